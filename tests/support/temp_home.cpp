@@ -1,0 +1,30 @@
+#include "tests/support/temp_home.h"
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace qv::test {
+
+TempHome::TempHome() {
+  std::random_device rd;
+  auto base = std::filesystem::temp_directory_path();
+  do {
+    path_ = base / ("qv-test-" + std::to_string(rd()) + std::to_string(rd()));
+  } while (std::filesystem::exists(path_));
+  std::filesystem::create_directories(path_);
+  setenv("QUASIVOLT_HOME", path_.c_str(), 1);
+}
+
+TempHome::~TempHome() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+  unsetenv("QUASIVOLT_HOME");
+}
+
+std::filesystem::path TestDataDir() {
+  if (const char* dir = std::getenv("QV_TEST_DATA")) return dir;
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+}
+
+}  // namespace qv::test
