@@ -1,6 +1,8 @@
 #include "netlist/netlist_include_stack.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,15 @@
 
 namespace qv {
 namespace {
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
 
 std::vector<ReaderResetHook>& ResetHooks() {
   static std::vector<ReaderResetHook> hooks;
@@ -27,11 +38,28 @@ void CloseAllRows() {
   state.g_includeDepth = -1;
 }
 
-// Path texts from statements may separate folders with '\'.
+// Statements reach the reader upper-cased and may separate folders with '\': the file
+// is opened by its real name, each folder or file name that does not exist as written
+// matched without regard to case.
 std::string NativeIncludePath(std::string_view fileName) {
-  std::string path(fileName);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  std::string text(fileName);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  std::error_code error;
+  std::filesystem::path written(text), found;
+  for (const std::filesystem::path& component : written) {
+    std::filesystem::path next = found / component;
+    if (!std::filesystem::exists(next, error)) {
+      std::filesystem::path folder = found.empty() ? std::filesystem::path(".") : found;
+      for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (EqualsNoCase(entry.path().filename().string(), component.string())) {
+          next = found / entry.path().filename();
+          break;
+        }
+      }
+    }
+    found = next;
+  }
+  return std::filesystem::exists(found, error) ? found.string() : text;
 }
 
 }  // namespace
