@@ -6,7 +6,7 @@
 #include "core/report_message.h"
 #include "netlist/compile_state.h"
 #include "netlist/netlist_text.h"
-#include "netlist/spice_dialect.h"
+#include "core/key_writers.h"
 #include "netlist/statement_tables.h"
 
 namespace qv {

@@ -4,25 +4,20 @@
 
 namespace qv {
 
-// The reporter consumes the arguments of the letters E and F so far; the part and the
-// "Text:" row join the letter form when the reporter takes N, L and t.
-MessageId ReportStatementError(MessageId id, const void* /*part*/, const char* subject) {
-  ReportMessage("E", id, subject ? subject : "");
+MessageId ReportStatementError(MessageId id, const void* part, const char* subject) {
+  ReportMessage("NE", part, id, subject ? subject : "");
   return kMsgAlreadyReported;
 }
 
-MessageId ReportStatementWord(MessageId id, int /*scope*/, const char* /*word*/) {
-  ReportMessage("E", id);
+MessageId ReportStatementWord(MessageId id, int scope, const char* word) {
+  ReportMessage("LtE", scope, word ? word : "", id);
   return kMsgAlreadyReported;
 }
 
-}  // namespace qv
-
-namespace qv {
-
-MessageId ReportStatementRows(MessageId id, const char*, const char*, const char*, const char*,
-                              const char*, const char*) {
-  ReportMessage("E", id);
+MessageId ReportStatementRows(MessageId id, const char* label1, const char* value1,
+                              const char* label2, const char* value2, const char* label3,
+                              const char* value3) {
+  ReportMessage("MMME", label1, value1, label2, value2, label3, value3, id);
   return kMsgAlreadyReported;
 }
 

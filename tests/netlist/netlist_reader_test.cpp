@@ -8,7 +8,7 @@
 #include "core/state_registry.h"
 #include "netlist/compile_state.h"
 #include "netlist/netlist_reader.h"
-#include "netlist/spice_dialect.h"
+#include "core/key_writers.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -279,7 +279,7 @@ TEST(SpiceDialectTest, NamesRoundTrip) {
     EXPECT_EQ(SpiceDialectFromName(SpiceDialectName(id)), id);
   EXPECT_EQ(SpiceDialectFromName("hspice"), kDialectHSpice);
   EXPECT_EQ(SpiceDialectFromName("SPICE"), kDialectUndetermined);
-  EXPECT_STREQ(SpiceDialectName(kDialectUndetermined), "");
+  EXPECT_EQ(SpiceDialectName(kDialectUndetermined), nullptr);
 }
 
 TEST(BlankStatementCommentsTest, StarOnlyCommentsAtALineStart) {

@@ -82,7 +82,7 @@ TEST(ReportExtraTextTest, ReportsTheRest) {
   test::RecordingUi ui;
   EXPECT_EQ(ReportExtraText(nullptr, "junk"), kMsgAlreadyReported);
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Extra text 'junk' found.");
+  EXPECT_EQ(ui.messages[0].formatted, "Extra text 'junk' found.");
 }
 
 TEST(HasKeywordAssignmentTest, OnlyTheFirstOccurrenceCounts) {

@@ -40,6 +40,13 @@ std::string ReadFixture(const std::string& name) {
   return text.str();
 }
 
+// A labelled row of a message, in the box's row list or appended to its text.
+bool HasRow(const MessageRecord& record, const std::string& label, const std::string& value) {
+  for (int i = 0; i < record.rowCount; ++i)
+    if (record.rows[i].label == label && record.rows[i].value == value) return true;
+  return record.text.find(label + "\t" + value) != std::string::npos;
+}
+
 class SpiceTextPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,7 +107,10 @@ TEST_F(SpiceTextPassTest, EndsOutsideASubcircuitStopsThePass) {
   EXPECT_EQ(Statements(), std::vector<std::string>{"R1 1 0 1"});
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].messageId, kMsgEndsOutsideSubckt);
-  EXPECT_EQ(ui_.messages[0].text, ".Ends statement Found outside of a .Subckt.");
+  EXPECT_EQ(ui_.messages[0].formatted, ".Ends statement Found outside of a .Subckt.");
+  EXPECT_TRUE(HasRow(ui_.messages[0], "File:", "test.cir"));
+  EXPECT_TRUE(HasRow(ui_.messages[0], "Text:", ".ENDS"));
+  EXPECT_TRUE(HasRow(ui_.messages[0], "Line:", "4"));
   EXPECT_EQ(Compile().g_errorSource.kind, 3);
   EXPECT_EQ(Compile().g_errorSource.line, 3);  // from 0: the message shows line 4
   EXPECT_EQ(Compile().g_errorSource.fileName, "test.cir");
@@ -166,7 +176,7 @@ TEST_F(SpiceTextPassTest, FifteenNestedIncludesAreReadTheSixteenthIsRefused) {
   EXPECT_EQ(g_dispatched.size(), 15u);  // level 16 was never opened
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].messageId, kMsgTooManyIncludes);
-  EXPECT_EQ(ui_.messages[0].text, "Too many .includes.");
+  EXPECT_EQ(ui_.messages[0].formatted, "Too many .includes.");
   EXPECT_EQ(Compile().g_errorSource.fileName, (home_.path() / "level_15.inc").string());
   EXPECT_EQ(Compile().g_errorSource.windowKind, 2);
   EXPECT_EQ(Compile().g_errorSource.line, 1);

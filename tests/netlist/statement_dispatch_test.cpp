@@ -102,7 +102,7 @@ TEST_F(DispatchTest, CommandTableRowsAreUniqueAndComplete) {
 TEST_F(DispatchTest, PlaceholderNamesTheStatement) {
   EXPECT_EQ(DispatchStatement(".TRAN 1N 1U"), kMsgAlreadyReported);
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_EQ(ui_.messages[0].text, "The statement '.TRAN' is not supported yet.");
+  EXPECT_EQ(ui_.messages[0].formatted, "The statement '.TRAN' is not supported yet.");
   EXPECT_EQ(Compile().g_errorSource.kind, 3);
   EXPECT_EQ(Compile().g_errorSource.line, 7);
 }
@@ -134,7 +134,9 @@ TEST_F(DispatchTest, UnknownStatementsReportTheirWordAndLine) {
     EXPECT_EQ(DispatchStatement(c.statement), kMsgAlreadyReported) << c.statement;
     ASSERT_EQ(ui_.messages.size(), 1u) << c.statement;
     EXPECT_EQ(ui_.messages[0].messageId, kMsgUnknownCommand);
-    EXPECT_EQ(ui_.messages[0].text, "Unknown command.");
+    EXPECT_EQ(ui_.messages[0].formatted, "Unknown command.");
+    EXPECT_NE(ui_.messages[0].text.find(std::string("Text:\t") + c.word), std::string::npos)
+        << ui_.messages[0].text;
     const ErrorSourceRecord& source = Compile().g_errorSource;
     EXPECT_EQ(source.kind, 3) << c.statement;
     EXPECT_EQ(source.line, 7) << c.statement;
@@ -162,7 +164,7 @@ TEST_F(DispatchTest, ElementsGoToTheirLettersHandlerWithTheWholeStatement) {
   EXPECT_EQ(DispatchStatement("C1 1 0 1U"), kMsgAlreadyReported);  // not installed yet
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].messageId, kMsgNotSupportedYet);
-  EXPECT_EQ(ui_.messages[0].text, "The statement 'C1' is not supported yet.");
+  EXPECT_EQ(ui_.messages[0].formatted, "The statement 'C1' is not supported yet.");
 }
 
 TEST_F(DispatchTest, BodiesRunOnlyTheCommandsMarkedForThem) {

@@ -140,7 +140,7 @@ TEST(ExpectEqualsTest, PassesEqualsAndFollowingCommentsOrReports) {
   EXPECT_EQ(ExpectEquals(p, nullptr), kMsgAlreadyReported);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].messageId, kMsgExpecting);
-  EXPECT_EQ(ui.messages[0].text, "Expecting '='.");
+  EXPECT_EQ(ui.messages[0].formatted, "Expecting '='.");
 }
 
 TEST(CheckNoExtraTextTest, OnlyCommentsMayRemain) {
@@ -148,7 +148,7 @@ TEST(CheckNoExtraTextTest, OnlyCommentsMayRemain) {
   EXPECT_EQ(CheckNoExtraText("  ; trailing\n* line\n+ ", nullptr), kMsgOk);
   EXPECT_EQ(CheckNoExtraText("  IC=3", nullptr), kMsgAlreadyReported);
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Extra text 'IC=3' found.");
+  EXPECT_EQ(ui.messages[0].formatted, "Extra text 'IC=3' found.");
 }
 
 TEST(ReadBraceGroupTest, TakesTheGroupAndCountsIt) {
@@ -172,8 +172,8 @@ TEST(ReadBraceGroupTest, ReportsTheMissingBrace) {
   EXPECT_STREQ(notClosed.position, "{A+{B}");  // unchanged after a failure
   EXPECT_EQ(notClosed.itemCount, 0);
   ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(ui.messages[0].text, "Expecting '{'.");
-  EXPECT_EQ(ui.messages[1].text, "Expecting '}'.");
+  EXPECT_EQ(ui.messages[0].formatted, "Expecting '{'.");
+  EXPECT_EQ(ui.messages[1].formatted, "Expecting '}'.");
 }
 
 TEST(StripOuterParensTest, RemovesOnlyAPairThatEnclosesTheWholeText) {
