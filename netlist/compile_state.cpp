@@ -1,5 +1,7 @@
 #include "netlist/compile_state.h"
 
+#include <memory>
+
 #include "core/state_registry.h"
 
 namespace qv {
@@ -15,8 +17,10 @@ CompileState& Compile() { return g_compileState; }
 
 void ResetCompileState() {
   (void)g_compileStateRegistered;
-  for (NetlistSource& source : g_compileState.g_includeStack) CloseSource(source);
-  g_compileState = CompileState{};
+  for (NetlistSource& source : g_compileState.g_includeStack) source.Close();
+  // The include stack's file objects cannot be copied: the record is rebuilt in place.
+  std::destroy_at(&g_compileState);
+  std::construct_at(&g_compileState);
 }
 
 NetlistSource* CurrentSource() {

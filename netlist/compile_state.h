@@ -40,7 +40,7 @@ struct CompileState {
   const void* g_currentCompilePart = nullptr;  // the part whose builder runs
 
   // Netlist reader.
-  std::array<NetlistSource, kIncludeStackSize> g_includeStack{};
+  std::array<NetlistSource, kIncludeStackSize> g_includeStack;
   int g_includeDepth = -1;           // index of the current row; -1 the reader is idle
   bool g_keepStatementCase = false;  // the part attribute dialog is open
   bool g_keepRawStatements = false;  // raw reads keep their comments

@@ -30,83 +30,10 @@ bool StartsWithNoCase(const char* text, std::size_t available, const char* prefi
   return true;
 }
 
-void CutTrailingWhite(char* buffer, std::size_t& length) {
-  while (length > 0 && IsWhite(buffer[length - 1])) --length;
-  buffer[length] = '\0';
-}
-
 void CutTrailingWhite(std::string& text) {
   std::size_t length = text.size();
   while (length > 0 && IsWhite(text[length - 1])) --length;
   text.resize(length);
-}
-
-MessageId ReadFileLine(NetlistSource& source, char* buffer, std::size_t size, bool commaMode,
-                       std::size_t& stored, bool& stoppedAtComma) {
-  const std::string& text = source.text;
-  std::size_t& pos = source.position;
-  if (commaMode) {
-    if (pos >= text.size()) return kMsgEndOfInput;
-    while (pos < text.size() && stored < size - 1) {
-      char c = text[pos++];
-      if (c == '\n') break;
-      if (c == ',') {
-        stoppedAtComma = true;
-        break;
-      }
-      buffer[stored++] = c;
-    }
-    return kMsgOk;
-  }
-  if (pos >= text.size()) {
-    ++source.lineCounter;
-    return kMsgEndOfInput;
-  }
-  bool sawLineFeed = false;
-  while (pos < text.size() && stored < size - 1) {
-    char c = text[pos++];
-    if (c == '\n') {
-      sawLineFeed = true;
-      break;
-    }
-    buffer[stored++] = c;
-  }
-  if (!sawLineFeed && !source.keepLongLines) {
-    // The line did not fit: pass the white space after the cut, up to and including the
-    // first line feed or other character.
-    while (pos < text.size()) {
-      char c = text[pos++];
-      if (c == '\n' || !IsWhite(c)) break;
-    }
-  }
-  return kMsgOk;
-}
-
-MessageId ReadMemoryLine(NetlistSource& source, char* buffer, std::size_t size, bool commaMode,
-                         std::size_t& stored, bool& stoppedAtComma) {
-  const std::string& text = source.text;
-  std::size_t& pos = source.position;
-  if (pos >= text.size()) return kMsgEndOfInput;
-  while (pos < text.size() && stored < size - 1) {
-    char c = text[pos];
-    if (c == '\n') {
-      ++pos;
-      break;
-    }
-    if (c == '\r') {
-      ++pos;
-      if (pos < text.size() && text[pos] == '\n') ++pos;
-      break;
-    }
-    if (commaMode && c == ',') {
-      ++pos;
-      stoppedAtComma = true;
-      break;
-    }
-    buffer[stored++] = c;
-    ++pos;
-  }
-  return kMsgOk;
 }
 
 // Upper-cases the statement, except the message of a .WARNING statement: only its
@@ -129,18 +56,18 @@ void NormalizeBlanks(std::string& text, bool keepTrailing) {
 }
 
 MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int flags) {
-  const std::string& text = source.text;
+  const std::string_view text = SourceText(source);
   const std::size_t length = text.size();
-  source.statementStartLine = source.lineCounter;
-  std::size_t first = source.position;
+  source.statementLine = source.line;
+  std::size_t first = source.sourceOffset;
   while (first < length && (text[first] == ' ' || text[first] == '\t')) ++first;
   if (first >= length) {
-    source.position = length;
+    source.sourceOffset = length;
     return kMsgEndOfInput;
   }
   const bool commentStatement =
       (text[first] == ';' || text[first] == '*') &&
-      !StartsWithNoCase(text.c_str() + first, length - first, kExtensionMarker);
+      !StartsWithNoCase(text.data() + first, length - first, kExtensionMarker);
 
   // Scan to the end of the statement. runStart: where the trailing run of comment and
   // empty lines began (npos while the last line read was a statement or "+" line).
@@ -151,7 +78,7 @@ MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int 
   for (;;) {
     std::size_t lineFeed = text.find('\n', scan);
     if (lineFeed == std::string::npos) break;
-    ++source.lineCounter;
+    ++source.line;
     std::size_t next = lineFeed + 1;
     while (next < length && (text[next] == ' ' || text[next] == '\t')) ++next;
     if (next >= length) break;
@@ -161,7 +88,7 @@ MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int 
     } else if (c == '\r' || c == '\n' || c == ';' || c == '*') {
       if (runStart == std::string::npos) {
         runStart = lineFeed + 1;
-        runLine = source.lineCounter;
+        runLine = source.line;
       }
     } else {
       end = lineFeed + 1;
@@ -171,11 +98,11 @@ MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int 
   }
   if ((flags & kReadStopBeforeComments) && !commentStatement && runStart != std::string::npos) {
     end = runStart;
-    source.lineCounter = runLine;
+    source.line = runLine;
   }
-  source.position = end;
+  source.sourceOffset = end;
 
-  if ((flags & kReadDotOnly) && source.kind != SourceKind::kFile && text[first] != '.')
+  if ((flags & kReadDotOnly) && !IsFileSource(source) && text[first] != '.')
     return kMsgOk;  // dropped: the handle stays empty
 
   std::string& statement = handle.emplace(text, first, end - first);
@@ -192,9 +119,9 @@ MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int 
 }
 
 // The dialect named by a ";$SpiceType=" trailer at the end of the text, or 19606.
-int DialectFromTrailer(const std::string& text) {
+int DialectFromTrailer(std::string_view text) {
   std::size_t tailStart = text.size() > kDialectTailBytes ? text.size() - kDialectTailBytes : 0;
-  std::string tail = text.substr(tailStart);
+  std::string tail(text.substr(tailStart));
   for (char& c : tail) c = Upper(c);
   std::string marker = kDialectMarker;
   for (char& c : marker) c = Upper(c);
@@ -211,32 +138,15 @@ int DialectFromTrailer(const std::string& text) {
 
 }  // namespace
 
-MessageId ReadLine(NetlistSource& source, char* buffer, std::size_t size, bool commaMode) {
-  if (size == 0) return source.error ? source.error : kMsgOk;
-  buffer[0] = '\0';
-  if (source.error) return source.error;
-  if (!source.IsOpen()) return kMsgEndOfInput;
-  std::size_t stored = 0;
-  bool stoppedAtComma = false;
-  MessageId result = source.kind == SourceKind::kFile
-                         ? ReadFileLine(source, buffer, size, commaMode, stored, stoppedAtComma)
-                         : ReadMemoryLine(source, buffer, size, commaMode, stored, stoppedAtComma);
-  buffer[stored] = '\0';
-  if (result) return result;
-  CutTrailingWhite(buffer, stored);
-  if (!stoppedAtComma) ++source.lineCounter;
-  return kMsgOk;
-}
-
 MessageId ReadStatement(NetlistSource& source, StatementHandle& handle, int flags) {
   handle.reset();
   if (source.error) return source.error;
-  if (!source.IsOpen()) return kMsgEndOfInput;
+  if (!IsSourceOpen(source)) return kMsgEndOfInput;
   try {
     return ReadStatementText(source, handle, flags);
   } catch (const std::bad_alloc&) {
     handle.reset();
-    CloseSource(source);
+    source.Close();
     ReportMessage("E", kMsgOutOfMemory);
     return kMsgAlreadyReported;
   }
@@ -293,8 +203,8 @@ void BlankStatementComments(char* text, std::size_t length, bool keepLayout) {
 
 void DetectSpiceDialect(NetlistSource& source) {
   int dialect = kDialectUndetermined;
-  if (source.kind == SourceKind::kTextPage) dialect = source.documentDialect;
-  else if (source.kind == SourceKind::kFile) dialect = DialectFromTrailer(source.text);
+  if (IsTextPageSource(source)) dialect = DocumentSpiceDialect(source.sourceDocument);
+  else if (IsFileSource(source)) dialect = DialectFromTrailer(SourceText(source));
   if (dialect == kDialectUndetermined) dialect = Compile().g_defaultSpiceDialect;
   if (dialect == kDialectUndetermined) dialect = kDialectAmbiguous;
   source.dialect = dialect;
@@ -302,18 +212,12 @@ void DetectSpiceDialect(NetlistSource& source) {
 
 bool SourceHasMoreLines(const NetlistSource& source) {
   if (source.error) return true;  // the next read reports it
-  switch (source.kind) {
-    case SourceKind::kClosed:
-      return false;
-    case SourceKind::kTextPage: {
-      int limit = source.pageLineLimit ? source.pageLineLimit : CountTextLines(source.text);
-      return source.lineCounter < limit && source.position < source.text.size();
-    }
-    case SourceKind::kMemory:
-    case SourceKind::kFile:
-      return source.position < source.text.size();
+  bool textLeft = source.sourceText && source.sourceOffset < source.sourceLength;
+  if (IsTextPageSource(source)) {
+    int limit = source.pageLineCount ? source.pageLineCount : CountTextLines(SourceText(source));
+    return source.line < limit && textLeft;
   }
-  return false;
+  return textLeft;
 }
 
 }  // namespace qv

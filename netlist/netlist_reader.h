@@ -22,10 +22,7 @@ inline constexpr int kReadFoldCase = 16;         // fold the case even when it i
 // The statement text a read hands back; empty (no value) when a statement was dropped.
 using StatementHandle = std::optional<std::string>;
 
-// One physical line into the buffer (cut to size - 1 characters), or in comma mode one
-// comma-separated field. Trailing white space is cut. 0, 15007 at the end of the input,
-// or the source's stored error.
-MessageId ReadLine(NetlistSource& source, char* buffer, std::size_t size, bool commaMode);
+// The physical line reader is ReadLine (core/keyed_file.h) over the same sources.
 
 // One logical statement into handle (previous contents dropped). 0, 15007 at the end of
 // the input, the source's stored error, or 15055 after an out-of-memory report.

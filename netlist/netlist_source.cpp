@@ -1,55 +1,49 @@
 #include "netlist/netlist_source.h"
 
-#include <cerrno>
-#include <cstdio>
-
-#include "core/last_error.h"
+#include <string>
 
 namespace qv {
+namespace {
 
-void InitSource(NetlistSource& source) { source = NetlistSource{}; }
+NetlistDocumentHooks g_documentHooks;
 
-void OpenMemorySource(NetlistSource& source, std::string_view text) {
-  InitSource(source);
-  source.kind = SourceKind::kMemory;
-  source.text.assign(text);
+}  // namespace
+
+void SetNetlistDocumentHooks(const NetlistDocumentHooks& hooks) { g_documentHooks = hooks; }
+
+int DocumentWindowKind(const void* document) {
+  return g_documentHooks.windowKind ? g_documentHooks.windowKind(document) : 2;
 }
 
-void OpenTextPageSource(NetlistSource& source, std::string_view pageText, const void* document,
-                        int windowKind, int pageIndex, int documentDialect, int lineLimit) {
-  InitSource(source);
-  source.kind = SourceKind::kTextPage;
-  source.text.assign(pageText);
-  source.document = document;
-  source.windowKind = windowKind;
-  source.pageIndex = pageIndex;
-  source.documentDialect = documentDialect;
-  source.pageLineLimit = lineLimit;
+int DocumentSpiceDialect(const void* document) {
+  return g_documentHooks.spiceDialect ? g_documentHooks.spiceDialect(document)
+                                      : kDialectUndetermined;
+}
+
+void OpenMemorySource(NetlistSource& source, std::string_view text) {
+  source.Close();
+  source.Init();
+  source.AttachText(text.data(), text.size());
+}
+
+void OpenTextPageSource(NetlistSource& source, std::string_view pageText, void* document,
+                        int pageIndex, int lineLimit) {
+  OpenMemorySource(source, pageText);
+  source.sourceDocument = document;
+  source.page = pageIndex;
+  source.pageLineCount = lineLimit > 0 ? lineLimit : CountTextLines(pageText);
 }
 
 MessageId OpenFileSource(NetlistSource& source, const std::string& path) {
-  InitSource(source);
-  source.kind = SourceKind::kFile;
-  source.fileName = path;
-  SetLastErrorText(path);  // a later report of the error names the file
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    source.error = errno > 0 ? kMsgErrnoBase + errno : kMsgErrnoBase + ENOENT;
-    return source.error;
+  source.Close();
+  source.Init();
+  if (MessageId opened = source.OpenReadPreferDocument(path, 0, 0, -999, -1)) return opened;
+  // A range of fewer than two bytes is not copied into memory; take such a file whole.
+  if (!source.sourceText && !source.sourceDocument) {
+    std::string name = source.fileName;
+    if (MessageId loaded = source.LoadWholeFile(name)) return source.error = loaded;
   }
-  char block[65536];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) source.text.append(block, got);
-  if (std::ferror(file)) source.error = kMsgErrnoBase + (errno > 0 ? errno : EIO);
-  std::fclose(file);
-  return source.error;
-}
-
-MessageId CloseSource(NetlistSource& source) {
-  MessageId error = source.error;
-  InitSource(source);
-  return error;
+  return kMsgOk;
 }
 
 int CountTextLines(std::string_view text) {

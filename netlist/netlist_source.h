@@ -1,15 +1,16 @@
 #pragma once
-// A netlist input source: where the SPICE reader takes its text from. The reader never
-// reads a file directly; it reads through one of these, attached to a disk file, to an
-// in-memory text, or to one text page of an open circuit document. Sources are stacked in
-// the include stack (compile_state.h) so that .INCLUDE files nest.
-#include <cstddef>
-#include <string>
+// Netlist input sources: the SPICE reader never reads a file directly; it reads through a
+// KeyedFile attached to a disk file, to an in-memory text, or to one text page of an open
+// circuit document. Sources are stacked in the include stack (compile_state.h) so that
+// .INCLUDE files nest.
 #include <string_view>
 
+#include "core/keyed_file.h"
 #include "core/message_id.h"
 
 namespace qv {
+
+using NetlistSource = KeyedFile;
 
 // SPICE dialect ids: every source, circuit document and SPICE export carries one.
 inline constexpr int kDialectSpice2G = 19601;
@@ -17,56 +18,50 @@ inline constexpr int kDialectPSpice = 19602;
 inline constexpr int kDialectSpice3 = 19603;
 inline constexpr int kDialectHSpice = 19604;
 inline constexpr int kDialectAmbiguous = 19605;
-inline constexpr int kDialectUndetermined = 19606;
+inline constexpr int kDialectUndetermined = kDialectNotDetected;
 
-// End of input of a line or statement read ("%EError in loading file %s." when shown).
-inline constexpr MessageId kMsgEndOfInput = 15007;
+// End of input of a line or statement read.
+inline constexpr MessageId kMsgEndOfInput = kMsgErrorLoadingFile;
 
-enum class SourceKind { kClosed, kMemory, kTextPage, kFile };
-
-struct NetlistSource {
-  SourceKind kind = SourceKind::kClosed;
-  MessageId error = kMsgOk;     // first error; every later read returns it at once
-  int lineCounter = 0;          // physical lines consumed so far, from 0
-  int statementStartLine = 0;   // lineCounter when the last statement began
-  std::string fileName;         // used in error locations
-  const void* document = nullptr;  // circuit document whose text page is read, or null
-  int windowKind = 0;              // that document's window kind (1 schematic, 2 SPICE text)
-  int documentDialect = kDialectUndetermined;  // the dialect stored in that document
-  int pageIndex = 0;
-  int pageLineLimit = 0;        // 0: the page's own line count
-  // The text read. A disk file is loaded whole when it is opened, so that a statement can
-  // be scanned ahead and taken in one piece; the reader treats the three kinds alike
-  // except where the kind is named.
-  std::string text;
-  std::size_t position = 0;
-  bool keepLongLines = false;   // a line longer than the caller's buffer is not skipped
-  int dialect = kDialectUndetermined;
-
-  bool IsOpen() const { return kind != SourceKind::kClosed; }
+// What the reader needs to know of the circuit documents whose text pages it reads.
+// Installed by the document layer; without it a document counts as a SPICE text window
+// (kind 2) whose dialect is not determined.
+struct NetlistDocumentHooks {
+  int (*windowKind)(const void* document) = nullptr;   // 1 schematic, 2 SPICE text
+  int (*spiceDialect)(const void* document) = nullptr;  // the document's stored dialect
 };
+void SetNetlistDocumentHooks(const NetlistDocumentHooks& hooks);
+int DocumentWindowKind(const void* document);
+int DocumentSpiceDialect(const void* document);
 
-// Clears the source; its dialect becomes "not determined".
-void InitSource(NetlistSource& source);
+// The three kinds of source, told apart by what is attached.
+inline bool IsTextPageSource(const NetlistSource& source) { return source.sourceDocument != nullptr; }
+inline bool IsFileSource(const NetlistSource& source) {
+  return !source.sourceDocument && source.handle != nullptr;
+}
+inline bool IsSourceOpen(const NetlistSource& source) {
+  return source.mode != kFileClosed || source.sourceText || source.sourceDocument;
+}
 
-// Attaches an in-memory text (copied).
+// Attaches an in-memory text; the caller keeps the text alive while it is read.
 void OpenMemorySource(NetlistSource& source, std::string_view text);
 
-// Attaches the text of one page of a circuit document. The caller passes the page's text
-// with the document, its window kind, the page index, the document's stored dialect and
-// the line limit (0: all lines of the page).
-void OpenTextPageSource(NetlistSource& source, std::string_view pageText, const void* document,
-                        int windowKind, int pageIndex, int documentDialect, int lineLimit = 0);
+// Attaches the text of a document's text page, held by the caller: the reader reads the
+// page from that text, counting its lines against the line limit (0: all lines).
+void OpenTextPageSource(NetlistSource& source, std::string_view pageText, void* document,
+                        int pageIndex, int lineLimit = 0);
 
-// Opens a disk file (already resolved to its real path). A failure is kept as the
-// source's error (15950 + errno) and returned; the source then stays in the stack so
-// that every read returns the error.
+// Opens a disk file (or the open document that holds it) for the reader and holds its
+// text in memory. A failure is kept as the source's error and returned.
 MessageId OpenFileSource(NetlistSource& source, const std::string& path);
 
-// Detaches the text; returns the source's stored error.
-MessageId CloseSource(NetlistSource& source);
+// The text the reader walks: the in-memory source (empty when none).
+inline std::string_view SourceText(const NetlistSource& source) {
+  return source.sourceText ? std::string_view(source.sourceText, source.sourceLength)
+                           : std::string_view();
+}
 
-// Number of lines of a text page: line feeds plus one, as the editor counts them.
+// Number of lines of a text: line feeds plus one, as the editor counts them.
 int CountTextLines(std::string_view text);
 
 }  // namespace qv

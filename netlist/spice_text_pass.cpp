@@ -25,10 +25,10 @@ class PassProgress {
   void Show(const NetlistSource& row0) {
     if (total_ <= kProgressLineThreshold || CurrentSource() != &row0) return;
     int step = total_ / 100;
-    if (step <= 0 || row0.lineCounter % step != 0) return;
+    if (step <= 0 || row0.line % step != 0) return;
     char text[70];
-    int percent = static_cast<int>(static_cast<double>(row0.lineCounter + 1) / total_ * 100.0);
-    std::snprintf(text, sizeof text, "Processing SPICE Line %d of %d (%d%%)", row0.lineCounter,
+    int percent = static_cast<int>(static_cast<double>(row0.line + 1) / total_ * 100.0);
+    std::snprintf(text, sizeof text, "Processing SPICE Line %d of %d (%d%%)", row0.line,
                   total_, percent);
     if (last_ == text) return;
     last_ = text;
@@ -47,7 +47,7 @@ class PassProgress {
 void CloseAllRows() {
   CompileState& state = Compile();
   while (state.g_includeDepth >= 0) {
-    CloseSource(state.g_includeStack[state.g_includeDepth]);
+    state.g_includeStack[state.g_includeDepth].Close();
     --state.g_includeDepth;
   }
 }
@@ -58,10 +58,10 @@ void SetErrorSourceFromInput(const NetlistSource* source) {
   if (!source) return;
   ErrorSourceRecord& record = Compile().g_errorSource;
   record.kind = 3;
-  record.document = source->document;
-  record.windowKind = source->kind == SourceKind::kFile ? 2 : source->windowKind;
-  record.line = source->statementStartLine;
-  record.page = source->pageIndex;
+  record.document = source->sourceDocument;
+  record.windowKind = IsFileSource(*source) ? 2 : DocumentWindowKind(source->sourceDocument);
+  record.line = source->statementLine;
+  record.page = source->page;
   record.fileName = source->fileName;
 }
 
@@ -69,7 +69,7 @@ MessageId ReportEndsOutsideSubckt(const NetlistSource& source, const char* state
   std::string text = statement ? statement : "";
   std::size_t lineFeed = text.find('\n');
   if (lineFeed != std::string::npos) text.resize(lineFeed);
-  std::string line = std::to_string(source.statementStartLine + 1);
+  std::string line = std::to_string(source.statementLine + 1);
   ReportStatementRows(kMsgEndsOutsideSubckt, "File:", source.fileName.c_str(), "Text:",
                       text.c_str(), "Line:", line.c_str());
   SetErrorSourceFromInput(&source);
@@ -82,7 +82,7 @@ MessageId ReadSpiceText(const SpiceTextInput& input) {
   state.g_operatingPointRequested = false;
 
   NetlistSource& row0 = OpenOuterSource();
-  OpenTextPageSource(row0, input.text, input.document, 2, 0, input.dialect);
+  OpenTextPageSource(row0, input.text, input.document, 0);
   row0.fileName = input.filePath;
 
   StatementHandle statement;
@@ -115,7 +115,7 @@ MessageId ReadSpiceText(const SpiceTextInput& input) {
     }
     if (*statement == ".END") {
       if (state.g_includeDepth <= 0) break;
-      CloseSource(state.g_includeStack[state.g_includeDepth]);
+      state.g_includeStack[state.g_includeDepth].Close();
       --state.g_includeDepth;
     }
     if (definitionDepth == 0 && !definitionLine && !statement->empty())

@@ -16,7 +16,7 @@ inline constexpr MessageId kMsgEndsOutsideSubckt = 10931;  // "%E.Ends statement
 // What the pass needs of the SPICE text document.
 struct SpiceTextInput {
   std::string_view text;             // the text page
-  const void* document = nullptr;    // the circuit document (opaque to the reader)
+  void* document = nullptr;          // the circuit document (opaque to the reader)
   std::string filePath;              // the document's file path, for error locations
   int dialect = kDialectUndetermined;  // the document's dialect
 };

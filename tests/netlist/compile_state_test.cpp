@@ -26,7 +26,7 @@ TEST(CompileStateTest, ResetAllStateReturnsTheCompilerToItsStart) {
   EXPECT_EQ(state.g_errorSource.kind, 0);
   EXPECT_EQ(state.g_includeDepth, -1);
   EXPECT_EQ(state.g_defaultSpiceDialect, kDialectUndetermined);
-  EXPECT_FALSE(state.g_includeStack[0].IsOpen());
+  EXPECT_FALSE(IsSourceOpen(state.g_includeStack[0]));
   EXPECT_EQ(CurrentSource(), nullptr);
 }
 

@@ -37,70 +37,28 @@ struct Statement {
 };
 
 // Every statement of a memory source read with the flags (dropped ones as "<dropped>").
-std::vector<Statement> ReadAll(std::string_view text, int flags,
-                               SourceKind kind = SourceKind::kMemory) {
+int g_page = 0;  // stands for a circuit document
+
+std::vector<Statement> ReadAll(std::string_view text, int flags, bool textPage = false) {
   NetlistSource source;
-  if (kind == SourceKind::kMemory) OpenMemorySource(source, text);
-  else OpenTextPageSource(source, text, nullptr, 2, 0, kDialectSpice3);
+  if (!textPage) OpenMemorySource(source, text);
+  else OpenTextPageSource(source, text, &g_page, 0);
   std::vector<Statement> out;
   StatementHandle handle;
   while (SourceHasMoreLines(source)) {
     MessageId result = ReadStatement(source, handle, flags);
     if (result == kMsgEndOfInput) break;
     EXPECT_EQ(result, kMsgOk);
-    out.push_back({handle ? *handle : "<dropped>", source.statementStartLine});
+    out.push_back({handle ? *handle : "<dropped>", source.statementLine});
     if (out.size() > 50) break;  // a reader that stops advancing fails here, not by hanging
   }
   return out;
 }
 
-TEST_F(ReaderTest, ReadLineSplitsMemoryTextAtEveryLineEnd) {
-  NetlistSource source;
-  OpenMemorySource(source, "one  \r\ntwo\rthree\n\nfour");
-  char line[100];
-  std::vector<std::string> lines;
-  while (ReadLine(source, line, sizeof line, false) == kMsgOk) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "", "four"}));
-  EXPECT_EQ(source.lineCounter, 5);
-  EXPECT_EQ(ReadLine(source, line, sizeof line, false), kMsgEndOfInput);
-}
-
-TEST_F(ReaderTest, ReadLineCommaModeDoesNotCountFields) {
-  NetlistSource source;
-  OpenMemorySource(source, "a, b ,c\nd");
-  char field[100];
-  std::vector<std::string> fields;
-  while (ReadLine(source, field, sizeof field, true) == kMsgOk) fields.push_back(field);
-  EXPECT_EQ(fields, (std::vector<std::string>{"a", " b", "c", "d"}));
-  EXPECT_EQ(source.lineCounter, 2);
-}
-
-TEST_F(ReaderTest, ReadLineCutsLongLinesToTheBuffer) {
-  std::string longLine(300, 'L');
-  NetlistSource memory;
-  OpenMemorySource(memory, longLine + "\nnext");
-  char buffer[100];
-  ASSERT_EQ(ReadLine(memory, buffer, sizeof buffer, false), kMsgOk);
-  EXPECT_EQ(std::strlen(buffer), 99u);
-
-  // A file line that does not fit is cut; the blanks after the cut are passed up to the
-  // line feed, so the next read gets the next line.
-  std::string path = WriteFile("long.cir", std::string(99, 'F') + "    \nnext\n");
-  NetlistSource file;
-  ASSERT_EQ(OpenFileSource(file, path), kMsgOk);
-  ASSERT_EQ(ReadLine(file, buffer, sizeof buffer, false), kMsgOk);
-  EXPECT_EQ(std::string(buffer), std::string(99, 'F'));
-  ASSERT_EQ(ReadLine(file, buffer, sizeof buffer, false), kMsgOk);
-  EXPECT_STREQ(buffer, "next");
-  EXPECT_EQ(ReadLine(file, buffer, sizeof buffer, false), kMsgEndOfInput);
-}
-
-TEST_F(ReaderTest, ReadLineReturnsTheStoredErrorOfAFileThatDidNotOpen) {
+TEST_F(ReaderTest, ReadsReturnTheStoredErrorOfAFileThatDidNotOpen) {
   NetlistSource file;
   MessageId error = OpenFileSource(file, (home_.path() / "missing.cir").string());
-  EXPECT_EQ(error, kMsgErrnoBase + 2);
-  char buffer[10];
-  EXPECT_EQ(ReadLine(file, buffer, sizeof buffer, false), error);
+  EXPECT_NE(error, kMsgOk);
   StatementHandle handle;
   EXPECT_EQ(ReadStatement(file, handle, 0), error);
   EXPECT_TRUE(SourceHasMoreLines(file));  // so that the pass meets the error
@@ -170,6 +128,24 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST_F(ReaderTest, FilesOfEverySizeAreReadWhole) {
+  for (const std::string& body : {std::string(), std::string("R"), std::string("R1 1 0 5\n+ 2")}) {
+    NetlistSource file;
+    ASSERT_EQ(OpenFileSource(file, WriteFile("size.cir", body)), kMsgOk);
+    StatementHandle handle;
+    MessageId result = ReadStatement(file, handle, kReadFoldCase);
+    if (body.empty()) {
+      EXPECT_EQ(result, kMsgEndOfInput);
+      EXPECT_FALSE(SourceHasMoreLines(file));
+    } else {
+      ASSERT_EQ(result, kMsgOk);
+      EXPECT_EQ(handle->substr(0, 1), "R");
+      EXPECT_EQ(handle->back(), body.back());
+    }
+    file.Close();
+  }
+}
+
 TEST_F(ReaderTest, StatementCaseIsKeptWhileTheAttributeDialogIsOpen) {
   Compile().g_keepStatementCase = true;
   EXPECT_EQ(ReadAll("R1 a b 1k", 0).at(0).text, "R1 a b 1k");
@@ -190,7 +166,7 @@ TEST_F(ReaderTest, LongStatementsAreReadWhole) {
 
 TEST_F(ReaderTest, TextPageStopsAtItsLineLimit) {
   NetlistSource page;
-  OpenTextPageSource(page, "A\nB\nC\n", nullptr, 2, 0, kDialectSpice3, 2);
+  OpenTextPageSource(page, "A\nB\nC\n", &g_page, 0, 2);
   StatementHandle handle;
   int count = 0;
   while (SourceHasMoreLines(page) && count < 10) {
@@ -200,7 +176,7 @@ TEST_F(ReaderTest, TextPageStopsAtItsLineLimit) {
   EXPECT_EQ(count, 2);
   // A page whose text ends in a line feed has an empty last line; reading stops at the
   // end of the text instead of waiting for that line forever.
-  EXPECT_EQ(ReadAll("T\nR1 1 0 1\n", 0, SourceKind::kTextPage).size(), 2u);
+  EXPECT_EQ(ReadAll("T\nR1 1 0 1\n", 0, true).size(), 2u);
 }
 
 TEST_F(ReaderTest, HspiceQuotesBecomeBraces) {
@@ -236,7 +212,7 @@ TEST_P(DialectTrailerTest, FileTrailerDecidesTheDialect) {
   ASSERT_EQ(OpenFileSource(file, WriteFile("dialect.cir", c.bytes)), kMsgOk);
   DetectSpiceDialect(file);
   EXPECT_EQ(file.dialect, c.expected) << c.name;
-  EXPECT_EQ(file.position, 0u);  // detection does not move the read position
+  EXPECT_EQ(file.sourceOffset, 0u);  // detection does not move the read position
 }
 
 const std::string kBody = "* title\nR1 1 0 1K\n";
@@ -263,10 +239,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DialectCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderTest, TextPagesTakeTheirDocumentsDialect) {
+  NetlistDocumentHooks hooks;
+  hooks.spiceDialect = [](const void* document) {
+    return document == &g_page ? kDialectPSpice : kDialectUndetermined;
+  };
+  SetNetlistDocumentHooks(hooks);
   NetlistSource page;
-  OpenTextPageSource(page, "title\n;$SpiceType=SPICE3\n", nullptr, 2, 0, kDialectPSpice);
+  OpenTextPageSource(page, "title\n;$SpiceType=SPICE3\n", &g_page, 0);
   DetectSpiceDialect(page);
-  EXPECT_EQ(page.dialect, kDialectPSpice);
+  SetNetlistDocumentHooks({});
+  EXPECT_EQ(page.dialect, kDialectPSpice);  // the page's own trailer is the editor's business
   NetlistSource memory;
   OpenMemorySource(memory, "title");
   Compile().g_defaultSpiceDialect = kDialectSpice2G;

@@ -29,7 +29,7 @@ std::vector<Dispatched> g_dispatched;
 MessageId RecordElement(const char* statement) {
   const NetlistSource* source = CurrentSource();
   g_dispatched.push_back({statement, Compile().g_includeDepth,
-                          source ? source->statementStartLine : -1});
+                          source ? source->statementLine : -1});
   return kMsgOk;
 }
 
@@ -189,7 +189,7 @@ TEST_F(SpiceTextPassTest, AnIncludeLoopGivesAMessageInsteadOfHanging) {
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].messageId, kMsgTooManyIncludes);
   EXPECT_EQ(g_dispatched.size(), 15u);
-  for (const NetlistSource& row : Compile().g_includeStack) EXPECT_FALSE(row.IsOpen());
+  for (const NetlistSource& row : Compile().g_includeStack) EXPECT_FALSE(IsSourceOpen(row));
 }
 
 TEST_F(SpiceTextPassTest, AMissingIncludeFileStopsWithItsError) {
@@ -215,7 +215,7 @@ TEST_F(SpiceTextPassTest, ReaderResetClosesEveryRowAndRunsTheHooks) {
   ASSERT_EQ(Compile().g_includeDepth, 1);
   EXPECT_EQ(ResetNetlistReader(), kMsgOk);
   EXPECT_EQ(Compile().g_includeDepth, -1);
-  EXPECT_FALSE(Compile().g_includeStack[1].IsOpen());
+  EXPECT_FALSE(IsSourceOpen(Compile().g_includeStack[1]));
   EXPECT_EQ(hookRuns, 1);
   CloseNetlistReader();
   EXPECT_EQ(hookRuns, 2);

@@ -31,9 +31,9 @@ class DispatchTest : public ::testing::Test {
     g_handled.clear();
     // A current source whose statement began on line 7 (from 0).
     NetlistSource& row0 = OpenOuterSource();
-    OpenTextPageSource(row0, "", &document_, 2, 0, kDialectSpice3);
+    OpenTextPageSource(row0, "", &document_, 0);
     row0.fileName = "circuit.cir";
-    row0.statementStartLine = 7;
+    row0.statementLine = 7;
   }
   void TearDown() override {
     for (auto& [letter, handler] : savedElements_) SetElementHandler(letter, handler);
