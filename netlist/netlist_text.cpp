@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/char_class.h"
 #include "netlist/statement_report.h"
 #include "netlist/statement_scan.h"
 #include "netlist/statement_tables.h"
@@ -13,14 +14,14 @@ FunctionNameTest g_functionNameTest = nullptr;
 
 constexpr std::size_t kRememberedNameMax = 99;
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '.'; }
-bool IsOperatorChar(char c) { return c != '\0' && std::strchr("&*+-/^|~!<=>", c) != nullptr; }
-bool IsEndOfWord(char c) { return c == '\0' || c == '(' || IsWhite(c); }
+bool IsWhite(char c) { return IsInClass(c, kClassWhiteSpace); }
+bool IsDigit(char c) { return IsInClass(c, kClassDigit); }
+bool IsLetter(char c) { return IsInClass(c, kClassUpper | kClassLower); }
+bool IsNameChar(char c) { return IsInClass(c, kClassIdentChar | kClassDot); }
+bool IsOperatorChar(char c) { return IsInClass(c, kClassOperator | kClassCompare); }
+bool IsEndOfWord(char c) { return IsInClass(c, kClassSpaceNulParen); }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char Upper(char c) { return UpperChar(c); }
 
 // Past the group that opens at p, counting only its own kind of bracket; the end of the
 // text when it never closes.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/char_class.h"
 #include "netlist/compile_state.h"
 #include "netlist/spice_text_pass.h"
 #include "netlist/statement_report.h"
@@ -12,8 +13,8 @@
 namespace qv {
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+bool IsWhite(char c) { return IsInClass(c, kClassWhiteSpace); }
+char Upper(char c) { return UpperChar(c); }
 
 // The first token of a statement as the statement token list splits it: a run of word
 // characters (letters, digits, $ % * + - / _ .) or else one character.
