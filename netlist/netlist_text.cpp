@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/char_class.h"
+#include "core/number_eval.h"
 #include "netlist/statement_report.h"
 #include "netlist/statement_scan.h"
 #include "netlist/statement_tables.h"
@@ -11,6 +12,7 @@ namespace qv {
 namespace {
 
 FunctionNameTest g_functionNameTest = nullptr;
+AnalysisNumberFlagHook g_analysisNumberFlagHook = nullptr;
 
 constexpr std::size_t kRememberedNameMax = 99;
 
@@ -157,6 +159,27 @@ bool HasKeywordAssignment(const char* text, const char* keyword) {
   const char* p = found + std::strlen(keyword);
   while (*p == ' ') ++p;
   return *p == '=';
+}
+
+AnalysisNumberFlagHook SetAnalysisNumberFlagHook(AnalysisNumberFlagHook hook) {
+  AnalysisNumberFlagHook previous = g_analysisNumberFlagHook;
+  g_analysisNumberFlagHook = hook;
+  return previous;
+}
+
+double ComputeAnalysisNumber(const char* text, MessageId* error) {
+  double value = 0.0;
+  int variable = 0;
+  MessageId result = EvaluateNumberTextEx(text, &value, &variable);
+  if (error) *error = result;
+  if (result == kMsgOk && variable && g_analysisNumberFlagHook) g_analysisNumberFlagHook();
+  return value;
+}
+
+bool IsAnalysisNumber(const char* text) {
+  MessageId error = kMsgOk;
+  ComputeAnalysisNumber(text, &error);
+  return error == kMsgOk;
 }
 
 int CompareFirstDouble(const double* a, const double* b) {

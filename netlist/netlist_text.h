@@ -41,6 +41,15 @@ MessageId ReportExtraText(const void* part, const char* text);
 // a blank, and is followed by blanks and "=".
 bool HasKeywordAssignment(const char* text, const char* keyword);
 
+// The value of an analysis limit text (a number or an expression). When the value
+// depends on quantities that change during a run, the current analysis document is
+// told through the installed hook. error receives 0 or the failure (the value is then 0).
+using AnalysisNumberFlagHook = void (*)();
+AnalysisNumberFlagHook SetAnalysisNumberFlagHook(AnalysisNumberFlagHook hook);
+double ComputeAnalysisNumber(const char* text, MessageId* error);
+// True when the text computes without error.
+bool IsAnalysisNumber(const char* text);
+
 // -1, 0 or 1 by the first double of each row.
 int CompareFirstDouble(const double* a, const double* b);
 

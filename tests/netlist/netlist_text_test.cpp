@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/number_eval.h"
 #include "netlist/netlist_text.h"
 #include "netlist/statement_tables.h"
 #include "tests/support/recording_ui.h"
@@ -91,6 +92,38 @@ TEST(HasKeywordAssignmentTest, OnlyTheFirstOccurrenceCounts) {
   EXPECT_TRUE(HasKeywordAssignment("T1 1 2 ZO  =50", "ZO"));
   EXPECT_FALSE(HasKeywordAssignment("T1 ZO 50", "ZO"));
   EXPECT_FALSE(HasKeywordAssignment("", "ZO"));
+}
+
+int g_flagged = 0;
+
+// Stands for the expression engine: "TIME*2" depends on a run-time variable.
+MessageId FakeEvaluator(const char* text, int, double* value, unsigned* usage2, unsigned* classes) {
+  *classes = 0;
+  if (std::string_view(text) == "TIME*2") {
+    *value = 2;
+    *usage2 = kExpressionVariableUsage;
+    return kMsgOk;
+  }
+  *usage2 = 0;
+  return 15060;
+}
+
+TEST(ComputeAnalysisNumberTest, NumbersExpressionsAndTheVariableFlag) {
+  SetNumberTextEvaluator(&FakeEvaluator);
+  AnalysisNumberFlagHook previous = SetAnalysisNumberFlagHook([] { ++g_flagged; });
+  g_flagged = 0;
+  MessageId error = -1;
+  EXPECT_DOUBLE_EQ(ComputeAnalysisNumber("4K7", &error), 4700.0);
+  EXPECT_EQ(error, kMsgOk);
+  EXPECT_EQ(g_flagged, 0);
+  EXPECT_DOUBLE_EQ(ComputeAnalysisNumber("TIME*2", &error), 2.0);
+  EXPECT_EQ(g_flagged, 1);
+  EXPECT_TRUE(IsAnalysisNumber("1MEG"));
+  EXPECT_FALSE(IsAnalysisNumber("NOPE("));
+  EXPECT_EQ(ComputeAnalysisNumber("NOPE(", &error), 0.0);
+  EXPECT_NE(error, kMsgOk);
+  SetAnalysisNumberFlagHook(previous);
+  SetNumberTextEvaluator(nullptr);
 }
 
 TEST(CompareFirstDoubleTest, SortsTableRows) {
