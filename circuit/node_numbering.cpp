@@ -435,10 +435,15 @@ MessageId NumberNodesUnguarded(CircuitModel& document) {
     for (int pin = 0; pin < part->PinCount(); ++pin) {
       const ComponentPin* hidden = HiddenPin(*part, pin);
       if (!hidden) continue;
+      // The first text of that name that lies on a net; a stray copy of the name elsewhere
+      // must not hide the node.
       int point = 0;
       for (const GridTextRecord& text : document.gridTexts) {
-        if ((text.flags & kGridTextNodeName) && NamesEqualNoCase(text.text, hidden->attachedText)) {
-          point = table.Index(text.page, text.x, text.y);
+        if (!(text.flags & kGridTextNodeName) || !NamesEqualNoCase(text.text, hidden->attachedText))
+          continue;
+        const int at = table.Index(text.page, text.x, text.y);
+        if (at && table.Value(at) != kUnconnected) {
+          point = at;
           break;
         }
       }
