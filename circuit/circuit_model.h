@@ -51,6 +51,10 @@ class CircuitModel {
   FontSpec attributeFont{10, 0, 0, 0};  // schematic documents' font for new attributes
   FontSpec gridTextFont{10, 0, 0, 0};
 
+  // Highest part-name number in use per first letter A..Z; index 26 for names whose type
+  // prefix is a word or blank.
+  int partNameCounters[27] = {};
+
   // Single selection of an attribute text.
   AttributeRecord* selectedAttribute = nullptr;
   CircuitElement* selectedAttributePart = nullptr;
