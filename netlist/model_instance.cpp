@@ -136,14 +136,15 @@ ModelInstance* GetInstanceUnguarded(ModelDocument& doc, int type, int row, bool 
       if (baseRow < 0) {
         RemoveInstance(doc, t, instance);
         if (outFlag) return nullptr;
-        return ReportModelError(doc, &doc.modelTable[static_cast<std::size_t>(row)], 11858, akoName.c_str()),
-               nullptr;
+        const ModelEntry& entry = doc.modelTable[static_cast<std::size_t>(row)];
+        ReportModelError(doc, &entry, ModelStatementQuote(entry).c_str(), 11858, akoName.c_str());
+        return nullptr;
       }
       if (doc.modelTable[static_cast<std::size_t>(baseRow)].visiting) {
         RemoveInstance(doc, t, instance);
-        std::string name = doc.modelTable[static_cast<std::size_t>(row)].name;
-        return ReportModelError(doc, &doc.modelTable[static_cast<std::size_t>(row)], 11857, name.c_str()),
-               nullptr;
+        const ModelEntry& entry = doc.modelTable[static_cast<std::size_t>(row)];
+        ReportModelError(doc, &entry, ModelStatementQuote(entry).c_str(), 11857, entry.name.c_str());
+        return nullptr;
       }
       ModelInstance* base = GetInstanceUnguarded(doc, -2, baseRow, false, false);
       if (!base) {

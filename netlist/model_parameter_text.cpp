@@ -88,6 +88,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
   const ModelTypeEntry& typeRow = ModelTypeTable[type];
   auto entry = [&]() -> ModelEntry& { return doc.modelTable[static_cast<std::size_t>(row)]; };
 
+  const std::string quote = ModelStatementQuote(entry());
   std::string text = entry().parameterText;
   if (state.g_translationMode && entry().source.kind != 1) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -107,10 +108,10 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
     const std::size_t start = pos;
     while (pos < text.size() && !IsBlank(text[pos]) && text[pos] != '=') ++pos;
     std::string name = text.substr(start, pos - start);
-    if (name.empty()) return ReportModelError(doc, &entry(), 11900, "<parameter name>");
-    if (name == ")") return ReportModelError(doc, &entry(), 11903, ")");
+    if (name.empty()) return ReportModelError(doc, &entry(), quote.c_str(), 11900, "<parameter name>");
+    if (name == ")") return ReportModelError(doc, &entry(), quote.c_str(), 11903, ")");
     while (pos < text.size() && IsBlank(text[pos])) ++pos;
-    if (pos >= text.size() || text[pos] != '=') return ReportModelError(doc, &entry(), 11900, "=");
+    if (pos >= text.size() || text[pos] != '=') return ReportModelErrorRow(doc, &entry(), quote.c_str(), "Parameter:", name.c_str(), 11900, "=");
     ++pos;
     while (pos < text.size() && IsBlank(text[pos])) ++pos;
 
@@ -130,10 +131,10 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
       if (!textMode && doc.hooks.expandValue && !value.empty()) {
         std::string expanded;
         MessageId id = doc.hooks.expandValue(doc, value, entry().source.scope, &expanded);
-        if (id != 0) return ReportModelError(doc, &entry(), id);
+        if (id != 0) return ReportModelError(doc, &entry(), quote.c_str(), id);
         if (expanded != value) {
           if (++expansions > kMaxExpansions)
-            return ReportModelError(doc, &entry(), 11861, value.c_str(), name.c_str());
+            return ReportModelError(doc, &entry(), quote.c_str(), 11861, value.c_str(), name.c_str());
           text = text.substr(0, pos) + expanded + " " + text.substr(tokenEnd);
           pos = start;
           continue;
@@ -148,8 +149,9 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
       std::string group;
       std::size_t after = ParseToleranceKeyword(name, &lot, &dev, &distribution, &group);
       if (lot || dev) {
-        if (last < 0) return ReportModelError(doc, &entry(), 11852, name.c_str());
-        if (after < name.size()) return ReportModelError(doc, &entry(), 11903, name.c_str() + after);
+        if (last < 0) return ReportModelError(doc, &entry(), quote.c_str(), 11852, name.c_str());
+        if (after < name.size()) return ReportModelErrorRow(doc, &entry(), quote.c_str(), "Parameter:", name.c_str(), 11903,
+                                     name.c_str() + after);
         instance.hasTolerances = 1;
         std::size_t k = static_cast<std::size_t>(last);
         if (textMode) {
@@ -157,8 +159,13 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
         } else {
           MessageId id = SetTolerance(doc, (*instance.tolerances)[k], instance.working.values[k], value, lot,
                                       group, distribution);
-          if (id == 11863) return ReportModelError(doc, &entry(), 11863, lot ? "Lot" : "Dev");
-          if (id != 0) return ReportModelError(doc, &entry(), id, value.c_str(), name.c_str());
+          const char* previous = typeRow.parameters[last].name;
+          if (id == 11863)
+            return ReportModelErrorRow(doc, &entry(), quote.c_str(), "Parameter:", previous, 11863,
+                                       lot ? "Lot" : "Dev");
+          if (id != 0)
+            return ReportModelErrorRow(doc, &entry(), quote.c_str(), "Parameter:", previous, 11861,
+                                       value.c_str(), name.c_str());
         }
         continue;
       }
@@ -181,11 +188,11 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
     }
     const ModelParameterEntry& parameter = typeRow.parameters[index];
     if (parameter.valueType == kModelValueReal) {
-      if (value.empty()) return ReportModelError(doc, &entry(), 11901, "<value>", name.c_str());
+      if (value.empty()) return ReportModelError(doc, &entry(), quote.c_str(), 11901, "<value>", name.c_str());
       double number = 0;
       bool runTime = false;
       if (EvaluateModelValueText(doc, value, &number, &runTime) != 0)
-        return ReportModelError(doc, &entry(), 11861, value.c_str(), name.c_str());
+        return ReportModelError(doc, &entry(), quote.c_str(), 11861, value.c_str(), name.c_str());
       if (runTime && doc.hooks.markRunTimeDependent) doc.hooks.markRunTimeDependent(doc);
       instance.working.values[k] = number;
     } else if (parameter.valueType == kModelValueState) {
@@ -204,6 +211,9 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
   shown.document = &document;
   shown.sourceKind = entry().source.kind;
   shown.scope = entry().source.scope;
+  shown.position[0] = entry().source.position[0];
+  shown.position[1] = entry().source.position[1];
+  shown.statementText = quote;
   bool firstLevel = type == kModelNmos || type == kModelPmos;
   for (int i = 0; i < typeRow.namedCount; ++i) {
     std::size_t k = static_cast<std::size_t>(i);
@@ -213,7 +223,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
     return CheckModelParameter(i, type, instance.working.values[k], shown, firstLevel);
   }
   MessageId id = CheckModelStatementValues(instance);
-  if (id != 0) return ReportModelError(doc, &entry(), id);
+  if (id != 0) return ReportModelError(doc, &entry(), quote.c_str(), id);
   if (doc.hooks.checkModelLimits) doc.hooks.checkModelLimits(doc, instance);
   return kMsgOk;
 }

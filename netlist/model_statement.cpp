@@ -123,6 +123,7 @@ MessageId ParseModelStatement(ModelDocument& doc, std::string_view statement,
                               std::string_view sourceFile) {
   try {
     const ModelState& state = Models();
+    const std::string quote(statement);
     std::string text(statement);
     if (!state.g_keepStatementCase) UpperInPlace(text);
     bool flatten = (state.g_keepStatementCase && !state.g_translationMode) ||
@@ -138,13 +139,13 @@ MessageId ParseModelStatement(ModelDocument& doc, std::string_view statement,
     entry.sourceFile = std::string(sourceFile);
     ModelStatementHead head = SplitModelHead(text);
     entry.name = head.name;
-    if (head.name.empty() || head.keyword.empty()) return ReportModelError(doc, &entry, 11859);
+    if (head.name.empty() || head.keyword.empty()) return ReportModelError(doc, &entry, quote.c_str(), 11859);
     if (doc.hooks.isReservedSymbol && doc.hooks.isReservedSymbol(head.name))
-      return ReportModelError(doc, &entry, 10889, head.name.c_str());
+      return ReportModelError(doc, &entry, quote.c_str(), 10889, head.name.c_str());
     int type = FindModelType(head.keyword);
-    if (type < 0) return ReportModelError(doc, &entry, 11855, head.keyword.c_str());
+    if (type < 0) return ReportModelError(doc, &entry, quote.c_str(), 11855, head.keyword.c_str());
     if (FindModelInScope(doc, type, source.scope, head.name) >= 0)
-      return ReportModelError(doc, &entry, 10896);
+      return ReportModelError(doc, &entry, quote.c_str(), 10896);
 
     // The parameter list: an opening parenthesis, commas outside inner parentheses and the
     // closing parenthesis become blanks (PWL keeps its commas).
@@ -168,7 +169,7 @@ MessageId ParseModelStatement(ModelDocument& doc, std::string_view statement,
         c = ' ';
       }
     }
-    if (opened && !closed) return ReportModelError(doc, &entry, 11900, ")");
+    if (opened && !closed) return ReportModelError(doc, &entry, quote.c_str(), 11900, ")");
 
     entry.type = type;
     entry.subType = GetLevelSubType(type, parameters);

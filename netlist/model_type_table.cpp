@@ -9,6 +9,7 @@
 
 #include "core/report_message.h"
 #include "netlist/model_type_lists.h"
+#include "netlist/model_value_text.h"
 
 namespace qv {
 
@@ -230,6 +231,11 @@ std::string GetModelParameterName(int type, int index) {
   return entry ? entry->name : "";
 }
 
+std::string FormatParameterValue(double value) {
+  if (IsNotGiven(value)) return "undefined";
+  return FormatModelNumber(value, 15);
+}
+
 MessageId RangeCheckMessage(char rangeCode, int valueType, double value) {
   switch (rangeCode) {
     case '+': return value <= 0 ? 14070 : 0;
@@ -256,12 +262,13 @@ bool IsMosfetLevelType(int type) {
 MessageId ReportCheck(const ModelCheckSource& source, MessageId id, const char* name,
                       const char* valueText, double value, bool textValue) {
   if (source.document == nullptr) return kMsgAlreadyReported;
+  std::string quote(source.statementText);
   if (textValue)
-    ReportMessage("E", id, name, valueText);
+    ReportMessage("tE", quote.c_str(), id, name, valueText);
   else if (name)
-    ReportMessage("E", id, name, value);
+    ReportMessage("tE", quote.c_str(), id, name, value);
   else
-    ReportMessage("E", id);
+    ReportMessage("tE", quote.c_str(), id);
   return kMsgAlreadyReported;
 }
 

@@ -16,8 +16,8 @@ struct ModelDocument;
 // blanks. Ends at a blank, a '%' or an unmatched closing bracket outside every group.
 std::size_t ScanModelValueToken(std::string_view text);
 
-// Computes a value text through the document's evaluator hook; without one, the text must be
-// a plain number with an optional scale suffix and unit letters. Returns 0 or the failure.
+// Computes a value text (a number or an expression) through the document's evaluator hook,
+// without one through the core's number-text evaluator. Returns 0 or the failure.
 MessageId EvaluateModelValueText(ModelDocument& doc, std::string_view text, double* value,
                                  bool* runTime);
 
