@@ -1,0 +1,2 @@
+// The netlist compiler library; its sources are added file by file.
+namespace qv {}
