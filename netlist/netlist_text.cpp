@@ -4,6 +4,7 @@
 
 #include "core/char_class.h"
 #include "core/number_eval.h"
+#include "expr/symbol_table.h"
 #include "netlist/statement_report.h"
 #include "netlist/statement_scan.h"
 #include "netlist/statement_tables.h"
@@ -42,6 +43,16 @@ const char* SkipWhite(const char* p) {
   return p;
 }
 
+// A built-in function of the expression language or a function the circuit defines.
+bool IsCallableName(std::string_view name, int scope) {
+  char upper[kRememberedNameMax + 1];
+  std::size_t n = name.size() < kRememberedNameMax ? name.size() : kRememberedNameMax;
+  for (std::size_t i = 0; i < n; ++i) upper[i] = UpperChar(name[i]);
+  upper[n] = '\0';
+  if (IsFunctionName(upper)) return true;
+  return g_functionNameTest && g_functionNameTest(std::string_view(upper, n), scope);
+}
+
 // One operand at p; returns the position after it (p itself when there is none).
 const char* ScanOperand(const char* p, int scope) {
   if (*p == '(' || *p == '{') return GroupEnd(p);
@@ -58,8 +69,7 @@ const char* ScanOperand(const char* p, int scope) {
     const char* start = p;
     while (IsNameChar(*p)) ++p;
     std::size_t length = static_cast<std::size_t>(p - start);
-    std::string_view name(start, length < kRememberedNameMax ? length : kRememberedNameMax);
-    if (*p == '(' && g_functionNameTest && g_functionNameTest(name, scope)) p = GroupEnd(p);
+    if (*p == '(' && IsCallableName(std::string_view(start, length), scope)) p = GroupEnd(p);
     return p;
   }
   return p;

@@ -10,9 +10,9 @@
 
 namespace qv {
 
-// Tells whether a name is a function (built-in, or defined by the current circuit in the
-// scope), so that a following "(" belongs to the value token as a call. Installed by the
-// expression engine; without one no name is a function.
+// Tells whether a name is a function the current circuit defines in the scope (.FUNC),
+// so that a following "(" belongs to the value token as a call, as it does for the
+// expression language's built-in functions. Installed by the definition tables.
 using FunctionNameTest = bool (*)(std::string_view name, int scope);
 FunctionNameTest SetValueTokenFunctionTest(FunctionNameTest test);
 

@@ -12,7 +12,7 @@
 namespace qv {
 namespace {
 
-bool TestFunctions(std::string_view name, int) { return name == "SIN" || name == "MYF"; }
+bool TestFunctions(std::string_view name, int) { return name == "MYF"; }
 
 struct TokenCase {
   const char* text;
@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"A + B C", true, true, "A+B", 5},
         TokenCase{"1+2 3", false, false, "1+2", 3},                 // a sign joins operands
         TokenCase{"SIN(1, 2) 5", false, false, "SIN(1, 2)", 9},     // a call continues
-        TokenCase{"COS(1) 5", false, false, "COS", 3},              // not a function here
+        TokenCase{"cos(1) 5", false, false, "cos(1)", 6},           // built-in, any case
+        TokenCase{"NOTAF(1) 5", false, false, "NOTAF", 5},          // no function of that name
         TokenCase{"(1+(2)) X", false, false, "(1+(2))", 7},
         TokenCase{"MYF({A}) * 2", true, false, "MYF({A}) * 2", 12},
         TokenCase{"4K7OHM,", false, false, "4K7OHM", 6},

@@ -157,8 +157,7 @@ TEST_F(DispatchTest, UnknownStatementsReportTheirWordAndLine) {
     EXPECT_EQ(source.fileName, "circuit.cir");
     EXPECT_EQ(source.document, &document_);
     if (c.statement[0] != '.') {
-      ASSERT_FALSE(Compile().g_statementTokens.empty());
-      EXPECT_EQ(Compile().g_statementTokens.front(), c.word) << c.statement;
+      EXPECT_STREQ(Compile().g_statementTokens.Token(0), c.word) << c.statement;
     }
   }
 }
