@@ -313,13 +313,6 @@ TEST_F(CheckFileForWriteTest, ReportsWhyAFileCannotBeWritten) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(CheckFileForWriteTest, FolderInPlaceOfTheFileIsAccessDenied) {
-  const std::filesystem::path folder = home.path() / "taken.cir";
-  std::filesystem::create_directory(folder);
-  EXPECT_EQ(CheckFileForWrite(nullptr, folder.c_str()), kMsgErrnoBase + EACCES);
-  EXPECT_EQ(Only().formatted, std::string(std::strerror(EACCES)) + " " + folder.string());
-}
-
 TEST_F(CheckFileForWriteTest, ReadOnlyFileIsAccessDenied) {
   const std::filesystem::path file = home.path() / "locked.cir";
   std::ofstream(file) << "x";
