@@ -143,6 +143,11 @@ TEST_F(ReportMessageTest, TwoSubjectIdsShowTheLastErrorTexts) {
   EXPECT_EQ(Only().formatted, "Error in loading file x.cir.");
   EXPECT_TRUE(LastError().g_lastErrorText.empty());
   EXPECT_TRUE(LastError().g_lastErrorText2.empty());
+  ui.messages.clear();
+  SetLastErrorText("X1");
+  SetLastErrorText2("50%");
+  ReportMessage("E", 15050);
+  EXPECT_EQ(Only().formatted, "In the OPAMP 'X1', PD must be larger than 50%.");
 }
 
 TEST_F(ReportMessageTest, ErrnoMessageNamesTheFile) {
