@@ -963,6 +963,8 @@ MessageId ReportCompileError(const CompileContext& context, MessageId id, const 
 }
 
 MessageId CompileExpression(CompileContext& context) {
+  static const bool installed = (InstallExpressionNumberEvaluator(), true);
+  (void)installed;
   if (g_compileDepth >= kMaxCompileDepth) return ReportCompileError(context, 10409, context.text);
   std::vector<InfixItem>& items = g_scratchTables[g_compileDepth];
   items.clear();

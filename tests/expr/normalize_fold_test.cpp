@@ -54,7 +54,9 @@ TEST_F(FoldTest, UnaryFolds) {
     ASSERT_EQ(test::CompileText(e, c.text), 0) << c.text;
     ASSERT_EQ(e.tokens.size(), 1u) << c.text;
     EXPECT_DOUBLE_EQ(e.tokens[0].cell[0], c.value) << c.text;
-    if (c.printed) EXPECT_EQ(e.tokens[0].text, c.printed) << c.text;
+    if (c.printed) {
+      EXPECT_EQ(e.tokens[0].text, c.printed) << c.text;
+    }
   }
 }
 
