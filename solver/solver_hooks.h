@@ -41,6 +41,11 @@ struct SolverHooks {
   MessageId (*prepareInitialState)() = nullptr;
   // The run log line of source stepping ("Sources at %g%%.").
   void (*runLog)(std::string_view text) = nullptr;
+  // End of an analysis: the circuit document's part display states and node values
+  // (with no current circuit these do nothing).
+  void (*endAnalysisInCircuit)() = nullptr;
+  // Instance values printed in a non-convergence line (code-specific, in table order).
+  void (*nonConvergenceValues)(const void* device, int code, double values[4]) = nullptr;
 };
 
 SolverHooks& Hooks();
