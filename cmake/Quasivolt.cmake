@@ -7,7 +7,12 @@ function(qv_engine_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  # Folders arrive one by one; a dependency whose folder does not exist yet is skipped.
+  foreach(dep IN LISTS ARG_DEPENDS)
+    if(TARGET ${dep})
+      target_link_libraries(${target} PUBLIC ${dep})
+    endif()
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY QV_ENGINE_TARGETS ${target})
 endfunction()
 
