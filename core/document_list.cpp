@@ -90,4 +90,36 @@ void PlotDocumentList::CloseAll() {
   }
 }
 
+void PlotDocumentList::CloseWindows() {
+  for (CPlotListDoc* d = head; d; d = d->plotNext) {
+    d->hadWindow = d->HasView();
+    if (d->hadWindow) d->CloseWindowKeepDocument();
+  }
+}
+
+MessageId PlotDocumentList::Refresh(bool visibleOnly) {
+  MessageId result = kMsgOk;
+  for (CPlotListDoc* d = head; d; d = d->plotNext) {
+    if (!d->HasView() || (visibleOnly && !d->IsViewVisible())) continue;
+    if (MessageId r = d->Recompute()) result = r;
+    d->InvalidateView();
+  }
+  return result;
+}
+
+void PlotDocumentList::Reopen(int n) {
+  int index = 0;
+  for (CPlotListDoc* d = head; d; d = d->plotNext, ++index) {
+    if (n == -1 ? !d->hadWindow : index != n) continue;
+    if (d->HasView()) {
+      d->ActivateFrame();
+    } else {
+      if (!d->CreateFrameAndView()) return;
+      d->RestorePlacement();
+      d->DrawOnce();
+      d->Recompute();
+    }
+  }
+}
+
 }  // namespace qv

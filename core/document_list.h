@@ -4,6 +4,7 @@
 // Monte Carlo, FFT) are also linked, per circuit, in a PlotDocumentList through a second
 // pair of link fields. CDoc here is the engine base of every document: the list links,
 // the window kind and the undo list; documents proper derive from it.
+#include "core/message_id.h"
 #include "core/pooled_list.h"
 
 namespace qv {
@@ -33,9 +34,25 @@ class CDoc {
   PooledListNode* currentUndoStep = nullptr;
 };
 
-// A document that can also sit in a circuit's PlotDocumentList.
+// A document that can also sit in a circuit's PlotDocumentList. The window operations
+// are overridden by the plot documents of the derived windows; the defaults describe a
+// document without a window.
 class CPlotListDoc : public CDoc {
  public:
+  virtual bool HasView() const { return false; }
+  // True when the view is the active one or is not completely covered by it.
+  virtual bool IsViewVisible() const { return HasView(); }
+  // Closes the window but keeps the document (its placement is saved in it).
+  virtual void CloseWindowKeepDocument() {}
+  // Recomputes the curves from the circuit's runs.
+  virtual MessageId Recompute() { return kMsgOk; }
+  virtual void InvalidateView() {}
+  virtual void ActivateFrame() {}
+  // Creates a frame and view for a document without a window; false on failure.
+  virtual bool CreateFrameAndView() { return false; }
+  virtual void RestorePlacement() {}
+  virtual void DrawOnce() {}
+
   CPlotListDoc* plotNext = nullptr;
   CPlotListDoc* plotPrev = nullptr;
   bool hadWindow = false;  // set by the close-windows walk, read by reopening
@@ -66,6 +83,14 @@ struct PlotDocumentList {
   bool Contains(const CPlotListDoc* document) const;
   // Unlinks every plot document from the head and deletes it.
   void CloseAll();
+  // Remembers which documents had a window and closes those windows, keeping the documents.
+  void CloseWindows();
+  // Recomputes and invalidates every document with a view (with visibleOnly, only those
+  // whose view can be seen); returns the last non-zero recompute result, else 0.
+  MessageId Refresh(bool visibleOnly);
+  // Shows the n-th document (from 0 at the head), or with n = -1 every document that had
+  // a window; stops at the first window that cannot be created.
+  void Reopen(int n);
 };
 
 // Every open document.

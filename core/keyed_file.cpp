@@ -258,7 +258,6 @@ void KeyedFile::AttachSource(int startLine, long long startOffset, long long end
     sourceStorage_.clear();
     return;
   }
-  binaryMode = true;
   std::fseek(handle, static_cast<long>(startOffset), SEEK_SET);
   std::size_t got = std::fread(sourceStorage_.data(), 1, count, handle);
   sourceStorage_.resize(got);
@@ -414,11 +413,9 @@ MessageId KeyedFile::ReadLine(char* buffer, std::size_t size) {
   void* savedDocument = sourceDocument;
   sourceText = nullptr;
   sourceDocument = nullptr;
-  int savedLine = line;
   MessageId result = qv::ReadLine(*this, buffer, size, false);
   sourceText = savedText;
   sourceDocument = savedDocument;
-  line = savedLine;
   return result;
 }
 

@@ -5,24 +5,24 @@
 #include <cstring>
 #include <string>
 
+#include "core/char_class.h"
 #include "core/number_text.h"
 
 namespace qv {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsDigit(char c) { return IsInClass(c, kClassDigit); }
 
 std::size_t FindLetter(const std::string& text, char upper) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (ToUpper(text[i]) == upper) return i;
+    if (UpperChar(text[i]) == upper) return i;
   }
   return std::string::npos;
 }
 
 bool Contains(const char* text, char upper) {
   for (; *text; ++text) {
-    if (ToUpper(*text) == upper) return true;
+    if (UpperChar(*text) == upper) return true;
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/char_class.h"
 #include "core/state_registry.h"
 
 namespace qv {
@@ -18,11 +19,8 @@ NumberTextState g_numberText;
 void ResetNumberText() { g_numberText = NumberTextState{}; }
 const bool g_registered = RegisterStateReset(&ResetNumberText);
 
-// Plain ASCII classification: numbers, suffixes and units are ASCII, and these helpers
-// must not depend on the C locale.
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsDigit(char c) { return IsInClass(c, kClassDigit); }
+bool IsUnitChar(char c) { return IsInClass(c, kClassIdentStart); }  // letters and '_'
 
 // Text to double over [first, last), the way the C library reads it; a leading '+' is
 // allowed. Values outside the double range read as strtod reads them (0 or infinity).
@@ -60,12 +58,12 @@ NumberTextState& NumberTextGlobals() {
 }
 
 int ParseScaleSuffix(double* factor, const char* text) {
-  if (ToUpper(text[0]) == 'M' && ToUpper(text[1]) == 'E' && ToUpper(text[2]) == 'G') {
+  if (UpperChar(text[0]) == 'M' && UpperChar(text[1]) == 'E' && UpperChar(text[2]) == 'G') {
     *factor = 1e6;
     return 3;
   }
   for (const ScaleSuffix& row : ScaleSuffixTable) {
-    if (text[0] != '\0' && ToUpper(text[0]) == ToUpper(row.suffix[0])) {
+    if (text[0] != '\0' && UpperChar(text[0]) == UpperChar(row.suffix[0])) {
       *factor = row.factor;
       return 1;
     }
@@ -133,7 +131,7 @@ double ParseNumber(const char* text, int* error) {
   }
 
   if (*p == 'C' || *p == 'c') g_numberText.g_parsedCycleUnit = 1;
-  while (IsLetter(*p) || *p == '_') ++p;
+  while (IsUnitChar(*p)) ++p;
   while (*p == ' ') ++p;
   if (*p != '\0') failed = 1;
   return value * factor;
@@ -333,13 +331,12 @@ unsigned ClampToUnsigned(double value) {
 int ParseHexText(const char* text) {
   if (!text) return 0;
   const char* p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  while (IsInClass(*p, kClassWhiteSpace)) ++p;
   unsigned value = 0;
   for (;; ++p) {
-    char c = ToUpper(*p);
-    if (IsDigit(c)) value = value * 16 + static_cast<unsigned>(c - '0');
-    else if (c >= 'A' && c <= 'F') value = value * 16 + static_cast<unsigned>(c - 'A' + 10);
-    else break;
+    char c = UpperChar(*p);
+    if (!IsInClass(c, kClassHexDigit)) break;
+    value = value * 16 + static_cast<unsigned>(IsDigit(c) ? c - '0' : c - 'A' + 10);
   }
   return static_cast<int>(value);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "core/state_registry.h"
@@ -17,6 +18,8 @@ struct ParseCase {
   int error;
   int cycleUnit = 0;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ParseNumberTest : public testing::TestWithParam<ParseCase> {};
 
@@ -123,6 +126,8 @@ struct FormatCase {
   int flags;
   const char* text;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.text; }
 
 class FormatNumberTest : public testing::TestWithParam<FormatCase> {};
 

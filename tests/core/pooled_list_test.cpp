@@ -177,6 +177,65 @@ TEST(DocumentListTest, PlotListCloseAllDeletesEveryDocument) {
   EXPECT_EQ(plots.head, nullptr);
 }
 
+// A plot document whose window can be closed and created again.
+class WindowedPlotDoc : public CPlotListDoc {
+ public:
+  explicit WindowedPlotDoc(bool open, MessageId recompute = 0) : view(open), result(recompute) {}
+  bool HasView() const override { return view; }
+  bool IsViewVisible() const override { return view && visible; }
+  void CloseWindowKeepDocument() override { view = false; }
+  MessageId Recompute() override {
+    ++recomputes;
+    return result;
+  }
+  bool CreateFrameAndView() override {
+    if (failCreate) return false;
+    view = true;
+    ++created;
+    return true;
+  }
+  void ActivateFrame() override { ++activations; }
+  bool view, visible = true, failCreate = false;
+  MessageId result;
+  int recomputes = 0, created = 0, activations = 0;
+};
+
+TEST(DocumentListTest, PlotWindowsCloseAndReopenAsTheyWere) {
+  WindowedPlotDoc a(true), b(false), c(true);
+  PlotDocumentList plots;
+  plots.Add(&a), plots.Add(&b), plots.Add(&c);
+  plots.CloseWindows();
+  EXPECT_FALSE(a.view || b.view || c.view);
+  plots.Reopen(-1);
+  EXPECT_TRUE(a.view);
+  EXPECT_FALSE(b.view);
+  EXPECT_TRUE(c.view);
+  EXPECT_EQ(a.recomputes, 1);  // drawn and recomputed once
+  plots.Reopen(0);             // already open: only brought to the front
+  EXPECT_EQ(a.activations, 1);
+  plots.Reopen(1);             // the n-th, whatever its flag
+  EXPECT_TRUE(b.view);
+  plots.Remove(&a), plots.Remove(&b), plots.Remove(&c);
+}
+
+TEST(DocumentListTest, PlotRefreshAndFailedReopen) {
+  WindowedPlotDoc a(true, 15002), b(true), c(false, 13781);
+  b.visible = false;
+  PlotDocumentList plots;
+  plots.Add(&a), plots.Add(&b), plots.Add(&c);
+  EXPECT_EQ(plots.Refresh(true), 15002);
+  EXPECT_EQ(b.recomputes, 0);  // covered: left alone
+  EXPECT_EQ(c.recomputes, 0);  // no view
+  EXPECT_EQ(plots.Refresh(false), 15002);
+  EXPECT_EQ(b.recomputes, 1);
+  a.hadWindow = b.hadWindow = c.hadWindow = true;
+  a.view = b.view = false;
+  a.failCreate = true;
+  plots.Reopen(-1);  // the walk stops at the first failure
+  EXPECT_FALSE(b.view);
+  plots.Remove(&a), plots.Remove(&b), plots.Remove(&c);
+}
+
 TEST(DocumentListTest, DeletedDocumentLeavesTheGlobalList) {
   auto* doc = new CDoc;
   g_documentList.Add(doc);

@@ -168,6 +168,13 @@ TEST_F(ReportMessageTest, LastErrorMessageIsShownOnceBy15060) {
   EXPECT_TRUE(LastError().g_lastErrorText.empty());
 }
 
+TEST_F(ReportMessageTest, StoredTextIsNeverAFormat) {
+  SetLastErrorText("C:\\runs\\100%s%n.cir");
+  ReportMessage("E", kMsgLastError);
+  EXPECT_EQ(Only().formatted, "C:\\runs\\100%s%n.cir");
+  EXPECT_EQ(Only().caption, "Quasivolt");  // a bare subject carries no kind
+}
+
 TEST_F(ReportMessageTest, GetMessageTextAndLoaders) {
   char buffer[64];
   LoadStringText(buffer, 15049, sizeof buffer);
@@ -304,6 +311,27 @@ TEST_F(CheckFileForWriteTest, ReportsWhyAFileCannotBeWritten) {
   std::ofstream(fine) << "x";
   EXPECT_EQ(CheckFileForWrite(nullptr, fine.c_str()), 0);
   EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(CheckFileForWriteTest, FolderInPlaceOfTheFileIsAccessDenied) {
+  const std::filesystem::path folder = home.path() / "taken.cir";
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(CheckFileForWrite(nullptr, folder.c_str()), kMsgErrnoBase + EACCES);
+  EXPECT_EQ(Only().formatted, std::string(std::strerror(EACCES)) + " " + folder.string());
+}
+
+TEST_F(CheckFileForWriteTest, ReadOnlyFileIsAccessDenied) {
+  const std::filesystem::path file = home.path() / "locked.cir";
+  std::ofstream(file) << "x";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  if (std::FILE* probe = std::fopen(file.c_str(), "r+b")) {  // privileged users write anyway
+    std::fclose(probe);
+    GTEST_SKIP() << "read-only files are writable for this user";
+  }
+  EXPECT_EQ(CheckFileForWrite(nullptr, file.c_str()), kMsgErrnoBase + EACCES);
+  EXPECT_EQ(Only().formatted, std::string(std::strerror(EACCES)) + " " + file.string());
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#include "netlist/netlist_text.h"
+
+#include <cstring>
+
+#include "netlist/statement_report.h"
+#include "netlist/statement_scan.h"
+#include "netlist/statement_tables.h"
+
+namespace qv {
+namespace {
+
+FunctionNameTest g_functionNameTest = nullptr;
+
+constexpr std::size_t kRememberedNameMax = 99;
+
+bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '.'; }
+bool IsOperatorChar(char c) { return c != '\0' && std::strchr("&*+-/^|~!<=>", c) != nullptr; }
+bool IsEndOfWord(char c) { return c == '\0' || c == '(' || IsWhite(c); }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Past the group that opens at p, counting only its own kind of bracket; the end of the
+// text when it never closes.
+const char* GroupEnd(const char* p) {
+  char open = *p, close = open == '(' ? ')' : '}';
+  int depth = 0;
+  for (; *p; ++p) {
+    if (*p == open) ++depth;
+    else if (*p == close && --depth == 0) return p + 1;
+  }
+  return p;
+}
+
+const char* SkipWhite(const char* p) {
+  while (IsWhite(*p)) ++p;
+  return p;
+}
+
+// One operand at p; returns the position after it (p itself when there is none).
+const char* ScanOperand(const char* p, int scope) {
+  if (*p == '(' || *p == '{') return GroupEnd(p);
+  if (IsDigit(*p) || *p == '.') {
+    while (IsDigit(*p) || *p == '.') ++p;
+    if (*p == 'E' || *p == 'e') {
+      ++p;
+      if (*p == '+' || *p == '-') ++p;
+    }
+    while (IsNameChar(*p)) ++p;  // scale suffix and units
+    return p;
+  }
+  if (IsLetter(*p) || *p == '_') {
+    const char* start = p;
+    while (IsNameChar(*p)) ++p;
+    std::size_t length = static_cast<std::size_t>(p - start);
+    std::string_view name(start, length < kRememberedNameMax ? length : kRememberedNameMax);
+    if (*p == '(' && g_functionNameTest && g_functionNameTest(name, scope)) p = GroupEnd(p);
+    return p;
+  }
+  return p;
+}
+
+int MatchRow(const char* text, int row, bool exact) {
+  if (!text || row < 0 || row >= kTextCommandCount) return 0;
+  const TextCommandPrefix& prefix = TextCommandPrefixTable[row];
+  for (int i = 0; i < prefix.length; ++i) {
+    char c = exact ? text[i] : Upper(text[i]);
+    if (c != prefix.text[i]) return 0;  // also stops at the text's end
+  }
+  return IsEndOfWord(text[prefix.length]) ? prefix.length : 0;
+}
+
+int TextCommand(const char* text, int row, bool exact) {
+  int length = MatchRow(text, row, exact);
+  if (length) return length;
+  switch (row) {
+    case kTextCmdInclude:
+    case kTextCmdOptions:
+    case kTextCmdLibrary:
+    case kTextCmdParam:
+      return MatchRow(text, row + 1, exact);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+FunctionNameTest SetValueTokenFunctionTest(FunctionNameTest test) {
+  FunctionNameTest previous = g_functionNameTest;
+  g_functionNameTest = test;
+  return previous;
+}
+
+std::size_t ScanValueToken(const char* text, int scope, std::string* output,
+                           bool operatorsAllowed, bool stripBlanks) {
+  if (output) output->clear();
+  if (!text) return 0;
+  const char* p = text + (stripBlanks ? SkipBlanksAndComments(text, true) : 0);
+  p = SkipWhite(p);
+  const char* start = p;
+  if (!operatorsAllowed && (*p == '+' || *p == '-')) ++p;
+  for (;;) {
+    const char* before = p;
+    if (p != start && operatorsAllowed) p = SkipWhite(p);
+    if (*p == '+' || *p == '-') ++p;  // a sign of the operand
+    const char* operandStart = p;
+    p = ScanOperand(p, scope);
+    if (p == operandStart) {
+      p = before;  // nothing more: leave the blanks and the sign for the caller
+      break;
+    }
+    bool pending = false;
+    if (*p == '+' || *p == '-') {
+      ++p;
+      pending = true;
+    } else if (operatorsAllowed) {
+      const char* q = SkipWhite(p);
+      if (IsOperatorChar(*q)) {
+        p = q + 1;
+        if ((*p == '=' && std::strchr("<>!=", *q)) || (*q == '*' && *p == '*')) ++p;
+        pending = true;
+      }
+    }
+    if (!pending) break;
+  }
+  std::size_t length = static_cast<std::size_t>(p - text);
+  if (output) {
+    for (const char* c = start; c < p; ++c)
+      if (!stripBlanks || !IsWhite(*c)) output->push_back(*c);
+  }
+  return length;
+}
+
+int IsTextCommand(const char* text, int row) { return TextCommand(text, row, false); }
+int IsTextCommandExact(const char* text, int row) { return TextCommand(text, row, true); }
+
+char* FlattenNewlines(char* text) {
+  if (!text) return text;
+  for (char* p = text; *p; ++p)
+    if (*p == '\r' || *p == '\n') *p = ' ';
+  return text;
+}
+
+MessageId ReportExtraText(const void* part, const char* text) {
+  return ReportStatementError(kMsgExtraText, part, text);
+}
+
+bool HasKeywordAssignment(const char* text, const char* keyword) {
+  if (!text || !keyword || !*keyword) return false;
+  const char* found = std::strstr(text, keyword);
+  if (!found) return false;
+  if (found != text && found[-1] != ' ') return false;
+  const char* p = found + std::strlen(keyword);
+  while (*p == ' ') ++p;
+  return *p == '=';
+}
+
+int CompareFirstDouble(const double* a, const double* b) {
+  if (*a < *b) return -1;
+  if (*a > *b) return 1;
+  return 0;
+}
+
+}  // namespace qv
