@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include "circuit/circuit_settings.h"
+#include "netlist/compile_state.h"
 #include "netlist/model_report.h"
 #include "netlist/model_statement.h"
 #include "netlist/model_value_text.h"
@@ -80,7 +82,6 @@ MessageId CheckModelStatementValues(ModelInstance& instance) {
 }
 
 MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
-  const ModelState& state = Models();
   if (instance.row < 0 || instance.row >= static_cast<int>(doc.modelTable.size())) return kMsgOk;
   const int row = instance.row;
   const int type = instance.type;
@@ -90,7 +91,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
 
   const std::string quote = ModelStatementQuote(entry());
   std::string text = entry().parameterText;
-  if (state.g_translationMode && entry().source.kind != 1) {
+  if (Compile().g_translationMode && entry().source.kind != 1) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '\n') continue;
       text[i] = ' ';
@@ -203,7 +204,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
     }
   }
 
-  if (state.g_analysisKind == -1 || textMode) return kMsgOk;
+  if (CircuitGlobals().g_analysisKind == -1 || textMode) return kMsgOk;
 
   ModelCheckSource silent;
   ModelCheckSource shown;
