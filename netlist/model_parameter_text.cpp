@@ -10,6 +10,7 @@
 #include "netlist/model_report.h"
 #include "netlist/model_statement.h"
 #include "netlist/model_value_text.h"
+#include "netlist/netlist_text.h"
 
 namespace qv {
 
@@ -124,7 +125,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
       value = textMode ? text.substr(pos, std::min(end + 1, text.size()) - pos) : text.substr(pos + 1, end - pos - 1);
       pos = close == std::string::npos ? text.size() : close + 1;
     } else {
-      std::size_t length = ScanModelValueToken(std::string_view(text).substr(pos));
+      std::size_t length = ScanValueToken(text.c_str() + pos, entry().source.scope, nullptr, true, false);
       std::size_t tokenEnd = pos + length;
       if (tokenEnd < text.size() && text[tokenEnd] == '%') ++tokenEnd;
       std::string token = text.substr(pos, tokenEnd - pos);
