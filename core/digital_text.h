@@ -3,6 +3,7 @@
 // radix a BIN, OCT, DEC or HEX function asked for, and the option bit of a plot window's
 // View menu command.
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace qv {
@@ -33,5 +34,40 @@ std::string GetNodeStateText(std::uint32_t usage2, std::uint32_t value, int widt
 
 // 0x10000 for View > Baseline, otherwise 1 << (command % 32).
 std::uint32_t ViewOptionBit(int commandId);
+
+// The opcode of the radix functions BIN, BINARY, OCT, DEC and HEX.
+inline constexpr int kOpRadixFunction = 121;
+
+// Checks on compiled expressions that the plot windows use. They work on any range of
+// postfix tokens with an `opcode`, a numeric operand `number()` and the operand words
+// `cell` (two doubles), `pointer` and `index`, as the expression engine's tokens have.
+
+// The largest numeric operand (truncated to int) of a token directly followed by a radix
+// function: the bus width to show; 0 when there is none.
+template <typename TokenRange>
+int MaxOperandBeforeOpcode(const TokenRange& tokens) {
+  int widest = 0;
+  for (auto it = std::begin(tokens); it != std::end(tokens); ++it) {
+    auto next = std::next(it);
+    if (next == std::end(tokens) || next->opcode != kOpRadixFunction) continue;
+    const int width = static_cast<int>(it->number());
+    if (width > widest) widest = width;
+  }
+  return widest;
+}
+
+// True when both lists have the same length and every pair of tokens has the same
+// opcode and the same operand words; token texts are not compared.
+template <typename TokenRange>
+bool EqualExpressions(const TokenRange& a, const TokenRange& b) {
+  if (std::size(a) != std::size(b)) return false;
+  auto j = std::begin(b);
+  for (auto i = std::begin(a); i != std::end(a); ++i, ++j) {
+    if (i->opcode != j->opcode || i->cell[0] != j->cell[0] || i->cell[1] != j->cell[1] ||
+        i->pointer != j->pointer || i->index != j->index)
+      return false;
+  }
+  return true;
+}
 
 }  // namespace qv

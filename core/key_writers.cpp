@@ -81,8 +81,6 @@ int FindOrAddFontFace(std::string_view name) {
   return static_cast<int>(g_fontFaces.size() - 1);
 }
 
-bool FontSpecDiffers(const FontSpec& a, const FontSpec& b) { return !(a == b); }
-
 const char* LineStyleName(int code, std::int32_t fileVersion) {
   if (code < 1 || code > 10) return nullptr;
   if (fileVersion < 0x80000) {
@@ -246,7 +244,7 @@ std::string FaceName(int index) {
 MessageId WriteKeyFont(KeyedFile& file, std::string_view key, const FontSpec& font) {
   char buffer[120];
   std::snprintf(buffer, sizeof buffer, "Height=%d,FStyle=%d,Color=%d,Name=%s", font.height, font.style,
-                font.color, FaceName(font.face).c_str());
+                font.colour, FaceName(font.faceIndex).c_str());
   return WriteLine(file, key, buffer);
 }
 
@@ -254,8 +252,8 @@ MessageId WriteFontChanges(KeyedFile& file, const FontSpec& font, const FontSpec
   if (!FontSpecDiffers(font, defaultFont)) return file.error;
   if (font.height != defaultFont.height) WriteKeyInt(file, "Height", font.height);
   if (font.style != defaultFont.style) WriteKeyInt(file, "FStyle", font.style);
-  if (font.color != defaultFont.color) WriteKeyInt(file, "Color", font.color);
-  if (font.face != defaultFont.face) WriteKeyValue(file, "Font", FaceName(font.face));
+  if (font.colour != defaultFont.colour) WriteKeyInt(file, "Color", font.colour);
+  if (font.faceIndex != defaultFont.faceIndex) WriteKeyValue(file, "Font", FaceName(font.faceIndex));
   return file.error;
 }
 
@@ -381,14 +379,14 @@ void ParseFontText(std::string_view text, FontSpec& font, bool stripQuotes) {
   item = GetListItemValue(text, "FStyle");
   if (!item.empty()) font.style = static_cast<std::uint8_t>(AtoI(item));
   item = GetListItemValue(text, "Color");
-  if (!item.empty()) font.color = static_cast<std::uint8_t>(ParseColorText(item));
+  if (!item.empty()) font.colour = static_cast<std::uint8_t>(ParseColorText(item));
   item = GetListItemValue(text, "Name");
   if (!item.empty()) {
     if (stripQuotes) {
       if (!item.empty() && item.front() == '"') item.erase(0, 1);
       if (!item.empty() && item.back() == '"') item.pop_back();
     }
-    font.face = static_cast<std::uint16_t>(FindOrAddFontFace(item));
+    font.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace(item));
   }
 }
 
@@ -399,7 +397,7 @@ int ParseColorText(std::string_view text) {
   if (text.size() >= 6 && EqualsNoCaseAscii(text.substr(0, 6), "Height")) {
     FontSpec font;
     ParseFontText(text, font, false);
-    value = font.color;
+    value = font.colour;
   } else {
     value = AtoI(text);
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/font_spec.h"
 #include "core/keyed_file.h"
 
 namespace qv {
@@ -40,15 +41,6 @@ struct WindowPlacement {
   bool operator==(const WindowPlacement&) const = default;
 };
 
-// The 6-byte font description of files: the face is an index into g_fontFaceTable.
-struct FontSpec {
-  std::int16_t height = 0;
-  std::uint16_t face = 0;
-  std::uint8_t style = 0;
-  std::uint8_t color = 0;
-  bool operator==(const FontSpec&) const = default;
-};
-
 // Line width, line pattern, colour, fill colour, fill pattern.
 struct DrawStyle {
   std::uint8_t width = 1, pattern = 0, color = kNoColor, fillColor = kNoColor, fillPattern = kNoFillPattern;
@@ -66,7 +58,6 @@ struct CurveStyle {
 // Face names of FontSpec (at most 31 characters each).
 std::vector<std::string>& FontFaceTable();
 int FindOrAddFontFace(std::string_view name);
-bool FontSpecDiffers(const FontSpec& a, const FontSpec& b);
 
 // Line patterns 1 to 10; files older than 8.00 know only the first five names.
 const char* LineStyleName(int code, std::int32_t fileVersion);

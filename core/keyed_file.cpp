@@ -11,6 +11,7 @@
 #include "core/key_writers.h"
 #include "core/last_error.h"
 #include "core/paths.h"
+#include "core/report_message.h"
 #include "core/ui_services.h"
 
 namespace qv {
@@ -593,6 +594,27 @@ MessageId KeyedFile::Close() {
   mode = kFileClosed;
   if (closeFailure) error = closeFailure;
   return error;
+}
+
+// ---- Open documents -----------------------------------------------------------------
+
+void* FindOpenDocumentByPath(std::string_view path) {
+  if (path.empty() || !g_hooks.findOpenDocumentByPath) return nullptr;
+  return g_hooks.findOpenDocumentByPath(path);
+}
+
+MessageId CheckPathNotOpenElsewhere(const void* view, std::string_view path) {
+  void* document = FindOpenDocumentByPath(path);
+  if (!document) return kMsgOk;
+  if (g_hooks.mainViewOf && g_hooks.mainViewOf(document) == view) return kMsgOk;
+  std::string text(path);
+  ReportMessage("E", kMsgFileNameInUse, text.c_str());
+  return kMsgAlreadyReported;
+}
+
+void RefreshOpenTextDocument(std::string_view path) {
+  void* document = FindOpenDocumentByPath(path);
+  if (document && g_hooks.reloadTextDocument) g_hooks.reloadTextDocument(document);
 }
 
 // ---- File header --------------------------------------------------------------------

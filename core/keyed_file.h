@@ -32,6 +32,12 @@ struct KeyedFileHooks {
   void* (*findDocumentForPath)(std::string_view path, int* page) = nullptr;
   // The WIDTH option of the global settings.
   int (*outputWidth)() = nullptr;
+  // The first open document with a main view whose full path equals the path (any case).
+  void* (*findOpenDocumentByPath)(std::string_view path) = nullptr;
+  // The main view of a document.
+  void* (*mainViewOf)(void* document) = nullptr;
+  // Reloads a SPICE text document from its file; false for another kind of document.
+  bool (*reloadTextDocument)(void* document) = nullptr;
 };
 void SetKeyedFileHooks(const KeyedFileHooks& hooks);
 const KeyedFileHooks& GetKeyedFileHooks();
@@ -152,6 +158,15 @@ MessageId ReadLine(KeyedFile& file, char* buffer, std::size_t size, bool fieldMo
 // 0 for a name with a folder; 15038 for an empty name, 15952 for a bare name (both
 // record the name as the last-error text).
 MessageId CheckAbsoluteFileName(std::string_view name);
+
+// The open document of a path (documents with a main view, path compared without regard
+// to case); null when none.
+void* FindOpenDocumentByPath(std::string_view path);
+// 13510 is reported and 15055 returned when another window than the given view holds the
+// path; else 0.
+MessageId CheckPathNotOpenElsewhere(const void* view, std::string_view path);
+// Lets an open SPICE text document of the path reload its text from the file.
+void RefreshOpenTextDocument(std::string_view path);
 
 // The three header keys: "FileType", "Version" ("%d.%02d") and "Program".
 MessageId WriteFileHeader(KeyedFile& file, std::string_view type, std::int32_t versionCode);

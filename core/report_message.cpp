@@ -3,12 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "core/last_error.h"
 #include "core/message_hooks.h"
+#include "core/paths.h"
 #include "core/state_registry.h"
 #include "core/string_table.h"
 #include "core/text_utils.h"
@@ -422,35 +421,16 @@ MessageId CheckFileForWrite(void* owner, const char* name) {
     ReportMessage("PE", owner, kMsgMissingFileName);
     return kMsgMissingFileName;
   }
-  std::string path = name;
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  namespace fs = std::filesystem;
-  fs::path file(path);
-  fs::path folder = file.parent_path();
-  if (folder.empty()) folder = ".";
-  std::error_code ec;
-  const bool folderExists = fs::is_directory(folder, ec);
-  if (!folderExists) {
-    int number = ec ? ec.value() : ENOENT;
-    if (number <= 0 || number >= kErrnoCount) number = ENOENT;
-    SetLastErrorText(name);
-    const MessageId id = kMsgErrnoBase + number;
-    ReportMessage("PE", owner, id);
-    return id;
+  const std::string folder = GetFileDirectory(name);
+  if (!folder.empty()) {
+    const MessageId missing = FileExists(folder);
+    if (missing != kMsgOk) {
+      SetLastErrorText(name);
+      ReportMessage("PE", owner, missing);
+      return missing;
+    }
   }
-  bool writable;
-  if (fs::exists(file, ec)) {
-    // Opening for update changes nothing but fails for a read-only file or folder entry.
-    std::FILE* f = fs::is_directory(file, ec) ? nullptr : std::fopen(path.c_str(), "r+b");
-    writable = f != nullptr;
-    if (f) std::fclose(f);
-  } else {
-    const auto perms = fs::status(folder, ec).permissions();
-    writable = !ec && (perms & (fs::perms::owner_write | fs::perms::group_write |
-                                fs::perms::others_write)) != fs::perms::none;
-  }
-  if (!writable) {
+  if (!CanWriteFile(name)) {
     SetLastErrorText(name);
     ReportMessage("PE", owner, kMsgAccessDenied);
     return kMsgAccessDenied;

@@ -1,8 +1,8 @@
 #include "core/value_list.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "core/number_eval.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
 
@@ -13,20 +13,15 @@ ValueListState g_valueLists;
 void ResetValueLists() { g_valueLists = ValueListState{}; }
 const bool g_registered = RegisterStateReset(&ResetValueLists);
 
-double PlainNumber(const char* text, MessageId& error, ExpressionFlags& flags) {
-  flags = {};
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  while (end && IsInClass(*end, kClassWhiteSpace)) ++end;
-  if (end == text || (end && *end)) {
-    error = kMsgSilent;
-    return 0;
-  }
+// Evaluates one item; the flags of the expression are taken and cleared.
+double EvaluateItem(const char* text, MessageId& error, ExpressionFlags& flags) {
   error = kMsgOk;
+  const double value = EvaluateNumberText(text, &error);
+  NumberEvalState& globals = NumberEvalGlobals();
+  flags = {globals.g_lastExpressionFlags, globals.g_lastExpressionFlags2};
+  globals.g_lastExpressionFlags = globals.g_lastExpressionFlags2 = 0;
   return value;
 }
-
-NumberTextEvaluator g_evaluator = &PlainNumber;
 
 // Items of a list with a comma appended, each trimmed of white space.
 std::vector<std::string> TopLevelItems(const char* text) {
@@ -50,15 +45,6 @@ ValueListState& ValueLists() {
   return g_valueLists;
 }
 
-void SetNumberTextEvaluator(NumberTextEvaluator evaluator) {
-  g_evaluator = evaluator ? evaluator : &PlainNumber;
-}
-
-double EvaluateListItem(const char* text, MessageId& error, ExpressionFlags& flags) {
-  flags = {};
-  return g_evaluator(text, error, flags);
-}
-
 char* SplitTopLevelComma(char* text) {
   int depth = 0;
   for (char* p = text; *p; ++p) {
@@ -80,11 +66,11 @@ MessageId EvaluateValuePair(const char* text, double& first, double& second,
   char* rest = SplitTopLevelComma(copy.data());
   MessageId error = kMsgOk;
   ExpressionFlags flags;
-  first = EvaluateListItem(copy.c_str(), error, flags);
+  first = EvaluateItem(copy.c_str(), error, flags);
   if (firstFlags) *firstFlags = flags;
   flags = {};
   second = 0;
-  if (error == kMsgOk && *rest) second = EvaluateListItem(rest, error, flags);
+  if (error == kMsgOk && *rest) second = EvaluateItem(rest, error, flags);
   if (secondFlags) *secondFlags = flags;
   return error;
 }
@@ -118,7 +104,7 @@ MessageId ParseValueList(const char* text, int count, bool required) {
       continue;
     }
     ExpressionFlags flags;
-    state.g_parsedValues[taken] = EvaluateListItem(item.c_str(), error, flags);
+    state.g_parsedValues[taken] = EvaluateItem(item.c_str(), error, flags);
     if (error) break;
     ++taken;
   }
@@ -132,7 +118,7 @@ std::vector<double> ParseNumberList(const char* text, int& count, MessageId& err
   for (const std::string& item : TopLevelItems(text)) {
     if (item.empty()) continue;
     ExpressionFlags flags;
-    const double value = EvaluateListItem(item.c_str(), error, flags);
+    const double value = EvaluateItem(item.c_str(), error, flags);
     if (error) break;
     values.push_back(value);
   }

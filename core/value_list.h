@@ -18,19 +18,14 @@ struct ValueListState {
 ValueListState& ValueLists();
 
 // The usage2 and value-class words of the expression an item evaluated to (0 for a
-// plain number).
+// plain number), taken from g_lastExpressionFlags and g_lastExpressionFlags2.
 struct ExpressionFlags {
   unsigned flags = 0;
   unsigned flags2 = 0;
 };
 
-// Evaluates one number or expression text; sets error (0 on success) and the flags.
-// The expression engine installs its evaluator at start-up; until then plain decimal
-// numbers are accepted and anything else fails silently (15057).
-using NumberTextEvaluator = double (*)(const char* text, MessageId& error,
-                                       ExpressionFlags& flags);
-void SetNumberTextEvaluator(NumberTextEvaluator evaluator);  // null: the plain one
-double EvaluateListItem(const char* text, MessageId& error, ExpressionFlags& flags);
+// Items are evaluated with EvaluateNumberText (core/number_eval.h): a plain number, else
+// an expression through the evaluator the expression engine installs.
 
 // Cuts the text at its first comma outside parentheses and returns the text after it
 // (the end of the text when there is none).

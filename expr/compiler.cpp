@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/last_error.h"
+#include "core/number_text.h"
 #include "core/report_message.h"
 #include "expr/constant_folding.h"
 #include "expr/derivative.h"
@@ -312,10 +313,12 @@ MessageId Parser::ParseNumber() {
   while (pos_ < s_.size() && (IsLetter(s_[pos_]) || s_[pos_] == '_')) ++pos_;  // units
   std::string text = s_.substr(start, pos_ - start);
   if (illegal) return Error(10404, text, ctx_.text);
-  std::string digits = s_.substr(start, mantissaEnd - start);
-  if (!decimals.empty() && digits.find('.') == std::string::npos) digits += "." + decimals;
-  double value = std::strtod(digits.c_str(), nullptr) * factor;
-  if (hasExponent) value = std::strtod(s_.substr(start, numberEnd - start).c_str(), nullptr);
+  // The number parser reads suffixes (4K7, 1MEG) and skips unit letters; a plain
+  // mantissa or exponent form reads as a decimal number.
+  double value = (hasExponent || numberEnd == mantissaEnd)
+                     ? std::strtod(s_.substr(start, numberEnd - start).c_str(), nullptr)
+                     : qv::ParseNumber(text.c_str());
+  (void)factor;
 
   const FunctionLevel& level = Level();
   bool rndiClass = (level.accepted & 0x200000) && !(level.accepted & 0x800);
@@ -949,11 +952,19 @@ MessageId ReportCompileError(const CompileContext& context, MessageId id, const 
     SetLastErrorMessage(id, a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str());
     return kMsgLastError;
   }
-  ReportMessage("E", id, a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str());
+  void* owner = const_cast<void*>(context.owner);
+  if (context.part) {
+    ReportMessage("PNE", owner, context.part, id, a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str());
+  } else {
+    ReportMessage("PLE", owner, static_cast<int>(context.scope), id, a1.c_str(), a2.c_str(),
+                  a3.c_str(), a4.c_str());
+  }
   return kMsgAlreadyReported;
 }
 
 MessageId CompileExpression(CompileContext& context) {
+  static const bool installed = (InstallExpressionNumberEvaluator(), true);
+  (void)installed;
   if (g_compileDepth >= kMaxCompileDepth) return ReportCompileError(context, 10409, context.text);
   std::vector<InfixItem>& items = g_scratchTables[g_compileDepth];
   items.clear();

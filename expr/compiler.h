@@ -46,6 +46,9 @@ MessageId ReportCompileError(const CompileContext& context, MessageId id,
 
 void FreeCompileScratchTables();
 
+// Makes the core's EvaluateNumberText fall back to this engine (done at start-up).
+void InstallExpressionNumberEvaluator();
+
 // Compilation nesting depth (g_compileDepth).
 int CompileDepth();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/guarded_math.h"
 #include "core/last_error.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
@@ -18,7 +19,7 @@ MathErrorState& MathErrors() {
 namespace {
 const bool g_registered = RegisterStateReset([] { ResetMathErrors(); });
 
-void ResetFloatingPointUnit() { std::feclearexcept(FE_ALL_EXCEPT); }
+void ResetFloatingPointUnit() { ResetFloatingPoint(); }
 }  // namespace
 
 void ResetMathErrors() {

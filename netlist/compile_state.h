@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/token_list.h"
 #include "netlist/netlist_source.h"
 
 namespace qv {
@@ -45,7 +46,7 @@ struct CompileState {
   bool g_keepStatementCase = false;  // the part attribute dialog is open
   bool g_keepRawStatements = false;  // raw reads keep their comments
   int g_defaultSpiceDialect = kDialectUndetermined;  // the program-wide preference
-  std::vector<std::string> g_statementTokens;  // the shared statement token list
+  TokenList g_statementTokens;       // the shared statement token list
 
   // Statement dispatch.
   int g_currentScope = 1;            // 1 the circuit itself; 0 the global include file

@@ -78,6 +78,7 @@ struct ModelState {
   int optionWidth = 80;              // WIDTH
   double optionRmin = 1e-6;          // RMIN
   double optionTnom = 27.0;          // TNOM, degrees Celsius
+  bool runErrorFlag = false;         // a model preparation reported a fault for this run
   std::vector<ModelWarning> g_modelWarnings;  // ModelWarningList
 };
 

@@ -85,8 +85,12 @@ ModelInstance* GetInstanceUnguarded(ModelDocument& doc, int type, int row, bool 
         return found;
       }
     }
-  } else if (!IsModelType(t) || t >= kModelStatementTypes) {
-    return nullptr;
+  } else {
+    // A default NMOS or PMOS instance for a statement takes the statement's sub-type row.
+    if ((t == kModelNmos || t == kModelPmos) && row >= 0 && row < static_cast<int>(doc.modelTable.size()) &&
+        IsModelType(doc.modelTable[static_cast<std::size_t>(row)].subType))
+      t = doc.modelTable[static_cast<std::size_t>(row)].subType;
+    if (!IsModelType(t) || t >= kModelStatementTypes) return nullptr;
   }
 
   const ModelTypeEntry& rowEntry = ModelTypeTable[t];

@@ -77,10 +77,12 @@ std::string UpperCopy(std::string_view text) {
   return out;
 }
 
+// Compared in lower case, as the usual case-insensitive comparison does, so that '_' sorts
+// before the letters (T_ABS before TAU).
 bool LessNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    int ca = std::toupper(static_cast<unsigned char>(*a));
-    int cb = std::toupper(static_cast<unsigned char>(*b));
+    int ca = std::tolower(static_cast<unsigned char>(*a));
+    int cb = std::tolower(static_cast<unsigned char>(*b));
     if (ca != cb || ca == 0) return ca < cb;
   }
 }

@@ -65,13 +65,12 @@ MessageId ResetNetlistReader() {
   RunResetHooks();
   CompileState& state = Compile();
   CloseAllRows();
-  state.g_statementTokens.clear();
-  return kMsgOk;
+  return state.g_statementTokens.Reset();
 }
 
 void CloseNetlistReader() {
   CompileState& state = Compile();
-  state.g_statementTokens.shrink_to_fit();
+  state.g_statementTokens.ShrinkItems();
   while (state.g_includeDepth >= 0) {
     state.g_includeStack[state.g_includeDepth].Close();
     --state.g_includeDepth;

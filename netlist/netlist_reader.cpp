@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/char_class.h"
 #include "core/report_message.h"
 #include "netlist/compile_state.h"
 #include "netlist/netlist_text.h"
@@ -19,8 +20,8 @@ constexpr char kDialectMarker[] = ";$SpiceType=";
 // empty last line may follow it.
 constexpr std::size_t kDialectTailBytes = 128;
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+bool IsWhite(char c) { return IsInClass(c, kClassWhiteSpace); }
+char Upper(char c) { return UpperChar(c); }
 
 bool StartsWithNoCase(const char* text, std::size_t available, const char* prefix) {
   std::size_t n = std::strlen(prefix);

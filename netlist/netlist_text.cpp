@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "core/char_class.h"
+#include "core/number_eval.h"
+#include "expr/symbol_table.h"
 #include "netlist/statement_report.h"
 #include "netlist/statement_scan.h"
 #include "netlist/statement_tables.h"
@@ -10,17 +13,18 @@ namespace qv {
 namespace {
 
 FunctionNameTest g_functionNameTest = nullptr;
+AnalysisNumberFlagHook g_analysisNumberFlagHook = nullptr;
 
 constexpr std::size_t kRememberedNameMax = 99;
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '.'; }
-bool IsOperatorChar(char c) { return c != '\0' && std::strchr("&*+-/^|~!<=>", c) != nullptr; }
-bool IsEndOfWord(char c) { return c == '\0' || c == '(' || IsWhite(c); }
+bool IsWhite(char c) { return IsInClass(c, kClassWhiteSpace); }
+bool IsDigit(char c) { return IsInClass(c, kClassDigit); }
+bool IsLetter(char c) { return IsInClass(c, kClassUpper | kClassLower); }
+bool IsNameChar(char c) { return IsInClass(c, kClassIdentChar | kClassDot); }
+bool IsOperatorChar(char c) { return IsInClass(c, kClassOperator | kClassCompare); }
+bool IsEndOfWord(char c) { return IsInClass(c, kClassSpaceNulParen); }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char Upper(char c) { return UpperChar(c); }
 
 // Past the group that opens at p, counting only its own kind of bracket; the end of the
 // text when it never closes.
@@ -39,6 +43,16 @@ const char* SkipWhite(const char* p) {
   return p;
 }
 
+// A built-in function of the expression language or a function the circuit defines.
+bool IsCallableName(std::string_view name, int scope) {
+  char upper[kRememberedNameMax + 1];
+  std::size_t n = name.size() < kRememberedNameMax ? name.size() : kRememberedNameMax;
+  for (std::size_t i = 0; i < n; ++i) upper[i] = UpperChar(name[i]);
+  upper[n] = '\0';
+  if (IsFunctionName(upper)) return true;
+  return g_functionNameTest && g_functionNameTest(std::string_view(upper, n), scope);
+}
+
 // One operand at p; returns the position after it (p itself when there is none).
 const char* ScanOperand(const char* p, int scope) {
   if (*p == '(' || *p == '{') return GroupEnd(p);
@@ -55,8 +69,7 @@ const char* ScanOperand(const char* p, int scope) {
     const char* start = p;
     while (IsNameChar(*p)) ++p;
     std::size_t length = static_cast<std::size_t>(p - start);
-    std::string_view name(start, length < kRememberedNameMax ? length : kRememberedNameMax);
-    if (*p == '(' && g_functionNameTest && g_functionNameTest(name, scope)) p = GroupEnd(p);
+    if (*p == '(' && IsCallableName(std::string_view(start, length), scope)) p = GroupEnd(p);
     return p;
   }
   return p;
@@ -156,6 +169,27 @@ bool HasKeywordAssignment(const char* text, const char* keyword) {
   const char* p = found + std::strlen(keyword);
   while (*p == ' ') ++p;
   return *p == '=';
+}
+
+AnalysisNumberFlagHook SetAnalysisNumberFlagHook(AnalysisNumberFlagHook hook) {
+  AnalysisNumberFlagHook previous = g_analysisNumberFlagHook;
+  g_analysisNumberFlagHook = hook;
+  return previous;
+}
+
+double ComputeAnalysisNumber(const char* text, MessageId* error) {
+  double value = 0.0;
+  int variable = 0;
+  MessageId result = EvaluateNumberTextEx(text, &value, &variable);
+  if (error) *error = result;
+  if (result == kMsgOk && variable && g_analysisNumberFlagHook) g_analysisNumberFlagHook();
+  return value;
+}
+
+bool IsAnalysisNumber(const char* text) {
+  MessageId error = kMsgOk;
+  ComputeAnalysisNumber(text, &error);
+  return error == kMsgOk;
 }
 
 int CompareFirstDouble(const double* a, const double* b) {

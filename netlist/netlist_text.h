@@ -10,9 +10,9 @@
 
 namespace qv {
 
-// Tells whether a name is a function (built-in, or defined by the current circuit in the
-// scope), so that a following "(" belongs to the value token as a call. Installed by the
-// expression engine; without one no name is a function.
+// Tells whether a name is a function the current circuit defines in the scope (.FUNC),
+// so that a following "(" belongs to the value token as a call, as it does for the
+// expression language's built-in functions. Installed by the definition tables.
 using FunctionNameTest = bool (*)(std::string_view name, int scope);
 FunctionNameTest SetValueTokenFunctionTest(FunctionNameTest test);
 
@@ -40,6 +40,15 @@ MessageId ReportExtraText(const void* part, const char* text);
 // True when the first occurrence of the keyword in the text starts the text or follows
 // a blank, and is followed by blanks and "=".
 bool HasKeywordAssignment(const char* text, const char* keyword);
+
+// The value of an analysis limit text (a number or an expression). When the value
+// depends on quantities that change during a run, the current analysis document is
+// told through the installed hook. error receives 0 or the failure (the value is then 0).
+using AnalysisNumberFlagHook = void (*)();
+AnalysisNumberFlagHook SetAnalysisNumberFlagHook(AnalysisNumberFlagHook hook);
+double ComputeAnalysisNumber(const char* text, MessageId* error);
+// True when the text computes without error.
+bool IsAnalysisNumber(const char* text);
 
 // -1, 0 or 1 by the first double of each row.
 int CompareFirstDouble(const double* a, const double* b);

@@ -1,8 +1,8 @@
 #include "netlist/statement_dispatch.h"
 
 #include <cstring>
-#include <string>
 
+#include "core/char_class.h"
 #include "netlist/compile_state.h"
 #include "netlist/spice_text_pass.h"
 #include "netlist/statement_report.h"
@@ -12,19 +12,8 @@
 namespace qv {
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-// The first token of a statement as the statement token list splits it: a run of word
-// characters (letters, digits, $ % * + - / _ .) or else one character.
-std::string FirstToken(const char* text) {
-  while (IsWhite(*text)) ++text;
-  if (*text == '\0' || *text == ';') return std::string();
-  const char* end = text;
-  while (*end && IsStatementWordChar(*end)) ++end;
-  if (end == text) ++end;
-  return std::string(text, end);
-}
+bool IsWhite(char c) { return IsInClass(c, kClassWhiteSpace); }
+char Upper(char c) { return UpperChar(c); }
 
 MessageId ReportUnknownWord(const char* word) {
   ReportStatementWord(kMsgUnknownCommand, Compile().g_currentScope, word);
@@ -46,8 +35,8 @@ MessageId DispatchStatement(const char* statement) {
   }
   if (first == '.') return DispatchDotCommand(statement);
   if (first == '\0' || first == '*') return kMsgOk;
-  state.g_statementTokens.assign(1, FirstToken(p));
-  return ReportUnknownWord(state.g_statementTokens.front().c_str());
+  if (MessageId split = state.g_statementTokens.Split(p, 2)) return split;
+  return ReportUnknownWord(state.g_statementTokens.Token(0));
 }
 
 MessageId DispatchDotCommand(const char* statement) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/last_error.h"
 #include "netlist/netlist_include_stack.h"
 #include "netlist/statement_scan.h"
@@ -9,7 +10,7 @@
 namespace qv {
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWhite(char c) { return IsInClass(c, kClassWhiteSpace); }
 
 int PathKindFromWord(const char* word) {
   if (std::strcmp(word, "DATA") == 0) return 0;
@@ -37,10 +38,14 @@ MessageId ParsePathStatement(std::string& path, int* kind, const char* statement
   if (path == "\"") closes = false;
   if (opens != closes) {
     SetLastErrorText(statement ? statement : "");
-    return kMsgMissingQuotesInPath;
+    return kMsgMissingQuotes;
   }
   if (opens) path = path.substr(1, path.size() - 2);
   return kMsgOk;
+}
+
+MessageId HandlePathStatement(const char* statement) {
+  return AddDotPathLine(statement ? statement : "");
 }
 
 MessageId HandleIncludeStatement(const char* statement) {

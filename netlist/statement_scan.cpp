@@ -2,15 +2,16 @@
 
 #include <cstring>
 
+#include "core/char_class.h"
 #include "netlist/compile_state.h"
 #include "netlist/statement_report.h"
 
 namespace qv {
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWhite(char c) { return IsInClass(c, kClassWhiteSpace); }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) { return UpperChar(c); }
 
 // Copies [from, to) into the buffer, cut to size - 1 characters, and terminates it.
 char* CopyCut(char* buffer, std::size_t size, const char* from, const char* to) {
@@ -54,10 +55,7 @@ bool StartsWithCommand(const char* text, const char* command) {
 
 }  // namespace
 
-bool IsStatementWordChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         (c != '\0' && std::strchr("$%*+-/_.", c) != nullptr);
-}
+bool IsStatementWordChar(char c) { return IsInClass(c, kClassNameCharDot); }
 
 std::size_t SkipBlanksAndComments(const char* text, bool comments) {
   if (!text) return 0;

@@ -460,3 +460,45 @@ TEST_F(NodeNumbering, AssignWireNodesFollowsPinsAndWires) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(NodeNumbering, AssignWireNodesReachesAcrossTies) {
+  Schematic s;
+  CircuitElement& r1 = s.Part(*lib.resistor, "R1", 0, 0, 0, 1);
+  s.Part(*lib.tie, "BUS", 10, 0, 0, 1);
+  s.Wire(4, 0, 10, 0, 1);
+  s.Part(*lib.tie, "bus", 20, 20);
+  CircuitElement& far = s.Wire(20, 20, 30, 20);
+  ASSERT_EQ(NumberNodes(s.model), kMsgOk);
+  far.wireNode = 55;
+  AssignWireNodes(s.model);
+  EXPECT_EQ(far.wireNode, r1.pinNodes[1]);
+}
+
+TEST_F(NodeNumbering, NumbersStayFixedWhileAnAnalysisRuns) {
+  Schematic s;
+  s.Part(*lib.resistor, "R1", 0, 0);
+  ASSERT_EQ(RenumberNodesIfDirty(s.model, true), kMsgOk);
+  s.Part(*lib.resistor, "R2", 10, 0);
+  s.model.renumberNeeded = true;
+  CircuitGlobals().g_analysisKind = 0;
+  ASSERT_EQ(RenumberNodesIfDirty(s.model, false), kMsgOk);
+  EXPECT_EQ(s.model.nodeCount, 2);  // neither renumbered nor discarded
+  EXPECT_TRUE(s.model.renumberNeeded);
+  ASSERT_EQ(RenumberNodesIfDirty(s.model, true), kMsgOk);
+  EXPECT_EQ(s.model.nodeCount, 4);
+}
+
+TEST_F(NodeNumbering, ShowsItsProgressInTheStatusBar) {
+  Schematic s;
+  s.Part(*lib.resistor, "R1", 0, 0);
+  ASSERT_EQ(NumberNodes(s.model), kMsgOk);
+  ASSERT_EQ(ui.statusTexts.size(), 2u);
+  EXPECT_EQ(ui.statusTexts[0], "Processing nodes.");
+  EXPECT_EQ(ui.statusTexts[1], "");
+}
+
+}  // namespace
+}  // namespace qv

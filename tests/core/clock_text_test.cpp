@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 namespace qv {
@@ -52,8 +51,11 @@ TEST_F(DateTimeStampTest, DateAndTimeWithLabels) {
   char date[64], time[64];
   GetShortDateText(date, sizeof date);
   GetTimeText(time, sizeof time);
-  EXPECT_TRUE(std::regex_match(std::string(buffer), std::regex("Date .+ Time .+"))) << buffer;
-  EXPECT_EQ(std::string(buffer).rfind(std::string("Date ") + date + " Time ", 0), 0u);
+  const std::string stamp = buffer;
+  const std::string head = std::string("Date ") + date + " Time ";
+  EXPECT_EQ(stamp.rfind(head, 0), 0u) << stamp;
+  EXPECT_GT(stamp.size(), head.size());  // the time follows
+  EXPECT_GT(std::strlen(time), 0u);
   FormatDateTimeStamp(buffer, false, sizeof buffer);
   EXPECT_EQ(std::string(buffer).find("Date"), std::string::npos);
   char tiny[4];

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace qv {
 namespace {
 
@@ -41,6 +44,41 @@ TEST(DigitalText, ViewOptionBit) {
   EXPECT_EQ(ViewOptionBit(18401), 2u);
   EXPECT_EQ(ViewOptionBit(18406), 0x10000u);
   EXPECT_EQ(ViewOptionBit(18400), 1u);
+}
+
+// The operand layout of the expression engine's postfix tokens.
+struct Token {
+  int opcode = 0;
+  double cell[2] = {0, 0};
+  void* pointer = nullptr;
+  int index = 0;
+  std::string text;
+  double number() const { return cell[0]; }
+};
+
+Token Number(double v) { return Token{7, {v, 0}, nullptr, 0, std::to_string(v)}; }
+Token Op(int opcode, std::string text = "") { return Token{opcode, {0, 0}, nullptr, 0, text}; }
+
+TEST(DigitalText, BusWidthFromRadixFunctions) {
+  std::vector<Token> plain = {Number(3), Number(4), Op(30)};
+  EXPECT_EQ(MaxOperandBeforeOpcode(plain), 0);
+  std::vector<Token> buses = {Number(8.9), Op(kOpRadixFunction), Number(16), Op(kOpRadixFunction),
+                              Number(99), Op(30)};
+  EXPECT_EQ(MaxOperandBeforeOpcode(buses), 16);
+}
+
+TEST(DigitalText, EqualExpressionsIgnoresTexts) {
+  std::vector<Token> a = {Number(1), Number(2), Op(30, "+")};
+  std::vector<Token> b = {Number(1), Number(2), Op(30, "plus")};
+  EXPECT_TRUE(EqualExpressions(a, b));
+  b[1].cell[1] = 1;  // the second operand word differs
+  EXPECT_FALSE(EqualExpressions(a, b));
+  b.pop_back();
+  EXPECT_FALSE(EqualExpressions(a, b));
+  double x = 0;
+  std::vector<Token> p = {Op(4)}, q = {Op(4)};
+  p[0].pointer = &x;
+  EXPECT_FALSE(EqualExpressions(p, q));
 }
 
 }  // namespace

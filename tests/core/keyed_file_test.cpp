@@ -10,6 +10,7 @@
 #include "core/section_file.h"
 #include "core/state_registry.h"
 #include "tests/core/file_test_util.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -289,6 +290,24 @@ TEST_F(KeyedFileTest, DocumentPagesAreReadThroughTheHooks) {
   EXPECT_STREQ(buffer, "* title");
   file.Close();
   EXPECT_EQ(file.OpenReadPreferDocument("/closed/other.cir", 0, 0, 0, -1), kMsgNoSuchFile);
+}
+
+TEST_F(KeyedFileTest, APathOpenInAnotherWindowIsReportedOnce) {
+  static int document, ownView, otherView;
+  KeyedFileHooks hooks;
+  hooks.findOpenDocumentByPath = [](std::string_view path) -> void* {
+    return path == "/w/amp.cir" ? &document : nullptr;
+  };
+  hooks.mainViewOf = [](void*) -> void* { return &ownView; };
+  SetKeyedFileHooks(hooks);
+  test::RecordingUi ui;
+  EXPECT_EQ(CheckPathNotOpenElsewhere(&ownView, "/w/amp.cir"), kMsgOk);
+  EXPECT_EQ(CheckPathNotOpenElsewhere(&otherView, "/w/other.cir"), kMsgOk);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(CheckPathNotOpenElsewhere(&otherView, "/w/amp.cir"), kMsgAlreadyReported);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].messageId, kMsgFileNameInUse);
+  EXPECT_NE(ui.messages[0].text.find("/w/amp.cir"), std::string::npos);
 }
 
 TEST_F(KeyedFileTest, CloseReportsAFailedFlushEvenOverAnEarlierError) {

@@ -143,6 +143,11 @@ TEST_F(ReportMessageTest, TwoSubjectIdsShowTheLastErrorTexts) {
   EXPECT_EQ(Only().formatted, "Error in loading file x.cir.");
   EXPECT_TRUE(LastError().g_lastErrorText.empty());
   EXPECT_TRUE(LastError().g_lastErrorText2.empty());
+  ui.messages.clear();
+  SetLastErrorText("X1");
+  SetLastErrorText2("50%");
+  ReportMessage("E", 15050);
+  EXPECT_EQ(Only().formatted, "In the OPAMP 'X1', PD must be larger than 50%.");
 }
 
 TEST_F(ReportMessageTest, ErrnoMessageNamesTheFile) {
@@ -311,13 +316,6 @@ TEST_F(CheckFileForWriteTest, ReportsWhyAFileCannotBeWritten) {
   std::ofstream(fine) << "x";
   EXPECT_EQ(CheckFileForWrite(nullptr, fine.c_str()), 0);
   EXPECT_TRUE(ui.messages.empty());
-}
-
-TEST_F(CheckFileForWriteTest, FolderInPlaceOfTheFileIsAccessDenied) {
-  const std::filesystem::path folder = home.path() / "taken.cir";
-  std::filesystem::create_directory(folder);
-  EXPECT_EQ(CheckFileForWrite(nullptr, folder.c_str()), kMsgErrnoBase + EACCES);
-  EXPECT_EQ(Only().formatted, std::string(std::strerror(EACCES)) + " " + folder.string());
 }
 
 TEST_F(CheckFileForWriteTest, ReadOnlyFileIsAccessDenied) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/number_eval.h"
 #include "core/state_registry.h"
 
 namespace qv {
@@ -14,24 +14,15 @@ namespace {
 
 constexpr MessageId kBadNumber = 15060;
 
-// A stand-in for the expression engine: numbers with the K and MEG suffixes, and the
-// expression "2*X", which reports flags as an expression would.
-double TestEvaluator(const char* text, MessageId& error, ExpressionFlags& flags) {
-  if (std::strcmp(text, "2*X") == 0) {
-    flags = {0x40000, 4};
-    error = kMsgOk;
-    return 42;
-  }
-  char* end = nullptr;
-  double value = std::strtod(text, &end);
-  if (end == text) {
-    error = kBadNumber;
-    return 0;
-  }
-  if (std::strcmp(end, "K") == 0) value *= 1e3, end += 1;
-  else if (std::strcmp(end, "MEG") == 0) value *= 1e6, end += 3;
-  error = *end ? kBadNumber : kMsgOk;
-  return error ? 0 : value;
+// A stand-in for the expression engine: "2*X" is an expression of a variable, anything
+// else that is no number fails.
+MessageId TestEvaluator(const char* text, int, double* value, unsigned* usage2,
+                        unsigned* valueClasses) {
+  if (std::strcmp(text, "2*X") != 0) return kBadNumber;
+  *value = 42;
+  *usage2 = 0x40000;
+  *valueClasses = 4;
+  return kMsgOk;
 }
 
 class ValueListTest : public ::testing::Test {
@@ -115,6 +106,7 @@ TEST_F(ValueListTest, ValuePairs) {
   EXPECT_EQ(f1.flags, 0x40000u);
   EXPECT_EQ(f1.flags2, 4u);
   EXPECT_EQ(f2.flags, 0u);
+  EXPECT_EQ(NumberEvalGlobals().g_lastExpressionFlags, 0u);  // taken and cleared
   EXPECT_EQ(EvaluateValuePair("bad,10", a, b), kBadNumber);
   EXPECT_EQ(b, 0);  // the second is not evaluated after a failure
   EXPECT_EQ(EvaluateValuePair("1,bad", a, b), kBadNumber);
@@ -142,9 +134,10 @@ TEST_F(ValueListTest, WordLists) {
 
 TEST(ValueListDefault, PlainNumbersWithoutTheExpressionEngine) {
   SetNumberTextEvaluator(nullptr);
-  EXPECT_EQ(ParseRequiredValues("1.5, -2e3", 2), kMsgOk);
+  EXPECT_EQ(ParseRequiredValues("1.5, -2e3, 4K7", 3), kMsgOk);
   EXPECT_EQ(ValueLists().g_parsedValues[1], -2000);
-  EXPECT_EQ(ParseRequiredValues("1K", 1), kMsgSilent);
+  EXPECT_EQ(ValueLists().g_parsedValues[2], 4700);
+  EXPECT_NE(ParseRequiredValues("2*X", 1), kMsgOk);
   ResetAllState();
 }
 

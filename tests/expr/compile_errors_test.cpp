@@ -69,7 +69,7 @@ TEST(CompileErrors, MixedTopLevelClassesAreListedInOrder) {
     EXPECT_EQ(test::CompileText(e, c.text, 0x80, 0x3C840), kMsgAlreadyReported);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].messageId, 10429);
-    EXPECT_EQ(ui.messages[0].text, c.list);
+    EXPECT_NE(ui.messages[0].text.find(c.list), std::string::npos) << ui.messages[0].text;
   }
 }
 

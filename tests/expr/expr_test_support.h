@@ -3,6 +3,8 @@
 #include <complex>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "core/state_registry.h"
 #include "expr/compiler.h"
 #include "expr/evaluator.h"

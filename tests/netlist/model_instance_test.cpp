@@ -180,6 +180,12 @@ TEST_F(ModelInstanceTest, DefaultInstancesAndTimingDefaults) {
   ModelInstance* pld = GetModelInstanceEx(doc, kModelUpld, -1, false, true);
   EXPECT_DOUBLE_EQ(Value(pld, "COMPOFFSET"), 1);
   // Text parameters get copies of their default texts.
+  int row = Add(".MODEL MB NMOS (LEVEL=49 VTH0=0.5)");
+  ModelInstance* forced = GetModelInstanceEx(doc, kModelNmos, row, false, true);
+  ASSERT_NE(forced, nullptr);
+  EXPECT_EQ(forced->type, kModelBsim3N);
+  EXPECT_EQ(forced->row, -1);
+  EXPECT_TRUE(IsNotGiven(Value(forced, "VTH0")));
   ModelInstance* io = GetModelInstanceEx(doc, kModelUio, -1, false, true);
   EXPECT_EQ(io->working.texts[4], "AtoDDefault");
   EXPECT_EQ(io->working.texts[20], "DIGIFPWR");

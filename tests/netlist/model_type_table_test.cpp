@@ -363,6 +363,8 @@ TEST(SortModelParameterNames, GivesAlphabeticalOrderOnceForSharedLists) {
       if (i > 0) {
         std::string a = row.parameters[row.parameters[i - 1].sortedIndex].name;
         std::string b = row.parameters[k].name;
+        for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_LT(a, b) << "type " << type;
       }
     }
@@ -372,6 +374,16 @@ TEST(SortModelParameterNames, GivesAlphabeticalOrderOnceForSharedLists) {
   SortModelParameterNames();
   EXPECT_EQ(ModelTypeTable[kModelPnp].parameters[0].sortedIndex, before);
   EXPECT_STREQ(ModelTypeTable[kModelNpn].parameters[before].name, "AF");
+  // '_' sorts before the letters: T_ABS comes before TAU.
+  const ModelTypeEntry& gasfet = ModelTypeTable[kModelGasfet];
+  int tAbs = -1, tau = -1;
+  for (int i = 0; i < gasfet.namedCount; ++i) {
+    std::string name = gasfet.parameters[gasfet.parameters[i].sortedIndex].name;
+    if (name == "T_ABS") tAbs = i;
+    if (name == "TAU") tau = i;
+  }
+  ASSERT_GE(tau, 0);
+  EXPECT_LT(tAbs, tau);
 }
 
 struct CheckCase {

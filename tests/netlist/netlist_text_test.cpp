@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/number_eval.h"
 #include "netlist/netlist_text.h"
 #include "netlist/statement_tables.h"
 #include "tests/support/recording_ui.h"
@@ -11,7 +12,7 @@
 namespace qv {
 namespace {
 
-bool TestFunctions(std::string_view name, int) { return name == "SIN" || name == "MYF"; }
+bool TestFunctions(std::string_view name, int) { return name == "MYF"; }
 
 struct TokenCase {
   const char* text;
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"A + B C", true, true, "A+B", 5},
         TokenCase{"1+2 3", false, false, "1+2", 3},                 // a sign joins operands
         TokenCase{"SIN(1, 2) 5", false, false, "SIN(1, 2)", 9},     // a call continues
-        TokenCase{"COS(1) 5", false, false, "COS", 3},              // not a function here
+        TokenCase{"cos(1) 5", false, false, "cos(1)", 6},           // built-in, any case
+        TokenCase{"NOTAF(1) 5", false, false, "NOTAF", 5},          // no function of that name
         TokenCase{"(1+(2)) X", false, false, "(1+(2))", 7},
         TokenCase{"MYF({A}) * 2", true, false, "MYF({A}) * 2", 12},
         TokenCase{"4K7OHM,", false, false, "4K7OHM", 6},
@@ -91,6 +93,38 @@ TEST(HasKeywordAssignmentTest, OnlyTheFirstOccurrenceCounts) {
   EXPECT_TRUE(HasKeywordAssignment("T1 1 2 ZO  =50", "ZO"));
   EXPECT_FALSE(HasKeywordAssignment("T1 ZO 50", "ZO"));
   EXPECT_FALSE(HasKeywordAssignment("", "ZO"));
+}
+
+int g_flagged = 0;
+
+// Stands for the expression engine: "TIME*2" depends on a run-time variable.
+MessageId FakeEvaluator(const char* text, int, double* value, unsigned* usage2, unsigned* classes) {
+  *classes = 0;
+  if (std::string_view(text) == "TIME*2") {
+    *value = 2;
+    *usage2 = kExpressionVariableUsage;
+    return kMsgOk;
+  }
+  *usage2 = 0;
+  return 15060;
+}
+
+TEST(ComputeAnalysisNumberTest, NumbersExpressionsAndTheVariableFlag) {
+  SetNumberTextEvaluator(&FakeEvaluator);
+  AnalysisNumberFlagHook previous = SetAnalysisNumberFlagHook([] { ++g_flagged; });
+  g_flagged = 0;
+  MessageId error = -1;
+  EXPECT_DOUBLE_EQ(ComputeAnalysisNumber("4K7", &error), 4700.0);
+  EXPECT_EQ(error, kMsgOk);
+  EXPECT_EQ(g_flagged, 0);
+  EXPECT_DOUBLE_EQ(ComputeAnalysisNumber("TIME*2", &error), 2.0);
+  EXPECT_EQ(g_flagged, 1);
+  EXPECT_TRUE(IsAnalysisNumber("1MEG"));
+  EXPECT_FALSE(IsAnalysisNumber("NOPE("));
+  EXPECT_EQ(ComputeAnalysisNumber("NOPE(", &error), 0.0);
+  EXPECT_NE(error, kMsgOk);
+  SetAnalysisNumberFlagHook(previous);
+  SetNumberTextEvaluator(nullptr);
 }
 
 TEST(CompareFirstDoubleTest, SortsTableRows) {

@@ -150,7 +150,7 @@ TEST_F(SpiceTextPassTest, IncludeNamesWithQuotesAndShortForm) {
   EXPECT_EQ(Run("title\n.INC \"" + path + "\"\n"), kMsgOk);
   EXPECT_EQ(Statements(), std::vector<std::string>{"R5 1 0 5"});
   g_dispatched.clear();
-  EXPECT_EQ(Run("title\n.INCLUDE \"" + path + "\n"), kMsgMissingQuotesInPath);
+  EXPECT_EQ(Run("title\n.INCLUDE \"" + path + "\n"), kMsgMissingQuotes);
   EXPECT_TRUE(g_dispatched.empty());
 }
 

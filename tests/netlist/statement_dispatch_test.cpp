@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "core/state_registry.h"
 #include "netlist/compile_state.h"
 #include "netlist/netlist_include_stack.h"
@@ -58,6 +59,7 @@ class DispatchTest : public ::testing::Test {
 struct DotOutcome {
   const char* name;
   MessageId message;  // 0 when none is shown
+  const char* arguments = " 1 2";
 };
 
 const DotOutcome kDotOutcomes[] = {
@@ -69,14 +71,15 @@ const DotOutcome kDotOutcomes[] = {
     {"SUBCKT", 0},      {"ENDS", 0},         {"MACRO", 0},       {"DEFINE", 10996},
     {"OPT", 10996},     {"PARAMETERS", 10905}, {"PARAM", 10996}, {"FUNC", 10996},
     {"LOADOP", 0},      {"TR", 10996},       {"TIE", 10905},     {"HELP", 10905},
-    {"STEP", 10996},    {"WATCH", 10996},    {"PATH", 10996},    {"WARNING", 10905},
+    {"STEP", 10996},    {"WATCH", 10996},    {"PATH", 0, " DATA /TMP"},    {"WARNING", 10905},
     {"ARRAY", 10905},   {"LIB", 10996},      {"LIBRARY", 10996},
 };
 
 TEST_F(DispatchTest, EveryDotCommandIsFoundOrRefused) {
+  ClearDotPaths();
   for (const DotOutcome& c : kDotOutcomes) {
     ui_.messages.clear();
-    std::string statement = std::string(".") + c.name + " 1 2";
+    std::string statement = std::string(".") + c.name + c.arguments;
     MessageId result = DispatchStatement(statement.c_str());
     if (c.message == 0) {
       EXPECT_EQ(result, kMsgOk) << c.name;
@@ -87,6 +90,7 @@ TEST_F(DispatchTest, EveryDotCommandIsFoundOrRefused) {
       EXPECT_EQ(ui_.messages[0].messageId, c.message) << c.name;
     }
   }
+  ClearDotPaths();
 }
 
 TEST_F(DispatchTest, CommandTableRowsAreUniqueAndComplete) {
@@ -105,6 +109,16 @@ TEST_F(DispatchTest, PlaceholderNamesTheStatement) {
   EXPECT_EQ(ui_.messages[0].formatted, "The statement '.TRAN' is not supported yet.");
   EXPECT_EQ(Compile().g_errorSource.kind, 3);
   EXPECT_EQ(Compile().g_errorSource.line, 7);
+}
+
+TEST_F(DispatchTest, PathStatementsExtendTheCircuitsPathLists) {
+  ClearDotPaths();
+  EXPECT_EQ(DispatchStatement(".PATH LIBRARY /LIBS/A"), kMsgOk);
+  EXPECT_EQ(DispatchStatement(".PATH LIB /LIBS/B"), kMsgOk);
+  EXPECT_EQ(Paths().circuitPaths[kPathLibrary], "/LIBS/A;/LIBS/B");
+  EXPECT_EQ(DispatchStatement(".PATH FOO X"), kMsgBadDotPath);  // the caller reports it
+  EXPECT_TRUE(ui_.messages.empty());
+  ClearDotPaths();
 }
 
 TEST_F(DispatchTest, OneLineHandlersSetTheirFlags) {
@@ -143,8 +157,7 @@ TEST_F(DispatchTest, UnknownStatementsReportTheirWordAndLine) {
     EXPECT_EQ(source.fileName, "circuit.cir");
     EXPECT_EQ(source.document, &document_);
     if (c.statement[0] != '.') {
-      ASSERT_FALSE(Compile().g_statementTokens.empty());
-      EXPECT_EQ(Compile().g_statementTokens.front(), c.word) << c.statement;
+      EXPECT_STREQ(Compile().g_statementTokens.Token(0), c.word) << c.statement;
     }
   }
 }

@@ -1,0 +1,111 @@
+#include "solver/device_list.h"
+
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+DeviceList g_deviceLists[kDeviceKindCount];
+}  // namespace
+
+#define QV_LIST(k) &g_deviceLists[k]
+DeviceList* const DeviceListTable[kDeviceKindCount] = {
+    QV_LIST(0),  QV_LIST(1),  QV_LIST(2),  QV_LIST(3),  QV_LIST(4),  QV_LIST(5),  QV_LIST(6),
+    QV_LIST(7),  QV_LIST(8),  QV_LIST(9),  QV_LIST(10), QV_LIST(11), QV_LIST(12), QV_LIST(13),
+    QV_LIST(14), QV_LIST(15), QV_LIST(16), QV_LIST(17), QV_LIST(18), QV_LIST(19), QV_LIST(20),
+    QV_LIST(21), QV_LIST(22), QV_LIST(23), QV_LIST(24), QV_LIST(25), QV_LIST(26), QV_LIST(27),
+    QV_LIST(28), QV_LIST(29), QV_LIST(30), QV_LIST(31), QV_LIST(32), QV_LIST(33), QV_LIST(34),
+    QV_LIST(35), QV_LIST(36), QV_LIST(37), QV_LIST(38), QV_LIST(39), QV_LIST(40), QV_LIST(41),
+    QV_LIST(42), QV_LIST(43), QV_LIST(44), QV_LIST(45), QV_LIST(46), QV_LIST(47), QV_LIST(48),
+    QV_LIST(49), QV_LIST(50), QV_LIST(51)};
+#undef QV_LIST
+
+int g_deviceInsertMode = 2;
+void (*g_clearElementInstanceLinks)() = nullptr;
+
+bool RegisterDeviceKind(DeviceKind kind, std::size_t recordSize, DeviceDestroyRoutine destroy) {
+  DeviceList& list = DeviceListOf(kind);
+  list.nodeSize = recordSize < sizeof(DeviceInstance) ? sizeof(DeviceInstance) : recordSize;
+  list.destroy = destroy;
+  return true;
+}
+
+DeviceInstance* NewDeviceInstance(DeviceKind kind, std::int32_t tag) {
+  DeviceList& list = DeviceListOf(kind);
+  auto* node = static_cast<DeviceInstance*>(std::calloc(1, list.nodeSize));
+  if (!node) return nullptr;
+  node->tag = tag;
+  if (g_deviceInsertMode == 1) {
+    node->next = list.head;
+    if (list.head) list.head->previous = node; else list.tail = node;
+    list.head = node;
+  } else {
+    node->previous = list.tail;
+    if (list.tail) list.tail->next = node; else list.head = node;
+    list.tail = node;
+  }
+  ++list.count;
+  return node;
+}
+
+void ClearDeviceList(DeviceList& list) {
+  DeviceInstance* node = list.head;
+  while (node) {
+    DeviceInstance* next = node->next;
+    if (list.destroy) list.destroy(node);
+    node->tag = -1;
+    std::free(node);
+    node = next;
+  }
+  list.head = list.tail = nullptr;
+  list.count = 0;
+}
+
+void ClearDeviceInstances() {
+  for (DeviceList* list : DeviceListTable) ClearDeviceList(*list);
+  if (g_clearElementInstanceLinks) g_clearElementInstanceLinks();
+}
+
+namespace {
+template <class Op>
+void ForAllFlags(Op op) {
+  for (DeviceList* list : DeviceListTable) {
+    op(list->flagsA, list->flagsB);
+    for (DeviceInstance* d = list->head; d; d = d->next) op(d->flagsA, d->flagsB);
+  }
+}
+}  // namespace
+
+void ClearAllDeviceFlags() {
+  ForAllFlags([](std::uint8_t& a, std::uint8_t& b) { a = b = 0; });
+}
+void SetDeviceFlags(std::uint8_t mask) {
+  ForAllFlags([mask](std::uint8_t& a, std::uint8_t& b) { a |= mask; b |= mask; });
+}
+void MaskDeviceFlags(std::uint8_t mask) {
+  ForAllFlags([mask](std::uint8_t& a, std::uint8_t& b) { a &= mask; b &= mask; });
+}
+
+StateLayout ComputeStateLayout() {
+  StateLayout s;
+  int slot = 0;
+  auto block = [&slot](int& base, DeviceKind kind, int statesPer) {
+    base = slot;
+    slot += kHistorySlots * statesPer * DeviceCount(kind);
+  };
+  block(s.capacitorBase, DeviceKind::Capacitor, kStatesPerCapacitor);
+  block(s.inductorBase, DeviceKind::Inductor, kStatesPerInductor);
+  block(s.diodeBase, DeviceKind::Diode, kStatesPerDiode);
+  block(s.jfetBase, DeviceKind::Jfet, kStatesPerJfet);
+  block(s.gaasFetBase, DeviceKind::GaasFet, kStatesPerGaasFet);
+  s.simpleStateSlots = slot;
+  block(s.bjtBase, DeviceKind::Bjt, kStatesPerBjt);
+  block(s.mosfetBase, DeviceKind::Mosfet, kStatesPerMosfet);
+  block(s.bsim4Base, DeviceKind::Bsim4Mosfet, kStatesPerBsim4);
+  block(s.ekvBase, DeviceKind::EkvMosfet, kStatesPerEkv);
+  block(s.igbtBase, DeviceKind::Igbt, kStatesPerIgbt);
+  s.totalSlots = slot;
+  return s;
+}
+
+}  // namespace qv

@@ -1,0 +1,41 @@
+#pragma once
+// Recorded matrix stamps. The set-up pass appends one handle per matrix element a device
+// will ever touch, in the device's stamping order; every later load pass walks the same
+// handles with the stamp cursor and adds into the element values, with no search and no
+// allocation. Handles come from blocks and never move.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+struct ElementHandle {
+  ElementHandle* next;
+  ElementHandle* previous;
+  std::int32_t tag;
+  double* value;  // real part of a SparseElement; the imaginary part is value[1]
+};
+
+class ElementHandleList {
+ public:
+  ElementHandleList() = default;
+  ElementHandleList(ElementHandleList&&) noexcept = default;
+  ElementHandleList& operator=(ElementHandleList&&) noexcept = default;
+
+  // A new handle linked at the tail, or null when memory runs out.
+  ElementHandle* NewNode(std::int32_t tag = 0);
+  void Clear();
+  ElementHandle* head() const { return head_; }
+  ElementHandle* tail() const { return tail_; }
+  std::int32_t count() const { return count_; }
+
+ private:
+  static constexpr int kBlockSize = 1024;
+  ElementHandle* head_ = nullptr;
+  ElementHandle* tail_ = nullptr;
+  std::int32_t count_ = 0;
+  int usedInBlock_ = kBlockSize;
+  std::vector<std::unique_ptr<ElementHandle[]>> blocks_;
+};
+
+}  // namespace qv

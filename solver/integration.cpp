@@ -1,0 +1,247 @@
+#include "solver/integration.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "solver/solver_options.h"
+#include "solver/solver_state.h"
+
+namespace qv {
+
+namespace {
+
+IntegrationHooks g_integrationHooks;
+
+constexpr double kTrapezoidalErrorFactor[2] = {0.5, 0.08333333333};
+constexpr double kGearErrorFactor[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
+constexpr int kMaxGearOrder = 6;
+
+// The history holds four slots per state; orders that would read beyond them are
+// limited here to what the slots hold.
+int HistoryOrder(int order) { return std::min(order, kHistorySlots - 1); }
+
+}  // namespace
+
+IntegrationHooks& IntegrationHookTable() { return g_integrationHooks; }
+
+void ComputeIntegrationCoefficients() {
+  SolverState& s = Solver();
+  double h = s.g_timeStep;
+  double* a = s.g_integrationCoefficients;
+  int order = s.g_integrationOrder;
+  if (s.g_integrationMethod == 1) {
+    if (order == 1) {
+      a[0] = 1.0 / h;
+      a[1] = -1.0 / h;
+    } else if (order == 2) {
+      a[0] = 2.0 / h;
+      a[1] = 1.0;
+    }
+  } else if (s.g_integrationMethod == 0 && order >= 1 && order <= kMaxGearOrder) {
+    // Coefficients of the backward differentiation formula for the variable steps:
+    // sum_i a_i = 0 and sum_i a_i (s_i/h)^j = -1/h (j = 1) or 0 (j > 1).
+    double matrix[kMaxGearOrder + 1][kMaxGearOrder + 1] = {};
+    for (int i = 0; i < 7; ++i) a[i] = 0.0;
+    a[1] = -1.0 / h;
+    for (int i = 0; i <= order; ++i) matrix[0][i] = 1.0;
+    double sum = 0.0;
+    for (int i = 1; i <= order; ++i) {
+      sum += s.g_timeStepHistory[i - 1];
+      double power = 1.0;
+      for (int j = 1; j <= order; ++j) {
+        power *= sum / h;
+        matrix[j][i] = power;
+      }
+    }
+    for (int i = 1; i <= order; ++i)
+      for (int j = i + 1; j <= order; ++j) {
+        matrix[j][i] /= matrix[i][i];
+        for (int k = i + 1; k <= order; ++k) matrix[j][k] -= matrix[j][i] * matrix[i][k];
+      }
+    for (int i = 1; i <= order; ++i)
+      for (int j = i + 1; j <= order; ++j) a[j] -= matrix[j][i] * a[i];
+    a[order] /= matrix[order][order];
+    for (int i = order - 1; i >= 0; --i) {
+      for (int j = i + 1; j <= order; ++j) a[i] -= matrix[i][j] * a[j];
+      a[i] /= matrix[i][i];
+    }
+  }
+  s.g_integrationA0 = a[0];
+  s.g_integrationA1 = a[1];
+}
+
+void IntegrateState(int state) {
+  SolverState& s = Solver();
+  const double* a = s.g_integrationCoefficients;
+  double* q = &s.g_chargeHistory[state];
+  double* i = &s.g_currentHistory[state];
+  int order = s.g_integrationOrder;
+  if (s.g_integrationMethod == 1) {
+    if (order == 1) i[0] = a[0] * q[0] + a[1] * q[1];
+    else if (order == 2) i[0] = a[0] * (q[0] - q[1]) - a[1] * i[1];
+  } else if (s.g_integrationMethod == 0 && order >= 1 && order <= kMaxGearOrder) {
+    double sum = 0.0;
+    for (int k = 0; k <= HistoryOrder(order); ++k) sum += a[k] * q[k];
+    i[0] = sum;
+  }
+}
+
+namespace {
+bool KnownMethod() {
+  const SolverState& s = Solver();
+  int order = s.g_integrationOrder;
+  if (s.g_integrationMethod == 1) return order == 1 || order == 2;
+  return s.g_integrationMethod == 0 && order >= 1 && order <= kMaxGearOrder;
+}
+}  // namespace
+
+void IntegrateCharge(double* geq, double* ceq, double capacitance, int state) {
+  if (!KnownMethod()) return;
+  IntegrateState(state);
+  const SolverState& s = Solver();
+  *geq = s.g_integrationCoefficients[0] * capacitance;
+  *ceq = s.g_currentHistory[state] - s.g_integrationCoefficients[0] * s.g_chargeHistory[state];
+}
+
+void IntegrateChargeConductance(double* geq, int state, double capacitance) {
+  if (!KnownMethod()) return;
+  IntegrateState(state);
+  *geq = Solver().g_integrationCoefficients[0] * capacitance;
+}
+
+void JunctionCharge(const double* values, int limitIndex, int coefficientIndex, int state, double vd,
+                    double pb, double m, double tt, double cd, double czero, double gd,
+                    double* capacitance, bool accumulate) {
+  double qt = 0.0, ct = 0.0;
+  if (tt > 0.0) {
+    qt = tt * cd;
+    ct = tt * gd;
+  }
+  double q, c;
+  if (czero > 0.0 && vd < values[limitIndex]) {
+    double arg = 1.0 - vd / pb;
+    if (arg <= 0.0) arg = 1e-100;
+    double sarg = m == 0.0 ? 1.0 : m == 0.5 ? 1.0 / std::sqrt(arg) : std::exp(-m * std::log(arg));
+    double inverse = m == 1.0 ? 1e50 : 1.0 / (1.0 - m);
+    c = czero * sarg + ct;
+    q = czero * pb * (1.0 - arg * sarg) * inverse + qt;
+  } else if (czero > 0.0) {
+    const double* k = values + coefficientIndex;
+    c = czero * (k[0] + k[1] * vd) + ct;
+    q = czero * (k[2] + k[0] * vd + k[1] * vd * vd / 2.0) + qt;
+  } else {
+    q = qt;
+    c = ct;
+  }
+  double& slot = Solver().g_chargeHistory[state];
+  if (accumulate) {
+    slot += q;
+    *capacitance += c;
+  } else {
+    slot = q;
+    *capacitance = c;
+  }
+}
+
+void ShiftStateHistory() {
+  SolverState& s = Solver();
+  for (std::vector<double>* h : {&s.g_chargeHistory, &s.g_currentHistory}) {
+    std::vector<double>& v = *h;
+    for (std::size_t base = 0; base + kHistorySlots <= v.size(); base += kHistorySlots) {
+      v[base + 3] = v[base + 2];
+      v[base + 2] = v[base + 1];
+      v[base + 1] = v[base];
+    }
+  }
+}
+
+void SpreadStateHistory() {
+  SolverState& s = Solver();
+  for (std::vector<double>* h : {&s.g_chargeHistory, &s.g_currentHistory}) {
+    std::vector<double>& v = *h;
+    for (std::size_t base = 0; base + kHistorySlots <= v.size(); base += kHistorySlots)
+      v[base + 2] = v[base + 3] = v[base + 1];
+  }
+}
+
+void ClearStateHistory() {
+  SolverState& s = Solver();
+  std::fill(s.g_chargeHistory.begin(), s.g_chargeHistory.end(), 0.0);
+  std::fill(s.g_currentHistory.begin(), s.g_currentHistory.end(), 0.0);
+}
+
+double TruncationErrorStep(int state, double bound) { return TruncationErrorStep(state, bound, Options().TRTOL); }
+
+double TruncationErrorStep(int state, double bound, double trtol) {
+  const SolverState& s = Solver();
+  const SolverOptions& o = Options();
+  const double* q = &s.g_chargeHistory[state];
+  const double* i = &s.g_currentHistory[state];
+  const double h = s.g_timeStep;
+  int order = HistoryOrder(std::max(1, s.g_integrationOrder));
+  if (order > kHistorySlots - 2) order = kHistorySlots - 2;  // the differences read q0..q(order+1)
+  double voltTol = o.ABSTOL + o.RELTOL * std::max(std::fabs(i[0]), std::fabs(i[1]));
+  double chargeTol = o.RELTOL * std::max({std::fabs(q[0]), std::fabs(q[1]), o.CHGTOL}) / h;
+  double tol = std::max(voltTol, chargeTol);
+  double diff[kHistorySlots], step[kHistorySlots];
+  for (int k = 0; k <= order + 1; ++k) diff[k] = q[k];
+  for (int k = 0; k <= order; ++k) step[k] = s.g_timeStepHistory[k];
+  for (int j = order;;) {
+    for (int k = 0; k <= j; ++k) diff[k] = (diff[k] - diff[k + 1]) / step[k];
+    if (--j < 0) break;
+    for (int k = 0; k <= j; ++k) step[k] = step[k + 1] + s.g_timeStepHistory[k];
+  }
+  double factor = s.g_integrationMethod == 1 ? kTrapezoidalErrorFactor[order - 1] : kGearErrorFactor[order - 1];
+  double del = trtol * tol / std::max(o.ABSTOL, factor * std::fabs(diff[0]));
+  if (order == 2) del = std::sqrt(del);
+  else if (order > 2) del = std::exp(std::clamp(std::log(del) / order, -350.0, 350.0));
+  return std::min(bound, del * del);
+}
+
+double ComputeTruncationTimeStep(bool limitGrowth) {
+  const SolverState& s = Solver();
+  StateLayout layout = ComputeStateLayout();
+  double bound = 1e20;
+  auto state = [](int slotBase, int index) { return slotBase + kHistorySlots * index; };
+  for (int slot = 0; slot < s.g_simpleStateSlots; slot += kHistorySlots) bound = TruncationErrorStep(slot, bound);
+  auto firstThree = [&](int base, DeviceKind kind, int statesPer) {
+    for (int n = 0; n < DeviceCount(kind); ++n)
+      for (int k = 0; k < 3; ++k) bound = TruncationErrorStep(state(base, n * statesPer + k), bound);
+  };
+  firstThree(layout.bjtBase, DeviceKind::Bjt, kStatesPerBjt);
+  firstThree(layout.mosfetBase, DeviceKind::Mosfet, kStatesPerMosfet);
+  int n = 0;
+  for (DeviceInstance* d : Devices(DeviceKind::Bsim4Mosfet)) {
+    unsigned tested = 0x7u | (g_integrationHooks.bsim4TestedStates ? g_integrationHooks.bsim4TestedStates(d) : 0u);
+    for (int k = 0; k < kStatesPerBsim4; ++k)
+      if ((tested >> k & 1u) && k != 4 && k != 8)
+        bound = TruncationErrorStep(state(layout.bsim4Base, n * kStatesPerBsim4 + k), bound);
+    ++n;
+  }
+  for (int e = 0; e < DeviceCount(DeviceKind::EkvMosfet) * kStatesPerEkv; ++e)
+    bound = TruncationErrorStep(state(layout.ekvBase, e), bound);
+  for (int g = 0; g < DeviceCount(DeviceKind::Igbt); ++g)
+    for (int k = 0; k < kStatesPerIgbt; ++k)
+      bound = TruncationErrorStep(state(layout.igbtBase, g * kStatesPerIgbt + k), bound,
+                                  k == 4 ? 1.0 : Options().TRTOL);
+  double step = std::min(std::sqrt(bound), s.g_maxTimeStep);
+  if (limitGrowth) step = std::min(step, 2.0 * s.g_timeStep);
+  return step;
+}
+
+void AcceptMosfetHistory() {
+  if (g_integrationHooks.acceptMosfetHistory) g_integrationHooks.acceptMosfetHistory();
+  AcceptBsim4History();
+  AcceptEkvHistory();
+  if (g_integrationHooks.acceptIgbtHistory) g_integrationHooks.acceptIgbtHistory();
+}
+
+void AcceptBsim4History() {
+  if (g_integrationHooks.acceptBsim4History) g_integrationHooks.acceptBsim4History();
+}
+
+void AcceptEkvHistory() {
+  if (g_integrationHooks.acceptEkvHistory) g_integrationHooks.acceptEkvHistory();
+}
+
+}  // namespace qv

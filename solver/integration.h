@@ -1,0 +1,52 @@
+#pragma once
+// Numerical integration of the charge states, the integration coefficients, the junction
+// charge of a depletion capacitance with transit time, and the local-truncation-error
+// time step. All of it works on the global solver state (Solver()).
+#include "solver/device_list.h"
+
+namespace qv {
+
+// Fills the coefficients a0..a6 for the current method, order, step and step history.
+void ComputeIntegrationCoefficients();
+
+// Derivative of the state into slot 0 of g_currentHistory; geq = a0 * capacitance and
+// ceq = i0 - a0 * q0 are the companion conductance and current.
+void IntegrateCharge(double* geq, double* ceq, double capacitance, int state);
+void IntegrateChargeConductance(double* geq, int state, double capacitance);
+void IntegrateState(int state);
+
+// Charge and capacitance of a junction. values[limitIndex] is the depletion limit
+// FC * PB, values[coefficientIndex ..] the coefficients c1, c2, c3 of the linear
+// continuation beyond it. With accumulate set, Q and C are added to what is there.
+void JunctionCharge(const double* values, int limitIndex, int coefficientIndex, int state, double vd,
+                    double pb, double m, double tt, double cd, double czero, double gd,
+                    double* capacitance, bool accumulate);
+
+// History of every state: shift at an accepted point, spread slot 1 into 2 and 3, clear.
+void ShiftStateHistory();
+void SpreadStateHistory();
+void ClearStateHistory();
+
+// Square of the largest step the state's truncation error allows, or bound when smaller.
+double TruncationErrorStep(int state, double bound);
+double TruncationErrorStep(int state, double bound, double trtol);
+// The next time step from every state that takes part in the error control.
+double ComputeTruncationTimeStep(bool limitGrowth);
+
+// Model hooks: which of a BSIM4 instance's states 3, 5, 6 and 7 take part in the error
+// control (bit n for state n; states 0-2 always do), and the accepted-point history
+// copies of the MOSFET kinds and IGBTs.
+struct IntegrationHooks {
+  unsigned (*bsim4TestedStates)(const DeviceInstance* instance) = nullptr;
+  void (*acceptMosfetHistory)() = nullptr;
+  void (*acceptBsim4History)() = nullptr;
+  void (*acceptEkvHistory)() = nullptr;
+  void (*acceptIgbtHistory)() = nullptr;
+};
+IntegrationHooks& IntegrationHookTable();
+
+void AcceptMosfetHistory();
+void AcceptBsim4History();
+void AcceptEkvHistory();
+
+}  // namespace qv

@@ -1,0 +1,122 @@
+#include "solver/limiting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "solver/solver_options.h"
+#include "solver/solver_state.h"
+
+namespace qv {
+
+double LimitJunctionVoltage(double vnew, double vold, double vt, double vcrit, int* check) {
+  if (vnew > vcrit && std::fabs(vnew - vold) > 2.0 * vt) {
+    if (vold > 0.0) {
+      double arg = 1.0 + (vnew - vold) / vt;
+      vnew = arg > 0.0 ? vold + vt * std::log(arg) : vcrit;
+    } else {
+      vnew = vt * std::log(vnew / vt);
+    }
+    *check = 1;
+  } else {
+    *check = 0;
+  }
+  return vnew;
+}
+
+void LimitJunctionVoltageInPlace(double* v, int* check, double vold, double vt, double vcrit) {
+  int limited = 0;
+  double value = LimitJunctionVoltage(*v, vold, vt, vcrit, &limited);
+  if (limited) *v = value;
+  else *check = 0;
+}
+
+double LimitFetVoltage(double vnew, double vold, double vto) {
+  double vtsthi = std::fabs(2.0 * (vold - vto)) + 2.0;
+  double vtstlo = vtsthi / 2.0 + 2.0;
+  double vtox = vto + 3.5;
+  double delv = vnew - vold;
+  if (vold >= vto) {
+    if (vold >= vtox) {
+      if (delv <= 0.0) {
+        if (vnew >= vtox) {
+          if (-delv > vtstlo) vnew = vold - vtstlo;
+        } else {
+          vnew = std::max(vnew, vto + 2.0);
+        }
+      } else if (delv >= vtsthi) {
+        vnew = vold + vtsthi;
+      }
+    } else {
+      vnew = delv <= 0.0 ? std::max(vnew, vto - 0.5) : std::min(vnew, vto + 4.0);
+    }
+  } else if (delv <= 0.0) {
+    if (-delv > vtsthi) vnew = vold - vtsthi;
+  } else if (vnew <= vto + 0.5) {
+    if (delv > vtstlo) vnew = vold + vtstlo;
+  } else {
+    vnew = vto + 0.5;
+  }
+  return vnew;
+}
+
+void LimitFetVoltageInPlace(double* v, double vold, double vto) { *v = LimitFetVoltage(*v, vold, vto); }
+
+double LimitDrainSourceVoltage(double vnew, double vold) {
+  if (vold >= 3.5) {
+    if (vnew > vold) return std::min(vnew, 3.0 * vold + 2.0);
+    if (vnew < 3.5) return std::max(vnew, 2.0);
+    return vnew;
+  }
+  return vnew > vold ? std::min(vnew, 4.0) : std::max(vnew, -0.5);
+}
+
+namespace {
+double Larger(double a, double b) { return std::max(std::fabs(a), std::fabs(b)); }
+}  // namespace
+
+bool TestCurrentConvergence(double a, double b) {
+  return std::fabs(a - b) < Options().ABSTOL + Options().RELTOL * Larger(a, b);
+}
+
+bool TestVoltageConvergence(double a, double b) {
+  return std::fabs(a - b) < Options().VNTOL + Options().RELTOL * Larger(a, b);
+}
+
+int CountCurrentNonConvergence(double a, double b) {
+  if (std::fabs(a - b) > Options().ABSTOL + Options().RELTOL * Larger(a, b)) {
+    ++Solver().g_nonConvergedCount;
+    return 1;
+  }
+  return 0;
+}
+
+int TestUnknownConvergence(double newValue, double oldValue) {
+  if (std::fabs(newValue - oldValue) > Options().VNTOL + Options().RELTOL * Larger(newValue, oldValue)) {
+    ++Solver().g_nonConvergedCount;
+    return 1;
+  }
+  return 0;
+}
+
+int TestValueConvergence(double* stored, double newValue) {
+  int failed = 0;
+  if (std::fabs(newValue - *stored) > Options().RELTOL * Larger(newValue, *stored) + 1e-20) {
+    ++Solver().g_nonConvergedCount;
+    failed = 1;
+  }
+  *stored = newValue;
+  return failed;
+}
+
+void ClampToRmin(double* value) {
+  double rmin = Options().RMIN;
+  if (*value == 0.0) *value = rmin;
+  else if (std::fabs(*value) < rmin) *value = std::copysign(rmin, *value);
+}
+
+void ClampAwayFromZero(double* value) {
+  if (*value == 0.0) *value = 1e-100;
+  else if (std::fabs(*value) < 1e-100) *value = std::copysign(1e-100, *value);
+}
+
+}  // namespace qv

@@ -1,0 +1,60 @@
+#pragma once
+// Services of other subsystems that the solver calls through function pointers, so the
+// solver builds and is tested before (and without) those subsystems. The application
+// installs the real services at start-up; the defaults below are the least behaviour
+// that keeps a run sound: keyboard polling through UiServices, the floating-point status
+// read from <cfenv>, and no digital part, expressions or documents.
+#include <string_view>
+
+#include "core/message_id.h"
+
+namespace qv {
+
+struct DeviceInstance;
+
+struct SolverHooks {
+  // PollRunKeyboard(context, n): looks at the keyboard on every n-th call; Esc sets the
+  // run's stop request and is returned as 27.
+  int (*pollRunKeyboard)(void* context, int n) = nullptr;
+  bool (*stopRequested)() = nullptr;
+  void (*setStopRequested)() = nullptr;
+  // ReportMathError(): the pending floating-point fault as a MessageId (15061 after
+  // reporting it), 0 when none.
+  MessageId (*reportMathError)() = nullptr;
+  // Digital simulator: settle at an operating point; process the events of g_time
+  // (sets *changed when a digital change affects the analog side).
+  MessageId (*settleDigitalOperatingPoint)() = nullptr;
+  MessageId (*processDigitalEvents)(bool* changed) = nullptr;
+  // Expression engine: new values for the RND tokens of a point; periodic random values.
+  void (*refreshRandomValues)() = nullptr;
+  void (*refreshPeriodicRandomValues)() = nullptr;
+  // Writes one line of the non-convergence report to the open report file; returns
+  // false when no report file is open (nothing is printed then). `numericOutput` tells
+  // that the line goes to the numeric output file, which gets the report header.
+  bool (*writeReportLine)(std::string_view line, bool* numericOutput) = nullptr;
+  // Scoped name of the part a device was built from ("" when none), node names.
+  std::string_view (*partName)(const DeviceInstance* device) = nullptr;
+  std::string_view (*nodeName)(int node) = nullptr;
+  // Status bar visibility and the DC-sweep test of the iteration text.
+  bool (*statusBarVisible)() = nullptr;
+  // Builds the initial state of a run (PrepareInitialState of the transient driver).
+  MessageId (*prepareInitialState)() = nullptr;
+  // The run log line of source stepping ("Sources at %g%%.").
+  void (*runLog)(std::string_view text) = nullptr;
+  // End of an analysis: the circuit document's part display states and node values
+  // (with no current circuit these do nothing).
+  void (*endAnalysisInCircuit)() = nullptr;
+  // Instance values printed in a non-convergence line (code-specific, in table order).
+  void (*nonConvergenceValues)(const void* device, int code, double values[4]) = nullptr;
+};
+
+SolverHooks& Hooks();
+
+// Calls through the hooks, with the defaults when a hook is not installed.
+int PollRunKeyboard(void* context, int n);
+bool RunStopRequested();
+void RequestRunStop();
+void ClearRunStopRequest();
+MessageId SolverReportMathError();
+
+}  // namespace qv

@@ -1,0 +1,54 @@
+#pragma once
+// Pivot-candidate index of the Markowitz ordering: a minimum tree over the Markowitz
+// products of the positions 1..n. The pivot searches visit positions from the highest
+// number downwards and only care about positions whose product does not exceed the best
+// seen so far; the tree finds the next such position in O(log n) instead of scanning the
+// product array, so ordering a matrix costs time close to linear in its size.
+#include <climits>
+#include <vector>
+
+namespace qv {
+
+class MarkowitzIndex {
+ public:
+  static constexpr int kAbsent = INT_MAX;  // position is no candidate
+
+  explicit MarkowitzIndex(int size) : leaves_(1) {
+    while (leaves_ < size + 1) leaves_ *= 2;
+    tree_.assign(2 * leaves_, kAbsent);
+  }
+
+  void Set(int position, int value) {
+    int node = leaves_ + position;
+    if (tree_[node] == value) return;
+    tree_[node] = value;
+    for (node /= 2; node >= 1; node /= 2) {
+      int smaller = tree_[2 * node] < tree_[2 * node + 1] ? tree_[2 * node] : tree_[2 * node + 1];
+      if (tree_[node] == smaller) break;
+      tree_[node] = smaller;
+    }
+  }
+
+  int Get(int position) const { return tree_[leaves_ + position]; }
+
+  // Highest position in [low, high] whose value is <= limit, or -1 when none.
+  int HighestAtMost(int low, int high, int limit) const {
+    if (low > high) return -1;
+    return Descend(1, 0, leaves_ - 1, low, high, limit);
+  }
+
+ private:
+  int Descend(int node, int nodeLow, int nodeHigh, int low, int high, int limit) const {
+    if (nodeHigh < low || nodeLow > high || tree_[node] > limit) return -1;
+    if (nodeLow == nodeHigh) return nodeLow;
+    int middle = (nodeLow + nodeHigh) / 2;
+    int found = Descend(2 * node + 1, middle + 1, nodeHigh, low, high, limit);
+    if (found >= 0) return found;
+    return Descend(2 * node, nodeLow, middle, low, high, limit);
+  }
+
+  int leaves_;
+  std::vector<int> tree_;
+};
+
+}  // namespace qv

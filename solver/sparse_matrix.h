@@ -1,0 +1,147 @@
+#pragma once
+// The sparse LU matrix under every analog analysis: modified-nodal-analysis matrices of one
+// run, real (operating point, transient, DC sweep) or complex (AC). Elements are created
+// by equation number during the set-up pass and never move afterwards, so device loads
+// add into them through recorded pointers (a pointer to an element is a pointer to its
+// real part; the imaginary part follows it).
+//
+// Equation numbers given to the interface are external numbers (1..N, 0 is ground); the
+// matrix keeps its own internal numbering, which the ordering permutes.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/message_id.h"
+
+namespace qv {
+
+inline constexpr MessageId kMsgMatrixSingular = 15051;  // "%EMatrix is singular."
+inline constexpr MessageId kMsgNegativeMatrixSize = 101;
+
+struct SparseElement {
+  double real;       // first field: device loads add through a double* to the element
+  double imaginary;  // directly after real (AC loads add at pointer + 1)
+  std::int32_t row;
+  std::int32_t column;
+  SparseElement* nextInRow;
+  SparseElement* nextInColumn;
+  // Back links: exchanges and fill-ins relink an element by walking only the active part
+  // of its row or column instead of the whole list from its head.
+  SparseElement* previousInRow;
+  SparseElement* previousInColumn;
+};
+
+class MarkowitzIndex;  // pivot-candidate index of the ordering (sparse_markowitz.h)
+
+struct SparseMatrix {
+  SparseMatrix();
+  ~SparseMatrix();
+  SparseMatrix(const SparseMatrix&) = delete;
+  SparseMatrix& operator=(const SparseMatrix&) = delete;
+
+  double absoluteThreshold = 0.0;
+  int allocatedSize = 0;
+  int allocatedExternalSize = 0;
+  int isComplex = 0;
+  int currentSize = 0;
+  std::vector<SparseElement*> diagonal;
+  std::vector<int> complexDirect;
+  std::vector<int> realDirect;
+  int elementCount = 0;
+  MessageId error = 0;
+  int externalSize = 0;
+  std::vector<int> externalToInternalColumn;
+  std::vector<int> externalToInternalRow;
+  int factored = 0;
+  int fillinCount = 0;
+  std::vector<SparseElement*> firstInColumn;
+  std::vector<SparseElement*> firstInRow;
+  std::vector<SparseElement*> lastInColumn;  // tails, for walks over the active part
+  std::vector<SparseElement*> lastInRow;
+  std::vector<double> workVector;               // two doubles per internal number
+  std::vector<SparseElement*> workPointers;     // element table of indirect factorisation
+  int workVectorsMade = 0;
+  std::vector<int> internalToExternalColumn;
+  std::vector<int> internalToExternalRow;
+  std::vector<int> rowCount;
+  std::vector<int> columnCount;
+  std::vector<int> markowitzProduct;
+  int needsOrdering = 1;
+  int partitioned = 0;
+  int previousWasComplex = 0;
+  double relativeThreshold = 1e-3;
+  int rowsLinked = 0;
+  int singletonCount = 0;
+  int size = 0;
+  SparseElement groundElement{};
+
+  // Element memory: an initial block of 6 x n, a fill-in reserve of 4 x n, then blocks of
+  // 2040. Blocks are only ever released with the matrix.
+  struct ElementBlock {
+    std::unique_ptr<SparseElement[]> elements;
+    int used = 0;
+    int capacity = 0;
+  };
+  std::vector<ElementBlock> elementBlocks;
+  ElementBlock fillinReserve;
+  std::unique_ptr<MarkowitzIndex> allPositions;       // products of every active position
+  std::unique_ptr<MarkowitzIndex> diagonalPositions;  // products where a diagonal exists
+
+  // While ordering, elements keep the row and column numbers they had when the ordering
+  // began ("slots"); exchanges only swap these maps, and the row and column lists hold
+  // just the not yet eliminated elements, unsorted. The ordering renumbers the elements
+  // and sorts every list once at its end.
+  std::vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
+  std::vector<int> markTag;                  // scatter marks of the elimination, by row slot
+  std::vector<SparseElement*> markElement;
+  int markCounter = 0;
+};
+
+inline constexpr int kLargestProduct = 2147483646;
+inline constexpr int kElementBlockSize = 2040;
+
+// The holder's matrix pointer gets a new empty complex-capable matrix; 0 or 15002.
+MessageId SparseCreate(SparseMatrix** holder);
+// Underlying create: refuses a negative size with 101 (matrix null).
+SparseMatrix* SparseCreateMatrix(int size, int complex, MessageId* error);
+void SparseDestroy(SparseMatrix* matrix);
+MessageId SparseError(const SparseMatrix* matrix);
+
+// Pointer to the real value of element (row, column), external numbers, created when
+// missing; the ground element for row or column 0; null (error 15002) when memory fails.
+double* SparseGetElement(SparseMatrix* matrix, int row, int column);
+void SparseClear(SparseMatrix* matrix);
+MessageId SparsePreorder(SparseMatrix* matrix);
+MessageId SparseFactorWithGmin(SparseMatrix* matrix, double gmin);
+MessageId SparseFactor(SparseMatrix* matrix);
+void SparseAddGmin(SparseMatrix* matrix, double value);
+MessageId SparseLUFactor(SparseMatrix* matrix);
+MessageId SparseOrderAndFactor(SparseMatrix* matrix, double relativeThreshold,
+                               double absoluteThreshold, bool diagonalPreference);
+// Real: rhs and solution are doubles indexed by external number. Complex: (re, im)
+// pairs. solution[0] is not written; rhs and solution may be one array.
+void SparseSolve(SparseMatrix* matrix, const double* rhs, double* solution);
+
+// The Gmin-stepping flag of the operating-point driver, read by SparseFactorWithGmin.
+extern int g_gminSteppingActive;
+
+// ---- Internal operations shared by the matrix sources ----
+namespace sparse_detail {
+SparseElement* NewElement(SparseMatrix* m, bool fillin);
+// Element (row, column), internal numbers; created at its place when create is set.
+SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, bool fillin);
+void LinkIntoRow(SparseMatrix* m, SparseElement* e, SparseElement* after);
+void LinkIntoColumn(SparseMatrix* m, SparseElement* e, SparseElement* after);
+void LinkRows(SparseMatrix* m);
+MessageId MakeWorkVectors(SparseMatrix* m);
+inline double Magnitude(const SparseElement* e) {
+  return (e->real < 0 ? -e->real : e->real) + (e->imaginary < 0 ? -e->imaginary : e->imaginary);
+}
+// Links every row and column list again in sorted order (after an ordering).
+MessageId RebuildSortedLists(SparseMatrix* m);
+void DecidePartition(SparseMatrix* m);
+MessageId FactorRealInOrder(SparseMatrix* m);
+MessageId FactorComplexInOrder(SparseMatrix* m);
+}  // namespace sparse_detail
+
+}  // namespace qv

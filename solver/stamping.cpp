@@ -1,0 +1,281 @@
+#include "solver/stamping.h"
+
+#include <algorithm>
+
+#include "solver/solver_hooks.h"
+
+namespace qv {
+
+namespace {
+
+BranchNumbering g_branchNumbering[kDeviceKindCount] = {};
+DeviceRoutine g_setUpRoutines[static_cast<int>(SetUpStep::Count)] = {};
+DeviceRoutine g_loadRoutines[static_cast<int>(LoadStep::Count)] = {};
+
+// The kinds that own branch unknowns, in numbering order: the independent sources come
+// before the polynomial sources, which copy their controlling sources' numbers.
+constexpr DeviceKind kBranchOrder[] = {
+    DeviceKind::SineSource,     DeviceKind::PulseSource,      DeviceKind::UserSource,
+    DeviceKind::SpiceSource,    DeviceKind::DependentSource,  DeviceKind::PolySource,
+    DeviceKind::FunctionSource, DeviceKind::SampleAndHold,    DeviceKind::TableSource,
+    DeviceKind::LaplaceSource,  DeviceKind::Table3Source,     DeviceKind::TransmissionLine,
+    DeviceKind::LossyLine,      DeviceKind::DacConverter};
+
+// One entry of the load order: the routine, the kind whose list must not be empty (or
+// none), whether an error ends the pass, and whether it runs only for DC solutions.
+struct LoadEntry {
+  LoadStep step;
+  int guardKind;
+  bool stops;
+  bool dcOnly;
+};
+
+constexpr int kNoGuard = -1;
+constexpr int Guard(DeviceKind kind) { return static_cast<int>(kind); }
+
+constexpr LoadEntry kLoadOrder[] = {
+    {LoadStep::Diodes, kNoGuard, false, false},
+    {LoadStep::LossyLines, Guard(DeviceKind::LossyLine), true, false},
+    {LoadStep::DependentSources, kNoGuard, false, false},
+    {LoadStep::PolySources, kNoGuard, false, false},
+    {LoadStep::LaplaceSources, Guard(DeviceKind::LaplaceSource), true, false},
+    {LoadStep::Table3Sources, Guard(DeviceKind::Table3Source), true, false},
+    {LoadStep::FunctionSources, Guard(DeviceKind::FunctionSource), true, false},
+    {LoadStep::Timers, kNoGuard, true, false},
+    {LoadStep::SampleAndHolds, kNoGuard, true, false},
+    {LoadStep::TableSources, kNoGuard, false, false},
+    {LoadStep::BjtDevices, kNoGuard, false, false},
+    {LoadStep::OpampDevices, kNoGuard, false, false},
+    {LoadStep::Igbts, kNoGuard, false, false},
+    {LoadStep::MosfetDevices, Guard(DeviceKind::Mosfet), false, false},
+    {LoadStep::Bsim12Devices, Guard(DeviceKind::Mosfet), false, false},
+    {LoadStep::Bsim3Devices, Guard(DeviceKind::Mosfet), false, false},
+    {LoadStep::Bsim4Devices, Guard(DeviceKind::Bsim4Mosfet), false, false},
+    {LoadStep::EkvDevices, Guard(DeviceKind::EkvMosfet), false, false},
+    {LoadStep::JfetDevices, kNoGuard, false, false},
+    {LoadStep::GaasFetDevices, kNoGuard, false, false},
+    {LoadStep::TransmissionLines, kNoGuard, false, false},
+    {LoadStep::IndependentSources, kNoGuard, false, false},
+    {LoadStep::DtoaBridges, kNoGuard, false, false},
+    {LoadStep::Resistors, kNoGuard, true, false},
+    {LoadStep::VoltageSwitches, kNoGuard, false, false},
+    {LoadStep::CurrentSwitches, kNoGuard, false, false},
+    {LoadStep::Switches, kNoGuard, false, false},
+    {LoadStep::Inductors, kNoGuard, true, false},
+    {LoadStep::Capacitors, kNoGuard, true, false},
+    {LoadStep::AtodBridges, kNoGuard, true, false},
+    {LoadStep::UpdateAdcConverters, kNoGuard, true, true},
+    {LoadStep::DacConverters, kNoGuard, true, true},
+    {LoadStep::InitialConditions, kNoGuard, false, false},
+};
+
+void ComputeLoadFlags(SolverState& s) {
+  s.g_loadFromSolution = !((s.g_runPhase == 1 && s.g_initMode == kInitJunction) ||
+                           (s.g_useInitialConditions && s.g_initMode == kInitFirstTimePoint));
+  s.g_transientOrAcLoad = s.g_runPhase == 2 || s.g_runPhase == 3;
+  s.g_transientOpWithUic = s.g_solverAnalysis == 2 && s.g_useInitialConditions;
+  s.g_chargeLoad = s.g_runPhase == 2 || s.g_solverAnalysis == 2 || s.g_initMode == kInitSmallSignal;
+  s.g_uicFirstStep = s.g_initMode == kInitFirstTimePoint && s.g_useInitialConditions;
+  s.g_firstOrPredictedStep = s.g_initMode == kInitFirstTimePoint || s.g_initMode == kInitPredict;
+  s.g_storeCharges = s.g_transientOrAcLoad || s.g_transientOpWithUic || s.g_initMode == kInitSmallSignal;
+}
+
+}  // namespace
+
+bool RegisterBranchNumbering(DeviceKind kind, BranchNumbering numbering) {
+  g_branchNumbering[static_cast<int>(kind)] = numbering;
+  return true;
+}
+
+bool RegisterSetUpRoutine(SetUpStep step, DeviceRoutine routine) {
+  g_setUpRoutines[static_cast<int>(step)] = routine;
+  return true;
+}
+
+bool RegisterLoadRoutine(LoadStep step, DeviceRoutine routine) {
+  g_loadRoutines[static_cast<int>(step)] = routine;
+  return true;
+}
+
+int NumberBranchEquations() {
+  int last = Solver().g_nodeCount + DeviceCount(DeviceKind::Inductor);
+  for (DeviceKind kind : kBranchOrder) {
+    BranchNumbering numbering = g_branchNumbering[static_cast<int>(kind)];
+    if (!numbering) continue;
+    for (DeviceInstance* d : Devices(kind)) last = numbering(d, last);
+  }
+  return last;
+}
+
+int EquationCount() {
+  int count = NumberBranchEquations();
+  return Solver().g_analysisKind == 1 ? 2 * count : count;
+}
+
+MessageId MatrixElement(int row, int column) {
+  SolverState& s = Solver();
+  ElementHandle* handle = s.g_elementHandles ? s.g_elementHandles->NewNode() : nullptr;
+  if (!handle) return kMsgOutOfMemory;
+  s.g_stampCursor = handle;
+  handle->value = s.g_circuitMatrix ? SparseGetElement(s.g_circuitMatrix, row, column) : nullptr;
+  return handle->value ? 0 : kMsgOutOfMemory;
+}
+
+MessageId SetUpConductance(int a, int b) {
+  MessageId r;
+  if ((r = MatrixElement(a, b)) || (r = MatrixElement(b, a)) || (r = MatrixElement(a, a)) ||
+      (r = MatrixElement(b, b)))
+    return r;
+  return 0;
+}
+
+MessageId SetUpTransconductance(int controlPlus, int controlMinus, int outPlus, int outMinus) {
+  MessageId r;
+  if ((r = MatrixElement(outPlus, controlPlus)) || (r = MatrixElement(outPlus, controlMinus)) ||
+      (r = MatrixElement(outMinus, controlPlus)) || (r = MatrixElement(outMinus, controlMinus)))
+    return r;
+  return 0;
+}
+
+MessageId SetUpBranch(int k, int p, int n) {
+  MessageId r;
+  if ((r = MatrixElement(k, p)) || (r = MatrixElement(k, n)) || (r = MatrixElement(p, k)) ||
+      (r = MatrixElement(n, k)))
+    return r;
+  return 0;
+}
+
+MessageId SetUpControlledSource(int type, int k, int controlPlus, int controlMinus, int outPlus, int outMinus) {
+  MessageId r = 0;
+  switch (type) {
+    case 0:
+      return SetUpTransconductance(controlPlus, controlMinus, outPlus, outMinus);
+    case 1:
+      if ((r = SetUpBranch(k, controlPlus, controlMinus)) || (r = MatrixElement(outPlus, k)) ||
+          (r = MatrixElement(outMinus, k)))
+        return r;
+      return 0;
+    case 2:
+      if ((r = MatrixElement(k, controlPlus)) || (r = MatrixElement(k, controlMinus)) ||
+          (r = SetUpBranch(k, outPlus, outMinus)))
+        return r;
+      return 0;
+    case 3:
+      if ((r = SetUpBranch(k, controlPlus, controlMinus)) || (r = SetUpBranch(k + 1, outPlus, outMinus)) ||
+          (r = MatrixElement(k + 1, k)))
+        return r;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void StampVoltageBranch(int k, double value) {
+  StampNext(1.0);
+  StampNext(-1.0);
+  StampNext(1.0);
+  StampNext(-1.0);
+  Solver().g_rhsVector[k] += value;
+}
+
+void StampControlledSource(int type, double gain) {
+  auto branch = [] {
+    StampNext(1.0);
+    StampNext(-1.0);
+    StampNext(1.0);
+    StampNext(-1.0);
+  };
+  switch (type) {
+    case 0:
+      StampNext(gain);
+      StampNext(-gain);
+      StampNext(-gain);
+      StampNext(gain);
+      break;
+    case 1:
+      branch();
+      StampNext(gain);
+      StampNext(-gain);
+      break;
+    case 2:
+      StampNext(-gain);
+      StampNext(gain);
+      branch();
+      break;
+    case 3:
+      branch();
+      branch();
+      StampNext(-gain);
+      break;
+    default:
+      break;
+  }
+}
+
+void BeginLoadPass(bool setUpPass) {
+  SolverState& s = Solver();
+  if (!s.g_circuitMatrix) return;
+  // A set-up pass records the handles afresh, so a repeated set-up on the same matrix
+  // cannot leave stale handles in front of the new ones.
+  if (setUpPass && s.g_elementHandles) s.g_elementHandles->Clear();
+  s.g_stampCursor = s.g_elementHandles ? s.g_elementHandles->head() : nullptr;
+  std::fill(s.g_rhsVector.begin(), s.g_rhsVector.end(), 0.0);
+  if (!setUpPass) SparseClear(s.g_circuitMatrix);
+}
+
+MessageId SetUpAllDevices() {
+  if (Solver().g_equationCount == 0) return 0;
+  BeginLoadPass(true);
+  for (DeviceRoutine routine : g_setUpRoutines)
+    if (routine)
+      if (MessageId r = routine()) return r;
+  return 0;
+}
+
+MessageId LoadAllDevices() {
+  SolverState& s = Solver();
+  if (s.g_equationCount == 0) return 0;
+  s.g_generatedTotal = s.g_dissipatedTotal = s.g_storedTotal = ComplexValue{0.0, 0.0};
+  if (s.g_devicesSetUp && (s.g_initMode == kInitFirstTimePoint || s.g_initMode == kInitPredict ||
+                           (s.g_dcSolution && s.g_iterationCount == 0)))
+    if (Hooks().refreshPeriodicRandomValues) Hooks().refreshPeriodicRandomValues();
+  ComputeLoadFlags(s);
+  s.g_atodStepFactor = 1.0;
+  bool freshSetUp = s.g_devicesSetUp == 0;
+  if (freshSetUp)
+    if (MessageId r = SetUpAllDevices()) return r;
+  // After a fresh set-up the values are all zero already and are not cleared again.
+  if (s.g_circuitMatrix) {
+    s.g_stampCursor = s.g_elementHandles ? s.g_elementHandles->head() : nullptr;
+    std::fill(s.g_rhsVector.begin(), s.g_rhsVector.end(), 0.0);
+    if (!freshSetUp) SparseClear(s.g_circuitMatrix);
+  }
+  for (const LoadEntry& entry : kLoadOrder) {
+    DeviceRoutine routine = g_loadRoutines[static_cast<int>(entry.step)];
+    if (!routine) continue;
+    if (entry.guardKind != kNoGuard && DeviceListTable[entry.guardKind]->count == 0) continue;
+    if (entry.dcOnly && !s.g_dcSolution) continue;
+    MessageId r = routine();
+    if (r && entry.stops) return r;
+  }
+  return SolverReportMathError();
+}
+
+void FreeMatrixAndHandles(MatrixHolder& holder) {
+  SolverState& s = Solver();
+  if (s.g_circuitMatrix == holder.matrix) {
+    s.g_circuitMatrix = nullptr;
+    s.g_stampCursor = nullptr;
+  }
+  if (s.g_elementHandles == &holder.handles) s.g_elementHandles = nullptr;
+  SparseDestroy(holder.matrix);
+  holder.matrix = nullptr;
+  holder.handles.Clear();
+}
+
+void FreeSecondaryMatrices() {
+  FreeMatrixAndHandles(Solver().g_operatingPointMatrix);
+  FreeMatrixAndHandles(Solver().g_timeLoopMatrix);
+}
+
+}  // namespace qv
