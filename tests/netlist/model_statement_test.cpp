@@ -83,6 +83,7 @@ TEST_F(ModelStatementTest, StatementErrorsAreReportedOnceAndLeaveTheTable) {
   }
   EXPECT_NE(ui.messages[0].text.find("')'"), std::string::npos) << ui.messages[0].text;
   EXPECT_EQ(ui.messages[0].messageId, 11900);
+  EXPECT_NE(ui.messages[0].text.find(".MODEL QW NPN(BF=100"), std::string::npos) << ui.messages[0].text;
   // The same name as another type, or in another scope, is no duplicate.
   EXPECT_EQ(Parse(".MODEL QX PNP(BF=100)"), 0);
   EXPECT_EQ(Parse(".MODEL QX NPN(BF=100)", 2), 0);
