@@ -307,6 +307,7 @@ void SparseClear(SparseMatrix* m) {
   m->error = 0;
   m->factored = 0;
   m->previousWasComplex = m->isComplex;
+  m->compact.valuesCurrent = false;
 }
 
 MessageId SparsePreorder(SparseMatrix* m) {
@@ -368,6 +369,10 @@ void SparseSolve(SparseMatrix* m, const double* rhs, double* solution) {
   const int n = m->size;
   if (!m->factored || static_cast<int>(m->workVector.size()) < 2 * (n + 1)) return;
   double* w = m->workVector.data();
+  if (!m->isComplex && m->compact.valuesCurrent) {
+    SolveRealCompact(m, rhs, solution);
+    return;
+  }
   if (!m->isComplex) {
     for (int k = 1; k <= n; ++k) w[k] = rhs[m->internalToExternalRow[k]];
     for (int k = 1; k <= n; ++k) {
