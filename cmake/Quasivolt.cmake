@@ -7,7 +7,12 @@ function(qv_engine_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  # Folders arrive one by one; a dependency whose folder does not exist yet is skipped.
+  foreach(dep IN LISTS ARG_DEPENDS)
+    if(TARGET ${dep})
+      target_link_libraries(${target} PUBLIC ${dep})
+    endif()
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY QV_ENGINE_TARGETS ${target})
 endfunction()
 
@@ -46,8 +51,10 @@ function(qv_test_folder target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "QV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
-    DISCOVERY_TIMEOUT 60)
+  # One CTest entry per binary: starting a process per test case costs more than the
+  # tests themselves; GoogleTest's own output names any failing case.
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "QV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
 endfunction()

@@ -9,6 +9,8 @@ namespace qv {
 inline constexpr int kMessageTextMax = 1370;   // characters of the final text
 inline constexpr int kMessageCaptionMax = 29;
 inline constexpr int kMessageRowsMax = 19;     // rows ever filled
+inline constexpr int kMessageRowValueMax = 60; // characters of a row value inside the text
+inline constexpr int kMessageFileNameMax = 260;
 
 struct MessageRow {
   std::string label;
@@ -23,6 +25,7 @@ struct MessageRecord {
   int style = 0;            // low 4 bits button set, bits 4-7 icon (message-box style values)
   int beep = 0;             // sound type, 0 for none
   int messageId = -1;
+  int line = -1;            // text-line index of the current circuit's line table
   int offsetX = 0;          // position from the screen centre, percent of half the screen
   int offsetY = 0;
   void* owner = nullptr;    // window that owns the box (opaque to the engine)

@@ -1,0 +1,129 @@
+#pragma once
+// The records of a circuit document's drawing: elements (parts, wires, graphic objects),
+// their attributes, free grid texts and pages. Lists are std::list so that records keep
+// their addresses while others are added or removed; removing a record destroys what it
+// owns.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/component_definition.h"
+#include "circuit/font_spec.h"
+#include "circuit/grid_rect.h"
+#include "circuit/object_style.h"
+
+namespace qv {
+
+// Display flags of an attribute (the "Style" key of the circuit file).
+inline constexpr std::uint16_t kAttrShowName = 0x1000;
+inline constexpr std::uint16_t kAttrShowValue = 0x2000;
+inline constexpr std::uint16_t kAttrTemporary = 0x8000;
+
+struct AttributeRecord {
+  std::uint16_t displayFlags = 0;
+  int keyId = 0;            // predefined id 1..93; 0 with keyName empty: no name
+  std::string keyName;      // a free name (keyId 0); predefined names are never kept here
+  std::string value;
+  FontSpec font;
+  int offsetX = 0;
+  int offsetY = 0;
+  GridRect textRect;
+
+  bool HasKey() const { return keyId != 0 || !keyName.empty(); }
+};
+
+enum ElementKind : std::int16_t { kElementPart = 0, kElementWire = 1, kElementGraphic = 2 };
+
+// Bits of CircuitElement::styleFlags.
+inline constexpr std::uint16_t kPartShowPinText = 0x8000;
+inline constexpr std::uint16_t kWireDigital = 0x0001;
+
+// SPICE dialect codes of a part's model text.
+inline constexpr int kSpiceFormatNone = 19606;
+
+// Something a part owns and deletes with it (the animation state of animated parts).
+struct ElementAttachment {
+  virtual ~ElementAttachment() = default;
+};
+
+// The pin box of an AutoMacro part, replacing its definition's pins.
+struct AutoMacroBox {
+  GridRect rect;
+  std::vector<ComponentPin> pins;
+};
+
+struct CircuitElement {
+  ObjectStyle style;
+  std::int16_t kind = kElementPart;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  const ComponentDefinition* definition = nullptr;
+  std::uint16_t styleFlags = 0;
+  std::int16_t objectType = 0;  // graphic objects: 1 Line ... 15 BothCurlyBrackets
+  std::uint8_t showCurrent = 0, showPower = 0, showCondition = 0;
+  std::uint8_t showPackagePins = 0, showPinMarkers = 0;
+  std::int16_t rotation = 0;    // parts: orientation code 0..7; pictures: their rotation
+  std::int16_t wireNode = -1;   // wires: node number from numbering, -1 unknown
+  std::unique_ptr<ElementAttachment> animation;
+  int page = 0;
+  std::vector<int> pinNodes;    // parts: node number of each pin
+  std::int16_t origin = 1;      // 1: the circuit's own element; others are compiler-made
+  std::uint8_t attributesChanged = 0;
+  std::uint8_t boundsStale = 1;
+  GridRect bounds;
+  void* device = nullptr;       // the device the compiler built from the part
+  std::unique_ptr<AutoMacroBox> autoMacroBox;
+  int spiceFormat = kSpiceFormatNone;
+  std::list<AttributeRecord> attributes;
+  // Links set by the circuit compiler while it builds the part's device.
+  void* compilerLink = nullptr;
+  int compilerIndex = 0;
+  std::string compilerText;
+  int deviceKind = 0;
+
+  int PinCount() const { return static_cast<int>(pinNodes.size()); }
+  int ElectricalType() const { return definition ? definition->type : -1; }
+};
+
+// Flags of GridTextRecord::flags.
+inline constexpr std::uint8_t kGridTextFlag = 0x01;
+inline constexpr std::uint8_t kGridTextNodeName = 0x02;
+inline constexpr std::uint8_t kGridTextNotWritten = 0x08;
+
+struct GridTextRecord {
+  ObjectStyle style;
+  int page = 0;
+  std::string text;        // a text beginning with "=" is a formula
+  std::string resultText;  // the formatted result shown for a formula
+  std::string extraText;
+  int x = 0, y = 0;
+  int nodeNumber = -1;     // scratch of node numbering
+  FontSpec font;
+  std::uint8_t flags = 0;
+  std::int16_t created = 1;
+};
+
+enum PageType : int { kPageSchematic = 0, kPageText = 1, kPageInfo = 2 };
+
+struct PrintPreviewSettings {
+  int flags = 0;
+  int values[4] = {0, 0, 0, 0};
+};
+
+struct CircuitPage {
+  int type = kPageSchematic;
+  void* editor = nullptr;  // text and info pages: the page's text editor control
+  int scrollX[4] = {0, 0, 0, 0};
+  int scrollY[4] = {0, 0, 0, 0};
+  double scale[4] = {1, 1, 1, 1};
+  int grid[2] = {0, 0};
+  std::string name;
+  PrintPreviewSettings printPreview[4];
+  int print = 0;
+  std::string savedText;   // undo copies: the page editor's text and selection
+  int savedSelection[2] = {0, 0};
+  std::string extraText;
+};
+
+}  // namespace qv

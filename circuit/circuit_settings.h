@@ -1,0 +1,21 @@
+#pragma once
+// Program-wide values the circuit model reads: preferences the application loads at
+// start-up and the current analysis kind. Grouped in one record so tests can reset them.
+#include <limits>
+
+#include "circuit/font_spec.h"
+
+namespace qv {
+
+struct CircuitSettings {
+  int g_analysisKind = -1;            // -1 none, 0 transient, 1 AC, 2 DC, 3 distortion ...
+  int g_attributeLineSpacing = 10;    // text units between stacked attribute texts
+  FontSpec defaultAttributeFont{10, 0, 0, 0};
+  // "NodeRecalc": circuits with fewer elements renumber after every edit.
+  int nodeRecalc = std::numeric_limits<int>::max();
+  bool componentEditorOpen = false;   // attribute texts may then lie beyond the page origin
+};
+
+CircuitSettings& CircuitGlobals();
+
+}  // namespace qv

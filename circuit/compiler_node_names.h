@@ -1,0 +1,34 @@
+#pragma once
+// The circuit compiler's node-name table, as far as the circuit model reads it: the
+// compiler fills these records when it compiles a circuit; the node look-ups of the
+// circuit model (node_names.h) read them. Plain records so that the circuit model does not
+// depend on the compiler.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+struct NodeNameEntry {
+  std::string name;        // entry 0 is the ground node "0"
+  int node = 0;
+  std::int16_t scope = 1;  // macro or subcircuit instance; 1 = top level
+  std::int16_t page = 0;
+};
+
+struct CompilerNodeNames {
+  std::vector<NodeNameEntry> g_nodeNames;
+  // Per scope index the scope's name; empty when the current circuit has no scope table.
+  std::vector<std::string> scopeNames;
+  // The compiler's name index: an entry index or -1. Unset when no index was built.
+  std::function<int(std::string_view name)> nameIndex;
+};
+
+CompilerNodeNames& CompilerNodes();
+
+// The scoped form of a name: the scope's name, a point and the name.
+std::string MakeScopedName(std::string_view name, int scope);
+
+}  // namespace qv

@@ -1,0 +1,106 @@
+#include "circuit/node_names.h"
+
+#include <cctype>
+
+#include "circuit/compiler_node_names.h"
+#include "core/state_registry.h"
+
+namespace qv {
+namespace {
+
+CompilerNodeNames g_compilerNodes;
+
+void ResetCompilerNodes() { g_compilerNodes = CompilerNodeNames{}; }
+
+[[maybe_unused]] const bool g_registered = RegisterStateReset(ResetCompilerNodes);
+
+const NodeNameEntry* Entry(int index) {
+  const auto& names = g_compilerNodes.g_nodeNames;
+  if (index < 0 || index >= static_cast<int>(names.size())) return nullptr;
+  return &names[index];
+}
+
+template <typename Order>
+std::string SearchNodeName(int node, int scope, int page, bool stripScope, Order order) {
+  const auto& names = g_compilerNodes.g_nodeNames;
+  int withScope = -1, withPage = -1;
+  order(static_cast<int>(names.size()), [&](int i) {
+    const NodeNameEntry& e = names[i];
+    if (e.node != node || e.page != page) return false;
+    if (withPage < 0) withPage = i;
+    if (e.scope == scope) {
+      withScope = i;
+      return true;
+    }
+    return false;
+  });
+  const int found = withScope >= 0 ? withScope : withPage;
+  return found >= 0 ? NodeNameText(found, scope, stripScope) : std::string();
+}
+
+}  // namespace
+
+CompilerNodeNames& CompilerNodes() { return g_compilerNodes; }
+
+std::string MakeScopedName(std::string_view name, int scope) {
+  const auto& scopes = g_compilerNodes.scopeNames;
+  if (scope < 0 || scope >= static_cast<int>(scopes.size())) return std::string(name);
+  return scopes[scope] + "." + std::string(name);
+}
+
+std::string NodeNameText(int entry, int scope, bool stripScope) {
+  const NodeNameEntry* e = Entry(entry);
+  if (!e) return {};
+  const std::string& name = e->name;
+  if (stripScope && scope > 0 && !g_compilerNodes.scopeNames.empty()) {
+    if (scope == 1 || name == "0" || scope >= static_cast<int>(g_compilerNodes.scopeNames.size()))
+      return name;
+    const std::string prefix = g_compilerNodes.scopeNames[scope] + ".";
+    return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
+  }
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
+std::string GetNodeName(int node, int scope, int page, bool stripScope) {
+  // The last entry wins: walk backwards and stop at the first full match.
+  return SearchNodeName(node, scope, page, stripScope, [](int count, auto visit) {
+    for (int i = count - 1; i >= 0; --i)
+      if (visit(i)) return;
+  });
+}
+
+std::string FindNodeNameByKey(int node, int scope, int page, bool stripScope) {
+  return SearchNodeName(node, scope, page, stripScope, [](int count, auto visit) {
+    for (int i = 0; i < count; ++i)
+      if (visit(i)) return;
+  });
+}
+
+int FindNodeEntry(std::string_view name, int scope, int page) {
+  if (name == "0") return 0;
+  std::string key;
+  if (scope == 0 || scope == 1) {
+    key = name;
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  } else {
+    key = MakeScopedName(name, scope);
+  }
+  const auto& names = g_compilerNodes.g_nodeNames;
+  if (g_compilerNodes.nameIndex) {
+    const int hit = g_compilerNodes.nameIndex(key);
+    if (hit < 0) return -1;
+    const NodeNameEntry* e = Entry(hit);
+    if (e && (page == -1 || e->page == page)) return hit;
+  }
+  for (int i = 0; i < static_cast<int>(names.size()); ++i)
+    if (names[i].name == key && (page == -1 || names[i].page == page)) return i;
+  return -1;
+}
+
+int GetNodeNumber(std::string_view name, int scope, int page) {
+  const NodeNameEntry* e = Entry(FindNodeEntry(name, scope, page));
+  return e ? e->node : -1;
+}
+
+}  // namespace qv

@@ -1,0 +1,113 @@
+#pragma once
+// Documents are linked through fields inside the document: g_documentList holds every
+// open document of every kind. Plot documents of the derived windows (3D, performance,
+// Monte Carlo, FFT) are also linked, per circuit, in a PlotDocumentList through a second
+// pair of link fields. CDoc here is the engine base of every document: the list links,
+// the window kind and the undo list; documents proper derive from it.
+#include <string>
+#include <vector>
+
+#include "core/message_id.h"
+#include "core/pooled_list.h"
+
+namespace qv {
+
+// Window kinds of documents (the subset the core utilities look at).
+enum WindowKind : int {
+  kWindowNone = 0,
+  kWindowSchematic = 1,
+  kWindowSpiceText = 2,
+  kWindowLibrary = 3,
+};
+
+class CDoc {
+ public:
+  CDoc();
+  virtual ~CDoc();
+  CDoc(const CDoc&) = delete;
+  CDoc& operator=(const CDoc&) = delete;
+
+  // Frees every undo step and forgets the current step.
+  void ClearUndoList();
+
+  CDoc* docNext = nullptr;  // links in g_documentList
+  CDoc* docPrev = nullptr;
+  int windowKind = kWindowNone;
+  PooledList undoList;      // undo steps; node size and callback set by the document
+  PooledListNode* currentUndoStep = nullptr;
+};
+
+// A document that can also sit in a circuit's PlotDocumentList. The window operations
+// are overridden by the plot documents of the derived windows; the defaults describe a
+// document without a window.
+class CPlotListDoc : public CDoc {
+ public:
+  virtual bool HasView() const { return false; }
+  // True when the view is the active one or is not completely covered by it.
+  virtual bool IsViewVisible() const { return HasView(); }
+  // Closes the window but keeps the document (its placement is saved in it).
+  virtual void CloseWindowKeepDocument() {}
+  // Recomputes the curves from the circuit's runs.
+  virtual MessageId Recompute() { return kMsgOk; }
+  virtual void InvalidateView() {}
+  virtual void ActivateFrame() {}
+  // Creates a frame and view for a document without a window; false on failure.
+  virtual bool CreateFrameAndView() { return false; }
+  virtual void RestorePlacement() {}
+  virtual void DrawOnce() {}
+  // The name shown in selection lists.
+  virtual std::string DisplayName() const { return {}; }
+
+  CPlotListDoc* plotNext = nullptr;
+  CPlotListDoc* plotPrev = nullptr;
+  bool hadWindow = false;  // set by the close-windows walk, read by reopening
+};
+
+struct DocumentList {
+  CDoc* head = nullptr;
+  CDoc* tail = nullptr;
+  int count = 0;
+
+  void Init();
+  // Links at the head when g_listInsertMode is 1, else at the tail.
+  CDoc* Add(CDoc* document);
+  // Unlinks a document of this list and returns its successor; a document that is not in
+  // the list gives null and changes nothing.
+  CDoc* Remove(CDoc* document);
+  bool Contains(const CDoc* document) const;
+};
+
+struct PlotDocumentList {
+  CPlotListDoc* head = nullptr;
+  CPlotListDoc* tail = nullptr;
+  int count = 0;
+
+  void Init();
+  CPlotListDoc* Add(CPlotListDoc* document);
+  CPlotListDoc* Remove(CPlotListDoc* document);
+  bool Contains(const CPlotListDoc* document) const;
+  // Unlinks every plot document from the head and deletes it.
+  void CloseAll();
+  // Remembers which documents had a window and closes those windows, keeping the documents.
+  void CloseWindows();
+  // Recomputes and invalidates every document with a view (with visibleOnly, only those
+  // whose view can be seen); returns the last non-zero recompute result, else 0.
+  MessageId Refresh(bool visibleOnly);
+  // Shows the n-th document (from 0 at the head), or with n = -1 every document that had
+  // a window; stops at the first window that cannot be created.
+  void Reopen(int n);
+  // Offers the names of all documents in the selection list (dialog 12208) with the
+  // caption and help id; after OK deletes the chosen ones, the highest index first.
+  void DeleteChosen(int helpId, const char* caption);
+};
+
+// The multiple-choice list dialog that DeleteChosen offers; installed by the window
+// code. Returns false on Cancel, else true with the chosen indices.
+using PlotDocumentChooser = bool (*)(const std::vector<std::string>& names, int helpId,
+                                     const char* caption, std::vector<int>& chosen);
+void SetPlotDocumentChooser(PlotDocumentChooser chooser);
+
+// Every open document.
+extern DocumentList g_documentList;
+
+}  // namespace qv

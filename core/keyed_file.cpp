@@ -1,0 +1,664 @@
+#include "core/keyed_file.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+
+#include "core/key_writers.h"
+#include "core/last_error.h"
+#include "core/paths.h"
+#include "core/report_message.h"
+#include "core/ui_services.h"
+
+namespace qv {
+namespace {
+
+KeyedFileHooks g_hooks;
+
+bool IsWhiteSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+std::size_t TrimTrailingWhiteSpace(char* buffer, std::size_t n) {
+  while (n > 0 && IsWhiteSpace(static_cast<unsigned char>(buffer[n - 1]))) --n;
+  buffer[n] = '\0';
+  return n;
+}
+
+double SecondsNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Splits a line into an upper-case key (from the first non-white character to '=',
+// trailing white space cut) and a value (after '=', white space cut at both ends).
+void SplitKeyLine(std::string_view line, std::string& key, std::string& value) {
+  std::size_t begin = 0;
+  while (begin < line.size() && IsWhiteSpace(static_cast<unsigned char>(line[begin]))) ++begin;
+  std::size_t equals = line.find('=', begin);
+  std::string_view keyPart = line.substr(begin, equals == std::string_view::npos ? std::string_view::npos
+                                                                                  : equals - begin);
+  while (!keyPart.empty() && IsWhiteSpace(static_cast<unsigned char>(keyPart.back()))) keyPart.remove_suffix(1);
+  key.clear();
+  for (char c : keyPart) key += UpperAscii(c);
+  value.clear();
+  if (equals == std::string_view::npos) return;
+  std::string_view valuePart = line.substr(equals + 1);
+  while (!valuePart.empty() && IsWhiteSpace(static_cast<unsigned char>(valuePart.front()))) valuePart.remove_prefix(1);
+  while (!valuePart.empty() && IsWhiteSpace(static_cast<unsigned char>(valuePart.back()))) valuePart.remove_suffix(1);
+  value.assign(valuePart);
+}
+
+bool IsDataLine(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  return *p != '\0' && *p != ';';
+}
+
+std::size_t CountLineFeeds(const char* text, std::size_t length) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < length; ++i)
+    if (text[i] == '\n') ++count;
+  return count;
+}
+
+}  // namespace
+
+void SetKeyedFileHooks(const KeyedFileHooks& hooks) { g_hooks = hooks; }
+const KeyedFileHooks& GetKeyedFileHooks() { return g_hooks; }
+
+// ---- Errors -------------------------------------------------------------------------
+
+MessageId ErrnoValueToMessageId(int errorNumber) {
+  if (errorNumber == -1) return kMsgCannotAccess;
+  if (errorNumber < 0) return kMsgFileNotFound;
+  if (errorNumber == 0) return kMsgOk;
+  return kMsgErrnoBase + errorNumber;
+}
+
+MessageId ErrnoToMessageId() { return ErrnoValueToMessageId(errno); }
+
+MessageId OpenFailureToMessageId(int errorNumber) {
+  // An open can fail without an error number (e.g. a refused mode); that is no proof of
+  // too many open files, so it is reported as a file that cannot be accessed.
+  if (errorNumber == 0) return kMsgCannotAccess;
+  return ErrnoValueToMessageId(errorNumber);
+}
+
+MessageId CheckAbsoluteFileName(std::string_view name) {
+  if (name.empty()) {
+    SetLastErrorText(name);
+    return kMsgMustSpecifyFileName;
+  }
+  if (!HasFolderPart(name)) {
+    SetLastErrorText(name);
+    return kMsgNoSuchFile;
+  }
+  return kMsgOk;
+}
+
+// ---- Construction and opening -------------------------------------------------------
+
+KeyedFile::KeyedFile() { Init(); }
+
+void KeyedFile::Init() {
+  handle = nullptr;
+  error = kMsgOk;
+  progressTime = SecondsNow();
+  progressShown = false;
+  fileLength = 0;
+  mode = kFileClosed;
+  fileName.clear();
+  ownsSource = false;
+  line = 0;
+  pageLineCount = 0;
+  statementLine = 0;
+  sourceDocument = nullptr;
+  sourceText = nullptr;
+  sourceBase = 0;
+  sourceOffset = 0;
+  sourceLength = 0;
+  page = 0;
+  keepCutLines = false;
+  protectedFlag = false;
+  dialect = kDialectNotDetected;
+  binaryMode = false;
+  sourceStorage_.clear();
+}
+
+MessageId KeyedFile::OpenForRead(std::string_view name, const char* openMode) {
+  Init();
+  errno = 0;
+  if (MessageId check = CheckAbsoluteFileName(name)) return error = check;
+  mode = kFileReading;
+  line = 0;
+  fileName.assign(name);
+  SetLastErrorText(name);
+  errno = 0;
+  handle = OpenFileIgnoringCase(name, openMode);
+  if (handle) {
+    struct stat st;
+    if (::fstat(::fileno(handle), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::fclose(handle);
+      handle = nullptr;
+      errno = EISDIR;
+    }
+  }
+  if (!handle) {
+    error = OpenFailureToMessageId(errno);
+    mode = kFileClosed;
+    fileName.clear();
+    return error;
+  }
+  binaryMode = std::strchr(openMode, 'b') != nullptr;
+  fileLength = FileLength(handle);
+  return kMsgOk;
+}
+
+MessageId KeyedFile::OpenForWrite(std::string_view name, const char* openMode) {
+  Init();
+  errno = 0;
+  if (MessageId check = CheckAbsoluteFileName(name)) return error = check;
+  mode = kFileWriting;
+  fileName.assign(name);
+  SetLastErrorText(name);
+  errno = 0;
+  handle = OpenFileIgnoringCase(name, openMode);
+  if (!handle) {
+    error = OpenFailureToMessageId(errno);
+    mode = kFileClosed;
+    fileName.clear();
+    return error;
+  }
+  binaryMode = std::strchr(openMode, 'b') != nullptr;
+  return kMsgOk;
+}
+
+MessageId KeyedFile::OpenRead(std::string_view name) { return OpenForRead(name, "r"); }
+
+MessageId KeyedFile::Create(std::string_view name) { return OpenForWrite(name, "wtc+"); }
+
+bool KeyedFile::OpenDocumentPage(void* document, int pageIndex, int startLine, long long startOffset) {
+  Init();
+  sourceDocument = document;
+  AttachSource(startLine, startOffset, 0, pageIndex);
+  return document != nullptr;
+}
+
+bool KeyedFile::OpenPage(int pageIndex) {
+  AttachSource(0, 0, 0, pageIndex);
+  return sourceDocument != nullptr;
+}
+
+MessageId KeyedFile::OpenReadPreferDocument(std::string_view name, int startLine, long long startOffset,
+                                            long long endOffset, int pageIndex) {
+  errno = 0;
+  if (MessageId check = CheckAbsoluteFileName(name)) return error = check;
+  int documentPage = 0;
+  void* document = g_hooks.findDocumentForPath ? g_hooks.findDocumentForPath(name, &documentPage) : nullptr;
+  if (document) {
+    if (pageIndex == -1) pageIndex = documentPage;
+    Init();
+    sourceDocument = document;
+    mode = kFileReading;
+    fileName.assign(name);
+  } else {
+    if (MessageId opened = OpenForRead(name, "r")) return opened;
+    pageIndex = 0;
+  }
+  if (endOffset != -2) AttachSource(startLine, startOffset, endOffset, pageIndex);
+  return kMsgOk;
+}
+
+void KeyedFile::AttachSource(int startLine, long long startOffset, long long endOffset, int pageIndex) {
+  statementLine = 0;
+  line = startLine;
+  page = pageIndex;
+  if (sourceDocument) {
+    if (pageIndex == -1) {
+      line = startLine < 0 ? 0 : startLine;
+      return;
+    }
+    const char* text = nullptr;
+    std::size_t length = 0;
+    if (!g_hooks.pageText || !g_hooks.pageText(sourceDocument, pageIndex, &text, &length) || !text)
+      length = 0, text = "";
+    ownsSource = false;
+    sourceStorage_.clear();
+    sourceText = text;
+    sourceLength = length;
+    sourceBase = 0;
+    sourceOffset = startOffset < 0 ? 0 : static_cast<std::size_t>(startOffset);
+    if (sourceOffset > sourceLength) sourceOffset = sourceLength;
+    pageLineCount = static_cast<int>(CountLineFeeds(text, length)) + 1;
+    if (startLine == -1) line = static_cast<int>(CountLineFeeds(text, sourceOffset));
+    return;
+  }
+  if (startLine == -1) line = 0;
+  if (!handle) return;
+  if (startOffset != 0) std::fseek(handle, static_cast<long>(startOffset), SEEK_SET);
+  if (endOffset == -999) endOffset = fileLength > 1 ? fileLength - 1 : 1;
+  // The range comes from the caller's records: keep it inside the file.
+  if (endOffset > fileLength - 1) endOffset = fileLength - 1;
+  if (startOffset < 0 || endOffset <= startOffset) return;
+  std::size_t count = static_cast<std::size_t>(endOffset - startOffset + 1);
+  try {
+    sourceStorage_.assign(count + 1, '\0');
+  } catch (const std::bad_alloc&) {
+    sourceStorage_.clear();
+    return;
+  }
+  std::fseek(handle, static_cast<long>(startOffset), SEEK_SET);
+  std::size_t got = std::fread(sourceStorage_.data(), 1, count, handle);
+  sourceStorage_.resize(got);
+  sourceText = sourceStorage_.c_str();
+  sourceOffset = 0;
+  sourceLength = got;
+  sourceBase = startOffset;
+  ownsSource = true;
+}
+
+MessageId KeyedFile::LoadWholeFile(std::string_view name) {
+  FreeSource();
+  SetLastErrorText(name);
+  errno = 0;
+  std::FILE* file = OpenFileIgnoringCase(name, "ra");
+  if (!file) return error = OpenFailureToMessageId(errno);
+  try {
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) sourceStorage_.append(chunk, got);
+    if (sourceStorage_.empty() && std::ferror(file)) error = ErrnoToMessageId();
+  } catch (const std::bad_alloc&) {
+    sourceStorage_.clear();
+    error = kMsgOutOfMemory;
+  }
+  std::fclose(file);
+  sourceText = sourceStorage_.c_str();
+  sourceLength = sourceStorage_.size();
+  sourceOffset = 0;
+  sourceBase = 0;
+  ownsSource = false;
+  mode = kFileReading;
+  return error;
+}
+
+void KeyedFile::AttachText(const char* text, std::size_t length) {
+  FreeSource();
+  sourceText = text ? text : "";
+  sourceLength = text ? length : 0;
+  sourceOffset = 0;
+  sourceBase = 0;
+  mode = kFileReading;
+}
+
+void KeyedFile::FreeSource() {
+  sourceStorage_.clear();
+  sourceStorage_.shrink_to_fit();
+  sourceText = nullptr;
+  sourceLength = 0;
+  sourceOffset = 0;
+  ownsSource = false;
+}
+
+// ---- Reading ------------------------------------------------------------------------
+
+int KeyedFile::GetSourceChar() {
+  if (sourceText) {
+    if (sourceOffset >= sourceLength) return EOF;
+    return static_cast<unsigned char>(sourceText[sourceOffset++]);
+  }
+  if (sourceDocument || !handle) return EOF;
+  return std::getc(handle);
+}
+
+MessageId ReadLine(KeyedFile& file, char* buffer, std::size_t size, bool fieldMode) {
+  if (file.error) return file.error;
+  if (!buffer || size == 0) return kMsgErrorLoadingFile;
+  std::size_t n = 0;
+  bool anything = false;
+  bool stoppedAtComma = false;
+  bool cutAndKept = false;
+  int c;
+  while (true) {
+    if (file.sourceText) {
+      c = file.sourceOffset < file.sourceLength
+              ? static_cast<unsigned char>(file.sourceText[file.sourceOffset++])
+              : EOF;
+    } else if (!file.sourceDocument && file.handle) {
+      c = std::getc(file.handle);
+    } else {
+      c = EOF;
+    }
+    if (c == EOF) break;
+    anything = true;
+    if (c == '\n') break;
+    if (fieldMode && c == ',') {
+      stoppedAtComma = true;
+      break;
+    }
+    if (n < size - 1) {
+      buffer[n++] = static_cast<char>(c);
+    } else if (file.keepCutLines) {
+      // Leave the rest of the line for the next read.
+      if (file.sourceText) --file.sourceOffset;
+      else std::ungetc(c, file.handle);
+      cutAndKept = true;
+      break;
+    }
+    // Otherwise the rest of the line (or field) is skipped.
+  }
+  buffer[n] = '\0';
+  if (!file.sourceText && file.handle && std::ferror(file.handle)) {
+    MessageId failure = ErrnoToMessageId();
+    file.error = failure ? failure : kMsgErrorLoadingFile;
+    return file.error;
+  }
+  if (!anything) return kMsgErrorLoadingFile;
+  TrimTrailingWhiteSpace(buffer, n);
+  if (!stoppedAtComma && !cutAndKept) ++file.line;
+  return kMsgOk;
+}
+
+MessageId KeyedFile::ReadLongLine(std::string& text) {
+  text.clear();
+  if (error) return error;
+  bool anything = false;
+  try {
+    while (true) {
+      int c = GetSourceChar();
+      if (c == EOF) break;
+      anything = true;
+      if (c == '\n') break;
+      if (c == '\r') {
+        int next = GetSourceChar();
+        if (next == '\n') break;
+        if (next != EOF) {
+          if (sourceText) --sourceOffset;
+          else std::ungetc(next, handle);
+        }
+      }
+      if (c == 0xFE) text += "\r\n";
+      else text += static_cast<char>(c);
+    }
+  } catch (const std::bad_alloc&) {
+    text.clear();
+    return kMsgOutOfMemory;
+  }
+  if (!sourceText && handle && std::ferror(handle)) {
+    MessageId failure = ErrnoToMessageId();
+    return error = failure ? failure : kMsgErrorLoadingFile;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return anything ? kMsgOk : kMsgErrorLoadingFile;
+}
+
+MessageId KeyedFile::ReadLine(char* buffer, std::size_t size) {
+  if (error) return error;
+  if (!buffer || size == 0) return kMsgErrorLoadingFile;
+  buffer[0] = '\0';
+  if (!handle) return kMsgErrorLoadingFile;
+  // The disk file only, whatever in-memory source is attached.
+  const char* savedText = sourceText;
+  void* savedDocument = sourceDocument;
+  sourceText = nullptr;
+  sourceDocument = nullptr;
+  MessageId result = qv::ReadLine(*this, buffer, size, false);
+  sourceText = savedText;
+  sourceDocument = savedDocument;
+  return result;
+}
+
+MessageId KeyedFile::ReadSourceLine(char* buffer, std::size_t size) {
+  if (error) return error;
+  if (!buffer || size == 0) return kMsgErrorLoadingFile;
+  std::size_t n = 0;
+  bool anything = false;
+  if (sourceText) {
+    while (sourceOffset < sourceLength) {
+      char c = sourceText[sourceOffset++];
+      anything = true;
+      if (c == '\n') break;
+      if (n < size - 1) buffer[n++] = c;
+    }
+  }
+  TrimTrailingWhiteSpace(buffer, n);
+  return anything ? kMsgOk : kMsgErrorLoadingFile;
+}
+
+MessageId KeyedFile::ReadDataLine(char* buffer, std::size_t size) {
+  if (!buffer || size == 0) return kMsgErrorLoadingFile;
+  while (true) {
+    MessageId result = qv::ReadLine(*this, buffer, size, false);
+    if (result == kMsgErrorLoadingFile) {
+      buffer[0] = '\0';
+      return kMsgOk;
+    }
+    if (result) return result;
+    if (!IsDataLine(buffer)) continue;
+    // Trim blanks at both ends.
+    char* begin = buffer;
+    while (*begin == ' ' || *begin == '\t') ++begin;
+    std::size_t length = std::strlen(begin);
+    std::memmove(buffer, begin, length + 1);
+    TrimTrailingWhiteSpace(buffer, length);
+    return kMsgOk;
+  }
+}
+
+MessageId KeyedFile::ReadKeyValue(std::string& key, std::string& value) {
+  char buffer[400];
+  key.clear();
+  value.clear();
+  while (true) {
+    MessageId result = qv::ReadLine(*this, buffer, sizeof buffer, false);
+    if (result == kMsgErrorLoadingFile) return kMsgOk;
+    if (result) return result;
+    if (IsDataLine(buffer)) break;
+  }
+  SplitKeyLine(buffer, key, value);
+  return kMsgOk;
+}
+
+MessageId KeyedFile::ReadKeyWord(std::string& key, std::string& value) {
+  char buffer[400];
+  key.clear();
+  value.clear();
+  while (true) {
+    MessageId result = ReadSourceLine(buffer, sizeof buffer);
+    if (result == kMsgErrorLoadingFile) return kMsgOk;
+    if (result) return result;
+    if (IsDataLine(buffer)) break;
+  }
+  SplitKeyLine(buffer, key, value);
+  std::size_t end = 0;
+  while (end < value.size() && !IsWhiteSpace(static_cast<unsigned char>(value[end]))) ++end;
+  value.resize(end);
+  return kMsgOk;
+}
+
+long long KeyedFile::Tell() {
+  if (sourceText) return sourceBase + static_cast<long long>(sourceOffset);
+  if (handle) return std::ftell(handle);
+  return 0;
+}
+
+void KeyedFile::Seek(long long position) {
+  if (sourceText) {
+    long long offset = position - sourceBase;
+    if (offset < 0) offset = 0;
+    if (offset > static_cast<long long>(sourceLength)) offset = static_cast<long long>(sourceLength);
+    sourceOffset = static_cast<std::size_t>(offset);
+  } else if (handle) {
+    std::fseek(handle, static_cast<long>(position), SEEK_SET);
+  }
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+MessageId KeyedFile::WriteTranslated(std::string_view text) {
+  if (text.empty()) return error;
+  if (!handle) return error;
+  std::string out;
+  if (!binaryMode) {
+    // The program's own text files are written with CR LF line ends.
+    out.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+      out += text[i];
+    }
+    text = out;
+  }
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), handle) != text.size()) {
+    // A failed write is never taken as success, even without an error number.
+    MessageId failure = ErrnoToMessageId();
+    error = failure ? failure : kMsgWriteFailed;
+  }
+  return error;
+}
+
+MessageId KeyedFile::Printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  char small[512];
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  MessageId result;
+  if (length < 0) {
+    va_end(copy);
+    return error;
+  }
+  if (static_cast<std::size_t>(length) < sizeof small) {
+    result = WriteTranslated(std::string_view(small, static_cast<std::size_t>(length)));
+  } else {
+    std::string big(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, copy);
+    big.resize(static_cast<std::size_t>(length));
+    result = WriteTranslated(big);
+  }
+  va_end(copy);
+  return result;
+}
+
+MessageId KeyedFile::WriteText(std::string_view text) { return WriteTranslated(text); }
+
+MessageId KeyedFile::WriteRawText(std::string_view text) { return WriteTranslated(text); }
+
+MessageId KeyedFile::PrintCentered(const char* format, ...) {
+  char buffer[2000];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  int width = g_hooks.outputWidth ? g_hooks.outputWidth() : 80;
+  int length = static_cast<int>(std::strlen(buffer));
+  int field = (width / 2 > 0 ? width / 2 : 0) + length / 2;
+  return Printf("%*s\n", field, buffer);
+}
+
+// ---- Closing ------------------------------------------------------------------------
+
+MessageId KeyedFile::Close() {
+  if (progressShown) {
+    Ui().ShowStatusText("");
+    progressShown = false;
+  }
+  MessageId closeFailure = kMsgOk;
+  if (handle) {
+    errno = 0;
+    if (std::fclose(handle) == EOF) closeFailure = kMsgWriteFailed;
+    handle = nullptr;
+  }
+  if (ownsSource) sourceStorage_.clear();
+  sourceText = nullptr;
+  sourceLength = 0;
+  sourceOffset = 0;
+  ownsSource = false;
+  sourceDocument = nullptr;
+  dialect = kDialectNotDetected;
+  fileName.clear();
+  mode = kFileClosed;
+  if (closeFailure) error = closeFailure;
+  return error;
+}
+
+// ---- Open documents -----------------------------------------------------------------
+
+void* FindOpenDocumentByPath(std::string_view path) {
+  if (path.empty() || !g_hooks.findOpenDocumentByPath) return nullptr;
+  return g_hooks.findOpenDocumentByPath(path);
+}
+
+MessageId CheckPathNotOpenElsewhere(const void* view, std::string_view path) {
+  void* document = FindOpenDocumentByPath(path);
+  if (!document) return kMsgOk;
+  if (g_hooks.mainViewOf && g_hooks.mainViewOf(document) == view) return kMsgOk;
+  std::string text(path);
+  ReportMessage("E", kMsgFileNameInUse, text.c_str());
+  return kMsgAlreadyReported;
+}
+
+void RefreshOpenTextDocument(std::string_view path) {
+  void* document = FindOpenDocumentByPath(path);
+  if (document && g_hooks.reloadTextDocument) g_hooks.reloadTextDocument(document);
+}
+
+// ---- File header --------------------------------------------------------------------
+
+MessageId WriteFileHeader(KeyedFile& file, std::string_view type, std::int32_t versionCode) {
+  WriteKeyValue(file, "FileType", type);
+  WriteKeyValue(file, "Version", FormatVersion(versionCode));
+  return WriteKeyValue(file, "Program", g_productName);
+}
+
+MessageId CheckFileHeaderKeys(KeyedFile& file, std::string_view expectedType, std::int32_t* versionOut) {
+  std::string key, value;
+  if (file.ReadKeyValue(key, value) || key != "FILETYPE" || !EqualIgnoringCase(value, expectedType))
+    return kMsgNotRecognizedFormat;
+  if (file.ReadKeyValue(key, value) || key != "VERSION") return kMsgNotRecognizedFormat;
+  if (versionOut) *versionOut = ParseVersionText(value);
+  if (file.ReadKeyValue(key, value) || key != "PROGRAM") return kMsgNotRecognizedFormat;
+  std::string productV = std::string(g_productName) + " V";
+  if (!EqualIgnoringCase(value, g_productName) && !EqualIgnoringCase(value, productV))
+    return kMsgNotRecognizedFormat;
+  return kMsgOk;
+}
+
+std::int32_t ParseVersionText(std::string_view text) {
+  std::string copy(text);
+  std::size_t dot = copy.find('.');
+  auto major = static_cast<std::uint32_t>(std::atoi(copy.c_str())) & 0xFFFFu;
+  if (dot == std::string::npos) return static_cast<std::int32_t>(major << 16);
+  std::uint32_t minor = 0;
+  int digits = 0;
+  for (std::size_t i = dot + 1; i < copy.size() && i < dot + 3; ++i) {
+    if (copy[i] < '0' || copy[i] > '9') break;
+    minor = minor * 10 + static_cast<std::uint32_t>(copy[i] - '0');
+    ++digits;
+  }
+  if (digits == 1) minor *= 10;  // one digit counts as tens: 8.1 is 8.10
+  return static_cast<std::int32_t>(major << 16 | minor);
+}
+
+std::string FormatVersion(std::int32_t code) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%d.%02d", static_cast<int>(static_cast<std::uint32_t>(code) >> 16),
+                static_cast<int>(code & 0xFFFF));
+  return buffer;
+}
+
+}  // namespace qv

@@ -1,0 +1,147 @@
+#include "core/pooled_list.h"
+
+#include <cstring>
+
+#include "core/mem_alloc.h"
+#include "core/state_registry.h"
+
+namespace qv {
+namespace {
+
+PooledListState g_pooledListState;
+void ResetPooledListState() { g_pooledListState = PooledListState{}; }
+const bool g_registered = RegisterStateReset(&ResetPooledListState);
+
+}  // namespace
+
+PooledListState& PooledListGlobals() {
+  (void)g_registered;
+  return g_pooledListState;
+}
+
+void PooledList::Init() { *this = PooledList{}; }
+
+void PooledList::EnablePool(int nodesPerBlockCount) {
+  pooled = 1;
+  nodesPerBlock = nodesPerBlockCount > 0 ? nodesPerBlockCount : 1;
+}
+
+PooledListNode* PooledList::AllocNode(int kind) {
+  if (nodeSize < static_cast<int>(sizeof(PooledListNode))) return nullptr;
+  PooledListNode* node = nullptr;
+  const std::size_t size = static_cast<std::size_t>(nodeSize);
+  if (!pooled) {
+    node = static_cast<PooledListNode*>(MemAllocZeroed(size));
+  } else if (blockCount > 0 && usedInLastBlock < nodesPerBlock) {
+    node = reinterpret_cast<PooledListNode*>(blocks[blockCount - 1] +
+                                             static_cast<std::size_t>(usedInLastBlock) * size);
+    ++usedInLastBlock;
+  } else {
+    const std::size_t pointer = sizeof(unsigned char*);
+    if (!ResizeZeroed(blocks, (static_cast<std::size_t>(blockCount) + 1) * pointer,
+                      static_cast<std::size_t>(blockCount) * pointer))
+      return nullptr;
+    unsigned char*& slot = blocks[blockCount];
+    if (!AllocZeroedArray(slot, static_cast<std::size_t>(nodesPerBlock), size)) return nullptr;
+    ++blockCount;
+    usedInLastBlock = 1;
+    node = reinterpret_cast<PooledListNode*>(slot);
+  }
+  if (node) node->kind = kind;
+  return node;
+}
+
+PooledListNode* PooledList::NewNode(int kind) {
+  PooledListNode* node = AllocNode(kind);
+  Link(node);
+  return node;
+}
+
+void PooledList::Link(PooledListNode* node) {
+  if (PooledListGlobals().g_listInsertMode == 1)
+    InsertBefore(nullptr, node);
+  else
+    Append(node);
+}
+
+void PooledList::Append(PooledListNode* node) { InsertAfter(nullptr, node); }
+
+void PooledList::InsertBefore(PooledListNode* position, PooledListNode* node) {
+  if (!node) return;
+  if (!position) position = head;
+  node->next = position;
+  node->prev = position ? position->prev : tail;
+  if (node->prev) node->prev->next = node; else head = node;
+  if (position) position->prev = node; else tail = node;
+  ++count;
+}
+
+void PooledList::InsertAfter(PooledListNode* position, PooledListNode* node) {
+  if (!node) return;
+  if (!position) position = tail;
+  node->prev = position;
+  node->next = position ? position->next : head;
+  if (node->next) node->next->prev = node; else tail = node;
+  if (position) position->next = node; else head = node;
+  ++count;
+}
+
+PooledListNode* PooledList::Unlink(PooledListNode* node) {
+  if (!node) return nullptr;
+  PooledListNode* next = node->next;
+  if (node->prev) node->prev->next = next; else head = next;
+  if (next) next->prev = node->prev; else tail = node->prev;
+  node->next = node->prev = nullptr;
+  --count;
+  return next;
+}
+
+void PooledList::Release(PooledListNode* node) {
+  if (destroy) destroy(node);
+  node->kind = kRemovedNodeKind;
+  if (!pooled) MemFree(node);
+}
+
+PooledListNode* PooledList::Remove(PooledListNode* node) {
+  if (!node) return nullptr;
+  PooledListNode* next = Unlink(node);
+  Release(node);
+  return next;
+}
+
+void PooledList::TruncateFrom(PooledListNode* node) {
+  while (node) node = Remove(node);
+}
+
+void PooledList::Clear() {
+  if (pooled) {
+    const std::size_t size = static_cast<std::size_t>(nodeSize);
+    for (int b = 0; b < blockCount; ++b) {
+      const int used = b == blockCount - 1 ? usedInLastBlock : nodesPerBlock;
+      for (int i = 0; i < used; ++i) {
+        auto* node = reinterpret_cast<PooledListNode*>(blocks[b] + static_cast<std::size_t>(i) * size);
+        if (node->kind == kRemovedNodeKind) continue;
+        if (destroy) destroy(node);
+        node->kind = kRemovedNodeKind;
+        --count;
+      }
+      MemFree(blocks[b]);
+    }
+    MemFree(blocks);
+    blocks = nullptr;
+    blockCount = 0;
+    usedInLastBlock = 0;
+  } else {
+    PooledListNode* node = head;
+    while (node) {
+      PooledListNode* next = node->next;
+      Release(node);
+      --count;
+      node = next;
+    }
+  }
+  head = tail = nullptr;
+  count = 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,292 @@
+#include "expr/device_operands.h"
+
+#include <cstring>
+
+#include "expr/device_read_flags.h"
+
+namespace qv {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return s;
+}
+
+InfixItem Item(int code, int precedence, std::string text) {
+  InfixItem item;
+  item.code = code;
+  item.precedence = precedence;
+  item.text = std::move(text);
+  return item;
+}
+
+// The operand of one node: an AC solution index in AC, else a pointer into the solution.
+InfixItem NodeOperand(const CompileContext& context, int node, const std::string& text) {
+  const ExprRunData& rd = RunData();
+  if (rd.analysisKind == 1 && !context.unbound) {
+    InfixItem item = Item(kOpSolutionIndex, 15, text);
+    item.index = node;
+    return item;
+  }
+  InfixItem item = Item(kOpDoublePtr, 15, text);
+  if (context.unbound || !rd.solution.solution || node >= rd.solution.size)
+    item.pointer = g_dummyOperandCell;
+  else
+    item.pointer = rd.solution.solution + node;
+  return item;
+}
+
+std::string NodeName(int node) {
+  const ExprCircuit* circuit = RunData().circuit;
+  if (circuit && node >= 0 && node < static_cast<int>(circuit->nodeNames.size()))
+    return circuit->nodeNames[node];
+  return std::to_string(node);
+}
+
+void AppendVoltageDifference(const CompileContext& context, std::vector<InfixItem>& items,
+                             int first, int second) {
+  items.push_back(Item(kOpOpenParen, -2, "("));
+  items.push_back(NodeOperand(context, first, "V(" + NodeName(first) + ")"));
+  if (second >= 0) {
+    items.push_back(Item(103, 10, "-"));
+    items.push_back(NodeOperand(context, second, "V(" + NodeName(second) + ")"));
+  }
+  items.push_back(Item(kOpCloseParen, -2, ")"));
+}
+
+// The node a pin letter names, or -1.
+int DevicePinNode(const ExprPart& part, char letter) {
+  for (int i = 0; i < 4 && part.pinLetters[i]; ++i) {
+    if (part.pinLetters[i] == letter) return part.nodes[i];
+  }
+  return -1;
+}
+
+bool SharesKinds(const ExprPart& part, std::uint32_t kinds) {
+  return kinds == 0 || kinds == 0xFFFFFFFFu || (part.deviceKinds & kinds) != 0;
+}
+
+void MarkRead(CompileContext& context, ExprPart& part, bool both) {
+  if (!context.deviceFlagMask) return;
+  if (both) MarkPartReadBoth(part, context.deviceFlagMask);
+  else MarkPartRead(part, context.deviceFlagMask);
+}
+
+// I of a part: resistor from its node voltages, otherwise its branch or current slot.
+MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& items,
+                            ExprPart& part, bool reversed, const std::string& text) {
+  const ExprRunData& rd = RunData();
+  if (reversed) {
+    items.push_back(Item(kOpOpenParen, -2, "("));
+    items.push_back(Item(kOpUnaryMinus, 12, "-"));
+  }
+  if (part.electricalType == 2 && part.resistance) {
+    items.push_back(Item(kOpOpenParen, -2, "("));
+    AppendVoltageDifference(context, items, part.nodes[0], part.nodes[1]);
+    items.push_back(Item(101, 11, "/"));
+    InfixItem r = Item(kOpDoublePtr, 15, "R(" + part.name + ")");
+    r.pointer = part.resistance;
+    items.push_back(std::move(r));
+    items.push_back(Item(kOpCloseParen, -2, ")"));
+  } else if (part.branchIndex >= 0) {
+    if (rd.analysisKind == 1) {
+      InfixItem item = Item(kOpSolutionIndex, 15, text);
+      item.index = part.branchIndex;
+      items.push_back(std::move(item));
+    } else {
+      items.push_back(NodeOperand(context, part.branchIndex, text));
+    }
+  } else if (part.current || part.acCurrent) {
+    bool ac = rd.analysisKind == 1 || context.acMode;
+    InfixItem item = Item(ac && part.acCurrent ? kOpComplexPtr : kOpDoublePtr, 15, text);
+    item.pointer = ac && part.acCurrent ? part.acCurrent : part.current;
+    items.push_back(std::move(item));
+  } else {
+    return ReportCompileError(context, 10416, "I", part.name);
+  }
+  if (reversed) items.push_back(Item(kOpCloseParen, -2, ")"));
+  MarkRead(context, part, false);
+  return kMsgOk;
+}
+
+// The field a Q, C, X, L or R call reads.
+double* PartField(ExprPart& part, int opcode) {
+  switch (opcode) {
+    case 19: return part.charge;
+    case 20: return part.capacitance;
+    case 21: return part.flux;
+    case 22: return part.inductance;
+    case 23: return part.resistance;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int FindNodeNumber(const std::string& name) {
+  const ExprCircuit* circuit = RunData().circuit;
+  if (!circuit) return -1;
+  std::string upper = Upper(name);
+  for (std::size_t i = 0; i < circuit->nodeNames.size(); ++i) {
+    if (Upper(circuit->nodeNames[i]) == upper) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+ExprPart* FindFunctionPart(CompileContext& context, const std::string& name,
+                           std::uint32_t kinds, const std::string& function, bool report,
+                           MessageId* error) {
+  ExprCircuit* circuit = RunData().circuit;
+  std::string upper = Upper(name);
+  ExprPart* found = nullptr;
+  if (circuit) {
+    for (ExprPart& part : circuit->parts) {
+      if (Upper(part.name) == upper) {
+        found = &part;
+        break;
+      }
+    }
+  }
+  if (!found) {
+    if (report && error) *error = ReportCompileError(context, 10412, name, function);
+    return nullptr;
+  }
+  if (!SharesKinds(*found, kinds)) {
+    if (report && error) *error = ReportCompileError(context, 10416, function, name);
+    return nullptr;
+  }
+  return found;
+}
+
+bool DeclareLocalVariable(CompileContext& context, const std::string& name, InfixItem& item) {
+  LocalNameTable* locals = context.locals;
+  if (!locals || !locals->values || locals->count >= locals->capacity) return false;
+  if (RunData().circuit) {
+    for (const ExprPart& part : RunData().circuit->parts) {
+      if (Upper(part.name) == Upper(name)) return false;
+    }
+  }
+  int slot = locals->count++;
+  if (static_cast<int>(locals->names.size()) <= slot) locals->names.resize(slot + 1);
+  if (static_cast<int>(locals->classes.size()) <= slot) locals->classes.resize(slot + 1, 0x800);
+  locals->names[slot] = name;
+  locals->classes[slot] = 0x800;
+  locals->values[slot] = 0;
+  item = Item(kOpDoublePtr, 15, name);
+  item.pointer = &locals->values[slot];
+  return true;
+}
+
+MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>& items,
+                                const SymbolEntry& row, const std::vector<std::string>& args,
+                                const std::string& callText) {
+  const std::string function = row.name;
+  const int op = row.opcode;
+  // Node arguments first.
+  int nodes[2] = {-1, -1};
+  int nodeCount = 0;
+  bool nodeArgs = (row.kind & (kKindNodeArg | kKindNodeOrPart)) != 0;
+  if (nodeArgs) {
+    for (const std::string& arg : args) {
+      int node = FindNodeNumber(arg);
+      if (node < 0) break;
+      nodes[nodeCount++] = node;
+    }
+  }
+  ExprCircuit* circuit = RunData().circuit;
+  if (nodeArgs && nodeCount > 0 && nodeCount < static_cast<int>(args.size()))
+    return ReportCompileError(context, 10408, args[nodeCount], callText);
+
+  if (nodeCount > 0 && op == 15) {
+    AppendVoltageDifference(context, items, nodes[0], nodeCount > 1 ? nodes[1] : -1);
+    return kMsgOk;
+  }
+  if (nodeCount == 1) return ReportCompileError(context, 10416, function, args[0]);
+  if (nodeCount == 2) {
+    // The one device between two nodes.
+    ExprPart* device = nullptr;
+    bool reversed = false;
+    int found = 0;
+    if (circuit) {
+      for (ExprPart& part : circuit->parts) {
+        if (!SharesKinds(part, row.deviceKinds)) continue;
+        bool forward = part.nodes[0] == nodes[0] && part.nodes[1] == nodes[1];
+        bool backward = part.nodes[0] == nodes[1] && part.nodes[1] == nodes[0];
+        if (forward || backward) {
+          ++found;
+          device = &part;
+          reversed = backward;
+        }
+      }
+    }
+    if (found == 0) return ReportCompileError(context, 10413, args[0], args[1], function);
+    if (found > 1) return ReportCompileError(context, 10414, args[0], args[1], function);
+    if (op == 16) return AppendPartCurrent(context, items, *device, reversed, callText);
+    double* field = PartField(*device, op);
+    if (!field) return ReportCompileError(context, 10416, function, device->name);
+    InfixItem item = Item(kOpDoublePtr, 15, callText);
+    item.pointer = field;
+    items.push_back(std::move(item));
+    return kMsgOk;
+  }
+
+  // One part argument.
+  MessageId error = kMsgOk;
+  ExprPart* part = FindFunctionPart(context, args[0], row.deviceKinds, function, true, &error);
+  if (!part) return error ? error : ReportCompileError(context, 10412, args[0], function);
+  char letter1 = function.size() > 1 ? static_cast<char>(function[1] - 'A' + 'a') : ' ';
+  char letter2 = function.size() > 2 ? static_cast<char>(function[2] - 'A' + 'a') : ' ';
+  switch (op) {
+    case 15: {
+      int first = -1, second = -1;
+      if (letter1 == ' ') {
+        first = part->nodes[0];
+        second = part->nodes[1];
+      } else {
+        first = DevicePinNode(*part, letter1);
+        second = letter2 == ' ' ? -1 : DevicePinNode(*part, letter2);
+        if (first < 0 || (letter2 != ' ' && second < 0))
+          return ReportCompileError(context, 10416, function, args[0]);
+      }
+      AppendVoltageDifference(context, items, first, second);
+      return kMsgOk;
+    }
+    case 16:
+      return AppendPartCurrent(context, items, *part, false, callText);
+    case 19: case 20: case 21: case 22: case 23: {
+      double* field = PartField(*part, op);
+      if (!field) return ReportCompileError(context, 10416, function, args[0]);
+      InfixItem item = Item(kOpDoublePtr, 15, callText);
+      item.pointer = field;
+      items.push_back(std::move(item));
+      return kMsgOk;
+    }
+    case 24: {
+      int slot = letter1 == 'g' ? 0 : letter1 == 'd' ? 1 : letter1 == 's' ? 2 : -1;
+      if (slot < 0 || !part->powerSlots[slot]) return ReportCompileError(context, 10416, function, args[0]);
+      InfixItem item = Item(kOpComplexPtr, 15, callText);
+      item.pointer = part->powerSlots[slot];
+      items.push_back(std::move(item));
+      MarkRead(context, *part, true);
+      return kMsgOk;
+    }
+    case 17: case 18: case 180: case 181:
+    case 560: case 561: case 562: case 563: case 564: case 565: case 566: case 567: {
+      if (!part->core) return ReportCompileError(context, 10416, function, args[0]);
+      items.push_back(Item(op, 14, function));
+      items.push_back(Item(kOpOpenParen, -2, "("));
+      InfixItem item = Item(kOpPartRef, 15, callText);
+      item.pointer = part->core;
+      items.push_back(std::move(item));
+      items.push_back(Item(kOpCloseParen, -2, ")"));
+      return kMsgOk;
+    }
+    default:
+      return ReportCompileError(context, 10416, function, args[0]);
+  }
+}
+
+}  // namespace qv

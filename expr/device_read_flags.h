@@ -1,0 +1,26 @@
+#pragma once
+// Device read flags: expressions that read device currents, powers or energies mark the
+// devices they read, so the models compute those quantities only where needed. The
+// flag bits are the compile context's deviceFlagMask; this code sets, masks and clears.
+#include <cstdint>
+
+#include "expr/run_data.h"
+
+namespace qv {
+
+struct DeviceReadFlagState {
+  std::uint32_t g_deviceReadFlags = 0;
+  std::uint32_t g_totalsReadFlags = 0;
+};
+DeviceReadFlagState& DeviceReadFlags();
+
+// ORs the bits into flags 0 of the part and into g_deviceReadFlags (currents).
+void MarkPartRead(ExprPart& part, std::uint32_t bits);
+// ORs the bits into flags 1 as well (powers and energies).
+void MarkPartReadBoth(ExprPart& part, std::uint32_t bits);
+// Every flag of every part of the current circuit, and both global words.
+void ClearAllDeviceFlags();
+void MaskDeviceFlags(std::uint32_t mask);
+void SetDeviceFlags(std::uint32_t bits);
+
+}  // namespace qv

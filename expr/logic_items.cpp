@@ -1,0 +1,96 @@
+#include "expr/logic_items.h"
+
+#include <new>
+
+#include "expr/run_data.h"
+
+namespace qv {
+
+MessageId BuildLogicItems(std::vector<LogicItem>& items, const CompiledExpression& expression,
+                          int mode) {
+  try {
+    items.assign(expression.tokens.size(), LogicItem{});
+  } catch (const std::bad_alloc&) {
+    items.clear();
+    return kMsgOutOfMemory;
+  }
+  for (std::size_t i = 0; i < expression.tokens.size(); ++i) {
+    const ExpressionToken& t = expression.tokens[i];
+    LogicItem& item = items[i];
+    switch (t.opcode) {
+      case kOpDigitalLevel:
+        item.op = 1;
+        item.intOperand = t.index;
+        break;
+      case kOpNumber:
+        item.op = kLogicItemNumber;
+        if (mode == kLogicModeKeepReal) item.realOperand = t.cell[0];
+        else item.intOperand = static_cast<std::int32_t>(t.cell[0]);
+        break;
+      case kOpDelayValue:
+        item.op = 8;
+        item.realOperand = t.cell[0];
+        break;
+      case kOpLocalIndex:
+      case kOpLocalIndex2:
+        item.op = t.opcode;
+        item.intOperand = t.index;
+        break;
+      default:
+        item.op = t.opcode;
+        break;
+    }
+  }
+  return kMsgOk;
+}
+
+namespace {
+int Ticks(double value, double tick) {
+  if (value < 0) value = 0;
+  return static_cast<int>(value / tick);
+}
+}  // namespace
+
+TickTriple CompleteMinTypMax(double min, double typ, double max, double tick) {
+  const ExprOptionValues& o = RunData().options;
+  if (typ < 0) {
+    if (min >= 0 && max >= 0) {
+      typ = (min + max) / 2;
+    } else if (min >= 0) {
+      typ = min / o.digmntyscale;
+      max = o.digtymxscale * typ;
+    } else {
+      typ = max / o.digtymxscale;
+      min = o.digmntyscale * typ;
+    }
+  } else {
+    if (min < 0) min = o.digmntyscale * typ;
+    if (max < 0) max = o.digtymxscale * typ;
+  }
+  return {Ticks(min, tick), Ticks(typ, tick), Ticks(max, tick)};
+}
+
+TickTriple CompleteMinTypMaxPlain(double min, double typ, double max, double tick) {
+  if (min < 0) min = 0;
+  if (max < 0) max = typ > 0 ? typ : min;
+  if (typ < 0) typ = (min + max) / 2;
+  return {Ticks(min, tick), Ticks(typ, tick), Ticks(max, tick)};
+}
+
+void ResolveDelayItems(std::vector<LogicItem>& items, double tick) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    LogicItem& item = items[i];
+    if (item.op == 8 && i + 2 < items.size()) {
+      TickTriple t = CompleteMinTypMax(item.realOperand, items[i + 1].realOperand,
+                                       items[i + 2].realOperand, tick);
+      item.intOperand = t.min;
+      items[i + 1].intOperand = t.typ;
+      items[i + 2].intOperand = t.max;
+      i += 2;
+    } else if (item.op == kLogicItemNumber) {
+      item.intOperand = static_cast<std::int32_t>(item.realOperand / tick);
+    }
+  }
+}
+
+}  // namespace qv

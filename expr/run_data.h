@@ -1,0 +1,97 @@
+#pragma once
+// Plain records of run data that expressions read. The solver, the netlist compiler and
+// the settings own the real values; until they exist here they fill these records (and
+// tests build them by hand). Compiled expressions keep raw pointers into them, so every
+// value here has a stable address for the whole run.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// The run variables that the symbol table's variable rows read.
+struct ExprRunVariables {
+  double time = 0;          // T, TIME
+  double timeStep = 0;      // DT
+  double thermalVoltage = 0.025864186;  // VT at 27 degrees
+  double temperature = 27;  // TEMP
+  double frequency = 0;     // F, FREQUENCY
+  double analysis = -1;     // ANALYSIS: the current analysis kind as a number
+  double dcInput1 = 0;      // DCINPUT1
+  double tmin = 0, tmax = 0, fmin = 0, fmax = 0, dcmin = 0, dcmax = 0;
+  // Circuit power totals, each a complex pair (real, imaginary): generated, dissipated,
+  // stored. PGT, PDT, PST read them; EGT, EDT, EST integrate them over the run.
+  double powerTotals[3][2] = {};
+  double runStart = 0;             // STARTVAR: the current analysis kind's axis start
+  double laplaceAbscissa = 0;      // real part of S during a transient Laplace evaluation
+};
+
+// The simulator options the expression language can read (Global Settings).
+struct ExprOptionValues {
+  double gmin = 1e-12, abstol = 1e-12, chgtol = 1e-14, defad = 0, defas = 0, defl = 1e-4,
+         defw = 1e-4, digdrvf = 2, digdrvz = 20000, digfreq = 1e10, digmntyscale = 0.4,
+         digovrdrv = 3, digtymxscale = 1.6, pivrel = 1e-3, pivtol = 1e-13, reltol = 1e-3,
+         sd = 0, tnom = 27, trtol = 7, vntol = 1e-6, rmin = 1e-3, rNodeGnd = 1e9;
+  int digerrdefault = 20, digerrlimit = 0, diginitstate = 2, digiolvl = 1, digmntymx = 2,
+      itl1 = 100, itl2 = 50, itl4 = 10, performM = 3;
+  // Logic-voltage options of the evaluator.
+  double lthresh = 1.5, lone = 3.5, lzero = 0.3;
+};
+
+// What the solver exposes of the current solution.
+struct ExprSolutionState {
+  double* solution = nullptr;      // real solution vector (node voltages, branch currents)
+  double* acSolution = nullptr;    // complex AC solution, pairs (real, imaginary) per index
+  int size = 0;                    // entries of either vector
+  bool dcSolution = false;         // true while a DC operating point is being solved
+  bool exists = false;             // a solution vector exists (a run is in progress)
+};
+
+// The magnetic state of an inductor's core, kept by the core model.
+struct ExprCoreState {
+  double field = 0;  // field strength H in ampere per metre
+  double m = 0, manl = 0, man = 0, ml = 0, hl = 0, dmdh = 0, hi = 0, hil = 0;
+};
+
+// A part of the circuit as the compiler sees it when resolving device operands. The
+// netlist compiler will build these from its device instances; tests build them by hand.
+struct ExprPart {
+  std::string name;             // upper case
+  int electricalType = 0;       // row of the electrical type table (2 resistor, ...)
+  std::uint32_t deviceKinds = 0;  // the electrical type's device-kind bits
+  int nodes[4] = {0, 0, 0, 0};  // first to fourth node numbers
+  char pinLetters[5] = "";      // lower-case letter of each node (BJT "cbe", MOSFET "dgsb")
+  double* resistance = nullptr;       // resistor value (I of a resistor, R)
+  double* current = nullptr;          // transient current slot
+  double* acCurrent = nullptr;        // AC current slot (pair of doubles)
+  int branchIndex = -1;               // branch current index in the solution, when it has one
+  double* powerSlots[3] = {};         // generated, dissipated, stored (pairs of doubles)
+  double* capacitance = nullptr;      // C
+  double* charge = nullptr;           // Q
+  double* flux = nullptr;             // X
+  double* inductance = nullptr;       // L
+  ExprCoreState* core = nullptr;      // inductor with a magnetic core
+  std::uint8_t readFlags[2] = {0, 0};  // device read flags (see device_read_flags.h)
+};
+
+// The circuit data the compiler resolves node and part names against.
+struct ExprCircuit {
+  std::vector<std::string> nodeNames;  // index = node number; 0 is ground
+  std::vector<ExprPart> parts;
+};
+
+struct ExprRunData {
+  ExprRunVariables vars;
+  ExprOptionValues options;
+  ExprSolutionState solution;
+  ExprCircuit* circuit = nullptr;  // the current circuit, or null
+  int analysisKind = -1;           // g_analysisKind: -1 none, 0 transient, 1 AC, 2 DC, 3 distortion
+};
+
+// The one instance the symbol table's variable rows point into.
+ExprRunData& RunData();
+
+// Cell that node and device operands point at when compiled before a solution exists.
+extern double g_dummyOperandCell[2];
+
+}  // namespace qv

@@ -1,0 +1,35 @@
+#include "netlist/model_value_text.h"
+
+#include "core/number_eval.h"
+#include "core/number_text.h"
+#include "netlist/model_document.h"
+
+namespace qv {
+
+MessageId EvaluateModelValueText(ModelDocument& doc, std::string_view text, double* value,
+                                 bool* runTime) {
+  if (runTime) *runTime = false;
+  if (doc.hooks.evaluateValue) {
+    bool dependsOnRun = false;
+    MessageId id = doc.hooks.evaluateValue(text, value, &dependsOnRun);
+    if (runTime) *runTime = dependsOnRun;
+    if (id != 0) *value = 0.0;
+    return id;
+  }
+  std::string copy(text);
+  int variable = 0;
+  MessageId id = EvaluateNumberTextEx(copy.c_str(), value, &variable);
+  if (runTime) *runTime = variable != 0;
+  return id;
+}
+
+std::string FormatModelNumber(double value, int precision) {
+  char buffer[80];
+  FormatNumber(buffer, sizeof buffer, value, precision, 0, 0);
+  std::string text(buffer);
+  std::size_t begin = text.find_first_not_of(' ');
+  std::size_t end = text.find_last_not_of(' ');
+  return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+}
+
+}  // namespace qv

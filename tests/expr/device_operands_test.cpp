@@ -1,0 +1,191 @@
+// Device and node operands against a hand-built circuit and solution.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "expr/device_read_flags.h"
+#include "expr_test_support.h"
+#include "tests/support/recording_ui.h"
+
+namespace qv {
+namespace {
+
+class DeviceOperandTest : public test::ExprTest {
+ protected:
+  void SetUp() override {
+    test::ExprTest::SetUp();
+    circuit_.nodeNames = {"0", "1", "2", "OUT", "B", "E"};
+    solution_[0] = 0;
+    solution_[1] = 5;
+    solution_[2] = 2;
+    solution_[3] = 1.5;
+    solution_[4] = 0.7;
+    solution_[5] = 0.05;
+    solution_[6] = 1e-3;  // branch current of V1
+    ExprPart r1;
+    r1.name = "R1";
+    r1.electricalType = 2;
+    r1.deviceKinds = 0x1 | 0x8000;
+    r1.nodes[0] = 1;
+    r1.nodes[1] = 2;
+    r1.resistance = &resistance_;
+    r1.powerSlots[1] = powerDissipated_;
+    ExprPart c1;
+    c1.name = "C1";
+    c1.electricalType = 1;
+    c1.deviceKinds = 0x2 | 0x8000;
+    c1.nodes[0] = 3;
+    c1.nodes[1] = 0;
+    c1.current = &capacitorCurrent_;
+    c1.capacitance = &capacitance_;
+    ExprPart v1;
+    v1.name = "V1";
+    v1.electricalType = 1;
+    v1.deviceKinds = 0x800 | 0x8000;
+    v1.nodes[0] = 1;
+    v1.nodes[1] = 0;
+    v1.branchIndex = 6;
+    ExprPart q1;
+    q1.name = "Q1";
+    q1.electricalType = 6;
+    q1.deviceKinds = 0x10;
+    q1.nodes[0] = 3;
+    q1.nodes[1] = 4;
+    q1.nodes[2] = 5;
+    std::snprintf(q1.pinLetters, sizeof q1.pinLetters, "cbe");
+    ExprPart l1;
+    l1.name = "L1";
+    l1.electricalType = 3;
+    l1.deviceKinds = 0x4 | 0x8000;
+    l1.nodes[0] = 2;
+    l1.nodes[1] = 3;
+    l1.core = &core_;
+    circuit_.parts = {r1, c1, v1, q1, l1};
+    ExprRunData& rd = RunData();
+    rd.circuit = &circuit_;
+    rd.analysisKind = 0;
+    rd.solution.solution = solution_;
+    rd.solution.size = 7;
+    rd.solution.exists = true;
+  }
+  double Value(const char* text) {
+    CompiledExpression e;
+    EXPECT_EQ(test::CompileText(e, text, 0x01), 0) << text;
+    double v[2] = {0, 0};
+    EXPECT_EQ(EvaluateExpression(e, v), 0) << text;
+    return v[0];
+  }
+  ExprCircuit circuit_;
+  double solution_[7] = {};
+  double resistance_ = 1000;
+  double capacitorCurrent_ = 2e-6;
+  double capacitance_ = 1e-9;
+  double powerDissipated_[2] = {9e-3, 0};
+  ExprCoreState core_;
+};
+
+TEST_F(DeviceOperandTest, VoltagesCurrentsAndFields) {
+  struct Case { const char* text; double expected; };
+  const Case cases[] = {
+      {"V(1)", 5},
+      {"V(OUT)", 1.5},
+      {"V(1,2)", 3},
+      {"V(R1)", 3},              // plus pin minus minus pin
+      {"VBE(Q1)", 0.65},         // base minus emitter
+      {"VC(Q1)", 1.5},
+      {"I(R1)", 3e-3},           // from the node voltages and the resistance
+      {"I(C1)", 2e-6},
+      {"I(V1)", 1e-3},           // branch current
+      {"I(1,2)", 3e-3},
+      {"I(2,1)", -3e-3},         // opposite order: the negated current
+      {"R(R1)", 1000},
+      {"C(C1)", 1e-9},
+      {"PD(R1)", 9e-3},
+      {"V(1)*I(R1) - PD(R1)", 6e-3},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(Value(c.text), c.expected, 1e-15) << c.text;
+}
+
+TEST_F(DeviceOperandTest, ACRunReadsTheComplexSolution) {
+  double ac[14] = {0, 0, 1, 2, 0.5, -1};
+  RunData().solution.acSolution = ac;
+  RunData().analysisKind = 1;
+  CompiledExpression e;
+  ASSERT_EQ(test::CompileText(e, "V(1)", 0x02), 0);
+  ASSERT_EQ(e.tokens.size(), 1u);
+  EXPECT_EQ(e.tokens[0].opcode, kOpSolutionIndex);
+  EXPECT_EQ(e.tokens[0].index, 1);
+  double v[2];
+  ASSERT_EQ(EvaluateExpression(e, v), 0);
+  EXPECT_EQ(v[0], 1);
+  EXPECT_EQ(v[1], 2);
+  CompiledExpression d;
+  ASSERT_EQ(test::CompileText(d, "DB(V(1,2))", 0x02), 0);
+  ASSERT_EQ(EvaluateExpression(d, v), 0);
+  EXPECT_NEAR(v[0], 20 * std::log10(std::hypot(0.5, 3.0)), 1e-12);
+}
+
+TEST_F(DeviceOperandTest, UnboundOperandsPointAtTheDummyCell) {
+  CompiledExpression e;
+  CompileContext context;
+  InitCompileContext(context, "V(1)", &e, 0x01, 0x840);
+  context.unbound = 1;
+  ASSERT_EQ(CompileExpression(context), 0);
+  ASSERT_EQ(e.tokens.size(), 1u);
+  EXPECT_EQ(e.tokens[0].pointer, static_cast<void*>(g_dummyOperandCell));
+}
+
+TEST_F(DeviceOperandTest, MagneticCoreFields) {
+  core_.m = 100;
+  core_.hi = 20;
+  core_.field = 50;
+  EXPECT_NEAR(Value("B(L1)"), 120 * 0.012566370614359173, 1e-12);
+  EXPECT_NEAR(Value("BSI(L1)"), 120 * 1.2566370614359173e-06, 1e-18);
+  EXPECT_NEAR(Value("H(L1)"), 50 * 0.012566370614359171, 1e-12);
+  EXPECT_EQ(Value("HSI(L1)"), 50);
+  EXPECT_EQ(Value("M(L1)"), 100);  // M of an inductor part is its magnetisation
+  EXPECT_EQ(Value("M(-3)"), 3);    // M of anything else is the magnitude
+}
+
+TEST_F(DeviceOperandTest, Errors) {
+  ExprPart r2 = circuit_.parts[0];
+  r2.name = "R2";
+  circuit_.parts.push_back(r2);
+  struct Case { const char* text; MessageId id; };
+  const Case cases[] = {{"V(Q9)", 10412},  {"I(1,2)", 10414},   {"I(1,OUT)", 10413},
+                        {"VBE(R1)", 10416}, {"I(1)", 10416},    {"V(1,NOPE)", 10408},
+                        {"V((1))", 10418},  {"C(R1)", 10416}};
+  for (const Case& c : cases) {
+    test::RecordingUi ui;
+    CompiledExpression e;
+    EXPECT_EQ(test::CompileText(e, c.text, 0x01), kMsgAlreadyReported) << c.text;
+    ASSERT_EQ(ui.messages.size(), 1u) << c.text;
+    EXPECT_EQ(ui.messages[0].messageId, c.id) << c.text;
+  }
+}
+
+TEST_F(DeviceOperandTest, ReadFlagsMarkTheDevicesRead) {
+  CompiledExpression e;
+  CompileContext context;
+  InitCompileContext(context, "I(C1) + PD(R1)", &e, 0x01, 0x840);
+  context.deviceFlagMask = 0x4;
+  ASSERT_EQ(CompileExpression(context), 0);
+  EXPECT_EQ(circuit_.parts[1].readFlags[0], 0x4);
+  EXPECT_EQ(circuit_.parts[1].readFlags[1], 0);
+  EXPECT_EQ(circuit_.parts[0].readFlags[0], 0x4);
+  EXPECT_EQ(circuit_.parts[0].readFlags[1], 0x4);
+  EXPECT_EQ(DeviceReadFlags().g_deviceReadFlags, 0x4u);
+  MaskDeviceFlags(0xFF);
+  EXPECT_EQ(circuit_.parts[0].readFlags[1], 0x4);
+  MaskDeviceFlags(0);
+  EXPECT_EQ(circuit_.parts[0].readFlags[0], 0);
+  EXPECT_EQ(DeviceReadFlags().g_deviceReadFlags, 0u);
+  SetDeviceFlags(0x3);
+  EXPECT_EQ(circuit_.parts[2].readFlags[1], 0x3);
+  ClearAllDeviceFlags();
+  EXPECT_EQ(circuit_.parts[2].readFlags[1], 0);
+}
+
+}  // namespace
+}  // namespace qv
