@@ -132,6 +132,11 @@ namespace {
 // Grows the per-number arrays to hold internal number `size`.
 bool EnlargeMatrix(SparseMatrix* m, int newSize) {
   int old = m->allocatedSize;
+  if (newSize != m->size) {
+    // A new row and column: the factors no longer fit the matrix.
+    m->factored = 0;
+    m->compact.built = m->compact.valuesCurrent = false;
+  }
   m->size = newSize;
   if (newSize <= old) return true;
   int capacity = std::max(newSize, static_cast<int>(1.5 * old));

@@ -343,6 +343,10 @@ TEST_F(SparseMatrixTest, NewElementAfterOrderingForcesAReorder) {
   EXPECT_EQ(t.m->needsOrdering, 0);
   double* a33 = SparseGetElement(t.m.get(), 3, 3);
   EXPECT_EQ(t.m->needsOrdering, 1);
+  EXPECT_EQ(t.m->factored, 0) << "the old factors do not fit the larger matrix";
+  std::vector<double> before = {0, 1, 1, 1}, untouched(4, 7.0);
+  SparseSolve(t.m.get(), before.data(), untouched.data());  // refused, no crash
+  EXPECT_EQ(untouched[3], 7.0);
   t.Load(2, 1, 1, 1);
   *a33 += 4.0;
   ASSERT_EQ(SparseFactorWithGmin(t.m.get(), 0.0), 0);
