@@ -474,3 +474,78 @@ TEST_F(CircuitFileTest, MakeCurrentWithoutAnalysisDocument) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Element sections read from small texts written for the case.
+class ElementSectionTest : public CircuitFileTest {
+ protected:
+  CCirDoc* LoadText(const std::string& body, unsigned flags = 0) {
+    const fs::path path = home.path() / "case.cir";
+    WriteBytes(path, "[Main]\r\nFileType=CIR\r\n" + body);
+    MessageId error = 0;
+    return Load(path, flags, error);
+  }
+};
+
+TEST_F(ElementSectionTest, OlderNamesOfComponents) {
+  auto& lib = ComponentLibraries().g_componentLibraries.front();
+  lib.definitions.push_back(MakeDefinition(10, "Voltage Source", {{0, 0}, {0, 4}}));
+  lib.definitions.push_back(MakeDefinition(60, "Animated SPDT Switch", {{0, 0}}));
+  for (ComponentDefinition& d : lib.definitions) d.shape = reinterpret_cast<const ShapeRecord*>(&d);
+  struct Case {
+    const char* version;
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {{"7.00", "V", "Voltage Source"},
+                        {"8.01", "V", nullptr},
+                        {"8.00", "Animated DPST Switch", "Animated SPDT Switch"},
+                        {"8.01", "Animated DPST Switch", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.name);
+    CCirDoc* doc = LoadText(std::string("Version=") + c.version + "\r\n[Comp]\r\nName=" + c.name + "\r\nGrid=5,5\r\n",
+                            kLoadSilent);
+    if (!c.expected) {
+      EXPECT_EQ(doc, nullptr);  // not found: a silent load fails with 15080
+      continue;
+    }
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->circuit.elements.front().definition->name, c.expected);
+    delete doc;
+  }
+}
+
+TEST_F(ElementSectionTest, AttributesAndObjectsReadAsWritten) {
+  CCirDoc* doc = LoadText(
+      "Version=8.01\r\n[Comp]\r\nName=Resistor\r\nGrid=5,5\r\n[Attr]\r\nONV=10,20,PART,a,b\r\n"
+      "[Attr]\r\nONV=1,2,a=b,c\r\n[Comp]\r\nGrid=1,1\r\n[Object]\r\nObject=Picture\r\nRot=8\r\nGrids=1,1,2,2\r\n"
+      "[Object]\r\nObject=Nothing\r\nGrids=1,1,2,2\r\n[Grid Text]\r\nText=\r\nGrid=3,3\r\n");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->circuit.elements.size(), 2u);  // no part without a name, no object without a type
+  CircuitElement& part = doc->circuit.elements.front();
+  EXPECT_EQ(GetAttributeValue(&part, 1), "a,b");
+  EXPECT_EQ(doc->circuit.elements.back().rotation, 0);
+  EXPECT_EQ(doc->circuit.gridTexts.front().text, "Missing text!");
+  // A free attribute name loses its commas and equals signs when written.
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, (home.path() / "w.cir").string()), 0);
+  const std::string text = ReadBytes(home.path() / "w.cir");
+  EXPECT_NE(text.find("ONV=1,2,ab,c\r\n"), std::string::npos) << text;
+}
+
+TEST_F(ElementSectionTest, MultiLineAttributeValuesRoundTrip) {
+  CCirDoc* doc = LoadText("Version=8.01\r\n[Comp]\r\nName=Resistor\r\nGrid=5,5\r\n");
+  ASSERT_NE(doc, nullptr);
+  CircuitElement& part = doc->circuit.elements.front();
+  SetAttributeValue(doc->circuit, part, "NOTE", std::string_view("line one\r\nline two"));
+  const fs::path path = home.path() / "m.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, path.string()), 0);
+  MessageId error = 0;
+  CCirDoc* again = Load(path, 0, error);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(GetAttributeValue(&again->circuit.elements.front(), "NOTE"), "line one\r\nline two");
+}
+
+}  // namespace
+}  // namespace qv
