@@ -3,6 +3,7 @@
 // byte-identical, failed saves keep the old file, and bad files give their message ids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -545,6 +546,54 @@ TEST_F(ElementSectionTest, MultiLineAttributeValuesRoundTrip) {
   CCirDoc* again = Load(path, 0, error);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(GetAttributeValue(&again->circuit.elements.front(), "NOTE"), "line one\r\nline two");
+}
+
+}  // namespace
+}  // namespace qv
+
+#include "core/history_list.h"
+
+namespace qv {
+namespace {
+
+TEST_F(CircuitFileTest, OpeningAnOpenCircuitReturnsItWithoutReadingTheFile) {
+  const fs::path path = home.path() / "open.cir";
+  fs::copy_file(Fixture("full.cir"), path);
+  MessageId error = 0;
+  CCirDoc* doc = Load(path, 0, error);
+  ASSERT_NE(doc, nullptr);
+  doc->circuit.elements.front().x1 = 123;  // an unsaved edit
+  fs::remove(path);                        // the file is not read again
+  EXPECT_EQ(Load(path, 0, error), doc);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(doc->circuit.elements.front().x1, 123);
+}
+
+TEST_F(CircuitFileTest, RecentFilesSkipLoadsThatAskForIt) {
+  const unsigned cases[] = {kLoadNoRecent1, kLoadNoRecent2, kLoadHidden, 0};
+  for (unsigned flags : cases) {
+    SCOPED_TRACE(flags);
+    RecentFileList().Init(10, "File", "", false);
+    MessageId error = 0;
+    CCirDoc* doc = Load(Fixture("full.cir"), flags, error);
+    ASSERT_NE(doc, nullptr);
+    const auto& texts = RecentFileList().texts;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), Fixture("full.cir").string()), flags == 0 ? 1 : 0);
+    delete doc;
+  }
+}
+
+TEST_F(CircuitFileTest, PageWithoutIndexAppliesToTheLastPage) {
+  const fs::path path = home.path() / "pages.cir";
+  WriteBytes(path,
+             "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n[Page]\r\nIndex=2\r\nName=Third\r\n"
+             "[Page]\r\nName=Renamed\r\nGrid=3,4\r\n");
+  MessageId error = 0;
+  CCirDoc* doc = Load(path, kLoadHidden, error);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->circuit.pages.size(), 3u);
+  EXPECT_EQ(doc->circuit.pages[2].name, "Renamed");
+  EXPECT_EQ(doc->circuit.pages[2].grid[1], 4);
 }
 
 }  // namespace
