@@ -126,6 +126,14 @@ MessageId Fail(MessageId id, const std::string& path, bool report) {
 
 }  // namespace
 
+int CheckFileChangedOnDisk(const FileStamp& stamp) {
+  const auto now = static_cast<std::int32_t>(FileModificationTime(stamp.path));
+  if (now == 0 || stamp.modified == 0 || now == stamp.modified) return 0;
+  constexpr int kYesNoQuestion = 0x24;
+  constexpr int kButtonYes = 6;
+  return ReportMessage("SE", kYesNoQuestion, kMsgFileChangedOnDisk, stamp.path.c_str()) == kButtonYes ? 0 : 1;
+}
+
 MessageId ReadComponentLibrary(ComponentLibraryFile& library, const std::string& path, bool report,
                                int* clampedValues) {
   library.stamp.writable = CanWriteFile(path) ? 1 : 0;
@@ -216,6 +224,7 @@ MessageId WriteComponentLibrary(ComponentLibraryFile& library, std::int32_t vers
     SetLastErrorText(path);
     return kMsgBadFileFormat;
   }
+  if (version == kComponentLibraryVersion && CheckFileChangedOnDisk(library.stamp)) return kMsgOk;
   BinaryFile file;
   if (MessageId result = file.OpenWrite(path)) return result;
   file.WriteHeader("CMP", version);

@@ -156,3 +156,29 @@ TEST_F(ComponentLibraryFileTest, TruncatedLibraryLeavesTheLibraryUnchanged) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(ComponentLibraryFileTest, FileChangedOnDiskIsOverwrittenOnlyAfterYes) {
+  ASSERT_EQ(WriteComponentLibrary(library, kComponentLibraryVersion), 0);
+  const fs::path path = library.stamp.path;
+  struct Case {
+    int answer;
+    bool overwritten;
+  };
+  for (const Case c : {Case{7, false}, Case{6, true}}) {
+    SCOPED_TRACE(c.answer);
+    std::ofstream(path, std::ios::binary) << "changed by another program";
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::hours(1));
+    ui.messages.clear();
+    ui.buttonsToPress.push_back(c.answer);
+    EXPECT_EQ(WriteComponentLibrary(library, kComponentLibraryVersion), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].messageId, kMsgFileChangedOnDisk);
+    EXPECT_EQ(Bytes(path) == "changed by another program", !c.overwritten);
+  }
+}
+
+}  // namespace
+}  // namespace qv
