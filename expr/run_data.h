@@ -80,10 +80,26 @@ struct ExprCircuit {
   std::vector<ExprPart> parts;
 };
 
+// What the AC driver keeps for INOISE and ONOISE at the current frequency.
+struct ExprNoiseSource {
+  int plus = 0, minus = 0;  // AC solution indices of the source's nodes
+  double density = 0;       // noise density
+};
+struct ExprNoiseGain {
+  double gain[2] = {0, 0};  // complex input-gain entry
+  int index = 0;            // the AC solution entry it multiplies
+};
+struct ExprNoiseData {
+  std::vector<ExprNoiseSource> sources;
+  std::vector<ExprNoiseGain> inputGains;
+  double normalisation = 1;
+};
+
 struct ExprRunData {
   ExprRunVariables vars;
   ExprOptionValues options;
   ExprSolutionState solution;
+  ExprNoiseData noise;
   ExprCircuit* circuit = nullptr;  // the current circuit, or null
   int analysisKind = -1;           // g_analysisKind: -1 none, 0 transient, 1 AC, 2 DC, 3 distortion
 };
