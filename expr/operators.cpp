@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/last_error.h"
 #include "expr/evaluator.h"
 #include "expr/expr_math.h"
 #include "expr/math_errors.h"
@@ -533,6 +534,28 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       x.im = 0;
       x.kind = 1;
       top -= 2;
+      return true;
+    }
+    case 604: {  // an element of a circuit array variable
+      const ExprCircuit* circuit = rd.circuit;
+      int number = token.index;
+      long index = static_cast<long>(z.re);
+      if (!circuit || number < 0 || number >= static_cast<int>(circuit->arrays.size()) ||
+          index < 0 || index >= static_cast<long>(circuit->arrays[number].elements.size())) {
+        SetLastErrorMessage(10443, token.text.c_str());
+        MathErrors().g_mathErrorCode = kMsgLastError;
+        setTop({0, 0});
+        return true;
+      }
+      double v[2] = {0, 0};
+      MessageId r = EvaluateExpression(*circuit->arrays[number].elements[index], v, nullptr);
+      if (r && r != kMsgAlreadyReported && r != kMsgLastError && r != kMsgLastMathError) {
+        SetLastErrorMessage(r, token.text.c_str());
+        r = kMsgLastError;
+      }
+      if (r) MathErrors().g_mathErrorCode = r;
+      setTop({v[0], v[1]});
+      z.kind = 0;
       return true;
     }
     case 168: {  // DER(u, x): the derivative expression built by the compiler

@@ -4,8 +4,11 @@
 // tests build them by hand). Compiled expressions keep raw pointers into them, so every
 // value here has a stable address for the whole run.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "expr/compiled_expression.h"
 
 namespace qv {
 
@@ -74,10 +77,18 @@ struct ExprPart {
   std::uint8_t readFlags[2] = {0, 0};  // device read flags (see device_read_flags.h)
 };
 
+// An array variable of the circuit: NAME(index) evaluates the element expression.
+struct ExprArray {
+  std::string name;  // upper case
+  int scope = 1;
+  std::vector<std::unique_ptr<CompiledExpression>> elements;
+};
+
 // The circuit data the compiler resolves node and part names against.
 struct ExprCircuit {
   std::vector<std::string> nodeNames;  // index = node number; 0 is ground
   std::vector<ExprPart> parts;
+  std::vector<ExprArray> arrays;
 };
 
 // What the AC driver keeps for INOISE and ONOISE at the current frequency.
