@@ -92,9 +92,31 @@ struct SparseMatrix {
   // just the not yet eliminated elements, unsorted. The ordering renumbers the elements
   // and sorts every list once at its end.
   std::vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
-  std::vector<int> markTag;                  // scatter marks of the elimination, by row slot
-  std::vector<SparseElement*> markElement;
+  // Elimination work arrays: the pivot column's rows and values gathered once per step,
+  // each row slot's mark and index in that list, and per-entry hit stamps.
+  std::vector<int> markTag, markIndex, pivotRows, hitStamp;
+  std::vector<double> pivotReal, pivotImaginary;
   int markCounter = 0;
+  int hitCounter = 0;
+  // Positions whose product or diagonal changed since the candidate trees were updated.
+  std::vector<int> dirtyPositions;
+  std::vector<char> positionDirty;
+  // Largest magnitude in a column other than one element, kept until the column changes.
+  std::vector<const SparseElement*> largestOtherFor;
+  std::vector<double> largestOther;
+
+  // Compact copy of the ordered real matrix, column by column, for refactorisation and
+  // solve: the element values are gathered into one array, factored there in the same
+  // order of operations, and written back, so the work runs over contiguous memory
+  // instead of chasing element pointers. Built after an ordering, dropped by the next.
+  struct CompactFactor {
+    bool built = false;
+    bool valuesCurrent = false;  // values hold the factors of the last refactorisation
+    std::vector<int> columnStart, rows, diagonalAt, rowStart, rowColumns, rowPositions;
+    std::vector<SparseElement*> elements;
+    std::vector<double> values;
+    std::vector<int> table;
+  } compact;
 };
 
 inline constexpr int kLargestProduct = 2147483646;
@@ -141,7 +163,13 @@ inline double Magnitude(const SparseElement* e) {
 MessageId RebuildSortedLists(SparseMatrix* m);
 void DecidePartition(SparseMatrix* m);
 MessageId FactorRealInOrder(SparseMatrix* m);
+bool BuildCompactFactor(SparseMatrix* m);
+MessageId FactorRealCompact(SparseMatrix* m);
+void SolveRealCompact(SparseMatrix* m, const double* rhs, double* solution);
 MessageId FactorComplexInOrder(SparseMatrix* m);
+// For tests: the pivot searches scan the product array position by position and compute
+// every column maximum afresh, as a reference for the indexed search.
+extern bool g_literalPivotScan;
 }  // namespace sparse_detail
 
 }  // namespace qv

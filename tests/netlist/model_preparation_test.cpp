@@ -7,6 +7,9 @@
 #include <string>
 
 #include "netlist/model_instance.h"
+#include "circuit/circuit_settings.h"
+#include "core/state_registry.h"
+#include "netlist/compile_state.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
@@ -68,8 +71,8 @@ TEST(JunctionCapCoefficients, GuardsOfGradingOneAndZeroPotential) {
 
 class ModelPreparationTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetModelState(); }
-  void TearDown() override { ResetModelState(); }
+  void SetUp() override { ResetAllState(); }
+  void TearDown() override { ResetAllState(); }
 
   ModelInstance* Get(const std::string& statement) {
     ModelSourceLocation source;
@@ -217,6 +220,34 @@ TEST_F(ModelPreparationTest, MosfetModelsAndLevelTwoMobility) {
   ModelInstance* one = Get(".MODEL M1 NMOS (XQC=0.4)");
   PrepareOtherModelTypes(doc, 27);
   EXPECT_EQ(At(one, kMosXqc), 1);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Independent reference: the same two models run through ngspice
+// (tests/data/netlist/models/mos1_process.cir and its reference file).
+TEST_F(ModelPreparationTest, ProcessParametersMatchTheReferenceSimulator) {
+  ModelInstance* n = Get(".MODEL NM NMOS (LEVEL=1 TOX=1e-7 NSUB=1e15 UO=500)");
+  ModelInstance* p = Get(".MODEL PM PMOS (LEVEL=1 TOX=2e-8 NSUB=5e16 UO=200 NSS=1e10 TPG=-1)");
+  ASSERT_EQ(PrepareMosfetModelTemperature(doc, kModelNmos, 27), 0);
+  ASSERT_EQ(PrepareMosfetModelTemperature(doc, kModelPmos, 27), 0);
+  const struct {
+    const ModelInstance* m;
+    int slot;
+    double reference;
+  } cases[] = {
+      {n, kMosVto, 0.131182},   {n, kMosKp, 1.72657e-05}, {n, kMosGamma, 0.527623}, {n, kMosPhi, 0.576341},
+      {p, kMosVto, -1.61463},   {p, kMosKp, 3.45314e-05}, {p, kMosGamma, 0.746171}, {p, kMosPhi, 0.778709},
+  };
+  for (const auto& c : cases) {
+    // ngspice takes k/q from newer constants (8.61733e-5 against 8.61708e-5 V/K here).
+    double tolerance = c.slot == kMosVto ? 5e-5 : 5e-5 * std::fabs(c.reference);
+    EXPECT_NEAR(At(c.m, c.slot), c.reference, tolerance) << GetModelParameterName(kModelNmos, c.slot);
+  }
 }
 
 }  // namespace

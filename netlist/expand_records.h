@@ -1,0 +1,129 @@
+#pragma once
+// The records of the attribute expander: where a definition came from, one definition of
+// a scope, the rows of a circuit's scope table and its .ARRAY tables, the expander itself
+// and the side of a circuit document that the expander consults.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "expr/compiled_expression.h"
+#include "netlist/model_records.h"
+
+namespace qv {
+
+struct CircuitElement;
+class CircuitModel;
+struct ModelDocument;
+
+// Definition kinds: the rows of the statement words in the text-command table, and 23 for
+// a parameter of a macro instance.
+inline constexpr int kDefineKind = 3;
+inline constexpr int kParamKind = 13;
+inline constexpr int kFuncKind = 14;
+inline constexpr int kMacroParamKind = 23;
+
+// Scope-table kinds.
+inline constexpr int kScopeMacro = 22;
+inline constexpr int kScopeSubcircuit = 49;
+
+// Source kinds.
+inline constexpr int kSourceFile = 0;   // a statement of an included file
+inline constexpr int kSourcePart = 1;   // a part or a grid text on a schematic page
+inline constexpr int kSourceLine = 2;   // a line of a text page
+
+// Where a statement or part came from, so that an error can lead the user there.
+struct SourceRef {
+  int kind = kSourceLine;
+  int scope = 1;
+  const void* reference = nullptr;  // the part or grid text (kind 1, or a statement record)
+  int line = 0;                     // the statement's line (kind 2 and 0)
+  int page = 0;
+};
+
+struct DefinitionEntry {
+  std::string name;                  // upper case
+  std::string scopedName;
+  std::optional<std::string> value;  // none while the entry's own value is re-expanded
+  bool singleOperand = false;
+  std::int16_t parameterCount = 0;
+  std::int16_t emptyParameterList = 0;  // the name was followed by "()"
+  std::vector<std::string> parameterNames;
+  std::string signature;             // name and parameter list as written
+  SourceRef source;
+  int scope = 1;                     // the scope the entry belongs to
+  std::int16_t movedToGlobal = 0;
+  int kind = kDefineKind;
+  int used = 0;
+  std::optional<std::string> tolerancePrefix;  // the text between braces after the word
+  ToleranceSpec tolerance;
+  double evaluatedValue = 0.0;
+  std::string sourceValue;           // the value as written
+
+  bool HasParameters() const { return parameterCount > 0 || emptyParameterList; }
+};
+
+// One row of a circuit's scope table.
+struct ScopeEntry {
+  int definitionKind = kScopeSubcircuit;
+  std::string definitionPath;   // the file that defines the scope
+  std::string definitionName;   // macro or subcircuit name, or the circuit's file title
+  std::string scopeName;        // the instance path used as a prefix, such as X1.X2
+  CircuitElement* callingPart = nullptr;
+  const void* definingDocument = nullptr;
+  int libraryDefinitionsLoaded = 0;
+};
+
+struct ArrayEntry {
+  SourceRef source;
+  std::string name;
+  std::string valuesText;
+  int elementCount = 0;
+  std::vector<std::unique_ptr<CompiledExpression>> elements;
+};
+
+struct ExpansionCircuit;
+
+struct AttributeExpander {
+  ExpansionCircuit* owner = nullptr;  // null for an expander without a circuit
+  int definitionCount = 0;
+  int scopeCount = 0;                 // scopes that have a table
+  int bracesOnly = 0;
+  std::vector<std::vector<std::unique_ptr<DefinitionEntry>>> scopes;
+  int noLibraryLoad = 0;
+
+  void Init(ExpansionCircuit* ownerCircuit);
+  void Clear();
+  void Free() { Clear(); }
+  // The entries of a scope (empty when the scope has no table).
+  const std::vector<std::unique_ptr<DefinitionEntry>>& Entries(int scope) const;
+  bool HasTables() const { return scopeCount > 0; }
+};
+
+// What the expander needs of a circuit document: its scope table, .ARRAY table, paths,
+// and the ways to reach its parts and models. The compiler fills it at the start of a
+// compile; a document that is not a circuit leaves `owner` of its expander null.
+struct ExpansionCircuit {
+  CircuitModel* model = nullptr;        // the element list (may be null in tools)
+  ModelDocument* models = nullptr;      // for LOT/DEV tolerances of definitions
+  AttributeExpander expander;
+  std::vector<ScopeEntry> scopeTable;
+  std::vector<ArrayEntry> arrays;
+  int windowKind = 2;                   // 1 schematic, 2 SPICE text
+  std::string filePath;                 // the circuit's own file
+  std::string title;                    // the document title
+  int textPageIndex = 0;
+  int netlistExport = 0;                // a schematic is being written as a netlist
+  // The scope a part was expanded into; unset: every part is in scope 1.
+  std::function<int(const CircuitElement& part)> partScope;
+  // The analysis document's expander, which keeps its values for the run.
+  AttributeExpander* analysisExpander = nullptr;
+
+  int LastScope() const { return static_cast<int>(scopeTable.size()) - 1; }
+  int ScopeKind(int scope) const;
+  int ScopeOfPart(const CircuitElement* part) const;
+};
+
+}  // namespace qv
