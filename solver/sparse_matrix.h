@@ -93,10 +93,10 @@ struct SparseMatrix {
   // and sorts every list once at its end.
   std::vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
   // Elimination work arrays: the pivot column's rows and values gathered once per step,
-  // each row slot's mark and index in that list, and per-entry hit stamps.
-  std::vector<int> markTag, markIndex, pivotRows, hitStamp;
+  // each row slot's index in that list (-1 outside it, reset after the step), and
+  // per-entry hit stamps.
+  std::vector<int> markIndex, pivotRows, hitStamp;
   std::vector<double> pivotReal, pivotImaginary;
-  int markCounter = 0;
   int hitCounter = 0;
   // Positions whose product or diagonal changed since the candidate trees were updated.
   std::vector<int> dirtyPositions;
