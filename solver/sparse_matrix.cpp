@@ -103,13 +103,11 @@ MessageId MakeWorkVectors(SparseMatrix* m) {
     m->rowPositionOf.assign(n + 1, 0);
     m->columnSlotAt.assign(n + 1, 0);
     m->columnPositionOf.assign(n + 1, 0);
-    m->markTag.assign(n + 1, 0);
-    m->markIndex.assign(n + 1, 0);
+    m->markIndex.assign(n + 1, -1);
     m->pivotRows.assign(n + 1, 0);
     m->hitStamp.assign(n + 1, 0);
     m->pivotReal.assign(n + 1, 0.0);
     m->pivotImaginary.assign(n + 1, 0.0);
-    m->markCounter = 0;
     m->hitCounter = 0;
     m->dirtyPositions.clear();
     m->dirtyPositions.reserve(n + 1);

@@ -7,6 +7,7 @@
 //
 // Equation numbers given to the interface are external numbers (1..N, 0 is ground); the
 // matrix keeps its own internal numbering, which the ordering permutes.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -93,10 +94,10 @@ struct SparseMatrix {
   // and sorts every list once at its end.
   std::vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
   // Elimination work arrays: the pivot column's rows and values gathered once per step,
-  // each row slot's mark and index in that list, and per-entry hit stamps.
-  std::vector<int> markTag, markIndex, pivotRows, hitStamp;
+  // each row slot's index in that list (-1 outside it, reset after the step), and
+  // per-entry hit stamps.
+  std::vector<int> markIndex, pivotRows, hitStamp;
   std::vector<double> pivotReal, pivotImaginary;
-  int markCounter = 0;
   int hitCounter = 0;
   // Positions whose product or diagonal changed since the candidate trees were updated.
   std::vector<int> dirtyPositions;
@@ -156,9 +157,9 @@ void LinkIntoRow(SparseMatrix* m, SparseElement* e, SparseElement* after);
 void LinkIntoColumn(SparseMatrix* m, SparseElement* e, SparseElement* after);
 void LinkRows(SparseMatrix* m);
 MessageId MakeWorkVectors(SparseMatrix* m);
-inline double Magnitude(const SparseElement* e) {
-  return (e->real < 0 ? -e->real : e->real) + (e->imaginary < 0 ? -e->imaginary : e->imaginary);
-}
+// std::fabs is branch-free; it differs from a sign test only on -0.0, and every use
+// compares magnitudes (where -0.0 == 0.0) or divides by one that passed a threshold test.
+inline double Magnitude(const SparseElement* e) { return std::fabs(e->real) + std::fabs(e->imaginary); }
 // Links every row and column list again in sorted order (after an ordering).
 MessageId RebuildSortedLists(SparseMatrix* m);
 void DecidePartition(SparseMatrix* m);
