@@ -9,7 +9,7 @@
 #include "netlist/model_document.h"
 #include "netlist/netlist_include_stack.h"
 #include "netlist/statement_dispatch.h"
-#include "netlist/statement_include.h"
+#include "core/paths.h"
 #include "netlist/statement_tables.h"
 #include "tests/netlist/expand_fixture.h"
 #include "tests/support/temp_home.h"
@@ -136,7 +136,7 @@ TEST_F(DefinitionStatementTest, LibAttachesItsFile) {
   ASSERT_EQ(DispatchStatement(".LIBRARY OTHER.LIB"), 0);
   EXPECT_EQ(added, (std::vector<std::string>{"", "MY LIB.LIB", "OTHER.LIB"}));
   // The quote error is handed up for the caller to report, with the statement as subject.
-  EXPECT_EQ(DispatchStatement(".LIB \"HALF.LIB"), kMsgMissingQuotesInPath);
+  EXPECT_EQ(DispatchStatement(".LIB \"HALF.LIB"), kMsgMissingQuotes);
   EXPECT_EQ(added.size(), 3u);
 }
 
