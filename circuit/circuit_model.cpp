@@ -9,7 +9,7 @@ namespace qv {
 CircuitElement* CircuitModel::NewElement() {
   try {
     CircuitElement& element = insertAtHead ? elements.emplace_front() : elements.emplace_back();
-    element.style.fillPattern = kNoFillPattern;
+    element.style.fillPattern = kFillPatternNone;
     element.style.linePattern = 0;
     if (IsSchematic()) {
       element.page = GetCurrentSchematicPage();

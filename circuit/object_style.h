@@ -5,7 +5,7 @@
 namespace qv {
 
 inline constexpr std::uint8_t kDefaultColour = 74;    // the document's default for the object kind
-inline constexpr std::uint8_t kNoFillPattern = 10;
+inline constexpr std::uint8_t kFillPatternNone = 10;
 inline constexpr std::uint8_t kStyleSelected = 0x01;
 inline constexpr std::uint8_t kStyleNodeMark = 0x40;  // scratch mark while numbering nodes
 
@@ -22,7 +22,7 @@ struct ObjectStyle {
 
 // The style that new schematic objects and grid texts start with.
 constexpr ObjectStyle DefaultObjectStyle() {
-  return ObjectStyle{1, 0, kDefaultColour, kDefaultColour, kNoFillPattern, 0};
+  return ObjectStyle{1, 0, kDefaultColour, kDefaultColour, kFillPatternNone, 0};
 }
 
 // Copies everything but the flags, which stay the target's (selection is not a style).

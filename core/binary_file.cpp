@@ -210,6 +210,20 @@ MessageId BinaryFile::ReadStringHandle(std::string& text) {
   return kMsgOk;
 }
 
+MessageId BinaryFile::ReadSmallString12(SmallString12& text) {
+  std::string read;
+  MessageId result = ReadStringHandle(read);
+  if (result || error) {
+    text.Set(nullptr);
+    return result ? result : error;
+  }
+  if (!text.Set(read.c_str())) {
+    Keep(kMsgOutOfMemory);
+    return kMsgOutOfMemory;
+  }
+  return kMsgOk;
+}
+
 MessageId BinaryFile::WriteHeader(std::string_view signature, std::int32_t versionCode) {
   unsigned char header[kBinaryHeaderSize] = {};
   std::memcpy(header, signature.data(), std::min<std::size_t>(signature.size(), 3));

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/file_base.h"
+#include "core/string_handle.h"
 
 namespace qv {
 
@@ -47,6 +48,8 @@ class BinaryFile : public FileBase {
   MessageId WriteShortString(std::string_view text);
   // A short string into a text; 15009 for a bad length, 15002 when out of memory.
   MessageId ReadStringHandle(std::string& text);
+  // A short string into a SmallString12 (inline up to 11 characters); empty on failure.
+  MessageId ReadSmallString12(SmallString12& text);
 
   MessageId WriteHeader(std::string_view signature, std::int32_t versionCode);
   // 5355 (kept) for another signature or product name; the version is delivered anyway.

@@ -1,8 +1,17 @@
 #include "core/document_list.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace qv {
 
 DocumentList g_documentList;
+
+namespace {
+PlotDocumentChooser g_plotDocumentChooser = nullptr;
+}  // namespace
+
+void SetPlotDocumentChooser(PlotDocumentChooser chooser) { g_plotDocumentChooser = chooser; }
 
 CDoc::CDoc() { undoList.Init(); }
 
@@ -119,6 +128,25 @@ void PlotDocumentList::Reopen(int n) {
       d->DrawOnce();
       d->Recompute();
     }
+  }
+}
+
+void PlotDocumentList::DeleteChosen(int helpId, const char* caption) {
+  if (!g_plotDocumentChooser) return;
+  std::vector<CPlotListDoc*> documents;
+  std::vector<std::string> names;
+  for (CPlotListDoc* d = head; d; d = d->plotNext) {
+    documents.push_back(d);
+    names.push_back(d->DisplayName());
+  }
+  std::vector<int> chosen;
+  if (!g_plotDocumentChooser(names, helpId, caption ? caption : "", chosen)) return;
+  std::sort(chosen.begin(), chosen.end(), std::greater<int>());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  for (int index : chosen) {
+    if (index < 0 || index >= static_cast<int>(documents.size())) continue;
+    Remove(documents[static_cast<std::size_t>(index)]);
+    delete documents[static_cast<std::size_t>(index)];
   }
 }
 

@@ -4,6 +4,9 @@
 // Monte Carlo, FFT) are also linked, per circuit, in a PlotDocumentList through a second
 // pair of link fields. CDoc here is the engine base of every document: the list links,
 // the window kind and the undo list; documents proper derive from it.
+#include <string>
+#include <vector>
+
 #include "core/message_id.h"
 #include "core/pooled_list.h"
 
@@ -52,6 +55,8 @@ class CPlotListDoc : public CDoc {
   virtual bool CreateFrameAndView() { return false; }
   virtual void RestorePlacement() {}
   virtual void DrawOnce() {}
+  // The name shown in selection lists.
+  virtual std::string DisplayName() const { return {}; }
 
   CPlotListDoc* plotNext = nullptr;
   CPlotListDoc* plotPrev = nullptr;
@@ -91,7 +96,16 @@ struct PlotDocumentList {
   // Shows the n-th document (from 0 at the head), or with n = -1 every document that had
   // a window; stops at the first window that cannot be created.
   void Reopen(int n);
+  // Offers the names of all documents in the selection list (dialog 12208) with the
+  // caption and help id; after OK deletes the chosen ones, the highest index first.
+  void DeleteChosen(int helpId, const char* caption);
 };
+
+// The multiple-choice list dialog that DeleteChosen offers; installed by the window
+// code. Returns false on Cancel, else true with the chosen indices.
+using PlotDocumentChooser = bool (*)(const std::vector<std::string>& names, int helpId,
+                                     const char* caption, std::vector<int>& chosen);
+void SetPlotDocumentChooser(PlotDocumentChooser chooser);
 
 // Every open document.
 extern DocumentList g_documentList;

@@ -139,6 +139,7 @@ std::string WithoutFileRows(const std::string& text) {
     }
     start = end + 1;
   }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
 
@@ -255,6 +256,9 @@ void BuildMessageText(MessageRecord& record, MessageId id, const void* part,
     }
     record.rowCount = 0;
   }
+  // The line feed after the text only separates it from rows that follow; a text that
+  // ends with it would leave blank lines in report files.
+  if (!record.text.empty() && record.text.back() == '\n') record.text.pop_back();
   record.text = Cut(record.text, kMessageTextMax);
 }
 

@@ -3,11 +3,10 @@
 #include <cstdlib>
 
 #include "core/key_writers.h"
+#include "core/number_format.h"
 
 namespace qv {
 namespace {
-
-NumberFormatAccess g_numberFormatAccess;
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -51,8 +50,7 @@ void WriteOneItem(SectionFile& file, const SettingsItem& row) {
     case kSetPlacement: WriteKeyPlacement(file, key, *static_cast<WindowPlacement*>(v)); break;
     case kSetYesNo: WriteKeyYesNo(file, key, *static_cast<int*>(v) != 0); break;
     case kSetNumberFormat:
-      WriteKeyValue(file, key, g_numberFormatAccess.getSpec ? g_numberFormatAccess.getSpec(v)
-                                                            : *static_cast<std::string*>(v));
+      WriteKeyValue(file, key, static_cast<NumberFormat*>(v)->specifier);
       break;
     case kSetDouble: WriteKeyDouble(file, key, *static_cast<double*>(v)); break;
     case kSetInt: WriteKeyInt(file, key, *static_cast<int*>(v)); break;
@@ -132,8 +130,7 @@ void ReadOneItem(const SettingsItem& row, std::string_view text) {
     case kSetPlacement: ParsePlacementText(text, *static_cast<WindowPlacement*>(v)); break;
     case kSetYesNo: *static_cast<int*>(v) = IsYesText(text) ? 1 : 0; break;
     case kSetNumberFormat:
-      if (g_numberFormatAccess.setSpec) g_numberFormatAccess.setSpec(v, text.substr(0, 9));
-      else static_cast<std::string*>(v)->assign(text.substr(0, 9));
+      static_cast<NumberFormat*>(v)->SetSpec(text);
       break;
     case kSetDouble: *static_cast<double*>(v) = std::atof(std::string(text).c_str()); break;
     case kSetInt: *static_cast<int*>(v) = AtoI(text); break;
@@ -197,8 +194,6 @@ void ReadOneItem(const SettingsItem& row, std::string_view text) {
 }
 
 }  // namespace
-
-void SetNumberFormatAccess(const NumberFormatAccess& access) { g_numberFormatAccess = access; }
 
 MessageId WriteSettingsItems(SectionFile& file, const SettingsItem* table, int count) {
   for (int i = 0; i < count; ++i) WriteOneItem(file, table[i]);

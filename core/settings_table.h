@@ -18,7 +18,7 @@ enum SettingsType : int {
   kSetOnOff = 3,            // int flag, On/Off
   kSetPlacement = 4,        // WindowPlacement
   kSetYesNo = 5,            // int flag, Yes/No
-  kSetNumberFormat = 6,     // number format (see SetNumberFormatAccess)
+  kSetNumberFormat = 6,     // NumberFormat (its specifier text)
   kSetDouble = 7,           // double, "%.16g"
   kSetInt = 8,              // int
   kSetComment = 9,          // no variable: the key text is written as a comment line
@@ -62,14 +62,6 @@ struct SettingsItem {
   void* value;
   int type;
 };
-
-// How number format variables (type 6) are read and written; installed by the number
-// format module. Without it the variable is a std::string holding the specifier text.
-struct NumberFormatAccess {
-  std::string (*getSpec)(const void* format) = nullptr;
-  void (*setSpec)(void* format, std::string_view spec) = nullptr;
-};
-void SetNumberFormatAccess(const NumberFormatAccess& access);
 
 MessageId WriteSettingsItems(SectionFile& file, const SettingsItem* table, int count);
 // 1 when a row has the key (also when its type stores nothing), else 0.

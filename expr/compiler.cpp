@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/last_error.h"
+#include "core/number_eval.h"
 #include "core/number_text.h"
 #include "core/report_message.h"
 #include "expr/constant_folding.h"
@@ -101,6 +102,10 @@ class Parser {
                              const SymbolEntry** lastRow);
   MessageId CheckRowContext(const SymbolEntry& row, const std::string& name, bool* becameLocal);
   double* RunVariableFor(int opcode) const;
+  bool CaseArgumentIsLast() const;
+  MessageId ParseCompileTimeArguments(const SymbolEntry& row, const std::string& name,
+                                      bool addItem);
+  MessageId AddCompileTimeValue(int code);
   std::string RunVariableName(int opcode) const;
   bool SkipBlanks() {
     while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
@@ -413,11 +418,15 @@ const SymbolEntry* Parser::FindRow(const std::string& name, bool parenFollows, M
   *lastRow = nullptr;
   if (name.empty()) return nullptr;
   std::uint32_t mask = Level().accepted;
+  bool inCaseLast = InFunction() && Level().opcode == 123 && CaseArgumentIsLast();
   for (int i = FirstSymbolRowFor(static_cast<unsigned char>(name[0])); i < kSymbolCount; ++i) {
     const SymbolEntry& e = g_symbolTable[i];
     if (name != e.name || (e.contexts & 0x1000)) continue;
     *lastRow = &e;
-    if (!(e.valueClass & mask)) continue;
+    bool accepted = (e.valueClass & mask) != 0;
+    // In the last argument of CASE only a digital DELAY (the default) may stand.
+    if (inCaseLast) accepted = e.opcode == 512 && !accepted;
+    if (!accepted) continue;
     bool takesArgs = e.minArgs != 0 && e.kind != kKindOperator;
     if (takesArgs != parenFollows && e.kind != kKindOperator) continue;
     bool rowLimits = (e.contexts & 0x10) != 0;
@@ -533,7 +542,10 @@ MessageId Parser::ParseName() {
     if (local) return kMsgOk;
     bool takesArgs = last->minArgs != 0 && last->kind != kKindOperator;
     if (takesArgs && !paren) return Error(10417, name, ctx_.text);
-    if (!(last->valueClass & level.accepted)) {
+    bool accepted = (last->valueClass & level.accepted) != 0;
+    if (InFunction() && level.opcode == 123 && CaseArgumentIsLast())
+      accepted = last->opcode == 512 && !accepted;
+    if (!accepted) {
       if (!InFunction()) return Error(10436, name, ctx_.text);
       return Error(10422, name, level.name, std::to_string(level.args + 1), ctx_.text);
     }
@@ -593,7 +605,30 @@ MessageId Parser::OpenFunction(const SymbolEntry& row, const std::string& name) 
     if (row.opcode != 121 && row.opcode != 120) return ParseDeviceCall(row, name);
   }
   if (levelCount_ >= kMaxFunctionLevels) return Error(10409, ctx_.text);
-  if (row.opcode == 123) return Error(10418, name);  // CASE: digital primitives only
+  if (row.opcode == 512) {
+    // Digital DELAY: its three values are evaluated now; inside CASE it adds no item.
+    return ParseCompileTimeArguments(row, name, !(InFunction() && Level().opcode == 123));
+  }
+  if (row.opcode == 123) {
+    for (int l = 1; l < levelCount_; ++l) {
+      if (levels_[l].opcode == 123) return Error(10423);
+    }
+    FunctionLevel& level = levels_[levelCount_++];
+    level = FunctionLevel{};
+    level.accepted = 0x269;
+    level.opcode = 123;
+    level.row = &row;
+    level.name = name;
+    SkipBlanks();
+    ++pos_;
+    Add(kOpOpenParen, -2, "(");
+    Add(kOpIfThen, 14, "IFTHEN");
+    Add(kOpOpenParen, -2, "(");
+    parenDepth_ += 2;
+    level.parenDepth = parenDepth_;
+    level.firstArgItem = static_cast<int>(items_.size());
+    return kMsgOk;
+  }
   FunctionLevel& level = levels_[levelCount_++];
   level = FunctionLevel{};
   level.accepted = row.kind;
@@ -611,6 +646,7 @@ MessageId Parser::OpenFunction(const SymbolEntry& row, const std::string& name) 
   level.parenDepth = ++parenDepth_;
   level.firstArgItem = static_cast<int>(items_.size());
   if (row.opcode == 574 || row.opcode == 577) level.accepted = 0x100000;
+  if (row.opcode >= 513 && row.opcode <= 515) level.accepted = 0x1;  // a pin name
   if (row.opcode == 122) level.accepted = 0x800;
   if (row.opcode == 127) level.accepted = 0x840;
   if (row.opcode == 613) level.accepted = 0x200000;
@@ -680,6 +716,71 @@ MessageId Parser::CompileArgument(CompiledExpression& target, std::uint32_t clas
   return r;
 }
 
+// Whether the CASE argument being read runs to the call's closing parenthesis.
+bool Parser::CaseArgumentIsLast() const {
+  int depth = 0;
+  for (std::size_t at = pos_; at < s_.size(); ++at) {
+    char c = s_[at];
+    if (c == '(') ++depth;
+    else if (c == ')') {
+      if (depth == 0) return true;
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The argument text from the current position to the next top-level comma or the
+// unmatched ")" is evaluated now and becomes one item (a number or a delay value).
+MessageId Parser::AddCompileTimeValue(int code) {
+  std::size_t start = pos_;
+  int depth = 0;
+  while (pos_ < s_.size()) {
+    char c = s_[pos_];
+    if (c == '(') ++depth;
+    else if (c == ')') {
+      if (depth == 0) break;
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      break;
+    }
+    ++pos_;
+  }
+  std::string text = s_.substr(start, pos_ - start);
+  std::size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
+  text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+  MessageId error = kMsgOk;
+  double value = EvaluateNumberText(text.c_str(), &error);
+  if (error) return Error(10404, text, ctx_.text);
+  InfixItem& item = Add(code, 15, text.substr(0, 91));
+  item.cell[0] = value;
+  return kMsgOk;
+}
+
+MessageId Parser::ParseCompileTimeArguments(const SymbolEntry& row, const std::string& name,
+                                            bool addItem) {
+  if (addItem) Add(row.opcode, 14, name);
+  SkipBlanks();
+  ++pos_;
+  Add(kOpOpenParen, -2, "(");
+  int n = 0;
+  while (true) {
+    SkipBlanks();
+    if (pos_ >= s_.size()) return Error(10406, ctx_.text);
+    if (MessageId r = AddCompileTimeValue(kOpDelayValue)) return r;
+    ++n;
+    if (pos_ >= s_.size()) return Error(10406, ctx_.text);
+    if (s_[pos_++] == ')') break;
+    if (n >= row.maxArgs) return Error(10420, name);
+    AddSeparator();
+  }
+  if (n < row.minArgs) return Error(10419, name);
+  Add(kOpCloseParen, -2, ")");
+  return kMsgOk;
+}
+
 MessageId Parser::OnComma() {
   FunctionLevel& level = Level();
   const SymbolEntry& row = *level.row;
@@ -714,7 +815,23 @@ MessageId Parser::OnComma() {
     items_[level.itemIndex + 2].text = "DER(" + argText + "," + text + ")";
     return kMsgOk;
   }
+  if (level.opcode == 123) {
+    // Conditions and values alternate; after each value the IFTHEN closes and a new one
+    // opens.
+    if (level.args % 2 == 0) {
+      Add(kOpCloseParen, -2, ")");
+      AddSeparator(1);
+      Add(kOpIfThen, 14, "IFTHEN");
+      Add(kOpOpenParen, -2, "(");
+      level.accepted = 0x269;
+    } else {
+      AddSeparator();
+      level.accepted = 0x80;
+    }
+    return kMsgOk;
+  }
   AddSeparator();
+  if (level.opcode >= 513 && level.opcode <= 515) return AddCompileTimeValue(kOpNumber);
   if ((level.opcode == 574 || level.opcode == 577)) {
     level.accepted = 0x800;
     if (argNo == 4) {
@@ -886,6 +1003,18 @@ MessageId Parser::OnClose() {
   if (MessageId r = ApplyCompletionRules(level, n)) return r;
   Add(kOpCloseParen, -2, ")");
   --parenDepth_;
+  if (level.opcode == 123) {
+    // The last IFTHEN holds the default alone: it becomes DEFAULT.
+    for (int i = static_cast<int>(items_.size()) - 1; i >= level.firstArgItem - 2; --i) {
+      if (items_[i].code == kOpIfThen) {
+        items_[i].code = kOpDefault;
+        items_[i].text = "DEFAULT";
+        break;
+      }
+    }
+    Add(kOpCloseParen, -2, ")");
+    --parenDepth_;
+  }
   if (level.opcode == 157 || level.opcode == 578) {
     // DDT(y) is (DEL(y)/DEL(run variable)).
     Add(101, 11, "/", 1);

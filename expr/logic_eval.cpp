@@ -171,12 +171,13 @@ MessageId EvaluateTimingExpression(const TimingExpression& e, int newState, int 
         }
         break;
       case 141:
+        // IFTHEN(condition, triple): the condition lies below its three delay values.
         if (top < 4) return kMsgAlreadyReported;
-        if (values[top - 1] != 0) {
+        if (values[top - 4] != 0) {
           if (delay) {
-            delay[0] = values[top - 4];
-            delay[1] = values[top - 3];
-            delay[2] = values[top - 2];
+            delay[0] = values[top - 3];
+            delay[1] = values[top - 2];
+            delay[2] = values[top - 1];
           }
           return kMsgOk;
         }

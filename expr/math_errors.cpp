@@ -32,10 +32,11 @@ int GetMathErrorCode() {
   MathErrorState& s = MathErrors();
   if (s.g_mathErrorCode) return 0;
   int kind = 0;
-  if (std::fetestexcept(FE_DIVBYZERO)) kind = 131;
-  else if (std::fetestexcept(FE_OVERFLOW)) kind = 132;
-  else if (std::fetestexcept(FE_UNDERFLOW)) kind = 133;
-  else if (std::fetestexcept(FE_INVALID)) kind = 129;
+  int raised = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID);
+  if (raised & FE_DIVBYZERO) kind = 131;
+  else if (raised & FE_OVERFLOW) kind = 132;
+  else if (raised & FE_UNDERFLOW) kind = 133;
+  else if (raised & FE_INVALID) kind = 129;
   s.g_mathErrorKind = kind;
   if (kind) s.g_mathErrorCode = kMsgFloatingPointFault;
   return kind;

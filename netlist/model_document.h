@@ -63,12 +63,10 @@ struct ModelDocument {
   void ClearModels();
 };
 
-// Compile-wide state of the model code. The flags mirror the compiler's globals of the same
-// names; the options are the .OPTIONS values the model code reads.
+// Compile-wide state of the model code: the options are the .OPTIONS values the model code
+// reads. The compiler's flags it also reads live with their owners: g_keepStatementCase and
+// g_translationMode in the compile state (Compile()), g_analysisKind in CircuitGlobals().
 struct ModelState {
-  bool g_keepStatementCase = false;  // the part attribute dialog is open
-  bool g_translationMode = false;    // a translation compile runs
-  int g_analysisKind = -1;           // -1 outside an analysis
   bool analysisSetup = false;        // an analysis is being set up (instances get stepping)
   bool sensitivityDialogOpen = false;
   int sensitivitySteppingRow = 0;

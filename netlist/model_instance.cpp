@@ -5,6 +5,8 @@
 #include <new>
 
 #include "netlist/model_parameter_text.h"
+#include "circuit/circuit_settings.h"
+#include "netlist/compile_state.h"
 #include "netlist/model_report.h"
 
 namespace qv {
@@ -132,7 +134,7 @@ ModelInstance* GetInstanceUnguarded(ModelDocument& doc, int type, int row, bool 
 
   if (statementBacked) {
     std::string akoName = doc.modelTable[static_cast<std::size_t>(row)].akoName;
-    if (!akoName.empty() && !state.g_keepStatementCase) {
+    if (!akoName.empty() && !Compile().g_keepStatementCase) {
       int scope = doc.modelTable[static_cast<std::size_t>(row)].source.scope;
       int baseType = doc.modelTable[static_cast<std::size_t>(row)].type;
       int outFlag = 0;
@@ -281,10 +283,10 @@ void ReadBinLimits(ModelDocument& doc, int row) {
       static_cast<std::size_t>(ModelTypeTable[type].namedCount));
   FillModelDefaults(scratch, type, false);
   std::size_t warnings = Models().g_modelWarnings.size();
-  int analysisKind = Models().g_analysisKind;
-  Models().g_analysisKind = -1;  // the limits only; checks come with the real parse
+  int analysisKind = CircuitGlobals().g_analysisKind;
+  CircuitGlobals().g_analysisKind = -1;  // the limits only; checks come with the real parse
   MessageId result = ParseModelParameters(doc, scratch);
-  Models().g_analysisKind = analysisKind;
+  CircuitGlobals().g_analysisKind = analysisKind;
   Models().g_modelWarnings.resize(warnings);
   if (result != kMsgOk) return;
   ModelEntry& entry = doc.modelTable[static_cast<std::size_t>(row)];

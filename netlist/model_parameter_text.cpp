@@ -5,9 +5,12 @@
 #include <cmath>
 #include <new>
 
+#include "circuit/circuit_settings.h"
+#include "netlist/compile_state.h"
 #include "netlist/model_report.h"
 #include "netlist/model_statement.h"
 #include "netlist/model_value_text.h"
+#include "netlist/netlist_text.h"
 
 namespace qv {
 
@@ -80,7 +83,6 @@ MessageId CheckModelStatementValues(ModelInstance& instance) {
 }
 
 MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
-  const ModelState& state = Models();
   if (instance.row < 0 || instance.row >= static_cast<int>(doc.modelTable.size())) return kMsgOk;
   const int row = instance.row;
   const int type = instance.type;
@@ -90,7 +92,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
 
   const std::string quote = ModelStatementQuote(entry());
   std::string text = entry().parameterText;
-  if (state.g_translationMode && entry().source.kind != 1) {
+  if (Compile().g_translationMode && entry().source.kind != 1) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '\n') continue;
       text[i] = ' ';
@@ -123,7 +125,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
       value = textMode ? text.substr(pos, std::min(end + 1, text.size()) - pos) : text.substr(pos + 1, end - pos - 1);
       pos = close == std::string::npos ? text.size() : close + 1;
     } else {
-      std::size_t length = ScanModelValueToken(std::string_view(text).substr(pos));
+      std::size_t length = ScanValueToken(text.c_str() + pos, entry().source.scope, nullptr, true, false);
       std::size_t tokenEnd = pos + length;
       if (tokenEnd < text.size() && text[tokenEnd] == '%') ++tokenEnd;
       std::string token = text.substr(pos, tokenEnd - pos);
@@ -203,7 +205,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
     }
   }
 
-  if (state.g_analysisKind == -1 || textMode) return kMsgOk;
+  if (CircuitGlobals().g_analysisKind == -1 || textMode) return kMsgOk;
 
   ModelCheckSource silent;
   ModelCheckSource shown;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "circuit/circuit_settings.h"
+#include "netlist/compile_state.h"
 #include "netlist/model_report.h"
 #include "netlist/model_value_text.h"
 
@@ -122,12 +124,11 @@ MessageId ParseModelStatement(ModelDocument& doc, std::string_view statement,
                               const ModelSourceLocation& source, int fromIncludeFile,
                               std::string_view sourceFile) {
   try {
-    const ModelState& state = Models();
     const std::string quote(statement);
     std::string text(statement);
-    if (!state.g_keepStatementCase) UpperInPlace(text);
-    bool flatten = (state.g_keepStatementCase && !state.g_translationMode) ||
-                   (state.g_translationMode && source.kind == 1);
+    if (!Compile().g_keepStatementCase) UpperInPlace(text);
+    bool flatten = (Compile().g_keepStatementCase && !Compile().g_translationMode) ||
+                   (Compile().g_translationMode && source.kind == 1);
     if (flatten)
       for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';

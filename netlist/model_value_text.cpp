@@ -1,40 +1,10 @@
 #include "netlist/model_value_text.h"
 
-#include <cctype>
-
 #include "core/number_eval.h"
 #include "core/number_text.h"
 #include "netlist/model_document.h"
 
 namespace qv {
-
-std::size_t ScanModelValueToken(std::string_view text) {
-  int depth = 0;
-  char quote = 0;
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '"') {
-      quote = c;
-      continue;
-    }
-    if (c == '(' || c == '{' || c == '[') {
-      ++depth;
-      continue;
-    }
-    if (c == ')' || c == '}' || c == ']') {
-      if (depth == 0) break;
-      --depth;
-      continue;
-    }
-    if (depth == 0 && (std::isspace(static_cast<unsigned char>(c)) || c == '%')) break;
-  }
-  return i;
-}
 
 MessageId EvaluateModelValueText(ModelDocument& doc, std::string_view text, double* value,
                                  bool* runTime) {

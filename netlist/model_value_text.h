@@ -1,7 +1,6 @@
 #pragma once
-// Value texts of model parameters: delimiting one value token, computing it, and writing
-// numbers back in the engineering form with a SPICE scale suffix.
-#include <cstddef>
+// Value texts of model parameters: computing them, and writing numbers back in the
+// engineering form with a SPICE scale suffix.
 #include <string>
 #include <string_view>
 
@@ -10,11 +9,6 @@
 namespace qv {
 
 struct ModelDocument;
-
-// Length of the value token at the start of the text: a number with exponent and suffix, a
-// name, a group in parentheses, braces or brackets, or parts joined by operators without
-// blanks. Ends at a blank, a '%' or an unmatched closing bracket outside every group.
-std::size_t ScanModelValueToken(std::string_view text);
 
 // Computes a value text (a number or an expression) through the document's evaluator hook,
 // without one through the core's number-text evaluator. Returns 0 or the failure.

@@ -23,7 +23,7 @@ void RunResetHooks() {
 
 void CloseAllRows() {
   CompileState& state = Compile();
-  for (NetlistSource& row : state.g_includeStack) row.Close();
+  for (NetlistSource& row : state.g_includeStack) CloseSource(row);
   state.g_includeDepth = -1;
 }
 
@@ -34,7 +34,7 @@ bool HasMoreInput(NetlistSource& source) {
   NetlistSource* current = &source;
   while (!SourceHasMoreLines(*current)) {
     if (state.g_includeDepth <= 0) return false;
-    state.g_includeStack[state.g_includeDepth].Close();
+    CloseSource(state.g_includeStack[state.g_includeDepth]);
     --state.g_includeDepth;
     current = &state.g_includeStack[state.g_includeDepth];
   }
@@ -72,7 +72,7 @@ void CloseNetlistReader() {
   CompileState& state = Compile();
   state.g_statementTokens.ShrinkItems();
   while (state.g_includeDepth >= 0) {
-    state.g_includeStack[state.g_includeDepth].Close();
+    CloseSource(state.g_includeStack[state.g_includeDepth]);
     --state.g_includeDepth;
   }
   RunResetHooks();

@@ -147,7 +147,7 @@ MessageId ReadStatement(NetlistSource& source, StatementHandle& handle, int flag
     return ReadStatementText(source, handle, flags);
   } catch (const std::bad_alloc&) {
     handle.reset();
-    source.Close();
+    CloseSource(source);
     ReportMessage("E", kMsgOutOfMemory);
     return kMsgAlreadyReported;
   }

@@ -21,8 +21,7 @@ int DocumentSpiceDialect(const void* document) {
 }
 
 void OpenMemorySource(NetlistSource& source, std::string_view text) {
-  source.Close();
-  source.Init();
+  CloseSource(source);
   source.AttachText(text.data(), text.size());
 }
 
@@ -35,8 +34,7 @@ void OpenTextPageSource(NetlistSource& source, std::string_view pageText, void* 
 }
 
 MessageId OpenFileSource(NetlistSource& source, const std::string& path) {
-  source.Close();
-  source.Init();
+  CloseSource(source);
   if (MessageId opened = source.OpenReadPreferDocument(path, 0, 0, -999, -1)) return opened;
   // A range of fewer than two bytes is not copied into memory; take such a file whole.
   if (!source.sourceText && !source.sourceDocument) {
@@ -44,6 +42,12 @@ MessageId OpenFileSource(NetlistSource& source, const std::string& path) {
     if (MessageId loaded = source.LoadWholeFile(name)) return source.error = loaded;
   }
   return kMsgOk;
+}
+
+MessageId CloseSource(NetlistSource& source) {
+  MessageId result = source.Close();
+  source.Init();
+  return result;
 }
 
 int CountTextLines(std::string_view text) {

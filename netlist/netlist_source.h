@@ -55,6 +55,10 @@ void OpenTextPageSource(NetlistSource& source, std::string_view pageText, void* 
 // text in memory. A failure is kept as the source's error and returned.
 MessageId OpenFileSource(NetlistSource& source, const std::string& path);
 
+// Closes the source and clears it for its next use (the kept error and a loaded text go
+// too); returns what Close returned.
+MessageId CloseSource(NetlistSource& source);
+
 // The text the reader walks: the in-memory source (empty when none).
 inline std::string_view SourceText(const NetlistSource& source) {
   return source.sourceText ? std::string_view(source.sourceText, source.sourceLength)

@@ -47,7 +47,7 @@ class PassProgress {
 void CloseAllRows() {
   CompileState& state = Compile();
   while (state.g_includeDepth >= 0) {
-    state.g_includeStack[state.g_includeDepth].Close();
+    CloseSource(state.g_includeStack[state.g_includeDepth]);
     --state.g_includeDepth;
   }
 }
@@ -115,7 +115,7 @@ MessageId ReadSpiceText(const SpiceTextInput& input) {
     }
     if (*statement == ".END") {
       if (state.g_includeDepth <= 0) break;
-      state.g_includeStack[state.g_includeDepth].Close();
+      CloseSource(state.g_includeStack[state.g_includeDepth]);
       --state.g_includeDepth;
     }
     if (definitionDepth == 0 && !definitionLine && !statement->empty())

@@ -15,6 +15,7 @@ bool g_localStopRequested = false;
 int g_pollCalls = 0;
 
 void ResetSolverHooksState() {
+  g_solverHooks = SolverHooks{};
   g_localStopRequested = false;
   g_pollCalls = 0;
 }

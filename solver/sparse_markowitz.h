@@ -31,22 +31,28 @@ class MarkowitzIndex {
 
   int Get(int position) const { return tree_[leaves_ + position]; }
 
-  // Highest position in [low, high] whose value is <= limit, or -1 when none.
+  // Highest position in [low, high] whose value is <= limit, or -1 when none. Walks up
+  // from the leaf of `high` to the nearest subtree on its left that holds a candidate and
+  // down to that subtree's rightmost candidate: cheap when the answer lies close by.
   int HighestAtMost(int low, int high, int limit) const {
     if (low > high) return -1;
-    return Descend(1, 0, leaves_ - 1, low, high, limit);
+    int node = leaves_ + high;
+    if (tree_[node] <= limit) return high;
+    for (;;) {
+      while (node > 1 && !(node & 1)) node >>= 1;  // climb while a left child
+      if (node == 1) return -1;
+      --node;  // the left sibling of a right child
+      if (tree_[node] <= limit) break;
+    }
+    while (node < leaves_) {
+      node = 2 * node + 1;
+      if (tree_[node] > limit) --node;
+    }
+    int position = node - leaves_;
+    return position >= low ? position : -1;
   }
 
  private:
-  int Descend(int node, int nodeLow, int nodeHigh, int low, int high, int limit) const {
-    if (nodeHigh < low || nodeLow > high || tree_[node] > limit) return -1;
-    if (nodeLow == nodeHigh) return nodeLow;
-    int middle = (nodeLow + nodeHigh) / 2;
-    int found = Descend(2 * node + 1, middle + 1, nodeHigh, low, high, limit);
-    if (found >= 0) return found;
-    return Descend(2 * node, nodeLow, middle, low, high, limit);
-  }
-
   int leaves_;
   std::vector<int> tree_;
 };

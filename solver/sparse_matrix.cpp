@@ -104,8 +104,18 @@ MessageId MakeWorkVectors(SparseMatrix* m) {
     m->columnSlotAt.assign(n + 1, 0);
     m->columnPositionOf.assign(n + 1, 0);
     m->markTag.assign(n + 1, 0);
-    m->markElement.assign(n + 1, nullptr);
+    m->markIndex.assign(n + 1, 0);
+    m->pivotRows.assign(n + 1, 0);
+    m->hitStamp.assign(n + 1, 0);
+    m->pivotReal.assign(n + 1, 0.0);
+    m->pivotImaginary.assign(n + 1, 0.0);
     m->markCounter = 0;
+    m->hitCounter = 0;
+    m->dirtyPositions.clear();
+    m->dirtyPositions.reserve(n + 1);
+    m->positionDirty.assign(n + 1, 0);
+    m->largestOtherFor.assign(n + 1, nullptr);
+    m->largestOther.assign(n + 1, 0.0);
     m->workVectorsMade = 1;
   } catch (const std::bad_alloc&) {
     m->error = kMsgOutOfMemory;

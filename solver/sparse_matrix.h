@@ -92,9 +92,18 @@ struct SparseMatrix {
   // just the not yet eliminated elements, unsorted. The ordering renumbers the elements
   // and sorts every list once at its end.
   std::vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
-  std::vector<int> markTag;                  // scatter marks of the elimination, by row slot
-  std::vector<SparseElement*> markElement;
+  // Elimination work arrays: the pivot column's rows and values gathered once per step,
+  // each row slot's mark and index in that list, and per-entry hit stamps.
+  std::vector<int> markTag, markIndex, pivotRows, hitStamp;
+  std::vector<double> pivotReal, pivotImaginary;
   int markCounter = 0;
+  int hitCounter = 0;
+  // Positions whose product or diagonal changed since the candidate trees were updated.
+  std::vector<int> dirtyPositions;
+  std::vector<char> positionDirty;
+  // Largest magnitude in a column other than one element, kept until the column changes.
+  std::vector<const SparseElement*> largestOtherFor;
+  std::vector<double> largestOther;
 };
 
 inline constexpr int kLargestProduct = 2147483646;
@@ -142,6 +151,9 @@ MessageId RebuildSortedLists(SparseMatrix* m);
 void DecidePartition(SparseMatrix* m);
 MessageId FactorRealInOrder(SparseMatrix* m);
 MessageId FactorComplexInOrder(SparseMatrix* m);
+// For tests: the pivot searches scan the product array position by position and compute
+// every column maximum afresh, as a reference for the indexed search.
+extern bool g_literalPivotScan;
 }  // namespace sparse_detail
 
 }  // namespace qv

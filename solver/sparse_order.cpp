@@ -24,6 +24,7 @@ using namespace sparse_detail;
 
 namespace sparse_detail {
 void ComplexReciprocal(double& re, double& im);
+bool g_literalPivotScan = false;
 }
 
 namespace {
@@ -36,15 +37,32 @@ int ProductOf(const SparseMatrix* m, int i) {
   return p > kLargestProduct ? kLargestProduct : static_cast<int>(p);
 }
 
+// Product and diagonal changes reach the candidate trees in one batch before the next
+// pivot search, so a row that gains many fill-ins in one step costs one tree update.
+void MarkDirty(SparseMatrix* m, int i) {
+  if (m->positionDirty[i]) return;
+  m->positionDirty[i] = 1;
+  m->dirtyPositions.push_back(i);
+}
+
 void SetProduct(SparseMatrix* m, int i, int product) {
   m->markowitzProduct[i] = product;
-  m->allPositions->Set(i, product);
-  m->diagonalPositions->Set(i, m->diagonal[i] ? product : MarkowitzIndex::kAbsent);
+  MarkDirty(m, i);
 }
 
 void SetDiagonal(SparseMatrix* m, int i, SparseElement* e) {
   m->diagonal[i] = e;
-  m->diagonalPositions->Set(i, e ? m->markowitzProduct[i] : MarkowitzIndex::kAbsent);
+  MarkDirty(m, i);
+}
+
+void UpdateCandidateTrees(SparseMatrix* m) {
+  for (int i : m->dirtyPositions) {
+    int product = m->markowitzProduct[i];
+    m->allPositions->Set(i, product);
+    m->diagonalPositions->Set(i, m->diagonal[i] ? product : MarkowitzIndex::kAbsent);
+    m->positionDirty[i] = 0;
+  }
+  m->dirtyPositions.clear();
 }
 
 // Recomputes the product of i and keeps the singleton count in step with its zero-ness.
@@ -57,11 +75,15 @@ void RecomputeProduct(SparseMatrix* m, int i, int oldProduct) {
 int RowPosition(const SparseMatrix* m, const SparseElement* e) { return m->rowPositionOf[e->row]; }
 int ColumnPosition(const SparseMatrix* m, const SparseElement* e) { return m->columnPositionOf[e->column]; }
 
-// Largest magnitude among the active elements of e's column, e excluded.
-double LargestOtherInColumn(const SparseMatrix* m, const SparseElement* e) {
+// Largest magnitude among the active elements of e's column, e excluded. Remembered per
+// column until an elimination step changes the column.
+double LargestOtherInColumn(SparseMatrix* m, const SparseElement* e) {
+  if (m->largestOtherFor[e->column] == e && !g_literalPivotScan) return m->largestOther[e->column];
   double largest = 0.0;
   for (const SparseElement* q = m->firstInColumn[e->column]; q; q = q->nextInColumn)
     if (q != e) largest = std::max(largest, Magnitude(q));
+  m->largestOtherFor[e->column] = e;
+  m->largestOther[e->column] = largest;
   return largest;
 }
 
@@ -73,12 +95,23 @@ SparseElement* FindActive(const SparseMatrix* m, int row, int column) {
   return nullptr;
 }
 
-// Visits position k, then the positions size, size - 1, ..., k + 1 whose indexed value
-// does not exceed `limit` (re-read after every visit). visit returns true to stop.
+// Visits position k, then the positions size, size - 1, ..., k + 1 whose product (only
+// positions with a diagonal when diagonalOnly is set) does not exceed `limit`, re-read
+// after every visit. visit returns true to stop.
 template <class Visit>
-void VisitPositions(const MarkowitzIndex& index, int k, int size, const int& limit, Visit visit) {
+void VisitPositions(const SparseMatrix* m, bool diagonalOnly, int k, const int& limit, Visit visit) {
+  if (g_literalPivotScan) {
+    auto value = [&](int p) {
+      return diagonalOnly && !m->diagonal[p] ? MarkowitzIndex::kAbsent : m->markowitzProduct[p];
+    };
+    if (value(k) <= limit && visit(k)) return;
+    for (int p = m->size; p > k; --p)
+      if (value(p) <= limit && visit(p)) return;
+    return;
+  }
+  const MarkowitzIndex& index = diagonalOnly ? *m->diagonalPositions : *m->allPositions;
   if (index.Get(k) <= limit && visit(k)) return;
-  int cursor = size;
+  int cursor = m->size;
   for (;;) {
     int p = index.HighestAtMost(k + 1, cursor, limit);
     if (p < 0) return;
@@ -92,7 +125,7 @@ SparseElement* SearchForSingleton(SparseMatrix* m, int k) {
   int examined = 0;
   SparseElement* chosen = nullptr;
   const int zero = 0;
-  VisitPositions(*m->allPositions, k, m->size, zero, [&](int p) {
+  VisitPositions(m, false, k, zero, [&](int p) {
     if (examined == available) return true;
     ++examined;
     SparseElement* d = m->diagonal[p];
@@ -112,7 +145,7 @@ SparseElement* SearchForSingleton(SparseMatrix* m, int k) {
 // its column) is taken at once when those partners lie symmetrically and are not larger.
 // The partners count only when both lie beyond p (the diagonal's next elements in the
 // sorted lists) or both before it (found by the search from position k).
-bool IsSymmetricLoneDiagonal(const SparseMatrix* m, const SparseElement* d, int p, double magnitude) {
+bool IsSymmetricLoneDiagonal(SparseMatrix* m, const SparseElement* d, int p, double magnitude) {
   const SparseElement* rowPartner = nullptr;
   const SparseElement* columnPartner = nullptr;
   for (const SparseElement* q = m->firstInRow[d->row]; q && !rowPartner; q = q->nextInRow)
@@ -132,10 +165,11 @@ SparseElement* QuicklySearchDiagonal(SparseMatrix* m, int k) {
   int minProduct = kLargestProduct;
   int tieCount = -1;
   SparseElement* accepted = nullptr;
-  // Once the tie list is full, a position of the tied product changes nothing, so only
-  // smaller products are visited from then on.
+  // Once the tie list is full, a position of the tied product changes nothing (unless
+  // that product is 1, which may still be taken at once), so only smaller products are
+  // visited from then on.
   int limit = minProduct;
-  VisitPositions(*m->diagonalPositions, k, m->size, limit, [&](int p) {
+  VisitPositions(m, true, k, g_literalPivotScan ? minProduct : limit, [&](int p) {
     SparseElement* d = m->diagonal[p];
     int product = m->markowitzProduct[p];
     double magnitude = Magnitude(d);
@@ -152,7 +186,7 @@ SparseElement* QuicklySearchDiagonal(SparseMatrix* m, int k) {
       ties[++tieCount] = d;
       if (tieCount >= kTiesMultiplier * minProduct) return true;
     }
-    limit = tieCount >= kMaxTies ? minProduct - 1 : minProduct;
+    limit = tieCount >= kMaxTies && minProduct > 1 ? minProduct - 1 : minProduct;
     return false;
   });
   if (accepted) return accepted;
@@ -173,7 +207,7 @@ SparseElement* SearchDiagonal(SparseMatrix* m, int k) {
   SparseElement* chosen = nullptr;
   double bestRatio = 0.0;
   long long ties = 0;
-  VisitPositions(*m->diagonalPositions, k, m->size, minProduct, [&](int p) {
+  VisitPositions(m, true, k, minProduct, [&](int p) {
     SparseElement* d = m->diagonal[p];
     int product = m->markowitzProduct[p];
     double magnitude = Magnitude(d);
@@ -260,6 +294,7 @@ SparseElement* SearchForPivot(SparseMatrix* m, int k, bool diagonalPreference) {
   std::fenv_t saved;
   std::feholdexcept(&saved);
   SparseElement* pivot = nullptr;
+  UpdateCandidateTrees(m);
   try {
     if (m->singletonCount > 0) pivot = SearchForSingleton(m, k);
     if (!pivot && diagonalPreference) pivot = QuicklySearchDiagonal(m, k);
@@ -343,21 +378,53 @@ SparseElement* CreateFillin(SparseMatrix* m, int rowSlot, int columnSlot) {
 
 // Eliminates below the pivot: every element U right of it in its row scales by the
 // pivot's reciprocal, then every element S at (row of L, column of U) loses L x U, L
-// running down the pivot's column. U's column is scattered by row slot first, so S is
-// found without a search.
+// running down the pivot's column. The pivot column is gathered once per step and its
+// rows marked, so for each U one walk down U's column finds every S that exists; the
+// entries of L not met on that walk get their fill-ins.
+template <bool kComplex>
 void Eliminate(SparseMatrix* m, SparseElement* pivot) {
-  const bool complex = m->isComplex;
-  if (complex ? Magnitude(pivot) == 0.0 : pivot->real == 0.0) {
+  if (kComplex ? Magnitude(pivot) == 0.0 : pivot->real == 0.0) {
     m->error = kMsgMatrixSingular;
     return;
   }
-  if (complex) ComplexReciprocal(pivot->real, pivot->imaginary);
+  if (kComplex) ComplexReciprocal(pivot->real, pivot->imaginary);
   else pivot->real = 1.0 / pivot->real;
   const double pr = pivot->real, pi = pivot->imaginary;
+
+  const int tag = ++m->markCounter;
+  int count = 0;
+  for (SparseElement* l = m->firstInColumn[pivot->column]; l; l = l->nextInColumn) {
+    if (l == pivot) continue;
+    m->markTag[l->row] = tag;
+    m->markIndex[l->row] = count;
+    m->pivotRows[count] = l->row;
+    // A real L of magnitude 1e-100 or less takes no part: kept as 0 and skipped below.
+    m->pivotReal[count] = kComplex || std::fabs(l->real) > 1e-100 ? l->real : 0.0;
+    if (kComplex) m->pivotImaginary[count] = l->imaginary;
+    ++count;
+  }
+  if (count == 0) {
+    for (SparseElement* u = m->firstInRow[pivot->row]; u; u = u->nextInRow) {
+      if (u == pivot) continue;
+      m->largestOtherFor[u->column] = nullptr;  // u leaves this column's active part
+      if (kComplex) {
+        double ur = u->real * pr - u->imaginary * pi;
+        u->imaginary = u->real * pi + u->imaginary * pr;
+        u->real = ur;
+      } else {
+        u->real *= pr;
+      }
+    }
+    return;
+  }
+  const int* rows = m->pivotRows.data();
+  const double* lr = m->pivotReal.data();
+  const double* li = m->pivotImaginary.data();
+  int* hits = m->hitStamp.data();
   for (SparseElement* u = m->firstInRow[pivot->row]; u; u = u->nextInRow) {
     if (u == pivot) continue;
     double ur, ui = 0.0;
-    if (complex) {
+    if (kComplex) {
       ur = u->real * pr - u->imaginary * pi;
       ui = u->real * pi + u->imaginary * pr;
       u->imaginary = ui;
@@ -365,26 +432,37 @@ void Eliminate(SparseMatrix* m, SparseElement* pivot) {
       ur = u->real * pr;
     }
     u->real = ur;
-    const int tag = ++m->markCounter;
+    m->largestOtherFor[u->column] = nullptr;  // this column changes now
+    const bool uSmall = !kComplex && std::fabs(ur) <= 1e-100;
+    const int stamp = ++m->hitCounter;
+    int found = 0;
+    const int* markTag = m->markTag.data();
+    const int* markIndex = m->markIndex.data();
     for (SparseElement* s = m->firstInColumn[u->column]; s; s = s->nextInColumn) {
-      m->markTag[s->row] = tag;
-      m->markElement[s->row] = s;
-    }
-    for (SparseElement* l = m->firstInColumn[pivot->column]; l; l = l->nextInColumn) {
-      if (l == pivot) continue;
-      SparseElement* target = m->markTag[l->row] == tag ? m->markElement[l->row] : nullptr;
-      if (!target) {
-        target = CreateFillin(m, l->row, u->column);
-        if (!target) {
-          m->error = kMsgOutOfMemory;
-          return;
-        }
+      if (markTag[s->row] != tag) continue;
+      int i = markIndex[s->row];
+      hits[i] = stamp;
+      ++found;
+      if (kComplex) {
+        s->real -= lr[i] * ur - li[i] * ui;
+        s->imaginary -= lr[i] * ui + li[i] * ur;
+      } else if (!uSmall && lr[i] != 0.0) {
+        s->real -= lr[i] * ur;
       }
-      if (complex) {
-        target->real -= l->real * ur - l->imaginary * ui;
-        target->imaginary -= l->real * ui + l->imaginary * ur;
-      } else if (std::fabs(l->real) > 1e-100 && std::fabs(ur) > 1e-100) {
-        target->real -= l->real * ur;
+    }
+    if (found == count) continue;
+    for (int i = 0; i < count; ++i) {
+      if (hits[i] == stamp) continue;
+      SparseElement* target = CreateFillin(m, rows[i], u->column);
+      if (!target) {
+        m->error = kMsgOutOfMemory;
+        return;
+      }
+      if (kComplex) {
+        target->real -= lr[i] * ur - li[i] * ui;
+        target->imaginary -= lr[i] * ui + li[i] * ur;
+      } else if (!uSmall && lr[i] != 0.0) {
+        target->real -= lr[i] * ur;
       }
     }
   }
@@ -429,6 +507,7 @@ void BeginOrdering(SparseMatrix* m) {
   }
   m->markCounter = 0;
   m->singletonCount = 0;
+  std::fill(m->largestOtherFor.begin(), m->largestOtherFor.end(), nullptr);
   for (int k = 1; k <= n; ++k) {
     int rows = 0, columns = 0;
     for (SparseElement* e = m->firstInRow[k]; e; e = e->nextInRow) ++rows;
@@ -481,7 +560,8 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
       break;
     }
     MovePivotToStep(m, pivot, k);
-    Eliminate(m, pivot);
+    if (m->isComplex) Eliminate<true>(m, pivot);
+    else Eliminate<false>(m, pivot);
     if (m->error >= 101) break;
     UpdateMarkowitzNumbers(m, pivot);
   }

@@ -7,6 +7,7 @@
 #include "circuit/circuit_model.h"
 #include "circuit/circuit_settings.h"
 #include "circuit/selection_ops.h"
+#include "core/key_writers.h"  // the file layer and the circuit model share FontSpec
 #include "core/state_registry.h"
 #include "tests/circuit/circuit_fixture.h"
 
@@ -267,7 +268,7 @@ TEST_F(Attributes, FactoriesSetTheirDefaults) {
   CircuitElement* e = plain.NewElement();
   EXPECT_EQ(e->origin, 1);
   EXPECT_EQ(e->boundsStale, 1);
-  EXPECT_EQ(e->style.fillPattern, kNoFillPattern);
+  EXPECT_EQ(e->style.fillPattern, kFillPatternNone);
   EXPECT_EQ(e->style.colour, 0);
   EXPECT_EQ(e->spiceFormat, 19606);
   EXPECT_EQ(e->showCurrent, 0);
@@ -279,7 +280,7 @@ TEST_F(Attributes, FactoriesSetTheirDefaults) {
   EXPECT_EQ(s->showPower, 1);
   GridTextRecord* t = doc.NewGridText();
   EXPECT_EQ(t->nodeNumber, -1);
-  EXPECT_EQ(t->style.fillPattern, kNoFillPattern);
+  EXPECT_EQ(t->style.fillPattern, kFillPatternNone);
   EXPECT_EQ(t->page, 1);
   CircuitModel textOnly;
   textOnly.windowKind = kWindowKindSchematic;

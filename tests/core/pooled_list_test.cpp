@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/document_list.h"
@@ -234,6 +235,43 @@ TEST(DocumentListTest, PlotRefreshAndFailedReopen) {
   plots.Reopen(-1);  // the walk stops at the first failure
   EXPECT_FALSE(b.view);
   plots.Remove(&a), plots.Remove(&b), plots.Remove(&c);
+}
+
+class NamedPlotDoc : public CountedPlotDoc {
+ public:
+  explicit NamedPlotDoc(std::string n) : name(std::move(n)) {}
+  std::string DisplayName() const override { return name; }
+  std::string name;
+};
+
+std::vector<std::string> g_offeredNames;
+
+TEST(DocumentListTest, DeleteChosenPlotDocuments) {
+  PlotDocumentList plots;
+  for (const char* n : {"3D 1", "Performance 1", "FFT 1", "Monte Carlo"}) plots.Add(new NamedPlotDoc(n));
+  g_plotDocsDeleted = 0;
+  SetPlotDocumentChooser([](const std::vector<std::string>& names, int helpId, const char* caption,
+                            std::vector<int>& chosen) {
+    g_offeredNames = names;
+    EXPECT_EQ(helpId, 77);
+    EXPECT_STREQ(caption, "Delete Plots");
+    chosen = {0, 2, 9};  // an index past the list is ignored
+    return true;
+  });
+  plots.DeleteChosen(77, "Delete Plots");
+  EXPECT_EQ(g_offeredNames, (std::vector<std::string>{"3D 1", "Performance 1", "FFT 1", "Monte Carlo"}));
+  EXPECT_EQ(g_plotDocsDeleted, 2);
+  ASSERT_EQ(plots.count, 2);
+  EXPECT_EQ(plots.head->DisplayName(), "Performance 1");
+  EXPECT_EQ(plots.tail->DisplayName(), "Monte Carlo");
+  SetPlotDocumentChooser([](const std::vector<std::string>&, int, const char*, std::vector<int>& chosen) {
+    chosen = {0, 1};
+    return false;  // Cancel
+  });
+  plots.DeleteChosen(77, "Delete Plots");
+  EXPECT_EQ(plots.count, 2);
+  SetPlotDocumentChooser(nullptr);
+  plots.CloseAll();
 }
 
 TEST(DocumentListTest, DeletedDocumentLeavesTheGlobalList) {

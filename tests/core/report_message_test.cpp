@@ -79,7 +79,7 @@ TEST_F(ReportMessageTest, ErrorWithRowInTheBoxList) {
   const MessageRecord& r = Only();
   EXPECT_EQ(r.caption, "QV8 Error");
   EXPECT_EQ(r.formatted, "Insufficient memory.");
-  EXPECT_EQ(r.text, "Insufficient memory.\n");
+  EXPECT_EQ(r.text, "Insufficient memory.");  // the rows are in the box's list
   EXPECT_EQ(r.style, 0x10);
   EXPECT_EQ(r.beep, 0x10);
   EXPECT_EQ(r.messageId, 15002);
@@ -286,7 +286,7 @@ TEST_F(ReportMessageTest, ReportFilesTakeMessagesInsteadOfTheBox) {
   FakeStatement st{"", "deck.cir", -1};
   ReportMessage("TE", &st, 15002);
   ASSERT_EQ(g_written.size(), 2u);
-  EXPECT_EQ(g_written[0], "sens:Insufficient memory.\n");
+  EXPECT_EQ(g_written[0], "sens:Insufficient memory.");
   EXPECT_EQ(g_written[1], "limits:\tInsufficient memory.\n\t\n\tFile:\tdeck.cir");
 }
 

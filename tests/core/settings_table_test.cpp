@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/key_writers.h"
+#include "core/number_format.h"
 #include "core/state_registry.h"
 #include "tests/core/file_test_util.h"
 #include "tests/support/temp_home.h"
@@ -18,7 +19,7 @@ struct AllTypes {
   int colorInt = 0, onOff = 0;
   WindowPlacement placement;
   int yesNo = 0;
-  std::string numberFormat;
+  NumberFormat numberFormat;
   double real = 0;
   int integer = 0;
   FontSpec font;
@@ -68,7 +69,7 @@ AllTypes Sample() {
   v.onOff = 1;
   v.placement = {44, 2, 1, -1, -1, -8, -30, {10, 20, 600, 400}};
   v.yesNo = 1;
-  v.numberFormat = "4E";
+  v.numberFormat.SetSpec("4E");
   v.real = 1.0 / 3;
   v.integer = -42;
   v.font = {-13, static_cast<std::uint16_t>(FindOrAddFontFace("Arial")), 1, 5};
@@ -106,7 +107,8 @@ void ExpectSame(const AllTypes& a, const AllTypes& b) {
   EXPECT_EQ(a.onOff, b.onOff);
   EXPECT_EQ(a.placement, b.placement);
   EXPECT_EQ(a.yesNo, b.yesNo);
-  EXPECT_EQ(a.numberFormat, b.numberFormat);
+  EXPECT_STREQ(a.numberFormat.specifier, b.numberFormat.specifier);
+  EXPECT_EQ(a.numberFormat.kind, b.numberFormat.kind);
   EXPECT_EQ(a.real, b.real);  // %.16g keeps a double exactly enough to compare equal here
   EXPECT_EQ(a.integer, b.integer);
   EXPECT_EQ(a.font, b.font);

@@ -6,6 +6,9 @@
 #include "expr/logic_eval.h"
 #include "expr/logic_items.h"
 #include "expr_test_support.h"
+#include "tests/support/recording_ui.h"
+
+#include <iterator>
 
 namespace qv {
 namespace {
@@ -54,11 +57,18 @@ TEST(LogicExpression, StackBoundsAreCheckedNotOverrun) {
 }
 
 TEST(TimingExpression, CaseOfTransitionsChoosesTheDelay) {
-  // CASE(TRN_LH, DELAY(1,2,3), TRN_HL, DELAY(4,5,6), DELAY(7,8,9)) in postfix items.
-  std::vector<LogicItem> items = {
-      Item(8, 1), Item(8, 2), Item(8, 3), Item(512), Item(274), Item(141),
-      Item(8, 4), Item(8, 5), Item(8, 6), Item(512), Item(289), Item(141),
-      Item(8, 7), Item(8, 8), Item(8, 9), Item(512), Item(124)};
+  // CASE(TRN_LH, DELAY(1,2,3), TRN_HL, DELAY(4,5,6), DELAY(7,8,9)), compiled.
+  ResetAllState();
+  CompiledExpression compiled;
+  ASSERT_EQ(test::CompileText(compiled, "CASE(TRN_LH, DELAY(1,2,3), TRN_HL, DELAY(4,5,6), DELAY(7,8,9))",
+                              0x01, 0x80),
+            0);
+  std::vector<LogicItem> items;
+  ASSERT_EQ(BuildLogicItems(items, compiled, 0), 0);
+  ResolveDelayItems(items, 1.0);
+  const int expectedOps[] = {274, 8, 8, 8, 141, 289, 8, 8, 8, 141, 8, 8, 8, 124};
+  ASSERT_EQ(items.size(), std::size(expectedOps));
+  for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].op, expectedOps[i]) << i;
   TimingExpression e;
   e.items = items.data();
   e.count = static_cast<int>(items.size());
@@ -74,6 +84,52 @@ TEST(TimingExpression, CaseOfTransitionsChoosesTheDelay) {
     EXPECT_EQ(delay[1], c.expected[1]);
     EXPECT_EQ(delay[2], c.expected[2]);
   }
+}
+
+TEST(TimingExpression, CaseCompileErrors) {
+  ResetAllState();
+  struct Case { const char* text; MessageId id; };
+  const Case cases[] = {{"CASE(TRN_LH, DELAY(1,2,3))", 10422},
+                        // A nested CASE is refused by its value class before the nesting rule.
+                        {"CASE(TRN_LH, DELAY(1,2,3), CASE(TRN_HL, DELAY(1,2,3), DELAY(4,5,6)))", 10422}};
+  for (const Case& c : cases) {
+    test::RecordingUi ui;
+    CompiledExpression e;
+    EXPECT_EQ(test::CompileText(e, c.text, 0x01, 0x80), kMsgAlreadyReported) << c.text;
+    ASSERT_FALSE(ui.messages.empty()) << c.text;
+    EXPECT_EQ(ui.messages[0].messageId, c.id) << c.text;
+  }
+}
+
+TEST(TimingExpression, ChangedCompilesWithAPinAndATimeEvaluatedNow) {
+  ResetAllState();
+  LocalNameTable pins;
+  pins.count = 2;
+  pins.names = {"A", "B"};
+  pins.classes = {1, 1};
+  CompiledExpression e;
+  ASSERT_EQ(test::CompileText(e, "CHANGED_LH(B, 2*5N)", 0x01, 0x20, &pins), 0);
+  std::vector<LogicItem> items;
+  ASSERT_EQ(BuildLogicItems(items, e, kLogicModeKeepReal), 0);
+  ResolveDelayItems(items, 1e-9);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].op, 132);
+  EXPECT_EQ(items[0].intOperand, 1);
+  EXPECT_EQ(items[1].op, 130);
+  EXPECT_EQ(items[1].intOperand, 10);
+  EXPECT_EQ(items[2].op, 514);
+  // Node B rose 5 ticks ago: changed within the last 10 ticks.
+  NodeChange changes[] = {{0, 0, 20, 0}, {15, 1, 20, 0}};
+  std::int16_t states[] = {0x1F8, 3 | 0x1F8};
+  TimingExpression t;
+  t.items = items.data();
+  t.count = 3;
+  t.nodeStates = states;
+  t.nodeCount = 2;
+  t.changes = changes;
+  char level = 0;
+  ASSERT_EQ(EvaluateTimingExpression(t, 3 | 0x1F8, 0x1F8, nullptr, &level), 0);
+  EXPECT_EQ(level, 'R');  // the value 1
 }
 
 TEST(TimingExpression, EmptyYieldsOneAndUnknownOpcodeFails) {

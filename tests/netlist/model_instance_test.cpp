@@ -5,6 +5,9 @@
 #include <string>
 
 #include "netlist/model_parameter_text.h"
+#include "circuit/circuit_settings.h"
+#include "core/state_registry.h"
+#include "netlist/compile_state.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
@@ -12,8 +15,8 @@ namespace {
 
 class ModelInstanceTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetModelState(); }
-  void TearDown() override { ResetModelState(); }
+  void SetUp() override { ResetAllState(); }
+  void TearDown() override { ResetAllState(); }
 
   int Add(const std::string& statement, int scope = 1) {
     ModelSourceLocation source;

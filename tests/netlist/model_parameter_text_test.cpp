@@ -7,6 +7,9 @@
 #include <string>
 
 #include "netlist/model_instance.h"
+#include "circuit/circuit_settings.h"
+#include "core/state_registry.h"
+#include "netlist/compile_state.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
@@ -14,8 +17,8 @@ namespace {
 
 class ModelParameterTextTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetModelState(); }
-  void TearDown() override { ResetModelState(); }
+  void SetUp() override { ResetAllState(); }
+  void TearDown() override { ResetAllState(); }
 
   int Add(const std::string& statement) {
     ModelSourceLocation source;
@@ -67,11 +70,11 @@ const FailureCase kFailures[] = {
 class ModelParameterFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ModelParameterFailure, IsReportedOnceAndGivesNoInstance) {
-  ResetModelState();
+  ResetAllState();
   const FailureCase& c = GetParam();
   ModelDocument doc;
   test::RecordingUi ui;
-  Models().g_analysisKind = c.inAnalysis ? 0 : -1;
+  CircuitGlobals().g_analysisKind = c.inAnalysis ? 0 : -1;
   ModelSourceLocation source;
   ASSERT_EQ(ParseModelStatement(doc, c.statement, source, 0, ""), 0);
   int recorded = 0;
@@ -83,10 +86,10 @@ TEST_P(ModelParameterFailure, IsReportedOnceAndGivesNoInstance) {
   for (const auto& list : doc.instanceLists) EXPECT_TRUE(list.empty());
   if (c.inAnalysis) {
     // Outside an analysis the same statement parses.
-    Models().g_analysisKind = -1;
+    CircuitGlobals().g_analysisKind = -1;
     EXPECT_NE(GetModelInstance(doc, -1, 0), nullptr);
   }
-  ResetModelState();
+  ResetAllState();
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, ModelParameterFailure, ::testing::ValuesIn(kFailures));
@@ -135,7 +138,7 @@ TEST_F(ModelParameterTextTest, Tolerances) {
 }
 
 TEST_F(ModelParameterTextTest, PulseCornersThatNearlyCoincideAreMadeEqual) {
-  Models().g_analysisKind = 0;
+  CircuitGlobals().g_analysisKind = 0;
   ModelInstance* p = Get(".MODEL P1 PUL (P1=1e-7 P2=1.0000000000000001e-7 P3=2e-7 P4=3e-7 P5=4e-7)");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(Value(p, "P2"), Value(p, "P1"));
@@ -148,9 +151,9 @@ TEST_F(ModelParameterTextTest, StateAndTextParameters) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(Value(o, "S2NAME"), 'X');
   EXPECT_EQ(Value(o, "S0NAME"), '0');
-  Models().g_keepStatementCase = true;  // texts keep their case in the attribute dialog
+  Compile().g_keepStatementCase = true;  // texts keep their case in the attribute dialog
   ModelInstance* io = Get(".MODEL IO1 UIO (DRVH=96.4 ATOD1=\"AtoD_STD\" DIGPOWER=\"DIGIFPWR\")");
-  Models().g_keepStatementCase = false;
+  Compile().g_keepStatementCase = false;
   ASSERT_NE(io, nullptr);
   EXPECT_EQ(io->working.texts[4], "AtoD_STD");
   EXPECT_EQ(io->working.texts[5], "DtoADefault");

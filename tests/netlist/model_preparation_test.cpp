@@ -7,6 +7,9 @@
 #include <string>
 
 #include "netlist/model_instance.h"
+#include "circuit/circuit_settings.h"
+#include "core/state_registry.h"
+#include "netlist/compile_state.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
@@ -68,8 +71,8 @@ TEST(JunctionCapCoefficients, GuardsOfGradingOneAndZeroPotential) {
 
 class ModelPreparationTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetModelState(); }
-  void TearDown() override { ResetModelState(); }
+  void SetUp() override { ResetAllState(); }
+  void TearDown() override { ResetAllState(); }
 
   ModelInstance* Get(const std::string& statement) {
     ModelSourceLocation source;

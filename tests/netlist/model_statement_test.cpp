@@ -5,6 +5,9 @@
 #include <string>
 
 #include "netlist/model_instance.h"
+#include "circuit/circuit_settings.h"
+#include "core/state_registry.h"
+#include "netlist/compile_state.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
@@ -12,8 +15,8 @@ namespace {
 
 class ModelStatementTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetModelState(); }
-  void TearDown() override { ResetModelState(); }
+  void SetUp() override { ResetAllState(); }
+  void TearDown() override { ResetAllState(); }
 
   MessageId Parse(const std::string& statement, int scope = 1) {
     ModelSourceLocation source;

@@ -198,6 +198,13 @@ TEST_F(SpiceTextPassTest, AMissingIncludeFileStopsWithItsError) {
   EXPECT_TRUE(g_dispatched.empty());
 }
 
+TEST_F(SpiceTextPassTest, AFailedIncludeLeavesNoErrorBehindForTheNextPass) {
+  EXPECT_NE(Run("title\n.INCLUDE " + (home_.path() / "absent.inc").string() + "\n"), kMsgOk);
+  for (const NetlistSource& row : Compile().g_includeStack) EXPECT_EQ(row.error, kMsgOk);
+  EXPECT_EQ(Run("title\nR1 1 0 1\n"), kMsgOk);
+  EXPECT_EQ(Statements(), std::vector<std::string>{"R1 1 0 1"});
+}
+
 TEST_F(SpiceTextPassTest, OperatingPointFlagStartsClearEveryPass) {
   EXPECT_EQ(Run("title\n.OP\n"), kMsgOk);
   EXPECT_TRUE(Compile().g_operatingPointRequested);

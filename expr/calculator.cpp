@@ -1,0 +1,56 @@
+#include "expr/calculator.h"
+
+#include "core/number_text.h"
+#include "core/state_registry.h"
+#include "expr/compiled_expression.h"
+#include "expr/derivative.h"
+#include "expr/math_errors.h"
+#include "expr/text_expression.h"
+
+namespace qv {
+
+namespace {
+
+void InitCalculator(CalculatorState& state) {
+  state = CalculatorState{};
+  state.history.Init(10, "EXPRESSION_", "DERIVATIVE_", true);
+}
+
+const bool g_registered = RegisterStateReset([] { InitCalculator(Calculator()); });
+
+}  // namespace
+
+CalculatorState& Calculator() {
+  static CalculatorState state = [] {
+    CalculatorState s;
+    InitCalculator(s);
+    return s;
+  }();
+  return state;
+}
+
+MessageId CalculatorCompute(const std::string& expression, std::string& variable,
+                            bool differentiate, std::string& result) {
+  CalculatorState& calc = Calculator();
+  result.clear();
+  std::string text = expression.substr(0, 200);
+  if (text.find_first_not_of(' ') == std::string::npos) return kMsgOk;
+  calc.expression = text;
+  ResetMathErrors();
+  std::string trimmed = variable.substr(0, 100);
+  std::size_t a = trimmed.find_first_not_of(' '), b = trimmed.find_last_not_of(' ');
+  trimmed = a == std::string::npos ? std::string() : trimmed.substr(a, b - a + 1);
+  MessageId r;
+  if (differentiate) {
+    r = Differentiate(text, trimmed, result);
+    variable = trimmed;
+  } else {
+    r = EvaluateTextExpressions(nullptr, calc.format, result, 500, text.c_str(), 0,
+                                kResultKindDefault);
+  }
+  calc.busy = r != kMsgOk;
+  if (r == kMsgOk) calc.history.Add(text, 0, differentiate ? trimmed : std::string());
+  return r;
+}
+
+}  // namespace qv

@@ -1,0 +1,109 @@
+// Whole-waveform curves: recorded over an uneven run, resampled and replayed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "expr/fft_curves.h"
+#include "expr_test_support.h"
+
+namespace qv {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+class FftCurveTest : public test::ExprTest {
+ protected:
+  void SetUp() override {
+    test::ExprTest::SetUp();
+    RunData().analysisKind = 0;
+  }
+  // Compiles for a plot panel and records it over an unevenly stepped transient run.
+  void Record(const char* text, double end, int steps) {
+    CompileContext context;
+    InitCompileContext(context, text, &e_, 0x11, 0x840);
+    context.waveform = &wc_;
+    ASSERT_EQ(CompileExpression(context), 0) << text;
+    ASSERT_TRUE(e_.IsWholeWaveform());
+    for (int i = 0; i <= steps; ++i) {
+      double u = static_cast<double>(i) / steps;
+      double t = end * (u + 0.05 * std::sin(2 * kPi * 3 * u) / (2 * kPi * 3));
+      RunData().vars.time = t;
+      double v[2];
+      ASSERT_EQ(EvaluateExpression(e_, v, &wc_), 0);
+      abscissae_.push_back(t);
+    }
+  }
+  FftParameters Parameters(double end, int points) {
+    FftParameters p;
+    p.start = 0;
+    p.end = end;
+    p.span = end;
+    p.points = points;
+    return p;
+  }
+  CompiledExpression e_;
+  WaveformColumns wc_;
+  std::vector<double> abscissae_;
+};
+
+TEST_F(FftCurveTest, HarmOfAnUnevenlyRecordedSine) {
+  Record("HARM(2*SIN(2*PI*1K*T) + 0.5*SIN(2*PI*3K*T))", 1e-3, 4000);
+  PreparedCurve curve;
+  ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, Parameters(1e-3, 64), 0, false, curve), 0);
+  ASSERT_EQ(curve.values.size(), 64u);
+  EXPECT_NEAR(curve.Plotted(1), 2, 1e-3);
+  EXPECT_NEAR(curve.Plotted(3), 0.5, 1e-3);
+  EXPECT_NEAR(curve.Plotted(2), 0, 1e-3);
+  EXPECT_NEAR(curve.secondAxis[1], 1000, 1e-9);
+}
+
+TEST_F(FftCurveTest, MagnitudeOfFftReplaysTwice) {
+  Record("MAG(FFT(SIN(2*PI*2K*T)))", 1e-3, 4000);
+  PreparedCurve curve;
+  ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, Parameters(1e-3, 32), 0, false, curve), 0);
+  // The unscaled transform of a unit sine over 32 points: N/2 at harmonics 2 and N-2.
+  EXPECT_NEAR(curve.Plotted(2), 16, 0.05);
+  EXPECT_NEAR(curve.Plotted(30), 16, 0.05);
+  EXPECT_NEAR(curve.Plotted(5), 0, 0.05);
+  EXPECT_EQ(curve.values[2][1], 0);  // the magnitude is real
+}
+
+TEST_F(FftCurveTest, OperatorsAfterAFunctionWorkOnItsResultColumn) {
+  Record("HARM(SIN(2*PI*1K*T))*10 + 1", 1e-3, 2000);
+  PreparedCurve curve;
+  ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, Parameters(1e-3, 16), 0, false, curve), 0);
+  EXPECT_NEAR(curve.Plotted(1), 11, 1e-2);
+  EXPECT_NEAR(curve.Plotted(4), 1, 1e-2);
+}
+
+TEST_F(FftCurveTest, TwoOrFewerPointsPrepareNothing) {
+  CompileContext context;
+  InitCompileContext(context, "FFT(T)", &e_, 0x11, 0x840);
+  context.waveform = &wc_;
+  ASSERT_EQ(CompileExpression(context), 0);
+  double v[2];
+  RunData().vars.time = 0;
+  EvaluateExpression(e_, v, &wc_);
+  RunData().vars.time = 1;
+  EvaluateExpression(e_, v, &wc_);
+  PreparedCurve curve;
+  EXPECT_EQ(PrepareWaveformCurve(e_, wc_, {0, 1}, Parameters(1, 8), 0, false, curve), 0);
+  EXPECT_TRUE(curve.values.empty());
+}
+
+TEST(ResampleColumn, InterpolatesBothPartsAndContinues) {
+  std::vector<double> x = {0, 1, 3};
+  std::vector<std::array<double, 2>> v = {{0, 0}, {10, -2}, {30, 2}};
+  std::array<double, 2> out;
+  int pos = ResampleColumn(0.5, x, v, 0, out);
+  EXPECT_EQ(out[0], 5);
+  EXPECT_EQ(out[1], -1);
+  pos = ResampleColumn(2, x, v, pos, out);
+  EXPECT_EQ(pos, 1);
+  EXPECT_EQ(out[0], 20);
+  EXPECT_EQ(out[1], 0);
+}
+
+}  // namespace
+}  // namespace qv

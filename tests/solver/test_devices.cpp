@@ -1,0 +1,237 @@
+#include "tests/solver/test_devices.h"
+
+#include <cmath>
+
+#include "solver/ac_stamping.h"
+#include "solver/limiting.h"
+#include "solver/newton.h"
+#include "solver/solver_options.h"
+#include "solver/stamping.h"
+
+namespace qv::test {
+
+namespace {
+
+MessageId SetUpResistors() {
+  for (auto* r : Devices<TestResistor>(DeviceKind::Resistor))
+    if (MessageId e = SetUpConductance(r->a, r->b)) return e;
+  return 0;
+}
+
+MessageId LoadResistors() {
+  for (auto* r : Devices<TestResistor>(DeviceKind::Resistor)) {
+    StampNext(-r->g);  // (a,b), (b,a), (a,a), (b,b): the SetUpConductance order
+    StampNext(-r->g);
+    StampNext(r->g);
+    StampNext(r->g);
+  }
+  return 0;
+}
+
+MessageId SetUpDiodes() {
+  for (auto* d : Devices<TestDiode>(DeviceKind::Diode))
+    if (MessageId e = SetUpConductance(d->a, d->b)) return e;
+  return 0;
+}
+
+MessageId LoadDiodes() {
+  SolverState& s = Solver();
+  for (auto* d : Devices<TestDiode>(DeviceKind::Diode)) {
+    double vcrit = kTestVt * std::log(kTestVt / (std::sqrt(2.0) * d->saturationCurrent));
+    double vd;
+    if (s.g_initMode == kInitJunction) {
+      vd = vcrit;
+    } else {
+      vd = s.g_solution[d->a] - s.g_solution[d->b];
+      int limited = 0;
+      vd = LimitJunctionVoltage(vd, d->vd, kTestVt, vcrit, &limited);
+      if (limited) ++s.g_nonConvergedCount;
+    }
+    double e = std::exp(vd / kTestVt);
+    double id = d->saturationCurrent * (e - 1.0);
+    double gd = d->saturationCurrent * e / kTestVt + 1e-12;
+    if (s.g_initMode == kInitNormal && std::fabs(vd - d->vd) > Options().VNTOL + Options().RELTOL * std::fabs(vd)) {
+      ++s.g_nonConvergedCount;
+      RecordNonConvergence(d, 6, 0.0);
+    }
+    d->vd = vd;
+    d->current = id;
+    double equivalent = id - gd * vd;
+    StampNext(-gd);
+    StampNext(-gd);
+    StampNext(gd);
+    StampNext(gd);
+    s.g_rhsVector[d->a] -= equivalent;
+    s.g_rhsVector[d->b] += equivalent;
+  }
+  return 0;
+}
+
+int NumberSource(DeviceInstance* instance, int last) {
+  reinterpret_cast<TestSource*>(instance)->branch = last + 1;
+  return last + 1;
+}
+
+MessageId SetUpSources() {
+  for (auto* v : Devices<TestSource>(DeviceKind::SpiceSource))
+    if (MessageId e = SetUpBranch(v->branch, v->plus, v->minus)) return e;
+  return 0;
+}
+
+MessageId LoadSources() {
+  for (auto* v : Devices<TestSource>(DeviceKind::SpiceSource))
+    StampVoltageBranch(v->branch, v->dc * Solver().g_sourceFactor);
+  return 0;
+}
+
+MessageId SetUpCapacitors() {
+  for (auto* c : Devices<TestCapacitor>(DeviceKind::Capacitor))
+    if (MessageId e = SetUpConductance(c->a, c->b)) return e;
+  return 0;
+}
+
+MessageId LoadCapacitors() {
+  for ([[maybe_unused]] auto* c : Devices<TestCapacitor>(DeviceKind::Capacitor))
+    for (int i = 0; i < 4; ++i) StampNext(0.0);  // open at DC
+  return 0;
+}
+
+MessageId AcResistors(int powerPass) {
+  for (auto* r : Devices<TestResistor>(DeviceKind::Resistor)) {
+    if (powerPass) {
+      r->header.acDissipatedPower = {0.0, 0.0};
+      ComplexValue current;
+      AcConductancePower(&r->header.acDissipatedPower, r->a, r->b, &current, r->g);
+      r->header.acDeviceCurrent = current;
+    } else if (MessageId e = StampAcConductance(r->g, r->a, r->b)) {
+      return e;
+    }
+  }
+  return 0;
+}
+
+MessageId AcCapacitors(int powerPass) {
+  for (auto* c : Devices<TestCapacitor>(DeviceKind::Capacitor)) {
+    double b = Solver().g_omega * c->c;
+    if (powerPass) {
+      c->header.acStoredPower = {0.0, 0.0};
+      ComplexValue current;
+      AcSusceptancePower(&c->header.acStoredPower, c->a, c->b, &current, b);
+    } else {
+      MessageId e;
+      if ((e = StampAcImaginary(b, c->a, c->a)) || (e = StampAcImaginary(b, c->b, c->b)) ||
+          (e = StampAcImaginary(-b, c->a, c->b)) || (e = StampAcImaginary(-b, c->b, c->a)))
+        return e;
+    }
+  }
+  return 0;
+}
+
+MessageId AcSources(int powerPass) {
+  for (auto* v : Devices<TestSource>(DeviceKind::SpiceSource)) {
+    if (powerPass) {
+      AcSourcePower(&v->header, v->branch, v->minus, v->plus);
+    } else {
+      if (MessageId e = StampAcBranchIncidence(v->branch, v->plus, v->minus)) return e;
+      Solver().g_rhsVector[2 * v->branch] += v->acMagnitude;
+    }
+  }
+  return 0;
+}
+
+// The cubic conductance is filed under the JFET kind; the solver does not look inside.
+MessageId SetUpCubics() {
+  for (auto* c : Devices<TestCubic>(DeviceKind::Jfet))
+    if (MessageId e = SetUpConductance(c->a, c->b)) return e;
+  return 0;
+}
+
+MessageId LoadCubics() {
+  SolverState& s = Solver();
+  for (auto* c : Devices<TestCubic>(DeviceKind::Jfet)) {
+    double v = s.g_initMode == kInitJunction ? 0.0 : s.g_solution[c->a] - s.g_solution[c->b];
+    if (std::fabs(v - c->v) > c->maxStep) v = c->v + std::copysign(c->maxStep, v - c->v);
+    if (std::fabs(v - c->v) > Options().VNTOL + Options().RELTOL * std::fabs(v)) ++s.g_nonConvergedCount;
+    c->v = v;
+    double current = c->k * v * v * v;
+    double g = 3.0 * c->k * v * v + 1e-12;
+    double equivalent = current - g * v;
+    StampNext(-g);
+    StampNext(-g);
+    StampNext(g);
+    StampNext(g);
+    s.g_rhsVector[c->a] -= equivalent;
+    s.g_rhsVector[c->b] += equivalent;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void TestDevices::Install() {
+  RegisterDeviceKind(DeviceKind::Resistor, sizeof(TestResistor), nullptr);
+  RegisterDeviceKind(DeviceKind::Diode, sizeof(TestDiode), nullptr);
+  RegisterDeviceKind(DeviceKind::SpiceSource, sizeof(TestSource), nullptr);
+  RegisterDeviceKind(DeviceKind::Capacitor, sizeof(TestCapacitor), nullptr);
+  RegisterDeviceKind(DeviceKind::Jfet, sizeof(TestCubic), nullptr);
+  RegisterSetUpRoutine(SetUpStep::JfetDevices, SetUpCubics);
+  RegisterLoadRoutine(LoadStep::JfetDevices, LoadCubics);
+  RegisterBranchNumbering(DeviceKind::SpiceSource, NumberSource);
+  RegisterSetUpRoutine(SetUpStep::Diodes, SetUpDiodes);
+  RegisterSetUpRoutine(SetUpStep::IndependentSources, SetUpSources);
+  RegisterSetUpRoutine(SetUpStep::Resistors, SetUpResistors);
+  RegisterSetUpRoutine(SetUpStep::Capacitors, SetUpCapacitors);
+  RegisterLoadRoutine(LoadStep::Diodes, LoadDiodes);
+  RegisterLoadRoutine(LoadStep::IndependentSources, LoadSources);
+  RegisterLoadRoutine(LoadStep::Resistors, LoadResistors);
+  RegisterLoadRoutine(LoadStep::Capacitors, LoadCapacitors);
+  RegisterAcLoadRoutine(AcLoadStep::Resistors, AcResistors);
+  RegisterAcLoadRoutine(AcLoadStep::Capacitors, AcCapacitors);
+  RegisterAcLoadRoutine(AcLoadStep::Sources, AcSources);
+}
+
+TestResistor* TestDevices::AddResistor(int a, int b, double ohms) {
+  auto* r = reinterpret_cast<TestResistor*>(NewDeviceInstance(DeviceKind::Resistor, 0));
+  r->a = a;
+  r->b = b;
+  r->g = 1.0 / ohms;
+  return r;
+}
+
+TestDiode* TestDevices::AddDiode(int a, int b, double saturationCurrent) {
+  auto* d = reinterpret_cast<TestDiode*>(NewDeviceInstance(DeviceKind::Diode, 0));
+  d->a = a;
+  d->b = b;
+  d->saturationCurrent = saturationCurrent;
+  return d;
+}
+
+TestSource* TestDevices::AddSource(int plus, int minus, double dc, double acMagnitude) {
+  auto* v = reinterpret_cast<TestSource*>(NewDeviceInstance(DeviceKind::SpiceSource, 0));
+  v->plus = plus;
+  v->minus = minus;
+  v->dc = dc;
+  v->acMagnitude = acMagnitude;
+  return v;
+}
+
+TestCapacitor* TestDevices::AddCapacitor(int a, int b, double farads) {
+  auto* c = reinterpret_cast<TestCapacitor*>(NewDeviceInstance(DeviceKind::Capacitor, 0));
+  c->a = a;
+  c->b = b;
+  c->c = farads;
+  return c;
+}
+
+}  // namespace qv::test
+
+namespace qv::test {
+TestCubic* TestDevices::AddCubic(int a, int b, double k, double maxStep) {
+  auto* c = reinterpret_cast<TestCubic*>(NewDeviceInstance(DeviceKind::Jfet, 0));
+  c->a = a;
+  c->b = b;
+  c->k = k;
+  c->maxStep = maxStep;
+  return c;
+}
+}  // namespace qv::test

@@ -1,0 +1,58 @@
+#pragma once
+// A few simple device kinds for the solver tests, registered through the same tables the
+// real device models use: resistors, an ideal-exponential diode with junction limiting,
+// independent voltage sources (with a branch unknown) and capacitors for AC. Each test
+// installs them with TestDevices::Install and builds its circuit with the Add functions.
+#include "solver/device_list.h"
+
+namespace qv::test {
+
+struct TestResistor {
+  DeviceInstance header;
+  int a, b;
+  double g;
+};
+
+struct TestDiode {
+  DeviceInstance header;
+  int a, b;
+  double saturationCurrent;
+  double vd;        // junction voltage of the last load
+  double current;   // diode current of the last load
+};
+
+struct TestSource {
+  DeviceInstance header;
+  int plus, minus, branch;
+  double dc;
+  double acMagnitude;
+};
+
+struct TestCapacitor {
+  DeviceInstance header;
+  int a, b;
+  double c;
+};
+
+// A cubic conductance i = k v^3 whose load lets its voltage move by at most maxStep per
+// iteration, so that it needs many iterations from a far start (source-stepping tests).
+struct TestCubic {
+  DeviceInstance header;
+  int a, b;
+  double k;
+  double maxStep;
+  double v;  // voltage of the last load
+};
+
+inline constexpr double kTestVt = 0.025852;
+
+struct TestDevices {
+  static void Install();  // registers the kinds and their routines
+  static TestResistor* AddResistor(int a, int b, double ohms);
+  static TestDiode* AddDiode(int a, int b, double saturationCurrent);
+  static TestSource* AddSource(int plus, int minus, double dc, double acMagnitude = 0.0);
+  static TestCapacitor* AddCapacitor(int a, int b, double farads);
+  static TestCubic* AddCubic(int a, int b, double k, double maxStep);
+};
+
+}  // namespace qv::test
