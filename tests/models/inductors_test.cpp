@@ -154,3 +154,25 @@ TEST_F(InductorTest, MagneticCoreStatesAcceptAndRestore) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(InductorTest, NonlinearInductorFluxAndInductance) {
+  ModelInstance model;
+  model.type = 13;
+  model.working.values = {1.0, 0.1, 0.0, 0.0, 0.0, 27.0, NotGivenValue, NotGivenValue, NotGivenValue};
+  Solver().g_nodeCount = 2;
+  AddVoltage(1, 0, kFormDc, {}, 2.0);
+  AddResistor(1, 2, 1.0);
+  Inductor* l = AddInductor(2, 0, 1e-3);
+  l->header.model = &model;
+  l->linear = 0;
+  ASSERT_EQ(OperatingPoint(), 0);
+  ASSERT_NEAR(Solver().g_solution[InductorBranch(l)], 2.0, 1e-12);
+  EXPECT_NEAR(l->v.effectiveValue, 1e-3 * (1.0 + 0.1 * 2.0), 1e-15) << "L (1 + IL1 I)";
+  EXPECT_NEAR(Solver().g_chargeHistory[0], 1e-3 * (1.0 + 0.1 * 2.0 / 2.0) * 2.0, 1e-15) << "L (1 + IL1 I/2) I";
+}
+
+}  // namespace
+}  // namespace qv

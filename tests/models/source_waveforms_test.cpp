@@ -205,3 +205,27 @@ TEST_F(SourceTest, SetPulseFromCorners) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(SourceTest, AcCurrentSourceExcitationAndPower) {
+  Solver().g_nodeCount = 1;
+  SpiceSource* s = AddVoltage(1, 0, kFormDc, {}, 0.0);
+  s->typeCode = 31;
+  s->parameters[kParamAcMagnitude] = 1e-3;
+  s->parameters[kParamAcPhase] = 90.0;
+  AddResistor(1, 0, 1000.0);
+  ASSERT_EQ(OperatingPoint(), 0);
+  ASSERT_EQ(SolveAc(100.0), 0);
+  // 1 mA at 90 degrees leaves node 1 through the source: V(1) = -j 1 V.
+  EXPECT_NEAR(Vac(1).real(), 0.0, 1e-12);
+  EXPECT_NEAR(Vac(1).imag(), -1.0, 1e-12);
+  ASSERT_EQ(ComputeAcPowers(), 0);
+  // PG = -(a + jb)(V+ - V-) = -(j 1e-3)(-j) = -1e-3, a complex product without conjugate.
+  EXPECT_NEAR(s->header.acGeneratedPower.real, -1e-3, 1e-15);
+  EXPECT_NEAR(s->header.acDeviceCurrent.imaginary, 1e-3, 1e-15);
+}
+
+}  // namespace
+}  // namespace qv
