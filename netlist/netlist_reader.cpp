@@ -156,6 +156,8 @@ MessageId ReadStatement(NetlistSource& source, StatementHandle& handle, int flag
 MessageId ReadNextStatement(NetlistSource& source, StatementHandle& handle) {
   if (source.dialect == kDialectUndetermined) DetectSpiceDialect(source);
   MessageId result = ReadStatement(source, handle, kReadFoldCase);
+  if (result && result != kMsgEndOfInput && IsTextPageSource(source))
+    SelectDocumentStatementLines(source.sourceDocument, source.page, source.statementLine);
   if (result || !handle || source.dialect != kDialectHSpice) return result;
   bool inDoubleQuotes = false, braceOpen = false;
   for (char& c : *handle) {

@@ -29,7 +29,8 @@ using StatementHandle = std::optional<std::string>;
 MessageId ReadStatement(NetlistSource& source, StatementHandle& handle, int flags);
 
 // The reader's standard entry: determines the source's dialect on first use, reads with
-// kReadFoldCase, and in an HSPICE source turns single quotes outside double-quoted text
+// kReadFoldCase (a read error in a text page selects the statement's lines in its
+// editor), and in an HSPICE source turns single quotes outside double-quoted text
 // into "{" and "}" alternately.
 MessageId ReadNextStatement(NetlistSource& source, StatementHandle& handle);
 

@@ -20,6 +20,10 @@ int DocumentSpiceDialect(const void* document) {
                                       : kDialectUndetermined;
 }
 
+void SelectDocumentStatementLines(void* document, int page, int line) {
+  if (g_documentHooks.selectStatementLines) g_documentHooks.selectStatementLines(document, page, line);
+}
+
 void OpenMemorySource(NetlistSource& source, std::string_view text) {
   CloseSource(source);
   source.AttachText(text.data(), text.size());

@@ -29,10 +29,14 @@ inline constexpr MessageId kMsgEndOfInput = kMsgErrorLoadingFile;
 struct NetlistDocumentHooks {
   int (*windowKind)(const void* document) = nullptr;   // 1 schematic, 2 SPICE text
   int (*spiceDialect)(const void* document) = nullptr;  // the document's stored dialect
+  // Selects the statement around a line in the page's editor, when the document has a
+  // view (after a read error, so the user sees where it happened).
+  void (*selectStatementLines)(void* document, int page, int line) = nullptr;
 };
 void SetNetlistDocumentHooks(const NetlistDocumentHooks& hooks);
 int DocumentWindowKind(const void* document);
 int DocumentSpiceDialect(const void* document);
+void SelectDocumentStatementLines(void* document, int page, int line);
 
 // The three kinds of source, told apart by what is attached.
 inline bool IsTextPageSource(const NetlistSource& source) { return source.sourceDocument != nullptr; }

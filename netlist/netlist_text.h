@@ -10,6 +10,9 @@
 
 namespace qv {
 
+class CircuitModel;
+struct CircuitElement;
+
 // Tells whether a name is a function the current circuit defines in the scope (.FUNC),
 // so that a following "(" belongs to the value token as a call, as it does for the
 // expression language's built-in functions. Installed by the definition tables.
@@ -49,6 +52,9 @@ AnalysisNumberFlagHook SetAnalysisNumberFlagHook(AnalysisNumberFlagHook hook);
 double ComputeAnalysisNumber(const char* text, MessageId* error);
 // True when the text computes without error.
 bool IsAnalysisNumber(const char* text);
+
+// The first part of the circuit's element list with a pin on the node, or null.
+const CircuitElement* FindPartOnNode(const CircuitModel& circuit, int node);
 
 // -1, 0 or 1 by the first double of each row.
 int CompareFirstDouble(const double* a, const double* b);

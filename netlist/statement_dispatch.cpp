@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/char_class.h"
+#include "circuit/electrical_types.h"
 #include "netlist/compile_state.h"
 #include "netlist/spice_text_pass.h"
 #include "netlist/statement_report.h"
@@ -69,6 +70,17 @@ int DotCommandHelpTopic(const char* line, int windowKind) {
     while (i < n && Upper(text[i]) == row.name[i]) ++i;
     if (i == n && (text[n] == '\0' || text[n] == '(' || IsWhite(text[n]))) return row.helpId;
   }
+  return 0;
+}
+
+int StatementHelpTopic(const char* line, int windowKind, bool circuitView) {
+  if (!line) return 0;
+  while (IsWhite(*line)) ++line;
+  if (*line == '.') return DotCommandHelpTopic(line, windowKind);
+  if (!circuitView || !IsInClass(*line, kClassUpper | kClassLower)) return 0;
+  const char letter[2] = {UpperChar(*line), '\0'};
+  for (int row = 0; row < kElectricalTypeCount; ++row)
+    if (std::strcmp(ElectricalTypeTable[row].prefix, letter) == 0) return 6000 + row;
   return 0;
 }
 

@@ -21,4 +21,9 @@ MessageId DispatchDotCommand(const char* statement);
 // "(". 0 when there is none.
 int DotCommandHelpTopic(const char* line, int windowKind);
 
+// The help topic of a text line: a dot command's topic, or, in a circuit view, for a line
+// beginning with a letter 6000 plus the first electrical type row whose part-name prefix
+// is that one letter (upper-cased). 0 when there is none; the view opens the topic.
+int StatementHelpTopic(const char* line, int windowKind, bool circuitView);
+
 }  // namespace qv

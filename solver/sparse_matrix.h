@@ -104,6 +104,19 @@ struct SparseMatrix {
   // Largest magnitude in a column other than one element, kept until the column changes.
   std::vector<const SparseElement*> largestOtherFor;
   std::vector<double> largestOther;
+
+  // Compact copy of the ordered real matrix, column by column, for refactorisation and
+  // solve: the element values are gathered into one array, factored there in the same
+  // order of operations, and written back, so the work runs over contiguous memory
+  // instead of chasing element pointers. Built after an ordering, dropped by the next.
+  struct CompactFactor {
+    bool built = false;
+    bool valuesCurrent = false;  // values hold the factors of the last refactorisation
+    std::vector<int> columnStart, rows, diagonalAt, rowStart, rowColumns, rowPositions;
+    std::vector<SparseElement*> elements;
+    std::vector<double> values;
+    std::vector<int> table;
+  } compact;
 };
 
 inline constexpr int kLargestProduct = 2147483646;
@@ -150,6 +163,9 @@ inline double Magnitude(const SparseElement* e) {
 MessageId RebuildSortedLists(SparseMatrix* m);
 void DecidePartition(SparseMatrix* m);
 MessageId FactorRealInOrder(SparseMatrix* m);
+bool BuildCompactFactor(SparseMatrix* m);
+MessageId FactorRealCompact(SparseMatrix* m);
+void SolveRealCompact(SparseMatrix* m, const double* rhs, double* solution);
 MessageId FactorComplexInOrder(SparseMatrix* m);
 // For tests: the pivot searches scan the product array position by position and compute
 // every column maximum afresh, as a reference for the indexed search.

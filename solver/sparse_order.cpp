@@ -552,6 +552,7 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
     MakeWorkVectors(m);
   if (m->error >= 101) return m->error;
 
+  m->compact.built = m->compact.valuesCurrent = false;  // the order and the fill change
   BeginOrdering(m);
   for (int k = 1; k <= m->size && m->error == 0; ++k) {
     SparseElement* pivot = SearchForPivot(m, k, diagonalPreference);
@@ -574,6 +575,11 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
   }
   m->needsOrdering = 0;
   m->factored = 1;
+  // The compact copy serves the solves from now on, this first one included.
+  if (!m->isComplex && BuildCompactFactor(m)) {
+    for (std::size_t p = 0; p < m->compact.elements.size(); ++p) m->compact.values[p] = m->compact.elements[p]->real;
+    m->compact.valuesCurrent = true;
+  }
   return 0;
 }
 

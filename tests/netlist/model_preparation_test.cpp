@@ -224,3 +224,31 @@ TEST_F(ModelPreparationTest, MosfetModelsAndLevelTwoMobility) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Independent reference: the same two models run through ngspice
+// (tests/data/netlist/models/mos1_process.cir and its reference file).
+TEST_F(ModelPreparationTest, ProcessParametersMatchTheReferenceSimulator) {
+  ModelInstance* n = Get(".MODEL NM NMOS (LEVEL=1 TOX=1e-7 NSUB=1e15 UO=500)");
+  ModelInstance* p = Get(".MODEL PM PMOS (LEVEL=1 TOX=2e-8 NSUB=5e16 UO=200 NSS=1e10 TPG=-1)");
+  ASSERT_EQ(PrepareMosfetModelTemperature(doc, kModelNmos, 27), 0);
+  ASSERT_EQ(PrepareMosfetModelTemperature(doc, kModelPmos, 27), 0);
+  const struct {
+    const ModelInstance* m;
+    int slot;
+    double reference;
+  } cases[] = {
+      {n, kMosVto, 0.131182},   {n, kMosKp, 1.72657e-05}, {n, kMosGamma, 0.527623}, {n, kMosPhi, 0.576341},
+      {p, kMosVto, -1.61463},   {p, kMosKp, 3.45314e-05}, {p, kMosGamma, 0.746171}, {p, kMosPhi, 0.778709},
+  };
+  for (const auto& c : cases) {
+    // ngspice takes k/q from newer constants (8.61733e-5 against 8.61708e-5 V/K here).
+    double tolerance = c.slot == kMosVto ? 5e-5 : 5e-5 * std::fabs(c.reference);
+    EXPECT_NEAR(At(c.m, c.slot), c.reference, tolerance) << GetModelParameterName(kModelNmos, c.slot);
+  }
+}
+
+}  // namespace
+}  // namespace qv

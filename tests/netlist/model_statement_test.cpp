@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "netlist/compile_state.h"
 #include "netlist/model_instance.h"
 #include "circuit/circuit_settings.h"
 #include "core/state_registry.h"
@@ -83,6 +84,7 @@ TEST_F(ModelStatementTest, StatementErrorsAreReportedOnceAndLeaveTheTable) {
   }
   EXPECT_NE(ui.messages[0].text.find("')'"), std::string::npos) << ui.messages[0].text;
   EXPECT_EQ(ui.messages[0].messageId, 11900);
+  EXPECT_NE(ui.messages[0].text.find(".MODEL QW NPN(BF=100"), std::string::npos) << ui.messages[0].text;
   // The same name as another type, or in another scope, is no duplicate.
   EXPECT_EQ(Parse(".MODEL QX PNP(BF=100)"), 0);
   EXPECT_EQ(Parse(".MODEL QX NPN(BF=100)", 2), 0);
@@ -103,6 +105,32 @@ TEST_F(ModelStatementTest, ErrorsRecordTheStatementAsErrorSource) {
   };
   Parse(".MODEL QQ XYZ");
   EXPECT_EQ(recorded, 1);
+}
+
+TEST_F(ModelStatementTest, CaseAndLineBreaksDependOnTheCaller) {
+  const std::string statement = ".model dq d (is=1e-14\r\n+ n=\"ab\")";
+  ASSERT_EQ(Parse(statement), 0);
+  EXPECT_EQ(Last().name, "DQ");
+  EXPECT_EQ(Last().parameterText, "IS=1E-14\r\n+ N=\"AB\" ");  // quoted parts too
+  Compile().g_keepStatementCase = true;  // the attribute dialog keeps case, flattens lines
+  ASSERT_EQ(Parse(".model dk d (is=1e-14\r\n n=2)"), 0);
+  EXPECT_EQ(Last().parameterText, "is=1e-14   n=2 ");
+  Compile().g_keepStatementCase = false;
+  Compile().g_translationMode = true;  // a translation flattens only the circuit's own pages
+  ModelSourceLocation page;
+  page.kind = 1;
+  ASSERT_EQ(ParseModelStatement(doc, ".MODEL D1 D (IS=1\n+ N=2)", page, 0, ""), 0);
+  EXPECT_EQ(Last().parameterText, "IS=1 + N=2 ");
+  ModelSourceLocation file;
+  file.kind = 2;
+  ASSERT_EQ(ParseModelStatement(doc, ".MODEL D2 D (IS=1\n+ N=2)", file, 0, "lib.lib"), 0);
+  EXPECT_EQ(Last().parameterText, "IS=1\n+ N=2 ");
+  EXPECT_EQ(Last().sourceFile, "lib.lib");
+  // The parameters of a file statement read with its continuation marks blanked.
+  ModelInstance* d2 = GetModelInstance(doc, -1, static_cast<int>(doc.modelTable.size()) - 1);
+  ASSERT_NE(d2, nullptr);
+  EXPECT_EQ(d2->working.values[2], 2);
+  EXPECT_TRUE(Models().g_modelWarnings.empty());
 }
 
 struct LevelCase {

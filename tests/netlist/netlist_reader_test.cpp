@@ -238,6 +238,25 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"empty_file", "", kDialectSpice3, kDialectSpice3}),
     [](const ::testing::TestParamInfo<DialectCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ReaderTest, AReadErrorInATextPageSelectsTheStatement) {
+  static int selectedLine = -1;
+  selectedLine = -1;
+  NetlistDocumentHooks hooks;
+  hooks.selectStatementLines = [](void* document, int, int line) {
+    if (document == &g_page) selectedLine = line;
+  };
+  SetNetlistDocumentHooks(hooks);
+  NetlistSource page;
+  OpenTextPageSource(page, "title\nR1 1 0 1\nR2 1 0 2", &g_page, 0);
+  StatementHandle handle;
+  ASSERT_EQ(ReadNextStatement(page, handle), kMsgOk);
+  ASSERT_EQ(ReadNextStatement(page, handle), kMsgOk);
+  page.error = kMsgOutOfMemory;  // a failure kept by the source
+  EXPECT_EQ(ReadNextStatement(page, handle), kMsgOutOfMemory);
+  EXPECT_EQ(selectedLine, 1);
+  SetNetlistDocumentHooks({});
+}
+
 TEST_F(ReaderTest, TextPagesTakeTheirDocumentsDialect) {
   NetlistDocumentHooks hooks;
   hooks.spiceDialect = [](const void* document) {

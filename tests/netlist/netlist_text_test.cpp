@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/circuit_model.h"
 #include "core/number_eval.h"
 #include "netlist/netlist_text.h"
 #include "netlist/statement_tables.h"
@@ -125,6 +126,20 @@ TEST(ComputeAnalysisNumberTest, NumbersExpressionsAndTheVariableFlag) {
   EXPECT_NE(error, kMsgOk);
   SetAnalysisNumberFlagHook(previous);
   SetNumberTextEvaluator(nullptr);
+}
+
+TEST(FindPartOnNodeTest, FirstPartWithAPinOnTheNode) {
+  CircuitModel circuit;
+  CircuitElement& wire = circuit.elements.emplace_back();
+  wire.kind = kElementWire;
+  wire.pinNodes = {3};
+  CircuitElement& r1 = circuit.elements.emplace_back();
+  r1.pinNodes = {1, 2};
+  CircuitElement& r2 = circuit.elements.emplace_back();
+  r2.pinNodes = {2, 3};
+  EXPECT_EQ(FindPartOnNode(circuit, 2), &r1);
+  EXPECT_EQ(FindPartOnNode(circuit, 3), &r2);  // the wire is no part
+  EXPECT_EQ(FindPartOnNode(circuit, 9), nullptr);
 }
 
 TEST(CompareFirstDoubleTest, SortsTableRows) {

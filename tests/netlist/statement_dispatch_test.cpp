@@ -214,5 +214,14 @@ TEST_F(DispatchTest, HelpTopicsFollowTheWindowKind) {
   for (const Case& c : cases) EXPECT_EQ(DotCommandHelpTopic(c.line, c.kind), c.topic) << c.line;
 }
 
+TEST_F(DispatchTest, ElementHelpNeedsACircuitView) {
+  EXPECT_EQ(StatementHelpTopic("  .tran 1n 1u", 2, false), 7006);
+  EXPECT_EQ(StatementHelpTopic("q1 c b e qn", 2, true), 6006);
+  EXPECT_EQ(StatementHelpTopic("V1 1 0 5", 2, true), 6001);
+  EXPECT_EQ(StatementHelpTopic("R1 1 0 5", 2, true), 6002);
+  EXPECT_EQ(StatementHelpTopic("Q1 c b e qn", 2, false), 0);
+  EXPECT_EQ(StatementHelpTopic("1 2 3", 2, true), 0);
+}
+
 }  // namespace
 }  // namespace qv
