@@ -1135,9 +1135,37 @@ MessageId CompileExpression(CompileContext& context) {
   return result;
 }
 
+namespace {
+ExpandExpressionTextFunction g_expandExpressionText = nullptr;
+ApplySteppingValuesFunction g_applySteppingValues = nullptr;
+
+// The text through the attribute expander (a plain copy without one).
+MessageId ExpandExpressionText(const void* owner, std::string_view text, std::string& out) {
+  if (!g_expandExpressionText) {
+    out.assign(text);
+    return kMsgOk;
+  }
+  MessageId r = g_expandExpressionText(owner, text, out);
+  if (r == kMsgOutOfMemory) {
+    ReportMessage("E", kMsgOutOfMemory);
+    return kMsgAlreadyReported;
+  }
+  return r;
+}
+}  // namespace
+
+void SetExpandExpressionTextHook(ExpandExpressionTextFunction hook) { g_expandExpressionText = hook; }
+void SetApplySteppingValuesHook(ApplySteppingValuesFunction hook) { g_applySteppingValues = hook; }
+
 MessageId CompileExpressionText(CompiledExpression& expression, std::string_view text,
-                                const void* owner) {
-  std::string copy(text);
+                                const void* owner, int step) {
+  bool stepped = step != -1 && g_applySteppingValues;
+  if (stepped) g_applySteppingValues(step);
+  std::string copy;
+  MessageId expanded = ExpandExpressionText(owner, text, copy);
+  // The step index goes back to none, and the values with it, whatever the expansion gave.
+  if (stepped) g_applySteppingValues(-1);
+  if (expanded) return expanded;
   NormalizeExpressionText(copy);
   CompileContext context;
   int kind = RunData().analysisKind;
@@ -1155,7 +1183,8 @@ MessageId CompileExpressionText(CompiledExpression& expression, std::string_view
                       (RunData().solution.solution && t.pointer >= RunData().solution.solution &&
                        t.pointer < RunData().solution.solution + RunData().solution.size)));
     if (runValue) {
-      ReportMessage("E", 13781, t.text.c_str(), copy.c_str());
+      std::string callerText(text);
+      ReportMessage("E", 13781, t.text.c_str(), callerText.c_str());
       return kMsgAlreadyReported;
     }
   }
@@ -1164,7 +1193,8 @@ MessageId CompileExpressionText(CompiledExpression& expression, std::string_view
 
 MessageId CompileExpressionTextOutsideRun(CompiledExpression& expression, std::string_view text,
                                           const void* owner) {
-  std::string copy(text);
+  std::string copy;
+  if (MessageId expanded = ExpandExpressionText(owner, text, copy)) return expanded;
   NormalizeExpressionText(copy);
   CompileContext context;
   int kind = RunData().analysisKind;

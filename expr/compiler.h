@@ -33,8 +33,10 @@ struct CompileWork {
 MessageId CompileExpression(CompileContext& context);
 
 // Compiles a text that may use anything of context 0x20 but must not depend on run values.
+// With a step other than -1 the stepped values of that step are applied around the
+// expansion. The text passes the installed attribute expander first.
 MessageId CompileExpressionText(CompiledExpression& expression, std::string_view text,
-                                const void* owner);
+                                const void* owner, int step = -1);
 // The same for values computed outside a run (context 0x80); no run-dependence check.
 MessageId CompileExpressionTextOutsideRun(CompiledExpression& expression,
                                           std::string_view text, const void* owner);
@@ -45,6 +47,18 @@ MessageId ReportCompileError(const CompileContext& context, MessageId id,
                              const std::string& a3 = {}, const std::string& a4 = {});
 
 void FreeCompileScratchTables();
+
+// The circuit's attribute expander (defines, parameters and braces substituted), installed
+// by the netlist side. It writes the expanded text to out and returns 0, 15002 when memory
+// runs out (reported here), or another id it has reported itself. Without a hook texts
+// are compiled as given.
+using ExpandExpressionTextFunction = MessageId (*)(const void* owner, std::string_view text,
+                                                  std::string& out);
+void SetExpandExpressionTextHook(ExpandExpressionTextFunction hook);
+// Stores the circuit's current step index (-1: none) and re-applies the stepped values;
+// installed by the stepping side.
+using ApplySteppingValuesFunction = void (*)(int step);
+void SetApplySteppingValuesHook(ApplySteppingValuesFunction hook);
 
 // Makes the core's EvaluateNumberText fall back to this engine (done at start-up).
 void InstallExpressionNumberEvaluator();

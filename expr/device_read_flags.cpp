@@ -1,6 +1,7 @@
 #include "expr/device_read_flags.h"
 
 #include "core/state_registry.h"
+#include "expr/device_list_utils.h"
 
 namespace qv {
 
@@ -12,11 +13,14 @@ DeviceReadFlagState& DeviceReadFlags() {
 namespace {
 const bool g_registered = RegisterStateReset([] { DeviceReadFlags() = DeviceReadFlagState{}; });
 
+// Both flag bytes of every part of the current circuit and of every registered device
+// list and instance.
 template <typename Change>
-void ForEachPart(Change change) {
+void ForEachFlagPair(Change change) {
   if (ExprCircuit* circuit = RunData().circuit) {
-    for (ExprPart& part : circuit->parts) change(part);
+    for (ExprPart& part : circuit->parts) change(part.readFlags[0], part.readFlags[1]);
   }
+  ForEachRegisteredDeviceFlagPair(change);
 }
 }  // namespace
 
@@ -32,15 +36,15 @@ void MarkPartReadBoth(ExprPart& part, std::uint32_t bits) {
 }
 
 void ClearAllDeviceFlags() {
-  ForEachPart([](ExprPart& p) { p.readFlags[0] = p.readFlags[1] = 0; });
+  ForEachFlagPair([](std::uint8_t& a, std::uint8_t& b) { a = b = 0; });
   DeviceReadFlags() = DeviceReadFlagState{};
 }
 
 void MaskDeviceFlags(std::uint32_t mask) {
   auto low = static_cast<std::uint8_t>(mask & 0xFF);
-  ForEachPart([low](ExprPart& p) {
-    p.readFlags[0] &= low;
-    p.readFlags[1] &= low;
+  ForEachFlagPair([low](std::uint8_t& a, std::uint8_t& b) {
+    a &= low;
+    b &= low;
   });
   DeviceReadFlags().g_deviceReadFlags &= mask & 0xFF;
   DeviceReadFlags().g_totalsReadFlags &= mask & 0xFF;
@@ -48,9 +52,9 @@ void MaskDeviceFlags(std::uint32_t mask) {
 
 void SetDeviceFlags(std::uint32_t bits) {
   auto b = static_cast<std::uint8_t>(bits & 0xFF);
-  ForEachPart([b](ExprPart& p) {
-    p.readFlags[0] |= b;
-    p.readFlags[1] |= b;
+  ForEachFlagPair([b](std::uint8_t& a, std::uint8_t& c) {
+    a |= b;
+    c |= b;
   });
   DeviceReadFlags().g_deviceReadFlags |= bits;
 }

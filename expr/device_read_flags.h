@@ -18,7 +18,8 @@ DeviceReadFlagState& DeviceReadFlags();
 void MarkPartRead(ExprPart& part, std::uint32_t bits);
 // ORs the bits into flags 1 as well (powers and energies).
 void MarkPartReadBoth(ExprPart& part, std::uint32_t bits);
-// Every flag of every part of the current circuit, and both global words.
+// Every flag of every part of the current circuit and of every registered device list and
+// instance, and both global words.
 void ClearAllDeviceFlags();
 void MaskDeviceFlags(std::uint32_t mask);
 void SetDeviceFlags(std::uint32_t bits);

@@ -1,0 +1,36 @@
+#include "expr/running_expressions.h"
+
+#include "expr/running_functions.h"
+
+namespace qv {
+
+namespace {
+ConvertBreakpointEventsFunction g_convertBreakpointEvents = nullptr;
+
+template <class Visit>
+void ForEachExpression(RunningExpressionSet& set, Visit visit) {
+  for (RunningPlotPanel& panel : set.panels) {
+    for (CompiledExpression* e : panel.xExpressions)
+      if (e) visit(*e);
+    for (CompiledExpression* e : panel.yExpressions)
+      if (e) visit(*e);
+  }
+  for (CompiledExpression* e : set.circuitExpressions)
+    if (e) visit(*e);
+}
+}  // namespace
+
+void SetConvertBreakpointEventsHook(ConvertBreakpointEventsFunction hook) {
+  g_convertBreakpointEvents = hook;
+}
+
+void UpdateRunningExpressions(RunningExpressionSet& set, int event) {
+  if (event == 1 && g_convertBreakpointEvents) g_convertBreakpointEvents();
+  ForEachExpression(set, [event](CompiledExpression& e) { RunRunningHook(e, event); });
+}
+
+void CommitRunningExtremes(RunningExpressionSet& set) {
+  ForEachExpression(set, [](CompiledExpression& e) { CommitRunningExtremes(e); });
+}
+
+}  // namespace qv
