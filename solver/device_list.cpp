@@ -1,5 +1,7 @@
 #include "solver/device_list.h"
 
+#include "expr/device_list_utils.h"
+
 #include <cstdlib>
 
 namespace qv {
@@ -66,25 +68,10 @@ void ClearDeviceInstances() {
   if (g_clearElementInstanceLinks) g_clearElementInstanceLinks();
 }
 
+// The expression engine's device-flag operations walk this table.
 namespace {
-template <class Op>
-void ForAllFlags(Op op) {
-  for (DeviceList* list : DeviceListTable) {
-    op(list->flagsA, list->flagsB);
-    for (DeviceInstance* d = list->head; d; d = d->next) op(d->flagsA, d->flagsB);
-  }
-}
+const bool g_tableRegistered = (SetDeviceListTable(DeviceListTable), true);
 }  // namespace
-
-void ClearAllDeviceFlags() {
-  ForAllFlags([](std::uint8_t& a, std::uint8_t& b) { a = b = 0; });
-}
-void SetDeviceFlags(std::uint8_t mask) {
-  ForAllFlags([mask](std::uint8_t& a, std::uint8_t& b) { a |= mask; b |= mask; });
-}
-void MaskDeviceFlags(std::uint8_t mask) {
-  ForAllFlags([mask](std::uint8_t& a, std::uint8_t& b) { a &= mask; b &= mask; });
-}
 
 StateLayout ComputeStateLayout() {
   StateLayout s;

@@ -8,6 +8,7 @@
 // A kind's instance record is a standard-layout struct whose first member is a
 // DeviceInstance and whose other members are trivially constructible: instances are
 // zero-filled heap blocks of the record size registered for the kind.
+#include "expr/device_read_flags.h"  // flag operations over every list
 #include <cstddef>
 #include <cstdint>
 
@@ -140,10 +141,6 @@ void ClearDeviceList(DeviceList& list);
 void ClearDeviceInstances();
 extern void (*g_clearElementInstanceLinks)();
 
-// Flag bytes of every list record and instance (device-flag operations of expressions).
-void ClearAllDeviceFlags();
-void SetDeviceFlags(std::uint8_t mask);
-void MaskDeviceFlags(std::uint8_t mask);
 
 // Walks one list: for (T* d : Devices<T>(DeviceKind::Diode)) ...
 template <class T>
