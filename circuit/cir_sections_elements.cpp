@@ -151,11 +151,11 @@ const ComponentDefinition* LookupCircuitComponent(const std::string& nameIn, Cir
   } else if (file.fileVersion == 0x80000) {
     FixOldSwitchName(name);
   }
-  for (ComponentDefinition& d : file.localDefinitions)
-    if (EqualNoCase(d.name, name)) {
+  for (const auto& [localName, d] : file.localDefinitions)
+    if (d && EqualNoCase(localName, name)) {
       file.localDefinitionUsed = true;
-      WarnComponentWithoutShape(d, file);
-      return &d;
+      WarnComponentWithoutShape(*d, file);
+      return d;
     }
   if (const ComponentDefinition* d = FindInLibraries(name)) {
     WarnComponentWithoutShape(*d, file);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "circuit/cir_doc.h"
+#include "circuit/cir_sections_compdef.h"
 #include "circuit/node_offsets_section.h"
 #include "circuit/part_naming.h"
 #include "core/char_class.h"
@@ -64,6 +65,7 @@ void InstallBuiltInSections() {
   SetCircuitSectionHandler("Text Area", SerializeTextAreaSection);
   SetCircuitSectionHandler("Schematic", SerializeSchematicSection);
   SetCircuitSectionHandler("Tools", SerializeToolsSection);
+  InstallDefinitionSections();
 }
 
 CircuitSectionRow* FindRow(std::string_view name) {
@@ -91,6 +93,7 @@ MessageId ReportErrno(int errorNumber, const std::string& subject) {
 }
 
 void CallWriter(CircuitFile& file, std::string_view name) {
+  InstallBuiltInSections();  // a save may come before any load
   CircuitSectionRow* row = FindRow(name);
   if (row && row->handler) row->handler(file);
 }

@@ -13,6 +13,7 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "circuit/circuit_element.h"
@@ -71,7 +72,8 @@ class CircuitFile : public SectionFile {
   bool extraDataReported = false;
   bool zoomRead = false;           // [Schematic] gave the document zoom
 
-  std::list<ComponentDefinition> localDefinitions;
+  // Names this file uses for definitions imported under another name: (name, definition).
+  std::vector<std::pair<std::string, const ComponentDefinition*>> localDefinitions;
   std::vector<std::string> addedComponents;
   std::vector<std::string> addedShapes;
 };

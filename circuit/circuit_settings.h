@@ -13,7 +13,9 @@ struct CircuitSettings {
   FontSpec defaultAttributeFont{10, 0, 0, 0};
   // "NodeRecalc": circuits with fewer elements renumber after every edit.
   int nodeRecalc = std::numeric_limits<int>::max();
-  bool componentEditorOpen = false;   // attribute texts may then lie beyond the page origin
+  bool componentEditorOpen = false;
+  // "CIR ComponentImport": read the [CompDef] and [ShapeDef] sections of circuit files.
+  bool cirComponentImport = true;   // attribute texts may then lie beyond the page origin
 };
 
 CircuitSettings& CircuitGlobals();

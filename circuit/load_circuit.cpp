@@ -3,6 +3,7 @@
 #include <new>
 
 #include "circuit/circuit_file.h"
+#include "circuit/cir_sections_compdef.h"
 #include "circuit/node_numbering.h"
 #include "core/history_list.h"
 #include "core/last_error.h"
@@ -116,6 +117,9 @@ MessageId LoadCircuitIntoDocument(CCirDoc* document, const std::string& path, un
       ReportMessage("dE", document->view, kMsgComponentsNotFound, file.missingComponents.c_str());
     }
   }
+  const std::string imported = ImportedDefinitionsText(file);
+  if (!silent && !imported.empty() && !state.demoRunning)
+    ReportMessage("PF", document->view, "%s", imported.c_str());
   if (result != kMsgOk) {
     document->SetDirty(0);
     CloseDocument(document);
@@ -129,6 +133,11 @@ MessageId LoadCircuitIntoDocument(CCirDoc* document, const std::string& path, un
   document->circuit.renumberNeeded = true;
   if (file.fileVersion == 0x40000) document->circuit.wireCleanupRequest = 3;
   if (!(flags & kLoadNoRenumber)) RenumberNodesIfDirty(document->circuit, true);
+  // The import libraries this load extended are written now, so the next start finds
+  // the definitions; a failure is reported but the circuit stays open.
+  const MessageId written = WriteExtendedImportLibraries(file);
+  if (written != kMsgOk && !silent && !IsSilentMessage(written))
+    ReportMessage("PE", nullptr, written, LastError().g_lastErrorText.c_str());
   if (file.localDefinitionUsed) document->SetDirty(1);
   return kMsgOk;
 }

@@ -14,6 +14,7 @@
 #include "circuit/circuit_file.h"
 #include "circuit/component_library.h"
 #include "circuit/load_circuit.h"
+#include "circuit/shape_library.h"
 #include "core/last_error.h"
 #include "core/state_registry.h"
 #include "tests/support/recording_ui.h"
@@ -34,6 +35,18 @@ std::string ReadBytes(const fs::path& path) {
 void WriteBytes(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
+}
+
+// Gives every definition of the library a real shape of a loaded shape library, so the
+// [ShapeDef] and [CompDef] sections a save writes read back to the same components.
+void GiveShapes(ComponentLibraryFile& lib) {
+  auto& shapeLibraries = ShapeLibraries().g_shapeLibraries;
+  if (shapeLibraries.empty()) {
+    ShapeRecord& box = shapeLibraries.emplace_back().shapes.emplace_back();
+    box.name = "Box";
+    box.primitives = PackPrimitives({{kPrimRectangle, 0, MakeRectPayload({0, 0, 8, 8})}});
+  }
+  for (ComponentDefinition& d : lib.definitions) SetComponentShape(d, &shapeLibraries[0].shapes.front());
 }
 
 ComponentDefinition MakeDefinition(int type, const char* name, std::vector<std::pair<int, int>> pins) {
@@ -58,7 +71,7 @@ class CircuitFileTest : public ::testing::Test {
     ComponentLibraryFile& lib = libs.emplace_back();
     lib.definitions.push_back(MakeDefinition(2, "Resistor", {{0, 0}, {4, 0}}));
     lib.definitions.push_back(MakeDefinition(18, "Ground", {{0, 0}}));
-    for (ComponentDefinition& d : lib.definitions) d.shape = reinterpret_cast<const ShapeRecord*>(&d);
+    GiveShapes(lib);
   }
   void TearDown() override {
     while (g_documentList.head) delete g_documentList.head;
@@ -494,7 +507,7 @@ TEST_F(ElementSectionTest, OlderNamesOfComponents) {
   auto& lib = ComponentLibraries().g_componentLibraries.front();
   lib.definitions.push_back(MakeDefinition(10, "Voltage Source", {{0, 0}, {0, 4}}));
   lib.definitions.push_back(MakeDefinition(60, "Animated SPDT Switch", {{0, 0}}));
-  for (ComponentDefinition& d : lib.definitions) d.shape = reinterpret_cast<const ShapeRecord*>(&d);
+  GiveShapes(lib);
   struct Case {
     const char* version;
     const char* name;
