@@ -13,6 +13,7 @@
 #include "circuit/font_spec.h"
 #include "circuit/grid_rect.h"
 #include "circuit/object_style.h"
+#include "core/text_buffer.h"
 
 namespace qv {
 
@@ -81,6 +82,9 @@ struct CircuitElement {
   int compilerIndex = 0;
   std::string compilerText;
   int deviceKind = 0;
+  // A part read from a file whose component was not found keeps the name it was read
+  // with, so saving the circuit again does not lose it.
+  std::string missingComponentName;
 
   int PinCount() const { return static_cast<int>(pinNodes.size()); }
   int ElectricalType() const { return definition ? definition->type : -1; }
@@ -124,6 +128,8 @@ struct CircuitPage {
   std::string savedText;   // undo copies: the page editor's text and selection
   int savedSelection[2] = {0, 0};
   std::string extraText;
+  // Text and info pages: the page's text (the editor control wraps it).
+  std::shared_ptr<TextBuffer> text;
 };
 
 }  // namespace qv

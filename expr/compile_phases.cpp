@@ -140,8 +140,18 @@ void ExpandHiddenArguments(CompileWork& work) {
       inner = std::max(inner, items[j].index);  // nested depths computed first (walk backwards)
     }
     int add = 1;
-    if (items[i].code == 175 && last >= 2 && items[last - 2].code == kOpNumber)
-      add = static_cast<int>(items[last - 2].cell[0]);
+    if (items[i].code == 175) {
+      // LAST with a constant count adds that count: the number after the first separator.
+      int d = 0;
+      for (int j = i + 1; j < last; ++j) {
+        if (items[j].code == kOpOpenParen) ++d;
+        else if (items[j].code == kOpCloseParen) --d;
+        else if (items[j].code == kOpSeparator && d == 1) {
+          if (items[j + 1].code == kOpNumber) add = static_cast<int>(items[j + 1].cell[0]);
+          break;
+        }
+      }
+    }
     items[i].index = inner + add;
     best = std::max(best, items[i].index);
   }

@@ -532,6 +532,18 @@ MessageId Parser::ParseName() {
       return kMsgOk;
     }
   }
+  // 4. An array variable of the current circuit in this scope.
+  if (paren && RunData().circuit) {
+    const std::vector<ExprArray>& arrays = RunData().circuit->arrays;
+    for (std::size_t a = 0; a < arrays.size(); ++a) {
+      if (arrays[a].scope != ctx_.scope || arrays[a].name != name) continue;
+      const SymbolEntry& row = g_symbolTable[g_opcodeToSymbol[604]];
+      if (MessageId r = OpenFunction(row, name)) return r;
+      items_[Level().itemIndex].index = static_cast<std::int32_t>(a);
+      target.usage2 |= 0x200;
+      return kMsgOk;
+    }
+  }
   // 5. The symbol table.
   MessageId error = 0;
   const SymbolEntry* last = nullptr;

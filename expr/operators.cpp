@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/last_error.h"
 #include "expr/evaluator.h"
 #include "expr/expr_math.h"
 #include "expr/math_errors.h"
@@ -284,6 +285,35 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       z.im = 2 * 3.141592653589793 * rd.vars.frequency;
       return true;
     case 161: z.re = 0; z.im = 1; return true;
+    case 40:
+    case 41: {  // INOISE, ONOISE from the AC driver's noise data
+      const ExprNoiseData& noise = rd.noise;
+      const ExprSolutionState& sol = rd.solution;
+      auto entry = [&](int i) -> Cx {
+        if (!sol.acSolution || i < 0 || i >= sol.size) return {0, 0};
+        return {sol.acSolution[2 * i], sol.acSolution[2 * i + 1]};
+      };
+      double sum = 0;
+      for (const ExprNoiseSource& src : noise.sources) {
+        Cx p = entry(src.plus), m = entry(src.minus);
+        double re = (p.re - m.re) * src.density, im = (p.im - m.im) * src.density;
+        sum += re * re + im * im;
+      }
+      double out = sum > 0 ? std::sqrt(sum) : 1e-50;
+      if (op == 40) {
+        double g = 0;
+        // The driver's gain list holds complex entries (half its count of doubles).
+        for (const ExprNoiseGain& gain : noise.inputGains) {
+          g += CxMagnitude(CxMultiply({gain.gain[0], gain.gain[1]}, entry(gain.index)));
+        }
+        double c = noise.normalisation == 0 ? 1 : noise.normalisation;
+        double q = g / c;
+        if (q == 0) q = 1e-30;
+        out /= q;
+      }
+      setTop({out, 0});
+      return true;
+    }
 
     // Elementary functions.
     case 81: setTop(CxLog({z.re, z.im})); return true;
@@ -504,6 +534,28 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       x.im = 0;
       x.kind = 1;
       top -= 2;
+      return true;
+    }
+    case 604: {  // an element of a circuit array variable
+      const ExprCircuit* circuit = rd.circuit;
+      int number = token.index;
+      long index = static_cast<long>(z.re);
+      if (!circuit || number < 0 || number >= static_cast<int>(circuit->arrays.size()) ||
+          index < 0 || index >= static_cast<long>(circuit->arrays[number].elements.size())) {
+        SetLastErrorMessage(10443, token.text.c_str());
+        MathErrors().g_mathErrorCode = kMsgLastError;
+        setTop({0, 0});
+        return true;
+      }
+      double v[2] = {0, 0};
+      MessageId r = EvaluateExpression(*circuit->arrays[number].elements[index], v, nullptr);
+      if (r && r != kMsgAlreadyReported && r != kMsgLastError && r != kMsgLastMathError) {
+        SetLastErrorMessage(r, token.text.c_str());
+        r = kMsgLastError;
+      }
+      if (r) MathErrors().g_mathErrorCode = r;
+      setTop({v[0], v[1]});
+      z.kind = 0;
       return true;
     }
     case 168: {  // DER(u, x): the derivative expression built by the compiler

@@ -18,6 +18,7 @@ void ResetRunData() {
   d.vars = ExprRunVariables{};
   d.options = ExprOptionValues{};
   d.solution = ExprSolutionState{};
+  d.noise = ExprNoiseData{};
   d.circuit = nullptr;
   d.analysisKind = -1;
   g_dummyOperandCell[0] = g_dummyOperandCell[1] = 0;

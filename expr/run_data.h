@@ -4,8 +4,11 @@
 // tests build them by hand). Compiled expressions keep raw pointers into them, so every
 // value here has a stable address for the whole run.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "expr/compiled_expression.h"
 
 namespace qv {
 
@@ -74,16 +77,40 @@ struct ExprPart {
   std::uint8_t readFlags[2] = {0, 0};  // device read flags (see device_read_flags.h)
 };
 
+// An array variable of the circuit: NAME(index) evaluates the element expression.
+struct ExprArray {
+  std::string name;  // upper case
+  int scope = 1;
+  std::vector<std::unique_ptr<CompiledExpression>> elements;
+};
+
 // The circuit data the compiler resolves node and part names against.
 struct ExprCircuit {
   std::vector<std::string> nodeNames;  // index = node number; 0 is ground
   std::vector<ExprPart> parts;
+  std::vector<ExprArray> arrays;
+};
+
+// What the AC driver keeps for INOISE and ONOISE at the current frequency.
+struct ExprNoiseSource {
+  int plus = 0, minus = 0;  // AC solution indices of the source's nodes
+  double density = 0;       // noise density
+};
+struct ExprNoiseGain {
+  double gain[2] = {0, 0};  // complex input-gain entry
+  int index = 0;            // the AC solution entry it multiplies
+};
+struct ExprNoiseData {
+  std::vector<ExprNoiseSource> sources;
+  std::vector<ExprNoiseGain> inputGains;
+  double normalisation = 1;
 };
 
 struct ExprRunData {
   ExprRunVariables vars;
   ExprOptionValues options;
   ExprSolutionState solution;
+  ExprNoiseData noise;
   ExprCircuit* circuit = nullptr;  // the current circuit, or null
   int analysisKind = -1;           // g_analysisKind: -1 none, 0 transient, 1 AC, 2 DC, 3 distortion
 };

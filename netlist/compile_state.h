@@ -11,6 +11,8 @@
 
 namespace qv {
 
+struct CompileDocument;  // netlist/compile_pipeline.h
+
 inline constexpr int kIncludeStackSize = 16;     // row 0 the outer text, rows 1..15 includes
 inline constexpr int kMaxIncludeDepth = kIncludeStackSize - 1;
 
@@ -23,6 +25,7 @@ struct ErrorSourceRecord {
   int line = 0;                   // statement start line, from 0
   int page = 0;
   std::string fileName;
+  const void* part = nullptr;     // kind 1: the part on a schematic page
 };
 
 struct CompileState {
@@ -55,6 +58,11 @@ struct CompileState {
   bool g_tranStatementSeen = false;        // .TRAN seen
 
   ErrorSourceRecord g_errorSource;
+
+  // Compile pipeline and device builders.
+  CompileDocument* g_currentCircuitDoc = nullptr;  // the circuit being compiled
+  int g_pinNodes[4] = {0, 0, 0, 0};  // nodes of pins 0..3 of g_currentCompilePart
+  bool g_errorSourceOff = false;     // recording of error sources switched off
 };
 
 CompileState& Compile();

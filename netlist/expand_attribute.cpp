@@ -287,6 +287,9 @@ MessageId ExpandAttribute(AttributeExpander& expander, std::string& out, int sco
       replacement = kMarkerOpen + replacement + kMarkerClose;
       markersUsed = true;
     }
+    if (work.size() - (replacedEnd - start) + replacement.size() > kMaxExpandedLength)
+      return ReportDefinitionError(circuit, *entry, scope, original.c_str(), kMsgDefineTooComplex,
+                                   nullptr);
     work.replace(start, replacedEnd - start, replacement);
     position = start;  // the replacement is expanded in turn
   }

@@ -7,6 +7,7 @@
 #include "core/number_eval.h"
 #include "core/report_message.h"
 #include "expr/compiler.h"
+#include "expr/normalize_text.h"
 #include "expr/run_data.h"
 #include "expr/symbol_table.h"
 #include "netlist/compile_state.h"
@@ -207,12 +208,14 @@ MessageId CompileScopeArrays(ExpansionCircuit& circuit, int scope) {
     array.elements.clear();
     array.elementCount = static_cast<int>(elements.size());
     const int kind = RunData().analysisKind;
-    const std::uint32_t modeBit = kind >= 0 ? (1u << kind) : 0;
+    // The analysis kind's mode bit; outside an analysis the outside-run context.
+    const std::uint32_t modeBit = kind >= 0 ? (1u << kind) : 0x80u;
     for (const std::string& element : elements) {
       auto compiled = std::make_unique<CompiledExpression>();
       CompileContext context;
-      InitCompileContext(context, RemoveRedundantListParens(element), compiled.get(), modeBit,
-                         2048);
+      std::string elementText = RemoveRedundantListParens(element);
+      NormalizeExpressionText(elementText);
+      InitCompileContext(context, elementText, compiled.get(), modeBit, 2048);
       context.scope = scope;
       context.silent = DefinitionMessagesQuiet() ? 1 : 0;
       result = CompileExpression(context);

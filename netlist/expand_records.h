@@ -84,6 +84,17 @@ struct ArrayEntry {
   std::vector<std::unique_ptr<CompiledExpression>> elements;
 };
 
+// A statement kept in the circuit: not placed on a page, with the line and page of the
+// netlist source it came from and its scope.
+struct TextStatementRecord {
+  std::string text;
+  int pagePosition = -1;
+  int line = 0;
+  int page = 0;
+  int scope = 1;
+  int owningPart = -1;
+};
+
 struct ExpansionCircuit;
 
 struct AttributeExpander {
@@ -111,6 +122,8 @@ struct ExpansionCircuit {
   AttributeExpander expander;
   std::vector<ScopeEntry> scopeTable;
   std::vector<ArrayEntry> arrays;
+  // The .PARAM, .FUNC and .OPTIONS statements read, in order (stable addresses).
+  std::vector<std::unique_ptr<TextStatementRecord>> statementRecords;
   int windowKind = 2;                   // 1 schematic, 2 SPICE text
   std::string filePath;                 // the circuit's own file
   std::string title;                    // the document title

@@ -30,6 +30,9 @@ inline constexpr MessageId kMsgLotNeedsStatic = 19892;
 inline constexpr MessageId kMsgIllegalIdentifier = 19893;
 
 inline constexpr int kMaxSubstitutions = 10000;
+// A text that grows past this length is as much too complex as one that needs more
+// substitutions: it guards against definitions whose values repeat their own names.
+inline constexpr std::size_t kMaxExpandedLength = 1u << 20;
 
 // Marker characters around substituted values (mode 0 keeps them).
 inline constexpr char kMarkerOpen = '\x02';

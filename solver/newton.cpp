@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/run_keyboard.h"
 #include "core/ui_services.h"
 #include "solver/integration.h"
 #include "solver/limiting.h"
@@ -17,7 +18,6 @@ namespace qv {
 namespace {
 
 constexpr int kPollEvery = 6;
-constexpr int kEscape = 27;
 
 // Sizes the vectors for the present equation count and state layout, keeping values.
 void SizeVectors(SolverState& s) {
@@ -41,7 +41,7 @@ void ZeroVector(std::vector<double>& v) { std::fill(v.begin(), v.end(), 0.0); }
 // Polls the keyboard; true when the run must stop (Esc now or a stop requested before).
 bool PollForStop(void* pollContext) {
   int key = PollRunKeyboard(pollContext, kPollEvery);
-  if (key == kEscape || RunStopRequested()) {
+  if (key == kKeyEscape || RunStopRequested()) {
     RequestRunStop();
     return true;
   }

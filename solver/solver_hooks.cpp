@@ -3,31 +3,17 @@
 #include <cfenv>
 
 #include "core/report_message.h"
+#include "core/run_keyboard.h"
 #include "core/state_registry.h"
-#include "core/ui_services.h"
 
 namespace qv {
 
 namespace {
 
 SolverHooks g_solverHooks;
-bool g_localStopRequested = false;
-int g_pollCalls = 0;
 
-void ResetSolverHooksState() {
-  g_solverHooks = SolverHooks{};
-  g_localStopRequested = false;
-  g_pollCalls = 0;
-}
-const bool g_registered = RegisterStateReset(ResetSolverHooksState);
-
-// Default poll: every n-th call takes one key from the user interface; Esc requests a stop.
-int DefaultPollRunKeyboard(void*, int n) {
-  if (n > 1 && ++g_pollCalls % n != 0) return 0;
-  int key = Ui().PumpMessagesUntilKey();
-  if (key == 27) g_localStopRequested = true;
-  return key;
-}
+void ResetSolverHooks() { g_solverHooks = SolverHooks{}; }
+const bool g_registered = RegisterStateReset(ResetSolverHooks);
 
 // Default floating-point check: the exception flags (inexact ignored), cleared once read.
 MessageId DefaultReportMathError() {
@@ -49,22 +35,9 @@ SolverHooks& Hooks() {
   return g_solverHooks;
 }
 
-int PollRunKeyboard(void* context, int n) {
-  if (g_solverHooks.pollRunKeyboard) return g_solverHooks.pollRunKeyboard(context, n);
-  return DefaultPollRunKeyboard(context, n);
-}
-
-bool RunStopRequested() {
-  if (g_solverHooks.stopRequested) return g_solverHooks.stopRequested();
-  return g_localStopRequested;
-}
-
-void RequestRunStop() {
-  if (g_solverHooks.setStopRequested) g_solverHooks.setStopRequested();
-  else g_localStopRequested = true;
-}
-
-void ClearRunStopRequest() { g_localStopRequested = false; }
+bool RunStopRequested() { return RunKeyboard().g_runStopRequested != 0; }
+void RequestRunStop() { RunKeyboard().g_runStopRequested = 1; }
+void ClearRunStopRequest() { RunKeyboard().g_runStopRequested = 0; }
 
 MessageId SolverReportMathError() {
   if (g_solverHooks.reportMathError) return g_solverHooks.reportMathError();

@@ -2,8 +2,8 @@
 // Services of other subsystems that the solver calls through function pointers, so the
 // solver builds and is tested before (and without) those subsystems. The application
 // installs the real services at start-up; the defaults below are the least behaviour
-// that keeps a run sound: keyboard polling through UiServices, the floating-point status
-// read from <cfenv>, and no digital part, expressions or documents.
+// that keeps a run sound: the floating-point status read from <cfenv>, and no digital
+// part, expressions or documents. Keyboard polling is core's PollRunKeyboard.
 #include <string_view>
 
 #include "core/message_id.h"
@@ -13,11 +13,6 @@ namespace qv {
 struct DeviceInstance;
 
 struct SolverHooks {
-  // PollRunKeyboard(context, n): looks at the keyboard on every n-th call; Esc sets the
-  // run's stop request and is returned as 27.
-  int (*pollRunKeyboard)(void* context, int n) = nullptr;
-  bool (*stopRequested)() = nullptr;
-  void (*setStopRequested)() = nullptr;
   // ReportMathError(): the pending floating-point fault as a MessageId (15061 after
   // reporting it), 0 when none.
   MessageId (*reportMathError)() = nullptr;
@@ -50,11 +45,11 @@ struct SolverHooks {
 
 SolverHooks& Hooks();
 
-// Calls through the hooks, with the defaults when a hook is not installed.
-int PollRunKeyboard(void* context, int n);
+// The run's stop request (set by Esc in PollRunKeyboard, core/run_keyboard.h).
 bool RunStopRequested();
 void RequestRunStop();
 void ClearRunStopRequest();
+// The pending floating-point fault through the hook, with the default when none is set.
 MessageId SolverReportMathError();
 
 }  // namespace qv

@@ -65,6 +65,7 @@ MessageId FactorRealInOrder(SparseMatrix* m) {
     m->error = 0;
     return 0;
   }
+  if (m->compact.built || BuildCompactFactor(m)) return FactorRealCompact(m);
   if (!m->diagonal[1] || m->diagonal[1]->real == 0.0) return Singular(m);
   m->diagonal[1]->real = 1.0 / m->diagonal[1]->real;
   double* w = m->workVector.data();

@@ -103,13 +103,11 @@ MessageId MakeWorkVectors(SparseMatrix* m) {
     m->rowPositionOf.assign(n + 1, 0);
     m->columnSlotAt.assign(n + 1, 0);
     m->columnPositionOf.assign(n + 1, 0);
-    m->markTag.assign(n + 1, 0);
-    m->markIndex.assign(n + 1, 0);
+    m->markIndex.assign(n + 1, -1);
     m->pivotRows.assign(n + 1, 0);
     m->hitStamp.assign(n + 1, 0);
     m->pivotReal.assign(n + 1, 0.0);
     m->pivotImaginary.assign(n + 1, 0.0);
-    m->markCounter = 0;
     m->hitCounter = 0;
     m->dirtyPositions.clear();
     m->dirtyPositions.reserve(n + 1);
@@ -132,6 +130,11 @@ namespace {
 // Grows the per-number arrays to hold internal number `size`.
 bool EnlargeMatrix(SparseMatrix* m, int newSize) {
   int old = m->allocatedSize;
+  if (newSize != m->size) {
+    // A new row and column: the factors no longer fit the matrix.
+    m->factored = 0;
+    m->compact.built = m->compact.valuesCurrent = false;
+  }
   m->size = newSize;
   if (newSize <= old) return true;
   int capacity = std::max(newSize, static_cast<int>(1.5 * old));
@@ -307,6 +310,7 @@ void SparseClear(SparseMatrix* m) {
   m->error = 0;
   m->factored = 0;
   m->previousWasComplex = m->isComplex;
+  m->compact.valuesCurrent = false;
 }
 
 MessageId SparsePreorder(SparseMatrix* m) {
@@ -368,6 +372,10 @@ void SparseSolve(SparseMatrix* m, const double* rhs, double* solution) {
   const int n = m->size;
   if (!m->factored || static_cast<int>(m->workVector.size()) < 2 * (n + 1)) return;
   double* w = m->workVector.data();
+  if (!m->isComplex && m->compact.valuesCurrent) {
+    SolveRealCompact(m, rhs, solution);
+    return;
+  }
   if (!m->isComplex) {
     for (int k = 1; k <= n; ++k) w[k] = rhs[m->internalToExternalRow[k]];
     for (int k = 1; k <= n; ++k) {

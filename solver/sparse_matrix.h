@@ -7,6 +7,7 @@
 //
 // Equation numbers given to the interface are external numbers (1..N, 0 is ground); the
 // matrix keeps its own internal numbering, which the ordering permutes.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -93,10 +94,10 @@ struct SparseMatrix {
   // and sorts every list once at its end.
   std::vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
   // Elimination work arrays: the pivot column's rows and values gathered once per step,
-  // each row slot's mark and index in that list, and per-entry hit stamps.
-  std::vector<int> markTag, markIndex, pivotRows, hitStamp;
+  // each row slot's index in that list (-1 outside it, reset after the step), and
+  // per-entry hit stamps.
+  std::vector<int> markIndex, pivotRows, hitStamp;
   std::vector<double> pivotReal, pivotImaginary;
-  int markCounter = 0;
   int hitCounter = 0;
   // Positions whose product or diagonal changed since the candidate trees were updated.
   std::vector<int> dirtyPositions;
@@ -104,6 +105,19 @@ struct SparseMatrix {
   // Largest magnitude in a column other than one element, kept until the column changes.
   std::vector<const SparseElement*> largestOtherFor;
   std::vector<double> largestOther;
+
+  // Compact copy of the ordered real matrix, column by column, for refactorisation and
+  // solve: the element values are gathered into one array, factored there in the same
+  // order of operations, and written back, so the work runs over contiguous memory
+  // instead of chasing element pointers. Built after an ordering, dropped by the next.
+  struct CompactFactor {
+    bool built = false;
+    bool valuesCurrent = false;  // values hold the factors of the last refactorisation
+    std::vector<int> columnStart, rows, diagonalAt, rowStart, rowColumns, rowPositions;
+    std::vector<SparseElement*> elements;
+    std::vector<double> values;
+    std::vector<int> table;
+  } compact;
 };
 
 inline constexpr int kLargestProduct = 2147483646;
@@ -143,13 +157,16 @@ void LinkIntoRow(SparseMatrix* m, SparseElement* e, SparseElement* after);
 void LinkIntoColumn(SparseMatrix* m, SparseElement* e, SparseElement* after);
 void LinkRows(SparseMatrix* m);
 MessageId MakeWorkVectors(SparseMatrix* m);
-inline double Magnitude(const SparseElement* e) {
-  return (e->real < 0 ? -e->real : e->real) + (e->imaginary < 0 ? -e->imaginary : e->imaginary);
-}
+// std::fabs is branch-free; it differs from a sign test only on -0.0, and every use
+// compares magnitudes (where -0.0 == 0.0) or divides by one that passed a threshold test.
+inline double Magnitude(const SparseElement* e) { return std::fabs(e->real) + std::fabs(e->imaginary); }
 // Links every row and column list again in sorted order (after an ordering).
 MessageId RebuildSortedLists(SparseMatrix* m);
 void DecidePartition(SparseMatrix* m);
 MessageId FactorRealInOrder(SparseMatrix* m);
+bool BuildCompactFactor(SparseMatrix* m);
+MessageId FactorRealCompact(SparseMatrix* m);
+void SolveRealCompact(SparseMatrix* m, const double* rhs, double* solution);
 MessageId FactorComplexInOrder(SparseMatrix* m);
 // For tests: the pivot searches scan the product array position by position and compute
 // every column maximum afresh, as a reference for the indexed search.

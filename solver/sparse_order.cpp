@@ -391,12 +391,11 @@ void Eliminate(SparseMatrix* m, SparseElement* pivot) {
   else pivot->real = 1.0 / pivot->real;
   const double pr = pivot->real, pi = pivot->imaginary;
 
-  const int tag = ++m->markCounter;
+  int* markIndex = m->markIndex.data();
   int count = 0;
   for (SparseElement* l = m->firstInColumn[pivot->column]; l; l = l->nextInColumn) {
     if (l == pivot) continue;
-    m->markTag[l->row] = tag;
-    m->markIndex[l->row] = count;
+    markIndex[l->row] = count;
     m->pivotRows[count] = l->row;
     // A real L of magnitude 1e-100 or less takes no part: kept as 0 and skipped below.
     m->pivotReal[count] = kComplex || std::fabs(l->real) > 1e-100 ? l->real : 0.0;
@@ -436,18 +435,30 @@ void Eliminate(SparseMatrix* m, SparseElement* pivot) {
     const bool uSmall = !kComplex && std::fabs(ur) <= 1e-100;
     const int stamp = ++m->hitCounter;
     int found = 0;
-    const int* markTag = m->markTag.data();
-    const int* markIndex = m->markIndex.data();
-    for (SparseElement* s = m->firstInColumn[u->column]; s; s = s->nextInColumn) {
-      if (markTag[s->row] != tag) continue;
-      int i = markIndex[s->row];
-      hits[i] = stamp;
-      ++found;
-      if (kComplex) {
+    SparseElement* s = m->firstInColumn[u->column];
+    if (kComplex) {
+      for (; s; s = s->nextInColumn) {
+        const int i = markIndex[s->row];
+        if (i < 0) continue;
+        hits[i] = stamp;
+        ++found;
         s->real -= lr[i] * ur - li[i] * ui;
         s->imaginary -= lr[i] * ui + li[i] * ur;
-      } else if (!uSmall && lr[i] != 0.0) {
-        s->real -= lr[i] * ur;
+      }
+    } else if (uSmall) {
+      for (; s; s = s->nextInColumn) {
+        const int i = markIndex[s->row];
+        if (i < 0) continue;
+        hits[i] = stamp;
+        ++found;
+      }
+    } else {
+      for (; s; s = s->nextInColumn) {
+        const int i = markIndex[s->row];
+        if (i < 0) continue;
+        hits[i] = stamp;
+        ++found;
+        if (lr[i] != 0.0) s->real -= lr[i] * ur;
       }
     }
     if (found == count) continue;
@@ -456,7 +467,7 @@ void Eliminate(SparseMatrix* m, SparseElement* pivot) {
       SparseElement* target = CreateFillin(m, rows[i], u->column);
       if (!target) {
         m->error = kMsgOutOfMemory;
-        return;
+        break;
       }
       if (kComplex) {
         target->real -= lr[i] * ur - li[i] * ui;
@@ -465,7 +476,9 @@ void Eliminate(SparseMatrix* m, SparseElement* pivot) {
         target->real -= lr[i] * ur;
       }
     }
+    if (m->error != 0) break;
   }
+  for (int i = 0; i < count; ++i) markIndex[rows[i]] = -1;
 }
 
 // Markowitz counts after the elimination, then the pivot's row and column leave the
@@ -503,9 +516,8 @@ void BeginOrdering(SparseMatrix* m) {
   const int n = m->size;
   for (int i = 0; i <= n; ++i) {
     m->rowSlotAt[i] = m->rowPositionOf[i] = m->columnSlotAt[i] = m->columnPositionOf[i] = i;
-    m->markTag[i] = 0;
+    m->markIndex[i] = -1;  // row slot not in the pivot column
   }
-  m->markCounter = 0;
   m->singletonCount = 0;
   std::fill(m->largestOtherFor.begin(), m->largestOtherFor.end(), nullptr);
   for (int k = 1; k <= n; ++k) {
@@ -552,6 +564,7 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
     MakeWorkVectors(m);
   if (m->error >= 101) return m->error;
 
+  m->compact.built = m->compact.valuesCurrent = false;  // the order and the fill change
   BeginOrdering(m);
   for (int k = 1; k <= m->size && m->error == 0; ++k) {
     SparseElement* pivot = SearchForPivot(m, k, diagonalPreference);
@@ -574,6 +587,11 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
   }
   m->needsOrdering = 0;
   m->factored = 1;
+  // The compact copy serves the solves from now on, this first one included.
+  if (!m->isComplex && BuildCompactFactor(m)) {
+    for (std::size_t p = 0; p < m->compact.elements.size(); ++p) m->compact.values[p] = m->compact.elements[p]->real;
+    m->compact.valuesCurrent = true;
+  }
   return 0;
 }
 

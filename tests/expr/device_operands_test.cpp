@@ -189,3 +189,35 @@ TEST_F(DeviceOperandTest, ReadFlagsMarkTheDevicesRead) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(Noise, OutputAndInputNoiseFromTheDriversData) {
+  ResetAllState();
+  double ac[8] = {0, 0, 1, 1, 0.5, 0, 2, 0};
+  ExprRunData& rd = RunData();
+  rd.analysisKind = 1;
+  rd.solution.acSolution = ac;
+  rd.solution.size = 4;
+  rd.noise.sources = {{1, 2, 3.0}, {3, 0, 0.5}};
+  rd.noise.inputGains = {{{2, 0}, 3}};
+  rd.noise.normalisation = 0.5;
+  // |(1+j - 0.5) * 3|^2 + |2 * 0.5|^2 = 9 * 1.25 + 1
+  double onoise = std::sqrt(9 * 1.25 + 1);
+  auto value = [](const char* text) {
+    CompiledExpression e;
+    EXPECT_EQ(test::CompileText(e, text, 0x12), 0) << text;
+    double v[2];
+    EXPECT_EQ(EvaluateExpression(e, v), 0);
+    return v[0];
+  };
+  EXPECT_NEAR(value("ONOISE"), onoise, 1e-12);
+  EXPECT_NEAR(value("INOISE"), onoise / (4 / 0.5), 1e-12);
+  rd.noise.sources.clear();
+  EXPECT_EQ(value("ONOISE"), 1e-50);
+  ResetAllState();
+}
+
+}  // namespace
+}  // namespace qv

@@ -249,3 +249,52 @@ TEST_F(EvaluatorTest, StepAndImpulse) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+class ArrayVariableTest : public test::ExprTest {
+ protected:
+  void SetUp() override {
+    test::ExprTest::SetUp();
+    ExprArray array;
+    array.name = "TAB";
+    for (const char* text : {"10", "20+1", "PI"}) {
+      array.elements.push_back(std::make_unique<CompiledExpression>());
+      ASSERT_EQ(test::CompileText(*array.elements.back(), text), 0);
+    }
+    circuit_.arrays.push_back(std::move(array));
+    RunData().circuit = &circuit_;
+  }
+  ExprCircuit circuit_;
+};
+
+TEST_F(ArrayVariableTest, ElementsAreNestedWalks) {
+  test::EvalResult r = test::Evaluate("TAB(1)*2 + TAB(0)");
+  ASSERT_EQ(r.compile, 0);
+  EXPECT_EQ(r.evaluate, 0);
+  EXPECT_EQ(r.value.real(), 52);
+}
+
+TEST_F(ArrayVariableTest, OutOfBoundsIsReportedUnderTheArrayName) {
+  test::EvalResult r = test::Evaluate("TAB(3)");
+  ASSERT_EQ(r.compile, 0);
+  EXPECT_EQ(r.evaluate, kMsgLastError);
+  EXPECT_NE(LastError().g_lastErrorText.find("array variable TAB outside its bounds"),
+            std::string::npos);
+}
+
+TEST_F(ArrayVariableTest, SelfReferenceEndsWithStackOverflow) {
+  auto& elements = circuit_.arrays[0].elements;
+  ASSERT_EQ(test::CompileText(*elements[0], "TAB(0)+1"), 0);
+  test::EvalResult r = test::Evaluate("TAB(0)");
+  ASSERT_EQ(r.compile, 0);
+  EXPECT_EQ(r.evaluate, kMsgLastError);
+  EXPECT_NE(LastError().g_lastErrorText.find("stack overflow occurred in an array variable"),
+            std::string::npos);
+  EXPECT_EQ(Evaluator().g_evaluatorDepth, 0);
+  EXPECT_EQ(Evaluator().g_valueStackTop, 0);
+}
+
+}  // namespace
+}  // namespace qv

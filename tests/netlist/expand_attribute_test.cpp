@@ -66,6 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"NoDefinitionsNoChange", 1, {}, "a+b", 1, "A+B", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ExpandFixture, SelfReferenceThatGrowsFastEndsWithoutAHang) {
+  // Each substitution adds a long copy; the text would reach gigabytes before the
+  // substitution count ran out.
+  std::string value = "X";
+  for (int i = 0; i < 200; ++i) value += "+X";
+  ASSERT_EQ(Define(".DEFINE X " + value), 0);
+  EXPECT_EQ(Expand("X"), "#15055");
+  EXPECT_EQ(LastMessageId(), 10881);
+  ASSERT_EQ(Define(".DEFINE FF(A) FF(A)*FF(A)*FF(A)*FF(A)"), 0);
+  EXPECT_EQ(Expand("FF(1)"), "#15055");
+  EXPECT_EQ(LastMessageId(), 10881);
+}
+
 TEST_F(ExpandFixture, ForceAllTreatsTheWholeTextAsBraced) {
   Start(2);
   ASSERT_EQ(Define(".PARAM W 2", 1, kParamKind), 0);

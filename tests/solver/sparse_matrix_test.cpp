@@ -104,6 +104,11 @@ TEST_P(RandomMnaTest, RefactorInOrderAgreesAfterNewValues) {
   EXPECT_EQ(m->needsOrdering, 0);
   ASSERT_EQ(factor(), 0);
   EXPECT_EQ(m->needsOrdering, 0);
+  if (shape.extraEdges >= 800) {
+    std::vector<int>& direct = shape.complex ? m->complexDirect : m->realDirect;
+    EXPECT_GT(std::count(direct.begin() + 1, direct.begin() + m->size + 1, 1), 0) << "direct columns exist";
+    EXPECT_GT(std::count(direct.begin() + 1, direct.begin() + m->size + 1, 0), 0) << "indirect columns exist";
+  }
   const int n = second.size();
   if (!shape.complex) {
     std::vector<double> x(n + 1), reference;
@@ -131,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(test::MnaShape{1, 0, 0, 0, false, 1}, test::MnaShape{5, 2, 3, 0, false, 2},
                       test::MnaShape{30, 6, 20, 3, false, 3}, test::MnaShape{120, 15, 150, 8, false, 4},
                       test::MnaShape{400, 40, 300, 20, false, 5}, test::MnaShape{5, 2, 3, 0, true, 6},
-                      test::MnaShape{60, 8, 40, 4, true, 7}, test::MnaShape{250, 25, 200, 10, true, 8}),
+                      test::MnaShape{60, 8, 40, 4, true, 7}, test::MnaShape{250, 25, 200, 10, true, 8},
+                      // dense fill: columns refactored by direct addressing
+                      test::MnaShape{150, 10, 2000, 5, false, 9}, test::MnaShape{80, 5, 800, 0, true, 10}),
     [](const auto& info) {
       const test::MnaShape& s = info.param;
       return std::string(s.complex ? "Complex" : "Real") + std::to_string(s.nodes) + "Nodes" +
@@ -336,6 +343,10 @@ TEST_F(SparseMatrixTest, NewElementAfterOrderingForcesAReorder) {
   EXPECT_EQ(t.m->needsOrdering, 0);
   double* a33 = SparseGetElement(t.m.get(), 3, 3);
   EXPECT_EQ(t.m->needsOrdering, 1);
+  EXPECT_EQ(t.m->factored, 0) << "the old factors do not fit the larger matrix";
+  std::vector<double> before = {0, 1, 1, 1}, untouched(4, 7.0);
+  SparseSolve(t.m.get(), before.data(), untouched.data());  // refused, no crash
+  EXPECT_EQ(untouched[3], 7.0);
   t.Load(2, 1, 1, 1);
   *a33 += 4.0;
   ASSERT_EQ(SparseFactorWithGmin(t.m.get(), 0.0), 0);

@@ -175,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderingCase{"Mna400", [](int* n) { return FromMna({400, 40, 600, 0, false, 22}, n); }},
         OrderingCase{"Mesh12", [](int* n) { return Mesh(12, n); }},
         OrderingCase{"Mesh30", [](int* n) { return Mesh(30, n); }},
+        OrderingCase{"Mesh50", [](int* n) { return Mesh(50, n); }},
         OrderingCase{"ZeroDiagonals", ZeroDiagonals}, OrderingCase{"Permutation", Permutation},
         OrderingCase{"Chain", Chain},
         OrderingCase{"WeakDiagonals", WeakDiagonals}),

@@ -1,0 +1,91 @@
+#include "circuit/cct_doc.h"
+
+#include "core/paths.h"
+#include "core/state_registry.h"
+#include "core/text_utils.h"
+
+namespace qv {
+namespace {
+
+const bool kRegistered = RegisterStateReset([] { CurrentCircuit() = CurrentCircuitState{}; });
+
+}  // namespace
+
+CurrentCircuitState& CurrentCircuit() {
+  static CurrentCircuitState state;
+  return state;
+}
+
+CCTDoc::CCTDoc() {
+  (void)kRegistered;
+  documentFlags |= kDocFlagCircuit;
+  SetDirty(0);
+  AddPage(kPageText, "Text");
+  AddPage(kPageInfo, "Info");
+}
+
+CCTDoc::~CCTDoc() {
+  CurrentCircuitState& current = CurrentCircuit();
+  if (current.g_currentCircuitDoc == this) ClearCurrentCircuit();
+}
+
+void CCTDoc::SetPathName(std::string_view path) {
+  CIODoc::SetPathName(path);
+  fileName = GetFileName(path);
+}
+
+int CCTDoc::GetPageTextLength(int page) const {
+  if (page < 0 || page >= static_cast<int>(circuit.pages.size())) return 0;
+  const auto& text = circuit.pages[page].text;
+  return text ? static_cast<int>(text->Text().size()) : 0;
+}
+
+void CCTDoc::OnCloseDocument() {
+  if (analysisDocument) {
+    delete analysisDocument;
+    analysisDocument = nullptr;
+  }
+  delete this;
+}
+
+TextBuffer* CCTDoc::PageText(int page) {
+  if (page < 0 || page >= static_cast<int>(circuit.pages.size())) return nullptr;
+  CircuitPage& p = circuit.pages[page];
+  if (p.type == kPageSchematic) return nullptr;
+  if (!p.text) p.text = std::make_shared<TextBuffer>();
+  return p.text.get();
+}
+
+CircuitPage& CCTDoc::AddPage(int type, std::string_view name) {
+  CircuitPage& page = circuit.pages.emplace_back();
+  page.type = type;
+  page.name = name;
+  if (type != kPageSchematic) page.text = std::make_shared<TextBuffer>();
+  return page;
+}
+
+int CCTDoc::FindTextPage() const {
+  int first = -1;
+  for (int i = 0; i < static_cast<int>(circuit.pages.size()); ++i) {
+    const CircuitPage& p = circuit.pages[i];
+    if (p.type != kPageText) continue;
+    if (EqualNoCase(p.name, "Text")) return i;
+    if (first < 0) first = i;
+  }
+  return first;
+}
+
+void MakeCurrent(CCTDoc& document) {
+  CurrentCircuitState& current = CurrentCircuit();
+  current.g_currentCircuitDoc = &document;
+  current.g_currentCircuitView = document.view;
+  current.g_currentAnalysisDoc = document.analysisDocument;
+  current.g_currentAnalysisView = document.analysisDocument ? document.analysisView : nullptr;
+}
+
+int ClearCurrentCircuit() {
+  CurrentCircuit() = CurrentCircuitState{};
+  return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,70 @@
+#pragma once
+// CCTDoc: the common base of the schematic and the SPICE text circuit documents. It owns
+// the circuit (elements, grid texts, pages, node tables: a CircuitModel), the text font of
+// the text pages, the link to the circuit's analysis document and the compile state of the
+// run entry. The current-circuit globals name the circuit a run or look-up works on.
+#include <string>
+#include <string_view>
+
+#include "circuit/circuit_model.h"
+#include "circuit/io_doc.h"
+#include "core/font_spec.h"
+#include "core/key_writers.h"
+
+namespace qv {
+
+// Document flags (CIODoc::documentFlags).
+inline constexpr int kDocFlagListsShared = 0x2;   // the lists belong to another document
+inline constexpr int kDocFlagNumericOutput = 0x4;
+inline constexpr int kDocFlagCircuit = 0x80;
+
+class CCTDoc : public CIODoc {
+ public:
+  CCTDoc();
+  ~CCTDoc() override;
+
+  void SetPathName(std::string_view path) override;
+  virtual int GetPageTextLength(int page) const;
+  // Factories of the circuit's records (the schematic forms of the circuit model).
+  virtual CircuitElement* NewElement() { return circuit.NewElement(); }
+  virtual GridTextRecord* NewGridText() { return circuit.NewGridText(); }
+
+  // Closes the analysis document and then the document itself (deletes it).
+  virtual void OnCloseDocument();
+
+  // The text of a text or info page, made when missing; null for another page.
+  TextBuffer* PageText(int page);
+  // Appends a page of the type with the name (text and info pages get a text).
+  CircuitPage& AddPage(int type, std::string_view name);
+  // The page named "Text", else the first text page; -1 when there is none.
+  int FindTextPage() const;
+
+  CircuitModel circuit;
+  FontSpec textFont{-13, 0, 0, 0};
+  CDoc* analysisDocument = nullptr;   // the circuit's 2D analysis document
+  CDoc* analysisView = nullptr;
+  void* view = nullptr;               // the window that shows the document, when it has one
+  int windowsAdjusted = 0;
+  MessageId lastCompileResult = kMsgOk;
+  void* compileOnlyRequest = nullptr;
+  double runDuration = 0;
+  double runDuration2 = 0;
+  int spiceDialect = kDialectNotDetected;
+  WindowPlacement placementBeforeRun;
+  std::string fileName;               // the path's file name without its folder
+  int paneCount = 0;
+  CCTDoc* copyOf = nullptr;           // a hidden copy: the open document it was made from
+};
+
+struct CurrentCircuitState {
+  CCTDoc* g_currentCircuitDoc = nullptr;
+  void* g_currentCircuitView = nullptr;
+  CDoc* g_currentAnalysisDoc = nullptr;
+  CDoc* g_currentAnalysisView = nullptr;
+};
+CurrentCircuitState& CurrentCircuit();
+
+void MakeCurrent(CCTDoc& document);
+int ClearCurrentCircuit();
+
+}  // namespace qv

@@ -1,0 +1,387 @@
+#include "circuit/circuit_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <new>
+
+#include "circuit/cir_doc.h"
+#include "circuit/node_offsets_section.h"
+#include "circuit/part_naming.h"
+#include "core/char_class.h"
+#include "core/history_list.h"
+#include "core/key_writers.h"
+#include "core/last_error.h"
+#include "core/paths.h"
+#include "core/report_message.h"
+#include "core/state_registry.h"
+#include "core/text_utils.h"
+
+namespace qv {
+namespace {
+
+MessageId NodeOffsetsHandler(CircuitFile& file) {
+  return SerializeNodeOffsetsSection(file, file.document->circuit);
+}
+
+CircuitSectionRow g_rows[kCircuitSectionCount] = {
+    {"Main", nullptr, 0},          {"CompDef", nullptr, 0},      {"ShapeDef", nullptr, 0},
+    {"Comp", nullptr, 0},          {"Attr", nullptr, 0},         {"Wire", nullptr, 0},
+    {"Node Offsets", nullptr, 0},  {"Condition Offsets", nullptr, 0},
+    {"Grid Text", nullptr, 0},     {"Object", nullptr, 0},       {"Circuit", nullptr, 0},
+    {"FontAndColor", nullptr, 0},  {"Window Placement", nullptr, 0},
+    {"Flag", nullptr, 0},          {"Page", nullptr, 0},         {"Text Area", nullptr, 0},
+    {"Warning", nullptr, 0},       {"Transient", nullptr, 0},    {"AC", nullptr, 0},
+    {"DC", nullptr, 0},            {"Distortion", nullptr, 0},   {"Analysis", nullptr, 0},
+    {"Monte Carlo Options", nullptr, 0},                         {"Monte Carlo", nullptr, 0},
+    {"Graph 3D", nullptr, 0},      {"Performance", nullptr, 0},
+    {"Performance WaveForm", nullptr, 0},                        {"FFT", nullptr, 0},
+    {"FFT WaveForm", nullptr, 0},  {"Printer", nullptr, 0},      {"AObject", nullptr, 0},
+    {"Limits", nullptr, 0},        {"WaveForm", nullptr, 0},     {"Schematic", nullptr, 0},
+    {"Stepping", nullptr, 0},      {"Optimize", nullptr, 0},     {"Watch", nullptr, 0},
+    {"Breakpoint", nullptr, 0},    {"DSP", nullptr, 0},          {"TF", nullptr, 0},
+    {"SENS", nullptr, 0},          {"Tools", nullptr, 0},        {"BOM", nullptr, 0},
+};
+
+void InstallBuiltInSections() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (CircuitSectionRow& row : g_rows) row.firstLetter = UpperCaseTable[static_cast<unsigned char>(row.name[0])];
+  SetCircuitSectionHandler("Main", SerializeMainSection);
+  SetCircuitSectionHandler("Comp", SerializeCompSection);
+  SetCircuitSectionHandler("Attr", SerializeAttrSection);
+  SetCircuitSectionHandler("Wire", SerializeWireSection);
+  SetCircuitSectionHandler("Node Offsets", NodeOffsetsHandler);
+  SetCircuitSectionHandler("Grid Text", SerializeGridTextSection);
+  SetCircuitSectionHandler("Flag", SerializeGridTextSection);
+  SetCircuitSectionHandler("Object", SerializeObjectSection);
+  SetCircuitSectionHandler("Circuit", SerializeCircuitSection);
+  SetCircuitSectionHandler("FontAndColor", SerializeFontAndColorSection);
+  SetCircuitSectionHandler("Window Placement", SerializeWindowPlacementSection);
+  SetCircuitSectionHandler("Page", SerializePageSection);
+  SetCircuitSectionHandler("Text Area", SerializeTextAreaSection);
+  SetCircuitSectionHandler("Schematic", SerializeSchematicSection);
+  SetCircuitSectionHandler("Tools", SerializeToolsSection);
+}
+
+CircuitSectionRow* FindRow(std::string_view name) {
+  for (CircuitSectionRow& row : g_rows)
+    if (EqualNoCase(row.name, name)) return &row;
+  return nullptr;
+}
+
+MessageId (*g_oldFormatReader)(CircuitFile&) = nullptr;
+
+int DefaultRemove(const char* path) { return std::remove(path); }
+int DefaultRename(const char* from, const char* to) { return std::rename(from, to); }
+bool DefaultCanWrite(std::string_view path) { return CanWriteFile(path); }
+
+const bool kRegistered = RegisterStateReset([] {
+  CircuitFileState() = CircuitFileGlobals{};
+  ResetCircuitFileOperations();
+});
+
+// Reports a C library failure with its subject; returns 15055.
+MessageId ReportErrno(int errorNumber, const std::string& subject) {
+  SetLastErrorText(subject);
+  ReportMessage("PE", nullptr, ErrnoValueToMessageId(errorNumber ? errorNumber : EIO), subject.c_str());
+  return kMsgAlreadyReported;
+}
+
+void CallWriter(CircuitFile& file, std::string_view name) {
+  CircuitSectionRow* row = FindRow(name);
+  if (row && row->handler) row->handler(file);
+}
+
+
+}  // namespace
+
+CircuitSectionRow* CircuitSectionTable() {
+  (void)kRegistered;
+  InstallBuiltInSections();
+  return g_rows;
+}
+
+bool SetCircuitSectionHandler(std::string_view name, CircuitSectionHandler handler) {
+  CircuitSectionRow* row = FindRow(name);
+  if (!row) return false;
+  row->handler = handler;
+  return true;
+}
+
+CircuitFileGlobals& CircuitFileState() {
+  static CircuitFileGlobals state;
+  return state;
+}
+
+CircuitFileOps& CircuitFileOperations() {
+  static CircuitFileOps ops{DefaultRemove, DefaultRename, DefaultCanWrite};
+  return ops;
+}
+
+void ResetCircuitFileOperations() { CircuitFileOperations() = {DefaultRemove, DefaultRename, DefaultCanWrite}; }
+
+void SetOldCircuitFormatReader(MessageId (*reader)(CircuitFile&)) { g_oldFormatReader = reader; }
+
+// ---- Reading ---------------------------------------------------------------------------
+
+MessageId DetectCircuitFileFormat(CircuitFile& file) {
+  CircuitFileGlobals& state = CircuitFileState();
+  state.g_savedSectionLine.clear();
+  // A protected circuit file starts with "CRP" and a zero byte; its reader is not part of
+  // this program, so such a file is refused as a bad format.
+  if (file.sourceText && file.sourceLength >= 4 && std::memcmp(file.sourceText, "CRP", 4) == 0)
+    return kMsgBadFileFormat;
+  char line[50];
+  file.keepCutLines = true;
+  MessageId result = file.ReadDataLine(line, sizeof line);
+  file.keepCutLines = false;
+  if (result) return result;
+  if (line[0] == '\0') return kMsgBadFileFormat;  // an empty file
+  if (EqualNoCase(line, "[Main]")) {
+    file.hasCurrentLine = true;
+    file.currentLine = line;
+    result = SerializeMainSection(file);
+    state.g_savedSectionLine = file.sectionLine;
+    return result;
+  }
+  if (line[0] < '0' || line[0] > '9') return kMsgBadFileFormat;
+  file.fileVersion = ParseVersionText(line);
+  const std::int32_t v = file.fileVersion;
+  char second[40];
+  result = file.ReadDataLine(second, sizeof second);
+  if (result) return result;
+  if (v == 0x10000 || v == 0x20000) return EqualNoCase(second, "Quasivolt III") ? kMsgMustConvert : kMsgBadFileFormat;
+  if (v >= 0x50000 && v <= 0x50003) {
+    if (!EqualNoCase(second, LoadStringShared(kStringProductLine))) return kMsgBadFileFormat;
+  } else if (v == 0x40000) {
+    if (!EqualNoCase(second, "Quasivolt IV")) return kMsgBadFileFormat;
+  } else {
+    return kMsgMustConvert;
+  }
+  char third[40];
+  result = file.ReadDataLine(third, sizeof third);
+  if (result) return result;
+  return EqualNoCase(third, LoadStringShared(kStringMakerLine)) ? kMsgOk : kMsgBadFileFormat;
+}
+
+MessageId ReadCircuitFileHeader(CircuitFile& file, int* fontCount) {
+  if (fontCount) *fontCount = 0;
+  MessageId result = DetectCircuitFileFormat(file);
+  if (result) return result;
+  if ((file.fileVersion >> 16) > 8 && !(file.loadFlags & kLoadSilent))
+    ReportMessage("PE", nullptr, kMsgNewerFormat, file.fileVersion >> 16);
+  if (file.fileVersion > 0x50013) return kMsgOk;
+  char text[51];
+  result = file.SerializeText(text, sizeof text, 0x80);
+  if (result || file.fileVersion == 0x40000) return result;
+  if ((result = file.SerializeMarker("fonts"))) return result;
+  long count = 0;
+  if ((result = file.SerializeLong(count, 0x80))) return result;
+  if (count < 0 || count > 256) return kMsgBadFileFormat;
+  CircuitFileGlobals& state = CircuitFileState();
+  try {
+    state.g_oldFontTable.assign(static_cast<std::size_t>(count), std::string());
+  } catch (const std::bad_alloc&) {
+    return kMsgOutOfMemory;
+  }
+  for (long i = 0; i < count; ++i) {
+    char face[32];
+    if ((result = file.SerializeText(face, sizeof face, 0x80))) return result;
+    state.g_oldFontTable[static_cast<std::size_t>(i)] = face;
+  }
+  if (fontCount) *fontCount = static_cast<int>(count);
+  return kMsgOk;
+}
+
+MessageId ProcessCircuitSections(CircuitFile& file) {
+  CircuitSectionRow* rows = CircuitSectionTable();
+  while (!file.sectionLine.empty()) {
+    const std::string header = file.sectionLine;
+    CircuitSectionRow* found = nullptr;
+    const char first = header.size() > 1 ? UpperCaseTable[static_cast<unsigned char>(header[1])] : 0;
+    for (int i = 0; i < kCircuitSectionCount && !found; ++i) {
+      const CircuitSectionRow& row = rows[i];
+      if (row.firstLetter != first) continue;
+      const std::size_t n = std::strlen(row.name);
+      if (header.size() == n + 2 && header.back() == ']' && EqualNoCase(header.substr(1, n), row.name))
+        found = &rows[i];
+    }
+    // [Main] is read by the format detection only; a second one is skipped.
+    if (found && found->handler && found != &rows[0]) {
+      if (MessageId result = found->handler(file)) return result;
+      if (file.error) return file.error;
+    } else if (MessageId result = file.SkipToNextSection()) {
+      return result;
+    }
+  }
+  return file.error;
+}
+
+MessageId ReadCircuitSections(CircuitFile& file) {
+  CircuitFileGlobals& state = CircuitFileState();
+  CCirDoc& doc = *file.document;
+  CircuitModel& circuit = doc.circuit;
+  file.currentPlotDocument = nullptr;
+  file.sectionLine = state.g_savedSectionLine;
+  circuit.pages.clear();
+  const MessageId result = ProcessCircuitSections(file);
+  RecountPartNames(circuit);
+  if (doc.fileVersion < 0x80000)
+    for (CircuitElement& e : circuit.elements)
+      if (e.kind == kElementGraphic && e.objectType == 10) e.rotation = static_cast<std::int16_t>(e.rotation & ~0x4);
+  int count = static_cast<int>(circuit.pages.size());
+  for (const CircuitElement& e : circuit.elements) count = std::max(count, e.page + 1);
+  for (const GridTextRecord& t : circuit.gridTexts) count = std::max(count, t.page + 1);
+  count = std::max(count, 1);
+  while (static_cast<int>(circuit.pages.size()) < count) circuit.pages.emplace_back();
+  for (SchematicPane& pane : doc.panes)
+    if (pane.page >= count || pane.page < 0) pane.page = 0;
+  if (state.g_circuitScreenChanged) {
+    doc.placement.length = 0;
+    doc.placementInAnalysis.length = 0;
+    doc.placementInProbe.length = 0;
+  }
+  return result;
+}
+
+MessageId ReadCircuitFile(CCirDoc& document, CircuitFile& file, const std::string& path, bool clearElements) {
+  CircuitFileGlobals& state = CircuitFileState();
+  state.g_lastNoShapeComponent.clear();
+  MessageId result = file.OpenRead(path);
+  if (result) return result;
+  // The whole file is read at once: text page bodies are then copied by length from memory.
+  if ((result = file.LoadWholeFile(path))) return result;
+  file.fileName = path;
+  file.document = &document;
+  if ((result = ReadCircuitFileHeader(file, nullptr))) return result;
+  document.fileVersion = file.fileVersion;
+  if (file.fileVersion == 0x40000) {
+    if (file.loadFlags & kLoadAsMacro) {
+      ReportMessage("PE", nullptr, kMsgOldMacro);
+      return kMsgAlreadyReported;
+    }
+    if (!(file.loadFlags & kLoadSilent)) {
+      ReportMessage("PE", nullptr, kMsgOldNodeWarning);
+      state.g_circuitLoadWarning = true;
+    }
+  }
+  if (clearElements) {
+    document.circuit.elements.clear();
+    document.circuit.gridTexts.clear();
+  }
+  if (file.fileVersion > 0x50013) result = ReadCircuitSections(file);
+  else result = g_oldFormatReader ? g_oldFormatReader(file) : kMsgMustConvert;
+  if (!(file.loadFlags & kLoadNoMacroFixup)) FixMacroParameterAttributes(document, file);
+  return result;
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+MessageId WriteCircuitElements(CircuitFile& file) {
+  for (CircuitElement& e : file.document->circuit.elements) {
+    file.currentElement = &e;
+    if (e.kind == kElementPart) {
+      SerializeCompSection(file);
+      SerializeAttrSection(file);
+    } else if (e.kind == kElementWire) {
+      SerializeWireSection(file);
+    } else {
+      SerializeObjectSection(file);
+      SerializeAttrSection(file);
+    }
+  }
+  file.currentElement = nullptr;
+  return file.error;
+}
+
+MessageId SaveCircuitFile(CCirDoc& document, const std::string& path, std::int32_t version) {
+  CircuitFileOps& ops = CircuitFileOperations();
+  if (!ops.canWrite(path)) {
+    SetLastErrorText(path);
+    ReportMessage("PE", nullptr, kMsgAccessDenied, path.c_str());
+    return kMsgAlreadyReported;
+  }
+  CircuitFileGlobals& state = CircuitFileState();
+  CircuitFile file;
+  state.g_illegalCoordinates = false;
+  const std::string tempPath = path + "$$TEMP$$";
+  MessageId result = file.Create(tempPath);
+  if (result == kMsgOk) {
+    AddRecentFile(path);
+    file.fileVersion = version;
+    file.document = &document;
+    file.currentElement = nullptr;
+    SerializeMainSection(file);
+    if (!state.demoRunning) {
+      CallWriter(file, "ShapeDef");
+      CallWriter(file, "CompDef");
+    }
+    if (version >= 0x60000) {
+      CallWriter(file, "Circuit");
+    } else {
+      CallWriter(file, "FontAndColor");
+      CallWriter(file, "Window Placement");
+    }
+    WriteCircuitElements(file);
+    static const char* const kAfterElements[] = {
+        "Node Offsets", "Condition Offsets", "Grid Text", "Schematic", "Page", "Text Area",
+        "Warning", "Printer", "Transient", "AC", "DC", "Distortion", "Analysis",
+        "Monte Carlo Options", "Monte Carlo", "Graph 3D", "Performance", "FFT", "Limits",
+        "Stepping", "Optimize", "Watch", "Breakpoint", "DSP", "TF", "SENS", "BOM"};
+    for (const char* name : kAfterElements) {
+      if (std::strcmp(name, "Distortion") == 0 && version < 0x80000) continue;
+      CallWriter(file, name);
+    }
+  }
+  const MessageId closeResult = file.Close();
+  if (result == kMsgOk) result = closeResult;
+  if (result == kMsgOk) result = ReplaceFileWithBackup(path, tempPath);
+  // The document is clean only once the new file is complete and in its place.
+  if (result == kMsgOk) document.SetDirty(0);
+  return result;
+}
+
+MessageId SaveCircuitFileCurrent(CCirDoc& document, const std::string& path) {
+  return SaveCircuitFile(document, path, kCircuitFileVersion);
+}
+
+MessageId ReplaceFileWithBackup(const std::string& path, const std::string& tempPath) {
+  CircuitFileOps& ops = CircuitFileOperations();
+  const std::string backup = path + "_bak";
+  bool keepBackup = true;
+  if (FileExists(backup) == kMsgOk) {
+    errno = 0;
+    if (ops.removeFile(backup.c_str()) != 0) {
+      const int failure = errno;
+      ReportErrno(failure, backup);
+      // Without a backup the new file still replaces the old one in one rename, so the
+      // old file is never deleted before the new one exists.
+      keepBackup = false;
+    }
+  }
+  bool movedToBackup = false;
+  if (keepBackup) {
+    errno = 0;
+    if (ops.renameFile(path.c_str(), backup.c_str()) != 0) {
+      const int failure = errno;
+      if (failure != ENOENT) return ReportErrno(failure, path);
+    } else {
+      movedToBackup = true;
+    }
+  }
+  errno = 0;
+  if (ops.renameFile(tempPath.c_str(), path.c_str()) != 0) {
+    const int failure = errno;
+    // Put the old file back where it was.
+    if (movedToBackup) ops.renameFile(backup.c_str(), path.c_str());
+    return ReportErrno(failure, path);
+  }
+  return kMsgOk;
+}
+
+MessageId CCirDoc::WriteToFile(const std::string& path) { return SaveCircuitFileCurrent(*this, path); }
+
+}  // namespace qv

@@ -1,0 +1,131 @@
+// Capacitor set-up, load (charge integration) and AC load.
+#include <cmath>
+
+#include "models/passive_devices.h"
+#include "solver/ac_stamping.h"
+#include "solver/integration.h"
+#include "solver/limiting.h"
+#include "solver/solver_state.h"
+#include "solver/stamping.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kCapacitorChangeCode = 27;
+constexpr double kCurrentSourceLimit = 1e50;
+
+MessageId UpdateCapacitorValue(Capacitor* c) {
+  PassiveValue& v = c->v;
+  const DeviceExpression& e =
+      Solver().g_analysisKind == 1 && v.hasFreq ? v.freqExpression : v.valueExpression;
+  if (e.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+    double value = 0.0;
+    if (MessageId r = EvaluateDeviceExpression(e, &value)) return r;
+    ClampAwayFromZero(&value);
+    v.value = v.workingValue = value;
+  }
+  return 0;
+}
+
+}  // namespace
+
+MessageId SetUpCapacitors() {
+  int number = 0;
+  for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
+    c->stateNumber = ++number;  // the k-th capacitor owns charge state 4 (k - 1)
+    if (MessageId e = SetUpConductance(c->p, c->m)) return e;
+  }
+  return 0;
+}
+
+MessageId LoadCapacitors() {
+  SolverState& s = Solver();
+  int state = 0;
+  for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
+    if (MessageId e = UpdateCapacitorValue(c)) return e;
+    PassiveValue& v = c->v;
+    const double multiplier = c->header.model ? ModelValue(c->header.model, kCapC, 1.0) : 1.0;
+    const double vc1 = ModelValue(c->header.model, kCapVc1, 0.0);
+    const double vc2 = ModelValue(c->header.model, kCapVc2, 0.0);
+    double ceff = v.temperatureFactor * v.workingValue * multiplier;
+    double voltage = s.g_loadFromSolution ? FloorSmallVoltage(s.g_solution[c->p] - s.g_solution[c->m])
+                                          : c->initialVoltage;
+    if (!c->linear) ceff *= 1.0 + vc1 * voltage + vc2 * voltage * voltage;
+
+    double* q = &s.g_chargeHistory[state];
+    double* i = &s.g_currentHistory[state];
+    auto nonlinearCharge = [&](double x) {
+      return v.workingValue * v.temperatureFactor * multiplier * x * (1.0 + vc1 * x / 2.0 + vc2 * x * x / 3.0);
+    };
+    if (s.g_initMode == kInitPredict) {
+      q[0] = q[1];
+    } else if (!c->linear) {
+      q[0] = nonlinearCharge(voltage);
+      if (s.g_initMode == kInitFirstTimePoint) {
+        if (s.g_useInitialConditions) q[0] = nonlinearCharge(c->initialVoltage);
+        q[1] = q[0];
+      }
+    } else if (s.g_initMode == kInitFirstTimePoint) {
+      // Without initial conditions the charge keeps what the initial state gave it.
+      if (s.g_useInitialConditions) q[0] = c->initialVoltage * ceff;
+      q[1] = q[0];
+    } else {
+      q[0] = voltage * ceff;
+    }
+
+    double geq = 0.0, ceq = 0.0;
+    IntegrateCharge(&geq, &ceq, ceff, state);
+    if (!c->linear) ceq = i[0] - geq * voltage;
+    if (std::fabs(ceq) > kCurrentSourceLimit) ceq = std::copysign(kCurrentSourceLimit, ceq);
+    if (s.g_initMode == kInitFirstTimePoint) i[1] = i[0];
+    s.g_rhsVector[c->p] -= ceq;
+    s.g_rhsVector[c->m] += ceq;
+    if (v.valueExpression.tokenCount >= 1)
+      TestDeviceValueChange(&c->header, kCapacitorChangeCode, ceff, &v.previousEffective);
+    v.effectiveValue = ceff;
+    StampNext(-geq);
+    StampNext(-geq);
+    StampNext(geq);
+    StampNext(geq);
+    if (c->header.flagsB) {
+      c->header.storedPower.real = voltage * i[0];
+      s.g_storedTotal.real += voltage * i[0];
+    }
+    if (c->header.flagsA) {
+      int own = c->stateNumber > 0 ? kHistorySlots * (c->stateNumber - 1) : state;
+      c->header.deviceCurrent.real = s.g_currentHistory[own];
+      c->acceptedCurrent = s.g_currentHistory[own + 1];
+    }
+    state += kHistorySlots;
+  }
+  return 0;
+}
+
+MessageId LoadAcCapacitors(int powerPass) {
+  SolverState& s = Solver();
+  for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
+    PassiveValue& v = c->v;
+    if (!powerPass && v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+      s.g_acIterationNeeded = 1;
+      double value = 0.0;
+      if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+      ClampAwayFromZero(&value);
+      v.effectiveValue = v.value = v.workingValue = value;
+    }
+    double b = s.g_omega * v.effectiveValue;
+    if (powerPass) {
+      DeviceInstance& h = c->header;
+      h.acDeviceCurrent = h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{0.0, 0.0};
+      AcAdmittancePower(&h.acDeviceCurrent, &s.g_storedTotal, &h.acStoredPower, c->p, c->m, 0.0, b);
+      continue;
+    }
+    MessageId e;
+    if ((e = StampAcImaginary(b, c->p, c->p)) || (e = StampAcImaginary(b, c->m, c->m)) ||
+        (e = StampAcImaginary(-b, c->p, c->m)) || (e = StampAcImaginary(-b, c->m, c->p)))
+      return e;
+  }
+  return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,10 @@
+#pragma once
+// Magnetic cores: the windings' field, the Jiles-Atherton solve and the winding fluxes.
+#include "netlist/model_type_table.h"
+
+namespace qv {
+
+// The core step factor at the start of an inductor load pass: no limit.
+constexpr double NotGivenCoreStepFactor() { return NotGivenValue; }
+
+}  // namespace qv

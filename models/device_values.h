@@ -1,0 +1,48 @@
+#pragma once
+// Helpers the linear device loads share: value expressions evaluated on every pass, the
+// stepping test of a bound value, the floors against division by zero and the change
+// test that keeps Newton iterating while an expression value moves.
+#include <cstdint>
+
+#include "core/message_id.h"
+#include "solver/device_list.h"
+
+namespace qv {
+
+struct CompiledExpression;
+
+// A device value given by an expression: the compiled expression (owned by the instance,
+// freed by the kind's destroy routine) and its token count; count 0 means a plain number.
+struct DeviceExpression {
+  CompiledExpression* expression;
+  std::int32_t tokenCount;
+};
+
+// Services of other subsystems the device models call through function pointers.
+struct DeviceModelHooks {
+  // True when an enabled stepping entry of the current analysis is bound to the value.
+  bool (*isValueStepped)(const double* value) = nullptr;
+  // The complex value of a user source at a time (transient) or frequency (AC).
+  void (*userSourceValue)(DeviceInstance* source, double at, double value[2]) = nullptr;
+  // Asks a Yes/No question (the PWL sample count); returns 6 for Yes. Default: the
+  // message reporter's answer.
+  int (*askQuestion)(MessageId id) = nullptr;
+  // The transfer analysis's node pair, and where the chosen source's AC magnitude goes.
+  int transferNodes[2] = {-1, -1};
+  double* transferMagnitude = nullptr;
+};
+DeviceModelHooks& ModelHookTable();
+
+bool IsValueStepped(const double* value);
+
+// Evaluates a device expression into value (real part); the evaluator's error otherwise.
+MessageId EvaluateDeviceExpression(const DeviceExpression& e, double* value);
+
+// A non-zero voltage smaller than 1e-50 in magnitude becomes 1e-50 with its sign.
+double FloorSmallVoltage(double v);
+
+// |value - previous| > RELTOL * max(|value|, |previous|) + 1e-20 counts the pass as not
+// converged and records the device; previous becomes value.
+void TestDeviceValueChange(DeviceInstance* device, int code, double value, double* previous);
+
+}  // namespace qv

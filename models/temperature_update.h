@@ -1,0 +1,44 @@
+#pragma once
+// The temperature update before every run (and every temperature of a sweep or list):
+// model-level values first, then the devices' temperature factors. The kinds of other
+// model modules take part through the step hooks below, called in their places.
+#include "core/message_id.h"
+
+namespace qv {
+
+struct ModelDocument;
+struct ModelInstance;
+
+struct TemperatureGlobals {
+  double g_thermalVoltage = 0.0;
+  double g_temperatureKelvin = 300.15;
+  double g_maxConductance = 1e6;
+  // The current circuit's model table (AKO bases); null when there is none.
+  const ModelDocument* modelDocument = nullptr;
+};
+TemperatureGlobals& Temperatures();
+
+// Steps of other device modules, each called at its place in the order (null: skipped).
+// Model steps run after the thermal voltage and before the pulse checks; device steps
+// after the passive devices.
+struct TemperatureStepHooks {
+  MessageId (*modelSteps)(double temperature) = nullptr;
+  MessageId (*lateModelSteps)(double temperature) = nullptr;  // after the pulse checks
+  MessageId (*deviceSteps)(double& temperature) = nullptr;
+};
+TemperatureStepHooks& TemperatureHookTable();
+
+MessageId UpdateModelTemperatures(double temperature);
+MessageId UpdateDeviceTemperatures(double& temperature);
+
+// The device temperature of a model (degrees C) by the T_MEASURED / T_ABS /
+// T_REL_GLOBAL / T_REL_LOCAL rule; fills a missing T_MEASURED with TNOM. Returns dT =
+// device temperature - T_MEASURED.
+double DeviceTemperatureDelta(ModelInstance& model, int temperatureIndex, double runTemperature,
+                              double* deviceTemperature = nullptr);
+void AkoRelativeTemperature(const ModelInstance& model, int tAbsIndex, double* temperature, int tRelLocalIndex);
+
+// Corner times of a pulse model in order (P5 >= P4 >= P3 >= P2 >= P1); 15055 after 11851.
+MessageId CheckPulseModelTimes(ModelInstance& model);
+
+}  // namespace qv

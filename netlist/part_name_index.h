@@ -1,0 +1,33 @@
+#pragma once
+// Two character tries that index the part names and node names of a compiled circuit, so
+// that a name is found in time proportional to its length. Names use the label alphabet
+// (label characters and ".", upper case); a name with any other character is neither
+// inserted nor found. An empty index (no inner table allocated) makes the callers fall
+// back to linear searches.
+#include <string_view>
+
+#include "core/message_id.h"
+
+namespace qv {
+
+struct CircuitElement;
+
+// Numbers the alphabet once (start-up; also done on first use).
+void BuildNameAlphabets();
+// The alphabet number of a character, or -1; and the alphabet size.
+int NameAlphabetIndex(char c);
+int NameAlphabetSize();
+
+MessageId InsertPartName(std::string_view name, CircuitElement* part);
+CircuitElement* LookUpPartName(std::string_view name);
+int PartNameIndexSize();
+
+// An empty name inserts nothing.
+MessageId InsertNodeName(std::string_view name, int index);
+int LookUpNodeName(std::string_view name);
+int NodeNameIndexSize();
+
+// Frees both tries and sets both counts to 0 (when a compile's derived data are released).
+void ClearNameIndexes();
+
+}  // namespace qv

@@ -1,0 +1,371 @@
+#include "solver/ac_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/report_message.h"
+#include "core/run_keyboard.h"
+#include "core/state_registry.h"
+#include "core/ui_services.h"
+#include "core/value_list.h"
+#include "solver/ac_stamping.h"
+#include "solver/initial_conditions.h"
+#include "solver/limiting.h"
+#include "solver/newton.h"
+#include "solver/solver_hooks.h"
+#include "solver/solver_options.h"
+#include "solver/stamping.h"
+#include "solver/transient_run.h"
+#include "solver/transient_state.h"
+
+namespace qv {
+
+namespace {
+
+AcRunState g_acState;
+void ResetAcState() { g_acState = AcRunState{}; }
+const bool g_registered = RegisterStateReset(ResetAcState);
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int kAcAnalysis = 1;
+
+MessageId SetUpFailure(MessageId id, AcSweepRecord& sweep) {
+  ReportMessage("E", id);
+  sweep.setUpFailed = true;
+  return kMsgAlreadyReported;
+}
+
+int PointCountOf(const std::string& text) {
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || value <= 5) return 5;
+  return static_cast<int>(std::min<long>(value, 100000000L));
+}
+
+// One frequency: stamp, solve (with the one PIVREL retry of a branch), device powers and
+// the iteration of devices that need it.
+MessageId SolveAcPoint() {
+  SolverState& s = Solver();
+  const int n = NumberBranchEquations();
+  const int iterations = std::max(1, Options().ITL4);
+  for (int iteration = 0; iteration < iterations; ++iteration) {
+    std::fill(s.g_rhsVector.begin(), s.g_rhsVector.end(), 0.0);
+    if (MessageId r = StampAcDevices()) return r;
+    MessageId r = SolveAcMatrix(s.g_acSolution.data());
+    if (r && !g_acState.pivrelRetryUsed) {
+      Options().PIVREL = 1.0;
+      s.g_circuitMatrix->relativeThreshold = Options().PIVREL;
+      g_acState.pivrelRetryUsed = 1;
+      std::fill(s.g_rhsVector.begin(), s.g_rhsVector.end(), 0.0);
+      if ((r = StampAcDevices())) return r;
+      r = SolveAcMatrix(s.g_acSolution.data());
+    }
+    if (r) return r;
+    if (MessageId p = ComputeAcPowers()) return p;
+    if (!s.g_acIterationNeeded) return 0;
+    bool converged = true;
+    for (int k = 2; k < 2 * (n + 1); ++k)
+      if (TestUnknownConvergence(s.g_acSolution[k], s.g_acceptedSolution[k])) {
+        RecordNonConvergence(reinterpret_cast<const void*>(static_cast<std::intptr_t>(k / 2)), 25, 0.0);
+        converged = false;
+        break;
+      }
+    if (converged) return 0;
+    std::copy(s.g_acSolution.begin(), s.g_acSolution.end(), s.g_acceptedSolution.begin());
+  }
+  return kMsgNoConvergence;
+}
+
+}  // namespace
+
+AcRunState& AcState() { return g_acState; }
+
+MessageId SetUpAcFrequencyRange(const AcLimits& limits, AcSweepRecord& sweep) {
+  sweep.listIndex = 0;
+  sweep.stepMethod = limits.stepMethod;
+  int count = 0;
+  MessageId error = 0;
+  std::vector<double> values = ParseNumberList(limits.frequencyRange.c_str(), count, error);
+  if (error) return SetUpFailure(error, sweep);
+  values.resize(std::min<std::size_t>(values.size(), static_cast<std::size_t>(std::max(count, 0))));
+  if (sweep.stepMethod == kAcList) {
+    if (values.empty()) return SetUpFailure(kMsgHighLimitRange, sweep);
+    std::sort(values.begin(), values.end());
+    sweep.frequencyList = values;
+    sweep.FMIN = values.front();
+    sweep.FMAX = values.back();
+    sweep.pointCount = static_cast<int>(values.size());
+  } else {
+    if (values.empty()) return SetUpFailure(kMsgHighLimitRange, sweep);
+    sweep.FMAX = values[0];
+    sweep.FMIN = values.size() > 1 ? values[1] : values[0];
+    if (sweep.stepMethod == kAcLog && (sweep.FMIN == 0.0 || sweep.FMAX == 0.0))
+      return SetUpFailure(kMsgLogNeedsNonZeroLimits, sweep);
+    if (values.size() < 2) {
+      sweep.pointCount = 1;
+      sweep.FMIN = sweep.FMAX;
+      sweep.stepMethod = kAcAuto;
+    } else {
+      sweep.pointCount = PointCountOf(limits.pointCount);
+    }
+    if (sweep.FMAX >= 1e30) return SetUpFailure(kMsgHighLimitRange, sweep);
+  }
+  return 0;
+}
+
+MessageId SetUpAcFrequencySteps(const AcLimits& limits, AcSweepRecord& sweep) {
+  if (sweep.setUpFailed) return kMsgAlreadyReported;
+  sweep.endTolerance = sweep.FMAX * 1e-10;
+  if (sweep.FMAX < sweep.FMIN) return SetUpFailure(kMsgHighLimitRange, sweep);
+  if (sweep.FMIN <= 0.0 && sweep.stepMethod != kAcLinear && sweep.stepMethod != kAcList)
+    return SetUpFailure(kMsgStepMethodForZero, sweep);
+  sweep.span = sweep.FMAX - sweep.FMIN;
+  sweep.maxChange = limits.maxChangePercent > 0.0 ? limits.maxChangePercent * 0.01 : 1.0;
+  sweep.minChange = 0.4 * sweep.maxChange;
+  switch (sweep.stepMethod) {
+    case kAcAuto:
+      sweep.initialAutoStep = sweep.maxChange * (sweep.span == 0.0 ? sweep.FMAX : sweep.span);
+      if (sweep.FMIN > 0.0) sweep.initialAutoStep = std::min(sweep.initialAutoStep, sweep.FMIN * 0.1);
+      break;
+    case kAcLinear:
+      sweep.step = sweep.span / ((sweep.pointCount < 1 ? 51 : sweep.pointCount) - 1);
+      break;
+    case kAcLog: {
+      int points = sweep.pointCount < 1 ? 10 : sweep.pointCount;
+      sweep.step = sweep.FMIN == 0.0 ? 1.0 : std::pow(sweep.FMAX / sweep.FMIN, 1.0 / (points - 1));
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+void NextAcFrequency(AcSweepRecord& sweep) {
+  switch (sweep.stepMethod) {
+    case kAcAuto:
+      sweep.F = sweep.previousFrequency + sweep.autoStep;
+      break;
+    case kAcLinear:
+      sweep.F = sweep.previousFrequency + sweep.step;
+      if (sweep.F == 0.0) sweep.F = 1e-6;
+      break;
+    case kAcLog: {
+      double ratio[2];
+      for (int i = 0; i < 2; ++i) {
+        double fc = sweep.filterCriticalFrequencies[i];
+        double q = fc > 0.0 ? sweep.F / fc : 0.0;
+        ratio[i] = fc > 0.0 && q > 0.99 && q < 1.01 && sweep.FMIN != 0.0 ? std::pow(sweep.FMAX / sweep.FMIN, 0.0002)
+                                                                         : sweep.step;
+      }
+      sweep.F = sweep.previousFrequency * std::min(ratio[0], ratio[1]);
+      break;
+    }
+    case kAcList:
+      sweep.F = sweep.listIndex < static_cast<int>(sweep.frequencyList.size()) ? sweep.frequencyList[sweep.listIndex]
+                                                                              : sweep.FMAX;
+      if (sweep.F == 0.0) sweep.F = 1e-6;
+      break;
+    default:
+      break;
+  }
+  if (sweep.stepMethod != kAcList) sweep.F = std::min(sweep.F, sweep.FMAX);
+  Solver().g_omega = kTwoPi * sweep.F;
+}
+
+bool MoreAcFrequencies(const AcSweepRecord& sweep) {
+  if (sweep.stepMethod == kAcList) return sweep.listIndex < static_cast<int>(sweep.frequencyList.size());
+  return std::fabs(sweep.F - sweep.FMAX) > sweep.endTolerance;
+}
+
+void AbortAcRun() {
+  FreeSecondaryMatrices();
+  g_acState.opValid = 0;
+  g_acState.acReady = 0;
+  RequestRunStop();
+}
+
+MessageId SolveAcOperatingPoint(const AcLimits& limits, RunSink& sink) {
+  SolverState& s = Solver();
+  TransientState& t = Transient();
+  t.g_retryWithoutJunctionGuess = 0;
+  if (RunStopRequested()) return 0;
+  if (!limits.newOperatingPoint && g_acState.opValid && g_acState.acReady &&
+      std::fabs(limits.temperature - g_acState.opTemperature) <= 0.001)
+    return 0;
+  MessageId r = 0;
+  for (;;) {
+    FreeSecondaryMatrices();
+    g_acState.opValid = 0;
+    g_acState.acReady = 0;
+    s.g_dcSolution = limits.operatingPoint || limits.lossyLines ? 1 : 0;
+    const int dcSolution = s.g_dcSolution;
+    s.g_analysisKind = 0;  // the operating point is real
+    s.g_runPhase = 1;
+    s.g_solverAnalysis = 1;
+    s.g_devicesSetUp = 0;
+    if ((r = InitSolverGlobals(t.g_stateVariablesMode == kStateZero || limits.dynamicAc, s.g_operatingPointMatrix)))
+      break;
+    s.g_timeStep = 1000.0;
+    s.g_devicesSetUp = 1;
+    s.g_runPhase = 1;
+    s.g_solverAnalysis = 1;
+    s.g_dcSolution = dcSolution;
+    ++g_acState.opSolveCount;
+    r = SolveOperatingPoint(sink, true, dcSolution != 0);
+    if ((r == kMsgNoConvergence || r == kMsgMatrixSingular) && t.g_autoAdjustOptions && !RunStopRequested() &&
+        ((t.g_operatingPointPhase <= 1 && t.g_retryWithoutJunctionGuess) || t.g_operatingPointPhase == 2)) {
+      if (t.g_operatingPointPhase == 2) t.g_retryWithoutJunctionGuess = 0;
+      continue;
+    }
+    break;
+  }
+  s.g_dcSolution = 0;
+  g_acState.opTemperature = limits.temperature;
+  g_acState.opValid = r == 0;
+  return r;
+}
+
+MessageId AcceptAcPoint(AcSweepRecord& sweep, RunSink& sink, const RunPoint& point) {
+  sweep.pointRejected = 0;
+  double x = 0.0, y = 0.0;
+  bool hasCurve = sweep.stepMethod == kAcAuto && sink.FirstCurvePoint(point, &x, &y);
+  if (hasCurve && sweep.firstPointDone) {
+    PlotGeometry geometry = sink.Geometry();
+    double height = geometry.panelHeight > 0.0 ? geometry.panelHeight : 1.0;
+    double dy = std::fabs(y - sweep.previousY) / height;
+    double dx = x - sweep.previousX;
+    if (dx == 0.0) dx = 1.0;
+    sweep.angle = std::fabs(std::atan2((y - sweep.previousY) / dx, 1.0) * 58.0);
+    if (sweep.angle < 0.01) sweep.angle = 0.0;
+    double dAngle = std::fabs(sweep.angle - sweep.previousAngle) * (1.0 / 90.0);
+    if (dy < sweep.minChange || dAngle < sweep.minChange || sweep.acceptedSinceReset < 0) {
+      sweep.autoStep *= 2.0;
+      sweep.rejectCount = 0;
+    } else if (dy <= sweep.maxChange || dAngle <= sweep.maxChange) {
+      sweep.rejectCount = 0;
+    } else if (++sweep.rejectCount > 20) {
+      sweep.rejectCount = 0;
+    } else if (sweep.autoStep / (sweep.F + 1e-6) > 1e-10) {
+      sweep.pointRejected = 1;
+      sweep.autoStep *= 0.5;
+      sweep.F = sweep.previousFrequency;
+      return PollRunKeyboard(nullptr, 1) == kKeyEscape ? kMsgStoppedByUser : 0;
+    }
+  }
+  MessageId r = sink.AcceptPoint(point);
+  if (sweep.span * 1.0 != 0.0)
+    Ui().ShowProgress(static_cast<int>((sweep.F - sweep.FMIN) / sweep.span * 100.0));
+  if (hasCurve) {
+    PlotGeometry geometry = sink.Geometry();
+    if (y < 0.0 || y > geometry.panelHeight) sweep.acceptedSinceReset = -2;
+    sweep.previousY = y;
+    sweep.previousX = x;
+    sweep.previousAngle = sweep.angle;
+  }
+  sweep.acceptedSinceReset += 1;
+  sweep.firstPointDone = 1;
+  sweep.previousFrequency = sweep.F;
+  if (PollRunKeyboard(nullptr, 1) == kKeyEscape || RunStopRequested()) return kMsgStoppedByUser;
+  return r;
+}
+
+MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
+  SolverState& s = Solver();
+  InstallInitialConditionRoutines();
+  if (!Hooks().prepareInitialState) Hooks().prepareInitialState = PrepareInitialState;
+  ClearRunStopRequest();
+  const double pivrel = Options().PIVREL;
+  s.g_time = 0.0;
+  sweep.setUpFailed = false;
+  MessageId r = sink.BeginRun(RunKind::Ac);
+  auto finish = [&](MessageId result) {
+    if (sweep.setUpFailed && result) result = kMsgAlreadyReported;
+    if (result == kMsgNoConvergence) {
+      ReportMessage("E", kMsgNoConvergenceAc);
+      result = kMsgAlreadyReported;
+    } else if (!IsSilentMessage(result)) {
+      ReportMessage("E", result);
+      result = kMsgAlreadyReported;
+    }
+    if (result) {
+      g_acState.opTemperature = -1e30;
+      g_acState.opValid = 0;
+      g_acState.acReady = 0;
+    }
+    ReportNonConvergence();
+    Options().PIVREL = pivrel;  // the retry's PIVREL holds for this run only
+    s.g_analysisKind = 0;
+    Ui().ShowProgress(-1);
+    sink.EndRun(result);
+    return result;
+  };
+  if (r) return finish(r);
+  if ((r = SetUpAcFrequencyRange(limits, sweep))) return finish(r);
+  if ((r = SetUpAcFrequencySteps(limits, sweep))) return finish(r);
+
+  // One case (stepping and Monte Carlo cases belong to the document's run frame).
+  sweep.previousFrequency = 0.0;
+  sweep.autoStep = sweep.initialAutoStep;
+  sweep.acceptedSinceReset = -2;
+  sweep.rejectCount = 0;
+  sweep.previousX = 0.0;
+  sweep.F = 1e-6;
+  if ((r = SolveAcOperatingPoint(limits, sink))) {
+    AbortAcRun();
+    return finish(r);
+  }
+  s.g_analysisKind = kAcAnalysis;
+  if ((r = SizeRunVectors())) return finish(r);
+  std::fill(s.g_acSolution.begin(), s.g_acSolution.end(), 0.0);
+  const int unknowns = NumberBranchEquations();
+  s.g_equationCount = EquationCount();
+  MatrixHolder& holder = s.g_timeLoopMatrix;
+  s.g_circuitMatrix = holder.matrix;
+  s.g_elementHandles = &holder.handles;
+  if (unknowns > 0 && !holder.matrix) {
+    if ((r = SparseCreate(&holder.matrix)) == 0) {
+      s.g_circuitMatrix = holder.matrix;
+      s.g_acSetUpPass = 1;
+      s.g_omega = 1000.0;
+      r = StampAcDevices();
+      s.g_acSetUpPass = 0;
+      if (r == 0) r = SparsePreorder(holder.matrix);
+    }
+    if (r) {
+      AbortAcRun();
+      return finish(r);
+    }
+  }
+  g_acState.acReady = 1;
+
+  sweep.listIndex = 0;
+  switch (sweep.stepMethod) {
+    case kAcAuto: sweep.previousFrequency = sweep.FMIN - sweep.autoStep; break;
+    case kAcLinear: sweep.previousFrequency = sweep.FMIN - sweep.step; break;
+    case kAcLog: if (sweep.step > 0.0) sweep.previousFrequency = sweep.FMIN / sweep.step; break;
+    default: sweep.previousFrequency = sweep.frequencyList.empty() ? 0.0 : sweep.frequencyList[0]; break;
+  }
+  sweep.F = sweep.previousFrequency;
+  sweep.firstPointDone = 0;
+  g_acState.pivrelRetryUsed = 0;
+  Ui().ShowStatusText(LoadStringShared(13989));
+  do {
+    NextAcFrequency(sweep);
+    ResetEnergyTotals();
+    if ((r = SolveAcPoint())) {
+      if (r != kMsgNoConvergence) AbortAcRun();
+      break;
+    }
+    RunPoint point;
+    point.kind = RunKind::Ac;
+    point.frequency = sweep.F;
+    point.solution = s.g_acSolution.data();
+    point.unknowns = unknowns;
+    if ((r = AcceptAcPoint(sweep, sink, point))) break;
+    if (!sweep.pointRejected) sweep.listIndex += 1;
+  } while ((sweep.pointRejected || MoreAcFrequencies(sweep)) && !RunStopRequested());
+  return finish(r);
+}
+
+}  // namespace qv

@@ -1,0 +1,77 @@
+#pragma once
+// The DC sweep: DC transfer curves over one or two sweep variables (a source value, the
+// run temperature, a symbolic parameter or a model parameter). Variable 1 is the inner
+// sweep and the X axis, variable 2 gives one curve per value. Every point is an
+// operating point solved from the previous one.
+#include <string>
+#include <vector>
+
+#include "core/message_id.h"
+#include "solver/run_sink.h"
+
+namespace qv {
+
+inline constexpr MessageId kMsgSourceNotFound = 13530;
+inline constexpr MessageId kMsgMissingParenthesis = 13582;
+inline constexpr MessageId kMsgFormatError = 13583;
+inline constexpr MessageId kMsgUnknownModelParameter = 13584;
+inline constexpr MessageId kMsgLogSameSign = 13585;
+inline constexpr MessageId kMsgLogStep = 13586;
+inline constexpr MessageId kMsgLogZeroEnd = 13587;
+inline constexpr MessageId kMsgSkippedSweepPoints = 14193;
+
+// Variable 1: Auto, Linear, Log, List; variable 2: None, Linear, Log, List.
+enum DcSweepMethod : int { kDcAuto = 0, kDcNone = 0, kDcLinear = 1, kDcLog = 2, kDcList = 3 };
+enum DcSweepKind : int { kDcKindNone = 0, kDcKindParam = 1, kDcKindTemp = 2, kDcKindModelParameter = 3, kDcKindSource = 4 };
+
+struct DcSweepVariable {
+  int method = kDcLinear;
+  int kind = kDcKindNone;
+  std::string name;   // the Name field
+  std::string range;  // "high,low,step" (Auto, Linear, Log) or the list
+  double high = 0.0, low = 0.0, value = 0.0;
+  double enteredStep = 0.0, step = 0.0;
+  std::vector<double> list;
+  int listCount = 0, listIndex = 0;
+  double* target = nullptr;
+  std::string modelName, parameterName, modelType;
+};
+
+struct DcSweepRecord {
+  DcSweepVariable variables[2];
+  double maxChangePercent = 5.0;
+  bool temperatureSwept = false;
+  bool reapplyModels = false;
+  bool setUpFailed = false;
+  int skippedPoints = 0;
+  double firstSkippedValue = 0.0;
+};
+
+// Look-ups in the circuit and the model side; each returns the driven double or null.
+struct DcSweepHooks {
+  double* (*findSource)(const std::string& partName) = nullptr;
+  double* (*findParameter)(const std::string& name) = nullptr;
+  double* (*runTemperature)() = nullptr;
+  // *known: the model type and model exist (else 13583); null with known set: 13584.
+  double* (*findModelParameter)(const std::string& type, const std::string& model, const std::string& parameter,
+                                bool* known) = nullptr;
+  // Models to their nominal values, the swept values written, temperatures updated.
+  MessageId (*applyModels)() = nullptr;
+};
+DcSweepHooks& DcSweepHookTable();
+
+double* ResolveDcSweepVariable(DcSweepVariable& variable, int which, bool report, MessageId* error);
+MessageId ParseDcSweepRange(DcSweepVariable& v);
+MessageId SetUpDcSweepStep(DcSweepVariable& v, int which);
+MessageId CheckDcLogStepping(const DcSweepVariable& v);
+int CountDcSweepPoints(DcSweepVariable& v);
+int ResetDcSweepStep(DcSweepVariable& v);
+void StartDcSweepValue(DcSweepVariable& v);
+void NextDcSweepValue(DcSweepVariable& v);
+void ClampDcSweepValue(DcSweepVariable& v);
+bool MoreDcSweepValues(const DcSweepVariable& v);
+MessageId ApplyDcSweepValues(DcSweepRecord& record);
+
+MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink);
+
+}  // namespace qv

@@ -1,0 +1,42 @@
+#pragma once
+// The run protocol between the analysis drivers and the analysis documents: a driver
+// begins a run, hands over every accepted point (time, frequency or sweep values and the
+// solution vector), reports points it had to leave out, and ends the run with its
+// result. The analysis documents implement it; tests record what arrives.
+#include "core/message_id.h"
+#include "solver/plot_geometry.h"
+
+namespace qv {
+
+enum class RunKind : int { Transient = 0, Ac = 1, DcSweep = 2 };
+
+struct RunPoint {
+  RunKind kind = RunKind::Transient;
+  double time = 0.0;       // transient
+  double frequency = 0.0;  // AC
+  double sweep1 = 0.0;     // DC sweep: variable 1 (DCINPUT1) and variable 2
+  double sweep2 = 0.0;
+  // Real unknowns (index = equation number, [0] ground) or, in AC, complex pairs.
+  const double* solution = nullptr;
+  int unknowns = 0;        // number of unknowns (complex ones in AC)
+  int pointKind = 0;       // transient point kind (0 analog, 1 digital, 4 secondary)
+};
+
+class RunSink {
+ public:
+  virtual ~RunSink() = default;
+  virtual MessageId BeginRun(RunKind kind) = 0;
+  // A new curve family branch: a DC sweep curve (variable 2 value) or a run case.
+  virtual void BeginBranch(const RunPoint& /*first*/) {}
+  // An accepted point; a non-zero result ends the run.
+  virtual MessageId AcceptPoint(const RunPoint& point) = 0;
+  // A point the driver could not solve and left out (a gap in the curve).
+  virtual void SkippedPoint(const RunPoint& /*point*/, MessageId /*why*/) {}
+  virtual void EndRun(MessageId result) = 0;
+  // The first plotted curve at the point being judged by an automatic step method:
+  // screen x and y (AC) or the curve value in y (DC); false when nothing is plotted.
+  virtual bool FirstCurvePoint(const RunPoint& /*point*/, double* /*x*/, double* /*y*/) { return false; }
+  virtual PlotGeometry Geometry() const { return {}; }
+};
+
+}  // namespace qv

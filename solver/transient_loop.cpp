@@ -1,0 +1,240 @@
+// The transient time loop: proposes a step, lands steps on the entries of the event
+// list, solves each time point by Newton iteration, judges it by the local truncation
+// error of the charge states, and accepts it (histories, run sink) or rejects it with a
+// smaller step, until the end tick.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/report_message.h"
+#include "solver/event_list.h"
+#include "solver/integration.h"
+#include "solver/newton.h"
+#include "solver/run_log.h"
+#include "solver/solver_hooks.h"
+#include "solver/solver_options.h"
+#include "solver/stamping.h"
+#include "solver/transient_run.h"
+#include "solver/transient_state.h"
+
+namespace qv {
+
+namespace {
+
+bool AnalogPoint(int kind) { return kind == 0 || kind == 2; }
+
+std::uint32_t TickOf(double time) {
+  double x = std::ceil(time / Solver().g_digitalTick);
+  return x > 4294967295.0 ? 0xFFFFFFFFu : x > 0.0 ? static_cast<std::uint32_t>(x) : 0u;
+}
+
+long long TickGap(std::uint32_t a, std::uint32_t b) { return std::llabs(static_cast<long long>(a) - b); }
+
+// The time step fell below the minimum: restart once with the automatic option changes,
+// else report it and end the run.
+MessageId StepTooSmall(double failedStep) {
+  SolverState& s = Solver();
+  TransientState& t = Transient();
+  s.g_time += failedStep;
+  s.g_lastAcceptedTime = s.g_time;
+  if (t.g_autoAdjustOptions && !t.g_stepTooSmallSeen) {
+    t.g_stepTooSmallSeen = 1;
+    AdjustOptionsAfterFailure();
+    return kMsgTimeStepTooSmall;
+  }
+  ReportMessage("E", kMsgTimeStepTooSmall);
+  RunLog(kLogPhase, "Transient analysis failed with a time step too small error at T=%g\n", s.g_time);
+  t.g_runFailedReported = 1;
+  return kMsgAlreadyReported;
+}
+
+}  // namespace
+
+MessageId RunTimeLoop(RunSink& sink) {
+  SolverState& s = Solver();
+  TransientState& t = Transient();
+  EventListState& e = Events();
+  auto& events = e.g_eventList;
+  const std::uint32_t endTick = EndTick();
+  std::uint32_t& currentTick = CurrentTick();
+
+  // Start of the loop: the charge states of the initial solution.
+  s.g_initMode = kInitSmallSignal;
+  if (MessageId r = LoadAllDevices()) return r;
+  const bool stateAvailable = t.g_stateVariablesMode == kStateRead ||
+                              ((t.g_stateVariablesMode == kStateLeave || t.g_stateVariablesMode == kStateRetrace) &&
+                               t.g_stateRunCount > 0);
+  const bool readRun = t.g_stateVariablesMode == kStateRead;
+  const bool leaveRun = t.g_stateVariablesMode == kStateLeave && stateAvailable;
+  double planned;
+  if (stateAvailable) {
+    s.g_initMode = kInitPredict;
+    planned = s.g_timeStep;
+    s.g_integrationOrder = 2;
+    e.g_stepClipped = 1;
+  } else {
+    planned = s.g_maxTimeStep;
+    s.g_initMode = kInitFirstTimePoint;
+    s.g_timeStep = s.g_maxTimeStep;
+    s.g_integrationOrder = 1;
+    e.g_stepClipped = 1;
+    ApplyTransientStepLimit();
+    s.g_timeStep = std::min(s.g_timeStep, s.g_maxTimeStep);
+    for (int i = 0; i < 7; ++i) s.g_timeStepHistory[i] = s.g_timeStep;
+  }
+  t.g_acceptedPoints = t.g_rejectedPoints = 0;
+  double next = s.g_timeStep;
+  e.g_stepBeforeClip = s.g_maxTimeStep;
+  s.g_lastAcceptedTime = s.g_time = t.g_startTime;
+  currentTick = TickOf(t.g_startTime);
+  int solvedPoints = 0;    // analog points solved (accepted or not)
+  bool firstPoint = true;  // no analog point accepted yet
+  int crossingRejects = -1;
+
+  for (bool firstPass = true;; firstPass = false) {
+    // Top of the loop: the point just solved (or the initial one) is accepted.
+    t.g_runFinished = !(!events.empty() && TickGap(endTick, currentTick) > 1 && currentTick < endTick);
+    bool skipAcceptance = firstPass && s.g_useInitialConditions;
+    if (!skipAcceptance && (AnalogPoint(s.g_pointKind) || t.g_runFinished))
+      if (MessageId r = AcceptTimePoint(sink)) return r;
+    ApplyTransientStepLimit();
+    next = std::min(next, s.g_maxTimeStep);
+    const bool analog = AnalogPoint(s.g_pointKind);
+    if (analog) {
+      RotateAcceptedState();
+      ShiftStateHistory();
+      AcceptMosfetHistory();
+      if (TransientHooks().acceptDevicePoint)
+        if (MessageId r = TransientHooks().acceptDevicePoint()) return r;
+      for (int i = 6; i >= 1; --i) s.g_timeStepHistory[i] = s.g_timeStepHistory[i - 1];
+      s.g_timeStepHistory[0] = next;
+      s.g_lastAcceptedTime = s.g_time;
+      planned = next;
+    }
+    s.g_timeStep = next;
+    if (t.g_runFinished) return 0;
+
+    if (e.g_stepClipped) {
+      if (analog) s.g_integrationOrder = 1;  // the integration restarts at a breakpoint
+      if (!s.g_dcSolution && !events.empty()) {
+        std::uint32_t tick = events.front().tick;
+        while (!events.empty() && events.front().tick == tick) PopFirstEvent();
+        if (events.empty()) return 0;
+      }
+      if (events.empty() || TickGap(endTick, currentTick) < 2) return 0;
+      if (!(firstPass && readRun) && analog) {
+        if (events.front().kind == kEventBreakpoint || (firstPass && leaveRun)) {
+          double d = EventTime(events.front()) - s.g_time;
+          double step = 0.1 * std::min(d, e.g_stepBeforeClip);
+          if (!(step < s.g_maxTimeStep)) step = s.g_maxTimeStep;
+          if (step < s.g_timeStep) s.g_timeStep = std::max(step, t.g_minTimeStep);
+        }
+        if (firstPass) s.g_timeStep *= 0.1;
+        ApplyTransientStepLimit();
+        s.g_timeStep = std::min(s.g_timeStep, s.g_maxTimeStep);
+        s.g_timeStepHistory[0] = s.g_timeStep;
+        planned = s.g_timeStep;
+      }
+    }
+    if (analog) SaveAcceptedState();
+    if (!events.empty()) ClipStepToNextEvent();
+    if (s.g_pointKind == 2) s.g_pointKind = 0;
+
+    // Solve the next point (again after each rejection).
+    for (bool retry = false;; retry = true) {
+      if (s.g_timeStepHistory[1] == 0.0) s.g_timeStepHistory[1] = s.g_timeStep;
+      s.g_predictorFactor = s.g_timeStep / s.g_timeStepHistory[1];
+      s.g_predictorFactorPlusOne = s.g_predictorFactor + 1.0;
+      ApplyTransientStepLimit();
+      s.g_timeStep = std::min(s.g_timeStep, s.g_maxTimeStep);
+      auto clippedKind = [&] { return e.g_stepClipped && !events.empty() ? events.front().kind : 0; };
+      if (s.g_time + s.g_timeStep <= s.g_lastAcceptedTime + planned) {
+        s.g_pointKind = clippedKind();
+      } else {
+        s.g_pointKind = 0;
+        e.g_stepClipped = 0;
+      }
+      if (!retry && s.g_pointKind == 0) {
+        s.g_timeStep = planned;
+        s.g_time = s.g_lastAcceptedTime;
+        ClipStepToNextEvent();
+        s.g_pointKind = clippedKind();
+        s.g_timeStepHistory[0] = s.g_timeStep;
+      }
+      const double landing = s.g_time + s.g_timeStep;
+      if (e.g_stepClipped && !events.empty() &&
+          std::fabs(landing - EventTime(events.front())) <= 1e-6 * s.g_timeStep) {
+        // Land exactly on the entry's instant, free of rounding in the sum.
+        s.g_time = EventTime(events.front());
+        currentTick = events.front().tick;
+      } else {
+        s.g_time += s.g_timeStep;
+        currentTick = TickOf(s.g_time);
+      }
+      if (TransientHooks().evaluateSourceValues)
+        if (MessageId r = TransientHooks().evaluateSourceValues()) return r;
+      if (!s.g_noAnalogNodes) {
+        if (s.g_pointKind == 0) ComputeIntegrationCoefficients();
+        if (s.g_initMode != kInitFirstTimePoint) s.g_initMode = kInitPredict;
+      }
+      int limit = s.g_useInitialConditions && firstPoint ? Options().ITL1 : Options().ITL4;
+      MessageId r = NewtonIterate(nullptr, limit, Options().GMIN);
+      if (r) return r;
+      if (s.g_noAnalogNodes) {
+        if (s.g_pointKind != 1 && solvedPoints++ > 0) next = std::max(s.g_timeStep, std::min(2.0 * s.g_timeStep, s.g_maxTimeStep));
+        break;
+      }
+      if (!AnalogPoint(s.g_pointKind)) break;
+      ++solvedPoints;
+      if (solvedPoints == 1) SpreadStateHistory();
+      const double h = s.g_timeStep;
+      bool accept = false;
+      if (s.g_stepLimitReached) {
+        s.g_time = s.g_lastAcceptedTime;
+        s.g_integrationOrder = 1;
+        s.g_stepLimitReached = 0;
+        s.g_timeStep *= 0.125;
+      } else if (firstPoint) {
+        accept = true;
+      } else {
+        double proposal = ComputeTruncationTimeStep(true);
+        // The device step factors cap the step only where such devices exist.
+        if (DeviceCount(DeviceKind::MagneticCore) > 0) proposal = std::min(proposal, s.g_coreStepFactor * h);
+        if (DeviceCount(DeviceKind::AtodBridge) > 0) proposal = std::min(proposal, s.g_atodStepFactor * h);
+        if (proposal >= 0.9 * h) {
+          accept = true;
+          crossingRejects = -1;
+          next = proposal;
+        } else {
+          crossingRejects = std::min(crossingRejects + 1, 10);
+          s.g_time = s.g_lastAcceptedTime;
+          s.g_timeStep = proposal;
+        }
+      }
+      if (accept) {
+        if (s.g_integrationOrder == 1 && !firstPoint) {
+          s.g_integrationOrder = 2;
+          double secondOrder = ComputeTruncationTimeStep(true);
+          if (secondOrder <= 1.05 * h) s.g_integrationOrder = 1;
+          else next = secondOrder;
+        }
+        firstPoint = false;
+        ++t.g_acceptedPoints;
+        break;
+      }
+      // Rejection: back to the last accepted point with the smaller step.
+      if (TransientHooks().restoreDevicePoint) TransientHooks().restoreDevicePoint();
+      s.g_timeStepHistory[0] = s.g_timeStep;
+      ++t.g_rejectedPoints;
+      e.g_stepClipped = 0;
+      RestoreAcceptedState();
+      ClipStepToNextEvent();
+      planned = s.g_timeStep;
+      // A step that no longer moves the time (below its rounding) is too small as well.
+      if (s.g_timeStep < t.g_minTimeStep || s.g_lastAcceptedTime + s.g_timeStep == s.g_lastAcceptedTime)
+        return StepTooSmall(h);
+    }
+  }
+}
+
+}  // namespace qv

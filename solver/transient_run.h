@@ -1,0 +1,84 @@
+#pragma once
+// The transient analysis driver and the operating-point solve every analysis shares:
+// time range and step bounds, the operating point with its convergence aids (power
+// supply stepping, Gmin stepping, automatic option changes and restarts), then the time
+// loop (transient_loop.cpp). Accepted points go to the analysis document's RunSink.
+#include <cstdint>
+
+#include "core/message_id.h"
+#include "solver/run_sink.h"
+#include "solver/sparse_matrix.h"
+
+namespace qv {
+
+inline constexpr MessageId kMsgTimeStepTooSmall = 13542;
+inline constexpr MessageId kMsgIllegalTemperature = 13541;
+inline constexpr MessageId kMsgPulsePeriods = 13544;
+inline constexpr MessageId kMsgIllegalTimeRange = 13545;
+inline constexpr MessageId kMsgManyTimeSteps = 13546;
+inline constexpr MessageId kMsgCountsAsSuccess = 15072;
+
+// The transient analysis limits and run options the analysis document passes in.
+struct TransientLimits {
+  double startTime = 0.0;
+  double stopTime = 0.0;
+  double maxTimeStep = 0.0;  // 0: 2% of the time range
+  double optionsMaxTimeStep = 0.0;  // .OPTIONS MAXTIMESTEP (0 when not given)
+  int pointCount = 51;
+  int stateVariablesMode = 0;  // StateVariablesMode
+  int flagWord = 0x78;         // 0x40 operating point, 0x80 operating point only
+  int runMode = 0;             // 0 interactive, 3 continuation
+  bool dynamicMode = false;    // Dynamic DC/AC, transfer function or sensitivity run
+  bool lossyLines = false;
+  bool warnings = true;        // the warning preference (13544, 13546)
+};
+
+// Services of the device models and the digital side that the drivers call; each may
+// stay null (no such devices).
+struct TransientDeviceHooks {
+  MessageId (*evaluateSourceValues)() = nullptr;    // source values at g_time
+  double (*sourceTimeStepLimit)() = nullptr;        // largest step the sources allow
+  bool (*hasChargeStates)() = nullptr;              // default: any state slot laid out
+  // Inductor initial current of an 'I' constraint when the instance has none given.
+  void (*applyInductorInitialCurrent)(int a, int b, double value) = nullptr;
+  // Device states that no initial condition fixes, from the present solution.
+  void (*applyDeviceInitialConditions)() = nullptr;
+  MessageId (*initDigitalDevices)(bool full) = nullptr;
+  // Accepted time point: lines, table sources, sample-and-holds, timers, cores.
+  MessageId (*acceptDevicePoint)() = nullptr;
+  // A rejected step: cores and sample-and-holds back to the last accepted point.
+  void (*restoreDevicePoint)() = nullptr;
+};
+TransientDeviceHooks& TransientHooks();
+
+// Options the automatic changes touched, for WriteAdjustedOptions.
+struct AdjustedOptions {
+  bool itl4 = false;  // after a too-small time step: ITL4 50
+  int level = 0;      // 1: ITL1 500; 2: ITL1 250, PIVREL 1, GMIN 1e-9
+  int itl4Value = 0, itl1Value = 0;
+  double pivrel = 0.0, gmin = 0.0;
+};
+
+MessageId RunTransient(const TransientLimits& limits, RunSink& sink);
+MessageId SolveOperatingPoint(RunSink& sink, bool acRun = false, bool acOwnOperatingPoint = true);
+MessageId RunTimeLoop(RunSink& sink);
+
+void SetUpRunOptions(const TransientLimits& limits);
+MessageId PrepareInitialState();
+MessageId ResetSimulationState();
+void ApplyInitialConditions();
+void ApplyTransientStepLimit();
+void AdjustOptionsAfterFailure();
+AdjustedOptions PendingAdjustedOptions();
+// Writes the automatic option changes into the circuit's .OPTIONS only when the user
+// asked for it (confirmed); the writer gets each option name and value.
+void WriteAdjustedOptions(bool confirmed, void (*writer)(const char* name, double value));
+MessageId AcceptTimePoint(RunSink& sink);
+void RestoreAcceptedState();
+void EndAnalysisCleanup();
+// Sizes the solution vectors and charge histories for the present circuit.
+MessageId SizeRunVectors();
+// The current tick of the time loop.
+std::uint32_t& CurrentTick();
+
+}  // namespace qv

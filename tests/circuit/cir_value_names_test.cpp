@@ -1,0 +1,84 @@
+// The small converters of the circuit file: names of methods and kinds, the older option
+// word, MIN/MAX fields and the older object type bits.
+#include <gtest/gtest.h>
+
+#include "circuit/cir_value_names.h"
+#include "core/state_registry.h"
+
+namespace qv {
+namespace {
+
+TEST(CircuitValueNames, NamesAndTheirDefaults) {
+  EXPECT_STREQ(GetSweepMethodName(true, 0), "None");
+  EXPECT_STREQ(GetSweepMethodName(false, 0), "Auto");
+  EXPECT_STREQ(GetSweepMethodName(false, 3), "List");
+  EXPECT_STREQ(GetSweepMethodName(false, 7), "");
+  EXPECT_EQ(SweepMethodFromName("None"), 0);
+  EXPECT_EQ(SweepMethodFromName("Foo"), 0);
+  EXPECT_EQ(SweepMethodFromName("log"), 2);
+  EXPECT_EQ(TemperatureTypeFromName("Unknown"), 1);
+  EXPECT_EQ(TemperatureTypeFromName("linear"), 0);
+  EXPECT_EQ(SteppingKindName(0x0C), "Model");
+  EXPECT_EQ(SteppingKindName(0x40), "");
+  EXPECT_EQ(SteppingKindFromName("variable"), 0x80u);
+  EXPECT_EQ(SteppingKindFromName("x"), 0u);
+}
+
+TEST(CircuitValueNames, OptionWordRoundTrips) {
+  for (int kind = 0; kind < 4; ++kind)
+    for (int state = 0; state < 3; ++state)
+      for (int run = 0; run < 3; ++run)
+        for (int sweep = 1; sweep <= 3; ++sweep) {
+          AnalysisKindOptions in;
+          in.optionWord = 0x41;
+          in.stateVariables = state;
+          in.runOption = run;
+          in.acSweepType = sweep;
+          AnalysisKindOptions out;
+          DecodeOldOptionWord(out, kind, EncodeOldOptionWord(in, kind));
+          EXPECT_EQ(out.stateVariables, state);
+          EXPECT_EQ(out.runOption, run);
+          EXPECT_EQ(out.optionWord, 0x41);
+          if (kind == 1) {
+            EXPECT_EQ(out.acSweepType, sweep);
+          }
+        }
+}
+
+TEST(CircuitValueNames, MinMaxFields) {
+  struct Case {
+    const char* text;
+    int mode;
+    double value;
+  };
+  const Case cases[] = {{"MIN,1", 1, 0}, {"MAX", 2, 0}, {"min", 0, 0}, {"2.5k,x", 0, 2500}};
+  for (const Case& c : cases) {
+    std::string_view cursor = c.text;
+    int mode = -1;
+    double value = -1;
+    ParseMinMaxField(mode, value, cursor);
+    EXPECT_EQ(mode, c.mode) << c.text;
+    EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+  }
+  EXPECT_EQ(FormatMinMaxField(1, 5), "MIN");
+  EXPECT_EQ(FormatMinMaxField(2, 5), "MAX");
+}
+
+TEST(CircuitValueNames, PlotFlagsAndOldBits) {
+  EXPECT_EQ(ParsePlotFlagWords("linearx, OUTPUT,foo"), 0x60u);
+  EXPECT_EQ(OldGridPatternRemap(1, 2), 7);
+  EXPECT_EQ(OldGridPatternRemap(2, 2), 2);
+  EXPECT_EQ(OldObjectTypeBits(0x3001, 1), 0x101u);    // line: the point bits go
+  EXPECT_EQ(OldObjectTypeBits(0x3001, 14), 0x3301u);  // brackets are rectangles
+  EXPECT_EQ(OldObjectTypeBits(0x3001, 99), 0x3001u);
+  DcSweepTypes dc{3, 3, "none"};
+  FixOldDcSweepTypes(dc);
+  EXPECT_EQ(dc.sweep1Type, 0);
+  EXPECT_EQ(dc.sweep2Type, 0);
+  dc.variable2Name = "V1";
+  FixOldDcSweepTypes(dc);
+  EXPECT_EQ(dc.sweep2Type, 1);
+}
+
+}  // namespace
+}  // namespace qv
