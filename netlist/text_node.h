@@ -1,0 +1,78 @@
+#pragma once
+// Nodes and component definitions of parts read from SPICE text. Text parts name their
+// nodes; each distinct (scoped) name is one entry of the compiler's node-name table
+// (CompilerNodes().g_nodeNames) holding a provisional node number until numbering. Each
+// electrical type a text part uses needs a component definition: one of the document's own
+// text components, one of the loaded component libraries, or a new one made on the spot.
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/message_id.h"
+
+namespace qv {
+
+struct CircuitElement;
+struct ComponentDefinition;
+class CircuitModel;
+
+inline constexpr unsigned kTextComponentFlag = 0x10;  // marks components made for text parts
+
+// Where a text part came from: what its error messages and later stages need.
+struct TextPartOrigin {
+  const CircuitElement* part = nullptr;
+  int line = 0;        // statement start line, from 0
+  int subPage = -1;
+  int scope = 1;
+};
+
+struct TextNodeState {
+  int highestNode = 0;            // highest provisional node number given so far
+  bool g_groundSeen = false;      // a "0" node was named
+  bool pendingTypeBinding = false;  // an N-type part may become its P variant at pass end
+  std::unordered_map<std::string, int> nameIndex;  // node-name table entry by name
+  std::vector<int> nodeKinds;     // per node-name entry: -1 undecided, 0 analog, 1 digital
+  // Text components per document, with stable addresses for the parts that point at them.
+  struct DocumentComponents {
+    const CircuitModel* document = nullptr;
+    std::list<ComponentDefinition> components;
+  };
+  std::list<DocumentComponents> textComponents;
+  int componentCounter = 1;       // the number in "%s%d$"; the reader reset restarts it
+  std::vector<const ComponentDefinition*> componentCache;  // most recent first, at most 10
+  std::unordered_map<const CircuitElement*, TextPartOrigin> origins;
+};
+
+TextNodeState& TextNodes();
+
+// Node look-up of the text reader. out receives the entry index (-1 on failure). number -1
+// asks for a new provisional number for a new name; declare makes a new entry even for a
+// global name; reuse returns an existing entry even when a number is given. A "[" without
+// its closing "]" reports 11900 and gives 15055; a table that cannot grow 15002.
+MessageId LookupTextNode(std::string_view name, int& out, int scope, int number, bool declare,
+                         bool reuse);
+
+// A new text component of the type in the document's pool, named from the type's prefix and
+// the running counter; null when memory runs out (15002 reported).
+ComponentDefinition* NewTextComponent(CircuitModel& document, int electricalType);
+
+// The first component of the type in the loaded component libraries, kept in a cache of the
+// ten most recently found; type 0 empties the cache. Null when none has the type.
+const ComponentDefinition* FindComponentByType(int electricalType);
+
+// The document's own text components first, then FindComponentByType; type 0 empties the
+// cache.
+const ComponentDefinition* FindTextComponentByType(const CircuitModel& document,
+                                                   int electricalType);
+
+// Forgets the text components of a document (when the document goes away or recompiles
+// from the start). Parts pointing at them must be gone first.
+void ReleaseTextComponents(const CircuitModel& document);
+
+// The origin recorded for a text part, or null for a part not read from text.
+const TextPartOrigin* FindTextPartOrigin(const CircuitElement* part);
+void RecordTextPartOrigin(const TextPartOrigin& origin);
+
+}  // namespace qv
