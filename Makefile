@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test clean bench
+.PHONY: all deps configure build run test test-sanitize clean bench
 
 all: build
 
@@ -21,6 +21,12 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The tests under AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder.
+test-sanitize: deps
+	@cmake -S . -B $(BUILD_DIR)-asan -G Ninja -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF > /dev/null
+	@cmake --build $(BUILD_DIR)-asan -j $(JOBS)
+	@cd $(BUILD_DIR)-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
