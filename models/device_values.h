@@ -5,18 +5,10 @@
 #include <cstdint>
 
 #include "core/message_id.h"
+#include "models/device_expression.h"
 #include "solver/device_list.h"
 
 namespace qv {
-
-struct CompiledExpression;
-
-// A device value given by an expression: the compiled expression (owned by the instance,
-// freed by the kind's destroy routine) and its token count; count 0 means a plain number.
-struct DeviceExpression {
-  CompiledExpression* expression;
-  std::int32_t tokenCount;
-};
 
 // Services of other subsystems the device models call through function pointers.
 struct DeviceModelHooks {
