@@ -1,10 +1,13 @@
 #include "models/linear_devices.h"
 
+#include "models/device_point_routines.h"
 #include "models/independent_sources.h"
 #include "models/inductors.h"
 #include "models/passive_devices.h"
+#include "models/source_breakpoint_routines.h"
 #include "solver/ac_stamping.h"
 #include "solver/stamping.h"
+#include "solver/transient_run.h"
 
 namespace qv {
 
@@ -35,6 +38,12 @@ int NumberSpiceSource(DeviceInstance* d, int last) {
 }
 
 MessageId LoadAcCouplingsPass(int powerPass) { return powerPass ? 0 : LoadAcCouplings(); }
+
+MessageId AcceptMagneticCores() {
+  UpdateMagneticCores(1);
+  return 0;
+}
+void RestoreMagneticCores() { UpdateMagneticCores(2); }
 
 }  // namespace
 
@@ -67,6 +76,16 @@ void InstallLinearDevices() {
   RegisterAcLoadRoutine(AcLoadStep::Inductors, LoadAcInductors);
   RegisterAcLoadRoutine(AcLoadStep::Couplings, LoadAcCouplingsPass);
   RegisterAcLoadRoutine(AcLoadStep::Sources, LoadAcSources);
+
+  // What the drivers ask of the sources and of the kinds with histories.
+  InstallSourceBreakpointRoutines();
+  RegisterAcceptPointRoutine(AcceptMagneticCores);
+  RegisterRestorePointRoutine(RestoreMagneticCores);
+  TransientDeviceHooks& hooks = TransientHooks();
+  hooks.evaluateSourceValues = EvaluateSourceValues;
+  hooks.sourceTimeStepLimit = SourceTimeStepLimit;
+  hooks.acceptDevicePoint = AcceptDevicePoints;
+  hooks.restoreDevicePoint = RestoreDevicePoints;
 }
 
 }  // namespace qv

@@ -23,6 +23,7 @@
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
 #include "solver/transient_state.h"
+#include "tests/support/recording_sink.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
@@ -218,38 +219,8 @@ Stubborn* AddStubborn() {
   return d;
 }
 
-// ---- A sink that records what the drivers hand over ----
-
-struct RecordedPoint {
-  RunPoint point;
-  std::vector<double> solution;
-};
-
-class RecordingSink : public RunSink {
- public:
-  MessageId BeginRun(RunKind kind) override {
-    began = true;
-    runKind = kind;
-    return 0;
-  }
-  void BeginBranch(const RunPoint& first) override { branches.push_back(first.sweep2); }
-  MessageId AcceptPoint(const RunPoint& point) override {
-    int width = point.kind == RunKind::Ac ? 2 : 1;
-    points.push_back({point, std::vector<double>(point.solution, point.solution + width * (point.unknowns + 1))});
-    return 0;
-  }
-  void SkippedPoint(const RunPoint& point, MessageId) override { skipped.push_back(point.sweep1); }
-  void EndRun(MessageId r) override {
-    ended = true;
-    result = r;
-  }
-  bool began = false, ended = false;
-  RunKind runKind = RunKind::Transient;
-  MessageId result = -1;
-  std::vector<RecordedPoint> points;
-  std::vector<double> skipped;
-  std::vector<double> branches;
-};
+using test::RecordedPoint;
+using test::RecordingSink;
 
 class AnalysisDriverTest : public ::testing::Test {
  protected:
