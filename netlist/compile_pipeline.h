@@ -11,6 +11,7 @@
 
 namespace qv {
 
+class CCTDoc;
 class CircuitModel;
 struct ExpansionCircuit;
 struct ModelDocument;
@@ -27,6 +28,7 @@ inline constexpr int kPromptDeviceExpressions = 17908;
 // the expander with the scope table, the model side, and the fields the pipeline keeps.
 struct CompileDocument {
   CircuitModel* circuit = nullptr;       // required
+  CCTDoc* owner = nullptr;               // the circuit document, when compiled from one
   ExpansionCircuit* expansion = nullptr; // may be null (no definitions)
   ModelDocument* models = nullptr;       // may be null (no models)
   std::string filePath;                  // full path of the circuit's file; empty if unsaved

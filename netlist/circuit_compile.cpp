@@ -1,0 +1,90 @@
+#include "netlist/circuit_compile.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+#include "circuit/cct_doc.h"
+#include "netlist/compile_state.h"
+#include "netlist/expand_state.h"
+#include "netlist/spice_text_pass.h"
+#include "netlist/text_node.h"
+#include "netlist/text_node_numbering.h"
+
+namespace qv {
+namespace {
+
+// Installation-lifetime table: documents are few and live long.
+std::unordered_map<const CCTDoc*, std::unique_ptr<CircuitCompileData>>& Table() {
+  static std::unordered_map<const CCTDoc*, std::unique_ptr<CircuitCompileData>> table;
+  return table;
+}
+
+// Binds the records to the document's present state (path, title, kind).
+void Bind(CCTDoc& document, CircuitCompileData& data) {
+  CircuitModel& circuit = document.circuit;
+  circuit.windowKind = document.windowKind;
+  data.expansion.model = &circuit;
+  data.expansion.models = &data.models;
+  data.expansion.windowKind = document.windowKind;
+  data.expansion.filePath = document.PathName();
+  data.expansion.title = document.fileName;
+  data.compile.circuit = &circuit;
+  data.compile.owner = &document;
+  data.compile.expansion = &data.expansion;
+  data.compile.models = &data.models;
+  data.compile.filePath = document.PathName();
+  data.compile.title = document.fileName;
+  data.compile.hasFrame = document.view != nullptr;
+}
+
+MessageId ReadDocumentSpiceText(CompileDocument& compile) {
+  CCTDoc* document = compile.owner;
+  if (!document) return kMsgOk;
+  const int page = std::max(0, document->FindTextPage());
+  TextBuffer* text = document->PageText(page);
+  SpiceTextInput input;
+  input.text = text ? std::string_view(text->Text()) : std::string_view();
+  input.document = document;
+  input.filePath = document->PathName();
+  input.dialect = document->spiceDialect;
+  const MessageId result = ReadSpiceText(input);
+  // A node named "0" in the text is the circuit's ground.
+  if (TextNodes().g_groundSeen) Compile().g_groundFound = true;
+  return result;
+}
+
+MessageId FlattenDocument(CompileDocument& compile) {
+  if (compile.IsSchematic()) return kMsgOk;  // a schematic is numbered by its wires
+  return NumberTextNodes(compile, false);
+}
+
+}  // namespace
+
+CircuitCompileData& CompileDataOf(CCTDoc& document) {
+  std::unique_ptr<CircuitCompileData>& slot = Table()[&document];
+  if (!slot) slot = std::make_unique<CircuitCompileData>();
+  Bind(document, *slot);
+  return *slot;
+}
+
+CircuitCompileData* FindCompileData(const CCTDoc& document) {
+  auto it = Table().find(&document);
+  return it == Table().end() ? nullptr : it->second.get();
+}
+
+void ReleaseCompileData(const CCTDoc& document) { Table().erase(&document); }
+
+MessageId CompileCircuitDocument(CCTDoc& document, bool expandMacros) {
+  CircuitCompileData& data = CompileDataOf(document);
+  Expansion().g_currentCircuitDoc = &data.expansion;
+  return CompileCircuit(data.compile, expandMacros);
+}
+
+void InstallDocumentCompileSteps() {
+  CompilePipelineHooks& hooks = PipelineHooks();
+  hooks.readSpiceText = ReadDocumentSpiceText;
+  hooks.flattenCircuit = FlattenDocument;
+}
+
+}  // namespace qv

@@ -1,0 +1,36 @@
+#pragma once
+// The compiler's records of a circuit document. A circuit document (schematic or SPICE
+// text) owns its element list; what the compiler keeps per document besides it (the
+// attribute expander and scope table, the model table and instances, the pipeline's
+// marks) lives here, made on the first compile and released when the document closes.
+#include "core/message_id.h"
+#include "netlist/compile_pipeline.h"
+#include "netlist/expand_records.h"
+#include "netlist/model_document.h"
+
+namespace qv {
+
+class CCTDoc;
+
+struct CircuitCompileData {
+  ExpansionCircuit expansion;
+  ModelDocument models;
+  CompileDocument compile;
+};
+
+// The document's records, made on first use and bound to the document.
+CircuitCompileData& CompileDataOf(CCTDoc& document);
+// The records of a document that has them; null otherwise.
+CircuitCompileData* FindCompileData(const CCTDoc& document);
+// Forgets a document's records (when the document goes away).
+void ReleaseCompileData(const CCTDoc& document);
+
+// The full compile of a document for a run: its records made current, then the pipeline.
+MessageId CompileCircuitDocument(CCTDoc& document, bool expandMacros);
+
+// Pipeline steps that need the document: the SPICE text pass over the document's text
+// page, and the flattening step (node numbering of a SPICE text; macros and subcircuits
+// are not expanded yet).
+void InstallDocumentCompileSteps();
+
+}  // namespace qv

@@ -1,0 +1,62 @@
+// A SPICE text document compiled through the whole pipeline as a run compiles it: parts
+// from the statements, final node numbers, the ground check.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/engine_startup.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/cir_doc.h"
+#include "core/state_registry.h"
+#include "netlist/circuit_compile.h"
+#include "netlist/compile_pipeline.h"
+#include "tests/support/recording_ui.h"
+
+namespace qv {
+namespace {
+
+class NetlistCompileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+  }
+  void TearDown() override {
+    ReleaseCompileData(doc);
+    ResetAllState();
+  }
+  MessageId Compile(const std::string& text) {
+    doc.PageText(0)->SetText(text);
+    return CompileCircuitDocument(doc, true);
+  }
+  const CircuitElement* Part(const std::string& name) {
+    for (const CircuitElement& e : doc.circuit.elements)
+      if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == name) return &e;
+    return nullptr;
+  }
+  test::RecordingUi ui;
+  CTxtDoc doc;
+};
+
+TEST_F(NetlistCompileTest, NodesOfATextGetFinalNumbersInOrderOfUse) {
+  ASSERT_EQ(Compile("divider\r\nV1 IN 0 DC 10\r\nR1 IN OUT 1K\r\nR2 OUT 0 3K\r\n.END\r\n"), kMsgOk)
+      << (ui.messages.empty() ? "" : ui.messages[0].text);
+  EXPECT_EQ(doc.circuit.nodeCount, 2);
+  const CircuitElement* r1 = Part("R1");
+  const CircuitElement* r2 = Part("R2");
+  ASSERT_TRUE(r1 && r2);
+  EXPECT_EQ(r1->pinNodes[0], 1);
+  EXPECT_EQ(r1->pinNodes[1], 2);
+  EXPECT_EQ(r2->pinNodes[0], 2);
+  EXPECT_EQ(r2->pinNodes[1], 0);
+}
+
+TEST_F(NetlistCompileTest, TextWithoutGroundIsRefused) {
+  EXPECT_EQ(Compile("no ground\r\nV1 A B DC 1\r\nR1 A B 1K\r\n"), kMsgAlreadyReported);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, kMsgMissingSpiceGround);
+}
+
+}  // namespace
+}  // namespace qv
