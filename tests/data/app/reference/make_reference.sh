@@ -1,0 +1,29 @@
+#!/bin/sh
+# Makes the reference numbers of the circuits in this folder with ngspice (Debian package
+# "ngspice"), an independent simulator: for each NAME.cir it writes NAME.ref, the vectors
+# listed below, one point per line. Transient results are linearized onto the print step.
+#   usage: ./make_reference.sh     (ngspice-39 made the stored files)
+
+cd "$(dirname "$0")"
+run() {  # name, vectors, linearize (1/0)
+  name=$1; vectors=$2; linear=$3
+  {
+    sed '/^\.END/Id' "$name.cir"
+    echo ".control"
+    echo "set wr_singlescale"
+    echo "set wr_vecnames"
+    echo "option numdgt=12"
+    echo "run"
+      if [ "$linear" = 1 ]; then echo "linearize $vectors"; fi
+    echo "wrdata $name.ref $vectors"
+    echo ".endc"
+    echo ".end"
+  } > "/tmp/$name.ngspice.cir"
+  ngspice -b "/tmp/$name.ngspice.cir" > "/tmp/$name.ngspice.log" 2>&1
+}
+run rc_step "v(out)" 1
+run rl_step "v(out)" 1
+run rlc_ring "v(out)" 1
+run bridge_op "v(1) v(2) v(3) v(4)" 0
+run rc_lowpass_ac "v(out)" 0
+run divider_dc "v(out)" 0
