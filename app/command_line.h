@@ -1,0 +1,38 @@
+#pragma once
+// The program's command line: file names to open and switches. Tokens are taken out of
+// the (upper-cased) command-line text one by one, so what is left at the end is what
+// nobody understood.
+#include <string>
+
+namespace qv {
+
+// Removes the first file-name token and returns it (empty when none): a double-quoted
+// name may hold blanks (an unclosed quote takes the rest of the line); a switch ("/" and
+// letters, a token of its own) is skipped; any other token, paths with "/" included,
+// runs to the next blank.
+std::string TakeNextFileName(std::string& commandLine);
+
+// Finds the switch as a token of its own, removes it and returns its position, else -1
+// (a longer token such as "/PROBES" does not count as "/PROBE").
+int TakeSwitch(std::string& commandLine, const std::string& switchText);
+int TakeLetterSwitch(std::string& commandLine, char letter);
+
+// What start-up reads from the command line.
+struct StartupCommandLine {
+  std::string fileName;       // the first file named
+  std::string batchListPath;  // the file after a leading "@", without it
+  int startupAnalysis = -1;   // /T 0, /A 1, /D 2; the last one given wins
+  bool probe = false, save = false, printCircuit = false, printAnalysis = false;
+  int batchMode = 0;          // with a batch list: 2 "/S", 1 "/R", else 8
+  bool verboseLog = false;    // /DEBUG
+  std::string rest;           // further file names and anything not understood
+};
+
+// Parses a command line (given in any case): the first file name, then for a batch list
+// its switches, else the analysis switches; /DEBUG. Further file names stay in `rest`.
+StartupCommandLine ParseStartupCommandLine(const std::string& commandLine);
+
+// True when the rest still holds a switch nobody took: the command line is invalid.
+bool HasUnknownSwitch(const std::string& rest);
+
+}  // namespace qv

@@ -1,0 +1,90 @@
+// The command line: file-name tokens, switches taken exactly, batch lists, case.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/command_line.h"
+#include "app/spice_text_file.h"
+#include "circuit/cir_doc.h"
+#include "core/state_registry.h"
+#include "netlist/netlist_source.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+struct FileNameCase {
+  const char* line;
+  const char* name;
+  const char* left;
+};
+
+TEST(CommandLine, FileNameTokens) {
+  const FileNameCase cases[] = {
+      {"  circuit.ckt /T", "circuit.ckt", "   /T"},
+      {"/T circuit.ckt", "circuit.ckt", "/T "},
+      {"\"my circuit.ckt\" /A", "my circuit.ckt", " /A"},
+      {"\"unclosed name", "unclosed name", ""},
+      {"/home/user/a.ckt /T", "/home/user/a.ckt", " /T"},
+      {"/T /D", "", "/T /D"},
+  };
+  for (const FileNameCase& c : cases) {
+    std::string line = c.line;
+    EXPECT_EQ(TakeNextFileName(line), c.name) << c.line;
+    EXPECT_EQ(line, c.left) << c.line;
+  }
+}
+
+TEST(CommandLine, SwitchIsTakenOnlyWhenItsWholeToken) {
+  std::string line = "/PROBES /P";
+  EXPECT_EQ(TakeSwitch(line, "/PROBE"), -1);  // glued to a longer word: not given
+  EXPECT_EQ(line, "/PROBES /P");
+  EXPECT_TRUE(HasUnknownSwitch(line));
+  line = "/PC /PROBE";
+  EXPECT_EQ(TakeSwitch(line, "/P"), -1);
+  EXPECT_EQ(TakeSwitch(line, "/PROBE"), 4);
+  EXPECT_EQ(line, "/PC ");
+}
+
+TEST(CommandLine, AnalysisSwitchesAreCaseInsensitiveAndTheLastWins) {
+  StartupCommandLine c = ParseStartupCommandLine("Examples/RC.ckt /t /d");
+  EXPECT_EQ(c.fileName, "Examples/RC.ckt");  // the name keeps its case
+  EXPECT_EQ(c.startupAnalysis, 2);
+  EXPECT_FALSE(HasUnknownSwitch(c.rest));
+  c = ParseStartupCommandLine("rc.ckt /A /DEBUG");
+  EXPECT_EQ(c.startupAnalysis, 1);
+  EXPECT_TRUE(c.verboseLog);
+  c = ParseStartupCommandLine("rc.ckt /X");
+  EXPECT_TRUE(HasUnknownSwitch(c.rest));
+  c = ParseStartupCommandLine("one.ckt Two.ckt");
+  EXPECT_EQ(c.fileName, "one.ckt");
+  EXPECT_EQ(c.rest, "Two.ckt");
+}
+
+TEST(CommandLine, BatchListTakesItsOwnSwitches) {
+  StartupCommandLine c = ParseStartupCommandLine("@runs.bat /PROBE /P /R");
+  EXPECT_EQ(c.batchListPath, "runs.bat");
+  EXPECT_TRUE(c.probe);
+  EXPECT_TRUE(c.printCircuit && c.printAnalysis);
+  EXPECT_EQ(c.batchMode, 1);
+  EXPECT_EQ(c.startupAnalysis, -1);
+  EXPECT_EQ(ParseStartupCommandLine("@runs.bat").batchMode, 8);
+  EXPECT_EQ(ParseStartupCommandLine("@runs.bat /S").batchMode, 2);
+}
+
+TEST(SpiceTextFile, TextAndDialectTrailerAreRead) {
+  ResetAllState();
+  test::TempHome home;
+  const std::string path = home.path().string() + "/Divider.ckt";
+  std::ofstream(path, std::ios::binary) << "divider\r\nR1 1 0 1K\r\n;$SpiceType=SPICE3\r\n";
+  CTxtDoc doc;
+  ASSERT_EQ(LoadSpiceTextFile(doc, path), kMsgOk);
+  EXPECT_EQ(doc.PageText(doc.FindTextPage())->Text(), "divider\r\nR1 1 0 1K\r\n;$SpiceType=SPICE3");
+  EXPECT_EQ(doc.spiceDialect, kDialectSpice3);
+  EXPECT_EQ(doc.PathName(), path);
+  CTxtDoc missing;
+  EXPECT_NE(LoadSpiceTextFile(missing, home.path().string() + "/none.ckt"), kMsgOk);
+}
+
+}  // namespace
+}  // namespace qv
