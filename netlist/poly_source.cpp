@@ -31,7 +31,7 @@ void SkipPolySeparators(const char*& p) {
   while (IsPolySeparator(*p)) ++p;
 }
 bool IsPolyNameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("$%*+-/_", c) != nullptr;
+  return std::isalnum(static_cast<unsigned char>(c)) || (c != '\0' && std::strchr("$%*+-/_", c) != nullptr);
 }
 bool IsCurrentControlled(int type) { return type == kTypeFIofI || type == kTypeHVofI; }
 

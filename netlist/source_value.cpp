@@ -122,6 +122,7 @@ MessageId SourceValueParser::ReadFunction(const SourceFunctionRow& row) {
   if (row.kind == kFormPwl) {
     if (r_.fields) {
       r_.fields->fields[kFieldFirstParameter] = std::string(r_.tokens.Rest());
+      r_.tokens.SkipRest();
       return kMsgOk;
     }
     return ReadPwlItems(r_);

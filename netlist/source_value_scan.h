@@ -21,6 +21,8 @@ class SourceValueTokens {
   void PushBack() { position_ = last_; }
   // The text after the tokens read so far, leading blanks and separators skipped.
   std::string_view Rest() const;
+  // Nothing more is read.
+  void SkipRest() { last_ = position_ = text_.size(); }
 
  private:
   std::string_view text_;
