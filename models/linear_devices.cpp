@@ -13,17 +13,6 @@ namespace qv {
 
 namespace {
 
-void DestroyResistor(DeviceInstance* d) { FreePassiveValue(reinterpret_cast<Resistor*>(d)->v); }
-void DestroyCapacitor(DeviceInstance* d) { FreePassiveValue(reinterpret_cast<Capacitor*>(d)->v); }
-void DestroyInductor(DeviceInstance* d) { FreePassiveValue(reinterpret_cast<Inductor*>(d)->v); }
-void DestroyCoupling(DeviceInstance* d) {
-  auto* c = reinterpret_cast<InductorCoupling*>(d);
-  PassiveValue holder{};
-  holder.valueExpression = c->kExpression;
-  FreePassiveValue(holder);
-  c->kExpression = {nullptr, 0};
-}
-
 template <class T>
 int NumberBranch(DeviceInstance* d, int last) {
   reinterpret_cast<T*>(d)->branch = last + 1;
@@ -48,15 +37,15 @@ void RestoreMagneticCores() { UpdateMagneticCores(2); }
 }  // namespace
 
 void InstallLinearDevices() {
-  RegisterDeviceKind(DeviceKind::Resistor, sizeof(Resistor), DestroyResistor);
-  RegisterDeviceKind(DeviceKind::Capacitor, sizeof(Capacitor), DestroyCapacitor);
-  RegisterDeviceKind(DeviceKind::Inductor, sizeof(Inductor), DestroyInductor);
-  RegisterDeviceKind(DeviceKind::InductorCoupling, sizeof(InductorCoupling), DestroyCoupling);
-  RegisterDeviceKind(DeviceKind::MagneticCore, sizeof(MagneticCore), nullptr);
+  RegisterDeviceKind(DeviceKind::Resistor, sizeof(Resistor), ReleaseResistor);
+  RegisterDeviceKind(DeviceKind::Capacitor, sizeof(Capacitor), ReleaseCapacitor);
+  RegisterDeviceKind(DeviceKind::Inductor, sizeof(Inductor), ReleaseInductor);
+  RegisterDeviceKind(DeviceKind::InductorCoupling, sizeof(InductorCoupling), ReleaseInductorCoupling);
+  RegisterDeviceKind(DeviceKind::MagneticCore, sizeof(MagneticCore), ReleaseMagneticCore);
   RegisterDeviceKind(DeviceKind::SineSource, sizeof(SineSource), nullptr);
   RegisterDeviceKind(DeviceKind::PulseSource, sizeof(PulseSource), nullptr);
-  RegisterDeviceKind(DeviceKind::UserSource, sizeof(UserSource), nullptr);
-  RegisterDeviceKind(DeviceKind::SpiceSource, sizeof(SpiceSource), FreeSpiceSource);
+  RegisterDeviceKind(DeviceKind::UserSource, sizeof(UserSource), ReleaseUserSource);
+  RegisterDeviceKind(DeviceKind::SpiceSource, sizeof(SpiceSource), ReleaseSpiceSource);
 
   RegisterBranchNumbering(DeviceKind::SineSource, NumberBranch<SineSource>);
   RegisterBranchNumbering(DeviceKind::PulseSource, NumberBranch<PulseSource>);

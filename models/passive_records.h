@@ -1,7 +1,8 @@
 #pragma once
 // Instance records of resistors (DeviceKind 0), capacitors (1), inductors (2), inductor
-// couplings (5) and magnetic cores (22), with their model parameter indexes. A plain
-// header: the compiler's builders fill these records, the device models load them.
+// couplings (5) and magnetic cores (22), with their model parameter indexes and the
+// release routines of what they own. A plain header: the compiler's builders fill these
+// records, the device models load them.
 #include <cstdint>
 
 #include "models/device_expression.h"
@@ -16,6 +17,7 @@ struct PassiveValue {
   DeviceExpression freqExpression;  // AC value; used only when hasFreq is set
   std::int32_t hasFreq;
   double workingValue;          // the value in use; stepping binds here
+  double nominalValue;          // the value as built (stepping and Monte Carlo restore it)
   double effectiveValue;        // value of the current pass
   double previousEffective;     // value of the previous pass (change test)
   double temperatureFactor;     // 1 + tc1 dT + tc2 dT^2 (temperature update)
@@ -27,7 +29,7 @@ struct Resistor {
   DeviceInstance header;
   std::int32_t p, m;
   PassiveValue v;
-  std::int32_t noise;  // the resistor makes noise
+  std::int32_t noise;  // the resistor makes noise: 1 for the resistor of a Resistor part
 };
 
 struct Capacitor {
@@ -35,6 +37,7 @@ struct Capacitor {
   std::int32_t p, m;
   PassiveValue v;
   double initialVoltage;       // IC, used while g_loadFromSolution is 0
+  std::int32_t initialVoltageGiven;
   std::int32_t stateNumber;    // 1-based charge state
   std::int32_t linear;         // no model, or VC1 = VC2 = 0
   double acceptedCurrent;      // current at the last accepted point (follows deviceCurrent)
@@ -45,6 +48,7 @@ inline constexpr int kResR = 0, kResTc1 = 1, kResTc2 = 2, kResTce = 3;
 inline constexpr int kCapC = 0, kCapVc1 = 1, kCapVc2 = 2, kCapTc1 = 3, kCapTc2 = 4;
 
 struct MagneticCore;
+struct InductorCoupling;
 
 struct Inductor {
   DeviceInstance header;
@@ -60,6 +64,7 @@ struct Inductor {
   std::int32_t fieldAdded;     // pass flags of a core winding
   std::int32_t fluxDone;
   MagneticCore* core;
+  InductorCoupling* coupling;  // the transformer coupling the inductor belongs to, if any
 };
 
 struct InductorCoupling {
@@ -85,11 +90,26 @@ struct MagneticCore {
   double magnetisingSlope, savedDmdh, savedMagnetisingSlope;
   double previousM, previousHI;
   std::int32_t solved;
+  DeviceExpression couplingExpression;  // the K part's COUPLING text, copied to its couplings
 };
 
 inline constexpr double kMu0 = 1.2566370614359173e-6;
 inline constexpr int kIndL = 0, kIndIl1 = 1, kIndIl2 = 2, kIndTc1 = 3, kIndTc2 = 4;
 inline constexpr int kCoreArea = 0, kCorePath = 1, kCoreGap = 2, kCoreMs = 3, kCoreA = 4, kCoreC = 5,
                      kCoreK = 6;
+
+inline void ReleasePassiveValue(PassiveValue& v) {
+  FreeDeviceExpression(v.valueExpression);
+  FreeDeviceExpression(v.freqExpression);
+}
+inline void ReleaseResistor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Resistor*>(d)->v); }
+inline void ReleaseCapacitor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Capacitor*>(d)->v); }
+inline void ReleaseInductor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Inductor*>(d)->v); }
+inline void ReleaseInductorCoupling(DeviceInstance* d) {
+  FreeDeviceExpression(reinterpret_cast<InductorCoupling*>(d)->kExpression);
+}
+inline void ReleaseMagneticCore(DeviceInstance* d) {
+  FreeDeviceExpression(reinterpret_cast<MagneticCore*>(d)->couplingExpression);
+}
 
 }  // namespace qv

@@ -14,16 +14,7 @@ double ModelValue(const ModelInstance* model, int index, double fallback) {
   return IsNotGiven(value) ? fallback : value;
 }
 
-void FreePassiveValue(PassiveValue& v) {
-  for (DeviceExpression* e : {&v.valueExpression, &v.freqExpression}) {
-    if (e->expression) {
-      FreeExpression(*e->expression);
-      delete e->expression;
-    }
-    e->expression = nullptr;
-    e->tokenCount = 0;
-  }
-}
+void FreePassiveValue(PassiveValue& v) { ReleasePassiveValue(v); }
 
 void ResetPassiveWorkingValues() {
   for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) c->v.workingValue = c->v.value;

@@ -122,13 +122,7 @@ MessageId BuildNoiseSamples(SpiceSource* s, int* count, double** times, double**
   return 0;
 }
 
-void FreeSamples(SpiceSource* s) {
-  std::free(s->sampleTimes);
-  std::free(s->sampleValues);
-  s->sampleTimes = s->sampleValues = nullptr;
-  s->sampleCount = 0;
-  s->searchIndex = 0;
-}
+void FreeSamples(SpiceSource* s) { ReleaseSourceSamples(s); }
 
 }  // namespace
 
@@ -209,22 +203,6 @@ MessageId SampledSourceValue(SpiceSource* s, double t, double* value) {
   return 0;
 }
 
-void FreeSpiceSource(DeviceInstance* instance) {
-  auto* s = reinterpret_cast<SpiceSource*>(instance);
-  FreeSamples(s);
-  auto freeExpression = [](DeviceExpression& e) {
-    if (e.expression) {
-      FreeExpression(*e.expression);
-      delete e.expression;
-    }
-    e.expression = nullptr;
-    e.tokenCount = 0;
-  };
-  for (int i = 0; i < s->tokenCount; ++i) freeExpression(s->tokens[i].valueExpression);
-  delete[] s->tokens;
-  s->tokens = nullptr;
-  s->tokenCount = 0;
-  freeExpression(s->trigger);
-}
+void FreeSpiceSource(DeviceInstance* instance) { ReleaseSpiceSource(instance); }
 
 }  // namespace qv

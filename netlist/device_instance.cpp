@@ -1,12 +1,16 @@
 #include "netlist/device_instance.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
+#include "circuit/circuit_settings.h"
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
 #include "circuit/node_names.h"
@@ -36,10 +40,11 @@ void ResetDeviceInstanceState() {
 const bool g_registered = RegisterStateReset(&ResetDeviceInstanceState);
 
 // The kind's list must hold records of at least this size; a model module that
-// registered a larger record keeps it.
-void EnsureRecordSize(DeviceKind kind, std::size_t size) {
+// registered a larger record (or its own release routine) keeps it.
+void EnsureRecordSize(DeviceKind kind, std::size_t size, DeviceDestroyRoutine release) {
   DeviceList& list = DeviceListOf(kind);
-  if (list.nodeSize < size) RegisterDeviceKind(kind, size, list.destroy);
+  if (list.nodeSize < size || (!list.destroy && release))
+    RegisterDeviceKind(kind, std::max(list.nodeSize, size), list.destroy ? list.destroy : release);
 }
 
 ExpansionCircuit* CurrentExpansion() {
@@ -61,6 +66,8 @@ std::string NodeKey(std::string_view name, int scope) {
   }
   return MakeScopedName(name, scope);
 }
+
+constexpr int kAnalysisAc = 1;
 
 int PowerAttributeId() {
   static const int id = AttributeIdFromName("POWER");
@@ -99,52 +106,87 @@ DeviceInstance* AllocateDevice(DeviceKind kind, std::int32_t tag, MessageId& err
   return device;
 }
 
-ResistorInstance* NewResistor(int node1, int node2, double resistance, int flag, MessageId& error) {
-  EnsureRecordSize(DeviceKind::Resistor, sizeof(ResistorInstance));
-  auto* r = reinterpret_cast<ResistorInstance*>(AllocateDevice(DeviceKind::Resistor, kTagResistor, error));
+DeviceInstance* AllocateDevice(DeviceKind kind, std::int32_t tag, std::size_t recordSize,
+                               DeviceDestroyRoutine release, MessageId& error) {
+  EnsureRecordSize(kind, recordSize, release);
+  return AllocateDevice(kind, tag, error);
+}
+
+Resistor* NewResistor(int node1, int node2, double resistance, int flag, MessageId& error) {
+  auto* r = AllocateRecord<Resistor>(DeviceKind::Resistor, kTagResistor, ReleaseResistor, error);
   if (!r) return nullptr;
-  r->node1 = node1;
-  r->node2 = node2;
-  r->resistance = r->nominalResistance = r->baseResistance = resistance;
-  r->flags = flag;
+  r->p = node1;
+  r->m = node2;
+  r->v.value = r->v.workingValue = r->v.nominalValue = resistance;
+  r->v.temperatureFactor = 1.0;
+  r->noise = flag;
   return r;
 }
 
-CapacitorInstance* NewCapacitor(int node1, int node2, double capacitance, MessageId& error) {
-  EnsureRecordSize(DeviceKind::Capacitor, sizeof(CapacitorInstance));
+Capacitor* NewCapacitor(int node1, int node2, double capacitance, MessageId& error) {
   const int sequence = DeviceCount(DeviceKind::Capacitor);
-  auto* c = reinterpret_cast<CapacitorInstance*>(AllocateDevice(DeviceKind::Capacitor, kTagCapacitor, error));
+  auto* c = AllocateRecord<Capacitor>(DeviceKind::Capacitor, kTagCapacitor, ReleaseCapacitor, error);
   if (!c) return nullptr;
-  c->node1 = node1;
-  c->node2 = node2;
-  c->capacitance = c->nominalCapacitance = c->baseCapacitance = capacitance;
-  c->sequence = sequence;
+  c->p = node1;
+  c->m = node2;
+  c->v.value = c->v.workingValue = c->v.nominalValue = capacitance;
+  c->v.temperatureFactor = 1.0;
+  c->stateNumber = sequence + 1;
   return c;
 }
 
-InductorInstance* NewInductor(double inductance, int node1, int node2, MessageId& error) {
-  EnsureRecordSize(DeviceKind::Inductor, sizeof(InductorInstance));
+Inductor* NewInductor(double inductance, int node1, int node2, MessageId& error) {
   const int sequence = DeviceCount(DeviceKind::Inductor);
-  auto* l = reinterpret_cast<InductorInstance*>(AllocateDevice(DeviceKind::Inductor, kTagInductor, error));
+  auto* l = AllocateRecord<Inductor>(DeviceKind::Inductor, kTagInductor, ReleaseInductor, error);
   if (!l) return nullptr;
-  l->node1 = node1;
-  l->node2 = node2;
-  l->inductance = l->nominalInductance = l->baseInductance = inductance;
-  l->sequence = sequence;
+  l->p = node1;
+  l->m = node2;
+  l->v.value = l->v.workingValue = l->v.nominalValue = inductance;
+  l->v.temperatureFactor = 1.0;
+  l->ordinal = sequence + 1;
   return l;
 }
 
-SpiceSourceInstance* NewVoltageSource(int positiveNode, int negativeNode, int typeCode,
-                                      double dcValue, MessageId& error) {
-  EnsureRecordSize(DeviceKind::SpiceSource, sizeof(SpiceSourceInstance));
-  auto* v = reinterpret_cast<SpiceSourceInstance*>(
-      AllocateDevice(DeviceKind::SpiceSource, kTagSpiceSource, error));
+SpiceSource* NewVoltageSource(int positiveNode, int negativeNode, int typeCode, double dcValue,
+                              MessageId& error) {
+  auto* v = AllocateRecord<SpiceSource>(DeviceKind::SpiceSource, kTagSpiceSource, ReleaseSpiceSource, error);
   if (!v) return nullptr;
-  v->positiveNode = positiveNode;
-  v->negativeNode = negativeNode;
+  v->plus = positiveNode;
+  v->minus = negativeNode;
   v->typeCode = typeCode;
-  v->dcValue = v->nominalDcValue = dcValue;
+  v->form = kFormDc;
+  v->lastParameter = -1;
+  v->value = v->parameters[kParamDc] = v->nominalParameters[kParamDc] = dcValue;
+  v->timeScale = v->valueScale = 1.0;
   return v;
+}
+
+MessageId AppendExpressionText(std::string_view text, DeviceExpression& holder) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (!copy) {
+    AbortOutOfMemory();
+    return kMsgAlreadyReported;
+  }
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  std::free(holder.text);
+  holder.text = copy;
+  return kMsgOk;
+}
+
+MessageId AppendAcFrequencyExpression(const CircuitElement& part, DeviceExpression& holder) {
+  if (CircuitGlobals().g_analysisKind != kAnalysisAc) return kMsgOk;
+  static const int freq = AttributeIdFromName("FREQ");
+  if (GetAttributeValue(&part, AttributeKeyRef(freq)).empty()) return kMsgOk;
+  MessageId error = kMsgOk;
+  std::string text;
+  if (ExpansionCircuit* expansion = CurrentExpansion())
+    text = ExpandPartAttributeValue(*expansion, &part, freq, error);
+  else
+    text = GetAttributeValue(&part, AttributeKeyRef(freq));
+  if (error != kMsgOk) return error;
+  if (text.empty()) return kMsgOk;
+  return AppendExpressionText(text, holder);
 }
 
 int NewInternalNode() {

@@ -3,10 +3,14 @@
 // allocators of the kinds that builders also make as internal devices, internal node
 // numbering and naming, linking a device to its part, attribute values and the one
 // out-of-memory path.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "core/message_id.h"
+#include "models/device_expression.h"
+#include "models/passive_records.h"
+#include "models/source_records.h"
 #include "solver/device_list.h"
 
 namespace qv {
@@ -21,38 +25,15 @@ inline constexpr std::int32_t kTagResistor = 17;
 inline constexpr std::int32_t kTagCapacitor = 4;
 inline constexpr std::int32_t kTagInductor = 5;
 inline constexpr std::int32_t kTagSpiceSource = 8;
+inline constexpr std::int32_t kTagInductorCoupling = 44;
+inline constexpr std::int32_t kTagMagneticCore = 40;
+inline constexpr std::int32_t kTagUserSource = 21;
+inline constexpr std::int32_t kTagPolySource = 7;
+inline constexpr std::int32_t kTagOther = 0;
 
 // Electrical type code of a SPICE voltage source (every current-sense source uses it).
 inline constexpr int kSpiceVoltageSourceType = 30;
 inline constexpr int kDiodeType = 5;
-
-// Records of the internal devices the allocators fill (the kinds' models extend nothing
-// in front of these fields).
-struct ResistorInstance {
-  DeviceInstance header;
-  std::int32_t node1, node2;
-  double resistance, nominalResistance, baseResistance;
-  std::int32_t flags;  // 1 for the resistor of a Resistor part, 0 internal
-};
-struct CapacitorInstance {
-  DeviceInstance header;
-  std::int32_t node1, node2;
-  double capacitance, nominalCapacitance, baseCapacitance;
-  std::int32_t sequence;  // the list's count at allocation
-};
-struct InductorInstance {
-  DeviceInstance header;
-  std::int32_t node1, node2;
-  double inductance, nominalInductance, baseInductance;
-  DeviceInstance* magneticCore;
-  std::int32_t sequence;
-};
-struct SpiceSourceInstance {
-  DeviceInstance header;
-  std::int32_t positiveNode, negativeNode;
-  std::int32_t typeCode;  // electrical type of the source
-  double dcValue, nominalDcValue;
-};
 
 // Hooks of the name services other parts of the compiler provide.
 struct DeviceBuildHooks {
@@ -69,12 +50,29 @@ DeviceBuildHooks& DeviceHooks();
 // g_pinNodes = pins 0..3 of the current part (0 past its pin count).
 void LoadPinNodes();
 
+// A zeroed instance of the kind on its list, or null after the out-of-memory path
+// (error 15055). The kind's list is made to hold records of recordSize, and a kind whose
+// device model is not installed releases its instances with release.
 DeviceInstance* AllocateDevice(DeviceKind kind, std::int32_t tag, MessageId& error);
-ResistorInstance* NewResistor(int node1, int node2, double resistance, int flag, MessageId& error);
-CapacitorInstance* NewCapacitor(int node1, int node2, double capacitance, MessageId& error);
-InductorInstance* NewInductor(double inductance, int node1, int node2, MessageId& error);
-SpiceSourceInstance* NewVoltageSource(int positiveNode, int negativeNode, int typeCode,
-                                      double dcValue, MessageId& error);
+DeviceInstance* AllocateDevice(DeviceKind kind, std::int32_t tag, std::size_t recordSize,
+                               DeviceDestroyRoutine release, MessageId& error);
+template <class Record>
+Record* AllocateRecord(DeviceKind kind, std::int32_t tag, DeviceDestroyRoutine release, MessageId& error) {
+  return reinterpret_cast<Record*>(AllocateDevice(kind, tag, sizeof(Record), release, error));
+}
+
+Resistor* NewResistor(int node1, int node2, double resistance, int flag, MessageId& error);
+Capacitor* NewCapacitor(int node1, int node2, double capacitance, MessageId& error);
+Inductor* NewInductor(double inductance, int node1, int node2, MessageId& error);
+SpiceSource* NewVoltageSource(int positiveNode, int negativeNode, int typeCode, double dcValue,
+                              MessageId& error);
+
+// Leaves a copy of the expression text in the holder for the device-expression step
+// (a text already there is replaced). 15055 after the out-of-memory path.
+MessageId AppendExpressionText(std::string_view text, DeviceExpression& holder);
+// In an AC analysis, the part's FREQ attribute (expanded) into the holder when it is not
+// empty; nothing otherwise. 0 or the expansion's failure.
+MessageId AppendAcFrequencyExpression(const CircuitElement& part, DeviceExpression& holder);
 
 // The next node number after the circuit's highest one.
 int NewInternalNode();

@@ -62,11 +62,11 @@ void AddVoltageBranchCollector(VoltageBranchCollector collector) {
 std::vector<VoltageBranch> CollectVoltageBranches() {
   std::vector<VoltageBranch> branches;
   if (!Compile().g_skipInductorLoopCheck)
-    for (auto* l : Devices<InductorInstance>(DeviceKind::Inductor))
-      branches.push_back({l->node1, l->node2, l->header.part});
-  for (auto* v : Devices<SpiceSourceInstance>(DeviceKind::SpiceSource))
+    for (auto* l : Devices<Inductor>(DeviceKind::Inductor))
+      branches.push_back({l->p, l->m, l->header.part});
+  for (auto* v : Devices<SpiceSource>(DeviceKind::SpiceSource))
     if (v->typeCode == kSpiceVoltageSourceType)
-      branches.push_back({v->positiveNode, v->negativeNode, v->header.part});
+      branches.push_back({v->plus, v->minus, v->header.part});
   for (VoltageBranchCollector collector : Collectors()) collector(branches);
   return branches;
 }

@@ -102,9 +102,9 @@ SpiceSource* MakePwl(std::initializer_list<PwlToken> tokens) {
   std::copy(tokens.begin(), tokens.end(), s->tokens);
   return s;
 }
-PwlToken P(double t, double v) { return {kPwlPoint, 0, t, v, {nullptr, 0}}; }
-PwlToken Repeat(int count) { return {kPwlRepeat, count, 0.0, 0.0, {nullptr, 0}}; }
-PwlToken EndRepeat() { return {kPwlEndRepeat, 0, 0.0, 0.0, {nullptr, 0}}; }
+PwlToken P(double t, double v) { return {kPwlPoint, 0, t, v, {}}; }
+PwlToken Repeat(int count) { return {kPwlRepeat, count, 0.0, 0.0, {}}; }
+PwlToken EndRepeat() { return {kPwlEndRepeat, 0, 0.0, 0.0, {}}; }
 
 TEST_F(SourceTest, PwlRepeatMeasuresEachPassFromTheLastPoint) {
   Solver().g_stopTime = 1.0;

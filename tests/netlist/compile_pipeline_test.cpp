@@ -107,12 +107,12 @@ class CompilePipelineTest : public ::testing::Test {
   using DeviceRow = std::tuple<int, int, int, double, const void*>;
   std::vector<DeviceRow> DeviceRows() {
     std::vector<DeviceRow> rows;
-    for (auto* r : Devices<ResistorInstance>(DeviceKind::Resistor))
-      rows.emplace_back(0, r->node1, r->node2, r->resistance, r->header.part);
-    for (auto* l : Devices<InductorInstance>(DeviceKind::Inductor))
-      rows.emplace_back(2, l->node1, l->node2, l->inductance, l->header.part);
-    for (auto* v : Devices<SpiceSourceInstance>(DeviceKind::SpiceSource))
-      rows.emplace_back(27, v->positiveNode, v->negativeNode, v->dcValue, v->header.part);
+    for (auto* r : Devices<Resistor>(DeviceKind::Resistor))
+      rows.emplace_back(0, r->p, r->m, r->v.value, r->header.part);
+    for (auto* l : Devices<Inductor>(DeviceKind::Inductor))
+      rows.emplace_back(2, l->p, l->m, l->v.value, l->header.part);
+    for (auto* v : Devices<SpiceSource>(DeviceKind::SpiceSource))
+      rows.emplace_back(27, v->plus, v->minus, v->parameters[kParamDc], v->header.part);
     return rows;
   }
   MessageId LastMessage() const { return ui.messages.empty() ? 0 : ui.messages.back().messageId; }

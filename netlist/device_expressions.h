@@ -1,0 +1,44 @@
+#pragma once
+// The device-expression step of a compile: the expression texts the builders left in
+// their devices' holders are compiled in place, after every device exists (an expression
+// may read any node or device). A holder whose expression is a single constant becomes a
+// plain value; the others are evaluated by the loads, and their kinds are noted as
+// changing during a run.
+#include <array>
+
+#include "core/message_id.h"
+#include "models/device_expression.h"
+#include "solver/device_list.h"
+
+namespace qv {
+
+struct CircuitElement;
+struct CompileDocument;
+
+// Per device kind: some device of the kind has an expression that changes during a run.
+struct DeviceExpressionState {
+  std::array<int, kDeviceKindCount> changesDuringRun{};
+};
+DeviceExpressionState& DeviceExpressionFlags();
+
+// What compiling one holder gave.
+struct CompiledHolder {
+  bool compiled = false;     // the holder had a text and compiled
+  bool constant = false;     // the expression is one number
+  double value = 0.0;        // that number
+};
+
+// Compiles the holder's text with the part's scope for the current analysis kind. A
+// failure is reported with the part and gives 15055; a holder without text gives 0 and
+// stays empty.
+MessageId CompilePartExpression(const CircuitElement* part, DeviceExpression& holder, CompiledHolder& out);
+
+// A step for the expressions of device kinds whose builders live elsewhere; run after
+// the built-in kinds, in the order added.
+using DeviceExpressionStep = MessageId (*)(CompileDocument& document);
+void AddDeviceExpressionStep(DeviceExpressionStep step);
+
+// The pipeline step: the first error is returned.
+MessageId CompileDeviceExpressions(CompileDocument& document);
+
+}  // namespace qv
