@@ -215,6 +215,7 @@ MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int 
   c.g_loadOperatingPoint = false;
   c.g_skipInductorLoopCheck = false;
   c.g_currentCircuitDoc = &document;
+  c.g_prepareMode = mode;
   ClearErrorSource();
   if (mode == 0 && g_hooks.clearDeviceFlags) g_hooks.clearDeviceFlags();
   document.compiled = false;

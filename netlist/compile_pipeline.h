@@ -13,6 +13,7 @@ namespace qv {
 
 class CCTDoc;
 class CircuitModel;
+struct AnalysisStatementTarget;
 struct ExpansionCircuit;
 struct ModelDocument;
 
@@ -49,6 +50,10 @@ struct CompileDocument {
   std::optional<std::size_t> gridTextMark;
   std::optional<int> nodeCountMark;          // highest node before generated nodes
   std::optional<std::size_t> nodeNameMark;   // node-name entries before generated names
+  // What analysis statements fill: the analysis document's limits and stepping entries
+  // and the document's sensitivity and transfer-function texts (statement_analysis.h).
+  // The run entry sets it; null: analysis statements are read and change nothing.
+  AnalysisStatementTarget* analysis = nullptr;
 
   bool IsSchematic() const;
   bool ServesDialog() const { return analysisHelperBusy && *analysisHelperBusy != 0; }

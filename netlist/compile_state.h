@@ -34,6 +34,7 @@ struct CompileState {
   bool g_groundFound = false;        // a ground part or a node 0 was met
   bool g_lookupCompile = false;      // a translation, lookup or evaluation compile runs
   bool g_quietPrepare = false;       // definition errors give their codes without messages
+  int g_prepareMode = 0;             // PrepareCircuit's mode: 0 runs and look-ups, 2 formulas
   bool g_translationMode = false;    // a netlist writer compiles for translation
   double g_gminResistance = 0.0;     // 1 / GMIN, set before flattening
   double g_maxTimeStep = 0.0;        // the MAXTIMESTEP option

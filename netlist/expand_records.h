@@ -93,6 +93,9 @@ struct TextStatementRecord {
   int page = 0;
   int scope = 1;
   int owningPart = -1;
+  int flags = 0;                     // bit 0: switched off, skipped by every pass
+  std::string sourceFile;            // the file of the statement's scope, or empty
+  const void* placedText = nullptr;  // a statement grid text placed on a schematic page
 };
 
 struct ExpansionCircuit;
