@@ -50,6 +50,7 @@ struct InductorInstance {
 struct SpiceSourceInstance {
   DeviceInstance header;
   std::int32_t positiveNode, negativeNode;
+  std::int32_t branch;    // placed as in the source record, so typeCode reads the same
   std::int32_t typeCode;  // electrical type of the source
   double dcValue, nominalDcValue;
 };
