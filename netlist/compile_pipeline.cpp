@@ -9,6 +9,7 @@
 #include "core/ui_services.h"
 #include "netlist/compile_reset.h"
 #include "netlist/compile_state.h"
+#include "netlist/dc_path.h"
 #include "netlist/expand_records.h"
 #include "netlist/expand_scopes.h"
 #include "netlist/netlist_include_stack.h"
@@ -171,6 +172,10 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
       Solver().g_nodeCount = circuit.nodeCount;
       equations = EquationCount();
       if (result == kMsgOk) result = Run(g_hooks.resolvePolySourceControls, document);
+      if (result == kMsgOk) {
+        GroupLossyLinesByModel();
+        result = ResolveCurrentSwitchSources(document);
+      }
       if (result == kMsgOk) result = AllocateRunVectors(document, equations);
     }
   }
@@ -187,7 +192,7 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
     Prompt(kPromptVoltageLoops);
     if (result == kMsgOk) result = CheckVoltageLoops(document, circuit.nodeCount);
     Prompt(0);
-    if (result == kMsgOk && g_hooks.checkDcPath) result = Run(g_hooks.checkDcPathToGround, document);
+    if (result == kMsgOk && g_hooks.checkDcPath) result = CheckDcPathToGround(document, circuit.nodeCount);
   }
   if (g_hooks.freePolySourceControls) g_hooks.freePolySourceControls(document);
 

@@ -85,7 +85,6 @@ struct CompilePipelineHooks {
   CompileStep storePassiveNominalValues = nullptr;
   CompileStep checkCoreTurns = nullptr;
   CompileStep processInitialConditions = nullptr;
-  CompileStep checkDcPathToGround = nullptr;     // only when the preference is on
   CompileStep freePolySourceControls = nullptr;
   CompileStep prepareFunctionSourceDerivatives = nullptr;
   CompileStep writeCircuitReport = nullptr;

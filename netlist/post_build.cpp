@@ -1,3 +1,5 @@
+// Node connection rules and the two warnings of a finished compile (part and node with
+// the same name, no AC signal).
 #include "netlist/post_build.h"
 
 #include <string>
@@ -7,21 +9,22 @@
 #include "circuit/node_names.h"
 #include "circuit/pin_geometry.h"
 #include "core/report_message.h"
+#include "core/state_registry.h"
+#include "models/source_records.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/compile_reset.h"
-#include "netlist/compile_state.h"
-#include "netlist/device_instance.h"
 #include "netlist/expand_records.h"
 #include "netlist/expand_scopes.h"
-#include "solver/device_list.h"
+#include "netlist/expand_state.h"
 
 namespace qv {
 namespace {
 
-std::vector<VoltageBranchCollector>& Collectors() {
-  static std::vector<VoltageBranchCollector> collectors;
-  return collectors;
-}
+PostBuildSettings g_settings;
+PostBuildKindHooks g_kindHooks;
+
+void ResetPostBuildSettings() { g_settings = PostBuildSettings{}; }
+const bool g_registered = RegisterStateReset(&ResetPostBuildSettings);
 
 // Electrical types the connection check treats specially.
 constexpr int kTypeBattery = 1;
@@ -30,13 +33,15 @@ constexpr int kTypeUserSource = 16;
 constexpr int kTypeSineSource = 17;
 constexpr int kTypeFunctionVoltageSource = 37;
 constexpr int kTypeAnalogState = 129;
-constexpr int kTypeTimer = 146;
 constexpr int kTypeDcMotor = 145;
+constexpr int kTypeTimer = 146;
 
+// Parts whose node may legitimately have a single connection: sources and batteries
+// drive a node on their own.
 bool MayHaveOneConnection(int type) {
   switch (type) {
     case kTypeBattery: case kTypeAnalogState: case kTypePulseSource: case kTypeUserSource:
-    case kTypeSineSource: case kSpiceVoltageSourceType: case kTypeFunctionVoltageSource:
+    case kTypeSineSource: case kSourceTypeVoltage: case kTypeFunctionVoltageSource:
       return true;
     default:
       return false;
@@ -45,68 +50,48 @@ bool MayHaveOneConnection(int type) {
 
 MessageId ReportNodeProblem(CompileDocument& document, MessageId id, int node,
                             const CircuitElement* part) {
-  const int scope = document.expansion && part ? document.expansion->ScopeOfPart(part) : 1;
-  std::string name = GetNodeName(node, scope, part ? part->page : 0, true);
-  if (name.empty()) name = std::to_string(node);
+  const std::string name = NodeNameForMessage(document, node, part);
   ReportMessage("NE", part, id, name.c_str());
   SetErrorSourcePart(document, part);
   return kMsgAlreadyReported;
 }
 
+bool RunInProgress() {
+  const auto inProgress = Expansion().hooks.runInProgress;
+  return inProgress && inProgress();
+}
+
+// True when no source of the circuit gives an AC signal.
+bool AllAcSourcesZero() {
+  if (DeviceCount(DeviceKind::SineSource) || DeviceCount(DeviceKind::PulseSource) ||
+      DeviceCount(DeviceKind::UserSource))
+    return false;
+  if (DeviceCount(DeviceKind::FunctionSource)) {
+    // Without the function sources' fields nothing can be said: no warning.
+    const auto hasAc = g_kindHooks.hasAcExpression;
+    if (!hasAc) return false;
+    for (const DeviceInstance* f : Devices(DeviceKind::FunctionSource))
+      if (hasAc(*f)) return false;
+  }
+  for (const SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
+    if (s->parameters[kParamAcMagnitude] != 0.0) return false;
+  return true;
+}
+
 }  // namespace
 
-void AddVoltageBranchCollector(VoltageBranchCollector collector) {
-  if (collector) Collectors().push_back(collector);
+PostBuildSettings& PostBuildOptions() {
+  (void)g_registered;
+  return g_settings;
 }
 
-std::vector<VoltageBranch> CollectVoltageBranches() {
-  std::vector<VoltageBranch> branches;
-  if (!Compile().g_skipInductorLoopCheck)
-    for (auto* l : Devices<Inductor>(DeviceKind::Inductor))
-      branches.push_back({l->p, l->m, l->header.part});
-  for (auto* v : Devices<SpiceSource>(DeviceKind::SpiceSource))
-    if (v->typeCode == kSpiceVoltageSourceType)
-      branches.push_back({v->plus, v->minus, v->header.part});
-  for (VoltageBranchCollector collector : Collectors()) collector(branches);
-  return branches;
-}
+PostBuildKindHooks& PostBuildKinds() { return g_kindHooks; }
 
-MessageId CheckVoltageLoops(CompileDocument& document, int nodeCount) {
-  if (nodeCount < 0) nodeCount = 0;
-  const std::vector<VoltageBranch> branches = CollectVoltageBranches();
-  const auto inRange = [nodeCount](int n) { return n >= 0 && n <= nodeCount; };
-  std::vector<int> marks(static_cast<std::size_t>(nodeCount) + 1, 0);
-  std::vector<int> labels(marks.size(), 0);
-  for (const VoltageBranch& b : branches) {
-    if (inRange(b.a)) marks[b.a] = 1;
-    if (inRange(b.b)) marks[b.b] = 1;
-  }
-  for (int start = 0; start <= nodeCount; ++start) {
-    if (!marks[start]) continue;
-    std::fill(labels.begin(), labels.end(), 0);
-    labels[start] = -1;
-    for (bool changed = true; changed;) {
-      changed = false;
-      int number = 0;
-      for (const VoltageBranch& b : branches) {
-        ++number;
-        if (!inRange(b.a) || !inRange(b.b)) continue;
-        if (labels[b.a] == number || labels[b.b] == number) continue;
-        const bool reachedA = labels[b.a] != 0;
-        const bool reachedB = labels[b.b] != 0;
-        if (!reachedA && !reachedB) continue;  // waits for a later pass
-        if (reachedA && reachedB) {
-          // Both ends already reach the start through other branches: a loop.
-          if (document.circuit) ReportMessage("NE", b.part, kMsgVoltageLoop);
-          SetErrorSourcePart(document, b.part);
-          return kMsgAlreadyReported;
-        }
-        labels[reachedA ? b.b : b.a] = number;
-        changed = true;
-      }
-    }
-  }
-  return kMsgOk;
+std::string NodeNameForMessage(CompileDocument& document, int node, const CircuitElement* part) {
+  const int scope = document.expansion && part ? document.expansion->ScopeOfPart(part) : 1;
+  std::string name = GetNodeName(node, scope, part ? part->page : 0, true);
+  if (name.empty()) name = std::to_string(node);
+  return name;
 }
 
 MessageId CheckNodeConnections(CompileDocument& document, bool strict) {
@@ -143,10 +128,8 @@ MessageId CheckNodeConnections(CompileDocument& document, bool strict) {
   return kMsgOk;
 }
 
-MessageId LinkCurrentSwitchInductors(CompileDocument&) { return kMsgOk; }
-
 MessageId WarnPartNodeSameName(CompileDocument& document) {
-  if (!document.circuit || !PipelineHooks().warnPartNodeSameName) return kMsgOk;
+  if (!document.circuit || !PipelineHooks().warnPartNodeSameName || RunInProgress()) return kMsgOk;
   for (const CircuitElement& part : document.circuit->elements) {
     if (part.kind != kElementPart || part.compilerText.empty()) continue;
     const int scope = document.expansion ? document.expansion->ScopeOfPart(&part) : 1;
@@ -158,6 +141,12 @@ MessageId WarnPartNodeSameName(CompileDocument& document) {
   return kMsgOk;
 }
 
-MessageId WarnZeroAcSources(CompileDocument&) { return kMsgOk; }
+MessageId WarnZeroAcSources(CompileDocument&) {
+  const PostBuildSettings& s = g_settings;
+  if (s.demoPlaying || PipelineHooks().batchRunActive || !s.warnZeroAcSources) return kMsgOk;
+  if (RunInProgress() && !s.warnAgainDuringRun) return kMsgOk;
+  if (!AllAcSourcesZero()) return kMsgOk;
+  return ReportMessage("EC", kMsgZeroAcSources, &g_settings.warnZeroAcSources);
+}
 
 }  // namespace qv
