@@ -8,9 +8,11 @@
 #include "models/linear_devices.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
+#include "netlist/component_loop.h"
 #include "netlist/definition_statements.h"
 #include "netlist/element_statements.h"
 #include "netlist/netlist_source.h"
+#include "netlist/statement_analysis.h"
 #include "solver/device_list.h"
 #include "solver/solver_hooks.h"
 
@@ -38,6 +40,8 @@ void InstallEngine() {
   // Compiler: statements of SPICE text, the document steps of the pipeline.
   InstallElementHandlers();
   InstallDefinitionStatementHandlers();
+  InstallAnalysisStatementHandlers();
+  InstallComponentBuilders();
   InstallDocumentCompileSteps();
   PipelineHooks().clearDeviceFlags = ClearAllDeviceFlags;
   NetlistDocumentHooks documents;

@@ -10,7 +10,13 @@
 #include "circuit/cir_doc.h"
 #include "core/state_registry.h"
 #include "netlist/circuit_compile.h"
+#include "models/temperature_update.h"
 #include "netlist/compile_pipeline.h"
+#include "solver/device_list.h"
+#include "solver/newton.h"
+#include "solver/stamping.h"
+#include "solver/transient_run.h"
+#include "tests/support/recording_sink.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
@@ -23,6 +29,8 @@ class NetlistCompileTest : public ::testing::Test {
     InstallEngine();
   }
   void TearDown() override {
+    FreeSecondaryMatrices();
+    FreeSimulationData();
     ReleaseCompileData(doc);
     ResetAllState();
   }
@@ -56,6 +64,24 @@ TEST_F(NetlistCompileTest, TextWithoutGroundIsRefused) {
   EXPECT_EQ(Compile("no ground\r\nV1 A B DC 1\r\nR1 A B 1K\r\n"), kMsgAlreadyReported);
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_EQ(ui.messages.back().messageId, kMsgMissingSpiceGround);
+}
+
+TEST_F(NetlistCompileTest, DividerBuildsItsDevicesAndSolves) {
+  ASSERT_EQ(Compile("divider\r\nV1 IN 0 DC 10\r\nR1 IN OUT 1K\r\nR2 OUT 0 3K\r\n.END\r\n"), kMsgOk)
+      << (ui.messages.empty() ? "" : ui.messages[0].text);
+  EXPECT_EQ(DeviceCount(DeviceKind::Resistor), 2);
+  EXPECT_EQ(DeviceCount(DeviceKind::SpiceSource), 1);
+  double temperature = 27.0;
+  ASSERT_EQ(UpdateModelTemperatures(temperature), kMsgOk);
+  ASSERT_EQ(UpdateDeviceTemperatures(temperature), kMsgOk);
+  TransientLimits limits;
+  limits.stopTime = 1e-3;
+  limits.flagWord = 0xC0;  // operating point only
+  test::RecordingSink sink;
+  ASSERT_EQ(RunTransient(limits, sink), kMsgOk) << (ui.messages.empty() ? "" : ui.messages[0].text);
+  ASSERT_FALSE(sink.points.empty());
+  EXPECT_NEAR(sink.points[0].solution[1], 10.0, 1e-12);
+  EXPECT_NEAR(sink.points[0].solution[2], 7.5, 1e-12);
 }
 
 }  // namespace
