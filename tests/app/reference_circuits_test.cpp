@@ -1,0 +1,137 @@
+// Circuits of tests/data/app/reference compiled from their SPICE text and run through the
+// analysis drivers, compared with the numbers an independent simulator (ngspice) computed
+// for the same netlists (make_reference.sh in that folder made them).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/engine_startup.h"
+#include "app/spice_text_file.h"
+#include "circuit/cir_doc.h"
+#include "core/state_registry.h"
+#include "models/temperature_update.h"
+#include "netlist/circuit_compile.h"
+#include "solver/ac_run.h"
+#include "solver/newton.h"
+#include "solver/stamping.h"
+#include "solver/transient_run.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+// A reference file: a heading line, then rows of numbers.
+std::vector<std::vector<double>> ReadReference(const std::string& name) {
+  std::ifstream in(test::TestDataDir() / "app" / "reference" / (name + ".ref"));
+  std::vector<std::vector<double>> rows;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<double> row;
+    for (double v; fields >> v;) row.push_back(v);
+    if (!row.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+class ReferenceCircuitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+  }
+  void TearDown() override {
+    FreeSecondaryMatrices();
+    FreeSimulationData();
+    ReleaseCompileData(doc);
+    ResetAllState();
+  }
+  // Loads and compiles the circuit; its node numbers come from the order of first use.
+  void Compile(const std::string& name) {
+    const auto path = test::TestDataDir() / "app" / "reference" / (name + ".cir");
+    ASSERT_EQ(LoadSpiceTextFile(doc, path.string()), kMsgOk);
+    ASSERT_EQ(CompileCircuitDocument(doc, true), kMsgOk) << Messages();
+    double temperature = 27.0;
+    ASSERT_EQ(UpdateModelTemperatures(temperature), kMsgOk);
+    ASSERT_EQ(UpdateDeviceTemperatures(temperature), kMsgOk);
+  }
+  std::string Messages() const {
+    std::string all;
+    for (const MessageRecord& m : ui.messages) all += m.text + "\n";
+    return all;
+  }
+  // The node's voltage at time t, linear between the accepted points around it.
+  double VoltageAt(int node, double t) const {
+    const auto& p = sink.points;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+      if (p[i].point.time < t) continue;
+      const double t0 = p[i - 1].point.time, t1 = p[i].point.time;
+      const double v0 = p[i - 1].solution[node], v1 = p[i].solution[node];
+      return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+    }
+    return p.empty() ? 0.0 : p.back().solution[node];
+  }
+  // Runs the transient and compares node `node` with the reference at its times, within
+  // `relative` of the waveform's largest magnitude.
+  void CompareTransient(const std::string& name, int node, double stop, double maxStep, double relative) {
+    Compile(name);
+    TransientLimits limits;
+    limits.stopTime = stop;
+    limits.maxTimeStep = maxStep;
+    ASSERT_EQ(RunTransient(limits, sink), kMsgOk) << Messages();
+    const auto reference = ReadReference(name);
+    ASSERT_GT(reference.size(), 10u);
+    double scale = 0.0;
+    for (const auto& row : reference) scale = std::max(scale, std::abs(row[1]));
+    for (const auto& row : reference)
+      EXPECT_NEAR(VoltageAt(node, row[0]), row[1], relative * scale) << name << " at t=" << row[0];
+  }
+  test::RecordingUi ui;
+  test::RecordingSink sink;
+  CTxtDoc doc;
+};
+
+TEST_F(ReferenceCircuitTest, RcStepAgreesWithTheReference) { CompareTransient("rc_step", 2, 5e-3, 10e-6, 1e-3); }
+TEST_F(ReferenceCircuitTest, RlStepAgreesWithTheReference) { CompareTransient("rl_step", 2, 100e-6, 0.5e-6, 1e-3); }
+TEST_F(ReferenceCircuitTest, RlcRingAgreesWithTheReference) { CompareTransient("rlc_ring", 3, 1e-3, 1e-6, 1e-3); }
+
+TEST_F(ReferenceCircuitTest, BridgeOperatingPointAgreesWithTheReference) {
+  Compile("bridge_op");
+  TransientLimits limits;
+  limits.stopTime = 1e-3;
+  limits.flagWord = 0xC0;
+  ASSERT_EQ(RunTransient(limits, sink), kMsgOk) << Messages();
+  const auto reference = ReadReference("bridge_op");
+  ASSERT_EQ(reference.size(), 1u);
+  for (int node = 1; node <= 4; ++node)
+    EXPECT_NEAR(sink.points[0].solution[node], reference[0][node], 1e-6 * std::abs(reference[0][node])) << node;
+}
+
+TEST_F(ReferenceCircuitTest, RcLowPassAcAgreesWithTheReference) {
+  Compile("rc_lowpass_ac");
+  AcLimits limits;
+  limits.stepMethod = kAcLog;
+  limits.frequencyRange = "1MEG,10";
+  limits.pointCount = "51";
+  AcSweepRecord sweep;
+  ASSERT_EQ(RunAc(limits, sweep, sink), kMsgOk) << Messages();
+  const auto reference = ReadReference("rc_lowpass_ac");
+  ASSERT_EQ(sink.points.size(), reference.size());
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    const auto& p = sink.points[i];
+    EXPECT_NEAR(p.point.frequency, reference[i][0], 1e-9 * reference[i][0]);
+    std::complex<double> ours(p.solution[4], p.solution[5]), theirs(reference[i][1], reference[i][2]);
+    EXPECT_NEAR(std::abs(ours - theirs), 0.0, 1e-6 * std::abs(theirs)) << reference[i][0];
+  }
+}
+
+}  // namespace
+}  // namespace qv
