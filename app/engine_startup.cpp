@@ -9,6 +9,7 @@
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/component_loop.h"
+#include "netlist/dc_sweep_targets.h"
 #include "netlist/definition_statements.h"
 #include "netlist/element_statements.h"
 #include "netlist/netlist_source.h"
@@ -43,6 +44,7 @@ void InstallEngine() {
   InstallAnalysisStatementHandlers();
   InstallComponentBuilders();
   InstallDocumentCompileSteps();
+  InstallDcSweepTargets();
   PipelineHooks().clearDeviceFlags = ClearAllDeviceFlags;
   NetlistDocumentHooks documents;
   documents.windowKind = CircuitWindowKind;

@@ -17,6 +17,7 @@
 #include "models/temperature_update.h"
 #include "netlist/circuit_compile.h"
 #include "solver/ac_run.h"
+#include "solver/dc_sweep.h"
 #include "solver/newton.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
@@ -131,6 +132,33 @@ TEST_F(ReferenceCircuitTest, RcLowPassAcAgreesWithTheReference) {
     std::complex<double> ours(p.solution[4], p.solution[5]), theirs(reference[i][1], reference[i][2]);
     EXPECT_NEAR(std::abs(ours - theirs), 0.0, 1e-6 * std::abs(theirs)) << reference[i][0];
   }
+}
+
+TEST_F(ReferenceCircuitTest, DividerDcSweepAgreesWithTheReference) {
+  Compile("divider_dc");
+  DcSweepRecord record;
+  record.variables[0].method = kDcLinear;
+  record.variables[0].name = "V1";
+  record.variables[0].range = "10,0,0.5";
+  record.variables[1].method = kDcNone;
+  ASSERT_EQ(RunDcSweep(record, sink), kMsgOk) << Messages();
+  const auto reference = ReadReference("divider_dc");
+  ASSERT_EQ(sink.points.size(), reference.size());
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    EXPECT_NEAR(sink.points[i].point.sweep1, reference[i][0], 1e-12);
+    EXPECT_NEAR(sink.points[i].solution[2], reference[i][1], 1e-9);
+  }
+}
+
+TEST_F(ReferenceCircuitTest, SweepOfAnUnknownSourceIsASetUpError) {
+  Compile("divider_dc");
+  DcSweepRecord record;
+  record.variables[0].name = "VNONE";
+  record.variables[0].range = "10,0,0.5";
+  record.variables[1].method = kDcNone;
+  EXPECT_EQ(RunDcSweep(record, sink), kMsgAlreadyReported);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, kMsgSourceNotFound);
 }
 
 }  // namespace
