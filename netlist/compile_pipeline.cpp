@@ -1,5 +1,7 @@
 #include "netlist/compile_pipeline.h"
 
+#include <algorithm>
+
 #include <new>
 
 #include "circuit/circuit_model.h"
@@ -71,12 +73,20 @@ bool AnyDevices() {
 // Vectors sized by the equation count, allocated right after the devices are built.
 // The first failure stops: allocating on after memory ran out would only fail again and
 // report the same failure once more.
+// Solution-sized vectors get N + 3 doubles, and at least the complex pairs an AC run
+// needs: the drivers then never reallocate them, so the expressions compiled against
+// the solution keep their operand addresses for the whole run.
+std::size_t RunVectorSize(int equations) {
+  const std::size_t n = static_cast<std::size_t>(equations);
+  return std::max(n + 3, 2 * (n + 1));
+}
+
 MessageId AllocateRunVectors(CompileDocument& document, int equations) {
   SolverState& s = Solver();
-  const std::size_t size = static_cast<std::size_t>(equations) + 3;
+  const std::size_t size = RunVectorSize(equations);
   for (std::vector<double>* v : {&s.g_solution, &s.g_acceptedSolution, &s.g_previousSolution})
     if (!AllocateVector(*v, size)) return OutOfMemory(document);
-  s.g_vectorBytes = static_cast<int>(size * sizeof(double));
+  s.g_vectorBytes = static_cast<int>((static_cast<std::size_t>(equations) + 3) * sizeof(double));
   Compile().g_stateCount = StateCount();
   if (Compile().g_stateCount > 0) {
     const std::size_t states = static_cast<std::size_t>(kHistorySlots) * Compile().g_stateCount;
@@ -88,7 +98,7 @@ MessageId AllocateRunVectors(CompileDocument& document, int equations) {
 
 MessageId AllocateFinalVectors(CompileDocument& document, int equations) {
   SolverState& s = Solver();
-  const std::size_t size = static_cast<std::size_t>(equations) + 3;
+  const std::size_t size = RunVectorSize(equations);
   for (std::vector<double>* v : {&s.g_rhsVector, &s.g_acSolution, &s.g_priorAcceptedSolution})
     if (!AllocateVector(*v, size)) return OutOfMemory(document);
   return kMsgOk;
