@@ -7,6 +7,7 @@
 #include "circuit/cct_doc.h"
 #include "netlist/compile_state.h"
 #include "netlist/expand_state.h"
+#include "netlist/expr_circuit.h"
 #include "netlist/spice_text_pass.h"
 #include "netlist/text_node.h"
 #include "netlist/text_node_numbering.h"
@@ -78,7 +79,12 @@ void ReleaseCompileData(const CCTDoc& document) { Table().erase(&document); }
 MessageId CompileCircuitDocument(CCTDoc& document, bool expandMacros) {
   CircuitCompileData& data = CompileDataOf(document);
   Expansion().g_currentCircuitDoc = &data.expansion;
-  return CompileCircuit(data.compile, expandMacros);
+  const MessageId result = CompileCircuit(data.compile, expandMacros);
+  if (result == kMsgOk)
+    PublishCircuitToExpressions(data.compile);
+  else
+    WithdrawCircuitFromExpressions();
+  return result;
 }
 
 void InstallDocumentCompileSteps() {

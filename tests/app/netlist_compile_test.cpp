@@ -10,6 +10,8 @@
 #include "circuit/cir_doc.h"
 #include "core/state_registry.h"
 #include "netlist/circuit_compile.h"
+#include "expr/compiler.h"
+#include "expr/evaluator.h"
 #include "models/temperature_update.h"
 #include "netlist/compile_pipeline.h"
 #include "solver/device_list.h"
@@ -82,6 +84,25 @@ TEST_F(NetlistCompileTest, DividerBuildsItsDevicesAndSolves) {
   ASSERT_FALSE(sink.points.empty());
   EXPECT_NEAR(sink.points[0].solution[1], 10.0, 1e-12);
   EXPECT_NEAR(sink.points[0].solution[2], 7.5, 1e-12);
+
+  // Expressions resolve names of the compiled circuit to the solution and device values.
+  struct ExpressionCase {
+    const char* text;
+    double value;
+  };
+  const ExpressionCase cases[] = {
+      {"V(OUT)", 7.5}, {"V(IN,OUT)", 2.5}, {"V(R1)", 2.5}, {"I(R1)", 2.5e-3}, {"R(R2)", 3000.0},
+      {"I(V1)", -2.5e-3},
+  };
+  for (const ExpressionCase& c : cases) {
+    CompiledExpression e;
+    CompileContext context;
+    InitCompileContext(context, c.text, &e, 0x11, 0x7C840);
+    ASSERT_EQ(CompileExpression(context), kMsgOk) << c.text;
+    double value[2] = {0, 0};
+    ASSERT_EQ(EvaluateExpression(e, value), kMsgOk) << c.text;
+    EXPECT_NEAR(value[0], c.value, 1e-12 * std::abs(c.value)) << c.text;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+#include "netlist/expr_circuit.h"
+
+#include <cctype>
+#include <string>
+#include <unordered_map>
+
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/circuit_model.h"
+#include "circuit/compiler_node_names.h"
+#include "circuit/component_definition.h"
+#include "circuit/electrical_types.h"
+#include "expr/run_data.h"
+#include "models/passive_records.h"
+#include "models/source_records.h"
+#include "netlist/compile_pipeline.h"
+#include "solver/device_list.h"
+#include "solver/solver_state.h"
+
+namespace qv {
+namespace {
+
+ExprCircuit g_published;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Node names by node number: the first top-level name of each analog node.
+void PublishNodeNames(int nodeCount) {
+  g_published.nodeNames.assign(static_cast<std::size_t>(nodeCount) + 1, std::string());
+  g_published.nodeNames[0] = "0";
+  for (const NodeNameEntry& entry : CompilerNodes().g_nodeNames) {
+    if (entry.node <= 0 || entry.node > nodeCount) continue;
+    std::string& slot = g_published.nodeNames[static_cast<std::size_t>(entry.node)];
+    if (slot.empty()) slot = entry.name;
+  }
+  for (int n = 1; n <= nodeCount; ++n)
+    if (g_published.nodeNames[static_cast<std::size_t>(n)].empty()) g_published.nodeNames[n] = std::to_string(n);
+}
+
+struct PartDevice {
+  DeviceKind kind;
+  DeviceInstance* device;
+};
+
+// The first device each part built, over every device list.
+std::unordered_map<const CircuitElement*, PartDevice> FirstDevices() {
+  std::unordered_map<const CircuitElement*, PartDevice> devices;
+  for (int kind = 0; kind < kDeviceKindCount; ++kind)
+    for (DeviceInstance* d : Devices(static_cast<DeviceKind>(kind)))
+      if (d->part) devices.try_emplace(d->part, PartDevice{static_cast<DeviceKind>(kind), d});
+  return devices;
+}
+
+// The solver vector slot of a state's present value, or null.
+double* StateSlot(std::vector<double>& history, int stateNumber) {
+  const std::size_t index = static_cast<std::size_t>(stateNumber - 1) * kHistorySlots;
+  return stateNumber > 0 && index < history.size() ? &history[index] : nullptr;
+}
+
+void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, int inductorOrdinal) {
+  SolverState& s = Solver();
+  part.current = &device->deviceCurrent.real;
+  part.acCurrent = &device->acDeviceCurrent.real;
+  part.powerSlots[0] = &device->generatedPower.real;
+  part.powerSlots[1] = &device->dissipatedPower.real;
+  part.powerSlots[2] = &device->storedPower.real;
+  switch (kind) {
+    case DeviceKind::Resistor:
+      part.resistance = &reinterpret_cast<Resistor*>(device)->v.effectiveValue;
+      break;
+    case DeviceKind::Capacitor: {
+      auto* c = reinterpret_cast<Capacitor*>(device);
+      part.capacitance = &c->v.effectiveValue;
+      part.charge = StateSlot(s.g_chargeHistory, c->stateNumber);
+      break;
+    }
+    case DeviceKind::Inductor: {
+      auto* l = reinterpret_cast<Inductor*>(device);
+      part.inductance = &l->v.effectiveValue;
+      part.branchIndex = s.g_nodeCount + inductorOrdinal;
+      break;
+    }
+    case DeviceKind::SpiceSource: {
+      auto* v = reinterpret_cast<SpiceSource*>(device);
+      if (v->typeCode == kSourceTypeVoltage) part.branchIndex = v->branch;
+      break;
+    }
+    case DeviceKind::SineSource:
+      part.branchIndex = reinterpret_cast<SineSource*>(device)->branch;
+      break;
+    case DeviceKind::PulseSource:
+      part.branchIndex = reinterpret_cast<PulseSource*>(device)->branch;
+      break;
+    case DeviceKind::UserSource:
+      part.branchIndex = reinterpret_cast<UserSource*>(device)->branch;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void PublishCircuitToExpressions(const CompileDocument& document) {
+  g_published = ExprCircuit{};
+  const CircuitModel& circuit = *document.circuit;
+  PublishNodeNames(circuit.nodeCount);
+  const auto devices = FirstDevices();
+  std::unordered_map<const DeviceInstance*, int> inductorOrdinals;
+  int ordinal = 0;
+  for (DeviceInstance* d : Devices(DeviceKind::Inductor)) inductorOrdinals[d] = ++ordinal;
+
+  for (const CircuitElement& element : circuit.elements) {
+    if (element.kind != kElementPart) continue;
+    auto device = devices.find(&element);
+    if (device == devices.end()) continue;
+    ExprPart part;
+    part.name = Upper(GetAttributeValue(&element, kAttrPart));
+    part.electricalType = element.ElectricalType();
+    if (IsValidElectricalType(part.electricalType))
+      part.deviceKinds = ElectricalTypeTable[part.electricalType].deviceKinds;
+    for (int pin = 0; pin < 4 && pin < static_cast<int>(element.pinNodes.size()); ++pin) {
+      part.nodes[pin] = element.pinNodes[pin];
+      const std::string name = element.definition ? GetPinName(*element.definition, pin) : std::string();
+      part.pinLetters[pin] = name.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    }
+    auto inductor = inductorOrdinals.find(device->second.device);
+    FillDeviceFields(part, device->second.kind, device->second.device,
+                     inductor == inductorOrdinals.end() ? 0 : inductor->second);
+    g_published.parts.push_back(std::move(part));
+  }
+
+  ExprRunData& run = RunData();
+  SolverState& s = Solver();
+  run.circuit = &g_published;
+  run.solution.solution = s.g_solution.data();
+  run.solution.acSolution = s.g_acSolution.data();
+  run.solution.size = static_cast<int>(s.g_solution.size());
+  run.solution.exists = !s.g_solution.empty();
+}
+
+void WithdrawCircuitFromExpressions() {
+  ExprRunData& run = RunData();
+  if (run.circuit == &g_published) run.circuit = nullptr;
+  run.solution = ExprSolutionState{};
+  g_published = ExprCircuit{};
+}
+
+const ExprCircuit& PublishedCircuit() { return g_published; }
+
+}  // namespace qv

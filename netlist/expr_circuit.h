@@ -1,0 +1,20 @@
+#pragma once
+// What expressions read of a compiled circuit: the node names by number and, per part
+// that built devices, its nodes and the addresses of its values (resistance, current,
+// branch current, charge, flux, powers). Published after every successful compile so
+// that plot, watch and device expressions resolve V(OUT) or I(R1) straight to those
+// addresses; the addresses stay valid until the simulation data is freed.
+namespace qv {
+
+struct CompileDocument;
+struct ExprCircuit;
+
+// Fills the published circuit from the compile and makes it the expression engine's
+// current circuit, with the solution vectors of the solver.
+void PublishCircuitToExpressions(const CompileDocument& document);
+// The expression engine no longer sees a circuit.
+void WithdrawCircuitFromExpressions();
+// The published circuit (for tests).
+const ExprCircuit& PublishedCircuit();
+
+}  // namespace qv
