@@ -24,6 +24,7 @@
 #include "netlist/text_node.h"
 #include "solver/solver_state.h"
 #include "sweep/stepping_entry.h"
+#include "tests/netlist/message_cases.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -326,14 +327,8 @@ TEST_F(AnalysisStatementsTest, StatementsForAnotherKindOrWithoutATargetChangeNot
   EXPECT_TRUE(ui_.messages.empty());
 }
 
-struct BadCase {
-  const char* statement;
-  MessageId id;
-  const char* text;
-};
-
 TEST_F(AnalysisStatementsTest, BadStatementsReportTheirMessageAndLine) {
-  const BadCase cases[] = {
+  const test::MessageCase cases[] = {
       {".PRINT FOO V(1)", 10917, "Illegal analysis type FOO."},
       {".PLOT NOISES V(1)", 10917, "Illegal analysis type NOISES."},
       {".WATCH BAR V(1)", 10917, "Illegal analysis type BAR."},
@@ -345,17 +340,13 @@ TEST_F(AnalysisStatementsTest, BadStatementsReportTheirMessageAndLine) {
       {".TR 0 1U", 10943, "Maximum time step values must be > 0."},
       {".TR 1N -1U", 10944, "Time values must be >= 0."},
   };
-  for (const BadCase& c : cases) {
+  for (const test::MessageCase& c : cases) {
     SCOPED_TRACE(c.statement);
     ui_.messages.clear();
     Compile().g_errorSource = ErrorSourceRecord();
     AnalysisStatements().g_timeStepLimits.clear();
     EXPECT_EQ(Run(c.statement, 11), kMsgAlreadyReported);
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].messageId, c.id);
-    EXPECT_EQ(ui_.messages[0].formatted, c.text);
-    EXPECT_EQ(Compile().g_errorSource.kind, 3);
-    EXPECT_EQ(Compile().g_errorSource.line, 11);
+    test::ExpectOneMessageAtLine(ui_, c, 11);
   }
 }
 

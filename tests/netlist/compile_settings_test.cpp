@@ -37,6 +37,7 @@
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
 #include "sweep/stepping_entry.h"
+#include "tests/netlist/message_cases.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -172,6 +173,15 @@ class CompileSettingsTest : public ::testing::Test {
       if (warning.kind == kWarningUnknownOption) names.push_back(warning.text);
     return names;
   }
+  // Compiles the text that begins with head and has the case's statement on line.
+  void ExpectCompileFailure(const std::string& head, const test::MessageCase& c, int line) {
+    SCOPED_TRACE(c.statement);
+    ui_.messages.clear();
+    PipelineHooks().flattenCircuit = nullptr;
+    SetText(0, kPageText, "", head + c.statement + "\n.END\n");
+    EXPECT_EQ(CompileCircuit(document_, true), kMsgAlreadyReported);
+    test::ExpectOneMessageAtLine(ui_, c, line);
+  }
   const GlobalSettingsRow& Row(const char* name) { return GlobalSettingsTable()[FindOptionRow(name)]; }
 
   test::TempHome home_;
@@ -297,36 +307,19 @@ TEST_F(CompileSettingsTest, MaxTimeStepKeepsTheSmallestPositiveValue) {
   }
 }
 
-struct OptionErrorCase {
-  const char* statement;
-  MessageId id;
-  const char* text;
-};
-
 TEST_F(CompileSettingsTest, BadOptionsReportTheirMessageAndLine) {
-  const OptionErrorCase cases[] = {
+  const test::MessageCase cases[] = {
       {".OPTIONS METHOD=EULER", 11895, "Method must be followed by ether GEAR or TRAP."},
       {".OPTIONS RELTOL 1m", 11901, "Expecting '=' to follow 'RELTOL'."},
       {".OPTIONS ABSTOL=1n RELTOL=", 11896, "Missing value for 'RELTOL'."},
       {".OPTIONS RELTOL=X", 11897, "Bad value following RELTOL."},
       {".OPT ITL1=abc", 11897, "Bad value following ITL1."},
   };
-  PipelineHooks().flattenCircuit = nullptr;
-  for (const OptionErrorCase& c : cases) {
-    SCOPED_TRACE(c.statement);
-    ui_.messages.clear();
-    SetText(0, kPageText, "", std::string("title\n* a comment\n") + c.statement + "\n.END\n");
-    EXPECT_EQ(CompileCircuit(document_, true), kMsgAlreadyReported);
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].messageId, c.id);
-    EXPECT_EQ(ui_.messages[0].formatted, c.text);
-    EXPECT_EQ(Compile().g_errorSource.kind, 3);
-    EXPECT_EQ(Compile().g_errorSource.line, 2);
-  }
+  for (const test::MessageCase& c : cases) ExpectCompileFailure("title\n* a comment\n", c, 2);
 }
 
 TEST_F(CompileSettingsTest, BadInitialConditionsReportTheirMessageAndLine) {
-  const OptionErrorCase cases[] = {
+  const test::MessageCase cases[] = {
       {".IC V(NOPE)=1", 10924, "Node not defined."},
       {".IC V(IN,NOPE)=1", 10924, "Node not defined."},
       {".IC V(IN)", 10927, "Expecting a value but found 'nothing'."},
@@ -338,17 +331,7 @@ TEST_F(CompileSettingsTest, BadInitialConditionsReportTheirMessageAndLine) {
       {".IC V(IN=2", 11900, "Expecting ')'."},
       {".NODESET FOO", 11903, "Extra text '.NODESET FOO' found."},
   };
-  PipelineHooks().flattenCircuit = nullptr;
-  for (const OptionErrorCase& c : cases) {
-    SCOPED_TRACE(c.statement);
-    ui_.messages.clear();
-    SetText(0, kPageText, "", std::string("title\nR1 IN 0 1K\n\n") + c.statement + "\n.END\n");
-    EXPECT_EQ(CompileCircuit(document_, true), kMsgAlreadyReported);
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].messageId, c.id);
-    EXPECT_EQ(ui_.messages[0].formatted, c.text);
-    EXPECT_EQ(Compile().g_errorSource.line, 3);
-  }
+  for (const test::MessageCase& c : cases) ExpectCompileFailure("title\nR1 IN 0 1K\n\n", c, 3);
 }
 
 TEST_F(CompileSettingsTest, InitialConditionsOfDigitalNodesAndCoupledWindings) {
