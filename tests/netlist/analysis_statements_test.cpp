@@ -182,6 +182,48 @@ TEST_F(AnalysisStatementsTest, AcTextFillsNoiseRowsSensitivityAndTransferFunctio
   EXPECT_EQ(outputs_.texts[0], "V(OUT)");
 }
 
+TEST_F(AnalysisStatementsTest, DcTextFillsBothSweepVariables) {
+  SetKind(kLimitsDc);
+  ASSERT_EQ(ReadText(ReadFixture("dc_sweep.cir")), kMsgOk);
+  EXPECT_TRUE(ui_.messages.empty());
+  const AnalysisKindLimits& dc = Kind(kLimitsDc);
+  EXPECT_EQ(dc.fields[kDcName1], "V1");
+  EXPECT_EQ(dc.fields[kDcRange1], "5,0,0.1");
+  EXPECT_EQ(dc.fields[kDcName2], "V2");
+  EXPECT_EQ(dc.fields[kDcRange2], "1,0,0.5");
+  EXPECT_EQ(dc.fields[kDcPointCount], "50");
+  EXPECT_EQ(limits_.dcSweep1Method, kSweepLinear);
+  EXPECT_EQ(limits_.dcSweep2Method, kSweepLinear);
+  ASSERT_EQ(dc.rows.size(), 2u);
+  EXPECT_EQ(dc.rows[0].yExpression, "V(OUT)");
+  EXPECT_EQ(dc.rows[0].plotGroup, '1');
+  EXPECT_EQ(dc.watchExpressions, std::vector<std::string>{"V(OUT)"});
+  EXPECT_EQ(Entry(kLimitsDc, 0).flags, kStepEnabled | kStepSymbolic | kStepList);
+  EXPECT_EQ(Entry(kLimitsDc, 0).name, "RLOAD");
+  EXPECT_EQ(Entry(kLimitsDc, 0).fromText, "1K,2K,5K");
+  ASSERT_EQ(AnalysisStatements().g_timeStepLimits.size(), 2u);
+  EXPECT_DOUBLE_EQ(AnalysisStatements().g_timeStepLimits[0].maxStep, 1e-9);
+}
+
+TEST_F(AnalysisStatementsTest, TruncatedAndMalformedStatementsNeverCrash) {
+  const char* statements[] = {
+      ".TRAN", ".TRAN UIC", ".AC", ".AC DEC", ".AC DEC 10 0 1K", ".AC OCT X 1 2", ".DC", ".DC LIN",
+      ".DC NPN", ".DC NPN Q(", ".DC V1 LIST", ".DC DEC V1 1 10 0", ".NOISE", ".NOISE V(", ".NOISE V(OUT",
+      ".PRINT", ".PRINT TRAN", ".PRINT TRAN V(", ".PRINT TRAN VDB(((", ".PRINT TRAN +", ".PRINT TRAN )",
+      ".PLOT TRAN (", ".PLOT TRAN V(1) (0,", ".PRINT TRAN INOISE(", ".PRINT TRAN IMPORT(A",
+      ".STEP", ".STEP DEC", ".STEP NPN", ".STEP NPN Q(", ".STEP LIST", ".STEP PARAM",
+      ".STEP R1 1 2 1 ;$QVE", ".WATCH", ".WATCH TRAN", ".WATCH TRAN (1,", ".TEMP", ".TF", ".SENS",
+      ".TR", ".TR ,", ".IC", ".IC V(", ".NODESET I(",
+  };
+  for (const char* statement : statements) {
+    ui_.messages.clear();
+    AnalysisStatements().g_timeStepLimits.clear();
+    const MessageId result = Run(statement);
+    EXPECT_TRUE(result == kMsgOk || result == kMsgAlreadyReported) << statement;
+    EXPECT_EQ(ui_.messages.empty(), result == kMsgOk) << statement;
+  }
+}
+
 TEST_F(AnalysisStatementsTest, TextWithoutRowsGetsThreeDefaultRowsAndOpAlone) {
   ASSERT_EQ(ReadText("title\n.OP\n"), kMsgOk);
   const AnalysisKindLimits& tran = Kind(kLimitsTransient);
