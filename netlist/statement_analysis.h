@@ -117,6 +117,12 @@ MessageId HandleIcStatement(const char* statement);
 // every reader reset (program start).
 void InstallAnalysisStatementHandlers();
 
+// Everything above and the options, global include and text page steps at once: the
+// dot-command handlers, the definition statements' SPICE_FORMAT parse, and the compile
+// pipeline's steps for text pages, QVLT.INC, global settings, the SPICE text pass, both
+// .OPTIONS passes, .IC / .NODESET and the initial-condition table (program start).
+void InstallStatementCompileSteps();
+
 // Helpers over the statement token list (Compile().g_statementTokens, split by the
 // handler):
 // One DC sweep variable from the token index: method word, the variable (a source, TEMP,

@@ -5,11 +5,13 @@
 #include "analysis/limits_data.h"
 #include "circuit/circuit_model.h"
 #include "circuit/circuit_settings.h"
+#include "circuit/compiler_node_names.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/compile_state.h"
 #include "netlist/options_limits.h"
 #include "netlist/spice_text_pass.h"
 #include "netlist/statement_analysis.h"
+#include "netlist/text_node.h"
 #include "solver/solver_state.h"
 #include "sweep/stepping_entry.h"
 
@@ -48,12 +50,28 @@ void FinishAnalysisSettings(AnalysisStatementTarget& target) {
   SetDefaultSpiceLimitsRows(target);
 }
 
+// The text names its nodes again: the node index keeps only the entries that the start of
+// the compile left in the node-name table (the previous pass's names were cut).
+void ForgetPreviousTextNodes() {
+  TextNodeState& nodes = TextNodes();
+  const std::vector<NodeNameEntry>& names = CompilerNodes().g_nodeNames;
+  nodes.nameIndex.clear();
+  nodes.highestNode = 0;
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    nodes.nameIndex[names[i].name] = i;
+    if (names[i].node > nodes.highestNode) nodes.highestNode = names[i].node;
+  }
+  nodes.nodeKinds.resize(names.size(), -1);
+  nodes.g_groundSeen = false;
+}
+
 }  // namespace
 
 MessageId ReadSpiceTextWithAnalysis(CompileDocument& document) {
   if (!document.circuit) return kMsgOk;
   AnalysisStatementTarget* target = document.analysis;
   if (target) BeginAnalysisSettings(*target);
+  ForgetPreviousTextNodes();
 
   static const std::string kNoText;
   const CircuitModel& circuit = *document.circuit;

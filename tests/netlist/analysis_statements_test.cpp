@@ -24,6 +24,7 @@
 #include "netlist/text_node.h"
 #include "solver/solver_state.h"
 #include "sweep/stepping_entry.h"
+#include "tests/netlist/message_cases.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -181,6 +182,48 @@ TEST_F(AnalysisStatementsTest, AcTextFillsNoiseRowsSensitivityAndTransferFunctio
   EXPECT_EQ(outputs_.texts[0], "V(OUT)");
 }
 
+TEST_F(AnalysisStatementsTest, DcTextFillsBothSweepVariables) {
+  SetKind(kLimitsDc);
+  ASSERT_EQ(ReadText(ReadFixture("dc_sweep.cir")), kMsgOk);
+  EXPECT_TRUE(ui_.messages.empty());
+  const AnalysisKindLimits& dc = Kind(kLimitsDc);
+  EXPECT_EQ(dc.fields[kDcName1], "V1");
+  EXPECT_EQ(dc.fields[kDcRange1], "5,0,0.1");
+  EXPECT_EQ(dc.fields[kDcName2], "V2");
+  EXPECT_EQ(dc.fields[kDcRange2], "1,0,0.5");
+  EXPECT_EQ(dc.fields[kDcPointCount], "50");
+  EXPECT_EQ(limits_.dcSweep1Method, kSweepLinear);
+  EXPECT_EQ(limits_.dcSweep2Method, kSweepLinear);
+  ASSERT_EQ(dc.rows.size(), 2u);
+  EXPECT_EQ(dc.rows[0].yExpression, "V(OUT)");
+  EXPECT_EQ(dc.rows[0].plotGroup, '1');
+  EXPECT_EQ(dc.watchExpressions, std::vector<std::string>{"V(OUT)"});
+  EXPECT_EQ(Entry(kLimitsDc, 0).flags, kStepEnabled | kStepSymbolic | kStepList);
+  EXPECT_EQ(Entry(kLimitsDc, 0).name, "RLOAD");
+  EXPECT_EQ(Entry(kLimitsDc, 0).fromText, "1K,2K,5K");
+  ASSERT_EQ(AnalysisStatements().g_timeStepLimits.size(), 2u);
+  EXPECT_DOUBLE_EQ(AnalysisStatements().g_timeStepLimits[0].maxStep, 1e-9);
+}
+
+TEST_F(AnalysisStatementsTest, TruncatedAndMalformedStatementsNeverCrash) {
+  const char* statements[] = {
+      ".TRAN", ".TRAN UIC", ".AC", ".AC DEC", ".AC DEC 10 0 1K", ".AC OCT X 1 2", ".DC", ".DC LIN",
+      ".DC NPN", ".DC NPN Q(", ".DC V1 LIST", ".DC DEC V1 1 10 0", ".NOISE", ".NOISE V(", ".NOISE V(OUT",
+      ".PRINT", ".PRINT TRAN", ".PRINT TRAN V(", ".PRINT TRAN VDB(((", ".PRINT TRAN +", ".PRINT TRAN )",
+      ".PLOT TRAN (", ".PLOT TRAN V(1) (0,", ".PRINT TRAN INOISE(", ".PRINT TRAN IMPORT(A",
+      ".STEP", ".STEP DEC", ".STEP NPN", ".STEP NPN Q(", ".STEP LIST", ".STEP PARAM",
+      ".STEP R1 1 2 1 ;$QVE", ".WATCH", ".WATCH TRAN", ".WATCH TRAN (1,", ".TEMP", ".TF", ".SENS",
+      ".TR", ".TR ,", ".IC", ".IC V(", ".NODESET I(",
+  };
+  for (const char* statement : statements) {
+    ui_.messages.clear();
+    AnalysisStatements().g_timeStepLimits.clear();
+    const MessageId result = Run(statement);
+    EXPECT_TRUE(result == kMsgOk || result == kMsgAlreadyReported) << statement;
+    EXPECT_EQ(ui_.messages.empty(), result == kMsgOk) << statement;
+  }
+}
+
 TEST_F(AnalysisStatementsTest, TextWithoutRowsGetsThreeDefaultRowsAndOpAlone) {
   ASSERT_EQ(ReadText("title\n.OP\n"), kMsgOk);
   const AnalysisKindLimits& tran = Kind(kLimitsTransient);
@@ -326,14 +369,8 @@ TEST_F(AnalysisStatementsTest, StatementsForAnotherKindOrWithoutATargetChangeNot
   EXPECT_TRUE(ui_.messages.empty());
 }
 
-struct BadCase {
-  const char* statement;
-  MessageId id;
-  const char* text;
-};
-
 TEST_F(AnalysisStatementsTest, BadStatementsReportTheirMessageAndLine) {
-  const BadCase cases[] = {
+  const test::MessageCase cases[] = {
       {".PRINT FOO V(1)", 10917, "Illegal analysis type FOO."},
       {".PLOT NOISES V(1)", 10917, "Illegal analysis type NOISES."},
       {".WATCH BAR V(1)", 10917, "Illegal analysis type BAR."},
@@ -345,17 +382,13 @@ TEST_F(AnalysisStatementsTest, BadStatementsReportTheirMessageAndLine) {
       {".TR 0 1U", 10943, "Maximum time step values must be > 0."},
       {".TR 1N -1U", 10944, "Time values must be >= 0."},
   };
-  for (const BadCase& c : cases) {
+  for (const test::MessageCase& c : cases) {
     SCOPED_TRACE(c.statement);
     ui_.messages.clear();
     Compile().g_errorSource = ErrorSourceRecord();
     AnalysisStatements().g_timeStepLimits.clear();
     EXPECT_EQ(Run(c.statement, 11), kMsgAlreadyReported);
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].messageId, c.id);
-    EXPECT_EQ(ui_.messages[0].formatted, c.text);
-    EXPECT_EQ(Compile().g_errorSource.kind, 3);
-    EXPECT_EQ(Compile().g_errorSource.line, 11);
+    test::ExpectOneMessageAtLine(ui_, c, 11);
   }
 }
 
