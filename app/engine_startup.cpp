@@ -1,6 +1,7 @@
 #include "app/engine_startup.h"
 
 #include "circuit/cct_doc.h"
+#include "core/document_list.h"
 #include "expr/compiler.h"
 #include "expr/device_list_utils.h"
 #include "expr/device_read_flags.h"
@@ -20,11 +21,21 @@
 namespace qv {
 namespace {
 
-int CircuitWindowKind(const void* document) {
-  return document ? static_cast<const CCTDoc*>(document)->windowKind : 0;
+// The netlist reader names a circuit by its circuit model; the dialect is kept by the
+// circuit document that holds the model.
+const CCTDoc* DocumentOfCircuit(const void* circuit) {
+  for (CDoc* d = g_documentList.head; d; d = d->docNext) {
+    auto* document = dynamic_cast<const CCTDoc*>(d);
+    if (document && &document->circuit == circuit) return document;
+  }
+  return nullptr;
 }
-int CircuitSpiceDialect(const void* document) {
-  return document ? static_cast<const CCTDoc*>(document)->spiceDialect : kDialectUndetermined;
+int CircuitWindowKind(const void* circuit) {
+  return circuit ? static_cast<const CircuitModel*>(circuit)->windowKind : 0;
+}
+int CircuitSpiceDialect(const void* circuit) {
+  const CCTDoc* document = DocumentOfCircuit(circuit);
+  return document ? document->spiceDialect : kDialectUndetermined;
 }
 
 }  // namespace
@@ -41,7 +52,7 @@ void InstallEngine() {
   // Compiler: statements of SPICE text, the document steps of the pipeline.
   InstallElementHandlers();
   InstallDefinitionStatementHandlers();
-  InstallAnalysisStatementHandlers();
+  InstallStatementCompileSteps();
   InstallComponentBuilders();
   InstallDocumentCompileSteps();
   InstallDcSweepTargets();

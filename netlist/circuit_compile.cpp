@@ -8,7 +8,7 @@
 #include "netlist/compile_state.h"
 #include "netlist/expand_state.h"
 #include "netlist/expr_circuit.h"
-#include "netlist/spice_text_pass.h"
+#include "netlist/statement_analysis.h"
 #include "netlist/text_node.h"
 #include "netlist/text_node_numbering.h"
 
@@ -39,18 +39,9 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
   data.compile.hasFrame = document.view != nullptr;
 }
 
+// The statements step reads the text; a node named "0" in it is the circuit's ground.
 MessageId ReadDocumentSpiceText(CompileDocument& compile) {
-  CCTDoc* document = compile.owner;
-  if (!document) return kMsgOk;
-  const int page = std::max(0, document->FindTextPage());
-  TextBuffer* text = document->PageText(page);
-  SpiceTextInput input;
-  input.text = text ? std::string_view(text->Text()) : std::string_view();
-  input.document = document;
-  input.filePath = document->PathName();
-  input.dialect = document->spiceDialect;
-  const MessageId result = ReadSpiceText(input);
-  // A node named "0" in the text is the circuit's ground.
+  const MessageId result = ReadSpiceTextWithAnalysis(compile);
   if (TextNodes().g_groundSeen) Compile().g_groundFound = true;
   return result;
 }
