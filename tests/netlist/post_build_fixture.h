@@ -3,7 +3,9 @@
 // names, and device records in the device lists as the builders would leave them.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "models/passive_records.h"
 #include "models/source_records.h"
 #include "netlist/compile_pipeline.h"
+#include "netlist/compile_reset.h"
 #include "netlist/compile_state.h"
 #include "netlist/dc_path.h"
 #include "netlist/expand_records.h"
@@ -47,6 +50,37 @@ Record* NewRecord(DeviceKind kind, CircuitElement* part = nullptr) {
   if (part) part->device = &record->header;
   return record;
 }
+
+// One device of a hand-made circuit: "R", "C", "L", "V" (voltage source), "I" (current
+// source), "P" (pulse source) or "S" (sine source: a is pin 0, b the negative node, c its
+// own node after the series resistance).
+struct Device {
+  const char* kind;
+  const char* name;
+  int a, b, c = 0;
+};
+
+// A union-find over node numbers: the independent reference the checks are compared to.
+class NodeUnion {
+ public:
+  explicit NodeUnion(int nodeCount) : parent_(static_cast<std::size_t>(nodeCount) + 1) {
+    std::iota(parent_.begin(), parent_.end(), 0);
+  }
+  int Root(int node) {
+    while (parent_[node] != node) node = parent_[node] = parent_[parent_[node]];
+    return node;
+  }
+  // Joins the two nodes' sets; false when they were joined already.
+  bool Join(int a, int b) {
+    a = Root(a);
+    b = Root(b);
+    parent_[a] = b;
+    return a != b;
+  }
+
+ private:
+  std::vector<int> parent_;
+};
 
 class PostBuildFixture : public ::testing::Test {
  protected:
@@ -131,7 +165,57 @@ class PostBuildFixture : public ::testing::Test {
     return s;
   }
 
-  const MessageRecord* LastMessage() const { return ui.messages.empty() ? nullptr : &ui.messages.back(); }
+  // The devices with a part each; returns the parts by name.
+  std::map<std::string, const CircuitElement*> Build(const std::vector<Device>& devices) {
+    std::map<std::string, const CircuitElement*> parts;
+    for (const Device& d : devices) {
+      const std::string kind = d.kind;
+      DeviceInstance* header = nullptr;
+      if (kind == "R") header = &AddResistor(d.name, d.a, d.b)->header;
+      if (kind == "C") header = &AddCapacitor(d.name, d.a, d.b)->header;
+      if (kind == "L") header = &AddInductor(d.name, d.a, d.b)->header;
+      if (kind == "V") header = &AddSpiceSource(d.name, d.a, d.b)->header;
+      if (kind == "I") header = &AddSpiceSource(d.name, d.a, d.b, kCurrentSourceType)->header;
+      if (kind == "P") header = &AddPulseSource(d.name, d.a, d.b)->header;
+      if (kind == "S") header = &AddSineSource(d.name, d.a, d.b, d.c)->header;
+      circuit.nodeCount = std::max(circuit.nodeCount, d.c);
+      if (header) parts[d.name] = header->part;
+    }
+    return parts;
+  }
+  // Empties the circuit and the device lists for the next case of a loop.
+  void Clear() {
+    FreeSimulationData();
+    circuit.elements.clear();
+    circuit.nodeCount = 0;
+    ui.messages.clear();
+    ClearErrorSource();
+  }
+  const CircuitElement* PartNamed(const char* name) const {
+    for (const CircuitElement& e : circuit.elements)
+      if (GetAttributeValue(&e, AttributeKeyRef(kAttrPart)) == name) return &e;
+    return nullptr;
+  }
+
+  // A check's result and messages: nothing shown for expected 0, else exactly one message
+  // with the id and the text, and the result 15055.
+  void ExpectReport(MessageId result, MessageId expected, const char* text) {
+    if (expected == kMsgOk) {
+      EXPECT_EQ(result, kMsgOk);
+      EXPECT_TRUE(ui.messages.empty());
+      return;
+    }
+    EXPECT_EQ(result, kMsgAlreadyReported);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(LastMessageId(), expected);
+    if (text) {
+      EXPECT_EQ(LastText(), text);
+    }
+  }
+
+  // The last message's text and check-box target; empty and null when none was shown.
+  std::string LastText() const { return ui.messages.empty() ? std::string() : ui.messages.back().formatted; }
+  const int* LastKeepWarning() const { return ui.messages.empty() ? nullptr : ui.messages.back().keepWarning; }
   MessageId LastMessageId() const { return ui.messages.empty() ? 0 : ui.messages.back().messageId; }
   const void* ErrorSourcePart() const { return Compile().g_errorSource.part; }
 

@@ -1,22 +1,12 @@
 // The inductor and voltage-source loop check on hand-made device lists, and against an
 // independent union-find on random circuits.
 #include <map>
-#include <numeric>
 #include <random>
 
-#include "netlist/compile_reset.h"
 #include "tests/netlist/post_build_fixture.h"
 
 namespace qv::test {
 namespace {
-
-// One device of a case: kind "V" (voltage source), "I" (current source), "L" (inductor),
-// "P" (pulse source) or "S" (sine source: a is pin 0, b the negative node, c its own node).
-struct Device {
-  const char* kind;
-  const char* name;
-  int a, b, c = 0;
-};
 
 struct LoopCase {
   const char* label;
@@ -25,31 +15,7 @@ struct LoopCase {
   bool skipInductorLoops = false;
 };
 
-class VoltageLoopCheckTest : public PostBuildFixture {
- protected:
-  std::map<std::string, const CircuitElement*> Build(const std::vector<Device>& devices) {
-    std::map<std::string, const CircuitElement*> parts;
-    for (const Device& d : devices) {
-      const std::string kind = d.kind;
-      DeviceInstance* header = nullptr;
-      if (kind == "V") header = &AddSpiceSource(d.name, d.a, d.b)->header;
-      if (kind == "I") header = &AddSpiceSource(d.name, d.a, d.b, kCurrentSourceType)->header;
-      if (kind == "L") header = &AddInductor(d.name, d.a, d.b)->header;
-      if (kind == "P") header = &AddPulseSource(d.name, d.a, d.b)->header;
-      if (kind == "S") header = &AddSineSource(d.name, d.a, d.b, d.c)->header;
-      if (d.c > circuit.nodeCount) circuit.nodeCount = d.c;
-      parts[d.name] = header->part;
-    }
-    return parts;
-  }
-  void Clear() {
-    FreeSimulationData();
-    circuit.elements.clear();
-    circuit.nodeCount = 0;
-    ui.messages.clear();
-    ClearErrorSource();
-  }
-};
+using VoltageLoopCheckTest = PostBuildFixture;
 
 class VoltageLoopCaseTest : public VoltageLoopCheckTest, public ::testing::WithParamInterface<LoopCase> {};
 
@@ -57,17 +23,11 @@ TEST_P(VoltageLoopCaseTest, ReportsTheBranchThatClosesTheLoop) {
   const LoopCase& c = GetParam();
   auto parts = Build(c.devices);
   Compile().g_skipInductorLoopCheck = c.skipInductorLoops;
-  const MessageId result = CheckVoltageLoops(document, circuit.nodeCount);
-  if (!c.closingPart) {
-    EXPECT_EQ(result, kMsgOk);
-    EXPECT_TRUE(ui.messages.empty());
-    return;
+  ExpectReport(CheckVoltageLoops(document, circuit.nodeCount), c.closingPart ? kMsgVoltageLoop : kMsgOk,
+               "Inductor/voltage source loop found.");
+  if (c.closingPart) {
+    EXPECT_EQ(ErrorSourcePart(), parts.at(c.closingPart));
   }
-  EXPECT_EQ(result, kMsgAlreadyReported);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(LastMessageId(), kMsgVoltageLoop);
-  EXPECT_NE(LastMessage()->formatted.find("Inductor/voltage source loop found."), std::string::npos);
-  EXPECT_EQ(ErrorSourcePart(), parts.at(c.closingPart));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,18 +110,9 @@ TEST_F(VoltageLoopCheckTest, OutOfMemoryIsReportedOnce) {
 // Union-find over the voltage-defined branches: a loop exists exactly when some branch
 // joins two nodes that are already joined.
 bool HasLoop(const std::vector<Device>& devices, int nodeCount) {
-  std::vector<int> parent(static_cast<std::size_t>(nodeCount) + 1);
-  std::iota(parent.begin(), parent.end(), 0);
-  const auto root = [&](int n) {
-    while (parent[n] != n) n = parent[n] = parent[parent[n]];
-    return n;
-  };
-  for (const Device& d : devices) {
-    if (std::string(d.kind) == "I") continue;
-    const int a = root(d.a), b = root(d.b);
-    if (a == b) return true;
-    parent[a] = b;
-  }
+  NodeUnion nodes(nodeCount);
+  for (const Device& d : devices)
+    if (std::string(d.kind) != "I" && !nodes.Join(d.a, d.b)) return true;
   return false;
 }
 

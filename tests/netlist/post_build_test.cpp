@@ -3,7 +3,6 @@
 // lines grouped by model, and the AC-source and part-name warnings.
 #include <map>
 
-#include "netlist/compile_reset.h"
 #include "netlist/expand_definitions.h"
 #include "netlist/model_records.h"
 #include "tests/netlist/post_build_fixture.h"
@@ -41,17 +40,10 @@ TEST_P(NodeConnectionTest, FirstOffendingNodeIsReportedWithItsPart) {
   std::map<std::string, const CircuitElement*> parts;
   for (const PartSpec& p : c.parts) parts[p.name] = &AddPart(p.type, p.name, p.nodes);
   NameNode("OUT", 3);
-  const MessageId result = CheckNodeConnections(document, c.strict);
-  if (c.expected == kMsgOk) {
-    EXPECT_EQ(result, kMsgOk);
-    EXPECT_TRUE(ui.messages.empty());
-    return;
+  ExpectReport(CheckNodeConnections(document, c.strict), c.expected, c.text);
+  if (c.sourcePart) {
+    EXPECT_EQ(ErrorSourcePart(), parts.at(c.sourcePart));
   }
-  EXPECT_EQ(result, kMsgAlreadyReported);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(LastMessageId(), c.expected);
-  EXPECT_EQ(LastMessage()->formatted, c.text);
-  EXPECT_EQ(ErrorSourcePart(), parts.at(c.sourcePart));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,11 +170,6 @@ class CurrentSwitchFixture : public PostBuildFixture {
     SetAttributeValue(circuit, part, 27, std::string_view(ref));  // REF
     return NewRecord<TestCurrentSwitch>(DeviceKind::CurrentSwitch, &part);
   }
-  const CircuitElement* Part(const char* name) {
-    for (const CircuitElement& e : circuit.elements)
-      if (GetAttributeValue(&e, AttributeKeyRef(kAttrPart)) == name) return &e;
-    return nullptr;
-  }
 };
 
 class CurrentSwitchSourceTest : public CurrentSwitchFixture, public ::testing::WithParamInterface<WCase> {};
@@ -194,19 +181,13 @@ TEST_P(CurrentSwitchSourceTest, RefNamesAVoltageSourcePart) {
   definitionSource.scope = 1;
   ASSERT_EQ(ParseDefineStatement(expansion.expander, ".DEFINE SENSE VSENSE", definitionSource, kDefineKind), 0);
   TestCurrentSwitch* w = AddW("W1", c.ref);
-  const MessageId result = ResolveCurrentSwitchSources(document);
+  ExpectReport(ResolveCurrentSwitchSources(document), c.expected, c.text);
   if (c.expected == kMsgOk) {
-    EXPECT_EQ(result, kMsgOk);
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(w->source, Part(c.source)->device);
-    return;
+    EXPECT_EQ(w->source, PartNamed(c.source)->device);
+  } else {
+    EXPECT_EQ(ErrorSourcePart(), w->header.part);
+    EXPECT_EQ(w->source, nullptr);
   }
-  EXPECT_EQ(result, kMsgAlreadyReported);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(LastMessageId(), c.expected);
-  EXPECT_EQ(LastMessage()->formatted, c.text);
-  EXPECT_EQ(ErrorSourcePart(), w->header.part);
-  EXPECT_EQ(w->source, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,8 +302,8 @@ TEST_P(ZeroAcSourceTest, WarnsOnlyWhenNoSourceGivesAnAcSignal) {
   }
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(LastMessageId(), kMsgZeroAcSources);
-  EXPECT_EQ(LastMessage()->formatted, "The AC signal magnitudes of all sources in this circuit are zero.");
-  EXPECT_EQ(LastMessage()->keepWarning, &PostBuildOptions().warnZeroAcSources);
+  EXPECT_EQ(LastText(), "The AC signal magnitudes of all sources in this circuit are zero.");
+  EXPECT_EQ(LastKeepWarning(), &PostBuildOptions().warnZeroAcSources);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZeroAcSourceTest,
@@ -392,8 +373,8 @@ TEST_F(PostBuildFixture, PartNamedLikeANodeWarnsOnceUnlessSwitchedOffOrRunning) 
   EXPECT_EQ(WarnPartNodeSameName(document), kMsgOk);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(LastMessageId(), kMsgPartNodeSameName);
-  EXPECT_EQ(LastMessage()->formatted, "Part and node have the same name.");
-  EXPECT_EQ(LastMessage()->keepWarning, &PipelineHooks().warnPartNodeSameName);
+  EXPECT_EQ(LastText(), "Part and node have the same name.");
+  EXPECT_EQ(LastKeepWarning(), &PipelineHooks().warnPartNodeSameName);
 
   g_runInProgress = true;
   EXPECT_EQ(WarnPartNodeSameName(document), kMsgOk);
