@@ -35,23 +35,31 @@ bool SamplesNow(const SampleAndHold* sh) {
   return AtSamplingInstant(s.g_time, Transient().g_startTime, sh->period);
 }
 
-// Takes a sample; the output must then reach it before the point counts as converged.
-MessageId Sample(SampleAndHold* sh) {
+// The output must reach the stamped held value before the point counts as converged;
+// a fresh periodic sample also takes at least two more iterations.
+void TestHeldOutput(SampleAndHold* sh, bool freshSample) {
   SolverState& s = Solver();
-  if (MessageId r = EvaluateDeviceExpression(sh->input, &sh->held)) return r;
   const double v = s.g_solution[sh->plus] - s.g_solution[sh->minus];
   const double target = s.g_sourceFactor * sh->held;  // what the branch is stamped with
-  if (s.g_iterationCount < 2 || std::fabs(target - v) > std::max(std::fabs(target), std::fabs(v)) * SampleTolerance()) {
+  if ((freshSample && s.g_iterationCount < 2) ||
+      std::fabs(target - v) > std::max(std::fabs(target), std::fabs(v)) * SampleTolerance()) {
     ++s.g_nonConvergedCount;
     RecordNonConvergence(sh, kNonConvergenceCode, sh->held);
   }
+}
+
+MessageId Sample(SampleAndHold* sh) {
+  if (MessageId r = EvaluateDeviceExpression(sh->input, &sh->held)) return r;
+  TestHeldOutput(sh, true);
   return 0;
 }
 
 MessageId Track(SampleAndHold* sh) {
   double control = 0.0;
   if (MessageId r = EvaluateDeviceExpression(sh->control, &control)) return r;
-  if (control != 0.0) return EvaluateDeviceExpression(sh->input, &sh->held);
+  if (control == 0.0) return 0;
+  if (MessageId r = EvaluateDeviceExpression(sh->input, &sh->held)) return r;
+  TestHeldOutput(sh, false);
   return 0;
 }
 
