@@ -4,8 +4,12 @@
 #include "models/independent_sources.h"
 #include "models/inductors.h"
 #include "models/passive_devices.h"
+#include "models/sample_holds.h"
 #include "models/source_breakpoint_routines.h"
+#include "models/timers.h"
+#include "models/transmission_lines.h"
 #include "solver/ac_stamping.h"
+#include "solver/source_breakpoints.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
 
@@ -34,6 +38,52 @@ MessageId AcceptMagneticCores() {
 }
 void RestoreMagneticCores() { UpdateMagneticCores(2); }
 
+int NumberLinePorts(DeviceInstance* d, int last) {
+  auto* line = reinterpret_cast<TransmissionLine*>(d);
+  line->branch1 = last + 1;
+  line->branch2 = last + 2;
+  return last + 2;
+}
+
+// The line ports are voltage branches of the source pass, after the other sources.
+MessageId SetUpSourceBranches() {
+  if (MessageId r = SetUpIndependentSources()) return r;
+  return SetUpTransmissionLinePorts();
+}
+MessageId LoadSourceBranches() {
+  if (MessageId r = LoadIndependentSources()) return r;
+  return LoadTransmissionLinePorts();
+}
+MessageId LoadAcSourceBranches(int powerPass) {
+  if (MessageId r = LoadAcSources(powerPass)) return r;
+  return LoadAcSampleAndHolds(powerPass);
+}
+
+// Values of a time or sweep point: the source waveforms and the lines' delayed waves.
+MessageId EvaluatePointValues() {
+  if (MessageId r = EvaluateSourceValues()) return r;
+  return EvaluateTransmissionLineValues();
+}
+
+MessageId AcceptTimedDevicePoint() {
+  if (MessageId r = AcceptTransmissionLinePoint()) return r;
+  SaveSampleAndHoldValues();
+  UpdateTimers();
+  return 0;
+}
+
+MessageId ResetRunDevices(bool full) {
+  ResetSampleAndHolds(full ? 1 : 0);
+  return 0;
+}
+
+// Every (re)start of a transient case: the timers restart before the sampling
+// breakpoints are scheduled.
+MessageId StartTimedParts() {
+  ResetTimers();
+  return ScheduleSampleTimes();
+}
+
 }  // namespace
 
 void InstallLinearDevices() {
@@ -52,11 +102,22 @@ void InstallLinearDevices() {
   RegisterBranchNumbering(DeviceKind::UserSource, NumberBranch<UserSource>);
   RegisterBranchNumbering(DeviceKind::SpiceSource, NumberSpiceSource);
 
-  RegisterSetUpRoutine(SetUpStep::IndependentSources, SetUpIndependentSources);
+  RegisterDeviceKind(DeviceKind::TransmissionLine, sizeof(TransmissionLine), DestroyTransmissionLine);
+  RegisterDeviceKind(DeviceKind::SampleAndHold, sizeof(SampleAndHold), DestroySampleAndHold);
+  RegisterDeviceKind(DeviceKind::Timer, sizeof(Timer), DestroyTimer);
+  RegisterBranchNumbering(DeviceKind::SampleAndHold, NumberBranch<SampleAndHold>);
+  RegisterBranchNumbering(DeviceKind::TransmissionLine, NumberLinePorts);
+
+  RegisterSetUpRoutine(SetUpStep::SampleAndHolds, SetUpSampleAndHolds);
+  RegisterSetUpRoutine(SetUpStep::TransmissionLines, SetUpTransmissionLines);
+  RegisterSetUpRoutine(SetUpStep::IndependentSources, SetUpSourceBranches);
   RegisterSetUpRoutine(SetUpStep::Resistors, SetUpResistors);
   RegisterSetUpRoutine(SetUpStep::Inductors, SetUpInductors);
   RegisterSetUpRoutine(SetUpStep::Capacitors, SetUpCapacitors);
-  RegisterLoadRoutine(LoadStep::IndependentSources, LoadIndependentSources);
+  RegisterLoadRoutine(LoadStep::Timers, LoadTimers);
+  RegisterLoadRoutine(LoadStep::SampleAndHolds, LoadSampleAndHolds);
+  RegisterLoadRoutine(LoadStep::TransmissionLines, LoadTransmissionLines);
+  RegisterLoadRoutine(LoadStep::IndependentSources, LoadSourceBranches);
   RegisterLoadRoutine(LoadStep::Resistors, LoadResistors);
   RegisterLoadRoutine(LoadStep::Inductors, LoadInductors);
   RegisterLoadRoutine(LoadStep::Capacitors, LoadCapacitors);
@@ -64,17 +125,22 @@ void InstallLinearDevices() {
   RegisterAcLoadRoutine(AcLoadStep::Capacitors, LoadAcCapacitors);
   RegisterAcLoadRoutine(AcLoadStep::Inductors, LoadAcInductors);
   RegisterAcLoadRoutine(AcLoadStep::Couplings, LoadAcCouplingsPass);
-  RegisterAcLoadRoutine(AcLoadStep::Sources, LoadAcSources);
+  RegisterAcLoadRoutine(AcLoadStep::Sources, LoadAcSourceBranches);
+  RegisterAcLoadRoutine(AcLoadStep::TransmissionLines, LoadAcTransmissionLines);
 
   // What the drivers ask of the sources and of the kinds with histories.
   InstallSourceBreakpointRoutines();
+  RegisterBreakpointRoutine(BreakpointSource::SampleAndHolds, StartTimedParts);
   RegisterAcceptPointRoutine(AcceptMagneticCores);
+  RegisterAcceptPointRoutine(AcceptTimedDevicePoint);
   RegisterRestorePointRoutine(RestoreMagneticCores);
+  RegisterRestorePointRoutine(RestoreSampleAndHoldValues);
   TransientDeviceHooks& hooks = TransientHooks();
-  hooks.evaluateSourceValues = EvaluateSourceValues;
+  hooks.evaluateSourceValues = EvaluatePointValues;
   hooks.sourceTimeStepLimit = SourceTimeStepLimit;
   hooks.acceptDevicePoint = AcceptDevicePoints;
   hooks.restoreDevicePoint = RestoreDevicePoints;
+  hooks.initDigitalDevices = ResetRunDevices;
 }
 
 }  // namespace qv
