@@ -19,6 +19,9 @@ struct ShapeLibraryFile {
   std::list<ShapeRecord> shapes;  // file order; stable addresses
   FileStamp stamp;
   int version = 0;
+  // Old-format files only: the shape of each index number (null where none), which the
+  // components of an old-format component library name their shapes by.
+  std::vector<ShapeRecord*> indexTable;
 };
 
 struct ShapeLibraryState {
@@ -37,15 +40,32 @@ ShapeRecord* FindShapeInLibrary(ShapeLibraryFile& library, std::string_view name
 // The first shape whose recorded source name matches (case ignored).
 ShapeRecord* FindShapeByAlias(std::string_view name);
 void ClearShapeUsedMarks();
+// Removes library n (nothing for a number out of range): the components that use one of
+// its shapes lose their shape reference; later libraries move down by one.
+void RemoveShapeLibrary(int n);
+
+// The shape library file that belongs to a component library file: "x.cmp" (any case)
+// gives "x.shp"; an old name "compNAME.ext" gives "SHAPENAME.ext" in the same folder.
+// 15055 and out unchanged for any other name.
+MessageId ShapeFileNameForComponentFile(std::string& out, std::string_view componentPath);
 
 struct ShapeLibraryFileHandlers {
   MessageId (*read)(ShapeLibraryFile& library, const std::string& path, bool report) = nullptr;
   MessageId (*write)(ShapeLibraryFile& library, int version) = nullptr;
+  // The shape editor's way of finding the shapes of an old-format component library
+  // (it may ask the user and upgrade the file); replaces the plain look-up below.
+  int (*openForComponents)(const std::string& componentPath) = nullptr;
 };
 void SetShapeLibraryFileHandlers(const ShapeLibraryFileHandlers& handlers);
 // Without an installed reader nothing is read (0); without a writer nothing is written
 // and 15055 is returned, so a caller never takes an unwritten library for a saved one.
 MessageId ReadShapeLibrary(ShapeLibraryFile& library, const std::string& path, bool report);
 MessageId WriteShapeLibrary(ShapeLibraryFile& library, int version);
+
+// The shape library whose shapes an old-format component library refers to by number:
+// its number, or -1. Without an installed handler the companion file
+// (ShapeFileNameForComponentFile) is used: a library already loaded from it, else the
+// file is added and read; a missing or unreadable companion is reported and gives -1.
+int OpenShapeLibraryForComponents(const std::string& componentPath);
 
 }  // namespace qv

@@ -4,16 +4,22 @@
 
 #include <new>
 
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
+#include "circuit/electrical_types.h"
 #include "circuit/node_numbering.h"
+#include "core/last_error.h"
 #include "core/report_message.h"
 #include "core/ui_services.h"
 #include "netlist/compile_reset.h"
 #include "netlist/compile_state.h"
 #include "netlist/dc_path.h"
+#include "netlist/expand_attribute.h"
 #include "netlist/expand_records.h"
 #include "netlist/expand_scopes.h"
+#include "netlist/model_statement.h"
 #include "netlist/netlist_include_stack.h"
 #include "netlist/post_build.h"
 #include "solver/device_list.h"
@@ -25,7 +31,7 @@ namespace qv {
 namespace {
 
 CompilePipelineHooks g_hooks;
-bool g_expandMacros = true;
+FlattenRequest g_flatten;
 
 // Titles are kept to this many characters when they name the library.
 constexpr std::size_t kTitleLibraryChars = 46;
@@ -104,10 +110,16 @@ MessageId AllocateFinalVectors(CompileDocument& document, int equations) {
   return kMsgOk;
 }
 
+// Frees the devices and vectors; no part may keep pointing at a freed device.
+void FreeCompiledDevices(CompileDocument& document) {
+  FreeSimulationData();
+  for (CircuitElement& element : document.circuit->elements) element.device = nullptr;
+}
+
 // The previous compile's generated parts, statements, temporary attributes and devices
 // go before anything is read again, so a compile run twice builds the same devices.
 void ReleasePreviousCompile(CompileDocument& document) {
-  if (AnyDevices()) FreeSimulationData();
+  if (AnyDevices()) FreeCompiledDevices(document);
   ResetDerivedData(document, kResetGenerated | kResetTemporaryAttributes);
 }
 
@@ -118,6 +130,122 @@ void RecordGeneratedMarks(CompileDocument& document) {
   document.nodeNameMark = CompilerNodes().g_nodeNames.size();
 }
 
+// A failed compile keeps nothing it made: devices, vectors, generated parts and
+// statements, temporary attributes and the statement-derived tables.
+void ReleaseFailedCompile(CompileDocument& document) {
+  FreeCompiledDevices(document);
+  ResetDerivedData(document, kResetOutOfMemory | kResetGenerated | kResetTemporaryAttributes);
+}
+
+// The schematic's node numbering is brought up to date first, so a hidden node that went
+// missing since the last numbering stops the compile.
+MessageId RenumberAndCheckHiddenNodes(CircuitModel& circuit) {
+  if (!circuit.IsSchematic()) return kMsgOk;
+  if (RenumberNodesIfDirty(circuit, true) != kMsgOk) return kMsgAlreadyReported;
+  if (circuit.unresolvedHiddenName.empty()) return kMsgOk;
+  ReportMessage("NE", circuit.unresolvedHiddenPart, kMsgHiddenNodeMissing, circuit.unresolvedHiddenName.c_str());
+  return kMsgAlreadyReported;
+}
+
+// A failure of a step that does not report itself: such ids name their subject through
+// the last-error texts, which are passed for every "%s" the message may hold.
+MessageId ReportUnreported(MessageId result) {
+  if (result == kMsgOk || result == kMsgAlreadyReported) return result;
+  const LastErrorState& last = LastError();
+  ReportMessage("E", result, last.g_lastErrorText.c_str(), last.g_lastErrorText2.c_str());
+  return kMsgAlreadyReported;
+}
+
+MessageId ReadSpiceTextReported(CompileDocument& document) {
+  return ReportUnreported(Run(g_hooks.readSpiceText, document));
+}
+
+int ScopeOfPart(const CompileDocument& document, const CircuitElement& part) {
+  return document.expansion ? document.expansion->ScopeOfPart(&part) : 1;
+}
+
+// Per electrical type, the parts the translation sees; those of protected or hidden
+// scopes stay out of every count and list.
+void CountTranslatedParts(const CompileDocument& document) {
+  for (const CircuitElement& part : document.circuit->elements) {
+    const int type = part.ElectricalType();
+    if (part.kind != kElementPart || !IsValidElectricalType(type)) continue;
+    if (g_hooks.isScopeProtected && g_hooks.isScopeProtected(document, ScopeOfPart(document, part))) continue;
+    ++ElectricalTypeTable[type].partCount;
+  }
+}
+
+// The model named by one of the part's attributes, expanded in the part's scope and
+// looked up in the circuit's models and libraries; a missing model is reported.
+MessageId ResolveAttributeModel(CompileDocument& document, const CircuitElement& part, int attribute,
+                                int modelType) {
+  std::string name;
+  if (document.expansion) {
+    MessageId error = kMsgOk;
+    name = ExpandPartAttributeText(document.expansion->expander, &part, attribute, error);
+    if (error != kMsgOk) {
+      if (error != kMsgAlreadyReported) ReportMessage("NE", &part, error);
+      return kMsgAlreadyReported;
+    }
+  } else {
+    name = GetAttributeValue(&part, attribute);
+  }
+  ModelPartRef ref;
+  ref.scope = ScopeOfPart(document, part);
+  ref.modelType = modelType;
+  return ResolveModelOrReport(*document.models, ref, modelType, ref.scope, name) < 0 ? kMsgAlreadyReported
+                                                                                      : kMsgOk;
+}
+
+bool HasDefaultAttribute(const ElectricalTypeEntry& row, int attribute) {
+  for (int id : row.defaultAttributes)
+    if (id == attribute) return true;
+  return false;
+}
+
+// Resolves the models of every part, or of the one part given; the first failure ends it.
+MessageId ResolveTranslationModels(CompileDocument& document, const CircuitElement* only) {
+  if (!document.models) return kMsgOk;  // a document without models has none to resolve
+  for (const CircuitElement& part : document.circuit->elements) {
+    const int type = part.ElectricalType();
+    if (part.kind != kElementPart || !IsValidElectricalType(type) || (only && &part != only)) continue;
+    const ElectricalTypeEntry& row = ElectricalTypeTable[type];
+    if (row.modelType >= 0) {
+      // Digital primitives name a timing model; the digital input and output parts a model.
+      const bool timing = row.kind == 1 && type != kTypeDigitalInput && type != kTypeDigitalOutput;
+      const int attribute = timing ? kAttrTimingModel : kAttrModel;
+      const bool skip = GetAttributeValue(&part, attribute).empty() && (row.flags & kTypeModelOptional);
+      if (!skip)
+        if (MessageId result = ResolveAttributeModel(document, part, attribute, row.modelType)) return result;
+    }
+    if (HasDefaultAttribute(row, kAttrIoModel))
+      if (MessageId result = ResolveAttributeModel(document, part, kAttrIoModel, kModelUio)) return result;
+  }
+  return kMsgOk;
+}
+
+MessageId CompileForTranslationSteps(CompileDocument& document, CircuitElement* part, int flags) {
+  CircuitModel& circuit = *document.circuit;
+  if (MessageId result = RenumberAndCheckHiddenNodes(circuit)) return result;
+  ReleasePreviousCompile(document);
+  MessageId result = PrepareCircuit(document, false, 0);
+  if (circuit.IsSchematic()) document.nodesDirty = true;
+  ClearElectricalTypePartCounts();
+  if (result == kMsgOk) {
+    RecordGeneratedMarks(document);
+    if (!circuit.IsSchematic()) result = ReadSpiceTextReported(document);
+  }
+  if (result == kMsgOk) result = Run(g_hooks.applyOptionsFirst, document);
+  if (result == kMsgOk) {
+    g_flatten = FlattenRequest{(flags & kTranslateExpandMacros) != 0, part, (flags & kTranslateFinishFlattening) != 0};
+    result = Run(g_hooks.flattenCircuit, document);
+  }
+  if (result == kMsgOk) CountTranslatedParts(document);
+  if (result == kMsgOk && (flags & kTranslateResolveModels)) result = ResolveTranslationModels(document, part);
+  if (result == kMsgOk) result = Run(g_hooks.applyOptionsSecond, document);
+  return result;
+}
+
 MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
   CompileState& c = Compile();
   CircuitModel& circuit = *document.circuit;
@@ -125,34 +253,20 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
   c.g_maxTimeStep = 0.0;
   c.g_labelsRenamed = false;
 
-  if (circuit.IsSchematic()) {
-    MessageId renumbered = RenumberNodesIfDirty(circuit, true);
-    if (renumbered != kMsgOk) return kMsgAlreadyReported;
-    if (!circuit.unresolvedHiddenName.empty()) {
-      ReportMessage("NE", circuit.unresolvedHiddenPart, kMsgHiddenNodeMissing,
-                    circuit.unresolvedHiddenName.c_str());
-      return kMsgAlreadyReported;
-    }
-  }
+  if (MessageId result = RenumberAndCheckHiddenNodes(circuit)) return result;
   c.g_groundFound = false;
 
   ReleasePreviousCompile(document);
   MessageId result = PrepareCircuit(document, false, 0);
   if (result == kMsgOk) {
     RecordGeneratedMarks(document);
-    if (!circuit.IsSchematic()) {
-      result = Run(g_hooks.readSpiceText, document);
-      if (result != kMsgOk && result != kMsgAlreadyReported) {
-        ReportMessage("E", result);
-        result = kMsgAlreadyReported;
-      }
-    }
+    if (!circuit.IsSchematic()) result = ReadSpiceTextReported(document);
     if (result == kMsgOk) {
       result = Run(g_hooks.applyOptionsFirst, document);
       const double gmin = g_hooks.gmin > 0 ? g_hooks.gmin : 1e-12;
       c.g_gminResistance = 1.0 / gmin;
       Prompt(kPromptProcessingMacros);
-      g_expandMacros = expandMacros;
+      g_flatten = FlattenRequest{expandMacros, nullptr, true};
       if (result == kMsgOk) result = Run(g_hooks.flattenCircuit, document);
       if (result == kMsgOk) result = Run(g_hooks.applyOptionsSecond, document);
       Prompt(0);
@@ -223,7 +337,8 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
 bool CompileDocument::IsSchematic() const { return circuit && circuit->IsSchematic(); }
 
 CompilePipelineHooks& PipelineHooks() { return g_hooks; }
-bool PipelineExpandMacros() { return g_expandMacros; }
+bool PipelineExpandMacros() { return g_flatten.expandMacros; }
+const FlattenRequest& PipelineFlattenRequest() { return g_flatten; }
 
 MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int mode) {
   CompileState& c = Compile();
@@ -235,11 +350,8 @@ MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int 
   if (mode == 0 && g_hooks.clearDeviceFlags) g_hooks.clearDeviceFlags();
   document.compiled = false;
 
-  MessageId result = ResetNetlistReader();
-  if (result != kMsgOk) {
-    ReportMessage("E", result);
-    return kMsgAlreadyReported;
-  }
+  MessageId result = ReportUnreported(ResetNetlistReader());
+  if (result != kMsgOk) return result;
   if (document.expansion) {
     document.expansion->model = document.circuit;
     document.expansion->models = document.models;
@@ -280,10 +392,7 @@ MessageId CompileCircuit(CompileDocument& document, bool expandMacros) {
   if (document.IsSchematic()) document.nodesDirty = true;
   if (g_hooks.writeCircuitReport) g_hooks.writeCircuitReport(document);
   if (result != kMsgOk) {
-    // A failed compile keeps nothing it made: devices, vectors, generated parts and
-    // statements, temporary attributes and the statement-derived tables.
-    FreeSimulationData();
-    ResetDerivedData(document, kResetOutOfMemory | kResetGenerated | kResetTemporaryAttributes);
+    ReleaseFailedCompile(document);
   } else {
     ResetDerivedData(document, kResetAfterSuccess);
     if (g_hooks.acAnalysis) WarnZeroAcSources(document);
@@ -292,6 +401,22 @@ MessageId CompileCircuit(CompileDocument& document, bool expandMacros) {
   c.g_noAnalogNodes = document.circuit->nodeCount == 0;
   if (result == kMsgOk) result = Run(g_hooks.recordDefineValues, document);
   Prompt(0);
+  return result;
+}
+
+MessageId CompileForTranslation(CompileDocument& document, CircuitElement* part, int flags) {
+  if (!document.circuit) return kMsgAlreadyReported;
+  CompileState& c = Compile();
+  c.g_lookupCompile = true;
+  c.g_currentCircuitDoc = &document;
+  MessageId result;
+  try {
+    result = CompileForTranslationSteps(document, part, flags);
+  } catch (const std::bad_alloc&) {
+    result = OutOfMemory(document);
+  }
+  if (result != kMsgOk) ReleaseFailedCompile(document);
+  c.g_lookupCompile = false;
   return result;
 }
 

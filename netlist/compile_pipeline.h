@@ -14,6 +14,7 @@ namespace qv {
 class CCTDoc;
 class CircuitModel;
 struct AnalysisStatementTarget;
+struct CircuitElement;
 struct ExpansionCircuit;
 struct ModelDocument;
 
@@ -24,6 +25,11 @@ inline constexpr int kPromptProcessingMacros = 17902;
 inline constexpr int kPromptDigitalComponents = 17905;
 inline constexpr int kPromptVoltageLoops = 17906;
 inline constexpr int kPromptDeviceExpressions = 17908;
+
+// Bits of CompileForTranslation's flags (callers pass 0, 1, 4, 5 or 13).
+inline constexpr int kTranslateResolveModels = 0x1;    // resolve the parts' models
+inline constexpr int kTranslateExpandMacros = 0x4;     // the flattening expands instances
+inline constexpr int kTranslateFinishFlattening = 0x8; // interface scan and node remapping
 
 // The compile's view of a circuit document: the drawing and node numbering (CircuitModel),
 // the expander with the scope table, the model side, and the fields the pipeline keeps.
@@ -99,6 +105,9 @@ struct CompilePipelineHooks {
   bool acAnalysis = false;
   int warnPartNodeSameName = 1;        // user setting of warning 10866 (its check box)
   double gmin = 1e-12;                 // the GMIN option after the first .OPTIONS pass             // the compile is for an AC analysis
+  // Whether a scope, or one enclosing it, comes from a protected circuit or is hidden
+  // (its parts are not counted). Unset: none is.
+  bool (*isScopeProtected)(const CompileDocument& document, int scope) = nullptr;
 };
 
 CompilePipelineHooks& PipelineHooks();
@@ -114,7 +123,21 @@ MessageId CompileCircuit(CompileDocument& document, bool expandMacros);
 MessageId PrepareCircuitForLookup(CompileDocument& document);
 MessageId PrepareCircuitForEvaluation(CompileDocument& document, bool report);
 
-// The flattening's expandMacros of the current compile (hooks read it).
+// A compile for a translation, a report or a look-up, not a run: preparation, the SPICE
+// text pass, the .OPTIONS passes and the flattening, then the per-type part counts of
+// ElectricalTypeTable (parts of protected scopes left out) and, with
+// kTranslateResolveModels, each part's models (only `part`'s when given). No devices are
+// built. A failure releases what the compile made, as a failed CompileCircuit does.
+MessageId CompileForTranslation(CompileDocument& document, CircuitElement* part, int flags);
+
+// What the flattening step of the current compile is asked to do (hooks read it).
+struct FlattenRequest {
+  bool expandMacros = true;              // expand macro and subcircuit instances
+  const CircuitElement* part = nullptr;  // only this part's instance, when given
+  bool finish = true;                    // interface scan and node remapping at the end
+};
+const FlattenRequest& PipelineFlattenRequest();
+// The flattening's expandMacros of the current compile.
 bool PipelineExpandMacros();
 
 }  // namespace qv

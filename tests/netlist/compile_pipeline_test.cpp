@@ -3,6 +3,9 @@
 // the compile made, and the post-build checks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,6 +23,32 @@
 #include "solver/newton.h"
 #include "solver/solver_state.h"
 #include "tests/support/recording_ui.h"
+
+// Every operator new and delete of this test program passes through here, so a test can
+// tell whether repeating an operation leaves more heap blocks alive than it found.
+namespace {
+std::atomic<long> g_liveHeapBlocks{0};
+
+void* CountedAllocate(std::size_t size) {
+  void* block = std::malloc(size ? size : 1);
+  if (!block) throw std::bad_alloc();
+  ++g_liveHeapBlocks;
+  return block;
+}
+
+void CountedFree(void* block) noexcept {
+  if (!block) return;
+  --g_liveHeapBlocks;
+  std::free(block);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocate(size); }
+void* operator new[](std::size_t size) { return CountedAllocate(size); }
+void operator delete(void* block) noexcept { CountedFree(block); }
+void operator delete[](void* block) noexcept { CountedFree(block); }
+void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
+void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
 
 namespace qv {
 namespace {
@@ -331,6 +360,166 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"InductorLoopSkipped", {{30, 1, 0}, {3, 1, 0}}, true, 0},
         LoopCase{"SeriesSourcesAndResistor", {{30, 1, 0}, {30, 2, 1}, {2, 2, 0}}, false, 0},
         LoopCase{"TriangleOfSources", {{30, 1, 0}, {30, 2, 1}, {30, 2, 0}}, false, 10853}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A compile that fails late keeps nothing ----------------------------------------
+
+enum class LateFailure { kNone, kNoGround, kBuilderFails, kLateStep, kOutOfMemoryAtEnd };
+LateFailure g_lateFailure = LateFailure::kNone;
+int g_devicesBuilt = 0;
+int g_devicesDestroyed = 0;
+
+int LiveDeviceCount() {
+  int count = 0;
+  for (DeviceList* list : DeviceListTable) count += list->count;
+  return count;
+}
+
+// The test component loop, counting what it builds and failing as the case asks.
+MessageId BuildAndCount(CompileDocument& document) {
+  const MessageId result = BuildTestComponents(document);
+  g_devicesBuilt += LiveDeviceCount();
+  // Generated parts keep instance data, as transmission lines do.
+  for (CircuitElement& part : document.circuit->elements)
+    if (part.origin == 2) SetPartInstanceData(part, part.device);
+  if (result != kMsgOk) return result;
+  if (g_lateFailure == LateFailure::kNoGround) Compile().g_groundFound = false;
+  return g_lateFailure == LateFailure::kBuilderFails ? kMsgAlreadyReported : kMsgOk;
+}
+
+struct LateFailureCase {
+  const char* name;
+  LateFailure failure;
+  MessageId reported;  // the one message of a failing compile, 0 when the failing step reported
+};
+
+class LateFailureTest : public CompilePipelineTest, public ::testing::WithParamInterface<LateFailureCase> {
+ protected:
+  void SetUp() override {
+    CompilePipelineTest::SetUp();
+    g_fixture = this;
+    g_devicesBuilt = g_devicesDestroyed = 0;
+    for (DeviceKind kind : {DeviceKind::Resistor, DeviceKind::Inductor, DeviceKind::SpiceSource})
+      DeviceListOf(kind).destroy = [](DeviceInstance*) { ++g_devicesDestroyed; };
+    PipelineHooks().buildComponents = &BuildAndCount;
+    PipelineHooks().flattenCircuit = &AddGeneratedResistor;
+    PipelineHooks().processInitialConditions = [](CompileDocument&) {
+      return g_lateFailure == LateFailure::kLateStep ? kMsgAlreadyReported : kMsgOk;
+    };
+    PipelineHooks().allocateVector = [](std::vector<double>& vector, std::size_t size) {
+      if (g_lateFailure == LateFailure::kOutOfMemoryAtEnd && &vector == &Solver().g_rhsVector) return false;
+      vector.assign(size, 0.0);
+      return true;
+    };
+  }
+  void TearDown() override {
+    g_lateFailure = LateFailure::kNone;
+    for (DeviceList* list : DeviceListTable) list->destroy = nullptr;
+    CompilePipelineTest::TearDown();
+  }
+
+  // A resistor and an inductor to ground, a source and a resistor split by an internal
+  // node; the flattening adds a generated resistor.
+  void Populate(CircuitModel& model) {
+    // R2 comes first: its component is the one the flattening stand-in generates.
+    for (auto [type, name, a, b, value] : {std::tuple{kResistorType, "R2", 2, 0, "3k"},
+                                           std::tuple{kSpiceVoltageSourceType, "V1", 1, 0, "5"},
+                                           std::tuple{kResistorType, "R1", 1, 2, "0"},
+                                           std::tuple{kInductorType, "L1", 2, 0, "1m"}}) {
+      definitions.push_back(std::make_unique<ComponentDefinition>());
+      definitions.back()->type = type;
+      CircuitElement& part = model.elements.emplace_back();
+      part.definition = definitions.back().get();
+      part.pinNodes = {a, b};
+      SetAttributeValue(model, part, kAttrPart, std::string_view(name));
+      SetAttributeValue(model, part, kAttrValue, std::string_view(value));
+      model.nodeCount = std::max({model.nodeCount, a, b});
+    }
+  }
+
+  // Kind, nodes, value and part name of every device, in list order.
+  using NamedRow = std::tuple<int, int, int, double, std::string>;
+  static std::vector<NamedRow> NamedRows() {
+    std::vector<NamedRow> rows;
+    auto name = [](const DeviceInstance& d) { return d.part ? GetAttributeValue(d.part, kAttrPart) : std::string(); };
+    for (auto* r : Devices<Resistor>(DeviceKind::Resistor))
+      rows.emplace_back(0, r->p, r->m, r->v.value, name(r->header));
+    for (auto* l : Devices<Inductor>(DeviceKind::Inductor))
+      rows.emplace_back(2, l->p, l->m, l->v.value, name(l->header));
+    for (auto* v : Devices<SpiceSource>(DeviceKind::SpiceSource))
+      rows.emplace_back(27, v->plus, v->minus, v->parameters[kParamDc], name(v->header));
+    return rows;
+  }
+
+  // What a failed compile must have released, checked after each one.
+  void ExpectNothingLeft(std::size_t elements, int nodeCount) {
+    EXPECT_EQ(LiveDeviceCount(), 0);
+    EXPECT_EQ(g_devicesDestroyed, g_devicesBuilt);
+    EXPECT_GT(g_devicesBuilt, 0);  // the compile got as far as building
+    const SolverState& s = Solver();
+    for (const std::vector<double>* v : {&s.g_solution, &s.g_previousSolution, &s.g_rhsVector, &s.g_chargeHistory})
+      EXPECT_TRUE(v->empty());
+    EXPECT_EQ(circuit.elements.size(), elements);
+    EXPECT_EQ(circuit.nodeCount, nodeCount);
+    for (int i = 0; i < static_cast<int>(CompilerNodes().g_nodeNames.size()); ++i) EXPECT_FALSE(IsGeneratedNodeName(i));
+    for (const CircuitElement& part : circuit.elements) {
+      EXPECT_EQ(part.device, nullptr);
+      EXPECT_EQ(PartInstanceData(part), nullptr);
+      EXPECT_TRUE(part.compilerText.empty());
+    }
+  }
+};
+
+TEST_P(LateFailureTest, FailedCompileLeavesNothingAndTheNextCompileIsLikeAFreshOne) {
+  Populate(circuit);
+  const std::size_t elements = circuit.elements.size();
+  const int nodeCount = circuit.nodeCount;
+  g_lateFailure = GetParam().failure;
+  long heapAfterFirst = 0;
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const MessageId result = CompileCircuit(document, true);
+    const MessageId reported = LastMessage();
+    const std::size_t messages = ui.messages.size();
+    ui.messages.clear();
+    ui.statusTexts.clear();
+    // Counted before any assertion: the test framework keeps its failure records.
+    const long live = g_liveHeapBlocks;
+    EXPECT_EQ(result, kMsgAlreadyReported);
+    EXPECT_EQ(reported, GetParam().reported);
+    EXPECT_EQ(messages, GetParam().reported == 0 ? 0u : 1u);
+    ExpectNothingLeft(elements, nodeCount);
+    // Failing again holds no more heap blocks than failing once.
+    if (attempt == 1) heapAfterFirst = live;
+    else EXPECT_EQ(live, heapAfterFirst);
+  }
+
+  g_lateFailure = LateFailure::kNone;
+  ASSERT_EQ(CompileCircuit(document, true), kMsgOk) << LastMessage();
+  const auto afterFailures = NamedRows();
+  const int nodesAfterFailures = circuit.nodeCount;
+
+  FreeSimulationData();
+  ResetAllState();
+  CircuitModel fresh;
+  fresh.windowKind = circuit.windowKind;
+  Populate(fresh);
+  ExpansionCircuit freshExpansion;
+  CompileDocument freshDocument = document;
+  freshDocument.circuit = &fresh;
+  freshDocument.expansion = &freshExpansion;
+  ASSERT_EQ(CompileCircuit(freshDocument, true), kMsgOk) << LastMessage();
+  EXPECT_EQ(NamedRows(), afterFailures);
+  EXPECT_EQ(fresh.nodeCount, nodesAfterFailures);
+  EXPECT_EQ(afterFailures.size(), 6u);  // V1, R1 as two resistors, R2, L1 and the generated one
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateFailureTest,
+    ::testing::Values(LateFailureCase{"MissingGround", LateFailure::kNoGround, kMsgMissingSpiceGround},
+                      LateFailureCase{"BuilderFails", LateFailure::kBuilderFails, 0},
+                      LateFailureCase{"LateStepFails", LateFailure::kLateStep, 0},
+                      LateFailureCase{"OutOfMemoryAtTheEnd", LateFailure::kOutOfMemoryAtEnd, kMsgOutOfMemory}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
