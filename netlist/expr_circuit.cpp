@@ -30,14 +30,14 @@ std::string Upper(std::string text) {
 // Node names by node number: the first top-level name of each analog node.
 void PublishNodeNames(int nodeCount) {
   g_published.nodeNames.assign(static_cast<std::size_t>(nodeCount) + 1, std::string());
-  g_published.nodeNames[0] = "0";
+  g_published.nodeNames[0].assign(1, '0');
   for (const NodeNameEntry& entry : CompilerNodes().g_nodeNames) {
     if (entry.node <= 0 || entry.node > nodeCount) continue;
     std::string& slot = g_published.nodeNames[static_cast<std::size_t>(entry.node)];
     if (slot.empty()) slot = entry.name;
   }
   for (int n = 1; n <= nodeCount; ++n)
-    if (g_published.nodeNames[static_cast<std::size_t>(n)].empty()) g_published.nodeNames[n] = std::to_string(n);
+    if (g_published.nodeNames[static_cast<std::size_t>(n)].empty()) g_published.nodeNames[static_cast<std::size_t>(n)] = std::to_string(n);
 }
 
 struct PartDevice {
