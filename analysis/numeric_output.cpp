@@ -169,6 +169,7 @@ std::string NumericOutputFileName(const std::string& circuitPath, int kind) {
   name += '.';
   name += letter;
   name += "NO";
+  InitDefaultPaths(false);  // the data folder is known even before the settings are read
   ApplyDefaultPath(name, kPathData);
   return name;
 }

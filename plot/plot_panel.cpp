@@ -25,6 +25,10 @@ bool IsSeriesOrResidueForm(const CompiledExpression& expression) {
 
 bool OperandFree(int opcode) { return opcode >= 169 && opcode <= 171; }
 
+// A scale-factor text without a factor (a row whose preferences left it empty) lets the
+// format choose its own scale, as "Auto" does.
+bool IsAutoScale(const std::string& text) { return text.empty() || EqualNoCase(text, "Auto"); }
+
 }  // namespace
 
 void PlotPanel::ResetDataExtent() {
@@ -99,7 +103,7 @@ void PlotPanel::UpdateAxisFormats(int axis) {
     }
   }
   const std::string& text = ScaleFactorText(axis);
-  if (EqualNoCase(text, "Auto") || EqualNoCase(text, "None")) return;
+  if (IsAutoScale(text) || EqualNoCase(text, "None")) return;
   double factor = 1.0;
   ParseScaleSuffix(&factor, text.c_str());
   int letter = text.empty() ? 0 : text[0];
@@ -117,7 +121,7 @@ std::string PlotPanel::GetUnitText(int axis) const {
   const NumberFormat& format = axis == kAxisX ? formats.valueX : formats.valueY;
   std::string scalePart;
   if (!EqualNoCase(scaleText, "None") && !(axis == kAxisY && digital)) {
-    if (EqualNoCase(scaleText, "Auto")) {
+    if (IsAutoScale(scaleText)) {
       if (format.suffixLetter == 'M') scalePart = "MEG";
       else if (format.suffixLetter) scalePart = std::string(1, static_cast<char>(format.suffixLetter));
     } else {
@@ -141,9 +145,10 @@ std::string PlotPanel::FormatAxisValue(int axis, double value) const {
   const int formatAxis = axis == 2 ? kAxisY : axis;
   if (formatAxis >= 0 && formatAxis <= 1 && !linear[formatAxis] && value == kStoredLogZero) return "-INF";
   const NumberFormat& format = formatAxis == kAxisX ? formats.valueX : formats.valueY;
-  const bool unscaled = axis == 2 || plotType != kPlotRectangular || EqualNoCase(ScaleFactorText(formatAxis), "None");
+  // Engineering suffixes only on the value axes of rectangular plots that allow them.
+  const bool plain = axis == 2 || plotType != kPlotRectangular || EqualNoCase(ScaleFactorText(formatAxis), "None");
   char text[80];
-  format.FormatValue(text, sizeof text, value, unscaled ? 0 : kFormatValueScaledNoSuffix, 0);
+  format.FormatValue(text, sizeof text, value, 0, plain ? kFormatNoSuffix : 0);
   return text;
 }
 
