@@ -44,7 +44,6 @@ CG2DDoc::CG2DDoc() {
 
 CG2DDoc::~CG2DDoc() {
   ClearUndoList();
-  if (NumericOutputOpen() && analysisKind >= 0) CloseNumericOutput();
   FreePlotData();
   limits.ClearLimitsRows();
   circuit = nullptr;

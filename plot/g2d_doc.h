@@ -100,7 +100,7 @@ class CG2DDoc : public CAPDoc {
   void LoadKindSettings(int kind);
   void StoreKindSettings(int kind);
 
-  // ---- Numeric output
+  // ---- Numeric output (of the current analysis kind, g_analysisKind when it is set)
   MessageId OpenNumericOutput();
   void WriteNumericOutput(int report, int force);
   void WriteBranchBanner(int force);
@@ -186,6 +186,7 @@ class CG2DDoc : public CAPDoc {
   void AutoScaleFromData(bool writeBack);
   void StoreRangeInLimitsRow(const PlotPanel& panel, int axis);
   void StartCurveBranch(double dcSource2);
+  void TakeCurrentAnalysisKind();
   void CloseBranch();
 
   G2DRunSink sink_{*this};

@@ -6,6 +6,7 @@
 #include "analysis/limits_parse.h"
 #include "analysis/numeric_output_banner.h"
 #include "circuit/cct_doc.h"
+#include "circuit/circuit_settings.h"
 #include "expr/run_data.h"
 #include "models/inductors.h"
 #include "netlist/expand_scopes.h"
@@ -43,7 +44,13 @@ std::string NodeNameFor(int node) {
 
 }  // namespace
 
+void CG2DDoc::TakeCurrentAnalysisKind() {
+  const int kind = CircuitGlobals().g_analysisKind;
+  if (kind >= 0 && kind < kLimitsKindCount) analysisKind = kind;
+}
+
 MessageId CG2DDoc::OpenNumericOutput() {
+  TakeCurrentAnalysisKind();
   const MessageId r = CreateNumericOutputFile(CircuitPath(), analysisKind);
   headerWritten = 0;
   bannerWritten.clear();
@@ -53,7 +60,10 @@ MessageId CG2DDoc::OpenNumericOutput() {
 
 void CG2DDoc::CloseNumericOutput() { CloseNumericOutputFile(); }
 
-void CG2DDoc::DeleteEmptyNumericOutput() { qv::DeleteEmptyNumericOutput(CircuitPath(), analysisKind); }
+void CG2DDoc::DeleteEmptyNumericOutput() {
+  TakeCurrentAnalysisKind();
+  qv::DeleteEmptyNumericOutput(CircuitPath(), analysisKind);
+}
 
 std::vector<NumericOutputWarning> CG2DDoc::ModelWarningsForOutput() const {
   std::vector<NumericOutputWarning> out;
@@ -72,6 +82,7 @@ std::vector<NumericOutputWarning> CG2DDoc::ModelWarningsForOutput() const {
 void CG2DDoc::WriteNumericOutput(int report, int force) {
   if (windowKind == kWindowFilterResponse || windowKind == kWindowAttributePlot) return;
   if (LimitsGlobals().g_dynamicMode != kDynamicNone) return;
+  TakeCurrentAnalysisKind();
   const int kind = analysisKind;
   if (kind < 0 || kind >= kLimitsKindCount) return;
   const NumericOutputSettings& settings = numericOutput[static_cast<std::size_t>(kind)];

@@ -109,6 +109,16 @@ TEST_F(RunFrameTest, BadExpressionsAndRangesStopTheRunWithTheirMessages) {
   }
 }
 
+TEST_F(RunFrameTest, ALimitsFieldThatDoesNotParseEndsTheRunOnce) {
+  BuildRcStep();
+  SetRows(0, {{"T", "V(2)", '1'}});
+  Field(0, kTranTimeRange) = "5m+";
+  EXPECT_EQ(doc.ExecuteRun(0), kMsgAlreadyReported);
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_FALSE(doc.HasPlotData());
+  EXPECT_FALSE(PlotRun().g_runActive);
+}
+
 TEST_F(RunFrameTest, AutoScaleRangesOptionTurnsABadRangeIntoTheDefaultScale) {
   BuildRcStep();
   SetRows(0, {{"T", "V(2)", '1', false, "Auto", "1,1"}});
