@@ -59,7 +59,6 @@ MessageId CG2DDoc::BeginRun() {
   }
   ++run.g_activeRunCount;
   run.g_runActive = 1;
-  reportWhen[kind].clear();
   FreePlotData();
   SetRunAborted(false);
   const int runOption = limits.kinds[kind].runOption;
@@ -121,7 +120,7 @@ MessageId CG2DDoc::EvaluatePointValues() {
       double value[2] = {0.0, 0.0};
       if (MessageId r = EvaluateExpression(expression, value)) {
         const std::string& text = axis == kAxisX ? panel.xText : panel.yText;
-        ReportMessage("PLtE", static_cast<void*>(this), 1, text.c_str(), r);
+        ReportMessage("PLtE", nullptr, 1, text.c_str(), r);
         PlotRun().g_runStopFlag = 1;
         return kMsgAlreadyReported;
       }
@@ -213,7 +212,7 @@ MessageId CG2DDoc::EndRun(MessageId error) {
   run.g_runEndSeconds = SecondsClock();
   run.g_monteCarloStatisticsReady = 0;
   if (!IsSilentMessage(error)) {
-    ReportMessage("dE", static_cast<void*>(this), error);
+    ReportMessage("dE", nullptr, error);
     error = kMsgAlreadyReported;
   }
   if (run.g_runWarningsPending || NumericOutput().g_numericOutputMessagesWritten)
