@@ -1,0 +1,153 @@
+#include "plot/analysis_doc.h"
+
+#include <climits>
+
+#include "core/report_message.h"
+
+namespace qv {
+namespace {
+
+const double kZeroValue = 0.0;
+
+}  // namespace
+
+CANDoc::CANDoc() = default;
+
+CANDoc::~CANDoc() {
+  ClearUndoList();
+  circuit = nullptr;
+}
+
+const double* CANDoc::GetPointValue(int, int) const { return &kZeroValue; }
+
+double* CANDoc::SetPointValue(int, int, const double*) { return nullptr; }
+
+bool CANDoc::HasPlotData() const { return !panels.empty() && panels.front()->lastPoint >= 0; }
+
+void CANDoc::FreePlotPanels() {
+  panels.clear();
+  panelsInUse = 0;
+  selectedPanel = 0;
+}
+
+void CANDoc::ResetLastPoints() {
+  for (auto& panel : panels) panel->lastPoint = -1;
+}
+
+bool CANDoc::AnyTransformedPanel() const {
+  for (const auto& panel : panels)
+    if (panel->IsTransformed()) return true;
+  return false;
+}
+
+CAPDoc::CAPDoc() = default;
+
+CAPDoc::~CAPDoc() { circuit = nullptr; }
+
+const double* CAPDoc::GetPointValue(int column, int pointIndex) const {
+  const double* value = store.Find(column, pointIndex);
+  return value ? value : &kZeroValue;
+}
+
+double* CAPDoc::SetPointValue(int column, int pointIndex, const double* value) {
+  double* slot = store.Slot(column, pointIndex);
+  if (slot && value) *slot = *value;
+  return slot;
+}
+
+void CAPDoc::FreePlotData() {
+  store.Free();
+  FreePlotPanels();
+}
+
+MessageId CAPDoc::BeginRuns(int analysisKind) {
+  // Column 0 holds the analysis variable of every point; then each panel's columns.
+  int next = 1;
+  for (auto& p : panels) {
+    PlotPanel& panel = *p;
+    panel.xColumn = next++;
+    panel.yColumn = next++;
+    if (analysisKind == 1)
+      for (int& column : panel.acColumns) column = next++;
+    panel.branchStarts.clear();
+    panel.branchEnds.clear();
+    panel.lastPoint = -1;
+  }
+  if (MessageId r = store.Begin(next)) {
+    ReportMessage("E", r);
+    return kMsgAlreadyReported;
+  }
+  return kMsgOk;
+}
+
+void CAPDoc::ResetRuns() {
+  store.ClearBranches();
+  for (auto& panel : panels) {
+    panel->branchStarts.clear();
+    panel->branchEnds.clear();
+    panel->lastPoint = -1;
+  }
+}
+
+void CAPDoc::StartBranch(const BranchRecord& record) {
+  store.branches.push_back(record);
+  for (auto& p : panels) {
+    PlotPanel& panel = *p;
+    const int start = panel.branchEnds.empty() ? 0 : panel.branchEnds.back() + 1;
+    panel.branchStarts.push_back(start);
+    panel.branchEnds.push_back(panel.lastPoint);
+  }
+}
+
+int CAPDoc::AdvanceBranchIndex(PlotPanel& panel) {
+  if (!store.Running() || store.Failed() || panel.branchEnds.empty()) return 0;
+  if (panel.lastPoint == INT_MAX) {
+    store.MarkFailed();
+    return 0;
+  }
+  ++panel.lastPoint;
+  panel.branchEnds.back() = panel.lastPoint;
+  return 1;
+}
+
+int CAPDoc::BranchStart(const PlotPanel& panel, int branch) const {
+  if (branch < 0 || branch >= static_cast<int>(panel.branchStarts.size())) return -1;
+  return panel.branchStarts[static_cast<std::size_t>(branch)];
+}
+
+int CAPDoc::BranchEnd(const PlotPanel& panel, int branch) const {
+  if (branch < 0 || branch >= static_cast<int>(panel.branchEnds.size())) return -1;
+  return panel.branchEnds[static_cast<std::size_t>(branch)];
+}
+
+int CAPDoc::FindRunOfPoint(int pointIndex, int panelIndex) const {
+  if (panelIndex < 0 || panelIndex >= PanelCount()) return -1;
+  const PlotPanel& panel = Panel(panelIndex);
+  for (std::size_t b = 0; b < panel.branchStarts.size(); ++b)
+    if (panel.branchStarts[b] <= pointIndex && pointIndex <= panel.branchEnds[b]) return static_cast<int>(b);
+  return -1;
+}
+
+void CAPDoc::MarkUniqueColumns() {
+  for (int i = 0; i < PanelCount(); ++i) {
+    PlotPanel& panel = Panel(i);
+    if (!panel.FeedsNumericOutput()) {
+      panel.uniqueColumn[kAxisX] = panel.uniqueColumn[kAxisY] = 0;
+      continue;
+    }
+    auto seenBefore = [&](const CompiledExpression& e) {
+      for (int j = 0; j < i; ++j) {
+        const PlotPanel& earlier = Panel(j);
+        if (!earlier.FeedsNumericOutput()) continue;
+        if (SameCompiledExpression(earlier.xExpression, e) || SameCompiledExpression(earlier.yExpression, e))
+          return true;
+      }
+      return false;
+    };
+    panel.uniqueColumn[kAxisX] = seenBefore(panel.xExpression) ? 0 : 1;
+    panel.uniqueColumn[kAxisY] =
+        seenBefore(panel.yExpression) || SameCompiledExpression(panel.xExpression, panel.yExpression) ? 0 : 1;
+  }
+}
+
+}  // namespace qv

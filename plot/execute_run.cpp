@@ -1,0 +1,182 @@
+// The run dispatcher of the 2D analysis document: the limits of the analysis kind are
+// filled with their defaults and parsed into the driver's records, and the driver runs
+// with the document as its RunSink (the transient once per retrace run).
+#include <algorithm>
+
+#include "analysis/default_limits.h"
+#include "analysis/limits_parse.h"
+#include "circuit/cct_doc.h"
+#include "circuit/circuit_settings.h"
+#include "core/clock_text.h"
+#include "core/number_text.h"
+#include "core/report_message.h"
+#include "core/value_list.h"
+#include "expr/compiler.h"
+#include "expr/run_data.h"
+#include "plot/g2d_doc.h"
+#include "plot/run_state.h"
+
+namespace qv {
+namespace {
+
+constexpr MessageId kMsgNotSupportedYet = 10996;
+constexpr int kStateRetrace = 3;
+
+// The smallest and largest value of a number-list text; false when it holds none.
+bool ListRange(const std::string& text, double& low, double& high) {
+  int count = 0;
+  MessageId error = kMsgOk;
+  std::vector<double> values = ParseNumberList(text.c_str(), count, error);
+  values.resize(std::min<std::size_t>(values.size(), static_cast<std::size_t>(std::max(count, 0))));
+  if (error || values.empty()) return false;
+  const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+  low = *lo;
+  high = *hi;
+  return true;
+}
+
+std::string FieldText(int field) {
+  MessageId error = kMsgOk;
+  return GetLimitsFieldText(field, &error);
+}
+
+}  // namespace
+
+double CG2DDoc::ParseRunTemperature(int field) {
+  double first = 27.0, second = 0.0, third = 0.0;
+  int count = 0;
+  if (ParseLimitsField(field, &first, &second, &third, &count) || count == 0) first = 27.0;
+  PlotRun().g_runTemperature = first;
+  return first;
+}
+
+MessageId CG2DDoc::ExecuteRun(int kind) {
+  runStartClock = SecondsClock();
+  if (kind < 0 || kind >= kLimitsKindCount) return kMsgAlreadyReported;
+  InstallExpressionNumberEvaluator();
+  analysisKind = kind;
+  RunData().analysisKind = kind;
+  CircuitGlobals().g_analysisKind = kind;
+  ChooseLimitsTemplate(limits, kind, probeState != 0, nullptr);
+  if (DefaultLimits(limits, kind) && circuit) circuit->SetDirty(1);
+  MessageId result = kMsgOk;
+  switch (kind) {
+    case kLimitsTransient: {
+      runCount = 1;
+      if (limits.kinds[kLimitsTransient].stateVariables == kStateRetrace && !Quiet() && probeState == 0) {
+        SetRunAborted(false);
+        double value = 1.0;
+        ParseLimitsValue(kTranRetraceRuns, &value);
+        runCount = ClampToInt(value);
+      }
+      lastRun = 0;
+      runIndex = 0;
+      if (runCount < 1) lastRun = 1;
+      for (runIndex = 0; runIndex < runCount; ++runIndex) {
+        if (runIndex == runCount - 1) lastRun = 1;
+        if ((result = RunTransientOnce())) break;
+      }
+      break;
+    }
+    case kLimitsAc: result = RunAcOnce(); break;
+    case kLimitsDc: result = RunDcOnce(); break;
+    default:
+      ReportMessage("E", kMsgNotSupportedYet, "Distortion Analysis");
+      result = kMsgAlreadyReported;
+      break;
+  }
+  runFinished = 1;
+  if (circuit) circuit->runDuration = SecondsClock() - runStartClock;
+  return result;
+}
+
+// Each run parses the limits afresh: a field that does not parse is reported once and
+// ends the run when the driver hands over to the document.
+MessageId CG2DDoc::RunTransientOnce() {
+  ResetLimitVariables();
+  SetRunAborted(false);
+  const AnalysisKindLimits& k = limits.kinds[kLimitsTransient];
+  TransientLimits t;
+  double stop = 0.0, start = 0.0;
+  int count = 0;
+  ParseLimitsField(kTranTimeRange, &stop, &start, nullptr, &count);
+  t.stopTime = stop;
+  t.startTime = start;
+  ParseLimitsValue(kTranMaxTimeStep, &t.maxTimeStep);
+  t.pointCount = ParsePointCount(kTranPointCount);
+  ParseRunTemperature(kTranTemperature);
+  t.stateVariablesMode = k.stateVariables;
+  t.flagWord = k.optionFlags;
+  valueTablePoints = t.pointCount;
+  ExprRunVariables& v = RunData().vars;
+  v.tmin = start;
+  v.tmax = stop;
+  transientLimits = t;
+  limitsFailed = RunAborted();
+  runEnded = 0;
+  const MessageId r = RunTransient(transientLimits, sink_);
+  return runEnded ? runResult : r;
+}
+
+MessageId CG2DDoc::RunAcOnce() {
+  ResetLimitVariables();
+  SetRunAborted(false);
+  const AnalysisKindLimits& k = limits.kinds[kLimitsAc];
+  AcLimits a;
+  a.stepMethod = limits.acSweepMethod;
+  a.frequencyRange = FieldText(kAcFrequencyRange);
+  a.pointCount = FieldText(kAcPointCount);
+  ParseLimitsValue(kAcMaxChange, &a.maxChangePercent);
+  a.operatingPoint = (k.optionFlags & kOptionOperatingPoint) != 0;
+  a.temperature = ParseRunTemperature(kAcTemperature);
+  a.newOperatingPoint = true;
+  valueTablePoints = ParsePointCount(kAcPointCount);
+  // The frequency range is known before the run so that "FMAX" and "FMIN" mean something
+  // to the plot ranges; the driver reports a range that does not parse.
+  ExprRunVariables& v = RunData().vars;
+  double low = 0.0, high = 0.0;
+  if (a.stepMethod == kAcList) {
+    if (ListRange(a.frequencyRange, low, high)) v.fmin = low, v.fmax = high;
+  } else {
+    int count = 0;
+    MessageId error = kMsgOk;
+    const std::vector<double> values = ParseNumberList(a.frequencyRange.c_str(), count, error);
+    if (!error && count >= 1 && !values.empty()) {
+      v.fmax = values[0];
+      v.fmin = count >= 2 && values.size() >= 2 ? values[1] : values[0];
+    }
+  }
+  acLimits = a;
+  acSweep = AcSweepRecord{};
+  limitsFailed = RunAborted();
+  runEnded = 0;
+  const MessageId r = RunAc(acLimits, acSweep, sink_);
+  return runEnded ? runResult : r;
+}
+
+MessageId CG2DDoc::RunDcOnce() {
+  ResetLimitVariables();
+  SetRunAborted(false);
+  DcSweepRecord d;
+  d.variables[0].method = limits.dcSweep1Method;
+  d.variables[0].name = FieldText(kDcName1);
+  d.variables[0].range = FieldText(kDcRange1);
+  d.variables[1].method = limits.dcSweep2Method;
+  d.variables[1].name = FieldText(kDcName2);
+  d.variables[1].range = FieldText(kDcRange2);
+  ParseLimitsValue(kDcMaxChange, &d.maxChangePercent);
+  ParseRunTemperature(kDcTemperature);
+  valueTablePoints = ParsePointCount(kDcPointCount);
+  DcSweepVariable first = d.variables[0];
+  if (ParseDcSweepRange(first) == kMsgOk) {
+    RunData().vars.dcmin = first.low;
+    RunData().vars.dcmax = first.high;
+  }
+  dcSweep = d;
+  limitsFailed = RunAborted();
+  runEnded = 0;
+  const MessageId r = RunDcSweep(dcSweep, sink_);
+  return runEnded ? runResult : r;
+}
+
+}  // namespace qv

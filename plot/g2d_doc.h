@@ -1,0 +1,202 @@
+#pragma once
+// CG2DDoc: the one 2D analysis document of a circuit. Per analysis kind it keeps the
+// analysis limits (fields and curve rows), stepping entries, Monte Carlo options, numeric
+// output settings and plot settings; it runs an analysis (ExecuteRun turns the limits into
+// the driver's records and calls the driver), receives the run through its RunSink,
+// builds one plot panel per plotted or printed limits row, evaluates the panels'
+// expressions at every accepted point, keeps the points in its run store and writes the
+// numeric output file. Window work (drawing, cursors, focus) is not done here.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "analysis/limits_data.h"
+#include "analysis/numeric_output.h"
+#include "expr/running_expressions.h"
+#include "expr/waveform_functions.h"
+#include "plot/analysis_doc.h"
+#include "solver/ac_run.h"
+#include "solver/dc_sweep.h"
+#include "solver/run_sink.h"
+#include "solver/transient_run.h"
+#include "sweep/stepping_entry.h"
+
+namespace qv {
+
+struct ModelDocument;
+class CG2DDoc;
+
+// The settings of the analysis window that change with the analysis kind.
+struct KindPlotSettings {
+  FftParameters fft;
+  PlotFlagSet plotFlags;
+  PlotColorSet plotColors;
+  std::string titleTemplate;
+  int autoTitle = 1;
+};
+
+// The RunSink the drivers call: it turns the driver's calls into the document's run hooks
+// in their order (BeginRun, BuildPlotPanels, ResetRunState, BeginRunBranch, the points,
+// OnRunPoint at the end of each branch, EndRun).
+class G2DRunSink final : public RunSink {
+ public:
+  explicit G2DRunSink(CG2DDoc& document) : doc_(document) {}
+  MessageId BeginRun(RunKind kind) override;
+  void BeginBranch(const RunPoint& first) override;
+  MessageId AcceptPoint(const RunPoint& point) override;
+  void EndRun(MessageId result) override;
+
+ private:
+  CG2DDoc& doc_;
+};
+
+class CG2DDoc : public CAPDoc {
+ public:
+  CG2DDoc();
+  ~CG2DDoc() override;
+  CG2DDoc(const CG2DDoc&) = delete;
+  CG2DDoc& operator=(const CG2DDoc&) = delete;
+
+  // Clears g_currentAnalysisDoc when it is this document, then deletes the document.
+  void OnCloseDocument();
+
+  // ---- Running an analysis
+  // The run dispatcher: fills missing limits, turns them into the driver's records and
+  // runs the transient (once per retrace run), AC or DC sweep driver. Returns the run's
+  // result (0, 15055 already reported, 15056 stopped by the user).
+  MessageId ExecuteRun(int kind);
+  RunSink& Sink() { return sink_; }
+
+  // The run hooks, in the order a run calls them.
+  MessageId BeginRun();
+  void BuildPlotPanels(bool startStore, bool keepRanges);
+  MessageId AddPlotPanel(int row, std::uint32_t flagBits, bool& created, int& index);
+  MessageId CompileAxisExpression(const std::string& text, const std::string& rawText, PlotPanel& panel,
+                                  int axis, int mode);
+  MessageId ParsePanelRanges(PlotPanel& panel, LimitsRow& row);
+  void ResetRunState();
+  MessageId BeginRunBranch();
+  // Evaluates every panel's expressions for the accepted point (values already bound).
+  MessageId EvaluatePointValues();
+  // Stores the evaluated values of every panel (held back points are stored when forced).
+  void StorePoints(bool forced);
+  // The data side of an accepted point: data extents.
+  void AcceptPoint();
+  // Closes a branch: held-back points, running expressions, the branch's value tables.
+  void OnRunPoint(int& stop, MessageId& error, int outputPoint, int& derivedDone);
+  MessageId EndRun(MessageId error);
+  // Copies the nominal parameters of every model instance of the circuit into its working
+  // values (models may be null: nothing to do).
+  static void ApplyModelParameters(ModelDocument* models);
+
+  // Points the expression engine's run data at the solver's solution vectors (sized now,
+  // so they keep their place for the whole run); called before the panels are compiled.
+  void BindRunData();
+  // The run variables of an accepted point; 15055 when the solution is not the bound one.
+  MessageId BindPoint(const RunPoint& point);
+
+  // ---- Settings of the analysis kinds
+  // Moves the window settings of the kind out of (into) the per-kind record.
+  void LoadKindSettings(int kind);
+  void StoreKindSettings(int kind);
+
+  // ---- Numeric output (of the current analysis kind, g_analysisKind when it is set)
+  MessageId OpenNumericOutput();
+  void WriteNumericOutput(int report, int force);
+  void WriteBranchBanner(int force);
+  void WriteValueTables(int pointCount);
+  void WriteValueTable(bool fourier, int pointCount, bool measure);
+  void WriteValueHeadings(bool fourier, bool measure);
+  void GetValueTableRange(double& low, double& high) const;
+  void CloseNumericOutput();
+  void DeleteEmptyNumericOutput();
+  // The circuit's model warnings as the numeric output writes them.
+  std::vector<NumericOutputWarning> ModelWarningsForOutput() const;
+  // The circuit's path (its file name when never saved; empty without a circuit).
+  std::string CircuitPath() const;
+  std::string CircuitFileName() const;
+
+  // ---- Branch labels and run macros
+  // The label of the current run branch (temperature, second DC source, case, stepping).
+  std::string MakeBranchLabel(int rangeForm, int withTemperature, bool multiLine) const;
+  std::string ExpandRunMacros(const std::string& text, int rangeForm, bool multiLine) const;
+
+  // ---- Stored points (tests, command-line output)
+  // The number of points of the panel in a branch and the X or Y value of point i of it.
+  int BranchPointCount(int panel, int branch) const;
+  double BranchPointValue(int panel, int branch, int axis, int point) const;
+
+  // ---- Per-kind data
+  AnalysisLimitsData limits;
+  SteppingTable stepping;
+  std::array<NumericOutputSettings, kLimitsKindCount> numericOutput{};
+  std::array<KindPlotSettings, kLimitsKindCount> kindSettings{};
+  std::array<int, kLimitsKindCount> displayEvery{1, 1, 1, 1};
+  std::array<int, kLimitsKindCount> saveEvery{1, 1, 1, 1};
+  std::array<int, kLimitsKindCount> monteCarloOptions{1, 1, 1, 1};  // bits 0-1 distribution, 0x1000 on
+  std::array<std::string, kLimitsKindCount> monteCarloRuns{"10", "10", "10", "10"};
+  std::array<std::string, kLimitsKindCount> monteCarloSeed{"0", "0", "0", "0"};
+  std::array<std::string, kLimitsKindCount> reportWhen{};
+  NumberFormat valueFormat;
+  ModelDocument* models = nullptr;  // the circuit's models (set by the run entry)
+
+  // ---- Run state
+  int analysisKind = -1;     // kind of the current (or last) run
+  int hiddenRun = 0;         // a run without any window update
+  int printValues = 0;       // command 334: scales show the current values
+  int runStoreOption = 0;    // 0 normal, 1 save, 2 retrieve
+  int probeState = 0, probeMode = 0, probeSubMode = 0;
+  int breakpointBranch = -1;
+  int runFinished = 0;
+  int runEnded = 0;
+  int monteCarloSeedValue = 0;
+  int runCount = 1, runIndex = 0, lastRun = 0;  // transient retrace runs
+  int panelsChanged = 0;
+  // Numeric output of the run.
+  int headerWritten = 0;
+  std::vector<int> bannerWritten;  // per branch
+  // Driver records of the current run.
+  TransientLimits transientLimits;
+  AcLimits acLimits;
+  AcSweepRecord acSweep;
+  DcSweepRecord dcSweep;
+  // What the run hooks keep between the driver's calls.
+  bool limitsFailed = false;  // parsing the limits reported an error before the run
+  bool branchOpen = false;    // a branch was started and is not closed yet
+  bool firstPointSeen = false;
+  int valueTablePoints = 5;   // the kind's Number of Points
+  MessageId runResult = kMsgOk;
+  double runStartClock = 0.0;
+  RunningExpressionSet runningExpressions;
+  // The values of the current point.
+  int pointKind = 0;         // RunKind of the point
+  double analysisVariable = 0.0;
+
+ private:
+  MessageId RunTransientOnce();
+  MessageId RunAcOnce();
+  MessageId RunDcOnce();
+  double ParseRunTemperature(int field);
+  bool Quiet() const;
+  MessageId StorePanelPoint(PlotPanel& panel, bool forced);
+  void GatherOperatingPoint(OperatingPointTables& tables) const;
+  MessageId ParseAxisRange(PlotPanel& panel, LimitsRow& row, int axis);
+  void SetDefaultScale(PlotPanel& panel, int axis, int divisions);
+  bool RangeFromLimits(PlotPanel& panel, int axis);
+  void AutoScaleFromData(bool writeBack);
+  void StoreRangeInLimitsRow(const PlotPanel& panel, int axis);
+  void StartCurveBranch(double dcSource2);
+  void TakeCurrentAnalysisKind();
+  void CloseBranch();
+
+  G2DRunSink sink_{*this};
+  friend class G2DRunSink;
+};
+
+// Creates a circuit's 2D analysis document (no window); the caller owns it.
+CG2DDoc* CreateAnalysisDocument();
+
+// Upper-cases the text in place and removes every blank outside double quotes.
+void UpperCaseWithoutBlanks(std::string& text);
+
+}  // namespace qv

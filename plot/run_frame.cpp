@@ -1,0 +1,359 @@
+// The run hooks of the 2D analysis document: the start of a run, every run branch, every
+// accepted point, the end of each branch and the end of the run, and the RunSink that
+// calls them in their order for the analysis drivers.
+#include <cmath>
+
+#include "analysis/limits_parse.h"
+#include "core/clock_text.h"
+#include "core/last_error.h"
+#include "core/number_eval.h"
+#include "core/number_text.h"
+#include "core/report_message.h"
+#include "core/run_keyboard.h"
+#include "expr/device_read_flags.h"
+#include "expr/evaluator.h"
+#include "expr/math_errors.h"
+#include "expr/run_data.h"
+#include "expr/running_functions.h"
+#include "models/temperature_update.h"
+#include "plot/g2d_doc.h"
+#include "plot/run_state.h"
+#include "solver/solver_hooks.h"
+#include "solver/solver_state.h"
+
+namespace qv {
+namespace {
+
+constexpr MessageId kMsgCheckNumericOutput = 13590;
+constexpr double kValueLimit = 1e50;
+constexpr double kStoredLogZero = 1e-50;
+constexpr std::uint32_t kRecordValuesFlags = 0x03;  // all but bit 4 (devices record values)
+constexpr int kRunEventStart = 2;
+constexpr int kRunEventBranchEnd = 3;
+constexpr int kRunEventRandom = 170;
+
+double AxisValue(double re, double im, bool linear) {
+  double value = im != 0.0 ? std::hypot(re, im) : re;
+  if (value > kValueLimit) value = kValueLimit;
+  if (value < -kValueLimit) value = -kValueLimit;
+  if (!linear && value <= 0.0) value = kStoredLogZero;
+  return value;
+}
+
+double Clamped(double value) { return value > kValueLimit ? kValueLimit : value < -kValueLimit ? -kValueLimit : value; }
+
+}  // namespace
+
+bool CG2DDoc::Quiet() const {
+  return LimitsGlobals().g_dynamicMode != kDynamicNone || backgroundRun != 0 || hiddenRun != 0;
+}
+
+MessageId CG2DDoc::BeginRun() {
+  PlotRunState& run = PlotRun();
+  MessageId result = kMsgOk;
+  const std::size_t kind = static_cast<std::size_t>(analysisKind);
+  if (monteCarloOptions[kind] & 0x1000) {
+    MessageId error = kMsgOk;
+    const double seed = monteCarloSeed[kind].empty() ? 0.0 : EvaluateNumberText(monteCarloSeed[kind].c_str(), &error);
+    monteCarloSeedValue = error ? 0 : ClampToInt(seed);
+  }
+  ++run.g_activeRunCount;
+  run.g_runActive = 1;
+  FreePlotData();
+  SetRunAborted(false);
+  const int runOption = limits.kinds[kind].runOption;
+  runStoreOption = probeState == 1 ? 1 : probeState == 3 ? 2 : runOption;
+  RunData().vars.frequency = 0.0;
+  if (!Quiet() && windowKind != kWindowFilterResponse && windowKind != kWindowAttributePlot)
+    result = OpenNumericOutput();
+  ClearRunStopRequest();
+  return result;
+}
+
+void CG2DDoc::ResetRunState() {
+  PlotRunState& run = PlotRun();
+  RunKeyboard().g_runPendingKey = 0;  // an earlier Esc press is not seen
+  // Devices keep their values for the displays only where something reads them.
+  const bool record = analysisKind == kLimitsDc || LimitsGlobals().g_dynamicMode != kDynamicNone || hiddenRun;
+  if (!record) MaskDeviceFlags(kRecordValuesFlags);
+  run.g_runWarningsPending = 0;
+  NumericOutput().g_numericOutputMessagesWritten = false;
+  run.g_runStartSeconds = SecondsClock();
+  run.g_lastRunKey = 0;
+  run.g_temperatureStepped = 0;
+  run.g_branchCounter = run.g_currentBranchNumber = 0;
+  run.g_enginePointCounter = 0;
+  run.g_runStopFlag = 0;
+  ResetLastPoints();
+  if (LimitsGlobals().g_dynamicMode == kDynamicNone) ResetRuns();
+  bannerWritten.clear();
+  cursorStepMode = kCursorStepDefault;
+  activeCursor = 0;
+  cursorFunction = kCursorFunctionDefault;
+  ResetMathErrors();
+  breakpointBranch = -1;
+  runningExpressions.panels.clear();
+  for (auto& panel : panels)
+    runningExpressions.panels.push_back({{&panel->xExpression}, {&panel->yExpression}});
+  UpdateRunningExpressions(runningExpressions, kRunEventStart);
+}
+
+MessageId CG2DDoc::BeginRunBranch() {
+  PlotRunState& run = PlotRun();
+  run.g_currentBranchNumber = ++run.g_branchCounter;
+  run.g_branchPointIndex = -1;
+  ApplyModelParameters(models);
+  UpdateRunningExpressions(runningExpressions, kRunEventRandom);
+  double temperature = run.g_runTemperature;
+  RunData().vars.temperature = temperature;
+  if (MessageId r = UpdateModelTemperatures(temperature)) return r;
+  if (MessageId r = UpdateDeviceTemperatures(temperature)) return r;
+  return kMsgOk;
+}
+
+MessageId CG2DDoc::EvaluatePointValues() {
+  const ExprRunVariables& vars = RunData().vars;
+  for (int axis = kAxisX; axis <= kAxisY; ++axis) {
+    for (auto& p : panels) {
+      PlotPanel& panel = *p;
+      CompiledExpression& expression = axis == kAxisX ? panel.xExpression : panel.yExpression;
+      double value[2] = {0.0, 0.0};
+      if (MessageId r = EvaluateExpression(expression, value)) {
+        const std::string& text = axis == kAxisX ? panel.xText : panel.yText;
+        ReportMessage("PLtE", nullptr, 1, text.c_str(), r);
+        PlotRun().g_runStopFlag = 1;
+        return kMsgAlreadyReported;
+      }
+      if (axis == kAxisX) {
+        // The bare F of a time-domain run (or T of an AC run) is the run's own variable.
+        if (panel.xLetter == 'F' && (analysisKind == kLimitsTransient || analysisKind == kLimitsDistortion))
+          value[0] = vars.time, value[1] = 0.0;
+        else if (panel.xLetter == 'T' && analysisKind == kLimitsAc)
+          value[0] = vars.frequency, value[1] = 0.0;
+      }
+      panel.expressionValues[axis * 2] = value[0];
+      panel.expressionValues[axis * 2 + 1] = value[1];
+      if (panel.digital && axis == kAxisY)
+        panel.plotValue[axis] = value[0];
+      else if (panel.digital)
+        panel.plotValue[axis] = Clamped(value[0]);
+      else
+        panel.plotValue[axis] = AxisValue(value[0], value[1], panel.linear[axis] != 0);
+      if (axis == kAxisY && panel.plotType != kPlotRectangular) {
+        panel.plotValue[kAxisX] = value[0];
+        panel.plotValue[kAxisY] = value[1];
+      }
+    }
+  }
+  return kMsgOk;
+}
+
+MessageId CG2DDoc::StorePanelPoint(PlotPanel& panel, bool forced) {
+  const PlotRunState& run = PlotRun();
+  const int every = displayEvery[static_cast<std::size_t>(analysisKind)];
+  if (!panel.digital && run.g_branchPointIndex > 0 && every > 1 && run.g_enginePointCounter % every != 0 && !forced) {
+    panel.pending = 1;
+    return kMsgOk;
+  }
+  panel.pending = 0;
+  if (!AdvanceBranchIndex(panel)) return kMsgOk;  // the store degrades to keeping nothing more
+  const int index = panel.lastPoint;
+  panel.lastStoredX = panel.plotValue[kAxisX];
+  SetPointValue(panel.xColumn, index, &panel.plotValue[kAxisX]);
+  SetPointValue(panel.yColumn, index, &panel.plotValue[kAxisY]);
+  if (analysisKind == kLimitsAc) {
+    const double values[6] = {panel.expressionValues[0], panel.plotValue[kAxisX], panel.plotValue[kAxisY],
+                              panel.expressionValues[1], panel.expressionValues[2], panel.expressionValues[3]};
+    for (int i = 0; i < 6; ++i) SetPointValue(panel.acColumns[i], index, &values[i]);
+  }
+  panel.hasData = 1;
+  if (!panel.digital) SetPointValue(0, index, &analysisVariable);
+  return kMsgOk;
+}
+
+void CG2DDoc::StorePoints(bool forced) {
+  for (auto& p : panels) {
+    PlotPanel& panel = *p;
+    if (forced) {
+      if (panel.pending) StorePanelPoint(panel, true);
+      continue;
+    }
+    if (panel.skipNextStore) {
+      panel.skipNextStore = 0;
+      continue;
+    }
+    StorePanelPoint(panel, false);
+  }
+}
+
+void CG2DDoc::AcceptPoint() {
+  if (LimitsGlobals().g_dynamicMode != kDynamicNone && !hiddenRun) return;
+  const int branchPoint = PlotRun().g_branchPointIndex;
+  for (auto& panel : panels) panel->UpdateDataExtent(panel->lastPoint, branchPoint);
+}
+
+void CG2DDoc::OnRunPoint(int& stop, MessageId& error, int outputPoint, int& derivedDone) {
+  (void)stop;
+  (void)error;
+  derivedDone = 0;
+  if (LimitsGlobals().g_dynamicMode != kDynamicNone) return;
+  StorePoints(true);
+  UpdateRunningExpressions(runningExpressions, kRunEventBranchEnd);
+  if (hiddenRun || !numericOutput[static_cast<std::size_t>(analysisKind)].write) return;
+  AutoScaleFromData(false);
+  WriteValueTables(outputPoint);
+}
+
+MessageId CG2DDoc::EndRun(MessageId error) {
+  PlotRunState& run = PlotRun();
+  if (error == kMsgOk) error = ReportMathError();
+  ResetMathErrors();
+  if (error == kMsgOutOfMemory || RunAborted()) FreePlotData();
+  run.g_runEndSeconds = SecondsClock();
+  run.g_monteCarloStatisticsReady = 0;
+  if (!IsSilentMessage(error)) {
+    ReportMessage("dE", nullptr, error);
+    error = kMsgAlreadyReported;
+  }
+  if (run.g_runWarningsPending || NumericOutput().g_numericOutputMessagesWritten)
+    ReportMessage("PE", nullptr, kMsgCheckNumericOutput);
+  if (probeState == 3) probeState = 5;
+  if (run.g_runActive) --run.g_activeRunCount;
+  run.g_runActive = 0;
+  const bool quiet = Quiet();
+  if (!quiet && (error == kMsgOk || error == kMsgStoppedByUser) && probeState != 1 && !RunAborted())
+    AutoScaleFromData(true);
+  if (!quiet) {
+    const NumericOutputSettings& settings = numericOutput[static_cast<std::size_t>(analysisKind)];
+    if (settings.write && NumericOutputOpen()) {
+      std::vector<NumericOutputWarning> warnings = ModelWarningsForOutput();
+      WriteTemperatureWarnings(NumericOutputFile(), warnings);
+    }
+    CloseNumericOutput();
+  }
+  runEnded = 1;
+  return error;
+}
+
+void CG2DDoc::StartCurveBranch(double dcSource2) {
+  if (!branchOpen) return;
+  if (BranchCount() > 0 && (panels.empty() || BranchPointCount(0, BranchCount() - 1) == 0)) {
+    store.branches.back().dcSource2 = dcSource2;
+    return;
+  }
+  CloseBranch();
+  PlotRunState& run = PlotRun();
+  run.g_currentBranchNumber = ++run.g_branchCounter;
+  run.g_branchPointIndex = -1;
+  BranchRecord record;
+  record.temperature = run.g_runTemperature;
+  record.dcSource2 = dcSource2;
+  StartBranch(record);
+  branchOpen = true;
+  WriteNumericOutput(0, 0);
+}
+
+void CG2DDoc::CloseBranch() {
+  if (!branchOpen) return;
+  branchOpen = false;
+  int stop = 0, derived = 0;
+  MessageId error = kMsgOk;
+  OnRunPoint(stop, error, valueTablePoints, derived);
+  if (stop || PlotRun().g_runStopFlag) RequestRunStop();
+}
+
+// ---- The drivers' side
+
+MessageId G2DRunSink::BeginRun(RunKind) {
+  CG2DDoc& d = doc_;
+  d.branchOpen = false;
+  d.firstPointSeen = false;
+  d.runEnded = 0;
+  d.runResult = kMsgOk;
+  MessageId r = d.BeginRun();
+  if (!r && d.limitsFailed) r = kMsgAlreadyReported;
+  if (!r) {
+    d.BuildPlotPanels(true, false);
+    if (RunAborted()) r = kMsgAlreadyReported;
+  }
+  if (!r) d.ResetRunState();
+  if (!r) r = d.BeginRunBranch();
+  if (!r) {
+    BranchRecord record;
+    record.temperature = PlotRun().g_runTemperature;
+    d.StartBranch(record);
+    d.branchOpen = true;
+  }
+  return r;
+}
+
+void G2DRunSink::BeginBranch(const RunPoint& first) { doc_.StartCurveBranch(first.sweep2); }
+
+MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
+  CG2DDoc& d = doc_;
+  if (!d.branchOpen) return kMsgAlreadyReported;
+  if (MessageId r = d.BindPoint(point)) return r;
+  if (!d.firstPointSeen) {
+    d.firstPointSeen = true;
+    // The operating point report follows the operating point: an AC run always has one,
+    // a transient run when it solved one, a DC sweep never.
+    const int flags = d.limits.kinds[static_cast<std::size_t>(d.analysisKind)].optionFlags;
+    const int report = d.analysisKind == kLimitsAc ||
+                       (d.analysisKind == kLimitsTransient && (flags & (kOptionOperatingPoint | kOptionOperatingPointOnly)));
+    d.WriteNumericOutput(report, 0);
+  }
+  PlotRunState& run = PlotRun();
+  ++run.g_enginePointCounter;
+  ++run.g_branchPointIndex;
+  if (MessageId r = d.EvaluatePointValues()) return r;
+  d.StorePoints(false);
+  d.AcceptPoint();
+  CommitRunningExtremes(d.runningExpressions);
+  return kMsgOk;
+}
+
+void G2DRunSink::EndRun(MessageId result) {
+  CG2DDoc& d = doc_;
+  d.CloseBranch();
+  d.runResult = d.EndRun(result);
+}
+
+MessageId CG2DDoc::BindPoint(const RunPoint& point) {
+  ExprRunData& rd = RunData();
+  ExprSolutionState& s = rd.solution;
+  switch (point.kind) {
+    case RunKind::Ac:
+      analysisVariable = rd.vars.frequency = point.frequency;
+      s.acSolution = const_cast<double*>(point.solution);
+      s.dcSolution = false;
+      return kMsgOk;
+    case RunKind::DcSweep:
+      analysisVariable = rd.vars.dcInput1 = point.sweep1;
+      break;
+    default:
+      analysisVariable = rd.vars.time = point.time;
+      break;
+  }
+  // Node operands point into the solution vector bound when the panels were compiled.
+  if (point.solution != s.solution) {
+    SetLastErrorText("The simulator's solution moved after the plot expressions were compiled.");
+    ReportMessage("E", kMsgLastError);
+    return kMsgAlreadyReported;
+  }
+  return kMsgOk;
+}
+
+void CG2DDoc::BindRunData() {
+  ExprRunData& rd = RunData();
+  rd.analysisKind = analysisKind;
+  SolverState& s = Solver();
+  if (SizeRunVectors() == kMsgOk) {
+    rd.solution.solution = s.g_solution.data();
+    rd.solution.acSolution = s.g_acSolution.data();
+    rd.solution.size = s.g_equationCount + 1;
+    rd.solution.exists = true;
+    rd.solution.dcSolution = false;
+  }
+}
+
+}  // namespace qv

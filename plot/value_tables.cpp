@@ -1,0 +1,211 @@
+// The value tables of the numeric output: at the end of every run branch, the curves that
+// ask for numeric output are printed at evenly spaced X values of the run's own domain
+// (and the Fourier-domain curves point by point in a second table). Each table is
+// written twice, measuring the column widths first.
+#include <cmath>
+
+#include "analysis/limits_parse.h"
+#include "analysis/numeric_output_curves.h"
+#include "core/run_keyboard.h"
+#include "core/text_utils.h"
+#include "expr/run_data.h"
+#include "plot/g2d_doc.h"
+#include "plot/run_state.h"
+#include "solver/solver_hooks.h"
+
+namespace qv {
+namespace {
+
+// Where a curve's search of the current table stands.
+struct TableCurve {
+  PlotPanel* panel = nullptr;
+  int first = 0;        // first point of the branch
+  int last = -1;        // last point of the branch
+  int searchStart = 0;
+  int lowerBound = 0;
+  int leadingRows = 0;  // rows before the curve's data ("N/A")
+};
+
+std::string WithoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+std::string CellText(const PlotPanel& panel, int axis, double value) {
+  if (axis == kAxisY && panel.digital) return panel.FormatAxisValue(kAxisY, value);
+  const NumberFormat& format = axis == kAxisX ? panel.formats.valueX : panel.formats.valueY;
+  const bool unscaled = EqualNoCase(panel.ScaleFactorText(axis), "None");
+  char text[80];
+  format.FormatValue(text, sizeof text, value, unscaled ? 0 : kFormatValueScaledNoSuffix, 0);
+  return text;
+}
+
+int ColumnOf(const PlotPanel& panel, int axis) { return axis == kAxisX ? panel.xColumn : panel.yColumn; }
+
+}  // namespace
+
+void CG2DDoc::GetValueTableRange(double& low, double& high) const {
+  const ExprRunVariables& v = RunData().vars;
+  switch (analysisKind) {
+    case kLimitsTransient:
+      low = v.tmin;
+      high = v.tmax;
+      break;
+    case kLimitsAc:
+      low = acSweep.FMIN;
+      high = acSweep.FMAX;
+      break;
+    case kLimitsDc:
+      low = dcSweep.variables[0].low;
+      high = dcSweep.variables[0].high;
+      break;
+    default:
+      break;
+  }
+}
+
+void CG2DDoc::WriteValueTables(int pointCount) {
+  if (LimitsGlobals().g_dynamicMode != kDynamicNone || analysisKind < 0 || analysisKind >= kLimitsKindCount) return;
+  const NumericOutputSettings& settings = numericOutput[static_cast<std::size_t>(analysisKind)];
+  if (!settings.write || !settings.writeValues || !NumericOutputOpen() || !NumericOutput().g_numericOutputValuesPending)
+    return;
+  const int branch = BranchCount() - 1;
+  if (panels.empty() || BranchPointCount(0, branch) == 0) return;
+  int fourier = 0, runDomain = 0;
+  for (auto& panel : panels) {
+    if (!panel->FeedsNumericOutput()) continue;
+    if (panel->IsFourierDomain(analysisKind)) ++fourier;
+    else ++runDomain;
+  }
+  if (runDomain) WriteValueTable(false, pointCount, true);
+  if (fourier) WriteValueTable(true, pointCount, true);
+  if (runDomain) WriteValueTable(false, pointCount, false);
+  if (fourier) WriteValueTable(true, pointCount, false);
+}
+
+void CG2DDoc::WriteValueHeadings(bool fourier, bool measure) {
+  KeyedFile& file = NumericOutputFile();
+  const int branch = BranchCount() - 1;
+  const char delimiter = numericOutput[static_cast<std::size_t>(analysisKind)].delimiter;
+  for (int line = 0; line < 2; ++line) {
+    if (!measure) file.Printf(" ");
+    bool firstCell = true;
+    for (auto& p : panels) {
+      PlotPanel& panel = *p;
+      if (BranchPointCount(static_cast<int>(&p - panels.data()), branch) == 0) continue;
+      if (panel.IsFourierDomain(analysisKind) != fourier) continue;
+      for (int axis = kAxisX; axis <= kAxisY; ++axis) {
+        if (!panel.uniqueColumn[axis]) continue;
+        std::string text;
+        if (line == 0) {
+          text = WithoutBlanks(axis == kAxisX ? panel.xText : panel.yText);
+        } else {
+          const std::string unit = panel.GetUnitText(axis);
+          if (!unit.empty()) text = "(" + unit + ")";
+        }
+        int& width = panel.columnWidth[axis];
+        if (measure) {
+          width = std::max(width, static_cast<int>(text.size()));
+        } else {
+          file.Printf("%c%*s", firstCell ? ' ' : delimiter, width, text.c_str());
+        }
+        firstCell = false;
+      }
+    }
+    if (!measure && file.Printf("\n")) NumericOutput().g_numericOutputValuesPending = false;
+  }
+}
+
+void CG2DDoc::WriteValueTable(bool fourier, int pointCount, bool measure) {
+  KeyedFile& file = NumericOutputFile();
+  NumericOutputState& state = NumericOutput();
+  const int branch = BranchCount() - 1;
+  const char delimiter = numericOutput[static_cast<std::size_t>(analysisKind)].delimiter;
+  double low = 0.0, high = 0.0;
+  GetValueTableRange(low, high);
+  if (state.g_numericOutputValuesPending) WriteValueHeadings(fourier, measure);
+  if (file.error) return;
+
+  std::vector<TableCurve> curves;
+  for (auto& p : panels) {
+    PlotPanel& panel = *p;
+    TableCurve curve;
+    curve.panel = &panel;
+    curve.first = std::max(BranchStart(panel, branch), 0);
+    curve.last = BranchEnd(panel, branch);
+    curve.searchStart = curve.lowerBound = curve.first;
+    curves.push_back(curve);
+  }
+  const TableCurve& firstCurve = curves.front();
+  const bool acLog = analysisKind == kLimitsAc && acSweep.stepMethod == kAcLog;
+  const bool listRows = analysisKind == kLimitsAc && acSweep.stepMethod == kAcList;
+  double step = 0.0, factor = 1.0;
+  if (acLog) {
+    const double x0 = PointValue(firstCurve.panel->xColumn, firstCurve.first);
+    const double x1 = PointValue(firstCurve.panel->xColumn, firstCurve.first + 1);
+    if (!(x0 > 0.0)) return;
+    factor = x1 / x0;
+  } else if (pointCount >= 2) {
+    step = (high - low) / (pointCount - 1);
+  }
+  int rows = pointCount;
+  if (listRows) {
+    rows = static_cast<int>(acSweep.frequencyList.size());
+  } else if (firstCurve.last - firstCurve.first < 1) {
+    return;  // the table needs a first curve of more than one point
+  }
+  auto rowX = [&](int r) { return acLog ? low * std::pow(factor, r) : low + r * step; };
+  for (TableCurve& curve : curves) {
+    const int points = curve.last - curve.first + 1;
+    if (listRows) {
+      curve.leadingRows = std::max(0, rows - points);
+    } else if (!fourier && points > 0) {
+      // Rows before the curve's first stored X (in the direction of the rows).
+      const double firstX = PointValue(curve.panel->xColumn, curve.first);
+      const double direction = acLog ? (factor >= 1.0 ? 1.0 : -1.0) : (step >= 0.0 ? 1.0 : -1.0);
+      while (curve.leadingRows < rows && (rowX(curve.leadingRows) - firstX) * direction < 0.0) ++curve.leadingRows;
+    }
+  }
+
+  for (int r = 0; r < rows; ++r) {
+    if (!measure) file.Printf(" ");
+    bool firstCell = true;
+    for (TableCurve& curve : curves) {
+      PlotPanel& panel = *curve.panel;
+      if (curve.last < curve.first || panel.IsFourierDomain(analysisKind) != fourier) continue;
+      for (int axis = kAxisX; axis <= kAxisY; ++axis) {
+        if (!panel.uniqueColumn[axis]) continue;
+        std::string text;
+        if (r < curve.leadingRows) {
+          text = "N/A";
+        } else if (fourier || listRows) {
+          text = CellText(panel, axis, PointValue(ColumnOf(panel, axis), curve.first + r - curve.leadingRows));
+        } else {
+          const double x = rowX(r);
+          double value = x;
+          if (!(panel.digital && axis == kAxisX)) {
+            const int flags = acLog ? kInterpolateLogX : 0;
+            const int end = CurveCrossingIndex(*this, &value, x, panel.digital != 0, panel.xColumn, ColumnOf(panel, axis),
+                                               curve.last, curve.searchStart, flags);
+            curve.searchStart = std::max(end - 1, curve.lowerBound);
+          }
+          text = CellText(panel, axis, value);
+        }
+        int& width = panel.columnWidth[axis];
+        if (measure) width = std::max(width, static_cast<int>(text.size()) + 1);
+        else file.Printf("%c%*s", firstCell ? ' ' : delimiter, width, text.c_str());
+        firstCell = false;
+      }
+    }
+    if (!measure && file.Printf("\n")) state.g_numericOutputValuesPending = false;
+    if (PollRunKeyboard(nullptr, 1) == kKeyEscape || RunStopRequested()) {
+      RequestRunStop();
+      PlotRun().g_runStopFlag = 1;
+      break;
+    }
+  }
+}
+
+}  // namespace qv
