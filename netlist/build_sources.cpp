@@ -48,31 +48,26 @@ MessageId BuildSpiceSource(int positiveNode, int negativeNode, int typeCode, Cir
 }
 
 MessageId BuildPulseSource(CircuitElement& part) {
-  MessageId error = kMsgOk;
-  auto* source = AllocateRecord<PulseSource>(DeviceKind::PulseSource, kTagOther, nullptr, error);
-  if (!source) return error;
-  source->plus = Compile().g_pinNodes[0];
-  source->minus = Compile().g_pinNodes[1];
-  ModelInstance* model = PartModelInstance(part, error);
-  if (!model) return error;
-  source->header.model = model;
-  return LinkDeviceToPart(&source->header, kTypePulseSourcePart, model, nullptr, part);
+  return BuildModelDevice<PulseSource>(part, DeviceKind::PulseSource, kTypePulseSourcePart,
+                                       [](PulseSource& source, ModelInstance*) {
+                                         source.plus = Compile().g_pinNodes[0];
+                                         source.minus = Compile().g_pinNodes[1];
+                                         return kMsgOk;
+                                       });
 }
 
 MessageId BuildSineSource(CircuitElement& part) {
-  MessageId error = kMsgOk;
-  auto* source = AllocateRecord<SineSource>(DeviceKind::SineSource, kTagOther, nullptr, error);
-  if (!source) return error;
-  ModelInstance* model = PartModelInstance(part, error);
-  if (!model) return error;
-  source->header.model = model;
-  const int* pins = Compile().g_pinNodes;
-  source->minus = pins[1];
-  const double rs = ModelParameter(model, kSinRs, 0.0);
-  source->plus = NewNamedInternalNode(rs == 0.0 ? 0 : 1, pins[0], "_plus", part);
-  if (source->plus < 0) return kMsgAlreadyReported;
-  if (rs != 0.0 && !NewResistor(pins[0], source->plus, rs, 0, error)) return error;
-  return LinkDeviceToPart(&source->header, kTypeSineSourcePart, model, nullptr, part);
+  return BuildModelDevice<SineSource>(
+      part, DeviceKind::SineSource, kTypeSineSourcePart, [&part](SineSource& source, ModelInstance* model) {
+        const int* pins = Compile().g_pinNodes;
+        source.minus = pins[1];
+        const double rs = ModelParameter(model, kSinRs, 0.0);
+        source.plus = NewNamedInternalNode(rs == 0.0 ? 0 : 1, pins[0], "_plus", part);
+        if (source.plus < 0) return kMsgAlreadyReported;
+        MessageId error = kMsgOk;
+        if (rs != 0.0) NewResistor(pins[0], source.plus, rs, 0, error);
+        return error;
+      });
 }
 
 MessageId BuildUserSource(CircuitElement& part) {

@@ -125,6 +125,12 @@ double ModelParameter(const ModelInstance* model, int index, double fallback) {
   return IsNotGiven(value) ? fallback : value;
 }
 
+MessageId LinkDeviceWithModel(DeviceInstance& device, int electricalType, ModelInstance* model,
+                              CircuitElement& part) {
+  device.model = model;
+  return LinkDeviceToPart(&device, electricalType, model, nullptr, part);
+}
+
 MessageId ReportPartMessage(bool report, const CircuitElement* part, MessageId id, const char* a,
                             const char* b) {
   if (report) ReportMessage("NE", part, id, a ? a : "", b ? b : "");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/message_id.h"
+#include "netlist/device_instance.h"
 
 namespace qv {
 
@@ -52,6 +53,23 @@ ModelInstance* RowModelInstance(int row, MessageId& error);
 // A working parameter of a model; the fallback when the model, the slot or the value is
 // missing.
 double ModelParameter(const ModelInstance* model, int index, double fallback);
+
+MessageId LinkDeviceWithModel(DeviceInstance& device, int electricalType, ModelInstance* model,
+                              CircuitElement& part);
+
+// A device of the kind that takes the part's MODEL: allocated (tag 0), its model resolved
+// into its header, its nodes and values set by fill (device, model) -> MessageId, then
+// linked to the part as the electrical type. 0, or 15055 after reporting.
+template <class Record, class Fill>
+MessageId BuildModelDevice(CircuitElement& part, DeviceKind kind, int electricalType, Fill fill) {
+  MessageId error = kMsgOk;
+  auto* device = AllocateRecord<Record>(kind, kTagOther, nullptr, error);
+  if (!device) return error;
+  ModelInstance* model = PartModelInstance(part, error);
+  if (!model) return error;
+  if (MessageId r = fill(*device, model)) return r;
+  return LinkDeviceWithModel(device->header, electricalType, model, part);
+}
 
 // Reports a message about the part (its id and the printf arguments of its text) and
 // records the part as the compile's error source; returns 15055. With report false

@@ -21,30 +21,25 @@ constexpr double kDefaultOffResistance = 1e9;
 }  // namespace
 
 MessageId BuildVoltageSwitch(CircuitElement& part) {
-  MessageId error = kMsgOk;
-  auto* s = AllocateRecord<VoltageSwitch>(DeviceKind::VoltageSwitch, kTagOther, nullptr, error);
-  if (!s) return error;
-  const int* pins = Compile().g_pinNodes;
-  s->p = pins[0];
-  s->m = pins[1];
-  s->controlPlus = pins[2];
-  s->controlMinus = pins[3];
-  ModelInstance* model = PartModelInstance(part, error);
-  if (!model) return error;
-  s->header.model = model;
-  return LinkDeviceToPart(&s->header, kTypeSwitchS, model, nullptr, part);
+  return BuildModelDevice<VoltageSwitch>(part, DeviceKind::VoltageSwitch, kTypeSwitchS,
+                                         [](VoltageSwitch& s, ModelInstance*) {
+                                           const int* pins = Compile().g_pinNodes;
+                                           s.p = pins[0];
+                                           s.m = pins[1];
+                                           s.controlPlus = pins[2];
+                                           s.controlMinus = pins[3];
+                                           return kMsgOk;
+                                         });
 }
 
+// The controlling source is found after the component loop, from the REF attribute.
 MessageId BuildCurrentSwitch(CircuitElement& part) {
-  MessageId error = kMsgOk;
-  auto* s = AllocateRecord<CurrentSwitch>(DeviceKind::CurrentSwitch, kTagOther, nullptr, error);
-  if (!s) return error;
-  s->p = Compile().g_pinNodes[0];
-  s->m = Compile().g_pinNodes[1];
-  ModelInstance* model = PartModelInstance(part, error);
-  if (!model) return error;
-  s->header.model = model;
-  return LinkDeviceToPart(&s->header, kTypeSwitchW, model, nullptr, part);
+  return BuildModelDevice<CurrentSwitch>(part, DeviceKind::CurrentSwitch, kTypeSwitchW,
+                                         [](CurrentSwitch& s, ModelInstance*) {
+                                           s.p = Compile().g_pinNodes[0];
+                                           s.m = Compile().g_pinNodes[1];
+                                           return kMsgOk;
+                                         });
 }
 
 MessageId BuildSwitch(CircuitElement& part) {
