@@ -335,7 +335,7 @@ MessageId WriteOptionValue(CompileDocument& document, const void* value) {
 
 MessageId ApplyOptionsFirstPass(CompileDocument& document) {
   const MessageId result = ApplyOptionsStatements(document, true);
-  if (document.analysis && !document.IsSchematic())
+  if (result == kMsgOk && document.analysis && !document.IsSchematic())
     SetAnalysisTemperatureText(*document.analysis, AnalysisStatements().g_textDialect);
   PipelineHooks().gmin = OptionsGlobals().values.GMIN;
   return result;

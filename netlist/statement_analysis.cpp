@@ -1,5 +1,6 @@
 #include "netlist/statement_analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -24,19 +24,12 @@
 #include "netlist/text_node.h"
 #include "solver/solver_state.h"
 #include "sweep/stepping_entry.h"
-#include "tests/netlist/message_cases.h"
+#include "tests/netlist/statement_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
-
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in(test::TestDataDir() / "netlist" / "analysis" / name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class AnalysisStatementsTest : public ::testing::Test {
  protected:
@@ -102,7 +95,7 @@ TEST_F(AnalysisStatementsTest, TransientTextFillsLimitsRowsWatchListAndStepping)
   Kind(kLimitsDc).fields[kDcName1] = "V9";
   ASSERT_EQ(limits_.SetLimitsRowCount(kLimitsAc, 2), kMsgOk);
   stepping_.entries[0][5].flags = kStepEnabled;
-  ASSERT_EQ(ReadText(ReadFixture("transient.cir")), kMsgOk);
+  ASSERT_EQ(ReadText(test::ReadAnalysisFixture("transient.cir")), kMsgOk);
   EXPECT_TRUE(ui_.messages.empty());
 
   const AnalysisKindLimits& tran = Kind(kLimitsTransient);
@@ -159,7 +152,7 @@ TEST_F(AnalysisStatementsTest, TransientTextFillsLimitsRowsWatchListAndStepping)
 
 TEST_F(AnalysisStatementsTest, AcTextFillsNoiseRowsSensitivityAndTransferFunction) {
   SetKind(kLimitsAc);
-  ASSERT_EQ(ReadText(ReadFixture("ac_noise.cir")), kMsgOk);
+  ASSERT_EQ(ReadText(test::ReadAnalysisFixture("ac_noise.cir")), kMsgOk);
   EXPECT_TRUE(ui_.messages.empty());
   const AnalysisKindLimits& ac = Kind(kLimitsAc);
   EXPECT_EQ(ac.fields[kAcFrequencyRange], "1MEG,1");
@@ -184,7 +177,7 @@ TEST_F(AnalysisStatementsTest, AcTextFillsNoiseRowsSensitivityAndTransferFunctio
 
 TEST_F(AnalysisStatementsTest, DcTextFillsBothSweepVariables) {
   SetKind(kLimitsDc);
-  ASSERT_EQ(ReadText(ReadFixture("dc_sweep.cir")), kMsgOk);
+  ASSERT_EQ(ReadText(test::ReadAnalysisFixture("dc_sweep.cir")), kMsgOk);
   EXPECT_TRUE(ui_.messages.empty());
   const AnalysisKindLimits& dc = Kind(kLimitsDc);
   EXPECT_EQ(dc.fields[kDcName1], "V1");
@@ -237,7 +230,7 @@ TEST_F(AnalysisStatementsTest, TextWithoutRowsGetsThreeDefaultRowsAndOpAlone) {
 }
 
 TEST_F(AnalysisStatementsTest, RegeneratingLeavesTheSettingsAsTheyAre) {
-  ASSERT_EQ(ReadText(ReadFixture("transient.cir")), kMsgOk);
+  ASSERT_EQ(ReadText(test::ReadAnalysisFixture("transient.cir")), kMsgOk);
   const AnalysisLimitsData before = limits_;
   Solver().g_useInitialConditions = 0;  // a regeneration clears UIC before it compiles
   target_.regenerating = true;

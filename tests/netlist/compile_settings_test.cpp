@@ -37,19 +37,12 @@
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
 #include "sweep/stepping_entry.h"
-#include "tests/netlist/message_cases.h"
+#include "tests/netlist/statement_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
-
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in(test::TestDataDir() / "netlist" / "analysis" / name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 template <class T>
 T* NewDevice(DeviceKind kind, const CircuitElement* part) {
@@ -203,8 +196,8 @@ std::string PartName(const CircuitElement& part) {
 }
 
 TEST_F(CompileSettingsTest, SpiceTextOptionsApplyInBothPassesAndBuildTheInitialConditions) {
-  WriteGlobalInclude(ReadFixture("qvlt_global.inc"));
-  SetText(0, kPageText, "", ReadFixture("options.cir"));
+  WriteGlobalInclude(test::ReadAnalysisFixture("qvlt_global.inc"));
+  SetText(0, kPageText, "", test::ReadAnalysisFixture("options.cir"));
   ASSERT_EQ(CompileCircuit(document_, true), kMsgOk);
   for (const MessageRecord& m : ui_.messages) ADD_FAILURE() << m.formatted;
 
@@ -362,7 +355,7 @@ class SchematicTextPageTest : public CompileSettingsTest {
     CompileSettingsTest::SetUp();
     circuit_.windowKind = 1;
     circuit_.pages.resize(1);  // page 0: the drawing
-    SetText(1, kPageText, "Text", ReadFixture("text_page.txt"));
+    SetText(1, kPageText, "Text", test::ReadAnalysisFixture("text_page.txt"));
     GridTextRecord& grid = circuit_.gridTexts.emplace_back();
     grid.page = 0;
     grid.text = ".OPTIONS ABSTOL=1p";
