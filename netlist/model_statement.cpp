@@ -18,7 +18,7 @@ constexpr std::size_t kHeadItemMax = 89;
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsIdentifierChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("$%*+-/_", c) != nullptr;
+  return std::isalnum(static_cast<unsigned char>(c)) || (c != '\0' && std::strchr("$%*+-/_", c) != nullptr);
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
