@@ -61,6 +61,7 @@ void InstallEngine() {
   documents.windowKind = CircuitWindowKind;
   documents.spiceDialect = CircuitSpiceDialect;
   SetNetlistDocumentHooks(documents);
+  SetCircuitDocumentReleaseHook(ReleaseCompileData);
 }
 
 }  // namespace qv

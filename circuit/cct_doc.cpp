@@ -24,9 +24,18 @@ CCTDoc::CCTDoc() {
   AddPage(kPageInfo, "Info");
 }
 
+namespace {
+void (*g_releaseHook)(const CCTDoc&) = nullptr;
+}  // namespace
+
+void SetCircuitDocumentReleaseHook(void (*hook)(const CCTDoc& document)) { g_releaseHook = hook; }
+
 CCTDoc::~CCTDoc() {
   CurrentCircuitState& current = CurrentCircuit();
   if (current.g_currentCircuitDoc == this) ClearCurrentCircuit();
+  delete analysisDocument;  // the circuit owns its analysis document
+  analysisDocument = nullptr;
+  if (g_releaseHook) g_releaseHook(*this);
 }
 
 void CCTDoc::SetPathName(std::string_view path) {

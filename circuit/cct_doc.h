@@ -65,6 +65,10 @@ struct CurrentCircuitState {
 CurrentCircuitState& CurrentCircuit();
 
 void MakeCurrent(CCTDoc& document);
+
+// What other subsystems keep per circuit document (the compiler's records) is released
+// through this hook when the document goes away.
+void SetCircuitDocumentReleaseHook(void (*hook)(const CCTDoc& document));
 int ClearCurrentCircuit();
 
 }  // namespace qv

@@ -37,6 +37,7 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
   data.compile.filePath = document.PathName();
   data.compile.title = document.fileName;
   data.compile.hasFrame = document.view != nullptr;
+  data.compile.analysis = data.analysisTarget.limits ? &data.analysisTarget : nullptr;
 }
 
 // The statements step reads the text; a node named "0" in it is the circuit's ground.

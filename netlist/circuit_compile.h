@@ -7,6 +7,7 @@
 #include "netlist/compile_pipeline.h"
 #include "netlist/expand_records.h"
 #include "netlist/model_document.h"
+#include "netlist/statement_analysis.h"
 
 namespace qv {
 
@@ -16,6 +17,9 @@ struct CircuitCompileData {
   ExpansionCircuit expansion;
   ModelDocument models;
   CompileDocument compile;
+  // Where the text's analysis statements go: the analysis document's limits and
+  // stepping entries, set by the run entry (unset: the statements change nothing).
+  AnalysisStatementTarget analysisTarget;
 };
 
 // The document's records, made on first use and bound to the document.

@@ -1,0 +1,165 @@
+#include "app/run_entry.h"
+
+#include "circuit/cct_doc.h"
+#include "circuit/circuit_settings.h"
+#include "core/report_message.h"
+#include "core/clock_text.h"
+#include "expr/run_data.h"
+#include "models/source_records.h"
+#include "models/temperature_update.h"
+#include "netlist/circuit_compile.h"
+#include "netlist/expand_state.h"
+#include "netlist/expr_circuit.h"
+#include "netlist/model_document.h"
+#include "plot/g2d_doc.h"
+#include "plot/run_state.h"
+#include "solver/ac_run.h"
+#include "solver/device_list.h"
+#include "solver/newton.h"
+#include "solver/solver_state.h"
+#include "solver/stamping.h"
+#include "solver/transient_run.h"
+
+namespace qv {
+namespace {
+
+RunEntryState g_runEntry;
+
+// Window kinds of analysis documents that the run entry treats specially.
+constexpr int kFilterResponseWindow = 9;
+constexpr int kAttributePlotWindow = 10;
+
+bool HasSineSource() {
+  if (DeviceCount(DeviceKind::SineSource) > 0) return true;
+  for (const SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
+    if (s->form == kFormSin) return true;
+  return false;
+}
+
+// Solver preparation of the transient and distortion kinds.
+MessageId PrepareTransientSolver() {
+  SolverState& s = Solver();
+  s.g_nonConvergence.count = 0;
+  s.g_dcSolution = 1;
+  return InitSolverGlobals(true, s.g_operatingPointMatrix);
+}
+
+MessageId PrepareKind(CCTDoc& document, int kind) {
+  switch (kind) {
+    case 0:
+      return PrepareTransientSolver();
+    case 3:
+      if (!HasSineSource()) {
+        ReportMessage("E", kMsgNeedsSineSource);
+        (void)document;
+        return kMsgAlreadyReported;
+      }
+      return PrepareTransientSolver();
+    default:
+      return kMsgOk;  // AC and DC prepare their matrices in their drivers
+  }
+}
+
+}  // namespace
+
+RunEntryState& RunEntry() { return g_runEntry; }
+
+CG2DDoc& AnalysisDocumentOf(CCTDoc& document) {
+  if (!document.analysisDocument) {
+    CG2DDoc* analysis = CreateAnalysisDocument();
+    analysis->circuit = &document;
+    document.analysisDocument = analysis;
+  }
+  return *static_cast<CG2DDoc*>(document.analysisDocument);
+}
+
+void SetAnalysisKind(int kind, double number) {
+  CircuitGlobals().g_analysisKind = kind;
+  Solver().g_analysisKind = kind;
+  RunData().analysisKind = kind;
+  RunData().vars.analysis = number;
+  g_runEntry.analysisKindNumber = number;
+}
+
+MessageId CompileForRun(CCTDoc& document) {
+  document.windowsAdjusted = 0;
+  CG2DDoc& analysis = AnalysisDocumentOf(document);
+  CircuitCompileData& data = CompileDataOf(document);
+  data.analysisTarget.limits = &analysis.limits;
+  data.analysisTarget.stepping = &analysis.stepping;
+  analysis.models = &data.models;
+  Temperatures().modelDocument = &data.models;
+  const MessageId result = CompileCircuitDocument(document, true);
+  document.lastCompileResult = result;
+  return result;
+}
+
+MessageId DispatchAnalysis(CCTDoc& document, int kind) {
+  CG2DDoc& analysis = AnalysisDocumentOf(document);
+  ResetLimitVariables();
+  double number = kind;
+  if (g_runEntry.dynamicMode) number = kind == 0 ? 5 : 4;
+  SetAnalysisKind(kind, number);
+  Solver().g_runPhase = 1;
+
+  auto fail = [&](MessageId result) {
+    if (!IsSilentMessage(result)) ReportMessage("E", result);
+    EndAnalysis(document, true);
+    ClearCurrentCircuit();
+    analysis.CloseNumericOutput();
+    return IsSilentMessage(result) ? result : kMsgAlreadyReported;
+  };
+
+  MessageId result = CompileForRun(document);
+  if (result != kMsgOk) return fail(result);
+
+  const bool special = analysis.windowKind == kFilterResponseWindow;
+  if (!special) {
+    analysis.LoadKindSettings(kind);
+    Solver().g_integrationOrder = 1;
+    analysis.OpenNumericOutput();
+    CG2DDoc::ApplyModelParameters(analysis.models);
+    double temperature = 27.0;
+    result = UpdateModelTemperatures(temperature);
+    if (result == kMsgOk) result = UpdateDeviceTemperatures(temperature);
+  }
+  if (result == kMsgOk) result = PrepareKind(document, kind);
+  if (result != kMsgOk) {
+    analysis.StoreKindSettings(kind);
+    return fail(result);
+  }
+
+  // Model warnings of the compile go to the numeric output at once.
+  if (!special && !g_runEntry.dynamicMode && !Models().g_modelWarnings.empty() &&
+      analysis.windowKind != kAttributePlotWindow)
+    analysis.WriteNumericOutput(0, 0);
+  analysis.CloseNumericOutput();
+  return kMsgOk;
+}
+
+MessageId RunAnalysis(CCTDoc& document, int kind, bool probe) {
+  const double start = SecondsClock();
+  CG2DDoc& analysis = AnalysisDocumentOf(document);
+  MakeCurrent(document);
+  analysis.probeMode = probe ? 1 : 0;
+  g_runEntry.pendingHelpContext = 0;
+  const MessageId result = DispatchAnalysis(document, kind);
+  g_runEntry.pendingHelpContext = 0;
+  document.runDuration = SecondsClock() - start;
+  document.runDuration2 = 0;
+  return result;
+}
+
+void EndAnalysis(CCTDoc& document, bool noWriteBack) {
+  (void)noWriteBack;  // writing analysis settings back into the text is not built yet
+  const int kind = CircuitGlobals().g_analysisKind;
+  if (kind == 0 || kind == 3) EndAnalysisCleanup();
+  if (kind == 1) AbortAcRun();
+  if (document.analysisDocument) AnalysisDocumentOf(document).DeleteEmptyNumericOutput();
+  FreeSecondaryMatrices();
+  FreeSimulationData();
+  WithdrawCircuitFromExpressions();
+  SetAnalysisKind(-1, -1.0);
+}
+
+}  // namespace qv

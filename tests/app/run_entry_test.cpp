@@ -1,0 +1,89 @@
+// A SPICE text analysed the way a user runs it: the run entry compiles and prepares the
+// circuit, the analysis document runs the analysis its statements set up, and the
+// numeric output file holds the results.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/engine_startup.h"
+#include "app/run_entry.h"
+#include "circuit/cct_doc.h"
+#include "circuit/cir_doc.h"
+#include "circuit/circuit_settings.h"
+#include "core/state_registry.h"
+#include "plot/g2d_doc.h"
+#include "solver/device_list.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+class RunEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+    doc = new CTxtDoc;
+  }
+  void TearDown() override {
+    delete doc;
+    ResetAllState();
+  }
+  void SetText(const std::string& text) { doc->PageText(0)->SetText(text); }
+  std::string Messages() const {
+    std::string all;
+    for (const MessageRecord& m : ui.messages) all += m.text + "\n";
+    return all;
+  }
+  test::TempHome home;
+  test::RecordingUi ui;
+  CTxtDoc* doc = nullptr;
+};
+
+TEST_F(RunEntryTest, TransientOfATextRunsWithItsStatements) {
+  doc->SetPathName((home.path() / "rc.ckt").string());
+  SetText(
+      "RC charging\r\n"
+      "V1 IN 0 PULSE(0 1 0 1n 1n 1 2)\r\n"
+      "R1 IN OUT 1K\r\n"
+      "C1 OUT 0 1U\r\n"
+      ".TRAN 0.1M 5M\r\n"
+      ".PRINT TRAN V(OUT)\r\n"
+      ".END\r\n");
+  ASSERT_EQ(RunAnalysis(*doc, 0, false), kMsgOk) << Messages();
+  EXPECT_EQ(CircuitGlobals().g_analysisKind, 0);
+  CG2DDoc& analysis = AnalysisDocumentOf(*doc);
+  ASSERT_EQ(analysis.ExecuteRun(0), kMsgOk) << Messages();
+  ASSERT_FALSE(analysis.panels.empty());
+  const int count = analysis.BranchPointCount(0, 0);
+  ASSERT_GT(count, 50);
+  // The last point: 5 time constants, 1 - e^-5 of the step.
+  EXPECT_NEAR(analysis.BranchPointValue(0, 0, 0, count - 1), 5e-3, 1e-12);
+  EXPECT_NEAR(analysis.BranchPointValue(0, 0, 1, count - 1), 1.0 - std::exp(-5.0), 1e-3);
+  EndAnalysis(*doc, false);
+  EXPECT_EQ(CircuitGlobals().g_analysisKind, -1);
+  EXPECT_EQ(DeviceCount(DeviceKind::Resistor), 0);
+}
+
+TEST_F(RunEntryTest, CompileFailureEndsTheAnalysisAndClearsTheCurrentCircuit) {
+  SetText("no ground\r\nV1 A B DC 1\r\nR1 A B 1K\r\n");
+  EXPECT_EQ(RunAnalysis(*doc, 0, false), kMsgAlreadyReported);
+  EXPECT_EQ(CircuitGlobals().g_analysisKind, -1);
+  EXPECT_EQ(CurrentCircuit().g_currentCircuitDoc, nullptr);
+  EXPECT_EQ(CurrentCircuit().g_currentAnalysisDoc, nullptr);
+}
+
+TEST_F(RunEntryTest, DistortionNeedsASineSource) {
+  SetText("no sine\r\nV1 A 0 DC 1\r\nR1 A 0 1K\r\n");
+  EXPECT_EQ(RunAnalysis(*doc, 3, false), kMsgAlreadyReported);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, kMsgNeedsSineSource);
+  EXPECT_EQ(CircuitGlobals().g_analysisKind, -1);
+}
+
+}  // namespace
+}  // namespace qv
