@@ -34,8 +34,11 @@ struct PlotSpec {
 // Bits of LimitsRow::options.
 inline constexpr std::uint16_t kRowMadeByPlot = 0x10;        // (second flag byte 0x10)
 inline constexpr std::uint16_t kRowNumericOutput = 0x20;     // the curve goes into the numeric output
-inline constexpr std::uint16_t kRowLogX = 0x40;              // X axis logarithmic
-inline constexpr std::uint16_t kRowLogY = 0x80;              // Y axis logarithmic
+// The axis bits mean "linear": the analysis document's default rows, the SPICE text's
+// rows and the panels built from rows all read them so (a row without them is
+// logarithmic on that axis).
+inline constexpr std::uint16_t kRowLinearX = 0x40;           // X axis linear
+inline constexpr std::uint16_t kRowLinearY = 0x80;           // Y axis linear
 inline constexpr std::uint16_t kRowGroupFromText = 0x1000;   // plot group given by a .PLOT statement
 
 inline constexpr int kDefaultCurveStyles = 10;

@@ -65,8 +65,8 @@ void SetDefaultSpiceLimitsRows(AnalysisStatementTarget& target) {
   for (int j = 0; j < kDefaultSpiceRows; ++j) {
     LimitsRow& row = (*rows)[j];
     row.plotGroup = '1';
-    row.options |= kRowLogY;
-    if (kind == kLimitsTransient || kind == kLimitsDc) row.options |= kRowLogX;
+    row.options |= kRowLinearY;
+    if (kind == kLimitsTransient || kind == kLimitsDc) row.options |= kRowLinearX;
     row.SetDefaultStyle(j);
   }
 }
@@ -103,9 +103,13 @@ void MergeDuplicateLimitsRows(AnalysisStatementTarget& target) {
     }
     row.options &= static_cast<std::uint16_t>(~kRowGroupFromText);
   }
+  // Every row ends with a linear Y axis; the frequency axis of AC rows is logarithmic.
+  // (Transient and DC rows keep their linear time or sweep axis: a logarithmic time axis
+  // would interpolate the value tables in log time.)
+  const bool ac = CircuitGlobals().g_analysisKind == kLimitsAc;
   for (LimitsRow& row : *rows) {
-    row.options &= static_cast<std::uint16_t>(~kRowLogX);
-    row.options |= kRowLogY;
+    if (ac) row.options &= static_cast<std::uint16_t>(~kRowLinearX);
+    row.options |= kRowLinearY;
   }
 }
 

@@ -164,7 +164,7 @@ MessageId HandlePrintOrPlot(const char* statement, bool plot) {
     if (counter >= static_cast<int>(k.rows.size())) {
       if (MessageId grown = limits->SetLimitsRowCount(kind, counter + 1)) return grown;
       if (kind == kLimitsTransient || kind == kLimitsDc)
-        k.rows[counter].options |= kRowLogX | kRowLogY;
+        k.rows[counter].options |= kRowLinearX | kRowLinearY;
     }
     LimitsRow& row = k.rows[counter];
     row.SetDefaultStyle(counter);

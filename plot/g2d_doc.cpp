@@ -36,7 +36,8 @@ CG2DDoc::CG2DDoc() {
     for (int i = 0; i < rows.count; ++i) {
       LimitsRow& row = k.rows[static_cast<std::size_t>(i)];
       row.plotGroup = rows.groups[i];
-      if (kind == kLimitsAc) row.options |= kRowLogX;
+      row.options |= kRowLinearY;
+      if (kind != kLimitsAc) row.options |= kRowLinearX;  // AC rows: logarithmic frequency
       row.SetDefaultStyle(i);
     }
   }

@@ -116,8 +116,8 @@ void CG2DDoc::BuildPlotPanels(bool startStore, bool keepRanges) {
   for (auto& p : panels) {
     PlotPanel& panel = *p;
     LimitsRow& row = rows[static_cast<std::size_t>(panel.limitsRow)];
-    panel.linear[kAxisX] = (row.options & kRowLogX) ? 0 : 1;
-    panel.linear[kAxisY] = (row.options & kRowLogY) ? 0 : 1;
+    panel.linear[kAxisX] = (row.options & kRowLinearX) ? 1 : 0;
+    panel.linear[kAxisY] = (row.options & kRowLinearY) ? 1 : 0;
     panel.impedanceText = row.smithScaleFactor;
     panel.UpdateImpedance();
     if (panel.plotType == kPlotPolar || panel.plotType == kPlotSmith) panel.linear[kAxisX] = panel.linear[kAxisY] = 1;

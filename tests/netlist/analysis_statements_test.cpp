@@ -119,14 +119,15 @@ TEST_F(AnalysisStatementsTest, TransientTextFillsLimitsRowsWatchListAndStepping)
   EXPECT_EQ(out.yExpression, "V(OUT)");
   EXPECT_EQ(out.plotGroup, '1');
   EXPECT_EQ(out.yRange, "5,0");
-  EXPECT_EQ(out.options, kRowNumericOutput | kRowLogY);
+  // Linear axes: a transient keeps its linear time axis.
+  EXPECT_EQ(out.options, kRowNumericOutput | kRowLinearX | kRowLinearY);
   EXPECT_EQ(tran.rows[1].yExpression, "I(R1)");
   EXPECT_EQ(tran.rows[1].plotGroup, '\0');
-  EXPECT_EQ(tran.rows[1].options, kRowNumericOutput | kRowLogY);
+  EXPECT_EQ(tran.rows[1].options, kRowNumericOutput | kRowLinearX | kRowLinearY);
   EXPECT_EQ(tran.rows[2].yExpression, "V(IN)");
   EXPECT_EQ(tran.rows[2].plotGroup, '2');
   EXPECT_EQ(tran.rows[2].yRange, "5,0");
-  EXPECT_EQ(tran.rows[2].options, kRowLogY);
+  EXPECT_EQ(tran.rows[2].options, kRowLinearX | kRowLinearY);
 
   EXPECT_EQ(tran.watchExpressions, (std::vector<std::string>{"V(OUT)", "V(IN) + 1"}));
 
@@ -167,6 +168,9 @@ TEST_F(AnalysisStatementsTest, AcTextFillsNoiseRowsSensitivityAndTransferFunctio
   EXPECT_EQ(ac.rows[4].plotGroup, '1');
   EXPECT_EQ(ac.rows[0].plotGroup, '\0');
   EXPECT_TRUE(ac.rows[0].options & kRowNumericOutput);
+  // AC rows plot over a logarithmic frequency axis with a linear Y axis (DB values are
+  // negative).
+  for (const LimitsRow& row : ac.rows) EXPECT_EQ(row.options & (kRowLinearX | kRowLinearY), kRowLinearY);
   EXPECT_TRUE(Kind(kLimitsTransient).rows.empty());  // .PRINT TRAN: another kind
   EXPECT_EQ(target_.sensitivityOutputs[0], "V(OUT)");
   EXPECT_EQ(target_.sensitivityOutputs[1], "I(R1)");
@@ -223,7 +227,7 @@ TEST_F(AnalysisStatementsTest, TextWithoutRowsGetsThreeDefaultRowsAndOpAlone) {
   ASSERT_EQ(tran.rows.size(), 3u);
   for (const LimitsRow& row : tran.rows) {
     EXPECT_EQ(row.plotGroup, '1');
-    EXPECT_EQ(row.options, kRowLogX | kRowLogY);
+    EXPECT_EQ(row.options, kRowLinearX | kRowLinearY);
   }
   EXPECT_TRUE(tran.optionFlags & kOptionOperatingPointOnly);
   EXPECT_EQ(Solver().g_useInitialConditions, 0);
@@ -332,8 +336,8 @@ TEST_F(AnalysisStatementsTest, PlotRowsShareTheirStatementsGroupAndRange) {
   EXPECT_EQ(rows[0].plotGroup, rows[1].plotGroup);
   EXPECT_NE(rows[1].plotGroup, rows[2].plotGroup);
   EXPECT_EQ(rows[2].yRange, "");
-  EXPECT_EQ(rows[0].options & (kRowGroupFromText | kRowLogX | kRowLogY),
-            kRowGroupFromText | kRowLogX | kRowLogY);
+  EXPECT_EQ(rows[0].options & (kRowGroupFromText | kRowLinearX | kRowLinearY),
+            kRowGroupFromText | kRowLinearX | kRowLinearY);
 }
 
 TEST_F(AnalysisStatementsTest, StepTakesTheFirstFreeEntryAndNothingWhenAllAreInUse) {

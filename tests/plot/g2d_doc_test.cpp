@@ -30,8 +30,8 @@ TEST(G2DDocTest, NewDocumentHasTheDefaultRowsAndOptionsOfEveryKind) {
       if (group != '-') {
         EXPECT_EQ(row.plotGroup, group);
       }
-      EXPECT_EQ((row.options & kRowLogX) != 0, expected[kind].logX);
-      EXPECT_EQ(row.options & kRowLogY, 0);
+      EXPECT_EQ((row.options & kRowLinearX) == 0, expected[kind].logX);
+      EXPECT_NE(row.options & kRowLinearY, 0);
     }
     EXPECT_EQ(doc.monteCarloRuns[static_cast<std::size_t>(kind)], "10");
     EXPECT_EQ(doc.monteCarloSeed[static_cast<std::size_t>(kind)], "0");

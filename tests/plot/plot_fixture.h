@@ -62,6 +62,9 @@ class PlotRunFixture : public ModelFixture {
       row.xRange = spec.xRange;
       row.yRange = spec.yRange;
       if (spec.numericOutput) row.options |= kRowNumericOutput;
+      // Linear axes, as the document's default rows have them (AC: logarithmic frequency).
+      row.options |= kRowLinearY;
+      if (kind != kLimitsAc) row.options |= kRowLinearX;
     }
   }
   std::string& Field(int kind, int field) {

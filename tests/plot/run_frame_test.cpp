@@ -101,7 +101,7 @@ TEST_F(RunFrameTest, BadExpressionsAndRangesStopTheRunWithTheirMessages) {
   for (const Case& c : cases) {
     ui.messages.clear();
     SetRows(0, {c.row});
-    if (c.logY) doc.limits.kinds[0].rows[0].options |= kRowLogY;
+    if (c.logY) doc.limits.kinds[0].rows[0].options &= static_cast<std::uint16_t>(~kRowLinearY);
     EXPECT_EQ(doc.ExecuteRun(0), kMsgAlreadyReported) << c.row.y << " " << c.row.yRange;
     EXPECT_TRUE(Reported(c.id)) << c.row.y << " " << c.row.yRange;
     EXPECT_EQ(ui.messages.size(), 1u) << c.row.y << " " << c.row.yRange;
