@@ -16,8 +16,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Without ARGS: the bundled example's transient analysis (ARGS="examples/rc_lowpass.ckt /A"
+# for its AC analysis, /D for its DC sweep).
+RUN_ARGS = $(if $(ARGS),$(ARGS),examples/rc_lowpass.ckt /T)
+
 run: build
-	@$(BUILD_DIR)/app/quasivolt $(ARGS)
+	@$(BUILD_DIR)/app/quasivolt $(RUN_ARGS)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "circuit/cct_doc.h"
+#include "circuit/circuit_element.h"
+#include "solver/device_list.h"
 #include "netlist/compile_state.h"
 #include "netlist/expand_state.h"
 #include "netlist/expr_circuit.h"
@@ -79,7 +81,16 @@ MessageId CompileCircuitDocument(CCTDoc& document, bool expandMacros) {
   return result;
 }
 
+// Freed devices must not stay linked from their parts (an analysis that ends frees the
+// simulation data outside any compile).
+static void ClearDocumentDeviceLinks() {
+  for (auto& [document, data] : Table())
+    if (data->compile.circuit)
+      for (CircuitElement& element : data->compile.circuit->elements) element.device = nullptr;
+}
+
 void InstallDocumentCompileSteps() {
+  g_clearElementInstanceLinks = ClearDocumentDeviceLinks;
   CompilePipelineHooks& hooks = PipelineHooks();
   hooks.readSpiceText = ReadDocumentSpiceText;
   hooks.flattenCircuit = FlattenDocument;

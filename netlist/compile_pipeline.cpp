@@ -16,6 +16,7 @@
 #include "netlist/compile_reset.h"
 #include "netlist/compile_state.h"
 #include "netlist/dc_path.h"
+#include "netlist/device_instance.h"
 #include "netlist/expand_attribute.h"
 #include "netlist/expand_records.h"
 #include "netlist/expand_scopes.h"
@@ -110,16 +111,20 @@ MessageId AllocateFinalVectors(CompileDocument& document, int equations) {
   return kMsgOk;
 }
 
-// Frees the devices and vectors; no part may keep pointing at a freed device.
+// Frees the devices and vectors; no part may keep pointing at a freed device. The parts'
+// instance data go too: kept by part address, entries of generated parts that are about
+// to be removed would otherwise outlive them.
 void FreeCompiledDevices(CompileDocument& document) {
   FreeSimulationData();
   for (CircuitElement& element : document.circuit->elements) element.device = nullptr;
+  ClearPartInstanceData();
 }
 
 // The previous compile's generated parts, statements, temporary attributes and devices
 // go before anything is read again, so a compile run twice builds the same devices.
 void ReleasePreviousCompile(CompileDocument& document) {
   if (AnyDevices()) FreeCompiledDevices(document);
+  ClearPartInstanceData();
   ResetDerivedData(document, kResetGenerated | kResetTemporaryAttributes);
 }
 

@@ -67,6 +67,7 @@ TEST_F(RunEntryTest, TransientOfATextRunsWithItsStatements) {
   EndAnalysis(*doc, false);
   EXPECT_EQ(CircuitGlobals().g_analysisKind, -1);
   EXPECT_EQ(DeviceCount(DeviceKind::Resistor), 0);
+  for (const CircuitElement& element : doc->circuit.elements) EXPECT_EQ(element.device, nullptr);
 }
 
 TEST_F(RunEntryTest, CompileFailureEndsTheAnalysisAndClearsTheCurrentCircuit) {

@@ -29,10 +29,15 @@
 namespace {
 std::atomic<long> g_liveHeapBlocks{0};
 
-void* CountedAllocate(std::size_t size) {
+void* CountedTryAllocate(std::size_t size) noexcept {
   void* block = std::malloc(size ? size : 1);
+  if (block) ++g_liveHeapBlocks;
+  return block;
+}
+
+void* CountedAllocate(std::size_t size) {
+  void* block = CountedTryAllocate(size);
   if (!block) throw std::bad_alloc();
-  ++g_liveHeapBlocks;
   return block;
 }
 
@@ -49,6 +54,10 @@ void operator delete(void* block) noexcept { CountedFree(block); }
 void operator delete[](void* block) noexcept { CountedFree(block); }
 void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
 void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedTryAllocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedTryAllocate(size); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
 
 namespace qv {
 namespace {
@@ -375,6 +384,17 @@ int LiveDeviceCount() {
   return count;
 }
 
+// The flattening stand-in for these tests: its generated part lands at another address
+// each time (a placeholder is made first and dropped), as parts of a real flattening do.
+MessageId AddGeneratedResistorElsewhere(CompileDocument& document) {
+  auto& elements = document.circuit->elements;
+  elements.emplace_back();
+  auto placeholder = std::prev(elements.end());
+  const MessageId result = AddGeneratedResistor(document);
+  elements.erase(placeholder);
+  return result;
+}
+
 // The test component loop, counting what it builds and failing as the case asks.
 MessageId BuildAndCount(CompileDocument& document) {
   const MessageId result = BuildTestComponents(document);
@@ -402,7 +422,7 @@ class LateFailureTest : public CompilePipelineTest, public ::testing::WithParamI
     for (DeviceKind kind : {DeviceKind::Resistor, DeviceKind::Inductor, DeviceKind::SpiceSource})
       DeviceListOf(kind).destroy = [](DeviceInstance*) { ++g_devicesDestroyed; };
     PipelineHooks().buildComponents = &BuildAndCount;
-    PipelineHooks().flattenCircuit = &AddGeneratedResistor;
+    PipelineHooks().flattenCircuit = &AddGeneratedResistorElsewhere;
     PipelineHooks().processInitialConditions = [](CompileDocument&) {
       return g_lateFailure == LateFailure::kLateStep ? kMsgAlreadyReported : kMsgOk;
     };
