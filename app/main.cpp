@@ -13,6 +13,7 @@
 #include "app/spice_text_file.h"
 #include "circuit/cir_doc.h"
 #include "core/report_message.h"
+#include "netlist/circuit_compile.h"
 #include "plot/g2d_doc.h"
 #include "qv_version.h"
 
@@ -59,6 +60,9 @@ int RunCircuit(const std::string& path, int kind) {
     status = 1;
   } else if (kind >= 0) {
     if (qv::RunAnalysis(*document, kind, false) != qv::kMsgOk) {
+      // Without a text window to show the statement, name its line.
+      const int line = qv::RecordedErrorLine();
+      if (line >= 0) std::fprintf(stderr, "%s: line %d\n", path.c_str(), line + 1);
       status = 1;
     } else {
       qv::CG2DDoc& analysis = qv::AnalysisDocumentOf(*document);

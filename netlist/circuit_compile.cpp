@@ -13,6 +13,7 @@
 #include "netlist/statement_analysis.h"
 #include "netlist/text_node.h"
 #include "netlist/text_node_numbering.h"
+#include "netlist/compile_state.h"
 
 namespace qv {
 namespace {
@@ -87,6 +88,15 @@ static void ClearDocumentDeviceLinks() {
   for (auto& [document, data] : Table())
     if (data->compile.circuit)
       for (CircuitElement& element : data->compile.circuit->elements) element.device = nullptr;
+}
+
+int RecordedErrorLine() {
+  const ErrorSourceRecord& source = Compile().g_errorSource;
+  if (source.kind == 3) return source.line;
+  if (source.kind == 1 && source.part)
+    if (const TextPartOrigin* origin = FindTextPartOrigin(static_cast<const CircuitElement*>(source.part)))
+      return origin->line;
+  return -1;
 }
 
 void InstallDocumentCompileSteps() {

@@ -32,6 +32,10 @@ void ReleaseCompileData(const CCTDoc& document);
 // The full compile of a document for a run: its records made current, then the pipeline.
 MessageId CompileCircuitDocument(CCTDoc& document, bool expandMacros);
 
+// The line (from 0) of the text statement or part the last compile error was recorded
+// for; -1 when none was recorded.
+int RecordedErrorLine();
+
 // Pipeline steps that need the document: the SPICE text pass over the document's text
 // page, and the flattening step (node numbering of a SPICE text; macros and subcircuits
 // are not expanded yet).

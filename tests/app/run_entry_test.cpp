@@ -15,7 +15,9 @@
 #include "circuit/circuit_settings.h"
 #include "core/state_registry.h"
 #include "plot/g2d_doc.h"
+#include "netlist/compile_pipeline.h"
 #include "solver/device_list.h"
+#include "solver/sparse_matrix.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -68,6 +70,25 @@ TEST_F(RunEntryTest, TransientOfATextRunsWithItsStatements) {
   EXPECT_EQ(CircuitGlobals().g_analysisKind, -1);
   EXPECT_EQ(DeviceCount(DeviceKind::Resistor), 0);
   for (const CircuitElement& element : doc->circuit.elements) EXPECT_EQ(element.device, nullptr);
+}
+
+TEST_F(RunEntryTest, NodeFedOnlyByACurrentSourceIsASingularMatrix) {
+  doc->SetPathName((home.path() / "singular.ckt").string());
+  SetText("singular\r\nV1 1 0 1\r\nR1 1 0 1K\r\nI1 2 0 1M\r\n.TRAN 1U 10U\r\n.PRINT TRAN V(2)\r\n");
+  ASSERT_EQ(RunAnalysis(*doc, 0, false), kMsgOk) << Messages();
+  EXPECT_EQ(AnalysisDocumentOf(*doc).ExecuteRun(0), kMsgAlreadyReported);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, kMsgMatrixSingular);
+  EndAnalysis(*doc, false);
+}
+
+TEST_F(RunEntryTest, FloatingNodesAreReportedWhenTheDcPathCheckIsOn) {
+  PipelineHooks().checkDcPath = true;
+  SetText("floating\r\nV1 1 0 1\r\nR1 1 0 1K\r\nC1 1 2 1U\r\nR2 2 3 1K\r\n.TRAN 1U 10U\r\n");
+  EXPECT_EQ(RunAnalysis(*doc, 0, false), kMsgAlreadyReported);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, 10863);  // "Nodes 2, 3 have no DC path to ground."
+  PipelineHooks().checkDcPath = false;
 }
 
 TEST_F(RunEntryTest, CompileFailureEndsTheAnalysisAndClearsTheCurrentCircuit) {
