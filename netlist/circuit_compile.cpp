@@ -8,6 +8,9 @@
 #include "circuit/circuit_element.h"
 #include "solver/device_list.h"
 #include "netlist/compile_state.h"
+#include "netlist/device_instance.h"
+#include "netlist/part_name_check.h"
+#include "netlist/part_name_index.h"
 #include "netlist/expand_state.h"
 #include "netlist/expr_circuit.h"
 #include "netlist/statement_analysis.h"
@@ -99,8 +102,23 @@ int RecordedErrorLine() {
   return -1;
 }
 
+// The part-name services of the device builders: the name check (reserved symbols,
+// illegal characters, duplicates in the part's scope) and the part-name index.
+static MessageId CheckBuiltPartName(const CircuitElement& part, std::string_view name, int mask) {
+  ExpansionCircuit* expansion = Expansion().g_currentCircuitDoc;
+  const int scope = expansion ? expansion->ScopeOfPart(&part) : 1;
+  return CheckPartName(expansion, name, scope, static_cast<unsigned>(mask), const_cast<CircuitElement*>(&part))
+             ? kMsgAlreadyReported
+             : kMsgOk;
+}
+static MessageId RegisterBuiltPartName(CircuitElement& part, std::string_view scopedName) {
+  return InsertPartName(scopedName, &part);
+}
+
 void InstallDocumentCompileSteps() {
   g_clearElementInstanceLinks = ClearDocumentDeviceLinks;
+  DeviceHooks().checkPartName = CheckBuiltPartName;
+  DeviceHooks().registerPartName = RegisterBuiltPartName;
   CompilePipelineHooks& hooks = PipelineHooks();
   hooks.readSpiceText = ReadDocumentSpiceText;
   hooks.flattenCircuit = FlattenDocument;

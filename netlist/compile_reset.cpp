@@ -8,6 +8,7 @@
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
 #include "circuit/node_numbering.h"
+#include "netlist/part_name_index.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
 #include "core/ui_services.h"
@@ -86,6 +87,7 @@ void ResetDerivedData(CompileDocument& document, unsigned flags) {
   }
   if (flags & kResetReaderTables) {
     document.libraryFiles.clear();
+    ClearNameIndexes();
     RunHooks(document, kResetReaderTables);
   }
   if (flags & (kResetGenerated | kResetGeneratedAndRenumber)) {

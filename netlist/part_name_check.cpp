@@ -88,7 +88,12 @@ bool CheckPartName(ExpansionCircuit* circuit, std::string_view name, int scope, 
   const std::string text(name);
   const bool report = flags & kCheckReport;
   bool duplicate = false;
-  if (flags & kCheckDuplicates) duplicate = FindPartByName(text, scope) != nullptr;
+  // A part is never a duplicate of itself (with an empty index the walk of the element
+  // list meets the part being checked).
+  if (flags & kCheckDuplicates) {
+    const CircuitElement* found = FindPartByName(text, scope);
+    duplicate = found != nullptr && found != part;
+  }
   if (flags & (kCheckCharacters | kCheckStrict)) {
     const std::string upper = UpperCopy(text);
     if (!(flags & kCheckNoReserved) && !upper.empty() && IsReservedSymbol(upper.c_str(), false)) {

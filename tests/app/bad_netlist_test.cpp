@@ -44,6 +44,7 @@ TEST_F(BadNetlistTest, EachGivesItsMessage) {
        "No such file or directory NOSUCHFILE.INC", -1},
       {"voltage-source loop", "t\nV1 1 0 1\nV2 1 0 2\nR1 1 0 1K\n", 10853, "Inductor/voltage source loop found.", 2},
       // Inductors come first in the check, so the source closes the loop.
+      {"duplicate part name", "t\nV1 1 0 1\nR1 1 0 1K\nR1 1 0 2K\n", 10898, "Duplicate definition of part.", 3},
       {"inductor loop", "t\nV1 1 0 1\nL1 1 0 1M\n", 10853, "Inductor/voltage source loop found.", 1},
   };
   for (const BadNetlist& c : cases) {
