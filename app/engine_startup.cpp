@@ -1,5 +1,8 @@
 #include "app/engine_startup.h"
 
+#include "app/run_entry.h"
+#include "plot/cir_sections_stepping.h"
+
 #include "circuit/cct_doc.h"
 #include "core/document_list.h"
 #include "expr/compiler.h"
@@ -62,6 +65,8 @@ void InstallEngine() {
   documents.spiceDialect = CircuitSpiceDialect;
   SetNetlistDocumentHooks(documents);
   SetCircuitDocumentReleaseHook(ReleaseCompileData);
+  SetAnalysisDocumentFactory(MakeAnalysisDocument);
+  InstallSteppingSections();
 }
 
 }  // namespace qv

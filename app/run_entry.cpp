@@ -64,12 +64,14 @@ MessageId PrepareKind(CCTDoc& document, int kind) {
 
 RunEntryState& RunEntry() { return g_runEntry; }
 
+CDoc* MakeAnalysisDocument(CCTDoc& circuit) {
+  CG2DDoc* analysis = CreateAnalysisDocument();
+  analysis->circuit = &circuit;
+  return analysis;
+}
+
 CG2DDoc& AnalysisDocumentOf(CCTDoc& document) {
-  if (!document.analysisDocument) {
-    CG2DDoc* analysis = CreateAnalysisDocument();
-    analysis->circuit = &document;
-    document.analysisDocument = analysis;
-  }
+  if (!document.analysisDocument) document.analysisDocument = MakeAnalysisDocument(document);
   return *static_cast<CG2DDoc*>(document.analysisDocument);
 }
 

@@ -27,6 +27,9 @@ RunEntryState& RunEntry();
 
 // The circuit's 2D analysis document, made on first use and owned by the circuit.
 CG2DDoc& AnalysisDocumentOf(CCTDoc& document);
+// A new 2D analysis document of the circuit (the documents' factory at start-up).
+class CDoc;
+CDoc* MakeAnalysisDocument(CCTDoc& circuit);
 
 // Sets g_analysisKind in every subsystem's state record that keeps a copy of it.
 void SetAnalysisKind(int kind, double number);

@@ -16,19 +16,24 @@ CurrentCircuitState& CurrentCircuit() {
   return state;
 }
 
+namespace {
+void (*g_releaseHook)(const CCTDoc&) = nullptr;
+CDoc* (*g_analysisFactory)(CCTDoc&) = nullptr;
+}  // namespace
+
+void SetCircuitDocumentReleaseHook(void (*hook)(const CCTDoc& document)) { g_releaseHook = hook; }
+void SetAnalysisDocumentFactory(CDoc* (*factory)(CCTDoc& circuit)) { g_analysisFactory = factory; }
+
 CCTDoc::CCTDoc() {
   (void)kRegistered;
   documentFlags |= kDocFlagCircuit;
   SetDirty(0);
   AddPage(kPageText, "Text");
   AddPage(kPageInfo, "Info");
+  // Every circuit has its analysis document from the start: the circuit file's analysis
+  // sections read into it.
+  if (g_analysisFactory) analysisDocument = g_analysisFactory(*this);
 }
-
-namespace {
-void (*g_releaseHook)(const CCTDoc&) = nullptr;
-}  // namespace
-
-void SetCircuitDocumentReleaseHook(void (*hook)(const CCTDoc& document)) { g_releaseHook = hook; }
 
 CCTDoc::~CCTDoc() {
   CurrentCircuitState& current = CurrentCircuit();

@@ -69,6 +69,9 @@ void MakeCurrent(CCTDoc& document);
 // What other subsystems keep per circuit document (the compiler's records) is released
 // through this hook when the document goes away.
 void SetCircuitDocumentReleaseHook(void (*hook)(const CCTDoc& document));
+// Makes a new circuit document's analysis document (installed by the application; unset:
+// a circuit gets one when it is first run).
+void SetAnalysisDocumentFactory(CDoc* (*factory)(CCTDoc& circuit));
 int ClearCurrentCircuit();
 
 }  // namespace qv

@@ -47,6 +47,9 @@ CG2DDoc::~CG2DDoc() {
   ClearUndoList();
   FreePlotData();
   limits.ClearLimitsRows();
+  // The circuit owns its analysis document; one deleted first must not be deleted again.
+  if (circuit && circuit->analysisDocument == this) circuit->analysisDocument = nullptr;
+  if (CurrentCircuit().g_currentAnalysisDoc == this) CurrentCircuit().g_currentAnalysisDoc = nullptr;
   circuit = nullptr;
 }
 

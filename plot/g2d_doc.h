@@ -137,6 +137,7 @@ class CG2DDoc : public CAPDoc {
   std::array<std::string, kLimitsKindCount> monteCarloRuns{"10", "10", "10", "10"};
   std::array<std::string, kLimitsKindCount> monteCarloSeed{"0", "0", "0", "0"};
   std::array<std::string, kLimitsKindCount> reportWhen{};
+  std::array<int, kLimitsKindCount> monteCarloZeroTolerance{};
   NumberFormat valueFormat;
   ModelDocument* models = nullptr;  // the circuit's models (set by the run entry)
 

@@ -48,6 +48,7 @@ struct SteppingEntry {
   std::uint32_t flags = kStepNewFlags;
   std::uint32_t method = 0;           // flags & kStepMethodBits, copied at bind time
   std::int32_t modelTypeFromName = -1;
+  std::int32_t deviceCode = 0;        // model type code of 5.20 circuit files ("Device")
   double from = 0.0;
   double to = 0.0;
   double step = 0.0;
