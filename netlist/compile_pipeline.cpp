@@ -126,6 +126,13 @@ void ReleasePreviousCompile(CompileDocument& document) {
   if (AnyDevices()) FreeCompiledDevices(document);
   ClearPartInstanceData();
   ResetDerivedData(document, kResetGenerated | kResetTemporaryAttributes);
+  // A SPICE text names all its nodes itself: names left in the table by an earlier
+  // compile (of this or another circuit) hold final numbers that the text reader would
+  // take for provisional ones and merge unrelated nodes.
+  if (!document.IsSchematic()) {
+    CompilerNodes().g_nodeNames.clear();
+    document.nodeNameMark.reset();
+  }
 }
 
 void RecordGeneratedMarks(CompileDocument& document) {

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +161,66 @@ TEST_F(ReferenceCircuitTest, SweepOfAnUnknownSourceIsASetUpError) {
   EXPECT_EQ(RunDcSweep(record, sink), kMsgAlreadyReported);
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_EQ(ui.messages.back().messageId, kMsgSourceNotFound);
+}
+
+// Node names of one circuit must not merge nodes of the next one compiled: IN of the
+// first is node 1, and the second's IN and A must stay apart.
+TEST_F(ReferenceCircuitTest, NodeNamesOfAnEarlierCircuitDoNotMergeNodes) {
+  const auto folder = test::TestDataDir() / "app" / "reference";
+  for (const char* name : {"divider_dc", "bridge_op", "rlc_ring"}) {
+    CTxtDoc circuit;
+    ASSERT_EQ(LoadSpiceTextFile(circuit, (folder / (std::string(name) + ".cir")).string()), kMsgOk);
+    ASSERT_EQ(CompileCircuitDocument(circuit, true), kMsgOk) << name << "\n" << Messages();
+    FreeSimulationData();
+    ReleaseCompileData(circuit);
+  }
+}
+
+// The device list each SPICE letter of these circuits builds into.
+DeviceKind KindOfLetter(char letter) {
+  switch (letter) {
+    case 'R': return DeviceKind::Resistor;
+    case 'C': return DeviceKind::Capacitor;
+    case 'L': return DeviceKind::Inductor;
+    case 'V': case 'I': return DeviceKind::SpiceSource;
+    case 'K': return DeviceKind::InductorCoupling;
+    case 'T': return DeviceKind::TransmissionLine;
+    case 'S': return DeviceKind::VoltageSwitch;
+    case 'W': return DeviceKind::CurrentSwitch;
+    default: return DeviceKind::PolySource;  // E, F, G, H
+  }
+}
+
+// Every circuit of the folder has as many nodes and devices of each kind as the
+// reference simulator counted (NAME.counts).
+TEST_F(ReferenceCircuitTest, NodeAndDeviceCountsAgreeWithTheReference) {
+  const auto folder = test::TestDataDir() / "app" / "reference";
+  int circuits = 0;
+  // One compile after another, as a user opens and runs circuits: nothing of an earlier
+  // circuit may leak into the next (the directory's order varies).
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".counts") continue;
+    const std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    std::ifstream in(entry.path());
+    int nodes = -1;
+    std::map<DeviceKind, int> expected;
+    for (std::string word; in >> word;) {
+      int count = 0;
+      in >> count;
+      if (word == "nodes") nodes = count;
+      else expected[KindOfLetter(word[0])] += count;
+    }
+    CTxtDoc circuit;
+    ASSERT_EQ(LoadSpiceTextFile(circuit, (folder / (name + ".cir")).string()), kMsgOk);
+    ASSERT_EQ(CompileCircuitDocument(circuit, true), kMsgOk) << Messages();
+    EXPECT_EQ(circuit.circuit.nodeCount, nodes);
+    for (const auto& [kind, count] : expected) EXPECT_EQ(DeviceCount(kind), count) << static_cast<int>(kind);
+    FreeSimulationData();
+    ReleaseCompileData(circuit);
+    ++circuits;
+  }
+  EXPECT_GE(circuits, 6);
 }
 
 }  // namespace

@@ -27,3 +27,17 @@ run rlc_ring "v(out)" 1
 run bridge_op "v(1) v(2) v(3) v(4)" 0
 run rc_lowpass_ac "v(out)" 0
 run divider_dc "v(out)" 0
+
+# Node and device counts of every circuit: NAME.counts holds "nodes N" (the node voltages
+# ngspice solves for) and one line per device letter with its count.
+for cir in *.cir; do
+  name=${cir%.cir}
+  {
+    sed '/^\.END/Id; /^\.\(TRAN\|AC\|DC\|OP\)/Id' "$cir"
+    printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
+  } > "/tmp/$name.counts.cir"
+  ngspice -b "/tmp/$name.counts.cir" 2>/dev/null |
+    awk '/: voltage, real/ {nodes++} $1 == "device" {for (i = 2; i <= NF; i++) devices[toupper(substr($i, 1, 1))]++}
+         END {print "nodes", nodes + 0; for (d in devices) print d, devices[d]}' |
+    sort > "$name.counts"
+done
