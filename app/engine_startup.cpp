@@ -19,6 +19,7 @@
 #include "netlist/netlist_source.h"
 #include "netlist/statement_analysis.h"
 #include "solver/device_list.h"
+#include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
 
 namespace qv {
@@ -49,8 +50,10 @@ void InstallEngine() {
   SetDeviceListTable(DeviceListTable);
   Hooks().reportMathError = ReportMathError;
 
-  // Device models.
+  // Device models, and the .IC/.NODESET constraints as the last device of every pass (the
+  // run entry prepares the solver before a driver would install them).
   InstallLinearDevices();
+  InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.
   InstallElementHandlers();

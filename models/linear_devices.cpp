@@ -2,6 +2,7 @@
 
 #include "models/device_point_routines.h"
 #include "models/independent_sources.h"
+#include "models/initial_states.h"
 #include "models/inductors.h"
 #include "models/passive_devices.h"
 #include "models/sample_holds.h"
@@ -141,6 +142,7 @@ void InstallLinearDevices() {
   hooks.acceptDevicePoint = AcceptDevicePoints;
   hooks.restoreDevicePoint = RestoreDevicePoints;
   hooks.initDigitalDevices = ResetRunDevices;
+  InstallInitialStateRoutines();
 }
 
 }  // namespace qv
