@@ -198,7 +198,7 @@ double TruncationErrorStep(int state, double bound, double trtol) {
   return std::min(bound, del * del);
 }
 
-double ComputeTruncationTimeStep(bool limitGrowth) {
+double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum) {
   const SolverState& s = Solver();
   StateLayout layout = ComputeStateLayout();
   double bound = 1e20;
@@ -224,7 +224,8 @@ double ComputeTruncationTimeStep(bool limitGrowth) {
     for (int k = 0; k < kStatesPerIgbt; ++k)
       bound = TruncationErrorStep(state(layout.igbtBase, g * kStatesPerIgbt + k), bound,
                                   k == 4 ? 1.0 : Options().TRTOL);
-  double step = std::min(std::sqrt(bound), s.g_maxTimeStep);
+  double step = std::sqrt(bound);
+  if (capAtMaximum) step = std::min(step, s.g_maxTimeStep);
   if (limitGrowth) step = std::min(step, 2.0 * s.g_timeStep);
   return step;
 }

@@ -31,7 +31,10 @@ void ClearStateHistory();
 double TruncationErrorStep(int state, double bound);
 double TruncationErrorStep(int state, double bound, double trtol);
 // The next time step from every state that takes part in the error control.
-double ComputeTruncationTimeStep(bool limitGrowth);
+// capAtMaximum: at most g_maxTimeStep. The order decision after a first-order step asks
+// without that cap: capped, a run already at its largest step could never move to the
+// second order (the proposal would never exceed 1.05 h).
+double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum = true);
 
 // Model hooks: which of a BSIM4 instance's states 3, 5, 6 and 7 take part in the error
 // control (bit n for state n; states 0-2 always do), and the accepted-point history

@@ -214,7 +214,8 @@ MessageId RunTimeLoop(RunSink& sink) {
       if (accept) {
         if (s.g_integrationOrder == 1 && !firstPoint) {
           s.g_integrationOrder = 2;
-          double secondOrder = ComputeTruncationTimeStep(true);
+          // The next step is capped at the maximum at the top of the loop.
+          double secondOrder = ComputeTruncationTimeStep(true, false);
           if (secondOrder <= 1.05 * h) s.g_integrationOrder = 1;
           else next = secondOrder;
         }

@@ -74,13 +74,13 @@ TEST_F(LinearAnalysesTest, InitialConditionStartsTheCapacitorWithUic) {
   const int n = a.BranchPointCount(0, 0);
   ASSERT_GT(n, 20);
   // The first point follows a tiny first step; later steps grow to the 2% maximum, where
-  // the truncation-error control (RELTOL 1e-3) keeps the error well under a percent.
+  // the truncation-error control (RELTOL 1e-3) keeps the error near a tenth of a percent.
   const double t0 = a.BranchPointValue(0, 0, 0, 0);
   EXPECT_LT(t0, 1e-6);
   EXPECT_NEAR(a.BranchPointValue(0, 0, 1, 0), 2.0 * std::exp(-t0 / 1e-3), 1e-6);
   for (int i = 0; i < n; ++i) {
     const double t = a.BranchPointValue(0, 0, 0, i);
-    EXPECT_NEAR(a.BranchPointValue(0, 0, 1, i), 2.0 * std::exp(-t / 1e-3), 1e-2) << t;
+    EXPECT_NEAR(a.BranchPointValue(0, 0, 1, i), 2.0 * std::exp(-t / 1e-3), 2e-3) << t;
   }
 }
 
