@@ -11,24 +11,24 @@
 #include "circuit/cir_doc.h"
 #include "core/state_registry.h"
 #include "plot/g2d_doc.h"
+#include "tests/app/engine_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
 
-class LinearAnalysesTest : public ::testing::Test {
+class LinearAnalysesTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    ResetAllState();
-    InstallEngine();
+    EngineFixture::SetUp();
     doc = new CTxtDoc;
     doc->SetPathName((home.path() / "circuit.ckt").string());
   }
   void TearDown() override {
     EndAnalysis(*doc, true);
     delete doc;
-    ResetAllState();
+    EngineFixture::TearDown();
   }
   // Runs the kind of analysis on the text; the analysis document holds the points.
   CG2DDoc& Run(const std::string& text, int kind) {
@@ -38,13 +38,6 @@ class LinearAnalysesTest : public ::testing::Test {
     EXPECT_EQ(analysis.ExecuteRun(kind), kMsgOk) << Messages();
     return analysis;
   }
-  std::string Messages() const {
-    std::string all;
-    for (const MessageRecord& m : ui.messages) all += m.text + "\n";
-    return all;
-  }
-  test::TempHome home;
-  test::RecordingUi ui;
   CTxtDoc* doc = nullptr;
 };
 

@@ -18,23 +18,18 @@
 #include "solver/newton.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
+#include "tests/app/engine_fixture.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
 namespace {
 
-class NetlistCompileTest : public ::testing::Test {
+class NetlistCompileTest : public test::EngineFixture {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-  }
   void TearDown() override {
-    FreeSecondaryMatrices();
-    FreeSimulationData();
     ReleaseCompileData(doc);
-    ResetAllState();
+    EngineFixture::TearDown();
   }
   MessageId Compile(const std::string& text) {
     doc.PageText(0)->SetText(text);
@@ -45,7 +40,6 @@ class NetlistCompileTest : public ::testing::Test {
       if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == name) return &e;
     return nullptr;
   }
-  test::RecordingUi ui;
   CTxtDoc doc;
 };
 

@@ -23,6 +23,7 @@
 #include "solver/newton.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
+#include "tests/app/engine_fixture.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -45,17 +46,11 @@ std::vector<std::vector<double>> ReadReference(const std::string& name) {
   return rows;
 }
 
-class ReferenceCircuitTest : public ::testing::Test {
+class ReferenceCircuitTest : public test::EngineFixture {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-  }
   void TearDown() override {
-    FreeSecondaryMatrices();
-    FreeSimulationData();
     ReleaseCompileData(doc);
-    ResetAllState();
+    EngineFixture::TearDown();
   }
   // Loads and compiles the circuit; its node numbers come from the order of first use.
   void Compile(const std::string& name) {
@@ -65,11 +60,6 @@ class ReferenceCircuitTest : public ::testing::Test {
     double temperature = 27.0;
     ASSERT_EQ(UpdateModelTemperatures(temperature), kMsgOk);
     ASSERT_EQ(UpdateDeviceTemperatures(temperature), kMsgOk);
-  }
-  std::string Messages() const {
-    std::string all;
-    for (const MessageRecord& m : ui.messages) all += m.text + "\n";
-    return all;
   }
   // The node's voltage at time t, linear between the accepted points around it.
   double VoltageAt(int node, double t) const {
@@ -97,7 +87,6 @@ class ReferenceCircuitTest : public ::testing::Test {
     for (const auto& row : reference)
       EXPECT_NEAR(VoltageAt(node, row[0]), row[1], relative * scale) << name << " at t=" << row[0];
   }
-  test::RecordingUi ui;
   test::RecordingSink sink;
   CTxtDoc doc;
 };

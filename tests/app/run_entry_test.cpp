@@ -18,31 +18,24 @@
 #include "netlist/compile_pipeline.h"
 #include "solver/device_list.h"
 #include "solver/sparse_matrix.h"
+#include "tests/app/engine_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
 
-class RunEntryTest : public ::testing::Test {
+class RunEntryTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    ResetAllState();
-    InstallEngine();
+    EngineFixture::SetUp();
     doc = new CTxtDoc;
   }
   void TearDown() override {
     delete doc;
-    ResetAllState();
+    EngineFixture::TearDown();
   }
   void SetText(const std::string& text) { doc->PageText(0)->SetText(text); }
-  std::string Messages() const {
-    std::string all;
-    for (const MessageRecord& m : ui.messages) all += m.text + "\n";
-    return all;
-  }
-  test::TempHome home;
-  test::RecordingUi ui;
   CTxtDoc* doc = nullptr;
 };
 
