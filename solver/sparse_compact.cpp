@@ -19,6 +19,8 @@ bool BuildCompactFactor(SparseMatrix* m) {
     c.rowStart.assign(n + 2, 0);
     c.rows.clear();
     c.elements.clear();
+    c.rows.reserve(m->elementCount);
+    c.elements.reserve(m->elementCount);
     for (int k = 1; k <= n; ++k) {
       c.columnStart[k] = static_cast<int>(c.rows.size());
       for (SparseElement* e = m->firstInColumn[k]; e; e = e->nextInColumn) {
