@@ -81,7 +81,9 @@ struct SparseMatrix {
   // Compact copy of the ordered real matrix, column by column, for refactorisation and
   // solve: the element values are gathered into one array, factored there in the same
   // order of operations, and written back, so the work runs over contiguous memory
-  // instead of chasing element pointers. Built after an ordering, dropped by the next.
+  // instead of chasing element pointers. Laid down by the ordering as it eliminates (the
+  // entries below a diagonal then follow the store's order, which no use depends on), or
+  // built from the lists; dropped by the next ordering.
   struct CompactFactor {
     bool built = false;
     bool valuesCurrent = false;  // values hold the factors of the last refactorisation
@@ -135,6 +137,7 @@ MessageId RebuildSortedLists(SparseMatrix* m);
 void DecidePartition(SparseMatrix* m);
 MessageId FactorRealInOrder(SparseMatrix* m);
 bool BuildCompactFactor(SparseMatrix* m);
+bool IndexCompactRows(SparseMatrix* m);
 MessageId FactorRealCompact(SparseMatrix* m);
 void SolveRealCompact(SparseMatrix* m, const double* rhs, double* solution);
 MessageId FactorComplexInOrder(SparseMatrix* m);

@@ -65,6 +65,21 @@ struct Ordering {
     columnHead.assign(n + 1, nullptr);
     columnTail.assign(n + 1, nullptr);
     active.Load(m);
+    if (!m->isComplex) {
+      // Column by column in step order; the rows below each pivot hold slots until the end.
+      SparseMatrix::CompactFactor& c = m->compact;
+      c.built = c.valuesCurrent = false;
+      c.columnStart.assign(n + 2, 0);
+      c.diagonalAt.assign(n + 1, -1);
+      c.rows.clear();
+      c.elements.clear();
+      c.values.clear();
+      const std::size_t expected = 2 * static_cast<std::size_t>(m->elementCount);
+      c.rows.reserve(expected);
+      c.elements.reserve(expected);
+      c.values.reserve(expected);
+      buildCompact = true;
+    }
   }
 
   SparseMatrix* m;
@@ -88,6 +103,8 @@ struct Ordering {
   // The final lists, built as rows and columns are eliminated (by slot). Elements that have
   // joined a final list carry their final number negated until the ordering ends.
   std::vector<SparseElement*> rowHead, rowTail, columnHead, columnTail;
+  bool buildCompact = false;  // lay down the compact copy of a real matrix as well
+  int failedStep = 0;         // the step being taken (rows at positions below it are final)
 };
 
 int ProductOf(const SparseMatrix* m, int i) {
@@ -432,11 +449,14 @@ void MovePivotToStep(Ordering& o, Pick pivot, int k) {
 // Fill-in at (row slot, column slot) with the given value; counted in the Markowitz numbers.
 bool AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
   SparseMatrix* m = o.m;
+  // The store makes room first: an element never exists outside it.
+  const int q = o.active.AppendToColumn(column, rowSlot, nullptr, re, im);
   SparseElement* e = NewElement(m, true);
-  if (!e) return false;
-  e->row = rowSlot;
-  e->column = column;
-  const int q = o.active.AppendToColumn(column, rowSlot, e, re, im);
+  if (!e) {
+    o.active.RemoveFromColumn(column, q);
+    return false;
+  }
+  o.active.entry.element[q] = e;
   o.active.AppendToRow(rowSlot, column);
   ++m->elementCount;
   ++m->fillinCount;
@@ -455,9 +475,9 @@ bool AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
 }
 
 // Appends e to the final list of its row (slot) or column (slot); position is the final
-// number of the other direction, which the element keeps negated until the end.
+// number of the other direction, which the element takes now.
 void JoinRowList(Ordering& o, int rowSlot, SparseElement* e, int columnPosition) {
-  e->column = -columnPosition;
+  e->column = columnPosition;
   e->nextInRow = nullptr;
   SparseElement*& tail = o.rowTail[rowSlot];
   if (tail) tail->nextInRow = e;
@@ -466,7 +486,7 @@ void JoinRowList(Ordering& o, int rowSlot, SparseElement* e, int columnPosition)
 }
 
 void JoinColumnList(Ordering& o, int columnSlot, SparseElement* e, int rowPosition) {
-  e->row = -rowPosition;
+  e->row = rowPosition;
   e->nextInColumn = nullptr;
   SparseElement*& tail = o.columnTail[columnSlot];
   if (tail) tail->nextInColumn = e;
@@ -474,19 +494,34 @@ void JoinColumnList(Ordering& o, int columnSlot, SparseElement* e, int rowPositi
   tail = e;
 }
 
+void AddToCompact(Ordering& o, int row, SparseElement* e, double value) {
+  if (!o.buildCompact) return;
+  SparseMatrix::CompactFactor& c = o.m->compact;
+  c.rows.push_back(row);
+  c.elements.push_back(e);
+  c.values.push_back(value);
+}
+
 // The final lists grow in step order: the elements of a row join their columns' lists when
 // the row is eliminated, those of a column join their rows' lists when the column is, so
 // every list comes out sorted. At step k, the elements of the pivot column above the pivot
 // (rows eliminated before) are already in its list and now join their rows; those of the
-// pivot row left of the pivot join their columns.
-void FinishPivotLines(Ordering& o, int k, SparseElement* pivot) {
+// pivot row left of the pivot join their columns. Column k of the compact copy is laid
+// down here too: its part above the pivot, the pivot, then (in Eliminate) the part below.
+void FinishPivotLines(Ordering& o, int k, SparseElement* pivot, double pivotValue) {
   const int row = o.rowSlotAt[k], column = o.columnSlotAt[k];
-  for (SparseElement* e = o.columnHead[column]; e; e = e->nextInColumn)
-    JoinRowList(o, o.rowSlotAt[-e->row], e, k);
+  SparseMatrix::CompactFactor& c = o.m->compact;
+  if (o.buildCompact) c.columnStart[k] = static_cast<int>(c.rows.size());
+  for (SparseElement* e = o.columnHead[column]; e; e = e->nextInColumn) {
+    JoinRowList(o, o.rowSlotAt[e->row], e, k);
+    AddToCompact(o, e->row, e, e->real);
+  }
   for (SparseElement* e = o.rowHead[row]; e; e = e->nextInRow)
-    JoinColumnList(o, o.columnSlotAt[-e->column], e, k);
+    JoinColumnList(o, o.columnSlotAt[e->column], e, k);
   JoinColumnList(o, column, pivot, k);
   JoinRowList(o, row, pivot, k);
+  if (o.buildCompact) c.diagonalAt[k] = static_cast<int>(c.rows.size());
+  AddToCompact(o, k, pivot, pivotValue);
   o.m->diagonal[k] = pivot;
 }
 
@@ -513,7 +548,7 @@ int Eliminate(Ordering& o, int k) {
   a.entry.real[pivotAt] = pr;
   if (kComplex) a.entry.imaginary[pivotAt] = pi;
   a.WriteBack(pivotAt);
-  FinishPivotLines(o, k, a.entry.element[pivotAt]);
+  FinishPivotLines(o, k, a.entry.element[pivotAt], pr);
 
   int* markIndex = o.markIndex.data();
   int count = 0;
@@ -522,6 +557,7 @@ int Eliminate(Ordering& o, int k) {
     a.WriteBack(q);  // L is final
     const int row = a.entry.row[q];
     JoinRowList(o, row, a.entry.element[q], k);
+    AddToCompact(o, row, a.entry.element[q], a.entry.real[q]);  // row slot until the end
     markIndex[row] = count;
     o.pivotRows[count] = row;
     // A real L of magnitude 1e-100 or less takes no part: kept as 0 and skipped below.
@@ -643,9 +679,10 @@ void BeginOrdering(Ordering& o) {
   }
 }
 
-// Every element takes its final row and column. After a complete ordering the final lists
-// are in place; after a failed one the elements keep the current numbering and all lists
-// are linked again, sorted.
+// After a complete ordering the final lists are in place and every element has its final
+// row and column. After a failed one the elements take the numbers of the present order
+// (the store and the unfinished final lists name their slots) and all lists are linked
+// again, sorted.
 MessageId EndOrdering(Ordering& o, bool complete) {
   SparseMatrix* m = o.m;
   const int n = m->size;
@@ -654,21 +691,35 @@ MessageId EndOrdering(Ordering& o, bool complete) {
       m->firstInRow[k] = o.rowHead[o.rowSlotAt[k]];
       m->firstInColumn[k] = o.columnHead[o.columnSlotAt[k]];
     }
-  } else {
-    o.active.WriteBackAll();
-    std::fill(m->diagonal.begin(), m->diagonal.begin() + n + 1, nullptr);
-  }
-  auto renumber = [&o, m, complete](SparseMatrix::ElementBlock& block) {
-    for (int i = 0; i < block.used; ++i) {
-      SparseElement& e = block.elements[i];
-      e.row = e.row < 0 ? -e.row : o.rowPositionOf[e.row];
-      e.column = e.column < 0 ? -e.column : o.columnPositionOf[e.column];
-      if (!complete && e.row == e.column) m->diagonal[e.row] = &e;
+    if (o.buildCompact) {
+      SparseMatrix::CompactFactor& c = m->compact;
+      c.columnStart[n + 1] = static_cast<int>(c.rows.size());
+      for (int k = 1; k <= n; ++k)
+        for (int p = c.diagonalAt[k] + 1; p < c.columnStart[k + 1]; ++p) c.rows[p] = o.rowPositionOf[c.rows[p]];
     }
-  };
-  for (auto& block : m->elementBlocks) renumber(block);
-  renumber(m->fillinReserve);
-  return complete ? 0 : RebuildSortedLists(m);
+    return 0;
+  }
+  m->compact.built = m->compact.valuesCurrent = false;
+  ActiveSubmatrix& a = o.active;
+  a.WriteBackAll();
+  for (int slot = 1; slot <= n; ++slot) {
+    if (!a.columnEliminated[slot]) {
+      for (SparseElement* e = o.columnHead[slot]; e; e = e->nextInColumn) e->column = o.columnPositionOf[slot];
+      for (int q = a.ColumnBegin(slot), end = a.ColumnEnd(slot); q < end; ++q) {
+        a.entry.element[q]->row = o.rowPositionOf[a.entry.row[q]];
+        a.entry.element[q]->column = o.columnPositionOf[slot];
+      }
+    }
+    if (o.rowPositionOf[slot] >= o.failedStep)
+      for (SparseElement* e = o.rowHead[slot]; e; e = e->nextInRow) e->row = o.rowPositionOf[slot];
+  }
+  MessageId result = RebuildSortedLists(m);
+  for (int k = 1; k <= n; ++k) {
+    m->diagonal[k] = nullptr;
+    for (SparseElement* e = m->firstInColumn[k]; e && e->row <= k; e = e->nextInColumn)
+      if (e->row == k) m->diagonal[k] = e;
+  }
+  return result;
 }
 
 MessageId OrderAndFactor(SparseMatrix* m, bool diagonalPreference) {
@@ -676,6 +727,7 @@ MessageId OrderAndFactor(SparseMatrix* m, bool diagonalPreference) {
   try {
     BeginOrdering(o);
     for (int k = 1; k <= m->size && m->error == 0; ++k) {
+      o.failedStep = k;
       Pick pivot = SearchForPivot(o, k, diagonalPreference);
       if (!pivot) {
         if (m->error == 0) m->error = kMsgMatrixSingular;
@@ -725,10 +777,7 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
   m->needsOrdering = 0;
   m->factored = 1;
   // The compact copy serves the solves from now on, this first one included.
-  if (!m->isComplex && BuildCompactFactor(m)) {
-    for (std::size_t p = 0; p < m->compact.elements.size(); ++p) m->compact.values[p] = m->compact.elements[p]->real;
-    m->compact.valuesCurrent = true;
-  }
+  if (!m->isComplex && IndexCompactRows(m)) m->compact.valuesCurrent = true;
   return 0;
 }
 
