@@ -156,63 +156,90 @@ double Magnitude(const Ordering& o, int q) {
 
 // Largest magnitude among the active entries of column slot `column`, entry q excluded.
 double LargestOtherInColumn(Ordering& o, int column, int q) {
-  const int row = o.active.entry.row[q];
+  const ActiveSubmatrix& a = o.active;
+  const int row = a.entry.row[q];
   if (o.largestOtherRow[column] == row && !g_literalPivotScan) return o.largestOther[column];
   double largest = 0.0;
-  for (int p = o.active.ColumnBegin(column), end = o.active.ColumnEnd(column); p < end; ++p)
-    if (p != q) largest = std::max(largest, Magnitude(o, p));
+  const double* re = a.entry.real.get();
+  const double* im = a.entry.imaginary.get();
+  for (int part = 0; part < 2; ++part) {
+    const int begin = part == 0 ? a.ColumnBegin(column) : q + 1;
+    const int end = part == 0 ? q : a.ColumnEnd(column);
+    if (a.complex) {
+      for (int p = begin; p < end; ++p) largest = std::max(largest, std::fabs(re[p]) + std::fabs(im[p]));
+    } else {
+      for (int p = begin; p < end; ++p) largest = std::max(largest, std::fabs(re[p]));
+    }
+  }
   o.largestOtherRow[column] = row;
   o.largestOther[column] = largest;
   return largest;
 }
 
-// Visits position k, then the positions size, size - 1, ..., k + 1 whose product (only
-// positions with a diagonal when diagonalOnly is set) does not exceed `limit`, re-read
-// after every visit. visit returns true to stop.
-template <class Visit>
-void VisitPositions(const Ordering& o, bool diagonalOnly, int k, const int& limit, Visit visit) {
-  const int size = o.m->size;
-  if (g_literalPivotScan) {
-    auto value = [&](int p) {
-      return diagonalOnly && DiagonalAt(o, p) < 0 ? MarkowitzIndex::kAbsent : o.m->markowitzProduct[p];
-    };
-    if (value(k) <= limit && visit(k)) return;
-    for (int p = size; p > k; --p)
-      if (value(p) <= limit && visit(p)) return;
-    return;
+// The positions a pivot search visits: k, then size, size - 1, ..., k + 1, only those
+// whose product (only positions with a diagonal when diagonalOnly is set) does not exceed
+// the limit given at each call, so a search may tighten it as it goes.
+class PositionCursor {
+ public:
+  PositionCursor(const Ordering& o, bool diagonalOnly, int k)
+      : o_(o), index_(diagonalOnly ? o.diagonalPositions : o.allPositions), diagonalOnly_(diagonalOnly), k_(k) {}
+
+  // The next position to visit, or -1 when none is left.
+  int Next(int limit) {
+    if (g_literalPivotScan) return NextByScan(limit);
+    if (!started_) {
+      started_ = true;
+      next_ = o_.m->size;
+      if (index_.Get(k_) <= limit) return k_;
+    }
+    const int p = index_.HighestAtMost(k_ + 1, next_, limit);
+    next_ = p < 0 ? k_ : p - 1;
+    return p;
   }
-  const MarkowitzIndex& index = diagonalOnly ? o.diagonalPositions : o.allPositions;
-  if (index.Get(k) <= limit && visit(k)) return;
-  int cursor = size;
-  for (;;) {
-    int p = index.HighestAtMost(k + 1, cursor, limit);
-    if (p < 0) return;
-    if (visit(p)) return;
-    cursor = p - 1;
+
+ private:
+  // Reference for the tests: every position in turn, its product read afresh.
+  int NextByScan(int limit) {
+    for (;;) {
+      int p;
+      if (!started_) {
+        started_ = true;
+        next_ = o_.m->size;
+        p = k_;
+      } else {
+        if (next_ <= k_) return -1;
+        p = next_--;
+      }
+      const bool present = !diagonalOnly_ || DiagonalAt(o_, p) >= 0;
+      if (present && o_.m->markowitzProduct[p] <= limit) return p;
+    }
   }
-}
+
+  const Ordering& o_;
+  const MarkowitzIndex& index_;
+  bool diagonalOnly_;
+  int k_;
+  bool started_ = false;
+  int next_ = 0;  // after k: the highest position not yet passed
+};
 
 Pick DiagonalPick(const Ordering& o, int p) { return Pick{o.columnSlotAt[p], DiagonalAt(o, p)}; }
 
 Pick SearchForSingleton(Ordering& o, int k) {
   SparseMatrix* m = o.m;
   const int available = m->singletonCount--;
-  int examined = 0;
   Pick chosen;
-  const int zero = 0;
-  VisitPositions(o, false, k, zero, [&](int p) {
-    if (examined == available) return true;
-    ++examined;
+  PositionCursor cursor(o, false, k);
+  for (int examined = 0, p; examined < available && (p = cursor.Next(0)) >= 0; ++examined) {
     const int d = DiagonalAt(o, p);
-    if (d < 0) return true;  // a singleton off the diagonal ends the search
+    if (d < 0) break;  // a singleton off the diagonal ends the search
     double magnitude = Magnitude(o, d);
     if (magnitude > m->absoluteThreshold &&
         magnitude > m->relativeThreshold * LargestOtherInColumn(o, o.columnSlotAt[p], d)) {
       chosen = DiagonalPick(o, p);
-      return true;
+      break;
     }
-    return false;
-  });
+  }
   if (!chosen) ++m->singletonCount;
   return chosen;
 }
@@ -245,32 +272,28 @@ Pick QuicklySearchDiagonal(Ordering& o, int k) {
   int ties[kMaxTies + 1];  // positions
   int minProduct = kLargestProduct;
   int tieCount = -1;
-  Pick accepted;
   // Once the tie list is full, a position of the tied product changes nothing (unless
   // that product is 1, which may still be taken at once), so only smaller products are
   // visited from then on.
   int limit = minProduct;
-  VisitPositions(o, true, k, g_literalPivotScan ? minProduct : limit, [&](int p) {
+  const double absoluteThreshold = m->absoluteThreshold;
+  PositionCursor cursor(o, true, k);
+  for (int p; (p = cursor.Next(g_literalPivotScan ? minProduct : limit)) >= 0;) {
     const int d = DiagonalAt(o, p);
-    int product = m->markowitzProduct[p];
-    double magnitude = Magnitude(o, d);
-    if (magnitude <= m->absoluteThreshold) return false;
-    if (product == 1 && IsSymmetricLoneDiagonal(o, p, d, magnitude)) {
-      accepted = DiagonalPick(o, p);
-      return true;
-    }
+    const int product = m->markowitzProduct[p];
+    const double magnitude = Magnitude(o, d);
+    if (magnitude <= absoluteThreshold) continue;
+    if (product == 1 && IsSymmetricLoneDiagonal(o, p, d, magnitude)) return DiagonalPick(o, p);
     if (product < minProduct) {
       ties[0] = p;
       minProduct = product;
       tieCount = 0;
     } else if (tieCount < kMaxTies) {
       ties[++tieCount] = p;
-      if (tieCount >= kTiesMultiplier * minProduct) return true;
+      if (tieCount >= kTiesMultiplier * minProduct) break;
     }
     limit = tieCount >= kMaxTies && minProduct > 1 ? minProduct - 1 : minProduct;
-    return false;
-  });
-  if (accepted) return accepted;
+  }
   Pick chosen;
   double maxRatio = 1.0 / m->relativeThreshold;
   for (int i = 0; i <= tieCount; ++i) {
@@ -290,28 +313,29 @@ Pick SearchDiagonal(Ordering& o, int k) {
   Pick chosen;
   double bestRatio = 0.0;
   long long ties = 0;
-  VisitPositions(o, true, k, minProduct, [&](int p) {
+  PositionCursor cursor(o, true, k);
+  for (int p; (p = cursor.Next(minProduct)) >= 0;) {
     const int d = DiagonalAt(o, p);
     int product = m->markowitzProduct[p];
     double magnitude = Magnitude(o, d);
-    if (magnitude <= m->absoluteThreshold) return false;
+    if (magnitude <= m->absoluteThreshold) continue;
     double largest = LargestOtherInColumn(o, o.columnSlotAt[p], d);
-    if (magnitude <= m->relativeThreshold * largest) return false;
+    if (magnitude <= m->relativeThreshold * largest) continue;
     double ratio = largest / magnitude;
     if (product < minProduct) {
       chosen = DiagonalPick(o, p);
       minProduct = product;
       bestRatio = ratio;
       ties = 0;
-      return false;
+      continue;
     }
     ++ties;
     if (ratio < bestRatio) {
       chosen = DiagonalPick(o, p);
       bestRatio = ratio;
     }
-    return ties >= kTiesMultiplier * minProduct;
-  });
+    if (ties >= kTiesMultiplier * minProduct) break;
+  }
   return chosen;
 }
 
@@ -446,7 +470,8 @@ void MovePivotToStep(Ordering& o, Pick pivot, int k) {
   RecomputeProduct(o, k, oldK);
 }
 
-// Fill-in at (row slot, column slot) with the given value; counted in the Markowitz numbers.
+// Fill-in at (row slot, column slot) with the given value; its row's Markowitz count
+// grows here, its column's in AddFillinsToColumnCount once per column and step.
 bool AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
   SparseMatrix* m = o.m;
   // The store makes room first: an element never exists outside it.
@@ -460,18 +485,26 @@ bool AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
   o.active.AppendToRow(rowSlot, column);
   ++m->elementCount;
   ++m->fillinCount;
-  int row = o.rowPositionOf[rowSlot], position = o.columnPositionOf[column];
-  if (row == position) {
+  const int row = o.rowPositionOf[rowSlot];
+  if (row == o.columnPositionOf[column]) {
     o.active.diagonalOffset[column] = q - o.active.ColumnBegin(column);
     MarkDirty(o, row);
   }
   ++m->rowCount[row];
   SetProduct(o, row, ProductOf(m, row));
   if (m->rowCount[row] == 1 && m->columnCount[row] != 0) --m->singletonCount;
-  ++m->columnCount[position];
-  SetProduct(o, position, ProductOf(m, position));
-  if (m->rowCount[position] != 0 && m->columnCount[position] == 1) --m->singletonCount;
   return true;
+}
+
+// Counts `added` fill-ins into the column at `position`. Counts only grow while fill-ins
+// arrive, so the singleton count loses one exactly when a product leaves zero, whether the
+// column's count grows by one at a time or all at once.
+void AddFillinsToColumnCount(Ordering& o, int position, int added) {
+  SparseMatrix* m = o.m;
+  const bool wasZero = m->columnCount[position] == 0;
+  m->columnCount[position] += added;
+  SetProduct(o, position, ProductOf(m, position));
+  if (wasZero && m->rowCount[position] != 0) --m->singletonCount;
 }
 
 // Appends e to the final list of its row (slot) or column (slot); position is the final
@@ -625,6 +658,7 @@ int Eliminate(Ordering& o, int k) {
     JoinColumnList(o, column, a.entry.element[u], k);
     a.RemoveFromColumn(column, u);
     if (found == count) continue;
+    int added = 0;
     for (int i = 0; i < count; ++i) {
       if (hits[i] == stamp) continue;
       double re = 0.0, im = 0.0;
@@ -638,7 +672,9 @@ int Eliminate(Ordering& o, int k) {
         m->error = kMsgOutOfMemory;
         break;
       }
+      ++added;
     }
+    if (added > 0) AddFillinsToColumnCount(o, o.columnPositionOf[column], added);
     if (m->error != 0) break;
   }
   for (int i = 0; i < count; ++i) markIndex[rows[i]] = -1;
