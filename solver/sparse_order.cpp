@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kMaxTies = 100;  // the quick search keeps at most kMaxTies + 1 candidates
 constexpr long long kTiesMultiplier = 5;
+constexpr int kNoPart = -2;  // a row of L at index i that takes no part is marked -2 - i
 
 // A chosen pivot: its column slot and its entry in the active store.
 struct Pick {
@@ -591,10 +592,12 @@ int Eliminate(Ordering& o, int k) {
     const int row = a.entry.row[q];
     JoinRowList(o, row, a.entry.element[q], k);
     AddToCompact(o, row, a.entry.element[q], a.entry.real[q]);  // row slot until the end
-    markIndex[row] = count;
+    // A real L of magnitude 1e-100 or less takes no part: kept as 0 and marked -2 - index,
+    // so the update below tests only the sign of the mark.
+    const bool takesPart = kComplex || std::fabs(a.entry.real[q]) > 1e-100;
+    markIndex[row] = takesPart ? count : kNoPart - count;
     o.pivotRows[count] = row;
-    // A real L of magnitude 1e-100 or less takes no part: kept as 0 and skipped below.
-    o.pivotReal[count] = kComplex || std::fabs(a.entry.real[q]) > 1e-100 ? a.entry.real[q] : 0.0;
+    o.pivotReal[count] = takesPart ? a.entry.real[q] : 0.0;
     if (kComplex) o.pivotImaginary[count] = a.entry.imaginary[q];
     ++count;
   }
@@ -614,6 +617,9 @@ int Eliminate(Ordering& o, int k) {
     const int* entryRow = a.entry.row.get();
     double* value = a.entry.real.get();
     int u = begin;
+    while (u + 4 <= end && entryRow[u] != pivotRow && entryRow[u + 1] != pivotRow &&
+           entryRow[u + 2] != pivotRow && entryRow[u + 3] != pivotRow)
+      u += 4;
     while (u < end && entryRow[u] != pivotRow) ++u;
     if (u == end) continue;  // cannot happen: the row list names only columns with an entry
     const int stamp = ++o.hitCounter;
@@ -639,16 +645,20 @@ int Eliminate(Ordering& o, int k) {
       if (std::fabs(ur) > 1e-100) {
         for (int q = begin; q < end; ++q) {
           const int i = markIndex[entryRow[q]];
-          if (i < 0) continue;
-          hits[i] = stamp;
-          ++found;
-          if (lr[i] != 0.0) value[q] -= lr[i] * ur;
+          if (i >= 0) {
+            hits[i] = stamp;
+            ++found;
+            value[q] -= lr[i] * ur;
+          } else if (i != -1) {
+            hits[kNoPart - i] = stamp;
+            ++found;
+          }
         }
       } else {
         for (int q = begin; q < end; ++q) {
           const int i = markIndex[entryRow[q]];
-          if (i < 0) continue;
-          hits[i] = stamp;
+          if (i == -1) continue;
+          hits[i >= 0 ? i : kNoPart - i] = stamp;
           ++found;
         }
       }
