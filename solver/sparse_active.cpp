@@ -189,10 +189,7 @@ const int* ActiveSubmatrix::RowColumns(int i, int* count) {
 }
 
 void ActiveSubmatrix::AppendToRow(int i, int columnSlot) {
-  if (rows_.Full(i)) {
-    CompactRow(i);
-    if (rows_.Full(i)) rows_.Enlarge(i, rowPool_);
-  }
+  if (rows_.Full(i)) rows_.Enlarge(i, rowPool_);
   rowPool_.column[rows_.Start(i) + rows_.SizeOf(i)++] = columnSlot;
 }
 
