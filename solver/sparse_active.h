@@ -11,7 +11,7 @@
 //
 // Each row keeps only the column slots of its entries, in a second pool of the same kind.
 // A row's list may still name columns that have been eliminated; they are dropped
-// whenever the row is read or is full.
+// whenever the row is read.
 //
 // Slots: rows and columns keep the numbers they had when the ordering began; exchanging
 // two positions only swaps the ordering's slot maps.
@@ -70,6 +70,8 @@ class ActiveSubmatrix {
 
   // The column slots of row i's active entries.
   const int* RowColumns(int i, int* count);
+  // Entries in row i's list, eliminated columns included.
+  int RowSize(int i) const { return rows_.Size(i); }
   void AppendToRow(int i, int columnSlot);  // throws std::bad_alloc
   void DropRow(int i) { rows_.Drop(i); }
 

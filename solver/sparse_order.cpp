@@ -58,7 +58,7 @@ struct Ordering {
     pivotRows.resize(n + 1);
     hitStamp.assign(n + 1, 0);
     pivotReal.resize(n + 1);
-    pivotImaginary.resize(n + 1);
+    if (m->isComplex) pivotImaginary.resize(n + 1);
     largestOtherRow.assign(n + 1, -1);
     largestOther.assign(n + 1, 0.0);
     rowHead.assign(n + 1, nullptr);
@@ -713,9 +713,7 @@ void BeginOrdering(Ordering& o) {
   SparseMatrix* m = o.m;
   m->singletonCount = 0;
   for (int k = 1; k <= m->size; ++k) {
-    int rows = 0;
-    o.active.RowColumns(k, &rows);
-    m->rowCount[k] = rows - 1;
+    m->rowCount[k] = o.active.RowSize(k) - 1;  // no column is eliminated yet
     m->columnCount[k] = o.active.ColumnSize(k) - 1;
   }
   for (int k = 1; k <= m->size; ++k) {
