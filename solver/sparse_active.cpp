@@ -151,15 +151,9 @@ void ActiveSubmatrix::WriteBackAll() const {
       for (int q = ColumnBegin(j), end = ColumnEnd(j); q < end; ++q) WriteBack(q);
 }
 
-int ActiveSubmatrix::AppendToColumn(int j, int rowSlot, SparseElement* e, double re, double im) {
-  if (columns_.Full(j)) columns_.Enlarge(j, entry);
-  const int q = columns_.Start(j) + columns_.SizeOf(j)++;
-  entry.row[q] = rowSlot;
-  entry.element[q] = e;
-  entry.real[q] = re;
-  if (complex) entry.imaginary[q] = im;
-  return q;
-}
+void ActiveSubmatrix::EnlargeColumn(int j) { columns_.Enlarge(j, entry); }
+
+void ActiveSubmatrix::EnlargeRow(int i) { rows_.Enlarge(i, rowPool_); }
 
 void ActiveSubmatrix::RemoveFromColumn(int j, int q) {
   const int last = ColumnEnd(j) - 1;
@@ -186,11 +180,6 @@ const int* ActiveSubmatrix::RowColumns(int i, int* count) {
   CompactRow(i);
   *count = rows_.Size(i);
   return rowPool_.column.get() + rows_.Start(i);
-}
-
-void ActiveSubmatrix::AppendToRow(int i, int columnSlot) {
-  if (rows_.Full(i)) rows_.Enlarge(i, rowPool_);
-  rowPool_.column[rows_.Start(i) + rows_.SizeOf(i)++] = columnSlot;
 }
 
 }  // namespace qv

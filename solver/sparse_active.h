@@ -33,6 +33,7 @@ class SegmentTable {
   int Size(int list) const { return size_[list]; }
   int& SizeOf(int list) { return size_[list]; }
   bool Full(int list) const { return size_[list] == room_[list]; }
+  int Room(int list) const { return room_[list]; }
   void Drop(int list) {
     size_[list] = room_[list] = 0;
     dropped_[list] = 1;
@@ -60,7 +61,19 @@ class ActiveSubmatrix {
   int ColumnEnd(int j) const { return columns_.Start(j) + columns_.Size(j); }
   int ColumnSize(int j) const { return columns_.Size(j); }
   // Appends an entry and returns its index; may move any segment. Throws std::bad_alloc.
-  int AppendToColumn(int j, int rowSlot, SparseElement* e, double re, double im);
+  int AppendToColumn(int j, int rowSlot, SparseElement* e, double re, double im) {
+    if (columns_.Full(j)) EnlargeColumn(j);
+    const int q = columns_.Start(j) + columns_.SizeOf(j)++;
+    entry.row[q] = rowSlot;
+    entry.element[q] = e;
+    entry.real[q] = re;
+    if (complex) entry.imaginary[q] = im;
+    return q;
+  }
+  // Makes room for `count` more entries in column j at once. Throws std::bad_alloc.
+  void ReserveInColumn(int j, int count) {
+    while (columns_.Room(j) - columns_.Size(j) < count) EnlargeColumn(j);
+  }
   // Removes entry q of column j (the last entry takes its place).
   void RemoveFromColumn(int j, int q);
   void DropColumn(int j) {
@@ -72,7 +85,10 @@ class ActiveSubmatrix {
   const int* RowColumns(int i, int* count);
   // Entries in row i's list, eliminated columns included.
   int RowSize(int i) const { return rows_.Size(i); }
-  void AppendToRow(int i, int columnSlot);  // throws std::bad_alloc
+  void AppendToRow(int i, int columnSlot) {  // throws std::bad_alloc
+    if (rows_.Full(i)) EnlargeRow(i);
+    rowPool_.column[rows_.Start(i) + rows_.SizeOf(i)++] = columnSlot;
+  }
   void DropRow(int i) { rows_.Drop(i); }
 
   // Entry of row slot `rowSlot` in column j, or -1.
@@ -114,6 +130,8 @@ class ActiveSubmatrix {
     void Grow(int capacity, int used);
   };
   void CompactRow(int i);
+  void EnlargeColumn(int j);
+  void EnlargeRow(int i);
 
   int size_ = 0;
   SegmentTable columns_, rows_;

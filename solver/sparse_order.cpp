@@ -57,6 +57,7 @@ struct Ordering {
     markIndex.assign(n + 1, -1);
     pivotRows.resize(n + 1);
     hitStamp.assign(n + 1, 0);
+    rowFillins.assign(n + 1, 0);
     pivotReal.resize(n + 1);
     if (m->isComplex) pivotImaginary.resize(n + 1);
     largestOtherRow.assign(n + 1, -1);
@@ -95,6 +96,7 @@ struct Ordering {
   // gathered rows and values, the entries of L met on one column walk, the pivot row's
   // columns.
   std::vector<int> markIndex, pivotRows, hitStamp, uColumns;
+  std::vector<int> rowFillins;  // fill-ins each row of L gained in this step
   std::vector<double> pivotReal, pivotImaginary;
   int hitCounter = 0;
   // Largest magnitude in a column other than the entry of one row slot, kept until the
@@ -471,18 +473,13 @@ void MovePivotToStep(Ordering& o, Pick pivot, int k) {
   RecomputeProduct(o, k, oldK);
 }
 
-// Fill-in at (row slot, column slot) with the given value; its row's Markowitz count
-// grows here, its column's in AddFillinsToColumnCount once per column and step.
+// Fill-in at (row slot, column slot) with the given value, in room the column already has.
+// The Markowitz counts of its row and column grow once per step (AddFillinCounts).
 bool AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
   SparseMatrix* m = o.m;
-  // The store makes room first: an element never exists outside it.
-  const int q = o.active.AppendToColumn(column, rowSlot, nullptr, re, im);
   SparseElement* e = NewElement(m, true);
-  if (!e) {
-    o.active.RemoveFromColumn(column, q);
-    return false;
-  }
-  o.active.entry.element[q] = e;
+  if (!e) return false;
+  const int q = o.active.AppendToColumn(column, rowSlot, e, re, im);
   o.active.AppendToRow(rowSlot, column);
   ++m->elementCount;
   ++m->fillinCount;
@@ -491,21 +488,20 @@ bool AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
     o.active.diagonalOffset[column] = q - o.active.ColumnBegin(column);
     MarkDirty(o, row);
   }
-  ++m->rowCount[row];
-  SetProduct(o, row, ProductOf(m, row));
-  if (m->rowCount[row] == 1 && m->columnCount[row] != 0) --m->singletonCount;
   return true;
 }
 
-// Counts `added` fill-ins into the column at `position`. Counts only grow while fill-ins
-// arrive, so the singleton count loses one exactly when a product leaves zero, whether the
-// column's count grows by one at a time or all at once.
-void AddFillinsToColumnCount(Ordering& o, int position, int added) {
+// Counts the fill-ins of one step into the Markowitz numbers of their rows and columns.
+// Counts only grow while fill-ins arrive, so the singleton count loses one exactly when a
+// product leaves zero, whether a count grows by one at a time or all at once.
+void AddFillinCount(Ordering& o, int position, int added, bool row) {
   SparseMatrix* m = o.m;
-  const bool wasZero = m->columnCount[position] == 0;
-  m->columnCount[position] += added;
+  int& count = row ? m->rowCount[position] : m->columnCount[position];
+  const int other = row ? m->columnCount[position] : m->rowCount[position];
+  const bool wasZero = count == 0;
+  count += added;
   SetProduct(o, position, ProductOf(m, position));
-  if (wasZero && m->rowCount[position] != 0) --m->singletonCount;
+  if (wasZero && other != 0) --m->singletonCount;
 }
 
 // Appends e to the final list of its row (slot) or column (slot); position is the final
@@ -611,6 +607,7 @@ int Eliminate(Ordering& o, int k) {
   const double* lr = o.pivotReal.data();
   const double* li = o.pivotImaginary.data();
   int* hits = o.hitStamp.data();
+  int* rowFillins = o.rowFillins.data();
   for (int column : o.uColumns) {
     o.largestOtherRow[column] = -1;  // this column changes now
     const int begin = a.ColumnBegin(column), end = a.ColumnEnd(column);
@@ -668,6 +665,7 @@ int Eliminate(Ordering& o, int k) {
     JoinColumnList(o, column, a.entry.element[u], k);
     a.RemoveFromColumn(column, u);
     if (found == count) continue;
+    a.ReserveInColumn(column, count - found);
     int added = 0;
     for (int i = 0; i < count; ++i) {
       if (hits[i] == stamp) continue;
@@ -683,10 +681,16 @@ int Eliminate(Ordering& o, int k) {
         break;
       }
       ++added;
+      ++rowFillins[i];
     }
-    if (added > 0) AddFillinsToColumnCount(o, o.columnPositionOf[column], added);
+    if (added > 0) AddFillinCount(o, o.columnPositionOf[column], added, false);
     if (m->error != 0) break;
   }
+  for (int i = 0; i < count; ++i)
+    if (rowFillins[i] > 0) {
+      AddFillinCount(o, o.rowPositionOf[rows[i]], rowFillins[i], true);
+      rowFillins[i] = 0;
+    }
   for (int i = 0; i < count; ++i) markIndex[rows[i]] = -1;
   return count;
 }
