@@ -8,8 +8,9 @@
 // - elements keep their row and column "slots" while ordering, so exchanging two rows or
 //   columns swaps a few map entries instead of relinking their elements;
 // - the active part of the matrix lives in contiguous column segments (ActiveSubmatrix),
-//   so the elimination and the column maxima read arrays, not linked elements.
-// At the end every element gets its final row and column and all lists are sorted again.
+//   so the elimination and the column maxima read arrays, not linked elements;
+// - an element leaving the active part joins its final row or column list, in an order
+//   that leaves every list sorted, so nothing is sorted or walked again at the end.
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
@@ -103,11 +104,11 @@ struct Ordering {
   // column changes (-1: nothing kept).
   std::vector<int> largestOtherRow;
   std::vector<double> largestOther;
-  // The final lists, built as rows and columns are eliminated (by slot). Elements that have
-  // joined a final list carry their final number negated until the ordering ends.
+  // The final lists, built as rows and columns are eliminated (by slot). An element takes
+  // its final row (column) number when it joins its column (row) list.
   std::vector<SparseElement*> rowHead, rowTail, columnHead, columnTail;
   bool buildCompact = false;  // lay down the compact copy of a real matrix as well
-  int failedStep = 0;         // the step being taken (rows at positions below it are final)
+  int step = 0;               // the step being taken (rows at positions below it are final)
 };
 
 int ProductOf(const SparseMatrix* m, int i) {
@@ -758,7 +759,7 @@ MessageId EndOrdering(Ordering& o, bool complete) {
         a.entry.element[q]->column = o.columnPositionOf[slot];
       }
     }
-    if (o.rowPositionOf[slot] >= o.failedStep)
+    if (o.rowPositionOf[slot] >= o.step)
       for (SparseElement* e = o.rowHead[slot]; e; e = e->nextInRow) e->row = o.rowPositionOf[slot];
   }
   MessageId result = RebuildSortedLists(m);
@@ -775,7 +776,7 @@ MessageId OrderAndFactor(SparseMatrix* m, bool diagonalPreference) {
   try {
     BeginOrdering(o);
     for (int k = 1; k <= m->size && m->error == 0; ++k) {
-      o.failedStep = k;
+      o.step = k;
       Pick pivot = SearchForPivot(o, k, diagonalPreference);
       if (!pivot) {
         if (m->error == 0) m->error = kMsgMatrixSingular;
