@@ -17,14 +17,6 @@ int PoolCapacity(long long entries) {
   return static_cast<int>(std::max(2 * entries, 1024LL));
 }
 
-// Uninitialised array: the pool's entries are written before they are read.
-template <class T>
-void Reallocate(std::unique_ptr<T[]>& array, int capacity, int used) {
-  std::unique_ptr<T[]> fresh(new T[capacity]);
-  if (array && used > 0) std::memcpy(fresh.get(), array.get(), sizeof(T) * used);
-  array = std::move(fresh);
-}
-
 template <class T>
 void MoveWithin(T* array, int from, int to, int count) {
   if (count > 0 && from != to) std::memmove(array + to, array + from, sizeof(T) * count);
@@ -73,7 +65,7 @@ void SegmentTable::Enlarge(int list, Pool& pool) {
     const long long needed = static_cast<long long>(used) + room;
     if (needed > capacity - capacity / 4) {
       const int grown = PoolCapacity(needed);
-      pool.Grow(grown, used);
+      pool.Grow(grown);
       capacity = grown;
     }
   }
@@ -85,10 +77,11 @@ void SegmentTable::Enlarge(int list, Pool& pool) {
 }
 
 void ActiveSubmatrix::Entries::Allocate(int capacity) {
-  row.reset(new int[capacity]);
-  element.reset(new SparseElement*[capacity]);
-  real.reset(new double[capacity]);
-  imaginary.reset(complex ? new double[capacity] : nullptr);
+  row.Resize(capacity);
+  element.Resize(capacity);
+  real.Resize(capacity);
+  if (complex) imaginary.Resize(capacity);
+  else imaginary.Release();
 }
 
 void ActiveSubmatrix::Entries::Move(int from, int to, int count) {
@@ -98,16 +91,16 @@ void ActiveSubmatrix::Entries::Move(int from, int to, int count) {
   if (complex) MoveWithin(imaginary.get(), from, to, count);
 }
 
-void ActiveSubmatrix::Entries::Grow(int capacity, int used) {
-  Reallocate(row, capacity, used);
-  Reallocate(element, capacity, used);
-  Reallocate(real, capacity, used);
-  if (complex) Reallocate(imaginary, capacity, used);
+void ActiveSubmatrix::Entries::Grow(int capacity) {
+  row.Resize(capacity);
+  element.Resize(capacity);
+  real.Resize(capacity);
+  if (complex) imaginary.Resize(capacity);
 }
 
 void ActiveSubmatrix::RowPool::Move(int from, int to, int count) { MoveWithin(column.get(), from, to, count); }
 
-void ActiveSubmatrix::RowPool::Grow(int capacity, int used) { Reallocate(column, capacity, used); }
+void ActiveSubmatrix::RowPool::Grow(int capacity) { column.Resize(capacity); }
 
 void ActiveSubmatrix::Load(SparseMatrix* m) {
   const int n = m->size;
@@ -129,7 +122,7 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
   rows_.capacity = PoolCapacity(rowRoom);
   rows_.used = static_cast<int>(rowRoom);
   entry.Allocate(columns_.capacity);
-  rowPool_.column.reset(new int[rows_.capacity]);
+  rowPool_.column.Resize(rows_.capacity);
 
   for (int i = 1; i <= n; ++i) rows_.SizeOf(i) = 0;
   for (int c = 1; c <= n; ++c) {

@@ -15,12 +15,42 @@
 //
 // Slots: rows and columns keep the numbers they had when the ordering began; exchanging
 // two positions only swaps the ordering's slot maps.
-#include <memory>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "solver/sparse_matrix.h"
 
 namespace qv {
+
+// Array of plain values that grows in place where the allocator can (a large block is
+// remapped, not copied, so its pages need not be touched again).
+template <class T>
+class PoolArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  PoolArray() = default;
+  PoolArray(const PoolArray&) = delete;
+  PoolArray& operator=(const PoolArray&) = delete;
+  ~PoolArray() { std::free(data_); }
+  // Keeps the first entries; throws std::bad_alloc (the array is then unchanged).
+  void Resize(int capacity) {
+    void* grown = std::realloc(data_, sizeof(T) * static_cast<std::size_t>(capacity));
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<T*>(grown);
+  }
+  void Release() {
+    std::free(data_);
+    data_ = nullptr;
+  }
+  T* get() const { return data_; }
+  T& operator[](int i) const { return data_[i]; }
+
+ private:
+  T* data_ = nullptr;
+};
 
 // Where each list of a pool lies: start, entries and room, in one pool of entries.
 class SegmentTable {
@@ -39,7 +69,7 @@ class SegmentTable {
     dropped_[list] = 1;
   }
   // Gives `list` twice its room at the end of the pool. Pool provides Move(from, to,
-  // count) (ranges may overlap, to <= from) and Grow(capacity, used).
+  // count) (ranges may overlap, to <= from) and Grow(capacity), which keeps the entries.
   template <class Pool>
   void Enlarge(int list, Pool& pool);
   int capacity = 0;  // entries the pool holds
@@ -109,13 +139,13 @@ class ActiveSubmatrix {
 
   // Column pool arrays, indexed by entry.
   struct Entries {
-    std::unique_ptr<int[]> row;
-    std::unique_ptr<SparseElement*[]> element;
-    std::unique_ptr<double[]> real, imaginary;  // imaginary only for a complex matrix
+    PoolArray<int> row;
+    PoolArray<SparseElement*> element;
+    PoolArray<double> real, imaginary;  // imaginary only for a complex matrix
     bool complex = false;
     void Allocate(int capacity);
     void Move(int from, int to, int count);
-    void Grow(int capacity, int used);
+    void Grow(int capacity);
   } entry;
   bool complex = false;
   std::vector<char> columnEliminated;
@@ -125,9 +155,9 @@ class ActiveSubmatrix {
 
  private:
   struct RowPool {
-    std::unique_ptr<int[]> column;
+    PoolArray<int> column;
     void Move(int from, int to, int count);
-    void Grow(int capacity, int used);
+    void Grow(int capacity);
   };
   void CompactRow(int i);
   void EnlargeColumn(int j);

@@ -77,7 +77,10 @@ struct Ordering {
       c.rows.clear();
       c.elements.clear();
       c.values.clear();
-      const std::size_t expected = 2 * static_cast<std::size_t>(m->elementCount);
+      // Room for the fill the ordering is likely to make (never more than n x n): memory
+      // not yet written costs nothing, while growing means copying into fresh memory.
+      const std::size_t expected = std::min(16 * static_cast<std::size_t>(m->elementCount) + 1024,
+                                            static_cast<std::size_t>(n) * n + 1);
       c.rows.reserve(expected);
       c.elements.reserve(expected);
       c.values.reserve(expected);
