@@ -101,6 +101,24 @@ void BM_Order(benchmark::State& state) {
   benchmark::DoNotOptimize(fillins);
 }
 
+// The same ordering on a complex matrix, as the AC analysis does it (admittances with a
+// capacitive part).
+template <System (*Make)(int)>
+void BM_OrderComplex(benchmark::State& state) {
+  System s = Make(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* loaded = new Loaded(s);
+    for (std::size_t i = 0; i < loaded->handles.size(); ++i) loaded->handles[i][1] += 0.5 * s.stamps[i].value;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(qv::SparseFactor(loaded->matrix));
+    state.PauseTiming();
+    Report(state, s, loaded->matrix);
+    delete loaded;
+    state.ResumeTiming();
+  }
+}
+
 template <System (*Make)(int)>
 void BM_Refactor(benchmark::State& state) {
   System s = Make(static_cast<int>(state.range(0)));
@@ -132,6 +150,7 @@ void BM_Solve(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Order<Mesh>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderComplex<Mesh>)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refactor<Mesh>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Solve<Mesh>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Order<Ladder>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -16,23 +16,38 @@ bool BuildCompactFactor(SparseMatrix* m) {
   try {
     c.columnStart.assign(n + 2, 0);
     c.diagonalAt.assign(n + 1, -1);
-    c.rowStart.assign(n + 2, 0);
     c.rows.clear();
     c.elements.clear();
+    c.rows.reserve(m->elementCount);
+    c.elements.reserve(m->elementCount);
     for (int k = 1; k <= n; ++k) {
       c.columnStart[k] = static_cast<int>(c.rows.size());
       for (SparseElement* e = m->firstInColumn[k]; e; e = e->nextInColumn) {
         if (e->row == k) c.diagonalAt[k] = static_cast<int>(c.rows.size());
-        if (e->row < k) ++c.rowStart[e->row + 1];
         c.rows.push_back(e->row);
         c.elements.push_back(e);
       }
       if (c.diagonalAt[k] < 0) return false;
     }
     c.columnStart[n + 1] = static_cast<int>(c.rows.size());
+    c.values.assign(c.rows.size(), 0.0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return IndexCompactRows(m);
+}
+
+// The entries right of each diagonal, row by row in ascending column, for the backward
+// substitution (columns are walked in ascending order, so each row's list comes out
+// sorted). Needs the column layout; marks the copy built.
+bool IndexCompactRows(SparseMatrix* m) {
+  SparseMatrix::CompactFactor& c = m->compact;
+  const int n = m->size;
+  try {
+    c.rowStart.assign(n + 2, 0);
+    for (int k = 1; k <= n; ++k)
+      for (int p = c.columnStart[k]; p < c.diagonalAt[k]; ++p) ++c.rowStart[c.rows[p] + 1];
     for (int r = 1; r <= n + 1; ++r) c.rowStart[r] += c.rowStart[r - 1];
-    // Entries right of each diagonal, row by row in ascending column (columns are walked
-    // in ascending order, so each row's list comes out sorted).
     c.rowColumns.assign(c.rowStart[n + 1], 0);
     c.rowPositions.assign(c.rowStart[n + 1], 0);
     std::vector<int> fill(c.rowStart.begin(), c.rowStart.end());
@@ -42,7 +57,6 @@ bool BuildCompactFactor(SparseMatrix* m) {
         c.rowColumns[fill[r]] = k;
         c.rowPositions[fill[r]++] = p;
       }
-    c.values.assign(c.rows.size(), 0.0);
     c.table.assign(n + 1, 0);
   } catch (const std::bad_alloc&) {
     return false;

@@ -6,8 +6,6 @@
 #include <new>
 
 #include "solver/solver_options.h"
-#include "solver/sparse_links.h"
-#include "solver/sparse_markowitz.h"
 
 namespace qv {
 
@@ -41,14 +39,6 @@ SparseElement* NewElement(SparseMatrix* m, bool fillin) {
   return e;
 }
 
-void LinkIntoColumn(SparseMatrix* m, SparseElement* e, SparseElement* after) {
-  InsertAfter<ColumnLinks>(m, e->column, e, after);
-}
-
-void LinkIntoRow(SparseMatrix* m, SparseElement* e, SparseElement* after) {
-  InsertAfter<RowLinks>(m, e->row, e, after);
-}
-
 SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, bool fillin) {
   if (row == column && m->diagonal[row]) return m->diagonal[row];
   SparseElement* after = nullptr;
@@ -62,26 +52,29 @@ SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, b
   if (!e) return nullptr;
   e->row = row;
   e->column = column;
-  LinkIntoColumn(m, e, after);
-  if (row == column) {
-    m->diagonal[row] = e;
-  }
+  SparseElement*& columnLink = after ? after->nextInColumn : m->firstInColumn[column];
+  e->nextInColumn = columnLink;
+  columnLink = e;
+  if (row == column) m->diagonal[row] = e;
   ++m->elementCount;
   if (m->rowsLinked) {
-    SparseElement* rowAfter = m->lastInRow[row];
-    while (rowAfter && rowAfter->column > column) rowAfter = rowAfter->previousInRow;
-    LinkIntoRow(m, e, rowAfter);
+    SparseElement* rowAfter = nullptr;
+    for (SparseElement* q = m->firstInRow[row]; q && q->column < column; q = q->nextInRow) rowAfter = q;
+    SparseElement*& rowLink = rowAfter ? rowAfter->nextInRow : m->firstInRow[row];
+    e->nextInRow = rowLink;
+    rowLink = e;
     if (!fillin) m->needsOrdering = 1;
   }
   return e;
 }
 
 void LinkRows(SparseMatrix* m) {
-  for (int r = 1; r <= m->size; ++r) m->firstInRow[r] = m->lastInRow[r] = nullptr;
+  for (int r = 1; r <= m->size; ++r) m->firstInRow[r] = nullptr;
   for (int c = m->size; c >= 1; --c) {
     for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
       e->column = c;
-      InsertAfter<RowLinks>(m, e->row, e, nullptr);
+      e->nextInRow = m->firstInRow[e->row];
+      m->firstInRow[e->row] = e;
     }
   }
   m->rowsLinked = 1;
@@ -97,23 +90,6 @@ MessageId MakeWorkVectors(SparseMatrix* m) {
     if (m->isComplex) m->complexDirect.assign(n + 1, 0);
     m->workVector.assign(2 * (n + 1), 0.0);
     m->workPointers.assign(n + 1, nullptr);
-    m->allPositions = std::make_unique<MarkowitzIndex>(n + 1);
-    m->diagonalPositions = std::make_unique<MarkowitzIndex>(n + 1);
-    m->rowSlotAt.assign(n + 1, 0);
-    m->rowPositionOf.assign(n + 1, 0);
-    m->columnSlotAt.assign(n + 1, 0);
-    m->columnPositionOf.assign(n + 1, 0);
-    m->markIndex.assign(n + 1, -1);
-    m->pivotRows.assign(n + 1, 0);
-    m->hitStamp.assign(n + 1, 0);
-    m->pivotReal.assign(n + 1, 0.0);
-    m->pivotImaginary.assign(n + 1, 0.0);
-    m->hitCounter = 0;
-    m->dirtyPositions.clear();
-    m->dirtyPositions.reserve(n + 1);
-    m->positionDirty.assign(n + 1, 0);
-    m->largestOtherFor.assign(n + 1, nullptr);
-    m->largestOther.assign(n + 1, 0.0);
     m->workVectorsMade = 1;
   } catch (const std::bad_alloc&) {
     m->error = kMsgOutOfMemory;
@@ -145,8 +121,6 @@ bool EnlargeMatrix(SparseMatrix* m, int newSize) {
     m->diagonal.resize(capacity + 1, nullptr);
     m->firstInColumn.resize(capacity + 1, nullptr);
     m->firstInRow.resize(capacity + 1, nullptr);
-    m->lastInColumn.resize(capacity + 1, nullptr);
-    m->lastInRow.resize(capacity + 1, nullptr);
   } catch (const std::bad_alloc&) {
     m->error = kMsgOutOfMemory;
     return false;
@@ -160,8 +134,6 @@ bool EnlargeMatrix(SparseMatrix* m, int newSize) {
   m->complexDirect.clear();
   m->workVector.clear();
   m->workPointers.clear();
-  m->allPositions.reset();
-  m->diagonalPositions.reset();
   m->workVectorsMade = 0;
   return true;
 }
@@ -215,7 +187,6 @@ int CountTwins(SparseMatrix* m, int j, SparseElement** twin1, SparseElement** tw
 void SwapTwinColumns(SparseMatrix* m, int j, SparseElement* twin1, SparseElement* twin2) {
   int r = twin1->row;
   std::swap(m->firstInColumn[j], m->firstInColumn[r]);
-  std::swap(m->lastInColumn[j], m->lastInColumn[r]);
   for (SparseElement* e = m->firstInColumn[j]; e; e = e->nextInColumn) e->column = j;
   for (SparseElement* e = m->firstInColumn[r]; e; e = e->nextInColumn) e->column = r;
   std::swap(m->internalToExternalColumn[j], m->internalToExternalColumn[r]);
@@ -245,8 +216,6 @@ SparseMatrix* SparseCreateMatrix(int size, int complex, MessageId* error) {
     m->diagonal.assign(n + 1, nullptr);
     m->firstInColumn.assign(n + 1, nullptr);
     m->firstInRow.assign(n + 1, nullptr);
-    m->lastInColumn.assign(n + 1, nullptr);
-    m->lastInRow.assign(n + 1, nullptr);
     m->internalToExternalRow.resize(n + 1);
     m->internalToExternalColumn.resize(n + 1);
     for (int i = 0; i <= n; ++i) m->internalToExternalRow[i] = m->internalToExternalColumn[i] = i;
@@ -465,20 +434,17 @@ MessageId RebuildSortedLists(SparseMatrix* m) {
   };
   bucket(all, byColumn, false);
   bucket(byColumn, all, true);  // all: by row, then column
-  for (int i = 1; i <= n; ++i) m->firstInRow[i] = m->lastInRow[i] = nullptr;
-  for (SparseElement* e : all) {
-    e->nextInRow = nullptr;
-    e->previousInRow = m->lastInRow[e->row];
-    if (e->previousInRow) e->previousInRow->nextInRow = e; else m->firstInRow[e->row] = e;
-    m->lastInRow[e->row] = e;
+  // Pushing onto the front from the back leaves every list in ascending order.
+  for (int i = 1; i <= n; ++i) m->firstInRow[i] = nullptr;
+  for (auto e = all.rbegin(); e != all.rend(); ++e) {
+    (*e)->nextInRow = m->firstInRow[(*e)->row];
+    m->firstInRow[(*e)->row] = *e;
   }
   bucket(all, byColumn, false);  // by column, then row
-  for (int i = 1; i <= n; ++i) m->firstInColumn[i] = m->lastInColumn[i] = nullptr;
-  for (SparseElement* e : byColumn) {
-    e->nextInColumn = nullptr;
-    e->previousInColumn = m->lastInColumn[e->column];
-    if (e->previousInColumn) e->previousInColumn->nextInColumn = e; else m->firstInColumn[e->column] = e;
-    m->lastInColumn[e->column] = e;
+  for (int i = 1; i <= n; ++i) m->firstInColumn[i] = nullptr;
+  for (auto e = byColumn.rbegin(); e != byColumn.rend(); ++e) {
+    (*e)->nextInColumn = m->firstInColumn[(*e)->column];
+    m->firstInColumn[(*e)->column] = *e;
   }
   return 0;
 }

@@ -26,13 +26,7 @@ struct SparseElement {
   std::int32_t column;
   SparseElement* nextInRow;
   SparseElement* nextInColumn;
-  // Back links: exchanges and fill-ins relink an element by walking only the active part
-  // of its row or column instead of the whole list from its head.
-  SparseElement* previousInRow;
-  SparseElement* previousInColumn;
 };
-
-class MarkowitzIndex;  // pivot-candidate index of the ordering (sparse_markowitz.h)
 
 struct SparseMatrix {
   SparseMatrix();
@@ -57,8 +51,6 @@ struct SparseMatrix {
   int fillinCount = 0;
   std::vector<SparseElement*> firstInColumn;
   std::vector<SparseElement*> firstInRow;
-  std::vector<SparseElement*> lastInColumn;  // tails, for walks over the active part
-  std::vector<SparseElement*> lastInRow;
   std::vector<double> workVector;               // two doubles per internal number
   std::vector<SparseElement*> workPointers;     // element table of indirect factorisation
   int workVectorsMade = 0;
@@ -85,31 +77,13 @@ struct SparseMatrix {
   };
   std::vector<ElementBlock> elementBlocks;
   ElementBlock fillinReserve;
-  std::unique_ptr<MarkowitzIndex> allPositions;       // products of every active position
-  std::unique_ptr<MarkowitzIndex> diagonalPositions;  // products where a diagonal exists
-
-  // While ordering, elements keep the row and column numbers they had when the ordering
-  // began ("slots"); exchanges only swap these maps, and the row and column lists hold
-  // just the not yet eliminated elements, unsorted. The ordering renumbers the elements
-  // and sorts every list once at its end.
-  std::vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
-  // Elimination work arrays: the pivot column's rows and values gathered once per step,
-  // each row slot's index in that list (-1 outside it, reset after the step), and
-  // per-entry hit stamps.
-  std::vector<int> markIndex, pivotRows, hitStamp;
-  std::vector<double> pivotReal, pivotImaginary;
-  int hitCounter = 0;
-  // Positions whose product or diagonal changed since the candidate trees were updated.
-  std::vector<int> dirtyPositions;
-  std::vector<char> positionDirty;
-  // Largest magnitude in a column other than one element, kept until the column changes.
-  std::vector<const SparseElement*> largestOtherFor;
-  std::vector<double> largestOther;
 
   // Compact copy of the ordered real matrix, column by column, for refactorisation and
   // solve: the element values are gathered into one array, factored there in the same
   // order of operations, and written back, so the work runs over contiguous memory
-  // instead of chasing element pointers. Built after an ordering, dropped by the next.
+  // instead of chasing element pointers. Laid down by the ordering as it eliminates (the
+  // entries below a diagonal then follow the store's order, which no use depends on), or
+  // built from the lists; dropped by the next ordering.
   struct CompactFactor {
     bool built = false;
     bool valuesCurrent = false;  // values hold the factors of the last refactorisation
@@ -153,8 +127,6 @@ namespace sparse_detail {
 SparseElement* NewElement(SparseMatrix* m, bool fillin);
 // Element (row, column), internal numbers; created at its place when create is set.
 SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, bool fillin);
-void LinkIntoRow(SparseMatrix* m, SparseElement* e, SparseElement* after);
-void LinkIntoColumn(SparseMatrix* m, SparseElement* e, SparseElement* after);
 void LinkRows(SparseMatrix* m);
 MessageId MakeWorkVectors(SparseMatrix* m);
 // std::fabs is branch-free; it differs from a sign test only on -0.0, and every use
@@ -165,6 +137,7 @@ MessageId RebuildSortedLists(SparseMatrix* m);
 void DecidePartition(SparseMatrix* m);
 MessageId FactorRealInOrder(SparseMatrix* m);
 bool BuildCompactFactor(SparseMatrix* m);
+bool IndexCompactRows(SparseMatrix* m);
 MessageId FactorRealCompact(SparseMatrix* m);
 void SolveRealCompact(SparseMatrix* m, const double* rhs, double* solution);
 MessageId FactorComplexInOrder(SparseMatrix* m);

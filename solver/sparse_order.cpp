@@ -2,19 +2,22 @@
 //
 // The pivot searches keep the exact visiting order and tie rules of the classic
 // diagonal-preferring Markowitz search (position k first, then the highest position down
-// to k + 1). Three things keep the cost per step proportional to the work the step does:
+// to k + 1). What keeps the cost per step close to the work the step must do:
 // - a minimum tree over the Markowitz products gives the next position whose product does
 //   not exceed the best so far, instead of a scan of the product array;
 // - elements keep their row and column "slots" while ordering, so exchanging two rows or
 //   columns swaps a few map entries instead of relinking their elements;
-// - the row and column lists hold only the not yet eliminated (active) elements.
-// At the end every element gets its final row and column and all lists are sorted again.
+// - the active part of the matrix lives in contiguous column segments (ActiveSubmatrix),
+//   so the elimination and the column maxima read arrays, not linked elements;
+// - an element leaving the active part joins its final row or column list, in an order
+//   that leaves every list sorted, so nothing is sorted or walked again at the end.
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <new>
 
 #include "solver/solver_hooks.h"
-#include "solver/sparse_links.h"
+#include "solver/sparse_active.h"
 #include "solver/sparse_markowitz.h"
 #include "solver/sparse_matrix.h"
 
@@ -31,6 +34,85 @@ namespace {
 
 constexpr int kMaxTies = 100;  // the quick search keeps at most kMaxTies + 1 candidates
 constexpr long long kTiesMultiplier = 5;
+constexpr int kNoPart = -2;  // a row of L at index i that takes no part is marked -2 - i
+
+// A chosen pivot: its column slot and its entry in the active store.
+struct Pick {
+  int column = -1;
+  int entry = -1;
+  explicit operator bool() const { return entry >= 0; }
+};
+
+// Everything the ordering needs besides the matrix's own arrays; lives for one ordering.
+struct Ordering {
+  explicit Ordering(SparseMatrix* matrix)
+      : m(matrix), allPositions(matrix->size + 1), diagonalPositions(matrix->size + 1) {
+    const int n = m->size;
+    rowSlotAt.resize(n + 1);
+    rowPositionOf.resize(n + 1);
+    columnSlotAt.resize(n + 1);
+    columnPositionOf.resize(n + 1);
+    for (int i = 0; i <= n; ++i) rowSlotAt[i] = rowPositionOf[i] = columnSlotAt[i] = columnPositionOf[i] = i;
+    positionDirty.assign(n + 1, 0);
+    dirtyPositions.reserve(n + 1);
+    markIndex.assign(n + 1, -1);
+    pivotRows.resize(n + 1);
+    hitStamp.assign(n + 1, 0);
+    rowFillins.assign(n + 1, 0);
+    pivotReal.resize(n + 1);
+    if (m->isComplex) pivotImaginary.resize(n + 1);
+    largestOtherRow.assign(n + 1, -1);
+    largestOther.assign(n + 1, 0.0);
+    rowHead.assign(n + 1, nullptr);
+    rowTail.assign(n + 1, nullptr);
+    columnHead.assign(n + 1, nullptr);
+    columnTail.assign(n + 1, nullptr);
+    active.Load(m);
+    if (!m->isComplex) {
+      // Column by column in step order; the rows below each pivot hold slots until the end.
+      SparseMatrix::CompactFactor& c = m->compact;
+      c.built = c.valuesCurrent = false;
+      c.columnStart.assign(n + 2, 0);
+      c.diagonalAt.assign(n + 1, -1);
+      c.rows.clear();
+      c.elements.clear();
+      c.values.clear();
+      // Room for the fill the ordering is likely to make (never more than n x n): memory
+      // not yet written costs nothing, while growing means copying into fresh memory.
+      const std::size_t expected = std::min(16 * static_cast<std::size_t>(m->elementCount) + 1024,
+                                            static_cast<std::size_t>(n) * n + 1);
+      c.rows.reserve(expected);
+      c.elements.reserve(expected);
+      c.values.reserve(expected);
+      buildCompact = true;
+    }
+  }
+
+  SparseMatrix* m;
+  ActiveSubmatrix active;
+  MarkowitzIndex allPositions;       // products of every active position
+  MarkowitzIndex diagonalPositions;  // products where a diagonal exists
+  std::vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
+  // Positions whose product or diagonal changed since the candidate trees were updated.
+  std::vector<int> dirtyPositions;
+  std::vector<char> positionDirty;
+  // Elimination: each row slot's index in the gathered pivot column (-1 outside it), the
+  // gathered rows and values, the entries of L met on one column walk, the pivot row's
+  // columns.
+  std::vector<int> markIndex, pivotRows, hitStamp, uColumns;
+  std::vector<int> rowFillins;  // fill-ins each row of L gained in this step
+  std::vector<double> pivotReal, pivotImaginary;
+  int hitCounter = 0;
+  // Largest magnitude in a column other than the entry of one row slot, kept until the
+  // column changes (-1: nothing kept).
+  std::vector<int> largestOtherRow;
+  std::vector<double> largestOther;
+  // The final lists, built as rows and columns are eliminated (by slot). An element takes
+  // its final row (column) number when it joins its column (row) list.
+  std::vector<SparseElement*> rowHead, rowTail, columnHead, columnTail;
+  bool buildCompact = false;  // lay down the compact copy of a real matrix as well
+  int step = 0;               // the step being taken (rows at positions below it are final)
+};
 
 int ProductOf(const SparseMatrix* m, int i) {
   long long p = static_cast<long long>(m->rowCount[i]) * m->columnCount[i];
@@ -39,104 +121,132 @@ int ProductOf(const SparseMatrix* m, int i) {
 
 // Product and diagonal changes reach the candidate trees in one batch before the next
 // pivot search, so a row that gains many fill-ins in one step costs one tree update.
-void MarkDirty(SparseMatrix* m, int i) {
-  if (m->positionDirty[i]) return;
-  m->positionDirty[i] = 1;
-  m->dirtyPositions.push_back(i);
+void MarkDirty(Ordering& o, int i) {
+  if (o.positionDirty[i]) return;
+  o.positionDirty[i] = 1;
+  o.dirtyPositions.push_back(i);
 }
 
-void SetProduct(SparseMatrix* m, int i, int product) {
-  m->markowitzProduct[i] = product;
-  MarkDirty(m, i);
+void SetProduct(Ordering& o, int i, int product) {
+  o.m->markowitzProduct[i] = product;
+  MarkDirty(o, i);
 }
 
-void SetDiagonal(SparseMatrix* m, int i, SparseElement* e) {
-  m->diagonal[i] = e;
-  MarkDirty(m, i);
+// Entry of the diagonal element of position p, or -1.
+int DiagonalAt(const Ordering& o, int p) {
+  const int column = o.columnSlotAt[p];
+  const int offset = o.active.diagonalOffset[column];
+  return offset < 0 ? -1 : o.active.ColumnBegin(column) + offset;
 }
 
-void UpdateCandidateTrees(SparseMatrix* m) {
-  for (int i : m->dirtyPositions) {
-    int product = m->markowitzProduct[i];
-    m->allPositions->Set(i, product);
-    m->diagonalPositions->Set(i, m->diagonal[i] ? product : MarkowitzIndex::kAbsent);
-    m->positionDirty[i] = 0;
+void UpdateCandidateTrees(Ordering& o) {
+  for (int i : o.dirtyPositions) {
+    int product = o.m->markowitzProduct[i];
+    o.allPositions.Set(i, product);
+    o.diagonalPositions.Set(i, DiagonalAt(o, i) >= 0 ? product : MarkowitzIndex::kAbsent);
+    o.positionDirty[i] = 0;
   }
-  m->dirtyPositions.clear();
+  o.dirtyPositions.clear();
 }
 
 // Recomputes the product of i and keeps the singleton count in step with its zero-ness.
-void RecomputeProduct(SparseMatrix* m, int i, int oldProduct) {
-  int product = ProductOf(m, i);
-  SetProduct(m, i, product);
-  if ((product == 0) != (oldProduct == 0)) m->singletonCount += oldProduct == 0 ? -1 : 1;
+void RecomputeProduct(Ordering& o, int i, int oldProduct) {
+  int product = ProductOf(o.m, i);
+  SetProduct(o, i, product);
+  if ((product == 0) != (oldProduct == 0)) o.m->singletonCount += oldProduct == 0 ? -1 : 1;
 }
 
-int RowPosition(const SparseMatrix* m, const SparseElement* e) { return m->rowPositionOf[e->row]; }
-int ColumnPosition(const SparseMatrix* m, const SparseElement* e) { return m->columnPositionOf[e->column]; }
+double Magnitude(const Ordering& o, int q) {
+  double magnitude = std::fabs(o.active.entry.real[q]);
+  return o.active.complex ? magnitude + std::fabs(o.active.entry.imaginary[q]) : magnitude;
+}
 
-// Largest magnitude among the active elements of e's column, e excluded. Remembered per
-// column until an elimination step changes the column.
-double LargestOtherInColumn(SparseMatrix* m, const SparseElement* e) {
-  if (m->largestOtherFor[e->column] == e && !g_literalPivotScan) return m->largestOther[e->column];
+// Largest magnitude among the active entries of column slot `column`, entry q excluded.
+double LargestOtherInColumn(Ordering& o, int column, int q) {
+  const ActiveSubmatrix& a = o.active;
+  const int row = a.entry.row[q];
+  if (o.largestOtherRow[column] == row && !g_literalPivotScan) return o.largestOther[column];
   double largest = 0.0;
-  for (const SparseElement* q = m->firstInColumn[e->column]; q; q = q->nextInColumn)
-    if (q != e) largest = std::max(largest, Magnitude(q));
-  m->largestOtherFor[e->column] = e;
-  m->largestOther[e->column] = largest;
+  const double* re = a.entry.real.get();
+  const double* im = a.entry.imaginary.get();
+  for (int part = 0; part < 2; ++part) {
+    const int begin = part == 0 ? a.ColumnBegin(column) : q + 1;
+    const int end = part == 0 ? q : a.ColumnEnd(column);
+    if (a.complex) {
+      for (int p = begin; p < end; ++p) largest = std::max(largest, std::fabs(re[p]) + std::fabs(im[p]));
+    } else {
+      for (int p = begin; p < end; ++p) largest = std::max(largest, std::fabs(re[p]));
+    }
+  }
+  o.largestOtherRow[column] = row;
+  o.largestOther[column] = largest;
   return largest;
 }
 
-// The active element at (position row, position column), or null.
-SparseElement* FindActive(const SparseMatrix* m, int row, int column) {
-  int rowSlot = m->rowSlotAt[row];
-  for (SparseElement* q = m->firstInColumn[m->columnSlotAt[column]]; q; q = q->nextInColumn)
-    if (q->row == rowSlot) return q;
-  return nullptr;
-}
+// The positions a pivot search visits: k, then size, size - 1, ..., k + 1, only those
+// whose product (only positions with a diagonal when diagonalOnly is set) does not exceed
+// the limit given at each call, so a search may tighten it as it goes.
+class PositionCursor {
+ public:
+  PositionCursor(const Ordering& o, bool diagonalOnly, int k)
+      : o_(o), index_(diagonalOnly ? o.diagonalPositions : o.allPositions), diagonalOnly_(diagonalOnly), k_(k) {}
 
-// Visits position k, then the positions size, size - 1, ..., k + 1 whose product (only
-// positions with a diagonal when diagonalOnly is set) does not exceed `limit`, re-read
-// after every visit. visit returns true to stop.
-template <class Visit>
-void VisitPositions(const SparseMatrix* m, bool diagonalOnly, int k, const int& limit, Visit visit) {
-  if (g_literalPivotScan) {
-    auto value = [&](int p) {
-      return diagonalOnly && !m->diagonal[p] ? MarkowitzIndex::kAbsent : m->markowitzProduct[p];
-    };
-    if (value(k) <= limit && visit(k)) return;
-    for (int p = m->size; p > k; --p)
-      if (value(p) <= limit && visit(p)) return;
-    return;
-  }
-  const MarkowitzIndex& index = diagonalOnly ? *m->diagonalPositions : *m->allPositions;
-  if (index.Get(k) <= limit && visit(k)) return;
-  int cursor = m->size;
-  for (;;) {
-    int p = index.HighestAtMost(k + 1, cursor, limit);
-    if (p < 0) return;
-    if (visit(p)) return;
-    cursor = p - 1;
-  }
-}
-
-SparseElement* SearchForSingleton(SparseMatrix* m, int k) {
-  const int available = m->singletonCount--;
-  int examined = 0;
-  SparseElement* chosen = nullptr;
-  const int zero = 0;
-  VisitPositions(m, false, k, zero, [&](int p) {
-    if (examined == available) return true;
-    ++examined;
-    SparseElement* d = m->diagonal[p];
-    if (!d) return true;  // a singleton off the diagonal ends the search
-    double magnitude = Magnitude(d);
-    if (magnitude > m->absoluteThreshold && magnitude > m->relativeThreshold * LargestOtherInColumn(m, d)) {
-      chosen = d;
-      return true;
+  // The next position to visit, or -1 when none is left.
+  int Next(int limit) {
+    if (g_literalPivotScan) return NextByScan(limit);
+    if (!started_) {
+      started_ = true;
+      next_ = o_.m->size;
+      if (index_.Get(k_) <= limit) return k_;
     }
-    return false;
-  });
+    const int p = index_.HighestAtMost(k_ + 1, next_, limit);
+    next_ = p < 0 ? k_ : p - 1;
+    return p;
+  }
+
+ private:
+  // Reference for the tests: every position in turn, its product read afresh.
+  int NextByScan(int limit) {
+    for (;;) {
+      int p;
+      if (!started_) {
+        started_ = true;
+        next_ = o_.m->size;
+        p = k_;
+      } else {
+        if (next_ <= k_) return -1;
+        p = next_--;
+      }
+      const bool present = !diagonalOnly_ || DiagonalAt(o_, p) >= 0;
+      if (present && o_.m->markowitzProduct[p] <= limit) return p;
+    }
+  }
+
+  const Ordering& o_;
+  const MarkowitzIndex& index_;
+  bool diagonalOnly_;
+  int k_;
+  bool started_ = false;
+  int next_ = 0;  // after k: the highest position not yet passed
+};
+
+Pick DiagonalPick(const Ordering& o, int p) { return Pick{o.columnSlotAt[p], DiagonalAt(o, p)}; }
+
+Pick SearchForSingleton(Ordering& o, int k) {
+  SparseMatrix* m = o.m;
+  const int available = m->singletonCount--;
+  Pick chosen;
+  PositionCursor cursor(o, false, k);
+  for (int examined = 0, p; examined < available && (p = cursor.Next(0)) >= 0; ++examined) {
+    const int d = DiagonalAt(o, p);
+    if (d < 0) break;  // a singleton off the diagonal ends the search
+    double magnitude = Magnitude(o, d);
+    if (magnitude > m->absoluteThreshold &&
+        magnitude > m->relativeThreshold * LargestOtherInColumn(o, o.columnSlotAt[p], d)) {
+      chosen = DiagonalPick(o, p);
+      break;
+    }
+  }
   if (!chosen) ++m->singletonCount;
   return chosen;
 }
@@ -145,134 +255,140 @@ SparseElement* SearchForSingleton(SparseMatrix* m, int k) {
 // its column) is taken at once when those partners lie symmetrically and are not larger.
 // The partners count only when both lie beyond p (the diagonal's next elements in the
 // sorted lists) or both before it (found by the search from position k).
-bool IsSymmetricLoneDiagonal(SparseMatrix* m, const SparseElement* d, int p, double magnitude) {
-  const SparseElement* rowPartner = nullptr;
-  const SparseElement* columnPartner = nullptr;
-  for (const SparseElement* q = m->firstInRow[d->row]; q && !rowPartner; q = q->nextInRow)
-    if (q != d) rowPartner = q;
-  for (const SparseElement* q = m->firstInColumn[d->column]; q && !columnPartner; q = q->nextInColumn)
+bool IsSymmetricLoneDiagonal(Ordering& o, int p, int d, double magnitude) {
+  ActiveSubmatrix& a = o.active;
+  const int column = o.columnSlotAt[p];
+  int rowPartnerColumn = -1, count = 0;
+  const int* columns = a.RowColumns(o.rowSlotAt[p], &count);
+  for (int i = 0; i < count && rowPartnerColumn < 0; ++i)
+    if (columns[i] != column) rowPartnerColumn = columns[i];
+  int columnPartner = -1;
+  for (int q = a.ColumnBegin(column), end = a.ColumnEnd(column); q < end && columnPartner < 0; ++q)
     if (q != d) columnPartner = q;
-  if (!rowPartner || !columnPartner) return false;
-  int partnerColumn = ColumnPosition(m, rowPartner);
-  int partnerRow = RowPosition(m, columnPartner);
+  if (rowPartnerColumn < 0 || columnPartner < 0) return false;
+  const int partnerColumn = o.columnPositionOf[rowPartnerColumn];
+  const int partnerRow = o.rowPositionOf[a.entry.row[columnPartner]];
   if ((partnerColumn > p) != (partnerRow > p)) return false;
   if (partnerColumn != partnerRow) return false;
-  return magnitude >= std::max(Magnitude(rowPartner), Magnitude(columnPartner));
+  const int rowPartner = a.Find(rowPartnerColumn, o.rowSlotAt[p]);
+  return magnitude >= std::max(Magnitude(o, rowPartner), Magnitude(o, columnPartner));
 }
 
-SparseElement* QuicklySearchDiagonal(SparseMatrix* m, int k) {
-  SparseElement* ties[kMaxTies + 1];
+Pick QuicklySearchDiagonal(Ordering& o, int k) {
+  SparseMatrix* m = o.m;
+  int ties[kMaxTies + 1];  // positions
   int minProduct = kLargestProduct;
   int tieCount = -1;
-  SparseElement* accepted = nullptr;
   // Once the tie list is full, a position of the tied product changes nothing (unless
   // that product is 1, which may still be taken at once), so only smaller products are
   // visited from then on.
   int limit = minProduct;
-  VisitPositions(m, true, k, g_literalPivotScan ? minProduct : limit, [&](int p) {
-    SparseElement* d = m->diagonal[p];
-    int product = m->markowitzProduct[p];
-    double magnitude = Magnitude(d);
-    if (magnitude <= m->absoluteThreshold) return false;
-    if (product == 1 && IsSymmetricLoneDiagonal(m, d, p, magnitude)) {
-      accepted = d;
-      return true;
-    }
+  const double absoluteThreshold = m->absoluteThreshold;
+  PositionCursor cursor(o, true, k);
+  for (int p; (p = cursor.Next(g_literalPivotScan ? minProduct : limit)) >= 0;) {
+    const int d = DiagonalAt(o, p);
+    const int product = m->markowitzProduct[p];
+    const double magnitude = Magnitude(o, d);
+    if (magnitude <= absoluteThreshold) continue;
+    if (product == 1 && IsSymmetricLoneDiagonal(o, p, d, magnitude)) return DiagonalPick(o, p);
     if (product < minProduct) {
-      ties[0] = d;
+      ties[0] = p;
       minProduct = product;
       tieCount = 0;
     } else if (tieCount < kMaxTies) {
-      ties[++tieCount] = d;
-      if (tieCount >= kTiesMultiplier * minProduct) return true;
+      ties[++tieCount] = p;
+      if (tieCount >= kTiesMultiplier * minProduct) break;
     }
     limit = tieCount >= kMaxTies && minProduct > 1 ? minProduct - 1 : minProduct;
-    return false;
-  });
-  if (accepted) return accepted;
-  SparseElement* chosen = nullptr;
+  }
+  Pick chosen;
   double maxRatio = 1.0 / m->relativeThreshold;
   for (int i = 0; i <= tieCount; ++i) {
-    double ratio = LargestOtherInColumn(m, ties[i]) / Magnitude(ties[i]);
+    const int d = DiagonalAt(o, ties[i]);
+    double ratio = LargestOtherInColumn(o, o.columnSlotAt[ties[i]], d) / Magnitude(o, d);
     if (ratio < maxRatio) {
-      chosen = ties[i];
+      chosen = DiagonalPick(o, ties[i]);
       maxRatio = ratio;
     }
   }
   return chosen;
 }
 
-SparseElement* SearchDiagonal(SparseMatrix* m, int k) {
+Pick SearchDiagonal(Ordering& o, int k) {
+  SparseMatrix* m = o.m;
   int minProduct = kLargestProduct;
-  SparseElement* chosen = nullptr;
+  Pick chosen;
   double bestRatio = 0.0;
   long long ties = 0;
-  VisitPositions(m, true, k, minProduct, [&](int p) {
-    SparseElement* d = m->diagonal[p];
+  PositionCursor cursor(o, true, k);
+  for (int p; (p = cursor.Next(minProduct)) >= 0;) {
+    const int d = DiagonalAt(o, p);
     int product = m->markowitzProduct[p];
-    double magnitude = Magnitude(d);
-    if (magnitude <= m->absoluteThreshold) return false;
-    double largest = LargestOtherInColumn(m, d);
-    if (magnitude <= m->relativeThreshold * largest) return false;
+    double magnitude = Magnitude(o, d);
+    if (magnitude <= m->absoluteThreshold) continue;
+    double largest = LargestOtherInColumn(o, o.columnSlotAt[p], d);
+    if (magnitude <= m->relativeThreshold * largest) continue;
     double ratio = largest / magnitude;
     if (product < minProduct) {
-      chosen = d;
+      chosen = DiagonalPick(o, p);
       minProduct = product;
       bestRatio = ratio;
       ties = 0;
-      return false;
+      continue;
     }
     ++ties;
     if (ratio < bestRatio) {
-      chosen = d;
+      chosen = DiagonalPick(o, p);
       bestRatio = ratio;
     }
-    return ties >= kTiesMultiplier * minProduct;
-  });
+    if (ties >= kTiesMultiplier * minProduct) break;
+  }
   return chosen;
 }
 
 // Every active element, column by column from position k and down each column in row
 // order. Used only when no diagonal will do, so sorting each column here is affordable.
-SparseElement* SearchEntireMatrix(SparseMatrix* m, int k) {
+Pick SearchEntireMatrix(Ordering& o, int k) {
+  SparseMatrix* m = o.m;
+  const ActiveSubmatrix& a = o.active;
   int minProduct = kLargestProduct;
-  SparseElement* chosen = nullptr;
-  SparseElement* largestElement = nullptr;
+  Pick chosen, largestElement;
   double largestSeen = 0.0, bestRatio = 0.0;
   long long ties = 0;
-  std::vector<SparseElement*> column;
+  std::vector<int> entries;
   for (int c = k; c <= m->size; ++c) {
-    column.clear();
+    const int column = o.columnSlotAt[c];
+    entries.clear();
     double largest = 0.0;
-    for (SparseElement* q = m->firstInColumn[m->columnSlotAt[c]]; q; q = q->nextInColumn) {
-      column.push_back(q);
-      largest = std::max(largest, Magnitude(q));
+    for (int q = a.ColumnBegin(column), end = a.ColumnEnd(column); q < end; ++q) {
+      entries.push_back(q);
+      largest = std::max(largest, Magnitude(o, q));
     }
-    if (column.empty() || largest == 0.0) continue;
-    std::sort(column.begin(), column.end(), [m](const SparseElement* a, const SparseElement* b) {
-      return RowPosition(m, a) < RowPosition(m, b);
+    if (entries.empty() || largest == 0.0) continue;
+    std::sort(entries.begin(), entries.end(), [&o](int p, int q) {
+      return o.rowPositionOf[o.active.entry.row[p]] < o.rowPositionOf[o.active.entry.row[q]];
     });
-    for (SparseElement* e : column) {
-      double magnitude = Magnitude(e);
+    for (int q : entries) {
+      double magnitude = Magnitude(o, q);
       if (magnitude > largestSeen) {
         largestSeen = magnitude;
-        largestElement = e;
+        largestElement = Pick{column, q};
       }
-      long long p = static_cast<long long>(m->rowCount[RowPosition(m, e)]) * m->columnCount[c];
+      long long p = static_cast<long long>(m->rowCount[o.rowPositionOf[a.entry.row[q]]]) * m->columnCount[c];
       int product = p > kLargestProduct ? kLargestProduct : static_cast<int>(p);
       if (product > minProduct || magnitude <= m->relativeThreshold * largest ||
           magnitude <= m->absoluteThreshold)
         continue;
       double ratio = largest / magnitude;
       if (product < minProduct) {
-        chosen = e;
+        chosen = Pick{column, q};
         minProduct = product;
         bestRatio = ratio;
         ties = 0;
       } else {
         ++ties;
         if (ratio < bestRatio) {
-          chosen = e;
+          chosen = Pick{column, q};
           bestRatio = ratio;
         }
         if (ties >= kTiesMultiplier * minProduct) return chosen;
@@ -282,270 +398,402 @@ SparseElement* SearchEntireMatrix(SparseMatrix* m, int k) {
   if (chosen) return chosen;
   if (largestSeen == 0.0) {
     m->error = kMsgMatrixSingular;
-    return nullptr;
+    return Pick{};
   }
   m->error = 0;
   return largestElement;
 }
 
-SparseElement* SearchForPivot(SparseMatrix* m, int k, bool diagonalPreference) {
+Pick SearchForPivot(Ordering& o, int k, bool diagonalPreference) {
   // The searches only compare magnitudes and ratios; a ratio that overflows for a tiny
   // candidate is no fault of the solution, so their floating-point flags are dropped.
   std::fenv_t saved;
   std::feholdexcept(&saved);
-  SparseElement* pivot = nullptr;
-  UpdateCandidateTrees(m);
-  try {
-    if (m->singletonCount > 0) pivot = SearchForSingleton(m, k);
-    if (!pivot && diagonalPreference) pivot = QuicklySearchDiagonal(m, k);
-    if (!pivot && diagonalPreference) pivot = SearchDiagonal(m, k);
-    if (!pivot) pivot = SearchEntireMatrix(m, k);
-  } catch (const std::bad_alloc&) {
-    m->error = kMsgOutOfMemory;
-    pivot = nullptr;
-  }
+  Pick pivot;
+  UpdateCandidateTrees(o);
+  if (o.m->singletonCount > 0) pivot = SearchForSingleton(o, k);
+  if (!pivot && diagonalPreference) pivot = QuicklySearchDiagonal(o, k);
+  if (!pivot && diagonalPreference) pivot = SearchDiagonal(o, k);
+  if (!pivot) pivot = SearchEntireMatrix(o, k);
   std::fesetenv(&saved);
   return pivot;
 }
 
-void ExchangeRowPositions(SparseMatrix* m, int i, int j) {
-  std::swap(m->rowSlotAt[i], m->rowSlotAt[j]);
-  m->rowPositionOf[m->rowSlotAt[i]] = i;
-  m->rowPositionOf[m->rowSlotAt[j]] = j;
+void ExchangeRowPositions(Ordering& o, int i, int j) {
+  SparseMatrix* m = o.m;
+  std::swap(o.rowSlotAt[i], o.rowSlotAt[j]);
+  o.rowPositionOf[o.rowSlotAt[i]] = i;
+  o.rowPositionOf[o.rowSlotAt[j]] = j;
   std::swap(m->rowCount[i], m->rowCount[j]);
   std::swap(m->internalToExternalRow[i], m->internalToExternalRow[j]);
   m->externalToInternalRow[m->internalToExternalRow[i]] = i;
   m->externalToInternalRow[m->internalToExternalRow[j]] = j;
 }
 
-void ExchangeColumnPositions(SparseMatrix* m, int i, int j) {
-  std::swap(m->columnSlotAt[i], m->columnSlotAt[j]);
-  m->columnPositionOf[m->columnSlotAt[i]] = i;
-  m->columnPositionOf[m->columnSlotAt[j]] = j;
+void ExchangeColumnPositions(Ordering& o, int i, int j) {
+  SparseMatrix* m = o.m;
+  std::swap(o.columnSlotAt[i], o.columnSlotAt[j]);
+  o.columnPositionOf[o.columnSlotAt[i]] = i;
+  o.columnPositionOf[o.columnSlotAt[j]] = j;
   std::swap(m->columnCount[i], m->columnCount[j]);
   std::swap(m->internalToExternalColumn[i], m->internalToExternalColumn[j]);
   m->externalToInternalColumn[m->internalToExternalColumn[i]] = i;
   m->externalToInternalColumn[m->internalToExternalColumn[j]] = j;
 }
 
-void MovePivotToStep(SparseMatrix* m, SparseElement* pivot, int k) {
-  int r = RowPosition(m, pivot), c = ColumnPosition(m, pivot);
+// Looks up the diagonal of position p again after its row or column changed.
+void FindDiagonal(Ordering& o, int p) {
+  const int column = o.columnSlotAt[p];
+  const int q = o.active.Find(column, o.rowSlotAt[p]);
+  o.active.diagonalOffset[column] = q < 0 ? -1 : q - o.active.ColumnBegin(column);
+  MarkDirty(o, p);
+}
+
+void MovePivotToStep(Ordering& o, Pick pivot, int k) {
+  SparseMatrix* m = o.m;
+  int r = o.rowPositionOf[o.active.entry.row[pivot.entry]], c = o.columnPositionOf[pivot.column];
   if (r == k && c == k) return;
   if (r == c) {
-    ExchangeRowPositions(m, k, r);
-    ExchangeColumnPositions(m, k, r);
+    // The diagonal is kept per column slot, so it moves with the column.
+    ExchangeRowPositions(o, k, r);
+    ExchangeColumnPositions(o, k, r);
     int productK = m->markowitzProduct[k], productR = m->markowitzProduct[r];
-    std::swap(m->diagonal[k], m->diagonal[r]);
-    SetProduct(m, k, productR);
-    SetProduct(m, r, productK);
+    SetProduct(o, k, productR);
+    SetProduct(o, r, productK);
     return;
   }
   int oldK = m->markowitzProduct[k], oldR = m->markowitzProduct[r], oldC = m->markowitzProduct[c];
   if (r != k) {
-    ExchangeRowPositions(m, k, r);
-    RecomputeProduct(m, r, oldR);
+    ExchangeRowPositions(o, k, r);
+    RecomputeProduct(o, r, oldR);
   }
   if (c != k) {
-    ExchangeColumnPositions(m, k, c);
-    RecomputeProduct(m, c, oldC);
-    SetDiagonal(m, c, FindActive(m, c, c));
+    ExchangeColumnPositions(o, k, c);
+    RecomputeProduct(o, c, oldC);
+    FindDiagonal(o, c);
   }
-  if (r != k) SetDiagonal(m, r, FindActive(m, r, r));
-  SetDiagonal(m, k, FindActive(m, k, k));
-  RecomputeProduct(m, k, oldK);
+  if (r != k) FindDiagonal(o, r);
+  FindDiagonal(o, k);
+  RecomputeProduct(o, k, oldK);
 }
 
-// Fill-in at (row slot, column slot), linked into the active lists of both.
-SparseElement* CreateFillin(SparseMatrix* m, int rowSlot, int columnSlot) {
+// Fill-in at (row slot, column slot) with the given value, in room the column already has.
+// The Markowitz counts of its row and column grow once per step (AddFillinCounts).
+bool AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
+  SparseMatrix* m = o.m;
   SparseElement* e = NewElement(m, true);
-  if (!e) return nullptr;
-  e->row = rowSlot;
-  e->column = columnSlot;
-  InsertAfter<ColumnLinks>(m, columnSlot, e, m->lastInColumn[columnSlot]);
-  InsertAfter<RowLinks>(m, rowSlot, e, m->lastInRow[rowSlot]);
+  if (!e) return false;
+  const int q = o.active.AppendToColumn(column, rowSlot, e, re, im);
+  o.active.AppendToRow(rowSlot, column);
   ++m->elementCount;
   ++m->fillinCount;
-  int row = m->rowPositionOf[rowSlot], column = m->columnPositionOf[columnSlot];
-  if (row == column) SetDiagonal(m, row, e);
-  ++m->rowCount[row];
-  SetProduct(m, row, ProductOf(m, row));
-  if (m->rowCount[row] == 1 && m->columnCount[row] != 0) --m->singletonCount;
-  ++m->columnCount[column];
-  SetProduct(m, column, ProductOf(m, column));
-  if (m->rowCount[column] != 0 && m->columnCount[column] == 1) --m->singletonCount;
-  return e;
+  const int row = o.rowPositionOf[rowSlot];
+  if (row == o.columnPositionOf[column]) {
+    o.active.diagonalOffset[column] = q - o.active.ColumnBegin(column);
+    MarkDirty(o, row);
+  }
+  return true;
 }
 
-// Eliminates below the pivot: every element U right of it in its row scales by the
-// pivot's reciprocal, then every element S at (row of L, column of U) loses L x U, L
-// running down the pivot's column. The pivot column is gathered once per step and its
-// rows marked, so for each U one walk down U's column finds every S that exists; the
-// entries of L not met on that walk get their fill-ins.
-template <bool kComplex>
-void Eliminate(SparseMatrix* m, SparseElement* pivot) {
-  if (kComplex ? Magnitude(pivot) == 0.0 : pivot->real == 0.0) {
-    m->error = kMsgMatrixSingular;
-    return;
-  }
-  if (kComplex) ComplexReciprocal(pivot->real, pivot->imaginary);
-  else pivot->real = 1.0 / pivot->real;
-  const double pr = pivot->real, pi = pivot->imaginary;
+// Counts the fill-ins of one step into the Markowitz numbers of their rows and columns.
+// Counts only grow while fill-ins arrive, so the singleton count loses one exactly when a
+// product leaves zero, whether a count grows by one at a time or all at once.
+void AddFillinCount(Ordering& o, int position, int added, bool row) {
+  SparseMatrix* m = o.m;
+  int& count = row ? m->rowCount[position] : m->columnCount[position];
+  const int other = row ? m->columnCount[position] : m->rowCount[position];
+  const bool wasZero = count == 0;
+  count += added;
+  SetProduct(o, position, ProductOf(m, position));
+  if (wasZero && other != 0) --m->singletonCount;
+}
 
-  int* markIndex = m->markIndex.data();
+// Appends e to the final list of its row (slot) or column (slot); position is the final
+// number of the other direction, which the element takes now.
+void JoinRowList(Ordering& o, int rowSlot, SparseElement* e, int columnPosition) {
+  e->column = columnPosition;
+  e->nextInRow = nullptr;
+  SparseElement*& tail = o.rowTail[rowSlot];
+  if (tail) tail->nextInRow = e;
+  else o.rowHead[rowSlot] = e;
+  tail = e;
+}
+
+void JoinColumnList(Ordering& o, int columnSlot, SparseElement* e, int rowPosition) {
+  e->row = rowPosition;
+  e->nextInColumn = nullptr;
+  SparseElement*& tail = o.columnTail[columnSlot];
+  if (tail) tail->nextInColumn = e;
+  else o.columnHead[columnSlot] = e;
+  tail = e;
+}
+
+void AddToCompact(Ordering& o, int row, SparseElement* e, double value) {
+  if (!o.buildCompact) return;
+  SparseMatrix::CompactFactor& c = o.m->compact;
+  c.rows.push_back(row);
+  c.elements.push_back(e);
+  c.values.push_back(value);
+}
+
+// The final lists grow in step order: the elements of a row join their columns' lists when
+// the row is eliminated, those of a column join their rows' lists when the column is, so
+// every list comes out sorted. At step k, the elements of the pivot column above the pivot
+// (rows eliminated before) are already in its list and now join their rows; those of the
+// pivot row left of the pivot join their columns. Column k of the compact copy is laid
+// down here too: its part above the pivot, the pivot, then (in Eliminate) the part below.
+void FinishPivotLines(Ordering& o, int k, SparseElement* pivot, double pivotValue) {
+  const int row = o.rowSlotAt[k], column = o.columnSlotAt[k];
+  SparseMatrix::CompactFactor& c = o.m->compact;
+  if (o.buildCompact) c.columnStart[k] = static_cast<int>(c.rows.size());
+  for (SparseElement* e = o.columnHead[column]; e; e = e->nextInColumn) {
+    JoinRowList(o, o.rowSlotAt[e->row], e, k);
+    AddToCompact(o, e->row, e, e->real);
+  }
+  for (SparseElement* e = o.rowHead[row]; e; e = e->nextInRow)
+    JoinColumnList(o, o.columnSlotAt[e->column], e, k);
+  JoinColumnList(o, column, pivot, k);
+  JoinRowList(o, row, pivot, k);
+  if (o.buildCompact) c.diagonalAt[k] = static_cast<int>(c.rows.size());
+  AddToCompact(o, k, pivot, pivotValue);
+  o.m->diagonal[k] = pivot;
+}
+
+// Eliminates at the pivot of step k: every element U right of it in its row scales by the
+// pivot's reciprocal, then every element S at (row of L, column of U) loses L x U, L
+// running down the pivot's column. The pivot column is gathered once and its rows marked;
+// for each U one walk down U's column updates every S that exists, and the entries of L
+// not met on that walk get their fill-ins. The pivot's row and column leave the active
+// part: their final values go back to the elements, which join the final lists. Returns
+// the number of entries below the pivot.
+template <bool kComplex>
+int Eliminate(Ordering& o, int k) {
+  SparseMatrix* m = o.m;
+  ActiveSubmatrix& a = o.active;
+  const int pivotColumn = o.columnSlotAt[k], pivotRow = o.rowSlotAt[k];
+  const int pivotAt = DiagonalAt(o, k);
+  double pr = a.entry.real[pivotAt], pi = kComplex ? a.entry.imaginary[pivotAt] : 0.0;
+  if (kComplex ? std::fabs(pr) + std::fabs(pi) == 0.0 : pr == 0.0) {
+    m->error = kMsgMatrixSingular;
+    return 0;
+  }
+  if (kComplex) ComplexReciprocal(pr, pi);
+  else pr = 1.0 / pr;
+  a.entry.real[pivotAt] = pr;
+  if (kComplex) a.entry.imaginary[pivotAt] = pi;
+  a.WriteBack(pivotAt);
+  FinishPivotLines(o, k, a.entry.element[pivotAt], pr);
+
+  int* markIndex = o.markIndex.data();
   int count = 0;
-  for (SparseElement* l = m->firstInColumn[pivot->column]; l; l = l->nextInColumn) {
-    if (l == pivot) continue;
-    markIndex[l->row] = count;
-    m->pivotRows[count] = l->row;
-    // A real L of magnitude 1e-100 or less takes no part: kept as 0 and skipped below.
-    m->pivotReal[count] = kComplex || std::fabs(l->real) > 1e-100 ? l->real : 0.0;
-    if (kComplex) m->pivotImaginary[count] = l->imaginary;
+  for (int q = a.ColumnBegin(pivotColumn), end = a.ColumnEnd(pivotColumn); q < end; ++q) {
+    if (q == pivotAt) continue;
+    a.WriteBack(q);  // L is final
+    const int row = a.entry.row[q];
+    JoinRowList(o, row, a.entry.element[q], k);
+    AddToCompact(o, row, a.entry.element[q], a.entry.real[q]);  // row slot until the end
+    // A real L of magnitude 1e-100 or less takes no part: kept as 0 and marked -2 - index,
+    // so the update below tests only the sign of the mark.
+    const bool takesPart = kComplex || std::fabs(a.entry.real[q]) > 1e-100;
+    markIndex[row] = takesPart ? count : kNoPart - count;
+    o.pivotRows[count] = row;
+    o.pivotReal[count] = takesPart ? a.entry.real[q] : 0.0;
+    if (kComplex) o.pivotImaginary[count] = a.entry.imaginary[q];
     ++count;
   }
-  if (count == 0) {
-    for (SparseElement* u = m->firstInRow[pivot->row]; u; u = u->nextInRow) {
-      if (u == pivot) continue;
-      m->largestOtherFor[u->column] = nullptr;  // u leaves this column's active part
-      if (kComplex) {
-        double ur = u->real * pr - u->imaginary * pi;
-        u->imaginary = u->real * pi + u->imaginary * pr;
-        u->real = ur;
-      } else {
-        u->real *= pr;
-      }
-    }
-    return;
-  }
-  const int* rows = m->pivotRows.data();
-  const double* lr = m->pivotReal.data();
-  const double* li = m->pivotImaginary.data();
-  int* hits = m->hitStamp.data();
-  for (SparseElement* u = m->firstInRow[pivot->row]; u; u = u->nextInRow) {
-    if (u == pivot) continue;
+  a.DropColumn(pivotColumn);
+  int uCount = 0;
+  const int* columns = a.RowColumns(pivotRow, &uCount);
+  o.uColumns.assign(columns, columns + uCount);  // row lists move while fill-ins arrive
+  a.DropRow(pivotRow);
+
+  const int* rows = o.pivotRows.data();
+  const double* lr = o.pivotReal.data();
+  const double* li = o.pivotImaginary.data();
+  int* hits = o.hitStamp.data();
+  int* rowFillins = o.rowFillins.data();
+  for (int column : o.uColumns) {
+    o.largestOtherRow[column] = -1;  // this column changes now
+    const int begin = a.ColumnBegin(column), end = a.ColumnEnd(column);
+    const int* entryRow = a.entry.row.get();
+    double* value = a.entry.real.get();
+    int u = begin;
+    while (u + 4 <= end && entryRow[u] != pivotRow && entryRow[u + 1] != pivotRow &&
+           entryRow[u + 2] != pivotRow && entryRow[u + 3] != pivotRow)
+      u += 4;
+    while (u < end && entryRow[u] != pivotRow) ++u;
+    if (u == end) continue;  // cannot happen: the row list names only columns with an entry
+    const int stamp = ++o.hitCounter;
+    int found = 0;
     double ur, ui = 0.0;
     if (kComplex) {
-      ur = u->real * pr - u->imaginary * pi;
-      ui = u->real * pi + u->imaginary * pr;
-      u->imaginary = ui;
+      double* imaginary = a.entry.imaginary.get();
+      ur = value[u] * pr - imaginary[u] * pi;
+      ui = value[u] * pi + imaginary[u] * pr;
+      value[u] = ur;
+      imaginary[u] = ui;
+      for (int q = begin; q < end; ++q) {
+        const int i = markIndex[entryRow[q]];
+        if (i < 0) continue;
+        hits[i] = stamp;
+        ++found;
+        value[q] -= lr[i] * ur - li[i] * ui;
+        imaginary[q] -= lr[i] * ui + li[i] * ur;
+      }
     } else {
-      ur = u->real * pr;
+      ur = value[u] * pr;
+      value[u] = ur;
+      if (std::fabs(ur) > 1e-100) {
+        for (int q = begin; q < end; ++q) {
+          const int i = markIndex[entryRow[q]];
+          if (i >= 0) {
+            hits[i] = stamp;
+            ++found;
+            value[q] -= lr[i] * ur;
+          } else if (i != -1) {
+            hits[kNoPart - i] = stamp;
+            ++found;
+          }
+        }
+      } else {
+        for (int q = begin; q < end; ++q) {
+          const int i = markIndex[entryRow[q]];
+          if (i == -1) continue;
+          hits[i >= 0 ? i : kNoPart - i] = stamp;
+          ++found;
+        }
+      }
     }
-    u->real = ur;
-    m->largestOtherFor[u->column] = nullptr;  // this column changes now
     const bool uSmall = !kComplex && std::fabs(ur) <= 1e-100;
-    const int stamp = ++m->hitCounter;
-    int found = 0;
-    SparseElement* s = m->firstInColumn[u->column];
-    if (kComplex) {
-      for (; s; s = s->nextInColumn) {
-        const int i = markIndex[s->row];
-        if (i < 0) continue;
-        hits[i] = stamp;
-        ++found;
-        s->real -= lr[i] * ur - li[i] * ui;
-        s->imaginary -= lr[i] * ui + li[i] * ur;
-      }
-    } else if (uSmall) {
-      for (; s; s = s->nextInColumn) {
-        const int i = markIndex[s->row];
-        if (i < 0) continue;
-        hits[i] = stamp;
-        ++found;
-      }
-    } else {
-      for (; s; s = s->nextInColumn) {
-        const int i = markIndex[s->row];
-        if (i < 0) continue;
-        hits[i] = stamp;
-        ++found;
-        if (lr[i] != 0.0) s->real -= lr[i] * ur;
-      }
-    }
+    a.WriteBack(u);
+    JoinColumnList(o, column, a.entry.element[u], k);
+    a.RemoveFromColumn(column, u);
     if (found == count) continue;
+    a.ReserveInColumn(column, count - found);
+    int added = 0;
     for (int i = 0; i < count; ++i) {
       if (hits[i] == stamp) continue;
-      SparseElement* target = CreateFillin(m, rows[i], u->column);
-      if (!target) {
+      double re = 0.0, im = 0.0;
+      if (kComplex) {
+        re -= lr[i] * ur - li[i] * ui;
+        im -= lr[i] * ui + li[i] * ur;
+      } else if (!uSmall && lr[i] != 0.0) {
+        re -= lr[i] * ur;
+      }
+      if (!AddFillin(o, rows[i], column, re, im)) {
         m->error = kMsgOutOfMemory;
         break;
       }
-      if (kComplex) {
-        target->real -= lr[i] * ur - li[i] * ui;
-        target->imaginary -= lr[i] * ui + li[i] * ur;
-      } else if (!uSmall && lr[i] != 0.0) {
-        target->real -= lr[i] * ur;
-      }
+      ++added;
+      ++rowFillins[i];
     }
+    if (added > 0) AddFillinCount(o, o.columnPositionOf[column], added, false);
     if (m->error != 0) break;
   }
+  for (int i = 0; i < count; ++i)
+    if (rowFillins[i] > 0) {
+      AddFillinCount(o, o.rowPositionOf[rows[i]], rowFillins[i], true);
+      rowFillins[i] = 0;
+    }
   for (int i = 0; i < count; ++i) markIndex[rows[i]] = -1;
+  return count;
 }
 
-// Markowitz counts after the elimination, then the pivot's row and column leave the
-// active lists.
-void UpdateMarkowitzNumbers(SparseMatrix* m, SparseElement* pivot) {
-  for (SparseElement* l = m->firstInColumn[pivot->column]; l; l = l->nextInColumn) {
-    if (l == pivot) continue;
-    int r = RowPosition(m, l);
+// Markowitz counts after the elimination of step k: rows of the entries below the pivot
+// first, then the columns of the entries right of it.
+void UpdateMarkowitzNumbers(Ordering& o, int belowCount) {
+  SparseMatrix* m = o.m;
+  for (int i = 0; i < belowCount; ++i) {
+    int r = o.rowPositionOf[o.pivotRows[i]];
     --m->rowCount[r];
-    SetProduct(m, r, ProductOf(m, r));
+    SetProduct(o, r, ProductOf(m, r));
     if (m->rowCount[r] == 0) ++m->singletonCount;
   }
-  for (SparseElement* u = m->firstInRow[pivot->row]; u; u = u->nextInRow) {
-    if (u == pivot) continue;
-    int c = ColumnPosition(m, u);
+  for (int column : o.uColumns) {
+    int c = o.columnPositionOf[column];
     --m->columnCount[c];
-    SetProduct(m, c, ProductOf(m, c));
+    SetProduct(o, c, ProductOf(m, c));
     if (m->columnCount[c] == 0 && m->rowCount[c] != 0) ++m->singletonCount;
   }
-  for (SparseElement* l = m->firstInColumn[pivot->column]; l;) {
-    SparseElement* next = l->nextInColumn;
-    Unlink<RowLinks>(m, l->row, l);
-    l = next;
-  }
-  for (SparseElement* u = m->firstInRow[pivot->row]; u;) {
-    SparseElement* next = u->nextInRow;
-    if (u != pivot) Unlink<ColumnLinks>(m, u->column, u);
-    u = next;
-  }
-  m->firstInColumn[pivot->column] = m->lastInColumn[pivot->column] = nullptr;
-  m->firstInRow[pivot->row] = m->lastInRow[pivot->row] = nullptr;
 }
 
-void BeginOrdering(SparseMatrix* m) {
-  const int n = m->size;
-  for (int i = 0; i <= n; ++i) {
-    m->rowSlotAt[i] = m->rowPositionOf[i] = m->columnSlotAt[i] = m->columnPositionOf[i] = i;
-    m->markIndex[i] = -1;  // row slot not in the pivot column
-  }
+void BeginOrdering(Ordering& o) {
+  SparseMatrix* m = o.m;
   m->singletonCount = 0;
-  std::fill(m->largestOtherFor.begin(), m->largestOtherFor.end(), nullptr);
-  for (int k = 1; k <= n; ++k) {
-    int rows = 0, columns = 0;
-    for (SparseElement* e = m->firstInRow[k]; e; e = e->nextInRow) ++rows;
-    for (SparseElement* e = m->firstInColumn[k]; e; e = e->nextInColumn) ++columns;
-    m->rowCount[k] = rows - 1;
-    m->columnCount[k] = columns - 1;
+  for (int k = 1; k <= m->size; ++k) {
+    m->rowCount[k] = o.active.RowSize(k) - 1;  // no column is eliminated yet
+    m->columnCount[k] = o.active.ColumnSize(k) - 1;
   }
-  for (int k = 1; k <= n; ++k) {
+  for (int k = 1; k <= m->size; ++k) {
     int product = ProductOf(m, k);
-    SetProduct(m, k, product);
+    SetProduct(o, k, product);
     if (product == 0) ++m->singletonCount;
   }
 }
 
-// Every element takes its final row and column; the lists are linked again, sorted.
-MessageId EndOrdering(SparseMatrix* m) {
-  auto renumber = [m](SparseMatrix::ElementBlock& block) {
-    for (int i = 0; i < block.used; ++i) {
-      SparseElement& e = block.elements[i];
-      e.row = m->rowPositionOf[e.row];
-      e.column = m->columnPositionOf[e.column];
+// After a complete ordering the final lists are in place and every element has its final
+// row and column. After a failed one the elements take the numbers of the present order
+// (the store and the unfinished final lists name their slots) and all lists are linked
+// again, sorted.
+MessageId EndOrdering(Ordering& o, bool complete) {
+  SparseMatrix* m = o.m;
+  const int n = m->size;
+  if (complete) {
+    for (int k = 1; k <= n; ++k) {
+      m->firstInRow[k] = o.rowHead[o.rowSlotAt[k]];
+      m->firstInColumn[k] = o.columnHead[o.columnSlotAt[k]];
     }
-  };
-  for (auto& block : m->elementBlocks) renumber(block);
-  renumber(m->fillinReserve);
-  return RebuildSortedLists(m);
+    if (o.buildCompact) {
+      SparseMatrix::CompactFactor& c = m->compact;
+      c.columnStart[n + 1] = static_cast<int>(c.rows.size());
+      for (int k = 1; k <= n; ++k)
+        for (int p = c.diagonalAt[k] + 1; p < c.columnStart[k + 1]; ++p) c.rows[p] = o.rowPositionOf[c.rows[p]];
+    }
+    return 0;
+  }
+  m->compact.built = m->compact.valuesCurrent = false;
+  ActiveSubmatrix& a = o.active;
+  a.WriteBackAll();
+  for (int slot = 1; slot <= n; ++slot) {
+    if (!a.columnEliminated[slot]) {
+      for (SparseElement* e = o.columnHead[slot]; e; e = e->nextInColumn) e->column = o.columnPositionOf[slot];
+      for (int q = a.ColumnBegin(slot), end = a.ColumnEnd(slot); q < end; ++q) {
+        a.entry.element[q]->row = o.rowPositionOf[a.entry.row[q]];
+        a.entry.element[q]->column = o.columnPositionOf[slot];
+      }
+    }
+    if (o.rowPositionOf[slot] >= o.step)
+      for (SparseElement* e = o.rowHead[slot]; e; e = e->nextInRow) e->row = o.rowPositionOf[slot];
+  }
+  MessageId result = RebuildSortedLists(m);
+  for (int k = 1; k <= n; ++k) {
+    m->diagonal[k] = nullptr;
+    for (SparseElement* e = m->firstInColumn[k]; e && e->row <= k; e = e->nextInColumn)
+      if (e->row == k) m->diagonal[k] = e;
+  }
+  return result;
+}
+
+MessageId OrderAndFactor(SparseMatrix* m, bool diagonalPreference) {
+  Ordering o(m);  // throws before anything has changed
+  try {
+    BeginOrdering(o);
+    for (int k = 1; k <= m->size && m->error == 0; ++k) {
+      o.step = k;
+      Pick pivot = SearchForPivot(o, k, diagonalPreference);
+      if (!pivot) {
+        if (m->error == 0) m->error = kMsgMatrixSingular;
+        break;
+      }
+      MovePivotToStep(o, pivot, k);
+      int below = m->isComplex ? Eliminate<true>(o, k) : Eliminate<false>(o, k);
+      if (m->error >= 101) break;
+      UpdateMarkowitzNumbers(o, below);
+    }
+  } catch (const std::bad_alloc&) {
+    m->error = kMsgOutOfMemory;  // the store is left whole: every value still goes back
+  }
+  return EndOrdering(o, m->error == 0);
 }
 
 }  // namespace
@@ -565,20 +813,13 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
   if (m->error >= 101) return m->error;
 
   m->compact.built = m->compact.valuesCurrent = false;  // the order and the fill change
-  BeginOrdering(m);
-  for (int k = 1; k <= m->size && m->error == 0; ++k) {
-    SparseElement* pivot = SearchForPivot(m, k, diagonalPreference);
-    if (!pivot) {
-      if (m->error == 0) m->error = kMsgMatrixSingular;
-      break;
-    }
-    MovePivotToStep(m, pivot, k);
-    if (m->isComplex) Eliminate<true>(m, pivot);
-    else Eliminate<false>(m, pivot);
-    if (m->error >= 101) break;
-    UpdateMarkowitzNumbers(m, pivot);
+  MessageId ended = 0;
+  try {
+    ended = OrderAndFactor(m, diagonalPreference);
+  } catch (const std::bad_alloc&) {
+    ended = kMsgOutOfMemory;
   }
-  if (EndOrdering(m) != 0 && m->error == 0) m->error = kMsgOutOfMemory;
+  if (ended != 0 && m->error == 0) m->error = kMsgOutOfMemory;
   if (m->error == 0) m->error = SolverReportMathError();
   if (m->error != 0) {
     m->needsOrdering = 1;
@@ -588,10 +829,7 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
   m->needsOrdering = 0;
   m->factored = 1;
   // The compact copy serves the solves from now on, this first one included.
-  if (!m->isComplex && BuildCompactFactor(m)) {
-    for (std::size_t p = 0; p < m->compact.elements.size(); ++p) m->compact.values[p] = m->compact.elements[p]->real;
-    m->compact.valuesCurrent = true;
-  }
+  if (!m->isComplex && IndexCompactRows(m)) m->compact.valuesCurrent = true;
   return 0;
 }
 

@@ -1,0 +1,178 @@
+// Column segments and row lists of the active part of a matrix being ordered.
+#include "solver/sparse_active.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace qv {
+
+namespace {
+
+constexpr int kSpareRoom = 4;  // room a list gets beyond its entries
+
+int PoolCapacity(long long entries) {
+  if (entries > INT_MAX / 2) throw std::bad_alloc();
+  return static_cast<int>(std::max(2 * entries, 1024LL));
+}
+
+template <class T>
+void MoveWithin(T* array, int from, int to, int count) {
+  if (count > 0 && from != to) std::memmove(array + to, array + from, sizeof(T) * count);
+}
+
+}  // namespace
+
+void SegmentTable::Reset(int lists) {
+  start_.assign(lists + 1, 0);
+  size_.assign(lists + 1, 0);
+  room_.assign(lists + 1, 0);
+  dropped_.assign(lists + 1, 0);
+  dropped_[0] = 1;
+  order_.clear();
+  order_.reserve(lists);
+  used = capacity = 0;
+}
+
+long long SegmentTable::LayOut(int spare) {
+  long long at = 0;
+  for (std::size_t i = 1; i < start_.size(); ++i) {
+    start_[i] = static_cast<int>(at);
+    room_[i] = size_[i] + spare;
+    at += room_[i];
+  }
+  return at;
+}
+
+template <class Pool>
+void SegmentTable::Enlarge(int list, Pool& pool) {
+  const int room = 2 * room_[list] + kSpareRoom;
+  if (static_cast<long long>(used) + room > capacity) {
+    // Slide the live lists together in pool order.
+    order_.clear();
+    for (std::size_t i = 1; i < start_.size(); ++i)
+      if (!dropped_[i]) order_.push_back(static_cast<int>(i));
+    std::sort(order_.begin(), order_.end(), [this](int a, int b) { return start_[a] < start_[b]; });
+    int to = 0;
+    for (int i : order_) {
+      pool.Move(start_[i], to, size_[i]);
+      start_[i] = to;
+      to += room_[i];
+    }
+    used = to;
+    // A pool left more than three quarters full would soon slide again: grow it.
+    const long long needed = static_cast<long long>(used) + room;
+    if (needed > capacity - capacity / 4) {
+      const int grown = PoolCapacity(needed);
+      pool.Grow(grown);
+      capacity = grown;
+    }
+  }
+  // The list lies below `used`, so this move never overlaps.
+  pool.Move(start_[list], used, size_[list]);
+  start_[list] = used;
+  room_[list] = room;
+  used += room;
+}
+
+void ActiveSubmatrix::Entries::Allocate(int capacity) {
+  row.Resize(capacity);
+  element.Resize(capacity);
+  real.Resize(capacity);
+  if (complex) imaginary.Resize(capacity);
+  else imaginary.Release();
+}
+
+void ActiveSubmatrix::Entries::Move(int from, int to, int count) {
+  MoveWithin(row.get(), from, to, count);
+  MoveWithin(element.get(), from, to, count);
+  MoveWithin(real.get(), from, to, count);
+  if (complex) MoveWithin(imaginary.get(), from, to, count);
+}
+
+void ActiveSubmatrix::Entries::Grow(int capacity) {
+  row.Resize(capacity);
+  element.Resize(capacity);
+  real.Resize(capacity);
+  if (complex) imaginary.Resize(capacity);
+}
+
+void ActiveSubmatrix::RowPool::Move(int from, int to, int count) { MoveWithin(column.get(), from, to, count); }
+
+void ActiveSubmatrix::RowPool::Grow(int capacity) { column.Resize(capacity); }
+
+void ActiveSubmatrix::Load(SparseMatrix* m) {
+  const int n = m->size;
+  size_ = n;
+  complex = m->isComplex != 0;
+  entry.complex = complex;
+  columns_.Reset(n);
+  rows_.Reset(n);
+  columnEliminated.assign(n + 1, 0);
+  diagonalOffset.assign(n + 1, -1);
+  for (int c = 1; c <= n; ++c)
+    for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
+      ++columns_.SizeOf(c);
+      ++rows_.SizeOf(e->row);
+    }
+  const long long columnRoom = columns_.LayOut(kSpareRoom), rowRoom = rows_.LayOut(kSpareRoom);
+  columns_.capacity = PoolCapacity(columnRoom);
+  columns_.used = static_cast<int>(columnRoom);
+  rows_.capacity = PoolCapacity(rowRoom);
+  rows_.used = static_cast<int>(rowRoom);
+  entry.Allocate(columns_.capacity);
+  rowPool_.column.Resize(rows_.capacity);
+
+  for (int i = 1; i <= n; ++i) rows_.SizeOf(i) = 0;
+  for (int c = 1; c <= n; ++c) {
+    int q = columns_.Start(c);
+    for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn, ++q) {
+      if (e->row == c) diagonalOffset[c] = q - columns_.Start(c);
+      entry.row[q] = e->row;
+      entry.element[q] = e;
+      entry.real[q] = e->real;
+      if (complex) entry.imaginary[q] = e->imaginary;
+      rowPool_.column[rows_.Start(e->row) + rows_.SizeOf(e->row)++] = c;
+    }
+  }
+}
+
+void ActiveSubmatrix::WriteBackAll() const {
+  for (int j = 1; j <= size_; ++j)
+    if (!columnEliminated[j])
+      for (int q = ColumnBegin(j), end = ColumnEnd(j); q < end; ++q) WriteBack(q);
+}
+
+void ActiveSubmatrix::EnlargeColumn(int j) { columns_.Enlarge(j, entry); }
+
+void ActiveSubmatrix::EnlargeRow(int i) { rows_.Enlarge(i, rowPool_); }
+
+void ActiveSubmatrix::RemoveFromColumn(int j, int q) {
+  const int last = ColumnEnd(j) - 1;
+  if (q != last) {
+    entry.row[q] = entry.row[last];
+    entry.element[q] = entry.element[last];
+    entry.real[q] = entry.real[last];
+    if (complex) entry.imaginary[q] = entry.imaginary[last];
+    const int start = columns_.Start(j);
+    if (diagonalOffset[j] == last - start) diagonalOffset[j] = q - start;
+  }
+  --columns_.SizeOf(j);
+}
+
+void ActiveSubmatrix::CompactRow(int i) {
+  int* columns = rowPool_.column.get() + rows_.Start(i);
+  int kept = 0;
+  for (int p = 0, count = rows_.Size(i); p < count; ++p)
+    if (!columnEliminated[columns[p]]) columns[kept++] = columns[p];
+  rows_.SizeOf(i) = kept;
+}
+
+const int* ActiveSubmatrix::RowColumns(int i, int* count) {
+  CompactRow(i);
+  *count = rows_.Size(i);
+  return rowPool_.column.get() + rows_.Start(i);
+}
+
+}  // namespace qv

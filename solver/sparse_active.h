@@ -1,0 +1,171 @@
+#pragma once
+// The active (not yet eliminated) part of a matrix while it is being ordered.
+//
+// Each column's active entries lie in one contiguous segment of a shared pool: the row
+// slot, the element the entry belongs to, and the value (the imaginary part in a parallel
+// array, filled only for a complex matrix). The elimination walks these segments instead
+// of linked elements, so it reads a few bytes per entry from memory that is already in
+// cache. Segments are unordered: removing an entry moves the segment's last entry into
+// its place, and a full segment moves to the end of the pool with twice the room (the
+// pool slides its live segments together, or grows, when its end is reached).
+//
+// Each row keeps only the column slots of its entries, in a second pool of the same kind.
+// A row's list may still name columns that have been eliminated; they are dropped
+// whenever the row is read.
+//
+// Slots: rows and columns keep the numbers they had when the ordering began; exchanging
+// two positions only swaps the ordering's slot maps.
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "solver/sparse_matrix.h"
+
+namespace qv {
+
+// Array of plain values that grows in place where the allocator can (a large block is
+// remapped, not copied, so its pages need not be touched again).
+template <class T>
+class PoolArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  PoolArray() = default;
+  PoolArray(const PoolArray&) = delete;
+  PoolArray& operator=(const PoolArray&) = delete;
+  ~PoolArray() { std::free(data_); }
+  // Keeps the first entries; throws std::bad_alloc (the array is then unchanged).
+  void Resize(int capacity) {
+    void* grown = std::realloc(data_, sizeof(T) * static_cast<std::size_t>(capacity));
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<T*>(grown);
+  }
+  void Release() {
+    std::free(data_);
+    data_ = nullptr;
+  }
+  T* get() const { return data_; }
+  T& operator[](int i) const { return data_[i]; }
+
+ private:
+  T* data_ = nullptr;
+};
+
+// Where each list of a pool lies: start, entries and room, in one pool of entries.
+class SegmentTable {
+ public:
+  void Reset(int lists);
+  // Lays the lists out one after the other with `spare` extra room each; returns the
+  // room they take.
+  long long LayOut(int spare);
+  int Start(int list) const { return start_[list]; }
+  int Size(int list) const { return size_[list]; }
+  int& SizeOf(int list) { return size_[list]; }
+  bool Full(int list) const { return size_[list] == room_[list]; }
+  int Room(int list) const { return room_[list]; }
+  void Drop(int list) {
+    size_[list] = room_[list] = 0;
+    dropped_[list] = 1;
+  }
+  // Gives `list` twice its room at the end of the pool. Pool provides Move(from, to,
+  // count) (ranges may overlap, to <= from) and Grow(capacity), which keeps the entries.
+  template <class Pool>
+  void Enlarge(int list, Pool& pool);
+  int capacity = 0;  // entries the pool holds
+  int used = 0;      // entries before the pool's free end
+
+ private:
+  std::vector<int> start_, size_, room_;
+  std::vector<char> dropped_;
+  std::vector<int> order_;
+};
+
+class ActiveSubmatrix {
+ public:
+  // Takes the elements of the matrix's column lists (sorted lists of internal numbers,
+  // which become the slots). Throws std::bad_alloc.
+  void Load(SparseMatrix* m);
+
+  int ColumnBegin(int j) const { return columns_.Start(j); }
+  int ColumnEnd(int j) const { return columns_.Start(j) + columns_.Size(j); }
+  int ColumnSize(int j) const { return columns_.Size(j); }
+  // Appends an entry and returns its index; may move any segment. Throws std::bad_alloc.
+  int AppendToColumn(int j, int rowSlot, SparseElement* e, double re, double im) {
+    if (columns_.Full(j)) EnlargeColumn(j);
+    const int q = columns_.Start(j) + columns_.SizeOf(j)++;
+    entry.row[q] = rowSlot;
+    entry.element[q] = e;
+    entry.real[q] = re;
+    if (complex) entry.imaginary[q] = im;
+    return q;
+  }
+  // Makes room for `count` more entries in column j at once. Throws std::bad_alloc.
+  void ReserveInColumn(int j, int count) {
+    while (columns_.Room(j) - columns_.Size(j) < count) EnlargeColumn(j);
+  }
+  // Removes entry q of column j (the last entry takes its place).
+  void RemoveFromColumn(int j, int q);
+  void DropColumn(int j) {
+    columns_.Drop(j);
+    columnEliminated[j] = 1;
+  }
+
+  // The column slots of row i's active entries.
+  const int* RowColumns(int i, int* count);
+  // Entries in row i's list, eliminated columns included.
+  int RowSize(int i) const { return rows_.Size(i); }
+  void AppendToRow(int i, int columnSlot) {  // throws std::bad_alloc
+    if (rows_.Full(i)) EnlargeRow(i);
+    rowPool_.column[rows_.Start(i) + rows_.SizeOf(i)++] = columnSlot;
+  }
+  void DropRow(int i) { rows_.Drop(i); }
+
+  // Entry of row slot `rowSlot` in column j, or -1.
+  int Find(int j, int rowSlot) const {
+    for (int q = ColumnBegin(j), end = ColumnEnd(j); q < end; ++q)
+      if (entry.row[q] == rowSlot) return q;
+    return -1;
+  }
+
+  // Writes the value of entry q to its element.
+  void WriteBack(int q) const {
+    SparseElement* e = entry.element[q];
+    e->real = entry.real[q];
+    if (complex) e->imaginary = entry.imaginary[q];
+  }
+  // Writes back every entry still active.
+  void WriteBackAll() const;
+
+  // Column pool arrays, indexed by entry.
+  struct Entries {
+    PoolArray<int> row;
+    PoolArray<SparseElement*> element;
+    PoolArray<double> real, imaginary;  // imaginary only for a complex matrix
+    bool complex = false;
+    void Allocate(int capacity);
+    void Move(int from, int to, int count);
+    void Grow(int capacity);
+  } entry;
+  bool complex = false;
+  std::vector<char> columnEliminated;
+  // Offset of each column's diagonal entry within its segment, -1 when it has none; kept
+  // by the ordering, moved here when an entry of the segment moves.
+  std::vector<int> diagonalOffset;
+
+ private:
+  struct RowPool {
+    PoolArray<int> column;
+    void Move(int from, int to, int count);
+    void Grow(int capacity);
+  };
+  void CompactRow(int i);
+  void EnlargeColumn(int j);
+  void EnlargeRow(int i);
+
+  int size_ = 0;
+  SegmentTable columns_, rows_;
+  RowPool rowPool_;
+};
+
+}  // namespace qv

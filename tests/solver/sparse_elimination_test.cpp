@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+#include "core/state_registry.h"
+#include "solver/sparse_matrix.h"
+#include "tests/solver/mna_builder.h"
+
+namespace qv {
+namespace {
+
+// The first factorisation eliminates while it orders. Whatever order it picks, its factors
+// must be those of plain right-looking elimination in that order: pivot replaced by its
+// reciprocal, U scaled by it, S -= L x U skipped (real only) when either factor is 1e-100
+// or less. A dense elimination in the chosen order is the reference, compared bit for bit.
+
+using Complex = std::complex<double>;
+
+struct Stamp {
+  int row, column;
+  Complex value;
+};
+
+// The reciprocal as the matrix computes it (ratio form, so the bits agree).
+Complex Reciprocal(Complex v, bool complex) {
+  if (!complex) return 1.0 / v.real();
+  double re = v.real(), im = v.imag(), r, i;
+  if ((re >= im && re > -im) || (re < im && re <= -im)) {
+    double t = im / re;
+    r = 1.0 / (re + t * im);
+    i = -t * r;
+  } else {
+    double t = re / im;
+    i = -1.0 / (im + t * re);
+    r = -t * i;
+  }
+  return {r, i};
+}
+
+// Dense right-looking elimination of the stamps in the matrix's internal numbering.
+std::vector<Complex> DenseFactors(const SparseMatrix* m, const std::vector<Stamp>& stamps, bool complex) {
+  const int n = m->size;
+  std::vector<Complex> d(static_cast<std::size_t>(n + 1) * (n + 1));
+  auto at = [&d, n](int r, int c) -> Complex& { return d[static_cast<std::size_t>(r) * (n + 1) + c]; };
+  for (const Stamp& s : stamps)
+    if (s.row && s.column) {
+      Complex& v = at(m->externalToInternalRow[s.row], m->externalToInternalColumn[s.column]);
+      v = {v.real() + s.value.real(), complex ? v.imag() + s.value.imag() : 0.0};
+    }
+  for (int k = 1; k <= n; ++k) {
+    const Complex p = Reciprocal(at(k, k), complex);
+    at(k, k) = p;
+    for (int j = k + 1; j <= n; ++j) {
+      Complex& u = at(k, j);
+      if (complex) u = {u.real() * p.real() - u.imag() * p.imag(), u.real() * p.imag() + u.imag() * p.real()};
+      else u = {u.real() * p.real(), 0.0};
+      for (int i = k + 1; i <= n; ++i) {
+        const Complex l = at(i, k);
+        Complex& s = at(i, j);
+        if (complex) {
+          s = {s.real() - (l.real() * u.real() - l.imag() * u.imag()),
+               s.imag() - (l.real() * u.imag() + l.imag() * u.real())};
+        } else if (std::fabs(l.real()) > 1e-100 && std::fabs(u.real()) > 1e-100) {
+          s = {s.real() - l.real() * u.real(), 0.0};
+        }
+      }
+    }
+  }
+  return d;
+}
+
+// Every list sorted and complete, every element numbered by the lists it is in, the
+// diagonal pointers right: what the refactorisation and the element handles rely on.
+void ExpectConsistentLists(const SparseMatrix* m) {
+  long long inColumns = 0, inRows = 0;
+  for (int c = 1; c <= m->size; ++c) {
+    int last = 0;
+    for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn, ++inColumns) {
+      ASSERT_EQ(e->column, c);
+      ASSERT_GT(e->row, last) << "column " << c << " is sorted";
+      last = e->row;
+      if (e->row == c) {
+        EXPECT_EQ(m->diagonal[c], e);
+      }
+    }
+  }
+  for (int r = 1; r <= m->size; ++r) {
+    int last = 0;
+    for (const SparseElement* e = m->firstInRow[r]; e; e = e->nextInRow, ++inRows) {
+      ASSERT_EQ(e->row, r);
+      ASSERT_GT(e->column, last) << "row " << r << " is sorted";
+      last = e->column;
+    }
+    if (m->diagonal[r]) {
+      EXPECT_EQ(m->diagonal[r]->row, r);
+    }
+  }
+  EXPECT_EQ(inColumns, m->elementCount);
+  EXPECT_EQ(inRows, m->elementCount);
+}
+
+struct EliminationCase {
+  const char* name;
+  std::vector<Stamp> (*make)(bool* complex);
+  friend void PrintTo(const EliminationCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<Stamp> FromMna(const test::MnaShape& shape, bool* complex) {
+  *complex = shape.complex;
+  test::MnaSystem s = test::MakeMnaSystem(shape);
+  std::vector<Stamp> stamps;
+  for (const auto& st : s.stamps) stamps.push_back({st.row, st.column, {st.real, st.imaginary}});
+  return stamps;
+}
+
+// Random entries of which a third are 1e-120: the skips of the real elimination decide.
+std::vector<Stamp> TinyEntries(unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  const int n = 150;
+  std::vector<Stamp> stamps;
+  for (int i = 1; i <= n; ++i) {
+    stamps.push_back({i, i, {5.0 + value(random), 0.1 * value(random)}});
+    for (int k = 0; k < 4; ++k) {
+      int j = static_cast<int>(random() % n) + 1;
+      double scale = random() % 3 == 0 ? 1e-120 : 1.0;
+      if (j != i) stamps.push_back({i, j, {scale * value(random), value(random)}});
+    }
+  }
+  return stamps;
+}
+
+class EliminationTest : public ::testing::TestWithParam<EliminationCase> {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    std::feclearexcept(FE_ALL_EXCEPT);
+  }
+};
+
+TEST_P(EliminationTest, OrderingFactorsAreThoseOfDenseEliminationInTheChosenOrder) {
+  bool complex = false;
+  std::vector<Stamp> stamps = GetParam().make(&complex);
+  SparseMatrix* m = nullptr;
+  ASSERT_EQ(SparseCreate(&m), 0);
+  for (const Stamp& s : stamps) {
+    double* value = SparseGetElement(m, s.row, s.column);
+    value[0] += s.value.real();
+    if (complex) value[1] += s.value.imag();
+  }
+  SparsePreorder(m);
+  ASSERT_EQ(complex ? SparseFactor(m) : SparseFactorWithGmin(m, 0.0), 0);
+  EXPECT_GT(m->fillinCount, 0) << "the case must create fill-ins";
+  ExpectConsistentLists(m);
+  const std::vector<Complex> dense = DenseFactors(m, stamps, complex);
+  const int n = m->size;
+  long long present = 0;
+  std::vector<char> seen(static_cast<std::size_t>(n + 1) * (n + 1), 0);
+  for (int c = 1; c <= n; ++c)
+    for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn, ++present) {
+      const std::size_t at = static_cast<std::size_t>(e->row) * (n + 1) + c;
+      seen[at] = 1;
+      ASSERT_EQ(e->real, dense[at].real()) << "(" << e->row << ", " << c << ")";
+      if (complex) {
+        ASSERT_EQ(e->imaginary, dense[at].imag()) << "(" << e->row << ", " << c << ")";
+      }
+    }
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c) {
+      const std::size_t at = static_cast<std::size_t>(r) * (n + 1) + c;
+      if (!seen[at]) {
+        ASSERT_EQ(dense[at], Complex(0.0, 0.0)) << "missing fill-in at (" << r << ", " << c << ")";
+      }
+    }
+  SparseDestroy(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrices, EliminationTest,
+    ::testing::Values(
+        EliminationCase{"Mna200", [](bool* c) { return FromMna({200, 20, 150, 10, false, 21}, c); }},
+        EliminationCase{"Mna400", [](bool* c) { return FromMna({400, 40, 600, 0, false, 22}, c); }},
+        EliminationCase{"Mna300Complex", [](bool* c) { return FromMna({300, 30, 400, 5, true, 7}, c); }},
+        EliminationCase{"TinyEntries", [](bool* c) { *c = false; return TinyEntries(101); }},
+        EliminationCase{"TinyEntriesComplex", [](bool* c) { *c = true; return TinyEntries(102); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An ordering that stops at a singular step leaves every element in sorted lists under the
+// numbering reached so far, and the next factorisation orders again from there.
+TEST(EliminationFailureTest, ListsStayConsistentAfterAFailedOrdering) {
+  ResetAllState();
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::mt19937 random(9);
+  std::uniform_real_distribution<double> value(1.0, 2.0);
+  const int n = 60;
+  SparseMatrix* m = nullptr;
+  ASSERT_EQ(SparseCreate(&m), 0);
+  std::vector<std::pair<double*, double>> stamps;
+  // Rows 1 and 2 hold one entry each, both in column 5: once one of them is used, the
+  // other is empty, so the ordering fails late, after fill-ins have been made.
+  stamps.push_back({SparseGetElement(m, 1, 5), 1.0});
+  stamps.push_back({SparseGetElement(m, 2, 5), 2.0});
+  for (int i = 3; i <= n; ++i) {
+    stamps.push_back({SparseGetElement(m, i, i), 10.0});
+    for (int k = 0; k < 4; ++k)
+      stamps.push_back({SparseGetElement(m, i, static_cast<int>(random() % n) + 1), value(random)});
+  }
+  double* repair = SparseGetElement(m, 2, 2);  // zero at first
+  auto load = [&](double repairValue) {
+    SparseClear(m);
+    for (auto& [at, v] : stamps) *at += v;
+    *repair += repairValue;
+  };
+  load(0.0);
+  SparsePreorder(m);
+  EXPECT_EQ(SparseFactorWithGmin(m, 0.0), kMsgMatrixSingular);
+  EXPECT_GT(m->fillinCount, 0);
+  ExpectConsistentLists(m);
+  // With row 2 given its own diagonal the next factorisation orders again and succeeds.
+  load(3.0);
+  ASSERT_EQ(m->needsOrdering, 1);
+  EXPECT_EQ(SparseFactorWithGmin(m, 0.0), 0);
+  ExpectConsistentLists(m);
+  SparseDestroy(m);
+}
+
+}  // namespace
+}  // namespace qv
