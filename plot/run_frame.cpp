@@ -16,6 +16,7 @@
 #include "expr/run_data.h"
 #include "expr/running_functions.h"
 #include "models/temperature_update.h"
+#include "models/transmission_lines.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/solver_hooks.h"
@@ -217,6 +218,7 @@ MessageId CG2DDoc::EndRun(MessageId error) {
   }
   if (run.g_runWarningsPending || NumericOutput().g_numericOutputMessagesWritten)
     ReportMessage("PE", nullptr, kMsgCheckNumericOutput);
+  FreeTransmissionLineHistories();
   if (probeState == 3) probeState = 5;
   if (run.g_runActive) --run.g_activeRunCount;
   run.g_runActive = 0;
