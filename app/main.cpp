@@ -2,6 +2,7 @@
 // the SPICE text circuit named there, runs the analysis its switch asks for (/T
 // transient, /A AC, /D DC) and prints the numeric output of the run.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -89,5 +90,9 @@ int main(int argc, char** argv) {
     return commandLine.fileName.empty() && argc == 1 ? 0 : 2;
   }
   qv::InstallEngine();
-  return RunCircuit(commandLine.fileName, commandLine.startupAnalysis);
+  // A name on the command line is relative to the working folder (a bare name would
+  // otherwise be looked for in the data folder).
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(commandLine.fileName, error);
+  return RunCircuit(error ? commandLine.fileName : path.string(), commandLine.startupAnalysis);
 }
