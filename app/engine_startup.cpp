@@ -10,6 +10,7 @@
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/component_loop.h"
+#include "netlist/controlled_device_checks.h"
 #include "netlist/dc_sweep_targets.h"
 #include "netlist/definition_statements.h"
 #include "netlist/element_statements.h"
@@ -54,6 +55,7 @@ void InstallEngine() {
   InstallDefinitionStatementHandlers();
   InstallStatementCompileSteps();
   InstallComponentBuilders();
+  InstallControlledDeviceChecks();
   InstallDocumentCompileSteps();
   InstallDcSweepTargets();
   PipelineHooks().clearDeviceFlags = ClearAllDeviceFlags;

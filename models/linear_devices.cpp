@@ -1,5 +1,6 @@
 #include "models/linear_devices.h"
 
+#include "models/controlled_source_install.h"
 #include "models/device_point_routines.h"
 #include "models/independent_sources.h"
 #include "models/inductors.h"
@@ -141,6 +142,8 @@ void InstallLinearDevices() {
   hooks.acceptDevicePoint = AcceptDevicePoints;
   hooks.restoreDevicePoint = RestoreDevicePoints;
   hooks.initDigitalDevices = ResetRunDevices;
+
+  InstallControlledSourcesAndSwitches();
 }
 
 }  // namespace qv
