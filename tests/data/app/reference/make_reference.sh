@@ -33,3 +33,4 @@ run controlled_ac "v(out) v(f) v(g) v(h) v(x) v(q) v(gp)" 0
 run poly_sources_dc "v(e) v(n3) v(g) v(f) v(h) v(n4)" 0
 run switches_tran "v(out) v(out2)" 1
 run switches_dc "v(out) v(out2)" 0
+run switches_dc_down "v(out) v(out2)" 0
