@@ -325,6 +325,7 @@ TEST_F(SwitchModelTest, AcAdmittanceAndPowerOfTheResistanceInUse) {
   ASSERT_EQ(SolveAc(2 * M_PI * 1e3), 0);
   const double r[] = {3.0, kRoff, kRon};
   DeviceInstance* devices[] = {&part->header, &s->header, &w->header};
+  ResetEnergyTotals();  // as the AC run does before every frequency
   ASSERT_EQ(ComputeAcPowers(), 0);
   double total = 0.0;
   for (int i = 0; i < 3; ++i) {
