@@ -13,12 +13,7 @@
 namespace qv {
 namespace {
 
-bool HasVoltageOutput(const PolySource* s) {
-  return s->electricalType == kTypeEVofV || s->electricalType == kTypeHVofI;
-}
-bool IsCurrentControlled(const PolySource* s) {
-  return s->electricalType == kTypeFIofI || s->electricalType == kTypeHVofI;
-}
+bool HasVoltageOutput(const PolySource* s) { return PolyHasVoltageOutput(s->electricalType); }
 bool IsPolyType(const PolySource* s) {
   return s->electricalType >= kTypeGIofV && s->electricalType <= kTypeHVofI && s->controls && s->coefficients;
 }
@@ -94,7 +89,7 @@ void TestPolyConvergence(PolySource* s, bool controlsChanged, double y) {
 int NumberPolySourceBranches(DeviceInstance* d, int last) {
   auto* s = reinterpret_cast<PolySource*>(d);
   s->branch = HasVoltageOutput(s) ? ++last : 0;
-  if (IsCurrentControlled(s) && s->controls) {
+  if (PolyIsCurrentControlled(s->electricalType) && s->controls) {
     // Every control, however many: a control left unnumbered would read ground.
     for (int j = 1; j <= s->controlCount; ++j) {
       PolyControl& c = s->controls[j];

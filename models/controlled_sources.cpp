@@ -82,8 +82,7 @@ MessageId LoadDependentSources() {
       s->outputValue = s->gain * x[s->branch];
     DeviceInstance& h = s->header;
     if (!h.flagsA && !h.flagsB) continue;
-    const bool currentOutput = s->electricalType == kTypeIofV || s->electricalType == kTypeIofI;
-    const double current = currentOutput ? s->outputValue : x[OutputBranch(s)];
+    const double current = DependentHasVoltageOutput(s->electricalType) ? x[OutputBranch(s)] : s->outputValue;
     h.deviceCurrent.real = current;
     if (h.flagsB) {
       const double absorbed = current * (x[s->outputPlus] - x[s->outputMinus]);

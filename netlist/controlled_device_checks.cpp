@@ -10,14 +10,6 @@
 namespace qv {
 namespace {
 
-bool HasVoltageOutput(const DependentSource* s) {
-  return s->electricalType == kTypeVofV || s->electricalType == kTypeVofI;
-}
-// IofI and VofI sense their control current in a zero-volt branch of their own.
-bool HasSenseBranch(const DependentSource* s) {
-  return s->electricalType == kTypeIofI || s->electricalType == kTypeVofI;
-}
-
 PostBuildKindHooks::SwitchControl ControlOfSwitch(DeviceInstance& device) {
   auto* s = reinterpret_cast<Switch*>(&device);
   return {s->controlKind, s->controlA, s->controlB, &s->controlInductor};
@@ -31,11 +23,12 @@ DeviceInstance** SourceOfCurrentSwitch(DeviceInstance& device) {
 // polynomial E and H sources, which take their place in the check's order after them.
 void CollectControlledSourceBranches(std::vector<VoltageBranch>& branches) {
   for (const DependentSource* s : Devices<DependentSource>(DeviceKind::DependentSource)) {
-    if (HasVoltageOutput(s)) branches.push_back({s->outputPlus, s->outputMinus, s->header.part});
-    if (HasSenseBranch(s)) branches.push_back({s->controlPlus, s->controlMinus, s->header.part});
+    const CircuitElement* part = s->header.part;
+    if (DependentHasVoltageOutput(s->electricalType)) branches.push_back({s->outputPlus, s->outputMinus, part});
+    if (DependentHasSenseBranch(s->electricalType)) branches.push_back({s->controlPlus, s->controlMinus, part});
   }
   for (const PolySource* s : Devices<PolySource>(DeviceKind::PolySource))
-    if (s->electricalType == kTypeEVofV || s->electricalType == kTypeHVofI)
+    if (PolyHasVoltageOutput(s->electricalType))
       branches.push_back({s->p, s->m, s->header.part});
 }
 
@@ -51,8 +44,8 @@ void PolySourceEdges(DcPathEdges& edges) { AddSwitchedEdges<PolySource>(DeviceKi
 
 void DependentSourceEdges(DcPathEdges& edges) {
   for (const DependentSource* s : Devices<DependentSource>(DeviceKind::DependentSource)) {
-    if (HasVoltageOutput(s)) edges.Edge(s->outputPlus, s->outputMinus);
-    if (HasSenseBranch(s)) edges.Edge(s->controlPlus, s->controlMinus);
+    if (DependentHasVoltageOutput(s->electricalType)) edges.Edge(s->outputPlus, s->outputMinus);
+    if (DependentHasSenseBranch(s->electricalType)) edges.Edge(s->controlPlus, s->controlMinus);
   }
 }
 

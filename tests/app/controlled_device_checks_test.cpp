@@ -114,26 +114,21 @@ struct DependentCase {
 class DependentSourceCheckTest : public SchematicDeviceCheckTest,
                                  public ::testing::WithParamInterface<DependentCase> {};
 
-// A voltage source across the output (nodes 1, 0) and another across the control pins
-// (2, 3): a loop exactly where the dependent source fixes a voltage.
+// A voltage source across the output (nodes 1, 0), then across the control pins (2, 3):
+// a loop exactly where the dependent source fixes a voltage.
 TEST_P(DependentSourceCheckTest, LoopsThroughOutputAndSenseBranches) {
   const DependentCase& c = GetParam();
-  AddSpiceSource("V1", 1, 0);
-  AddResistor("R1", 2, 0);
-  AddResistor("R2", 3, 0);
-  AddDependent("DEP", c.type, 1, 0, 2, 3);
-  EXPECT_EQ(CheckVoltageLoops(document, circuit.nodeCount), c.outputIsBranch ? kMsgAlreadyReported : kMsgOk);
-  if (c.outputIsBranch) {
-    EXPECT_EQ(ErrorSourcePart(), PartNamed("DEP"));
-  }
-  Clear();
-  AddResistor("R1", 1, 0);
-  AddSpiceSource("V2", 2, 3);
-  AddResistor("R2", 3, 0);
-  AddDependent("DEP", c.type, 1, 0, 2, 3);
-  EXPECT_EQ(CheckVoltageLoops(document, circuit.nodeCount), c.senseIsBranch ? kMsgAlreadyReported : kMsgOk);
-  if (c.senseIsBranch) {
-    EXPECT_EQ(ErrorSourcePart(), PartNamed("DEP"));
+  const struct {
+    int plus, minus;
+    bool loop;
+  } placements[] = {{1, 0, c.outputIsBranch}, {2, 3, c.senseIsBranch}};
+  for (const auto& at : placements) {
+    Clear();
+    AddSpiceSource("V1", at.plus, at.minus);
+    for (int node = 1; node <= 3; ++node) AddResistor("R" + std::to_string(node), node, 0);
+    AddDependent("DEP", c.type, 1, 0, 2, 3);
+    EXPECT_EQ(CheckVoltageLoops(document, circuit.nodeCount), at.loop ? kMsgAlreadyReported : kMsgOk) << at.plus;
+    EXPECT_EQ(ErrorSourcePart(), at.loop ? PartNamed("DEP") : nullptr) << at.plus;
   }
 }
 

@@ -101,5 +101,32 @@ TEST_F(ControlledSourceTest, AcOfLinearAndPolynomialSources) {
   }
 }
 
+TEST_F(ControlledSourceTest, PolynomialsFollowTheirControlsInATransient) {
+  // Every accepted point solves the polynomials of the sine at that time; H senses the
+  // current of 1k, so its output is 0.5 + 1e6 I^2 = 0.5 + V(IN)^2. A point is accepted
+  // once its outputs move by less than the tolerances, which are tight here.
+  ASSERT_EQ(CompileText("Square laws of a sine\r\n"
+                        "V1 IN 0 SIN(0 2 1K)\r\n"
+                        "E1 OUT 0 POLY(1) IN 0 0.5 0 1\r\n"
+                        "R1 OUT 0 1K\r\n"
+                        "VS IN S DC 0\r\n"
+                        "RS S 0 1K\r\n"
+                        "H1 HOUT 0 POLY(1) VS 0.5 0 1E6\r\n"
+                        "R2 HOUT 0 1K\r\n"
+                        ".OPTIONS RELTOL=1E-8 VNTOL=1E-11\r\n"
+                        ".END\r\n"),
+            kMsgOk)
+      << Messages();
+  ASSERT_EQ(Transient(2e-3, 20e-6), kMsgOk) << Messages();
+  ASSERT_GT(sink.points.size(), 100u);
+  const int in = Node("IN"), out = Node("OUT"), hout = Node("HOUT");
+  for (const RecordedPoint& p : sink.points) {
+    const double x = p.solution[in];
+    EXPECT_NEAR(x, 2 * std::sin(2 * M_PI * 1e3 * p.point.time), 1e-9) << p.point.time;
+    EXPECT_NEAR(p.solution[out], 0.5 + x * x, 1e-7) << p.point.time;
+    EXPECT_NEAR(p.solution[hout], 0.5 + x * x, 1e-7) << p.point.time;
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

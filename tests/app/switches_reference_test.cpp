@@ -91,7 +91,8 @@ double SmoothResistance(double x, double von, double voff) {
   if ((voff < von && x >= von) || (voff > von && x <= von)) return ron;
   if ((voff < von && x <= voff) || (voff > von && x >= voff)) return roff;
   const double ratio = std::log(ron / roff), width = von - voff, d = x - (von + voff) / 2;
-  return std::exp(1.5 * ratio * d / width + std::log(std::sqrt(ron * roff)) - 2 * ratio * d * d * d / std::pow(width, 3));
+  const double logMean = std::log(std::sqrt(ron * roff));
+  return std::exp(1.5 * ratio * d / width + logMean - 2 * ratio * std::pow(d / width, 3));
 }
 
 TEST_F(SwitchTest, SmoothSwitchesFollowTheirTransitionInADcSweep) {

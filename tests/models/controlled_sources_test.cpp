@@ -57,7 +57,8 @@ TEST(PolyExponents, FollowTheSpicePolyOrder) {
 
 TEST(PolyPower, ProductsAndPowers) {
   for (int n = 0; n <= 7; ++n)
-    for (double x : {-1.7, 0.3, 2.0}) EXPECT_NEAR(PolyPower(x, n), std::pow(x, n), 1e-14 * std::pow(2.0, n)) << x << "^" << n;
+    for (double x : {-1.7, 0.3, 2.0})
+      EXPECT_NEAR(PolyPower(x, n), std::pow(x, n), 1e-14 * std::pow(2.0, n)) << x << "^" << n;
   EXPECT_EQ(PolyPower(0.0, 7), 0.0);
   EXPECT_EQ(PolyPower(0.0, 0), 1.0);
 }
@@ -91,9 +92,9 @@ TEST(PolyEvaluate, ValueAndDerivativesAgreeWithTheTermsWrittenOut) {
     const std::vector<Exponents> terms = PolyTermsByEnumeration(controls, count);
     auto value = [&](const std::vector<double>& x) {
       double sum = 0.0;
-      for (int i = 0; i < count; ++i) {
-        double term = coefficients[static_cast<std::size_t>(i)];
-        for (int d = 1; d <= controls; ++d) term *= std::pow(x[static_cast<std::size_t>(d - 1)], terms[static_cast<std::size_t>(i)][static_cast<std::size_t>(d)]);
+      for (std::size_t i = 0; i < terms.size(); ++i) {
+        double term = coefficients[i];
+        for (std::size_t d = 1; d <= x.size(); ++d) term *= std::pow(x[d - 1], terms[i][d]);
         sum += term;
       }
       return sum;
@@ -247,15 +248,6 @@ class ControlledSourceRunTest : public test::ModelFixture {
     s->controlMinus = ctlMinus;
     return s;
   }
-  // One load pass on the present solution in the given mode, counting from zero.
-  static int CountOfOneLoadPass(int mode) {
-    SolverState& s = Solver();
-    s.g_initMode = mode;
-    s.g_nonConvergedCount = 0;
-    s.g_nonConvergence.count = 0;
-    EXPECT_EQ(LoadAllDevices(), 0);
-    return s.g_nonConvergedCount;
-  }
   static const NonConvergenceEntry* EntryOf(const void* device) {
     const NonConvergenceTable& t = Solver().g_nonConvergence;
     for (int i = 0; i < t.count; ++i)
@@ -335,7 +327,8 @@ class DependentSourceTest : public ControlledSourceRunTest, public ::testing::Wi
     const bool currentOutput = c.type == kTypeIofV || c.type == kTypeIofI;
     const bool currentControl = c.type == kTypeIofI || c.type == kTypeVofI;
     // A current output drives node 2 from ground, through the source from o+ to o-.
-    DependentSource* s = currentOutput ? AddDependent(c.type, c.gain, 0, 2, 0, 0) : AddDependent(c.type, c.gain, 2, 0, 0, 0);
+    DependentSource* s = currentOutput ? AddDependent(c.type, c.gain, 0, 2, 0, 0)
+                                       : AddDependent(c.type, c.gain, 2, 0, 0, 0);
     s->controlPlus = currentControl ? 3 : 1;
     s->header.flagsA = s->header.flagsB = 1;
     return s;

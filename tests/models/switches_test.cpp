@@ -46,15 +46,6 @@ class SwitchModelTest : public test::RunFixture {
   }
   // The switch's resistance seen from the divider's output.
   static double ResistanceFromDivider() { return V(3) / (1.0 - V(3)); }
-  // A load pass on the converged point, counting from zero.
-  static int CountOfOneLoadPass() {
-    SolverState& s = Solver();
-    s.g_initMode = kInitNormal;
-    s.g_nonConvergedCount = 0;
-    s.g_nonConvergence.count = 0;
-    EXPECT_EQ(LoadAllDevices(), 0);
-    return s.g_nonConvergedCount;
-  }
   SpiceSource* control = nullptr;
 };
 
