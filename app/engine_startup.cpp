@@ -13,6 +13,7 @@
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/component_loop.h"
+#include "netlist/controlled_device_checks.h"
 #include "netlist/dc_sweep_targets.h"
 #include "netlist/definition_statements.h"
 #include "netlist/element_statements.h"
@@ -60,6 +61,7 @@ void InstallEngine() {
   InstallDefinitionStatementHandlers();
   InstallStatementCompileSteps();
   InstallComponentBuilders();
+  InstallControlledDeviceChecks();
   InstallDocumentCompileSteps();
   InstallDcSweepTargets();
   PipelineHooks().clearDeviceFlags = ClearAllDeviceFlags;

@@ -26,6 +26,11 @@ struct DependentSource {
   double outputValue;                      // output current of IofV and IofI, last pass
 };
 
+// VofV and VofI fix their output voltage; IofI and VofI sense their control current in a
+// zero-volt branch between the control pins.
+inline bool DependentHasVoltageOutput(int type) { return type == kTypeVofV || type == kTypeVofI; }
+inline bool DependentHasSenseBranch(int type) { return type == kTypeIofI || type == kTypeVofI; }
+
 // Electrical types of the polynomial sources.
 inline constexpr int kTypeGIofV = 50, kTypeFIofI = 51, kTypeEVofV = 52, kTypeHVofI = 53;
 inline constexpr int kPolyMaxDimensions = 99;
@@ -55,6 +60,11 @@ struct PolySource {
   DeviceInstance* controllingDevice;  // internally built sources only; null from a VALUE text
   std::int32_t scope;             // the part's scope (controlling names resolve there)
 };
+
+// E and H fix their output voltage (they own a branch); F and H are controlled by the
+// currents of voltage sources.
+inline bool PolyHasVoltageOutput(int type) { return type == kTypeEVofV || type == kTypeHVofI; }
+inline bool PolyIsCurrentControlled(int type) { return type == kTypeFIofI || type == kTypeHVofI; }
 
 inline void ReleasePolySourceNames(PolySource* s) {
   if (!s->controls) return;

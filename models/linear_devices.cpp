@@ -1,5 +1,6 @@
 #include "models/linear_devices.h"
 
+#include "models/controlled_source_install.h"
 #include "models/device_point_routines.h"
 #include "models/independent_sources.h"
 #include "models/initial_states.h"
@@ -143,6 +144,7 @@ void InstallLinearDevices() {
   hooks.restoreDevicePoint = RestoreDevicePoints;
   hooks.initDigitalDevices = ResetRunDevices;
   InstallInitialStateRoutines();
+  InstallControlledSourcesAndSwitches();
 }
 
 }  // namespace qv

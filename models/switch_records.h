@@ -28,6 +28,7 @@ struct CurrentSwitch {
   DeviceInstance header;                 // header.model: the ISWITCH model
   std::int32_t p, m;
   DeviceInstance* controllingSource;     // the voltage source whose current controls
+  std::int32_t controlBranch;            // that source's branch equation (set-up pass)
   std::int32_t region, previousRegion;
   double resistance;
   double controlMidpoint, logResistanceRatio, logMeanResistance;

@@ -229,7 +229,9 @@ bool IsPlainNumber(std::string_view text) {
 MessageId ReadPolyCoefficient(const char*& position, const CircuitElement& part, double& out) {
   std::string token;
   try {
-    position += ScanValueToken(position, PartScope(part), &token, true, false);
+    // Operators do not join operands: in "0.5 -0.3" the sign begins the next coefficient,
+    // and an expression must come in braces.
+    position += ScanValueToken(position, PartScope(part), &token, false, false);
   } catch (const std::bad_alloc&) {
     return kMsgOutOfMemory;
   }

@@ -176,7 +176,7 @@ DeviceKind KindOfLetter(char letter) {
     case 'T': return DeviceKind::TransmissionLine;
     case 'S': return DeviceKind::VoltageSwitch;
     case 'W': return DeviceKind::CurrentSwitch;
-    default: return DeviceKind::PolySource;  // E, F, G, H
+    default: return DeviceKind::PolySource;  // E, F, G, H (and A: the reference's POLY form)
   }
 }
 

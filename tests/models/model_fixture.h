@@ -164,6 +164,17 @@ class ModelFixture : public ::testing::Test {
   static std::complex<double> Vac(int n) { return {Solver().g_acSolution[2 * n], Solver().g_acSolution[2 * n + 1]}; }
 
   static double V(int n) { return Solver().g_solution[n]; }
+
+  // One load pass on the present solution in the given Newton mode; the devices it
+  // counted as not converged (the record of them is emptied first).
+  static int CountOfOneLoadPass(int mode = kInitNormal) {
+    SolverState& s = Solver();
+    s.g_initMode = mode;
+    s.g_nonConvergedCount = 0;
+    s.g_nonConvergence.count = 0;
+    EXPECT_EQ(LoadAllDevices(), 0);
+    return s.g_nonConvergedCount;
+  }
   MatrixHolder acHolder;
 };
 

@@ -2,13 +2,14 @@
 # Makes the reference numbers of the circuits in this folder with ngspice (Debian package
 # "ngspice"), an independent simulator: for each NAME.cir it writes NAME.ref, the vectors
 # listed below, one point per line. Transient results are linearized onto the print step.
+# ngspice names the current-controlled switch model CSW where these netlists write ISWITCH.
 #   usage: ./make_reference.sh     (ngspice-39 made the stored files)
 
 cd "$(dirname "$0")"
 run() {  # name, vectors, linearize (1/0)
   name=$1; vectors=$2; linear=$3
   {
-    sed '/^\.END/Id' "$name.cir"
+    sed -e '/^\.END/Id' -e 's/ ISWITCH(/ CSW(/' "$name.cir"
     echo ".control"
     echo "set wr_singlescale"
     echo "set wr_vecnames"
@@ -27,9 +28,17 @@ run rlc_ring "v(out)" 1
 run bridge_op "v(1) v(2) v(3) v(4)" 0
 run rc_lowpass_ac "v(out)" 0
 run divider_dc "v(out)" 0
+run controlled_linear_op "v(in) v(inv) v(out) v(sense) v(mir) v(gout) v(hout)" 0
+run controlled_ac "v(out) v(f) v(g) v(h) v(x) v(q) v(gp)" 0
+run poly_sources_dc "v(e) v(n3) v(g) v(f) v(h) v(n4)" 0
+run switches_tran "v(out) v(out2)" 1
+run switches_dc "v(out) v(out2)" 0
+run switches_dc_down "v(out) v(out2)" 0
 
 # Node and device counts of every circuit: NAME.counts holds "nodes N" (the node voltages
-# ngspice solves for) and one line per device letter with its count.
+# ngspice solves for) and one line per device letter with its count (ngspice turns POLY
+# sources into "A" devices). Circuits ngspice cannot read as written (our own switch
+# model keywords) get no counts file.
 for cir in *.cir; do
   name=${cir%.cir}
   {
@@ -40,4 +49,5 @@ for cir in *.cir; do
     awk '/: voltage, real/ {nodes++} $1 == "device" {for (i = 2; i <= NF; i++) devices[toupper(substr($i, 1, 1))]++}
          END {print "nodes", nodes + 0; for (d in devices) print d, devices[d]}' |
     sort > "$name.counts"
+  grep -q '^nodes 0$' "$name.counts" && rm -f "$name.counts"
 done
