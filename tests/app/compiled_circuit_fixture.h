@@ -22,6 +22,7 @@
 #include "solver/newton.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
+#include "tests/app/engine_fixture.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -43,22 +44,11 @@ inline std::vector<std::vector<double>> ReadReferenceRows(const std::string& nam
   return rows;
 }
 
-class CompiledCircuitTest : public ::testing::Test {
+class CompiledCircuitTest : public EngineFixture {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-  }
   void TearDown() override {
-    FreeSecondaryMatrices();
-    FreeSimulationData();
     ReleaseCompileData(doc);
-    ResetAllState();
-  }
-  std::string Messages() const {
-    std::string all;
-    for (const MessageRecord& m : ui.messages) all += m.text + "\n";
-    return all;
+    EngineFixture::TearDown();
   }
   // Compiles a netlist of tests/data/app/reference and brings it to 27 degrees.
   void CompileFile(const std::string& name) {
@@ -129,7 +119,6 @@ class CompiledCircuitTest : public ::testing::Test {
     return p.empty() ? 0.0 : p.back().solution[node];
   }
 
-  RecordingUi ui;
   RecordingSink sink;
   CTxtDoc doc;
 };

@@ -23,7 +23,7 @@
 #include "solver/newton.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
-#include "tests/app/engine_fixture.h"
+#include "tests/app/compiled_circuit_fixture.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -31,47 +31,11 @@
 namespace qv {
 namespace {
 
-// A reference file: a heading line, then rows of numbers.
-std::vector<std::vector<double>> ReadReference(const std::string& name) {
-  std::ifstream in(test::TestDataDir() / "app" / "reference" / (name + ".ref"));
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::vector<double> row;
-    for (double v; fields >> v;) row.push_back(v);
-    if (!row.empty()) rows.push_back(row);
-  }
-  return rows;
-}
+using test::ReadReferenceRows;
 
-class ReferenceCircuitTest : public test::EngineFixture {
+class ReferenceCircuitTest : public test::CompiledCircuitTest {
  protected:
-  void TearDown() override {
-    ReleaseCompileData(doc);
-    EngineFixture::TearDown();
-  }
-  // Loads and compiles the circuit; its node numbers come from the order of first use.
-  void Compile(const std::string& name) {
-    const auto path = test::TestDataDir() / "app" / "reference" / (name + ".cir");
-    ASSERT_EQ(LoadSpiceTextFile(doc, path.string()), kMsgOk);
-    ASSERT_EQ(CompileCircuitDocument(doc, true), kMsgOk) << Messages();
-    double temperature = 27.0;
-    ASSERT_EQ(UpdateModelTemperatures(temperature), kMsgOk);
-    ASSERT_EQ(UpdateDeviceTemperatures(temperature), kMsgOk);
-  }
-  // The node's voltage at time t, linear between the accepted points around it.
-  double VoltageAt(int node, double t) const {
-    const auto& p = sink.points;
-    for (std::size_t i = 1; i < p.size(); ++i) {
-      if (p[i].point.time < t) continue;
-      const double t0 = p[i - 1].point.time, t1 = p[i].point.time;
-      const double v0 = p[i - 1].solution[node], v1 = p[i].solution[node];
-      return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
-    }
-    return p.empty() ? 0.0 : p.back().solution[node];
-  }
+  void Compile(const std::string& name) { CompileFile(name); }
   // Runs the transient and compares node `node` with the reference at its times, within
   // `relative` of the waveform's largest magnitude.
   void CompareTransient(const std::string& name, int node, double stop, double maxStep, double relative) {
@@ -80,15 +44,13 @@ class ReferenceCircuitTest : public test::EngineFixture {
     limits.stopTime = stop;
     limits.maxTimeStep = maxStep;
     ASSERT_EQ(RunTransient(limits, sink), kMsgOk) << Messages();
-    const auto reference = ReadReference(name);
+    const auto reference = ReadReferenceRows(name);
     ASSERT_GT(reference.size(), 10u);
     double scale = 0.0;
     for (const auto& row : reference) scale = std::max(scale, std::abs(row[1]));
     for (const auto& row : reference)
       EXPECT_NEAR(VoltageAt(node, row[0]), row[1], relative * scale) << name << " at t=" << row[0];
   }
-  test::RecordingSink sink;
-  CTxtDoc doc;
 };
 
 TEST_F(ReferenceCircuitTest, RcStepAgreesWithTheReference) { CompareTransient("rc_step", 2, 5e-3, 10e-6, 1e-3); }
@@ -101,7 +63,7 @@ TEST_F(ReferenceCircuitTest, BridgeOperatingPointAgreesWithTheReference) {
   limits.stopTime = 1e-3;
   limits.flagWord = 0xC0;
   ASSERT_EQ(RunTransient(limits, sink), kMsgOk) << Messages();
-  const auto reference = ReadReference("bridge_op");
+  const auto reference = ReadReferenceRows("bridge_op");
   ASSERT_EQ(reference.size(), 1u);
   for (int node = 1; node <= 4; ++node)
     EXPECT_NEAR(sink.points[0].solution[node], reference[0][node], 1e-6 * std::abs(reference[0][node])) << node;
@@ -115,7 +77,7 @@ TEST_F(ReferenceCircuitTest, RcLowPassAcAgreesWithTheReference) {
   limits.pointCount = "51";
   AcSweepRecord sweep;
   ASSERT_EQ(RunAc(limits, sweep, sink), kMsgOk) << Messages();
-  const auto reference = ReadReference("rc_lowpass_ac");
+  const auto reference = ReadReferenceRows("rc_lowpass_ac");
   ASSERT_EQ(sink.points.size(), reference.size());
   for (std::size_t i = 0; i < reference.size(); ++i) {
     const auto& p = sink.points[i];
@@ -133,7 +95,7 @@ TEST_F(ReferenceCircuitTest, DividerDcSweepAgreesWithTheReference) {
   record.variables[0].range = "10,0,0.5";
   record.variables[1].method = kDcNone;
   ASSERT_EQ(RunDcSweep(record, sink), kMsgOk) << Messages();
-  const auto reference = ReadReference("divider_dc");
+  const auto reference = ReadReferenceRows("divider_dc");
   ASSERT_EQ(sink.points.size(), reference.size());
   for (std::size_t i = 0; i < reference.size(); ++i) {
     EXPECT_NEAR(sink.points[i].point.sweep1, reference[i][0], 1e-12);
