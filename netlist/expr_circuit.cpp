@@ -11,6 +11,7 @@
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
 #include "expr/run_data.h"
+#include "models/controlled_source_records.h"
 #include "models/passive_records.h"
 #include "models/source_records.h"
 #include "netlist/compile_pipeline.h"
@@ -97,6 +98,18 @@ void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, i
     case DeviceKind::UserSource:
       part.branchIndex = reinterpret_cast<UserSource*>(device)->branch;
       break;
+    case DeviceKind::PolySource: {
+      // E and H own their output branch; G and F have none (their current is kept).
+      auto* p = reinterpret_cast<PolySource*>(device);
+      if (p->branch > 0) part.branchIndex = p->branch;
+      break;
+    }
+    case DeviceKind::DependentSource: {
+      auto* d = reinterpret_cast<DependentSource*>(device);
+      if (d->electricalType == kTypeVofV) part.branchIndex = d->branch;
+      if (d->electricalType == kTypeVofI) part.branchIndex = d->branch + 1;  // after the sense branch
+      break;
+    }
     default:
       break;
   }

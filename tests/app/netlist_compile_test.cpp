@@ -99,5 +99,27 @@ TEST_F(NetlistCompileTest, DividerBuildsItsDevicesAndSolves) {
   }
 }
 
+TEST_F(NetlistCompileTest, ControlledSourceCurrentsResolveInExpressions) {
+  // E1 drives 10 x V(IN) = 10 V into 1K: its output current is -10 mA (into its + node).
+  ASSERT_EQ(Compile("vcvs\r\nV1 IN 0 1\r\nR1 IN 0 1K\r\nE1 OUT 0 IN 0 10\r\nR2 OUT 0 1K\r\n"), kMsgOk);
+  double temperature = 27.0;
+  ASSERT_EQ(UpdateModelTemperatures(temperature), kMsgOk);
+  ASSERT_EQ(UpdateDeviceTemperatures(temperature), kMsgOk);
+  TransientLimits limits;
+  limits.stopTime = 1e-3;
+  limits.flagWord = 0xC0;
+  test::RecordingSink sink;
+  ASSERT_EQ(RunTransient(limits, sink), kMsgOk);
+  for (const auto& [text, value] : {std::pair<const char*, double>{"V(OUT)", 10.0}, {"I(E1)", -10e-3}}) {
+    CompiledExpression e;
+    CompileContext context;
+    InitCompileContext(context, text, &e, 0x11, 0x7C840);
+    ASSERT_EQ(CompileExpression(context), kMsgOk) << text;
+    double result[2] = {0, 0};
+    ASSERT_EQ(EvaluateExpression(e, result), kMsgOk) << text;
+    EXPECT_NEAR(result[0], value, 1e-9) << text;
+  }
+}
+
 }  // namespace
 }  // namespace qv
