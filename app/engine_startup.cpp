@@ -3,7 +3,12 @@
 #include "app/run_entry.h"
 #include "plot/cir_sections_stepping.h"
 
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
+#include "circuit/circuit_settings.h"
+#include "core/message_hooks.h"
+#include "netlist/text_node.h"
 #include "core/document_list.h"
 #include "expr/compiler.h"
 #include "expr/device_list_utils.h"
@@ -43,6 +48,18 @@ int CircuitSpiceDialect(const void* circuit) {
   return document ? document->spiceDialect : kDialectUndetermined;
 }
 
+// Messages about a part name it ("Part:" row); a part read from a SPICE text also gives
+// its statement's line.
+bool PartNameAndLine(const void* part, std::string& name, int& line) {
+  const auto* element = static_cast<const CircuitElement*>(part);
+  name = GetAttributeValue(element, kAttrPart);
+  const TextPartOrigin* origin = FindTextPartOrigin(element);
+  line = origin ? origin->line : -1;
+  return !name.empty();
+}
+
+bool AnalysisActive() { return CircuitGlobals().g_analysisKind != -1; }
+
 }  // namespace
 
 void InstallEngine() {
@@ -69,6 +86,8 @@ void InstallEngine() {
   documents.windowKind = CircuitWindowKind;
   documents.spiceDialect = CircuitSpiceDialect;
   SetNetlistDocumentHooks(documents);
+  MessageHooks().partNameAndLine = PartNameAndLine;
+  MessageHooks().analysisActive = AnalysisActive;
   SetCircuitDocumentReleaseHook(ReleaseCompileData);
   SetAnalysisDocumentFactory(MakeAnalysisDocument);
   InstallSteppingSections();

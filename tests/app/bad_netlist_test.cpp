@@ -37,15 +37,15 @@ class BadNetlistTest : public ::testing::Test {
 TEST_F(BadNetlistTest, EachGivesItsMessage) {
   const BadNetlist cases[] = {
       {"unknown element letter", "t\nY1 1 0 1K\nR1 1 0 1K\n", 10905, "Unknown command.\nText:\tY1", 1},
-      {"missing node", "t\nR1 1\nV1 1 0 1\n", 10908, "Missing nodes.", 1},
-      {"bad value", "t\nR1 1 0 1K(\nV1 1 0 1\n", 11903, "Extra text '(' found.", 1},
-      {"unmatched parenthesis", "t\nV1 1 0 1\nR1 1 0 {(1K+1}\n", 10406, "Missing ').' in '{(1K+1}'.", 2},
+      {"missing node", "t\nR1 1\nV1 1 0 1\n", 10908, "Missing nodes.\nPart:\tR1", 1},
+      {"bad value", "t\nR1 1 0 1K(\nV1 1 0 1\n", 11903, "Extra text '(' found.\nPart:\tR1", 1},
+      {"unmatched parenthesis", "t\nV1 1 0 1\nR1 1 0 {(1K+1}\n", 10406, "Missing ').' in '{(1K+1}'.\nPart:\tR1", 2},
       {"missing include file", "t\n.INCLUDE nosuchfile.inc\nR1 1 0 1K\nV1 1 0 1\n", kMsgErrnoBase + 2,
        "No such file or directory NOSUCHFILE.INC", -1},
-      {"voltage-source loop", "t\nV1 1 0 1\nV2 1 0 2\nR1 1 0 1K\n", 10853, "Inductor/voltage source loop found.", 2},
+      {"voltage-source loop", "t\nV1 1 0 1\nV2 1 0 2\nR1 1 0 1K\n", 10853, "Inductor/voltage source loop found.\nPart:\tV2", 2},
       // Inductors come first in the check, so the source closes the loop.
-      {"duplicate part name", "t\nV1 1 0 1\nR1 1 0 1K\nR1 1 0 2K\n", 10898, "Duplicate definition of part.", 3},
-      {"inductor loop", "t\nV1 1 0 1\nL1 1 0 1M\n", 10853, "Inductor/voltage source loop found.", 1},
+      {"duplicate part name", "t\nV1 1 0 1\nR1 1 0 1K\nR1 1 0 2K\n", 10898, "Duplicate definition of part.\nPart:\tR1", 3},
+      {"inductor loop", "t\nV1 1 0 1\nL1 1 0 1M\n", 10853, "Inductor/voltage source loop found.\nPart:\tV1", 1},
   };
   for (const BadNetlist& c : cases) {
     test::RecordingUi ui;
