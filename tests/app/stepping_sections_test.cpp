@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -51,7 +52,7 @@ class SteppingSectionsTest : public ::testing::Test {
 };
 
 TEST_F(SteppingSectionsTest, EntriesAndOptionsRoundTrip) {
-  auto* doc = new CCirDoc;
+  auto doc = std::make_unique<CCirDoc>();  // a new document is in no document list
   CG2DDoc& a = Analysis(*doc);
   a.limits.kinds[0].present = true;
   a.stepping.simultaneous[0] = 1;
