@@ -89,6 +89,7 @@ class Parser {
   MessageId NoteClass(std::uint32_t cls);
   MessageId ParseNumber();
   MessageId ParseName();
+  bool ResolveModelParameter(std::string& name);
   MessageId ParseOperator();
   MessageId OpenFunction(const SymbolEntry& row, const std::string& name);
   MessageId OnComma();
@@ -563,6 +564,7 @@ MessageId Parser::ParseName() {
     }
     row = last;
   }
+  if (!row && !last && ResolveModelParameter(name)) return kMsgOk;
   if (!row) {
     // 8. A new local variable, or an unknown name.
     if (ctx_.locals && ctx_.locals->values && !(level.accepted & 0x101)) {
@@ -610,6 +612,27 @@ MessageId Parser::ParseName() {
   InfixItem& item = Add(row->opcode, row->precedence, name);
   if (row->opcode == 89 || row->opcode == 169 || row->opcode == 170) item.cell[0] = ExprNextRandom();
   return kMsgOk;
+}
+
+// 6. "part.parameter": a parameter of the named part's model, read where it lives. When
+// the name is no such parameter it is cut down for the unknown-name steps that follow:
+// to the text after the point when the model type lacks the parameter, else to the part.
+bool Parser::ResolveModelParameter(std::string& name) {
+  const std::size_t point = name.rfind('.');
+  if (point == std::string::npos || !(Level().accepted & 0x800) || !(ctx_.contexts & 0x0F)) return false;
+  const std::string partName = name.substr(0, point), parameter = name.substr(point + 1);
+  ExprCircuit* circuit = RunData().circuit;
+  const ExprPart* part = FindFunctionPart(ctx_, partName, 0xFFFFFFFFu, std::string(), false, nullptr);
+  name = partName;
+  if (!part || !part->model || !circuit || !circuit->findModelParameter) return false;
+  const ModelParameterRef ref = circuit->findModelParameter(part->model, parameter);
+  if (ref.value) {
+    AddPointer(kOpDoublePtr, ref.value, partName + "." + parameter);
+    NoteClass(0x800);
+    return true;
+  }
+  if (ref.index < 0) name = parameter;
+  return false;
 }
 
 MessageId Parser::OpenFunction(const SymbolEntry& row, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expr/compiled_expression.h"
@@ -75,7 +76,16 @@ struct ExprPart {
   double* inductance = nullptr;       // L
   ExprCoreState* core = nullptr;      // inductor with a magnetic core
   std::uint8_t readFlags[2] = {0, 0};  // device read flags (see device_read_flags.h)
+  const void* model = nullptr;        // the part's model instance (opaque here), or null
 };
+
+// A model parameter of a part's model: its index in the model type (-1 when the type has
+// no parameter of that name) and its working value, null when it is no plain number.
+struct ModelParameterRef {
+  int index = -1;
+  double* value = nullptr;
+};
+using FindModelParameterFunction = ModelParameterRef (*)(const void* model, std::string_view name);
 
 // An array variable of the circuit: NAME(index) evaluates the element expression.
 struct ExprArray {
@@ -89,6 +99,9 @@ struct ExprCircuit {
   std::vector<std::string> nodeNames;  // index = node number; 0 is ground
   std::vector<ExprPart> parts;
   std::vector<ExprArray> arrays;
+  // Finds a parameter of a part's model; set by whoever publishes the circuit (the model
+  // records belong to the compiler). Null: "part.param" names resolve to nothing.
+  FindModelParameterFunction findModelParameter = nullptr;
 };
 
 // What the AC driver keeps for INOISE and ONOISE at the current frequency.

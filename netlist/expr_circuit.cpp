@@ -15,6 +15,8 @@
 #include "models/passive_records.h"
 #include "models/source_records.h"
 #include "netlist/compile_pipeline.h"
+#include "netlist/model_records.h"
+#include "netlist/model_type_table.h"
 #include "solver/device_list.h"
 #include "solver/solver_state.h"
 
@@ -117,8 +119,23 @@ void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, i
 
 }  // namespace
 
+ModelParameterRef FindPublishedModelParameter(const void* model, std::string_view name) {
+  ModelParameterRef ref;
+  auto* instance = static_cast<ModelInstance*>(const_cast<void*>(model));
+  if (!instance) return ref;
+  ref.index = FindModelParameter(instance->type, name);
+  const ModelParameterEntry* entry = GetModelParameterEntry(instance->type, ref.index);
+  // Only real-valued parameters are numbers an expression can read; a state character or
+  // a text parameter is refused like a name that is not there.
+  if (entry && entry->valueType == kModelValueReal &&
+      static_cast<std::size_t>(ref.index) < instance->working.values.size())
+    ref.value = &instance->working.values[static_cast<std::size_t>(ref.index)];
+  return ref;
+}
+
 void PublishCircuitToExpressions(const CompileDocument& document) {
   g_published = ExprCircuit{};
+  g_published.findModelParameter = FindPublishedModelParameter;
   const CircuitModel& circuit = *document.circuit;
   PublishNodeNames(circuit.nodeCount);
   const auto devices = FirstDevices();
@@ -143,6 +160,7 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
     auto inductor = inductorOrdinals.find(device->second.device);
     FillDeviceFields(part, device->second.kind, device->second.device,
                      inductor == inductorOrdinals.end() ? 0 : inductor->second);
+    part.model = device->second.device->model;
     g_published.parts.push_back(std::move(part));
   }
 

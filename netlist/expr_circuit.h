@@ -4,16 +4,22 @@
 // branch current, charge, flux, powers). Published after every successful compile so
 // that plot, watch and device expressions resolve V(OUT) or I(R1) straight to those
 // addresses; the addresses stay valid until the simulation data is freed.
+#include <string_view>
+
 namespace qv {
 
 struct CompileDocument;
 struct ExprCircuit;
+struct ModelParameterRef;
 
 // Fills the published circuit from the compile and makes it the expression engine's
 // current circuit, with the solution vectors of the solver.
 void PublishCircuitToExpressions(const CompileDocument& document);
 // The expression engine no longer sees a circuit.
 void WithdrawCircuitFromExpressions();
+// A parameter of a published part's model instance by name: its index in the model type
+// and, for a real-valued parameter, its working value (the value the devices read).
+ModelParameterRef FindPublishedModelParameter(const void* model, std::string_view name);
 // The published circuit (for tests).
 const ExprCircuit& PublishedCircuit();
 
