@@ -15,6 +15,7 @@
 #include "expr/device_operands.h"
 #include "expr/expr_math.h"
 #include "expr/normalize_text.h"
+#include "expr/plot_curves.h"
 #include "expr/run_data.h"
 #include "expr/symbol_table.h"
 
@@ -27,7 +28,6 @@ constexpr int kMaxFunctionLevels = 19;
 
 std::vector<InfixItem> g_scratchTables[kMaxCompileDepth];
 int g_compileDepth = 0;
-ResolvePlotCurveFunction g_resolvePlotCurve = nullptr;
 double g_zeroAxisStart = 0;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -90,6 +90,7 @@ class Parser {
   MessageId ParseNumber();
   MessageId ParseName();
   bool ResolveModelParameter(std::string& name);
+  MessageId AddPerformanceCondition();
   MessageId ParseOperator();
   MessageId OpenFunction(const SymbolEntry& row, const std::string& name);
   MessageId OnComma();
@@ -687,14 +688,18 @@ MessageId Parser::OpenFunction(const SymbolEntry& row, const std::string& name) 
   if (row.opcode == 613) level.accepted = 0x200000;
   if (row.opcode == 171) level.accepted = 0x200000;
   if (row.usage & 0x80000000u) {
-    // Performance function: the first argument names a plotted curve.
+    // Performance function: the first argument must come out as one plotted curve.
     CompiledExpression curve;
     std::string text;
     if (MessageId r = CompileArgument(curve, 0, &text)) return r;
-    int code = -1;
-    MessageId r = g_resolvePlotCurve ? g_resolvePlotCurve(ctx_, curve, &code) : 10435;
-    if (r == 10435) return Error(10435, text, ctx_.text);
-    if (r) return r;
+    if (MessageId r = ResolvePlotCurve(curve, kOpHistorySlot)) return Error(r);
+    if (curve.tokens.size() != 1 || curve.tokens[0].opcode != kOpHistorySlot) return Error(10435, text, ctx_.text);
+    const int code = curve.tokens[0].index;
+    if (row.opcode == 541 && PlotCurves().checkPhaseMargin) {
+      const MessageId r = PlotCurves().checkPhaseMargin(code);
+      if (r == 10438) return Error(10438);
+      if (r) return r;
+    }
     InfixItem& item = Add(kOpHistorySlot, 15, text);
     item.index = code;
     level.accepted = 0x800;
@@ -749,6 +754,23 @@ MessageId Parser::CompileArgument(CompiledExpression& target, std::uint32_t clas
   ctx_.expression->usage |= target.usage;
   ctx_.expression->usage2 |= target.usage2;
   return r;
+}
+
+// A performance function's condition is compiled on its own and evaluated per point of
+// the measured curve: it may read plotted curves (at that point) and constants, but
+// nothing of the running simulation.
+MessageId Parser::AddPerformanceCondition() {
+  const int index = AddArgumentExpression(*ctx_.expression);
+  if (index < 0) return Error(kMsgOutOfMemory);
+  CompiledExpression& condition = *ctx_.expression->argumentExpressions[static_cast<std::size_t>(index)];
+  std::string text;
+  if (MessageId r = CompileArgument(condition, 0, &text)) return r;
+  if (MessageId r = ResolvePlotCurve(condition, kOpCurveRef)) return Error(r);
+  std::string culprit;
+  if (FindRunDependentToken(condition, &culprit, true)) return Error(13781, culprit, ctx_.text);
+  InfixItem& item = Add(kOpArgumentExpr, 15, text);
+  item.index = index;
+  return kMsgOk;
 }
 
 // Whether the CASE argument being read runs to the call's closing parenthesis.
@@ -867,6 +889,7 @@ MessageId Parser::OnComma() {
   }
   AddSeparator();
   if (level.opcode >= 513 && level.opcode <= 515) return AddCompileTimeValue(kOpNumber);
+  if ((row.usage & 0x80000000u) && argNo == 2) return AddPerformanceCondition();
   if ((level.opcode == 574 || level.opcode == 577)) {
     level.accepted = 0x800;
     if (argNo == 4) {
@@ -1105,7 +1128,6 @@ double* RunAxisStart() {
   }
 }
 
-void SetResolvePlotCurveHook(ResolvePlotCurveFunction hook) { g_resolvePlotCurve = hook; }
 
 int CompileDepth() { return g_compileDepth; }
 
@@ -1197,19 +1219,11 @@ MessageId CompileExpressionText(CompiledExpression& expression, std::string_view
   context.owner = owner;
   if (MessageId r = CompileExpression(context)) return r;
   // The text must not depend on the run's values.
-  const ExprRunVariables& v = RunData().vars;
-  for (const ExpressionToken& t : expression.tokens) {
-    bool runValue = t.opcode == kOpSolutionIndex ||
-                    (t.opcode == kOpDoublePtr &&
-                     (t.pointer == &v.time || t.pointer == &v.frequency ||
-                      t.pointer == &v.dcInput1 ||
-                      (RunData().solution.solution && t.pointer >= RunData().solution.solution &&
-                       t.pointer < RunData().solution.solution + RunData().solution.size)));
-    if (runValue) {
-      std::string callerText(text);
-      ReportMessage("E", 13781, t.text.c_str(), callerText.c_str());
-      return kMsgAlreadyReported;
-    }
+  std::string culprit;
+  if (FindRunDependentToken(expression, &culprit)) {
+    std::string callerText(text);
+    ReportMessage("E", 13781, culprit.c_str(), callerText.c_str());
+    return kMsgAlreadyReported;
   }
   return kMsgOk;
 }

@@ -77,10 +77,4 @@ MessageId FinishWaveformExpression(CompileWork& work);
 // cell for other kinds.
 double* RunAxisStart();
 
-// Hook for the analysis window's curve look-up of performance functions; null until the
-// plot subsystem installs it (then every performance function fails with 10435).
-using ResolvePlotCurveFunction = MessageId (*)(const CompileContext& context,
-                                               const CompiledExpression& curve, int* code);
-void SetResolvePlotCurveHook(ResolvePlotCurveFunction hook);
-
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "core/last_error.h"
 #include "expr/math_errors.h"
+#include "expr/plot_curves.h"
 #include "expr/run_data.h"
 
 namespace qv {
@@ -193,15 +194,24 @@ MessageId EvaluateExpression(CompiledExpression& expression, double* result,
           slot.im = v[1];
         }
         break;
-      case kOpCurveRef:
-        slot.re = slot.im = 0;  // run store reads belong to the plot documents
+      case kOpCurveRef: {
+        // A plotted curve's stored value at the expression's point.
+        const auto curveValue = PlotCurves().curveValue;
+        const double* stored = curveValue ? curveValue(t.index, expression.run.pointIndex) : nullptr;
+        slot.re = stored ? *stored : 0;
+        slot.im = 0;
         break;
+      }
       default:
         if (IsWholeWaveformOpcode(t.opcode)) {
           if (waveMode && waveform->replay) {
             waveform->stopOpcode = t.opcode;
             stopped = true;
           }
+          break;
+        }
+        if (t.opcode >= 520 && t.opcode <= 541) {
+          math.g_mathErrorCode = ApplyPerformanceFunction(expression, t.opcode, base);
           break;
         }
         if (!ApplyRunningFunction(expression, t, base) &&

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/last_error.h"
+#include "expr/plot_curves.h"
 #include "expr_test_support.h"
 #include "tests/support/recording_ui.h"
 
@@ -118,7 +119,7 @@ TEST(CompileErrors, RunContextErrors) {
   }
   test::RecordingUi ui;
   CompiledExpression e;
-  SetResolvePlotCurveHook(nullptr);
+  PlotCurves() = PlotCurveHooks{};
   EXPECT_EQ(test::CompileText(e, "PEAK(V1, 1, 2)", 0x21), kMsgAlreadyReported);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].messageId, 10402);  // the curve argument V1 names nothing
