@@ -24,6 +24,7 @@
 #include "netlist/element_statements.h"
 #include "netlist/netlist_source.h"
 #include "netlist/statement_analysis.h"
+#include "plot/curve_references.h"
 #include "solver/device_list.h"
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
@@ -91,6 +92,9 @@ void InstallEngine() {
   SetCircuitDocumentReleaseHook(ReleaseCompileData);
   SetAnalysisDocumentFactory(MakeAnalysisDocument);
   InstallSteppingSections();
+
+  // Plotted curves in expressions: performance functions and their conditions.
+  InstallPlotCurveHooks();
 }
 
 }  // namespace qv

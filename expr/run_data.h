@@ -37,7 +37,7 @@ struct ExprOptionValues {
          digovrdrv = 3, digtymxscale = 1.6, pivrel = 1e-3, pivtol = 1e-13, reltol = 1e-3,
          sd = 0, tnom = 27, trtol = 7, vntol = 1e-6, rmin = 1e-3, rNodeGnd = 1e9;
   int digerrdefault = 20, digerrlimit = 0, diginitstate = 2, digiolvl = 1, digmntymx = 2,
-      itl1 = 100, itl2 = 50, itl4 = 10, performM = 3;
+      itl1 = 100, itl2 = 50, itl4 = 10, performM = 2;
   // Logic-voltage options of the evaluator.
   double lthresh = 1.5, lone = 3.5, lzero = 0.3;
 };

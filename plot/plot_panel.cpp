@@ -152,15 +152,16 @@ std::string PlotPanel::FormatAxisValue(int axis, double value) const {
   return text;
 }
 
+bool SameToken(const ExpressionToken& s, const ExpressionToken& t) {
+  if (s.opcode != t.opcode) return false;
+  if (OperandFree(s.opcode)) return true;
+  return s.cell[0] == t.cell[0] && s.cell[1] == t.cell[1] && s.pointer == t.pointer && s.index == t.index;
+}
+
 bool SameCompiledExpression(const CompiledExpression& a, const CompiledExpression& b) {
   if (a.tokens.size() != b.tokens.size()) return false;
-  for (std::size_t i = 0; i < a.tokens.size(); ++i) {
-    const ExpressionToken& s = a.tokens[i];
-    const ExpressionToken& t = b.tokens[i];
-    if (s.opcode != t.opcode) return false;
-    if (OperandFree(s.opcode)) continue;
-    if (s.cell[0] != t.cell[0] || s.cell[1] != t.cell[1] || s.pointer != t.pointer || s.index != t.index) return false;
-  }
+  for (std::size_t i = 0; i < a.tokens.size(); ++i)
+    if (!SameToken(a.tokens[i], b.tokens[i])) return false;
   return true;
 }
 

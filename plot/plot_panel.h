@@ -119,8 +119,10 @@ struct PlotPanel {
   std::string FormatAxisValue(int axis, double value) const;
 };
 
-// True when two compiled expressions have the same tokens (comparison codes 169 to 171
-// compare equal whatever their operands).
+// True when two tokens have the same opcode and operand (the random-value codes 169 to
+// 171 compare equal whatever their operands).
+bool SameToken(const ExpressionToken& a, const ExpressionToken& b);
+// True when two compiled expressions have the same tokens (SameToken one by one).
 bool SameCompiledExpression(const CompiledExpression& a, const CompiledExpression& b);
 
 }  // namespace qv
