@@ -10,6 +10,7 @@
 #include "core/message_hooks.h"
 #include "netlist/text_node.h"
 #include "core/document_list.h"
+#include "core/number_eval.h"
 #include "expr/compiler.h"
 #include "expr/device_list_utils.h"
 #include "expr/device_read_flags.h"
@@ -22,6 +23,7 @@
 #include "netlist/dc_sweep_targets.h"
 #include "netlist/definition_statements.h"
 #include "netlist/element_statements.h"
+#include "netlist/expr_circuit.h"
 #include "netlist/netlist_source.h"
 #include "netlist/statement_analysis.h"
 #include "plot/curve_references.h"
@@ -93,7 +95,9 @@ void InstallEngine() {
   SetAnalysisDocumentFactory(MakeAnalysisDocument);
   InstallSteppingSections();
 
-  // Plotted curves in expressions: performance functions and their conditions.
+  // Number texts of the current circuit (FFT parameters) see its definitions; plotted
+  // curves in expressions: performance functions and their conditions.
+  SetCircuitTextExpander(ExpandCurrentCircuitText);
   InstallPlotCurveHooks();
 }
 

@@ -87,38 +87,47 @@ double PreparedCurve::Plotted(int k) const {
 }
 
 MessageId PrepareWaveformCurve(const CompiledExpression& expression, WaveformColumns& wc,
-                               const std::vector<double>& abscissae, FftParameters parameters,
+                               const std::vector<double>& abscissae, const FftParameters* grid,
                                int analysisKind, bool usesDb, PreparedCurve& curve) {
-  int recorded = wc.recordPointIndex;
+  const int recorded = std::min(wc.recordPointIndex, static_cast<int>(abscissae.size()));
   if (recorded <= 2) return kMsgOk;  // nothing to prepare
   try {
-    ClampFftPointCount(parameters);
-    const int n = parameters.points;
+    int n = recorded;
     double s1 = 0, s2 = 0;
-    FftStepSizes(parameters, analysisKind, &s1, &s2);
-    double start = analysisKind == 1 ? 0 : parameters.start;
-    curve.firstAxis.resize(n);
-    curve.secondAxis.resize(n);
-    for (int k = 0; k < n; ++k) {
-      curve.firstAxis[k] = start + k * s1;
-      curve.secondAxis[k] = k * s2;
+    if (grid) {
+      FftParameters parameters = *grid;
+      ClampFftPointCount(parameters);
+      n = parameters.points;
+      FftStepSizes(parameters, analysisKind, &s1, &s2);
+      const double start = analysisKind == 1 ? 0 : parameters.start;
+      curve.firstAxis.resize(n);
+      curve.secondAxis.resize(n);
+      for (int k = 0; k < n; ++k) {
+        curve.firstAxis[k] = start + k * s1;
+        curve.secondAxis[k] = k * s2;
+      }
+    } else {
+      curve.firstAxis.assign(abscissae.begin(), abscissae.begin() + n);
+      curve.secondAxis = curve.firstAxis;
     }
     const std::vector<double>& sampling = analysisKind == 1 ? curve.secondAxis : curve.firstAxis;
 
-    // Resample every recorded column onto the grid.
-    std::vector<std::vector<std::array<double, 2>>> resampled;
-    for (int c = 0; c < wc.columnCount; ++c) {
-      std::vector<std::array<double, 2>> values = ReadColumn(wc, c, recorded);
-      std::vector<double> x(abscissae.begin(), abscissae.begin() + std::min<std::size_t>(recorded, abscissae.size()));
-      std::vector<std::array<double, 2>> grid(n);
-      int pos = 0;
-      for (int k = 0; k < n; ++k) pos = ResampleColumn(sampling[k], x, values, pos, grid[k]);
-      resampled.push_back(std::move(grid));
-    }
-    wc.recordPointIndex = std::max(n, recorded) - 1;
-    if (MessageId r = EnsureWaveformBlocks(wc)) return r;
-    for (int c = 0; c < wc.columnCount; ++c) {
-      for (int k = 0; k < n; ++k) wc.At(c, k) = resampled[c][k];
+    if (grid) {
+      // Resample every recorded column onto the grid.
+      std::vector<std::vector<std::array<double, 2>>> resampled;
+      const std::vector<double> x(abscissae.begin(), abscissae.begin() + recorded);
+      for (int c = 0; c < wc.columnCount; ++c) {
+        std::vector<std::array<double, 2>> values = ReadColumn(wc, c, recorded);
+        std::vector<std::array<double, 2>> onGrid(n);
+        int pos = 0;
+        for (int k = 0; k < n; ++k) pos = ResampleColumn(sampling[k], x, values, pos, onGrid[k]);
+        resampled.push_back(std::move(onGrid));
+      }
+      wc.recordPointIndex = std::max(n, recorded) - 1;
+      if (MessageId r = EnsureWaveformBlocks(wc)) return r;
+      for (int c = 0; c < wc.columnCount; ++c) {
+        for (int k = 0; k < n; ++k) wc.At(c, k) = resampled[c][k];
+      }
     }
 
     // The replay copy: leaves read their columns in order.

@@ -30,10 +30,13 @@ struct PreparedCurve {
 };
 
 // Prepares one panel's Y expression (compiled with `columns` as its whole-waveform
-// context and recorded over the run whose abscissae are given). `usesDb` makes NORM
-// subtract instead of divide. Returns 0, or the error of a transform or walk.
+// context and recorded over the run whose abscissae are given). With `grid` (a plot with
+// FFT functions) the columns are first resampled onto the grid's N evenly spaced points;
+// without it (NORM, NORMMIN, NORMMAX only) the curve keeps the recorded points and both
+// axes are the abscissae. `usesDb` makes NORM subtract instead of divide. Returns 0, or
+// the error of a transform or walk.
 MessageId PrepareWaveformCurve(const CompiledExpression& expression, WaveformColumns& columns,
-                               const std::vector<double>& abscissae, FftParameters parameters,
+                               const std::vector<double>& abscissae, const FftParameters* grid,
                                int analysisKind, bool usesDb, PreparedCurve& curve);
 
 }  // namespace qv

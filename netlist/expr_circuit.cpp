@@ -14,7 +14,10 @@
 #include "models/controlled_source_records.h"
 #include "models/passive_records.h"
 #include "models/source_records.h"
+#include "circuit/cct_doc.h"
+#include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
+#include "netlist/expand_attribute.h"
 #include "netlist/model_records.h"
 #include "netlist/model_type_table.h"
 #include "solver/device_list.h"
@@ -131,6 +134,21 @@ ModelParameterRef FindPublishedModelParameter(const void* model, std::string_vie
       static_cast<std::size_t>(ref.index) < instance->working.values.size())
     ref.value = &instance->working.values[static_cast<std::size_t>(ref.index)];
   return ref;
+}
+
+bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId* error) {
+  CCTDoc* document = CurrentCircuit().g_currentCircuitDoc;
+  if (!document || !text) return false;
+  *error = kMsgOk;
+  CircuitCompileData* data = FindCompileData(*document);
+  if (!data) {
+    *expanded = text;  // never compiled: nothing is defined yet
+    return true;
+  }
+  constexpr int kTopScope = 1;
+  constexpr int kMarkersAsParentheses = 1;
+  *error = ExpandAttribute(data->expansion.expander, *expanded, kTopScope, text, false, kMarkersAsParentheses);
+  return true;
 }
 
 void PublishCircuitToExpressions(const CompileDocument& document) {

@@ -4,7 +4,10 @@
 // branch current, charge, flux, powers). Published after every successful compile so
 // that plot, watch and device expressions resolve V(OUT) or I(R1) straight to those
 // addresses; the addresses stay valid until the simulation data is freed.
+#include <string>
 #include <string_view>
+
+#include "core/message_id.h"
 
 namespace qv {
 
@@ -20,6 +23,9 @@ void WithdrawCircuitFromExpressions();
 // A parameter of a published part's model instance by name: its index in the model type
 // and, for a real-valued parameter, its working value (the value the devices read).
 ModelParameterRef FindPublishedModelParameter(const void* model, std::string_view name);
+// The current circuit's defines, parameters and braces substituted in a number text (the
+// core's circuit text expander); false when no circuit is current.
+bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId* error);
 // The published circuit (for tests).
 const ExprCircuit& PublishedCircuit();
 

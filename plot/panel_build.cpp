@@ -239,6 +239,7 @@ MessageId CG2DDoc::CompileAxisExpression(const std::string& text, const std::str
   context.silent = 1;  // reported below with the limits cell
   context.acMode = kind == kLimitsAc ? 1 : 0;
   context.deviceFlagMask = kPlotReadFlag;
+  if (axis == kAxisY) context.waveform = &panel.waveform;
   MessageId r = CompileExpression(context);
   if (r) {
     if (mode == 0) {

@@ -11,6 +11,7 @@
 #include "analysis/limits_row.h"
 #include "core/key_writers.h"
 #include "expr/compiled_expression.h"
+#include "expr/evaluator.h"
 
 namespace qv {
 
@@ -85,6 +86,10 @@ struct PlotPanel {
   // its width, kept for the whole run.
   int uniqueColumn[2] = {0, 0};
   int columnWidth[2] = {0, 0};
+  // Whole-waveform Y expressions record their operands here point by point; the curve is
+  // computed from them at the end of each branch.
+  WaveformColumns waveform;
+  int differenceReported = -1;  // the last point the difference-error check has passed
 
   // Maximum trackers -1e200, minimum trackers +1e200.
   void ResetDataExtent();

@@ -17,6 +17,8 @@
 #include "expr/running_functions.h"
 #include "models/temperature_update.h"
 #include "models/transmission_lines.h"
+#include "plot/difference_errors.h"
+#include "plot/fft_preparation.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/solver_hooks.h"
@@ -119,7 +121,7 @@ MessageId CG2DDoc::EvaluatePointValues() {
       PlotPanel& panel = *p;
       CompiledExpression& expression = axis == kAxisX ? panel.xExpression : panel.yExpression;
       double value[2] = {0.0, 0.0};
-      if (MessageId r = EvaluateExpression(expression, value)) {
+      if (MessageId r = EvaluateExpression(expression, value, axis == kAxisY ? &panel.waveform : nullptr)) {
         const std::string& text = axis == kAxisX ? panel.xText : panel.yText;
         ReportMessage("PLtE", nullptr, 1, text.c_str(), r);
         PlotRun().g_runStopFlag = 1;
@@ -200,6 +202,7 @@ void CG2DDoc::OnRunPoint(int& stop, MessageId& error, int outputPoint, int& deri
   if (LimitsGlobals().g_dynamicMode != kDynamicNone) return;
   StorePoints(true);
   UpdateRunningExpressions(runningExpressions, kRunEventBranchEnd);
+  if (analysisKind != kLimitsDc && PrepareFftCurves(*this) < 0) PlotRun().g_runStopFlag = 1;
   if (hiddenRun || !numericOutput[static_cast<std::size_t>(analysisKind)].write) return;
   AutoScaleFromData(false);
   WriteValueTables(outputPoint);
@@ -310,6 +313,7 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   if (MessageId r = d.EvaluatePointValues()) return r;
   d.StorePoints(false);
   d.AcceptPoint();
+  ReportDifferenceErrors(d);
   CommitRunningExtremes(d.runningExpressions);
   return kMsgOk;
 }

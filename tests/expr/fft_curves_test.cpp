@@ -1,6 +1,7 @@
 // Whole-waveform curves: recorded over an uneven run, resampled and replayed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,13 +45,14 @@ class FftCurveTest : public test::ExprTest {
   }
   CompiledExpression e_;
   WaveformColumns wc_;
+  FftParameters grid_;
   std::vector<double> abscissae_;
 };
 
 TEST_F(FftCurveTest, HarmOfAnUnevenlyRecordedSine) {
   Record("HARM(2*SIN(2*PI*1K*T) + 0.5*SIN(2*PI*3K*T))", 1e-3, 4000);
   PreparedCurve curve;
-  ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, Parameters(1e-3, 64), 0, false, curve), 0);
+  ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, &(grid_ = Parameters(1e-3, 64)), 0, false, curve), 0);
   ASSERT_EQ(curve.values.size(), 64u);
   EXPECT_NEAR(curve.Plotted(1), 2, 1e-3);
   EXPECT_NEAR(curve.Plotted(3), 0.5, 1e-3);
@@ -61,7 +63,7 @@ TEST_F(FftCurveTest, HarmOfAnUnevenlyRecordedSine) {
 TEST_F(FftCurveTest, MagnitudeOfFftReplaysTwice) {
   Record("MAG(FFT(SIN(2*PI*2K*T)))", 1e-3, 4000);
   PreparedCurve curve;
-  ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, Parameters(1e-3, 32), 0, false, curve), 0);
+  ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, &(grid_ = Parameters(1e-3, 32)), 0, false, curve), 0);
   // The unscaled transform of a unit sine over 32 points: N/2 at harmonics 2 and N-2.
   EXPECT_NEAR(curve.Plotted(2), 16, 0.05);
   EXPECT_NEAR(curve.Plotted(30), 16, 0.05);
@@ -72,7 +74,7 @@ TEST_F(FftCurveTest, MagnitudeOfFftReplaysTwice) {
 TEST_F(FftCurveTest, OperatorsAfterAFunctionWorkOnItsResultColumn) {
   Record("HARM(SIN(2*PI*1K*T))*10 + 1", 1e-3, 2000);
   PreparedCurve curve;
-  ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, Parameters(1e-3, 16), 0, false, curve), 0);
+  ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, &(grid_ = Parameters(1e-3, 16)), 0, false, curve), 0);
   EXPECT_NEAR(curve.Plotted(1), 11, 1e-2);
   EXPECT_NEAR(curve.Plotted(4), 1, 1e-2);
 }
@@ -88,8 +90,31 @@ TEST_F(FftCurveTest, TwoOrFewerPointsPrepareNothing) {
   RunData().vars.time = 1;
   EvaluateExpression(e_, v, &wc_);
   PreparedCurve curve;
-  EXPECT_EQ(PrepareWaveformCurve(e_, wc_, {0, 1}, Parameters(1, 8), 0, false, curve), 0);
+  EXPECT_EQ(PrepareWaveformCurve(e_, wc_, {0, 1}, &(grid_ = Parameters(1, 8)), 0, false, curve), 0);
   EXPECT_TRUE(curve.values.empty());
+}
+
+TEST_F(FftCurveTest, NormalisingWithoutAGridKeepsTheRecordedPoints) {
+  CompileContext context;
+  InitCompileContext(context, "NORMMAX(SIN(2*PI*1K*T)+2)", &e_, 0x11, 0x840);
+  context.waveform = &wc_;
+  ASSERT_EQ(CompileExpression(context), 0);
+  // Uneven points that miss the sine's top: the largest recorded value becomes 1.
+  const std::vector<double> times = {0, 0.1e-3, 0.22e-3, 0.3e-3, 0.45e-3, 0.7e-3, 0.9e-3};
+  double largest = 0;
+  for (double t : times) {
+    RunData().vars.time = t;
+    double v[2];
+    ASSERT_EQ(EvaluateExpression(e_, v, &wc_), 0);
+    abscissae_.push_back(t);
+    largest = std::max(largest, std::sin(2 * kPi * 1e3 * t) + 2);
+  }
+  PreparedCurve curve;
+  ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, nullptr, 0, false, curve), 0);
+  ASSERT_EQ(curve.values.size(), times.size());
+  EXPECT_EQ(curve.firstAxis, times);
+  for (std::size_t k = 0; k < times.size(); ++k)
+    EXPECT_NEAR(curve.Plotted(static_cast<int>(k)), (std::sin(2 * kPi * 1e3 * times[k]) + 2) / largest, 1e-12);
 }
 
 TEST(ResampleColumn, InterpolatesBothPartsAndContinues) {

@@ -1,0 +1,19 @@
+#pragma once
+// Difference curves (DIFA, DIFD): after each accepted point a digital difference curve
+// loses mismatch pulses shorter than its window, and every point where a difference curve
+// shows a mismatch is written to the numeric output as an error line.
+namespace qv {
+
+class CG2DDoc;
+
+struct DifferenceCurveState {
+  int glitchFound = 0;  // the filter dropped a mismatch pulse in the current branch
+};
+DifferenceCurveState& DifferenceCurves();
+
+// After each accepted point: filters the digital difference curves of the current branch
+// and writes "<circuit> At <X> = <x>, <curve> generated an error." for every new mismatch
+// point while the numeric output is open (at most 20 lines per call).
+void ReportDifferenceErrors(CG2DDoc& document);
+
+}  // namespace qv
