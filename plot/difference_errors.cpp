@@ -1,5 +1,6 @@
 #include "plot/difference_errors.h"
 
+#include <algorithm>
 #include <string>
 
 #include "analysis/numeric_output.h"
@@ -30,16 +31,15 @@ int LevelOf(double state) { return static_cast<int>(state) & 7; }
 
 // Drops the points of the branch's new stretch that a mismatch pulse shorter than the
 // window made: a point is kept when the next one has its level, or comes at least the
-// window later, or it is the branch's first point; the newest point is always kept. The
-// stretch starts at the point the previous check ended on (the point before the new ones).
-// Returns the first point not reported yet (it moves back when that point was dropped).
-int FilterShortPulses(CG2DDoc& doc, PlotPanel& panel, int branch, int firstPoint, int checked, double window) {
+// window later, or it is the branch's first point; the newest point is kept until the next
+// one decides. The stretch starts at the last point already reported, which stays kept
+// (its successor is the same undecided point as when it was reported).
+void FilterShortPulses(CG2DDoc& doc, PlotPanel& panel, int branch, int firstPoint, double window) {
   const int end = panel.lastPoint;
-  int previous = checked < firstPoint ? firstPoint : checked;
-  if (end <= previous) return checked + 1;
+  const int previous = std::max(firstPoint, panel.differenceReported);
+  if (end <= previous) return;
   double x = doc.PointValue(panel.xColumn, previous), y = doc.PointValue(panel.yColumn, previous);
   int write = previous;
-  int reportFrom = checked + 1;
   for (int i = previous + 1; i <= end; ++i) {
     const double cx = doc.PointValue(panel.xColumn, i), cy = doc.PointValue(panel.yColumn, i);
     if (LevelOf(cy) == LevelOf(y) || cx - x >= window || i == firstPoint + 1) {
@@ -48,7 +48,6 @@ int FilterShortPulses(CG2DDoc& doc, PlotPanel& panel, int branch, int firstPoint
       ++write;
     } else {
       DifferenceCurves().glitchFound = 1;
-      if (write < reportFrom) reportFrom = write;
     }
     x = cx;
     y = cy;
@@ -57,7 +56,6 @@ int FilterShortPulses(CG2DDoc& doc, PlotPanel& panel, int branch, int firstPoint
   doc.SetPointValue(panel.yColumn, write, &y);
   panel.lastPoint = write;
   panel.branchEnds[static_cast<std::size_t>(branch)] = write;
-  return reportFrom;
 }
 
 }  // namespace
@@ -67,7 +65,7 @@ DifferenceCurveState& DifferenceCurves() {
   return state;
 }
 
-void ReportDifferenceErrors(CG2DDoc& doc) {
+void ReportDifferenceErrors(CG2DDoc& doc, bool branchEnd) {
   const int branch = doc.BranchCount() - 1;
   if (branch < 0) return;
   int lines = 0;
@@ -81,16 +79,17 @@ void ReportDifferenceErrors(CG2DDoc& doc) {
       panel.differenceReported = first - 1;
       DifferenceCurves().glitchFound = 0;
     }
-    int reportFrom = panel.differenceReported + 1;
     double window = 0;
-    if (panel.digital && FindDifdWindow(panel.yExpression, window))
-      reportFrom = FilterShortPulses(doc, panel, branch, first, panel.differenceReported, window);
+    const bool filtered = panel.digital && FindDifdWindow(panel.yExpression, window);
+    if (filtered) FilterShortPulses(doc, panel, branch, first, window);
+    // The newest point of a filtered curve may still turn out to be a short pulse.
+    const int last = filtered && !branchEnd ? panel.lastPoint - 1 : panel.lastPoint;
     if (!NumericOutputOpen()) {
-      panel.differenceReported = panel.lastPoint;
+      panel.differenceReported = std::max(panel.differenceReported, last);
       continue;
     }
-    int i = reportFrom;
-    for (; i <= panel.lastPoint && lines < kMaxErrorLines; ++i) {
+    int i = panel.differenceReported + 1;
+    for (; i <= last && lines < kMaxErrorLines; ++i) {
       const double value = doc.PointValue(panel.yColumn, i);
       if (panel.digital ? LevelOf(value) != kLevelOne : value != 1) continue;
       const double x = doc.PointValue(panel.xColumn, i);
@@ -99,7 +98,7 @@ void ReportDifferenceErrors(CG2DDoc& doc) {
       PlotRun().g_runWarningsPending = 1;
       ++lines;
     }
-    panel.differenceReported = i - 1;
+    panel.differenceReported = std::max(panel.differenceReported, i - 1);
   }
 }
 

@@ -13,7 +13,8 @@ DifferenceCurveState& DifferenceCurves();
 
 // After each accepted point: filters the digital difference curves of the current branch
 // and writes "<circuit> At <X> = <x>, <curve> generated an error." for every new mismatch
-// point while the numeric output is open (at most 20 lines per call).
-void ReportDifferenceErrors(CG2DDoc& document);
+// point while the numeric output is open (at most 20 lines per call). The newest point of
+// a filtered curve waits for the next point, or for the call at the branch's end.
+void ReportDifferenceErrors(CG2DDoc& document, bool branchEnd = false);
 
 }  // namespace qv

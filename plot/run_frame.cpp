@@ -201,6 +201,7 @@ void CG2DDoc::OnRunPoint(int& stop, MessageId& error, int outputPoint, int& deri
   derivedDone = 0;
   if (LimitsGlobals().g_dynamicMode != kDynamicNone) return;
   StorePoints(true);
+  ReportDifferenceErrors(*this, true);
   UpdateRunningExpressions(runningExpressions, kRunEventBranchEnd);
   if (analysisKind != kLimitsDc && PrepareFftCurves(*this) < 0) PlotRun().g_runStopFlag = 1;
   if (hiddenRun || !numericOutput[static_cast<std::size_t>(analysisKind)].write) return;
