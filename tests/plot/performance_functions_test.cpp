@@ -183,6 +183,32 @@ TEST_F(PerformanceFunctionTest, PeaksNeedTheirNeighboursInsideTheScan) {
   }
 }
 
+TEST_F(PerformanceFunctionTest, TheBranchSelectsItsOwnPoints) {
+  PlotPanel& panel = AddPanel("T", "V(1)");
+  Store({[](double x) { return x; }}, Grid(0, 1, 11));
+  doc_.StartBranch(BranchRecord{});
+  for (double x : Grid(0, 1, 21)) {
+    ASSERT_EQ(doc_.AdvanceBranchIndex(panel), 1);
+    const double y = 3 * x;
+    doc_.SetPointValue(panel.xColumn, panel.lastPoint, &x);
+    doc_.SetPointValue(panel.yColumn, panel.lastPoint, &y);
+  }
+  for (int branch : {0, 1}) {
+    context_ = PerformanceContext{};
+    context_.document = &doc_;
+    context_.panel = &panel;
+    context_.branch = branch;
+    const double values[3] = {1, 0.6, 0};
+    ASSERT_EQ(EvaluatePerformanceFunction(context_, kXLevel, values), kMsgOk) << branch;
+    EXPECT_NEAR(Value(), branch == 0 ? 0.6 : 0.2, 1e-12) << branch;
+    EXPECT_EQ(context_.result.firstIndex, branch == 0 ? 6 : 11 + 4) << branch;
+  }
+  context_.branch = 2;  // no such branch
+  const double values[3] = {1, 0, 0};
+  EXPECT_EQ(EvaluatePerformanceFunction(context_, kHighY, values), kMsgOk);
+  EXPECT_EQ(Value(), 0);  // an empty branch leaves the cleared result
+}
+
 TEST_F(PerformanceFunctionTest, ALevelTouchedAtOnePointCountsTwiceAsACrossing) {
   AddPanel("T", "V(1)");
   const std::vector<double> ys = {0, 0, 1, 0, 0};
