@@ -2,6 +2,8 @@
 // order and forward/back substitution on 2-D resistor meshes and RC ladders.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <vector>
 
 #include "solver/sparse_matrix.h"
@@ -82,21 +84,33 @@ void Report(benchmark::State& state, const System& s, const SparseMatrix* m) {
   state.counters["fillins"] = m->fillinCount;
 }
 
+// Page faults of this process so far: fresh memory costs the ordering as much as its
+// arithmetic, so the ordering benchmarks report the faults per iteration.
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 template <System (*Make)(int)>
 void BM_Order(benchmark::State& state) {
   System s = Make(static_cast<int>(state.range(0)));
   int fillins = 0;
+  long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto* loaded = new Loaded(s);
+    const long before = PageFaults();
     state.ResumeTiming();
     benchmark::DoNotOptimize(qv::SparseFactorWithGmin(loaded->matrix, 0.0));
     state.PauseTiming();
+    faults += PageFaults() - before;
     Report(state, s, loaded->matrix);
     fillins = loaded->matrix->fillinCount;
     delete loaded;
     state.ResumeTiming();
   }
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
   state.SetComplexityN(s.size);
   benchmark::DoNotOptimize(fillins);
 }

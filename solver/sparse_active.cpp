@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -111,6 +112,7 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
   rows_.Reset(n);
   columnEliminated.assign(n + 1, 0);
   diagonalOffset.assign(n + 1, -1);
+  negativeZero = false;
   for (int c = 1; c <= n; ++c)
     for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
       ++columns_.SizeOf(c);
@@ -129,6 +131,8 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
     int q = columns_.Start(c);
     for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn, ++q) {
       if (e->row == c) diagonalOffset[c] = q - columns_.Start(c);
+      if ((e->real == 0.0 && std::signbit(e->real)) || (e->imaginary == 0.0 && std::signbit(e->imaginary) && complex))
+        negativeZero = true;
       entry.row[q] = e->row;
       entry.element[q] = e;
       entry.real[q] = e->real;

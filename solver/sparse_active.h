@@ -148,6 +148,9 @@ class ActiveSubmatrix {
     void Grow(int capacity);
   } entry;
   bool complex = false;
+  // Some loaded value is -0. Otherwise no active value ever is (x - y is -0 only for x = -0),
+  // and subtracting a zero product leaves a value's bits unchanged.
+  bool negativeZero = false;
   std::vector<char> columnEliminated;
   // Offset of each column's diagonal entry within its segment, -1 when it has none; kept
   // by the ordering, moved here when an entry of the segment moves.

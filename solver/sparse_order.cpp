@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kMaxTies = 100;  // the quick search keeps at most kMaxTies + 1 candidates
 constexpr long long kTiesMultiplier = 5;
-constexpr int kNoPart = -2;  // a row of L at index i that takes no part is marked -2 - i
 
 // A chosen pivot: its column slot and its entry in the active store.
 struct Pick {
@@ -55,12 +54,12 @@ struct Ordering {
     for (int i = 0; i <= n; ++i) rowSlotAt[i] = rowPositionOf[i] = columnSlotAt[i] = columnPositionOf[i] = i;
     positionDirty.assign(n + 1, 0);
     dirtyPositions.reserve(n + 1);
-    markIndex.assign(n + 1, -1);
-    pivotRows.resize(n + 1);
-    hitStamp.assign(n + 1, 0);
-    rowFillins.assign(n + 1, 0);
-    pivotReal.resize(n + 1);
-    if (m->isComplex) pivotImaginary.resize(n + 1);
+    markIndex.assign(n + 1, 0);
+    pivotRows.resize(n + 2);
+    hitStamp.assign(n + 2, 0);
+    rowFillins.assign(n + 2, 0);
+    pivotReal.assign(n + 2, 0.0);  // entry 0: the zero multiplier of rows outside L
+    if (m->isComplex) pivotImaginary.assign(n + 2, 0.0);
     largestOtherRow.assign(n + 1, -1);
     largestOther.assign(n + 1, 0.0);
     rowHead.assign(n + 1, nullptr);
@@ -584,6 +583,9 @@ int Eliminate(Ordering& o, int k) {
   a.WriteBack(pivotAt);
   FinishPivotLines(o, k, a.entry.element[pivotAt], pr);
 
+  // The rows of L are numbered 1..count; markIndex gives a row slot's number (0 for rows
+  // outside L), and number 0 carries a zero multiplier, so the walk down a column of U can
+  // treat every entry alike.
   int* markIndex = o.markIndex.data();
   int count = 0;
   for (int q = a.ColumnBegin(pivotColumn), end = a.ColumnEnd(pivotColumn); q < end; ++q) {
@@ -592,14 +594,12 @@ int Eliminate(Ordering& o, int k) {
     const int row = a.entry.row[q];
     JoinRowList(o, row, a.entry.element[q], k);
     AddToCompact(o, row, a.entry.element[q], a.entry.real[q]);  // row slot until the end
-    // A real L of magnitude 1e-100 or less takes no part: kept as 0 and marked -2 - index,
-    // so the update below tests only the sign of the mark.
+    // A real L of magnitude 1e-100 or less takes no part: its multiplier is 0.
     const bool takesPart = kComplex || std::fabs(a.entry.real[q]) > 1e-100;
-    markIndex[row] = takesPart ? count : kNoPart - count;
+    markIndex[row] = ++count;
     o.pivotRows[count] = row;
     o.pivotReal[count] = takesPart ? a.entry.real[q] : 0.0;
     if (kComplex) o.pivotImaginary[count] = a.entry.imaginary[q];
-    ++count;
   }
   a.DropColumn(pivotColumn);
   int uCount = 0;
@@ -612,11 +612,16 @@ int Eliminate(Ordering& o, int k) {
   const double* li = o.pivotImaginary.data();
   int* hits = o.hitStamp.data();
   int* rowFillins = o.rowFillins.data();
+  // Subtracting the zero product of a row outside L leaves its value's bits unchanged
+  // unless the value is -0 or the multiplier of U is not finite; only then does the walk
+  // test each entry.
+  const bool cleanZeros = !a.negativeZero;
   for (int column : o.uColumns) {
     o.largestOtherRow[column] = -1;  // this column changes now
     const int begin = a.ColumnBegin(column), end = a.ColumnEnd(column);
     const int* entryRow = a.entry.row.get();
     double* value = a.entry.real.get();
+    double* imaginary = kComplex ? a.entry.imaginary.get() : nullptr;
     int u = begin;
     while (u + 4 <= end && entryRow[u] != pivotRow && entryRow[u + 1] != pivotRow &&
            entryRow[u + 2] != pivotRow && entryRow[u + 3] != pivotRow)
@@ -627,51 +632,62 @@ int Eliminate(Ordering& o, int k) {
     int found = 0;
     double ur, ui = 0.0;
     if (kComplex) {
-      double* imaginary = a.entry.imaginary.get();
       ur = value[u] * pr - imaginary[u] * pi;
       ui = value[u] * pi + imaginary[u] * pr;
-      value[u] = ur;
-      imaginary[u] = ui;
-      for (int q = begin; q < end; ++q) {
-        const int i = markIndex[entryRow[q]];
-        if (i < 0) continue;
-        hits[i] = stamp;
-        ++found;
-        value[q] -= lr[i] * ur - li[i] * ui;
-        imaginary[q] -= lr[i] * ui + li[i] * ur;
-      }
     } else {
       ur = value[u] * pr;
-      value[u] = ur;
-      if (std::fabs(ur) > 1e-100) {
+    }
+    const bool uSmall = !kComplex && std::fabs(ur) <= 1e-100;
+    if (kComplex) {
+      if (cleanZeros && std::isfinite(ur) && std::isfinite(ui)) {
         for (int q = begin; q < end; ++q) {
           const int i = markIndex[entryRow[q]];
-          if (i >= 0) {
-            hits[i] = stamp;
-            ++found;
-            value[q] -= lr[i] * ur;
-          } else if (i != -1) {
-            hits[kNoPart - i] = stamp;
-            ++found;
-          }
+          value[q] -= lr[i] * ur - li[i] * ui;
+          imaginary[q] -= lr[i] * ui + li[i] * ur;
+          hits[i] = stamp;
+          found += i != 0;
         }
       } else {
         for (int q = begin; q < end; ++q) {
           const int i = markIndex[entryRow[q]];
-          if (i == -1) continue;
-          hits[i >= 0 ? i : kNoPart - i] = stamp;
+          if (i == 0) continue;
+          hits[i] = stamp;
           ++found;
+          value[q] -= lr[i] * ur - li[i] * ui;
+          imaginary[q] -= lr[i] * ui + li[i] * ur;
         }
       }
+    } else if (uSmall) {
+      for (int q = begin; q < end; ++q) {
+        const int i = markIndex[entryRow[q]];
+        hits[i] = stamp;
+        found += i != 0;
+      }
+    } else if (cleanZeros && std::isfinite(ur)) {
+      for (int q = begin; q < end; ++q) {
+        const int i = markIndex[entryRow[q]];
+        value[q] -= lr[i] * ur;
+        hits[i] = stamp;
+        found += i != 0;
+      }
+    } else {
+      for (int q = begin; q < end; ++q) {
+        const int i = markIndex[entryRow[q]];
+        if (i == 0) continue;
+        hits[i] = stamp;
+        ++found;
+        if (lr[i] != 0.0) value[q] -= lr[i] * ur;
+      }
     }
-    const bool uSmall = !kComplex && std::fabs(ur) <= 1e-100;
+    value[u] = ur;  // after the walk, which passed over it with a zero multiplier
+    if (kComplex) imaginary[u] = ui;
     a.WriteBack(u);
     JoinColumnList(o, column, a.entry.element[u], k);
     a.RemoveFromColumn(column, u);
     if (found == count) continue;
     a.ReserveInColumn(column, count - found);
     int added = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 1; i <= count; ++i) {
       if (hits[i] == stamp) continue;
       double re = 0.0, im = 0.0;
       if (kComplex) {
@@ -690,12 +706,12 @@ int Eliminate(Ordering& o, int k) {
     if (added > 0) AddFillinCount(o, o.columnPositionOf[column], added, false);
     if (m->error != 0) break;
   }
-  for (int i = 0; i < count; ++i)
+  for (int i = 1; i <= count; ++i)
     if (rowFillins[i] > 0) {
       AddFillinCount(o, o.rowPositionOf[rows[i]], rowFillins[i], true);
       rowFillins[i] = 0;
     }
-  for (int i = 0; i < count; ++i) markIndex[rows[i]] = -1;
+  for (int i = 1; i <= count; ++i) markIndex[rows[i]] = 0;
   return count;
 }
 
@@ -703,7 +719,7 @@ int Eliminate(Ordering& o, int k) {
 // first, then the columns of the entries right of it.
 void UpdateMarkowitzNumbers(Ordering& o, int belowCount) {
   SparseMatrix* m = o.m;
-  for (int i = 0; i < belowCount; ++i) {
+  for (int i = 1; i <= belowCount; ++i) {
     int r = o.rowPositionOf[o.pivotRows[i]];
     --m->rowCount[r];
     SetProduct(o, r, ProductOf(m, r));
