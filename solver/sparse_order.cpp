@@ -62,6 +62,9 @@ struct Ordering {
     if (m->isComplex) pivotImaginary.assign(n + 2, 0.0);
     largestOtherRow.assign(n + 1, -1);
     largestOther.assign(n + 1, 0.0);
+    diagonalMagnitude.assign(n + 1, -1.0);
+    diagonalLargestOther.assign(n + 1, 0.0);
+    diagonalLargestOtherKept.assign(n + 1, 0);
     rowHead.assign(n + 1, nullptr);
     rowTail.assign(n + 1, nullptr);
     columnHead.assign(n + 1, nullptr);
@@ -106,6 +109,11 @@ struct Ordering {
   // column changes (-1: nothing kept).
   std::vector<int> largestOtherRow;
   std::vector<double> largestOther;
+  // Per position, refreshed when the position is marked dirty: the magnitude of its
+  // diagonal (-1 without one) and, once asked for, the largest other magnitude in the
+  // diagonal's column (valid while the flag is set).
+  std::vector<double> diagonalMagnitude, diagonalLargestOther;
+  std::vector<char> diagonalLargestOtherKept;
   // The final lists, built as rows and columns are eliminated (by slot). An element takes
   // its final row (column) number when it joins its column (row) list.
   std::vector<SparseElement*> rowHead, rowTail, columnHead, columnTail;
@@ -138,11 +146,22 @@ int DiagonalAt(const Ordering& o, int p) {
   return offset < 0 ? -1 : o.active.ColumnBegin(column) + offset;
 }
 
+double Magnitude(const Ordering& o, int q) {
+  double magnitude = std::fabs(o.active.entry.real[q]);
+  return o.active.complex ? magnitude + std::fabs(o.active.entry.imaginary[q]) : magnitude;
+}
+
+// A position is marked dirty whenever its product, its diagonal or any value of its column
+// changes (every column of U loses a count, every fill-in adds one, exchanges recompute),
+// so what is kept per position stays right until then.
 void UpdateCandidateTrees(Ordering& o) {
   for (int i : o.dirtyPositions) {
     int product = o.m->markowitzProduct[i];
+    const int d = DiagonalAt(o, i);
     o.allPositions.Set(i, product);
-    o.diagonalPositions.Set(i, DiagonalAt(o, i) >= 0 ? product : MarkowitzIndex::kAbsent);
+    o.diagonalPositions.Set(i, d >= 0 ? product : MarkowitzIndex::kAbsent);
+    o.diagonalMagnitude[i] = d >= 0 ? Magnitude(o, d) : -1.0;
+    o.diagonalLargestOtherKept[i] = 0;
     o.positionDirty[i] = 0;
   }
   o.dirtyPositions.clear();
@@ -155,9 +174,24 @@ void RecomputeProduct(Ordering& o, int i, int oldProduct) {
   if ((product == 0) != (oldProduct == 0)) o.m->singletonCount += oldProduct == 0 ? -1 : 1;
 }
 
-double Magnitude(const Ordering& o, int q) {
-  double magnitude = std::fabs(o.active.entry.real[q]);
-  return o.active.complex ? magnitude + std::fabs(o.active.entry.imaginary[q]) : magnitude;
+// Largest of the magnitudes of re[begin..end) (and im), 0 when empty. Four running maxima
+// keep the loop free of one long dependency chain; NaNs are passed over by each of them
+// as by a single one.
+double LargestMagnitude(const double* re, const double* im, int begin, int end) {
+  double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
+  int p = begin;
+  if (im) {
+    for (; p < end; ++p) m0 = std::max(m0, std::fabs(re[p]) + std::fabs(im[p]));
+    return m0;
+  }
+  for (; p + 4 <= end; p += 4) {
+    m0 = std::max(m0, std::fabs(re[p]));
+    m1 = std::max(m1, std::fabs(re[p + 1]));
+    m2 = std::max(m2, std::fabs(re[p + 2]));
+    m3 = std::max(m3, std::fabs(re[p + 3]));
+  }
+  for (; p < end; ++p) m0 = std::max(m0, std::fabs(re[p]));
+  return std::max(std::max(m0, m1), std::max(m2, m3));
 }
 
 // Largest magnitude among the active entries of column slot `column`, entry q excluded.
@@ -165,20 +199,26 @@ double LargestOtherInColumn(Ordering& o, int column, int q) {
   const ActiveSubmatrix& a = o.active;
   const int row = a.entry.row[q];
   if (o.largestOtherRow[column] == row && !g_literalPivotScan) return o.largestOther[column];
-  double largest = 0.0;
   const double* re = a.entry.real.get();
-  const double* im = a.entry.imaginary.get();
-  for (int part = 0; part < 2; ++part) {
-    const int begin = part == 0 ? a.ColumnBegin(column) : q + 1;
-    const int end = part == 0 ? q : a.ColumnEnd(column);
-    if (a.complex) {
-      for (int p = begin; p < end; ++p) largest = std::max(largest, std::fabs(re[p]) + std::fabs(im[p]));
-    } else {
-      for (int p = begin; p < end; ++p) largest = std::max(largest, std::fabs(re[p]));
-    }
-  }
+  const double* im = a.complex ? a.entry.imaginary.get() : nullptr;
+  const double largest = std::max(LargestMagnitude(re, im, a.ColumnBegin(column), q),
+                                  LargestMagnitude(re, im, q + 1, a.ColumnEnd(column)));
   o.largestOtherRow[column] = row;
   o.largestOther[column] = largest;
+  return largest;
+}
+
+// The diagonal searches read the magnitude of a position's diagonal and the largest other
+// magnitude in its column from what is kept per position (afresh for the literal scan).
+double DiagonalMagnitude(const Ordering& o, int p) {
+  return g_literalPivotScan ? Magnitude(o, DiagonalAt(o, p)) : o.diagonalMagnitude[p];
+}
+
+double DiagonalLargestOther(Ordering& o, int p) {
+  if (o.diagonalLargestOtherKept[p] && !g_literalPivotScan) return o.diagonalLargestOther[p];
+  const double largest = LargestOtherInColumn(o, o.columnSlotAt[p], DiagonalAt(o, p));
+  o.diagonalLargestOther[p] = largest;
+  o.diagonalLargestOtherKept[p] = 1;
   return largest;
 }
 
@@ -239,9 +279,8 @@ Pick SearchForSingleton(Ordering& o, int k) {
   for (int examined = 0, p; examined < available && (p = cursor.Next(0)) >= 0; ++examined) {
     const int d = DiagonalAt(o, p);
     if (d < 0) break;  // a singleton off the diagonal ends the search
-    double magnitude = Magnitude(o, d);
-    if (magnitude > m->absoluteThreshold &&
-        magnitude > m->relativeThreshold * LargestOtherInColumn(o, o.columnSlotAt[p], d)) {
+    double magnitude = DiagonalMagnitude(o, p);
+    if (magnitude > m->absoluteThreshold && magnitude > m->relativeThreshold * DiagonalLargestOther(o, p)) {
       chosen = DiagonalPick(o, p);
       break;
     }
@@ -285,11 +324,10 @@ Pick QuicklySearchDiagonal(Ordering& o, int k) {
   const double absoluteThreshold = m->absoluteThreshold;
   PositionCursor cursor(o, true, k);
   for (int p; (p = cursor.Next(g_literalPivotScan ? minProduct : limit)) >= 0;) {
-    const int d = DiagonalAt(o, p);
     const int product = m->markowitzProduct[p];
-    const double magnitude = Magnitude(o, d);
+    const double magnitude = DiagonalMagnitude(o, p);
     if (magnitude <= absoluteThreshold) continue;
-    if (product == 1 && IsSymmetricLoneDiagonal(o, p, d, magnitude)) return DiagonalPick(o, p);
+    if (product == 1 && IsSymmetricLoneDiagonal(o, p, DiagonalAt(o, p), magnitude)) return DiagonalPick(o, p);
     if (product < minProduct) {
       ties[0] = p;
       minProduct = product;
@@ -303,8 +341,7 @@ Pick QuicklySearchDiagonal(Ordering& o, int k) {
   Pick chosen;
   double maxRatio = 1.0 / m->relativeThreshold;
   for (int i = 0; i <= tieCount; ++i) {
-    const int d = DiagonalAt(o, ties[i]);
-    double ratio = LargestOtherInColumn(o, o.columnSlotAt[ties[i]], d) / Magnitude(o, d);
+    double ratio = DiagonalLargestOther(o, ties[i]) / DiagonalMagnitude(o, ties[i]);
     if (ratio < maxRatio) {
       chosen = DiagonalPick(o, ties[i]);
       maxRatio = ratio;
@@ -321,11 +358,10 @@ Pick SearchDiagonal(Ordering& o, int k) {
   long long ties = 0;
   PositionCursor cursor(o, true, k);
   for (int p; (p = cursor.Next(minProduct)) >= 0;) {
-    const int d = DiagonalAt(o, p);
     int product = m->markowitzProduct[p];
-    double magnitude = Magnitude(o, d);
+    double magnitude = DiagonalMagnitude(o, p);
     if (magnitude <= m->absoluteThreshold) continue;
-    double largest = LargestOtherInColumn(o, o.columnSlotAt[p], d);
+    double largest = DiagonalLargestOther(o, p);
     if (magnitude <= m->relativeThreshold * largest) continue;
     double ratio = largest / magnitude;
     if (product < minProduct) {
