@@ -113,8 +113,6 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
   columnEliminated.assign(n + 1, 0);
   diagonalOffset.assign(n + 1, -1);
   negativeZero = false;
-  dense_ = false;
-  denseRowSlot_.clear();
   for (int c = 1; c <= n; ++c)
     for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
       ++columns_.SizeOf(c);
@@ -147,64 +145,7 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
 void ActiveSubmatrix::WriteBackAll() const {
   for (int j = 1; j <= size_; ++j)
     if (!columnEliminated[j])
-      for (int q = ColumnBegin(j), end = ColumnEnd(j); q < end; ++q)
-        if (!IsHole(q)) WriteBack(q);
-}
-
-void ActiveSubmatrix::MakeDense(const int* rowSlots, int rowCount, const int* columnSlots, int columnCount) {
-  // Local numbers follow the previous layout's order, and columns keep their order in the
-  // pool, so a smaller layout can be laid over the previous one in place: every place
-  // moves down or stays.
-  std::vector<int> rows(rowSlots, rowSlots + rowCount), columns(columnSlots, columnSlots + columnCount);
-  if (dense_) {
-    std::sort(rows.begin(), rows.end(), [this](int a, int b) { return localRow_[a] < localRow_[b]; });
-    std::sort(columns.begin(), columns.end(), [this](int a, int b) { return columns_.Start(a) < columns_.Start(b); });
-  }
-  const std::vector<int> oldRowSlot = denseRowSlot_;
-  localRow_.assign(size_ + 1, -1);
-  for (int i = 0; i < rowCount; ++i) localRow_[rows[i]] = i;
-  denseRowSlot_ = rows;
-
-  const long long cells = static_cast<long long>(columnCount) * rowCount;
-  if (!dense_) {
-    // The first layout goes after everything the pool holds.
-    const long long needed = columns_.used + cells;
-    if (needed > INT_MAX / 2) throw std::bad_alloc();
-    if (needed > columns_.capacity) {
-      entry.Grow(static_cast<int>(needed));
-      columns_.capacity = static_cast<int>(needed);
-    }
-    denseBase_ = columns_.used;
-  }
-  for (int c = 0; c < columnCount; ++c) {
-    const int j = columns[c];
-    const int from = ColumnBegin(j), end = ColumnEnd(j), base = denseBase_ + c * rowCount;
-    int diagonal = -1;
-    if (!dense_) {
-      for (int t = 0; t < rowCount; ++t) {
-        entry.row[base + t] = -1;
-        entry.element[base + t] = nullptr;
-        entry.real[base + t] = 0.0;
-        if (complex) entry.imaginary[base + t] = 0.0;
-      }
-      for (int q = from; q < end; ++q) {
-        const int t = localRow_[entry.row[q]];
-        if (q - from == diagonalOffset[j]) diagonal = t;
-        CopyEntry(q, base + t);
-      }
-    } else {
-      for (int old = 0; old < end - from; ++old) {
-        const int t = localRow_[oldRowSlot[old]];
-        if (t < 0) continue;  // a row eliminated since the last layout
-        if (old == diagonalOffset[j]) diagonal = t;
-        CopyEntry(from + old, base + t);
-      }
-    }
-    diagonalOffset[j] = diagonal;
-    columns_.Place(j, base, rowCount);
-  }
-  columns_.used = static_cast<int>(denseBase_ + cells);
-  dense_ = true;
+      for (int q = ColumnBegin(j), end = ColumnEnd(j); q < end; ++q) WriteBack(q);
 }
 
 void ActiveSubmatrix::EnlargeColumn(int j) { columns_.Enlarge(j, entry); }
@@ -212,14 +153,6 @@ void ActiveSubmatrix::EnlargeColumn(int j) { columns_.Enlarge(j, entry); }
 void ActiveSubmatrix::EnlargeRow(int i) { rows_.Enlarge(i, rowPool_); }
 
 void ActiveSubmatrix::RemoveFromColumn(int j, int q) {
-  if (dense_) {
-    entry.row[q] = -1;
-    entry.element[q] = nullptr;
-    entry.real[q] = 0.0;
-    if (complex) entry.imaginary[q] = 0.0;
-    if (diagonalOffset[j] == q - columns_.Start(j)) diagonalOffset[j] = -1;
-    return;
-  }
   const int last = ColumnEnd(j) - 1;
   if (q != last) {
     entry.row[q] = entry.row[last];

@@ -64,11 +64,6 @@ class SegmentTable {
   int& SizeOf(int list) { return size_[list]; }
   bool Full(int list) const { return size_[list] == room_[list]; }
   int Room(int list) const { return room_[list]; }
-  // Places `list` at `start` with `size` entries and no spare room.
-  void Place(int list, int start, int size) {
-    start_[list] = start;
-    size_[list] = room_[list] = size;
-  }
   void Drop(int list) {
     size_[list] = room_[list] = 0;
     dropped_[list] = 1;
@@ -109,8 +104,7 @@ class ActiveSubmatrix {
   void ReserveInColumn(int j, int count) {
     while (columns_.Room(j) - columns_.Size(j) < count) EnlargeColumn(j);
   }
-  // Removes entry q of column j (the last entry takes its place; in the dense layout it
-  // becomes a hole).
+  // Removes entry q of column j (the last entry takes its place).
   void RemoveFromColumn(int j, int q);
   void DropColumn(int j) {
     columns_.Drop(j);
@@ -129,30 +123,9 @@ class ActiveSubmatrix {
 
   // Entry of row slot `rowSlot` in column j, or -1.
   int Find(int j, int rowSlot) const {
-    if (dense_) {
-      const int q = ColumnBegin(j) + localRow_[rowSlot];
-      return IsHole(q) ? -1 : q;
-    }
     for (int q = ColumnBegin(j), end = ColumnEnd(j); q < end; ++q)
       if (entry.row[q] == rowSlot) return q;
     return -1;
-  }
-
-  // Dense layout. Once the active part is nearly dense, every active column gets a segment
-  // with one place per active row, in one order for all columns (the row's local number),
-  // so an entry is found without a search and a column update is a plain loop over the
-  // segment. A place without an entry is a hole: row slot -1, no element, value 0. Holes
-  // are filled in place by fill-ins and made by removals. Throws std::bad_alloc.
-  void MakeDense(const int* rowSlots, int rowCount, const int* columnSlots, int columnCount);
-  bool Dense() const { return dense_; }
-  bool IsHole(int q) const { return entry.row[q] < 0; }
-  // Local number of an active row in the dense layout, and the places per column.
-  int LocalRow(int rowSlot) const { return localRow_[rowSlot]; }
-  int DenseRows() const { return static_cast<int>(denseRowSlot_.size()); }
-  // Fills hole q of column j with an entry of row slot rowSlot; the value stays as it is.
-  void FillHole(int q, int rowSlot, SparseElement* e) {
-    entry.row[q] = rowSlot;
-    entry.element[q] = e;
   }
 
   // Writes the value of entry q to its element.
@@ -193,18 +166,7 @@ class ActiveSubmatrix {
   void EnlargeColumn(int j);
   void EnlargeRow(int i);
 
-  void CopyEntry(int from, int to) {
-    entry.row[to] = entry.row[from];
-    entry.element[to] = entry.element[from];
-    entry.real[to] = entry.real[from];
-    if (complex) entry.imaginary[to] = entry.imaginary[from];
-  }
-
   int size_ = 0;
-  bool dense_ = false;
-  int denseBase_ = 0;              // pool entry where the dense layout starts
-  std::vector<int> localRow_;      // row slot -> local number (-1: not in the layout)
-  std::vector<int> denseRowSlot_;  // local number -> row slot
   SegmentTable columns_, rows_;
   RowPool rowPool_;
 };

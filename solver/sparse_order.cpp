@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "solver/solver_hooks.h"
@@ -35,9 +34,6 @@ namespace {
 
 constexpr int kMaxTies = 100;  // the quick search keeps at most kMaxTies + 1 candidates
 constexpr long long kTiesMultiplier = 5;
-constexpr long long kDenseFraction = 2;
-constexpr long long kMaxDenseCells = 1LL << 22;
-constexpr long long kMinDenseRows = 32;
 
 // A chosen pivot: its column slot and its entry in the active store.
 struct Pick {
@@ -63,7 +59,6 @@ struct Ordering {
     hitStamp.assign(n + 2, 0);
     rowFillins.assign(n + 2, 0);
     pivotReal.assign(n + 2, 0.0);  // entry 0: the zero multiplier of rows outside L
-    localRows.resize(n + 2);
     if (m->isComplex) pivotImaginary.assign(n + 2, 0.0);
     largestOtherRow.assign(n + 1, -1);
     largestOther.assign(n + 1, 0.0);
@@ -107,10 +102,6 @@ struct Ordering {
   // gathered rows and values, the entries of L met on one column walk, the pivot row's
   // columns.
   std::vector<int> markIndex, pivotRows, hitStamp, uColumns;
-  // Dense layout: the local rows of L, and its multipliers by local row (0 elsewhere).
-  std::vector<int> localRows;
-  std::vector<double> denseReal, denseImaginary;
-  long long activeEntries = 0;  // entries of the active part
   std::vector<int> rowFillins;  // fill-ins each row of L gained in this step
   std::vector<double> pivotReal, pivotImaginary;
   int hitCounter = 0;
@@ -311,7 +302,7 @@ bool IsSymmetricLoneDiagonal(Ordering& o, int p, int d, double magnitude) {
     if (columns[i] != column) rowPartnerColumn = columns[i];
   int columnPartner = -1;
   for (int q = a.ColumnBegin(column), end = a.ColumnEnd(column); q < end && columnPartner < 0; ++q)
-    if (q != d && !a.IsHole(q)) columnPartner = q;
+    if (q != d) columnPartner = q;
   if (rowPartnerColumn < 0 || columnPartner < 0) return false;
   const int partnerColumn = o.columnPositionOf[rowPartnerColumn];
   const int partnerRow = o.rowPositionOf[a.entry.row[columnPartner]];
@@ -405,7 +396,6 @@ Pick SearchEntireMatrix(Ordering& o, int k) {
     entries.clear();
     double largest = 0.0;
     for (int q = a.ColumnBegin(column), end = a.ColumnEnd(column); q < end; ++q) {
-      if (a.IsHole(q)) continue;
       entries.push_back(q);
       largest = std::max(largest, Magnitude(o, q));
     }
@@ -604,128 +594,6 @@ void FinishPivotLines(Ordering& o, int k, SparseElement* pivot, double pivotValu
   o.m->diagonal[k] = pivot;
 }
 
-// value[t] -= multiplier[t] x factor for t < length, two places at a time.
-void SubtractMultiple(double* value, const double* multiplier, double factor, int length) {
-  typedef double Pair __attribute__((vector_size(16)));
-  const Pair f = {factor, factor};
-  int t = 0;
-  for (; t + 4 <= length; t += 4) {
-    Pair v0, v1, l0, l1;
-    std::memcpy(&v0, value + t, sizeof v0);
-    std::memcpy(&v1, value + t + 2, sizeof v1);
-    std::memcpy(&l0, multiplier + t, sizeof l0);
-    std::memcpy(&l1, multiplier + t + 2, sizeof l1);
-    v0 -= l0 * f;
-    v1 -= l1 * f;
-    std::memcpy(value + t, &v0, sizeof v0);
-    std::memcpy(value + t + 2, &v1, sizeof v1);
-  }
-  for (; t < length; ++t) value[t] -= multiplier[t] * factor;
-}
-
-// The complex form: (re, im)[t] -= (lr, li)[t] x (ur, ui).
-void SubtractComplexMultiple(double* re, double* im, const double* lr, const double* li, double ur, double ui,
-                             int length) {
-  typedef double Pair __attribute__((vector_size(16)));
-  const Pair fr = {ur, ur}, fi = {ui, ui};
-  int t = 0;
-  for (; t + 2 <= length; t += 2) {
-    Pair vr, vi, ar, ai;
-    std::memcpy(&vr, re + t, sizeof vr);
-    std::memcpy(&vi, im + t, sizeof vi);
-    std::memcpy(&ar, lr + t, sizeof ar);
-    std::memcpy(&ai, li + t, sizeof ai);
-    vr -= ar * fr - ai * fi;
-    vi -= ar * fi + ai * fr;
-    std::memcpy(re + t, &vr, sizeof vr);
-    std::memcpy(im + t, &vi, sizeof vi);
-  }
-  for (; t < length; ++t) {
-    re[t] -= lr[t] * ur - li[t] * ui;
-    im[t] -= lr[t] * ui + li[t] * ur;
-  }
-}
-
-// Column `column` of U in the dense layout, at the pivot of step k (reciprocal pr, pi):
-// its entry in the pivot row scales by the reciprocal, then every place of the column
-// loses its row's multiplier times that entry in one plain loop (a row outside L has
-// multiplier 0, which leaves its value's bits as they are; a hole holds 0, so a hole in a
-// row of L ends up with the fill-in's value), and the holes in rows of L become fill-ins.
-// Where a zero product could change bits (a -0 value, a multiplier that is not finite)
-// only the rows of L are updated, one by one. False when memory fails.
-template <bool kComplex>
-bool UpdateDenseColumn(Ordering& o, int k, int column, double pr, double pi, int count) {
-  SparseMatrix* m = o.m;
-  ActiveSubmatrix& a = o.active;
-  const int begin = a.ColumnBegin(column), length = a.DenseRows();
-  const int pivotRow = o.rowSlotAt[k];
-  const int uAt = a.LocalRow(pivotRow);
-  double* value = a.entry.real.get() + begin;
-  double* imaginary = kComplex ? a.entry.imaginary.get() + begin : nullptr;
-  double ur, ui = 0.0;
-  if (kComplex) {
-    ur = value[uAt] * pr - imaginary[uAt] * pi;
-    ui = value[uAt] * pi + imaginary[uAt] * pr;
-  } else {
-    ur = value[uAt] * pr;
-  }
-  const bool uSmall = !kComplex && std::fabs(ur) <= 1e-100;
-  const bool plain = !a.negativeZero && std::isfinite(ur) && std::isfinite(ui);
-  const double* lr = o.pivotReal.data();
-  const double* li = o.pivotImaginary.data();
-  const int* local = o.localRows.data();
-  if (uSmall) {
-    // S keeps its value; fill-ins stay 0.
-  } else if (plain && kComplex) {
-    SubtractComplexMultiple(value, imaginary, o.denseReal.data(), o.denseImaginary.data(), ur, ui, length);
-  } else if (plain) {
-    SubtractMultiple(value, o.denseReal.data(), ur, length);
-  } else {
-    for (int i = 1; i <= count; ++i) {
-      const int t = local[i];
-      if (kComplex) {
-        value[t] -= lr[i] * ur - li[i] * ui;
-        imaginary[t] -= lr[i] * ui + li[i] * ur;
-      } else if (lr[i] != 0.0) {
-        value[t] -= lr[i] * ur;
-      }
-    }
-  }
-  value[uAt] = ur;
-  if (kComplex) imaginary[uAt] = ui;
-  a.WriteBack(begin + uAt);
-  JoinColumnList(o, column, a.entry.element[begin + uAt], k);
-  a.RemoveFromColumn(column, begin + uAt);
-  // A column with an entry in every active row has no hole to fill.
-  const int columnPosition = o.columnPositionOf[column];
-  if (m->columnCount[columnPosition] == m->size - k) return true;
-  int added = 0;
-  for (int i = 1; i <= count; ++i) {
-    const int q = begin + local[i];
-    if (!a.IsHole(q)) continue;
-    SparseElement* e = NewElement(m, true);
-    if (!e) {
-      m->error = kMsgOutOfMemory;
-      break;
-    }
-    const int rowSlot = o.pivotRows[i];
-    a.FillHole(q, rowSlot, e);
-    a.AppendToRow(rowSlot, column);
-    ++m->elementCount;
-    ++m->fillinCount;
-    ++o.rowFillins[i];
-    ++added;
-    const int row = o.rowPositionOf[rowSlot];
-    if (row == o.columnPositionOf[column]) {
-      a.diagonalOffset[column] = local[i];
-      MarkDirty(o, row);
-    }
-  }
-  if (added > 0) AddFillinCount(o, columnPosition, added, false);
-  o.activeEntries += added;
-  return m->error == 0;
-}
-
 // Eliminates at the pivot of step k: every element U right of it in its row scales by the
 // pivot's reciprocal, then every element S at (row of L, column of U) loses L x U, L
 // running down the pivot's column. The pivot column is gathered once and its rows marked;
@@ -756,9 +624,8 @@ int Eliminate(Ordering& o, int k) {
   // treat every entry alike.
   int* markIndex = o.markIndex.data();
   int count = 0;
-  const bool dense = a.Dense();
   for (int q = a.ColumnBegin(pivotColumn), end = a.ColumnEnd(pivotColumn); q < end; ++q) {
-    if (q == pivotAt || (dense && a.IsHole(q))) continue;
+    if (q == pivotAt) continue;
     a.WriteBack(q);  // L is final
     const int row = a.entry.row[q];
     JoinRowList(o, row, a.entry.element[q], k);
@@ -769,13 +636,6 @@ int Eliminate(Ordering& o, int k) {
     o.pivotRows[count] = row;
     o.pivotReal[count] = takesPart ? a.entry.real[q] : 0.0;
     if (kComplex) o.pivotImaginary[count] = a.entry.imaginary[q];
-    if (dense) {
-      // The multipliers also by local row, for the column updates of the dense layout.
-      const int local = a.LocalRow(row);
-      o.localRows[count] = local;
-      o.denseReal[local] = o.pivotReal[count];
-      if (kComplex) o.denseImaginary[local] = o.pivotImaginary[count];
-    }
   }
   a.DropColumn(pivotColumn);
   int uCount = 0;
@@ -794,10 +654,6 @@ int Eliminate(Ordering& o, int k) {
   const bool cleanZeros = !a.negativeZero;
   for (int column : o.uColumns) {
     o.largestOtherRow[column] = -1;  // this column changes now
-    if (dense) {
-      if (!UpdateDenseColumn<kComplex>(o, k, column, pr, pi, count)) break;
-      continue;
-    }
     const int begin = a.ColumnBegin(column), end = a.ColumnEnd(column);
     const int* entryRow = a.entry.row.get();
     double* value = a.entry.real.get();
@@ -884,21 +740,14 @@ int Eliminate(Ordering& o, int k) {
       ++rowFillins[i];
     }
     if (added > 0) AddFillinCount(o, o.columnPositionOf[column], added, false);
-    o.activeEntries += added;
     if (m->error != 0) break;
   }
-  o.activeEntries -= count + 1 + static_cast<long long>(uCount);
   for (int i = 1; i <= count; ++i)
     if (rowFillins[i] > 0) {
       AddFillinCount(o, o.rowPositionOf[rows[i]], rowFillins[i], true);
       rowFillins[i] = 0;
     }
   for (int i = 1; i <= count; ++i) markIndex[rows[i]] = 0;
-  if (dense)
-    for (int i = 1; i <= count; ++i) {
-      o.denseReal[o.localRows[i]] = 0.0;
-      if (kComplex) o.denseImaginary[o.localRows[i]] = 0.0;
-    }
   return count;
 }
 
@@ -920,33 +769,12 @@ void UpdateMarkowitzNumbers(Ordering& o, int belowCount) {
   }
 }
 
-// The active part takes the dense layout once at least one in kDenseFraction of its
-// places holds an entry (and the layout has at most kMaxDenseCells places), and is laid
-// out again, smaller, each time a quarter of its rows has been eliminated.
-void LayOutDenseWhenDue(Ordering& o, int k) {
-  if (g_literalPivotScan) return;  // the plain reference
-  ActiveSubmatrix& a = o.active;
-  const long long remaining = o.m->size - k + 1;
-  if (remaining < kMinDenseRows) return;
-  if (a.Dense()) {
-    if (4 * remaining > 3LL * a.DenseRows()) return;
-  } else if (remaining * remaining > kMaxDenseCells || o.activeEntries * kDenseFraction < remaining * remaining) {
-    return;
-  }
-  const int rows = static_cast<int>(remaining);
-  a.MakeDense(o.rowSlotAt.data() + k, rows, o.columnSlotAt.data() + k, rows);
-  o.denseReal.assign(rows, 0.0);
-  if (a.complex) o.denseImaginary.assign(rows, 0.0);
-}
-
 void BeginOrdering(Ordering& o) {
   SparseMatrix* m = o.m;
   m->singletonCount = 0;
-  o.activeEntries = 0;
   for (int k = 1; k <= m->size; ++k) {
     m->rowCount[k] = o.active.RowSize(k) - 1;  // no column is eliminated yet
     m->columnCount[k] = o.active.ColumnSize(k) - 1;
-    o.activeEntries += o.active.ColumnSize(k);
   }
   for (int k = 1; k <= m->size; ++k) {
     int product = ProductOf(m, k);
@@ -982,7 +810,6 @@ MessageId EndOrdering(Ordering& o, bool complete) {
     if (!a.columnEliminated[slot]) {
       for (SparseElement* e = o.columnHead[slot]; e; e = e->nextInColumn) e->column = o.columnPositionOf[slot];
       for (int q = a.ColumnBegin(slot), end = a.ColumnEnd(slot); q < end; ++q) {
-        if (a.IsHole(q)) continue;
         a.entry.element[q]->row = o.rowPositionOf[a.entry.row[q]];
         a.entry.element[q]->column = o.columnPositionOf[slot];
       }
@@ -1005,7 +832,6 @@ MessageId OrderAndFactor(SparseMatrix* m, bool diagonalPreference) {
     BeginOrdering(o);
     for (int k = 1; k <= m->size && m->error == 0; ++k) {
       o.step = k;
-      LayOutDenseWhenDue(o, k);
       Pick pivot = SearchForPivot(o, k, diagonalPreference);
       if (!pivot) {
         if (m->error == 0) m->error = kMsgMatrixSingular;
