@@ -7,6 +7,8 @@
 #include <climits>
 #include <vector>
 
+#include "solver/sparse_memory.h"
+
 namespace qv {
 
 class MarkowitzIndex {
@@ -54,7 +56,7 @@ class MarkowitzIndex {
 
  private:
   int leaves_;
-  std::vector<int> tree_;
+  sparse_memory::Vector<int> tree_;
 };
 
 }  // namespace qv

@@ -94,29 +94,29 @@ struct Ordering {
   ActiveSubmatrix active;
   MarkowitzIndex allPositions;       // products of every active position
   MarkowitzIndex diagonalPositions;  // products where a diagonal exists
-  std::vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
+  sparse_memory::Vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
   // Positions whose product or diagonal changed since the candidate trees were updated.
-  std::vector<int> dirtyPositions;
-  std::vector<char> positionDirty;
+  sparse_memory::Vector<int> dirtyPositions;
+  sparse_memory::Vector<char> positionDirty;
   // Elimination: each row slot's index in the gathered pivot column (-1 outside it), the
   // gathered rows and values, the entries of L met on one column walk, the pivot row's
   // columns.
-  std::vector<int> markIndex, pivotRows, hitStamp, uColumns;
-  std::vector<int> rowFillins;  // fill-ins each row of L gained in this step
-  std::vector<double> pivotReal, pivotImaginary;
+  sparse_memory::Vector<int> markIndex, pivotRows, hitStamp, uColumns;
+  sparse_memory::Vector<int> rowFillins;  // fill-ins each row of L gained in this step
+  sparse_memory::Vector<double> pivotReal, pivotImaginary;
   int hitCounter = 0;
   // Largest magnitude in a column other than the entry of one row slot, kept until the
   // column changes (-1: nothing kept).
-  std::vector<int> largestOtherRow;
-  std::vector<double> largestOther;
+  sparse_memory::Vector<int> largestOtherRow;
+  sparse_memory::Vector<double> largestOther;
   // Per position, refreshed when the position is marked dirty: the magnitude of its
   // diagonal (-1 without one) and, once asked for, the largest other magnitude in the
   // diagonal's column (valid while the flag is set).
-  std::vector<double> diagonalMagnitude, diagonalLargestOther;
-  std::vector<char> diagonalLargestOtherKept;
+  sparse_memory::Vector<double> diagonalMagnitude, diagonalLargestOther;
+  sparse_memory::Vector<char> diagonalLargestOtherKept;
   // The final lists, built as rows and columns are eliminated (by slot). An element takes
   // its final row (column) number when it joins its column (row) list.
-  std::vector<SparseElement*> rowHead, rowTail, columnHead, columnTail;
+  sparse_memory::Vector<SparseElement*> rowHead, rowTail, columnHead, columnTail;
   bool buildCompact = false;  // lay down the compact copy of a real matrix as well
   int step = 0;               // the step being taken (rows at positions below it are final)
 };
