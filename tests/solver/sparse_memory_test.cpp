@@ -49,6 +49,23 @@ TEST_F(SparseMemoryTest, SmallBlocksAreNotKeptAndTheKeptBytesStayWithinTheBudget
   EXPECT_LE(sparse_memory::KeptBytes(), 256u << 20);
 }
 
+// Blocks below a huge page share slabs: a slab stays while any block cut from it is in use.
+TEST_F(SparseMemoryTest, SlabsStayWhileABlockCutFromThemIsInUse) {
+  const std::size_t bytes = 100 * 1024;
+  char* a = static_cast<char*>(sparse_memory::Acquire(bytes));
+  char* b = static_cast<char*>(sparse_memory::Acquire(bytes));
+  std::memset(a, 1, bytes);
+  std::memset(b, 2, bytes);
+  sparse_memory::Release(a, bytes);
+  sparse_memory::ReleaseKept();
+  EXPECT_GE(sparse_memory::KeptBytes(), bytes) << "b still uses the slab";
+  std::memset(b, 3, bytes);  // still mapped
+  EXPECT_EQ(b[bytes - 1], 3);
+  sparse_memory::Release(b, bytes);
+  sparse_memory::ReleaseKept();
+  EXPECT_EQ(sparse_memory::KeptBytes(), 0u);
+}
+
 // A matrix ordered again after an identical one was destroyed reuses its memory and gets
 // the same result.
 TEST_F(SparseMemoryTest, ASecondMatrixOrdersTheSameInReusedMemory) {
