@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -12,6 +12,12 @@ namespace qv {
 namespace {
 
 constexpr int kSpareRoom = 4;  // room a list gets beyond its entries
+
+bool IsNegativeZero(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits == std::uint64_t{1} << 63;
+}
 
 int PoolCapacity(long long entries) {
   if (entries > INT_MAX / 2) throw std::bad_alloc();
@@ -131,8 +137,7 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
     int q = columns_.Start(c);
     for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn, ++q) {
       if (e->row == c) diagonalOffset[c] = q - columns_.Start(c);
-      if ((e->real == 0.0 && std::signbit(e->real)) || (e->imaginary == 0.0 && std::signbit(e->imaginary) && complex))
-        negativeZero = true;
+      negativeZero |= IsNegativeZero(e->real) || (complex && IsNegativeZero(e->imaginary));
       entry.row[q] = e->row;
       entry.element[q] = e;
       entry.real[q] = e->real;

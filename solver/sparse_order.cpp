@@ -62,9 +62,9 @@ struct Ordering {
     if (m->isComplex) pivotImaginary.assign(n + 2, 0.0);
     largestOtherRow.assign(n + 1, -1);
     largestOther.assign(n + 1, 0.0);
-    diagonalMagnitude.assign(n + 1, -1.0);
+    diagonalMagnitude.assign(n + 1, 0.0);
     diagonalLargestOther.assign(n + 1, 0.0);
-    diagonalLargestOtherKept.assign(n + 1, 0);
+    diagonalKept.assign(n + 1, 0);
     rowHead.assign(n + 1, nullptr);
     rowTail.assign(n + 1, nullptr);
     columnHead.assign(n + 1, nullptr);
@@ -111,9 +111,9 @@ struct Ordering {
   sparse_memory::Vector<double> largestOther;
   // Per position, refreshed when the position is marked dirty: the magnitude of its
   // diagonal (-1 without one) and, once asked for, the largest other magnitude in the
-  // diagonal's column (valid while the flag is set).
+  // diagonal's column (kept while the flag is set).
   sparse_memory::Vector<double> diagonalMagnitude, diagonalLargestOther;
-  sparse_memory::Vector<char> diagonalLargestOtherKept;
+  sparse_memory::Vector<char> diagonalKept;
   // The final lists, built as rows and columns are eliminated (by slot). An element takes
   // its final row (column) number when it joins its column (row) list.
   sparse_memory::Vector<SparseElement*> rowHead, rowTail, columnHead, columnTail;
@@ -128,7 +128,7 @@ int ProductOf(const SparseMatrix* m, int i) {
 
 // Product and diagonal changes reach the candidate trees in one batch before the next
 // pivot search, so a row that gains many fill-ins in one step costs one tree update.
-void MarkDirty(Ordering& o, int i) {
+inline void MarkDirty(Ordering& o, int i) {
   if (o.positionDirty[i]) return;
   o.positionDirty[i] = 1;
   o.dirtyPositions.push_back(i);
@@ -161,7 +161,7 @@ void UpdateCandidateTrees(Ordering& o) {
     o.allPositions.Set(i, product);
     o.diagonalPositions.Set(i, d >= 0 ? product : MarkowitzIndex::kAbsent);
     o.diagonalMagnitude[i] = d >= 0 ? Magnitude(o, d) : -1.0;
-    o.diagonalLargestOtherKept[i] = 0;
+    o.diagonalKept[i] = 0;
     o.positionDirty[i] = 0;
   }
   o.dirtyPositions.clear();
@@ -215,10 +215,10 @@ double DiagonalMagnitude(const Ordering& o, int p) {
 }
 
 double DiagonalLargestOther(Ordering& o, int p) {
-  if (o.diagonalLargestOtherKept[p] && !g_literalPivotScan) return o.diagonalLargestOther[p];
+  if (o.diagonalKept[p] && !g_literalPivotScan) return o.diagonalLargestOther[p];
   const double largest = LargestOtherInColumn(o, o.columnSlotAt[p], DiagonalAt(o, p));
   o.diagonalLargestOther[p] = largest;
-  o.diagonalLargestOtherKept[p] = 1;
+  o.diagonalKept[p] = 1;
   return largest;
 }
 
