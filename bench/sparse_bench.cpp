@@ -4,6 +4,8 @@
 
 #include <sys/resource.h>
 
+#include <cfenv>
+
 #include <vector>
 
 #include "solver/sparse_matrix.h"
@@ -73,6 +75,9 @@ struct Loaded {
     qv::SparsePreorder(matrix);
   }
   void Reload(const System& s) {
+    // A floating-point flag left by the benchmark library's own statistics would be
+    // reported by the next ordering as its failure.
+    std::feclearexcept(FE_ALL_EXCEPT);
     qv::SparseClear(matrix);
     for (std::size_t i = 0; i < handles.size(); ++i) *handles[i] += s.stamps[i].value;
   }
