@@ -53,7 +53,7 @@ struct Ordering {
     columnPositionOf.resize(n + 1);
     for (int i = 0; i <= n; ++i) rowSlotAt[i] = rowPositionOf[i] = columnSlotAt[i] = columnPositionOf[i] = i;
     positionDirty.assign(n + 1, 0);
-    dirtyPositions.reserve(n + 1);
+    dirtyPositions.resize(n + 1);
     markIndex.assign(n + 1, 0);
     pivotRows.resize(n + 2);
     hitStamp.assign(n + 2, 0);
@@ -96,11 +96,13 @@ struct Ordering {
   MarkowitzIndex diagonalPositions;  // products where a diagonal exists
   sparse_memory::Vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
   // Positions whose product or diagonal changed since the candidate trees were updated.
+  // Each position is listed at most once, so the list never outgrows n + 1 entries.
   sparse_memory::Vector<int> dirtyPositions;
+  int dirtyCount = 0;
   sparse_memory::Vector<char> positionDirty;
-  // Elimination: each row slot's index in the gathered pivot column (-1 outside it), the
-  // gathered rows and values, the entries of L met on one column walk, the pivot row's
-  // columns.
+  // Elimination: each row slot's number in the gathered pivot column (1..count; 0 outside
+  // it), the gathered rows and multipliers by number (number 0: multiplier 0), the numbers
+  // met on one column walk, the pivot row's columns.
   sparse_memory::Vector<int> markIndex, pivotRows, hitStamp, uColumns;
   sparse_memory::Vector<int> rowFillins;  // fill-ins each row of L gained in this step
   sparse_memory::Vector<double> pivotReal, pivotImaginary;
@@ -131,7 +133,7 @@ int ProductOf(const SparseMatrix* m, int i) {
 inline void MarkDirty(Ordering& o, int i) {
   if (o.positionDirty[i]) return;
   o.positionDirty[i] = 1;
-  o.dirtyPositions.push_back(i);
+  o.dirtyPositions[o.dirtyCount++] = i;
 }
 
 void SetProduct(Ordering& o, int i, int product) {
@@ -155,7 +157,8 @@ double Magnitude(const Ordering& o, int q) {
 // changes (every column of U loses a count, every fill-in adds one, exchanges recompute),
 // so what is kept per position stays right until then.
 void UpdateCandidateTrees(Ordering& o) {
-  for (int i : o.dirtyPositions) {
+  for (int listed = 0; listed < o.dirtyCount; ++listed) {
+    const int i = o.dirtyPositions[listed];
     int product = o.m->markowitzProduct[i];
     const int d = DiagonalAt(o, i);
     o.allPositions.Set(i, product);
@@ -164,7 +167,7 @@ void UpdateCandidateTrees(Ordering& o) {
     o.diagonalKept[i] = 0;
     o.positionDirty[i] = 0;
   }
-  o.dirtyPositions.clear();
+  o.dirtyCount = 0;
 }
 
 // Recomputes the product of i and keeps the singleton count in step with its zero-ness.
