@@ -72,7 +72,7 @@ void SegmentTable::Enlarge(int list, Pool& pool) {
     const long long needed = static_cast<long long>(used) + room;
     if (needed > capacity - capacity / 4) {
       const int grown = PoolCapacity(needed);
-      pool.Grow(grown);
+      pool.Grow(grown, used);
       capacity = grown;
     }
   }
@@ -98,16 +98,16 @@ void ActiveSubmatrix::Entries::Move(int from, int to, int count) {
   if (complex) MoveWithin(imaginary.get(), from, to, count);
 }
 
-void ActiveSubmatrix::Entries::Grow(int capacity) {
-  row.Resize(capacity);
-  element.Resize(capacity);
-  real.Resize(capacity);
-  if (complex) imaginary.Resize(capacity);
+void ActiveSubmatrix::Entries::Grow(int capacity, int keep) {
+  row.Resize(capacity, keep);
+  element.Resize(capacity, keep);
+  real.Resize(capacity, keep);
+  if (complex) imaginary.Resize(capacity, keep);
 }
 
 void ActiveSubmatrix::RowPool::Move(int from, int to, int count) { MoveWithin(column.get(), from, to, count); }
 
-void ActiveSubmatrix::RowPool::Grow(int capacity) { column.Resize(capacity); }
+void ActiveSubmatrix::RowPool::Grow(int capacity, int keep) { column.Resize(capacity, keep); }
 
 void ActiveSubmatrix::Load(SparseMatrix* m) {
   const int n = m->size;

@@ -37,10 +37,10 @@ class PoolArray {
   PoolArray(const PoolArray&) = delete;
   PoolArray& operator=(const PoolArray&) = delete;
   ~PoolArray() { Release(); }
-  // Keeps the first entries; throws std::bad_alloc (the array is then unchanged).
-  void Resize(int capacity) {
+  // Keeps the first `keep` entries; throws std::bad_alloc (the array is then unchanged).
+  void Resize(int capacity, int keep = 0) {
     T* grown = static_cast<T*>(sparse_memory::Acquire(Bytes(capacity)));
-    if (data_) std::memcpy(grown, data_, Bytes(std::min(capacity, capacity_)));
+    if (data_ && keep > 0) std::memcpy(grown, data_, Bytes(std::min({keep, capacity, capacity_})));
     Release();
     data_ = grown;
     capacity_ = capacity;
@@ -76,7 +76,8 @@ class SegmentTable {
     dropped_[list] = 1;
   }
   // Gives `list` twice its room at the end of the pool. Pool provides Move(from, to,
-  // count) (ranges may overlap, to <= from) and Grow(capacity), which keeps the entries.
+  // count) (ranges may overlap, to <= from) and Grow(capacity, keep), which keeps the
+  // first `keep` entries (the live lists lie there when it is called).
   template <class Pool>
   void Enlarge(int list, Pool& pool);
   int capacity = 0;  // entries the pool holds
@@ -152,7 +153,7 @@ class ActiveSubmatrix {
     bool complex = false;
     void Allocate(int capacity);
     void Move(int from, int to, int count);
-    void Grow(int capacity);
+    void Grow(int capacity, int keep);
   } entry;
   bool complex = false;
   // Some loaded value is -0. Otherwise no active value ever is (x - y is -0 only for x = -0),
@@ -167,7 +168,7 @@ class ActiveSubmatrix {
   struct RowPool {
     PoolArray<int> column;
     void Move(int from, int to, int count);
-    void Grow(int capacity);
+    void Grow(int capacity, int keep);
   };
   void CompactRow(int i);
   void EnlargeColumn(int j);
