@@ -2,9 +2,14 @@
 // order and forward/back substitution on 2-D resistor meshes and RC ladders.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <cfenv>
+
 #include <vector>
 
 #include "solver/sparse_matrix.h"
+#include "solver/sparse_memory.h"
 
 namespace {
 
@@ -70,6 +75,9 @@ struct Loaded {
     qv::SparsePreorder(matrix);
   }
   void Reload(const System& s) {
+    // A floating-point flag left by the benchmark library's own statistics would be
+    // reported by the next ordering as its failure.
+    std::feclearexcept(FE_ALL_EXCEPT);
     qv::SparseClear(matrix);
     for (std::size_t i = 0; i < handles.size(); ++i) *handles[i] += s.stamps[i].value;
   }
@@ -82,21 +90,53 @@ void Report(benchmark::State& state, const System& s, const SparseMatrix* m) {
   state.counters["fillins"] = m->fillinCount;
 }
 
-template <System (*Make)(int)>
+// Page faults and kernel time of this process so far: fresh memory can cost the ordering
+// as much as its arithmetic, so the ordering benchmarks report both per iteration.
+struct KernelUse {
+  long faults = 0;
+  double systemSeconds = 0.0;
+  static KernelUse Now() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {usage.ru_minflt + usage.ru_majflt, usage.ru_stime.tv_sec + 1e-6 * usage.ru_stime.tv_usec};
+  }
+  KernelUse& operator+=(const KernelUse& other) {
+    faults += other.faults;
+    systemSeconds += other.systemSeconds;
+    return *this;
+  }
+  KernelUse operator-(const KernelUse& other) const {
+    return {faults - other.faults, systemSeconds - other.systemSeconds};
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    state.counters["sys_ms"] = benchmark::Counter(1e3 * systemSeconds, benchmark::Counter::kAvgIterations);
+  }
+};
+
+// Orders a freshly loaded matrix each iteration. Warm: the memory the last matrix gave back
+// is reused, as by the runs of a stepped or Monte Carlo analysis. Cold: it is returned to
+// the system first, as for the first matrix of a program run.
+template <System (*Make)(int), bool kCold = false>
 void BM_Order(benchmark::State& state) {
   System s = Make(static_cast<int>(state.range(0)));
   int fillins = 0;
+  KernelUse kernel;
   for (auto _ : state) {
     state.PauseTiming();
+    if (kCold) qv::sparse_memory::ReleaseKept();
     auto* loaded = new Loaded(s);
+    const KernelUse before = KernelUse::Now();
     state.ResumeTiming();
     benchmark::DoNotOptimize(qv::SparseFactorWithGmin(loaded->matrix, 0.0));
     state.PauseTiming();
+    kernel += KernelUse::Now() - before;
     Report(state, s, loaded->matrix);
     fillins = loaded->matrix->fillinCount;
     delete loaded;
     state.ResumeTiming();
   }
+  kernel.Report(state);
   state.SetComplexityN(s.size);
   benchmark::DoNotOptimize(fillins);
 }
@@ -106,17 +146,21 @@ void BM_Order(benchmark::State& state) {
 template <System (*Make)(int)>
 void BM_OrderComplex(benchmark::State& state) {
   System s = Make(static_cast<int>(state.range(0)));
+  KernelUse kernel;
   for (auto _ : state) {
     state.PauseTiming();
     auto* loaded = new Loaded(s);
     for (std::size_t i = 0; i < loaded->handles.size(); ++i) loaded->handles[i][1] += 0.5 * s.stamps[i].value;
+    const KernelUse before = KernelUse::Now();
     state.ResumeTiming();
     benchmark::DoNotOptimize(qv::SparseFactor(loaded->matrix));
     state.PauseTiming();
+    kernel += KernelUse::Now() - before;
     Report(state, s, loaded->matrix);
     delete loaded;
     state.ResumeTiming();
   }
+  kernel.Report(state);
 }
 
 template <System (*Make)(int)>
@@ -150,6 +194,7 @@ void BM_Solve(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Order<Mesh>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Order<Mesh, true>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderComplex<Mesh>)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refactor<Mesh>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Solve<Mesh>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);

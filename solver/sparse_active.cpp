@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,12 @@ namespace qv {
 namespace {
 
 constexpr int kSpareRoom = 4;  // room a list gets beyond its entries
+
+bool IsNegativeZero(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits == std::uint64_t{1} << 63;
+}
 
 int PoolCapacity(long long entries) {
   if (entries > INT_MAX / 2) throw std::bad_alloc();
@@ -65,7 +72,7 @@ void SegmentTable::Enlarge(int list, Pool& pool) {
     const long long needed = static_cast<long long>(used) + room;
     if (needed > capacity - capacity / 4) {
       const int grown = PoolCapacity(needed);
-      pool.Grow(grown);
+      pool.Grow(grown, used);
       capacity = grown;
     }
   }
@@ -91,16 +98,16 @@ void ActiveSubmatrix::Entries::Move(int from, int to, int count) {
   if (complex) MoveWithin(imaginary.get(), from, to, count);
 }
 
-void ActiveSubmatrix::Entries::Grow(int capacity) {
-  row.Resize(capacity);
-  element.Resize(capacity);
-  real.Resize(capacity);
-  if (complex) imaginary.Resize(capacity);
+void ActiveSubmatrix::Entries::Grow(int capacity, int keep) {
+  row.Resize(capacity, keep);
+  element.Resize(capacity, keep);
+  real.Resize(capacity, keep);
+  if (complex) imaginary.Resize(capacity, keep);
 }
 
 void ActiveSubmatrix::RowPool::Move(int from, int to, int count) { MoveWithin(column.get(), from, to, count); }
 
-void ActiveSubmatrix::RowPool::Grow(int capacity) { column.Resize(capacity); }
+void ActiveSubmatrix::RowPool::Grow(int capacity, int keep) { column.Resize(capacity, keep); }
 
 void ActiveSubmatrix::Load(SparseMatrix* m) {
   const int n = m->size;
@@ -111,6 +118,7 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
   rows_.Reset(n);
   columnEliminated.assign(n + 1, 0);
   diagonalOffset.assign(n + 1, -1);
+  negativeZero = false;
   for (int c = 1; c <= n; ++c)
     for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
       ++columns_.SizeOf(c);
@@ -129,6 +137,7 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
     int q = columns_.Start(c);
     for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn, ++q) {
       if (e->row == c) diagonalOffset[c] = q - columns_.Start(c);
+      negativeZero |= IsNegativeZero(e->real) || (complex && IsNegativeZero(e->imaginary));
       entry.row[q] = e->row;
       entry.element[q] = e;
       entry.real[q] = e->real;

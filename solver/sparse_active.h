@@ -15,17 +15,19 @@
 //
 // Slots: rows and columns keep the numbers they had when the ordering began; exchanging
 // two positions only swaps the ordering's slot maps.
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <vector>
 
 #include "solver/sparse_matrix.h"
+#include "solver/sparse_memory.h"
 
 namespace qv {
 
-// Array of plain values that grows in place where the allocator can (a large block is
-// remapped, not copied, so its pages need not be touched again).
+// Array of plain values in a block of the matrices' kept memory (sparse_memory.h), so
+// the next ordering finds its pages already touched.
 template <class T>
 class PoolArray {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -34,22 +36,27 @@ class PoolArray {
   PoolArray() = default;
   PoolArray(const PoolArray&) = delete;
   PoolArray& operator=(const PoolArray&) = delete;
-  ~PoolArray() { std::free(data_); }
-  // Keeps the first entries; throws std::bad_alloc (the array is then unchanged).
-  void Resize(int capacity) {
-    void* grown = std::realloc(data_, sizeof(T) * static_cast<std::size_t>(capacity));
-    if (!grown) throw std::bad_alloc();
-    data_ = static_cast<T*>(grown);
+  ~PoolArray() { Release(); }
+  // Keeps the first `keep` entries; throws std::bad_alloc (the array is then unchanged).
+  void Resize(int capacity, int keep = 0) {
+    T* grown = static_cast<T*>(sparse_memory::Acquire(Bytes(capacity)));
+    if (data_ && keep > 0) std::memcpy(grown, data_, Bytes(std::min({keep, capacity, capacity_})));
+    Release();
+    data_ = grown;
+    capacity_ = capacity;
   }
   void Release() {
-    std::free(data_);
+    sparse_memory::Release(data_, Bytes(capacity_));
     data_ = nullptr;
+    capacity_ = 0;
   }
   T* get() const { return data_; }
   T& operator[](int i) const { return data_[i]; }
 
  private:
+  static std::size_t Bytes(int count) { return sizeof(T) * static_cast<std::size_t>(count); }
   T* data_ = nullptr;
+  int capacity_ = 0;
 };
 
 // Where each list of a pool lies: start, entries and room, in one pool of entries.
@@ -69,16 +76,17 @@ class SegmentTable {
     dropped_[list] = 1;
   }
   // Gives `list` twice its room at the end of the pool. Pool provides Move(from, to,
-  // count) (ranges may overlap, to <= from) and Grow(capacity), which keeps the entries.
+  // count) (ranges may overlap, to <= from) and Grow(capacity, keep), which keeps the
+  // first `keep` entries (the live lists lie there when it is called).
   template <class Pool>
   void Enlarge(int list, Pool& pool);
   int capacity = 0;  // entries the pool holds
   int used = 0;      // entries before the pool's free end
 
  private:
-  std::vector<int> start_, size_, room_;
-  std::vector<char> dropped_;
-  std::vector<int> order_;
+  sparse_memory::Vector<int> start_, size_, room_;
+  sparse_memory::Vector<char> dropped_;
+  sparse_memory::Vector<int> order_;
 };
 
 class ActiveSubmatrix {
@@ -145,19 +153,22 @@ class ActiveSubmatrix {
     bool complex = false;
     void Allocate(int capacity);
     void Move(int from, int to, int count);
-    void Grow(int capacity);
+    void Grow(int capacity, int keep);
   } entry;
   bool complex = false;
-  std::vector<char> columnEliminated;
+  // Some loaded value is -0. Otherwise no active value ever is (x - y is -0 only for x = -0),
+  // and subtracting a zero product leaves a value's bits unchanged.
+  bool negativeZero = false;
+  sparse_memory::Vector<char> columnEliminated;
   // Offset of each column's diagonal entry within its segment, -1 when it has none; kept
   // by the ordering, moved here when an entry of the segment moves.
-  std::vector<int> diagonalOffset;
+  sparse_memory::Vector<int> diagonalOffset;
 
  private:
   struct RowPool {
     PoolArray<int> column;
     void Move(int from, int to, int count);
-    void Grow(int capacity);
+    void Grow(int capacity, int keep);
   };
   void CompactRow(int i);
   void EnlargeColumn(int j);

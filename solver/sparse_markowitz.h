@@ -4,8 +4,11 @@
 // number downwards and only care about positions whose product does not exceed the best
 // seen so far; the tree finds the next such position in O(log n) instead of scanning the
 // product array, so ordering a matrix costs time close to linear in its size.
+#include <bit>
 #include <climits>
 #include <vector>
+
+#include "solver/sparse_memory.h"
 
 namespace qv {
 
@@ -36,25 +39,24 @@ class MarkowitzIndex {
   // down to that subtree's rightmost candidate: cheap when the answer lies close by.
   int HighestAtMost(int low, int high, int limit) const {
     if (low > high) return -1;
-    int node = leaves_ + high;
+    unsigned node = static_cast<unsigned>(leaves_ + high);
     if (tree_[node] <= limit) return high;
     for (;;) {
-      while (node > 1 && !(node & 1)) node >>= 1;  // climb while a left child
+      node >>= std::countr_zero(node);  // climb while a left child (the root is odd)
       if (node == 1) return -1;
       --node;  // the left sibling of a right child
       if (tree_[node] <= limit) break;
     }
-    while (node < leaves_) {
-      node = 2 * node + 1;
-      if (tree_[node] > limit) --node;
-    }
-    int position = node - leaves_;
+    // Down to the rightmost leaf within the limit; the choice of child is arithmetic, not a
+    // branch, as it is close to random.
+    while (node < static_cast<unsigned>(leaves_)) node = 2 * node + 1 - (tree_[2 * node + 1] > limit);
+    const int position = static_cast<int>(node) - leaves_;
     return position >= low ? position : -1;
   }
 
  private:
   int leaves_;
-  std::vector<int> tree_;
+  sparse_memory::Vector<int> tree_;
 };
 
 }  // namespace qv

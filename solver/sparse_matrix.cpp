@@ -14,6 +14,26 @@ int g_gminSteppingActive = 0;
 SparseMatrix::SparseMatrix() = default;
 SparseMatrix::~SparseMatrix() = default;
 
+SparseMatrix::ElementBlock::ElementBlock(int count)
+    : elements(static_cast<SparseElement*>(sparse_memory::Acquire(sizeof(SparseElement) * static_cast<std::size_t>(count)))),
+      capacity(count) {}
+
+SparseMatrix::ElementBlock& SparseMatrix::ElementBlock::operator=(ElementBlock&& other) noexcept {
+  if (this != &other) {
+    sparse_memory::Release(elements, sizeof(SparseElement) * static_cast<std::size_t>(capacity));
+    elements = other.elements;
+    used = other.used;
+    capacity = other.capacity;
+    other.elements = nullptr;
+    other.used = other.capacity = 0;
+  }
+  return *this;
+}
+
+SparseMatrix::ElementBlock::~ElementBlock() {
+  sparse_memory::Release(elements, sizeof(SparseElement) * static_cast<std::size_t>(capacity));
+}
+
 namespace sparse_detail {
 
 SparseElement* NewElement(SparseMatrix* m, bool fillin) {
@@ -23,10 +43,7 @@ SparseElement* NewElement(SparseMatrix* m, bool fillin) {
   } else {
     if (m->elementBlocks.empty() || m->elementBlocks.back().used == m->elementBlocks.back().capacity) {
       try {
-        SparseMatrix::ElementBlock fresh;
-        fresh.elements.reset(new SparseElement[kElementBlockSize]);  // zeroed one by one on use
-        fresh.capacity = kElementBlockSize;
-        m->elementBlocks.push_back(std::move(fresh));
+        m->elementBlocks.emplace_back(kElementBlockSize);
       } catch (const std::bad_alloc&) {
         m->error = kMsgOutOfMemory;
         return nullptr;
@@ -222,12 +239,8 @@ SparseMatrix* SparseCreateMatrix(int size, int complex, MessageId* error) {
     m->externalToInternalRow.assign(n + 1, -1);
     m->externalToInternalColumn.assign(n + 1, -1);
     m->externalToInternalRow[0] = m->externalToInternalColumn[0] = 0;
-    SparseMatrix::ElementBlock initial;
-    initial.elements.reset(new SparseElement[6 * n]);
-    initial.capacity = 6 * n;
-    m->elementBlocks.push_back(std::move(initial));
-    m->fillinReserve.elements.reset(new SparseElement[4 * n]);
-    m->fillinReserve.capacity = 4 * n;
+    m->elementBlocks.emplace_back(6 * n);
+    m->fillinReserve = SparseMatrix::ElementBlock(4 * n);
   } catch (const std::bad_alloc&) {
     delete m;
     *error = kMsgOutOfMemory;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/message_id.h"
+#include "solver/sparse_memory.h"
 
 namespace qv {
 
@@ -71,7 +72,12 @@ struct SparseMatrix {
   // Element memory: an initial block of 6 x n, a fill-in reserve of 4 x n, then blocks of
   // 2040. Blocks are only ever released with the matrix.
   struct ElementBlock {
-    std::unique_ptr<SparseElement[]> elements;
+    ElementBlock() = default;
+    explicit ElementBlock(int count);  // throws std::bad_alloc
+    ElementBlock(ElementBlock&& other) noexcept { *this = std::move(other); }
+    ElementBlock& operator=(ElementBlock&& other) noexcept;
+    ~ElementBlock();
+    SparseElement* elements = nullptr;  // not initialised: each element is zeroed on use
     int used = 0;
     int capacity = 0;
   };
@@ -87,10 +93,10 @@ struct SparseMatrix {
   struct CompactFactor {
     bool built = false;
     bool valuesCurrent = false;  // values hold the factors of the last refactorisation
-    std::vector<int> columnStart, rows, diagonalAt, rowStart, rowColumns, rowPositions;
-    std::vector<SparseElement*> elements;
-    std::vector<double> values;
-    std::vector<int> table;
+    sparse_memory::Vector<int> columnStart, rows, diagonalAt, rowStart, rowColumns, rowPositions;
+    sparse_memory::Vector<SparseElement*> elements;
+    sparse_memory::Vector<double> values;
+    sparse_memory::Vector<int> table;
   } compact;
 };
 

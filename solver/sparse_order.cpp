@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kMaxTies = 100;  // the quick search keeps at most kMaxTies + 1 candidates
 constexpr long long kTiesMultiplier = 5;
-constexpr int kNoPart = -2;  // a row of L at index i that takes no part is marked -2 - i
 
 // A chosen pivot: its column slot and its entry in the active store.
 struct Pick {
@@ -54,15 +53,18 @@ struct Ordering {
     columnPositionOf.resize(n + 1);
     for (int i = 0; i <= n; ++i) rowSlotAt[i] = rowPositionOf[i] = columnSlotAt[i] = columnPositionOf[i] = i;
     positionDirty.assign(n + 1, 0);
-    dirtyPositions.reserve(n + 1);
-    markIndex.assign(n + 1, -1);
-    pivotRows.resize(n + 1);
-    hitStamp.assign(n + 1, 0);
-    rowFillins.assign(n + 1, 0);
-    pivotReal.resize(n + 1);
-    if (m->isComplex) pivotImaginary.resize(n + 1);
+    dirtyPositions.resize(n + 1);
+    markIndex.assign(n + 1, 0);
+    pivotRows.resize(n + 2);
+    hitStamp.assign(n + 2, 0);
+    rowFillins.assign(n + 2, 0);
+    pivotReal.assign(n + 2, 0.0);  // entry 0: the zero multiplier of rows outside L
+    if (m->isComplex) pivotImaginary.assign(n + 2, 0.0);
     largestOtherRow.assign(n + 1, -1);
     largestOther.assign(n + 1, 0.0);
+    diagonalMagnitude.assign(n + 1, 0.0);
+    diagonalLargestOther.assign(n + 1, 0.0);
+    diagonalKept.assign(n + 1, 0);
     rowHead.assign(n + 1, nullptr);
     rowTail.assign(n + 1, nullptr);
     columnHead.assign(n + 1, nullptr);
@@ -92,24 +94,31 @@ struct Ordering {
   ActiveSubmatrix active;
   MarkowitzIndex allPositions;       // products of every active position
   MarkowitzIndex diagonalPositions;  // products where a diagonal exists
-  std::vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
+  sparse_memory::Vector<int> rowSlotAt, rowPositionOf, columnSlotAt, columnPositionOf;
   // Positions whose product or diagonal changed since the candidate trees were updated.
-  std::vector<int> dirtyPositions;
-  std::vector<char> positionDirty;
-  // Elimination: each row slot's index in the gathered pivot column (-1 outside it), the
-  // gathered rows and values, the entries of L met on one column walk, the pivot row's
-  // columns.
-  std::vector<int> markIndex, pivotRows, hitStamp, uColumns;
-  std::vector<int> rowFillins;  // fill-ins each row of L gained in this step
-  std::vector<double> pivotReal, pivotImaginary;
+  // Each position is listed at most once, so the list never outgrows n + 1 entries.
+  sparse_memory::Vector<int> dirtyPositions;
+  int dirtyCount = 0;
+  sparse_memory::Vector<char> positionDirty;
+  // Elimination: each row slot's number in the gathered pivot column (1..count; 0 outside
+  // it), the gathered rows and multipliers by number (number 0: multiplier 0), the numbers
+  // met on one column walk, the pivot row's columns.
+  sparse_memory::Vector<int> markIndex, pivotRows, hitStamp, uColumns;
+  sparse_memory::Vector<int> rowFillins;  // fill-ins each row of L gained in this step
+  sparse_memory::Vector<double> pivotReal, pivotImaginary;
   int hitCounter = 0;
   // Largest magnitude in a column other than the entry of one row slot, kept until the
   // column changes (-1: nothing kept).
-  std::vector<int> largestOtherRow;
-  std::vector<double> largestOther;
+  sparse_memory::Vector<int> largestOtherRow;
+  sparse_memory::Vector<double> largestOther;
+  // Per position, refreshed when the position is marked dirty: the magnitude of its
+  // diagonal (-1 without one) and, once asked for, the largest other magnitude in the
+  // diagonal's column (kept while the flag is set).
+  sparse_memory::Vector<double> diagonalMagnitude, diagonalLargestOther;
+  sparse_memory::Vector<char> diagonalKept;
   // The final lists, built as rows and columns are eliminated (by slot). An element takes
   // its final row (column) number when it joins its column (row) list.
-  std::vector<SparseElement*> rowHead, rowTail, columnHead, columnTail;
+  sparse_memory::Vector<SparseElement*> rowHead, rowTail, columnHead, columnTail;
   bool buildCompact = false;  // lay down the compact copy of a real matrix as well
   int step = 0;               // the step being taken (rows at positions below it are final)
 };
@@ -121,10 +130,10 @@ int ProductOf(const SparseMatrix* m, int i) {
 
 // Product and diagonal changes reach the candidate trees in one batch before the next
 // pivot search, so a row that gains many fill-ins in one step costs one tree update.
-void MarkDirty(Ordering& o, int i) {
+inline void MarkDirty(Ordering& o, int i) {
   if (o.positionDirty[i]) return;
   o.positionDirty[i] = 1;
-  o.dirtyPositions.push_back(i);
+  o.dirtyPositions[o.dirtyCount++] = i;
 }
 
 void SetProduct(Ordering& o, int i, int product) {
@@ -139,14 +148,26 @@ int DiagonalAt(const Ordering& o, int p) {
   return offset < 0 ? -1 : o.active.ColumnBegin(column) + offset;
 }
 
+double Magnitude(const Ordering& o, int q) {
+  double magnitude = std::fabs(o.active.entry.real[q]);
+  return o.active.complex ? magnitude + std::fabs(o.active.entry.imaginary[q]) : magnitude;
+}
+
+// A position is marked dirty whenever its product, its diagonal or any value of its column
+// changes (every column of U loses a count, every fill-in adds one, exchanges recompute),
+// so what is kept per position stays right until then.
 void UpdateCandidateTrees(Ordering& o) {
-  for (int i : o.dirtyPositions) {
+  for (int listed = 0; listed < o.dirtyCount; ++listed) {
+    const int i = o.dirtyPositions[listed];
     int product = o.m->markowitzProduct[i];
+    const int d = DiagonalAt(o, i);
     o.allPositions.Set(i, product);
-    o.diagonalPositions.Set(i, DiagonalAt(o, i) >= 0 ? product : MarkowitzIndex::kAbsent);
+    o.diagonalPositions.Set(i, d >= 0 ? product : MarkowitzIndex::kAbsent);
+    o.diagonalMagnitude[i] = d >= 0 ? Magnitude(o, d) : -1.0;
+    o.diagonalKept[i] = 0;
     o.positionDirty[i] = 0;
   }
-  o.dirtyPositions.clear();
+  o.dirtyCount = 0;
 }
 
 // Recomputes the product of i and keeps the singleton count in step with its zero-ness.
@@ -156,9 +177,24 @@ void RecomputeProduct(Ordering& o, int i, int oldProduct) {
   if ((product == 0) != (oldProduct == 0)) o.m->singletonCount += oldProduct == 0 ? -1 : 1;
 }
 
-double Magnitude(const Ordering& o, int q) {
-  double magnitude = std::fabs(o.active.entry.real[q]);
-  return o.active.complex ? magnitude + std::fabs(o.active.entry.imaginary[q]) : magnitude;
+// Largest of the magnitudes of re[begin..end) (and im), 0 when empty. Four running maxima
+// keep the loop free of one long dependency chain; NaNs are passed over by each of them
+// as by a single one.
+double LargestMagnitude(const double* re, const double* im, int begin, int end) {
+  double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
+  int p = begin;
+  if (im) {
+    for (; p < end; ++p) m0 = std::max(m0, std::fabs(re[p]) + std::fabs(im[p]));
+    return m0;
+  }
+  for (; p + 4 <= end; p += 4) {
+    m0 = std::max(m0, std::fabs(re[p]));
+    m1 = std::max(m1, std::fabs(re[p + 1]));
+    m2 = std::max(m2, std::fabs(re[p + 2]));
+    m3 = std::max(m3, std::fabs(re[p + 3]));
+  }
+  for (; p < end; ++p) m0 = std::max(m0, std::fabs(re[p]));
+  return std::max(std::max(m0, m1), std::max(m2, m3));
 }
 
 // Largest magnitude among the active entries of column slot `column`, entry q excluded.
@@ -166,20 +202,26 @@ double LargestOtherInColumn(Ordering& o, int column, int q) {
   const ActiveSubmatrix& a = o.active;
   const int row = a.entry.row[q];
   if (o.largestOtherRow[column] == row && !g_literalPivotScan) return o.largestOther[column];
-  double largest = 0.0;
   const double* re = a.entry.real.get();
-  const double* im = a.entry.imaginary.get();
-  for (int part = 0; part < 2; ++part) {
-    const int begin = part == 0 ? a.ColumnBegin(column) : q + 1;
-    const int end = part == 0 ? q : a.ColumnEnd(column);
-    if (a.complex) {
-      for (int p = begin; p < end; ++p) largest = std::max(largest, std::fabs(re[p]) + std::fabs(im[p]));
-    } else {
-      for (int p = begin; p < end; ++p) largest = std::max(largest, std::fabs(re[p]));
-    }
-  }
+  const double* im = a.complex ? a.entry.imaginary.get() : nullptr;
+  const double largest = std::max(LargestMagnitude(re, im, a.ColumnBegin(column), q),
+                                  LargestMagnitude(re, im, q + 1, a.ColumnEnd(column)));
   o.largestOtherRow[column] = row;
   o.largestOther[column] = largest;
+  return largest;
+}
+
+// The diagonal searches read the magnitude of a position's diagonal and the largest other
+// magnitude in its column from what is kept per position (afresh for the literal scan).
+double DiagonalMagnitude(const Ordering& o, int p) {
+  return g_literalPivotScan ? Magnitude(o, DiagonalAt(o, p)) : o.diagonalMagnitude[p];
+}
+
+double DiagonalLargestOther(Ordering& o, int p) {
+  if (o.diagonalKept[p] && !g_literalPivotScan) return o.diagonalLargestOther[p];
+  const double largest = LargestOtherInColumn(o, o.columnSlotAt[p], DiagonalAt(o, p));
+  o.diagonalLargestOther[p] = largest;
+  o.diagonalKept[p] = 1;
   return largest;
 }
 
@@ -240,9 +282,8 @@ Pick SearchForSingleton(Ordering& o, int k) {
   for (int examined = 0, p; examined < available && (p = cursor.Next(0)) >= 0; ++examined) {
     const int d = DiagonalAt(o, p);
     if (d < 0) break;  // a singleton off the diagonal ends the search
-    double magnitude = Magnitude(o, d);
-    if (magnitude > m->absoluteThreshold &&
-        magnitude > m->relativeThreshold * LargestOtherInColumn(o, o.columnSlotAt[p], d)) {
+    double magnitude = DiagonalMagnitude(o, p);
+    if (magnitude > m->absoluteThreshold && magnitude > m->relativeThreshold * DiagonalLargestOther(o, p)) {
       chosen = DiagonalPick(o, p);
       break;
     }
@@ -286,11 +327,10 @@ Pick QuicklySearchDiagonal(Ordering& o, int k) {
   const double absoluteThreshold = m->absoluteThreshold;
   PositionCursor cursor(o, true, k);
   for (int p; (p = cursor.Next(g_literalPivotScan ? minProduct : limit)) >= 0;) {
-    const int d = DiagonalAt(o, p);
     const int product = m->markowitzProduct[p];
-    const double magnitude = Magnitude(o, d);
+    const double magnitude = DiagonalMagnitude(o, p);
     if (magnitude <= absoluteThreshold) continue;
-    if (product == 1 && IsSymmetricLoneDiagonal(o, p, d, magnitude)) return DiagonalPick(o, p);
+    if (product == 1 && IsSymmetricLoneDiagonal(o, p, DiagonalAt(o, p), magnitude)) return DiagonalPick(o, p);
     if (product < minProduct) {
       ties[0] = p;
       minProduct = product;
@@ -304,8 +344,7 @@ Pick QuicklySearchDiagonal(Ordering& o, int k) {
   Pick chosen;
   double maxRatio = 1.0 / m->relativeThreshold;
   for (int i = 0; i <= tieCount; ++i) {
-    const int d = DiagonalAt(o, ties[i]);
-    double ratio = LargestOtherInColumn(o, o.columnSlotAt[ties[i]], d) / Magnitude(o, d);
+    double ratio = DiagonalLargestOther(o, ties[i]) / DiagonalMagnitude(o, ties[i]);
     if (ratio < maxRatio) {
       chosen = DiagonalPick(o, ties[i]);
       maxRatio = ratio;
@@ -322,11 +361,10 @@ Pick SearchDiagonal(Ordering& o, int k) {
   long long ties = 0;
   PositionCursor cursor(o, true, k);
   for (int p; (p = cursor.Next(minProduct)) >= 0;) {
-    const int d = DiagonalAt(o, p);
     int product = m->markowitzProduct[p];
-    double magnitude = Magnitude(o, d);
+    double magnitude = DiagonalMagnitude(o, p);
     if (magnitude <= m->absoluteThreshold) continue;
-    double largest = LargestOtherInColumn(o, o.columnSlotAt[p], d);
+    double largest = DiagonalLargestOther(o, p);
     if (magnitude <= m->relativeThreshold * largest) continue;
     double ratio = largest / magnitude;
     if (product < minProduct) {
@@ -584,6 +622,9 @@ int Eliminate(Ordering& o, int k) {
   a.WriteBack(pivotAt);
   FinishPivotLines(o, k, a.entry.element[pivotAt], pr);
 
+  // The rows of L are numbered 1..count; markIndex gives a row slot's number (0 for rows
+  // outside L), and number 0 carries a zero multiplier, so the walk down a column of U can
+  // treat every entry alike.
   int* markIndex = o.markIndex.data();
   int count = 0;
   for (int q = a.ColumnBegin(pivotColumn), end = a.ColumnEnd(pivotColumn); q < end; ++q) {
@@ -592,14 +633,12 @@ int Eliminate(Ordering& o, int k) {
     const int row = a.entry.row[q];
     JoinRowList(o, row, a.entry.element[q], k);
     AddToCompact(o, row, a.entry.element[q], a.entry.real[q]);  // row slot until the end
-    // A real L of magnitude 1e-100 or less takes no part: kept as 0 and marked -2 - index,
-    // so the update below tests only the sign of the mark.
+    // A real L of magnitude 1e-100 or less takes no part: its multiplier is 0.
     const bool takesPart = kComplex || std::fabs(a.entry.real[q]) > 1e-100;
-    markIndex[row] = takesPart ? count : kNoPart - count;
+    markIndex[row] = ++count;
     o.pivotRows[count] = row;
     o.pivotReal[count] = takesPart ? a.entry.real[q] : 0.0;
     if (kComplex) o.pivotImaginary[count] = a.entry.imaginary[q];
-    ++count;
   }
   a.DropColumn(pivotColumn);
   int uCount = 0;
@@ -612,11 +651,16 @@ int Eliminate(Ordering& o, int k) {
   const double* li = o.pivotImaginary.data();
   int* hits = o.hitStamp.data();
   int* rowFillins = o.rowFillins.data();
+  // Subtracting the zero product of a row outside L leaves its value's bits unchanged
+  // unless the value is -0 or the multiplier of U is not finite; only then does the walk
+  // test each entry.
+  const bool cleanZeros = !a.negativeZero;
   for (int column : o.uColumns) {
     o.largestOtherRow[column] = -1;  // this column changes now
     const int begin = a.ColumnBegin(column), end = a.ColumnEnd(column);
     const int* entryRow = a.entry.row.get();
     double* value = a.entry.real.get();
+    double* imaginary = kComplex ? a.entry.imaginary.get() : nullptr;
     int u = begin;
     while (u + 4 <= end && entryRow[u] != pivotRow && entryRow[u + 1] != pivotRow &&
            entryRow[u + 2] != pivotRow && entryRow[u + 3] != pivotRow)
@@ -627,51 +671,62 @@ int Eliminate(Ordering& o, int k) {
     int found = 0;
     double ur, ui = 0.0;
     if (kComplex) {
-      double* imaginary = a.entry.imaginary.get();
       ur = value[u] * pr - imaginary[u] * pi;
       ui = value[u] * pi + imaginary[u] * pr;
-      value[u] = ur;
-      imaginary[u] = ui;
-      for (int q = begin; q < end; ++q) {
-        const int i = markIndex[entryRow[q]];
-        if (i < 0) continue;
-        hits[i] = stamp;
-        ++found;
-        value[q] -= lr[i] * ur - li[i] * ui;
-        imaginary[q] -= lr[i] * ui + li[i] * ur;
-      }
     } else {
       ur = value[u] * pr;
-      value[u] = ur;
-      if (std::fabs(ur) > 1e-100) {
+    }
+    const bool uSmall = !kComplex && std::fabs(ur) <= 1e-100;
+    if (kComplex) {
+      if (cleanZeros && std::isfinite(ur) && std::isfinite(ui)) {
         for (int q = begin; q < end; ++q) {
           const int i = markIndex[entryRow[q]];
-          if (i >= 0) {
-            hits[i] = stamp;
-            ++found;
-            value[q] -= lr[i] * ur;
-          } else if (i != -1) {
-            hits[kNoPart - i] = stamp;
-            ++found;
-          }
+          value[q] -= lr[i] * ur - li[i] * ui;
+          imaginary[q] -= lr[i] * ui + li[i] * ur;
+          hits[i] = stamp;
+          found += i != 0;
         }
       } else {
         for (int q = begin; q < end; ++q) {
           const int i = markIndex[entryRow[q]];
-          if (i == -1) continue;
-          hits[i >= 0 ? i : kNoPart - i] = stamp;
+          if (i == 0) continue;
+          hits[i] = stamp;
           ++found;
+          value[q] -= lr[i] * ur - li[i] * ui;
+          imaginary[q] -= lr[i] * ui + li[i] * ur;
         }
       }
+    } else if (uSmall) {
+      for (int q = begin; q < end; ++q) {
+        const int i = markIndex[entryRow[q]];
+        hits[i] = stamp;
+        found += i != 0;
+      }
+    } else if (cleanZeros && std::isfinite(ur)) {
+      for (int q = begin; q < end; ++q) {
+        const int i = markIndex[entryRow[q]];
+        value[q] -= lr[i] * ur;
+        hits[i] = stamp;
+        found += i != 0;
+      }
+    } else {
+      for (int q = begin; q < end; ++q) {
+        const int i = markIndex[entryRow[q]];
+        if (i == 0) continue;
+        hits[i] = stamp;
+        ++found;
+        if (lr[i] != 0.0) value[q] -= lr[i] * ur;
+      }
     }
-    const bool uSmall = !kComplex && std::fabs(ur) <= 1e-100;
+    value[u] = ur;  // after the walk, which passed over it with a zero multiplier
+    if (kComplex) imaginary[u] = ui;
     a.WriteBack(u);
     JoinColumnList(o, column, a.entry.element[u], k);
     a.RemoveFromColumn(column, u);
     if (found == count) continue;
     a.ReserveInColumn(column, count - found);
     int added = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 1; i <= count; ++i) {
       if (hits[i] == stamp) continue;
       double re = 0.0, im = 0.0;
       if (kComplex) {
@@ -690,12 +745,12 @@ int Eliminate(Ordering& o, int k) {
     if (added > 0) AddFillinCount(o, o.columnPositionOf[column], added, false);
     if (m->error != 0) break;
   }
-  for (int i = 0; i < count; ++i)
+  for (int i = 1; i <= count; ++i)
     if (rowFillins[i] > 0) {
       AddFillinCount(o, o.rowPositionOf[rows[i]], rowFillins[i], true);
       rowFillins[i] = 0;
     }
-  for (int i = 0; i < count; ++i) markIndex[rows[i]] = -1;
+  for (int i = 1; i <= count; ++i) markIndex[rows[i]] = 0;
   return count;
 }
 
@@ -703,7 +758,7 @@ int Eliminate(Ordering& o, int k) {
 // first, then the columns of the entries right of it.
 void UpdateMarkowitzNumbers(Ordering& o, int belowCount) {
   SparseMatrix* m = o.m;
-  for (int i = 0; i < belowCount; ++i) {
+  for (int i = 1; i <= belowCount; ++i) {
     int r = o.rowPositionOf[o.pivotRows[i]];
     --m->rowCount[r];
     SetProduct(o, r, ProductOf(m, r));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstring>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -25,6 +26,15 @@ struct Stamp {
   Complex value;
 };
 
+// A stamp of -0 is stored as it stands (added to the cleared +0 it would become +0), so
+// the ordering meets negative zeros, which a subtraction of a zero product could turn to +0.
+bool IsNegativeZero(double v) { return v == 0.0 && std::signbit(v); }
+
+double Stamped(double present, double stamp) { return IsNegativeZero(stamp) ? stamp : present + stamp; }
+
+// Bit for bit: -0 and +0 differ, as do NaNs of different payloads.
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // The reciprocal as the matrix computes it (ratio form, so the bits agree).
 Complex Reciprocal(Complex v, bool complex) {
   if (!complex) return 1.0 / v.real();
@@ -41,24 +51,39 @@ Complex Reciprocal(Complex v, bool complex) {
   return {r, i};
 }
 
-// Dense right-looking elimination of the stamps in the matrix's internal numbering.
-std::vector<Complex> DenseFactors(const SparseMatrix* m, const std::vector<Stamp>& stamps, bool complex) {
+// Dense right-looking elimination of the stamps in the matrix's internal numbering. It
+// keeps the structure too: an entry exists once stamped or once an existing L and an
+// existing U meet in it, and only existing pairs update, as in the sparse matrix.
+struct DenseFactors {
+  std::vector<Complex> values;
+  std::vector<char> present;
+  DenseFactors(const SparseMatrix* m, const std::vector<Stamp>& stamps, bool complex);
+};
+
+DenseFactors::DenseFactors(const SparseMatrix* m, const std::vector<Stamp>& stamps, bool complex) {
   const int n = m->size;
-  std::vector<Complex> d(static_cast<std::size_t>(n + 1) * (n + 1));
-  auto at = [&d, n](int r, int c) -> Complex& { return d[static_cast<std::size_t>(r) * (n + 1) + c]; };
+  values.assign(static_cast<std::size_t>(n + 1) * (n + 1), Complex(0.0, 0.0));
+  present.assign(values.size(), 0);
+  auto index = [n](int r, int c) { return static_cast<std::size_t>(r) * (n + 1) + c; };
+  auto at = [&](int r, int c) -> Complex& { return values[index(r, c)]; };
   for (const Stamp& s : stamps)
     if (s.row && s.column) {
-      Complex& v = at(m->externalToInternalRow[s.row], m->externalToInternalColumn[s.column]);
-      v = {v.real() + s.value.real(), complex ? v.imag() + s.value.imag() : 0.0};
+      const int r = m->externalToInternalRow[s.row], c = m->externalToInternalColumn[s.column];
+      Complex& v = at(r, c);
+      v = {Stamped(v.real(), s.value.real()), complex ? Stamped(v.imag(), s.value.imag()) : 0.0};
+      present[index(r, c)] = 1;
     }
   for (int k = 1; k <= n; ++k) {
     const Complex p = Reciprocal(at(k, k), complex);
     at(k, k) = p;
     for (int j = k + 1; j <= n; ++j) {
+      if (!present[index(k, j)]) continue;
       Complex& u = at(k, j);
       if (complex) u = {u.real() * p.real() - u.imag() * p.imag(), u.real() * p.imag() + u.imag() * p.real()};
       else u = {u.real() * p.real(), 0.0};
       for (int i = k + 1; i <= n; ++i) {
+        if (!present[index(i, k)]) continue;
+        present[index(i, j)] = 1;
         const Complex l = at(i, k);
         Complex& s = at(i, j);
         if (complex) {
@@ -70,7 +95,6 @@ std::vector<Complex> DenseFactors(const SparseMatrix* m, const std::vector<Stamp
       }
     }
   }
-  return d;
 }
 
 // Every list sorted and complete, every element numbered by the lists it is in, the
@@ -117,8 +141,9 @@ std::vector<Stamp> FromMna(const test::MnaShape& shape, bool* complex) {
   return stamps;
 }
 
-// Random entries of which a third are 1e-120: the skips of the real elimination decide.
-std::vector<Stamp> TinyEntries(unsigned seed) {
+// Random entries of which a third are 1e-120 (the skips of the real elimination decide)
+// or, with negativeZeros, -0.
+std::vector<Stamp> TinyEntries(unsigned seed, bool negativeZeros = false) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
   const int n = 150;
@@ -127,8 +152,10 @@ std::vector<Stamp> TinyEntries(unsigned seed) {
     stamps.push_back({i, i, {5.0 + value(random), 0.1 * value(random)}});
     for (int k = 0; k < 4; ++k) {
       int j = static_cast<int>(random() % n) + 1;
-      double scale = random() % 3 == 0 ? 1e-120 : 1.0;
-      if (j != i) stamps.push_back({i, j, {scale * value(random), value(random)}});
+      const bool odd = random() % 3 == 0;
+      double re = (odd && !negativeZeros ? 1e-120 : 1.0) * value(random), im = value(random);
+      if (odd && negativeZeros) re = im = -0.0;
+      if (j != i) stamps.push_back({i, j, {re, im}});
     }
   }
   return stamps;
@@ -149,33 +176,30 @@ TEST_P(EliminationTest, OrderingFactorsAreThoseOfDenseEliminationInTheChosenOrde
   ASSERT_EQ(SparseCreate(&m), 0);
   for (const Stamp& s : stamps) {
     double* value = SparseGetElement(m, s.row, s.column);
-    value[0] += s.value.real();
-    if (complex) value[1] += s.value.imag();
+    value[0] = Stamped(value[0], s.value.real());
+    if (complex) value[1] = Stamped(value[1], s.value.imag());
   }
   SparsePreorder(m);
   ASSERT_EQ(complex ? SparseFactor(m) : SparseFactorWithGmin(m, 0.0), 0);
   EXPECT_GT(m->fillinCount, 0) << "the case must create fill-ins";
   ExpectConsistentLists(m);
-  const std::vector<Complex> dense = DenseFactors(m, stamps, complex);
+  const DenseFactors dense(m, stamps, complex);
   const int n = m->size;
-  long long present = 0;
-  std::vector<char> seen(static_cast<std::size_t>(n + 1) * (n + 1), 0);
+  long long elements = 0;
   for (int c = 1; c <= n; ++c)
-    for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn, ++present) {
+    for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn, ++elements) {
       const std::size_t at = static_cast<std::size_t>(e->row) * (n + 1) + c;
-      seen[at] = 1;
-      ASSERT_EQ(e->real, dense[at].real()) << "(" << e->row << ", " << c << ")";
+      ASSERT_TRUE(dense.present[at]) << "element (" << e->row << ", " << c << ") that the elimination never made";
+      ASSERT_TRUE(SameBits(e->real, dense.values[at].real()))
+          << "(" << e->row << ", " << c << "): " << e->real << " vs " << dense.values[at].real();
       if (complex) {
-        ASSERT_EQ(e->imaginary, dense[at].imag()) << "(" << e->row << ", " << c << ")";
+        ASSERT_TRUE(SameBits(e->imaginary, dense.values[at].imag()))
+            << "(" << e->row << ", " << c << "): " << e->imaginary << " vs " << dense.values[at].imag();
       }
     }
-  for (int r = 1; r <= n; ++r)
-    for (int c = 1; c <= n; ++c) {
-      const std::size_t at = static_cast<std::size_t>(r) * (n + 1) + c;
-      if (!seen[at]) {
-        ASSERT_EQ(dense[at], Complex(0.0, 0.0)) << "missing fill-in at (" << r << ", " << c << ")";
-      }
-    }
+  long long made = 0;
+  for (char p : dense.present) made += p;
+  EXPECT_EQ(elements, made) << "every entry the elimination makes is an element (fill-ins included)";
   SparseDestroy(m);
 }
 
@@ -186,7 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
         EliminationCase{"Mna400", [](bool* c) { return FromMna({400, 40, 600, 0, false, 22}, c); }},
         EliminationCase{"Mna300Complex", [](bool* c) { return FromMna({300, 30, 400, 5, true, 7}, c); }},
         EliminationCase{"TinyEntries", [](bool* c) { *c = false; return TinyEntries(101); }},
-        EliminationCase{"TinyEntriesComplex", [](bool* c) { *c = true; return TinyEntries(102); }}),
+        EliminationCase{"TinyEntriesComplex", [](bool* c) { *c = true; return TinyEntries(102); }},
+        EliminationCase{"NegativeZeros", [](bool* c) { *c = false; return TinyEntries(103, true); }},
+        EliminationCase{"NegativeZerosComplex", [](bool* c) { *c = true; return TinyEntries(104, true); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An ordering that stops at a singular step leaves every element in sorted lists under the

@@ -1,0 +1,196 @@
+// Kept blocks of the sparse matrices, by size class.
+#include "solver/sparse_memory.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace qv::sparse_memory {
+
+namespace {
+
+// What a thread may keep: enough for the matrices of a 200x200 mesh.
+constexpr std::size_t kBudget = std::size_t{256} << 20;
+
+// Sizes are rounded up to a class: a quarter of the highest power of two below them, so a
+// kept block serves every request of its class and wastes less than a quarter.
+std::size_t SizeClass(std::size_t bytes) {
+  std::size_t power = kSmallestKept;
+  while (power <= bytes / 2) power *= 2;
+  const std::size_t step = power / 4;
+  return (bytes + step - 1) / step * step;
+}
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Blocks of a huge page or more are mapped on huge-page boundaries and marked for huge
+// pages, where the system offers them: one fault then brings in 2 MB instead of 4 kB.
+bool Mapped(std::size_t bytes) {
+#if defined(__linux__)
+  return bytes >= kHugePage;
+#else
+  (void)bytes;
+  return false;
+#endif
+}
+
+void* Fresh(std::size_t bytes) {
+#if defined(__linux__)
+  if (Mapped(bytes)) {
+    // Map a huge page more than asked and trim both ends to the boundary.
+    const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* area = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) throw std::bad_alloc();
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(area);
+    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) munmap(area, aligned - start);
+    const std::uintptr_t end = start + length + kHugePage;
+    if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    void* block = reinterpret_cast<void*>(aligned);
+    madvise(block, length, MADV_HUGEPAGE);  // a hint; without huge pages the block works the same
+    return block;
+  }
+#endif
+  void* block = std::malloc(bytes ? bytes : 1);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void Free(void* block, std::size_t bytes) noexcept {
+#if defined(__linux__)
+  if (Mapped(bytes)) {
+    munmap(block, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    return;
+  }
+#endif
+  std::free(block);
+}
+
+// Set once the thread's kept blocks are gone (at thread exit): blocks given back later,
+// by objects destroyed after them, are freed at once (or, if cut from a slab, left).
+thread_local bool t_keptGone = false;
+
+// Blocks of less than a huge page (element blocks, most of all) are cut from slabs of one
+// huge page each, so they get huge pages too. A block cut from a slab is never freed on its
+// own: given back it is kept for its class, and the slabs go back to the system together,
+// once no block cut from them is in use and more than the budget is kept.
+struct Kept {
+  std::map<std::size_t, std::vector<void*>> bySize;
+  std::size_t bytes = 0;
+  std::vector<void*> slabs;
+  char* slabNext = nullptr;
+  std::size_t slabLeft = 0;
+  long cutBlocksInUse = 0;
+
+  void* Cut(std::size_t size) {
+    if (slabLeft < size) {
+      slabs.reserve(slabs.size() + 1);
+      void* slab = Fresh(kHugePage);
+      slabs.push_back(slab);
+      slabNext = static_cast<char*>(slab);
+      slabLeft = kHugePage;
+    }
+    void* block = slabNext;
+    slabNext += size;
+    slabLeft -= size;
+    return block;
+  }
+  void FreeSlabsWhenIdle() noexcept {
+    if (cutBlocksInUse != 0) return;
+    for (auto it = bySize.begin(); it != bySize.end();) {
+      if (it->first >= kHugePage) {
+        ++it;
+        continue;
+      }
+      bytes -= it->first * it->second.size();
+      it = bySize.erase(it);
+    }
+    for (void* slab : slabs) Free(slab, kHugePage);
+    slabs.clear();
+    slabNext = nullptr;
+    slabLeft = 0;
+  }
+  void Clear() noexcept {
+    for (auto it = bySize.begin(); it != bySize.end();) {
+      if (it->first < kHugePage) {
+        ++it;
+        continue;
+      }
+      for (void* block : it->second) Free(block, it->first);
+      bytes -= it->first * it->second.size();
+      it = bySize.erase(it);
+    }
+    FreeSlabsWhenIdle();
+  }
+  ~Kept() {
+    Clear();
+    t_keptGone = true;
+  }
+};
+
+Kept& ThreadKept() {
+  thread_local Kept kept;
+  return kept;
+}
+
+}  // namespace
+
+void* Acquire(std::size_t bytes) {
+  if (bytes < kSmallestKept) return Fresh(bytes);
+  const std::size_t size = SizeClass(bytes);
+  if (t_keptGone) return Fresh(size);
+  Kept& kept = ThreadKept();
+  auto it = kept.bySize.find(size);
+  void* block = nullptr;
+  if (it != kept.bySize.end() && !it->second.empty()) {
+    block = it->second.back();
+    it->second.pop_back();
+    kept.bytes -= size;
+  } else {
+    block = size < kHugePage ? kept.Cut(size) : Fresh(size);
+  }
+  if (size < kHugePage) ++kept.cutBlocksInUse;
+  return block;
+}
+
+void Release(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+  if (bytes < kSmallestKept) {
+    std::free(block);
+    return;
+  }
+  const std::size_t size = SizeClass(bytes);
+  const bool cut = size < kHugePage;
+  if (t_keptGone) {
+    if (!cut) Free(block, size);
+    return;
+  }
+  Kept& kept = ThreadKept();
+  if (cut) --kept.cutBlocksInUse;
+  if (cut || kept.bytes + size <= kBudget) {
+    try {
+      kept.bySize[size].push_back(block);
+      kept.bytes += size;
+      if (kept.bytes > kBudget) kept.FreeSlabsWhenIdle();
+      return;
+    } catch (const std::bad_alloc&) {
+      // No room to remember it: a block of its own is freed; one cut from a slab stays
+      // with its slab.
+      if (cut) return;
+    }
+  }
+  Free(block, size);
+}
+
+void ReleaseKept() noexcept {
+  if (!t_keptGone) ThreadKept().Clear();
+}
+
+std::size_t KeptBytes() noexcept { return t_keptGone ? 0 : ThreadKept().bytes; }
+
+}  // namespace qv::sparse_memory

@@ -1,0 +1,52 @@
+#pragma once
+// Large blocks for the sparse matrices: element blocks, the ordering's stores and the
+// compact copy.
+//
+// Fresh memory costs the ordering more than the arithmetic done in it: every new page is a
+// fault the kernel serves (on a 100x100 mesh the ordering touches some 30 MB, about 7 700
+// pages), and the allocator hands large freed blocks back to the system. So a block given
+// back is kept, up to a budget, for the next request of its size class: the next matrix
+// of about the same size (the runs of a stepped analysis), the next ordering of a matrix.
+//
+// Blocks of less than kSmallestKept bytes come from the ordinary allocator unchanged. The
+// kept blocks belong to the calling thread.
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace qv::sparse_memory {
+
+inline constexpr std::size_t kSmallestKept = 64 * 1024;
+
+// A block of at least `bytes` bytes (contents undefined); throws std::bad_alloc.
+void* Acquire(std::size_t bytes);
+// Gives back a block that Acquire returned for the same `bytes`.
+void Release(void* block, std::size_t bytes) noexcept;
+// Frees every kept block of this thread.
+void ReleaseKept() noexcept;
+// Bytes this thread keeps for reuse.
+std::size_t KeptBytes() noexcept;
+
+// std allocator over Acquire and Release, for the vectors of the compact copy.
+template <class T>
+struct Allocator {
+  using value_type = T;
+  Allocator() = default;
+  template <class U>
+  Allocator(const Allocator<U>&) noexcept {}
+  T* allocate(std::size_t count) {
+    if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(Acquire(count * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t count) noexcept { Release(block, count * sizeof(T)); }
+  template <class U>
+  bool operator==(const Allocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// Vector whose storage comes from Acquire.
+template <class T>
+using Vector = std::vector<T, Allocator<T>>;
+
+}  // namespace qv::sparse_memory

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/state_registry.h"
+#include "solver/sparse_matrix.h"
+#include "solver/sparse_memory.h"
+
+namespace qv {
+namespace {
+
+class SparseMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { sparse_memory::ReleaseKept(); }
+  void TearDown() override { sparse_memory::ReleaseKept(); }
+};
+
+TEST_F(SparseMemoryTest, ABlockGivenBackServesTheNextRequestOfItsSizeClass) {
+  const std::size_t bytes = 300 * 1024;
+  void* first = sparse_memory::Acquire(bytes);
+  std::memset(first, 1, bytes);  // the whole block is usable
+  sparse_memory::Release(first, bytes);
+  EXPECT_GE(sparse_memory::KeptBytes(), bytes);
+  // A slightly larger request of the same class gets the same block back, whole.
+  void* second = sparse_memory::Acquire(bytes + 1000);
+  EXPECT_EQ(second, first);
+  std::memset(second, 2, bytes + 1000);
+  EXPECT_EQ(sparse_memory::KeptBytes(), 0u);
+  // A request of another class does not.
+  void* other = sparse_memory::Acquire(2 * bytes);
+  EXPECT_NE(other, second);
+  sparse_memory::Release(second, bytes + 1000);
+  sparse_memory::Release(other, 2 * bytes);
+  sparse_memory::ReleaseKept();
+  EXPECT_EQ(sparse_memory::KeptBytes(), 0u);
+}
+
+TEST_F(SparseMemoryTest, SmallBlocksAreNotKeptAndTheKeptBytesStayWithinTheBudget) {
+  void* small = sparse_memory::Acquire(100);
+  sparse_memory::Release(small, 100);
+  EXPECT_EQ(sparse_memory::KeptBytes(), 0u);
+  // Give back far more than the budget: what is kept stays bounded.
+  std::vector<void*> blocks;
+  const std::size_t bytes = 16u << 20;
+  for (int i = 0; i < 40; ++i) blocks.push_back(sparse_memory::Acquire(bytes));
+  for (void* block : blocks) sparse_memory::Release(block, bytes);
+  EXPECT_GT(sparse_memory::KeptBytes(), 0u);
+  EXPECT_LE(sparse_memory::KeptBytes(), 256u << 20);
+}
+
+// Blocks below a huge page share slabs: a slab stays while any block cut from it is in use.
+TEST_F(SparseMemoryTest, SlabsStayWhileABlockCutFromThemIsInUse) {
+  const std::size_t bytes = 100 * 1024;
+  char* a = static_cast<char*>(sparse_memory::Acquire(bytes));
+  char* b = static_cast<char*>(sparse_memory::Acquire(bytes));
+  std::memset(a, 1, bytes);
+  std::memset(b, 2, bytes);
+  sparse_memory::Release(a, bytes);
+  sparse_memory::ReleaseKept();
+  EXPECT_GE(sparse_memory::KeptBytes(), bytes) << "b still uses the slab";
+  std::memset(b, 3, bytes);  // still mapped
+  EXPECT_EQ(b[bytes - 1], 3);
+  sparse_memory::Release(b, bytes);
+  sparse_memory::ReleaseKept();
+  EXPECT_EQ(sparse_memory::KeptBytes(), 0u);
+}
+
+// A matrix ordered again after an identical one was destroyed reuses its memory and gets
+// the same result.
+TEST_F(SparseMemoryTest, ASecondMatrixOrdersTheSameInReusedMemory) {
+  ResetAllState();
+  auto build = [](std::vector<double>* solution) {
+    SparseMatrix* m = nullptr;
+    EXPECT_EQ(SparseCreate(&m), 0);
+    const int side = 40, n = side * side;
+    auto id = [side](int r, int c) { return r * side + c + 1; };
+    for (int r = 0; r < side; ++r)
+      for (int c = 0; c < side; ++c) {
+        *SparseGetElement(m, id(r, c), id(r, c)) += 4.0 + 0.001 * id(r, c);
+        if (c + 1 < side) *SparseGetElement(m, id(r, c), id(r, c + 1)) -= 1.0;
+        if (c > 0) *SparseGetElement(m, id(r, c), id(r, c - 1)) -= 1.0;
+        if (r + 1 < side) *SparseGetElement(m, id(r, c), id(r + 1, c)) -= 1.0;
+        if (r > 0) *SparseGetElement(m, id(r, c), id(r - 1, c)) -= 1.0;
+      }
+    EXPECT_EQ(SparseFactorWithGmin(m, 0.0), 0);
+    std::vector<double> rhs(n + 1, 1.0);
+    solution->assign(n + 1, 0.0);
+    SparseSolve(m, rhs.data(), solution->data());
+    SparseDestroy(m);
+  };
+  std::vector<double> first, second;
+  build(&first);
+  const std::size_t kept = sparse_memory::KeptBytes();
+  EXPECT_GT(kept, 0u) << "the destroyed matrix gave its blocks back";
+  build(&second);
+  EXPECT_EQ(second, first);
+}
+
+}  // namespace
+}  // namespace qv
