@@ -17,6 +17,7 @@
 #include "solver/device_list.h"
 #include "solver/newton.h"
 #include "solver/solver_state.h"
+#include "solver/sparse_memory.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
 
@@ -160,6 +161,9 @@ void EndAnalysis(CCTDoc& document, bool noWriteBack) {
   if (document.analysisDocument) AnalysisDocumentOf(document).DeleteEmptyNumericOutput();
   FreeSecondaryMatrices();
   FreeSimulationData();
+  // The matrices keep freed blocks for the next run of the analysis; leaving the
+  // analysis gives that memory back.
+  sparse_memory::ReleaseKept();
   WithdrawCircuitFromExpressions();
   SetAnalysisKind(-1, -1.0);
 }

@@ -18,6 +18,7 @@
 #include "netlist/compile_pipeline.h"
 #include "solver/device_list.h"
 #include "solver/sparse_matrix.h"
+#include "solver/sparse_memory.h"
 #include "tests/app/engine_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -63,6 +64,7 @@ TEST_F(RunEntryTest, TransientOfATextRunsWithItsStatements) {
   EXPECT_EQ(CircuitGlobals().g_analysisKind, -1);
   EXPECT_EQ(DeviceCount(DeviceKind::Resistor), 0);
   for (const CircuitElement& element : doc->circuit.elements) EXPECT_EQ(element.device, nullptr);
+  EXPECT_EQ(sparse_memory::KeptBytes(), 0u);  // the matrices' kept memory is given back
 }
 
 TEST_F(RunEntryTest, NodeFedOnlyByACurrentSourceIsASingularMatrix) {
