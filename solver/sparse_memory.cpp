@@ -140,7 +140,10 @@ Kept& ThreadKept() {
 
 }  // namespace
 
+int g_acquiresBeforeFailure = -1;
+
 void* Acquire(std::size_t bytes) {
+  if (g_acquiresBeforeFailure >= 0 && g_acquiresBeforeFailure-- == 0) throw std::bad_alloc();
   if (bytes < kSmallestKept) return Fresh(bytes);
   const std::size_t size = SizeClass(bytes);
   if (t_keptGone) return Fresh(size);

@@ -22,6 +22,11 @@ inline constexpr std::size_t kSmallestKept = 64 * 1024;
 void* Acquire(std::size_t bytes);
 // Gives back a block that Acquire returned for the same `bytes`.
 void Release(void* block, std::size_t bytes) noexcept;
+// For tests: when 0 or more, the number of further Acquire calls that succeed; the one
+// after them throws std::bad_alloc, as when the system has no memory left, and the count
+// goes back to -1 (no failures).
+extern int g_acquiresBeforeFailure;
+
 // Frees every kept block of this thread.
 void ReleaseKept() noexcept;
 // Bytes this thread keeps for reuse.

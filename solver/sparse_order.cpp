@@ -18,6 +18,7 @@
 
 #include "solver/solver_hooks.h"
 #include "solver/sparse_active.h"
+#include "solver/sparse_finished.h"
 #include "solver/sparse_markowitz.h"
 #include "solver/sparse_matrix.h"
 
@@ -65,27 +66,16 @@ struct Ordering {
     diagonalMagnitude.assign(n + 1, 0.0);
     diagonalLargestOther.assign(n + 1, 0.0);
     diagonalKept.assign(n + 1, 0);
-    rowHead.assign(n + 1, nullptr);
-    rowTail.assign(n + 1, nullptr);
-    columnHead.assign(n + 1, nullptr);
-    columnTail.assign(n + 1, nullptr);
     active.Load(m);
+    // Room for the fill the ordering is likely to make (never more than n x n): memory not
+    // yet written costs nothing, while growing means copying into fresh memory.
+    const std::size_t expected =
+        std::min(16 * static_cast<std::size_t>(m->elementCount) + 1024, static_cast<std::size_t>(n) * n + 1);
+    finished.Begin(n, m->isComplex != 0, expected);
+    uColumns.reserve(n + 1);  // never grows during a step
     if (!m->isComplex) {
-      // Column by column in step order; the rows below each pivot hold slots until the end.
       SparseMatrix::CompactFactor& c = m->compact;
       c.built = c.valuesCurrent = false;
-      c.columnStart.assign(n + 2, 0);
-      c.diagonalAt.assign(n + 1, -1);
-      c.rows.clear();
-      c.elements.clear();
-      c.values.clear();
-      // Room for the fill the ordering is likely to make (never more than n x n): memory
-      // not yet written costs nothing, while growing means copying into fresh memory.
-      const std::size_t expected = std::min(16 * static_cast<std::size_t>(m->elementCount) + 1024,
-                                            static_cast<std::size_t>(n) * n + 1);
-      c.rows.reserve(expected);
-      c.elements.reserve(expected);
-      c.values.reserve(expected);
       buildCompact = true;
     }
   }
@@ -116,11 +106,8 @@ struct Ordering {
   // diagonal's column (kept while the flag is set).
   sparse_memory::Vector<double> diagonalMagnitude, diagonalLargestOther;
   sparse_memory::Vector<char> diagonalKept;
-  // The final lists, built as rows and columns are eliminated (by slot). An element takes
-  // its final row (column) number when it joins its column (row) list.
-  sparse_memory::Vector<SparseElement*> rowHead, rowTail, columnHead, columnTail;
+  FinishedEntries finished;  // pivots, rows of U and columns of L, in step order
   bool buildCompact = false;  // lay down the compact copy of a real matrix as well
-  int step = 0;               // the step being taken (rows at positions below it are final)
 };
 
 int ProductOf(const SparseMatrix* m, int i) {
@@ -546,57 +533,6 @@ void AddFillinCount(Ordering& o, int position, int added, bool row) {
   if (wasZero && other != 0) --m->singletonCount;
 }
 
-// Appends e to the final list of its row (slot) or column (slot); position is the final
-// number of the other direction, which the element takes now.
-void JoinRowList(Ordering& o, int rowSlot, SparseElement* e, int columnPosition) {
-  e->column = columnPosition;
-  e->nextInRow = nullptr;
-  SparseElement*& tail = o.rowTail[rowSlot];
-  if (tail) tail->nextInRow = e;
-  else o.rowHead[rowSlot] = e;
-  tail = e;
-}
-
-void JoinColumnList(Ordering& o, int columnSlot, SparseElement* e, int rowPosition) {
-  e->row = rowPosition;
-  e->nextInColumn = nullptr;
-  SparseElement*& tail = o.columnTail[columnSlot];
-  if (tail) tail->nextInColumn = e;
-  else o.columnHead[columnSlot] = e;
-  tail = e;
-}
-
-void AddToCompact(Ordering& o, int row, SparseElement* e, double value) {
-  if (!o.buildCompact) return;
-  SparseMatrix::CompactFactor& c = o.m->compact;
-  c.rows.push_back(row);
-  c.elements.push_back(e);
-  c.values.push_back(value);
-}
-
-// The final lists grow in step order: the elements of a row join their columns' lists when
-// the row is eliminated, those of a column join their rows' lists when the column is, so
-// every list comes out sorted. At step k, the elements of the pivot column above the pivot
-// (rows eliminated before) are already in its list and now join their rows; those of the
-// pivot row left of the pivot join their columns. Column k of the compact copy is laid
-// down here too: its part above the pivot, the pivot, then (in Eliminate) the part below.
-void FinishPivotLines(Ordering& o, int k, SparseElement* pivot, double pivotValue) {
-  const int row = o.rowSlotAt[k], column = o.columnSlotAt[k];
-  SparseMatrix::CompactFactor& c = o.m->compact;
-  if (o.buildCompact) c.columnStart[k] = static_cast<int>(c.rows.size());
-  for (SparseElement* e = o.columnHead[column]; e; e = e->nextInColumn) {
-    JoinRowList(o, o.rowSlotAt[e->row], e, k);
-    AddToCompact(o, e->row, e, e->real);
-  }
-  for (SparseElement* e = o.rowHead[row]; e; e = e->nextInRow)
-    JoinColumnList(o, o.columnSlotAt[e->column], e, k);
-  JoinColumnList(o, column, pivot, k);
-  JoinRowList(o, row, pivot, k);
-  if (o.buildCompact) c.diagonalAt[k] = static_cast<int>(c.rows.size());
-  AddToCompact(o, k, pivot, pivotValue);
-  o.m->diagonal[k] = pivot;
-}
-
 // Eliminates at the pivot of step k: every element U right of it in its row scales by the
 // pivot's reciprocal, then every element S at (row of L, column of U) loses L x U, L
 // running down the pivot's column. The pivot column is gathered once and its rows marked;
@@ -615,12 +551,14 @@ int Eliminate(Ordering& o, int k) {
     m->error = kMsgMatrixSingular;
     return 0;
   }
+  // Room for this step's final entries first: once the values change, nothing may fail
+  // before every entry is either in the log or still in the active part.
+  o.finished.Reserve(a.RowSize(pivotRow), a.ColumnSize(pivotColumn));
   if (kComplex) ComplexReciprocal(pr, pi);
   else pr = 1.0 / pr;
   a.entry.real[pivotAt] = pr;
   if (kComplex) a.entry.imaginary[pivotAt] = pi;
-  a.WriteBack(pivotAt);
-  FinishPivotLines(o, k, a.entry.element[pivotAt], pr);
+  o.finished.AddPivot(k, a.entry.element[pivotAt], pr, pi);
 
   // The rows of L are numbered 1..count; markIndex gives a row slot's number (0 for rows
   // outside L), and number 0 carries a zero multiplier, so the walk down a column of U can
@@ -629,10 +567,8 @@ int Eliminate(Ordering& o, int k) {
   int count = 0;
   for (int q = a.ColumnBegin(pivotColumn), end = a.ColumnEnd(pivotColumn); q < end; ++q) {
     if (q == pivotAt) continue;
-    a.WriteBack(q);  // L is final
     const int row = a.entry.row[q];
-    JoinRowList(o, row, a.entry.element[q], k);
-    AddToCompact(o, row, a.entry.element[q], a.entry.real[q]);  // row slot until the end
+    o.finished.AddLower(a.entry.element[q], row, a.entry.real[q], kComplex ? a.entry.imaginary[q] : 0.0);
     // A real L of magnitude 1e-100 or less takes no part: its multiplier is 0.
     const bool takesPart = kComplex || std::fabs(a.entry.real[q]) > 1e-100;
     markIndex[row] = ++count;
@@ -720,8 +656,7 @@ int Eliminate(Ordering& o, int k) {
     }
     value[u] = ur;  // after the walk, which passed over it with a zero multiplier
     if (kComplex) imaginary[u] = ui;
-    a.WriteBack(u);
-    JoinColumnList(o, column, a.entry.element[u], k);
+    o.finished.AddUpper(a.entry.element[u], column, ur, ui);
     a.RemoveFromColumn(column, u);
     if (found == count) continue;
     a.ReserveInColumn(column, count - found);
@@ -786,39 +721,30 @@ void BeginOrdering(Ordering& o) {
   }
 }
 
-// After a complete ordering the final lists are in place and every element has its final
-// row and column. After a failed one the elements take the numbers of the present order
-// (the store and the unfinished final lists name their slots) and all lists are linked
-// again, sorted.
+// After a complete ordering the elements take their final values, numbers and lists from
+// the log of finished entries. After a failed one (or when memory runs out for that) they
+// take the numbers of the present order and all lists are linked again, sorted.
 MessageId EndOrdering(Ordering& o, bool complete) {
   SparseMatrix* m = o.m;
   const int n = m->size;
   if (complete) {
-    for (int k = 1; k <= n; ++k) {
-      m->firstInRow[k] = o.rowHead[o.rowSlotAt[k]];
-      m->firstInColumn[k] = o.columnHead[o.columnSlotAt[k]];
+    try {
+      o.finished.Finish(m, o.rowPositionOf.data(), o.columnPositionOf.data(), o.buildCompact);
+      return 0;
+    } catch (const std::bad_alloc&) {
+      m->error = kMsgOutOfMemory;
     }
-    if (o.buildCompact) {
-      SparseMatrix::CompactFactor& c = m->compact;
-      c.columnStart[n + 1] = static_cast<int>(c.rows.size());
-      for (int k = 1; k <= n; ++k)
-        for (int p = c.diagonalAt[k] + 1; p < c.columnStart[k + 1]; ++p) c.rows[p] = o.rowPositionOf[c.rows[p]];
-    }
-    return 0;
   }
   m->compact.built = m->compact.valuesCurrent = false;
+  o.finished.WriteBack(o.rowPositionOf.data(), o.columnPositionOf.data());
   ActiveSubmatrix& a = o.active;
   a.WriteBackAll();
   for (int slot = 1; slot <= n; ++slot) {
-    if (!a.columnEliminated[slot]) {
-      for (SparseElement* e = o.columnHead[slot]; e; e = e->nextInColumn) e->column = o.columnPositionOf[slot];
-      for (int q = a.ColumnBegin(slot), end = a.ColumnEnd(slot); q < end; ++q) {
-        a.entry.element[q]->row = o.rowPositionOf[a.entry.row[q]];
-        a.entry.element[q]->column = o.columnPositionOf[slot];
-      }
+    if (a.columnEliminated[slot]) continue;
+    for (int q = a.ColumnBegin(slot), end = a.ColumnEnd(slot); q < end; ++q) {
+      a.entry.element[q]->row = o.rowPositionOf[a.entry.row[q]];
+      a.entry.element[q]->column = o.columnPositionOf[slot];
     }
-    if (o.rowPositionOf[slot] >= o.step)
-      for (SparseElement* e = o.rowHead[slot]; e; e = e->nextInRow) e->row = o.rowPositionOf[slot];
   }
   MessageId result = RebuildSortedLists(m);
   for (int k = 1; k <= n; ++k) {
@@ -834,7 +760,6 @@ MessageId OrderAndFactor(SparseMatrix* m, bool diagonalPreference) {
   try {
     BeginOrdering(o);
     for (int k = 1; k <= m->size && m->error == 0; ++k) {
-      o.step = k;
       Pick pivot = SearchForPivot(o, k, diagonalPreference);
       if (!pivot) {
         if (m->error == 0) m->error = kMsgMatrixSingular;

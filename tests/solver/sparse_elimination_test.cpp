@@ -9,6 +9,7 @@
 
 #include "core/state_registry.h"
 #include "solver/sparse_matrix.h"
+#include "solver/sparse_memory.h"
 #include "tests/solver/mna_builder.h"
 
 namespace qv {
@@ -253,6 +254,73 @@ TEST(EliminationFailureTest, ListsStayConsistentAfterAFailedOrdering) {
   ExpectConsistentLists(m);
   SparseDestroy(m);
 }
+
+// The factored matrix solves the system as a dense elimination does.
+void ExpectSolvesLikeDense(SparseMatrix* m, const test::MnaSystem& s, bool complex) {
+  const int n = s.size();
+  if (!complex) {
+    std::vector<double> x(n + 1, 0.0), reference;
+    SparseSolve(m, s.rhs.data(), x.data());
+    ASSERT_TRUE(test::DenseSolve(test::DenseOf<double>(s), s.rhs, reference));
+    double scale = 0.0;
+    for (int i = 1; i <= n; ++i) scale = std::max(scale, std::fabs(reference[i]));
+    for (int i = 1; i <= n; ++i) ASSERT_NEAR(x[i], reference[i], 1e-12 * scale) << "unknown " << i;
+    return;
+  }
+  std::vector<double> x(2 * (n + 1), 0.0);
+  SparseSolve(m, s.rhs.data(), x.data());
+  std::vector<Complex> b(n + 1), reference;
+  for (int i = 1; i <= n; ++i) b[i] = {s.rhs[2 * i], s.rhs[2 * i + 1]};
+  ASSERT_TRUE(test::DenseSolve(test::DenseOf<Complex>(s), b, reference));
+  double scale = 0.0;
+  for (int i = 1; i <= n; ++i) scale = std::max(scale, std::abs(reference[i]));
+  for (int i = 1; i <= n; ++i) ASSERT_LT(std::abs(Complex(x[2 * i], x[2 * i + 1]) - reference[i]), 1e-12 * scale);
+}
+
+// Memory running out at any one allocation of an ordering (its stores, the log of final
+// entries, the final lists, the compact copy) ends it with 15002 and leaves every element
+// in sorted lists, or, when only the compact copy's row index failed, a factored matrix
+// that solves without it. With memory back the next factorisation orders again and solves.
+class OrderingOutOfMemoryTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OrderingOutOfMemoryTest, EachFailingAllocationLeavesAMatrixThatOrdersAgain) {
+  ResetAllState();
+  std::feclearexcept(FE_ALL_EXCEPT);
+  const bool complex = GetParam();
+  const test::MnaSystem s = test::MakeMnaSystem({80, 6, 120, 2, complex, 31});
+  auto factor = [complex](SparseMatrix* m) { return complex ? SparseFactor(m) : SparseFactorWithGmin(m, 0.0); };
+  int failures = 0;
+  for (int allowed = 0; allowed < 100000; ++allowed) {
+    SparseMatrix* m = nullptr;
+    ASSERT_EQ(SparseCreate(&m), 0);
+    std::vector<double*> handles = test::StampSystem(m, s);
+    ASSERT_EQ(SparsePreorder(m), 0);
+    sparse_memory::g_acquiresBeforeFailure = allowed;
+    const MessageId result = factor(m);
+    const bool failedOnce = sparse_memory::g_acquiresBeforeFailure < 0;
+    sparse_memory::g_acquiresBeforeFailure = -1;
+    if (result != 0) {
+      ++failures;
+      ASSERT_EQ(result, kMsgOutOfMemory) << "allocation " << allowed;
+      EXPECT_EQ(m->needsOrdering, 1);
+      ExpectConsistentLists(m);
+      SparseClear(m);
+      for (std::size_t i = 0; i < handles.size(); ++i) {
+        handles[i][0] += s.stamps[i].real;
+        handles[i][1] += s.stamps[i].imaginary;
+      }
+      ASSERT_EQ(factor(m), 0) << "allocation " << allowed;
+    }
+    ExpectConsistentLists(m);
+    ExpectSolvesLikeDense(m, s, complex);
+    SparseDestroy(m);
+    if (!failedOnce) break;  // the whole ordering ran within the allowance
+  }
+  EXPECT_GT(failures, 5) << "the ordering allocates in several places";
+}
+
+INSTANTIATE_TEST_SUITE_P(RealAndComplex, OrderingOutOfMemoryTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Complex" : "Real"; });
 
 }  // namespace
 }  // namespace qv

@@ -1,0 +1,84 @@
+#pragma once
+// Entries that have left the active part of a matrix being ordered, kept in step order
+// until the ordering ends.
+//
+// At step k the pivot, the entries right of it (row k of U) and those below it (column k
+// of L) are final. Writing each into its element and linking it into sorted lists as it
+// leaves would touch every element several times in no useful order; the elements are
+// scattered over megabytes, so the ordering would wait on memory for most of its time.
+// Instead the entries are appended here (element, slot of the still-unknown direction,
+// value) and, once the ordering ends, two counting sorts give each row and column its
+// final sorted sequence: the elements then take values, numbers and links in one pass
+// per direction, and the compact copy of a real matrix is laid down at the same time.
+#include "solver/sparse_matrix.h"
+#include "solver/sparse_memory.h"
+
+namespace qv {
+
+class FinishedEntries {
+ public:
+  // For a matrix of order n; `expected` entries are reserved. Throws std::bad_alloc.
+  void Begin(int n, bool complex, std::size_t expected);
+  // Room for the entries of one more step, so that adding them cannot fail. Throws.
+  void Reserve(int upper, int lower);
+  // Starts step k with its pivot (values are the final ones: the pivot's reciprocal).
+  void AddPivot(int k, SparseElement* e, double re, double im) {
+    upper_.stepStart[k] = static_cast<int>(upper_.element.size());
+    lower_.stepStart[k] = static_cast<int>(lower_.element.size());
+    pivot_[k] = e;
+    pivotReal_[k] = re;
+    if (complex_) pivotImaginary_[k] = im;
+    pivots_ = k;
+  }
+  // An entry of row k of U at column slot `columnSlot`, and one of column k of L at row
+  // slot `rowSlot` (k being the last pivot's step).
+  void AddUpper(SparseElement* e, int columnSlot, double re, double im) { upper_.Add(e, columnSlot, re, im); }
+  void AddLower(SparseElement* e, int rowSlot, double re, double im) { lower_.Add(e, rowSlot, re, im); }
+
+  // After a complete ordering (slots given by the position maps): every element takes its
+  // value, final numbers and sorted links, diagonal[] its pivots, and a real matrix's
+  // compact copy its columns. Throws std::bad_alloc before any element has changed.
+  void Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf, bool buildCompact);
+  // After a failed ordering: values and numbers of the present order go to the elements;
+  // the caller links the lists again.
+  void WriteBack(const int* rowPositionOf, const int* columnPositionOf) const;
+
+ private:
+  // The entries of one direction: per entry its element, the slot of its other number and
+  // its value; the entries of step k start at stepStart[k].
+  struct Log {
+    sparse_memory::Vector<SparseElement*> element;
+    sparse_memory::Vector<int> slot;
+    sparse_memory::Vector<double> real, imaginary;  // imaginary only for a complex matrix
+    sparse_memory::Vector<int> stepStart;
+    bool complex = false;
+    void Begin(int n, bool complexValues, std::size_t expected);
+    void Reserve(int more);
+    void Add(SparseElement* e, int slotNumber, double re, double im) {
+      element.push_back(e);
+      slot.push_back(slotNumber);
+      real.push_back(re);
+      if (complex) imaginary.push_back(im);
+    }
+    // Writes entry i's value into its element.
+    void Store(int i) const {
+      SparseElement* e = element[i];
+      e->real = real[i];
+      if (complex) e->imaginary = imaginary[i];
+    }
+  };
+  // An entry of a log with the number of the direction it is sorted by.
+  struct Sorted {
+    int entry;
+    int number;
+  };
+
+  int n_ = 0;
+  bool complex_ = false;
+  int pivots_ = 0;  // steps that have their pivot
+  Log upper_, lower_;
+  sparse_memory::Vector<SparseElement*> pivot_;
+  sparse_memory::Vector<double> pivotReal_, pivotImaginary_;
+};
+
+}  // namespace qv
