@@ -178,6 +178,26 @@ void BM_Refactor(benchmark::State& state) {
   state.SetComplexityN(s.size);
 }
 
+// Complex refactorisation in the kept order, as the AC analysis does at every frequency.
+template <System (*Make)(int)>
+void BM_RefactorComplex(benchmark::State& state) {
+  System s = Make(static_cast<int>(state.range(0)));
+  Loaded loaded(s);
+  auto load = [&] {
+    loaded.Reload(s);
+    for (std::size_t i = 0; i < loaded.handles.size(); ++i) loaded.handles[i][1] += 0.5 * s.stamps[i].value;
+  };
+  load();
+  qv::SparseFactor(loaded.matrix);
+  for (auto _ : state) {
+    state.PauseTiming();
+    load();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(qv::SparseFactor(loaded.matrix));
+  }
+  Report(state, s, loaded.matrix);
+}
+
 template <System (*Make)(int)>
 void BM_Solve(benchmark::State& state) {
   System s = Make(static_cast<int>(state.range(0)));
@@ -197,6 +217,7 @@ BENCHMARK(BM_Order<Mesh>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillise
 BENCHMARK(BM_Order<Mesh, true>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderComplex<Mesh>)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refactor<Mesh>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefactorComplex<Mesh>)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Solve<Mesh>)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Order<Ladder>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Refactor<Ladder>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -147,12 +147,6 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
   }
 }
 
-void ActiveSubmatrix::WriteBackAll() const {
-  for (int j = 1; j <= size_; ++j)
-    if (!columnEliminated[j])
-      for (int q = ColumnBegin(j), end = ColumnEnd(j); q < end; ++q) WriteBack(q);
-}
-
 void ActiveSubmatrix::EnlargeColumn(int j) { columns_.Enlarge(j, entry); }
 
 void ActiveSubmatrix::EnlargeRow(int i) { rows_.Enlarge(i, rowPool_); }

@@ -142,8 +142,6 @@ class ActiveSubmatrix {
     e->real = entry.real[q];
     if (complex) e->imaginary = entry.imaginary[q];
   }
-  // Writes back every entry still active.
-  void WriteBackAll() const;
 
   // Column pool arrays, indexed by entry.
   struct Entries {

@@ -35,6 +35,7 @@ void FinishedEntries::Begin(int n, bool complex, std::size_t expected) {
   n_ = n;
   complex_ = complex;
   pivots_ = 0;
+  missing_ = 0;
   upper_.Begin(n, complex, expected / 2);
   lower_.Begin(n, complex, expected / 2);
   pivot_.assign(n + 1, nullptr);
@@ -63,6 +64,12 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   upperByRow.Resize(upperCount);
   lowerByRow.Resize(lowerCount);
   lowerByColumn.Resize(lowerCount);
+  // Each element's successor in its row, by its place in the column order.
+  PoolArray<SparseElement*> upperNextInRow, lowerNextInRow;
+  upperNextInRow.Resize(upperCount);
+  lowerNextInRow.Resize(lowerCount);
+  PoolArray<int> lowerColumnPlace;  // place in lowerByColumn of each entry of lowerByRow
+  lowerColumnPlace.Resize(lowerCount);
   sparse_memory::Vector<int> upperColumnStart(n + 2, 0), lowerRowStart(n + 2, 0), fill(n + 2, 0);
   SparseMatrix::CompactFactor& compact = m->compact;
   if (buildCompact) {
@@ -76,8 +83,9 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     compact.elements.reserve(total);
     compact.values.reserve(total);
   }
+  sparse_detail::ReserveFillins(m, missing_);
 
-  // Counting sorts, each stable: the logs hold rows of U in ascending row order and
+  // Counting sorts, each stable. The logs hold rows of U in ascending row order and
   // columns of L in ascending column order, so one pass gives U by column with ascending
   // rows and L by row with ascending columns; a second pass over those, into the logs'
   // own step segments, gives U by row and L by column, both ascending.
@@ -86,25 +94,49 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   std::copy(upperColumnStart.begin(), upperColumnStart.end(), fill.begin());
   for (int r = 1; r <= n; ++r)
     for (int i = upperStep[r]; i < upperStep[r + 1]; ++i)
-      upperByColumn[fill[columnPositionOf[upper_.slot[i]]]++] = Sorted{i, r};
+      upperByColumn[fill[columnPositionOf[upper_.slot[i]]]++] = Sorted{upper_.element[i], upper_.real[i], i, r};
+
+  // Fill-ins take their elements column by column: U above the diagonal, the pivot, L.
+  for (int c = 1; c <= n; ++c) {
+    for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p)
+      if (!upperByColumn[p].element) upperByColumn[p].element = sparse_detail::NewElement(m, true);
+    if (!pivot_[c]) pivot_[c] = sparse_detail::NewElement(m, true);
+    for (int i = lowerStep[c]; i < lowerStep[c + 1]; ++i)
+      if (!lower_.element[i]) lower_.element[i] = sparse_detail::NewElement(m, true);
+  }
+
   std::copy(upperStep, upperStep + n + 2, fill.begin());
   for (int c = 1; c <= n; ++c)
     for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p)
-      upperByRow[fill[upperByColumn[p].number]++] = Sorted{upperByColumn[p].entry, c};
+      upperByRow[fill[upperByColumn[p].number]++] = Sorted{upperByColumn[p].element, 0.0, p, c};
 
   for (int i = 0; i < lowerCount; ++i) ++lowerRowStart[rowPositionOf[lower_.slot[i]] + 1];
   for (int r = 1; r <= n + 1; ++r) lowerRowStart[r] += lowerRowStart[r - 1];
   std::copy(lowerRowStart.begin(), lowerRowStart.end(), fill.begin());
   for (int c = 1; c <= n; ++c)
     for (int i = lowerStep[c]; i < lowerStep[c + 1]; ++i)
-      lowerByRow[fill[rowPositionOf[lower_.slot[i]]]++] = Sorted{i, c};
+      lowerByRow[fill[rowPositionOf[lower_.slot[i]]]++] = Sorted{lower_.element[i], lower_.real[i], i, c};
   std::copy(lowerStep, lowerStep + n + 2, fill.begin());
   for (int r = 1; r <= n; ++r)
-    for (int p = lowerRowStart[r]; p < lowerRowStart[r + 1]; ++p)
-      lowerByColumn[fill[lowerByRow[p].number]++] = Sorted{lowerByRow[p].entry, r};
+    for (int p = lowerRowStart[r]; p < lowerRowStart[r + 1]; ++p) {
+      const int place = fill[lowerByRow[p].number]++;
+      lowerByColumn[place] = Sorted{lowerByRow[p].element, lowerByRow[p].real, lowerByRow[p].entry, r};
+      lowerColumnPlace[p] = place;
+    }
 
-  // Columns: U above the diagonal, the pivot, L below; each element takes its value and
-  // numbers here, so this pass is the one that reaches it first.
+  // Rows, without touching an element: L left of the diagonal, the pivot, U right of it.
+  // Each element's successor goes to its place in the column order.
+  for (int r = 1; r <= n; ++r) {
+    const int lowerEnd = lowerRowStart[r + 1], upperEnd = upperStep[r + 1];
+    SparseElement* pivot = pivot_[r];
+    m->firstInRow[r] = lowerRowStart[r] < lowerEnd ? lowerByRow[lowerRowStart[r]].element : pivot;
+    for (int p = lowerRowStart[r]; p < lowerEnd; ++p)
+      lowerNextInRow[lowerColumnPlace[p]] = p + 1 < lowerEnd ? lowerByRow[p + 1].element : pivot;
+    for (int p = upperStep[r]; p < upperEnd; ++p)
+      upperNextInRow[upperByRow[p].entry] = p + 1 < upperEnd ? upperByRow[p + 1].element : nullptr;
+  }
+
+  // Columns: every element takes its value, numbers and links in this one pass.
   auto addToCompact = [&compact, buildCompact](int row, SparseElement* e, double value) {
     if (!buildCompact) return;
     compact.rows.push_back(row);
@@ -114,64 +146,63 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   for (int c = 1; c <= n; ++c) {
     SparseElement** link = &m->firstInColumn[c];
     if (buildCompact) compact.columnStart[c] = static_cast<int>(compact.rows.size());
-    auto place = [&](SparseElement* e, int row) {
+    auto place = [&](SparseElement* e, double re, int row, SparseElement* nextInRow) {
+      e->real = re;
       e->row = row;
       e->column = c;
+      e->nextInRow = nextInRow;
       *link = e;
       link = &e->nextInColumn;
+      addToCompact(row, e, re);
     };
     for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p) {
-      const Sorted s = upperByColumn[p];
-      upper_.Store(s.entry);
-      place(upper_.element[s.entry], s.number);
-      addToCompact(s.number, upper_.element[s.entry], upper_.real[s.entry]);
+      const Sorted& s = upperByColumn[p];
+      if (complex_) s.element->imaginary = upper_.imaginary[s.entry];
+      place(s.element, s.real, s.number, upperNextInRow[p]);
     }
     SparseElement* pivot = pivot_[c];
-    pivot->real = pivotReal_[c];
     if (complex_) pivot->imaginary = pivotImaginary_[c];
-    place(pivot, c);
-    m->diagonal[c] = pivot;
     if (buildCompact) compact.diagonalAt[c] = static_cast<int>(compact.rows.size());
-    addToCompact(c, pivot, pivotReal_[c]);
+    const int rowStart = upperStep[c];
+    place(pivot, pivotReal_[c], c, rowStart < upperStep[c + 1] ? upperByRow[rowStart].element : nullptr);
+    m->diagonal[c] = pivot;
     for (int p = lowerStep[c]; p < lowerStep[c + 1]; ++p) {
-      const Sorted s = lowerByColumn[p];
-      lower_.Store(s.entry);
-      place(lower_.element[s.entry], s.number);
-      addToCompact(s.number, lower_.element[s.entry], lower_.real[s.entry]);
+      const Sorted& s = lowerByColumn[p];
+      if (complex_) s.element->imaginary = lower_.imaginary[s.entry];
+      place(s.element, s.real, s.number, lowerNextInRow[p]);
     }
     *link = nullptr;
   }
   if (buildCompact) compact.columnStart[n + 1] = static_cast<int>(compact.rows.size());
-
-  // Rows: L left of the diagonal, the pivot, U right of it.
-  for (int r = 1; r <= n; ++r) {
-    SparseElement** link = &m->firstInRow[r];
-    auto append = [&link](SparseElement* e) {
-      *link = e;
-      link = &e->nextInRow;
-    };
-    for (int p = lowerRowStart[r]; p < lowerRowStart[r + 1]; ++p) append(lower_.element[lowerByRow[p].entry]);
-    append(pivot_[r]);
-    for (int p = upperStep[r]; p < upperStep[r + 1]; ++p) append(upper_.element[upperByRow[p].entry]);
-    *link = nullptr;
-  }
 }
 
-void FinishedEntries::WriteBack(const int* rowPositionOf, const int* columnPositionOf) const {
+void FinishedEntries::WriteBack(SparseMatrix* m, bool makeFillins, const int* rowPositionOf,
+                                const int* columnPositionOf) {
+  // A fill-in's element, made now; null when it is dropped (then it never existed).
+  auto element = [m, makeFillins](SparseElement*& e) {
+    if (e) return e;
+    if (makeFillins) return e = sparse_detail::NewElement(m, true);
+    --m->elementCount;
+    --m->fillinCount;
+    return e;
+  };
   auto stepEnd = [this](const Log& log, int k) {
     return k < pivots_ ? log.stepStart[k + 1] : static_cast<int>(log.element.size());
   };
   for (int k = 1; k <= pivots_; ++k) {
-    SparseElement* pivot = pivot_[k];
-    pivot->real = pivotReal_[k];
-    if (complex_) pivot->imaginary = pivotImaginary_[k];
-    pivot->row = pivot->column = k;
+    if (SparseElement* pivot = element(pivot_[k])) {
+      pivot->real = pivotReal_[k];
+      if (complex_) pivot->imaginary = pivotImaginary_[k];
+      pivot->row = pivot->column = k;
+    }
     for (int i = upper_.stepStart[k], end = stepEnd(upper_, k); i < end; ++i) {
+      if (!element(upper_.element[i])) continue;
       upper_.Store(i);
       upper_.element[i]->row = k;
       upper_.element[i]->column = columnPositionOf[upper_.slot[i]];
     }
     for (int i = lower_.stepStart[k], end = stepEnd(lower_, k); i < end; ++i) {
+      if (!element(lower_.element[i])) continue;
       lower_.Store(i);
       lower_.element[i]->row = rowPositionOf[lower_.slot[i]];
       lower_.element[i]->column = k;

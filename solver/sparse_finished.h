@@ -7,9 +7,13 @@
 // leaves would touch every element several times in no useful order; the elements are
 // scattered over megabytes, so the ordering would wait on memory for most of its time.
 // Instead the entries are appended here (element, slot of the still-unknown direction,
-// value) and, once the ordering ends, two counting sorts give each row and column its
-// final sorted sequence: the elements then take values, numbers and links in one pass
-// per direction, and the compact copy of a real matrix is laid down at the same time.
+// value) and, once the ordering ends, counting sorts give each row and column its final
+// sorted sequence, and each element is written once, in column order, with its value,
+// numbers and both links; the compact copy of a real matrix is laid down in that pass.
+//
+// Fill-ins get no element while the ordering runs (their entries carry a null element):
+// they are made at the end, in column order, so that the pass over the columns writes
+// them one after the other, as later column walks read them.
 #include "solver/sparse_matrix.h"
 #include "solver/sparse_memory.h"
 
@@ -23,6 +27,7 @@ class FinishedEntries {
   void Reserve(int upper, int lower);
   // Starts step k with its pivot (values are the final ones: the pivot's reciprocal).
   void AddPivot(int k, SparseElement* e, double re, double im) {
+    missing_ += e == nullptr;
     upper_.stepStart[k] = static_cast<int>(upper_.element.size());
     lower_.stepStart[k] = static_cast<int>(lower_.element.size());
     pivot_[k] = e;
@@ -32,16 +37,25 @@ class FinishedEntries {
   }
   // An entry of row k of U at column slot `columnSlot`, and one of column k of L at row
   // slot `rowSlot` (k being the last pivot's step).
-  void AddUpper(SparseElement* e, int columnSlot, double re, double im) { upper_.Add(e, columnSlot, re, im); }
-  void AddLower(SparseElement* e, int rowSlot, double re, double im) { lower_.Add(e, rowSlot, re, im); }
+  void AddUpper(SparseElement* e, int columnSlot, double re, double im) {
+    missing_ += e == nullptr;
+    upper_.Add(e, columnSlot, re, im);
+  }
+  void AddLower(SparseElement* e, int rowSlot, double re, double im) {
+    missing_ += e == nullptr;
+    lower_.Add(e, rowSlot, re, im);
+  }
+  // Entries logged without an element (fill-ins).
+  long long Missing() const { return missing_; }
 
   // After a complete ordering (slots given by the position maps): every element takes its
   // value, final numbers and sorted links, diagonal[] its pivots, and a real matrix's
   // compact copy its columns. Throws std::bad_alloc before any element has changed.
   void Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf, bool buildCompact);
   // After a failed ordering: values and numbers of the present order go to the elements;
-  // the caller links the lists again.
-  void WriteBack(const int* rowPositionOf, const int* columnPositionOf) const;
+  // the caller links the lists again. Fill-ins get their elements when `makeFillins` is set
+  // (ReserveFillins made room for them) and are dropped otherwise.
+  void WriteBack(SparseMatrix* m, bool makeFillins, const int* rowPositionOf, const int* columnPositionOf);
 
  private:
   // The entries of one direction: per entry its element, the slot of its other number and
@@ -67,8 +81,11 @@ class FinishedEntries {
       if (complex) e->imaginary = imaginary[i];
     }
   };
-  // An entry of a log with the number of the direction it is sorted by.
+  // An entry of a log with the number of the direction it is sorted by; element and value
+  // travel with it, so the passes over the sorted order read them in sequence.
   struct Sorted {
+    SparseElement* element;
+    double real;
     int entry;
     int number;
   };
@@ -76,6 +93,7 @@ class FinishedEntries {
   int n_ = 0;
   bool complex_ = false;
   int pivots_ = 0;  // steps that have their pivot
+  long long missing_ = 0;
   Log upper_, lower_;
   sparse_memory::Vector<SparseElement*> pivot_;
   sparse_memory::Vector<double> pivotReal_, pivotImaginary_;

@@ -41,19 +41,34 @@ SparseElement* NewElement(SparseMatrix* m, bool fillin) {
   if (fillin && m->fillinReserve.used < m->fillinReserve.capacity) {
     block = &m->fillinReserve;
   } else {
-    if (m->elementBlocks.empty() || m->elementBlocks.back().used == m->elementBlocks.back().capacity) {
+    auto& blocks = m->elementBlocks;
+    while (m->currentBlock < blocks.size() && blocks[m->currentBlock].used == blocks[m->currentBlock].capacity)
+      ++m->currentBlock;
+    if (m->currentBlock == blocks.size()) {
       try {
-        m->elementBlocks.emplace_back(kElementBlockSize);
+        blocks.emplace_back(kElementBlockSize);
       } catch (const std::bad_alloc&) {
         m->error = kMsgOutOfMemory;
         return nullptr;
       }
     }
-    block = &m->elementBlocks.back();
+    block = &blocks[m->currentBlock];
   }
   SparseElement* e = &block->elements[block->used++];
   *e = SparseElement{};
   return e;
+}
+
+void ReserveFillins(SparseMatrix* m, long long count) {
+  long long room = m->fillinReserve.capacity - m->fillinReserve.used;
+  for (std::size_t b = m->currentBlock; b < m->elementBlocks.size(); ++b)
+    room += m->elementBlocks[b].capacity - m->elementBlocks[b].used;
+  if (room >= count) return;
+  std::vector<SparseMatrix::ElementBlock> made;
+  made.reserve(static_cast<std::size_t>((count - room + kElementBlockSize - 1) / kElementBlockSize));
+  for (; room < count; room += kElementBlockSize) made.emplace_back(kElementBlockSize);
+  m->elementBlocks.reserve(m->elementBlocks.size() + made.size());
+  for (auto& block : made) m->elementBlocks.push_back(std::move(block));
 }
 
 SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, bool fillin) {

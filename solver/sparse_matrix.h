@@ -82,6 +82,7 @@ struct SparseMatrix {
     int capacity = 0;
   };
   std::vector<ElementBlock> elementBlocks;
+  std::size_t currentBlock = 0;  // the first element block that may still have room
   ElementBlock fillinReserve;
 
   // Compact copy of the ordered real matrix, column by column, for refactorisation and
@@ -131,6 +132,9 @@ extern int g_gminSteppingActive;
 // ---- Internal operations shared by the matrix sources ----
 namespace sparse_detail {
 SparseElement* NewElement(SparseMatrix* m, bool fillin);
+// Makes the blocks that `count` more fill-ins need, so that as many NewElement(m, true)
+// calls cannot fail. Throws std::bad_alloc and then leaves the matrix as it was.
+void ReserveFillins(SparseMatrix* m, long long count);
 // Element (row, column), internal numbers; created at its place when create is set.
 SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, bool fillin);
 void LinkRows(SparseMatrix* m);

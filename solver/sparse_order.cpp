@@ -504,12 +504,11 @@ void MovePivotToStep(Ordering& o, Pick pivot, int k) {
 
 // Fill-in at (row slot, column slot) with the given value, in room the column already has.
 // The Markowitz counts of its row and column grow once per step (AddFillinCounts).
-bool AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
+// The element is made when the ordering ends (FinishedEntries). The column has room
+// already, so only the row list may throw, and then the entry is counted and kept.
+void AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
   SparseMatrix* m = o.m;
-  SparseElement* e = NewElement(m, true);
-  if (!e) return false;
-  const int q = o.active.AppendToColumn(column, rowSlot, e, re, im);
-  o.active.AppendToRow(rowSlot, column);
+  const int q = o.active.AppendToColumn(column, rowSlot, nullptr, re, im);
   ++m->elementCount;
   ++m->fillinCount;
   const int row = o.rowPositionOf[rowSlot];
@@ -517,7 +516,7 @@ bool AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
     o.active.diagonalOffset[column] = q - o.active.ColumnBegin(column);
     MarkDirty(o, row);
   }
-  return true;
+  o.active.AppendToRow(rowSlot, column);
 }
 
 // Counts the fill-ins of one step into the Markowitz numbers of their rows and columns.
@@ -654,8 +653,6 @@ int Eliminate(Ordering& o, int k) {
         if (lr[i] != 0.0) value[q] -= lr[i] * ur;
       }
     }
-    value[u] = ur;  // after the walk, which passed over it with a zero multiplier
-    if (kComplex) imaginary[u] = ui;
     o.finished.AddUpper(a.entry.element[u], column, ur, ui);
     a.RemoveFromColumn(column, u);
     if (found == count) continue;
@@ -670,15 +667,11 @@ int Eliminate(Ordering& o, int k) {
       } else if (!uSmall && lr[i] != 0.0) {
         re -= lr[i] * ur;
       }
-      if (!AddFillin(o, rows[i], column, re, im)) {
-        m->error = kMsgOutOfMemory;
-        break;
-      }
+      AddFillin(o, rows[i], column, re, im);
       ++added;
       ++rowFillins[i];
     }
     if (added > 0) AddFillinCount(o, o.columnPositionOf[column], added, false);
-    if (m->error != 0) break;
   }
   for (int i = 1; i <= count; ++i)
     if (rowFillins[i] > 0) {
@@ -736,14 +729,34 @@ MessageId EndOrdering(Ordering& o, bool complete) {
     }
   }
   m->compact.built = m->compact.valuesCurrent = false;
-  o.finished.WriteBack(o.rowPositionOf.data(), o.columnPositionOf.data());
+  // Fill-ins made so far get their elements, or, when there is no memory for them, are
+  // dropped: they hold no loaded value, and the next ordering makes them again.
   ActiveSubmatrix& a = o.active;
-  a.WriteBackAll();
+  long long missing = o.finished.Missing();
+  for (int slot = 1; slot <= n; ++slot)
+    if (!a.columnEliminated[slot])
+      for (int q = a.ColumnBegin(slot), end = a.ColumnEnd(slot); q < end; ++q) missing += !a.entry.element[q];
+  bool makeFillins = true;
+  try {
+    ReserveFillins(m, missing);
+  } catch (const std::bad_alloc&) {
+    makeFillins = false;
+    m->error = kMsgOutOfMemory;
+  }
+  o.finished.WriteBack(m, makeFillins, o.rowPositionOf.data(), o.columnPositionOf.data());
   for (int slot = 1; slot <= n; ++slot) {
     if (a.columnEliminated[slot]) continue;
     for (int q = a.ColumnBegin(slot), end = a.ColumnEnd(slot); q < end; ++q) {
-      a.entry.element[q]->row = o.rowPositionOf[a.entry.row[q]];
-      a.entry.element[q]->column = o.columnPositionOf[slot];
+      SparseElement*& e = a.entry.element[q];
+      if (!e && makeFillins) e = NewElement(m, true);
+      if (!e) {
+        --m->elementCount;
+        --m->fillinCount;
+        continue;
+      }
+      a.WriteBack(q);
+      e->row = o.rowPositionOf[a.entry.row[q]];
+      e->column = o.columnPositionOf[slot];
     }
   }
   MessageId result = RebuildSortedLists(m);
