@@ -141,9 +141,16 @@ Kept& ThreadKept() {
 }  // namespace
 
 int g_acquiresBeforeFailure = -1;
+bool g_acquireFailureLasts = false;
+int g_acquireFailures = 0;
 
 void* Acquire(std::size_t bytes) {
-  if (g_acquiresBeforeFailure >= 0 && g_acquiresBeforeFailure-- == 0) throw std::bad_alloc();
+  if (g_acquiresBeforeFailure == 0) {
+    if (!g_acquireFailureLasts) g_acquiresBeforeFailure = -1;
+    ++g_acquireFailures;
+    throw std::bad_alloc();
+  }
+  if (g_acquiresBeforeFailure > 0) --g_acquiresBeforeFailure;
   if (bytes < kSmallestKept) return Fresh(bytes);
   const std::size_t size = SizeClass(bytes);
   if (t_keptGone) return Fresh(size);

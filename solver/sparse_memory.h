@@ -23,9 +23,12 @@ void* Acquire(std::size_t bytes);
 // Gives back a block that Acquire returned for the same `bytes`.
 void Release(void* block, std::size_t bytes) noexcept;
 // For tests: when 0 or more, the number of further Acquire calls that succeed; the one
-// after them throws std::bad_alloc, as when the system has no memory left, and the count
-// goes back to -1 (no failures).
+// after them throws std::bad_alloc, as when the system has no memory left. Then the count
+// goes back to -1 (no more failures), or, with g_acquireFailureLasts, every later call
+// fails as well until the count is set to -1. g_acquireFailures counts the calls refused.
 extern int g_acquiresBeforeFailure;
+extern bool g_acquireFailureLasts;
+extern int g_acquireFailures;
 
 // Frees every kept block of this thread.
 void ReleaseKept() noexcept;

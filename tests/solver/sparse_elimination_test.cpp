@@ -255,39 +255,50 @@ TEST(EliminationFailureTest, ListsStayConsistentAfterAFailedOrdering) {
   SparseDestroy(m);
 }
 
-// The factored matrix solves the system as a dense elimination does.
-void ExpectSolvesLikeDense(SparseMatrix* m, const test::MnaSystem& s, bool complex) {
-  const int n = s.size();
-  if (!complex) {
-    std::vector<double> x(n + 1, 0.0), reference;
-    SparseSolve(m, s.rhs.data(), x.data());
-    ASSERT_TRUE(test::DenseSolve(test::DenseOf<double>(s), s.rhs, reference));
-    double scale = 0.0;
-    for (int i = 1; i <= n; ++i) scale = std::max(scale, std::fabs(reference[i]));
-    for (int i = 1; i <= n; ++i) ASSERT_NEAR(x[i], reference[i], 1e-12 * scale) << "unknown " << i;
-    return;
-  }
-  std::vector<double> x(2 * (n + 1), 0.0);
-  SparseSolve(m, s.rhs.data(), x.data());
-  std::vector<Complex> b(n + 1), reference;
-  for (int i = 1; i <= n; ++i) b[i] = {s.rhs[2 * i], s.rhs[2 * i + 1]};
-  ASSERT_TRUE(test::DenseSolve(test::DenseOf<Complex>(s), b, reference));
+// The solution of a system by dense elimination (complex values: real systems have 0
+// imaginary parts), and the largest magnitude in it.
+struct DenseSolution {
+  std::vector<Complex> x;
   double scale = 0.0;
-  for (int i = 1; i <= n; ++i) scale = std::max(scale, std::abs(reference[i]));
-  for (int i = 1; i <= n; ++i) ASSERT_LT(std::abs(Complex(x[2 * i], x[2 * i + 1]) - reference[i]), 1e-12 * scale);
+  DenseSolution(const test::MnaSystem& s, bool complex) {
+    const int n = s.size();
+    std::vector<Complex> b(n + 1);
+    for (int i = 1; i <= n; ++i) b[i] = complex ? Complex(s.rhs[2 * i], s.rhs[2 * i + 1]) : Complex(s.rhs[i], 0.0);
+    EXPECT_TRUE(test::DenseSolve(test::DenseOf<Complex>(s), b, x));
+    for (int i = 1; i <= n; ++i) scale = std::max(scale, std::abs(x[i]));
+  }
+};
+
+// The factored matrix solves the system as the dense elimination did.
+void ExpectSolvesLike(SparseMatrix* m, const test::MnaSystem& s, bool complex, const DenseSolution& dense) {
+  const int n = s.size();
+  std::vector<double> x((complex ? 2 : 1) * (n + 1), 0.0);
+  SparseSolve(m, s.rhs.data(), x.data());
+  for (int i = 1; i <= n; ++i) {
+    const Complex got = complex ? Complex(x[2 * i], x[2 * i + 1]) : Complex(x[i], 0.0);
+    ASSERT_LT(std::abs(got - dense.x[i]), 1e-12 * dense.scale) << "unknown " << i;
+  }
 }
 
 // Memory running out at any one allocation of an ordering (its stores, the log of final
-// entries, the final lists, the compact copy) ends it with 15002 and leaves every element
-// in sorted lists, or, when only the compact copy's row index failed, a factored matrix
-// that solves without it. With memory back the next factorisation orders again and solves.
-class OrderingOutOfMemoryTest : public ::testing::TestWithParam<bool> {};
+// entries, the fill-in elements, the final lists, the compact copy) ends it with 15002 and
+// leaves every element in sorted lists, or, when only the compact copy's row index failed,
+// a factored matrix that solves without it. Memory may come back at once or stay gone
+// (then the fill-ins made so far are dropped). With memory back the next factorisation
+// orders again and solves.
+struct OutOfMemoryCase {
+  bool complex;
+  bool lasting;
+};
+
+class OrderingOutOfMemoryTest : public ::testing::TestWithParam<OutOfMemoryCase> {};
 
 TEST_P(OrderingOutOfMemoryTest, EachFailingAllocationLeavesAMatrixThatOrdersAgain) {
   ResetAllState();
   std::feclearexcept(FE_ALL_EXCEPT);
-  const bool complex = GetParam();
-  const test::MnaSystem s = test::MakeMnaSystem({80, 6, 120, 2, complex, 31});
+  const bool complex = GetParam().complex;
+  const test::MnaSystem s = test::MakeMnaSystem({200, 8, 800, 2, complex, 31});
+  const DenseSolution dense(s, complex);
   auto factor = [complex](SparseMatrix* m) { return complex ? SparseFactor(m) : SparseFactorWithGmin(m, 0.0); };
   int failures = 0;
   for (int allowed = 0; allowed < 100000; ++allowed) {
@@ -295,10 +306,12 @@ TEST_P(OrderingOutOfMemoryTest, EachFailingAllocationLeavesAMatrixThatOrdersAgai
     ASSERT_EQ(SparseCreate(&m), 0);
     std::vector<double*> handles = test::StampSystem(m, s);
     ASSERT_EQ(SparsePreorder(m), 0);
+    sparse_memory::g_acquireFailures = 0;
+    sparse_memory::g_acquireFailureLasts = GetParam().lasting;
     sparse_memory::g_acquiresBeforeFailure = allowed;
     const MessageId result = factor(m);
-    const bool failedOnce = sparse_memory::g_acquiresBeforeFailure < 0;
     sparse_memory::g_acquiresBeforeFailure = -1;
+    sparse_memory::g_acquireFailureLasts = false;
     if (result != 0) {
       ++failures;
       ASSERT_EQ(result, kMsgOutOfMemory) << "allocation " << allowed;
@@ -312,15 +325,20 @@ TEST_P(OrderingOutOfMemoryTest, EachFailingAllocationLeavesAMatrixThatOrdersAgai
       ASSERT_EQ(factor(m), 0) << "allocation " << allowed;
     }
     ExpectConsistentLists(m);
-    ExpectSolvesLikeDense(m, s, complex);
+    ExpectSolvesLike(m, s, complex, dense);
     SparseDestroy(m);
-    if (!failedOnce) break;  // the whole ordering ran within the allowance
+    if (sparse_memory::g_acquireFailures == 0) break;  // the whole ordering ran within the allowance
   }
   EXPECT_GT(failures, 5) << "the ordering allocates in several places";
 }
 
-INSTANTIATE_TEST_SUITE_P(RealAndComplex, OrderingOutOfMemoryTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Complex" : "Real"; });
+INSTANTIATE_TEST_SUITE_P(Matrices, OrderingOutOfMemoryTest,
+                         ::testing::Values(OutOfMemoryCase{false, false}, OutOfMemoryCase{true, false},
+                                           OutOfMemoryCase{false, true}, OutOfMemoryCase{true, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.complex ? "Complex" : "Real") +
+                                  (info.param.lasting ? "MemoryStaysGone" : "MemoryComesBack");
+                         });
 
 }  // namespace
 }  // namespace qv
