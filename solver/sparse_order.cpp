@@ -602,6 +602,9 @@ int Eliminate(Ordering& o, int k) {
       u += 4;
     while (u < end && entryRow[u] != pivotRow) ++u;
     if (u == end) continue;  // cannot happen: the row list names only columns with an entry
+    // U's element goes to the log after the walk; the walk never reads the element array,
+    // so fetch its line now instead of waiting for it then.
+    __builtin_prefetch(&a.entry.element[u]);
     const int stamp = ++o.hitCounter;
     int found = 0;
     double ur, ui = 0.0;
