@@ -96,13 +96,14 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     for (int i = upperStep[r]; i < upperStep[r + 1]; ++i)
       upperByColumn[fill[columnPositionOf[upper_.slot[i]]]++] = Sorted{upper_.element[i], upper_.real[i], i, r};
 
-  // Fill-ins take their elements column by column: U above the diagonal, the pivot, L.
+  // Fill-ins take their elements column by column: U above the diagonal, the pivot, L
+  // (the pass over the columns below writes every field).
   for (int c = 1; c <= n; ++c) {
     for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p)
-      if (!upperByColumn[p].element) upperByColumn[p].element = sparse_detail::NewElement(m, true);
-    if (!pivot_[c]) pivot_[c] = sparse_detail::NewElement(m, true);
+      if (!upperByColumn[p].element) upperByColumn[p].element = sparse_detail::TakeElement(m, true);
+    if (!pivot_[c]) pivot_[c] = sparse_detail::TakeElement(m, true);
     for (int i = lowerStep[c]; i < lowerStep[c + 1]; ++i)
-      if (!lower_.element[i]) lower_.element[i] = sparse_detail::NewElement(m, true);
+      if (!lower_.element[i]) lower_.element[i] = sparse_detail::TakeElement(m, true);
   }
 
   std::copy(upperStep, upperStep + n + 2, fill.begin());
@@ -146,30 +147,25 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   for (int c = 1; c <= n; ++c) {
     SparseElement** link = &m->firstInColumn[c];
     if (buildCompact) compact.columnStart[c] = static_cast<int>(compact.rows.size());
-    auto place = [&](SparseElement* e, double re, int row, SparseElement* nextInRow) {
-      e->real = re;
-      e->row = row;
-      e->column = c;
-      e->nextInRow = nextInRow;
+    // A real matrix's imaginary parts are 0.
+    auto place = [&](SparseElement* e, double re, double im, int row, SparseElement* nextInRow) {
+      *e = SparseElement{re, im, row, c, nextInRow, nullptr};
       *link = e;
       link = &e->nextInColumn;
       addToCompact(row, e, re);
     };
     for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p) {
       const Sorted& s = upperByColumn[p];
-      if (complex_) s.element->imaginary = upper_.imaginary[s.entry];
-      place(s.element, s.real, s.number, upperNextInRow[p]);
+      place(s.element, s.real, complex_ ? upper_.imaginary[s.entry] : 0.0, s.number, upperNextInRow[p]);
     }
     SparseElement* pivot = pivot_[c];
-    if (complex_) pivot->imaginary = pivotImaginary_[c];
     if (buildCompact) compact.diagonalAt[c] = static_cast<int>(compact.rows.size());
     const int rowStart = upperStep[c];
-    place(pivot, pivotReal_[c], c, rowStart < upperStep[c + 1] ? upperByRow[rowStart].element : nullptr);
+    place(pivot, pivotReal_[c], complex_ ? pivotImaginary_[c] : 0.0, c, rowStart < upperStep[c + 1] ? upperByRow[rowStart].element : nullptr);
     m->diagonal[c] = pivot;
     for (int p = lowerStep[c]; p < lowerStep[c + 1]; ++p) {
       const Sorted& s = lowerByColumn[p];
-      if (complex_) s.element->imaginary = lower_.imaginary[s.entry];
-      place(s.element, s.real, s.number, lowerNextInRow[p]);
+      place(s.element, s.real, complex_ ? lower_.imaginary[s.entry] : 0.0, s.number, lowerNextInRow[p]);
     }
     *link = nullptr;
   }

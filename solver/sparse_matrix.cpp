@@ -37,6 +37,12 @@ SparseMatrix::ElementBlock::~ElementBlock() {
 namespace sparse_detail {
 
 SparseElement* NewElement(SparseMatrix* m, bool fillin) {
+  SparseElement* e = TakeElement(m, fillin);
+  if (e) *e = SparseElement{};
+  return e;
+}
+
+SparseElement* TakeElement(SparseMatrix* m, bool fillin) {
   SparseMatrix::ElementBlock* block = nullptr;
   if (fillin && m->fillinReserve.used < m->fillinReserve.capacity) {
     block = &m->fillinReserve;
@@ -54,9 +60,7 @@ SparseElement* NewElement(SparseMatrix* m, bool fillin) {
     }
     block = &blocks[m->currentBlock];
   }
-  SparseElement* e = &block->elements[block->used++];
-  *e = SparseElement{};
-  return e;
+  return &block->elements[block->used++];
 }
 
 void ReserveFillins(SparseMatrix* m, long long count) {

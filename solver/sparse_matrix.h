@@ -132,8 +132,10 @@ extern int g_gminSteppingActive;
 // ---- Internal operations shared by the matrix sources ----
 namespace sparse_detail {
 SparseElement* NewElement(SparseMatrix* m, bool fillin);
+// The same without zeroing the element, for a caller that writes every field.
+SparseElement* TakeElement(SparseMatrix* m, bool fillin);
 // Makes the blocks that `count` more fill-ins need, so that as many NewElement(m, true)
-// calls cannot fail. Throws std::bad_alloc and then leaves the matrix as it was.
+// or TakeElement(m, true) calls cannot fail. Throws std::bad_alloc and then leaves the matrix as it was.
 void ReserveFillins(SparseMatrix* m, long long count);
 // Element (row, column), internal numbers; created at its place when create is set.
 SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, bool fillin);
