@@ -1,6 +1,6 @@
-// Real refactorisation and solve over the compact column copy of an ordered matrix. The
-// operations, their order and the 1e-100 skips are those of the element-based code; only
-// the storage differs.
+// Refactorisation and solve over the compact column copy of an ordered matrix, real and
+// complex. The operations, their order and the 1e-100 skips (real only) are those of the
+// element-based code; only the storage differs.
 #include <cmath>
 #include <new>
 
@@ -8,10 +8,21 @@
 
 namespace qv::sparse_detail {
 
+bool g_factorOnElements = false;
+
+void ComplexReciprocal(double& re, double& im);
+
+bool CompactReady(SparseMatrix* m) {
+  if (g_factorOnElements) return false;
+  if (m->compact.built && m->compact.complex == (m->isComplex != 0)) return true;
+  return BuildCompactFactor(m);
+}
+
 bool BuildCompactFactor(SparseMatrix* m) {
   SparseMatrix::CompactFactor& c = m->compact;
   c.built = false;
   c.valuesCurrent = false;
+  c.complex = m->isComplex != 0;
   const int n = m->size;
   try {
     c.columnStart.assign(n + 2, 0);
@@ -31,6 +42,7 @@ bool BuildCompactFactor(SparseMatrix* m) {
     }
     c.columnStart[n + 1] = static_cast<int>(c.rows.size());
     c.values.assign(c.rows.size(), 0.0);
+    c.imaginaries.assign(c.complex ? c.rows.size() : 0, 0.0);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -150,6 +162,131 @@ void SolveRealCompact(SparseMatrix* m, const double* rhs, double* solution) {
     w[k] = t;
   }
   for (int k = 1; k <= n; ++k) solution[m->internalToExternalColumn[k]] = w[k];
+}
+
+MessageId FactorComplexCompact(SparseMatrix* m) {
+  SparseMatrix::CompactFactor& c = m->compact;
+  const int n = m->size;
+  double* v = c.values.data();
+  double* vi = c.imaginaries.data();
+  const int* rows = c.rows.data();
+  const int* start = c.columnStart.data();
+  const int* diag = c.diagonalAt.data();
+  const std::size_t count = c.elements.size();
+  for (std::size_t p = 0; p < count; ++p) {
+    v[p] = c.elements[p]->real;
+    vi[p] = c.elements[p]->imaginary;
+  }
+  double* w = m->workVector.data();
+  int* table = c.table.data();
+  const bool haveFlags = static_cast<int>(m->complexDirect.size()) > n;
+  MessageId result = 0;
+  if (std::fabs(v[diag[1]]) + std::fabs(vi[diag[1]]) == 0.0) {
+    result = kMsgMatrixSingular;
+  } else {
+    ComplexReciprocal(v[diag[1]], vi[diag[1]]);
+    for (int k = 2; k <= n && result == 0; ++k) {
+      const int d = diag[k], end = start[k + 1];
+      if (haveFlags && m->complexDirect[k]) {
+        for (int p = start[k]; p < end; ++p) {
+          w[2 * rows[p]] = v[p];
+          w[2 * rows[p] + 1] = vi[p];
+        }
+        for (int p = start[k]; p < d; ++p) {
+          const int j = rows[p], pivot = diag[j];
+          const double er = w[2 * j] * v[pivot] - w[2 * j + 1] * vi[pivot];
+          const double ei = w[2 * j] * vi[pivot] + w[2 * j + 1] * v[pivot];
+          v[p] = er;
+          vi[p] = ei;
+          for (int q = pivot + 1; q < start[j + 1]; ++q) {
+            w[2 * rows[q]] -= er * v[q] - ei * vi[q];
+            w[2 * rows[q] + 1] -= er * vi[q] + ei * v[q];
+          }
+        }
+        for (int p = d + 1; p < end; ++p) {
+          v[p] = w[2 * rows[p]];
+          vi[p] = w[2 * rows[p] + 1];
+        }
+        double pr = w[2 * k], pi = w[2 * k + 1];
+        if (std::fabs(pr) + std::fabs(pi) == 0.0) {
+          result = kMsgMatrixSingular;
+        } else {
+          ComplexReciprocal(pr, pi);
+          v[d] = pr;
+          vi[d] = pi;
+        }
+      } else {
+        for (int p = start[k]; p < end; ++p) table[rows[p]] = p;
+        for (int p = start[k]; p < d; ++p) {
+          const int pivot = diag[rows[p]];
+          const double er = v[p] * v[pivot] - vi[p] * vi[pivot];
+          const double ei = v[p] * vi[pivot] + vi[p] * v[pivot];
+          v[p] = er;
+          vi[p] = ei;
+          for (int q = pivot + 1; q < start[rows[p] + 1]; ++q) {
+            const int t = table[rows[q]];
+            v[t] -= er * v[q] - ei * vi[q];
+            vi[t] -= er * vi[q] + ei * v[q];
+          }
+        }
+        if (std::fabs(v[d]) + std::fabs(vi[d]) == 0.0) result = kMsgMatrixSingular;
+        else ComplexReciprocal(v[d], vi[d]);
+      }
+    }
+  }
+  for (std::size_t p = 0; p < count; ++p) {
+    c.elements[p]->real = v[p];
+    c.elements[p]->imaginary = vi[p];
+  }
+  c.valuesCurrent = result == 0;
+  m->error = result;
+  if (result == 0) m->factored = 1;
+  return result;
+}
+
+void SolveComplexCompact(SparseMatrix* m, const double* rhs, double* solution) {
+  const SparseMatrix::CompactFactor& c = m->compact;
+  const int n = m->size;
+  const double* v = c.values.data();
+  const double* vi = c.imaginaries.data();
+  const int* rows = c.rows.data();
+  const int* start = c.columnStart.data();
+  const int* diag = c.diagonalAt.data();
+  double* w = m->workVector.data();
+  for (int k = 1; k <= n; ++k) {
+    const int external = m->internalToExternalRow[k];
+    w[2 * k] = rhs[2 * external];
+    w[2 * k + 1] = rhs[2 * external + 1];
+  }
+  for (int k = 1; k <= n; ++k) {
+    const double tr = w[2 * k], ti = w[2 * k + 1];
+    if (tr == 0.0 && ti == 0.0) continue;
+    const int d = diag[k];
+    const double nr = tr * v[d] - ti * vi[d];
+    const double ni = tr * vi[d] + ti * v[d];
+    w[2 * k] = nr;
+    w[2 * k + 1] = ni;
+    for (int q = d + 1; q < start[k + 1]; ++q) {
+      w[2 * rows[q]] -= nr * v[q] - ni * vi[q];
+      w[2 * rows[q] + 1] -= nr * vi[q] + ni * v[q];
+    }
+  }
+  for (int k = n; k >= 1; --k) {
+    double tr = w[2 * k], ti = w[2 * k + 1];
+    for (int r = c.rowStart[k]; r < c.rowStart[k + 1]; ++r) {
+      const int x = c.rowColumns[r], u = c.rowPositions[r];
+      const double xr = w[2 * x], xi = w[2 * x + 1];
+      tr -= xr * v[u] - xi * vi[u];
+      ti -= xr * vi[u] + xi * v[u];
+    }
+    w[2 * k] = tr;
+    w[2 * k + 1] = ti;
+  }
+  for (int k = 1; k <= n; ++k) {
+    const int external = m->internalToExternalColumn[k];
+    solution[2 * external] = w[2 * k];
+    solution[2 * external + 1] = w[2 * k + 1];
+  }
 }
 
 }  // namespace qv::sparse_detail

@@ -65,7 +65,7 @@ MessageId FactorRealInOrder(SparseMatrix* m) {
     m->error = 0;
     return 0;
   }
-  if (m->compact.built || BuildCompactFactor(m)) return FactorRealCompact(m);
+  if (CompactReady(m)) return FactorRealCompact(m);
   if (!m->diagonal[1] || m->diagonal[1]->real == 0.0) return Singular(m);
   m->diagonal[1]->real = 1.0 / m->diagonal[1]->real;
   double* w = m->workVector.data();
@@ -115,6 +115,7 @@ MessageId FactorComplexInOrder(SparseMatrix* m) {
     m->error = 0;
     return 0;
   }
+  if (CompactReady(m)) return FactorComplexCompact(m);
   if (!m->diagonal[1] || Magnitude(m->diagonal[1]) == 0.0) return Singular(m);
   ComplexReciprocal(m->diagonal[1]->real, m->diagonal[1]->imaginary);
   double* w = m->workVector.data();

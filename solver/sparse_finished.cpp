@@ -48,8 +48,7 @@ void FinishedEntries::Reserve(int upper, int lower) {
   lower_.Reserve(lower);
 }
 
-void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf,
-                             bool buildCompact) {
+void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf) {
   const int n = n_;
   const int upperCount = static_cast<int>(upper_.element.size());
   const int lowerCount = static_cast<int>(lower_.element.size());
@@ -72,16 +71,19 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   lowerColumnPlace.Resize(lowerCount);
   sparse_memory::Vector<int> upperColumnStart(n + 2, 0), lowerRowStart(n + 2, 0), fill(n + 2, 0);
   SparseMatrix::CompactFactor& compact = m->compact;
-  if (buildCompact) {
+  {
     const std::size_t total = static_cast<std::size_t>(upperCount) + lowerCount + n;
+    compact.complex = complex_;
     compact.columnStart.assign(n + 2, 0);
     compact.diagonalAt.assign(n + 1, -1);
     compact.rows.clear();
     compact.elements.clear();
     compact.values.clear();
+    compact.imaginaries.clear();
     compact.rows.reserve(total);
     compact.elements.reserve(total);
     compact.values.reserve(total);
+    if (complex_) compact.imaginaries.reserve(total);
   }
   sparse_detail::ReserveFillins(m, missing_);
 
@@ -138,28 +140,28 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   }
 
   // Columns: every element takes its value, numbers and links in this one pass.
-  auto addToCompact = [&compact, buildCompact](int row, SparseElement* e, double value) {
-    if (!buildCompact) return;
+  auto addToCompact = [&compact, this](int row, SparseElement* e, double re, double im) {
     compact.rows.push_back(row);
     compact.elements.push_back(e);
-    compact.values.push_back(value);
+    compact.values.push_back(re);
+    if (complex_) compact.imaginaries.push_back(im);
   };
   for (int c = 1; c <= n; ++c) {
     SparseElement** link = &m->firstInColumn[c];
-    if (buildCompact) compact.columnStart[c] = static_cast<int>(compact.rows.size());
+    compact.columnStart[c] = static_cast<int>(compact.rows.size());
     // A real matrix's imaginary parts are 0.
     auto place = [&](SparseElement* e, double re, double im, int row, SparseElement* nextInRow) {
       *e = SparseElement{re, im, row, c, nextInRow, nullptr};
       *link = e;
       link = &e->nextInColumn;
-      addToCompact(row, e, re);
+      addToCompact(row, e, re, im);
     };
     for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p) {
       const Sorted& s = upperByColumn[p];
       place(s.element, s.real, complex_ ? upper_.imaginary[s.entry] : 0.0, s.number, upperNextInRow[p]);
     }
     SparseElement* pivot = pivot_[c];
-    if (buildCompact) compact.diagonalAt[c] = static_cast<int>(compact.rows.size());
+    compact.diagonalAt[c] = static_cast<int>(compact.rows.size());
     const int rowStart = upperStep[c];
     place(pivot, pivotReal_[c], complex_ ? pivotImaginary_[c] : 0.0, c, rowStart < upperStep[c + 1] ? upperByRow[rowStart].element : nullptr);
     m->diagonal[c] = pivot;
@@ -169,7 +171,7 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     }
     *link = nullptr;
   }
-  if (buildCompact) compact.columnStart[n + 1] = static_cast<int>(compact.rows.size());
+  compact.columnStart[n + 1] = static_cast<int>(compact.rows.size());
 }
 
 void FinishedEntries::WriteBack(SparseMatrix* m, bool makeFillins, const int* rowPositionOf,

@@ -9,7 +9,7 @@
 // Instead the entries are appended here (element, slot of the still-unknown direction,
 // value) and, once the ordering ends, counting sorts give each row and column its final
 // sorted sequence, and each element is written once, in column order, with its value,
-// numbers and both links; the compact copy of a real matrix is laid down in that pass.
+// numbers and both links; the matrix's compact copy is laid down in that pass.
 //
 // Fill-ins get no element while the ordering runs (their entries carry a null element):
 // they are made at the end, in column order, so that the pass over the columns writes
@@ -49,9 +49,9 @@ class FinishedEntries {
   long long Missing() const { return missing_; }
 
   // After a complete ordering (slots given by the position maps): every element takes its
-  // value, final numbers and sorted links, diagonal[] its pivots, and a real matrix's
-  // compact copy its columns. Throws std::bad_alloc before any element has changed.
-  void Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf, bool buildCompact);
+  // value, final numbers and sorted links, diagonal[] its pivots, and the compact copy its
+  // columns. Throws std::bad_alloc before any element has changed.
+  void Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf);
   // After a failed ordering: values and numbers of the present order go to the elements;
   // the caller links the lists again. Fill-ins get their elements when `makeFillins` is set
   // (ReserveFillins made room for them) and are dropped otherwise.

@@ -373,8 +373,9 @@ void SparseSolve(SparseMatrix* m, const double* rhs, double* solution) {
   const int n = m->size;
   if (!m->factored || static_cast<int>(m->workVector.size()) < 2 * (n + 1)) return;
   double* w = m->workVector.data();
-  if (!m->isComplex && m->compact.valuesCurrent) {
-    SolveRealCompact(m, rhs, solution);
+  if (m->compact.valuesCurrent && m->compact.complex == (m->isComplex != 0) && !g_factorOnElements) {
+    if (m->isComplex) SolveComplexCompact(m, rhs, solution);
+    else SolveRealCompact(m, rhs, solution);
     return;
   }
   if (!m->isComplex) {

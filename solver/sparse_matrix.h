@@ -85,18 +85,18 @@ struct SparseMatrix {
   std::size_t currentBlock = 0;  // the first element block that may still have room
   ElementBlock fillinReserve;
 
-  // Compact copy of the ordered real matrix, column by column, for refactorisation and
-  // solve: the element values are gathered into one array, factored there in the same
-  // order of operations, and written back, so the work runs over contiguous memory
-  // instead of chasing element pointers. Laid down by the ordering as it eliminates (the
-  // entries below a diagonal then follow the store's order, which no use depends on), or
+  // Compact copy of the ordered matrix, column by column in list order, for
+  // refactorisation and solve: the element values are gathered into arrays, factored there
+  // in the same order of operations, and written back, so the work runs over contiguous
+  // memory instead of chasing element pointers. Laid down at the end of an ordering or
   // built from the lists; dropped by the next ordering.
   struct CompactFactor {
     bool built = false;
+    bool complex = false;        // made for a complex matrix: imaginaries are in use
     bool valuesCurrent = false;  // values hold the factors of the last refactorisation
     sparse_memory::Vector<int> columnStart, rows, diagonalAt, rowStart, rowColumns, rowPositions;
     sparse_memory::Vector<SparseElement*> elements;
-    sparse_memory::Vector<double> values;
+    sparse_memory::Vector<double> values, imaginaries;
     sparse_memory::Vector<int> table;
   } compact;
 };
@@ -150,8 +150,16 @@ void DecidePartition(SparseMatrix* m);
 MessageId FactorRealInOrder(SparseMatrix* m);
 bool BuildCompactFactor(SparseMatrix* m);
 bool IndexCompactRows(SparseMatrix* m);
+// The compact copy, built when missing or made for the other kind of matrix; false when
+// it cannot be had (the element lists serve then).
+bool CompactReady(SparseMatrix* m);
 MessageId FactorRealCompact(SparseMatrix* m);
 void SolveRealCompact(SparseMatrix* m, const double* rhs, double* solution);
+MessageId FactorComplexCompact(SparseMatrix* m);
+void SolveComplexCompact(SparseMatrix* m, const double* rhs, double* solution);
+// For tests: refactorisations and solves use the element lists, as a reference for the
+// compact copy.
+extern bool g_factorOnElements;
 MessageId FactorComplexInOrder(SparseMatrix* m);
 // For tests: the pivot searches scan the product array position by position and compute
 // every column maximum afresh, as a reference for the indexed search.

@@ -73,11 +73,7 @@ struct Ordering {
         std::min(16 * static_cast<std::size_t>(m->elementCount) + 1024, static_cast<std::size_t>(n) * n + 1);
     finished.Begin(n, m->isComplex != 0, expected);
     uColumns.reserve(n + 1);  // never grows during a step
-    if (!m->isComplex) {
-      SparseMatrix::CompactFactor& c = m->compact;
-      c.built = c.valuesCurrent = false;
-      buildCompact = true;
-    }
+    m->compact.built = m->compact.valuesCurrent = false;
   }
 
   SparseMatrix* m;
@@ -107,7 +103,6 @@ struct Ordering {
   sparse_memory::Vector<double> diagonalMagnitude, diagonalLargestOther;
   sparse_memory::Vector<char> diagonalKept;
   FinishedEntries finished;  // pivots, rows of U and columns of L, in step order
-  bool buildCompact = false;  // lay down the compact copy of a real matrix as well
 };
 
 int ProductOf(const SparseMatrix* m, int i) {
@@ -725,7 +720,7 @@ MessageId EndOrdering(Ordering& o, bool complete) {
   const int n = m->size;
   if (complete) {
     try {
-      o.finished.Finish(m, o.rowPositionOf.data(), o.columnPositionOf.data(), o.buildCompact);
+      o.finished.Finish(m, o.rowPositionOf.data(), o.columnPositionOf.data());
       return 0;
     } catch (const std::bad_alloc&) {
       m->error = kMsgOutOfMemory;
@@ -825,7 +820,7 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
   m->needsOrdering = 0;
   m->factored = 1;
   // The compact copy serves the solves from now on, this first one included.
-  if (!m->isComplex && IndexCompactRows(m)) m->compact.valuesCurrent = true;
+  if (IndexCompactRows(m)) m->compact.valuesCurrent = true;
   return 0;
 }
 

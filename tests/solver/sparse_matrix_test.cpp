@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <memory>
 
 #include "core/state_registry.h"
@@ -129,6 +130,48 @@ TEST_P(RandomMnaTest, RefactorInOrderAgreesAfterNewValues) {
       EXPECT_NEAR(x[2 * i + 1], reference[i].imag(), 1e-12 * scale);
     }
   }
+}
+
+// The compact copy factors and solves with the operations of the element lists, in their
+// order: values and solutions agree bit for bit, through direct and indirect columns.
+TEST_P(RandomMnaTest, CompactCopyFactorsAndSolvesAsTheElementListsDo) {
+  const test::MnaShape& shape = GetParam();
+  const test::MnaSystem s = test::MakeMnaSystem(shape);
+  MatrixPtr m = NewMatrix();
+  std::vector<double*> handles = test::StampSystem(m.get(), s);
+  SparsePreorder(m.get());
+  auto factor = [&] { return shape.complex ? SparseFactor(m.get()) : SparseFactorWithGmin(m.get(), 0.0); };
+  ASSERT_EQ(factor(), 0);
+  const int n = s.size(), width = shape.complex ? 2 : 1;
+  struct Result {
+    std::vector<double> values, solution;
+  };
+  auto refactor = [&](bool onElements) {
+    SparseClear(m.get());
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+      const double f = 1.0 + 0.29 * std::cos(static_cast<double>(i));  // other values, same pattern
+      handles[i][0] += s.stamps[i].real * f;
+      handles[i][1] += s.stamps[i].imaginary * f;
+    }
+    sparse_detail::g_factorOnElements = onElements;
+    Result r;
+    EXPECT_EQ(factor(), 0);
+    r.solution.assign(width * (n + 1), 0.0);
+    SparseSolve(m.get(), s.rhs.data(), r.solution.data());
+    sparse_detail::g_factorOnElements = false;
+    for (int c = 1; c <= n; ++c)
+      for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
+        r.values.push_back(e->real);
+        r.values.push_back(e->imaginary);
+      }
+    return r;
+  };
+  const Result compact = refactor(false), elements = refactor(true);
+  ASSERT_EQ(compact.values.size(), elements.values.size());
+  EXPECT_EQ(std::memcmp(compact.values.data(), elements.values.data(), compact.values.size() * sizeof(double)), 0)
+      << "factors";
+  EXPECT_EQ(std::memcmp(compact.solution.data(), elements.solution.data(), compact.solution.size() * sizeof(double)), 0)
+      << "solution";
 }
 
 INSTANTIATE_TEST_SUITE_P(
