@@ -15,6 +15,7 @@ void FinishedEntries::Log::Begin(int n, bool complexValues, std::size_t expected
   real.clear();
   imaginary.clear();
   stepStart.assign(n + 2, 0);
+  perSlot.assign(n + 1, 0);
   element.reserve(expected);
   slot.reserve(expected);
   real.reserve(expected);
@@ -91,7 +92,7 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   // columns of L in ascending column order, so one pass gives U by column with ascending
   // rows and L by row with ascending columns; a second pass over those, into the logs'
   // own step segments, gives U by row and L by column, both ascending.
-  for (int i = 0; i < upperCount; ++i) ++upperColumnStart[columnPositionOf[upper_.slot[i]] + 1];
+  for (int slot = 1; slot <= n; ++slot) upperColumnStart[columnPositionOf[slot] + 1] = upper_.perSlot[slot];
   for (int c = 1; c <= n + 1; ++c) upperColumnStart[c] += upperColumnStart[c - 1];
   std::copy(upperColumnStart.begin(), upperColumnStart.end(), fill.begin());
   for (int r = 1; r <= n; ++r)
@@ -99,21 +100,21 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
       upperByColumn[fill[columnPositionOf[upper_.slot[i]]]++] = Sorted{upper_.element[i], upper_.real[i], i, r};
 
   // Fill-ins take their elements column by column: U above the diagonal, the pivot, L
-  // (the pass over the columns below writes every field).
+  // (the pass over the columns below writes every field). U by row comes out of the same
+  // walk.
+  std::copy(upperStep, upperStep + n + 2, fill.begin());
   for (int c = 1; c <= n; ++c) {
-    for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p)
-      if (!upperByColumn[p].element) upperByColumn[p].element = sparse_detail::TakeElement(m, true);
+    for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p) {
+      Sorted& s = upperByColumn[p];
+      if (!s.element) s.element = sparse_detail::TakeElement(m, true);
+      upperByRow[fill[s.number]++] = Sorted{s.element, 0.0, p, c};
+    }
     if (!pivot_[c]) pivot_[c] = sparse_detail::TakeElement(m, true);
     for (int i = lowerStep[c]; i < lowerStep[c + 1]; ++i)
       if (!lower_.element[i]) lower_.element[i] = sparse_detail::TakeElement(m, true);
   }
 
-  std::copy(upperStep, upperStep + n + 2, fill.begin());
-  for (int c = 1; c <= n; ++c)
-    for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p)
-      upperByRow[fill[upperByColumn[p].number]++] = Sorted{upperByColumn[p].element, 0.0, p, c};
-
-  for (int i = 0; i < lowerCount; ++i) ++lowerRowStart[rowPositionOf[lower_.slot[i]] + 1];
+  for (int slot = 1; slot <= n; ++slot) lowerRowStart[rowPositionOf[slot] + 1] = lower_.perSlot[slot];
   for (int r = 1; r <= n + 1; ++r) lowerRowStart[r] += lowerRowStart[r - 1];
   std::copy(lowerRowStart.begin(), lowerRowStart.end(), fill.begin());
   for (int c = 1; c <= n; ++c)

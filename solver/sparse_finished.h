@@ -65,12 +65,14 @@ class FinishedEntries {
     sparse_memory::Vector<int> slot;
     sparse_memory::Vector<double> real, imaginary;  // imaginary only for a complex matrix
     sparse_memory::Vector<int> stepStart;
+    sparse_memory::Vector<int> perSlot;  // entries logged for each slot
     bool complex = false;
     void Begin(int n, bool complexValues, std::size_t expected);
     void Reserve(int more);
     void Add(SparseElement* e, int slotNumber, double re, double im) {
       element.push_back(e);
       slot.push_back(slotNumber);
+      ++perSlot[slotNumber];
       real.push_back(re);
       if (complex) imaginary.push_back(im);
     }
