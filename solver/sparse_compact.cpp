@@ -10,6 +10,18 @@ namespace qv::sparse_detail {
 
 bool g_factorOnElements = false;
 
+namespace {
+
+// The state a compact factorisation leaves, its values already written back.
+MessageId EndCompactFactor(SparseMatrix* m, MessageId result) {
+  m->compact.valuesCurrent = result == 0;
+  m->error = result;
+  if (result == 0) m->factored = 1;
+  return result;
+}
+
+}  // namespace
+
 void ComplexReciprocal(double& re, double& im);
 
 bool CompactReady(SparseMatrix* m) {
@@ -127,10 +139,7 @@ MessageId FactorRealCompact(SparseMatrix* m) {
     }
   }
   for (std::size_t p = 0; p < count; ++p) c.elements[p]->real = v[p];
-  c.valuesCurrent = result == 0;
-  m->error = result;
-  if (result == 0) m->factored = 1;
-  return result;
+  return EndCompactFactor(m, result);
 }
 
 void SolveRealCompact(SparseMatrix* m, const double* rhs, double* solution) {
@@ -238,10 +247,7 @@ MessageId FactorComplexCompact(SparseMatrix* m) {
     c.elements[p]->real = v[p];
     c.elements[p]->imaginary = vi[p];
   }
-  c.valuesCurrent = result == 0;
-  m->error = result;
-  if (result == 0) m->factored = 1;
-  return result;
+  return EndCompactFactor(m, result);
 }
 
 void SolveComplexCompact(SparseMatrix* m, const double* rhs, double* solution) {
