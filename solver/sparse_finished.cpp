@@ -3,6 +3,8 @@
 #include "solver/sparse_finished.h"
 
 #include <algorithm>
+#include <climits>
+#include <new>
 
 #include "solver/sparse_active.h"
 
@@ -10,26 +12,24 @@ namespace qv {
 
 void FinishedEntries::Log::Begin(int n, bool complexValues, std::size_t expected) {
   complex = complexValues;
-  element.clear();
-  slot.clear();
-  real.clear();
-  imaginary.clear();
+  size = capacity = 0;
   stepStart.assign(n + 2, 0);
   perSlot.assign(n + 1, 0);
-  element.reserve(expected);
-  slot.reserve(expected);
-  real.reserve(expected);
-  if (complex) imaginary.reserve(expected);
+  Reserve(static_cast<int>(std::min<std::size_t>(expected, INT_MAX / 4)));
 }
 
+// Grows every array to the same capacity; an array that cannot grow leaves the log as it
+// was (the others only have more room).
 void FinishedEntries::Log::Reserve(int more) {
-  const std::size_t needed = element.size() + static_cast<std::size_t>(more);
-  if (needed <= element.capacity()) return;
-  const std::size_t capacity = std::max(needed, 2 * element.capacity());
-  element.reserve(capacity);
-  slot.reserve(capacity);
-  real.reserve(capacity);
-  if (complex) imaginary.reserve(capacity);
+  if (static_cast<long long>(size) + more <= capacity) return;
+  const long long wanted = std::max<long long>(static_cast<long long>(size) + more, 2LL * capacity);
+  if (wanted > INT_MAX / 2) throw std::bad_alloc();
+  const int grown = static_cast<int>(wanted);
+  element.Resize(grown, size);
+  slot.Resize(grown, size);
+  real.Resize(grown, size);
+  if (complex) imaginary.Resize(grown, size);
+  capacity = grown;
 }
 
 void FinishedEntries::Begin(int n, bool complex, std::size_t expected) {
@@ -51,8 +51,8 @@ void FinishedEntries::Reserve(int upper, int lower) {
 
 void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf) {
   const int n = n_;
-  const int upperCount = static_cast<int>(upper_.element.size());
-  const int lowerCount = static_cast<int>(lower_.element.size());
+  const int upperCount = upper_.size;
+  const int lowerCount = lower_.size;
   upper_.stepStart[n + 1] = upperCount;
   lower_.stepStart[n + 1] = lowerCount;
   const int* upperStep = upper_.stepStart.data();
@@ -186,7 +186,7 @@ void FinishedEntries::WriteBack(SparseMatrix* m, bool makeFillins, const int* ro
     return e;
   };
   auto stepEnd = [this](const Log& log, int k) {
-    return k < pivots_ ? log.stepStart[k + 1] : static_cast<int>(log.element.size());
+    return k < pivots_ ? log.stepStart[k + 1] : log.size;
   };
   for (int k = 1; k <= pivots_; ++k) {
     if (SparseElement* pivot = element(pivot_[k])) {

@@ -14,6 +14,7 @@
 // Fill-ins get no element while the ordering runs (their entries carry a null element):
 // they are made at the end, in column order, so that the pass over the columns writes
 // them one after the other, as later column walks read them.
+#include "solver/sparse_active.h"
 #include "solver/sparse_matrix.h"
 #include "solver/sparse_memory.h"
 
@@ -28,8 +29,8 @@ class FinishedEntries {
   // Starts step k with its pivot (values are the final ones: the pivot's reciprocal).
   void AddPivot(int k, SparseElement* e, double re, double im) {
     missing_ += e == nullptr;
-    upper_.stepStart[k] = static_cast<int>(upper_.element.size());
-    lower_.stepStart[k] = static_cast<int>(lower_.element.size());
+    upper_.stepStart[k] = upper_.size;
+    lower_.stepStart[k] = lower_.size;
     pivot_[k] = e;
     pivotReal_[k] = re;
     if (complex_) pivotImaginary_[k] = im;
@@ -60,21 +61,24 @@ class FinishedEntries {
  private:
   // The entries of one direction: per entry its element, the slot of its other number and
   // its value; the entries of step k start at stepStart[k].
+  // Plain arrays: Reserve makes the room, so adding is a few stores.
   struct Log {
-    sparse_memory::Vector<SparseElement*> element;
-    sparse_memory::Vector<int> slot;
-    sparse_memory::Vector<double> real, imaginary;  // imaginary only for a complex matrix
+    PoolArray<SparseElement*> element;
+    PoolArray<int> slot;
+    PoolArray<double> real, imaginary;  // imaginary only for a complex matrix
+    int size = 0, capacity = 0;
     sparse_memory::Vector<int> stepStart;
     sparse_memory::Vector<int> perSlot;  // entries logged for each slot
     bool complex = false;
     void Begin(int n, bool complexValues, std::size_t expected);
     void Reserve(int more);
     void Add(SparseElement* e, int slotNumber, double re, double im) {
-      element.push_back(e);
-      slot.push_back(slotNumber);
+      element[size] = e;
+      slot[size] = slotNumber;
+      real[size] = re;
+      if (complex) imaginary[size] = im;
+      ++size;
       ++perSlot[slotNumber];
-      real.push_back(re);
-      if (complex) imaginary.push_back(im);
     }
     // Writes entry i's value into its element.
     void Store(int i) const {
