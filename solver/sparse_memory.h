@@ -16,7 +16,7 @@
 
 namespace qv::sparse_memory {
 
-inline constexpr std::size_t kSmallestKept = 64 * 1024;
+inline constexpr std::size_t kSmallestKept = 4 * 1024;
 
 // A block of at least `bytes` bytes (contents undefined); throws std::bad_alloc.
 void* Acquire(std::size_t bytes);
