@@ -59,7 +59,8 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   const int* lowerStep = lower_.stepStart.data();
 
   // Everything that can fail comes first.
-  PoolArray<Sorted> upperByColumn, upperByRow, lowerByRow, lowerByColumn;
+  PoolArray<SortedWithValue> upperByColumn;
+  PoolArray<Sorted> upperByRow, lowerByRow, lowerByColumn;
   upperByColumn.Resize(upperCount);
   upperByRow.Resize(upperCount);
   lowerByRow.Resize(lowerCount);
@@ -97,7 +98,7 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   std::copy(upperColumnStart.begin(), upperColumnStart.end(), fill.begin());
   for (int r = 1; r <= n; ++r)
     for (int i = upperStep[r]; i < upperStep[r + 1]; ++i)
-      upperByColumn[fill[columnPositionOf[upper_.slot[i]]]++] = Sorted{upper_.element[i], upper_.real[i], i, r};
+      upperByColumn[fill[columnPositionOf[upper_.slot[i]]]++] = SortedWithValue{upper_.element[i], upper_.real[i], i, r};
 
   // Fill-ins take their elements column by column: U above the diagonal, the pivot, L
   // (the pass over the columns below writes every field). U by row comes out of the same
@@ -105,9 +106,9 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   std::copy(upperStep, upperStep + n + 2, fill.begin());
   for (int c = 1; c <= n; ++c) {
     for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p) {
-      Sorted& s = upperByColumn[p];
+      SortedWithValue& s = upperByColumn[p];
       if (!s.element) s.element = sparse_detail::TakeElement(m, true);
-      upperByRow[fill[s.number]++] = Sorted{s.element, 0.0, p, c};
+      upperByRow[fill[s.number]++] = Sorted{s.element, p, c};
     }
     if (!pivot_[c]) pivot_[c] = sparse_detail::TakeElement(m, true);
     for (int i = lowerStep[c]; i < lowerStep[c + 1]; ++i)
@@ -119,12 +120,12 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   std::copy(lowerRowStart.begin(), lowerRowStart.end(), fill.begin());
   for (int c = 1; c <= n; ++c)
     for (int i = lowerStep[c]; i < lowerStep[c + 1]; ++i)
-      lowerByRow[fill[rowPositionOf[lower_.slot[i]]]++] = Sorted{lower_.element[i], lower_.real[i], i, c};
+      lowerByRow[fill[rowPositionOf[lower_.slot[i]]]++] = Sorted{lower_.element[i], i, c};
   std::copy(lowerStep, lowerStep + n + 2, fill.begin());
   for (int r = 1; r <= n; ++r)
     for (int p = lowerRowStart[r]; p < lowerRowStart[r + 1]; ++p) {
       const int place = fill[lowerByRow[p].number]++;
-      lowerByColumn[place] = Sorted{lowerByRow[p].element, lowerByRow[p].real, lowerByRow[p].entry, r};
+      lowerByColumn[place] = Sorted{lowerByRow[p].element, lowerByRow[p].entry, r};
       lowerColumnPlace[p] = place;
     }
 
@@ -158,7 +159,7 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
       addToCompact(row, e, re, im);
     };
     for (int p = upperColumnStart[c]; p < upperColumnStart[c + 1]; ++p) {
-      const Sorted& s = upperByColumn[p];
+      const SortedWithValue& s = upperByColumn[p];
       place(s.element, s.real, complex_ ? upper_.imaginary[s.entry] : 0.0, s.number, upperNextInRow[p]);
     }
     SparseElement* pivot = pivot_[c];
@@ -168,7 +169,8 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     m->diagonal[c] = pivot;
     for (int p = lowerStep[c]; p < lowerStep[c + 1]; ++p) {
       const Sorted& s = lowerByColumn[p];
-      place(s.element, s.real, complex_ ? lower_.imaginary[s.entry] : 0.0, s.number, lowerNextInRow[p]);
+      place(s.element, lower_.real[s.entry], complex_ ? lower_.imaginary[s.entry] : 0.0, s.number,
+            lowerNextInRow[p]);
     }
     *link = nullptr;
   }

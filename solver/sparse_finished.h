@@ -87,9 +87,17 @@ class FinishedEntries {
       if (complex) e->imaginary = imaginary[i];
     }
   };
-  // An entry of a log with the number of the direction it is sorted by; element and value
-  // travel with it, so the passes over the sorted order read them in sequence.
+  // An entry of a log with the number of the direction it is sorted by; its element
+  // travels with it, so the passes over the sorted order read elements in sequence.
   struct Sorted {
+    SparseElement* element;
+    int entry;
+    int number;
+  };
+  // The same with its value, for U by column: U's log is in row order, so reading values
+  // from it in column order would wait on memory at every entry. (L by column reads its
+  // values from the log's own segment of that column.)
+  struct SortedWithValue {
     SparseElement* element;
     double real;
     int entry;

@@ -14,8 +14,6 @@ namespace qv::sparse_memory {
 
 namespace {
 
-// What a thread may keep: enough for the matrices of a 200x200 mesh.
-constexpr std::size_t kBudget = std::size_t{256} << 20;
 
 // Sizes are rounded up to a class: a quarter of the highest power of two below them, so a
 // kept block serves every request of its class and wastes less than a quarter.
@@ -182,11 +180,11 @@ void Release(void* block, std::size_t bytes) noexcept {
   }
   Kept& kept = ThreadKept();
   if (cut) --kept.cutBlocksInUse;
-  if (cut || kept.bytes + size <= kBudget) {
+  if (cut || kept.bytes + size <= kKeptBudget) {
     try {
       kept.bySize[size].push_back(block);
       kept.bytes += size;
-      if (kept.bytes > kBudget) kept.FreeSlabsWhenIdle();
+      if (kept.bytes > kKeptBudget) kept.FreeSlabsWhenIdle();
       return;
     } catch (const std::bad_alloc&) {
       // No room to remember it: a block of its own is freed; one cut from a slab stays

@@ -17,6 +17,9 @@
 namespace qv::sparse_memory {
 
 inline constexpr std::size_t kSmallestKept = 4 * 1024;
+// What a thread may keep: enough for a 200x200 mesh's matrix and its ordering's stores
+// (about 300 MB), so repeated runs of such a circuit find their pages touched.
+inline constexpr std::size_t kKeptBudget = std::size_t{384} << 20;
 
 // A block of at least `bytes` bytes (contents undefined); throws std::bad_alloc.
 void* Acquire(std::size_t bytes);

@@ -43,10 +43,10 @@ TEST_F(SparseMemoryTest, SmallBlocksAreNotKeptAndTheKeptBytesStayWithinTheBudget
   // Give back far more than the budget: what is kept stays bounded.
   std::vector<void*> blocks;
   const std::size_t bytes = 16u << 20;
-  for (int i = 0; i < 40; ++i) blocks.push_back(sparse_memory::Acquire(bytes));
+  for (std::size_t i = 0; i < 2 * sparse_memory::kKeptBudget / bytes; ++i) blocks.push_back(sparse_memory::Acquire(bytes));
   for (void* block : blocks) sparse_memory::Release(block, bytes);
   EXPECT_GT(sparse_memory::KeptBytes(), 0u);
-  EXPECT_LE(sparse_memory::KeptBytes(), 256u << 20);
+  EXPECT_LE(sparse_memory::KeptBytes(), sparse_memory::kKeptBudget);
 }
 
 // Blocks below a huge page share slabs: a slab stays while any block cut from it is in use.
