@@ -426,16 +426,17 @@ Pick SearchEntireMatrix(Ordering& o, int k) {
 
 Pick SearchForPivot(Ordering& o, int k, bool diagonalPreference) {
   // The searches only compare magnitudes and ratios; a ratio that overflows for a tiny
-  // candidate is no fault of the solution, so their floating-point flags are dropped.
-  std::fenv_t saved;
-  std::feholdexcept(&saved);
+  // candidate is no fault of the solution, so the flags they raise are dropped. (No
+  // exception traps here, so testing and clearing the flags is all a saved environment
+  // would do, at a fraction of its cost per step.)
+  const int raisedBefore = std::fetestexcept(FE_ALL_EXCEPT);
   Pick pivot;
   UpdateCandidateTrees(o);
   if (o.m->singletonCount > 0) pivot = SearchForSingleton(o, k);
   if (!pivot && diagonalPreference) pivot = QuicklySearchDiagonal(o, k);
   if (!pivot && diagonalPreference) pivot = SearchDiagonal(o, k);
   if (!pivot) pivot = SearchEntireMatrix(o, k);
-  std::fesetenv(&saved);
+  if (const int raised = std::fetestexcept(FE_ALL_EXCEPT) & ~raisedBefore) std::feclearexcept(raised);
   return pivot;
 }
 

@@ -332,6 +332,26 @@ struct TwoByTwo {
   }
 };
 
+// A pivot search that weighs a tiny diagonal under a huge entry of its column overflows
+// computing the ratio; that is no fault of the solution: the ordering succeeds and leaves
+// no flag raised.
+TEST_F(SparseMatrixTest, FlagsRaisedByThePivotSearchAreDropped) {
+  MatrixPtr m = NewMatrix();
+  *SparseGetElement(m.get(), 1, 1) += 1e-300;  // ratio 1e10 / 1e-300 overflows
+  *SparseGetElement(m.get(), 2, 1) += 1e10;
+  *SparseGetElement(m.get(), 1, 2) += 1.0;
+  *SparseGetElement(m.get(), 2, 2) += 1.0;
+  SparsePreorder(m.get());
+  std::feclearexcept(FE_ALL_EXCEPT);
+  ASSERT_EQ(SparseFactorWithGmin(m.get(), 0.0), 0);
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0);
+  // 1e-300 x1 + x2 = 1 and 1e10 x1 + x2 = 2.
+  std::vector<double> rhs = {0.0, 1.0, 2.0}, x(3);
+  SparseSolve(m.get(), rhs.data(), x.data());
+  EXPECT_NEAR(x[1], 1.0 / (1e10 - 1e-300), 1e-25);
+  EXPECT_NEAR(x[2], 1.0 - 1e-300 * x[1], 1e-12);
+}
+
 TEST_F(SparseMatrixTest, ZeroPivotInRefactorKeepsOrderAndReorderingRecovers) {
   TwoByTwo t;
   t.Load(2, 1, 1, 1);
