@@ -15,6 +15,7 @@ namespace qv {
 class MarkowitzIndex {
  public:
   static constexpr int kAbsent = INT_MAX;  // position is no candidate
+  static constexpr int kLeavesScanned = 16;  // leaves read in a row before walking the tree
 
   explicit MarkowitzIndex(int size) : leaves_(1) {
     while (leaves_ < size + 1) leaves_ *= 2;
@@ -39,6 +40,14 @@ class MarkowitzIndex {
   // down to that subtree's rightmost candidate: cheap when the answer lies close by.
   int HighestAtMost(int low, int high, int limit) const {
     if (low > high) return -1;
+    // Tied candidates often lie a few positions apart: reading the next leaves in a row
+    // is cheaper than the walk, whose every level waits on the load before it.
+    const int* leaf = tree_.data() + leaves_;
+    const int scanned = high - kLeavesScanned + 1 > low ? high - kLeavesScanned + 1 : low;
+    for (int p = high; p >= scanned; --p)
+      if (leaf[p] <= limit) return p;
+    if (scanned == low) return -1;
+    high = scanned - 1;
     unsigned node = static_cast<unsigned>(leaves_ + high);
     if (tree_[node] <= limit) return high;
     for (;;) {
