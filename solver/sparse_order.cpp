@@ -9,8 +9,9 @@
 //   columns swaps a few map entries instead of relinking their elements;
 // - the active part of the matrix lives in contiguous column segments (ActiveSubmatrix),
 //   so the elimination and the column maxima read arrays, not linked elements;
-// - an element leaving the active part joins its final row or column list, in an order
-//   that leaves every list sorted, so nothing is sorted or walked again at the end.
+// - entries leaving the active part are logged in step order (FinishedEntries), and the
+//   elements take values, numbers and sorted links in one pass once the ordering ends,
+//   instead of being reached one by one, scattered over memory, as they leave.
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
@@ -533,8 +534,8 @@ void AddFillinCount(Ordering& o, int position, int added, bool row) {
 // running down the pivot's column. The pivot column is gathered once and its rows marked;
 // for each U one walk down U's column updates every S that exists, and the entries of L
 // not met on that walk get their fill-ins. The pivot's row and column leave the active
-// part: their final values go back to the elements, which join the final lists. Returns
-// the number of entries below the pivot.
+// part: their final values go to the log of finished entries. Returns the number of
+// entries below the pivot.
 template <bool kComplex>
 int Eliminate(Ordering& o, int k) {
   SparseMatrix* m = o.m;
