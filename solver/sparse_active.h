@@ -2,10 +2,10 @@
 // The active (not yet eliminated) part of a matrix while it is being ordered.
 //
 // Each column's active entries lie in one contiguous segment of a shared pool: the row
-// slot, the element the entry belongs to, and the value (the imaginary part in a parallel
-// array, filled only for a complex matrix). The elimination walks these segments instead
-// of linked elements, so it reads a few bytes per entry from memory that is already in
-// cache. Segments are unordered: removing an entry moves the segment's last entry into
+// slot, the element the entry belongs to (none yet for a fill-in), and the value (the
+// imaginary part in a parallel array, filled only for a complex matrix). The elimination
+// walks these segments instead of linked elements, so it reads a few bytes per entry from
+// memory that is already in cache. Segments are unordered: removing an entry moves the segment's last entry into
 // its place, and a full segment moves to the end of the pool with twice the room (the
 // pool slides its live segments together, or grows, when its end is reached).
 //
