@@ -3,6 +3,7 @@
 // branch built from them.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "analysis/numeric_output_banner.h"
 #include "core/number_text.h"
@@ -21,6 +22,16 @@ std::string FormatRunValue(double value) {
   std::string out = text;
   if (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
+}
+
+// Lowest and highest value of one branch field over the branches (at least one).
+std::pair<double, double> BranchRange(const RunStore& store, double BranchRecord::*field) {
+  double lo = store.branches.front().*field, hi = lo;
+  for (const BranchRecord& b : store.branches) {
+    lo = std::min(lo, b.*field);
+    hi = std::max(hi, b.*field);
+  }
+  return {lo, hi};
 }
 
 std::string FormatG(double value) {
@@ -63,11 +74,7 @@ std::string CG2DDoc::ExpandRunMacros(const std::string& text, int rangeForm, boo
       analysisKind == kLimitsDc && (dcSweep.variables[0].kind == kDcKindTemp || dcSweep.variables[1].kind == kDcKindTemp);
   std::string low = "NA", high = "NA";
   if (count > 0 && !temperatureSwept) {
-    double lo = store.branches.front().temperature, hi = lo;
-    for (const BranchRecord& b : store.branches) {
-      lo = std::min(lo, b.temperature);
-      hi = std::max(hi, b.temperature);
-    }
+    const auto [lo, hi] = BranchRange(store, &BranchRecord::temperature);
     low = FormatRunValue(lo);
     high = FormatRunValue(hi);
   }
@@ -85,11 +92,7 @@ std::string CG2DDoc::ExpandRunMacros(const std::string& text, int rangeForm, boo
   std::string name = "NA", sourceLow = "NA", sourceHigh = "NA", sourceCurrent = "NA", source = "NA";
   if (analysisKind == kLimitsDc && limits.dcSweep2Method != kSweepNone && count > 0) {
     name = limits.kinds[kLimitsDc].fields[kDcName2];
-    double lo = store.branches.front().dcSource2, hi = lo;
-    for (const BranchRecord& b : store.branches) {
-      lo = std::min(lo, b.dcSource2);
-      hi = std::max(hi, b.dcSource2);
-    }
+    const auto [lo, hi] = BranchRange(store, &BranchRecord::dcSource2);
     sourceLow = FormatG(lo);
     sourceHigh = FormatG(hi);
     sourceCurrent = FormatG(store.branches[static_cast<std::size_t>(std::max(current, 0))].dcSource2);

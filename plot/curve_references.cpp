@@ -11,6 +11,7 @@
 #include "expr/plot_curves.h"
 #include "expr/run_data.h"
 #include "plot/analysis_doc.h"
+#include "plot/plot_compile_context.h"
 #include "plot/performance_functions.h"
 
 namespace qv {
@@ -21,8 +22,6 @@ constexpr MessageId kMsgCompanionMissing = 5450;
 constexpr MessageId kMsgNotDbOrPhase = 5451;
 constexpr int kOpDb = 86;
 constexpr int kOpPhase = 38;
-constexpr std::uint32_t kPlotContext = 0x10;
-constexpr std::uint32_t kPlotAcceptedClasses = 0x7C840;
 
 struct Candidate {
   const CompiledExpression* expression;
@@ -130,7 +129,7 @@ const PlotPanel* FindPhaseMarginCompanion(const CAPDoc& document, const PlotPane
   CompiledExpression compiled;
   CompileContext context;
   const int kind = RunData().analysisKind;
-  InitCompileContext(context, text, &compiled, (kind >= 0 ? 1u << kind : 0u) | kPlotContext, kPlotAcceptedClasses);
+  InitPlotCompileContext(context, text, &compiled, kind);
   context.silent = 1;
   const PlotPanel* found = nullptr;
   if (CompileExpression(context) == kMsgOk &&

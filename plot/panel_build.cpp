@@ -17,6 +17,7 @@
 #include "expr/normalize_text.h"
 #include "expr/run_data.h"
 #include "plot/g2d_doc.h"
+#include "plot/plot_compile_context.h"
 #include "plot/run_state.h"
 
 namespace qv {
@@ -29,8 +30,6 @@ constexpr MessageId kMsgFftNeedsFOrT = 13811;
 constexpr MessageId kMsgSeriesNeedsT = 13812;
 constexpr MessageId kMsgDigitalX = 13813;
 constexpr MessageId kMsgDigitalInAc = 13815;
-constexpr std::uint32_t kPlotContext = 0x10;
-constexpr std::uint32_t kPlotAcceptedClasses = 0x7C840;
 constexpr std::uint32_t kPlotReadFlag = 0x1;  // devices read by the plot expressions
 constexpr std::uint32_t kKeepOtherReadFlags = 0xFE;
 constexpr double kLogAxisLowest = 1e-9;
@@ -234,7 +233,7 @@ MessageId CG2DDoc::CompileAxisExpression(const std::string& text, const std::str
   }
   CompiledExpression& expression = axis == kAxisX ? panel.xExpression : panel.yExpression;
   CompileContext context;
-  InitCompileContext(context, normalized, &expression, (1u << kind) | kPlotContext, kPlotAcceptedClasses);
+  InitPlotCompileContext(context, normalized, &expression, kind);
   context.owner = this;
   context.silent = 1;  // reported below with the limits cell
   context.acMode = kind == kLimitsAc ? 1 : 0;
