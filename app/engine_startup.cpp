@@ -12,7 +12,6 @@
 #include "core/document_list.h"
 #include "core/number_eval.h"
 #include "expr/compiler.h"
-#include "expr/device_list_utils.h"
 #include "expr/device_read_flags.h"
 #include "expr/math_errors.h"
 #include "models/linear_devices.h"
@@ -27,7 +26,7 @@
 #include "netlist/netlist_source.h"
 #include "netlist/statement_analysis.h"
 #include "plot/curve_references.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
 
@@ -66,9 +65,8 @@ bool AnalysisActive() { return CircuitGlobals().g_analysisKind != -1; }
 }  // namespace
 
 void InstallEngine() {
-  // Expression engine: number texts, the device lists it reads, floating-point faults.
+  // Expression engine: number texts, floating-point faults.
   InstallExpressionNumberEvaluator();
-  SetDeviceListTable(DeviceListTable);
   Hooks().reportMathError = ReportMathError;
 
   // Device models, and the .IC/.NODESET constraints as the last device of every pass (the

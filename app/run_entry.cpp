@@ -5,7 +5,7 @@
 #include "core/report_message.h"
 #include "core/clock_text.h"
 #include "expr/run_data.h"
-#include "models/source_records.h"
+#include "devices/source_records.h"
 #include "models/temperature_update.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/expand_state.h"
@@ -14,7 +14,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/ac_run.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/newton.h"
 #include "solver/solver_state.h"
 #include "solver/sparse_memory.h"
@@ -91,7 +91,6 @@ MessageId CompileForRun(CCTDoc& document) {
   data.analysisTarget.limits = &analysis.limits;
   data.analysisTarget.stepping = &analysis.stepping;
   analysis.models = &data.models;
-  Temperatures().modelDocument = &data.models;
   const MessageId result = CompileCircuitDocument(document, true);
   document.lastCompileResult = result;
   return result;

@@ -1,7 +1,7 @@
 #include "expr/device_read_flags.h"
 
 #include "core/state_registry.h"
-#include "expr/device_list_utils.h"
+#include "devices/device_list_utils.h"
 
 namespace qv {
 
@@ -20,7 +20,7 @@ void ForEachFlagPair(Change change) {
   if (ExprCircuit* circuit = RunData().circuit) {
     for (ExprPart& part : circuit->parts) change(part.readFlags[0], part.readFlags[1]);
   }
-  ForEachRegisteredDeviceFlagPair(change);
+  ForEachDeviceFlagPair(change);
 }
 }  // namespace
 
@@ -57,6 +57,21 @@ void SetDeviceFlags(std::uint32_t bits) {
     c |= b;
   });
   DeviceReadFlags().g_deviceReadFlags |= bits;
+}
+
+void MarkDeviceRead(DeviceInstance& instance, DeviceList& list, std::uint32_t bits) {
+  auto b = static_cast<std::uint8_t>(bits);
+  list.flagsA |= b;
+  instance.flagsA |= b;
+  DeviceReadFlags().g_deviceReadFlags |= bits;
+}
+
+void MarkDeviceReadBoth(DeviceInstance& instance, DeviceList& list, std::uint32_t bits) {
+  auto b = static_cast<std::uint8_t>(bits);
+  list.flagsB |= b;
+  instance.flagsB |= b;
+  DeviceReadFlags().g_deviceReadFlags |= bits;
+  MarkDeviceRead(instance, list, bits);
 }
 
 }  // namespace qv

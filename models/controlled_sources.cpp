@@ -2,7 +2,7 @@
 // and AC load; and the branch look-up of the voltage sources that control other devices.
 #include "models/controlled_sources.h"
 
-#include "models/source_records.h"
+#include "devices/source_records.h"
 #include "solver/ac_stamping.h"
 #include "solver/solver_state.h"
 #include "solver/stamping.h"

@@ -5,7 +5,7 @@
 // currents with the coefficients in the SPICE POLY order. Both use the stamp patterns of
 // the solver; a polynomial source is linearised at every load pass.
 #include "core/message_id.h"
-#include "models/controlled_source_records.h"
+#include "devices/controlled_source_records.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Magnetic cores: the windings' field, the Jiles-Atherton solve and the winding fluxes.
-#include "netlist/model_type_table.h"
+#include "devices/model_type_table.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "core/message_id.h"
-#include "models/device_expression.h"
-#include "solver/device_list.h"
+#include "devices/device_expression.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 
 #include "core/message_id.h"
 #include "models/device_values.h"
-#include "models/source_records.h"
-#include "solver/device_list.h"
+#include "devices/source_records.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

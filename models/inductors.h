@@ -7,8 +7,8 @@
 
 #include "core/message_id.h"
 #include "models/passive_devices.h"
-#include "models/passive_records.h"
-#include "solver/device_list.h"
+#include "devices/passive_records.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

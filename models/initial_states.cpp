@@ -5,7 +5,7 @@
 #include "models/initial_states.h"
 
 #include "models/inductors.h"
-#include "models/passive_records.h"
+#include "devices/passive_records.h"
 #include "solver/solver_state.h"
 #include "solver/transient_run.h"
 

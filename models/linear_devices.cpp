@@ -14,6 +14,7 @@
 #include "solver/source_breakpoints.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
+#include "models/device_release.h"
 
 namespace qv {
 

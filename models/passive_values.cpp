@@ -1,10 +1,11 @@
 #include <cmath>
 
+#include "models/device_release.h"
 #include "expr/compiled_expression.h"
 #include "models/inductors.h"
 #include "models/passive_devices.h"
-#include "netlist/model_records.h"
-#include "netlist/model_type_table.h"
+#include "devices/model_records.h"
+#include "devices/model_type_table.h"
 
 namespace qv {
 

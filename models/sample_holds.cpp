@@ -1,5 +1,6 @@
 // Sample-and-hold parts: sampling in the load pass, the held value's backup for rejected
 // steps, and the breakpoints that land time points on the sampling instants.
+#include "models/device_release.h"
 #include "models/sample_holds.h"
 
 #include <algorithm>

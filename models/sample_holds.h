@@ -4,7 +4,7 @@
 // every DC solution and before the first accepted time point); with one it follows the
 // input while the control expression is non-zero.
 #include "core/message_id.h"
-#include "models/timed_part_records.h"
+#include "devices/timed_part_records.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 
 #include "models/independent_sources.h"
 #include "models/passive_devices.h"
-#include "models/source_records.h"
+#include "devices/source_records.h"
 #include "solver/event_list.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_state.h"

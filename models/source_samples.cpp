@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "models/device_release.h"
 #include "core/number_text.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"

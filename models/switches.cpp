@@ -7,7 +7,7 @@
 #include "models/controlled_sources.h"
 #include "models/inductors.h"
 #include "models/passive_devices.h"
-#include "netlist/model_records.h"
+#include "devices/model_records.h"
 #include "solver/ac_stamping.h"
 #include "solver/newton.h"
 #include "solver/solver_options.h"

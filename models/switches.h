@@ -5,7 +5,7 @@
 // (IOFF, ION) or, with VT (IT) given, switch with hysteresis around it. The switch part
 // (Switch) is on inside (or outside) a band of time, voltage or inductor current.
 #include "core/message_id.h"
-#include "models/switch_records.h"
+#include "devices/switch_records.h"
 
 namespace qv {
 

@@ -9,9 +9,8 @@
 #include "models/independent_sources.h"
 #include "models/inductors.h"
 #include "models/passive_devices.h"
-#include "netlist/model_document.h"
-#include "netlist/model_type_table.h"
-#include "netlist/pulse_edges.h"
+#include "devices/model_type_table.h"
+#include "models/pulse_edges.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_options.h"
 
@@ -75,10 +74,10 @@ TemperatureGlobals& Temperatures() {
 TemperatureStepHooks& TemperatureHookTable() { return g_temperatureHooks; }
 
 void AkoRelativeTemperature(const ModelInstance& model, int tAbsIndex, double* temperature, int tRelLocalIndex) {
-  const ModelDocument* doc = g_temperatures.modelDocument;
-  if (!doc || model.row < 0 || static_cast<std::size_t>(model.row) >= doc->modelTable.size()) return;
+  const std::vector<ModelEntry>* table = g_temperatures.modelTable;
+  if (!table || model.row < 0 || static_cast<std::size_t>(model.row) >= table->size()) return;
   if (model.given.empty() || !Flagged(model, tRelLocalIndex)) return;
-  const ModelInstance* base = doc->modelTable[static_cast<std::size_t>(model.row)].akoInstance;
+  const ModelInstance* base = (*table)[static_cast<std::size_t>(model.row)].akoInstance;
   if (!base || !Flagged(*base, tAbsIndex) || !Given(*base, tAbsIndex)) return;
   *temperature = base->working.values[static_cast<std::size_t>(tAbsIndex)] + Value(model, tRelLocalIndex);
 }
@@ -86,9 +85,9 @@ void AkoRelativeTemperature(const ModelInstance& model, int tAbsIndex, double* t
 double DeviceTemperatureDelta(ModelInstance& model, int t, double runTemperature, double* deviceTemperature) {
   if (static_cast<std::size_t>(t + 3) >= model.working.values.size()) {
     if (deviceTemperature) *deviceTemperature = runTemperature;
-    return runTemperature - Models().optionTnom;
+    return runTemperature - g_temperatures.nominalTemperature;
   }
-  if (!Given(model, t)) model.working.values[t] = Models().optionTnom;
+  if (!Given(model, t)) model.working.values[t] = g_temperatures.nominalTemperature;
   double temperature = runTemperature;
   if (Given(model, t + 1)) temperature = model.working.values[t + 1];
   else if (Given(model, t + 2)) temperature = runTemperature + model.working.values[t + 2];
@@ -163,7 +162,7 @@ MessageId UpdateDeviceTemperatures(double& temperature) {
       double tce = Value(*m, kResTce);
       if (!v.tc1Given && !v.tc2Given && tce != 0.0) v.temperatureFactor = std::pow(1.01, tce * dT);
     } else {
-      double dT = temperature - Models().optionTnom;
+      double dT = temperature - g_temperatures.nominalTemperature;
       v.temperatureFactor = 1.0;
       if (v.tc1Given) v.temperatureFactor += v.tc1 * dT;
       if (v.tc2Given) v.temperatureFactor += v.tc2 * dT * dT;

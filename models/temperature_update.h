@@ -2,19 +2,21 @@
 // The temperature update before every run (and every temperature of a sweep or list):
 // model-level values first, then the devices' temperature factors. The kinds of other
 // model modules take part through the step hooks below, called in their places.
+#include <vector>
+
 #include "core/message_id.h"
+#include "devices/model_records.h"
 
 namespace qv {
-
-struct ModelDocument;
-struct ModelInstance;
 
 struct TemperatureGlobals {
   double g_thermalVoltage = 0.0;
   double g_temperatureKelvin = 300.15;
   double g_maxConductance = 1e6;
-  // The current circuit's model table (AKO bases); null when there is none.
-  const ModelDocument* modelDocument = nullptr;
+  // What the run's caller hands over from the compiled circuit: its model table (AKO
+  // bases; null when there is none) and TNOM, the nominal temperature in degrees C.
+  const std::vector<ModelEntry>* modelTable = nullptr;
+  double nominalTemperature = 27.0;
 };
 TemperatureGlobals& Temperatures();
 

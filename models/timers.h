@@ -4,7 +4,7 @@
 // three DC voltage sources the compiler built on its output pins (elapsed time, count,
 // time of the last trigger), which stamp as sources.
 #include "core/message_id.h"
-#include "models/timed_part_records.h"
+#include "devices/timed_part_records.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 // breakpoint TD after every corner of a wave, and keeps the time step below TD/2. At DC
 // the line is a lossless through-connection; in AC the delay is the factor e^(-j omega TD).
 #include "core/message_id.h"
-#include "models/line_records.h"
-#include "solver/device_list.h"
+#include "devices/line_records.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include "core/text_utils.h"
 #include "core/value_list.h"
 #include "expr/evaluator.h"
-#include "models/passive_records.h"
+#include "devices/passive_records.h"
 #include "netlist/build_passive.h"
 #include "netlist/build_support.h"
 #include "netlist/compile_pipeline.h"
@@ -18,6 +18,7 @@
 #include "netlist/device_instance.h"
 #include "netlist/expand_scopes.h"
 #include "netlist/model_statement.h"
+#include "models/device_release.h"
 
 namespace qv {
 namespace {

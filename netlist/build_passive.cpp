@@ -10,7 +10,7 @@
 #include "netlist/device_instance.h"
 #include "netlist/element_part.h"
 #include "netlist/model_statement.h"
-#include "netlist/model_type_table.h"
+#include "devices/model_type_table.h"
 #include "netlist/netlist_source.h"
 #include "netlist/passive_value.h"
 #include "netlist/statement_scan.h"

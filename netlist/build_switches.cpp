@@ -6,7 +6,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_element.h"
 #include "core/value_list.h"
-#include "models/switch_records.h"
+#include "devices/switch_records.h"
 #include "netlist/build_support.h"
 #include "netlist/compile_state.h"
 #include "netlist/device_instance.h"

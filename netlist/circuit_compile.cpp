@@ -1,12 +1,14 @@
 #include "netlist/circuit_compile.h"
 
+#include "models/temperature_update.h"
+
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
 
 #include "circuit/cct_doc.h"
 #include "circuit/circuit_element.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "netlist/compile_state.h"
 #include "netlist/device_instance.h"
 #include "netlist/part_name_check.h"
@@ -78,10 +80,14 @@ MessageId CompileCircuitDocument(CCTDoc& document, bool expandMacros) {
   CircuitCompileData& data = CompileDataOf(document);
   Expansion().g_currentCircuitDoc = &data.expansion;
   const MessageId result = CompileCircuit(data.compile, expandMacros);
-  if (result == kMsgOk)
+  if (result == kMsgOk) {
     PublishCircuitToExpressions(data.compile);
-  else
+    // The temperature update reads the compiled model table (AKO bases) and its TNOM.
+    Temperatures().modelTable = &data.models.modelTable;
+    Temperatures().nominalTemperature = Models().optionTnom;
+  } else {
     WithdrawCircuitFromExpressions();
+  }
   return result;
 }
 

@@ -23,7 +23,7 @@
 #include "netlist/model_statement.h"
 #include "netlist/netlist_include_stack.h"
 #include "netlist/post_build.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/newton.h"
 #include "solver/solver_state.h"
 #include "solver/stamping.h"

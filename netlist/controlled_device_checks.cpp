@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "models/controlled_source_records.h"
-#include "models/switch_records.h"
+#include "devices/controlled_source_records.h"
+#include "devices/switch_records.h"
 #include "netlist/dc_path.h"
 #include "netlist/post_build.h"
 

@@ -2,8 +2,8 @@
 // an edge between two nodes. Capacitors, couplings, magnetic cores, opamp devices,
 // bridges, digital primitives and display devices conduct nothing and add no edges.
 #include "circuit/circuit_element.h"
-#include "models/passive_records.h"
-#include "models/source_records.h"
+#include "devices/passive_records.h"
+#include "devices/source_records.h"
 #include "netlist/dc_path.h"
 #include "netlist/netlist_node_graph.h"
 

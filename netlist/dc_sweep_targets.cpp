@@ -5,9 +5,9 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "core/text_utils.h"
-#include "models/source_records.h"
+#include "devices/source_records.h"
 #include "solver/dc_sweep.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

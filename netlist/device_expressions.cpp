@@ -9,11 +9,12 @@
 #include "core/state_registry.h"
 #include "expr/compiler.h"
 #include "expr/normalize_text.h"
-#include "models/passive_records.h"
-#include "models/source_records.h"
+#include "devices/passive_records.h"
+#include "devices/source_records.h"
 #include "netlist/build_support.h"
 #include "netlist/device_instance.h"
 #include "netlist/expand_scopes.h"
+#include "models/device_release.h"
 
 namespace qv {
 namespace {

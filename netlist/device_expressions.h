@@ -7,8 +7,8 @@
 #include <array>
 
 #include "core/message_id.h"
-#include "models/device_expression.h"
-#include "solver/device_list.h"
+#include "devices/device_expression.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

@@ -22,6 +22,7 @@
 #include "netlist/compile_state.h"
 #include "netlist/expand_attribute.h"
 #include "netlist/expand_scopes.h"
+#include "models/device_release.h"
 
 namespace qv {
 namespace {

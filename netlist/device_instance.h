@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "core/message_id.h"
-#include "models/device_expression.h"
-#include "models/passive_records.h"
-#include "models/source_records.h"
-#include "solver/device_list.h"
+#include "devices/device_expression.h"
+#include "devices/passive_records.h"
+#include "devices/source_records.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "expr/compiled_expression.h"
-#include "netlist/model_records.h"
+#include "devices/model_records.h"
 
 namespace qv {
 

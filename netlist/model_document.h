@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/message_id.h"
-#include "netlist/model_records.h"
-#include "netlist/model_type_table.h"
+#include "devices/model_records.h"
+#include "devices/model_type_table.h"
 
 namespace qv {
 

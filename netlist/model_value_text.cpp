@@ -23,13 +23,5 @@ MessageId EvaluateModelValueText(ModelDocument& doc, std::string_view text, doub
   return id;
 }
 
-std::string FormatModelNumber(double value, int precision) {
-  char buffer[80];
-  FormatNumber(buffer, sizeof buffer, value, precision, 0, 0);
-  std::string text(buffer);
-  std::size_t begin = text.find_first_not_of(' ');
-  std::size_t end = text.find_last_not_of(' ');
-  return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
-}
 
 }  // namespace qv

@@ -1,10 +1,11 @@
 #pragma once
-// Value texts of model parameters: computing them, and writing numbers back in the
-// engineering form with a SPICE scale suffix.
+// Value texts of model parameters: computing them (numbers are written back with
+// FormatModelNumber, devices/model_type_table.h).
 #include <string>
 #include <string_view>
 
 #include "core/message_id.h"
+#include "devices/model_type_table.h"
 
 namespace qv {
 
@@ -14,8 +15,5 @@ struct ModelDocument;
 // without one through the core's number-text evaluator. Returns 0 or the failure.
 MessageId EvaluateModelValueText(ModelDocument& doc, std::string_view text, double* value,
                                  bool* runTime);
-
-// The number in the engineering form with a scale suffix at the given precision, trimmed.
-std::string FormatModelNumber(double value, int precision);
 
 }  // namespace qv

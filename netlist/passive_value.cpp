@@ -8,7 +8,7 @@
 #include "core/number_eval.h"
 #include "core/number_text.h"
 #include "core/report_message.h"
-#include "models/passive_records.h"
+#include "devices/passive_records.h"
 #include "netlist/build_support.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_text.h"

@@ -10,7 +10,7 @@
 #include "circuit/pin_geometry.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
-#include "models/source_records.h"
+#include "devices/source_records.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/compile_reset.h"
 #include "netlist/expand_records.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/message_id.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

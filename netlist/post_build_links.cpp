@@ -6,7 +6,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_element.h"
 #include "core/report_message.h"
-#include "models/passive_records.h"
+#include "devices/passive_records.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/compile_reset.h"
 #include "netlist/expand_attribute.h"

@@ -5,8 +5,8 @@
 
 #include "circuit/circuit_element.h"
 #include "core/report_message.h"
-#include "models/passive_records.h"
-#include "models/source_records.h"
+#include "devices/passive_records.h"
+#include "devices/source_records.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/compile_reset.h"
 #include "netlist/compile_state.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "core/report_message.h"
-#include "models/source_records.h"
+#include "devices/source_records.h"
 #include "netlist/build_support.h"
 #include "netlist/model_statement.h"
 #include "netlist/netlist_text.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/number_text.h"
-#include "models/source_records.h"
+#include "devices/source_records.h"
 #include "netlist/device_instance.h"
 #include "netlist/passive_value.h"
 #include "netlist/source_value_scan.h"

@@ -15,7 +15,7 @@
 #include "core/text_utils.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/compile_state.h"
-#include "netlist/model_type_table.h"
+#include "devices/model_type_table.h"
 #include "netlist/netlist_include_stack.h"
 #include "netlist/statement_analysis_common.h"
 #include "netlist/statement_tables.h"

@@ -9,7 +9,7 @@
 #include "core/digital_text.h"
 #include "core/number_eval.h"
 #include "core/text_utils.h"
-#include "models/passive_records.h"
+#include "devices/passive_records.h"
 #include "netlist/compile_state.h"
 #include "netlist/netlist_text.h"
 #include "netlist/part_name_check.h"

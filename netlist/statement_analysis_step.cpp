@@ -7,7 +7,7 @@
 #include "core/number_eval.h"
 #include "core/text_utils.h"
 #include "netlist/compile_state.h"
-#include "netlist/model_type_table.h"
+#include "devices/model_type_table.h"
 #include "netlist/statement_analysis.h"
 #include "netlist/statement_analysis_common.h"
 #include "netlist/statement_scan.h"

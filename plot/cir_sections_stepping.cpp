@@ -7,7 +7,7 @@
 #include "circuit/circuit_file.h"
 #include "core/key_writers.h"
 #include "core/text_utils.h"
-#include "netlist/model_type_table.h"
+#include "devices/model_type_table.h"
 #include "plot/g2d_doc.h"
 
 namespace qv {

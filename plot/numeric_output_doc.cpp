@@ -14,7 +14,7 @@
 #include "netlist/model_document.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/solver_state.h"
 
 namespace qv {

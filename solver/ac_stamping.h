@@ -4,7 +4,7 @@
 // replay them afterwards; the shared stamp patterns; the power routines that turn a
 // solved AC point into device currents and powers; and the two passes over all kinds.
 #include "core/message_id.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 // Numerical integration of the charge states, the integration coefficients, the junction
 // charge of a depletion capacitance with transit time, and the local-truncation-error
 // time step. All of it works on the global solver state (Solver()).
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

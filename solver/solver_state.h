@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/element_handles.h"
 #include "solver/sparse_matrix.h"
 

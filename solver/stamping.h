@@ -10,7 +10,7 @@
 // The device kinds live in other modules: they register their routines here at start-up,
 // so the solver walks a fixed table and never depends on the models.
 #include "core/message_id.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/solver_state.h"
 
 namespace qv {

@@ -18,6 +18,7 @@
 #include "solver/source_breakpoints.h"
 #include "solver/stamping.h"
 #include "solver/transient_state.h"
+#include "expr/device_read_flags.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "models/controlled_source_records.h"
-#include "models/switch_records.h"
+#include "devices/controlled_source_records.h"
+#include "devices/switch_records.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/controlled_device_checks.h"
 #include "netlist/dc_path.h"

@@ -14,7 +14,7 @@
 #include "expr/evaluator.h"
 #include "models/temperature_update.h"
 #include "netlist/compile_pipeline.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/newton.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"

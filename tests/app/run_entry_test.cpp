@@ -16,7 +16,7 @@
 #include "core/state_registry.h"
 #include "plot/g2d_doc.h"
 #include "netlist/compile_pipeline.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/sparse_matrix.h"
 #include "solver/sparse_memory.h"
 #include "tests/app/engine_fixture.h"

@@ -1,11 +1,11 @@
-// Device read flags and device-list utilities over a device-list table built by hand.
+// Device read flags and device-list utilities over the device lists.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdlib>
 
 #include "core/pooled_list.h"
-#include "expr/device_list_utils.h"
+#include "devices/device_list_utils.h"
 #include "expr/device_read_flags.h"
 #include "expr_test_support.h"
 
@@ -22,46 +22,30 @@ class DeviceListUtilsTest : public test::ExprTest {
  protected:
   void SetUp() override {
     test::ExprTest::SetUp();
-    for (int k = 0; k < kDeviceKindCount; ++k) table_[k] = &lists_[k];
-    SetDeviceListTable(table_);
     circuit_.parts.resize(2);
     RunData().circuit = &circuit_;
   }
   void TearDown() override {
-    for (DeviceList& list : lists_) {
-      for (DeviceInstance* d = list.head; d;) {
-        DeviceInstance* next = d->next;
-        std::free(d);
-        d = next;
-      }
-    }
-    SetDeviceListTable(nullptr);
+    ClearDeviceInstances();
+    for (DeviceList* list : DeviceListTable) list->flagsA = list->flagsB = 0;
     test::ExprTest::TearDown();
   }
-  // A zeroed record of the list's node size linked at the tail.
+  // A zeroed record of the size linked at the tail of the kind's list.
   DeviceInstance* Add(DeviceKind kind, std::size_t size = sizeof(DeviceInstance)) {
-    DeviceList& list = lists_[static_cast<int>(kind)];
-    list.nodeSize = size;
-    auto* d = static_cast<DeviceInstance*>(std::calloc(1, size));
-    d->previous = list.tail;
-    if (list.tail) list.tail->next = d; else list.head = d;
-    list.tail = d;
-    ++list.count;
-    return d;
+    RegisterDeviceKind(kind, size, nullptr);
+    return NewDeviceInstance(kind, 0);
   }
-  DeviceList& List(DeviceKind kind) { return lists_[static_cast<int>(kind)]; }
+  DeviceList& List(DeviceKind kind) { return DeviceListOf(kind); }
   // Every flag byte of lists, instances and parts equals the value.
   bool AllFlagsAre(std::uint8_t value) {
     bool all = true;
-    ForEachRegisteredDeviceFlagPair([&](std::uint8_t& a, std::uint8_t& b) {
+    ForEachDeviceFlagPair([&](std::uint8_t& a, std::uint8_t& b) {
       all = all && a == value && b == value;
     });
     for (const ExprPart& p : circuit_.parts) all = all && p.readFlags[0] == value && p.readFlags[1] == value;
     return all;
   }
 
-  DeviceList lists_[kDeviceKindCount];
-  DeviceList* table_[kDeviceKindCount] = {};
   ExprCircuit circuit_;
 };
 
@@ -79,11 +63,9 @@ TEST_F(DeviceListUtilsTest, DeviceListOfPartFollowsTypeLevelAndTline) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DeviceListIndexOfPart(c.typeList, c.type, c.level), c.expected) << c.type << c.level;
-    DeviceList* expected = c.expected < 0 ? nullptr : &lists_[c.expected];
+    DeviceList* expected = c.expected < 0 ? nullptr : DeviceListTable[c.expected];
     EXPECT_EQ(DeviceListOfPart(c.typeList, c.type, c.level), expected);
   }
-  SetDeviceListTable(nullptr);
-  EXPECT_EQ(DeviceListOfPart(0, 2, 0), nullptr);
 }
 
 TEST_F(DeviceListUtilsTest, MarkingSetsListInstanceAndGlobalWord) {
@@ -180,17 +162,6 @@ TEST_F(DeviceListUtilsTest, InsertModeAndTextTable) {
   FreeTextTable(table);
   EXPECT_EQ(table.count, 0);
   EXPECT_TRUE(table.texts.empty());
-}
-
-TEST_F(DeviceListUtilsTest, WithoutATableOnlyPartsAreTouched) {
-  DeviceInstance* d = Add(DeviceKind::Capacitor);
-  SetDeviceListTable(nullptr);
-  SetDeviceFlags(0x2u);
-  EXPECT_EQ(d->flagsA, 0);
-  EXPECT_EQ(circuit_.parts[0].readFlags[0], 0x2);
-  d->deviceCurrent = {1, 1};
-  ResetDeviceCurrentCells();
-  EXPECT_EQ(d->deviceCurrent.real, 1);
 }
 
 }  // namespace

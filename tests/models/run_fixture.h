@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "expr/compiled_expression.h"
-#include "models/line_records.h"
-#include "models/timed_part_records.h"
+#include "devices/line_records.h"
+#include "devices/timed_part_records.h"
 #include "solver/ac_run.h"
 #include "solver/source_breakpoints.h"
 #include "solver/transient_run.h"

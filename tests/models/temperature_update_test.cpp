@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "models/temperature_update.h"
-#include "netlist/model_document.h"
 #include "tests/models/model_fixture.h"
 #include "tests/support/recording_ui.h"
 
@@ -70,7 +69,7 @@ TEST_F(TemperatureTest, ResistorWithoutModelUsesTnom) {
   plain->v.tc2Given = 1;
   Resistor* untouched = AddResistor(1, 0, 1.0);
   untouched->v.tc1 = 0.02;  // not given on the instance: ignored
-  Models().optionTnom = 25.0;
+  Temperatures().nominalTemperature = 25.0;
   double temperature = 35.0;
   ASSERT_EQ(UpdateDeviceTemperatures(temperature), 0);
   EXPECT_NEAR(plain->v.temperatureFactor, 1.0 + 0.2 + 0.1, 1e-14);
@@ -107,21 +106,21 @@ TEST_F(TemperatureTest, DeviceTemperatureRule) {
   EXPECT_DOUBLE_EQ(DeviceTemperatureDelta(relative, 5, 30.0, &device), 8.0);
 
   // T_REL_LOCAL against the AKO base's T_ABS.
-  ModelDocument doc;
+  std::vector<ModelEntry> modelTable;
   ModelInstance base = MakeModel(14, 1.0, 0.0, 0.0, 0.0);
   base.working.values[6] = 40.0;
   base.given[6] = 1;
   ModelEntry entry;
   entry.akoInstance = &base;
-  doc.modelTable.push_back(entry);
+  modelTable.push_back(entry);
   ModelInstance local = MakeModel(14, 1.0, 0.0, 0.0, 0.0);
   local.row = 0;
   local.working.values[8] = 10.0;
   local.given[8] = 1;
-  Temperatures().modelDocument = &doc;
+  Temperatures().modelTable = &modelTable;
   DeviceTemperatureDelta(local, 5, 27.0, &device);
   EXPECT_EQ(device, 50.0);
-  Temperatures().modelDocument = nullptr;
+  Temperatures().modelTable = nullptr;
   DeviceTemperatureDelta(local, 5, 27.0, &device);
   EXPECT_EQ(device, 27.0) << "no model table: the run temperature";
 }

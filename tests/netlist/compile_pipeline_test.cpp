@@ -19,7 +19,7 @@
 #include "netlist/compile_state.h"
 #include "netlist/device_instance.h"
 #include "netlist/expand_records.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/newton.h"
 #include "solver/solver_state.h"
 #include "tests/support/recording_ui.h"

@@ -18,7 +18,7 @@
 #include "netlist/expand_records.h"
 #include "netlist/model_document.h"
 #include "netlist/model_statement.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/newton.h"
 #include "tests/support/recording_ui.h"
 

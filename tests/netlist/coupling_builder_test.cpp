@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "models/passive_records.h"
+#include "devices/passive_records.h"
 #include "netlist/build_couplings.h"
 #include "netlist/device_expressions.h"
 #include "netlist/passive_value.h"

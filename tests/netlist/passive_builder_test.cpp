@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "models/passive_records.h"
+#include "devices/passive_records.h"
 #include "netlist/build_passive.h"
 #include "netlist/device_expressions.h"
 #include "netlist/netlist_source.h"

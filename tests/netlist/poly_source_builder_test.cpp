@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "models/controlled_source_records.h"
+#include "devices/controlled_source_records.h"
 #include "netlist/build_sources.h"
 #include "netlist/poly_source.h"
 #include "tests/netlist/builder_fixture.h"

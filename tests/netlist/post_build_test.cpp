@@ -4,7 +4,7 @@
 #include <map>
 
 #include "netlist/expand_definitions.h"
-#include "netlist/model_records.h"
+#include "devices/model_records.h"
 #include "tests/netlist/post_build_fixture.h"
 
 namespace qv::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "models/source_records.h"
+#include "devices/source_records.h"
 #include "netlist/source_value.h"
 #include "tests/netlist/builder_fixture.h"
 

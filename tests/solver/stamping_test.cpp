@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "core/state_registry.h"
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 #include "solver/newton.h"
 #include "solver/stamping.h"
 #include "tests/solver/test_devices.h"
+#include "expr/device_read_flags.h"
 
 namespace qv {
 namespace {

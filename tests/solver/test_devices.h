@@ -3,7 +3,7 @@
 // real device models use: resistors, an ideal-exponential diode with junction limiting,
 // independent voltage sources (with a branch unknown) and capacitors for AC. Each test
 // installs them with TestDevices::Install and builds its circuit with the Add functions.
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 
 namespace qv::test {
 

@@ -1,23 +1,18 @@
-#include "expr/device_list_utils.h"
+#include "devices/device_list_utils.h"
 
 #include <cstring>
 
 #include "core/pooled_list.h"
-#include "expr/device_read_flags.h"
 
 namespace qv {
 
 namespace {
-DeviceList* const* g_deviceListTable = nullptr;
-
 constexpr int kTlineType = 15;
 }  // namespace
 
-void SetDeviceListTable(DeviceList* const* table) { g_deviceListTable = table; }
-
-DeviceList* RegisteredDeviceList(int kind) {
-  if (!g_deviceListTable || kind < 0 || kind >= kDeviceKindCount) return nullptr;
-  return g_deviceListTable[kind];
+DeviceList* DeviceListAt(int kind) {
+  if (kind < 0 || kind >= kDeviceKindCount) return nullptr;
+  return DeviceListTable[kind];
 }
 
 void SetListInsertMode(int mode) { PooledListGlobals().g_listInsertMode = mode; }
@@ -31,22 +26,7 @@ int DeviceListIndexOfPart(int typeDeviceList, int electricalType, char levelChar
 }
 
 DeviceList* DeviceListOfPart(int typeDeviceList, int electricalType, char levelCharacter) {
-  return RegisteredDeviceList(DeviceListIndexOfPart(typeDeviceList, electricalType, levelCharacter));
-}
-
-void MarkDeviceRead(DeviceInstance& instance, DeviceList& list, std::uint32_t bits) {
-  auto b = static_cast<std::uint8_t>(bits);
-  list.flagsA |= b;
-  instance.flagsA |= b;
-  DeviceReadFlags().g_deviceReadFlags |= bits;
-}
-
-void MarkDeviceReadBoth(DeviceInstance& instance, DeviceList& list, std::uint32_t bits) {
-  auto b = static_cast<std::uint8_t>(bits);
-  list.flagsB |= b;
-  instance.flagsB |= b;
-  DeviceReadFlags().g_deviceReadFlags |= bits;
-  MarkDeviceRead(instance, list, bits);
+  return DeviceListAt(DeviceListIndexOfPart(typeDeviceList, electricalType, levelCharacter));
 }
 
 bool KeepsDeviceCurrents(DeviceKind kind) {
@@ -72,8 +52,8 @@ bool KeepsDeviceCurrents(DeviceKind kind) {
 
 void ResetDeviceCurrentCells() {
   for (int k = 0; k < kDeviceKindCount; ++k) {
-    DeviceList* list = RegisteredDeviceList(k);
-    if (!list || !KeepsDeviceCurrents(static_cast<DeviceKind>(k))) continue;
+    DeviceList* list = DeviceListTable[k];
+    if (!KeepsDeviceCurrents(static_cast<DeviceKind>(k))) continue;
     for (DeviceInstance* d = list->head; d; d = d->next) {
       d->deviceCurrent = {0, 0};
       d->acDeviceCurrent = {0, 0};

@@ -131,6 +131,8 @@ std::string GetModelParameterName(int type, int index);
 
 // "undefined" for NotGivenValue, else the engineering form with scale suffix (precision 15).
 std::string FormatParameterValue(double value);
+// The number in the engineering form with a scale suffix at the given precision, trimmed.
+std::string FormatModelNumber(double value, int precision);
 
 // Where a checked value came from, so that a failed check can name it.
 struct ModelCheckSource {

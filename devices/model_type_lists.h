@@ -1,7 +1,7 @@
 #pragma once
 // The parameter lists of the model type table, defined in the model_types_*.cpp files.
 // The array sizes are the named parameter counts of the types.
-#include "netlist/model_type_table.h"
+#include "devices/model_type_table.h"
 
 namespace qv {
 

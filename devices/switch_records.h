@@ -4,7 +4,7 @@
 // compiler's builders fill these records, the device models load them.
 #include <cstdint>
 
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

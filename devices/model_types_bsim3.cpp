@@ -2,7 +2,7 @@
 // the flicker noise defaults NOIA, NOIB and NOIC.
 // Rows: name, reserved, default, value type (1 real, 2 state, 3 text), range code,
 // flags, description, sorted index, reserved, default text. The order is the slot order.
-#include "netlist/model_type_lists.h"
+#include "devices/model_type_lists.h"
 
 namespace qv {
 

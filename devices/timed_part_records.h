@@ -4,9 +4,9 @@
 // builders fill these records, the device models load them.
 #include <cstdint>
 
-#include "models/device_expression.h"
-#include "models/source_records.h"
-#include "solver/device_list.h"
+#include "devices/device_expression.h"
+#include "devices/source_records.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

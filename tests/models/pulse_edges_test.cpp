@@ -1,4 +1,4 @@
-#include "netlist/pulse_edges.h"
+#include "models/pulse_edges.h"
 
 #include <gtest/gtest.h>
 

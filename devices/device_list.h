@@ -8,7 +8,6 @@
 // A kind's instance record is a standard-layout struct whose first member is a
 // DeviceInstance and whose other members are trivially constructible: instances are
 // zero-filled heap blocks of the record size registered for the kind.
-#include "expr/device_read_flags.h"  // flag operations over every list
 #include <cstddef>
 #include <cstdint>
 

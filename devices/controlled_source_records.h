@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "solver/device_list.h"
+#include "devices/device_list.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "models/device_expression.h"
-#include "solver/device_list.h"
+#include "devices/device_expression.h"
+#include "devices/device_list.h"
 
 namespace qv {
 
@@ -99,16 +99,6 @@ inline void ReleaseSourceSamples(SpiceSource* s) {
   s->sampleTimes = s->sampleValues = nullptr;
   s->sampleCount = 0;
   s->searchIndex = 0;
-}
-
-inline void ReleaseSpiceSource(DeviceInstance* d) {
-  auto* s = reinterpret_cast<SpiceSource*>(d);
-  ReleaseSourceSamples(s);
-  for (int i = 0; i < s->tokenCount; ++i) FreeDeviceExpression(s->tokens[i].valueExpression);
-  delete[] s->tokens;
-  s->tokens = nullptr;
-  s->tokenCount = 0;
-  FreeDeviceExpression(s->trigger);
 }
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-#include "netlist/model_type_table.h"
+#include "devices/model_type_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/report_message.h"
-#include "netlist/model_type_lists.h"
-#include "netlist/model_value_text.h"
+#include "devices/model_type_lists.h"
+#include "core/number_text.h"
 
 namespace qv {
 
@@ -231,6 +231,15 @@ int GetBinLimitIndices(int type, int indices[4]) {
 std::string GetModelParameterName(int type, int index) {
   const ModelParameterEntry* entry = GetModelParameterEntry(type, index);
   return entry ? entry->name : "";
+}
+
+std::string FormatModelNumber(double value, int precision) {
+  char buffer[80];
+  FormatNumber(buffer, sizeof buffer, value, precision, 0, 0);
+  std::string text(buffer);
+  std::size_t begin = text.find_first_not_of(' ');
+  std::size_t end = text.find_last_not_of(' ');
+  return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
 }
 
 std::string FormatParameterValue(double value) {

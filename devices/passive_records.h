@@ -1,12 +1,12 @@
 #pragma once
 // Instance records of resistors (DeviceKind 0), capacitors (1), inductors (2), inductor
-// couplings (5) and magnetic cores (22), with their model parameter indexes and the
-// release routines of what they own. A plain header: the compiler's builders fill these
-// records, the device models load them.
+// couplings (5) and magnetic cores (22), with their model parameter indexes. A plain
+// header: the compiler's builders fill these records, the device models load them; their
+// release routines free compiled expressions and live in models/device_release.h.
 #include <cstdint>
 
-#include "models/device_expression.h"
-#include "solver/device_list.h"
+#include "devices/device_expression.h"
+#include "devices/device_list.h"
 
 namespace qv {
 
@@ -97,19 +97,5 @@ inline constexpr double kMu0 = 1.2566370614359173e-6;
 inline constexpr int kIndL = 0, kIndIl1 = 1, kIndIl2 = 2, kIndTc1 = 3, kIndTc2 = 4;
 inline constexpr int kCoreArea = 0, kCorePath = 1, kCoreGap = 2, kCoreMs = 3, kCoreA = 4, kCoreC = 5,
                      kCoreK = 6;
-
-inline void ReleasePassiveValue(PassiveValue& v) {
-  FreeDeviceExpression(v.valueExpression);
-  FreeDeviceExpression(v.freqExpression);
-}
-inline void ReleaseResistor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Resistor*>(d)->v); }
-inline void ReleaseCapacitor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Capacitor*>(d)->v); }
-inline void ReleaseInductor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Inductor*>(d)->v); }
-inline void ReleaseInductorCoupling(DeviceInstance* d) {
-  FreeDeviceExpression(reinterpret_cast<InductorCoupling*>(d)->kExpression);
-}
-inline void ReleaseMagneticCore(DeviceInstance* d) {
-  FreeDeviceExpression(reinterpret_cast<MagneticCore*>(d)->couplingExpression);
-}
 
 }  // namespace qv

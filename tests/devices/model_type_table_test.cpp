@@ -1,4 +1,4 @@
-#include "netlist/model_type_table.h"
+#include "devices/model_type_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Parameter list of the BSIM4 MOSFET model (shared by the NMOS and PMOS rows).
 // Rows: name, reserved, default, value type (1 real, 2 state, 3 text), range code,
 // flags, description, sorted index, reserved, default text. The order is the slot order.
-#include "netlist/model_type_lists.h"
+#include "devices/model_type_lists.h"
 
 namespace qv {
 

@@ -1,6 +1,4 @@
-#include "solver/device_list.h"
-
-#include "expr/device_list_utils.h"
+#include "devices/device_list.h"
 
 #include <cstdlib>
 
@@ -67,11 +65,6 @@ void ClearDeviceInstances() {
   for (DeviceList* list : DeviceListTable) ClearDeviceList(*list);
   if (g_clearElementInstanceLinks) g_clearElementInstanceLinks();
 }
-
-// The expression engine's device-flag operations walk this table.
-namespace {
-const bool g_tableRegistered = (SetDeviceListTable(DeviceListTable), true);
-}  // namespace
 
 StateLayout ComputeStateLayout() {
   StateLayout s;

@@ -1,7 +1,7 @@
 // Parameter lists of the analog/digital interface and digital timing models.
 // Rows: name, reserved, default, value type (1 real, 2 state, 3 text), range code,
 // flags, description, sorted index, reserved, default text. The order is the slot order.
-#include "netlist/model_type_lists.h"
+#include "devices/model_type_lists.h"
 
 namespace qv {
 
