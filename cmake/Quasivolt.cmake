@@ -1,10 +1,18 @@
 # Build helpers shared by every folder.
 
-# One static library per engine folder, made of every .cpp directly in the folder.
+# One static library per engine folder, made of every .cpp directly in the folder and in
+# the sub-folders named as ROOMS (a large folder's parts, docs/design.md "Layers").
 # Window code lives in a ui/ subfolder and is never part of the engine library.
 function(qv_engine_library target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES;ROOMS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(room IN LISTS ARG_ROOMS)
+    if(room STREQUAL "ui")
+      message(FATAL_ERROR "${target}: ui/ holds window code and is never an engine room")
+    endif()
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   # Folders arrive one by one; a dependency whose folder does not exist yet is skipped.

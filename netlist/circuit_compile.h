@@ -5,9 +5,9 @@
 // marks) lives here, made on the first compile and released when the document closes.
 #include "core/message_id.h"
 #include "netlist/compile_pipeline.h"
-#include "netlist/expand_records.h"
-#include "netlist/model_document.h"
-#include "netlist/statement_analysis.h"
+#include "netlist/expansion/expand_records.h"
+#include "netlist/models/model_document.h"
+#include "netlist/statements/statement_analysis.h"
 
 namespace qv {
 

@@ -8,16 +8,16 @@
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
 #include "circuit/node_numbering.h"
-#include "netlist/part_name_index.h"
+#include "netlist/reader/part_name_index.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
 #include "core/ui_services.h"
 #include "netlist/compile_pipeline.h"
-#include "netlist/compile_state.h"
-#include "netlist/device_instance.h"
-#include "netlist/expand_records.h"
-#include "netlist/model_document.h"
-#include "netlist/netlist_include_stack.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/builders/device_instance.h"
+#include "netlist/expansion/expand_records.h"
+#include "netlist/models/model_document.h"
+#include "netlist/reader/netlist_include_stack.h"
 
 namespace qv {
 namespace {
@@ -113,30 +113,6 @@ void ResetDerivedData(CompileDocument& document, unsigned flags) {
     RenumberNodesIfDirty(*document.circuit, true);
 
   Ui().ShowStatusText("");
-}
-
-void ClearErrorSource() { Compile().g_errorSource = ErrorSourceRecord{}; }
-
-void SetErrorSourcePart(CompileDocument& document, const CircuitElement* part) {
-  CompileState& c = Compile();
-  // A part inside a macro or subcircuit stands for the part that called it.
-  if (part && document.expansion) {
-    for (int guard = 0; guard < 64; ++guard) {
-      const int scope = document.expansion->ScopeOfPart(part);
-      if (scope < 2 || scope > document.expansion->LastScope()) break;
-      const CircuitElement* caller = document.expansion->scopeTable[scope].callingPart;
-      if (!caller || caller == part) break;
-      part = caller;
-    }
-  }
-  if (!part || part->page == -2 || c.g_errorSourceOff || c.g_errorSource.kind != 0) return;
-  ErrorSourceRecord& record = c.g_errorSource;
-  record.kind = 1;
-  record.part = part;
-  record.document = &document;
-  record.windowKind = document.circuit ? document.circuit->windowKind : 0;
-  record.page = part->page;
-  record.line = part->page;
 }
 
 }  // namespace qv

@@ -1,12 +1,10 @@
 #pragma once
-// Releasing what compiles derived from a circuit document, selectively by flag bits, and
-// the error-source record that remembers where the first error of a compile came from.
+// Releasing what compiles derived from a circuit document, selectively by flag bits.
 #include "core/message_id.h"
 
 namespace qv {
 
 struct CompileDocument;
-struct CircuitElement;
 
 // Reset flag bits of ResetDerivedData, applied in this order: 0x040, 0x002, 0x001,
 // 0x010/0x008, 0x080, 0x100, 0x020, 0x004, 0x200, 0x008 (renumbering).
@@ -33,11 +31,5 @@ void AddDerivedDataResetHook(unsigned bit, DerivedDataResetHook hook);
 // Never fails and reports nothing. The generated parts, statements and temporary
 // attributes are released whether or not the document has a view.
 void ResetDerivedData(CompileDocument& document, unsigned flags);
-
-// Error sources: the first one of a compile wins. A part in a macro or subcircuit scope
-// stands for the calling part of its scope; a part without a page (page -2) records
-// nothing.
-void SetErrorSourcePart(CompileDocument& document, const CircuitElement* part);
-void ClearErrorSource();
 
 }  // namespace qv

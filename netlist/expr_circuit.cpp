@@ -17,7 +17,7 @@
 #include "circuit/cct_doc.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
-#include "netlist/expand_attribute.h"
+#include "netlist/expansion/expand_attribute.h"
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
 #include "devices/device_list.h"

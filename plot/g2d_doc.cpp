@@ -2,8 +2,8 @@
 
 #include "circuit/cct_doc.h"
 #include "core/text_utils.h"
-#include "netlist/model_document.h"
-#include "netlist/model_instance.h"
+#include "netlist/models/model_document.h"
+#include "netlist/models/model_instance.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/spice_text_file.h"
 #include "circuit/cir_doc.h"
 #include "core/state_registry.h"
-#include "netlist/netlist_source.h"
+#include "netlist/reader/netlist_source.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {

@@ -8,9 +8,9 @@
 #include "devices/controlled_source_records.h"
 #include "devices/switch_records.h"
 #include "netlist/compile_pipeline.h"
-#include "netlist/controlled_device_checks.h"
-#include "netlist/dc_path.h"
-#include "netlist/post_build.h"
+#include "netlist/checks/controlled_device_checks.h"
+#include "netlist/checks/dc_path.h"
+#include "netlist/checks/post_build.h"
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/netlist/post_build_fixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "models/independent_sources.h"
 #include "models/linear_devices.h"
-#include "netlist/device_expressions.h"
+#include "netlist/builders/device_expressions.h"
 #include "solver/solver_state.h"
 #include "tests/netlist/builder_fixture.h"
 

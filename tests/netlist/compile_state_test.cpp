@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/state_registry.h"
-#include "netlist/compile_state.h"
-#include "netlist/netlist_include_stack.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/reader/netlist_include_stack.h"
 
 namespace qv {
 namespace {

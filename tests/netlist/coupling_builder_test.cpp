@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "devices/passive_records.h"
-#include "netlist/build_couplings.h"
-#include "netlist/device_expressions.h"
-#include "netlist/passive_value.h"
+#include "netlist/builders/build_couplings.h"
+#include "netlist/builders/device_expressions.h"
+#include "netlist/builders/passive_value.h"
 #include "tests/netlist/builder_fixture.h"
 
 namespace qv {

@@ -4,8 +4,9 @@
 #include <random>
 #include <set>
 
-#include "netlist/device_instance.h"
+#include "netlist/builders/device_instance.h"
 #include "tests/netlist/post_build_fixture.h"
+#include "netlist/expansion/expand_report.h"
 
 namespace qv::test {
 namespace {

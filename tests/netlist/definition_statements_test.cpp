@@ -1,4 +1,4 @@
-#include "netlist/definition_statements.h"
+#include "netlist/statements/definition_statements.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "netlist/model_document.h"
-#include "netlist/netlist_include_stack.h"
-#include "netlist/statement_dispatch.h"
+#include "netlist/models/model_document.h"
+#include "netlist/reader/netlist_include_stack.h"
+#include "netlist/statements/statement_dispatch.h"
 #include "core/paths.h"
-#include "netlist/statement_tables.h"
+#include "netlist/reader/statement_tables.h"
 #include "tests/netlist/expand_fixture.h"
 #include "tests/support/temp_home.h"
 

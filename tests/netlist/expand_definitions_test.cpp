@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "netlist/expand_finish.h"
-#include "netlist/model_document.h"
+#include "netlist/expansion/expand_finish.h"
+#include "netlist/models/model_document.h"
 #include "tests/netlist/expand_fixture.h"
 
 namespace qv::test {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "core/state_registry.h"
-#include "netlist/compile_state.h"
-#include "netlist/expand_attribute.h"
-#include "netlist/expand_definitions.h"
-#include "netlist/expand_records.h"
-#include "netlist/expand_scopes.h"
-#include "netlist/expand_state.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/expansion/expand_attribute.h"
+#include "netlist/expansion/expand_definitions.h"
+#include "netlist/expansion/expand_records.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv::test {

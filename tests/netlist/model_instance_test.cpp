@@ -1,13 +1,13 @@
-#include "netlist/model_instance.h"
+#include "netlist/models/model_instance.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "netlist/model_parameter_text.h"
+#include "netlist/models/model_parameter_text.h"
 #include "circuit/circuit_settings.h"
 #include "core/state_registry.h"
-#include "netlist/compile_state.h"
+#include "netlist/reader/compile_state.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {

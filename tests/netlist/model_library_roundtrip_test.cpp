@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/state_registry.h"
-#include "netlist/model_instance.h"
-#include "netlist/model_parameter_text.h"
+#include "netlist/models/model_instance.h"
+#include "netlist/models/model_parameter_text.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 

@@ -1,4 +1,4 @@
-#include "netlist/model_preparation.h"
+#include "netlist/models/model_preparation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <numbers>
 #include <string>
 
-#include "netlist/model_instance.h"
+#include "netlist/models/model_instance.h"
 #include "circuit/circuit_settings.h"
 #include "core/state_registry.h"
-#include "netlist/compile_state.h"
+#include "netlist/reader/compile_state.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {

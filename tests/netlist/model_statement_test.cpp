@@ -1,14 +1,14 @@
-#include "netlist/model_statement.h"
+#include "netlist/models/model_statement.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "netlist/compile_state.h"
-#include "netlist/model_instance.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/models/model_instance.h"
 #include "circuit/circuit_settings.h"
 #include "core/state_registry.h"
-#include "netlist/compile_state.h"
+#include "netlist/reader/compile_state.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {

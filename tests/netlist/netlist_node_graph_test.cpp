@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "netlist/netlist_node_graph.h"
+#include "netlist/checks/netlist_node_graph.h"
 
 namespace qv {
 namespace {

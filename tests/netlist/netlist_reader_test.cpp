@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/state_registry.h"
-#include "netlist/compile_state.h"
-#include "netlist/netlist_reader.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/reader/netlist_reader.h"
 #include "core/key_writers.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"

@@ -6,8 +6,8 @@
 
 #include "circuit/circuit_model.h"
 #include "core/number_eval.h"
-#include "netlist/netlist_text.h"
-#include "netlist/statement_tables.h"
+#include "netlist/reader/netlist_text.h"
+#include "netlist/reader/statement_tables.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {

@@ -8,9 +8,9 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "core/message_record.h"
-#include "netlist/part_name_chars.h"
-#include "netlist/part_name_check.h"
-#include "netlist/part_name_index.h"
+#include "netlist/reader/part_name_chars.h"
+#include "netlist/expansion/part_name_check.h"
+#include "netlist/reader/part_name_index.h"
 #include "tests/netlist/expand_fixture.h"
 
 namespace qv::test {

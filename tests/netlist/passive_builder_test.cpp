@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "devices/passive_records.h"
-#include "netlist/build_passive.h"
-#include "netlist/device_expressions.h"
-#include "netlist/netlist_source.h"
-#include "netlist/passive_value.h"
+#include "netlist/builders/build_passive.h"
+#include "netlist/builders/device_expressions.h"
+#include "netlist/reader/netlist_source.h"
+#include "netlist/builders/passive_value.h"
 #include "tests/netlist/builder_fixture.h"
 
 namespace qv {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "devices/controlled_source_records.h"
-#include "netlist/build_sources.h"
-#include "netlist/poly_source.h"
+#include "netlist/builders/build_sources.h"
+#include "netlist/builders/poly_source.h"
 #include "tests/netlist/builder_fixture.h"
 
 namespace qv {

@@ -18,15 +18,16 @@
 #include "devices/source_records.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/compile_reset.h"
-#include "netlist/compile_state.h"
-#include "netlist/dc_path.h"
-#include "netlist/expand_records.h"
-#include "netlist/expand_scopes.h"
-#include "netlist/expand_state.h"
-#include "netlist/post_build.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/checks/dc_path.h"
+#include "netlist/expansion/expand_records.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
+#include "netlist/checks/post_build.h"
 #include "devices/device_list.h"
 #include "solver/newton.h"
 #include "tests/support/recording_ui.h"
+#include "netlist/expansion/expand_report.h"
 
 namespace qv::test {
 

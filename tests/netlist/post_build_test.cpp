@@ -3,7 +3,7 @@
 // lines grouped by model, and the AC-source and part-name warnings.
 #include <map>
 
-#include "netlist/expand_definitions.h"
+#include "netlist/expansion/expand_definitions.h"
 #include "devices/model_records.h"
 #include "tests/netlist/post_build_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "devices/source_records.h"
-#include "netlist/source_value.h"
+#include "netlist/builders/source_value.h"
 #include "tests/netlist/builder_fixture.h"
 
 namespace qv {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/state_registry.h"
-#include "netlist/compile_state.h"
-#include "netlist/netlist_include_stack.h"
-#include "netlist/netlist_reader.h"
-#include "netlist/spice_text_pass.h"
-#include "netlist/statement_include.h"
-#include "netlist/statement_tables.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/reader/netlist_include_stack.h"
+#include "netlist/reader/netlist_reader.h"
+#include "netlist/statements/spice_text_pass.h"
+#include "netlist/reader/statement_include.h"
+#include "netlist/reader/statement_tables.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 

@@ -6,10 +6,10 @@
 
 #include "core/paths.h"
 #include "core/state_registry.h"
-#include "netlist/compile_state.h"
-#include "netlist/netlist_include_stack.h"
-#include "netlist/statement_dispatch.h"
-#include "netlist/statement_tables.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/reader/netlist_include_stack.h"
+#include "netlist/statements/statement_dispatch.h"
+#include "netlist/reader/statement_tables.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {

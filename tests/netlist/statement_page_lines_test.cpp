@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "netlist/statement_page_lines.h"
+#include "netlist/reader/statement_page_lines.h"
 
 namespace qv {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/state_registry.h"
-#include "netlist/statement_scan.h"
+#include "netlist/reader/statement_scan.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {

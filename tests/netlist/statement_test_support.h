@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/message_id.h"
-#include "netlist/compile_state.h"
+#include "netlist/reader/compile_state.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 

@@ -1,4 +1,4 @@
-#include "netlist/value_template.h"
+#include "netlist/expansion/value_template.h"
 
 #include <gtest/gtest.h>
 

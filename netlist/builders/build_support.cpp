@@ -1,0 +1,141 @@
+#include "netlist/builders/build_support.h"
+
+#include <new>
+
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/circuit_model.h"
+#include "circuit/electrical_types.h"
+#include "core/report_message.h"
+#include "netlist/reader/compile_document.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/builders/device_instance.h"
+#include "netlist/expansion/expand_attribute.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/models/model_instance.h"
+#include "netlist/models/model_statement.h"
+#include "netlist/expansion/expand_report.h"
+
+namespace qv {
+
+CompileDocument* BuildDocument() { return Compile().g_currentCircuitDoc; }
+
+ExpansionCircuit* BuildExpansion() {
+  CompileDocument* doc = BuildDocument();
+  return doc ? doc->expansion : nullptr;
+}
+
+ModelDocument* BuildModels() {
+  CompileDocument* doc = BuildDocument();
+  return doc ? doc->models : nullptr;
+}
+
+int PartScope(const CircuitElement& part) {
+  ExpansionCircuit* expansion = BuildExpansion();
+  return expansion ? expansion->ScopeOfPart(&part) : 1;
+}
+
+std::string ExpandedAttributeValue(const CircuitElement& part, int attribute, MessageId& error) {
+  if (ExpansionCircuit* expansion = BuildExpansion()) {
+    MessageId err = kMsgOk;
+    std::string text = ExpandPartAttributeValue(*expansion, &part, attribute, err);
+    if (err != kMsgOk) error = err;
+    return text;
+  }
+  return GetAttributeValue(&part, AttributeKeyRef(attribute));
+}
+
+std::string ExpandedAttributeText(const CircuitElement& part, int attribute, MessageId& error) {
+  if (ExpansionCircuit* expansion = BuildExpansion()) {
+    MessageId err = kMsgOk;
+    std::string text = ExpandPartAttributeText(expansion->expander, &part, attribute, err);
+    if (err != kMsgOk) error = err;
+    return text;
+  }
+  return GetAttributeValue(&part, AttributeKeyRef(attribute));
+}
+
+MessageId SetPartAttribute(CircuitElement& part, int attribute, std::string_view text) {
+  CompileDocument* doc = BuildDocument();
+  try {
+    if (doc && doc->circuit) {
+      if (SetAttributeValue(*doc->circuit, part, AttributeKeyRef(attribute), text)) return kMsgOk;
+    } else if (AttributeRecord* record = FindAttribute(&part, AttributeKeyRef(attribute))) {
+      record->value.assign(text);
+      return kMsgOk;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  AbortOutOfMemory();
+  return kMsgAlreadyReported;
+}
+
+ModelPartRef MakeModelPartRef(const CircuitElement& part) {
+  ModelPartRef ref;
+  ref.partName = GetPartNameUpper(&part);
+  ref.modelAttribute = GetAttributeValue(&part, AttributeKeyRef(kAttrModel));
+  ref.ioModelAttribute = GetAttributeValue(&part, AttributeKeyRef(kAttrIoModel));
+  const int type = part.ElectricalType();
+  ref.modelType = IsValidElectricalType(type) ? ElectricalTypeTable[type].modelType : -1;
+  ref.scope = PartScope(part);
+  return ref;
+}
+
+int ResolvePartModelRow(const CircuitElement& part, int attribute, MessageId& error) {
+  MessageId expandError = kMsgOk;
+  const std::string name = ExpandedAttributeText(part, attribute, expandError);
+  if (expandError != kMsgOk) {
+    if (expandError != kMsgAlreadyReported) ReportMessage("NE", &part, expandError);
+    error = kMsgAlreadyReported;
+    return -1;
+  }
+  ModelDocument* models = BuildModels();
+  if (!models || name.empty()) return -1;
+  const ModelPartRef ref = MakeModelPartRef(part);
+  const int type = attribute == kAttrIoModel ? kModelUio : ref.modelType;
+  int failed = 0;
+  const int row = ResolveModelName(*models, type, ref.scope, name, &failed);
+  if (failed) error = kMsgAlreadyReported;
+  return row;
+}
+
+ModelInstance* PartModelInstance(const CircuitElement& part, MessageId& error) {
+  ModelDocument* models = BuildModels();
+  if (!models) {
+    const std::string name = GetAttributeValue(&part, AttributeKeyRef(kAttrModel));
+    ReportMessage("NE", &part, kMsgMissingModel, name.c_str());
+    error = kMsgAlreadyReported;
+    return nullptr;
+  }
+  ModelInstance* instance = GetPartModelInstance(*models, MakeModelPartRef(part));
+  if (!instance) error = kMsgAlreadyReported;
+  return instance;
+}
+
+ModelInstance* RowModelInstance(int row, MessageId& error) {
+  ModelDocument* models = BuildModels();
+  ModelInstance* instance = models ? GetModelInstance(*models, -1, row) : nullptr;
+  if (!instance) error = kMsgAlreadyReported;
+  return instance;
+}
+
+double ModelParameter(const ModelInstance* model, int index, double fallback) {
+  if (!model || index < 0 || static_cast<std::size_t>(index) >= model->working.values.size()) return fallback;
+  const double value = model->working.values[static_cast<std::size_t>(index)];
+  return IsNotGiven(value) ? fallback : value;
+}
+
+MessageId LinkDeviceWithModel(DeviceInstance& device, int electricalType, ModelInstance* model,
+                              CircuitElement& part) {
+  device.model = model;
+  return LinkDeviceToPart(&device, electricalType, model, nullptr, part);
+}
+
+MessageId ReportPartMessage(bool report, const CircuitElement* part, MessageId id, const char* a,
+                            const char* b) {
+  if (report) ReportMessage("NE", part, id, a ? a : "", b ? b : "");
+  if (CompileDocument* doc = BuildDocument(); doc && part) SetErrorSourcePart(*doc, part);
+  return kMsgAlreadyReported;
+}
+
+}  // namespace qv

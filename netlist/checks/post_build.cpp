@@ -1,0 +1,152 @@
+// Node connection rules and the two warnings of a finished compile (part and node with
+// the same name, no AC signal).
+#include "netlist/checks/post_build.h"
+
+#include <string>
+
+#include "circuit/circuit_model.h"
+#include "circuit/electrical_types.h"
+#include "circuit/node_names.h"
+#include "circuit/pin_geometry.h"
+#include "core/report_message.h"
+#include "core/state_registry.h"
+#include "devices/source_records.h"
+#include "netlist/reader/compile_document.h"
+#include "netlist/expansion/expand_records.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
+#include "netlist/expansion/expand_report.h"
+
+namespace qv {
+namespace {
+
+PostBuildSettings g_settings;
+PostBuildKindHooks g_kindHooks;
+
+void ResetPostBuildSettings() { g_settings = PostBuildSettings{}; }
+const bool g_registered = RegisterStateReset(&ResetPostBuildSettings);
+
+// Electrical types the connection check treats specially.
+constexpr int kTypeBattery = 1;
+constexpr int kTypePulseSource = 13;
+constexpr int kTypeUserSource = 16;
+constexpr int kTypeSineSource = 17;
+constexpr int kTypeFunctionVoltageSource = 37;
+constexpr int kTypeAnalogState = 129;
+constexpr int kTypeDcMotor = 145;
+constexpr int kTypeTimer = 146;
+
+// Parts whose node may legitimately have a single connection: sources and batteries
+// drive a node on their own.
+bool MayHaveOneConnection(int type) {
+  switch (type) {
+    case kTypeBattery: case kTypeAnalogState: case kTypePulseSource: case kTypeUserSource:
+    case kTypeSineSource: case kSourceTypeVoltage: case kTypeFunctionVoltageSource:
+      return true;
+    default:
+      return false;
+  }
+}
+
+MessageId ReportNodeProblem(CompileDocument& document, MessageId id, int node,
+                            const CircuitElement* part) {
+  const std::string name = NodeNameForMessage(document, node, part);
+  ReportMessage("NE", part, id, name.c_str());
+  SetErrorSourcePart(document, part);
+  return kMsgAlreadyReported;
+}
+
+bool RunInProgress() {
+  const auto inProgress = Expansion().hooks.runInProgress;
+  return inProgress && inProgress();
+}
+
+// True when no source of the circuit gives an AC signal.
+bool AllAcSourcesZero() {
+  if (DeviceCount(DeviceKind::SineSource) || DeviceCount(DeviceKind::PulseSource) ||
+      DeviceCount(DeviceKind::UserSource))
+    return false;
+  if (DeviceCount(DeviceKind::FunctionSource)) {
+    // Without the function sources' fields nothing can be said: no warning.
+    const auto hasAc = g_kindHooks.hasAcExpression;
+    if (!hasAc) return false;
+    for (const DeviceInstance* f : Devices(DeviceKind::FunctionSource))
+      if (hasAc(*f)) return false;
+  }
+  for (const SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
+    if (s->parameters[kParamAcMagnitude] != 0.0) return false;
+  return true;
+}
+
+}  // namespace
+
+PostBuildSettings& PostBuildOptions() {
+  (void)g_registered;
+  return g_settings;
+}
+
+PostBuildKindHooks& PostBuildKinds() { return g_kindHooks; }
+
+std::string NodeNameForMessage(CompileDocument& document, int node, const CircuitElement* part) {
+  const int scope = document.expansion && part ? document.expansion->ScopeOfPart(part) : 1;
+  std::string name = GetNodeName(node, scope, part ? part->page : 0, true);
+  if (name.empty()) name = std::to_string(node);
+  return name;
+}
+
+MessageId CheckNodeConnections(CompileDocument& document, bool strict) {
+  CircuitModel* circuit = document.circuit;
+  if (!circuit || circuit->nodeCount <= 0) return kMsgOk;
+  const std::size_t size = static_cast<std::size_t>(circuit->nodeCount) + 1;
+  std::vector<int> connections(size, 0);
+  std::vector<const CircuitElement*> lastPart(size, nullptr);
+  for (const CircuitElement& part : circuit->elements) {
+    if (part.kind != kElementPart || part.PinCount() == 0) continue;
+    const int type = part.ElectricalType();
+    if (type == kTypeMacro || type == kTypeSubckt) continue;
+    for (int pin = 0; pin < part.PinCount(); ++pin) {
+      if (part.definition && IsDigitalPin(part, pin)) continue;
+      const int node = part.pinNodes[pin];
+      if (node < 0 || node >= static_cast<int>(size)) continue;
+      lastPart[node] = &part;
+      if (type == kTypeDigitalOutput && !strict) continue;
+      const bool twice = (type == kTypeTimer && pin <= 2) || type == kTypeDcMotor;
+      connections[node] += twice ? 2 : 1;
+    }
+  }
+  for (int node = 1; node < static_cast<int>(size); ++node) {
+    const CircuitElement* part = lastPart[node];
+    if (!part) continue;
+    const int type = part->ElectricalType();
+    if (!strict) {
+      if (connections[node] == 0 && type == kTypeDigitalOutput)
+        return ReportNodeProblem(document, kMsgOpenODeviceNode, node, part);
+    } else if (connections[node] == 1 && !MayHaveOneConnection(type)) {
+      return ReportNodeProblem(document, kMsgFewConnections, node, part);
+    }
+  }
+  return kMsgOk;
+}
+
+MessageId WarnPartNodeSameName(CompileDocument& document) {
+  if (!document.circuit || !PipelineHooks().warnPartNodeSameName || RunInProgress()) return kMsgOk;
+  for (const CircuitElement& part : document.circuit->elements) {
+    if (part.kind != kElementPart || part.compilerText.empty()) continue;
+    const int scope = document.expansion ? document.expansion->ScopeOfPart(&part) : 1;
+    if (FindNodeEntry(GetPartNameUpper(&part), scope, -1) >= 0) {
+      ReportMessage("NEC", &part, kMsgPartNodeSameName, &PipelineHooks().warnPartNodeSameName);
+      break;
+    }
+  }
+  return kMsgOk;
+}
+
+MessageId WarnZeroAcSources(CompileDocument&) {
+  const PostBuildSettings& s = g_settings;
+  if (s.demoPlaying || PipelineHooks().batchRunActive || !s.warnZeroAcSources) return kMsgOk;
+  if (RunInProgress() && !s.warnAgainDuringRun) return kMsgOk;
+  if (!AllAcSourcesZero()) return kMsgOk;
+  return ReportMessage("EC", kMsgZeroAcSources, &g_settings.warnZeroAcSources);
+}
+
+}  // namespace qv

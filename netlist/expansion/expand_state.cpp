@@ -1,0 +1,101 @@
+#include "netlist/expansion/expand_state.h"
+
+#include <cstring>
+
+#include "circuit/circuit_element.h"
+#include "core/state_registry.h"
+
+namespace qv {
+namespace {
+
+ExpansionState g_expansion;
+
+void ResetExpansionState() {
+  ExpansionHooks hooks = g_expansion.hooks;  // hooks are installation, not state
+  g_expansion = ExpansionState{};
+  g_expansion.hooks = hooks;
+}
+
+[[maybe_unused]] const bool g_registered = RegisterStateReset(ResetExpansionState);
+
+bool IsBrace(char c) { return c == '{' || c == '}'; }
+
+}  // namespace
+
+ExpansionState& Expansion() { return g_expansion; }
+
+void SetSlashDelimiter(bool on) { g_expansion.slashDelimiter = on; }
+
+bool IsExpansionDelimiter(char c) {
+  if (c == '\0') return false;
+  if (c == '/') return g_expansion.slashDelimiter;
+  if (c == kMarkerOpen || c == kMarkerClose || c == ' ' || (c >= '\t' && c <= '\r')) return true;
+  return std::strchr(",=()[]<>^~*+-'!|&", c) != nullptr;
+}
+
+bool ExpansionTokenScan::Next(const std::string& text, std::size_t position) {
+  std::size_t i = position;
+  while (i < text.size() && IsExpansionDelimiter(text[i])) ++i;
+  if (i >= text.size() || text[i] == '\0') return false;
+  start = i;
+  if (IsBrace(text[i])) {
+    length = 1;
+    return true;
+  }
+  while (i < text.size() && text[i] != '\0' && !IsExpansionDelimiter(text[i]) && !IsBrace(text[i]))
+    ++i;
+  length = i - start;
+  return true;
+}
+
+const char* NextExpansionToken(const char* text, std::size_t& length) {
+  if (text) {
+    g_expansion.tokenText = text;
+    g_expansion.tokenPosition = 0;
+  }
+  ExpansionTokenScan scan;
+  if (!scan.Next(g_expansion.tokenText, g_expansion.tokenPosition)) {
+    g_expansion.tokenPosition = g_expansion.tokenText.size();
+    length = 0;
+    return nullptr;
+  }
+  g_expansion.tokenPosition = scan.start + scan.length;
+  length = scan.length;
+  return g_expansion.tokenText.c_str() + scan.start;
+}
+
+// ---- records ----
+
+namespace {
+const std::vector<std::unique_ptr<DefinitionEntry>> kNoEntries;
+}
+
+void AttributeExpander::Init(ExpansionCircuit* ownerCircuit) {
+  Clear();
+  owner = ownerCircuit;
+  bracesOnly = 0;
+  noLibraryLoad = 0;
+}
+
+void AttributeExpander::Clear() {
+  scopes.clear();
+  definitionCount = 0;
+  scopeCount = 0;
+}
+
+const std::vector<std::unique_ptr<DefinitionEntry>>& AttributeExpander::Entries(int scope) const {
+  if (scope < 0 || scope >= static_cast<int>(scopes.size())) return kNoEntries;
+  return scopes[scope];
+}
+
+int ExpansionCircuit::ScopeKind(int scope) const {
+  if (scope < 0 || scope > LastScope()) return 0;
+  return scopeTable[scope].definitionKind;
+}
+
+int ExpansionCircuit::ScopeOfPart(const CircuitElement* part) const {
+  if (!part || !partScope) return 1;
+  return partScope(*part);
+}
+
+}  // namespace qv

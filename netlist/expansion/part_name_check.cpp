@@ -1,0 +1,139 @@
+#include "netlist/expansion/part_name_check.h"
+
+#include <string>
+
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/circuit_model.h"
+#include "core/char_class.h"
+#include "core/message_hooks.h"
+#include "core/message_record.h"
+#include "core/report_message.h"
+#include "expr/symbol_table.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
+#include "netlist/reader/part_name_chars.h"
+#include "netlist/reader/part_name_index.h"
+
+namespace qv {
+namespace {
+
+CircuitElement* (*g_testPartProvider)() = nullptr;
+
+constexpr std::size_t kNameCopyMax = 99;
+constexpr int kYesNoStyle = 4;
+
+std::string UpperCopy(std::string_view name) {
+  std::string out(name.substr(0, kNameCopyMax));
+  for (char& c : out) c = static_cast<char>(UpperCaseTable[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+void ReportWithScope(const ExpansionCircuit* circuit, MessageId id, int scope,
+                     const std::string& name, CircuitElement* part) {
+  if (part) {
+    ReportMessage("NE", part, id, name.c_str());
+    return;
+  }
+  std::string scopeText = scope == 1 || !circuit || scope > circuit->LastScope() || scope < 0
+                              ? std::string()
+                              : circuit->scopeTable[scope].scopeName;
+  ReportMessage("MME", "Scope:", scopeText.c_str(), "Name:", name.c_str(), id, name.c_str());
+}
+
+}  // namespace
+
+void SetTransferFunctionTestPart(CircuitElement* (*provider)()) { g_testPartProvider = provider; }
+
+CircuitElement* FindPartByName(std::string_view name, int scope) {
+  ExpansionCircuit* circuit = Expansion().g_currentCircuitDoc;
+  if (!circuit) return nullptr;
+  const std::string upper = UpperCopy(name);
+  CircuitElement* found = nullptr;
+  const bool indexed = PartNameIndexSize() > 0;
+  if (scope == -1) {
+    if (indexed) return LookUpPartName(upper);
+    if (circuit->model) {
+      for (CircuitElement& element : circuit->model->elements) {
+        if (element.kind == kElementPart && GetScopedPartName(circuit, &element) == upper)
+          return &element;
+      }
+    }
+  } else {
+    const std::string sought = scope == 1 ? upper : MakeScopedName(circuit, upper, scope);
+    if (indexed) {
+      found = LookUpPartName(sought);
+    } else if (circuit->model) {
+      const bool anyScope = upper.find('.') != std::string::npos;
+      for (CircuitElement& element : circuit->model->elements) {
+        if (element.kind != kElementPart) continue;
+        if (!anyScope && circuit->ScopeOfPart(&element) != scope) continue;
+        if (GetScopedPartName(circuit, &element) == sought) {
+          found = &element;
+          break;
+        }
+      }
+    }
+  }
+  if (!found && g_testPartProvider) {
+    CircuitElement* test = g_testPartProvider();
+    if (test && GetPartNameUpper(test) == upper) found = test;
+  }
+  return found;
+}
+
+bool CheckPartName(ExpansionCircuit* circuit, std::string_view name, int scope, unsigned flags,
+                   CircuitElement* part) {
+  const std::string text(name);
+  const bool report = flags & kCheckReport;
+  bool duplicate = false;
+  // A part is never a duplicate of itself (with an empty index the walk of the element
+  // list meets the part being checked).
+  if (flags & kCheckDuplicates) {
+    const CircuitElement* found = FindPartByName(text, scope);
+    duplicate = found != nullptr && found != part;
+  }
+  if (flags & (kCheckCharacters | kCheckStrict)) {
+    const std::string upper = UpperCopy(text);
+    if (!(flags & kCheckNoReserved) && !upper.empty() && IsReservedSymbol(upper.c_str(), false)) {
+      if (report) ReportWithScope(circuit, kMsgReservedSymbol, scope, text, part);
+      return true;
+    }
+    bool illegal;
+    if (flags & kCheckStrict) {
+      illegal = text.empty() || !(CharClassTable[static_cast<unsigned char>(text[0])] & kClassIdentStart) ||
+                HasIllegalNameChar(text.c_str(), flags);
+    } else {
+      illegal = HasIllegalNameChar(text.c_str(), flags);
+    }
+    if (illegal) {
+      if (!report) return true;
+      if (part) {
+        const bool onPage = part->page >= 0;
+        const bool toLog = MessageDestinationHooks().batchReport.Active();
+        const int partScope = circuit ? circuit->ScopeOfPart(part) : 1;
+        if (!Compile().g_lookupCompile && partScope == 1 && onPage && !toLog &&
+            !Compile().g_keepStatementCase) {
+          if (ReportMessage("NSE", part, kYesNoStyle, kMsgRenameParts, text.c_str()) == kButtonYes)
+            Compile().g_labelsRenamed = true;
+        } else {
+          ReportMessage("NE", part, kMsgIllegalPartLabel, text.c_str());
+        }
+      } else {
+        ReportWithScope(circuit, kMsgIllegalLabelChar, scope, text, nullptr);
+      }
+      return true;
+    }
+  }
+  if (duplicate) {
+    if (report) {
+      if (part) ReportMessage("NE", part, kMsgDuplicatePart);
+      else ReportWithScope(circuit, kMsgDuplicateDefinition, scope, text, nullptr);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qv

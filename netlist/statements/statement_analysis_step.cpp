@@ -1,0 +1,134 @@
+// .STEP: one stepping entry of the current analysis kind per statement.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/char_class.h"
+#include "core/number_eval.h"
+#include "core/text_utils.h"
+#include "netlist/reader/compile_state.h"
+#include "devices/model_type_table.h"
+#include "netlist/statements/statement_analysis.h"
+#include "netlist/statements/statement_analysis_common.h"
+#include "netlist/reader/statement_scan.h"
+#include "sweep/stepping_entry.h"
+
+namespace qv {
+namespace {
+
+using namespace analysis_statement;
+
+constexpr const char* kExtensionMarker = ";$QVE";
+
+std::string NextStepWord(const char*& p) {
+  char word[kWordBufferSize];
+  NextValueWord(word, p, true);
+  return word;
+}
+
+// Ten (decade) or two (octave) to the power 1/n, as the step factor; the word as written
+// when it gives no point count.
+std::string LogStepText(const std::string& pointsWord, double base) {
+  MessageId error = kMsgOk;
+  const double points = EvaluateNumberText(pointsWord.c_str(), &error);
+  if (error || points == 0.0) return pointsWord;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.16g", std::pow(base, 1.0 / points));
+  return text;
+}
+
+// The rest of a statement as a list: blanks trimmed, each run of blanks one ",".
+std::string ListFromRest(const char* p) {
+  std::string rest(p);
+  TrimSpace(rest);
+  std::string list;
+  bool inBlanks = false;
+  for (char c : rest) {
+    if (IsInClass(c, kClassWhiteSpace)) {
+      if (!inBlanks) list += ',';
+      inBlanks = true;
+    } else {
+      list += c;
+      inBlanks = false;
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+MessageId HandleStepStatement(const char* statement) {
+  AnalysisStatementTarget* target = CurrentAnalysisTarget();
+  if (!target || target->regenerating || !target->stepping) return kMsgOk;
+  if (MessageId split = Compile().g_statementTokens.Split(statement, 2)) return split;
+
+  // ";$QVE name" carries the attribute a component entry steps.
+  std::string text = statement ? statement : "";
+  std::string attribute = "Value";
+  const std::size_t marker = text.find(kExtensionMarker);
+  if (marker != std::string::npos) {
+    std::string name = text.substr(marker + std::char_traits<char>::length(kExtensionMarker));
+    TrimSpace(name);
+    if (!name.empty()) attribute = name;
+    text.resize(marker);
+  }
+
+  SteppingEntry* entry = target->stepping->FirstFreeEntry(CurrentKind());
+  if (!entry) return kMsgOk;  // all 20 entries are in use
+
+  const char* p = text.c_str();
+  NextStepWord(p);  // .STEP
+  std::uint32_t flags = kStepEnabled;
+  std::string word = NextStepWord(p);
+  double logBase = 0.0;
+  if (word == "LIN") {
+    flags |= kStepLinear;
+    word = NextStepWord(p);
+  } else if (word == "DEC" || word == "OCT") {
+    flags |= kStepLog;
+    logBase = word == "DEC" ? 10.0 : 2.0;
+    word = NextStepWord(p);
+  } else {
+    flags |= kStepLinear;
+  }
+
+  std::string name, parameter;
+  if (word == "PARAM") {
+    flags |= kStepSymbolic;
+    name = NextStepWord(p);
+  } else if (word == "TEMP") {
+    // The temperature: no name.
+  } else if (!word.empty() && FindModelType(word) != -1) {
+    flags |= kStepModel;
+    name = word + " " + NextStepWord(p);
+    SkipBlanks(p, true);
+    if (*p == '(') ++p;
+    parameter = NextStepWord(p);
+    SkipBlanks(p, true);
+    if (*p == ')') ++p;
+  } else {
+    flags |= kStepComponent;
+    name = word;
+    parameter = attribute;
+  }
+
+  entry->name = name;
+  entry->parameter = parameter;
+  entry->toText.clear();
+  entry->stepText.clear();
+  const char* before = p;
+  if (NextStepWord(p) == "LIST") {
+    flags = (flags & ~(kStepLog | kStepLinear)) | kStepList;
+    entry->fromText = ListFromRest(p);
+  } else {
+    p = before;
+    entry->fromText = NextStepWord(p);
+    entry->toText = NextStepWord(p);
+    const std::string step = NextStepWord(p);
+    entry->stepText = logBase != 0.0 ? LogStepText(step, logBase) : step;
+  }
+  entry->flags = flags;
+  return kMsgOk;
+}
+
+}  // namespace qv

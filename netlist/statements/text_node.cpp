@@ -1,0 +1,189 @@
+#include "netlist/statements/text_node.h"
+
+#include <algorithm>
+#include <new>
+
+#include "circuit/circuit_model.h"
+#include "circuit/compiler_node_names.h"
+#include "circuit/component_definition.h"
+#include "circuit/component_library.h"
+#include "circuit/electrical_types.h"
+#include "core/report_message.h"
+#include "core/state_registry.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
+#include "netlist/reader/netlist_include_stack.h"
+#include "netlist/reader/statement_report.h"
+#include "netlist/reader/statement_scan.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kComponentCacheSize = 10;
+
+TextNodeState g_textNodes;
+
+void ResetTextNodeState() { g_textNodes = TextNodeState(); }
+void RestartComponentCounter() { g_textNodes.componentCounter = 1; }
+
+[[maybe_unused]] const bool g_registered = RegisterStateReset(&ResetTextNodeState);
+[[maybe_unused]] const bool g_readerHook = (AddNetlistReaderResetHook(&RestartComponentCounter), true);
+
+bool IsGlobalNodeName(std::string_view name) {
+  return name == "0" || name.substr(0, 3) == "$G_" || name == "$D_HI" || name == "$D_LO" ||
+         name == "$D_X";
+}
+
+int FindIndexed(const std::string& name) {
+  auto hit = g_textNodes.nameIndex.find(name);
+  return hit == g_textNodes.nameIndex.end() ? -1 : hit->second;
+}
+
+// The compiler's node-name look-ups (circuit/node_names.h) use our index.
+void InstallNameIndex() {
+  CompilerNodeNames& nodes = CompilerNodes();
+  if (!nodes.nameIndex)
+    nodes.nameIndex = [](std::string_view name) { return FindIndexed(std::string(name)); };
+}
+
+}  // namespace
+
+TextNodeState& TextNodes() { return g_textNodes; }
+
+MessageId LookupTextNode(std::string_view name, int& out, int scope, int number, bool declare,
+                         bool reuse) {
+  out = -1;
+  if (!name.empty() && name.front() == '[') {
+    if (name.size() < 2 || name.back() != ']')
+      return ReportStatementError(kMsgExpecting, Compile().g_currentStatementPart, "]");
+    name = name.substr(1, name.size() - 2);
+  }
+  const bool ground = name == "0";
+  if (ground) {
+    g_textNodes.g_groundSeen = true;
+    number = 0;
+  }
+  const bool notConnected = name == "$D_NC";
+  std::string key = MakeScopedName(Expansion().g_currentCircuitDoc, name, scope);
+  if (!notConnected && (number == -1 || number == 0 || reuse)) {
+    int hit = FindIndexed(key);
+    if (hit >= 0) {
+      out = hit;
+      return kMsgOk;
+    }
+  }
+  int entryScope = scope;
+  if (!declare && IsGlobalNodeName(name)) {
+    key = std::string(name);
+    entryScope = 1;
+    int hit = FindIndexed(key);
+    // Aliasing a given number with an existing global node is the flattening code's work;
+    // here an existing global entry answers a look-up without a fixed number.
+    if (hit >= 0 && (number == -1 || number == 0 || (scope != 1 && name.substr(0, 3) == "$G_"))) {
+      out = hit;
+      return kMsgOk;
+    }
+  }
+
+  std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
+  try {
+    if (table.empty()) {
+      table.push_back(NodeNameEntry{"0", 0, 1, 0});
+      g_textNodes.nodeKinds.push_back(-1);
+      g_textNodes.nameIndex["0"] = 0;
+      InstallNameIndex();
+    }
+    if (ground) {
+      out = 0;
+      return kMsgOk;
+    }
+    if (table.size() == table.capacity())
+      table.reserve(table.size() + (table.size() <= 1000 ? 100 : 1000));
+    int node = number;
+    if (number == -1) {
+      node = ++g_textNodes.highestNode;
+    } else if (number > g_textNodes.highestNode) {
+      g_textNodes.highestNode = number;
+    }
+    NodeNameEntry entry;
+    entry.name = key;
+    entry.node = node;
+    entry.scope = static_cast<std::int16_t>(entryScope);
+    table.push_back(std::move(entry));
+    g_textNodes.nodeKinds.push_back(-1);
+    out = static_cast<int>(table.size()) - 1;
+    if (!notConnected) g_textNodes.nameIndex[key] = out;
+  } catch (const std::bad_alloc&) {
+    ReportMessage("E", kMsgOutOfMemory);
+    return kMsgAlreadyReported;
+  }
+  return kMsgOk;
+}
+
+ComponentDefinition* NewTextComponent(CircuitModel& document, int electricalType) {
+  if (!IsValidElectricalType(electricalType)) return nullptr;
+  try {
+    auto pool = std::find_if(g_textNodes.textComponents.begin(), g_textNodes.textComponents.end(),
+                             [&](const auto& row) { return row.document == &document; });
+    if (pool == g_textNodes.textComponents.end()) {
+      g_textNodes.textComponents.push_back({&document, {}});
+      pool = std::prev(g_textNodes.textComponents.end());
+    }
+    ComponentDefinition& component = pool->components.emplace_back();
+    InitComponentDefinition(component);
+    component.mask = static_cast<std::uint16_t>(component.mask | kTextComponentFlag);
+    std::string prefix = ElectricalTypeTable[electricalType].prefix;
+    if (prefix == " ") prefix.clear();
+    component.name = prefix + std::to_string(g_textNodes.componentCounter++) + "$";
+    component.memo.clear();
+    component.type = electricalType;
+    return &component;
+  } catch (const std::bad_alloc&) {
+    ReportMessage("E", kMsgOutOfMemory);
+    return nullptr;
+  }
+}
+
+const ComponentDefinition* FindComponentByType(int electricalType) {
+  auto& cache = g_textNodes.componentCache;
+  if (electricalType == 0) {
+    cache.clear();
+    return nullptr;
+  }
+  for (const ComponentDefinition* component : cache)
+    if (component->type == electricalType) return component;
+  for (const ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries) {
+    for (const ComponentDefinition& component : library.definitions) {
+      if (component.type != electricalType) continue;
+      cache.insert(cache.begin(), &component);
+      if (cache.size() > kComponentCacheSize) cache.pop_back();
+      return &component;
+    }
+  }
+  return nullptr;
+}
+
+const ComponentDefinition* FindTextComponentByType(const CircuitModel& document,
+                                                   int electricalType) {
+  if (electricalType == 0) return FindComponentByType(0);
+  for (const auto& pool : g_textNodes.textComponents) {
+    if (pool.document != &document) continue;
+    for (const ComponentDefinition& component : pool.components)
+      if (component.type == electricalType) return &component;
+  }
+  return FindComponentByType(electricalType);
+}
+
+void ReleaseTextComponents(const CircuitModel& document) {
+  g_textNodes.textComponents.remove_if([&](const auto& row) { return row.document == &document; });
+}
+
+const TextPartOrigin* FindTextPartOrigin(const CircuitElement* part) {
+  auto hit = g_textNodes.origins.find(part);
+  return hit == g_textNodes.origins.end() ? nullptr : &hit->second;
+}
+
+void RecordTextPartOrigin(const TextPartOrigin& origin) { g_textNodes.origins[origin.part] = origin; }
+
+}  // namespace qv

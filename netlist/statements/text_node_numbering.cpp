@@ -1,0 +1,84 @@
+#include "netlist/statements/text_node_numbering.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "circuit/circuit_model.h"
+#include "circuit/compiler_node_names.h"
+#include "circuit/electrical_types.h"
+#include "circuit/pin_geometry.h"
+#include "netlist/reader/compile_document.h"
+#include "netlist/statements/text_node.h"
+
+namespace qv {
+namespace {
+
+bool IsHierarchyPart(const CircuitElement& part) {
+  const int type = part.ElectricalType();
+  return type == kTypeMacro || type == kTypeSubckt;
+}
+
+struct FirstUser {
+  const CircuitElement* part = nullptr;
+  int pin = 0;
+};
+
+}  // namespace
+
+MessageId NumberTextNodes(CompileDocument& document, bool allAnalog) {
+  CircuitModel& circuit = *document.circuit;
+  std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
+  std::vector<int>& kinds = TextNodes().nodeKinds;
+  kinds.resize(table.size(), -1);
+  const int entryCount = static_cast<int>(table.size());
+
+  // The first part pin (in element order) that uses each provisional number.
+  std::unordered_map<int, FirstUser> firstUser;
+  for (const CircuitElement& part : circuit.elements) {
+    if (part.kind != kElementPart || IsHierarchyPart(part)) continue;
+    for (int pin = 0; pin < static_cast<int>(part.pinNodes.size()); ++pin) {
+      const int entry = part.pinNodes[pin];
+      if (entry < 0 || entry >= entryCount) continue;
+      firstUser.try_emplace(table[entry].node, FirstUser{&part, pin});
+    }
+  }
+
+  // Entries sharing a provisional number share kind and final number.
+  std::unordered_map<int, std::pair<int, int>> byProvisional;  // number -> (kind, final)
+  int analogCount = 0, digitalCount = 0;
+  std::vector<int> finalNumber(table.size(), 0);
+  for (int e = 0; e < entryCount; ++e) {
+    const int provisional = table[e].node;
+    auto known = byProvisional.find(provisional);
+    if (known != byProvisional.end()) {
+      kinds[e] = known->second.first;
+      finalNumber[e] = known->second.second;
+      continue;
+    }
+    auto user = firstUser.find(provisional);
+    if (user == firstUser.end()) continue;  // no part uses it: number 0
+    int kind = 0;
+    if (provisional != 0 && !allAnalog && IsDigitalPin(*user->second.part, user->second.pin) == 1) kind = 1;
+    int number = 0;
+    if (e != 0 && provisional != 0) number = kind == 1 ? ++digitalCount : ++analogCount;
+    kinds[e] = kind;
+    finalNumber[e] = number;
+    byProvisional.emplace(provisional, std::make_pair(kind, number));
+  }
+
+  for (CircuitElement& part : circuit.elements) {
+    if (part.kind != kElementPart) continue;
+    for (int pin = 0; pin < static_cast<int>(part.pinNodes.size()); ++pin) {
+      int& node = part.pinNodes[pin];
+      if (node < 0 || node >= entryCount) continue;
+      const int pinKind = allAnalog ? 0 : (IsDigitalPin(part, pin) == 1 ? 1 : 0);
+      node = kinds[node] == pinKind || kinds[node] == -1 ? finalNumber[node] : -1;
+    }
+  }
+  for (int e = 0; e < entryCount; ++e) table[e].node = finalNumber[e];
+  circuit.nodeCount = analogCount;
+  document.digitalNodeCount = digitalCount;
+  return kMsgOk;
+}
+
+}  // namespace qv
