@@ -37,6 +37,12 @@ bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c) || c == '.'; }
 bool IsOperatorChar(char c) { return std::strchr("&*+-/^|~", c) != nullptr && c != 0; }
 bool IsComparisonChar(char c) { return c != 0 && std::strchr("!<=>", c) != nullptr; }
 
+std::string TrimBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // One open function call while parsing.
 struct FunctionLevel {
   std::uint32_t accepted = 0;
@@ -105,6 +111,12 @@ class Parser {
   MessageId CheckRowContext(const SymbolEntry& row, const std::string& name, bool* becameLocal);
   double* RunVariableFor(int opcode) const;
   bool CaseArgumentIsLast() const;
+  // Where the argument starting at `from` ends: at the next comma or ")" of the call,
+  // or at the end of the text.
+  std::size_t ArgumentEnd(std::size_t from) const;
+  // The argument at the current position without its outer blanks; the position moves
+  // to the comma or ")" that ends it.
+  std::string ReadArgumentText();
   MessageId ParseCompileTimeArguments(const SymbolEntry& row, const std::string& name,
                                       bool addItem);
   MessageId AddCompileTimeValue(int code);
@@ -721,22 +733,7 @@ MessageId Parser::OpenFunction(const SymbolEntry& row, const std::string& name) 
 // unmatched ")" into `target`, as a nested compilation sharing the index names.
 MessageId Parser::CompileArgument(CompiledExpression& target, std::uint32_t classes,
                                   std::string* argText) {
-  std::size_t start = pos_;
-  int depth = 0;
-  while (pos_ < s_.size()) {
-    char c = s_[pos_];
-    if (c == '(') ++depth;
-    else if (c == ')') {
-      if (depth == 0) break;
-      --depth;
-    } else if (c == ',' && depth == 0) {
-      break;
-    }
-    ++pos_;
-  }
-  std::string text = s_.substr(start, pos_ - start);
-  std::size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
-  text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+  std::string text = ReadArgumentText();
   if (argText) *argText = text;
   CompileContext nested;
   std::uint32_t mode = ctx_.contexts & ~0x8Fu;
@@ -775,39 +772,37 @@ MessageId Parser::AddPerformanceCondition() {
 
 // Whether the CASE argument being read runs to the call's closing parenthesis.
 bool Parser::CaseArgumentIsLast() const {
+  const std::size_t end = ArgumentEnd(pos_);
+  return end >= s_.size() || s_[end] == ')';
+}
+
+// Nested parentheses are skipped whole, so their commas and ")" belong to the argument.
+std::size_t Parser::ArgumentEnd(std::size_t from) const {
   int depth = 0;
-  for (std::size_t at = pos_; at < s_.size(); ++at) {
-    char c = s_[at];
-    if (c == '(') ++depth;
-    else if (c == ')') {
-      if (depth == 0) return true;
+  for (std::size_t at = from; at < s_.size(); ++at) {
+    const char c = s_[at];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) return at;
       --depth;
     } else if (c == ',' && depth == 0) {
-      return false;
+      return at;
     }
   }
-  return true;
+  return s_.size();
+}
+
+std::string Parser::ReadArgumentText() {
+  const std::size_t start = pos_;
+  pos_ = ArgumentEnd(pos_);
+  return TrimBlanks(s_.substr(start, pos_ - start));
 }
 
 // The argument text from the current position to the next top-level comma or the
 // unmatched ")" is evaluated now and becomes one item (a number or a delay value).
 MessageId Parser::AddCompileTimeValue(int code) {
-  std::size_t start = pos_;
-  int depth = 0;
-  while (pos_ < s_.size()) {
-    char c = s_[pos_];
-    if (c == '(') ++depth;
-    else if (c == ')') {
-      if (depth == 0) break;
-      --depth;
-    } else if (c == ',' && depth == 0) {
-      break;
-    }
-    ++pos_;
-  }
-  std::string text = s_.substr(start, pos_ - start);
-  std::size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
-  text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+  std::string text = ReadArgumentText();
   MessageId error = kMsgOk;
   double value = EvaluateNumberText(text.c_str(), &error);
   if (error) return Error(10404, text, ctx_.text);
@@ -1099,9 +1094,7 @@ MessageId Parser::ParseDeviceCall(const SymbolEntry& row, const std::string& nam
     char c = s_[pos_++];
     if (c == '(') return Error(10418, name);
     if (c == ',' || c == ')') {
-      std::size_t a = current.find_first_not_of(' '), b = current.find_last_not_of(' ');
-      current = a == std::string::npos ? std::string() : current.substr(a, b - a + 1);
-      args.push_back(current);
+      args.push_back(TrimBlanks(current));
       current.clear();
       if (c == ')') break;
       continue;

@@ -2,26 +2,14 @@
 
 #include <cstdint>
 
+#include "expr/logic_tables.h"
+
 namespace qv {
 
 namespace {
 
-constexpr std::uint8_t kNot[8] = {3, 2, 1, 0, 4, 4, 4, 0};
-constexpr std::uint8_t kAnd[8][8] = {
-    {0, 0, 0, 0, 0, 4, 4, 4}, {0, 1, 1, 1, 4, 4, 4, 4}, {0, 1, 2, 2, 4, 4, 4, 4},
-    {0, 1, 2, 3, 4, 4, 4, 4}, {0, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
-constexpr std::uint8_t kXor[8][8] = {
-    {0, 2, 1, 3, 4, 4, 4, 4}, {2, 4, 1, 1, 4, 4, 4, 4}, {1, 1, 4, 2, 4, 4, 4, 4},
-    {3, 1, 2, 0, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
-constexpr std::uint8_t kOr[8][8] = {
-    {0, 1, 2, 3, 4, 4, 4, 4}, {1, 1, 2, 3, 4, 4, 4, 4}, {2, 2, 2, 3, 4, 4, 4, 4},
-    {3, 3, 3, 3, 3, 4, 4, 4}, {4, 4, 4, 3, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
 constexpr char kLevelChars[] = "0RF1XZ??";
 
-int LevelOfState(int state) { return (state & 0x1F8) ? (state & 7) : 4; }
 int FinalLevel(int level) { return level == 1 ? 3 : level == 2 ? 0 : level; }
 
 }  // namespace
@@ -48,14 +36,14 @@ int EvaluateLogicExpression(const std::int16_t* nodeStates, int nodeCount,
       }
       case 104:
         if (top < 1) return kLevelUnknown;
-        stack[top - 1] = kNot[stack[top - 1] & 7];
+        stack[top - 1] = kLogicNot[stack[top - 1] & 7];
         break;
       case 105:
       case 106:
       case 107: {
         if (top < 2) return kLevelUnknown;
         int l = stack[top - 2] & 7, r = stack[top - 1] & 7;
-        stack[top - 2] = item.op == 105 ? kAnd[l][r] : item.op == 106 ? kXor[l][r] : kOr[l][r];
+        stack[top - 2] = item.op == 105 ? kLogicAnd[l][r] : item.op == 106 ? kLogicXor[l][r] : kLogicOr[l][r];
         --top;
         break;
       }
@@ -137,7 +125,7 @@ MessageId EvaluateTimingExpression(const TimingExpression& e, int newState, int 
         break;
       case 108:
         if (top < 1) return kMsgAlreadyReported;
-        values[top - 1] = kNot[LevelOfState(values[top - 1]) & 7];
+        values[top - 1] = kLogicNot[LogicLevelOfState(values[top - 1]) & 7];
         break;
       case 274: ok = push(old == 0 && now == 3, -1); break;
       case 276: ok = push(old == 0 && now == 5, -1); break;
@@ -196,7 +184,7 @@ MessageId EvaluateTimingExpression(const TimingExpression& e, int newState, int 
     }
     if (!ok) return kMsgAlreadyReported;
   }
-  if (level) *level = top > 0 ? kLevelChars[LevelOfState(values[top - 1] | 0x1F8) & 7] : 'X';
+  if (level) *level = top > 0 ? kLevelChars[LogicLevelOfState(values[top - 1] | 0x1F8) & 7] : 'X';
   return kMsgOk;
 }
 

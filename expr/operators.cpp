@@ -7,6 +7,7 @@
 #include "core/last_error.h"
 #include "expr/evaluator.h"
 #include "expr/expr_math.h"
+#include "expr/logic_tables.h"
 #include "expr/math_errors.h"
 #include "expr/run_data.h"
 
@@ -14,28 +15,9 @@ namespace qv {
 
 namespace {
 
-// Digital tables, level of the result by left level (row) and right level (column).
-constexpr std::uint8_t kDigitalNot[8] = {3, 2, 1, 0, 4, 4, 4, 0};
-constexpr std::uint8_t kDigitalAnd[8][8] = {
-    {0, 0, 0, 0, 0, 4, 4, 4}, {0, 1, 1, 1, 4, 4, 4, 4}, {0, 1, 2, 2, 4, 4, 4, 4},
-    {0, 1, 2, 3, 4, 4, 4, 4}, {0, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
-constexpr std::uint8_t kDigitalXor[8][8] = {
-    {0, 2, 1, 3, 4, 4, 4, 4}, {2, 4, 1, 1, 4, 4, 4, 4}, {1, 1, 4, 2, 4, 4, 4, 4},
-    {3, 1, 2, 0, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
-constexpr std::uint8_t kDigitalOr[8][8] = {
-    {0, 1, 2, 3, 4, 4, 4, 4}, {1, 1, 2, 3, 4, 4, 4, 4}, {2, 2, 2, 3, 4, 4, 4, 4},
-    {3, 3, 3, 3, 3, 4, 4, 4}, {4, 4, 4, 3, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
-    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
-
 double g_legendre[32][17];
 
-int LevelOf(double code) {
-  auto c = static_cast<std::uint32_t>(code);
-  if (!(c & 0x1F8)) return 4;
-  return static_cast<int>(c & 7);
-}
+int LevelOf(double code) { return LogicLevelOfState(static_cast<std::uint32_t>(code)); }
 
 double Factorial(double n) {
   if (n < 0) return 1;
@@ -240,7 +222,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
     case 104:
     case 108:
       if (z.kind == 1) {
-        z.re = kDigitalNot[LevelOf(z.re)] | 0x1F8;
+        z.re = kLogicNot[LevelOf(z.re)] | 0x1F8;
       } else if (logicVoltage) {
         z.re = z.re <= o.lthresh ? o.lone : o.lzero;
       } else {
@@ -253,7 +235,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
     case 107: {
       if (a.kind == 1 && b.kind == 1) {
         int l = LevelOf(a.re), r = LevelOf(b.re);
-        int level = op == 105 ? kDigitalAnd[l][r] : op == 106 ? kDigitalXor[l][r] : kDigitalOr[l][r];
+        int level = op == 105 ? kLogicAnd[l][r] : op == 106 ? kLogicXor[l][r] : kLogicOr[l][r];
         a.re = level | 0x1F8;
         a.im = 0;
         --top;

@@ -8,15 +8,6 @@
 namespace qv {
 namespace {
 
-std::string Postfix(const CompiledExpression& e) {
-  std::string s;
-  for (const ExpressionToken& t : e.tokens) {
-    if (!s.empty()) s += " ";
-    s += t.opcode == kOpStateCell ? "#" : t.text;
-  }
-  return s;
-}
-
 TEST(CompileStructure, DefaultAndHiddenArguments) {
   ResetAllState();
   RunData().analysisKind = 0;
@@ -58,7 +49,7 @@ TEST(CompileStructure, DefaultAndHiddenArguments) {
       EXPECT_TRUE(e.usage & 0x200000);
       continue;
     }
-    EXPECT_EQ(Postfix(e), c.postfix) << c.text;
+    EXPECT_EQ(test::PostfixText(e), c.postfix) << c.text;
   }
 }
 

@@ -167,24 +167,13 @@ TEST_F(EvaluatorTest, LogicVoltageModeChangesComparisonsButNotWordOperators) {
 
 TEST_F(EvaluatorTest, DigitalTablesAndBin) {
   // Digital levels: 0 "0", 1 "R", 2 "F", 3 "1", 4 "X", 5 "Z".
-  auto level = [](int l) {
-    ExpressionToken t;
-    t.opcode = kOpDigitalLevel;
-    t.isLeaf = 1;
-    t.valueKind = 1;
-    t.index = l;
-    return t;
-  };
-  auto op = [](int code) {
-    ExpressionToken t;
-    t.opcode = static_cast<std::int16_t>(code);
-    return t;
-  };
+  using test::DigitalLevelToken;
+  using test::OperatorToken;
   struct Case { int left, right, opcode, expected; };
   const Case cases[] = {{0, 5, 105, 4}, {3, 4, 107, 3}, {1, 2, 106, 1}, {3, 3, 105, 3}};
   for (const Case& c : cases) {
     CompiledExpression e;
-    e.tokens = {level(c.left), level(c.right), op(c.opcode)};
+    e.tokens = {DigitalLevelToken(c.left), DigitalLevelToken(c.right), OperatorToken(c.opcode)};
     double v[2];
     ASSERT_EQ(EvaluateExpression(e, v), 0);
     EXPECT_EQ(static_cast<int>(v[0]) & 7, c.expected) << c.left << " op " << c.opcode << " " << c.right;
@@ -194,7 +183,8 @@ TEST_F(EvaluatorTest, DigitalTablesAndBin) {
   count.opcode = kOpNumber;
   count.isLeaf = 1;
   count.cell[0] = 3;
-  bin.tokens = {level(3), level(0), level(4), count, op(121)};
+  bin.tokens = {DigitalLevelToken(3), DigitalLevelToken(0), DigitalLevelToken(4), count,
+                OperatorToken(121)};
   double v[2];
   ASSERT_EQ(EvaluateExpression(bin, v), 0);
   EXPECT_EQ(v[0], 5);

@@ -41,6 +41,32 @@ inline EvalResult Evaluate(const std::string& text, std::uint32_t contexts = 0x8
   return r;
 }
 
+// The token texts of a compiled expression, blank-separated; state cells show as "#".
+inline std::string PostfixText(const CompiledExpression& e) {
+  std::string s;
+  for (const ExpressionToken& t : e.tokens) {
+    if (!s.empty()) s += " ";
+    s += t.opcode == kOpStateCell ? "#" : t.text;
+  }
+  return s;
+}
+
+// Hand-made tokens for evaluator tests: a digital level leaf (0 "0", 1 "R", 2 "F", 3 "1",
+// 4 "X", 5 "Z") and an operator or function of the given opcode.
+inline ExpressionToken DigitalLevelToken(int level) {
+  ExpressionToken t;
+  t.opcode = kOpDigitalLevel;
+  t.isLeaf = 1;
+  t.valueKind = 1;
+  t.index = level;
+  return t;
+}
+inline ExpressionToken OperatorToken(int opcode) {
+  ExpressionToken t;
+  t.opcode = static_cast<std::int16_t>(opcode);
+  return t;
+}
+
 // Resets all program state before and after each test.
 class ExprTest : public ::testing::Test {
  protected:
