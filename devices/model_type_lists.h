@@ -1,6 +1,8 @@
 #pragma once
 // The parameter lists of the model type table, defined in the model_types_*.cpp files.
 // The array sizes are the named parameter counts of the types.
+#include <array>
+
 #include "devices/model_type_table.h"
 
 namespace qv {
@@ -37,8 +39,8 @@ extern ModelParameterEntry g_uioParameters[21];
 extern ModelParameterEntry g_ubgtParameters[1];
 extern ModelParameterEntry g_bsim1Parameters[98];
 extern ModelParameterEntry g_bsim2Parameters[154];
-extern ModelParameterEntry g_bsim3NmosParameters[428];
-extern ModelParameterEntry g_bsim3PmosParameters[428];
+extern std::array<ModelParameterEntry, 428> g_bsim3NmosParameters;
+extern std::array<ModelParameterEntry, 428> g_bsim3PmosParameters;
 extern ModelParameterEntry g_bsim4Parameters[685];
 extern ModelParameterEntry g_ekvParameters[85];
 
