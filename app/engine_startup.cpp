@@ -29,6 +29,7 @@
 #include "devices/device_list.h"
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -60,7 +61,7 @@ bool PartNameAndLine(const void* part, std::string& name, int& line) {
   return !name.empty();
 }
 
-bool AnalysisActive() { return CircuitGlobals().g_analysisKind != -1; }
+bool AnalysisActive() { return CurrentAnalysis().g_analysisKind != -1; }
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "solver/sparse_memory.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -77,11 +78,8 @@ CG2DDoc& AnalysisDocumentOf(CCTDoc& document) {
 }
 
 void SetAnalysisKind(int kind, double number) {
-  CircuitGlobals().g_analysisKind = kind;
-  Solver().g_analysisKind = kind;
-  RunData().analysisKind = kind;
+  CurrentAnalysis().g_analysisKind = kind;
   RunData().vars.analysis = number;
-  g_runEntry.analysisKindNumber = number;
 }
 
 MessageId CompileForRun(CCTDoc& document) {
@@ -154,7 +152,7 @@ MessageId RunAnalysis(CCTDoc& document, int kind, bool probe) {
 
 void EndAnalysis(CCTDoc& document, bool noWriteBack) {
   (void)noWriteBack;  // writing analysis settings back into the text is not built yet
-  const int kind = CircuitGlobals().g_analysisKind;
+  const int kind = CurrentAnalysis().g_analysisKind;
   if (kind == 0 || kind == 3) EndAnalysisCleanup();
   if (kind == 1) AbortAcRun();
   if (document.analysisDocument) AnalysisDocumentOf(document).DeleteEmptyNumericOutput();

@@ -18,7 +18,6 @@ inline constexpr MessageId kMsgNeedsSineSource = 10450;
 
 // The run globals of the entry that are not part of another subsystem's state.
 struct RunEntryState {
-  double analysisKindNumber = -1.0;  // the kind as expressions read it (ANALYSIS)
   int pendingHelpContext = 0;
   bool dynamicMode = false;          // the main frame's dynamic mode (Dynamic DC/AC)
   bool batchOrDemo = false;          // a batch run or the demo player is active
@@ -31,7 +30,8 @@ CG2DDoc& AnalysisDocumentOf(CCTDoc& document);
 class CDoc;
 CDoc* MakeAnalysisDocument(CCTDoc& circuit);
 
-// Sets g_analysisKind in every subsystem's state record that keeps a copy of it.
+// Sets the program's analysis kind (core/analysis_kind.h) and the number expressions read
+// as ANALYSIS.
 void SetAnalysisKind(int kind, double number);
 
 // Starts an analysis of the kind (0 transient, 1 AC, 2 DC, 3 distortion); failures are

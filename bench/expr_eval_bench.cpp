@@ -12,6 +12,7 @@
 #include "expr/evaluator.h"
 #include "expr/normalize_text.h"
 #include "expr/run_data.h"
+#include "core/analysis_kind.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -50,7 +51,7 @@ struct Fixture {
     circuit.parts.push_back(r1);
     ExprRunData& rd = RunData();
     rd.circuit = &circuit;
-    rd.analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
     rd.solution.solution = solution;
     rd.solution.size = 4;
     rd.solution.exists = true;

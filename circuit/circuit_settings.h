@@ -1,6 +1,6 @@
 #pragma once
 // Program-wide values the circuit model reads: preferences the application loads at
-// start-up and the current analysis kind. Grouped in one record so tests can reset them.
+// start-up. Grouped in one record so tests can reset them.
 #include <limits>
 
 #include "circuit/font_spec.h"
@@ -8,7 +8,6 @@
 namespace qv {
 
 struct CircuitSettings {
-  int g_analysisKind = -1;            // -1 none, 0 transient, 1 AC, 2 DC, 3 distortion ...
   int g_attributeLineSpacing = 10;    // text units between stacked attribute texts
   FontSpec defaultAttributeFont{10, 0, 0, 0};
   // "NodeRecalc": circuits with fewer elements renumber after every edit.

@@ -15,6 +15,7 @@
 #include "core/report_message.h"
 #include "core/string_table.h"
 #include "core/ui_services.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -493,7 +494,7 @@ MessageId NumberNodes(CircuitModel& document) {
 MessageId RenumberNodesIfDirty(CircuitModel& document, bool force) {
   if (!document.hasView && !document.loadedForLookup) return kMsgOk;
   const CircuitSettings& settings = CircuitGlobals();
-  const bool noAnalysis = settings.g_analysisKind == -1;
+  const bool noAnalysis = CurrentAnalysis().g_analysisKind == kNoAnalysis;
   const bool applies =
       force || (noAnalysis && ((document.viewFlags & (kViewNodeNumbers | kViewNodeVoltages)) != 0 ||
                                static_cast<long long>(document.elements.size()) < settings.nodeRecalc));

@@ -18,6 +18,7 @@
 #include "expr/plot_curves.h"
 #include "expr/run_data.h"
 #include "expr/symbol_table.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 
@@ -416,7 +417,7 @@ MessageId Parser::CheckRowContext(const SymbolEntry& row, const std::string& nam
       }
       return Error(10432, name, ctx_.text);
     }
-    int kind = RunData().analysisKind;
+    int kind = CurrentAnalysis().g_analysisKind;
     if (kind == 0 || kind == 3) return Error(10428, name);
     if (kind == 1) return Error(10426, name);
     if (kind == 2) return Error(10427, name);
@@ -466,7 +467,7 @@ const SymbolEntry* Parser::FindRow(const std::string& name, bool parenFollows, M
 double* Parser::RunVariableFor(int opcode) const {
   ExprRunVariables& v = RunData().vars;
   if (opcode == 157 || opcode == 158) return &v.time;
-  int kind = RunData().analysisKind;
+  int kind = CurrentAnalysis().g_analysisKind;
   if (kind == 1) return &v.frequency;
   if (kind == 2) return &v.dcInput1;
   return &v.time;
@@ -474,14 +475,14 @@ double* Parser::RunVariableFor(int opcode) const {
 
 std::string Parser::RunVariableName(int opcode) const {
   if (opcode == 157 || opcode == 158) return "T";
-  int kind = RunData().analysisKind;
+  int kind = CurrentAnalysis().g_analysisKind;
   if (kind == 1) return "F";
   if (kind == 2) return "DCINPUT1";
   return "T";
 }
 
 MessageId Parser::ExpandEnergyTotal(const SymbolEntry& row) {
-  if (RunData().analysisKind < 0) return Error(807, row.name);
+  if (CurrentAnalysis().g_analysisKind < 0) return Error(807, row.name);
   Add(43, 14, "SUM", 1);
   Add(kOpOpenParen, -2, "(", 1);
   AddPointer(kOpComplexPtr, row.target, row.name, 1);
@@ -737,7 +738,7 @@ MessageId Parser::CompileArgument(CompiledExpression& target, std::uint32_t clas
   if (argText) *argText = text;
   CompileContext nested;
   std::uint32_t mode = ctx_.contexts & ~0x8Fu;
-  mode |= RunData().solution.exists && RunData().analysisKind >= 0 ? (1u << RunData().analysisKind) : (ctx_.contexts & 0x8F);
+  mode |= RunData().solution.exists && CurrentAnalysis().g_analysisKind >= 0 ? (1u << CurrentAnalysis().g_analysisKind) : (ctx_.contexts & 0x8F);
   InitCompileContext(nested, text, &target, mode, classes | 0x800);
   nested.indexNameList = work_.indexNames;
   nested.owner = ctx_.owner;
@@ -1113,7 +1114,7 @@ MessageId Parser::ParseDeviceCall(const SymbolEntry& row, const std::string& nam
 
 double* RunAxisStart() {
   ExprRunData& d = RunData();
-  switch (d.analysisKind) {
+  switch (CurrentAnalysis().g_analysisKind) {
     case 0: return &d.vars.tmin;
     case 1: return &d.vars.fmin;
     case 2: return &d.vars.dcmin;
@@ -1206,7 +1207,7 @@ MessageId CompileExpressionText(CompiledExpression& expression, std::string_view
   if (expanded) return expanded;
   NormalizeExpressionText(copy);
   CompileContext context;
-  int kind = RunData().analysisKind;
+  int kind = CurrentAnalysis().g_analysisKind;
   std::uint32_t bit = kind >= 0 ? (1u << kind) : 0;
   InitCompileContext(context, copy, &expression, bit | 0x20, 0x840);
   context.owner = owner;
@@ -1227,7 +1228,7 @@ MessageId CompileExpressionTextOutsideRun(CompiledExpression& expression, std::s
   if (MessageId expanded = ExpandExpressionText(owner, text, copy)) return expanded;
   NormalizeExpressionText(copy);
   CompileContext context;
-  int kind = RunData().analysisKind;
+  int kind = CurrentAnalysis().g_analysisKind;
   std::uint32_t bit = kind >= 0 ? (1u << kind) : 0;
   InitCompileContext(context, copy, &expression, bit | 0x80, 0x840);
   context.owner = owner;

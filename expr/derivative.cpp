@@ -9,6 +9,7 @@
 #include "expr/normalize_text.h"
 #include "expr/run_data.h"
 #include "expr/symbol_table.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 
@@ -434,7 +435,7 @@ MessageId Differentiate(const std::string& expression, std::string& variable, st
   locals.values = values;
   locals.capacity = kLocals;
   const ExprRunData& rd = RunData();
-  std::uint32_t mode = rd.solution.exists && rd.analysisKind >= 0 ? (1u << rd.analysisKind) : 0x80;
+  std::uint32_t mode = rd.solution.exists && CurrentAnalysis().g_analysisKind >= 0 ? (1u << CurrentAnalysis().g_analysisKind) : 0x80;
   std::string text = expression;
   NormalizeExpressionText(text);
   CompiledExpression compiled;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "expr/device_read_flags.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 
@@ -26,7 +27,7 @@ InfixItem Item(int code, int precedence, std::string text) {
 // The operand of one node: an AC solution index in AC, else a pointer into the solution.
 InfixItem NodeOperand(const CompileContext& context, int node, const std::string& text) {
   const ExprRunData& rd = RunData();
-  if (rd.analysisKind == 1 && !context.unbound) {
+  if (CurrentAnalysis().g_analysisKind == 1 && !context.unbound) {
     InfixItem item = Item(kOpSolutionIndex, 15, text);
     item.index = node;
     return item;
@@ -78,7 +79,6 @@ void MarkRead(CompileContext& context, ExprPart& part, bool both) {
 // I of a part: resistor from its node voltages, otherwise its branch or current slot.
 MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& items,
                             ExprPart& part, bool reversed, const std::string& text) {
-  const ExprRunData& rd = RunData();
   if (reversed) {
     items.push_back(Item(kOpOpenParen, -2, "("));
     items.push_back(Item(kOpUnaryMinus, 12, "-"));
@@ -92,7 +92,7 @@ MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& ite
     items.push_back(std::move(r));
     items.push_back(Item(kOpCloseParen, -2, ")"));
   } else if (part.branchIndex >= 0) {
-    if (rd.analysisKind == 1) {
+    if (CurrentAnalysis().g_analysisKind == 1) {
       InfixItem item = Item(kOpSolutionIndex, 15, text);
       item.index = part.branchIndex;
       items.push_back(std::move(item));
@@ -100,7 +100,7 @@ MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& ite
       items.push_back(NodeOperand(context, part.branchIndex, text));
     }
   } else if (part.current || part.acCurrent) {
-    bool ac = rd.analysisKind == 1 || context.acMode;
+    bool ac = CurrentAnalysis().g_analysisKind == 1 || context.acMode;
     InfixItem item = Item(ac && part.acCurrent ? kOpComplexPtr : kOpDoublePtr, 15, text);
     item.pointer = ac && part.acCurrent ? part.acCurrent : part.current;
     items.push_back(std::move(item));

@@ -10,6 +10,7 @@
 #include "expr/logic_tables.h"
 #include "expr/math_errors.h"
 #include "expr/run_data.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 
@@ -263,7 +264,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
     case 83: setTop({CxMagnitude({z.re, z.im}), 0}); return true;
     case 86: setTop({CxMagnitudeDb({z.re, z.im}), 0}); return true;
     case 29:  // S
-      z.re = rd.analysisKind == 0 ? rd.vars.laplaceAbscissa : 0;
+      z.re = CurrentAnalysis().g_analysisKind == 0 ? rd.vars.laplaceAbscissa : 0;
       z.im = 2 * 3.141592653589793 * rd.vars.frequency;
       return true;
     case 161: z.re = 0; z.im = 1; return true;
@@ -453,7 +454,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       return true;
     }
     case 150:
-      setTop({rd.analysisKind == 0 && rd.vars.time >= z.re ? 1.0 : 0.0, 0});
+      setTop({CurrentAnalysis().g_analysisKind == 0 && rd.vars.time >= z.re ? 1.0 : 0.0, 0});
       return true;
     case 151: {  // IMPULSE(x)
       double x = z.re;
@@ -468,7 +469,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       return true;
     }
     case 89:
-      z.re = (rd.solution.dcSolution && rd.analysisKind != -1) ? 1.0 : token.cell[0];
+      z.re = (rd.solution.dcSolution && CurrentAnalysis().g_analysisKind != -1) ? 1.0 : token.cell[0];
       return true;
     case 169:
     case 170:

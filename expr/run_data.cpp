@@ -20,7 +20,6 @@ void ResetRunData() {
   d.solution = ExprSolutionState{};
   d.noise = ExprNoiseData{};
   d.circuit = nullptr;
-  d.analysisKind = -1;
   g_dummyOperandCell[0] = g_dummyOperandCell[1] = 0;
 }
 const bool g_registered = RegisterStateReset(ResetRunData);

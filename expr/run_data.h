@@ -125,7 +125,6 @@ struct ExprRunData {
   ExprSolutionState solution;
   ExprNoiseData noise;
   ExprCircuit* circuit = nullptr;  // the current circuit, or null
-  int analysisKind = -1;           // g_analysisKind: -1 none, 0 transient, 1 AC, 2 DC, 3 distortion
 };
 
 // The one instance the symbol table's variable rows point into.

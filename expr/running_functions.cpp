@@ -12,6 +12,7 @@
 #include "expr/math_errors.h"
 #include "expr/run_data.h"
 #include "expr/symbol_table.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 
@@ -22,14 +23,14 @@ ScheduleBreakpointFunction g_scheduleBreakpoint = nullptr;
 // The axis value of the current point: T in transient, F in AC, DCINPUT1 in DC.
 double AxisValue() {
   const ExprRunData& rd = RunData();
-  if (rd.analysisKind == 1) return rd.vars.frequency;
-  if (rd.analysisKind == 2) return rd.vars.dcInput1;
+  if (CurrentAnalysis().g_analysisKind == 1) return rd.vars.frequency;
+  if (CurrentAnalysis().g_analysisKind == 2) return rd.vars.dcInput1;
   return rd.vars.time;
 }
 bool AxisFalls() {
   const ExprRunData& rd = RunData();
-  if (rd.analysisKind == 1) return rd.vars.fmax < rd.vars.fmin;
-  if (rd.analysisKind == 2) return rd.vars.dcmax < rd.vars.dcmin;
+  if (CurrentAnalysis().g_analysisKind == 1) return rd.vars.fmax < rd.vars.fmin;
+  if (CurrentAnalysis().g_analysisKind == 2) return rd.vars.dcmax < rd.vars.dcmin;
   return rd.vars.tmax < rd.vars.tmin;
 }
 bool Active(double x, double start) { return AxisFalls() ? x < start : x > start; }

@@ -9,6 +9,7 @@
 #include "expr/evaluator.h"
 #include "expr/normalize_text.h"
 #include "expr/run_data.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 
@@ -181,11 +182,11 @@ MessageId CompileTextExpression(int resultKind, const std::string& text,
   std::string copy = text;
   NormalizeExpressionText(copy);
   const ExprRunData& rd = RunData();
-  std::uint32_t mode = rd.solution.exists && rd.analysisKind >= 0 ? (1u << rd.analysisKind) : 0x80;
+  std::uint32_t mode = rd.solution.exists && CurrentAnalysis().g_analysisKind >= 0 ? (1u << CurrentAnalysis().g_analysisKind) : 0x80;
   CompileContext context;
   InitCompileContext(context, copy, &target, mode, 0x800);
   context.owner = owner;
-  context.acMode = rd.analysisKind == 1;
+  context.acMode = CurrentAnalysis().g_analysisKind == 1;
   MessageId r = CompileExpression(context);
   target.resultKind = resultKind;
   return r;

@@ -24,7 +24,7 @@ bool IsVoltageSource(const SpiceSource* s) { return s->typeCode == kSourceTypeVo
 // Transient and distortion runs play the waveforms from their first value; the other
 // analyses start them from the DC value.
 bool WaveformAnalysis() {
-  int kind = Solver().g_analysisKind;
+  int kind = Solver().g_solveKind;
   return kind == 0 || kind == 3;
 }
 

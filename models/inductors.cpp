@@ -60,7 +60,7 @@ MessageId ComputeInductorFluxes() {
     double l0 = v.effectiveValue;
     if (!l->core) {
       double value = 0.0;
-      if (s.g_analysisKind == 1 && v.hasFreq) {
+      if (s.g_solveKind == 1 && v.hasFreq) {
         if (v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
           if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
           ClampToRmin(&value);

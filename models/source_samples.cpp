@@ -27,7 +27,7 @@ SourceRunState g_sourceRunState;
 void ResetSourceRunState() { g_sourceRunState = SourceRunState{}; }
 const bool g_registered = RegisterStateReset(ResetSourceRunState);
 
-bool TransientAnalysis() { return Solver().g_analysisKind == 0; }
+bool TransientAnalysis() { return Solver().g_solveKind == 0; }
 
 // One REPEAT level of the expansion.
 struct RepeatLevel {

@@ -13,6 +13,7 @@
 #include "plot/analysis_doc.h"
 #include "plot/plot_compile_context.h"
 #include "plot/performance_functions.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -128,7 +129,7 @@ const PlotPanel* FindPhaseMarginCompanion(const CAPDoc& document, const PlotPane
   const std::string text = (outer == kOpDb ? "PH" : "DB") + panel.yText.substr(open);
   CompiledExpression compiled;
   CompileContext context;
-  const int kind = RunData().analysisKind;
+  const int kind = CurrentAnalysis().g_analysisKind;
   InitPlotCompileContext(context, text, &compiled, kind);
   context.silent = 1;
   const PlotPanel* found = nullptr;

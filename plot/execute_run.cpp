@@ -15,6 +15,7 @@
 #include "expr/run_data.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -55,8 +56,7 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
   if (kind < 0 || kind >= kLimitsKindCount) return kMsgAlreadyReported;
   InstallExpressionNumberEvaluator();
   analysisKind = kind;
-  RunData().analysisKind = kind;
-  CircuitGlobals().g_analysisKind = kind;
+  CurrentAnalysis().g_analysisKind = kind;
   ChooseLimitsTemplate(limits, kind, probeState != 0, nullptr);
   if (DefaultLimits(limits, kind) && circuit) circuit->SetDirty(1);
   MessageId result = kMsgOk;

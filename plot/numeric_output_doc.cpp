@@ -16,6 +16,7 @@
 #include "plot/run_state.h"
 #include "devices/device_list.h"
 #include "solver/solver_state.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -45,7 +46,7 @@ std::string NodeNameFor(int node) {
 }  // namespace
 
 void CG2DDoc::TakeCurrentAnalysisKind() {
-  const int kind = CircuitGlobals().g_analysisKind;
+  const int kind = CurrentAnalysis().g_analysisKind;
   if (kind >= 0 && kind < kLimitsKindCount) analysisKind = kind;
 }
 

@@ -23,6 +23,7 @@
 #include "plot/run_state.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_state.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -352,7 +353,7 @@ MessageId CG2DDoc::BindPoint(const RunPoint& point) {
 
 void CG2DDoc::BindRunData() {
   ExprRunData& rd = RunData();
-  rd.analysisKind = analysisKind;
+  CurrentAnalysis().g_analysisKind = analysisKind;
   SolverState& s = Solver();
   if (SizeRunVectors() == kMsgOk) {
     rd.solution.solution = s.g_solution.data();

@@ -200,7 +200,7 @@ MessageId SolveAcOperatingPoint(const AcLimits& limits, RunSink& sink) {
     g_acState.acReady = 0;
     s.g_dcSolution = limits.operatingPoint || limits.lossyLines ? 1 : 0;
     const int dcSolution = s.g_dcSolution;
-    s.g_analysisKind = 0;  // the operating point is real
+    s.g_solveKind = 0;  // the operating point is real
     s.g_runPhase = 1;
     s.g_solverAnalysis = 1;
     s.g_devicesSetUp = 0;
@@ -295,7 +295,7 @@ MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
     }
     ReportNonConvergence();
     Options().PIVREL = pivrel;  // the retry's PIVREL holds for this run only
-    s.g_analysisKind = 0;
+    s.g_solveKind = 0;
     Ui().ShowProgress(-1);
     sink.EndRun(result);
     return result;
@@ -315,7 +315,7 @@ MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
     AbortAcRun();
     return finish(r);
   }
-  s.g_analysisKind = kAcAnalysis;
+  s.g_solveKind = kAcAnalysis;
   if ((r = SizeRunVectors())) return finish(r);
   std::fill(s.g_acSolution.begin(), s.g_acSolution.end(), 0.0);
   const int unknowns = NumberBranchEquations();

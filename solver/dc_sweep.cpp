@@ -265,7 +265,7 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
     if (record.skippedPoints > 0)
       ReportMessage("E", kMsgSkippedSweepPoints, record.skippedPoints, record.firstSkippedValue);
     ReportNonConvergence();
-    s.g_analysisKind = 0;
+    s.g_solveKind = 0;
     Ui().ShowProgress(-1);
     sink.EndRun(result);
     return result;
@@ -276,7 +276,7 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
     return finish(kMsgAlreadyReported);
   };
   if (r) return finish(r);
-  s.g_analysisKind = kDcSweepAnalysis;
+  s.g_solveKind = kDcSweepAnalysis;
   MessageId error = 0;
   if (!ResolveDcSweepVariable(v1, 3, true, &error)) return setUpFailure(error);
   if ((r = ParseDcSweepRange(v1))) return setUpFailure(r);

@@ -24,7 +24,7 @@ InitialConditionState& InitialConditions() { return g_initialConditions; }
 
 bool InitialConditionsActive() {
   const SolverState& s = Solver();
-  bool nodesetsCount = s.g_hadNodeset && (s.g_analysisKind == kDcSweepAnalysis || s.g_steppingIterations == 0);
+  bool nodesetsCount = s.g_hadNodeset && (s.g_solveKind == kDcSweepAnalysis || s.g_steppingIterations == 0);
   if (s.g_runPhase != 1) return false;
   return (g_initialConditions.g_hadInitialConditions && !s.g_useInitialConditions) ||
          (nodesetsCount && (s.g_initMode == kInitJunction || s.g_initMode == kInitFix));

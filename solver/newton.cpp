@@ -219,7 +219,7 @@ MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin) {
             break;
         }
         if (converged) break;
-        if (s.g_analysisKind == 1 && s.g_acOperatingPoint == 0) {
+        if (s.g_solveKind == 1 && s.g_acOperatingPoint == 0) {
           stopHere = true;
           break;
         }

@@ -72,7 +72,11 @@ struct SolverState {
   int g_solverAnalysis = 0;  // 1 operating point, 2 transient, 3 DC sweep
   int g_dcSolution = 0;
   int g_useInitialConditions = 0;
-  int g_analysisKind = 0;    // 1 AC
+  // The kind of solution being computed now: 0 real (operating points, transient, the
+  // operating point of an AC run), 1 AC (complex), 2 a DC sweep point. Each driver sets it
+  // for its phases and back to 0 at its end; the program's analysis kind is another fact
+  // (core/analysis_kind.h).
+  int g_solveKind = 0;
   int g_initMode = kInitFirstTimePoint;
   double g_time = 0.0;
 

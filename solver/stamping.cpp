@@ -109,7 +109,7 @@ int NumberBranchEquations() {
 
 int EquationCount() {
   int count = NumberBranchEquations();
-  return Solver().g_analysisKind == 1 ? 2 * count : count;
+  return Solver().g_solveKind == 1 ? 2 * count : count;
 }
 
 MessageId MatrixElement(int row, int column) {

@@ -355,7 +355,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
   t.g_operatingPointPhase = 0;
   ClearRunStopRequest();
   std::fill(s.g_rhsVector.begin(), s.g_rhsVector.end(), 0.0);
-  s.g_analysisKind = 0;
+  s.g_solveKind = 0;
 
   MessageId r = sink.BeginRun(RunKind::Transient);
   bool reported = false;

@@ -15,6 +15,7 @@
 #include "netlist/builders/device_instance.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "models/device_release.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -117,7 +118,7 @@ MessageId CompilePartExpression(const CircuitElement* part, DeviceExpression& ho
     NormalizeExpressionText(text);
     auto expression = std::make_unique<CompiledExpression>();
     InitExpression(*expression);
-    const int kind = CircuitGlobals().g_analysisKind;
+    const int kind = CurrentAnalysis().g_analysisKind;
     CompileContext context;
     InitCompileContext(context, text, expression.get(), 1u << (kind >= 0 ? kind : 0), kAnalogValueClass);
     context.scope = part ? PartScope(*part) : 1;
@@ -147,7 +148,7 @@ MessageId CompilePartExpression(const CircuitElement* part, DeviceExpression& ho
 
 MessageId CompileDeviceExpressions(CompileDocument& document) {
   g_flags = DeviceExpressionState{};
-  const bool ac = CircuitGlobals().g_analysisKind == kAnalysisAc;
+  const bool ac = CurrentAnalysis().g_analysisKind == kAnalysisAc;
   if (MessageId e = CompilePassiveKinds(ac)) return e;
   if (MessageId e = CompileCouplingKinds()) return e;
   for (DeviceExpressionStep step : ExtraSteps())

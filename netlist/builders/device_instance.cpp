@@ -22,6 +22,7 @@
 #include "netlist/expansion/expand_attribute.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "models/device_release.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -173,7 +174,7 @@ MessageId AppendExpressionText(std::string_view text, DeviceExpression& holder) 
 }
 
 MessageId AppendAcFrequencyExpression(const CircuitElement& part, DeviceExpression& holder) {
-  if (CircuitGlobals().g_analysisKind != kAnalysisAc) return kMsgOk;
+  if (CurrentAnalysis().g_analysisKind != kAnalysisAc) return kMsgOk;
   static const int freq = AttributeIdFromName("FREQ");
   if (GetAttributeValue(&part, AttributeKeyRef(freq)).empty()) return kMsgOk;
   MessageId error = kMsgOk;

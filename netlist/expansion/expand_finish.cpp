@@ -20,6 +20,7 @@
 #include "netlist/reader/part_name_chars.h"
 #include "netlist/reader/statement_scan.h"
 #include "netlist/reader/statement_tables.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -207,7 +208,7 @@ MessageId CompileScopeArrays(ExpansionCircuit& circuit, int scope) {
     const std::vector<std::string> elements = SplitTopLevelArguments(expanded);
     array.elements.clear();
     array.elementCount = static_cast<int>(elements.size());
-    const int kind = RunData().analysisKind;
+    const int kind = CurrentAnalysis().g_analysisKind;
     // The analysis kind's mode bit; outside an analysis the outside-run context.
     const std::uint32_t modeBit = kind >= 0 ? (1u << kind) : 0x80u;
     for (const std::string& element : elements) {

@@ -8,6 +8,7 @@
 #include "circuit/circuit_settings.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/models/model_report.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 
@@ -283,10 +284,10 @@ void ReadBinLimits(ModelDocument& doc, int row) {
       static_cast<std::size_t>(ModelTypeTable[type].namedCount));
   FillModelDefaults(scratch, type, false);
   std::size_t warnings = Models().g_modelWarnings.size();
-  int analysisKind = CircuitGlobals().g_analysisKind;
-  CircuitGlobals().g_analysisKind = -1;  // the limits only; checks come with the real parse
+  int analysisKind = CurrentAnalysis().g_analysisKind;
+  CurrentAnalysis().g_analysisKind = -1;  // the limits only; checks come with the real parse
   MessageId result = ParseModelParameters(doc, scratch);
-  CircuitGlobals().g_analysisKind = analysisKind;
+  CurrentAnalysis().g_analysisKind = analysisKind;
   Models().g_modelWarnings.resize(warnings);
   if (result != kMsgOk) return;
   ModelEntry& entry = doc.modelTable[static_cast<std::size_t>(row)];

@@ -11,6 +11,7 @@
 #include "netlist/models/model_statement.h"
 #include "netlist/models/model_value_text.h"
 #include "netlist/reader/netlist_text.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 
@@ -205,7 +206,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
     }
   }
 
-  if (CircuitGlobals().g_analysisKind == -1 || textMode) return kMsgOk;
+  if (CurrentAnalysis().g_analysisKind == -1 || textMode) return kMsgOk;
 
   ModelCheckSource silent;
   ModelCheckSource shown;

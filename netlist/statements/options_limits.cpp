@@ -10,6 +10,7 @@
 #include "netlist/reader/netlist_source.h"
 #include "netlist/statements/options_table.h"
 #include "netlist/statements/statement_analysis.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -19,7 +20,7 @@ constexpr int kDefaultSpiceRows = 3;
 // The rows of the current kind when the settings may change; null otherwise.
 std::vector<LimitsRow>* CurrentRows(AnalysisStatementTarget& target, AnalysisLimitsData** data) {
   if (target.regenerating || !target.limits) return nullptr;
-  AnalysisKindLimits* kind = target.limits->Kind(CircuitGlobals().g_analysisKind);
+  AnalysisKindLimits* kind = target.limits->Kind(CurrentAnalysis().g_analysisKind);
   if (!kind) return nullptr;
   if (data) *data = target.limits;
   return &kind->rows;
@@ -60,7 +61,7 @@ void SetDefaultSpiceLimitsRows(AnalysisStatementTarget& target) {
   AnalysisLimitsData* data = nullptr;
   std::vector<LimitsRow>* rows = CurrentRows(target, &data);
   if (!rows || !rows->empty()) return;
-  const int kind = CircuitGlobals().g_analysisKind;
+  const int kind = CurrentAnalysis().g_analysisKind;
   if (data->SetLimitsRowCount(kind, kDefaultSpiceRows) != kMsgOk) return;
   for (int j = 0; j < kDefaultSpiceRows; ++j) {
     LimitsRow& row = (*rows)[j];
@@ -106,7 +107,7 @@ void MergeDuplicateLimitsRows(AnalysisStatementTarget& target) {
   // Every row ends with a linear Y axis; the frequency axis of AC rows is logarithmic.
   // (Transient and DC rows keep their linear time or sweep axis: a logarithmic time axis
   // would interpolate the value tables in log time.)
-  const bool ac = CircuitGlobals().g_analysisKind == kLimitsAc;
+  const bool ac = CurrentAnalysis().g_analysisKind == kLimitsAc;
   for (LimitsRow& row : *rows) {
     if (ac) row.options &= static_cast<std::uint16_t>(~kRowLinearX);
     row.options |= kRowLinearY;
@@ -115,7 +116,7 @@ void MergeDuplicateLimitsRows(AnalysisStatementTarget& target) {
 
 void SetAnalysisTemperatureText(AnalysisStatementTarget& target, int dialect) {
   if (!target.limits) return;
-  const int kind = CircuitGlobals().g_analysisKind;
+  const int kind = CurrentAnalysis().g_analysisKind;
   std::string* field = kind >= 0 && kind < kLimitsKindCount
                            ? target.limits->Field(kind, kTemperatureField[kind])
                            : nullptr;

@@ -20,6 +20,7 @@
 #include "netlist/statements/statement_analysis_common.h"
 #include "netlist/reader/statement_tables.h"
 #include "solver/solver_state.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -105,7 +106,7 @@ AnalysisLimitsData* SettingsToChange() {
   return target->limits;
 }
 
-int CurrentKind() { return CircuitGlobals().g_analysisKind; }
+int CurrentKind() { return CurrentAnalysis().g_analysisKind; }
 
 MessageId ReportWithStatement(const char* statement, MessageId id, const char* a1, const char* a2) {
   ReportMessage("tE", statement ? statement : "", id, a1 ? a1 : "", a2 ? a2 : "");

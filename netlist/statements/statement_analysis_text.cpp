@@ -14,6 +14,7 @@
 #include "netlist/statements/text_node.h"
 #include "solver/solver_state.h"
 #include "sweep/stepping_entry.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 void BeginAnalysisSettings(AnalysisStatementTarget& target) {
   for (std::string& output : target.sensitivityOutputs) output.clear();
   if (target.regenerating) return;
-  const int kind = CircuitGlobals().g_analysisKind;
+  const int kind = CurrentAnalysis().g_analysisKind;
   if (target.stepping && kind >= 0 && kind < kSteppingKindCount)
     for (int i = 0; i < kSteppingUserEntries; ++i) ClearSteppingEntry(target.stepping->entries[kind][i]);
   // UIC is a setting of the text like the others: a text without it runs without it.
@@ -42,7 +43,7 @@ void BeginAnalysisSettings(AnalysisStatementTarget& target) {
 // After a text read without failure: .OP without .TRAN asks for the operating point only,
 // and the current kind gets default rows when it has none.
 void FinishAnalysisSettings(AnalysisStatementTarget& target) {
-  const int kind = CircuitGlobals().g_analysisKind;
+  const int kind = CurrentAnalysis().g_analysisKind;
   if (kind < 0) return;
   const CompileState& c = Compile();
   if (!target.regenerating && target.limits && !c.g_tranStatementSeen && c.g_operatingPointRequested)

@@ -22,6 +22,7 @@
 #include "tests/app/engine_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(RunEntryTest, TransientOfATextRunsWithItsStatements) {
       ".PRINT TRAN V(OUT)\r\n"
       ".END\r\n");
   ASSERT_EQ(RunAnalysis(*doc, 0, false), kMsgOk) << Messages();
-  EXPECT_EQ(CircuitGlobals().g_analysisKind, 0);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, 0);
   CG2DDoc& analysis = AnalysisDocumentOf(*doc);
   ASSERT_EQ(analysis.ExecuteRun(0), kMsgOk) << Messages();
   ASSERT_FALSE(analysis.panels.empty());
@@ -61,7 +62,7 @@ TEST_F(RunEntryTest, TransientOfATextRunsWithItsStatements) {
   EXPECT_NEAR(analysis.BranchPointValue(0, 0, 0, count - 1), 5e-3, 1e-12);
   EXPECT_NEAR(analysis.BranchPointValue(0, 0, 1, count - 1), 1.0 - std::exp(-5.0), 1e-3);
   EndAnalysis(*doc, false);
-  EXPECT_EQ(CircuitGlobals().g_analysisKind, -1);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, -1);
   EXPECT_EQ(DeviceCount(DeviceKind::Resistor), 0);
   for (const CircuitElement& element : doc->circuit.elements) EXPECT_EQ(element.device, nullptr);
   EXPECT_EQ(sparse_memory::KeptBytes(), 0u);  // the matrices' kept memory is given back
@@ -89,7 +90,7 @@ TEST_F(RunEntryTest, FloatingNodesAreReportedWhenTheDcPathCheckIsOn) {
 TEST_F(RunEntryTest, CompileFailureEndsTheAnalysisAndClearsTheCurrentCircuit) {
   SetText("no ground\r\nV1 A B DC 1\r\nR1 A B 1K\r\n");
   EXPECT_EQ(RunAnalysis(*doc, 0, false), kMsgAlreadyReported);
-  EXPECT_EQ(CircuitGlobals().g_analysisKind, -1);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, -1);
   EXPECT_EQ(CurrentCircuit().g_currentCircuitDoc, nullptr);
   EXPECT_EQ(CurrentCircuit().g_currentAnalysisDoc, nullptr);
 }
@@ -99,7 +100,7 @@ TEST_F(RunEntryTest, DistortionNeedsASineSource) {
   EXPECT_EQ(RunAnalysis(*doc, 3, false), kMsgAlreadyReported);
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_EQ(ui.messages.back().messageId, kMsgNeedsSineSource);
-  EXPECT_EQ(CircuitGlobals().g_analysisKind, -1);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, -1);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "plot/g2d_doc.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -38,7 +39,7 @@ class WaveformAnalysisTest : public ::testing::Test {
     doc->SetPathName((home.path() / "circuit.ckt").string());
   }
   void TearDown() override {
-    if (CircuitGlobals().g_analysisKind >= 0) EndAnalysis(*doc, false);
+    if (CurrentAnalysis().g_analysisKind >= 0) EndAnalysis(*doc, false);
     delete doc;
     ResetAllState();
   }

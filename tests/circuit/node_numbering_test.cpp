@@ -13,6 +13,7 @@
 #include "core/state_registry.h"
 #include "tests/circuit/circuit_fixture.h"
 #include "tests/support/recording_ui.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -483,7 +484,7 @@ TEST_F(NodeNumbering, NumbersStayFixedWhileAnAnalysisRuns) {
   ASSERT_EQ(RenumberNodesIfDirty(s.model, true), kMsgOk);
   s.Part(*lib.resistor, "R2", 10, 0);
   s.model.renumberNeeded = true;
-  CircuitGlobals().g_analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   ASSERT_EQ(RenumberNodesIfDirty(s.model, false), kMsgOk);
   EXPECT_EQ(s.model.nodeCount, 2);  // neither renumbered nor discarded
   EXPECT_TRUE(s.model.renumberNeeded);

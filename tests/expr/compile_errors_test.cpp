@@ -7,6 +7,7 @@
 #include "expr/plot_curves.h"
 #include "expr_test_support.h"
 #include "tests/support/recording_ui.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -92,7 +93,7 @@ TEST(CompileErrors, AnalysisKindDecidesTheMessageOfARowOutsideItsContexts) {
   struct Case { int kind; MessageId id; };
   const Case cases[] = {{0, 10428}, {3, 10428}, {1, 10426}, {2, 10427}};
   for (const Case& c : cases) {
-    RunData().analysisKind = c.kind;
+    CurrentAnalysis().g_analysisKind = c.kind;
     test::RecordingUi ui;
     CompiledExpression e;
     // DCMIN exists only in DC and outside runs; DT only in transient and kind 3.
@@ -106,7 +107,7 @@ TEST(CompileErrors, AnalysisKindDecidesTheMessageOfARowOutsideItsContexts) {
 
 TEST(CompileErrors, RunContextErrors) {
   ResetAllState();
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   struct Case { const char* text; MessageId id; };
   const Case cases[] = {{"LAST(1, -1)", 10439}, {"LAST(1, T)", 10439}, {"RNDI(0)", 10445},
                         {"RNDI(-1N)", 10445}};

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "expr_test_support.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
 
 TEST(CompileStructure, DefaultAndHiddenArguments) {
   ResetAllState();
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   struct Case { const char* text; const char* postfix; };
   const Case cases[] = {
       {"SUM(X1, T)", "X1 T STARTVAR 0 # # # # # # SUM"},
@@ -55,7 +56,7 @@ TEST(CompileStructure, DefaultAndHiddenArguments) {
 
 TEST(CompileStructure, RunningDepth) {
   ResetAllState();
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   struct Case { const char* text; int depth; };
   const Case cases[] = {{"T", 0}, {"DEL(T)", 1}, {"SUM(DEL(T), T)", 2}, {"LAST(T, 3)", 3},
                         {"DEL(LAST(T, 2)) + AVG(T)", 3}};
@@ -80,7 +81,7 @@ TEST(CompileStructure, FreedRecordsCompileAgain) {
 
 TEST(CompileStructure, FindOperandBefore) {
   ResetAllState();
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   CompiledExpression e;
   // T (T < DT) * -> the operand of "*" starts at the first T.
   ASSERT_EQ(test::CompileText(e, "EXP(T*(T<DT))", 0x01), 0);

@@ -6,6 +6,7 @@
 
 #include "expr_test_support.h"
 #include "tests/support/recording_ui.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -37,7 +38,7 @@ class CompileTextHooksTest : public test::ExprTest {
     g_steps.clear();
     g_seenText.clear();
     SetApplySteppingValuesHook(RecordStep);
-    RunData().analysisKind = 0;  // texts are compiled for a transient run
+    CurrentAnalysis().g_analysisKind = 0;  // texts are compiled for a transient run
   }
   void TearDown() override {
     SetExpandExpressionTextHook(nullptr);

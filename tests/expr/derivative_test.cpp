@@ -8,6 +8,7 @@
 #include "expr/derivative.h"
 #include "expr_test_support.h"
 #include "tests/support/recording_ui.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(DerivativeTest, FunctionsWithoutARuleAreNotDifferentiable) {
 }
 
 TEST_F(DerivativeTest, RunningFunctionIsNotDifferentiable) {
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   test::RecordingUi ui;
   CompiledExpression e;
   EXPECT_EQ(test::CompileText(e, "DER(SUM(T, T), T)", 0x01), kMsgAlreadyReported);

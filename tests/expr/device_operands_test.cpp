@@ -7,6 +7,7 @@
 #include "expr/device_read_flags.h"
 #include "expr_test_support.h"
 #include "tests/support/recording_ui.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -64,7 +65,7 @@ class DeviceOperandTest : public test::ExprTest {
     circuit_.parts = {r1, c1, v1, q1, l1};
     ExprRunData& rd = RunData();
     rd.circuit = &circuit_;
-    rd.analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
     rd.solution.solution = solution_;
     rd.solution.size = 7;
     rd.solution.exists = true;
@@ -110,7 +111,7 @@ TEST_F(DeviceOperandTest, VoltagesCurrentsAndFields) {
 TEST_F(DeviceOperandTest, ACRunReadsTheComplexSolution) {
   double ac[14] = {0, 0, 1, 2, 0.5, -1};
   RunData().solution.acSolution = ac;
-  RunData().analysisKind = 1;
+  CurrentAnalysis().g_analysisKind = 1;
   CompiledExpression e;
   ASSERT_EQ(test::CompileText(e, "V(1)", 0x02), 0);
   ASSERT_EQ(e.tokens.size(), 1u);
@@ -197,7 +198,7 @@ TEST(Noise, OutputAndInputNoiseFromTheDriversData) {
   ResetAllState();
   double ac[8] = {0, 0, 1, 1, 0.5, 0, 2, 0};
   ExprRunData& rd = RunData();
-  rd.analysisKind = 1;
+  CurrentAnalysis().g_analysisKind = 1;
   rd.solution.acSolution = ac;
   rd.solution.size = 4;
   rd.noise.sources = {{1, 2, 3.0}, {3, 0, 0.5}};

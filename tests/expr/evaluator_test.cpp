@@ -8,6 +8,7 @@
 #include "core/last_error.h"
 #include "expr/symbol_table.h"
 #include "expr_test_support.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 class EvaluatorTest : public test::ExprTest {};
 
 TEST_F(EvaluatorTest, SingleVariableTakesTheFastPathWithoutMathCheck) {
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   RunData().vars.time = 2.5;
   CompiledExpression e;
   ASSERT_EQ(test::CompileText(e, "T", 0x01), 0);
@@ -28,7 +29,7 @@ TEST_F(EvaluatorTest, SingleVariableTakesTheFastPathWithoutMathCheck) {
 }
 
 TEST_F(EvaluatorTest, DivisionByZeroGives1e50AndSetsTheFlagWithoutError) {
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   RunData().vars.time = 0;
   CompiledExpression e;
   ASSERT_EQ(test::CompileText(e, "1/T", 0x01), 0);
@@ -42,7 +43,7 @@ TEST_F(EvaluatorTest, DivisionByZeroGives1e50AndSetsTheFlagWithoutError) {
 }
 
 TEST_F(EvaluatorTest, DivByZeroAndModByZero) {
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   RunData().vars.time = 0;
   CompiledExpression div;
   ASSERT_EQ(test::CompileText(div, "5 DIV T", 0x01), 0);
@@ -59,7 +60,7 @@ TEST_F(EvaluatorTest, DivByZeroAndModByZero) {
 }
 
 TEST_F(EvaluatorTest, OverflowIsCollectedAsMathErrorAndTheValueStands) {
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   RunData().vars.time = 1e200;
   CompiledExpression e;
   ASSERT_EQ(test::CompileText(e, "T*T", 0x01), 0);
@@ -146,7 +147,7 @@ TEST_F(EvaluatorTest, UnknownOpcodeEndsTheWalkWithCodeOne) {
 }
 
 TEST_F(EvaluatorTest, LogicVoltageModeChangesComparisonsButNotWordOperators) {
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   struct Case { const char* text; double t; double expected; };
   const Case cases[] = {{"T > 2", 3, 3.5}, {"T > 2", 1, 0.3}, {"T AND 1", 3, 1},
                         {"T AND 0", 3, 0}, {"~T", 1, 3.5},     {"~T", 2, 0.3},
@@ -221,7 +222,7 @@ TEST_F(EvaluatorTest, RandomValuesAreDrawnAtCompileTime) {
 }
 
 TEST_F(EvaluatorTest, StepAndImpulse) {
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   struct Case { const char* text; double t; double expected; };
   const double w = 1e-3, r = w * 1e-4;
   const Case cases[] = {{"STP(1M)", 0.5e-3, 0},        {"STP(1M)", 1e-3, 1},

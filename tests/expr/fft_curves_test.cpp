@@ -7,6 +7,7 @@
 
 #include "expr/fft_curves.h"
 #include "expr_test_support.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -17,7 +18,7 @@ class FftCurveTest : public test::ExprTest {
  protected:
   void SetUp() override {
     test::ExprTest::SetUp();
-    RunData().analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
   }
   // Compiles for a plot panel and records it over an unevenly stepped transient run.
   void Record(const char* text, double end, int steps) {

@@ -7,6 +7,7 @@
 
 #include "expr_test_support.h"
 #include "tests/support/recording_ui.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -39,7 +40,7 @@ class ModelParameterOperandTest : public test::ExprTest {
     circuit_.nodeNames = {"0", "1"};
     circuit_.findModelParameter = FindTestParameter;
     RunData().circuit = &circuit_;
-    RunData().analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
   }
   void TearDown() override {
     RunData().circuit = nullptr;

@@ -8,6 +8,7 @@
 #include "expr/constant_folding.h"
 #include "expr_test_support.h"
 #include "tests/support/recording_ui.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(FoldTest, CommonPartsOnlyForLongLists) {
   EXPECT_TRUE(shortList.commonParts.empty());
 
   // A long list with a repeated EXP span: the span becomes a common part evaluated once.
-  RunData().analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   RunData().vars.time = 0.3;
   std::string text = "EXP(T*T+T)";
   for (int i = 0; i < 12; ++i) text += "+EXP(T*T+T)*" + std::to_string(i + 1);

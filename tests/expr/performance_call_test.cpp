@@ -9,6 +9,7 @@
 #include "expr/plot_curves.h"
 #include "expr_test_support.h"
 #include "tests/support/recording_ui.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -62,7 +63,7 @@ class PerformanceCallTest : public test::ExprTest {
     test::ExprTest::SetUp();
     circuit_.nodeNames = {"0", "1", "2"};
     RunData().circuit = &circuit_;
-    RunData().analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
     RunData().solution.solution = g_solution;
     RunData().solution.size = 3;
     RunData().solution.exists = true;

@@ -7,6 +7,7 @@
 #include "core/number_text.h"
 #include "expr/random_breakpoints.h"
 #include "expr_test_support.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -23,7 +24,7 @@ class RandomTest : public test::ExprTest {
  protected:
   void SetUp() override {
     test::ExprTest::SetUp();
-    RunData().analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
     g_scheduled.clear();
     g_refuseAfter = 1000;
   }

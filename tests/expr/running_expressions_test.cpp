@@ -9,6 +9,7 @@
 #include "expr/running_expressions.h"
 #include "expr/running_functions.h"
 #include "expr_test_support.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -22,7 +23,7 @@ class RunningExpressionsTest : public test::ExprTest {
  protected:
   void SetUp() override {
     test::ExprTest::SetUp();
-    RunData().analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
     RunData().vars.tmin = 0;
     RunData().vars.tmax = 1;
     g_scheduled.clear();

@@ -7,6 +7,7 @@
 
 #include "expr/running_functions.h"
 #include "expr_test_support.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -17,7 +18,7 @@ class RunningTest : public test::ExprTest {
  protected:
   void SetUp() override {
     test::ExprTest::SetUp();
-    RunData().analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
     RunData().vars.tmin = 0;
     RunData().vars.tmax = 1;
   }
@@ -158,7 +159,7 @@ TEST_F(RunningTest, RunningExtremesCommitAfterAcceptedPoints) {
 }
 
 TEST_F(RunningTest, PhaseUnwrapsAcrossMinus180) {
-  RunData().analysisKind = 1;
+  CurrentAnalysis().g_analysisKind = 1;
   Compile("PH(EXP(J*F))", 0x12);
   Reset();
   double degrees[] = {170, 179, 181, 200, 350, 370};
@@ -172,7 +173,7 @@ TEST_F(RunningTest, PhaseUnwrapsAcrossMinus180) {
 }
 
 TEST_F(RunningTest, GroupDelayOfAPureDelay) {
-  RunData().analysisKind = 1;
+  CurrentAnalysis().g_analysisKind = 1;
   const double tau = 1e-3;
   Compile("GD(EXP(-J*2*PI*F*1M))", 0x12);
   Reset();

@@ -144,7 +144,7 @@ class ModelFixture : public ::testing::Test {
   // An AC point on a fresh complex matrix (after the operating point).
   MessageId SolveAc(double omega) {
     SolverState& s = Solver();
-    s.g_analysisKind = 1;
+    s.g_solveKind = 1;
     s.g_runPhase = 3;
     s.g_equationCount = NumberBranchEquations();
     std::size_t n = static_cast<std::size_t>(s.g_equationCount) + 1;

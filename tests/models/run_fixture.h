@@ -20,6 +20,7 @@
 #include "solver/transient_run.h"
 #include "tests/expr/expr_test_support.h"
 #include "tests/models/model_fixture.h"
+#include "core/analysis_kind.h"
 
 namespace qv::test {
 
@@ -121,7 +122,7 @@ class RunFixture : public ModelFixture {
     s.g_solution.assign(2 * (static_cast<std::size_t>(NumberBranchEquations()) + 1), 0.0);
     ExprRunData& rd = RunData();
     rd.circuit = &circuit;
-    rd.analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
     rd.solution.solution = s.g_solution.data();
     rd.solution.size = static_cast<int>(s.g_solution.size());
     rd.solution.exists = true;

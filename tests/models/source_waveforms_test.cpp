@@ -84,7 +84,7 @@ TEST_F(SourceTest, SpiceFormsAtTimesAndOutsideTheTransient) {
     ASSERT_EQ(SpiceSourceValue(sffm, t, &v), 0);
     EXPECT_NEAR(v, 0.1 + std::sin(2 * kPi * 1e4 * t + 2.0 * std::sin(2 * kPi * 1e3 * t)), 1e-9) << t;
   }
-  Solver().g_analysisKind = 2;  // a DC sweep starts the forms from the DC value
+  Solver().g_solveKind = 2;  // a DC sweep starts the forms from the DC value
   ASSERT_EQ(SpiceSourceValue(pulse, 0.0, &v), 0);
   EXPECT_EQ(v, 0.7);
   ASSERT_EQ(SpiceSourceValue(sffm, 0.0, &v), 0);

@@ -23,7 +23,7 @@ class SpiceSourceBuilderTest : public test::BuilderFixture {
   void SetUp() override {
     BuilderFixture::SetUp();
     InstallLinearDevices();
-    Solver().g_analysisKind = 0;
+    Solver().g_solveKind = 0;
     Solver().g_stopTime = 1.0;
     SourceGlobals().g_startTime = 0.0;
   }
@@ -107,7 +107,7 @@ TEST_F(SpiceSourceBuilderTest, WaveformsMatchTheirClosedForms) {
 }
 
 TEST_F(SpiceSourceBuilderTest, OutsideTheTransientTheWaveformsStartFromTheDcValue) {
-  Solver().g_analysisKind = 2;
+  Solver().g_solveKind = 2;
   EXPECT_DOUBLE_EQ(At(Source("DC 3 PULSE(0 5 1n 1n 1n 10n 20n)"), 0.0), 3.0);
   EXPECT_DOUBLE_EQ(At(Source("DC 3 SIN(0 1 1K)"), 0.0), 3.0);
 }

@@ -27,6 +27,7 @@
 #include "tests/netlist/statement_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -59,7 +60,7 @@ class AnalysisStatementsTest : public ::testing::Test {
     ReleaseTextComponents(model_);
     ResetAllState();
   }
-  void SetKind(int kind) { CircuitGlobals().g_analysisKind = kind; }
+  void SetKind(int kind) { CurrentAnalysis().g_analysisKind = kind; }
 
   // The SPICE text pass with its analysis steps over a fixture (or a text).
   MessageId ReadText(const std::string& text) {

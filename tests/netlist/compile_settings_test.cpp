@@ -40,6 +40,7 @@
 #include "tests/netlist/statement_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -128,7 +129,7 @@ class CompileSettingsTest : public ::testing::Test {
     target_.limits = &limits_;
     target_.stepping = &stepping_;
     Expansion().g_currentCircuitDoc = &expansion_;
-    CircuitGlobals().g_analysisKind = kLimitsTransient;
+    CurrentAnalysis().g_analysisKind = kLimitsTransient;
   }
   void TearDown() override {
     FreeSimulationData();

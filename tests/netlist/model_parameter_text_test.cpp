@@ -11,6 +11,7 @@
 #include "core/state_registry.h"
 #include "netlist/reader/compile_state.h"
 #include "tests/support/recording_ui.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -74,7 +75,7 @@ TEST_P(ModelParameterFailure, IsReportedOnceAndGivesNoInstance) {
   const FailureCase& c = GetParam();
   ModelDocument doc;
   test::RecordingUi ui;
-  CircuitGlobals().g_analysisKind = c.inAnalysis ? 0 : -1;
+  CurrentAnalysis().g_analysisKind = c.inAnalysis ? 0 : -1;
   ModelSourceLocation source;
   ASSERT_EQ(ParseModelStatement(doc, c.statement, source, 0, ""), 0);
   int recorded = 0;
@@ -86,7 +87,7 @@ TEST_P(ModelParameterFailure, IsReportedOnceAndGivesNoInstance) {
   for (const auto& list : doc.instanceLists) EXPECT_TRUE(list.empty());
   if (c.inAnalysis) {
     // Outside an analysis the same statement parses.
-    CircuitGlobals().g_analysisKind = -1;
+    CurrentAnalysis().g_analysisKind = -1;
     EXPECT_NE(GetModelInstance(doc, -1, 0), nullptr);
   }
   ResetAllState();
@@ -138,7 +139,7 @@ TEST_F(ModelParameterTextTest, Tolerances) {
 }
 
 TEST_F(ModelParameterTextTest, PulseCornersThatNearlyCoincideAreMadeEqual) {
-  CircuitGlobals().g_analysisKind = 0;
+  CurrentAnalysis().g_analysisKind = 0;
   ModelInstance* p = Get(".MODEL P1 PUL (P1=1e-7 P2=1.0000000000000001e-7 P3=2e-7 P4=3e-7 P5=4e-7)");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(Value(p, "P2"), Value(p, "P1"));

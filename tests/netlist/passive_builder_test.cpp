@@ -11,6 +11,7 @@
 #include "netlist/reader/netlist_source.h"
 #include "netlist/builders/passive_value.h"
 #include "tests/netlist/builder_fixture.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -199,7 +200,7 @@ TEST_F(PassiveBuilderTest, FrequencyExpressionOnlyInAnAcAnalysis) {
     SCOPED_TRACE(kind);
     FreeSimulationData();
     circuit_.elements.clear();
-    CircuitGlobals().g_analysisKind = kind;
+    CurrentAnalysis().g_analysisKind = kind;
     CircuitElement& part = AddPart(kR, "R1", {1, 0}, "1K");
     SetAttribute(part, AttributeIdFromName("FREQ"), "{1K+F}");
     ASSERT_EQ(Build(), kMsgOk) << LastText();

@@ -18,6 +18,7 @@
 #include "plot/difference_errors.h"
 #include "plot/g2d_doc.h"
 #include "tests/support/temp_home.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -26,7 +27,7 @@ class DifferenceErrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllState();
-    RunData().analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
     circuit_.SetPathName((home_.path() / "diff.cir").string());
     doc_.circuit = &circuit_;
     doc_.analysisKind = 0;

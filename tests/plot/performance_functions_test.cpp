@@ -21,6 +21,7 @@
 #include "plot/curve_references.h"
 #include "plot/performance_functions.h"
 #include "tests/support/recording_ui.h"
+#include "core/analysis_kind.h"
 
 namespace qv {
 namespace {
@@ -34,7 +35,7 @@ class PerformanceFunctionTest : public ::testing::Test {
     ResetAllState();
     nodes_.nodeNames = {"0", "1", "2"};
     RunData().circuit = &nodes_;
-    RunData().analysisKind = 0;
+    CurrentAnalysis().g_analysisKind = 0;
     RunData().solution.solution = solution_;
     RunData().solution.size = 3;
     RunData().solution.exists = true;
@@ -60,13 +61,13 @@ class PerformanceFunctionTest : public ::testing::Test {
   }
   void Compile(CompiledExpression& e, const std::string& text) {
     CompileContext context;
-    const int kind = RunData().analysisKind;
+    const int kind = CurrentAnalysis().g_analysisKind;
     InitCompileContext(context, text, &e, (1u << kind) | 0x10, 0x7C840);
     ASSERT_EQ(CompileExpression(context), kMsgOk) << text;
   }
   // Starts the store and writes one branch of every panel from its sample function.
   void Store(const std::vector<std::function<double(double)>>& curves, const std::vector<double>& xs) {
-    ASSERT_EQ(doc_.BeginRuns(RunData().analysisKind), kMsgOk);
+    ASSERT_EQ(doc_.BeginRuns(CurrentAnalysis().g_analysisKind), kMsgOk);
     doc_.StartBranch(BranchRecord{});
     for (std::size_t p = 0; p < curves.size(); ++p) {
       PlotPanel& panel = doc_.Panel(static_cast<int>(p));
@@ -306,7 +307,7 @@ class PhaseMarginTest : public PerformanceFunctionTest {
  protected:
   void SetUp() override {
     PerformanceFunctionTest::SetUp();
-    RunData().analysisKind = 1;
+    CurrentAnalysis().g_analysisKind = 1;
   }
   static std::complex<double> Loop(double f) {
     const std::complex<double> s(0, f);

@@ -314,7 +314,7 @@ TEST_F(AnalysisDriverTest, ConstraintActivityFollowsPhaseModeAndFlags) {
     s.g_useInitialConditions = c.useIc;
     s.g_hadNodeset = c.hadNodeset;
     s.g_initMode = c.initMode;
-    s.g_analysisKind = c.analysisKind;
+    s.g_solveKind = c.analysisKind;
     s.g_steppingIterations = c.steppingIterations;
     EXPECT_EQ(InitialConditionsActive(), c.active) << c.runPhase << c.hadIc << c.useIc << c.hadNodeset << c.initMode;
   }

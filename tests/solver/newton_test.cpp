@@ -194,7 +194,7 @@ TEST_F(NewtonTest, UicTransientOperatingPointIsOneLoadWithoutSolve) {
 TEST_F(NewtonTest, AcAnalysisWithoutOperatingPointMakesOnePass) {
   BuildDiodeCircuit(5.0, 1e3, 1e-14);
   ASSERT_EQ(PrepareOperatingPoint(), 0);
-  Solver().g_analysisKind = 1;
+  Solver().g_solveKind = 1;
   Solver().g_acOperatingPoint = 0;
   EXPECT_EQ(NewtonIterate(nullptr, 100, Options().GMIN), 0);
   EXPECT_EQ(Solver().g_iterationCount, 1);

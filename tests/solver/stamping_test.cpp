@@ -166,7 +166,7 @@ TEST_F(StampingTest, BranchNumbersFollowNodesAndInductors) {
   EXPECT_EQ(NumberBranchEquations(), 7);
   EXPECT_EQ(first->branch, 6);
   EXPECT_EQ(second->branch, 7);
-  Solver().g_analysisKind = 1;
+  Solver().g_solveKind = 1;
   EXPECT_EQ(EquationCount(), 14);
 }
 
