@@ -30,6 +30,11 @@ bool RegisterDeviceKind(DeviceKind kind, std::size_t recordSize, DeviceDestroyRo
   return true;
 }
 
+bool ClaimStateSlots(DeviceKind kind, int statesPerInstance) {
+  DeviceListOf(kind).statesPerInstance = statesPerInstance < 0 ? 0 : statesPerInstance;
+  return true;
+}
+
 DeviceInstance* NewDeviceInstance(DeviceKind kind, std::int32_t tag) {
   DeviceList& list = DeviceListOf(kind);
   auto* node = static_cast<DeviceInstance*>(std::calloc(1, list.nodeSize));
@@ -69,21 +74,21 @@ void ClearDeviceInstances() {
 StateLayout ComputeStateLayout() {
   StateLayout s;
   int slot = 0;
-  auto block = [&slot](int& base, DeviceKind kind, int statesPer) {
+  auto block = [&slot](int& base, DeviceKind kind) {
     base = slot;
-    slot += kHistorySlots * statesPer * DeviceCount(kind);
+    slot += kHistorySlots * StatesPerInstance(kind) * DeviceCount(kind);
   };
-  block(s.capacitorBase, DeviceKind::Capacitor, kStatesPerCapacitor);
-  block(s.inductorBase, DeviceKind::Inductor, kStatesPerInductor);
-  block(s.diodeBase, DeviceKind::Diode, kStatesPerDiode);
-  block(s.jfetBase, DeviceKind::Jfet, kStatesPerJfet);
-  block(s.gaasFetBase, DeviceKind::GaasFet, kStatesPerGaasFet);
+  block(s.capacitorBase, DeviceKind::Capacitor);
+  block(s.inductorBase, DeviceKind::Inductor);
+  block(s.diodeBase, DeviceKind::Diode);
+  block(s.jfetBase, DeviceKind::Jfet);
+  block(s.gaasFetBase, DeviceKind::GaasFet);
   s.simpleStateSlots = slot;
-  block(s.bjtBase, DeviceKind::Bjt, kStatesPerBjt);
-  block(s.mosfetBase, DeviceKind::Mosfet, kStatesPerMosfet);
-  block(s.bsim4Base, DeviceKind::Bsim4Mosfet, kStatesPerBsim4);
-  block(s.ekvBase, DeviceKind::EkvMosfet, kStatesPerEkv);
-  block(s.igbtBase, DeviceKind::Igbt, kStatesPerIgbt);
+  block(s.bjtBase, DeviceKind::Bjt);
+  block(s.mosfetBase, DeviceKind::Mosfet);
+  block(s.bsim4Base, DeviceKind::Bsim4Mosfet);
+  block(s.ekvBase, DeviceKind::EkvMosfet);
+  block(s.igbtBase, DeviceKind::Igbt);
   s.totalSlots = slot;
   return s;
 }

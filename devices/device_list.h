@@ -110,6 +110,7 @@ struct DeviceList {
   std::size_t nodeSize = sizeof(DeviceInstance);
   std::int32_t count = 0;
   DeviceDestroyRoutine destroy = nullptr;  // releases what an instance owns
+  std::int32_t statesPerInstance = 0;      // charge states each instance owns (ClaimStateSlots)
   std::uint8_t flagsA = 0;
   std::uint8_t flagsB = 0;
 };
@@ -167,16 +168,12 @@ DeviceRange<T> Devices(DeviceKind kind) {
 // and three accepted points) in g_chargeHistory and g_currentHistory; a state index is
 // the slot number of its slot 0. The states are laid out in blocks, in this order.
 inline constexpr int kHistorySlots = 4;
-inline constexpr int kStatesPerCapacitor = 1;
-inline constexpr int kStatesPerInductor = 1;
-inline constexpr int kStatesPerDiode = 1;
-inline constexpr int kStatesPerJfet = 2;
-inline constexpr int kStatesPerGaasFet = 3;
-inline constexpr int kStatesPerBjt = 5;
-inline constexpr int kStatesPerMosfet = 7;  // levels 1-3 and BSIM1-3
-inline constexpr int kStatesPerBsim4 = 9;
-inline constexpr int kStatesPerEkv = 5;
-inline constexpr int kStatesPerIgbt = 6;
+
+// A device kind claims the states each of its instances owns, once, when its model
+// installs (a capacitor or inductor 1, a MOSFET of levels 1-3 and BSIM1-3 7, ...). Kinds
+// that claim nothing own no states.
+bool ClaimStateSlots(DeviceKind kind, int statesPerInstance);
+inline int StatesPerInstance(DeviceKind kind) { return DeviceListOf(kind).statesPerInstance; }
 
 // First slot of each block for the present list counts. The simple kinds share the
 // first block: capacitors, inductors, diodes, JFETs, GaAsFETs, each kind in list order.

@@ -93,6 +93,9 @@ void InstallLinearDevices() {
   RegisterDeviceKind(DeviceKind::Resistor, sizeof(Resistor), ReleaseResistor);
   RegisterDeviceKind(DeviceKind::Capacitor, sizeof(Capacitor), ReleaseCapacitor);
   RegisterDeviceKind(DeviceKind::Inductor, sizeof(Inductor), ReleaseInductor);
+  // A capacitor's charge and an inductor's flux: one state each.
+  ClaimStateSlots(DeviceKind::Capacitor, 1);
+  ClaimStateSlots(DeviceKind::Inductor, 1);
   RegisterDeviceKind(DeviceKind::InductorCoupling, sizeof(InductorCoupling), ReleaseInductorCoupling);
   RegisterDeviceKind(DeviceKind::MagneticCore, sizeof(MagneticCore), ReleaseMagneticCore);
   RegisterDeviceKind(DeviceKind::SineSource, sizeof(SineSource), nullptr);

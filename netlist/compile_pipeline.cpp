@@ -61,16 +61,7 @@ MessageId OutOfMemory(CompileDocument& document) {
   return kMsgAlreadyReported;
 }
 
-int StateCount() {
-  return kStatesPerMosfet * DeviceCount(DeviceKind::Mosfet) +
-         kStatesPerBsim4 * DeviceCount(DeviceKind::Bsim4Mosfet) +
-         kStatesPerEkv * DeviceCount(DeviceKind::EkvMosfet) +
-         kStatesPerBjt * DeviceCount(DeviceKind::Bjt) +
-         kStatesPerGaasFet * DeviceCount(DeviceKind::GaasFet) +
-         kStatesPerIgbt * DeviceCount(DeviceKind::Igbt) +
-         kStatesPerJfet * DeviceCount(DeviceKind::Jfet) + DeviceCount(DeviceKind::Diode) +
-         DeviceCount(DeviceKind::Inductor) + DeviceCount(DeviceKind::Capacitor);
-}
+int StateCount() { return ComputeStateLayout().totalSlots / kHistorySlots; }
 
 bool AnyDevices() {
   for (DeviceList* list : DeviceListTable)

@@ -204,25 +204,29 @@ double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum) {
   double bound = 1e20;
   auto state = [](int slotBase, int index) { return slotBase + kHistorySlots * index; };
   for (int slot = 0; slot < s.g_simpleStateSlots; slot += kHistorySlots) bound = TruncationErrorStep(slot, bound);
-  auto firstThree = [&](int base, DeviceKind kind, int statesPer) {
+  auto firstThree = [&](int base, DeviceKind kind) {
+    const int statesPer = StatesPerInstance(kind);
     for (int n = 0; n < DeviceCount(kind); ++n)
-      for (int k = 0; k < 3; ++k) bound = TruncationErrorStep(state(base, n * statesPer + k), bound);
+      for (int k = 0; k < std::min(3, statesPer); ++k)
+        bound = TruncationErrorStep(state(base, n * statesPer + k), bound);
   };
-  firstThree(layout.bjtBase, DeviceKind::Bjt, kStatesPerBjt);
-  firstThree(layout.mosfetBase, DeviceKind::Mosfet, kStatesPerMosfet);
+  firstThree(layout.bjtBase, DeviceKind::Bjt);
+  firstThree(layout.mosfetBase, DeviceKind::Mosfet);
+  const int bsim4States = StatesPerInstance(DeviceKind::Bsim4Mosfet);
   int n = 0;
   for (DeviceInstance* d : Devices(DeviceKind::Bsim4Mosfet)) {
     unsigned tested = 0x7u | (g_integrationHooks.bsim4TestedStates ? g_integrationHooks.bsim4TestedStates(d) : 0u);
-    for (int k = 0; k < kStatesPerBsim4; ++k)
+    for (int k = 0; k < bsim4States; ++k)
       if ((tested >> k & 1u) && k != 4 && k != 8)
-        bound = TruncationErrorStep(state(layout.bsim4Base, n * kStatesPerBsim4 + k), bound);
+        bound = TruncationErrorStep(state(layout.bsim4Base, n * bsim4States + k), bound);
     ++n;
   }
-  for (int e = 0; e < DeviceCount(DeviceKind::EkvMosfet) * kStatesPerEkv; ++e)
+  for (int e = 0; e < DeviceCount(DeviceKind::EkvMosfet) * StatesPerInstance(DeviceKind::EkvMosfet); ++e)
     bound = TruncationErrorStep(state(layout.ekvBase, e), bound);
+  const int igbtStates = StatesPerInstance(DeviceKind::Igbt);
   for (int g = 0; g < DeviceCount(DeviceKind::Igbt); ++g)
-    for (int k = 0; k < kStatesPerIgbt; ++k)
-      bound = TruncationErrorStep(state(layout.igbtBase, g * kStatesPerIgbt + k), bound,
+    for (int k = 0; k < igbtStates; ++k)
+      bound = TruncationErrorStep(state(layout.igbtBase, g * igbtStates + k), bound,
                                   k == 4 ? 1.0 : Options().TRTOL);
   double step = std::sqrt(bound);
   if (capAtMaximum) step = std::min(step, s.g_maxTimeStep);

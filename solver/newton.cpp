@@ -87,10 +87,7 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
   s.g_time = 0.0;
 
   s.g_equationCount = NumberBranchEquations();
-  s.g_simpleStateSlots =
-      kHistorySlots * (DeviceCount(DeviceKind::Diode) + 3 * DeviceCount(DeviceKind::GaasFet) +
-                       2 * DeviceCount(DeviceKind::Jfet) + DeviceCount(DeviceKind::Inductor) +
-                       DeviceCount(DeviceKind::Capacitor));
+  s.g_simpleStateSlots = ComputeStateLayout().simpleStateSlots;
   try {
     SizeVectors(s);
   } catch (const std::bad_alloc&) {

@@ -177,6 +177,7 @@ MessageId LoadStubborn() {
 void InstallDevices() {
   RegisterDeviceKind(DeviceKind::Resistor, sizeof(Resistor), nullptr);
   RegisterDeviceKind(DeviceKind::Capacitor, sizeof(Capacitor), nullptr);
+  ClaimStateSlots(DeviceKind::Capacitor, 1);
   RegisterDeviceKind(DeviceKind::SpiceSource, sizeof(Source), nullptr);
   RegisterDeviceKind(DeviceKind::Switch, sizeof(Stubborn), nullptr);
   RegisterBranchNumbering(DeviceKind::SpiceSource, NumberSource);

@@ -206,6 +206,15 @@ TEST_F(StampingTest, DeviceListsKeepBuildOrderAndReleaseTheirInstances) {
 }
 
 TEST_F(StampingTest, StateLayoutPutsTheSimpleKindsFirst) {
+  // Each kind's own claim decides its block: these are the counts of the built models.
+  const std::pair<DeviceKind, int> claims[] = {{DeviceKind::Capacitor, 1}, {DeviceKind::Diode, 1},
+                                               {DeviceKind::GaasFet, 3},   {DeviceKind::Bjt, 5},
+                                               {DeviceKind::Igbt, 6},      {DeviceKind::Jfet, 2}};
+  std::vector<int> kept;
+  for (const auto& [kind, states] : claims) {
+    kept.push_back(StatesPerInstance(kind));
+    ClaimStateSlots(kind, states);
+  }
   NewDeviceInstance(DeviceKind::Capacitor, 0);
   NewDeviceInstance(DeviceKind::Capacitor, 0);
   NewDeviceInstance(DeviceKind::Diode, 0);
@@ -219,6 +228,10 @@ TEST_F(StampingTest, StateLayoutPutsTheSimpleKindsFirst) {
   EXPECT_EQ(layout.bjtBase, 24);
   EXPECT_EQ(layout.igbtBase, 44);
   EXPECT_EQ(layout.totalSlots, 68);
+  // A kind that claims nothing owns no slots, whatever its count.
+  for (const auto& [kind, states] : claims) ClaimStateSlots(kind, 0);
+  EXPECT_EQ(ComputeStateLayout().totalSlots, 0);
+  for (std::size_t i = 0; i < kept.size(); ++i) ClaimStateSlots(claims[i].first, kept[i]);
 }
 
 }  // namespace
