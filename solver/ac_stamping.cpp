@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "solver/solver_state.h"
+#include "solver/stamp_contract.h"
 #include "solver/stamping.h"
 
 namespace qv {
@@ -14,16 +15,36 @@ namespace {
 
 AcLoadRoutine g_acLoadRoutines[static_cast<int>(AcLoadStep::Count)] = {};
 
-constexpr AcLoadStep kStampOrder[] = {
-    AcLoadStep::Capacitors,       AcLoadStep::Inductors,     AcLoadStep::Couplings,
-    AcLoadStep::Resistors,        AcLoadStep::Switches,      AcLoadStep::Diodes,
-    AcLoadStep::Bjts,             AcLoadStep::Jfets,         AcLoadStep::GaasFets,
-    AcLoadStep::Mosfets,          AcLoadStep::Bsim3,         AcLoadStep::Bsim4,
-    AcLoadStep::Ekv,              AcLoadStep::Igbts,         AcLoadStep::DependentSources,
-    AcLoadStep::Sources,          AcLoadStep::PolySources,   AcLoadStep::Opamps,
-    AcLoadStep::TransmissionLines, AcLoadStep::LossyLines,   AcLoadStep::LaplaceSources,
-    AcLoadStep::Table3Sources,    AcLoadStep::FunctionSources, AcLoadStep::TableSources};
-
+// The stamping order of the AC passes, with each routine's devices' name.
+struct AcStampEntry {
+  AcLoadStep step;
+  const char* devices;
+};
+constexpr AcStampEntry kStampOrder[] = {
+    {AcLoadStep::Capacitors, "capacitor"},
+    {AcLoadStep::Inductors, "inductor"},
+    {AcLoadStep::Couplings, "inductor coupling"},
+    {AcLoadStep::Resistors, "resistor"},
+    {AcLoadStep::Switches, "switch"},
+    {AcLoadStep::Diodes, "diode"},
+    {AcLoadStep::Bjts, "bipolar transistor"},
+    {AcLoadStep::Jfets, "JFET"},
+    {AcLoadStep::GaasFets, "GaAsFET"},
+    {AcLoadStep::Mosfets, "MOSFET"},
+    {AcLoadStep::Bsim3, "BSIM3 MOSFET"},
+    {AcLoadStep::Bsim4, "BSIM4 MOSFET"},
+    {AcLoadStep::Ekv, "EKV MOSFET"},
+    {AcLoadStep::Igbts, "IGBT"},
+    {AcLoadStep::DependentSources, "dependent source"},
+    {AcLoadStep::Sources, "independent source"},
+    {AcLoadStep::PolySources, "polynomial source"},
+    {AcLoadStep::Opamps, "opamp"},
+    {AcLoadStep::TransmissionLines, "transmission line"},
+    {AcLoadStep::LossyLines, "lossy line"},
+    {AcLoadStep::LaplaceSources, "Laplace source"},
+    {AcLoadStep::Table3Sources, "frequency table source"},
+    {AcLoadStep::FunctionSources, "function source"},
+    {AcLoadStep::TableSources, "table source"}};
 constexpr AcLoadStep kPowerOrder[] = {
     AcLoadStep::Capacitors,     AcLoadStep::Inductors,      AcLoadStep::Resistors,
     AcLoadStep::Switches,       AcLoadStep::Diodes,         AcLoadStep::Bjts,
@@ -310,11 +331,19 @@ void AcControlledSourcePower(ComplexValue* current, ComplexValue gain, int outMi
 MessageId StampAcDevices() {
   SolverState& s = Solver();
   s.g_acIterationNeeded = 0;
-  BeginLoadPass(s.g_acSetUpPass != 0);
-  for (AcLoadStep step : kStampOrder) {
-    AcLoadRoutine routine = g_acLoadRoutines[static_cast<int>(step)];
-    if (routine)
+  const bool setUpPass = s.g_acSetUpPass != 0;
+  BeginLoadPass(setUpPass);
+  ElementHandleList* handles = s.g_circuitMatrix ? s.g_elementHandles : nullptr;
+  for (const AcStampEntry& entry : kStampOrder) {
+    const int step = static_cast<int>(entry.step);
+    const ElementHandle* before = s.g_stampCursor;
+    if (AcLoadRoutine routine = g_acLoadRoutines[step])
       if (MessageId r = routine(0)) return r;
+    if (!handles) continue;
+    // The set-up pass marks where each routine's elements end; a load must end there.
+    if (setUpPass) handles->MarkStep(step);
+    else if (MessageId r = CheckStampCursor(before, s.g_stampCursor, handles->CursorAfter(step), entry.devices))
+      return r;
   }
   if (s.g_adjointMode) {
     std::vector<double>& saved = s.g_priorAcceptedSolution;

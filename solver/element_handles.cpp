@@ -26,6 +26,19 @@ void ElementHandleList::Clear() {
   head_ = tail_ = nullptr;
   count_ = 0;
   usedInBlock_ = kBlockSize;
+  stepEnds_.clear();
+}
+
+void ElementHandleList::MarkStep(int step) {
+  if (step < 0) return;
+  if (static_cast<std::size_t>(step) >= stepEnds_.size()) stepEnds_.resize(static_cast<std::size_t>(step) + 1, nullptr);
+  stepEnds_[static_cast<std::size_t>(step)] = tail_;
+}
+
+ElementHandle* ElementHandleList::CursorAfter(int step) const {
+  if (step < 0 || static_cast<std::size_t>(step) >= stepEnds_.size()) return head_;
+  ElementHandle* end = stepEnds_[static_cast<std::size_t>(step)];
+  return end ? end->next : head_;
 }
 
 }  // namespace qv

@@ -25,6 +25,12 @@ class ElementHandleList {
   // A new handle linked at the tail, or null when memory runs out.
   ElementHandle* NewNode(std::int32_t tag = 0);
   void Clear();
+
+  // Where a set-up step's handles end: MarkStep records the tail when step `step` of a
+  // set-up pass is done; CursorAfter is the handle a load pass's cursor must stand on
+  // after the same step (the first handle of the steps after it, null after the last).
+  void MarkStep(int step);
+  ElementHandle* CursorAfter(int step) const;
   ElementHandle* head() const { return head_; }
   ElementHandle* tail() const { return tail_; }
   std::int32_t count() const { return count_; }
@@ -36,6 +42,7 @@ class ElementHandleList {
   std::int32_t count_ = 0;
   int usedInBlock_ = kBlockSize;
   std::vector<std::unique_ptr<ElementHandle[]>> blocks_;
+  std::vector<ElementHandle*> stepEnds_;  // the tail when each step ended (null: no handle yet)
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "solver/solver_hooks.h"
+#include "solver/stamp_contract.h"
 
 namespace qv {
 
@@ -22,51 +23,64 @@ constexpr DeviceKind kBranchOrder[] = {
     DeviceKind::LossyLine,      DeviceKind::DacConverter};
 
 // One entry of the load order: the routine, the kind whose list must not be empty (or
-// none), whether an error ends the pass, and whether it runs only for DC solutions.
+// none), whether an error ends the pass, whether it runs only for DC solutions, the set-up
+// routine whose elements it stamps (or none: it stamps nothing) and its devices' name.
 struct LoadEntry {
   LoadStep step;
   int guardKind;
   bool stops;
   bool dcOnly;
+  int setUp;
+  const char* devices;
 };
 
 constexpr int kNoGuard = -1;
+constexpr int kNoSetUp = -1;
 constexpr int Guard(DeviceKind kind) { return static_cast<int>(kind); }
+constexpr int SetUp(SetUpStep step) { return static_cast<int>(step); }
 
 constexpr LoadEntry kLoadOrder[] = {
-    {LoadStep::Diodes, kNoGuard, false, false},
-    {LoadStep::LossyLines, Guard(DeviceKind::LossyLine), true, false},
-    {LoadStep::DependentSources, kNoGuard, false, false},
-    {LoadStep::PolySources, kNoGuard, false, false},
-    {LoadStep::LaplaceSources, Guard(DeviceKind::LaplaceSource), true, false},
-    {LoadStep::Table3Sources, Guard(DeviceKind::Table3Source), true, false},
-    {LoadStep::FunctionSources, Guard(DeviceKind::FunctionSource), true, false},
-    {LoadStep::Timers, kNoGuard, true, false},
-    {LoadStep::SampleAndHolds, kNoGuard, true, false},
-    {LoadStep::TableSources, kNoGuard, false, false},
-    {LoadStep::BjtDevices, kNoGuard, false, false},
-    {LoadStep::OpampDevices, kNoGuard, false, false},
-    {LoadStep::Igbts, kNoGuard, false, false},
-    {LoadStep::MosfetDevices, Guard(DeviceKind::Mosfet), false, false},
-    {LoadStep::Bsim12Devices, Guard(DeviceKind::Mosfet), false, false},
-    {LoadStep::Bsim3Devices, Guard(DeviceKind::Mosfet), false, false},
-    {LoadStep::Bsim4Devices, Guard(DeviceKind::Bsim4Mosfet), false, false},
-    {LoadStep::EkvDevices, Guard(DeviceKind::EkvMosfet), false, false},
-    {LoadStep::JfetDevices, kNoGuard, false, false},
-    {LoadStep::GaasFetDevices, kNoGuard, false, false},
-    {LoadStep::TransmissionLines, kNoGuard, false, false},
-    {LoadStep::IndependentSources, kNoGuard, false, false},
-    {LoadStep::DtoaBridges, kNoGuard, false, false},
-    {LoadStep::Resistors, kNoGuard, true, false},
-    {LoadStep::VoltageSwitches, kNoGuard, false, false},
-    {LoadStep::CurrentSwitches, kNoGuard, false, false},
-    {LoadStep::Switches, kNoGuard, false, false},
-    {LoadStep::Inductors, kNoGuard, true, false},
-    {LoadStep::Capacitors, kNoGuard, true, false},
-    {LoadStep::AtodBridges, kNoGuard, true, false},
-    {LoadStep::UpdateAdcConverters, kNoGuard, true, true},
-    {LoadStep::DacConverters, kNoGuard, true, true},
-    {LoadStep::InitialConditions, kNoGuard, false, false},
+    {LoadStep::Diodes, kNoGuard, false, false, SetUp(SetUpStep::Diodes), "diode"},
+    {LoadStep::LossyLines, Guard(DeviceKind::LossyLine), true, false, SetUp(SetUpStep::LossyLines), "lossy line"},
+    {LoadStep::DependentSources, kNoGuard, false, false, SetUp(SetUpStep::DependentSources), "dependent source"},
+    {LoadStep::PolySources, kNoGuard, false, false, SetUp(SetUpStep::PolySources), "polynomial source"},
+    {LoadStep::LaplaceSources, Guard(DeviceKind::LaplaceSource), true, false, SetUp(SetUpStep::LaplaceSources),
+     "Laplace source"},
+    {LoadStep::Table3Sources, Guard(DeviceKind::Table3Source), true, false, SetUp(SetUpStep::Table3Sources),
+     "frequency table source"},
+    {LoadStep::FunctionSources, Guard(DeviceKind::FunctionSource), true, false, SetUp(SetUpStep::FunctionSources),
+     "function source"},
+    {LoadStep::Timers, kNoGuard, true, false, kNoSetUp, "timer"},
+    {LoadStep::SampleAndHolds, kNoGuard, true, false, SetUp(SetUpStep::SampleAndHolds), "sample-and-hold"},
+    {LoadStep::TableSources, kNoGuard, false, false, SetUp(SetUpStep::TableSources), "table source"},
+    {LoadStep::BjtDevices, kNoGuard, false, false, SetUp(SetUpStep::BjtDevices), "bipolar transistor"},
+    {LoadStep::OpampDevices, kNoGuard, false, false, SetUp(SetUpStep::Opamps), "opamp"},
+    {LoadStep::Igbts, kNoGuard, false, false, SetUp(SetUpStep::Igbts), "IGBT"},
+    {LoadStep::MosfetDevices, Guard(DeviceKind::Mosfet), false, false, SetUp(SetUpStep::MosfetDevices), "MOSFET"},
+    {LoadStep::Bsim12Devices, Guard(DeviceKind::Mosfet), false, false, SetUp(SetUpStep::Bsim12Devices),
+     "BSIM1 and BSIM2 MOSFET"},
+    {LoadStep::Bsim3Devices, Guard(DeviceKind::Mosfet), false, false, SetUp(SetUpStep::Bsim3Devices), "BSIM3 MOSFET"},
+    {LoadStep::Bsim4Devices, Guard(DeviceKind::Bsim4Mosfet), false, false, SetUp(SetUpStep::Bsim4Devices),
+     "BSIM4 MOSFET"},
+    {LoadStep::EkvDevices, Guard(DeviceKind::EkvMosfet), false, false, SetUp(SetUpStep::EkvDevices), "EKV MOSFET"},
+    {LoadStep::JfetDevices, kNoGuard, false, false, SetUp(SetUpStep::JfetDevices), "JFET"},
+    {LoadStep::GaasFetDevices, kNoGuard, false, false, SetUp(SetUpStep::GaasFetDevices), "GaAsFET"},
+    {LoadStep::TransmissionLines, kNoGuard, false, false, SetUp(SetUpStep::TransmissionLines), "transmission line"},
+    {LoadStep::IndependentSources, kNoGuard, false, false, SetUp(SetUpStep::IndependentSources),
+     "independent source"},
+    {LoadStep::DtoaBridges, kNoGuard, false, false, kNoSetUp, "D/A bridge"},
+    {LoadStep::Resistors, kNoGuard, true, false, SetUp(SetUpStep::Resistors), "resistor"},
+    {LoadStep::VoltageSwitches, kNoGuard, false, false, SetUp(SetUpStep::VoltageSwitches),
+     "voltage-controlled switch"},
+    {LoadStep::CurrentSwitches, kNoGuard, false, false, SetUp(SetUpStep::CurrentSwitches),
+     "current-controlled switch"},
+    {LoadStep::Switches, kNoGuard, false, false, SetUp(SetUpStep::Switches), "switch"},
+    {LoadStep::Inductors, kNoGuard, true, false, SetUp(SetUpStep::Inductors), "inductor"},
+    {LoadStep::Capacitors, kNoGuard, true, false, SetUp(SetUpStep::Capacitors), "capacitor"},
+    {LoadStep::AtodBridges, kNoGuard, true, false, kNoSetUp, "A/D bridge"},
+    {LoadStep::UpdateAdcConverters, kNoGuard, true, true, kNoSetUp, "A/D converter"},
+    {LoadStep::DacConverters, kNoGuard, true, true, kNoSetUp, "D/A converter"},
+    {LoadStep::InitialConditions, kNoGuard, false, false, SetUp(SetUpStep::InitialConditions), "initial condition"},
 };
 
 void ComputeLoadFlags(SolverState& s) {
@@ -226,9 +240,11 @@ void BeginLoadPass(bool setUpPass) {
 MessageId SetUpAllDevices() {
   if (Solver().g_equationCount == 0) return 0;
   BeginLoadPass(true);
-  for (DeviceRoutine routine : g_setUpRoutines)
-    if (routine)
+  for (int step = 0; step < static_cast<int>(SetUpStep::Count); ++step) {
+    if (DeviceRoutine routine = g_setUpRoutines[step])
       if (MessageId r = routine()) return r;
+    if (ElementHandleList* handles = Solver().g_elementHandles) handles->MarkStep(step);
+  }
   return 0;
 }
 
@@ -250,13 +266,21 @@ MessageId LoadAllDevices() {
     std::fill(s.g_rhsVector.begin(), s.g_rhsVector.end(), 0.0);
     if (!freshSetUp) SparseClear(s.g_circuitMatrix);
   }
+  const ElementHandleList* handles = s.g_circuitMatrix ? s.g_elementHandles : nullptr;
   for (const LoadEntry& entry : kLoadOrder) {
+    const ElementHandle* before = s.g_stampCursor;
     DeviceRoutine routine = g_loadRoutines[static_cast<int>(entry.step)];
-    if (!routine) continue;
-    if (entry.guardKind != kNoGuard && DeviceListTable[entry.guardKind]->count == 0) continue;
-    if (entry.dcOnly && !s.g_dcSolution) continue;
-    MessageId r = routine();
-    if (r && entry.stops) return r;
+    const bool runs = routine && (entry.guardKind == kNoGuard || DeviceListTable[entry.guardKind]->count != 0) &&
+                      (!entry.dcOnly || s.g_dcSolution);
+    if (runs) {
+      MessageId r = routine();
+      if (r && entry.stops) return r;
+    }
+    // Skipped or run, the cursor must now stand past the routine's elements.
+    if (handles) {
+      const ElementHandle* expected = entry.setUp == kNoSetUp ? before : handles->CursorAfter(entry.setUp);
+      if (MessageId r = CheckStampCursor(before, s.g_stampCursor, expected, entry.devices)) return r;
+    }
   }
   return SolverReportMathError();
 }
