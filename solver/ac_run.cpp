@@ -42,6 +42,12 @@ int PointCountOf(const std::string& text) {
   return static_cast<int>(std::min<long>(value, 100000000L));
 }
 
+// The number of points a Linear or Log sweep spreads over FMIN..FMAX.
+int GridPointCount(const AcSweepRecord& sweep) {
+  if (sweep.pointCount >= 1) return sweep.pointCount;
+  return sweep.stepMethod == kAcLinear ? 51 : 10;
+}
+
 // One frequency: stamp, solve (with the one PIVREL retry of a branch), device powers and
 // the iteration of devices that need it.
 MessageId SolveAcPoint() {
@@ -128,37 +134,53 @@ MessageId SetUpAcFrequencySteps(const AcLimits& limits, AcSweepRecord& sweep) {
       if (sweep.FMIN > 0.0) sweep.initialAutoStep = std::min(sweep.initialAutoStep, sweep.FMIN * 0.1);
       break;
     case kAcLinear:
-      sweep.step = sweep.span / ((sweep.pointCount < 1 ? 51 : sweep.pointCount) - 1);
+      sweep.step = sweep.span / (GridPointCount(sweep) - 1);
       break;
-    case kAcLog: {
-      int points = sweep.pointCount < 1 ? 10 : sweep.pointCount;
-      sweep.step = sweep.FMIN == 0.0 ? 1.0 : std::pow(sweep.FMAX / sweep.FMIN, 1.0 / (points - 1));
+    case kAcLog:
+      sweep.step = sweep.FMIN == 0.0 ? 1.0 : std::pow(sweep.FMAX / sweep.FMIN, 1.0 / (GridPointCount(sweep) - 1));
       break;
-    }
     default:
       break;
   }
   return 0;
 }
 
+double AcGridFrequency(const AcSweepRecord& sweep, int index) {
+  const int last = GridPointCount(sweep) - 1;
+  if (index <= 0 || last <= 0) return sweep.FMIN;
+  if (index >= last) return sweep.FMAX;
+  // In extended precision, so each point is its nominal value rounded about once.
+  const long double fmin = sweep.FMIN, fmax = sweep.FMAX;
+  if (sweep.stepMethod == kAcLog)
+    return static_cast<double>(fmin * std::pow(fmax / fmin, static_cast<long double>(index) / last));
+  return static_cast<double>(fmin + (fmax - fmin) * index / last);
+}
+
 void NextAcFrequency(AcSweepRecord& sweep) {
   switch (sweep.stepMethod) {
     case kAcAuto:
-      sweep.F = sweep.previousFrequency + sweep.autoStep;
+      // The step adapts as the sweep goes, so only the first point is fixed: FMIN itself.
+      sweep.F = sweep.firstPointDone ? sweep.previousFrequency + sweep.autoStep : sweep.FMIN;
       break;
     case kAcLinear:
-      sweep.F = sweep.previousFrequency + sweep.step;
+      sweep.F = AcGridFrequency(sweep, ++sweep.gridIndex);
       if (sweep.F == 0.0) sweep.F = 1e-6;
       break;
     case kAcLog: {
-      double ratio[2];
-      for (int i = 0; i < 2; ++i) {
-        double fc = sweep.filterCriticalFrequencies[i];
+      // Near a filter's critical frequency the sweep inserts finer steps between its
+      // grid points, and goes on at the next grid point after them.
+      double fine = 0.0;
+      for (double fc : sweep.filterCriticalFrequencies) {
         double q = fc > 0.0 ? sweep.F / fc : 0.0;
-        ratio[i] = fc > 0.0 && q > 0.99 && q < 1.01 && sweep.FMIN != 0.0 ? std::pow(sweep.FMAX / sweep.FMIN, 0.0002)
-                                                                         : sweep.step;
+        if (fc > 0.0 && q > 0.99 && q < 1.01) fine = std::pow(sweep.FMAX / sweep.FMIN, 0.0002);
       }
-      sweep.F = sweep.previousFrequency * std::min(ratio[0], ratio[1]);
+      const double next = AcGridFrequency(sweep, sweep.gridIndex + 1);
+      if (sweep.gridIndex >= 0 && fine > 0.0 && sweep.previousFrequency * fine < next) {
+        sweep.F = sweep.previousFrequency * fine;
+      } else {
+        sweep.F = next;
+        ++sweep.gridIndex;
+      }
       break;
     }
     case kAcList:
@@ -169,7 +191,11 @@ void NextAcFrequency(AcSweepRecord& sweep) {
     default:
       break;
   }
-  if (sweep.stepMethod != kAcList) sweep.F = std::min(sweep.F, sweep.FMAX);
+  if (sweep.stepMethod != kAcList) {
+    sweep.F = std::min(sweep.F, sweep.FMAX);
+    // A point within the end tolerance is the last one: it lies on FMAX itself.
+    if (std::fabs(sweep.F - sweep.FMAX) <= sweep.endTolerance) sweep.F = sweep.FMAX;
+  }
   Solver().g_omega = kTwoPi * sweep.F;
 }
 
@@ -340,13 +366,7 @@ MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
   g_acState.acReady = 1;
 
   sweep.listIndex = 0;
-  switch (sweep.stepMethod) {
-    case kAcAuto: sweep.previousFrequency = sweep.FMIN - sweep.autoStep; break;
-    case kAcLinear: sweep.previousFrequency = sweep.FMIN - sweep.step; break;
-    case kAcLog: if (sweep.step > 0.0) sweep.previousFrequency = sweep.FMIN / sweep.step; break;
-    default: sweep.previousFrequency = sweep.frequencyList.empty() ? 0.0 : sweep.frequencyList[0]; break;
-  }
-  sweep.F = sweep.previousFrequency;
+  sweep.gridIndex = -1;  // the first NextAcFrequency lands on FMIN
   sweep.firstPointDone = 0;
   g_acState.pivrelRetryUsed = 0;
   Ui().ShowStatusText(LoadStringShared(13989));

@@ -40,6 +40,7 @@ struct AcSweepRecord {
   double initialAutoStep = 0.0, autoStep = 0.0, step = 0.0;
   double previousFrequency = 0.0;
   int listIndex = 0;
+  int gridIndex = -1;  // Linear and Log: the grid point last swept (-1 before the first)
   std::vector<double> frequencyList;
   int pointRejected = 0, firstPointDone = 0, acceptedSinceReset = -2, rejectCount = 0;
   double previousY = 0.0, previousX = 0.0, previousAngle = 0.0, angle = 0.0;
@@ -60,6 +61,9 @@ AcRunState& AcState();
 MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink);
 MessageId SetUpAcFrequencyRange(const AcLimits& limits, AcSweepRecord& sweep);
 MessageId SetUpAcFrequencySteps(const AcLimits& limits, AcSweepRecord& sweep);
+// Point `index` of a Linear or Log sweep's grid, computed from FMIN (not from the point
+// before it, so rounding never accumulates); the first is FMIN and the last FMAX exactly.
+double AcGridFrequency(const AcSweepRecord& sweep, int index);
 void NextAcFrequency(AcSweepRecord& sweep);
 bool MoreAcFrequencies(const AcSweepRecord& sweep);
 MessageId SolveAcOperatingPoint(const AcLimits& limits, RunSink& sink);

@@ -195,7 +195,12 @@ MessageId RunTimeLoop(RunSink& sink) {
         s.g_stepLimitReached = 0;
         s.g_timeStep *= 0.125;
       } else if (firstPoint) {
+        // The first point has no history to judge it by; the next step starts from its
+        // size and grows only as far as the truncation error lets it (at most twofold per
+        // point). Taking the maximum step next would make a whole maximum step of
+        // backward Euler before the error is first estimated.
         accept = true;
+        next = h;
       } else {
         double proposal = ComputeTruncationTimeStep(true);
         // The device step factors cap the step only where such devices exist.

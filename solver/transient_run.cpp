@@ -356,6 +356,8 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
   ClearRunStopRequest();
   std::fill(s.g_rhsVector.begin(), s.g_rhsVector.end(), 0.0);
   s.g_solveKind = 0;
+  // The circuit's METHOD option (trapezoidal unless it names Gear) holds for the run.
+  s.g_integrationMethod = o.METHOD;
 
   MessageId r = sink.BeginRun(RunKind::Transient);
   bool reported = false;

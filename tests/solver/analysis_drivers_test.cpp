@@ -496,6 +496,57 @@ TEST_F(RcLowPassAcTest, LogSweepWithAZeroLimitIsASetUpError) {
   EXPECT_TRUE(sink.points.empty());
 }
 
+// With nothing plotted the Auto step stays at its first size; the sweep still starts on
+// FMIN and ends on FMAX exactly (its sum of steps ends a hair short of it).
+TEST_F(RcLowPassAcTest, AutoSweepStartsAndEndsOnItsLimits) {
+  AcLimits limits;
+  limits.stepMethod = kAcAuto;
+  limits.frequencyRange = "2060.295,414";
+  limits.maxChangePercent = 2.0;
+  AcSweepRecord sweep;
+  ASSERT_EQ(RunAc(limits, sweep, sink), 0);
+  ASSERT_GT(sink.points.size(), 40u);
+  EXPECT_EQ(sink.points.front().point.frequency, 414.0);
+  EXPECT_EQ(sink.points.back().point.frequency, 2060.295);
+  const double step = 0.02 * (2060.295 - 414.0);
+  for (std::size_t i = 1; i + 1 < sink.points.size(); ++i)
+    EXPECT_NEAR(sink.points[i].point.frequency - sink.points[i - 1].point.frequency, step, 1e-9);
+}
+
+// Near a filter's critical frequency a log sweep inserts finer steps (a ratio of
+// (FMAX/FMIN)^0.0002) and then goes on at its next grid point: the grid stays exact.
+TEST(AcFrequencySteps, RefinementNearACriticalFrequencyKeepsTheGridPoints) {
+  AcLimits limits;
+  limits.stepMethod = kAcLog;
+  limits.frequencyRange = "1e6,10";
+  limits.pointCount = "6";
+  AcSweepRecord sweep;
+  ASSERT_EQ(SetUpAcFrequencyRange(limits, sweep), 0);
+  ASSERT_EQ(SetUpAcFrequencySteps(limits, sweep), 0);
+  sweep.filterCriticalFrequencies[0] = 1000.0;
+  std::vector<double> points;
+  do {
+    NextAcFrequency(sweep);
+    points.push_back(sweep.F);
+    sweep.previousFrequency = sweep.F;
+  } while (MoreAcFrequencies(sweep) && points.size() < 100);
+  const double fine = std::pow(1e5, 0.0002);
+  std::vector<double> grid, refined;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GT(points[i], points[i - 1]);
+    }
+    (points[i] > 1000.0 && points[i] < 1e4 ? refined : grid).push_back(points[i]);
+  }
+  EXPECT_EQ(grid, (std::vector<double>{10.0, 100.0, 1000.0, 1e4, 1e5, 1e6}));
+  // From 1000 up to the first point past 1% above it, one fine step after another.
+  ASSERT_GE(refined.size(), 4u);
+  EXPECT_NEAR(refined.front(), 1000.0 * fine, 1e-9);
+  for (std::size_t i = 1; i < refined.size(); ++i) EXPECT_NEAR(refined[i] / refined[i - 1], fine, 1e-12);
+  EXPECT_GE(refined.back(), 1010.0);
+  EXPECT_LT(refined.back(), 1010.0 * fine);
+}
+
 // ---- DC sweep ----
 
 class DcSweepTest : public AnalysisDriverTest {

@@ -25,6 +25,8 @@ run() {  # name, vectors, linearize (1/0)
 run rc_step "v(out)" 1
 run rl_step "v(out)" 1
 run rlc_ring "v(out)" 1
+run lc_tank "v(1) i(l1)" 1
+run lc_tank_gear "v(1) i(l1)" 1
 run bridge_op "v(1) v(2) v(3) v(4)" 0
 run rc_lowpass_ac "v(out)" 0
 run divider_dc "v(out)" 0
@@ -38,11 +40,12 @@ run switches_dc_down "v(out) v(out2)" 0
 # Node and device counts of every circuit: NAME.counts holds "nodes N" (the node voltages
 # ngspice solves for) and one line per device letter with its count (ngspice turns POLY
 # sources into "A" devices). Circuits ngspice cannot read as written (our own switch
-# model keywords) get no counts file.
+# model keywords) get no counts file. Output statements are left out: with them ngspice
+# lists the devices a second time.
 for cir in *.cir; do
   name=${cir%.cir}
   {
-    sed '/^\.END/Id; /^\.\(TRAN\|AC\|DC\|OP\)/Id' "$cir"
+    sed '/^\.END/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
   } > "/tmp/$name.counts.cir"
   ngspice -b "/tmp/$name.counts.cir" 2>/dev/null |

@@ -1,0 +1,54 @@
+#include "tests/app/program_run.h"
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qv::test {
+
+ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& analysisSwitch) {
+  const std::string command = std::string("\"") + QV_PROGRAM_PATH + "\" \"" + circuit.string() + "\" " + analysisSwitch;
+  ProgramRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+ProgramRun RunProgramOnText(const std::filesystem::path& folder, const std::string& name, const std::string& text,
+                            const std::string& analysisSwitch) {
+  const std::filesystem::path path = folder / name;
+  std::ofstream(path, std::ios::binary) << text;
+  return RunProgram(path, analysisSwitch);
+}
+
+std::vector<std::vector<double>> ValueTableRows(const std::string& output) {
+  std::vector<std::vector<double>> rows;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream cells(line);
+    std::vector<double> row;
+    bool numbers = true;
+    for (std::string cell; numbers && cells >> cell;) {
+      if (cell == "N/A") {
+        row.push_back(NAN);
+        continue;
+      }
+      char* end = nullptr;
+      const double value = std::strtod(cell.c_str(), &end);
+      numbers = *end == '\0';
+      row.push_back(value);
+    }
+    if (numbers && row.size() >= 2) rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace qv::test

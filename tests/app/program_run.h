@@ -1,0 +1,28 @@
+#pragma once
+// The built quasivolt program run on a netlist file as a user runs it
+// (`quasivolt circuit.ckt /T`), and the value table of the numeric output it prints.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+struct ProgramRun {
+  int exitStatus = -1;
+  std::string output;  // what the program printed on standard output
+};
+
+// Runs the program on `circuit` with one analysis switch ("/T", "/A" or "/D"). The
+// program's user folder is QUASIVOLT_HOME of the calling test (a TempHome).
+ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& analysisSwitch);
+
+// Writes `text` to `folder`/`name` and runs the program on it.
+ProgramRun RunProgramOnText(const std::filesystem::path& folder, const std::string& name, const std::string& text,
+                            const std::string& analysisSwitch);
+
+// The rows of the printed value tables: every line made only of numbers and "N/A" cells
+// (N/A read as NaN). The numbers must be printed without scale letters, which
+// `.OPTIONS NUMDGT=n` gives.
+std::vector<std::vector<double>> ValueTableRows(const std::string& output);
+
+}  // namespace qv::test
