@@ -140,7 +140,7 @@ MessageId SolveMatrix(double* solution, double gmin) {
   const std::vector<int>& rows = s.g_circuitMatrix->externalToInternalRow;
   for (int i = 1; i <= s.g_equationCount && i < static_cast<int>(s.g_rhsVector.size()); ++i)
     if (s.g_rhsVector[i] != 0.0 && (i >= static_cast<int>(rows.size()) || rows[i] < 0)) return kMsgMatrixSingular;
-  MessageId r = SparseFactorWithGmin(s.g_circuitMatrix, gmin);
+  MessageId r = SparseFactorWithGmin(s.g_circuitMatrix, s.g_gminSteppingActive ? gmin : 0.0);
   if (r == 0) SparseSolve(s.g_circuitMatrix, s.g_rhsVector.data(), solution);
   solution[0] = 0.0;
   return r;

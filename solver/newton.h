@@ -16,6 +16,7 @@ inline constexpr MessageId kMsgNoConvergenceDc = 14192;  // DC sweep point
 MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder);
 
 MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin);
+// Factors the real matrix (gmin on its diagonal while Gmin stepping is active) and solves.
 MessageId SolveMatrix(double* solution, double gmin);
 MessageId SolveAcMatrix(double* solution);
 MessageId SourceStepping(void* pollContext, int iterationLimit);

@@ -9,8 +9,6 @@
 
 namespace qv {
 
-int g_gminSteppingActive = 0;
-
 SparseMatrix::SparseMatrix() = default;
 SparseMatrix::~SparseMatrix() = default;
 
@@ -354,7 +352,7 @@ void SparseAddGmin(SparseMatrix* m, double value) {
 
 MessageId SparseFactorWithGmin(SparseMatrix* m, double gmin) {
   m->isComplex = 0;
-  if (g_gminSteppingActive) SparseAddGmin(m, gmin);
+  SparseAddGmin(m, gmin);
   return SparseLUFactor(m);
 }
 

@@ -116,6 +116,7 @@ MessageId SparseError(const SparseMatrix* matrix);
 double* SparseGetElement(SparseMatrix* matrix, int row, int column);
 void SparseClear(SparseMatrix* matrix);
 MessageId SparsePreorder(SparseMatrix* matrix);
+// Real factorisation after adding gmin to every diagonal element (0: nothing added).
 MessageId SparseFactorWithGmin(SparseMatrix* matrix, double gmin);
 MessageId SparseFactor(SparseMatrix* matrix);
 void SparseAddGmin(SparseMatrix* matrix, double value);
@@ -125,9 +126,6 @@ MessageId SparseOrderAndFactor(SparseMatrix* matrix, double relativeThreshold,
 // Real: rhs and solution are doubles indexed by external number. Complex: (re, im)
 // pairs. solution[0] is not written; rhs and solution may be one array.
 void SparseSolve(SparseMatrix* matrix, const double* rhs, double* solution);
-
-// The Gmin-stepping flag of the operating-point driver, read by SparseFactorWithGmin.
-extern int g_gminSteppingActive;
 
 // ---- Internal operations shared by the matrix sources ----
 namespace sparse_detail {

@@ -386,17 +386,16 @@ TEST_F(SparseMatrixTest, FailedOrderingOrdersAgainNextTime) {
   EXPECT_NEAR(x[2], 2.0, 1e-15);
 }
 
-TEST_F(SparseMatrixTest, GminIsAddedOnlyWhileGminSteppingIsActive) {
+TEST_F(SparseMatrixTest, GminGoesOntoEveryDiagonalElement) {
   TwoByTwo t;
   t.Load(1, 0, 0, 1);
-  g_gminSteppingActive = 0;
-  ASSERT_EQ(SparseFactorWithGmin(t.m.get(), 1.0), 0);
+  ASSERT_EQ(SparseFactorWithGmin(t.m.get(), 0.0), 0);
   EXPECT_DOUBLE_EQ(t.Solve(1, 1)[1], 1.0);
   t.Load(1, 0, 0, 1);
-  g_gminSteppingActive = 1;
   ASSERT_EQ(SparseFactorWithGmin(t.m.get(), 1.0), 0);
-  g_gminSteppingActive = 0;
-  EXPECT_DOUBLE_EQ(t.Solve(1, 1)[1], 0.5);
+  const std::vector<double> x = t.Solve(1, 1);
+  EXPECT_DOUBLE_EQ(x[1], 0.5);
+  EXPECT_DOUBLE_EQ(x[2], 0.5);
 }
 
 TEST_F(SparseMatrixTest, NewElementAfterOrderingForcesAReorder) {
