@@ -4,8 +4,6 @@
 
 #include <sys/resource.h>
 
-#include <cfenv>
-
 #include <vector>
 
 #include "solver/sparse_matrix.h"
@@ -69,15 +67,12 @@ struct Loaded {
   SparseMatrix* matrix = nullptr;
   std::vector<double*> handles;
   explicit Loaded(const System& s) {
-    qv::SparseCreate(&matrix);
+    qv::SparseCreate(&matrix, qv::SparseThresholds{}, nullptr);
     for (const Stamp& st : s.stamps) handles.push_back(qv::SparseGetElement(matrix, st.row, st.column));
     Reload(s);
     qv::SparsePreorder(matrix);
   }
   void Reload(const System& s) {
-    // A floating-point flag left by the benchmark library's own statistics would be
-    // reported by the next ordering as its failure.
-    std::feclearexcept(FE_ALL_EXCEPT);
     qv::SparseClear(matrix);
     for (std::size_t i = 0; i < handles.size(); ++i) *handles[i] += s.stamps[i].value;
   }

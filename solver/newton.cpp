@@ -108,7 +108,7 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
     return 0;
   }
   if (!s.g_circuitMatrix) {
-    if (MessageId r = SparseCreate(&s.g_circuitMatrix)) return r;
+    if (MessageId r = CreateCircuitMatrix(&s.g_circuitMatrix)) return r;
   }
   if (resetState) {
     ZeroVector(s.g_solution);
@@ -126,6 +126,12 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
   if (result == 0) result = SparsePreorder(s.g_circuitMatrix);
   handBack();
   return result;
+}
+
+SparseThresholds OptionPivotThresholds() { return SparseThresholds{Options().PIVREL, Options().PIVTOL}; }
+
+MessageId CreateCircuitMatrix(SparseMatrix** holder) {
+  return SparseCreate(holder, OptionPivotThresholds(), SolverReportMathError);
 }
 
 MessageId SolveMatrix(double* solution, double gmin) {

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <new>
 
-#include "solver/solver_options.h"
-
 namespace qv {
 
 SparseMatrix::SparseMatrix() = default;
@@ -263,18 +261,26 @@ SparseMatrix* SparseCreateMatrix(int size, int complex, MessageId* error) {
     *error = kMsgOutOfMemory;
     return nullptr;
   }
-  // A relative threshold outside (0, 1] would make every ratio test meaningless.
-  double pivrel = Options().PIVREL;
-  m->relativeThreshold = (pivrel > 0.0 && pivrel <= 1.0) ? pivrel : 1e-3;
-  m->absoluteThreshold = Options().PIVTOL;
+  SparseSetThresholds(m, SparseThresholds{});
   m->needsOrdering = 1;
   return m;
 }
 
-MessageId SparseCreate(SparseMatrix** holder) {
+MessageId SparseCreate(SparseMatrix** holder, const SparseThresholds& thresholds, SparseFaultCheck faultCheck) {
   MessageId error = 0;
   *holder = SparseCreateMatrix(0, 1, &error);
+  if (*holder) {
+    SparseSetThresholds(*holder, thresholds);
+    (*holder)->faultCheck = faultCheck;
+  }
   return error;
+}
+
+void SparseSetThresholds(SparseMatrix* m, const SparseThresholds& thresholds) {
+  // A relative threshold outside (0, 1] would make every ratio test meaningless.
+  const double relative = thresholds.relative;
+  m->relativeThreshold = (relative > 0.0 && relative <= 1.0) ? relative : 1e-3;
+  m->absoluteThreshold = thresholds.absolute;
 }
 
 void SparseDestroy(SparseMatrix* matrix) { delete matrix; }
@@ -362,6 +368,8 @@ MessageId SparseFactor(SparseMatrix* m) {
 }
 
 MessageId SparseLUFactor(SparseMatrix* m) {
+  // An ordering started here keeps the matrix's relative threshold and, as the classic
+  // factor call does, tests no absolute one (0).
   if (m->needsOrdering) return SparseOrderAndFactor(m, 0.0, 0.0, true);
   if (!m->partitioned) DecidePartition(m);
   return m->isComplex ? FactorComplexInOrder(m) : FactorRealInOrder(m);

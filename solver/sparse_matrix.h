@@ -29,6 +29,22 @@ struct SparseElement {
   SparseElement* nextInColumn;
 };
 
+// Pivot thresholds of a matrix, given when it is created (SparseSetThresholds changes
+// them). The defaults are those of .OPTIONS PIVREL and PIVTOL.
+struct SparseThresholds {
+  // A pivot must be larger than this fraction of the largest other magnitude in its
+  // column. A value outside (0, 1] would make that test meaningless and becomes 1e-3.
+  double relative = 1e-3;
+  // Stored with the matrix for SparseOrderAndFactor. The orderings that SparseFactor and
+  // SparseFactorWithGmin start use an absolute threshold of 0, as the classic factor call
+  // does: there any nonzero magnitude will do.
+  double absolute = 1e-13;
+};
+
+// Called when an ordering has ended without error: the pending floating-point fault as a
+// MessageId (after reporting it), 0 when none. The ordering then fails with it.
+using SparseFaultCheck = MessageId (*)();
+
 struct SparseMatrix {
   SparseMatrix();
   ~SparseMatrix();
@@ -45,6 +61,7 @@ struct SparseMatrix {
   std::vector<int> realDirect;
   int elementCount = 0;
   MessageId error = 0;
+  SparseFaultCheck faultCheck = nullptr;  // none: faults are left to the caller
   int externalSize = 0;
   std::vector<int> externalToInternalColumn;
   std::vector<int> externalToInternalRow;
@@ -104,10 +121,14 @@ struct SparseMatrix {
 inline constexpr int kLargestProduct = 2147483646;
 inline constexpr int kElementBlockSize = 2040;
 
-// The holder's matrix pointer gets a new empty complex-capable matrix; 0 or 15002.
-MessageId SparseCreate(SparseMatrix** holder);
-// Underlying create: refuses a negative size with 101 (matrix null).
+// The holder's matrix pointer gets a new empty complex-capable matrix with these
+// thresholds and fault check (null: none); 0 or 15002.
+MessageId SparseCreate(SparseMatrix** holder, const SparseThresholds& thresholds, SparseFaultCheck faultCheck);
+// Underlying create, with the default thresholds: refuses a negative size with 101
+// (matrix null).
 SparseMatrix* SparseCreateMatrix(int size, int complex, MessageId* error);
+// Thresholds of the next ordering.
+void SparseSetThresholds(SparseMatrix* matrix, const SparseThresholds& thresholds);
 void SparseDestroy(SparseMatrix* matrix);
 MessageId SparseError(const SparseMatrix* matrix);
 
@@ -121,6 +142,8 @@ MessageId SparseFactorWithGmin(SparseMatrix* matrix, double gmin);
 MessageId SparseFactor(SparseMatrix* matrix);
 void SparseAddGmin(SparseMatrix* matrix, double value);
 MessageId SparseLUFactor(SparseMatrix* matrix);
+// Orders and factors now. A relative threshold outside (0, 1] or a negative absolute one
+// means the matrix's own; the thresholds used become the matrix's.
 MessageId SparseOrderAndFactor(SparseMatrix* matrix, double relativeThreshold,
                                double absoluteThreshold, bool diagonalPreference);
 // Real: rhs and solution are doubles indexed by external number. Complex: (re, im)

@@ -34,7 +34,7 @@ class AcStampingTest : public ::testing::Test {
     s.g_equationCount = unknowns;
     s.g_rhsVector.assign(2 * (unknowns + 1), 0.0);
     s.g_acSolution.assign(2 * (unknowns + 1), 0.0);
-    if (MessageId r = SparseCreate(&holder.matrix)) return r;
+    if (MessageId r = CreateCircuitMatrix(&holder.matrix)) return r;
     s.g_circuitMatrix = holder.matrix;
     s.g_elementHandles = &holder.handles;
     s.g_acSetUpPass = 1;
@@ -129,7 +129,7 @@ TEST_F(AcStampingTest, NoiseModeBuildsTheTransposeAndAUnitOutputExcitation) {
 
 TEST_F(AcStampingTest, FetNetworkConservesCurrent) {
   SolverState& s = Solver();
-  ASSERT_EQ(SparseCreate(&holder.matrix), 0);
+  ASSERT_EQ(CreateCircuitMatrix(&holder.matrix), 0);
   s.g_circuitMatrix = holder.matrix;
   s.g_elementHandles = &holder.handles;
   s.g_acSetUpPass = 1;
@@ -160,7 +160,7 @@ class AcControlledSourceTest : public AcStampingTest, public ::testing::WithPara
 TEST_P(AcControlledSourceTest, StampsItsTermInOrder) {
   const ControlledCase& c = GetParam();
   SolverState& s = Solver();
-  ASSERT_EQ(SparseCreate(&holder.matrix), 0);
+  ASSERT_EQ(CreateCircuitMatrix(&holder.matrix), 0);
   s.g_circuitMatrix = holder.matrix;
   s.g_elementHandles = &holder.handles;
   s.g_acSetUpPass = 1;

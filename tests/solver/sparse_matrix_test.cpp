@@ -22,7 +22,7 @@ using MatrixPtr = std::unique_ptr<SparseMatrix, MatrixDeleter>;
 
 MatrixPtr NewMatrix() {
   SparseMatrix* m = nullptr;
-  EXPECT_EQ(SparseCreate(&m), 0);
+  EXPECT_EQ(SparseCreate(&m, SparseThresholds{}, nullptr), 0);
   return MatrixPtr(m);
 }
 
@@ -241,6 +241,50 @@ TEST_F(SparseMatrixTest, NegativeSizeIsRefused) {
   EXPECT_EQ(SparseCreateMatrix(-1, 0, &error), nullptr);
   EXPECT_EQ(error, 101);
 }
+
+// ---- Pivot thresholds ----
+
+// Row 1 holds a diagonal of 1e-17 beside a 1 in its column, row 2 only that 1: the tiny
+// diagonal is the one diagonal candidate. A relative threshold above 1e-17 refuses it and
+// the first pivot comes from row 2; a smaller one takes it. So the pivot row tells which
+// thresholds the ordering used.
+struct ThresholdCase {
+  const char* name;
+  SparseThresholds created;
+  bool setLater;  // SparseSetThresholds(later) before the first factorisation
+  SparseThresholds later;
+  bool explicitOrdering;  // SparseOrderAndFactor with the matrix's own thresholds
+  int firstPivotRow;
+};
+
+class PivotThresholdTest : public SparseMatrixTest, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(PivotThresholdTest, TheThresholdsGivenDecideThePivot) {
+  const ThresholdCase& c = GetParam();
+  SparseMatrix* created = nullptr;
+  ASSERT_EQ(SparseCreate(&created, c.created, nullptr), 0);
+  MatrixPtr m(created);
+  *SparseGetElement(m.get(), 1, 1) += 1e-17;
+  *SparseGetElement(m.get(), 1, 2) += 1.0;
+  *SparseGetElement(m.get(), 2, 1) += 1.0;
+  if (c.setLater) SparseSetThresholds(m.get(), c.later);
+  ASSERT_EQ(c.explicitOrdering ? SparseOrderAndFactor(m.get(), 0.0, -1.0, true) : SparseFactorWithGmin(m.get(), 0.0), 0);
+  EXPECT_EQ(m->internalToExternalRow[1], c.firstPivotRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PivotThresholdTest,
+    ::testing::Values(ThresholdCase{"RelativeRefusesTheTinyPivot", {1e-3, 0.0}, false, {}, false, 2},
+                      ThresholdCase{"SmallerRelativeTakesIt", {1e-20, 0.0}, false, {}, false, 1},
+                      ThresholdCase{"ZeroRelativeMeansTheDefault", {0.0, 0.0}, false, {}, false, 2},
+                      ThresholdCase{"RelativeAboveOneMeansTheDefault", {2.0, 0.0}, false, {}, false, 2},
+                      ThresholdCase{"ThresholdsSetLaterRefuse", {1e-20, 0.0}, true, {1e-3, 0.0}, false, 2},
+                      ThresholdCase{"ThresholdsSetLaterTake", {1e-3, 0.0}, true, {1e-20, 0.0}, false, 1},
+                      // 1e-17 lies below the absolute threshold, which the factor calls do
+                      // not test and an explicit ordering does.
+                      ThresholdCase{"FactorCallsTestNoAbsoluteThreshold", {1e-20, 1e-13}, false, {}, false, 1},
+                      ThresholdCase{"ExplicitOrderingTestsTheAbsolute", {1e-20, 1e-13}, false, {}, true, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- MNA preorder ----
 

@@ -31,7 +31,7 @@ struct Ordered {
 Ordered Order(const std::vector<Entry>& entries, int size, bool literal) {
   sparse_detail::g_literalPivotScan = literal;
   SparseMatrix* m = nullptr;
-  SparseCreate(&m);
+  SparseCreate(&m, SparseThresholds{}, nullptr);
   for (const Entry& e : entries) *SparseGetElement(m, e.row, e.column) += e.value;
   SparsePreorder(m);
   Ordered o;

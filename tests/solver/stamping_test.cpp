@@ -29,7 +29,7 @@ class StampingTest : public ::testing::Test {
   // A fresh matrix and handle list as the globals' pair, with vectors for n unknowns.
   void UseNewMatrix(int unknowns) {
     SolverState& s = Solver();
-    ASSERT_EQ(SparseCreate(&holder.matrix), 0);
+    ASSERT_EQ(CreateCircuitMatrix(&holder.matrix), 0);
     s.g_circuitMatrix = holder.matrix;
     s.g_elementHandles = &holder.handles;
     s.g_equationCount = unknowns;
