@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "solver/sparse_matrix.h"
-#include "solver/sparse_memory.h"
 
 namespace {
 
@@ -81,8 +80,8 @@ struct Loaded {
 
 void Report(benchmark::State& state, const System& s, const SparseMatrix* m) {
   state.counters["size"] = s.size;
-  state.counters["elements"] = m->elementCount - m->fillinCount;
-  state.counters["fillins"] = m->fillinCount;
+  state.counters["elements"] = qv::SparseElementCount(m) - qv::SparseFillinCount(m);
+  state.counters["fillins"] = qv::SparseFillinCount(m);
 }
 
 // Page faults and kernel time of this process so far: fresh memory can cost the ordering
@@ -127,7 +126,7 @@ void BM_Order(benchmark::State& state) {
     state.PauseTiming();
     kernel += KernelUse::Now() - before;
     Report(state, s, loaded->matrix);
-    fillins = loaded->matrix->fillinCount;
+    fillins = qv::SparseFillinCount(loaded->matrix);
     delete loaded;
     state.ResumeTiming();
   }

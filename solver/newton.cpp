@@ -143,9 +143,8 @@ MessageId SolveMatrix(double* solution, double gmin) {
   // An equation that no device stamps never enters the matrix, and its unknown stays 0.
   // That is its solution only while nothing drives it: a node that only a current
   // source feeds makes the circuit singular.
-  const std::vector<int>& rows = s.g_circuitMatrix->externalToInternalRow;
   for (int i = 1; i <= s.g_equationCount && i < static_cast<int>(s.g_rhsVector.size()); ++i)
-    if (s.g_rhsVector[i] != 0.0 && (i >= static_cast<int>(rows.size()) || rows[i] < 0)) return kMsgMatrixSingular;
+    if (s.g_rhsVector[i] != 0.0 && !SparseHasEquation(s.g_circuitMatrix, i)) return kMsgMatrixSingular;
   MessageId r = SparseFactorWithGmin(s.g_circuitMatrix, s.g_gminSteppingActive ? gmin : 0.0);
   if (r == 0) SparseSolve(s.g_circuitMatrix, s.g_rhsVector.data(), solution);
   solution[0] = 0.0;

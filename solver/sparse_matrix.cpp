@@ -1,5 +1,5 @@
 // Sparse matrix: creation, numbering, element look-up, clearing, gmin and the MNA preorder.
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,6 +286,24 @@ void SparseSetThresholds(SparseMatrix* m, const SparseThresholds& thresholds) {
 void SparseDestroy(SparseMatrix* matrix) { delete matrix; }
 
 MessageId SparseError(const SparseMatrix* matrix) { return matrix ? matrix->error : kMsgOutOfMemory; }
+
+bool SparseHasEquation(const SparseMatrix* m, int number) {
+  // An external number gets its internal row and column together (NumberExternal).
+  return number >= 0 && number < static_cast<int>(m->externalToInternalRow.size()) &&
+         m->externalToInternalRow[number] >= 0;
+}
+
+int SparseElementCount(const SparseMatrix* m) { return m->elementCount; }
+int SparseFillinCount(const SparseMatrix* m) { return m->fillinCount; }
+
+std::vector<SparseEntry> SparseEntries(const SparseMatrix* m) {
+  std::vector<SparseEntry> entries;
+  entries.reserve(static_cast<std::size_t>(m->elementCount));
+  for (int c = 1; c <= m->size; ++c)
+    for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn)
+      entries.push_back({m->internalToExternalRow[e->row], m->internalToExternalColumn[c], &e->real});
+  return entries;
+}
 
 double* SparseGetElement(SparseMatrix* m, int row, int column) {
   if (row == 0 || column == 0) return &m->groundElement.real;

@@ -20,14 +20,13 @@
 #include "solver/sparse_active.h"
 #include "solver/sparse_finished.h"
 #include "solver/sparse_markowitz.h"
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 
 namespace qv {
 
 using namespace sparse_detail;
 
 namespace sparse_detail {
-void ComplexReciprocal(double& re, double& im);
 bool g_literalPivotScan = false;
 }
 

@@ -138,16 +138,14 @@ TEST_F(AcStampingTest, FetNetworkConservesCurrent) {
   EXPECT_EQ(holder.handles.count(), 27);
   // A network with no tie to ground: every row and every column sums to zero.
   std::map<int, Complex> rowSum, columnSum;
-  SparseMatrix* m = holder.matrix;
-  for (int c = 1; c <= m->size; ++c)
-    for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
-      Complex v(e->real, e->imaginary);
-      rowSum[m->internalToExternalRow[e->row]] += v;
-      columnSum[m->internalToExternalColumn[c]] += v;
-    }
+  for (const SparseEntry& e : SparseEntries(holder.matrix)) {
+    Complex v(e.value[0], e.value[1]);
+    rowSum[e.row] += v;
+    columnSum[e.column] += v;
+  }
   for (auto& [node, sum] : rowSum) EXPECT_NEAR(std::abs(sum), 0.0, 1e-15) << "row " << node;
   for (auto& [node, sum] : columnSum) EXPECT_NEAR(std::abs(sum), 0.0, 1e-15) << "column " << node;
-  EXPECT_DOUBLE_EQ(*SparseGetElement(m, 4, 2), y.gm - y.ggd) << "gm (V(G') - V(S')) flows from D' to S'";
+  EXPECT_DOUBLE_EQ(*SparseGetElement(holder.matrix, 4, 2), y.gm - y.ggd) << "gm (V(G') - V(S')) flows from D' to S'";
 }
 
 struct ControlledCase {
@@ -167,13 +165,10 @@ TEST_P(AcControlledSourceTest, StampsItsTermInOrder) {
   // term, branch1 = 7, branch2 = 8, c+ = 1, o+ = 3, o- = 4, G = 2 + 5j, c- = 2
   ASSERT_EQ(StampAcControlledSource(c.term, 7, 8, 1, 3, 4, 2.0, 5.0, c.type, c.ownSense, 2), 0);
   std::vector<std::pair<int, int>> places;
-  SparseMatrix* m = holder.matrix;
-  for (ElementHandle* h = holder.handles.head(); h; h = h->next) {
-    for (int col = 1; col <= m->size; ++col)
-      for (SparseElement* e = m->firstInColumn[col]; e; e = e->nextInColumn)
-        if (&e->real == h->value)
-          places.push_back({m->internalToExternalRow[e->row], m->internalToExternalColumn[col]});
-  }
+  const std::vector<SparseEntry> entries = SparseEntries(holder.matrix);
+  for (ElementHandle* h = holder.handles.head(); h; h = h->next)
+    for (const SparseEntry& e : entries)
+      if (e.value == h->value) places.push_back({e.row, e.column});
   EXPECT_EQ(places, c.places);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/state_registry.h"
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 #include "solver/sparse_memory.h"
 #include "tests/solver/mna_builder.h"
 

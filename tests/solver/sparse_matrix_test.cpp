@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/state_registry.h"
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 #include "tests/solver/dense_reference.h"
 #include "tests/solver/mna_builder.h"
 
@@ -200,6 +200,13 @@ TEST_F(SparseMatrixTest, NewExternalNumbersAddARowAndAColumn) {
   EXPECT_EQ(m->size, 2);
   EXPECT_EQ(m->externalToInternalRow[4], -1);
   EXPECT_EQ(SparseGetElement(m.get(), 5, 3), SparseGetElement(m.get(), 5, 3));
+}
+
+TEST_F(SparseMatrixTest, AnEquationBelongsToTheMatrixOnceAnElementLiesInIt) {
+  MatrixPtr m = NewMatrix();
+  ASSERT_NE(SparseGetElement(m.get(), 5, 3), nullptr);
+  for (int number : {3, 5}) EXPECT_TRUE(SparseHasEquation(m.get(), number)) << number;
+  for (int number : {1, 4, 6, 1000}) EXPECT_FALSE(SparseHasEquation(m.get(), number)) << number;
 }
 
 TEST_F(SparseMatrixTest, GroundStampsLandInTheDiscardElementAndAreCleared) {

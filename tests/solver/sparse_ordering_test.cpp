@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/state_registry.h"
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 #include "tests/solver/dense_reference.h"
 #include "tests/solver/mna_builder.h"
 

@@ -40,10 +40,7 @@ class StampingTest : public ::testing::Test {
   // Every matrix value by external (row, column).
   std::map<std::pair<int, int>, double> Values() const {
     std::map<std::pair<int, int>, double> values;
-    SparseMatrix* m = holder.matrix;
-    for (int c = 1; c <= m->size; ++c)
-      for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn)
-        values[{m->internalToExternalRow[e->row], m->internalToExternalColumn[c]}] = e->real;
+    for (const SparseEntry& e : SparseEntries(holder.matrix)) values[{e.row, e.column}] = *e.value;
     return values;
   }
 
