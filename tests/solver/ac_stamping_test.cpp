@@ -4,11 +4,10 @@
 #include <complex>
 #include <map>
 
-#include "core/state_registry.h"
 #include "solver/ac_stamping.h"
 #include "solver/newton.h"
 #include "solver/stamping.h"
-#include "tests/solver/test_devices.h"
+#include "tests/solver/device_fixture.h"
 
 namespace qv {
 namespace {
@@ -16,17 +15,8 @@ namespace {
 using test::TestDevices;
 using Complex = std::complex<double>;
 
-class AcStampingTest : public ::testing::Test {
+class AcStampingTest : public test::DeviceMatrixTest {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    TestDevices::Install();
-  }
-  void TearDown() override {
-    FreeMatrixAndHandles(holder);
-    ResetAllState();
-  }
-
   // The AC set-up pass of a new complex matrix, as the AC driver runs it.
   MessageId SetUpAc(int unknowns) {
     SolverState& s = Solver();
@@ -52,8 +42,6 @@ class AcStampingTest : public ::testing::Test {
   }
 
   static Complex V(int n) { return {Solver().g_acSolution[2 * n], Solver().g_acSolution[2 * n + 1]}; }
-
-  MatrixHolder holder;
 };
 
 // Source at node 1 (branch 3), R from 1 to 2, C from 2 to ground, and a zero capacitor.

@@ -8,24 +8,15 @@
 #include "solver/device_list.h"
 #include "solver/newton.h"
 #include "solver/stamping.h"
-#include "tests/solver/test_devices.h"
+#include "tests/solver/device_fixture.h"
 
 namespace qv {
 namespace {
 
 using test::TestDevices;
 
-class StampingTest : public ::testing::Test {
+class StampingTest : public test::DeviceMatrixTest {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    TestDevices::Install();
-  }
-  void TearDown() override {
-    FreeMatrixAndHandles(holder);
-    ResetAllState();
-  }
-
   // A fresh matrix and handle list as the globals' pair, with vectors for n unknowns.
   void UseNewMatrix(int unknowns) {
     SolverState& s = Solver();
@@ -43,8 +34,6 @@ class StampingTest : public ::testing::Test {
     for (const SparseEntry& e : SparseEntries(holder.matrix)) values[{e.row, e.column}] = *e.value;
     return values;
   }
-
-  MatrixHolder holder;
 };
 
 // Recorded handle i points at the element of the i-th allocation.
