@@ -17,7 +17,7 @@
 #include "devices/device_list.h"
 #include "solver/newton.h"
 #include "solver/solver_state.h"
-#include "solver/sparse_memory.h"
+#include "solver/sparse_matrix.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
 #include "core/analysis_kind.h"

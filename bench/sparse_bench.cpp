@@ -4,12 +4,9 @@
 
 #include <sys/resource.h>
 
-#include <cfenv>
-
 #include <vector>
 
 #include "solver/sparse_matrix.h"
-#include "solver/sparse_memory.h"
 
 namespace {
 
@@ -69,15 +66,12 @@ struct Loaded {
   SparseMatrix* matrix = nullptr;
   std::vector<double*> handles;
   explicit Loaded(const System& s) {
-    qv::SparseCreate(&matrix);
+    qv::SparseCreate(&matrix, qv::SparseThresholds{}, nullptr);
     for (const Stamp& st : s.stamps) handles.push_back(qv::SparseGetElement(matrix, st.row, st.column));
     Reload(s);
     qv::SparsePreorder(matrix);
   }
   void Reload(const System& s) {
-    // A floating-point flag left by the benchmark library's own statistics would be
-    // reported by the next ordering as its failure.
-    std::feclearexcept(FE_ALL_EXCEPT);
     qv::SparseClear(matrix);
     for (std::size_t i = 0; i < handles.size(); ++i) *handles[i] += s.stamps[i].value;
   }
@@ -86,8 +80,8 @@ struct Loaded {
 
 void Report(benchmark::State& state, const System& s, const SparseMatrix* m) {
   state.counters["size"] = s.size;
-  state.counters["elements"] = m->elementCount - m->fillinCount;
-  state.counters["fillins"] = m->fillinCount;
+  state.counters["elements"] = qv::SparseElementCount(m) - qv::SparseFillinCount(m);
+  state.counters["fillins"] = qv::SparseFillinCount(m);
 }
 
 // Page faults and kernel time of this process so far: fresh memory can cost the ordering
@@ -132,7 +126,7 @@ void BM_Order(benchmark::State& state) {
     state.PauseTiming();
     kernel += KernelUse::Now() - before;
     Report(state, s, loaded->matrix);
-    fillins = loaded->matrix->fillinCount;
+    fillins = qv::SparseFillinCount(loaded->matrix);
     delete loaded;
     state.ResumeTiming();
   }

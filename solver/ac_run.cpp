@@ -60,7 +60,7 @@ MessageId SolveAcPoint() {
     MessageId r = SolveAcMatrix(s.g_acSolution.data());
     if (r && !g_acState.pivrelRetryUsed) {
       Options().PIVREL = 1.0;
-      s.g_circuitMatrix->relativeThreshold = Options().PIVREL;
+      SparseSetThresholds(s.g_circuitMatrix, OptionPivotThresholds());
       g_acState.pivrelRetryUsed = 1;
       std::fill(s.g_rhsVector.begin(), s.g_rhsVector.end(), 0.0);
       if ((r = StampAcDevices())) return r;
@@ -350,7 +350,7 @@ MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
   s.g_circuitMatrix = holder.matrix;
   s.g_elementHandles = &holder.handles;
   if (unknowns > 0 && !holder.matrix) {
-    if ((r = SparseCreate(&holder.matrix)) == 0) {
+    if ((r = CreateCircuitMatrix(&holder.matrix)) == 0) {
       s.g_circuitMatrix = holder.matrix;
       s.g_acSetUpPass = 1;
       s.g_omega = 1000.0;

@@ -13,7 +13,7 @@ struct ElementHandle {
   ElementHandle* next;
   ElementHandle* previous;
   std::int32_t tag;
-  double* value;  // real part of a SparseElement; the imaginary part is value[1]
+  double* value;  // real value of a matrix element (SparseGetElement); the imaginary is value[1]
 };
 
 class ElementHandleList {

@@ -105,7 +105,7 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
     return 0;
   }
   if (!s.g_circuitMatrix) {
-    if (MessageId r = SparseCreate(&s.g_circuitMatrix)) return r;
+    if (MessageId r = CreateCircuitMatrix(&s.g_circuitMatrix)) return r;
   }
   if (resetState) {
     ZeroVector(s.g_solution);
@@ -125,6 +125,12 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
   return result;
 }
 
+SparseThresholds OptionPivotThresholds() { return SparseThresholds{Options().PIVREL, Options().PIVTOL}; }
+
+MessageId CreateCircuitMatrix(SparseMatrix** holder) {
+  return SparseCreate(holder, OptionPivotThresholds(), SolverReportMathError);
+}
+
 MessageId SolveMatrix(double* solution, double gmin) {
   SolverState& s = Solver();
   if (!s.g_circuitMatrix) {
@@ -134,10 +140,9 @@ MessageId SolveMatrix(double* solution, double gmin) {
   // An equation that no device stamps never enters the matrix, and its unknown stays 0.
   // That is its solution only while nothing drives it: a node that only a current
   // source feeds makes the circuit singular.
-  const std::vector<int>& rows = s.g_circuitMatrix->externalToInternalRow;
   for (int i = 1; i <= s.g_equationCount && i < static_cast<int>(s.g_rhsVector.size()); ++i)
-    if (s.g_rhsVector[i] != 0.0 && (i >= static_cast<int>(rows.size()) || rows[i] < 0)) return kMsgMatrixSingular;
-  MessageId r = SparseFactorWithGmin(s.g_circuitMatrix, gmin);
+    if (s.g_rhsVector[i] != 0.0 && !SparseHasEquation(s.g_circuitMatrix, i)) return kMsgMatrixSingular;
+  MessageId r = SparseFactorWithGmin(s.g_circuitMatrix, s.g_gminSteppingActive ? gmin : 0.0);
   if (r == 0) SparseSolve(s.g_circuitMatrix, s.g_rhsVector.data(), solution);
   solution[0] = 0.0;
   return r;

@@ -15,7 +15,14 @@ inline constexpr MessageId kMsgNoConvergenceDc = 14192;  // DC sweep point
 // state is built first. The holder gets its matrix and handles back.
 MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder);
 
+// The pivot thresholds of .OPTIONS PIVREL and PIVTOL.
+SparseThresholds OptionPivotThresholds();
+// A new circuit matrix for the holder, with those thresholds and the solver's
+// floating-point fault check; 0 or 15002.
+MessageId CreateCircuitMatrix(SparseMatrix** holder);
+
 MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin);
+// Factors the real matrix (gmin on its diagonal while Gmin stepping is active) and solves.
 MessageId SolveMatrix(double* solution, double gmin);
 MessageId SolveAcMatrix(double* solution);
 MessageId SourceStepping(void* pollContext, int iterationLimit);

@@ -21,7 +21,6 @@ void ResetSolverState() {
   FreeHolder(s.g_timeLoopMatrix);
   s = SolverState{};
   ClearDeviceInstances();
-  g_gminSteppingActive = 0;
 }
 
 const bool g_registered = RegisterStateReset(ResetSolverState);

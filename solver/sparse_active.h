@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the sparse matrix package (users include solver/sparse_matrix.h).
 // The active (not yet eliminated) part of a matrix while it is being ordered.
 //
 // Each column's active entries lie in one contiguous segment of a shared pool: the row
@@ -21,7 +22,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 #include "solver/sparse_memory.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 
 namespace qv::sparse_detail {
 
@@ -21,8 +21,6 @@ MessageId EndCompactFactor(SparseMatrix* m, MessageId result) {
 }
 
 }  // namespace
-
-void ComplexReciprocal(double& re, double& im);
 
 bool CompactReady(SparseMatrix* m) {
   if (g_factorOnElements) return false;

@@ -3,7 +3,7 @@
 // (indirect addressing) by the operation counts decided once per matrix.
 #include <cmath>
 
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 
 namespace qv::sparse_detail {
 

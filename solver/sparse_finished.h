@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the sparse matrix package (users include solver/sparse_matrix.h).
 // Entries that have left the active part of a matrix being ordered, kept in step order
 // until the ordering ends.
 //
@@ -15,7 +16,7 @@
 // they are made at the end, in column order, so that the pass over the columns writes
 // them one after the other, as later column walks read them.
 #include "solver/sparse_active.h"
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 #include "solver/sparse_memory.h"
 
 namespace qv {

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the sparse matrix package (users include solver/sparse_matrix.h).
 // Pivot-candidate index of the Markowitz ordering: a minimum tree over the Markowitz
 // products of the positions 1..n. The pivot searches visit positions from the highest
 // number downwards and only care about positions whose product does not exceed the best

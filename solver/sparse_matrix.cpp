@@ -1,15 +1,11 @@
 // Sparse matrix: creation, numbering, element look-up, clearing, gmin and the MNA preorder.
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "solver/solver_options.h"
-
 namespace qv {
-
-int g_gminSteppingActive = 0;
 
 SparseMatrix::SparseMatrix() = default;
 SparseMatrix::~SparseMatrix() = default;
@@ -265,23 +261,49 @@ SparseMatrix* SparseCreateMatrix(int size, int complex, MessageId* error) {
     *error = kMsgOutOfMemory;
     return nullptr;
   }
-  // A relative threshold outside (0, 1] would make every ratio test meaningless.
-  double pivrel = Options().PIVREL;
-  m->relativeThreshold = (pivrel > 0.0 && pivrel <= 1.0) ? pivrel : 1e-3;
-  m->absoluteThreshold = Options().PIVTOL;
+  SparseSetThresholds(m, SparseThresholds{});
   m->needsOrdering = 1;
   return m;
 }
 
-MessageId SparseCreate(SparseMatrix** holder) {
+MessageId SparseCreate(SparseMatrix** holder, const SparseThresholds& thresholds, SparseFaultCheck faultCheck) {
   MessageId error = 0;
   *holder = SparseCreateMatrix(0, 1, &error);
+  if (*holder) {
+    SparseSetThresholds(*holder, thresholds);
+    (*holder)->faultCheck = faultCheck;
+  }
   return error;
+}
+
+void SparseSetThresholds(SparseMatrix* m, const SparseThresholds& thresholds) {
+  // A relative threshold outside (0, 1] would make every ratio test meaningless.
+  const double relative = thresholds.relative;
+  m->relativeThreshold = (relative > 0.0 && relative <= 1.0) ? relative : 1e-3;
+  m->absoluteThreshold = thresholds.absolute;
 }
 
 void SparseDestroy(SparseMatrix* matrix) { delete matrix; }
 
 MessageId SparseError(const SparseMatrix* matrix) { return matrix ? matrix->error : kMsgOutOfMemory; }
+
+bool SparseHasEquation(const SparseMatrix* m, int number) {
+  // An external number gets its internal row and column together (NumberExternal).
+  return number >= 0 && number < static_cast<int>(m->externalToInternalRow.size()) &&
+         m->externalToInternalRow[number] >= 0;
+}
+
+int SparseElementCount(const SparseMatrix* m) { return m->elementCount; }
+int SparseFillinCount(const SparseMatrix* m) { return m->fillinCount; }
+
+std::vector<SparseEntry> SparseEntries(const SparseMatrix* m) {
+  std::vector<SparseEntry> entries;
+  entries.reserve(static_cast<std::size_t>(m->elementCount));
+  for (int c = 1; c <= m->size; ++c)
+    for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn)
+      entries.push_back({m->internalToExternalRow[e->row], m->internalToExternalColumn[c], &e->real});
+  return entries;
+}
 
 double* SparseGetElement(SparseMatrix* m, int row, int column) {
   if (row == 0 || column == 0) return &m->groundElement.real;
@@ -354,7 +376,7 @@ void SparseAddGmin(SparseMatrix* m, double value) {
 
 MessageId SparseFactorWithGmin(SparseMatrix* m, double gmin) {
   m->isComplex = 0;
-  if (g_gminSteppingActive) SparseAddGmin(m, gmin);
+  SparseAddGmin(m, gmin);
   return SparseLUFactor(m);
 }
 
@@ -364,6 +386,8 @@ MessageId SparseFactor(SparseMatrix* m) {
 }
 
 MessageId SparseLUFactor(SparseMatrix* m) {
+  // An ordering started here keeps the matrix's relative threshold and, as the classic
+  // factor call does, tests no absolute one (0).
   if (m->needsOrdering) return SparseOrderAndFactor(m, 0.0, 0.0, true);
   if (!m->partitioned) DecidePartition(m);
   return m->isComplex ? FactorComplexInOrder(m) : FactorRealInOrder(m);

@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "solver/sparse_matrix.h"  // ReleaseKept, KeptBytes
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the sparse matrix package (users include solver/sparse_matrix.h).
 // Large blocks for the sparse matrices: element blocks, the ordering's stores and the
 // compact copy.
 //
@@ -33,10 +34,7 @@ extern int g_acquiresBeforeFailure;
 extern bool g_acquireFailureLasts;
 extern int g_acquireFailures;
 
-// Frees every kept block of this thread.
-void ReleaseKept() noexcept;
-// Bytes this thread keeps for reuse.
-std::size_t KeptBytes() noexcept;
+// ReleaseKept and KeptBytes, which users of the matrices call, are in sparse_matrix.h.
 
 // std allocator over Acquire and Release, for the vectors of the compact copy.
 template <class T>

@@ -17,18 +17,16 @@
 #include <cmath>
 #include <new>
 
-#include "solver/solver_hooks.h"
 #include "solver/sparse_active.h"
 #include "solver/sparse_finished.h"
 #include "solver/sparse_markowitz.h"
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 
 namespace qv {
 
 using namespace sparse_detail;
 
 namespace sparse_detail {
-void ComplexReciprocal(double& re, double& im);
 bool g_literalPivotScan = false;
 }
 
@@ -813,7 +811,7 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
     ended = kMsgOutOfMemory;
   }
   if (ended != 0 && m->error == 0) m->error = kMsgOutOfMemory;
-  if (m->error == 0) m->error = SolverReportMathError();
+  if (m->error == 0 && m->faultCheck) m->error = m->faultCheck();
   if (m->error != 0) {
     m->needsOrdering = 1;
     m->factored = 0;

@@ -81,7 +81,7 @@ MessageId GminStepping() {
   MessageId r = PrepareInitialState();
   if (r) return r;
   s.g_initMode = kInitJunction;
-  g_gminSteppingActive = 1;
+  s.g_gminSteppingActive = 1;
   int total = 0;
   for (int n = 5;;) {
     RunLog(kLogPhase, "Phase %d: Trying %i steps in Gmin.\n", t.g_operatingPointPhase, n);
@@ -110,7 +110,7 @@ MessageId GminStepping() {
     n *= 2;
   }
   s.g_steppingIterations += total;
-  g_gminSteppingActive = 0;
+  s.g_gminSteppingActive = 0;
   return r;
 }
 

@@ -18,7 +18,6 @@
 #include "netlist/compile_pipeline.h"
 #include "devices/device_list.h"
 #include "solver/sparse_matrix.h"
-#include "solver/sparse_memory.h"
 #include "tests/app/engine_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"

@@ -150,7 +150,7 @@ class ModelFixture : public ::testing::Test {
     std::size_t n = static_cast<std::size_t>(s.g_equationCount) + 1;
     s.g_rhsVector.assign(2 * n, 0.0);
     s.g_acSolution.assign(2 * n, 0.0);
-    if (MessageId r = SparseCreate(&acHolder.matrix)) return r;
+    if (MessageId r = CreateCircuitMatrix(&acHolder.matrix)) return r;
     s.g_circuitMatrix = acHolder.matrix;
     s.g_elementHandles = &acHolder.handles;
     s.g_omega = omega;

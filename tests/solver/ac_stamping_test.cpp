@@ -4,11 +4,10 @@
 #include <complex>
 #include <map>
 
-#include "core/state_registry.h"
 #include "solver/ac_stamping.h"
 #include "solver/newton.h"
 #include "solver/stamping.h"
-#include "tests/solver/test_devices.h"
+#include "tests/solver/device_fixture.h"
 
 namespace qv {
 namespace {
@@ -16,17 +15,8 @@ namespace {
 using test::TestDevices;
 using Complex = std::complex<double>;
 
-class AcStampingTest : public ::testing::Test {
+class AcStampingTest : public test::DeviceMatrixTest {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    TestDevices::Install();
-  }
-  void TearDown() override {
-    FreeMatrixAndHandles(holder);
-    ResetAllState();
-  }
-
   // The AC set-up pass of a new complex matrix, as the AC driver runs it.
   MessageId SetUpAc(int unknowns) {
     SolverState& s = Solver();
@@ -34,7 +24,7 @@ class AcStampingTest : public ::testing::Test {
     s.g_equationCount = unknowns;
     s.g_rhsVector.assign(2 * (unknowns + 1), 0.0);
     s.g_acSolution.assign(2 * (unknowns + 1), 0.0);
-    if (MessageId r = SparseCreate(&holder.matrix)) return r;
+    if (MessageId r = CreateCircuitMatrix(&holder.matrix)) return r;
     s.g_circuitMatrix = holder.matrix;
     s.g_elementHandles = &holder.handles;
     s.g_acSetUpPass = 1;
@@ -52,8 +42,6 @@ class AcStampingTest : public ::testing::Test {
   }
 
   static Complex V(int n) { return {Solver().g_acSolution[2 * n], Solver().g_acSolution[2 * n + 1]}; }
-
-  MatrixHolder holder;
 };
 
 // Source at node 1 (branch 3), R from 1 to 2, C from 2 to ground, and a zero capacitor.
@@ -129,7 +117,7 @@ TEST_F(AcStampingTest, NoiseModeBuildsTheTransposeAndAUnitOutputExcitation) {
 
 TEST_F(AcStampingTest, FetNetworkConservesCurrent) {
   SolverState& s = Solver();
-  ASSERT_EQ(SparseCreate(&holder.matrix), 0);
+  ASSERT_EQ(CreateCircuitMatrix(&holder.matrix), 0);
   s.g_circuitMatrix = holder.matrix;
   s.g_elementHandles = &holder.handles;
   s.g_acSetUpPass = 1;
@@ -138,16 +126,14 @@ TEST_F(AcStampingTest, FetNetworkConservesCurrent) {
   EXPECT_EQ(holder.handles.count(), 27);
   // A network with no tie to ground: every row and every column sums to zero.
   std::map<int, Complex> rowSum, columnSum;
-  SparseMatrix* m = holder.matrix;
-  for (int c = 1; c <= m->size; ++c)
-    for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
-      Complex v(e->real, e->imaginary);
-      rowSum[m->internalToExternalRow[e->row]] += v;
-      columnSum[m->internalToExternalColumn[c]] += v;
-    }
+  for (const SparseEntry& e : SparseEntries(holder.matrix)) {
+    Complex v(e.value[0], e.value[1]);
+    rowSum[e.row] += v;
+    columnSum[e.column] += v;
+  }
   for (auto& [node, sum] : rowSum) EXPECT_NEAR(std::abs(sum), 0.0, 1e-15) << "row " << node;
   for (auto& [node, sum] : columnSum) EXPECT_NEAR(std::abs(sum), 0.0, 1e-15) << "column " << node;
-  EXPECT_DOUBLE_EQ(*SparseGetElement(m, 4, 2), y.gm - y.ggd) << "gm (V(G') - V(S')) flows from D' to S'";
+  EXPECT_DOUBLE_EQ(*SparseGetElement(holder.matrix, 4, 2), y.gm - y.ggd) << "gm (V(G') - V(S')) flows from D' to S'";
 }
 
 struct ControlledCase {
@@ -160,20 +146,17 @@ class AcControlledSourceTest : public AcStampingTest, public ::testing::WithPara
 TEST_P(AcControlledSourceTest, StampsItsTermInOrder) {
   const ControlledCase& c = GetParam();
   SolverState& s = Solver();
-  ASSERT_EQ(SparseCreate(&holder.matrix), 0);
+  ASSERT_EQ(CreateCircuitMatrix(&holder.matrix), 0);
   s.g_circuitMatrix = holder.matrix;
   s.g_elementHandles = &holder.handles;
   s.g_acSetUpPass = 1;
   // term, branch1 = 7, branch2 = 8, c+ = 1, o+ = 3, o- = 4, G = 2 + 5j, c- = 2
   ASSERT_EQ(StampAcControlledSource(c.term, 7, 8, 1, 3, 4, 2.0, 5.0, c.type, c.ownSense, 2), 0);
   std::vector<std::pair<int, int>> places;
-  SparseMatrix* m = holder.matrix;
-  for (ElementHandle* h = holder.handles.head(); h; h = h->next) {
-    for (int col = 1; col <= m->size; ++col)
-      for (SparseElement* e = m->firstInColumn[col]; e; e = e->nextInColumn)
-        if (&e->real == h->value)
-          places.push_back({m->internalToExternalRow[e->row], m->internalToExternalColumn[col]});
-  }
+  const std::vector<SparseEntry> entries = SparseEntries(holder.matrix);
+  for (ElementHandle* h = holder.handles.head(); h; h = h->next)
+    for (const SparseEntry& e : entries)
+      if (e.value == h->value) places.push_back({e.row, e.column});
   EXPECT_EQ(places, c.places);
 }
 

@@ -1,7 +1,5 @@
-// The analysis drivers on small hand-built circuits, checked against closed forms. The
-// devices here are written for these tests and register into the solver's tables as the
-// device models do: a resistor, a capacitor with its integrated companion model, and a
-// voltage source with DC and pulse forms and an AC magnitude.
+// The analysis drivers on small hand-built circuits of the solver tests' devices
+// (test_devices.h), checked against closed forms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +9,9 @@
 
 #include "core/state_registry.h"
 #include "solver/ac_run.h"
-#include "solver/ac_stamping.h"
 #include "solver/dc_sweep.h"
 #include "solver/event_list.h"
 #include "solver/initial_conditions.h"
-#include "solver/integration.h"
 #include "solver/newton.h"
 #include "solver/run_log.h"
 #include "solver/solver_options.h"
@@ -23,203 +19,16 @@
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
 #include "solver/transient_state.h"
+#include "tests/solver/test_devices.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
 namespace {
 
-// ---- Devices of these tests ----
-
-struct Resistor {
-  DeviceInstance header;
-  int a, b;
-  double g;
-};
-
-struct Capacitor {
-  DeviceInstance header;
-  int a, b;
-  double c;
-};
-
-struct Source {
-  DeviceInstance header;
-  int plus, minus, branch;
-  double dc;
-  double acMagnitude;
-  int pulse;  // 1: PULSE form below
-  SpicePulse shape;
-};
-
-// Fails to converge while its condition holds: in the time loop after `afterTime`, or in
-// a DC sweep while the watched value exceeds `above`.
-struct Stubborn {
-  DeviceInstance header;
-  double afterTime;
-  const double* watched;
-  double above;
-};
-
-double PulseValue(const SpicePulse& p, double t) {
-  if (t <= p.td) return p.v1;
-  double x = p.per > 0.0 ? std::fmod(t - p.td, p.per) : t - p.td;
-  if (x < p.tr) return p.v1 + (p.v2 - p.v1) * x / p.tr;
-  if (x < p.tr + p.pw) return p.v2;
-  if (x < p.tr + p.pw + p.tf) return p.v2 + (p.v1 - p.v2) * (x - p.tr - p.pw) / p.tf;
-  return p.v1;
-}
-
-MessageId SetUpResistors() {
-  for (auto* r : Devices<Resistor>(DeviceKind::Resistor))
-    if (MessageId e = SetUpConductance(r->a, r->b)) return e;
-  return 0;
-}
-MessageId LoadResistors() {
-  for (auto* r : Devices<Resistor>(DeviceKind::Resistor)) {
-    StampNext(-r->g);
-    StampNext(-r->g);
-    StampNext(r->g);
-    StampNext(r->g);
-  }
-  return 0;
-}
-MessageId SetUpCapacitors() {
-  for (auto* c : Devices<Capacitor>(DeviceKind::Capacitor))
-    if (MessageId e = SetUpConductance(c->a, c->b)) return e;
-  return 0;
-}
-// Charge q = C v in the capacitor's state; in the time loop the integration rule turns
-// it into the companion conductance geq and current ceq.
-MessageId LoadCapacitors() {
-  SolverState& s = Solver();
-  int state = ComputeStateLayout().capacitorBase;
-  for (auto* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
-    double geq = 0.0, ceq = 0.0;
-    if (s.g_chargeLoad) {
-      double v = s.g_solution[c->a] - s.g_solution[c->b];
-      s.g_chargeHistory[state] = c->c * v;
-      if (s.g_initMode == kInitFirstTimePoint) s.g_chargeHistory[state + 1] = s.g_chargeHistory[state];
-      if (s.g_runPhase == 2 && s.g_initMode != kInitSmallSignal) {
-        IntegrateCharge(&geq, &ceq, c->c, state);
-        if (s.g_initMode == kInitFirstTimePoint) s.g_currentHistory[state + 1] = s.g_currentHistory[state];
-      }
-    }
-    StampNext(-geq);
-    StampNext(-geq);
-    StampNext(geq);
-    StampNext(geq);
-    s.g_rhsVector[c->a] -= ceq;
-    s.g_rhsVector[c->b] += ceq;
-    state += kHistorySlots;
-  }
-  return 0;
-}
-int NumberSource(DeviceInstance* instance, int last) {
-  reinterpret_cast<Source*>(instance)->branch = last + 1;
-  return last + 1;
-}
-MessageId SetUpSources() {
-  for (auto* v : Devices<Source>(DeviceKind::SpiceSource))
-    if (MessageId e = SetUpBranch(v->branch, v->plus, v->minus)) return e;
-  return 0;
-}
-MessageId LoadSources() {
-  SolverState& s = Solver();
-  for (auto* v : Devices<Source>(DeviceKind::SpiceSource)) {
-    double value = v->pulse ? PulseValue(v->shape, s.g_time) : v->dc;
-    StampVoltageBranch(v->branch, value * s.g_sourceFactor);
-  }
-  return 0;
-}
-MessageId ScheduleSourceBreakpoints() {
-  for (auto* v : Devices<Source>(DeviceKind::SpiceSource))
-    if (v->pulse) {
-      CompleteSpicePulse(v->shape);
-      if (MessageId r = ScheduleSpicePulseBreakpoints(v->shape)) return r;
-    }
-  return 0;
-}
-MessageId AcResistors(int powerPass) {
-  for (auto* r : Devices<Resistor>(DeviceKind::Resistor))
-    if (!powerPass)
-      if (MessageId e = StampAcConductance(r->g, r->a, r->b)) return e;
-  return 0;
-}
-MessageId AcCapacitors(int powerPass) {
-  for (auto* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
-    if (powerPass) continue;
-    double b = Solver().g_omega * c->c;
-    MessageId e;
-    if ((e = StampAcImaginary(b, c->a, c->a)) || (e = StampAcImaginary(b, c->b, c->b)) ||
-        (e = StampAcImaginary(-b, c->a, c->b)) || (e = StampAcImaginary(-b, c->b, c->a)))
-      return e;
-  }
-  return 0;
-}
-MessageId AcSources(int powerPass) {
-  for (auto* v : Devices<Source>(DeviceKind::SpiceSource)) {
-    if (powerPass) continue;
-    if (MessageId e = StampAcBranchIncidence(v->branch, v->plus, v->minus)) return e;
-    Solver().g_rhsVector[2 * v->branch] += v->acMagnitude;
-  }
-  return 0;
-}
-MessageId LoadStubborn() {
-  SolverState& s = Solver();
-  for (auto* d : Devices<Stubborn>(DeviceKind::Switch)) {
-    if (s.g_runPhase == 2 && s.g_time > d->afterTime) ++s.g_nonConvergedCount;
-    if (s.g_solverAnalysis == 3 && d->watched && *d->watched > d->above) ++s.g_nonConvergedCount;
-  }
-  return 0;
-}
-
-void InstallDevices() {
-  RegisterDeviceKind(DeviceKind::Resistor, sizeof(Resistor), nullptr);
-  RegisterDeviceKind(DeviceKind::Capacitor, sizeof(Capacitor), nullptr);
-  ClaimStateSlots(DeviceKind::Capacitor, 1);
-  RegisterDeviceKind(DeviceKind::SpiceSource, sizeof(Source), nullptr);
-  RegisterDeviceKind(DeviceKind::Switch, sizeof(Stubborn), nullptr);
-  RegisterBranchNumbering(DeviceKind::SpiceSource, NumberSource);
-  RegisterSetUpRoutine(SetUpStep::Resistors, SetUpResistors);
-  RegisterSetUpRoutine(SetUpStep::Capacitors, SetUpCapacitors);
-  RegisterSetUpRoutine(SetUpStep::IndependentSources, SetUpSources);
-  RegisterLoadRoutine(LoadStep::Resistors, LoadResistors);
-  RegisterLoadRoutine(LoadStep::Capacitors, LoadCapacitors);
-  RegisterLoadRoutine(LoadStep::IndependentSources, LoadSources);
-  RegisterLoadRoutine(LoadStep::Switches, LoadStubborn);
-  RegisterAcLoadRoutine(AcLoadStep::Resistors, AcResistors);
-  RegisterAcLoadRoutine(AcLoadStep::Capacitors, AcCapacitors);
-  RegisterAcLoadRoutine(AcLoadStep::Sources, AcSources);
-  RegisterBreakpointRoutine(BreakpointSource::SpiceSources, ScheduleSourceBreakpoints);
-}
-
-void AddResistor(int a, int b, double ohms) {
-  auto* r = reinterpret_cast<Resistor*>(NewDeviceInstance(DeviceKind::Resistor, 0));
-  r->a = a;
-  r->b = b;
-  r->g = 1.0 / ohms;
-}
-void AddCapacitor(int a, int b, double farads) {
-  auto* c = reinterpret_cast<Capacitor*>(NewDeviceInstance(DeviceKind::Capacitor, 0));
-  c->a = a;
-  c->b = b;
-  c->c = farads;
-}
-Source* AddSource(int plus, int minus, double dc, double ac = 0.0) {
-  auto* v = reinterpret_cast<Source*>(NewDeviceInstance(DeviceKind::SpiceSource, 0));
-  v->plus = plus;
-  v->minus = minus;
-  v->dc = dc;
-  v->acMagnitude = ac;
-  return v;
-}
-Stubborn* AddStubborn() {
-  auto* d = reinterpret_cast<Stubborn*>(NewDeviceInstance(DeviceKind::Switch, 0));
-  d->afterTime = 1e300;
-  return d;
-}
-
+using test::TestDevices;
+using test::TestSource;
+using test::TestStubborn;
 using test::RecordedPoint;
 using test::RecordingSink;
 
@@ -227,7 +36,7 @@ class AnalysisDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllState();
-    InstallDevices();
+    TestDevices::Install();
   }
   void TearDown() override {
     FreeSecondaryMatrices();
@@ -244,9 +53,9 @@ class AnalysisDriverTest : public ::testing::Test {
 
 TEST_F(AnalysisDriverTest, DividerOperatingPointIsExact) {
   Solver().g_nodeCount = 2;
-  AddSource(1, 0, 10.0);
-  AddResistor(1, 2, 1000.0);
-  AddResistor(2, 0, 3000.0);
+  TestDevices::AddSource(1, 0, 10.0);
+  TestDevices::AddResistor(1, 2, 1000.0);
+  TestDevices::AddResistor(2, 0, 3000.0);
   TransientLimits limits;
   limits.stopTime = 1e-3;
   limits.flagWord = 0x80 | 0x40;  // operating point only
@@ -261,9 +70,9 @@ TEST_F(AnalysisDriverTest, DividerOperatingPointIsExact) {
 // .IC ties the node to its value through 1e6 S during the operating point.
 TEST_F(AnalysisDriverTest, InitialConditionHoldsTheOperatingPoint) {
   Solver().g_nodeCount = 2;
-  AddSource(1, 0, 10.0);
-  AddResistor(1, 2, 1000.0);
-  AddResistor(2, 0, 3000.0);
+  TestDevices::AddSource(1, 0, 10.0);
+  TestDevices::AddResistor(1, 2, 1000.0);
+  TestDevices::AddResistor(2, 0, 3000.0);
   InitialConditions().g_constraintTable.push_back({'V', 2.0, 0, 2, 0, false});
   InitialConditions().g_hadInitialConditions = 1;
   TransientLimits limits;
@@ -279,9 +88,9 @@ TEST_F(AnalysisDriverTest, InitialConditionHoldsTheOperatingPoint) {
 // its own solution.
 TEST_F(AnalysisDriverTest, NodesetIsReleasedBeforeTheOperatingPointConverges) {
   Solver().g_nodeCount = 2;
-  AddSource(1, 0, 10.0);
-  AddResistor(1, 2, 1000.0);
-  AddResistor(2, 0, 3000.0);
+  TestDevices::AddSource(1, 0, 10.0);
+  TestDevices::AddResistor(1, 2, 1000.0);
+  TestDevices::AddResistor(2, 0, 3000.0);
   InitialConditions().g_constraintTable.push_back({'V', 2.0, 0, 2, 0, true});
   Solver().g_hadNodeset = 1;
   TransientLimits limits;
@@ -326,13 +135,13 @@ TEST_F(AnalysisDriverTest, ConstraintActivityFollowsPhaseModeAndFlags) {
 class RcStepTest : public AnalysisDriverTest {
  protected:
   static constexpr double kR = 1000.0, kC = 1e-6, kTd = 1e-4, kTr = 1e-6, kPw = 1.0, kTf = 1e-6;
-  Source* BuildRc() {
+  TestSource* BuildRc() {
     Solver().g_nodeCount = 2;
-    Source* v = AddSource(1, 0, 0.0);
+    TestSource* v = TestDevices::AddSource(1, 0, 0.0);
     v->pulse = 1;
     v->shape = SpicePulse{0.0, 1.0, kTd, kTr, kTf, kPw, 2.0, 6};
-    AddResistor(1, 2, kR);
-    AddCapacitor(2, 0, kC);
+    TestDevices::AddResistor(1, 2, kR);
+    TestDevices::AddCapacitor(2, 0, kC);
     return v;
   }
   // Capacitor voltage for a ramp from 0 to 1 V over [td, td + tr], then 1 V.
@@ -362,7 +171,7 @@ TEST_F(RcStepTest, StepResponseFollowsTheClosedForm) {
 }
 
 TEST_F(RcStepTest, PulseEdgesLandExactlyOnBreakpoints) {
-  Source* v = BuildRc();
+  TestSource* v = BuildRc();
   v->shape = SpicePulse{0.0, 1.0, 1e-3, 1e-4, 1e-4, 1e-3, 4e-3, 6};
   TransientLimits limits;
   limits.stopTime = 5e-3;
@@ -394,9 +203,9 @@ TEST_F(RcStepTest, SpicePulseDefaultsFollowPrintStepAndStopTime) {
 
 TEST_F(AnalysisDriverTest, SingularMatrixEndsTheRunWithItsMessage) {
   Solver().g_nodeCount = 1;
-  AddSource(1, 0, 5.0);
-  AddSource(1, 0, 3.0);  // two sources in parallel: no solution
-  AddResistor(1, 0, 1000.0);
+  TestDevices::AddSource(1, 0, 5.0);
+  TestDevices::AddSource(1, 0, 3.0);  // two sources in parallel: no solution
+  TestDevices::AddResistor(1, 0, 1000.0);
   TransientLimits limits;
   limits.stopTime = 1e-3;
   EXPECT_EQ(RunTransient(limits, sink), kMsgAlreadyReported);
@@ -411,7 +220,7 @@ TEST_F(AnalysisDriverTest, SingularMatrixEndsTheRunWithItsMessage) {
 
 TEST_F(RcStepTest, TimeStepTooSmallEndsTheRunAndKeepsTheComputedPoints) {
   BuildRc();
-  AddStubborn()->afterTime = 1e-3;
+  TestDevices::AddStubborn()->afterTime = 1e-3;
   TransientLimits limits;
   limits.stopTime = 5e-3;
   limits.maxTimeStep = 5e-5;
@@ -426,8 +235,8 @@ TEST_F(RcStepTest, TimeStepTooSmallEndsTheRunAndKeepsTheComputedPoints) {
 
 TEST_F(AnalysisDriverTest, IllegalTimeRangeIsRefused) {
   Solver().g_nodeCount = 1;
-  AddSource(1, 0, 1.0);
-  AddResistor(1, 0, 1.0);
+  TestDevices::AddSource(1, 0, 1.0);
+  TestDevices::AddResistor(1, 0, 1.0);
   TransientLimits limits;
   limits.startTime = 2e-3;
   limits.stopTime = 1e-3;
@@ -444,9 +253,9 @@ class RcLowPassAcTest : public AnalysisDriverTest {
   void SetUp() override {
     AnalysisDriverTest::SetUp();
     Solver().g_nodeCount = 2;
-    AddSource(1, 0, 1.0, 1.0);
-    AddResistor(1, 2, kR);
-    AddCapacitor(2, 0, kC);
+    TestDevices::AddSource(1, 0, 1.0, 1.0);
+    TestDevices::AddResistor(1, 2, kR);
+    TestDevices::AddCapacitor(2, 0, kC);
   }
   static std::complex<double> Out(const RecordedPoint& p) { return {p.solution[4], p.solution[5]}; }
 };
@@ -558,7 +367,7 @@ class DcSweepTest : public AnalysisDriverTest {
     v.range = range;
     return v;
   }
-  static Source* g_sources[2];
+  static TestSource* g_sources[2];
   static double* FindSource(const std::string& name) {
     if (name == "V1") return &g_sources[0]->dc;
     if (name == "V2" && g_sources[1]) return &g_sources[1]->dc;
@@ -570,13 +379,13 @@ class DcSweepTest : public AnalysisDriverTest {
     DcSweepHookTable().findSource = FindSource;
   }
 };
-Source* DcSweepTest::g_sources[2];
+TestSource* DcSweepTest::g_sources[2];
 
 TEST_F(DcSweepTest, DividerSweepFollowsTheSource) {
   Solver().g_nodeCount = 2;
-  g_sources[0] = AddSource(1, 0, 0.0);
-  AddResistor(1, 2, 1000.0);
-  AddResistor(2, 0, 3000.0);
+  g_sources[0] = TestDevices::AddSource(1, 0, 0.0);
+  TestDevices::AddResistor(1, 2, 1000.0);
+  TestDevices::AddResistor(2, 0, 3000.0);
   DcSweepRecord record;
   record.variables[0] = Variable("v1", "5,0,1");
   record.variables[1].method = kDcNone;
@@ -590,9 +399,9 @@ TEST_F(DcSweepTest, DividerSweepFollowsTheSource) {
 
 TEST_F(DcSweepTest, DescendingSweepRunsFromHighToLow) {
   Solver().g_nodeCount = 2;
-  g_sources[0] = AddSource(1, 0, 0.0);
-  AddResistor(1, 2, 1000.0);
-  AddResistor(2, 0, 3000.0);
+  g_sources[0] = TestDevices::AddSource(1, 0, 0.0);
+  TestDevices::AddResistor(1, 2, 1000.0);
+  TestDevices::AddResistor(2, 0, 3000.0);
   DcSweepRecord record;
   record.variables[0] = Variable("V1", "0,5,1");
   record.variables[1].method = kDcNone;
@@ -603,11 +412,11 @@ TEST_F(DcSweepTest, DescendingSweepRunsFromHighToLow) {
 
 TEST_F(DcSweepTest, NestedSweepGivesOneCurvePerOuterValue) {
   Solver().g_nodeCount = 3;
-  g_sources[0] = AddSource(1, 0, 0.0);
-  g_sources[1] = AddSource(2, 0, 0.0);
-  AddResistor(1, 3, 1000.0);
-  AddResistor(2, 3, 1000.0);
-  AddResistor(3, 0, 1000.0);
+  g_sources[0] = TestDevices::AddSource(1, 0, 0.0);
+  g_sources[1] = TestDevices::AddSource(2, 0, 0.0);
+  TestDevices::AddResistor(1, 3, 1000.0);
+  TestDevices::AddResistor(2, 3, 1000.0);
+  TestDevices::AddResistor(3, 0, 1000.0);
   DcSweepRecord record;
   record.variables[0] = Variable("V1", "2,0,1");
   record.variables[1] = Variable("V2", "1,0,0.5");
@@ -620,10 +429,10 @@ TEST_F(DcSweepTest, NestedSweepGivesOneCurvePerOuterValue) {
 
 TEST_F(DcSweepTest, PointThatFailsIsReportedNotDroppedSilently) {
   Solver().g_nodeCount = 2;
-  g_sources[0] = AddSource(1, 0, 0.0);
-  AddResistor(1, 2, 1000.0);
-  AddResistor(2, 0, 3000.0);
-  Stubborn* stubborn = AddStubborn();
+  g_sources[0] = TestDevices::AddSource(1, 0, 0.0);
+  TestDevices::AddResistor(1, 2, 1000.0);
+  TestDevices::AddResistor(2, 0, 3000.0);
+  TestStubborn* stubborn = TestDevices::AddStubborn();
   stubborn->watched = &g_sources[0]->dc;
   stubborn->above = 2.5;
   DcSweepRecord record;
@@ -637,8 +446,8 @@ TEST_F(DcSweepTest, PointThatFailsIsReportedNotDroppedSilently) {
 
 TEST_F(DcSweepTest, UnknownSourceIsASetUpError) {
   Solver().g_nodeCount = 1;
-  g_sources[0] = AddSource(1, 0, 0.0);
-  AddResistor(1, 0, 1000.0);
+  g_sources[0] = TestDevices::AddSource(1, 0, 0.0);
+  TestDevices::AddResistor(1, 0, 1000.0);
   DcSweepRecord record;
   record.variables[0] = Variable("VX", "5,0,1");
   record.variables[1].method = kDcNone;

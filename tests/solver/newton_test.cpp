@@ -225,6 +225,22 @@ TEST_F(NewtonTest, SolveSetsGroundEvenWhenTheMatrixIsSingular) {
   EXPECT_EQ(x[0], 0.0);
 }
 
+// Gmin goes onto the diagonal only while the operating point steps it.
+TEST_F(NewtonTest, SolveAddsGminOnlyWhileGminSteppingIsActive) {
+  Solver().g_nodeCount = 1;
+  TestDevices::AddResistor(1, 0, 1.0);
+  ASSERT_EQ(PrepareOperatingPoint(), 0);
+  SolverState& s = Solver();
+  for (int stepping : {0, 1}) {
+    ASSERT_EQ(LoadAllDevices(), 0);
+    s.g_rhsVector[1] = 1.0;  // 1 A into node 1
+    s.g_gminSteppingActive = stepping;
+    std::vector<double> x(2);
+    ASSERT_EQ(SolveMatrix(x.data(), 1.0), 0);
+    EXPECT_DOUBLE_EQ(x[1], stepping ? 0.5 : 1.0) << "stepping " << stepping;
+  }
+}
+
 TEST_F(NewtonTest, NonConvergenceTableKeepsTwentyEntries) {
   for (int i = 0; i < 25; ++i) RecordNonConvergence(nullptr, 6, i);
   EXPECT_EQ(Solver().g_nonConvergence.count, 20);

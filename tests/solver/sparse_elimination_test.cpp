@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/state_registry.h"
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 #include "solver/sparse_memory.h"
 #include "tests/solver/mna_builder.h"
 
@@ -174,7 +174,7 @@ TEST_P(EliminationTest, OrderingFactorsAreThoseOfDenseEliminationInTheChosenOrde
   bool complex = false;
   std::vector<Stamp> stamps = GetParam().make(&complex);
   SparseMatrix* m = nullptr;
-  ASSERT_EQ(SparseCreate(&m), 0);
+  ASSERT_EQ(SparseCreate(&m, SparseThresholds{}, nullptr), 0);
   for (const Stamp& s : stamps) {
     double* value = SparseGetElement(m, s.row, s.column);
     value[0] = Stamped(value[0], s.value.real());
@@ -225,7 +225,7 @@ TEST(EliminationFailureTest, ListsStayConsistentAfterAFailedOrdering) {
   std::uniform_real_distribution<double> value(1.0, 2.0);
   const int n = 60;
   SparseMatrix* m = nullptr;
-  ASSERT_EQ(SparseCreate(&m), 0);
+  ASSERT_EQ(SparseCreate(&m, SparseThresholds{}, nullptr), 0);
   std::vector<std::pair<double*, double>> stamps;
   // Rows 1 and 2 hold one entry each, both in column 5: once one of them is used, the
   // other is empty, so the ordering fails late, after fill-ins have been made.
@@ -303,7 +303,7 @@ TEST_P(OrderingOutOfMemoryTest, EachFailingAllocationLeavesAMatrixThatOrdersAgai
   int failures = 0;
   for (int allowed = 0; allowed < 100000; ++allowed) {
     SparseMatrix* m = nullptr;
-    ASSERT_EQ(SparseCreate(&m), 0);
+    ASSERT_EQ(SparseCreate(&m, SparseThresholds{}, nullptr), 0);
     std::vector<double*> handles = test::StampSystem(m, s);
     ASSERT_EQ(SparsePreorder(m), 0);
     sparse_memory::g_acquireFailures = 0;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/state_registry.h"
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 #include "tests/solver/dense_reference.h"
 #include "tests/solver/mna_builder.h"
 
@@ -22,7 +22,7 @@ using MatrixPtr = std::unique_ptr<SparseMatrix, MatrixDeleter>;
 
 MatrixPtr NewMatrix() {
   SparseMatrix* m = nullptr;
-  EXPECT_EQ(SparseCreate(&m), 0);
+  EXPECT_EQ(SparseCreate(&m, SparseThresholds{}, nullptr), 0);
   return MatrixPtr(m);
 }
 
@@ -202,6 +202,13 @@ TEST_F(SparseMatrixTest, NewExternalNumbersAddARowAndAColumn) {
   EXPECT_EQ(SparseGetElement(m.get(), 5, 3), SparseGetElement(m.get(), 5, 3));
 }
 
+TEST_F(SparseMatrixTest, AnEquationBelongsToTheMatrixOnceAnElementLiesInIt) {
+  MatrixPtr m = NewMatrix();
+  ASSERT_NE(SparseGetElement(m.get(), 5, 3), nullptr);
+  for (int number : {3, 5}) EXPECT_TRUE(SparseHasEquation(m.get(), number)) << number;
+  for (int number : {1, 4, 6, 1000}) EXPECT_FALSE(SparseHasEquation(m.get(), number)) << number;
+}
+
 TEST_F(SparseMatrixTest, GroundStampsLandInTheDiscardElementAndAreCleared) {
   MatrixPtr m = NewMatrix();
   double* a = SparseGetElement(m.get(), 0, 4);
@@ -241,6 +248,50 @@ TEST_F(SparseMatrixTest, NegativeSizeIsRefused) {
   EXPECT_EQ(SparseCreateMatrix(-1, 0, &error), nullptr);
   EXPECT_EQ(error, 101);
 }
+
+// ---- Pivot thresholds ----
+
+// Row 1 holds a diagonal of 1e-17 beside a 1 in its column, row 2 only that 1: the tiny
+// diagonal is the one diagonal candidate. A relative threshold above 1e-17 refuses it and
+// the first pivot comes from row 2; a smaller one takes it. So the pivot row tells which
+// thresholds the ordering used.
+struct ThresholdCase {
+  const char* name;
+  SparseThresholds created;
+  bool setLater;  // SparseSetThresholds(later) before the first factorisation
+  SparseThresholds later;
+  bool explicitOrdering;  // SparseOrderAndFactor with the matrix's own thresholds
+  int firstPivotRow;
+};
+
+class PivotThresholdTest : public SparseMatrixTest, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(PivotThresholdTest, TheThresholdsGivenDecideThePivot) {
+  const ThresholdCase& c = GetParam();
+  SparseMatrix* created = nullptr;
+  ASSERT_EQ(SparseCreate(&created, c.created, nullptr), 0);
+  MatrixPtr m(created);
+  *SparseGetElement(m.get(), 1, 1) += 1e-17;
+  *SparseGetElement(m.get(), 1, 2) += 1.0;
+  *SparseGetElement(m.get(), 2, 1) += 1.0;
+  if (c.setLater) SparseSetThresholds(m.get(), c.later);
+  ASSERT_EQ(c.explicitOrdering ? SparseOrderAndFactor(m.get(), 0.0, -1.0, true) : SparseFactorWithGmin(m.get(), 0.0), 0);
+  EXPECT_EQ(m->internalToExternalRow[1], c.firstPivotRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PivotThresholdTest,
+    ::testing::Values(ThresholdCase{"RelativeRefusesTheTinyPivot", {1e-3, 0.0}, false, {}, false, 2},
+                      ThresholdCase{"SmallerRelativeTakesIt", {1e-20, 0.0}, false, {}, false, 1},
+                      ThresholdCase{"ZeroRelativeMeansTheDefault", {0.0, 0.0}, false, {}, false, 2},
+                      ThresholdCase{"RelativeAboveOneMeansTheDefault", {2.0, 0.0}, false, {}, false, 2},
+                      ThresholdCase{"ThresholdsSetLaterRefuse", {1e-20, 0.0}, true, {1e-3, 0.0}, false, 2},
+                      ThresholdCase{"ThresholdsSetLaterTake", {1e-3, 0.0}, true, {1e-20, 0.0}, false, 1},
+                      // 1e-17 lies below the absolute threshold, which the factor calls do
+                      // not test and an explicit ordering does.
+                      ThresholdCase{"FactorCallsTestNoAbsoluteThreshold", {1e-20, 1e-13}, false, {}, false, 1},
+                      ThresholdCase{"ExplicitOrderingTestsTheAbsolute", {1e-20, 1e-13}, false, {}, true, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- MNA preorder ----
 
@@ -386,17 +437,16 @@ TEST_F(SparseMatrixTest, FailedOrderingOrdersAgainNextTime) {
   EXPECT_NEAR(x[2], 2.0, 1e-15);
 }
 
-TEST_F(SparseMatrixTest, GminIsAddedOnlyWhileGminSteppingIsActive) {
+TEST_F(SparseMatrixTest, GminGoesOntoEveryDiagonalElement) {
   TwoByTwo t;
   t.Load(1, 0, 0, 1);
-  g_gminSteppingActive = 0;
-  ASSERT_EQ(SparseFactorWithGmin(t.m.get(), 1.0), 0);
+  ASSERT_EQ(SparseFactorWithGmin(t.m.get(), 0.0), 0);
   EXPECT_DOUBLE_EQ(t.Solve(1, 1)[1], 1.0);
   t.Load(1, 0, 0, 1);
-  g_gminSteppingActive = 1;
   ASSERT_EQ(SparseFactorWithGmin(t.m.get(), 1.0), 0);
-  g_gminSteppingActive = 0;
-  EXPECT_DOUBLE_EQ(t.Solve(1, 1)[1], 0.5);
+  const std::vector<double> x = t.Solve(1, 1);
+  EXPECT_DOUBLE_EQ(x[1], 0.5);
+  EXPECT_DOUBLE_EQ(x[2], 0.5);
 }
 
 TEST_F(SparseMatrixTest, NewElementAfterOrderingForcesAReorder) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/state_registry.h"
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 #include "solver/sparse_memory.h"
 
 namespace qv {
@@ -72,7 +72,7 @@ TEST_F(SparseMemoryTest, ASecondMatrixOrdersTheSameInReusedMemory) {
   ResetAllState();
   auto build = [](std::vector<double>* solution) {
     SparseMatrix* m = nullptr;
-    EXPECT_EQ(SparseCreate(&m), 0);
+    EXPECT_EQ(SparseCreate(&m, SparseThresholds{}, nullptr), 0);
     const int side = 40, n = side * side;
     auto id = [side](int r, int c) { return r * side + c + 1; };
     for (int r = 0; r < side; ++r)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/state_registry.h"
-#include "solver/sparse_matrix.h"
+#include "solver/sparse_internal.h"
 #include "tests/solver/dense_reference.h"
 #include "tests/solver/mna_builder.h"
 
@@ -31,7 +31,7 @@ struct Ordered {
 Ordered Order(const std::vector<Entry>& entries, int size, bool literal) {
   sparse_detail::g_literalPivotScan = literal;
   SparseMatrix* m = nullptr;
-  SparseCreate(&m);
+  SparseCreate(&m, SparseThresholds{}, nullptr);
   for (const Entry& e : entries) *SparseGetElement(m, e.row, e.column) += e.value;
   SparsePreorder(m);
   Ordered o;

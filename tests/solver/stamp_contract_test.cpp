@@ -43,7 +43,7 @@ class StampContractTest : public ::testing::Test {
     RegisterAcLoadRoutine(AcLoadStep::Resistors, [](int) { return AcCount(g_resistorStamps, 1, 2); });
     RegisterAcLoadRoutine(AcLoadStep::Capacitors, [](int) { return AcCount(g_capacitorStamps, 2, 3); });
     SolverState& s = Solver();
-    ASSERT_EQ(SparseCreate(&holder.matrix), 0);
+    ASSERT_EQ(SparseCreate(&holder.matrix, SparseThresholds{}, nullptr), 0);
     s.g_circuitMatrix = holder.matrix;
     s.g_elementHandles = &holder.handles;
     s.g_equationCount = 3;

@@ -8,29 +8,20 @@
 #include "devices/device_list.h"
 #include "solver/newton.h"
 #include "solver/stamping.h"
-#include "tests/solver/test_devices.h"
 #include "expr/device_read_flags.h"
+#include "tests/solver/device_fixture.h"
 
 namespace qv {
 namespace {
 
 using test::TestDevices;
 
-class StampingTest : public ::testing::Test {
+class StampingTest : public test::DeviceMatrixTest {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    TestDevices::Install();
-  }
-  void TearDown() override {
-    FreeMatrixAndHandles(holder);
-    ResetAllState();
-  }
-
   // A fresh matrix and handle list as the globals' pair, with vectors for n unknowns.
   void UseNewMatrix(int unknowns) {
     SolverState& s = Solver();
-    ASSERT_EQ(SparseCreate(&holder.matrix), 0);
+    ASSERT_EQ(CreateCircuitMatrix(&holder.matrix), 0);
     s.g_circuitMatrix = holder.matrix;
     s.g_elementHandles = &holder.handles;
     s.g_equationCount = unknowns;
@@ -41,14 +32,9 @@ class StampingTest : public ::testing::Test {
   // Every matrix value by external (row, column).
   std::map<std::pair<int, int>, double> Values() const {
     std::map<std::pair<int, int>, double> values;
-    SparseMatrix* m = holder.matrix;
-    for (int c = 1; c <= m->size; ++c)
-      for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn)
-        values[{m->internalToExternalRow[e->row], m->internalToExternalColumn[c]}] = e->real;
+    for (const SparseEntry& e : SparseEntries(holder.matrix)) values[{e.row, e.column}] = *e.value;
     return values;
   }
-
-  MatrixHolder holder;
 };
 
 // Recorded handle i points at the element of the i-th allocation.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "solver/ac_stamping.h"
+#include "solver/integration.h"
 #include "solver/limiting.h"
 #include "solver/newton.h"
 #include "solver/solver_options.h"
@@ -11,6 +12,15 @@
 namespace qv::test {
 
 namespace {
+
+double PulseValue(const SpicePulse& p, double t) {
+  if (t <= p.td) return p.v1;
+  double x = p.per > 0.0 ? std::fmod(t - p.td, p.per) : t - p.td;
+  if (x < p.tr) return p.v1 + (p.v2 - p.v1) * x / p.tr;
+  if (x < p.tr + p.pw) return p.v2;
+  if (x < p.tr + p.pw + p.tf) return p.v2 + (p.v1 - p.v2) * (x - p.tr - p.pw) / p.tf;
+  return p.v1;
+}
 
 MessageId SetUpResistors() {
   for (auto* r : Devices<TestResistor>(DeviceKind::Resistor))
@@ -79,8 +89,20 @@ MessageId SetUpSources() {
 }
 
 MessageId LoadSources() {
+  SolverState& s = Solver();
+  for (auto* v : Devices<TestSource>(DeviceKind::SpiceSource)) {
+    double value = v->pulse ? PulseValue(v->shape, s.g_time) : v->dc;
+    StampVoltageBranch(v->branch, value * s.g_sourceFactor);
+  }
+  return 0;
+}
+
+MessageId ScheduleSourceBreakpoints() {
   for (auto* v : Devices<TestSource>(DeviceKind::SpiceSource))
-    StampVoltageBranch(v->branch, v->dc * Solver().g_sourceFactor);
+    if (v->pulse) {
+      CompleteSpicePulse(v->shape);
+      if (MessageId r = ScheduleSpicePulseBreakpoints(v->shape)) return r;
+    }
   return 0;
 }
 
@@ -90,9 +112,30 @@ MessageId SetUpCapacitors() {
   return 0;
 }
 
+// Charge q = C v in the capacitor's state; in the time loop the integration rule turns
+// it into the companion conductance geq and current ceq. Outside it: open (all zero).
 MessageId LoadCapacitors() {
-  for ([[maybe_unused]] auto* c : Devices<TestCapacitor>(DeviceKind::Capacitor))
-    for (int i = 0; i < 4; ++i) StampNext(0.0);  // open at DC
+  SolverState& s = Solver();
+  int state = ComputeStateLayout().capacitorBase;
+  for (auto* c : Devices<TestCapacitor>(DeviceKind::Capacitor)) {
+    double geq = 0.0, ceq = 0.0;
+    if (s.g_chargeLoad) {
+      double v = s.g_solution[c->a] - s.g_solution[c->b];
+      s.g_chargeHistory[state] = c->c * v;
+      if (s.g_initMode == kInitFirstTimePoint) s.g_chargeHistory[state + 1] = s.g_chargeHistory[state];
+      if (s.g_runPhase == 2 && s.g_initMode != kInitSmallSignal) {
+        IntegrateCharge(&geq, &ceq, c->c, state);
+        if (s.g_initMode == kInitFirstTimePoint) s.g_currentHistory[state + 1] = s.g_currentHistory[state];
+      }
+    }
+    StampNext(-geq);
+    StampNext(-geq);
+    StampNext(geq);
+    StampNext(geq);
+    s.g_rhsVector[c->a] -= ceq;
+    s.g_rhsVector[c->b] += ceq;
+    state += kHistorySlots;
+  }
   return 0;
 }
 
@@ -166,6 +209,16 @@ MessageId LoadCubics() {
   return 0;
 }
 
+// The stubborn device is filed under the switch kind.
+MessageId LoadStubborn() {
+  SolverState& s = Solver();
+  for (auto* d : Devices<TestStubborn>(DeviceKind::Switch)) {
+    if (s.g_runPhase == 2 && s.g_time > d->afterTime) ++s.g_nonConvergedCount;
+    if (s.g_solverAnalysis == 3 && d->watched && *d->watched > d->above) ++s.g_nonConvergedCount;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void TestDevices::Install() {
@@ -173,7 +226,9 @@ void TestDevices::Install() {
   RegisterDeviceKind(DeviceKind::Diode, sizeof(TestDiode), nullptr);
   RegisterDeviceKind(DeviceKind::SpiceSource, sizeof(TestSource), nullptr);
   RegisterDeviceKind(DeviceKind::Capacitor, sizeof(TestCapacitor), nullptr);
+  ClaimStateSlots(DeviceKind::Capacitor, 1);  // its charge
   RegisterDeviceKind(DeviceKind::Jfet, sizeof(TestCubic), nullptr);
+  RegisterDeviceKind(DeviceKind::Switch, sizeof(TestStubborn), nullptr);
   RegisterSetUpRoutine(SetUpStep::JfetDevices, SetUpCubics);
   RegisterLoadRoutine(LoadStep::JfetDevices, LoadCubics);
   RegisterBranchNumbering(DeviceKind::SpiceSource, NumberSource);
@@ -185,9 +240,11 @@ void TestDevices::Install() {
   RegisterLoadRoutine(LoadStep::IndependentSources, LoadSources);
   RegisterLoadRoutine(LoadStep::Resistors, LoadResistors);
   RegisterLoadRoutine(LoadStep::Capacitors, LoadCapacitors);
+  RegisterLoadRoutine(LoadStep::Switches, LoadStubborn);
   RegisterAcLoadRoutine(AcLoadStep::Resistors, AcResistors);
   RegisterAcLoadRoutine(AcLoadStep::Capacitors, AcCapacitors);
   RegisterAcLoadRoutine(AcLoadStep::Sources, AcSources);
+  RegisterBreakpointRoutine(BreakpointSource::SpiceSources, ScheduleSourceBreakpoints);
 }
 
 TestResistor* TestDevices::AddResistor(int a, int b, double ohms) {
@@ -223,9 +280,6 @@ TestCapacitor* TestDevices::AddCapacitor(int a, int b, double farads) {
   return c;
 }
 
-}  // namespace qv::test
-
-namespace qv::test {
 TestCubic* TestDevices::AddCubic(int a, int b, double k, double maxStep) {
   auto* c = reinterpret_cast<TestCubic*>(NewDeviceInstance(DeviceKind::Jfet, 0));
   c->a = a;
@@ -234,4 +288,11 @@ TestCubic* TestDevices::AddCubic(int a, int b, double k, double maxStep) {
   c->maxStep = maxStep;
   return c;
 }
+
+TestStubborn* TestDevices::AddStubborn() {
+  auto* d = reinterpret_cast<TestStubborn*>(NewDeviceInstance(DeviceKind::Switch, 0));
+  d->afterTime = 1e300;
+  return d;
+}
+
 }  // namespace qv::test

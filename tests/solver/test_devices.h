@@ -1,9 +1,12 @@
 #pragma once
 // A few simple device kinds for the solver tests, registered through the same tables the
 // real device models use: resistors, an ideal-exponential diode with junction limiting,
-// independent voltage sources (with a branch unknown) and capacitors for AC. Each test
-// installs them with TestDevices::Install and builds its circuit with the Add functions.
+// independent voltage sources (a branch unknown; DC, PULSE and an AC magnitude),
+// capacitors (charge companion in the time loop, open at DC, susceptance in AC), a slow
+// cubic conductance and a device that refuses to converge on demand. Each test installs
+// them with TestDevices::Install and builds its circuit with the Add functions.
 #include "devices/device_list.h"
+#include "solver/source_breakpoints.h"
 
 namespace qv::test {
 
@@ -26,6 +29,8 @@ struct TestSource {
   int plus, minus, branch;
   double dc;
   double acMagnitude;
+  int pulse;  // 1: the PULSE form `shape` instead of dc (breakpoints at its corners)
+  SpicePulse shape;
 };
 
 struct TestCapacitor {
@@ -44,6 +49,15 @@ struct TestCubic {
   double v;  // voltage of the last load
 };
 
+// Fails to converge while its condition holds: in the time loop after `afterTime`, or in
+// a DC sweep while the watched value exceeds `above`. Stamps nothing.
+struct TestStubborn {
+  DeviceInstance header;
+  double afterTime;
+  const double* watched;
+  double above;
+};
+
 inline constexpr double kTestVt = 0.025852;
 
 struct TestDevices {
@@ -53,6 +67,7 @@ struct TestDevices {
   static TestSource* AddSource(int plus, int minus, double dc, double acMagnitude = 0.0);
   static TestCapacitor* AddCapacitor(int a, int b, double farads);
   static TestCubic* AddCubic(int a, int b, double k, double maxStep);
+  static TestStubborn* AddStubborn();  // converges until a condition is set
 };
 
 }  // namespace qv::test

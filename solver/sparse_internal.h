@@ -1,0 +1,155 @@
+#pragma once
+// The sparse matrix package's own records and operations, shared by its sources
+// (solver/sparse_*.cpp) and read by the tests of its internals. Users of the matrix
+// include solver/sparse_matrix.h only.
+//
+// Numbering: the interface's equation numbers are external numbers; the matrix keeps its
+// own internal numbering, which the preorder and the ordering permute.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "solver/sparse_matrix.h"
+#include "solver/sparse_memory.h"
+
+namespace qv {
+
+inline constexpr MessageId kMsgNegativeMatrixSize = 101;
+
+struct SparseElement {
+  double real;       // first field: device loads add through a double* to the element
+  double imaginary;  // directly after real (AC loads add at pointer + 1)
+  std::int32_t row;
+  std::int32_t column;
+  SparseElement* nextInRow;
+  SparseElement* nextInColumn;
+};
+
+struct SparseMatrix {
+  SparseMatrix();
+  ~SparseMatrix();
+  SparseMatrix(const SparseMatrix&) = delete;
+  SparseMatrix& operator=(const SparseMatrix&) = delete;
+
+  double absoluteThreshold = 0.0;
+  int allocatedSize = 0;
+  int allocatedExternalSize = 0;
+  int isComplex = 0;
+  int currentSize = 0;
+  std::vector<SparseElement*> diagonal;
+  std::vector<int> complexDirect;
+  std::vector<int> realDirect;
+  int elementCount = 0;
+  MessageId error = 0;
+  SparseFaultCheck faultCheck = nullptr;  // none: faults are left to the caller
+  int externalSize = 0;
+  std::vector<int> externalToInternalColumn;
+  std::vector<int> externalToInternalRow;
+  int factored = 0;
+  int fillinCount = 0;
+  std::vector<SparseElement*> firstInColumn;
+  std::vector<SparseElement*> firstInRow;
+  std::vector<double> workVector;               // two doubles per internal number
+  std::vector<SparseElement*> workPointers;     // element table of indirect factorisation
+  int workVectorsMade = 0;
+  std::vector<int> internalToExternalColumn;
+  std::vector<int> internalToExternalRow;
+  std::vector<int> rowCount;
+  std::vector<int> columnCount;
+  std::vector<int> markowitzProduct;
+  int needsOrdering = 1;
+  int partitioned = 0;
+  int previousWasComplex = 0;
+  double relativeThreshold = 1e-3;
+  int rowsLinked = 0;
+  int singletonCount = 0;
+  int size = 0;
+  SparseElement groundElement{};
+
+  // Element memory: an initial block of 6 x n, a fill-in reserve of 4 x n, then blocks of
+  // 2040. Blocks are only ever released with the matrix.
+  struct ElementBlock {
+    ElementBlock() = default;
+    explicit ElementBlock(int count);  // throws std::bad_alloc
+    ElementBlock(ElementBlock&& other) noexcept { *this = std::move(other); }
+    ElementBlock& operator=(ElementBlock&& other) noexcept;
+    ~ElementBlock();
+    SparseElement* elements = nullptr;  // not initialised: each element is zeroed on use
+    int used = 0;
+    int capacity = 0;
+  };
+  std::vector<ElementBlock> elementBlocks;
+  std::size_t currentBlock = 0;  // the first element block that may still have room
+  ElementBlock fillinReserve;
+
+  // Compact copy of the ordered matrix, column by column in list order, for
+  // refactorisation and solve: the element values are gathered into arrays, factored there
+  // in the same order of operations, and written back, so the work runs over contiguous
+  // memory instead of chasing element pointers. Laid down at the end of an ordering or
+  // built from the lists; dropped by the next ordering.
+  struct CompactFactor {
+    bool built = false;
+    bool complex = false;        // made for a complex matrix: imaginaries are in use
+    bool valuesCurrent = false;  // values hold the factors of the last refactorisation
+    sparse_memory::Vector<int> columnStart, rows, diagonalAt, rowStart, rowColumns, rowPositions;
+    sparse_memory::Vector<SparseElement*> elements;
+    sparse_memory::Vector<double> values, imaginaries;
+    sparse_memory::Vector<int> table;
+  } compact;
+};
+
+inline constexpr int kLargestProduct = 2147483646;
+inline constexpr int kElementBlockSize = 2040;
+
+// Underlying create, with the default thresholds and no fault check: refuses a negative
+// size with 101 (matrix null).
+SparseMatrix* SparseCreateMatrix(int size, int complex, MessageId* error);
+void SparseAddGmin(SparseMatrix* matrix, double value);
+// Orders when the matrix needs it, otherwise refactors in the kept order.
+MessageId SparseLUFactor(SparseMatrix* matrix);
+// Orders and factors now. A relative threshold outside (0, 1] or a negative absolute one
+// means the matrix's own; the thresholds used become the matrix's.
+MessageId SparseOrderAndFactor(SparseMatrix* matrix, double relativeThreshold,
+                               double absoluteThreshold, bool diagonalPreference);
+
+namespace sparse_detail {
+SparseElement* NewElement(SparseMatrix* m, bool fillin);
+// The same without zeroing the element, for a caller that writes every field.
+SparseElement* TakeElement(SparseMatrix* m, bool fillin);
+// Makes the blocks that `count` more fill-ins need, so that as many NewElement(m, true)
+// or TakeElement(m, true) calls cannot fail. Throws std::bad_alloc and then leaves the matrix as it was.
+void ReserveFillins(SparseMatrix* m, long long count);
+// Element (row, column), internal numbers; created at its place when create is set.
+SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, bool fillin);
+void LinkRows(SparseMatrix* m);
+MessageId MakeWorkVectors(SparseMatrix* m);
+// std::fabs is branch-free; it differs from a sign test only on -0.0, and every use
+// compares magnitudes (where -0.0 == 0.0) or divides by one that passed a threshold test.
+inline double Magnitude(const SparseElement* e) { return std::fabs(e->real) + std::fabs(e->imaginary); }
+// Links every row and column list again in sorted order (after an ordering).
+MessageId RebuildSortedLists(SparseMatrix* m);
+void DecidePartition(SparseMatrix* m);
+MessageId FactorRealInOrder(SparseMatrix* m);
+MessageId FactorComplexInOrder(SparseMatrix* m);
+// 1 / (re + i im), in the ratio form that keeps intermediate values in range.
+void ComplexReciprocal(double& re, double& im);
+bool BuildCompactFactor(SparseMatrix* m);
+bool IndexCompactRows(SparseMatrix* m);
+// The compact copy, built when missing or made for the other kind of matrix; false when
+// it cannot be had (the element lists serve then).
+bool CompactReady(SparseMatrix* m);
+MessageId FactorRealCompact(SparseMatrix* m);
+void SolveRealCompact(SparseMatrix* m, const double* rhs, double* solution);
+MessageId FactorComplexCompact(SparseMatrix* m);
+void SolveComplexCompact(SparseMatrix* m, const double* rhs, double* solution);
+// For tests: refactorisations and solves use the element lists, as a reference for the
+// compact copy.
+extern bool g_factorOnElements;
+// For tests: the pivot searches scan the product array position by position and compute
+// every column maximum afresh, as a reference for the indexed search.
+extern bool g_literalPivotScan;
+}  // namespace sparse_detail
+
+}  // namespace qv
