@@ -63,7 +63,8 @@ int RunCircuit(const std::string& path, int kind) {
     if (qv::RunAnalysis(*document, kind, false) != qv::kMsgOk) {
       // Without a text window to show the statement, name its line.
       const int line = qv::RecordedErrorLine();
-      if (line >= 0) std::fprintf(stderr, "%s: line %d\n", path.c_str(), line + 1);
+      const std::string file = qv::RecordedErrorFile();
+      if (line >= 0) std::fprintf(stderr, "%s: line %d\n", file.empty() ? path.c_str() : file.c_str(), line + 1);
       status = 1;
     } else {
       qv::CG2DDoc& analysis = qv::AnalysisDocumentOf(*document);

@@ -35,6 +35,7 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
   circuit.windowKind = document.windowKind;
   data.expansion.model = &circuit;
   data.expansion.models = &data.models;
+  data.models.expansion = &data.expansion;
   data.expansion.windowKind = document.windowKind;
   data.expansion.filePath = document.PathName();
   data.expansion.title = document.fileName;
@@ -97,6 +98,11 @@ static void ClearDocumentDeviceLinks() {
   for (auto& [document, data] : Table())
     if (data->compile.circuit)
       for (CircuitElement& element : data->compile.circuit->elements) element.device = nullptr;
+}
+
+std::string RecordedErrorFile() {
+  const ErrorSourceRecord& source = Compile().g_errorSource;
+  return source.kind == 3 && !source.document ? source.fileName : std::string();
 }
 
 int RecordedErrorLine() {

@@ -35,6 +35,9 @@ MessageId CompileCircuitDocument(CCTDoc& document, bool expandMacros);
 // The line (from 0) of the text statement or part the last compile error was recorded
 // for; -1 when none was recorded.
 int RecordedErrorLine();
+// The file that line is in when it is not the circuit's own (an included file); empty
+// otherwise.
+std::string RecordedErrorFile();
 
 // Pipeline steps that need the document: the SPICE text pass over the document's text
 // page, and the flattening step (node numbering of a SPICE text; macros and subcircuits

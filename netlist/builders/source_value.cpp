@@ -11,6 +11,7 @@
 #include "netlist/builders/passive_value.h"
 #include "netlist/builders/source_value_scan.h"
 #include "netlist/reader/statement_scan.h"
+#include "netlist/reader/value_tolerance.h"
 
 namespace qv {
 

@@ -10,11 +10,11 @@
 #include "netlist/expansion/expand_report.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
-#include "netlist/models/model_statement.h"
 #include "netlist/reader/netlist_text.h"
 #include "netlist/reader/part_name_chars.h"
 #include "netlist/reader/statement_scan.h"
 #include "netlist/reader/statement_tables.h"
+#include "netlist/reader/value_tolerance.h"
 
 namespace qv {
 namespace {

@@ -15,12 +15,12 @@
 #include "netlist/expansion/expand_definitions.h"
 #include "netlist/expansion/expand_report.h"
 #include "netlist/expansion/expand_state.h"
-#include "netlist/models/model_statement.h"
 #include "netlist/reader/netlist_text.h"
 #include "netlist/reader/part_name_chars.h"
 #include "netlist/reader/statement_scan.h"
 #include "netlist/reader/statement_tables.h"
 #include "core/analysis_kind.h"
+#include "netlist/reader/value_tolerance.h"
 
 namespace qv {
 namespace {
@@ -97,7 +97,7 @@ MessageId ParseDefineTolerance(AttributeExpander& expander, DefinitionEntry& ent
 
   ExpansionCircuit* circuit = expander.owner;
   if (!circuit || !circuit->models) return kMsgOk;
-  result = SetTolerance(*circuit->models, entry.tolerance, nominal, valueText, lot, group,
+  result = SetTolerance(entry.tolerance, nominal, valueText, lot, group,
                         distribution);
   if (result)
     return ReportTolerance(entry, statement, result, group.c_str(), lot ? "Lot #:" : "Dev #:",

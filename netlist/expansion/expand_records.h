@@ -41,6 +41,7 @@ struct SourceRef {
   const void* reference = nullptr;  // the part or grid text (kind 1, or a statement record)
   int line = 0;                     // the statement's line (kind 2 and 0)
   int page = 0;
+  const char* file = nullptr;       // the file the line is in when not its scope's own
 };
 
 struct DefinitionEntry {

@@ -54,6 +54,11 @@ void SetErrorSource(const SourceRef& source) {
     record.fileName = circuit->scopeTable[0].definitionPath;
     record.windowKind = 2;
   }
+  if (source.file && *source.file) {
+    record.document = nullptr;
+    record.fileName = source.file;
+    record.windowKind = 2;
+  }
   record.line = source.line;
   record.page = source.page;
   GoToErrorSource(nullptr, &record, 0);

@@ -3,6 +3,9 @@
 #include <new>
 
 #include "core/state_registry.h"
+#include "netlist/expansion/expand_attribute.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
 #include "netlist/models/model_report.h"
 
 namespace qv {
@@ -22,6 +25,18 @@ void ResetModelState() { g_modelState = ModelState{}; }
 void ModelDocument::ClearModels() {
   modelTable.clear();
   for (auto& list : instanceLists) list.clear();
+}
+
+MessageId ExpandModelText(const ModelDocument& doc, std::string_view text, int scope, std::string* out) {
+  if (!doc.expansion || !doc.expansion->expander.HasTables()) {
+    *out = std::string(text);
+    return kMsgOk;
+  }
+  return ExpandAttribute(doc.expansion->expander, *out, scope, text, false, kExpandParentheses);
+}
+
+std::string ScopedModelName(const ModelDocument& doc, const ModelEntry& entry) {
+  return MakeScopedName(doc.expansion, entry.name, entry.source.scope);
 }
 
 MessageId AddModelWarning(int kind, std::string_view text, int row, int parameterIndex,

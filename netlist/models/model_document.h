@@ -1,9 +1,9 @@
 #pragma once
 // The model side of a circuit document: its model table (one entry per .MODEL statement),
-// the per-type lists of resolved model instances, and the hooks through which the model
-// code reaches services of the compiler that live elsewhere (scopes and the attribute
-// expander, model libraries, stepping and Monte Carlo, the limits check, the error source).
-// A hook left empty takes the plain default noted beside it.
+// the per-type lists of resolved model instances, the circuit's definitions and scopes it
+// expands values in, and the hooks through which the model code reaches services that are
+// not built yet (subcircuit scopes, model libraries, stepping and Monte Carlo, the limits
+// check). A hook left empty takes the plain default noted beside it.
 #include <array>
 #include <functional>
 #include <memory>
@@ -17,15 +17,12 @@
 
 namespace qv {
 
+struct ExpansionCircuit;
 struct ModelDocument;
 
 struct ModelHooks {
-  // True when the name is a reserved symbol of the expression language. Default: none is.
-  std::function<bool(std::string_view name)> isReservedSymbol;
   // Parent of a macro or subcircuit scope (2 and up). Default: 1, the circuit.
   std::function<int(int scope)> parentScope;
-  // The model name made unique by its scope. Default: the name itself.
-  std::function<std::string(std::string_view name, int scope)> makeScopedName;
   // Loads a library model of the type and name into the table; returns its row or -1 and
   // sets the out flag when the library search itself failed. Default: -1.
   std::function<int(ModelDocument& doc, int type, std::string_view name, int* outFlag)>
@@ -33,16 +30,8 @@ struct ModelHooks {
   // The binned form: a library entry NAME.n whose bin limits hold W and L. Default: -1.
   std::function<int(ModelDocument& doc, int type, std::string_view name, double w, double l)>
       findBinnedLibraryDefinition;
-  // Expands a value text through the attribute expander in the scope. Default: unchanged.
-  std::function<MessageId(ModelDocument& doc, std::string_view text, int scope, std::string* out)>
-      expandValue;
-  // Computes a value text (a number or an expression); sets runTime when the expression
-  // depends on values that change during a run. Default: a plain number with scale suffix.
-  std::function<MessageId(std::string_view text, double* value, bool* runTime)> evaluateValue;
   // Marks the current analysis document as depending on run-time values.
   std::function<void(ModelDocument& doc)> markRunTimeDependent;
-  // Remembers where a statement is, before a message about it (error display).
-  std::function<void(ModelDocument& doc, const ModelEntry& entry)> recordErrorSource;
   // Stepping row, Monte Carlo values and analysis sweep applied to a returned instance.
   std::function<void(ModelDocument& doc, ModelInstance& instance, int steppingRow)> applyStepping;
   std::function<void(ModelDocument& doc, ModelInstance& instance)> applyMonteCarlo;
@@ -57,6 +46,9 @@ struct ModelDocument {
   std::array<std::vector<std::unique_ptr<ModelInstance>>, kModelStatementTypes> instanceLists;
   int privateModels = 0;         // the circuit's private-model flag
   bool keepResistances = false;  // resistances stay resistances during a model update
+  // The circuit's definitions and scopes: .PARAM and .DEFINE values in braces expand in
+  // parameter values and model names, model names are made unique per scope. Null: none.
+  ExpansionCircuit* expansion = nullptr;
   ModelHooks hooks;
 
   // Empties the model table and every instance list (the compiled data is rebuilt).
@@ -65,7 +57,7 @@ struct ModelDocument {
 
 // Compile-wide state of the model code: the options are the .OPTIONS values the model code
 // reads. The compiler's flags it also reads live with their owners: g_keepStatementCase and
-// g_translationMode in the compile state (Compile()), g_analysisKind in CircuitGlobals().
+// g_translationMode in the compile state (Compile()), g_analysisKind in CurrentAnalysis().
 struct ModelState {
   bool analysisSetup = false;        // an analysis is being set up (instances get stepping)
   bool sensitivityDialogOpen = false;
@@ -82,6 +74,13 @@ struct ModelState {
 
 ModelState& Models();
 void ResetModelState();
+
+// A value text (or model name) with the circuit's definitions expanded in the scope, braced
+// expressions in parentheses; the text itself when the document has no definitions.
+MessageId ExpandModelText(const ModelDocument& doc, std::string_view text, int scope, std::string* out);
+
+// The model name made unique by its scope ("X1.RM" inside subcircuit X1).
+std::string ScopedModelName(const ModelDocument& doc, const ModelEntry& entry);
 
 // Appends a warning to the compile's model warning list; 15055 when memory runs out.
 MessageId AddModelWarning(int kind, std::string_view text, int row, int parameterIndex = -1,

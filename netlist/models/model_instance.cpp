@@ -34,10 +34,7 @@ void RemoveInstance(ModelDocument& doc, int type, const ModelInstance* instance)
              list.end());
 }
 
-std::string ScopedName(ModelDocument& doc, const ModelEntry& entry) {
-  if (doc.hooks.makeScopedName) return doc.hooks.makeScopedName(entry.name, entry.source.scope);
-  return entry.name;
-}
+std::string ScopedName(ModelDocument& doc, const ModelEntry& entry) { return ScopedModelName(doc, entry); }
 
 // Step run for every instance returned while an analysis is set up: the current stepped,
 // Monte Carlo and swept values reach the instance.
@@ -342,13 +339,10 @@ int FindBinnedModel(ModelDocument& doc, int type, int scope, std::string_view ba
 }
 
 int ResolveBinnedModel(ModelDocument& doc, const ModelPartRef& part, double w, double l) {
-  std::string name = part.modelAttribute;
-  if (doc.hooks.expandValue) {
-    MessageId id = doc.hooks.expandValue(doc, part.modelAttribute, part.scope, &name);
-    if (id != 0) {
-      ReportMessage("E", id);
-      return -1;
-    }
+  std::string name;
+  if (MessageId id = ExpandModelText(doc, part.modelAttribute, part.scope, &name)) {
+    ReportMessage("E", id);
+    return -1;
   }
   int row = FindBinnedModel(doc, part.modelType, part.scope, name, w, l);
   if (row >= 0) return row;

@@ -9,7 +9,7 @@
 #include "netlist/reader/compile_state.h"
 #include "netlist/models/model_report.h"
 #include "netlist/models/model_statement.h"
-#include "netlist/models/model_value_text.h"
+#include "netlist/reader/value_tolerance.h"
 #include "netlist/reader/netlist_text.h"
 #include "core/analysis_kind.h"
 
@@ -131,9 +131,9 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
       if (tokenEnd < text.size() && text[tokenEnd] == '%') ++tokenEnd;
       std::string token = text.substr(pos, tokenEnd - pos);
       value = Trimmed(token);
-      if (!textMode && doc.hooks.expandValue && !value.empty()) {
+      if (!textMode && !value.empty()) {
         std::string expanded;
-        MessageId id = doc.hooks.expandValue(doc, value, entry().source.scope, &expanded);
+        MessageId id = ExpandModelText(doc, value, entry().source.scope, &expanded);
         if (id != 0) return ReportModelError(doc, &entry(), quote.c_str(), id);
         if (expanded != value) {
           if (++expansions > kMaxExpansions)
@@ -160,7 +160,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
         if (textMode) {
           instance.parameterTexts[k] += " " + name + "=" + value;
         } else {
-          MessageId id = SetTolerance(doc, (*instance.tolerances)[k], instance.working.values[k], value, lot,
+          MessageId id = SetTolerance((*instance.tolerances)[k], instance.working.values[k], value, lot,
                                       group, distribution);
           const char* previous = typeRow.parameters[last].name;
           if (id == 11863)
@@ -194,7 +194,7 @@ MessageId ParseUnguarded(ModelDocument& doc, ModelInstance& instance) {
       if (value.empty()) return ReportModelError(doc, &entry(), quote.c_str(), 11901, "<value>", name.c_str());
       double number = 0;
       bool runTime = false;
-      if (EvaluateModelValueText(doc, value, &number, &runTime) != 0)
+      if (EvaluateModelValueText(value, &number, &runTime) != 0)
         return ReportModelError(doc, &entry(), quote.c_str(), 11861, value.c_str(), name.c_str());
       if (runTime && doc.hooks.markRunTimeDependent) doc.hooks.markRunTimeDependent(doc);
       instance.working.values[k] = number;

@@ -7,7 +7,8 @@
 #include "circuit/circuit_settings.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/models/model_report.h"
-#include "netlist/models/model_value_text.h"
+#include "expr/symbol_table.h"
+#include "netlist/reader/value_tolerance.h"
 
 namespace qv {
 
@@ -141,7 +142,7 @@ MessageId ParseModelStatement(ModelDocument& doc, std::string_view statement,
     ModelStatementHead head = SplitModelHead(text);
     entry.name = head.name;
     if (head.name.empty() || head.keyword.empty()) return ReportModelError(doc, &entry, quote.c_str(), 11859);
-    if (doc.hooks.isReservedSymbol && doc.hooks.isReservedSymbol(head.name))
+    if (IsReservedSymbol(head.name.c_str(), false))
       return ReportModelError(doc, &entry, quote.c_str(), 10889, head.name.c_str());
     int type = FindModelType(head.keyword);
     if (type < 0) return ReportModelError(doc, &entry, quote.c_str(), 11855, head.keyword.c_str());
@@ -185,72 +186,6 @@ MessageId ParseModelStatement(ModelDocument& doc, std::string_view statement,
   }
 }
 
-void InitToleranceSpec(ToleranceSpec& spec) { spec = ToleranceSpec{}; }
-
-std::size_t ParseToleranceKeyword(std::string_view text, bool* lot, bool* dev, int* distribution,
-                                  std::string* group) {
-  *lot = *dev = false;
-  *distribution = 0;
-  group->clear();
-  std::size_t pos = 0;
-  while (pos < text.size() && IsBlank(text[pos])) ++pos;
-  if (text.size() - pos < 3) return 0;
-  std::string_view word = text.substr(pos, 3);
-  if (EqualNoCase(word, "LOT")) *lot = true;
-  else if (EqualNoCase(word, "DEV")) *dev = true;
-  else return 0;
-  pos += 3;
-  if (pos < text.size() && text[pos] == '/') {
-    ++pos;
-    std::size_t digits = 0;
-    while (pos < text.size() && digits < 10 && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-      group->push_back(text[pos++]);
-      ++digits;
-    }
-    std::size_t word_start = pos < text.size() && text[pos] == '/' ? pos + 1 : pos;
-    std::size_t end = text.size();
-    while (end > word_start && IsBlank(text[end - 1])) --end;
-    std::string_view rest = text.substr(word_start, end - word_start);
-    static constexpr const char* kNames[] = {"GAUSS", "UNIFORM", "WCASE"};
-    for (int i = 0; i < 3; ++i) {
-      if (EqualNoCase(rest, kNames[i])) {
-        *distribution = i + 1;
-        pos = end;
-        break;
-      }
-    }
-  }
-  while (pos < text.size() && IsBlank(text[pos])) ++pos;
-  return pos;
-}
-
-MessageId SetTolerance(ModelDocument& doc, ToleranceSpec& spec, double nominal,
-                       std::string_view valueText, bool lot, std::string_view group,
-                       int distribution) {
-  std::string_view text = valueText;
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  bool percent = !text.empty() && text.back() == '%';
-  if (percent) text.remove_suffix(1);
-  double value = 0;
-  bool runTime = false;
-  MessageId id = EvaluateModelValueText(doc, text, &value, &runTime);
-  if (id != 0) return id;
-  if (percent) value = nominal == 0 ? 0.0 : value / 100.0 * nominal;
-  if (lot) spec.lot = value;
-  else spec.dev = std::fabs(value);
-  if (!group.empty()) {
-    long number = 0;
-    for (char c : group) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return 11863;
-      number = number * 10 + (c - '0');
-      if (number > 9) return 11863;
-    }
-    (lot ? spec.lotGroup : spec.devGroup) = static_cast<std::uint8_t>(number);
-  }
-  (lot ? spec.lotDistribution : spec.devDistribution) = static_cast<std::uint8_t>(distribution);
-  return kMsgOk;
-}
-
 int ResolveModelName(ModelDocument& doc, int type, int scope, std::string_view name, int* outFlag) {
   int row = FindModelEntry(doc, type, scope, name);
   if (row >= 0) return row;
@@ -290,13 +225,10 @@ int ResolveModelOrReport(ModelDocument& doc, const ModelPartRef& part, int type,
 int ResolvePartModel(ModelDocument& doc, const ModelPartRef& part, int attributeKind) {
   try {
     const std::string& attribute = attributeKind == 7 ? part.ioModelAttribute : part.modelAttribute;
-    std::string name = attribute;
-    if (doc.hooks.expandValue) {
-      MessageId id = doc.hooks.expandValue(doc, attribute, part.scope, &name);
-      if (id != 0) {
-        ReportMessage("E", id);
-        return -1;
-      }
+    std::string name;
+    if (MessageId id = ExpandModelText(doc, attribute, part.scope, &name)) {
+      ReportMessage("E", id);
+      return -1;
     }
     int type = attributeKind == 7 ? kModelUio : part.modelType;
     return ResolveModelOrReport(doc, part, type, part.scope, name);

@@ -39,22 +39,6 @@ int FindModelInScope(const ModelDocument& doc, int type, int scope, std::string_
 // scope to its parent, the circuit to the global include file); -1 when none has it.
 int FindModelEntry(const ModelDocument& doc, int type, int scope, std::string_view name);
 
-// A LOT or DEV tolerance keyword with optional group and distribution (DEV/3/GAUSS).
-// Returns the position after what was read; 0 with both flags clear when the text is no
-// tolerance keyword. Characters left after the returned position are the caller's error.
-std::size_t ParseToleranceKeyword(std::string_view text, bool* lot, bool* dev, int* distribution,
-                                  std::string* group);
-
-// Stores a LOT or DEV tolerance: the value text (a number or an expression, with a trailing
-// percent sign a fraction of the nominal value). Returns 0, the evaluator's error, or 11863
-// for a group outside 0 to 9 (the value being stored already).
-MessageId SetTolerance(ModelDocument& doc, ToleranceSpec& spec, double nominal,
-                       std::string_view valueText, bool lot, std::string_view group,
-                       int distribution);
-
-// Empties a tolerance record: no LOT, no DEV, no groups, the global distribution.
-void InitToleranceSpec(ToleranceSpec& spec);
-
 // The model-table row for a model name: the table, then the model libraries; an LPNP part
 // also accepts a PNP model and a PNP part an LPNP model of the circuit. -1 when not found;
 // *outFlag is set when the library search failed and has reported.

@@ -12,6 +12,10 @@
 #include "netlist/reader/compile_state.h"
 #include "tests/support/recording_ui.h"
 #include "core/analysis_kind.h"
+#include "expr/compiler.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
+#include "tests/netlist/expand_fixture.h"
 
 namespace qv {
 namespace {
@@ -75,15 +79,21 @@ TEST_P(ModelParameterFailure, IsReportedOnceAndGivesNoInstance) {
   const FailureCase& c = GetParam();
   ModelDocument doc;
   test::RecordingUi ui;
+  ExpansionCircuit circuit;  // the error display needs a current circuit
+  circuit.expander.Init(&circuit);
+  InitScopeTable(circuit, "/opt/qv");
+  Expansion().g_currentCircuitDoc = &circuit;
   CurrentAnalysis().g_analysisKind = c.inAnalysis ? 0 : -1;
   ModelSourceLocation source;
+  source.kind = kSourceLine;
+  source.position[0] = 4;
   ASSERT_EQ(ParseModelStatement(doc, c.statement, source, 0, ""), 0);
-  int recorded = 0;
-  doc.hooks.recordErrorSource = [&](ModelDocument&, const ModelEntry&) { ++recorded; };
   EXPECT_EQ(GetModelInstance(doc, -1, 0), nullptr);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].messageId, c.id) << ui.messages[0].text;
-  EXPECT_EQ(recorded, 1);
+  // The statement's line, not a part's, is what the error display shows.
+  EXPECT_EQ(Compile().g_errorSource.kind, 3);
+  EXPECT_EQ(Compile().g_errorSource.line, 4);
   for (const auto& list : doc.instanceLists) EXPECT_TRUE(list.empty());
   if (c.inAnalysis) {
     // Outside an analysis the same statement parses.
@@ -161,35 +171,54 @@ TEST_F(ModelParameterTextTest, StateAndTextParameters) {
   EXPECT_DOUBLE_EQ(Value(io, "DRVH"), 96.4);
 }
 
-TEST_F(ModelParameterTextTest, ValuesAreExpandedAndEvaluatedInTheStatementScope) {
-  doc.hooks.expandValue = [](ModelDocument&, std::string_view text, int scope, std::string* out) {
-    EXPECT_EQ(scope, 1);
-    *out = text == "{RVAL}" ? "3K" : std::string(text);
-    return MessageId{0};
+// Model values see the circuit's definitions: parameters and functions in braces, in the
+// scope of the statement.
+class ModelValueExpansionTest : public test::ExpandFixture {
+ protected:
+  void SetUp() override {
+    Start(2);
+    InstallExpressionNumberEvaluator();  // braced values are expressions
+    doc.expansion = circuit_.get();
+  }
+  ModelInstance* Get(const std::string& statement, int scope = 1) {
+    ModelSourceLocation source;
+    source.scope = scope;
+    EXPECT_EQ(ParseModelStatement(doc, statement, source, 0, ""), 0) << statement;
+    return GetModelInstance(doc, -1, static_cast<int>(doc.modelTable.size()) - 1);
+  }
+  static double Value(const ModelInstance* instance, const char* name) {
+    return instance->working.values[static_cast<std::size_t>(FindModelParameter(instance->type, name))];
+  }
+  ModelDocument doc;
+};
+
+TEST_F(ModelValueExpansionTest, ParametersAndFunctionsInBracesAreExpanded) {
+  ASSERT_EQ(Define(".PARAM RVAL 3K", 1, kParamKind), 0);
+  ASSERT_EQ(Define(".FUNC DBL(X) {2*X}", 1, kFuncKind), 0);
+  const int sub = AddScope("X1", 2);
+  ASSERT_EQ(Define(".PARAM RVAL 5", sub, kParamKind), 0);
+  struct Case {
+    const char* statement;
+    int scope;
+    double r;
   };
-  ModelInstance* r = Get(".MODEL R1 RES (R={RVAL} TC1=1m)");
-  ASSERT_NE(r, nullptr);
-  EXPECT_DOUBLE_EQ(Value(r, "R"), 3000);
-  EXPECT_DOUBLE_EQ(Value(r, "TC1"), 1e-3);
-  // An expansion that never settles ends with a message, not a hang.
-  doc.hooks.expandValue = [](ModelDocument&, std::string_view text, int, std::string* out) {
-    *out = "{" + std::string(text) + "}";
-    return MessageId{0};
+  const Case cases[] = {
+      {".MODEL R1 RES (R={RVAL} TC1=1m)", 1, 3000},
+      {".MODEL R2 RES (R={DBL(RVAL)})", 1, 6000},
+      {".MODEL R3 RES (R={RVAL*2+1})", 1, 6001},
+      {".MODEL R1 RES (R={RVAL})", sub, 5},  // the subcircuit's own parameter
   };
-  EXPECT_EQ(Get(".MODEL R2 RES (R=1)"), nullptr);
-  EXPECT_EQ(LastMessage(), 11861);
+  for (const Case& c : cases) {
+    ModelInstance* r = Get(c.statement, c.scope);
+    ASSERT_NE(r, nullptr) << c.statement << (ui_.messages.empty() ? "" : ": " + ui_.messages.back().text);
+    EXPECT_DOUBLE_EQ(Value(r, "R"), c.r) << c.statement;
+  }
+  EXPECT_DOUBLE_EQ(Value(Get(".MODEL R4 RES (R=1 TC1={RVAL/1e6})"), "TC1"), 3e-3);
 }
 
-TEST_F(ModelParameterTextTest, RunTimeValuesMarkTheAnalysis) {
-  int marked = 0;
-  doc.hooks.markRunTimeDependent = [&](ModelDocument&) { ++marked; };
-  doc.hooks.evaluateValue = [](std::string_view text, double* value, bool* runTime) {
-    *value = 2;
-    *runTime = text == "{TIME}";
-    return MessageId{0};
-  };
-  ASSERT_NE(Get(".MODEL R1 RES (R={TIME} TC1=1)"), nullptr);
-  EXPECT_EQ(marked, 1);
+TEST_F(ModelValueExpansionTest, UnknownNameInBracesIsABadValue) {
+  EXPECT_EQ(Get(".MODEL R1 RES (R={NOSUCH})"), nullptr);
+  EXPECT_EQ(LastMessageId(), 11861);
 }
 
 TEST_F(ModelParameterTextTest, TextModeKeepsRawValueTexts) {

@@ -10,6 +10,10 @@
 #include "core/state_registry.h"
 #include "netlist/reader/compile_state.h"
 #include "tests/support/recording_ui.h"
+#include "netlist/reader/value_tolerance.h"
+#include "netlist/expansion/expand_report.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
 
 namespace qv {
 namespace {
@@ -91,20 +95,36 @@ TEST_F(ModelStatementTest, StatementErrorsAreReportedOnceAndLeaveTheTable) {
 }
 
 TEST_F(ModelStatementTest, ReservedNamesAreRefused) {
-  doc.hooks.isReservedSymbol = [](std::string_view name) { return name == "TIME"; };
   EXPECT_EQ(Parse(".MODEL TIME D"), kMsgAlreadyReported);
   EXPECT_EQ(LastMessage(), 10889);
   EXPECT_EQ(Parse(".MODEL TIMER D"), 0);
 }
 
+// The failing statement's own line is recorded for the error display, and the file it was
+// read from when that is an included file.
 TEST_F(ModelStatementTest, ErrorsRecordTheStatementAsErrorSource) {
-  int recorded = 0;
-  doc.hooks.recordErrorSource = [&](ModelDocument&, const ModelEntry& entry) {
-    ++recorded;
-    EXPECT_EQ(entry.source.scope, 1);
+  ExpansionCircuit circuit;
+  circuit.expander.Init(&circuit);
+  InitScopeTable(circuit, "/opt/qv");
+  Expansion().g_currentCircuitDoc = &circuit;
+  struct Case {
+    const char* file;
+    int line;
   };
-  Parse(".MODEL QQ XYZ");
-  EXPECT_EQ(recorded, 1);
+  for (const Case& c : {Case{"", 6}, Case{"/lib/parts.lib", 2}}) {
+    ClearErrorSource();
+    ModelSourceLocation source;
+    source.kind = kSourceLine;
+    source.position[0] = c.line;
+    EXPECT_EQ(ParseModelStatement(doc, ".MODEL QQ XYZ", source, 0, c.file), kMsgAlreadyReported);
+    const ErrorSourceRecord& record = Compile().g_errorSource;
+    EXPECT_EQ(record.kind, 3) << c.file;
+    EXPECT_EQ(record.line, c.line) << c.file;
+    if (*c.file) {
+      EXPECT_EQ(record.fileName, c.file);
+    }
+  }
+  Expansion().g_currentCircuitDoc = nullptr;
 }
 
 TEST_F(ModelStatementTest, CaseAndLineBreaksDependOnTheCaller) {
@@ -252,21 +272,21 @@ TEST(ParseToleranceKeyword, KeywordsGroupsAndDistributions) {
 TEST(SetTolerance, PercentOfNominalGroupsAndSigns) {
   ModelDocument doc;
   ToleranceSpec spec;
-  EXPECT_EQ(SetTolerance(doc, spec, 2.0, "5%", false, "", 0), 0);
+  EXPECT_EQ(SetTolerance(spec, 2.0, "5%", false, "", 0), 0);
   EXPECT_DOUBLE_EQ(spec.dev, 0.1);
-  EXPECT_EQ(SetTolerance(doc, spec, 2.0, "-0.3", false, "4", 2), 0);
+  EXPECT_EQ(SetTolerance(spec, 2.0, "-0.3", false, "4", 2), 0);
   EXPECT_DOUBLE_EQ(spec.dev, 0.3);
   EXPECT_EQ(spec.devGroup, 4);
   EXPECT_EQ(spec.devDistribution, 2);
-  EXPECT_EQ(SetTolerance(doc, spec, 0.0, "10% ", true, "", 1), 0);
+  EXPECT_EQ(SetTolerance(spec, 0.0, "10% ", true, "", 1), 0);
   EXPECT_EQ(spec.lot, 0.0);
   EXPECT_EQ(spec.lotDistribution, 1);
-  EXPECT_EQ(SetTolerance(doc, spec, 1.0, "-20m", true, "", 0), 0);
+  EXPECT_EQ(SetTolerance(spec, 1.0, "-20m", true, "", 0), 0);
   EXPECT_DOUBLE_EQ(spec.lot, -0.02);
-  EXPECT_EQ(SetTolerance(doc, spec, 1.0, "7", true, "12", 0), 11863);
+  EXPECT_EQ(SetTolerance(spec, 1.0, "7", true, "12", 0), 11863);
   EXPECT_EQ(spec.lot, 7.0);  // the value is stored before the group is checked
   EXPECT_EQ(spec.lotGroup, 255);
-  EXPECT_NE(SetTolerance(doc, spec, 1.0, "abc", true, "", 0), 0);
+  EXPECT_NE(SetTolerance(spec, 1.0, "abc", true, "", 0), 0);
   ToleranceSpec empty;
   InitToleranceSpec(spec);
   EXPECT_EQ(spec.dev, empty.dev);
