@@ -160,6 +160,13 @@ KeyedFile& NumericOutputFile() { return *NumericOutput().g_numericOutputFile; }
 
 bool NumericOutputOpen() { return NumericOutputFile().handle != nullptr; }
 
+bool WriteReportLine(std::string_view line, bool* numericOutput) {
+  if (!NumericOutputOpen()) return false;
+  *numericOutput = true;
+  if (!line.empty()) NumericOutputFile().WriteText(line);
+  return true;
+}
+
 std::string NumericOutputFileName(const std::string& circuitPath, int kind) {
   std::string name = circuitPath.empty() ? std::string("Untitled") : circuitPath;
   const std::size_t slash = name.find_last_of("/\\");

@@ -7,6 +7,7 @@
 // point tables. The analysis document decides when each is written.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/limits_data.h"
@@ -49,6 +50,11 @@ struct NumericOutputState {
 NumericOutputState& NumericOutput();
 KeyedFile& NumericOutputFile();
 bool NumericOutputOpen();
+
+// One line of a run's non-convergence report: written to the numeric output when it is
+// open (numericOutput set: the report then carries its header); false when no report file
+// is open and nothing is written. An empty line only asks.
+bool WriteReportLine(std::string_view line, bool* numericOutput);
 
 // The file name of a circuit's numeric output: the circuit's base name with the kind's
 // letter and "NO" as extension, in the data folder.

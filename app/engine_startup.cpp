@@ -13,7 +13,8 @@
 #include "core/number_eval.h"
 #include "expr/compiler.h"
 #include "expr/device_read_flags.h"
-#include "expr/math_errors.h"
+#include "analysis/numeric_output.h"
+#include "netlist/device_names.h"
 #include "models/linear_devices.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
@@ -66,9 +67,12 @@ bool AnalysisActive() { return CurrentAnalysis().g_analysisKind != -1; }
 }  // namespace
 
 void InstallEngine() {
-  // Expression engine: number texts, floating-point faults.
+  // Expression engine: number texts.
   InstallExpressionNumberEvaluator();
-  Hooks().reportMathError = ReportMathError;
+  // What the solver's reports need: the non-convergence report goes into the numeric
+  // output, naming parts by their scoped names.
+  Hooks().writeReportLine = WriteReportLine;
+  Hooks().partName = ScopedPartNameOfDevice;
 
   // Device models, and the .IC/.NODESET constraints as the last device of every pass (the
   // run entry prepares the solver before a driver would install them).

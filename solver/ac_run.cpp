@@ -299,7 +299,6 @@ MessageId AcceptAcPoint(AcSweepRecord& sweep, RunSink& sink, const RunPoint& poi
 MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
   SolverState& s = Solver();
   InstallInitialConditionRoutines();
-  if (!Hooks().prepareInitialState) Hooks().prepareInitialState = PrepareInitialState;
   ClearRunStopRequest();
   const double pivrel = Options().PIVREL;
   s.g_time = 0.0;

@@ -243,7 +243,6 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
   SolverState& s = Solver();
   TransientState& t = Transient();
   InstallInitialConditionRoutines();
-  if (!Hooks().prepareInitialState) Hooks().prepareInitialState = PrepareInitialState;
   ClearRunStopRequest();
   record.setUpFailed = false;
   record.skippedPoints = 0;

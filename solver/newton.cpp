@@ -12,6 +12,9 @@
 #include "solver/solver_hooks.h"
 #include "solver/solver_options.h"
 #include "solver/stamping.h"
+#include "solver/run_log.h"
+#include "solver/transient_run.h"
+#include "expr/run_data.h"
 
 namespace qv {
 
@@ -56,11 +59,7 @@ void ShowIterationText(const SolverState& s) {
   Ui().ShowStatusText(text);
 }
 
-void LogSourceFactor(double factor) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Sources at %g%%.", factor * 100.0);
-  if (Hooks().runLog) Hooks().runLog(text);
-}
+void LogSourceFactor(double factor) { RunLog(kLogStatusBar, "Sources at %g%%.", factor * 100.0); }
 
 }  // namespace
 
@@ -112,11 +111,10 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
     ZeroVector(s.g_acceptedSolution);
     ZeroVector(s.g_priorAcceptedSolution);
     ZeroVector(s.g_previousSolution);
-    if (Hooks().prepareInitialState)
-      if (MessageId r = Hooks().prepareInitialState()) {
-        handBack();
-        return r;
-      }
+    if (MessageId r = PrepareInitialState()) {
+      handBack();
+      return r;
+    }
   }
   s.g_devicesSetUp = 0;
   MessageId result = LoadAllDevices();
@@ -406,7 +404,8 @@ std::string FormatReportLine(const NonConvergenceEntry& entry) {
   double values[4] = {0.0, 0.0, 0.0, 0.0};
   if (entry.kindCode == 25) {
     int node = static_cast<int>(reinterpret_cast<std::intptr_t>(entry.device));
-    if (Hooks().nodeName) name = std::string(Hooks().nodeName(node));
+    if (const ExprCircuit* circuit = RunData().circuit)
+      if (node >= 0 && node < static_cast<int>(circuit->nodeNames.size())) name = circuit->nodeNames[node];
     const std::vector<double>& previous = Solver().g_previousSolution;
     if (node >= 0 && node < static_cast<int>(previous.size())) values[0] = previous[node];
   } else {

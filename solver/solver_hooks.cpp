@@ -1,10 +1,9 @@
 #include "solver/solver_hooks.h"
 
-#include <cfenv>
-
 #include "core/report_message.h"
 #include "core/run_keyboard.h"
 #include "core/state_registry.h"
+#include "expr/math_errors.h"
 
 namespace qv {
 
@@ -14,19 +13,6 @@ SolverHooks g_solverHooks;
 
 void ResetSolverHooks() { g_solverHooks = SolverHooks{}; }
 const bool g_registered = RegisterStateReset(ResetSolverHooks);
-
-// Default floating-point check: the exception flags (inexact ignored), cleared once read.
-MessageId DefaultReportMathError() {
-  const char* kind = nullptr;
-  if (std::fetestexcept(FE_INVALID)) kind = "invalid operation";
-  else if (std::fetestexcept(FE_DIVBYZERO)) kind = "division by zero";
-  else if (std::fetestexcept(FE_OVERFLOW)) kind = "overflow";
-  else if (std::fetestexcept(FE_UNDERFLOW)) kind = "underflow";
-  if (!kind) return 0;
-  std::feclearexcept(FE_ALL_EXCEPT);
-  ReportMessage("F", "Floating point '%s'.", kind);
-  return kMsgLastMathError;
-}
 
 }  // namespace
 
@@ -39,9 +25,6 @@ bool RunStopRequested() { return RunKeyboard().g_runStopRequested != 0; }
 void RequestRunStop() { RunKeyboard().g_runStopRequested = 1; }
 void ClearRunStopRequest() { RunKeyboard().g_runStopRequested = 0; }
 
-MessageId SolverReportMathError() {
-  if (g_solverHooks.reportMathError) return g_solverHooks.reportMathError();
-  return DefaultReportMathError();
-}
+MessageId SolverReportMathError() { return ReportMathError(); }
 
 }  // namespace qv

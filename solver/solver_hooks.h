@@ -2,8 +2,8 @@
 // Services of other subsystems that the solver calls through function pointers, so the
 // solver builds and is tested before (and without) those subsystems. The application
 // installs the real services at start-up; the defaults below are the least behaviour
-// that keeps a run sound: the floating-point status read from <cfenv>, and no digital
-// part, expressions or documents. Keyboard polling is core's PollRunKeyboard.
+// that keeps a run sound: no digital part, expressions or documents. Keyboard polling is
+// core's PollRunKeyboard.
 #include <string_view>
 
 #include "core/message_id.h"
@@ -13,9 +13,6 @@ namespace qv {
 struct DeviceInstance;
 
 struct SolverHooks {
-  // ReportMathError(): the pending floating-point fault as a MessageId (15061 after
-  // reporting it), 0 when none.
-  MessageId (*reportMathError)() = nullptr;
   // Digital simulator: settle at an operating point; process the events of g_time
   // (sets *changed when a digital change affects the analog side).
   MessageId (*settleDigitalOperatingPoint)() = nullptr;
@@ -27,15 +24,10 @@ struct SolverHooks {
   // false when no report file is open (nothing is printed then). `numericOutput` tells
   // that the line goes to the numeric output file, which gets the report header.
   bool (*writeReportLine)(std::string_view line, bool* numericOutput) = nullptr;
-  // Scoped name of the part a device was built from ("" when none), node names.
+  // Scoped name of the part a device was built from ("" when none).
   std::string_view (*partName)(const DeviceInstance* device) = nullptr;
-  std::string_view (*nodeName)(int node) = nullptr;
   // Status bar visibility and the DC-sweep test of the iteration text.
   bool (*statusBarVisible)() = nullptr;
-  // Builds the initial state of a run (PrepareInitialState of the transient driver).
-  MessageId (*prepareInitialState)() = nullptr;
-  // The run log line of source stepping ("Sources at %g%%.").
-  void (*runLog)(std::string_view text) = nullptr;
   // End of an analysis: the circuit document's part display states and node values
   // (with no current circuit these do nothing).
   void (*endAnalysisInCircuit)() = nullptr;
@@ -49,7 +41,8 @@ SolverHooks& Hooks();
 bool RunStopRequested();
 void RequestRunStop();
 void ClearRunStopRequest();
-// The pending floating-point fault through the hook, with the default when none is set.
+// The pending floating-point fault as a MessageId (15061 with its text stored), 0 when
+// none: the expression engine's ReportMathError, which also clears the fault.
 MessageId SolverReportMathError();
 
 }  // namespace qv

@@ -348,7 +348,6 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
   TransientState& t = g_transient;
   SolverOptions& o = Options();
   InstallInitialConditionRoutines();
-  if (!Hooks().prepareInitialState) Hooks().prepareInitialState = PrepareInitialState;
   const RememberedOptions remembered{o.GMIN, o.PIVREL, o.ITL1, o.ITL4};
   t.g_stepTooSmallSeen = 0;
   t.g_optionsAdjusted = 0;

@@ -11,6 +11,7 @@
 #include "solver/stamping.h"
 #include "tests/solver/test_devices.h"
 #include "tests/support/recording_ui.h"
+#include "expr/run_data.h"
 
 namespace qv {
 namespace {
@@ -131,12 +132,9 @@ TEST_F(NewtonTest, SourceSteppingRecoversWhenThePlainIterationFails) {
   ASSERT_EQ(PrepareOperatingPoint(), 0);
   const int limit = 10;
   ASSERT_EQ(NewtonIterate(nullptr, limit, Options().GMIN), kMsgNoConvergence);
-  std::vector<std::string> log;
-  static std::vector<std::string>* logTarget = nullptr;
-  logTarget = &log;
-  Hooks().runLog = [](std::string_view text) { logTarget->emplace_back(text); };
+  test::RecordingUi ui;  // the stepping shows its factor on the status bar
   EXPECT_EQ(SourceStepping(nullptr, limit), 0);
-  Hooks().runLog = nullptr;
+  const std::vector<std::string>& log = ui.statusTexts;
   EXPECT_EQ(Solver().g_sourceFactor, 1.0);
   EXPECT_EQ(Solver().g_initMode, kInitJunction);
   EXPECT_NEAR(Solver().g_solution[2], CubicVoltageByBisection(50.0, 1.0, 1.0), 1e-3);
@@ -150,12 +148,11 @@ TEST_F(NewtonTest, SourceSteppingGivesUpAfterOneTwoHundredFiftySixth) {
   ASSERT_EQ(PrepareOperatingPoint(), 0);
   ASSERT_EQ(NewtonIterate(nullptr, 1, Options().GMIN), kMsgNoConvergence);
   std::vector<double> factors;
-  static std::vector<std::string>* logTarget = nullptr;
-  std::vector<std::string> log;
-  logTarget = &log;
-  Hooks().runLog = [](std::string_view text) { logTarget->emplace_back(text); };
+  test::RecordingUi ui;
   EXPECT_EQ(SourceStepping(nullptr, 1), kMsgNoConvergence);  // one pass can never converge
-  Hooks().runLog = nullptr;
+  std::vector<std::string> log;
+  for (const std::string& text : ui.statusTexts)
+    if (text.rfind("Sources at", 0) == 0) log.push_back(text);
   EXPECT_EQ(log, (std::vector<std::string>{"Sources at 3.125%.", "Sources at 1.5625%.", "Sources at 0.78125%.",
                                            "Sources at 0.390625%."}));
   EXPECT_EQ(Solver().g_sourceFactor, 1.0);
@@ -263,12 +260,14 @@ TEST_F(NewtonTest, NonConvergenceReportLines) {
     return true;
   };
   Hooks().partName = [](const DeviceInstance*) { return std::string_view("D1"); };
-  Hooks().nodeName = [](int) { return std::string_view("OUT"); };
+  ExprCircuit circuit;  // node names come from the published circuit
+  circuit.nodeNames = {"0", "IN", "MID", "OUT"};
+  RunData().circuit = &circuit;
   Hooks().nonConvergenceValues = [](const void*, int, double v[4]) { v[0] = 2.5e-3; };
   ReportNonConvergence();
   Hooks().writeReportLine = nullptr;
   Hooks().partName = nullptr;
-  Hooks().nodeName = nullptr;
+  RunData().circuit = nullptr;
   Hooks().nonConvergenceValues = nullptr;
   EXPECT_EQ(lines, (std::vector<std::string>{"At Time= 2e-06 the following devices failed to converge.\n",
                                              "Diode D1 failed cdhat=1.500000e-03 id=2.500000e-03\n",
