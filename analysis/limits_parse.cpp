@@ -95,10 +95,9 @@ std::string GetLimitsFieldText(int n, MessageId* error) {
   if (!s.g_limitsFieldTexts || n < 0 || n >= s.g_limitsFieldCount) return std::string();
   const std::string* dynamic = DynamicFieldText(n);
   const std::string& text = dynamic ? *dynamic : s.g_limitsFieldTexts[n];
-  if (!g_hooks.expandText) return text;
   std::string expanded;
   MessageId failure = kMsgOk;
-  if (!g_hooks.expandText(text, &expanded, &failure)) return text;
+  if (!ExpandCircuitText(text.c_str(), &expanded, &failure)) return text;
   if (error) *error = failure;
   return failure ? text : expanded;
 }

@@ -26,13 +26,8 @@ struct LimitsState {
 };
 LimitsState& LimitsGlobals();
 
-// Services of other subsystems. Unset: texts are used as written; every node-name entry
-// is an analog node.
+// Services of other subsystems. Unset: every node-name entry is an analog node.
 struct LimitsHooks {
-  // Expands a field text with the current circuit's defines, parameters and braced
-  // expressions. False when no circuit is current (the text is then used as written);
-  // otherwise true with the expanded text or the failure in *error.
-  bool (*expandText)(const std::string& text, std::string* expanded, MessageId* error) = nullptr;
   // The node kind (0 analog, 1 digital) of an entry of the compiler's node-name table.
   int (*nodeKind)(int entry) = nullptr;
 };

@@ -31,6 +31,7 @@
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
 #include "core/analysis_kind.h"
+#include "analysis/limits_parse.h"
 
 namespace qv {
 namespace {
@@ -98,9 +99,12 @@ void InstallEngine() {
   SetAnalysisDocumentFactory(MakeAnalysisDocument);
   InstallSteppingSections();
 
-  // Number texts of the current circuit (FFT parameters) see its definitions; plotted
-  // curves in expressions: performance functions and their conditions.
+  // Number texts of the current circuit (FFT parameters) and expression texts see its
+  // definitions; plotted curves in expressions: performance functions and their conditions.
   SetCircuitTextExpander(ExpandCurrentCircuitText);
+  SetExpandExpressionTextHook(ExpandExpressionTextOfCircuit);
+  // Default curve rows tell analog from digital nodes by the compiled node-name table.
+  LimitsHookTable().nodeKind = TextNodeKind;
   InstallPlotCurveHooks();
 }
 

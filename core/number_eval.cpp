@@ -47,6 +47,11 @@ double Evaluate(const char* text, int contexts, MessageId* error) {
 void SetNumberTextEvaluator(NumberTextEvaluator evaluator) { g_evaluator = evaluator; }
 void SetCircuitTextExpander(CircuitTextExpander expander) { g_expander = expander; }
 
+bool ExpandCircuitText(const char* text, std::string* expanded, MessageId* error) {
+  *error = kMsgOk;
+  return g_expander && text && g_expander(text, expanded, error);
+}
+
 NumberEvalState& NumberEvalGlobals() {
   (void)g_registered;
   return g_numberEval;

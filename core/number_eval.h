@@ -30,6 +30,9 @@ void SetNumberTextEvaluator(NumberTextEvaluator evaluator);
 using CircuitTextExpander = bool (*)(const char* text, std::string* expanded,
                                      MessageId* error);
 void SetCircuitTextExpander(CircuitTextExpander expander);
+// Expands a text through the installed expander: false when none is installed or no
+// circuit is current (the text is then used as written).
+bool ExpandCircuitText(const char* text, std::string* expanded, MessageId* error);
 
 struct NumberEvalState {
   unsigned g_lastExpressionFlags = 0;   // usage2 of the expression last evaluated

@@ -151,6 +151,13 @@ bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId
   return true;
 }
 
+MessageId ExpandExpressionTextOfCircuit(const void*, std::string_view text, std::string& out) {
+  const std::string copy(text);
+  MessageId error = kMsgOk;
+  if (!ExpandCurrentCircuitText(copy.c_str(), &out, &error)) out = copy;
+  return error;
+}
+
 void PublishCircuitToExpressions(const CompileDocument& document) {
   g_published = ExprCircuit{};
   g_published.findModelParameter = FindPublishedModelParameter;

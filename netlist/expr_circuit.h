@@ -26,6 +26,10 @@ ModelParameterRef FindPublishedModelParameter(const void* model, std::string_vie
 // The current circuit's defines, parameters and braces substituted in a number text (the
 // core's circuit text expander); false when no circuit is current.
 bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId* error);
+// The expression compiler's text expander (CompileExpressionText): the current circuit's
+// definitions substituted; the text as given when no circuit is current.
+MessageId ExpandExpressionTextOfCircuit(const void* owner, std::string_view text, std::string& out);
+
 // The published circuit (for tests).
 const ExprCircuit& PublishedCircuit();
 

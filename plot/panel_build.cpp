@@ -38,11 +38,9 @@ constexpr double kLogAxisLowest = 1e-9;
 // expansion error.
 bool ExpandRowText(const std::string& text, std::string& out, int row, int column) {
   out = text;
-  const LimitsHooks& hooks = LimitsHookTable();
-  if (!hooks.expandText) return true;
   MessageId error = kMsgOk;
   std::string expanded;
-  if (!hooks.expandText(text, &expanded, &error)) return true;
+  if (!ExpandCircuitText(text.c_str(), &expanded, &error)) return true;
   if (error) {
     ReportSetupError(kSetupFieldCell, row, column, text.c_str(), error);
     return false;

@@ -6,10 +6,9 @@
 #include "solver/solver_state.h"
 #include "solver/stamp_contract.h"
 #include "solver/stamping.h"
+#include "expr/evaluator.h"
 
 namespace qv {
-
-MessageId (*g_evaluateAcExpression)(void* expression, double value[2]) = nullptr;
 
 namespace {
 
@@ -219,7 +218,7 @@ MessageId AcExpressionDerivative(double* derivativeReal, DeviceInstance*, int k,
   }
   double result[2] = {0.0, 0.0};
   x[2 * k] = value + h;
-  MessageId r = g_evaluateAcExpression ? g_evaluateAcExpression(expression, result) : 0;
+  MessageId r = EvaluateExpression(*static_cast<CompiledExpression*>(expression), result);
   x[2 * k] = value;
   x[2 * k + 1] = imaginary;
   if (r) return r;

@@ -34,7 +34,6 @@ MessageId AcExpressionDerivative(double* derivativeReal, DeviceInstance* device,
                                  double* constantImaginary);
 // The expression engine's evaluation, installed by the application: value[0] real part,
 // value[1] imaginary part.
-extern MessageId (*g_evaluateAcExpression)(void* expression, double value[2]);
 
 // ---- Power routines (complex products, nothing conjugated) ----
 void AcAdmittancePower(ComplexValue* current, ComplexValue* total, ComplexValue* power, int a, int b, double yReal,

@@ -186,4 +186,9 @@ const TextPartOrigin* FindTextPartOrigin(const CircuitElement* part) {
 
 void RecordTextPartOrigin(const TextPartOrigin& origin) { g_textNodes.origins[origin.part] = origin; }
 
+int TextNodeKind(int entry) {
+  const std::vector<int>& kinds = TextNodes().nodeKinds;
+  return entry >= 0 && entry < static_cast<int>(kinds.size()) && kinds[static_cast<std::size_t>(entry)] == 1 ? 1 : 0;
+}
+
 }  // namespace qv

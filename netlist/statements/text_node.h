@@ -47,6 +47,9 @@ struct TextNodeState {
 
 TextNodeState& TextNodes();
 
+// The kind of a node-name entry: 1 digital, 0 analog (also while still undecided).
+int TextNodeKind(int entry);
+
 // Node look-up of the text reader. out receives the entry index (-1 on failure). number -1
 // asks for a new provisional number for a new name; declare makes a new entry even for a
 // global name; reuse returns an existing entry even when a number is given. A "[" without
