@@ -11,6 +11,7 @@
 #include "netlist/statements/text_node.h"
 #include "core/document_list.h"
 #include "core/number_eval.h"
+#include "core/report_message.h"
 #include "expr/compiler.h"
 #include "expr/device_read_flags.h"
 #include "analysis/numeric_output.h"
@@ -32,6 +33,14 @@
 #include "solver/solver_hooks.h"
 #include "core/analysis_kind.h"
 #include "analysis/limits_parse.h"
+#include "solver/run_log.h"
+#include "netlist/expansion/expand_definitions.h"
+#include "netlist/expansion/expand_state.h"
+#include "netlist/reader/netlist_text.h"
+#include "plot/run_state.h"
+#include "expr/running_functions.h"
+#include "solver/event_list.h"
+#include "netlist/builders/device_instance.h"
 
 namespace qv {
 namespace {
@@ -63,6 +72,20 @@ bool PartNameAndLine(const void* part, std::string& name, int& line) {
   return !name.empty();
 }
 
+// The run log goes into the Info page of the circuit being run.
+bool AppendToCurrentInfoPage(std::string_view text) {
+  CCTDoc* document = CurrentCircuit().g_currentCircuitDoc;
+  return document && document->WriteRunTextIntoInfoPage(text);
+}
+
+// DELAY(y, d) in an expression schedules breakpoints of its delay; the hook has no result,
+// so a failure is reported here.
+void ScheduleExpressionDelay(double delay) {
+  if (MessageId r = ScheduleDelayBreakpoints(delay); r && !IsSilentMessage(r)) ReportMessage("E", r);
+}
+
+bool RunInProgress() { return PlotRun().g_runActive != 0; }
+
 bool AnalysisActive() { return CurrentAnalysis().g_analysisKind != -1; }
 
 }  // namespace
@@ -74,6 +97,7 @@ void InstallEngine() {
   // output, naming parts by their scoped names.
   Hooks().writeReportLine = WriteReportLine;
   Hooks().partName = ScopedPartNameOfDevice;
+  RunLogHookTable().appendToInfoPage = AppendToCurrentInfoPage;
 
   // Device models, and the .IC/.NODESET constraints as the last device of every pass (the
   // run entry prepares the solver before a driver would install them).
@@ -88,6 +112,10 @@ void InstallEngine() {
   InstallControlledDeviceChecks();
   InstallDocumentCompileSteps();
   InstallDcSweepTargets();
+  // A .FUNC call in a value text is one token, as a built-in function's is.
+  SetValueTokenFunctionTest(IsCircuitFunction);
+  // Definitions take stepped values while a run is in progress.
+  Expansion().hooks.runInProgress = RunInProgress;
   PipelineHooks().clearDeviceFlags = ClearAllDeviceFlags;
   NetlistDocumentHooks documents;
   documents.windowKind = CircuitWindowKind;
@@ -103,6 +131,9 @@ void InstallEngine() {
   // definitions; plotted curves in expressions: performance functions and their conditions.
   SetCircuitTextExpander(ExpandCurrentCircuitText);
   SetExpandExpressionTextHook(ExpandExpressionTextOfCircuit);
+  SetScheduleBreakpointHook(ScheduleExpressionDelay);
+  // Switch parts read their resistances through the compiler's attribute evaluation.
+  SetAttributeNumberFunction(EvaluatePartAttribute);
   // Default curve rows tell analog from digital nodes by the compiled node-name table.
   LimitsHookTable().nodeKind = TextNodeKind;
   InstallPlotCurveHooks();

@@ -1,5 +1,7 @@
 #include "circuit/cct_doc.h"
 
+#include <algorithm>
+
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
@@ -87,6 +89,22 @@ int CCTDoc::FindTextPage() const {
     if (first < 0) first = i;
   }
   return first;
+}
+
+int CCTDoc::FindInfoPage() const {
+  for (std::size_t i = 0; i < circuit.pages.size(); ++i)
+    if (circuit.pages[i].type == kPageInfo) return static_cast<int>(i);
+  return -1;
+}
+
+bool CCTDoc::WriteRunTextIntoInfoPage(std::string_view text) {
+  const int page = FindInfoPage();
+  TextBuffer* info = page < 0 ? nullptr : PageText(page);
+  if (!info) return false;
+  std::string kept = info->Text().substr(0, std::min(infoReportLength, info->Text().size()));
+  kept += text;
+  info->SetText(kept);
+  return true;
 }
 
 void MakeCurrent(CCTDoc& document) {

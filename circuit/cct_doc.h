@@ -38,6 +38,11 @@ class CCTDoc : public CIODoc {
   CircuitPage& AddPage(int type, std::string_view name);
   // The page named "Text", else the first text page; -1 when there is none.
   int FindTextPage() const;
+  // The Info page (the text page a compile reports into), -1 when there is none.
+  int FindInfoPage() const;
+  // Replaces what runs wrote into the Info page (everything after the compile's report)
+  // by the text; false without an Info page.
+  bool WriteRunTextIntoInfoPage(std::string_view text);
 
   CircuitModel circuit;
   FontSpec textFont{-13, 0, 0, 0};
@@ -49,6 +54,7 @@ class CCTDoc : public CIODoc {
   void* compileOnlyRequest = nullptr;
   double runDuration = 0;
   double runDuration2 = 0;
+  std::size_t infoReportLength = 0;   // the compile's report at the start of the Info page
   int spiceDialect = kDialectNotDetected;
   WindowPlacement placementBeforeRun;
   std::string fileName;               // the path's file name without its folder

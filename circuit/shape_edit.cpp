@@ -1,4 +1,5 @@
 #include "circuit/shape_edit.h"
+#include "circuit/shape_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,6 @@
 
 namespace qv {
 namespace {
-
-ShapeResolver g_shapeResolver = nullptr;
 
 // Included shapes may include others; a shape that includes itself must not recurse forever.
 constexpr int kMaxIncludeDepth = 16;
@@ -124,7 +123,7 @@ void ReorderBlockMarks(PrimitivePayload& p, int code) {
 ShapeEditPrimitive* AddIncluded(ShapeEditList& list, const PrimitivePayload& record, int dx, int dy,
                                 std::uint16_t flags, unsigned options) {
   const std::string name = IncludeName(record);
-  const ShapeRecord* shape = g_shapeResolver ? g_shapeResolver(name) : nullptr;
+  const ShapeRecord* shape = FindShapeByName(name);
   if (!shape && !(options & kAddUnresolved)) return nullptr;
   if (t_includeDepth >= kMaxIncludeDepth) return nullptr;
   const int orientation = ReadInt32(record, 8) & 7;
@@ -156,8 +155,6 @@ ShapeEditPrimitive* AddIncluded(ShapeEditList& list, const PrimitivePayload& rec
 }
 
 }  // namespace
-
-void SetShapeResolver(ShapeResolver resolver) { g_shapeResolver = resolver; }
 
 ShapeEditPrimitive* AddEditPrimitive(ShapeEditList& list, const PrimitivePayload& payload, int dx,
                                      int dy, int code, std::uint16_t flags, unsigned options) {

@@ -44,9 +44,6 @@ inline constexpr unsigned kCopyCut = 0x4;           // copy: remove the copied n
 inline constexpr unsigned kAddUnresolved = 0x20;    // add an included shape not found
 inline constexpr unsigned kTransformAll = 0x1;      // transform every node, not the selection
 
-// Finds an included shape by name (installed by the shape libraries; none by default).
-using ShapeResolver = const ShapeRecord* (*)(std::string_view name);
-void SetShapeResolver(ShapeResolver resolver);
 
 // Adds a primitive from its packed payload moved by (dx, dy); null for an unknown code,
 // an included shape that cannot be resolved (unless kAddUnresolved) or too deep a nesting.

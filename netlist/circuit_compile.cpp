@@ -36,6 +36,11 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
   data.expansion.model = &circuit;
   data.expansion.models = &data.models;
   data.models.expansion = &data.expansion;
+  // A part read from SPICE text is in the scope its statement stood in.
+  data.expansion.partScope = [](const CircuitElement& part) {
+    const TextPartOrigin* origin = FindTextPartOrigin(&part);
+    return origin ? origin->scope : 1;
+  };
   data.expansion.windowKind = document.windowKind;
   data.expansion.filePath = document.PathName();
   data.expansion.title = document.fileName;

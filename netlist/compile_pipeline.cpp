@@ -28,6 +28,7 @@
 #include "solver/solver_state.h"
 #include "solver/stamping.h"
 #include "netlist/expansion/expand_report.h"
+#include "netlist/expansion/expand_finish.h"
 
 namespace qv {
 namespace {
@@ -403,7 +404,8 @@ MessageId CompileCircuit(CompileDocument& document, bool expandMacros) {
     document.compiled = true;
   }
   c.g_noAnalogNodes = document.circuit->nodeCount == 0;
-  if (result == kMsgOk) result = Run(g_hooks.recordDefineValues, document);
+  // The values of the definitions the circuit used, for reports and stepping.
+  if (result == kMsgOk && document.expansion) RecordDefineValues(*document.expansion);
   Prompt(0);
   return result;
 }

@@ -24,6 +24,7 @@
 #include "solver/solver_hooks.h"
 #include "solver/solver_state.h"
 #include "core/analysis_kind.h"
+#include "solver/run_log.h"
 
 namespace qv {
 namespace {
@@ -237,6 +238,8 @@ MessageId CG2DDoc::EndRun(MessageId error) {
       WriteTemperatureWarnings(NumericOutputFile(), warnings);
     }
     CloseNumericOutput();
+    // How the solver got there, for the circuit's Info page.
+    AppendRunLogToInfoPage(analysisKind, run.g_runEndSeconds - runStartClock);
   }
   runEnded = 1;
   return error;

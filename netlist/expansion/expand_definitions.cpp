@@ -350,4 +350,11 @@ MessageId ParseDefineStatement(AttributeExpander& expander, const char* statemen
                        hasPrefix ? prefix.c_str() : nullptr);
 }
 
+bool IsCircuitFunction(std::string_view name, int scope) {
+  ExpansionCircuit* circuit = Expansion().g_currentCircuitDoc;
+  if (!circuit || !circuit->expander.HasTables()) return false;
+  const DefinitionEntry* entry = FindDefinition(circuit->expander, name, 1, scope);
+  return entry && entry->kind == kFuncKind;
+}
+
 }  // namespace qv

@@ -30,6 +30,10 @@ MessageId ParseDefineStatement(AttributeExpander& expander, const char* statemen
 // The index of the entry named name (without case) in the scope, or -1.
 int FindDefinitionIndex(const AttributeExpander& expander, int scope, std::string_view name);
 
+// True when the name is a .FUNC of the current circuit seen from the scope (the value
+// token scanner's function test).
+bool IsCircuitFunction(std::string_view name, int scope);
+
 // The first entry without parameters over all scopes whose scoped name matches, or null.
 DefinitionEntry* FindDefineByScopedName(ExpansionCircuit& circuit, std::string_view scopedName);
 

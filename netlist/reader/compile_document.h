@@ -81,7 +81,6 @@ struct CompilePipelineHooks {
   CompileStep freePolySourceControls = nullptr;
   CompileStep prepareFunctionSourceDerivatives = nullptr;
   CompileStep writeCircuitReport = nullptr;
-  CompileStep recordDefineValues = nullptr;
   // Test seam: the allocation of one solver vector; default resizes it zeroed.
   bool (*allocateVector)(std::vector<double>& vector, std::size_t size) = nullptr;
   // Settings the pipeline reads.

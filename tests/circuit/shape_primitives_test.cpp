@@ -6,6 +6,7 @@
 #include "circuit/pin_geometry.h"
 #include "circuit/shape_edit.h"
 #include "circuit/shape_primitives.h"
+#include "circuit/shape_library.h"
 
 namespace qv {
 namespace {
@@ -320,20 +321,21 @@ TEST(ShapeEdit, ResizeAndOffset) {
   EXPECT_EQ(AddEditPrimitive(list, MakeRectPayload({0, 0, 1, 1}), 0, 0, -6, 0, 0), nullptr);
 }
 
-ShapeRecord g_testResistorShape;
-ShapeRecord g_testLoopShape;
-
-const ShapeRecord* ResolveTestShape(std::string_view name) {
-  if (name == "RES") return &g_testResistorShape;
-  if (name == "LOOP") return &g_testLoopShape;
-  return nullptr;
-}
+// Included shapes are found by name in the loaded shape libraries; the tests load one.
+class LoadedShapes {
+ public:
+  explicit LoadedShapes(ShapeRecord shape) {
+    ShapeLibraryFile library;
+    library.shapes.push_back(std::move(shape));
+    ShapeLibraries().g_shapeLibraries.push_back(std::move(library));
+  }
+  ~LoadedShapes() { ShapeLibraries().g_shapeLibraries.pop_back(); }
+};
 
 TEST(ShapeEdit, IncludedShapesExpandTurnAndCopyInPlace) {
-  g_testResistorShape = ShapeRecord{"RES", PackPrimitives({{kPrimLine, 0, MakeRectPayload({0, 0, 32, 0})},
-                                                           {kPrimRectangle, 0, MakeRectPayload({8, -4, 24, 4})}}),
-                                    GridRect{0, -4, 32, 4}, false, {}};
-  SetShapeResolver(ResolveTestShape);
+  LoadedShapes loaded(ShapeRecord{"RES", PackPrimitives({{kPrimLine, 0, MakeRectPayload({0, 0, 32, 0})},
+                                                         {kPrimRectangle, 0, MakeRectPayload({8, -4, 24, 4})}}),
+                                  GridRect{0, -4, 32, 4}, false, {}});
   ShapeEditList list;
   EXPECT_EQ(AddEditPrimitive(list, MakeIncludePayload(0, 0, 0, "NONE"), 0, 0, kPrimIncludedShape, 0, 0), nullptr);
   ShapeEditPrimitive* inc =
@@ -356,19 +358,16 @@ TEST(ShapeEdit, IncludedShapesExpandTurnAndCopyInPlace) {
   ASSERT_EQ(copy.size(), 1u);
   EXPECT_EQ(copy.front().bounds, inc->bounds);
   EXPECT_EQ(copy.front().included->primitives.front().bounds, inc->included->primitives.front().bounds);
-  SetShapeResolver(nullptr);
 }
 
 TEST(ShapeEdit, AShapeIncludingItselfStops) {
-  g_testLoopShape = ShapeRecord{"LOOP", PackPrimitives({{kPrimIncludedShape, 0, MakeIncludePayload(0, 0, 0, "LOOP")},
-                                                        {kPrimLine, 0, MakeRectPayload({0, 0, 8, 0})}}),
-                                GridRect{0, 0, 8, 0}, false, {}};
-  SetShapeResolver(ResolveTestShape);
+  LoadedShapes loaded(ShapeRecord{"LOOP", PackPrimitives({{kPrimIncludedShape, 0, MakeIncludePayload(0, 0, 0, "LOOP")},
+                                                          {kPrimLine, 0, MakeRectPayload({0, 0, 8, 0})}}),
+                                  GridRect{0, 0, 8, 0}, false, {}});
   ShapeEditList list;
   EXPECT_NE(AddEditPrimitive(list, MakeIncludePayload(0, 0, 0, "LOOP"), 0, 0, kPrimIncludedShape, 0, 0), nullptr);
   FreeEditPrimitiveList(list);
   EXPECT_TRUE(list.empty());
-  SetShapeResolver(nullptr);
 }
 
 }  // namespace
