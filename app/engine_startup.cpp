@@ -26,6 +26,7 @@
 #include "netlist/reader/netlist_source.h"
 #include "netlist/statements/statement_analysis.h"
 #include "plot/curve_references.h"
+#include "plot/dc_sweep_models.h"
 #include "devices/device_list.h"
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
@@ -83,6 +84,7 @@ void InstallEngine() {
   InstallControlledDeviceChecks();
   InstallDocumentCompileSteps();
   InstallDcSweepTargets();
+  InstallDcSweepModelUpdate();
   PipelineHooks().clearDeviceFlags = ClearAllDeviceFlags;
   NetlistDocumentHooks documents;
   documents.windowKind = CircuitWindowKind;
