@@ -28,6 +28,7 @@
 #include "netlist/reader/netlist_source.h"
 #include "netlist/statements/statement_analysis.h"
 #include "plot/curve_references.h"
+#include "plot/dc_sweep_models.h"
 #include "devices/device_list.h"
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
@@ -112,6 +113,7 @@ void InstallEngine() {
   InstallControlledDeviceChecks();
   InstallDocumentCompileSteps();
   InstallDcSweepTargets();
+  InstallDcSweepModelUpdate();
   // A .FUNC call in a value text is one token, as a built-in function's is.
   SetValueTokenFunctionTest(IsCircuitFunction);
   // Definitions take stepped values while a run is in progress.

@@ -70,7 +70,13 @@ double* ResolveDcSweepVariable(DcSweepVariable& v, int /*which*/, bool report, M
   double* target = nullptr;
   if (words[0] == "PARAM") {
     if (hasParenthesis || words.size() != 2) return fail(kMsgFormatError);
-    target = g_dcHooks.findParameter ? g_dcHooks.findParameter(words[1]) : nullptr;
+    if (!g_dcHooks.findParameter) {
+      // Parameters are texts until the compiler keeps run values of definitions.
+      if (report) ReportMessage("E", kMsgParameterSweepNotBuilt, words[1].c_str());
+      *error = report ? kMsgAlreadyReported : kMsgParameterSweepNotBuilt;
+      return nullptr;
+    }
+    target = g_dcHooks.findParameter(words[1]);
     if (!target) return fail(kMsgFormatError);
     v.kind = kDcKindParam;
   } else if (words[0] == "TEMP") {
@@ -235,7 +241,7 @@ bool MoreDcSweepValues(const DcSweepVariable& v) {
 MessageId ApplyDcSweepValues(DcSweepRecord& record) {
   for (DcSweepVariable& v : record.variables)
     if (v.target) *v.target = v.value;
-  if (record.reapplyModels && g_dcHooks.applyModels) return g_dcHooks.applyModels();
+  if (record.reapplyModels && g_dcHooks.applyModels) return g_dcHooks.applyModels(record);
   return 0;
 }
 

@@ -19,6 +19,7 @@ inline constexpr MessageId kMsgLogSameSign = 13585;
 inline constexpr MessageId kMsgLogStep = 13586;
 inline constexpr MessageId kMsgLogZeroEnd = 13587;
 inline constexpr MessageId kMsgSkippedSweepPoints = 14193;
+inline constexpr MessageId kMsgParameterSweepNotBuilt = 14196;
 
 // Variable 1: Auto, Linear, Log, List; variable 2: None, Linear, Log, List.
 enum DcSweepMethod : int { kDcAuto = 0, kDcNone = 0, kDcLinear = 1, kDcLog = 2, kDcList = 3 };
@@ -50,13 +51,16 @@ struct DcSweepRecord {
 // Look-ups in the circuit and the model side; each returns the driven double or null.
 struct DcSweepHooks {
   double* (*findSource)(const std::string& partName) = nullptr;
+  // Unset while parameter sweeps are not built: a PARAM variable is refused with 14196.
   double* (*findParameter)(const std::string& name) = nullptr;
   double* (*runTemperature)() = nullptr;
   // *known: the model type and model exist (else 13583); null with known set: 13584.
   double* (*findModelParameter)(const std::string& type, const std::string& model, const std::string& parameter,
                                 bool* known) = nullptr;
-  // Models to their nominal values, the swept values written, temperatures updated.
-  MessageId (*applyModels)() = nullptr;
+  // Before every point of a sweep of TEMP or a model parameter: the models to their
+  // nominal values, the record's model parameters written again into every model they
+  // name, the model and device temperatures updated at the run temperature.
+  MessageId (*applyModels)(const DcSweepRecord& record) = nullptr;
 };
 DcSweepHooks& DcSweepHookTable();
 

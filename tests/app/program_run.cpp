@@ -11,7 +11,10 @@
 namespace qv::test {
 
 ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& analysisSwitch) {
-  const std::string command = std::string("\"") + QV_PROGRAM_PATH + "\" \"" + circuit.string() + "\" " + analysisSwitch;
+  // Standard error goes to a file beside the circuit, so messages never split table lines.
+  const std::filesystem::path messages = circuit.string() + ".messages";
+  const std::string command = std::string("\"") + QV_PROGRAM_PATH + "\" \"" + circuit.string() + "\" " + analysisSwitch +
+                              " 2> \"" + messages.string() + "\"";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -19,6 +22,13 @@ ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& a
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
   const int status = pclose(pipe);
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(messages, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  run.messages = text.str();
+  in.close();
+  std::error_code ignored;
+  std::filesystem::remove(messages, ignored);
   return run;
 }
 

@@ -9,7 +9,8 @@ namespace qv::test {
 
 struct ProgramRun {
   int exitStatus = -1;
-  std::string output;  // what the program printed on standard output
+  std::string output;    // what the program printed on standard output
+  std::string messages;  // what it printed on standard error (its messages)
 };
 
 // Runs the program on `circuit` with one analysis switch ("/T", "/A" or "/D"). The
