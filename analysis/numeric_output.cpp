@@ -160,6 +160,12 @@ KeyedFile& NumericOutputFile() { return *NumericOutput().g_numericOutputFile; }
 
 bool NumericOutputOpen() { return NumericOutputFile().handle != nullptr; }
 
+bool WriteRunLogToNumericOutput(std::string_view text) {
+  if (!NumericOutputOpen()) return false;
+  NumericOutputFile().WriteText(text);
+  return true;
+}
+
 bool WriteReportLine(std::string_view line, bool* numericOutput) {
   if (!NumericOutputOpen()) return false;
   *numericOutput = true;

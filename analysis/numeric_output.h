@@ -56,6 +56,9 @@ bool NumericOutputOpen();
 // is open and nothing is written. An empty line only asks.
 bool WriteReportLine(std::string_view line, bool* numericOutput);
 
+// A run-log message into the numeric output when it is open; false otherwise.
+bool WriteRunLogToNumericOutput(std::string_view text);
+
 // The file name of a circuit's numeric output: the circuit's base name with the kind's
 // letter and "NO" as extension, in the data folder.
 std::string NumericOutputFileName(const std::string& circuitPath, int kind);

@@ -42,6 +42,8 @@
 #include "expr/running_functions.h"
 #include "solver/event_list.h"
 #include "netlist/builders/device_instance.h"
+#include "core/keyed_file.h"
+#include "netlist/models/model_document.h"
 
 namespace qv {
 namespace {
@@ -85,6 +87,9 @@ void ScheduleExpressionDelay(double delay) {
   if (MessageId r = ScheduleDelayBreakpoints(delay); r && !IsSilentMessage(r)) ReportMessage("E", r);
 }
 
+// Centred lines of text files use the circuit's WIDTH option.
+int OutputWidth() { return Models().optionWidth; }
+
 bool RunInProgress() { return PlotRun().g_runActive != 0; }
 
 bool AnalysisActive() { return CurrentAnalysis().g_analysisKind != -1; }
@@ -99,6 +104,7 @@ void InstallEngine() {
   Hooks().writeReportLine = WriteReportLine;
   Hooks().partName = ScopedPartNameOfDevice;
   RunLogHookTable().appendToInfoPage = AppendToCurrentInfoPage;
+  RunLogHookTable().writeNumericOutput = WriteRunLogToNumericOutput;
 
   // Device models, and the .IC/.NODESET constraints as the last device of every pass (the
   // run entry prepares the solver before a driver would install them).
@@ -119,6 +125,9 @@ void InstallEngine() {
   // Definitions take stepped values while a run is in progress.
   Expansion().hooks.runInProgress = RunInProgress;
   PipelineHooks().clearDeviceFlags = ClearAllDeviceFlags;
+  KeyedFileHooks files = GetKeyedFileHooks();
+  files.outputWidth = OutputWidth;
+  SetKeyedFileHooks(files);
   NetlistDocumentHooks documents;
   documents.windowKind = CircuitWindowKind;
   documents.spiceDialect = CircuitSpiceDialect;

@@ -27,13 +27,9 @@ MessageId EvaluateExpressionNumber(const char* text, int contexts, double* value
   return r;
 }
 
-struct Installer {
-  Installer() { SetNumberTextEvaluator(EvaluateExpressionNumber); }
-} g_installer;
-
 }  // namespace
 
-// Referenced by the compiler so that this file is linked wherever expressions are.
+// Called by the engine's start-up (and by tests that evaluate number texts).
 void InstallExpressionNumberEvaluator() { SetNumberTextEvaluator(EvaluateExpressionNumber); }
 
 }  // namespace qv

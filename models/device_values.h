@@ -16,9 +16,6 @@ struct DeviceModelHooks {
   bool (*isValueStepped)(const double* value) = nullptr;
   // The complex value of a user source at a time (transient) or frequency (AC).
   void (*userSourceValue)(DeviceInstance* source, double at, double value[2]) = nullptr;
-  // Asks a Yes/No question (the PWL sample count); returns 6 for Yes. Default: the
-  // message reporter's answer.
-  int (*askQuestion)(MessageId id) = nullptr;
   // The transfer analysis's node pair, and where the chosen source's AC magnitude goes.
   int transferNodes[2] = {-1, -1};
   double* transferMagnitude = nullptr;

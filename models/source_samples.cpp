@@ -60,8 +60,8 @@ MessageId ExpandPwl(SpiceSource* s, bool preview, double* times, double* values,
       if (n == kQuestionCount + 1 && !times && !preview && g_sourceRunState.g_pwlWarningPreference &&
           !g_sourceRunState.g_pwlQuestionAsked) {
         g_sourceRunState.g_pwlQuestionAsked = true;
-        int answer = ModelHookTable().askQuestion ? ModelHookTable().askQuestion(kMsgManySamples)
-                                                  : ReportMessage("E", kMsgManySamples);
+        // A Yes/No message: the installed user interface answers (headless: its default).
+        int answer = ReportMessage("E", kMsgManySamples);
         if (answer != kAnswerYes) return kMsgAlreadyReported;
       }
       if (!preview && last * s->timeScale > stop) break;

@@ -54,7 +54,6 @@ double CG2DDoc::ParseRunTemperature(int field) {
 MessageId CG2DDoc::ExecuteRun(int kind) {
   runStartClock = SecondsClock();
   if (kind < 0 || kind >= kLimitsKindCount) return kMsgAlreadyReported;
-  InstallExpressionNumberEvaluator();
   analysisKind = kind;
   CurrentAnalysis().g_analysisKind = kind;
   ChooseLimitsTemplate(limits, kind, probeState != 0, nullptr);

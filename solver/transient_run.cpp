@@ -49,10 +49,7 @@ bool StateAvailable() {
           t.g_stateRunCount > 0);
 }
 
-bool HasChargeStates() {
-  if (g_transientHooks.hasChargeStates) return g_transientHooks.hasChargeStates();
-  return ComputeStateLayout().totalSlots > 0;
-}
+bool HasChargeStates() { return ComputeStateLayout().totalSlots > 0; }
 
 // Answer of a Yes/No question; headless it is the default (Yes).
 bool AskYes(MessageId id, double value) {

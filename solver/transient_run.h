@@ -38,7 +38,6 @@ struct TransientLimits {
 struct TransientDeviceHooks {
   MessageId (*evaluateSourceValues)() = nullptr;    // source values at g_time
   double (*sourceTimeStepLimit)() = nullptr;        // largest step the sources allow
-  bool (*hasChargeStates)() = nullptr;              // default: any state slot laid out
   // Inductor initial current of an 'I' constraint when the instance has none given.
   void (*applyInductorInitialCurrent)(int a, int b, double value) = nullptr;
   // Device states that no initial condition fixes, from the present solution.

@@ -24,7 +24,6 @@ void InstallStatementCompileSteps() {
   hooks.readTextPageStatements = &ReadTextPagesStep;
   hooks.readGlobalIncludeFile = &ReadGlobalIncludeStep;
   hooks.applyGlobalSettings = &ApplyGlobalSettingsStep;
-  hooks.readSpiceText = &ReadSpiceTextWithAnalysis;
   hooks.applyOptionsFirst = &ApplyOptionsFirstPass;
   hooks.applyOptionsSecond = &ApplyOptionsSecondPass;
   hooks.applyIcNodesetStatements = &ApplyIcNodesetStep;

@@ -116,6 +116,7 @@ class CompileSettingsTest : public ::testing::Test {
     CompilePipelineHooks& hooks = PipelineHooks();
     hooks = CompilePipelineHooks{};
     InstallStatementCompileSteps();
+    hooks.readSpiceText = &ReadSpiceTextWithAnalysis;  // a compile without a circuit document
     hooks.flattenCircuit = &FlattenWithBodyOptions;
     hooks.buildComponents = &BuildTestDevices;
     hooks.groundCheck = false;
