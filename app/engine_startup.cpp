@@ -26,6 +26,7 @@
 #include "netlist/reader/netlist_source.h"
 #include "netlist/statements/statement_analysis.h"
 #include "plot/curve_references.h"
+#include "plot/run_random_values.h"
 #include "devices/device_list.h"
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
@@ -98,6 +99,9 @@ void InstallEngine() {
   // curves in expressions: performance functions and their conditions.
   SetCircuitTextExpander(ExpandCurrentCircuitText);
   InstallPlotCurveHooks();
+
+  // Random values of the run's expressions: RND at every point, RNDI at its instants.
+  InstallRunRandomValueHooks();
 }
 
 }  // namespace qv
