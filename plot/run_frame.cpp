@@ -340,7 +340,6 @@ MessageId CG2DDoc::BindPoint(const RunPoint& point) {
     case RunKind::Ac:
       analysisVariable = rd.vars.frequency = point.frequency;
       s.acSolution = const_cast<double*>(point.solution);
-      s.dcSolution = false;
       return kMsgOk;
     case RunKind::DcSweep:
       analysisVariable = rd.vars.dcInput1 = point.sweep1;
@@ -367,7 +366,7 @@ void CG2DDoc::BindRunData() {
     rd.solution.acSolution = s.g_acSolution.data();
     rd.solution.size = s.g_equationCount + 1;
     rd.solution.exists = true;
-    rd.solution.dcSolution = false;
+    rd.solution.dcSolution = &s.g_dcSolution;
   }
 }
 

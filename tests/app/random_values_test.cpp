@@ -1,7 +1,8 @@
-// Random values in a transient run through the program: resistors of 1k x (1 + r) on a 2 V
-// source, r drawn by RND (new at every solved point), RNDR (once per run), RNDC (once per
-// run branch, and a run without stepping has one) and RNDI(1m) (new at every whole
-// millisecond, where the run places a breakpoint), and RND in a printed expression.
+// Random values in runs through the program: resistors of 1k x (1 + r) on a 2 V source, r
+// drawn by RND (new at every solved point), RNDR (once per run), RNDC (once per run
+// branch, and a run without stepping has one) and RNDI(1m) (new at every whole
+// millisecond, where a transient run places a breakpoint), and RND in a printed
+// expression. While a DC solution is solved RND is 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +101,28 @@ TEST(RandomValues, EachRandomFunctionChangesAtItsOwnInstants) {
         break;
       }
     }
+  }
+}
+
+TEST(RandomValues, RndIsOneWhileADcSolutionIsSolved) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "random_dc.ckt",
+                                                      "RND in a DC sweep\n"
+                                                      "V1 1 0 DC 2\n"
+                                                      "R1 1 0 {1k*(1+RND)}\n"
+                                                      ".DC V1 0 2 0.5\n"
+                                                      ".PRINT DC I(R1) V(1)*RND\n"
+                                                      ".OPTIONS NUMDGT=8\n"
+                                                      ".END\n",
+                                                      "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  auto rows = test::ValueTableRows(run.output);
+  std::erase_if(rows, [](const std::vector<double>& row) { return row.size() != 3; });
+  ASSERT_EQ(rows.size(), 5u) << run.output;
+  for (const auto& row : rows) {
+    const double v = row[0];
+    EXPECT_NEAR(row[1], v / 2e3, 1e-12) << "V1=" << v;  // R1 = 2k at every point
+    EXPECT_NEAR(row[2], v, 1e-9) << "V1=" << v;
   }
 }
 
