@@ -29,6 +29,7 @@
 #include "netlist/statements/statement_analysis.h"
 #include "plot/curve_references.h"
 #include "plot/dc_sweep_models.h"
+#include "plot/run_random_values.h"
 #include "devices/device_list.h"
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
@@ -148,6 +149,9 @@ void InstallEngine() {
   // Default curve rows tell analog from digital nodes by the compiled node-name table.
   LimitsHookTable().nodeKind = TextNodeKind;
   InstallPlotCurveHooks();
+
+  // Random values of the run's expressions: RND at every point, RNDI at its instants.
+  InstallRunRandomValueHooks();
 }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "expr/run_data.h"
 #include "devices/source_records.h"
 #include "models/temperature_update.h"
+#include "netlist/builders/device_expressions.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/expr_circuit.h"
@@ -158,6 +159,7 @@ void EndAnalysis(CCTDoc& document, bool noWriteBack) {
   if (document.analysisDocument) AnalysisDocumentOf(document).DeleteEmptyNumericOutput();
   FreeSecondaryMatrices();
   FreeSimulationData();
+  ForgetCompiledDeviceExpressions();  // the devices owned them
   // The matrices keep freed blocks for the next run of the analysis; leaving the
   // analysis gives that memory back.
   sparse_memory::ReleaseKept();

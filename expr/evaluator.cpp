@@ -78,7 +78,7 @@ bool FastOperandValue(const ExpressionToken& t, double* result) {
       const ExprSolutionState& s = RunData().solution;
       if (t.index < 0 || t.index >= s.size) {
         result[0] = result[1] = 0;
-      } else if (s.dcSolution || !s.acSolution) {
+      } else if (s.SolvingDc() || !s.acSolution) {
         result[0] = s.solution ? s.solution[t.index] : 0;
         result[1] = 0;
       } else {

@@ -469,7 +469,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       return true;
     }
     case 89:
-      z.re = (rd.solution.dcSolution && CurrentAnalysis().g_analysisKind != -1) ? 1.0 : token.cell[0];
+      z.re = (rd.solution.SolvingDc() && CurrentAnalysis().g_analysisKind != -1) ? 1.0 : token.cell[0];
       return true;
     case 169:
     case 170:

@@ -58,11 +58,11 @@ std::vector<RandomIntervalEntry> BuildRandomIntervalList(
   return list;
 }
 
-void UpdateRandomIntervals(std::vector<RandomIntervalEntry>& list, double time) {
+void UpdateRandomIntervals(std::vector<RandomIntervalEntry>& list, double time, double tolerance) {
   for (RandomIntervalEntry& entry : list) {
     if (entry.interval <= 0) continue;
     double rest = std::fmod(time, entry.interval);
-    if (rest < 1e-14 || entry.interval - rest < 1e-14) entry.token->cell[0] = ExprNextRandom();
+    if (rest < tolerance || entry.interval - rest < tolerance) entry.token->cell[0] = ExprNextRandom();
   }
 }
 

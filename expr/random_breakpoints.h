@@ -26,8 +26,11 @@ std::vector<RandomIntervalEntry> BuildRandomIntervalList(
     const std::vector<CompiledExpression*>& expressions, bool transient, double tmin, double tmax,
     ScheduleEventFunction schedule);
 
-// A new value for every RNDI whose interval divides the time (within 1e-14).
-void UpdateRandomIntervals(std::vector<RandomIntervalEntry>& list, double time);
+// A new value for every RNDI whose interval divides the time within the tolerance. The
+// solver lands on whole ticks of its time resolution, so the transient run passes half a
+// tick where that is more than 1e-14: a multiple that is no whole number of ticks is
+// reached only to the nearest tick.
+void UpdateRandomIntervals(std::vector<RandomIntervalEntry>& list, double time, double tolerance = 1e-14);
 
 // Breakpoints of STP(x) at x and of IMPULSE(x) at r, r + w and 2r + w for constant x.
 void ScheduleTimeFunctionBreakpoints(const std::vector<CompiledExpression*>& expressions,

@@ -47,8 +47,12 @@ struct ExprSolutionState {
   double* solution = nullptr;      // real solution vector (node voltages, branch currents)
   double* acSolution = nullptr;    // complex AC solution, pairs (real, imaginary) per index
   int size = 0;                    // entries of either vector
-  bool dcSolution = false;         // true while a DC operating point is being solved
+  // The solver's flag, set while a DC solution (an operating point, a DC sweep point) is
+  // solved: node operands then read `solution`, and RND is 1. Null outside a run.
+  const int* dcSolution = nullptr;
   bool exists = false;             // a solution vector exists (a run is in progress)
+
+  bool SolvingDc() const { return dcSolution && *dcSolution; }
 };
 
 // The magnetic state of an inductor's core, kept by the core model.

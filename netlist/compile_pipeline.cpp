@@ -16,6 +16,7 @@
 #include "netlist/compile_reset.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/checks/dc_path.h"
+#include "netlist/builders/device_expressions.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/expansion/expand_attribute.h"
 #include "netlist/expansion/expand_records.h"
@@ -109,6 +110,7 @@ MessageId AllocateFinalVectors(CompileDocument& document, int equations) {
 // to be removed would otherwise outlive them.
 void FreeCompiledDevices(CompileDocument& document) {
   FreeSimulationData();
+  ForgetCompiledDeviceExpressions();
   for (CircuitElement& element : document.circuit->elements) element.device = nullptr;
   ClearPartInstanceData();
 }

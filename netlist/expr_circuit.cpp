@@ -196,6 +196,7 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   run.solution.acSolution = s.g_acSolution.data();
   run.solution.size = static_cast<int>(s.g_solution.size());
   run.solution.exists = !s.g_solution.empty();
+  run.solution.dcSolution = &s.g_dcSolution;
 }
 
 void WithdrawCircuitFromExpressions() {

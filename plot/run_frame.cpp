@@ -17,9 +17,11 @@
 #include "expr/running_functions.h"
 #include "models/temperature_update.h"
 #include "models/transmission_lines.h"
+#include "netlist/builders/device_expressions.h"
 #include "plot/difference_errors.h"
 #include "plot/fft_preparation.h"
 #include "plot/g2d_doc.h"
+#include "plot/run_random_values.h"
 #include "plot/run_state.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_state.h"
@@ -35,7 +37,6 @@ constexpr double kStoredLogZero = 1e-50;
 constexpr std::uint32_t kRecordValuesFlags = 0x03;  // all but bit 4 (devices record values)
 constexpr int kRunEventStart = 2;
 constexpr int kRunEventBranchEnd = 3;
-constexpr int kRunEventRandom = 170;
 
 double AxisValue(double re, double im, bool linear) {
   double value = im != 0.0 ? std::hypot(re, im) : re;
@@ -97,10 +98,13 @@ void CG2DDoc::ResetRunState() {
   cursorFunction = kCursorFunctionDefault;
   ResetMathErrors();
   breakpointBranch = -1;
+  // The run's expressions: the panels' and the compiled circuit's.
   runningExpressions.panels.clear();
   for (auto& panel : panels)
     runningExpressions.panels.push_back({{&panel->xExpression}, {&panel->yExpression}});
+  runningExpressions.circuitExpressions = CompiledDeviceExpressions();
   UpdateRunningExpressions(runningExpressions, kRunEventStart);
+  BeginRunRandomValues(runningExpressions, analysisKind);
 }
 
 MessageId CG2DDoc::BeginRunBranch() {
@@ -108,7 +112,7 @@ MessageId CG2DDoc::BeginRunBranch() {
   run.g_currentBranchNumber = ++run.g_branchCounter;
   run.g_branchPointIndex = -1;
   ApplyModelParameters(models);
-  UpdateRunningExpressions(runningExpressions, kRunEventRandom);
+  BeginBranchRandomValues();
   double temperature = run.g_runTemperature;
   RunData().vars.temperature = temperature;
   if (MessageId r = UpdateModelTemperatures(temperature)) return r;
@@ -215,6 +219,9 @@ MessageId CG2DDoc::EndRun(MessageId error) {
   PlotRunState& run = PlotRun();
   if (error == kMsgOk) error = ReportMathError();
   ResetMathErrors();
+  // The device expressions go with the devices at the end of the analysis.
+  EndRunRandomValues();
+  runningExpressions.circuitExpressions.clear();
   if (error == kMsgOutOfMemory || RunAborted()) FreePlotData();
   run.g_runEndSeconds = SecondsClock();
   run.g_monteCarloStatisticsReady = 0;
@@ -336,7 +343,6 @@ MessageId CG2DDoc::BindPoint(const RunPoint& point) {
     case RunKind::Ac:
       analysisVariable = rd.vars.frequency = point.frequency;
       s.acSolution = const_cast<double*>(point.solution);
-      s.dcSolution = false;
       return kMsgOk;
     case RunKind::DcSweep:
       analysisVariable = rd.vars.dcInput1 = point.sweep1;
@@ -363,7 +369,7 @@ void CG2DDoc::BindRunData() {
     rd.solution.acSolution = s.g_acSolution.data();
     rd.solution.size = s.g_equationCount + 1;
     rd.solution.exists = true;
-    rd.solution.dcSolution = false;
+    rd.solution.dcSolution = &s.g_dcSolution;
   }
 }
 

@@ -24,7 +24,11 @@ constexpr int kAnalysisAc = 1;
 constexpr std::uint32_t kAnalogValueClass = 0x800;
 
 DeviceExpressionState g_flags;
-void ResetFlags() { g_flags = DeviceExpressionState{}; }
+std::vector<CompiledExpression*> g_compiledExpressions;
+void ResetFlags() {
+  g_flags = DeviceExpressionState{};
+  ForgetCompiledDeviceExpressions();
+}
 const bool g_registered = RegisterStateReset(&ResetFlags);
 
 std::vector<DeviceExpressionStep>& ExtraSteps() {
@@ -100,6 +104,10 @@ DeviceExpressionState& DeviceExpressionFlags() {
   return g_flags;
 }
 
+const std::vector<CompiledExpression*>& CompiledDeviceExpressions() { return g_compiledExpressions; }
+
+void ForgetCompiledDeviceExpressions() { std::vector<CompiledExpression*>().swap(g_compiledExpressions); }
+
 void AddDeviceExpressionStep(DeviceExpressionStep step) {
   if (step) ExtraSteps().push_back(step);
 }
@@ -108,6 +116,7 @@ MessageId CompilePartExpression(const CircuitElement* part, DeviceExpression& ho
   out = CompiledHolder{};
   if (!holder.text) return kMsgOk;
   if (holder.expression) {
+    std::erase(g_compiledExpressions, holder.expression);
     FreeExpression(*holder.expression);
     delete holder.expression;
     holder.expression = nullptr;
@@ -137,6 +146,8 @@ MessageId CompilePartExpression(const CircuitElement* part, DeviceExpression& ho
     const std::vector<ExpressionToken>& tokens = expression->tokens;
     out.constant = tokens.size() == 1 && tokens[0].opcode == kOpNumber;
     if (out.constant) out.value = tokens[0].number();
+    // A constant changes nothing during a run (its holder usually becomes a plain value).
+    if (!out.constant) g_compiledExpressions.push_back(expression.get());
     holder.tokenCount = static_cast<std::int32_t>(tokens.size());
     holder.expression = expression.release();
     return kMsgOk;
@@ -148,6 +159,7 @@ MessageId CompilePartExpression(const CircuitElement* part, DeviceExpression& ho
 
 MessageId CompileDeviceExpressions(CompileDocument& document) {
   g_flags = DeviceExpressionState{};
+  g_compiledExpressions.clear();
   const bool ac = CurrentAnalysis().g_analysisKind == kAnalysisAc;
   if (MessageId e = CompilePassiveKinds(ac)) return e;
   if (MessageId e = CompileCouplingKinds()) return e;

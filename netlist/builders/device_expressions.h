@@ -5,6 +5,7 @@
 // plain value; the others are evaluated by the loads, and their kinds are noted as
 // changing during a run.
 #include <array>
+#include <vector>
 
 #include "core/message_id.h"
 #include "devices/device_expression.h"
@@ -14,12 +15,19 @@ namespace qv {
 
 struct CircuitElement;
 struct CompileDocument;
+struct CompiledExpression;
 
 // Per device kind: some device of the kind has an expression that changes during a run.
 struct DeviceExpressionState {
   std::array<int, kDeviceKindCount> changesDuringRun{};
 };
 DeviceExpressionState& DeviceExpressionFlags();
+
+// The device expressions of the last compile that stay expressions during a run, in
+// compile order: the circuit's part of a run's expression list (random values, running
+// functions). The devices own them, so the list is forgotten whenever they are freed.
+const std::vector<CompiledExpression*>& CompiledDeviceExpressions();
+void ForgetCompiledDeviceExpressions();
 
 // What compiling one holder gave.
 struct CompiledHolder {

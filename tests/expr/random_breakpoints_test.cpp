@@ -66,6 +66,12 @@ TEST_F(RandomTest, RndiChangesExactlyAtMultiplesOfItsInterval) {
   UpdateRandomIntervals(list, 1e-3);
   double b = value();
   EXPECT_NE(b, a);
+  // A solver landing on 2 ms to the nearest 3 ps tick (a 3 ms run) is 1 ps off: only a
+  // tolerance of half a tick counts it as the instant.
+  UpdateRandomIntervals(list, 2e-3 + 1e-12);
+  EXPECT_EQ(value(), b);
+  UpdateRandomIntervals(list, 2e-3 + 1e-12, 1.5e-12);
+  EXPECT_NE(value(), b);
 }
 
 TEST_F(RandomTest, RefreshOnlyTheMarkedKind) {

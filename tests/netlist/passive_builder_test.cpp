@@ -184,6 +184,11 @@ TEST_F(PassiveBuilderTest, ExpressionValuesBecomeNumbersOrRunTimeExpressions) {
   EXPECT_NE(c->v.valueExpression.expression, nullptr);
   EXPECT_EQ(DeviceExpressionFlags().changesDuringRun[static_cast<int>(DeviceKind::Capacitor)], 1);
   EXPECT_EQ(DeviceExpressionFlags().changesDuringRun[static_cast<int>(DeviceKind::Resistor)], 0);
+  // Only the expression left for the run joins the run's list; compiling again replaces
+  // the list (and the freed expression) instead of adding to it.
+  EXPECT_EQ(CompiledDeviceExpressions(), std::vector<CompiledExpression*>{c->v.valueExpression.expression});
+  ASSERT_EQ(CompileDeviceExpressions(document_), kMsgOk) << LastText();
+  EXPECT_EQ(CompiledDeviceExpressions(), std::vector<CompiledExpression*>{c->v.valueExpression.expression});
 }
 
 TEST_F(PassiveBuilderTest, AnExpressionThatDoesNotCompileNamesThePart) {
