@@ -114,6 +114,7 @@ void InstallEngine() {
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.
   InstallElementHandlers();
+  InstallNameIndex();
   InstallDefinitionStatementHandlers();
   InstallStatementCompileSteps();
   InstallComponentBuilders();

@@ -289,6 +289,9 @@ AttributeNumberFunction g_attributeNumber = PlainAttributeNumber;
 void SetAttributeNumberFunction(AttributeNumberFunction function) {
   g_attributeNumber = function ? function : PlainAttributeNumber;
 }
+AttributeNumberFunction GetAttributeNumberFunction() {
+  return g_attributeNumber == PlainAttributeNumber ? nullptr : g_attributeNumber;
+}
 
 double GetSwitchStateResistance(const CircuitElement& part, MessageId& status) {
   if (status != kMsgOk) return 0;

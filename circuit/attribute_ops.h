@@ -82,6 +82,8 @@ int GetPartBinaryState(CircuitElement* part);
 using AttributeNumberFunction = double (*)(const CircuitElement& part, int attributeId,
                                            MessageId& status);
 void SetAttributeNumberFunction(AttributeNumberFunction function);
+// The installed routine; null while the plain default serves.
+AttributeNumberFunction GetAttributeNumberFunction();
 double GetSwitchStateResistance(const CircuitElement& part, MessageId& status);
 double GetSwitchContactResistance(const CircuitElement& part, MessageId& status, int contact);
 

@@ -24,7 +24,9 @@ CDoc* (*g_analysisFactory)(CCTDoc&) = nullptr;
 }  // namespace
 
 void SetCircuitDocumentReleaseHook(void (*hook)(const CCTDoc& document)) { g_releaseHook = hook; }
+CircuitDocumentReleaseHook GetCircuitDocumentReleaseHook() { return g_releaseHook; }
 void SetAnalysisDocumentFactory(CDoc* (*factory)(CCTDoc& circuit)) { g_analysisFactory = factory; }
+AnalysisDocumentFactory GetAnalysisDocumentFactory() { return g_analysisFactory; }
 
 CCTDoc::CCTDoc() {
   (void)kRegistered;

@@ -75,9 +75,13 @@ void MakeCurrent(CCTDoc& document);
 // What other subsystems keep per circuit document (the compiler's records) is released
 // through this hook when the document goes away.
 void SetCircuitDocumentReleaseHook(void (*hook)(const CCTDoc& document));
+using CircuitDocumentReleaseHook = void (*)(const CCTDoc& document);
+CircuitDocumentReleaseHook GetCircuitDocumentReleaseHook();
 // Makes a new circuit document's analysis document (installed by the application; unset:
 // a circuit gets one when it is first run).
 void SetAnalysisDocumentFactory(CDoc* (*factory)(CCTDoc& circuit));
+using AnalysisDocumentFactory = CDoc* (*)(CCTDoc& circuit);
+AnalysisDocumentFactory GetAnalysisDocumentFactory();
 int ClearCurrentCircuit();
 
 }  // namespace qv

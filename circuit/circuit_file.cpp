@@ -127,6 +127,7 @@ CircuitFileOps& CircuitFileOperations() {
 void ResetCircuitFileOperations() { CircuitFileOperations() = {DefaultRemove, DefaultRename, DefaultCanWrite}; }
 
 void SetOldCircuitFormatReader(MessageId (*reader)(CircuitFile&)) { g_oldFormatReader = reader; }
+OldCircuitFormatReader GetOldCircuitFormatReader() { return g_oldFormatReader; }
 
 // ---- Reading ---------------------------------------------------------------------------
 

@@ -120,6 +120,8 @@ void ResetCircuitFileOperations();
 // Reads the older line formats (4.00, 5.0x) after their header; installed by the module
 // that knows them. Without one such a file gives 15021.
 void SetOldCircuitFormatReader(MessageId (*reader)(CircuitFile& file));
+using OldCircuitFormatReader = MessageId (*)(CircuitFile& file);
+OldCircuitFormatReader GetOldCircuitFormatReader();
 
 MessageId DetectCircuitFileFormat(CircuitFile& file);
 MessageId ReadCircuitFileHeader(CircuitFile& file, int* fontCount);

@@ -101,6 +101,7 @@ NodeNameTest g_nodeNameTest = DefaultNodeNameTest;
 }  // namespace
 
 void SetNodeNameTest(NodeNameTest test) { g_nodeNameTest = test ? test : DefaultNodeNameTest; }
+NodeNameTest GetNodeNameTest() { return g_nodeNameTest == DefaultNodeNameTest ? nullptr : g_nodeNameTest; }
 
 void UpdateGridTextNodeFlag(GridTextRecord& text) {
   const bool isName =

@@ -33,6 +33,8 @@ GridPoint GetSelectionTopLeft(const CircuitModel& document);
 // texts without blanks, operators or separators that do not start with "=").
 using NodeNameTest = bool (*)(std::string_view text);
 void SetNodeNameTest(NodeNameTest test);
+// The installed test; null while the plain default serves.
+NodeNameTest GetNodeNameTest();
 void UpdateGridTextNodeFlag(GridTextRecord& text);
 
 bool IsGridTextUsed(const CircuitModel& document, const GridTextRecord& text);

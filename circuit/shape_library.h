@@ -57,6 +57,7 @@ struct ShapeLibraryFileHandlers {
   int (*openForComponents)(const std::string& componentPath) = nullptr;
 };
 void SetShapeLibraryFileHandlers(const ShapeLibraryFileHandlers& handlers);
+const ShapeLibraryFileHandlers& GetShapeLibraryFileHandlers();
 // Without an installed reader nothing is read (0); without a writer nothing is written
 // and 15055 is returned, so a caller never takes an unwritten library for a saved one.
 MessageId ReadShapeLibrary(ShapeLibraryFile& library, const std::string& path, bool report);

@@ -12,6 +12,7 @@ PlotDocumentChooser g_plotDocumentChooser = nullptr;
 }  // namespace
 
 void SetPlotDocumentChooser(PlotDocumentChooser chooser) { g_plotDocumentChooser = chooser; }
+PlotDocumentChooser GetPlotDocumentChooser() { return g_plotDocumentChooser; }
 
 CDoc::CDoc() { undoList.Init(); }
 

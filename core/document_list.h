@@ -106,6 +106,7 @@ struct PlotDocumentList {
 using PlotDocumentChooser = bool (*)(const std::vector<std::string>& names, int helpId,
                                      const char* caption, std::vector<int>& chosen);
 void SetPlotDocumentChooser(PlotDocumentChooser chooser);
+PlotDocumentChooser GetPlotDocumentChooser();
 
 // Every open document.
 extern DocumentList g_documentList;

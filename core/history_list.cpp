@@ -145,6 +145,7 @@ HistoryList& RecentFileList() {
 }
 
 void SetRecentFileBlocker(bool (*blocked)()) { g_recentFileBlocked = blocked; }
+RecentFileBlocker GetRecentFileBlocker() { return g_recentFileBlocked; }
 
 void AddRecentFile(std::string_view path) {
   if (g_recentFileBlocked && g_recentFileBlocked()) return;

@@ -51,6 +51,8 @@ HistoryList& RecentFileList();
 // While this returns true (batch run, demo playing, temporary copy being saved) no file is
 // added. Installed by the application.
 void SetRecentFileBlocker(bool (*blocked)());
+using RecentFileBlocker = bool (*)();
+RecentFileBlocker GetRecentFileBlocker();
 void AddRecentFile(std::string_view path);
 // The "Last Loaded Files" section: skipped in a partial load, else the list with "Max".
 MessageId SerializeRecentFileSection(SectionFile& file, bool partialLoad);

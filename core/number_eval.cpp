@@ -45,7 +45,9 @@ double Evaluate(const char* text, int contexts, MessageId* error) {
 }  // namespace
 
 void SetNumberTextEvaluator(NumberTextEvaluator evaluator) { g_evaluator = evaluator; }
+NumberTextEvaluator GetNumberTextEvaluator() { return g_evaluator; }
 void SetCircuitTextExpander(CircuitTextExpander expander) { g_expander = expander; }
+CircuitTextExpander GetCircuitTextExpander() { return g_expander; }
 
 bool ExpandCircuitText(const char* text, std::string* expanded, MessageId* error) {
   *error = kMsgOk;

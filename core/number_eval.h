@@ -23,6 +23,7 @@ inline constexpr unsigned kExpressionVariableClass = 0x4;      // valueClasses b
 using NumberTextEvaluator = MessageId (*)(const char* text, int contexts, double* value,
                                           unsigned* usage2, unsigned* valueClasses);
 void SetNumberTextEvaluator(NumberTextEvaluator evaluator);
+NumberTextEvaluator GetNumberTextEvaluator();
 
 // Expands text with the current circuit's defines, parameters and braces. Returns false
 // when no circuit is current; otherwise true with *error 0 and the expanded text, or
@@ -30,6 +31,7 @@ void SetNumberTextEvaluator(NumberTextEvaluator evaluator);
 using CircuitTextExpander = bool (*)(const char* text, std::string* expanded,
                                      MessageId* error);
 void SetCircuitTextExpander(CircuitTextExpander expander);
+CircuitTextExpander GetCircuitTextExpander();
 // Expands a text through the installed expander: false when none is installed or no
 // circuit is current (the text is then used as written).
 bool ExpandCircuitText(const char* text, std::string* expanded, MessageId* error);

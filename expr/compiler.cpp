@@ -1194,7 +1194,9 @@ MessageId ExpandExpressionText(const void* owner, std::string_view text, std::st
 }  // namespace
 
 void SetExpandExpressionTextHook(ExpandExpressionTextFunction hook) { g_expandExpressionText = hook; }
+ExpandExpressionTextFunction GetExpandExpressionTextHook() { return g_expandExpressionText; }
 void SetApplySteppingValuesHook(ApplySteppingValuesFunction hook) { g_applySteppingValues = hook; }
+ApplySteppingValuesFunction GetApplySteppingValuesHook() { return g_applySteppingValues; }
 
 MessageId CompileExpressionText(CompiledExpression& expression, std::string_view text,
                                 const void* owner, int step) {

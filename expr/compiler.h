@@ -55,10 +55,12 @@ void FreeCompileScratchTables();
 using ExpandExpressionTextFunction = MessageId (*)(const void* owner, std::string_view text,
                                                   std::string& out);
 void SetExpandExpressionTextHook(ExpandExpressionTextFunction hook);
+ExpandExpressionTextFunction GetExpandExpressionTextHook();
 // Stores the circuit's current step index (-1: none) and re-applies the stepped values;
 // installed by the stepping side.
 using ApplySteppingValuesFunction = void (*)(int step);
 void SetApplySteppingValuesHook(ApplySteppingValuesFunction hook);
+ApplySteppingValuesFunction GetApplySteppingValuesHook();
 
 // Makes the core's EvaluateNumberText fall back to this engine (done at start-up).
 void InstallExpressionNumberEvaluator();

@@ -23,6 +23,7 @@ void ForEachExpression(RunningExpressionSet& set, Visit visit) {
 void SetConvertBreakpointEventsHook(ConvertBreakpointEventsFunction hook) {
   g_convertBreakpointEvents = hook;
 }
+ConvertBreakpointEventsFunction GetConvertBreakpointEventsHook() { return g_convertBreakpointEvents; }
 
 void UpdateRunningExpressions(RunningExpressionSet& set, int event) {
   if (event == 1 && g_convertBreakpointEvents) g_convertBreakpointEvents();

@@ -32,5 +32,6 @@ void CommitRunningExtremes(RunningExpressionSet& set);
 // installed by the digital side, nothing without it.
 using ConvertBreakpointEventsFunction = void (*)();
 void SetConvertBreakpointEventsHook(ConvertBreakpointEventsFunction hook);
+ConvertBreakpointEventsFunction GetConvertBreakpointEventsHook();
 
 }  // namespace qv

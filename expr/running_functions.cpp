@@ -54,6 +54,7 @@ double Unwrap(double phase, double previous) {
 }  // namespace
 
 void SetScheduleBreakpointHook(ScheduleBreakpointFunction hook) { g_scheduleBreakpoint = hook; }
+ScheduleBreakpointFunction GetScheduleBreakpointHook() { return g_scheduleBreakpoint; }
 
 bool ApplyRunningFunction(CompiledExpression& expression, ExpressionToken& token, int) {
   EvaluatorState& ev = Evaluator();

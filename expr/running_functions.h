@@ -16,5 +16,6 @@ void CommitRunningExtremes(CompiledExpression& expression);
 // The solver's breakpoint scheduler, handed each DELAY time by the breakpoint walk.
 using ScheduleBreakpointFunction = void (*)(double delay);
 void SetScheduleBreakpointHook(ScheduleBreakpointFunction hook);
+ScheduleBreakpointFunction GetScheduleBreakpointHook();
 
 }  // namespace qv

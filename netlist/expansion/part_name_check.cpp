@@ -45,6 +45,7 @@ void ReportWithScope(const ExpansionCircuit* circuit, MessageId id, int scope,
 }  // namespace
 
 void SetTransferFunctionTestPart(CircuitElement* (*provider)()) { g_testPartProvider = provider; }
+TransferFunctionTestPartProvider GetTransferFunctionTestPart() { return g_testPartProvider; }
 
 CircuitElement* FindPartByName(std::string_view name, int scope) {
   ExpansionCircuit* circuit = Expansion().g_currentCircuitDoc;

@@ -34,5 +34,7 @@ bool CheckPartName(ExpansionCircuit* circuit, std::string_view name, int scope, 
 // The transfer-function dialog's test part, found when no circuit part has the name.
 // Installed by the analysis layer; unset: none.
 void SetTransferFunctionTestPart(CircuitElement* (*provider)());
+using TransferFunctionTestPartProvider = CircuitElement* (*)();
+TransferFunctionTestPartProvider GetTransferFunctionTestPart();
 
 }  // namespace qv

@@ -10,6 +10,7 @@ NetlistDocumentHooks g_documentHooks;
 }  // namespace
 
 void SetNetlistDocumentHooks(const NetlistDocumentHooks& hooks) { g_documentHooks = hooks; }
+const NetlistDocumentHooks& GetNetlistDocumentHooks() { return g_documentHooks; }
 
 int DocumentWindowKind(const void* document) {
   return g_documentHooks.windowKind ? g_documentHooks.windowKind(document) : 2;

@@ -34,6 +34,7 @@ struct NetlistDocumentHooks {
   void (*selectStatementLines)(void* document, int page, int line) = nullptr;
 };
 void SetNetlistDocumentHooks(const NetlistDocumentHooks& hooks);
+const NetlistDocumentHooks& GetNetlistDocumentHooks();
 int DocumentWindowKind(const void* document);
 int DocumentSpiceDialect(const void* document);
 void SelectDocumentStatementLines(void* document, int page, int line);

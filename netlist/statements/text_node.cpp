@@ -40,14 +40,13 @@ int FindIndexed(const std::string& name) {
   return hit == g_textNodes.nameIndex.end() ? -1 : hit->second;
 }
 
-// The compiler's node-name look-ups (circuit/node_names.h) use our index.
+}  // namespace
+
 void InstallNameIndex() {
   CompilerNodeNames& nodes = CompilerNodes();
   if (!nodes.nameIndex)
     nodes.nameIndex = [](std::string_view name) { return FindIndexed(std::string(name)); };
 }
-
-}  // namespace
 
 TextNodeState& TextNodes() { return g_textNodes; }
 

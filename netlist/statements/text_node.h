@@ -47,6 +47,10 @@ struct TextNodeState {
 
 TextNodeState& TextNodes();
 
+// The compiler's node-name look-ups (circuit/node_names.h) use the text nodes' index;
+// installed at start-up and again after a reset, when the first node is looked up.
+void InstallNameIndex();
+
 // The kind of a node-name entry: 1 digital, 0 analog (also while still undecided).
 int TextNodeKind(int entry);
 

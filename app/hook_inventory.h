@@ -1,0 +1,29 @@
+#pragma once
+// Every hook of the engine (a function pointer through which a lower layer reaches a
+// higher one), with a test whether it is set, and the named table of the hooks that wait
+// for a feature not built yet. InstallEngine() must leave no other hook unset: the
+// start-up test checks it, and a source scan checks that no hook is missing from here.
+// Registries of per-kind routines (device kinds, statements, builders, sections) are not
+// hooks in this sense: a kind without its routine refuses its parts with a message.
+#include <span>
+#include <string_view>
+
+namespace qv {
+
+struct HookRow {
+  const char* name;      // as the code names it: "Hooks().partName", "SetNodeNameTest"
+  bool (*installed)();   // whether it is set now
+};
+// The hooks in layer order.
+std::span<const HookRow> EngineHooks();
+
+struct WaitingHooks {
+  const char* feature;                  // what is not built yet
+  std::span<const char* const> hooks;   // the rows of EngineHooks() waiting for it
+};
+std::span<const WaitingHooks> HooksWaitingForFeatures();
+
+// The feature a hook waits for; null when it must be installed.
+const char* FeatureAwaitedBy(std::string_view hook);
+
+}  // namespace qv

@@ -1,0 +1,191 @@
+// Everything built is connected: after the engine's start-up every hook is set unless it
+// is named as waiting for a feature not built yet, and every hook the sources declare is
+// in the inventory.
+#include "app/hook_inventory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/engine_startup.h"
+#include "core/state_registry.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HookInventory, StartUpLeavesOnlyTheWaitingHooksUnset) {
+  ResetAllState();
+  InstallEngine();
+  std::string unset, stale;
+  for (const HookRow& row : EngineHooks()) {
+    const bool set = row.installed();
+    const char* feature = FeatureAwaitedBy(row.name);
+    if (!set && !feature) unset += std::string("\n  ") + row.name;
+    if (set && feature) stale += std::string("\n  ") + row.name + " (listed as waiting for " + feature + ")";
+  }
+  EXPECT_TRUE(unset.empty()) << "hooks the start-up leaves unset:" << unset;
+  EXPECT_TRUE(stale.empty()) << "installed hooks still named as waiting:" << stale;
+  ResetAllState();
+}
+
+TEST(HookInventory, EveryWaitingHookIsAnInventoryRowOnce) {
+  std::set<std::string> rows;
+  for (const HookRow& row : EngineHooks()) EXPECT_TRUE(rows.insert(row.name).second) << row.name << " twice";
+  std::set<std::string> waiting;
+  for (const WaitingHooks& w : HooksWaitingForFeatures())
+    for (const char* name : w.hooks) {
+      EXPECT_TRUE(rows.count(name)) << name << " (waiting for " << w.feature << ") is no hook";
+      EXPECT_TRUE(waiting.insert(name).second) << name << " waits twice";
+    }
+}
+
+// ---- The source scan ----
+
+fs::path SourceRoot() {
+  if (const char* data = std::getenv("QV_TEST_DATA")) return fs::path(data).parent_path().parent_path();
+  return fs::current_path();
+}
+
+std::string WithoutComments(const std::string& text) {
+  static const std::regex lineComment("//[^\n]*");
+  return std::regex_replace(text, lineComment, "");
+}
+
+struct Declared {
+  std::string where;  // file:line
+  std::string name;   // the field, setter or global
+};
+
+// Function-pointer aliases ("using X = R (*)(...)") and std::function aliases of a header.
+void CollectAliases(const std::string& text, std::set<std::string>& aliases) {
+  static const std::regex alias(R"(using\s+(\w+)\s*=\s*(?:[^;]*\(\s*\*\s*\)\s*\(|std::function<))");
+  for (std::sregex_iterator it(text.begin(), text.end(), alias), end; it != end; ++it) aliases.insert((*it)[1]);
+}
+
+// Hook declarations of one header: function-pointer and std::function members of structs
+// and classes, members of a function-pointer alias type, setters that take a function
+// pointer or a table of them, and function-pointer globals.
+void CollectHooks(const std::string& file, const std::string& text, const std::set<std::string>& aliases,
+                  std::vector<Declared>& out) {
+  static const std::regex open(R"(^\s*(?:struct|class)\s+\w+[^;]*\{)");
+  static const std::regex pointerMember(R"(^[^(]*\(\s*\*\s*(\w+)\s*\)\s*\()");
+  static const std::regex functionMember(R"(std::function<[\s\S]*>\s*(\w+)\s*;)");
+  static const std::regex aliasMember(R"(^\s*(\w+)\s+(\w+)\s*(?:=\s*nullptr\s*)?;)");
+  static const std::regex setter(R"(^\s*[\w:<>*&\s]*?\b(Set\w+)\s*\(([^;]*)\)\s*;)");
+  static const std::regex global(R"(^\s*extern\s[^;]*\(\s*\*\s*(\w+)\s*\))");
+  std::istringstream lines(text);
+  int depth = 0, lineNumber = 0;
+  std::vector<int> structDepths;
+  std::string pending;  // a member declaration spread over lines
+  for (std::string line; std::getline(lines, line);) {
+    ++lineNumber;
+    const std::string where = file + ":" + std::to_string(lineNumber);
+    const bool inStruct = !structDepths.empty() && depth == structDepths.back();
+    std::smatch m;
+    if (inStruct) {
+      if (!pending.empty() || line.find("std::function<") != std::string::npos) {
+        pending += line + "\n";
+        if (line.find(';') != std::string::npos) {
+          if (std::regex_search(pending, m, functionMember)) out.push_back({where, m[1]});
+          pending.clear();
+        }
+      } else if (std::regex_search(line, m, pointerMember) && line.find(';') != std::string::npos) {
+        out.push_back({where, m[1]});
+      } else if (std::regex_search(line, m, aliasMember) && aliases.count(m[1])) {
+        out.push_back({where, m[2]});
+      }
+    } else if (depth <= 1) {
+      if (std::regex_search(line, m, setter)) {
+        const std::string parameters = m[2];
+        bool takesHooks = parameters.find("(*") != std::string::npos ||
+                          parameters.find("Hooks&") != std::string::npos ||
+                          parameters.find("Handlers&") != std::string::npos;
+        for (const std::string& a : aliases) takesHooks = takesHooks || std::regex_search(parameters, std::regex("\\b" + a + "\\b"));
+        if (takesHooks) out.push_back({where, m[1]});
+      } else if (std::regex_search(line, m, global)) {
+        out.push_back({where, m[1]});
+      }
+    }
+    if (std::regex_search(line, open)) structDepths.push_back(depth + 1);
+    for (char c : line) {
+      if (c == '{') ++depth;
+      if (c == '}') {
+        --depth;
+        if (!structDepths.empty() && depth < structDepths.back()) structDepths.pop_back();
+      }
+    }
+  }
+}
+
+// Declarations that look like hooks but are not: call parameters, per-kind registries,
+// test seams and service interfaces with a headless implementation, and setters of
+// tables whose fields are inventory rows of their own.
+const std::map<std::string, const char*> kNotHooks = {
+    {"liveDigitalState", "a call parameter of FormatNodeLabel"},
+    {"liveSolution", "a call parameter of FormatNodeLabel"},
+    {"formatValue", "a call parameter of FormatNodeLabel"},
+    {"allocateVector", "a test seam whose default is the real allocation"},
+    {"destroy", "a device list's own release routine, set with its kind"},
+    {"nodeSize", "not a hook"},
+    {"SetKeyedFileHooks", "its fields are rows"},
+    {"SetShapeLibraryFileHandlers", "its fields are rows"},
+    {"SetNetlistDocumentHooks", "its fields are rows"},
+    {"SetComponentBuilder", "registry of the builders per electrical type"},
+    {"SetDcPathEdgeCollector", "registry per device kind"},
+    {"SetVoltageBranchCollector", "registry per device kind"},
+    {"SetDotCommandHandler", "registry of dot commands"},
+    {"SetElementHandler", "registry of element letters"},
+    {"SetCircuitSectionHandler", "registry of circuit file sections"},
+    {"handler", "rows of the section and statement registries"},
+    {"faultCheck", "an argument the sparse matrix keeps from its creation"},
+    {"installed", "the inventory's own test"},
+    {"isOpen", "fields of the message destinations, rows by destination"},
+    {"write", "fields of the message destinations and shape library handlers, rows of their own"},
+};
+
+bool InInventory(const std::string& name) {
+  const std::regex word("(^|[^A-Za-z0-9_])" + name + "($|[^A-Za-z0-9_])");
+  for (const HookRow& row : EngineHooks())
+    if (std::regex_search(row.name, word)) return true;
+  return false;
+}
+
+TEST(HookInventory, EveryHookTheSourcesDeclareIsInTheInventory) {
+  const fs::path root = SourceRoot();
+  const std::vector<std::string> folders = {"core",   "devices", "expr",    "circuit", "sweep", "analysis",
+                                            "solver", "models",  "netlist", "plot",    "app"};
+  std::vector<std::pair<std::string, std::string>> headers;  // path, text without comments
+  std::set<std::string> aliases;
+  for (const std::string& folder : folders) {
+    if (!fs::is_directory(root / folder)) continue;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
+      const std::string path = fs::relative(e.path(), root).generic_string();
+      if (!e.is_regular_file() || e.path().extension() != ".h" || path.find("/ui/") != std::string::npos) continue;
+      std::ifstream in(e.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      headers.emplace_back(path, WithoutComments(text.str()));
+      CollectAliases(headers.back().second, aliases);
+    }
+  }
+  std::vector<Declared> declared;
+  for (const auto& [path, text] : headers) CollectHooks(path, text, aliases, declared);
+  ASSERT_GT(declared.size(), 100u) << "the scan finds the hooks";
+  std::string missing;
+  for (const Declared& d : declared)
+    if (!kNotHooks.count(d.name) && !InInventory(d.name)) missing += "\n  " + d.name + " (" + d.where + ")";
+  EXPECT_TRUE(missing.empty()) << "hooks missing from app/hook_inventory.cpp:" << missing;
+}
+
+}  // namespace
+}  // namespace qv
