@@ -38,6 +38,14 @@ struct MessageRecord {
   bool autoClose = false;
 };
 
+// Style bits choosing the default button (the focused one, and the answer of a program
+// without windows): the second or third button instead of the first. Questions that would
+// start unbounded work make their safe answer, No, the default.
+inline constexpr int kStyleDefaultSecond = 0x100;
+inline constexpr int kStyleDefaultThird = 0x200;
+// Yes/No with No as the default.
+inline constexpr int kStyleYesNoDefaultNo = 4 | kStyleDefaultSecond;
+
 // Button ids returned by the message box.
 enum MessageButton : int {
   kButtonNone = 0,

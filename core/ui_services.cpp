@@ -19,15 +19,19 @@ UiServices* InstallUiServices(UiServices* services) {
 }
 
 int DefaultButtonForStyle(int style) {
-  switch (style & 0x0F) {
-    case 0: return kButtonOk;        // OK
-    case 1: return kButtonOk;        // OK, Cancel
-    case 2: return kButtonAbort;     // Abort, Retry, Ignore
-    case 3: return kButtonYes;       // Yes, No, Cancel
-    case 4: return kButtonYes;       // Yes, No
-    case 5: return kButtonRetry;     // Retry, Cancel
-    default: return kButtonOk;
-  }
+  // The buttons of each set, in order.
+  static constexpr int kButtons[][3] = {
+      {kButtonOk, kButtonOk, kButtonOk},          // OK
+      {kButtonOk, kButtonCancel, kButtonCancel},  // OK, Cancel
+      {kButtonAbort, kButtonRetry, kButtonIgnore},
+      {kButtonYes, kButtonNo, kButtonCancel},     // Yes, No, Cancel
+      {kButtonYes, kButtonNo, kButtonNo},         // Yes, No
+      {kButtonRetry, kButtonCancel, kButtonCancel},
+  };
+  const int set = style & 0x0F;
+  if (set > 5) return kButtonOk;
+  const int which = (style & kStyleDefaultThird) ? 2 : (style & kStyleDefaultSecond) ? 1 : 0;
+  return kButtons[set][which];
 }
 
 int HeadlessUi::ShowMessageBox(const MessageRecord& record) {
@@ -35,7 +39,11 @@ int HeadlessUi::ShowMessageBox(const MessageRecord& record) {
   for (int i = 0; i < record.rowCount && i < static_cast<int>(record.rows.size()); ++i)
     std::fprintf(stderr, "  %s\t%s\n", record.rows[i].label.c_str(),
                  record.rows[i].value.c_str());
-  return DefaultButtonForStyle(record.style);
+  const int answer = DefaultButtonForStyle(record.style);
+  // A question answered without a user says which answer it took.
+  if ((record.style & 0x0F) == 3 || (record.style & 0x0F) == 4)
+    std::fprintf(stderr, "  (answered %s: no user to ask)\n", answer == kButtonNo ? "No" : answer == kButtonYes ? "Yes" : "Cancel");
+  return answer;
 }
 
 }  // namespace qv

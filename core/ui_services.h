@@ -41,7 +41,8 @@ UiServices& Ui();
 UiServices* InstallUiServices(UiServices* services);
 
 // The default button a headless message box answers with: the first button of the
-// box's button set (OK, Abort, Yes, Retry ...).
+// box's button set (OK, Abort, Yes, Retry ...), or the second or third when the style's
+// default-button bits say so (kStyleDefaultSecond: No of a Yes/No question).
 int DefaultButtonForStyle(int style);
 
 // Headless implementation: messages go to stderr as "caption: text".

@@ -60,8 +60,8 @@ MessageId ExpandPwl(SpiceSource* s, bool preview, double* times, double* values,
       if (n == kQuestionCount + 1 && !times && !preview && g_sourceRunState.g_pwlWarningPreference &&
           !g_sourceRunState.g_pwlQuestionAsked) {
         g_sourceRunState.g_pwlQuestionAsked = true;
-        // A Yes/No message: the installed user interface answers (headless: its default).
-        int answer = ReportMessage("E", kMsgManySamples);
+        // Going on is the user's choice; No, the safe answer, is the default.
+        int answer = ReportMessage("ES", kMsgManySamples, kStyleYesNoDefaultNo);
         if (answer != kAnswerYes) return kMsgAlreadyReported;
       }
       if (!preview && last * s->timeScale > stop) break;

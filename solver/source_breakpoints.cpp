@@ -98,14 +98,25 @@ void CompleteSpicePulse(SpicePulse& p) {
 
 MessageId ScheduleSpicePulseBreakpoints(const SpicePulse& p) {
   if (!(p.per > 0.0)) return 0;
-  for (double t = p.td;; t += p.per) {
+  if (!ConfirmPulsePeriods(p.per)) return kMsgStoppedByUser;
+  const double tickTime = Solver().g_digitalTick;
+  std::uint32_t lastTick = 0;
+  for (double t = p.td;;) {
     const double corners[4] = {t, t + p.tr, t + p.tr + p.pw, t + p.tr + p.pw + p.tf};
     for (double corner : corners) {
       std::uint32_t tick = 0;
       if (!TimeToTick(corner, tick)) return 0;  // past the tick range or the end tick
       if (MessageId r = ScheduleEvent(tick, 0, 0, kEventBreakpoint, 0, 0, 0)) return r;
+      lastTick = std::max(lastTick, tick);
     }
     if (RunStopRequested()) return 0;
+    // Periods that end within the last tick scheduled add no breakpoint of their own (and
+    // a period below the time's resolution would not advance at all): go on in the middle
+    // of the next tick, so every pass of the loop moves at least one tick on.
+    double next = t + p.per;
+    if (tickTime > 0.0 && std::ceil(next / tickTime) <= static_cast<double>(lastTick))
+      next = std::max(next, (static_cast<double>(lastTick) + 0.5) * tickTime);
+    t = next;
   }
 }
 
@@ -115,7 +126,8 @@ bool ConfirmPulsePeriods(double period) {
   double periods = t.g_timeRange / period;
   if (periods <= kMaxPeriods) return true;
   g_pass.asked = true;
-  return ReportMessage("ES", 13544, 4 /* Yes/No */, periods) != kButtonNo;
+  // No, the safe answer, is the default (and the answer without a user to ask).
+  return ReportMessage("ES", 13544, kStyleYesNoDefaultNo, periods) == kButtonYes;
 }
 
 MessageId SetUpSourceBreakpoints(bool warnings) {

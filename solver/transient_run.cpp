@@ -51,9 +51,10 @@ bool StateAvailable() {
 
 bool HasChargeStates() { return ComputeStateLayout().totalSlots > 0; }
 
-// Answer of a Yes/No question; headless it is the default (Yes).
+// Answer of a Yes/No question before a run too large to go on unasked; No, the safe
+// answer, is the default (and the answer of a program without windows).
 bool AskYes(MessageId id, double value) {
-  return ReportMessage("ES", id, 4 /* Yes/No */, value) != kButtonNo;
+  return ReportMessage("ES", id, kStyleYesNoDefaultNo, value) == kButtonYes;
 }
 
 // Makes the holder's matrix current, building it with a set-up pass when missing.
