@@ -285,8 +285,7 @@ constexpr const char* kStepping[] = {
     "Expansion().hooks.runDefinitionValue", "DcSweepHookTable().findParameter",
     "RunKeyboardHookTable().optimizerRunning"};
 constexpr const char* kModelLibraries[] = {
-    "ModelDocument::hooks.findLibraryDefinition", "ModelDocument::hooks.findBinnedLibraryDefinition",
-    "Expansion().hooks.loadLibraryDefinitions",   "DefinitionHooks().addLibraryFile",
+    "Expansion().hooks.loadLibraryDefinitions",
     "ModelDocument::hooks.checkModelLimits",      "MessageDestinationHooks().modelLimitsReport (isOpen, write)"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates", "IntegrationHookTable().acceptMosfetHistory",

@@ -17,6 +17,8 @@
 #include "netlist/expr_circuit.h"
 #include "core/message_hooks.h"
 #include "netlist/statements/statement_analysis.h"
+#include "netlist/statements/definition_statements.h"
+#include "netlist/statements/library_lookup.h"
 #include "netlist/statements/subckt_flatten.h"
 #include "netlist/statements/text_node.h"
 #include "netlist/statements/text_node_numbering.h"
@@ -47,6 +49,19 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
   data.models.hooks.parentScope = [expansion = &data.expansion](int scope) {
     if (scope <= 1 || scope > expansion->LastScope()) return scope == 1 ? 0 : 1;
     return expansion->ScopeOfPart(expansion->scopeTable[scope].callingPart);
+  };
+  // Models the circuit does not define are read from its libraries through their indexes.
+  data.models.hooks.findLibraryDefinition = [compile = &data.compile](ModelDocument& models, int type,
+                                                                      std::string_view name, int* outFlag) {
+    MessageId error = kMsgOk;
+    const int row = FindLibraryModel(*compile, models, type, name, error);
+    if (error && outFlag) *outFlag = error;
+    return row;
+  };
+  data.models.hooks.findBinnedLibraryDefinition = [compile = &data.compile](ModelDocument& models, int type,
+                                                                            std::string_view name, double w,
+                                                                            double l) {
+    return FindBinnedLibraryModel(*compile, models, type, name, w, l);
   };
   data.expansion.windowKind = document.windowKind;
   data.expansion.filePath = document.PathName();
@@ -166,6 +181,10 @@ static bool IsScopeOrCallerProtected(const CompileDocument& document, int scope)
 void InstallDocumentCompileSteps() {
   MessageHooks().lineScopeAndFile = CurrentLineScopeAndFile;
   PipelineHooks().isScopeProtected = IsScopeOrCallerProtected;
+  DefinitionHooks().addLibraryFile = [](ExpansionCircuit&, const std::string& name) {
+    CompileDocument* document = Compile().g_currentCircuitDoc;
+    return document ? AddLibraryFile(*document, name) : kMsgOk;
+  };
   g_clearElementInstanceLinks = ClearDocumentDeviceLinks;
   DeviceHooks().checkPartName = CheckBuiltPartName;
   DeviceHooks().registerPartName = RegisterBuiltPartName;

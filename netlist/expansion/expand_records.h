@@ -76,6 +76,7 @@ struct SubcktPlace {
   std::string file;                 // the file (or the document's path)
   std::size_t offset = 0;           // where the reader restarts
   int line = 0;                     // the line there, from 0
+  std::shared_ptr<const std::string> text;  // the file's text when a library holds it
 };
 
 // One row of a circuit's scope table.

@@ -108,6 +108,9 @@ MessageId OpenAtPlace(const CompileDocument& document, const SubcktPlace& place)
     if (!PageText(document, place.document, place.page, text)) return kMsgErrorLoadingFile;
     OpenTextPageSource(row0, text, place.document, place.page);
     row0.fileName = place.file;
+  } else if (place.text) {
+    OpenMemorySource(row0, *place.text);
+    row0.fileName = place.file;
   } else if (MessageId opened = OpenFileSource(row0, place.file)) {
     return opened;
   }

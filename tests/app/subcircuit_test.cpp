@@ -79,8 +79,8 @@ TEST(Subcircuits, DefinitionInAnIncludedFile) {
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
   const auto rows = ValueTableRows(run.output);
   ASSERT_FALSE(rows.empty()) << run.output;
-  EXPECT_NEAR(rows[0][1], 4.0, 1e-9);
-  EXPECT_NEAR(rows[0][2], 6.0, 1e-9);
+  EXPECT_NEAR(rows.back()[1], 4.0, 1e-9);
+  EXPECT_NEAR(rows.back()[2], 6.0, 1e-9);
 }
 
 // Calls that cannot be expanded stop the run with a message naming the call; a recursive
@@ -119,6 +119,37 @@ TEST(Subcircuits, MessagesNameThePartByItsInstancePath) {
   const test::ProgramRun run = RunProgramOnText(home.path(), "path.cir", text, "/T");
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.messages.find("Part:\tX1.X2.X3"), std::string::npos) << run.messages;
+}
+
+// Models and subcircuits the circuit does not define come from its .LIB library and the
+// library that one names, through an index written beside it and reused by the next run.
+// Node 2: 10 V over 2k into 2k || 3k || 2k = 0.75k gives 30/11 V.
+TEST(Subcircuits, DefinitionsFromLibrariesThroughTheirIndex) {
+  test::TempHome home;
+  std::filesystem::create_directories(home.path() / "lib");
+  {
+    std::ofstream vendor(home.path() / "lib" / "vendor.lib", std::ios::binary);
+    vendor << "* vendor\n.SUBCKT ATTEN IN OUT PARAMS: R=1k\nR1 IN OUT {R}\nR2 OUT 0 {R}\n.ENDS\n.LIB more.lib\n";
+    std::ofstream more(home.path() / "lib" / "more.lib", std::ios::binary);
+    more << "* more\n.MODEL RBIG RES (R=2)\n.SUBCKT SHUNT A\nR1 A 0 3k\n.ENDS\n";
+  }
+  const std::string text =
+      "library use\n.LIB lib/vendor.lib\nV1 1 0 DC 10\nX1 1 2 ATTEN PARAMS: R=2k\nX2 2 SHUNT\nR5 2 0 RBIG 1k\n"
+      ".OPTIONS NUMDGT=10\n.TRAN 1U 2U\n.PRINT TRAN V(2) I(X1.R1)\n.END\n";
+  const auto index = home.path() / "lib" / "vendor_lib.INX";
+  std::filesystem::file_time_type built;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const test::ProgramRun result = RunProgramOnText(home.path(), "library.cir", text, "/T");
+    ASSERT_EQ(result.exitStatus, 0) << result.messages;
+    const auto rows = ValueTableRows(result.output);
+    ASSERT_FALSE(rows.empty()) << result.output;
+    EXPECT_NEAR(rows.back()[1], 30.0 / 11.0, 1e-9);  // the last row: node names are numbers here
+    EXPECT_NEAR(rows.back()[2], (10.0 - 30.0 / 11.0) / 2e3, 1e-12);
+    ASSERT_TRUE(std::filesystem::exists(index));
+    if (run == 0) built = std::filesystem::last_write_time(index);
+    else EXPECT_EQ(std::filesystem::last_write_time(index), built);  // reused, not rebuilt
+  }
 }
 
 }  // namespace
