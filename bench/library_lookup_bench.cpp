@@ -25,9 +25,19 @@ constexpr int kModels = 1000;
 constexpr int kSubcircuits = 200;
 constexpr std::size_t kLibraryBytes = 20u << 20;
 
+// The generated files go when the program ends (the path outlives the folder's users).
+struct BenchFolder {
+  fs::path path;
+  ~BenchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+} g_benchFolder;
+
 const fs::path& Folder() {
   static const fs::path folder = [] {
     fs::path f = fs::temp_directory_path() / ("qv_library_bench_" + std::to_string(::getpid()));
+    g_benchFolder.path = f;
     fs::create_directories(f);
     setenv("QUASIVOLT_HOME", f.c_str(), 1);
     // The library: definitions spread through 20 MB of comment and parameter lines, as
@@ -62,12 +72,6 @@ const fs::path& Folder() {
 }
 
 // The generated files go when the program ends.
-struct RemoveFolderAtExit {
-  ~RemoveFolderAtExit() {
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-  }
-} g_removeFolder;
 
 std::string LibraryPath() { return (Folder() / "vendor.lib").string(); }
 
