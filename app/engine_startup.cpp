@@ -37,6 +37,7 @@
 #include "analysis/limits_parse.h"
 #include "solver/run_log.h"
 #include "netlist/expansion/expand_definitions.h"
+#include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/reader/netlist_text.h"
 #include "plot/run_state.h"
@@ -70,7 +71,9 @@ int CircuitSpiceDialect(const void* circuit) {
 // its statement's line.
 bool PartNameAndLine(const void* part, std::string& name, int& line) {
   const auto* element = static_cast<const CircuitElement*>(part);
-  name = GetAttributeValue(element, kAttrPart);
+  // A part of a subcircuit instance is named by its instance path (X1.R1).
+  name = Expansion().g_currentCircuitDoc ? GetScopedPartName(Expansion().g_currentCircuitDoc, element)
+                                         : GetAttributeValue(element, kAttrPart);
   const TextPartOrigin* origin = FindTextPartOrigin(element);
   line = origin ? origin->line : -1;
   return !name.empty();

@@ -277,8 +277,6 @@ constexpr const char* kSchematicsAsRunInput[] = {
     "SetOldCircuitFormatReader",         "GetShapeLibraryFileHandlers().read",
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents",
     "PipelineHooks().writeCircuitReport"};
-constexpr const char* kSubcircuits[] = {"MessageHooks().lineScopeAndFile", "ModelDocument::hooks.parentScope",
-                                        "PipelineHooks().isScopeProtected"};
 constexpr const char* kStepping[] = {
     "SetApplySteppingValuesHook",           "ModelHookTable().isValueStepped",
     "ModelDocument::hooks.applyStepping",   "ModelDocument::hooks.applyMonteCarlo",
@@ -287,8 +285,7 @@ constexpr const char* kStepping[] = {
     "Expansion().hooks.runDefinitionValue", "DcSweepHookTable().findParameter",
     "RunKeyboardHookTable().optimizerRunning"};
 constexpr const char* kModelLibraries[] = {
-    "ModelDocument::hooks.findLibraryDefinition", "ModelDocument::hooks.findBinnedLibraryDefinition",
-    "Expansion().hooks.loadLibraryDefinitions",   "DefinitionHooks().addLibraryFile",
+    "Expansion().hooks.loadLibraryDefinitions",
     "ModelDocument::hooks.checkModelLimits",      "MessageDestinationHooks().modelLimitsReport (isOpen, write)"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates", "IntegrationHookTable().acceptMosfetHistory",
@@ -314,7 +311,6 @@ const WaitingHooks kWaiting[] = {
     {"preferences", kPreferences},
     {"batch runs and the start-up log", kBatchRuns},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
-    {"subcircuit and macro expansion", kSubcircuits},
     {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},
     {"model libraries and model limits", kModelLibraries},
     {"semiconductor devices", kSemiconductors},

@@ -15,7 +15,11 @@
 #include "netlist/reader/part_name_index.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/expr_circuit.h"
+#include "core/message_hooks.h"
 #include "netlist/statements/statement_analysis.h"
+#include "netlist/statements/definition_statements.h"
+#include "netlist/statements/library_lookup.h"
+#include "netlist/statements/subckt_flatten.h"
 #include "netlist/statements/text_node.h"
 #include "netlist/statements/text_node_numbering.h"
 #include "netlist/reader/compile_state.h"
@@ -41,6 +45,24 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
     const TextPartOrigin* origin = FindTextPartOrigin(&part);
     return origin ? origin->scope : 1;
   };
+  // A model is looked up in the scope of its part, then in the scopes that called it.
+  data.models.hooks.parentScope = [expansion = &data.expansion](int scope) {
+    if (scope <= 1 || scope > expansion->LastScope()) return scope == 1 ? 0 : 1;
+    return expansion->ScopeOfPart(expansion->scopeTable[scope].callingPart);
+  };
+  // Models the circuit does not define are read from its libraries through their indexes.
+  data.models.hooks.findLibraryDefinition = [compile = &data.compile](ModelDocument& models, int type,
+                                                                      std::string_view name, int* outFlag) {
+    MessageId error = kMsgOk;
+    const int row = FindLibraryModel(*compile, models, type, name, error);
+    if (error && outFlag) *outFlag = error;
+    return row;
+  };
+  data.models.hooks.findBinnedLibraryDefinition = [compile = &data.compile](ModelDocument& models, int type,
+                                                                            std::string_view name, double w,
+                                                                            double l) {
+    return FindBinnedLibraryModel(*compile, models, type, name, w, l);
+  };
   data.expansion.windowKind = document.windowKind;
   data.expansion.filePath = document.PathName();
   data.expansion.title = document.fileName;
@@ -63,7 +85,7 @@ MessageId ReadDocumentSpiceText(CompileDocument& compile) {
 
 MessageId FlattenDocument(CompileDocument& compile) {
   if (compile.IsSchematic()) return kMsgOk;  // a schematic is numbered by its wires
-  return NumberTextNodes(compile, false);
+  return FlattenTextCircuit(compile);
 }
 
 }  // namespace
@@ -132,7 +154,37 @@ static MessageId RegisterBuiltPartName(CircuitElement& part, std::string_view sc
   return InsertPartName(scopedName, &part);
 }
 
+// The current circuit's line table: the line of the statement being read names its file
+// (a statement of a subcircuit body stands in the definition's file). Parts name their
+// scope themselves (X1.R1), so the scope text stays empty.
+static bool CurrentLineScopeAndFile(int line, std::string& scope, std::string& file) {
+  const NetlistSource* source = CurrentSource();
+  if (!source || line < 0 || line != source->statementLine) return false;
+  scope.clear();
+  file = source->fileName;
+  return true;
+}
+
+// A scope is protected when it, or a scope that called it, was read from a protected
+// circuit; its parts stay out of counts and lists.
+static bool IsScopeOrCallerProtected(const CompileDocument& document, int scope) {
+  const ExpansionCircuit* expansion = document.expansion;
+  for (int guard = 0; expansion && scope > 1 && scope <= expansion->LastScope() && guard <= expansion->LastScope();
+       ++guard) {
+    const ScopeEntry& row = expansion->scopeTable[scope];
+    if (row.hidden) return true;
+    scope = expansion->ScopeOfPart(row.callingPart);
+  }
+  return false;
+}
+
 void InstallDocumentCompileSteps() {
+  MessageHooks().lineScopeAndFile = CurrentLineScopeAndFile;
+  PipelineHooks().isScopeProtected = IsScopeOrCallerProtected;
+  DefinitionHooks().addLibraryFile = [](ExpansionCircuit&, const std::string& name) {
+    CompileDocument* document = Compile().g_currentCircuitDoc;
+    return document ? AddLibraryFile(*document, name) : kMsgOk;
+  };
   g_clearElementInstanceLinks = ClearDocumentDeviceLinks;
   DeviceHooks().checkPartName = CheckBuiltPartName;
   DeviceHooks().registerPartName = RegisterBuiltPartName;

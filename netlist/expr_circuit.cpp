@@ -8,6 +8,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
+#include "netlist/expansion/expand_scopes.h"
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
 #include "expr/run_data.h"
@@ -173,7 +174,9 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
     auto device = devices.find(&element);
     if (device == devices.end()) continue;
     ExprPart part;
-    part.name = Upper(GetAttributeValue(&element, kAttrPart));
+    // Parts of subcircuit instances are named by their instance path (X1.R1).
+    part.name = document.expansion ? GetScopedPartName(document.expansion, &element)
+                                   : Upper(GetAttributeValue(&element, kAttrPart));
     part.electricalType = element.ElectricalType();
     if (IsValidElectricalType(part.electricalType))
       part.deviceKinds = ElectricalTypeTable[part.electricalType].deviceKinds;

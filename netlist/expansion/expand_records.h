@@ -2,6 +2,7 @@
 // The records of the attribute expander: where a definition came from, one definition of
 // a scope, the rows of a circuit's scope table and its .ARRAY tables, the expander itself
 // and the side of a circuit document that the expander consults.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +67,18 @@ struct DefinitionEntry {
   bool HasParameters() const { return parameterCount > 0 || emptyParameterList; }
 };
 
+// Where a .SUBCKT statement stands: a text page of an open document, or a file; the
+// offset and line the reader restarts at to read it again.
+struct SubcktPlace {
+  std::string name;                 // the subcircuit name, upper case
+  void* document = nullptr;         // the document whose text page holds it, or null
+  int page = 0;
+  std::string file;                 // the file (or the document's path)
+  std::size_t offset = 0;           // where the reader restarts
+  int line = 0;                     // the line there, from 0
+  std::shared_ptr<const std::string> text;  // the file's text when a library holds it
+};
+
 // One row of a circuit's scope table.
 struct ScopeEntry {
   int definitionKind = kScopeSubcircuit;
@@ -75,6 +88,13 @@ struct ScopeEntry {
   CircuitElement* callingPart = nullptr;
   const void* definingDocument = nullptr;
   int libraryDefinitionsLoaded = 0;
+  // Subcircuit rows: where the definition was found, the definition pin each calling pin
+  // is mapped to, and the .SUBCKT definitions nested in the body (found first for calls
+  // made from inside it).
+  std::optional<SubcktPlace> definitionPlace;
+  std::vector<int> pinMap;
+  std::vector<SubcktPlace> nestedDefinitions;
+  bool hidden = false;          // the definition comes from a protected circuit
 };
 
 struct ArrayEntry {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/paths.h"
+#include "netlist/reader/compile_document.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/reader/netlist_reader.h"
 #include "netlist/reader/statement_report.h"
@@ -27,6 +28,26 @@ void CloseAllRows() {
   state.g_includeDepth = -1;
 }
 
+// A relative name that the library path does not find is looked for in the folder of the
+// file that includes it, then in the circuit's own folder.
+void ResolveBesideCircuit(std::string& path) {
+  const std::string native = NativePath(path);
+  if (native.empty() || native.front() == '/') return;
+  std::vector<std::string> folders;
+  if (const NetlistSource* source = CurrentSource()) folders.push_back(source->fileName);
+  if (const CompileDocument* document = Compile().g_currentCircuitDoc) folders.push_back(document->filePath);
+  for (std::string folder : folders) {
+    folder = NativePath(folder);
+    const std::size_t slash = folder.rfind('/');
+    if (slash == std::string::npos) continue;
+    std::string candidate = folder.substr(0, slash + 1) + native;
+    if (FileExists(candidate) == kMsgOk) {
+      path = FindPathIgnoringCase(candidate);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool HasMoreInput(NetlistSource& source) {
@@ -48,7 +69,7 @@ MessageId PushIncludeFile(std::string_view fileName) {
   // The name is searched along the library path list; folders and names that differ
   // from the disk only in case are matched there (statements arrive upper-cased).
   std::string path(fileName.substr(0, kPathBufferSize - 1));
-  ResolveFilePath(path, kPathLibrary);
+  if (ResolveFilePath(path, kPathLibrary) != kMsgOk) ResolveBesideCircuit(path);
   ++state.g_includeDepth;
   OpenFileSource(state.g_includeStack[state.g_includeDepth], path);
   return kMsgOk;

@@ -1,6 +1,7 @@
 #include "netlist/reader/statement_report.h"
 
 #include "core/report_message.h"
+#include "netlist/reader/compile_state.h"
 
 namespace qv {
 
@@ -10,7 +11,11 @@ MessageId ReportStatementError(MessageId id, const void* part, const char* subje
 }
 
 MessageId ReportStatementWord(MessageId id, int scope, const char* word) {
-  ReportMessage("LtE", scope, word ? word : "", id);
+  // The 'L' letter takes the statement's line, which names its file through the
+  // current circuit's line table; the scope is already part of the statement's place.
+  (void)scope;
+  const NetlistSource* source = CurrentSource();
+  ReportMessage("LtE", source ? source->statementLine : -1, word ? word : "", id);
   return kMsgAlreadyReported;
 }
 

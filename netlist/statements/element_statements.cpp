@@ -13,6 +13,7 @@
 #include "netlist/statements/element_part.h"
 #include "netlist/reader/statement_report.h"
 #include "netlist/statements/spice_text_pass.h"
+#include "netlist/statements/subckt_call.h"
 #include "netlist/reader/statement_scan.h"
 #include "netlist/reader/statement_tables.h"
 #include "netlist/statements/text_node.h"
@@ -447,9 +448,10 @@ void InstallElementHandlers() {
   SetElementHandler('T', &Located<&HandleTline>);
   SetElementHandler('V', &Located<&HandleVoltageSource>);
   SetElementHandler('W', &Located<&HandleW>);
+  SetElementHandler('X', &Located<&OnXStatement>);
   SetElementHandler('Z', &Located<&HandleZ>);
-  // A (table sources), U (digital primitives) and X (subcircuit calls) keep the placeholder
-  // that reports 10996 until their readers exist.
+  // A (table sources) and U (digital primitives) keep the placeholder that reports 10996
+  // until their readers exist.
 }
 
 }  // namespace qv

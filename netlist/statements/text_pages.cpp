@@ -77,7 +77,7 @@ MessageId ApplyPathStatements(ExpansionCircuit& circuit) {
     if (!result) continue;
     SetErrorSource(StatementSourceOf(*record));
     if (Compile().g_quietPrepare) return result;
-    ReportMessage("LtE", record->scope, StatementText(*record), result);
+    ReportMessage("LtE", record->line, StatementText(*record), result);
     return kMsgAlreadyReported;
   }
   return kMsgOk;

@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 run() {  # name, vectors, linearize (1/0)
   name=$1; vectors=$2; linear=$3
   {
-    sed -e '/^\.END/Id' -e 's/ ISWITCH(/ CSW(/' "$name.cir"
+    sed -e '/^\.END *$/Id' -e 's/ ISWITCH(/ CSW(/' "$name.cir"
     echo ".control"
     echo "set wr_singlescale"
     echo "set wr_vecnames"
@@ -36,6 +36,7 @@ run poly_sources_dc "v(e) v(n3) v(g) v(f) v(h) v(n4)" 0
 run switches_tran "v(out) v(out2)" 1
 run switches_dc "v(out) v(out2)" 0
 run switches_dc_down "v(out) v(out2)" 0
+run subckt_nested_op "v(in) v(mid) v(out) v(x1.inner) v(x2.inner)" 0
 
 # Node and device counts of every circuit: NAME.counts holds "nodes N" (the node voltages
 # ngspice solves for) and one line per device letter with its count (ngspice turns POLY
@@ -45,7 +46,7 @@ run switches_dc_down "v(out) v(out2)" 0
 for cir in *.cir; do
   name=${cir%.cir}
   {
-    sed '/^\.END/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
+    sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
   } > "/tmp/$name.counts.cir"
   ngspice -b "/tmp/$name.counts.cir" 2>/dev/null |

@@ -1,0 +1,35 @@
+#pragma once
+// Definitions the circuit does not hold itself, looked up through the index files of the
+// model libraries in the circuit's library list (its .LIB statements and the default
+// library NOM.LIB, found along the LIBRARY path).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/message_id.h"
+#include "netlist/expansion/expand_records.h"
+
+namespace qv {
+
+struct CompileDocument;
+struct ModelDocument;
+
+// The place of a .SUBCKT of the name in the circuit's libraries; none when no library
+// defines it.
+std::optional<SubcktPlace> FindLibrarySubckt(CompileDocument& document, std::string_view name);
+
+// Reads the .MODEL of the type and name from the first library that defines it into the
+// model table; its row, or -1 (error receives a failed library's id, reported).
+int FindLibraryModel(CompileDocument& document, ModelDocument& models, int type, std::string_view name,
+                     MessageId& error);
+
+// The binned form: a model NAME.n of the type whose LMIN <= L <= LMAX and WMIN <= W <= WMAX.
+int FindBinnedLibraryModel(CompileDocument& document, ModelDocument& models, int type, std::string_view name,
+                           double w, double l);
+
+// Adds a library (quotes removed, "" for NOM.LIB, resolved along the LIBRARY path, then
+// beside the circuit) to the circuit's list unless it is there; a file that cannot be
+// found is reported (15022) and gives 15055.
+MessageId AddLibraryFile(CompileDocument& document, const std::string& name);
+
+}  // namespace qv

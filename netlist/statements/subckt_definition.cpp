@@ -1,0 +1,333 @@
+#include "netlist/statements/subckt_definition.h"
+
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/circuit_element.h"
+#include "circuit/circuit_model.h"
+#include "core/last_error.h"
+#include "core/report_message.h"
+#include "core/state_registry.h"
+#include "core/text_utils.h"
+#include "netlist/expansion/expand_attribute.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
+#include "netlist/reader/compile_document.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/reader/netlist_include_stack.h"
+#include "netlist/reader/netlist_reader.h"
+#include "netlist/reader/statement_include.h"
+#include "netlist/reader/statement_scan.h"
+#include "netlist/statements/library_lookup.h"
+#include "netlist/statements/spice_text_pass.h"
+#include "netlist/statements/statement_dispatch.h"
+#include "netlist/statements/subckt_header.h"
+#include "netlist/statements/subckt_tokens.h"
+
+namespace qv {
+namespace {
+
+// The top-level definitions of each source read in this compile, by source key (the
+// document's address or the file's path), each name's first definition.
+using Catalog = std::map<std::string, SubcktPlace>;
+struct DefinitionState {
+  std::map<std::string, Catalog> catalogs;
+  std::string currentDefinitionFile;
+};
+DefinitionState g_definitions;
+
+void ResetDefinitionState() { g_definitions = DefinitionState(); }
+[[maybe_unused]] const bool g_registered = RegisterStateReset(&ResetDefinitionState);
+
+MessageId OutOfMemory() {
+  ReportMessage("E", kMsgOutOfMemory);
+  return kMsgAlreadyReported;
+}
+
+// A read failure that no one reported yet (an include file that cannot be opened).
+MessageId ReportReadFailure(MessageId result) {
+  if (result == kMsgOk || result == kMsgAlreadyReported) return result;
+  const LastErrorState& last = LastError();
+  ReportMessage("E", result, last.g_lastErrorText.c_str(), last.g_lastErrorText2.c_str());
+  return kMsgAlreadyReported;
+}
+
+std::string SecondWord(const char* statement) {
+  const char* p = statement;
+  std::string word;
+  NextWordToString(false, p, word);  // .SUBCKT
+  NextWordToString(false, p, word);
+  return word;
+}
+
+SubcktPlace PlaceOf(const NetlistSource& source, std::string name, std::size_t offset, int line) {
+  SubcktPlace place;
+  place.name = std::move(name);
+  place.document = source.sourceDocument;
+  place.page = source.page;
+  place.file = source.fileName;
+  place.offset = offset;
+  place.line = line;
+  return place;
+}
+
+void CloseRows() {
+  CompileState& state = Compile();
+  while (state.g_includeDepth >= 0) {
+    CloseSource(state.g_includeStack[state.g_includeDepth]);
+    --state.g_includeDepth;
+  }
+}
+
+// The text of a document's page: the compiled circuit's own pages, else through the
+// file layer's hook (an open document holding an include file).
+bool PageText(const CompileDocument& document, void* owner, int page, std::string_view& text) {
+  if (owner == document.circuit) {
+    const CircuitModel& circuit = *document.circuit;
+    if (page < 0 || page >= static_cast<int>(circuit.pages.size()) || !circuit.pages[page].text) return false;
+    text = circuit.pages[page].text->Text();
+    return true;
+  }
+  const char* data = nullptr;
+  std::size_t length = 0;
+  if (!GetKeyedFileHooks().pageText || !GetKeyedFileHooks().pageText(owner, page, &data, &length)) return false;
+  text = std::string_view(data, length);
+  return true;
+}
+
+// Opens row 0 of the reader at a place; 0 or the open failure (not reported).
+MessageId OpenAtPlace(const CompileDocument& document, const SubcktPlace& place) {
+  NetlistSource& row0 = OpenOuterSource();
+  if (place.document) {
+    std::string_view text;
+    if (!PageText(document, place.document, place.page, text)) return kMsgErrorLoadingFile;
+    OpenTextPageSource(row0, text, place.document, place.page);
+    row0.fileName = place.file;
+  } else if (place.text) {
+    OpenMemorySource(row0, *place.text);
+    row0.fileName = place.file;
+  } else if (MessageId opened = OpenFileSource(row0, place.file)) {
+    return opened;
+  }
+  row0.sourceOffset = place.offset;
+  row0.line = place.line;
+  return kMsgOk;
+}
+
+// Reads the top-level .SUBCKT names of the source open in row 0, following .INCLUDE
+// statements at depth 0 (the searches do not stop at .END).
+void ScanDefinitions(Catalog& catalog) {
+  StatementHandle statement;
+  int depth = 0;
+  bool first = true;
+  while (Compile().g_includeDepth >= 0 && HasMoreInput(*CurrentSource())) {
+    NetlistSource& source = *CurrentSource();
+    const std::size_t offset = source.sourceOffset;
+    const int line = source.line;
+    const MessageId read = ReadNextStatement(source, statement);
+    if (read == kMsgEndOfInput) continue;
+    if (read) {  // an include that cannot be read holds nothing to find
+      if (Compile().g_includeDepth == 0) break;
+      CloseSource(source);
+      --Compile().g_includeDepth;
+      continue;
+    }
+    if (!statement) continue;
+    const char* text = statement->c_str();
+    const bool title = first && Compile().g_includeDepth == 0 && source.sourceDocument && offset == 0;
+    first = false;
+    if (title) continue;
+    if (IsSubcktLine(text)) {
+      if (depth++ == 0) catalog.try_emplace(SecondWord(text), PlaceOf(source, SecondWord(text), offset, line));
+    } else if (IsEndsLine(text)) {
+      if (depth > 0) --depth;
+    } else if (depth == 0 && (std::strncmp(text, ".INC ", 5) == 0 || std::strncmp(text, ".INCLUDE ", 9) == 0)) {
+      if (HandleIncludeStatement(text) != kMsgOk) break;
+    }
+  }
+  CloseRows();
+}
+
+// The catalog of the circuit's own text (its page and include files), made once per compile.
+Catalog& CircuitCatalog(const CompileDocument& document) {
+  const std::string key = "#document";
+  auto hit = g_definitions.catalogs.find(key);
+  if (hit != g_definitions.catalogs.end()) return hit->second;
+  Catalog& catalog = g_definitions.catalogs[key];
+  SubcktPlace start;
+  start.document = document.circuit;
+  start.file = document.filePath;
+  if (OpenAtPlace(document, start) == kMsgOk) ScanDefinitions(catalog);
+  CloseRows();
+  return catalog;
+}
+
+// The enclosing definitions' nested .SUBCKT lists, innermost first.
+std::optional<SubcktPlace> FindNestedDefinition(const ExpansionCircuit& circuit, int scope, const std::string& name) {
+  for (int guard = 0; scope > 1 && scope <= circuit.LastScope() && guard <= circuit.LastScope(); ++guard) {
+    const ScopeEntry& row = circuit.scopeTable[scope];
+    for (const SubcktPlace& place : row.nestedDefinitions)
+      if (place.name == name) return place;
+    scope = circuit.ScopeOfPart(row.callingPart);
+  }
+  return std::nullopt;
+}
+
+// The first place that holds the definition: nested in an enclosing definition, the
+// circuit's own text, the file named by the part's FILE, the model libraries.
+std::optional<SubcktPlace> LocateDefinition(CompileDocument& document, const CircuitElement& part,
+                                            int callerScope, const std::string& name) {
+  ExpansionCircuit& circuit = *document.expansion;
+  if (auto nested = FindNestedDefinition(circuit, callerScope, name)) return nested;
+  // A call read from a definition in another file looks in that file first.
+  const std::string& definitionFile = callerScope > 1 ? circuit.scopeTable[callerScope].definitionPath : std::string();
+  if (!definitionFile.empty() && definitionFile != document.filePath)
+    if (auto place = FindSubcktInFile(definitionFile, name)) return place;
+  Catalog& own = CircuitCatalog(document);
+  if (auto hit = own.find(name); hit != own.end()) return hit->second;
+  MessageId error = kMsgOk;
+  const std::string file = ExpandPartAttributeText(circuit.expander, &part, kAttrFile, error);
+  if (!file.empty() && file != document.filePath && file != definitionFile)
+    if (auto place = FindSubcktInFile(file, name)) return place;
+  return FindLibrarySubckt(document, name);
+}
+
+// Walks up from the caller's scope: a subcircuit of the same name already open above is
+// a recursion that would never end.
+bool IsRecursiveCall(const ExpansionCircuit& circuit, int scope, const std::string& name) {
+  for (int guard = 0; scope > 1 && scope <= circuit.LastScope() && guard <= circuit.LastScope(); ++guard) {
+    const ScopeEntry& row = circuit.scopeTable[scope];
+    if (row.definitionKind == kScopeSubcircuit && EqualNoCase(row.definitionName, name)) return true;
+    scope = circuit.ScopeOfPart(row.callingPart);
+  }
+  return false;
+}
+
+// Reads the definition that the reader's row 0 stands at: the header, then the body's
+// statements at its own level; nested definitions are only noted.
+MessageId ReadDefinitionBody(CompileDocument& document, CircuitElement& part, int scope, const std::string& name) {
+  ExpansionCircuit& circuit = *document.expansion;
+  StatementHandle statement;
+  int depth = 0;
+  while (HasMoreInput(*CurrentSource())) {
+    NetlistSource& source = *CurrentSource();
+    const std::size_t offset = source.sourceOffset;
+    const int line = source.line;
+    const MessageId read = ReadNextStatement(source, statement);
+    if (read == kMsgEndOfInput) continue;
+    if (read) return ReportReadFailure(read);
+    if (!statement) continue;
+    const char* text = statement->c_str();
+    if (IsSubcktLine(text)) {
+      ++depth;
+      if (depth == 1) {
+        if (MessageId r = ReadSubcktHeader(document, part, scope, text)) {
+          SetErrorSourceFromInput(&source);
+          return r;
+        }
+      } else if (depth == 2) {
+        circuit.scopeTable[scope].nestedDefinitions.push_back(PlaceOf(source, SecondWord(text), offset, line));
+      }
+    } else if (IsEndsLine(text)) {
+      if (--depth == 0) return kMsgOk;
+    } else if (depth == 1) {
+      if (MessageId r = DispatchStatement(text)) return r;
+    }
+  }
+  SetErrorSourceFromInput(CurrentSource());
+  ReportMessage("NE", &part, kMsgMissingEnds, name.c_str());
+  return kMsgAlreadyReported;
+}
+
+// Restores the reader's scope and definition file however the read ends.
+class ScopeSwitch {
+ public:
+  ScopeSwitch(int scope, std::string file)
+      : scope_(Compile().g_currentScope), file_(std::move(g_definitions.currentDefinitionFile)) {
+    Compile().g_currentScope = scope;
+    g_definitions.currentDefinitionFile = std::move(file);
+  }
+  ~ScopeSwitch() {
+    CloseRows();
+    Compile().g_currentScope = scope_;
+    g_definitions.currentDefinitionFile = std::move(file_);
+  }
+
+ private:
+  int scope_;
+  std::string file_;
+};
+
+}  // namespace
+
+std::string CurrentDefinitionFile() { return g_definitions.currentDefinitionFile; }
+
+void ForgetSubcktCatalogs() { g_definitions.catalogs.clear(); }
+
+std::optional<SubcktPlace> FindSubcktInFile(const std::string& path, std::string_view name) {
+  auto hit = g_definitions.catalogs.find(path);
+  if (hit == g_definitions.catalogs.end()) {
+    Catalog& catalog = g_definitions.catalogs[path];
+    NetlistSource& row0 = OpenOuterSource();
+    if (OpenFileSource(row0, path) == kMsgOk) {
+      row0.dialect = kDialectUndetermined;
+      ScanDefinitions(catalog);
+    }
+    CloseRows();
+    hit = g_definitions.catalogs.find(path);
+  }
+  auto place = hit->second.find(std::string(name));
+  if (place == hit->second.end()) return std::nullopt;
+  return place->second;
+}
+
+MessageId ReadSubcircuitDefinition(CompileDocument& document, CircuitElement& part) {
+  if (!document.expansion || !document.circuit) return ReportMessage("NE", &part, kMsgCantFindSubckt, ""), kMsgAlreadyReported;
+  ExpansionCircuit& circuit = *document.expansion;
+  const int callerScope = circuit.ScopeOfPart(&part);
+  std::string name = GetAttributeValue(&part, kAttrName);
+  MakeUpper(name);
+  int scope = 0;
+  try {
+    circuit.scopeTable.emplace_back();
+    scope = circuit.LastScope();
+    EnsureDefinitionScopes(circuit.expander, scope + 1);
+    ScopeEntry& row = circuit.scopeTable[scope];
+    row.definitionKind = kScopeSubcircuit;
+    row.callingPart = &part;
+    row.definitionName = name;
+    const std::string& parentName = circuit.scopeTable[callerScope].scopeName;
+    row.scopeName = (callerScope > 1 && !parentName.empty() ? parentName + "." : std::string()) + GetPartNameUpper(&part);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+  if (IsRecursiveCall(circuit, callerScope, name)) {
+    ReportMessage("NE", &part, kMsgRecursiveMacro, name.c_str());
+    return kMsgAlreadyReported;
+  }
+  if (MessageId r = ReadCallParameters(document, part, callerScope)) return r;
+
+  std::optional<SubcktPlace> place = LocateDefinition(document, part, callerScope, name);
+  if (!place) {
+    ReportMessage("NE", &part, kMsgCantFindSubckt, name.c_str());
+    return kMsgAlreadyReported;
+  }
+  circuit.scopeTable[scope].definitionPlace = place;
+  circuit.scopeTable[scope].definitionPath = place->file;
+  circuit.scopeTable[scope].definingDocument = place->document;
+
+  ScopeSwitch inScope(scope, place->file);
+  if (MessageId opened = OpenAtPlace(document, *place)) {
+    ReportMessage("NE", &part, kMsgCantFindSubckt, name.c_str());
+    return opened == kMsgAlreadyReported ? opened : kMsgAlreadyReported;
+  }
+  if (MessageId r = ReadDefinitionBody(document, part, scope, name)) return r;
+  return CheckCallParametersUsed(part);
+}
+
+}  // namespace qv
