@@ -293,8 +293,7 @@ constexpr const char* kModelLibraries[] = {
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates", "IntegrationHookTable().acceptMosfetHistory",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptEkvHistory",
-    "IntegrationHookTable().acceptIgbtHistory", "Hooks().nonConvergenceValues",
-    "TemperatureHookTable().modelSteps",        "TemperatureHookTable().lateModelSteps"};
+    "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
 constexpr const char* kTransferAndSensitivity[] = {
     "MessageDestinationHooks().sensitivityLog (isOpen, write)", "RunKeyboardHookTable().internalRunActive",
     "PipelineHooks().insertTransferFunctionSource", "SetTransferFunctionTestPart"};

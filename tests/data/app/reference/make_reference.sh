@@ -36,6 +36,7 @@ run poly_sources_dc "v(e) v(n3) v(g) v(f) v(h) v(n4)" 0
 run switches_tran "v(out) v(out2)" 1
 run switches_dc "v(out) v(out2)" 0
 run switches_dc_down "v(out) v(out2)" 0
+run diode_bridge_tran "v(outp) v(p) v(n)" 1
 
 # Node and device counts of every circuit: NAME.counts holds "nodes N" (the node voltages
 # ngspice solves for) and one line per device letter with its count (ngspice turns POLY
@@ -44,6 +45,8 @@ run switches_dc_down "v(out) v(out2)" 0
 # lists the devices a second time.
 for cir in *.cir; do
   name=${cir%.cir}
+  # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
+  case $name in diode_*) continue ;; esac
   {
     sed '/^\.END/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'

@@ -1,0 +1,83 @@
+#pragma once
+// Instance records of the junction semiconductors: diodes (DeviceKind 3) and bipolar
+// transistors (6), with the slots of their model value arrays (parameters by list
+// position, then the derived values the model preparation and temperature update fill).
+// Plain data: the builders fill the records, the device models load them.
+#include <cstdint>
+
+#include "devices/device_list.h"
+
+namespace qv {
+
+// ---- Diode model (type D) ----
+enum DiodeSlot : int {
+  kDioLevel = 0, kDioIs = 1, kDioN = 2, kDioIsr = 3, kDioNr = 4, kDioIkf = 5, kDioBv = 6,
+  kDioIbv = 7, kDioNbv = 8, kDioIbvl = 9, kDioNbvl = 10, kDioRs = 11, kDioTt = 12, kDioCjo = 13,
+  kDioVj = 14, kDioM = 15, kDioFc = 16, kDioEg = 17, kDioXti = 18, kDioTikf = 19, kDioTbv1 = 20,
+  kDioTbv2 = 21, kDioTrs1 = 22, kDioTrs2 = 23, kDioKf = 24, kDioAf = 25, kDioRl = 26,
+  kDioTMeasured = 27,
+  // Derived: device temperature, thermal voltage there, depletion coefficients (slot 16
+  // then holds FC x VJ), critical voltage.
+  kDioDeviceTemperature = 31, kDioVt = 32, kDioF2 = 33, kDioF3 = 34, kDioF4 = 35, kDioVcrit = 36,
+};
+
+struct Diode {
+  DeviceInstance header;
+  std::int32_t anode;          // A
+  std::int32_t cathode;        // K
+  std::int32_t internalAnode;  // A' (the anode itself without series resistance)
+  std::int32_t sequence;       // position in the list when built
+  std::int32_t off;
+  std::int32_t icGiven;        // the VALUE text gives IC
+  double area;
+  double initialVoltage;       // vd(IC)
+  double vd;                   // junction voltage of the last load
+  ComplexValue id;             // junction current (imaginary: the AC current)
+  double idCopy;
+  double gd;
+  double capacitance;
+};
+
+// ---- Bipolar model (types NPN, PNP, LPNP) ----
+enum BjtModelSlot : int {
+  kQIs = 0, kQBf = 1, kQNf = 2, kQVaf = 3, kQIkf = 4, kQIse = 5, kQNe = 6, kQBr = 7, kQNr = 8,
+  kQVar = 9, kQIkr = 10, kQIsc = 11, kQNc = 12, kQNk = 13, kQIss = 14, kQNs = 15, kQRe = 16,
+  kQRb = 17, kQRbm = 18, kQIrb = 19, kQRc = 20, kQCje = 21, kQVje = 22, kQMje = 23, kQCjc = 24,
+  kQVjc = 25, kQMjc = 26, kQXcjc = 27, kQCjs = 28, kQVjs = 29, kQMjs = 30, kQFc = 31, kQTf = 32,
+  kQXtf = 33, kQVtf = 34, kQItf = 35, kQPtf = 36, kQTr = 37, kQEg = 38, kQXtb = 39, kQXti = 40,
+  kQTre1 = 41, kQTre2 = 42, kQTrb1 = 43, kQTrb2 = 44, kQTrm1 = 45, kQTrm2 = 46, kQTrc1 = 47,
+  kQTrc2 = 48, kQKf = 49, kQAf = 50, kQTMeasured = 51,
+  // Derived: device temperature, Vt, base-emitter depletion coefficients (slot 31 holds
+  // FC x VJE), base-collector limit and coefficients, critical voltages.
+  kQDeviceTemperature = 55, kQVt = 56, kQBeF2 = 58, kQBeF3 = 59, kQBeF4 = 60, kQBcLimit = 61,
+  kQBcF2 = 62, kQBcF3 = 63, kQBcF4 = 64, kQVcritBe = 65, kQVcritBc = 66,
+};
+
+struct Bjt {
+  DeviceInstance header;
+  std::int32_t modelType;      // NPN, PNP or LPNP row of the model type table
+  std::int32_t sequence;
+  std::int32_t baseInternal;   // B'
+  std::int32_t emitterInternal;    // E'
+  std::int32_t collectorInternal;  // C'
+  std::int32_t collector;      // C
+  std::int32_t base;           // B
+  std::int32_t emitter;        // E
+  std::int32_t substrate;      // S (0 = ground)
+  std::int32_t off;
+  std::int32_t icGiven;
+  double polarity;             // +1 NPN, -1 PNP and LPNP
+  double area;
+  double icVbe, icVce;
+  // Per-instance constants of the run temperature (area applied).
+  double is, ise, isc, iss, irb, gRE, gRC, invIkf, invIkr, rbMin, rbRest;
+  // Stored state of the last load.
+  double vbe, vbc, vcs, vbx;
+  double cc, cb, ccs, cbe, cbc;
+  double gpi, gmu, gm, go, gx, gcs, gcsub, geqbx, geqcb;
+  double qb;
+  double capbe, capbc, capcs, capbx;
+  ComplexValue terminalCurrents[4];  // collector, base, emitter, substrate
+};
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+// Whole semiconductor circuits run through the program, against ngspice's waveforms for
+// the same netlists (tests/data/app/reference, make_reference.sh there).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/app/compiled_circuit_fixture.h"
+#include "tests/app/program_run.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+// The reference's value of column `column` at time t, linear between its rows.
+double ReferenceAt(const std::vector<std::vector<double>>& reference, std::size_t column, double t) {
+  for (std::size_t i = 1; i < reference.size(); ++i) {
+    if (reference[i][0] < t) continue;
+    const double t0 = reference[i - 1][0], t1 = reference[i][0];
+    const double v0 = reference[i - 1][column], v1 = reference[i][column];
+    return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+  }
+  return reference.back()[column];
+}
+
+// Runs a reference netlist through the program and compares every printed column with
+// the reference within `relative` of that column's largest magnitude.
+void CompareProgramRun(const std::string& name, const std::string& analysisSwitch, double relative) {
+  test::TempHome home;
+  const auto path = test::TestDataDir() / "app" / "reference" / (name + ".cir");
+  const test::ProgramRun run = test::RunProgram(path, analysisSwitch);
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  const auto reference = test::ReadReferenceRows(name);
+  ASSERT_GT(rows.size(), 10u);
+  ASSERT_FALSE(reference.empty());
+  const std::size_t columns = reference[0].size();
+  for (std::size_t c = 1; c < columns; ++c) {
+    double scale = 0.0;
+    for (const auto& r : reference) scale = std::max(scale, std::fabs(r[c]));
+    for (const auto& row : rows) {
+      ASSERT_EQ(row.size(), columns);
+      EXPECT_NEAR(row[c], ReferenceAt(reference, c, row[0]), relative * scale) << name << " column " << c << " at "
+                                                                               << row[0];
+    }
+  }
+}
+
+TEST(SemiconductorCircuits, DiodeBridgeRectifierFollowsTheReference) {
+  CompareProgramRun("diode_bridge_tran", "/T", 1e-3);
+}
+
+}  // namespace
+}  // namespace qv
