@@ -32,6 +32,11 @@ MessageId SetUpDiodes();
 MessageId LoadDiodes();
 MessageId LoadAcDiodes(int powerPass);
 
+MessageId UpdateBjtTemperatures(double runTemperature);
+MessageId SetUpBjtDevices();
+MessageId LoadBjtDevices();
+MessageId LoadAcBjts(int powerPass);
+
 // Registers the kinds, their charge states and routines, their temperature steps and the
 // values of their non-convergence report lines.
 void InstallSemiconductorDevices();

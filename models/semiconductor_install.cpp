@@ -15,6 +15,15 @@ void NonConvergenceValues(const void* device, int code, double values[4]) {
     case 7:
       values[0] = static_cast<const Diode*>(device)->id.real;
       break;
+    case 15:
+      values[0] = static_cast<const Bjt*>(device)->cc;
+      break;
+    case 16:
+      values[0] = static_cast<const Bjt*>(device)->cb;
+      break;
+    case 17:
+      values[0] = static_cast<const Bjt*>(device)->ccs;
+      break;
     default:
       break;
   }
@@ -29,7 +38,16 @@ void InstallSemiconductorDevices() {
   RegisterLoadRoutine(LoadStep::Diodes, LoadDiodes);
   RegisterAcLoadRoutine(AcLoadStep::Diodes, LoadAcDiodes);
 
+  RegisterDeviceKind(DeviceKind::Bjt, sizeof(Bjt), nullptr);
+  // Base-emitter, base-collector, collector-substrate and external base charges, and the
+  // excess-phase current history.
+  ClaimStateSlots(DeviceKind::Bjt, 5);
+  RegisterSetUpRoutine(SetUpStep::BjtDevices, SetUpBjtDevices);
+  RegisterLoadRoutine(LoadStep::BjtDevices, LoadBjtDevices);
+  RegisterAcLoadRoutine(AcLoadStep::Bjts, LoadAcBjts);
+
   RegisterDeviceTemperatureStep(UpdateDiodeTemperatures);
+  RegisterDeviceTemperatureStep(UpdateBjtTemperatures);
   Hooks().nonConvergenceValues = NonConvergenceValues;
 }
 

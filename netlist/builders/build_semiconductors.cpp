@@ -13,6 +13,7 @@
 #include "netlist/expansion/value_template.h"
 #include "netlist/models/model_instance.h"
 #include "netlist/models/model_preparation.h"
+#include "netlist/models/model_statement.h"
 #include "netlist/reader/compile_state.h"
 
 namespace qv {
@@ -30,6 +31,55 @@ ModelInstance* DeviceModel(const CircuitElement* part, int modelType, MessageId&
   ModelInstance* instance = models ? GetModelInstance(*models, modelType, -1) : nullptr;
   if (!instance) error = kMsgAlreadyReported;
   return instance;
+}
+
+// The part's MODEL looked up among the model types its letter binds to (a Q part takes
+// NPN, PNP or LPNP models, whatever its own type): the first type that has the model is
+// the device's. A model of none of them is reported as missing.
+ModelInstance* BoundModelInstance(CircuitElement& part, std::initializer_list<int> types, int* boundType,
+                                  MessageId& error) {
+  MessageId expandError = kMsgOk;
+  const std::string name = ExpandedAttributeText(part, kAttrModel, expandError);
+  if (expandError != kMsgOk) {
+    error = ReportPartMessage(expandError != kMsgAlreadyReported, &part, expandError);
+    return nullptr;
+  }
+  ModelDocument* models = BuildModels();
+  if (models && !name.empty()) {
+    const int scope = PartScope(part);
+    for (int type : types) {
+      int failed = 0;
+      const int row = ResolveModelName(*models, type, scope, name, &failed);
+      if (failed) {
+        error = kMsgAlreadyReported;
+        return nullptr;
+      }
+      if (row < 0) continue;
+      *boundType = type;
+      ModelInstance* instance = GetModelInstance(*models, -1, row);
+      if (!instance) error = kMsgAlreadyReported;
+      return instance;
+    }
+  }
+  return PartModelInstance(part, error);
+}
+
+// An internal node for a series resistance that is not 0 (named after the part when the
+// device is the part's own), else the pin's node; -1 when naming failed.
+int SeriesNode(double resistance, int pin, const char* suffix, const CircuitElement* part) {
+  if (resistance == 0.0) return pin;
+  if (part) return NewNamedInternalNode(1, pin, suffix, *part);
+  return NewInternalNode();
+}
+
+MessageId BjtPart(CircuitElement& part, int type, const std::string&) {
+  MessageId error = kMsgOk;
+  const std::string value = ExpandedAttributeText(part, kAttrValue, error);
+  if (error != kMsgOk) return error;
+  const int* pins = Compile().g_pinNodes;
+  const bool fourPins = type == kNpn4Type || type == kPnp4Type;
+  BuildBjt(pins[1], pins[2], pins[0], fourPins ? pins[3] : 0, value, -1, type, error);
+  return error;
 }
 
 MessageId DiodePart(CircuitElement& part, int, const std::string&) {
@@ -87,6 +137,40 @@ Diode* BuildDiode(int anode, int cathode, std::string_view valueText, int modelT
   return d;
 }
 
+Bjt* BuildBjt(int base, int emitter, int collector, int substrate, std::string_view valueText, int modelType,
+               int electricalType, MessageId& error) {
+  CircuitElement* part = modelType == -1 ? CurrentCompilePart() : nullptr;
+  auto* q = AllocateRecord<Bjt>(DeviceKind::Bjt, kTagOther, nullptr, error);
+  if (!q) return nullptr;
+  int bound = modelType;
+  ModelInstance* model = part ? BoundModelInstance(*part, {kModelNpn, kModelPnp, kModelLpnp}, &bound, error)
+                              : DeviceModel(nullptr, modelType, error);
+  if (!model) return q;
+  q->header.model = model;
+  q->modelType = bound;
+  q->sequence = DeviceCount(DeviceKind::Bjt);
+  q->baseInternal = SeriesNode(ModelParameter(model, kQRb, 0.0), base, "_base", part);
+  q->emitterInternal = SeriesNode(ModelParameter(model, kQRe, 0.0), emitter, "_emitter", part);
+  q->collectorInternal = SeriesNode(ModelParameter(model, kQRc, 0.0), collector, "_collector", part);
+  MessageId r = q->baseInternal < 0 || q->emitterInternal < 0 || q->collectorInternal < 0 ? kMsgAlreadyReported
+                                                                                           : kMsgOk;
+  q->collector = collector;
+  q->base = base;
+  q->emitter = emitter;
+  q->substrate = substrate;
+  q->polarity = bound == kModelNpn ? 1.0 : -1.0;
+  q->icGiven = valueText.find("IC") != std::string_view::npos;
+  if (r == kMsgOk) r = ScanFetValue(part, &q->icVce, &q->off, &q->icVbe, &q->area, valueText);
+  if (r == kMsgOk) {
+    if (!(q->area > 0.0))
+      r = ReportPartMessage(part != nullptr, part, kMsgAreaMustBePositive);
+    else if (part)
+      r = LinkDeviceToPart(&q->header, electricalType, model, nullptr, *part);
+  }
+  if (r != kMsgOk && error == kMsgOk) error = r;
+  return q;
+}
+
 MessageId UpdateSemiconductorModels(double temperature) {
   MessageId result = kMsgOk;
   if (ModelDocument* models = BuildModels()) result = PrepareOtherModelTypes(*models, temperature);
@@ -96,6 +180,7 @@ MessageId UpdateSemiconductorModels(double temperature) {
 
 void InstallSemiconductorBuilders() {
   SetComponentBuilder(kDiodeType, DiodePart, false);
+  for (int type : {kNpnType, kPnpType, kNpn4Type, kPnp4Type}) SetComponentBuilder(type, BjtPart, false);
   TemperatureHookTable().modelSteps = UpdateSemiconductorModels;
 }
 

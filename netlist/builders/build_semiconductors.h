@@ -8,11 +8,15 @@
 
 namespace qv {
 
+struct Bjt;
 struct CircuitElement;
 struct Diode;
 struct ModelInstance;
 
 inline constexpr MessageId kMsgAreaMustBePositive = 10840;  // "%EArea must be positive."
+
+// Electrical types of the bipolar parts.
+inline constexpr int kNpnType = 6, kPnpType = 7, kNpn4Type = 36, kPnp4Type = 38;
 
 // Reads "[area] [OFF] [IC=v1[,v2]]" (the second IC only when ic2 is given): OFF 0, area
 // 1.0 and the ICs 0 first. 0, or 15055 after a reported error.
@@ -25,6 +29,12 @@ MessageId ScanFetValue(const CircuitElement* part, double* ic2, int* off, double
 // pins) or after an allocation failure; error holds the first failure.
 Diode* BuildDiode(int anode, int cathode, std::string_view valueText, int modelType, ModelInstance* model,
                   MessageId& error);
+
+// A bipolar transistor. modelType -1: the part's own (its MODEL may name an NPN, PNP or
+// LPNP model, which sets the polarity); otherwise a macro model's device with a default
+// model of that type. The substrate is 0 for three-pin parts.
+Bjt* BuildBjt(int base, int emitter, int collector, int substrate, std::string_view valueText, int modelType,
+              int electricalType, MessageId& error);
 
 // The temperature update's model steps of the semiconductor models that the compiler
 // prepares (bipolar, JFET and MOSFET units and defaults, diode limits and breakdown).

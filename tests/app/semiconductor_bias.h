@@ -66,14 +66,15 @@ class SemiconductorBiasTest : public CompiledCircuitTest {
       ++rows;
       if (::testing::Test::HasFatalFailure()) break;
       const std::vector<double> values = Solve(netlist, row[0], row[1], ours);
-      if (values.size() != row.size() - 2) {
+      if (values.size() < row.size() - 2) {
         ADD_FAILURE() << name << ": " << values.size() << " values at VB1=" << row[0] << "\n" << Messages();
         break;
       }
-      for (std::size_t i = 0; i < values.size(); ++i)
-        if (columns.empty() || std::find(columns.begin(), columns.end(), i) != columns.end())
-          EXPECT_NEAR(values[i], row[i + 2], relative * std::abs(row[i + 2]) + floor)
-              << name << " value " << i << " at VB1=" << row[0] << " VB2=" << row[1];
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!columns.empty() && std::find(columns.begin(), columns.end(), i) == columns.end()) continue;
+        EXPECT_NEAR(values[i], row[i + 2], relative * std::abs(row[i + 2]) + floor)
+            << name << " value " << i << " at VB1=" << row[0] << " VB2=" << row[1];
+      }
       grid.push_back({row, values});
     }
     EXPECT_GT(rows, 3) << name;

@@ -7,14 +7,14 @@
 # small-signal conductances read with @device[quantity]).
 # ngspice-39 computes the thermal voltage with k/q = 8.6173303e-5 where this program uses
 # 8.617086918058125e-5: the emission coefficients named for a run (N, NF, NR, NE, NC ...)
-# are multiplied by the ratio of the two for ngspice, so that N Vt, the only way Vt enters
+# (on .MODEL lines and their continuations) are multiplied by the ratio of the two for ngspice, so that N Vt, the only way Vt enters
 # the device laws at TNOM, is the same on both sides.
 #   usage: ./make_reference.sh     (ngspice-39 made the stored files)
 
 cd "$(dirname "$0")"
 ratio=$(awk 'BEGIN { printf "%.17g", 8.617086918058125e-5 / (1.38064852e-23 / 1.6021766208e-19) }')
 scale() {  # rewrites NAME=value on .MODEL lines for the parameters listed
-  perl -pe 'BEGIN { ($r, @p) = split / /, $ENV{SCALE} } if (/^\.MODEL/i) { s/\bLEVEL=2 //i if /\bD\(/i; for $n (@p) { s/\b$n=([-+0-9.eE]+)/"$n=" . ($1 * $r)/gie } }'
+  perl -pe 'BEGIN { ($r, @p) = split / /, $ENV{SCALE} } if (/^(\.MODEL|\+)/i) { s/\bLEVEL=2 //i if /\bD\(/i; s/\bNK=/NKF=/i; for $n (@p) { s/\b$n=([-+0-9.eE]+)/"$n=" . ($1 * $r)/gie } }'
 }
 neighbours() {  # every bias with the biases 1e-6 V below and above it
   for b in $1; do awk -v b="$b" 'BEGIN { printf "%.9g %.9g %.9g ", b - 1e-6, b, b + 1e-6 }'; done
@@ -55,3 +55,7 @@ run diode_level1 "-0.09 -0.05 0 0.1 0.3 0.5 0.6 0.7 0.8" - "-i(vd) @d1[gd]" "N"
 # factor's derivative; the test takes the conductance from the central difference of
 # ngspice's current at the neighbouring biases instead.
 run diode_level2 "$(neighbours "-0.08 -0.05 0 0.1 0.3 0.5 0.6 0.7")" - "-i(vd) @d1[gd]" "N NR"
+run bjt_gummel_poon "0.3 0.55 0.65 0.7 0.75 0.8 0.85" "0 0.2 1 3 6" \
+  "-i(vc) -i(vb) @q1[gm] @q1[gpi] @q1[gmu] @q1[go]" "NF NR NE NC"
+run bjt_roll_off "$(neighbours "0.6 0.7 0.75 0.8")" "$(neighbours "0.5 2 5")" "-i(vc) -i(vb) @q1[gmu]" "NF NR"
+run bjt_base_resistance "0.6 0.7 0.75 0.8 0.85 0.9" "0.5 3" "-i(vc) -i(vb) @q1[gm] @q1[gpi] @q1[gmu] @q1[go] @q1[gx]" "NF NR"
