@@ -25,15 +25,10 @@ double ReferenceAt(const std::vector<std::vector<double>>& reference, std::size_
   return reference.back()[column];
 }
 
-// Runs a reference netlist through the program and compares every printed column with
-// the reference within `relative` of that column's largest magnitude.
-void CompareProgramRun(const std::string& name, const std::string& analysisSwitch, double relative) {
-  test::TempHome home;
-  const auto path = test::TestDataDir() / "app" / "reference" / (name + ".cir");
-  const test::ProgramRun run = test::RunProgram(path, analysisSwitch);
-  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const auto rows = test::ValueTableRows(run.output);
-  const auto reference = test::ReadReferenceRows(name);
+// Compares printed rows with a reference, column by column, within `relative` of that
+// column's largest magnitude.
+void CompareRows(const std::vector<std::vector<double>>& rows, const std::vector<std::vector<double>>& reference,
+                 const std::string& name, double relative) {
   ASSERT_GT(rows.size(), 10u);
   ASSERT_FALSE(reference.empty());
   const std::size_t columns = reference[0].size();
@@ -48,8 +43,50 @@ void CompareProgramRun(const std::string& name, const std::string& analysisSwitc
   }
 }
 
+test::ProgramRun RunReference(const std::string& name, const std::string& analysisSwitch) {
+  const auto path = test::TestDataDir() / "app" / "reference" / (name + ".cir");
+  return test::RunProgram(path, analysisSwitch);
+}
+
+// Runs a reference netlist through the program and compares its printed table.
+void CompareProgramRun(const std::string& name, const std::string& analysisSwitch, double relative) {
+  test::TempHome home;
+  const test::ProgramRun run = RunReference(name, analysisSwitch);
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  CompareRows(test::ValueTableRows(run.output), test::ReadReferenceRows(name), name, relative);
+}
+
 TEST(SemiconductorCircuits, DiodeBridgeRectifierFollowsTheReference) {
   CompareProgramRun("diode_bridge_tran", "/T", 1e-3);
+}
+
+TEST(SemiconductorCircuits, BjtDifferentialPairAcFollowsTheReference) {
+  CompareProgramRun("bjt_diff_pair_ac", "/A", 1e-3);
+}
+
+// The same circuit run at 27 and at 100 degrees (one .TEMP each).
+TEST(SemiconductorCircuits, DiodeAndBjtAtTwoTemperaturesFollowTheReference) {
+  test::TempHome home;
+  std::ifstream in(test::TestDataDir() / "app" / "reference" / "semiconductor_temperature_dc.cir");
+  std::stringstream netlist;
+  netlist << in.rdbuf();
+  std::vector<std::vector<double>> last;
+  for (const char* temperature : {"27", "100"}) {
+    SCOPED_TRACE(temperature);
+    std::string text = netlist.str();
+    const std::size_t at = text.find(".TEMP 27 100");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, std::string(".TEMP ") + temperature);
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "temperature.ckt", text, "/D");
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+    const auto rows = test::ValueTableRows(run.output);
+    CompareRows(rows, test::ReadReferenceRows(std::string("semiconductor_temperature_dc_") + temperature),
+                temperature, 1e-3);
+    if (!last.empty()) {
+      EXPECT_LT(rows.back()[1], last.back()[1] - 0.1);  // the diode voltage falls with heat
+    }
+    last = rows;
+  }
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ run switches_tran "v(out) v(out2)" 1
 run switches_dc "v(out) v(out2)" 0
 run switches_dc_down "v(out) v(out2)" 0
 run diode_bridge_tran "v(outp) v(p) v(n)" 1
+run bjt_diff_pair_ac "vr(out) vi(out)" 0
+# ngspice runs one temperature per netlist: NAME_T.ref for each temperature of the list.
+for t in 27 100; do
+  sed "s/^\.TEMP .*/.TEMP $t/" semiconductor_temperature_dc.cir > "semiconductor_temperature_dc_$t.cir"
+  run "semiconductor_temperature_dc_$t" "v(a) v(c) v(b)" 0
+  rm -f "semiconductor_temperature_dc_$t.cir"
+done
 
 # Node and device counts of every circuit: NAME.counts holds "nodes N" (the node voltages
 # ngspice solves for) and one line per device letter with its count (ngspice turns POLY
@@ -46,7 +53,7 @@ run diode_bridge_tran "v(outp) v(p) v(n)" 1
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_*) continue ;; esac
+  case $name in diode_* | bjt_* | semiconductor_*) continue ;; esac
   {
     sed '/^\.END/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
