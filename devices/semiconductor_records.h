@@ -80,4 +80,41 @@ struct Bjt {
   ComplexValue terminalCurrents[4];  // collector, base, emitter, substrate
 };
 
+// ---- JFET model (types NJF, PJF) ----
+enum JfetModelSlot : int {
+  kJVto = 0, kJBeta = 1, kJLambda = 2, kJIs = 3, kJRd = 4, kJRs = 5, kJCgd = 6, kJCgs = 7, kJM = 8,
+  kJPb = 9, kJFc = 10, kJVtotc = 11, kJBetatce = 12, kJXti = 13, kJTMeasured = 16,
+  // Derived: device temperature, Vt, depletion coefficients (slot 10 holds FC x PB), vcrit.
+  kJDeviceTemperature = 20, kJVt = 21, kJF2 = 22, kJF3 = 23, kJF4 = 24, kJVcrit = 25,
+};
+
+// ---- GaAsFET model (type GASFET) ----
+enum GaasModelSlot : int {
+  kGLevel = 0, kGVto = 1, kGAlpha = 2, kGBeta = 3, kGB = 4, kGLambda = 5, kGGamma = 6, kGDelta = 7,
+  kGQ = 8, kGRg = 10, kGRd = 11, kGRs = 12, kGIs = 13, kGN = 14, kGM = 15, kGVbi = 16, kGCgd = 17,
+  kGCgs = 18, kGCds = 19, kGFc = 20, kGVdelta = 21, kGVmax = 22, kGEg = 23, kGXti = 24, kGVtotc = 25,
+  kGBetatce = 26, kGTrg1 = 27, kGTrd1 = 28, kGTrs1 = 29, kGAf = 31, kGTMeasured = 32,
+  // Derived: device temperature, Vt, depletion coefficients (slot 20 holds FC x VBI), vcrit.
+  kGDeviceTemperature = 36, kGVt = 37, kGF2 = 38, kGF3 = 39, kGF4 = 40, kGVcrit = 41,
+};
+
+// A JFET (DeviceKind 10) or GaAsFET (23): the same record; a JFET's internal gate is its
+// gate.
+struct JunctionFet {
+  DeviceInstance header;
+  std::int32_t gate, drain, source;
+  std::int32_t gateInternal, drainInternal, sourceInternal;
+  std::int32_t sequence;
+  std::int32_t off;
+  std::int32_t icGiven;
+  double polarity;  // +1 N channel, -1 P channel
+  double area;
+  double icVds, icVgs;
+  double vgs, vgd;
+  double cd, cg, cgs, cgd;
+  double ggs, ggd, gds, gm;
+  double capgs, capgd, capds;
+  ComplexValue terminalCurrents[3];  // gate, drain, source
+};
+
 }  // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
-// The junction semiconductor kinds (diodes, bipolar transistors): their model steps of
+// The junction semiconductor kinds (diodes, bipolar transistors, JFETs, GaAsFETs): their
+// model steps of
 // the temperature update, set-up, load and AC load routines, and their installation.
 #include <algorithm>
 #include <vector>
@@ -36,6 +37,15 @@ MessageId UpdateBjtTemperatures(double runTemperature);
 MessageId SetUpBjtDevices();
 MessageId LoadBjtDevices();
 MessageId LoadAcBjts(int powerPass);
+
+MessageId UpdateGaasFetModels(bool keepResistances);
+MessageId UpdateJunctionFetTemperatures(double runTemperature);
+MessageId SetUpJfetDevices();
+MessageId SetUpGaasFetDevices();
+MessageId LoadJfetDevices();
+MessageId LoadGaasFetDevices();
+MessageId LoadAcJfets(int powerPass);
+MessageId LoadAcGaasFets(int powerPass);
 
 // Registers the kinds, their charge states and routines, their temperature steps and the
 // values of their non-convergence report lines.

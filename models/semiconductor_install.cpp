@@ -15,6 +15,14 @@ void NonConvergenceValues(const void* device, int code, double values[4]) {
     case 7:
       values[0] = static_cast<const Diode*>(device)->id.real;
       break;
+    case 9:
+    case 10:
+    case 12:
+    case 13: {
+      const auto* f = static_cast<const JunctionFet*>(device);
+      values[0] = code == 9 || code == 12 ? f->cg : f->cd;
+      break;
+    }
     case 15:
       values[0] = static_cast<const Bjt*>(device)->cc;
       break;
@@ -46,8 +54,20 @@ void InstallSemiconductorDevices() {
   RegisterLoadRoutine(LoadStep::BjtDevices, LoadBjtDevices);
   RegisterAcLoadRoutine(AcLoadStep::Bjts, LoadAcBjts);
 
+  RegisterDeviceKind(DeviceKind::Jfet, sizeof(JunctionFet), nullptr);
+  RegisterDeviceKind(DeviceKind::GaasFet, sizeof(JunctionFet), nullptr);
+  ClaimStateSlots(DeviceKind::Jfet, 2);     // gate-source and gate-drain charges
+  ClaimStateSlots(DeviceKind::GaasFet, 3);  // and the drain-source charge
+  RegisterSetUpRoutine(SetUpStep::JfetDevices, SetUpJfetDevices);
+  RegisterSetUpRoutine(SetUpStep::GaasFetDevices, SetUpGaasFetDevices);
+  RegisterLoadRoutine(LoadStep::JfetDevices, LoadJfetDevices);
+  RegisterLoadRoutine(LoadStep::GaasFetDevices, LoadGaasFetDevices);
+  RegisterAcLoadRoutine(AcLoadStep::Jfets, LoadAcJfets);
+  RegisterAcLoadRoutine(AcLoadStep::GaasFets, LoadAcGaasFets);
+
   RegisterDeviceTemperatureStep(UpdateDiodeTemperatures);
   RegisterDeviceTemperatureStep(UpdateBjtTemperatures);
+  RegisterDeviceTemperatureStep(UpdateJunctionFetTemperatures);
   Hooks().nonConvergenceValues = NonConvergenceValues;
 }
 

@@ -82,6 +82,38 @@ MessageId BjtPart(CircuitElement& part, int type, const std::string&) {
   return error;
 }
 
+// A JFET (kind Jfet) or GaAsFET (kind GaasFet) of the part: gate pin 1, drain pin 0,
+// source pin 2; internal nodes for the series resistances that are not 0.
+MessageId JunctionFetPart(CircuitElement& part, int type, const std::string&) {
+  const bool gaas = type == kGaasFetType;
+  MessageId error = kMsgOk;
+  auto* f = AllocateRecord<JunctionFet>(gaas ? DeviceKind::GaasFet : DeviceKind::Jfet, kTagOther, nullptr, error);
+  if (!f) return error;
+  int bound = gaas ? kModelGasfet : kModelNjf;
+  ModelInstance* model = gaas ? PartModelInstance(part, error)
+                              : BoundModelInstance(part, {kModelNjf, kModelPjf}, &bound, error);
+  if (!model) return error;
+  f->header.model = model;
+  f->sequence = DeviceCount(gaas ? DeviceKind::GaasFet : DeviceKind::Jfet);
+  f->polarity = bound == kModelPjf ? -1.0 : 1.0;
+  MessageId value = kMsgOk;
+  const std::string text = ExpandedAttributeText(part, kAttrValue, value);
+  if (value != kMsgOk) return value;
+  f->icGiven = text.find("IC") != std::string::npos;
+  if (MessageId r = ScanFetValue(&part, &f->icVgs, &f->off, &f->icVds, &f->area, text)) return r;
+  // A negative area is refused like a zero one: it would turn every current around.
+  if (!(f->area > 0.0)) return ReportPartMessage(true, &part, kMsgAreaMustBePositive);
+  const int* pins = Compile().g_pinNodes;
+  f->gate = f->gateInternal = pins[1];
+  f->drain = pins[0];
+  f->source = pins[2];
+  const int rd = gaas ? int{kGRd} : int{kJRd}, rs = gaas ? int{kGRs} : int{kJRs};
+  if (gaas && ModelParameter(model, kGRg, 0.0) != 0.0) f->gateInternal = NewInternalNode();
+  f->drainInternal = ModelParameter(model, rd, 0.0) != 0.0 ? NewInternalNode() : f->drain;
+  f->sourceInternal = ModelParameter(model, rs, 0.0) != 0.0 ? NewInternalNode() : f->source;
+  return LinkDeviceToPart(&f->header, type, model, nullptr, part);
+}
+
 MessageId DiodePart(CircuitElement& part, int, const std::string&) {
   MessageId error = kMsgOk;
   const std::string value = ExpandedAttributeText(part, kAttrValue, error);
@@ -175,12 +207,15 @@ MessageId UpdateSemiconductorModels(double temperature) {
   MessageId result = kMsgOk;
   if (ModelDocument* models = BuildModels()) result = PrepareOtherModelTypes(*models, temperature);
   if (MessageId r = UpdateDiodeModels(); result == kMsgOk) result = r;
+  const ModelDocument* models = BuildModels();
+  if (MessageId r = UpdateGaasFetModels(models && models->keepResistances); result == kMsgOk) result = r;
   return result;
 }
 
 void InstallSemiconductorBuilders() {
   SetComponentBuilder(kDiodeType, DiodePart, false);
   for (int type : {kNpnType, kPnpType, kNpn4Type, kPnp4Type}) SetComponentBuilder(type, BjtPart, false);
+  for (int type : {kNjfetType, kPjfetType, kGaasFetType}) SetComponentBuilder(type, JunctionFetPart, false);
   TemperatureHookTable().modelSteps = UpdateSemiconductorModels;
 }
 

@@ -17,6 +17,8 @@ inline constexpr MessageId kMsgAreaMustBePositive = 10840;  // "%EArea must be p
 
 // Electrical types of the bipolar parts.
 inline constexpr int kNpnType = 6, kPnpType = 7, kNpn4Type = 36, kPnp4Type = 38;
+// Electrical types of the junction FETs.
+inline constexpr int kPjfetType = 24, kNjfetType = 25, kGaasFetType = 48;
 
 // Reads "[area] [OFF] [IC=v1[,v2]]" (the second IC only when ic2 is given): OFF 0, area
 // 1.0 and the ICs 0 first. 0, or 15055 after a reported error.

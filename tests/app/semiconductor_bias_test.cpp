@@ -98,5 +98,24 @@ TEST_F(SemiconductorBiasTest, BjtBaseResistanceAgreesAtEveryBias) {
       1e-6, 1e-14);  // a reverse-biased collector junction: below IS / (3 Vt), as above
 }
 
+// Drain and gate currents with the two drain-current conductances, in both directions of
+// the channel; the gate junction differs between the programs only below IS.
+TEST_F(SemiconductorBiasTest, JfetAgreesAtEveryBias) {
+  CompareGrid(
+      "jfet",
+      [] {
+        const JunctionFet& f = First<JunctionFet>(DeviceKind::Jfet);
+        return std::vector<double>{f.polarity * f.cd, f.polarity * f.cg, f.gm, f.gds};
+      },
+      1e-6, 1e-13);
+}
+
+std::vector<double> GaasValues() {
+  const JunctionFet& f = First<JunctionFet>(DeviceKind::GaasFet);
+  return {f.cd, f.cg, f.gm, f.gds};
+}
+
+TEST_F(SemiconductorBiasTest, GaasFetStatzAgreesAtEveryBias) { CompareGrid("gaasfet_statz", GaasValues, 1e-6, 1e-13); }
+
 }  // namespace
 }  // namespace qv

@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "devices/semiconductor_records.h"
 #include "circuit/compiler_node_names.h"
@@ -94,6 +96,71 @@ TEST_F(DiodeBuildTest, TemperatureScalesSaturationCurrent) {
   EXPECT_NEAR(v[kDioIs], expected, 1e-12 * expected);
   EXPECT_DOUBLE_EQ(v[kDioVt], vt);
   EXPECT_DOUBLE_EQ(v[kDioDeviceTemperature], 100.0);
+}
+
+// JFETs and GaAsFETs refuse an area that is not positive, as diodes do.
+TEST_F(DiodeBuildTest, JunctionFetAreaMustBePositive) {
+  for (const char* line : {"J1 D G 0 JN -1\n.MODEL JN NJF\n", "J1 D G 0 JN 0\n.MODEL JN NJF\n",
+                           "Z1 D G 0 GF -2\n.MODEL GF GASFET\n"}) {
+    SCOPED_TRACE(line);
+    ui.messages.clear();
+    CTxtDoc circuit;
+    circuit.PageText(0)->SetText(std::string("f\nVD D 0 1\nVG G 0 -1\n") + line + ".END\n");
+    EXPECT_EQ(CompileCircuitDocument(circuit, true), kMsgAlreadyReported);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.front().messageId, kMsgAreaMustBePositive);
+    FreeSimulationData();
+    ReleaseCompileData(circuit);
+  }
+}
+
+// The Curtice (LEVEL=1) and TriQuint (LEVEL=3) drain currents at bias against their
+// closed forms, gm and gds against central differences of those forms.
+TEST_F(DiodeBuildTest, GaasFetCurticeAndTriQuintFollowTheirFormulas) {
+  const double vto = -1.2, beta = 0.03, alpha = 2.0, lambda = 0.05, gamma = 0.1, delta = 0.2, q = 2.2;
+  auto curtice = [&](double vgs, double vds) {
+    const double vgst = vgs - vto;
+    return vgst <= 0 ? 0.0 : beta * (1 + lambda * vds) * vgst * vgst * std::tanh(alpha * vds);
+  };
+  auto triquint = [&](double vgs, double vds) {
+    const double vgst = vgs - vto + gamma * vds;
+    if (vgst <= 0) return 0.0;
+    const double u = 1 - alpha * vds / 3;
+    const double p = vds >= 3 / alpha ? 1.0 : 1 - u * u * u;
+    const double ido = beta * std::pow(vgst, q) * p;
+    return ido / (1 + delta * vds * ido);
+  };
+  struct Law {
+    int level;
+    std::function<double(double, double)> id;
+  };
+  for (const Law& law : {Law{1, curtice}, Law{3, triquint}}) {
+    for (double vgs : {-0.8, -0.3, 0.0}) {
+      for (double vds : {0.2, 0.9, 1.4, 2.5}) {
+        SCOPED_TRACE(std::to_string(law.level) + " vgs=" + std::to_string(vgs) + " vds=" + std::to_string(vds));
+        CTxtDoc circuit;
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "f\nVG G 0 %.17g\nVD D 0 %.17g\nZ1 D G 0 GF\n.MODEL GF GASFET(LEVEL=%d VTO=%g BETA=%g "
+                      "ALPHA=%g LAMBDA=%g GAMMA=%g DELTA=%g Q=%g IS=1e-20)\n.OPTIONS GMIN=1e-20\n.END\n",
+                      vgs, vds, law.level, vto, beta, alpha, lambda, gamma, delta, q);
+        circuit.PageText(0)->SetText(text);
+        ASSERT_EQ(CompileCircuitDocument(circuit, true), kMsgOk) << Messages();
+        UpdateTemperatures();
+        ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
+        const JunctionFet& f = **Devices<JunctionFet>(DeviceKind::GaasFet).begin();
+        const double h = 1e-6;
+        const double id = law.id(vgs, vds);
+        const double gm = (law.id(vgs + h, vds) - law.id(vgs - h, vds)) / (2 * h);
+        const double gds = (law.id(vgs, vds + h) - law.id(vgs, vds - h)) / (2 * h);
+        EXPECT_NEAR(f.cd + f.cgd, id, 1e-9 * std::abs(id) + 1e-15);
+        EXPECT_NEAR(f.gm, gm, 1e-6 * std::abs(gm) + 1e-12);
+        EXPECT_NEAR(f.gds, gds, 1e-6 * std::abs(gds) + 1e-12);
+        FreeSimulationData();
+        ReleaseCompileData(circuit);
+      }
+    }
+  }
 }
 
 // A sweep whose points cannot converge in the allowed iterations names the diode.

@@ -14,7 +14,7 @@
 cd "$(dirname "$0")"
 ratio=$(awk 'BEGIN { printf "%.17g", 8.617086918058125e-5 / (1.38064852e-23 / 1.6021766208e-19) }')
 scale() {  # rewrites NAME=value on .MODEL lines for the parameters listed
-  perl -pe 'BEGIN { ($r, @p) = split / /, $ENV{SCALE} } if (/^(\.MODEL|\+)/i) { s/\bLEVEL=2 //i if /\bD\(/i; s/\bNK=/NKF=/i; for $n (@p) { s/\b$n=([-+0-9.eE]+)/"$n=" . ($1 * $r)/gie } }'
+  perl -pe 'BEGIN { ($r, @p) = split / /, $ENV{SCALE} } if (/^(\.MODEL|\+)/i) { s/\bLEVEL=2 //i if /\bD\(/i; s/\bNK=/NKF=/i; s/\bGASFET\(LEVEL=2 /NMF(LEVEL=1 /i; for $n (@p) { s/\b$n=([-+0-9.eE]+)/"$n=" . ($1 * $r)/gie } }'
 }
 neighbours() {  # every bias with the biases 1e-6 V below and above it
   for b in $1; do awk -v b="$b" 'BEGIN { printf "%.9g %.9g %.9g ", b - 1e-6, b, b + 1e-6 }'; done
@@ -59,3 +59,5 @@ run bjt_gummel_poon "0.3 0.55 0.65 0.7 0.75 0.8 0.85" "0 0.2 1 3 6" \
   "-i(vc) -i(vb) @q1[gm] @q1[gpi] @q1[gmu] @q1[go]" "NF NR NE NC"
 run bjt_roll_off "$(neighbours "0.6 0.7 0.75 0.8")" "$(neighbours "0.5 2 5")" "-i(vc) -i(vb) @q1[gmu]" "NF NR"
 run bjt_base_resistance "0.6 0.7 0.75 0.8 0.85 0.9" "0.5 3" "-i(vc) -i(vb) @q1[gm] @q1[gpi] @q1[gmu] @q1[go] @q1[gx]" "NF NR"
+run jfet "-3 -2 -1.5 -1 -0.5 0" "-0.1 0 0.3 1 2 5" "-i(vd) -i(vg) @j1[gm] @j1[gds]" ""
+run gaasfet_statz "-2 -1.5 -1 -0.5 0 0.1" "-0.1 0 0.2 0.6 1 1.5 3" "-i(vd) -i(vg) @z1[gm] @z1[gds]" ""
