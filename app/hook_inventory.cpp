@@ -291,7 +291,7 @@ constexpr const char* kModelLibraries[] = {
     "Expansion().hooks.loadLibraryDefinitions",   "DefinitionHooks().addLibraryFile",
     "ModelDocument::hooks.checkModelLimits",      "MessageDestinationHooks().modelLimitsReport (isOpen, write)"};
 constexpr const char* kSemiconductors[] = {
-    "IntegrationHookTable().bsim4TestedStates", "IntegrationHookTable().acceptMosfetHistory",
+    "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptEkvHistory",
     "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
 constexpr const char* kTransferAndSensitivity[] = {

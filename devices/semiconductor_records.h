@@ -117,4 +117,54 @@ struct JunctionFet {
   ComplexValue terminalCurrents[3];  // gate, drain, source
 };
 
+// ---- MOSFET model of levels 1 to 3 (types NMOS, PMOS) ----
+enum MosModelSlot : int {
+  kMLevel = 0, kMVto = 1, kMKp = 2, kML = 3, kMW = 4, kMGamma = 5, kMPhi = 6, kMLambda = 7, kMRd = 8,
+  kMRs = 9, kMCbd = 10, kMCbs = 11, kMIs = 12, kMPb = 13, kMCgso = 14, kMCgdo = 15, kMCgbo = 16,
+  kMRsh = 17, kMCj = 18, kMMj = 19, kMCjsw = 20, kMMjsw = 21, kMJs = 22, kMCox = 23, kMNsub = 24,
+  kMNss = 25, kMNfs = 26, kMTpg = 27, kMXj = 28, kMLd = 29, kMWd = 30, kMUo = 31, kMUcrit = 32,
+  kMUexp = 33, kMUtra = 34, kMVmax = 35, kMNeff = 36, kMXqc = 37, kMKf = 38, kMAf = 39, kMFc = 40,
+  kMDelta = 41, kMTheta = 42, kMEta = 43, kMKappa = 44, kMRg = 45, kMRb = 46, kMRds = 47, kMJssw = 48,
+  kMN = 49, kMPbsw = 50, kMTt = 51, kMTMeasured = 54,
+  // Derived by the model preparation: polarity, flat-band voltage, depletion coefficient.
+  kMPolarity = 60, kMFlatBand = 61, kMDepletion = 62,
+};
+
+// The per-instance values of the level 1-3 load (Meyer halves, junction coefficients,
+// temperature values).
+struct Level123Params {
+  double capgsHalf, capgsHalfPrevious, capgdHalf, capgdHalfPrevious, capgbHalf, capgbHalfPrevious;
+  double f2d, f3d, f4d, f2s, f3s, f4s;
+  double tDepCap, tVbi, tPhi, oxideCap, beta;
+  double tPb, vt, tKp, tUo;
+};
+
+// A MOSFET of levels 1 to 3 (DeviceKind 7).
+struct Mosfet {
+  DeviceInstance header;
+  std::int32_t gateNode, drainNode, sourceNode, bulkNode;
+  std::int32_t gatePrimeNode, drainPrimeNode, sourcePrimeNode, bulkPrimeNode;
+  std::int32_t level;
+  std::int32_t sequence;
+  std::int32_t off;
+  std::int32_t icGiven;
+  std::int32_t reversalCount;
+  double m, l, w, ad, as, pd, ps, nrd, nrs, nrb, nrg;
+  double icVds, icVgs, icVbs;
+  double drainConductance, sourceConductance, gateConductance, bulkConductance;
+  double effectiveLength, effectiveWidth, tVto;
+  double vcritSource, vcritDrain;
+  double czbd, czbs, czbdsw, czbssw, junctionNVt, sourceSatCurrent, drainSatCurrent;
+  double gateSourceOverlapCap, gateDrainOverlapCap, gateBulkOverlapCap;
+  double mode;
+  double vbs, vgs, vds, vbd;
+  double vgs1, vbs1, vds1, vbs2, vgs2, vds2;
+  double von, vdsat;
+  double cd, cbs, cbd;
+  double gm, gds, gmbs, gbd, gbs;
+  double capgs, capgd, capgb, capbd, capbs;
+  double gateCurrent, drainCurrent, sourceCurrent, bulkCurrent;
+  Level123Params p;
+};
+
 }  // namespace qv

@@ -2,6 +2,7 @@
 #include "models/semiconductor_devices.h"
 #include "models/temperature_update.h"
 #include "solver/ac_stamping.h"
+#include "solver/integration.h"
 #include "solver/solver_hooks.h"
 #include "solver/stamping.h"
 
@@ -21,6 +22,23 @@ void NonConvergenceValues(const void* device, int code, double values[4]) {
     case 13: {
       const auto* f = static_cast<const JunctionFet*>(device);
       values[0] = code == 9 || code == 12 ? f->cg : f->cd;
+      break;
+    }
+    case 2: {
+      values[0] = static_cast<const Mosfet*>(device)->cd;
+      break;
+    }
+    case 3: {
+      const auto* m = static_cast<const Mosfet*>(device);
+      values[0] = m->cbs + m->cbd;
+      break;
+    }
+    case 1: {
+      const auto* m = static_cast<const Mosfet*>(device);
+      values[0] = m->vbs;
+      values[1] = m->vbd;
+      values[2] = m->vcritSource;
+      values[3] = m->vcritDrain;
       break;
     }
     case 15:
@@ -65,9 +83,19 @@ void InstallSemiconductorDevices() {
   RegisterAcLoadRoutine(AcLoadStep::Jfets, LoadAcJfets);
   RegisterAcLoadRoutine(AcLoadStep::GaasFets, LoadAcGaasFets);
 
+  RegisterDeviceKind(DeviceKind::Mosfet, sizeof(Mosfet), nullptr);
+  // Gate-source, gate-drain, gate-bulk, bulk-drain and bulk-source charges, and two more
+  // that the BSIM levels sharing the list use.
+  ClaimStateSlots(DeviceKind::Mosfet, 7);
+  RegisterSetUpRoutine(SetUpStep::MosfetDevices, SetUpMosfetDevices);
+  RegisterLoadRoutine(LoadStep::MosfetDevices, LoadMosfetDevices);
+  RegisterAcLoadRoutine(AcLoadStep::Mosfets, LoadAcMosfets);
+  IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoint;
+
   RegisterDeviceTemperatureStep(UpdateDiodeTemperatures);
   RegisterDeviceTemperatureStep(UpdateBjtTemperatures);
   RegisterDeviceTemperatureStep(UpdateJunctionFetTemperatures);
+  RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
   Hooks().nonConvergenceValues = NonConvergenceValues;
 }
 

@@ -2,6 +2,7 @@
 // Builders of the junction semiconductors: diodes and bipolar transistors, as parts of
 // their own or as devices inside a built-in macro model, and the instance-value scanner
 // they share.
+#include <cstdint>
 #include <string_view>
 
 #include "core/message_id.h"
@@ -19,6 +20,9 @@ inline constexpr MessageId kMsgAreaMustBePositive = 10840;  // "%EArea must be p
 inline constexpr int kNpnType = 6, kPnpType = 7, kNpn4Type = 36, kPnp4Type = 38;
 // Electrical types of the junction FETs.
 inline constexpr int kPjfetType = 24, kNjfetType = 25, kGaasFetType = 48;
+// Electrical types of the MOSFETs, and the allocation tag of their devices.
+inline constexpr int kPmosType = 8, kNmosType = 9;
+inline constexpr std::int32_t kTagMosfet = 33;
 
 // Reads "[area] [OFF] [IC=v1[,v2]]" (the second IC only when ic2 is given): OFF 0, area
 // 1.0 and the ICs 0 first. 0, or 15055 after a reported error.

@@ -4,6 +4,7 @@
 // terminals is compiled at every bias of the reference grid (.PARAM VB1 and VB2), its
 // operating point solved, and the device's currents and conductances compared.
 #include <algorithm>
+#include <cfenv>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -84,6 +85,9 @@ class SemiconductorBiasTest : public CompiledCircuitTest {
   // The device's values at one bias (empty when the circuit does not compile or solve).
   std::vector<double> Solve(const std::string& netlist, double vb1, double vb2,
                             const std::function<std::vector<double>()>& ours) {
+    // A floating-point flag raised by the comparisons (printing a failure) must not be
+    // taken for a fault of this run.
+    std::feclearexcept(FE_ALL_EXCEPT);
     CTxtDoc circuit;
     circuit.PageText(0)->SetText(WithBias(netlist, vb1, vb2));
     std::vector<double> values;

@@ -117,5 +117,16 @@ std::vector<double> GaasValues() {
 
 TEST_F(SemiconductorBiasTest, GaasFetStatzAgreesAtEveryBias) { CompareGrid("gaasfet_statz", GaasValues, 1e-6, 1e-13); }
 
+std::vector<double> MosfetValues() {
+  const Mosfet& m = First<Mosfet>(DeviceKind::Mosfet);
+  return {m.header.model->working.values[kMPolarity] * m.cd, m.gm, m.gds, m.gmbs};
+}
+
+// The floor covers what the programs do differently far below the channel currents:
+// ngspice bends its reverse bulk-junction currents its own way (IS = 1e-18 A here).
+TEST_F(SemiconductorBiasTest, MosfetLevel1AgreesAtEveryBias) {
+  CompareGrid("mosfet_level1", MosfetValues, 1e-6, 1e-15);
+}
+
 }  // namespace
 }  // namespace qv

@@ -61,3 +61,4 @@ run bjt_roll_off "$(neighbours "0.6 0.7 0.75 0.8")" "$(neighbours "0.5 2 5")" "-
 run bjt_base_resistance "0.6 0.7 0.75 0.8 0.85 0.9" "0.5 3" "-i(vc) -i(vb) @q1[gm] @q1[gpi] @q1[gmu] @q1[go] @q1[gx]" "NF NR"
 run jfet "-3 -2 -1.5 -1 -0.5 0" "-0.1 0 0.3 1 2 5" "-i(vd) -i(vg) @j1[gm] @j1[gds]" ""
 run gaasfet_statz "-2 -1.5 -1 -0.5 0 0.1" "-0.1 0 0.2 0.6 1 1.5 3" "-i(vd) -i(vg) @z1[gm] @z1[gds]" ""
+run mosfet_level1 "0 0.5 1 1.5 2 3 5" "-1 -0.2 0.05 0.1 0.5 1 2 4" "-i(vd) @m1[gm] @m1[gds] @m1[gmbs]" ""
