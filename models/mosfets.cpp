@@ -484,7 +484,9 @@ MessageId LoadMosfetDevices() {
           p.capgsHalf = p.capgdHalf = p.capgbHalf = 0.0;
         }
         const double vgs1 = d->vgs1, vgd1 = d->vgs1 - d->vds1, vgb1 = d->vgs1 - d->vbs1;
-        if (s.g_solverAnalysis == 2 || s.g_initMode == kInitSmallSignal) {
+        // The operating point of a transient run (and the small-signal pass) has no previous
+        // point: twice the present half. The time loop averages the present and previous.
+        if ((s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal) {
           d->capgs = 2.0 * p.capgsHalf + d->gateSourceOverlapCap;
           d->capgd = 2.0 * p.capgdHalf + d->gateDrainOverlapCap;
           d->capgb = 2.0 * p.capgbHalf + d->gateBulkOverlapCap;

@@ -89,5 +89,33 @@ TEST(SemiconductorCircuits, DiodeAndBjtAtTwoTemperaturesFollowTheReference) {
   }
 }
 
+TEST(SemiconductorCircuits, CmosInverterTransferFollowsTheReference) {
+  CompareProgramRun("cmos_inverter_dc", "/D", 1e-3);
+}
+
+// The mean period of the last ten rising crossings of mid-supply.
+double RingPeriod(const std::vector<std::vector<double>>& rows) {
+  std::vector<double> crossings;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const double a = rows[i - 1][1], b = rows[i][1];
+    if (a < 1.5 && b >= 1.5) crossings.push_back(rows[i - 1][0] + (1.5 - a) * (rows[i][0] - rows[i - 1][0]) / (b - a));
+  }
+  if (crossings.size() < 11) return 0.0;
+  return (crossings.back() - crossings[crossings.size() - 11]) / 10.0;
+}
+
+// The ring's period (about 1.08 ns) against ngspice's. The two programs' integration of
+// the Meyer gate charges converges differently with the step (0.002 ns here): they agree
+// within 3e-3 of the period.
+TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = RunReference("ring_oscillator_tran", "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const double ours = RingPeriod(test::ValueTableRows(run.output));
+  const double theirs = RingPeriod(test::ReadReferenceRows("ring_oscillator_tran"));
+  ASSERT_GT(theirs, 1e-9);
+  EXPECT_NEAR(ours, theirs, 3e-3 * theirs);
+}
+
 }  // namespace
 }  // namespace qv
