@@ -7,6 +7,8 @@
 // laws are not built yet, so it refuses those models.)
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "core/analysis_kind.h"
 #include "core/guarded_math.h"
@@ -152,6 +154,24 @@ void SetUpInstanceTemperature(Mosfet& d, double runTemperature) {
     p.capgsHalf = p.capgsHalfPrevious = p.capgdHalf = p.capgdHalfPrevious = p.capgbHalf = p.capgbHalfPrevious = 1e-12;
 }
 
+// Which of the 32 elements of the load an instance uses: the elements of a series
+// resistance that is 0 (and of RDS when it is 0) would only ever receive 0, so the
+// set-up leaves them out and the load skips them, in the same order. The conductances
+// are fixed by the temperature set-up, which precedes every matrix set-up, and a
+// resistance of 0 stays 0 at every temperature.
+std::uint32_t ElementMask(const Mosfet& d, const double* v) {
+  std::uint32_t mask = 0xFFFFFFFFu;
+  auto drop = [&mask](std::initializer_list<int> elements) {
+    for (int e : elements) mask &= ~(1u << (e - 1));
+  };
+  if (v[kMRds] == 0.0) drop({1, 2, 3, 4});
+  if (d.drainConductance == 0.0) drop({5, 17, 25});
+  if (d.gateConductance == 0.0) drop({7, 8, 9});
+  if (d.sourceConductance == 0.0) drop({10, 21, 29});
+  if (d.bulkConductance == 0.0) drop({12, 13, 14});
+  return mask;
+}
+
 double ClampTrial(double x) {
   const double a = std::fabs(x);
   if (a > 1e10) return std::copysign(1e10, x);
@@ -270,8 +290,10 @@ MessageId SetUpMosfetDevices() {
                               {g, g},   {s, s},   {bp, bp}, {bp, b},  {b, bp},  {b, b},   {dp, dp}, {sp, sp},
                               {dn, dp}, {gp, bp}, {gp, dp}, {gp, sp}, {s, sp},  {bp, dp}, {bp, sp}, {dp, sp},
                               {dp, dn}, {bp, gp}, {dp, gp}, {sp, gp}, {sp, s},  {dp, bp}, {sp, bp}, {sp, dp}};
-    for (const auto& pr : pairs)
-      if (MessageId r = MatrixElement(pr[0], pr[1])) return r;
+    const std::uint32_t mask = d->elementMask = ElementMask(*d, d->header.model->working.values.data());
+    for (int i = 0; i < 32; ++i)
+      if (mask >> i & 1u)
+        if (MessageId r = MatrixElement(pairs[i][0], pairs[i][1])) return r;
   }
   return 0;
 }
@@ -280,9 +302,11 @@ MessageId LoadMosfetDevices() {
   SolverState& s = Solver();
   if (!s.g_devicesSetUp) {
     // The pass right after the set-up stamps no values, but walks the elements.
-    for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet))
-      if (IsLevel123(*d))
-        for (int i = 0; i < 32; ++i) StampNext(0.0);
+    for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
+      if (!IsLevel123(*d)) continue;
+      for (int i = 0; i < 32; ++i)
+        if (d->elementMask >> i & 1u) StampNext(0.0);
+    }
     return 0;
   }
   const SolverOptions& o = Options();
@@ -575,7 +599,8 @@ MessageId LoadMosfetDevices() {
                                -gbd + sense * gmbs,
                                -gbs - sense * gmbs,
                                -(gds + xrev * (gm + gmbs))};
-    for (double value : stamps) StampNext(value);
+    for (int i = 0; i < 32; ++i)
+      if (d->elementMask >> i & 1u) StampNext(stamps[i]);
 
     if (!bypass && d->header.flagsA) {
       d->gateCurrent = pol * (ih[0] + ih[2 * kHistorySlots] + ih[kHistorySlots]);
