@@ -10,6 +10,7 @@
 #include "devices/semiconductor_records.h"
 #include "models/junction_temperature.h"
 #include "models/semiconductor_devices.h"
+#include "models/semiconductor_load.h"
 #include "models/temperature_update.h"
 #include "solver/ac_stamping.h"
 #include "solver/integration.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int kCodeJunction = 14, kCodeCollector = 15, kCodeBase = 16, kCodeSubstrate = 17;
 constexpr int kStatesPerBjt = 5;
-
-double ClampedExp(double x) { return std::exp(std::clamp(x, -350.0, 350.0)); }
 
 bool IsLateral(const Bjt& q) { return q.modelType == kModelLpnp; }
 
@@ -179,9 +178,7 @@ MessageId LoadBjtDevices() {
   SolverState& s = Solver();
   const double gmin = Options().GMIN;
   const double* x = s.g_solution.data();
-  const bool uicOperatingPoint = s.g_runPhase == 1 && s.g_solverAnalysis == 2 && s.g_useInitialConditions;
-  const bool chargeStep = s.g_runPhase != 1 || (s.g_solverAnalysis == 2 && s.g_useInitialConditions) ||
-                          s.g_initMode == kInitSmallSignal;
+  const auto [uicOperatingPoint, chargeStep] = CurrentChargePasses();
   int state = ComputeStateLayout().bjtBase;
   for (Bjt* q : Devices<Bjt>(DeviceKind::Bjt)) {
     const double* v = q->header.model->working.values.data();
@@ -576,12 +573,7 @@ MessageId LoadAcBjts(int powerPass) {
       h.acDeviceCurrent = collector;
       continue;
     }
-    struct Stamp {
-      bool imaginary;
-      double value;
-      int row, column;
-    };
-    const Stamp stamps[] = {
+    const AcStamp stamps[] = {
         {false, -gcs, x, sub},  {false, -gcs, sub, x},         {false, gcs, sub, sub},
         {false, gcs, x, x},     {false, q->gRC, c, c},         {false, gx, b, b},
         {true, bbx, b, b},      {false, q->gRE, e, e},         {false, go + gmu + q->gRC, cp, cp},
@@ -596,11 +588,7 @@ MessageId LoadAcBjts(int powerPass) {
         {true, bcs, sub, sub},  {true, -bcs, x, sub},          {true, -bcs, sub, x},
         {true, -bbx, b, cp},    {true, -bbx, cp, b},
     };
-    for (const Stamp& st : stamps) {
-      const MessageId r = st.imaginary ? StampAcImaginary(st.value, st.row, st.column)
-                                       : StampAcReal(st.value, st.row, st.column);
-      if (r) return r;
-    }
+    if (MessageId r = StampAcList(stamps)) return r;
   }
   return 0;
 }

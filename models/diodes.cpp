@@ -10,6 +10,7 @@
 #include "devices/semiconductor_records.h"
 #include "models/junction_temperature.h"
 #include "models/semiconductor_devices.h"
+#include "models/semiconductor_load.h"
 #include "models/temperature_update.h"
 #include "solver/ac_stamping.h"
 #include "solver/integration.h"
@@ -26,8 +27,6 @@ constexpr double kBoltzmannOverCharge = 8.617086918058125e-5;
 constexpr int kMatchRepetitions = 26;
 constexpr int kCodeJunctionNotConverged = 6;
 constexpr int kCodeCurrentNotConverged = 7;
-
-double ClampedExp(double x) { return std::exp(std::clamp(x, -350.0, 350.0)); }
 
 // A magnitude of at least 1e-50 with its sign; 0 becomes -1e-50.
 double FloorMagnitude(double x) {
@@ -235,9 +234,7 @@ MessageId LoadDiodes() {
   SolverState& s = Solver();
   const double gmin = Options().GMIN;
   const double* x = s.g_solution.data();
-  const bool uicOperatingPoint = s.g_runPhase == 1 && s.g_solverAnalysis == 2 && s.g_useInitialConditions;
-  const bool chargeStep = s.g_runPhase != 1 || (s.g_solverAnalysis == 2 && s.g_useInitialConditions) ||
-                          s.g_initMode == kInitSmallSignal;
+  const auto [uicOperatingPoint, chargeStep] = CurrentChargePasses();
   int state = ComputeStateLayout().diodeBase;
   for (Diode* d : Devices<Diode>(DeviceKind::Diode)) {
     const double* v = d->header.model->working.values.data();

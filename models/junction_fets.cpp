@@ -10,6 +10,7 @@
 #include "devices/semiconductor_records.h"
 #include "models/junction_temperature.h"
 #include "models/semiconductor_devices.h"
+#include "models/semiconductor_load.h"
 #include "models/temperature_update.h"
 #include "solver/ac_stamping.h"
 #include "solver/integration.h"
@@ -21,8 +22,6 @@
 namespace qv {
 
 namespace {
-
-double ClampedExp(double x) { return std::exp(std::clamp(x, -350.0, 350.0)); }
 
 // The kind's model slots and report codes.
 struct FetKind {

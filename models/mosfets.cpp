@@ -15,6 +15,7 @@
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
 #include "models/semiconductor_devices.h"
+#include "models/semiconductor_load.h"
 #include "models/temperature_update.h"
 #include "solver/ac_stamping.h"
 #include "solver/integration.h"
@@ -699,12 +700,7 @@ MessageId LoadAcMosfets(int powerPass) {
                            ic.imaginary - i6.imaginary + i2.imaginary + ir.imaginary - i3.imaginary - i8.imaginary};
       continue;
     }
-    struct Stamp {
-      bool imaginary;
-      double value;
-      int row, column;
-    };
-    const Stamp stamps[] = {
+    const AcStamp stamps[] = {
         {true, xgd + xgs + xgb, gp, gp},
         {true, xgb + xbd + xbs, bp, bp},
         {true, xgd + xbd, dp, dp},
@@ -749,11 +745,7 @@ MessageId LoadAcMosfets(int powerPass) {
         {false, -gRds, dp, sp},
         {false, -gRds, sp, dp},
     };
-    for (const Stamp& st : stamps) {
-      const MessageId r = st.imaginary ? StampAcImaginary(st.value, st.row, st.column)
-                                       : StampAcReal(st.value, st.row, st.column);
-      if (r) return r;
-    }
+    if (MessageId r = StampAcList(stamps)) return r;
   }
   return 0;
 }

@@ -56,20 +56,6 @@ TEST_F(DiodeBuildTest, SharedPinsBuildNothing) {
   EXPECT_EQ(DeviceCount(DeviceKind::Diode), 0);
 }
 
-TEST_F(DiodeBuildTest, AreaMustBePositive) {
-  for (const char* area : {"0", "-2"}) {
-    SCOPED_TRACE(area);
-    ui.messages.clear();
-    CTxtDoc circuit;
-    circuit.PageText(0)->SetText(std::string("d\nV1 A 0 1\nD1 A 0 DZ ") + area + "\n.MODEL DZ D\n.END\n");
-    EXPECT_EQ(CompileCircuitDocument(circuit, true), kMsgAlreadyReported);
-    ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.front().messageId, kMsgAreaMustBePositive);
-    FreeSimulationData();
-    ReleaseCompileData(circuit);
-  }
-}
-
 // LEVEL 1 moves BV so that the junction (with GMIN) carries IBV there.
 TEST_F(DiodeBuildTest, BreakdownVoltageIsMatchedToItsCurrent) {
   ASSERT_EQ(CompileText("d\nV1 A 0 1\nD1 A 0 DB\n.MODEL DB D(BV=10 IBV=1e-10 IS=1e-14)\n.END\n"), kMsgOk)
@@ -98,10 +84,11 @@ TEST_F(DiodeBuildTest, TemperatureScalesSaturationCurrent) {
   EXPECT_DOUBLE_EQ(v[kDioDeviceTemperature], 100.0);
 }
 
-// JFETs and GaAsFETs refuse an area that is not positive, as diodes do.
-TEST_F(DiodeBuildTest, JunctionFetAreaMustBePositive) {
-  for (const char* line : {"J1 D G 0 JN -1\n.MODEL JN NJF\n", "J1 D G 0 JN 0\n.MODEL JN NJF\n",
-                           "Z1 D G 0 GF -2\n.MODEL GF GASFET\n"}) {
+// Diodes, transistors, JFETs and GaAsFETs refuse an area that is not positive.
+TEST_F(DiodeBuildTest, AreaMustBePositive) {
+  for (const char* line : {"D1 D 0 DZ 0\n.MODEL DZ D\n", "D1 D 0 DZ -2\n.MODEL DZ D\n",
+                           "Q1 D G 0 QZ -1\n.MODEL QZ NPN\n", "J1 D G 0 JN -1\n.MODEL JN NJF\n",
+                           "J1 D G 0 JN 0\n.MODEL JN NJF\n", "Z1 D G 0 GF -2\n.MODEL GF GASFET\n"}) {
     SCOPED_TRACE(line);
     ui.messages.clear();
     CTxtDoc circuit;
