@@ -17,6 +17,7 @@
 #include "analysis/numeric_output.h"
 #include "netlist/device_names.h"
 #include "models/linear_devices.h"
+#include "models/semiconductor_devices.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/builders/component_loop.h"
@@ -113,6 +114,7 @@ void InstallEngine() {
   // Device models, and the .IC/.NODESET constraints as the last device of every pass (the
   // run entry prepares the solver before a driver would install them).
   InstallLinearDevices();
+  InstallSemiconductorDevices();
   InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.

@@ -288,10 +288,9 @@ constexpr const char* kModelLibraries[] = {
     "Expansion().hooks.loadLibraryDefinitions",
     "ModelDocument::hooks.checkModelLimits",      "MessageDestinationHooks().modelLimitsReport (isOpen, write)"};
 constexpr const char* kSemiconductors[] = {
-    "IntegrationHookTable().bsim4TestedStates", "IntegrationHookTable().acceptMosfetHistory",
+    "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptEkvHistory",
-    "IntegrationHookTable().acceptIgbtHistory", "Hooks().nonConvergenceValues",
-    "TemperatureHookTable().modelSteps",        "TemperatureHookTable().lateModelSteps"};
+    "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
 constexpr const char* kTransferAndSensitivity[] = {
     "MessageDestinationHooks().sensitivityLog (isOpen, write)", "RunKeyboardHookTable().internalRunActive",
     "PipelineHooks().insertTransferFunctionSource", "SetTransferFunctionTestPart"};

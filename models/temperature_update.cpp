@@ -73,6 +73,18 @@ TemperatureGlobals& Temperatures() {
 
 TemperatureStepHooks& TemperatureHookTable() { return g_temperatureHooks; }
 
+namespace {
+constexpr int kMaxDeviceSteps = 8;
+DeviceTemperatureStep g_deviceSteps[kMaxDeviceSteps] = {};
+int g_deviceStepCount = 0;
+}  // namespace
+
+void RegisterDeviceTemperatureStep(DeviceTemperatureStep step) {
+  for (int i = 0; i < g_deviceStepCount; ++i)
+    if (g_deviceSteps[i] == step) return;
+  if (g_deviceStepCount < kMaxDeviceSteps) g_deviceSteps[g_deviceStepCount++] = step;
+}
+
 void AkoRelativeTemperature(const ModelInstance& model, int tAbsIndex, double* temperature, int tRelLocalIndex) {
   const std::vector<ModelEntry>* table = g_temperatures.modelTable;
   if (!table || model.row < 0 || static_cast<std::size_t>(model.row) >= table->size()) return;
@@ -168,6 +180,8 @@ MessageId UpdateDeviceTemperatures(double& temperature) {
       if (v.tc2Given) v.temperatureFactor += v.tc2 * dT * dT;
     }
   }
+  for (int i = 0; i < g_deviceStepCount; ++i)
+    if (MessageId r = g_deviceSteps[i](temperature)) return r;
   if (g_temperatureHooks.deviceSteps)
     if (MessageId r = g_temperatureHooks.deviceSteps(temperature)) return r;
   return SolverReportMathError();

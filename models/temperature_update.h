@@ -30,6 +30,11 @@ struct TemperatureStepHooks {
 };
 TemperatureStepHooks& TemperatureHookTable();
 
+// Device-level steps of the model modules of this layer (the semiconductor kinds), run
+// in registration order before the deviceSteps hook; registering one twice keeps one.
+using DeviceTemperatureStep = MessageId (*)(double runTemperature);
+void RegisterDeviceTemperatureStep(DeviceTemperatureStep step);
+
 MessageId UpdateModelTemperatures(double temperature);
 MessageId UpdateDeviceTemperatures(double& temperature);
 

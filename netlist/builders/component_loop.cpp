@@ -10,6 +10,7 @@
 #include "core/ui_services.h"
 #include "netlist/builders/build_couplings.h"
 #include "netlist/builders/build_passive.h"
+#include "netlist/builders/build_semiconductors.h"
 #include "netlist/builders/build_sources.h"
 #include "netlist/builders/build_support.h"
 #include "netlist/builders/build_switches.h"
@@ -105,6 +106,7 @@ void InstallOwnBuilders() {
   for (int type = 50; type <= 53; ++type) SetComponentBuilder(type, Poly, true);
   SetComponentBuilder(kTypeSwitchS, SSwitch, false);
   SetComponentBuilder(kTypeSwitchW, WSwitch, false);
+  InstallSemiconductorBuilders();
 }
 
 // Shows the loop's progress when the text changed since the last one shown.

@@ -48,26 +48,6 @@ void ForEachInstance(ModelDocument& doc, int type, Function function) {
 
 }  // namespace
 
-double CriticalVoltage(double vt, double is) {
-  if (!(is > 0)) is = 1e-6;
-  double x = vt / (is * std::numbers::sqrt2);
-  return x > 1 ? vt * std::log(x) : 0.1;
-}
-
-void JunctionCapCoefficients(double fc, double pb, double m, double* values, const int positions[4]) {
-  double pbFloor = std::max(pb, 1e-50);
-  double oneMinusM = m == 1.0 ? 1e-50 : 1.0 - m;
-  double xfc = std::pow(1.0 - fc, -m - 1.0);
-  double f2 = xfc * (1.0 - fc * (m + 1.0));
-  double f3 = xfc * m / pbFloor;
-  double limit = fc * pbFloor;
-  double f4 = pbFloor * (1.0 - std::pow(1.0 - fc, 1.0 - m)) / oneMinusM - limit * limit * f3 / 2.0 - limit * f2;
-  values[positions[0]] = limit;
-  values[positions[1]] = f2;
-  values[positions[2]] = f3;
-  values[positions[3]] = f4;
-}
-
 void BeginModelUpdate(ModelDocument& doc, int type) {
   if (type < 0 || type >= kModelStatementTypes) return;
   std::size_t named = static_cast<std::size_t>(ModelTypeTable[type].namedCount);

@@ -10,6 +10,7 @@
 // value of a prepared instance between updates (stepping, the optimizer) goes through
 // SetModelWorkingValue so the change survives the next restore.
 #include "core/message_id.h"
+#include "models/junction_temperature.h"
 #include "netlist/models/model_document.h"
 
 namespace qv {
@@ -37,14 +38,6 @@ enum BjtSlot : int {
 enum JfetSlot : int {
   kJfetRd = 4, kJfetRs = 5, kJfetPb = 9, kJfetFc = 10, kJfetAf = 15, kJfetTMeasured = 16,
 };
-
-// vt x ln(vt / (is x sqrt 2)) when that logarithm's argument exceeds 1, else 0.1; an is not
-// above 0 counts as 1e-6.
-double CriticalVoltage(double vt, double is);
-
-// Junction capacitance coefficients of a junction with grading M, written into the value
-// array at the four positions: FC x PB, F2, F3 and F4.
-void JunctionCapCoefficients(double fc, double pb, double m, double* values, const int positions[4]);
 
 // Keeps the user-unit values of the instances of the type (first update) or restores them
 // (every later update), so that the conversions below start from the user's values.

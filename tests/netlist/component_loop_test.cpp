@@ -78,7 +78,7 @@ TEST_F(ComponentLoopTest, FailuresStopTheLoopAtTheirPart) {
   };
   const Case cases[] = {
       {kTypeMacro, "", "", 10841},           // a macro still needs a name
-      {5, "D1", "", kMsgPartNotSimulated},   // no diode builder installed here
+      {147, "Z1", "", kMsgPartNotSimulated},  // no IGBT builder installed here
       {kTypeVSpice, "V1", "DC 1 DC 2", 10839},
   };
   for (const Case& c : cases) {

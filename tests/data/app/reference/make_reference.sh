@@ -37,6 +37,16 @@ run switches_tran "v(out) v(out2)" 1
 run switches_dc "v(out) v(out2)" 0
 run switches_dc_down "v(out) v(out2)" 0
 run subckt_nested_op "v(in) v(mid) v(out) v(x1.inner) v(x2.inner)" 0
+run diode_bridge_tran "v(outp) v(p) v(n)" 1
+run bjt_diff_pair_ac "vr(out) vi(out)" 0
+run cmos_inverter_dc "v(out)" 0
+run ring_oscillator_tran "v(1) v(3)" 1
+# ngspice runs one temperature per netlist: NAME_T.ref for each temperature of the list.
+for t in 27 100; do
+  sed "s/^\.TEMP .*/.TEMP $t/" semiconductor_temperature_dc.cir > "semiconductor_temperature_dc_$t.cir"
+  run "semiconductor_temperature_dc_$t" "v(a) v(c) v(b)" 0
+  rm -f "semiconductor_temperature_dc_$t.cir"
+done
 
 # Node and device counts of every circuit: NAME.counts holds "nodes N" (the node voltages
 # ngspice solves for) and one line per device letter with its count (ngspice turns POLY
@@ -45,6 +55,8 @@ run subckt_nested_op "v(in) v(mid) v(out) v(x1.inner) v(x2.inner)" 0
 # lists the devices a second time.
 for cir in *.cir; do
   name=${cir%.cir}
+  # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
+  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_*) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'

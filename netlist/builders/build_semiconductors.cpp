@@ -1,0 +1,284 @@
+#include "netlist/builders/build_semiconductors.h"
+
+#include <cmath>
+#include <string>
+
+#include "circuit/attribute_names.h"
+#include "circuit/circuit_element.h"
+#include "devices/semiconductor_records.h"
+#include "models/semiconductor_devices.h"
+#include "models/temperature_update.h"
+#include "netlist/builders/build_support.h"
+#include "netlist/builders/component_loop.h"
+#include "netlist/builders/device_instance.h"
+#include "netlist/expansion/value_template.h"
+#include "netlist/models/model_instance.h"
+#include "netlist/models/model_preparation.h"
+#include "netlist/models/model_statement.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/statements/options_table.h"
+
+namespace qv {
+
+namespace {
+
+CircuitElement* CurrentCompilePart() {
+  return const_cast<CircuitElement*>(static_cast<const CircuitElement*>(Compile().g_currentCompilePart));
+}
+
+// The model of a part's own device (type -1) or of a macro model's device.
+ModelInstance* DeviceModel(const CircuitElement* part, int modelType, MessageId& error) {
+  if (modelType == -1) return part ? PartModelInstance(*part, error) : nullptr;
+  ModelDocument* models = BuildModels();
+  ModelInstance* instance = models ? GetModelInstance(*models, modelType, -1) : nullptr;
+  if (!instance) error = kMsgAlreadyReported;
+  return instance;
+}
+
+// The part's MODEL looked up among the model types its letter binds to (a Q part takes
+// NPN, PNP or LPNP models, whatever its own type): the first type that has the model is
+// the device's. A model of none of them is reported as missing.
+ModelInstance* BoundModelInstance(CircuitElement& part, std::initializer_list<int> types, int* boundType,
+                                  MessageId& error) {
+  MessageId expandError = kMsgOk;
+  const std::string name = ExpandedAttributeText(part, kAttrModel, expandError);
+  if (expandError != kMsgOk) {
+    error = ReportPartMessage(expandError != kMsgAlreadyReported, &part, expandError);
+    return nullptr;
+  }
+  ModelDocument* models = BuildModels();
+  if (models && !name.empty()) {
+    const int scope = PartScope(part);
+    for (int type : types) {
+      int failed = 0;
+      const int row = ResolveModelName(*models, type, scope, name, &failed);
+      if (failed) {
+        error = kMsgAlreadyReported;
+        return nullptr;
+      }
+      if (row < 0) continue;
+      *boundType = type;
+      ModelInstance* instance = GetModelInstance(*models, -1, row);
+      if (!instance) error = kMsgAlreadyReported;
+      return instance;
+    }
+  }
+  return PartModelInstance(part, error);
+}
+
+// An internal node for a series resistance that is not 0 (named after the part when the
+// device is the part's own), else the pin's node; -1 when naming failed.
+int SeriesNode(double resistance, int pin, const char* suffix, const CircuitElement* part) {
+  if (resistance == 0.0) return pin;
+  if (part) return NewNamedInternalNode(1, pin, suffix, *part);
+  return NewInternalNode();
+}
+
+MessageId BjtPart(CircuitElement& part, int type, const std::string&) {
+  MessageId error = kMsgOk;
+  const std::string value = ExpandedAttributeText(part, kAttrValue, error);
+  if (error != kMsgOk) return error;
+  const int* pins = Compile().g_pinNodes;
+  const bool fourPins = type == kNpn4Type || type == kPnp4Type;
+  BuildBjt(pins[1], pins[2], pins[0], fourPins ? pins[3] : 0, value, -1, type, error);
+  return error;
+}
+
+// A JFET (kind Jfet) or GaAsFET (kind GaasFet) of the part: gate pin 1, drain pin 0,
+// source pin 2; internal nodes for the series resistances that are not 0.
+MessageId JunctionFetPart(CircuitElement& part, int type, const std::string&) {
+  const bool gaas = type == kGaasFetType;
+  MessageId error = kMsgOk;
+  auto* f = AllocateRecord<JunctionFet>(gaas ? DeviceKind::GaasFet : DeviceKind::Jfet, kTagOther, nullptr, error);
+  if (!f) return error;
+  int bound = gaas ? kModelGasfet : kModelNjf;
+  ModelInstance* model = gaas ? PartModelInstance(part, error)
+                              : BoundModelInstance(part, {kModelNjf, kModelPjf}, &bound, error);
+  if (!model) return error;
+  f->header.model = model;
+  f->sequence = DeviceCount(gaas ? DeviceKind::GaasFet : DeviceKind::Jfet);
+  f->polarity = bound == kModelPjf ? -1.0 : 1.0;
+  MessageId value = kMsgOk;
+  const std::string text = ExpandedAttributeText(part, kAttrValue, value);
+  if (value != kMsgOk) return value;
+  f->icGiven = text.find("IC") != std::string::npos;
+  if (MessageId r = ScanFetValue(&part, &f->icVgs, &f->off, &f->icVds, &f->area, text)) return r;
+  // A negative area is refused like a zero one: it would turn every current around.
+  if (!(f->area > 0.0)) return ReportPartMessage(true, &part, kMsgAreaMustBePositive);
+  const int* pins = Compile().g_pinNodes;
+  f->gate = f->gateInternal = pins[1];
+  f->drain = pins[0];
+  f->source = pins[2];
+  const int rd = gaas ? int{kGRd} : int{kJRd}, rs = gaas ? int{kGRs} : int{kJRs};
+  if (gaas && ModelParameter(model, kGRg, 0.0) != 0.0) f->gateInternal = NewInternalNode();
+  f->drainInternal = ModelParameter(model, rd, 0.0) != 0.0 ? NewInternalNode() : f->drain;
+  f->sourceInternal = ModelParameter(model, rs, 0.0) != 0.0 ? NewInternalNode() : f->source;
+  return LinkDeviceToPart(&f->header, type, model, nullptr, part);
+}
+
+// A MOSFET of levels 1 to 3: drain pin 0, gate pin 1, source pin 2, bulk pin 3; its MODEL
+// may name an NMOS or a PMOS model. Internal nodes stand behind every series resistance
+// (the model's, or its sheet resistance times the instance's squares).
+MessageId MosfetPart(CircuitElement& part, int type, const std::string&) {
+  MessageId error = kMsgOk;
+  int bound = kModelNmos;
+  ModelInstance* model = BoundModelInstance(part, {kModelNmos, kModelPmos}, &bound, error);
+  if (!model) return error;
+  const double level = std::trunc(ModelParameter(model, kMLevel, 1.0));
+  if (model->type != kModelNmos && model->type != kModelPmos) {
+    return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM and EKV levels)");
+  }
+  if (level == 2.0 || level == 3.0) {
+    return ReportPartMessage(true, &part, kMsgPartNotSimulated, level == 2.0 ? "MOSFET LEVEL=2" : "MOSFET LEVEL=3");
+  }
+  auto* d = AllocateRecord<Mosfet>(DeviceKind::Mosfet, kTagMosfet, nullptr, error);
+  if (!d) return error;
+  d->header.model = model;
+  d->level = 1;
+  d->sequence = DeviceCount(DeviceKind::Mosfet);
+  d->mode = 1.0;
+  MessageId value = kMsgOk;
+  const std::string text = ExpandedAttributeText(part, kAttrValue, value);
+  if (value != kMsgOk) return value;
+  GivenValue l{-1.0, 0}, w{-1.0, 0};
+  d->m = 1.0;
+  d->nrd = d->nrs = 1.0;
+  d->icGiven = text.find("IC") != std::string::npos;
+  if (MessageId r = ScanValueTemplate(&part, kMosfetTemplate, text.c_str(), &d->m, &l, &w, &d->ad, &d->as, &d->pd,
+                                      &d->ps, &d->nrd, &d->nrs, &d->nrb, &d->nrg, &d->off, &d->icVds, &d->icVgs,
+                                      &d->icVbs))
+    return r;
+  if (!(d->m > 0.0)) d->m = 1.0;
+  // Sizes the instance does not give: the model's L and W, else the DEFL and DEFW options.
+  const OptionValues& options = OptionsGlobals().values;
+  const double modelL = ModelParameter(model, kML, 0.0), modelW = ModelParameter(model, kMW, 0.0);
+  d->l = l.given && l.value > 0.0 ? l.value : modelL > 0.0 ? modelL : options.DEFL;
+  d->w = w.given && w.value > 0.0 ? w.value : modelW > 0.0 ? modelW : options.DEFW;
+  if (d->ad == 0.0) d->ad = options.DEFAD;
+  if (d->as == 0.0) d->as = options.DEFAS;
+  if (d->nrd < 0.0) d->nrd = 1.0;
+  if (d->nrs < 0.0) d->nrs = 1.0;
+  const int* pins = Compile().g_pinNodes;
+  d->drainNode = pins[0];
+  d->gateNode = pins[1];
+  d->sourceNode = pins[2];
+  d->bulkNode = pins[3];
+  const double rsh = ModelParameter(model, kMRsh, 0.0);
+  auto inner = [&](int slot, double squares, int pin) {
+    const double r = ModelParameter(model, slot, 0.0);
+    return r != 0.0 || rsh * squares != 0.0 ? NewInternalNode() : pin;
+  };
+  d->gatePrimeNode = inner(kMRg, d->nrg, d->gateNode);
+  d->drainPrimeNode = inner(kMRd, d->nrd, d->drainNode);
+  d->sourcePrimeNode = inner(kMRs, d->nrs, d->sourceNode);
+  d->bulkPrimeNode = inner(kMRb, d->nrb, d->bulkNode);
+  return LinkDeviceToPart(&d->header, type, model, d, part);
+}
+
+MessageId DiodePart(CircuitElement& part, int, const std::string&) {
+  MessageId error = kMsgOk;
+  const std::string value = ExpandedAttributeText(part, kAttrValue, error);
+  if (error != kMsgOk) return error;
+  const int* pins = Compile().g_pinNodes;
+  BuildDiode(pins[0], pins[1], value, -1, nullptr, error);
+  return error;
+}
+
+}  // namespace
+
+MessageId ScanFetValue(const CircuitElement* part, double* ic2, int* off, double* ic1, double* area,
+                       std::string_view text) {
+  *off = 0;
+  *area = 1.0;
+  *ic1 = 0.0;
+  const std::string copy(text);
+  if (ic2) {
+    *ic2 = 0.0;
+    return ScanValueTemplate(part, kBipolarTemplate, copy.c_str(), area, off, ic1, ic2);
+  }
+  return ScanValueTemplate(part, kDiodeTemplate, copy.c_str(), area, off, ic1);
+}
+
+Diode* BuildDiode(int anode, int cathode, std::string_view valueText, int modelType, ModelInstance* model,
+                  MessageId& error) {
+  if (anode == cathode) return nullptr;
+  CircuitElement* part = modelType == -1 ? CurrentCompilePart() : nullptr;
+  auto* d = AllocateRecord<Diode>(DeviceKind::Diode, kTagOther, nullptr, error);
+  if (!d) return nullptr;
+  if (!model) model = DeviceModel(part, modelType, error);
+  if (!model) return d;
+  d->header.model = model;
+  d->icGiven = valueText.find("IC") != std::string_view::npos;
+  MessageId r = ScanFetValue(part, nullptr, &d->off, &d->initialVoltage, &d->area, valueText);
+  d->sequence = DeviceCount(DeviceKind::Diode);
+  d->cathode = cathode;
+  d->internalAnode = anode;
+  if (r == kMsgOk && part) r = LinkDeviceToPart(&d->header, kDiodeType, model, nullptr, *part);
+  if (r == kMsgOk) {
+    if (!(d->area > 0.0)) {
+      r = ReportPartMessage(part != nullptr, part, kMsgAreaMustBePositive);
+    } else if (part) {
+      const double rs = ModelParameter(model, kDioRs, 0.0);
+      d->internalAnode = NewNamedInternalNode(rs / d->area != 0.0 ? 1 : 0, anode, "_Pside", *part);
+      if (d->internalAnode < 0) r = kMsgAlreadyReported;
+    } else if (ModelParameter(model, kDioRs, 0.0) != 0.0) {
+      d->internalAnode = NewInternalNode();
+    }
+  }
+  d->anode = anode;
+  if (r != kMsgOk && error == kMsgOk) error = r;
+  return d;
+}
+
+Bjt* BuildBjt(int base, int emitter, int collector, int substrate, std::string_view valueText, int modelType,
+               int electricalType, MessageId& error) {
+  CircuitElement* part = modelType == -1 ? CurrentCompilePart() : nullptr;
+  auto* q = AllocateRecord<Bjt>(DeviceKind::Bjt, kTagOther, nullptr, error);
+  if (!q) return nullptr;
+  int bound = modelType;
+  ModelInstance* model = part ? BoundModelInstance(*part, {kModelNpn, kModelPnp, kModelLpnp}, &bound, error)
+                              : DeviceModel(nullptr, modelType, error);
+  if (!model) return q;
+  q->header.model = model;
+  q->modelType = bound;
+  q->sequence = DeviceCount(DeviceKind::Bjt);
+  q->baseInternal = SeriesNode(ModelParameter(model, kQRb, 0.0), base, "_base", part);
+  q->emitterInternal = SeriesNode(ModelParameter(model, kQRe, 0.0), emitter, "_emitter", part);
+  q->collectorInternal = SeriesNode(ModelParameter(model, kQRc, 0.0), collector, "_collector", part);
+  MessageId r = q->baseInternal < 0 || q->emitterInternal < 0 || q->collectorInternal < 0 ? kMsgAlreadyReported
+                                                                                           : kMsgOk;
+  q->collector = collector;
+  q->base = base;
+  q->emitter = emitter;
+  q->substrate = substrate;
+  q->polarity = bound == kModelNpn ? 1.0 : -1.0;
+  q->icGiven = valueText.find("IC") != std::string_view::npos;
+  if (r == kMsgOk) r = ScanFetValue(part, &q->icVce, &q->off, &q->icVbe, &q->area, valueText);
+  if (r == kMsgOk) {
+    if (!(q->area > 0.0))
+      r = ReportPartMessage(part != nullptr, part, kMsgAreaMustBePositive);
+    else if (part)
+      r = LinkDeviceToPart(&q->header, electricalType, model, nullptr, *part);
+  }
+  if (r != kMsgOk && error == kMsgOk) error = r;
+  return q;
+}
+
+MessageId UpdateSemiconductorModels(double temperature) {
+  MessageId result = kMsgOk;
+  if (ModelDocument* models = BuildModels()) result = PrepareOtherModelTypes(*models, temperature);
+  if (MessageId r = UpdateDiodeModels(); result == kMsgOk) result = r;
+  const ModelDocument* models = BuildModels();
+  if (MessageId r = UpdateGaasFetModels(models && models->keepResistances); result == kMsgOk) result = r;
+  return result;
+}
+
+void InstallSemiconductorBuilders() {
+  SetComponentBuilder(kDiodeType, DiodePart, false);
+  for (int type : {kNpnType, kPnpType, kNpn4Type, kPnp4Type}) SetComponentBuilder(type, BjtPart, false);
+  for (int type : {kNjfetType, kPjfetType, kGaasFetType}) SetComponentBuilder(type, JunctionFetPart, false);
+  for (int type : {kPmosType, kNmosType}) SetComponentBuilder(type, MosfetPart, false);
+  TemperatureHookTable().modelSteps = UpdateSemiconductorModels;
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+#pragma once
+// Builders of the junction semiconductors: diodes and bipolar transistors, as parts of
+// their own or as devices inside a built-in macro model, and the instance-value scanner
+// they share.
+#include <cstdint>
+#include <string_view>
+
+#include "core/message_id.h"
+
+namespace qv {
+
+struct Bjt;
+struct CircuitElement;
+struct Diode;
+struct ModelInstance;
+
+inline constexpr MessageId kMsgAreaMustBePositive = 10840;  // "%EArea must be positive."
+
+// Electrical types of the bipolar parts.
+inline constexpr int kNpnType = 6, kPnpType = 7, kNpn4Type = 36, kPnp4Type = 38;
+// Electrical types of the junction FETs.
+inline constexpr int kPjfetType = 24, kNjfetType = 25, kGaasFetType = 48;
+// Electrical types of the MOSFETs, and the allocation tag of their devices.
+inline constexpr int kPmosType = 8, kNmosType = 9;
+inline constexpr std::int32_t kTagMosfet = 33;
+
+// Reads "[area] [OFF] [IC=v1[,v2]]" (the second IC only when ic2 is given): OFF 0, area
+// 1.0 and the ICs 0 first. 0, or 15055 after a reported error.
+MessageId ScanFetValue(const CircuitElement* part, double* ic2, int* off, double* ic1, double* area,
+                       std::string_view text);
+
+// A diode from anode to cathode. modelType -1: the part's own diode (model from its MODEL
+// attribute, linked to the part); otherwise a device of a macro model with a default
+// model of that type, or with the given model instance. Null without a device (shared
+// pins) or after an allocation failure; error holds the first failure.
+Diode* BuildDiode(int anode, int cathode, std::string_view valueText, int modelType, ModelInstance* model,
+                  MessageId& error);
+
+// A bipolar transistor. modelType -1: the part's own (its MODEL may name an NPN, PNP or
+// LPNP model, which sets the polarity); otherwise a macro model's device with a default
+// model of that type. The substrate is 0 for three-pin parts.
+Bjt* BuildBjt(int base, int emitter, int collector, int substrate, std::string_view valueText, int modelType,
+              int electricalType, MessageId& error);
+
+// The temperature update's model steps of the semiconductor models that the compiler
+// prepares (bipolar, JFET and MOSFET units and defaults, diode limits and breakdown).
+MessageId UpdateSemiconductorModels(double temperature);
+
+// Installs the builders of the semiconductor electrical types and the model steps.
+void InstallSemiconductorBuilders();
+
+}  // namespace qv
