@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize clean bench
+.PHONY: all deps configure build run test test-sanitize clean bench fuzz
 
 all: build
 
@@ -31,6 +31,16 @@ test-sanitize: deps
 	@cmake -S . -B $(BUILD_DIR)-asan -G Ninja -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF > /dev/null
 	@cmake --build $(BUILD_DIR)-asan -j $(JOBS)
 	@cd $(BUILD_DIR)-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The fuzz targets (libFuzzer, clang) over the program's readers and compiler, each for
+# FUZZ_SECONDS seconds (default 60), in build-fuzz/; findings are in build-fuzz/findings.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@tools/install-deps clang
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DQV_FUZZ=ON -DQV_BUILD_TESTS=OFF \
+	  -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS)
+	@tools/run-fuzzers $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -1,8 +1,11 @@
 // What every operator and plain function computes when the evaluator meets its opcode.
 // Arguments are the top slots, first argument lowest; a function of k slots leaves its
 // result in its first argument's slot and lowers the top by k - 1.
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "core/last_error.h"
 #include "expr/evaluator.h"
@@ -11,6 +14,7 @@
 #include "expr/math_errors.h"
 #include "expr/run_data.h"
 #include "core/analysis_kind.h"
+#include "core/number_text.h"
 
 namespace qv {
 
@@ -18,11 +22,20 @@ namespace {
 
 double g_legendre[32][17];
 
+constexpr int kMaxSeriesOrder = 170;  // 170! is the largest factorial a double holds
+constexpr MessageId kMsgOrderOutOfRange = 10447;
+
+std::string FormatValueText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 int LevelOf(double code) { return LogicLevelOfState(static_cast<std::uint32_t>(code)); }
 
 double Factorial(double n) {
   if (n < 0) return 1;
-  int k = static_cast<int>(n > 170 ? 170 : n);
+  int k = ClampToInt(n > 170 ? 170 : n);
   double f = 1;
   for (int i = 2; i <= k; ++i) f *= i;
   return f;
@@ -337,7 +350,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       return true;
     }
     case 162: {  // TABLE(x, x1, y1, ...), count appended
-      int n = static_cast<int>(z.re);
+      int n = ClampToInt(z.re);
       int first = top - n;
       if (n < 1 || first <= base) return false;
       ExpressionValue& xv = s[first];
@@ -403,7 +416,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       return true;
     }
     case 613: {  // PN(n, x)
-      int n = static_cast<int>(a.re);
+      int n = ClampToInt(a.re);
       Cx x{b.re, b.im};
       Cx sum{0, 0};
       if (n >= 0 && n < 32) {
@@ -434,9 +447,19 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
     case 573: {  // JN, YN (n, x, terms)
       ExpressionValue& nv = s[top - 2];
       const ExpressionValue& xv = s[top - 1];
-      int n = static_cast<int>(nv.re);
-      int terms = static_cast<int>(s[top].re);
+      int n = ClampToInt(nv.re);
+      int terms = ClampToInt(s[top].re);
       bool complexX = xv.im != 0;
+      // The series need n! and n terms of their own: orders past the largest factorial a
+      // double holds are refused, not computed for hours into a meaningless number.
+      if (n < 0 || n > kMaxSeriesOrder) {
+        SetLastErrorMessage(kMsgOrderOutOfRange, FormatValueText(nv.re).c_str(), op == 570 ? "JN" : "YN",
+                            kMaxSeriesOrder);
+        MathErrors().g_mathErrorCode = kMsgLastError;
+        top -= 2;
+        nv.re = nv.im = 0;
+        return true;
+      }
       Cx r;
       if (!complexX && terms == -10) {
         double x = xv.re;
@@ -445,7 +468,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
         else if (n == 1) r = {op == 570 ? ::j1(x) : ::y1(x), 0};
         else r = {op == 570 ? ::jn(n, x) : ::yn(n, x), 0};
       } else {
-        int k = terms < 0 ? -terms : terms;
+        const int k = terms < 0 ? (terms == INT_MIN ? INT_MAX : -terms) : terms;
         r = op == 570 ? BesselSeries(n, {xv.re, xv.im}, k) : BesselYSeries(n, {xv.re, xv.im}, k);
       }
       nv.re = r.re;
@@ -479,7 +502,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       setTop({token.cell[0], 0});
       return true;
     case 121: {  // BIN..HEX(b1..bn), count appended
-      int n = static_cast<int>(z.re);
+      int n = ClampToInt(z.re);
       int first = top - n;
       if (n < 1 || first <= base) return false;
       std::uint32_t value = 0;
@@ -522,7 +545,7 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
     case 604: {  // an element of a circuit array variable
       const ExprCircuit* circuit = rd.circuit;
       int number = token.index;
-      long index = static_cast<long>(z.re);
+      long index = ClampToInt(z.re);
       if (!circuit || number < 0 || number >= static_cast<int>(circuit->arrays.size()) ||
           index < 0 || index >= static_cast<long>(circuit->arrays[number].elements.size())) {
         SetLastErrorMessage(10443, token.text.c_str());

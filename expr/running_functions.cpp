@@ -13,6 +13,7 @@
 #include "expr/run_data.h"
 #include "expr/symbol_table.h"
 #include "core/analysis_kind.h"
+#include "core/number_text.h"
 
 namespace qv {
 
@@ -238,7 +239,7 @@ bool ApplyRunningFunction(CompiledExpression& expression, ExpressionToken& token
     case 175: {  // LAST(y, n, slot)
       int first = top - 3 + 1;
       ExpressionValue& y = s[first];
-      int n = static_cast<int>(s[first + 1].re);
+      int n = ClampToInt(s[first + 1].re);
       int slotIndex = s[first + 2].index;
       if (slotIndex < 0 || slotIndex >= expression.historyCount()) return false;
       HistorySlot& h = *expression.historySlots[slotIndex];

@@ -6,6 +6,7 @@
 #include "core/guarded_math.h"
 #include "core/number_eval.h"
 #include "core/report_message.h"
+#include "core/number_text.h"
 
 namespace qv {
 
@@ -14,7 +15,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 int ClampHarmonic(double h, int n) {
-  int k = static_cast<int>(h);
+  int k = ClampToInt(h);
   if (k < 0) k = 0;
   if (k > n / 2) k = n / 2;
   return k;
@@ -116,8 +117,8 @@ MessageId EvaluateFftParameters(FftParameters& p, int analysisKind, bool report)
     p.start = start;
     p.end = end;
     p.span = end - start;
-    p.points = static_cast<int>(RoundToNearest(points));
-    p.harmonics = static_cast<int>(RoundToNearest(harmonics));
+    p.points = ClampToInt(RoundToNearest(points));
+    p.harmonics = ClampToInt(RoundToNearest(harmonics));
     if (p.harmonics < 0) {
       p.harmonics = 1;
       p.harmonicsText = "1";

@@ -2,6 +2,8 @@
 // std:: functions or closed forms.
 #include <gtest/gtest.h>
 
+#include "core/last_error.h"
+
 #include <cmath>
 #include <complex>
 #include <string>
@@ -203,6 +205,30 @@ TEST(BesselSeries, ExplicitTermCountMatchesTheStandardFunction) {
   ASSERT_EQ(y.compile, 0);
   // The series uses 0.5772 for Euler's constant, so agreement is to about 1e-4.
   EXPECT_NEAR(y.value.real(), std::cyl_neumann(2.0, 1.5), 2e-4);
+}
+
+// Orders and counts from the text never overflow an int: out-of-range orders of the series
+// are refused with a message at once, huge term counts are capped.
+TEST(BesselSeries, OrdersOutOfRangeAreRefusedAndHugeCountsCapped) {
+  ResetAllState();
+  struct Case {
+    const char* text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"JN(1E10, 2, 10)", true}, {"YN(1E9, 2, 10)", true}, {"JN(-3, 2, 10)", true},
+      {"YN(171, 2, 10)", true},  {"JN(170, 2, 10)", false}, {"JN(1, 0.1, 5.2E14)", false},
+      {"JN(1, 0.1, -1E30)", false},
+  };
+  for (const Case& c : cases) {
+    test::EvalResult r = Evaluate(c.text);
+    ASSERT_EQ(r.compile, 0) << c.text;
+    EXPECT_EQ(r.evaluate != 0, c.refused) << c.text;
+    if (c.refused) {
+      EXPECT_NE(LastError().g_lastErrorText.find("is out of range"), std::string::npos) << c.text;
+    }
+  }
+  EXPECT_NEAR(Evaluate("JN(1, 0.1, 5.2E14)").value.real(), std::cyl_bessel_j(1.0, 0.1), 1e-12);
 }
 
 struct ComplexCase {

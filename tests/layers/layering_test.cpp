@@ -39,7 +39,7 @@ std::vector<std::string> OrderLine(const std::string& design, const std::string&
 
 // Folders that are not engine layers: tests, tools, data and the window layer.
 const std::set<std::string> kOutsideLayers = {"tests", "bench", "tools", "examples", "data",
-                                              "docs", "cmake", "platform"};
+                                              "docs", "cmake", "platform", "fuzz"};
 
 struct Layers {
   std::vector<std::string> folders;
