@@ -24,6 +24,8 @@ double g_legendre[32][17];
 
 constexpr int kMaxSeriesOrder = 170;  // 170! is the largest factorial a double holds
 constexpr MessageId kMsgOrderOutOfRange = 10447;
+constexpr int kMaxSeriesTerms = 10000000;  // SERIES and PROD stop at this index, and run no more terms
+constexpr MessageId kMsgTooManyTerms = 10448;
 
 std::string FormatValueText(double value) {
   char text[32];
@@ -387,11 +389,23 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
     case 577: {  // SERIES, PROD (index variable, from, to, body)
       ExpressionValue& slot = s[top - 3];
       double* cell = static_cast<double*>(slot.ref);
-      long from = static_cast<long>(s[top - 2].re);
-      long to = static_cast<long>(s[top - 1].re);
+      // The range in doubles first: a count from the text may not fit an integer.
+      const double first = std::trunc(s[top - 2].re);
+      const double last = std::min(std::trunc(s[top - 1].re), static_cast<double>(kMaxSeriesTerms));
       int body = s[top].index;
-      if (to > 10000000) to = 10000000;
       top -= 3;
+      if (!(last - first < kMaxSeriesTerms)) {  // also NaN
+        if (last >= first || std::isnan(last - first)) {
+          SetLastErrorMessage(kMsgTooManyTerms, op == 574 ? "SERIES" : "PROD", FormatValueText(last - first + 1).c_str(),
+                              kMaxSeriesTerms);
+          MathErrors().g_mathErrorCode = kMsgLastError;
+          slot.re = slot.im = 0;
+          slot.kind = 0;
+          return true;
+        }
+      }
+      const long from = static_cast<long>(std::max(first, -1.0 - kMaxSeriesTerms));
+      const long to = static_cast<long>(last);
       Cx total = op == 574 ? Cx{0, 0} : Cx{1, 0};
       if (body < 0 || body >= expression.argumentCount()) return false;
       for (long i = from; i <= to; ++i) {

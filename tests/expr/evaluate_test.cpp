@@ -231,6 +231,32 @@ TEST(BesselSeries, OrdersOutOfRangeAreRefusedAndHugeCountsCapped) {
   EXPECT_NEAR(Evaluate("JN(1, 0.1, 5.2E14)").value.real(), std::cyl_bessel_j(1.0, 0.1), 1e-12);
 }
 
+// SERIES and PROD stop at index 10 000 000 and refuse a range of more terms than that.
+TEST(SeriesRange, TermCountsAreBounded) {
+  ResetAllState();
+  struct Case {
+    const char* text;
+    bool refused;
+    double value;
+  };
+  const Case cases[] = {
+      {"SERIES(N, 1, 4, N)", false, 10},
+      {"SERIES(N, 5, 4, N)", false, 0},           // no terms: the start value
+      {"PROD(N, 1, 5, N)", false, 120},
+      {"SERIES(N, -1E10, 1E7, 1)", true, 0},      // ten billion terms
+      {"SERIES(N, -1E30, 0, 1)", true, 0},
+      {"SERIES(N, 9999999, 1E30, 1)", false, 2},  // the last index is 10 000 000
+  };
+  for (const Case& c : cases) {
+    test::EvalResult r = Evaluate(c.text);
+    ASSERT_EQ(r.compile, 0) << c.text;
+    EXPECT_EQ(r.evaluate != 0, c.refused) << c.text;
+    if (!c.refused) {
+      EXPECT_EQ(r.value.real(), c.value) << c.text;
+    }
+  }
+}
+
 struct ComplexCase {
   const char* text;
   std::complex<double> expected;
