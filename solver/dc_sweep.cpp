@@ -163,14 +163,15 @@ MessageId SetUpDcSweepStep(DcSweepVariable& v, int which) {
   return 0;
 }
 
-int CountDcSweepPoints(DcSweepVariable& v) {
-  int count = 1;
+double CountDcSweepPoints(DcSweepVariable& v) {
+  // Counted in doubles: a range and step from the text may give more points than an int.
+  double count = 1.0;
   switch (v.method) {
     case kDcLinear:
-      count = v.step == 0.0 ? 1 : static_cast<int>(std::ceil(std::fabs((v.high - v.low) / v.step) - 1e-9)) + 1;
+      count = v.step == 0.0 ? 1.0 : std::ceil(std::fabs((v.high - v.low) / v.step) - 1e-9) + 1.0;
       break;
     case kDcLog:
-      count = v.step > 0.0 && v.step != 1.0 ? static_cast<int>(std::log(v.high / v.low) / std::log(v.step)) + 2 : 1;
+      count = v.step > 0.0 && v.step != 1.0 ? std::trunc(std::log(v.high / v.low) / std::log(v.step)) + 2.0 : 1.0;
       break;
     case kDcList:
       count = v.listCount;
@@ -178,7 +179,8 @@ int CountDcSweepPoints(DcSweepVariable& v) {
     default:
       break;
   }
-  if (v.method != kDcList) v.listCount = count;
+  if (!(count >= 1.0)) count = 1.0;  // NaN from an empty range counts one point
+  if (v.method != kDcList) v.listCount = count <= kMaxDcSweepPoints ? static_cast<int>(count) : kMaxDcSweepPoints;
   if (!(v.step > 0.0) && v.method == kDcLog) v.step = 1.0;
   return count;
 }
@@ -288,7 +290,7 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
   v1.value = 1.0;
   v2.value = 1.0;
   if ((r = SetUpDcSweepStep(v1, 0))) return setUpFailure(r);
-  CountDcSweepPoints(v1);
+  const double points1 = CountDcSweepPoints(v1);
   if (v2.method == kDcNone) {
     v2.high = v2.low = 0.0;
     v2.target = nullptr;
@@ -300,7 +302,11 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
     if ((r = ParseDcSweepRange(v2))) return setUpFailure(r);
     if ((r = SetUpDcSweepStep(v2, 1))) return setUpFailure(r);
   }
-  CountDcSweepPoints(v2);
+  // A sweep of more points than a run may take is refused before it starts.
+  if (const double points = points1 * CountDcSweepPoints(v2); points > kMaxDcSweepPoints) {
+    ReportMessage("E", kMsgTooManySweepPoints, points, kMaxDcSweepPoints);
+    return setUpFailure(kMsgAlreadyReported);
+  }
   record.temperatureSwept = v1.kind == kDcKindTemp || v2.kind == kDcKindTemp;
   record.reapplyModels = v1.kind == kDcKindParam || v1.kind == kDcKindTemp || v1.kind == kDcKindModelParameter ||
                          v2.kind == kDcKindParam || v2.kind == kDcKindTemp || v2.kind == kDcKindModelParameter;

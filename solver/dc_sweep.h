@@ -68,7 +68,12 @@ double* ResolveDcSweepVariable(DcSweepVariable& variable, int which, bool report
 MessageId ParseDcSweepRange(DcSweepVariable& v);
 MessageId SetUpDcSweepStep(DcSweepVariable& v, int which);
 MessageId CheckDcLogStepping(const DcSweepVariable& v);
-int CountDcSweepPoints(DcSweepVariable& v);
+// The points of one variable's sweep (in a double: the count may not fit an int); the
+// variable's listCount gets it, at most kMaxDcSweepPoints.
+double CountDcSweepPoints(DcSweepVariable& v);
+// The most points a DC sweep (both variables together) may take.
+inline constexpr int kMaxDcSweepPoints = 10000000;
+inline constexpr MessageId kMsgTooManySweepPoints = 14197;
 int ResetDcSweepStep(DcSweepVariable& v);
 void StartDcSweepValue(DcSweepVariable& v);
 void NextDcSweepValue(DcSweepVariable& v);

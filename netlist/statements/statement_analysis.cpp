@@ -108,6 +108,9 @@ AnalysisLimitsData* SettingsToChange() {
 
 int CurrentKind() { return CurrentAnalysis().g_analysisKind; }
 
+constexpr MessageId kMsgEmptyList = 11906;
+constexpr MessageId kMsgPointsNotPositive = 11907;
+
 MessageId ReportWithStatement(const char* statement, MessageId id, const char* a1, const char* a2) {
   ReportMessage("tE", statement ? statement : "", id, a1 ? a1 : "", a2 ? a2 : "");
   return kMsgAlreadyReported;
@@ -236,6 +239,7 @@ MessageId HandleAcStatement(const char* statement) {
   AnalysisKindLimits& ac = limits->kinds[kLimitsAc];
   const std::string fstart = Tok(i + 1), fstop = Tok(i + 2);
   double n = 0.0, start = 0.0, stop = 0.0;
+  if (TokenValue(Tok(i), n) && !(n > 0.0)) return ReportWithStatement(statement, kMsgPointsNotPositive, Tok(i), nullptr);
   if (TokenValue(Tok(i), n)) {
     if (word == kDecade || word == kOctave) {
       if (TokenValue(fstart.c_str(), start) && TokenValue(fstop.c_str(), stop) && start != 0.0 &&
@@ -274,9 +278,14 @@ MessageId HandleDcStatement(const char* statement) {
   AnalysisKindLimits& dc = limits->kinds[kLimitsDc];
   int next = ParseDcSweepVariable(1, dc.fields[kDcName1], dc.fields[kDcRange1],
                                   limits->dcSweep1Method, true);
-  if (next < TokCount())
+  if (limits->dcSweep1Method == kSweepList && dc.fields[kDcRange1].empty())
+    return ReportWithStatement(statement, kMsgEmptyList, dc.fields[kDcName1].c_str(), nullptr);
+  if (next < TokCount()) {
     ParseDcSweepVariable(next, dc.fields[kDcName2], dc.fields[kDcRange2], limits->dcSweep2Method,
                          false);
+    if (limits->dcSweep2Method == kSweepList && dc.fields[kDcRange2].empty())
+      return ReportWithStatement(statement, kMsgEmptyList, dc.fields[kDcName2].c_str(), nullptr);
+  }
   return kMsgOk;
 }
 
