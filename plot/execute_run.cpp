@@ -10,6 +10,7 @@
 #include "core/clock_text.h"
 #include "core/number_text.h"
 #include "core/report_message.h"
+#include "solver/dc_sweep.h"
 #include "core/value_list.h"
 #include "expr/compiler.h"
 #include "expr/run_data.h"
@@ -49,6 +50,15 @@ double CG2DDoc::ParseRunTemperature(int field) {
   if (ParseLimitsField(field, &first, &second, &third, &count) || count == 0) first = 27.0;
   PlotRun().g_runTemperature = first;
   return first;
+}
+
+bool CG2DDoc::ConfirmValueTableRows(int kind) const {
+  const NumericOutputSettings& settings = numericOutput[static_cast<std::size_t>(kind)];
+  if (valueTablePoints <= kMaxUnaskedValueRows || !settings.write || !settings.writeValues || Quiet()) return true;
+  // A DC sweep beyond its own limit is refused by the driver, with the sweep named.
+  if (kind == kLimitsDc && valueTablePoints >= kMaxDcSweepPoints) return true;
+  // No, the safe answer, is the default (and the answer without a user to ask).
+  return ReportMessage("ES", kMsgManyValueRows, kStyleYesNoDefaultNo, valueTablePoints) == kButtonYes;
 }
 
 MessageId CG2DDoc::ExecuteRun(int kind) {
@@ -107,6 +117,7 @@ MessageId CG2DDoc::RunTransientOnce() {
   t.stateVariablesMode = k.stateVariables;
   t.flagWord = k.optionFlags;
   valueTablePoints = t.pointCount;
+  if (!ConfirmValueTableRows(kLimitsTransient)) return kMsgStoppedByUser;
   ExprRunVariables& v = RunData().vars;
   v.tmin = start;
   v.tmax = stop;
@@ -130,6 +141,7 @@ MessageId CG2DDoc::RunAcOnce() {
   a.temperature = ParseRunTemperature(kAcTemperature);
   a.newOperatingPoint = true;
   valueTablePoints = ParsePointCount(kAcPointCount);
+  if (!ConfirmValueTableRows(kLimitsAc)) return kMsgStoppedByUser;
   // The frequency range is known before the run so that "FMAX" and "FMIN" mean something
   // to the plot ranges; the driver reports a range that does not parse.
   ExprRunVariables& v = RunData().vars;
@@ -166,6 +178,7 @@ MessageId CG2DDoc::RunDcOnce() {
   ParseLimitsValue(kDcMaxChange, &d.maxChangePercent);
   ParseRunTemperature(kDcTemperature);
   valueTablePoints = ParsePointCount(kDcPointCount);
+  if (!ConfirmValueTableRows(kLimitsDc)) return kMsgStoppedByUser;
   DcSweepVariable first = d.variables[0];
   if (ParseDcSweepRange(first) == kMsgOk) {
     RunData().vars.dcmin = first.low;

@@ -166,6 +166,10 @@ class CG2DDoc : public CAPDoc {
   bool branchOpen = false;    // a branch was started and is not closed yet
   bool firstPointSeen = false;
   int valueTablePoints = 5;   // the kind's Number of Points
+  // More rows a curve than this in the numeric output only when the user says so.
+  static constexpr int kMaxUnaskedValueRows = 1000000;
+  static constexpr MessageId kMsgManyValueRows = 13550;
+  bool ConfirmValueTableRows(int kind) const;
   MessageId runResult = kMsgOk;
   double runStartClock = 0.0;
   RunningExpressionSet runningExpressions;

@@ -324,6 +324,8 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   ++run.g_branchPointIndex;
   if (MessageId r = d.EvaluatePointValues()) return r;
   d.StorePoints(false);
+  // A store that could not grow ends the run: what is stored so far is kept and printed.
+  if (d.store.Failed()) return kMsgOutOfMemory;
   d.AcceptPoint();
   ReportDifferenceErrors(d);
   CommitRunningExtremes(d.runningExpressions);

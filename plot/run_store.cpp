@@ -3,13 +3,13 @@
 #include <new>
 
 namespace qv {
-namespace {
 
-std::unique_ptr<double[]> NewBlock() {
-  return std::unique_ptr<double[]>(new (std::nothrow) double[kRunStoreBlockValues]());
+std::unique_ptr<double[]> RunStore::NewBlock() {
+  if ((blockCount_ + 1) * kRunStoreBlockValues * sizeof(double) > budgetBytes) return nullptr;
+  std::unique_ptr<double[]> block(new (std::nothrow) double[kRunStoreBlockValues]());
+  if (block) ++blockCount_;
+  return block;
 }
-
-}  // namespace
 
 MessageId RunStore::Begin(int columnCount) {
   Free();
@@ -29,6 +29,7 @@ MessageId RunStore::Begin(int columnCount) {
 
 void RunStore::Free() {
   columns_.clear();
+  blockCount_ = 0;
   branches.clear();
   running_ = false;
   failed_ = false;

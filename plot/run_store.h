@@ -3,7 +3,8 @@
 // column in blocks of 4096 values, and the table of run branches (one record per
 // temperature, stepping case, Monte Carlo case or DC curve). Plot panels own their point
 // indices and branch ranges; the store only holds the values. Everything stays in
-// memory: a store that cannot grow marks itself failed and stores nothing more.
+// memory, within a budget: a store that cannot grow (memory ran out, or the budget is
+// spent) marks itself failed and stores nothing more; the run then ends with 15002.
 #include <array>
 #include <memory>
 #include <vector>
@@ -47,7 +48,12 @@ class RunStore {
 
   std::vector<BranchRecord> branches;
 
+  // The most memory one store's values may take (2 GiB); tests lower it.
+  static inline std::size_t budgetBytes = std::size_t{2} << 30;
+
  private:
+  std::unique_ptr<double[]> NewBlock();
+  std::size_t blockCount_ = 0;
   std::vector<std::vector<std::unique_ptr<double[]>>> columns_;
   bool running_ = false;
   bool failed_ = false;

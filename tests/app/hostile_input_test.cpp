@@ -5,6 +5,17 @@
 
 #include <string>
 
+#include <fstream>
+#include <sstream>
+
+#include "analysis/numeric_output.h"
+#include "app/run_entry.h"
+#include "app/spice_text_file.h"
+#include "circuit/cir_doc.h"
+#include "core/message_record.h"
+#include "plot/g2d_doc.h"
+#include "plot/run_store.h"
+#include "tests/app/engine_fixture.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 
@@ -33,6 +44,8 @@ const HostileCase kCases[] = {
     {"a pulse period far below the time resolution",
      "x\nV1 1 0 PULSE(0 1 0 1E-301 1E-301 1E-301 1E-300)\nR1 1 0 1K\n.TRAN 1U 10U\n.PRINT TRAN V(1)\n.END\n", "/T",
      "periods of at least one Pulse source"},
+    {"a billion printed rows", "x\nV1 1 0 DC 1\nR1 1 0 1K\n.TRAN 1E-9 1\n.PRINT TRAN V(1)\n.END\n", "/T",
+     "The numeric output would print 1000000000 rows"},
     {"ten billion pulse periods in the run",
      "x\nV1 1 0 PULSE(0 1 0 1N 1N 1N 4N)\nR1 1 0 1K\n.TRAN 1 40\n.PRINT TRAN V(1)\n.END\n", "/T",
      "periods of at least one Pulse source"},
@@ -46,6 +59,44 @@ TEST(HostileInput, EndsAtOnceWithAMessage) {
     EXPECT_EQ(run.exitStatus, 1) << run.messages;
     EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
   }
+}
+
+// A run whose store of points runs out of room (here: its budget lowered) ends with
+// 15002 and a failing result; the points computed so far are kept and printed.
+class RunStoreBudgetTest : public test::EngineFixture {
+ protected:
+  void TearDown() override {
+    RunStore::budgetBytes = kBudget;
+    test::EngineFixture::TearDown();
+  }
+  const std::size_t kBudget = RunStore::budgetBytes;
+};
+
+TEST_F(RunStoreBudgetTest, AStoreOutOfRoomEndsTheRunAsAFailure) {
+  auto* document = new CTxtDoc;
+  const auto path = home.path() / "rc.ckt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "rc\nV1 1 0 DC 1\nR1 1 2 1K\nC1 2 0 1U\n.TRAN 1M 20M 0 1U\n.PRINT TRAN V(2)\n.END\n";
+  }
+  ASSERT_EQ(LoadSpiceTextFile(*document, path.string()), kMsgOk);
+  ASSERT_EQ(RunAnalysis(*document, 0, false), kMsgOk) << Messages();
+  RunStore::budgetBytes = 5 * kRunStoreBlockValues * sizeof(double);  // room for about 8 000 points
+  CG2DDoc& analysis = AnalysisDocumentOf(*document);
+  EXPECT_NE(analysis.ExecuteRun(0), kMsgOk);
+  bool outOfMemory = false;
+  for (const MessageRecord& m : ui.messages) outOfMemory = outOfMemory || m.messageId == kMsgOutOfMemory;
+  EXPECT_TRUE(outOfMemory) << Messages();
+  analysis.CloseNumericOutput();
+  std::ifstream in(NumericOutputFileName(analysis.CircuitPath(), 0), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  // The rows hold the charging capacitor's voltage, never zeros after the start.
+  const auto rows = test::ValueTableRows(text.str());
+  ASSERT_GT(rows.size(), 3u) << text.str();
+  for (std::size_t r = 2; r < rows.size(); ++r) EXPECT_GT(rows[r].back(), 0.0) << text.str();
+  EndAnalysis(*document, false);
+  delete document;
 }
 
 }  // namespace
