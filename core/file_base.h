@@ -17,6 +17,10 @@ inline constexpr MessageId kMsgErrorLoadingFile = 15007;    // "%EError in loadi
 inline constexpr MessageId kMsgBadFileFormat = 15009;       // "%EBad format in loading file '%s'."
 inline constexpr MessageId kMsgFileNotFound = 15022;        // "%EFile not found '%s'."
 inline constexpr MessageId kMsgCannotAccess = 15023;        // "%ECannot access '%s'."
+inline constexpr MessageId kMsgNotRegularFile = 15024;      // "%E'%s' is not a regular file."
+inline constexpr MessageId kMsgFileTooLarge = 15025;        // "%E'%s' is larger than %d MB ..."
+// Text files are read whole into memory: no file larger than this is read.
+inline constexpr long long kMaxReadableFileBytes = 1LL << 30;
 inline constexpr MessageId kMsgMustSpecifyFileName = 15038; // "%EMust specify filename."
 inline constexpr MessageId kMsgFileNameInUse = 13510;       // "%EThat file name is already in use.\n%s."
 inline constexpr MessageId kMsgNoSuchFile = kMsgErrnoBase + 2;        // 15952

@@ -89,6 +89,24 @@ MessageId ErrnoValueToMessageId(int errorNumber) {
 
 MessageId ErrnoToMessageId() { return ErrnoValueToMessageId(errno); }
 
+// What may be read as a text file: a regular file (never a device, a pipe or a socket,
+// which may never end) of at most kMaxReadableFileBytes. 0, or the failure with its text
+// stored (kMsgLastError).
+MessageId CheckReadableFile(std::FILE* file, std::string_view name) {
+  struct stat st;
+  if (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) return 0;  // left to the caller
+  const std::string text(name);
+  if (!S_ISREG(st.st_mode)) {
+    SetLastErrorMessage(kMsgNotRegularFile, text.c_str());
+    return kMsgLastError;
+  }
+  if (st.st_size > kMaxReadableFileBytes) {
+    SetLastErrorMessage(kMsgFileTooLarge, text.c_str(), static_cast<int>(kMaxReadableFileBytes >> 20));
+    return kMsgLastError;
+  }
+  return 0;
+}
+
 MessageId OpenFailureToMessageId(int errorNumber) {
   // An open can fail without an error number (e.g. a refused mode); that is no proof of
   // too many open files, so it is reported as a file that cannot be accessed.
@@ -153,6 +171,12 @@ MessageId KeyedFile::OpenForRead(std::string_view name, const char* openMode) {
       std::fclose(handle);
       handle = nullptr;
       errno = EISDIR;
+    } else if (MessageId refused = CheckReadableFile(handle, name)) {
+      std::fclose(handle);
+      handle = nullptr;
+      mode = kFileClosed;
+      fileName.clear();
+      return error = refused;
     }
   }
   if (!handle) {
@@ -275,6 +299,10 @@ MessageId KeyedFile::LoadWholeFile(std::string_view name) {
   errno = 0;
   std::FILE* file = OpenFileIgnoringCase(name, "ra");
   if (!file) return error = OpenFailureToMessageId(errno);
+  if (MessageId refused = CheckReadableFile(file, name)) {
+    std::fclose(file);
+    return error = refused;
+  }
   try {
     char chunk[65536];
     std::size_t got;
@@ -344,6 +372,18 @@ MessageId ReadLine(KeyedFile& file, char* buffer, std::size_t size, bool fieldMo
     if (c == EOF) break;
     anything = true;
     if (c == '\n') break;
+    if (c == '\r') {
+      // CR LF, or a CR alone (old Macintosh files): either ends the line.
+      int next = file.sourceText ? (file.sourceOffset < file.sourceLength
+                                        ? static_cast<unsigned char>(file.sourceText[file.sourceOffset++])
+                                        : EOF)
+                                 : (!file.sourceDocument && file.handle ? std::getc(file.handle) : EOF);
+      if (next != '\n' && next != EOF) {
+        if (file.sourceText) --file.sourceOffset;
+        else std::ungetc(next, file.handle);
+      }
+      break;
+    }
     if (fieldMode && c == ',') {
       stoppedAtComma = true;
       break;
@@ -382,12 +422,13 @@ MessageId KeyedFile::ReadLongLine(std::string& text) {
       anything = true;
       if (c == '\n') break;
       if (c == '\r') {
+        // CR LF, or a CR alone (old Macintosh files): either ends the line.
         int next = GetSourceChar();
-        if (next == '\n') break;
-        if (next != EOF) {
+        if (next != '\n' && next != EOF) {
           if (sourceText) --sourceOffset;
           else std::ungetc(next, handle);
         }
+        break;
       }
       if (c == 0xFE) text += "\r\n";
       else text += static_cast<char>(c);

@@ -33,15 +33,14 @@ ValueWords SplitValueWords(const std::string& text) {
   const char* p = text.c_str();
   for (std::string* word : {&words.first, &words.second}) {
     const char* start = p;
-    char buffer[kWordBufferSize];
-    NextValueWord(buffer, p, false);
+    std::string value = NextValueWordToString(p, false);
     const char* after = p;
     SkipBlanks(after, false);
-    if (!*buffer || *after == '=') {
+    if (value.empty() || *after == '=') {
       p = start;
       break;
     }
-    *word = buffer;
+    *word = std::move(value);
     ++words.count;
   }
   SkipBlanks(p, false);
@@ -61,8 +60,7 @@ bool TryModelWord(CircuitElement& part, const std::string& word, int& row, Messa
 
 bool FirstWordIsAssignment(const std::string& value) {
   const char* p = value.c_str();
-  char buffer[kWordBufferSize];
-  NextValueWord(buffer, p, false);
+  NextValueWordToString(p, false);
   SkipBlanks(p, false);
   return *p == '=';
 }

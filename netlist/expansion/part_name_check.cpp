@@ -21,11 +21,10 @@ namespace {
 
 CircuitElement* (*g_testPartProvider)() = nullptr;
 
-constexpr std::size_t kNameCopyMax = 99;
 constexpr int kYesNoStyle = 4;
 
 std::string UpperCopy(std::string_view name) {
-  std::string out(name.substr(0, kNameCopyMax));
+  std::string out(name);  // whole: names that differ only late are still different
   for (char& c : out) c = static_cast<char>(UpperCaseTable[static_cast<unsigned char>(c)]);
   return out;
 }

@@ -14,7 +14,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kHeadItemMax = 89;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -43,7 +42,6 @@ std::size_t ScanIdentifier(std::string_view text, std::size_t pos) {
   return pos;
 }
 
-std::string Cut(std::string_view text) { return std::string(text.substr(0, kHeadItemMax)); }
 
 void UpperInPlace(std::string& text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -65,20 +63,20 @@ ModelStatementHead SplitModelHead(std::string_view statement) {
   while (pos < statement.size() && !IsBlank(statement[pos])) ++pos;  // the word .MODEL
   pos = SkipBlanks(statement, pos);
   std::size_t end = ScanIdentifier(statement, pos);
-  head.name = Cut(statement.substr(pos, end - pos));
+  head.name = std::string(statement.substr(pos, end - pos));
   pos = SkipBlanks(statement, end);
   if (statement.size() - pos >= 3 && EqualNoCase(statement.substr(pos, 3), "AKO")) {
     std::size_t colon = SkipBlanks(statement, pos + 3);
     if (colon < statement.size() && statement[colon] == ':') {
       std::size_t start = SkipBlanks(statement, colon + 1);
       end = ScanIdentifier(statement, start);
-      head.akoName = Cut(statement.substr(start, end - start));
+      head.akoName = std::string(statement.substr(start, end - start));
       pos = SkipBlanks(statement, end);
     }
   }
   end = pos;
   while (end < statement.size() && !IsBlank(statement[end]) && statement[end] != '(') ++end;
-  head.keyword = Cut(statement.substr(pos, end - pos));
+  head.keyword = std::string(statement.substr(pos, end - pos));
   head.rest = end;
   return head;
 }

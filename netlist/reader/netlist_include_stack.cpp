@@ -68,7 +68,7 @@ MessageId PushIncludeFile(std::string_view fileName) {
     return ReportStatementError(kMsgTooManyIncludes, nullptr, nullptr);
   // The name is searched along the library path list; folders and names that differ
   // from the disk only in case are matched there (statements arrive upper-cased).
-  std::string path(fileName.substr(0, kPathBufferSize - 1));
+  std::string path(fileName);  // never cut: a cut path could name another, existing file
   if (ResolveFilePath(path, kPathLibrary) != kMsgOk) ResolveBesideCircuit(path);
   ++state.g_includeDepth;
   OpenFileSource(state.g_includeStack[state.g_includeDepth], path);

@@ -52,7 +52,6 @@ MessageId HandleIncludeStatement(const char* statement) {
   std::string path;
   MessageId result = ParsePathStatement(path, nullptr, statement);
   if (result) return result;
-  if (path.size() > kPathBufferSize - 1) path.resize(kPathBufferSize - 1);
   return PushIncludeFile(path);
 }
 

@@ -117,6 +117,15 @@ void NextWordToString(bool comments, const char*& text, std::string& word) {
   text = end;
 }
 
+std::string NextValueWordToString(const char*& text, bool comments) {
+  SkipBlanks(text, comments);
+  bool closed = false;
+  const char* end = *text == '{' ? BraceGroupEnd(text, closed) : WordEnd(text);
+  std::string word(text, end);
+  text = end;
+  return word;
+}
+
 MessageId ExpectEquals(const char*& text, const void* part) {
   if (*text != '=') return ReportStatementError(kMsgExpecting, part, "=");
   ++text;

@@ -51,6 +51,9 @@ char* NextValueWord(char (&buffer)[N], const char*& text, bool comments) {
 
 // As NextWord into a growable string (never cut).
 void NextWordToString(bool comments, const char*& text, std::string& word);
+// As NextValueWord, the whole word or brace group however long (a value must never be
+// cut: a cut value is another number).
+std::string NextValueWordToString(const char*& text, bool comments);
 
 // The next character must be "=": then the pointer moves past it and past following
 // blanks, continuation marks and comments, result 0. Otherwise 11900 with "=" is

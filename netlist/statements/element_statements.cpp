@@ -262,9 +262,8 @@ MessageId ReadTwoTerminalElement(const char* statement, int type) {
   const char* afterNodes = text;
   std::string model = Word(text);
   const char* valueStart = text;
-  char value[kWordBufferSize];
-  NextValueWord(value, text, true);
-  if (!model.empty() && value[0] != '\0' && *text != '=') {
+  const std::string value = NextValueWordToString(text, true);
+  if (!model.empty() && !value.empty() && *text != '=') {
     if (MessageId r = SetTextPartAttribute(*part, kAttrModel, model)) return r;
     return SetPartValueText(*part, valueStart, type);
   }

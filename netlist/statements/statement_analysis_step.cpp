@@ -20,11 +20,7 @@ using namespace analysis_statement;
 
 constexpr const char* kExtensionMarker = ";$QVE";
 
-std::string NextStepWord(const char*& p) {
-  char word[kWordBufferSize];
-  NextValueWord(word, p, true);
-  return word;
-}
+std::string NextStepWord(const char*& p) { return NextValueWordToString(p, true); }
 
 // Ten (decade) or two (octave) to the power 1/n, as the step factor; the word as written
 // when it gives no point count.

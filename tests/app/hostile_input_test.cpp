@@ -61,6 +61,50 @@ TEST(HostileInput, EndsAtOnceWithAMessage) {
   }
 }
 
+TEST(HostileInput, IncludeOfADeviceIsRefused) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "dev.ckt", "x\n.INCLUDE /dev/zero\nV1 1 0 DC 1\nR1 1 0 1K\n.DC V1 0 1 1\n.PRINT DC V(1)\n.END\n",
+      "/D");
+  EXPECT_EQ(run.exitStatus, 1) << run.messages;
+  EXPECT_NE(run.messages.find("is not a regular file"), std::string::npos) << run.messages;
+}
+
+// Input that looks odd but is sound runs and gives the right numbers.
+struct SoundOddCase {
+  const char* what;
+  std::string netlist;
+  double current;  // I(R1) printed in the DC sweep's last row, V1 = 1
+};
+
+TEST(HostileInput, OddButSoundInputRunsRight) {
+  const std::string longValue = "1" + std::string(60, '0') + "E-57";  // 1000 ohms written in 64 characters
+  const std::string longA = "R" + std::string(80, 'A') + "1";
+  const std::string longB = "R" + std::string(80, 'A') + "2";
+  const SoundOddCase cases[] = {
+      {"carriage-return line ends", "x\rV1 1 0 DC 1\rR1 1 0 1K\r.OPTIONS NUMDGT=6\r.DC V1 0 1 1\r.PRINT DC I(R1)\r.END\r",
+       1e-3},
+      {"a value of 64 characters",
+       "x\nV1 1 0 DC 1\nR1 1 0 " + longValue + "\n.OPTIONS NUMDGT=6\n.DC V1 0 1 1\n.PRINT DC I(R1)\n.END\n", 1e-3},
+      // Two resistors whose names differ only after the 80th character stay two parts:
+      // 1K and 1K in parallel on top of R1's 1K leave R1's current alone.
+      {"names differing after 80 characters",
+       "x\nV1 1 0 DC 1\nR1 1 0 1K\n" + longA + " 1 0 1K\n" + longB +
+           " 1 0 1K\n.OPTIONS NUMDGT=6\n.DC V1 0 1 1\n.PRINT DC I(R1) I(V1)\n.END\n",
+       1e-3},
+  };
+  test::TempHome home;
+  for (const SoundOddCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "odd.ckt", c.netlist, "/D");
+    EXPECT_EQ(run.exitStatus, 0) << run.messages;
+    const auto rows = test::ValueTableRows(run.output);
+    ASSERT_FALSE(rows.empty()) << run.output << run.messages;
+    ASSERT_GE(rows.back().size(), 2u);
+    EXPECT_NEAR(rows.back()[1], c.current, 1e-9) << run.output;
+  }
+}
+
 // A run whose store of points runs out of room (here: its budget lowered) ends with
 // 15002 and a failing result; the points computed so far are kept and printed.
 class RunStoreBudgetTest : public test::EngineFixture {

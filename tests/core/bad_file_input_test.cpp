@@ -130,7 +130,8 @@ TEST_F(BadFileInputTest, StoredCorpusGivesMessageIds) {
       {"header_cut_in_version.cir", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
       {"long_line_no_end.cir", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
       {"nul_and_fe_bytes.cir", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
-      {"cr_only_line_ends.cir", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
+      // Old-style carriage-return line ends are read as lines, so the header is good.
+      {"cr_only_line_ends.cir", kMsgOk, kMsgNotRecognizedFormat},
       {"section_without_end.cir", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
       {"bad_marker.txt", kMsgNotRecognizedFormat, kMsgNotRecognizedFormat},
   };
