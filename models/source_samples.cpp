@@ -20,6 +20,9 @@ constexpr MessageId kMsgTimeOrder = 10631;
 constexpr MessageId kMsgManySamples = 13554;
 constexpr int kAnswerYes = 6;
 constexpr int kQuestionCount = 1000000;
+// No sample table grows beyond this (1.6 GB of times and values): a longer one is out of
+// memory.
+constexpr int kMaxSamples = 100000000;
 constexpr int kPreviewSampleLimit = 2001;
 constexpr int kPreviewForeverLimit = 3;
 
@@ -28,6 +31,16 @@ void ResetSourceRunState() { g_sourceRunState = SourceRunState{}; }
 const bool g_registered = RegisterStateReset(ResetSourceRunState);
 
 bool TransientAnalysis() { return Solver().g_solveKind == 0; }
+
+// The many-samples question, asked once per run (with the warning preference) when a
+// sampled source needs more than a million samples; each sample is a breakpoint, so a
+// time step. Going on is the user's choice; No, the safe answer, is the default.
+MessageId ConfirmSampleCount(double count) {
+  if (count <= kQuestionCount || !g_sourceRunState.g_pwlWarningPreference || g_sourceRunState.g_pwlQuestionAsked)
+    return 0;
+  g_sourceRunState.g_pwlQuestionAsked = true;
+  return ReportMessage("ES", kMsgManySamples, kStyleYesNoDefaultNo) == kAnswerYes ? 0 : kMsgAlreadyReported;
+}
 
 // One REPEAT level of the expansion.
 struct RepeatLevel {
@@ -57,13 +70,9 @@ MessageId ExpandPwl(SpiceSource* s, bool preview, double* times, double* values,
         values[n] = value * s->valueScale;
       }
       ++n;
-      if (n == kQuestionCount + 1 && !times && !preview && g_sourceRunState.g_pwlWarningPreference &&
-          !g_sourceRunState.g_pwlQuestionAsked) {
-        g_sourceRunState.g_pwlQuestionAsked = true;
-        // Going on is the user's choice; No, the safe answer, is the default.
-        int answer = ReportMessage("ES", kMsgManySamples, kStyleYesNoDefaultNo);
-        if (answer != kAnswerYes) return kMsgAlreadyReported;
-      }
+      if (n == kQuestionCount + 1 && !times && !preview)
+        if (MessageId e = ConfirmSampleCount(n)) return e;
+      if (n >= kMaxSamples) return kMsgOutOfMemory;
       if (!preview && last * s->timeScale > stop) break;
       if (!TransientAnalysis()) break;
       if (preview && n >= kPreviewSampleLimit) break;
@@ -99,8 +108,11 @@ MessageId BuildNoiseSamples(SpiceSource* s, int* count, double** times, double**
   const double start = s->lastParameter >= 2 ? p[2] : runStart;
   const double end = s->lastParameter >= 3 ? p[3] : Solver().g_stopTime;
   const double dc = p[kParamDc];
-  int n = interval != 0.0 && end > start ? static_cast<int>(std::ceil((end - start) / interval)) + 1 : 0;
-  n = std::max(n, 0);  // a negative interval gives no random samples
+  // Counted in doubles first: a tiny interval gives more samples than an int holds.
+  const double wanted = interval != 0.0 && end > start ? std::ceil((end - start) / interval) + 1.0 : 0.0;
+  if (wanted > kMaxSamples) return kMsgOutOfMemory;
+  if (MessageId e = ConfirmSampleCount(wanted)) return e;
+  const int n = std::max(static_cast<int>(wanted), 0);  // a negative interval gives no random samples
   const int total = n + 3;
   *times = static_cast<double*>(std::malloc(sizeof(double) * total));
   *values = static_cast<double*>(std::malloc(sizeof(double) * total));

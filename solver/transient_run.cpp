@@ -413,9 +413,17 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     s.g_maxTimeStep = limits.optionsMaxTimeStep;
   if (s.g_maxTimeStep <= 0.0) s.g_maxTimeStep = t.g_timeRange * 0.02;
   s.g_timeStep = s.g_maxTimeStep * 0.5;
-  if (t.g_timeRange / s.g_maxTimeStep >= 1e7 && !StateAvailable() && !t.g_operatingPointOnly && limits.warnings) {
-    if (!AskYes(kMsgManyTimeSteps, 0.0)) return finish(kMsgSilent);
-  }
+  // The step-count question, asked once: for the entered step and again when the sources
+  // (a sine of many periods) make the largest step smaller.
+  bool stepCountAsked = false;
+  auto declinesStepCount = [&]() {
+    if (stepCountAsked || t.g_timeRange / s.g_maxTimeStep < 1e7 || StateAvailable() || t.g_operatingPointOnly ||
+        !limits.warnings)
+      return false;
+    stepCountAsked = true;
+    return !AskYes(kMsgManyTimeSteps, 0.0);
+  };
+  if (declinesStepCount()) return finish(kMsgSilent);
   {
     double n = std::trunc(std::pow(2.0, std::log10(1.0 / o.RELTOL) + 6.0) + 0.01);
     double points = std::pow(2.0, std::ceil(std::log2(n)));
@@ -434,6 +442,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     if (!HasChargeStates() && !limits.lossyLines) s.g_maxTimeStep = std::min(s.g_maxTimeStep, t.g_printStep);
     if (g_transientHooks.sourceTimeStepLimit)
       s.g_maxTimeStep = std::min(s.g_maxTimeStep, g_transientHooks.sourceTimeStepLimit());
+    if (declinesStepCount()) return finish(kMsgSilent);
     t.g_minTimeStep = s.g_maxTimeStep * 1e-18;
     s.g_time = t.g_startTime;
     if ((r = SetUpSourceBreakpoints(limits.warnings))) return finish(r);

@@ -12,6 +12,7 @@
 #include "netlist/builders/source_value_scan.h"
 #include "netlist/reader/statement_scan.h"
 #include "netlist/reader/value_tolerance.h"
+#include "netlist/statements/statement_analysis.h"
 
 namespace qv {
 
@@ -148,6 +149,11 @@ MessageId SourceValueParser::ReadFunction(const SourceFunctionRow& row) {
     ++given;
   }
   if (given < 2 && row.kind != kFormNoise) return r_.Fail(kMsgNeedTwoValues, row.keyword);
+  // A pulse's rise, fall, width and period are durations (its delay may be negative:
+  // that shifts the wave).
+  if (row.kind == kFormPulse && r_.source && !r_.fields)
+    for (int i = 3; i < given; ++i)
+      if (r_.source->parameters[i] < 0.0) return r_.Fail(kMsgNegativeTime);
   return kMsgOk;
 }
 

@@ -8,6 +8,7 @@
 #include "devices/source_records.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/builders/passive_value.h"
+#include "netlist/builders/source_value.h"
 #include "netlist/builders/source_value_scan.h"
 
 namespace qv {
@@ -136,6 +137,9 @@ MessageId PwlReader::Run() {
     if (e != kMsgOk) return e;
   }
   if (depth_ > 0) return r_.Fail(kMsgPwlMissingEnd);
+  // A PWL without a single time-value point has no wave to give.
+  if (std::none_of(items_.begin(), items_.end(), [](const PwlToken& t) { return t.kind == kPwlPoint; }))
+    return r_.Fail(kMsgNeedTwoValues, "PWL");
   return StoreTokens();
 }
 

@@ -49,6 +49,18 @@ const HostileCase kCases[] = {
     {"ten billion pulse periods in the run",
      "x\nV1 1 0 PULSE(0 1 0 1N 1N 1N 4N)\nR1 1 0 1K\n.TRAN 1 40\n.PRINT TRAN V(1)\n.END\n", "/T",
      "periods of at least one Pulse source"},
+    {"a sine of forty billion periods", "x\nV1 1 0 SIN(0 1 1G)\nR1 1 0 1K\n.TRAN 1 40\n.PRINT TRAN V(1)\n.END\n", "/T",
+     "more than 10,000,000 time steps"},
+    {"a PWL repeated forever every nanosecond for ten seconds",
+     "x\nV1 1 0 PWL(REPEAT FOREVER 0 0 1N 1 ENDREPEAT)\nR1 1 0 1K\n.TRAN 1 10\n.PRINT TRAN V(1)\n.END\n", "/T",
+     "PWL will require more than 1,000,000 time steps"},
+    {"a noise source of 1e15 samples", "x\nV1 1 0 NOISE(1E-20 1)\nR1 1 0 1K\n.TRAN 1U 10U\n.PRINT TRAN V(1)\n.END\n",
+     "/T", "Insufficient memory"},
+    {"an empty PWL", "x\nV1 1 0 PWL()\nR1 1 0 1K\n.TRAN 1U 10U\n.PRINT TRAN V(1)\n.END\n", "/T",
+     "Need at least two values for 'PWL'"},
+    {"a pulse of negative rise time",
+     "x\nV1 1 0 PULSE(0 1 0 -1N 1N 1U 2U)\nR1 1 0 1K\n.TRAN 1U 10U\n.PRINT TRAN V(1)\n.END\n", "/T",
+     "Time values must be >= 0."},
 };
 
 TEST(HostileInput, EndsAtOnceWithAMessage) {
