@@ -1,6 +1,7 @@
 #include "analysis/default_limits.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "analysis/limits_parse.h"
 #include "circuit/compiler_node_names.h"
@@ -104,6 +105,16 @@ bool FillRowDefaults(AnalysisLimitsData& data, int kind) {
     }
   NodeWalk walk;
   walk.step = kind == kLimitsAc ? 2 : 1;
+  // The smallest alias id no row holds, found once and moved on as rows take ids.
+  std::unordered_set<int> usedIds;
+  for (const LimitsRow& row : rows)
+    if (row.aliasId > 0) usedIds.insert(row.aliasId);
+  int nextId = 1;
+  auto takeFreeAliasId = [&]() {
+    while (usedIds.count(nextId)) ++nextId;
+    usedIds.insert(nextId);
+    return nextId;
+  };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     LimitsRow& row = rows[i];
     if (!row.IsPlotted() && !(row.options & kRowNumericOutput)) continue;
@@ -123,7 +134,7 @@ bool FillRowDefaults(AnalysisLimitsData& data, int kind) {
     changed |= FillText(row.xExpression, DefaultXExpression(kind));
     changed |= row.FillMissingFormats();
     if (row.aliasId == -1) {
-      row.aliasId = data.NextFreeAliasId(kind);
+      row.aliasId = takeFreeAliasId();
       changed = true;
     }
     changed |= FillText(row.xRange, "Auto");

@@ -38,15 +38,13 @@ MessageId AnalysisLimitsData::SetLimitsRowCount(int kind, int n) {
     k->rows.resize(count);
     return kMsgOk;
   }
-  // Grown into a copy first, so a failed allocation leaves the rows as they were.
+  // Room is reserved first (doubling, so adding rows one at a time stays linear): a failed
+  // allocation leaves the rows as they were.
   try {
-    std::vector<LimitsRow> grown;
-    grown.reserve(count);
-    grown = k->rows;
-    const std::size_t first = grown.size();
-    grown.resize(count);
-    for (std::size_t i = first; i < count; ++i) grown[i].Init();
-    k->rows.swap(grown);
+    if (count > k->rows.capacity()) k->rows.reserve(std::max(count, k->rows.capacity() * 2));
+    const std::size_t first = k->rows.size();
+    k->rows.resize(count);
+    for (std::size_t i = first; i < count; ++i) k->rows[i].Init();
   } catch (const std::bad_alloc&) {
     return kMsgOutOfMemory;
   }

@@ -46,6 +46,7 @@ const char* LabelEnd(const char* p) {
 }  // namespace
 
 MessageId TokenList::Grow(int n) {
+  tokenCount_ = -1;
   if (count_ >= n) return kMsgOk;
   auto* grown = static_cast<CharBuffer*>(
       MemAllocZeroed(static_cast<std::size_t>(n) * sizeof(CharBuffer)));
@@ -58,6 +59,7 @@ MessageId TokenList::Grow(int n) {
 }
 
 char* TokenList::SetItem(int index, const char* text, int length) {
+  tokenCount_ = -1;
   if (index < 0 || Grow(index + 1) != kMsgOk) return nullptr;
   CharBuffer& item = items_[index];
   if (!text || length < 0) length = 0;
@@ -69,6 +71,7 @@ char* TokenList::SetItem(int index, const char* text, int length) {
 }
 
 MessageId TokenList::Insert(int index, const char* text) {
+  tokenCount_ = -1;
   if (index < 0) return kMsgOk;
   int firstEmpty = 0;
   while (firstEmpty < count_ && items_[firstEmpty].text && items_[firstEmpty].text[0]) ++firstEmpty;
@@ -83,6 +86,7 @@ MessageId TokenList::Insert(int index, const char* text) {
 }
 
 MessageId TokenList::Reset() {
+  tokenCount_ = -1;
   if (MessageId e = Grow(100)) return e;
   for (int i = 0; i < 10; ++i) {
     if (!items_[i].text && items_[i].Reserve(1) != kMsgOk) return kMsgOutOfMemory;
@@ -92,6 +96,7 @@ MessageId TokenList::Reset() {
 }
 
 void TokenList::ShrinkItems() {
+  tokenCount_ = -1;
   for (int i = 0; i < count_ && items_[i].text; ++i) {
     if (items_[i].capacity <= 100) continue;
     items_[i].Free();
@@ -100,6 +105,7 @@ void TokenList::ShrinkItems() {
 }
 
 void TokenList::Free() {
+  tokenCount_ = -1;
   for (int i = 0; i < count_; ++i) items_[i].Free();
   MemFree(items_);
   items_ = nullptr;
@@ -112,18 +118,22 @@ const char* TokenList::Token(int i) const {
 }
 
 int TokenList::TokenCount() const {
+  if (tokenCount_ >= 0) return tokenCount_;
   int n = 0;
   while (n < count_ && items_[n].text && items_[n].text[0]) ++n;
+  tokenCount_ = n;
   return n;
 }
 
 MessageId TokenList::EnsureRoomFor(int tokens) {
   if (count_ >= tokens + 10) return kMsgOk;
-  return Grow((tokens > count_ ? tokens : count_) + 100);
+  // Doubling keeps the splitting of a statement of n tokens linear in n.
+  return Grow((tokens > count_ ? tokens : count_) * 2 + 100);
 }
 
 MessageId TokenList::Tokenize(const char* text, int flags) {
   if (!count_ && Reset() != kMsgOk) return kMsgOutOfMemory;
+  tokenCount_ = -1;
   for (int i = 0; i < 10 && i < count_; ++i)
     if (items_[i].text) items_[i].text[0] = '\0';
   if (!text) text = "";

@@ -48,6 +48,9 @@ class TokenList {
 
   int count_ = 0;
   CharBuffer* items_ = nullptr;  // MemAlloc array of count_ items
+  // TokenCount's answer, kept until an item changes (-1: to be counted): statements of
+  // many thousand tokens ask for it once per token.
+  mutable int tokenCount_ = -1;
 };
 
 }  // namespace qv

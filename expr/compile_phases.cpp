@@ -171,26 +171,52 @@ void ExpandHiddenArguments(CompileWork& work) {
     }
     items[i].index = args;
   }
-  // Hidden state cells before each stateful call's closing parenthesis.
-  for (int i = 0; i < ItemCount(items); ++i) {
+  // Hidden state cells before each stateful call's closing parenthesis, all inserted in
+  // one pass so a long expression compiles in linear time.
+  std::vector<int> closeOf(static_cast<std::size_t>(n), -1);  // matching ")" of each "("
+  {
+    std::vector<int> open;
+    for (int i = 0; i < n; ++i) {
+      if (items[i].code == kOpOpenParen) {
+        open.push_back(i);
+      } else if (items[i].code == kOpCloseParen && !open.empty()) {
+        closeOf[static_cast<std::size_t>(open.back())] = i;
+        open.pop_back();
+      }
+    }
+  }
+  std::vector<int> cellsBefore(static_cast<std::size_t>(n), 0);  // hidden cells to insert before item
+  bool any = false;
+  for (int i = 0; i < n; ++i) {
     int op = items[i].code;
-    if (op <= 0 || op >= kOpcodeCount || g_opcodeToSymbol[op] < 0 || items[i].precedence != 14)
-      continue;
+    if (op <= 0 || op >= kOpcodeCount || g_opcodeToSymbol[op] < 0 || items[i].precedence != 14) continue;
     int slots = g_symbolTable[g_opcodeToSymbol[op]].stateSlots;
     if (slots <= 0) continue;
-    int depth = 0, close = -1;
-    for (int j = i + 1; j < ItemCount(items); ++j) {
-      if (items[j].code == kOpOpenParen) ++depth;
-      else if (items[j].code == kOpCloseParen && --depth == 0) { close = j; break; }
+    int close = -1;
+    if (i + 1 < n && items[i + 1].code == kOpOpenParen) {
+      close = closeOf[static_cast<std::size_t>(i + 1)];
+    } else {
+      int depth = 0;
+      for (int j = i + 1; j < n; ++j) {
+        if (items[j].code == kOpOpenParen) ++depth;
+        else if (items[j].code == kOpCloseParen && --depth == 0) { close = j; break; }
+      }
     }
     if (close < 0) continue;
-    std::vector<InfixItem> cells;
-    for (int k = 0; k < slots; ++k) {
-      cells.push_back(MakeItem(kOpSeparator, -1, ","));
-      cells.push_back(MakeItem(kOpStateCell, 15, "0.0"));
-    }
-    items.insert(items.begin() + close, cells.begin(), cells.end());
+    cellsBefore[static_cast<std::size_t>(close)] += slots;
+    any = true;
   }
+  if (!any) return;
+  std::vector<InfixItem> expanded;
+  expanded.reserve(items.size() + static_cast<std::size_t>(n));
+  for (std::size_t p = 0; p < items.size(); ++p) {
+    for (int k = p < cellsBefore.size() ? cellsBefore[p] : 0; k > 0; --k) {
+      expanded.push_back(MakeItem(kOpSeparator, -1, ","));
+      expanded.push_back(MakeItem(kOpStateCell, 15, "0.0"));
+    }
+    expanded.push_back(std::move(items[p]));
+  }
+  items = std::move(expanded);
 }
 
 MessageId CheckOperandSequence(CompileWork& work) {

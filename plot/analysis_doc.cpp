@@ -1,6 +1,8 @@
 #include "plot/analysis_doc.h"
 
 #include <climits>
+#include <unordered_map>
+#include <vector>
 
 #include "core/report_message.h"
 
@@ -129,24 +131,28 @@ int CAPDoc::FindRunOfPoint(int pointIndex, int panelIndex) const {
 }
 
 void CAPDoc::MarkUniqueColumns() {
+  // The expressions of the earlier panels that feed the output, found by hash, so that
+  // thousands of printed curves are marked in linear time.
+  std::unordered_map<std::size_t, std::vector<const CompiledExpression*>> earlier;
+  auto seenBefore = [&](const CompiledExpression& e) {
+    auto found = earlier.find(HashCompiledExpression(e));
+    if (found == earlier.end()) return false;
+    for (const CompiledExpression* other : found->second)
+      if (SameCompiledExpression(*other, e)) return true;
+    return false;
+  };
   for (int i = 0; i < PanelCount(); ++i) {
     PlotPanel& panel = Panel(i);
     if (!panel.FeedsNumericOutput()) {
       panel.uniqueColumn[kAxisX] = panel.uniqueColumn[kAxisY] = 0;
       continue;
     }
-    auto seenBefore = [&](const CompiledExpression& e) {
-      for (int j = 0; j < i; ++j) {
-        const PlotPanel& earlier = Panel(j);
-        if (!earlier.FeedsNumericOutput()) continue;
-        if (SameCompiledExpression(earlier.xExpression, e) || SameCompiledExpression(earlier.yExpression, e))
-          return true;
-      }
-      return false;
-    };
     panel.uniqueColumn[kAxisX] = seenBefore(panel.xExpression) ? 0 : 1;
     panel.uniqueColumn[kAxisY] =
         seenBefore(panel.yExpression) || SameCompiledExpression(panel.xExpression, panel.yExpression) ? 0 : 1;
+    // Each distinct expression is kept once.
+    if (panel.uniqueColumn[kAxisX]) earlier[HashCompiledExpression(panel.xExpression)].push_back(&panel.xExpression);
+    if (panel.uniqueColumn[kAxisY]) earlier[HashCompiledExpression(panel.yExpression)].push_back(&panel.yExpression);
   }
 }
 

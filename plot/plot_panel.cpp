@@ -158,6 +158,21 @@ bool SameToken(const ExpressionToken& s, const ExpressionToken& t) {
   return s.cell[0] == t.cell[0] && s.cell[1] == t.cell[1] && s.pointer == t.pointer && s.index == t.index;
 }
 
+std::size_t HashCompiledExpression(const CompiledExpression& e) {
+  std::size_t h = e.tokens.size();
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  for (const ExpressionToken& t : e.tokens) {
+    mix(static_cast<std::size_t>(t.opcode));
+    if (OperandFree(t.opcode)) continue;
+    // + 0.0 makes -0 hash as 0, which compares equal to it.
+    mix(std::hash<double>{}(t.cell[0] + 0.0));
+    mix(std::hash<double>{}(t.cell[1] + 0.0));
+    mix(std::hash<const void*>{}(t.pointer));
+    mix(static_cast<std::size_t>(t.index));
+  }
+  return h;
+}
+
 bool SameCompiledExpression(const CompiledExpression& a, const CompiledExpression& b) {
   if (a.tokens.size() != b.tokens.size()) return false;
   for (std::size_t i = 0; i < a.tokens.size(); ++i)

@@ -129,5 +129,7 @@ struct PlotPanel {
 bool SameToken(const ExpressionToken& a, const ExpressionToken& b);
 // True when two compiled expressions have the same tokens (SameToken one by one).
 bool SameCompiledExpression(const CompiledExpression& a, const CompiledExpression& b);
+// A hash that is equal for expressions SameCompiledExpression finds the same.
+std::size_t HashCompiledExpression(const CompiledExpression& e);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/limits_data.h"
@@ -75,19 +76,27 @@ void SetDefaultSpiceLimitsRows(AnalysisStatementTarget& target) {
 void MergeDuplicateLimitsRows(AnalysisStatementTarget& target) {
   std::vector<LimitsRow>* rows = CurrentRows(target, nullptr);
   if (!rows) return;
-  for (std::size_t i = 0; i < rows->size(); ++i) {
-    for (std::size_t j = i + 1; j < rows->size();) {
-      LimitsRow& a = (*rows)[i];
-      const LimitsRow& b = (*rows)[j];
-      if (a.xExpression == b.xExpression && a.yExpression == b.yExpression &&
-          SameOrMissing(a.xRange, b.xRange) && SameOrMissing(a.yRange, b.yRange)) {
-        MergeRowInto(a, b);
-        rows->erase(rows->begin() + static_cast<long>(j));
-      } else {
-        ++j;
+  // Each row merges into the first kept row of its X and Y expressions whose ranges agree;
+  // the kept rows are found by their expressions, so thousands of rows merge in linear time.
+  std::vector<LimitsRow> kept;
+  kept.reserve(rows->size());
+  std::unordered_map<std::string, std::vector<std::size_t>> keptByExpressions;
+  for (LimitsRow& row : *rows) {
+    std::vector<std::size_t>& same = keptByExpressions[row.xExpression + '\n' + row.yExpression];
+    bool merged = false;
+    for (std::size_t k : same) {
+      LimitsRow& a = kept[k];
+      if (SameOrMissing(a.xRange, row.xRange) && SameOrMissing(a.yRange, row.yRange)) {
+        MergeRowInto(a, row);
+        merged = true;
+        break;
       }
     }
+    if (merged) continue;
+    same.push_back(kept.size());
+    kept.push_back(std::move(row));
   }
+  rows->swap(kept);
   bool groupsFromText = false;
   for (const LimitsRow& row : *rows) groupsFromText |= (row.options & kRowGroupFromText) != 0;
   char digit = '0';

@@ -153,7 +153,9 @@ MessageId HandlePrintOrPlot(const char* statement, bool plot) {
   AnalysisKindLimits& k = limits->kinds[kind];
   int& counter = state.g_printRowCounters[kind];
   // Provisional group of the statement; MergeDuplicateLimitsRows turns these into digits.
-  const char group = static_cast<char>(state.g_printPlotStatements + 1);
+  // The byte runs 1..255 and round again, so the 256th statement's rows never get group 0
+  // (not plotted) and neighbouring statements always differ.
+  const char group = static_cast<char>(state.g_printPlotStatements % 255 + 1);
   std::vector<int> plotRows;
   for (int i = 2; i < TokCount();) {
     if (plot && IsRangeTrailer(i)) {

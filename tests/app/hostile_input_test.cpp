@@ -117,6 +117,23 @@ TEST(HostileInput, OddButSoundInputRunsRight) {
   }
 }
 
+// Hundreds of .PRINT statements each give their column, in statement order (the 256th
+// statement once lost its place), with the right values.
+TEST(HostileInput, ManyPrintStatementsKeepTheirOrder) {
+  constexpr int kStatements = 300;
+  std::string netlist = "x\nV1 1 0 DC 1\nR1 1 0 1K\n.OPTIONS NUMDGT=6\n.DC V1 0 1 1\n";
+  for (int k = 1; k <= kStatements; ++k) netlist += ".PRINT DC V(1)*" + std::to_string(k) + "\n";
+  netlist += ".END\n";
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "prints.ckt", netlist, "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  ASSERT_FALSE(rows.empty()) << run.messages;
+  const std::vector<double>& last = rows.back();  // V1 = 1, then V(1)*1 .. V(1)*300
+  ASSERT_EQ(last.size(), static_cast<std::size_t>(kStatements + 1));
+  for (int k = 1; k <= kStatements; ++k) EXPECT_NEAR(last[static_cast<std::size_t>(k)], k, 1e-9) << k;
+}
+
 // A run whose store of points runs out of room (here: its budget lowered) ends with
 // 15002 and a failing result; the points computed so far are kept and printed.
 class RunStoreBudgetTest : public test::EngineFixture {
