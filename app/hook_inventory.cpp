@@ -269,8 +269,6 @@ constexpr const char* kWindows[] = {
     "GetNetlistDocumentHooks().selectStatementLines"};
 constexpr const char* kPreferences[] = {"MessageHooks().autoCloseDelay", "MessageHooks().soundEnabled",
                                         "ClockTextHookTable().showDate", "ClockTextHookTable().showTime"};
-constexpr const char* kBatchRuns[] = {"MessageDestinationHooks().batchReport (isOpen, write)", "SetRecentFileBlocker",
-                                      "LibraryFileHooks().writeStartupLog"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",    "SetNodeNameTest",
     "TextPageHookTable().parseWarning",  "TextPageHookTable().readScopeInclude",
@@ -312,7 +310,6 @@ constexpr const char* kTransientMessages[] = {"MessageDestinationHooks().numeric
 const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
     {"preferences", kPreferences},
-    {"batch runs and the start-up log", kBatchRuns},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"subcircuit and macro expansion", kSubcircuits},
     {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},

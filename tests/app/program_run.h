@@ -17,6 +17,10 @@ struct ProgramRun {
 // program's user folder is QUASIVOLT_HOME of the calling test (a TempHome).
 ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& analysisSwitch);
 
+// Runs the program with a whole argument text (already quoted where needed); its messages
+// are read through a file in `scratch`.
+ProgramRun RunProgramWith(const std::string& arguments, const std::filesystem::path& scratch);
+
 // Writes `text` to `folder`/`name` and runs the program on it.
 ProgramRun RunProgramOnText(const std::filesystem::path& folder, const std::string& name, const std::string& text,
                             const std::string& analysisSwitch);
