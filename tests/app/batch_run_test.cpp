@@ -21,9 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A 1 kOhm / 1 uF low-pass driven by a 1 V step: V(2) = 1 - exp(-t / 1 ms).
+// A 1 kOhm / 1 uF low-pass driven by a 1 V step: V(2) = 1 - exp(-t / 1 ms). The resistor
+// has a model, so every analysis after the first compiles a .MODEL statement again.
 const char kGoodCircuit[] =
-    "RC low-pass\nV1 1 0 PULSE(0 1 0 1N 1N 1 2) AC 1\nR1 1 2 1K\nC1 2 0 1U\n.TRAN 0.1M 2M\n"
+    "RC low-pass\nV1 1 0 PULSE(0 1 0 1N 1N 1 2) AC 1\nR1 1 2 RMOD 1K\n.MODEL RMOD RES(R=1)\nC1 2 0 1U\n"
+    ".TRAN 0.1M 2M\n"
     ".AC DEC 5 10 10K\n.DC V1 0 2 1\n.PRINT TRAN V(2)\n.PRINT AC VM(2)\n.PRINT DC V(2)\n.OPTIONS NUMDGT=8\n.END\n";
 
 std::string ReadAll(const fs::path& path) {
@@ -113,6 +115,7 @@ TEST_F(BatchRunTest, RowsCountTheSolversWork) {
   Write("rc.ckt", kGoodCircuit);
   RunList("rc.ckt /T /A /D\n");
   const std::string report = Report();
+  EXPECT_EQ(Total(report, "Total runs with Error/Warnings "), 0) << report;
   // Transient: 2 nodes, iterations and solutions counted; AC: one solution per
   // frequency (13 on 5 points a decade from 10 Hz to 10 kHz... and the operating point).
   std::smatch m;
@@ -141,7 +144,7 @@ TEST_F(BatchRunTest, SaveThenCompareCountsOnlyChangedCircuits) {
 
   // The resistor doubles: both analyses of rc.ckt differ, rc2.ckt does not.
   std::string changed = kGoodCircuit;
-  changed.replace(changed.find("R1 1 2 1K"), 9, "R1 1 2 2K");
+  changed.replace(changed.find("RES(R=1)"), 8, "RES(R=2)");
   Write("rc.ckt", changed);
   ASSERT_EQ(RunList(list, "/R").exitStatus, 0);
   report = Report();
