@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/app_state.h"
+#include "app/app_operations.h"
 #include "app/batch_saved_data.h"
 #include "app/command_line.h"
 #include "app/document_types.h"
@@ -39,7 +40,6 @@ constexpr MessageId kMsgNoProbe = 10164;
 constexpr MessageId kMsgRunDiffers = 10166;
 constexpr MessageId kMsgNoCircuit = 10167;
 constexpr MessageId kMsgIbisNotBuilt = 10168;
-constexpr int kEscape = 27;
 constexpr char kAnalysisLetters[] = "TAD";
 
 std::string Upper(std::string text) {
@@ -196,7 +196,7 @@ class BatchRunner {
   }
 
   void PollKeyboard() {
-    if (Ui().PumpMessagesUntilKey() == kEscape) App().g_runStopRequested = 1;
+    if (PumpMessagesUntilKey() == kEscapeKey) App().g_runStopRequested = 1;
   }
 
   // One analysis of the active circuit: run, save or compare, report row.

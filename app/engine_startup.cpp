@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/batch_report.h"
+#include "app/preferences.h"
 #include "app/run_entry.h"
 #include "app/startup_log.h"
 #include "plot/cir_sections_stepping.h"
@@ -39,6 +40,7 @@
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
 #include "core/analysis_kind.h"
+#include "core/clock_text.h"
 #include "analysis/limits_parse.h"
 #include "solver/run_log.h"
 #include "netlist/expansion/expand_definitions.h"
@@ -105,6 +107,12 @@ bool RecentFilesBlocked() { return App().g_batchMode != kBatchNone || App().g_de
 
 void WriteLibraryLoadToLog(const std::string& line) { WriteVerboseLog("%s", line.c_str()); }
 
+// Preferences the message reporter and the clock texts read.
+bool SoundOn() { return Preferences().sound != 0; }
+double WarningTime() { return Preferences().warningTime; }
+bool DateStampOn() { return Preferences().dateStamp != 0; }
+bool TimeStampOn() { return Preferences().timeStamp != 0; }
+
 }  // namespace
 
 void InstallEngine() {
@@ -168,6 +176,10 @@ void InstallEngine() {
   InstallBatchReportDestination();
   SetRecentFileBlocker(RecentFilesBlocked);
   LibraryFileHooks().writeStartupLog = WriteLibraryLoadToLog;
+  MessageHooks().soundEnabled = SoundOn;
+  MessageHooks().autoCloseDelay = WarningTime;
+  ClockTextHookTable().showDate = DateStampOn;
+  ClockTextHookTable().showTime = TimeStampOn;
 }
 
 }  // namespace qv

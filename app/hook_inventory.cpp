@@ -267,8 +267,6 @@ constexpr const char* kWindows[] = {
     "LibraryFileHooks().buildSortedIndex", "Hooks().statusBarVisible", "Hooks().endAnalysisInCircuit",
     "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs",
     "GetNetlistDocumentHooks().selectStatementLines"};
-constexpr const char* kPreferences[] = {"MessageHooks().autoCloseDelay", "MessageHooks().soundEnabled",
-                                        "ClockTextHookTable().showDate", "ClockTextHookTable().showTime"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",    "SetNodeNameTest",
     "TextPageHookTable().parseWarning",  "TextPageHookTable().readScopeInclude",
@@ -309,7 +307,6 @@ constexpr const char* kTransientMessages[] = {"MessageDestinationHooks().numeric
 
 const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
-    {"preferences", kPreferences},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"subcircuit and macro expansion", kSubcircuits},
     {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},

@@ -5,6 +5,13 @@
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "app/color_table.h"
+#include "app/find_in_files.h"
+#include "app/led_color_types.h"
+#include "app/preferences.h"
+#include "app/print_macros.h"
+#include "app/text_styles.h"
+#include "app/tip_file.h"
 #include "app/global_settings.h"
 #include "app/profile_file.h"
 #include "app/settings_defaults.h"
@@ -25,10 +32,10 @@ MessageId CalculatorHistorySection(SettingsFile& file) { return Calculator().his
 SettingsSection g_sections[kSettingsSectionCount] = {
     {"Main", MainSectionHandler, 0},
     {"Global Settings", GlobalSettingsSectionHandler, 0},
-    {"Preferences", nullptr, 0},
+    {"Preferences", PreferencesSectionHandler, 0},
     {"Optimizer Settings", nullptr, 0},
-    {"Palettes", nullptr, 0},
-    {"Printer", nullptr, 0},
+    {"Palettes", PalettesSectionHandler, 0},
+    {"Printer", PrinterSectionHandler, 0},
     {"Tool Windows", nullptr, 0},
     {"Component Palette", nullptr, 0},
     {"Main Toolbar", nullptr, 0},
@@ -50,11 +57,11 @@ SettingsSection g_sections[kSettingsSectionCount] = {
     {"Shape Files", nullptr, 0},
     {"Package Files", nullptr, 0},
     {"Probe", nullptr, 0},
-    {"Tip", nullptr, 0},
+    {"Tip", TipSectionHandler, 0},
     {"AttSettings", nullptr, 0},
-    {"FindInFile", nullptr, 0},
-    {"Analog LED Types", nullptr, 0},
-    {"Master Style", nullptr, 0},
+    {"FindInFile", FindInFileSectionHandler, 0},
+    {"Analog LED Types", AnalogLedTypesSection, 0},
+    {"Master Style", MasterStyleSectionHandler, 0},
     {"IBIS", nullptr, 0},
     {"Path Groups", nullptr, 0},
 };

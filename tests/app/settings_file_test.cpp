@@ -9,6 +9,10 @@
 
 #include "app/app_state.h"
 #include "app/global_settings.h"
+#include "app/preferences.h"
+#include "app/print_macros.h"
+#include "app/text_styles.h"
+#include "core/key_writers.h"
 #include "app/settings_file.h"
 #include "core/history_list.h"
 #include "core/paths.h"
@@ -152,6 +156,11 @@ TEST_F(SettingsFileTest, VersionFiveThreeLayoutIsRead) {
   Paths().userPaths[kPathData] = "/legacy/data";
   RecentFileList().Add("/legacy/one.cir");
   App().g_statusBarAtStartup = 0;
+  Printing().header = "head\\nline";
+  TextStyleList()[1].font.style = 4;
+  TextStyleList()[1].font.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace("Courier New"));
+  Preferences().sound = 0;
+  Preferences().nodeSnap = 0;
   {
     SettingsFile file;
     ASSERT_EQ(file.Create(App().settingsPath), kMsgOk);
@@ -166,6 +175,13 @@ TEST_F(SettingsFileTest, VersionFiveThreeLayoutIsRead) {
   EXPECT_EQ(Paths().userPaths[kPathData], "/legacy/data");
   EXPECT_EQ(RecentFileList().texts[0], "/legacy/one.cir");
   EXPECT_EQ(App().g_statusBarAtStartup, 0);
+  EXPECT_EQ(Printing().header, "head\\nline");
+  EXPECT_EQ(TextStyleList()[1].font.style, 4);
+  EXPECT_EQ(FontFaceTable()[TextStyleList()[1].font.faceIndex], "Courier New");
+  EXPECT_EQ(TextStyleList()[1].name, "Big");  // the names are not in that layout
+  EXPECT_EQ(Preferences().sound, 0);
+  EXPECT_EQ(Preferences().nodeSnap, 0);
+  EXPECT_EQ(Preferences().quitWarning, 1);
 }
 
 }  // namespace
