@@ -7,6 +7,7 @@
 #include "app/settings_file.h"
 #include "core/key_writers.h"
 #include "core/state_registry.h"
+#include "core/text_utils.h"
 
 namespace qv {
 namespace {
@@ -38,10 +39,6 @@ void ResetColors() {
   BuildColorTable();
 }
 const bool g_registered = RegisterStateReset(&ResetColors);
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
-}
 
 }  // namespace
 

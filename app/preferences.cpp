@@ -117,10 +117,6 @@ void AddFftKeys(KeyTable& table, const char* prefix, PlotFftPreferences& f) {
 
 void ResetFft(PlotFftPreferences& f) { f = PlotFftPreferences{}; }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
-}
-
 // The keys no row matches: custom colours, the patch colouring and older general keys.
 void ReadUnmatchedKey(PreferenceState& p, const std::string& key, const std::string& value) {
   if (StartsWithNoCase(key, "CUSTOM_COLOR_")) {

@@ -28,13 +28,6 @@ const char kGoodCircuit[] =
     ".TRAN 0.1M 2M\n"
     ".AC DEC 5 10 10K\n.DC V1 0 2 1\n.PRINT TRAN V(2)\n.PRINT AC VM(2)\n.PRINT DC V(2)\n.OPTIONS NUMDGT=8\n.END\n";
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The report's rows: circuit name and analysis letter, in order.
 std::vector<std::string> RowsOf(const std::string& report) {
   std::vector<std::string> rows;
@@ -60,7 +53,7 @@ class BatchRunTest : public ::testing::Test {
     Write("runs.lst", list);
     return test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\" " + switches, home.path());
   }
-  std::string Report() { return ReadAll(home.path() / "data" / "runs.DOC"); }
+  std::string Report() { return test::ReadFileText(home.path() / "data" / "runs.DOC"); }
 
   test::TempHome home;
 };
@@ -213,7 +206,7 @@ TEST_F(BatchRunTest, UnreadableListsGiveAnEmptyReport) {
   // A list that does not exist: the report says so and holds the totals.
   const test::ProgramRun run = test::RunProgramWith("@" + (home.path() / "none.lst").string(), home.path());
   EXPECT_EQ(run.exitStatus, 0);
-  const std::string report = ReadAll(home.path() / "data" / "none.DOC");
+  const std::string report = test::ReadFileText(home.path() / "data" / "none.DOC");
   EXPECT_NE(report.find("none.lst"), std::string::npos);
   EXPECT_EQ(Total(report, "Total Circuits\t\t\t          "), 0);
 }

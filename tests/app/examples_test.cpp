@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 using Complex = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class ExamplesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -39,7 +32,7 @@ class ExamplesTest : public ::testing::Test {
     delete run_;
     delete home_;
   }
-  static std::string Output(const std::string& name) { return ReadAll(home_->path() / "data" / name); }
+  static std::string Output(const std::string& name) { return test::ReadFileText(home_->path() / "data" / name); }
   // The value table rows of a numeric output (each column's scale is in its heading).
   static std::vector<std::vector<double>> Rows(const std::string& name) { return test::ValueTableRows(Output(name)); }
 

@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 const char kCircuit[] =
     "divider\nV1 1 0 DC 2\nR1 1 2 1K\nR2 2 0 1K\n.TRAN 1U 4U\n.PRINT TRAN V(2)\n.OPTIONS NUMDGT=6\n.END\n";
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class HeadlessProgramTest : public ::testing::Test {
  protected:
   fs::path Settings() const { return home.path() / "qvlt.dat"; }
@@ -47,7 +40,7 @@ TEST_F(HeadlessProgramTest, SettingsAreReadBoundedAndWrittenBackInTheUserFolder)
   const auto rows = test::ValueTableRows(run.output);
   ASSERT_FALSE(rows.empty());
   EXPECT_NEAR(rows.back()[1], 1.0, 1e-9);
-  const std::string saved = ReadAll(Settings());
+  const std::string saved = test::ReadFileText(Settings());
   EXPECT_NE(saved.find("WIDTH=1000\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("GMIN=1e-20\r\n"), std::string::npos);
   EXPECT_NE(saved.find("METHOD=GEAR\r\n"), std::string::npos);
@@ -66,7 +59,7 @@ TEST_F(HeadlessProgramTest, UnknownSwitchIsFatalAndKeepsTheSettings) {
   const test::ProgramRun run = test::RunProgram(Circuit(), "/T /BOGUS");
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.messages.find("Error in command line '/BOGUS'."), std::string::npos) << run.messages;
-  EXPECT_EQ(ReadAll(Settings()), "[Main]\r\nFileType=QVLT.DAT\r\n");
+  EXPECT_EQ(test::ReadFileText(Settings()), "[Main]\r\nFileType=QVLT.DAT\r\n");
 }
 
 TEST_F(HeadlessProgramTest, ACommandLineThatNeedsAWindowSaysSo) {
@@ -83,14 +76,14 @@ TEST_F(HeadlessProgramTest, DebugWritesTheStartupLog) {
   ASSERT_EQ(test::RunProgram(Circuit(), "/T").exitStatus, 0);
   EXPECT_FALSE(fs::exists(log));
   ASSERT_EQ(test::RunProgram(Circuit(), "/T /DEBUG").exitStatus, 0);
-  const std::string text = ReadAll(log);
+  const std::string text = test::ReadFileText(log);
   EXPECT_EQ(text.find("Verbose.Doc\r\nDate:"), 0u) << text;
   EXPECT_NE(text.find("Load " + Settings().string() + ".\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Finished Loading " + Settings().string() + "."), std::string::npos);
   // A second run replaces the log.
   ASSERT_EQ(test::RunProgram(Circuit(), "/debug /T").exitStatus, 0);
-  EXPECT_EQ(ReadAll(log).find("Verbose.Doc"), 0u);
-  EXPECT_EQ(ReadAll(log).find("Verbose.Doc", 1), std::string::npos);
+  EXPECT_EQ(test::ReadFileText(log).find("Verbose.Doc"), 0u);
+  EXPECT_EQ(test::ReadFileText(log).find("Verbose.Doc", 1), std::string::npos);
 }
 
 }  // namespace

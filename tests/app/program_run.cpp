@@ -43,6 +43,13 @@ ProgramRun RunProgramWith(const std::string& arguments, const std::filesystem::p
   return Run(arguments, scratch / "program.messages");
 }
 
+std::string ReadFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 ProgramRun RunProgramOnText(const std::filesystem::path& folder, const std::string& name, const std::string& text,
                             const std::string& analysisSwitch) {
   const std::filesystem::path path = folder / name;

@@ -25,6 +25,9 @@ ProgramRun RunProgramWith(const std::string& arguments, const std::filesystem::p
 ProgramRun RunProgramOnText(const std::filesystem::path& folder, const std::string& name, const std::string& text,
                             const std::string& analysisSwitch);
 
+// The whole content of a file (empty when it cannot be read).
+std::string ReadFileText(const std::filesystem::path& path);
+
 // The rows of the printed value tables: every line made only of numbers and "N/A" cells
 // (N/A read as NaN). The numbers must be printed without scale letters, which
 // `.OPTIONS NUMDGT=n` gives.

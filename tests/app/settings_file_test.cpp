@@ -19,17 +19,11 @@
 #include "core/state_registry.h"
 #include "netlist/statements/options_table.h"
 #include "solver/solver_options.h"
+#include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class SettingsFileTest : public ::testing::Test {
  protected:
@@ -38,7 +32,7 @@ class SettingsFileTest : public ::testing::Test {
     App().settingsPath = SettingsFilePath();
   }
   void Write(const std::string& text) { std::ofstream(App().settingsPath, std::ios::binary) << text; }
-  std::string Saved() { return ReadAll(App().settingsPath); }
+  std::string Saved() { return test::ReadFileText(App().settingsPath); }
   std::string Text(const char* option) { return OptionsGlobals().texts[static_cast<std::size_t>(FindOptionRow(option))]; }
 
   test::TempHome home;
