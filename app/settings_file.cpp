@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "app/app_state.h"
 #include "app/color_table.h"
 #include "app/find_in_files.h"
@@ -199,8 +201,9 @@ MessageId SaveSettings() {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  // The new file is written beside the old one and takes its place only when complete.
-  const std::string temporary = path + ".new";
+  // The new file is written beside the old one (under a name of this process) and takes
+  // its place only when complete.
+  const std::string temporary = path + ".new-" + std::to_string(getpid());
   SettingsFile file;
   MessageId result = file.Create(temporary);
   if (result == kMsgOk) result = SettingsSections(file);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/app_state.h"
 #include "app/global_settings.h"
 #include "app/preferences.h"
@@ -138,7 +140,7 @@ TEST_F(SettingsFileTest, SavingIsSkippedInBatchModeAndAfterAFatalStart) {
 TEST_F(SettingsFileTest, AFailedSaveKeepsTheOldFile) {
   Write("[Main]\r\nFileType=QVLT.DAT\r\n");
   // The new file cannot be made: a folder stands where it would be written.
-  std::filesystem::create_directory(App().settingsPath + ".new");
+  std::filesystem::create_directory(App().settingsPath + ".new-" + std::to_string(getpid()));
   EXPECT_NE(SaveSettings(), kMsgOk);
   EXPECT_EQ(Saved(), "[Main]\r\nFileType=QVLT.DAT\r\n");
 }
