@@ -40,6 +40,12 @@ std::vector<std::string> RowsOf(const std::string& report) {
   return rows;
 }
 
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 int Total(const std::string& report, const std::string& label) {
   const std::size_t at = report.find(label);
   if (at == std::string::npos) return -1;
@@ -155,6 +161,27 @@ TEST_F(BatchRunTest, SaveThenCompareCountsOnlyChangedCircuits) {
   EXPECT_EQ(Total(report, "Total runs with Error/Warnings "), 1);
 }
 
+TEST_F(BatchRunTest, CommandLineSwitchesApplyToEveryLine) {
+  Write("rc.ckt", kGoodCircuit);
+  // /SAVE writes each circuit back after its line (the program's own line ends) and
+  // closes it; /P asks every line for printing, which needs the window version.
+  test::ProgramRun run = RunList("rc.ckt /T\n/A\n", "/SAVE /P");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  std::string report = Report();
+  EXPECT_EQ(RowsOf(report), std::vector<std::string>{"rc.ckt /T"}) << report;
+  EXPECT_NE(report.find("There is no circuit to run"), std::string::npos);  // the /A line: closed
+  EXPECT_EQ(CountOf(report, "Printing needs the window version"), 2);
+  std::string saved = test::ReadFileText(home.path() / "rc.ckt");
+  std::erase(saved, '\r');
+  EXPECT_EQ(saved, kGoodCircuit);
+  // /PROBE: probe mode needs the window version; a line with /NOPROBE is skipped.
+  run = RunList("rc.ckt /T\nrc.ckt /A /NOPROBE\n", "/PROBE");
+  report = Report();
+  EXPECT_NE(report.find("Probe mode needs the window version"), std::string::npos);
+  EXPECT_TRUE(RowsOf(report).empty()) << report;
+  EXPECT_EQ(Total(report, "Total Circuits\t\t\t          "), 1);
+}
+
 TEST_F(BatchRunTest, BackwardGotoIsBoundedAndMissingLabelEndsTheBatch) {
   Write("rc.ckt", kGoodCircuit);
   test::ProgramRun run = RunList("LABEL AGAIN\n* nothing to do\nGOTO again\nrc.ckt /T\n");
@@ -233,6 +260,7 @@ TEST(BatchLine, SwitchesFileNamesAndLeftovers) {
       {"/PROBES amp.ckt /T", true, "amp.ckt", true, false, false, 8, "/PROBES"},
       {"amp.ckt", false, "amp.ckt", false, false, false, 8, ""},
       {"/T", true, "", true, false, false, 8, ""},
+      {"amp.ckt /PA /D", true, "amp.ckt", false, false, true, 8, ""},
   };
   for (const Case& c : cases) {
     BatchLine line;
@@ -244,6 +272,11 @@ TEST(BatchLine, SwitchesFileNamesAndLeftovers) {
     EXPECT_EQ(line.runKind, c.runKind) << c.line;
     EXPECT_EQ(line.leftover, c.leftover) << c.line;
   }
+  BatchLine printing;
+  ParseBatchLine("amp.ckt /PA /T", BatchSettings{}, printing);
+  EXPECT_TRUE(printing.printAnalysis && !printing.printCircuit);
+  ParseBatchLine("amp.ckt /P /T", BatchSettings{}, printing);
+  EXPECT_TRUE(printing.printAnalysis && printing.printCircuit);
   EXPECT_EQ(CleanBatchLine("\t amp.ckt\t/T ; why"), "amp.ckt /T");
   EXPECT_TRUE(IsBatchComment("*x"));
   EXPECT_TRUE(IsBatchComment(":x"));
