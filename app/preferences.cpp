@@ -56,7 +56,7 @@ const OptionBit kOptionBits[] = {
     {15, &PreferenceState::textIncrement},
 };
 
-void SetFormat(NumberFormat& format, const char* spec) { format.SetSpec(spec); }
+void SetFormat(NumberFormat& format, const char* specifier) { format.SetSpec(specifier); }
 
 // The table builder: rows point at the variables; generated key names are kept in a
 // list reserved up front so their texts never move.
