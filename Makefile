@@ -16,12 +16,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Without ARGS: the bundled example's transient analysis (ARGS="examples/rc_lowpass.ckt /A"
-# for its AC analysis, /D for its DC sweep).
-RUN_ARGS = $(if $(ARGS),$(ARGS),examples/rc_lowpass.ckt /T)
-
+# Without ARGS: the examples' batch list, then its report and the first rows of each
+# numeric output. With ARGS the program runs on them (ARGS="examples/rc_lowpass.ckt /A").
 run: build
-	@$(BUILD_DIR)/app/quasivolt $(RUN_ARGS)
+ifeq ($(ARGS),)
+	@examples/run-examples $(BUILD_DIR)/app/quasivolt examples/examples.lst
+else
+	@$(BUILD_DIR)/app/quasivolt $(ARGS)
+endif
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -127,6 +127,37 @@ StartupCommandLine ParseStartupCommandLine(const std::string& commandLine) {
   return result;
 }
 
+std::vector<CommandToken> SplitCommandTokens(const std::string& line) {
+  std::vector<CommandToken> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i >= line.size()) break;
+    CommandToken token;
+    if (line[i] == '"') {
+      const std::size_t close = line.find('"', i + 1);
+      token.quoted = true;
+      token.text = line.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+      i = close == std::string::npos ? line.size() : close + 1;
+    } else {
+      std::size_t j = i;
+      while (j < line.size() && !IsBlank(line[j])) ++j;
+      token.text = line.substr(i, j - i);
+      i = j;
+    }
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+bool IsSwitchToken(const CommandToken& token) {
+  const std::string& t = token.text;
+  if (token.quoted || t.size() < 2 || t[0] != '/' || !std::isalpha(static_cast<unsigned char>(t[1]))) return false;
+  for (std::size_t i = 2; i < t.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(t[i]))) return false;
+  return true;
+}
+
 bool HasUnknownSwitch(const std::string& rest) {
   for (std::size_t i = 0; i < rest.size(); ++i)
     if (SwitchTokenEnd(rest, i)) return true;

@@ -2,7 +2,9 @@
 // The program's command line: file names to open and switches. Tokens are taken out of
 // the (upper-cased) command-line text one by one, so what is left at the end is what
 // nobody understood.
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -11,6 +13,21 @@ namespace qv {
 // letters, a token of its own) is skipped; any other token, paths with "/" included,
 // runs to the next blank.
 std::string TakeNextFileName(std::string& commandLine);
+
+// The end of the switch token at position i ("/" and letters, a token of its own), or 0
+// when no switch starts there.
+std::size_t SwitchTokenEnd(const std::string& line, std::size_t i);
+
+// The blank-separated tokens of a line; a token that begins with a double quote runs to
+// the next one (quotes removed, an unclosed quote takes the rest). `quoted` says which
+// tokens were quoted (a quoted token is never a switch).
+struct CommandToken {
+  std::string text;
+  bool quoted = false;
+};
+std::vector<CommandToken> SplitCommandTokens(const std::string& line);
+// A switch token: "/", a letter, then letters and digits ("/SPICE3").
+bool IsSwitchToken(const CommandToken& token);
 
 // Finds the switch as a token of its own, removes it and returns its position, else -1
 // (a longer token such as "/PROBES" does not count as "/PROBE").

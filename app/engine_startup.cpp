@@ -1,11 +1,17 @@
 #include "app/engine_startup.h"
 
+#include "app/app_state.h"
+#include "app/batch_report.h"
+#include "app/preferences.h"
 #include "app/run_entry.h"
+#include "app/startup_log.h"
 #include "plot/cir_sections_stepping.h"
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
+#include "circuit/component_library_file.h"
+#include "core/history_list.h"
 #include "circuit/circuit_settings.h"
 #include "core/message_hooks.h"
 #include "netlist/statements/text_node.h"
@@ -35,6 +41,7 @@
 #include "solver/initial_conditions.h"
 #include "solver/solver_hooks.h"
 #include "core/analysis_kind.h"
+#include "core/clock_text.h"
 #include "analysis/limits_parse.h"
 #include "solver/run_log.h"
 #include "netlist/expansion/expand_definitions.h"
@@ -99,6 +106,17 @@ bool RunInProgress() { return PlotRun().g_runActive != 0; }
 
 bool AnalysisActive() { return CurrentAnalysis().g_analysisKind != -1; }
 
+// No file joins the recent files while a batch runs or the demo plays.
+bool RecentFilesBlocked() { return App().g_batchMode != kBatchNone || App().g_demoPlaying; }
+
+void WriteLibraryLoadToLog(const std::string& line) { WriteVerboseLog("%s", line.c_str()); }
+
+// Preferences the message reporter and the clock texts read.
+bool SoundOn() { return Preferences().sound != 0; }
+double WarningTime() { return Preferences().warningTime; }
+bool DateStampOn() { return Preferences().dateStamp != 0; }
+bool TimeStampOn() { return Preferences().timeStamp != 0; }
+
 }  // namespace
 
 void InstallEngine() {
@@ -158,6 +176,15 @@ void InstallEngine() {
 
   // Random values of the run's expressions: RND at every point, RNDI at its instants.
   InstallRunRandomValueHooks();
+
+  // The application: messages of a batch run go into its report; the start-up log.
+  InstallBatchReportDestination();
+  SetRecentFileBlocker(RecentFilesBlocked);
+  LibraryFileHooks().writeStartupLog = WriteLibraryLoadToLog;
+  MessageHooks().soundEnabled = SoundOn;
+  MessageHooks().autoCloseDelay = WarningTime;
+  ClockTextHookTable().showDate = DateStampOn;
+  ClockTextHookTable().showTime = TimeStampOn;
 }
 
 }  // namespace qv

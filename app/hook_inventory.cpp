@@ -267,10 +267,6 @@ constexpr const char* kWindows[] = {
     "LibraryFileHooks().buildSortedIndex", "Hooks().statusBarVisible", "Hooks().endAnalysisInCircuit",
     "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs",
     "GetNetlistDocumentHooks().selectStatementLines"};
-constexpr const char* kPreferences[] = {"MessageHooks().autoCloseDelay", "MessageHooks().soundEnabled",
-                                        "ClockTextHookTable().showDate", "ClockTextHookTable().showTime"};
-constexpr const char* kBatchRuns[] = {"MessageDestinationHooks().batchReport (isOpen, write)", "SetRecentFileBlocker",
-                                      "LibraryFileHooks().writeStartupLog"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",    "SetNodeNameTest",
     "TextPageHookTable().parseWarning",  "TextPageHookTable().readScopeInclude",
@@ -307,8 +303,6 @@ constexpr const char* kTransientMessages[] = {"MessageDestinationHooks().numeric
 
 const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
-    {"preferences", kPreferences},
-    {"batch runs and the start-up log", kBatchRuns},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},
     {"model libraries and model limits", kModelLibraries},

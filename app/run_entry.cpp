@@ -90,6 +90,10 @@ MessageId CompileForRun(CCTDoc& document) {
   data.analysisTarget.limits = &analysis.limits;
   data.analysisTarget.stepping = &analysis.stepping;
   analysis.models = &data.models;
+  // A SPICE text reads all its .MODEL statements again: the previous compile's entries
+  // would make each of them a duplicate of itself (a second analysis of an unchanged
+  // circuit failed).
+  if (document.windowKind == kWindowSpiceText) data.models.ClearModels();
   const MessageId result = CompileCircuitDocument(document, true);
   document.lastCompileResult = result;
   return result;

@@ -4,6 +4,7 @@
 #include "core/key_writers.h"
 #include "core/keyed_file.h"
 #include <algorithm>
+#include <filesystem>
 
 #include "core/message_id.h"
 
@@ -31,6 +32,22 @@ MessageId LoadSpiceTextFile(CTxtDoc& document, const std::string& path) {
   document.SetPathName(path);
   if (dialect != -1) document.spiceDialect = dialect;
   return kMsgOk;
+}
+
+MessageId SaveSpiceTextFile(CTxtDoc& document, const std::string& path) {
+  const TextBuffer* text = document.PageText(std::max(0, document.FindTextPage()));
+  const std::string temporary = path + ".new";
+  KeyedFile file;
+  MessageId r = file.Create(temporary);
+  if (r == kMsgOk && text && !text->Text().empty()) file.WriteRawText(text->Text() + "\n");
+  r = file.Close();
+  std::error_code ec;
+  if (r == kMsgOk) {
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) r = kMsgErrnoBase + ec.value();
+  }
+  if (r != kMsgOk) std::filesystem::remove(temporary, ec);
+  return r;
 }
 
 }  // namespace qv

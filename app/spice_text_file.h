@@ -13,4 +13,8 @@ class CTxtDoc;
 // 0, or the file error (15950 + errno and the like; not reported here).
 MessageId LoadSpiceTextFile(CTxtDoc& document, const std::string& path);
 
+// Writes the document's text page to the path (CR LF line ends); the file is replaced
+// only when the new text was written whole. 0 or the file error.
+MessageId SaveSpiceTextFile(CTxtDoc& document, const std::string& path);
+
 }  // namespace qv

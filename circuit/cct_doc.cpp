@@ -5,11 +5,23 @@
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
+#include "core/undo_list.h"
 
 namespace qv {
 namespace {
 
 const bool kRegistered = RegisterStateReset([] { CurrentCircuit() = CurrentCircuitState{}; });
+
+// A circuit's undo steps carry a page text besides the base record.
+struct TextPageUndoStep {
+  UndoStep base;
+  StringHandle text;
+};
+
+void FreeTextPageUndoStep(PooledListNode* node) {
+  FreeStringHandle(reinterpret_cast<TextPageUndoStep*>(node)->text);
+  FreeUndoStep(node);
+}
 
 }  // namespace
 
@@ -31,6 +43,7 @@ AnalysisDocumentFactory GetAnalysisDocumentFactory() { return g_analysisFactory;
 CCTDoc::CCTDoc() {
   (void)kRegistered;
   documentFlags |= kDocFlagCircuit;
+  InitUndoList(*this, static_cast<int>(sizeof(TextPageUndoStep)), FreeTextPageUndoStep);
   SetDirty(0);
   AddPage(kPageText, "Text");
   AddPage(kPageInfo, "Info");
@@ -120,6 +133,34 @@ void MakeCurrent(CCTDoc& document) {
 int ClearCurrentCircuit() {
   CurrentCircuit() = CurrentCircuitState{};
   return 0;
+}
+
+void CCTDoc::SaveTextPageUndo(int page, const char* label) {
+  TextBuffer* text = PageText(page);
+  if (!text) return;
+  UndoStep* step = BeginUndoStep(kUndoTextPage, label);
+  if (!step) return;
+  step->words[0] = page;
+  AssignStringHandle(reinterpret_cast<TextPageUndoStep*>(step)->text, text->Text().c_str());
+}
+
+bool CCTDoc::ApplyUndoStep(UndoStep& step) {
+  if (step.kind == kUndoTextFont) {
+    const FontSpec previous = UnpackFontSpec(step.words);
+    PackFontSpec(textFont, step.words);
+    textFont = previous;
+    OnDocumentChanged();
+    return true;
+  }
+  if (step.kind != kUndoTextPage) return CIODoc::ApplyUndoStep(step);
+  TextBuffer* text = PageText(step.words[0]);
+  if (!text) return false;
+  StringHandle& kept = reinterpret_cast<TextPageUndoStep&>(step).text;
+  const std::string current = text->Text();
+  text->SetText(kept.view());
+  AssignStringHandle(kept, current.c_str());
+  OnDocumentChanged();
+  return true;
 }
 
 }  // namespace qv

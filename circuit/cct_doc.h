@@ -44,6 +44,12 @@ class CCTDoc : public CIODoc {
   // by the text; false without an Info page.
   bool WriteRunTextIntoInfoPage(std::string_view text);
 
+  // An undo step (kind 14) holding the page's text before an edit (the write-back of
+  // analysis settings, the optimizer's values); applying it exchanges the texts. Steps of
+  // kind 10 exchange the text font the same way.
+  void SaveTextPageUndo(int page, const char* label);
+  bool ApplyUndoStep(UndoStep& step) override;
+
   CircuitModel circuit;
   FontSpec textFont{-13, 0, 0, 0};
   CDoc* analysisDocument = nullptr;   // the circuit's 2D analysis document

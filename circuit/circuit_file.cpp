@@ -16,6 +16,7 @@
 #include "core/last_error.h"
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "core/section_dispatch.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
 
@@ -201,27 +202,10 @@ MessageId ReadCircuitFileHeader(CircuitFile& file, int* fontCount) {
 }
 
 MessageId ProcessCircuitSections(CircuitFile& file) {
+  // [Main] is read by the format detection only; a second one is skipped.
   CircuitSectionRow* rows = CircuitSectionTable();
-  while (!file.sectionLine.empty()) {
-    const std::string header = file.sectionLine;
-    CircuitSectionRow* found = nullptr;
-    const char first = header.size() > 1 ? UpperCaseTable[static_cast<unsigned char>(header[1])] : 0;
-    for (int i = 0; i < kCircuitSectionCount && !found; ++i) {
-      const CircuitSectionRow& row = rows[i];
-      if (row.firstLetter != first) continue;
-      const std::size_t n = std::strlen(row.name);
-      if (header.size() == n + 2 && header.back() == ']' && EqualNoCase(header.substr(1, n), row.name))
-        found = &rows[i];
-    }
-    // [Main] is read by the format detection only; a second one is skipped.
-    if (found && found->handler && found != &rows[0]) {
-      if (MessageId result = found->handler(file)) return result;
-      if (file.error) return file.error;
-    } else if (MessageId result = file.SkipToNextSection()) {
-      return result;
-    }
-  }
-  return file.error;
+  if (file.sectionLine.empty()) return file.error;
+  return DispatchFileSections(file, rows, kCircuitSectionCount, &rows[0]);
 }
 
 MessageId ReadCircuitSections(CircuitFile& file) {

@@ -1,5 +1,7 @@
 #include "core/document_list.h"
 
+#include "core/undo_list.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -14,7 +16,10 @@ PlotDocumentChooser g_plotDocumentChooser = nullptr;
 void SetPlotDocumentChooser(PlotDocumentChooser chooser) { g_plotDocumentChooser = chooser; }
 PlotDocumentChooser GetPlotDocumentChooser() { return g_plotDocumentChooser; }
 
-CDoc::CDoc() { undoList.Init(); }
+CDoc::CDoc() {
+  undoList.Init();
+  InitUndoList(*this, static_cast<int>(sizeof(UndoStep)), FreeUndoStep);
+}
 
 CDoc::~CDoc() {
   g_documentList.Remove(this);  // a deleted document never stays reachable

@@ -20,6 +20,14 @@ enum WindowKind : int {
   kWindowLibrary = 3,
 };
 
+struct UndoStep;
+
+// The region a document's box operations work on (kept in undo steps of kind 12).
+struct DocumentBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const DocumentBox&) const = default;
+};
+
 class CDoc {
  public:
   CDoc();
@@ -27,14 +35,36 @@ class CDoc {
   CDoc(const CDoc&) = delete;
   CDoc& operator=(const CDoc&) = delete;
 
+  // ---- Undo (core/undo_list.h has the step record and the menu texts)
   // Frees every undo step and forgets the current step.
   void ClearUndoList();
+  // A new step of the kind with the label (copied): the steps after the current one (the
+  // redo steps) are dropped first, and the new step becomes current. Null, and nothing
+  // done, while undo is suspended, without a main view or when no memory is left.
+  virtual UndoStep* BeginUndoStep(int kind, const char* label);
+  // A step of kind 12 holding the box region; families add snapshots of their content.
+  virtual void SaveUndo(const char* label);
+  // Kind 12 applied: the box region and the step's box change places.
+  virtual void RestoreBoxFromUndo();
+  // Kind 7 steps of one object: the families keep and swap a copy.
+  virtual void SaveObjectUndo(void* object, const char* label);
+  virtual void SwapWithUndoCopy(void* object);
+  // Applies the step (its state and the document's change places, so the same step
+  // serves undo and redo); false for a kind this document does not know.
+  virtual bool ApplyUndoStep(UndoStep& step);
+  // Withdraws the current step (of an operation that was cancelled), undoing it first
+  // when asked; the step before it becomes current.
+  void DiscardUndoStep(bool applyFirst);
+  virtual void OnDocumentChanged() {}
 
   CDoc* docNext = nullptr;  // links in g_documentList
   CDoc* docPrev = nullptr;
   int windowKind = kWindowNone;
   PooledList undoList;      // undo steps; node size and callback set by the document
   PooledListNode* currentUndoStep = nullptr;
+  int undoSuspended = 0;    // while set no step is made or discarded
+  void* mainView = nullptr; // the document's main view (opaque); no steps without one
+  DocumentBox box;
 };
 
 // A document that can also sit in a circuit's PlotDocumentList. The window operations

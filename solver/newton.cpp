@@ -14,6 +14,7 @@
 #include "solver/stamping.h"
 #include "solver/run_log.h"
 #include "solver/transient_run.h"
+#include "solver/transient_state.h"
 #include "expr/run_data.h"
 
 namespace qv {
@@ -142,8 +143,15 @@ MessageId SolveMatrix(double* solution, double gmin) {
     if (s.g_rhsVector[i] != 0.0 && !SparseHasEquation(s.g_circuitMatrix, i)) return kMsgMatrixSingular;
   MessageId r = SparseFactorWithGmin(s.g_circuitMatrix, s.g_gminSteppingActive ? gmin : 0.0);
   if (r == 0) SparseSolve(s.g_circuitMatrix, s.g_rhsVector.data(), solution);
+  ++s.g_runSolutions;
   solution[0] = 0.0;
   return r;
+}
+
+void ResetRunCounters() {
+  Solver().g_runIterations = 0;
+  Solver().g_runSolutions = 0;
+  Transient().g_rejectedPoints = 0;
 }
 
 MessageId SolveAcMatrix(double* solution) {
@@ -154,6 +162,7 @@ MessageId SolveAcMatrix(double* solution) {
   }
   MessageId r = SparseFactor(s.g_circuitMatrix);
   if (r == 0) SparseSolve(s.g_circuitMatrix, s.g_rhsVector.data(), solution);
+  ++s.g_runSolutions;
   solution[0] = solution[1] = 0.0;
   return r;
 }
@@ -192,6 +201,7 @@ MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin) {
           break;
         }
         ++s.g_iterationCount;
+        ++s.g_runIterations;
         bool converged = false;
         switch (s.g_initMode) {
           case kInitNormal:

@@ -25,6 +25,8 @@ MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin);
 // Factors the real matrix (gmin on its diagonal while Gmin stepping is active) and solves.
 MessageId SolveMatrix(double* solution, double gmin);
 MessageId SolveAcMatrix(double* solution);
+// Zeroes the run totals: Newton iterations, matrix solutions and rejected time points.
+void ResetRunCounters();
 MessageId SourceStepping(void* pollContext, int iterationLimit);
 
 void SaveAcceptedState();

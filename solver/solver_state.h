@@ -84,6 +84,10 @@ struct SolverState {
   std::vector<double> g_solution, g_previousSolution, g_acceptedSolution, g_priorAcceptedSolution;
   std::vector<double> g_acSolution;  // complex pairs
   int g_iterationCount = 0;
+  // Run totals for the batch report: Newton iterations and matrix solutions since
+  // ResetRunCounters (newton.h).
+  long long g_runIterations = 0;
+  long long g_runSolutions = 0;
   int g_nonConvergedCount = 0;
   int g_stepLimitReached = 0;
   int g_steppingIterations = 0;

@@ -109,24 +109,26 @@ double OptionRowValue(const GlobalSettingsRow& row) {
                                  : *static_cast<const int*>(row.value);
 }
 
-void ApplyGlobalSettings() {
-  for (int i = 0; i < kGlobalSettingsCount; ++i) {
-    GlobalSettingsRow& row = g_table[i];
-    std::string& text = g_options.texts[i];
-    if (text.empty()) text = row.standardDefault;
-    if (row.type == kOptionReal) {
-      double value = ParseNumber(text.c_str());
-      const double clamped = value < row.minimum ? row.minimum : value > row.maximum ? row.maximum : value;
-      if (clamped != value) text = FormatValue("%g", clamped);
-      *static_cast<double*>(row.value) = clamped;
-    } else {
-      const int value = ParseInt(text.c_str());
-      const int low = static_cast<int>(row.minimum), high = static_cast<int>(row.maximum);
-      const int clamped = value < low ? low : value > high ? high : value;
-      if (clamped != value) text = std::to_string(clamped);
-      *static_cast<int*>(row.value) = clamped;
-    }
+void ApplyGlobalSettingRow(int i) {
+  GlobalSettingsRow& row = g_table[i];
+  std::string& text = g_options.texts[i];
+  if (text.empty()) text = row.standardDefault;
+  if (row.type == kOptionReal) {
+    double value = ParseNumber(text.c_str());
+    const double clamped = value < row.minimum ? row.minimum : value > row.maximum ? row.maximum : value;
+    if (clamped != value) text = FormatValue("%g", clamped);
+    *static_cast<double*>(row.value) = clamped;
+  } else {
+    const int value = ParseInt(text.c_str());
+    const int low = static_cast<int>(row.minimum), high = static_cast<int>(row.maximum);
+    const int clamped = value < low ? low : value > high ? high : value;
+    if (clamped != value) text = std::to_string(clamped);
+    *static_cast<int*>(row.value) = clamped;
   }
+}
+
+void ApplyGlobalSettings() {
+  for (int i = 0; i < kGlobalSettingsCount; ++i) ApplyGlobalSettingRow(i);
   g_options.values.METHOD = g_options.g_methodChoice;
   PublishOptionValues();
 }

@@ -78,6 +78,8 @@ void ClearOptionOverrides();
 // row's bounds (a clamped text is rewritten from the value); the integration method
 // becomes the global choice. Then the values are published.
 void ApplyGlobalSettings();
+// One row of it: an empty text takes the default, the text is parsed and clamped.
+void ApplyGlobalSettingRow(int row);
 
 // Copies the option values into the solver's options and the model code's options.
 void PublishOptionValues();

@@ -146,6 +146,7 @@ const std::map<std::string, const char*> kNotHooks = {
     {"SetDotCommandHandler", "registry of dot commands"},
     {"SetElementHandler", "registry of element letters"},
     {"SetCircuitSectionHandler", "registry of circuit file sections"},
+    {"SetSettingsSectionHandler", "registry of settings file sections"},
     {"handler", "rows of the section and statement registries"},
     {"faultCheck", "an argument the sparse matrix keeps from its creation"},
     {"installed", "the inventory's own test"},

@@ -10,11 +10,11 @@
 
 namespace qv::test {
 
-ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& analysisSwitch) {
-  // Standard error goes to a file beside the circuit, so messages never split table lines.
-  const std::filesystem::path messages = circuit.string() + ".messages";
-  const std::string command = std::string("\"") + QV_PROGRAM_PATH + "\" \"" + circuit.string() + "\" " + analysisSwitch +
-                              " 2> \"" + messages.string() + "\"";
+namespace {
+
+ProgramRun Run(const std::string& arguments, const std::filesystem::path& messages) {
+  const std::string command =
+      std::string("\"") + QV_PROGRAM_PATH + "\" " + arguments + " 2> \"" + messages.string() + "\"";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -30,6 +30,24 @@ ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& a
   std::error_code ignored;
   std::filesystem::remove(messages, ignored);
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& analysisSwitch) {
+  // Standard error goes to a file beside the circuit, so messages never split table lines.
+  return Run("\"" + circuit.string() + "\" " + analysisSwitch, circuit.string() + ".messages");
+}
+
+ProgramRun RunProgramWith(const std::string& arguments, const std::filesystem::path& scratch) {
+  return Run(arguments, scratch / "program.messages");
+}
+
+std::string ReadFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 ProgramRun RunProgramOnText(const std::filesystem::path& folder, const std::string& name, const std::string& text,

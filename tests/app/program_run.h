@@ -17,9 +17,16 @@ struct ProgramRun {
 // program's user folder is QUASIVOLT_HOME of the calling test (a TempHome).
 ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& analysisSwitch);
 
+// Runs the program with a whole argument text (already quoted where needed); its messages
+// are read through a file in `scratch`.
+ProgramRun RunProgramWith(const std::string& arguments, const std::filesystem::path& scratch);
+
 // Writes `text` to `folder`/`name` and runs the program on it.
 ProgramRun RunProgramOnText(const std::filesystem::path& folder, const std::string& name, const std::string& text,
                             const std::string& analysisSwitch);
+
+// The whole content of a file (empty when it cannot be read).
+std::string ReadFileText(const std::filesystem::path& path);
 
 // The rows of the printed value tables: every line made only of numbers and "N/A" cells
 // (N/A read as NaN). The numbers must be printed without scale letters, which

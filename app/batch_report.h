@@ -1,0 +1,59 @@
+#pragma once
+// The report of a batch run (".DOC"): a head line, a statistics row per run, every
+// message the program reports during the batch, and the totals. It is written in the
+// data folder of the user folder, named after the batch list.
+#include <string>
+
+#include "core/keyed_file.h"
+#include "core/message_record.h"
+
+namespace qv {
+
+struct BatchRunRow {
+  std::string circuitPath;
+  char analysisLetter = 'T';
+  unsigned nodes = 0;
+  unsigned long iterations = 0, rejected = 0, solutions = 0;
+  double runSeconds = 0, setupSeconds = 0;
+};
+
+struct BatchTotals {
+  double runSeconds = 0, elapsedSeconds = 0, setupSeconds = 0;
+  int circuits = 0, simulations = 0, runsWithErrors = 0, runsWithDifferences = 0;
+};
+
+class BatchReport {
+ public:
+  // The report of a batch list: its base name with the extension DOC, in the data folder.
+  static std::string PathFor(const std::string& listPath);
+  // Creates the file and writes the head line (list path, date, time) and the two header
+  // lines; 0 or the file error.
+  MessageId Create(const std::string& path, const std::string& listPath);
+  bool IsOpen() const { return file_.mode == kFileWriting; }
+  void WriteRow(const BatchRunRow& row);
+  // One line of the batch runner's own.
+  void WriteLine(const std::string& text);
+  // A reported message: "<kind> <subject>", then each line of the text after a tab
+  // (empty lines dropped).
+  void LogMessage(const MessageRecord& record);
+  void WriteTotals(const BatchTotals& totals);
+  void Close();
+  const std::string& Path() const { return path_; }
+
+  // The file the messages are about (the circuit the batch works on); may be empty.
+  std::string subject;
+
+ private:
+  // Every row and message is on disk at once, so a run that dies leaves its report.
+  void Flush();
+
+  KeyedFile file_;
+  std::string path_;
+};
+
+BatchReport& TheBatchReport();
+
+// The message reporter's batch destination: open while the batch report is.
+void InstallBatchReportDestination();
+
+}  // namespace qv

@@ -1,0 +1,161 @@
+#include "app/headless_program.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "analysis/numeric_output.h"
+#include "app/app_state.h"
+#include "app/batch_run.h"
+#include "app/document_types.h"
+#include "app/engine_startup.h"
+#include "app/open_document.h"
+#include "app/program_startup.h"
+#include "app/run_entry.h"
+#include "app/settings_file.h"
+#include "app/startup_log.h"
+#include "circuit/cct_doc.h"
+#include "core/document_list.h"
+#include "core/paths.h"
+#include "core/report_message.h"
+#include "netlist/circuit_compile.h"
+#include "plot/g2d_doc.h"
+#include "qv_version.h"
+
+namespace qv {
+namespace {
+
+constexpr MessageId kMsgNeedsWindows = 10161;
+constexpr MessageId kMsgSchematicNotRunnable = 10162;
+
+void PrintUsage() {
+  std::printf(
+      "Usage:\n"
+      "  quasivolt circuit.ckt /T | /A | /D [/DEBUG]\n"
+      "  quasivolt @batch.lst [/S | /R] [/SAVE] [/DEBUG]\n"
+      "  quasivolt --version\n"
+      "\n"
+      "  circuit     a SPICE netlist (.CKT) to open\n"
+      "  /T /A /D    run a transient, AC or DC analysis and print its numeric output\n"
+      "  @batch.lst  run the circuits and analyses of a batch list and write its report\n"
+      "  /S /R       in a batch: save each run's results, or compare them with the saved ones\n"
+      "\n"
+      "The window version of Quasivolt is not built yet: opening a circuit for editing\n"
+      "needs it.\n");
+}
+
+std::string JoinArguments(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (std::string argument : arguments) {
+    if (argument.find(' ') != std::string::npos && argument[0] != '/') argument = "\"" + argument + "\"";
+    if (!line.empty()) line += ' ';
+    line += argument;
+  }
+  return line;
+}
+
+// Copies a text file to standard output; false when it cannot be read.
+bool PrintFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::cout << line << '\n';
+  }
+  std::cout.flush();
+  return true;
+}
+
+int RunAndPrint(CCTDoc& document, int kind) {
+  if (document.windowKind == kWindowSchematic) {
+    ReportMessage("E", kMsgSchematicNotRunnable, document.PathName().c_str());
+    return 1;
+  }
+  if (RunAnalysis(document, kind, false) != kMsgOk) {
+    // Without a text window to show the statement, name its line.
+    const int line = RecordedErrorLine();
+    const std::string file = RecordedErrorFile();
+    if (line >= 0)
+      std::fprintf(stderr, "%s: line %d\n", file.empty() ? document.PathName().c_str() : file.c_str(), line + 1);
+    return 1;
+  }
+  int status = 0;
+  CG2DDoc& analysis = AnalysisDocumentOf(document);
+  if (analysis.ExecuteRun(kind) != kMsgOk) status = 1;
+  analysis.CloseNumericOutput();
+  if (!PrintFile(NumericOutputFileName(analysis.CircuitPath(), kind))) status = 1;
+  EndAnalysis(document, false);
+  return status;
+}
+
+int RunBatchList(const StartupCommandLine& line) {
+  BatchSettings settings;
+  settings.listPath = CommandLinePath(line.batchListPath, kPathData);
+  settings.probe = line.probe;
+  settings.saveCircuits = line.save;
+  settings.printCircuit = line.printCircuit;
+  settings.printAnalysis = line.printAnalysis;
+  return RunBatch(settings);
+}
+
+// Opens the files of the command line in order; the last one opened is the active one.
+int OpenAndRun(const StartupCommandLine& line) {
+  std::vector<std::string> names;
+  if (!line.fileName.empty()) names.push_back(line.fileName);
+  std::string rest = line.rest;
+  for (std::string name = TakeNextFileName(rest); !name.empty(); name = TakeNextFileName(rest)) names.push_back(name);
+  if (names.empty()) {
+    PrintUsage();
+    return 2;
+  }
+  const std::string workingFolder = std::filesystem::current_path().string();
+  std::vector<CCTDoc*> opened;
+  for (const std::string& name : names) {
+    int type = kDocumentUnknown;
+    const std::string path = ResolveUserFileName(name, workingFolder, type);
+    if (CCTDoc* document = OpenDocumentByType(path, type)) opened.push_back(document);
+  }
+  int status = opened.size() == names.size() ? 0 : 1;
+  if (App().g_startupAnalysis < 0) {
+    ReportMessage("E", kMsgNeedsWindows, "opening a circuit without an analysis switch (/T, /A or /D)");
+    status = 2;
+  } else if (!opened.empty()) {
+    status = std::max(status, RunAndPrint(*opened.back(), App().g_startupAnalysis));
+  }
+  for (CCTDoc* document : opened) CloseCircuitDocument(document);
+  return status;
+}
+
+}  // namespace
+
+int RunHeadlessProgram(const std::vector<std::string>& arguments) {
+  std::printf("Quasivolt %s\n", QV_VERSION_TEXT);
+  std::fflush(stdout);
+  for (const std::string& argument : arguments) {
+    if (argument == "--version") return 0;
+    if (argument == "--help" || argument == "-h") {
+      PrintUsage();
+      return 0;
+    }
+  }
+  if (arguments.empty()) {
+    PrintUsage();
+    return 0;
+  }
+  InstallEngine();
+  const StartupResult startup = LoadStartupLibraries(JoinArguments(arguments));
+  if (startup.fatal) {
+    CloseVerboseLog();
+    return 1;
+  }
+  if (!startup.commandLine.batchListPath.empty()) return RunBatchList(startup.commandLine);
+  CloseVerboseLog();
+  const int status = OpenAndRun(startup.commandLine);
+  // The end of the program is the settings file's last save point.
+  SaveSettings();
+  return status;
+}
+
+}  // namespace qv

@@ -1,0 +1,14 @@
+#pragma once
+// The program without its window layer: the command line opens circuits and runs the
+// analysis its switch names, printing the numeric output, or runs a batch list; whatever
+// needs a window says so.
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// Runs the program on its arguments (without the program name); returns the exit status:
+// 0 done, 1 a failure (reported), 2 a command line the program cannot serve.
+int RunHeadlessProgram(const std::vector<std::string>& arguments);
+
+}  // namespace qv

@@ -1,0 +1,118 @@
+#include "app/led_color_types.h"
+
+#include <cstdlib>
+
+#include "app/settings_file.h"
+#include "circuit/attribute_ops.h"
+#include "core/key_writers.h"
+#include "core/state_registry.h"
+
+namespace qv {
+namespace {
+
+std::vector<LedColorType> g_types;
+bool g_typesReady = false;
+void ResetTypes() {
+  g_types.clear();
+  g_typesReady = false;
+}
+const bool g_registered = RegisterStateReset(&ResetTypes);
+
+std::string WithoutCommas(std::string text) {
+  std::erase(text, ',');
+  return text;
+}
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
+
+// The next value token from position i: a braced expression whole, else up to a separator.
+std::string NextToken(const std::string& text, std::size_t& i) {
+  while (i < text.size() && IsSeparator(text[i])) ++i;
+  const std::size_t start = i;
+  if (i < text.size() && text[i] == '{') {
+    int depth = 0;
+    for (; i < text.size(); ++i) {
+      if (text[i] == '{') ++depth;
+      if (text[i] == '}' && --depth == 0) {
+        ++i;
+        break;
+      }
+    }
+  } else {
+    while (i < text.size() && !IsSeparator(text[i])) ++i;
+  }
+  return text.substr(start, i - start);
+}
+
+}  // namespace
+
+std::vector<LedColorType>& LedColorTypes() {
+  (void)g_registered;
+  if (!g_typesReady) {
+    g_typesReady = true;
+    ResetLedColorTypes();
+  }
+  return g_types;
+}
+
+LedColorType MakeLedColorType(std::string name, std::string onVoltage, std::string onCurrent, int colorIndex) {
+  LedColorType type{WithoutCommas(std::move(name)), WithoutCommas(std::move(onVoltage)),
+                    WithoutCommas(std::move(onCurrent)), colorIndex};
+  if (type.onVoltage.empty()) type.onVoltage = "2";
+  if (type.onCurrent.empty()) type.onCurrent = ".015";
+  return type;
+}
+
+std::string LedTypeText(const LedColorType& type) { return type.name + "," + type.onVoltage + "," + type.onCurrent; }
+
+void ResetLedColorTypes() {
+  g_typesReady = true;
+  g_types = {{"Yellow", "2.0", "0.015", 11}, {"Green", "2.1", "0.015", 2}, {"Blue", "3.4", "0.012", 12},
+             {"Red", "1.7", "0.015", 9}};
+}
+
+void ParseLedType(const std::string& text, std::string& name, std::string& onVoltage, std::string& onCurrent) {
+  name.clear();
+  onVoltage.clear();
+  onCurrent.clear();
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return;
+  name = text.substr(0, comma);
+  std::size_t i = comma + 1;
+  onVoltage = NextToken(text, i);
+  onCurrent = NextToken(text, i);
+}
+
+int GetLedColorType(const CircuitElement* part) {
+  const std::string& text = GetAttributeValue(part, "COLOR_INDEX");
+  return text.empty() ? 9 : std::atoi(text.c_str());
+}
+
+void GetLedTypeTexts(const CircuitElement* part, std::string& name, std::string& onVoltage, std::string& onCurrent) {
+  ParseLedType(GetAttributeValue(part, "COLOR"), name, onVoltage, onCurrent);
+}
+
+MessageId AnalogLedTypesSection(SettingsFile& file) {
+  std::vector<LedColorType>& types = LedColorTypes();
+  if (file.Writing()) {
+    for (std::size_t i = 0; i < types.size(); ++i)
+      WriteKeyValue(file, "Type_" + std::to_string(i + 1), LedTypeText(types[i]) + "," + std::to_string(types[i].colorIndex));
+    return file.error;
+  }
+  types.clear();
+  std::string key, value;
+  while (file.ReadSectionLongLine() == 1) {
+    file.SplitLine(key, value);
+    if (key.compare(0, 5, "TYPE_") != 0) continue;
+    const std::size_t comma = value.rfind(',');
+    const std::string ledText = comma == std::string::npos ? value : value.substr(0, comma);
+    const int color = comma == std::string::npos ? 0 : std::atoi(value.c_str() + comma + 1);
+    std::string name, onVoltage, onCurrent;
+    ParseLedType(ledText, name, onVoltage, onCurrent);
+    types.push_back(MakeLedColorType(name, onVoltage, onCurrent, color));
+  }
+  if (types.empty()) ResetLedColorTypes();
+  return file.error;
+}
+
+}  // namespace qv

@@ -1,0 +1,43 @@
+#pragma once
+// LED colour types: an analog LED part names its colour type in its "COLOR" attribute
+// (name, forward voltage VOn and on current IOn, joined by commas) and the colour index it
+// is drawn in when lit in "COLOR_INDEX". The program keeps a user-editable list of such
+// types, kept in the settings file's "Analog LED Types" section. (The LED Color dialogs
+// belong to the window layer.)
+#include <string>
+#include <vector>
+
+#include "core/message_id.h"
+
+namespace qv {
+
+class SettingsFile;
+struct CircuitElement;
+
+struct LedColorType {
+  std::string name, onVoltage, onCurrent;  // never hold a comma
+  int colorIndex = 0;
+  bool operator==(const LedColorType&) const = default;
+};
+
+std::vector<LedColorType>& LedColorTypes();
+
+// An entry from texts: commas removed, an empty voltage "2" and an empty current ".015".
+LedColorType MakeLedColorType(std::string name, std::string onVoltage, std::string onCurrent, int colorIndex);
+// "name,VOn,IOn".
+std::string LedTypeText(const LedColorType& type);
+// The four defaults: Yellow, Green, Blue, Red.
+void ResetLedColorTypes();
+
+// Empty outputs without a comma; otherwise the name before the first comma and the next
+// two value tokens after it (separators skipped, a braced expression one token).
+void ParseLedType(const std::string& text, std::string& name, std::string& onVoltage, std::string& onCurrent);
+// The part's "COLOR_INDEX" as a number, 9 when it is empty.
+int GetLedColorType(const CircuitElement* part);
+void GetLedTypeTexts(const CircuitElement* part, std::string& name, std::string& onVoltage, std::string& onCurrent);
+
+// "Type_%d=name,VOn,IOn,colour" per entry; reading replaces the list (the defaults when
+// the section gives no entry).
+MessageId AnalogLedTypesSection(SettingsFile& file);
+
+}  // namespace qv

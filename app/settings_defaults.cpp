@@ -1,0 +1,27 @@
+#include "app/settings_defaults.h"
+
+#include "app/app_state.h"
+#include "app/led_color_types.h"
+#include "app/preferences.h"
+#include "app/print_macros.h"
+#include "app/settings_file.h"
+#include "app/text_styles.h"
+
+namespace qv {
+
+void RestoreSettingsDefaults() {
+  App().g_statusBarAtStartup = 1;  // the status bar preference starts from it
+  Printing();
+  ResetPrintTexts();
+  RestorePreferenceDefaults();
+  ResetTitleBlockDefaults();
+  ResetLedColorTypes();
+  RestoreDefaultTextStyles();
+}
+
+void ForgetSavedWindowPlacements() {
+  Preferences().mainWindowPlacement = WindowPlacement{};
+  KeptSettingsSections().erase("Tool Windows");
+}
+
+}  // namespace qv

@@ -1,0 +1,115 @@
+// The examples' batch list as `make run` runs it: a row per run in the report, the
+// schematic said to be not runnable yet, and numeric outputs whose values agree with the
+// closed forms of the circuits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/app/program_run.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using Complex = std::complex<double>;
+constexpr double kPi = 3.14159265358979323846;
+
+class ExamplesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new test::TempHome;
+    const fs::path list = test::TestDataDir().parent_path().parent_path() / "examples" / "examples.lst";
+    run_ = new test::ProgramRun(test::RunProgramWith("\"@" + list.string() + "\"", home_->path()));
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    delete home_;
+  }
+  static std::string Output(const std::string& name) { return test::ReadFileText(home_->path() / "data" / name); }
+  // The value table rows of a numeric output (each column's scale is in its heading).
+  static std::vector<std::vector<double>> Rows(const std::string& name) { return test::ValueTableRows(Output(name)); }
+
+  static test::TempHome* home_;
+  static test::ProgramRun* run_;
+};
+test::TempHome* ExamplesTest::home_ = nullptr;
+test::ProgramRun* ExamplesTest::run_ = nullptr;
+
+TEST_F(ExamplesTest, TheReportHasARowPerRun) {
+  ASSERT_EQ(run_->exitStatus, 0) << run_->messages;
+  const std::string report = Output("examples.DOC");
+  std::vector<std::string> rows;
+  static const std::regex row(R"((\S+) +/([TAD]) +\d+ +\d+ +\d+ +\d+ +[0-9.]+ +[0-9.]+)");
+  for (std::sregex_iterator it(report.begin(), report.end(), row), end; it != end; ++it)
+    rows.push_back((*it)[1].str() + " /" + (*it)[2].str());
+  const std::vector<std::string> expected = {
+      "rc_lowpass.ckt /T",   "rc_lowpass.ckt /A",   "rc_lowpass.ckt /D",  "rlc_resonato.ckt /T", "rlc_resonato.ckt /A",
+      "active_lowpa.ckt /T", "active_lowpa.ckt /A", "switched_rc.ckt /T", "switched_rc.ckt /D"};
+  EXPECT_EQ(rows, expected) << report;
+  EXPECT_NE(report.find("rc_schematic.cir' cannot be run yet"), std::string::npos) << report;
+  EXPECT_NE(report.find("Total runs with Error/Warnings 0"), std::string::npos) << report;
+}
+
+// The RC step response: a 1 V ramp from 0.1 ms to 0.101 ms into R C = 0.1 ms.
+TEST_F(ExamplesTest, RcStepResponseFollowsTheExponential) {
+  const auto rows = Rows("rc_lowpass.TNO");
+  ASSERT_GE(rows.size(), 50u);
+  const double tau = 0.1e-3, t0 = 0.1e-3, rise = 1e-6;
+  for (const auto& r : rows) {
+    const double t = r[0] * 1e-3;  // the time column is in ms
+    double v = 0;
+    if (t >= t0 + rise) v = 1 - tau / rise * (std::exp(-(t - t0 - rise) / tau) - std::exp(-(t - t0) / tau));
+    EXPECT_NEAR(r[2], v, 0.006) << "t = " << t;
+  }
+}
+
+// The series RLC: |V(OUT)| = |1 / (1 - w^2 L C + j w R C)|, peaking at 3.18 at 5 kHz.
+TEST_F(ExamplesTest, RlcResonanceFollowsItsTransferFunction) {
+  const auto rows = Rows("rlc_resonator.ANO");
+  ASSERT_GE(rows.size(), 30u);
+  double peak = 0;
+  for (const auto& r : rows) {
+    const double w = 2 * kPi * r[0] * 1e3;  // kHz
+    const double expected = 1 / std::abs(Complex(1 - w * w * 10e-3 * 100e-9, w * 100 * 100e-9));
+    EXPECT_NEAR(r[1], expected, 0.002 + 0.001 * expected) << "f = " << r[0] << " kHz";
+    peak = std::max(peak, r[1]);
+  }
+  EXPECT_NEAR(peak, 3.18, 0.005);
+}
+
+// The inverting low-pass around a gain of 1e5: H = -Z / R / (1 + (1 + Z / R) / A).
+TEST_F(ExamplesTest, ActiveLowPassFollowsItsTransferFunction) {
+  const auto rows = Rows("active_lowpass.ANO");
+  ASSERT_GE(rows.size(), 30u);
+  for (const auto& r : rows) {
+    const double w = 2 * kPi * r[0] * 1e3;
+    const Complex z = 1.0 / (1.0 / 10e3 + Complex(0, w * 10e-9));
+    const Complex h = -z / 10e3 / (1.0 + (1.0 + z / 10e3) / 1e5);
+    EXPECT_NEAR(r[1], 20 * std::log10(std::abs(h)), 0.01) << "f = " << r[0] << " kHz";
+  }
+}
+
+// The switch: open below VOFF = 2 V (5 V x 100 kOhm / 1 GOhm across RD), closed above
+// VON = 3 V (5 V less RON's share).
+TEST_F(ExamplesTest, SwitchOpensAndClosesWithItsControl) {
+  const auto rows = Rows("switched_rc.DNO");
+  ASSERT_EQ(rows.size(), 10u);
+  for (const auto& r : rows) {
+    if (r[0] < 2) {
+      EXPECT_NEAR(r[2], 5.0 / (1e9 + 101e3) * 1e6, 0.001) << r[0];  // I(R1) in uA
+    }
+    if (r[0] > 3) {
+      EXPECT_NEAR(r[1], 5.0 * 101e3 / (101e3 + 10), 0.001) << r[0];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
