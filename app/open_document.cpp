@@ -1,12 +1,14 @@
 #include "app/open_document.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/document_types.h"
 #include "app/spice_text_file.h"
 #include "circuit/cir_doc.h"
 #include "circuit/load_circuit.h"
 #include "core/document_list.h"
+#include "core/text_utils.h"
 #include "core/last_error.h"
 #include "core/report_message.h"
 
@@ -28,6 +30,20 @@ CCTDoc* OpenSpiceText(const std::string& path) {
   return document;
 }
 
+// Whether the file begins as the program's circuit files do: a "[Main]" section, the
+// version line of an older layout, or the mark of a protected file. A SPICE netlist is
+// often named .cir as well; one that begins otherwise (with its title) is SPICE text.
+bool LooksLikeCircuitFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;  // the circuit reader reports the failure
+  std::string line;
+  std::getline(in, line);
+  if (line.size() >= 4 && line.compare(0, 3, "CRP") == 0 && line[3] == '\0') return true;
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  if (EqualNoCase(line, "[Main]")) return true;
+  return !line.empty() && line.find_first_not_of("0123456789.") == std::string::npos;
+}
+
 }  // namespace
 
 int OpenNesting() { return g_openNesting; }
@@ -35,6 +51,7 @@ int OpenNesting() { return g_openNesting; }
 CCTDoc* OpenDocumentByType(const std::string& path, int type) {
   ++g_openNesting;
   CCTDoc* document = nullptr;
+  if (type == kDocumentCircuit && !LooksLikeCircuitFile(path)) type = kDocumentSpiceText;
   if (type == kDocumentCircuit) {
     MessageId error = kMsgOk;
     document = OpenCircuitFile(path, 0, error);
