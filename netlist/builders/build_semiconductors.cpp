@@ -6,6 +6,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_element.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/mosfet_frame.h"
 #include "models/semiconductor_devices.h"
 #include "models/temperature_update.h"
 #include "netlist/builders/build_support.h"
@@ -128,13 +129,13 @@ MessageId MosfetPart(CircuitElement& part, int type, const std::string&) {
   if (model->type != kModelNmos && model->type != kModelPmos) {
     return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM and EKV levels)");
   }
-  if (level == 2.0 || level == 3.0) {
-    return ReportPartMessage(true, &part, kMsgPartNotSimulated, level == 2.0 ? "MOSFET LEVEL=2" : "MOSFET LEVEL=3");
+  if (!MosfetLevelLoads(DeviceKind::Mosfet, static_cast<int>(level))) {
+    return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM and EKV levels)");
   }
   auto* d = AllocateRecord<Mosfet>(DeviceKind::Mosfet, kTagMosfet, nullptr, error);
   if (!d) return error;
   d->header.model = model;
-  d->level = 1;
+  d->level = static_cast<int>(level);
   d->sequence = DeviceCount(DeviceKind::Mosfet);
   d->mode = 1.0;
   MessageId value = kMsgOk;
