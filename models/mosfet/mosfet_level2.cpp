@@ -197,7 +197,7 @@ double Level2DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, do
       const Dual bx = saturated ? bodys : barg * barg * barg - sarg * sarg * sarg;
       d.header.region = saturated ? 1 : 6;
       store(vdsat);
-      return StoreChannelCurrent(d, beta1 * ((lvgs - vbin - eta * vx / 2.0) * vx - gammad * bx / 1.5));
+      return StoreChannelCurrent(d, beta1 * ((lvgs - vbin - eta * vx / 2.0) * vx - gamasd * bx / 1.5));
     }
     store(vdsat);
     if (vdsat.v <= 0.0) return cutOff(0.0);
@@ -205,7 +205,7 @@ double Level2DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, do
     const bool saturated = lvds.v > vdsat.v;
     const Dual vdson = saturated ? vdsat : lvds;
     const Dual body = saturated ? bodys : barg * barg * barg - sarg * sarg * sarg;
-    const Dual cdson = beta1 * ((von - vbin - eta * vdson * 0.5) * vdson - gammad * body / 1.5);
+    const Dual cdson = beta1 * ((von - vbin - eta * vdson * 0.5) * vdson - gamasd * body / 1.5);
     d.header.region = 7;
     return StoreChannelCurrent(d, cdson * LimitedExp(argg * (lvgs - von)));
   }

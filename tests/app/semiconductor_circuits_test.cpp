@@ -93,6 +93,12 @@ TEST(SemiconductorCircuits, CmosInverterTransferFollowsTheReference) {
   CompareProgramRun("cmos_inverter_dc", "/D", 1e-3);
 }
 
+// A level-2 NMOS against a level-3 PMOS: both laws through the program, the PMOS through
+// the polarity.
+TEST(SemiconductorCircuits, CmosInverterOfLevels2And3FollowsTheReference) {
+  CompareProgramRun("cmos_inverter_levels23_dc", "/D", 1e-3);
+}
+
 // The mean period of the last ten rising crossings of mid-supply.
 double RingPeriod(const std::vector<std::vector<double>>& rows) {
   std::vector<double> crossings;

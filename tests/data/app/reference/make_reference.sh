@@ -40,6 +40,7 @@ run subckt_nested_op "v(in) v(mid) v(out) v(x1.inner) v(x2.inner)" 0
 run diode_bridge_tran "v(outp) v(p) v(n)" 1
 run bjt_diff_pair_ac "vr(out) vi(out)" 0
 run cmos_inverter_dc "v(out)" 0
+run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
 # ngspice runs one temperature per netlist: NAME_T.ref for each temperature of the list.
 for t in 27 100; do
