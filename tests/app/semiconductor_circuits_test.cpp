@@ -110,9 +110,11 @@ double RingPeriod(const std::vector<std::vector<double>>& rows) {
   return (crossings.back() - crossings[crossings.size() - 11]) / 10.0;
 }
 
-// The ring's period (about 1.08 ns) against ngspice's. The two programs' integration of
-// the Meyer gate charges converges differently with the step (0.002 ns here): they agree
-// within 3e-3 of the period.
+// The ring's period (about 1.08 ns) against ngspice's, within 3e-3: the device equations
+// and the step sequence are the same, but this program's Newton loop may accept a time
+// point after a single solve where ngspice solves twice, which leaves a first-order error
+// in the step through the voltage-dependent Meyer capacitances (the netlist gives the
+// numbers).
 TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReference) {
   test::TempHome home;
   const test::ProgramRun run = RunReference("ring_oscillator_tran", "/T");
