@@ -32,16 +32,29 @@ inline Dual Smaller(const Dual& a, const Dual& b) { return a.v <= b.v ? a : b; }
 // A model value that may be not given (the depletion-width coefficient without NSUB): 0.
 inline double ValueOrZero(double x) { return IsNotGiven(x) || !std::isfinite(x) ? 0.0 : x; }
 
-// The channel's own voltages (source and drain exchanged for mode -1) as the three
-// independent variables of the law.
-struct ChannelVoltages {
+// What both laws read: the channel's own voltages (source and drain exchanged for mode
+// -1) as the three independent variables, and the instance's and model's common values.
+struct ChannelInputs {
   Dual vgs, vds, vbs;
+  double pol, nsub, xj, nfs, vmax;
+  double xd;          // depletion-width coefficient, 0 without NSUB
+  double leff, weff;  // effective sizes (the width of all units of the multiplier)
 };
-inline ChannelVoltages LocalChannelVoltages(const Mosfet& d, double vgs, double vgd, double vds, double vbs,
-                                            double vbd) {
+inline ChannelInputs ReadChannelInputs(const Mosfet& d, const double* v, double vgs, double vgd, double vds,
+                                       double vbs, double vbd) {
   const bool normal = d.mode > 0.0;
-  return {Dual(normal ? vgs : vgd, 1.0, 0.0, 0.0), Dual(vds * d.mode, 0.0, 1.0, 0.0),
-          Dual(normal ? vbs : vbd, 0.0, 0.0, 1.0)};
+  const double nsub = v[kMNsub];
+  return {Dual(normal ? vgs : vgd, 1.0, 0.0, 0.0),
+          Dual(vds * d.mode, 0.0, 1.0, 0.0),
+          Dual(normal ? vbs : vbd, 0.0, 0.0, 1.0),
+          v[kMPolarity],
+          nsub,
+          v[kMXj],
+          v[kMNfs],
+          v[kMVmax],
+          nsub > 0.0 ? ValueOrZero(v[kMDepletion]) : 0.0,
+          d.effectiveLength,
+          d.effectiveWidth};
 }
 
 // Stores the conductances of a channel current and returns its value.

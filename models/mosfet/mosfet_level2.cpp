@@ -84,12 +84,11 @@ bool BaumSaturationVoltage(const Dual& gammad, const Dual& sarg, const Dual& xv,
 
 double Level2DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs, double vbd) {
   const Level123Params& p = d.p;
-  const ChannelVoltages x = LocalChannelVoltages(d, vgs, vgd, vds, vbs, vbd);
-  const Dual &lvgs = x.vgs, &lvds = x.vds, &lvbs = x.vbs;
-  const double pol = v[kMPolarity];
-  const double gamma = v[kMGamma], nsub = v[kMNsub], xj = v[kMXj], nfs = v[kMNfs], vmax = v[kMVmax];
-  const double xd = nsub > 0.0 ? ValueOrZero(v[kMDepletion]) : 0.0;
-  const double leff = d.effectiveLength, weff = d.effectiveWidth;
+  const ChannelInputs in = ReadChannelInputs(d, v, vgs, vgd, vds, vbs, vbd);
+  const Dual &lvgs = in.vgs, &lvds = in.vds, &lvbs = in.vbs;
+  const double pol = in.pol, nsub = in.nsub, xj = in.xj, nfs = in.nfs, vmax = in.vmax, xd = in.xd;
+  const double leff = in.leff, weff = in.weff;
+  const double gamma = v[kMGamma];
   const double unitOxideCap = p.oxideCap / d.m;  // one unit of the multiplier
   const double phi = p.tPhi, sphi = SqrtMagnitude(phi);
 

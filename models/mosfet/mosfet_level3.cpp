@@ -16,13 +16,11 @@ namespace qv {
 
 double Level3DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs, double vbd) {
   const Level123Params& p = d.p;
-  const ChannelVoltages x = LocalChannelVoltages(d, vgs, vgd, vds, vbs, vbd);
-  const Dual &lvgs = x.vgs, &lvds = x.vds, &lvbs = x.vbs;
-  const double pol = v[kMPolarity];
-  const double nsub = v[kMNsub], xj = v[kMXj], ld = v[kMLd], nfs = v[kMNfs], vmax = v[kMVmax];
-  const double theta = v[kMUcrit], kappa = v[kMUtra], alpha = v[kMLambda];
-  const double xd = nsub > 0.0 ? ValueOrZero(v[kMDepletion]) : 0.0;
-  const double leff = d.effectiveLength, weff = d.effectiveWidth;
+  const ChannelInputs in = ReadChannelInputs(d, v, vgs, vgd, vds, vbs, vbd);
+  const Dual &lvgs = in.vgs, &lvds = in.vds, &lvbs = in.vbs;
+  const double pol = in.pol, xj = in.xj, nfs = in.nfs, vmax = in.vmax, xd = in.xd;
+  const double leff = in.leff, weff = in.weff;
+  const double ld = v[kMLd], theta = v[kMUcrit], kappa = v[kMUtra], alpha = v[kMLambda];
   const double phi = p.tPhi;
 
   // Static feedback and the narrow-width factor of one unit of the multiplier.
