@@ -20,6 +20,9 @@
 #include "solver/solver_state.h"
 #include "solver/stamping.h"
 
+// The load steps are part of every load's inner loop.
+#define QV_LOAD_STEP [[gnu::always_inline]] inline
+
 namespace qv {
 
 struct Mosfet;
@@ -91,7 +94,7 @@ int MosfetNode(const Mosfet& d, MosfetTerminal terminal);
 // i + 1); 0 or the first allocation failure.
 MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask);
 // Adds the values of the masked elements through the stamp cursor, in set-up order.
-inline void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
+QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
   for (int i = 0; i < 32; ++i)
     if (mask >> i & 1u) StampNext(values[i]);
 }
@@ -112,8 +115,8 @@ struct MosfetTrial {
   bool fromSolution = false;
 };
 template <class Record>
-MosfetTrial MosfetTrialVoltages(Record& d, double pol, double vt0, int bulkPrime, int gatePrime, int drainPrime,
-                                int sourcePrime) {
+QV_LOAD_STEP MosfetTrial MosfetTrialVoltages(Record& d, double pol, double vt0, int bulkPrime, int gatePrime,
+                                             int drainPrime, int sourcePrime) {
   const SolverState& s = Solver();
   MosfetTrial t;
   if (s.g_firstOrPredictedStep) {
@@ -153,7 +156,7 @@ MosfetTrial MosfetTrialVoltages(Record& d, double pol, double vt0, int bulkPrime
 }
 
 // A trial voltage kept between 1e-10 and 1e10 in magnitude, with its sign (0 gives +1e-10).
-inline double ClampMosfetTrial(double x) {
+QV_LOAD_STEP double ClampMosfetTrial(double x) {
   const double a = std::fabs(x);
   if (a > 1e10) return std::copysign(1e10, x);
   if (a < 1e-10) return x < 0.0 ? -1e-10 : 1e-10;
@@ -167,7 +170,7 @@ struct MosfetPrediction {
   double cdhat = 0.0, cbhat = 0.0;
 };
 template <class Record>
-MosfetPrediction PredictMosfetCurrents(const Record& d, double vbs, double vgs, double vds) {
+QV_LOAD_STEP MosfetPrediction PredictMosfetCurrents(const Record& d, double vbs, double vgs, double vds) {
   MosfetPrediction p;
   p.vbd = vbs - vds;
   p.vgd = vgs - vds;
@@ -185,7 +188,7 @@ MosfetPrediction PredictMosfetCurrents(const Record& d, double vbs, double vgs, 
 // Step 4: true when every terminal voltage and both predicted currents moved by less than
 // the bypass tolerances (t = RELTOL x 0.001).
 template <class Record>
-bool MosfetBypassAllowed(const Record& d, const MosfetPrediction& p, double vbs, double vgs, double vds) {
+QV_LOAD_STEP bool MosfetBypassAllowed(const Record& d, const MosfetPrediction& p, double vbs, double vgs, double vds) {
   const SolverOptions& o = Options();
   const double t = o.RELTOL * 0.001;
   const double cbOld = d.cbs + d.cbd;
@@ -194,14 +197,15 @@ bool MosfetBypassAllowed(const Record& d, const MosfetPrediction& p, double vbs,
   };
   return std::fabs(p.cbhat - cbOld) < t * (std::max(std::fabs(p.cbhat), std::fabs(cbOld)) + o.ABSTOL) &&
          near(p.delvbs, vbs, d.vbs) && near(p.delvbd, p.vbd, d.vbd) && near(p.delvgs, vgs, d.vgs) &&
-         near(p.delvds, vds, d.vds) && std::fabs(p.cdhat - d.cd) < t * std::max(std::fabs(p.cdhat), std::fabs(d.cd)) + o.ABSTOL;
+         near(p.delvds, vds, d.vds) &&
+         std::fabs(p.cdhat - d.cd) < t * std::max(std::fabs(p.cdhat), std::fabs(d.cd)) + o.ABSTOL;
 }
 
 // Step 5: the gate voltage against the threshold vton, vds, then the bulk junction of the
 // source (vds at or above 0) or of the drain. Returns true when the junction was limited.
 template <class Record>
-bool LimitMosfetVoltages(const Record& d, double vton, double junctionVt, double& vbs, double& vgs, double& vds,
-                         double& vbd, double vgd) {
+QV_LOAD_STEP bool LimitMosfetVoltages(const Record& d, double vton, double junctionVt, double& vbs, double& vgs,
+                                      double& vds, double& vbd, double vgd) {
   if (d.vds >= 0.0) {
     vgs = LimitFetVoltage(vgs, d.vgs, vton);
     vds = LimitDrainSourceVoltage(vgs - vgd, d.vds);
@@ -222,7 +226,7 @@ bool LimitMosfetVoltages(const Record& d, double vton, double junctionVt, double
 
 // Step 7: counts and records the instance when the junction was limited or a predicted
 // current differs from the new one by more than RELTOL of the larger plus ABSTOL.
-inline void TestMosfetConvergence(const void* device, bool limited, bool testCurrents, double cdhat, double cd,
+QV_LOAD_STEP void TestMosfetConvergence(const void* device, bool limited, bool testCurrents, double cdhat, double cd,
                                   double cbhat, double cb) {
   const SolverOptions& o = Options();
   SolverState& s = Solver();
@@ -243,7 +247,7 @@ inline void TestMosfetConvergence(const void* device, bool limited, bool testCur
 }
 
 // Step 11: the instance's dissipated power (absolute) and stored power into the totals.
-inline void AddMosfetPowerTotals(const DeviceInstance& h) {
+QV_LOAD_STEP void AddMosfetPowerTotals(const DeviceInstance& h) {
   SolverState& s = Solver();
   s.g_dissipatedTotal.real += std::fabs(h.dissipatedPower.real);
   s.g_storedTotal.real += h.storedPower.real;

@@ -48,7 +48,7 @@ double AwayFromZero(double x) {
 double PotentialSqrt(double x) { return x > 0.0 ? std::sqrt(x) : 0.001; }
 
 // Current and conductance of one bulk junction, GMIN included.
-void JunctionCurrent(double vj, double isat, double nvt, double gmin, double* c, double* gj) {
+QV_LOAD_STEP void JunctionCurrent(double vj, double isat, double nvt, double gmin, double* c, double* gj) {
   if (vj <= 0.0) {
     *gj = isat / nvt + gmin;
     *c = *gj * vj;
@@ -82,21 +82,8 @@ void BulkJunctionCharge(double vb, double cz, double czsw, double f2, double f3,
   *cap = tt * conductance + cz * sarg + czsw * sargsw;
 }
 
-// The channel current of the instance's level.
-double ChannelCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs, double vbd) {
-  switch (d.level) {
-    case 2:
-      return Level2DrainCurrent(d, v, vgs, vgd, vds, vbs, vbd);
-    case 3:
-      return Level3DrainCurrent(d, v, vgs, vgd, vds, vbs, vbd);
-    default:
-      return Level1DrainCurrent(d, v, vgs, vgd, vds, vbs, vbd);
-  }
-}
-
-}  // namespace
-
-double Level1DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs, double vbd) {
+QV_LOAD_STEP double ShichmanHodges(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs,
+                                   double vbd) {
   const Level123Params& p = d.p;
   const bool normal = d.mode > 0.0;
   const double lvbs = normal ? vbs : vbd, lvgs = normal ? vgs : vgd, vdsm = vds * d.mode;
@@ -134,6 +121,25 @@ double Level1DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, do
   d.von = pol * von;
   d.vdsat = pol * vdsat;
   return cdrain;
+}
+
+// The channel current of the instance's level.
+QV_LOAD_STEP double ChannelCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs,
+                                   double vbd) {
+  switch (d.level) {
+    case 2:
+      return Level2DrainCurrent(d, v, vgs, vgd, vds, vbs, vbd);
+    case 3:
+      return Level3DrainCurrent(d, v, vgs, vgd, vds, vbs, vbd);
+    default:
+      return ShichmanHodges(d, v, vgs, vgd, vds, vbs, vbd);
+  }
+}
+
+}  // namespace
+
+double Level1DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs, double vbd) {
+  return ShichmanHodges(d, v, vgs, vgd, vds, vbs, vbd);
 }
 
 void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox, double* capgs,
