@@ -113,7 +113,7 @@ void InitMosfetLevel123(Mosfet& d, const ModelInstance* model) {
   d.bulkPrimeNode = inner(kMRb, d.nrb, d.bulkNode);
 }
 
-MessageId BuildMosfet(CircuitElement& part, int type, const std::string&) {
+MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model decides*/, const std::string&) {
   MessageId error = kMsgOk;
   const std::string text = ExpandedAttributeText(part, kAttrValue, error);
   if (error != kMsgOk) return error;
@@ -173,7 +173,8 @@ MessageId BuildMosfet(CircuitElement& part, int type, const std::string&) {
   d->bulkNode = pins[3];
   InitMosfetLevel123(*d, model);
   d->mode = 1.0;
-  return LinkDeviceToPart(&d->header, type, model, d, part);
+  // The part is linked as the type of the model it bound to.
+  return LinkDeviceToPart(&d->header, BoundElectricalType(model->type, false), model, d, part);
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_element.h"
+#include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
 #include "models/semiconductor_devices.h"
 #include "models/temperature_update.h"
@@ -83,7 +84,7 @@ MessageId JunctionFetPart(CircuitElement& part, int type, const std::string&) {
   if (gaas && ModelParameter(model, kGRg, 0.0) != 0.0) f->gateInternal = NewInternalNode();
   f->drainInternal = ModelParameter(model, rd, 0.0) != 0.0 ? NewInternalNode() : f->drain;
   f->sourceInternal = ModelParameter(model, rs, 0.0) != 0.0 ? NewInternalNode() : f->source;
-  return LinkDeviceToPart(&f->header, type, model, nullptr, part);
+  return LinkDeviceToPart(&f->header, gaas ? type : BoundElectricalType(bound, false), model, nullptr, part);
 }
 
 MessageId DiodePart(CircuitElement& part, int, const std::string&) {
@@ -126,6 +127,12 @@ ModelInstance* BoundModelInstance(CircuitElement& part, std::initializer_list<in
     }
   }
   return PartModelInstance(part, error);
+}
+
+int BoundElectricalType(int modelType, bool fourPinBipolar) {
+  const int type = ModelTypeTable[modelType].partType;
+  if (!fourPinBipolar) return type;
+  return type == kNpnType ? kNpn4Type : kPnp4Type;
 }
 
 MessageId ScanFetValue(const CircuitElement* part, double* ic2, int* off, double* ic1, double* area,
@@ -200,7 +207,9 @@ Bjt* BuildBjt(int base, int emitter, int collector, int substrate, std::string_v
     if (!(q->area > 0.0))
       r = ReportPartMessage(part != nullptr, part, kMsgAreaMustBePositive);
     else if (part)
-      r = LinkDeviceToPart(&q->header, electricalType, model, nullptr, *part);
+      r = LinkDeviceToPart(&q->header,
+                           BoundElectricalType(bound, electricalType == kNpn4Type || electricalType == kPnp4Type),
+                           model, nullptr, *part);
   }
   if (r != kMsgOk && error == kMsgOk) error = r;
   return q;

@@ -31,6 +31,11 @@ inline constexpr std::int32_t kTagMosfet = 33;
 ModelInstance* BoundModelInstance(CircuitElement& part, std::initializer_list<int> types, int* boundType,
                                   MessageId& error);
 
+// The electrical type a part of the N/P pairs takes from the model type it bound to (an M
+// part with a PMOS model is a PMOS part; a four-pin bipolar part is NPN4 or PNP4), as the
+// end of the SPICE text pass binds it; the device is linked to the part as that type.
+int BoundElectricalType(int modelType, bool fourPinBipolar);
+
 // Reads "[area] [OFF] [IC=v1[,v2]]" (the second IC only when ic2 is given): OFF 0, area
 // 1.0 and the ICs 0 first. 0, or 15055 after a reported error.
 MessageId ScanFetValue(const CircuitElement* part, double* ic2, int* off, double* ic1, double* area,

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "circuit/circuit_element.h"
 #include "devices/semiconductor_records.h"
 #include "tests/app/compiled_circuit_fixture.h"
 
@@ -95,6 +96,21 @@ TEST_F(MosfetBuildTest, BinnedFamiliesPickTheBinOfTheSizes) {
       << text;
   EXPECT_NE(text.find("NCH.1"), std::string::npos) << text;
   EXPECT_NE(text.find("NCH.2"), std::string::npos) << text;
+}
+
+// An M part takes an NMOS or a PMOS model whatever its letter made it, and becomes a part
+// of the model's type (so does a four-pin Q part with a PNP model: PNP4).
+TEST_F(MosfetBuildTest, PartsTakeTheTypeOfTheirModel) {
+  ASSERT_EQ(Build("M1 D G 0 0 NM\nM2 D G 0 0 PM\nQ1 D G 0 0 QP\n",
+                  ".MODEL NM NMOS\n.MODEL PM PMOS\n.MODEL QP PNP"),
+            kMsgOk)
+      << Messages();
+  EXPECT_EQ(Device(0).header.part->deviceKind, 9);  // NMOS
+  EXPECT_EQ(Device(1).header.part->deviceKind, 8);  // PMOS
+  EXPECT_DOUBLE_EQ(Device(1).header.model->working.values[kMPolarity], -1.0);
+  const Bjt& q = **Devices<Bjt>(DeviceKind::Bjt).begin();
+  EXPECT_EQ(q.header.part->deviceKind, 38);  // PNP4
+  EXPECT_DOUBLE_EQ(q.polarity, -1.0);
 }
 
 TEST_F(MosfetBuildTest, LevelsWithoutTheirLawAreRefusedByName) {
