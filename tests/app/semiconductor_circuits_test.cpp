@@ -99,6 +99,14 @@ TEST(SemiconductorCircuits, CmosInverterOfLevels2And3FollowsTheReference) {
   CompareProgramRun("cmos_inverter_levels23_dc", "/D", 1e-3);
 }
 
+// Levels 3 and 2 in AC: the small-signal conductances, Meyer, overlap and junction
+// capacitances and a series resistance of both laws at their operating points (with
+// models whose ngspice conductances are the slopes of its currents: the netlist says
+// which parameters would part the two).
+TEST(SemiconductorCircuits, MosfetStagesOfLevels3And2AcFollowTheReference) {
+  CompareProgramRun("mosfet_levels23_ac", "/A", 1e-3);
+}
+
 // The mean period of the last ten rising crossings of mid-supply.
 double RingPeriod(const std::vector<std::vector<double>>& rows) {
   std::vector<double> crossings;
