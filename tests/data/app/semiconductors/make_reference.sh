@@ -77,10 +77,11 @@ run jfet "-3 -2 -1.5 -1 -0.5 0" "-0.1 0 0.3 1 2 5" "-i(vd) -i(vg) @j1[gm] @j1[gd
 run gaasfet_statz "-2 -1.5 -1 -0.5 0 0.1" "-0.1 0 0.2 0.6 1 1.5 3" "-i(vd) -i(vg) @z1[gm] @z1[gds]" ""
 run mosfet_level1 "0 0.5 1 1.5 2 3 5" "-1 -0.2 0.05 0.1 0.5 1 2 4" "-i(vd) @m1[gm] @m1[gds] @m1[gmbs]" ""
 # Levels 2 and 3: charge-scaled NSUB and NFS, the temperature of equal thermal voltages.
-# mosfet_level3_hot runs at 80 degrees (T_ABS), 53 above TNOM. Only the drain current: ngspice's conductances of these levels leave out terms of the
-# derivatives in places (level 2: gds with XJ, subthreshold gmbs, the reverse direction
-# with NFS; level 3: saturation with VMAX or KAPPA),
-# so the test holds ours to central differences of the current instead.
+# mosfet_level3_hot runs at 80 degrees (T_ABS), 53 above TNOM. Only the drain current:
+# ngspice's conductances of these levels leave out terms of the derivatives in places
+# (level 2: gds with XJ, subthreshold gmbs, the reverse direction with NFS; level 3:
+# saturation with VMAX or KAPPA), so the test holds ours to central differences of the
+# current instead.
 mosfet_grid1="0 0.5 0.8 1 1.2 1.5 2 3 5"
 mosfet_grid2="-1 -0.3 0.05 0.2 0.5 1 2 4"
 for name in mosfet_level2 mosfet_level2_vmax mosfet_level3 mosfet_level3_hot; do
