@@ -23,6 +23,7 @@
 #include "analysis/numeric_output.h"
 #include "netlist/device_names.h"
 #include "models/linear_devices.h"
+#include "models/mosfet/mosfet_install.h"
 #include "models/semiconductor_devices.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
@@ -133,6 +134,7 @@ void InstallEngine() {
   // run entry prepares the solver before a driver would install them).
   InstallLinearDevices();
   InstallSemiconductorDevices();
+  InstallMosfetDevices();
   InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.

@@ -151,6 +151,7 @@ struct Mosfet {
   std::int32_t reversalCount;
   std::uint32_t elementMask;  // which of the 32 load elements the set-up made (bit i: element i + 1)
   double m, l, w, ad, as, pd, ps, nrd, nrs, nrb, nrg;
+  double nominalL, nominalW, nominalAd, nominalAs, nominalPd, nominalPs;  // as the VALUE gave them
   double icVds, icVgs, icVbs;
   double drainConductance, sourceConductance, gateConductance, bulkConductance;
   double effectiveLength, effectiveWidth, tVto;

@@ -47,15 +47,9 @@ MessageId LoadGaasFetDevices();
 MessageId LoadAcJfets(int powerPass);
 MessageId LoadAcGaasFets(int powerPass);
 
-MessageId SetUpMosfetInstanceTemperatures(double runTemperature);
-MessageId SetUpMosfetDevices();
-MessageId LoadMosfetDevices();
-MessageId LoadAcMosfets(int powerPass);
-// The accepted point's terminal voltages and Meyer halves become the history.
-void AcceptMosfetPoint();
-// Meyer's gate capacitances (half values) of a MOSFET in its normal direction.
-void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox, double* capgs,
-                       double* capgd, double* capgb);
+// The instance values a non-convergence report line of these kinds prints after the
+// checked one (the MOSFET frame adds its own codes in front of it).
+void JunctionNonConvergenceValues(const void* device, int code, double values[4]);
 
 // Registers the kinds, their charge states and routines, their temperature steps and the
 // values of their non-convergence report lines.

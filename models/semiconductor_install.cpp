@@ -2,16 +2,12 @@
 #include "models/semiconductor_devices.h"
 #include "models/temperature_update.h"
 #include "solver/ac_stamping.h"
-#include "solver/integration.h"
 #include "solver/solver_hooks.h"
 #include "solver/stamping.h"
 
 namespace qv {
 
-namespace {
-
-// The instance value that a report line prints after the checked one.
-void NonConvergenceValues(const void* device, int code, double values[4]) {
+void JunctionNonConvergenceValues(const void* device, int code, double values[4]) {
   switch (code) {
     case 7:
       values[0] = static_cast<const Diode*>(device)->id.real;
@@ -22,23 +18,6 @@ void NonConvergenceValues(const void* device, int code, double values[4]) {
     case 13: {
       const auto* f = static_cast<const JunctionFet*>(device);
       values[0] = code == 9 || code == 12 ? f->cg : f->cd;
-      break;
-    }
-    case 2: {
-      values[0] = static_cast<const Mosfet*>(device)->cd;
-      break;
-    }
-    case 3: {
-      const auto* m = static_cast<const Mosfet*>(device);
-      values[0] = m->cbs + m->cbd;
-      break;
-    }
-    case 1: {
-      const auto* m = static_cast<const Mosfet*>(device);
-      values[0] = m->vbs;
-      values[1] = m->vbd;
-      values[2] = m->vcritSource;
-      values[3] = m->vcritDrain;
       break;
     }
     case 15:
@@ -54,8 +33,6 @@ void NonConvergenceValues(const void* device, int code, double values[4]) {
       break;
   }
 }
-
-}  // namespace
 
 void InstallSemiconductorDevices() {
   RegisterDeviceKind(DeviceKind::Diode, sizeof(Diode), nullptr);
@@ -83,20 +60,10 @@ void InstallSemiconductorDevices() {
   RegisterAcLoadRoutine(AcLoadStep::Jfets, LoadAcJfets);
   RegisterAcLoadRoutine(AcLoadStep::GaasFets, LoadAcGaasFets);
 
-  RegisterDeviceKind(DeviceKind::Mosfet, sizeof(Mosfet), nullptr);
-  // Gate-source, gate-drain, gate-bulk, bulk-drain and bulk-source charges, and two more
-  // that the BSIM levels sharing the list use.
-  ClaimStateSlots(DeviceKind::Mosfet, 7);
-  RegisterSetUpRoutine(SetUpStep::MosfetDevices, SetUpMosfetDevices);
-  RegisterLoadRoutine(LoadStep::MosfetDevices, LoadMosfetDevices);
-  RegisterAcLoadRoutine(AcLoadStep::Mosfets, LoadAcMosfets);
-  IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoint;
-
   RegisterDeviceTemperatureStep(UpdateDiodeTemperatures);
   RegisterDeviceTemperatureStep(UpdateBjtTemperatures);
   RegisterDeviceTemperatureStep(UpdateJunctionFetTemperatures);
-  RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
-  Hooks().nonConvergenceValues = NonConvergenceValues;
+  Hooks().nonConvergenceValues = JunctionNonConvergenceValues;
 }
 
 }  // namespace qv

@@ -5,9 +5,11 @@
 
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_element.h"
+#include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
 #include "models/semiconductor_devices.h"
 #include "models/temperature_update.h"
+#include "netlist/builders/build_mosfets.h"
 #include "netlist/builders/build_support.h"
 #include "netlist/builders/component_loop.h"
 #include "netlist/builders/device_instance.h"
@@ -33,37 +35,6 @@ ModelInstance* DeviceModel(const CircuitElement* part, int modelType, MessageId&
   ModelInstance* instance = models ? GetModelInstance(*models, modelType, -1) : nullptr;
   if (!instance) error = kMsgAlreadyReported;
   return instance;
-}
-
-// The part's MODEL looked up among the model types its letter binds to (a Q part takes
-// NPN, PNP or LPNP models, whatever its own type): the first type that has the model is
-// the device's. A model of none of them is reported as missing.
-ModelInstance* BoundModelInstance(CircuitElement& part, std::initializer_list<int> types, int* boundType,
-                                  MessageId& error) {
-  MessageId expandError = kMsgOk;
-  const std::string name = ExpandedAttributeText(part, kAttrModel, expandError);
-  if (expandError != kMsgOk) {
-    error = ReportPartMessage(expandError != kMsgAlreadyReported, &part, expandError);
-    return nullptr;
-  }
-  ModelDocument* models = BuildModels();
-  if (models && !name.empty()) {
-    const int scope = PartScope(part);
-    for (int type : types) {
-      int failed = 0;
-      const int row = ResolveModelName(*models, type, scope, name, &failed);
-      if (failed) {
-        error = kMsgAlreadyReported;
-        return nullptr;
-      }
-      if (row < 0) continue;
-      *boundType = type;
-      ModelInstance* instance = GetModelInstance(*models, -1, row);
-      if (!instance) error = kMsgAlreadyReported;
-      return instance;
-    }
-  }
-  return PartModelInstance(part, error);
 }
 
 // An internal node for a series resistance that is not 0 (named after the part when the
@@ -113,66 +84,7 @@ MessageId JunctionFetPart(CircuitElement& part, int type, const std::string&) {
   if (gaas && ModelParameter(model, kGRg, 0.0) != 0.0) f->gateInternal = NewInternalNode();
   f->drainInternal = ModelParameter(model, rd, 0.0) != 0.0 ? NewInternalNode() : f->drain;
   f->sourceInternal = ModelParameter(model, rs, 0.0) != 0.0 ? NewInternalNode() : f->source;
-  return LinkDeviceToPart(&f->header, type, model, nullptr, part);
-}
-
-// A MOSFET of levels 1 to 3: drain pin 0, gate pin 1, source pin 2, bulk pin 3; its MODEL
-// may name an NMOS or a PMOS model. Internal nodes stand behind every series resistance
-// (the model's, or its sheet resistance times the instance's squares).
-MessageId MosfetPart(CircuitElement& part, int type, const std::string&) {
-  MessageId error = kMsgOk;
-  int bound = kModelNmos;
-  ModelInstance* model = BoundModelInstance(part, {kModelNmos, kModelPmos}, &bound, error);
-  if (!model) return error;
-  const double level = std::trunc(ModelParameter(model, kMLevel, 1.0));
-  if (model->type != kModelNmos && model->type != kModelPmos) {
-    return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM and EKV levels)");
-  }
-  if (level == 2.0 || level == 3.0) {
-    return ReportPartMessage(true, &part, kMsgPartNotSimulated, level == 2.0 ? "MOSFET LEVEL=2" : "MOSFET LEVEL=3");
-  }
-  auto* d = AllocateRecord<Mosfet>(DeviceKind::Mosfet, kTagMosfet, nullptr, error);
-  if (!d) return error;
-  d->header.model = model;
-  d->level = 1;
-  d->sequence = DeviceCount(DeviceKind::Mosfet);
-  d->mode = 1.0;
-  MessageId value = kMsgOk;
-  const std::string text = ExpandedAttributeText(part, kAttrValue, value);
-  if (value != kMsgOk) return value;
-  GivenValue l{-1.0, 0}, w{-1.0, 0};
-  d->m = 1.0;
-  d->nrd = d->nrs = 1.0;
-  d->icGiven = text.find("IC") != std::string::npos;
-  if (MessageId r = ScanValueTemplate(&part, kMosfetTemplate, text.c_str(), &d->m, &l, &w, &d->ad, &d->as, &d->pd,
-                                      &d->ps, &d->nrd, &d->nrs, &d->nrb, &d->nrg, &d->off, &d->icVds, &d->icVgs,
-                                      &d->icVbs))
-    return r;
-  if (!(d->m > 0.0)) d->m = 1.0;
-  // Sizes the instance does not give: the model's L and W, else the DEFL and DEFW options.
-  const OptionValues& options = OptionsGlobals().values;
-  const double modelL = ModelParameter(model, kML, 0.0), modelW = ModelParameter(model, kMW, 0.0);
-  d->l = l.given && l.value > 0.0 ? l.value : modelL > 0.0 ? modelL : options.DEFL;
-  d->w = w.given && w.value > 0.0 ? w.value : modelW > 0.0 ? modelW : options.DEFW;
-  if (d->ad == 0.0) d->ad = options.DEFAD;
-  if (d->as == 0.0) d->as = options.DEFAS;
-  if (d->nrd < 0.0) d->nrd = 1.0;
-  if (d->nrs < 0.0) d->nrs = 1.0;
-  const int* pins = Compile().g_pinNodes;
-  d->drainNode = pins[0];
-  d->gateNode = pins[1];
-  d->sourceNode = pins[2];
-  d->bulkNode = pins[3];
-  const double rsh = ModelParameter(model, kMRsh, 0.0);
-  auto inner = [&](int slot, double squares, int pin) {
-    const double r = ModelParameter(model, slot, 0.0);
-    return r != 0.0 || rsh * squares != 0.0 ? NewInternalNode() : pin;
-  };
-  d->gatePrimeNode = inner(kMRg, d->nrg, d->gateNode);
-  d->drainPrimeNode = inner(kMRd, d->nrd, d->drainNode);
-  d->sourcePrimeNode = inner(kMRs, d->nrs, d->sourceNode);
-  d->bulkPrimeNode = inner(kMRb, d->nrb, d->bulkNode);
-  return LinkDeviceToPart(&d->header, type, model, d, part);
+  return LinkDeviceToPart(&f->header, gaas ? type : BoundElectricalType(bound, false), model, nullptr, part);
 }
 
 MessageId DiodePart(CircuitElement& part, int, const std::string&) {
@@ -185,6 +97,43 @@ MessageId DiodePart(CircuitElement& part, int, const std::string&) {
 }
 
 }  // namespace
+
+// The part's MODEL looked up among the model types its letter binds to (a Q part takes
+// NPN, PNP or LPNP models, whatever its own type): the first type that has the model is
+// the device's. A model of none of them is reported as missing.
+ModelInstance* BoundModelInstance(CircuitElement& part, std::initializer_list<int> types, int* boundType,
+                                  MessageId& error) {
+  MessageId expandError = kMsgOk;
+  const std::string name = ExpandedAttributeText(part, kAttrModel, expandError);
+  if (expandError != kMsgOk) {
+    error = ReportPartMessage(expandError != kMsgAlreadyReported, &part, expandError);
+    return nullptr;
+  }
+  ModelDocument* models = BuildModels();
+  if (models && !name.empty()) {
+    const int scope = PartScope(part);
+    for (int type : types) {
+      int failed = 0;
+      const int row = ResolveModelName(*models, type, scope, name, &failed);
+      if (failed) {
+        error = kMsgAlreadyReported;
+        return nullptr;
+      }
+      if (row < 0) continue;
+      *boundType = type;
+      ModelInstance* instance = GetModelInstance(*models, -1, row);
+      if (!instance) error = kMsgAlreadyReported;
+      return instance;
+    }
+  }
+  return PartModelInstance(part, error);
+}
+
+int BoundElectricalType(int modelType, bool fourPinBipolar) {
+  const int type = ModelTypeTable[modelType].partType;
+  if (!fourPinBipolar) return type;
+  return type == kNpnType ? kNpn4Type : kPnp4Type;
+}
 
 MessageId ScanFetValue(const CircuitElement* part, double* ic2, int* off, double* ic1, double* area,
                        std::string_view text) {
@@ -258,7 +207,9 @@ Bjt* BuildBjt(int base, int emitter, int collector, int substrate, std::string_v
     if (!(q->area > 0.0))
       r = ReportPartMessage(part != nullptr, part, kMsgAreaMustBePositive);
     else if (part)
-      r = LinkDeviceToPart(&q->header, electricalType, model, nullptr, *part);
+      r = LinkDeviceToPart(&q->header,
+                           BoundElectricalType(bound, electricalType == kNpn4Type || electricalType == kPnp4Type),
+                           model, nullptr, *part);
   }
   if (r != kMsgOk && error == kMsgOk) error = r;
   return q;
@@ -277,7 +228,7 @@ void InstallSemiconductorBuilders() {
   SetComponentBuilder(kDiodeType, DiodePart, false);
   for (int type : {kNpnType, kPnpType, kNpn4Type, kPnp4Type}) SetComponentBuilder(type, BjtPart, false);
   for (int type : {kNjfetType, kPjfetType, kGaasFetType}) SetComponentBuilder(type, JunctionFetPart, false);
-  for (int type : {kPmosType, kNmosType}) SetComponentBuilder(type, MosfetPart, false);
+  for (int type : {kPmosType, kNmosType}) SetComponentBuilder(type, BuildMosfet, false);
   TemperatureHookTable().modelSteps = UpdateSemiconductorModels;
 }
 

@@ -3,6 +3,7 @@
 // their own or as devices inside a built-in macro model, and the instance-value scanner
 // they share.
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "core/message_id.h"
@@ -23,6 +24,17 @@ inline constexpr int kPjfetType = 24, kNjfetType = 25, kGaasFetType = 48;
 // Electrical types of the MOSFETs, and the allocation tag of their devices.
 inline constexpr int kPmosType = 8, kNmosType = 9;
 inline constexpr std::int32_t kTagMosfet = 33;
+
+// The part's MODEL looked up among the model types its letter binds to (a Q part takes
+// NPN, PNP or LPNP models, whatever its own type): the first type that has the model is
+// the device's (boundType). A model of none of them is reported as missing.
+ModelInstance* BoundModelInstance(CircuitElement& part, std::initializer_list<int> types, int* boundType,
+                                  MessageId& error);
+
+// The electrical type a part of the N/P pairs takes from the model type it bound to (an M
+// part with a PMOS model is a PMOS part; a four-pin bipolar part is NPN4 or PNP4), as the
+// end of the SPICE text pass binds it; the device is linked to the part as that type.
+int BoundElectricalType(int modelType, bool fourPinBipolar);
 
 // Reads "[area] [OFF] [IC=v1[,v2]]" (the second IC only when ic2 is given): OFF 0, area
 // 1.0 and the ICs 0 first. 0, or 15055 after a reported error.

@@ -150,6 +150,9 @@ const std::map<std::string, const char*> kNotHooks = {
     {"handler", "rows of the section and statement registries"},
     {"faultCheck", "an argument the sparse matrix keeps from its creation"},
     {"installed", "the inventory's own test"},
+    {"setUpRoutine", "a column of the MOSFET frame's constant routine table"},
+    {"loadRoutine", "a column of the MOSFET frame's constant routine table"},
+    {"acLoadRoutine", "a column of the MOSFET frame's constant routine table"},
     {"isOpen", "fields of the message destinations, rows by destination"},
     {"write", "fields of the message destinations and shape library handlers, rows of their own"},
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/mosfet_level123.h"
 #include "tests/app/semiconductor_bias.h"
 
 namespace qv {
@@ -126,6 +127,65 @@ std::vector<double> MosfetValues() {
 // ngspice bends its reverse bulk-junction currents its own way (IS = 1e-18 A here).
 TEST_F(SemiconductorBiasTest, MosfetLevel1AgreesAtEveryBias) {
   CompareGrid("mosfet_level1", MosfetValues, 1e-6, 1e-15);
+}
+
+using ChannelLaw = double (*)(Mosfet&, const double*, double, double, double, double, double);
+
+// The drain current (against ngspice's), the three conductances, and the central
+// differences of the level's channel law at the solved bias (a copy of the device with
+// one channel voltage moved by 1e-6 V either way).
+std::vector<double> ChannelValues(ChannelLaw law) {
+  const Mosfet& m = First<Mosfet>(DeviceKind::Mosfet);
+  const double* v = m.header.model->working.values.data();
+  const bool normal = m.mode > 0.0;
+  auto current = [&](double dg, double dd, double db) {
+    Mosfet copy = m;
+    // Channel voltages in the channel's own direction: vgs, vds, vbs normally, vgd,
+    // -vds, vbd with drain and source exchanged.
+    const double vgs = m.vgs + (normal ? dg : 0.0), vbs = m.vbs + (normal ? db : 0.0);
+    const double vgd = m.vgs - m.vds + (normal ? 0.0 : dg), vbd = m.vbd + (normal ? 0.0 : db);
+    return law(copy, v, vgs, vgd, m.vds + m.mode * dd, vbs, vbd);
+  };
+  constexpr double h = 1e-6;
+  return {v[kMPolarity] * m.cd,
+          m.gm,
+          m.gds,
+          m.gmbs,
+          (current(h, 0, 0) - current(-h, 0, 0)) / (2 * h),
+          (current(0, h, 0) - current(0, -h, 0)) / (2 * h),
+          (current(0, 0, h) - current(0, 0, -h)) / (2 * h)};
+}
+
+// Levels 2 and 3: the drain current within 1e-6 of ngspice's at every bias (the floor
+// covers the bulk junctions and GMIN far below it), and gm, gds, gmbs the derivatives of
+// the current: ngspice's own conductances of these levels are not everywhere the
+// derivatives of its current (make_reference.sh).
+class MosfetChannelTest : public SemiconductorBiasTest {
+ protected:
+  void CompareChannelLaw(const std::string& name, ChannelLaw law, double relative = 1e-6) {
+    const auto grid = CompareGrid(name, [law] { return ChannelValues(law); }, relative, 1e-15, {0});
+    for (const auto& row : grid)
+      for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(row.ours[i], row.ours[i + 3], 1e-6 * std::abs(row.ours[i + 3]) + 1e-15)
+            << name << " conductance " << i << " at VB1=" << row.reference[0] << " VB2=" << row.reference[1];
+  }
+};
+
+TEST_F(MosfetChannelTest, Level2AgreesAtEveryBias) { CompareChannelLaw("mosfet_level2", Level2DrainCurrent); }
+
+TEST_F(MosfetChannelTest, Level2WithVelocitySaturationAgreesAtEveryBias) {
+  CompareChannelLaw("mosfet_level2_vmax", Level2DrainCurrent);
+}
+
+TEST_F(MosfetChannelTest, Level3AgreesAtEveryBias) { CompareChannelLaw("mosfet_level3", Level3DrainCurrent); }
+
+// 53 degrees above TNOM the threshold moves with the flat-band term. Away from TNOM no
+// scaling of the inputs aligns ngspice's temperature update of the surface potential,
+// which keeps its own k, q and band gap around the 300.15 K reference: its potential
+// lies about 3e-5 V from ours, which the subthreshold current feels over vt xn
+// (agreement within 5e-6 above threshold, 1e-4 below).
+TEST_F(MosfetChannelTest, Level3AwayFromNominalTemperatureAgrees) {
+  CompareChannelLaw("mosfet_level3_hot", Level3DrainCurrent, 2e-4);
 }
 
 }  // namespace

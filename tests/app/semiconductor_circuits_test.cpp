@@ -93,6 +93,20 @@ TEST(SemiconductorCircuits, CmosInverterTransferFollowsTheReference) {
   CompareProgramRun("cmos_inverter_dc", "/D", 1e-3);
 }
 
+// A level-2 NMOS against a level-3 PMOS: both laws through the program, the PMOS through
+// the polarity.
+TEST(SemiconductorCircuits, CmosInverterOfLevels2And3FollowsTheReference) {
+  CompareProgramRun("cmos_inverter_levels23_dc", "/D", 1e-3);
+}
+
+// Levels 3 and 2 in AC: the small-signal conductances, Meyer, overlap and junction
+// capacitances and a series resistance of both laws at their operating points (with
+// models whose ngspice conductances are the slopes of its currents: the netlist says
+// which parameters would part the two).
+TEST(SemiconductorCircuits, MosfetStagesOfLevels3And2AcFollowTheReference) {
+  CompareProgramRun("mosfet_levels23_ac", "/A", 1e-3);
+}
+
 // The mean period of the last ten rising crossings of mid-supply.
 double RingPeriod(const std::vector<std::vector<double>>& rows) {
   std::vector<double> crossings;
@@ -104,9 +118,11 @@ double RingPeriod(const std::vector<std::vector<double>>& rows) {
   return (crossings.back() - crossings[crossings.size() - 11]) / 10.0;
 }
 
-// The ring's period (about 1.08 ns) against ngspice's. The two programs' integration of
-// the Meyer gate charges converges differently with the step (0.002 ns here): they agree
-// within 3e-3 of the period.
+// The ring's period (about 1.08 ns) against ngspice's, within 3e-3: the device equations
+// and the step sequence are the same, but this program's Newton loop may accept a time
+// point after a single solve where ngspice solves twice, which leaves a first-order error
+// in the step through the voltage-dependent Meyer capacitances (the netlist gives the
+// numbers).
 TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReference) {
   test::TempHome home;
   const test::ProgramRun run = RunReference("ring_oscillator_tran", "/T");

@@ -39,7 +39,9 @@ run switches_dc_down "v(out) v(out2)" 0
 run subckt_nested_op "v(in) v(mid) v(out) v(x1.inner) v(x2.inner)" 0
 run diode_bridge_tran "v(outp) v(p) v(n)" 1
 run bjt_diff_pair_ac "vr(out) vi(out)" 0
+run mosfet_levels23_ac "vr(out2) vi(out2)" 0
 run cmos_inverter_dc "v(out)" 0
+run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
 # ngspice runs one temperature per netlist: NAME_T.ref for each temperature of the list.
 for t in 27 100; do
@@ -56,7 +58,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_*) continue ;; esac
+  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_*) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'

@@ -9,18 +9,32 @@
 # 8.617086918058125e-5: the emission coefficients named for a run (N, NF, NR, NE, NC ...)
 # (on .MODEL lines and their continuations) are multiplied by the ratio of the two for ngspice, so that N Vt, the only way Vt enters
 # the device laws at TNOM, is the same on both sides.
+# The MOSFET laws of levels 2 and 3 take the thermal voltage from the temperature and the
+# elementary charge q as well: for them ngspice runs at the temperature (TNOM and TEMP
+# alike, so at TNOM as we are) where its k T / q equals ours at 27 degrees, and NSUB and
+# NFS, which enter only as q NSUB and q NFS, are multiplied by the ratio of the two q.
 #   usage: ./make_reference.sh     (ngspice-39 made the stored files)
 
 cd "$(dirname "$0")"
 ratio=$(awk 'BEGIN { printf "%.17g", 8.617086918058125e-5 / (1.38064852e-23 / 1.6021766208e-19) }')
+qratio=$(awk 'BEGIN { printf "%.17g", 1.6021918e-19 / 1.6021766208e-19 }')
+vttemp=$(awk 'BEGIN { printf "%.17g", 300.15 * 8.617086918058125e-5 / (1.38064852e-23 / 1.6021766208e-19) - 273.15 }')
+export RATIO=$ratio VTTEMP=$vttemp
 scale() {  # rewrites NAME=value on .MODEL lines for the parameters listed
-  perl -pe 'BEGIN { ($r, @p) = split / /, $ENV{SCALE} } if (/^(\.MODEL|\+)/i) { s/\bLEVEL=2 //i if /\bD\(/i; s/\bNK=/NKF=/i; s/\bGASFET\(LEVEL=2 /NMF(LEVEL=1 /i; for $n (@p) { s/\b$n=([-+0-9.eE]+)/"$n=" . ($1 * $r)/gie } }'
+  perl -pe 'BEGIN { ($r, @p) = split / /, $ENV{SCALE} } if (/^(\.MODEL|\+)/i) { s/\bLEVEL=2 //i if /\bD\(/i; s/\bNK=/NKF=/i; s/\bGASFET\(LEVEL=2 /NMF(LEVEL=1 /i; for $n (@p) { s/\b$n=([-+0-9.eE]+)/"$n=" . ($1 * $r)/gie } }' |
+    if [ -n "$QSCALE" ]; then mosfet_charges; else cat; fi
+}
+# NSUB and NFS times the ratio of the two elementary charges; TNOM where the thermal
+# voltages agree at 27 degrees, and the run there too, or at the device temperature T_ABS
+# of the model scaled the same way (ngspice has no T_ABS: it becomes .TEMP).
+mosfet_charges() {
+  SCALE="$qratio NSUB NFS" perl -pe 'BEGIN { ($r, @p) = split / /, $ENV{SCALE} } if (/^(\.MODEL|\+)/i) { for $n (@p) { s/\b$n=([-+0-9.eE]+)/"$n=" . ($1 * $r)/gie } if (s/ T_ABS=([-+0-9.eE]+)//i) { $t = ($1 + 273.15) * $ENV{RATIO} - 273.15 } } END { print ".OPTIONS TNOM=$ENV{VTTEMP}\n.TEMP " . (defined $t ? $t : $ENV{VTTEMP}) . "\n" }'
 }
 neighbours() {  # every bias with the biases 1e-6 V below and above it
   for b in $1; do awk -v b="$b" 'BEGIN { printf "%.9g %.9g %.9g ", b - 1e-6, b, b + 1e-6 }'; done
 }
 run() {  # name, grid of VB1, grid of VB2 ("-" for none), vectors, emission coefficients
-  name=$1; grid1=$2; grid2=$3; vectors=$4; export SCALE="$ratio $5"
+  name=$1; grid1=$2; grid2=$3; vectors=$4; export SCALE="$ratio $5" QSCALE=${QSCALE:-}
   [ "$grid2" = "-" ] && grid2=0
   rm -f "/tmp/$name.rows"
   {
@@ -62,3 +76,14 @@ run bjt_base_resistance "0.6 0.7 0.75 0.8 0.85 0.9" "0.5 3" "-i(vc) -i(vb) @q1[g
 run jfet "-3 -2 -1.5 -1 -0.5 0" "-0.1 0 0.3 1 2 5" "-i(vd) -i(vg) @j1[gm] @j1[gds]" ""
 run gaasfet_statz "-2 -1.5 -1 -0.5 0 0.1" "-0.1 0 0.2 0.6 1 1.5 3" "-i(vd) -i(vg) @z1[gm] @z1[gds]" ""
 run mosfet_level1 "0 0.5 1 1.5 2 3 5" "-1 -0.2 0.05 0.1 0.5 1 2 4" "-i(vd) @m1[gm] @m1[gds] @m1[gmbs]" ""
+# Levels 2 and 3: charge-scaled NSUB and NFS, the temperature of equal thermal voltages.
+# mosfet_level3_hot runs at 80 degrees (T_ABS), 53 above TNOM. Only the drain current:
+# ngspice's conductances of these levels leave out terms of the derivatives in places
+# (level 2: gds with XJ, subthreshold gmbs, the reverse direction with NFS; level 3:
+# saturation with VMAX or KAPPA), so the test holds ours to central differences of the
+# current instead.
+mosfet_grid1="0 0.5 0.8 1 1.2 1.5 2 3 5"
+mosfet_grid2="-1 -0.3 0.05 0.2 0.5 1 2 4"
+for name in mosfet_level2 mosfet_level2_vmax mosfet_level3 mosfet_level3_hot; do
+  QSCALE=1 run $name "$mosfet_grid1" "$mosfet_grid2" "-i(vd)" ""
+done

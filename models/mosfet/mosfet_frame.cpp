@@ -1,0 +1,124 @@
+#include "models/mosfet/mosfet_frame.h"
+
+#include <iterator>
+
+#include "devices/semiconductor_records.h"
+#include "models/mosfet/mosfet_level123.h"
+#include "models/semiconductor_devices.h"
+
+namespace qv {
+
+namespace {
+
+// Levels 1-3 keep their polarity in value 60, BSIM1 in 98, BSIM2 in 158, BSIM3 in 428,
+// EKV in 85. The BSIM and EKV families have no routines yet: the compiler refuses their
+// parts until they do.
+constexpr MosfetRoutineRow kRows[] = {
+    {MosfetFamily::Level123, DeviceKind::Mosfet, 1, 3, 60, kMosfetStates, SetUpStep::MosfetDevices,
+     LoadStep::MosfetDevices, AcLoadStep::Mosfets, SetUpMosfetDevices, LoadMosfetDevices, LoadAcMosfets,
+     "MOSFET levels 1 to 3"},
+    {MosfetFamily::Bsim1, DeviceKind::Mosfet, 4, 4, 98, kMosfetStates, SetUpStep::Bsim12Devices,
+     LoadStep::Bsim12Devices, AcLoadStep::Mosfets, nullptr, nullptr, nullptr, "BSIM1"},
+    {MosfetFamily::Bsim2, DeviceKind::Mosfet, 5, 5, 158, kMosfetStates, SetUpStep::Bsim12Devices,
+     LoadStep::Bsim12Devices, AcLoadStep::Mosfets, nullptr, nullptr, nullptr, "BSIM2"},
+    {MosfetFamily::Bsim3, DeviceKind::Mosfet, 8, 8, 428, kMosfetStates, SetUpStep::Bsim3Devices,
+     LoadStep::Bsim3Devices, AcLoadStep::Bsim3, nullptr, nullptr, nullptr, "BSIM3"},
+    {MosfetFamily::Bsim4, DeviceKind::Bsim4Mosfet, 0, 0, -1, kBsim4States, SetUpStep::Bsim4Devices,
+     LoadStep::Bsim4Devices, AcLoadStep::Bsim4, nullptr, nullptr, nullptr, "BSIM4"},
+    {MosfetFamily::Ekv, DeviceKind::EkvMosfet, 0, 0, 85, kEkvStates, SetUpStep::EkvDevices, LoadStep::EkvDevices,
+     AcLoadStep::Ekv, nullptr, nullptr, nullptr, "EKV"},
+};
+
+}  // namespace
+
+const MosfetRoutineRow* MosfetRoutineRows(int* count) {
+  *count = static_cast<int>(std::size(kRows));
+  return kRows;
+}
+
+const MosfetRoutineRow* FindMosfetRoutine(DeviceKind kind, int level) {
+  for (const MosfetRoutineRow& row : kRows) {
+    if (row.kind != kind) continue;
+    if (kind != DeviceKind::Mosfet || (level >= row.firstLevel && level <= row.lastLevel)) return &row;
+  }
+  return nullptr;
+}
+
+bool MosfetLevelLoads(DeviceKind kind, int level) {
+  const MosfetRoutineRow* row = FindMosfetRoutine(kind, level);
+  return row && row->setUpRoutine && row->loadRoutine;
+}
+
+void RegisterMosfetRoutines() {
+  RegisterDeviceKind(DeviceKind::Mosfet, sizeof(Mosfet), nullptr);
+  for (const MosfetRoutineRow& row : kRows) {
+    // Every instance of a list takes its kind's states, whatever its level.
+    if (row.kind == DeviceKind::Mosfet && row.family != MosfetFamily::Level123) continue;
+    if (row.setUpRoutine) ClaimStateSlots(row.kind, row.statesPerInstance);
+  }
+  for (const MosfetRoutineRow& row : kRows) {
+    if (row.setUpRoutine) RegisterSetUpRoutine(row.setUpStep, row.setUpRoutine);
+    if (row.loadRoutine) RegisterLoadRoutine(row.loadStep, row.loadRoutine);
+    if (row.acLoadRoutine) RegisterAcLoadRoutine(row.acStep, row.acLoadRoutine);
+  }
+}
+
+int MosfetStateBase(DeviceKind kind) {
+  const StateLayout layout = ComputeStateLayout();
+  switch (kind) {
+    case DeviceKind::Bsim4Mosfet:
+      return layout.bsim4Base;
+    case DeviceKind::EkvMosfet:
+      return layout.ekvBase;
+    default:
+      return layout.mosfetBase;
+  }
+}
+
+int MosfetNode(const Mosfet& d, MosfetTerminal terminal) {
+  switch (terminal) {
+    case kTermG: return d.gateNode;
+    case kTermD: return d.drainNode;
+    case kTermS: return d.sourceNode;
+    case kTermB: return d.bulkNode;
+    case kTermGp: return d.gatePrimeNode;
+    case kTermDp: return d.drainPrimeNode;
+    case kTermSp: return d.sourcePrimeNode;
+    case kTermBp: return d.bulkPrimeNode;
+  }
+  return 0;
+}
+
+MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask) {
+  for (int i = 0; i < 32; ++i) {
+    if (!(mask >> i & 1u)) continue;
+    const MosfetElement& e = kMosfetElementOrder[i];
+    if (MessageId r = MatrixElement(MosfetNode(d, e.row), MosfetNode(d, e.column))) return r;
+  }
+  return 0;
+}
+
+void MosfetNonConvergenceValues(const void* device, int code, double values[4]) {
+  const auto* m = static_cast<const Mosfet*>(device);
+  switch (code) {
+    case kMosPnCheck:
+      values[0] = m->vbs;
+      values[1] = m->vbd;
+      values[2] = m->vcritSource;
+      values[3] = m->vcritDrain;
+      return;
+    case kMosDrainCurrent:
+      values[0] = m->cd;
+      return;
+    case kMosBulkCurrent:
+      values[0] = m->cbs + m->cbd;
+      return;
+    case kMosVdsReversal:
+      values[0] = m->vds;
+      return;
+    default:
+      JunctionNonConvergenceValues(device, code, values);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,256 @@
+#pragma once
+// The frame every MOSFET model loads through: which set-up, load and AC load routine
+// serves which instance (by device kind and level), where each family keeps its
+// polarity, the charge-state blocks of the three MOSFET kinds, the 32-element order of
+// the Mosfet kind, the shared steps of the load skeleton (trial voltages, current
+// prediction and bypass, limiting, convergence test, totals) and the non-convergence
+// codes. A model family supplies only its own equations; the steps below are templates
+// over the instance record, so records of other layouts (BSIM4, EKV) with the same field
+// names share them.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/message_id.h"
+#include "devices/device_list.h"
+#include "solver/ac_stamping.h"
+#include "solver/limiting.h"
+#include "solver/newton.h"
+#include "solver/solver_options.h"
+#include "solver/solver_state.h"
+#include "solver/stamping.h"
+
+// The load steps are part of every load's inner loop.
+#define QV_LOAD_STEP [[gnu::always_inline]] inline
+
+namespace qv {
+
+struct Mosfet;
+
+// ---- Routine table ----
+enum class MosfetFamily : int { Level123, Bsim1, Bsim2, Bsim3, Bsim4, Ekv };
+
+struct MosfetRoutineRow {
+  MosfetFamily family;
+  DeviceKind kind;
+  int firstLevel, lastLevel;  // instance levels of the Mosfet kind (0, 0 for the kinds of their own)
+  int polaritySlot;           // model value past the parameter table that holds +1 / -1
+  int statesPerInstance;      // charge states of every instance of the kind's list
+  SetUpStep setUpStep;
+  LoadStep loadStep;
+  AcLoadStep acStep;
+  DeviceRoutine setUpRoutine;  // null: the family is not built yet
+  DeviceRoutine loadRoutine;
+  AcLoadRoutine acLoadRoutine;
+  const char* name;
+};
+
+// The rows in the solver's set-up and load order.
+const MosfetRoutineRow* MosfetRoutineRows(int* count);
+// The row that serves an instance of the kind (the Mosfet kind: by its level); null for a
+// level no row serves.
+const MosfetRoutineRow* FindMosfetRoutine(DeviceKind kind, int level);
+// True when the instance's routines are built, so the compiler may build the device.
+bool MosfetLevelLoads(DeviceKind kind, int level);
+// Registers the built rows with the solver and claims the kinds' charge states.
+void RegisterMosfetRoutines();
+
+// ---- Charge states ----
+inline constexpr int kMosfetStates = 7, kBsim4States = 9, kEkvStates = 5;
+// Index of the first state slot of the kind's block (4 doubles per state).
+int MosfetStateBase(DeviceKind kind);
+
+// ---- Non-convergence codes of the MOSFET report lines ----
+enum MosfetNonConvergenceCode : int {
+  kMosPnCheck = 1,          // levels 1-3: a bulk junction was limited
+  kMosDrainCurrent = 2,     // levels 1-3, BSIM1/BSIM2: drain current prediction
+  kMosBulkCurrent = 3,      // levels 1-3: bulk current prediction
+  kBsim3DrainCurrent = 4,   // BSIM3: total drain current
+  kMosVdsReversal = 5,      // levels 1-3: reversal of vds
+  kEkvPnCheck = 33,         // EKV: a bulk junction was limited
+};
+// The instance values a report line prints (the solver's nonConvergenceValues hook):
+// the MOSFET codes here, every other code from the junction semiconductors.
+void MosfetNonConvergenceValues(const void* device, int code, double values[4]);
+
+// ---- The 32 elements of the Mosfet kind (levels 1-3, BSIM1, BSIM2) ----
+enum MosfetTerminal : int { kTermG, kTermD, kTermS, kTermB, kTermGp, kTermDp, kTermSp, kTermBp };
+struct MosfetElement {
+  MosfetTerminal row, column;
+};
+// Elements 15, 16, 24 and 32 repeat 3, 4, 1 and 2: handles of their own on one entry.
+inline constexpr MosfetElement kMosfetElementOrder[32] = {
+    {kTermDp, kTermSp}, {kTermSp, kTermDp}, {kTermDp, kTermDp}, {kTermSp, kTermSp}, {kTermD, kTermD},
+    {kTermGp, kTermGp}, {kTermGp, kTermG},  {kTermG, kTermGp},  {kTermG, kTermG},   {kTermS, kTermS},
+    {kTermBp, kTermBp}, {kTermBp, kTermB},  {kTermB, kTermBp},  {kTermB, kTermB},   {kTermDp, kTermDp},
+    {kTermSp, kTermSp}, {kTermD, kTermDp},  {kTermGp, kTermBp}, {kTermGp, kTermDp}, {kTermGp, kTermSp},
+    {kTermS, kTermSp},  {kTermBp, kTermDp}, {kTermBp, kTermSp}, {kTermDp, kTermSp}, {kTermDp, kTermD},
+    {kTermBp, kTermGp}, {kTermDp, kTermGp}, {kTermSp, kTermGp}, {kTermSp, kTermS},  {kTermDp, kTermBp},
+    {kTermSp, kTermBp}, {kTermSp, kTermDp}};
+
+// The equation number of a terminal of the instance.
+int MosfetNode(const Mosfet& d, MosfetTerminal terminal);
+// Allocates the instance's elements of the order whose bit is set in mask (bit i: element
+// i + 1); 0 or the first allocation failure.
+MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask);
+// Adds the values of the masked elements through the stamp cursor, in set-up order.
+QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
+  for (int i = 0; i < 32; ++i)
+    if (mask >> i & 1u) StampNext(values[i]);
+}
+// Walks the masked elements with zeros (the pass right after a set-up stamps no values).
+inline void WalkMosfetElements(std::uint32_t mask) {
+  for (int i = 0; i < 32; ++i)
+    if (mask >> i & 1u) StampNext(0.0);
+}
+
+// ---- Load skeleton ----
+
+// Step 3: the trial voltages vbs, vgs, vds (n-channel sense) by the init mode. `direct`
+// marks the junction-initialisation and zero starts, which skip clamping, bypass and
+// limiting. The predicted start copies the previous point's voltages into the stored ones.
+struct MosfetTrial {
+  double vbs = 0.0, vgs = 0.0, vds = 0.0;
+  bool direct = false;
+  bool fromSolution = false;
+};
+template <class Record>
+QV_LOAD_STEP MosfetTrial MosfetTrialVoltages(Record& d, double pol, double vt0, int bulkPrime, int gatePrime,
+                                             int drainPrime, int sourcePrime) {
+  const SolverState& s = Solver();
+  MosfetTrial t;
+  if (s.g_firstOrPredictedStep) {
+    d.vbs = d.vbs1;
+    d.vgs = d.vgs1;
+    d.vds = d.vds1;
+    d.vbd = d.vbs1 - d.vds1;
+    const double a = s.g_predictorFactorPlusOne, x = s.g_predictorFactor;
+    t.vbs = a * d.vbs1 - x * d.vbs2;
+    t.vgs = a * d.vgs1 - x * d.vgs2;
+    t.vds = a * d.vds1 - x * d.vds2;
+  } else if (s.g_initMode == kInitSmallSignal) {
+    t.vbs = d.vbs;
+    t.vgs = d.vgs;
+    t.vds = d.vds;
+  } else if (s.g_initMode == kInitNormal || (s.g_initMode == kInitFix && !d.off)) {
+    const double* x = s.g_solution.data();
+    t.vbs = pol * (x[bulkPrime] - x[sourcePrime]);
+    t.vgs = pol * (x[gatePrime] - x[sourcePrime]);
+    t.vds = pol * (x[drainPrime] - x[sourcePrime]);
+    t.fromSolution = true;
+  } else if (s.g_initMode == kInitJunction && !d.off) {
+    t.direct = true;
+    t.vds = pol * d.icVds;
+    t.vgs = pol * d.icVgs;
+    t.vbs = pol * d.icVbs;
+    if (t.vds == 0.0 && t.vgs == 0.0 && t.vbs == 0.0 &&
+        (s.g_runPhase == 2 || s.g_solverAnalysis == 1 || s.g_solverAnalysis == 3 || !s.g_useInitialConditions)) {
+      t.vbs = -1.0;
+      t.vgs = pol * vt0;
+      t.vds = 0.0;
+    }
+  } else {
+    t.direct = true;
+  }
+  return t;
+}
+
+// A trial voltage kept between 1e-10 and 1e10 in magnitude, with its sign (0 gives +1e-10).
+QV_LOAD_STEP double ClampMosfetTrial(double x) {
+  const double a = std::fabs(x);
+  if (a > 1e10) return std::copysign(1e10, x);
+  if (a < 1e-10) return x < 0.0 ? -1e-10 : 1e-10;
+  return x;
+}
+
+// Step 4: the drain and bulk currents predicted from the stored conductances.
+struct MosfetPrediction {
+  double vbd = 0.0, vgd = 0.0;
+  double delvbs = 0.0, delvbd = 0.0, delvgs = 0.0, delvds = 0.0, delvgd = 0.0;
+  double cdhat = 0.0, cbhat = 0.0;
+};
+template <class Record>
+QV_LOAD_STEP MosfetPrediction PredictMosfetCurrents(const Record& d, double vbs, double vgs, double vds) {
+  MosfetPrediction p;
+  p.vbd = vbs - vds;
+  p.vgd = vgs - vds;
+  p.delvbs = vbs - d.vbs;
+  p.delvbd = p.vbd - d.vbd;
+  p.delvgs = vgs - d.vgs;
+  p.delvds = vds - d.vds;
+  p.delvgd = p.vgd - (d.vgs - d.vds);
+  p.cbhat = d.cbs + d.cbd + d.gbd * p.delvbd + d.gbs * p.delvbs;
+  p.cdhat = d.mode >= 0.0 ? d.cd - d.gbd * p.delvbd + d.gmbs * p.delvbs + d.gm * p.delvgs + d.gds * p.delvds
+                          : d.cd - (d.gbd - d.gmbs) * p.delvbd - d.gm * p.delvgd + d.gds * p.delvds;
+  return p;
+}
+
+// Step 4: true when every terminal voltage and both predicted currents moved by less than
+// the bypass tolerances (t = RELTOL x 0.001).
+template <class Record>
+QV_LOAD_STEP bool MosfetBypassAllowed(const Record& d, const MosfetPrediction& p, double vbs, double vgs, double vds) {
+  const SolverOptions& o = Options();
+  const double t = o.RELTOL * 0.001;
+  const double cbOld = d.cbs + d.cbd;
+  auto near = [&](double delta, double a, double b) {
+    return std::fabs(delta) < t * std::max(std::fabs(a), std::fabs(b)) + o.VNTOL;
+  };
+  return std::fabs(p.cbhat - cbOld) < t * (std::max(std::fabs(p.cbhat), std::fabs(cbOld)) + o.ABSTOL) &&
+         near(p.delvbs, vbs, d.vbs) && near(p.delvbd, p.vbd, d.vbd) && near(p.delvgs, vgs, d.vgs) &&
+         near(p.delvds, vds, d.vds) &&
+         std::fabs(p.cdhat - d.cd) < t * std::max(std::fabs(p.cdhat), std::fabs(d.cd)) + o.ABSTOL;
+}
+
+// Step 5: the gate voltage against the threshold vton, vds, then the bulk junction of the
+// source (vds at or above 0) or of the drain. Returns true when the junction was limited.
+template <class Record>
+QV_LOAD_STEP bool LimitMosfetVoltages(const Record& d, double vton, double junctionVt, double& vbs, double& vgs,
+                                      double& vds, double& vbd, double vgd) {
+  if (d.vds >= 0.0) {
+    vgs = LimitFetVoltage(vgs, d.vgs, vton);
+    vds = LimitDrainSourceVoltage(vgs - vgd, d.vds);
+  } else {
+    vgd = LimitFetVoltage(vgd, d.vgs - d.vds, vton);
+    vds = -LimitDrainSourceVoltage(-(vgs - vgd), -d.vds);
+    vgs = vgd + vds;
+  }
+  int limited = 0;
+  if (vds >= 0.0) {
+    vbs = LimitJunctionVoltage(vbs, d.vbs, junctionVt, d.vcritSource, &limited);
+  } else {
+    vbd = LimitJunctionVoltage(vbd, d.vbd, junctionVt, d.vcritDrain, &limited);
+    vbs = vbd + vds;
+  }
+  return limited != 0;
+}
+
+// Step 7: counts and records the instance when the junction was limited or a predicted
+// current differs from the new one by more than RELTOL of the larger plus ABSTOL.
+QV_LOAD_STEP void TestMosfetConvergence(const void* device, bool limited, bool testCurrents, double cdhat, double cd,
+                                  double cbhat, double cb) {
+  const SolverOptions& o = Options();
+  SolverState& s = Solver();
+  int code = 0;
+  double value = 0.0;
+  if (limited) {
+    code = kMosPnCheck;
+  } else if (testCurrents && std::fabs(cdhat - cd) >= o.RELTOL * std::max(std::fabs(cdhat), std::fabs(cd)) + o.ABSTOL) {
+    code = kMosDrainCurrent;
+    value = cdhat;
+  } else if (testCurrents && std::fabs(cbhat - cb) > o.RELTOL * std::max(std::fabs(cbhat), std::fabs(cb)) + o.ABSTOL) {
+    code = kMosBulkCurrent;
+    value = cbhat;
+  }
+  if (code == 0) return;
+  ++s.g_nonConvergedCount;
+  RecordNonConvergence(device, code, value);
+}
+
+// Step 11: the instance's dissipated power (absolute) and stored power into the totals.
+QV_LOAD_STEP void AddMosfetPowerTotals(const DeviceInstance& h) {
+  SolverState& s = Solver();
+  s.g_dissipatedTotal.real += std::fabs(h.dissipatedPower.real);
+  s.g_storedTotal.real += h.storedPower.real;
+}
+
+}  // namespace qv

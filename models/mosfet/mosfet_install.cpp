@@ -1,0 +1,19 @@
+#include "models/mosfet/mosfet_install.h"
+
+#include "models/mosfet/mosfet_frame.h"
+#include "models/mosfet/mosfet_level123.h"
+#include "models/temperature_update.h"
+#include "solver/integration.h"
+#include "solver/solver_hooks.h"
+
+namespace qv {
+
+void InstallMosfetDevices() {
+  RegisterMosfetRoutines();
+  IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoint;
+  RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
+  // Set after the junction semiconductors' installation: the MOSFET codes, then theirs.
+  Hooks().nonConvergenceValues = MosfetNonConvergenceValues;
+}
+
+}  // namespace qv

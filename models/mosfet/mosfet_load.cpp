@@ -1,0 +1,442 @@
+// The set-up and load of the MOSFETs of levels 1 to 3 through the MOSFET frame: trial
+// voltages, clamping, bypass, limiting, bulk junctions, the drain current of the
+// instance's level, junction and Meyer gate charges, companion stamps, convergence,
+// terminal currents and power. Level 1 (Shichman-Hodges) is evaluated here; levels 2
+// and 3 have files of their own. NMOS and PMOS share the code through the polarity.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/guarded_math.h"
+#include "devices/model_records.h"
+#include "devices/model_type_table.h"
+#include "devices/semiconductor_records.h"
+#include "models/mosfet/mosfet_frame.h"
+#include "models/mosfet/mosfet_level123.h"
+#include "solver/integration.h"
+
+namespace qv {
+
+namespace {
+
+// Which of the 32 elements of the load an instance uses: the elements of a series
+// resistance that is 0 (and of RDS when it is 0) would only ever receive 0, so the
+// set-up leaves them out and the load skips them, in the same order. The conductances
+// are fixed by the temperature set-up, which precedes every matrix set-up, and a
+// resistance of 0 stays 0 at every temperature.
+std::uint32_t ElementMask(const Mosfet& d, const double* v) {
+  std::uint32_t mask = 0xFFFFFFFFu;
+  auto drop = [&mask](std::initializer_list<int> elements) {
+    for (int e : elements) mask &= ~(1u << (e - 1));
+  };
+  if (v[kMRds] == 0.0) drop({1, 2, 3, 4});
+  if (d.drainConductance == 0.0) drop({5, 17, 25});
+  if (d.gateConductance == 0.0) drop({7, 8, 9});
+  if (d.sourceConductance == 0.0) drop({10, 21, 29});
+  if (d.bulkConductance == 0.0) drop({12, 13, 14});
+  return mask;
+}
+
+double AwayFromZero(double x) {
+  if (std::fabs(x) >= 1e-100) return x;
+  return x < 0.0 ? -1e-100 : 1e-100;
+}
+
+// A square root of a temperature-adjusted potential: 0.001 for a value that is not
+// positive (the model preparation records the warning for the model).
+double PotentialSqrt(double x) { return x > 0.0 ? std::sqrt(x) : 0.001; }
+
+// Current and conductance of one bulk junction, GMIN included.
+QV_LOAD_STEP void JunctionCurrent(double vj, double isat, double nvt, double gmin, double* c, double* gj) {
+  if (vj <= 0.0) {
+    *gj = isat / nvt + gmin;
+    *c = *gj * vj;
+  } else {
+    const double e = std::exp(std::min(vj / nvt, 300.0));
+    *gj = isat * e / nvt + gmin;
+    *c = isat * (e - 1.0) + gmin * vj;
+  }
+  *c = AwayFromZero(*c);
+}
+
+// Junction charge and capacitance of one bulk junction.
+void BulkJunctionCharge(double vb, double cz, double czsw, double f2, double f3, double f4, double depCap, double pb,
+                        double mj, double mjsw, double tt, double current, double conductance, double* q,
+                        double* cap) {
+  if (cz == 0.0 && czsw == 0.0) {
+    *q = 0.0;
+    *cap = 0.0;
+    return;
+  }
+  if (vb >= depCap) {
+    *q = tt * current + f4 + vb * (f2 + vb * f3 / 2.0);
+    *cap = tt * conductance + f2 + f3 * vb;
+    return;
+  }
+  const double arg = 1.0 - vb / pb;
+  auto power = [&](double g) { return g == 0.5 ? 1.0 / std::sqrt(std::fabs(arg)) : std::exp(-g * std::log(arg)); };
+  const double sarg = power(mj);
+  const double sargsw = mj == mjsw ? sarg : power(mjsw);
+  *q = tt * current + pb * (cz * (1.0 - arg * sarg) / (1.0 - mj) + czsw * (1.0 - arg * sargsw) / (1.0 - mjsw));
+  *cap = tt * conductance + cz * sarg + czsw * sargsw;
+}
+
+QV_LOAD_STEP double ShichmanHodges(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs,
+                                   double vbd) {
+  const Level123Params& p = d.p;
+  const bool normal = d.mode > 0.0;
+  const double lvbs = normal ? vbs : vbd, lvgs = normal ? vgs : vgd, vdsm = vds * d.mode;
+  const double pol = v[kMPolarity], gamma = v[kMGamma], lambda = v[kMLambda];
+  double sarg;
+  if (lvbs <= 0.0) {
+    sarg = PotentialSqrt(p.tPhi - lvbs);
+  } else {
+    const double s = PotentialSqrt(p.tPhi);
+    sarg = std::max(0.0, s - lvbs / (2.0 * s));
+  }
+  const double von = pol * p.tVbi + gamma * sarg;
+  const double vgst = lvgs - von;
+  const double vdsat = std::max(vgst, 0.0);
+  const double arg = sarg > 0.0 ? gamma / (2.0 * sarg) : 0.0;
+  double cdrain = 0.0;
+  if (vgst <= 0.0) {
+    d.gm = d.gds = d.gmbs = 0.0;
+    d.header.region = 3;
+  } else {
+    const double betap = p.beta * (1.0 + lambda * vdsm);
+    if (vgst > vdsm) {
+      d.header.region = 6;
+      cdrain = betap * vdsm * (vgst - vdsm / 2.0);
+      d.gm = betap * vdsm;
+      d.gds = betap * (vgst - vdsm) + lambda * p.beta * vdsm * (vgst - vdsm / 2.0);
+    } else {
+      d.header.region = 1;
+      d.gm = betap * vgst;
+      cdrain = d.gm * vgst / 2.0;
+      d.gds = lambda * p.beta * vgst * vgst / 2.0;
+    }
+    d.gmbs = d.gm * arg;
+  }
+  d.von = pol * von;
+  d.vdsat = pol * vdsat;
+  return cdrain;
+}
+
+// The channel current of the instance's level.
+QV_LOAD_STEP double ChannelCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs,
+                                   double vbd) {
+  switch (d.level) {
+    case 2:
+      return Level2DrainCurrent(d, v, vgs, vgd, vds, vbs, vbd);
+    case 3:
+      return Level3DrainCurrent(d, v, vgs, vgd, vds, vbs, vbd);
+    default:
+      return ShichmanHodges(d, v, vgs, vgd, vds, vbs, vbd);
+  }
+}
+
+}  // namespace
+
+double Level1DrainCurrent(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs, double vbd) {
+  return ShichmanHodges(d, v, vgs, vgd, vds, vbs, vbd);
+}
+
+void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox, double* capgs,
+                       double* capgd, double* capgb) {
+  const double vgst = vgs - von;
+  if (vgst <= -phi) {
+    *capgb = cox / 2.0;
+    *capgs = *capgd = 0.0;
+  } else if (vgst <= -phi / 2.0) {
+    *capgb = -vgst * cox / (2.0 * phi);
+    *capgs = *capgd = 0.0;
+  } else if (vgst <= 0.0) {
+    *capgb = -vgst * cox / (2.0 * phi);
+    *capgs = vgst * cox / (1.5 * phi) + cox / 3.0;
+    *capgd = 0.0;
+  } else {
+    *capgb = 0.0;
+    const double vds = vgs - vgd;
+    if (vdsat <= vds) {
+      *capgs = cox / 3.0;
+      *capgd = 0.0;
+    } else {
+      const double vddif = 2.0 * vdsat - vds;
+      const double vddif1 = vdsat - vds;
+      *capgd = cox * (1.0 - vdsat * vdsat / (vddif * vddif)) / 3.0;
+      *capgs = cox * (1.0 - vddif1 * vddif1 / (vddif * vddif)) / 3.0;
+    }
+  }
+}
+
+MessageId SetUpMosfetDevices() {
+  for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
+    if (!IsLevel123(d->level)) continue;
+    d->elementMask = ElementMask(*d, d->header.model->working.values.data());
+    if (MessageId r = SetUpMosfetElements(*d, d->elementMask)) return r;
+  }
+  return 0;
+}
+
+MessageId LoadMosfetDevices() {
+  SolverState& s = Solver();
+  if (!s.g_devicesSetUp) {
+    // The pass right after the set-up stamps no values, but walks the elements.
+    for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet))
+      if (IsLevel123(d->level)) WalkMosfetElements(d->elementMask);
+    return 0;
+  }
+  const double gmin = Options().GMIN;
+  const bool timeLoop = s.g_dcSolution == 0 && s.g_runPhase == 2;
+  const bool predicted = s.g_firstOrPredictedStep != 0;
+  int base = MosfetStateBase(DeviceKind::Mosfet);
+  for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
+    const int b0 = base;
+    base += kMosfetStates * kHistorySlots;
+    if (!IsLevel123(d->level)) continue;
+    const double* v = d->header.model->working.values.data();
+    Level123Params& p = d->p;
+    const double pol = v[kMPolarity];
+    const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
+    double* qh = s.g_chargeHistory.data() + b0;
+    double* ih = s.g_currentHistory.data() + b0;
+    MosfetTrial trial = MosfetTrialVoltages(*d, pol, d->tVto, bp, gp, dp, sp);
+    double vbs = trial.vbs, vgs = trial.vgs, vds = trial.vds;
+    // The reversal rule of the time loop: a change of sign of vds is taken only on the
+    // second iteration that proposes it.
+    if (trial.fromSolution && s.g_dcSolution == 0) {
+      if (vds * d->vds < 0.0 && d->reversalCount <= 0) {
+        vbs = d->vbs;
+        vgs = d->vgs;
+        vds = d->vds;
+        ++d->reversalCount;
+      } else {
+        d->reversalCount = 0;
+      }
+    }
+
+    double vbd = 0.0, vgd = 0.0, cdrain = 0.0;
+    MosfetPrediction prediction;
+    bool bypass = false, limited = false;
+    if (!trial.direct) {
+      vbs = ClampMosfetTrial(vbs);
+      vgs = ClampMosfetTrial(vgs);
+      vds = ClampMosfetTrial(vds);
+      prediction = PredictMosfetCurrents(*d, vbs, vgs, vds);
+      vbd = prediction.vbd;
+      vgd = prediction.vgd;
+      if (!predicted && s.g_initMode != kInitSmallSignal && MosfetBypassAllowed(*d, prediction, vbs, vgs, vds)) {
+        bypass = true;
+        vbs = d->vbs;
+        vbd = d->vbd;
+        vgs = d->vgs;
+        vds = d->vds;
+        vgd = vgs - vds;
+        cdrain = d->mode * (d->cd + d->cbd);
+        if (timeLoop || s.g_solverAnalysis == 2) {
+          d->capgs = p.capgsHalf + p.capgsHalfPrevious + d->gateSourceOverlapCap;
+          d->capgd = p.capgdHalf + p.capgdHalfPrevious + d->gateDrainOverlapCap;
+          d->capgb = p.capgbHalf + p.capgbHalfPrevious + d->gateBulkOverlapCap;
+        }
+      } else {
+        limited = LimitMosfetVoltages(*d, pol * d->von, d->junctionNVt, vbs, vgs, vds, vbd, vgd);
+      }
+    }
+
+    const double gRds = v[kMRds];
+    double vgb = vgs - vbs;
+    if (!bypass) {
+      vbd = vbs - vds;
+      vgd = vgs - vds;
+      vgb = vgs - vbs;
+      JunctionCurrent(vbs, d->sourceSatCurrent, d->junctionNVt, gmin, &d->cbs, &d->gbs);
+      JunctionCurrent(vbd, d->drainSatCurrent, d->junctionNVt, gmin, &d->cbd, &d->gbd);
+      d->mode = vds >= 0.0 ? 1.0 : -1.0;
+      cdrain = ChannelCurrent(*d, v, vgs, vgd, vds, vbs, vbd);
+      d->cd = d->mode * cdrain - d->cbd;
+
+      if (s.g_chargeLoad) {
+        double qbs = 0.0, qbd = 0.0;
+        BulkJunctionCharge(vbs, d->czbs, d->czbssw, p.f2s, p.f3s, p.f4s, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
+                           v[kMTt], d->cbs, d->gbs, &qbs, &d->capbs);
+        BulkJunctionCharge(vbd, d->czbd, d->czbdsw, p.f2d, p.f3d, p.f4d, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
+                           v[kMTt], d->cbd, d->gbd, &qbd, &d->capbd);
+        qh[3 * kHistorySlots] = qbd;
+        qh[4 * kHistorySlots] = qbs;
+        const bool firstPoint = s.g_initMode == kInitFirstTimePoint;
+        if (firstPoint && (timeLoop || !s.g_useInitialConditions))
+          for (int k = 1; k < 4; ++k) {
+            qh[3 * kHistorySlots + k] = qbd;
+            qh[4 * kHistorySlots + k] = qbs;
+          }
+        if (timeLoop || (firstPoint && !s.g_useInitialConditions)) {
+          double geq = 0.0;
+          IntegrateChargeConductance(&geq, b0 + 3 * kHistorySlots, d->capbd);
+          d->gbd += geq;
+          d->cbd += ih[3 * kHistorySlots];
+          d->cd -= ih[3 * kHistorySlots];
+          IntegrateChargeConductance(&geq, b0 + 4 * kHistorySlots, d->capbs);
+          d->gbs += geq;
+          d->cbs += ih[4 * kHistorySlots];
+        }
+      }
+
+      if (!(d->off && (s.g_initMode == kInitFix || s.g_initMode == kInitSmallSignal)))
+        TestMosfetConvergence(d, limited, !trial.direct, prediction.cdhat, d->cd, prediction.cbhat, d->cbs + d->cbd);
+      d->vbs = vbs;
+      d->vbd = vbd;
+      d->vgs = vgs;
+      d->vds = vds;
+
+      if (s.g_chargeLoad) {
+        if (p.oxideCap > 0.0) {
+          if (d->mode > 0.0)
+            MeyerCapacitances(vgs, vgd, pol * d->von, pol * d->vdsat, p.tPhi, p.oxideCap, &p.capgsHalf, &p.capgdHalf,
+                              &p.capgbHalf);
+          else
+            MeyerCapacitances(vgd, vgs, pol * d->von, pol * d->vdsat, p.tPhi, p.oxideCap, &p.capgdHalf, &p.capgsHalf,
+                              &p.capgbHalf);
+        } else {
+          p.capgsHalf = p.capgdHalf = p.capgbHalf = 0.0;
+        }
+        const double vgs1 = d->vgs1, vgd1 = d->vgs1 - d->vds1, vgb1 = d->vgs1 - d->vbs1;
+        // The operating point of a transient run (and the small-signal pass) has no previous
+        // point: twice the present half. The time loop averages the present and previous.
+        if ((s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal) {
+          d->capgs = 2.0 * p.capgsHalf + d->gateSourceOverlapCap;
+          d->capgd = 2.0 * p.capgdHalf + d->gateDrainOverlapCap;
+          d->capgb = 2.0 * p.capgbHalf + d->gateBulkOverlapCap;
+        } else {
+          d->capgs = p.capgsHalf + p.capgsHalfPrevious + d->gateSourceOverlapCap;
+          d->capgd = p.capgdHalf + p.capgdHalfPrevious + d->gateDrainOverlapCap;
+          d->capgb = p.capgbHalf + p.capgbHalfPrevious + d->gateBulkOverlapCap;
+        }
+        if (predicted) {
+          for (int k = 0; k < 3; ++k) {
+            double* q = qh + k * kHistorySlots;
+            q[0] = s.g_predictorFactorPlusOne * q[1] - s.g_predictorFactor * q[2];
+          }
+        } else if (timeLoop) {
+          qh[0] = (vgs - vgs1) * d->capgs + qh[1];
+          qh[kHistorySlots] = (vgd - vgd1) * d->capgd + qh[kHistorySlots + 1];
+          qh[2 * kHistorySlots] = (vgb - vgb1) * d->capgb + qh[2 * kHistorySlots + 1];
+        } else {
+          qh[0] = vgs * d->capgs;
+          qh[kHistorySlots] = vgd * d->capgd;
+          qh[2 * kHistorySlots] = vgb * d->capgb;
+        }
+      }
+    }
+
+    // Gate-charge companions.
+    double gcgs = 0.0, ceqgs = 0.0, gcgd = 0.0, ceqgd = 0.0, gcgb = 0.0, ceqgb = 0.0;
+    if (timeLoop && s.g_initMode != kInitFirstTimePoint) {
+      const double ag0 = s.g_integrationCoefficients[0];
+      auto integrate = [&](int k, double cap, double vx, double* gc, double* ceq) {
+        if (cap == 0.0) ih[k * kHistorySlots] = 0.0;
+        IntegrateCharge(gc, ceq, cap, b0 + k * kHistorySlots);
+        *ceq = *ceq - *gc * vx + ag0 * qh[k * kHistorySlots];
+      };
+      integrate(0, d->capgs, vgs, &gcgs, &ceqgs);
+      integrate(1, d->capgd, vgd, &gcgd, &ceqgd);
+      integrate(2, d->capgb, vgb, &gcgb, &ceqgb);
+    }
+    if (s.g_initMode == kInitFirstTimePoint)
+      for (int k = 0; k < 3; ++k)
+        for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+
+    const double gm = d->gm, gds = d->gds, gmbs = d->gmbs, gbd = d->gbd, gbs = d->gbs;
+    const double ceqbs = pol * (d->cbs - gbs * vbs);
+    const double ceqbd = pol * (d->cbd - gbd * vbd);
+    const bool normal = d->mode >= 0.0;
+    const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
+    const double cdreq = normal ? pol * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
+                                : -pol * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+    double* rhs = s.g_rhsVector.data();
+    rhs[gp] -= pol * (ceqgs + ceqgb + ceqgd);
+    rhs[bp] -= ceqbs + ceqbd - pol * ceqgb;
+    rhs[dp] += ceqbd - cdreq + pol * ceqgd;
+    rhs[sp] += cdreq + ceqbs + pol * ceqgs;
+    const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
+    const double sense = xnrm - xrev;
+    const double stamps[32] = {-gRds,
+                               -gRds,
+                               gRds,
+                               gRds,
+                               gD,
+                               gG + gcgd + gcgs + gcgb,
+                               -gG,
+                               -gG,
+                               gG,
+                               gS,
+                               gbd + gB + gbs + gcgb,
+                               -gB,
+                               -gB,
+                               gB,
+                               gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
+                               gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
+                               -gD,
+                               -gcgb,
+                               -gcgd,
+                               -gcgs,
+                               -gS,
+                               -gbd,
+                               -gbs,
+                               -(gds + xnrm * (gm + gmbs)),
+                               -gD,
+                               -gcgb,
+                               sense * gm - gcgd,
+                               -sense * gm - gcgs,
+                               -gS,
+                               -gbd + sense * gmbs,
+                               -gbs - sense * gmbs,
+                               -(gds + xrev * (gm + gmbs))};
+    StampMosfetElements(stamps, d->elementMask);
+
+    if (!bypass && d->header.flagsA) {
+      d->gateCurrent = pol * (ih[0] + ih[2 * kHistorySlots] + ih[kHistorySlots]);
+      d->drainCurrent = pol * (d->cd - ih[kHistorySlots] + gRds * vds);
+      d->bulkCurrent = pol * (d->cbd + d->cbs - ih[2 * kHistorySlots]);
+      d->sourceCurrent = -(d->gateCurrent + d->drainCurrent + d->bulkCurrent);
+      d->header.deviceCurrent.real = d->drainCurrent;
+    }
+    if (d->header.flagsB) {
+      DeviceInstance& h = d->header;
+      if (!bypass) {
+        double pd = gRds * vds * vds + std::fabs(vds * cdrain) + std::fabs((d->cbd - ih[3 * kHistorySlots]) * vbd) +
+                    std::fabs((d->cbs - ih[4 * kHistorySlots]) * vbs);
+        if (gD != 0.0) pd += d->drainCurrent * d->drainCurrent / gD;
+        if (gS != 0.0) pd += d->sourceCurrent * d->sourceCurrent / gS;
+        if (gG != 0.0) pd += d->gateCurrent * d->gateCurrent / gG;
+        if (gB != 0.0) pd += d->bulkCurrent * d->bulkCurrent / gB;
+        h.dissipatedPower.real = pd;
+        h.storedPower.real = vgd * ih[kHistorySlots] + vbd * ih[3 * kHistorySlots] + vgs * ih[0] +
+                             vbs * ih[4 * kHistorySlots] + vgb * ih[2 * kHistorySlots];
+        if (pd > h.powerLimit) h.region = 4;
+      }
+      AddMosfetPowerTotals(h);
+    }
+  }
+  return 0;
+}
+
+void AcceptMosfetPoint() {
+  const bool timeLoop = Solver().g_runPhase == 2;
+  for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
+    if (!IsLevel123(d->level)) continue;
+    d->vbs2 = d->vbs1;
+    d->vgs2 = d->vgs1;
+    d->vds2 = d->vds1;
+    d->vbs1 = d->vbs;
+    d->vgs1 = d->vgs;
+    d->vds1 = d->vds;
+    if (timeLoop) {
+      d->p.capgsHalfPrevious = d->p.capgsHalf;
+      d->p.capgdHalfPrevious = d->p.capgdHalf;
+      d->p.capgbHalfPrevious = d->p.capgbHalf;
+    }
+  }
+}
+
+}  // namespace qv

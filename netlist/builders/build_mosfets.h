@@ -1,0 +1,38 @@
+#pragma once
+// The MOSFET builder and its pieces: the model by name or by L and W binning, the
+// instance-value scanner of the level 1 to 3 and BSIM1 to BSIM3 form, and the per-level
+// set-up of the device (internal nodes behind the series resistances).
+#include <string>
+#include <vector>
+
+#include "core/message_id.h"
+
+namespace qv {
+
+struct CircuitElement;
+struct Mosfet;
+struct ModelInstance;
+
+inline constexpr MessageId kMsgMissingBinnedModel = 10901;
+// "%EMissing model statement '%s' L=%g W=%g. Found Similar Matches."
+
+// The model-table row of the binned model whose size range holds the part's L and W,
+// found from the VALUE text (L and W given there); -1 without both, or when no bin holds
+// them. similar gets the names of the binned models of the MODEL name's family.
+int FindBinnedMosfetModel(const CircuitElement& part, const std::string& valueText, std::vector<std::string>* similar,
+                          double* l, double* w);
+
+// Scans "[M=] [L=] [W=] [AD=] [AS=] [PD=] [PS=] [NRD=] [NRS=] [NRB=] [NRG=] [OFF]
+// [IC=vds[,vgs[,vbs]]]" into the device, with the nominal copies of the sizes; 0 or
+// 15055 after a reported error.
+MessageId ScanMosfetValue(const CircuitElement* part, Mosfet& device, const std::string& text);
+
+// The per-level set-up of levels 1 to 3: the internal gate, drain, source and bulk nodes
+// (in this order) behind a series resistance that is not 0 (RG, RD, RS, RB, or RSH times
+// the instance's squares), else the pin's own node.
+void InitMosfetLevel123(Mosfet& device, const ModelInstance* model);
+
+// The builder of the NMOS and PMOS electrical types.
+MessageId BuildMosfet(CircuitElement& part, int electricalType, const std::string& value);
+
+}  // namespace qv

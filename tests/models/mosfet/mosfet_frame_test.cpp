@@ -1,0 +1,81 @@
+// The MOSFET frame's tables: which routine row serves which kind and level, where each
+// family keeps its polarity, the repeated elements of the 32-element order, and the
+// instance values of the MOSFET report lines.
+#include "models/mosfet/mosfet_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "devices/semiconductor_records.h"
+
+namespace qv {
+namespace {
+
+TEST(MosfetFrame, RowsServeKindsAndLevels) {
+  const struct {
+    DeviceKind kind;
+    int level;
+    MosfetFamily family;
+    int polaritySlot;
+    bool loads;
+  } cases[] = {
+      {DeviceKind::Mosfet, 1, MosfetFamily::Level123, 60, true},
+      {DeviceKind::Mosfet, 3, MosfetFamily::Level123, 60, true},
+      {DeviceKind::Mosfet, 4, MosfetFamily::Bsim1, 98, false},
+      {DeviceKind::Mosfet, 5, MosfetFamily::Bsim2, 158, false},
+      {DeviceKind::Mosfet, 8, MosfetFamily::Bsim3, 428, false},
+      {DeviceKind::EkvMosfet, 0, MosfetFamily::Ekv, 85, false},
+      {DeviceKind::Bsim4Mosfet, 0, MosfetFamily::Bsim4, -1, false},
+  };
+  for (const auto& c : cases) {
+    const MosfetRoutineRow* row = FindMosfetRoutine(c.kind, c.level);
+    ASSERT_NE(row, nullptr) << c.level;
+    EXPECT_EQ(row->family, c.family) << c.level;
+    EXPECT_EQ(row->polaritySlot, c.polaritySlot) << c.level;
+    EXPECT_EQ(MosfetLevelLoads(c.kind, c.level), c.loads) << c.level;
+  }
+  EXPECT_EQ(FindMosfetRoutine(DeviceKind::Mosfet, 6), nullptr);
+  EXPECT_FALSE(MosfetLevelLoads(DeviceKind::Mosfet, 6));
+  EXPECT_EQ(FindMosfetRoutine(DeviceKind::Mosfet, 2)->statesPerInstance, 7);
+}
+
+TEST(MosfetFrame, FourElementsRepeatEarlierOnes) {
+  auto same = [](int a, int b) {
+    return kMosfetElementOrder[a - 1].row == kMosfetElementOrder[b - 1].row &&
+           kMosfetElementOrder[a - 1].column == kMosfetElementOrder[b - 1].column;
+  };
+  EXPECT_TRUE(same(15, 3));
+  EXPECT_TRUE(same(16, 4));
+  EXPECT_TRUE(same(24, 1));
+  EXPECT_TRUE(same(32, 2));
+  int repeats = 0;
+  for (int a = 1; a <= 32; ++a)
+    for (int b = 1; b < a; ++b) repeats += same(a, b);
+  EXPECT_EQ(repeats, 4);
+}
+
+TEST(MosfetFrame, ReportLinesPrintTheInstanceValues) {
+  Mosfet m{};
+  m.vbs = -0.5;
+  m.vbd = -1.5;
+  m.vcritSource = 0.6;
+  m.vcritDrain = 0.7;
+  m.cd = 1e-3;
+  m.cbs = 2e-12;
+  m.cbd = 3e-12;
+  m.vds = 1.0;
+  double v[4] = {};
+  MosfetNonConvergenceValues(&m, kMosPnCheck, v);
+  EXPECT_DOUBLE_EQ(v[0], -0.5);
+  EXPECT_DOUBLE_EQ(v[1], -1.5);
+  EXPECT_DOUBLE_EQ(v[2], 0.6);
+  EXPECT_DOUBLE_EQ(v[3], 0.7);
+  MosfetNonConvergenceValues(&m, kMosDrainCurrent, v);
+  EXPECT_DOUBLE_EQ(v[0], 1e-3);
+  MosfetNonConvergenceValues(&m, kMosBulkCurrent, v);
+  EXPECT_DOUBLE_EQ(v[0], 5e-12);
+  MosfetNonConvergenceValues(&m, kMosVdsReversal, v);
+  EXPECT_DOUBLE_EQ(v[0], 1.0);
+}
+
+}  // namespace
+}  // namespace qv
