@@ -7,6 +7,7 @@
 #include "circuit/compiler_node_names.h"
 #include "circuit/electrical_types.h"
 #include "circuit/pin_geometry.h"
+#include "netlist/expansion/expand_records.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/statements/text_node.h"
 
@@ -26,6 +27,12 @@ struct FirstUser {
 }  // namespace
 
 MessageId NumberTextNodes(CompileDocument& document, bool allAnalog) {
+  // Names looked up later by scope (the controlling nodes of a source in a subcircuit)
+  // are keyed with the scope names the expansion gave.
+  std::vector<std::string>& scopeNames = CompilerNodes().scopeNames;
+  scopeNames.clear();
+  if (document.expansion)
+    for (const ScopeEntry& scope : document.expansion->scopeTable) scopeNames.push_back(scope.scopeName);
   CircuitModel& circuit = *document.circuit;
   std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
   std::vector<int>& kinds = TextNodes().nodeKinds;

@@ -51,7 +51,8 @@ TEST_F(ExamplesTest, TheReportHasARowPerRun) {
     rows.push_back((*it)[1].str() + " /" + (*it)[2].str());
   const std::vector<std::string> expected = {
       "rc_lowpass.ckt /T",   "rc_lowpass.ckt /A",   "rc_lowpass.ckt /D",  "rlc_resonato.ckt /T", "rlc_resonato.ckt /A",
-      "active_lowpa.ckt /T", "active_lowpa.ckt /A", "switched_rc.ckt /T", "switched_rc.ckt /D"};
+      "active_lowpa.ckt /T", "active_lowpa.ckt /A", "switched_rc.ckt /T", "switched_rc.ckt /D",
+      "diode_rectif.ckt /T", "transistor_a.ckt /T", "transistor_a.ckt /A", "opamp_filter.ckt /T", "opamp_filter.ckt /A"};
   EXPECT_EQ(rows, expected) << report;
   EXPECT_NE(report.find("rc_schematic.cir' cannot be run yet"), std::string::npos) << report;
   EXPECT_NE(report.find("Total runs with Error/Warnings 0"), std::string::npos) << report;
@@ -109,6 +110,65 @@ TEST_F(ExamplesTest, SwitchOpensAndClosesWithItsControl) {
       EXPECT_NEAR(r[1], 5.0 * 101e3 / (101e3 + 10), 0.001) << r[0];
     }
   }
+}
+
+// The rectifier's capacitor, while the diode is off, discharges through RL alone:
+// V(OUT) falls by exp(-dt / (RL C1)) with RL C1 = 0.1 s, whatever the diode model.
+TEST_F(ExamplesTest, RectifierDischargesWithItsTimeConstant) {
+  const auto rows = Rows("diode_rectifier.TNO");  // time (ms), V(IN), V(OUT)
+  ASSERT_GE(rows.size(), 100u);
+  int checked = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const auto& a = rows[i - 1];
+    const auto& b = rows[i];
+    if (a[0] < 20 || a[1] > a[2] - 1 || b[1] > b[2] - 1) continue;  // the diode may conduct
+    EXPECT_NEAR(b[2] / a[2], std::exp(-(b[0] - a[0]) * 1e-3 / 0.1), 2e-4) << "t = " << b[0] << " ms";
+    ++checked;
+  }
+  EXPECT_GT(checked, 50);
+  // The peaks charge the capacitor to the input's peak less a diode drop.
+  EXPECT_NEAR(rows.back()[2], 8.6, 0.3);
+}
+
+// The common-emitter stage at mid-band: gain gm (RC || ro), with the collector current
+// of the divider bias and gm = IC / VT (IS = 1e-15, BF = 100, VAF = 100).
+TEST_F(ExamplesTest, TransistorAmplifierGainFollowsItsBias) {
+  const double vt = 0.025852, is = 1e-15, bf = 100, vaf = 100;
+  const double vth = 12 * 10.0 / 57, rth = 47e3 * 10e3 / 57e3, re = 1e3, rc = 3.9e3;
+  double ic = 1e-3, ib = 0;
+  for (int i = 0; i < 50; ++i) {
+    ib = (vth - vt * std::log(ic / is)) / (rth + (bf + 1) * re);
+    ic = bf * ib;
+  }
+  const double vce = 12 - ic * rc - (ic + ib) * re;
+  const double ro = (vaf + vce) / ic;
+  const double gainDb = 20 * std::log10(ic / vt * rc * ro / (rc + ro));
+  const auto rows = Rows("transistor_amplifier.ANO");  // f (MHz), DB(V(COL)), PH(V(COL))
+  ASSERT_GE(rows.size(), 40u);
+  int midBand = 0;
+  for (const auto& r : rows) {
+    if (r[0] < 0.0099 || r[0] > 0.1001) continue;  // 10 to 100 kHz
+    EXPECT_NEAR(r[1], gainDb, 0.3) << "f = " << r[0] << " MHz";
+    ++midBand;
+  }
+  EXPECT_GT(midBand, 5);
+}
+
+// The Sallen-Key low-pass with an ideal follower: H = 1 / (1 + s C2 (R1 + R2) + s^2 R1 R2 C1 C2);
+// up to 3 kHz the opamp's loop gain (1e5 with a 10 Hz pole) leaves it within 0.05 dB.
+TEST_F(ExamplesTest, OpampFilterFollowsItsTransferFunction) {
+  const auto rows = Rows("opamp_filter.ANO");  // f (kHz), DB(V(OUT)), PH(V(OUT))
+  ASSERT_GE(rows.size(), 30u);
+  int checked = 0;
+  for (const auto& r : rows) {
+    const double f = r[0] * 1e3;
+    if (f > 3e3) continue;
+    const Complex s(0, 2 * kPi * f);
+    const Complex h = 1.0 / (1.0 + s * 10e-9 * 20e3 + s * s * 10e3 * 10e3 * 22e-9 * 10e-9);
+    EXPECT_NEAR(r[1], 20 * std::log10(std::abs(h)), 0.05) << "f = " << f;
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
 }
 
 }  // namespace
