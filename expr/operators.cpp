@@ -26,6 +26,9 @@ constexpr int kMaxSeriesOrder = 170;  // 170! is the largest factorial a double 
 constexpr MessageId kMsgOrderOutOfRange = 10447;
 constexpr int kMaxSeriesTerms = 10000000;  // SERIES and PROD stop at this index, and run no more terms
 constexpr MessageId kMsgTooManyTerms = 10448;
+// Nesting depth of SERIES and PROD evaluations, and the terms run since the outermost began.
+int g_seriesDepth = 0;
+double g_seriesTermsRun = 0;
 
 std::string FormatValueText(double value) {
   char text[32];
@@ -408,7 +411,24 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       const long to = static_cast<long>(last);
       Cx total = op == 574 ? Cx{0, 0} : Cx{1, 0};
       if (body < 0 || body >= expression.argumentCount()) return false;
+      // Nested sums share one budget: a SERIES inside a SERIES would otherwise multiply
+      // the limit (1e7 x 1e7 terms run for days).
+      struct NestedTerms {
+        NestedTerms() {
+          if (g_seriesDepth++ == 0) g_seriesTermsRun = 0;
+        }
+        ~NestedTerms() { --g_seriesDepth; }
+      } nested;
+      if (g_seriesDepth > 1 && g_seriesTermsRun + (last - first + 1) > kMaxSeriesTerms) {
+        SetLastErrorMessage(kMsgTooManyTerms, op == 574 ? "SERIES" : "PROD",
+                            FormatValueText(g_seriesTermsRun + (last - first + 1)).c_str(), kMaxSeriesTerms);
+        MathErrors().g_mathErrorCode = kMsgLastError;
+        slot.re = slot.im = 0;
+        slot.kind = 0;
+        return true;
+      }
       for (long i = from; i <= to; ++i) {
+        ++g_seriesTermsRun;
         *cell = static_cast<double>(i);
         double v[2];
         MessageId r = EvaluateExpression(*expression.argumentExpressions[body], v, nullptr);
