@@ -255,9 +255,12 @@ const HookRow kHooks[] = {
 
 // ---- The hooks that wait, by the feature they wait for ----
 
+constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
+                                        "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
+                                        "MessageHooks().frameFilePath"};
+
 constexpr const char* kWindows[] = {
-    "MessageHooks().activeWindow", "MessageHooks().mainWindow", "MessageHooks().activateViewFrame",
-    "MessageHooks().viewFilePath", "MessageHooks().frameFilePath", "MessageHooks().recordErrorLocation",
+    "MessageHooks().recordErrorLocation",
     "GetKeyedFileHooks().pageText", "GetKeyedFileHooks().findDocumentForPath",
     "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
     "GetKeyedFileHooks().reloadTextDocument", "RunKeyboardHookTable().pauseRun",
@@ -330,6 +333,14 @@ const WaitingHooks kWaiting[] = {
 std::span<const HookRow> EngineHooks() { return kHooks; }
 
 std::span<const WaitingHooks> HooksWaitingForFeatures() { return kWaiting; }
+
+std::span<const char* const> HooksInstalledByWindowLayer() { return kWindowLayer; }
+
+bool InstalledByWindowLayer(std::string_view hook) {
+  for (const char* name : kWindowLayer)
+    if (hook == name) return true;
+  return false;
+}
 
 const char* FeatureAwaitedBy(std::string_view hook) {
   for (const WaitingHooks& w : kWaiting)

@@ -17,6 +17,9 @@
 #include "netlist/circuit_compile.h"
 #include "plot/g2d_doc.h"
 #include "qv_version.h"
+#ifdef QV_WITH_WINDOWS
+#include "platform/window_layer.h"
+#endif
 
 namespace {
 
@@ -91,6 +94,10 @@ int main(int argc, char** argv) {
     return commandLine.fileName.empty() && argc == 1 ? 0 : 2;
   }
   qv::InstallEngine();
+#ifdef QV_WITH_WINDOWS
+  // With a display the messages appear in the program's own message box.
+  const auto windows = qv::WindowSession::StartIfDisplay(argc, argv);
+#endif
   // A name on the command line is relative to the working folder (a bare name would
   // otherwise be looked for in the data folder).
   std::error_code error;

@@ -13,7 +13,8 @@ namespace qv::test {
 ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& analysisSwitch) {
   // Standard error goes to a file beside the circuit, so messages never split table lines.
   const std::filesystem::path messages = circuit.string() + ".messages";
-  const std::string command = std::string("\"") + QV_PROGRAM_PATH + "\" \"" + circuit.string() + "\" " + analysisSwitch +
+  // Without a display the program stays headless, wherever the tests run.
+  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"") + QV_PROGRAM_PATH + "\" \"" + circuit.string() + "\" " + analysisSwitch +
                               " 2> \"" + messages.string() + "\"";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
