@@ -120,9 +120,19 @@ void CDialog2::setVisible(bool visible) {
 void CDialog2::OnInitDialog() {
   HideSchematicCrosshair();
   adjustSize();
+  // A window without a size is never shown (and a modal loop would wait for nothing).
+  if (width() < 1 || height() < 1) resize(std::max(width(), 120), std::max(height(), 40));
   Windows().g_currentDialog = this;
   PlaceDialogWindow(this, savedPosition, savedRect);
   WatchControlHover();
+}
+
+// Placed again once shown: only then is the window's frame known.
+void CDialog2::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  PlaceDialogWindow(this, savedPosition, savedRect);
 }
 
 void CDialog2::WatchControlHover() {

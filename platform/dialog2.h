@@ -75,6 +75,7 @@ class CDialog2 : public QDialog, public PromptBarHost {
 
  protected:
   void setVisible(bool visible) override;
+  void showEvent(QShowEvent* event) override;
   void accept() override { OnOK(); }
   void reject() override { OnCancel(); }
   void keyPressEvent(QKeyEvent* event) override;
@@ -89,6 +90,7 @@ class CDialog2 : public QDialog, public PromptBarHost {
   QWidget* body_ = nullptr;
   CPromptStatusBar* promptBar_ = nullptr;
   bool initialised_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace qv
