@@ -90,8 +90,10 @@ void DrawContext::MoveTo(int x, int y) { current_ = QPoint(x, y); }
 
 void DrawContext::LineTo(int x, int y) {
   const QPoint to(x, y);
-  if (painter->pen().widthF() > 1.0) {
-    painter->drawLine(current_, to);
+  // A thin flat-capped pen already leaves the end pixel out; other thin pens stop one short.
+  const QPen& pen = painter->pen();
+  if (pen.widthF() > 1.0 || pen.capStyle() == Qt::FlatCap) {
+    if (to != current_) painter->drawLine(current_, to);
   } else if (QPoint last; PointBefore(current_, to, last)) {
     painter->drawLine(current_, last);
   }
