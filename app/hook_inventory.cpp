@@ -257,7 +257,7 @@ const HookRow kHooks[] = {
 
 constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
-                                        "MessageHooks().frameFilePath"};
+                                        "MessageHooks().frameFilePath", "SetPlotDocumentChooser"};
 
 constexpr const char* kWindows[] = {
     "MessageHooks().recordErrorLocation",
@@ -265,7 +265,7 @@ constexpr const char* kWindows[] = {
     "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
     "GetKeyedFileHooks().reloadTextDocument", "RunKeyboardHookTable().pauseRun",
     "RunKeyboardHookTable().inAttributeDialog", "RunKeyboardHookTable().togglePrintValues",
-    "SetPlotDocumentChooser", "CircuitModel::wireCleanup", "CircuitModel::refreshView",
+    "CircuitModel::wireCleanup", "CircuitModel::refreshView",
     "LibraryFileHooks().promptSaveFileName", "LibraryFileHooks().setUserPaletteName",
     "LibraryFileHooks().buildSortedIndex", "Hooks().statusBarVisible", "Hooks().endAnalysisInCircuit",
     "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs",

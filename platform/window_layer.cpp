@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/document_list.h"
 #include "core/message_hooks.h"
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
 #include "platform/qt_ui_services.h"
+#include "platform/small_dialogs.h"
 
 namespace qv {
 namespace {
@@ -39,6 +41,7 @@ void InstallWindowServices() {
   g_installed = true;
   g_previousUi = InstallUiServices(&Services());
   MessageContextHooks& hooks = MessageHooks();
+  SetPlotDocumentChooser(ChoosePlotDocuments);
   hooks.activeWindow = [] { return static_cast<void*>(QApplication::activeWindow()); };
   hooks.mainWindow = [] { return static_cast<void*>(static_cast<QWidget*>(MainFrame())); };
   hooks.activateViewFrame = [](void* view) {
@@ -58,6 +61,7 @@ void UninstallWindowServices() {
   if (!g_installed) return;
   g_installed = false;
   InstallUiServices(g_previousUi);
+  SetPlotDocumentChooser(nullptr);
   MessageContextHooks& hooks = MessageHooks();
   hooks.activeWindow = nullptr;
   hooks.mainWindow = nullptr;

@@ -25,8 +25,9 @@ class WindowSession {
   std::unique_ptr<Parts> parts_;
 };
 
-// Installs the Qt UiServices and the message hooks that only windows can answer (the
-// active and main window as message owners, a view's frame and file path); undone by
+// Installs the Qt UiServices and the hooks that only windows can answer (the active and
+// main window as message owners, a view's frame and file path, the chooser of plot
+// windows to delete); undone by
 // UninstallWindowServices. Needs a QApplication.
 void InstallWindowServices();
 void UninstallWindowServices();
