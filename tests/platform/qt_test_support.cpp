@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 namespace qv::test {
@@ -33,6 +35,13 @@ void Poll(std::function<void(QWidget*)> action, int triesLeft) {
   QTimer::singleShot(triesLeft > 1000 ? 0 : 5, [action = std::move(action), triesLeft]() mutable {
     if (QWidget* dialog = QApplication::activeModalWidget()) {
       action(dialog);
+      // A dialog the action left open would hang the suite: it fails the test and closes.
+      QTimer::singleShot(5000, [guarded = QPointer<QWidget>(dialog)] {
+        auto* open = qobject_cast<QDialog*>(guarded.data());
+        if (!open || !open->isVisible()) return;
+        ADD_FAILURE() << "a dialog was left open";
+        open->done(0);
+      });
     } else if (triesLeft > 0) {
       Poll(std::move(action), triesLeft - 1);
     } else {
