@@ -50,6 +50,15 @@ void PlaceDialogWindow(QWidget* window, PointValue* savedPosition, RectValue* sa
   window->move(x, y);
 }
 
+QPushButton* AddCommandButton(CDialog2* dialog, QLayout* layout, int id, const char* text) {
+  auto* button = new QPushButton(text);
+  SetControlId(button, id);
+  button->setAutoDefault(false);
+  layout->addWidget(button);
+  QObject::connect(button, &QPushButton::clicked, dialog, [dialog, id] { dialog->DispatchCommand(id); });
+  return button;
+}
+
 int MapDialogUnitsX(const QWidget* window, int units) {
   return units * window->fontMetrics().averageCharWidth() / 4;
 }
@@ -100,14 +109,23 @@ void CDialog2::PlacePromptBar(CPromptStatusBar* bar) {
   if (bar != promptBar_) layout_->addWidget(bar);
 }
 
-int CDialog2::DoModal() {
+int RunCountedModal(QDialog& dialog) {
   WindowGlobals& globals = Windows();
   ++globals.g_modalDepth;
-  const int result = exec();
+  const int result = dialog.exec();
   globals.g_currentDialog = nullptr;
   --globals.g_modalDepth;
   return result;
 }
+
+void SaveWindowRect(const QWidget* window, PointValue* position, RectValue* rect, int promptBarHeight) {
+  if (DemoPlaying()) return;
+  const QRect frame = window->frameGeometry();
+  if (position) *position = {frame.left(), frame.top()};
+  if (rect) *rect = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height() - promptBarHeight};
+}
+
+int CDialog2::DoModal() { return RunCountedModal(*this); }
 
 void CDialog2::setVisible(bool visible) {
   if (visible && !initialised_) {
@@ -141,13 +159,7 @@ void CDialog2::WatchControlHover() {
 }
 
 void CDialog2::SaveWindowPosition() {
-  if (DemoPlaying()) return;
-  const QRect frame = frameGeometry();
-  if (savedPosition) *savedPosition = {frame.left(), frame.top()};
-  if (savedRect) {
-    const int bar = promptBar_->attached ? promptBar_->barHeight : 0;
-    *savedRect = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height() - bar};
-  }
+  SaveWindowRect(this, savedPosition, savedRect, promptBar_->attached ? promptBar_->barHeight : 0);
 }
 
 void CDialog2::OnOK() { CloseDialog(kIdOk); }

@@ -9,9 +9,13 @@
 #include "core/key_writers.h"
 #include "platform/prompt_status_bar.h"
 
+class QLayout;
+class QPushButton;
 class QVBoxLayout;
 
 namespace qv {
+
+class CDialog2;
 
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
@@ -28,6 +32,16 @@ void PlaceDialogWindow(QWidget* window, PointValue* savedPosition, RectValue* sa
 
 // The rectangle of the screen a window is placed on.
 QRect ScreenRectOf(const QWidget* window);
+
+// Runs a dialog's modal loop counted in the modal depth; the current dialog is cleared
+// afterwards. The result is the id the dialog ended with.
+int RunCountedModal(QDialog& dialog);
+// The window's top-left corner into the position and its rectangle, less the prompt bar's
+// height, into the rectangle (each when given); nothing while the demo plays.
+void SaveWindowRect(const QWidget* window, PointValue* position, RectValue* rect, int promptBarHeight);
+
+// A push button with a command id that the dialog dispatches when it is clicked.
+QPushButton* AddCommandButton(CDialog2* dialog, QLayout* layout, int id, const char* text);
 
 // Dialog units of the window's font in pixels (a quarter of the average character width,
 // an eighth of the line height).

@@ -11,12 +11,11 @@
 #include "core/number_text.h"
 #include "platform/color_table.h"
 #include "platform/control_ids.h"
+#include "platform/qt_text.h"
 #include "platform/property_sheet.h"
 
 namespace qv {
 namespace {
-
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 std::string Formatted(const char* format, double value) {
   const int size = std::snprintf(nullptr, 0, format, value);

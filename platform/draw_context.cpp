@@ -8,11 +8,10 @@
 #include <cstdlib>
 
 #include "platform/color_table.h"
+#include "platform/qt_text.h"
 
 namespace qv {
 namespace {
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 // The last pixel a line from a covers before it reaches b (the old devices never drew
 // the end point); false when a and b are the same pixel.

@@ -19,6 +19,7 @@
 #include "core/message_hooks.h"
 #include "core/paths.h"
 #include "platform/control_ids.h"
+#include "platform/qt_text.h"
 #include "platform/window_hooks.h"
 
 namespace qv {
@@ -44,7 +45,6 @@ std::int64_t FindHelpEntry(std::ifstream& in, int messageId) {
   return -1;
 }
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 }  // namespace
 

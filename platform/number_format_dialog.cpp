@@ -91,12 +91,8 @@ CNumberFormatDlg::CNumberFormatDlg(QWidget* parent, NumberFormat& format)
   layout->addWidget(sampleGroup);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  for (const auto& [id, text] : {std::pair{kIdOk, "OK"}, std::pair{kIdCancel, "Cancel"}}) {
-    auto* button = new QPushButton(text, Body());
-    SetControlId(button, id);
-    connect(button, &QPushButton::clicked, this, [this, id = id] { DispatchCommand(id); });
-    buttons->addWidget(button);
-  }
+  AddCommandButton(this, buttons, kIdOk, "OK")->setDefault(true);
+  AddCommandButton(this, buttons, kIdCancel, "Cancel");
   layout->addLayout(buttons);
   connect(controls_.Digits(), &QSpinBox::valueChanged, this, [this] { UpdateSample(); });
   for (QRadioButton* radio : controls->findChildren<QRadioButton*>())

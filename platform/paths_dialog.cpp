@@ -15,27 +15,17 @@
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "platform/control_ids.h"
+#include "platform/qt_text.h"
 #include "platform/dialog_controls.h"
 
 namespace qv {
 namespace {
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
-
-QPushButton* Button(CDialog2* dialog, QLayout* layout, int id, const char* text) {
-  auto* button = new QPushButton(text);
-  SetControlId(button, id);
-  button->setAutoDefault(false);
-  layout->addWidget(button);
-  QObject::connect(button, &QPushButton::clicked, dialog, [dialog, id] { dialog->DispatchCommand(id); });
-  return button;
-}
-
 QHBoxLayout* OkCancelRow(CDialog2* dialog) {
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  Button(dialog, row, kIdOk, "OK")->setDefault(true);
-  Button(dialog, row, kIdCancel, "Cancel");
+  AddCommandButton(dialog, row, kIdOk, "OK")->setDefault(true);
+  AddCommandButton(dialog, row, kIdCancel, "Cancel");
   return row;
 }
 
@@ -122,7 +112,7 @@ CPathsDlg::CPathsDlg(QWidget* parent) : CDialog2(11100, static_cast<PointValue*>
     edits_[kind] = new QLineEdit;
     SetControlId(edits_[kind], 11101 + kind);
     row->addWidget(edits_[kind], 1);
-    Button(this, row, 11105 + kind, "...");
+    AddCommandButton(this, row, 11105 + kind, "...");
     layout->addWidget(group);
   }
   auto* middle = new QHBoxLayout;
@@ -132,9 +122,9 @@ CPathsDlg::CPathsDlg(QWidget* parent) : CDialog2(11100, static_cast<PointValue*>
   SetControlId(list_, 1446);
   preferredRow->addWidget(list_, 1);
   auto* setButtons = new QVBoxLayout;
-  Button(this, setButtons, 11108, "Add");
-  Button(this, setButtons, 11109, "Update");
-  Button(this, setButtons, 11110, "Delete");
+  AddCommandButton(this, setButtons, 11108, "Add");
+  AddCommandButton(this, setButtons, 11109, "Update");
+  AddCommandButton(this, setButtons, 11110, "Delete");
   preferredRow->addLayout(setButtons);
   middle->addWidget(preferred, 1);
   auto* initial = new QGroupBox("Initial Path");
@@ -148,8 +138,8 @@ CPathsDlg::CPathsDlg(QWidget* parent) : CDialog2(11100, static_cast<PointValue*>
   middle->addWidget(initial);
   layout->addLayout(middle);
   auto* buttons = OkCancelRow(this);
-  Button(this, buttons, 11111, ".Path...")->setEnabled(static_cast<bool>(PathsDialogHooks().writeDotPaths));
-  Button(this, buttons, kIdHelp, "Help...");
+  AddCommandButton(this, buttons, 11111, ".Path...")->setEnabled(static_cast<bool>(PathsDialogHooks().writeDotPaths));
+  AddCommandButton(this, buttons, kIdHelp, "Help...");
   layout->addLayout(buttons);
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
     ShowSelectedSet();

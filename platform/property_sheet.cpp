@@ -137,14 +137,7 @@ CPromptStatusBar* CPropertySheet2::PagePromptBar() {
   return embedded && hostPage_ && hostPage_->Sheet() ? hostPage_->Sheet()->PagePromptBar() : promptBar_;
 }
 
-int CPropertySheet2::DoModal() {
-  WindowGlobals& globals = Windows();
-  ++globals.g_modalDepth;
-  const int result = exec();
-  globals.g_currentDialog = nullptr;
-  --globals.g_modalDepth;
-  return result;
-}
+int CPropertySheet2::DoModal() { return RunCountedModal(*this); }
 
 void CPropertySheet2::setVisible(bool visible) {
   if (visible && !initialised_) {
@@ -258,13 +251,7 @@ void CPropertySheet2::CloseSheet(int result) {
 }
 
 void CPropertySheet2::SaveWindowPosition() {
-  if (DemoPlaying()) return;
-  const QRect frame = frameGeometry();
-  if (savedPosition) *savedPosition = {frame.left(), frame.top()};
-  if (savedRect) {
-    const int bar = promptBar_->attached ? promptBar_->barHeight : 0;
-    *savedRect = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height() - bar};
-  }
+  SaveWindowRect(this, savedPosition, savedRect, promptBar_->attached ? promptBar_->barHeight : 0);
 }
 
 // The help topic of the active page, or of the active page of the sheet it holds.

@@ -15,24 +15,12 @@
 
 #include "core/program_palette.h"
 #include "platform/control_ids.h"
+#include "platform/qt_text.h"
 #include "platform/dialog_controls.h"
 #include "platform/font_conversions.h"
 
 namespace qv {
 namespace {
-
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
-
-QPushButton* AddButton(QDialog* dialog, QBoxLayout* row, int id, const char* text) {
-  auto* button = new QPushButton(text);
-  SetControlId(button, id);
-  button->setAutoDefault(false);
-  row->addWidget(button);
-  QObject::connect(button, &QPushButton::clicked, dialog, [dialog, id] {
-    if (auto* d = dynamic_cast<CDialog2*>(dialog)) d->DispatchCommand(id);
-  });
-  return button;
-}
 
 QRadioButton* AddRadio(QBoxLayout* layout, int id, const char* text) {
   auto* radio = new QRadioButton(text);
@@ -109,12 +97,12 @@ CTextPromptDlg::CTextPromptDlg(TextPromptRequest& request, QWidget* parent)
   }
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  AddButton(this, buttons, kIdOk, "&OK")->setDefault(true);
-  AddButton(this, buttons, kIdCancel, "&Cancel");
-  if (behaviour_ >= 3109 && behaviour_ <= 3113) AddButton(this, buttons, kButtonDelete, "&Delete");
+  AddCommandButton(this, buttons, kIdOk, "&OK")->setDefault(true);
+  AddCommandButton(this, buttons, kIdCancel, "&Cancel");
+  if (behaviour_ >= 3109 && behaviour_ <= 3113) AddCommandButton(this, buttons, kButtonDelete, "&Delete");
   if (behaviour_ == 3105) {
-    AddButton(this, buttons, 18022, "&Font...");
-    AddButton(this, buttons, 31, "Color...");
+    AddCommandButton(this, buttons, 18022, "&Font...");
+    AddCommandButton(this, buttons, 31, "Color...");
   }
   layout->addLayout(buttons);
 }
@@ -229,10 +217,10 @@ CSelectListDlg::CSelectListDlg(int dialogTemplate, QWidget* owner)
   SetControlId(list_, 109);
   layout->addWidget(list_);
   auto* buttons = new QHBoxLayout;
-  AddButton(this, buttons, 1422, "Select All");
+  AddCommandButton(this, buttons, 1422, "Select All");
   buttons->addStretch(1);
-  AddButton(this, buttons, kIdOk, "&OK")->setDefault(true);
-  AddButton(this, buttons, kIdCancel, "&Cancel");
+  AddCommandButton(this, buttons, kIdOk, "&OK")->setDefault(true);
+  AddCommandButton(this, buttons, kIdCancel, "&Cancel");
   layout->addLayout(buttons);
 }
 
