@@ -48,11 +48,11 @@ void InitDefaultFontHeight(int dpi) {
   Fonts().defaultFontPoints = std::abs(points);
 }
 
-void SetDefaultFont(FontSpec& spec) {
-  spec.height = static_cast<std::int16_t>(Fonts().defaultHeight);
-  spec.style = 0;
-  spec.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace("Arial"));
-  spec.colour = 0;
+void SetDefaultFont(FontSpec& fontSpec) {
+  fontSpec.height = static_cast<std::int16_t>(Fonts().defaultHeight);
+  fontSpec.style = 0;
+  fontSpec.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace("Arial"));
+  fontSpec.colour = 0;
 }
 
 void CopyFontFrom(FontSpec& to, const FontSpec& from) {
@@ -61,32 +61,32 @@ void CopyFontFrom(FontSpec& to, const FontSpec& from) {
   to.faceIndex = from.faceIndex;
 }
 
-LogFont FontSpecToLogFont(const FontSpec& spec) {
+LogFont FontSpecToLogFont(const FontSpec& fontSpec) {
   LogFont font;
-  font.height = spec.height ? spec.height : Fonts().defaultHeight ? Fonts().defaultHeight : 12;
-  font.weight = spec.style & kFontBold ? 700 : 400;
-  font.italic = spec.style & kFontItalic ? 1 : 0;
-  font.underline = spec.style & kFontUnderline ? 1 : 0;
-  font.strikeOut = spec.style & kFontStrikeOut ? 1 : 0;
-  if (spec.style & kFontRotate90) font.escapement = 900;
-  if (spec.style & kFontRotate270) font.escapement = 2700;
-  if (spec.style & kFontRotate180) font.escapement = 1800;
+  font.height = fontSpec.height ? fontSpec.height : Fonts().defaultHeight ? Fonts().defaultHeight : 12;
+  font.weight = fontSpec.style & kFontBold ? 700 : 400;
+  font.italic = fontSpec.style & kFontItalic ? 1 : 0;
+  font.underline = fontSpec.style & kFontUnderline ? 1 : 0;
+  font.strikeOut = fontSpec.style & kFontStrikeOut ? 1 : 0;
+  if (fontSpec.style & kFontRotate90) font.escapement = 900;
+  if (fontSpec.style & kFontRotate270) font.escapement = 2700;
+  if (fontSpec.style & kFontRotate180) font.escapement = 1800;
   font.charSet = Fonts().keyboardType == 7 ? 128 : 1;
   const std::vector<std::string>& faces = FontFaceTable();
-  if (spec.faceIndex < faces.size()) font.faceName = faces[spec.faceIndex];
+  if (fontSpec.faceIndex < faces.size()) font.faceName = faces[fontSpec.faceIndex];
   return font;
 }
 
-void LogFontToFontSpec(FontSpec& spec, const LogFont& font) {
+void LogFontToFontSpec(FontSpec& fontSpec, const LogFont& font) {
   int style = font.weight == 700 ? kFontBold : 0;
   if (font.underline) style |= kFontUnderline;
   if (font.italic) style |= kFontItalic;
   if (font.strikeOut) style |= kFontStrikeOut;
   if (font.escapement == 900) style |= kFontRotate90;
   if (font.escapement == 2700) style |= kFontRotate270;
-  spec.style = static_cast<std::uint8_t>(style);
-  spec.height = static_cast<std::int16_t>(font.height);
-  spec.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace(font.faceName));
+  fontSpec.style = static_cast<std::uint8_t>(style);
+  fontSpec.height = static_cast<std::int16_t>(font.height);
+  fontSpec.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace(font.faceName));
 }
 
 QFont QFontFromLogFont(const LogFont& font) {
@@ -103,26 +103,26 @@ QFont QFontFromLogFont(const LogFont& font) {
   return qfont;
 }
 
-QFont CreateFontFromSpec(const FontSpec& spec, int pitchAndFamily) {
-  LogFont font = FontSpecToLogFont(spec);
+QFont CreateFontFromSpec(const FontSpec& fontSpec, int pitchAndFamily) {
+  LogFont font = FontSpecToLogFont(fontSpec);
   font.pitchAndFamily |= pitchAndFamily;
   return QFontFromLogFont(font);
 }
 
-QFont CreateDeviceScaledFont(const FontSpec& spec, const DrawContext& context) {
-  LogFont font = FontSpecToLogFont(spec);
+QFont CreateDeviceScaledFont(const FontSpec& fontSpec, const DrawContext& context) {
+  LogFont font = FontSpecToLogFont(fontSpec);
   const int dpi = context.painter && context.painter->device() ? context.painter->device()->logicalDpiY() : ScreenDpiY();
-  font.height = -MulDiv(spec.height, dpi, 720);
+  font.height = -MulDiv(fontSpec.height, dpi, 720);
   return QFontFromLogFont(font);
 }
 
-void SelectedFontCache::Select(DrawContext& context, const FontSpec& spec) {
-  if (selected_ && current_.height == spec.height && current_.faceIndex == spec.faceIndex &&
-      current_.style == spec.style)
+void SelectedFontCache::Select(DrawContext& context, const FontSpec& fontSpec) {
+  if (selected_ && current_.height == fontSpec.height && current_.faceIndex == fontSpec.faceIndex &&
+      current_.style == fontSpec.style)
     return;
   if (!selected_) displaced_ = context.painter->font();
-  context.painter->setFont(CreateFontFromSpec(spec));
-  current_ = spec;
+  context.painter->setFont(CreateFontFromSpec(fontSpec));
+  current_ = fontSpec;
   selected_ = true;
   ++selections;
 }

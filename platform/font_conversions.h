@@ -53,23 +53,23 @@ int ScreenDpiY();
 int PointSizeToFontHeight(int points, int dpi = 0);
 int FontHeightToPointSize(int height, int dpi = 0);
 
-void SetDefaultFont(FontSpec& spec);  // default height, Arial, no style, colour 0
+void SetDefaultFont(FontSpec& fontSpec);  // default height, Arial, no style, colour 0
 void CopyFontFrom(FontSpec& to, const FontSpec& from);  // colour untouched
 
-LogFont FontSpecToLogFont(const FontSpec& spec);
-void LogFontToFontSpec(FontSpec& spec, const LogFont& font);  // colour untouched
+LogFont FontSpecToLogFont(const FontSpec& fontSpec);
+void LogFontToFontSpec(FontSpec& fontSpec, const LogFont& font);  // colour untouched
 // The Qt font of a logical font (a negative height is a pixel size; the rotation is the
 // drawing's business).
 QFont QFontFromLogFont(const LogFont& font);
 // With pitchAndFamily 1 (fixed pitch) the font is monospaced, as text windows ask.
-QFont CreateFontFromSpec(const FontSpec& spec, int pitchAndFamily = 0);
+QFont CreateFontFromSpec(const FontSpec& fontSpec, int pitchAndFamily = 0);
 // The height taken in tenths of a point of the context's device.
-QFont CreateDeviceScaledFont(const FontSpec& spec, const DrawContext& context);
+QFont CreateDeviceScaledFont(const FontSpec& fontSpec, const DrawContext& context);
 
 // Drawing many texts: a font is made and selected only when height, face or style change.
 class SelectedFontCache {
  public:
-  void Select(DrawContext& context, const FontSpec& spec);
+  void Select(DrawContext& context, const FontSpec& fontSpec);
   void Release(DrawContext& context);
   int selections = 0;  // fonts made so far
 

@@ -49,13 +49,13 @@ void NumberFormatControls::Attach(QWidget* page, NumberFormat* format, int idOff
 }
 
 void NumberFormatControls::ShowSpec() {
-  const char* spec = format_->specifier;
+  const char* specifier = format_->specifier;
   int id = 5802;
-  if (std::strpbrk(spec, "Ee")) id = 5801;
-  else if (std::strpbrk(spec, "Gg")) id = 5804;
-  else if (std::strpbrk(spec, "Ff")) id = 5803;
+  if (std::strpbrk(specifier, "Ee")) id = 5801;
+  else if (std::strpbrk(specifier, "Gg")) id = 5804;
+  else if (std::strpbrk(specifier, "Ff")) id = 5803;
   if (auto* radio = FindControlAs<QRadioButton>(page_, id + offset_)) radio->setChecked(true);
-  digits_->setValue(std::atoi(spec));
+  digits_->setValue(std::atoi(specifier));
 }
 
 bool NumberFormatControls::ReadSpec(NumberFormat& out) const {

@@ -14,11 +14,11 @@ namespace qv {
 namespace {
 
 TEST(FontConversions, StylesRoundTripThroughTheLogicalFont) {
-  FontSpec spec;
-  spec.height = -13;
-  spec.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace("Courier New"));
-  spec.style = kFontBold | kFontUnderline;
-  const LogFont font = FontSpecToLogFont(spec);
+  FontSpec fontSpec;
+  fontSpec.height = -13;
+  fontSpec.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace("Courier New"));
+  fontSpec.style = kFontBold | kFontUnderline;
+  const LogFont font = FontSpecToLogFont(fontSpec);
   EXPECT_EQ(font.weight, 700);
   EXPECT_EQ(font.underline, 1);
   EXPECT_EQ(font.italic, 0);
@@ -28,7 +28,7 @@ TEST(FontConversions, StylesRoundTripThroughTheLogicalFont) {
   LogFontToFontSpec(back, font);
   EXPECT_EQ(back.style, 5);
   EXPECT_EQ(back.height, -13);
-  EXPECT_EQ(back.faceIndex, spec.faceIndex);
+  EXPECT_EQ(back.faceIndex, fontSpec.faceIndex);
   EXPECT_EQ(back.colour, 12);  // the colour is not the font's
 
   LogFont semibold = font;
@@ -36,10 +36,10 @@ TEST(FontConversions, StylesRoundTripThroughTheLogicalFont) {
   LogFontToFontSpec(back, semibold);
   EXPECT_EQ(back.style & kFontBold, 0);
 
-  spec.style = kFontRotate90 | kFontRotate180;
-  EXPECT_EQ(FontSpecToLogFont(spec).escapement, 1800);  // 180 wins over 90
-  spec.style = kFontRotate270;
-  LogFontToFontSpec(back, FontSpecToLogFont(spec));
+  fontSpec.style = kFontRotate90 | kFontRotate180;
+  EXPECT_EQ(FontSpecToLogFont(fontSpec).escapement, 1800);  // 180 wins over 90
+  fontSpec.style = kFontRotate270;
+  LogFontToFontSpec(back, FontSpecToLogFont(fontSpec));
   EXPECT_EQ(back.style, kFontRotate270);
 }
 
@@ -82,14 +82,14 @@ TEST(FontConversions, TheCacheMakesAFontOnlyWhenItChanges) {
   DrawContext context;
   context.Attach(&painter);
   SelectedFontCache cache;
-  FontSpec spec;
-  spec.height = -12;
-  cache.Select(context, spec);
-  spec.colour = 4;  // colour alone: same font
-  cache.Select(context, spec);
+  FontSpec fontSpec;
+  fontSpec.height = -12;
+  cache.Select(context, fontSpec);
+  fontSpec.colour = 4;  // colour alone: same font
+  cache.Select(context, fontSpec);
   EXPECT_EQ(cache.selections, 1);
-  spec.style = kFontItalic;
-  cache.Select(context, spec);
+  fontSpec.style = kFontItalic;
+  cache.Select(context, fontSpec);
   EXPECT_EQ(cache.selections, 2);
   EXPECT_TRUE(painter.font().italic());
   cache.Release(context);
