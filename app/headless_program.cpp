@@ -130,7 +130,7 @@ int OpenAndRun(const StartupCommandLine& line) {
 
 }  // namespace
 
-int RunHeadlessProgram(const std::vector<std::string>& arguments) {
+int RunHeadlessProgram(const std::vector<std::string>& arguments, const std::function<void()>& startWindows) {
   std::printf("Quasivolt %s\n", QV_VERSION_TEXT);
   std::fflush(stdout);
   for (const std::string& argument : arguments) {
@@ -145,6 +145,7 @@ int RunHeadlessProgram(const std::vector<std::string>& arguments) {
     return 0;
   }
   InstallEngine();
+  if (startWindows) startWindows();
   const StartupResult startup = LoadStartupLibraries(JoinArguments(arguments));
   if (startup.fatal) {
     CloseVerboseLog();

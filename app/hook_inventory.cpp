@@ -255,14 +255,17 @@ const HookRow kHooks[] = {
 
 // ---- The hooks that wait, by the feature they wait for ----
 
+constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
+                                        "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
+                                        "MessageHooks().frameFilePath", "SetPlotDocumentChooser"};
+
 constexpr const char* kWindows[] = {
-    "MessageHooks().activeWindow", "MessageHooks().mainWindow", "MessageHooks().activateViewFrame",
-    "MessageHooks().viewFilePath", "MessageHooks().frameFilePath", "MessageHooks().recordErrorLocation",
+    "MessageHooks().recordErrorLocation",
     "GetKeyedFileHooks().pageText", "GetKeyedFileHooks().findDocumentForPath",
     "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
     "GetKeyedFileHooks().reloadTextDocument", "RunKeyboardHookTable().pauseRun",
     "RunKeyboardHookTable().inAttributeDialog", "RunKeyboardHookTable().togglePrintValues",
-    "SetPlotDocumentChooser", "CircuitModel::wireCleanup", "CircuitModel::refreshView",
+    "CircuitModel::wireCleanup", "CircuitModel::refreshView",
     "LibraryFileHooks().promptSaveFileName", "LibraryFileHooks().setUserPaletteName",
     "LibraryFileHooks().buildSortedIndex", "Hooks().statusBarVisible", "Hooks().endAnalysisInCircuit",
     "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs",
@@ -319,6 +322,14 @@ const WaitingHooks kWaiting[] = {
 std::span<const HookRow> EngineHooks() { return kHooks; }
 
 std::span<const WaitingHooks> HooksWaitingForFeatures() { return kWaiting; }
+
+std::span<const char* const> HooksInstalledByWindowLayer() { return kWindowLayer; }
+
+bool InstalledByWindowLayer(std::string_view hook) {
+  for (const char* name : kWindowLayer)
+    if (hook == name) return true;
+  return false;
+}
 
 const char* FeatureAwaitedBy(std::string_view hook) {
   for (const WaitingHooks& w : kWaiting)
