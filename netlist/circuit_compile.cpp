@@ -41,10 +41,7 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
   data.expansion.models = &data.models;
   data.models.expansion = &data.expansion;
   // A part read from SPICE text is in the scope its statement stood in.
-  data.expansion.partScope = [](const CircuitElement& part) {
-    const TextPartOrigin* origin = FindTextPartOrigin(&part);
-    return origin ? origin->scope : 1;
-  };
+  data.expansion.partScope = FlattenedPartScope;
   // A model is looked up in the scope of its part, then in the scopes that called it.
   data.models.hooks.parentScope = [expansion = &data.expansion](int scope) {
     if (scope <= 1 || scope > expansion->LastScope()) return scope == 1 ? 0 : 1;
@@ -83,10 +80,7 @@ MessageId ReadDocumentSpiceText(CompileDocument& compile) {
   return result;
 }
 
-MessageId FlattenDocument(CompileDocument& compile) {
-  if (compile.IsSchematic()) return kMsgOk;  // a schematic is numbered by its wires
-  return FlattenTextCircuit(compile);
-}
+MessageId FlattenDocument(CompileDocument& compile) { return FlattenCircuit(compile); }
 
 }  // namespace
 

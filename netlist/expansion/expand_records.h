@@ -94,6 +94,9 @@ struct ScopeEntry {
   std::optional<SubcktPlace> definitionPlace;
   std::vector<int> pinMap;
   std::vector<SubcktPlace> nestedDefinitions;
+  // Macro rows: the provisional node number of each node of the defining document
+  // (index: the document's node number; -1 none).
+  std::vector<int> nodeMap;
   bool hidden = false;          // the definition comes from a protected circuit
 };
 

@@ -114,6 +114,29 @@ std::optional<SubcktPlace> FindLibrarySubckt(CompileDocument& document, std::str
   return std::nullopt;
 }
 
+std::optional<std::string> FindLibraryMacro(CompileDocument& document, std::string_view name) {
+  const std::string wanted = Upper(name);
+  for (const std::string& library : SearchedLibraries(document)) {
+    MessageId error = kMsgOk;
+    const LibraryIndex* index = LoadLibraryIndex(library, error);
+    if (!index) continue;
+    auto hit = index->byName.find(wanted);
+    if (hit == index->byName.end()) continue;
+    for (int row : hit->second) {
+      const LibraryIndexRecord& record = index->records[static_cast<std::size_t>(row)];
+      if (record.kind != kIndexMacro) continue;
+      std::optional<std::string> statement = StatementAt(*index, record);
+      if (!statement || statement->rfind(".MACRO", 0) != 0) continue;
+      std::string rest = statement->substr(6);
+      TrimSpace(rest);
+      if (rest.rfind(wanted, 0) != 0) continue;
+      rest.erase(0, wanted.size());
+      return TrimSpace(rest);
+    }
+  }
+  return std::nullopt;
+}
+
 int FindLibraryModel(CompileDocument& document, ModelDocument& models, int type, std::string_view name,
                      MessageId& error) {
   error = kMsgOk;

@@ -27,6 +27,10 @@ int FindLibraryModel(CompileDocument& document, ModelDocument& models, int type,
 int FindBinnedLibraryModel(CompileDocument& document, ModelDocument& models, int type, std::string_view name,
                            double w, double l);
 
+// The rest of a library's ".MACRO NAME ..." statement (what the name stands for); none
+// when no library defines the name.
+std::optional<std::string> FindLibraryMacro(CompileDocument& document, std::string_view name);
+
 // Adds a library (quotes removed, "" for NOM.LIB, resolved along the LIBRARY path, then
 // beside the circuit) to the circuit's list unless it is there; a file that cannot be
 // found is reported (15022) and gives 15055.

@@ -8,6 +8,7 @@
 #include "circuit/electrical_types.h"
 #include "circuit/pin_geometry.h"
 #include "netlist/reader/compile_document.h"
+#include "netlist/statements/node_aliases.h"
 #include "netlist/statements/text_node.h"
 
 namespace qv {
@@ -28,6 +29,8 @@ struct FirstUser {
 MessageId NumberTextNodes(CompileDocument& document, bool allAnalog) {
   CircuitModel& circuit = *document.circuit;
   std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
+  // Nodes that flattening found to be one node (shorted macro pins, global labels).
+  ResolveNodeAliases(table);
   std::vector<int>& kinds = TextNodes().nodeKinds;
   kinds.resize(table.size(), -1);
   const int entryCount = static_cast<int>(table.size());
