@@ -275,8 +275,7 @@ constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",    "SetNodeNameTest",
     "TextPageHookTable().parseWarning",  "TextPageHookTable().readScopeInclude",
     "SetOldCircuitFormatReader",         "GetShapeLibraryFileHandlers().read",
-    "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents",
-    "PipelineHooks().writeCircuitReport"};
+    "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
 constexpr const char* kStepping[] = {
     "SetApplySteppingValuesHook",           "ModelHookTable().isValueStepped",
     "ModelDocument::hooks.applyStepping",   "ModelDocument::hooks.applyMonteCarlo",

@@ -11,6 +11,7 @@
 #include "devices/device_list.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/builders/device_instance.h"
+#include "netlist/circuit_report.h"
 #include "netlist/expansion/part_name_check.h"
 #include "netlist/reader/part_name_index.h"
 #include "netlist/expansion/expand_state.h"
@@ -185,6 +186,7 @@ void InstallDocumentCompileSteps() {
   CompilePipelineHooks& hooks = PipelineHooks();
   hooks.readSpiceText = ReadDocumentSpiceText;
   hooks.flattenCircuit = FlattenDocument;
+  hooks.writeCircuitReport = WriteCircuitReport;
 }
 
 }  // namespace qv

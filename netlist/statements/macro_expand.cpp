@@ -369,6 +369,7 @@ MessageId DefineMacroParameters(CompileDocument& document, CircuitElement& part,
     SourceRef source;
     source.kind = kSourceFile;
     source.scope = scope;
+    source.page = -1;  // a passed value stands on no page
     if (MessageId r = AddDefinition(circuit.expander, name, "", Upper(expanded), source, kMacroParamKind, nullptr))
       return r == kMsgOutOfMemory ? OutOfMemory() : kMsgAlreadyReported;
   }
