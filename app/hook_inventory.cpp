@@ -30,6 +30,7 @@
 #include "netlist/circuit_compile.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/expansion/part_name_check.h"
+#include "netlist/models/model_library_doc.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/reader/netlist_source.h"
 #include "netlist/reader/netlist_text.h"
@@ -210,6 +211,8 @@ const HookRow kHooks[] = {
     QV_MODEL_HOOK(applyMonteCarlo),
     QV_MODEL_HOOK(applySweep),
     QV_MODEL_HOOK(checkModelLimits),
+    QV_HOOK(LibraryFileOperations().renameFile),
+    QV_HOOK(LibraryFileOperations().removeFile),
     QV_HOOK(PipelineHooks().readTextPageStatements),
     QV_HOOK(PipelineHooks().readGlobalIncludeFile),
     QV_HOOK(PipelineHooks().applyGlobalSettings),

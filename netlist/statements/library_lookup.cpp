@@ -1,12 +1,17 @@
 #include "netlist/statements/library_lookup.h"
 
+#include <bit>
+#include <cstdio>
+#include <list>
 #include <vector>
 
+#include "core/last_error.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
 #include "devices/model_type_table.h"
 #include "netlist/models/model_document.h"
+#include "netlist/models/model_library_doc.h"
 #include "netlist/models/model_statement.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/reader/netlist_reader.h"
@@ -16,6 +21,7 @@ namespace qv {
 namespace {
 
 constexpr const char* kDefaultLibrary = "NOM.LIB";
+constexpr int kModelSourceBinaryLibrary = 3;
 
 // The full path of a library name; empty when it cannot be found.
 std::string ResolveLibrary(const CompileDocument& document, std::string name) {
@@ -80,6 +86,54 @@ int ReadIndexedModel(ModelDocument& models, const LibraryIndex& index, const Lib
   const std::string& path = index.files[static_cast<std::size_t>(record.file)].path;
   if (ParseModelStatement(models, *statement, location, 1, path) != kMsgOk) return -1;
   return static_cast<int>(models.modelTable.size()) - 1;
+}
+
+// The .MODEL text of a binary library's model: every value that differs from its type's
+// default, written at 15 significant digits so the library's doubles reach the model.
+std::string BinaryModelStatement(const LibraryModel& model) {
+  const ModelTypeEntry* entry = GetModelTypeEntry(model.type);
+  std::string text = ".MODEL " + model.name + " " + entry->keyword + " (";
+  for (int i = 0; i < entry->namedCount && i < static_cast<int>(model.values.size()); ++i) {
+    const ModelParameterEntry& parameter = entry->parameters[i];
+    const double v = model.values[i];
+    if (parameter.valueType == kModelValueText || std::bit_cast<std::uint64_t>(v) == std::bit_cast<std::uint64_t>(parameter.defaultValue))
+      continue;
+    char value[40];
+    if (parameter.valueType == kModelValueState) {
+      if (v <= 0 || v > 255) continue;
+      std::snprintf(value, sizeof value, "\"%c\"", static_cast<char>(static_cast<int>(v)));
+    } else {
+      if (IsNotGiven(v)) continue;
+      std::snprintf(value, sizeof value, "%.15g", v);
+    }
+    text += std::string(parameter.name) + "=" + value + " ";
+  }
+  if (text.back() == ' ') text.pop_back();
+  return text + ")";
+}
+
+// Parses the binary library's model of the record into the table; its row or -1.
+int ReadBinaryModel(ModelDocument& models, const LibraryIndex& index, const LibraryIndexRecord& record) {
+  const std::string& path = index.files[static_cast<std::size_t>(record.file)].path;
+  MessageId error = kMsgOk;
+  std::shared_ptr<const std::list<LibraryModel>> library = BinaryLibraryModels(path, error);
+  if (!library) return -1;
+  for (const LibraryModel& model : *library) {
+    if (model.type != record.type || !EqualNoCase(model.name, record.name)) continue;
+    ModelSourceLocation location;
+    location.kind = kModelSourceBinaryLibrary;
+    location.scope = 1;
+    if (ParseModelStatement(models, BinaryModelStatement(model), location, 1, path) != kMsgOk) return -1;
+    models.modelTable.back().memo = model.memo;
+    return static_cast<int>(models.modelTable.size()) - 1;
+  }
+  return -1;
+}
+
+int ReadLibraryModel(ModelDocument& models, const LibraryIndex& index, const LibraryIndexRecord& record) {
+  if (index.files[static_cast<std::size_t>(record.file)].kind == kIndexBinaryLibrary)
+    return ReadBinaryModel(models, index, record);
+  return ReadIndexedModel(models, index, record);
 }
 
 std::string Upper(std::string_view text) {
@@ -149,7 +203,7 @@ int FindLibraryModel(CompileDocument& document, ModelDocument& models, int type,
     for (int row : hit->second) {
       const LibraryIndexRecord& record = index->records[static_cast<std::size_t>(row)];
       if (record.kind == kIndexModel && BaseModelType(record.type) == BaseModelType(type))
-        return ReadIndexedModel(models, *index, record);
+        return ReadLibraryModel(models, *index, record);
     }
   }
   return -1;
@@ -166,7 +220,7 @@ int FindBinnedLibraryModel(CompileDocument& document, ModelDocument& models, int
       if (record.kind != kIndexModel || record.bin != 1 || record.name.rfind(prefix, 0) != 0) continue;
       if (BaseModelType(record.type) != BaseModelType(type)) continue;
       if (record.lmin <= l && l <= record.lmax && record.wmin <= w && w <= record.wmax)
-        return ReadIndexedModel(models, *index, record);
+        return ReadLibraryModel(models, *index, record);
     }
   }
   return -1;
@@ -175,7 +229,8 @@ int FindBinnedLibraryModel(CompileDocument& document, ModelDocument& models, int
 MessageId AddLibraryFile(CompileDocument& document, const std::string& name) {
   const std::string path = ResolveLibrary(document, name);
   if (path.empty()) {
-    ReportMessage("E", kMsgFileNotFound, name.empty() ? kDefaultLibrary : name.c_str());
+    SetLastErrorText(name.empty() ? kDefaultLibrary : name);  // the message names its file through it
+    ReportMessage("E", kMsgFileNotFound);
     return kMsgAlreadyReported;
   }
   for (const std::string& known : document.libraryFiles)
