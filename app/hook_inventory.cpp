@@ -286,9 +286,7 @@ constexpr const char* kStepping[] = {
     "SetAnalysisNumberFlagHook",            "Expansion().hooks.steppedParameterValue",
     "Expansion().hooks.runDefinitionValue", "DcSweepHookTable().findParameter",
     "RunKeyboardHookTable().optimizerRunning"};
-constexpr const char* kModelLibraries[] = {
-    "Expansion().hooks.loadLibraryDefinitions",
-    "ModelDocument::hooks.checkModelLimits",      "MessageDestinationHooks().modelLimitsReport (isOpen, write)"};
+constexpr const char* kModelLibraries[] = {"Expansion().hooks.loadLibraryDefinitions"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptEkvHistory",

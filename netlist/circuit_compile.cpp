@@ -12,6 +12,8 @@
 #include "netlist/reader/compile_state.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/circuit_report.h"
+#include "netlist/library_check.h"
+#include "netlist/models/model_limits.h"
 #include "netlist/expansion/part_name_check.h"
 #include "netlist/reader/part_name_index.h"
 #include "netlist/expansion/expand_state.h"
@@ -61,6 +63,8 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
                                                                             double l) {
     return FindBinnedLibraryModel(*compile, models, type, name, w, l);
   };
+  // Given values outside the model limits files become warnings of the numeric output.
+  data.models.hooks.checkModelLimits = CheckModelLimits;
   data.expansion.windowKind = document.windowKind;
   data.expansion.filePath = document.PathName();
   data.expansion.title = document.fileName;
@@ -187,6 +191,7 @@ void InstallDocumentCompileSteps() {
   hooks.readSpiceText = ReadDocumentSpiceText;
   hooks.flattenCircuit = FlattenDocument;
   hooks.writeCircuitReport = WriteCircuitReport;
+  InstallLibraryCheckReport();
 }
 
 }  // namespace qv

@@ -364,6 +364,9 @@ MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int 
 
   MessageId result = ReportUnreported(ResetNetlistReader());
   if (result != kMsgOk) return result;
+  // The text pages' .LIB statements add to the list before the circuit's own file and the
+  // default library are registered, so it is emptied first (not after them).
+  document.libraryFiles.clear();
   if (document.expansion) {
     document.expansion->model = document.circuit;
     document.expansion->models = document.models;
@@ -381,7 +384,6 @@ MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int 
   // The circuit's own file is searched by its full path: a title alone names no file
   // unless the current folder happens to hold it, so the title serves only an unsaved
   // document.
-  document.libraryFiles.clear();
   if (!document.filePath.empty())
     document.libraryFiles.push_back(document.filePath);
   else if (!document.title.empty())

@@ -144,6 +144,8 @@ std::string Upper(std::string_view text) {
 
 }  // namespace
 
+std::vector<std::string> SearchedLibraryPaths(const CompileDocument& document) { return SearchedLibraries(document); }
+
 std::optional<SubcktPlace> FindLibrarySubckt(CompileDocument& document, std::string_view name) {
   const std::string wanted = Upper(name);
   for (const std::string& library : SearchedLibraries(document)) {

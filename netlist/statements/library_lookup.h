@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/message_id.h"
 #include "netlist/expansion/expand_records.h"
@@ -13,6 +14,10 @@ namespace qv {
 
 struct CompileDocument;
 struct ModelDocument;
+
+// The full paths of the libraries a look-up searches, in order (the circuit's own file
+// and a default library that is not installed left out).
+std::vector<std::string> SearchedLibraryPaths(const CompileDocument& document);
 
 // The place of a .SUBCKT of the name in the circuit's libraries; none when no library
 // defines it.
