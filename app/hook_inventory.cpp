@@ -286,7 +286,6 @@ constexpr const char* kStepping[] = {
     "SetAnalysisNumberFlagHook",            "Expansion().hooks.steppedParameterValue",
     "Expansion().hooks.runDefinitionValue", "DcSweepHookTable().findParameter",
     "RunKeyboardHookTable().optimizerRunning"};
-constexpr const char* kModelLibraries[] = {"Expansion().hooks.loadLibraryDefinitions"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptEkvHistory",
@@ -311,7 +310,6 @@ const WaitingHooks kWaiting[] = {
     {"batch runs and the start-up log", kBatchRuns},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},
-    {"model libraries and model limits", kModelLibraries},
     {"semiconductor devices", kSemiconductors},
     {"transfer function and sensitivity runs", kTransferAndSensitivity},
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},

@@ -192,6 +192,11 @@ void InstallDocumentCompileSteps() {
   hooks.flattenCircuit = FlattenDocument;
   hooks.writeCircuitReport = WriteCircuitReport;
   InstallLibraryCheckReport();
+  // Global .PARAM and .FUNC statements of the libraries, read when a name is first looked up.
+  Expansion().hooks.loadLibraryDefinitions = [](ExpansionCircuit& circuit, int scope, int kind) {
+    CompileDocument* document = Compile().g_currentCircuitDoc;
+    return document ? LoadLibraryDefinitions(*document, circuit, scope, kind) : kMsgOk;
+  };
 }
 
 }  // namespace qv

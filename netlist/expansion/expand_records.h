@@ -131,6 +131,9 @@ struct AttributeExpander {
   int bracesOnly = 0;
   std::vector<std::vector<std::unique_ptr<DefinitionEntry>>> scopes;
   int noLibraryLoad = 0;
+  // Set while the libraries' global definitions are read: a name the circuit defines
+  // itself keeps its own definition (the library's is passed over without a message).
+  int loadingLibraries = 0;
 
   void Init(ExpansionCircuit* ownerCircuit);
   void Clear();

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdio>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "core/last_error.h"
@@ -15,6 +16,7 @@
 #include "netlist/models/model_statement.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/reader/netlist_reader.h"
+#include "netlist/statements/definition_statements.h"
 #include "netlist/statements/library_index.h"
 
 namespace qv {
@@ -22,6 +24,7 @@ namespace {
 
 constexpr const char* kDefaultLibrary = "NOM.LIB";
 constexpr int kModelSourceBinaryLibrary = 3;
+constexpr int kLoadGlobalDefinitions = 8;
 
 // The full path of a library name; empty when it cannot be found.
 std::string ResolveLibrary(const CompileDocument& document, std::string name) {
@@ -226,6 +229,36 @@ int FindBinnedLibraryModel(CompileDocument& document, ModelDocument& models, int
     }
   }
   return -1;
+}
+
+MessageId LoadLibraryDefinitions(CompileDocument& document, ExpansionCircuit& circuit, int scope, int kind) {
+  (void)scope;
+  if (kind != kLoadGlobalDefinitions) return kMsgOk;
+  struct Loading {
+    explicit Loading(AttributeExpander& e) : expander(e) { ++expander.loadingLibraries; }
+    ~Loading() { --expander.loadingLibraries; }
+    AttributeExpander& expander;
+  } loading(circuit.expander);
+  for (const std::string& library : SearchedLibraries(document)) {
+    MessageId error = kMsgOk;
+    const LibraryIndex* index = LoadLibraryIndex(library, error);
+    if (!index) return error ? error : kMsgAlreadyReported;
+    for (const LibraryIndexRecord& record : index->records) {
+      if (record.kind != kIndexParameter) continue;
+      std::optional<std::string> statement = StatementAt(*index, record);
+      if (!statement) continue;
+      auto added = std::make_unique<TextStatementRecord>();
+      added->text = std::move(*statement);
+      added->line = record.line;
+      added->page = -1;
+      added->scope = 1;
+      added->sourceFile = index->files[static_cast<std::size_t>(record.file)].path;
+      circuit.statementRecords.push_back(std::move(added));
+      if (MessageId r = ParseParamOrFuncRecord(circuit, *circuit.statementRecords.back()))
+        return r == kMsgOutOfMemory ? (ReportMessage("E", r), kMsgAlreadyReported) : kMsgAlreadyReported;
+    }
+  }
+  return kMsgOk;
 }
 
 MessageId AddLibraryFile(CompileDocument& document, const std::string& name) {

@@ -36,6 +36,12 @@ int FindBinnedLibraryModel(CompileDocument& document, ModelDocument& models, int
 // when no library defines the name.
 std::optional<std::string> FindLibraryMacro(CompileDocument& document, std::string_view name);
 
+// The global .PARAM and .FUNC statements of the circuit's libraries (kind 8), read into
+// the circuit as statements of its own text; a name the circuit defines itself keeps its
+// definition. A macro scope's file (kind 12) holds none beyond what its expansion read.
+// 0, or the first failure (reported).
+MessageId LoadLibraryDefinitions(CompileDocument& document, ExpansionCircuit& circuit, int scope, int kind);
+
 // Adds a library (quotes removed, "" for NOM.LIB, resolved along the LIBRARY path, then
 // beside the circuit) to the circuit's list unless it is there; a file that cannot be
 // found is reported (15022) and gives 15055.

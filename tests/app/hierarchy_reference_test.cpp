@@ -130,9 +130,13 @@ TEST_F(MacroHierarchy, MacroSchematicAgreesWithTheReferenceSubcircuits) {
   for (std::string word; counts >> word;) {
     int count = 0;
     counts >> count;
-    if (word == "nodes") EXPECT_EQ(top.circuit.nodeCount, count);
-    if (word == "R") EXPECT_EQ(DeviceCount(DeviceKind::Resistor), count);
-    if (word == "V") EXPECT_EQ(DeviceCount(DeviceKind::SpiceSource), count);
+    if (word == "nodes") {
+      EXPECT_EQ(top.circuit.nodeCount, count);
+    } else if (word == "R") {
+      EXPECT_EQ(DeviceCount(DeviceKind::Resistor), count);
+    } else if (word == "V") {
+      EXPECT_EQ(DeviceCount(DeviceKind::SpiceSource), count);
+    }
   }
   const ReferenceNames reference = ReadReferenceNames("macro_hierarchy_op");
   EXPECT_EQ(PublishedPartNames(), reference.devices);
