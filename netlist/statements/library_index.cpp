@@ -323,6 +323,7 @@ bool IsCurrent(const LibraryIndex& index) {
   for (const LibraryIndexFile& file : index.files) {
     std::int64_t modified = 0, size = 0;
     if (!StatFile(file.path, modified, size) || static_cast<std::int32_t>(modified) != file.modified) return false;
+    if (file.size >= 0 && size != file.size) return false;
   }
   return true;
 }
@@ -517,7 +518,7 @@ MessageId GenerateLibraryIndex(const std::string& libraryPath, LibraryIndex& ind
         Ui().ShowStatusText("");
         return kMsgAlreadyReported;  // reported by the library reader (a conversion must succeed)
       }
-      index.files.push_back({path, static_cast<std::int32_t>(modified), kIndexBinaryLibrary});
+      index.files.push_back({path, static_cast<std::int32_t>(modified), kIndexBinaryLibrary, size});
       IndexBinaryLibrary(index, static_cast<int>(index.files.size()) - 1, *models);
       continue;
     }
@@ -534,7 +535,7 @@ MessageId GenerateLibraryIndex(const std::string& libraryPath, LibraryIndex& ind
     // Offsets are stored in 32 bits; a longer text is indexed up to that length.
     std::string_view view(*text);
     if (view.size() > 0x7FFFFFFF) view = view.substr(0, 0x7FFFFFFF);
-    index.files.push_back({path, static_cast<std::int32_t>(modified), kIndexTextFile});
+    index.files.push_back({path, static_cast<std::int32_t>(modified), kIndexTextFile, size});
     if (IndexText(index, static_cast<int>(index.files.size()) - 1, view, files) != kMsgOk) {
       Ui().ShowStatusText("");
       return kMsgAlreadyReported;
@@ -554,8 +555,11 @@ const LibraryIndex* LoadLibraryIndex(const std::string& libraryPath, MessageId& 
   error = kMsgOk;
   CachedIndex& cached = State().indexes[libraryPath];
   if (cached.index && IsCurrent(*cached.index)) return cached.index.get();
+  // An index this program built and found stale is rebuilt: the file on disk was written
+  // from the same state (a library edited within the same second keeps its time).
+  const bool staleInMemory = cached.index != nullptr;
   auto index = std::make_unique<LibraryIndex>();
-  if (!ReadIndexFile(IndexFilePath(libraryPath), *index) || !IsCurrent(*index) ||
+  if (staleInMemory || !ReadIndexFile(IndexFilePath(libraryPath), *index) || !IsCurrent(*index) ||
       index->files.front().path != libraryPath) {
     error = GenerateLibraryIndex(libraryPath, *index);
     if (error) {

@@ -36,6 +36,8 @@ struct LibraryIndexFile {
   std::string path;
   std::int32_t modified = 0;  // whole seconds
   std::uint8_t kind = kIndexTextFile;
+  std::int64_t size = -1;     // known when the index was built in this program: a file
+                              // edited within the same second is seen by its new size
 };
 
 struct LibraryIndexRecord {

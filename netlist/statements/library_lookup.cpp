@@ -87,7 +87,7 @@ int ReadIndexedModel(ModelDocument& models, const LibraryIndex& index, const Lib
   location.scope = 1;
   location.position[0] = record.line;
   const std::string& path = index.files[static_cast<std::size_t>(record.file)].path;
-  if (ParseModelStatement(models, *statement, location, 1, path) != kMsgOk) return -1;
+  if (ParseModelStatement(models, *statement, location, 0, path) != kMsgOk) return -1;
   return static_cast<int>(models.modelTable.size()) - 1;
 }
 
@@ -126,7 +126,7 @@ int ReadBinaryModel(ModelDocument& models, const LibraryIndex& index, const Libr
     ModelSourceLocation location;
     location.kind = kModelSourceBinaryLibrary;
     location.scope = 1;
-    if (ParseModelStatement(models, BinaryModelStatement(model), location, 1, path) != kMsgOk) return -1;
+    if (ParseModelStatement(models, BinaryModelStatement(model), location, 0, path) != kMsgOk) return -1;
     models.modelTable.back().memo = model.memo;
     return static_cast<int>(models.modelTable.size()) - 1;
   }
