@@ -259,6 +259,35 @@ std::vector<double> OldLayoutValues(std::int32_t version, int type, std::string_
 
 // ---- Parsing ----------------------------------------------------------------------------
 
+// One model record: the value length, the name, the type and the memo, then the value
+// block (only ever within the stored length). False for a record that does not fit.
+bool ReadModelRecord(ByteReader& in, std::size_t nameField, LibraryModel& model, std::int16_t& type,
+                     std::string_view& block) {
+  std::int16_t length = 0;
+  return in.Int16(length) && length >= 0 && in.Field(nameField, model.name) && in.Int16(type) &&
+         in.Field(kMemoField, model.memo) && in.Take(static_cast<std::size_t>(length), block);
+}
+
+// The int32 model count and the models of the headed layouts; each model's values from
+// its type and value block. A model of a type this program does not know is passed over.
+template <class Values>
+MessageId ReadModels(ByteReader& in, std::list<LibraryModel>& models, Values values) {
+  std::int32_t modelCount = 0;
+  if (!in.Int32(modelCount) || modelCount < 0 || static_cast<std::size_t>(modelCount) > in.Left() / kRecordBytes)
+    return kMsgBadFileFormat;
+  for (std::int32_t m = 0; m < modelCount; ++m) {
+    std::int16_t type = 0;
+    LibraryModel model;
+    std::string_view block;
+    if (!ReadModelRecord(in, kNameField, model, type, block)) return kMsgBadFileFormat;
+    if (type < 0 || type >= kModelStatementTypes) continue;
+    model.type = type;
+    model.values = values(type, block);
+    models.push_back(std::move(model));
+  }
+  return kMsgOk;
+}
+
 MessageId ParseCurrent(ByteReader& in, std::list<LibraryModel>& models) {
   std::string_view skipped;
   std::int32_t typeCount = 0;
@@ -278,47 +307,22 @@ MessageId ParseCurrent(ByteReader& in, std::list<LibraryModel>& models) {
     }
     if (code >= 0 && code < kModelStatementTypes) blocks[code] = std::move(map);
   }
-  std::int32_t modelCount = 0;
-  if (!in.Int32(modelCount) || modelCount < 0 || static_cast<std::size_t>(modelCount) > in.Left() / kRecordBytes)
-    return kMsgBadFileFormat;
-  for (std::int32_t m = 0; m < modelCount; ++m) {
-    std::int16_t length = 0, type = 0;
-    LibraryModel model;
-    std::string_view block;
-    if (!in.Int16(length) || length < 0 || !in.Field(kNameField, model.name) || !in.Int16(type) ||
-        !in.Field(kMemoField, model.memo) || !in.Take(static_cast<std::size_t>(length), block))
-      return kMsgBadFileFormat;
-    if (type < 0 || type >= kModelStatementTypes) continue;  // a type this program does not know
-    model.type = type;
-    model.values = Defaults(type);
+  return ReadModels(in, models, [&](int type, std::string_view block) {
+    std::vector<double> values = Defaults(type);
     auto names = blocks.find(type);
     if (names != blocks.end())
       for (std::size_t k = 0; k < names->second.size() && (k + 1) * 8 <= block.size(); ++k)
-        if (names->second[k] >= 0) TakeSlot(model.values, type, names->second[k], block.substr(k * 8, 8));
-    models.push_back(std::move(model));
-  }
-  return kMsgOk;
+        if (names->second[k] >= 0) TakeSlot(values, type, names->second[k], block.substr(k * 8, 8));
+    return values;
+  });
 }
 
 MessageId ParseVersion6_1(ByteReader& in, std::list<LibraryModel>& models) {
   std::string_view skipped;
-  std::int32_t modelCount = 0;
-  if (!in.Take(kReservedBytes, skipped) || !in.Int32(modelCount) || modelCount < 0 ||
-      static_cast<std::size_t>(modelCount) > in.Left() / kRecordBytes)
-    return kMsgBadFileFormat;
-  for (std::int32_t m = 0; m < modelCount; ++m) {
-    std::int16_t length = 0, type = 0;
-    LibraryModel model;
-    std::string_view block;
-    if (!in.Int16(length) || length < 0 || !in.Field(kNameField, model.name) || !in.Int16(type) ||
-        !in.Field(kMemoField, model.memo) || !in.Take(static_cast<std::size_t>(length), block))
-      return kMsgBadFileFormat;
-    if (type < 0 || type >= kModelStatementTypes) continue;
-    model.type = type;
-    model.values = OldLayoutValues(kLibraryVersion6_1, type, block, 8);
-    models.push_back(std::move(model));
-  }
-  return kMsgOk;
+  if (!in.Take(kReservedBytes, skipped)) return kMsgBadFileFormat;
+  return ReadModels(in, models, [](int type, std::string_view block) {
+    return OldLayoutValues(kLibraryVersion6_1, type, block, 8);
+  });
 }
 
 // Versions 4 and 5: no header, single-precision values; version 4 with its own record and
@@ -329,12 +333,10 @@ MessageId ParseHeaderless(ByteReader& in, std::int32_t version, std::list<Librar
   if (!in.Int16(count) || !in.Int16(unused) || count < 0 || static_cast<std::size_t>(count) > in.Left() / record)
     return kMsgBadFileFormat;
   for (std::int16_t m = 0; m < count; ++m) {
-    std::int16_t length = 0, type = 0;
+    std::int16_t type = 0;
     LibraryModel model;
     std::string_view block;
-    const std::size_t nameField = version == kLibraryVersion4 ? kOldNameField : kNameField;
-    if (!in.Int16(length) || length < 0 || !in.Field(nameField, model.name) || !in.Int16(type) ||
-        !in.Field(kMemoField, model.memo) || !in.Take(static_cast<std::size_t>(length), block))
+    if (!ReadModelRecord(in, version == kLibraryVersion4 ? kOldNameField : kNameField, model, type, block))
       return kMsgBadFileFormat;
     if (version == kLibraryVersion4) {
       if (!IsType(type, {kModelOpamp, kModelDiode, kModelNpn, kModelNmos, kModelNjf, kModelPulse, kModelSine,

@@ -149,8 +149,11 @@ std::string Upper(std::string_view text) {
 
 std::vector<std::string> SearchedLibraryPaths(const CompileDocument& document) { return SearchedLibraries(document); }
 
-std::optional<SubcktPlace> FindLibrarySubckt(CompileDocument& document, std::string_view name) {
-  const std::string wanted = Upper(name);
+// The first answer `take` gives for an index record of the kind and name, in the order
+// of the libraries; none when no library gives one.
+template <class Result, class Take>
+std::optional<Result> FirstNamedRecord(CompileDocument& document, const std::string& wanted, std::uint8_t kind,
+                                       Take take) {
   for (const std::string& library : SearchedLibraries(document)) {
     MessageId error = kMsgOk;
     const LibraryIndex* index = LoadLibraryIndex(library, error);
@@ -159,41 +162,40 @@ std::optional<SubcktPlace> FindLibrarySubckt(CompileDocument& document, std::str
     if (hit == index->byName.end()) continue;
     for (int row : hit->second) {
       const LibraryIndexRecord& record = index->records[static_cast<std::size_t>(row)];
-      if (record.kind != kIndexSubckt) continue;
-      SubcktPlace place;
-      place.name = wanted;
-      place.file = index->files[static_cast<std::size_t>(record.file)].path;
-      place.text = LibraryText(place.file);
-      if (!place.text) continue;
-      place.offset = static_cast<std::size_t>(record.offset);
-      place.line = record.line;
-      return place;
+      if (record.kind != kind) continue;
+      if (std::optional<Result> result = take(*index, record)) return result;
     }
   }
   return std::nullopt;
 }
 
+std::optional<SubcktPlace> FindLibrarySubckt(CompileDocument& document, std::string_view name) {
+  const std::string wanted = Upper(name);
+  return FirstNamedRecord<SubcktPlace>(document, wanted, kIndexSubckt,
+                                       [&](const LibraryIndex& index, const LibraryIndexRecord& record) {
+                                         SubcktPlace place;
+                                         place.name = wanted;
+                                         place.file = index.files[static_cast<std::size_t>(record.file)].path;
+                                         place.text = LibraryText(place.file);
+                                         place.offset = static_cast<std::size_t>(record.offset);
+                                         place.line = record.line;
+                                         return place.text ? std::optional<SubcktPlace>(place) : std::nullopt;
+                                       });
+}
+
 std::optional<std::string> FindLibraryMacro(CompileDocument& document, std::string_view name) {
   const std::string wanted = Upper(name);
-  for (const std::string& library : SearchedLibraries(document)) {
-    MessageId error = kMsgOk;
-    const LibraryIndex* index = LoadLibraryIndex(library, error);
-    if (!index) continue;
-    auto hit = index->byName.find(wanted);
-    if (hit == index->byName.end()) continue;
-    for (int row : hit->second) {
-      const LibraryIndexRecord& record = index->records[static_cast<std::size_t>(row)];
-      if (record.kind != kIndexMacro) continue;
-      std::optional<std::string> statement = StatementAt(*index, record);
-      if (!statement || statement->rfind(".MACRO", 0) != 0) continue;
-      std::string rest = statement->substr(6);
-      TrimSpace(rest);
-      if (rest.rfind(wanted, 0) != 0) continue;
-      rest.erase(0, wanted.size());
-      return TrimSpace(rest);
-    }
-  }
-  return std::nullopt;
+  return FirstNamedRecord<std::string>(
+      document, wanted, kIndexMacro,
+      [&](const LibraryIndex& index, const LibraryIndexRecord& record) -> std::optional<std::string> {
+        std::optional<std::string> statement = StatementAt(index, record);
+        if (!statement || statement->rfind(".MACRO", 0) != 0) return std::nullopt;
+        std::string rest = statement->substr(6);
+        TrimSpace(rest);
+        if (rest.rfind(wanted, 0) != 0) return std::nullopt;
+        rest.erase(0, wanted.size());
+        return TrimSpace(rest);
+      });
 }
 
 int FindLibraryModel(CompileDocument& document, ModelDocument& models, int type, std::string_view name,
