@@ -66,7 +66,32 @@ std::string CallerName(const ExpansionCircuit& circuit, const ScopeEntry& row) {
   return scope >= 0 && scope <= circuit.LastScope() ? circuit.scopeTable[scope].scopeName : std::string();
 }
 
-void ReportScope(const CompileDocument& document, int scope, std::string& text, UniqueTextList& files) {
+// The definitions and models of each scope, gathered once: a .PARAM or .FUNC of the
+// circuit is kept in scope 0 (visible from every scope) and reported where it was written.
+struct ScopeContents {
+  std::vector<std::vector<const DefinitionEntry*>> definitions;
+  std::vector<std::vector<const ModelEntry*>> models;
+};
+
+ScopeContents GatherScopeContents(const CompileDocument& document) {
+  const ExpansionCircuit& circuit = *document.expansion;
+  ScopeContents contents;
+  const std::size_t scopes = static_cast<std::size_t>(circuit.LastScope() + 1);
+  contents.definitions.resize(scopes);
+  contents.models.resize(scopes);
+  for (int table = 0; table < static_cast<int>(circuit.expander.scopes.size()); ++table)
+    for (const auto& entry : circuit.expander.Entries(table))
+      if (entry && entry->value && entry->source.scope >= 0 && static_cast<std::size_t>(entry->source.scope) < scopes)
+        contents.definitions[static_cast<std::size_t>(entry->source.scope)].push_back(entry.get());
+  if (document.models)
+    for (const ModelEntry& entry : document.models->modelTable)
+      if (entry.source.scope >= 0 && static_cast<std::size_t>(entry.source.scope) < scopes)
+        contents.models[static_cast<std::size_t>(entry.source.scope)].push_back(&entry);
+  return contents;
+}
+
+void ReportScope(const CompileDocument& document, const ScopeContents& contents, int scope, std::string& text,
+                 UniqueTextList& files) {
   const ExpansionCircuit& circuit = *document.expansion;
   const ScopeEntry& row = circuit.scopeTable[scope];
   const CircuitModel* model = DefiningModel(document, row);
@@ -85,13 +110,7 @@ void ReportScope(const CompileDocument& document, int scope, std::string& text, 
   text += "\r\n";
   if (row.hidden) text += std::string(kIndent) + "Macro is password protected\r\n";
 
-  // A .PARAM or .FUNC of the circuit is kept in scope 0 (visible from every scope) and
-  // reported where it was written.
-  std::vector<const DefinitionEntry*> entries;
-  for (int table = 0; table < static_cast<int>(circuit.expander.scopes.size()); ++table)
-    for (const auto& entry : circuit.expander.Entries(table))
-      if (entry && entry->value && entry->source.scope == scope) entries.push_back(entry.get());
-  for (const DefinitionEntry* entry : entries) {
+  for (const DefinitionEntry* entry : contents.definitions[static_cast<std::size_t>(scope)]) {
     std::string parameters;
     if (entry->HasParameters()) {
       parameters = "(";
@@ -113,9 +132,8 @@ void ReportScope(const CompileDocument& document, int scope, std::string& text, 
     }
   }
 
-  if (!document.models) return;
-  for (const ModelEntry& entry : document.models->modelTable) {
-    if (entry.source.scope != scope) continue;
+  for (const ModelEntry* modelEntry : contents.models[static_cast<std::size_t>(scope)]) {
+    const ModelEntry& entry = *modelEntry;
     const char* keyword = entry.type >= 0 && entry.type < kModelTypeCount ? ModelTypeTable[entry.type].keyword : "";
     const std::string& file = entry.sourceFile.empty() ? row.definitionPath : entry.sourceFile;
     text += std::string(kIndent) + ".model '" + entry.name + "' '" + keyword + "' found in '" + file + "'";
@@ -149,10 +167,11 @@ std::string BuildCircuitReport(const CompileDocument& document) {
   std::string text = kWarningLine;
   UniqueTextList files;
   if (document.expansion) {
+    const ScopeContents contents = GatherScopeContents(document);
     for (int scope = 0; scope <= document.expansion->LastScope(); ++scope) {
       // A row protected only through a scope above it is left out with all it holds.
       if (IsProtected(document, scope) && !document.expansion->scopeTable[scope].hidden) continue;
-      ReportScope(document, scope, text, files);
+      ReportScope(document, contents, scope, text, files);
     }
   }
   std::map<int, int> counts;
