@@ -12,6 +12,8 @@
 #include "netlist/reader/compile_state.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/circuit_report.h"
+#include "netlist/compile_reset.h"
+#include "netlist/statements/macro_expand.h"
 #include "netlist/library_check.h"
 #include "netlist/models/model_limits.h"
 #include "netlist/expansion/part_name_check.h"
@@ -192,6 +194,11 @@ void InstallDocumentCompileSteps() {
   hooks.flattenCircuit = FlattenDocument;
   hooks.writeCircuitReport = WriteCircuitReport;
   InstallLibraryCheckReport();
+  // Parts copied from macros go with the compile's generated parts: their scopes and the
+  // macro documents are forgotten with them (once, however often the engine is installed).
+  static const bool macroReset =
+      (AddDerivedDataResetHook(kResetGenerated, [](CompileDocument&) { ForgetMacroExpansions(); }), true);
+  (void)macroReset;
   // Global .PARAM and .FUNC statements of the libraries, read when a name is first looked up.
   Expansion().hooks.loadLibraryDefinitions = [](ExpansionCircuit& circuit, int scope, int kind) {
     CompileDocument* document = Compile().g_currentCircuitDoc;
