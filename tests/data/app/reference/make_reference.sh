@@ -37,6 +37,7 @@ run switches_tran "v(out) v(out2)" 1
 run switches_dc "v(out) v(out2)" 0
 run switches_dc_down "v(out) v(out2)" 0
 run subckt_nested_op "v(in) v(mid) v(out) v(x1.inner) v(x2.inner)" 0
+run macro_hierarchy_op "v(in) v(mid) v(out) v(x1.x1.n) v(x2.x1.n)" 0
 run diode_bridge_tran "v(outp) v(p) v(n)" 1
 run bjt_diff_pair_ac "vr(out) vi(out)" 0
 run mosfet_levels23_ac "vr(out2) vi(out2)" 0
@@ -68,4 +69,13 @@ for cir in *.cir; do
          END {print "nodes", nodes + 0; for (d in devices) print d, devices[d]}' |
     sort > "$name.counts"
   grep -q '^nodes 0$' "$name.counts" && rm -f "$name.counts"
+done
+
+# Device and node names of the hierarchical circuits: NAME.names, one "device NAME" or
+# "node NAME" per line as ngspice names them (a device inside subcircuit instances is
+# "letter.x1.x2.name", a node "x1.x2.name").
+for name in subckt_nested_op macro_hierarchy_op; do
+  ngspice -b "/tmp/$name.counts.cir" 2>/dev/null |
+    awk '/: voltage, real/ {print "node", $1} $1 == "device" {for (i = 2; i <= NF; i++) print "device", $i}' |
+    sort > "$name.names"
 done
