@@ -72,7 +72,8 @@ class SchematicCircuitTest : public CircuitRunTest {
     doc = nullptr;
     CircuitRunTest::TearDown();
   }
-  // Writes, reads and compiles the schematic; the compile's result. Text lines end in CR LF.
+  // Writes, reads and compiles the schematic and brings it to 27 degrees: the compile's
+  // result, else the temperature update's. Text lines end in CR LF.
   MessageId CompileSchematic(const std::vector<SchematicPart>& parts, const std::string& textPage) {
     std::string text;
     for (char c : textPage) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -86,9 +87,10 @@ class SchematicCircuitTest : public CircuitRunTest {
     MessageId error = kMsgOk;
     doc = LoadCircuitFile(path, kDocKindSchematic, 0, error);
     if (!doc) return error ? error : kMsgAlreadyReported;
-    const MessageId r = CompileCircuitDocument(*doc, true);
-    if (r == kMsgOk) UpdateTemperatures();
-    return r;
+    if (MessageId r = CompileCircuitDocument(*doc, true)) return r;
+    double temperature = 27.0;
+    if (MessageId r = UpdateModelTemperatures(temperature)) return r;
+    return UpdateDeviceTemperatures(temperature);
   }
   // The part of that PART name.
   CircuitElement* Part(const std::string& name) {
