@@ -98,7 +98,12 @@ bool SourceValueParser::ReadTolerance(const std::string& token, MessageId& resul
   context.parameterIndex = last_.index;
   context.part = r_.part;
   context.report = r_.report;
-  context.readAmount = [this](std::string& amount) { return r_.tokens.Next(amount); };
+  struct Amounts : ToleranceAmountSource {
+    explicit Amounts(SourceValueTokens& tokens) : tokens(tokens) {}
+    bool NextAmount(std::string& amount) override { return tokens.Next(amount); }
+    SourceValueTokens& tokens;
+  } amounts(r_.tokens);
+  context.amounts = &amounts;
   ToleranceSpec spec;
   SourceTolerance* kept = nullptr;
   if (r_.source && !r_.fields && last_.index >= 0) {

@@ -112,7 +112,7 @@ MessageId ParseToleranceSuffix(ToleranceContext& context, bool& found, std::stri
     return kMsgOk;
   }
   std::string amount;
-  if (!context.readAmount || !context.readAmount(amount)) {
+  if (!context.amounts || !context.amounts->NextAmount(amount)) {
     if (context.report) ReportMessage("NE", context.part, kMsgToleranceNoAmount, "<value>", token.c_str());
     return kMsgAlreadyReported;
   }

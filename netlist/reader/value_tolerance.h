@@ -2,7 +2,6 @@
 // Value texts shared by .MODEL parameters and .PARAM definitions: computing a value (a
 // number or an expression) and the LOT/DEV tolerance keywords that may follow it.
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +36,15 @@ inline constexpr MessageId kMsgToleranceExtraText = 11903;    // "%EExtra text '
 inline constexpr MessageId kMsgToleranceIllegalUse = 11852;   // "%EIllegal use of '%s'."
 inline constexpr MessageId kMsgToleranceNoAmount = 11901;     // "%EExpecting '%s' to follow '%s'."
 
+// Where the amount after a tolerance keyword comes from: the next token of the text the
+// caller splits.
+class ToleranceAmountSource {
+ public:
+  virtual ~ToleranceAmountSource() = default;
+  // The next token; false when there is none.
+  virtual bool NextAmount(std::string& amount) = 0;
+};
+
 // What a LOT or DEV tolerance written after a value belongs to.
 struct ToleranceContext {
   int parameterIndex = -1;              // the parameter the value went to; -1: none
@@ -47,8 +55,7 @@ struct ToleranceContext {
   // A text parameter: its value text, in which the keyword stands; the value ends before
   // the keyword and the blanks in front of it.
   std::string* stringValue = nullptr;
-  // The amount after the keyword (the next token of the caller's text); false when none.
-  std::function<bool(std::string&)> readAmount;
+  ToleranceAmountSource* amounts = nullptr;  // the amount after the keyword
   bool lot = false;                     // out: the keyword found was LOT (else DEV)
 };
 
