@@ -47,6 +47,26 @@ int SensedNode(int pin, SpiceSource*& sense, MessageId& error) {
   return sense ? node : -1;
 }
 
+// One pole of a switch: sensed at its first pin, the state resistance to its second pin
+// and R_NODE_GND from the sensed node to ground.
+void BuildPole(int from, int to, double resistance, SpiceSource*& sense, Resistor*& state, Resistor*& ground,
+               MessageId& error) {
+  const int node = SensedNode(from, sense, error);
+  if (node < 0) return;
+  state = NewResistor(node, to, resistance, 0, error);
+  ground = NewResistor(node, 0, NodeToGround(), 0, error);
+}
+
+// An animated switch's device with its RON and ROFF; null after a failure (in error).
+template <class Record>
+Record* NewAnimatedSwitch(DeviceKind kind, const CircuitElement& part, MessageId& error) {
+  auto* s = AllocateRecord<Record>(kind, kTagOther, nullptr, error);
+  if (!s) return nullptr;
+  s->ron = EvaluatePartAttribute(part, kAttrRon, error);
+  s->roff = EvaluatePartAttribute(part, kAttrRoff, error);
+  return error == kMsgOk ? s : nullptr;
+}
+
 MessageId Link(DeviceInstance& device, int type, CircuitElement& part, MessageId error) {
   return error != kMsgOk ? error : LinkDeviceToPart(&device, type, nullptr, nullptr, part);
 }
@@ -180,29 +200,21 @@ MessageId BuildRelay(CircuitElement& part) {
 
 MessageId BuildSpstSwitch(CircuitElement& part) {
   MessageId error = kMsgOk;
-  auto* s = AllocateRecord<SpstSwitch>(DeviceKind::SpstSwitch, kTagOther, nullptr, error);
-  if (!s) return error;
-  s->ron = EvaluatePartAttribute(part, kAttrRon, error);
-  s->roff = EvaluatePartAttribute(part, kAttrRoff, error);
+  auto* s = NewAnimatedSwitch<SpstSwitch>(DeviceKind::SpstSwitch, part, error);
   const double state = GetSwitchStateResistance(part, error);
-  if (error != kMsgOk) return error;
+  if (!s || error != kMsgOk) return error;
   s->pins[0] = Pins()[0];
   s->pins[1] = Pins()[1];
-  const int node = SensedNode(Pins()[0], s->sense, error);
-  if (node >= 0) s->stateResistor = NewResistor(node, Pins()[1], state, 0, error);
-  if (node >= 0) s->groundResistor = NewResistor(node, 0, NodeToGround(), 0, error);
+  BuildPole(s->pins[0], s->pins[1], state, s->sense, s->stateResistor, s->groundResistor, error);
   return Link(s->header, kSpstSwitchType, part, error);
 }
 
 MessageId BuildSpdtSwitch(CircuitElement& part) {
   MessageId error = kMsgOk;
-  auto* s = AllocateRecord<SpdtSwitch>(DeviceKind::SpdtSwitch, kTagOther, nullptr, error);
-  if (!s) return error;
-  s->ron = EvaluatePartAttribute(part, kAttrRon, error);
-  s->roff = EvaluatePartAttribute(part, kAttrRoff, error);
+  auto* s = NewAnimatedSwitch<SpdtSwitch>(DeviceKind::SpdtSwitch, part, error);
   const double throw0 = GetSwitchContactResistance(part, error, 0);
   const double throw1 = GetSwitchContactResistance(part, error, 1);
-  if (error != kMsgOk) return error;
+  if (!s || error != kMsgOk) return error;
   const int* pins = Pins();
   s->throws[0] = pins[0];
   s->throws[1] = pins[1];
@@ -220,20 +232,14 @@ MessageId BuildSpdtSwitch(CircuitElement& part) {
 
 MessageId BuildDpstSwitch(CircuitElement& part) {
   MessageId error = kMsgOk;
-  auto* s = AllocateRecord<DpstSwitch>(DeviceKind::DpstSwitch, kTagOther, nullptr, error);
-  if (!s) return error;
-  s->ron = EvaluatePartAttribute(part, kAttrRon, error);
-  s->roff = EvaluatePartAttribute(part, kAttrRoff, error);
+  auto* s = NewAnimatedSwitch<DpstSwitch>(DeviceKind::DpstSwitch, part, error);
   const double state = GetSwitchStateResistance(part, error);
-  if (error != kMsgOk) return error;
+  if (!s || error != kMsgOk) return error;
   for (int i = 0; i < 4; ++i) s->pins[i] = Pins()[i];
-  // Two poles: pin 0 to pin 1 and pin 2 to pin 3, each sensed at its first pin.
-  for (int pole = 0; pole < 2 && error == kMsgOk; ++pole) {
-    const int node = SensedNode(s->pins[2 * pole], s->sense[pole], error);
-    if (node < 0) break;
-    s->stateResistors[pole] = NewResistor(node, s->pins[2 * pole + 1], state, 0, error);
-    s->groundResistors[pole] = NewResistor(node, 0, NodeToGround(), 0, error);
-  }
+  // Two poles: pin 0 to pin 1 and pin 2 to pin 3.
+  for (int pole = 0; pole < 2 && error == kMsgOk; ++pole)
+    BuildPole(s->pins[2 * pole], s->pins[2 * pole + 1], state, s->sense[pole], s->stateResistors[pole],
+              s->groundResistors[pole], error);
   return Link(s->header, kDpstSwitchType, part, error);
 }
 
