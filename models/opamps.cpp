@@ -108,7 +108,8 @@ MessageId LoadAcOpamps(int powerPass) {
     if (o->level != 1 && o->level != 2) continue;
     const double g = o->stageTransconductance;
     // The stages in order: (control +, control -, output).
-    const int stages[3][3] = {{o->inPlus, o->inMinus, o->level == 1 ? o->out : o->x}, {o->x, 0, o->y}, {o->y, 0, o->out}};
+    const int stages[3][3] = {
+        {o->inPlus, o->inMinus, o->level == 1 ? o->out : o->x}, {o->x, 0, o->y}, {o->y, 0, o->out}};
     const int count = o->level == 1 ? 1 : 3;
     DeviceInstance& h = o->header;
     if (powerPass) h.acDeviceCurrent = h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{0, 0};

@@ -199,7 +199,8 @@ MessageId BuildOpampMacroModel(int pin0, int pin1, int pin2, int pin3, int pin4,
   b.emitterCapacitor = NewCapacitor(n[5], n[9], v[kBoyleEmitterCap], error);
   b.compensationCapacitor = NewCapacitor(n[7], n[8], v[kBoyleC2], error);
   // rc1, rc2, re1, re2, ree, rp, rFixed in the order of their values.
-  const int ends[7][2] = {{load, n[1]}, {load, n[2]}, {n[3], n[5]}, {n[4], n[5]}, {n[5], n[9]}, {pin4, pin2}, {n[7], n[6]}};
+  const int ends[7][2] = {{load, n[1]}, {load, n[2]}, {n[3], n[5]}, {n[4], n[5]},
+                          {n[5], n[9]}, {pin4, pin2}, {n[7], n[6]}};
   for (int i = 0; i < 7; ++i) b.resistors[i] = NewResistor(ends[i][0], ends[i][1], v[kBoyleRc1 + i], 0, error);
   b.ro2 = NewResistor(n[8], n[9], v[kBoyleRo2], 0, error);
   b.ro1 = NewResistor(n[10], pin3, v[kBoyleRo1], 0, error);

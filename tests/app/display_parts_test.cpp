@@ -14,6 +14,7 @@
 #include "devices/switch_records.h"
 #include "devices/timed_part_records.h"
 #include "expr/run_data.h"
+#include "solver/solver_hooks.h"
 #include "tests/app/schematic_fixture.h"
 
 namespace qv {
@@ -53,6 +54,25 @@ TEST_F(DisplayPartTest, AnalogLedCarriesItsColorCurrentAtItsVoltage) {
   const double vt = led.diode->header.model->working.values[kDioVt];
   EXPECT_NEAR(Voltage("A"), 1.8 * 38.66377977111042 * vt, 1e-9);
   EXPECT_NEAR(Current(led.sense), 0.01, 1e-9);
+}
+
+std::string g_reportLines;
+bool CaptureReportLine(std::string_view line, bool* numericOutput) {
+  if (numericOutput) *numericOutput = false;
+  g_reportLines += line;
+  return true;
+}
+
+// The LED's diode is no part's own: the non-convergence report names it by the LED.
+TEST_F(DisplayPartTest, NonConvergenceNamesTheLed) {
+  const std::vector<SchematicPart> parts = {{"VSpice", "V1", {"IN", "0"}, {{"VALUE", "DC 0"}}},
+                                            {"Resistor", "R1", {"IN", "A"}, {{"VALUE", "1"}}},
+                                            {"ANIMATED ANALOG LED", "LED1", {"A", "0"}, {{"COLOR", "RED,1.8,0.01"}}}};
+  ASSERT_EQ(CompileSchematic(parts, ".OPTIONS ITL1=2 ITL2=2\n"), kMsgOk) << Messages();
+  g_reportLines.clear();
+  Hooks().writeReportLine = CaptureReportLine;
+  DcSweep("V1", "12,10,1");
+  EXPECT_NE(g_reportLines.find("Diode LED1 failed"), std::string::npos) << g_reportLines;
 }
 
 TEST_F(DisplayPartTest, AnalogLedColorThatDoesNotComputeNamesThePart) {

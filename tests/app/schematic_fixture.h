@@ -40,7 +40,8 @@ inline std::string SchematicFileText(const std::vector<SchematicPart>& parts, co
     out += "[compdef]\r\nName=QV " + type + "\r\nDefinition=" + type + "\r\nShape=QV Box\r\nMask=4096\r\n";
     out += "PinCnt=" + std::to_string(count) + "\r\n";
     // The pins of these types are named by their type, so a pin line gives its place only.
-    for (std::size_t i = 0; i < count; ++i) out += "Pin=\"P" + std::to_string(i) + "\",0," + std::to_string(2 * i) + "\r\n";
+    for (std::size_t i = 0; i < count; ++i)
+      out += "Pin=\"P" + std::to_string(i) + "\",0," + std::to_string(2 * i) + "\r\n";
     out += "\r\n";
   }
   std::string texts;
@@ -49,7 +50,8 @@ inline std::string SchematicFileText(const std::vector<SchematicPart>& parts, co
     const int x = 10 + 20 * static_cast<int>(i), y = 10;
     out += "[Comp]\r\nName=QV " + p.type + "\r\nGrid=" + std::to_string(x) + "," + std::to_string(y) + "\r\n\r\n";
     out += "[Attr]\r\nONV=8,-12,PART," + p.name + "\r\nStyle=8192\r\n\r\n";
-    for (const auto& [name, value] : p.attributes) out += "[Attr]\r\nONV=8,12," + name + "," + value + "\r\nStyle=8192\r\n\r\n";
+    for (const auto& [name, value] : p.attributes)
+      out += "[Attr]\r\nONV=8,12," + name + "," + value + "\r\nStyle=8192\r\n\r\n";
     for (std::size_t pin = 0; pin < p.nodes.size(); ++pin) {
       const std::string at = std::to_string(x) + "," + std::to_string(y + 2 * static_cast<int>(pin));
       if (p.nodes[pin] == "0")
