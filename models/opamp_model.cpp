@@ -143,22 +143,28 @@ MessageId SetUpOpampModel(const Opamp& o, double* v, double temperature) {
   return result;
 }
 
+OpampStageValues OpampStages(const Opamp& o) {
+  OpampStageValues s;
+  s.resistance = OpampParameter(o, kOpaRoutDc) + OpampParameter(o, kOpaRoutAc);
+  const double a = OpampParameter(o, kOpaA), gbw = OpampParameter(o, kOpaGbw), pm = OpampParameter(o, kOpaPm);
+  s.transconductance = (o.level == 2 ? std::pow(a, kStageExponent) : a) / s.resistance;
+  s.c1 = 1.0 / (2.0 * kPi * s.resistance * gbw / a);
+  s.c2 = 1.0 / (2.0 * kPi * s.resistance * gbw / std::tan(kPi - std::atan(a) - pm * kPi / 180.0));
+  return s;
+}
+
 MessageId SetUpOpampInstance(double temperature, Opamp& o) {
-  const double r = OpampParameter(o, kOpaRoutDc) + OpampParameter(o, kOpaRoutAc);
-  const double a = OpampParameter(o, kOpaA);
   switch (o.level) {
     case 1:
-      o.stageTransconductance = a / r;
+      o.stageTransconductance = OpampStages(o).transconductance;
       return kMsgOk;
     case 2: {
-      const double gbw = OpampParameter(o, kOpaGbw), pm = OpampParameter(o, kOpaPm);
-      const double c1 = 1.0 / (2.0 * kPi * r * gbw / a);
-      const double c2 = 1.0 / (2.0 * kPi * r * gbw / std::tan(kPi - std::atan(a) - pm * kPi / 180.0));
-      SetCapacitance(o.compensation[0], c1);
-      SetCapacitance(o.compensation[1], c2);
-      for (Resistor* resistor : o.stageResistors) SetResistance(resistor, r);
-      o.stageTransconductance = std::pow(a, kStageExponent) / r;
-      return c2 <= 0.0 ? kMsgOpampNegativeC2 : kMsgOk;
+      const OpampStageValues s = OpampStages(o);
+      SetCapacitance(o.compensation[0], s.c1);
+      SetCapacitance(o.compensation[1], s.c2);
+      for (Resistor* resistor : o.stageResistors) SetResistance(resistor, s.resistance);
+      o.stageTransconductance = s.transconductance;
+      return s.c2 <= 0.0 ? kMsgOpampNegativeC2 : kMsgOk;
     }
     case 3:
       return SetUpBoyleOpamp(temperature, o);

@@ -22,6 +22,15 @@ inline constexpr MessageId kMsgOpampPowerDissipation = 15050;  // "... PD must b
 // A working value of the opamp's OPA model (0 without a model).
 double OpampParameter(const Opamp& opamp, int slot);
 
+// The values of the level-1 and level-2 stages at the model's parameters: each stage's
+// resistance to ground (ROUTAC + ROUTDC), its transconductance (level 1: A over it, level
+// 2: the cube root of A over it) and the level-2 compensation capacitances of the poles
+// GBW / A and GBW / tan(pi - atan A - PM).
+struct OpampStageValues {
+  double resistance, transconductance, c1, c2;
+};
+OpampStageValues OpampStages(const Opamp& opamp);
+
 // The 25 Boyle element values of the opamp's model at the temperature (degrees C), by the
 // positions of BoyleValue. 0, or the first condition the parameters break (the part's
 // name is the caller's to store as the last-error subject); a power dissipation too small

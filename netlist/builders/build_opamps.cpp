@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
@@ -25,7 +24,6 @@
 namespace qv {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kMacroThermalVoltage = 0.0259;
 constexpr int kMacroNodeCount = 15;
 constexpr int kPolyControlRoom = 6, kPolyCoefficientRoom = 7;
@@ -41,28 +39,27 @@ bool Keep(MessageId& first, MessageId result) {
   return first == kMsgOk;
 }
 
-MessageId BuildLevel1(Opamp& o, double rout) {
+MessageId BuildLevel1(Opamp& o) {
+  const OpampStageValues s = OpampStages(o);
   MessageId error = kMsgOk;
-  NewResistor(o.out, 0, rout, 0, error);
-  o.stageTransconductance = OpampParameter(o, kOpaA) / rout;
+  NewResistor(o.out, 0, s.resistance, 0, error);
+  o.stageTransconductance = s.transconductance;
   return error;
 }
 
-// Two poles: f1 = GBW / A and the second where the phase margin is met; the gain is
-// spread over three equal stages.
-MessageId BuildLevel2(Opamp& o, double rout) {
-  const double a = OpampParameter(o, kOpaA), gbw = OpampParameter(o, kOpaGbw), pm = OpampParameter(o, kOpaPm);
-  const double f1 = gbw / a;
-  const double f2 = gbw / std::tan(kPi - std::atan(a) - pm * kPi / 180.0);
+// Two poles: GBW / A and the second where the phase margin is met; the gain is spread
+// over three equal stages.
+MessageId BuildLevel2(Opamp& o) {
+  const OpampStageValues s = OpampStages(o);
   o.x = NewInternalNode();
   o.y = NewInternalNode();
   MessageId error = kMsgOk;
-  if (!(o.compensation[0] = NewCapacitor(0, o.x, 1.0 / (2.0 * kPi * f1 * rout), error))) return error;
-  if (!(o.compensation[1] = NewCapacitor(0, o.y, 1.0 / (2.0 * kPi * f2 * rout), error))) return error;
+  if (!(o.compensation[0] = NewCapacitor(0, o.x, s.c1, error))) return error;
+  if (!(o.compensation[1] = NewCapacitor(0, o.y, s.c2, error))) return error;
   const int ends[3] = {o.x, o.y, o.out};
   for (int i = 0; i < 3; ++i)
-    if (!(o.stageResistors[i] = NewResistor(ends[i], 0, rout, 0, error))) return error;
-  o.stageTransconductance = std::pow(a, 1.0 / 3.0) / rout;
+    if (!(o.stageResistors[i] = NewResistor(ends[i], 0, s.resistance, 0, error))) return error;
+  o.stageTransconductance = s.transconductance;
   return kMsgOk;
 }
 
@@ -79,12 +76,11 @@ MessageId BuildOpampDevices(CircuitElement& part, int type) {
   o->negativeSupply = PinNode(part, 2);
   o->out = PinNode(part, 3);
   o->level = static_cast<int>(OpampParameter(*o, kOpaLevel));
-  const double rout = OpampParameter(*o, kOpaRoutAc) + OpampParameter(*o, kOpaRoutDc);
   MessageId result = kMsgOk;
   if (o->level == 1) {
-    result = BuildLevel1(*o, rout);
+    result = BuildLevel1(*o);
   } else if (o->level == 2) {
-    result = BuildLevel2(*o, rout);
+    result = BuildLevel2(*o);
   } else if (o->level == 3) {
     result = BuildOpampMacroModel(o->inPlus, o->inMinus, o->negativeSupply, o->out, o->positiveSupply, *o);
     if (result != kMsgOk) {
