@@ -24,6 +24,7 @@
 #include "netlist/device_names.h"
 #include "models/linear_devices.h"
 #include "models/mosfet/mosfet_install.h"
+#include "models/opamps.h"
 #include "models/semiconductor_devices.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
@@ -134,6 +135,7 @@ void InstallEngine() {
   // run entry prepares the solver before a driver would install them).
   InstallLinearDevices();
   InstallSemiconductorDevices();
+  InstallOpampDevices();
   InstallMosfetDevices();
   InstallInitialConditionRoutines();
 
