@@ -31,6 +31,7 @@ RunEntryState g_runEntry;
 // Window kinds of analysis documents that the run entry treats specially.
 constexpr int kFilterResponseWindow = 9;
 constexpr int kAttributePlotWindow = 10;
+constexpr int kTransferOutputHistory = 10;
 
 bool HasSineSource() {
   if (DeviceCount(DeviceKind::SineSource) > 0) return true;
@@ -89,6 +90,8 @@ MessageId CompileForRun(CCTDoc& document) {
   CircuitCompileData& data = CompileDataOf(document);
   data.analysisTarget.limits = &analysis.limits;
   data.analysisTarget.stepping = &analysis.stepping;
+  if (data.transferOutputs.count == 0) data.transferOutputs.Init(kTransferOutputHistory, "TFOutput", "", false);
+  data.analysisTarget.transferFunctionOutputs = &data.transferOutputs;
   analysis.models = &data.models;
   // A SPICE text reads all its .MODEL statements again: the previous compile's entries
   // would make each of them a duplicate of itself (a second analysis of an unchanged

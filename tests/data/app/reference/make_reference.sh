@@ -43,6 +43,9 @@ run mosfet_levels23_ac "vr(out2) vi(out2)" 0
 run cmos_inverter_dc "v(out)" 0
 run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
+# .TF: the netlist's own statement runs; the vectors are those of ngspice's tf plot.
+run divider_tf "transfer_function v1#input_impedance output_impedance_at_v(out)" 0
+run bjt_amplifier_tf "transfer_function vin#input_impedance output_impedance_at_v(c)" 0
 # ngspice runs one temperature per netlist: NAME_T.ref for each temperature of the list.
 for t in 27 100; do
   sed "s/^\.TEMP .*/.TEMP $t/" semiconductor_temperature_dc.cir > "semiconductor_temperature_dc_$t.cir"
@@ -58,7 +61,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_*) continue ;; esac
+  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | *_tf) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
