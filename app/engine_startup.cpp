@@ -23,7 +23,9 @@
 #include "analysis/numeric_output.h"
 #include "netlist/device_names.h"
 #include "models/linear_devices.h"
+#include "models/device_noise.h"
 #include "models/mosfet/mosfet_install.h"
+#include "models/mosfet/mosfet_noise.h"
 #include "models/semiconductor_devices.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
@@ -135,6 +137,8 @@ void InstallEngine() {
   InstallLinearDevices();
   InstallSemiconductorDevices();
   InstallMosfetDevices();
+  InstallDeviceNoise();
+  InstallMosfetNoise();
   InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.

@@ -17,6 +17,7 @@
 #include "solver/ac_run.h"
 #include "devices/device_list.h"
 #include "solver/newton.h"
+#include "solver/noise_sources.h"
 #include "solver/solver_state.h"
 #include "solver/sparse_matrix.h"
 #include "solver/stamping.h"
@@ -162,7 +163,10 @@ void EndAnalysis(CCTDoc& document, bool noWriteBack) {
   (void)noWriteBack;  // writing analysis settings back into the text is not built yet
   const int kind = CurrentAnalysis().g_analysisKind;
   if (kind == 0 || kind == 3) EndAnalysisCleanup();
-  if (kind == 1) AbortAcRun();
+  if (kind == 1) {
+    AbortAcRun();
+    FreeNoiseSources();
+  }
   if (document.analysisDocument) AnalysisDocumentOf(document).DeleteEmptyNumericOutput();
   FreeSecondaryMatrices();
   FreeSimulationData();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/operating_point_response.h"
+#include "solver/excitation.h"
 
 namespace qv {
 

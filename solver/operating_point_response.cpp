@@ -24,12 +24,6 @@ double LargestMagnitude(const std::vector<double>& x) {
 
 }  // namespace
 
-std::vector<Excitation> VoltageSourceExcitation(int branch) { return {{branch, 1.0}}; }
-
-std::vector<Excitation> CurrentSourceExcitation(int plus, int minus) { return {{plus, -1.0}, {minus, 1.0}}; }
-
-std::vector<Excitation> CurrentInjection(int a, int b) { return {{a, 1.0}, {b, -1.0}}; }
-
 double PerturbationStep(const std::vector<double>& operatingPoint, const std::vector<double>& response) {
   const double scale = kStepFraction * std::max(1.0, LargestMagnitude(operatingPoint));
   const double largest = LargestMagnitude(response);

@@ -11,22 +11,10 @@
 #include <vector>
 
 #include "core/message_id.h"
+#include "solver/excitation.h"
 #include "solver/solver_state.h"
 
 namespace qv {
-
-// One entry of a right-hand side: an equation (node or branch number) and its value.
-struct Excitation {
-  int equation = 0;
-  double value = 0.0;
-};
-
-// The unit excitations of an independent source: a voltage source's branch equation, or a
-// current source's two nodes (its current leaves the plus node through the source).
-std::vector<Excitation> VoltageSourceExcitation(int branch);
-std::vector<Excitation> CurrentSourceExcitation(int plus, int minus);
-// A test current pushed into node a and drawn out of node b.
-std::vector<Excitation> CurrentInjection(int a, int b);
 
 // The step h of a perturbation whose response per unit is `response`: it moves the
 // largest unknown by 1e-6 of the largest unknown of the operating point (1e-6 when that is
