@@ -4,6 +4,7 @@
 #include "app/batch_report.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
+#include "app/sensitivity.h"
 #include "app/startup_log.h"
 #include "plot/cir_sections_stepping.h"
 
@@ -139,6 +140,7 @@ void InstallEngine() {
   InstallMosfetDevices();
   InstallDeviceNoise();
   InstallMosfetNoise();
+  InstallSensitivityReportRouting();
   InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.

@@ -2,11 +2,13 @@
 
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "analysis/limits_fields.h"
 #include "analysis/numeric_output.h"
 #include "app/command_line.h"
+#include "app/sensitivity.h"
 #include "app/transfer_function.h"
 #include "circuit/cct_doc.h"
 #include "core/report_message.h"
@@ -53,11 +55,30 @@ int TransferFunctionRun(CCTDoc& document) {
   return PrintNumericOutput(document) && r == kMsgOk && results.sourceFound ? 0 : 1;
 }
 
+// The report as written, for the numeric output.
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text;
+}
+
+int SensitivityRun(CCTDoc& document) {
+  SensitivityResults results;
+  if (CalculateSensitivity(document, {}, {}, results) != kMsgOk) return 1;
+  const std::string text = "Report: " + results.reportPath + "\n\n" + FileText(results.reportPath);
+  if (!WriteCalculationOutput(document, "Sensitivity", text)) return 1;
+  bool failed = false;  // an output that could not be computed shows "error"
+  for (const SensitivityRow& row : results.rows)
+    for (const std::string& cell : row.absolute) failed = failed || cell == "error";
+  return PrintNumericOutput(document) && !failed ? 0 : 1;
+}
+
 }  // namespace
 
 int RunCalculationAndPrint(CCTDoc& document, int calculation) {
   switch (calculation) {
     case kStartupTransferFunction: return TransferFunctionRun(document);
+    case kStartupSensitivity: return SensitivityRun(document);
     default: return 1;
   }
 }

@@ -287,9 +287,11 @@ constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptEkvHistory",
     "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
-constexpr const char* kTransferAndSensitivity[] = {
-    "MessageDestinationHooks().sensitivityLog (isOpen, write)", "RunKeyboardHookTable().internalRunActive",
-    "PipelineHooks().insertTransferFunctionSource", "SetTransferFunctionTestPart"};
+// The calculations without windows poll nothing of a main frame and push a test current
+// instead of compiling a test source in.
+constexpr const char* kTransferAndSensitivityDialogs[] = {
+    "RunKeyboardHookTable().internalRunActive", "PipelineHooks().insertTransferFunctionSource",
+    "SetTransferFunctionTestPart"};
 constexpr const char* kBehaviouralSources[] = {
     "PipelineHooks().checkFunctionSources", "PipelineHooks().prepareFunctionSourceDerivatives",
     "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
@@ -307,7 +309,7 @@ const WaitingHooks kWaiting[] = {
     {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},
     {"model libraries and model limits", kModelLibraries},
     {"semiconductor devices", kSemiconductors},
-    {"transfer function and sensitivity runs", kTransferAndSensitivity},
+    {"the Transfer Function and Sensitivity dialogs", kTransferAndSensitivityDialogs},
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},
