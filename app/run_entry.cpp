@@ -12,6 +12,7 @@
 #include "netlist/expansion/expand_state.h"
 #include "netlist/expr_circuit.h"
 #include "netlist/models/model_document.h"
+#include "plot/distortion_setup.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/ac_run.h"
@@ -34,13 +35,6 @@ constexpr int kFilterResponseWindow = 9;
 constexpr int kAttributePlotWindow = 10;
 constexpr int kTransferOutputHistory = 10;
 
-bool HasSineSource() {
-  if (DeviceCount(DeviceKind::SineSource) > 0) return true;
-  for (const SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
-    if (s->form == kFormSin) return true;
-  return false;
-}
-
 // Solver preparation of the transient and distortion kinds.
 MessageId PrepareTransientSolver() {
   SolverState& s = Solver();
@@ -54,7 +48,7 @@ MessageId PrepareKind(CCTDoc& document, int kind) {
     case 0:
       return PrepareTransientSolver();
     case 3:
-      if (!HasSineSource()) {
+      if (!HasDistortionInputSource()) {
         ReportMessage("E", kMsgNeedsSineSource);
         (void)document;
         return kMsgAlreadyReported;

@@ -43,6 +43,8 @@ run mosfet_levels23_ac "vr(out2) vi(out2)" 0
 run cmos_inverter_dc "v(out)" 0
 run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
+# The last cycle of the soft clipper on its 1024-point FFT grid (and the grid's end).
+run soft_clipper_tran "v(out)" 1
 # .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
 # reads); the spectra are in ngspice's noise1 plot. Its .PRINT lines name the program's
 # vectors and are left out.
@@ -75,7 +77,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | *_tf | *_noise) continue ;; esac
+  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | soft_* | *_tf | *_noise) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
