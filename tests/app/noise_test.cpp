@@ -107,6 +107,49 @@ TEST(Noise, OtherAcSourcesLeaveTheInputNoiseAlone) {
   }
 }
 
+// A switch is a resistor of its present resistance: closed (RON 250) it parallels the
+// 1k of the divider, 4kT 200 at the output and the gain 0.2 to the input.
+TEST(Noise, AClosedSwitchIsItsOnResistance) {
+  const auto rows = RunRows(
+      "switch\nV1 IN 0 DC 0 AC 1\nR1 IN OUT 1K\nS1 OUT 0 C 0 SMOD\nVC C 0 DC 2\n"
+      ".MODEL SMOD SW(RON=250 ROFF=1MEG VT=1 VH=0.2)\n.OPTIONS NUMDGT=10\n.AC LIN 2 10 20\n"
+      ".NOISE V(OUT) V1\n.PRINT NOISE ONOISE INOISE\n.END\n");
+  ASSERT_FALSE(rows.empty());
+  const double onoise = std::sqrt(4 * kBoltzmann * kKelvin * 200);
+  for (const auto& row : rows) {
+    EXPECT_NEAR(row[1], onoise, 1e-9 * onoise);
+    EXPECT_NEAR(row[2], onoise / 0.2, 1e-9 * onoise);
+  }
+}
+
+// The MOSFET flicker laws NLEV chooses: |id|^AF over f (0, 1) or gm^2 over f^AF (2, 3), over
+// the area Leff^2 (0) or Weff Leff (1, 2, 3). The flicker power is what KF adds to the
+// output noise power; with W = 10 L the law of NLEV 0 gives ten times that of NLEV 1.
+TEST(Noise, MosfetFlickerLawsFollowNlev) {
+  const std::string stage =
+      "mosfet\nVDD SUPPLY 0 DC 5\nVIN IN 0 DC 1.5 AC 1\nM1 D IN 0 0 MN L=2U W=20U\nRD SUPPLY D 5K\n"
+      ".MODEL MN NMOS(LEVEL=1 VTO=0.8 KP=50U LAMBDA=0.02 TOX=20N AF=1.5 ";
+  const std::string analysis = ")\n.OPTIONS NUMDGT=10\n.AC DEC 1 10 1K\n.NOISE V(D) VIN\n.PRINT NOISE ONOISE\n.END\n";
+  auto excess = [&](int nlev) {
+    const std::string law = "NLEV=" + std::to_string(nlev);
+    const auto with = RunRows(stage + law + " KF=1e-24" + analysis), without = RunRows(stage + law + analysis);
+    EXPECT_EQ(with.size(), 5u);  // 10 Hz to 1 kHz
+    std::vector<double> power;
+    for (std::size_t i = 0; i < with.size() && i < without.size(); ++i)
+      power.push_back(with[i][1] * with[i][1] - without[i][1] * without[i][1]);
+    return power;
+  };
+  const std::vector<double> laws[4] = {excess(0), excess(1), excess(2), excess(3)};
+  for (int nlev = 0; nlev < 4; ++nlev) {
+    SCOPED_TRACE(nlev);
+    ASSERT_EQ(laws[nlev].size(), 5u);
+    const double exponent = std::log10(laws[nlev][0] / laws[nlev][4]) / 2;  // over two decades
+    EXPECT_NEAR(exponent, nlev <= 1 ? 1.0 : 1.5, 1e-6);
+  }
+  EXPECT_NEAR(laws[0][1] / laws[1][1], 10.0, 1e-6);
+  EXPECT_NEAR(laws[2][1] / laws[3][1], 1.0, 1e-6);
+}
+
 struct SetUpCase {
   const char* name;
   const char* from;  // replaced in the divider netlist
