@@ -36,15 +36,7 @@ bool WriteCalculationOutput(const CCTDoc& document, const std::string& heading, 
 }
 
 bool PrintNumericOutput(const CCTDoc& document) {
-  std::ifstream in(NumericOutputFileName(document.PathName(), kLimitsTransient), std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::cout << line << '\n';
-  }
-  std::cout.flush();
-  return true;
+  return PrintTextFile(NumericOutputFileName(document.PathName(), kLimitsTransient));
 }
 
 int TransferFunctionRun(CCTDoc& document) {
@@ -74,6 +66,18 @@ int SensitivityRun(CCTDoc& document) {
 }
 
 }  // namespace
+
+bool PrintTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::cout << line << '\n';
+  }
+  std::cout.flush();
+  return true;
+}
 
 int RunCalculationAndPrint(CCTDoc& document, int calculation) {
   switch (calculation) {

@@ -58,19 +58,6 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
   return line;
 }
 
-// Copies a text file to standard output; false when it cannot be read.
-bool PrintFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::cout << line << '\n';
-  }
-  std::cout.flush();
-  return true;
-}
-
 int RunAndPrint(CCTDoc& document, int kind) {
   if (document.windowKind == kWindowSchematic) {
     ReportMessage("E", kMsgSchematicNotRunnable, document.PathName().c_str());
@@ -89,7 +76,7 @@ int RunAndPrint(CCTDoc& document, int kind) {
   CG2DDoc& analysis = AnalysisDocumentOf(document);
   if (analysis.ExecuteRun(kind) != kMsgOk) status = 1;
   analysis.CloseNumericOutput();
-  if (!PrintFile(NumericOutputFileName(analysis.CircuitPath(), kind))) status = 1;
+  if (!PrintTextFile(NumericOutputFileName(analysis.CircuitPath(), kind))) status = 1;
   EndAnalysis(document, false);
   return status;
 }

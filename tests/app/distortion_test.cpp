@@ -25,31 +25,15 @@
 #include "plot/distortion_setup.h"
 #include "plot/g2d_doc.h"
 #include "tests/app/compiled_circuit_fixture.h"
+#include "tests/app/text_document_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
 
-class DistortionTest : public ::testing::Test {
+class DistortionTest : public test::TextDocumentTest {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    doc = new CTxtDoc;
-    doc->SetPathName((home.path() / "circuit.ckt").string());
-  }
-  void TearDown() override {
-    if (CurrentAnalysis().g_analysisKind >= 0) EndAnalysis(*doc, false);
-    delete doc;
-    ResetAllState();
-  }
-  std::string Messages() const {
-    std::string all;
-    for (const MessageRecord& m : ui.messages) all += m.text + "\n";
-    return all;
-  }
-  CG2DDoc& Analysis() { return AnalysisDocumentOf(*doc); }
   AnalysisKindLimits& Limits() { return Analysis().limits.kinds[kLimitsDistortion]; }
   // Compiles the text for a distortion run and sets its fields.
   void Prepare(const std::string& text, const std::string& fundamental, const std::string& amplitude,
@@ -76,16 +60,6 @@ class DistortionTest : public ::testing::Test {
       row.yExpression = "0";
     }
   }
-  std::vector<double> Points(int panel, int axis) {
-    std::vector<double> values;
-    for (int i = 0; i < Analysis().BranchPointCount(panel, 0); ++i)
-      values.push_back(Analysis().BranchPointValue(panel, 0, axis, i));
-    return values;
-  }
-
-  test::TempHome home;
-  test::RecordingUi ui;
-  CTxtDoc* doc = nullptr;
 };
 
 const char kClipper[] =
