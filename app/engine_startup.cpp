@@ -4,6 +4,7 @@
 #include "app/batch_report.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
+#include "app/sensitivity.h"
 #include "app/startup_log.h"
 #include "plot/cir_sections_stepping.h"
 
@@ -23,7 +24,9 @@
 #include "analysis/numeric_output.h"
 #include "netlist/device_names.h"
 #include "models/linear_devices.h"
+#include "models/device_noise.h"
 #include "models/mosfet/mosfet_install.h"
+#include "models/mosfet/mosfet_noise.h"
 #include "models/opamps.h"
 #include "models/semiconductor_devices.h"
 #include "netlist/circuit_compile.h"
@@ -137,6 +140,9 @@ void InstallEngine() {
   InstallSemiconductorDevices();
   InstallOpampDevices();
   InstallMosfetDevices();
+  InstallDeviceNoise();
+  InstallMosfetNoise();
+  InstallSensitivityReportRouting();
   InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.

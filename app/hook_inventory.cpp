@@ -289,9 +289,11 @@ constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptEkvHistory",
     "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
-constexpr const char* kTransferAndSensitivity[] = {
-    "MessageDestinationHooks().sensitivityLog (isOpen, write)", "RunKeyboardHookTable().internalRunActive",
-    "PipelineHooks().insertTransferFunctionSource", "SetTransferFunctionTestPart"};
+// The calculations without windows poll nothing of a main frame and push a test current
+// instead of compiling a test source in.
+constexpr const char* kTransferAndSensitivityDialogs[] = {
+    "RunKeyboardHookTable().internalRunActive", "PipelineHooks().insertTransferFunctionSource",
+    "SetTransferFunctionTestPart"};
 constexpr const char* kBehaviouralSources[] = {
     "PipelineHooks().checkFunctionSources", "PipelineHooks().prepareFunctionSourceDerivatives",
     "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
@@ -308,7 +310,7 @@ const WaitingHooks kWaiting[] = {
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},
     {"semiconductor devices", kSemiconductors},
-    {"transfer function and sensitivity runs", kTransferAndSensitivity},
+    {"the Transfer Function and Sensitivity dialogs", kTransferAndSensitivityDialogs},
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},

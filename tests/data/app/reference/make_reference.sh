@@ -44,6 +44,25 @@ run mosfet_levels23_ac "vr(out2) vi(out2)" 0
 run cmos_inverter_dc "v(out)" 0
 run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
+# The last cycle of the soft clipper on its 1024-point FFT grid (and the grid's end).
+run soft_clipper_tran "v(out)" 1
+# .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
+# reads); the spectra are in ngspice's noise1 plot. Its .PRINT lines name the program's
+# vectors and are left out.
+run_noise() {  # name
+  name=$1
+  {
+    sed -e '/^\.END *$/Id' -e '/^\.PRINT/Id' "$name.cir"
+    printf '.control\nset wr_singlescale\nset wr_vecnames\noption numdgt=12\nrun\nsetplot noise1\n'
+    echo "wrdata $name.ref onoise_spectrum inoise_spectrum"
+    printf '.endc\n.end\n'
+  } > "/tmp/$name.ngspice.cir"
+  ngspice -b "/tmp/$name.ngspice.cir" > "/tmp/$name.ngspice.log" 2>&1
+}
+for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise; do run_noise $name; done
+# .TF: the netlist's own statement runs; the vectors are those of ngspice's tf plot.
+run divider_tf "transfer_function v1#input_impedance output_impedance_at_v(out)" 0
+run bjt_amplifier_tf "transfer_function vin#input_impedance output_impedance_at_v(c)" 0
 # ngspice runs one temperature per netlist: NAME_T.ref for each temperature of the list.
 for t in 27 100; do
   sed "s/^\.TEMP .*/.TEMP $t/" semiconductor_temperature_dc.cir > "semiconductor_temperature_dc_$t.cir"
@@ -59,7 +78,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_*) continue ;; esac
+  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | soft_* | *_tf | *_noise) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
