@@ -88,10 +88,10 @@ MessageId CompileForRun(CCTDoc& document) {
   if (data.transferOutputs.count == 0) data.transferOutputs.Init(kTransferOutputHistory, "TFOutput", "", false);
   data.analysisTarget.transferFunctionOutputs = &data.transferOutputs;
   analysis.models = &data.models;
-  // A SPICE text reads all its .MODEL statements again: the previous compile's entries
-  // would make each of them a duplicate of itself (a second analysis of an unchanged
-  // circuit failed).
-  if (document.windowKind == kWindowSpiceText) data.models.ClearModels();
+  // Every compile reads all the .MODEL statements again (a SPICE text's, a schematic's
+  // text pages', the libraries'): the previous compile's entries would make each of them
+  // a duplicate of itself (a second analysis of an unchanged circuit failed).
+  data.models.ClearModels();
   const MessageId result = CompileCircuitDocument(document, true);
   document.lastCompileResult = result;
   return result;
