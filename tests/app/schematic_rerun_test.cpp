@@ -1,7 +1,7 @@
 // A schematic runs its analysis again as it ran the first time: the .MODEL statements of
 // its text page are read anew by every compile, and must not meet the previous compile's
 // copies of themselves as duplicates; the automatic range a nearly flat curve left in its
-// row must be one the next run accepts.
+// row must be one the next run accepts. Its nodes are named by their node-name texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,14 +23,14 @@ TEST_F(SchematicRerunTest, TextPageModelsDoNotDuplicateOnTheSecondRun) {
                                             {"Diode", "D1", {"A", "0"}, {{"MODEL", "DX"}}}};
   ASSERT_EQ(CompileSchematic(parts, ".MODEL DX D(IS=1E-14 N=1)\n.TRAN 1U 10U\n"), kMsgOk) << Messages();
   ReleaseCompileData(*doc);
-  // One plotted row: the voltage across the diode.
+  // One plotted row: the voltage of the node the text "A" names (the diode's anode).
   CG2DDoc& analysisDocument = AnalysisDocumentOf(*doc);
   ASSERT_EQ(analysisDocument.limits.SetLimitsRowCount(kLimitsTransient, 1), kMsgOk);
   LimitsRow& row = analysisDocument.limits.kinds[kLimitsTransient].rows[0];
   row.plotGroup = '1';
   row.options = kRowLinearX | kRowLinearY;
   row.xExpression = "T";
-  row.yExpression = "V(D1)";
+  row.yExpression = "V(A)";
   double first = 0;
   for (int run = 0; run < 3; ++run) {
     ASSERT_EQ(RunAnalysis(*doc, 0, false), kMsgOk) << "run " << run << ": " << Messages();
