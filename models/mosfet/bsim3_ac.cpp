@@ -1,0 +1,252 @@
+// The BSIM3 AC load: the small-signal matrix of the published model at the operating
+// point the small-signal pass left in the instance and its record (conductances, the nine
+// charge derivatives, the bias-dependent overlap and the junction capacitances, and the
+// non-quasi-static terms), plus the RDS shunt the DC load stamps; and the power pass.
+// Every stamp is M times one device's.
+#include <cmath>
+
+#include "devices/bsim3_records.h"
+#include "devices/model_records.h"
+#include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim3.h"
+#include "models/mosfet/bsim3_constants.h"
+#include "models/semiconductor_load.h"
+#include "solver/ac_stamping.h"
+
+namespace qv {
+
+namespace {
+
+struct AcTerms {
+  double cggb, cgsb, cgdb, cbgb, cbsb, cbdb, cdgb, cdsb, cddb;
+  double xgtg = 0, xgtd = 0, xgts = 0, xgtb = 0;
+  double dxpart, sxpart;
+  double ddxpart[4] = {0, 0, 0, 0}, dsxpart[4] = {0, 0, 0, 0};  // by Vd, Vg, Vs, Vb
+};
+
+// The charge derivatives in the terminals' own roles, and the partition of the channel
+// charge with its slopes.
+AcTerms TermsOf(const Mosfet& d, const Bsim3Record& r) {
+  AcTerms t{};
+  const bool normal = d.mode >= 0.0;
+  if (r.nqsMod == 0) {
+    t.cggb = r.cggb;
+    t.cbgb = r.cbgb;
+    if (normal) {
+      t.cgsb = r.cgsb, t.cgdb = r.cgdb, t.cbsb = r.cbsb, t.cbdb = r.cbdb;
+      t.cdgb = r.cdgb, t.cdsb = r.cdsb, t.cddb = r.cddb;
+    } else {
+      t.cgsb = r.cgdb, t.cgdb = r.cgsb, t.cbsb = r.cbdb, t.cbdb = r.cbsb;
+      t.cdgb = -(r.cdgb + r.cggb + r.cbgb);
+      t.cdsb = -(r.cddb + r.cgdb + r.cbdb);
+      t.cddb = -(r.cdsb + r.cgsb + r.cbsb);
+    }
+    t.dxpart = normal ? 0.4 : 0.6;
+    t.sxpart = 1.0 - t.dxpart;
+    return t;
+  }
+  t.xgtg = r.gtg;
+  t.xgtd = r.gtd;  // the load keeps them in the terminals' own roles
+  t.xgts = r.gts;
+  t.xgtb = r.gtb;
+  const double coxWL = r.cox * r.weffCV * r.leffCV;
+  const double qcheq = -(r.qgate + r.qbulk);
+  double part, slopes[4] = {0, 0, 0, 0};
+  if (std::fabs(qcheq) <= 1e-5 * coxWL) {
+    part = r.xpart < 0.5 ? 0.4 : r.xpart > 0.5 ? 0.0 : 0.5;
+  } else {
+    part = r.qdrn / qcheq;
+    const double cdd = r.cddb, csd = -(r.cgdb + r.cddb + r.cbdb);
+    const double cdg = r.cdgb, csg = -(r.cggb + r.cdgb + r.cbgb);
+    const double cds = r.cdsb, css = -(r.cgsb + r.cdsb + r.cbsb);
+    slopes[0] = (cdd - part * (cdd + csd)) / qcheq;
+    slopes[1] = (cdg - part * (cdg + csg)) / qcheq;
+    slopes[2] = (cds - part * (cds + css)) / qcheq;
+    slopes[3] = -(slopes[0] + slopes[1] + slopes[2]);
+  }
+  double* own = normal ? t.ddxpart : t.dsxpart;
+  double* other = normal ? t.dsxpart : t.ddxpart;
+  (normal ? t.dxpart : t.sxpart) = part;
+  (normal ? t.sxpart : t.dxpart) = 1.0 - part;
+  own[0] = normal ? slopes[0] : slopes[2];
+  own[1] = slopes[1];
+  own[2] = normal ? slopes[2] : slopes[0];
+  for (int k = 0; k < 3; ++k) other[k] = -own[k];
+  own[3] = -(own[0] + own[1] + own[2]);
+  other[3] = -(other[0] + other[1] + other[2]);
+  return t;
+}
+
+void PowerPass(Mosfet& d, const Bsim3Record& r, double w) {
+  DeviceInstance& h = d.header;
+  const double m = r.m;
+  const int dn = d.drainNode, g = d.gateNode, src = d.sourceNode, bk = d.bulkNode;
+  const int dp = d.drainPrimeNode, gp = d.gatePrimeNode, sp = d.sourcePrimeNode, bp = d.bulkPrimeNode;
+  const bool normal = d.mode >= 0.0;
+  const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
+  const double gRds = d.header.model->working.values[kB3Rds];
+  h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
+  ComplexValue unused{}, i2{}, i3{}, i4{}, i5{}, i6{}, i7{}, i8{}, i9{}, ir{}, ic{};
+  AcConductancePower(&h.acDissipatedPower, dp, dn, &unused, m * d.drainConductance);
+  AcConductancePower(&h.acDissipatedPower, src, sp, &unused, m * d.sourceConductance);
+  AcConductancePower(&h.acDissipatedPower, g, gp, &unused, m * d.gateConductance);
+  AcConductancePower(&h.acDissipatedPower, bk, bp, &unused, m * d.bulkConductance);
+  AcConductancePower(&h.acDissipatedPower, sp, dp, &i2, m * d.gds);
+  AcConductancePower(&h.acDissipatedPower, dp, bp, &i3, m * d.gbd);
+  AcConductancePower(&h.acDissipatedPower, sp, bp, &i4, m * d.gbs);
+  AcConductancePower(&h.acDissipatedPower, sp, dp, &ir, m * gRds);
+  const struct {
+    double gain;
+    int cp, cm, op, om;
+  } sources[4] = {{xnrm * m * d.gm, gp, sp, dp, sp},
+                  {xnrm * m * d.gmbs, bp, sp, dp, sp},
+                  {xrev * m * d.gm, gp, dp, sp, dp},
+                  {xrev * m * d.gmbs, bp, dp, sp, dp}};
+  for (const auto& c : sources) {
+    ComplexValue i{};
+    AcVccsPower(&i, {c.gain, 0.0}, &h.acGeneratedPower, c.cp, c.cm, c.op, c.om);
+    const double sign = c.op == dp ? 1.0 : -1.0;
+    ic.real += sign * i.real;
+    ic.imaginary += sign * i.imaginary;
+  }
+  AcSusceptancePower(&h.acStoredPower, sp, gp, &i5, m * w * (r.cgsOverlapBias + r.cggb + r.cgsb));
+  AcSusceptancePower(&h.acStoredPower, dp, gp, &i6, m * w * (r.cgdOverlapBias + r.cgdb + r.cggb));
+  AcSusceptancePower(&h.acStoredPower, bp, gp, &i7, m * w * (r.cgbo + r.cgdb + r.cggb + r.cgsb));
+  AcSusceptancePower(&h.acStoredPower, dp, bp, &i8, m * w * d.capbd);
+  AcSusceptancePower(&h.acStoredPower, sp, bp, &i9, m * w * d.capbs);
+  h.acDeviceCurrent = {ic.real - i6.real + i2.real + ir.real - i3.real - i8.real,
+                       ic.imaginary - i6.imaginary + i2.imaginary + ir.imaginary - i3.imaginary - i8.imaginary};
+}
+
+}  // namespace
+
+MessageId LoadBsim3Ac(int powerPass) {
+  const double w = Solver().g_omega;
+  for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
+    if (d->level != kBsim3Level || !d->bsim3) continue;
+    const Bsim3Record& r = *d->bsim3;
+    if (powerPass) {
+      PowerPass(*d, r, w);
+      continue;
+    }
+    const double m = r.m;
+    const int dn = d->drainNode, g = d->gateNode, src = d->sourceNode, bk = d->bulkNode;
+    const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
+    const int qn = d->extraNode;
+    const bool normal = d->mode >= 0.0;
+    double gm, gmbs, fwdSum, revSum, gbbdp, gbbsp;
+    double gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspsp = 0, gbspb = 0, gbspdp = 0;
+    if (normal) {
+      gm = d->gm;
+      gmbs = d->gmbs;
+      fwdSum = gm + gmbs;
+      revSum = 0.0;
+      gbbdp = -r.gbds;
+      gbbsp = r.gbds + r.gbgs + r.gbbs;
+      gbdpg = r.gbgs;
+      gbdpb = r.gbbs;
+      gbdpdp = r.gbds;
+      gbdpsp = -(gbdpg + gbdpb + gbdpdp);
+    } else {
+      gm = -d->gm;
+      gmbs = -d->gmbs;
+      fwdSum = 0.0;
+      revSum = -(gm + gmbs);
+      gbbsp = -r.gbds;
+      gbbdp = r.gbds + r.gbgs + r.gbbs;
+      gbspg = r.gbgs;
+      gbspsp = r.gbds;
+      gbspb = r.gbbs;
+      gbspdp = -(gbspg + gbspsp + gbspb);
+    }
+    const AcTerms t = TermsOf(*d, r);
+    const bool nqs = r.nqsMod != 0;
+    const double cggb = nqs ? 0.0 : t.cggb, cgsb = nqs ? 0.0 : t.cgsb, cgdb = nqs ? 0.0 : t.cgdb;
+    const double cbgb = nqs ? 0.0 : t.cbgb, cbsb = nqs ? 0.0 : t.cbsb, cbdb = nqs ? 0.0 : t.cbdb;
+    const double cdgb = nqs ? 0.0 : t.cdgb, cdsb = nqs ? 0.0 : t.cdsb, cddb = nqs ? 0.0 : t.cddb;
+    const double t1 = r.qdef * r.gtau;
+    const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
+    const double gds = d->gds, gbd = d->gbd, gbs = d->gbs, capbd = d->capbd, capbs = d->capbs;
+    const double cgso = r.cgsOverlapBias, cgdo = r.cgdOverlapBias, cgbo = r.cgbo;
+    const double xcdgb = (cdgb - cgdo) * w, xcddb = (cddb + capbd + cgdo) * w, xcdsb = cdsb * w;
+    const double xcsgb = -(cggb + cbgb + cdgb + cgso) * w, xcsdb = -(cgdb + cbdb + cddb) * w;
+    const double xcssb = (capbs + cgso - (cgsb + cbsb + cdsb)) * w;
+    const double xcggb = (cggb + cgdo + cgso + cgbo) * w, xcgdb = (cgdb - cgdo) * w, xcgsb = (cgsb - cgso) * w;
+    const double xcbgb = (cbgb - cgbo) * w, xcbdb = (cbdb - capbd) * w, xcbsb = (cbsb - capbs) * w;
+    const double* dd = t.ddxpart;
+    const double* ds = t.dsxpart;
+    const double gRds = d->header.model->working.values[kB3Rds];
+    AcStamp stamps[] = {
+        {true, xcggb, gp, gp},
+        {true, -(xcbgb + xcbdb + xcbsb), bp, bp},
+        {true, xcddb, dp, dp},
+        {true, xcssb, sp, sp},
+        {true, -(xcggb + xcgdb + xcgsb), gp, bp},
+        {true, xcgdb, gp, dp},
+        {true, xcgsb, gp, sp},
+        {true, xcbgb, bp, gp},
+        {true, xcbdb, bp, dp},
+        {true, xcbsb, bp, sp},
+        {true, xcdgb, dp, gp},
+        {true, -(xcdgb + xcddb + xcdsb), dp, bp},
+        {true, xcdsb, dp, sp},
+        {true, xcsgb, sp, gp},
+        {true, -(xcsgb + xcsdb + xcssb), sp, bp},
+        {true, xcsdb, sp, dp},
+        {false, gD, dn, dn},
+        {false, gS, src, src},
+        {false, gbd + gbs + gB - r.gbbs, bp, bp},
+        {false, gD + gds + gbd + revSum + t.dxpart * t.xgtd + t1 * dd[0] + gbdpdp, dp, dp},
+        {false, gS + gds + gbs + fwdSum + t.sxpart * t.xgts + t1 * ds[2] + gbspsp, sp, sp},
+        {false, -gD, dn, dp},
+        {false, -gS, src, sp},
+        {false, -r.gbgs, bp, gp},
+        {false, -(gbd - gbbdp), bp, dp},
+        {false, -(gbs - gbbsp), bp, sp},
+        {false, -gD, dp, dn},
+        {false, gm + t.dxpart * t.xgtg + t1 * dd[1] + gbdpg, dp, gp},
+        {false, -(gbd - gmbs - t.dxpart * t.xgtb - t1 * dd[3] - gbdpb), dp, bp},
+        {false, -(gds + fwdSum - t.dxpart * t.xgts - t1 * dd[2] - gbdpsp), dp, sp},
+        {false, -(gm - t.sxpart * t.xgtg - t1 * ds[1] - gbspg), sp, gp},
+        {false, -gS, sp, src},
+        {false, -(gbs + gmbs - t.sxpart * t.xgtb - t1 * ds[3] - gbspb), sp, bp},
+        {false, -(gds + revSum - t.sxpart * t.xgtd - t1 * ds[0] - gbspdp), sp, dp},
+        {false, gG - t.xgtg, gp, gp},
+        {false, -t.xgtb, gp, bp},
+        {false, -t.xgtd, gp, dp},
+        {false, -t.xgts, gp, sp},
+        // The drain-source resistance RDS of the DC model, so AC and DC agree.
+        {false, gRds, dp, dp},
+        {false, gRds, sp, sp},
+        {false, -gRds, dp, sp},
+        {false, -gRds, sp, dp},
+    };
+    AcStamp tail[] = {
+        {false, -gG, gp, g}, {false, -gG, g, gp}, {false, gG, g, g},
+        {false, -gB, bp, bk}, {false, -gB, bk, bp}, {false, gB, bk, bk},
+    };
+    if (m != 1.0) {
+      for (AcStamp& st : stamps) st.value *= m;
+      for (AcStamp& st : tail) st.value *= m;
+    }
+    if (MessageId e = StampAcList(stamps)) return e;
+    if (nqs) {
+      const double gtau = r.gtau;
+      AcStamp charge[] = {
+          {true, m * kNqsScaling * w, qn, qn},  {true, -m * r.cqgb * w, qn, gp},
+          {true, -m * (normal ? r.cqdb : r.cqsb) * w, qn, dp},
+          {true, -m * (normal ? r.cqsb : r.cqdb) * w, qn, sp},
+          {true, -m * r.cqbb * w, qn, bp},     {false, m * gtau, qn, qn},
+          {false, m * t.dxpart * gtau, dp, qn}, {false, m * t.sxpart * gtau, sp, qn},
+          {false, -m * gtau, gp, qn},           {false, m * t.xgtg, qn, gp},
+          {false, m * t.xgtd, qn, dp},          {false, m * t.xgts, qn, sp},
+          {false, m * t.xgtb, qn, bp},
+      };
+      if (MessageId e = StampAcList(charge)) return e;
+    }
+    if (MessageId e = StampAcList(tail)) return e;
+  }
+  return 0;
+}
+
+}  // namespace qv

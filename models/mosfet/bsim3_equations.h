@@ -1,0 +1,31 @@
+#pragma once
+// The BSIM3 version 3.2 device equations of one device in the channel's own direction
+// (source and drain exchanged for mode -1): the channel and substrate currents and the
+// intrinsic charges, written over Dual values so that the conductances and capacitances
+// are the derivatives by the channel's gate, drain and bulk voltages. The published model
+// takes the derivatives of a few quantities by hand where they differ from the slopes of
+// the values (a Vdseff of 0 at Vds = 0, the charge model CAPMOD 0 in body bias): the code
+// says where it follows them.
+#include "devices/bsim3_records.h"
+#include "models/mosfet/dual_number.h"
+
+namespace qv {
+
+// What the charge models take from the channel computation.
+struct Bsim3Channel {
+  Dual ids, isub;
+  Dual vgsEff, vbseff, phis, sqrtPhis, vth, n, vgsteff, abulk0, abulk, vdsat, vdseff;
+};
+
+// vgs, vds (at or above 0), vbs in the channel's direction. Also writes the record's
+// thetavth, ueff, rds, vgsteff, vdseff, abulk and abovVgst2Vtm.
+void ComputeBsim3Channel(Bsim3Record& r, double vgs, double vds, double vbs, Bsim3Channel& c);
+
+// The intrinsic gate, bulk and drain charges of the record's CAPMOD and XPART (XPART at or
+// above 0), one device.
+struct Bsim3Charges {
+  Dual qgate, qbulk, qdrn;
+};
+void ComputeBsim3Charges(const Bsim3Record& r, const Bsim3Channel& c, double vds, double vbs, Bsim3Charges& q);
+
+}  // namespace qv
