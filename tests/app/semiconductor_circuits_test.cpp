@@ -108,11 +108,11 @@ TEST(SemiconductorCircuits, MosfetStagesOfLevels3And2AcFollowTheReference) {
 }
 
 // The mean period of the last ten rising crossings of mid-supply.
-double RingPeriod(const std::vector<std::vector<double>>& rows) {
+double RingPeriod(const std::vector<std::vector<double>>& rows, double mid = 1.5) {
   std::vector<double> crossings;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const double a = rows[i - 1][1], b = rows[i][1];
-    if (a < 1.5 && b >= 1.5) crossings.push_back(rows[i - 1][0] + (1.5 - a) * (rows[i][0] - rows[i - 1][0]) / (b - a));
+    if (a < mid && b >= mid) crossings.push_back(rows[i - 1][0] + (mid - a) * (rows[i][0] - rows[i - 1][0]) / (b - a));
   }
   if (crossings.size() < 11) return 0.0;
   return (crossings.back() - crossings[crossings.size() - 11]) / 10.0;
@@ -131,6 +131,46 @@ TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReference) {
   const double theirs = RingPeriod(test::ReadReferenceRows("ring_oscillator_tran"));
   ASSERT_GT(theirs, 1e-9);
   EXPECT_NEAR(ours, theirs, 3e-3 * theirs);
+}
+
+// BSIM3 NMOS and PMOS (the 0.18 um parameter sets of the device references) in an
+// inverter's DC transfer, within 1e-3 of the supply (the references agree within 1e-7 V).
+TEST(SemiconductorCircuits, Bsim3InverterTransferFollowsTheReference) {
+  CompareProgramRun("bsim3_inverter_dc", "/D", 1e-3);
+}
+
+// The inverter switching a 10 fF load with BSIM3's charges (the two agree within 3e-6 V).
+TEST(SemiconductorCircuits, Bsim3InverterTransientFollowsTheReference) {
+  CompareProgramRun("bsim3_inverter_tran", "/T", 1e-3);
+}
+
+// A five-stage BSIM3 ring (period about 0.42 ns): the periods agree within 1e-5 at the
+// 1 ps step; held to 1e-3.
+TEST(SemiconductorCircuits, Bsim3RingOscillatorPeriodFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = RunReference("bsim3_ring_tran", "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const double ours = RingPeriod(test::ValueTableRows(run.output), 0.9);
+  const double theirs = RingPeriod(test::ReadReferenceRows("bsim3_ring_tran"), 0.9);
+  ASSERT_GT(theirs, 1e-10);
+  EXPECT_NEAR(ours, theirs, 1e-3 * theirs);
+}
+
+// A common-source BSIM3 stage in AC: the gain in dB within 1e-4 dB at every frequency
+// (capacitances, conductances and the series resistances of the small-signal model).
+TEST(SemiconductorCircuits, Bsim3CommonSourceGainFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = RunReference("bsim3_cs_ac", "/A");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  const auto reference = test::ReadReferenceRows("bsim3_cs_ac");
+  ASSERT_EQ(rows.size(), reference.size());
+  auto decibels = [](const std::vector<double>& r) { return 20.0 * std::log10(std::hypot(r[1], r[2])); };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_NEAR(rows[i][0], reference[i][0], 1e-9 * reference[i][0]);
+    EXPECT_NEAR(decibels(rows[i]), decibels(reference[i]), 1e-4) << "at " << rows[i][0] << " Hz";
+  }
+  EXPECT_LT(decibels(rows.back()), decibels(rows.front()) - 10.0);  // the load rolls the gain off
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 # "ngspice"), an independent simulator: for each NAME.cir it writes NAME.ref, the vectors
 # listed below, one point per line. Transient results are linearized onto the print step.
 # ngspice names the current-controlled switch model CSW where these netlists write ISWITCH.
+# The BSIM3 netlists write VERSION=3.2 (this program reads a number); ngspice gets 3.2.4,
+# the release of its BSIM3 the numbers are meant to be.
 #   usage: ./make_reference.sh     (ngspice-39 made the stored files)
 
 cd "$(dirname "$0")"
 run() {  # name, vectors, linearize (1/0)
   name=$1; vectors=$2; linear=$3
   {
-    sed -e '/^\.END *$/Id' -e 's/ ISWITCH(/ CSW(/' "$name.cir"
+    sed -e '/^\.END *$/Id' -e 's/ ISWITCH(/ CSW(/' -e 's/ VERSION=3\.2 / VERSION=3.2.4 /' "$name.cir"
     echo ".control"
     echo "set wr_singlescale"
     echo "set wr_vecnames"
@@ -43,6 +45,10 @@ run mosfet_levels23_ac "vr(out2) vi(out2)" 0
 run cmos_inverter_dc "v(out)" 0
 run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
+run bsim3_inverter_dc "v(out)" 0
+run bsim3_inverter_tran "v(out) v(in)" 1
+run bsim3_ring_tran "v(1) v(3)" 1
+run bsim3_cs_ac "vr(out) vi(out)" 0
 # ngspice runs one temperature per netlist: NAME_T.ref for each temperature of the list.
 for t in 27 100; do
   sed "s/^\.TEMP .*/.TEMP $t/" semiconductor_temperature_dc.cir > "semiconductor_temperature_dc_$t.cir"
@@ -58,7 +64,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_*) continue ;; esac
+  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim3_*) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
