@@ -34,6 +34,18 @@ enum Bsim3Slot : int {
 };
 inline constexpr int kBsim3ParameterCount = 428;
 
+// A value of the equations that depends on the bulk voltage alone, with its slope.
+struct Bsim3BulkValue {
+  double v, db;
+};
+// The terms of the channel equations that depend on the channel's bulk voltage alone,
+// kept for the last bulk voltage computed (an inverter's bulk voltage rarely moves).
+struct Bsim3BulkTerms {
+  double vbs;    // the bulk voltage they belong to
+  bool valid;    // cleared by the instance set-up
+  Bsim3BulkValue vbseff, phis, sqrtPhis, theta0, vth, dibl, swing, abulk0, abulkSlope, keta;
+};
+
 // ---- The instance record ----
 struct Bsim3Record {
   // Model values copied for the load (so it reads one record): modes and constants.
@@ -57,6 +69,9 @@ struct Bsim3Record {
   // linearisation points.
   double czbdswg, czbsswg, pb, pbsw, pbswg, mj, mjsw, mjswg, tt, nvtm, ijth;
   double vjsm, vjdm, isEvjsm, isEvjdm;
+  // Constants of the equations, from the values above.
+  double vthConstant, narrow, polyT1, flatBand, subthresholdScale, abulkWidth;
+  Bsim3BulkTerms bulk;
 
   // Working values of the last computation.
   double qdef, qdef1, qdef2;  // charge deficit now and at the two accepted points before

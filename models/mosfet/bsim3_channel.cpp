@@ -35,12 +35,16 @@ Dual ShortChannel(const Dual& exponent) {
   return Dual(kMinExp * (1.0 + 2.0 * kMinExp));
 }
 
-}  // namespace
+Dual FromBulk(const Bsim3BulkValue& x) { return Dual(x.v, 0.0, 0.0, x.db); }
+Bsim3BulkValue ToBulk(const Dual& x) { return {x.v, x.db}; }
 
-void ComputeBsim3Channel(Bsim3Record& r, double vgsIn, double vdsIn, double vbsIn, Bsim3Channel& c) {
-  const Dual vgs(vgsIn, 1.0, 0.0, 0.0), vds(vdsIn, 0.0, 1.0, 0.0), vbs(vbsIn, 0.0, 0.0, 1.0);
-  const double vtm = r.vtm, leff = r.leff, phi = r.phi;
-
+// The terms that depend on the bulk voltage alone: effective bulk voltage, surface
+// potential, the threshold voltage's short-channel, narrow-width, body and temperature
+// terms, the DIBL coefficient, the swing without its drain term and the bulk charge
+// factor before its floors.
+void ComputeBulkTerms(const Bsim3Record& r, double vbsIn, Bsim3BulkTerms& b) {
+  const Dual vbs(vbsIn, 0.0, 0.0, 1.0);
+  const double phi = r.phi, leff = r.leff;
   // Effective bulk voltage (its value never below Vbs, its slope kept).
   const Dual t0b = vbs - r.vbsc - 0.001;
   Dual vbseff = r.vbsc + 0.5 * (t0b + sqrt(t0b * t0b - 0.004 * r.vbsc));
@@ -54,35 +58,67 @@ void ComputeBsim3Channel(Bsim3Record& r, double vgsIn, double vdsIn, double vbsI
     sqrtPhis = sqrt(phis);
   }
   const Dual xdep = r.xdep0 * sqrtPhis / r.sqrtPhi;
-
-  // Threshold voltage.
   const Dual sqrtXdep = sqrt(xdep);
   const double v0 = r.vbi - phi;
   const Dual lt1 = r.factor1 * sqrtXdep * DvtFactor(r.dvt2, vbseff);
   const Dual ltw = r.factor1 * sqrtXdep * DvtFactor(r.dvt2w, vbseff);
   const Dual theta0 = ShortChannel(-0.5 * r.dvt1 * leff / lt1);
-  r.thetavth = r.dvt0 * theta0.v;
   const Dual deltVth = r.dvt0 * theta0 * v0;
   const Dual deltVthW = r.dvt0w * ShortChannel(-0.5 * r.dvt1w * r.weff * leff / ltw) * v0;
-  const Dual tempTerm = r.k1ox * (std::sqrt(1.0 + r.nlx / leff) - 1.0) * r.sqrtPhi +
-                        (r.kt1 + r.kt1l / leff + r.kt2 * vbseff) * r.tempRatio;
-  const double narrow = r.tox * phi / (r.weff + r.w0);
   Dual eta = r.eta0 + r.etab * vbseff;
   if (eta.v < 1e-4) eta = (2e-4 - eta) / (3.0 - 2e4 * eta);
-  const Dual diblShift = eta * r.theta0vb0 * vds;
-  const Dual vth = r.vth0 - r.k1 * r.sqrtPhi + r.k1ox * sqrtPhis - r.k2ox * vbseff - deltVth - deltVthW +
-                   (r.k3 + r.k3b * vbseff) * narrow + tempTerm - diblShift;
+  const Dual vth = r.vthConstant + r.k1ox * sqrtPhis - r.k2ox * vbseff - deltVth - deltVthW +
+                   (r.k3 + r.k3b * vbseff) * r.narrow + r.kt2 * vbseff * r.tempRatio;
+  const Dual swing =
+      (r.nfactor * kSiliconPermittivity3 / xdep + (r.cdsc + r.cdscb * vbseff) * theta0 + r.cit) / r.cox;
+  const Dual t1a = 0.5 * r.k1ox / sqrtPhis;
+  const Dual t5 = leff / (leff + 2.0 * sqrt(r.xj * xdep));
+  const Dual ketaArg = r.keta * vbseff;
+  b.vbs = vbsIn;
+  b.valid = true;
+  b.vbseff = ToBulk(vbseff);
+  b.phis = ToBulk(phis);
+  b.sqrtPhis = ToBulk(sqrtPhis);
+  b.theta0 = ToBulk(theta0);
+  b.vth = ToBulk(vth);
+  b.dibl = ToBulk(eta * r.theta0vb0);
+  b.swing = ToBulk(swing);
+  b.abulk0 = ToBulk(1.0 + t1a * (r.a0 * t5 + r.abulkWidth));
+  b.abulkSlope = ToBulk(t1a * (r.ags * r.a0 * t5 * t5 * t5));
+  b.keta = ToBulk(ketaArg.v >= -0.9 ? 1.0 / (1.0 + ketaArg) : (17.0 + 20.0 * ketaArg) / (0.8 + ketaArg));
+}
 
-  // Subthreshold swing.
-  const Dual swing = (r.nfactor * kSiliconPermittivity3 / xdep +
-                      (r.cdsc + r.cdscb * vbseff + r.cdscd * vds) * theta0 + r.cit) / r.cox;
+}  // namespace
+
+void PrepareBsim3Constants(Bsim3Record& r) {
+  r.vthConstant = r.vth0 - r.k1 * r.sqrtPhi + r.k1ox * (std::sqrt(1.0 + r.nlx / r.leff) - 1.0) * r.sqrtPhi +
+                  (r.kt1 + r.kt1l / r.leff) * r.tempRatio;
+  r.narrow = r.tox * r.phi / (r.weff + r.w0);
+  r.polyT1 = 1e6 * kBsim3Charge * kSiliconPermittivity3 * r.ngate / (r.cox * r.cox);
+  r.flatBand = r.vfb + r.phi;
+  r.subthresholdScale = r.vtm * r.cdep0 / r.cox;
+  r.abulkWidth = r.b0 / (r.weff + r.b1);
+  r.bulk.valid = false;
+}
+
+Bsim3Channel ComputeBsim3Channel(Bsim3Record& r, double vgsIn, double vdsIn, double vbsIn) {
+  const Dual vgs(vgsIn, 1.0, 0.0, 0.0), vds(vdsIn, 0.0, 1.0, 0.0);
+  const double vtm = r.vtm, leff = r.leff;
+  Bsim3BulkTerms& b = r.bulk;
+  if (!b.valid || b.vbs != vbsIn) ComputeBulkTerms(r, vbsIn, b);
+  const Dual vbseff = FromBulk(b.vbseff), sqrtPhis = FromBulk(b.sqrtPhis), theta0 = FromBulk(b.theta0);
+  r.thetavth = r.dvt0 * b.theta0.v;
+
+  // Threshold voltage and subthreshold swing with their drain terms.
+  const Dual vth = FromBulk(b.vth) - FromBulk(b.dibl) * vds;
+  const Dual swing = FromBulk(b.swing) + r.cdscd / r.cox * theta0 * vds;
   const Dual n = swing.v >= -0.5 ? 1.0 + swing : (1.0 + 3.0 * swing) / (3.0 + 8.0 * swing);
 
   // Poly-gate depletion.
   Dual vgsEff = vgs;
-  const double flatBand = r.vfb + phi;
+  const double flatBand = r.flatBand;
   if (r.ngate > 1e18 && r.ngate < 1e35 && vgs.v > flatBand) {
-    const double t1 = 1e6 * kBsim3Charge * kSiliconPermittivity3 * r.ngate / (r.cox * r.cox);
+    const double t1 = r.polyT1;
     const Dual t4 = sqrt(1.0 + 2.0 * (vgs - flatBand) / t1);
     const Dual t2 = t1 * (t4 - 1.0);
     const Dual t7 = 1.12 - 0.5 * t2 * t2 / t1 - 0.05;
@@ -98,11 +134,11 @@ void ComputeBsim3Channel(Bsim3Record& r, double vgsIn, double vdsIn, double vbsI
   if (vgstNvt.v > kExpThreshold) {
     vgsteff = vgst;
   } else if (expArg.v > kExpThreshold) {
-    vgsteff = vtm * r.cdep0 / r.cox * SafeExpD((vgst - r.voff) / (n * vtm));
+    vgsteff = r.subthresholdScale * SafeExpD((vgst - r.voff) / (n * vtm));
     if (std::fabs(vgsteff.v) < 1e-50) vgsteff.v = vgsteff.v < 0.0 ? -1e-50 : 1e-50;
   } else {
     const Dual t1 = t10 * log(1.0 + SafeExpD(vgstNvt));
-    const Dual t2 = 1.0 + t10 * r.cox / (vtm * r.cdep0) * SafeExpD(expArg);
+    const Dual t2 = 1.0 + t10 / r.subthresholdScale * SafeExpD(expArg);
     vgsteff = t1 / t2;
   }
   r.vgsteff = vgsteff.v;
@@ -116,15 +152,11 @@ void ComputeBsim3Channel(Bsim3Record& r, double vgsIn, double vdsIn, double vbsI
   r.rds = rds.v;
 
   // Bulk charge factor.
-  const Dual t1a = 0.5 * r.k1ox / sqrtPhis;
-  const Dual t5 = leff / (leff + 2.0 * sqrt(r.xj * xdep));
-  const Dual t2a = r.a0 * t5 + r.b0 / (r.weff + r.b1);
-  Dual abulk0 = 1.0 + t1a * t2a;
-  Dual abulk = abulk0 - t1a * (r.ags * r.a0 * t5 * t5 * t5) * vgsteff;
+  Dual abulk0 = FromBulk(b.abulk0);
+  Dual abulk = abulk0 - FromBulk(b.abulkSlope) * vgsteff;
   if (abulk0.v < 0.1) abulk0 = (0.2 - abulk0) / (3.0 - 20.0 * abulk0);
   if (abulk.v < 0.1) abulk = (0.2 - abulk) / (3.0 - 20.0 * abulk);
-  const Dual ketaArg = r.keta * vbseff;
-  const Dual ketaFactor = ketaArg.v >= -0.9 ? 1.0 / (1.0 + ketaArg) : (17.0 + 20.0 * ketaArg) / (0.8 + ketaArg);
+  const Dual ketaFactor = FromBulk(b.keta);
   abulk = abulk * ketaFactor;
   abulk0 = abulk0 * ketaFactor;
 
@@ -214,32 +246,22 @@ void ComputeBsim3Channel(Bsim3Record& r, double vgsIn, double vdsIn, double vbsI
   const Dual gche = beta * fgche1 / fgche2;
   const Dual idl = gche * vdseff / (1.0 + gche * rds);
   const Dual idsa = idl * (1.0 + diffVds / va);
-  c.ids = idsa * (1.0 + diffVds / vascbe);
+  const Dual ids = idsa * (1.0 + diffVds / vascbe);
 
   // Substrate current.
-  c.isub = Dual(0.0);
+  Dual isub(0.0);
   const double alpha = r.alpha0 + r.alpha1 * leff;
   if (alpha > 0.0 && r.beta0 > 0.0) {
     const double t2 = alpha / leff;
     const Dual t1 = diffVds.v > r.beta0 / kExpThreshold ? t2 * diffVds * SafeExpD(-r.beta0 / diffVds)
                                                        : t2 * kMinExp * diffVds;
-    c.isub = t1 * idsa;
+    isub = t1 * idsa;
   }
 
   r.vdseff = vdseff.v;
   r.abulk = abulk.v;
   r.abovVgst2Vtm = abulk.v / vgst2Vtm.v;
-  c.vgsEff = vgsEff;
-  c.vbseff = vbseff;
-  c.phis = phis;
-  c.sqrtPhis = sqrtPhis;
-  c.vth = vth;
-  c.n = n;
-  c.vgsteff = vgsteff;
-  c.abulk0 = abulk0;
-  c.abulk = abulk;
-  c.vdsat = vdsat;
-  c.vdseff = vdseff;
+  return {ids, isub, vgsEff, vbseff, FromBulk(b.phis), sqrtPhis, vth, n, vgsteff, abulk0, abulk, vdsat, vdseff};
 }
 
 }  // namespace qv

@@ -272,11 +272,12 @@ void ChargeThicknessCharges(const Bsim3Record& r, const Bsim3Channel& c, const D
 
 }  // namespace
 
-void ComputeBsim3Charges(const Bsim3Record& r, const Bsim3Channel& c, double vdsIn, double vbsIn, Bsim3Charges& q) {
+Bsim3Charges ComputeBsim3Charges(const Bsim3Record& r, const Bsim3Channel& c, double vdsIn, double vbsIn) {
   const Dual vds(vdsIn, 0.0, 1.0, 0.0), vbs(vbsIn, 0.0, 0.0, 1.0);
+  Bsim3Charges q;
   if (r.capMod == 0) {
     LongChannelCharges(r, c, vds, vbs, q);
-    return;
+    return q;
   }
   const Dual vbseffCV = c.vbseff.v < 0.0 ? c.vbseff : r.phi - c.phis;
   const Dual vgsteff = OverdriveCV(r, c);
@@ -286,6 +287,7 @@ void ComputeBsim3Charges(const Bsim3Record& r, const Bsim3Channel& c, double vds
     SmoothCharges(r, c, vds, vbseffCV, vgsteff, q);
   else
     ChargeThicknessCharges(r, c, vds, vbseffCV, vgsteff, q);
+  return q;
 }
 
 }  // namespace qv

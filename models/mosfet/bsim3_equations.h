@@ -17,15 +17,19 @@ struct Bsim3Channel {
   Dual vgsEff, vbseff, phis, sqrtPhis, vth, n, vgsteff, abulk0, abulk, vdsat, vdseff;
 };
 
+// The constants of the equations from the record's size and temperature values, and a
+// fresh cache of the bulk terms; the instance set-up calls it last.
+void PrepareBsim3Constants(Bsim3Record& r);
+
 // vgs, vds (at or above 0), vbs in the channel's direction. Also writes the record's
 // thetavth, ueff, rds, vgsteff, vdseff, abulk and abovVgst2Vtm.
-void ComputeBsim3Channel(Bsim3Record& r, double vgs, double vds, double vbs, Bsim3Channel& c);
+Bsim3Channel ComputeBsim3Channel(Bsim3Record& r, double vgs, double vds, double vbs);
 
 // The intrinsic gate, bulk and drain charges of the record's CAPMOD and XPART (XPART at or
 // above 0), one device.
 struct Bsim3Charges {
   Dual qgate, qbulk, qdrn;
 };
-void ComputeBsim3Charges(const Bsim3Record& r, const Bsim3Channel& c, double vds, double vbs, Bsim3Charges& q);
+Bsim3Charges ComputeBsim3Charges(const Bsim3Record& r, const Bsim3Channel& c, double vds, double vbs);
 
 }  // namespace qv

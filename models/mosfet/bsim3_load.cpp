@@ -62,6 +62,7 @@ void JunctionCurrent(double v, double isat, double nvtm, double ijth, double vjm
 }
 
 // Charge and capacitance of one junction with its bottom, sidewall and gate-edge parts.
+// Parts of equal potential share their logarithm, and of equal grading too their power.
 void JunctionCharge(double v, const double (&cz)[3], const double (&pb)[3], const double (&mj)[3], double* q,
                     double* cap) {
   *q = 0.0;
@@ -69,10 +70,27 @@ void JunctionCharge(double v, const double (&cz)[3], const double (&pb)[3], cons
   if (v == 0.0) {
     *cap = cz[0] + cz[1] + cz[2];
   } else if (v < 0.0) {
+    double lastPb = 0.0, lastMj = 0.0, logArg = 0.0, s = 0.0;
+    bool haveLog = false, haveS = false;
     for (int k = 0; k < 3; ++k) {
       if (!(cz[k] > 0.0)) continue;
       const double arg = 1.0 - v / pb[k];
-      const double s = mj[k] == 0.5 ? 1.0 / std::sqrt(arg) : SafeExp(-mj[k] * std::log(arg));
+      if (mj[k] == 0.5) {
+        s = 1.0 / std::sqrt(arg);
+        haveS = false;
+      } else {
+        if (!haveLog || pb[k] != lastPb) {
+          logArg = std::log(arg);
+          lastPb = pb[k];
+          haveLog = true;
+          haveS = false;
+        }
+        if (!haveS || mj[k] != lastMj) {
+          s = SafeExp(-mj[k] * logArg);
+          lastMj = mj[k];
+          haveS = true;
+        }
+      }
       *q += pb[k] * cz[k] * (1.0 - arg * s) / (1.0 - mj[k]);
       *cap += cz[k] * s;
     }
@@ -401,8 +419,7 @@ MessageId LoadBsim3Devices() {
       const bool normal = vds >= 0.0;
       d->mode = normal ? 1.0 : -1.0;
       const double mvds = normal ? vds : -vds, mvgs = normal ? vgs : vgd, mvbs = normal ? vbs : vbd;
-      Bsim3Channel c;
-      ComputeBsim3Channel(r, mvgs, mvds, mvbs, c);
+      const Bsim3Channel c = ComputeBsim3Channel(r, mvgs, mvds, mvbs);
       d->von = c.vth.v;
       d->vdsat = c.vdsat.v;
       cdrain = c.ids.v;
@@ -420,8 +437,7 @@ MessageId LoadBsim3Devices() {
           r.cggb = r.cgdb = r.cgsb = r.cbgb = r.cbdb = r.cbsb = r.cdgb = r.cddb = r.cdsb = 0.0;
           r.cqgb = r.cqdb = r.cqsb = r.cqbb = r.gtau = 0.0;
         } else {
-          Bsim3Charges q;
-          ComputeBsim3Charges(r, c, mvds, mvbs, q);
+          const Bsim3Charges q = ComputeBsim3Charges(r, c, mvds, mvbs);
           r.qgate = q.qgate.v;
           r.qbulk = q.qbulk.v;
           r.qdrn = q.qdrn.v;

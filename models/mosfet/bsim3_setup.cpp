@@ -20,6 +20,7 @@
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim3.h"
 #include "models/mosfet/bsim3_constants.h"
+#include "models/mosfet/bsim3_equations.h"
 #include "models/mosfet/bsim3_setup.h"
 #include "models/temperature_update.h"
 
@@ -428,6 +429,7 @@ MessageId SetUpInstance(Mosfet& d, double runTemperature, WarnedModels& warned) 
   d.gateConductance = series(kB3Rg, d.nrg);
   d.bulkConductance = series(kB3Rb, d.nrb);
   if (v[kB3Rds] != 0.0) v[kB3Rds] = std::min(v[kB3Rds], gmax);
+  PrepareBsim3Constants(r);
   return kMsgOk;
 }
 
