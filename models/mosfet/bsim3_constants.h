@@ -1,9 +1,11 @@
 #pragma once
 // The physical constants and numerical limits of the BSIM3 version 3.2 equations, as the
-// published model writes them.
+// published model writes them (the oxide permittivity kOxidePermittivity is the noise
+// list's, the same 3.453133e-11 F/m).
+#include "solver/noise_sources.h"
+
 namespace qv {
 
-inline constexpr double kOxidePermittivity = 3.453133e-11;       // F/m
 inline constexpr double kSiliconPermittivity3 = 1.03594e-10;     // F/m
 inline constexpr double kBsim3Charge = 1.60219e-19;              // C
 inline constexpr double kBsim3BoltzmannOverCharge = 8.617087e-5;  // V/K, thermal voltages of the equations

@@ -50,6 +50,8 @@ run bsim3_inverter_dc "v(out)" 0
 run bsim3_inverter_tran "v(out) v(in)" 1
 run bsim3_ring_tran "v(1) v(3)" 1
 run bsim3_cs_ac "vr(out) vi(out)" 0
+run bsim3_nqs_tran "v(out) v(in)" 1
+run bsim3_nqs_ac "vr(out) vi(out)" 0
 # The last cycle of the soft clipper on its 1024-point FFT grid (and the grid's end).
 run soft_clipper_tran "v(out)" 1
 # .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
@@ -65,7 +67,7 @@ run_noise() {  # name
   } > "/tmp/$name.ngspice.cir"
   ngspice -b "/tmp/$name.ngspice.cir" > "/tmp/$name.ngspice.log" 2>&1
 }
-for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise; do run_noise $name; done
+for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise bsim3_noise bsim3_noise_swap; do run_noise $name; done
 # .TF: the netlist's own statement runs; the vectors are those of ngspice's tf plot.
 run divider_tf "transfer_function v1#input_impedance output_impedance_at_v(out)" 0
 run bjt_amplifier_tf "transfer_function vin#input_impedance output_impedance_at_v(c)" 0
