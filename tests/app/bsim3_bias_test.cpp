@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "devices/semiconductor_records.h"
 #include "tests/app/semiconductor_bias.h"
@@ -53,6 +54,24 @@ TEST_F(Bsim3BiasTest, PmosAgreesAtEveryBias) { CompareBsim3("bsim3_pmos"); }
 
 // 58 degrees above TNOM with temperature coefficients of the junctions.
 TEST_F(Bsim3BiasTest, PmosAwayFromNominalTemperatureAgrees) { CompareBsim3("bsim3_pmos_hot"); }
+
+// A binned model set: every device takes the bin that holds its L and W (M2 on the edge
+// both bins share takes the first, as ngspice does); the drain currents, gm and gds of
+// all four within 1e-6.
+TEST_F(Bsim3BiasTest, BinnedSetGivesEachDeviceItsBin) {
+  auto values = [] {
+    std::vector<double> current, gm, gds;
+    for (const Mosfet* m : Devices<Mosfet>(DeviceKind::Mosfet)) {
+      current.push_back(m->drainCurrent);
+      gm.push_back(m->gm);
+      gds.push_back(m->gds);
+    }
+    current.insert(current.end(), gm.begin(), gm.end());
+    current.insert(current.end(), gds.begin(), gds.end());
+    return current;
+  };
+  CompareGrid("bsim3_binning", values, 1e-6, 1e-17);
+}
 
 }  // namespace
 }  // namespace qv

@@ -2,6 +2,7 @@
 // the same netlists (tests/data/app/reference, make_reference.sh there).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -156,21 +157,54 @@ TEST(SemiconductorCircuits, Bsim3RingOscillatorPeriodFollowsTheReference) {
   EXPECT_NEAR(ours, theirs, 1e-3 * theirs);
 }
 
-// A common-source BSIM3 stage in AC: the gain in dB within 1e-4 dB at every frequency
-// (capacitances, conductances and the series resistances of the small-signal model).
-TEST(SemiconductorCircuits, Bsim3CommonSourceGainFollowsTheReference) {
+// An AC run's gain in dB within 1e-4 dB of the reference at every frequency, and its phase
+// within 1e-4 rad.
+std::vector<std::vector<double>> CompareGain(const std::string& name) {
   test::TempHome home;
-  const test::ProgramRun run = RunReference("bsim3_cs_ac", "/A");
-  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const test::ProgramRun run = RunReference(name, "/A");
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.messages;
   const auto rows = test::ValueTableRows(run.output);
-  const auto reference = test::ReadReferenceRows("bsim3_cs_ac");
-  ASSERT_EQ(rows.size(), reference.size());
+  const auto reference = test::ReadReferenceRows(name);
+  EXPECT_EQ(rows.size(), reference.size());
   auto decibels = [](const std::vector<double>& r) { return 20.0 * std::log10(std::hypot(r[1], r[2])); };
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    ASSERT_NEAR(rows[i][0], reference[i][0], 1e-9 * reference[i][0]);
-    EXPECT_NEAR(decibels(rows[i]), decibels(reference[i]), 1e-4) << "at " << rows[i][0] << " Hz";
+  for (std::size_t i = 0; i < std::min(rows.size(), reference.size()); ++i) {
+    EXPECT_NEAR(rows[i][0], reference[i][0], 1e-9 * reference[i][0]);
+    EXPECT_NEAR(decibels(rows[i]), decibels(reference[i]), 1e-4) << name << " at " << rows[i][0] << " Hz";
+    EXPECT_NEAR(std::atan2(rows[i][2], rows[i][1]), std::atan2(reference[i][2], reference[i][1]), 1e-4)
+        << name << " at " << rows[i][0] << " Hz";
   }
-  EXPECT_LT(decibels(rows.back()), decibels(rows.front()) - 10.0);  // the load rolls the gain off
+  return rows;
+}
+
+// A common-source BSIM3 stage in AC (capacitances, conductances and the series
+// resistances of the small-signal model).
+TEST(SemiconductorCircuits, Bsim3CommonSourceGainFollowsTheReference) {
+  const auto rows = CompareGain("bsim3_cs_ac");
+  ASSERT_FALSE(rows.empty());
+  auto magnitude = [](const std::vector<double>& r) { return std::hypot(r[1], r[2]); };
+  EXPECT_LT(magnitude(rows.back()), 0.3 * magnitude(rows.front()));  // the load rolls the gain off
+}
+
+// The same stage with the non-quasi-static charge: the charge-deficit node's stamps in AC
+// (at 100 GHz the gain is 20 % below the quasi-static stage's).
+TEST(SemiconductorCircuits, Bsim3NonQuasiStaticGainFollowsTheReference) {
+  const auto rows = CompareGain("bsim3_nqs_ac");
+  const auto quasiStatic = test::ReadReferenceRows("bsim3_cs_ac");
+  ASSERT_EQ(rows.size(), quasiStatic.size());
+  EXPECT_LT(std::hypot(rows.back()[1], rows.back()[2]), 0.9 * std::hypot(quasiStatic.back()[1], quasiStatic.back()[2]));
+}
+
+// The inverter with the non-quasi-static charge of both devices in transient (ngspice and
+// this program agree within 3e-6 V; the charge node moves the output by up to 7 mV).
+// The operating point's listing names the two charge nodes by number ("4 0.000 5 0.000"):
+// only the table's rows of time and the two voltages are compared.
+TEST(SemiconductorCircuits, Bsim3NonQuasiStaticInverterFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = RunReference("bsim3_nqs_tran", "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  std::vector<std::vector<double>> rows = test::ValueTableRows(run.output);
+  std::erase_if(rows, [](const std::vector<double>& row) { return row.size() != 3; });
+  CompareRows(rows, test::ReadReferenceRows("bsim3_nqs_tran"), "bsim3_nqs_tran", 1e-4);
 }
 
 }  // namespace

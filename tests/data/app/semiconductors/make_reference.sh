@@ -101,6 +101,9 @@ nmos_drain="-0.6 -0.2 0 0.05 0.3 0.9 1.8"
 for name in bsim3_nmos bsim3_nmos_body bsim3_nmos_forward bsim3_nmos_capmod0; do
   BSIM3=1 run $name "$nmos_gate" "$nmos_drain" "$bsim3_vectors" ""
 done
+# The binned model set: the drain currents and conductances of its four devices.
+BSIM3=1 run bsim3_binning "0.2 0.5 0.9 1.8" "0.05 0.9 1.8" \
+  "-i(vd1) -i(vd2) -i(vd3) -i(vd4) @m1[gm] @m2[gm] @m3[gm] @m4[gm] @m1[gds] @m2[gds] @m3[gds] @m4[gds]" ""
 for name in bsim3_pmos bsim3_pmos_hot; do
   BSIM3=1 run $name "0 -0.2 -0.4 -0.6 -0.9 -1.2 -1.8" "0.6 0.2 0 -0.05 -0.3 -0.9 -1.8" "$bsim3_vectors" ""
 done
