@@ -4,6 +4,7 @@
 // non-quasi-static terms), plus the RDS shunt the DC load stamps; and the power pass.
 // Every stamp is M times one device's.
 #include <cmath>
+#include <vector>
 
 #include "devices/bsim3_records.h"
 #include "devices/model_records.h"
@@ -77,7 +78,11 @@ AcTerms TermsOf(const Mosfet& d, const Bsim3Record& r) {
   return t;
 }
 
-void PowerPass(Mosfet& d, const Bsim3Record& r, double w) {
+// The powers of the conductances, controlled currents and susceptances between the
+// device's nodes, and the drain current: the current the drain terminal sends into the
+// device, from the device's own stamps of the drain rows (the external drain and, behind
+// its series resistance, the inner one), so that it closes the circuit's node.
+void PowerPass(Mosfet& d, const Bsim3Record& r, double w, const AcStamp* stamps, int count) {
   DeviceInstance& h = d.header;
   const double m = r.m;
   const int dn = d.drainNode, g = d.gateNode, src = d.sourceNode, bk = d.bulkNode;
@@ -86,15 +91,15 @@ void PowerPass(Mosfet& d, const Bsim3Record& r, double w) {
   const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
   const double gRds = d.header.model->working.values[kB3Rds];
   h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
-  ComplexValue unused{}, i2{}, i3{}, i4{}, i5{}, i6{}, i7{}, i8{}, i9{}, ir{}, ic{};
+  ComplexValue unused{};
   AcConductancePower(&h.acDissipatedPower, dp, dn, &unused, m * d.drainConductance);
   AcConductancePower(&h.acDissipatedPower, src, sp, &unused, m * d.sourceConductance);
   AcConductancePower(&h.acDissipatedPower, g, gp, &unused, m * d.gateConductance);
   AcConductancePower(&h.acDissipatedPower, bk, bp, &unused, m * d.bulkConductance);
-  AcConductancePower(&h.acDissipatedPower, sp, dp, &i2, m * d.gds);
-  AcConductancePower(&h.acDissipatedPower, dp, bp, &i3, m * d.gbd);
-  AcConductancePower(&h.acDissipatedPower, sp, bp, &i4, m * d.gbs);
-  AcConductancePower(&h.acDissipatedPower, sp, dp, &ir, m * gRds);
+  AcConductancePower(&h.acDissipatedPower, sp, dp, &unused, m * d.gds);
+  AcConductancePower(&h.acDissipatedPower, dp, bp, &unused, m * d.gbd);
+  AcConductancePower(&h.acDissipatedPower, sp, bp, &unused, m * d.gbs);
+  AcConductancePower(&h.acDissipatedPower, sp, dp, &unused, m * gRds);
   const struct {
     double gain;
     int cp, cm, op, om;
@@ -102,149 +107,170 @@ void PowerPass(Mosfet& d, const Bsim3Record& r, double w) {
                   {xnrm * m * d.gmbs, bp, sp, dp, sp},
                   {xrev * m * d.gm, gp, dp, sp, dp},
                   {xrev * m * d.gmbs, bp, dp, sp, dp}};
-  for (const auto& c : sources) {
-    ComplexValue i{};
-    AcVccsPower(&i, {c.gain, 0.0}, &h.acGeneratedPower, c.cp, c.cm, c.op, c.om);
-    const double sign = c.op == dp ? 1.0 : -1.0;
-    ic.real += sign * i.real;
-    ic.imaginary += sign * i.imaginary;
+  for (const auto& c : sources) AcVccsPower(&unused, {c.gain, 0.0}, &h.acGeneratedPower, c.cp, c.cm, c.op, c.om);
+  AcSusceptancePower(&h.acStoredPower, sp, gp, &unused, m * w * (r.cgsOverlapBias + r.cggb + r.cgsb));
+  AcSusceptancePower(&h.acStoredPower, dp, gp, &unused, m * w * (r.cgdOverlapBias + r.cgdb + r.cggb));
+  AcSusceptancePower(&h.acStoredPower, bp, gp, &unused, m * w * (r.cgbo + r.cgdb + r.cggb + r.cgsb));
+  AcSusceptancePower(&h.acStoredPower, dp, bp, &unused, m * w * d.capbd);
+  AcSusceptancePower(&h.acStoredPower, sp, bp, &unused, m * w * d.capbs);
+  const std::vector<double>& z = Solver().g_acSolution;
+  ComplexValue drain{0.0, 0.0};
+  for (int k = 0; k < count; ++k) {
+    const AcStamp& st = stamps[k];
+    if ((st.row != dn && st.row != dp) || st.column <= 0) continue;
+    const double vr = z[2 * static_cast<std::size_t>(st.column)], vi = z[2 * static_cast<std::size_t>(st.column) + 1];
+    if (st.imaginary) {
+      drain.real -= st.value * vi;
+      drain.imaginary += st.value * vr;
+    } else {
+      drain.real += st.value * vr;
+      drain.imaginary += st.value * vi;
+    }
   }
-  AcSusceptancePower(&h.acStoredPower, sp, gp, &i5, m * w * (r.cgsOverlapBias + r.cggb + r.cgsb));
-  AcSusceptancePower(&h.acStoredPower, dp, gp, &i6, m * w * (r.cgdOverlapBias + r.cgdb + r.cggb));
-  AcSusceptancePower(&h.acStoredPower, bp, gp, &i7, m * w * (r.cgbo + r.cgdb + r.cggb + r.cgsb));
-  AcSusceptancePower(&h.acStoredPower, dp, bp, &i8, m * w * d.capbd);
-  AcSusceptancePower(&h.acStoredPower, sp, bp, &i9, m * w * d.capbs);
-  h.acDeviceCurrent = {ic.real - i6.real + i2.real + ir.real - i3.real - i8.real,
-                       ic.imaginary - i6.imaginary + i2.imaginary + ir.imaginary - i3.imaginary - i8.imaginary};
+  h.acDeviceCurrent = drain;
+}
+
+// The instance's AC stamps in their order (M times one device's); the count.
+constexpr int kMostAcStamps = 42 + 13 + 6;
+int Bsim3AcStamps(const Mosfet& dev, const Bsim3Record& r, double w, AcStamp (&out)[kMostAcStamps]) {
+  const Mosfet* d = &dev;
+  const double m = r.m;
+  const int dn = d->drainNode, g = d->gateNode, src = d->sourceNode, bk = d->bulkNode;
+  const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
+  const int qn = d->extraNode;
+  const bool normal = d->mode >= 0.0;
+  double gm, gmbs, fwdSum, revSum, gbbdp, gbbsp;
+  double gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspsp = 0, gbspb = 0, gbspdp = 0;
+  if (normal) {
+    gm = d->gm;
+    gmbs = d->gmbs;
+    fwdSum = gm + gmbs;
+    revSum = 0.0;
+    gbbdp = -r.gbds;
+    gbbsp = r.gbds + r.gbgs + r.gbbs;
+    gbdpg = r.gbgs;
+    gbdpb = r.gbbs;
+    gbdpdp = r.gbds;
+    gbdpsp = -(gbdpg + gbdpb + gbdpdp);
+  } else {
+    gm = -d->gm;
+    gmbs = -d->gmbs;
+    fwdSum = 0.0;
+    revSum = -(gm + gmbs);
+    gbbsp = -r.gbds;
+    gbbdp = r.gbds + r.gbgs + r.gbbs;
+    gbspg = r.gbgs;
+    gbspsp = r.gbds;
+    gbspb = r.gbbs;
+    gbspdp = -(gbspg + gbspsp + gbspb);
+  }
+  const AcTerms t = TermsOf(*d, r);
+  const bool nqs = r.nqsMod != 0;
+  const double cggb = nqs ? 0.0 : t.cggb, cgsb = nqs ? 0.0 : t.cgsb, cgdb = nqs ? 0.0 : t.cgdb;
+  const double cbgb = nqs ? 0.0 : t.cbgb, cbsb = nqs ? 0.0 : t.cbsb, cbdb = nqs ? 0.0 : t.cbdb;
+  const double cdgb = nqs ? 0.0 : t.cdgb, cdsb = nqs ? 0.0 : t.cdsb, cddb = nqs ? 0.0 : t.cddb;
+  const double t1 = r.qdef * r.gtau;
+  const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
+  const double gds = d->gds, gbd = d->gbd, gbs = d->gbs, capbd = d->capbd, capbs = d->capbs;
+  const double cgso = r.cgsOverlapBias, cgdo = r.cgdOverlapBias, cgbo = r.cgbo;
+  const double xcdgb = (cdgb - cgdo) * w, xcddb = (cddb + capbd + cgdo) * w, xcdsb = cdsb * w;
+  const double xcsgb = -(cggb + cbgb + cdgb + cgso) * w, xcsdb = -(cgdb + cbdb + cddb) * w;
+  const double xcssb = (capbs + cgso - (cgsb + cbsb + cdsb)) * w;
+  const double xcggb = (cggb + cgdo + cgso + cgbo) * w, xcgdb = (cgdb - cgdo) * w, xcgsb = (cgsb - cgso) * w;
+  const double xcbgb = (cbgb - cgbo) * w, xcbdb = (cbdb - capbd) * w, xcbsb = (cbsb - capbs) * w;
+  const double* dd = t.ddxpart;
+  const double* ds = t.dsxpart;
+  const double gRds = d->header.model->working.values[kB3Rds];
+  AcStamp stamps[] = {
+      {true, xcggb, gp, gp},
+      {true, -(xcbgb + xcbdb + xcbsb), bp, bp},
+      {true, xcddb, dp, dp},
+      {true, xcssb, sp, sp},
+      {true, -(xcggb + xcgdb + xcgsb), gp, bp},
+      {true, xcgdb, gp, dp},
+      {true, xcgsb, gp, sp},
+      {true, xcbgb, bp, gp},
+      {true, xcbdb, bp, dp},
+      {true, xcbsb, bp, sp},
+      {true, xcdgb, dp, gp},
+      {true, -(xcdgb + xcddb + xcdsb), dp, bp},
+      {true, xcdsb, dp, sp},
+      {true, xcsgb, sp, gp},
+      {true, -(xcsgb + xcsdb + xcssb), sp, bp},
+      {true, xcsdb, sp, dp},
+      {false, gD, dn, dn},
+      {false, gS, src, src},
+      {false, gbd + gbs + gB - r.gbbs, bp, bp},
+      {false, gD + gds + gbd + revSum + t.dxpart * t.xgtd + t1 * dd[0] + gbdpdp, dp, dp},
+      {false, gS + gds + gbs + fwdSum + t.sxpart * t.xgts + t1 * ds[2] + gbspsp, sp, sp},
+      {false, -gD, dn, dp},
+      {false, -gS, src, sp},
+      {false, -r.gbgs, bp, gp},
+      {false, -(gbd - gbbdp), bp, dp},
+      {false, -(gbs - gbbsp), bp, sp},
+      {false, -gD, dp, dn},
+      {false, gm + t.dxpart * t.xgtg + t1 * dd[1] + gbdpg, dp, gp},
+      {false, -(gbd - gmbs - t.dxpart * t.xgtb - t1 * dd[3] - gbdpb), dp, bp},
+      {false, -(gds + fwdSum - t.dxpart * t.xgts - t1 * dd[2] - gbdpsp), dp, sp},
+      {false, -(gm - t.sxpart * t.xgtg - t1 * ds[1] - gbspg), sp, gp},
+      {false, -gS, sp, src},
+      {false, -(gbs + gmbs - t.sxpart * t.xgtb - t1 * ds[3] - gbspb), sp, bp},
+      {false, -(gds + revSum - t.sxpart * t.xgtd - t1 * ds[0] - gbspdp), sp, dp},
+      {false, gG - t.xgtg, gp, gp},
+      {false, -t.xgtb, gp, bp},
+      {false, -t.xgtd, gp, dp},
+      {false, -t.xgts, gp, sp},
+      // The drain-source resistance RDS of the DC model, so AC and DC agree.
+      {false, gRds, dp, dp},
+      {false, gRds, sp, sp},
+      {false, -gRds, dp, sp},
+      {false, -gRds, sp, dp},
+  };
+  AcStamp tail[] = {
+      {false, -gG, gp, g}, {false, -gG, g, gp}, {false, gG, g, g},
+      {false, -gB, bp, bk}, {false, -gB, bk, bp}, {false, gB, bk, bk},
+  };
+  int n = 0;
+  for (const AcStamp& st : stamps) out[n++] = st;
+  if (nqs) {
+    const double gtau = r.gtau;
+    const AcStamp charge[] = {
+        {true, kNqsScaling * w, qn, qn},  {true, -r.cqgb * w, qn, gp},
+        {true, -(normal ? r.cqdb : r.cqsb) * w, qn, dp},
+        {true, -(normal ? r.cqsb : r.cqdb) * w, qn, sp},
+        {true, -r.cqbb * w, qn, bp},     {false, gtau, qn, qn},
+        {false, t.dxpart * gtau, dp, qn}, {false, t.sxpart * gtau, sp, qn},
+        {false, -gtau, gp, qn},           {false, t.xgtg, qn, gp},
+        {false, t.xgtd, qn, dp},          {false, t.xgts, qn, sp},
+        {false, t.xgtb, qn, bp},
+    };
+    for (const AcStamp& st : charge) out[n++] = st;
+  }
+  for (const AcStamp& st : tail) out[n++] = st;
+  if (m != 1.0)
+    for (int k = 0; k < n; ++k) out[k].value *= m;
+  return n;
 }
 
 }  // namespace
 
 MessageId LoadBsim3Ac(int powerPass) {
   const double w = Solver().g_omega;
+  AcStamp stamps[kMostAcStamps];
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
     if (d->level != kBsim3Level || !d->bsim3) continue;
     const Bsim3Record& r = *d->bsim3;
+    const int count = Bsim3AcStamps(*d, r, w, stamps);
     if (powerPass) {
-      PowerPass(*d, r, w);
+      PowerPass(*d, r, w, stamps, count);
       continue;
     }
-    const double m = r.m;
-    const int dn = d->drainNode, g = d->gateNode, src = d->sourceNode, bk = d->bulkNode;
-    const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
-    const int qn = d->extraNode;
-    const bool normal = d->mode >= 0.0;
-    double gm, gmbs, fwdSum, revSum, gbbdp, gbbsp;
-    double gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspsp = 0, gbspb = 0, gbspdp = 0;
-    if (normal) {
-      gm = d->gm;
-      gmbs = d->gmbs;
-      fwdSum = gm + gmbs;
-      revSum = 0.0;
-      gbbdp = -r.gbds;
-      gbbsp = r.gbds + r.gbgs + r.gbbs;
-      gbdpg = r.gbgs;
-      gbdpb = r.gbbs;
-      gbdpdp = r.gbds;
-      gbdpsp = -(gbdpg + gbdpb + gbdpdp);
-    } else {
-      gm = -d->gm;
-      gmbs = -d->gmbs;
-      fwdSum = 0.0;
-      revSum = -(gm + gmbs);
-      gbbsp = -r.gbds;
-      gbbdp = r.gbds + r.gbgs + r.gbbs;
-      gbspg = r.gbgs;
-      gbspsp = r.gbds;
-      gbspb = r.gbbs;
-      gbspdp = -(gbspg + gbspsp + gbspb);
+    for (int k = 0; k < count; ++k) {
+      const AcStamp& st = stamps[k];
+      if (MessageId e = st.imaginary ? StampAcImaginary(st.value, st.row, st.column)
+                                     : StampAcReal(st.value, st.row, st.column))
+        return e;
     }
-    const AcTerms t = TermsOf(*d, r);
-    const bool nqs = r.nqsMod != 0;
-    const double cggb = nqs ? 0.0 : t.cggb, cgsb = nqs ? 0.0 : t.cgsb, cgdb = nqs ? 0.0 : t.cgdb;
-    const double cbgb = nqs ? 0.0 : t.cbgb, cbsb = nqs ? 0.0 : t.cbsb, cbdb = nqs ? 0.0 : t.cbdb;
-    const double cdgb = nqs ? 0.0 : t.cdgb, cdsb = nqs ? 0.0 : t.cdsb, cddb = nqs ? 0.0 : t.cddb;
-    const double t1 = r.qdef * r.gtau;
-    const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
-    const double gds = d->gds, gbd = d->gbd, gbs = d->gbs, capbd = d->capbd, capbs = d->capbs;
-    const double cgso = r.cgsOverlapBias, cgdo = r.cgdOverlapBias, cgbo = r.cgbo;
-    const double xcdgb = (cdgb - cgdo) * w, xcddb = (cddb + capbd + cgdo) * w, xcdsb = cdsb * w;
-    const double xcsgb = -(cggb + cbgb + cdgb + cgso) * w, xcsdb = -(cgdb + cbdb + cddb) * w;
-    const double xcssb = (capbs + cgso - (cgsb + cbsb + cdsb)) * w;
-    const double xcggb = (cggb + cgdo + cgso + cgbo) * w, xcgdb = (cgdb - cgdo) * w, xcgsb = (cgsb - cgso) * w;
-    const double xcbgb = (cbgb - cgbo) * w, xcbdb = (cbdb - capbd) * w, xcbsb = (cbsb - capbs) * w;
-    const double* dd = t.ddxpart;
-    const double* ds = t.dsxpart;
-    const double gRds = d->header.model->working.values[kB3Rds];
-    AcStamp stamps[] = {
-        {true, xcggb, gp, gp},
-        {true, -(xcbgb + xcbdb + xcbsb), bp, bp},
-        {true, xcddb, dp, dp},
-        {true, xcssb, sp, sp},
-        {true, -(xcggb + xcgdb + xcgsb), gp, bp},
-        {true, xcgdb, gp, dp},
-        {true, xcgsb, gp, sp},
-        {true, xcbgb, bp, gp},
-        {true, xcbdb, bp, dp},
-        {true, xcbsb, bp, sp},
-        {true, xcdgb, dp, gp},
-        {true, -(xcdgb + xcddb + xcdsb), dp, bp},
-        {true, xcdsb, dp, sp},
-        {true, xcsgb, sp, gp},
-        {true, -(xcsgb + xcsdb + xcssb), sp, bp},
-        {true, xcsdb, sp, dp},
-        {false, gD, dn, dn},
-        {false, gS, src, src},
-        {false, gbd + gbs + gB - r.gbbs, bp, bp},
-        {false, gD + gds + gbd + revSum + t.dxpart * t.xgtd + t1 * dd[0] + gbdpdp, dp, dp},
-        {false, gS + gds + gbs + fwdSum + t.sxpart * t.xgts + t1 * ds[2] + gbspsp, sp, sp},
-        {false, -gD, dn, dp},
-        {false, -gS, src, sp},
-        {false, -r.gbgs, bp, gp},
-        {false, -(gbd - gbbdp), bp, dp},
-        {false, -(gbs - gbbsp), bp, sp},
-        {false, -gD, dp, dn},
-        {false, gm + t.dxpart * t.xgtg + t1 * dd[1] + gbdpg, dp, gp},
-        {false, -(gbd - gmbs - t.dxpart * t.xgtb - t1 * dd[3] - gbdpb), dp, bp},
-        {false, -(gds + fwdSum - t.dxpart * t.xgts - t1 * dd[2] - gbdpsp), dp, sp},
-        {false, -(gm - t.sxpart * t.xgtg - t1 * ds[1] - gbspg), sp, gp},
-        {false, -gS, sp, src},
-        {false, -(gbs + gmbs - t.sxpart * t.xgtb - t1 * ds[3] - gbspb), sp, bp},
-        {false, -(gds + revSum - t.sxpart * t.xgtd - t1 * ds[0] - gbspdp), sp, dp},
-        {false, gG - t.xgtg, gp, gp},
-        {false, -t.xgtb, gp, bp},
-        {false, -t.xgtd, gp, dp},
-        {false, -t.xgts, gp, sp},
-        // The drain-source resistance RDS of the DC model, so AC and DC agree.
-        {false, gRds, dp, dp},
-        {false, gRds, sp, sp},
-        {false, -gRds, dp, sp},
-        {false, -gRds, sp, dp},
-    };
-    AcStamp tail[] = {
-        {false, -gG, gp, g}, {false, -gG, g, gp}, {false, gG, g, g},
-        {false, -gB, bp, bk}, {false, -gB, bk, bp}, {false, gB, bk, bk},
-    };
-    if (m != 1.0) {
-      for (AcStamp& st : stamps) st.value *= m;
-      for (AcStamp& st : tail) st.value *= m;
-    }
-    if (MessageId e = StampAcList(stamps)) return e;
-    if (nqs) {
-      const double gtau = r.gtau;
-      AcStamp charge[] = {
-          {true, m * kNqsScaling * w, qn, qn},  {true, -m * r.cqgb * w, qn, gp},
-          {true, -m * (normal ? r.cqdb : r.cqsb) * w, qn, dp},
-          {true, -m * (normal ? r.cqsb : r.cqdb) * w, qn, sp},
-          {true, -m * r.cqbb * w, qn, bp},     {false, m * gtau, qn, qn},
-          {false, m * t.dxpart * gtau, dp, qn}, {false, m * t.sxpart * gtau, sp, qn},
-          {false, -m * gtau, gp, qn},           {false, m * t.xgtg, qn, gp},
-          {false, m * t.xgtd, qn, dp},          {false, m * t.xgts, qn, sp},
-          {false, m * t.xgtb, qn, bp},
-      };
-      if (MessageId e = StampAcList(charge)) return e;
-    }
-    if (MessageId e = StampAcList(tail)) return e;
   }
   return 0;
 }

@@ -70,10 +70,17 @@ bool StatementGave(const ModelInstance& model, int slot) {
 
 double BandGap(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108.0); }
 
-// The first instance of a model in this update writes its model warnings.
+// The first instance of a model in this update writes its model warnings: a model's
+// instances of different sizes have model instances of their own, one model-table row.
 struct WarnedModels {
   std::vector<const ModelInstance*> seen;
+  std::vector<int> rows;
   bool First(const ModelInstance* m) {
+    if (m->row >= 0) {
+      if (std::find(rows.begin(), rows.end(), m->row) != rows.end()) return false;
+      rows.push_back(m->row);
+      return true;
+    }
     if (std::find(seen.begin(), seen.end(), m) != seen.end()) return false;
     seen.push_back(m);
     return true;
