@@ -6,15 +6,14 @@
 // be none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "app/engine_startup.h"
 #include "circuit/cir_doc.h"
 #include "models/temperature_update.h"
@@ -25,21 +24,6 @@
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
 #include <unistd.h>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counting replacement of the global allocation functions (malloc-backed on both sides;
-// GCC cannot see that the replaced new and delete pair up).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -100,14 +84,14 @@ void BM_Bsim3RingLoadPass(benchmark::State& state) {
   const std::vector<double> a = s.g_solution;
   std::vector<double> b = a;
   for (std::size_t i = 1; i < b.size(); ++i) b[i] += 1e-3;
-  const long before = g_allocations.load();
+  const long before = qv::bench::AllocationCount();
   bool second = false;
   for (auto _ : state) {
     std::copy(second ? b.begin() : a.begin(), second ? b.end() : a.end(), s.g_solution.begin());
     second = !second;
     if (LoadAllDevices() != kMsgOk) state.SkipWithError("load failed");
   }
-  state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocations"] = static_cast<double>(qv::bench::AllocationCount() - before);
   state.counters["devices"] = 202;
   FreeSimulationData();
   ReleaseCompileData(circuit);

@@ -3,6 +3,7 @@
 // charge derivatives, the bias-dependent overlap and the junction capacitances, and the
 // non-quasi-static terms), plus the RDS shunt the DC load stamps; and the power pass.
 // Every stamp is M times one device's.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim3.h"
 #include "models/mosfet/bsim3_constants.h"
+#include "models/mosfet/bsim3_equations.h"
 #include "models/semiconductor_load.h"
 #include "solver/ac_stamping.h"
 
@@ -50,31 +52,11 @@ AcTerms TermsOf(const Mosfet& d, const Bsim3Record& r) {
   t.xgtd = r.gtd;  // the load keeps them in the terminals' own roles
   t.xgts = r.gts;
   t.xgtb = r.gtb;
-  const double coxWL = r.cox * r.weffCV * r.leffCV;
-  const double qcheq = -(r.qgate + r.qbulk);
-  double part, slopes[4] = {0, 0, 0, 0};
-  if (std::fabs(qcheq) <= 1e-5 * coxWL) {
-    part = r.xpart < 0.5 ? 0.4 : r.xpart > 0.5 ? 0.0 : 0.5;
-  } else {
-    part = r.qdrn / qcheq;
-    const double cdd = r.cddb, csd = -(r.cgdb + r.cddb + r.cbdb);
-    const double cdg = r.cdgb, csg = -(r.cggb + r.cdgb + r.cbgb);
-    const double cds = r.cdsb, css = -(r.cgsb + r.cdsb + r.cbsb);
-    slopes[0] = (cdd - part * (cdd + csd)) / qcheq;
-    slopes[1] = (cdg - part * (cdg + csg)) / qcheq;
-    slopes[2] = (cds - part * (cds + css)) / qcheq;
-    slopes[3] = -(slopes[0] + slopes[1] + slopes[2]);
-  }
-  double* own = normal ? t.ddxpart : t.dsxpart;
-  double* other = normal ? t.dsxpart : t.ddxpart;
-  (normal ? t.dxpart : t.sxpart) = part;
-  (normal ? t.sxpart : t.dxpart) = 1.0 - part;
-  own[0] = normal ? slopes[0] : slopes[2];
-  own[1] = slopes[1];
-  own[2] = normal ? slopes[2] : slopes[0];
-  for (int k = 0; k < 3; ++k) other[k] = -own[k];
-  own[3] = -(own[0] + own[1] + own[2]);
-  other[3] = -(other[0] + other[1] + other[2]);
+  const Bsim3Partition part = Bsim3NqsPartition(r, normal);
+  t.dxpart = part.dxpart;
+  t.sxpart = part.sxpart;
+  std::copy(part.ddxpart, part.ddxpart + 4, t.ddxpart);
+  std::copy(part.dsxpart, part.dsxpart + 4, t.dsxpart);
   return t;
 }
 

@@ -290,4 +290,33 @@ Bsim3Charges ComputeBsim3Charges(const Bsim3Record& r, const Bsim3Channel& c, do
   return q;
 }
 
+Bsim3Partition Bsim3NqsPartition(const Bsim3Record& r, bool normal) {
+  Bsim3Partition t;
+  const double qcheq = -(r.qgate + r.qbulk);
+  double part = 0.0, slopes[4] = {0, 0, 0, 0};
+  if (std::fabs(qcheq) <= 1e-5 * r.cox * r.weffCV * r.leffCV) {
+    part = r.xpart < 0.5 ? 0.4 : r.xpart > 0.5 ? 0.0 : 0.5;
+  } else {
+    part = r.qdrn / qcheq;
+    const double cdd = r.cddb, csd = -(r.cgdb + r.cddb + r.cbdb);
+    const double cdg = r.cdgb, csg = -(r.cggb + r.cdgb + r.cbgb);
+    const double cds = r.cdsb, css = -(r.cgsb + r.cdsb + r.cbsb);
+    slopes[0] = (cdd - part * (cdd + csd)) / qcheq;
+    slopes[1] = (cdg - part * (cdg + csg)) / qcheq;
+    slopes[2] = (cds - part * (cds + css)) / qcheq;
+  }
+  // In mode -1 the computed part is the source's: its drain and source slopes exchanged.
+  double* own = normal ? t.ddxpart : t.dsxpart;
+  double* other = normal ? t.dsxpart : t.ddxpart;
+  (normal ? t.dxpart : t.sxpart) = part;
+  (normal ? t.sxpart : t.dxpart) = 1.0 - part;
+  own[0] = normal ? slopes[0] : slopes[2];
+  own[1] = slopes[1];
+  own[2] = normal ? slopes[2] : slopes[0];
+  for (int k = 0; k < 3; ++k) other[k] = -own[k];
+  own[3] = -(own[0] + own[1] + own[2]);
+  other[3] = -(other[0] + other[1] + other[2]);
+  return t;
+}
+
 }  // namespace qv

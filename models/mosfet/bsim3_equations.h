@@ -32,4 +32,14 @@ struct Bsim3Charges {
 };
 Bsim3Charges ComputeBsim3Charges(const Bsim3Record& r, const Bsim3Channel& c, double vds, double vbs);
 
+// The partition of the channel charge between drain and source with the non-quasi-static
+// charge, and its slopes by Vd, Vg, Vs, Vb, from the record's intrinsic charges and
+// capacitances of the last computation (in mode +1 the computed part is the drain's, in
+// mode -1 the source's). A charge within 1e-5 Cox W L of 0 takes the fixed XPART split.
+struct Bsim3Partition {
+  double dxpart = 0.4, sxpart = 0.6;
+  double ddxpart[4] = {0, 0, 0, 0}, dsxpart[4] = {0, 0, 0, 0};
+};
+Bsim3Partition Bsim3NqsPartition(const Bsim3Record& r, bool normal);
+
 }  // namespace qv

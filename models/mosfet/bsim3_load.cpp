@@ -209,34 +209,11 @@ ChargeTerms BuildChargeTerms(const Mosfet& d, const Bsim3Record& r, double ag0, 
   t.gcbgb = -cgbo * ag0;
   t.gcbdb = -d.capbd * ag0;
   t.gcbsb = -d.capbs * ag0;
-  // The partition of the channel charge and its slopes (by Vd, Vg, Vs, Vb of the mode's
-  // own drain and source).
-  double part = 0.0, slopes[4] = {0, 0, 0, 0};
-  const double coxWL = r.cox * r.weffCV * r.leffCV;
-  if (std::fabs(t.qcheq) <= 1e-5 * coxWL) {
-    part = r.xpart < 0.5 ? 0.4 : r.xpart > 0.5 ? 0.0 : 0.5;
-  } else {
-    part = r.qdrn / t.qcheq;
-    const double cdd = r.cddb, csd = -(r.cgdb + r.cddb + r.cbdb);
-    const double cdg = r.cdgb, csg = -(r.cggb + r.cdgb + r.cbgb);
-    const double cds = r.cdsb, css = -(r.cgsb + r.cdsb + r.cbsb);
-    slopes[0] = (cdd - part * (cdd + csd)) / t.qcheq;
-    slopes[1] = (cdg - part * (cdg + csg)) / t.qcheq;
-    slopes[2] = (cds - part * (cds + css)) / t.qcheq;
-    slopes[3] = -(slopes[0] + slopes[1] + slopes[2]);
-  }
-  // In mode +1 the computed part is the drain's; in mode -1 the source's (its drain and
-  // source slopes exchanged).
-  double* own = normal ? t.ddxpart : t.dsxpart;
-  double* other = normal ? t.dsxpart : t.ddxpart;
-  (normal ? t.dxpart : t.sxpart) = part;
-  (normal ? t.sxpart : t.dxpart) = 1.0 - part;
-  own[0] = normal ? slopes[0] : slopes[2];
-  own[1] = slopes[1];
-  own[2] = normal ? slopes[2] : slopes[0];
-  for (int k = 0; k < 3; ++k) other[k] = -own[k];
-  own[3] = -(own[0] + own[1] + own[2]);
-  other[3] = -(other[0] + other[1] + other[2]);
+  const Bsim3Partition part = Bsim3NqsPartition(r, normal);
+  t.dxpart = part.dxpart;
+  t.sxpart = part.sxpart;
+  std::copy(part.ddxpart, part.ddxpart + 4, t.ddxpart);
+  std::copy(part.dsxpart, part.dsxpart + 4, t.dsxpart);
   t.qgate = qgdo + qgso + qgb;
   t.qbulk = -qgb;
   t.qdrn = -qgdo;
