@@ -173,20 +173,14 @@ MessageId SetUpInstance(Mosfet& d, double runTemperature, WarnedModels& warned) 
   s.leffCV = l - 2.0 * dlc;
   s.weffCV = w - 2.0 * dwc;
   const double weffAll = s.weff;
-  if (pd < weffAll) {
-    d.czbdsw = 0.0;
-    r.czbdswg = cjswgT * pd;
-  } else {
-    d.czbdsw = (pd - weffAll) * cjswT;
-    r.czbdswg = cjswgT * weffAll;
-  }
-  if (ps < weffAll) {
-    d.czbssw = 0.0;
-    r.czbsswg = cjswgT * ps;
-  } else {
-    d.czbssw = (ps - weffAll) * cjswT;
-    r.czbsswg = cjswgT * weffAll;
-  }
+  // A junction's perimeter beside the gate is at most the width; the rest is isolation.
+  auto sidewalls = [&](double perimeter, double* isolation, double* gateEdge) {
+    const double edge = std::min(perimeter, weffAll);
+    *isolation = (perimeter - edge) * cjswT;
+    *gateEdge = cjswgT * edge;
+  };
+  sidewalls(pd, &d.czbdsw, &r.czbdswg);
+  sidewalls(ps, &d.czbssw, &r.czbsswg);
   for (auto [failed, id, value] : {std::tuple{s.weff <= 0.0, kMsgWeff, s.weff}, std::tuple{s.leff <= 0.0, kMsgLeff, s.leff},
                                     std::tuple{s.weffCV <= 0.0, kMsgWeffCv, s.weffCV},
                                     std::tuple{s.leffCV <= 0.0, kMsgLeffCv, s.leffCV}}) {
