@@ -119,6 +119,44 @@ TEST_F(Bsim3SetUpTest, EachJunctionTakesItsOwnAreaAndPerimeter) {
   EXPECT_DOUBLE_EQ(m[1]->drainSatCurrent, 1e-14);
 }
 
+// HSpice-style binning (BINFLAG above 0.9 with LREF and WREF) takes the size terms
+// relative to the reference size: at Leff = LREF and Weff = WREF they vanish, and the
+// binned model carries the current of the unbinned one. VTH0M adds VTH0M / sqrt(Weff Leff)
+// to VTH0: a model with it and VTH0 lowered by that much carries the same current.
+TEST_F(Bsim3SetUpTest, ReferenceSizeBinningAndVth0mAreClosedForms) {
+  const std::string plain = Circuit("", "");
+  std::string model = plain.substr(plain.find(".MODEL"));
+  model = model.substr(0, model.find(".OPTIONS"));
+  const double leff = 0.18e-6 - 2 * 1.6e-8, weff = 2e-6 - 2 * 5e-9;  // LINT, WINT
+  std::ostringstream binned, matched;
+  binned.precision(17);
+  matched.precision(17);
+  binned << "NCHB NMOS(LEVEL=8 BINFLAG=1 LREF=" << leff << " WREF=" << weff
+         << " LVTH0=0.05 WU0=20 PK1=0.1 LRDSW=30 WETA0=1E-3 ";
+  matched << "NCHM NMOS(LEVEL=8 VTH0M=1E-8 VTH0=" << 0.37 - 1e-8 / std::sqrt(weff * leff) << " ";
+  auto variant = [&](const std::string& head) {
+    std::string m = model;
+    m.replace(m.find("NCH NMOS(LEVEL=8 "), 17, head);
+    const std::size_t vth0 = m.find(" VTH0=0.37 ");
+    if (head.find(" VTH0=") != std::string::npos && vth0 != std::string::npos) m.replace(vth0, 10, "");
+    return m;
+  };
+  const std::string text = "binning\nVD D 0 DC 1.2\nVG G 0 DC 0.8\n"
+                           "M1 D G 0 0 NCH L=0.18U W=2U\nM2 D G 0 0 NCHB L=0.18U W=2U\n"
+                           "M3 D G 0 0 NCHM L=0.18U W=2U\nM4 D G 0 0 NCHB L=0.36U W=2U\n" +
+                           model + variant(binned.str()) + variant(matched.str()) + ".END\n";
+  Compile(text);
+  ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
+  const std::vector<Mosfet*> m = Transistors();
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_GT(m[0]->cd, 1e-5);
+  EXPECT_NEAR(m[1]->cd, m[0]->cd, 1e-12 * m[0]->cd);
+  EXPECT_NEAR(m[2]->cd, m[0]->cd, 1e-12 * m[0]->cd);
+  // Away from the reference size the size terms act.
+  const double alone = m[0]->cd * 0.18 / 0.36;
+  EXPECT_GT(std::fabs(m[3]->cd - alone), 1e-3 * alone);
+}
+
 // The named slots the BSIM3 routines read are the parameters of those names.
 TEST(Bsim3Slots, SlotsAreTheParametersOfTheirNames) {
   const std::pair<int, const char*> slots[] = {
