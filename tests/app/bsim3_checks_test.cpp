@@ -122,7 +122,8 @@ TEST_F(Bsim3SetUpTest, EachJunctionTakesItsOwnAreaAndPerimeter) {
 // HSpice-style binning (BINFLAG above 0.9 with LREF and WREF) takes the size terms
 // relative to the reference size: at Leff = LREF and Weff = WREF they vanish, and the
 // binned model carries the current of the unbinned one. VTH0M adds VTH0M / sqrt(Weff Leff)
-// to VTH0: a model with it and VTH0 lowered by that much carries the same current.
+// to VTH0: a model with it and VTH0 lowered by that much carries the same current. M
+// devices in parallel carry M times one's current.
 TEST_F(Bsim3SetUpTest, ReferenceSizeBinningAndVth0mAreClosedForms) {
   const std::string plain = Circuit("", "");
   std::string model = plain.substr(plain.find(".MODEL"));
@@ -143,13 +144,16 @@ TEST_F(Bsim3SetUpTest, ReferenceSizeBinningAndVth0mAreClosedForms) {
   };
   const std::string text = "binning\nVD D 0 DC 1.2\nVG G 0 DC 0.8\n"
                            "M1 D G 0 0 NCH L=0.18U W=2U\nM2 D G 0 0 NCHB L=0.18U W=2U\n"
-                           "M3 D G 0 0 NCHM L=0.18U W=2U\nM4 D G 0 0 NCHB L=0.36U W=2U\n" +
+                           "M3 D G 0 0 NCHM L=0.18U W=2U\nM4 D G 0 0 NCHB L=0.36U W=2U\n"
+                           "M5 D G 0 0 NCH L=0.18U W=2U M=4\n" +
                            model + variant(binned.str()) + variant(matched.str()) + ".END\n";
   Compile(text);
   ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
   const std::vector<Mosfet*> m = Transistors();
-  ASSERT_EQ(m.size(), 4u);
+  ASSERT_EQ(m.size(), 5u);
   EXPECT_GT(m[0]->cd, 1e-5);
+  // M = 4: four devices of W in parallel, four times the terminal current.
+  EXPECT_NEAR(m[4]->drainCurrent, 4.0 * m[0]->drainCurrent, 1e-12 * std::fabs(m[0]->drainCurrent));
   EXPECT_NEAR(m[1]->cd, m[0]->cd, 1e-12 * m[0]->cd);
   EXPECT_NEAR(m[2]->cd, m[0]->cd, 1e-12 * m[0]->cd);
   // Away from the reference size the size terms act.
