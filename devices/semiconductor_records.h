@@ -9,6 +9,8 @@
 
 namespace qv {
 
+struct Bsim12Record;
+
 // ---- Diode model (type D) ----
 enum DiodeSlot : int {
   kDioLevel = 0, kDioIs = 1, kDioN = 2, kDioIsr = 3, kDioNr = 4, kDioIkf = 5, kDioBv = 6,
@@ -167,6 +169,7 @@ struct Mosfet {
   double capgs, capgd, capgb, capbd, capbs;
   double gateCurrent, drainCurrent, sourceCurrent, bulkCurrent;
   Level123Params p;
+  Bsim12Record* bsim12;  // levels 4 and 5: size parameters and charge history (owned)
 };
 
 }  // namespace qv

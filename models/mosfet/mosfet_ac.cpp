@@ -3,6 +3,7 @@
 // resistances (RDS included, as the DC load stamps it), and the power pass.
 #include "devices/model_records.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim12.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/semiconductor_load.h"
 #include "solver/ac_stamping.h"
@@ -13,6 +14,10 @@ MessageId LoadAcMosfets(int powerPass) {
   SolverState& s = Solver();
   const double w = s.g_omega;
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
+    if (IsBsim12(d->level) && d->bsim12) {
+      if (MessageId r = powerPass ? 0 : StampBsim12Ac(*d, w)) return r;
+      continue;
+    }
     if (!IsLevel123(d->level)) continue;
     const double* v = d->header.model->working.values.data();
     const Level123Params& p = d->p;

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim12.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/semiconductor_devices.h"
 
@@ -11,14 +12,14 @@ namespace qv {
 namespace {
 
 // Levels 1-3 keep their polarity in value 60, BSIM1 in 98, BSIM2 in 158, BSIM3 in 428,
-// EKV in 85. The BSIM and EKV families have no routines yet: the compiler refuses their
-// parts until they do.
+// EKV in 85. A family without routines: the compiler refuses its parts. BSIM1 and BSIM2
+// stamp their AC admittances from the levels 1-3 AC routine (one routine per list).
 constexpr MosfetRoutineRow kRows[] = {
     {MosfetFamily::Level123, DeviceKind::Mosfet, 1, 3, 60, kMosfetStates, SetUpStep::MosfetDevices,
      LoadStep::MosfetDevices, AcLoadStep::Mosfets, SetUpMosfetDevices, LoadMosfetDevices, LoadAcMosfets,
      "MOSFET levels 1 to 3"},
     {MosfetFamily::Bsim1, DeviceKind::Mosfet, 4, 4, 98, kMosfetStates, SetUpStep::Bsim12Devices,
-     LoadStep::Bsim12Devices, AcLoadStep::Mosfets, nullptr, nullptr, nullptr, "BSIM1"},
+     LoadStep::Bsim12Devices, AcLoadStep::Mosfets, SetUpBsim12Devices, LoadBsim12Devices, nullptr, "BSIM1"},
     {MosfetFamily::Bsim2, DeviceKind::Mosfet, 5, 5, 158, kMosfetStates, SetUpStep::Bsim12Devices,
      LoadStep::Bsim12Devices, AcLoadStep::Mosfets, nullptr, nullptr, nullptr, "BSIM2"},
     {MosfetFamily::Bsim3, DeviceKind::Mosfet, 8, 8, 428, kMosfetStates, SetUpStep::Bsim3Devices,

@@ -1,5 +1,6 @@
 #include "models/mosfet/mosfet_install.h"
 
+#include "models/mosfet/bsim12.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/temperature_update.h"
@@ -12,6 +13,7 @@ void InstallMosfetDevices() {
   RegisterMosfetRoutines();
   IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoint;
   RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
+  RegisterDeviceTemperatureStep(SetUpBsim12Instances);
   // Set after the junction semiconductors' installation: the MOSFET codes, then theirs.
   Hooks().nonConvergenceValues = MosfetNonConvergenceValues;
 }

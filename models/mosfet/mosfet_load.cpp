@@ -12,6 +12,7 @@
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim12.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "solver/integration.h"
@@ -424,6 +425,7 @@ MessageId LoadMosfetDevices() {
 void AcceptMosfetPoint() {
   const bool timeLoop = Solver().g_runPhase == 2;
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
+    if (IsBsim12(d->level)) AcceptBsim12Point(*d, timeLoop);
     if (!IsLevel123(d->level)) continue;
     d->vbs2 = d->vbs1;
     d->vgs2 = d->vgs1;

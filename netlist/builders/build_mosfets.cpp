@@ -3,12 +3,15 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_element.h"
 #include "core/report_message.h"
+#include "devices/bsim12_records.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim12.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "netlist/builders/build_semiconductors.h"
 #include "netlist/builders/build_support.h"
@@ -101,16 +104,35 @@ MessageId ScanMosfetValue(const CircuitElement* part, Mosfet& d, const std::stri
   return kMsgOk;
 }
 
-void InitMosfetLevel123(Mosfet& d, const ModelInstance* model) {
-  const double rsh = ModelParameter(model, kMRsh, 0.0);
+namespace {
+
+// The internal nodes gate', drain', source', bulk' (in this order): a new node behind a
+// terminal whose series resistance (its own, or the sheet resistance times its squares)
+// is not 0, else the terminal's own node. The slots: RG, RD, RS, RB, RSH of the family.
+void InitInternalNodes(Mosfet& d, const ModelInstance* model, const int (&slots)[5]) {
+  const double rsh = ModelParameter(model, slots[4], 0.0);
   auto inner = [&](int slot, double squares, int pin) {
     const double r = ModelParameter(model, slot, 0.0);
     return r != 0.0 || rsh * squares != 0.0 ? NewInternalNode() : pin;
   };
-  d.gatePrimeNode = inner(kMRg, d.nrg, d.gateNode);
-  d.drainPrimeNode = inner(kMRd, d.nrd, d.drainNode);
-  d.sourcePrimeNode = inner(kMRs, d.nrs, d.sourceNode);
-  d.bulkPrimeNode = inner(kMRb, d.nrb, d.bulkNode);
+  d.gatePrimeNode = inner(slots[0], d.nrg, d.gateNode);
+  d.drainPrimeNode = inner(slots[1], d.nrd, d.drainNode);
+  d.sourcePrimeNode = inner(slots[2], d.nrs, d.sourceNode);
+  d.bulkPrimeNode = inner(slots[3], d.nrb, d.bulkNode);
+}
+
+}  // namespace
+
+void InitMosfetLevel123(Mosfet& d, const ModelInstance* model) {
+  InitInternalNodes(d, model, {kMRg, kMRd, kMRs, kMRb, kMRsh});
+}
+
+MessageId InitBsim12Mosfet(Mosfet& d, const ModelInstance* model) {
+  InitInternalNodes(d, model, {kB12Rg, kB12Rd, kB12Rs, kB12Rb, kB12Rsh});
+  d.bsim12 = new (std::nothrow) Bsim12Record{};
+  if (d.bsim12) return kMsgOk;
+  AbortOutOfMemory();
+  return kMsgAlreadyReported;
 }
 
 MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model decides*/, const std::string&) {
@@ -146,11 +168,13 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   }
   if (!model) return error;
   const double level = std::trunc(ModelParameter(model, kMLevel, 1.0));
-  if ((model->type != kModelNmos && model->type != kModelPmos) ||
-      !MosfetLevelLoads(DeviceKind::Mosfet, static_cast<int>(level)))
+  const int base = BaseModelType(model->type);
+  if ((base != kModelNmos && base != kModelPmos) || !MosfetLevelLoads(DeviceKind::Mosfet, static_cast<int>(level)))
     return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM and EKV levels)");
+  const bool bsim12 = IsBsim12(static_cast<int>(level));
 
-  auto* d = AllocateRecord<Mosfet>(DeviceKind::Mosfet, kTagMosfet, nullptr, error);
+  // The kind's release routine frees what a BSIM1/BSIM2 instance owns (nothing for others).
+  auto* d = AllocateRecord<Mosfet>(DeviceKind::Mosfet, kTagMosfet, ReleaseBsim12Record, error);
   if (!d) return error;
   d->header.model = model;
   d->level = static_cast<int>(level);
@@ -161,7 +185,8 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   if (d->nrs < 0.0) d->nrs = 1.0;
   // Sizes the instance does not give: the model's L and W, else the DEFL and DEFW options.
   const OptionValues& options = OptionsGlobals().values;
-  const double modelL = ModelParameter(model, kML, 0.0), modelW = ModelParameter(model, kMW, 0.0);
+  const double modelL = ModelParameter(model, bsim12 ? kB12L : kML, 0.0);
+  const double modelW = ModelParameter(model, bsim12 ? kB12W : kMW, 0.0);
   if (!(d->l > 0.0)) d->l = modelL > 0.0 ? modelL : options.DEFL;
   if (!(d->w > 0.0)) d->w = modelW > 0.0 ? modelW : options.DEFW;
   if (d->ad == 0.0) d->ad = options.DEFAD;
@@ -171,7 +196,8 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   d->gateNode = pins[1];
   d->sourceNode = pins[2];
   d->bulkNode = pins[3];
-  InitMosfetLevel123(*d, model);
+  if (!bsim12) InitMosfetLevel123(*d, model);
+  else if (MessageId r = InitBsim12Mosfet(*d, model)) return r;
   d->mode = 1.0;
   // The part is linked as the type of the model it bound to.
   return LinkDeviceToPart(&d->header, BoundElectricalType(model->type, false), model, d, part);

@@ -32,6 +32,10 @@ MessageId ScanMosfetValue(const CircuitElement* part, Mosfet& device, const std:
 // the instance's squares), else the pin's own node.
 void InitMosfetLevel123(Mosfet& device, const ModelInstance* model);
 
+// The per-level set-up of BSIM1 and BSIM2: the internal nodes as above with their model's
+// resistance parameters, and the instance's record; 0 or 15055 after running out of memory.
+MessageId InitBsim12Mosfet(Mosfet& device, const ModelInstance* model);
+
 // The builder of the NMOS and PMOS electrical types.
 MessageId BuildMosfet(CircuitElement& part, int electricalType, const std::string& value);
 
