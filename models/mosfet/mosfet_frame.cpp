@@ -4,6 +4,7 @@
 
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim12.h"
+#include "models/mosfet/ekv.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/semiconductor_devices.h"
 
@@ -27,7 +28,7 @@ constexpr MosfetRoutineRow kRows[] = {
     {MosfetFamily::Bsim4, DeviceKind::Bsim4Mosfet, 0, 0, -1, kBsim4States, SetUpStep::Bsim4Devices,
      LoadStep::Bsim4Devices, AcLoadStep::Bsim4, nullptr, nullptr, nullptr, "BSIM4"},
     {MosfetFamily::Ekv, DeviceKind::EkvMosfet, 0, 0, 85, kEkvStates, SetUpStep::EkvDevices, LoadStep::EkvDevices,
-     AcLoadStep::Ekv, nullptr, nullptr, nullptr, "EKV"},
+     AcLoadStep::Ekv, SetUpEkvDevices, LoadEkvDevices, LoadEkvAc, "EKV"},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "models/mosfet/mosfet_install.h"
 
 #include "models/mosfet/bsim12.h"
+#include "models/mosfet/ekv.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/temperature_update.h"
@@ -12,8 +13,10 @@ namespace qv {
 void InstallMosfetDevices() {
   RegisterMosfetRoutines();
   IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoint;
+  IntegrationHookTable().acceptEkvHistory = AcceptEkvPoint;
   RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
   RegisterDeviceTemperatureStep(SetUpBsim12Instances);
+  RegisterDeviceTemperatureStep(SetUpEkvInstances);
   // Set after the junction semiconductors' installation: the MOSFET codes, then theirs.
   Hooks().nonConvergenceValues = MosfetNonConvergenceValues;
 }

@@ -167,6 +167,7 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
     model = BoundModelInstance(part, {kModelNmos, kModelPmos}, &bound, error);
   }
   if (!model) return error;
+  if (model->type == kModelEkvN || model->type == kModelEkvP) return BuildEkvMosfet(part, model, text);
   const double level = std::trunc(ModelParameter(model, kMLevel, 1.0));
   const int base = BaseModelType(model->type);
   if ((base != kModelNmos && base != kModelPmos) || !MosfetLevelLoads(DeviceKind::Mosfet, static_cast<int>(level)))
@@ -185,8 +186,8 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   if (d->nrs < 0.0) d->nrs = 1.0;
   // Sizes the instance does not give: the model's L and W, else the DEFL and DEFW options.
   const OptionValues& options = OptionsGlobals().values;
-  const double modelL = ModelParameter(model, bsim12 ? kB12L : kML, 0.0);
-  const double modelW = ModelParameter(model, bsim12 ? kB12W : kMW, 0.0);
+  const double modelL = ModelParameter(model, bsim12 ? int{kB12L} : int{kML}, 0.0);
+  const double modelW = ModelParameter(model, bsim12 ? int{kB12W} : int{kMW}, 0.0);
   if (!(d->l > 0.0)) d->l = modelL > 0.0 ? modelL : options.DEFL;
   if (!(d->w > 0.0)) d->w = modelW > 0.0 ? modelW : options.DEFW;
   if (d->ad == 0.0) d->ad = options.DEFAD;

@@ -1,0 +1,466 @@
+// The set-up, load, AC load and accepted-point history of the EKV MOSFETs, organised like
+// the SPICE level-1 load: three gate capacitances integrated as charges, two junction
+// charges integrated on their own, series resistances at all four terminals, the channel
+// and substrate currents of the EKV 2.6 equations.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/guarded_math.h"
+#include "devices/ekv_records.h"
+#include "devices/model_records.h"
+#include "models/mosfet/ekv.h"
+#include "models/mosfet/mosfet_frame.h"
+#include "models/semiconductor_load.h"
+#include "solver/integration.h"
+
+namespace qv {
+
+namespace {
+
+// The 28 elements of an EKV instance (row, column), terminals D G S B, internal D' G' S' B'.
+enum EkvTerminal : int { kD, kG, kS, kB, kDp, kGp, kSp, kBp };
+struct EkvElement {
+  EkvTerminal row, column;
+};
+constexpr EkvElement kEkvOrder[28] = {
+    {kG, kG},   {kG, kGp},  {kGp, kG},  {kB, kB},   {kB, kBp},  {kBp, kB},  {kD, kD},   {kGp, kGp}, {kS, kS},   {kBp, kBp},
+    {kDp, kDp}, {kSp, kSp}, {kD, kDp},  {kGp, kBp}, {kGp, kDp}, {kGp, kSp}, {kS, kSp},  {kBp, kDp}, {kBp, kSp}, {kDp, kSp},
+    {kDp, kD},  {kBp, kGp}, {kDp, kGp}, {kSp, kGp}, {kSp, kS},  {kDp, kBp}, {kSp, kBp}, {kSp, kDp}};
+
+int Node(const EkvMosfet& d, EkvTerminal t) {
+  switch (t) {
+    case kD: return d.drainNode;
+    case kG: return d.gateNode;
+    case kS: return d.sourceNode;
+    case kB: return d.bulkNode;
+    case kDp: return d.drainNodePrime;
+    case kGp: return d.gateNodePrime;
+    case kSp: return d.sourceNodePrime;
+    case kBp: return d.bulkNodePrime;
+  }
+  return 0;
+}
+
+// Current and conductance of one bulk junction: GMIN in the conductance only.
+QV_LOAD_STEP void Junction(double vj, double isat, double vt, double gmin, double* c, double* g) {
+  if (vj > 0.0) {
+    const double e = std::exp(std::min(vj / vt, 300.0));
+    *g = isat * e / vt + gmin;
+    *c = isat * (e - 1.0);
+  } else {
+    *g = isat / vt + gmin;
+    *c = vj * isat / vt;
+  }
+}
+
+// Charge and capacitance of one junction (bottom and sidewall, linear above the depletion
+// threshold), with transit time.
+void JunctionCharge(const EkvMosfet& d, const double* v, double vj, double cz, double czsw, double f2, double f3,
+                    double f4, double current, double conductance, double* q, double* cap) {
+  if (cz == 0.0 && czsw == 0.0) {
+    *q = *cap = 0.0;
+    return;
+  }
+  const double tt = v[kEkvTt];
+  if (vj >= d.depCapThreshold) {
+    *q = f4 + vj * (f2 + vj * f3 / 2.0);
+    *cap = f2 + vj * f3;
+  } else {
+    const double arg = 1.0 - vj / d.tpb, mj = v[kEkvMj], mjsw = v[kEkvMjsw];
+    const double s = mj == 0.5 ? 1.0 / std::sqrt(arg) : std::pow(arg, -mj);
+    const double ssw = mjsw == 0.5 ? 1.0 / std::sqrt(arg) : std::pow(arg, -mjsw);
+    *q = d.tpb * (cz * (1.0 - arg * s) / (1.0 - mj) + czsw * (1.0 - arg * ssw) / (1.0 - mjsw)) + tt * std::fabs(current);
+    *cap = cz * s + czsw * ssw + tt * conductance;
+    return;
+  }
+  *q += tt * std::fabs(current);
+  *cap += tt * conductance;
+}
+
+}  // namespace
+
+MessageId SetUpEkvDevices() {
+  for (EkvMosfet* d : Devices<EkvMosfet>(DeviceKind::EkvMosfet))
+    for (const EkvElement& e : kEkvOrder)
+      if (MessageId r = MatrixElement(Node(*d, e.row), Node(*d, e.column))) return r;
+  return 0;
+}
+
+MessageId LoadEkvDevices() {
+  SolverState& s = Solver();
+  if (!s.g_devicesSetUp) {
+    for (int i = 0; i < 28 * DeviceCount(DeviceKind::EkvMosfet); ++i) StampNext(0.0);
+    return 0;
+  }
+  const double gmin = Options().GMIN;
+  const bool timeLoop = s.g_dcSolution == 0 && s.g_runPhase == 2;
+  const bool firstPoint = s.g_initMode == kInitFirstTimePoint;
+  const bool predicted = s.g_firstOrPredictedStep != 0;
+  const bool charges = s.g_chargeLoad != 0;
+  int base = MosfetStateBase(DeviceKind::EkvMosfet);
+  for (EkvMosfet* d : Devices<EkvMosfet>(DeviceKind::EkvMosfet)) {
+    const int b0 = base;
+    base += kEkvStates * kHistorySlots;
+    const double* v = d->header.model->working.values.data();
+    const double pol = v[kEkvPolarity];
+    const double vt = 8.617086918058125e-5 * d->deviceTemperature;
+    const int dp = d->drainNodePrime, gp = d->gateNodePrime, sp = d->sourceNodePrime, bp = d->bulkNodePrime;
+    double* qh = s.g_chargeHistory.data() + b0;
+    double* ih = s.g_currentHistory.data() + b0;
+    d->junctionLimited = 0;
+
+    // 1. Trial voltages by the init mode.
+    double vbs = 0.0, vgs = 0.0, vds = 0.0;
+    bool direct = false;
+    if (predicted) {
+      d->vbs = d->vbs1;
+      d->vgs = d->vgs1;
+      d->vds = d->vds1;
+      d->vbd = d->vbs - d->vds;
+      const double a = s.g_predictorFactorPlusOne, x = s.g_predictorFactor;
+      vbs = a * d->vbs1 - x * d->vbs2;
+      vgs = a * d->vgs1 - x * d->vgs2;
+      vds = a * d->vds1 - x * d->vds2;
+    } else if (s.g_initMode == kInitSmallSignal) {
+      vbs = d->vbs;
+      vgs = d->vgs;
+      vds = d->vds;
+    } else if (s.g_initMode == kInitNormal || (s.g_initMode == kInitFix && !d->off)) {
+      const double* x = s.g_solution.data();
+      vbs = pol * (x[bp] - x[sp]);
+      vgs = pol * (x[gp] - x[sp]);
+      vds = pol * (x[dp] - x[sp]);
+    } else if (s.g_initMode == kInitJunction && !d->off) {
+      direct = true;
+      vds = pol * d->icVds.value;
+      vgs = pol * d->icVgs.value;
+      vbs = pol * d->icVbs.value;
+      if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
+          (s.g_runPhase == 2 || s.g_solverAnalysis == 1 || s.g_solverAnalysis == 3 || !s.g_useInitialConditions)) {
+        vbs = -1.0;
+        vgs = pol * d->vt0;
+        vds = 0.0;
+      }
+    } else {
+      direct = true;
+    }
+    double vbd = vbs - vds, vgd = vgs - vds;
+
+    // 2-4. Predicted currents, bypass and limiting.
+    bool bypass = false;
+    double cdhat = 0.0, cbhat = 0.0;
+    const bool normalBefore = d->mode >= 0;
+    if (!direct) {
+      const double delvbs = vbs - d->vbs, delvbd = vbd - d->vbd, delvgs = vgs - d->vgs, delvds = vds - d->vds;
+      const double delvgd = vgd - (d->vgs - d->vds);
+      cdhat = normalBefore ? d->cd - d->gbd * delvbd + d->gmbs * delvbs + d->gm * delvgs + d->gds * delvds
+                           : d->cd - (d->gbd - d->gmbs) * delvbd - d->gm * delvgd + d->gds * delvds;
+      cbhat = d->cbs + d->cbd + d->gbd * delvbd + d->gbs * delvbs;
+      const SolverOptions& o = Options();
+      const double t = o.RELTOL * 0.001, cb = d->cbs + d->cbd;
+      auto near = [&](double delta, double a, double b) {
+        return std::fabs(delta) < t * std::max(std::fabs(a), std::fabs(b)) + o.VNTOL;
+      };
+      if ((s.g_initMode == kInitNormal || s.g_initMode == kInitFix) &&
+          std::fabs(cbhat - cb) < t * (std::max(std::fabs(cbhat), std::fabs(cb)) + o.ABSTOL) &&
+          near(delvbs, vbs, d->vbs) && near(delvbd, vbd, d->vbd) && near(delvgs, vgs, d->vgs) &&
+          near(delvds, vds, d->vds) && std::fabs(cdhat - d->cd) < t * std::max(std::fabs(cdhat), std::fabs(d->cd)) + o.ABSTOL) {
+        bypass = true;
+        vbs = d->vbs;
+        vbd = d->vbd;
+        vgs = d->vgs;
+        vds = d->vds;
+        vgd = vgs - vds;
+      } else {
+        const double von = pol * d->von;
+        if (d->vds >= 0.0) {
+          vgs = LimitFetVoltage(vgs, d->vgs, von);
+          vds = LimitDrainSourceVoltage(vgs - vgd, d->vds);
+          vgd = vgs - vds;
+        } else {
+          vgd = LimitFetVoltage(vgd, d->vgs - d->vds, von);
+          vds = -LimitDrainSourceVoltage(-(vgs - vgd), -d->vds);
+          vgs = vgd + vds;
+        }
+        int limited = 0;
+        if (vds >= 0.0) {
+          vbs = LimitJunctionVoltage(vbs, d->vbs, vt, d->vcritSource, &limited);
+          vbd = vbs - vds;
+        } else {
+          vbd = LimitJunctionVoltage(vbd, d->vbd, vt, d->vcritDrain, &limited);
+          vbs = vbd + vds;
+        }
+        d->junctionLimited = limited;
+      }
+    }
+    const double vgb = vgs - vbs;
+
+    double cdrain = 0.0;
+    if (bypass) {
+      cdrain = d->mode * (d->cd + d->cbd);
+    } else {
+      // 5-6. Junctions and channel.
+      Junction(vbs, d->sourceSatCurrent, vt, gmin, &d->cbs, &d->gbs);
+      Junction(vbd, d->drainSatCurrent, vt, gmin, &d->cbd, &d->gbd);
+      d->mode = vds >= 0.0 ? 1 : -1;
+      const bool normal = d->mode > 0;
+      const EkvOutput out = normal ? ComputeEkv(vds, vgs, vbs, *d, pol, charges)
+                                   : ComputeEkv(-vds, vgd, vbd, *d, pol, charges);
+      cdrain = out.cd;
+      d->substrateCurrent = out.substrateCurrent;
+      d->gm = out.gm;
+      d->gds = out.gds;
+      d->gms = out.gms;
+      d->gmbs = out.gmbs;
+      d->von = pol * out.von;
+      d->vdsat = pol * out.vdsat;
+      d->vp = out.vp;
+      d->slope = out.slope;
+      d->beta = out.beta;
+      d->forwardCurrent = out.forward;
+      d->reverseCurrent = out.reverse;
+      d->cd = d->mode * cdrain - d->cbd;
+      if (charges) {
+        // Half capacitances: the load uses twice the present half (or present plus
+        // previous), as for the Meyer halves of level 1.
+        d->cgs = 0.5 * (normal ? out.cgs : out.cgd);
+        d->cgd = 0.5 * (normal ? out.cgd : out.cgs);
+        d->cgb = 0.5 * out.cgb;
+        // 7. Junction charges.
+        double qbs = 0.0, qbd = 0.0;
+        JunctionCharge(*d, v, vbs, d->czbs, d->czbssw, d->f2s, d->f3s, d->f4s, d->cbs, d->gbs - gmin, &qbs, &d->capbs);
+        JunctionCharge(*d, v, vbd, d->czbd, d->czbdsw, d->f2d, d->f3d, d->f4d, d->cbd, d->gbd - gmin, &qbd, &d->capbd);
+        qh[3 * kHistorySlots] = qbd;
+        qh[4 * kHistorySlots] = qbs;
+        if (firstPoint && (timeLoop || !s.g_useInitialConditions))
+          for (int k = 1; k < 4; ++k) {
+            qh[3 * kHistorySlots + k] = qbd;
+            qh[4 * kHistorySlots + k] = qbs;
+          }
+        if (timeLoop || (firstPoint && !s.g_useInitialConditions)) {
+          double geq = 0.0;
+          IntegrateChargeConductance(&geq, b0 + 3 * kHistorySlots, d->capbd);
+          d->gbd += geq;
+          d->cbd += ih[3 * kHistorySlots];
+          d->cd -= ih[3 * kHistorySlots];
+          IntegrateChargeConductance(&geq, b0 + 4 * kHistorySlots, d->capbs);
+          d->gbs += geq;
+          d->cbs += ih[4 * kHistorySlots];
+        }
+      }
+      // 8. Convergence.
+      if (!(d->off && (s.g_initMode == kInitFix || s.g_initMode == kInitSmallSignal))) {
+        const SolverOptions& o = Options();
+        const double cb = d->cbs + d->cbd;
+        const bool failed =
+            d->junctionLimited ||
+            (!direct && std::fabs(cdhat - d->cd) >= o.RELTOL * std::max(std::fabs(cdhat), std::fabs(d->cd)) + o.ABSTOL) ||
+            (!direct && std::fabs(cbhat - cb) > o.RELTOL * std::max(std::fabs(cbhat), std::fabs(cb)) + o.ABSTOL);
+        if (failed) {
+          ++s.g_nonConvergedCount;
+          RecordNonConvergence(d, kEkvPnCheck, 0.0);
+        }
+      }
+      d->vbs = vbs;
+      d->vbd = vbd;
+      d->vgs = vgs;
+      d->vds = vds;
+    }
+
+    // 9. Gate charges.
+    double gcgs = 0.0, ceqgs = 0.0, gcgd = 0.0, ceqgd = 0.0, gcgb = 0.0, ceqgb = 0.0;
+    if (charges) {
+      const double ovs = v[kEkvCgso] * d->effectiveWidth, ovd = v[kEkvCgdo] * d->effectiveWidth;
+      const double ovb = v[kEkvCgbo] * d->effectiveLength;
+      if ((s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal) {
+        d->capgs = 2.0 * d->cgs + ovs;
+        d->capgd = 2.0 * d->cgd + ovd;
+        d->capgb = 2.0 * d->cgb + ovb;
+      } else {
+        d->capgs = d->cgs1 + d->cgs + ovs;
+        d->capgd = d->cgd1 + d->cgd + ovd;
+        d->capgb = d->cgb1 + d->cgb + ovb;
+      }
+      if (!bypass) {
+        const double vgs1 = d->vgs1, vgd1 = d->vgs1 - d->vds1, vgb1 = d->vgs1 - d->vbs1;
+        if (predicted && timeLoop) {
+          for (int k = 0; k < 3; ++k) {
+            double* q = qh + k * kHistorySlots;
+            q[0] = s.g_predictorFactorPlusOne * q[1] - s.g_predictorFactor * q[2];
+          }
+        } else if (timeLoop) {
+          qh[0] = (vgs - vgs1) * d->capgs + qh[1];
+          qh[kHistorySlots] = (vgd - vgd1) * d->capgd + qh[kHistorySlots + 1];
+          qh[2 * kHistorySlots] = (vgb - vgb1) * d->capgb + qh[2 * kHistorySlots + 1];
+        } else {
+          qh[0] = vgs * d->capgs;
+          qh[kHistorySlots] = vgd * d->capgd;
+          qh[2 * kHistorySlots] = vgb * d->capgb;
+        }
+      }
+      if (timeLoop && !firstPoint) {
+        auto integrate = [&](int k, double cap, double vx, double* gc, double* ceq) {
+          if (cap == 0.0) ih[k * kHistorySlots] = 0.0;
+          IntegrateCharge(gc, ceq, cap, b0 + k * kHistorySlots);
+          *ceq = ih[k * kHistorySlots] - *gc * vx;
+        };
+        integrate(0, d->capgs, vgs, &gcgs, &ceqgs);
+        integrate(1, d->capgd, vgd, &gcgd, &ceqgd);
+        integrate(2, d->capgb, vgb, &gcgb, &ceqgb);
+      }
+      if (firstPoint)
+        for (int k = 0; k < 3; ++k)
+          for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+    }
+
+    // 10. Right-hand side.
+    const double gm = d->gm, gds = d->gds, gmbs = d->gmbs, gbd = d->gbd, gbs = d->gbs;
+    const bool normal = d->mode >= 0;
+    double ceqbs = pol * (d->cbs - (gbs - gmin) * vbs);
+    double ceqbd = pol * (d->cbd - (gbd - gmin) * vbd);
+    const double cdreq = normal ? pol * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
+                                : -pol * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+    // The substrate current leaves through the bulk junction on the drain side.
+    (normal ? ceqbs : ceqbd) -= pol * d->substrateCurrent;
+    double* rhs = s.g_rhsVector.data();
+    rhs[gp] -= pol * (ceqgs + ceqgd + ceqgb);
+    rhs[bp] -= ceqbs + ceqbd - pol * ceqgb;
+    rhs[dp] += ceqbd - cdreq + pol * ceqgd;
+    rhs[sp] += cdreq + ceqbs + pol * ceqgs;
+
+    // 11. Matrix in the set-up order.
+    const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
+    const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0, sense = xnrm - xrev;
+    const double stamps[28] = {gG,
+                               -gG,
+                               -gG,
+                               gB,
+                               -gB,
+                               -gB,
+                               gD,
+                               gcgd + gcgs + gcgb + gG,
+                               gS,
+                               gbd + gbs + gcgb + gB,
+                               gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
+                               gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
+                               -gD,
+                               -gcgb,
+                               -gcgd,
+                               -gcgs,
+                               -gS,
+                               -gbd,
+                               -gbs,
+                               -gds - xnrm * (gm + gmbs),
+                               -gD,
+                               -gcgb,
+                               sense * gm - gcgd,
+                               -sense * gm - gcgs,
+                               -gS,
+                               sense * gmbs - gbd,
+                               -gbs - sense * gmbs,
+                               -gds - xrev * (gm + gmbs)};
+    for (double x : stamps) StampNext(x);
+
+    // 12. Outputs.
+    if (!bypass) {
+      const double cqgs = ih[0], cqgd = ih[kHistorySlots], cqgb = ih[2 * kHistorySlots];
+      const double cqbd = ih[3 * kHistorySlots], cqbs = ih[4 * kHistorySlots];
+      d->ig = pol * (cqgs + cqgd + cqgb);
+      d->id = pol * (d->cd - cqgd);
+      d->ib = pol * (d->cbd + d->cbs - cqgb);
+      d->is = -(d->ig + d->id + d->ib);
+      d->header.deviceCurrent.real = d->id;
+      DeviceInstance& h = d->header;
+      double pd = std::fabs(cdrain * vds) + std::fabs((d->cbs - cqbs) * vbs) + std::fabs((d->cbd - cqbd) * vbd);
+      if (gD != 0.0) pd += d->id * d->id / gD;
+      if (gS != 0.0) pd += d->is * d->is / gS;
+      if (gG != 0.0) pd += d->ig * d->ig / gG;
+      if (gB != 0.0) pd += d->ib * d->ib / gB;
+      h.dissipatedPower.real = pd;
+      h.storedPower.real = vgs * cqgs + vgd * cqgd + vgb * cqgb + vbs * cqbs + vbd * cqbd;
+      if (pd > h.powerLimit) h.region = 4;
+    }
+    AddMosfetPowerTotals(d->header);
+  }
+  return 0;
+}
+
+void AcceptEkvPoint() {
+  const bool timeLoop = Solver().g_runPhase == 2;
+  for (EkvMosfet* d : Devices<EkvMosfet>(DeviceKind::EkvMosfet)) {
+    d->vbs2 = d->vbs1;
+    d->vgs2 = d->vgs1;
+    d->vds2 = d->vds1;
+    d->vbs1 = d->vbs;
+    d->vgs1 = d->vgs;
+    d->vds1 = d->vds;
+    if (timeLoop) {
+      d->cgs1 = d->cgs;
+      d->cgd1 = d->cgd;
+      d->cgb1 = d->cgb;
+    }
+  }
+}
+
+MessageId LoadEkvAc(int powerPass) {
+  if (powerPass) return 0;
+  const double w = Solver().g_omega;
+  for (EkvMosfet* d : Devices<EkvMosfet>(DeviceKind::EkvMosfet)) {
+    const double* v = d->header.model->working.values.data();
+    const int dn = d->drainNode, g = d->gateNode, src = d->sourceNode, bk = d->bulkNode;
+    const int dp = d->drainNodePrime, gp = d->gateNodePrime, sp = d->sourceNodePrime, bp = d->bulkNodePrime;
+    const double xgs = w * (v[kEkvCgso] * d->effectiveWidth + 2.0 * d->cgs);
+    const double xgd = w * (v[kEkvCgdo] * d->effectiveWidth + 2.0 * d->cgd);
+    const double xgb = w * (v[kEkvCgbo] * d->effectiveLength + 2.0 * d->cgb);
+    const double xbd = w * d->capbd, xbs = w * d->capbs;
+    const bool normal = d->mode >= 0;
+    const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0, sense = xnrm - xrev;
+    const double gm = d->gm, gmb = d->gmbs, gds = d->gds, gbd = d->gbd, gbs = d->gbs;
+    const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
+    const AcStamp stamps[] = {
+        {true, xgs + xgd + xgb, gp, gp},
+        {true, xgb + xbd + xbs, bp, bp},
+        {true, xgd + xbd, dp, dp},
+        {true, xgs + xbs, sp, sp},
+        {true, -xgb, gp, bp},
+        {true, -xgd, gp, dp},
+        {true, -xgs, gp, sp},
+        {true, -xgb, bp, gp},
+        {true, -xbd, bp, dp},
+        {true, -xbs, bp, sp},
+        {true, -xgd, dp, gp},
+        {true, -xbd, dp, bp},
+        {true, -xgs, sp, gp},
+        {true, -xbs, sp, bp},
+        {false, gD, dn, dn},
+        {false, gS, src, src},
+        {false, gbd + gbs + gB, bp, bp},
+        {false, gD + gds + gbd + xrev * (gm + gmb), dp, dp},
+        {false, gS + gds + gbs + xnrm * (gm + gmb), sp, sp},
+        {false, -gD, dn, dp},
+        {false, -gS, src, sp},
+        {false, -gbd, bp, dp},
+        {false, -gbs, bp, sp},
+        {false, -gD, dp, dn},
+        {false, sense * gm, dp, gp},
+        {false, sense * gmb - gbd, dp, bp},
+        {false, -(gds + xnrm * (gm + gmb)), dp, sp},
+        {false, -sense * gm, sp, gp},
+        {false, -gS, sp, src},
+        {false, -(gbs + sense * gmb), sp, bp},
+        {false, -(gds + xrev * (gm + gmb)), sp, dp},
+        {false, gG, g, g},
+        {false, -gG, g, gp},
+        {false, -gG, gp, g},
+        {false, gG, gp, gp},
+        {false, gB, bk, bk},
+        {false, -gB, bk, bp},
+        {false, -gB, bp, bk},
+    };
+    if (MessageId r = StampAcList(stamps)) return r;
+  }
+  return 0;
+}
+
+}  // namespace qv
