@@ -16,8 +16,9 @@ namespace {
 
 constexpr double kSiliconPermittivity = 1.03594314e-10;  // F/m
 
+// e^x with x held to -350..350 (no slope beyond), as the clamped exponential of the program.
 Dual SafeExpDual(const Dual& x) {
-  const double limited = x.v > 700.0 ? 700.0 : (x.v < -700.0 ? -700.0 : x.v);
+  const double limited = x.v > 350.0 ? 350.0 : (x.v < -350.0 ? -350.0 : x.v);
   if (limited != x.v) return Dual(std::exp(limited));
   return exp(x);
 }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "devices/ekv_records.h"
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim12.h"
 #include "models/mosfet/ekv.h"
@@ -118,6 +119,14 @@ void MosfetNonConvergenceValues(const void* device, int code, double values[4]) 
     case kMosVdsReversal:
       values[0] = m->vds;
       return;
+    case kEkvPnCheck: {
+      const auto* e = static_cast<const EkvMosfet*>(device);
+      values[0] = e->vbs;
+      values[1] = e->vbd;
+      values[2] = e->vcritSource;
+      values[3] = e->vcritDrain;
+      return;
+    }
     default:
       JunctionNonConvergenceValues(device, code, values);
   }

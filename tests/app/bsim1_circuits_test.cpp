@@ -1,0 +1,62 @@
+// BSIM1 (level 4) MOSFETs run through the program against ngspice's level 4 for the same
+// netlists (tests/data/app/reference, make_reference.sh there): drain currents at a grid
+// of biases, an inverter's DC transfer and a ring oscillator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/app/program_run.h"
+#include "tests/app/reference_compare.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+// Fourteen devices (linear, saturation, velocity saturation, body bias, reversed drain
+// and source, short, narrow and wide devices, two PMOS): each drain current within 1e-6
+// of ngspice's at its own bias.
+TEST(Bsim1Circuits, DrainCurrentsAtABiasGridFollowTheReferenceWithin1e6) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunReference("bsim1_bias_dc", "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  const auto reference = test::ReadReferenceRows("bsim1_bias_dc");
+  ASSERT_FALSE(rows.empty());
+  ASSERT_FALSE(reference.empty());
+  ASSERT_EQ(rows.front().size(), 15u);
+  ASSERT_EQ(reference.front().size(), 15u);
+  for (std::size_t c = 1; c < 15; ++c) {
+    const double theirs = reference.front()[c];
+    ASSERT_GT(std::fabs(theirs), 1e-6) << "device " << c;
+    EXPECT_NEAR(rows.front()[c], theirs, 1e-6 * std::fabs(theirs)) << "device " << c;
+  }
+}
+
+TEST(Bsim1Circuits, InverterTransferFollowsTheReference) {
+  test::CompareProgramRun("bsim1_inverter_dc", "/D", 1e-3);
+}
+
+// Gate, bulk and drain charges, overlap and junction capacitances in a transient: the
+// period within 1e-3 and the swing within 1e-3 of the supply.
+TEST(Bsim1Circuits, RingOscillatorFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunReference("bsim1_ring_tran", "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto ours = test::ValueTableRows(run.output);
+  const auto theirs = test::ReadReferenceRows("bsim1_ring_tran");
+  const double period = test::RingPeriod(theirs, 2.5);
+  ASSERT_GT(period, 1e-9);
+  EXPECT_NEAR(test::RingPeriod(ours, 2.5), period, 1e-3 * period);
+  auto swing = [](const std::vector<std::vector<double>>& rows, bool high) {
+    double extreme = high ? -1e9 : 1e9;
+    for (const auto& r : rows)
+      if (r[0] > 10e-9) extreme = high ? std::max(extreme, r[1]) : std::min(extreme, r[1]);
+    return extreme;
+  };
+  EXPECT_NEAR(swing(ours, true), swing(theirs, true), 5e-3);
+  EXPECT_NEAR(swing(ours, false), swing(theirs, false), 5e-3);
+}
+
+}  // namespace
+}  // namespace qv
