@@ -1,6 +1,6 @@
 // BSIM1 (level 4) MOSFETs run through the program against ngspice's level 4 for the same
 // netlists (tests/data/app/reference, make_reference.sh there): drain currents at a grid
-// of biases, an inverter's DC transfer and a ring oscillator.
+// of biases, an inverter's DC transfer, a common-source stage in AC and a ring oscillator.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +35,12 @@ TEST(Bsim1Circuits, DrainCurrentsAtABiasGridFollowTheReferenceWithin1e6) {
 
 TEST(Bsim1Circuits, InverterTransferFollowsTheReference) {
   test::CompareProgramRun("bsim1_inverter_dc", "/D", 1e-3);
+}
+
+// The conductances and the nine charge derivatives at the operating point, from 1 kHz to
+// 10 GHz.
+TEST(Bsim1Circuits, CommonSourceStageAcFollowsTheReference) {
+  test::CompareProgramRun("bsim1_cs_ac", "/A", 1e-6);
 }
 
 // Gate, bulk and drain charges, overlap and junction capacitances in a transient: the

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 

@@ -47,6 +47,7 @@ run ring_oscillator_tran "v(1) v(3)" 1
 run bsim1_bias_dc "i(vd1) i(vd2) i(vd3) i(vd4) i(vd5) i(vd6) i(vd7) i(vd8) i(vd9) i(vd10) i(vd11) i(vd12) i(vd13) i(vd14)" 0
 run bsim1_inverter_dc "v(out)" 0
 run bsim1_ring_tran "v(1) v(3)" 1
+run bsim1_cs_ac "vr(out) vi(out)" 0
 # The last cycle of the soft clipper on its 1024-point FFT grid (and the grid's end).
 run soft_clipper_tran "v(out)" 1
 # .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
