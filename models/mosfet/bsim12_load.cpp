@@ -73,8 +73,12 @@ Bsim12Output Compute(const Mosfet& d, const double* v, double vds, double vbs, d
 
 MessageId SetUpBsim12Devices() {
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet))
-    if (IsBsim12(d->level) && d->bsim12)
-      if (MessageId r = SetUpMosfetElements(*d, 0xFFFFFFFFu)) return r;
+    if (IsBsim12(d->level) && d->bsim12) {
+      d->elementMask = MosfetElementMask(Bsim12ShuntConductance(d->header.model->working.values.data()) != 0.0,
+                                         d->drainConductance, d->gateConductance, d->sourceConductance,
+                                         d->bulkConductance);
+      if (MessageId r = SetUpMosfetElements(*d, d->elementMask)) return r;
+    }
   return 0;
 }
 
@@ -82,7 +86,7 @@ MessageId LoadBsim12Devices() {
   SolverState& s = Solver();
   if (!s.g_devicesSetUp) {
     for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet))
-      if (IsBsim12(d->level) && d->bsim12) WalkMosfetElements(0xFFFFFFFFu);
+      if (IsBsim12(d->level) && d->bsim12) WalkMosfetElements(d->elementMask);
     return 0;
   }
   const double gmin = Options().GMIN;
@@ -268,7 +272,7 @@ MessageId LoadBsim12Devices() {
                                sense * gmbs - gbd - gc[6] - gc[7] - gc[8],
                                -gbs - sense * gmbs - gc[9] - gc[10] - gc[11],
                                gc[10] - gds - xrev * (gm + gmbs)};
-    StampMosfetElements(stamps, 0xFFFFFFFFu);
+    StampMosfetElements(stamps, d->elementMask);
 
     if (!bypass && d->header.flagsA) {
       d->gateCurrent = pol * ih[0];

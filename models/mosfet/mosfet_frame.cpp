@@ -1,5 +1,6 @@
 #include "models/mosfet/mosfet_frame.h"
 
+#include <initializer_list>
 #include <iterator>
 
 #include "devices/ekv_records.h"
@@ -90,6 +91,19 @@ int MosfetNode(const Mosfet& d, MosfetTerminal terminal) {
     case kTermBp: return d.bulkPrimeNode;
   }
   return 0;
+}
+
+std::uint32_t MosfetElementMask(bool shunt, double gD, double gG, double gS, double gB) {
+  std::uint32_t mask = 0xFFFFFFFFu;
+  auto drop = [&mask](std::initializer_list<int> elements) {
+    for (int e : elements) mask &= ~(1u << (e - 1));
+  };
+  if (!shunt) drop({1, 2, 3, 4});
+  if (gD == 0.0) drop({5, 17, 25});
+  if (gG == 0.0) drop({7, 8, 9});
+  if (gS == 0.0) drop({10, 21, 29});
+  if (gB == 0.0) drop({12, 13, 14});
+  return mask;
 }
 
 MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask) {

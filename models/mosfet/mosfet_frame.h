@@ -88,6 +88,13 @@ inline constexpr MosfetElement kMosfetElementOrder[32] = {
     {kTermBp, kTermGp}, {kTermDp, kTermGp}, {kTermSp, kTermGp}, {kTermSp, kTermS},  {kTermDp, kTermBp},
     {kTermSp, kTermBp}, {kTermSp, kTermDp}};
 
+// Which of the 32 elements an instance of levels 1-5 uses: the elements of a series
+// resistance that is 0 (and of RDS when it is 0) would only ever receive 0, so the set-up
+// leaves them out and the load skips them, in the same order. The conductances are fixed
+// by the temperature set-up, which precedes every matrix set-up, and a resistance of 0
+// stays 0 at every temperature.
+std::uint32_t MosfetElementMask(bool shunt, double gD, double gG, double gS, double gB);
+
 // The equation number of a terminal of the instance.
 int MosfetNode(const Mosfet& d, MosfetTerminal terminal);
 // Allocates the instance's elements of the order whose bit is set in mask (bit i: element

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 
 #include "core/guarded_math.h"
 #include "devices/model_records.h"
@@ -20,24 +19,6 @@
 namespace qv {
 
 namespace {
-
-// Which of the 32 elements of the load an instance uses: the elements of a series
-// resistance that is 0 (and of RDS when it is 0) would only ever receive 0, so the
-// set-up leaves them out and the load skips them, in the same order. The conductances
-// are fixed by the temperature set-up, which precedes every matrix set-up, and a
-// resistance of 0 stays 0 at every temperature.
-std::uint32_t ElementMask(const Mosfet& d, const double* v) {
-  std::uint32_t mask = 0xFFFFFFFFu;
-  auto drop = [&mask](std::initializer_list<int> elements) {
-    for (int e : elements) mask &= ~(1u << (e - 1));
-  };
-  if (v[kMRds] == 0.0) drop({1, 2, 3, 4});
-  if (d.drainConductance == 0.0) drop({5, 17, 25});
-  if (d.gateConductance == 0.0) drop({7, 8, 9});
-  if (d.sourceConductance == 0.0) drop({10, 21, 29});
-  if (d.bulkConductance == 0.0) drop({12, 13, 14});
-  return mask;
-}
 
 double AwayFromZero(double x) {
   if (std::fabs(x) >= 1e-100) return x;
@@ -174,7 +155,8 @@ void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double 
 MessageId SetUpMosfetDevices() {
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
     if (!IsLevel123(d->level)) continue;
-    d->elementMask = ElementMask(*d, d->header.model->working.values.data());
+    d->elementMask = MosfetElementMask(d->header.model->working.values[kMRds] != 0.0, d->drainConductance,
+                                        d->gateConductance, d->sourceConductance, d->bulkConductance);
     if (MessageId r = SetUpMosfetElements(*d, d->elementMask)) return r;
   }
   return 0;
