@@ -1,6 +1,7 @@
 // Each MOSFET family's counts: the charge states every instance of its list owns and the
 // matrix elements its set-up allocates per instance (the load and the stamp-contract check
-// of the solver walk the same number), whatever the instance's terminals.
+// of the solver walk the same number): for BSIM1/BSIM2 all 32 with every series resistance
+// and RDS, 20 with RDS alone; for EKV always 28, whatever the instance's terminals.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,6 +24,8 @@ class MosfetFamilyCounts : public ::testing::Test {
     ResetAllState();
     RegisterMosfetRoutines();
     RegisterDeviceKind(DeviceKind::EkvMosfet, sizeof(EkvMosfet), nullptr);
+    model.working.values.assign(kB1DeviceTemperature + 1, 0.0);
+    model.working.values[kB12Rds] = 1e6;  // RDS as a resistance: its shunt elements are made
     SolverState& s = Solver();
     ASSERT_EQ(SparseCreate(&holder.matrix, SparseThresholds{}, nullptr), 0);
     s.g_circuitMatrix = holder.matrix;
@@ -35,6 +38,7 @@ class MosfetFamilyCounts : public ::testing::Test {
     ResetAllState();
   }
   MatrixHolder holder;
+  ModelInstance model;
 };
 
 TEST_F(MosfetFamilyCounts, StatesAndElementsPerInstance) {
@@ -43,6 +47,9 @@ TEST_F(MosfetFamilyCounts, StatesAndElementsPerInstance) {
     auto* m = reinterpret_cast<Mosfet*>(NewDeviceInstance(DeviceKind::Mosfet, 33));
     m->level = 4;
     m->bsim12 = new Bsim12Record{};
+    m->header.model = &model;
+    const double g = k ? 0.0 : 1e-3;  // the first with all series conductances, the second none
+    m->drainConductance = m->gateConductance = m->sourceConductance = m->bulkConductance = g;
     m->drainNode = 1;
     m->gateNode = 2;
     m->sourceNode = k;
@@ -66,11 +73,11 @@ TEST_F(MosfetFamilyCounts, StatesAndElementsPerInstance) {
     DeviceKind kind;
     int level;
     int states;
-    int elements;
+    int elements;  // of the two instances together
   } rows[] = {
-      {MosfetFamily::Bsim1, DeviceKind::Mosfet, 4, 7, 32},
-      {MosfetFamily::Bsim2, DeviceKind::Mosfet, 5, 7, 32},
-      {MosfetFamily::Ekv, DeviceKind::EkvMosfet, 0, 5, 28},
+      {MosfetFamily::Bsim1, DeviceKind::Mosfet, 4, 7, 32 + 20},
+      {MosfetFamily::Bsim2, DeviceKind::Mosfet, 5, 7, 32 + 20},
+      {MosfetFamily::Ekv, DeviceKind::EkvMosfet, 0, 5, 28 + 28},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.family));
@@ -80,7 +87,7 @@ TEST_F(MosfetFamilyCounts, StatesAndElementsPerInstance) {
     if (!row->setUpRoutine) continue;  // a family the compiler does not build yet
     const int before = holder.handles.count();
     ASSERT_EQ(row->setUpRoutine(), 0);
-    EXPECT_EQ(holder.handles.count() - before, 2 * r.elements);
+    EXPECT_EQ(holder.handles.count() - before, r.elements);
   }
   // The EKV block follows the Mosfet and BSIM4 blocks.
   EXPECT_EQ(MosfetStateBase(DeviceKind::EkvMosfet) - MosfetStateBase(DeviceKind::Mosfet),
