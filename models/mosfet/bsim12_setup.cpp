@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/report_message.h"
 #include "devices/bsim12_records.h"
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim12.h"
+#include "models/mosfet/mosfet_frame.h"
 #include "models/mosfet/mosfet_junction_temperature.h"
 #include "models/temperature_update.h"
 
@@ -23,8 +23,6 @@ namespace {
 
 constexpr double kBoltzmannOverCharge = 8.617086918058125e-5;
 constexpr double kReference = 300.15;
-constexpr MessageId kMsgEffectiveLength = 14548;  // "%EThe effective channel length is %g. ..."
-constexpr MessageId kMsgEffectiveWidth = 14549;   // "%EThe effective channel width is %g. ..."
 
 bool Given(const ModelInstance& m, int slot) {
   return static_cast<std::size_t>(slot) < m.given.size() && m.given[static_cast<std::size_t>(slot)] != 0;
@@ -177,14 +175,7 @@ MessageId SetUpInstance(Mosfet& d, double runTemperature) {
   d.gateBulkOverlapCap = v[kB12Cgbo] * d.effectiveLength;
   r.cox = 3.453e-13 / (tox * 1e-4);  // F/cm^2
 
-  if (!(d.effectiveWidth > 0.0)) {
-    ReportMessage("NE", d.header.part, kMsgEffectiveWidth, d.effectiveWidth);
-    return kMsgAlreadyReported;
-  }
-  if (!(d.effectiveLength > 0.0)) {
-    ReportMessage("NE", d.header.part, kMsgEffectiveLength, d.effectiveLength);
-    return kMsgAlreadyReported;
-  }
+  if (MessageId r = CheckMosfetSizes(d.header, d.effectiveWidth, d.effectiveLength)) return r;
 
   const double leffMicron = d.effectiveLength * 1e6, weffMicron = d.effectiveWidth / m * 1e6;
   r.leffMicron = leffMicron;

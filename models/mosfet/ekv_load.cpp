@@ -54,30 +54,6 @@ QV_LOAD_STEP void Junction(double vj, double isat, double vt, double gmin, doubl
   }
 }
 
-// Charge and capacitance of one junction (bottom and sidewall, linear above the depletion
-// threshold), with transit time.
-void JunctionCharge(const EkvMosfet& d, const double* v, double vj, double cz, double czsw, double f2, double f3,
-                    double f4, double current, double conductance, double* q, double* cap) {
-  if (cz == 0.0 && czsw == 0.0) {
-    *q = *cap = 0.0;
-    return;
-  }
-  const double tt = v[kEkvTt];
-  if (vj >= d.depCapThreshold) {
-    *q = f4 + vj * (f2 + vj * f3 / 2.0);
-    *cap = f2 + vj * f3;
-  } else {
-    const double arg = 1.0 - vj / d.tpb, mj = v[kEkvMj], mjsw = v[kEkvMjsw];
-    const double s = mj == 0.5 ? 1.0 / std::sqrt(arg) : std::pow(arg, -mj);
-    const double ssw = mjsw == 0.5 ? 1.0 / std::sqrt(arg) : std::pow(arg, -mjsw);
-    *q = d.tpb * (cz * (1.0 - arg * s) / (1.0 - mj) + czsw * (1.0 - arg * ssw) / (1.0 - mjsw)) + tt * std::fabs(current);
-    *cap = cz * s + czsw * ssw + tt * conductance;
-    return;
-  }
-  *q += tt * std::fabs(current);
-  *cap += tt * conductance;
-}
-
 }  // namespace
 
 MessageId SetUpEkvDevices() {
@@ -147,25 +123,14 @@ MessageId LoadEkvDevices() {
     }
     double vbd = vbs - vds, vgd = vgs - vds;
 
-    // 2-4. Predicted currents, bypass and limiting.
+    // 2-4. Predicted currents, bypass (modes 1 and 3) and limiting.
     bool bypass = false;
-    double cdhat = 0.0, cbhat = 0.0;
-    const bool normalBefore = d->mode >= 0;
+    MosfetPrediction prediction;
     if (!direct) {
-      const double delvbs = vbs - d->vbs, delvbd = vbd - d->vbd, delvgs = vgs - d->vgs, delvds = vds - d->vds;
-      const double delvgd = vgd - (d->vgs - d->vds);
-      cdhat = normalBefore ? d->cd - d->gbd * delvbd + d->gmbs * delvbs + d->gm * delvgs + d->gds * delvds
-                           : d->cd - (d->gbd - d->gmbs) * delvbd - d->gm * delvgd + d->gds * delvds;
-      cbhat = d->cbs + d->cbd + d->gbd * delvbd + d->gbs * delvbs;
-      const SolverOptions& o = Options();
-      const double t = o.RELTOL * 0.001, cb = d->cbs + d->cbd;
-      auto near = [&](double delta, double a, double b) {
-        return std::fabs(delta) < t * std::max(std::fabs(a), std::fabs(b)) + o.VNTOL;
-      };
-      if ((s.g_initMode == kInitNormal || s.g_initMode == kInitFix) &&
-          std::fabs(cbhat - cb) < t * (std::max(std::fabs(cbhat), std::fabs(cb)) + o.ABSTOL) &&
-          near(delvbs, vbs, d->vbs) && near(delvbd, vbd, d->vbd) && near(delvgs, vgs, d->vgs) &&
-          near(delvds, vds, d->vds) && std::fabs(cdhat - d->cd) < t * std::max(std::fabs(cdhat), std::fabs(d->cd)) + o.ABSTOL) {
+      prediction = PredictMosfetCurrents(*d, vbs, vgs, vds);
+      vbd = prediction.vbd;
+      vgd = prediction.vgd;
+      if ((s.g_initMode == kInitNormal || s.g_initMode == kInitFix) && MosfetBypassAllowed(*d, prediction, vbs, vgs, vds)) {
         bypass = true;
         vbs = d->vbs;
         vbd = d->vbd;
@@ -173,25 +138,9 @@ MessageId LoadEkvDevices() {
         vds = d->vds;
         vgd = vgs - vds;
       } else {
-        const double von = pol * d->von;
-        if (d->vds >= 0.0) {
-          vgs = LimitFetVoltage(vgs, d->vgs, von);
-          vds = LimitDrainSourceVoltage(vgs - vgd, d->vds);
-          vgd = vgs - vds;
-        } else {
-          vgd = LimitFetVoltage(vgd, d->vgs - d->vds, von);
-          vds = -LimitDrainSourceVoltage(-(vgs - vgd), -d->vds);
-          vgs = vgd + vds;
-        }
-        int limited = 0;
-        if (vds >= 0.0) {
-          vbs = LimitJunctionVoltage(vbs, d->vbs, vt, d->vcritSource, &limited);
-          vbd = vbs - vds;
-        } else {
-          vbd = LimitJunctionVoltage(vbd, d->vbd, vt, d->vcritDrain, &limited);
-          vbs = vbd + vds;
-        }
-        d->junctionLimited = limited;
+        d->junctionLimited = LimitMosfetVoltages(*d, pol * d->von, vt, vbs, vgs, vds, vbd, vgd);
+        vbd = vbs - vds;
+        vgd = vgs - vds;
       }
     }
     const double vgb = vgs - vbs;
@@ -227,41 +176,19 @@ MessageId LoadEkvDevices() {
         d->cgs = 0.5 * (normal ? out.cgs : out.cgd);
         d->cgd = 0.5 * (normal ? out.cgd : out.cgs);
         d->cgb = 0.5 * out.cgb;
-        // 7. Junction charges.
+        // 7. Junction charges (transit time with the current's magnitude).
         double qbs = 0.0, qbd = 0.0;
-        JunctionCharge(*d, v, vbs, d->czbs, d->czbssw, d->f2s, d->f3s, d->f4s, d->cbs, d->gbs - gmin, &qbs, &d->capbs);
-        JunctionCharge(*d, v, vbd, d->czbd, d->czbdsw, d->f2d, d->f3d, d->f4d, d->cbd, d->gbd - gmin, &qbd, &d->capbd);
-        qh[3 * kHistorySlots] = qbd;
-        qh[4 * kHistorySlots] = qbs;
-        if (firstPoint && (timeLoop || !s.g_useInitialConditions))
-          for (int k = 1; k < 4; ++k) {
-            qh[3 * kHistorySlots + k] = qbd;
-            qh[4 * kHistorySlots + k] = qbs;
-          }
-        if (timeLoop || (firstPoint && !s.g_useInitialConditions)) {
-          double geq = 0.0;
-          IntegrateChargeConductance(&geq, b0 + 3 * kHistorySlots, d->capbd);
-          d->gbd += geq;
-          d->cbd += ih[3 * kHistorySlots];
-          d->cd -= ih[3 * kHistorySlots];
-          IntegrateChargeConductance(&geq, b0 + 4 * kHistorySlots, d->capbs);
-          d->gbs += geq;
-          d->cbs += ih[4 * kHistorySlots];
-        }
+        const double tt = v[kEkvTt], mj = v[kEkvMj], mjsw = v[kEkvMjsw];
+        MosfetJunctionCharge(vbs, d->czbs, d->czbssw, d->f2s, d->f3s, d->f4s, d->depCapThreshold, d->tpb, mj, mjsw, tt,
+                             std::fabs(d->cbs), d->gbs, &qbs, &d->capbs);
+        MosfetJunctionCharge(vbd, d->czbd, d->czbdsw, d->f2d, d->f3d, d->f4d, d->depCapThreshold, d->tpb, mj, mjsw, tt,
+                             std::fabs(d->cbd), d->gbd, &qbd, &d->capbd);
+        MosfetJunctionStates(*d, b0, qbd, qbs, timeLoop);
       }
       // 8. Convergence.
-      if (!(d->off && (s.g_initMode == kInitFix || s.g_initMode == kInitSmallSignal))) {
-        const SolverOptions& o = Options();
-        const double cb = d->cbs + d->cbd;
-        const bool failed =
-            d->junctionLimited ||
-            (!direct && std::fabs(cdhat - d->cd) >= o.RELTOL * std::max(std::fabs(cdhat), std::fabs(d->cd)) + o.ABSTOL) ||
-            (!direct && std::fabs(cbhat - cb) > o.RELTOL * std::max(std::fabs(cbhat), std::fabs(cb)) + o.ABSTOL);
-        if (failed) {
-          ++s.g_nonConvergedCount;
-          RecordNonConvergence(d, kEkvPnCheck, 0.0);
-        }
-      }
+      if (!(d->off && (s.g_initMode == kInitFix || s.g_initMode == kInitSmallSignal)))
+        TestMosfetConvergence(d, d->junctionLimited != 0, !direct, prediction.cdhat, d->cd, prediction.cbhat,
+                              d->cbs + d->cbd, kEkvPnCheck);
       d->vbs = vbs;
       d->vbd = vbd;
       d->vgs = vgs;
@@ -269,50 +196,25 @@ MessageId LoadEkvDevices() {
     }
 
     // 9. Gate charges.
-    double gcgs = 0.0, ceqgs = 0.0, gcgd = 0.0, ceqgd = 0.0, gcgb = 0.0, ceqgb = 0.0;
+    double gc[3] = {}, ceq[3] = {};
     if (charges) {
-      const double ovs = v[kEkvCgso] * d->effectiveWidth, ovd = v[kEkvCgdo] * d->effectiveWidth;
-      const double ovb = v[kEkvCgbo] * d->effectiveLength;
-      if ((s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal) {
-        d->capgs = 2.0 * d->cgs + ovs;
-        d->capgd = 2.0 * d->cgd + ovd;
-        d->capgb = 2.0 * d->cgb + ovb;
-      } else {
-        d->capgs = d->cgs1 + d->cgs + ovs;
-        d->capgd = d->cgd1 + d->cgd + ovd;
-        d->capgb = d->cgb1 + d->cgb + ovb;
-      }
+      const double half[3] = {d->cgs, d->cgd, d->cgb}, previous[3] = {d->cgs1, d->cgd1, d->cgb1};
+      const double overlap[3] = {v[kEkvCgso] * d->effectiveWidth, v[kEkvCgdo] * d->effectiveWidth,
+                                 v[kEkvCgbo] * d->effectiveLength};
+      double cap[3];
+      MosfetGateCapacitances(half, previous, overlap,
+                             (s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal, cap);
+      d->capgs = cap[0];
+      d->capgd = cap[1];
+      d->capgb = cap[2];
+      const double vgx[3] = {vgs, vgd, vgb};
       if (!bypass) {
-        const double vgs1 = d->vgs1, vgd1 = d->vgs1 - d->vds1, vgb1 = d->vgs1 - d->vbs1;
-        if (predicted && timeLoop) {
-          for (int k = 0; k < 3; ++k) {
-            double* q = qh + k * kHistorySlots;
-            q[0] = s.g_predictorFactorPlusOne * q[1] - s.g_predictorFactor * q[2];
-          }
-        } else if (timeLoop) {
-          qh[0] = (vgs - vgs1) * d->capgs + qh[1];
-          qh[kHistorySlots] = (vgd - vgd1) * d->capgd + qh[kHistorySlots + 1];
-          qh[2 * kHistorySlots] = (vgb - vgb1) * d->capgb + qh[2 * kHistorySlots + 1];
-        } else {
-          qh[0] = vgs * d->capgs;
-          qh[kHistorySlots] = vgd * d->capgd;
-          qh[2 * kHistorySlots] = vgb * d->capgb;
-        }
+        const double vgx1[3] = {d->vgs1, d->vgs1 - d->vds1, d->vgs1 - d->vbs1};
+        MosfetGateCharges(qh, cap, vgx, vgx1, predicted && timeLoop, timeLoop);
       }
-      if (timeLoop && !firstPoint) {
-        auto integrate = [&](int k, double cap, double vx, double* gc, double* ceq) {
-          if (cap == 0.0) ih[k * kHistorySlots] = 0.0;
-          IntegrateCharge(gc, ceq, cap, b0 + k * kHistorySlots);
-          *ceq = ih[k * kHistorySlots] - *gc * vx;
-        };
-        integrate(0, d->capgs, vgs, &gcgs, &ceqgs);
-        integrate(1, d->capgd, vgd, &gcgd, &ceqgd);
-        integrate(2, d->capgb, vgb, &gcgb, &ceqgb);
-      }
-      if (firstPoint)
-        for (int k = 0; k < 3; ++k)
-          for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+      MosfetGateCompanions(b0, cap, vgx, timeLoop && !firstPoint, gc, ceq);
     }
+    const double gcgs = gc[0], gcgd = gc[1], gcgb = gc[2], ceqgs = ceq[0], ceqgd = ceq[1], ceqgb = ceq[2];
 
     // 10. Right-hand side.
     const double gm = d->gm, gds = d->gds, gmbs = d->gmbs, gbd = d->gbd, gbs = d->gbs;

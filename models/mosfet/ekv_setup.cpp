@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/report_message.h"
 #include "devices/ekv_records.h"
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
 #include "models/mosfet/ekv.h"
+#include "models/mosfet/mosfet_frame.h"
 #include "models/mosfet/mosfet_junction_temperature.h"
 #include "models/temperature_update.h"
 
@@ -25,8 +25,6 @@ namespace {
 constexpr double kBoltzmannOverCharge = 8.617086918058125e-5;
 constexpr double kSiliconPermittivity = 1.03594314e-10;
 constexpr double kOxidePermittivity = 3.45314379969e-11;
-constexpr MessageId kMsgEffectiveLength = 14548;  // "%EThe effective channel length is %g. ..."
-constexpr MessageId kMsgEffectiveWidth = 14549;   // "%EThe effective channel width is %g. ..."
 
 bool Given(const ModelInstance& m, int slot) {
   return static_cast<std::size_t>(slot) < m.given.size() && m.given[static_cast<std::size_t>(slot)] != 0;
@@ -189,14 +187,7 @@ MessageId SetUpInstance(EkvMosfet& d, double runTemperature) {
   if (!d.sourceArea.given) d.sourceArea.value = d.defaultSourceArea / scale2;
   // Sizes that are not positive stop the run: no infinite or undefined mismatch factor
   // reaches the equations.
-  if (!(d.effectiveWidth > 0.0)) {
-    ReportMessage("NE", d.header.part, kMsgEffectiveWidth, d.effectiveWidth);
-    return kMsgAlreadyReported;
-  }
-  if (!(d.effectiveLength > 0.0)) {
-    ReportMessage("NE", d.header.part, kMsgEffectiveLength, d.effectiveLength);
-    return kMsgAlreadyReported;
-  }
+  if (MessageId r = CheckMosfetSizes(d.header, d.effectiveWidth, d.effectiveLength)) return r;
 
   const double t = d.deviceTemperature, vt = kBoltzmannOverCharge * t, egt = SiliconBandGap(t);
   const double ratio = t / tnom, dt = t - tnom, delta = dt / tnom, x = d.mismatchFactor;

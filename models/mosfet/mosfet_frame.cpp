@@ -1,8 +1,10 @@
 #include "models/mosfet/mosfet_frame.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <iterator>
 
+#include "core/report_message.h"
 #include "devices/ekv_records.h"
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim12.h"
@@ -104,6 +106,41 @@ std::uint32_t MosfetElementMask(bool shunt, double gD, double gG, double gS, dou
   if (gS == 0.0) drop({10, 21, 29});
   if (gB == 0.0) drop({12, 13, 14});
   return mask;
+}
+
+MessageId CheckMosfetSizes(const DeviceInstance& instance, double effectiveWidth, double effectiveLength) {
+  constexpr MessageId kMsgEffectiveLength = 14548;  // "%EThe effective channel length is %g. ..."
+  constexpr MessageId kMsgEffectiveWidth = 14549;   // "%EThe effective channel width is %g. ..."
+  if (!(effectiveWidth > 0.0)) {
+    ReportMessage("NE", instance.part, kMsgEffectiveWidth, effectiveWidth);
+    return kMsgAlreadyReported;
+  }
+  if (!(effectiveLength > 0.0)) {
+    ReportMessage("NE", instance.part, kMsgEffectiveLength, effectiveLength);
+    return kMsgAlreadyReported;
+  }
+  return kMsgOk;
+}
+
+void MosfetJunctionCharge(double v, double cz, double czsw, double f2, double f3, double f4, double depCap,
+                          double pb, double mj, double mjsw, double tt, double current, double conductance, double* q,
+                          double* cap) {
+  if (cz == 0.0 && czsw == 0.0) {
+    *q = 0.0;
+    *cap = 0.0;
+    return;
+  }
+  if (v >= depCap) {
+    *q = tt * current + f4 + v * (f2 + v * f3 / 2.0);
+    *cap = tt * conductance + f2 + f3 * v;
+    return;
+  }
+  const double arg = 1.0 - v / pb;
+  auto power = [&](double g) { return g == 0.5 ? 1.0 / std::sqrt(std::fabs(arg)) : std::exp(-g * std::log(arg)); };
+  const double sarg = power(mj);
+  const double sargsw = mj == mjsw ? sarg : power(mjsw);
+  *q = tt * current + pb * (cz * (1.0 - arg * sarg) / (1.0 - mj) + czsw * (1.0 - arg * sargsw) / (1.0 - mjsw));
+  *cap = tt * conductance + cz * sarg + czsw * sargsw;
 }
 
 MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask) {

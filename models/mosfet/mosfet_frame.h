@@ -14,6 +14,7 @@
 #include "core/message_id.h"
 #include "devices/device_list.h"
 #include "solver/ac_stamping.h"
+#include "solver/integration.h"
 #include "solver/limiting.h"
 #include "solver/newton.h"
 #include "solver/solver_options.h"
@@ -233,8 +234,9 @@ QV_LOAD_STEP bool LimitMosfetVoltages(const Record& d, double vton, double junct
 
 // Step 7: counts and records the instance when the junction was limited or a predicted
 // current differs from the new one by more than RELTOL of the larger plus ABSTOL.
+// A family with one report line for every failure (EKV) passes its code as onlyCode.
 QV_LOAD_STEP void TestMosfetConvergence(const void* device, bool limited, bool testCurrents, double cdhat, double cd,
-                                  double cbhat, double cb) {
+                                  double cbhat, double cb, int onlyCode = 0) {
   const SolverOptions& o = Options();
   SolverState& s = Solver();
   int code = 0;
@@ -250,7 +252,83 @@ QV_LOAD_STEP void TestMosfetConvergence(const void* device, bool limited, bool t
   }
   if (code == 0) return;
   ++s.g_nonConvergedCount;
-  RecordNonConvergence(device, code, value);
+  if (onlyCode) RecordNonConvergence(device, onlyCode, 0.0);
+  else RecordNonConvergence(device, code, value);
+}
+
+// A non-positive effective width or length stops the instance set-up: 14549 or 14548 with
+// the part, 15055 returned (0 when both are positive).
+MessageId CheckMosfetSizes(const DeviceInstance& instance, double effectiveWidth, double effectiveLength);
+
+// Step 9, the charges of a capacitor-model load (levels 1-3, EKV): states 0-2 the gate
+// charges to source, drain and bulk, 3 and 4 the drain and source junction charges.
+//
+// The three gate capacitances (gs, gd, gb) from the present and previous half values and
+// the overlaps: twice the present half where there is no previous point (the operating
+// point of a transient, the small-signal pass), else present plus previous.
+inline void MosfetGateCapacitances(const double (&half)[3], const double (&previous)[3], const double (&overlap)[3],
+                                   bool twice, double (&cap)[3]) {
+  for (int k = 0; k < 3; ++k) cap[k] = (twice ? 2.0 * half[k] : half[k] + previous[k]) + overlap[k];
+}
+// The gate charges: predicted from the history, stepped from the previous point in the
+// time loop, else the voltage times the capacitance.
+inline void MosfetGateCharges(double* qh, const double (&cap)[3], const double (&v)[3], const double (&v1)[3],
+                              bool predicted, bool timeLoop) {
+  const SolverState& s = Solver();
+  for (int k = 0; k < 3; ++k) {
+    double* q = qh + k * kHistorySlots;
+    if (predicted) q[0] = s.g_predictorFactorPlusOne * q[1] - s.g_predictorFactor * q[2];
+    else if (timeLoop) q[0] = (v[k] - v1[k]) * cap[k] + q[1];
+    else q[0] = v[k] * cap[k];
+  }
+}
+// Their companions g and ceq = i - g v when integrating (0 otherwise); the first time
+// point spreads the present currents into the history.
+inline void MosfetGateCompanions(int b0, const double (&cap)[3], const double (&v)[3], bool integrate,
+                                 double (&g)[3], double (&ceq)[3]) {
+  SolverState& s = Solver();
+  double* ih = s.g_currentHistory.data() + b0;
+  for (int k = 0; k < 3; ++k) {
+    g[k] = ceq[k] = 0.0;
+    if (!integrate) continue;
+    if (cap[k] == 0.0) ih[k * kHistorySlots] = 0.0;
+    IntegrateCharge(&g[k], &ceq[k], cap[k], b0 + k * kHistorySlots);
+    ceq[k] = ih[k * kHistorySlots] - g[k] * v[k];
+  }
+  if (s.g_initMode == kInitFirstTimePoint)
+    for (int k = 0; k < 3; ++k)
+      for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+}
+// Charge and capacitance of one bulk junction: the depletion charge of its bottom and
+// sidewall (linear in v above depCap), plus transit time times the junction's current.
+void MosfetJunctionCharge(double v, double cz, double czsw, double f2, double f3, double f4, double depCap,
+                          double pb, double mj, double mjsw, double tt, double current, double conductance, double* q,
+                          double* cap);
+// The junction charges into states 3 (drain) and 4 (source); the first time point fills
+// their history; integrated in the time loop (and at the first point without UIC), their
+// companions join the junction conductances and currents, the drain's leaves cd.
+template <class Record>
+void MosfetJunctionStates(Record& d, int b0, double qbd, double qbs, bool timeLoop) {
+  SolverState& s = Solver();
+  double* qh = s.g_chargeHistory.data() + b0;
+  const double* ih = s.g_currentHistory.data() + b0;
+  qh[3 * kHistorySlots] = qbd;
+  qh[4 * kHistorySlots] = qbs;
+  const bool firstPoint = s.g_initMode == kInitFirstTimePoint;
+  if (firstPoint && (timeLoop || !s.g_useInitialConditions))
+    for (int k = 1; k < 4; ++k) {
+      qh[3 * kHistorySlots + k] = qbd;
+      qh[4 * kHistorySlots + k] = qbs;
+    }
+  if (!(timeLoop || (firstPoint && !s.g_useInitialConditions))) return;
+  double geq = 0.0;
+  IntegrateChargeConductance(&geq, b0 + 3 * kHistorySlots, d.capbd);
+  d.gbd += geq;
+  d.cbd += ih[3 * kHistorySlots];
+  d.cd -= ih[3 * kHistorySlots];
+  IntegrateChargeConductance(&geq, b0 + 4 * kHistorySlots, d.capbs);
+  d.gbs += geq;
+  d.cbs += ih[4 * kHistorySlots];
 }
 
 // Step 11: the instance's dissipated power (absolute) and stored power into the totals.

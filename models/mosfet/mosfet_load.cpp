@@ -42,28 +42,6 @@ QV_LOAD_STEP void JunctionCurrent(double vj, double isat, double nvt, double gmi
   *c = AwayFromZero(*c);
 }
 
-// Junction charge and capacitance of one bulk junction.
-void BulkJunctionCharge(double vb, double cz, double czsw, double f2, double f3, double f4, double depCap, double pb,
-                        double mj, double mjsw, double tt, double current, double conductance, double* q,
-                        double* cap) {
-  if (cz == 0.0 && czsw == 0.0) {
-    *q = 0.0;
-    *cap = 0.0;
-    return;
-  }
-  if (vb >= depCap) {
-    *q = tt * current + f4 + vb * (f2 + vb * f3 / 2.0);
-    *cap = tt * conductance + f2 + f3 * vb;
-    return;
-  }
-  const double arg = 1.0 - vb / pb;
-  auto power = [&](double g) { return g == 0.5 ? 1.0 / std::sqrt(std::fabs(arg)) : std::exp(-g * std::log(arg)); };
-  const double sarg = power(mj);
-  const double sargsw = mj == mjsw ? sarg : power(mjsw);
-  *q = tt * current + pb * (cz * (1.0 - arg * sarg) / (1.0 - mj) + czsw * (1.0 - arg * sargsw) / (1.0 - mjsw));
-  *cap = tt * conductance + cz * sarg + czsw * sargsw;
-}
-
 QV_LOAD_STEP double ShichmanHodges(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs,
                                    double vbd) {
   const Level123Params& p = d.p;
@@ -241,28 +219,11 @@ MessageId LoadMosfetDevices() {
 
       if (s.g_chargeLoad) {
         double qbs = 0.0, qbd = 0.0;
-        BulkJunctionCharge(vbs, d->czbs, d->czbssw, p.f2s, p.f3s, p.f4s, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
-                           v[kMTt], d->cbs, d->gbs, &qbs, &d->capbs);
-        BulkJunctionCharge(vbd, d->czbd, d->czbdsw, p.f2d, p.f3d, p.f4d, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
-                           v[kMTt], d->cbd, d->gbd, &qbd, &d->capbd);
-        qh[3 * kHistorySlots] = qbd;
-        qh[4 * kHistorySlots] = qbs;
-        const bool firstPoint = s.g_initMode == kInitFirstTimePoint;
-        if (firstPoint && (timeLoop || !s.g_useInitialConditions))
-          for (int k = 1; k < 4; ++k) {
-            qh[3 * kHistorySlots + k] = qbd;
-            qh[4 * kHistorySlots + k] = qbs;
-          }
-        if (timeLoop || (firstPoint && !s.g_useInitialConditions)) {
-          double geq = 0.0;
-          IntegrateChargeConductance(&geq, b0 + 3 * kHistorySlots, d->capbd);
-          d->gbd += geq;
-          d->cbd += ih[3 * kHistorySlots];
-          d->cd -= ih[3 * kHistorySlots];
-          IntegrateChargeConductance(&geq, b0 + 4 * kHistorySlots, d->capbs);
-          d->gbs += geq;
-          d->cbs += ih[4 * kHistorySlots];
-        }
+        MosfetJunctionCharge(vbs, d->czbs, d->czbssw, p.f2s, p.f3s, p.f4s, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
+                             v[kMTt], d->cbs, d->gbs, &qbs, &d->capbs);
+        MosfetJunctionCharge(vbd, d->czbd, d->czbdsw, p.f2d, p.f3d, p.f4d, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
+                             v[kMTt], d->cbd, d->gbd, &qbd, &d->capbd);
+        MosfetJunctionStates(*d, b0, qbd, qbs, timeLoop);
       }
 
       if (!(d->off && (s.g_initMode == kInitFix || s.g_initMode == kInitSmallSignal)))
@@ -283,51 +244,28 @@ MessageId LoadMosfetDevices() {
         } else {
           p.capgsHalf = p.capgdHalf = p.capgbHalf = 0.0;
         }
-        const double vgs1 = d->vgs1, vgd1 = d->vgs1 - d->vds1, vgb1 = d->vgs1 - d->vbs1;
         // The operating point of a transient run (and the small-signal pass) has no previous
         // point: twice the present half. The time loop averages the present and previous.
-        if ((s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal) {
-          d->capgs = 2.0 * p.capgsHalf + d->gateSourceOverlapCap;
-          d->capgd = 2.0 * p.capgdHalf + d->gateDrainOverlapCap;
-          d->capgb = 2.0 * p.capgbHalf + d->gateBulkOverlapCap;
-        } else {
-          d->capgs = p.capgsHalf + p.capgsHalfPrevious + d->gateSourceOverlapCap;
-          d->capgd = p.capgdHalf + p.capgdHalfPrevious + d->gateDrainOverlapCap;
-          d->capgb = p.capgbHalf + p.capgbHalfPrevious + d->gateBulkOverlapCap;
-        }
-        if (predicted) {
-          for (int k = 0; k < 3; ++k) {
-            double* q = qh + k * kHistorySlots;
-            q[0] = s.g_predictorFactorPlusOne * q[1] - s.g_predictorFactor * q[2];
-          }
-        } else if (timeLoop) {
-          qh[0] = (vgs - vgs1) * d->capgs + qh[1];
-          qh[kHistorySlots] = (vgd - vgd1) * d->capgd + qh[kHistorySlots + 1];
-          qh[2 * kHistorySlots] = (vgb - vgb1) * d->capgb + qh[2 * kHistorySlots + 1];
-        } else {
-          qh[0] = vgs * d->capgs;
-          qh[kHistorySlots] = vgd * d->capgd;
-          qh[2 * kHistorySlots] = vgb * d->capgb;
-        }
+        const double half[3] = {p.capgsHalf, p.capgdHalf, p.capgbHalf};
+        const double previous[3] = {p.capgsHalfPrevious, p.capgdHalfPrevious, p.capgbHalfPrevious};
+        const double overlap[3] = {d->gateSourceOverlapCap, d->gateDrainOverlapCap, d->gateBulkOverlapCap};
+        double cap[3];
+        MosfetGateCapacitances(half, previous, overlap,
+                               (s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal, cap);
+        d->capgs = cap[0];
+        d->capgd = cap[1];
+        d->capgb = cap[2];
+        const double vgx[3] = {vgs, vgd, vgb};
+        const double vgx1[3] = {d->vgs1, d->vgs1 - d->vds1, d->vgs1 - d->vbs1};
+        MosfetGateCharges(qh, cap, vgx, vgx1, predicted, timeLoop);
       }
     }
 
     // Gate-charge companions.
-    double gcgs = 0.0, ceqgs = 0.0, gcgd = 0.0, ceqgd = 0.0, gcgb = 0.0, ceqgb = 0.0;
-    if (timeLoop && s.g_initMode != kInitFirstTimePoint) {
-      const double ag0 = s.g_integrationCoefficients[0];
-      auto integrate = [&](int k, double cap, double vx, double* gc, double* ceq) {
-        if (cap == 0.0) ih[k * kHistorySlots] = 0.0;
-        IntegrateCharge(gc, ceq, cap, b0 + k * kHistorySlots);
-        *ceq = *ceq - *gc * vx + ag0 * qh[k * kHistorySlots];
-      };
-      integrate(0, d->capgs, vgs, &gcgs, &ceqgs);
-      integrate(1, d->capgd, vgd, &gcgd, &ceqgd);
-      integrate(2, d->capgb, vgb, &gcgb, &ceqgb);
-    }
-    if (s.g_initMode == kInitFirstTimePoint)
-      for (int k = 0; k < 3; ++k)
-        for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+    double gc[3], ceq[3];
+    MosfetGateCompanions(b0, {d->capgs, d->capgd, d->capgb}, {vgs, vgd, vgb},
+                         timeLoop && s.g_initMode != kInitFirstTimePoint, gc, ceq);
+    const double gcgs = gc[0], gcgd = gc[1], gcgb = gc[2], ceqgs = ceq[0], ceqgd = ceq[1], ceqgb = ceq[2];
 
     const double gm = d->gm, gds = d->gds, gmbs = d->gmbs, gbd = d->gbd, gbs = d->gbs;
     const double ceqbs = pol * (d->cbs - gbs * vbs);
