@@ -42,6 +42,41 @@ TEST(EkvCircuits, DrainCurrentsFollowTheClosedFormEquationsWithin1e6) {
   }
 }
 
+// A PMOS model with the NMOS's parameters (VTO negated) at the negated biases carries the
+// negated currents: the polarity reaches every voltage read and current written. (The
+// mobility form of THETA here: with E0 the model weighs the inversion charge by 1/2 for
+// NMOS and 1/3 for PMOS.)
+TEST(EkvCircuits, PmosIsTheMirrorOfTheNmos) {
+  test::TempHome home;
+  std::ifstream in(EkvData("ekv_bias_dc.ckt"));
+  std::string nmosText, pmosText, line;
+  auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  };
+  while (std::getline(in, line)) {
+    replace(line, "E0=88E6", "THETA=0.1");
+    nmosText += line + "\n";
+    if (line.rfind("VG", 0) == 0 || line.rfind("VD", 0) == 0 || line.rfind("VB", 0) == 0) {
+      const std::size_t dc = line.find(" DC ");
+      line = line.substr(0, dc + 4) + std::to_string(-std::stod(line.substr(dc + 4)));
+    }
+    replace(line, "NMOS(", "PMOS(");
+    replace(line, "VTO=0.6", "VTO=-0.6");
+    pmosText += line + "\n";
+  }
+  const test::ProgramRun nmos = test::RunProgramOnText(home.path(), "nmos.ckt", nmosText, "/D");
+  const test::ProgramRun pmos = test::RunProgramOnText(home.path(), "pmos.ckt", pmosText, "/D");
+  ASSERT_EQ(nmos.exitStatus, 0) << nmos.output << nmos.messages;
+  ASSERT_EQ(pmos.exitStatus, 0) << pmos.output << pmos.messages;
+  const auto n = test::ValueTableRows(nmos.output), p = test::ValueTableRows(pmos.output);
+  ASSERT_FALSE(n.empty());
+  ASSERT_FALSE(p.empty());
+  ASSERT_EQ(n.front().size(), p.front().size());
+  for (std::size_t k = 1; k < n.front().size(); ++k)
+    EXPECT_NEAR(p.front()[k], -n.front()[k], 1e-7 * std::fabs(n.front()[k]) + 1e-16) << "device " << k;
+}
+
 // Charge is conserved: the currents into drain, gate, source and bulk (capacitive gate
 // current of microamperes included) sum to zero at every printed point, and their integral
 // over the run stays below 1e-12 C.
