@@ -231,8 +231,7 @@ MessageId LoadBsim12Devices() {
     const double ceqbd = pol * (d->cbd - (gbd - gmin) * vbd);
     const bool normal = d->mode >= 0.0;
     const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0, sense = xnrm - xrev;
-    const double cdreq = normal ? pol * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
-                                : -pol * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+    const double cdreq = MosfetDrainEquivalent(normal, pol, cdrain, gm, gds, gmbs, vgs, vds, vbs, vgd, vbd);
     double* rhs = s.g_rhsVector.data();
     rhs[gp] -= pol * ceqqg;
     rhs[bp] -= ceqbs + ceqbd + pol * ceqqb;
@@ -285,10 +284,7 @@ MessageId LoadBsim12Devices() {
       DeviceInstance& h = d->header;
       if (!bypass) {
         double pd = gR * vds * vds + std::fabs(vds * cdrain) + std::fabs(vbs * d->cbs) + std::fabs(vbd * d->cbd);
-        if (gD != 0.0) pd += d->drainCurrent * d->drainCurrent / gD;
-        if (gS != 0.0) pd += d->sourceCurrent * d->sourceCurrent / gS;
-        if (gG != 0.0) pd += d->gateCurrent * d->gateCurrent / gG;
-        if (gB != 0.0) pd += d->bulkCurrent * d->bulkCurrent / gB;
+        pd += MosfetSeriesPower(d->drainCurrent, d->sourceCurrent, d->gateCurrent, d->bulkCurrent, gD, gS, gG, gB);
         h.dissipatedPower.real = pd;
         h.storedPower.real = vgs * ih[0] + vbs * ih[kHistorySlots] + vds * ih[2 * kHistorySlots];
       }

@@ -221,8 +221,7 @@ MessageId LoadEkvDevices() {
     const bool normal = d->mode >= 0;
     double ceqbs = pol * (d->cbs - (gbs - gmin) * vbs);
     double ceqbd = pol * (d->cbd - (gbd - gmin) * vbd);
-    const double cdreq = normal ? pol * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
-                                : -pol * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+    const double cdreq = MosfetDrainEquivalent(normal, pol, cdrain, gm, gds, gmbs, vgs, vds, vbs, vgd, vbd);
     // The substrate current leaves through the bulk junction on the drain side.
     (normal ? ceqbs : ceqbd) -= pol * d->substrateCurrent;
     double* rhs = s.g_rhsVector.data();
@@ -275,10 +274,7 @@ MessageId LoadEkvDevices() {
       d->header.deviceCurrent.real = d->id;
       DeviceInstance& h = d->header;
       double pd = std::fabs(cdrain * vds) + std::fabs((d->cbs - cqbs) * vbs) + std::fabs((d->cbd - cqbd) * vbd);
-      if (gD != 0.0) pd += d->id * d->id / gD;
-      if (gS != 0.0) pd += d->is * d->is / gS;
-      if (gG != 0.0) pd += d->ig * d->ig / gG;
-      if (gB != 0.0) pd += d->ib * d->ib / gB;
+      pd += MosfetSeriesPower(d->id, d->is, d->ig, d->ib, gD, gS, gG, gB);
       h.dissipatedPower.real = pd;
       h.storedPower.real = vgs * cqgs + vgd * cqgd + vgb * cqgb + vbs * cqbs + vbd * cqbd;
       if (pd > h.powerLimit) h.region = 4;

@@ -331,6 +331,24 @@ void MosfetJunctionStates(Record& d, int b0, double qbd, double qbs, bool timeLo
   d.cbs += ih[4 * kHistorySlots];
 }
 
+// Step 10: the equivalent drain current of the channel's linearization (n-channel sense,
+// times the polarity), for the normal or the swapped direction.
+QV_LOAD_STEP double MosfetDrainEquivalent(bool normal, double pol, double cdrain, double gm, double gds, double gmbs,
+                                          double vgs, double vds, double vbs, double vgd, double vbd) {
+  return normal ? pol * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
+                : -pol * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+}
+// Step 11: the power of the four series conductances (I^2 / G of each that is not 0).
+QV_LOAD_STEP double MosfetSeriesPower(double id, double is, double ig, double ib, double gD, double gS, double gG,
+                                      double gB) {
+  double p = 0.0;
+  if (gD != 0.0) p += id * id / gD;
+  if (gS != 0.0) p += is * is / gS;
+  if (gG != 0.0) p += ig * ig / gG;
+  if (gB != 0.0) p += ib * ib / gB;
+  return p;
+}
+
 // Step 11: the instance's dissipated power (absolute) and stored power into the totals.
 QV_LOAD_STEP void AddMosfetPowerTotals(const DeviceInstance& h) {
   SolverState& s = Solver();

@@ -272,8 +272,7 @@ MessageId LoadMosfetDevices() {
     const double ceqbd = pol * (d->cbd - gbd * vbd);
     const bool normal = d->mode >= 0.0;
     const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
-    const double cdreq = normal ? pol * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
-                                : -pol * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+    const double cdreq = MosfetDrainEquivalent(normal, pol, cdrain, gm, gds, gmbs, vgs, vds, vbs, vgd, vbd);
     double* rhs = s.g_rhsVector.data();
     rhs[gp] -= pol * (ceqgs + ceqgb + ceqgd);
     rhs[bp] -= ceqbs + ceqbd - pol * ceqgb;
@@ -327,10 +326,7 @@ MessageId LoadMosfetDevices() {
       if (!bypass) {
         double pd = gRds * vds * vds + std::fabs(vds * cdrain) + std::fabs((d->cbd - ih[3 * kHistorySlots]) * vbd) +
                     std::fabs((d->cbs - ih[4 * kHistorySlots]) * vbs);
-        if (gD != 0.0) pd += d->drainCurrent * d->drainCurrent / gD;
-        if (gS != 0.0) pd += d->sourceCurrent * d->sourceCurrent / gS;
-        if (gG != 0.0) pd += d->gateCurrent * d->gateCurrent / gG;
-        if (gB != 0.0) pd += d->bulkCurrent * d->bulkCurrent / gB;
+        pd += MosfetSeriesPower(d->drainCurrent, d->sourceCurrent, d->gateCurrent, d->bulkCurrent, gD, gS, gG, gB);
         h.dissipatedPower.real = pd;
         h.storedPower.real = vgd * ih[kHistorySlots] + vbd * ih[3 * kHistorySlots] + vgs * ih[0] +
                              vbs * ih[4 * kHistorySlots] + vgb * ih[2 * kHistorySlots];
