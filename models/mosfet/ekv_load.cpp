@@ -18,26 +18,21 @@ namespace qv {
 
 namespace {
 
-// The 28 elements of an EKV instance (row, column), terminals D G S B, internal D' G' S' B'.
-enum EkvTerminal : int { kD, kG, kS, kB, kDp, kGp, kSp, kBp };
-struct EkvElement {
-  EkvTerminal row, column;
-};
-constexpr EkvElement kEkvOrder[28] = {
-    {kG, kG},   {kG, kGp},  {kGp, kG},  {kB, kB},   {kB, kBp},  {kBp, kB},  {kD, kD},   {kGp, kGp}, {kS, kS},   {kBp, kBp},
-    {kDp, kDp}, {kSp, kSp}, {kD, kDp},  {kGp, kBp}, {kGp, kDp}, {kGp, kSp}, {kS, kSp},  {kBp, kDp}, {kBp, kSp}, {kDp, kSp},
-    {kDp, kD},  {kBp, kGp}, {kDp, kGp}, {kSp, kGp}, {kSp, kS},  {kDp, kBp}, {kSp, kBp}, {kSp, kDp}};
+// The 28 elements of an EKV instance: those of the Mosfet kind's 32-element order without
+// the four of RDS, in the order of EKV (numbers of the Mosfet order).
+constexpr int kEkvElements[28] = {9,  8,  7,  14, 13, 12, 5,  6,  10, 11, 15, 16, 17, 18,
+                                  19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
-int Node(const EkvMosfet& d, EkvTerminal t) {
+int Node(const EkvMosfet& d, MosfetTerminal t) {
   switch (t) {
-    case kD: return d.drainNode;
-    case kG: return d.gateNode;
-    case kS: return d.sourceNode;
-    case kB: return d.bulkNode;
-    case kDp: return d.drainNodePrime;
-    case kGp: return d.gateNodePrime;
-    case kSp: return d.sourceNodePrime;
-    case kBp: return d.bulkNodePrime;
+    case kTermD: return d.drainNode;
+    case kTermG: return d.gateNode;
+    case kTermS: return d.sourceNode;
+    case kTermB: return d.bulkNode;
+    case kTermDp: return d.drainNodePrime;
+    case kTermGp: return d.gateNodePrime;
+    case kTermSp: return d.sourceNodePrime;
+    case kTermBp: return d.bulkNodePrime;
   }
   return 0;
 }
@@ -58,8 +53,10 @@ QV_LOAD_STEP void Junction(double vj, double isat, double vt, double gmin, doubl
 
 MessageId SetUpEkvDevices() {
   for (EkvMosfet* d : Devices<EkvMosfet>(DeviceKind::EkvMosfet))
-    for (const EkvElement& e : kEkvOrder)
+    for (int k : kEkvElements) {
+      const MosfetElement& e = kMosfetElementOrder[k - 1];
       if (MessageId r = MatrixElement(Node(*d, e.row), Node(*d, e.column))) return r;
+    }
   return 0;
 }
 
@@ -232,36 +229,9 @@ MessageId LoadEkvDevices() {
 
     // 11. Matrix in the set-up order.
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
-    const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0, sense = xnrm - xrev;
-    const double stamps[28] = {gG,
-                               -gG,
-                               -gG,
-                               gB,
-                               -gB,
-                               -gB,
-                               gD,
-                               gcgd + gcgs + gcgb + gG,
-                               gS,
-                               gbd + gbs + gcgb + gB,
-                               gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
-                               gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
-                               -gD,
-                               -gcgb,
-                               -gcgd,
-                               -gcgs,
-                               -gS,
-                               -gbd,
-                               -gbs,
-                               -gds - xnrm * (gm + gmbs),
-                               -gD,
-                               -gcgb,
-                               sense * gm - gcgd,
-                               -sense * gm - gcgs,
-                               -gS,
-                               sense * gmbs - gbd,
-                               -gbs - sense * gmbs,
-                               -gds - xrev * (gm + gmbs)};
-    for (double x : stamps) StampNext(x);
+    double values[32];
+    MosfetCompanionValues({0.0, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb, normal}, values);
+    for (int k : kEkvElements) StampNext(values[k - 1]);
 
     // 12. Outputs.
     if (!bypass) {

@@ -338,6 +338,50 @@ QV_LOAD_STEP double MosfetDrainEquivalent(bool normal, double pol, double cdrain
   return normal ? pol * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
                 : -pol * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
 }
+// Step 10: the values of a capacitor-model load (levels 1-3, EKV) in the 32-element
+// order: RDS (gR), the series conductances, the channel in its direction, the junctions
+// and the three gate-charge conductances.
+struct MosfetCompanion {
+  double gR, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb;
+  bool normal;
+};
+QV_LOAD_STEP void MosfetCompanionValues(const MosfetCompanion& c, double (&v)[32]) {
+  const double xnrm = c.normal ? 1.0 : 0.0, xrev = c.normal ? 0.0 : 1.0, sense = xnrm - xrev;
+  const double values[32] = {-c.gR,
+                             -c.gR,
+                             c.gR,
+                             c.gR,
+                             c.gD,
+                             c.gG + c.gcgd + c.gcgs + c.gcgb,
+                             -c.gG,
+                             -c.gG,
+                             c.gG,
+                             c.gS,
+                             c.gbd + c.gB + c.gbs + c.gcgb,
+                             -c.gB,
+                             -c.gB,
+                             c.gB,
+                             c.gD + c.gds + c.gbd + xrev * (c.gm + c.gmbs) + c.gcgd,
+                             c.gS + c.gds + c.gbs + xnrm * (c.gm + c.gmbs) + c.gcgs,
+                             -c.gD,
+                             -c.gcgb,
+                             -c.gcgd,
+                             -c.gcgs,
+                             -c.gS,
+                             -c.gbd,
+                             -c.gbs,
+                             -(c.gds + xnrm * (c.gm + c.gmbs)),
+                             -c.gD,
+                             -c.gcgb,
+                             sense * c.gm - c.gcgd,
+                             -sense * c.gm - c.gcgs,
+                             -c.gS,
+                             -c.gbd + sense * c.gmbs,
+                             -c.gbs - sense * c.gmbs,
+                             -(c.gds + xrev * (c.gm + c.gmbs))};
+  for (int i = 0; i < 32; ++i) v[i] = values[i];
+}
+
 // Step 11: the power of the four series conductances (I^2 / G of each that is not 0).
 QV_LOAD_STEP double MosfetSeriesPower(double id, double is, double ig, double ib, double gD, double gS, double gG,
                                       double gB) {

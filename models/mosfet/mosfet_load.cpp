@@ -271,7 +271,6 @@ MessageId LoadMosfetDevices() {
     const double ceqbs = pol * (d->cbs - gbs * vbs);
     const double ceqbd = pol * (d->cbd - gbd * vbd);
     const bool normal = d->mode >= 0.0;
-    const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
     const double cdreq = MosfetDrainEquivalent(normal, pol, cdrain, gm, gds, gmbs, vgs, vds, vbs, vgd, vbd);
     double* rhs = s.g_rhsVector.data();
     rhs[gp] -= pol * (ceqgs + ceqgb + ceqgd);
@@ -279,39 +278,8 @@ MessageId LoadMosfetDevices() {
     rhs[dp] += ceqbd - cdreq + pol * ceqgd;
     rhs[sp] += cdreq + ceqbs + pol * ceqgs;
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
-    const double sense = xnrm - xrev;
-    const double stamps[32] = {-gRds,
-                               -gRds,
-                               gRds,
-                               gRds,
-                               gD,
-                               gG + gcgd + gcgs + gcgb,
-                               -gG,
-                               -gG,
-                               gG,
-                               gS,
-                               gbd + gB + gbs + gcgb,
-                               -gB,
-                               -gB,
-                               gB,
-                               gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
-                               gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
-                               -gD,
-                               -gcgb,
-                               -gcgd,
-                               -gcgs,
-                               -gS,
-                               -gbd,
-                               -gbs,
-                               -(gds + xnrm * (gm + gmbs)),
-                               -gD,
-                               -gcgb,
-                               sense * gm - gcgd,
-                               -sense * gm - gcgs,
-                               -gS,
-                               -gbd + sense * gmbs,
-                               -gbs - sense * gmbs,
-                               -(gds + xrev * (gm + gmbs))};
+    double stamps[32];
+    MosfetCompanionValues({gRds, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb, normal}, stamps);
     StampMosfetElements(stamps, d->elementMask);
 
     if (!bypass && d->header.flagsA) {
