@@ -5,6 +5,7 @@
 #include "devices/model_records.h"
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim12.h"
+#include "models/mosfet/mosfet_ac.h"
 #include "models/semiconductor_load.h"
 #include "solver/ac_stamping.h"
 
@@ -21,7 +22,6 @@ MessageId StampBsim12Ac(const Mosfet& d, double w) {
   const double xcggb = w * (c.cggb + cgd + cgb + cgs), xcgdb = w * (c.cgdb - cgd), xcgsb = w * (c.cgsb - cgs);
   const double xcbgb = w * (c.cbgb - cgb), xcbdb = w * (c.cbdb - d.capbd), xcbsb = w * (c.cbsb - d.capbs);
   const bool normal = d.mode >= 0.0;
-  const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0, sense = xnrm - xrev;
   const double gm = d.gm, gds = d.gds, gmbs = d.gmbs, gbd = d.gbd, gbs = d.gbs;
   const double gD = d.drainConductance, gS = d.sourceConductance, gG = d.gateConductance, gB = d.bulkConductance;
   const double gR = Bsim12ShuntConductance(d.header.model->working.values.data());
@@ -42,37 +42,10 @@ MessageId StampBsim12Ac(const Mosfet& d, double w) {
       {true, xcsgb, sp, gp},
       {true, -(xcsgb + xcsdb + xcssb), sp, bp},
       {true, xcsdb, sp, dp},
-      {false, gD, dn, dn},
-      {false, gS, src, src},
-      {false, gbd + gbs + gB, bp, bp},
-      {false, -gB, bp, bk},
-      {false, -gB, bk, bp},
-      {false, gB, bk, bk},
-      {false, gD + gds + gbd + xrev * (gm + gmbs), dp, dp},
-      {false, gS + gds + gbs + xnrm * (gm + gmbs), sp, sp},
-      {false, -gD, dn, dp},
-      {false, -gS, src, sp},
-      {false, -gbd, bp, dp},
-      {false, -gbs, bp, sp},
-      {false, -gD, dp, dn},
-      {false, sense * gm, dp, gp},
-      {false, -gbd + sense * gmbs, dp, bp},
-      {false, -(gds + xnrm * (gm + gmbs)), dp, sp},
-      {false, -sense * gm, sp, gp},
-      {false, -gS, sp, src},
-      {false, -gbs - sense * gmbs, sp, bp},
-      {false, -(gds + xrev * (gm + gmbs)), sp, dp},
-      {false, gG, g, g},
-      {false, gG, gp, gp},
-      {false, -gG, g, gp},
-      {false, -gG, gp, g},
-      // The drain-source shunt RDS of the DC load, so AC and DC agree.
-      {false, gR, dp, dp},
-      {false, gR, sp, sp},
-      {false, -gR, dp, sp},
-      {false, -gR, sp, dp},
   };
-  return StampAcList(stamps);
+  if (MessageId r = StampAcList(stamps)) return r;
+  return StampMosfetAcConductances({dn, g, src, bk, dp, gp, sp, bp},
+                                   {gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gR, normal});
 }
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "devices/ekv_records.h"
 #include "devices/model_records.h"
 #include "models/mosfet/ekv.h"
+#include "models/mosfet/mosfet_ac.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "models/semiconductor_load.h"
 #include "solver/integration.h"
@@ -283,50 +284,12 @@ MessageId LoadEkvAc(int powerPass) {
     const double xgb = w * (v[kEkvCgbo] * d->effectiveLength + 2.0 * d->cgb);
     const double xbd = w * d->capbd, xbs = w * d->capbs;
     const bool normal = d->mode >= 0;
-    const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0, sense = xnrm - xrev;
     const double gm = d->gm, gmb = d->gmbs, gds = d->gds, gbd = d->gbd, gbs = d->gbs;
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
-    const AcStamp stamps[] = {
-        {true, xgs + xgd + xgb, gp, gp},
-        {true, xgb + xbd + xbs, bp, bp},
-        {true, xgd + xbd, dp, dp},
-        {true, xgs + xbs, sp, sp},
-        {true, -xgb, gp, bp},
-        {true, -xgd, gp, dp},
-        {true, -xgs, gp, sp},
-        {true, -xgb, bp, gp},
-        {true, -xbd, bp, dp},
-        {true, -xbs, bp, sp},
-        {true, -xgd, dp, gp},
-        {true, -xbd, dp, bp},
-        {true, -xgs, sp, gp},
-        {true, -xbs, sp, bp},
-        {false, gD, dn, dn},
-        {false, gS, src, src},
-        {false, gbd + gbs + gB, bp, bp},
-        {false, gD + gds + gbd + xrev * (gm + gmb), dp, dp},
-        {false, gS + gds + gbs + xnrm * (gm + gmb), sp, sp},
-        {false, -gD, dn, dp},
-        {false, -gS, src, sp},
-        {false, -gbd, bp, dp},
-        {false, -gbs, bp, sp},
-        {false, -gD, dp, dn},
-        {false, sense * gm, dp, gp},
-        {false, sense * gmb - gbd, dp, bp},
-        {false, -(gds + xnrm * (gm + gmb)), dp, sp},
-        {false, -sense * gm, sp, gp},
-        {false, -gS, sp, src},
-        {false, -(gbs + sense * gmb), sp, bp},
-        {false, -(gds + xrev * (gm + gmb)), sp, dp},
-        {false, gG, g, g},
-        {false, -gG, g, gp},
-        {false, -gG, gp, g},
-        {false, gG, gp, gp},
-        {false, gB, bk, bk},
-        {false, -gB, bk, bp},
-        {false, -gB, bp, bk},
-    };
-    if (MessageId r = StampAcList(stamps)) return r;
+    const MosfetAcNodes nodes{dn, g, src, bk, dp, gp, sp, bp};
+    if (MessageId r = StampMosfetAcSusceptances(nodes, xgs, xgd, xgb, xbd, xbs)) return r;
+    if (MessageId r = StampMosfetAcConductances(nodes, {gD, gS, gG, gB, gds, gbd, gbs, gm, gmb, 0.0, normal}))
+      return r;
   }
   return 0;
 }
