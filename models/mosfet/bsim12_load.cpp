@@ -126,11 +126,7 @@ MessageId LoadBsim12Devices() {
       vgd = prediction.vgd;
       if (!predicted && s.g_initMode != kInitSmallSignal && MosfetBypassAllowed(*d, prediction, vbs, vgs, vds)) {
         bypass = true;
-        vbs = d->vbs;
-        vbd = d->vbd;
-        vgs = d->vgs;
-        vds = d->vds;
-        vgd = vgs - vds;
+        TakeStoredMosfetVoltages(*d, vbs, vbd, vgs, vds, vgd);
       } else {
         limited = LimitMosfetVoltages(*d, pol * d->von, d->junctionNVt, vbs, vgs, vds, vbd, vgd);
       }

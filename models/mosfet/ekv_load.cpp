@@ -130,11 +130,7 @@ MessageId LoadEkvDevices() {
       vgd = prediction.vgd;
       if ((s.g_initMode == kInitNormal || s.g_initMode == kInitFix) && MosfetBypassAllowed(*d, prediction, vbs, vgs, vds)) {
         bypass = true;
-        vbs = d->vbs;
-        vbd = d->vbd;
-        vgs = d->vgs;
-        vds = d->vds;
-        vgd = vgs - vds;
+        TakeStoredMosfetVoltages(*d, vbs, vbd, vgs, vds, vgd);
       } else {
         d->junctionLimited = LimitMosfetVoltages(*d, pol * d->von, vt, vbs, vgs, vds, vbd, vgd);
         vbd = vbs - vds;
@@ -222,11 +218,7 @@ MessageId LoadEkvDevices() {
     const double cdreq = MosfetDrainEquivalent(normal, pol, cdrain, gm, gds, gmbs, vgs, vds, vbs, vgd, vbd);
     // The substrate current leaves through the bulk junction on the drain side.
     (normal ? ceqbs : ceqbd) -= pol * d->substrateCurrent;
-    double* rhs = s.g_rhsVector.data();
-    rhs[gp] -= pol * (ceqgs + ceqgd + ceqgb);
-    rhs[bp] -= ceqbs + ceqbd - pol * ceqgb;
-    rhs[dp] += ceqbd - cdreq + pol * ceqgd;
-    rhs[sp] += cdreq + ceqbs + pol * ceqgs;
+    AddMosfetRightHandSide(pol, ceqbs, ceqbd, cdreq, ceqgs, ceqgd, ceqgb, gp, bp, dp, sp);
 
     // 11. Matrix in the set-up order.
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;

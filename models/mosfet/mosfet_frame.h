@@ -209,6 +209,17 @@ QV_LOAD_STEP bool MosfetBypassAllowed(const Record& d, const MosfetPrediction& p
          std::fabs(p.cdhat - d.cd) < t * std::max(std::fabs(p.cdhat), std::fabs(d.cd)) + o.ABSTOL;
 }
 
+// Step 4, bypassed: the stored voltages of the last computation are taken again.
+template <class Record>
+QV_LOAD_STEP void TakeStoredMosfetVoltages(const Record& d, double& vbs, double& vbd, double& vgs, double& vds,
+                                           double& vgd) {
+  vbs = d.vbs;
+  vbd = d.vbd;
+  vgs = d.vgs;
+  vds = d.vds;
+  vgd = vgs - vds;
+}
+
 // Step 5: the gate voltage against the threshold vton, vds, then the bulk junction of the
 // source (vds at or above 0) or of the drain. Returns true when the junction was limited.
 template <class Record>
@@ -338,6 +349,18 @@ QV_LOAD_STEP double MosfetDrainEquivalent(bool normal, double pol, double cdrain
   return normal ? pol * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
                 : -pol * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
 }
+// Step 10: the right-hand side of a capacitor-model load (levels 1-3, EKV) at the
+// internal gate, bulk, drain and source: junction (ceqbs, ceqbd, polarity applied),
+// channel (cdreq) and gate-charge equivalent currents.
+QV_LOAD_STEP void AddMosfetRightHandSide(double pol, double ceqbs, double ceqbd, double cdreq, double ceqgs,
+                                         double ceqgd, double ceqgb, int gp, int bp, int dp, int sp) {
+  double* rhs = Solver().g_rhsVector.data();
+  rhs[gp] -= pol * (ceqgs + ceqgb + ceqgd);
+  rhs[bp] -= ceqbs + ceqbd - pol * ceqgb;
+  rhs[dp] += ceqbd - cdreq + pol * ceqgd;
+  rhs[sp] += cdreq + ceqbs + pol * ceqgs;
+}
+
 // Step 10: the values of a capacitor-model load (levels 1-3, EKV) in the 32-element
 // order: RDS (gR), the series conductances, the channel in its direction, the junctions
 // and the three gate-charge conductances.

@@ -189,11 +189,7 @@ MessageId LoadMosfetDevices() {
       vgd = prediction.vgd;
       if (!predicted && s.g_initMode != kInitSmallSignal && MosfetBypassAllowed(*d, prediction, vbs, vgs, vds)) {
         bypass = true;
-        vbs = d->vbs;
-        vbd = d->vbd;
-        vgs = d->vgs;
-        vds = d->vds;
-        vgd = vgs - vds;
+        TakeStoredMosfetVoltages(*d, vbs, vbd, vgs, vds, vgd);
         cdrain = d->mode * (d->cd + d->cbd);
         if (timeLoop || s.g_solverAnalysis == 2) {
           d->capgs = p.capgsHalf + p.capgsHalfPrevious + d->gateSourceOverlapCap;
@@ -272,11 +268,7 @@ MessageId LoadMosfetDevices() {
     const double ceqbd = pol * (d->cbd - gbd * vbd);
     const bool normal = d->mode >= 0.0;
     const double cdreq = MosfetDrainEquivalent(normal, pol, cdrain, gm, gds, gmbs, vgs, vds, vbs, vgd, vbd);
-    double* rhs = s.g_rhsVector.data();
-    rhs[gp] -= pol * (ceqgs + ceqgb + ceqgd);
-    rhs[bp] -= ceqbs + ceqbd - pol * ceqgb;
-    rhs[dp] += ceqbd - cdreq + pol * ceqgd;
-    rhs[sp] += cdreq + ceqbs + pol * ceqgs;
+    AddMosfetRightHandSide(pol, ceqbs, ceqbd, cdreq, ceqgs, ceqgd, ceqgb, gp, bp, dp, sp);
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
     double stamps[32];
     MosfetCompanionValues({gRds, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb, normal}, stamps);
