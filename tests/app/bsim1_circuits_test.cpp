@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/app/program_run.h"
 #include "tests/app/reference_compare.h"
@@ -43,14 +45,14 @@ TEST(Bsim1Circuits, CommonSourceStageAcFollowsTheReference) {
   test::CompareProgramRun("bsim1_cs_ac", "/A", 1e-6);
 }
 
-// Gate, bulk and drain charges, overlap and junction capacitances in a transient: the
-// period within 1e-3 and the swing within 1e-3 of the supply.
-TEST(Bsim1Circuits, RingOscillatorFollowsTheReference) {
+// A ring oscillator's period within 1e-3 of ngspice's and its swing within 1e-3 of the
+// supply.
+void CompareRing(const std::string& name) {
   test::TempHome home;
-  const test::ProgramRun run = test::RunReference("bsim1_ring_tran", "/T");
+  const test::ProgramRun run = test::RunReference(name, "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
   const auto ours = test::ValueTableRows(run.output);
-  const auto theirs = test::ReadReferenceRows("bsim1_ring_tran");
+  const auto theirs = test::ReadReferenceRows(name);
   const double period = test::RingPeriod(theirs, 2.5);
   ASSERT_GT(period, 1e-9);
   EXPECT_NEAR(test::RingPeriod(ours, 2.5), period, 1e-3 * period);
@@ -63,6 +65,12 @@ TEST(Bsim1Circuits, RingOscillatorFollowsTheReference) {
   EXPECT_NEAR(swing(ours, true), swing(theirs, true), 5e-3);
   EXPECT_NEAR(swing(ours, false), swing(theirs, false), 5e-3);
 }
+
+// Gate, bulk and drain charges, overlap and junction capacitances in a transient.
+TEST(Bsim1Circuits, RingOscillatorFollowsTheReference) { CompareRing("bsim1_ring_tran"); }
+
+// BSIM1 and level-1 instances in one MOSFET list: each family's charges in its own states.
+TEST(Bsim1Circuits, RingWithALevel1StageFollowsTheReference) { CompareRing("bsim1_mixed_ring_tran"); }
 
 }  // namespace
 }  // namespace qv

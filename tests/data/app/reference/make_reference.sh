@@ -48,6 +48,7 @@ run bsim1_bias_dc "i(vd1) i(vd2) i(vd3) i(vd4) i(vd5) i(vd6) i(vd7) i(vd8) i(vd9
 run bsim1_inverter_dc "v(out)" 0
 run bsim1_ring_tran "v(1) v(3)" 1
 run bsim1_cs_ac "vr(out) vi(out)" 0
+run bsim1_mixed_ring_tran "v(1) v(3)" 1
 # The last cycle of the soft clipper on its 1024-point FFT grid (and the grid's end).
 run soft_clipper_tran "v(out)" 1
 # .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
