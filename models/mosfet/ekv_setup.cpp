@@ -191,8 +191,9 @@ MessageId SetUpInstance(EkvMosfet& d, double runTemperature) {
 
   const double t = d.deviceTemperature, vt = kBoltzmannOverCharge * t, egt = SiliconBandGap(t);
   const double ratio = t / tnom, dt = t - tnom, delta = dt / tnom, x = d.mismatchFactor;
-  const double pol = v[kEkvPolarity];
-  d.tvto = p.vto + v[kEkvAvto] * x - pol * p.tcv * dt;
+  // TCV carries the sign of the polarity already (the model set-up): the threshold moves
+  // toward 0 with heat for NMOS and PMOS alike.
+  d.tvto = p.vto + v[kEkvAvto] * x - p.tcv * dt;
   d.tkp = p.kp * (1.0 + v[kEkvAkp] * x) * std::pow(ratio, p.bex);
   d.tucrit = p.ucrit * std::pow(ratio, p.ucex);
   // THETA with this instance's own temperature ratio.

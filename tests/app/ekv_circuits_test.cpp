@@ -19,7 +19,8 @@ namespace {
 std::filesystem::path EkvData(const std::string& name) { return test::TestDataDir() / "app" / "ekv" / name; }
 
 // Each drain current within 1e-6 of the closed-form value, from 0.17 nA in weak inversion
-// to 1.2 mA; the program adds GMIN (1e-12 S) across the drain junction.
+// to 1.2 mA, two of them at their own TEMP of 100 C (the temperature values of VTO, KP,
+// UCRIT, PHI and IBB); the program adds GMIN (1e-12 S) across the drain junction.
 TEST(EkvCircuits, DrainCurrentsFollowTheClosedFormEquationsWithin1e6) {
   test::TempHome home;
   const test::ProgramRun run = test::RunProgram(EkvData("ekv_bias_dc.ckt"), "/D");
@@ -33,7 +34,7 @@ TEST(EkvCircuits, DrainCurrentsFollowTheClosedFormEquationsWithin1e6) {
     vb.push_back(b);
     id.push_back(i);
   }
-  ASSERT_EQ(id.size(), 10u);
+  ASSERT_EQ(id.size(), 12u);
   ASSERT_EQ(rows.front().size(), id.size() + 1);
   for (std::size_t k = 0; k < id.size(); ++k) {
     const double expected = id[k] + 1e-12 * (vd[k] - vb[k]);
@@ -43,7 +44,8 @@ TEST(EkvCircuits, DrainCurrentsFollowTheClosedFormEquationsWithin1e6) {
 }
 
 // A PMOS model with the NMOS's parameters (VTO negated) at the negated biases carries the
-// negated currents: the polarity reaches every voltage read and current written. (The
+// negated currents, at 27 C and at 100 C (the threshold of both moves toward 0 with
+// heat): the polarity reaches every voltage read and current written. (The
 // mobility form of THETA here: with E0 the model weighs the inversion charge by 1/2 for
 // NMOS and 1/3 for PMOS.)
 TEST(EkvCircuits, PmosIsTheMirrorOfTheNmos) {
