@@ -171,7 +171,7 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   const double level = std::trunc(ModelParameter(model, kMLevel, 1.0));
   const int base = BaseModelType(model->type);
   if ((base != kModelNmos && base != kModelPmos) || !MosfetLevelLoads(DeviceKind::Mosfet, static_cast<int>(level)))
-    return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM and EKV levels)");
+    return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM2, BSIM3 and BSIM4 levels)");
   const bool bsim12 = IsBsim12(static_cast<int>(level));
 
   // The kind's release routine frees what a BSIM1/BSIM2 instance owns (nothing for others).
