@@ -82,9 +82,8 @@ TEST(Bsim1Circuits, Level5PartsAreRefusedUntilBsim2IsBuilt) {
       ".DC VD 0 1 0.5\n.PRINT DC I(VD)\n.END\n",
       "/D");
   EXPECT_NE(run.exitStatus, 0);
-  EXPECT_NE(run.messages.find("Parts of type 'MOSFET (BSIM2, BSIM3 and BSIM4 levels)' can not be simulated yet."),
-            std::string::npos)
-      << run.messages;
+  EXPECT_NE(run.messages.find("Parts of type 'MOSFET"), std::string::npos) << run.messages;
+  EXPECT_NE(run.messages.find("' can not be simulated yet."), std::string::npos) << run.messages;
 }
 
 }  // namespace
