@@ -53,6 +53,7 @@ bsim3_model() {
 sed 's/ VERSION=3\.2 / VERSION=3.2.4 /' "$netlist" > "$work/ring101_ngspice.cir"
 
 . "$here/whole_process.sh"
+
 ours() { "$program" "$netlist" /T; }
 theirs() { ngspice -b "$work/ring101_ngspice.cir"; }
 compare_medians "$runs" "$work"

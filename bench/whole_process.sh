@@ -29,3 +29,24 @@ compare_medians() {
   echo "ngspice   median: $theirs_median s"
   echo "ratio (quasivolt / ngspice): $(echo "$ours_median / $theirs_median" | bc -l | cut -c1-6)"
 }
+
+# A 101-stage CMOS ring oscillator: write_ring TITLE SUPPLY MODELS TRAN FILE writes the
+# netlist (NMOS model NM, PMOS model PM, the .MODEL lines in the text MODELS, the .TRAN
+# line TRAN) into FILE; a short supply pulse of SUPPLY volts starts the ring.
+write_ring() {
+  {
+    echo "$1"
+    echo "VSUP VDD 0 PULSE(0 $2 0 1N 1N 1 2)"
+    i=1
+    while [ $i -le 101 ]; do
+      next=$((i % 101 + 1))
+      echo "M${i}P $next $i VDD VDD PM L=1U W=4U"
+      echo "M${i}N $next $i 0 0 NM L=1U W=2U"
+      i=$((i + 1))
+    done
+    echo "$3"
+    echo "$4"
+    echo ".PRINT TRAN V(1) V(51)"
+    echo ".END"
+  } > "$5"
+}

@@ -5,10 +5,13 @@
 // Plain data: the builders fill the records, the device models load them.
 #include <cstdint>
 
+#include "devices/bsim12_records.h"
 #include "devices/bsim3_records.h"
 #include "devices/device_list.h"
 
 namespace qv {
+
+struct Bsim12Record;
 
 // ---- Diode model (type D) ----
 enum DiodeSlot : int {
@@ -170,13 +173,17 @@ struct Mosfet {
   double gateCurrent, drainCurrent, sourceCurrent, bulkCurrent;
   Level123Params p;
   Bsim3Record* bsim3;  // BSIM3 instances only (the builder allocates it)
+  Bsim12Record* bsim12;  // levels 4 and 5: size parameters and charge history (owned)
 };
 
-// The Mosfet kind's release routine: frees a BSIM3 instance's record.
+// The Mosfet kind's release routine: frees what a BSIM1, BSIM2 or BSIM3 instance owns
+// (nothing for levels 1 to 3).
 inline void ReleaseMosfet(DeviceInstance* d) {
   Mosfet* m = reinterpret_cast<Mosfet*>(d);
   delete m->bsim3;
   m->bsim3 = nullptr;
+  delete m->bsim12;
+  m->bsim12 = nullptr;
 }
 
 }  // namespace qv

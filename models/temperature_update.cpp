@@ -75,7 +75,7 @@ TemperatureGlobals& Temperatures() {
 TemperatureStepHooks& TemperatureHookTable() { return g_temperatureHooks; }
 
 namespace {
-constexpr int kMaxDeviceSteps = 8;
+constexpr int kMaxDeviceSteps = 16;
 DeviceTemperatureStep g_deviceSteps[kMaxDeviceSteps] = {};
 int g_deviceStepCount = 0;
 }  // namespace

@@ -3,23 +3,78 @@
 // resistances (RDS included, as the DC load stamps it), and the power pass.
 #include "devices/model_records.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim12.h"
+#include "models/mosfet/mosfet_ac.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/semiconductor_load.h"
 #include "solver/ac_stamping.h"
 
 namespace qv {
 
+MessageId StampMosfetAcSusceptances(const MosfetAcNodes& n, double xgs, double xgd, double xgb, double xbd,
+                                    double xbs) {
+  const AcStamp stamps[] = {
+      {true, xgd + xgs + xgb, n.gp, n.gp}, {true, xgb + xbd + xbs, n.bp, n.bp}, {true, xgd + xbd, n.dp, n.dp},
+      {true, xgs + xbs, n.sp, n.sp},       {true, -xgb, n.gp, n.bp},           {true, -xgd, n.gp, n.dp},
+      {true, -xgs, n.gp, n.sp},            {true, -xgb, n.bp, n.gp},           {true, -xbd, n.bp, n.dp},
+      {true, -xbs, n.bp, n.sp},            {true, -xgd, n.dp, n.gp},           {true, -xbd, n.dp, n.bp},
+      {true, -xgs, n.sp, n.gp},            {true, -xbs, n.sp, n.bp},
+  };
+  return StampAcList(stamps);
+}
+
+MessageId StampMosfetAcConductances(const MosfetAcNodes& n, const MosfetAcConductances& c) {
+  const double xnrm = c.normal ? 1.0 : 0.0, xrev = c.normal ? 0.0 : 1.0, sense = xnrm - xrev;
+  const double gm = c.gm, gmbs = c.gmbs, gds = c.gds, gbd = c.gbd, gbs = c.gbs;
+  const AcStamp stamps[] = {
+      {false, c.gG, n.g, n.g},
+      {false, c.gG, n.gp, n.gp},
+      {false, -c.gG, n.g, n.gp},
+      {false, -c.gG, n.gp, n.g},
+      {false, c.gD, n.d, n.d},
+      {false, c.gS, n.s, n.s},
+      {false, c.gB + gbs + gbd, n.bp, n.bp},
+      {false, -c.gB, n.bp, n.b},
+      {false, -c.gB, n.b, n.bp},
+      {false, c.gB, n.b, n.b},
+      {false, xrev * (gm + gmbs) + gds + c.gD + gbd, n.dp, n.dp},
+      {false, xnrm * (gm + gmbs) + gds + gbs + c.gS, n.sp, n.sp},
+      {false, -c.gD, n.d, n.dp},
+      {false, -c.gS, n.s, n.sp},
+      {false, -gbd, n.bp, n.dp},
+      {false, -gbs, n.bp, n.sp},
+      {false, -c.gD, n.dp, n.d},
+      {false, sense * gm, n.dp, n.gp},
+      {false, sense * gmbs - gbd, n.dp, n.bp},
+      {false, -(gds + xnrm * (gm + gmbs)), n.dp, n.sp},
+      {false, -sense * gm, n.sp, n.gp},
+      {false, -c.gS, n.sp, n.s},
+      {false, -(gbs + sense * gmbs), n.sp, n.bp},
+      {false, -(gds + xrev * (gm + gmbs)), n.sp, n.dp},
+      // The drain-source resistance RDS of the DC model, so AC and DC agree.
+      {false, c.gR, n.dp, n.dp},
+      {false, c.gR, n.sp, n.sp},
+      {false, -c.gR, n.dp, n.sp},
+      {false, -c.gR, n.sp, n.dp},
+  };
+  return StampAcList(stamps);
+}
+
 MessageId LoadAcMosfets(int powerPass) {
   SolverState& s = Solver();
   const double w = s.g_omega;
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
+    if (IsBsim12(d->level) && d->bsim12) {
+      if (MessageId r = powerPass ? 0 : StampBsim12Ac(*d, w)) return r;
+      continue;
+    }
     if (!IsLevel123(d->level)) continue;
     const double* v = d->header.model->working.values.data();
     const Level123Params& p = d->p;
     const int dn = d->drainNode, g = d->gateNode, src = d->sourceNode, bk = d->bulkNode;
     const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
     const bool normal = d->mode >= 0.0;
-    const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0, sense = xnrm - xrev;
+    const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
     const double xgs = w * (2.0 * p.capgsHalf + d->gateSourceOverlapCap);
     const double xgd = w * (2.0 * p.capgdHalf + d->gateDrainOverlapCap);
     const double xgb = w * (2.0 * p.capgbHalf + d->gateBulkOverlapCap);
@@ -60,52 +115,10 @@ MessageId LoadAcMosfets(int powerPass) {
                            ic.imaginary - i6.imaginary + i2.imaginary + ir.imaginary - i3.imaginary - i8.imaginary};
       continue;
     }
-    const AcStamp stamps[] = {
-        {true, xgd + xgs + xgb, gp, gp},
-        {true, xgb + xbd + xbs, bp, bp},
-        {true, xgd + xbd, dp, dp},
-        {true, xgs + xbs, sp, sp},
-        {true, -xgb, gp, bp},
-        {true, -xgd, gp, dp},
-        {true, -xgs, gp, sp},
-        {true, -xgb, bp, gp},
-        {true, -xbd, bp, dp},
-        {true, -xbs, bp, sp},
-        {true, -xgd, dp, gp},
-        {true, -xbd, dp, bp},
-        {true, -xgs, sp, gp},
-        {true, -xbs, sp, bp},
-        {false, gG, g, g},
-        {false, gG, gp, gp},
-        {false, -gG, g, gp},
-        {false, -gG, gp, g},
-        {false, gD, dn, dn},
-        {false, gS, src, src},
-        {false, gB + gbs + gbd, bp, bp},
-        {false, -gB, bp, bk},
-        {false, -gB, bk, bp},
-        {false, gB, bk, bk},
-        {false, xrev * (gm + gmbs) + gds + gD + gbd, dp, dp},
-        {false, xnrm * (gm + gmbs) + gds + gbs + gS, sp, sp},
-        {false, -gD, dn, dp},
-        {false, -gS, src, sp},
-        {false, -gbd, bp, dp},
-        {false, -gbs, bp, sp},
-        {false, -gD, dp, dn},
-        {false, sense * gm, dp, gp},
-        {false, sense * gmbs - gbd, dp, bp},
-        {false, -(gds + xnrm * (gm + gmbs)), dp, sp},
-        {false, -sense * gm, sp, gp},
-        {false, -gS, sp, src},
-        {false, -(gbs + sense * gmbs), sp, bp},
-        {false, -(gds + xrev * (gm + gmbs)), sp, dp},
-        // The drain-source resistance RDS of the DC model, so AC and DC agree.
-        {false, gRds, dp, dp},
-        {false, gRds, sp, sp},
-        {false, -gRds, dp, sp},
-        {false, -gRds, sp, dp},
-    };
-    if (MessageId r = StampAcList(stamps)) return r;
+    const MosfetAcNodes nodes{dn, g, src, bk, dp, gp, sp, bp};
+    if (MessageId r = StampMosfetAcSusceptances(nodes, xgs, xgd, xgb, xbd, xbs)) return r;
+    if (MessageId r = StampMosfetAcConductances(nodes, {gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gRds, normal}))
+      return r;
   }
   return 0;
 }

@@ -1,9 +1,15 @@
 #include "models/mosfet/mosfet_frame.h"
 
+#include <cmath>
+#include <initializer_list>
 #include <iterator>
 
+#include "core/report_message.h"
+#include "devices/ekv_records.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim12.h"
 #include "models/mosfet/bsim3.h"
+#include "models/mosfet/ekv.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/semiconductor_devices.h"
 
@@ -12,14 +18,15 @@ namespace qv {
 namespace {
 
 // Levels 1-3 keep their polarity in value 60, BSIM1 in 98, BSIM2 in 158, BSIM3 in 428,
-// EKV in 85. BSIM1, BSIM2, BSIM4 and EKV have no routines yet: the compiler refuses their
-// parts until they do.
+// EKV in 85. A family without routines (BSIM4 for now): the compiler refuses its parts.
+// BSIM1 and BSIM2 stamp their AC admittances from the levels 1-3 AC routine (one routine
+// per list).
 constexpr MosfetRoutineRow kRows[] = {
     {MosfetFamily::Level123, DeviceKind::Mosfet, 1, 3, 60, kMosfetStates, SetUpStep::MosfetDevices,
      LoadStep::MosfetDevices, AcLoadStep::Mosfets, SetUpMosfetDevices, LoadMosfetDevices, LoadAcMosfets,
      "MOSFET levels 1 to 3"},
     {MosfetFamily::Bsim1, DeviceKind::Mosfet, 4, 4, 98, kMosfetStates, SetUpStep::Bsim12Devices,
-     LoadStep::Bsim12Devices, AcLoadStep::Mosfets, nullptr, nullptr, nullptr, "BSIM1"},
+     LoadStep::Bsim12Devices, AcLoadStep::Mosfets, SetUpBsim12Devices, LoadBsim12Devices, nullptr, "BSIM1"},
     {MosfetFamily::Bsim2, DeviceKind::Mosfet, 5, 5, 158, kMosfetStates, SetUpStep::Bsim12Devices,
      LoadStep::Bsim12Devices, AcLoadStep::Mosfets, nullptr, nullptr, nullptr, "BSIM2"},
     {MosfetFamily::Bsim3, DeviceKind::Mosfet, 8, 8, 428, kMosfetStates, SetUpStep::Bsim3Devices,
@@ -27,7 +34,7 @@ constexpr MosfetRoutineRow kRows[] = {
     {MosfetFamily::Bsim4, DeviceKind::Bsim4Mosfet, 0, 0, -1, kBsim4States, SetUpStep::Bsim4Devices,
      LoadStep::Bsim4Devices, AcLoadStep::Bsim4, nullptr, nullptr, nullptr, "BSIM4"},
     {MosfetFamily::Ekv, DeviceKind::EkvMosfet, 0, 0, 85, kEkvStates, SetUpStep::EkvDevices, LoadStep::EkvDevices,
-     AcLoadStep::Ekv, nullptr, nullptr, nullptr, "EKV"},
+     AcLoadStep::Ekv, SetUpEkvDevices, LoadEkvDevices, LoadEkvAc, "EKV"},
 };
 
 }  // namespace
@@ -91,6 +98,54 @@ int MosfetNode(const Mosfet& d, MosfetTerminal terminal) {
   return 0;
 }
 
+std::uint32_t MosfetElementMask(bool shunt, double gD, double gG, double gS, double gB) {
+  std::uint32_t mask = 0xFFFFFFFFu;
+  auto drop = [&mask](std::initializer_list<int> elements) {
+    for (int e : elements) mask &= ~(1u << (e - 1));
+  };
+  if (!shunt) drop({1, 2, 3, 4});
+  if (gD == 0.0) drop({5, 17, 25});
+  if (gG == 0.0) drop({7, 8, 9});
+  if (gS == 0.0) drop({10, 21, 29});
+  if (gB == 0.0) drop({12, 13, 14});
+  return mask;
+}
+
+MessageId CheckMosfetSizes(const DeviceInstance& instance, double effectiveWidth, double effectiveLength) {
+  constexpr MessageId kMsgEffectiveLength = 14548;  // "%EThe effective channel length is %g. ..."
+  constexpr MessageId kMsgEffectiveWidth = 14549;   // "%EThe effective channel width is %g. ..."
+  if (!(effectiveWidth > 0.0)) {
+    ReportMessage("NE", instance.part, kMsgEffectiveWidth, effectiveWidth);
+    return kMsgAlreadyReported;
+  }
+  if (!(effectiveLength > 0.0)) {
+    ReportMessage("NE", instance.part, kMsgEffectiveLength, effectiveLength);
+    return kMsgAlreadyReported;
+  }
+  return kMsgOk;
+}
+
+void MosfetJunctionCharge(double v, double cz, double czsw, double f2, double f3, double f4, double depCap,
+                          double pb, double mj, double mjsw, double tt, double current, double conductance, double* q,
+                          double* cap) {
+  if (cz == 0.0 && czsw == 0.0) {
+    *q = 0.0;
+    *cap = 0.0;
+    return;
+  }
+  if (v >= depCap) {
+    *q = tt * current + f4 + v * (f2 + v * f3 / 2.0);
+    *cap = tt * conductance + f2 + f3 * v;
+    return;
+  }
+  const double arg = 1.0 - v / pb;
+  auto power = [&](double g) { return g == 0.5 ? 1.0 / std::sqrt(std::fabs(arg)) : std::exp(-g * std::log(arg)); };
+  const double sarg = power(mj);
+  const double sargsw = mj == mjsw ? sarg : power(mjsw);
+  *q = tt * current + pb * (cz * (1.0 - arg * sarg) / (1.0 - mj) + czsw * (1.0 - arg * sargsw) / (1.0 - mjsw));
+  *cap = tt * conductance + cz * sarg + czsw * sargsw;
+}
+
 MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask, const MosfetElement (&order)[32]) {
   for (int i = 0; i < 32; ++i) {
     if (!(mask >> i & 1u)) continue;
@@ -127,6 +182,14 @@ void MosfetNonConvergenceValues(const void* device, int code, double values[4]) 
     case kMosVdsReversal:
       values[0] = m->vds;
       return;
+    case kEkvPnCheck: {
+      const auto* e = static_cast<const EkvMosfet*>(device);
+      values[0] = e->vbs;
+      values[1] = e->vbd;
+      values[2] = e->vcritSource;
+      values[3] = e->vcritDrain;
+      return;
+    }
     default:
       JunctionNonConvergenceValues(device, code, values);
   }

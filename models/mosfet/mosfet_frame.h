@@ -14,6 +14,7 @@
 #include "core/message_id.h"
 #include "devices/device_list.h"
 #include "solver/ac_stamping.h"
+#include "solver/integration.h"
 #include "solver/limiting.h"
 #include "solver/newton.h"
 #include "solver/solver_options.h"
@@ -102,6 +103,12 @@ inline constexpr MosfetElement kBsim3ElementOrder[32] = {
 inline constexpr MosfetElement kBsim3ChargeNodeOrder[8] = {
     {kTermQ, kTermQ},  {kTermDp, kTermQ}, {kTermSp, kTermQ}, {kTermGp, kTermQ},
     {kTermQ, kTermGp}, {kTermQ, kTermDp}, {kTermQ, kTermSp}, {kTermQ, kTermBp}};
+// Which of the 32 elements an instance of levels 1-5 uses: the elements of a series
+// resistance that is 0 (and of RDS when it is 0) would only ever receive 0, so the set-up
+// leaves them out and the load skips them, in the same order. The conductances are fixed
+// by the temperature set-up, which precedes every matrix set-up, and a resistance of 0
+// stays 0 at every temperature.
+std::uint32_t MosfetElementMask(bool shunt, double gD, double gG, double gS, double gB);
 
 // The equation number of a terminal of the instance.
 int MosfetNode(const Mosfet& d, MosfetTerminal terminal);
@@ -219,6 +226,17 @@ QV_LOAD_STEP bool MosfetBypassAllowed(const Record& d, const MosfetPrediction& p
          std::fabs(p.cdhat - d.cd) < t * std::max(std::fabs(p.cdhat), std::fabs(d.cd)) + o.ABSTOL;
 }
 
+// Step 4, bypassed: the stored voltages of the last computation are taken again.
+template <class Record>
+QV_LOAD_STEP void TakeStoredMosfetVoltages(const Record& d, double& vbs, double& vbd, double& vgs, double& vds,
+                                           double& vgd) {
+  vbs = d.vbs;
+  vbd = d.vbd;
+  vgs = d.vgs;
+  vds = d.vds;
+  vgd = vgs - vds;
+}
+
 // Step 5: the gate voltage against the threshold vton, vds, then the bulk junction of the
 // source (vds at or above 0) or of the drain. Returns true when the junction was limited.
 template <class Record>
@@ -244,8 +262,9 @@ QV_LOAD_STEP bool LimitMosfetVoltages(const Record& d, double vton, double junct
 
 // Step 7: counts and records the instance when the junction was limited or a predicted
 // current differs from the new one by more than RELTOL of the larger plus ABSTOL.
+// A family with one report line for every failure (EKV) passes its code as onlyCode.
 QV_LOAD_STEP void TestMosfetConvergence(const void* device, bool limited, bool testCurrents, double cdhat, double cd,
-                                  double cbhat, double cb) {
+                                  double cbhat, double cb, int onlyCode = 0) {
   const SolverOptions& o = Options();
   SolverState& s = Solver();
   int code = 0;
@@ -261,7 +280,157 @@ QV_LOAD_STEP void TestMosfetConvergence(const void* device, bool limited, bool t
   }
   if (code == 0) return;
   ++s.g_nonConvergedCount;
-  RecordNonConvergence(device, code, value);
+  if (onlyCode) RecordNonConvergence(device, onlyCode, 0.0);
+  else RecordNonConvergence(device, code, value);
+}
+
+// A non-positive effective width or length stops the instance set-up: 14549 or 14548 with
+// the part, 15055 returned (0 when both are positive).
+MessageId CheckMosfetSizes(const DeviceInstance& instance, double effectiveWidth, double effectiveLength);
+
+// Step 9, the charges of a capacitor-model load (levels 1-3, EKV): states 0-2 the gate
+// charges to source, drain and bulk, 3 and 4 the drain and source junction charges.
+//
+// The three gate capacitances (gs, gd, gb) from the present and previous half values and
+// the overlaps: twice the present half where there is no previous point (the operating
+// point of a transient, the small-signal pass), else present plus previous.
+inline void MosfetGateCapacitances(const double (&half)[3], const double (&previous)[3], const double (&overlap)[3],
+                                   bool twice, double (&cap)[3]) {
+  for (int k = 0; k < 3; ++k) cap[k] = (twice ? 2.0 * half[k] : half[k] + previous[k]) + overlap[k];
+}
+// The gate charges: predicted from the history, stepped from the previous point in the
+// time loop, else the voltage times the capacitance.
+inline void MosfetGateCharges(double* qh, const double (&cap)[3], const double (&v)[3], const double (&v1)[3],
+                              bool predicted, bool timeLoop) {
+  const SolverState& s = Solver();
+  for (int k = 0; k < 3; ++k) {
+    double* q = qh + k * kHistorySlots;
+    if (predicted) q[0] = s.g_predictorFactorPlusOne * q[1] - s.g_predictorFactor * q[2];
+    else if (timeLoop) q[0] = (v[k] - v1[k]) * cap[k] + q[1];
+    else q[0] = v[k] * cap[k];
+  }
+}
+// Their companions g and ceq = i - g v when integrating (0 otherwise); the first time
+// point spreads the present currents into the history.
+inline void MosfetGateCompanions(int b0, const double (&cap)[3], const double (&v)[3], bool integrate,
+                                 double (&g)[3], double (&ceq)[3]) {
+  SolverState& s = Solver();
+  double* ih = s.g_currentHistory.data() + b0;
+  for (int k = 0; k < 3; ++k) {
+    g[k] = ceq[k] = 0.0;
+    if (!integrate) continue;
+    if (cap[k] == 0.0) ih[k * kHistorySlots] = 0.0;
+    IntegrateCharge(&g[k], &ceq[k], cap[k], b0 + k * kHistorySlots);
+    ceq[k] = ih[k * kHistorySlots] - g[k] * v[k];
+  }
+  if (s.g_initMode == kInitFirstTimePoint)
+    for (int k = 0; k < 3; ++k)
+      for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+}
+// Charge and capacitance of one bulk junction: the depletion charge of its bottom and
+// sidewall (linear in v above depCap), plus transit time times the junction's current.
+void MosfetJunctionCharge(double v, double cz, double czsw, double f2, double f3, double f4, double depCap,
+                          double pb, double mj, double mjsw, double tt, double current, double conductance, double* q,
+                          double* cap);
+// The junction charges into states 3 (drain) and 4 (source); the first time point fills
+// their history; integrated in the time loop (and at the first point without UIC), their
+// companions join the junction conductances and currents, the drain's leaves cd.
+template <class Record>
+void MosfetJunctionStates(Record& d, int b0, double qbd, double qbs, bool timeLoop) {
+  SolverState& s = Solver();
+  double* qh = s.g_chargeHistory.data() + b0;
+  const double* ih = s.g_currentHistory.data() + b0;
+  qh[3 * kHistorySlots] = qbd;
+  qh[4 * kHistorySlots] = qbs;
+  const bool firstPoint = s.g_initMode == kInitFirstTimePoint;
+  if (firstPoint && (timeLoop || !s.g_useInitialConditions))
+    for (int k = 1; k < 4; ++k) {
+      qh[3 * kHistorySlots + k] = qbd;
+      qh[4 * kHistorySlots + k] = qbs;
+    }
+  if (!(timeLoop || (firstPoint && !s.g_useInitialConditions))) return;
+  double geq = 0.0;
+  IntegrateChargeConductance(&geq, b0 + 3 * kHistorySlots, d.capbd);
+  d.gbd += geq;
+  d.cbd += ih[3 * kHistorySlots];
+  d.cd -= ih[3 * kHistorySlots];
+  IntegrateChargeConductance(&geq, b0 + 4 * kHistorySlots, d.capbs);
+  d.gbs += geq;
+  d.cbs += ih[4 * kHistorySlots];
+}
+
+// Step 10: the equivalent drain current of the channel's linearization (n-channel sense,
+// times the polarity), for the normal or the swapped direction.
+QV_LOAD_STEP double MosfetDrainEquivalent(bool normal, double pol, double cdrain, double gm, double gds, double gmbs,
+                                          double vgs, double vds, double vbs, double vgd, double vbd) {
+  return normal ? pol * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
+                : -pol * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+}
+// Step 10: the right-hand side of a capacitor-model load (levels 1-3, EKV) at the
+// internal gate, bulk, drain and source: junction (ceqbs, ceqbd, polarity applied),
+// channel (cdreq) and gate-charge equivalent currents.
+QV_LOAD_STEP void AddMosfetRightHandSide(double pol, double ceqbs, double ceqbd, double cdreq, double ceqgs,
+                                         double ceqgd, double ceqgb, int gp, int bp, int dp, int sp) {
+  double* rhs = Solver().g_rhsVector.data();
+  rhs[gp] -= pol * (ceqgs + ceqgb + ceqgd);
+  rhs[bp] -= ceqbs + ceqbd - pol * ceqgb;
+  rhs[dp] += ceqbd - cdreq + pol * ceqgd;
+  rhs[sp] += cdreq + ceqbs + pol * ceqgs;
+}
+
+// Step 10: the values of a capacitor-model load (levels 1-3, EKV) in the 32-element
+// order: RDS (gR), the series conductances, the channel in its direction, the junctions
+// and the three gate-charge conductances.
+struct MosfetCompanion {
+  double gR, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb;
+  bool normal;
+};
+QV_LOAD_STEP void MosfetCompanionValues(const MosfetCompanion& c, double (&v)[32]) {
+  const double xnrm = c.normal ? 1.0 : 0.0, xrev = c.normal ? 0.0 : 1.0, sense = xnrm - xrev;
+  const double values[32] = {-c.gR,
+                             -c.gR,
+                             c.gR,
+                             c.gR,
+                             c.gD,
+                             c.gG + c.gcgd + c.gcgs + c.gcgb,
+                             -c.gG,
+                             -c.gG,
+                             c.gG,
+                             c.gS,
+                             c.gbd + c.gB + c.gbs + c.gcgb,
+                             -c.gB,
+                             -c.gB,
+                             c.gB,
+                             c.gD + c.gds + c.gbd + xrev * (c.gm + c.gmbs) + c.gcgd,
+                             c.gS + c.gds + c.gbs + xnrm * (c.gm + c.gmbs) + c.gcgs,
+                             -c.gD,
+                             -c.gcgb,
+                             -c.gcgd,
+                             -c.gcgs,
+                             -c.gS,
+                             -c.gbd,
+                             -c.gbs,
+                             -(c.gds + xnrm * (c.gm + c.gmbs)),
+                             -c.gD,
+                             -c.gcgb,
+                             sense * c.gm - c.gcgd,
+                             -sense * c.gm - c.gcgs,
+                             -c.gS,
+                             -c.gbd + sense * c.gmbs,
+                             -c.gbs - sense * c.gmbs,
+                             -(c.gds + xrev * (c.gm + c.gmbs))};
+  for (int i = 0; i < 32; ++i) v[i] = values[i];
+}
+
+// Step 11: the power of the four series conductances (I^2 / G of each that is not 0).
+QV_LOAD_STEP double MosfetSeriesPower(double id, double is, double ig, double ib, double gD, double gS, double gG,
+                                      double gB) {
+  double p = 0.0;
+  if (gD != 0.0) p += id * id / gD;
+  if (gS != 0.0) p += is * is / gS;
+  if (gG != 0.0) p += ig * ig / gG;
+  if (gB != 0.0) p += ib * ib / gB;
+  return p;
 }
 
 // Step 11: the instance's dissipated power (absolute) and stored power into the totals.

@@ -1,6 +1,8 @@
 #include "models/mosfet/mosfet_install.h"
 
+#include "models/mosfet/bsim12.h"
 #include "models/mosfet/bsim3.h"
+#include "models/mosfet/ekv.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/temperature_update.h"
@@ -22,8 +24,11 @@ void AcceptMosfetPoints() {
 void InstallMosfetDevices() {
   RegisterMosfetRoutines();
   IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoints;
+  IntegrationHookTable().acceptEkvHistory = AcceptEkvPoint;
   RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
+  RegisterDeviceTemperatureStep(SetUpBsim12Instances);
   RegisterDeviceTemperatureStep(SetUpBsim3Instances);
+  RegisterDeviceTemperatureStep(SetUpEkvInstances);
   // Set after the junction semiconductors' installation: the MOSFET codes, then theirs.
   Hooks().nonConvergenceValues = MosfetNonConvergenceValues;
 }

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 
 #include "core/guarded_math.h"
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim12.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "solver/integration.h"
@@ -19,24 +19,6 @@
 namespace qv {
 
 namespace {
-
-// Which of the 32 elements of the load an instance uses: the elements of a series
-// resistance that is 0 (and of RDS when it is 0) would only ever receive 0, so the
-// set-up leaves them out and the load skips them, in the same order. The conductances
-// are fixed by the temperature set-up, which precedes every matrix set-up, and a
-// resistance of 0 stays 0 at every temperature.
-std::uint32_t ElementMask(const Mosfet& d, const double* v) {
-  std::uint32_t mask = 0xFFFFFFFFu;
-  auto drop = [&mask](std::initializer_list<int> elements) {
-    for (int e : elements) mask &= ~(1u << (e - 1));
-  };
-  if (v[kMRds] == 0.0) drop({1, 2, 3, 4});
-  if (d.drainConductance == 0.0) drop({5, 17, 25});
-  if (d.gateConductance == 0.0) drop({7, 8, 9});
-  if (d.sourceConductance == 0.0) drop({10, 21, 29});
-  if (d.bulkConductance == 0.0) drop({12, 13, 14});
-  return mask;
-}
 
 double AwayFromZero(double x) {
   if (std::fabs(x) >= 1e-100) return x;
@@ -58,28 +40,6 @@ QV_LOAD_STEP void JunctionCurrent(double vj, double isat, double nvt, double gmi
     *c = isat * (e - 1.0) + gmin * vj;
   }
   *c = AwayFromZero(*c);
-}
-
-// Junction charge and capacitance of one bulk junction.
-void BulkJunctionCharge(double vb, double cz, double czsw, double f2, double f3, double f4, double depCap, double pb,
-                        double mj, double mjsw, double tt, double current, double conductance, double* q,
-                        double* cap) {
-  if (cz == 0.0 && czsw == 0.0) {
-    *q = 0.0;
-    *cap = 0.0;
-    return;
-  }
-  if (vb >= depCap) {
-    *q = tt * current + f4 + vb * (f2 + vb * f3 / 2.0);
-    *cap = tt * conductance + f2 + f3 * vb;
-    return;
-  }
-  const double arg = 1.0 - vb / pb;
-  auto power = [&](double g) { return g == 0.5 ? 1.0 / std::sqrt(std::fabs(arg)) : std::exp(-g * std::log(arg)); };
-  const double sarg = power(mj);
-  const double sargsw = mj == mjsw ? sarg : power(mjsw);
-  *q = tt * current + pb * (cz * (1.0 - arg * sarg) / (1.0 - mj) + czsw * (1.0 - arg * sargsw) / (1.0 - mjsw));
-  *cap = tt * conductance + cz * sarg + czsw * sargsw;
 }
 
 QV_LOAD_STEP double ShichmanHodges(Mosfet& d, const double* v, double vgs, double vgd, double vds, double vbs,
@@ -173,7 +133,8 @@ void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double 
 MessageId SetUpMosfetDevices() {
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
     if (!IsLevel123(d->level)) continue;
-    d->elementMask = ElementMask(*d, d->header.model->working.values.data());
+    d->elementMask = MosfetElementMask(d->header.model->working.values[kMRds] != 0.0, d->drainConductance,
+                                        d->gateConductance, d->sourceConductance, d->bulkConductance);
     if (MessageId r = SetUpMosfetElements(*d, d->elementMask)) return r;
   }
   return 0;
@@ -228,11 +189,7 @@ MessageId LoadMosfetDevices() {
       vgd = prediction.vgd;
       if (!predicted && s.g_initMode != kInitSmallSignal && MosfetBypassAllowed(*d, prediction, vbs, vgs, vds)) {
         bypass = true;
-        vbs = d->vbs;
-        vbd = d->vbd;
-        vgs = d->vgs;
-        vds = d->vds;
-        vgd = vgs - vds;
+        TakeStoredMosfetVoltages(*d, vbs, vbd, vgs, vds, vgd);
         cdrain = d->mode * (d->cd + d->cbd);
         if (timeLoop || s.g_solverAnalysis == 2) {
           d->capgs = p.capgsHalf + p.capgsHalfPrevious + d->gateSourceOverlapCap;
@@ -258,28 +215,11 @@ MessageId LoadMosfetDevices() {
 
       if (s.g_chargeLoad) {
         double qbs = 0.0, qbd = 0.0;
-        BulkJunctionCharge(vbs, d->czbs, d->czbssw, p.f2s, p.f3s, p.f4s, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
-                           v[kMTt], d->cbs, d->gbs, &qbs, &d->capbs);
-        BulkJunctionCharge(vbd, d->czbd, d->czbdsw, p.f2d, p.f3d, p.f4d, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
-                           v[kMTt], d->cbd, d->gbd, &qbd, &d->capbd);
-        qh[3 * kHistorySlots] = qbd;
-        qh[4 * kHistorySlots] = qbs;
-        const bool firstPoint = s.g_initMode == kInitFirstTimePoint;
-        if (firstPoint && (timeLoop || !s.g_useInitialConditions))
-          for (int k = 1; k < 4; ++k) {
-            qh[3 * kHistorySlots + k] = qbd;
-            qh[4 * kHistorySlots + k] = qbs;
-          }
-        if (timeLoop || (firstPoint && !s.g_useInitialConditions)) {
-          double geq = 0.0;
-          IntegrateChargeConductance(&geq, b0 + 3 * kHistorySlots, d->capbd);
-          d->gbd += geq;
-          d->cbd += ih[3 * kHistorySlots];
-          d->cd -= ih[3 * kHistorySlots];
-          IntegrateChargeConductance(&geq, b0 + 4 * kHistorySlots, d->capbs);
-          d->gbs += geq;
-          d->cbs += ih[4 * kHistorySlots];
-        }
+        MosfetJunctionCharge(vbs, d->czbs, d->czbssw, p.f2s, p.f3s, p.f4s, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
+                             v[kMTt], d->cbs, d->gbs, &qbs, &d->capbs);
+        MosfetJunctionCharge(vbd, d->czbd, d->czbdsw, p.f2d, p.f3d, p.f4d, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
+                             v[kMTt], d->cbd, d->gbd, &qbd, &d->capbd);
+        MosfetJunctionStates(*d, b0, qbd, qbs, timeLoop);
       }
 
       if (!(d->off && (s.g_initMode == kInitFix || s.g_initMode == kInitSmallSignal)))
@@ -300,98 +240,38 @@ MessageId LoadMosfetDevices() {
         } else {
           p.capgsHalf = p.capgdHalf = p.capgbHalf = 0.0;
         }
-        const double vgs1 = d->vgs1, vgd1 = d->vgs1 - d->vds1, vgb1 = d->vgs1 - d->vbs1;
         // The operating point of a transient run (and the small-signal pass) has no previous
         // point: twice the present half. The time loop averages the present and previous.
-        if ((s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal) {
-          d->capgs = 2.0 * p.capgsHalf + d->gateSourceOverlapCap;
-          d->capgd = 2.0 * p.capgdHalf + d->gateDrainOverlapCap;
-          d->capgb = 2.0 * p.capgbHalf + d->gateBulkOverlapCap;
-        } else {
-          d->capgs = p.capgsHalf + p.capgsHalfPrevious + d->gateSourceOverlapCap;
-          d->capgd = p.capgdHalf + p.capgdHalfPrevious + d->gateDrainOverlapCap;
-          d->capgb = p.capgbHalf + p.capgbHalfPrevious + d->gateBulkOverlapCap;
-        }
-        if (predicted) {
-          for (int k = 0; k < 3; ++k) {
-            double* q = qh + k * kHistorySlots;
-            q[0] = s.g_predictorFactorPlusOne * q[1] - s.g_predictorFactor * q[2];
-          }
-        } else if (timeLoop) {
-          qh[0] = (vgs - vgs1) * d->capgs + qh[1];
-          qh[kHistorySlots] = (vgd - vgd1) * d->capgd + qh[kHistorySlots + 1];
-          qh[2 * kHistorySlots] = (vgb - vgb1) * d->capgb + qh[2 * kHistorySlots + 1];
-        } else {
-          qh[0] = vgs * d->capgs;
-          qh[kHistorySlots] = vgd * d->capgd;
-          qh[2 * kHistorySlots] = vgb * d->capgb;
-        }
+        const double half[3] = {p.capgsHalf, p.capgdHalf, p.capgbHalf};
+        const double previous[3] = {p.capgsHalfPrevious, p.capgdHalfPrevious, p.capgbHalfPrevious};
+        const double overlap[3] = {d->gateSourceOverlapCap, d->gateDrainOverlapCap, d->gateBulkOverlapCap};
+        double cap[3];
+        MosfetGateCapacitances(half, previous, overlap,
+                               (s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal, cap);
+        d->capgs = cap[0];
+        d->capgd = cap[1];
+        d->capgb = cap[2];
+        const double vgx[3] = {vgs, vgd, vgb};
+        const double vgx1[3] = {d->vgs1, d->vgs1 - d->vds1, d->vgs1 - d->vbs1};
+        MosfetGateCharges(qh, cap, vgx, vgx1, predicted, timeLoop);
       }
     }
 
     // Gate-charge companions.
-    double gcgs = 0.0, ceqgs = 0.0, gcgd = 0.0, ceqgd = 0.0, gcgb = 0.0, ceqgb = 0.0;
-    if (timeLoop && s.g_initMode != kInitFirstTimePoint) {
-      const double ag0 = s.g_integrationCoefficients[0];
-      auto integrate = [&](int k, double cap, double vx, double* gc, double* ceq) {
-        if (cap == 0.0) ih[k * kHistorySlots] = 0.0;
-        IntegrateCharge(gc, ceq, cap, b0 + k * kHistorySlots);
-        *ceq = *ceq - *gc * vx + ag0 * qh[k * kHistorySlots];
-      };
-      integrate(0, d->capgs, vgs, &gcgs, &ceqgs);
-      integrate(1, d->capgd, vgd, &gcgd, &ceqgd);
-      integrate(2, d->capgb, vgb, &gcgb, &ceqgb);
-    }
-    if (s.g_initMode == kInitFirstTimePoint)
-      for (int k = 0; k < 3; ++k)
-        for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+    double gc[3], ceq[3];
+    MosfetGateCompanions(b0, {d->capgs, d->capgd, d->capgb}, {vgs, vgd, vgb},
+                         timeLoop && s.g_initMode != kInitFirstTimePoint, gc, ceq);
+    const double gcgs = gc[0], gcgd = gc[1], gcgb = gc[2], ceqgs = ceq[0], ceqgd = ceq[1], ceqgb = ceq[2];
 
     const double gm = d->gm, gds = d->gds, gmbs = d->gmbs, gbd = d->gbd, gbs = d->gbs;
     const double ceqbs = pol * (d->cbs - gbs * vbs);
     const double ceqbd = pol * (d->cbd - gbd * vbd);
     const bool normal = d->mode >= 0.0;
-    const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
-    const double cdreq = normal ? pol * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
-                                : -pol * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
-    double* rhs = s.g_rhsVector.data();
-    rhs[gp] -= pol * (ceqgs + ceqgb + ceqgd);
-    rhs[bp] -= ceqbs + ceqbd - pol * ceqgb;
-    rhs[dp] += ceqbd - cdreq + pol * ceqgd;
-    rhs[sp] += cdreq + ceqbs + pol * ceqgs;
+    const double cdreq = MosfetDrainEquivalent(normal, pol, cdrain, gm, gds, gmbs, vgs, vds, vbs, vgd, vbd);
+    AddMosfetRightHandSide(pol, ceqbs, ceqbd, cdreq, ceqgs, ceqgd, ceqgb, gp, bp, dp, sp);
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
-    const double sense = xnrm - xrev;
-    const double stamps[32] = {-gRds,
-                               -gRds,
-                               gRds,
-                               gRds,
-                               gD,
-                               gG + gcgd + gcgs + gcgb,
-                               -gG,
-                               -gG,
-                               gG,
-                               gS,
-                               gbd + gB + gbs + gcgb,
-                               -gB,
-                               -gB,
-                               gB,
-                               gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
-                               gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
-                               -gD,
-                               -gcgb,
-                               -gcgd,
-                               -gcgs,
-                               -gS,
-                               -gbd,
-                               -gbs,
-                               -(gds + xnrm * (gm + gmbs)),
-                               -gD,
-                               -gcgb,
-                               sense * gm - gcgd,
-                               -sense * gm - gcgs,
-                               -gS,
-                               -gbd + sense * gmbs,
-                               -gbs - sense * gmbs,
-                               -(gds + xrev * (gm + gmbs))};
+    double stamps[32];
+    MosfetCompanionValues({gRds, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb, normal}, stamps);
     StampMosfetElements(stamps, d->elementMask);
 
     if (!bypass && d->header.flagsA) {
@@ -406,10 +286,7 @@ MessageId LoadMosfetDevices() {
       if (!bypass) {
         double pd = gRds * vds * vds + std::fabs(vds * cdrain) + std::fabs((d->cbd - ih[3 * kHistorySlots]) * vbd) +
                     std::fabs((d->cbs - ih[4 * kHistorySlots]) * vbs);
-        if (gD != 0.0) pd += d->drainCurrent * d->drainCurrent / gD;
-        if (gS != 0.0) pd += d->sourceCurrent * d->sourceCurrent / gS;
-        if (gG != 0.0) pd += d->gateCurrent * d->gateCurrent / gG;
-        if (gB != 0.0) pd += d->bulkCurrent * d->bulkCurrent / gB;
+        pd += MosfetSeriesPower(d->drainCurrent, d->sourceCurrent, d->gateCurrent, d->bulkCurrent, gD, gS, gG, gB);
         h.dissipatedPower.real = pd;
         h.storedPower.real = vgd * ih[kHistorySlots] + vbd * ih[3 * kHistorySlots] + vgs * ih[0] +
                              vbs * ih[4 * kHistorySlots] + vgb * ih[2 * kHistorySlots];
@@ -424,6 +301,7 @@ MessageId LoadMosfetDevices() {
 void AcceptMosfetPoint() {
   const bool timeLoop = Solver().g_runPhase == 2;
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
+    if (IsBsim12(d->level)) AcceptBsim12Point(*d, timeLoop);
     if (!IsLevel123(d->level)) continue;
     d->vbs2 = d->vbs1;
     d->vgs2 = d->vgs1;

@@ -9,6 +9,7 @@
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/mosfet_junction_temperature.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/temperature_update.h"
 
@@ -25,23 +26,6 @@ double BandGap(double t) { return 1.16 - 0.000702 * t * t / (t + 1108.0); }
 // A square root of a temperature-adjusted potential: 0.001 for a value that is not
 // positive (the model preparation records the warning for the model).
 double PotentialSqrt(double x) { return x > 0.0 ? std::sqrt(x) : 0.001; }
-
-// The sidewall or bottom capacitance factor of AdjustMosfetJunctionCaps for grading m.
-struct CapAdjust {
-  double before = 1.0;  // divide-by factor at Tnom
-  double after = 1.0;   // multiply-by factor at T
-  double potential = 0.0;
-};
-
-CapAdjust JunctionCapAdjust(double pb, double m, double tnom, double t, double pbfact1, double pbfact, double fact1,
-                            double fact2) {
-  CapAdjust a;
-  const double pbo = (pb - pbfact1) / fact1;
-  a.before = 1.0 / (1.0 + m * (4e-4 * (tnom - kReference) - (pb - pbo) / pbo));
-  a.potential = pbo * fact2 + pbfact;
-  a.after = 1.0 + m * (4e-4 * (t - kReference) - (a.potential - pbo) / pbo);
-  return a;
-}
 
 // The bottom and sidewall junction coefficients f2, f3, f4 of one junction.
 void JunctionCoefficients(double cz, double czsw, double mj, double mjsw, double fc, double pb, double depCap,
@@ -65,10 +49,7 @@ void SetUpInstanceTemperature(Mosfet& d, double runTemperature) {
   const double fact1 = tnom / kReference, fact2 = t / kReference;
   const double vtnom = tnom * kBoltzmannOverCharge, vt = t * kBoltzmannOverCharge;
   const double egfet1 = BandGap(tnom), egfet = BandGap(t);
-  const double pbfact1 =
-      -2.0 * vtnom * (1.5 * std::log(fact1) + kCharge * (1.345444239894147e20 - egfet1 / (2.0 * kBoltzmann * tnom)));
-  const double pbfact =
-      -2.0 * vt * (1.5 * std::log(fact2) + kCharge * (1.345444239894147e20 - egfet / (2.0 * kBoltzmann * t)));
+  const double pbfact1 = MosfetPbFactor(tnom), pbfact = MosfetPbFactor(t);
   const double ratio = t / tnom;
   Level123Params& p = d.p;
   p.tKp = v[kMKp] / (ratio * std::sqrt(ratio));
@@ -139,6 +120,22 @@ void SetUpInstanceTemperature(Mosfet& d, double runTemperature) {
 }
 
 }  // namespace
+
+CapAdjust JunctionCapAdjust(double pb, double m, double tnom, double t, double pbfact1, double pbfact, double fact1,
+                            double fact2) {
+  CapAdjust a;
+  const double pbo = (pb - pbfact1) / fact1;
+  a.before = 1.0 / (1.0 + m * (4e-4 * (tnom - kReference) - (pb - pbo) / pbo));
+  a.potential = pbo * fact2 + pbfact;
+  a.after = 1.0 + m * (4e-4 * (t - kReference) - (a.potential - pbo) / pbo);
+  return a;
+}
+
+double MosfetPbFactor(double kelvin) {
+  return -2.0 * kBoltzmannOverCharge * kelvin *
+         (1.5 * std::log(kelvin / kReference) +
+          kCharge * (1.345444239894147e20 - BandGap(kelvin) / (2.0 * kBoltzmann * kelvin)));
+}
 
 MessageId SetUpMosfetInstanceTemperatures(double runTemperature) {
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet))

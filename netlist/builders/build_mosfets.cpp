@@ -8,9 +8,11 @@
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_element.h"
 #include "core/report_message.h"
+#include "devices/bsim12_records.h"
 #include "devices/bsim3_records.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim12.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "netlist/builders/build_semiconductors.h"
 #include "netlist/builders/build_support.h"
@@ -105,28 +107,29 @@ MessageId ScanMosfetValue(const CircuitElement* part, Mosfet& d, const std::stri
 
 namespace {
 
-// The internal gate, drain, source and bulk nodes (in this order) behind the series
-// resistances of the model's slots RG, RD, RS, RB and RSH.
-void InitInternalNodes(Mosfet& d, const ModelInstance* model, int rg, int rd, int rs, int rb, int rshSlot) {
-  const double rsh = ModelParameter(model, rshSlot, 0.0);
+// The internal nodes gate', drain', source', bulk' (in this order): a new node behind a
+// terminal whose series resistance (its own, or the sheet resistance times its squares)
+// is not 0, else the terminal's own node. The slots: RG, RD, RS, RB, RSH of the family.
+void InitInternalNodes(Mosfet& d, const ModelInstance* model, const int (&slots)[5]) {
+  const double rsh = ModelParameter(model, slots[4], 0.0);
   auto inner = [&](int slot, double squares, int pin) {
     const double r = ModelParameter(model, slot, 0.0);
     return r != 0.0 || rsh * squares != 0.0 ? NewInternalNode() : pin;
   };
-  d.gatePrimeNode = inner(rg, d.nrg, d.gateNode);
-  d.drainPrimeNode = inner(rd, d.nrd, d.drainNode);
-  d.sourcePrimeNode = inner(rs, d.nrs, d.sourceNode);
-  d.bulkPrimeNode = inner(rb, d.nrb, d.bulkNode);
+  d.gatePrimeNode = inner(slots[0], d.nrg, d.gateNode);
+  d.drainPrimeNode = inner(slots[1], d.nrd, d.drainNode);
+  d.sourcePrimeNode = inner(slots[2], d.nrs, d.sourceNode);
+  d.bulkPrimeNode = inner(slots[3], d.nrb, d.bulkNode);
 }
 
 }  // namespace
 
 void InitMosfetLevel123(Mosfet& d, const ModelInstance* model) {
-  InitInternalNodes(d, model, kMRg, kMRd, kMRs, kMRb, kMRsh);
+  InitInternalNodes(d, model, {kMRg, kMRd, kMRs, kMRb, kMRsh});
 }
 
 MessageId InitBsim3Mosfet(Mosfet& d, ModelInstance* model) {
-  InitInternalNodes(d, model, kB3Rg, kB3Rd, kB3Rs, kB3Rb, kB3Rsh);
+  InitInternalNodes(d, model, {kB3Rg, kB3Rd, kB3Rs, kB3Rb, kB3Rsh});
   if (ModelParameter(model, kB3Nqsmod, 0.0) == 1.0) d.extraNode = NewInternalNode();
   d.bsim3 = new (std::nothrow) Bsim3Record{};
   if (!d.bsim3) {
@@ -135,6 +138,14 @@ MessageId InitBsim3Mosfet(Mosfet& d, ModelInstance* model) {
   }
   model->working.values[kB3Polarity] = model->type == kModelBsim3P ? -1.0 : 1.0;
   return kMsgOk;
+}
+
+MessageId InitBsim12Mosfet(Mosfet& d, const ModelInstance* model) {
+  InitInternalNodes(d, model, {kB12Rg, kB12Rd, kB12Rs, kB12Rb, kB12Rsh});
+  d.bsim12 = new (std::nothrow) Bsim12Record{};
+  if (d.bsim12) return kMsgOk;
+  AbortOutOfMemory();
+  return kMsgAlreadyReported;
 }
 
 MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model decides*/, const std::string&) {
@@ -169,11 +180,13 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
     model = BoundModelInstance(part, {kModelNmos, kModelPmos}, &bound, error);
   }
   if (!model) return error;
+  if (model->type == kModelEkvN || model->type == kModelEkvP) return BuildEkvMosfet(part, model, text);
   const bool bsim3 = model->type == kModelBsim3N || model->type == kModelBsim3P;
   const double level = bsim3 ? 8.0 : std::trunc(ModelParameter(model, kMLevel, 1.0));
-  if ((model->type != kModelNmos && model->type != kModelPmos && !bsim3) ||
-      !MosfetLevelLoads(DeviceKind::Mosfet, static_cast<int>(level)))
-    return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM and EKV levels)");
+  const int base = BaseModelType(model->type);
+  if ((base != kModelNmos && base != kModelPmos) || !MosfetLevelLoads(DeviceKind::Mosfet, static_cast<int>(level)))
+    return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM2 and BSIM4 levels)");
+  const bool bsim12 = !bsim3 && IsBsim12(static_cast<int>(level));
 
   auto* d = AllocateRecord<Mosfet>(DeviceKind::Mosfet, kTagMosfet, ReleaseMosfet, error);
   if (!d) return error;
@@ -186,8 +199,8 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   if (d->nrs < 0.0) d->nrs = 1.0;
   // Sizes the instance does not give: the model's L and W, else the DEFL and DEFW options.
   const OptionValues& options = OptionsGlobals().values;
-  const int lSlot = bsim3 ? static_cast<int>(kB3L) : static_cast<int>(kML);
-  const int wSlot = bsim3 ? static_cast<int>(kB3W) : static_cast<int>(kMW);
+  const int lSlot = bsim3 ? static_cast<int>(kB3L) : bsim12 ? static_cast<int>(kB12L) : static_cast<int>(kML);
+  const int wSlot = bsim3 ? static_cast<int>(kB3W) : bsim12 ? static_cast<int>(kB12W) : static_cast<int>(kMW);
   const double modelL = ModelParameter(model, lSlot, 0.0), modelW = ModelParameter(model, wSlot, 0.0);
   if (!(d->l > 0.0)) d->l = modelL > 0.0 ? modelL : options.DEFL;
   if (!(d->w > 0.0)) d->w = modelW > 0.0 ? modelW : options.DEFW;
@@ -200,6 +213,8 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   d->bulkNode = pins[3];
   if (bsim3) {
     if (MessageId r = InitBsim3Mosfet(*d, model)) return r;
+  } else if (bsim12) {
+    if (MessageId r = InitBsim12Mosfet(*d, model)) return r;
   } else {
     InitMosfetLevel123(*d, model);
   }

@@ -37,6 +37,16 @@ void InitMosfetLevel123(Mosfet& device, const ModelInstance* model);
 // instance's BSIM3 record and the model's polarity; 0 or 15055 after running out of memory.
 MessageId InitBsim3Mosfet(Mosfet& device, ModelInstance* model);
 
+// The per-level set-up of BSIM1 and BSIM2: the internal nodes as above with their model's
+// resistance parameters, and the instance's record; 0 or 15055 after running out of memory.
+MessageId InitBsim12Mosfet(Mosfet& device, const ModelInstance* model);
+
+// The EKV builder: the EkvMosfet instance of a part whose model is of the EKV types, its
+// VALUE text scanned, its model set up at 27 degrees and its internal nodes made.
+struct EkvMosfet;
+MessageId ScanEkvValue(const CircuitElement* part, EkvMosfet& device, const std::string& text);
+MessageId BuildEkvMosfet(CircuitElement& part, ModelInstance* model, const std::string& text);
+
 // The builder of the NMOS and PMOS electrical types.
 MessageId BuildMosfet(CircuitElement& part, int electricalType, const std::string& value);
 

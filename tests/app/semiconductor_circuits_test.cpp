@@ -10,59 +10,18 @@
 
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
+#include "tests/app/reference_compare.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
 
-// The reference's value of column `column` at time t, linear between its rows.
-double ReferenceAt(const std::vector<std::vector<double>>& reference, std::size_t column, double t) {
-  for (std::size_t i = 1; i < reference.size(); ++i) {
-    if (reference[i][0] < t) continue;
-    const double t0 = reference[i - 1][0], t1 = reference[i][0];
-    const double v0 = reference[i - 1][column], v1 = reference[i][column];
-    return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
-  }
-  return reference.back()[column];
-}
-
-// Compares printed rows with a reference, column by column, within `relative` of that
-// column's largest magnitude.
-void CompareRows(const std::vector<std::vector<double>>& rows, const std::vector<std::vector<double>>& reference,
-                 const std::string& name, double relative) {
-  ASSERT_GT(rows.size(), 10u);
-  ASSERT_FALSE(reference.empty());
-  const std::size_t columns = reference[0].size();
-  for (std::size_t c = 1; c < columns; ++c) {
-    double scale = 0.0;
-    for (const auto& r : reference) scale = std::max(scale, std::fabs(r[c]));
-    for (const auto& row : rows) {
-      ASSERT_EQ(row.size(), columns);
-      EXPECT_NEAR(row[c], ReferenceAt(reference, c, row[0]), relative * scale) << name << " column " << c << " at "
-                                                                               << row[0];
-    }
-  }
-}
-
-test::ProgramRun RunReference(const std::string& name, const std::string& analysisSwitch) {
-  const auto path = test::TestDataDir() / "app" / "reference" / (name + ".cir");
-  return test::RunProgram(path, analysisSwitch);
-}
-
-// Runs a reference netlist through the program and compares its printed table.
-void CompareProgramRun(const std::string& name, const std::string& analysisSwitch, double relative) {
-  test::TempHome home;
-  const test::ProgramRun run = RunReference(name, analysisSwitch);
-  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  CompareRows(test::ValueTableRows(run.output), test::ReadReferenceRows(name), name, relative);
-}
-
 TEST(SemiconductorCircuits, DiodeBridgeRectifierFollowsTheReference) {
-  CompareProgramRun("diode_bridge_tran", "/T", 1e-3);
+  test::CompareProgramRun("diode_bridge_tran", "/T", 1e-3);
 }
 
 TEST(SemiconductorCircuits, BjtDifferentialPairAcFollowsTheReference) {
-  CompareProgramRun("bjt_diff_pair_ac", "/A", 1e-3);
+  test::CompareProgramRun("bjt_diff_pair_ac", "/A", 1e-3);
 }
 
 // The same circuit run at 27 and at 100 degrees (one .TEMP each).
@@ -81,7 +40,7 @@ TEST(SemiconductorCircuits, DiodeAndBjtAtTwoTemperaturesFollowTheReference) {
     const test::ProgramRun run = test::RunProgramOnText(home.path(), "temperature.ckt", text, "/D");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
     const auto rows = test::ValueTableRows(run.output);
-    CompareRows(rows, test::ReadReferenceRows(std::string("semiconductor_temperature_dc_") + temperature),
+    test::CompareRows(rows, test::ReadReferenceRows(std::string("semiconductor_temperature_dc_") + temperature),
                 temperature, 1e-3);
     if (!last.empty()) {
       EXPECT_LT(rows.back()[1], last.back()[1] - 0.1);  // the diode voltage falls with heat
@@ -91,13 +50,13 @@ TEST(SemiconductorCircuits, DiodeAndBjtAtTwoTemperaturesFollowTheReference) {
 }
 
 TEST(SemiconductorCircuits, CmosInverterTransferFollowsTheReference) {
-  CompareProgramRun("cmos_inverter_dc", "/D", 1e-3);
+  test::CompareProgramRun("cmos_inverter_dc", "/D", 1e-3);
 }
 
 // A level-2 NMOS against a level-3 PMOS: both laws through the program, the PMOS through
 // the polarity.
 TEST(SemiconductorCircuits, CmosInverterOfLevels2And3FollowsTheReference) {
-  CompareProgramRun("cmos_inverter_levels23_dc", "/D", 1e-3);
+  test::CompareProgramRun("cmos_inverter_levels23_dc", "/D", 1e-3);
 }
 
 // Levels 3 and 2 in AC: the small-signal conductances, Meyer, overlap and junction
@@ -105,18 +64,7 @@ TEST(SemiconductorCircuits, CmosInverterOfLevels2And3FollowsTheReference) {
 // models whose ngspice conductances are the slopes of its currents: the netlist says
 // which parameters would part the two).
 TEST(SemiconductorCircuits, MosfetStagesOfLevels3And2AcFollowTheReference) {
-  CompareProgramRun("mosfet_levels23_ac", "/A", 1e-3);
-}
-
-// The mean period of the last ten rising crossings of mid-supply.
-double RingPeriod(const std::vector<std::vector<double>>& rows, double mid = 1.5) {
-  std::vector<double> crossings;
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    const double a = rows[i - 1][1], b = rows[i][1];
-    if (a < mid && b >= mid) crossings.push_back(rows[i - 1][0] + (mid - a) * (rows[i][0] - rows[i - 1][0]) / (b - a));
-  }
-  if (crossings.size() < 11) return 0.0;
-  return (crossings.back() - crossings[crossings.size() - 11]) / 10.0;
+  test::CompareProgramRun("mosfet_levels23_ac", "/A", 1e-3);
 }
 
 // The ring's period (about 1.08 ns) against ngspice's, within 3e-3: the device equations
@@ -126,10 +74,10 @@ double RingPeriod(const std::vector<std::vector<double>>& rows, double mid = 1.5
 // numbers).
 TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReference) {
   test::TempHome home;
-  const test::ProgramRun run = RunReference("ring_oscillator_tran", "/T");
+  const test::ProgramRun run = test::RunReference("ring_oscillator_tran", "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const double ours = RingPeriod(test::ValueTableRows(run.output));
-  const double theirs = RingPeriod(test::ReadReferenceRows("ring_oscillator_tran"));
+  const double ours = test::RingPeriod(test::ValueTableRows(run.output), 1.5);
+  const double theirs = test::RingPeriod(test::ReadReferenceRows("ring_oscillator_tran"), 1.5);
   ASSERT_GT(theirs, 1e-9);
   EXPECT_NEAR(ours, theirs, 3e-3 * theirs);
 }
@@ -137,22 +85,22 @@ TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReference) {
 // BSIM3 NMOS and PMOS (the 0.18 um parameter sets of the device references) in an
 // inverter's DC transfer, within 1e-3 of the supply (the references agree within 1e-7 V).
 TEST(SemiconductorCircuits, Bsim3InverterTransferFollowsTheReference) {
-  CompareProgramRun("bsim3_inverter_dc", "/D", 1e-3);
+  test::CompareProgramRun("bsim3_inverter_dc", "/D", 1e-3);
 }
 
 // The inverter switching a 10 fF load with BSIM3's charges (the two agree within 3e-6 V).
 TEST(SemiconductorCircuits, Bsim3InverterTransientFollowsTheReference) {
-  CompareProgramRun("bsim3_inverter_tran", "/T", 1e-3);
+  test::CompareProgramRun("bsim3_inverter_tran", "/T", 1e-3);
 }
 
 // A five-stage BSIM3 ring (period about 0.42 ns): the periods agree within 1e-5 at the
 // 1 ps step; held to 1e-3.
 TEST(SemiconductorCircuits, Bsim3RingOscillatorPeriodFollowsTheReference) {
   test::TempHome home;
-  const test::ProgramRun run = RunReference("bsim3_ring_tran", "/T");
+  const test::ProgramRun run = test::RunReference("bsim3_ring_tran", "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const double ours = RingPeriod(test::ValueTableRows(run.output), 0.9);
-  const double theirs = RingPeriod(test::ReadReferenceRows("bsim3_ring_tran"), 0.9);
+  const double ours = test::RingPeriod(test::ValueTableRows(run.output), 0.9);
+  const double theirs = test::RingPeriod(test::ReadReferenceRows("bsim3_ring_tran"), 0.9);
   ASSERT_GT(theirs, 1e-10);
   EXPECT_NEAR(ours, theirs, 1e-3 * theirs);
 }
@@ -161,7 +109,7 @@ TEST(SemiconductorCircuits, Bsim3RingOscillatorPeriodFollowsTheReference) {
 // within 1e-4 rad.
 std::vector<std::vector<double>> CompareGain(const std::string& name) {
   test::TempHome home;
-  const test::ProgramRun run = RunReference(name, "/A");
+  const test::ProgramRun run = test::RunReference(name, "/A");
   EXPECT_EQ(run.exitStatus, 0) << run.output << run.messages;
   const auto rows = test::ValueTableRows(run.output);
   const auto reference = test::ReadReferenceRows(name);
@@ -200,11 +148,11 @@ TEST(SemiconductorCircuits, Bsim3NonQuasiStaticGainFollowsTheReference) {
 // only the table's rows of time and the two voltages are compared.
 TEST(SemiconductorCircuits, Bsim3NonQuasiStaticInverterFollowsTheReference) {
   test::TempHome home;
-  const test::ProgramRun run = RunReference("bsim3_nqs_tran", "/T");
+  const test::ProgramRun run = test::RunReference("bsim3_nqs_tran", "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
   std::vector<std::vector<double>> rows = test::ValueTableRows(run.output);
   std::erase_if(rows, [](const std::vector<double>& row) { return row.size() != 3; });
-  CompareRows(rows, test::ReadReferenceRows("bsim3_nqs_tran"), "bsim3_nqs_tran", 1e-4);
+  test::CompareRows(rows, test::ReadReferenceRows("bsim3_nqs_tran"), "bsim3_nqs_tran", 1e-4);
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ run bsim3_ring_tran "v(1) v(3)" 1
 run bsim3_cs_ac "vr(out) vi(out)" 0
 run bsim3_nqs_tran "v(out) v(in)" 1
 run bsim3_nqs_ac "vr(out) vi(out)" 0
+run bsim1_bias_dc "i(vd1) i(vd2) i(vd3) i(vd4) i(vd5) i(vd6) i(vd7) i(vd8) i(vd9) i(vd10) i(vd11) i(vd12) i(vd13) i(vd14)" 0
+run bsim1_inverter_dc "v(out)" 0
+run bsim1_ring_tran "v(1) v(3)" 1
+run bsim1_cs_ac "vr(out) vi(out)" 0
+run bsim1_mixed_ring_tran "v(1) v(3)" 1
 # The last cycle of the soft clipper on its 1024-point FFT grid (and the grid's end).
 run soft_clipper_tran "v(out)" 1
 # .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
@@ -86,7 +91,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | soft_* | *_tf | *_noise | bsim3_*) continue ;; esac
+  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_*) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'

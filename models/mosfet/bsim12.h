@@ -1,0 +1,48 @@
+#pragma once
+// The BSIM1 (level 4) and BSIM2 (level 5) MOSFETs of the Mosfet kind: the instance
+// set-up before each run, the intrinsic device routines, the matrix set-up and load, the
+// accepted-point history and the AC stamps. The intrinsic routines are the published
+// Berkeley models in their SPICE 3 form; their conductances and capacitances are the exact
+// derivatives of the current and charges they compute (Dual numbers).
+#include "core/message_id.h"
+#include "devices/bsim12_records.h"
+
+namespace qv {
+
+struct Mosfet;
+
+inline bool IsBsim12(int level) { return level == 4 || level == 5; }
+
+// What one intrinsic computation returns (n-channel sense, vds at or above 0).
+struct Bsim12Output {
+  double cdrain = 0.0, gm = 0.0, gds = 0.0, gmbs = 0.0;
+  double qgate = 0.0, qbulk = 0.0, qdrain = 0.0;
+  Bsim12Capacitances caps{};
+  double von = 0.0, vdsat = 0.0;
+  int region = 0;
+};
+
+// Inputs that do not come from the size parameters.
+struct Bsim1Inputs {
+  double vdd = 0.0;    // VDD of the mobility interpolation
+  double xpart = 0.0;  // charge partition: 0/100 at or above 1, 40/60 below
+  double vtm = 0.0;    // thermal voltage of the subthreshold current
+  double wlCox = 0.0;  // gate capacitance Cox W L, F
+  double leffMicron = 1.0;
+};
+Bsim12Output ComputeBsim1(double vds, double vbs, double vgs, const Bsim1SizeParams& p, const Bsim1Inputs& in,
+                          bool chargesNeeded);
+
+
+// Instance set-up of each level at the run temperature (registered temperature steps).
+MessageId SetUpBsim12Instances(double runTemperature);
+MessageId SetUpBsim12Devices();
+MessageId LoadBsim12Devices();
+// The accepted point of a BSIM1/BSIM2 instance becomes its history.
+void AcceptBsim12Point(Mosfet& d, bool timeLoop);
+// The stamp pass of one instance's AC load.
+MessageId StampBsim12Ac(const Mosfet& d, double omega);
+// The drain-source shunt conductance of the model's RDS (0 without).
+double Bsim12ShuntConductance(const double* modelValues);
+
+}  // namespace qv

@@ -1,0 +1,90 @@
+// BSIM1 (level 4) MOSFETs run through the program against ngspice's level 4 for the same
+// netlists (tests/data/app/reference, make_reference.sh there): drain currents at a grid
+// of biases, an inverter's DC transfer, a common-source stage in AC and a ring oscillator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_run.h"
+#include "tests/app/reference_compare.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+// Fourteen devices (linear, saturation, velocity saturation, body bias, reversed drain
+// and source, short, narrow and wide devices, two PMOS): each drain current within 1e-6
+// of ngspice's at its own bias.
+TEST(Bsim1Circuits, DrainCurrentsAtABiasGridFollowTheReferenceWithin1e6) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunReference("bsim1_bias_dc", "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  const auto reference = test::ReadReferenceRows("bsim1_bias_dc");
+  ASSERT_FALSE(rows.empty());
+  ASSERT_FALSE(reference.empty());
+  ASSERT_EQ(rows.front().size(), 15u);
+  ASSERT_EQ(reference.front().size(), 15u);
+  for (std::size_t c = 1; c < 15; ++c) {
+    const double theirs = reference.front()[c];
+    ASSERT_GT(std::fabs(theirs), 1e-6) << "device " << c;
+    EXPECT_NEAR(rows.front()[c], theirs, 1e-6 * std::fabs(theirs)) << "device " << c;
+  }
+}
+
+TEST(Bsim1Circuits, InverterTransferFollowsTheReference) {
+  test::CompareProgramRun("bsim1_inverter_dc", "/D", 1e-3);
+}
+
+// The conductances and the nine charge derivatives at the operating point, from 1 kHz to
+// 10 GHz.
+TEST(Bsim1Circuits, CommonSourceStageAcFollowsTheReference) {
+  test::CompareProgramRun("bsim1_cs_ac", "/A", 1e-6);
+}
+
+// A ring oscillator's period within 1e-3 of ngspice's and its swing within 1e-3 of the
+// supply.
+void CompareRing(const std::string& name) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunReference(name, "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto ours = test::ValueTableRows(run.output);
+  const auto theirs = test::ReadReferenceRows(name);
+  const double period = test::RingPeriod(theirs, 2.5);
+  ASSERT_GT(period, 1e-9);
+  EXPECT_NEAR(test::RingPeriod(ours, 2.5), period, 1e-3 * period);
+  auto swing = [](const std::vector<std::vector<double>>& rows, bool high) {
+    double extreme = high ? -1e9 : 1e9;
+    for (const auto& r : rows)
+      if (r[0] > 10e-9) extreme = high ? std::max(extreme, r[1]) : std::min(extreme, r[1]);
+    return extreme;
+  };
+  EXPECT_NEAR(swing(ours, true), swing(theirs, true), 5e-3);
+  EXPECT_NEAR(swing(ours, false), swing(theirs, false), 5e-3);
+}
+
+// Gate, bulk and drain charges, overlap and junction capacitances in a transient.
+TEST(Bsim1Circuits, RingOscillatorFollowsTheReference) { CompareRing("bsim1_ring_tran"); }
+
+// BSIM1 and level-1 instances in one MOSFET list: each family's charges in its own states.
+TEST(Bsim1Circuits, RingWithALevel1StageFollowsTheReference) { CompareRing("bsim1_mixed_ring_tran"); }
+
+// BSIM2's intrinsic routine is not built: a level-5 part is refused with its message and
+// the run does not start.
+TEST(Bsim1Circuits, Level5PartsAreRefusedUntilBsim2IsBuilt) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "level5.ckt",
+      "level 5\nVD D 0 DC 1\nVG G 0 DC 1\nM1 D G 0 0 NB L=1U W=1U\n.MODEL NB NMOS(LEVEL=5)\n"
+      ".DC VD 0 1 0.5\n.PRINT DC I(VD)\n.END\n",
+      "/D");
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.messages.find("Parts of type 'MOSFET"), std::string::npos) << run.messages;
+  EXPECT_NE(run.messages.find("' can not be simulated yet."), std::string::npos) << run.messages;
+}
+
+}  // namespace
+}  // namespace qv
