@@ -34,7 +34,6 @@ namespace {
 
 constexpr MessageId kMsgCommandLineError = 10150;
 constexpr MessageId kMsgTooManyJumps = 10160;
-constexpr MessageId kMsgSchematicNotRunnable = 10162;
 constexpr MessageId kMsgNoPrinting = 10163;
 constexpr MessageId kMsgNoProbe = 10164;
 constexpr MessageId kMsgRunDiffers = 10166;
@@ -147,8 +146,6 @@ class BatchRunner {
       ReportMessage("E", kMsgNoCircuit);
     } else if (anyRun && line.probe) {
       ReportMessage("E", kMsgNoProbe);
-    } else if (anyRun && active_->windowKind == kWindowSchematic) {
-      ReportMessage("E", kMsgSchematicNotRunnable, active_->PathName().c_str());
     } else if (anyRun) {
       for (int kind = 0; kind < 3 && !App().g_runStopRequested; ++kind)
         if (line.runs[kind]) RunOne(kind, line.runKind);

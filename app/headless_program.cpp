@@ -29,7 +29,6 @@ namespace qv {
 namespace {
 
 constexpr MessageId kMsgNeedsWindows = 10161;
-constexpr MessageId kMsgSchematicNotRunnable = 10162;
 
 void PrintUsage() {
   std::printf(
@@ -59,10 +58,6 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
 }
 
 int RunAndPrint(CCTDoc& document, int kind) {
-  if (document.windowKind == kWindowSchematic) {
-    ReportMessage("E", kMsgSchematicNotRunnable, document.PathName().c_str());
-    return 1;
-  }
   if (kind == kStartupTransferFunction || kind == kStartupSensitivity) return RunCalculationAndPrint(document, kind);
   if (RunAnalysis(document, kind, false) != kMsgOk) {
     // Without a text window to show the statement, name its line.

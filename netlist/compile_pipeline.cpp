@@ -14,6 +14,7 @@
 #include "core/report_message.h"
 #include "core/ui_services.h"
 #include "netlist/compile_reset.h"
+#include "netlist/schematic_node_names.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/checks/dc_path.h"
 #include "netlist/builders/device_expressions.h"
@@ -237,6 +238,7 @@ MessageId CompileForTranslationSteps(CompileDocument& document, CircuitElement* 
   CircuitModel& circuit = *document.circuit;
   if (MessageId result = RenumberAndCheckHiddenNodes(circuit)) return result;
   ReleasePreviousCompile(document);
+  if (circuit.IsSchematic()) NameSchematicNodes(circuit);
   MessageId result = PrepareCircuit(document, false, 0);
   if (circuit.IsSchematic()) document.nodesDirty = true;
   ClearElectricalTypePartCounts();
@@ -269,6 +271,7 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
   ResetMathErrors();
 
   ReleasePreviousCompile(document);
+  if (circuit.IsSchematic()) NameSchematicNodes(circuit);
   MessageId result = PrepareCircuit(document, false, 0);
   if (result == kMsgOk) {
     RecordGeneratedMarks(document);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 #include <unordered_map>
 
 #include "circuit/attribute_names.h"
@@ -34,22 +35,22 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// Node names by node number: the first top-level name of each analog node; a schematic
-// node no statement named takes the first node-name text on it, so that V(A) finds the
-// node a text "A" marks.
+// Node names by node number: the first top-level name of each analog node that does not
+// begin with a digit, else its first name of any scope (a schematic names every node by its number and
+// then by its node-name texts: V(A) finds the node a text "A" marks).
 void PublishNodeNames(const CircuitModel& circuit) {
   const int nodeCount = circuit.nodeCount;
   g_published.nodeNames.assign(static_cast<std::size_t>(nodeCount) + 1, std::string());
   g_published.nodeNames[0].assign(1, '0');
+  std::vector<bool> named(static_cast<std::size_t>(nodeCount) + 1, false);
   for (const NodeNameEntry& entry : CompilerNodes().g_nodeNames) {
-    if (entry.node <= 0 || entry.node > nodeCount) continue;
-    std::string& slot = g_published.nodeNames[static_cast<std::size_t>(entry.node)];
-    if (slot.empty()) slot = entry.name;
-  }
-  for (const GridTextRecord& text : circuit.gridTexts) {
-    if (!(text.flags & kGridTextNodeName) || text.nodeNumber <= 0 || text.nodeNumber > nodeCount) continue;
-    std::string& slot = g_published.nodeNames[static_cast<std::size_t>(text.nodeNumber)];
-    if (slot.empty()) slot = text.text;
+    if (entry.node <= 0 || entry.node > nodeCount || entry.name.empty()) continue;
+    const auto at = static_cast<std::size_t>(entry.node);
+    const bool proper = entry.scope == 1 && !std::isdigit(static_cast<unsigned char>(entry.name[0]));
+    if (g_published.nodeNames[at].empty() || (proper && !named[at])) {
+      g_published.nodeNames[at] = entry.name;
+      named[at] = proper;
+    }
   }
   for (int n = 1; n <= nodeCount; ++n)
     if (g_published.nodeNames[static_cast<std::size_t>(n)].empty()) g_published.nodeNames[static_cast<std::size_t>(n)] = std::to_string(n);

@@ -1,5 +1,5 @@
 // The examples' batch list as `make run` runs it: a row per run in the report, the
-// schematic said to be not runnable yet, and numeric outputs whose values agree with the
+// schematic among them, and numeric outputs whose values agree with the
 // closed forms of the circuits.
 #include <gtest/gtest.h>
 
@@ -51,10 +51,9 @@ TEST_F(ExamplesTest, TheReportHasARowPerRun) {
     rows.push_back((*it)[1].str() + " /" + (*it)[2].str());
   const std::vector<std::string> expected = {
       "rc_lowpass.ckt /T",   "rc_lowpass.ckt /A",   "rc_lowpass.ckt /D",  "rlc_resonato.ckt /T", "rlc_resonato.ckt /A",
-      "active_lowpa.ckt /T", "active_lowpa.ckt /A", "switched_rc.ckt /T", "switched_rc.ckt /D",
+      "active_lowpa.ckt /T", "active_lowpa.ckt /A", "switched_rc.ckt /T", "switched_rc.ckt /D", "rc_schematic.cir /T",
       "diode_rectif.ckt /T", "transistor_a.ckt /T", "transistor_a.ckt /A", "opamp_filter.ckt /T", "opamp_filter.ckt /A"};
   EXPECT_EQ(rows, expected) << report;
-  EXPECT_NE(report.find("rc_schematic.cir' cannot be run yet"), std::string::npos) << report;
   EXPECT_NE(report.find("Total runs with Error/Warnings 0"), std::string::npos) << report;
 }
 
