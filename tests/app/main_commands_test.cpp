@@ -1,0 +1,124 @@
+// The main frame's command table and the main tool bars' button rows: every command
+// enabled by its rule, the commands whose window is missing disabled with their reason,
+// the default button visibility by screen width and the "Main Toolbar" section.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/app_state.h"
+#include "app/main_commands.h"
+#include "app/settings_file.h"
+#include "app/tool_buttons.h"
+#include "core/state_registry.h"
+#include "core/string_table.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+TEST(MainCommands, EachIdOnceWithAMenuAndAPromptWhenBuilt) {
+  std::set<int> ids;
+  for (const MainCommand& c : MainCommandTable()) {
+    EXPECT_TRUE(ids.insert(c.id).second) << c.id;
+    EXPECT_GE(c.menu, 0);
+    EXPECT_LT(c.menu, kMainMenuCount);
+    if (!c.missing && c.rule != CommandRule::kNever) {
+      EXPECT_TRUE(FindStringText(c.id)) << "no prompt for " << c.text;
+    }
+  }
+  EXPECT_EQ(PlainMenuText("&Open...\tCtrl+O"), "Open...");
+  EXPECT_EQ(MenuKeyText("&Open...\tCtrl+O"), "Ctrl+O");
+  EXPECT_EQ(MenuKeyText("Paths..."), "");
+}
+
+TEST(MainCommands, RulesFollowTheProgramsState) {
+  CommandFacts none;  // no window at all
+  CommandFacts text;
+  text.topKind = 2;
+  text.circuitFrame = true;
+  text.textAny = true;
+  CommandFacts selected = text;
+  selected.textSelection = true;
+  selected.clipboardText = true;
+  CommandFacts analysis = selected;
+  analysis.analysisActive = analysis.analysisMode = analysis.topIsRunningCircuit = true;
+  CommandFacts running = analysis;
+  running.runBusy = true;
+  CommandFacts paths = text;
+  paths.pathsDialog = true;
+  struct Case {
+    int id;
+    bool none, text, selected, analysis, running, paths;
+  };
+  const Case cases[] = {
+      {cmd::kFileNew, true, true, true, true, true, true},
+      {cmd::kFileOpen, true, true, true, false, false, false},
+      {cmd::kPaths, true, true, true, true, false, false},
+      {cmd::kFileSave, false, true, true, true, true, true},
+      {cmd::kFileClose, false, true, true, true, true, false},
+      {cmd::kEditCut, false, false, true, false, false, false},
+      {cmd::kEditPaste, false, false, true, false, false, false},
+      {cmd::kEditSelectAll, false, true, true, false, false, true},
+      {cmd::kTransient, false, true, true, true, true, true},
+      {cmd::kRun, false, false, false, true, false, false},
+      {cmd::kExitAnalysis, false, false, false, true, true, false},
+      {cmd::kAbout, true, true, true, true, true, true},
+      {16071, false, false, false, false, false, false},  // the limits window: not built
+  };
+  for (const Case& c : cases) {
+    const MainCommand* command = FindMainCommand(c.id);
+    ASSERT_TRUE(command) << c.id;
+    EXPECT_EQ(EvaluateCommand(*command, none).enabled, c.none) << c.id << " no window";
+    EXPECT_EQ(EvaluateCommand(*command, text).enabled, c.text) << c.id << " text";
+    EXPECT_EQ(EvaluateCommand(*command, selected).enabled, c.selected) << c.id << " selection";
+    EXPECT_EQ(EvaluateCommand(*command, analysis).enabled, c.analysis) << c.id << " analysis";
+    EXPECT_EQ(EvaluateCommand(*command, running).enabled, c.running) << c.id << " run";
+    EXPECT_EQ(EvaluateCommand(*command, paths).enabled, c.paths) << c.id << " paths dialog";
+  }
+  EXPECT_EQ(CommandToolTip(*FindMainCommand(16071)), "The analysis limits window is not built yet.");
+  EXPECT_EQ(CommandToolTip(*FindMainCommand(cmd::kFileOpen)), "Open");
+}
+
+TEST(ToolButtons, TableAndDefaultVisibilityByScreen) {
+  ASSERT_EQ(ToolButtonTable().size(), 190u);
+  EXPECT_EQ(ToolButtonTable()[FindToolButton(17561)].name, std::string("SELECT"));
+  EXPECT_EQ(FindToolButton(12345), -1);
+  EXPECT_EQ(ButtonScreenMask(800), 16);
+  EXPECT_EQ(ButtonScreenMask(1024), 48);
+  EXPECT_EQ(ButtonScreenMask(1280), 112);
+  auto shown = [](const char* name, int width) {
+    ResetMainButtonList(width);
+    for (const ButtonEntry& e : MainButtonList())
+      if (ToolButtonTable()[e.row].name == std::string(name)) return e.visible;
+    ADD_FAILURE() << name << " is not on the main bars";
+    return false;
+  };
+  EXPECT_TRUE(shown("CLEAR", 1024));
+  EXPECT_FALSE(shown("CLEAR", 800));
+  EXPECT_TRUE(shown("NEW", 800));
+  EXPECT_FALSE(shown("PRTSETUP", 1600));
+  EXPECT_FALSE(shown("TCOMP01", 1600)) << "no component is bound to it";
+  ResetMainButtonList(1024);
+  int perBar[kMainToolBarCount] = {};
+  for (const ButtonEntry& e : MainButtonList()) ++perBar[e.source];
+  EXPECT_EQ(std::vector<int>(perBar, perBar + kMainToolBarCount), (std::vector<int>{7, 7, 20, 6, 2, 14}));
+}
+
+TEST(ToolButtons, MainToolbarSectionRoundTrips) {
+  ResetAllState();
+  test::TempHome home;
+  App().settingsPath = SettingsFilePath();
+  InstallToolBarSettingsSection();
+  ResetMainButtonList(1024);
+  for (ButtonEntry& e : MainButtonList()) e.visible = ToolButtonTable()[e.row].name == std::string("UNDO");
+  ASSERT_EQ(SaveSettings(), kMsgOk);
+  ResetMainButtonList(1024);
+  LoadSettings();
+  for (const ButtonEntry& e : MainButtonList())
+    EXPECT_EQ(e.visible, ToolButtonTable()[e.row].name == std::string("UNDO")) << ToolButtonTable()[e.row].name;
+  SetSettingsSectionHandler("Main Toolbar", nullptr);
+  ResetAllState();
+}
+
+}  // namespace
+}  // namespace qv
