@@ -41,8 +41,9 @@ void PrintUsage() {
       "  @batch.lst  run the circuits and analyses of a batch list and write its report\n"
       "  /S /R       in a batch: save each run's results, or compare them with the saved ones\n"
       "\n"
-      "The window version of Quasivolt is not built yet: opening a circuit for editing\n"
-      "needs it.\n");
+      "With a display (DISPLAY or WAYLAND_DISPLAY) \"quasivolt [circuit]\" opens the main\n"
+      "window. Without one there is no main window: only batch lists and the /T, /A and\n"
+      "/D runs work.\n");
 }
 
 std::string JoinArguments(const std::vector<std::string>& arguments) {

@@ -1,0 +1,424 @@
+// The main window on Qt's offscreen platform: its menus and their states for each kind of
+// active window, File New/Open/Save through the typed dialogs, a run from the Analysis
+// menu, the hand-over of a second start, closing with unsaved changes (asked once, a run
+// stopped first) and auto-save beside, never over, the user's file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "analysis/numeric_output.h"
+#include "app/document_types.h"
+#include "app/engine_startup.h"
+#include "app/main_commands.h"
+#include "app/preferences.h"
+#include "app/ui/document_views.h"
+#include "app/ui/file_commands.h"
+#include "app/ui/main_window.h"
+#include "app/ui/single_instance.h"
+#include "app/ui/window_program.h"
+#include "circuit/cir_doc.h"
+#include "core/analysis_kind.h"
+#include "core/message_record.h"
+#include "core/state_registry.h"
+#include "platform/control_ids.h"
+#include "platform/main_frame.h"
+#include "platform/message_box.h"
+#include "plot/run_state.h"
+#include "tests/platform/qt_test_support.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::WhenModalShows;
+
+const char* const kRcCircuit =
+    "RC step\r\n"
+    "V1 IN 0 PULSE(0 1 0 1U 1U 1 2)\r\n"
+    "R1 IN OUT 1K\r\n"
+    "C1 OUT 0 100N\r\n"
+    ".TRAN 20U 1M\r\n"
+    ".PRINT TRAN V(OUT)\r\n"
+    ".END\r\n";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string BoxText(QWidget* dialog) {
+  std::string text;
+  for (QLabel* label : dialog->findChildren<QLabel*>()) text += label->text().toStdString() + "\n";
+  return text;
+}
+
+// Answers every message box that opens with the button and counts them, until destroyed.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(int button) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, button] {
+      auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || box == last_) return;
+      last_ = box;
+      ++count;
+      texts.push_back(BoxText(box));
+      box->Button(button)->click();
+    });
+    timer_.start(5);
+  }
+  int count = 0;
+  std::vector<std::string> texts;
+
+ private:
+  QTimer timer_;
+  CMessageBoxDlg* last_ = nullptr;
+};
+
+// The typed file dialog that shows next: the name is chosen and OK pressed.
+void ChooseInFileDialog(const std::string& name) {
+  WhenModalShows([name](QWidget* dialog) {
+    auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
+    ASSERT_TRUE(files) << "no file dialog";
+    files->selectFile(QString::fromStdString(name));
+    static_cast<QDialog*>(files)->accept();
+  });
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    window = MainWindow::Instance();
+    Preferences().quitWarning = 0;
+  }
+  void TearDown() override {
+    EndMainWindow();
+    ResetAllState();
+  }
+  bool Enabled(int id) {
+    window->OnIdle();
+    return window->Action(id)->isEnabled();
+  }
+  fs::path WriteCircuit(const std::string& name, const char* text = kRcCircuit) {
+    const fs::path path = home.path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  CDoc* Open(const fs::path& path) {
+    std::string name = path.string();
+    return OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1));
+  }
+
+  test::TempHome home;
+  MainWindow* window = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsWithTheMenusAndAnEmptySchematic) {
+  std::vector<std::string> titles;
+  for (int m = 0; m < kMainMenuCount; ++m) titles.push_back(window->Menu(m)->title().toStdString());
+  EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Component", "&Windows", "&Options", "&Analysis",
+                                              "&Design", "&Help"}));
+  // Every command of the table is in its menu, with its key.
+  for (const MainCommand& command : MainCommandTable()) {
+    QAction* action = window->Action(command.id);
+    ASSERT_TRUE(action) << command.id;
+    EXPECT_TRUE(window->Menu(command.menu)->actions().contains(action)) << command.text;
+  }
+  EXPECT_EQ(window->Action(cmd::kFileOpen)->shortcut(), QKeySequence("Ctrl+O"));
+  EXPECT_EQ(window->Action(cmd::kRun)->shortcut(), QKeySequence("F2"));
+  ASSERT_TRUE(GetTopDocument());
+  EXPECT_EQ(GetTopDocument()->windowKind, kWindowSchematic);
+  EXPECT_EQ(DefaultDocument(), GetTopDocument());
+  // A command whose window is not built yet is there, disabled, and says why.
+  EXPECT_FALSE(Enabled(16071));
+  EXPECT_EQ(window->Action(16071)->toolTip().toStdString(), "The analysis limits window is not built yet.");
+  EXPECT_TRUE(window->Menu(kMenuAnalysis)->toolTipsVisible());
+  EXPECT_EQ(window->MainToolBars().size(), 6u);
+  EXPECT_TRUE(window->Frame()->StatusBar()->isVisible());
+}
+
+TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
+  struct Expect {
+    int id;
+    bool schematic, text, textSelected, analysis;
+  };
+  const Expect expected[] = {
+      {cmd::kFileNew, true, true, true, true},          {cmd::kFileOpen, true, true, true, false},
+      {cmd::kFileSave, true, true, true, true},         {cmd::kFileClose, true, true, true, true},
+      {cmd::kEditCut, false, false, true, false},       {cmd::kEditCopy, false, false, true, false},
+      {cmd::kEditSelectAll, false, true, true, false},  {cmd::kTransient, true, true, true, true},
+      {cmd::kRun, false, false, false, true},           {cmd::kExitAnalysis, false, false, false, true},
+      {16071, false, false, false, false},              {cmd::kStatistics, true, true, true, true},
+  };
+  auto check = [&](auto column, const char* where) {
+    for (const Expect& e : expected) EXPECT_EQ(Enabled(e.id), e.*column) << where << ": command " << e.id;
+  };
+  check(&Expect::schematic, "schematic");
+  CDoc* text = Open(WriteCircuit("rc.ckt"));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(GetTopDocument(), text);
+  EXPECT_FALSE(g_documentList.Contains(DefaultDocument())) << "the empty schematic makes way";
+  check(&Expect::text, "SPICE text");
+  TextViewOf(text)->Editor()->selectAll();
+  check(&Expect::textSelected, "selected text");
+  window->Command(cmd::kTransient);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  check(&Expect::analysis, "analysis");
+  EXPECT_TRUE(TextViewOf(text)->Editor()->isReadOnly());
+  window->Command(cmd::kExitAnalysis);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+  EXPECT_FALSE(TextViewOf(text)->Editor()->isReadOnly());
+}
+
+TEST_F(MainWindowTest, NewSaveOpenRoundTripsSpiceText) {
+  WhenModalShows([](QWidget* dialog) {
+    dialog->findChild<QAbstractButton*>("11402")->click();
+    FindControlAs<QPushButton>(dialog, 1)->click();
+  });
+  window->Command(cmd::kFileNew);
+  CDoc* document = GetTopDocument();
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->windowKind, kWindowSpiceText);
+  TextViewOf(document)->Editor()->setPlainText(QString::fromStdString(std::string(kRcCircuit)).remove('\r'));
+  EXPECT_TRUE(dynamic_cast<CIODoc*>(document)->IsDirty());
+  // A name without extension gets the type's.
+  ChooseInFileDialog((home.path() / "step").string());
+  window->Command(cmd::kFileSave);
+  const fs::path saved = home.path() / "step.CKT";
+  ASSERT_TRUE(fs::exists(saved));
+  EXPECT_EQ(ReadFile(saved), kRcCircuit);
+  EXPECT_FALSE(dynamic_cast<CIODoc*>(document)->IsDirty());
+  window->Command(cmd::kFileClose);
+  QTest::qWait(20);
+  EXPECT_FALSE(g_documentList.Contains(document));
+
+  ChooseInFileDialog(saved.string());
+  window->Command(cmd::kFileOpen);
+  CDoc* opened = GetTopDocument();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->windowKind, kWindowSpiceText);
+  // The editor shows the lines without their CR and without a line end after the last.
+  std::string lines = QString(kRcCircuit).remove('\r').toStdString();
+  lines.pop_back();
+  EXPECT_EQ(TextViewOf(opened)->Editor()->toPlainText().toStdString(), lines);
+}
+
+TEST_F(MainWindowTest, SaveAsRefusesAWrongTypeAndRoundTripsACircuitFile) {
+  CDoc* schematic = GetTopDocument();
+  ASSERT_TRUE(schematic && schematic->windowKind == kWindowSchematic);
+  std::string refusal;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
+    ASSERT_TRUE(files);
+    files->selectFile(QString::fromStdString((home.path() / "amp.txt").string()));
+    WhenModalShows([&](QWidget* box) {
+      refusal = BoxText(box) + box->windowTitle().toStdString();
+      dynamic_cast<CMessageBoxDlg*>(box)->Button(kButtonOk)->click();
+    });
+    static_cast<QDialog*>(files)->accept();
+    EXPECT_TRUE(files->isVisible()) << "a refused name keeps the dialog open";
+    files->selectFile(QString::fromStdString((home.path() / "amp").string()));
+    static_cast<QDialog*>(files)->accept();
+  });
+  window->Command(cmd::kFileSaveAs);
+  EXPECT_NE(refusal.find("File name must have an 'CIR' or 'MAC' extension."), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find("Warning"), std::string::npos) << refusal;
+  EXPECT_FALSE(fs::exists(home.path() / "amp.txt"));
+  const fs::path saved = home.path() / "amp.CIR";
+  ASSERT_TRUE(fs::exists(saved));
+  EXPECT_EQ(ReadFile(saved).rfind("[Main]", 0), 0u);
+  EXPECT_EQ(dynamic_cast<CIODoc*>(schematic)->PathName(), saved.string());
+
+  window->Command(cmd::kFileClose);
+  QTest::qWait(20);
+  ChooseInFileDialog(saved.string());
+  window->Command(cmd::kFileOpen);
+  ASSERT_TRUE(GetTopDocument());
+  EXPECT_EQ(GetTopDocument()->windowKind, kWindowSchematic);
+  EXPECT_EQ(dynamic_cast<CIODoc*>(GetTopDocument())->PathName(), saved.string());
+}
+
+TEST_F(MainWindowTest, OpenRefusesAMissingFile) {
+  std::string message;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
+    ASSERT_TRUE(files);
+    files->setFileMode(QFileDialog::AnyFile);  // what a typed name reaches
+    files->selectFile(QString::fromStdString((home.path() / "nothere.ckt").string()));
+    WhenModalShows([&](QWidget* box) {
+      message = BoxText(box) + box->windowTitle().toStdString();
+      dynamic_cast<CMessageBoxDlg*>(box)->Button(kButtonOk)->click();
+    });
+    static_cast<QDialog*>(files)->accept();
+    EXPECT_TRUE(files->isVisible());
+    static_cast<QDialog*>(files)->reject();
+  });
+  window->Command(cmd::kFileOpen);
+  EXPECT_NE(message.find("File not found."), std::string::npos) << message;
+  EXPECT_NE(message.find("Open"), std::string::npos) << message;
+}
+
+TEST_F(MainWindowTest, ARunFromTheMenuWritesTheNumericOutput) {
+  const fs::path circuit = WriteCircuit("rc.ckt");
+  ASSERT_TRUE(Open(circuit));
+  const fs::path output = NumericOutputFileName(circuit.string(), 0);
+  EXPECT_FALSE(Enabled(cmd::kRun));
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(Enabled(cmd::kRun));
+  {
+    BoxAnswerer none(kButtonOk);
+    window->Command(cmd::kRun);
+    EXPECT_EQ(none.count, 0) << none.texts.front();
+  }
+  ASSERT_TRUE(fs::exists(output)) << output;
+  const std::string table = ReadFile(output);
+  // V(OUT) of the RC step at 1 ms (the time column is in ms): 1 - exp(-10) within the
+  // output's three digits.
+  EXPECT_NE(table.find("V(OUT)"), std::string::npos) << table;
+  std::istringstream lines(table);
+  double lastTime = -1, lastValue = -1;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    double t, v;
+    if (fields >> t >> v) lastTime = t, lastValue = v;
+  }
+  EXPECT_NEAR(lastTime, 1.0, 1e-9);
+  EXPECT_NEAR(lastValue, 1 - std::exp(-10.0), 2e-3);
+  // F5 shows it in a text window.
+  window->Command(cmd::kNumericOutput);
+  ASSERT_TRUE(GetTopDocument());
+  EXPECT_EQ(dynamic_cast<CIODoc*>(GetTopDocument())->PathName(), output.string());
+}
+
+TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksOnce) {
+  CDoc* a = Open(WriteCircuit("a.ckt"));
+  CDoc* b = Open(WriteCircuit("b.ckt"));
+  ASSERT_TRUE(a && b);
+  TextViewOf(a)->Editor()->appendPlainText("* edited");
+  TextViewOf(b)->Editor()->appendPlainText("* edited");
+  {
+    BoxAnswerer cancel(kButtonCancel);
+    EXPECT_FALSE(window->Frame()->close());
+    EXPECT_EQ(cancel.count, 1);
+    EXPECT_NE(cancel.texts[0].find("2 modified documents"), std::string::npos) << cancel.texts[0];
+  }
+  EXPECT_TRUE(g_documentList.Contains(a) && g_documentList.Contains(b));
+  {
+    BoxAnswerer yes(kButtonYes);
+    EXPECT_TRUE(window->Frame()->close());
+    EXPECT_EQ(yes.count, 1);
+  }
+  EXPECT_NE(ReadFile(home.path() / "a.ckt").find("* edited"), std::string::npos);
+  EXPECT_NE(ReadFile(home.path() / "b.ckt").find("* edited"), std::string::npos);
+  EXPECT_EQ(g_documentList.count, 0);
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunStopsItFirstAndLosesNothing) {
+  // A run long enough to be under way when the close arrives.
+  const fs::path circuit = WriteCircuit("slow.ckt",
+                                        "Slow RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
+                                        ".TRAN 50U 50M 0 10N\r\n.PRINT TRAN V(OUT)\r\n.END\r\n");
+  CDoc* document = Open(circuit);
+  ASSERT_TRUE(document);
+  TextViewOf(document)->Editor()->appendPlainText("* note");
+  window->Command(cmd::kTransient);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  bool closedDuringRun = false, runWasActive = false;
+  QTimer::singleShot(30, [&] {
+    runWasActive = PlotRun().g_runActive != 0;
+    closedDuringRun = window->Frame()->close();
+  });
+  BoxAnswerer no(kButtonNo);
+  window->Command(cmd::kRun);
+  EXPECT_TRUE(runWasActive);
+  EXPECT_FALSE(closedDuringRun) << "the window waits for the run to stop";
+  EXPECT_FALSE(PlotRun().g_runActive);
+  // The close comes back once the run has stopped, and asks once.
+  (void)QTest::qWaitFor([&] { return !window->Frame()->isVisible(); }, 3000);
+  EXPECT_FALSE(window->Frame()->isVisible());
+  EXPECT_EQ(no.count, 1) << no.texts.front();
+  EXPECT_EQ(ReadFile(circuit).find("* note"), std::string::npos) << "No keeps the file as it was";
+}
+
+TEST_F(MainWindowTest, AutoSaveWritesBesideTheUsersFileNeverOverIt) {
+  const fs::path circuit = WriteCircuit("rc.ckt");
+  CDoc* document = Open(circuit);
+  ASSERT_TRUE(document);
+  TextViewOf(document)->Editor()->appendPlainText("* unsaved");
+  Preferences().autoSave = 1;
+  Preferences().autoSaveMinutes = 1;
+  window->lastAutoSave -= 61;
+  window->OnIdle();
+  auto* io = dynamic_cast<CIODoc*>(document);
+  EXPECT_EQ(ReadFile(circuit), kRcCircuit) << "the user's file is untouched";
+  const fs::path copy = AutoSavePath(*io);
+  EXPECT_EQ(copy.parent_path(), home.path() / "autosave");
+  EXPECT_NE(ReadFile(copy).find("* unsaved"), std::string::npos);
+  EXPECT_TRUE(io->IsDirty());
+  EXPECT_EQ(io->PathName(), circuit.string());
+  // A real save removes the copy.
+  window->Command(cmd::kFileSave);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_NE(ReadFile(circuit).find("* unsaved"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ASecondStartHandsItsFileToTheFirst) {
+  fs::permissions(home.path(), fs::perms::owner_all, fs::perm_options::replace);
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(home.path().string()));
+  SingleInstanceServer server;
+  std::vector<std::string> received;
+  server.onFiles = [&](const std::vector<std::string>& paths) { received = paths; };
+  ASSERT_TRUE(server.Listen());
+  const fs::path circuit = WriteCircuit("handed.ckt");
+  std::atomic<bool> done = false, handed = false;
+  std::thread second([&] {
+    handed = HandToRunningInstance({circuit.string()});
+    done = true;
+  });
+  (void)QTest::qWaitFor([&] { return done.load(); }, 5000);
+  second.join();
+  qunsetenv("XDG_RUNTIME_DIR");
+  EXPECT_TRUE(handed);
+  EXPECT_EQ(received, std::vector<std::string>{circuit.string()});
+}
+
+TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
+  test::TempHome home;
+  const fs::path file = home.path() / "a.ckt";
+  std::ofstream(file) << "x\n";
+  const std::string path = file.string();
+  struct Case {
+    std::string message;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {path + "\n\n", {path}},
+      {"a.ckt\n\n", {}},                               // relative
+      {(home.path() / "none.ckt").string() + "\n", {}},  // missing
+      {home.path().string() + "\n", {}},               // a folder
+      {path + "\x1b[2J\n", {}},                        // control characters
+      {"/bin/sh -c rm\n", {}},                         // no command is ever run
+      {std::string(5000, '/') + "\n" + path + "\n", {path}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathsOfInstanceMessage(c.message), c.paths) << c.message.substr(0, 40);
+}
+
+}  // namespace
+}  // namespace qv
