@@ -6,8 +6,8 @@
 
 namespace qv {
 
-// Whether the arguments ask for the main window: no batch list, no --version or --help,
-// and a display to show it on (or --exit-when-idle, which also runs offscreen).
+// Whether the arguments ask for the main window: no batch list, no run switch (/T, /A,
+// /D: those print their numeric output), no --version or --help, and a display to show it on (or --exit-when-idle, which also runs offscreen).
 bool WantsMainWindow(const std::vector<std::string>& arguments);
 
 // main() with windows: the QApplication, start-up, the event loop, the end. Developer

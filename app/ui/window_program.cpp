@@ -101,6 +101,9 @@ bool WantsMainWindow(const std::vector<std::string>& arguments) {
   bool exitWhenIdle = false;
   for (const std::string& a : arguments) {
     if (a == "--version" || a == "--help" || a == "-h" || (!a.empty() && a[0] == '@')) return false;
+    // A run switch keeps the command-line form that prints the numeric output, which
+    // scripts rely on whether a display is set or not.
+    if (a.size() == 2 && a[0] == '/' && std::string("TtAaDd").find(a[1]) != std::string::npos) return false;
     if (a == kExitWhenIdle) exitWhenIdle = true;
   }
   return exitWhenIdle || HasInteractiveDisplay();
@@ -154,6 +157,8 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   };
   frame->setAcceptDrops(true);
   DocumentCloseGuard() = GuardDocumentClose;
+  // The work area first: without a window manager a maximised window keeps its size.
+  if (screen) frame->setGeometry(screen->availableGeometry());
   frame->showMaximized();
   CloseVerboseLog();
 
