@@ -208,6 +208,12 @@ int RunWindowProgram(int& argc, char** argv, const std::vector<std::string>& giv
   InstallEngine();
   std::unique_ptr<WindowSession> session = WindowSession::StartIfDisplay(argc, argv, exitWhenIdle);
   if (!session) return RunHeadlessProgram(arguments);
+  // Offscreen (timing, pictures) Qt's notes about what its platform cannot do are no
+  // messages of the program.
+  if (QGuiApplication::platformName() == "offscreen")
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtFatalMsg || type == QtCriticalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    });
   std::printf("Quasivolt %s\n", QV_VERSION_TEXT);
   std::fflush(stdout);
   const int started = StartMainWindow(arguments, WindowStartOptions{!exitWhenIdle, !exitWhenIdle});
