@@ -46,16 +46,6 @@ void PrintUsage() {
       "/D runs work.\n");
 }
 
-std::string JoinArguments(const std::vector<std::string>& arguments) {
-  std::string line;
-  for (std::string argument : arguments) {
-    if (argument.find(' ') != std::string::npos && argument[0] != '/') argument = "\"" + argument + "\"";
-    if (!line.empty()) line += ' ';
-    line += argument;
-  }
-  return line;
-}
-
 // Copies a text file to standard output; false when it cannot be read.
 bool PrintFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -103,10 +93,7 @@ int RunBatchList(const StartupCommandLine& line) {
 
 // Opens the files of the command line in order; the last one opened is the active one.
 int OpenAndRun(const StartupCommandLine& line) {
-  std::vector<std::string> names;
-  if (!line.fileName.empty()) names.push_back(line.fileName);
-  std::string rest = line.rest;
-  for (std::string name = TakeNextFileName(rest); !name.empty(); name = TakeNextFileName(rest)) names.push_back(name);
+  const std::vector<std::string> names = CommandLineFileNames(line);
   if (names.empty()) {
     PrintUsage();
     return 2;

@@ -46,25 +46,6 @@ std::unique_ptr<SingleInstanceServer> g_server;
 constexpr const char* kExitWhenIdle = "--exit-when-idle";
 constexpr const char* kScreenshot = "--screenshot=";
 
-std::string JoinArguments(const std::vector<std::string>& arguments) {
-  std::string line;
-  for (std::string argument : arguments) {
-    if (argument.find(' ') != std::string::npos && argument[0] != '/') argument = "\"" + argument + "\"";
-    if (!line.empty()) line += ' ';
-    line += argument;
-  }
-  return line;
-}
-
-// The files the command line names, as absolute paths where they exist here.
-std::vector<std::string> CommandLineFiles(const StartupCommandLine& line) {
-  std::vector<std::string> names;
-  if (!line.fileName.empty()) names.push_back(line.fileName);
-  std::string rest = line.rest;
-  for (std::string name = TakeNextFileName(rest); !name.empty(); name = TakeNextFileName(rest)) names.push_back(name);
-  return names;
-}
-
 void OpenFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     std::string name = path;
@@ -113,7 +94,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   InstallWindowServices();
   const StartupCommandLine preview = ParseStartupCommandLine(JoinArguments(arguments));
   std::vector<std::string> files;
-  for (const std::string& name : CommandLineFiles(preview)) {
+  for (const std::string& name : CommandLineFileNames(preview)) {
     std::error_code ec;
     files.push_back(fs::exists(name, ec) ? fs::absolute(name, ec).lexically_normal().string() : name);
   }
@@ -163,7 +144,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   CloseVerboseLog();
 
   const std::string workingFolder = fs::current_path().string();
-  for (const std::string& name : CommandLineFiles(startup.commandLine)) {
+  for (const std::string& name : CommandLineFileNames(startup.commandLine)) {
     int type = kDocumentUnknown;
     const std::string path = ResolveUserFileName(name, workingFolder, type);
     OpenDocumentInWindow(path, type);
