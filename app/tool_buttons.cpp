@@ -267,6 +267,45 @@ void ResetMainButtonList(int screenWidth) {
   }
 }
 
+std::vector<ButtonEntry> DefaultWindowButtons(int kind, int screenWidth, int& position) {
+  static const char* const kSchematic =
+      "SELECT COMP TEXT WIRE WIRED GRAPHIC LINE ELLIPSE RECT DIAM ARC PIE LEFTBRK RIGHTBRK BOTHBRK FLAG META INFO "
+      "HELP DIGTRC DIGTRC2 0 DIGALL 0 GRIDTEXT COMPTEXT NODE NODEV CURRENT POWER CONDITIN PIN CROSS GRID BORDER "
+      "TITLE RUBBER 0 PROPERTY 0 STEP MIRROR ROTATE FLIPY FILPX 0 FINDCOMP FIND REPEAT 0 MODEL 0 CIR2CKT 0 ATTDISP "
+      "0 TOFRONT TOBACK 0 PAGEADD PAGEDEL 0 ZOOMIN ZOOMOUT 0 GOTOFLAG 0 COLOR FONT";
+  static const char* const kText = "SELECT INFO HELP 0 PROPERTY 0 FIND REPEAT 0 MODEL LIB2LBR 0 ZOOMIN ZOOMOUT 0 COLOR FONT";
+  const char* list = nullptr;
+  position = 1;
+  switch (kind) {
+    case 1: list = kSchematic; break;
+    case 2: list = kText; break;
+    case 3: list = "FIND 0 LBR2LIB", position = 0; break;
+    case 11: list = "PROPERTY PKEY", position = 0; break;
+    default: return {};
+  }
+  const int screenMask = ButtonScreenMask(screenWidth);
+  std::vector<ButtonEntry> entries;
+  std::string text = list;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string name = text.substr(start, end - start);
+    start = end + 1;
+    if (name == "0") {
+      entries.push_back({0, true, -1, -1});
+      continue;
+    }
+    int row = -1;
+    for (int i = 0; i < kToolButtonRowCount && row < 0; ++i)
+      if (name == kRows[i].name) row = i;
+    if (row < 0) continue;
+    // Library and watch windows show every button on any screen.
+    const bool shown = kind == 3 || kind == 11 || IsButtonShownByDefault(kRows[row], screenMask);
+    entries.push_back({kRows[row].command, shown, kRows[row].group, row});
+  }
+  return entries;
+}
+
 void InstallToolBarSettingsSection() { SetSettingsSectionHandler("Main Toolbar", MainToolbarSection); }
 
 }  // namespace qv

@@ -70,6 +70,11 @@ std::vector<ButtonEntry>& MainButtonList();
 // hidden.
 void ResetMainButtonList(int screenWidth);
 
+// The default button list of a document window's tool bar (0 in the list a separator)
+// and the bar's side (0 Left, 1 Top, 2 Right, 3 Bottom); empty for a kind without a bar.
+// Kinds 1 schematic, 2 SPICE text, 3 library and 11 watch have theirs here.
+std::vector<ButtonEntry> DefaultWindowButtons(int kind, int screenWidth, int& position);
+
 // The "Main Toolbar" settings section (installed with the other sections at start-up).
 void InstallToolBarSettingsSection();
 

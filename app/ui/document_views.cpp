@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBlock>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/run_entry.h"
+#include "app/tool_buttons.h"
 #include "circuit/cir_doc.h"
 #include "platform/draw_context.h"
 #include "platform/qt_text.h"
@@ -58,10 +60,55 @@ void RegisterCircuitTemplates() {
   RegisterDocumentTemplate(text);
 }
 
+QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
+  int position = 1;
+  const QScreen* screen = view.screen();
+  const std::vector<ButtonEntry> entries =
+      DefaultWindowButtons(view.kind, screen ? screen->geometry().width() : 1024, position);
+  if (entries.empty()) return nullptr;
+  auto* bar = new QToolBar(&view);
+  bar->setObjectName("WindowToolBar");
+  bar->setIconSize(QSize(16, 16));
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bool pendingSeparator = false;
+  for (const ButtonEntry& entry : entries) {
+    if (entry.command == 0) {
+      pendingSeparator = !bar->actions().isEmpty();
+      continue;
+    }
+    if (!entry.visible) continue;
+    if (pendingSeparator) bar->addSeparator();
+    pendingSeparator = false;
+    const ToolButtonRow& row = ToolButtonTable()[entry.row];
+    QAction* action = bar->addAction(QString(row.name).left(4));
+    action->setObjectName(row.name);
+    action->setData(row.command);
+    if (row.command == kModeSelect) {
+      action->setCheckable(true);
+      action->setChecked(true);
+      action->setToolTip("Select mode");
+      QObject::connect(action, &QAction::triggered, &view, [&view, action] {
+        view.SetMode(kModeSelect);
+        action->setChecked(true);
+      });
+    } else {
+      action->setEnabled(false);
+      action->setToolTip("This command's window is not built yet.");
+    }
+  }
+  // Left and right bars stand beside the view's content; top and bottom above or below.
+  bar->setOrientation(position == 0 || position == 2 ? Qt::Vertical : Qt::Horizontal);
+  if (position == 3) layout.addWidget(bar);
+  else layout.insertWidget(0, bar);
+  return bar;
+}
+
 CTxtView::CTxtView(CDoc& document) : CMDIView(document), edit_(new QPlainTextEdit(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   layout->addWidget(edit_);
+  CreateWindowToolBar(*this, *layout);
   QFont fixed("Monospace");
   fixed.setStyleHint(QFont::TypeWriter);
   edit_->setFont(fixed);
@@ -105,6 +152,13 @@ int CTxtView::CaretLine() const { return edit_->textCursor().blockNumber() + 1; 
 int CTxtView::CaretColumn() const {
   const QTextCursor cursor = edit_->textCursor();
   return cursor.selectionStart() - cursor.block().position() + 1;
+}
+
+CCirView::CCirView(CDoc& document) : CMDIView(document) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addStretch(1);
+  CreateWindowToolBar(*this, *layout);
 }
 
 void CCirView::OnDraw(DrawContext& context) {

@@ -5,7 +5,9 @@
 // document templates with the window layer.
 #include "platform/doc_frames.h"
 
+class QBoxLayout;
 class QPlainTextEdit;
+class QToolBar;
 
 namespace qv {
 
@@ -13,6 +15,11 @@ class CTxtDoc;
 
 // Registers the templates of kinds 1 and 2 (CreateDocumentOfKind, CreateFrameAndView).
 void RegisterCircuitTemplates();
+
+// The window's own tool bar from its kind's default buttons, at the top of the view: the
+// Select mode button sets the mode; the buttons of windows not built yet are there,
+// disabled, with a tip that says so. Separators show only between shown buttons.
+QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout);
 
 // A plain text editor over the document's text page: every edit goes to the page at once
 // and marks the document modified.
@@ -43,7 +50,7 @@ class CTxtView : public CMDIView {
 // The schematic's window until its editor is built: the page background only.
 class CCirView : public CMDIView {
  public:
-  explicit CCirView(CDoc& document) : CMDIView(document) {}
+  explicit CCirView(CDoc& document);
   void OnDraw(DrawContext& context) override;
 };
 

@@ -104,6 +104,20 @@ TEST(ToolButtons, TableAndDefaultVisibilityByScreen) {
   EXPECT_EQ(std::vector<int>(perBar, perBar + kMainToolBarCount), (std::vector<int>{7, 7, 20, 6, 2, 14}));
 }
 
+TEST(ToolButtons, WindowBarsOfTheirKinds) {
+  int position = -1;
+  std::vector<std::string> names;
+  for (const ButtonEntry& e : DefaultWindowButtons(2, 1024, position))
+    names.push_back(e.command == 0 ? "0" : ToolButtonTable()[e.row].name);
+  EXPECT_EQ(position, 1);
+  EXPECT_EQ(names, (std::vector<std::string>{"SELECT", "INFO", "HELP", "0", "PROPERTY", "0", "FIND", "REPEAT", "0",
+                                             "MODEL", "LIB2LBR", "0", "ZOOMIN", "ZOOMOUT", "0", "COLOR", "FONT"}));
+  EXPECT_EQ(DefaultWindowButtons(1, 1024, position).size(), 69u);
+  EXPECT_EQ(DefaultWindowButtons(3, 800, position).size(), 3u);
+  EXPECT_EQ(position, 0);
+  EXPECT_TRUE(DefaultWindowButtons(8, 1024, position).empty()) << "a thumbnail has no bar";
+}
+
 TEST(ToolButtons, MainToolbarSectionRoundTrips) {
   ResetAllState();
   test::TempHome home;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,16 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
   EXPECT_EQ(GetTopDocument(), text);
   EXPECT_FALSE(g_documentList.Contains(DefaultDocument())) << "the empty schematic makes way";
   check(&Expect::text, "SPICE text");
+  // The text window's own bar: Select works, the rest waits for its windows.
+  auto* bar = TextViewOf(text)->findChild<QToolBar*>("WindowToolBar");
+  ASSERT_TRUE(bar);
+  QAction* select = bar->findChild<QAction*>("SELECT");
+  QAction* find = bar->findChild<QAction*>("FIND");
+  ASSERT_TRUE(select && find);
+  EXPECT_TRUE(select->isEnabled() && select->isChecked());
+  EXPECT_FALSE(find->isEnabled());
+  select->trigger();
+  EXPECT_EQ(DocumentWindowOf(*text).modeId, kModeSelect);
   TextViewOf(text)->Editor()->selectAll();
   check(&Expect::textSelected, "selected text");
   window->Command(cmd::kTransient);
