@@ -43,6 +43,7 @@
 #include "platform/window_hooks.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
+#include "solver/solver_hooks.h"
 
 namespace qv {
 namespace {
@@ -458,14 +459,18 @@ bool MainWindow::SaveOrDiscardModified(const std::vector<CDoc*>& documents) {
   return true;
 }
 
+void MainWindow::StopRunThen(std::function<void()> retry) {
+  PlotRun().g_runPaused = 0;
+  RequestRunStop();
+  QApplication::postEvent(frame_, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QTimer::singleShot(100, frame_, std::move(retry));
+}
+
 bool MainWindow::QueryClose() {
   if (ShowAllPathsOpen()) return false;
   // A run stops first through its own keyboard poll; the close comes back afterwards.
   if (RunBusy()) {
-    PlotRun().g_runPaused = 0;
-    App().g_runStopRequested = 1;
-    QApplication::postEvent(frame_, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    QTimer::singleShot(100, frame_, [frame = frame_] { frame->close(); });
+    StopRunThen([frame = frame_] { frame->close(); });
     return false;
   }
   AppState& app = App();

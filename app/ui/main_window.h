@@ -4,6 +4,7 @@
 // commands' handlers, the idle step (command states, the status read-out, auto-save) and
 // the closing sequence. There is one, made by the window start-up.
 #include <QObject>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ class MainWindow : public QObject {
 
   // The closing sequence of the main window; false when it is cancelled or postponed.
   bool QueryClose();
+  // Asks the run in progress to stop (through its own keyboard poll, so its data is never
+  // torn down under it) and calls retry once it had time to end.
+  void StopRunThen(std::function<void()> retry);
   // Asks once about every modified document among those given (all when empty), saves
   // or discards them; false on Cancel.
   bool SaveOrDiscardModified(const std::vector<CDoc*>& documents);

@@ -1,6 +1,7 @@
 #include "app/ui/window_program.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -66,7 +67,12 @@ bool GuardDocumentClose(CDoc* document) {
   if (!window) return true;
   const bool running = CurrentCircuit().g_currentCircuitDoc == document;
   if (running && (PlotRun().g_runActive || PlotRun().g_runPaused)) {
-    window->QueryClose();  // not the program: the run's stop is the same request
+    CMDIFrame* frame = HasDocumentWindow(document) && DocumentWindowOf(*document).mainView
+                           ? DocumentWindowOf(*document).mainView->Frame()
+                           : nullptr;
+    window->StopRunThen([frame = QPointer<CMDIFrame>(frame)] {
+      if (frame) frame->close();
+    });
     return false;
   }
   if (!window->SaveOrDiscardModified({document})) return false;

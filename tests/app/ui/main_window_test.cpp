@@ -368,6 +368,31 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItFirstAndLosesNothing) {
   EXPECT_EQ(ReadFile(circuit).find("* note"), std::string::npos) << "No keeps the file as it was";
 }
 
+TEST_F(MainWindowTest, ClosingTheRunningDocumentStopsTheRunAndKeepsTheProgram) {
+  const fs::path circuit = WriteCircuit("slow.ckt",
+                                        "Slow RC\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nC1 OUT 0 100N\r\n"
+                                        ".TRAN 50U 50M 0 10N\r\n.PRINT TRAN V(OUT)\r\n.END\r\n");
+  CDoc* document = Open(circuit);
+  ASSERT_TRUE(document);
+  window->Command(cmd::kTransient);
+  const std::string before = ReadFile(circuit);
+  bool runWasActive = false;
+  QTimer::singleShot(30, [&] {
+    runWasActive = PlotRun().g_runActive != 0;
+    DocumentWindowOf(*document).mainView->Frame()->close();
+  });
+  BoxAnswerer no(kButtonNo);
+  window->Command(cmd::kRun);
+  EXPECT_TRUE(runWasActive);
+  EXPECT_TRUE(g_documentList.Contains(document)) << "the document waits for the run to stop";
+  (void)QTest::qWaitFor([&] { return !g_documentList.Contains(document); }, 3000);
+  EXPECT_FALSE(g_documentList.Contains(document));
+  EXPECT_EQ(no.count, 1) << "the run's default limits are a change, asked about once";
+  EXPECT_EQ(ReadFile(circuit), before) << "No keeps the file as it was";
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+  EXPECT_TRUE(window->Frame()->isVisible()) << "the program stays";
+}
+
 TEST_F(MainWindowTest, AutoSaveWritesBesideTheUsersFileNeverOverIt) {
   const fs::path circuit = WriteCircuit("rc.ckt");
   CDoc* document = Open(circuit);
