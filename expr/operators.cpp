@@ -302,11 +302,16 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       }
       double out = sum > 0 ? std::sqrt(sum) : 1e-50;
       if (op == 40) {
-        double g = 0;
-        // The driver's gain list holds complex entries (half its count of doubles).
+        // The gain from the input source alone: its unit excitation against the adjoint
+        // solution, summed as complex numbers before the magnitude is taken (other
+        // sources of the circuit have no part in it).
+        Cx sum{0, 0};
         for (const ExprNoiseGain& gain : noise.inputGains) {
-          g += CxMagnitude(CxMultiply({gain.gain[0], gain.gain[1]}, entry(gain.index)));
+          const Cx term = CxMultiply({gain.gain[0], gain.gain[1]}, entry(gain.index));
+          sum.re += term.re;
+          sum.im += term.im;
         }
+        double g = CxMagnitude(sum);
         double c = noise.normalisation == 0 ? 1 : noise.normalisation;
         double q = g / c;
         if (q == 0) q = 1e-30;
