@@ -188,6 +188,26 @@ std::string MenuKeyText(const char* text) {
   return *tab ? std::string(tab + 1) : std::string();
 }
 
+int AcceleratorTableOf(int id) {
+  switch (id) {
+    case cmd::kFileNew:
+    case cmd::kTransient: case cmd::kAc: case cmd::kDc: case 17627: case 17626: case 17250: case 17230:
+    case cmd::kDistortion: case 17623: case 17624: case 17625:
+      return 507;
+    case 17151: case cmd::kNumericOutput: case 17176: case 17179:
+      return 506;
+    default: return 500;
+  }
+}
+
+bool AcceleratorTableApplies(int table, const CommandFacts& f) {
+  switch (table) {
+    case 507: return !f.analysisActive;
+    case 506: return f.analysisActive && !f.dynamicMode;
+    default: return true;
+  }
+}
+
 int AnalysisKindOfCommand(int id) {
   switch (id) {
     case cmd::kTransient: return 0;

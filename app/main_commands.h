@@ -132,6 +132,14 @@ std::string PlainMenuText(const char* text);
 // The key text after the tab, empty when none ("Ctrl+O").
 std::string MenuKeyText(const char* text);
 
+// The accelerator table a command's key belongs to: 507 (the Analysis menu's Alt keys,
+// Ctrl+N: only while no analysis is active), 506 (F4, F5, Ctrl+W, Alt+F9: only while an
+// analysis is active and dynamic mode is off) or 500 (the program's keys at any time).
+int AcceleratorTableOf(int id);
+// Whether the keys of that table are translated in the program's state (a modal dialog
+// takes them all, which the window system already sees to).
+bool AcceleratorTableApplies(int table, const CommandFacts& facts);
+
 // The analysis kind of an analysis command (0 transient, 1 AC, 2 DC, 3 distortion), -1
 // for another command.
 int AnalysisKindOfCommand(int id);

@@ -208,9 +208,16 @@ const char* const kCaptions[kMainToolBarCount] = {"File", "Edit", "Component", "
 std::vector<ButtonEntry> g_mainList;
 bool g_mainListBuilt = false;
 
+// The window bars' defaults of kinds 1 schematic, 2 SPICE text and 3 library.
+constexpr int kWindowBarKinds[] = {1, 2, 3};
+WindowBarDefault g_windowBars[3];
+bool g_windowBarsBuilt = false;
+
 void ResetList() {
   g_mainList.clear();
   g_mainListBuilt = false;
+  for (WindowBarDefault& bar : g_windowBars) bar = WindowBarDefault{};
+  g_windowBarsBuilt = false;
 }
 const bool g_registered = RegisterStateReset(&ResetList);
 
@@ -225,6 +232,37 @@ MessageId MainToolbarSection(SettingsFile& file) {
     file.SplitLine(key, value);
     for (ButtonEntry& entry : list)
       if (EqualNoCase(key, kRows[entry.row].name)) {
+        entry.visible = EqualNoCase(value, "On");
+        break;
+      }
+  }
+  return file.error;
+}
+
+// A kind's default bar: its side, and (not for libraries) each button's visibility.
+template <int Kind>
+MessageId WindowBarSection(SettingsFile& file) {
+  WindowBarDefault& bar = *DefaultWindowBar(Kind);
+  const bool buttons = Kind != 3;
+  if (file.Writing()) {
+    WriteKeyString(file, "Pos", WindowBarSideName(bar.position));
+    if (buttons)
+      for (const ButtonEntry& entry : bar.entries)
+        if (entry.row >= 0) WriteKeyString(file, kRows[entry.row].name, entry.visible ? "On" : "Off");
+    return file.error;
+  }
+  std::string key, value;
+  while (file.ReadSectionLongLine() == 1) {
+    file.SplitLine(key, value);
+    if (EqualNoCase(key, "Pos")) {
+      bar.position = 0;  // any other text: Left
+      for (int side = 1; side < 4; ++side)
+        if (EqualNoCase(value, WindowBarSideName(side))) bar.position = side;
+      continue;
+    }
+    if (!buttons) continue;
+    for (ButtonEntry& entry : bar.entries)
+      if (entry.row >= 0 && EqualNoCase(key, kRows[entry.row].name)) {
         entry.visible = EqualNoCase(value, "On");
         break;
       }
@@ -306,6 +344,34 @@ std::vector<ButtonEntry> DefaultWindowButtons(int kind, int screenWidth, int& po
   return entries;
 }
 
-void InstallToolBarSettingsSection() { SetSettingsSectionHandler("Main Toolbar", MainToolbarSection); }
+WindowBarDefault* DefaultWindowBar(int kind) {
+  (void)g_registered;
+  if (!g_windowBarsBuilt) ResetWindowBarDefaults(1024);
+  for (int i = 0; i < 3; ++i)
+    if (kWindowBarKinds[i] == kind) return &g_windowBars[i];
+  return nullptr;
+}
+
+void ResetWindowBarDefaults(int screenWidth) {
+  g_windowBarsBuilt = true;
+  for (int i = 0; i < 3; ++i) {
+    WindowBarDefault& bar = g_windowBars[i];
+    bar.entries = DefaultWindowButtons(kWindowBarKinds[i], screenWidth, bar.position);
+  }
+}
+
+const char* WindowBarSideName(int position) {
+  static const char* const kSides[] = {"Left", "Top", "Right", "Bottom"};
+  return kSides[position >= 0 && position < 4 ? position : 0];
+}
+
+int NextWindowBarSide(int position) { return (position + 1) % 4; }
+
+void InstallToolBarSettingsSection() {
+  SetSettingsSectionHandler("Main Toolbar", MainToolbarSection);
+  SetSettingsSectionHandler("Cir Default ToolBar", WindowBarSection<1>);
+  SetSettingsSectionHandler("Txt Default ToolBar", WindowBarSection<2>);
+  SetSettingsSectionHandler("LBR Default ToolBar", WindowBarSection<3>);
+}
 
 }  // namespace qv

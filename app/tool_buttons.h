@@ -75,7 +75,26 @@ void ResetMainButtonList(int screenWidth);
 // Kinds 1 schematic, 2 SPICE text, 3 library and 11 watch have theirs here.
 std::vector<ButtonEntry> DefaultWindowButtons(int kind, int screenWidth, int& position);
 
-// The "Main Toolbar" settings section (installed with the other sections at start-up).
+// A kind's window bar as new windows of the kind take it: its button list and side. The
+// sections "Cir Default ToolBar" and "Txt Default ToolBar" keep both ("Pos" = "Left",
+// "Top", "Right" or "Bottom", any other text Left; one key per button, "On" or "Off"),
+// "LBR Default ToolBar" the side only.
+struct WindowBarDefault {
+  std::vector<ButtonEntry> entries;
+  int position = 1;
+};
+// The kind's default bar (made from the built-in list for the screen width given to
+// ResetWindowBarDefaults, 1024 before); null for a kind without one here.
+WindowBarDefault* DefaultWindowBar(int kind);
+// Makes every kind's default bar afresh for the screen width.
+void ResetWindowBarDefaults(int screenWidth);
+// The side names of "Pos" and the side that follows on a double click (Left, Top, Right,
+// Bottom, Left ...).
+const char* WindowBarSideName(int position);
+int NextWindowBarSide(int position);
+
+// The "Main Toolbar" and the window bars' settings sections (installed with the other
+// sections at start-up).
 void InstallToolBarSettingsSection();
 
 }  // namespace qv

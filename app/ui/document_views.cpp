@@ -5,7 +5,9 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextBlock>
+#include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -60,18 +62,48 @@ void RegisterCircuitTemplates() {
   RegisterDocumentTemplate(text);
 }
 
+namespace {
+
+// The bar's side: the view's box runs from the bar to the content (left to right for a
+// bar on the left, bottom to top for one at the bottom ...).
+void PlaceWindowToolBar(QToolBar& bar, QBoxLayout& layout, int position) {
+  static const QBoxLayout::Direction kDirections[] = {QBoxLayout::LeftToRight, QBoxLayout::TopToBottom,
+                                                      QBoxLayout::RightToLeft, QBoxLayout::BottomToTop};
+  bar.setProperty("position", position);
+  bar.setOrientation(position == 0 || position == 2 ? Qt::Vertical : Qt::Horizontal);
+  layout.setDirection(kDirections[position & 3]);
+}
+
+// A double click on the bar's background (not on a button) moves it one side on.
+class BarSideSwitcher : public QObject {
+ public:
+  BarSideSwitcher(QToolBar& bar, QBoxLayout& layout) : QObject(&bar), bar_(bar), layout_(layout) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &bar_ || event->type() != QEvent::MouseButtonDblClick) return false;
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (qobject_cast<QToolButton*>(bar_.childAt(at))) return false;
+    PlaceWindowToolBar(bar_, layout_, NextWindowBarSide(bar_.property("position").toInt()));
+    return true;
+  }
+
+ private:
+  QToolBar& bar_;
+  QBoxLayout& layout_;
+};
+
+}  // namespace
+
 QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
-  int position = 1;
-  const QScreen* screen = view.screen();
-  const std::vector<ButtonEntry> entries =
-      DefaultWindowButtons(view.kind, screen ? screen->geometry().width() : 1024, position);
-  if (entries.empty()) return nullptr;
+  const WindowBarDefault* defaults = DefaultWindowBar(view.kind);
+  if (!defaults || defaults->entries.empty()) return nullptr;
   auto* bar = new QToolBar(&view);
   bar->setObjectName("WindowToolBar");
   bar->setIconSize(QSize(16, 16));
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   bool pendingSeparator = false;
-  for (const ButtonEntry& entry : entries) {
+  for (const ButtonEntry& entry : defaults->entries) {
     if (entry.command == 0) {
       pendingSeparator = !bar->actions().isEmpty();
       continue;
@@ -96,15 +128,19 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
       action->setToolTip("This command's window is not built yet.");
     }
   }
-  // Left and right bars stand beside the view's content; top and bottom above or below.
-  bar->setOrientation(position == 0 || position == 2 ? Qt::Vertical : Qt::Horizontal);
-  if (position == 3) layout.addWidget(bar);
-  else layout.insertWidget(0, bar);
+  // A window whose buttons are all hidden shows no bar at all.
+  if (bar->actions().isEmpty()) {
+    delete bar;
+    return nullptr;
+  }
+  layout.insertWidget(0, bar);
+  PlaceWindowToolBar(*bar, layout, defaults->position);
+  bar->installEventFilter(new BarSideSwitcher(*bar, layout));
   return bar;
 }
 
 CTxtView::CTxtView(CDoc& document) : CMDIView(document), edit_(new QPlainTextEdit(this)) {
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(edit_);
@@ -155,7 +191,7 @@ int CTxtView::CaretColumn() const {
 }
 
 CCirView::CCirView(CDoc& document) : CMDIView(document) {
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addStretch(1);
   CreateWindowToolBar(*this, *layout);

@@ -16,9 +16,11 @@ class CTxtDoc;
 // Registers the templates of kinds 1 and 2 (CreateDocumentOfKind, CreateFrameAndView).
 void RegisterCircuitTemplates();
 
-// The window's own tool bar from its kind's default buttons, at the top of the view: the
-// Select mode button sets the mode; the buttons of windows not built yet are there,
-// disabled, with a tip that says so. Separators show only between shown buttons.
+// The window's own tool bar from its kind's default buttons and side (the layout is the
+// view's box, its content already in it): the Select mode button sets the mode; the
+// buttons of windows not built yet are there, disabled, with a tip that says so.
+// Separators show only between shown buttons; a window with none shown has no bar. A
+// double click on the bar's background moves it to the next side of the window.
 QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout);
 
 // A plain text editor over the document's text page: every edit goes to the page at once

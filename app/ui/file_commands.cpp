@@ -16,13 +16,18 @@
 #include "app/open_document.h"
 #include "app/spice_text_file.h"
 #include "app/ui/document_views.h"
+#include "circuit/cct_doc.h"
 #include "circuit/cir_doc.h"
+#include "core/analysis_kind.h"
 #include "core/history_list.h"
+#include "core/path_groups.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
 #include "platform/dialog2.h"
+#include "platform/doc_frames.h"
 #include "platform/qt_text.h"
+#include "plot/analysis_doc.h"
 
 namespace qv {
 namespace {
@@ -38,6 +43,8 @@ constexpr MessageId kMsgOpenNotFound = 10172;      // "%s\nFile not found. ..."
 std::array<std::string, 3> g_lastDirectory;
 int g_newChoice = kWindowSchematic;
 CDoc* g_preview = nullptr;
+// Where the last file dialog was when it closed; the next one opens there.
+QRect g_fileDialogRect;
 
 QStringList FiltersOf(int typeKey) {
   switch (typeKey) {
@@ -179,11 +186,37 @@ std::string WithDefaultExtension(const std::string& name, int typeKey) {
   return name;
 }
 
+// The folder of the top window's file for "Use Current Path": schematic, SPICE text and
+// library windows their own; filter response and attribute plots none; other analysis
+// windows the circuit their analysis belongs to.
+std::string CurrentDocumentFolder() {
+  CDoc* top = GetTopDocument();
+  if (!top) return {};
+  const CIODoc* file = nullptr;
+  switch (top->windowKind) {
+    case kWindowSchematic:
+    case kWindowSpiceText:
+    case kWindowLibrary: file = dynamic_cast<CIODoc*>(top); break;
+    case kWindowFilterResponse:
+    case kWindowAttributePlot: break;
+    default: file = CurrentCircuit().g_currentCircuitDoc; break;
+  }
+  if (!file || file->PathName().empty()) return {};
+  return fs::path(file->PathName()).parent_path().string();
+}
+
 std::string InitialDirectoryFor(int pathKind) {
   const int kind = std::clamp(pathKind, 0, 2);
   std::string& last = g_lastDirectory[kind];
   if (last.empty()) last = GetDefaultPath(kind);
-  return GetDefaultPath(kind);
+  switch (PathGroups().initialPathMode) {
+    case kInitialPathLast: return last;
+    case kInitialPathCurrent: {
+      const std::string folder = CurrentDocumentFolder();
+      return folder.empty() ? GetDefaultPath(kind) : folder;
+    }
+    default: return GetDefaultPath(kind);
+  }
 }
 
 CTypedFileDialog::CTypedFileDialog(QWidget* parent, int mode, int typeKey, bool multiple)
@@ -193,6 +226,7 @@ CTypedFileDialog::CTypedFileDialog(QWidget* parent, int mode, int typeKey, bool 
   setFileMode(mode == kDialogSave ? QFileDialog::AnyFile
                                   : multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   setNameFilters(FiltersOf(typeKey));
+  if (g_fileDialogRect.isValid()) setGeometry(g_fileDialogRect);
   setDirectory(Utf8(InitialDirectoryFor(PathKindOfFilter(FiltersOf(typeKey).value(0)))));
   connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) {
     if (onCurrentFile) onCurrentFile(path.toStdString());
@@ -215,6 +249,11 @@ CTypedFileDialog::CTypedFileDialog(QWidget* parent, int mode, int typeKey, bool 
       updated[i] = i < old.size() && old[i].isUpper() ? updated[i].toUpper() : updated[i].toLower();
     edit->setText(name.left(dot + 1) + updated);
   });
+}
+
+void CTypedFileDialog::done(int result) {
+  g_fileDialogRect = geometry();
+  QFileDialog::done(result);
 }
 
 void CTypedFileDialog::accept() {
@@ -289,6 +328,20 @@ CDoc* NewDocumentOfKind(int kind) {
   }
   if (CMDIView* view = DocumentWindowOf(*document).mainView) view->MaximizeAndActivate();
   return document;
+}
+
+void OpenDroppedFiles(const std::vector<std::string>& paths) {
+  for (std::string path : paths) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) continue;
+    const int type = GetFileDocumentType(path, kTypeForOpen, -1);
+    if (type == kDocumentUnknown) continue;
+    // A circuit or library opens only while no analysis is active; SPICE text always.
+    if ((type == kDocumentCircuit || type == kDocumentBinaryLibrary) &&
+        CurrentAnalysis().g_analysisKind != kNoAnalysis)
+      continue;
+    OpenDocumentInWindow(path, type);
+  }
 }
 
 void OnFileNew(QWidget* parent) {

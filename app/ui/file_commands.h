@@ -28,6 +28,7 @@ std::string WrongExtensionMessage(const std::string& name, int typeKey);
 // The name with the type's first extension when it has none.
 std::string WithDefaultExtension(const std::string& name, int typeKey);
 
+// A file dialog of the program: it opens where the last one was closed.
 class CTypedFileDialog : public QFileDialog {
  public:
   // typeKey -2: every type the program opens (File > Open); else a document type.
@@ -40,13 +41,17 @@ class CTypedFileDialog : public QFileDialog {
 
  protected:
   void accept() override;
+  // Keeps the dialog's rectangle for the next file dialog.
+  void done(int result) override;
 
  private:
   int mode_;
   int typeKey_;
 };
 
-// The folder a dialog of the path kind starts in (the "Use Defined Path" rule).
+// The folder a dialog of the path kind starts in, by the Paths dialog's choice: the
+// kind's defined path, the last folder a dialog of the kind ended in, or the folder of the
+// top window's file.
 std::string InitialDirectoryFor(int pathKind);
 // The save dialog of a type: the chosen path, empty on Cancel.
 std::string PromptTypedFileName(QWidget* parent, const std::string& initialPath, int typeKey);
@@ -55,6 +60,10 @@ std::string PromptTypedFileName(QWidget* parent, const std::string& initialPath,
 // brought forward instead); null after a reported failure. The still empty untitled first
 // schematic makes way for the first circuit opened.
 CDoc* OpenDocumentInWindow(const std::string& path, int type);
+// Files dropped on the main window, in order, each opened by its type: a circuit or
+// library only while no analysis is active, SPICE text (any other extension) always;
+// folders and names of no type are passed over.
+void OpenDroppedFiles(const std::vector<std::string>& paths);
 // A new untitled document of the kind (1 schematic, 2 SPICE text) in a maximised window.
 CDoc* NewDocumentOfKind(int kind);
 

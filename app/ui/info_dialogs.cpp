@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/run_statistics.h"
 #include "app/tip_file.h"
 #include "circuit/cct_doc.h"
 #include "circuit/electrical_types.h"
@@ -92,6 +93,16 @@ class CTipDialog : public CDialog2 {
   QCheckBox* show_;
 };
 
+// The Statistics list; its control 23 closes it.
+class CStatisticsDialog : public CDialog2 {
+ public:
+  explicit CStatisticsDialog(QWidget* parent) : CDialog2(17101, static_cast<PointValue*>(nullptr), parent) {}
+  void OnCommand(int id) override {
+    if (id == kStatisticsClose) CloseDialog(kIdOk);
+  }
+  static constexpr int kStatisticsClose = 23;
+};
+
 }  // namespace
 
 void ShowAboutBox(QWidget* parent) {
@@ -111,32 +122,34 @@ void ShowAboutBox(QWidget* parent) {
 }
 
 void ShowStatisticsDialog(QWidget* parent) {
-  CDialog2 dialog(17101, static_cast<PointValue*>(nullptr), parent);
+  CStatisticsDialog dialog(parent);
   dialog.setWindowTitle("Statistics");
   auto* layout = new QVBoxLayout(dialog.Body());
   auto* list = new QListWidget;
+  list->setObjectName("StatisticsList");
   list->setMinimumSize(360, 200);
-  list->addItem(QString("Version = ") + QV_VERSION_TEXT);
-  list->addItem(QString("Executable date = ") + __DATE__);
+  StatisticsFacts facts;
+  facts.version = QV_VERSION_TEXT;
+  facts.buildDate = __DATE__;
   const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages > 0 && pageSize > 0)
-    list->addItem(QString::asprintf("RAM memory installed = %.3f MEG", double(pages) * double(pageSize) / 1048576.0));
+  if (pages > 0 && pageSize > 0) facts.ramMegabytes = double(pages) * double(pageSize) / 1048576.0;
+  facts.run = LastRunStatistics();
   if (auto* circuit = dynamic_cast<CCTDoc*>(GetTopDocument())) {
-    int parts = 0;
+    facts.circuitOnTop = true;
     std::map<std::string, int> perType;
     for (const CircuitElement& element : circuit->circuit.elements)
       if (element.kind == kElementPart) {
-        ++parts;
+        ++facts.components;
         const int type = element.ElectricalType();
         ++perType[IsValidElectricalType(type) ? ElectricalTypeTable[type].typeName : "Unknown"];
       }
-    list->addItem(QString("Components = %1").arg(parts));
-    for (const auto& [name, count] : perType) list->addItem(QString("%1 = %2").arg(Utf8(name)).arg(count));
+    facts.componentsPerType.assign(perType.begin(), perType.end());
   }
+  for (const std::string& line : StatisticsLines(facts)) list->addItem(Utf8(line));
   layout->addWidget(list);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  AddCommandButton(&dialog, buttons, 23, "Close")->setDefault(true);
+  AddCommandButton(&dialog, buttons, CStatisticsDialog::kStatisticsClose, "Close")->setDefault(true);
   layout->addLayout(buttons);
   QObject::connect(list, &QListWidget::itemActivated, &dialog, [&dialog] { dialog.CloseDialog(kIdOk); });
   dialog.DoModal();

@@ -71,7 +71,8 @@ void MainWindow::BuildMainToolBars() {
                                                       : "This command's window is not built yet.");
       action->setData(row.command);
     }
-    QAction* button = new QAction(action->text().isEmpty() ? QString(row.name) : action->text(), bar);
+    const QString text = action->text().section('\t', 0, 0);  // without the key
+    QAction* button = new QAction(text.isEmpty() ? QString(row.name) : text, bar);
     button->setIcon(ButtonIcon(row, frame_->style()));
     button->setToolTip(action->toolTip());
     button->setEnabled(action->isEnabled());

@@ -4,15 +4,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
 
@@ -22,6 +26,7 @@
 #include "app/main_commands.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
+#include "app/run_statistics.h"
 #include "app/settings_file.h"
 #include "app/tool_buttons.h"
 #include "app/ui/document_views.h"
@@ -29,12 +34,14 @@
 #include "app/ui/info_dialogs.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
+#include "core/clock_text.h"
 #include "core/history_list.h"
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "netlist/statements/global_include.h"
+#include "platform/dialog2.h"
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
 #include "platform/paths_dialog.h"
@@ -43,6 +50,7 @@
 #include "platform/window_hooks.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
+#include "solver/newton.h"
 #include "solver/solver_hooks.h"
 
 namespace qv {
@@ -135,12 +143,14 @@ void MainWindow::BuildMenus() {
     QMenu* menu = Menu(command.menu);
     if (!menu) continue;
     if (command.separatorBefore) menu->addSeparator();
-    QString text = Utf8(command.text);
-    const int tab = text.indexOf('\t');
-    if (tab >= 0) text = text.left(tab);
-    auto* action = new QAction(text, frame_);
+    // The menu shows the key after the tab whether or not its table applies now; the
+    // shortcut itself follows the table (OnIdle).
+    auto* action = new QAction(Utf8(command.text), frame_);
     const std::string key = MenuKeyText(command.text);
-    if (!key.empty()) action->setShortcut(QKeySequence(Utf8(key)));
+    if (!key.empty()) {
+      action->setProperty("key", Utf8(key));
+      action->setShortcut(QKeySequence(Utf8(key)));
+    }
     action->setToolTip(Utf8(CommandToolTip(command)));
     action->setStatusTip(Utf8(CommandToolTip(command)));
     action->setData(command.id);
@@ -204,7 +214,7 @@ void MainWindow::RebuildWindowList(QMenu* menu) {
     if (!window->isVisible()) continue;
     if (++number == 10) {
       QAction* more = menu->addAction("More Windows...");
-      more->setEnabled(false);
+      connect(more, &QAction::triggered, this, [this] { ChooseFromAllWindows(); });
       windowActions_.push_back(more);
       break;
     }
@@ -214,6 +224,36 @@ void MainWindow::RebuildWindowList(QMenu* menu) {
     connect(action, &QAction::triggered, this, [area, window] { area->setActiveSubWindow(window); });
     windowActions_.push_back(action);
   }
+}
+
+// "More Windows...": every visible document window in a list; OK activates the chosen one.
+void MainWindow::ChooseFromAllWindows() {
+  QMdiArea* area = frame_->MdiArea();
+  std::vector<QMdiSubWindow*> windows;
+  CDialog2 dialog(cmd::kWindowMore, static_cast<PointValue*>(nullptr), frame_);
+  dialog.setWindowTitle("Select Window");
+  auto* layout = new QVBoxLayout(dialog.Body());
+  auto* list = new QListWidget;
+  list->setObjectName("WindowList");
+  list->setMinimumSize(360, 200);
+  for (QMdiSubWindow* window : area->subWindowList(QMdiArea::StackingOrder))
+    if (window->isVisible()) windows.insert(windows.begin(), window);
+  for (QMdiSubWindow* window : windows) {
+    list->addItem(window->windowTitle());
+    if (window == area->activeSubWindow()) list->setCurrentRow(list->count() - 1);
+  }
+  layout->addWidget(list);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  AddCommandButton(&dialog, buttons, kIdOk, "OK")->setDefault(true);
+  AddCommandButton(&dialog, buttons, kIdCancel, "Cancel");
+  layout->addLayout(buttons);
+  QObject::connect(list, &QListWidget::itemActivated, &dialog, [&dialog] { dialog.CloseDialog(kIdOk); });
+  if (dialog.DoModal() != kIdOk) return;
+  const int row = list->currentRow();
+  // A window closed while the dialog was open is not activated.
+  if (row >= 0 && row < static_cast<int>(windows.size()) && area->subWindowList().contains(windows[row]))
+    area->setActiveSubWindow(windows[row]);
 }
 
 CommandFacts MainWindow::Facts() const {
@@ -247,6 +287,12 @@ void MainWindow::OnIdle() {
     const CommandState state = EvaluateCommand(command, facts);
     if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
     if (action->isCheckable() && action->isChecked() != state.checked) action->setChecked(state.checked);
+    if (const QVariant key = action->property("key"); key.isValid()) {
+      const QKeySequence wanted = AcceleratorTableApplies(AcceleratorTableOf(command.id), facts)
+                                      ? QKeySequence(key.toString())
+                                      : QKeySequence();
+      if (action->shortcut() != wanted) action->setShortcut(wanted);
+    }
   }
   // The running circuit's text is read-only while its analysis is on.
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
@@ -355,8 +401,12 @@ void MainWindow::RunCurrentAnalysis() {
   const int kind = CurrentAnalysis().g_analysisKind;
   if (!circuit || kind == kNoAnalysis || RunBusy()) return;
   CG2DDoc& analysis = AnalysisDocumentOf(*circuit);
+  ResetRunCounters();
+  const double start = SecondsClock();
   analysis.ExecuteRun(kind);
   analysis.CloseNumericOutput();
+  // The circuit may have gone while the run polled the window (a close is retried later).
+  if (CurrentCircuit().g_currentCircuitDoc == circuit) RecordRunStatistics(*circuit, SecondsClock() - start);
 }
 
 void MainWindow::ExitAnalysis() {

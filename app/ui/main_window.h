@@ -63,6 +63,7 @@ class MainWindow : public QObject {
   void BuildMainToolBars();
   void RebuildRecentFiles(QMenu* menu);
   void RebuildWindowList(QMenu* menu);
+  void ChooseFromAllWindows();
   void AutoSaveCheck();
   void UpdateStatusReadout();
   void StartAnalysis(int kind);

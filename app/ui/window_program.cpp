@@ -111,6 +111,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int screenWidth = screen ? screen->geometry().width() : 1024;
   ResetMainButtonList(screenWidth);
+  ResetWindowBarDefaults(screenWidth);
   App().screenKnown = screen != nullptr;
   App().screenWidth = screenWidth;
   App().screenHeight = screen ? screen->geometry().height() : 768;
@@ -132,16 +133,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   g_window->RestoreDockState();
   WriteVerboseLog("Finished ini file load.");
   frame->closeRequested = [] { return !MainWindow::Instance() || MainWindow::Instance()->QueryClose(); };
-  frame->filesDropped = [](const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-      const int type = DocumentTypeOfPath(path);
-      // A circuit opens only while no analysis is active; SPICE text always.
-      if ((type == kDocumentCircuit || type == kDocumentBinaryLibrary) &&
-          CurrentAnalysis().g_analysisKind != kNoAnalysis)
-        continue;
-      OpenDocumentInWindow(path, type == kDocumentUnknown ? kDocumentSpiceText : type);
-    }
-  };
+  frame->filesDropped = OpenDroppedFiles;
   frame->setAcceptDrops(true);
   DocumentCloseGuard() = GuardDocumentClose;
   // The work area first: without a window manager a maximised window keeps its size.

@@ -104,6 +104,27 @@ TEST(ToolButtons, TableAndDefaultVisibilityByScreen) {
   EXPECT_EQ(std::vector<int>(perBar, perBar + kMainToolBarCount), (std::vector<int>{7, 7, 20, 6, 2, 14}));
 }
 
+TEST(MainCommands, KeysFollowTheirAcceleratorTables) {
+  struct Case {
+    bool analysis, dynamic;
+    bool t507, t506;
+  };
+  const Case cases[] = {{false, false, true, false}, {true, false, false, true}, {true, true, false, false}};
+  for (const Case& c : cases) {
+    CommandFacts f;
+    f.analysisActive = c.analysis;
+    f.dynamicMode = c.dynamic;
+    EXPECT_EQ(AcceleratorTableApplies(507, f), c.t507);
+    EXPECT_EQ(AcceleratorTableApplies(506, f), c.t506);
+    EXPECT_TRUE(AcceleratorTableApplies(500, f));
+  }
+  EXPECT_EQ(AcceleratorTableOf(cmd::kTransient), 507);
+  EXPECT_EQ(AcceleratorTableOf(cmd::kFileNew), 507);
+  EXPECT_EQ(AcceleratorTableOf(cmd::kNumericOutput), 506);
+  EXPECT_EQ(AcceleratorTableOf(cmd::kRun), 500);
+  EXPECT_EQ(AcceleratorTableOf(cmd::kFileOpen), 500);
+}
+
 TEST(ToolButtons, WindowBarsOfTheirKinds) {
   int position = -1;
   std::vector<std::string> names;

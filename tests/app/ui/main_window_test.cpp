@@ -6,13 +6,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QBoxLayout>
+#include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +31,7 @@
 #include "app/engine_startup.h"
 #include "app/main_commands.h"
 #include "app/preferences.h"
+#include "app/tool_buttons.h"
 #include "app/ui/document_views.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"
@@ -32,6 +40,8 @@
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
 #include "core/message_record.h"
+#include "core/path_groups.h"
+#include "core/paths.h"
 #include "core/state_registry.h"
 #include "platform/control_ids.h"
 #include "platform/main_frame.h"
@@ -172,6 +182,12 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
     for (const Expect& e : expected) EXPECT_EQ(Enabled(e.id), e.*column) << where << ": command " << e.id;
   };
   check(&Expect::schematic, "schematic");
+  // Keys follow their tables: Alt+1 (507) without an analysis, F5 (506) only with one;
+  // the menu shows both keys throughout.
+  auto key = [&](int id) { return window->Action(id)->shortcut().toString().toStdString(); };
+  EXPECT_EQ(key(cmd::kTransient), "Alt+1");
+  EXPECT_EQ(key(cmd::kNumericOutput), "");
+  EXPECT_TRUE(window->Action(cmd::kNumericOutput)->text().endsWith("\tF5"));
   CDoc* text = Open(WriteCircuit("rc.ckt"));
   ASSERT_TRUE(text);
   EXPECT_EQ(GetTopDocument(), text);
@@ -192,6 +208,9 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
   window->Command(cmd::kTransient);
   ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
   check(&Expect::analysis, "analysis");
+  EXPECT_EQ(key(cmd::kTransient), "");
+  EXPECT_EQ(key(cmd::kNumericOutput), "F5");
+  EXPECT_EQ(key(cmd::kRun), "F2");
   EXPECT_TRUE(TextViewOf(text)->Editor()->isReadOnly());
   window->Command(cmd::kExitAnalysis);
   EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
@@ -316,6 +335,24 @@ TEST_F(MainWindowTest, ARunFromTheMenuWritesTheNumericOutput) {
   window->Command(cmd::kNumericOutput);
   ASSERT_TRUE(GetTopDocument());
   EXPECT_EQ(dynamic_cast<CIODoc*>(GetTopDocument())->PathName(), output.string());
+  // Help > Statistics has the run's figures: the RC circuit's two nodes and its solutions.
+  std::vector<std::string> statistics;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("StatisticsList");
+    ASSERT_TRUE(list);
+    for (int i = 0; i < list->count(); ++i) statistics.push_back(list->item(i)->text().toStdString());
+    FindControlAs<QPushButton>(dialog, 23)->click();
+  });
+  window->Command(cmd::kStatistics);
+  auto line = [&](const std::string& start) {
+    for (const std::string& l : statistics)
+      if (l.rfind(start, 0) == 0) return l.substr(start.size());
+    return std::string("missing");
+  };
+  EXPECT_EQ(line("Analog Nodes = "), "2");
+  EXPECT_EQ(line("Digital Nodes = "), "0");
+  EXPECT_GT(std::stol(line("Total Solutions = ").substr(0, line("Total Solutions = ").find(','))), 0);
+  EXPECT_NE(line("Total Iterations = "), "missing");
 }
 
 TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksOnce) {
@@ -433,6 +470,163 @@ TEST_F(MainWindowTest, ASecondStartHandsItsFileToTheFirst) {
   qunsetenv("XDG_RUNTIME_DIR");
   EXPECT_TRUE(handed);
   EXPECT_EQ(received, std::vector<std::string>{circuit.string()});
+}
+
+TEST_F(MainWindowTest, FileDialogsStartWhereThePathsChoiceSays) {
+  fs::create_directories(home.path() / "work");
+  fs::create_directories(home.path() / "last");
+  const fs::path circuit = WriteCircuit("work/rc.ckt");
+  const fs::path elsewhere = WriteCircuit("last/other.ckt");
+  fs::create_directories(GetDefaultPath(0));
+  ASSERT_TRUE(Open(circuit));
+  // A dialog of the data kind ends in "last".
+  ChooseInFileDialog(elsewhere.string());
+  window->Command(cmd::kFileOpen);
+  ASSERT_TRUE(Open(circuit)) << "rc.ckt back on top";
+  struct Case {
+    int mode;
+    fs::path folder;
+  };
+  const Case cases[] = {
+      {kInitialPathDefined, fs::path(GetDefaultPath(0))},
+      {kInitialPathLast, home.path() / "last"},
+      {kInitialPathCurrent, home.path() / "work"},
+  };
+  for (const Case& c : cases) {
+    PathGroups().initialPathMode = c.mode;
+    EXPECT_EQ(fs::path(InitialDirectoryFor(0)), c.folder) << c.mode;
+    CTypedFileDialog dialog(window->Frame(), kDialogOpen, -2, true);
+    EXPECT_TRUE(fs::equivalent(dialog.directory().absolutePath().toStdString(), c.folder)) << c.mode;
+  }
+  // "Use Current Path" without a window's file falls back to the defined path.
+  PathGroups().initialPathMode = kInitialPathCurrent;
+  while (CDoc* d = GetTopDocument()) CloseDocument(d);
+  EXPECT_EQ(fs::path(InitialDirectoryFor(0)), fs::path(GetDefaultPath(0)));
+  // The next file dialog opens where the last one was closed.
+  const QRect where(40, 50, 640, 420);
+  WhenModalShows([&](QWidget* dialog) {
+    dialog->setGeometry(where);
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  window->Command(cmd::kFileOpen);
+  QRect next;
+  WhenModalShows([&](QWidget* dialog) {
+    next = dialog->geometry();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  window->Command(cmd::kFileOpen);
+  EXPECT_EQ(next, where);
+}
+
+TEST_F(MainWindowTest, DroppedFilesOpenByTypeAndNotACircuitDuringAnAnalysis) {
+  const fs::path text = WriteCircuit("rc.ckt");
+  const fs::path notes = WriteCircuit("notes.txt");
+  const fs::path schematic = home.path() / "amp.cir";
+  ASSERT_TRUE(WriteDocumentFile(*dynamic_cast<CIODoc*>(DefaultDocument()), schematic.string()));
+  auto drop = [&](const std::vector<fs::path>& paths) {
+    // What the frame's drop handler hands on (a drop needs a real drag to be delivered).
+    std::vector<std::string> names;
+    for (const fs::path& p : paths) names.push_back(p.string());
+    ASSERT_TRUE(window->Frame()->filesDropped);
+    window->Frame()->filesDropped(names);
+  };
+  auto isOpen = [](const fs::path& path) {
+    for (CDoc* d = g_documentList.head; d; d = d->docNext)
+      if (auto* io = dynamic_cast<CIODoc*>(d); io && fs::path(io->PathName()) == path) return true;
+    return false;
+  };
+  // During an analysis a circuit is passed over, SPICE text (any extension) opens;
+  // a folder is no file.
+  ASSERT_TRUE(Open(text));
+  window->Command(cmd::kTransient);
+  ASSERT_NE(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+  const int before = g_documentList.count;
+  drop({schematic, notes, home.path()});
+  EXPECT_FALSE(isOpen(schematic));
+  EXPECT_TRUE(isOpen(notes));
+  EXPECT_EQ(GetTopDocument()->windowKind, kWindowSpiceText);
+  EXPECT_GE(g_documentList.count, before + 1);
+  window->Command(cmd::kExitAnalysis);
+  drop({schematic});
+  EXPECT_TRUE(isOpen(schematic));
+  EXPECT_EQ(GetTopDocument()->windowKind, kWindowSchematic);
+}
+
+TEST_F(MainWindowTest, TheWindowsMenuListsNineAndMoreWindowsChoosesAnyOther) {
+  std::vector<CDoc*> documents;
+  for (int i = 0; i < 10; ++i) {
+    documents.push_back(Open(WriteCircuit("c" + std::to_string(i) + ".ckt")));
+    ASSERT_TRUE(documents.back());
+  }
+  QMenu* menu = window->Menu(kMenuWindows);
+  emit menu->aboutToShow();
+  int numbered = 0;
+  QAction* more = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text().startsWith('&') && action->text().size() > 1 && action->text()[1].isDigit()) ++numbered;
+    if (action->text() == "More Windows...") more = action;
+  }
+  EXPECT_EQ(numbered, 9);
+  ASSERT_TRUE(more);
+  EXPECT_TRUE(more->isEnabled());
+  // The first window opened is the tenth in z-order: only More Windows reaches it.
+  int listed = 0;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("WindowList");
+    ASSERT_TRUE(list);
+    listed = list->count();
+    list->setCurrentRow(list->count() - 1);
+    FindControlAs<QPushButton>(dialog, 1)->click();
+  });
+  more->trigger();
+  EXPECT_EQ(listed, 10);
+  EXPECT_EQ(GetTopDocument(), documents.front());
+}
+
+TEST_F(MainWindowTest, AWindowBarTakesItsKindsSideAndMovesOnADoubleClick) {
+  WindowBarDefault& defaults = *DefaultWindowBar(kWindowSpiceText);
+  defaults.position = 3;  // Bottom, as a settings file may say
+  for (ButtonEntry& e : defaults.entries)
+    if (e.row >= 0 && ToolButtonTable()[e.row].name == std::string("FIND")) e.visible = false;
+  CDoc* text = Open(WriteCircuit("rc.ckt"));
+  ASSERT_TRUE(text);
+  CTxtView* view = TextViewOf(text);
+  auto* bar = view->findChild<QToolBar*>("WindowToolBar");
+  ASSERT_TRUE(bar);
+  EXPECT_FALSE(bar->findChild<QAction*>("FIND")) << "a hidden button is not on the bar";
+  auto* layout = dynamic_cast<QBoxLayout*>(view->layout());
+  ASSERT_TRUE(layout);
+  auto side = [&] { return std::make_pair(bar->property("position").toInt(), layout->direction()); };
+  EXPECT_EQ(side(), std::make_pair(3, QBoxLayout::BottomToTop));
+  auto doubleClick = [&](QPoint at) {
+    QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(at), bar->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &event);
+    QApplication::processEvents();  // the new side's layout
+  };
+  // On a button nothing moves.
+  QWidget* select = bar->widgetForAction(bar->findChild<QAction*>("SELECT"));
+  ASSERT_TRUE(select);
+  doubleClick(select->geometry().center());
+  EXPECT_EQ(side().first, 3);
+  // On the background: Left, Top, Right, Bottom again.
+  const std::pair<int, QBoxLayout::Direction> expected[] = {{0, QBoxLayout::LeftToRight},
+                                                           {1, QBoxLayout::TopToBottom},
+                                                           {2, QBoxLayout::RightToLeft},
+                                                           {3, QBoxLayout::BottomToTop}};
+  for (const auto& e : expected) {
+    QPoint background(-1, -1);
+    for (int y = bar->height() - 1; y >= 0 && background.x() < 0; --y)
+      for (int x = bar->width() - 1; x >= 0; --x)
+        if (!qobject_cast<QToolButton*>(bar->childAt(x, y))) {
+          background = QPoint(x, y);
+          break;
+        }
+    ASSERT_GE(background.x(), 0);
+    doubleClick(background);
+    EXPECT_EQ(side(), e);
+    EXPECT_EQ(bar->orientation(), e.first % 2 == 0 ? Qt::Vertical : Qt::Horizontal);
+  }
 }
 
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
