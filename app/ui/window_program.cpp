@@ -39,6 +39,33 @@
 namespace qv {
 namespace {
 
+constexpr int kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3;
+
+// A saved placement that is not minimised is applied as saved; otherwise (none, or one
+// saved minimised) the frame fills the work area maximised. The work area comes first
+// either way: without a window manager a maximised window keeps its size.
+void ShowMainFrameAtSavedPlacement(CMainFrame& frame, const QScreen* screen) {
+  const WindowPlacement& saved = Preferences().mainWindowPlacement;
+  if (screen) frame.setGeometry(screen->availableGeometry());
+  const RectValue& r = saved.normal;
+  if (saved.length == 0 || saved.showCommand == kShowMinimized || r.right <= r.left || r.bottom <= r.top) {
+    frame.showMaximized();
+    return;
+  }
+  frame.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (saved.showCommand == kShowMaximized) frame.showMaximized();
+  else frame.showNormal();
+}
+
+WindowPlacement PlacementOfMainFrame(const CMainFrame& frame) {
+  WindowPlacement placement;
+  placement.length = 44;
+  placement.showCommand = frame.isMinimized() ? kShowMinimized : frame.isMaximized() ? kShowMaximized : kShowNormal;
+  const QRect normal = frame.normalGeometry().isValid() ? frame.normalGeometry() : frame.geometry();
+  placement.normal = RectValue{normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
+  return placement;
+}
+
 namespace fs = std::filesystem;
 
 std::unique_ptr<MainWindow> g_window;
@@ -136,9 +163,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   frame->filesDropped = OpenDroppedFiles;
   frame->setAcceptDrops(true);
   DocumentCloseGuard() = GuardDocumentClose;
-  // The work area first: without a window manager a maximised window keeps its size.
-  if (screen) frame->setGeometry(screen->availableGeometry());
-  frame->showMaximized();
+  ShowMainFrameAtSavedPlacement(*frame, screen);
   CloseVerboseLog();
 
   const std::string workingFolder = fs::current_path().string();
@@ -170,8 +195,11 @@ void EndMainWindow() {
   if (CurrentCircuit().g_currentCircuitDoc && CurrentAnalysis().g_analysisKind != kNoAnalysis)
     EndAnalysis(*CurrentCircuit().g_currentCircuitDoc, false);
   while (CDoc* document = g_documentList.head) CloseDocument(document);
-  // The main window's end is the settings file's save point.
-  if (g_window) SaveSettings();
+  // The main window's end is the settings file's save point, its placement with them.
+  if (g_window) {
+    Preferences().mainWindowPlacement = PlacementOfMainFrame(*g_window->Frame());
+    SaveSettings();
+  }
   g_window.reset();
 }
 

@@ -629,6 +629,25 @@ TEST_F(MainWindowTest, AWindowBarTakesItsKindsSideAndMovesOnADoubleClick) {
   }
 }
 
+TEST_F(MainWindowTest, TheMainWindowComesBackWhereItWasClosed) {
+  EXPECT_TRUE(window->Frame()->isMaximized()) << "no saved placement: maximised";
+  window->Frame()->showNormal();
+  const QRect where(100, 80, 640, 480);
+  window->Frame()->setGeometry(where);
+  EndMainWindow();
+  EXPECT_EQ(Preferences().mainWindowPlacement.normal, (RectValue{100, 80, 740, 560}));
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  window = MainWindow::Instance();
+  EXPECT_FALSE(window->Frame()->isMaximized());
+  EXPECT_EQ(window->Frame()->geometry(), where);
+  // One saved minimised comes back maximised.
+  window->Frame()->showMinimized();
+  EndMainWindow();
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  window = MainWindow::Instance();
+  EXPECT_TRUE(window->Frame()->isMaximized());
+}
+
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
   test::TempHome home;
   const fs::path file = home.path() / "a.ckt";
