@@ -59,6 +59,7 @@ class CTipDialog : public CDialog2 {
     setWindowTitle("Tip of the Day");
     auto* layout = new QVBoxLayout(Body());
     view_ = new CTipView;
+    view_->setObjectName("TipView");
     view_->setMinimumSize(360, 160);
     layout->addWidget(view_);
     show_ = new QCheckBox("&Show tips at startup");
@@ -87,6 +88,7 @@ class CTipDialog : public CDialog2 {
  private:
   void Load() {
     LoadTip(view_->text);
+    view_->setProperty("tipText", Utf8(view_->text));  // what the view shows, for its readers
     view_->update();
   }
   CTipView* view_;

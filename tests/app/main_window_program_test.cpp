@@ -34,6 +34,21 @@ TEST(MainWindowProgram, StartsToAnIdleMainWindowAndEnds) {
   EXPECT_TRUE(fs::exists(home.path() / "qvlt.dat")) << "the main window's end saves the settings";
   EXPECT_EQ(test::ReadFileText(circuit), "RC\r\nR1 1 0 1K\r\nV1 1 0 1\r\n.END\r\n");
 }
+
+TEST(MainWindowProgram, DebugKeepsAStartUpLogOfTheWindowsSteps) {
+  test::TempHome home;
+  const fs::path circuit = home.path() / "rc.ckt";
+  std::ofstream(circuit, std::ios::binary) << "RC\r\nR1 1 0 1K\r\nV1 1 0 1\r\n.END\r\n";
+  const test::ProgramRun run =
+      test::RunProgramWith("\"" + circuit.string() + "\" /DEBUG --exit-when-idle", home.path());
+  EXPECT_EQ(run.exitStatus, 0) << run.messages;
+  const std::string log = test::ReadFileText(home.path() / "Verbose.Doc");
+  EXPECT_EQ(log.rfind("Verbose.Doc", 0), 0u) << log;
+  const std::size_t ini = log.find("Load ini file.");
+  ASSERT_NE(ini, std::string::npos) << log;
+  EXPECT_NE(log.find("Finished ini file load.", ini), std::string::npos) << log;
+  EXPECT_LT(log.find("Finished Loading "), ini) << "the settings come first";
+}
 #endif
 
 }  // namespace

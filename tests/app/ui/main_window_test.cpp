@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -31,6 +32,7 @@
 #include "app/engine_startup.h"
 #include "app/main_commands.h"
 #include "app/preferences.h"
+#include "app/tip_file.h"
 #include "app/tool_buttons.h"
 #include "app/ui/document_views.h"
 #include "app/ui/file_commands.h"
@@ -646,6 +648,46 @@ TEST_F(MainWindowTest, TheMainWindowComesBackWhereItWasClosed) {
   ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
   window = MainWindow::Instance();
   EXPECT_TRUE(window->Frame()->isMaximized());
+}
+
+TEST_F(MainWindowTest, TheTipOfTheDayStepsThroughTheTipsAndCloseAdvancesIt) {
+  const std::string programFolder = ProgramDirectory();
+  SetProgramDirectory(home.path().string());
+  ASSERT_EQ(WriteTipFile(ProgramFilePath(kTipFileName), {"First\nbody one", "Second\nbody two", "Third"}), kMsgOk);
+  Tips().index = 1;
+  Tips().show = 1;
+  std::vector<std::string> seen;
+  WhenModalShows([&](QWidget* dialog) {
+    QWidget* view = dialog->findChild<QWidget*>("TipView");
+    ASSERT_TRUE(view);
+    auto shown = [&] { seen.push_back(view->property("tipText").toString().toStdString()); };
+    shown();
+    FindControlAs<QPushButton>(dialog, 6501)->click();  // Next
+    shown();
+    FindControlAs<QPushButton>(dialog, 6501)->click();  // Next wraps to the first
+    shown();
+    FindControlAs<QPushButton>(dialog, 6503)->click();  // Previous from the first: the last
+    shown();
+    dialog->findChild<QCheckBox*>()->setChecked(false);
+    FindControlAs<QPushButton>(dialog, kIdClose)->click();
+  });
+  window->Command(cmd::kTipOfTheDay);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Second\nbody two", "Third", "First\nbody one", "Third"}));
+  EXPECT_EQ(Tips().show, 0) << "Close takes the check box";
+  const int next = Tips().index;
+  EXPECT_EQ(next, 3) << "Close moves on to the next tip";
+  // Esc changes neither the next tip nor the choice.
+  Tips().show = 1;
+  WhenModalShows([&](QWidget* dialog) {
+    seen.push_back(dialog->findChild<QWidget*>("TipView")->property("tipText").toString().toStdString());
+    dialog->findChild<QCheckBox*>()->setChecked(false);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  window->Command(cmd::kTipOfTheDay);
+  EXPECT_EQ(seen.back(), "First\nbody one") << "index 3 of 3 tips is the first";
+  EXPECT_EQ(Tips().index, 0);
+  EXPECT_EQ(Tips().show, 1);
+  SetProgramDirectory(programFolder);
 }
 
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
