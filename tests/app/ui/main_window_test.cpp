@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -688,6 +689,98 @@ TEST_F(MainWindowTest, TheTipOfTheDayStepsThroughTheTipsAndCloseAdvancesIt) {
   EXPECT_EQ(Tips().index, 0);
   EXPECT_EQ(Tips().show, 1);
   SetProgramDirectory(programFolder);
+}
+
+TEST_F(MainWindowTest, OpenShowsTheCircuitMovedToAndKeepsItOnlyWhenChosen) {
+  CDoc* schematic = DefaultDocument();
+  const fs::path a = home.path() / "a.cir", b = home.path() / "b.cir";
+  ASSERT_TRUE(WriteDocumentFile(*dynamic_cast<CIODoc*>(schematic), a.string()));
+  ASSERT_TRUE(WriteDocumentFile(*dynamic_cast<CIODoc*>(schematic), b.string()));
+  auto openOn = [](const fs::path& path) -> CDoc* {
+    for (CDoc* d = g_documentList.head; d; d = d->docNext)
+      if (auto* io = dynamic_cast<CIODoc*>(d); io && fs::path(io->PathName()) == path) return d;
+    return nullptr;
+  };
+  // Moving from a to b shows each behind the dialog; Cancel closes the last.
+  WhenModalShows([&](QWidget* dialog) {
+    auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
+    ASSERT_TRUE(files && files->onCurrentFile);
+    files->onCurrentFile(a.string());
+    EXPECT_TRUE(openOn(a));
+    EXPECT_EQ(GetTopDocument(), openOn(a));
+    files->onCurrentFile(b.string());
+    EXPECT_FALSE(openOn(a)) << "the previous preview closes";
+    EXPECT_TRUE(openOn(b));
+    static_cast<QDialog*>(files)->reject();
+  });
+  window->Command(cmd::kFileOpen);
+  EXPECT_FALSE(openOn(b));
+  // Chosen, the preview stays as the opened window.
+  WhenModalShows([&](QWidget* dialog) {
+    auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
+    files->onCurrentFile(b.string());
+    files->selectFile(QString::fromStdString(b.string()));
+    static_cast<QDialog*>(files)->accept();
+  });
+  window->Command(cmd::kFileOpen);
+  ASSERT_TRUE(openOn(b));
+  EXPECT_EQ(GetTopDocument(), openOn(b));
+  EXPECT_EQ(g_documentList.count, 2) << "the untitled schematic and b, once";
+}
+
+TEST_F(MainWindowTest, RecentFilesReopenFromTheFileMenu) {
+  const fs::path circuit = WriteCircuit("recent.ckt");
+  CDoc* document = Open(circuit);
+  ASSERT_TRUE(document);
+  window->Command(cmd::kFileClose);
+  QTest::qWait(20);
+  ASSERT_FALSE(g_documentList.Contains(document));
+  QMenu* file = window->Menu(kMenuFile);
+  emit file->aboutToShow();
+  QAction* first = nullptr;
+  const QList<QAction*> actions = file->actions();
+  for (QAction* action : actions)
+    if (action->text().startsWith("&1 ")) first = action;
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->text().toStdString(), "&1 " + circuit.string());
+  EXPECT_LT(actions.indexOf(first), actions.indexOf(window->Action(cmd::kExit))) << "before Exit";
+  first->trigger();
+  ASSERT_TRUE(GetTopDocument());
+  EXPECT_EQ(dynamic_cast<CIODoc*>(GetTopDocument())->PathName(), circuit.string());
+  // During an analysis the recent files wait.
+  window->Command(cmd::kTransient);
+  emit file->aboutToShow();
+  for (QAction* action : file->actions()) {
+    if (action->text().startsWith("&1 ")) {
+      EXPECT_FALSE(action->isEnabled());
+    }
+  }
+}
+
+TEST_F(MainWindowTest, EditCommandsReachTheTextWindow) {
+  CDoc* document = Open(WriteCircuit("rc.ckt"));
+  ASSERT_TRUE(document);
+  QPlainTextEdit* edit = TextViewOf(document)->Editor();
+  const QString before = edit->toPlainText();
+  window->Command(cmd::kEditSelectAll);
+  EXPECT_EQ(edit->textCursor().selectedText().size(), before.size());
+  window->Command(cmd::kEditCut);
+  EXPECT_TRUE(edit->toPlainText().isEmpty());
+  EXPECT_EQ(QApplication::clipboard()->text().replace(QChar::ParagraphSeparator, '\n'), before);
+  window->Command(cmd::kEditUndo);
+  EXPECT_EQ(edit->toPlainText(), before);
+  window->Command(cmd::kEditRedo);
+  EXPECT_TRUE(edit->toPlainText().isEmpty());
+  QTest::qWait(10);  // the clipboard's change reaches the command states
+  window->Command(cmd::kEditPaste);
+  EXPECT_EQ(edit->toPlainText(), before);
+}
+
+TEST_F(MainWindowTest, AMissingManualIsNamed) {
+  BoxAnswerer ok(kButtonOk);
+  window->Command(cmd::kUsersGuide);
+  ASSERT_EQ(ok.count, 1);
+  EXPECT_NE(ok.texts[0].find("The manual 'UG.PDF' is not installed."), std::string::npos) << ok.texts[0];
 }
 
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
