@@ -74,18 +74,31 @@ std::unique_ptr<SingleInstanceServer> g_server;
 constexpr const char* kExitWhenIdle = "--exit-when-idle";
 constexpr const char* kScreenshot = "--screenshot=";
 
-void OpenFiles(const std::vector<std::string>& paths) {
+}  // namespace
+
+void OpenHandedFiles(const std::vector<std::string>& paths) {
+  // A run in progress polls the window: the files wait until it has ended, so no document
+  // opens under a run.
+  if (PlotRun().g_runActive || PlotRun().g_runPaused || QApplication::activeModalWidget()) {
+    QTimer::singleShot(200, [paths] {
+      if (MainWindow::Instance()) OpenHandedFiles(paths);
+    });
+    return;
+  }
   for (const std::string& path : paths) {
     std::string name = path;
     const int type = GetFileDocumentType(name, kTypeForOpen, -1);
     OpenDocumentInWindow(name, type);
   }
   if (CMainFrame* frame = MainFrame()) {
-    if (frame->isMinimized()) frame->showNormal();
+    // A minimised window comes back as it was (maximised or not).
+    frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
     frame->raise();
     frame->activateWindow();
   }
 }
+
+namespace {
 
 // Closing a document's window: a run of it stops first, its analysis ends, and a
 // modified document is saved or discarded at the user's word.
@@ -183,7 +196,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   }
   if (options.singleInstance) {
     g_server = std::make_unique<SingleInstanceServer>();
-    g_server->onFiles = OpenFiles;
+    g_server->onFiles = OpenHandedFiles;
     g_server->Listen();
   }
   return 0;

@@ -20,6 +20,9 @@ struct WindowStartOptions {
 // files went to the program already running (nothing was made); else a failure's exit
 // status (the reason was reported).
 int StartMainWindow(const std::vector<std::string>& arguments, const WindowStartOptions& options);
+// Opens the files a second start handed over, by type, and brings the main window
+// forward; while a run is in progress or a modal dialog is open they wait for it to end.
+void OpenHandedFiles(const std::vector<std::string>& paths);
 // Closes every document without asking, saves the settings and removes the main window.
 void EndMainWindow();
 

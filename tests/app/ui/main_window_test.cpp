@@ -783,6 +783,23 @@ TEST_F(MainWindowTest, AMissingManualIsNamed) {
   EXPECT_NE(ok.texts[0].find("The manual 'UG.PDF' is not installed."), std::string::npos) << ok.texts[0];
 }
 
+TEST_F(MainWindowTest, HandedFilesWaitForARunAndBringTheWindowBack) {
+  const fs::path circuit = WriteCircuit("handed.ckt");
+  auto isOpen = [&] {
+    for (CDoc* d = g_documentList.head; d; d = d->docNext)
+      if (auto* io = dynamic_cast<CIODoc*>(d); io && fs::path(io->PathName()) == circuit) return true;
+    return false;
+  };
+  window->Frame()->showMinimized();
+  PlotRun().g_runActive = 1;  // a run polls the window
+  OpenHandedFiles({circuit.string()});
+  EXPECT_FALSE(isOpen()) << "nothing opens under a run";
+  PlotRun().g_runActive = 0;
+  EXPECT_TRUE(QTest::qWaitFor(isOpen, 2000));
+  EXPECT_FALSE(window->Frame()->isMinimized());
+  EXPECT_TRUE(window->Frame()->isMaximized()) << "back as it was";
+}
+
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
   test::TempHome home;
   const fs::path file = home.path() / "a.ckt";
