@@ -44,6 +44,7 @@
 #include "core/analysis_kind.h"
 #include "core/message_record.h"
 #include "core/path_groups.h"
+#include "netlist/statements/global_include.h"
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "platform/control_ids.h"
@@ -798,6 +799,60 @@ TEST_F(MainWindowTest, HandedFilesWaitForARunAndBringTheWindowBack) {
   EXPECT_TRUE(QTest::qWaitFor(isOpen, 2000));
   EXPECT_FALSE(window->Frame()->isMinimized());
   EXPECT_TRUE(window->Frame()->isMaximized()) << "back as it was";
+}
+
+TEST_F(MainWindowTest, OptionsShowAndHideTheBars) {
+  const std::vector<QToolBar*>& bars = window->MainToolBars();
+  auto shown = [&] {
+    std::string out;
+    for (QToolBar* bar : bars) out += bar->isVisible() ? '1' : '0';
+    return out;
+  };
+  ASSERT_EQ(shown(), "110111") << "no component is bound to a button: the Component bar waits";
+  // A bar with no shown button goes and is no longer wanted; Ctrl+0 hides all and brings
+  // back only the bars that have shown buttons.
+  for (ButtonEntry& e : MainButtonList())
+    if (e.source == kGroupOptions) e.visible = false;
+  window->ApplyMainToolBars();
+  EXPECT_EQ(shown(), "110101");
+  EXPECT_TRUE(Enabled(cmd::kMainToolBar) && window->Action(cmd::kMainToolBar)->isChecked());
+  window->Command(cmd::kMainToolBar);
+  EXPECT_EQ(shown(), "000000");
+  EXPECT_FALSE(window->Action(cmd::kMainToolBar)->isChecked());
+  window->Command(cmd::kMainToolBar);
+  EXPECT_EQ(shown(), "110101");
+  window->Command(cmd::kDefaultMainToolBar);
+  EXPECT_EQ(shown(), "110111");
+  // The status bar.
+  EXPECT_TRUE(window->Action(cmd::kStatusBar)->isChecked());
+  window->Command(cmd::kStatusBar);
+  EXPECT_FALSE(window->Frame()->StatusBar()->isVisible());
+  EXPECT_FALSE(window->Action(cmd::kStatusBar)->isChecked());
+  window->Command(cmd::kStatusBar);
+  EXPECT_TRUE(window->Frame()->StatusBar()->isVisible());
+}
+
+TEST_F(MainWindowTest, UserDefinitionsOpenTheGlobalIncludeFile) {
+  const std::string programFolder = ProgramDirectory();
+  SetProgramDirectory(home.path().string());
+  const fs::path include = ProgramIncludePath();
+  // Not there yet: a new empty text window under its name, not modified.
+  window->Command(cmd::kUserDefinitions);
+  auto* document = dynamic_cast<CIODoc*>(GetTopDocument());
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->windowKind, kWindowSpiceText);
+  EXPECT_EQ(fs::path(document->PathName()), include);
+  EXPECT_FALSE(document->IsDirty());
+  TextViewOf(document)->Editor()->setPlainText(".PARAM GAIN=10");
+  window->Command(cmd::kFileSave);
+  EXPECT_EQ(ReadFile(include), ".PARAM GAIN=10\r\n");
+  window->Command(cmd::kFileClose);
+  QTest::qWait(20);
+  // There: the file itself.
+  window->Command(cmd::kUserDefinitions);
+  ASSERT_TRUE(TextViewOf(GetTopDocument()));
+  EXPECT_EQ(TextViewOf(GetTopDocument())->Editor()->toPlainText().toStdString(), ".PARAM GAIN=10");
+  SetProgramDirectory(programFolder);
 }
 
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
