@@ -6,6 +6,7 @@
 #include "core/number_text.h"
 #include "core/state_registry.h"
 #include "netlist/circuit_compile.h"
+#include "plot/g2d_doc.h"
 #include "solver/solver_state.h"
 #include "solver/transient_state.h"
 
@@ -37,7 +38,7 @@ RunStatistics& LastRunStatistics() {
   return g_lastRun;
 }
 
-void RecordRunStatistics(const CCTDoc& circuit, double runSeconds) {
+void RecordRunStatistics(const CCTDoc& circuit, const CG2DDoc& analysis, double runSeconds) {
   RunStatistics& s = LastRunStatistics();
   s.hasRun = true;
   s.setupSeconds = circuit.runDuration;
@@ -49,6 +50,12 @@ void RecordRunStatistics(const CCTDoc& circuit, double runSeconds) {
   s.iterations = Solver().g_runIterations;
   s.rejected = Transient().g_rejectedPoints;
   s.solutions = Solver().g_runSolutions;
+  s.curves.clear();
+  for (int panel = 0; panel < analysis.PanelCount(); ++panel) {
+    CurvePoints curve{analysis.Panel(panel).yText, 0, analysis.Panel(panel).digital != 0};
+    for (int branch = 0; branch < analysis.BranchCount(); ++branch) curve.points += analysis.BranchPointCount(panel, branch);
+    s.curves.push_back(curve);
+  }
 }
 
 std::vector<std::string> StatisticsLines(const StatisticsFacts& f) {
@@ -62,6 +69,17 @@ std::vector<std::string> StatisticsLines(const StatisticsFacts& f) {
     lines.push_back(Format("Run Time = %g", r.runSeconds));
     lines.push_back(Format("Analog Nodes = %d", r.analogNodes));
     lines.push_back(Format("Digital Nodes = %d", r.digitalNodes));
+    long long total = 0;
+    for (const CurvePoints& c : r.curves)
+      if (!c.digital) {
+        lines.push_back("Analog Data Points Per Waveform = " + WithCommas(c.points));
+        break;
+      }
+    for (const CurvePoints& c : r.curves) {
+      lines.push_back(Format("%.25s = ", c.name.c_str()) + WithCommas(c.points) + " Data Pts");
+      total += c.points;
+    }
+    if (!r.curves.empty()) lines.push_back("Total Data Points = " + WithCommas(total));
   }
   if (f.circuitOnTop) {
     lines.push_back(Format("Components = %d", f.components));

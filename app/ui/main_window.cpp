@@ -406,7 +406,7 @@ void MainWindow::RunCurrentAnalysis() {
   analysis.ExecuteRun(kind);
   analysis.CloseNumericOutput();
   // The circuit may have gone while the run polled the window (a close is retried later).
-  if (CurrentCircuit().g_currentCircuitDoc == circuit) RecordRunStatistics(*circuit, SecondsClock() - start);
+  if (CurrentCircuit().g_currentCircuitDoc == circuit) RecordRunStatistics(*circuit, analysis, SecondsClock() - start);
 }
 
 void MainWindow::ExitAnalysis() {

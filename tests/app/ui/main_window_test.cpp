@@ -357,6 +357,10 @@ TEST_F(MainWindowTest, ARunFromTheMenuWritesTheNumericOutput) {
   EXPECT_EQ(line("Digital Nodes = "), "0");
   EXPECT_GT(std::stol(line("Total Solutions = ").substr(0, line("Total Solutions = ").find(','))), 0);
   EXPECT_NE(line("Total Iterations = "), "missing");
+  // The run's one curve: its points as the numeric output's run had them.
+  EXPECT_EQ(line("V(OUT) = "), line("Analog Data Points Per Waveform = ") + " Data Pts");
+  EXPECT_EQ(line("Total Data Points = "), line("Analog Data Points Per Waveform = "));
+  EXPECT_GE(std::stol(line("Total Data Points = ")), 51) << "at least every 20 us over 1 ms";
 }
 
 TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksOnce) {
