@@ -859,6 +859,24 @@ TEST_F(MainWindowTest, UserDefinitionsOpenTheGlobalIncludeFile) {
   SetProgramDirectory(programFolder);
 }
 
+TEST_F(MainWindowTest, PictureOfTheWindowAndTheAboutBox) {
+  CDoc* document = Open(WriteCircuit("rc.ckt"));
+  ASSERT_TRUE(document);
+  QApplication::clipboard()->clear();
+  window->Command(17206);  // Copy the Visible Portion of Window in BMP Format
+  const QImage picture = QApplication::clipboard()->image();
+  EXPECT_EQ(picture.size(), TextViewOf(document)->size() * TextViewOf(document)->devicePixelRatio());
+  std::string about;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* text = dialog->findChild<QLabel*>("101");
+    ASSERT_TRUE(text);
+    about = text->text().toStdString();
+    FindControlAs<QPushButton>(dialog, 1)->click();
+  });
+  window->Command(cmd::kAbout);
+  EXPECT_EQ(about.rfind("Quasivolt ", 0), 0u) << about;
+}
+
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
   test::TempHome home;
   const fs::path file = home.path() / "a.ckt";
