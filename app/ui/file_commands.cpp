@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QMdiSubWindow>
 #include <QRadioButton>
@@ -15,6 +17,7 @@
 #include "app/document_types.h"
 #include "app/open_document.h"
 #include "app/spice_text_file.h"
+#include "app/typed_name_search.h"
 #include "app/ui/document_views.h"
 #include "circuit/cct_doc.h"
 #include "circuit/cir_doc.h"
@@ -227,6 +230,9 @@ CTypedFileDialog::CTypedFileDialog(QWidget* parent, int mode, int typeKey, bool 
                                   : multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   setNameFilters(FiltersOf(typeKey));
   if (g_fileDialogRect.isValid()) setGeometry(g_fileDialogRect);
+  // Typing a name moves the file list to the first entry that begins with it.
+  if (auto* edit = findChild<QLineEdit*>("fileNameEdit"))
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { ShowTypedName(text); });
   setDirectory(Utf8(InitialDirectoryFor(PathKindOfFilter(FiltersOf(typeKey).value(0)))));
   connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) {
     if (onCurrentFile) onCurrentFile(path.toStdString());
@@ -249,6 +255,23 @@ CTypedFileDialog::CTypedFileDialog(QWidget* parent, int mode, int typeKey, bool 
       updated[i] = i < old.size() && old[i].isUpper() ? updated[i].toUpper() : updated[i].toLower();
     edit->setText(name.left(dot + 1) + updated);
   });
+}
+
+void CTypedFileDialog::ShowTypedName(const QString& text) {
+  const QString typed = text.section('/', -1);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(findChild<QListView*>("listView")),
+                                  static_cast<QAbstractItemView*>(findChild<QTreeView*>("treeView"))}) {
+    if (!view || !view->model()) continue;
+    const QAbstractItemModel& model = *view->model();
+    const QModelIndex root = view->rootIndex();
+    std::vector<std::string> entries;
+    for (int row = 0; row < model.rowCount(root); ++row)
+      entries.push_back(model.index(row, 0, root).data().toString().toStdString());
+    const int entry = FirstEntryForTypedName(entries, typed.toStdString());
+    if (entry < 0) continue;
+    view->scrollTo(model.index(entry, 0, root), QAbstractItemView::PositionAtTop);
+    setProperty("typedMatch", Utf8(entries[static_cast<std::size_t>(entry)]));
+  }
 }
 
 void CTypedFileDialog::done(int result) {

@@ -44,6 +44,10 @@ class CTypedFileDialog : public QFileDialog {
   // Keeps the dialog's rectangle for the next file dialog.
   void done(int result) override;
 
+ public:
+  // The file list moves to the first entry that begins with the typed name (or less of it).
+  void ShowTypedName(const QString& text);
+
  private:
   int mode_;
   int typeKey_;

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
@@ -875,6 +877,39 @@ TEST_F(MainWindowTest, PictureOfTheWindowAndTheAboutBox) {
   });
   window->Command(cmd::kAbout);
   EXPECT_EQ(about.rfind("Quasivolt ", 0), 0u) << about;
+}
+
+TEST_F(MainWindowTest, TypingANameMovesTheFileListToIt) {
+  const fs::path folder = home.path() / "many";
+  fs::create_directories(folder);
+  for (int i = 0; i < 150; ++i) WriteCircuit("many/m" + std::to_string(100 + i) + ".ckt");
+  WriteCircuit("many/abc.ckt");
+  WriteCircuit("many/zeta.ckt");
+  CTypedFileDialog dialog(window->Frame(), kDialogOpen, -2, true);
+  dialog.selectNameFilter("All files (*)");
+  dialog.setDirectory(QString::fromStdString(folder.string()));
+  dialog.show();
+  auto* list = dialog.findChild<QListView*>("listView");
+  ASSERT_TRUE(list && list->model());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 152; }, 5000));
+  auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_TRUE(edit);
+  auto visible = [&](const char* name) {
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+      const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+      if (index.data().toString() == name) return list->viewport()->rect().intersects(list->visualRect(index));
+    }
+    return false;
+  };
+  ASSERT_FALSE(visible("zeta.ckt")) << "the last entry starts out of sight";
+  QTest::keyClicks(edit, "zex");
+  EXPECT_EQ(dialog.property("typedMatch").toString().toStdString(), "zeta.ckt") << "\"zex\" shortened to \"ze\"";
+  EXPECT_TRUE(visible("zeta.ckt"));
+  edit->clear();
+  QTest::keyClicks(edit, "ab");
+  EXPECT_EQ(dialog.property("typedMatch").toString().toStdString(), "abc.ckt");
+  EXPECT_TRUE(visible("abc.ckt"));
+  dialog.reject();
 }
 
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
