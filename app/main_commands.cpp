@@ -162,12 +162,14 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
   return state;
 }
 
+std::string NotBuiltToolTip(const char* missing) {
+  std::string text = std::string(missing) + " is not built yet.";
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 std::string CommandToolTip(const MainCommand& command) {
-  if (command.missing) {
-    std::string text = std::string(command.missing) + " is not built yet.";
-    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    return text;
-  }
+  if (command.missing) return NotBuiltToolTip(command.missing);
   const char* prompt = FindStringText(command.id);
   if (!prompt) return PlainMenuText(command.text);
   std::string text(prompt);
@@ -186,6 +188,45 @@ std::string MenuKeyText(const char* text) {
   const char* tab = text;
   while (*tab && *tab != '\t') ++tab;
   return *tab ? std::string(tab + 1) : std::string();
+}
+
+namespace {
+
+constexpr const char* kEditors = "editing in schematic and plot windows";
+const ModeCommand kModes[] = {
+    {17561, "&Select", nullptr},          {17562, "&Component", kEditors},     {17563, "&Text", kEditors},
+    {17564, "&Wire", kEditors},           {17565, "&Diagonal Wire", kEditors}, {17567, "&Help", kHelpFile},
+    {17586, "&Graphics", kEditors},       {17568, "&Line", kEditors},          {17569, "&Ellipse", kEditors},
+    {17570, "&Rectangle", kEditors},      {17571, "&Diamond", kEditors},       {17572, "&Arc", kEditors},
+    {17573, "{", kEditors},               {17574, "}", kEditors},              {17575, "{}", kEditors},
+    {17578, "&Pie", kEditors},            {17587, "Pic&ture", kEditors},       {17588, "Poly&gon", kEditors},
+    {17579, "&Flag", kEditors},           {17580, "&Info", kEditors},          {17576, "Sc&ale", kEditors},
+    {17577, "C&ursor", kEditors},         {17581, "Hori&zontal Tag", kEditors}, {17582, "&Vertical Tag", kEditors},
+    {17583, "Ta&g", kEditors},            {17584, "Point to &End Paths", kEditors},
+    {17585, "Point to &Point Paths", kEditors},
+};
+
+}  // namespace
+
+std::span<const ModeCommand> ModeCommandTable() { return kModes; }
+
+bool IsDrawingMode(int id) { return (id >= 17568 && id <= 17575) || id == 17578 || id == 17587 || id == 17588; }
+
+CommandState EvaluateModeCommand(int id, const ModeFacts& f) {
+  CommandState state;
+  state.checked = id == kModeGraphicsId ? IsDrawingMode(f.mode) : id == f.mode;
+  if (f.viewKind == 0 || f.pathsDialog) return state;
+  const bool circuitView = f.viewKind == 1 || f.viewKind == 2;
+  if (circuitView && f.analysisCurrent && !(f.viewKind == 1 && f.dynamicMode)) {
+    state.enabled = id == kModeSelectId || id == kModeHelpId;
+    return state;
+  }
+  if (id == kModeInfoId && circuitView && f.analysisCurrent) return state;
+  if (f.runExecuting) return state;
+  bool inBar = false;
+  for (int command : f.barCommands) inBar = inBar || command == id;
+  state.enabled = inBar && !(f.plotObjects && !f.plotHasData && id != kModeSelectId);
+  return state;
 }
 
 int AcceleratorTableOf(int id) {

@@ -126,11 +126,49 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& fac
 // The tool tip of a command: its prompt's tip, or for a command not built yet the
 // sentence that says so.
 std::string CommandToolTip(const MainCommand& command);
+// "The ... is not built yet." for what is missing.
+std::string NotBuiltToolTip(const char* missing);
 
 // The menu text without "&" and the key text ("&Open...\tCtrl+O" -> "Open...").
 std::string PlainMenuText(const char* text);
 // The key text after the tab, empty when none ("Ctrl+O").
 std::string MenuKeyText(const char* text);
+
+// The views' editing modes (Options > Mode, command ids 17561..17588): the mode a view
+// edits in. Only Select is built; the others wait, disabled, for the schematic and plot
+// editors.
+inline constexpr int kModeFirst = 17561;
+inline constexpr int kModeLast = 17588;
+inline constexpr int kModeSelectId = 17561;
+inline constexpr int kModeHelpId = 17567;
+inline constexpr int kModeInfoId = 17580;
+inline constexpr int kModeGraphicsId = 17586;
+struct ModeCommand {
+  int id;
+  const char* text;
+  const char* missing;  // null when built
+};
+std::span<const ModeCommand> ModeCommandTable();
+// Line, ellipse, rectangle, diamond, arc, the braces, pie, picture and closed polygon.
+bool IsDrawingMode(int id);
+
+// What the mode commands' rule reads of the top view.
+struct ModeFacts {
+  int viewKind = 0;              // window kind of the top view, 0 none
+  bool pathsDialog = false;
+  bool analysisCurrent = false;  // an analysis kind is current
+  bool dynamicMode = false;
+  bool runExecuting = false;     // a run in progress and not paused
+  std::span<const int> barCommands;  // the commands of the view's tool bar, shown or hidden
+  bool plotObjects = false;      // a window with plot graphic objects ...
+  bool plotHasData = false;      // ... and its plot has data
+  int mode = 0;                  // the view's current mode
+};
+// Enabled: no paths dialog; in a schematic or SPICE text view during an analysis only
+// Select and Help (a schematic in dynamic mode keeps its modes; Info never); otherwise
+// not while a run executes, and only a mode whose button the view's bar holds (in a plot
+// without data only Select). Checked: the current mode; Graphics for any drawing mode.
+CommandState EvaluateModeCommand(int id, const ModeFacts& facts);
 
 // The accelerator table a command's key belongs to: 507 (the Analysis menu's Alt keys,
 // Ctrl+N: only while no analysis is active), 506 (F4, F5, Ctrl+W, Alt+F9: only while an

@@ -161,10 +161,67 @@ void MainWindow::BuildMenus() {
     menu->addAction(action);
     actions_[id] = action;
   }
+  BuildModeMenu(Menu(kMenuOptions));
   // The File menu's recent files stand before Exit; the Windows menu ends with the list.
   connect(Menu(kMenuFile), &QMenu::aboutToShow, this, [this] { RebuildRecentFiles(Menu(kMenuFile)); });
   connect(Menu(kMenuWindows), &QMenu::aboutToShow, this, [this] { RebuildWindowList(Menu(kMenuWindows)); });
   for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this] { OnIdle(); });
+}
+
+// Options > Mode: the editing modes of the view on top (only Select is built).
+void MainWindow::BuildModeMenu(QMenu* options) {
+  modeMenu_ = options->addMenu("&Mode");
+  modeMenu_->setToolTipsVisible(true);
+  for (const ModeCommand& mode : ModeCommandTable()) {
+    QAction* action = modeMenu_->addAction(Utf8(mode.text));
+    action->setData(mode.id);
+    action->setCheckable(true);
+    action->setEnabled(false);
+    if (mode.missing) action->setToolTip(Utf8(NotBuiltToolTip(mode.missing)));
+    const int id = mode.id;
+    connect(action, &QAction::triggered, this, [this, id] {
+      const ModeFacts facts = ModeFactsOfTopView();
+      if (!EvaluateModeCommand(id, facts).enabled) return;
+      if (CMDIView* view = GetTopDocumentView()) view->SetMode(id);
+      OnIdle();
+    });
+  }
+}
+
+ModeFacts MainWindow::ModeFactsOfTopView() const {
+  ModeFacts f;
+  CMDIView* view = GetTopDocumentView();
+  if (!view) return f;
+  f.viewKind = view->kind;
+  f.pathsDialog = ShowAllPathsOpen();
+  f.analysisCurrent = CurrentAnalysis().g_analysisKind != kNoAnalysis;
+  f.dynamicMode = RunEntry().dynamicMode;
+  f.runExecuting = PlotRun().g_runActive && !PlotRun().g_runPaused;
+  modeBarCommands_.clear();
+  if (const WindowBarDefault* bar = DefaultWindowBar(view->kind))
+    for (const ButtonEntry& entry : bar->entries)
+      if (entry.command) modeBarCommands_.push_back(entry.command);
+  f.barCommands = modeBarCommands_;
+  // A window starts in Select mode before any mode was set.
+  const int mode = DocumentWindowOf(*view->Document()).modeId;
+  f.mode = mode ? mode : kModeSelectId;
+  return f;
+}
+
+void MainWindow::UpdateModeMenu() {
+  const ModeFacts facts = ModeFactsOfTopView();
+  // The popup is greyed without a view and in library windows.
+  modeMenu_->menuAction()->setEnabled(facts.viewKind != 0 && facts.viewKind != kWindowLibrary);
+  for (QAction* action : modeMenu_->actions()) {
+    const int id = action->data().toInt();
+    const ModeCommand* mode = nullptr;
+    for (const ModeCommand& m : ModeCommandTable())
+      if (m.id == id) mode = &m;
+    const CommandState state = EvaluateModeCommand(id, facts);
+    const bool enabled = state.enabled && mode && !mode->missing;
+    if (action->isEnabled() != enabled) action->setEnabled(enabled);
+    if (action->isChecked() != state.checked) action->setChecked(state.checked);
+  }
 }
 
 void MainWindow::RebuildRecentFiles(QMenu* menu) {
@@ -298,6 +355,7 @@ void MainWindow::OnIdle() {
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (CTxtView* view = TextViewOf(d))
       view->SetReadOnly(facts.analysisActive && CurrentCircuit().g_currentCircuitDoc == d);
+  UpdateModeMenu();
   UpdateStatusReadout();
   AutoSaveCheck();
 }

@@ -20,6 +20,7 @@ namespace qv {
 
 class CMainFrame;
 struct CommandFacts;
+struct ModeFacts;
 
 class MainWindow : public QObject {
  public:
@@ -31,6 +32,8 @@ class MainWindow : public QObject {
   // The action of a command id (menus and tool bars share it); null when none.
   QAction* Action(int id) const;
   QMenu* Menu(int menu) const;
+  // Options > Mode.
+  QMenu* ModeMenu() const { return modeMenu_; }
   const std::vector<QToolBar*>& MainToolBars() const { return bars_; }
 
   // Runs a command as the menu would (a disabled one does nothing).
@@ -64,6 +67,9 @@ class MainWindow : public QObject {
   void RebuildRecentFiles(QMenu* menu);
   void RebuildWindowList(QMenu* menu);
   void ChooseFromAllWindows();
+  void BuildModeMenu(QMenu* options);
+  void UpdateModeMenu();
+  ModeFacts ModeFactsOfTopView() const;
   void AutoSaveCheck();
   void UpdateStatusReadout();
   void StartAnalysis(int kind);
@@ -81,6 +87,8 @@ class MainWindow : public QObject {
   std::vector<QToolBar*> bars_;
   std::vector<QAction*> recentActions_;
   std::vector<QAction*> windowActions_;
+  QMenu* modeMenu_ = nullptr;
+  mutable std::vector<int> modeBarCommands_;  // what ModeFactsOfTopView's facts point at
   QTimer* idle_ = nullptr;
   bool closing_ = false;
 };

@@ -3,6 +3,8 @@
 // the default button visibility by screen width and the "Main Toolbar" section.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <set>
 
 #include "app/app_state.h"
@@ -123,6 +125,64 @@ TEST(MainCommands, KeysFollowTheirAcceleratorTables) {
   EXPECT_EQ(AcceleratorTableOf(cmd::kNumericOutput), 506);
   EXPECT_EQ(AcceleratorTableOf(cmd::kRun), 500);
   EXPECT_EQ(AcceleratorTableOf(cmd::kFileOpen), 500);
+}
+
+TEST(MainCommands, ModeCommandsFollowTheViewTheAnalysisAndTheBar) {
+  const int schematicBar[] = {17561, 17562, 17563, 17567, 17580, 17568};
+  const int plotBar[] = {17561, 17568, 17577};
+  const int textBar[] = {17561, 17580, 17567};
+  struct Case {
+    const char* what;
+    ModeFacts facts;
+    int id;
+    bool enabled;
+  };
+  auto facts = [](int kind, std::span<const int> bar) {
+    ModeFacts f;
+    f.viewKind = kind;
+    f.barCommands = bar;
+    f.mode = 17561;
+    return f;
+  };
+  ModeFacts analysis = facts(1, schematicBar);
+  analysis.analysisCurrent = true;
+  ModeFacts dynamic = analysis;
+  dynamic.dynamicMode = true;
+  ModeFacts textAnalysis = facts(2, textBar);
+  textAnalysis.analysisCurrent = true;
+  textAnalysis.dynamicMode = true;  // only a schematic keeps its modes
+  ModeFacts running = facts(1, schematicBar);
+  running.runExecuting = true;
+  ModeFacts paths = facts(1, schematicBar);
+  paths.pathsDialog = true;
+  ModeFacts emptyPlot = facts(5, plotBar);
+  emptyPlot.plotObjects = true;
+  ModeFacts plot = emptyPlot;
+  plot.plotHasData = true;
+  const Case cases[] = {
+      {"schematic, its bar's mode", facts(1, schematicBar), 17562, true},
+      {"schematic, a mode its bar lacks", facts(1, schematicBar), 17564, false},
+      {"no view", ModeFacts{}, 17561, false},
+      {"paths dialog", paths, 17561, false},
+      {"analysis: Select", analysis, 17561, true},
+      {"analysis: Help", analysis, 17567, true},
+      {"analysis: Component", analysis, 17562, false},
+      {"analysis: Info", analysis, 17580, false},
+      {"dynamic schematic keeps Component", dynamic, 17562, true},
+      {"dynamic schematic: Info never", dynamic, 17580, false},
+      {"text in analysis: Info", textAnalysis, 17580, false},
+      {"text in analysis: Select", textAnalysis, 17561, true},
+      {"a run executes", running, 17561, false},
+      {"plot without data: Select", emptyPlot, 17561, true},
+      {"plot without data: Line", emptyPlot, 17568, false},
+      {"plot with data: Line", plot, 17568, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EvaluateModeCommand(c.id, c.facts).enabled, c.enabled) << c.what;
+  ModeFacts drawing = facts(1, schematicBar);
+  drawing.mode = 17569;  // Ellipse
+  EXPECT_TRUE(EvaluateModeCommand(kModeGraphicsId, drawing).checked);
+  EXPECT_TRUE(EvaluateModeCommand(17569, drawing).checked);
+  EXPECT_FALSE(EvaluateModeCommand(kModeSelectId, drawing).checked);
 }
 
 TEST(ToolButtons, WindowBarsOfTheirKinds) {

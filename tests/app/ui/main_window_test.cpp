@@ -912,6 +912,35 @@ TEST_F(MainWindowTest, TypingANameMovesTheFileListToIt) {
   dialog.reject();
 }
 
+TEST_F(MainWindowTest, TheModeMenuFollowsTheViewOnTop) {
+  QMenu* modes = window->ModeMenu();
+  ASSERT_TRUE(modes);
+  EXPECT_TRUE(window->Menu(kMenuOptions)->actions().contains(modes->menuAction()));
+  auto mode = [&](int id) -> QAction* {
+    for (QAction* a : modes->actions())
+      if (a->data().toInt() == id) return a;
+    return nullptr;
+  };
+  ASSERT_TRUE(mode(kModeSelectId) && mode(kModeInfoId));
+  CDoc* text = Open(WriteCircuit("rc.ckt"));
+  ASSERT_TRUE(text);
+  window->OnIdle();
+  EXPECT_TRUE(modes->menuAction()->isEnabled());
+  EXPECT_TRUE(mode(kModeSelectId)->isEnabled());
+  EXPECT_TRUE(mode(kModeSelectId)->isChecked());
+  EXPECT_FALSE(mode(kModeInfoId)->isEnabled()) << "Info mode waits for its editors";
+  EXPECT_EQ(mode(kModeInfoId)->toolTip().toStdString(), "Editing in schematic and plot windows is not built yet.");
+  window->Command(cmd::kTransient);
+  window->OnIdle();
+  EXPECT_TRUE(mode(kModeSelectId)->isEnabled()) << "Select stays during an analysis";
+  mode(kModeSelectId)->trigger();
+  EXPECT_EQ(DocumentWindowOf(*text).modeId, kModeSelect);
+  window->Command(cmd::kExitAnalysis);
+  while (CDoc* d = GetTopDocument()) CloseDocument(d);
+  window->OnIdle();
+  EXPECT_FALSE(modes->menuAction()->isEnabled()) << "no view: the popup is greyed";
+}
+
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
   test::TempHome home;
   const fs::path file = home.path() / "a.ckt";
