@@ -38,6 +38,7 @@
 #include "app/tip_file.h"
 #include "app/tool_buttons.h"
 #include "app/ui/document_views.h"
+#include "app/ui/document_window_operations.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"
 #include "app/ui/single_instance.h"
@@ -939,6 +940,28 @@ TEST_F(MainWindowTest, TheModeMenuFollowsTheViewOnTop) {
   while (CDoc* d = GetTopDocument()) CloseDocument(d);
   window->OnIdle();
   EXPECT_FALSE(modes->menuAction()->isEnabled()) << "no view: the popup is greyed";
+}
+
+TEST_F(MainWindowTest, ActionsOnEveryDocumentWindow) {
+  CDoc* a = Open(WriteCircuit("a.ckt"));
+  CDoc* b = Open(WriteCircuit("b.ckt"));
+  CDoc* c = Open(WriteCircuit("c.ckt"));
+  ASSERT_TRUE(a && b && c);
+  CMDIView* keep = DocumentWindowOf(*b).mainView;
+  HideOtherDocumentWindows(keep);
+  EXPECT_FALSE(DocumentWindowOf(*a).mainView->Frame()->isVisible());
+  EXPECT_FALSE(DocumentWindowOf(*c).mainView->Frame()->isVisible());
+  EXPECT_TRUE(keep->Frame()->isVisible());
+  EXPECT_NE(DocumentWindowOf(*a).placement.length, 0) << "a text window keeps its placement";
+  ApplyToAllDocumentWindows(kShowFrame, nullptr);
+  EXPECT_TRUE(DocumentWindowOf(*a).mainView->Frame()->isVisible());
+  // A close bit closes only the documents its flag marks, and nothing else happens to them.
+  DocumentWindowOf(*c).flags |= 0x10;
+  ApplyToAllDocumentWindows(kCloseFlagged10 | kCloseFlagged08, nullptr);
+  EXPECT_FALSE(g_documentList.Contains(c));
+  EXPECT_TRUE(g_documentList.Contains(a) && g_documentList.Contains(b));
+  ApplyToAllDocumentWindows(kCloseAll, nullptr);
+  EXPECT_EQ(g_documentList.count, 0);
 }
 
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
