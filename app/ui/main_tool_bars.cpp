@@ -84,6 +84,7 @@ void MainWindow::BuildMainToolBars() {
       button->setToolTip(action->toolTip());
     });
     connect(button, &QAction::triggered, action, &QAction::trigger);
+    connect(button, &QAction::hovered, action, &QAction::hover);  // its prompt in the status bar
     bar->addAction(button);
     if (row.mask & kButtonSeparatorAfter) bar->addSeparator()->setObjectName("separator");
   }

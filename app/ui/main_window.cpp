@@ -152,7 +152,13 @@ void MainWindow::BuildMenus() {
       action->setShortcut(QKeySequence(Utf8(key)));
     }
     action->setToolTip(Utf8(CommandToolTip(command)));
-    action->setStatusTip(Utf8(CommandToolTip(command)));
+    // The item under the mouse shows its prompt in the status bar (what is missing for a
+    // command not built yet).
+    const char* missing = command.missing;
+    connect(action, &QAction::hovered, this, [this, id = command.id, missing] {
+      if (missing) frame_->ShowStatusText(NotBuiltToolTip(missing));
+      else frame_->ShowPrompt(id);
+    });
     action->setData(command.id);
     action->setCheckable(command.checkable);
     action->setEnabled(false);

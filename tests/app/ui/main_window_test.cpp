@@ -53,6 +53,7 @@
 #include "platform/control_ids.h"
 #include "platform/main_frame.h"
 #include "platform/message_box.h"
+#include "platform/prompt_status_bar.h"
 #include "plot/run_state.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/temp_home.h"
@@ -168,6 +169,16 @@ TEST_F(MainWindowTest, StartsWithTheMenusAndAnEmptySchematic) {
   EXPECT_FALSE(Enabled(16071));
   EXPECT_EQ(window->Action(16071)->toolTip().toStdString(), "The analysis limits window is not built yet.");
   EXPECT_TRUE(window->Menu(kMenuAnalysis)->toolTipsVisible());
+  // The item under the mouse shows its prompt in the status bar.
+  CPromptStatusBar* bar = window->Frame()->StatusBar();
+  window->Action(cmd::kFileOpen)->hover();
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "Opens an existing document.");
+  window->Action(16071)->hover();
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "The analysis limits window is not built yet.");
+  QAction* newButton = window->MainToolBars()[kGroupFile]->findChild<QAction*>("NEW");
+  ASSERT_TRUE(newButton);
+  newButton->hover();
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "Creates a new schematic or SPICE text document.");
   EXPECT_EQ(window->MainToolBars().size(), 6u);
   EXPECT_TRUE(window->Frame()->StatusBar()->isVisible());
 }
