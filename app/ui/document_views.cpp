@@ -14,6 +14,7 @@
 #include "app/tool_buttons.h"
 #include "circuit/cir_doc.h"
 #include "platform/draw_context.h"
+#include "platform/main_frame.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -127,6 +128,12 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
       action->setEnabled(false);
       action->setToolTip("This command's window is not built yet.");
     }
+    // Under the mouse: the command's prompt in the main status bar.
+    QObject::connect(action, &QAction::hovered, bar, [command = row.command, action] {
+      if (!MainFrame()) return;
+      if (action->isEnabled()) MainFrame()->ShowPrompt(command);
+      else MainFrame()->ShowStatusText(action->toolTip().toStdString());
+    });
   }
   // A window whose buttons are all hidden shows no bar at all.
   if (bar->actions().isEmpty()) {

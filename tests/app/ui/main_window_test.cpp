@@ -219,6 +219,9 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
   ASSERT_TRUE(select && find);
   EXPECT_TRUE(select->isEnabled() && select->isChecked());
   EXPECT_FALSE(find->isEnabled());
+  CPromptStatusBar* status = window->Frame()->StatusBar();
+  find->hover();
+  EXPECT_EQ(status->PaneText(status->PaneIndex(kPaneMessage)), "This command's window is not built yet.");
   select->trigger();
   EXPECT_EQ(DocumentWindowOf(*text).modeId, kModeSelect);
   TextViewOf(text)->Editor()->selectAll();
