@@ -218,14 +218,14 @@ CommandState EvaluateModeCommand(int id, const ModeFacts& f) {
   if (f.viewKind == 0 || f.pathsDialog) return state;
   const bool circuitView = f.viewKind == 1 || f.viewKind == 2;
   if (circuitView && f.analysisCurrent && !(f.viewKind == 1 && f.dynamicMode)) {
-    state.enabled = id == kModeSelectId || id == kModeHelpId;
+    state.enabled = id == kModeSelect || id == kModeHelpId;
     return state;
   }
   if (id == kModeInfoId && circuitView && f.analysisCurrent) return state;
   if (f.runExecuting) return state;
   bool inBar = false;
   for (int command : f.barCommands) inBar = inBar || command == id;
-  state.enabled = inBar && !(f.plotObjects && !f.plotHasData && id != kModeSelectId);
+  state.enabled = inBar && !(f.plotObjects && !f.plotHasData && id != kModeSelect);
   return state;
 }
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "core/document_list.h"  // kModeSelect
+
 namespace qv {
 
 // The main menu's popups, in their order.
@@ -139,7 +141,6 @@ std::string MenuKeyText(const char* text);
 // editors.
 inline constexpr int kModeFirst = 17561;
 inline constexpr int kModeLast = 17588;
-inline constexpr int kModeSelectId = 17561;
 inline constexpr int kModeHelpId = 17567;
 inline constexpr int kModeInfoId = 17580;
 inline constexpr int kModeGraphicsId = 17586;

@@ -210,7 +210,7 @@ ModeFacts MainWindow::ModeFactsOfTopView() const {
   f.barCommands = modeBarCommands_;
   // A window starts in Select mode before any mode was set.
   const int mode = DocumentWindowOf(*view->Document()).modeId;
-  f.mode = mode ? mode : kModeSelectId;
+  f.mode = mode ? mode : kModeSelect;
   return f;
 }
 

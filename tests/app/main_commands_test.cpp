@@ -182,7 +182,7 @@ TEST(MainCommands, ModeCommandsFollowTheViewTheAnalysisAndTheBar) {
   drawing.mode = 17569;  // Ellipse
   EXPECT_TRUE(EvaluateModeCommand(kModeGraphicsId, drawing).checked);
   EXPECT_TRUE(EvaluateModeCommand(17569, drawing).checked);
-  EXPECT_FALSE(EvaluateModeCommand(kModeSelectId, drawing).checked);
+  EXPECT_FALSE(EvaluateModeCommand(kModeSelect, drawing).checked);
 }
 
 TEST(ToolButtons, WindowBarsOfTheirKinds) {
