@@ -2,12 +2,15 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QTreeView>
 #include <QPushButton>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -125,20 +128,49 @@ void PreviewFile(const std::string& path) {
   ShowDocumentWindow(*document, path);
 }
 
+// A picture that answers a click.
+class IconButton : public QLabel {
+ public:
+  std::function<void()> clicked;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && clicked) clicked();
+  }
+};
+
 class CNewDialog : public CDialog2 {
  public:
   explicit CNewDialog(QWidget* parent) : CDialog2(11400, static_cast<PointValue*>(nullptr), parent) {
     setWindowTitle("New");
     auto* layout = new QVBoxLayout(Body());
-    const std::pair<int, const char*> choices[] = {{11401, "&Schematic"}, {11402, "S&PICE/Text"}, {11403, "&Library"}};
-    for (const auto& [id, text] : choices) {
-      auto* radio = new QRadioButton(text);
-      radio->setObjectName(QString::number(id));
-      radio->setChecked(id - 11400 == g_newChoice);
+    struct Choice {
+      int id;
+      const char* text;
+      QStyle::StandardPixmap icon;
+    };
+    const Choice choices[] = {{11401, "&Schematic", QStyle::SP_FileDialogDetailedView},
+                              {11402, "S&PICE/Text", QStyle::SP_FileIcon},
+                              {11403, "&Library", QStyle::SP_DirIcon}};
+    for (const Choice& choice : choices) {
+      auto* row = new QHBoxLayout;
+      // The kind's icon beside its button; a click on the icon chooses it too.
+      auto* icon = new IconButton;
+      icon->setObjectName(QString("icon%1").arg(choice.id));
+      icon->setPixmap(style()->standardIcon(choice.icon).pixmap(32, 32));
+      auto* radio = new QRadioButton(choice.text);
+      radio->setObjectName(QString::number(choice.id));
+      radio->setChecked(choice.id - 11400 == g_newChoice);
       // A library needs the model library window, which is not built yet.
-      radio->setEnabled(id != 11403);
-      group_.addButton(radio, id - 11400);
-      layout->addWidget(radio);
+      radio->setEnabled(choice.id != 11403);
+      icon->setEnabled(radio->isEnabled());
+      icon->clicked = [radio] {
+        if (radio->isEnabled()) radio->setChecked(true);
+      };
+      group_.addButton(radio, choice.id - 11400);
+      row->addWidget(icon);
+      row->addWidget(radio, 1);
+      layout->addLayout(row);
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

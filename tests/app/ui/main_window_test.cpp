@@ -240,7 +240,11 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
 
 TEST_F(MainWindowTest, NewSaveOpenRoundTripsSpiceText) {
   WhenModalShows([](QWidget* dialog) {
-    dialog->findChild<QAbstractButton*>("11402")->click();
+    // A click on the SPICE text icon chooses SPICE text.
+    QWidget* icon = dialog->findChild<QWidget*>("icon11402");
+    ASSERT_TRUE(icon);
+    QTest::mouseClick(icon, Qt::LeftButton);
+    EXPECT_TRUE(dialog->findChild<QAbstractButton*>("11402")->isChecked());
     FindControlAs<QPushButton>(dialog, 1)->click();
   });
   window->Command(cmd::kFileNew);
