@@ -6,12 +6,15 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <QHoverEvent>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "app/main_commands.h"
 #include "app/profile_file.h"
 #include "app/tool_buttons.h"
 #include "app/ui/main_window.h"
+#include "core/string_table.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
 
@@ -48,6 +51,32 @@ QIcon ButtonIcon(const ToolButtonRow& row, QStyle* style) {
 
 QByteArray ToHex(const QByteArray& bytes) { return bytes.toHex(); }
 
+constexpr int kToolBarPrompt = 17892;  // "Tool bar"
+
+// Over a bar's background (not a button) the status bar names the bar.
+class BarBackgroundPrompt : public QObject {
+ public:
+  BarBackgroundPrompt(QToolBar& bar, CMainFrame& frame) : QObject(&bar), bar_(bar), frame_(frame) {
+    bar.setAttribute(Qt::WA_Hover);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &bar_ && (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverEnter)) {
+      const QPoint at = static_cast<QHoverEvent*>(event)->position().toPoint();
+      if (!qobject_cast<QToolButton*>(bar_.childAt(at))) {
+        const char* text = FindStringText(kToolBarPrompt);
+        frame_.ShowStatusText(std::string(text ? text : "") + ":" + bar_.windowTitle().toStdString());
+      }
+    }
+    return false;
+  }
+
+ private:
+  QToolBar& bar_;
+  CMainFrame& frame_;
+};
+
 }  // namespace
 
 void MainWindow::BuildMainToolBars() {
@@ -56,6 +85,7 @@ void MainWindow::BuildMainToolBars() {
     auto* bar = new QToolBar(MainToolBarCaption(b), frame_);
     bar->setObjectName(QString("Tool-Bar%1").arg(b));
     bar->setIconSize(QSize(20, 20));
+    bar->installEventFilter(new BarBackgroundPrompt(*bar, *frame_));
     bar->setProperty("wanted", true);
     frame_->addToolBar(Qt::TopToolBarArea, bar);
     bars_.push_back(bar);

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -179,6 +180,15 @@ TEST_F(MainWindowTest, StartsWithTheMenusAndAnEmptySchematic) {
   ASSERT_TRUE(newButton);
   newButton->hover();
   EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "Creates a new schematic or SPICE text document.");
+  // Over the bar's background the bar is named.
+  QToolBar* fileBar = window->MainToolBars()[kGroupFile];
+  QPoint background(-1, -1);
+  for (int x = fileBar->width() - 1; x >= 0 && background.x() < 0; --x)
+    if (!qobject_cast<QToolButton*>(fileBar->childAt(x, fileBar->height() / 2))) background = QPoint(x, fileBar->height() / 2);
+  ASSERT_GE(background.x(), 0);
+  QHoverEvent hover(QEvent::HoverMove, QPointF(background), QPointF(fileBar->mapToGlobal(background)), QPointF(background));
+  QApplication::sendEvent(fileBar, &hover);
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "Tool bar:File");
   EXPECT_EQ(window->MainToolBars().size(), 6u);
   EXPECT_TRUE(window->Frame()->StatusBar()->isVisible());
 }
