@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QSessionManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -112,6 +113,16 @@ MainWindow::MainWindow() {
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, updateClipboard);
   updateClipboard();
   connect(frame_->MdiArea(), &QMdiArea::subWindowActivated, this, [this] { OnIdle(); });
+  // At the session's end nothing is lost: without leave to ask, the modified documents go
+  // to their auto-save copies; a Cancel keeps the session from ending.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    if (!manager.allowsInteraction()) {
+      AutoSaveModifiedDocuments();
+      return;
+    }
+    if (!EndSession()) manager.cancel();
+    manager.release();
+  });
   idle_ = new QTimer(this);
   connect(idle_, &QTimer::timeout, this, [this] { OnIdle(); });
   idle_->start(250);
@@ -579,6 +590,8 @@ void MainWindow::StopRunThen(std::function<void()> retry) {
   QApplication::postEvent(frame_, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   QTimer::singleShot(100, frame_, std::move(retry));
 }
+
+bool MainWindow::EndSession() { return frame_->close(); }
 
 bool MainWindow::QueryClose() {
   if (ShowAllPathsOpen()) return false;

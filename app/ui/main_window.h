@@ -51,6 +51,10 @@ class MainWindow : public QObject {
 
   // The closing sequence of the main window; false when it is cancelled or postponed.
   bool QueryClose();
+  // The user's session ends: the same closing sequence as closing the window (a run
+  // stops first, modified documents are asked about once); false when the user kept the
+  // window (Cancel), which then asks the session to wait.
+  bool EndSession();
   // Asks the run in progress to stop (through its own keyboard poll, so its data is never
   // torn down under it) and calls retry once it had time to end.
   void StopRunThen(std::function<void()> retry);

@@ -992,6 +992,22 @@ TEST_F(MainWindowTest, ActionsOnEveryDocumentWindow) {
   EXPECT_EQ(g_documentList.count, 0);
 }
 
+TEST_F(MainWindowTest, TheSessionsEndClosesAsTheWindowDoes) {
+  CDoc* document = Open(WriteCircuit("rc.ckt"));
+  ASSERT_TRUE(document);
+  TextViewOf(document)->Editor()->appendPlainText("* kept");
+  {
+    BoxAnswerer cancel(kButtonCancel);
+    EXPECT_FALSE(window->EndSession()) << "Cancel keeps the window, and the session waits";
+  }
+  EXPECT_TRUE(window->Frame()->isVisible());
+  BoxAnswerer yes(kButtonYes);
+  EXPECT_TRUE(window->EndSession());
+  EXPECT_EQ(yes.count, 1);
+  EXPECT_NE(ReadFile(home.path() / "rc.ckt").find("* kept"), std::string::npos) << "saved at the user's word";
+  EXPECT_FALSE(window->Frame()->isVisible());
+}
+
 TEST(InstanceMessage, TakesOnlyAbsolutePathsOfExistingFiles) {
   test::TempHome home;
   const fs::path file = home.path() / "a.ckt";
