@@ -39,8 +39,6 @@
 namespace qv {
 namespace {
 
-constexpr int kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3;
-
 // A saved placement that is not minimised is applied as saved; otherwise (none, or one
 // saved minimised) the frame fills the work area maximised. The work area comes first
 // either way: without a window manager a maximised window keeps its size.
