@@ -168,4 +168,22 @@ bool HasUnknownSwitch(const std::string& rest) {
   return false;
 }
 
+std::string JoinArguments(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (std::string argument : arguments) {
+    if (argument.find(' ') != std::string::npos && argument[0] != '/') argument = "\"" + argument + "\"";
+    if (!line.empty()) line += ' ';
+    line += argument;
+  }
+  return line;
+}
+
+std::vector<std::string> CommandLineFileNames(const StartupCommandLine& line) {
+  std::vector<std::string> names;
+  if (!line.fileName.empty()) names.push_back(line.fileName);
+  std::string rest = line.rest;
+  for (std::string name = TakeNextFileName(rest); !name.empty(); name = TakeNextFileName(rest)) names.push_back(name);
+  return names;
+}
+
 }  // namespace qv

@@ -57,4 +57,9 @@ StartupCommandLine ParseStartupCommandLine(const std::string& commandLine);
 // True when the rest still holds a switch nobody took: the command line is invalid.
 bool HasUnknownSwitch(const std::string& rest);
 
+// The program's arguments as one command-line text (a name with blanks quoted).
+std::string JoinArguments(const std::vector<std::string>& arguments);
+// The files a parsed command line names, in order: the first file, then the others.
+std::vector<std::string> CommandLineFileNames(const StartupCommandLine& line);
+
 }  // namespace qv

@@ -43,18 +43,9 @@ void PrintUsage() {
       "  @batch.lst  run the circuits and analyses of a batch list and write its report\n"
       "  /S /R       in a batch: save each run's results, or compare them with the saved ones\n"
       "\n"
-      "The window version of Quasivolt is not built yet: opening a circuit for editing\n"
-      "needs it.\n");
-}
-
-std::string JoinArguments(const std::vector<std::string>& arguments) {
-  std::string line;
-  for (std::string argument : arguments) {
-    if (argument.find(' ') != std::string::npos && argument[0] != '/') argument = "\"" + argument + "\"";
-    if (!line.empty()) line += ' ';
-    line += argument;
-  }
-  return line;
+      "With a display (DISPLAY or WAYLAND_DISPLAY) \"quasivolt [circuit]\" opens the main\n"
+      "window. Without one there is no main window: only batch lists and the /T, /A and\n"
+      "/D runs work.\n");
 }
 
 int RunAndPrint(CCTDoc& document, int kind) {
@@ -88,10 +79,7 @@ int RunBatchList(const StartupCommandLine& line) {
 
 // Opens the files of the command line in order; the last one opened is the active one.
 int OpenAndRun(const StartupCommandLine& line) {
-  std::vector<std::string> names;
-  if (!line.fileName.empty()) names.push_back(line.fileName);
-  std::string rest = line.rest;
-  for (std::string name = TakeNextFileName(rest); !name.empty(); name = TakeNextFileName(rest)) names.push_back(name);
+  const std::vector<std::string> names = CommandLineFileNames(line);
   if (names.empty()) {
     PrintUsage();
     return 2;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "analysis/limits_parse.h"
+#include "app/startup_log.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
 #include "circuit/cir_doc.h"
@@ -248,6 +249,8 @@ const HookRow kHooks[] = {
     QV_HOOK(PostBuildKinds().firstLossyLine),
     QV_HOOK(PostBuildKinds().isLosslessModel),
     QV_HOOK(PostBuildKinds().hasAcExpression),
+    // app
+    QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
 };
 
 #undef QV_HOOK
@@ -260,7 +263,8 @@ const HookRow kHooks[] = {
 
 constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
-                                        "MessageHooks().frameFilePath", "SetPlotDocumentChooser"};
+                                        "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
+                                        "SetVerboseLogViewer"};
 
 constexpr const char* kWindows[] = {
     "MessageHooks().recordErrorLocation",

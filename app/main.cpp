@@ -1,4 +1,5 @@
-// The quasivolt program. Without its window layer it works from the command line: it
+// The quasivolt program. With a display it opens its main window (and the circuits the
+// command line names in it). Without one it works from the command line: it
 // opens the SPICE text circuit named there and runs the analysis its switch asks for
 // (/T transient, /A AC, /D DC), printing the numeric output of the run, or it runs a
 // batch list (@list) and writes the batch report. With the window layer and a display,
@@ -9,12 +10,15 @@
 
 #include "app/headless_program.h"
 #ifdef QV_WITH_WINDOWS
+#include "app/window_program.h"
 #include "platform/window_layer.h"
 #endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
 #ifdef QV_WITH_WINDOWS
+  // With a display (and no batch list) the program opens its main window.
+  if (qv::WantsMainWindow(arguments)) return qv::RunWindowProgram(argc, argv, arguments);
   std::unique_ptr<qv::WindowSession> windows;
   return qv::RunHeadlessProgram(arguments, [&] { windows = qv::WindowSession::StartIfDisplay(argc, argv); });
 #else

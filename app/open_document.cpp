@@ -15,7 +15,7 @@
 namespace qv {
 namespace {
 
-constexpr MessageId kMsgNeedsWindows = 10161;  // "... needs the window version ..."
+constexpr MessageId kMsgLibraryWindowMissing = 10176;
 int g_openNesting = 0;
 
 CCTDoc* OpenSpiceText(const std::string& path) {
@@ -59,7 +59,7 @@ CCTDoc* OpenDocumentByType(const std::string& path, int type) {
   } else if (type == kDocumentSpiceText) {
     document = OpenSpiceText(path);
   } else if (type == kDocumentBinaryLibrary) {
-    ReportMessage("E", kMsgNeedsWindows, ("a model library (" + path + ")").c_str());
+    ReportMessage("E", kMsgLibraryWindowMissing, path.c_str());
   } else if (type == kDocumentUnknown) {
     SetLastErrorText(path);
     ReportMessage("E", kMsgFileNotFound, path.c_str());

@@ -1,5 +1,10 @@
 #include "app/profile_file.h"
 
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <vector>
+
 #include "analysis/numeric_output_banner.h"
 #include "core/paths.h"
 #include "core/section_file.h"
@@ -30,6 +35,44 @@ std::string ReadProfileString(const std::string& section, const std::string& key
   }
   file.Close();
   return found;
+}
+
+bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value) {
+  if (EnsureUserDirectory() != kMsgOk) return false;
+  const std::string path = UserFilePath(kProfileFileName);
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) lines.push_back(line);
+    }
+  }
+  const std::string header = "[" + section + "]";
+  auto it = lines.begin();
+  while (it != lines.end() && !EqualNoCase(*it, header)) ++it;
+  if (it == lines.end()) {
+    lines.push_back(header);
+    lines.push_back(key + "=" + value);
+  } else {
+    auto end = std::next(it);
+    while (end != lines.end() && (*end)[0] != '[') ++end;
+    auto found = std::find_if(std::next(it), end, [&](const std::string& line) {
+      const auto equals = line.find('=');
+      return equals != std::string::npos && EqualNoCase(line.substr(0, equals), key);
+    });
+    if (found != end) *found = key + "=" + value;
+    else lines.insert(end, key + "=" + value);
+  }
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\r\n";
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  return !ec;
 }
 
 void ReadProfileNames() {

@@ -12,6 +12,10 @@ inline constexpr const char* kProfileFileName = "QV8DEMO.INI";
 // empty when the file, the section or the key is missing.
 std::string ReadProfileString(const std::string& section, const std::string& key);
 
+// Sets a key of a section (both made when missing); the file is replaced only when the
+// new one was written whole. False when it could not be written.
+bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
+
 // Reads "UserName" and "CompanyName" of the section "Quasivolt" into the text macros.
 void ReadProfileNames();
 

@@ -12,6 +12,7 @@ namespace qv {
 namespace {
 
 bool g_verboseLogOn = false;
+VerboseLogViewer g_viewer = nullptr;
 void ResetLog() { g_verboseLogOn = false; }
 const bool g_registered = RegisterStateReset(&ResetLog);
 
@@ -40,10 +41,17 @@ void WriteVerboseLog(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  if (g_viewer) g_viewer(line);
   WriteLogText("a", std::string(line) + "\n");
 }
 
-void CloseVerboseLog() { g_verboseLogOn = false; }
+void CloseVerboseLog() {
+  if (g_verboseLogOn && g_viewer) g_viewer(nullptr);
+  g_verboseLogOn = false;
+}
+
+void SetVerboseLogViewer(VerboseLogViewer viewer) { g_viewer = viewer; }
+VerboseLogViewer GetVerboseLogViewer() { return g_viewer; }
 
 bool VerboseLogOn() { return g_verboseLogOn; }
 

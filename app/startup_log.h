@@ -17,4 +17,10 @@ void WriteVerboseLog(const char* format, ...) __attribute__((format(printf, 1, 2
 void CloseVerboseLog();
 bool VerboseLogOn();
 
+// The window that shows the log's latest line ("Debug"): shown with each line, closed
+// (line null) when the log closes. Set by the window start-up; unset without windows.
+using VerboseLogViewer = void (*)(const char* line);
+void SetVerboseLogViewer(VerboseLogViewer viewer);
+VerboseLogViewer GetVerboseLogViewer();
+
 }  // namespace qv

@@ -16,7 +16,6 @@ inline constexpr std::int32_t kCircuitFileVersion = 0x80001;  // 8.01
 inline constexpr int kGridNone = 17421;
 inline constexpr int kGridNormal = 17422;
 inline constexpr int kModeComponent = 17562;
-inline constexpr int kModeSelect = 17561;
 
 // The colours and fonts of a schematic drawing (colour indexes and FontSpecs).
 struct SchematicStyles {

@@ -20,6 +20,10 @@ enum WindowKind : int {
   kWindowLibrary = 3,
 };
 
+// The Select editing mode, the one every document starts in (a document's mode is the
+// command id of its mode).
+inline constexpr int kModeSelect = 17561;
+
 struct UndoStep;
 
 // The region a document's box operations work on (kept in undo steps of kind 12).

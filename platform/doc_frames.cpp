@@ -54,6 +54,11 @@ void RegisterDocumentTemplate(DocumentTemplate documentTemplate) {
 }
 void ClearDocumentTemplates() { Templates().clear(); }
 
+std::function<bool(CDoc*)>& DocumentCloseGuard() {
+  static std::function<bool(CDoc*)> guard;
+  return guard;
+}
+
 CDoc*& DefaultDocument() {
   static CDoc* document = nullptr;
   return document;
@@ -353,7 +358,8 @@ CMDIFrame::~CMDIFrame() {
 
 // Closing a frame closes its document, except while the Show All Paths dialog is open.
 void CMDIFrame::closeEvent(QCloseEvent* event) {
-  if (ShowAllPathsOpen()) {
+  if (ShowAllPathsOpen() ||
+      (!closingDocument && view && view->Document() && DocumentCloseGuard() && !DocumentCloseGuard()(view->Document()))) {
     event->ignore();
     return;
   }

@@ -27,8 +27,6 @@ inline constexpr int kDocPrintPreview = 0x80;
 inline constexpr int kDocPlotObjects = 0x100;
 inline constexpr int kDocPlotCursors = 0x400;
 
-inline constexpr int kModeSelect = 17561;
-
 // Window placement show commands and flags.
 inline constexpr int kShowNormal = 1;
 inline constexpr int kShowMinimized = 2;
@@ -75,6 +73,9 @@ CMDIView* CreateFrameAndView(CDoc& document, std::string_view title);
 void SetDocumentTitle(CDoc& document, std::string_view title);
 // Closes a document: its frame and view go, it leaves g_documentList and is deleted.
 void CloseDocument(CDoc* document);
+// Asked when the user closes a document's frame: false keeps it open (the application
+// asks about unsaved changes and stops a run of the document first). Unset: it closes.
+std::function<bool(CDoc* document)>& DocumentCloseGuard();
 
 // The view or frame an opaque engine pointer names; null when it is none.
 CMDIView* FindView(void* pointer);

@@ -1,6 +1,11 @@
 #include "platform/main_frame.h"
 
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QMdiArea>
 #include <QTime>
@@ -167,6 +172,25 @@ int CMainFrame::ShowModePrompt(int id) {
     bar_->modePromptId = id;
   }
   return previous;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (closeRequested && !closeRequested()) event->ignore();
+  else QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (filesDropped && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  if (!filesDropped) return;
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  activateWindow();
+  event->acceptProposedAction();
+  filesDropped(paths);
 }
 
 void CMainFrame::UpdateModePane() { ShowModeText(ModePaneText(modePaneFacts ? modePaneFacts() : ModePaneFacts())); }

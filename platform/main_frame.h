@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QMdiArea;
 class QTimer;
@@ -73,6 +74,15 @@ class CMainFrame : public QMainWindow {
   bool lineOption = false;   // the text line pane is shown
   bool clockOption = false;  // the clock pane is shown
   std::function<ModePaneFacts()> modePaneFacts;  // unset: no top document
+  // Asked before the window closes: false keeps it open (unset: it closes).
+  std::function<bool()> closeRequested;
+  // Files dropped on the window, in order (unset: drops are refused).
+  std::function<void(const std::vector<std::string>& paths)> filesDropped;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QMdiArea* mdi_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <cfenv>
 #include <vector>
 
 #include "platform/main_frame.h"
@@ -62,9 +63,14 @@ int QtUiServices::PumpMessagesUntilKey() {
   KeyCatcher catcher;
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return 0;
+  // The windows' own arithmetic while the queue is pumped (layouts, painting) must not
+  // leave floating-point fault flags for the run that pumps: they are the run's record.
+  std::fexcept_t runFlags;
+  std::fegetexceptflag(&runFlags, FE_ALL_EXCEPT);
   app->installEventFilter(&catcher);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   app->removeEventFilter(&catcher);
+  std::fesetexceptflag(&runFlags, FE_ALL_EXCEPT);
   for (auto& [receiver, event] : catcher.later) {
     if (receiver) QCoreApplication::postEvent(receiver, event);
     else delete event;

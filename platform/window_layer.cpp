@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/startup_log.h"
 #include "core/document_list.h"
 #include "core/message_hooks.h"
 #include "platform/doc_frames.h"
@@ -12,6 +13,7 @@
 #include "platform/main_frame.h"
 #include "platform/qt_ui_services.h"
 #include "platform/small_dialogs.h"
+#include "platform/startup_log_window.h"
 
 namespace qv {
 namespace {
@@ -43,6 +45,7 @@ void InstallWindowServices() {
   g_previousUi = InstallUiServices(&Services());
   MessageContextHooks& hooks = MessageHooks();
   SetPlotDocumentChooser(ChoosePlotDocuments);
+  SetVerboseLogViewer(ShowStartupLogLine);
   hooks.activeWindow = [] { return static_cast<void*>(QApplication::activeWindow()); };
   hooks.mainWindow = [] { return static_cast<void*>(static_cast<QWidget*>(MainFrame())); };
   hooks.activateViewFrame = [](void* view) {
@@ -63,6 +66,7 @@ void UninstallWindowServices() {
   g_installed = false;
   InstallUiServices(g_previousUi);
   SetPlotDocumentChooser(nullptr);
+  SetVerboseLogViewer(nullptr);
   MessageContextHooks& hooks = MessageHooks();
   hooks.activeWindow = nullptr;
   hooks.mainWindow = nullptr;
@@ -84,8 +88,8 @@ WindowSession::~WindowSession() {
   parts_->app.reset();
 }
 
-std::unique_ptr<WindowSession> WindowSession::StartIfDisplay(int& argc, char** argv) {
-  if (!HasInteractiveDisplay()) return nullptr;
+std::unique_ptr<WindowSession> WindowSession::StartIfDisplay(int& argc, char** argv, bool allowOffscreen) {
+  if (!HasInteractiveDisplay() && !allowOffscreen) return nullptr;
   // A display that cannot be opened falls back to the offscreen platform instead of
   // ending the program; the program then stays headless.
   const bool platformChosen = !Environment("QT_QPA_PLATFORM").empty();
@@ -100,7 +104,7 @@ std::unique_ptr<WindowSession> WindowSession::StartIfDisplay(int& argc, char** a
   qInstallMessageHandler(previousHandler);
   if (!platformChosen) qunsetenv("QT_QPA_PLATFORM");
   const QString name = QGuiApplication::platformName();
-  if (name == "offscreen" || name == "minimal") return nullptr;
+  if ((name == "offscreen" || name == "minimal") && !allowOffscreen) return nullptr;
   QApplication::setApplicationName("Quasivolt");
   InitDefaultFontsFromScreen();
   InstallWindowServices();

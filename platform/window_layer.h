@@ -13,8 +13,10 @@ bool HasInteractiveDisplay();
 class WindowSession {
  public:
   // The Qt application with the Qt UiServices installed; null (and nothing changed)
-  // without an interactive display or when the display cannot be opened.
-  static std::unique_ptr<WindowSession> StartIfDisplay(int& argc, char** argv);
+  // without an interactive display or when the display cannot be opened. With
+  // allowOffscreen Qt's offscreen platform serves as well (timing and pictures of the
+  // windows without a screen).
+  static std::unique_ptr<WindowSession> StartIfDisplay(int& argc, char** argv, bool allowOffscreen = false);
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
@@ -27,7 +29,7 @@ class WindowSession {
 
 // Installs the Qt UiServices and the hooks that only windows can answer (the active and
 // main window as message owners, a view's frame and file path, the chooser of plot
-// windows to delete); undone by
+// windows to delete, the start-up log's window); undone by
 // UninstallWindowServices. Needs a QApplication.
 void InstallWindowServices();
 void UninstallWindowServices();

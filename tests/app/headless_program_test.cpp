@@ -65,10 +65,10 @@ TEST_F(HeadlessProgramTest, UnknownSwitchIsFatalAndKeepsTheSettings) {
 TEST_F(HeadlessProgramTest, ACommandLineThatNeedsAWindowSaysSo) {
   const test::ProgramRun run = test::RunProgram(Circuit(), "");
   EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_NE(run.messages.find("The window version of Quasivolt is not built yet"), std::string::npos) << run.messages;
+  EXPECT_NE(run.messages.find("needs the main window, which needs a display"), std::string::npos) << run.messages;
   const test::ProgramRun alone = test::RunProgramWith("/T", home.path());
   EXPECT_EQ(alone.exitStatus, 2);
-  EXPECT_NE(alone.output.find("window version"), std::string::npos);
+  EXPECT_NE(alone.output.find("Without one there is no main window"), std::string::npos);
 }
 
 TEST_F(HeadlessProgramTest, DebugWritesTheStartupLog) {

@@ -3,6 +3,7 @@
 // users' files hold and written back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "app/settings_file.h"
 #include "app/text_styles.h"
 #include "app/tip_file.h"
+#include "app/tool_buttons.h"
 #include "core/key_writers.h"
 #include "core/state_registry.h"
 #include "solver/transient_state.h"
@@ -164,6 +166,33 @@ TEST_F(SettingsSectionsTest, LedTypesPrinterAndStyleSections) {
   EXPECT_EQ(LedColorTypes()[0], (LedColorType{"Yellow", "2.0", "0.015", 11}));
   EXPECT_EQ(LedColorTypes()[3].name, "Red");
   EXPECT_TRUE(TextStyleList().empty());
+}
+
+TEST_F(SettingsSectionsTest, WindowBarDefaultsKeepTheirSideAndButtons) {
+  InstallToolBarSettingsSection();
+  ResetWindowBarDefaults(1024);
+  Load("[Txt Default ToolBar]\r\nPos=Bottom\r\nfind=Off\r\nNOSUCH=On\r\n"
+       "[Cir Default ToolBar]\r\nPos=Middle\r\n[LBR Default ToolBar]\r\nPos=right\r\nFIND=Off\r\n");
+  auto visible = [](int kind, const std::string& name) {
+    for (const ButtonEntry& e : DefaultWindowBar(kind)->entries)
+      if (e.row >= 0 && ToolButtonTable()[e.row].name == name) return e.visible;
+    return false;
+  };
+  EXPECT_EQ(DefaultWindowBar(2)->position, 3);
+  EXPECT_FALSE(visible(2, "FIND"));
+  EXPECT_TRUE(visible(2, "SELECT"));
+  EXPECT_EQ(DefaultWindowBar(1)->position, 0) << "an unknown side is Left";
+  EXPECT_EQ(DefaultWindowBar(3)->position, 2);
+  EXPECT_TRUE(visible(3, "FIND")) << "a library's section keeps its side only";
+  const std::string saved = Saved();
+  const std::vector<std::string> text = Section(saved, "Txt Default ToolBar");
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text[0], "Pos=Bottom");
+  EXPECT_NE(std::find(text.begin(), text.end(), "FIND=Off"), text.end());
+  EXPECT_NE(std::find(text.begin(), text.end(), "SELECT=On"), text.end());
+  EXPECT_EQ(Section(saved, "LBR Default ToolBar"), std::vector<std::string>{"Pos=Right"});
+  for (const char* name : {"Main Toolbar", "Cir Default ToolBar", "Txt Default ToolBar", "LBR Default ToolBar"})
+    SetSettingsSectionHandler(name, nullptr);
 }
 
 TEST_F(SettingsSectionsTest, DefaultsOfTheAreas) {

@@ -1,0 +1,262 @@
+#include "app/main_commands.h"
+
+#include <cctype>
+
+#include "core/string_table.h"
+
+namespace qv {
+namespace {
+
+using R = CommandRule;
+
+// Windows whose code is not built yet (the menus keep their commands, disabled).
+constexpr const char* kLimitsWindow = "the analysis limits window";
+constexpr const char* kSchematicEditor = "the schematic editor";
+constexpr const char* kComponentLibraries = "the component library windows";
+constexpr const char* kLibraryWindow = "the model library window";
+constexpr const char* kMonteCarloWindows = "the Monte Carlo windows";
+constexpr const char* kPrinting = "printing";
+constexpr const char* kTranslators = "the IBIS translator";
+constexpr const char* kHelpFile = "the help file";
+constexpr const char* kDemoPlayer = "the demo player";
+constexpr const char* kFilterDesigner = "the filter designer";
+constexpr const char* kProbe = "probe mode";
+constexpr const char* kDynamic = "dynamic DC and AC";
+constexpr const char* kPlotWindows = "the analysis plot windows";
+
+const MainCommand kCommands[] = {
+    // File
+    {cmd::kFileNew, kMenuFile, "&New...\tCtrl+N", R::kAlways, nullptr},
+    {cmd::kFileOpen, kMenuFile, "&Open...\tCtrl+O", R::kNotAnalysisNoPaths, nullptr},
+    {cmd::kPaths, kMenuFile, "Paths...", R::kNoPathsNoRun, nullptr},
+    {296, kMenuFile, "Cleanup...", R::kNoPathsNoRun, "the Cleanup dialog"},
+    {18500, kMenuFile, "Binary Library to SPICE &Text File...", R::kAlways, kLibraryWindow},
+    {17102, kMenuFile, "Load &MC File...", R::kNotAnalysisNoPaths, kMonteCarloWindows},
+    {cmd::kFileSave, kMenuFile, "&Save\tCtrl+S", R::kDocumentWindow, nullptr, true},
+    {cmd::kFileSaveAs, kMenuFile, "Save &As...", R::kDocumentWindow, nullptr},
+    {18509, kMenuFile, "IBIS to SPICE File...\tCtrl+Shift+I", R::kAlways, kTranslators},
+    {cmd::kFileClose, kMenuFile, "&Close\tCtrl+F4", R::kCloseWindow, nullptr, true},
+    {57606, kMenuFile, "Pr&int Setup...", R::kNoPaths, kPrinting},
+    {cmd::kExit, kMenuFile, "E&xit\tAlt+F4", R::kNoPaths, nullptr, true},
+    // Edit
+    {cmd::kEditUndo, kMenuEdit, "&Undo\tCtrl+Z", R::kTextUndo, nullptr},
+    {cmd::kEditRedo, kMenuEdit, "&Redo\tCtrl+Y", R::kTextRedo, nullptr},
+    {cmd::kEditCut, kMenuEdit, "Cu&t\tCtrl+X", R::kTextEdit, nullptr, true},
+    {cmd::kEditCopy, kMenuEdit, "&Copy\tCtrl+C", R::kTextEdit, nullptr},
+    {cmd::kEditPaste, kMenuEdit, "&Paste\tCtrl+V", R::kTextPaste, nullptr},
+    {cmd::kEditClear, kMenuEdit, "Cl&ear", R::kTextEdit, nullptr},
+    {cmd::kEditSelectAll, kMenuEdit, "Select &All\tCtrl+A", R::kTextAny, nullptr},
+    {17207, kMenuEdit, "&Box", R::kNever, kSchematicEditor, true},
+    {15678, kMenuEdit, "&Properties...\tF10", R::kDocumentView, "the properties dialogs of the windows"},
+    {15679, kMenuEdit, "&Graphic Object Properties", R::kNever, kSchematicEditor},
+    {17206, kMenuEdit, "Copy the Visible Portion of Window in BMP Format", R::kDocumentView, nullptr},
+    {17607, kMenuEdit, "Bring to &Front", R::kNever, kSchematicEditor},
+    {17608, kMenuEdit, "Send to Bac&k", R::kNever, kSchematicEditor},
+    {1800, kMenuEdit, "Find in Files...", R::kAlways, "the Find in Files dialog", true},
+    // Component
+    {17308, kMenuComponent, "Find Component\tCtrl+Shift+F", R::kNever, kComponentLibraries},
+    // Windows
+    {cmd::kCascade, kMenuWindows, "&Cascade", R::kDocumentView, nullptr},
+    {cmd::kTileHorizontal, kMenuWindows, "Tile &Horizontal", R::kDocumentView, nullptr},
+    {cmd::kTileVertical, kMenuWindows, "Tile &Vertical", R::kDocumentView, nullptr},
+    {cmd::kMaximize, kMenuWindows, "Maximize", R::kDocumentView, nullptr},
+    {17304, kMenuWindows, "Overlap", R::kAnalysisMode, kPlotWindows},
+    {17330, kMenuWindows, "Calculator...", R::kNoPaths, "the calculator window", true},
+    {17314, kMenuWindows, "Check Model Library Parameters", R::kNotAnalysisNoPaths, "the model limits check"},
+    {17306, kMenuWindows, "Component Editor...", R::kNotAnalysisNoPaths, "the component editor"},
+    {20400, kMenuWindows, "&Package Editor...", R::kNotAnalysisNoPaths, "the package editor"},
+    {17309, kMenuWindows, "&Shape Editor...", R::kNotAnalysisNoPaths, "the shape editor"},
+    // Options
+    {cmd::kStatusBar, kMenuOptions, "&Status Bar", R::kAlways, nullptr, false, true},
+    {cmd::kDefaultMainToolBar, kMenuOptions, "Default Main &Tool Bar", R::kAlways, nullptr},
+    {cmd::kMainToolBar, kMenuOptions, "Main &Tool Bar\tCtrl+0", R::kAlways, nullptr, false, true},
+    {18411, kMenuOptions, "&Preferences...\tCtrl+Shift+P", R::kNoPaths, "the Preferences sheet", true},
+    {18419, kMenuOptions, "&Default Properties For New Circuits...\tAlt+F10", R::kNoPaths,
+     "the Default Properties sheet"},
+    {18410, kMenuOptions, "&Global Settings...\tCtrl+Shift+G", R::kNoPathsNoRun, "the Global Settings dialog"},
+    {20600, kMenuOptions, "Model Parameter Limits Editor...", R::kNotAnalysisNoPaths, "the limits editor"},
+    {cmd::kUserDefinitions, kMenuOptions, "&User Definitions", R::kNotAnalysisNoPaths, nullptr},
+    {17541, kMenuOptions, "&Component Palettes", R::kNever, kComponentLibraries, true},
+    // Analysis
+    {cmd::kTransient, kMenuAnalysis, "&Transient...\tAlt+1", R::kCircuitFrame, nullptr},
+    {cmd::kAc, kMenuAnalysis, "&AC...\tAlt+2", R::kCircuitFrame, nullptr},
+    {cmd::kDc, kMenuAnalysis, "&DC...\tAlt+3", R::kCircuitFrame, nullptr},
+    {17627, kMenuAnalysis, "D&ynamic DC...\tAlt+4", R::kNever, kDynamic},
+    {17626, kMenuAnalysis, "Dynamic AC...\tAlt+5", R::kNever, kDynamic},
+    {17250, kMenuAnalysis, "&Sensitivity...\tAlt+6", R::kNever, "the sensitivity dialog"},
+    {17230, kMenuAnalysis, "Transfer &Function...\tAlt+7", R::kNever, "the transfer function dialog"},
+    {cmd::kDistortion, kMenuAnalysis, "D&istortion...\tAlt+8", R::kCircuitFrame, nullptr},
+    {17623, kMenuAnalysis, "Probe Transient...\tCtrl+Alt+1", R::kNever, kProbe, true},
+    {17624, kMenuAnalysis, "Probe AC...\tCtrl+Alt+2", R::kNever, kProbe},
+    {17625, kMenuAnalysis, "Probe DC...\tCtrl+Alt+3", R::kNever, kProbe},
+    {cmd::kRun, kMenuAnalysis, "&Run\tF2", R::kAnalysisModeNoRun, nullptr, true},
+    {16071, kMenuAnalysis, "&Limits...\tF9", R::kNever, kLimitsWindow},
+    {18100, kMenuAnalysis, "&Stepping...\tF11", R::kNever, "the stepping dialog"},
+    {18899, kMenuAnalysis, "&Optimize...\tCtrl+F11", R::kNever, "the optimizer dialogs"},
+    {cmd::kNumericOutput, kMenuAnalysis, "&Numeric Output\tF5", R::kAlways, nullptr},
+    {17151, kMenuAnalysis, "Analysis Window\tF4", R::kNever, kPlotWindows},
+    {5400, kMenuAnalysis, "State &Variables Editor...\tF12", R::kNever, "the state variables editor"},
+    {17176, kMenuAnalysis, "Watch\tCtrl+W", R::kNever, "the watch window"},
+    {17179, kMenuAnalysis, "Breakpoints...\tAlt+F9", R::kNever, "the breakpoints dialog"},
+    {cmd::kExitAnalysis, kMenuAnalysis, "E&xit Analysis\tF3", R::kAnalysisActive, nullptr, true},
+    // Design
+    {16100, kMenuDesign, "&Active Filters...", R::kNever, kFilterDesigner},
+    {16470, kMenuDesign, "&Passive Filters...", R::kNever, kFilterDesigner},
+    // Help
+    {17800, kMenuHelp, "&Contents...\tF1", R::kNever, kHelpFile},
+    {17801, kMenuHelp, "&Search for Help On...", R::kNever, kHelpFile},
+    {17802, kMenuHelp, "&Product Support...", R::kNever, kHelpFile},
+    {17804, kMenuHelp, "New QV8 Features...", R::kNever, kHelpFile},
+    {cmd::kAbout, kMenuHelp, "&About Quasivolt...", R::kAlways, nullptr, true},
+    {cmd::kTipOfTheDay, kMenuHelp, "Tip of the Day...", R::kAlways, nullptr},
+    {cmd::kUsersGuide, kMenuHelp, "User's Guide...", R::kAlways, nullptr},
+    {cmd::kReferenceManual, kMenuHelp, "Reference Manual...", R::kAlways, nullptr},
+    {cmd::kStatistics, kMenuHelp, "Statistics...\tAlt+Z", R::kAlways, nullptr},
+    {17820, kMenuHelp, "General Demo...", R::kNever, kDemoPlayer, true},
+};
+
+const char* const kMenuTitles[kMainMenuCount] = {"&File",    "&Edit",    "&Component", "&Windows",
+                                                 "&Options", "&Analysis", "&Design",   "&Help"};
+
+}  // namespace
+
+const char* MainMenuTitle(int menu) { return menu >= 0 && menu < kMainMenuCount ? kMenuTitles[menu] : ""; }
+
+std::span<const MainCommand> MainCommandTable() { return kCommands; }
+
+const MainCommand* FindMainCommand(int id) {
+  for (const MainCommand& c : kCommands)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) {
+  CommandState state;
+  if (command.id == cmd::kStatusBar) state.checked = f.statusBarShown;
+  if (command.id == cmd::kMainToolBar) state.checked = f.mainBarVisible;
+  if (command.missing) return state;
+  const bool textView = f.topKind == 2;
+  switch (command.rule) {
+    case R::kAlways: state.enabled = true; break;
+    case R::kNoPaths: state.enabled = !f.pathsDialog; break;
+    case R::kNoPathsNoRun: state.enabled = !f.pathsDialog && !f.runBusy; break;
+    case R::kNotAnalysisNoPaths: state.enabled = !f.analysisMode && !f.pathsDialog; break;
+    case R::kNoAnalysisNoPaths: state.enabled = !f.analysisActive && !f.pathsDialog; break;
+    case R::kDocumentWindow: state.enabled = f.topKind == 1 || f.topKind == 2; break;
+    case R::kCloseWindow:
+      state.enabled = f.topKind != 0 && !(f.topKind == 1 && f.analysisMode) && !f.pathsDialog;
+      break;
+    case R::kDocumentView: state.enabled = f.topKind != 0; break;
+    case R::kAnalysisMode: state.enabled = f.analysisMode; break;
+    case R::kCircuitFrame: state.enabled = f.circuitFrame; break;
+    case R::kAnalysisModeNoRun: state.enabled = f.analysisMode && !f.runBusy; break;
+    case R::kAnalysisActive: state.enabled = f.analysisActive; break;
+    // A text view that is the running circuit's takes no edits while its analysis is on.
+    case R::kTextEdit: state.enabled = textView && f.textSelection && !f.topIsRunningCircuit; break;
+    case R::kTextPaste: state.enabled = textView && f.clipboardText && !f.topIsRunningCircuit; break;
+    case R::kTextAny: state.enabled = textView && f.textAny && !f.topIsRunningCircuit; break;
+    case R::kTextUndo: state.enabled = textView && f.canUndo && !f.topIsRunningCircuit; break;
+    case R::kTextRedo: state.enabled = textView && f.canRedo && !f.topIsRunningCircuit; break;
+    case R::kNever: break;
+  }
+  return state;
+}
+
+std::string NotBuiltToolTip(const char* missing) {
+  std::string text = std::string(missing) + " is not built yet.";
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::string CommandToolTip(const MainCommand& command) {
+  if (command.missing) return NotBuiltToolTip(command.missing);
+  const char* prompt = FindStringText(command.id);
+  if (!prompt) return PlainMenuText(command.text);
+  std::string text(prompt);
+  const auto newline = text.find('\n');
+  return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+std::string PlainMenuText(const char* text) {
+  std::string out;
+  for (const char* p = text; *p && *p != '\t'; ++p)
+    if (*p != '&') out += *p;
+  return out;
+}
+
+std::string MenuKeyText(const char* text) {
+  const char* tab = text;
+  while (*tab && *tab != '\t') ++tab;
+  return *tab ? std::string(tab + 1) : std::string();
+}
+
+namespace {
+
+constexpr const char* kEditors = "editing in schematic and plot windows";
+const ModeCommand kModes[] = {
+    {17561, "&Select", nullptr},          {17562, "&Component", kEditors},     {17563, "&Text", kEditors},
+    {17564, "&Wire", kEditors},           {17565, "&Diagonal Wire", kEditors}, {17567, "&Help", kHelpFile},
+    {17586, "&Graphics", kEditors},       {17568, "&Line", kEditors},          {17569, "&Ellipse", kEditors},
+    {17570, "&Rectangle", kEditors},      {17571, "&Diamond", kEditors},       {17572, "&Arc", kEditors},
+    {17573, "{", kEditors},               {17574, "}", kEditors},              {17575, "{}", kEditors},
+    {17578, "&Pie", kEditors},            {17587, "Pic&ture", kEditors},       {17588, "Poly&gon", kEditors},
+    {17579, "&Flag", kEditors},           {17580, "&Info", kEditors},          {17576, "Sc&ale", kEditors},
+    {17577, "C&ursor", kEditors},         {17581, "Hori&zontal Tag", kEditors}, {17582, "&Vertical Tag", kEditors},
+    {17583, "Ta&g", kEditors},            {17584, "Point to &End Paths", kEditors},
+    {17585, "Point to &Point Paths", kEditors},
+};
+
+}  // namespace
+
+std::span<const ModeCommand> ModeCommandTable() { return kModes; }
+
+bool IsDrawingMode(int id) { return (id >= 17568 && id <= 17575) || id == 17578 || id == 17587 || id == 17588; }
+
+CommandState EvaluateModeCommand(int id, const ModeFacts& f) {
+  CommandState state;
+  state.checked = id == kModeGraphicsId ? IsDrawingMode(f.mode) : id == f.mode;
+  if (f.viewKind == 0 || f.pathsDialog) return state;
+  const bool circuitView = f.viewKind == 1 || f.viewKind == 2;
+  if (circuitView && f.analysisCurrent && !(f.viewKind == 1 && f.dynamicMode)) {
+    state.enabled = id == kModeSelect || id == kModeHelpId;
+    return state;
+  }
+  if (id == kModeInfoId && circuitView && f.analysisCurrent) return state;
+  if (f.runExecuting) return state;
+  bool inBar = false;
+  for (int command : f.barCommands) inBar = inBar || command == id;
+  state.enabled = inBar && !(f.plotObjects && !f.plotHasData && id != kModeSelect);
+  return state;
+}
+
+int AcceleratorTableOf(int id) {
+  switch (id) {
+    case cmd::kFileNew:
+    case cmd::kTransient: case cmd::kAc: case cmd::kDc: case 17627: case 17626: case 17250: case 17230:
+    case cmd::kDistortion: case 17623: case 17624: case 17625:
+      return 507;
+    case 17151: case cmd::kNumericOutput: case 17176: case 17179:
+      return 506;
+    default: return 500;
+  }
+}
+
+bool AcceleratorTableApplies(int table, const CommandFacts& f) {
+  switch (table) {
+    case 507: return !f.analysisActive;
+    case 506: return f.analysisActive && !f.dynamicMode;
+    default: return true;
+  }
+}
+
+int AnalysisKindOfCommand(int id) {
+  switch (id) {
+    case cmd::kTransient: return 0;
+    case cmd::kAc: return 1;
+    case cmd::kDc: return 2;
+    case cmd::kDistortion: return 3;
+    default: return -1;
+  }
+}
+
+}  // namespace qv

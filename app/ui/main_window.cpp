@@ -1,0 +1,622 @@
+#include "app/ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QSessionManager>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <chrono>
+#include <filesystem>
+
+#include "analysis/numeric_output.h"
+#include "app/app_state.h"
+#include "app/document_types.h"
+#include "app/main_commands.h"
+#include "app/preferences.h"
+#include "app/run_entry.h"
+#include "app/run_statistics.h"
+#include "app/settings_file.h"
+#include "app/tool_buttons.h"
+#include "app/ui/document_views.h"
+#include "app/ui/file_commands.h"
+#include "app/ui/info_dialogs.h"
+#include "circuit/cir_doc.h"
+#include "core/analysis_kind.h"
+#include "core/clock_text.h"
+#include "core/history_list.h"
+#include "core/last_error.h"
+#include "core/message_record.h"
+#include "core/paths.h"
+#include "core/report_message.h"
+#include "netlist/statements/global_include.h"
+#include "platform/dialog2.h"
+#include "platform/doc_frames.h"
+#include "platform/main_frame.h"
+#include "platform/paths_dialog.h"
+#include "platform/prompt_status_bar.h"
+#include "platform/qt_text.h"
+#include "platform/window_hooks.h"
+#include "plot/g2d_doc.h"
+#include "plot/run_state.h"
+#include "solver/newton.h"
+#include "solver/solver_hooks.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr MessageId kMsgManualMissing = 14900;
+constexpr MessageId kMsgQuit = 14063;
+constexpr MessageId kMsgSaveOne = 10173;
+constexpr MessageId kMsgSaveMany = 10174;
+constexpr int kStyleYesNo = 4;
+constexpr int kStyleYesNoCancel = 3;
+
+MainWindow* g_instance = nullptr;
+bool g_clipboardHasText = false;
+
+bool RunBusy() { return PlotRun().g_runActive || PlotRun().g_runPaused; }
+
+double NowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The first schematic or SPICE text frame in z-order.
+CMDIFrame* GetTopCircuitFrame() {
+  if (!MainFrame()) return nullptr;
+  const QList<QMdiSubWindow*> stack = MainFrame()->MdiArea()->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    auto* frame = dynamic_cast<CMDIFrame*>(*it);
+    if (frame && frame->View() && (frame->kind == kWindowSchematic || frame->kind == kWindowSpiceText) &&
+        g_documentList.Contains(frame->View()->Document()))
+      return frame;
+  }
+  return nullptr;
+}
+
+CCTDoc* GetActiveCircuitDoc() {
+  CMDIFrame* frame = GetTopCircuitFrame();
+  return frame ? dynamic_cast<CCTDoc*>(frame->View()->Document()) : nullptr;
+}
+
+CTxtView* TopTextView() { return dynamic_cast<CTxtView*>(GetTopDocumentView()); }
+
+}  // namespace
+
+MainWindow* MainWindow::Instance() { return g_instance; }
+
+MainWindow::MainWindow() {
+  g_instance = this;
+  frame_ = new CMainFrame;
+  frame_->setObjectName("MainFrame");
+  BuildMenus();
+  BuildMainToolBars();
+  auto updateClipboard = [] {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    g_clipboardHasText = data && data->hasText();
+  };
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, updateClipboard);
+  updateClipboard();
+  connect(frame_->MdiArea(), &QMdiArea::subWindowActivated, this, [this] { OnIdle(); });
+  // At the session's end nothing is lost: without leave to ask, the modified documents go
+  // to their auto-save copies; a Cancel keeps the session from ending.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    if (!manager.allowsInteraction()) {
+      AutoSaveModifiedDocuments();
+      return;
+    }
+    if (!EndSession()) manager.cancel();
+    manager.release();
+  });
+  idle_ = new QTimer(this);
+  connect(idle_, &QTimer::timeout, this, [this] { OnIdle(); });
+  idle_->start(250);
+  lastAutoSave = NowSeconds();
+}
+
+MainWindow::~MainWindow() {
+  if (g_instance == this) g_instance = nullptr;
+  delete frame_;
+}
+
+QAction* MainWindow::Action(int id) const {
+  const auto found = actions_.find(id);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+QMenu* MainWindow::Menu(int menu) const {
+  return menu >= 0 && menu < static_cast<int>(menus_.size()) ? menus_[menu] : nullptr;
+}
+
+void MainWindow::BuildMenus() {
+  QMenuBar* bar = frame_->menuBar();
+  for (int m = 0; m < kMainMenuCount; ++m) {
+    QMenu* menu = bar->addMenu(MainMenuTitle(m));
+    menu->setToolTipsVisible(true);
+    menus_.push_back(menu);
+  }
+  for (const MainCommand& command : MainCommandTable()) {
+    QMenu* menu = Menu(command.menu);
+    if (!menu) continue;
+    if (command.separatorBefore) menu->addSeparator();
+    // The menu shows the key after the tab whether or not its table applies now; the
+    // shortcut itself follows the table (OnIdle).
+    auto* action = new QAction(Utf8(command.text), frame_);
+    const std::string key = MenuKeyText(command.text);
+    if (!key.empty()) {
+      action->setProperty("key", Utf8(key));
+      action->setShortcut(QKeySequence(Utf8(key)));
+    }
+    action->setToolTip(Utf8(CommandToolTip(command)));
+    // The item under the mouse shows its prompt in the status bar (what is missing for a
+    // command not built yet).
+    const char* missing = command.missing;
+    connect(action, &QAction::hovered, this, [this, id = command.id, missing] {
+      if (missing) frame_->ShowStatusText(NotBuiltToolTip(missing));
+      else frame_->ShowPrompt(id);
+    });
+    action->setData(command.id);
+    action->setCheckable(command.checkable);
+    action->setEnabled(false);
+    const int id = command.id;
+    connect(action, &QAction::triggered, this, [this, id] { Command(id); });
+    menu->addAction(action);
+    actions_[id] = action;
+  }
+  BuildModeMenu(Menu(kMenuOptions));
+  // The File menu's recent files stand before Exit; the Windows menu ends with the list.
+  connect(Menu(kMenuFile), &QMenu::aboutToShow, this, [this] { RebuildRecentFiles(Menu(kMenuFile)); });
+  connect(Menu(kMenuWindows), &QMenu::aboutToShow, this, [this] { RebuildWindowList(Menu(kMenuWindows)); });
+  for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this] { OnIdle(); });
+}
+
+// Options > Mode: the editing modes of the view on top (only Select is built).
+void MainWindow::BuildModeMenu(QMenu* options) {
+  modeMenu_ = options->addMenu("&Mode");
+  modeMenu_->setToolTipsVisible(true);
+  for (const ModeCommand& mode : ModeCommandTable()) {
+    QAction* action = modeMenu_->addAction(Utf8(mode.text));
+    action->setData(mode.id);
+    action->setCheckable(true);
+    action->setEnabled(false);
+    if (mode.missing) action->setToolTip(Utf8(NotBuiltToolTip(mode.missing)));
+    const int id = mode.id;
+    connect(action, &QAction::triggered, this, [this, id] {
+      const ModeFacts facts = ModeFactsOfTopView();
+      if (!EvaluateModeCommand(id, facts).enabled) return;
+      if (CMDIView* view = GetTopDocumentView()) view->SetMode(id);
+      OnIdle();
+    });
+  }
+}
+
+ModeFacts MainWindow::ModeFactsOfTopView() const {
+  ModeFacts f;
+  CMDIView* view = GetTopDocumentView();
+  if (!view) return f;
+  f.viewKind = view->kind;
+  f.pathsDialog = ShowAllPathsOpen();
+  f.analysisCurrent = CurrentAnalysis().g_analysisKind != kNoAnalysis;
+  f.dynamicMode = RunEntry().dynamicMode;
+  f.runExecuting = PlotRun().g_runActive && !PlotRun().g_runPaused;
+  modeBarCommands_.clear();
+  if (const WindowBarDefault* bar = DefaultWindowBar(view->kind))
+    for (const ButtonEntry& entry : bar->entries)
+      if (entry.command) modeBarCommands_.push_back(entry.command);
+  f.barCommands = modeBarCommands_;
+  // A window starts in Select mode before any mode was set.
+  const int mode = DocumentWindowOf(*view->Document()).modeId;
+  f.mode = mode ? mode : kModeSelect;
+  return f;
+}
+
+void MainWindow::UpdateModeMenu() {
+  const ModeFacts facts = ModeFactsOfTopView();
+  // The popup is greyed without a view and in library windows.
+  modeMenu_->menuAction()->setEnabled(facts.viewKind != 0 && facts.viewKind != kWindowLibrary);
+  for (QAction* action : modeMenu_->actions()) {
+    const int id = action->data().toInt();
+    const ModeCommand* mode = nullptr;
+    for (const ModeCommand& m : ModeCommandTable())
+      if (m.id == id) mode = &m;
+    const CommandState state = EvaluateModeCommand(id, facts);
+    const bool enabled = state.enabled && mode && !mode->missing;
+    if (action->isEnabled() != enabled) action->setEnabled(enabled);
+    if (action->isChecked() != state.checked) action->setChecked(state.checked);
+  }
+}
+
+void MainWindow::RebuildRecentFiles(QMenu* menu) {
+  for (QAction* a : recentActions_) {
+    menu->removeAction(a);
+    delete a;
+  }
+  recentActions_.clear();
+  QAction* exit = Action(cmd::kExit);
+  HistoryList& list = RecentFileList();
+  std::vector<std::string> names;
+  list.FillCombo(names);
+  const bool enabled = CurrentAnalysis().g_analysisKind == kNoAnalysis && !ShowAllPathsOpen();
+  for (std::size_t i = 0; i < names.size() && i < 20; ++i) {
+    auto* action = new QAction(QString("&%1 %2").arg(i + 1).arg(Utf8(names[i])), menu);
+    action->setEnabled(enabled);
+    const std::string path = names[i];
+    connect(action, &QAction::triggered, this, [path] {
+      std::string name = path;
+      const int type = GetFileDocumentType(name, kTypeForOpen, -1);
+      OpenDocumentInWindow(name, type);
+    });
+    menu->insertAction(exit, action);
+    recentActions_.push_back(action);
+  }
+  if (!recentActions_.empty()) {
+    QAction* separator = new QAction(menu);
+    separator->setSeparator(true);
+    menu->insertAction(exit, separator);
+    recentActions_.push_back(separator);
+  }
+}
+
+void MainWindow::RebuildWindowList(QMenu* menu) {
+  for (QAction* a : windowActions_) {
+    menu->removeAction(a);
+    delete a;
+  }
+  windowActions_.clear();
+  QMdiArea* area = frame_->MdiArea();
+  const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::StackingOrder);
+  if (windows.isEmpty()) return;
+  windowActions_.push_back(menu->addSeparator());
+  int number = 0;
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    QMdiSubWindow* window = *it;
+    if (!window->isVisible()) continue;
+    if (++number == 10) {
+      QAction* more = menu->addAction("More Windows...");
+      connect(more, &QAction::triggered, this, [this] { ChooseFromAllWindows(); });
+      windowActions_.push_back(more);
+      break;
+    }
+    QAction* action = menu->addAction(QString("&%1 %2").arg(number).arg(window->windowTitle()));
+    action->setCheckable(true);
+    action->setChecked(window == area->activeSubWindow());
+    connect(action, &QAction::triggered, this, [area, window] { area->setActiveSubWindow(window); });
+    windowActions_.push_back(action);
+  }
+}
+
+// "More Windows...": every visible document window in a list; OK activates the chosen one.
+void MainWindow::ChooseFromAllWindows() {
+  QMdiArea* area = frame_->MdiArea();
+  std::vector<QMdiSubWindow*> windows;
+  CDialog2 dialog(cmd::kWindowMore, static_cast<PointValue*>(nullptr), frame_);
+  dialog.setWindowTitle("Select Window");
+  auto* layout = new QVBoxLayout(dialog.Body());
+  auto* list = new QListWidget;
+  list->setObjectName("WindowList");
+  list->setMinimumSize(360, 200);
+  for (QMdiSubWindow* window : area->subWindowList(QMdiArea::StackingOrder))
+    if (window->isVisible()) windows.insert(windows.begin(), window);
+  for (QMdiSubWindow* window : windows) {
+    list->addItem(window->windowTitle());
+    if (window == area->activeSubWindow()) list->setCurrentRow(list->count() - 1);
+  }
+  layout->addWidget(list);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  AddCommandButton(&dialog, buttons, kIdOk, "OK")->setDefault(true);
+  AddCommandButton(&dialog, buttons, kIdCancel, "Cancel");
+  layout->addLayout(buttons);
+  QObject::connect(list, &QListWidget::itemActivated, &dialog, [&dialog] { dialog.CloseDialog(kIdOk); });
+  if (dialog.DoModal() != kIdOk) return;
+  const int row = list->currentRow();
+  // A window closed while the dialog was open is not activated.
+  if (row >= 0 && row < static_cast<int>(windows.size()) && area->subWindowList().contains(windows[row]))
+    area->setActiveSubWindow(windows[row]);
+}
+
+CommandFacts MainWindow::Facts() const {
+  CommandFacts f;
+  f.analysisActive = CurrentAnalysis().g_analysisKind != kNoAnalysis;
+  f.dynamicMode = RunEntry().dynamicMode;
+  f.analysisMode = f.analysisActive && CurrentCircuit().g_currentCircuitDoc && !f.dynamicMode;
+  f.runBusy = RunBusy();
+  f.pathsDialog = ShowAllPathsOpen();
+  f.circuitFrame = GetTopCircuitFrame() != nullptr;
+  if (CDoc* top = GetTopDocument()) f.topKind = top->windowKind;
+  if (CTxtView* text = TopTextView()) {
+    QPlainTextEdit* edit = text->Editor();
+    f.textSelection = edit->textCursor().hasSelection();
+    f.textAny = !edit->document()->isEmpty();
+    f.canUndo = edit->document()->isUndoAvailable();
+    f.canRedo = edit->document()->isRedoAvailable();
+    f.topIsRunningCircuit = f.analysisActive && CurrentCircuit().g_currentCircuitDoc == text->Document();
+  }
+  f.clipboardText = g_clipboardHasText;
+  f.statusBarShown = frame_->StatusBar() && frame_->StatusBar()->isVisible();
+  for (QToolBar* bar : bars_) f.mainBarVisible = f.mainBarVisible || bar->isVisible();
+  return f;
+}
+
+void MainWindow::OnIdle() {
+  const CommandFacts facts = Facts();
+  for (const MainCommand& command : MainCommandTable()) {
+    QAction* action = Action(command.id);
+    if (!action) continue;
+    const CommandState state = EvaluateCommand(command, facts);
+    if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
+    if (action->isCheckable() && action->isChecked() != state.checked) action->setChecked(state.checked);
+    if (const QVariant key = action->property("key"); key.isValid()) {
+      const QKeySequence wanted = AcceleratorTableApplies(AcceleratorTableOf(command.id), facts)
+                                      ? QKeySequence(key.toString())
+                                      : QKeySequence();
+      if (action->shortcut() != wanted) action->setShortcut(wanted);
+    }
+  }
+  // The running circuit's text is read-only while its analysis is on.
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (CTxtView* view = TextViewOf(d))
+      view->SetReadOnly(facts.analysisActive && CurrentCircuit().g_currentCircuitDoc == d);
+  UpdateModeMenu();
+  UpdateStatusReadout();
+  AutoSaveCheck();
+}
+
+void MainWindow::UpdateStatusReadout() {
+  CPromptStatusBar* bar = frame_->StatusBar();
+  if (!bar || !Preferences().statusBarTrack || !frame_->lineOption) return;
+  const int pane = bar->PaneIndex(kPaneLine);
+  if (pane < 0) return;
+  std::string text;
+  if (CTxtView* view = TopTextView())
+    text = "Ln " + std::to_string(view->CaretLine()) + ",Col " + std::to_string(view->CaretColumn());
+  if (bar->PaneText(pane) != text) bar->SetPaneText(pane, text);
+}
+
+void MainWindow::AutoSaveCheck() {
+  const PreferenceState& p = Preferences();
+  if (!p.autoSave || DemoPlaying() || Windows().g_modalDepth || QApplication::activeModalWidget()) return;
+  if ((RunBusy() && !PlotRun().g_runPaused) || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  const double now = NowSeconds();
+  if (static_cast<long long>((now - lastAutoSave) / 60) < p.autoSaveMinutes) return;
+  AutoSaveModifiedDocuments();
+  lastAutoSave = now;
+}
+
+void MainWindow::Command(int id) {
+  if (const MainCommand* command = FindMainCommand(id)) {
+    CommandFacts f = Facts();
+    if (!EvaluateCommand(*command, f).enabled) return;
+  }
+  CMDIView* view = GetTopDocumentView();
+  CTxtView* text = TopTextView();
+  auto* document = view ? dynamic_cast<CIODoc*>(view->Document()) : nullptr;
+  switch (id) {
+    case cmd::kFileNew: OnFileNew(frame_); break;
+    case cmd::kFileOpen: OnFileOpen(frame_); break;
+    case cmd::kPaths: {
+      CPathsDlg dialog(frame_);
+      dialog.DoModal();
+      break;
+    }
+    case cmd::kFileSave:
+    case cmd::kFileSaveAs:
+      if (document) SaveDocumentWithDialog(*document, frame_, id == cmd::kFileSaveAs);
+      break;
+    case cmd::kFileClose: CloseTopDocument(); break;
+    case cmd::kExit: frame_->close(); break;
+    case cmd::kEditUndo: if (text) text->Editor()->undo(); break;
+    case cmd::kEditRedo: if (text) text->Editor()->redo(); break;
+    case cmd::kEditCut: if (view) view->Cut(true); break;
+    case cmd::kEditCopy: if (view) view->Copy(); break;
+    case cmd::kEditPaste: if (view) view->Paste(); break;
+    case cmd::kEditClear: if (view) view->Clear(); break;
+    case cmd::kEditSelectAll: if (view) view->SelectAll(); break;
+    case 17206: CopyWindowPicture(); break;
+    case cmd::kCascade: frame_->MdiArea()->cascadeSubWindows(); break;
+    case cmd::kTileHorizontal:
+    case cmd::kTileVertical: frame_->MdiArea()->tileSubWindows(); break;
+    case cmd::kMaximize: if (view && view->Frame()) view->Frame()->showMaximized(); break;
+    case cmd::kStatusBar: frame_->ToggleStatusBar(); break;
+    case cmd::kMainToolBar: ToggleMainToolBars(); break;
+    case cmd::kDefaultMainToolBar:
+      ResetMainButtonList(frame_->screen() ? frame_->screen()->geometry().width() : 1024);
+      for (QToolBar* bar : bars_) bar->setProperty("wanted", true);
+      ApplyMainToolBars();
+      break;
+    case cmd::kUserDefinitions: OpenUserDefinitions(); break;
+    case cmd::kTransient:
+    case cmd::kAc:
+    case cmd::kDc:
+    case cmd::kDistortion: StartAnalysis(AnalysisKindOfCommand(id)); break;
+    case cmd::kRun: RunCurrentAnalysis(); break;
+    case cmd::kNumericOutput: ShowNumericOutput(); break;
+    case cmd::kExitAnalysis: ExitAnalysis(); break;
+    case cmd::kAbout: ShowAboutBox(frame_); break;
+    case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
+    case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
+    case cmd::kUsersGuide: OpenManual("UG.PDF"); break;
+    case cmd::kReferenceManual: OpenManual("RM.PDF"); break;
+    default: break;
+  }
+  if (g_instance == this && !closing_) OnIdle();
+}
+
+// The analysis commands: leave dynamic mode, save the settings, start the analysis of the
+// active circuit; it then waits for Run (F2).
+void MainWindow::StartAnalysis(int kind) {
+  RunEntry().dynamicMode = false;
+  SaveSettings();
+  CCTDoc* circuit = GetActiveCircuitDoc();
+  if (!circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  if (circuit->windowKind == kWindowSchematic) {
+    ReportMessage("E", 10162, circuit->PathName().c_str());
+    return;
+  }
+  RunAnalysis(*circuit, kind, false);
+}
+
+void MainWindow::RunCurrentAnalysis() {
+  CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc;
+  const int kind = CurrentAnalysis().g_analysisKind;
+  if (!circuit || kind == kNoAnalysis || RunBusy()) return;
+  CG2DDoc& analysis = AnalysisDocumentOf(*circuit);
+  ResetRunCounters();
+  const double start = SecondsClock();
+  analysis.ExecuteRun(kind);
+  analysis.CloseNumericOutput();
+  // The circuit may have gone while the run polled the window (a close is retried later).
+  if (CurrentCircuit().g_currentCircuitDoc == circuit) RecordRunStatistics(*circuit, analysis, SecondsClock() - start);
+}
+
+void MainWindow::ExitAnalysis() {
+  if (RunEntry().dynamicMode) {
+    RunEntry().dynamicMode = false;
+    return;
+  }
+  if (CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc) EndAnalysis(*circuit, false);
+}
+
+// The numeric output of the current analysis, or of the active circuit's last transient,
+// AC or DC run, as a text window.
+void MainWindow::ShowNumericOutput() {
+  CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc;
+  if (!circuit) circuit = GetActiveCircuitDoc();
+  if (!circuit) return;
+  int kind = CurrentAnalysis().g_analysisKind;
+  std::string path;
+  for (int k = (kind == kNoAnalysis ? 0 : kind); k <= (kind == kNoAnalysis ? 2 : kind) && path.empty(); ++k) {
+    const std::string candidate = NumericOutputFileName(circuit->PathName(), k);
+    if (fs::exists(candidate)) path = candidate;
+  }
+  if (path.empty()) {
+    ReportMessage("E", kMsgFileNotFound, NumericOutputFileName(circuit->PathName(), kind == kNoAnalysis ? 0 : kind).c_str());
+    return;
+  }
+  // A fresh copy of the file each time: a window already open on it is closed first.
+  for (CDoc* d = g_documentList.head; d; d = d->docNext) {
+    auto* io = dynamic_cast<CIODoc*>(d);
+    if (io && io->PathName() == path && !io->IsDirty()) {
+      CloseDocument(io);
+      break;
+    }
+  }
+  OpenDocumentInWindow(path, kDocumentSpiceText);
+}
+
+void MainWindow::OpenUserDefinitions() {
+  const std::string path = ProgramIncludePath();
+  if (fs::exists(path)) {
+    OpenDocumentInWindow(path, kDocumentSpiceText);
+    return;
+  }
+  CDoc* document = NewDocumentOfKind(kWindowSpiceText);
+  if (auto* circuit = dynamic_cast<CCTDoc*>(document)) {
+    circuit->SetPathName(path);
+    circuit->neverSaved = false;
+    circuit->SetDirty(0);
+    SetDocumentTitle(*circuit, path);
+  }
+}
+
+void MainWindow::OpenManual(const char* fileName) {
+  const std::string path = ProgramFilePath(fileName);
+  if (!fs::exists(path)) {
+    SetLastErrorText(fileName);
+    ReportMessage("E", kMsgManualMissing, fileName);
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Utf8(path))))
+    ReportMessage("F", "Error in loading %s. Make sure Adobe Acrobat Reader is installed on your system.", path.c_str());
+}
+
+void MainWindow::CopyWindowPicture() {
+  if (CMDIView* view = GetTopDocumentView()) QApplication::clipboard()->setPixmap(view->grab());
+}
+
+void MainWindow::CloseTopDocument() {
+  if (CMDIFrame* frame = GetTopDocumentFrame()) frame->close();
+}
+
+bool MainWindow::SaveOrDiscardModified(const std::vector<CDoc*>& documents) {
+  std::vector<CIODoc*> modified;
+  for (CDoc* d = g_documentList.head; d; d = d->docNext) {
+    auto* io = dynamic_cast<CIODoc*>(d);
+    if (!io || !io->IsDirty() || !HasDocumentWindow(io)) continue;
+    if (!documents.empty() && std::find(documents.begin(), documents.end(), d) == documents.end()) continue;
+    modified.push_back(io);
+  }
+  if (modified.empty()) return true;
+  int answer;
+  if (modified.size() == 1) {
+    const std::string name = DocumentWindowOf(*modified.front()).title.empty()
+                                 ? modified.front()->PathName()
+                                 : DocumentWindowOf(*modified.front()).title;
+    answer = ReportMessage("ESB", kMsgSaveOne, kStyleYesNoCancel, "Quasivolt", name.c_str());
+  } else {
+    answer = ReportMessage("ESB", kMsgSaveMany, kStyleYesNoCancel, "Quasivolt", static_cast<int>(modified.size()));
+  }
+  if (answer == kButtonYes) {
+    for (CIODoc* io : modified)
+      if (!SaveDocumentWithDialog(*io, frame_, false)) return false;  // not saved: nothing is closed
+    return true;
+  }
+  if (answer != kButtonNo) return false;
+  for (CIODoc* io : modified) {
+    io->SetDirty(0);
+    RemoveAutoSaveFile(*io);
+  }
+  return true;
+}
+
+void MainWindow::StopRunThen(std::function<void()> retry) {
+  PlotRun().g_runPaused = 0;
+  RequestRunStop();
+  QApplication::postEvent(frame_, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QTimer::singleShot(100, frame_, std::move(retry));
+}
+
+bool MainWindow::EndSession() { return frame_->close(); }
+
+bool MainWindow::QueryClose() {
+  if (ShowAllPathsOpen()) return false;
+  // A run stops first through its own keyboard poll; the close comes back afterwards.
+  if (RunBusy()) {
+    StopRunThen([frame = frame_] { frame->close(); });
+    return false;
+  }
+  AppState& app = App();
+  if (app.g_batchMode == kBatchNone && !app.g_settingsFrozen && Preferences().quitWarning) {
+    if (ReportMessage("ESC", kMsgQuit, kStyleYesNo, &Preferences().quitWarning) != kButtonYes) return false;
+  }
+  if (!SaveOrDiscardModified({})) return false;
+  if (CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc;
+      circuit && CurrentAnalysis().g_analysisKind != kNoAnalysis)
+    EndAnalysis(*circuit, false);
+  closing_ = true;
+  idle_->stop();
+  SaveDockState();
+  // Every document goes with its window; nothing modified is left unasked.
+  while (CDoc* d = GetTopDocument()) {
+    if (auto* io = dynamic_cast<CIODoc*>(d)) RemoveAutoSaveFile(*io);
+    CloseDocument(d);
+  }
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,100 @@
+#pragma once
+// The main window of the program: the main frame (platform/main_frame.h) with the main
+// menu built from the command table (app/main_commands.h), the main tool bars, the
+// commands' handlers, the idle step (command states, the status read-out, auto-save) and
+// the closing sequence. There is one, made by the window start-up.
+#include <QObject>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace qv { class CDoc; }
+
+namespace qv {
+
+class CMainFrame;
+struct CommandFacts;
+struct ModeFacts;
+
+class MainWindow : public QObject {
+ public:
+  MainWindow();
+  ~MainWindow() override;
+  static MainWindow* Instance();
+
+  CMainFrame* Frame() const { return frame_; }
+  // The action of a command id (menus and tool bars share it); null when none.
+  QAction* Action(int id) const;
+  QMenu* Menu(int menu) const;
+  // Options > Mode.
+  QMenu* ModeMenu() const { return modeMenu_; }
+  const std::vector<QToolBar*>& MainToolBars() const { return bars_; }
+
+  // Runs a command as the menu would (a disabled one does nothing).
+  void Command(int id);
+  // The idle step: command states, the status read-out, auto-save; also run by a timer.
+  void OnIdle();
+  CommandFacts Facts() const;
+
+  // Options > Main Tool Bar and Default Main Tool Bar.
+  void ToggleMainToolBars();
+  void ApplyMainToolBars();
+  // The bars' dock layout to and from the profile.
+  void SaveDockState();
+  void RestoreDockState();
+
+  // The closing sequence of the main window; false when it is cancelled or postponed.
+  bool QueryClose();
+  // The user's session ends: the same closing sequence as closing the window (a run
+  // stops first, modified documents are asked about once); false when the user kept the
+  // window (Cancel), which then asks the session to wait.
+  bool EndSession();
+  // Asks the run in progress to stop (through its own keyboard poll, so its data is never
+  // torn down under it) and calls retry once it had time to end.
+  void StopRunThen(std::function<void()> retry);
+  // Asks once about every modified document among those given (all when empty), saves
+  // or discards them; false on Cancel.
+  bool SaveOrDiscardModified(const std::vector<CDoc*>& documents);
+
+  // Seconds of the last auto-save (0 before the first).
+  double lastAutoSave = 0;
+
+ private:
+  void BuildMenus();
+  void BuildMainToolBars();
+  void RebuildRecentFiles(QMenu* menu);
+  void RebuildWindowList(QMenu* menu);
+  void ChooseFromAllWindows();
+  void BuildModeMenu(QMenu* options);
+  void UpdateModeMenu();
+  ModeFacts ModeFactsOfTopView() const;
+  void AutoSaveCheck();
+  void UpdateStatusReadout();
+  void StartAnalysis(int kind);
+  void RunCurrentAnalysis();
+  void ExitAnalysis();
+  void ShowNumericOutput();
+  void OpenUserDefinitions();
+  void OpenManual(const char* fileName);
+  void CloseTopDocument();
+  void CopyWindowPicture();
+
+  CMainFrame* frame_ = nullptr;
+  std::map<int, QAction*> actions_;
+  std::vector<QMenu*> menus_;
+  std::vector<QToolBar*> bars_;
+  std::vector<QAction*> recentActions_;
+  std::vector<QAction*> windowActions_;
+  QMenu* modeMenu_ = nullptr;
+  mutable std::vector<int> modeBarCommands_;  // what ModeFactsOfTopView's facts point at
+  QTimer* idle_ = nullptr;
+  bool closing_ = false;
+};
+
+}  // namespace qv
