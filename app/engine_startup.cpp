@@ -27,6 +27,7 @@
 #include "models/device_noise.h"
 #include "models/mosfet/mosfet_install.h"
 #include "models/mosfet/mosfet_noise.h"
+#include "models/function_sources.h"
 #include "models/opamps.h"
 #include "models/semiconductor_devices.h"
 #include "netlist/circuit_compile.h"
@@ -139,6 +140,7 @@ void InstallEngine() {
   InstallLinearDevices();
   InstallSemiconductorDevices();
   InstallOpampDevices();
+  InstallBehaviouralSources();
   InstallMosfetDevices();
   InstallDeviceNoise();
   InstallMosfetNoise();

@@ -46,6 +46,9 @@ run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
 # The last cycle of the soft clipper on its 1024-point FFT grid (and the grid's end).
 run soft_clipper_tran "v(out)" 1
+# Lines and behavioural sources.
+run lossless_line_tran "v(a) v(b)" 1
+run function_sources_tran "v(p) v(c)" 1
 # .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
 # reads); the spectra are in ngspice's noise1 plot. Its .PRINT lines name the program's
 # vectors and are left out.
@@ -78,7 +81,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | soft_* | *_tf | *_noise) continue ;; esac
+  case $name in lossless_* | function_* | diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | soft_* | *_tf | *_noise) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'

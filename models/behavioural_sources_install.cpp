@@ -1,0 +1,54 @@
+#include <algorithm>
+#include <limits>
+
+#include "models/controlled_pins.h"
+#include "models/function_sources.h"
+#include "models/laplace_sources.h"
+#include "solver/ac_stamping.h"
+#include "solver/stamping.h"
+#include "solver/transient_run.h"
+
+namespace qv {
+namespace {
+
+template <class T>
+int NumberPins(DeviceInstance* d, int last) {
+  return NumberControlledPinsBranches(reinterpret_cast<T*>(d)->pins, last);
+}
+
+// The step limit that was installed before ours; the convolution's step limits it further.
+double (*g_earlierStepLimit)() = nullptr;
+
+double StepLimitWithConvolution() {
+  double limit = g_earlierStepLimit ? g_earlierStepLimit() : std::numeric_limits<double>::max();
+  const double convolution = ConvolutionMaxStep();
+  if (convolution > 0.0) limit = std::min(limit, convolution);
+  return limit;
+}
+
+}  // namespace
+
+void InstallBehaviouralSources() {
+  RegisterDeviceKind(DeviceKind::FunctionSource, sizeof(FunctionSource), DestroyFunctionSource);
+  RegisterDeviceKind(DeviceKind::TableSource, sizeof(TableSource), DestroyTableSource);
+  RegisterDeviceKind(DeviceKind::LaplaceSource, sizeof(LaplaceSource), DestroyLaplaceSource);
+  RegisterBranchNumbering(DeviceKind::FunctionSource, NumberFunctionSourceBranch);
+  RegisterBranchNumbering(DeviceKind::TableSource, NumberPins<TableSource>);
+  RegisterBranchNumbering(DeviceKind::LaplaceSource, NumberPins<LaplaceSource>);
+  RegisterSetUpRoutine(SetUpStep::FunctionSources, SetUpFunctionSources);
+  RegisterSetUpRoutine(SetUpStep::TableSources, SetUpTableSources);
+  RegisterSetUpRoutine(SetUpStep::LaplaceSources, SetUpLaplaceSources);
+  RegisterLoadRoutine(LoadStep::FunctionSources, LoadFunctionSources);
+  RegisterLoadRoutine(LoadStep::TableSources, LoadTableSources);
+  RegisterLoadRoutine(LoadStep::LaplaceSources, LoadLaplaceSources);
+  RegisterAcLoadRoutine(AcLoadStep::FunctionSources, LoadAcFunctionSources);
+  RegisterAcLoadRoutine(AcLoadStep::TableSources, LoadAcTableSources);
+  RegisterAcLoadRoutine(AcLoadStep::LaplaceSources, LoadAcLaplaceSources);
+  TransientDeviceHooks& hooks = TransientHooks();
+  if (hooks.sourceTimeStepLimit != StepLimitWithConvolution) {
+    g_earlierStepLimit = hooks.sourceTimeStepLimit;
+    hooks.sourceTimeStepLimit = StepLimitWithConvolution;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,381 @@
+#include "netlist/builders/build_behavioural_sources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "circuit/attribute_names.h"
+#include "circuit/circuit_element.h"
+#include "core/analysis_kind.h"
+#include "core/number_eval.h"
+#include "core/report_message.h"
+#include "devices/timed_part_records.h"
+#include "expr/compiler.h"
+#include "expr/derivative.h"
+#include "expr/run_data.h"
+#include "models/device_release.h"
+#include "netlist/builders/build_support.h"
+#include "netlist/builders/component_loop.h"
+#include "netlist/builders/device_expressions.h"
+#include "netlist/builders/device_instance.h"
+#include "netlist/reader/compile_document.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/statements/options_table.h"
+
+namespace qv {
+namespace {
+
+constexpr int kAttrTable = 23, kAttrLaplace = 24, kAttrClockFrequency = 36, kAttrZexp = 37, kAttrInputExpr = 38,
+              kAttrSampleExpr = 39, kAttrPeriod = 40, kAttrDerivative = 86;
+constexpr int kSampleAndHoldType = 135;
+
+const int* Pins() { return Compile().g_pinNodes; }
+
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A text written as one brace group loses its braces (an expression, not a value list).
+std::string WithoutOuterBraces(std::string text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  const std::size_t last = text.find_last_not_of(" \t");
+  if (first == std::string::npos) return {};
+  text = text.substr(first, last - first + 1);
+  if (text.size() < 2 || text.front() != '{' || text.back() != '}') return text;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') ++depth;
+    else if (text[i] == '}' && --depth == 0 && i + 1 < text.size()) return text;
+  }
+  return text.substr(1, text.size() - 2);
+}
+
+// The controlled-source pattern of an electrical type of a four-type family.
+ControlledPins PinsOf(int type, int firstType) {
+  const int* pins = Pins();
+  ControlledPins p{};
+  p.outputPlus = pins[0];
+  p.outputMinus = pins[1];
+  p.controlPlus = pins[2];
+  p.controlMinus = pins[3];
+  p.electricalType = type;
+  p.pattern = type - firstType;
+  return p;
+}
+
+MessageId Link(DeviceInstance& device, int type, CircuitElement& part) {
+  return LinkDeviceToPart(&device, type, nullptr, nullptr, part);
+}
+
+// ---- Function sources ----
+
+MessageId BuildFunctionSourcePart(CircuitElement& part, int type, const std::string&) {
+  MessageId error = kMsgOk;
+  auto* f = AllocateRecord<FunctionSource>(DeviceKind::FunctionSource, kTagOther, nullptr, error);
+  if (!f) return error;
+  f->electricalType = type;
+  f->plus = Pins()[0];
+  f->minus = Pins()[1];
+  const std::string value = ExpandedAttributeText(part, kAttrValue, error);
+  if (error != kMsgOk) return error;
+  if (MessageId r = AppendExpressionText(WithoutOuterBraces(value), f->value)) return r;
+  return Link(f->header, type, part);
+}
+
+// The unknowns an expression reads: solution-vector operands and equation indexes, in
+// first-read order, ground left out.
+void CollectUnknowns(const CompiledExpression& e, std::vector<int>& unknowns) {
+  const ExprSolutionState& s = RunData().solution;
+  auto add = [&](int v) {
+    if (v > 0 && v < s.size && std::find(unknowns.begin(), unknowns.end(), v) == unknowns.end()) unknowns.push_back(v);
+  };
+  for (const ExpressionToken& t : e.tokens) {
+    if (t.opcode == kOpSolutionIndex) add(t.index);
+    else if (t.opcode == kOpDoublePtr && s.solution && t.pointer >= s.solution && t.pointer < s.solution + s.size)
+      add(static_cast<int>(static_cast<const double*>(t.pointer) - s.solution));
+  }
+  for (const auto& a : e.argumentExpressions) CollectUnknowns(*a, unknowns);
+  for (const auto& c : e.commonParts) CollectUnknowns(*c, unknowns);
+}
+
+// AC compiles read unknowns by index, which the symbolic derivative cannot follow: the
+// operating point of an AC run differentiates numerically.
+bool WantsNumericDerivative(const CircuitElement* part) {
+  if (CurrentAnalysis().g_analysisKind == 1) return true;
+  bool numeric = OptionsGlobals().values.NUMERIC_DERIVATIVE != 0;
+  if (part) {
+    MessageId error = kMsgOk;
+    const std::string mode = Upper(ExpandedAttributeText(*part, kAttrDerivative, error));
+    if (mode == "ALGEBRAIC") numeric = false;
+    else if (mode == "NUMERIC") numeric = true;
+  }
+  return numeric;
+}
+
+// The dependency records of a compiled function source; algebraic derivatives where
+// every function of the expression has a rule, numeric ones otherwise.
+MessageId PrepareDerivatives(FunctionSource& f) {
+  std::vector<int> unknowns;
+  if (f.value.expression) CollectUnknowns(*f.value.expression, unknowns);
+  f.numericDerivative = WantsNumericDerivative(f.header.part) ? 1 : 0;
+  if (unknowns.empty()) return kMsgOk;
+  auto* records = static_cast<FunctionDependency*>(std::calloc(unknowns.size(), sizeof(FunctionDependency)));
+  if (!records) {
+    AbortOutOfMemory();
+    return kMsgAlreadyReported;
+  }
+  f.dependencies = records;
+  f.dependencyCount = static_cast<std::int32_t>(unknowns.size());
+  const ExprSolutionState& s = RunData().solution;
+  for (std::size_t i = 0; i < unknowns.size(); ++i) {
+    records[i].variable = unknowns[i];
+    records[i].derivative = 1e-20;
+  }
+  if (f.numericDerivative || !s.solution) return kMsgOk;
+  for (std::size_t i = 0; i < unknowns.size() && !f.numericDerivative; ++i) {
+    auto derivative = std::make_unique<CompiledExpression>();
+    InitExpression(*derivative);
+    bool differentiable = true;
+    std::string culprit;
+    if (MessageId e = DifferentiateToExpression(*f.value.expression, *derivative, s.solution + unknowns[i],
+                                                &differentiable, &culprit)) {
+      FreeExpression(*derivative);
+      return ReportPartMessage(true, f.header.part, e);
+    }
+    if (!differentiable) {
+      // A function without a derivative rule: the whole source differentiates numerically.
+      FreeExpression(*derivative);
+      f.numericDerivative = 1;
+      break;
+    }
+    records[i].derivativeExpression.tokenCount = static_cast<std::int32_t>(derivative->tokens.size());
+    records[i].derivativeExpression.expression = derivative.release();
+  }
+  return kMsgOk;
+}
+
+// ---- Table sources ----
+
+MessageId ReportTableError(CircuitElement& part, MessageId id, const std::string& what = {}, char c = 0) {
+  if (id == kMsgTableBracket) {
+    ReportMessage("NE", &part, id, what.c_str(), c);
+    return ReportPartMessage(false, &part, id);
+  }
+  return ReportPartMessage(true, &part, id);
+}
+
+MessageId BuildTableSource(CircuitElement& part, int type, const std::string&) {
+  MessageId error = kMsgOk;
+  auto* t = AllocateRecord<TableSource>(DeviceKind::TableSource, kTagOther, nullptr, error);
+  if (!t) return error;
+  t->pins = PinsOf(type, kTypeNtIofV);
+  const std::string text = ExpandedAttributeText(part, kAttrTable, error);
+  if (error != kMsgOk) return error;
+  std::string what;
+  char c = 0;
+  if (MessageId r = CheckTableText(text, &what, &c)) return ReportTableError(part, r, what, c);
+  std::vector<std::vector<double>> rows;
+  if (MessageId r = ParseTableRows(text, 2, rows)) return ReportTableError(part, r);
+  t->points = static_cast<TablePoint*>(std::calloc(rows.size(), sizeof(TablePoint)));
+  if (!t->points) {
+    AbortOutOfMemory();
+    return kMsgAlreadyReported;
+  }
+  t->pointCount = static_cast<std::int32_t>(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) t->points[i] = {rows[i][0], rows[i][1]};
+  return Link(t->header, type, part);
+}
+
+// ---- Laplace sources ----
+
+MessageId BuildLaplaceSource(CircuitElement& part, int type, bool zDomain) {
+  MessageId error = kMsgOk;
+  auto* l = AllocateRecord<LaplaceSource>(DeviceKind::LaplaceSource, kTagOther, nullptr, error);
+  if (!l) return error;
+  const int familyType = zDomain ? type - 100 : type;
+  l->pins = PinsOf(familyType, kTypeLfIofV);
+  std::string text = WithoutOuterBraces(ExpandedAttributeText(part, zDomain ? kAttrZexp : kAttrLaplace, error));
+  if (error != kMsgOk) return error;
+  if (zDomain) {
+    const std::string clock = ExpandedAttributeText(part, kAttrClockFrequency, error);
+    if (error != kMsgOk) return error;
+    if (clock.empty()) return ReportPartMessage(true, &part, kMsgMissingClockFrequency);
+    text = ExpandZTransform(text, clock);
+  }
+  if (MessageId r = AppendExpressionText(text, l->transfer)) return r;
+  return Link(l->header, familyType, part);
+}
+
+MessageId LaplacePart(CircuitElement& part, int type, const std::string&) { return BuildLaplaceSource(part, type, false); }
+MessageId ZLaplacePart(CircuitElement& part, int type, const std::string&) { return BuildLaplaceSource(part, type, true); }
+
+// ---- Sample and hold ----
+
+MessageId BuildSampleAndHold(CircuitElement& part, int, const std::string&) {
+  MessageId error = kMsgOk;
+  auto* sh = AllocateRecord<SampleAndHold>(DeviceKind::SampleAndHold, kTagOther, nullptr, error);
+  if (!sh) return error;
+  // The output is pin 1 against ground; pin 0 is the input the expressions read.
+  sh->plus = Pins()[1];
+  sh->minus = 0;
+  const std::string input = ExpandedAttributeText(part, kAttrInputExpr, error);
+  const std::string sample = ExpandedAttributeText(part, kAttrSampleExpr, error);
+  const std::string period = ExpandedAttributeText(part, kAttrPeriod, error);
+  if (error != kMsgOk) return error;
+  if (MessageId r = AppendExpressionText(input, sh->input)) return r;
+  if (!sample.empty())
+    if (MessageId r = AppendExpressionText(sample, sh->control)) return r;
+  if (!period.empty()) sh->period = EvaluatePartAttribute(part, kAttrPeriod, error);
+  if (error != kMsgOk) return error;
+  if (sample.empty() && period.empty()) return ReportPartMessage(true, &part, kMsgSampleNeedsTiming);
+  return Link(sh->header, kSampleAndHoldType, part);
+}
+
+// ---- The compile step ----
+
+MessageId CompileBehaviouralExpressions(CompileDocument&) {
+  for (FunctionSource* f : Devices<FunctionSource>(DeviceKind::FunctionSource)) {
+    CompiledHolder compiled;
+    if (MessageId r = CompilePartExpression(f->header.part, f->value, compiled)) return r;
+  }
+  for (LaplaceSource* l : Devices<LaplaceSource>(DeviceKind::LaplaceSource)) {
+    CompiledHolder compiled;
+    if (MessageId r = CompilePartExpression(l->header.part, l->transfer, compiled)) return r;
+  }
+  for (SampleAndHold* sh : Devices<SampleAndHold>(DeviceKind::SampleAndHold)) {
+    CompiledHolder compiled;
+    if (MessageId r = CompilePartExpression(sh->header.part, sh->input, compiled)) return r;
+    if (MessageId r = CompilePartExpression(sh->header.part, sh->control, compiled)) return r;
+  }
+  return kMsgOk;
+}
+
+// After the device expressions: the unknowns and derivatives of every function source.
+MessageId PrepareFunctionSourceDerivatives(CompileDocument&) {
+  for (FunctionSource* f : Devices<FunctionSource>(DeviceKind::FunctionSource))
+    if (MessageId r = PrepareDerivatives(*f)) return r;
+  return kMsgOk;
+}
+
+char CloserOf(char opener) { return opener == '(' ? ')' : '}'; }
+
+// Where a sign may start a number: the text's start, after a blank or a comma, or after
+// an exponent letter that follows a digit or a point.
+bool SignStartsNumber(const std::string& text, std::size_t i) {
+  if (i == 0) return true;
+  const char before = text[i - 1];
+  if (before == ' ' || before == '\t' || before == ',' || before == '(') return true;
+  if ((before == 'E' || before == 'e') && i >= 2)
+    return std::isdigit(static_cast<unsigned char>(text[i - 2])) || text[i - 2] == '.';
+  return false;
+}
+
+}  // namespace
+
+MessageId CheckTableText(const std::string& text, std::string* what, char* character) {
+  std::string open;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool inBraces = open.find('{') != std::string::npos;
+    if (c == '(' || c == '{') {
+      open.push_back(c);
+      continue;
+    }
+    if (c == ')' || c == '}') {
+      if (open.empty()) {
+        *what = "Extra";
+        *character = c;
+        return kMsgTableBracket;
+      }
+      if (CloserOf(open.back()) != c) {
+        *what = "Missing";
+        *character = CloserOf(open.back());
+        return kMsgTableBracket;
+      }
+      open.pop_back();
+      continue;
+    }
+    if (inBraces) continue;
+    const bool allowed = IsNameCharacter(c) || c == ' ' || c == '\t' || c == ',' || c == '.' ||
+                         ((c == '-' || c == '+') && SignStartsNumber(text, i));
+    if (!allowed) return kMsgTableExpression;
+  }
+  if (!open.empty()) {
+    *what = "Missing";
+    *character = CloserOf(open.back());
+    return kMsgTableBracket;
+  }
+  return kMsgOk;
+}
+
+MessageId ParseTableRows(const std::string& text, int perRow, std::vector<std::vector<double>>& rows) {
+  // The values: separated by blanks or commas outside braces; parentheses are blanks.
+  std::vector<std::string> values;
+  std::string current;
+  int depth = 0;
+  auto flush = [&] {
+    if (!current.empty()) values.push_back(current);
+    current.clear();
+  };
+  for (char c : text) {
+    if (c == '{') ++depth;
+    if (c == '}') --depth;
+    if (depth == 0 && (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')')) {
+      flush();
+      continue;
+    }
+    if (depth > 0 || c != '}') current.push_back(c);
+  }
+  flush();
+  if (values.empty() || values.size() % static_cast<std::size_t>(perRow) != 0) return kMsgTableSyntax;
+  std::vector<std::vector<double>> read;
+  for (std::size_t i = 0; i < values.size(); i += static_cast<std::size_t>(perRow)) {
+    std::vector<double> row;
+    for (int k = 0; k < perRow; ++k) {
+      std::string value = values[i + static_cast<std::size_t>(k)];
+      if (!value.empty() && value.front() == '{') value = value.substr(1);
+      MessageId error = kMsgOk;
+      row.push_back(EvaluateNumberText(value.c_str(), &error));
+      if (error != kMsgOk) return kMsgTableSyntax;
+    }
+    read.push_back(std::move(row));
+  }
+  rows.clear();
+  rows.push_back(read.front());
+  rows.insert(rows.end(), read.begin(), read.end());
+  rows.push_back(read.back());
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
+  return kMsgOk;
+}
+
+std::string ExpandZTransform(const std::string& text, const std::string& clock) {
+  static const char* kDelimiters = " ,=()[]<>{}^~*/+-='!|&";
+  auto delimiter = [](char c) { return std::strchr(kDelimiters, c) != nullptr; };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool alone = (text[i] == 'Z' || text[i] == 'z') && (i == 0 || delimiter(text[i - 1])) &&
+                       (i + 1 == text.size() || delimiter(text[i + 1]));
+    if (alone) out += "(EXP(S/(" + clock + ")))";
+    else out.push_back(text[i]);
+  }
+  return out;
+}
+
+void InstallBehaviouralSourceBuilders() {
+  SetComponentBuilder(kTypeNfi, BuildFunctionSourcePart, false);
+  SetComponentBuilder(kTypeNfv, BuildFunctionSourcePart, false);
+  for (int type = kTypeNtIofV; type <= kTypeNtVofI; ++type) SetComponentBuilder(type, BuildTableSource, false);
+  for (int type = kTypeLfIofV; type <= kTypeLfVofI; ++type) SetComponentBuilder(type, LaplacePart, false);
+  for (int type = 131; type <= 134; ++type) SetComponentBuilder(type, ZLaplacePart, false);
+  SetComponentBuilder(kSampleAndHoldType, BuildSampleAndHold, false);
+  AddDeviceExpressionStep(CompileBehaviouralExpressions);
+  PipelineHooks().prepareFunctionSourceDerivatives = PrepareFunctionSourceDerivatives;
+}
+
+}  // namespace qv

@@ -1,0 +1,273 @@
+// Lines and behavioural sources run through the program: the lossless line and the
+// function sources against ngspice's waveforms for the same netlists
+// (tests/data/app/reference, make_reference.sh there), table and Laplace sources against
+// closed forms, and the messages of their faulty forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "tests/app/compiled_circuit_fixture.h"
+#include "tests/app/program_run.h"
+#include "tests/app/schematic_fixture.h"
+#include "expr/run_data.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+double ReferenceAt(const Rows& reference, std::size_t column, double t) {
+  for (std::size_t i = 1; i < reference.size(); ++i) {
+    if (reference[i][0] < t) continue;
+    const double t0 = reference[i - 1][0], t1 = reference[i][0];
+    const double v0 = reference[i - 1][column], v1 = reference[i][column];
+    return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+  }
+  return reference.back()[column];
+}
+
+// The printed rows of `columns` cells (the operating point's node table is left out).
+Rows PrintedRows(const std::string& output, std::size_t columns) {
+  Rows rows;
+  for (auto& row : test::ValueTableRows(output))
+    if (row.size() == columns) rows.push_back(std::move(row));
+  return rows;
+}
+
+// The program's printed table of a reference netlist against ngspice's, every column
+// within `relative` of its largest magnitude; rows within `skip` of a listed time are left
+// out (the edges of a pulse, where the two programs' time points differ).
+void CompareWithReference(const std::string& name, double relative, const std::vector<double>& edges = {},
+                          double skip = 0.0) {
+  test::TempHome home;
+  const auto path = test::TestDataDir() / "app" / "reference" / (name + ".cir");
+  const test::ProgramRun run = test::RunProgram(path, "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const Rows reference = test::ReadReferenceRows(name);
+  ASSERT_FALSE(reference.empty());
+  const std::size_t columns = reference[0].size();
+  const Rows rows = PrintedRows(run.output, columns);
+  ASSERT_GT(rows.size(), 100u);
+  int compared = 0;
+  for (std::size_t c = 1; c < columns; ++c) {
+    double scale = 0.0;
+    for (const auto& r : reference) scale = std::max(scale, std::fabs(r[c]));
+    for (const auto& row : rows) {
+      bool nearEdge = false;
+      for (double e : edges) nearEdge = nearEdge || std::fabs(row[0] - e) < skip;
+      if (nearEdge) continue;
+      EXPECT_NEAR(row[c], ReferenceAt(reference, c, row[0]), relative * scale) << name << " column " << c << " at "
+                                                                               << row[0];
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 150);
+}
+
+test::ProgramRun RunText(const test::TempHome& home, const std::string& text, const std::string& analysis = "/T") {
+  return test::RunProgramOnText(home.path(), "circuit.ckt", text, analysis);
+}
+
+// The step of 1 ns edges travels 5 ns to the 150 ohm load, returns with +0.5 and is
+// absorbed at the matched source: against ngspice's T line, away from the edges (every
+// 5 ns) where the time points of the two programs differ.
+TEST(LinesAndSources, LosslessLineFollowsTheReference) {
+  // The 1 ns edges at A and B: the source's (0 and 21 ns), their arrivals at B 5 ns later
+  // and the reflections back at A another 5 ns later.
+  std::vector<double> edges;
+  for (double start : {0.0, 5.0, 10.0, 21.0, 26.0, 31.0}) edges.push_back((start + 0.5) * 1e-9);
+  CompareWithReference("lossless_line_tran", 5e-3, edges, 0.8e-9);
+}
+
+// The frequency form ZO=, F=, NL= gives TD = NL / F: a matched line passes half the step
+// after 2.5 ns.
+TEST(LinesAndSources, FrequencyFormOfALosslessLineGivesItsDelay) {
+  test::TempHome home;
+  const test::ProgramRun run = RunText(home,
+                                       "frequency form\nV1 IN 0 PULSE(0 1 0 0.1N 0.1N 1 2)\nR1 IN A 50\n"
+                                       "T1 A 0 B 0 ZO=50 F=100MEG NL=0.25\nR2 B 0 50\n.OPTIONS NUMDGT=10\n"
+                                       ".TRAN 0.1N 5N 0 0.02N\n.PRINT TRAN V(B)\n.END\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const Rows rows = PrintedRows(run.output, 2);
+  ASSERT_EQ(rows.size(), 51u) << run.output;
+  for (const auto& row : rows) {
+    if (row[0] < 2.45e-9) {
+      EXPECT_NEAR(row[1], 0.0, 1e-6) << row[0];
+    } else if (row[0] > 2.7e-9) {
+      EXPECT_NEAR(row[1], 0.5, 1e-6) << row[0];
+    }
+  }
+}
+
+// Texts a line builder refuses, each with its message.
+TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
+  test::TempHome home;
+  struct Case {
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"Z0=50 F=100MEG", "NL and TL must  not be zero"},
+      {"Z0=50 TD=0", "TD must be greater than 1e-16."},
+      {"ZO=50 Z0=50 TD=1N", "both as Z0 and as ZO"},
+      {"LEN=2 R=0.1 L=250n C=100p", "can not be simulated yet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const test::ProgramRun run = RunText(home, std::string("faulty line\nV1 A 0 DC 1\nT1 A 0 B 0 ") + c.value +
+                                                   "\nR2 B 0 50\n.TRAN 1N 10N\n.END\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+  }
+}
+
+// V(A) x V(B) + V(A)^2/2 into a resistor and a square-law current load against ngspice's
+// B sources (the load's operating point is the root of 3 - V = V^2).
+TEST(LinesAndSources, FunctionSourcesFollowTheReference) {
+  CompareWithReference("function_sources_tran", 1e-5);
+}
+
+// Numeric derivatives (the NUMERIC_DERIVATIVE option) reach the same solution as the
+// algebraic ones: the square-law load at its operating point, (sqrt(13) - 1) / 2.
+TEST(LinesAndSources, NumericDerivativesSolveTheSameCircuit) {
+  test::TempHome home;
+  for (const char* option : {"", " NUMERIC_DERIVATIVE"}) {
+    SCOPED_TRACE(option);
+    const test::ProgramRun run = RunText(home, std::string("square law\nV3 IN 0 DC 3\nR3 IN C 1K\n"
+                                                           "G2 C 0 VALUE={1M*V(C)*V(C)}\n.OPTIONS NUMDGT=12") +
+                                                   option + "\n.TRAN 1U 5U\n.PRINT TRAN V(C)\n.END\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, 2);
+    ASSERT_FALSE(rows.empty()) << run.output;
+    EXPECT_NEAR(rows.back()[1], (std::sqrt(13.0) - 1.0) / 2.0, 1e-9);
+  }
+}
+
+// The table (0,0) (1,1) (2,4) through a ramp from -1 to 3: beyond the table the output
+// holds the end values. Rows at the table's corners (1, 2 and 3 ms) are left out: the
+// printed values there are interpolated between time points on both sides of a corner.
+TEST(LinesAndSources, TableSourceFollowsItsSegments) {
+  test::TempHome home;
+  const test::ProgramRun run = RunText(home,
+                                       "table source\nV1 IN 0 PWL(0 -1 4M 3)\n"
+                                       "E1 OUT 0 TABLE {V(IN)} = (0,0) (1,1) (2,4)\nR1 OUT 0 1K\n"
+                                       "G1 0 GOUT TABLE {V(IN)} = (0,0) (1,1M) (2,4M)\nR2 GOUT 0 1K\n"
+                                       ".OPTIONS NUMDGT=10\n.TRAN 0.1M 4M 0 10U\n.PRINT TRAN V(IN) V(OUT) V(GOUT)\n.END\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const Rows rows = PrintedRows(run.output, 4);
+  ASSERT_GT(rows.size(), 30u);
+  for (const auto& row : rows) {
+    const double x = row[1];
+    if (std::fabs(x - std::round(x)) < 1e-3) continue;
+    const double expected = x <= 0.0 ? 0.0 : x <= 1.0 ? x : x <= 2.0 ? 1.0 + 3.0 * (x - 1.0) : 4.0;
+    EXPECT_NEAR(row[2], expected, 1e-6) << x;
+    EXPECT_NEAR(row[3], expected, 1e-6) << x;
+  }
+}
+
+// A first-order low-pass 1/(1 + s tau) and a band-pass (w0/Q) s / (s^2 + (w0/Q) s + w0^2)
+// driven by a unit step, against their closed-form step responses.
+TEST(LinesAndSources, LaplaceSourcesFollowTheirStepResponses) {
+  test::TempHome home;
+  const test::ProgramRun run = RunText(home,
+                                       "laplace step\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\n"
+                                       "E1 OUT 0 LAPLACE {V(IN)} = {1/(1+S*1M)}\nR1 OUT 0 1K\n"
+                                       "E2 BP 0 LAPLACE {V(IN)} = {S*1000/(S*S+S*1000+1E8)}\nR2 BP 0 1K\n"
+                                       ".OPTIONS NUMDGT=10\n.TRAN 20U 5M\n.PRINT TRAN V(OUT) V(BP)\n.END\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const Rows rows = PrintedRows(run.output, 3);
+  ASSERT_GT(rows.size(), 200u);
+  const double w0 = 1e4, a = 500.0, wd = std::sqrt(w0 * w0 - a * a);
+  for (const auto& row : rows) {
+    const double t = row[0];
+    EXPECT_NEAR(row[1], 1.0 - std::exp(-t / 1e-3), 5e-3) << t;
+    EXPECT_NEAR(row[2], 1000.0 / wd * std::exp(-a * t) * std::sin(wd * t), 5e-3) << t;
+  }
+}
+
+// The same two transfer functions in AC: H(j 2 pi f) against the closed forms.
+TEST(LinesAndSources, LaplaceSourcesGiveTheirAcGains) {
+  test::TempHome home;
+  const test::ProgramRun run = RunText(home,
+                                       "laplace ac\nV1 IN 0 DC 0 AC 1\n"
+                                       "E1 OUT 0 LAPLACE {V(IN)} = {1/(1+S*1M)}\nR1 OUT 0 1K\n"
+                                       "E2 BP 0 LAPLACE {V(IN)} = {S*1000/(S*S+S*1000+1E8)}\nR2 BP 0 1K\n"
+                                       ".OPTIONS NUMDGT=10\n.AC DEC 10 10 100K\n"
+                                       ".PRINT AC VR(OUT) VI(OUT) VR(BP) VI(BP)\n.END\n",
+                                       "/A");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const Rows rows = PrintedRows(run.output, 5);
+  ASSERT_GT(rows.size(), 30u);
+  for (const auto& row : rows) {
+    const std::complex<double> s(0.0, 2.0 * 3.141592653589793 * row[0]);
+    const std::complex<double> lowPass = 1.0 / (1.0 + s * 1e-3), bandPass = s * 1000.0 / (s * s + s * 1000.0 + 1e8);
+    EXPECT_NEAR(row[1], lowPass.real(), 5e-3) << row[0];
+    EXPECT_NEAR(row[2], lowPass.imag(), 5e-3) << row[0];
+    EXPECT_NEAR(row[3], bandPass.real(), 5e-3) << row[0];
+    EXPECT_NEAR(row[4], bandPass.imag(), 5e-3) << row[0];
+  }
+}
+
+// A transfer function without a causal impulse response (S itself) is refused with a
+// message instead of giving a waveform of noise.
+TEST(LinesAndSources, ALaplaceSourceWithoutCausalResponseIsReported) {
+  test::TempHome home;
+  const test::ProgramRun run = RunText(home,
+                                       "improper\nV1 IN 0 SIN(0 1 1K)\nE1 OUT 0 LAPLACE {V(IN)} = {S}\n"
+                                       "R1 OUT 0 1K\n.TRAN 10U 2M\n.PRINT TRAN V(OUT)\n.END\n");
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.messages.find("no causal, finite impulse response"), std::string::npos) << run.messages;
+}
+
+using SampleAndHoldTest = test::SchematicCircuitTest;
+
+// The time the expressions read follows the accepted points, as the program's own sink
+// keeps it.
+struct TimedSink : test::RecordingSink {
+  MessageId AcceptPoint(const RunPoint& point) override {
+    RunData().vars.time = point.time;
+    return RecordingSink::AcceptPoint(point);
+  }
+};
+
+// A sample-and-hold of period 1 ms holds a ramp's value of the last instant: 1 per ms
+// sampled at 0, 1, 2 ... ms gives a staircase one step behind the ramp.
+TEST_F(SampleAndHoldTest, PeriodicSamplesHoldTheRampsLastValue) {
+  const std::vector<test::SchematicPart> parts = {
+      {"VSpice", "V1", {"IN", "0"}, {{"VALUE", "PWL(0 0 10M 10)"}}},
+      {"SAMPLE_AND_HOLD", "S1", {"IN", "OUT"}, {{"INPUT EXPR", "1000*T"}, {"PERIOD", "1M"}}},
+      {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
+  };
+  ASSERT_EQ(CompileSchematic(parts, ""), kMsgOk) << Messages();
+  TimedSink timed;
+  TransientLimits limits;
+  limits.stopTime = 5e-3;
+  limits.maxTimeStep = 0.05e-3;
+  ASSERT_EQ(RunTransient(limits, timed), kMsgOk) << Messages();
+  const int out = Node("OUT");
+  for (double t : {0.5e-3, 1.5e-3, 2.5e-3, 3.5e-3, 4.5e-3}) {
+    const test::RecordedPoint* at = nullptr;
+    for (const test::RecordedPoint& p : timed.points)
+      if (!at || std::fabs(p.point.time - t) < std::fabs(at->point.time - t)) at = &p;
+    ASSERT_NE(at, nullptr);
+    // Sampled at the instant itself, give or take the accepted point before it.
+    EXPECT_NEAR(at->solution[out], std::floor(t / 1e-3), 0.06) << t;
+  }
+}
+
+TEST_F(SampleAndHoldTest, ASampleAndHoldWithoutTimingIsRefused) {
+  const std::vector<test::SchematicPart> parts = {
+      {"SAMPLE_AND_HOLD", "S1", {"IN", "OUT"}, {{"INPUT EXPR", "V(IN)"}}},
+      {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
+  };
+  EXPECT_EQ(CompileSchematic(parts, ""), kMsgAlreadyReported);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, 10864);
+}
+
+}  // namespace
+}  // namespace qv
