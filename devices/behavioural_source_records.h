@@ -62,13 +62,39 @@ struct TableSource {
   double lastValue;
 };
 
+// What a source filtered by a transfer function keeps between passes.
+struct ConvolutionState {
+  double lastOutput, lastInput;       // the convergence test's values
+  double dcInputTimesStep, dcOutput;  // the history of the DC solution
+  std::int32_t row;                   // its row of the run's impulse responses
+};
+
 struct LaplaceSource {
   DeviceInstance header;
   ControlledPins pins;
   DeviceExpression transfer;  // H(S) (owned)
-  double lastOutput, lastInput;
-  double dcInputTimesStep, dcOutput;  // the history of the DC solution
-  std::int32_t row;                   // its row of the run's impulse responses
+  ConvolutionState state;
+};
+
+// Magnitude and phase formats of a frequency table.
+inline constexpr int kTableMagnitude = 0, kTableDb = 1, kTableDegrees = 2, kTableRadians = 3,
+                     kTableRealImaginary = 4;
+inline constexpr int kTypeLtIofV = 43, kTypeLtVofI = 46;
+
+// A frequency-table source (DeviceKind 18): H given by rows of frequency, magnitude (or
+// real part) and phase (or imaginary part), linear in log frequency between rows.
+struct FrequencyRow {
+  double frequency, first, second;
+};
+
+struct Table3Source {
+  DeviceInstance header;
+  ControlledPins pins;
+  std::int32_t magnitudeFormat;  // kTableMagnitude, kTableDb or kTableRealImaginary
+  std::int32_t phaseFormat;      // kTableDegrees or kTableRadians
+  std::int32_t rowCount;
+  FrequencyRow* rows;            // owned (malloc), sorted, first and last rows doubled
+  ConvolutionState state;
 };
 
 inline bool PatternHasVoltageOutput(int pattern) { return pattern >= 2; }

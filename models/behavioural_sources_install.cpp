@@ -32,6 +32,11 @@ void InstallBehaviouralSources() {
   RegisterDeviceKind(DeviceKind::FunctionSource, sizeof(FunctionSource), DestroyFunctionSource);
   RegisterDeviceKind(DeviceKind::TableSource, sizeof(TableSource), DestroyTableSource);
   RegisterDeviceKind(DeviceKind::LaplaceSource, sizeof(LaplaceSource), DestroyLaplaceSource);
+  RegisterDeviceKind(DeviceKind::Table3Source, sizeof(Table3Source), DestroyTable3Source);
+  RegisterBranchNumbering(DeviceKind::Table3Source, NumberPins<Table3Source>);
+  RegisterSetUpRoutine(SetUpStep::Table3Sources, SetUpTable3Sources);
+  RegisterLoadRoutine(LoadStep::Table3Sources, LoadTable3Sources);
+  RegisterAcLoadRoutine(AcLoadStep::Table3Sources, LoadAcTable3Sources);
   RegisterBranchNumbering(DeviceKind::FunctionSource, NumberFunctionSourceBranch);
   RegisterBranchNumbering(DeviceKind::TableSource, NumberPins<TableSource>);
   RegisterBranchNumbering(DeviceKind::LaplaceSource, NumberPins<LaplaceSource>);

@@ -28,7 +28,7 @@
 namespace qv {
 namespace {
 
-constexpr int kAttrTable = 23, kAttrLaplace = 24, kAttrClockFrequency = 36, kAttrZexp = 37, kAttrInputExpr = 38,
+constexpr int kAttrTable = 23, kAttrLaplace = 24, kAttrFreq = 25, kAttrKeyword = 34, kAttrClockFrequency = 36, kAttrZexp = 37, kAttrInputExpr = 38,
               kAttrSampleExpr = 39, kAttrPeriod = 40, kAttrDerivative = 86;
 constexpr int kSampleAndHoldType = 135;
 
@@ -212,6 +212,64 @@ MessageId BuildLaplaceSource(CircuitElement& part, int type, bool zDomain) {
   return Link(l->header, familyType, part);
 }
 
+// ---- Frequency-table sources ----
+
+constexpr MessageId kMsgUnknownKeyword = 10844, kMsgTwoMagnitudeKeywords = 10845, kMsgTwoPhaseKeywords = 10846,
+                    kMsgRealImaginaryMixed = 10850;
+
+// The KEYWORD words into the formats: 0, or the message id (reported here).
+MessageId ReadTableFormats(CircuitElement& part, const std::string& keywords, int& magnitude, int& phase) {
+  static const char* kWords[] = {"MAG", "DB", "DEG", "RAD", "R_I"};
+  static const int kCodes[] = {kTableMagnitude, kTableDb, kTableDegrees, kTableRadians, kTableRealImaginary};
+  magnitude = phase = -1;
+  std::string word;
+  for (std::size_t i = 0; i <= keywords.size(); ++i) {
+    const char c = i < keywords.size() ? keywords[i] : ' ';
+    if (c != ' ' && c != ',' && c != '\t') {
+      word.push_back(c);
+      continue;
+    }
+    if (word.empty()) continue;
+    int code = -1;
+    for (int k = 0; k < 5; ++k)
+      if (word == kWords[k]) code = kCodes[k];
+    if (code < 0) return ReportPartMessage(true, &part, kMsgUnknownKeyword, word.c_str());
+    const bool isPhase = code == kTableDegrees || code == kTableRadians;
+    if (isPhase && phase >= 0) return ReportPartMessage(true, &part, kMsgTwoPhaseKeywords);
+    if (!isPhase && magnitude >= 0) return ReportPartMessage(true, &part, kMsgTwoMagnitudeKeywords);
+    (isPhase ? phase : magnitude) = code;
+    word.clear();
+  }
+  if (magnitude == kTableRealImaginary && phase >= 0) return ReportPartMessage(true, &part, kMsgRealImaginaryMixed);
+  if (magnitude < 0) magnitude = kTableDb;
+  if (phase < 0) phase = kTableDegrees;
+  return kMsgOk;
+}
+
+MessageId BuildFrequencyTableSource(CircuitElement& part, int type, const std::string&) {
+  MessageId error = kMsgOk;
+  auto* t = AllocateRecord<Table3Source>(DeviceKind::Table3Source, kTagOther, nullptr, error);
+  if (!t) return error;
+  t->pins = PinsOf(type, kTypeLtIofV);
+  const std::string keywords = ExpandedAttributeText(part, kAttrKeyword, error);
+  const std::string text = ExpandedAttributeText(part, kAttrFreq, error);
+  if (error != kMsgOk) return error;
+  if (MessageId r = ReadTableFormats(part, keywords, t->magnitudeFormat, t->phaseFormat)) return r;
+  std::string what;
+  char c = 0;
+  if (MessageId r = CheckTableText(text, &what, &c)) return ReportTableError(part, r, what, c);
+  std::vector<std::vector<double>> rows;
+  if (MessageId r = ParseTableRows(text, 3, rows)) return ReportTableError(part, r);
+  t->rows = static_cast<FrequencyRow*>(std::calloc(rows.size(), sizeof(FrequencyRow)));
+  if (!t->rows) {
+    AbortOutOfMemory();
+    return kMsgAlreadyReported;
+  }
+  t->rowCount = static_cast<std::int32_t>(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) t->rows[i] = {rows[i][0], rows[i][1], rows[i][2]};
+  return Link(t->header, type, part);
+}
+
 MessageId LaplacePart(CircuitElement& part, int type, const std::string&) { return BuildLaplaceSource(part, type, false); }
 MessageId ZLaplacePart(CircuitElement& part, int type, const std::string&) { return BuildLaplaceSource(part, type, true); }
 
@@ -373,6 +431,7 @@ void InstallBehaviouralSourceBuilders() {
   for (int type = kTypeNtIofV; type <= kTypeNtVofI; ++type) SetComponentBuilder(type, BuildTableSource, false);
   for (int type = kTypeLfIofV; type <= kTypeLfVofI; ++type) SetComponentBuilder(type, LaplacePart, false);
   for (int type = 131; type <= 134; ++type) SetComponentBuilder(type, ZLaplacePart, false);
+  for (int type = kTypeLtIofV; type <= kTypeLtVofI; ++type) SetComponentBuilder(type, BuildFrequencyTableSource, false);
   SetComponentBuilder(kSampleAndHoldType, BuildSampleAndHold, false);
   AddDeviceExpressionStep(CompileBehaviouralExpressions);
   PipelineHooks().prepareFunctionSourceDerivatives = PrepareFunctionSourceDerivatives;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <string>
 #include <vector>
@@ -209,6 +210,58 @@ TEST(LinesAndSources, LaplaceSourcesGiveTheirAcGains) {
     EXPECT_NEAR(row[2], lowPass.imag(), 5e-3) << row[0];
     EXPECT_NEAR(row[3], bandPass.real(), 5e-3) << row[0];
     EXPECT_NEAR(row[4], bandPass.imag(), 5e-3) << row[0];
+  }
+}
+
+// A frequency table of an RC low-pass (1 ms, corner 159 Hz) in dB and degrees, twenty
+// rows a decade from 1 Hz to 1 MHz: its step response against 1 - e^(-t / RC) and its
+// AC gain against 1 / (1 + j 2 pi f RC).
+TEST(LinesAndSources, FrequencyTableOfAnRcFollowsTheRc) {
+  test::TempHome home;
+  std::string table;
+  for (int i = 0; i <= 120; ++i) {
+    const double f = std::pow(10.0, i / 20.0), x = 2.0 * 3.141592653589793 * f * 1e-3;
+    char row[96];
+    std::snprintf(row, sizeof row, "(%.9g,%.9g,%.9g) ", f, -10.0 * std::log10(1.0 + x * x),
+                  -std::atan(x) * 180.0 / 3.141592653589793);
+    table += row;
+  }
+  const std::string circuit = "frequency table\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2) AC 1\nE1 OUT 0 FREQ {V(IN)} = " +
+                              table + "\nR1 OUT 0 1K\n.OPTIONS NUMDGT=10\n";
+  const test::ProgramRun step = RunText(home, circuit + ".TRAN 20U 5M\n.PRINT TRAN V(OUT)\n.END\n");
+  ASSERT_EQ(step.exitStatus, 0) << step.messages;
+  const Rows rows = PrintedRows(step.output, 2);
+  ASSERT_GT(rows.size(), 200u);
+  for (const auto& row : rows) EXPECT_NEAR(row[1], 1.0 - std::exp(-row[0] / 1e-3), 5e-3) << row[0];
+  const test::ProgramRun ac = RunText(home, circuit + ".AC DEC 5 10 10K\n.PRINT AC VR(OUT) VI(OUT)\n.END\n", "/A");
+  ASSERT_EQ(ac.exitStatus, 0) << ac.messages;
+  const Rows points = PrintedRows(ac.output, 3);
+  ASSERT_GT(points.size(), 10u);
+  for (const auto& row : points) {
+    const std::complex<double> h = 1.0 / std::complex<double>(1.0, 2.0 * 3.141592653589793 * row[0] * 1e-3);
+    EXPECT_NEAR(row[1], h.real(), 1e-3) << row[0];
+    EXPECT_NEAR(row[2], h.imag(), 1e-3) << row[0];
+  }
+}
+
+// Keyword lists of a frequency table the builder refuses.
+TEST(LinesAndSources, FrequencyTableKeywordsAreChecked) {
+  test::TempHome home;
+  struct Case {
+    const char* keywords;
+    const char* message;
+  } cases[] = {
+      {"R_I DEG", "Can't mix R_I"},
+      {"DB MAG", "Only one of the magnitude keywords"},
+      {"DEG RAD", "Only one of the phase keywords"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keywords);
+    const test::ProgramRun run = RunText(home, std::string("keywords\nV1 IN 0 DC 1\nE1 OUT 0 FREQ {V(IN)} ") +
+                                                   c.keywords + " = (0,0,0) (1K,-3,-45)\nR1 OUT 0 1K\n"
+                                                   ".TRAN 1U 10U\n.END\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
   }
 }
 
