@@ -42,6 +42,8 @@ struct TransmissionLine {
   double zo, delay;
 };
 
+struct LossyLineState;  // constants, coefficients and histories of a run
+
 // A lossy line: per-length R, L, G, C over a length LEN between port 1 (plus1, minus1)
 // and port 2 (plus2, minus2), simulated by convolution over the accepted-time history.
 struct LossyLine {
@@ -53,8 +55,7 @@ struct LossyLine {
   LossyLine* nextOfModel;              // next line of the same model instance
   double v1Initial, v2Initial, i1Initial, i2Initial;  // taken at the first time step
   double input1, input2;               // convolution and delay terms of the two branches
-  double* history[4];                  // V1, I1, V2, I2 at every accepted time (owned)
-  std::int32_t capacity;               // entries of each history minus one
+  LossyLineState* state;               // owned (the model frees it); made by the set-up pass
   double port2Current;                 // kept while flag A is set
   ComplexValue acPort2Current;
 };

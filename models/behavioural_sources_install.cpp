@@ -4,6 +4,7 @@
 #include "models/controlled_pins.h"
 #include "models/function_sources.h"
 #include "models/laplace_sources.h"
+#include "models/lossy_lines.h"
 #include "solver/ac_stamping.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
@@ -16,14 +17,15 @@ int NumberPins(DeviceInstance* d, int last) {
   return NumberControlledPinsBranches(reinterpret_cast<T*>(d)->pins, last);
 }
 
-// The step limit that was installed before ours; the convolution's step limits it further.
+// The step limit that was installed before ours; the convolution's step and the lossy
+// lines' delays limit it further.
 double (*g_earlierStepLimit)() = nullptr;
 
 double StepLimitWithConvolution() {
   double limit = g_earlierStepLimit ? g_earlierStepLimit() : std::numeric_limits<double>::max();
   const double convolution = ConvolutionMaxStep();
   if (convolution > 0.0) limit = std::min(limit, convolution);
-  return limit;
+  return std::min(limit, LossyLineStepLimit());
 }
 
 }  // namespace
@@ -49,6 +51,7 @@ void InstallBehaviouralSources() {
   RegisterAcLoadRoutine(AcLoadStep::FunctionSources, LoadAcFunctionSources);
   RegisterAcLoadRoutine(AcLoadStep::TableSources, LoadAcTableSources);
   RegisterAcLoadRoutine(AcLoadStep::LaplaceSources, LoadAcLaplaceSources);
+  InstallLossyLines();
   TransientDeviceHooks& hooks = TransientHooks();
   if (hooks.sourceTimeStepLimit != StepLimitWithConvolution) {
     g_earlierStepLimit = hooks.sourceTimeStepLimit;

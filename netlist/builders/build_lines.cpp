@@ -23,8 +23,6 @@ namespace qv {
 namespace {
 
 constexpr int kTlineType = 15;
-// Until the lossy line's device model exists a lossy line is refused.
-constexpr bool g_lossyLinesSimulated = false;
 
 bool ModelGives(const ModelInstance& model, int index) {
   return static_cast<std::size_t>(index) < model.given.size() && model.given[static_cast<std::size_t>(index)];
@@ -109,7 +107,6 @@ bool IsLossyKeyword(const std::string& word) {
 }
 
 MessageId BuildLossyLine(CircuitElement& part, ModelInstance& model, const std::string& value) {
-  if (!g_lossyLinesSimulated) return ReportPartMessage(true, &part, kMsgPartNotSimulated, "Tline");
   MessageId error = kMsgOk;
   auto* line = AllocateRecord<LossyLine>(DeviceKind::LossyLine, kTagOther, nullptr, error);
   if (!line) return error;
@@ -119,8 +116,10 @@ MessageId BuildLossyLine(CircuitElement& part, ModelInstance& model, const std::
   std::string rest = start == std::string::npos ? std::string() : value.substr(start);
   const std::size_t wordEnd = rest.find_first_of(" \t=");
   const std::string first = Upper(rest.substr(0, wordEnd));
+  double length = 0.0;
+  bool leadingLength = false;
   if (!rest.empty() && !IsLossyKeyword(first)) {
-    double length = 0.0;
+    leadingLength = true;
     const std::string token = rest.substr(0, rest.find_first_of(" \t"));
     if (MessageId r = ScanValueTemplate(&part, "<[%g]>", token.c_str(), &length)) return ReportPartMessage(false, &part, r);
     SetModelWorkingValue(model, kLineLen, length);
@@ -129,6 +128,7 @@ MessageId BuildLossyLine(CircuitElement& part, ModelInstance& model, const std::
   GivenValue v[5];
   const MessageId scanned = ScanValueTemplate(&part, kLossyLineTemplate, rest.c_str(), &v[0], &v[1], &v[2], &v[3], &v[4]);
   for (int i = 0; i < 5; ++i) line->values[i] = {v[i].value, v[i].given};
+  if (leadingLength && !v[0].given) line->values[0] = {length, 1};
   SetLosslessFlag(model, 0.0);
   if (scanned != kMsgOk) return ReportPartMessage(false, &part, scanned);
   CopyLossyLineValues(*line);

@@ -115,7 +115,9 @@ TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
       {"Z0=50 F=100MEG", "NL and TL must  not be zero"},
       {"Z0=50 TD=0", "TD must be greater than 1e-16."},
       {"ZO=50 Z0=50 TD=1N", "both as Z0 and as ZO"},
-      {"LEN=2 R=0.1 L=250n C=100p", "can not be simulated yet"},
+      {"LEN=2 R=0.1 L=250n", "RL, GL, and GC lossy transmission lines are not supported."},
+      {"LEN=2 C=100p", "at least two of R,L,G,C must be specified"},
+      {"R=0.1 L=250n C=100p", "Lossy transmission line length missing."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -123,6 +125,38 @@ TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
                                                    "\nR2 B 0 50\n.TRAN 1N 10N\n.END\n");
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+  }
+}
+
+// An RLC line (Z0 50 ohm, TD 5 ns, R LEN 10 ohm) between a matched source and a 150 ohm
+// load, and an RC line (R LEN 1k, C LEN 1n) charging through 100 ohm, against ngspice's
+// LTRA lines: within 5e-3 of each waveform's scale, away from the edges of the pulses.
+TEST(LinesAndSources, LossyLinesFollowTheReference) {
+  std::vector<double> edges;
+  for (double start : {0.0, 5.0, 10.0, 21.0, 26.0, 31.0}) edges.push_back((start + 0.5) * 1e-9);
+  CompareWithReference("lossy_line_tran", 5e-3, edges, 0.8e-9);
+}
+
+// An LC line (no losses) behaves as the lossless line: a matched line passes half the
+// step one delay later. The same line written with per-length values in its VALUE, and
+// with a model and a leading length.
+TEST(LinesAndSources, LcLineDelaysTheStep) {
+  test::TempHome home;
+  for (const char* line : {"T1 A 0 B 0 LEN=1 L=250N C=100P", "T1 A 0 B 0 LCMOD 2\n.MODEL LCMOD TRN(L=125N C=50P)"}) {
+    SCOPED_TRACE(line);
+    const test::ProgramRun run = RunText(home, std::string("lc line\nV1 IN 0 PULSE(0 1 0 0.1N 0.1N 1 2)\nR1 IN A 50\n") +
+                                                   line + "\nR2 B 0 50\n.OPTIONS NUMDGT=10\n"
+                                                   ".TRAN 0.1N 8N 0 0.02N\n.PRINT TRAN V(B)\n.END\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, 2);
+    ASSERT_EQ(rows.size(), 81u) << run.output;
+    for (const auto& row : rows) {
+      if (row[0] < 4.95e-9) {
+        EXPECT_NEAR(row[1], 0.0, 1e-6) << row[0];
+      } else if (row[0] > 5.2e-9) {
+        EXPECT_NEAR(row[1], 0.5, 1e-6) << row[0];
+      }
+    }
   }
 }
 
