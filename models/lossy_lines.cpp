@@ -23,6 +23,16 @@
 
 namespace qv {
 
+// The convolution coefficients of one set of line constants at one time: lines with the
+// same constants (the sections of a long line) share them.
+struct CoefficientSet {
+  int lineCase = 0;
+  double td = 0, alpha = 0, beta = 0, cByR = 0, k = 0;
+  double time = -1;
+  std::vector<double> h1, h2, h3;
+  LineCoefficients coefficients{};
+};
+
 // What one line keeps for a run.
 struct LossyLineState {
   int lineCase = 0;
@@ -32,10 +42,8 @@ struct LossyLineState {
   double k1 = 0, k2 = 0, k3 = 0;    // the integral constants
   double coshTerm = 0, rSinh = 0, gSinh = 0;  // RG
   double maxSafeStep = 0;           // RLC
-  // Coefficients at the time they were computed for.
-  double coefficientTime = -1;
-  std::vector<double> h1, h2, h3;
-  LineCoefficients coefficients{};
+  int coefficientSet = -1;          // its entry of the shared coefficient sets
+  double inputTime = -1;            // the time its input terms were computed for
   int delayedIndex = 0;
   double q[3] = {0, 0, 0};
   bool delayPassed = false;
@@ -46,8 +54,27 @@ namespace {
 
 constexpr MessageId kAlreadyReported = 15055;
 
-// The accepted times of the present run, shared by every line.
+// The accepted times of the present run, shared by every line, and the coefficient sets.
 std::vector<double> g_times;
+std::vector<CoefficientSet> g_sets;
+
+int CoefficientSetOf(const LossyLineState& st) {
+  for (std::size_t i = 0; i < g_sets.size(); ++i) {
+    const CoefficientSet& c = g_sets[i];
+    if (c.lineCase == st.lineCase && c.td == st.td && c.alpha == st.alpha && c.beta == st.beta && c.cByR == st.cByR &&
+        c.k == st.k)
+      return static_cast<int>(i);
+  }
+  CoefficientSet set;
+  set.lineCase = st.lineCase;
+  set.td = st.td;
+  set.alpha = st.alpha;
+  set.beta = st.beta;
+  set.cByR = st.cByR;
+  set.k = st.k;
+  g_sets.push_back(std::move(set));
+  return static_cast<int>(g_sets.size()) - 1;
+}
 
 double SafeExp(double x) { return std::exp(std::clamp(x, -350.0, 350.0)); }
 
@@ -172,33 +199,40 @@ double Delayed(const LossyLineState& st, const std::vector<double>& x) {
   return st.q[0] * x[0] + st.q[1] * x[1];
 }
 
-// Coefficients and the delayed point at the present time (once per time point).
-MessageId PrepareTimePoint(LossyLine* line, LossyLineState& st) {
-  const double t = Solver().g_time;
-  if (st.coefficientTime == t) return 0;
+// The coefficients of a set at the present time (once per time point for all its lines).
+MessageId PrepareCoefficients(CoefficientSet& set, double t) {
+  if (set.time == t) return 0;
   const int n = static_cast<int>(g_times.size()) - 1;
-  if (n < 0) return 0;
-  st.coefficientTime = t;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
-  if (st.h1.size() < size + 1) {
+  if (set.h1.size() < size + 1) {
     try {
       const std::size_t capacity = std::max<std::size_t>(2 * size, 11);
-      st.h1.assign(capacity, 0.0);
-      st.h2.assign(capacity, 0.0);
-      st.h3.assign(capacity, 0.0);
+      set.h1.assign(capacity, 0.0);
+      set.h2.assign(capacity, 0.0);
+      set.h3.assign(capacity, 0.0);
     } catch (const std::bad_alloc&) {
       return kMsgOutOfMemory;
     }
   }
-  st.coefficients.h1 = st.h1.data();
-  st.coefficients.h2 = st.h2.data();
-  st.coefficients.h3 = st.h3.data();
-  st.coefficients.capacity = static_cast<std::int32_t>(st.h1.size()) - 1;
-  if (st.lineCase == kLineCaseRc)
-    return RcCoefficients(st.coefficients, st.cByR, st.k, t, g_times.data(), n);
+  LineCoefficients& c = set.coefficients;
+  c.h1 = set.h1.data();
+  c.h2 = set.h2.data();
+  c.h3 = set.h3.data();
+  c.capacity = static_cast<std::int32_t>(set.h1.size()) - 1;
+  set.time = t;
+  if (set.lineCase == kLineCaseRc) return RcCoefficients(c, set.cByR, set.k, t, g_times.data(), n);
+  if (set.lineCase == kLineCaseRlc) return RlcCoefficients(c, set.td, set.alpha, set.beta, t, g_times.data(), n);
+  return 0;
+}
+
+// Coefficients and the delayed point at the present time.
+MessageId PrepareTimePoint(LossyLine* line, LossyLineState& st) {
+  const double t = Solver().g_time;
+  const int n = static_cast<int>(g_times.size()) - 1;
+  if (n < 0) return 0;
+  if (st.coefficientSet < 0) st.coefficientSet = CoefficientSetOf(st);
+  if (MessageId r = PrepareCoefficients(g_sets[static_cast<std::size_t>(st.coefficientSet)], t)) return r;
   if (st.lineCase != kLineCaseRlc && st.lineCase != kLineCaseLc) return 0;
-  if (st.lineCase == kLineCaseRlc)
-    if (MessageId r = RlcCoefficients(st.coefficients, st.td, st.alpha, st.beta, t, g_times.data(), n)) return r;
   st.delayPassed = t > st.td;
   if (!st.delayPassed) return 0;
   const double at = t - st.td;
@@ -215,6 +249,11 @@ MessageId PrepareTimePoint(LossyLine* line, LossyLineState& st) {
   return 0;
 }
 
+const LineCoefficients& CoefficientsOf(const LossyLineState& st) {
+  static const LineCoefficients kNone{};
+  return st.coefficientSet >= 0 ? g_sets[static_cast<std::size_t>(st.coefficientSet)].coefficients : kNone;
+}
+
 // The convolution sum of a history against coefficients from index `last` down to 1.
 double Convolve(const double* h, const std::vector<double>& x, int last, double initial) {
   double sum = 0.0;
@@ -225,7 +264,7 @@ double Convolve(const double* h, const std::vector<double>& x, int last, double 
 
 void InputTerms(LossyLine* line, LossyLineState& st) {
   const int n = static_cast<int>(g_times.size()) - 1;
-  const LineCoefficients& c = st.coefficients;
+  const LineCoefficients& c = CoefficientsOf(st);
   const double v10 = line->v1Initial, v20 = line->v2Initial, i10 = line->i1Initial, i20 = line->i2Initial;
   double in1 = 0.0, in2 = 0.0;
   if (st.lineCase == kLineCaseRc) {
@@ -283,6 +322,33 @@ int LossyLineCaseOf(double r, double l, double g, double c) {
   return 0;
 }
 
+namespace {
+
+// With TRYTOCOMPACT: when every history of every line runs straight through the last
+// three accepted points, the middle one is dropped (the convolution over a straight piece
+// needs only its ends), so smooth stretches cost one history point.
+void CompactHistories() {
+  const SolverOptions& o = Options();
+  const std::size_t n = g_times.size();
+  if (!o.TRYTOCOMPACT || n < 3) return;
+  const double t1 = g_times[n - 3], t2 = g_times[n - 2], t3 = g_times[n - 1];
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) continue;
+    const LossyLineState& st = *line->state;
+    for (const std::vector<double>* x : {&st.v1, &st.i1, &st.v2, &st.i2})
+      if (x->size() != n || !StraightLineCheck(t1, (*x)[n - 3], t2, (*x)[n - 2], t3, (*x)[n - 1], o.RELTOL, o.ABSTOL))
+        return;
+  }
+  g_times.erase(g_times.end() - 2);
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) continue;
+    LossyLineState& st = *line->state;
+    for (std::vector<double>* x : {&st.v1, &st.i1, &st.v2, &st.i2}) x->erase(x->end() - 2);
+  }
+}
+
+}  // namespace
+
 int NumberLossyLineBranches(DeviceInstance* d, int last) {
   auto* line = reinterpret_cast<LossyLine*>(d);
   line->branch1 = last + 1;
@@ -295,6 +361,7 @@ void DestroyLossyLine(DeviceInstance* d) {
   delete line->state;
   line->state = nullptr;
   std::vector<double>().swap(g_times);
+  std::vector<CoefficientSet>().swap(g_sets);
 }
 
 int LossyLineHistorySize() { return static_cast<int>(g_times.size()); }
@@ -315,7 +382,11 @@ MessageId SetUpLossyLines() {
 MessageId LoadLossyLines() {
   SolverState& s = Solver();
   const bool dc = Dc();
-  if (dc) g_times.clear();
+  if (dc) {
+    // Every operating point starts a new run.
+    g_times.clear();
+    for (CoefficientSet& set : g_sets) set.time = -1;
+  }
   for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
     if (!line->state) continue;
     LossyLineState& st = *line->state;
@@ -326,27 +397,33 @@ MessageId LoadLossyLines() {
       const double series = s.g_devicesSetUp ? -st.r * st.length : 0.001;
       for (double v : {1.0, -1.0, 1.0, -1.0, 1.0, 1.0, 1.0, -1.0, series}) StampNext(v);
       line->input1 = line->input2 = 0.0;
-      st.coefficientTime = -1;
+      st.inputTime = -1;
     } else {
       // The responses decay to values below the smallest double far from their peaks;
       // such an underflow means zero here and is no fault of the run.
       const bool underflowBefore = std::fetestexcept(FE_UNDERFLOW) != 0;
-      if (s.g_devicesSetUp)
+      // Histories and coefficients are those of the accepted points: the input terms of a
+      // time point are computed on its first pass and kept for its later ones.
+      const bool newPoint = s.g_devicesSetUp && st.inputTime != s.g_time;
+      if (newPoint)
         if (MessageId r = PrepareTimePoint(line, st)) return r;
       if (st.lineCase == kLineCaseRc) {
-        const LineCoefficients& c = st.coefficients;
+        const LineCoefficients& c = CoefficientsOf(st);
         for (double v : {-1.0, 1.0, -1.0, -1.0, 1.0, -1.0, c.h1First, -c.h1First, c.h1First, -c.h1First, -c.h2First,
                          -c.h2First, -c.h3First, c.h3First, -c.h3First, c.h3First})
           StampNext(v);
       } else {
         if (st.lineCase == kLineCaseRlc) {
-          const double d = st.y0 * st.coefficients.h1First;
+          const double d = st.y0 * CoefficientsOf(st).h1First;
           for (double v : {d, -d, d, -d}) StampNext(v);
         }
         StampPort(st.y0);
         StampPort(st.y0);
       }
-      if (!g_times.empty()) InputTerms(line, st);
+      if (newPoint && !g_times.empty()) {
+        InputTerms(line, st);
+        st.inputTime = s.g_time;
+      }
       if (!underflowBefore) std::feclearexcept(FE_UNDERFLOW);
     }
     s.g_rhsVector[line->branch1] += line->input1;
@@ -401,8 +478,9 @@ MessageId UpdateLossyLineHistory() {
         st.v2.push_back(v2);
         st.i2.push_back(i2);
       }
-      st.coefficientTime = -1;
+      st.inputTime = -1;
     }
+    CompactHistories();
   } catch (const std::bad_alloc&) {
     return kMsgOutOfMemory;
   }

@@ -162,12 +162,41 @@ MessageId PrepareDerivatives(FunctionSource& f) {
 
 // ---- Table sources ----
 
+static_assert(sizeof(TablePoint) == 2 * sizeof(double) && sizeof(FrequencyRow) == 3 * sizeof(double),
+              "table rows are plain arrays of doubles");
+
 MessageId ReportTableError(CircuitElement& part, MessageId id, const std::string& what = {}, char c = 0) {
   if (id == kMsgTableBracket) {
     ReportMessage("NE", &part, id, what.c_str(), c);
     return ReportPartMessage(false, &part, id);
   }
   return ReportPartMessage(true, &part, id);
+}
+
+// A table text checked and read into a zeroed array of Row (perRow doubles each); null
+// after reporting (error set).
+template <class Row>
+Row* ReadTable(CircuitElement& part, const std::string& text, int perRow, std::int32_t& count, MessageId& error) {
+  std::string what;
+  char c = 0;
+  std::vector<std::vector<double>> rows;
+  if (MessageId r = CheckTableText(text, &what, &c)) {
+    error = ReportTableError(part, r, what, c);
+  } else if (MessageId r = ParseTableRows(text, perRow, rows)) {
+    error = ReportTableError(part, r);
+  }
+  if (error != kMsgOk) return nullptr;
+  auto* table = static_cast<Row*>(std::calloc(rows.size(), sizeof(Row)));
+  if (!table) {
+    AbortOutOfMemory();
+    error = kMsgAlreadyReported;
+    return nullptr;
+  }
+  auto* cells = reinterpret_cast<double*>(table);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (int k = 0; k < perRow; ++k) cells[i * static_cast<std::size_t>(perRow) + static_cast<std::size_t>(k)] = rows[i][k];
+  count = static_cast<std::int32_t>(rows.size());
+  return table;
 }
 
 MessageId BuildTableSource(CircuitElement& part, int type, const std::string&) {
@@ -177,18 +206,7 @@ MessageId BuildTableSource(CircuitElement& part, int type, const std::string&) {
   t->pins = PinsOf(type, kTypeNtIofV);
   const std::string text = ExpandedAttributeText(part, kAttrTable, error);
   if (error != kMsgOk) return error;
-  std::string what;
-  char c = 0;
-  if (MessageId r = CheckTableText(text, &what, &c)) return ReportTableError(part, r, what, c);
-  std::vector<std::vector<double>> rows;
-  if (MessageId r = ParseTableRows(text, 2, rows)) return ReportTableError(part, r);
-  t->points = static_cast<TablePoint*>(std::calloc(rows.size(), sizeof(TablePoint)));
-  if (!t->points) {
-    AbortOutOfMemory();
-    return kMsgAlreadyReported;
-  }
-  t->pointCount = static_cast<std::int32_t>(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) t->points[i] = {rows[i][0], rows[i][1]};
+  if (!(t->points = ReadTable<TablePoint>(part, text, 2, t->pointCount, error))) return error;
   return Link(t->header, type, part);
 }
 
@@ -255,18 +273,7 @@ MessageId BuildFrequencyTableSource(CircuitElement& part, int type, const std::s
   const std::string text = ExpandedAttributeText(part, kAttrFreq, error);
   if (error != kMsgOk) return error;
   if (MessageId r = ReadTableFormats(part, keywords, t->magnitudeFormat, t->phaseFormat)) return r;
-  std::string what;
-  char c = 0;
-  if (MessageId r = CheckTableText(text, &what, &c)) return ReportTableError(part, r, what, c);
-  std::vector<std::vector<double>> rows;
-  if (MessageId r = ParseTableRows(text, 3, rows)) return ReportTableError(part, r);
-  t->rows = static_cast<FrequencyRow*>(std::calloc(rows.size(), sizeof(FrequencyRow)));
-  if (!t->rows) {
-    AbortOutOfMemory();
-    return kMsgAlreadyReported;
-  }
-  t->rowCount = static_cast<std::int32_t>(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) t->rows[i] = {rows[i][0], rows[i][1], rows[i][2]};
+  if (!(t->rows = ReadTable<FrequencyRow>(part, text, 3, t->rowCount, error))) return error;
   return Link(t->header, type, part);
 }
 

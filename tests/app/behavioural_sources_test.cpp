@@ -22,15 +22,7 @@ namespace {
 
 using Rows = std::vector<std::vector<double>>;
 
-double ReferenceAt(const Rows& reference, std::size_t column, double t) {
-  for (std::size_t i = 1; i < reference.size(); ++i) {
-    if (reference[i][0] < t) continue;
-    const double t0 = reference[i - 1][0], t1 = reference[i][0];
-    const double v0 = reference[i - 1][column], v1 = reference[i][column];
-    return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
-  }
-  return reference.back()[column];
-}
+using test::ReferenceAt;
 
 // The printed rows of `columns` cells (the operating point's node table is left out).
 Rows PrintedRows(const std::string& output, std::size_t columns) {

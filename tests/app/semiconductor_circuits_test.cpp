@@ -14,16 +14,7 @@
 namespace qv {
 namespace {
 
-// The reference's value of column `column` at time t, linear between its rows.
-double ReferenceAt(const std::vector<std::vector<double>>& reference, std::size_t column, double t) {
-  for (std::size_t i = 1; i < reference.size(); ++i) {
-    if (reference[i][0] < t) continue;
-    const double t0 = reference[i - 1][0], t1 = reference[i][0];
-    const double v0 = reference[i - 1][column], v1 = reference[i][column];
-    return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
-  }
-  return reference.back()[column];
-}
+using test::ReferenceAt;
 
 // Compares printed rows with a reference, column by column, within `relative` of that
 // column's largest magnitude.
