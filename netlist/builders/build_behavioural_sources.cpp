@@ -411,11 +411,14 @@ MessageId ParseTableRows(const std::string& text, int perRow, std::vector<std::v
     }
     read.push_back(std::move(row));
   }
+  // Sorted first, then the lowest and highest rows doubled: a table written out of order
+  // holds its end values like a sorted one (doubling the rows as written would double
+  // inner rows of such a table).
+  std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
   rows.clear();
   rows.push_back(read.front());
   rows.insert(rows.end(), read.begin(), read.end());
   rows.push_back(read.back());
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
   return kMsgOk;
 }
 

@@ -22,7 +22,7 @@ inline constexpr MessageId kMsgMissingClockFrequency = 10893;  // "%EMissing val
 // and the character.
 MessageId CheckTableText(const std::string& text, std::string* what, char* character);
 // The rows of a table text, each of `perRow` numbers (braces hold expressions): 0 or
-// 10833. The rows are sorted by their first number, the first and last rows doubled.
+// 10833. The rows are sorted by their first number, then the first and last doubled.
 MessageId ParseTableRows(const std::string& text, int perRow, std::vector<std::vector<double>>& rows);
 
 // Every stand-alone Z of a z-domain expression becomes (EXP(S/(clock))).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "models/laplace_sources.h"
 #include "models/lossy_line_math.h"
 
 namespace qv {
@@ -76,6 +77,14 @@ TEST(LossyLineMath, RlcResponsesStartAtTheDelay) {
   EXPECT_NEAR(RcH2TwiceIntegral(t, k), std::erfc(std::sqrt(k / (4 * t))) * (t + k / 2) -
                                           std::sqrt(t * k / 3.141592653589793) * std::exp(-k / (4 * t)),
               1e-7);
+}
+
+// The impulse responses of Laplace sources have 2^(log10(1/RELTOL) + 6) points, rounded up
+// to a power of two, at least 4096 and at most 2^20.
+TEST(LossyLineMath, ConvolutionPointsFollowTheRelativeTolerance) {
+  EXPECT_EQ(ConvolutionPoints(1e-3), 4096);
+  EXPECT_EQ(ConvolutionPoints(1e-9), 32768);
+  EXPECT_EQ(ConvolutionPoints(1e-30), 1 << 20);
 }
 
 }  // namespace
