@@ -12,6 +12,8 @@
 #include "core/analysis_kind.h"
 #include "core/number_eval.h"
 #include "core/report_message.h"
+#include "circuit/compiler_node_names.h"
+#include "devices/controlled_source_records.h"
 #include "devices/timed_part_records.h"
 #include "expr/compiler.h"
 #include "expr/derivative.h"
@@ -75,16 +77,91 @@ MessageId Link(DeviceInstance& device, int type, CircuitElement& part) {
 
 // ---- Function sources ----
 
+constexpr MessageId kMsgExpectingText = 11900;  // "%EExpecting '%s'."
+
+FunctionSource* NewFunctionSource(int type, int plus, int minus, const std::string& text, MessageId& error) {
+  auto* f = AllocateRecord<FunctionSource>(DeviceKind::FunctionSource, kTagOther, nullptr, error);
+  if (!f) return nullptr;
+  f->electricalType = type;
+  f->plus = plus;
+  f->minus = minus;
+  if (MessageId r = AppendExpressionText(text, f->value)) {
+    error = r;
+    return nullptr;
+  }
+  return f;
+}
+
+// The name an internal node was just given (the last entry of the node names).
+std::string LastNodeName() { return CompilerNodes().g_nodeNames.back().name; }
+
+// The next SDT or DDT operator of the text: its position, or npos.
+std::size_t FindIntegralOperator(const std::string& upper) {
+  for (std::size_t at = 0; at + 3 <= upper.size(); ++at) {
+    const std::string_view word(upper.data() + at, 3);
+    if (word != "SDT" && word != "DDT") continue;
+    if (at > 0 && (IsNameCharacter(upper[at - 1]) || upper[at - 1] == '.')) continue;
+    if (at + 3 < upper.size() && IsNameCharacter(upper[at + 3])) continue;
+    return at;
+  }
+  return std::string::npos;
+}
+
+// Every SDT(x) and DDT(x) of the text becomes V(<part>_Out) of an internal circuit: a
+// voltage source making V(<part>_In) = x, and either a 1 F capacitor charged by the
+// current V(<part>_In) (its voltage the integral of x from time 0) or a 1 H inductor
+// carrying that current (its voltage the derivative of x).
+MessageId ExpandSdtDdt(std::string& text, CircuitElement& part) {
+  for (std::size_t at; (at = FindIntegralOperator(Upper(text))) != std::string::npos;) {
+    const bool integral = std::toupper(static_cast<unsigned char>(text[at])) == 'S';
+    std::size_t open = at + 3;
+    while (open < text.size() && (text[open] == ' ' || text[open] == '\t')) ++open;
+    if (open >= text.size() || text[open] != '(') return ReportPartMessage(true, &part, kMsgExpectingText, "(");
+    std::size_t close = open;
+    for (int depth = 0; close < text.size(); ++close) {
+      if (text[close] == '(') ++depth;
+      if (text[close] == ')' && --depth == 0) break;
+    }
+    if (close >= text.size()) return ReportPartMessage(true, &part, kMsgExpectingText, ")");
+    const int in = NewInternalNode(), out = NewInternalNode();
+    if (MessageId r = NameInternalNode(part, "_In", in)) return r;
+    const std::string inName = LastNodeName();
+    if (MessageId r = NameInternalNode(part, "_Out", out)) return r;
+    const std::string outName = LastNodeName();
+    const std::string operand = text.substr(open + 1, close - open - 1);
+    text = text.substr(0, at) + "V(" + outName + ")" + text.substr(close + 1);
+    MessageId error = kMsgOk;
+    if (!NewFunctionSource(kTypeNfv, in, 0, operand, error)) return error;
+    if (integral) {
+      if (!NewFunctionSource(kTypeNfi, 0, out, "V(" + inName + ")*(T>0)", error)) return error;
+      if (!NewCapacitor(out, 0, 1.0, error)) return error;
+      if (!NewResistor(0, out, Compile().g_gminResistance, 0, error)) return error;
+    } else {
+      auto* follower = AllocateRecord<DependentSource>(DeviceKind::DependentSource, kTagOther, nullptr, error);
+      if (!follower) return error;
+      follower->electricalType = kTypeIofV;
+      follower->controlPlus = in;
+      follower->controlMinus = 0;
+      follower->outputPlus = 0;
+      follower->outputMinus = out;
+      follower->gain = 1.0;
+      if (!NewInductor(1.0, 0, out, error)) return error;
+    }
+  }
+  return kMsgOk;
+}
+
 MessageId BuildFunctionSourcePart(CircuitElement& part, int type, const std::string&) {
   MessageId error = kMsgOk;
-  auto* f = AllocateRecord<FunctionSource>(DeviceKind::FunctionSource, kTagOther, nullptr, error);
-  if (!f) return error;
-  f->electricalType = type;
-  f->plus = Pins()[0];
-  f->minus = Pins()[1];
-  const std::string value = ExpandedAttributeText(part, kAttrValue, error);
+  std::string value = WithoutOuterBraces(ExpandedAttributeText(part, kAttrValue, error));
   if (error != kMsgOk) return error;
-  if (MessageId r = AppendExpressionText(WithoutOuterBraces(value), f->value)) return r;
+  // The operators' circuits belong to the part (messages and reports name it).
+  const DeviceListMark mark = MarkDeviceLists();
+  error = ExpandSdtDdt(value, part);
+  OwnDevicesSince(mark, part);
+  if (error != kMsgOk) return error;
+  FunctionSource* f = NewFunctionSource(type, Pins()[0], Pins()[1], value, error);
+  if (!f) return error;
   return Link(f->header, type, part);
 }
 
@@ -307,7 +384,8 @@ MessageId BuildSampleAndHold(CircuitElement& part, int, const std::string&) {
 MessageId CompileBehaviouralExpressions(CompileDocument&) {
   for (FunctionSource* f : Devices<FunctionSource>(DeviceKind::FunctionSource)) {
     CompiledHolder compiled;
-    if (MessageId r = CompilePartExpression(f->header.part, f->value, compiled)) return r;
+    const CircuitElement* part = f->header.part ? f->header.part : DeviceOwnerPart(f->header);
+    if (MessageId r = CompilePartExpression(part, f->value, compiled)) return r;
   }
   for (LaplaceSource* l : Devices<LaplaceSource>(DeviceKind::LaplaceSource)) {
     CompiledHolder compiled;

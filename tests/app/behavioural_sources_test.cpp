@@ -174,6 +174,29 @@ TEST(LinesAndSources, NumericDerivativesSolveTheSameCircuit) {
   }
 }
 
+// SDT and DDT inside function sources: 1 + the integral of 2 V from time 0, and the
+// derivative of a 1 kHz sine scaled by 1/(2 pi 1k), a cosine. The operator without
+// parentheses is refused.
+TEST(LinesAndSources, IntegralAndDerivativeOperatorsFollowTheirClosedForms) {
+  test::TempHome home;
+  const test::ProgramRun run = RunText(home,
+                                       "sdt ddt\nV1 IN 0 DC 2\nE1 INT 0 VALUE={1+SDT(V(IN))}\nR1 INT 0 1K\n"
+                                       "V2 S 0 SIN(0 1 1K)\nE2 D 0 VALUE={DDT(V(S))/6283.185307}\nR2 D 0 1K\n"
+                                       ".OPTIONS NUMDGT=10\n.TRAN 0.1M 2M 0 1U\n.PRINT TRAN V(INT) V(D)\n.END\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const Rows rows = PrintedRows(run.output, 3);
+  ASSERT_EQ(rows.size(), 21u) << run.output;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const double t = rows[i][0];
+    EXPECT_NEAR(rows[i][1], 1.0 + 2.0 * t, 1e-6) << t;
+    EXPECT_NEAR(rows[i][2], std::cos(6283.185307 * t), 1e-4) << t;
+  }
+  const test::ProgramRun bad = RunText(home, "bad\nV1 IN 0 DC 2\nE1 INT 0 VALUE={DDT V(IN)}\nR1 INT 0 1K\n"
+                                             ".TRAN 0.1M 2M\n.END\n");
+  EXPECT_EQ(bad.exitStatus, 1);
+  EXPECT_NE(bad.messages.find("Expecting '('."), std::string::npos) << bad.messages;
+}
+
 // The table (0,0) (1,1) (2,4) through a ramp from -1 to 3: beyond the table the output
 // holds the end values. Rows at the table's corners (1, 2 and 3 ms) are left out: the
 // printed values there are interpolated between time points on both sides of a corner.
