@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/analysis_kind.h"
 #include "core/report_message.h"
 #include "expr/evaluator.h"
 #include "expr/run_data.h"
@@ -220,7 +219,8 @@ MessageId LoadTransferSources() {
   SolverState& s = Solver();
   ConvolutionBuffers& b = BuffersOf(static_cast<const Source*>(nullptr));
   const DeviceKind kind = KindOf(static_cast<const Source*>(nullptr));
-  const bool transient = CurrentAnalysis().g_analysisKind == 0;
+  // The load pass outside DC solutions is a time point of a transient run.
+  const bool transient = !s.g_dcSolution;
   // Every operating point starts a new run: the last run's buffers go.
   if (s.g_dcSolution && b.ready) FreeBuffers(b);
   if (transient && !s.g_dcSolution && !b.ready && s.g_devicesSetUp)

@@ -13,7 +13,11 @@
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
 #include "tests/app/schematic_fixture.h"
+#include "core/analysis_kind.h"
 #include "expr/run_data.h"
+#include "models/laplace_sources.h"
+#include "models/lossy_lines.h"
+#include "solver/newton.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_home.h"
 
@@ -323,6 +327,25 @@ TEST(LinesAndSources, ALaplaceSourceWithoutCausalResponseIsReported) {
                                        "R1 OUT 0 1K\n.TRAN 10U 2M\n.PRINT TRAN V(OUT)\n.END\n");
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_NE(run.messages.find("no causal, finite impulse response"), std::string::npos) << run.messages;
+}
+
+using RunMemoryTest = test::CompiledCircuitTest;
+
+// The impulse responses of Laplace sources and the histories of lossy lines belong to one
+// run: they exist after a transient and are gone once the analysis frees its devices.
+TEST_F(RunMemoryTest, ConvolutionBuffersAndLineHistoriesEndWithTheRun) {
+  CurrentAnalysis().g_analysisKind = 0;  // a transient analysis, as the run entry sets it
+  ASSERT_EQ(CompileText("run memory\r\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\r\n"
+                        "E1 OUT 0 LAPLACE {V(IN)} = {1/(1+S*1U)}\r\nR1 OUT 0 1K\r\nR2 IN A 50\r\n"
+                        "T1 A 0 B 0 LEN=1 R=10 L=250N C=100P\r\nR3 B 0 50\r\n.END\r\n"),
+            kMsgOk)
+      << Messages();
+  ASSERT_EQ(Transient(20e-9, 0.1e-9), kMsgOk) << Messages();
+  EXPECT_NE(LaplaceImpulseResponse(0), nullptr);
+  EXPECT_GT(LossyLineHistorySize(), 100);
+  FreeSimulationData();
+  EXPECT_EQ(LaplaceImpulseResponse(0), nullptr);
+  EXPECT_EQ(LossyLineHistorySize(), 0);
 }
 
 using SampleAndHoldTest = test::SchematicCircuitTest;
