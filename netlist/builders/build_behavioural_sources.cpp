@@ -9,11 +9,12 @@
 
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_element.h"
+#include "circuit/compiler_node_names.h"
 #include "core/analysis_kind.h"
 #include "core/number_eval.h"
 #include "core/report_message.h"
-#include "circuit/compiler_node_names.h"
 #include "devices/controlled_source_records.h"
+#include "devices/model_type_table.h"
 #include "devices/timed_part_records.h"
 #include "expr/compiler.h"
 #include "expr/derivative.h"
@@ -23,6 +24,8 @@
 #include "netlist/builders/component_loop.h"
 #include "netlist/builders/device_expressions.h"
 #include "netlist/builders/device_instance.h"
+#include "netlist/models/model_document.h"
+#include "netlist/models/model_statement.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/statements/options_table.h"
@@ -276,12 +279,31 @@ Row* ReadTable(CircuitElement& part, const std::string& text, int perRow, std::i
   return table;
 }
 
+// The table of a part with a MODEL: the text between "[" and "]" of the PWL model of
+// that name in the part's scope.
+std::string PwlModelTable(const CircuitElement& part, const std::string& name, MessageId& error) {
+  ModelDocument* models = BuildModels();
+  int failed = 0;
+  const int row = models ? ResolveModelName(*models, kModelPwl, PartScope(part), name, &failed) : -1;
+  if (row < 0 || failed) {
+    if (!failed) ReportMessage("NE", &part, kMsgMissingModel, name.c_str());
+    error = ReportPartMessage(false, &part, kMsgMissingModel);
+    return {};
+  }
+  const std::string& text = models->modelTable[static_cast<std::size_t>(row)].parameterText;
+  const std::size_t open = text.find('['), close = text.rfind(']');
+  if (open == std::string::npos || close == std::string::npos || close < open) return {};
+  return text.substr(open + 1, close - open - 1);
+}
+
 MessageId BuildTableSource(CircuitElement& part, int type, const std::string&) {
   MessageId error = kMsgOk;
   auto* t = AllocateRecord<TableSource>(DeviceKind::TableSource, kTagOther, nullptr, error);
   if (!t) return error;
   t->pins = PinsOf(type, kTypeNtIofV);
-  const std::string text = ExpandedAttributeText(part, kAttrTable, error);
+  const std::string model = ExpandedAttributeText(part, kAttrModel, error);
+  const std::string text = model.empty() ? ExpandedAttributeText(part, kAttrTable, error)
+                                         : PwlModelTable(part, model, error);
   if (error != kMsgOk) return error;
   if (!(t->points = ReadTable<TablePoint>(part, text, 2, t->pointCount, error))) return error;
   return Link(t->header, type, part);

@@ -223,6 +223,30 @@ TEST(LinesAndSources, TableSourceFollowsItsSegments) {
   }
 }
 
+// The A statement: a table source whose table is a PWL model's; the letters after the
+// two "%" pick the input and output kinds (a current output flows from its first node
+// through the source, so it pulls V(GOUT) below ground). A statement of another shape
+// builds nothing.
+TEST(LinesAndSources, AStatementsBuildTableSourcesFromPwlModels) {
+  test::TempHome home;
+  const test::ProgramRun run =
+      RunText(home,
+              "a devices\nV1 IN 0 PWL(0 -1 4M 3)\nA1 %vd(IN, 0) %vd(OUT, 0) TAB\nR1 OUT 0 1K\n"
+              "A2 %vd(IN,0) %id(GOUT,0) GTAB\nR2 GOUT 0 1K\nA3 %vd IN 0 %vd OUT3 0 TAB\n"
+              ".MODEL TAB PWL(TABLE=[(0,0) (1,1) (2,4)])\n.MODEL GTAB PWL(TABLE=[(0,0) (1,1M) (2,4M)])\n"
+              ".OPTIONS NUMDGT=10\n.TRAN 0.1M 4M 0 10U\n.PRINT TRAN V(IN) V(OUT) V(GOUT)\n.END\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const Rows rows = PrintedRows(run.output, 4);
+  ASSERT_GT(rows.size(), 30u);
+  for (const auto& row : rows) {
+    const double x = row[1];
+    if (std::fabs(x - std::round(x)) < 1e-3) continue;
+    const double expected = x <= 0.0 ? 0.0 : x <= 1.0 ? x : x <= 2.0 ? 1.0 + 3.0 * (x - 1.0) : 4.0;
+    EXPECT_NEAR(row[2], expected, 1e-6) << x;
+    EXPECT_NEAR(row[3], -expected, 1e-6) << x;
+  }
+}
+
 // A first-order low-pass 1/(1 + s tau) and a band-pass (w0/Q) s / (s^2 + (w0/Q) s + w0^2)
 // driven by a unit step, against their closed-form step responses.
 TEST(LinesAndSources, LaplaceSourcesFollowTheirStepResponses) {
