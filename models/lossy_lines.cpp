@@ -17,6 +17,7 @@
 #include "models/device_point_routines.h"
 #include "models/passive_devices.h"
 #include "solver/ac_stamping.h"
+#include "solver/event_list.h"
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
 #include "solver/stamping.h"
@@ -324,6 +325,42 @@ int LossyLineCaseOf(double r, double l, double g, double c) {
 
 namespace {
 
+// A corner of the wave leaving one port end (attenuation (V + Z0 I) at the last three
+// accepted points): the slope changed by more than 1.0 (relative and absolute) and the
+// wave moved by more than its noise level.
+bool WaveCorner(const LossyLineState& st, const std::vector<double>& v, const std::vector<double>& i, std::size_t n) {
+  double w[3];
+  for (int k = 0; k < 3; ++k) w[k] = st.attenuation * (v[n - 3 + k] + st.z0 * i[n - 3 + k]);
+  const double t1 = g_times[n - 3], t2 = g_times[n - 2], t3 = g_times[n - 1];
+  if (t2 == t1 || t3 == t2) return false;
+  const double slopeOld = (w[1] - w[0]) / (t2 - t1), slopeNew = (w[2] - w[1]) / (t3 - t2);
+  const double spread = std::max({w[0], w[1], w[2]}) - std::min({w[0], w[1], w[2]});
+  const SolverOptions& o = Options();
+  return std::fabs(slopeNew - slopeOld) >= 1.0 * std::max(std::fabs(slopeNew), std::fabs(slopeOld)) + 1.0 &&
+         spread >= std::fabs(50.0 * (o.RELTOL * (w[0] + w[1] + w[2]) / 3.0 + o.ABSTOL));
+}
+
+// A breakpoint one delay after the point before the present one, where a corner of a
+// wave leaving a port end arrives at the other end.
+MessageId ScheduleCornerArrivals() {
+  const SolverState& s = Solver();
+  const std::size_t n = g_times.size();
+  if (n < 3) return 0;
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) continue;
+    const LossyLineState& st = *line->state;
+    if ((st.lineCase != kLineCaseRlc && st.lineCase != kLineCaseLc) || st.v1.size() != n) continue;
+    if (!WaveCorner(st, st.v1, st.i1, n) && !WaveCorner(st, st.v2, st.i2, n)) continue;
+    const double when = g_times[n - 2] + st.td;
+    const double ratio = std::fabs(s.g_time - when) / std::max(std::fabs(s.g_time), std::fabs(when));
+    if (ratio <= Options().RELTOL * 1e-6 || !(when > s.g_time)) continue;
+    const double tick = std::trunc(when / s.g_digitalTick);
+    if (!(tick <= 4294967295.0)) continue;
+    if (MessageId r = ScheduleEvent(static_cast<std::uint32_t>(tick), 0, 0, kEventBreakpoint, 0, 0, 0)) return r;
+  }
+  return 0;
+}
+
 // With TRYTOCOMPACT: when every history of every line runs straight through the last
 // three accepted points, the middle one is dropped (the convolution over a straight piece
 // needs only its ends), so smooth stretches cost one history point.
@@ -480,10 +517,11 @@ MessageId UpdateLossyLineHistory() {
       }
       st.inputTime = -1;
     }
-    CompactHistories();
   } catch (const std::bad_alloc&) {
     return kMsgOutOfMemory;
   }
+  if (MessageId r = ScheduleCornerArrivals()) return r;
+  CompactHistories();
   return 0;
 }
 
