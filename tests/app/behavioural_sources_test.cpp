@@ -342,15 +342,28 @@ TEST(LinesAndSources, FrequencyTableKeywordsAreChecked) {
   }
 }
 
-// A transfer function without a causal impulse response (S itself) is refused with a
-// message instead of giving a waveform of noise.
+// Transfer functions without a causal, finite impulse response over the run (S itself,
+// improper; a pole at +1e4/s, beyond what the run's damping can hold) are refused with a
+// message instead of giving a waveform of noise; a pole at +100/s gives the growing
+// response (e^(100 t) - 1)/100 it should.
 TEST(LinesAndSources, ALaplaceSourceWithoutCausalResponseIsReported) {
   test::TempHome home;
-  const test::ProgramRun run = RunText(home,
-                                       "improper\nV1 IN 0 SIN(0 1 1K)\nE1 OUT 0 LAPLACE {V(IN)} = {S}\n"
-                                       "R1 OUT 0 1K\n.TRAN 10U 2M\n.PRINT TRAN V(OUT)\n.END\n");
-  EXPECT_NE(run.exitStatus, 0);
-  EXPECT_NE(run.messages.find("no causal, finite impulse response"), std::string::npos) << run.messages;
+  for (const char* h : {"S", "1/(S-1E4)"}) {
+    SCOPED_TRACE(h);
+    const test::ProgramRun run = RunText(home, std::string("no response\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\n"
+                                                           "E1 OUT 0 LAPLACE {V(IN)} = {") +
+                                                   h + "}\nR1 OUT 0 1K\n.TRAN 20U 5M\n.PRINT TRAN V(OUT)\n.END\n");
+    EXPECT_NE(run.exitStatus, 0);
+    EXPECT_NE(run.messages.find("no causal, finite impulse response"), std::string::npos) << run.messages;
+  }
+  const test::ProgramRun slow = RunText(home,
+                                        "slow pole\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\nE1 OUT 0 LAPLACE {V(IN)} = "
+                                        "{1/(S-100)}\nR1 OUT 0 1K\n.OPTIONS NUMDGT=10\n.TRAN 0.5M 5M\n"
+                                        ".PRINT TRAN V(OUT)\n.END\n");
+  ASSERT_EQ(slow.exitStatus, 0) << slow.messages;
+  const Rows rows = PrintedRows(slow.output, 2);
+  ASSERT_EQ(rows.size(), 11u) << slow.output;
+  for (const auto& row : rows) EXPECT_NEAR(row[1], (std::exp(100.0 * row[0]) - 1.0) / 100.0, 5e-3 * 6.5e-3) << row[0];
 }
 
 using RunMemoryTest = test::CompiledCircuitTest;
