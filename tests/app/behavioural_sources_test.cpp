@@ -81,26 +81,6 @@ TEST(LinesAndSources, LosslessLineFollowsTheReference) {
   CompareWithReference("lossless_line_tran", 5e-3, edges, 0.8e-9);
 }
 
-// The frequency form ZO=, F=, NL= gives TD = NL / F: a matched line passes half the step
-// after 2.5 ns.
-TEST(LinesAndSources, FrequencyFormOfALosslessLineGivesItsDelay) {
-  test::TempHome home;
-  const test::ProgramRun run = RunText(home,
-                                       "frequency form\nV1 IN 0 PULSE(0 1 0 0.1N 0.1N 1 2)\nR1 IN A 50\n"
-                                       "T1 A 0 B 0 ZO=50 F=100MEG NL=0.25\nR2 B 0 50\n.OPTIONS NUMDGT=10\n"
-                                       ".TRAN 0.1N 5N 0 0.02N\n.PRINT TRAN V(B)\n.END\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  const Rows rows = PrintedRows(run.output, 2);
-  ASSERT_EQ(rows.size(), 51u) << run.output;
-  for (const auto& row : rows) {
-    if (row[0] < 2.45e-9) {
-      EXPECT_NEAR(row[1], 0.0, 1e-6) << row[0];
-    } else if (row[0] > 2.7e-9) {
-      EXPECT_NEAR(row[1], 0.5, 1e-6) << row[0];
-    }
-  }
-}
-
 // Texts a line builder refuses, each with its message.
 TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
   test::TempHome home;
@@ -133,23 +113,32 @@ TEST(LinesAndSources, LossyLinesFollowTheReference) {
   CompareWithReference("lossy_line_tran", 5e-3, edges, 0.8e-9);
 }
 
-// An LC line (no losses) behaves as the lossless line: a matched line passes half the
-// step one delay later. The same line written with per-length values in its VALUE, and
-// with a model and a leading length.
-TEST(LinesAndSources, LcLineDelaysTheStep) {
+// Matched lines pass half the step one delay later: the lossless frequency form ZO=, F=,
+// NL= (TD = NL / F = 2.5 ns), and LC lines (no losses) written with per-length values in
+// VALUE or with a model and a leading length (TD = sqrt(L C) LEN = 5 ns).
+TEST(LinesAndSources, MatchedLinesDelayTheStep) {
   test::TempHome home;
-  for (const char* line : {"T1 A 0 B 0 LEN=1 L=250N C=100P", "T1 A 0 B 0 LCMOD 2\n.MODEL LCMOD TRN(L=125N C=50P)"}) {
-    SCOPED_TRACE(line);
-    const test::ProgramRun run = RunText(home, std::string("lc line\nV1 IN 0 PULSE(0 1 0 0.1N 0.1N 1 2)\nR1 IN A 50\n") +
-                                                   line + "\nR2 B 0 50\n.OPTIONS NUMDGT=10\n"
+  struct Case {
+    const char* line;
+    double delay;
+  } cases[] = {
+      {"T1 A 0 B 0 ZO=50 F=100MEG NL=0.25", 2.5e-9},
+      {"T1 A 0 B 0 LEN=1 L=250N C=100P", 5e-9},
+      {"T1 A 0 B 0 LCMOD 2\n.MODEL LCMOD TRN(L=125N C=50P)", 5e-9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const test::ProgramRun run = RunText(home, std::string("matched line\nV1 IN 0 PULSE(0 1 0 0.1N 0.1N 1 2)\n"
+                                                           "R1 IN A 50\n") +
+                                                   c.line + "\nR2 B 0 50\n.OPTIONS NUMDGT=10\n"
                                                    ".TRAN 0.1N 8N 0 0.02N\n.PRINT TRAN V(B)\n.END\n");
     ASSERT_EQ(run.exitStatus, 0) << run.messages;
     const Rows rows = PrintedRows(run.output, 2);
     ASSERT_EQ(rows.size(), 81u) << run.output;
     for (const auto& row : rows) {
-      if (row[0] < 4.95e-9) {
+      if (row[0] < c.delay - 0.05e-9) {
         EXPECT_NEAR(row[1], 0.0, 1e-6) << row[0];
-      } else if (row[0] > 5.2e-9) {
+      } else if (row[0] > c.delay + 0.2e-9) {
         EXPECT_NEAR(row[1], 0.5, 1e-6) << row[0];
       }
     }
