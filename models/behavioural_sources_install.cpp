@@ -3,6 +3,7 @@
 
 #include "models/controlled_pins.h"
 #include "models/function_sources.h"
+#include "models/igbts.h"
 #include "models/laplace_sources.h"
 #include "models/lossy_lines.h"
 #include "solver/ac_stamping.h"
@@ -52,6 +53,7 @@ void InstallBehaviouralSources() {
   RegisterAcLoadRoutine(AcLoadStep::TableSources, LoadAcTableSources);
   RegisterAcLoadRoutine(AcLoadStep::LaplaceSources, LoadAcLaplaceSources);
   InstallLossyLines();
+  InstallIgbts();
   TransientDeviceHooks& hooks = TransientHooks();
   if (hooks.sourceTimeStepLimit != StepLimitWithConvolution) {
     g_earlierStepLimit = hooks.sourceTimeStepLimit;

@@ -11,6 +11,7 @@
 #include "netlist/builders/build_couplings.h"
 #include "netlist/builders/build_behavioural_sources.h"
 #include "netlist/builders/build_display_parts.h"
+#include "netlist/builders/build_igbt.h"
 #include "netlist/builders/build_lines.h"
 #include "netlist/builders/build_opamps.h"
 #include "netlist/builders/build_passive.h"
@@ -115,6 +116,7 @@ void InstallOwnBuilders() {
   InstallDisplayPartBuilders();
   InstallLineBuilder();
   InstallBehaviouralSourceBuilders();
+  InstallIgbtBuilder();
 }
 
 // Shows the loop's progress when the text changed since the last one shown.
