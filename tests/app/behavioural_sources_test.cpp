@@ -70,15 +70,19 @@ test::ProgramRun RunText(const test::TempHome& home, const std::string& text, co
   return test::RunProgramOnText(home.path(), "circuit.ckt", text, analysis);
 }
 
-// The step of 1 ns edges travels 5 ns to the 150 ohm load, returns with +0.5 and is
-// absorbed at the matched source: against ngspice's T line, away from the edges (every
-// 5 ns) where the time points of the two programs differ.
-TEST(LinesAndSources, LosslessLineFollowsTheReference) {
-  // The 1 ns edges at A and B: the source's (0 and 21 ns), their arrivals at B 5 ns later
-  // and the reflections back at A another 5 ns later.
+// The middles of the 1 ns edges of the line circuits at A and B: the source's (0 and
+// 21 ns), their arrivals at B 5 ns later and the reflections back at A another 5 ns later.
+std::vector<double> LineEdges() {
   std::vector<double> edges;
   for (double start : {0.0, 5.0, 10.0, 21.0, 26.0, 31.0}) edges.push_back((start + 0.5) * 1e-9);
-  CompareWithReference("lossless_line_tran", 5e-3, edges, 0.8e-9);
+  return edges;
+}
+
+// The step of 1 ns edges travels 5 ns to the 150 ohm load, returns with +0.5 and is
+// absorbed at the matched source: against ngspice's T line, away from the edges where
+// the time points of the two programs differ.
+TEST(LinesAndSources, LosslessLineFollowsTheReference) {
+  CompareWithReference("lossless_line_tran", 5e-3, LineEdges(), 0.8e-9);
 }
 
 // Texts a line builder refuses, each with its message.
@@ -105,12 +109,10 @@ TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
 }
 
 // An RLC line (Z0 50 ohm, TD 5 ns, R LEN 10 ohm) between a matched source and a 150 ohm
-// load, and an RC line (R LEN 1k, C LEN 1n) charging through 100 ohm, against ngspice's
+// load, and an RC line (R LEN 1k, C LEN 10p) charging through 100 ohm, against ngspice's
 // LTRA lines: within 5e-3 of each waveform's scale, away from the edges of the pulses.
 TEST(LinesAndSources, LossyLinesFollowTheReference) {
-  std::vector<double> edges;
-  for (double start : {0.0, 5.0, 10.0, 21.0, 26.0, 31.0}) edges.push_back((start + 0.5) * 1e-9);
-  CompareWithReference("lossy_line_tran", 5e-3, edges, 0.8e-9);
+  CompareWithReference("lossy_line_tran", 5e-3, LineEdges(), 0.8e-9);
 }
 
 // Matched lines pass half the step one delay later: the lossless frequency form ZO=, F=,
