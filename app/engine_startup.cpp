@@ -23,11 +23,11 @@
 #include "expr/device_read_flags.h"
 #include "analysis/numeric_output.h"
 #include "netlist/device_names.h"
+#include "models/behavioural_sources_install.h"
 #include "models/linear_devices.h"
 #include "models/device_noise.h"
 #include "models/mosfet/mosfet_install.h"
 #include "models/mosfet/mosfet_noise.h"
-#include "models/function_sources.h"
 #include "models/opamps.h"
 #include "models/semiconductor_devices.h"
 #include "netlist/circuit_compile.h"
@@ -140,7 +140,7 @@ void InstallEngine() {
   InstallLinearDevices();
   InstallSemiconductorDevices();
   InstallOpampDevices();
-  InstallBehaviouralSources();
+  InstallBehaviouralSourcesLinesAndIgbts();
   InstallMosfetDevices();
   InstallDeviceNoise();
   InstallMosfetNoise();

@@ -1,3 +1,5 @@
+#include "models/behavioural_sources_install.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -31,7 +33,7 @@ double StepLimitWithConvolution() {
 
 }  // namespace
 
-void InstallBehaviouralSources() {
+void InstallBehaviouralSourcesLinesAndIgbts() {
   RegisterDeviceKind(DeviceKind::FunctionSource, sizeof(FunctionSource), DestroyFunctionSource);
   RegisterDeviceKind(DeviceKind::TableSource, sizeof(TableSource), DestroyTableSource);
   RegisterDeviceKind(DeviceKind::LaplaceSource, sizeof(LaplaceSource), DestroyLaplaceSource);

@@ -23,8 +23,4 @@ void DestroyTableSource(DeviceInstance* d);
 // its slope (raised to at least GMIN in magnitude) and the value there.
 double TableValue(const TableSource& source, double a, int* segment, double* slope);
 
-// Registers the function, table, Laplace and frequency-table source kinds and the lossy
-// lines with the solver.
-void InstallBehaviouralSources();
-
 }  // namespace qv

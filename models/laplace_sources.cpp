@@ -223,7 +223,7 @@ MessageId LoadTransferSources() {
   const bool transient = !s.g_dcSolution;
   // Every operating point starts a new run: the last run's buffers go.
   if (s.g_dcSolution && b.ready) FreeBuffers(b);
-  if (transient && !s.g_dcSolution && !b.ready && s.g_devicesSetUp)
+  if (transient && !b.ready && s.g_devicesSetUp)
     if (MessageId e = PrepareBuffers<Source>()) return e;
   for (Source* l : Devices<Source>(kind)) {
     const ControlledPins& p = l->pins;
