@@ -62,6 +62,15 @@ double AnodeHoleDensity(double nb, double f, double veb, double vt, bool& conver
   return p;
 }
 
+// Which voltages each current depends on (vgs, vds, vae, veb), and where its conductances go.
+struct Dependence {
+  int current, voltage, slot;
+};
+constexpr Dependence kDependences[] = {
+    {0, 0, kG0gs}, {0, 1, kG0ds}, {1, 3, kG1eb}, {1, 1, kG1ds}, {2, 3, kG2eb}, {2, 1, kG2ds}, {2, 2, kG2ae},
+    {3, 0, kG3gs}, {3, 1, kG3ds}, {3, 2, kG3ae}, {3, 3, kG3eb}, {4, 3, kG4eb}, {4, 1, kG4ds}, {4, 2, kG4ae},
+};
+
 double DepletionWidth(double v, double nb) { return v > 0.0 ? std::sqrt(2.0 * kEps * v / (kQ * nb)) : 0.0; }
 
 }  // namespace
@@ -227,14 +236,6 @@ int LimitVoltages(const Igbt* d, const double* m, double v[4]) {
   return check;
 }
 
-// Which voltages each current depends on (vgs, vds, vae, veb), and where its conductances go.
-struct Dependence {
-  int current, voltage, slot;
-};
-constexpr Dependence kDependences[] = {
-    {0, 0, kG0gs}, {0, 1, kG0ds}, {1, 3, kG1eb}, {1, 1, kG1ds}, {2, 3, kG2eb}, {2, 1, kG2ds}, {2, 2, kG2ae},
-    {3, 0, kG3gs}, {3, 1, kG3ds}, {3, 2, kG3ae}, {3, 3, kG3eb}, {4, 3, kG4eb}, {4, 1, kG4ds}, {4, 2, kG4ae},
-};
 
 // The partial derivatives of the currents by central differences.
 void Conductances(const Igbt& d, const double* m, const double v[4], double g[kIgbtConductances]) {
@@ -417,12 +418,19 @@ MessageId LoadIgbts() {
     };
     for (double e : entries) StampNext(e);
     DeviceInstance& h = d->header;
-    if (h.flagsA) h.deviceCurrent.real = c.i[4];
+    if (h.flagsA) h.deviceCurrent.real = c.i[4];  // the collector current
     if (h.flagsB) {
       const double vAE = s.g_solution[d->anode] - s.g_solution[d->emitter];
       const double pd = vae * c.i[4] + vAE * c.i[2] + veb * c.i[1] + vds * (c.i[0] + c.i[3]);
+      double ps = 0.0;
+      if (charges) {
+        const double stateVoltage[5] = {vgs, vds, vds - vgs, veb, vAE};
+        for (int k = 0; k < 5; ++k) ps += ih[k * kHistorySlots] * stateVoltage[k];
+      }
       h.dissipatedPower.real = pd;
+      h.storedPower.real = ps;
       s.g_dissipatedTotal.real += pd;
+      s.g_storedTotal.real += ps;
     }
     state += kStates * kHistorySlots;
   }
@@ -439,6 +447,24 @@ MessageId LoadAcIgbts(int powerPass) {
     if (powerPass) {
       DeviceInstance& h = d->header;
       h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{};
+      // Each conductance's current in its branch (from, to), controlled by its voltage.
+      const int branch[5][2] = {{B, E}, {A, B}, {A, E}, {B, E}, {C, A}};
+      const int voltage[4][2] = {{Gt, E}, {B, E}, {C, A}, {A, B}};
+      ComplexValue collector{}, share{};
+      for (const Dependence& dep : kDependences) {
+        AcVccsPower(&share, ComplexValue{g[dep.slot], 0.0}, &h.acGeneratedPower, voltage[dep.voltage][0],
+                    voltage[dep.voltage][1], branch[dep.current][0], branch[dep.current][1]);
+        if (dep.current == 4) {
+          collector.real += share.real;
+          collector.imaginary += share.imaginary;
+        }
+      }
+      AcTranssusceptancePower(&h.acStoredPower, bcer, A, &share, B, E, E);
+      AcSusceptancePower(&h.acStoredPower, B, A, &share, bb);
+      AcSusceptancePower(&h.acStoredPower, E, B, &share, bds);
+      AcSusceptancePower(&h.acStoredPower, Gt, B, &share, bgd);
+      AcSusceptancePower(&h.acStoredPower, E, Gt, &share, bgs);
+      h.acDeviceCurrent = collector;
       continue;
     }
     struct Stamp {

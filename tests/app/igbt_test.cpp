@@ -127,5 +127,31 @@ TEST(Igbt, GatePulseSwitchesTheStageWithACurrentTail) {
   EXPECT_LT(rows.back()[2], 0.1);
 }
 
+// At 6 V on the gate the stage amplifies: its AC gain at 1 kHz is the slope of its DC
+// transfer curve (the conductances are the currents' derivatives), and falls above the
+// frequency of the base charge's lifetime (1/(2 pi TAU), about 22 kHz).
+TEST(Igbt, SmallSignalGainIsTheSlopeOfTheTransferCurve) {
+  test::TempHome home;
+  const std::string library = WriteLibrary(home);
+  const test::ProgramRun dc =
+      test::RunProgramOnText(home.path(), "igbt.ckt", Stage(library, "DC 6", ".DC VG 5.99 6.01 0.01\n.PRINT DC V(C)"), "/D");
+  ASSERT_EQ(dc.exitStatus, 0) << dc.messages;
+  std::vector<std::vector<double>> sweep;
+  for (auto& r : test::ValueTableRows(dc.output))
+    if (r.size() == 2) sweep.push_back(r);
+  ASSERT_GE(sweep.size(), 3u) << dc.output;
+  const double slope = (sweep.back()[1] - sweep.front()[1]) / (sweep.back()[0] - sweep.front()[0]);
+  const test::ProgramRun ac = test::RunProgramOnText(
+      home.path(), "igbt.ckt", Stage(library, "DC 6 AC 1", ".AC DEC 2 1K 10MEG\n.PRINT AC VR(C) VI(C)"), "/A");
+  ASSERT_EQ(ac.exitStatus, 0) << ac.messages;
+  std::vector<std::vector<double>> points;
+  for (auto& r : test::ValueTableRows(ac.output))
+    if (r.size() == 3) points.push_back(r);
+  ASSERT_GE(points.size(), 5u) << ac.output;
+  EXPECT_LT(slope, -5.0);
+  EXPECT_NEAR(std::hypot(points[0][1], points[0][2]), std::fabs(slope), 5e-3 * std::fabs(slope));
+  EXPECT_LT(std::hypot(points[4][1], points[4][2]), 0.7 * std::fabs(slope));  // 100 kHz
+}
+
 }  // namespace
 }  // namespace qv
