@@ -1,5 +1,6 @@
 // The hysteresis loop of a magnetic core (the Jiles-Atherton model without inter-domain
-// coupling) driven through its winding by a triangular current, against an independent
+// coupling) driven through its winding by a triangular current, read from the core and
+// through the program's B and H functions of the winding, against an independent
 // fine-step integration of the model's equation dM/dH = max((Man - M)/delta, 0) + R with
 // Man = MS H/(|H| + A), delta = +-K (C + 1) and R = C/(C + 1) dMan/dH: coercivity and
 // remanence of the descending branch within 2 %.
@@ -10,6 +11,8 @@
 
 #include "devices/passive_records.h"
 #include "tests/app/compiled_circuit_fixture.h"
+#include "tests/app/program_run.h"
+#include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
@@ -43,26 +46,9 @@ struct CoreSink : test::RecordingSink {
 
 using MagneticCoreTest = test::CompiledCircuitTest;
 
-TEST_F(MagneticCoreTest, HysteresisLoopFollowsTheModelEquation) {
-  // 100 turns on a 0.1 m path: H = 1000 I; the current sweeps +-2 A (H +-2000 A/m), up,
-  // down, up and down again so that the second descending branch is on the loop.
-  ASSERT_EQ(CompileText("core loop\r\nI1 0 N PWL(0 0 1M 2 3M -2 5M 2 7M -2)\r\nL1 N 0 100\r\nR1 N 0 1MEG\r\n"
-                        "K1 L1 1 KMOD\r\n.MODEL KMOD CORE(AREA=1E-4 PATH=0.1 MS=4E5 A=25 C=0.001 K=25)\r\n.END\r\n"),
-            kMsgOk)
-      << Messages();
-  CoreSink sink;
-  TransientLimits limits;
-  limits.stopTime = 7e-3;
-  limits.maxTimeStep = 2e-6;
-  ASSERT_EQ(RunTransient(limits, sink), kMsgOk) << Messages();
-  ASSERT_GT(sink.hm.size(), 1000u);
-  // Only the second descending branch (after the second maximum at 5 ms).
-  std::vector<std::pair<double, double>> last;
-  for (std::size_t i = 0; i < sink.hm.size(); ++i)
-    if (sink.points[i].point.time >= 5e-3) last.push_back(sink.hm[i]);
-  const Loop simulated = Crossings(last);
-
-  // The same H history integrated in steps of 0.01 A/m.
+// The descending branch of the model's loop for H sweeping +-2000 A/m twice, by an
+// independent integration in steps of 0.01 A/m.
+Loop ReferenceLoop() {
   const double ms = 4e5, a = 25.0, c = 0.001, k = 25.0;
   std::vector<std::pair<double, double>> reference;
   double m = 0.0, h = 0.0;
@@ -77,7 +63,51 @@ TEST_F(MagneticCoreTest, HysteresisLoopFollowsTheModelEquation) {
       if (leg == 3) reference.emplace_back(h, m);
     }
   }
-  const Loop expected = Crossings(reference);
+  return Crossings(reference);
+}
+
+constexpr const char* kCoreCircuit =
+    "core loop\nI1 0 N PWL(0 0 1M 2 3M -2 5M 2 7M -2)\nL1 N 0 100\nR1 N 0 1MEG\nK1 L1 1 KMOD\n"
+    ".MODEL KMOD CORE(AREA=1 PATH=10 MS=4E5 A=25 C=0.001 K=25)\n";
+
+// The same loop through the program, read from the printed H(L1) and B(L1) of the winding
+// (in oersted and gauss: 4 pi 1e-3 times H, and times H + M, in A/m).
+TEST(MagneticCoreProgram, PrintedLoopFollowsTheModelEquation) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "core.ckt",
+      std::string(kCoreCircuit) + ".OPTIONS NUMDGT=10\n.TRAN 2U 7M 0 2U\n.PRINT TRAN H(L1) B(L1)\n.END\n", "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  std::vector<std::pair<double, double>> hm;
+  for (const auto& row : test::ValueTableRows(run.output)) {
+    if (row.size() != 3 || row[0] < 5e-3) continue;
+    const double h = row[1] / 0.012566370614359173, b = row[2] / 0.012566370614359173;
+    hm.emplace_back(h, b - h);
+  }
+  ASSERT_GT(hm.size(), 500u) << run.output;
+  const Loop simulated = Crossings(hm), expected = ReferenceLoop();
+  EXPECT_NEAR(simulated.coercivity, expected.coercivity, 0.02 * expected.coercivity);
+  EXPECT_NEAR(simulated.remanence, expected.remanence, 0.02 * expected.remanence);
+}
+
+TEST_F(MagneticCoreTest, HysteresisLoopFollowsTheModelEquation) {
+  // 100 turns on a 10 cm path: H = 1000 I; the current sweeps +-2 A (H +-2000 A/m), up,
+  // down, up and down again so that the second descending branch is on the loop.
+  ASSERT_EQ(CompileText(std::string(kCoreCircuit) + ".END\n"), kMsgOk)
+      << Messages();
+  CoreSink sink;
+  TransientLimits limits;
+  limits.stopTime = 7e-3;
+  limits.maxTimeStep = 2e-6;
+  ASSERT_EQ(RunTransient(limits, sink), kMsgOk) << Messages();
+  ASSERT_GT(sink.hm.size(), 1000u);
+  // Only the second descending branch (after the second maximum at 5 ms).
+  std::vector<std::pair<double, double>> last;
+  for (std::size_t i = 0; i < sink.hm.size(); ++i)
+    if (sink.points[i].point.time >= 5e-3) last.push_back(sink.hm[i]);
+  const Loop simulated = Crossings(last);
+
+  const Loop expected = ReferenceLoop();
   ASSERT_GT(expected.coercivity, 0.0);
   ASSERT_GT(expected.remanence, 0.0);
   EXPECT_NEAR(simulated.coercivity, expected.coercivity, 0.02 * expected.coercivity);
