@@ -376,7 +376,8 @@ TEST_F(RunMemoryTest, ConvolutionBuffersAndLineHistoriesEndWithTheRun) {
   EXPECT_EQ(LossyLineHistorySize(), 0);
 }
 
-using SampleAndHoldTest = test::SchematicCircuitTest;
+// Parts only schematics have: the sample-and-hold and the z-domain parts.
+using SchematicPartsTest = test::SchematicCircuitTest;
 
 // The time the expressions read follows the accepted points, as the program's own sink
 // keeps it.
@@ -389,7 +390,7 @@ struct TimedSink : test::RecordingSink {
 
 // A sample-and-hold of period 1 ms holds a ramp's value of the last instant: 1 per ms
 // sampled at 0, 1, 2 ... ms gives a staircase one step behind the ramp.
-TEST_F(SampleAndHoldTest, PeriodicSamplesHoldTheRampsLastValue) {
+TEST_F(SchematicPartsTest, PeriodicSamplesHoldTheRampsLastValue) {
   const std::vector<test::SchematicPart> parts = {
       {"VSpice", "V1", {"IN", "0"}, {{"VALUE", "PWL(0 0 10M 10)"}}},
       {"SAMPLE_AND_HOLD", "S1", {"IN", "OUT"}, {{"INPUT EXPR", "1000*T"}, {"PERIOD", "1M"}}},
@@ -412,7 +413,37 @@ TEST_F(SampleAndHoldTest, PeriodicSamplesHoldTheRampsLastValue) {
   }
 }
 
-TEST_F(SampleAndHoldTest, ASampleAndHoldWithoutTimingIsRefused) {
+// A z-domain part (a schematic's ZLF part): Z becomes e^(S / clock), so 1/Z is a delay
+// of one clock period: a 1 kHz clock delays a ramp by 1 ms. Without a clock the part is
+// refused.
+TEST_F(SchematicPartsTest, ZDomainPartDelaysByItsClockPeriod) {
+  CurrentAnalysis().g_analysisKind = 0;  // a transient analysis, as the run entry sets it
+  const std::vector<test::SchematicPart> parts = {
+      {"VSpice", "V1", {"IN", "0"}, {{"VALUE", "PWL(0 0 10M 10)"}}},
+      {"ZLFVofV", "E1", {"OUT", "0", "IN", "0"}, {{"ZEXP", "1/Z"}, {"CLOCK FREQUENCY", "1K"}}},
+      {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
+  };
+  ASSERT_EQ(CompileSchematic(parts, ""), kMsgOk) << Messages();
+  TransientLimits limits;
+  limits.stopTime = 5e-3;
+  limits.maxTimeStep = 10e-6;
+  ASSERT_EQ(RunTransient(limits, sink), kMsgOk) << Messages();
+  const int out = Node("OUT");
+  for (double t : {1.5e-3, 2.5e-3, 4e-3}) EXPECT_NEAR(VoltageAt(out, t), 1000.0 * (t - 1e-3), 0.02) << t;
+  EXPECT_NEAR(VoltageAt(out, 0.5e-3), 0.0, 0.02);
+}
+
+TEST_F(SchematicPartsTest, ZDomainPartWithoutClockIsRefused) {
+  const std::vector<test::SchematicPart> parts = {
+      {"ZLFVofV", "E1", {"OUT", "0", "IN", "0"}, {{"ZEXP", "1/Z"}}},
+      {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
+  };
+  EXPECT_EQ(CompileSchematic(parts, ""), kMsgAlreadyReported);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, 10893);
+}
+
+TEST_F(SchematicPartsTest, ASampleAndHoldWithoutTimingIsRefused) {
   const std::vector<test::SchematicPart> parts = {
       {"SAMPLE_AND_HOLD", "S1", {"IN", "OUT"}, {{"INPUT EXPR", "V(IN)"}}},
       {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
