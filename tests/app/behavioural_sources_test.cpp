@@ -192,49 +192,39 @@ TEST(LinesAndSources, IntegralAndDerivativeOperatorsFollowTheirClosedForms) {
   EXPECT_NE(bad.messages.find("Expecting '('."), std::string::npos) << bad.messages;
 }
 
-// The table (0,0) (1,1) (2,4) through a ramp from -1 to 3: beyond the table the output
-// holds the end values. Rows at the table's corners (1, 2 and 3 ms) are left out: the
-// printed values there are interpolated between time points on both sides of a corner.
-TEST(LinesAndSources, TableSourceFollowsItsSegments) {
+// The table (0,0) (1,1) (2,4) through a ramp from -1 to 3 with a voltage and a current
+// output: beyond the table the output holds the end values. Written as E and G with
+// TABLE, and as A statements whose tables are PWL models (the letters after the two "%"
+// pick the input and output kinds; an A statement of another shape builds nothing). A
+// current output flows from its first node through the source: G from ground lifts
+// V(GOUT), an A output from GOUT pulls it below ground. Rows at the table's corners (1, 2
+// and 3 ms) are left out: the values printed there are interpolated across a corner.
+TEST(LinesAndSources, TableSourcesFollowTheirSegments) {
   test::TempHome home;
-  const test::ProgramRun run = RunText(home,
-                                       "table source\nV1 IN 0 PWL(0 -1 4M 3)\n"
-                                       "E1 OUT 0 TABLE {V(IN)} = (0,0) (1,1) (2,4)\nR1 OUT 0 1K\n"
-                                       "G1 0 GOUT TABLE {V(IN)} = (0,0) (1,1M) (2,4M)\nR2 GOUT 0 1K\n"
-                                       ".OPTIONS NUMDGT=10\n.TRAN 0.1M 4M 0 10U\n.PRINT TRAN V(IN) V(OUT) V(GOUT)\n.END\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  const Rows rows = PrintedRows(run.output, 4);
-  ASSERT_GT(rows.size(), 30u);
-  for (const auto& row : rows) {
-    const double x = row[1];
-    if (std::fabs(x - std::round(x)) < 1e-3) continue;
-    const double expected = x <= 0.0 ? 0.0 : x <= 1.0 ? x : x <= 2.0 ? 1.0 + 3.0 * (x - 1.0) : 4.0;
-    EXPECT_NEAR(row[2], expected, 1e-6) << x;
-    EXPECT_NEAR(row[3], expected, 1e-6) << x;
-  }
-}
-
-// The A statement: a table source whose table is a PWL model's; the letters after the
-// two "%" pick the input and output kinds (a current output flows from its first node
-// through the source, so it pulls V(GOUT) below ground). A statement of another shape
-// builds nothing.
-TEST(LinesAndSources, AStatementsBuildTableSourcesFromPwlModels) {
-  test::TempHome home;
-  const test::ProgramRun run =
-      RunText(home,
-              "a devices\nV1 IN 0 PWL(0 -1 4M 3)\nA1 %vd(IN, 0) %vd(OUT, 0) TAB\nR1 OUT 0 1K\n"
-              "A2 %vd(IN,0) %id(GOUT,0) GTAB\nR2 GOUT 0 1K\nA3 %vd IN 0 %vd OUT3 0 TAB\n"
-              ".MODEL TAB PWL(TABLE=[(0,0) (1,1) (2,4)])\n.MODEL GTAB PWL(TABLE=[(0,0) (1,1M) (2,4M)])\n"
-              ".OPTIONS NUMDGT=10\n.TRAN 0.1M 4M 0 10U\n.PRINT TRAN V(IN) V(OUT) V(GOUT)\n.END\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  const Rows rows = PrintedRows(run.output, 4);
-  ASSERT_GT(rows.size(), 30u);
-  for (const auto& row : rows) {
-    const double x = row[1];
-    if (std::fabs(x - std::round(x)) < 1e-3) continue;
-    const double expected = x <= 0.0 ? 0.0 : x <= 1.0 ? x : x <= 2.0 ? 1.0 + 3.0 * (x - 1.0) : 4.0;
-    EXPECT_NEAR(row[2], expected, 1e-6) << x;
-    EXPECT_NEAR(row[3], -expected, 1e-6) << x;
+  struct Case {
+    const char* parts;
+    double currentSign;
+  } cases[] = {
+      {"E1 OUT 0 TABLE {V(IN)} = (0,0) (1,1) (2,4)\nG1 0 GOUT TABLE {V(IN)} = (0,0) (1,1M) (2,4M)\n", 1.0},
+      {"A1 %vd(IN, 0) %vd(OUT, 0) TAB\nA2 %vd(IN,0) %id(GOUT,0) GTAB\nA3 %vd IN 0 %vd OUT3 0 TAB\n"
+       ".MODEL TAB PWL(TABLE=[(0,0) (1,1) (2,4)])\n.MODEL GTAB PWL(TABLE=[(0,0) (1,1M) (2,4M)])\n",
+       -1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts);
+    const test::ProgramRun run = RunText(home, std::string("table sources\nV1 IN 0 PWL(0 -1 4M 3)\n") + c.parts +
+                                                   "R1 OUT 0 1K\nR2 GOUT 0 1K\n.OPTIONS NUMDGT=10\n"
+                                                   ".TRAN 0.1M 4M 0 10U\n.PRINT TRAN V(IN) V(OUT) V(GOUT)\n.END\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, 4);
+    ASSERT_GT(rows.size(), 30u);
+    for (const auto& row : rows) {
+      const double x = row[1];
+      if (std::fabs(x - std::round(x)) < 1e-3) continue;
+      const double expected = x <= 0.0 ? 0.0 : x <= 1.0 ? x : x <= 2.0 ? 1.0 + 3.0 * (x - 1.0) : 4.0;
+      EXPECT_NEAR(row[2], expected, 1e-6) << x;
+      EXPECT_NEAR(row[3], c.currentSign * expected, 1e-6) << x;
+    }
   }
 }
 
