@@ -23,6 +23,7 @@
 #include "expr/device_read_flags.h"
 #include "analysis/numeric_output.h"
 #include "netlist/device_names.h"
+#include "models/behavioural_sources_install.h"
 #include "models/linear_devices.h"
 #include "models/device_noise.h"
 #include "models/mosfet/mosfet_install.h"
@@ -139,6 +140,7 @@ void InstallEngine() {
   InstallLinearDevices();
   InstallSemiconductorDevices();
   InstallOpampDevices();
+  InstallBehaviouralSourcesLinesAndIgbts();
   InstallMosfetDevices();
   InstallDeviceNoise();
   InstallMosfetNoise();

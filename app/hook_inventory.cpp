@@ -298,7 +298,7 @@ constexpr const char* kTransferAndSensitivityDialogs[] = {
     "RunKeyboardHookTable().internalRunActive", "PipelineHooks().insertTransferFunctionSource",
     "SetTransferFunctionTestPart"};
 constexpr const char* kBehaviouralSources[] = {
-    "PipelineHooks().checkFunctionSources", "PipelineHooks().prepareFunctionSourceDerivatives",
+    "PipelineHooks().checkFunctionSources",
     "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
     "PostBuildKinds().isLosslessModel",     "PostBuildKinds().hasAcExpression",
     "ModelHookTable().userSourceValue"};

@@ -4,6 +4,10 @@
 // accepted point; the windings then take their flux and inductance from it.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+
+#include "expr/run_data.h"
+#include "models/core_model.h"
 
 #include "models/inductors.h"
 #include "solver/newton.h"
@@ -124,6 +128,47 @@ void SolveCoreMagnetization(MagneticCore* core) {
   core->HI = hi;
 }
 
+namespace {
+
+std::unordered_map<const MagneticCore*, ExprCoreState>& CoreStates() {
+  static std::unordered_map<const MagneticCore*, ExprCoreState> states;
+  return states;
+}
+
+void PublishCoreState(const MagneticCore& c) {
+  auto& states = CoreStates();
+  const auto found = states.find(&c);
+  if (found == states.end()) return;  // no expression reads this core
+  ExprCoreState& e = found->second;
+  e.field = c.H;
+  e.m = c.M;
+  e.manl = c.MANL;
+  e.man = c.MAN;
+  e.ml = c.ML;
+  e.hl = c.HL;
+  e.dmdh = c.DMDH;
+  e.hi = c.HI;
+  e.hil = c.HIL;
+}
+
+}  // namespace
+
+ExprCoreState* CoreExpressionState(const MagneticCore* core) {
+  if (!core) return nullptr;
+  auto& states = CoreStates();
+  // Entries of cores an earlier circuit had go when they outnumber the present ones.
+  const std::size_t present = static_cast<std::size_t>(DeviceCount(DeviceKind::MagneticCore));
+  if (states.size() > 4 * present + 16)
+    std::erase_if(states, [](const auto& entry) {
+      for (const MagneticCore* c : Devices<MagneticCore>(DeviceKind::MagneticCore))
+        if (c == entry.first) return false;
+      return true;
+    });
+  ExprCoreState* state = &states[core];
+  PublishCoreState(*core);
+  return state;
+}
+
 MessageId LoadInductorCouplings() {
   SolverState& s = Solver();
   auto couplings = Devices<InductorCoupling>(DeviceKind::InductorCoupling);
@@ -150,6 +195,7 @@ MessageId LoadInductorCouplings() {
     Options().ITL4 = kCoreIterationLimit;
     if (!core->solved) SolveCoreMagnetization(core);
     core->solved = 1;
+    PublishCoreState(*core);
     if (Changed(core->previousHI, core->HI)) {
       ++s.g_nonConvergedCount;
       RecordNonConvergence(core, kCoreFieldCode, core->HI);
@@ -192,6 +238,7 @@ void UpdateMagneticCores(int mode) {
       default:
         break;
     }
+    PublishCoreState(c);
   }
 }
 

@@ -68,7 +68,7 @@ namespace {
 MessageId g_pendingHistoryError = 0;
 const bool g_registered = RegisterStateReset([] { g_pendingHistoryError = 0; });
 
-double Delay(const TransmissionLine* line) { return ModelValue(line->header.model, kLineTd, 0.0); }
+double Delay(const TransmissionLine* line) { return LineDelay(line); }
 
 // Breakpoint at the instant a corner seen at the previous point reaches the far port.
 MessageId ScheduleCornerArrival(double td) {

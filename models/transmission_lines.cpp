@@ -16,7 +16,7 @@ namespace qv {
 namespace {
 
 double PortConductance(const TransmissionLine* line) {
-  return 1.0 / std::max(Options().RMIN, ModelValue(line->header.model, kLineZo, 0.0));
+  return 1.0 / std::max(Options().RMIN, LineImpedance(line));
 }
 
 void StampConductancePattern(double g) {
@@ -75,6 +75,14 @@ MessageId StampAcPortBranch(int k, int internal, int minus, int farPlus, int far
 
 }  // namespace
 
+double LineImpedance(const TransmissionLine* line) {
+  return line->zo > 0.0 ? line->zo : ModelValue(line->header.model, kLineZo, 0.0);
+}
+
+double LineDelay(const TransmissionLine* line) {
+  return line->delay > 0.0 ? line->delay : ModelValue(line->header.model, kLineTd, 0.0);
+}
+
 MessageId SetUpTransmissionLines() {
   for (TransmissionLine* line : Devices<TransmissionLine>(DeviceKind::TransmissionLine)) {
     MessageId r;
@@ -92,7 +100,7 @@ MessageId LoadTransmissionLines() {
   if (DeviceCount(DeviceKind::TransmissionLine) > 0 && TimeLoopStarts()) ResetTransmissionLines(&s.g_maxTimeStep);
   const double gmin = Options().GMIN;
   for (TransmissionLine* line : Devices<TransmissionLine>(DeviceKind::TransmissionLine)) {
-    line->td = ModelValue(line->header.model, kLineTd, 0.0);
+    line->td = LineDelay(line);
     const double g = PortConductance(line);
     StampConductancePattern(g);
     StampConductancePattern(g);
@@ -152,7 +160,7 @@ MessageId LoadAcTransmissionLines(int powerPass) {
       continue;
     }
     const double g = PortConductance(l);
-    const double phase = s.g_omega * ModelValue(h.model, kLineTd, 0.0);
+    const double phase = s.g_omega * LineDelay(l);
     const double eReal = std::cos(phase), eImaginary = -std::sin(phase);
     MessageId r;
     if ((r = StampAcConductance(g, l->plus1, l->internal1)) || (r = StampAcConductance(g, l->plus2, l->internal2)) ||

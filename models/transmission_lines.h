@@ -35,6 +35,10 @@ void FreeTransmissionLineHistories();
 // Destroy routine of the kind: frees the instance's history.
 void DestroyTransmissionLine(DeviceInstance* instance);
 
+// The line's impedance and delay: its own when its builder settled them, else the model's.
+double LineImpedance(const TransmissionLine* line);
+double LineDelay(const TransmissionLine* line);
+
 // The wave leaving a port at the present solution: v(plus) - v(minus) + ZO i(port).
 double PortWave(int plus, int minus, int internal);
 // Number of waves a line's history holds (tests).

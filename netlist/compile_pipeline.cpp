@@ -14,6 +14,7 @@
 #include "core/report_message.h"
 #include "core/ui_services.h"
 #include "netlist/compile_reset.h"
+#include "netlist/expr_circuit.h"
 #include "netlist/schematic_node_names.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/checks/dc_path.h"
@@ -320,6 +321,9 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
   }
 
   Prompt(kPromptDeviceExpressions);
+  // Device expressions read nodes and parts by name: the circuit is published to the
+  // expression engine before they compile (and again, complete, when the compile ends).
+  if (result == kMsgOk) PublishCircuitToExpressions(document);
   if (result == kMsgOk) result = Run(g_hooks.compileDeviceExpressions, document);
   Prompt(0);
   if (result == kMsgOk) result = Run(g_hooks.storePassiveNominalValues, document);

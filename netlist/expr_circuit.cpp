@@ -13,6 +13,7 @@
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
 #include "expr/run_data.h"
+#include "models/core_model.h"
 #include "devices/controlled_source_records.h"
 #include "devices/passive_records.h"
 #include "devices/source_records.h"
@@ -97,6 +98,7 @@ void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, i
       auto* l = reinterpret_cast<Inductor*>(device);
       part.inductance = &l->v.effectiveValue;
       part.branchIndex = s.g_nodeCount + inductorOrdinal;
+      if (l->core) part.core = CoreExpressionState(l->core);  // B(L), H(L) ... of its core
       break;
     }
     case DeviceKind::SpiceSource: {
@@ -119,6 +121,7 @@ void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, i
       if (p->branch > 0) part.branchIndex = p->branch;
       break;
     }
+
     case DeviceKind::DependentSource: {
       auto* d = reinterpret_cast<DependentSource*>(device);
       if (d->electricalType == kTypeVofV) part.branchIndex = d->branch;

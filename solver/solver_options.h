@@ -18,6 +18,7 @@ struct SolverOptions {
   int ITL2 = 50;
   int ITL4 = 10;
   int METHOD = 1;        // 1 trapezoidal, 0 Gear
+  int TRYTOCOMPACT = 0;  // lossy lines drop history points that lie on straight lines
 };
 
 SolverOptions& Options();

@@ -9,7 +9,10 @@
 #include "core/report_message.h"
 #include "core/ui_services.h"
 #include "netlist/builders/build_couplings.h"
+#include "netlist/builders/build_behavioural_sources.h"
 #include "netlist/builders/build_display_parts.h"
+#include "netlist/builders/build_igbt.h"
+#include "netlist/builders/build_lines.h"
 #include "netlist/builders/build_opamps.h"
 #include "netlist/builders/build_passive.h"
 #include "netlist/builders/build_semiconductors.h"
@@ -111,6 +114,9 @@ void InstallOwnBuilders() {
   InstallSemiconductorBuilders();
   InstallOpampBuilder();
   InstallDisplayPartBuilders();
+  InstallLineBuilder();
+  InstallBehaviouralSourceBuilders();
+  InstallIgbtBuilder();
 }
 
 // Shows the loop's progress when the text changed since the last one shown.

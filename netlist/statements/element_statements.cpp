@@ -222,6 +222,37 @@ MessageId HandleB(const char* statement) {
   return HandleE(rewritten.c_str());
 }
 
+// A: name %xy ( node , node ) %xy ( node , node ) model, exactly; the letters after the
+// two "%" pick the table source's type (input kind, output kind: v or i). Any other shape
+// is no A statement of ours and is passed over without a part.
+MessageId HandleA(const char* statement) {
+  std::vector<std::string> tokens;
+  for (const char* p = statement; *p;) {
+    if (IsInClass(*p, kClassWhiteSpace)) {
+      ++p;
+    } else if (*p == '(' || *p == ')' || *p == ',') {
+      tokens.emplace_back(1, *p++);
+    } else {
+      const char* start = p;
+      while (*p && !IsInClass(*p, kClassWhiteSpace) && *p != '(' && *p != ')' && *p != ',') ++p;
+      tokens.emplace_back(start, p);
+    }
+  }
+  auto kind = [](const std::string& t) { return t.size() == 3 && t[0] == '%' ? static_cast<char>(t[1] | 0x20) : 0; };
+  auto port = [&](std::size_t at) {
+    return tokens[at + 1] == "(" && tokens[at + 3] == "," && tokens[at + 5] == ")";
+  };
+  if (tokens.size() != 14 || !kind(tokens[1]) || !kind(tokens[7]) || !port(1) || !port(7)) return kMsgOk;
+  const char in = kind(tokens[1]), out = kind(tokens[7]);
+  if ((in != 'v' && in != 'i') || (out != 'v' && out != 'i')) return kMsgOk;
+  const int type = in == 'v' ? (out == 'v' ? kRowNtVofV : kRowNtIofV) : (out == 'v' ? kRowNtVofI : kRowNtIofI);
+  // Output nodes first, then the input nodes.
+  const std::string_view nodes[4] = {tokens[9], tokens[11], tokens[3], tokens[5]};
+  CircuitElement* part = nullptr;
+  if (MessageId r = CreateTextPartWithNodes(tokens[0], type, nodes, 4, &part)) return r;
+  return SetTextPartAttribute(*part, kAttrModel, tokens[13]);
+}
+
 }  // namespace
 
 MessageId ReadSimpleElement(const char* statement, int type, int count) {
@@ -427,6 +458,7 @@ MessageId Located(const char* statement) {
 }  // namespace
 
 void InstallElementHandlers() {
+  SetElementHandler('A', &Located<&HandleA>);
   SetElementHandler('B', &Located<&HandleB>);
   SetElementHandler('C', &Located<&HandleCapacitor>);
   SetElementHandler('D', &Located<&HandleDiode>);
@@ -449,8 +481,8 @@ void InstallElementHandlers() {
   SetElementHandler('W', &Located<&HandleW>);
   SetElementHandler('X', &Located<&OnXStatement>);
   SetElementHandler('Z', &Located<&HandleZ>);
-  // A (table sources) and U (digital primitives) keep the placeholder that reports 10996
-  // until their readers exist.
+  // U (digital primitives) keeps the placeholder that reports 10996 until its reader
+  // exists.
 }
 
 }  // namespace qv

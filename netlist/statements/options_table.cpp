@@ -142,6 +142,7 @@ void PublishOptionValues() {
   s.RELTOL = v.RELTOL;
   s.CHGTOL = v.CHGTOL;
   s.TRTOL = v.TRTOL;
+  s.TRYTOCOMPACT = v.TRYTOCOMPACT;
   s.RMIN = v.RMIN;
   s.PIVREL = v.PIVREL;
   s.PIVTOL = v.PIVTOL;

@@ -44,6 +44,18 @@ inline std::vector<std::vector<double>> ReadReferenceRows(const std::string& nam
   return rows;
 }
 
+// The reference's value of column `column` at time (or sweep value) t, linear between
+// its rows.
+inline double ReferenceAt(const std::vector<std::vector<double>>& reference, std::size_t column, double t) {
+  for (std::size_t i = 1; i < reference.size(); ++i) {
+    if (reference[i][0] < t) continue;
+    const double t0 = reference[i - 1][0], t1 = reference[i][0];
+    const double v0 = reference[i - 1][column], v1 = reference[i][column];
+    return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+  }
+  return reference.back()[column];
+}
+
 // A compiled circuit run through the analysis drivers: the drivers with their limits, the
 // recorded points and the node numbers by name. The derived fixtures compile the circuit.
 class CircuitRunTest : public EngineFixture {

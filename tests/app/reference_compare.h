@@ -14,17 +14,6 @@
 
 namespace qv::test {
 
-// The reference's value of column `column` at x, linear between its rows.
-inline double ReferenceAt(const std::vector<std::vector<double>>& reference, std::size_t column, double x) {
-  for (std::size_t i = 1; i < reference.size(); ++i) {
-    if (reference[i][0] < x) continue;
-    const double x0 = reference[i - 1][0], x1 = reference[i][0];
-    const double v0 = reference[i - 1][column], v1 = reference[i][column];
-    return x1 == x0 ? v1 : v0 + (v1 - v0) * (x - x0) / (x1 - x0);
-  }
-  return reference.back()[column];
-}
-
 // Compares printed rows with a reference, column by column, within `relative` of that
 // column's largest magnitude.
 inline void CompareRows(const std::vector<std::vector<double>>& rows, const std::vector<std::vector<double>>& reference,

@@ -78,7 +78,7 @@ TEST_F(ComponentLoopTest, FailuresStopTheLoopAtTheirPart) {
   };
   const Case cases[] = {
       {kTypeMacro, "", "", 10841},           // a macro still needs a name
-      {147, "Z1", "", kMsgPartNotSimulated},  // no IGBT builder installed here
+      {136, "X1", "", kMsgPartNotSimulated},  // no N-port builder installed here
       {kTypeVSpice, "V1", "DC 1 DC 2", 10839},
   };
   for (const Case& c : cases) {

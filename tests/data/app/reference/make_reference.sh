@@ -59,6 +59,14 @@ run bsim1_cs_ac "vr(out) vi(out)" 0
 run bsim1_mixed_ring_tran "v(1) v(3)" 1
 # The last cycle of the soft clipper on its 1024-point FFT grid (and the grid's end).
 run soft_clipper_tran "v(out)" 1
+# Lines and behavioural sources.
+run lossless_line_tran "v(a) v(b)" 1
+run function_sources_tran "v(p) v(c)" 1
+# ngspice writes lossy lines as O elements with LTRA models.
+sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' lossy_line_tran.cir > lossy_line_tran_ltra.cir
+run lossy_line_tran_ltra "v(a) v(b) v(c) v(d)" 1
+mv lossy_line_tran_ltra.ref lossy_line_tran.ref
+rm -f lossy_line_tran_ltra.cir
 # .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
 # reads); the spectra are in ngspice's noise1 plot. Its .PRINT lines name the program's
 # vectors and are left out.
@@ -91,7 +99,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_*) continue ;; esac
+  case $name in lossless_* | lossy_* | function_* | diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_*) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'

@@ -1,0 +1,31 @@
+#pragma once
+// IGBTs (DeviceKind 51): the Hefner physics-based model. A MOSFET channel feeds the base of
+// a wide-base PNP transistor whose base charge comes from an inner Newton iteration, with
+// conductivity modulation of the base, avalanche multiplication and the gate-source,
+// gate-drain and drain-source charges. The conductances are the partial derivatives of
+// the branch currents, taken numerically (each current is a function of at most four
+// branch voltages).
+#include "core/message_id.h"
+#include "devices/igbt_records.h"
+
+namespace qv {
+
+// The five branch currents and the base charge at one set of branch voltages.
+struct IgbtCurrents {
+  double i[5];
+  double qb;       // base charge
+  double wb;       // undepleted base width (cm)
+  double m;        // avalanche multiplication factor
+  bool converged;  // the base-charge iteration converged
+};
+IgbtCurrents EvaluateIgbtCurrents(const Igbt& d, const double* model, double vgs, double vds, double vae, double veb);
+
+// The constants of every instance at the run temperature (degrees C).
+MessageId SetUpIgbtInstances(double runTemperature);
+MessageId SetUpIgbts();
+MessageId LoadIgbts();
+MessageId LoadAcIgbts(int powerPass);
+
+void InstallIgbts();
+
+}  // namespace qv

@@ -1,0 +1,259 @@
+#include "models/lossy_line_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+double SafeExp(double x) { return std::exp(std::clamp(x, -350.0, 350.0)); }
+
+// The line y = b + m x through the two points.
+bool LineThrough(double y1, double y2, double t1, double t2, double& b, double& m) {
+  if (t1 == t2) return false;
+  m = (y2 - y1) / (t2 - t1);
+  b = y1 - m * t1;
+  return true;
+}
+
+// e^(-|x|) I0(x) and e^(-|x|) I1(x): the polynomials of Abramowitz and Stegun 9.8.1 to
+// 9.8.4, scaled so that products with decaying exponentials stay finite.
+double ScaledI0(double x) {
+  const double ax = std::fabs(x);
+  if (ax <= 3.75) {
+    const double t = (x / 3.75) * (x / 3.75);
+    return std::exp(-ax) *
+           (1.0 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813))))));
+  }
+  const double t = 3.75 / ax;
+  return (0.39894228 + t * (0.01328592 + t * (0.00225319 + t * (-0.00157565 + t * (0.00916281 + t * (-0.02057706 +
+          t * (0.02635537 + t * (-0.01647633 + t * 0.00392377)))))))) / std::sqrt(ax);
+}
+
+double ScaledI1(double x) {
+  const double ax = std::fabs(x);
+  if (ax <= 3.75) {
+    const double t = (x / 3.75) * (x / 3.75);
+    return std::exp(-ax) * x *
+           (0.5 + t * (0.87890594 + t * (0.51498869 + t * (0.15084934 + t * (0.02658733 + t * (0.00301532 + t * 0.00032411))))));
+  }
+  const double t = 3.75 / ax;
+  const double v = (0.39894228 + t * (-0.03988024 + t * (-0.00362018 + t * (0.00163801 + t * (-0.01031555 +
+                   t * (0.02282967 + t * (-0.02895312 + t * (0.01787654 - t * 0.00420059)))))))) / std::sqrt(ax);
+  return x < 0.0 ? -v : v;
+}
+
+// e^(-beta t) I0(y) and e^(-beta t) I1(y) / y without forming the large factors.
+double DecayedI0(double beta, double t, double y) { return SafeExp(std::fabs(y) - beta * t) * ScaledI0(y); }
+double DecayedI1OverY(double beta, double t, double y) {
+  if (y == 0.0) return 0.5 * SafeExp(-beta * t);
+  if (std::fabs(y) <= 3.75) return SafeExp(-beta * t) * BesselI1OverX(y);
+  return SafeExp(std::fabs(y) - beta * t) * ScaledI1(y) / y;
+}
+
+double G1(double x, double beta) {
+  if (x == 0.0) return 0.0;
+  if (beta == 0.0) return x;
+  return x * (DecayedI0(beta, x, beta * x) + SafeExp(beta * x - beta * x) * ScaledI1(beta * x)) - x;
+}
+
+}  // namespace
+
+int QuadraticInterpolationCoefficients(double* c1, double* c2, double* c3, double t, double t1, double t2,
+                                       double t3) {
+  if (t == t1) {
+    *c1 = 1.0;
+    *c2 = *c3 = 0.0;
+    return 0;
+  }
+  if (t == t2) {
+    *c2 = 1.0;
+    *c1 = *c3 = 0.0;
+    return 0;
+  }
+  if (t == t3) {
+    *c3 = 1.0;
+    *c1 = *c2 = 0.0;
+    return 0;
+  }
+  if (t1 == t2 || t2 == t3 || t1 == t3) return 1;
+  *c1 = (t - t2) * (t - t3) / ((t1 - t2) * (t1 - t3));
+  *c2 = (t - t1) * (t - t3) / ((t2 - t1) * (t2 - t3));
+  *c3 = (t - t1) * (t - t2) / ((t3 - t1) * (t3 - t2));
+  return 0;
+}
+
+int LinearInterpolationCoefficients(double* c1, double* c2, double t, double t1, double t2) {
+  if (t1 == t2) return 1;
+  const double f = (t - t1) / (t2 - t1);
+  *c1 = 1.0 - f;
+  *c2 = f;
+  return 0;
+}
+
+double IntegrateLinear(double low, double high, double y1, double y2, double t1, double t2) {
+  double b, m;
+  if (!LineThrough(y1, y2, t1, t2, b, m)) return 0.0;
+  return b * (high - low) + m * (high * high - low * low) / 2.0;
+}
+
+double IntegrateLinearTwice(double low, double high, double inner, double y1, double y2, double t1, double t2) {
+  double b, m;
+  if (!LineThrough(y1, y2, t1, t2, b, m)) return 0.0;
+  auto F = [&](double x) { return b * x + m * x * x / 2.0; };
+  auto G = [&](double x) { return b * x * x / 2.0 + m * x * x * x / 6.0; };
+  return G(high) - G(low) - F(inner) * (high - low);
+}
+
+double IntegrateLinearThrice(double low, double high, double inner1, double inner2, double y1, double y2, double t1,
+                             double t2) {
+  double b, m;
+  if (!LineThrough(y1, y2, t1, t2, b, m)) return 0.0;
+  auto F = [&](double x) { return b * x + m * x * x / 2.0; };
+  auto G = [&](double x) { return b * x * x / 2.0 + m * x * x * x / 6.0; };
+  auto H = [&](double x) { return b * x * x * x / 6.0 + m * x * x * x * x / 24.0; };
+  auto S = [&](double x) { return (x - inner1) * (x - inner1) / 2.0; };
+  return H(high) - H(low) - G(inner1) * (high - low) - F(inner2) * (S(high) - S(low));
+}
+
+int StraightLineCheck(double x1, double y1, double x2, double y2, double x3, double y3, double reltol,
+                      double abstol) {
+  auto area = [](double xi, double yi, double xj, double yj) {
+    return std::fabs(xj - xi) * (std::fabs(yi) + std::fabs(yj)) / 2.0;
+  };
+  const double a12 = area(x1, y1, x2, y2), a23 = area(x2, y2, x3, y3), a13 = area(x1, y1, x3, y3);
+  return std::fabs(a13 - a12 - a23) < (a12 + a23) * reltol + abstol ? 1 : 0;
+}
+
+double ComplementaryErrorFunction(double x) {
+  if (x < 0.0) return 2.0 - ComplementaryErrorFunction(-x);
+  const double t = 1.0 / (1.0 + 0.3275911 * x);
+  const double poly = t * (0.254829592 + t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429))));
+  return poly * SafeExp(-x * x);
+}
+
+double BesselI0(double x) { return ScaledI0(x) * SafeExp(std::fabs(x)); }
+double BesselI1(double x) { return ScaledI1(x) * SafeExp(std::fabs(x)); }
+
+double BesselI1OverX(double x) {
+  if (std::fabs(x) <= 3.75) {
+    const double t = (x / 3.75) * (x / 3.75);
+    return 0.5 + t * (0.87890594 + t * (0.51498869 + t * (0.15084934 + t * (0.02658733 + t * (0.00301532 + t * 0.00032411)))));
+  }
+  return BesselI1(x) / x;
+}
+
+double RlcH2(double t, double T, double alpha, double beta) {
+  if (alpha == 0.0 || t < T) return 0.0;
+  const double y = alpha * std::sqrt(std::max(t * t - T * T, 0.0));
+  return alpha * alpha * T * DecayedI1OverY(beta, t, y);
+}
+
+double RlcH3dashIntegral(double t, double T, double beta) {
+  if (t <= T || beta == 0.0) return 0.0;
+  return DecayedI0(beta, t, beta * std::sqrt(t * t - T * T)) - SafeExp(-beta * T);
+}
+
+double RlcH1dashTwiceIntegral(double t, double beta) { return G1(t, beta); }
+
+double RcH2TwiceIntegral(double t, double k) {
+  if (t <= 0.0) return 0.0;
+  return ComplementaryErrorFunction(std::sqrt(k / (4.0 * t))) * (t + k / 2.0) -
+         std::sqrt(t * k / kPi) * SafeExp(-k / (4.0 * t));
+}
+
+MessageId RcCoefficients(LineCoefficients& out, double c, double k, double t, const double* times, int n) {
+  if (n >= out.capacity) return 15002;
+  auto F1 = [&](double x) { return std::sqrt(1.2732395447351628 * c * std::max(x, 0.0)); };
+  auto erfcTerm = [&](double x) {
+    const double arg = k / (4.0 * x);
+    return arg >= 100.0 ? 0.0 : ComplementaryErrorFunction(std::sqrt(arg));
+  };
+  auto F2 = [&](double x) {
+    if (x <= 0.0) return 0.0;
+    return (x + k / 2.0) * erfcTerm(x) - SafeExp(-k / (4.0 * x)) * std::sqrt(x * k * 0.3183098861837907);
+  };
+  auto F3 = [&](double x) {
+    if (x <= 0.0) return 0.0;
+    return (2.0 * SafeExp(-k / (4.0 * x)) * std::sqrt(x * 0.3183098861837907) - erfcTerm(x) * std::sqrt(k)) *
+           std::sqrt(c);
+  };
+  double delta = t - times[n];
+  if (delta == 0.0) delta = 1e-12;
+  out.h1First = F1(delta) / delta;
+  out.h2First = F2(delta) / delta;
+  out.h3First = F3(delta) / delta;
+  double s1 = out.h1First, s2 = out.h2First, s3 = out.h3First;
+  for (int i = n; i >= 1; --i) {
+    double d = times[i] - times[i - 1];
+    if (d == 0.0) d = 1e-12;
+    const double a = t - times[i - 1], b = t - times[i];
+    const double n1 = (F1(a) - F1(b)) / d, n2 = (F2(a) - F2(b)) / d, n3 = (F3(a) - F3(b)) / d;
+    out.h1[i] = n1 - s1;
+    out.h2[i] = n2 - s2;
+    out.h3[i] = n3 - s3;
+    s1 = n1;
+    s2 = n2;
+    s3 = n3;
+  }
+  return 0;
+}
+
+MessageId RlcCoefficients(LineCoefficients& out, double T, double alpha, double beta, double t, const double* times,
+                          int n) {
+  if (n >= out.capacity) return 15002;
+  int a = 0;
+  if (T == 0.0) {
+    a = n;
+  } else if (t - T > 0.0) {
+    for (int i = n; i >= 0; --i) {
+      if (t - times[i] == T) {
+        a = i - 1;
+        break;
+      }
+      if (t - times[i] > T) {
+        a = i;
+        break;
+      }
+    }
+  }
+  a = std::max(a, 0);
+  out.auxiliaryIndex = a;
+  auto H2 = [&](double x) { return RlcH2(x, T, alpha, beta); };
+  auto H3 = [&](double x) { return RlcH3dashIntegral(x, T, beta); };
+  auto x = [&](int i) { return t - times[i]; };
+  double delta = x(n);
+  if (delta == 0.0) delta = 1e-12;
+  out.h1First = G1(x(n), beta) / delta;
+  out.h2First = out.h3First = 0.0;
+  if (a != 0) {
+    const double X = x(a);
+    double D = X - T;
+    if (D == 0.0) D = 1e-12;
+    out.h2First = IntegrateLinearTwice(T, X, T, H2(T), H2(X), T, X) / D;
+    out.h3First = IntegrateLinear(T, X, 0.0, H3(X), T, X) / D;
+  }
+  double s1 = out.h1First, u = out.h2First, o = out.h3First;
+  for (int i = n; i >= 1; --i) {
+    double d = times[i] - times[i - 1];
+    if (d == 0.0) d = 1e-12;
+    const double si = (G1(x(i - 1), beta) - G1(x(i), beta)) / d;
+    out.h1[i] = si - s1;
+    s1 = si;
+    out.h2[i] = out.h3[i] = 0.0;
+    if (i > a) continue;
+    const double ui = IntegrateLinearTwice(x(i), x(i - 1), x(i), H2(x(i)), H2(x(i - 1)), x(i), x(i - 1)) / d;
+    const double lower = i == n ? 0.0 : x(i + 1);
+    const double lowerValue = i == a ? H2(T) : H2(x(i + 1));
+    out.h2[i] = ui - u + IntegrateLinear(lower, x(i), lowerValue, H2(x(i)), lower, x(i));
+    u = ui;
+    const double oi = IntegrateLinear(x(i), x(i - 1), H3(x(i)), H3(x(i - 1)), x(i), x(i - 1)) / d;
+    out.h3[i] = oi - o;
+    o = oi;
+  }
+  return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,613 @@
+// Lossy transmission lines: constants per special case, the operating-point and
+// transient stamps, the convolution terms over the accepted-time history and the AC
+// two-port.
+#include "models/lossy_lines.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <new>
+#include <tuple>
+#include <vector>
+
+#include "core/report_message.h"
+#include "models/lossy_line_math.h"
+#include "models/device_point_routines.h"
+#include "models/passive_devices.h"
+#include "solver/ac_stamping.h"
+#include "solver/event_list.h"
+#include "solver/solver_options.h"
+#include "solver/solver_state.h"
+#include "solver/stamping.h"
+
+namespace qv {
+
+// The convolution coefficients of one set of line constants at one time: lines with the
+// same constants (the sections of a long line) share them.
+struct CoefficientSet {
+  int lineCase = 0;
+  double td = 0, alpha = 0, beta = 0, cByR = 0, k = 0;
+  double time = -1;
+  std::vector<double> h1, h2, h3;
+  LineCoefficients coefficients{};
+};
+
+// What one line keeps for a run.
+struct LossyLineState {
+  int lineCase = 0;
+  double r = 0, l = 0, g = 0, c = 0, length = 0;
+  double td = 0, z0 = 0, y0 = 0, alpha = 0, beta = 0, attenuation = 1;
+  double cByR = 0, k = 0;           // RC: C/R and LEN^2 R C
+  double k1 = 0, k2 = 0, k3 = 0;    // the integral constants
+  double coshTerm = 0, rSinh = 0, gSinh = 0;  // RG
+  double maxSafeStep = 0;           // RLC
+  int coefficientSet = -1;          // its entry of the shared coefficient sets
+  double inputTime = -1;            // the time its input terms were computed for
+  int delayedIndex = 0;
+  double q[3] = {0, 0, 0};
+  bool delayPassed = false;
+  std::vector<double> v1, i1, v2, i2;  // at every accepted time
+};
+
+namespace {
+
+constexpr MessageId kAlreadyReported = 15055;
+
+// The accepted times of the present run, shared by every line, and the coefficient sets.
+std::vector<double> g_times;
+std::vector<CoefficientSet> g_sets;
+
+int CoefficientSetOf(const LossyLineState& st) {
+  for (std::size_t i = 0; i < g_sets.size(); ++i) {
+    const CoefficientSet& c = g_sets[i];
+    if (c.lineCase == st.lineCase && c.td == st.td && c.alpha == st.alpha && c.beta == st.beta && c.cByR == st.cByR &&
+        c.k == st.k)
+      return static_cast<int>(i);
+  }
+  CoefficientSet set;
+  set.lineCase = st.lineCase;
+  set.td = st.td;
+  set.alpha = st.alpha;
+  set.beta = st.beta;
+  set.cByR = st.cByR;
+  set.k = st.k;
+  g_sets.push_back(std::move(set));
+  return static_cast<int>(g_sets.size()) - 1;
+}
+
+double SafeExp(double x) { return std::exp(std::clamp(x, -350.0, 350.0)); }
+
+MessageId Report(const LossyLine* line, MessageId id) {
+  ReportMessage("NE", line->header.part, id);
+  return kAlreadyReported;
+}
+
+// A per-length value: the part's own when its VALUE gave it (a run's model update
+// restores the model's values), else the model's.
+double Param(const LossyLine* line, int index) {
+  constexpr int kSlots[5] = {kLineLen, kLineR, kLineL, kLineG, kLineC};
+  for (int i = 0; i < 5; ++i)
+    if (kSlots[i] == index && line->values[i].given) return line->values[i].value;
+  const double v = ModelValue(line->header.model, index, 0.0);
+  return std::isfinite(v) ? v : 0.0;
+}
+
+void ComputeRgTerms(LossyLineState& st) {
+  const double x = std::min(std::sqrt(st.r * st.g) * st.length, 700.0);
+  const double ep = std::min(SafeExp(x), 1e31), em = std::min(SafeExp(-x), 1e31);
+  st.coshTerm = (ep + em) / 2.0;
+  st.rSinh = st.g > 1e-10 ? (ep - em) / 2.0 * std::sqrt(st.r / st.g) : st.length * st.r;
+  st.gSinh = st.r > 1e-10 ? (ep - em) / 2.0 * std::sqrt(st.g / st.r) : st.length * st.g;
+}
+
+// The model checks and the line constants of one line.
+MessageId SetUpConstants(LossyLine* line, LossyLineState& st) {
+  st.r = Param(line, kLineR);
+  st.l = Param(line, kLineL);
+  st.g = Param(line, kLineG);
+  st.c = Param(line, kLineC);
+  st.length = Param(line, kLineLen);
+  if (st.length == 0.0) return Report(line, kMsgLossyLineLength);
+  st.lineCase = LossyLineCaseOf(st.r, st.l, st.g, st.c);
+  const int given = (st.r != 0) + (st.l != 0) + (st.g != 0) + (st.c != 0);
+  if (given < 2) return Report(line, kMsgLossyLineTooFewValues);
+  if (st.lineCase == 0 || st.lineCase == kLineCaseRl) return Report(line, kMsgLossyLineUnsupported);
+  switch (st.lineCase) {
+    case kLineCaseRlc:
+    case kLineCaseLc: {
+      st.z0 = std::sqrt(st.l / st.c);
+      st.y0 = 1.0 / st.z0;
+      st.td = std::sqrt(st.l * st.c) * st.length;
+      st.alpha = st.beta = st.lineCase == kLineCaseRlc ? st.r / (2.0 * st.l) : 0.0;
+      st.attenuation = SafeExp(-st.beta * st.td);
+      if (st.lineCase == kLineCaseRlc && st.alpha > 0.0) {
+        st.k1 = -1.0;
+        st.k2 = 1.0 - st.attenuation;
+        st.k3 = -st.attenuation;
+      }
+      if (st.lineCase == kLineCaseRlc) {
+        // The largest step over which the h2 response is straight enough.
+        const SolverOptions& o = Options();
+        double big = 10.0 * st.td, small = st.td, mid = (big + small) / 2.0;
+        for (int i = 0; i < 50 && !StraightLineCheck(big, RlcH2(big, st.td, st.alpha, st.beta), mid,
+                                                      RlcH2(mid, st.td, st.alpha, st.beta), small,
+                                                      RlcH2(small, st.td, st.alpha, st.beta), o.RELTOL, o.ABSTOL);
+             ++i) {
+          big = mid;
+          mid = (big + small) / 2.0;
+        }
+        st.maxSafeStep = big - st.td;
+      }
+      break;
+    }
+    case kLineCaseRc:
+      st.cByR = st.c / st.r;
+      st.k = st.length * st.length * st.r * st.c;
+      st.k1 = 0.0;
+      st.k2 = 1.0;
+      st.k3 = 0.0;
+      break;
+    case kLineCaseRg:
+      ComputeRgTerms(st);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+bool Dc() { return Solver().g_dcSolution != 0; }
+
+// The matrix elements in the order the load stamps them.
+MessageId SetUpElements(const LossyLine* l, int lineCase) {
+  const int p1 = l->plus1, n1 = l->minus1, p2 = l->plus2, n2 = l->minus2, b1 = l->branch1, b2 = l->branch2;
+  std::vector<std::pair<int, int>> e;
+  auto lc = [&] {
+    e.insert(e.end(), {{b1, p1}, {b1, n1}, {b1, b1}, {p1, b1}, {n1, b1}, {b2, p2}, {b2, n2}, {b2, b2}, {p2, b2}, {n2, b2}});
+  };
+  if (lineCase == kLineCaseRg) {
+    e = {{b1, p1}, {b1, n1}, {b1, p2}, {b1, n2}, {b1, b2}, {b2, b2}, {b2, p2},
+         {b2, n2}, {b2, b1}, {p1, b1}, {n1, b1}, {p2, b2}, {n2, b2}};
+  } else if (Dc()) {
+    e = {{p1, b1}, {n1, b1}, {p2, b2}, {n2, b2}, {b1, b1}, {b1, b2}, {b2, p1}, {b2, p2}, {b2, b1}};
+  } else if (lineCase == kLineCaseLc) {
+    lc();
+  } else if (lineCase == kLineCaseRlc) {
+    e = {{b1, p1}, {b1, n1}, {b2, p2}, {b2, n2}};
+    lc();
+  } else {
+    e = {{b1, b1}, {p1, b1}, {n1, b1}, {b2, b2}, {p2, b2}, {n2, b2}, {b1, p1}, {b1, n1},
+         {b2, p2}, {b2, n2}, {b1, b2}, {b2, b1}, {b1, p2}, {b1, n2}, {b2, p1}, {b2, n1}};
+  }
+  for (const auto& [row, column] : e)
+    if (MessageId r = MatrixElement(row, column)) return r;
+  return 0;
+}
+
+void StampRg(const LossyLineState& st) {
+  const double gmin = Options().GMIN;
+  for (double v : {1.0, -1.0, -st.coshTerm, st.coshTerm, (1.0 + gmin) * st.rSinh, st.coshTerm,
+                   -(1.0 + gmin) * st.gSinh, (1.0 + gmin) * st.gSinh, 1.0, 1.0, -1.0, 1.0, -1.0})
+    StampNext(v);
+}
+
+// A history value at the delayed time g_time - TD.
+double Delayed(const LossyLineState& st, const std::vector<double>& x) {
+  const int i = st.delayedIndex;
+  if (i > 0) return st.q[0] * x[i - 1] + st.q[1] * x[i] + st.q[2] * x[i + 1];
+  return st.q[0] * x[0] + st.q[1] * x[1];
+}
+
+// The coefficients of a set at the present time (once per time point for all its lines).
+MessageId PrepareCoefficients(CoefficientSet& set, double t) {
+  if (set.time == t) return 0;
+  const int n = static_cast<int>(g_times.size()) - 1;
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  if (set.h1.size() < size + 1) {
+    try {
+      const std::size_t capacity = std::max<std::size_t>(2 * size, 11);
+      set.h1.assign(capacity, 0.0);
+      set.h2.assign(capacity, 0.0);
+      set.h3.assign(capacity, 0.0);
+    } catch (const std::bad_alloc&) {
+      return kMsgOutOfMemory;
+    }
+  }
+  LineCoefficients& c = set.coefficients;
+  c.h1 = set.h1.data();
+  c.h2 = set.h2.data();
+  c.h3 = set.h3.data();
+  c.capacity = static_cast<std::int32_t>(set.h1.size()) - 1;
+  set.time = t;
+  if (set.lineCase == kLineCaseRc) return RcCoefficients(c, set.cByR, set.k, t, g_times.data(), n);
+  if (set.lineCase == kLineCaseRlc) return RlcCoefficients(c, set.td, set.alpha, set.beta, t, g_times.data(), n);
+  return 0;
+}
+
+// Coefficients and the delayed point at the present time.
+MessageId PrepareTimePoint(LossyLine* line, LossyLineState& st) {
+  const double t = Solver().g_time;
+  const int n = static_cast<int>(g_times.size()) - 1;
+  if (n < 0) return 0;
+  if (st.coefficientSet < 0) st.coefficientSet = CoefficientSetOf(st);
+  if (MessageId r = PrepareCoefficients(g_sets[static_cast<std::size_t>(st.coefficientSet)], t)) return r;
+  if (st.lineCase != kLineCaseRlc && st.lineCase != kLineCaseLc) return 0;
+  st.delayPassed = t > st.td;
+  if (!st.delayPassed) return 0;
+  const double at = t - st.td;
+  int i = n;
+  while (i >= 0 && !(g_times[static_cast<std::size_t>(i)] < at)) --i;
+  if (i == n) --i;
+  if (i < 0 || n < 1) return Report(line, kMsgLossyLineNoDelayedPoint);
+  st.delayedIndex = i;
+  st.q[2] = 0.0;
+  if (i > 0)
+    QuadraticInterpolationCoefficients(&st.q[0], &st.q[1], &st.q[2], at, g_times[i - 1], g_times[i], g_times[i + 1]);
+  else
+    LinearInterpolationCoefficients(&st.q[0], &st.q[1], at, g_times[0], g_times[1]);
+  return 0;
+}
+
+const LineCoefficients& CoefficientsOf(const LossyLineState& st) {
+  static const LineCoefficients kNone{};
+  return st.coefficientSet >= 0 ? g_sets[static_cast<std::size_t>(st.coefficientSet)].coefficients : kNone;
+}
+
+// The convolution sum of a history against coefficients from index `last` down to 1.
+double Convolve(const double* h, const std::vector<double>& x, int last, double initial) {
+  double sum = 0.0;
+  for (int i = last; i >= 1; --i)
+    if (h[i] != 0.0) sum += h[i] * (x[static_cast<std::size_t>(i)] - initial);
+  return sum;
+}
+
+void InputTerms(LossyLine* line, LossyLineState& st) {
+  const int n = static_cast<int>(g_times.size()) - 1;
+  const LineCoefficients& c = CoefficientsOf(st);
+  const double v10 = line->v1Initial, v20 = line->v2Initial, i10 = line->i1Initial, i20 = line->i2Initial;
+  double in1 = 0.0, in2 = 0.0;
+  if (st.lineCase == kLineCaseRc) {
+    in1 = -(v10 * st.k1 + Convolve(c.h1, st.v1, n, v10) - v10 * c.h1First) +
+          (i20 * st.k2 + Convolve(c.h2, st.i2, n, i20) - i20 * c.h2First) +
+          (v20 * st.k3 + Convolve(c.h3, st.v2, n, v20) - v20 * c.h3First);
+    in2 = -(v20 * st.k1 + Convolve(c.h1, st.v2, n, v20) - v20 * c.h1First) +
+          (i10 * st.k2 + Convolve(c.h2, st.i1, n, i10) - i10 * c.h2First) +
+          (v10 * st.k3 + Convolve(c.h3, st.v1, n, v10) - v10 * c.h3First);
+  }
+  double v1d = v10, i1d = i10, v2d = v20, i2d = i20;
+  if ((st.lineCase == kLineCaseRlc || st.lineCase == kLineCaseLc) && st.delayPassed) {
+    v1d = Delayed(st, st.v1);
+    i1d = Delayed(st, st.i1);
+    v2d = Delayed(st, st.v2);
+    i2d = Delayed(st, st.i2);
+  }
+  if (st.lineCase == kLineCaseRlc) {
+    in1 = -st.y0 * (v10 * st.k1 + Convolve(c.h1, st.v1, n, v10) - v10 * c.h1First);
+    in2 = -st.y0 * (v20 * st.k1 + Convolve(c.h1, st.v2, n, v20) - v20 * c.h1First);
+    in1 += i20 * st.k2 + st.y0 * v20 * st.k3;
+    in2 += i10 * st.k2 + st.y0 * v10 * st.k3;
+    if (st.delayPassed) {
+      const int a = c.auxiliaryIndex;
+      in1 += c.h2First * (i2d - i20) + Convolve(c.h2, st.i2, a, i20) +
+             st.y0 * (c.h3First * (v2d - v20) + Convolve(c.h3, st.v2, a, v20));
+      in2 += c.h2First * (i1d - i10) + Convolve(c.h2, st.i1, a, i10) +
+             st.y0 * (c.h3First * (v1d - v10) + Convolve(c.h3, st.v1, a, v10));
+    }
+  }
+  if (st.lineCase == kLineCaseRlc || st.lineCase == kLineCaseLc) {
+    in1 += st.attenuation * (st.y0 * v2d + i2d);
+    in2 += st.attenuation * (st.y0 * v1d + i1d);
+  }
+  line->input1 = in1;
+  line->input2 = in2;
+}
+
+void StampPort(double y0) {
+  for (double v : {y0, -y0, -1.0, 1.0, -1.0}) StampNext(v);
+}
+
+}  // namespace
+
+int LossyLineCaseOf(double r, double l, double g, double c) {
+  const bool R = r != 0, L = l != 0, G = g != 0, C = c != 0;
+  if (!G) {
+    if (!R) return L && C ? kLineCaseLc : 0;
+    if (C && L) return kLineCaseRlc;
+    if (C) return kLineCaseRc;
+    if (L) return kLineCaseRl;
+    return 0;
+  }
+  if (R && !C && !L) return kLineCaseRg;
+  return 0;
+}
+
+namespace {
+
+// A corner of the wave leaving one port end (attenuation (V + Z0 I) at the last three
+// accepted points): the slope changed by more than 1.0 (relative and absolute) and the
+// wave moved by more than its noise level.
+bool WaveCorner(const LossyLineState& st, const std::vector<double>& v, const std::vector<double>& i, std::size_t n) {
+  double w[3];
+  for (int k = 0; k < 3; ++k) w[k] = st.attenuation * (v[n - 3 + k] + st.z0 * i[n - 3 + k]);
+  const double t1 = g_times[n - 3], t2 = g_times[n - 2], t3 = g_times[n - 1];
+  if (t2 == t1 || t3 == t2) return false;
+  const double slopeOld = (w[1] - w[0]) / (t2 - t1), slopeNew = (w[2] - w[1]) / (t3 - t2);
+  const double spread = std::max({w[0], w[1], w[2]}) - std::min({w[0], w[1], w[2]});
+  const SolverOptions& o = Options();
+  return std::fabs(slopeNew - slopeOld) >= 1.0 * std::max(std::fabs(slopeNew), std::fabs(slopeOld)) + 1.0 &&
+         spread >= std::fabs(50.0 * (o.RELTOL * (w[0] + w[1] + w[2]) / 3.0 + o.ABSTOL));
+}
+
+// A breakpoint one delay after the point before the present one, where a corner of a
+// wave leaving a port end arrives at the other end.
+MessageId ScheduleCornerArrivals() {
+  const SolverState& s = Solver();
+  const std::size_t n = g_times.size();
+  if (n < 3) return 0;
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) continue;
+    const LossyLineState& st = *line->state;
+    if ((st.lineCase != kLineCaseRlc && st.lineCase != kLineCaseLc) || st.v1.size() != n) continue;
+    if (!WaveCorner(st, st.v1, st.i1, n) && !WaveCorner(st, st.v2, st.i2, n)) continue;
+    const double when = g_times[n - 2] + st.td;
+    const double ratio = std::fabs(s.g_time - when) / std::max(std::fabs(s.g_time), std::fabs(when));
+    if (ratio <= Options().RELTOL * 1e-6 || !(when > s.g_time)) continue;
+    const double tick = std::trunc(when / s.g_digitalTick);
+    if (!(tick <= 4294967295.0)) continue;
+    if (MessageId r = ScheduleEvent(static_cast<std::uint32_t>(tick), 0, 0, kEventBreakpoint, 0, 0, 0)) return r;
+  }
+  return 0;
+}
+
+// With TRYTOCOMPACT: when every history of every line runs straight through the last
+// three accepted points, the middle one is dropped (the convolution over a straight piece
+// needs only its ends), so smooth stretches cost one history point.
+void CompactHistories() {
+  const SolverOptions& o = Options();
+  const std::size_t n = g_times.size();
+  if (!o.TRYTOCOMPACT || n < 3) return;
+  const double t1 = g_times[n - 3], t2 = g_times[n - 2], t3 = g_times[n - 1];
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) continue;
+    const LossyLineState& st = *line->state;
+    for (const std::vector<double>* x : {&st.v1, &st.i1, &st.v2, &st.i2})
+      if (x->size() != n || !StraightLineCheck(t1, (*x)[n - 3], t2, (*x)[n - 2], t3, (*x)[n - 1], o.RELTOL, o.ABSTOL))
+        return;
+  }
+  g_times.erase(g_times.end() - 2);
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) continue;
+    LossyLineState& st = *line->state;
+    for (std::vector<double>* x : {&st.v1, &st.i1, &st.v2, &st.i2}) x->erase(x->end() - 2);
+  }
+}
+
+}  // namespace
+
+int NumberLossyLineBranches(DeviceInstance* d, int last) {
+  auto* line = reinterpret_cast<LossyLine*>(d);
+  line->branch1 = last + 1;
+  line->branch2 = last + 2;
+  return last + 2;
+}
+
+void DestroyLossyLine(DeviceInstance* d) {
+  auto* line = reinterpret_cast<LossyLine*>(d);
+  delete line->state;
+  line->state = nullptr;
+  std::vector<double>().swap(g_times);
+  std::vector<CoefficientSet>().swap(g_sets);
+}
+
+int LossyLineHistorySize() { return static_cast<int>(g_times.size()); }
+
+MessageId SetUpLossyLines() {
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) {
+      line->state = new (std::nothrow) LossyLineState;
+      if (!line->state) return kMsgOutOfMemory;
+    }
+    LossyLineState& st = *line->state;
+    if (MessageId r = SetUpConstants(line, st)) return r;
+    if (MessageId r = SetUpElements(line, st.lineCase)) return r;
+  }
+  return 0;
+}
+
+MessageId LoadLossyLines() {
+  SolverState& s = Solver();
+  const bool dc = Dc();
+  if (dc) {
+    // Every operating point starts a new run.
+    g_times.clear();
+    for (CoefficientSet& set : g_sets) set.time = -1;
+  }
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) continue;
+    LossyLineState& st = *line->state;
+    if (st.lineCase == kLineCaseRg) {
+      StampRg(st);
+      line->input1 = line->input2 = 0.0;
+    } else if (dc) {
+      const double series = s.g_devicesSetUp ? -st.r * st.length : 0.001;
+      for (double v : {1.0, -1.0, 1.0, -1.0, 1.0, 1.0, 1.0, -1.0, series}) StampNext(v);
+      line->input1 = line->input2 = 0.0;
+      st.inputTime = -1;
+    } else {
+      // The responses decay to values below the smallest double far from their peaks;
+      // such an underflow means zero here and is no fault of the run.
+      const bool underflowBefore = std::fetestexcept(FE_UNDERFLOW) != 0;
+      // Histories and coefficients are those of the accepted points: the input terms of a
+      // time point are computed on its first pass and kept for its later ones.
+      const bool newPoint = s.g_devicesSetUp && st.inputTime != s.g_time;
+      if (newPoint)
+        if (MessageId r = PrepareTimePoint(line, st)) return r;
+      if (st.lineCase == kLineCaseRc) {
+        const LineCoefficients& c = CoefficientsOf(st);
+        for (double v : {-1.0, 1.0, -1.0, -1.0, 1.0, -1.0, c.h1First, -c.h1First, c.h1First, -c.h1First, -c.h2First,
+                         -c.h2First, -c.h3First, c.h3First, -c.h3First, c.h3First})
+          StampNext(v);
+      } else {
+        if (st.lineCase == kLineCaseRlc) {
+          const double d = st.y0 * CoefficientsOf(st).h1First;
+          for (double v : {d, -d, d, -d}) StampNext(v);
+        }
+        StampPort(st.y0);
+        StampPort(st.y0);
+      }
+      if (newPoint && !g_times.empty()) {
+        InputTerms(line, st);
+        st.inputTime = s.g_time;
+      }
+      if (!underflowBefore) std::feclearexcept(FE_UNDERFLOW);
+    }
+    s.g_rhsVector[line->branch1] += line->input1;
+    s.g_rhsVector[line->branch2] += line->input2;
+    DeviceInstance& h = line->header;
+    if (!h.flagsA && !h.flagsB) continue;
+    const std::vector<double>& x = s.g_solution;
+    h.deviceCurrent.real = x[line->branch1];
+    line->port2Current = x[line->branch2];
+    if (h.flagsB) {
+      const double p = (x[line->plus2] - x[line->minus2]) * x[line->branch2] +
+                       (x[line->plus1] - x[line->minus1]) * x[line->branch1];
+      h.storedPower.real = p;
+      s.g_storedTotal.real += p;
+    }
+  }
+  return 0;
+}
+
+MessageId UpdateLossyLineHistory() {
+  if (DeviceCount(DeviceKind::LossyLine) == 0) return 0;
+  const SolverState& s = Solver();
+  const bool replace = !g_times.empty() && g_times.back() >= s.g_time;
+  try {
+    if (replace) g_times.back() = s.g_time;
+    else g_times.push_back(s.g_time);
+    const bool first = g_times.size() == 1;
+    for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+      if (!line->state) continue;
+      LossyLineState& st = *line->state;
+      const std::vector<double>& x = s.g_solution;
+      const double v1 = x[line->plus1] - x[line->minus1], v2 = x[line->plus2] - x[line->minus2];
+      const double i1 = x[line->branch1], i2 = x[line->branch2];
+      if (first) {
+        st.v1.clear();
+        st.i1.clear();
+        st.v2.clear();
+        st.i2.clear();
+        line->v1Initial = v1;
+        line->v2Initial = v2;
+        line->i1Initial = i1;
+        line->i2Initial = i2;
+      }
+      if (replace && !st.v1.empty()) {
+        st.v1.back() = v1;
+        st.i1.back() = i1;
+        st.v2.back() = v2;
+        st.i2.back() = i2;
+      } else {
+        st.v1.push_back(v1);
+        st.i1.push_back(i1);
+        st.v2.push_back(v2);
+        st.i2.push_back(i2);
+      }
+      st.inputTime = -1;
+    }
+  } catch (const std::bad_alloc&) {
+    return kMsgOutOfMemory;
+  }
+  if (MessageId r = ScheduleCornerArrivals()) return r;
+  CompactHistories();
+  return 0;
+}
+
+void InstallLossyLines() {
+  RegisterDeviceKind(DeviceKind::LossyLine, sizeof(LossyLine), DestroyLossyLine);
+  RegisterBranchNumbering(DeviceKind::LossyLine, NumberLossyLineBranches);
+  RegisterSetUpRoutine(SetUpStep::LossyLines, SetUpLossyLines);
+  RegisterLoadRoutine(LoadStep::LossyLines, LoadLossyLines);
+  RegisterAcLoadRoutine(AcLoadStep::LossyLines, LoadAcLossyLines);
+  RegisterAcceptPointRoutine(UpdateLossyLineHistory);
+}
+
+double LossyLineStepLimit() {
+  double limit = std::numeric_limits<double>::max();
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) continue;
+    const LossyLineState& st = *line->state;
+    if (st.lineCase == kLineCaseRlc || st.lineCase == kLineCaseLc) limit = std::min(limit, st.td);
+    if (st.lineCase == kLineCaseRlc && st.maxSafeStep > 0.0) limit = std::min(limit, st.maxSafeStep);
+  }
+  return limit;
+}
+
+MessageId LoadAcLossyLines(int powerPass) {
+  const SolverState& s = Solver();
+  const double w = s.g_omega;
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) continue;
+    const LossyLineState& st = *line->state;
+    DeviceInstance& h = line->header;
+    const int p1 = line->plus1, n1 = line->minus1, p2 = line->plus2, n2 = line->minus2;
+    const int b1 = line->branch1, b2 = line->branch2;
+    if (powerPass) {
+      h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{};
+      AcTwoPortPower(p1, &h.acStoredPower, n1, b2, b1, p2, n2);
+      const std::vector<double>& x = s.g_acSolution;
+      h.acDeviceCurrent = {x[2 * b1], x[2 * b1 + 1]};
+      line->acPort2Current = {x[2 * b2], x[2 * b2 + 1]};
+      continue;
+    }
+    MessageId r = 0;
+    auto both = [&](std::complex<double> v, int row, int column) {
+      if (!r) r = StampAcReal(v.real(), row, column);
+      if (!r) r = StampAcImaginary(v.imag(), row, column);
+    };
+    if (st.lineCase == kLineCaseRg) {
+      const double gmin = Options().GMIN;
+      const std::pair<int, int> at[] = {{b1, p1}, {b1, n1}, {b1, p2}, {b1, n2}, {b1, b2}, {b2, b2}, {b2, p2}, {b2, n2}, {b2, b1}};
+      const double v[] = {1.0, -1.0, -st.coshTerm, st.coshTerm, (1.0 + gmin) * st.rSinh, st.coshTerm,
+                          -(1.0 + gmin) * st.gSinh, (1.0 + gmin) * st.gSinh, 1.0};
+      for (int i = 0; i < 9 && !r; ++i) r = StampAcReal(v[i], at[i].first, at[i].second);
+    } else {
+      using C = std::complex<double>;
+      C lambda, y0;
+      const C jw(0.0, w);
+      if (st.lineCase == kLineCaseRlc) {
+        lambda = std::sqrt((st.r + jw * st.l) * jw * st.c);
+        y0 = std::sqrt(jw * st.c / (st.r + jw * st.l));
+      } else if (st.lineCase == kLineCaseRc) {
+        lambda = C(1.0, 1.0) * std::sqrt(w * st.r * st.c / 2.0);
+        y0 = C(1.0, 1.0) * std::sqrt(w * st.c / (2.0 * st.r));
+      } else {
+        lambda = C(0.0, w * std::sqrt(st.l * st.c));
+        y0 = st.y0;
+      }
+      const C arg = -lambda * st.length;
+      const C e = std::exp(C(std::clamp(arg.real(), -350.0, 350.0), arg.imag())), f = y0 * e;
+      both(y0, b1, p1);
+      both(-y0, b1, n1);
+      if (!r) r = StampAcReal(-1.0, b1, b1);
+      both(-f, b1, p2);
+      both(f, b1, n2);
+      both(-e, b1, b2);
+      both(y0, b2, p2);
+      both(-y0, b2, n2);
+      if (!r) r = StampAcReal(-1.0, b2, b2);
+      both(-f, b2, p1);
+      both(f, b2, n1);
+      both(-e, b2, b1);
+    }
+    for (const auto& [row, column, value] :
+         {std::tuple{p1, b1, 1.0}, std::tuple{n1, b1, -1.0}, std::tuple{p2, b2, 1.0}, std::tuple{n2, b2, -1.0}})
+      if (!r) r = StampAcReal(value, row, column);
+    if (r) return r;
+  }
+  return 0;
+}
+
+}  // namespace qv

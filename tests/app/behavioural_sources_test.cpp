@@ -1,0 +1,447 @@
+// Lines and behavioural sources run through the program: the lossless line and the
+// function sources against ngspice's waveforms for the same netlists
+// (tests/data/app/reference, make_reference.sh there), table and Laplace sources against
+// closed forms, and the messages of their faulty forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "tests/app/compiled_circuit_fixture.h"
+#include "tests/app/program_run.h"
+#include "tests/app/schematic_fixture.h"
+#include "core/analysis_kind.h"
+#include "expr/run_data.h"
+#include "models/laplace_sources.h"
+#include "models/lossy_lines.h"
+#include "solver/newton.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+using test::ReferenceAt;
+
+// The printed rows of `columns` cells (the operating point's node table is left out).
+Rows PrintedRows(const std::string& output, std::size_t columns) {
+  Rows rows;
+  for (auto& row : test::ValueTableRows(output))
+    if (row.size() == columns) rows.push_back(std::move(row));
+  return rows;
+}
+
+// The program's printed table of a reference netlist against ngspice's, every column
+// within `relative` of its largest magnitude; rows within `skip` of a listed time are left
+// out (the edges of a pulse, where the two programs' time points differ).
+void CompareWithReference(const std::string& name, double relative, const std::vector<double>& edges = {},
+                          double skip = 0.0) {
+  test::TempHome home;
+  const auto path = test::TestDataDir() / "app" / "reference" / (name + ".cir");
+  const test::ProgramRun run = test::RunProgram(path, "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const Rows reference = test::ReadReferenceRows(name);
+  ASSERT_FALSE(reference.empty());
+  const std::size_t columns = reference[0].size();
+  const Rows rows = PrintedRows(run.output, columns);
+  ASSERT_GT(rows.size(), 100u);
+  int compared = 0;
+  for (std::size_t c = 1; c < columns; ++c) {
+    double scale = 0.0;
+    for (const auto& r : reference) scale = std::max(scale, std::fabs(r[c]));
+    for (const auto& row : rows) {
+      bool nearEdge = false;
+      for (double e : edges) nearEdge = nearEdge || std::fabs(row[0] - e) < skip;
+      if (nearEdge) continue;
+      EXPECT_NEAR(row[c], ReferenceAt(reference, c, row[0]), relative * scale) << name << " column " << c << " at "
+                                                                               << row[0];
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 150);
+}
+
+test::ProgramRun RunText(const test::TempHome& home, const std::string& text, const std::string& analysis = "/T") {
+  return test::RunProgramOnText(home.path(), "circuit.ckt", text, analysis);
+}
+
+// The middles of the 1 ns edges of the line circuits at A and B: the source's (0 and
+// 21 ns), their arrivals at B 5 ns later and the reflections back at A another 5 ns later.
+std::vector<double> LineEdges() {
+  std::vector<double> edges;
+  for (double start : {0.0, 5.0, 10.0, 21.0, 26.0, 31.0}) edges.push_back((start + 0.5) * 1e-9);
+  return edges;
+}
+
+// The step of 1 ns edges travels 5 ns to the 150 ohm load, returns with +0.5 and is
+// absorbed at the matched source: against ngspice's T line, away from the edges where
+// the time points of the two programs differ.
+TEST(LinesAndSources, LosslessLineFollowsTheReference) {
+  CompareWithReference("lossless_line_tran", 5e-3, LineEdges(), 0.8e-9);
+}
+
+// Texts a line builder refuses, each with its message.
+TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
+  test::TempHome home;
+  struct Case {
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"Z0=50 F=100MEG", "NL and TL must  not be zero"},
+      {"Z0=50 TD=0", "TD must be greater than 1e-16."},
+      {"ZO=50 Z0=50 TD=1N", "both as Z0 and as ZO"},
+      {"LEN=2 R=0.1 L=250n", "RL, GL, and GC lossy transmission lines are not supported."},
+      {"LEN=2 C=100p", "at least two of R,L,G,C must be specified"},
+      {"R=0.1 L=250n C=100p", "Lossy transmission line length missing."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const test::ProgramRun run = RunText(home, std::string("faulty line\nV1 A 0 DC 1\nT1 A 0 B 0 ") + c.value +
+                                                   "\nR2 B 0 50\n.TRAN 1N 10N\n.END\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+  }
+}
+
+// An RLC line (Z0 50 ohm, TD 5 ns, R LEN 10 ohm) between a matched source and a 150 ohm
+// load, and an RC line (R LEN 1k, C LEN 10p) charging through 100 ohm, against ngspice's
+// LTRA lines: within 5e-3 of each waveform's scale, away from the edges of the pulses.
+TEST(LinesAndSources, LossyLinesFollowTheReference) {
+  CompareWithReference("lossy_line_tran", 5e-3, LineEdges(), 0.8e-9);
+}
+
+// Matched lines pass half the step one delay later: the lossless frequency form ZO=, F=,
+// NL= (TD = NL / F = 2.5 ns), and LC lines (no losses) written with per-length values in
+// VALUE or with a model and a leading length (TD = sqrt(L C) LEN = 5 ns).
+TEST(LinesAndSources, MatchedLinesDelayTheStep) {
+  test::TempHome home;
+  struct Case {
+    const char* line;
+    double delay;
+  } cases[] = {
+      {"T1 A 0 B 0 ZO=50 F=100MEG NL=0.25", 2.5e-9},
+      {"T1 A 0 B 0 LEN=1 L=250N C=100P", 5e-9},
+      {"T1 A 0 B 0 LCMOD 2\n.MODEL LCMOD TRN(L=125N C=50P)", 5e-9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const test::ProgramRun run = RunText(home, std::string("matched line\nV1 IN 0 PULSE(0 1 0 0.1N 0.1N 1 2)\n"
+                                                           "R1 IN A 50\n") +
+                                                   c.line + "\nR2 B 0 50\n.OPTIONS NUMDGT=10\n"
+                                                   ".TRAN 0.1N 8N 0 0.02N\n.PRINT TRAN V(B)\n.END\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, 2);
+    ASSERT_EQ(rows.size(), 81u) << run.output;
+    for (const auto& row : rows) {
+      if (row[0] < c.delay - 0.05e-9) {
+        EXPECT_NEAR(row[1], 0.0, 1e-6) << row[0];
+      } else if (row[0] > c.delay + 0.2e-9) {
+        EXPECT_NEAR(row[1], 0.5, 1e-6) << row[0];
+      }
+    }
+  }
+}
+
+// V(A) x V(B) + V(A)^2/2 into a resistor and a square-law current load against ngspice's
+// B sources (the load's operating point is the root of 3 - V = V^2).
+TEST(LinesAndSources, FunctionSourcesFollowTheReference) {
+  CompareWithReference("function_sources_tran", 1e-5);
+}
+
+// Numeric derivatives (the NUMERIC_DERIVATIVE option) reach the same solution as the
+// algebraic ones: the square-law load at its operating point, (sqrt(13) - 1) / 2.
+TEST(LinesAndSources, NumericDerivativesSolveTheSameCircuit) {
+  test::TempHome home;
+  for (const char* option : {"", " NUMERIC_DERIVATIVE"}) {
+    SCOPED_TRACE(option);
+    const test::ProgramRun run = RunText(home, std::string("square law\nV3 IN 0 DC 3\nR3 IN C 1K\n"
+                                                           "G2 C 0 VALUE={1M*V(C)*V(C)}\n.OPTIONS NUMDGT=12") +
+                                                   option + "\n.TRAN 1U 5U\n.PRINT TRAN V(C)\n.END\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, 2);
+    ASSERT_FALSE(rows.empty()) << run.output;
+    EXPECT_NEAR(rows.back()[1], (std::sqrt(13.0) - 1.0) / 2.0, 1e-9);
+  }
+}
+
+// SDT and DDT inside function sources: 1 + the integral of 2 V from time 0, and the
+// derivative of a 1 kHz sine scaled by 1/(2 pi 1k), a cosine. The operator without
+// parentheses is refused.
+TEST(LinesAndSources, IntegralAndDerivativeOperatorsFollowTheirClosedForms) {
+  test::TempHome home;
+  const test::ProgramRun run = RunText(home,
+                                       "sdt ddt\nV1 IN 0 DC 2\nE1 INT 0 VALUE={1+SDT(V(IN))}\nR1 INT 0 1K\n"
+                                       "V2 S 0 SIN(0 1 1K)\nE2 D 0 VALUE={DDT(V(S))/6283.185307}\nR2 D 0 1K\n"
+                                       ".OPTIONS NUMDGT=10\n.TRAN 0.1M 2M 0 1U\n.PRINT TRAN V(INT) V(D)\n.END\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const Rows rows = PrintedRows(run.output, 3);
+  ASSERT_EQ(rows.size(), 21u) << run.output;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const double t = rows[i][0];
+    EXPECT_NEAR(rows[i][1], 1.0 + 2.0 * t, 1e-6) << t;
+    EXPECT_NEAR(rows[i][2], std::cos(6283.185307 * t), 1e-4) << t;
+  }
+  const test::ProgramRun bad = RunText(home, "bad\nV1 IN 0 DC 2\nE1 INT 0 VALUE={DDT V(IN)}\nR1 INT 0 1K\n"
+                                             ".TRAN 0.1M 2M\n.END\n");
+  EXPECT_EQ(bad.exitStatus, 1);
+  EXPECT_NE(bad.messages.find("Expecting '('."), std::string::npos) << bad.messages;
+}
+
+// The table (0,0) (1,1) (2,4) through a ramp from -1 to 3 with a voltage and a current
+// output: beyond the table the output holds the end values. Written as E and G with
+// TABLE, and as A statements whose tables are PWL models (the letters after the two "%"
+// pick the input and output kinds; an A statement of another shape builds nothing). A
+// current output flows from its first node through the source: G from ground lifts
+// V(GOUT), an A output from GOUT pulls it below ground. Rows at the table's corners (1, 2
+// and 3 ms) are left out: the values printed there are interpolated across a corner.
+TEST(LinesAndSources, TableSourcesFollowTheirSegments) {
+  test::TempHome home;
+  struct Case {
+    const char* parts;
+    double currentSign;
+  } cases[] = {
+      {"E1 OUT 0 TABLE {V(IN)} = (0,0) (1,1) (2,4)\nG1 0 GOUT TABLE {V(IN)} = (0,0) (1,1M) (2,4M)\n", 1.0},
+      {"A1 %vd(IN, 0) %vd(OUT, 0) TAB\nA2 %vd(IN,0) %id(GOUT,0) GTAB\nA3 %vd IN 0 %vd OUT3 0 TAB\n"
+       ".MODEL TAB PWL(TABLE=[(0,0) (1,1) (2,4)])\n.MODEL GTAB PWL(TABLE=[(0,0) (1,1M) (2,4M)])\n",
+       -1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts);
+    const test::ProgramRun run = RunText(home, std::string("table sources\nV1 IN 0 PWL(0 -1 4M 3)\n") + c.parts +
+                                                   "R1 OUT 0 1K\nR2 GOUT 0 1K\n.OPTIONS NUMDGT=10\n"
+                                                   ".TRAN 0.1M 4M 0 10U\n.PRINT TRAN V(IN) V(OUT) V(GOUT)\n.END\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, 4);
+    ASSERT_GT(rows.size(), 30u);
+    for (const auto& row : rows) {
+      const double x = row[1];
+      if (std::fabs(x - std::round(x)) < 1e-3) continue;
+      const double expected = x <= 0.0 ? 0.0 : x <= 1.0 ? x : x <= 2.0 ? 1.0 + 3.0 * (x - 1.0) : 4.0;
+      EXPECT_NEAR(row[2], expected, 1e-6) << x;
+      EXPECT_NEAR(row[3], c.currentSign * expected, 1e-6) << x;
+    }
+  }
+}
+
+// A first-order low-pass 1/(1 + s tau) and a band-pass (w0/Q) s / (s^2 + (w0/Q) s + w0^2)
+// driven by a unit step, against their closed-form step responses.
+TEST(LinesAndSources, LaplaceSourcesFollowTheirStepResponses) {
+  test::TempHome home;
+  const test::ProgramRun run = RunText(home,
+                                       "laplace step\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\n"
+                                       "E1 OUT 0 LAPLACE {V(IN)} = {1/(1+S*1M)}\nR1 OUT 0 1K\n"
+                                       "E2 BP 0 LAPLACE {V(IN)} = {S*1000/(S*S+S*1000+1E8)}\nR2 BP 0 1K\n"
+                                       ".OPTIONS NUMDGT=10\n.TRAN 20U 5M\n.PRINT TRAN V(OUT) V(BP)\n.END\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const Rows rows = PrintedRows(run.output, 3);
+  ASSERT_GT(rows.size(), 200u);
+  const double w0 = 1e4, a = 500.0, wd = std::sqrt(w0 * w0 - a * a);
+  for (const auto& row : rows) {
+    const double t = row[0];
+    EXPECT_NEAR(row[1], 1.0 - std::exp(-t / 1e-3), 5e-3) << t;
+    EXPECT_NEAR(row[2], 1000.0 / wd * std::exp(-a * t) * std::sin(wd * t), 5e-3) << t;
+  }
+}
+
+// The same two transfer functions in AC: H(j 2 pi f) against the closed forms.
+TEST(LinesAndSources, LaplaceSourcesGiveTheirAcGains) {
+  test::TempHome home;
+  const test::ProgramRun run = RunText(home,
+                                       "laplace ac\nV1 IN 0 DC 0 AC 1\n"
+                                       "E1 OUT 0 LAPLACE {V(IN)} = {1/(1+S*1M)}\nR1 OUT 0 1K\n"
+                                       "E2 BP 0 LAPLACE {V(IN)} = {S*1000/(S*S+S*1000+1E8)}\nR2 BP 0 1K\n"
+                                       ".OPTIONS NUMDGT=10\n.AC DEC 10 10 100K\n"
+                                       ".PRINT AC VR(OUT) VI(OUT) VR(BP) VI(BP)\n.END\n",
+                                       "/A");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const Rows rows = PrintedRows(run.output, 5);
+  ASSERT_GT(rows.size(), 30u);
+  for (const auto& row : rows) {
+    const std::complex<double> s(0.0, 2.0 * 3.141592653589793 * row[0]);
+    const std::complex<double> lowPass = 1.0 / (1.0 + s * 1e-3), bandPass = s * 1000.0 / (s * s + s * 1000.0 + 1e8);
+    EXPECT_NEAR(row[1], lowPass.real(), 5e-3) << row[0];
+    EXPECT_NEAR(row[2], lowPass.imag(), 5e-3) << row[0];
+    EXPECT_NEAR(row[3], bandPass.real(), 5e-3) << row[0];
+    EXPECT_NEAR(row[4], bandPass.imag(), 5e-3) << row[0];
+  }
+}
+
+// A frequency table of an RC low-pass (1 ms, corner 159 Hz) in dB and degrees, twenty
+// rows a decade from 1 Hz to 1 MHz: its step response against 1 - e^(-t / RC) and its
+// AC gain against 1 / (1 + j 2 pi f RC).
+TEST(LinesAndSources, FrequencyTableOfAnRcFollowsTheRc) {
+  test::TempHome home;
+  std::string table;
+  for (int i = 0; i <= 120; ++i) {
+    const double f = std::pow(10.0, i / 20.0), x = 2.0 * 3.141592653589793 * f * 1e-3;
+    char row[96];
+    std::snprintf(row, sizeof row, "(%.9g,%.9g,%.9g) ", f, -10.0 * std::log10(1.0 + x * x),
+                  -std::atan(x) * 180.0 / 3.141592653589793);
+    table += row;
+  }
+  const std::string circuit = "frequency table\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2) AC 1\nE1 OUT 0 FREQ {V(IN)} = " +
+                              table + "\nR1 OUT 0 1K\n.OPTIONS NUMDGT=10\n";
+  const test::ProgramRun step = RunText(home, circuit + ".TRAN 20U 5M\n.PRINT TRAN V(OUT)\n.END\n");
+  ASSERT_EQ(step.exitStatus, 0) << step.messages;
+  const Rows rows = PrintedRows(step.output, 2);
+  ASSERT_GT(rows.size(), 200u);
+  for (const auto& row : rows) EXPECT_NEAR(row[1], 1.0 - std::exp(-row[0] / 1e-3), 5e-3) << row[0];
+  const test::ProgramRun ac = RunText(home, circuit + ".AC DEC 5 10 10K\n.PRINT AC VR(OUT) VI(OUT)\n.END\n", "/A");
+  ASSERT_EQ(ac.exitStatus, 0) << ac.messages;
+  const Rows points = PrintedRows(ac.output, 3);
+  ASSERT_GT(points.size(), 10u);
+  for (const auto& row : points) {
+    const std::complex<double> h = 1.0 / std::complex<double>(1.0, 2.0 * 3.141592653589793 * row[0] * 1e-3);
+    EXPECT_NEAR(row[1], h.real(), 1e-3) << row[0];
+    EXPECT_NEAR(row[2], h.imag(), 1e-3) << row[0];
+  }
+}
+
+// Keyword lists of a frequency table the builder refuses.
+TEST(LinesAndSources, FrequencyTableKeywordsAreChecked) {
+  test::TempHome home;
+  struct Case {
+    const char* keywords;
+    const char* message;
+  } cases[] = {
+      {"R_I DEG", "Can't mix R_I"},
+      {"DB MAG", "Only one of the magnitude keywords"},
+      {"DEG RAD", "Only one of the phase keywords"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keywords);
+    const test::ProgramRun run = RunText(home, std::string("keywords\nV1 IN 0 DC 1\nE1 OUT 0 FREQ {V(IN)} ") +
+                                                   c.keywords + " = (0,0,0) (1K,-3,-45)\nR1 OUT 0 1K\n"
+                                                   ".TRAN 1U 10U\n.END\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+  }
+}
+
+// Transfer functions without a causal, finite impulse response over the run (S itself,
+// improper; a pole at +1e4/s, beyond what the run's damping can hold) are refused with a
+// message instead of giving a waveform of noise; a pole at +100/s gives the growing
+// response (e^(100 t) - 1)/100 it should.
+TEST(LinesAndSources, ALaplaceSourceWithoutCausalResponseIsReported) {
+  test::TempHome home;
+  for (const char* h : {"S", "1/(S-1E4)"}) {
+    SCOPED_TRACE(h);
+    const test::ProgramRun run = RunText(home, std::string("no response\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\n"
+                                                           "E1 OUT 0 LAPLACE {V(IN)} = {") +
+                                                   h + "}\nR1 OUT 0 1K\n.TRAN 20U 5M\n.PRINT TRAN V(OUT)\n.END\n");
+    EXPECT_NE(run.exitStatus, 0);
+    EXPECT_NE(run.messages.find("no causal, finite impulse response"), std::string::npos) << run.messages;
+  }
+  const test::ProgramRun slow = RunText(home,
+                                        "slow pole\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\nE1 OUT 0 LAPLACE {V(IN)} = "
+                                        "{1/(S-100)}\nR1 OUT 0 1K\n.OPTIONS NUMDGT=10\n.TRAN 0.5M 5M\n"
+                                        ".PRINT TRAN V(OUT)\n.END\n");
+  ASSERT_EQ(slow.exitStatus, 0) << slow.messages;
+  const Rows rows = PrintedRows(slow.output, 2);
+  ASSERT_EQ(rows.size(), 11u) << slow.output;
+  for (const auto& row : rows) EXPECT_NEAR(row[1], (std::exp(100.0 * row[0]) - 1.0) / 100.0, 5e-3 * 6.5e-3) << row[0];
+}
+
+using RunMemoryTest = test::CompiledCircuitTest;
+
+// The impulse responses of Laplace sources and the histories of lossy lines belong to one
+// run: they exist after a transient and are gone once the analysis frees its devices.
+TEST_F(RunMemoryTest, ConvolutionBuffersAndLineHistoriesEndWithTheRun) {
+  CurrentAnalysis().g_analysisKind = 0;  // a transient analysis, as the run entry sets it
+  ASSERT_EQ(CompileText("run memory\r\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\r\n"
+                        "E1 OUT 0 LAPLACE {V(IN)} = {1/(1+S*1U)}\r\nR1 OUT 0 1K\r\nR2 IN A 50\r\n"
+                        "T1 A 0 B 0 LEN=1 R=10 L=250N C=100P\r\nR3 B 0 50\r\n.END\r\n"),
+            kMsgOk)
+      << Messages();
+  ASSERT_EQ(Transient(20e-9, 0.1e-9), kMsgOk) << Messages();
+  EXPECT_NE(LaplaceImpulseResponse(0), nullptr);
+  EXPECT_GT(LossyLineHistorySize(), 100);
+  FreeSimulationData();
+  EXPECT_EQ(LaplaceImpulseResponse(0), nullptr);
+  EXPECT_EQ(LossyLineHistorySize(), 0);
+}
+
+// Parts only schematics have: the sample-and-hold and the z-domain parts.
+using SchematicPartsTest = test::SchematicCircuitTest;
+
+// The time the expressions read follows the accepted points, as the program's own sink
+// keeps it.
+struct TimedSink : test::RecordingSink {
+  MessageId AcceptPoint(const RunPoint& point) override {
+    RunData().vars.time = point.time;
+    return RecordingSink::AcceptPoint(point);
+  }
+};
+
+// A sample-and-hold of period 1 ms holds a ramp's value of the last instant: 1 per ms
+// sampled at 0, 1, 2 ... ms gives a staircase one step behind the ramp.
+TEST_F(SchematicPartsTest, PeriodicSamplesHoldTheRampsLastValue) {
+  const std::vector<test::SchematicPart> parts = {
+      {"VSpice", "V1", {"IN", "0"}, {{"VALUE", "PWL(0 0 10M 10)"}}},
+      {"SAMPLE_AND_HOLD", "S1", {"IN", "OUT"}, {{"INPUT EXPR", "1000*T"}, {"PERIOD", "1M"}}},
+      {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
+  };
+  ASSERT_EQ(CompileSchematic(parts, ""), kMsgOk) << Messages();
+  TimedSink timed;
+  TransientLimits limits;
+  limits.stopTime = 5e-3;
+  limits.maxTimeStep = 0.05e-3;
+  ASSERT_EQ(RunTransient(limits, timed), kMsgOk) << Messages();
+  const int out = Node("OUT");
+  for (double t : {0.5e-3, 1.5e-3, 2.5e-3, 3.5e-3, 4.5e-3}) {
+    const test::RecordedPoint* at = nullptr;
+    for (const test::RecordedPoint& p : timed.points)
+      if (!at || std::fabs(p.point.time - t) < std::fabs(at->point.time - t)) at = &p;
+    ASSERT_NE(at, nullptr);
+    // Sampled at the instant itself, give or take the accepted point before it.
+    EXPECT_NEAR(at->solution[out], std::floor(t / 1e-3), 0.06) << t;
+  }
+}
+
+// A z-domain part (a schematic's ZLF part): Z becomes e^(S / clock), so 1/Z is a delay
+// of one clock period: a 1 kHz clock delays a ramp by 1 ms. Without a clock the part is
+// refused.
+TEST_F(SchematicPartsTest, ZDomainPartDelaysByItsClockPeriod) {
+  CurrentAnalysis().g_analysisKind = 0;  // a transient analysis, as the run entry sets it
+  const std::vector<test::SchematicPart> parts = {
+      {"VSpice", "V1", {"IN", "0"}, {{"VALUE", "PWL(0 0 10M 10)"}}},
+      {"ZLFVofV", "E1", {"OUT", "0", "IN", "0"}, {{"ZEXP", "1/Z"}, {"CLOCK FREQUENCY", "1K"}}},
+      {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
+  };
+  ASSERT_EQ(CompileSchematic(parts, ""), kMsgOk) << Messages();
+  TransientLimits limits;
+  limits.stopTime = 5e-3;
+  limits.maxTimeStep = 10e-6;
+  ASSERT_EQ(RunTransient(limits, sink), kMsgOk) << Messages();
+  const int out = Node("OUT");
+  for (double t : {1.5e-3, 2.5e-3, 4e-3}) EXPECT_NEAR(VoltageAt(out, t), 1000.0 * (t - 1e-3), 0.02) << t;
+  EXPECT_NEAR(VoltageAt(out, 0.5e-3), 0.0, 0.02);
+}
+
+TEST_F(SchematicPartsTest, ZDomainPartWithoutClockIsRefused) {
+  const std::vector<test::SchematicPart> parts = {
+      {"ZLFVofV", "E1", {"OUT", "0", "IN", "0"}, {{"ZEXP", "1/Z"}}},
+      {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
+  };
+  EXPECT_EQ(CompileSchematic(parts, ""), kMsgAlreadyReported);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, 10893);
+}
+
+TEST_F(SchematicPartsTest, ASampleAndHoldWithoutTimingIsRefused) {
+  const std::vector<test::SchematicPart> parts = {
+      {"SAMPLE_AND_HOLD", "S1", {"IN", "OUT"}, {{"INPUT EXPR", "V(IN)"}}},
+      {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
+  };
+  EXPECT_EQ(CompileSchematic(parts, ""), kMsgAlreadyReported);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, 10864);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,157 @@
+// IGBTs run through the program: the operating points of a resistive load stage at three
+// gate voltages satisfy the model's equations (evaluated here on their own, the anode
+// hole density by bisection), and a gate pulse switches the stage on and off with the
+// current tail of the stored base charge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_run.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+// The model's parameters (the NIGBT defaults the library line restates), in cm units.
+struct Parameters {
+  double area = 1e-5 * 1e4, wb = 9e-5 * 100, kp = 0.38, kf = 1, theta = 0.02, vt = 4.7, nb = 2e14;
+  double mun = 1500, mup = 450, tau = 7.1e-6, jsne = 6.5e-13;
+};
+constexpr double kQ = 1.6021918e-19, kEps = 1.035943139907e-12, kNi0Squared = 2.1025e20;
+constexpr double kThermal = 300.15 * 8.617086918058125e-5;
+
+// The branch currents I0 (channel, B to E), I1 (A to B), I2 (A to E) and I4 (C to A) at
+// the branch voltages; avalanche and generation are left out (I3 is below 1e-6 A here).
+std::vector<double> Currents(const Parameters& p, double vgs, double vds, double vae, double veb) {
+  std::vector<double> i(5, 0.0);
+  const double vgst = vgs - p.vt, d = 1.0 / (1.0 + p.theta * vgst);
+  if (vgst >= 0)
+    i[0] = vgst / p.kf < std::fabs(vds) ? p.kp * vgst * vgst * d / 2 : p.kp * p.kf * d * (vgst * vds - p.kf * vds * std::fabs(vds) / 2);
+  const double wb = std::max(p.wb - std::sqrt(2 * kEps * (vds + 0.6) / (kQ * p.nb)), 0.05 * p.wb);
+  const double b = p.mun / p.mup, f = 2 * p.mup / (p.mun + p.mup);
+  const double l = std::sqrt(2 * p.mun * p.mup / (p.mun + p.mup) * kThermal * p.tau);
+  // (NB + p0)^(1 - F) (p0 / ni0^2 + 1 / NB) = e^(veb / Vt) / NB^F by bisection in log p0.
+  const double target = std::exp(veb / kThermal) / std::pow(p.nb, f);
+  double lo = 1.0, hi = 1e22;
+  for (int k = 0; k < 200; ++k) {
+    const double mid = std::sqrt(lo * hi);
+    (std::pow(p.nb + mid, 1 - f) * (mid / kNi0Squared + 1 / p.nb) > target ? hi : lo) = mid;
+  }
+  const double p0 = std::sqrt(lo * hi);
+  const double qb = kQ * p.area * l * std::tanh(wb / (2 * l)) * p0, qbi = kQ * p.area * p.nb * wb;
+  i[1] = qb / p.tau + p.jsne * p.area * std::pow(2 * p.nb * qb / qbi, 2) / kNi0Squared;
+  const double mueff = p.mun + p.mup * qb / (qb + qbi);
+  const double x = p0 / std::sinh(wb / l), s = std::sqrt(p.nb * p.nb + x * x), t = x + p.nb / std::tanh(wb / (2 * l));
+  const double neff = (wb / (2 * l)) * s / (0.5 * std::log((1 + s / t) / (1 - s / t)));
+  i[4] = vae / (wb / (kQ * p.area * mueff * neff));
+  i[2] = i[4] / (1 + b) + 4 * b * p.mup * kThermal / ((1 + b) * wb * wb) * qb;
+  return i;
+}
+
+std::string Stage(const std::string& library, const std::string& gate, const std::string& analysis) {
+  return "igbt stage\nVCC VCC 0 DC 20\nRL VCC C 10\nVG G 0 " + gate + "\nVE E 0 DC 0\n.INCLUDE \"" + library +
+         "\"\n.OPTIONS NUMDGT=10\n" + analysis + "\n.END\n";
+}
+
+// The part's library: the Z statement in a file of PSPICE dialect (the trailer says so).
+std::string WriteLibrary(const test::TempHome& home) {
+  const std::string path = (home.path() / "igbt.lib").string();
+  std::ofstream(path) << "* IGBT stage\nZ1 C G E IGB\n"
+                         ".MODEL IGB NIGBT(AGD=5E-6 AREA=1E-5 KP=0.38 TAU=7.1E-6 VT=4.7 WB=9E-5 NB=2E14)\n"
+                         ";$SpiceType=PSPICE\n";
+  return path;
+}
+
+TEST(Igbt, OperatingPointsSatisfyTheModelEquations) {
+  test::TempHome home;
+  const std::string library = WriteLibrary(home);
+  for (double gate : {0.0, 10.0, 15.0}) {
+    SCOPED_TRACE(gate);
+    const test::ProgramRun run = test::RunProgramOnText(
+        home.path(), "igbt.ckt", Stage(library, "DC " + std::to_string(gate), ".TRAN 1U 2U\n.PRINT TRAN V(C) V(Z1_B) V(Z1_A) I(VE)"),
+        "/T");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    std::vector<double> row;
+    for (const auto& r : test::ValueTableRows(run.output))
+      if (r.size() == 5) row = r;
+    ASSERT_EQ(row.size(), 5u) << run.output;
+    const double vc = row[1], vb = row[2], va = row[3], ie = row[4];
+    const double ic = (20.0 - vc) / 10.0;
+    EXPECT_NEAR(ie, ic, 1e-9 + 1e-6 * ic);
+    if (gate == 0.0) {
+      EXPECT_LT(ic, 1e-6);  // below the threshold the stage is off
+      continue;
+    }
+    const std::vector<double> i = Currents(Parameters{}, gate, vb, vc - va, va - vb);
+    // The collector current runs through the base (I4) and splits at the anode into the
+    // recombination current into the MOS drain (I1) and the hole current (I2); the drain
+    // node passes I1 on as the channel current I0.
+    EXPECT_NEAR(i[4], ic, 2e-3 * ic);
+    EXPECT_NEAR(i[1] + i[2], ic, 2e-3 * ic);
+    EXPECT_NEAR(i[0], i[1], 2e-3 * ic);
+    EXPECT_GT(i[2], 0.01 * ic);  // the PNP carries part of the current
+  }
+}
+
+// A 15 V gate pulse from 1 to 11 us: on within a microsecond to the operating point's
+// current, then after the gate falls a tail current of the stored base charge that decays
+// over several TAU.
+TEST(Igbt, GatePulseSwitchesTheStageWithACurrentTail) {
+  test::TempHome home;
+  const std::string library = WriteLibrary(home);
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "igbt.ckt",
+      Stage(library, "PULSE(0 15 1U 50N 50N 10U 40U)", ".TRAN 0.5U 30U\n.PRINT TRAN V(C) I(VE)"), "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  std::vector<std::vector<double>> rows;
+  for (auto& r : test::ValueTableRows(run.output))
+    if (r.size() == 3) rows.push_back(r);
+  ASSERT_EQ(rows.size(), 61u) << run.output;
+  double previous = 10.0;
+  for (const auto& r : rows) {
+    const double t = r[0], ic = r[2];
+    if (t < 1e-6) {
+      EXPECT_LT(ic, 1e-6) << t;
+    } else if (t >= 8e-6 && t <= 11e-6) {
+      EXPECT_NEAR(ic, 1.9045, 2e-3) << t;
+    }
+    if (t >= 12e-6) {
+      EXPECT_LT(ic, previous) << t;  // the tail only decays
+      previous = ic;
+    }
+  }
+  EXPECT_GT(rows[24][2], 0.5);   // 12 us: most of the current still flows
+  EXPECT_LT(rows.back()[2], 0.1);
+}
+
+// At 6 V on the gate the stage amplifies: its AC gain at 1 kHz is the slope of its DC
+// transfer curve (the conductances are the currents' derivatives), and falls above the
+// frequency of the base charge's lifetime (1/(2 pi TAU), about 22 kHz).
+TEST(Igbt, SmallSignalGainIsTheSlopeOfTheTransferCurve) {
+  test::TempHome home;
+  const std::string library = WriteLibrary(home);
+  const test::ProgramRun dc =
+      test::RunProgramOnText(home.path(), "igbt.ckt", Stage(library, "DC 6", ".DC VG 5.99 6.01 0.01\n.PRINT DC V(C)"), "/D");
+  ASSERT_EQ(dc.exitStatus, 0) << dc.messages;
+  std::vector<std::vector<double>> sweep;
+  for (auto& r : test::ValueTableRows(dc.output))
+    if (r.size() == 2) sweep.push_back(r);
+  ASSERT_GE(sweep.size(), 3u) << dc.output;
+  const double slope = (sweep.back()[1] - sweep.front()[1]) / (sweep.back()[0] - sweep.front()[0]);
+  const test::ProgramRun ac = test::RunProgramOnText(
+      home.path(), "igbt.ckt", Stage(library, "DC 6 AC 1", ".AC DEC 2 1K 10MEG\n.PRINT AC VR(C) VI(C)"), "/A");
+  ASSERT_EQ(ac.exitStatus, 0) << ac.messages;
+  std::vector<std::vector<double>> points;
+  for (auto& r : test::ValueTableRows(ac.output))
+    if (r.size() == 3) points.push_back(r);
+  ASSERT_GE(points.size(), 5u) << ac.output;
+  EXPECT_LT(slope, -5.0);
+  EXPECT_NEAR(std::hypot(points[0][1], points[0][2]), std::fabs(slope), 5e-3 * std::fabs(slope));
+  EXPECT_LT(std::hypot(points[4][1], points[4][2]), 0.7 * std::fabs(slope));  // 100 kHz
+}
+
+}  // namespace
+}  // namespace qv

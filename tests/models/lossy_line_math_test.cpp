@@ -1,0 +1,91 @@
+// The lossy line's special functions against the C++ standard library, its integrals of
+// straight pieces against direct sums, and its interpolation and straight-line tests.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "models/laplace_sources.h"
+#include "models/lossy_line_math.h"
+
+namespace qv {
+namespace {
+
+// The rational and polynomial approximations hold to their published accuracy: erfc
+// within 1.5e-7 absolute, I0 and I1 within about 2e-7 relative.
+TEST(LossyLineMath, SpecialFunctionsAgreeWithTheStandardLibrary) {
+  for (double x = -3.0; x <= 6.0; x += 0.125)
+    EXPECT_NEAR(ComplementaryErrorFunction(x), std::erfc(x), 1.5e-7) << x;
+  for (double x = 0.0; x <= 40.0; x += 0.25) {
+    EXPECT_NEAR(BesselI0(x), std::cyl_bessel_i(0.0, x), 2e-7 * std::cyl_bessel_i(0.0, x)) << x;
+    EXPECT_NEAR(BesselI1(x), std::cyl_bessel_i(1.0, x), 2e-7 * std::max(1.0, std::cyl_bessel_i(1.0, x))) << x;
+    if (x > 0.0) {
+      EXPECT_NEAR(BesselI1OverX(x), std::cyl_bessel_i(1.0, x) / x, 2e-7 * std::max(0.5, std::cyl_bessel_i(1.0, x) / x))
+          << x;
+    }
+  }
+  EXPECT_DOUBLE_EQ(BesselI1OverX(0.0), 0.5);
+  EXPECT_NEAR(BesselI1(-2.0), -BesselI1(2.0), 1e-15);
+}
+
+// The integrals of a straight line once, twice and three times, against midpoint sums.
+TEST(LossyLineMath, IntegralsOfAStraightLineAgreeWithSums) {
+  const double y1 = 2.0, y2 = -1.0, t1 = 0.5, t2 = 3.0;
+  auto line = [&](double x) { return y1 + (y2 - y1) * (x - t1) / (t2 - t1); };
+  const double low = 1.0, high = 2.5, inner1 = 0.25, inner2 = 0.75;
+  const int n = 600;
+  auto integral = [&](auto f, double a, double b) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += f(a + (i + 0.5) * (b - a) / n);
+    return sum * (b - a) / n;
+  };
+  auto once = [&](double x) { return integral(line, inner2, x); };
+  auto twice = [&](double x) { return integral(once, inner1, x); };
+  EXPECT_NEAR(IntegrateLinear(low, high, y1, y2, t1, t2), integral(line, low, high), 1e-9);
+  EXPECT_NEAR(IntegrateLinearTwice(low, high, inner2, y1, y2, t1, t2), integral(once, low, high), 1e-6);
+  EXPECT_NEAR(IntegrateLinearThrice(low, high, inner1, inner2, y1, y2, t1, t2), integral(twice, low, high), 1e-4);
+  EXPECT_EQ(IntegrateLinear(low, high, y1, y2, 1.0, 1.0), 0.0);
+}
+
+TEST(LossyLineMath, InterpolationAndStraightLineTests) {
+  double c1, c2, c3;
+  ASSERT_EQ(QuadraticInterpolationCoefficients(&c1, &c2, &c3, 2.0, 1.0, 2.0, 4.0), 0);
+  EXPECT_EQ(c1, 0.0);
+  EXPECT_EQ(c2, 1.0);
+  EXPECT_EQ(c3, 0.0);
+  ASSERT_EQ(QuadraticInterpolationCoefficients(&c1, &c2, &c3, 3.0, 1.0, 2.0, 4.0), 0);
+  // A parabola is reproduced exactly.
+  auto p = [](double t) { return 1.0 + 2.0 * t - 0.5 * t * t; };
+  EXPECT_NEAR(c1 * p(1.0) + c2 * p(2.0) + c3 * p(4.0), p(3.0), 1e-12);
+  EXPECT_NE(QuadraticInterpolationCoefficients(&c1, &c2, &c3, 3.0, 1.0, 1.0, 4.0), 0);
+  EXPECT_NE(LinearInterpolationCoefficients(&c1, &c2, 3.0, 1.0, 1.0), 0);
+  EXPECT_EQ(StraightLineCheck(0, 1, 1, 2, 2, 3, 1e-9, 1e-12), 1);
+  EXPECT_EQ(StraightLineCheck(0, 1, 1, 2, 2, 3, 0.0, 0.0), 0);
+  EXPECT_EQ(StraightLineCheck(0, 1, 1, 5, 2, 3, 1e-3, 1e-12), 0);
+}
+
+// The RLC responses: h2 is 0 before the delay and positive from it on; the integral of
+// h3 is 0 up to the delay.
+TEST(LossyLineMath, RlcResponsesStartAtTheDelay) {
+  const double T = 5e-9, a = 2e7;
+  EXPECT_EQ(RlcH2(4e-9, T, a, a), 0.0);
+  EXPECT_GT(RlcH2(T, T, a, a), 0.0);
+  EXPECT_GT(RlcH2(2 * T, T, a, a), 0.0);
+  EXPECT_EQ(RlcH3dashIntegral(T, T, a), 0.0);
+  EXPECT_NE(RlcH3dashIntegral(2 * T, T, a), 0.0);
+  // An RC line's twice-integrated response approaches t + k/2 - sqrt(t k / pi) for large t.
+  const double k = 1e-6, t = 1.0;
+  EXPECT_NEAR(RcH2TwiceIntegral(t, k), std::erfc(std::sqrt(k / (4 * t))) * (t + k / 2) -
+                                          std::sqrt(t * k / 3.141592653589793) * std::exp(-k / (4 * t)),
+              1e-7);
+}
+
+// The impulse responses of Laplace sources have 2^(log10(1/RELTOL) + 6) points, rounded up
+// to a power of two, at least 4096 and at most 2^20.
+TEST(LossyLineMath, ConvolutionPointsFollowTheRelativeTolerance) {
+  EXPECT_EQ(ConvolutionPoints(1e-3), 4096);
+  EXPECT_EQ(ConvolutionPoints(1e-9), 32768);
+  EXPECT_EQ(ConvolutionPoints(1e-30), 1 << 20);
+}
+
+}  // namespace
+}  // namespace qv
