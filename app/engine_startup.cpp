@@ -5,7 +5,9 @@
 #include "app/preferences.h"
 #include "app/run_entry.h"
 #include "app/startup_log.h"
+#include "plot/cir_sections_limits.h"
 #include "plot/cir_sections_stepping.h"
+#include "plot/cir_sections_watch.h"
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
@@ -164,6 +166,8 @@ void InstallEngine() {
   SetCircuitDocumentReleaseHook(ReleaseCompileData);
   SetAnalysisDocumentFactory(MakeAnalysisDocument);
   InstallSteppingSections();
+  InstallLimitsSections();
+  InstallWatchSections();
 
   // Number texts of the current circuit (FFT parameters) and expression texts see its
   // definitions; plotted curves in expressions: performance functions and their conditions.

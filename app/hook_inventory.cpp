@@ -148,6 +148,8 @@ const HookRow kHooks[] = {
     QV_HOOK(CircuitFileOperations().renameFile),
     QV_HOOK(CircuitFileOperations().canWrite),
     QV_SET("SetOldCircuitFormatReader", GetOldCircuitFormatReader()),
+    QV_HOOK(CircuitAnalysisHooks().beforeSections),
+    QV_HOOK(CircuitAnalysisHooks().afterSections),
     QV_SET("SetAttributeNumberFunction", GetAttributeNumberFunction()),
     // analysis
     QV_HOOK(LimitsHookTable().nodeKind),

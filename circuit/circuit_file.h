@@ -71,6 +71,10 @@ class CircuitFile : public SectionFile {
   FontSpec scratchFont;
   bool extraDataReported = false;
   bool zoomRead = false;           // [Schematic] gave the document zoom
+  // Reading: the row that the next kept section is anchored to, and whether the last
+  // window section was kept (its [Tools], [AObject] and waveform sections are kept too).
+  std::string keptAnchor = "Main";
+  bool keptOwnerOpen = false;
 
   // Names this file uses for definitions imported under another name: (name, definition).
   std::vector<std::pair<std::string, const ComponentDefinition*>> localDefinitions;
@@ -122,6 +126,20 @@ void ResetCircuitFileOperations();
 void SetOldCircuitFormatReader(MessageId (*reader)(CircuitFile& file));
 using OldCircuitFormatReader = MessageId (*)(CircuitFile& file);
 OldCircuitFormatReader GetOldCircuitFormatReader();
+
+// What the reader asks of the circuit's analysis document, which lives above this layer:
+// before the sections its limits rows are freed (the file's [WaveForm] sections bring the
+// rows), after them the kinds without rows get their default rows and the stepping
+// entries are completed. Unset: nothing is done.
+struct CircuitAnalysisFileHooks {
+  void (*beforeSections)(CCirDoc& document) = nullptr;
+  void (*afterSections)(CircuitFile& file) = nullptr;
+};
+CircuitAnalysisFileHooks& CircuitAnalysisHooks();
+
+// Reads the current section into the document's kept sections (a handler that cannot take
+// its section, for want of the document it belongs to, keeps it this way).
+MessageId KeepCurrentSection(CircuitFile& file);
 
 MessageId DetectCircuitFileFormat(CircuitFile& file);
 MessageId ReadCircuitFileHeader(CircuitFile& file, int* fontCount);

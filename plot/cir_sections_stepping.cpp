@@ -201,13 +201,13 @@ int ChooseOldSteppingKind(const CG2DDoc& doc) {
 
 MessageId SerializeSteppingSection(CircuitFile& file) {
   CG2DDoc* doc = AnalysisOf(file);
-  if (!doc) return file.Writing() ? file.error : file.SkipToNextSection();
+  if (!doc) return file.Writing() ? file.error : KeepCurrentSection(file);
   return file.Writing() ? WriteStepping(file, *doc) : ReadStepping(file, *doc);
 }
 
 MessageId SerializeMonteCarloOptionsSection(CircuitFile& file) {
   CG2DDoc* doc = AnalysisOf(file);
-  if (!doc) return file.Writing() ? file.error : file.SkipToNextSection();
+  if (!doc) return file.Writing() ? file.error : KeepCurrentSection(file);
   return file.Writing() ? WriteMonteCarlo(file, *doc) : ReadMonteCarlo(file, *doc);
 }
 

@@ -33,6 +33,8 @@ struct KindPlotSettings {
   PlotColorSet plotColors;
   std::string titleTemplate;
   int autoTitle = 1;
+  int plusMark = 0;
+  int horizontalCursor = 0;
 };
 
 // The RunSink the drivers call: it turns the driver's calls into the document's run hooks
@@ -94,6 +96,9 @@ class CG2DDoc : public CAPDoc {
   void BindRunData();
   // The run variables of an accepted point; 15055 when the solution is not the bound one.
   MessageId BindPoint(const RunPoint& point);
+
+  // The kind's default curve rows (three, one for distortion) in place of its rows.
+  void AddDefaultLimitsRows(int kind);
 
   // ---- Settings of the analysis kinds
   // Moves the window settings of the kind out of (into) the per-kind record.

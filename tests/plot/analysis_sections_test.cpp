@@ -1,0 +1,221 @@
+// The analysis side of the circuit file: limits, curve rows, watch expressions and
+// breakpoints read into the circuit's analysis document and are written back byte for
+// byte; sections this program does not read are kept and written back in their place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "circuit/cir_doc.h"
+#include "circuit/circuit_file.h"
+#include "circuit/load_circuit.h"
+#include "core/document_list.h"
+#include "core/state_registry.h"
+#include "plot/cir_sections_limits.h"
+#include "plot/cir_sections_stepping.h"
+#include "plot/cir_sections_watch.h"
+#include "plot/g2d_doc.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+CDoc* MakeAnalysis(CCTDoc& circuit) {
+  CG2DDoc* analysis = CreateAnalysisDocument();
+  analysis->circuit = &circuit;
+  return analysis;
+}
+
+class AnalysisSectionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    SetAnalysisDocumentFactory(MakeAnalysis);
+    InstallSteppingSections();
+    InstallLimitsSections();
+    InstallWatchSections();
+  }
+  void TearDown() override {
+    while (g_documentList.head) delete g_documentList.head;
+    for (const char* name : {"Stepping", "Monte Carlo Options", "Limits", "WaveForm", "Watch", "Breakpoint"})
+      SetCircuitSectionHandler(name, nullptr);
+    SetAnalysisDocumentFactory(nullptr);
+    CircuitAnalysisHooks() = {};
+    ResetAllState();
+  }
+
+  fs::path Fixture(const char* name) { return test::TestDataDir() / "plot" / name; }
+
+  CCirDoc* Load(const fs::path& path) {
+    MessageId error = 0;
+    CCirDoc* doc = LoadCircuitFile(path.string(), kDocKindSchematic, 0, error);
+    EXPECT_EQ(error, 0);
+    return doc;
+  }
+
+  static CG2DDoc& Analysis(CCirDoc& doc) { return *dynamic_cast<CG2DDoc*>(doc.analysisDocument); }
+
+  test::TempHome home;
+  test::RecordingUi ui;
+};
+
+TEST_F(AnalysisSectionsTest, CircuitFileRoundTripsByteForByte) {
+  CCirDoc* doc = Load(Fixture("analysis_sections.cir"));
+  ASSERT_NE(doc, nullptr);
+  const fs::path saved = home.path() / "saved.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, saved.string()), 0);
+  EXPECT_EQ(ReadBytes(saved), ReadBytes(Fixture("analysis_sections.cir")));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(AnalysisSectionsTest, LimitsAndRowsReadIntoTheAnalysisDocument) {
+  CCirDoc* doc = Load(Fixture("analysis_sections.cir"));
+  ASSERT_NE(doc, nullptr);
+  CG2DDoc& a = Analysis(*doc);
+  const AnalysisKindLimits& tran = a.limits.kinds[kLimitsTransient];
+  EXPECT_TRUE(tran.present);
+  EXPECT_EQ(tran.fields[kTranTimeRange], "5m");
+  EXPECT_EQ(tran.fields[kTranMaxTimeStep], "1u");
+  EXPECT_EQ(tran.stateVariables, 1);  // Read
+  EXPECT_EQ(tran.runOption, 1);       // Save
+  ASSERT_EQ(tran.rows.size(), 2u);
+  EXPECT_EQ(tran.rows[0].xExpression, "T");
+  EXPECT_EQ(tran.rows[0].yExpression, "v(2)");
+  EXPECT_EQ(tran.rows[0].plotGroup, '1');
+  EXPECT_EQ(tran.rows[0].style.lineColor, 12);
+  EXPECT_EQ(tran.rows[1].plotGroup, '2');
+  EXPECT_EQ(tran.rows[1].options, kRowNumericOutput | kRowLinearX | kRowLinearY);
+  EXPECT_EQ(tran.rows[1].style.linePattern, 2);  // Dot
+  const AnalysisKindLimits& ac = a.limits.kinds[kLimitsAc];
+  EXPECT_TRUE(ac.present);
+  EXPECT_EQ(a.limits.acSweepMethod, 2);  // Log
+  ASSERT_EQ(ac.rows.size(), 1u);
+  EXPECT_EQ(ac.rows[0].chartType, 2);
+  EXPECT_EQ(ac.rows[0].smithScaleFactor, "2");
+  EXPECT_EQ(ac.rows[0].selection.title, "saved curve");
+  EXPECT_EQ(ac.rows[0].selection.temperatureCase, -66);
+  EXPECT_FALSE(a.limits.kinds[kLimitsDc].present);
+  EXPECT_EQ(a.limits.dynamicAcFirstValue, 1448);
+  EXPECT_EQ(a.limits.dynamicTextGrid[0][0], 12);
+  EXPECT_EQ(a.limits.dynamicTextGrid[1][0], -1);
+  // Watch and breakpoints.
+  ASSERT_EQ(tran.watchExpressions.size(), 2u);
+  EXPECT_EQ(tran.watchExpressions[1], "i(r1)");
+  EXPECT_EQ(tran.watch.exprPercentWidth, 60);
+  ASSERT_EQ(tran.breakpoints.size(), 2u);
+  EXPECT_EQ(tran.breakpoints[0], "");
+  EXPECT_EQ(tran.breakpoints[1], "t>1m");
+  EXPECT_EQ(tran.breakpointEnabled[1], 1);
+  // Sections without a handler here are kept.
+  ASSERT_FALSE(doc->keptSections.empty());
+}
+
+TEST_F(AnalysisSectionsTest, UnknownSectionsAndUnreadSectionsAreNeverLost) {
+  // A section no row names, a known one without a handler here, and the [Tools] and
+  // [AObject] sections that belong to it, between the element sections.
+  const std::string text =
+      "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n"
+      "[Future Thing]\r\nAlpha=1\r\n;a comment\r\nBeta=two words\r\n\r\n"
+      "[Transient]\r\nTitle=mine\r\n\r\n[Tools]\r\nPos=Top\r\n\r\n[AObject]\r\nObject=Line\r\nPos=1,2,3,4\r\n\r\n"
+      "[Later Thing]\r\nGamma\r\n";
+  const fs::path in = home.path() / "in.cir";
+  WriteBytes(in, text);
+  CCirDoc* doc = Load(in);
+  ASSERT_NE(doc, nullptr);
+  const fs::path out = home.path() / "out.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
+  const std::string saved = ReadBytes(out);
+  const std::size_t future = saved.find("[Future Thing]\r\nAlpha=1\r\n;a comment\r\nBeta=two words\r\n");
+  const std::size_t transient =
+      saved.find("[Transient]\r\nTitle=mine\r\n\r\n[Tools]\r\nPos=Top\r\n\r\n[AObject]\r\nObject=Line\r\nPos=1,2,3,4\r\n");
+  const std::size_t later = saved.find("[Later Thing]\r\nGamma\r\n");
+  ASSERT_NE(future, std::string::npos) << saved;
+  ASSERT_NE(transient, std::string::npos) << saved;
+  ASSERT_NE(later, std::string::npos) << saved;
+  // The unknown section stays right after [Main]; the rest keeps its order.
+  EXPECT_LT(future, saved.find("[Circuit]"));
+  EXPECT_LT(transient, later);
+  // Saving the loaded copy again changes nothing.
+  CCirDoc* again = Load(out);
+  ASSERT_NE(again, nullptr);
+  const fs::path out2 = home.path() / "out2.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(*again, out2.string()), 0);
+  EXPECT_EQ(ReadBytes(out2), saved);
+}
+
+TEST_F(AnalysisSectionsTest, OlderVersionsWriteTheirOwnForms) {
+  CCirDoc* doc = Load(Fixture("analysis_sections.cir"));
+  ASSERT_NE(doc, nullptr);
+  const fs::path old = home.path() / "old.cir";
+  ASSERT_EQ(SaveCircuitFile(*doc, old.string(), 0x70000), 0);
+  const std::string text = ReadBytes(old);
+  // 7.00: the option word packs the state variables (0x400 Read) and the run option
+  // (0x100 Save); AC packs its sweep type (0x2000 Log); DC limits are always written.
+  EXPECT_NE(text.find("[Limits]\r\nAnalysis=Transient\r\nTRange=5m\r\nTStep=1u\r\nNPts=51\r\nTemp=27\r\nOPT=1344\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Analysis=AC\r\n"), std::string::npos);
+  EXPECT_NE(text.find("OPT=8256\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Analysis=DC\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("RetraceRuns"), std::string::npos);
+  EXPECT_EQ(text.find("DynamicAC"), std::string::npos);
+  EXPECT_EQ(text.find("StateVar"), std::string::npos);
+  // Watch: one section with the format, then kinds 0 to 2.
+  EXPECT_NE(text.find("[Watch]\r\nFormat=3\r\n\r\n[Watch]\r\nAnalysis=Transient\r\nExpr[0]=v(1)\r\n"), std::string::npos)
+      << text;
+  // Read back, the 7.00 file gives the same limits.
+  CCirDoc* back = Load(old);
+  ASSERT_NE(back, nullptr);
+  const AnalysisKindLimits& tran = Analysis(*back).limits.kinds[kLimitsTransient];
+  EXPECT_EQ(tran.stateVariables, 1);
+  EXPECT_EQ(tran.runOption, 1);
+  EXPECT_EQ(Analysis(*back).limits.acSweepMethod, 2);
+  ASSERT_EQ(tran.rows.size(), 2u);
+  EXPECT_EQ(tran.rows[1].style.linePattern, 2);
+}
+
+TEST_F(AnalysisSectionsTest, DamagedIndexedKeysAndOddValuesAreHarmless) {
+  const std::string text =
+      "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n"
+      "[Watch]\r\nExpr[0]=ignored before a kind\r\nAnalysis=Transient\r\nExpr[2000000000]=huge\r\n"
+      "Expr[-1]=negative\r\nExprPercentWidth=150\r\nExpr[1]=v(3)\r\n\r\n"
+      "[Breakpoint]\r\nAnalysis=Bogus\r\nBP[0]=ignored\r\nAnalysis=DC\r\nCheck[2]=True\r\n\r\n"
+      "[WaveForm]\r\nPlt=3\r\nAnalysis=DynamicAC\r\nXExp=no rows in dynamic kinds\r\n\r\n"
+      "[WaveForm]\r\nAnalysis=DC\r\nPlt=25\r\nColor=12\r\nAnalysis=AC\r\n";
+  const fs::path in = home.path() / "odd.cir";
+  WriteBytes(in, text);
+  CCirDoc* doc = Load(in);
+  ASSERT_NE(doc, nullptr);
+  const AnalysisLimitsData& l = Analysis(*doc).limits;
+  ASSERT_EQ(l.kinds[0].watchExpressions.size(), 2u);
+  EXPECT_EQ(l.kinds[0].watchExpressions[1], "v(3)");
+  EXPECT_EQ(l.kinds[0].watch.exprPercentWidth, 80);
+  ASSERT_EQ(l.kinds[2].breakpoints.size(), 3u);
+  EXPECT_EQ(l.kinds[2].breakpointEnabled[2], 1);
+  ASSERT_EQ(l.kinds[2].rows.size(), 1u);
+  EXPECT_EQ(l.kinds[2].rows[0].plotGroup, '2');
+  EXPECT_EQ(l.kinds[2].rows[0].style.lineColor, 12);
+  EXPECT_EQ(l.kinds[2].rows[0].style.textColor, 12);
+  // AC read no row (the second "Analysis" line of a [WaveForm] is ignored): it has its
+  // default rows.
+  EXPECT_EQ(l.kinds[1].rows.size(), 3u);
+}
+
+}  // namespace
+}  // namespace qv
