@@ -13,6 +13,8 @@
 #include "netlist/expansion/expand_state.h"
 #include "netlist/models/model_document.h"
 #include "plot/g2d_doc.h"
+#include "plot/numeric_output_devices.h"
+#include "expr/device_read_flags.h"
 #include "plot/run_state.h"
 #include "devices/device_list.h"
 #include "solver/solver_state.h"
@@ -116,10 +118,25 @@ void CG2DDoc::WriteNumericOutput(int report, int force) {
     if (static_cast<int>(bannerWritten.size()) < branch) bannerWritten.resize(static_cast<std::size_t>(branch), 0);
     if (!bannerWritten[static_cast<std::size_t>(branch - 1)]) WriteBranchBanner(0);
   }
-  if (report && settings.writeOperatingPoint) {
-    OperatingPointTables tables;
-    GatherOperatingPoint(tables);
-    WriteOperatingPointTables(file, tables, state.operatingPointFormat, settings.delimiter, OutputWidth());
+  if (report) {
+    if (settings.writeOperatingPoint) {
+      OperatingPointTables tables;
+      GatherOperatingPoint(tables);
+      WriteOperatingPointTables(file, tables, state.operatingPointFormat, settings.delimiter, OutputWidth());
+    }
+    DeviceReportContext context;
+    context.circuit = Expansion().g_currentCircuitDoc;
+    context.models = models;
+    context.format = state.operatingPointFormat;
+    context.delimiter = settings.delimiter;
+    context.width = OutputWidth();
+    context.writeModels = settings.writeModels;
+    context.writeZeroModels = settings.writeZeroModels;
+    context.writeUndefinedModels = settings.writeUndefinedModels;
+    context.writeDevices = settings.writeOperatingPoint;
+    WriteDeviceReports(file, context);
+    // The devices computed their currents and powers for this report only.
+    MaskDeviceFlags(~kReportDeviceFlag & 0xFF);
   }
 }
 

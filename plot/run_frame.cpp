@@ -21,6 +21,7 @@
 #include "plot/difference_errors.h"
 #include "plot/fft_preparation.h"
 #include "plot/g2d_doc.h"
+#include "plot/numeric_output_devices.h"
 #include "plot/run_random_values.h"
 #include "plot/run_state.h"
 #include "solver/solver_hooks.h"
@@ -82,6 +83,12 @@ void CG2DDoc::ResetRunState() {
   // Devices keep their values for the displays only where something reads them.
   const bool record = analysisKind == kLimitsDc || LimitsGlobals().g_dynamicMode != kDynamicNone || hiddenRun;
   if (!record) MaskDeviceFlags(kRecordValuesFlags);
+  // The operating point report lists every device's currents and powers: the devices
+  // compute them during the operating point (the report clears the request).
+  if (analysisKind == kLimitsTransient || analysisKind == kLimitsAc) {
+    const NumericOutputSettings& output = numericOutput[static_cast<std::size_t>(analysisKind)];
+    if (output.write && output.writeOperatingPoint) SetDeviceFlags(kReportDeviceFlag);
+  }
   run.g_runWarningsPending = 0;
   NumericOutput().g_numericOutputMessagesWritten = false;
   run.g_runStartSeconds = SecondsClock();
