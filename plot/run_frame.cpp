@@ -332,7 +332,7 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   if (MessageId r = d.EvaluatePointValues()) return r;
   d.StorePoints(false);
   // A store that could not grow ends the run: what is stored so far is kept and printed.
-  if (d.store.Failed()) return kMsgOutOfMemory;
+  if (d.store.Failed()) return d.store.Failure();
   d.AcceptPoint();
   ReportDifferenceErrors(d);
   CommitRunningExtremes(d.runningExpressions);
