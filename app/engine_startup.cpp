@@ -8,6 +8,8 @@
 #include "plot/cir_sections_limits.h"
 #include "plot/cir_sections_stepping.h"
 #include "plot/cir_sections_watch.h"
+#include "plot/state_file.h"
+#include "solver/transient_run.h"
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
@@ -168,6 +170,7 @@ void InstallEngine() {
   InstallSteppingSections();
   InstallLimitsSections();
   InstallWatchSections();
+  TransientHooks().readStateFile = ReadStateFileForRun;
 
   // Number texts of the current circuit (FFT parameters) and expression texts see its
   // definitions; plotted curves in expressions: performance functions and their conditions.

@@ -162,7 +162,10 @@ MessageId ResetSimulationState() {
     s.g_timeStep = s.g_maxTimeStep * 0.5;
     for (int i = 0; i < 7; ++i) s.g_timeStepHistory[i] = s.g_timeStep;
   }
-  if (g_transientHooks.initDigitalDevices) return g_transientHooks.initDigitalDevices(full);
+  if (g_transientHooks.initDigitalDevices)
+    if (MessageId r = g_transientHooks.initDigitalDevices(full)) return r;
+  // "Read" continues from the state-variables file (without one the run starts from zero).
+  if (t.g_stateVariablesMode == kStateRead && g_transientHooks.readStateFile) return g_transientHooks.readStateFile();
   return 0;
 }
 

@@ -47,6 +47,8 @@ struct TransientDeviceHooks {
   MessageId (*acceptDevicePoint)() = nullptr;
   // A rejected step: cores and sample-and-holds back to the last accepted point.
   void (*restoreDevicePoint)() = nullptr;
+  // The "Read" state variables: the circuit's state-variables file into the solver.
+  MessageId (*readStateFile)() = nullptr;
 };
 TransientDeviceHooks& TransientHooks();
 
