@@ -23,6 +23,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/numeric_output_devices.h"
 #include "plot/run_random_values.h"
+#include "plot/saved_data_settings.h"
 #include "plot/run_state.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_state.h"
@@ -70,6 +71,7 @@ MessageId CG2DDoc::BeginRun() {
   SetRunAborted(false);
   const int runOption = limits.kinds[kind].runOption;
   runStoreOption = probeState == 1 ? 1 : probeState == 3 ? 2 : runOption;
+  PrepareSavedDataForRun(*this, analysisKind, runStoreOption);
   RunData().vars.frequency = 0.0;
   if (!Quiet() && windowKind != kWindowFilterResponse && windowKind != kWindowAttributePlot)
     result = OpenNumericOutput();

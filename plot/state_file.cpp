@@ -12,13 +12,13 @@
 #include "devices/device_list.h"
 #include "expr/run_data.h"
 #include "models/inductors.h"
+#include "solver/circuit_check.h"
 #include "solver/solver_state.h"
 
 namespace qv {
 namespace {
 
 constexpr std::int32_t kStateRevision = 3;
-constexpr char kCheckTag[4] = {'Q', 'V', 'C', 'K'};
 constexpr std::size_t kCheckBytes = 4 + 8;
 
 // The block being packed or unpacked, field by field in little-endian order.
@@ -74,26 +74,6 @@ Sizes CircuitSizes() {
   z.charges = s.g_chargeHistory.size();
   z.couplings = static_cast<std::size_t>(SaveInductorCouplingStates(nullptr, 2));
   return z;
-}
-
-// FNV-1a over the facts that tell one compiled circuit from another.
-std::uint64_t CircuitCheck() {
-  std::uint64_t h = 1469598103934665603ull;
-  const auto mix = [&h](const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  };
-  const SolverState& s = Solver();
-  const std::int64_t counts[3] = {s.g_equationCount, static_cast<std::int64_t>(s.g_solution.size()),
-                                  static_cast<std::int64_t>(s.g_chargeHistory.size())};
-  mix(counts, sizeof counts);
-  if (const ExprCircuit* c = RunData().circuit)
-    for (const std::string& name : c->nodeNames) mix(name.c_str(), name.size() + 1);
-  for (int kind = 0; kind < kDeviceKindCount; ++kind) {
-    const std::int32_t n = DeviceCount(static_cast<DeviceKind>(kind));
-    mix(&n, sizeof n);
-  }
-  return h;
 }
 
 void Pack(std::vector<unsigned char>& bytes, const Sizes& z) {
@@ -163,8 +143,8 @@ MessageId WriteState(const std::string& path) {
   }
   Pack(bytes, z);
   unsigned char check[kCheckBytes];
-  std::memcpy(check, kCheckTag, 4);
-  const std::uint64_t h = CircuitCheck();
+  std::memcpy(check, kCircuitCheckTag, 4);
+  const std::uint64_t h = CircuitIdentityHash();
   for (int i = 0; i < 8; ++i) check[4 + i] = static_cast<unsigned char>(h >> (8 * i));
   BinaryFile file;
   if (MessageId r = file.OpenWrite(path)) return r;
@@ -210,7 +190,7 @@ MessageId ReadState(const std::string& path) {
   if (readError) return readError;
   std::uint64_t h = 0;
   for (int i = 0; i < 8; ++i) h |= static_cast<std::uint64_t>(check[4 + i]) << (8 * i);
-  if (std::memcmp(check, kCheckTag, 4) != 0 || h != CircuitCheck()) return ReportObsolete(path);
+  if (std::memcmp(check, kCircuitCheckTag, 4) != 0 || h != CircuitIdentityHash()) return ReportObsolete(path);
   Unpack(bytes, z);
   RepairHistory();
   return kMsgOk;

@@ -75,6 +75,8 @@ AdjustedOptions PendingAdjustedOptions();
 // asked for it (confirmed); the writer gets each option name and value.
 void WriteAdjustedOptions(bool confirmed, void (*writer)(const char* name, double value));
 MessageId AcceptTimePoint(RunSink& sink);
+// Retrieve: every point of the saved analysis file, accepted as the run's points.
+MessageId ReplaySavedPoints(RunSink& sink);
 void RestoreAcceptedState();
 void EndAnalysisCleanup();
 // Sizes the solution vectors and charge histories for the present circuit.
