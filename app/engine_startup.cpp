@@ -5,6 +5,7 @@
 #include "app/preferences.h"
 #include "app/run_entry.h"
 #include "app/startup_log.h"
+#include "plot/cir_sections_analysis.h"
 #include "plot/cir_sections_limits.h"
 #include "plot/cir_sections_stepping.h"
 #include "plot/cir_sections_watch.h"
@@ -170,6 +171,7 @@ void InstallEngine() {
   InstallSteppingSections();
   InstallLimitsSections();
   InstallWatchSections();
+  InstallAnalysisWindowSections();
   TransientHooks().readStateFile = ReadStateFileForRun;
 
   // Number texts of the current circuit (FFT parameters) and expression texts see its

@@ -75,6 +75,8 @@ class CircuitFile : public SectionFile {
   // window section was kept (its [Tools], [AObject] and waveform sections are kept too).
   std::string keptAnchor = "Main";
   bool keptOwnerOpen = false;
+  // Reading: bit k set once the file's own window section of analysis kind k was read.
+  unsigned analysisSectionsRead = 0;
 
   // Names this file uses for definitions imported under another name: (name, definition).
   std::vector<std::pair<std::string, const ComponentDefinition*>> localDefinitions;

@@ -45,10 +45,10 @@ void WrittenKinds(const CG2DDoc& doc, std::int32_t version, int kinds[6], int& c
 void WriteEntry(CircuitFile& file, int kind, int index, const SteppingEntry& e, bool simultaneous) {
   const std::int32_t v = file.fileVersion;
   WriteSectionHeader(file, "Stepping");
-  if (v >= 0x60000) {
-    WriteKeyAnalysisName(file, kind);
-    WriteKeyInt(file, "Index", index + 1);
-  }
+  if (v >= 0x60000) WriteKeyAnalysisName(file, kind);
+  // Every version gets its "Index": without it the reader selects no entry and the
+  // entry's keys would be lost.
+  WriteKeyInt(file, "Index", index + 1);
   if (simultaneous) WriteKeyValue(file, "Simultaneous", "Yes");
   if (e.InUse()) WriteKeyValue(file, "Status", "On");
   if (v == kVersion520) {

@@ -12,6 +12,7 @@
 
 #include "analysis/limits_data.h"
 #include "analysis/numeric_output.h"
+#include "circuit/cir_doc.h"
 #include "expr/running_expressions.h"
 #include "expr/waveform_functions.h"
 #include "plot/analysis_doc.h"
@@ -26,7 +27,8 @@ namespace qv {
 struct ModelDocument;
 class CG2DDoc;
 
-// The settings of the analysis window that change with the analysis kind.
+// The settings of the analysis window that change with the analysis kind (what the
+// circuit file's [Transient] to [Distortion] sections keep).
 struct KindPlotSettings {
   FftParameters fft;
   PlotFlagSet plotFlags;
@@ -35,6 +37,26 @@ struct KindPlotSettings {
   int autoTitle = 1;
   int plusMark = 0;
   int horizontalCursor = 0;
+  // Grid and trackers.
+  FontSpec trackerFont{8, 0, 0, 0};
+  int trackerBackground = 15;
+  int trackerCursor = 1, trackerIntercept = 0, trackerBranchInfo = 0, trackerMouse = 1;
+  int minorLog25 = 0, labelMinor = 0;
+  // Cursors.
+  int cursorColorPrimary = 12, cursorColorSecondary = 9;
+  FontSpec dataPointFont{8, 0, 0, 0};
+  int dataPointBackground = 15;
+  // The window.
+  int windowBackground = 15, selectColor = 12, selectBoxColor = 4;
+  FontSpec textFont{-13, 0, 0, 0};
+  WindowPlacement placement, probePlacement;
+  int printPreview = 0;
+  double printPreviewRect[4] = {0, 0, 0, 0};
+  int printerAutoTile = 0, printerBlackBorder = 0;
+  int animateWait = 0, animateWaitTime = 0;
+  RectValue thumbnail;
+  int saveForFuture = 0;
+  std::string userFileName;
 };
 
 // The RunSink the drivers call: it turns the driver's calls into the document's run hooks
@@ -145,6 +167,9 @@ class CG2DDoc : public CAPDoc {
   std::array<int, kLimitsKindCount> monteCarloZeroTolerance{};
   NumberFormat valueFormat;
   ModelDocument* models = nullptr;  // the circuit's models (set by the run entry)
+
+  // The analysis window's tool bar (the circuit file's [Tools] after its sections).
+  ToolBarState toolBar;
 
   // ---- Run state
   int analysisKind = -1;     // kind of the current (or last) run

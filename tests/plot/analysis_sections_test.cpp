@@ -12,6 +12,7 @@
 #include "circuit/load_circuit.h"
 #include "core/document_list.h"
 #include "core/state_registry.h"
+#include "plot/cir_sections_analysis.h"
 #include "plot/cir_sections_limits.h"
 #include "plot/cir_sections_stepping.h"
 #include "plot/cir_sections_watch.h"
@@ -50,10 +51,12 @@ class AnalysisSectionsTest : public ::testing::Test {
     InstallSteppingSections();
     InstallLimitsSections();
     InstallWatchSections();
+    InstallAnalysisWindowSections();
   }
   void TearDown() override {
     while (g_documentList.head) delete g_documentList.head;
-    for (const char* name : {"Stepping", "Monte Carlo Options", "Limits", "WaveForm", "Watch", "Breakpoint"})
+    for (const char* name : {"Stepping", "Monte Carlo Options", "Limits", "WaveForm", "Watch", "Breakpoint",
+                             "Transient", "AC", "DC", "Distortion", "Analysis", "Printer", "DSP"})
       SetCircuitSectionHandler(name, nullptr);
     SetAnalysisDocumentFactory(nullptr);
     CircuitAnalysisHooks() = {};
@@ -122,6 +125,11 @@ TEST_F(AnalysisSectionsTest, LimitsAndRowsReadIntoTheAnalysisDocument) {
   EXPECT_EQ(tran.breakpoints[0], "");
   EXPECT_EQ(tran.breakpoints[1], "t>1m");
   EXPECT_EQ(tran.breakpointEnabled[1], 1);
+  // The window sections: the numeric output switches and the data point reduction.
+  EXPECT_EQ(a.kindSettings[kLimitsTransient].titleTemplate, "RC step");
+  EXPECT_EQ(a.kindSettings[kLimitsTransient].autoTitle, 0);
+  EXPECT_EQ(a.numericOutput[kLimitsTransient].write, 1);
+  EXPECT_EQ(a.toolBar.position, 1);  // [Tools] after [Transient]: the analysis window's
   // Sections without a handler here are kept.
   ASSERT_FALSE(doc->keptSections.empty());
 }
@@ -132,7 +140,7 @@ TEST_F(AnalysisSectionsTest, UnknownSectionsAndUnreadSectionsAreNeverLost) {
   const std::string text =
       "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n"
       "[Future Thing]\r\nAlpha=1\r\n;a comment\r\nBeta=two words\r\n\r\n"
-      "[Transient]\r\nTitle=mine\r\n\r\n[Tools]\r\nPos=Top\r\n\r\n[AObject]\r\nObject=Line\r\nPos=1,2,3,4\r\n\r\n"
+      "[Graph 3D]\r\nAnalysis=AC\r\nXRot=30\r\n\r\n[Tools]\r\nPos=Top\r\n\r\n[AObject]\r\nObject=Line\r\nPos=1,2,3,4\r\n\r\n"
       "[Later Thing]\r\nGamma\r\n";
   const fs::path in = home.path() / "in.cir";
   WriteBytes(in, text);
@@ -143,7 +151,7 @@ TEST_F(AnalysisSectionsTest, UnknownSectionsAndUnreadSectionsAreNeverLost) {
   const std::string saved = ReadBytes(out);
   const std::size_t future = saved.find("[Future Thing]\r\nAlpha=1\r\n;a comment\r\nBeta=two words\r\n");
   const std::size_t transient =
-      saved.find("[Transient]\r\nTitle=mine\r\n\r\n[Tools]\r\nPos=Top\r\n\r\n[AObject]\r\nObject=Line\r\nPos=1,2,3,4\r\n");
+      saved.find("[Graph 3D]\r\nAnalysis=AC\r\nXRot=30\r\n\r\n[Tools]\r\nPos=Top\r\n\r\n[AObject]\r\nObject=Line\r\nPos=1,2,3,4\r\n");
   const std::size_t later = saved.find("[Later Thing]\r\nGamma\r\n");
   ASSERT_NE(future, std::string::npos) << saved;
   ASSERT_NE(transient, std::string::npos) << saved;
@@ -179,6 +187,16 @@ TEST_F(AnalysisSectionsTest, OlderVersionsWriteTheirOwnForms) {
   // Watch: one section with the format, then kinds 0 to 2.
   EXPECT_NE(text.find("[Watch]\r\nFormat=3\r\n\r\n[Watch]\r\nAnalysis=Transient\r\nExpr[0]=v(1)\r\n"), std::string::npos)
       << text;
+  // The window sections of 7.00: a short per-kind section, the combined [Analysis] with
+  // the older key names, [Printer] and [DSP]; no [Distortion].
+  EXPECT_NE(text.find("[Transient]\r\nTitle=RC step\r\nAutoTitle=No\r\nGrid Weight=1\r\nGrid Pattern=Dot\r\n"
+                      "Static Grids=False\r\n"),
+            std::string::npos)
+      << text;
+  for (const char* line : {"[Analysis]\r\n", "Analysis Grid Color=0\r\n", "Analysis Text=", "ScaleColor=On\r\n",
+                           "T.Reduce_Save=1\r\n", "[Printer]\r\nT.AutoTile=No\r\n", "[DSP]\r\nT.Status=On\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_EQ(text.find("[Distortion]"), std::string::npos);
   // Read back, the 7.00 file gives the same limits.
   CCirDoc* back = Load(old);
   ASSERT_NE(back, nullptr);
@@ -188,6 +206,33 @@ TEST_F(AnalysisSectionsTest, OlderVersionsWriteTheirOwnForms) {
   EXPECT_EQ(Analysis(*back).limits.acSweepMethod, 2);
   ASSERT_EQ(tran.rows.size(), 2u);
   EXPECT_EQ(tran.rows[1].style.linePattern, 2);
+  // [Analysis] gave the transient window's title to the kind without a section of its own
+  // (distortion); AC kept the title of its own section.
+  EXPECT_EQ(Analysis(*back).kindSettings[kLimitsDistortion].titleTemplate, "RC step");
+  EXPECT_EQ(Analysis(*back).kindSettings[kLimitsAc].titleTemplate, "RC response");
+}
+
+TEST_F(AnalysisSectionsTest, EveryWrittenVersionRoundTripsByteForByte) {
+  CCirDoc* doc = Load(Fixture("analysis_sections.cir"));
+  ASSERT_NE(doc, nullptr);
+  for (std::int32_t version : {0x50014, 0x60000, 0x70000, 0x80001}) {
+    const fs::path first = home.path() / ("first" + std::to_string(version) + ".cir");
+    const fs::path second = home.path() / ("second" + std::to_string(version) + ".cir");
+    ASSERT_EQ(SaveCircuitFile(*doc, first.string(), version), 0);
+    CCirDoc* back = Load(first);
+    ASSERT_NE(back, nullptr) << version;
+    ASSERT_EQ(SaveCircuitFile(*back, second.string(), version), 0);
+    // The analysis side, from the first section after the schematic's.
+    const auto analysisPart = [](const std::string& text) {
+      const std::size_t at = text.find("\r\n[Printer]\r\n");
+      return at == std::string::npos ? text.substr(text.find("\r\n[Transient]\r\n")) : text.substr(at);
+    };
+    EXPECT_EQ(analysisPart(ReadBytes(second)), analysisPart(ReadBytes(first))) << std::hex << version;
+    if (version == 0x80001) EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+    // The limits survive every version.
+    EXPECT_EQ(Analysis(*back).limits.kinds[kLimitsTransient].fields[kTranTimeRange], "5m") << version;
+    EXPECT_EQ(Analysis(*back).limits.kinds[kLimitsTransient].rows.size(), 2u) << version;
+  }
 }
 
 TEST_F(AnalysisSectionsTest, DamagedIndexedKeysAndOddValuesAreHarmless) {

@@ -1,0 +1,383 @@
+#include "plot/cir_sections_analysis.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "circuit/cir_doc.h"
+#include "circuit/cir_key_table.h"
+#include "circuit/cir_value_names.h"
+#include "circuit/circuit_file.h"
+#include "core/key_writers.h"
+#include "core/text_utils.h"
+#include "plot/g2d_doc.h"
+
+namespace qv {
+namespace {
+
+constexpr std::int32_t kV6 = 0x60000, kV7 = 0x70000, kV8 = 0x80000;
+const char* const kKindPrefixes[4] = {"T", "A", "D", "DIST"};
+
+CG2DDoc* AnalysisOf(CircuitFile& file) {
+  if (!file.document) return nullptr;
+  return dynamic_cast<CG2DDoc*>(file.document->analysisDocument);
+}
+
+bool Skip(CircuitFile& file) { return !file.Writing() && (file.loadFlags & kLoadSchematicOnly); }
+
+// The fields whose record type differs from the key table's value form, copied in before
+// writing and out after reading.
+struct Scratch {
+  std::uint8_t gridWeight = 1, gridPattern = 2, delimiter = ' ';
+  RangeTarget preview{nullptr, nullptr};
+  std::string on = "On";
+  void In(KindPlotSettings& k, const NumericOutputSettings& n) {
+    gridWeight = static_cast<std::uint8_t>(std::clamp(k.plotColors.gridWidth, 1, 20));
+    gridPattern = static_cast<std::uint8_t>(k.plotColors.gridPenStyle);
+    delimiter = static_cast<std::uint8_t>(n.delimiter);
+    preview = {&k.printPreview, k.printPreviewRect};
+  }
+  void Out(KindPlotSettings& k, NumericOutputSettings& n) const {
+    k.plotColors.gridWidth = gridWeight;
+    k.plotColors.gridPenStyle = gridPattern;
+    n.delimiter = static_cast<char>(delimiter);
+  }
+};
+
+// The window key group of the 2D analysis document (`old`: the names of files before 8.00).
+void AddWindowKeys(CircuitKeyTable& t, KindPlotSettings& k, bool old) {
+  t.Add("Window Placement", &k.placement, kSetPlacement);
+  t.Add(old ? "Analysis Text" : "Font", &k.textFont, kSetFont);
+  t.Add(old ? "Analysis Window Background" : "WinBackGround Color", &k.windowBackground, kSetColorInt);
+  t.Add("Select Color", &k.selectColor, kSetColorInt, t.Version() >= kV6);
+  t.Add("Select Box Color", &k.selectBoxColor, kSetColorInt, t.Version() >= kV6);
+}
+
+void AddTitleKeys(CircuitKeyTable& t, KindPlotSettings& k, Scratch& s) {
+  t.Add("Title", &k.titleTemplate, kSetText);
+  t.Add("AutoTitle", &k.autoTitle, kSetYesNo);
+  t.Add("PrintPreview", &s.preview, kSetRange);
+}
+
+void AddGridKeys(CircuitKeyTable& t, KindPlotSettings& k, Scratch& s, bool old) {
+  const std::int32_t v = t.Version();
+  t.Add(old ? "Analysis Grid Color" : "Grid Color", &k.plotColors.gridColor, kSetColorInt);
+  const bool v7 = v >= kV7;
+  t.Add("Grid Weight", &s.gridWeight, kSetCount, v7);
+  t.Add("Grid Pattern", &s.gridPattern, kSetLinePattern, v7);
+  t.Add("Tracker Foreground", &k.trackerFont, kSetFont, v7);
+  t.Add("Tracker Background", &k.trackerBackground, kSetColorInt, v7);
+  t.Add("Baseline color", &k.plotColors.baselineColor, kSetColorInt, v7);
+  t.Add("Static Grids", &k.plotFlags.staticGrids, kSetTrueFalse, v7);
+  t.Add("PlusMark", &k.plusMark, kSetTrueFalse, v7 && k.plusMark);
+  t.Add("MinorLog25", &k.minorLog25, kSetOnOff, v >= kV8);
+  t.Add("LabelMinor", &k.labelMinor, kSetOnOff, v >= kV8);
+  t.Add(old ? "Analysis Graph Background" : "Graph Background", &k.plotColors.backgroundColor, kSetColorInt);
+  const bool v6 = v >= kV6;
+  t.Add("Tracker Intercept", &k.trackerIntercept, kSetTrueFalse, v6);
+  t.Add("Tracker Mouse", &k.trackerMouse, kSetTrueFalse, v6);
+  t.Add("Tracker Cursor", &k.trackerCursor, kSetTrueFalse, v6);
+  t.Add("Tracker Cursor BranchInfo", &k.trackerBranchInfo, kSetTrueFalse, v6);
+  t.Add("Horizontal Cursor", &k.horizontalCursor, kSetTrueFalse, v6);
+  if (t.Writing() && v < kV8) t.Add("ScaleColor", &s.on, kSetText);
+  t.Add("Same Y Scales", &k.plotFlags.sameYScales, kSetYesNo);
+  const bool v8 = v >= kV8;
+  t.Add("Enable X Scaling", &k.plotFlags.enableXScaling, kSetTrueFalse, v8);
+  t.Add("Enable Y Scaling", &k.plotFlags.enableYScaling, kSetTrueFalse, v8);
+  t.Add("Keep X Scales The Same", &k.plotFlags.keepXScalesSame, kSetTrueFalse, v8);
+  t.Add("Number of Grids X", &k.plotFlags.xDivisions, kSetInt, v8);
+  t.Add("Number of Grids Y", &k.plotFlags.yDivisions, kSetInt, v8);
+}
+
+void AddCursorColorKeys(CircuitKeyTable& t, KindPlotSettings& k) {
+  t.Add("Cursor Select Color Primary", &k.cursorColorPrimary, kSetColorInt);
+  t.Add("Cursor Select Color Secondary", &k.cursorColorSecondary, kSetColorInt);
+  t.Add("Data Point Labels Color Fore", &k.dataPointFont, kSetFont, t.Version() >= kV7);
+  t.Add("Data Point Labels Color Back", &k.dataPointBackground, kSetColorInt, t.Version() >= kV7);
+}
+
+void AddFftKeys(CircuitKeyTable& t, FftParameters& f, int kind) {
+  const bool ac = kind == kLimitsAc;
+  t.Add("FFT_Max", &f.rangeEnd, kSetQuotedText, !f.rangeEnd.empty() && f.rangeEnd != (ac ? "FMAX" : "TMAX"));
+  t.Add("FFT_Min", &f.rangeStart, kSetQuotedText, !ac && !f.rangeStart.empty() && f.rangeStart != "TMIN");
+  t.Add("FFT_NPts", &f.pointsText, kSetQuotedText, !f.pointsText.empty());
+  t.Add("FFT_IncludeDCHarmonic", &f.includeDcHarmonic, kSetTrueFalse);
+  t.Add("FFT_AutoScale_Harmonics", &f.harmonicsText, kSetQuotedText);
+}
+
+void BuildKindTable(CircuitKeyTable& t, CG2DDoc& doc, int kind, Scratch& s) {
+  const std::size_t i = static_cast<std::size_t>(kind);
+  KindPlotSettings& k = doc.kindSettings[i];
+  NumericOutputSettings& n = doc.numericOutput[i];
+  AnalysisKindLimits& limits = doc.limits.kinds[i];
+  s.In(k, n);
+  if (t.Version() < kV8) {
+    // Files before 8.00 keep only these in the per-kind sections.
+    // "Title" is written only while the kind's auto title is off; reading always takes it
+    // (the auto title may come after it), so a title never gets lost on the way back.
+    t.Add("Title", &k.titleTemplate, kSetText, !k.autoTitle);
+    t.Add("AutoTitle", &k.autoTitle, kSetYesNo);
+    t.Add("Grid Weight", &s.gridWeight, kSetCount);
+    t.Add("Grid Pattern", &s.gridPattern, kSetLinePattern);
+    t.Add("Static Grids", &k.plotFlags.staticGrids, kSetTrueFalse);
+    return;
+  }
+  AddWindowKeys(t, k, false);
+  t.Add("Window Placement in Probe", &k.probePlacement, kSetPlacement);
+  AddTitleKeys(t, k, s);
+  AddGridKeys(t, k, s, false);
+  AddCursorColorKeys(t, k);
+  if (kind != kLimitsDc) AddFftKeys(t, k.fft, kind);
+  t.Add("PrinterAutoTile", &k.printerAutoTile, kSetYesNo);
+  t.Add("PrinterBlackBorder", &k.printerBlackBorder, kSetYesNo);
+  t.Add("MonMaxShow", &limits.visibleRows, kSetInt, limits.visibleRows > 0);
+  static const char* const kWidthKeys[kLimitsColumnCount] = {"MonPlotWidth", "MonExprXWidth", "MonExprYWidth",
+                                                             "MonRangeXWidth", "MonRangeYWidth"};
+  for (int c = 0; c < kLimitsColumnCount; ++c)
+    t.Add(kWidthKeys[c], &limits.columnWidths[static_cast<std::size_t>(c)], kSetInt,
+          limits.columnWidths[static_cast<std::size_t>(c)] > 0);
+  t.Add("AnimateWait", &k.animateWait, kSetInt);
+  t.Add("AnimateWaitTime", &k.animateWaitTime, kSetInt);
+  t.Add("ThumbNail", &k.thumbnail, kSetRect, !(k.thumbnail == RectValue{}));
+  t.Add("Save_For_Future", &k.saveForFuture, kSetYesNo);
+  t.Add("Reduce_Display", &doc.displayEvery[i], kSetInt);
+  t.Add("Reduce_Save", &doc.saveEvery[i], kSetInt);
+  t.Add("Num Out Header Left", &n.headerLeft, kSetQuotedText);
+  t.Add("Num Out Header Center", &n.headerCenter, kSetQuotedText);
+  t.Add("Num Out Header Right", &n.headerRight, kSetQuotedText);
+  t.Add("Num Out Delimiter", &s.delimiter, kSetByte);
+  t.Add("Num Out Write", &n.write, kSetTrueFalse);
+  t.Add("Num Out Write Models", &n.writeModels, kSetTrueFalse);
+  t.Add("Num Out Write Zero Models", &n.writeZeroModels, kSetTrueFalse);
+  t.Add("Num Out Write Undefined Models", &n.writeUndefinedModels, kSetTrueFalse);
+  t.Add("Num Out Write Limits", &n.writeLimits, kSetTrueFalse);
+  t.Add("Num Out Write Values", &n.writeValues, kSetTrueFalse);
+  t.Add("Num Out Write Operating Point", &n.writeOperatingPoint, kSetTrueFalse);
+  t.Add("Num Out Font", &n.font, kSetFont);
+  t.Add("UserFileName", &k.userFileName, kSetQuotedText, !k.userFileName.empty());
+}
+
+// Grids: at least two each way; files before 8.00 with weight 1 take the finer patterns.
+void FixGrids(KindPlotSettings& k, std::int32_t version, bool reading) {
+  k.plotFlags.xDivisions = std::max(k.plotFlags.xDivisions, 2);
+  k.plotFlags.yDivisions = std::max(k.plotFlags.yDivisions, 2);
+  if (reading && version < kV8 && k.plotColors.gridWidth == 1)
+    k.plotColors.gridPenStyle = OldGridPatternRemap(1, k.plotColors.gridPenStyle);
+}
+
+int LowestUsedKind(const CG2DDoc& doc) {
+  for (int kind = 0; kind < kLimitsKindCount; ++kind)
+    if (doc.limits.kinds[static_cast<std::size_t>(kind)].present) return kind;
+  return -1;
+}
+
+MessageId SerializeKind(CircuitFile& file, int kind) {
+  CG2DDoc* doc = AnalysisOf(file);
+  if (!doc || Skip(file)) {
+    file.currentPlotDocument = nullptr;
+    file.currentToolOwner = nullptr;
+    return file.Writing() ? file.error : KeepCurrentSection(file);
+  }
+  const std::int32_t v = file.fileVersion;
+  const std::size_t i = static_cast<std::size_t>(kind);
+  if (file.Writing() && v >= kV8 && !doc->limits.kinds[i].present) return file.error;
+  if (kind == kLimitsDistortion && v < kV8) return file.Writing() ? file.error : file.SkipToNextSection();
+  CircuitKeyTable table(file);
+  Scratch scratch;
+  BuildKindTable(table, *doc, kind, scratch);
+  if (file.Writing()) {
+    FixGrids(doc->kindSettings[i], v, false);
+    WriteSectionHeader(file, AnalysisName(kind));
+    table.Write();
+  } else {
+    std::string key, value;
+    while (file.ReadSectionLongLine() == 1) {
+      file.SplitLine(key, value);
+      table.Read(key, value);
+    }
+    scratch.Out(doc->kindSettings[i], doc->numericOutput[i]);
+    doc->limits.kinds[i].present = true;
+    file.analysisSectionsRead |= 1u << kind;
+    FixGrids(doc->kindSettings[i], v, true);
+  }
+  file.currentPlotDocument = doc;
+  file.currentToolOwner = &doc->toolBar;
+  file.currentAnalysisKind = kind;
+  if (file.Writing() && v >= kV8 && LowestUsedKind(*doc) == kind) SerializeToolsSection(file);
+  return file.error;
+}
+
+// [Analysis]: the one section of files before 8.00, over the transient kind's settings.
+MessageId SerializeCombined(CircuitFile& file) {
+  CG2DDoc* doc = AnalysisOf(file);
+  if (!doc || Skip(file)) {
+    file.currentPlotDocument = nullptr;
+    file.currentToolOwner = nullptr;
+    return file.Writing() ? file.error : KeepCurrentSection(file);
+  }
+  const std::int32_t v = file.fileVersion;
+  if (file.Writing() && v >= kV8) return file.error;
+  KindPlotSettings& k = doc->kindSettings[0];
+  NumericOutputSettings& n = doc->numericOutput[0];
+  CircuitKeyTable t(file);
+  Scratch s;
+  s.In(k, n);
+  if (v >= kV6) {
+    t.Add("Window Placement in Probe", &k.probePlacement, kSetPlacement);
+    t.Add("Num Out Header Left", &n.headerLeft, kSetText);
+    t.Add("Num Out Header Center", &n.headerCenter, kSetText);
+    t.Add("Num Out Header Right", &n.headerRight, kSetText);
+    t.Add("Num Out Delimiter", &s.delimiter, kSetByte);
+    t.Add("NumOut", &n.font, kSetFont);
+    AddWindowKeys(t, k, true);
+    AddTitleKeys(t, k, s);
+    AddGridKeys(t, k, s, true);
+    AddCursorColorKeys(t, k);
+  }
+  t.Add("AnimateWait", &k.animateWait, kSetInt);
+  t.Add("AnimateWaitTime", &k.animateWaitTime, kSetInt);
+  t.Add("ThumbNail", &k.thumbnail, kSetRect, v >= kV7 && !(k.thumbnail == RectValue{}));
+  static const char* const kSave[3] = {"T.Save_For_Future", "A.Save_For_Future", "D.Save_For_Future"};
+  static const char* const kDisplay[3] = {"T.Reduce_Display", "A.Reduce_Display", "D.Reduce_Display"};
+  static const char* const kReduce[3] = {"T.Reduce_Save", "A.Reduce_Save", "D.Reduce_Save"};
+  static const char* const kPreview[3] = {"T.PrintPreview", "A.PrintPreview", "D.PrintPreview"};
+  RangeTarget previews[3];
+  for (int kind = 0; kind < 3; ++kind) t.Add(kSave[kind], &doc->kindSettings[static_cast<std::size_t>(kind)].saveForFuture, kSetYesNo);
+  for (int kind = 0; kind < 3; ++kind) {
+    t.Add(kDisplay[kind], &doc->displayEvery[static_cast<std::size_t>(kind)], kSetInt);
+    t.Add(kReduce[kind], &doc->saveEvery[static_cast<std::size_t>(kind)], kSetInt);
+  }
+  for (int kind = 0; kind < 3; ++kind) {
+    KindPlotSettings& each = doc->kindSettings[static_cast<std::size_t>(kind)];
+    previews[kind] = {&each.printPreview, each.printPreviewRect};
+    t.Add(kPreview[kind], &previews[kind], kSetRange);
+  }
+  if (file.Writing()) {
+    WriteSectionHeader(file, "Analysis");
+    t.Write();
+    file.currentToolOwner = &doc->toolBar;
+    SerializeToolsSection(file);
+    file.currentPlotDocument = doc;
+    return file.error;
+  }
+  for (int kind = 0; kind < 3; ++kind) doc->limits.kinds[static_cast<std::size_t>(kind)].present = true;
+  file.currentPlotDocument = doc;
+  file.currentToolOwner = &doc->toolBar;
+  file.currentAnalysisKind = 0;
+  std::string key, value;
+  while (file.ReadSectionLongLine() == 1) {
+    file.SplitLine(key, value);
+    t.Read(key, value);
+  }
+  s.Out(k, n);
+  // The other kinds take the transient window's title, colours and scale flags, unless
+  // the file gave them their own section (its settings are not overwritten).
+  for (int kind = 1; kind < kLimitsKindCount; ++kind) {
+    if (file.analysisSectionsRead & (1u << kind)) continue;
+    KindPlotSettings& other = doc->kindSettings[static_cast<std::size_t>(kind)];
+    other.titleTemplate = k.titleTemplate;
+    other.autoTitle = k.autoTitle;
+    other.plotFlags.sameYScales = k.plotFlags.sameYScales;
+    other.plotColors = k.plotColors;
+    other.windowBackground = k.windowBackground;
+    other.selectColor = k.selectColor;
+    other.selectBoxColor = k.selectBoxColor;
+    other.textFont = k.textFont;
+    other.cursorColorPrimary = k.cursorColorPrimary;
+    other.cursorColorSecondary = k.cursorColorSecondary;
+    other.dataPointFont = k.dataPointFont;
+    other.dataPointBackground = k.dataPointBackground;
+  }
+  for (KindPlotSettings& each : doc->kindSettings) FixGrids(each, v, true);
+  return file.error;
+}
+
+// [Printer]: the printer tiling flags of files before 8.00.
+MessageId SerializePrinter(CircuitFile& file) {
+  CG2DDoc* doc = AnalysisOf(file);
+  if (!doc || Skip(file)) return file.Writing() ? file.error : KeepCurrentSection(file);
+  const std::int32_t v = file.fileVersion;
+  if (file.Writing() && v >= kV8) return file.error;
+  std::string keys[8];
+  CircuitKeyTable t(file);
+  const int kinds = file.Writing() || v < kV8 ? 3 : 4;
+  for (int kind = 0; kind < kinds; ++kind) {
+    KindPlotSettings& k = doc->kindSettings[static_cast<std::size_t>(kind)];
+    keys[2 * kind] = std::string(kKindPrefixes[kind]) + ".AutoTile";
+    keys[2 * kind + 1] = std::string(kKindPrefixes[kind]) + ".BlackBorder";
+    t.Add(keys[2 * kind].c_str(), &k.printerAutoTile, kSetYesNo);
+    t.Add(keys[2 * kind + 1].c_str(), &k.printerBlackBorder, kSetYesNo);
+  }
+  if (file.Writing()) {
+    WriteSectionHeader(file, "Printer");
+    return t.Write();
+  }
+  std::string key, value;
+  while (file.ReadSectionLongLine() == 1) {
+    file.SplitLine(key, value);
+    t.Read(key, value);
+  }
+  return file.error;
+}
+
+// [DSP]: the FFT ranges of files before 8.00.
+MessageId SerializeDsp(CircuitFile& file) {
+  CG2DDoc* doc = AnalysisOf(file);
+  if (!doc || Skip(file)) return file.Writing() ? file.error : KeepCurrentSection(file);
+  const std::int32_t v = file.fileVersion;
+  if (file.Writing()) {
+    if (v >= kV8) return file.error;
+    WriteSectionHeader(file, "DSP");
+    for (int kind = 0; kind < 2; ++kind) {
+      const FftParameters& f = doc->kindSettings[static_cast<std::size_t>(kind)].fft;
+      const std::string prefix = kKindPrefixes[kind];
+      WriteKeyValue(file, prefix + ".Status", "On");
+      if (!f.rangeEnd.empty()) WriteKeyValue(file, prefix + ".Max", f.rangeEnd);
+      if (!f.rangeStart.empty()) WriteKeyValue(file, prefix + ".Min", f.rangeStart);
+      if (!f.pointsText.empty()) WriteKeyValue(file, prefix + ".NPts", f.pointsText);
+    }
+    return file.error;
+  }
+  bool on[4] = {false, false, false, false};
+  std::string key, value;
+  while (file.ReadSectionLongLine() == 1) {
+    file.SplitLine(key, value);
+    const std::size_t dot = key.find('.');
+    if (dot == std::string::npos) continue;
+    const std::string prefix = key.substr(0, dot), field = key.substr(dot + 1);
+    int kind = -1;
+    if (prefix == "T") kind = 0;
+    else if (prefix == "A") kind = 1;
+    else if (prefix == "DIST" && v >= kV8) kind = 3;  // "D" is never read
+    if (kind < 0) continue;
+    FftParameters& f = doc->kindSettings[static_cast<std::size_t>(kind)].fft;
+    if (field == "STATUS") on[kind] = IsOnText(value);
+    else if (!on[kind]) continue;
+    else if (field == "MAX") f.rangeEnd = value;
+    else if (field == "MIN") f.rangeStart = value;
+    else if (field == "NPTS") f.pointsText = value;
+  }
+  return file.error;
+}
+
+}  // namespace
+
+MessageId SerializeTransientSection(CircuitFile& file) { return SerializeKind(file, kLimitsTransient); }
+MessageId SerializeAcSection(CircuitFile& file) { return SerializeKind(file, kLimitsAc); }
+MessageId SerializeDcSection(CircuitFile& file) { return SerializeKind(file, kLimitsDc); }
+MessageId SerializeDistortionSection(CircuitFile& file) { return SerializeKind(file, kLimitsDistortion); }
+MessageId SerializeAnalysisSection(CircuitFile& file) { return SerializeCombined(file); }
+MessageId SerializePrinterSection(CircuitFile& file) { return SerializePrinter(file); }
+MessageId SerializeDspSection(CircuitFile& file) { return SerializeDsp(file); }
+
+void InstallAnalysisWindowSections() {
+  SetCircuitSectionHandler("Transient", SerializeTransientSection);
+  SetCircuitSectionHandler("AC", SerializeAcSection);
+  SetCircuitSectionHandler("DC", SerializeDcSection);
+  SetCircuitSectionHandler("Distortion", SerializeDistortionSection);
+  SetCircuitSectionHandler("Analysis", SerializeAnalysisSection);
+  SetCircuitSectionHandler("Printer", SerializePrinterSection);
+  SetCircuitSectionHandler("DSP", SerializeDspSection);
+}
+
+}  // namespace qv
