@@ -122,6 +122,10 @@ class CG2DDoc : public CAPDoc {
   // The kind's default curve rows (three, one for distortion) in place of its rows.
   void AddDefaultLimitsRows(int kind);
 
+  // Keeps every n-th stored point of each analog curve (and every branch's first and last
+  // point), in place; true when anything was reduced. n of 1 or less reduces nothing.
+  bool ReduceDataPoints(int n);
+
   // ---- Settings of the analysis kinds
   // Moves the window settings of the kind out of (into) the per-kind record.
   void LoadKindSettings(int kind);

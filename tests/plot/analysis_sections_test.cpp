@@ -228,7 +228,9 @@ TEST_F(AnalysisSectionsTest, EveryWrittenVersionRoundTripsByteForByte) {
       return at == std::string::npos ? text.substr(text.find("\r\n[Transient]\r\n")) : text.substr(at);
     };
     EXPECT_EQ(analysisPart(ReadBytes(second)), analysisPart(ReadBytes(first))) << std::hex << version;
-    if (version == 0x80001) EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+    if (version == 0x80001) {
+      EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+    }
     // The limits survive every version.
     EXPECT_EQ(Analysis(*back).limits.kinds[kLimitsTransient].fields[kTranTimeRange], "5m") << version;
     EXPECT_EQ(Analysis(*back).limits.kinds[kLimitsTransient].rows.size(), 2u) << version;
