@@ -8,6 +8,7 @@
 
 #include "circuit/cir_doc.h"
 #include "circuit/cir_sections_compdef.h"
+#include "circuit/cir_upgrade.h"
 #include "circuit/node_offsets_section.h"
 #include "circuit/part_naming.h"
 #include "core/char_class.h"
@@ -281,6 +282,9 @@ MessageId ReadCircuitSections(CircuitFile& file) {
   if (CircuitAnalysisHooks().beforeSections) CircuitAnalysisHooks().beforeSections(doc);
   const MessageId result = ProcessCircuitSections(file);
   RecountPartNames(circuit);
+  // The upgrade of older files: the circuit side here, the analysis side by its hook
+  // (before the kinds without rows get their default rows).
+  UpgradeCircuitAfterRead(doc, file.fileVersion);
   if (CircuitAnalysisHooks().afterSections) CircuitAnalysisHooks().afterSections(file);
   if (doc.fileVersion < 0x80000)
     for (CircuitElement& e : circuit.elements)

@@ -1,5 +1,6 @@
 #include "plot/cir_sections_limits.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,8 @@
 #include "circuit/cir_value_names.h"
 #include "circuit/circuit_file.h"
 #include "core/key_writers.h"
+#include "core/number_eval.h"
+#include "core/number_text.h"
 #include "core/text_utils.h"
 #include "plot/g2d_doc.h"
 
@@ -288,7 +291,89 @@ MessageId ReadWaveForm(CircuitFile& file, CG2DDoc& doc) {
   return file.error;
 }
 
+// The range grid of a linear axis of a file up to 6.00: the first two numbers of the
+// range text apart, over the axis's grid count. Returns the conversion's result.
+MessageId RangeGridFromRange(const std::string& range, int grids, std::string& grid) {
+  if (range.empty() || EqualNoCase(range, "Auto") || EqualNoCase(range, "N/A") || grids <= 0) return kMsgOk;
+  std::string_view cursor = range;
+  const std::string first(NextCommaField(cursor)), second(NextCommaField(cursor));
+  MessageId error = kMsgOk;
+  const double a = EvaluateNumberText(first.c_str(), &error);
+  if (error) return error;
+  const double b = second.empty() ? 0.0 : EvaluateNumberText(second.c_str(), &error);
+  if (error) return error;
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", std::fabs(a - b) / grids);
+  CompactExponent(text);
+  grid = text;
+  return kMsgOk;
+}
+
 }  // namespace
+
+void CopyTransientStepping(CG2DDoc& doc) {
+  SteppingTable& s = doc.stepping;
+  for (int kind = 1; kind <= 3; ++kind) {
+    const std::size_t k = static_cast<std::size_t>(kind);
+    s.simultaneous[k] = s.simultaneous[0];
+    for (int i = 0; i < kSteppingUserEntries; ++i) {
+      const SteppingEntry& from = s.entries[0][static_cast<std::size_t>(i)];
+      SteppingEntry& to = s.entries[k][static_cast<std::size_t>(i)];
+      to.name = from.name;
+      to.parameter = from.parameter;
+      to.fromText = from.fromText;
+      to.toText = from.toText;
+      to.stepText = from.stepText;
+      to.flags = (to.flags & ~kStepMethodBits) | (from.flags & kStepMethodBits);
+    }
+  }
+}
+
+MessageId UpgradeAnalysisDataAfterRead(CG2DDoc& doc, std::int32_t version, unsigned loadFlags) {
+  const bool skipping = (loadFlags & kLoadSchematicOnly) != 0;
+  MessageId result = kMsgOk;
+  if (version < 0x80000)
+    for (KindPlotSettings& k : doc.kindSettings) {
+      k.probePlacement.length = 0;
+      k.placement.length = 0;
+      k.thumbnail = RectValue{};
+    }
+  if (version <= 0x50014 && !skipping) CopyTransientStepping(doc);
+  if (version <= 0x60000 && !skipping) {
+    for (int kind = 0; kind < 3; ++kind) {
+      AnalysisKindLimits& k = doc.limits.kinds[static_cast<std::size_t>(kind)];
+      const PlotFlagSet& grids = doc.kindSettings[static_cast<std::size_t>(kind)].plotFlags;
+      for (LimitsRow& row : k.rows) {
+        if (row.aliasId == -1) row.aliasId = doc.limits.NextFreeAliasId(kind);
+        if (row.options & kRowLinearX)
+          if (MessageId r = RangeGridFromRange(row.xRange, grids.xDivisions, row.xGrid)) result = r;
+        if (row.options & kRowLinearY)
+          if (MessageId r = RangeGridFromRange(row.yRange, grids.yDivisions, row.yGrid)) result = r;
+      }
+    }
+  }
+  if (version < 0x80000) {
+    AnalysisKindLimits& distortion = doc.limits.kinds[kLimitsDistortion];
+    if (!(loadFlags & kLoadHidden) && distortion.rows.empty() &&
+        doc.limits.SetLimitsRowCount(kLimitsDistortion, 1) == kMsgOk) {
+      LimitsRow& row = distortion.rows.front();
+      row.options |= kRowLinearX | kRowLinearY;
+      row.plotGroup = '1';
+      row.SetDefaultStyle(0);
+    }
+    if (!skipping)
+      for (int kind = 1; kind < kLimitsKindCount; ++kind) {
+        const std::size_t k = static_cast<std::size_t>(kind);
+        doc.kindSettings[k].probePlacement = doc.kindSettings[0].probePlacement;
+        doc.numericOutput[k].headerLeft = doc.numericOutput[0].headerLeft;
+        doc.numericOutput[k].headerCenter = doc.numericOutput[0].headerCenter;
+        doc.numericOutput[k].headerRight = doc.numericOutput[0].headerRight;
+        doc.numericOutput[k].delimiter = doc.numericOutput[0].delimiter;
+        doc.numericOutput[k].font = doc.numericOutput[0].font;
+      }
+  }
+  return result;
+}
 
 void AddPlotKeys(CircuitKeyTable& t, LimitsRow& row, int kind) {
   const bool w = t.Writing();
@@ -392,6 +477,7 @@ void ClearLimitsRowsBeforeReading(CCirDoc& document) {
 void CompleteAnalysisDataAfterReading(CircuitFile& file) {
   CG2DDoc* doc = AnalysisOf(file);
   if (!doc) return;
+  UpgradeAnalysisDataAfterRead(*doc, file.fileVersion, file.loadFlags);
   for (int kind = 0; kind < kLimitsKindCount; ++kind)
     if (doc->limits.kinds[static_cast<std::size_t>(kind)].rows.empty()) doc->AddDefaultLimitsRows(kind);
   for (int kind = 0; kind < kSteppingKindCount; ++kind) {

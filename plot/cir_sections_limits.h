@@ -32,4 +32,15 @@ void AddCaseKeys(CircuitKeyTable& table, PlotSpec& selection, int use);
 // default rows and completed stepping entries after them).
 void InstallLimitsSections();
 
+class CG2DDoc;
+// Files of 5.20 and older: the transient kind's stepping set-up (simultaneous flag, the
+// entries' texts and methods) is copied to the AC, DC and distortion kinds.
+void CopyTransientStepping(CG2DDoc& document);
+// The analysis side of a file of an older version after its sections: window placements
+// forgotten (before 8.00), stepping copied (5.20 and older), alias ids and range grids
+// made (6.00 and older), a distortion curve row and the transient window's numeric
+// output header given to the other kinds (before 8.00). Returns the result of the last
+// range conversion.
+MessageId UpgradeAnalysisDataAfterRead(CG2DDoc& document, std::int32_t fileVersion, unsigned loadFlags);
+
 }  // namespace qv

@@ -222,10 +222,21 @@ TEST_F(AnalysisSectionsTest, EveryWrittenVersionRoundTripsByteForByte) {
     CCirDoc* back = Load(first);
     ASSERT_NE(back, nullptr) << version;
     ASSERT_EQ(SaveCircuitFile(*back, second.string(), version), 0);
-    // The analysis side, from the first section after the schematic's.
-    const auto analysisPart = [](const std::string& text) {
+    // The analysis side, from the first section after the schematic's; a file before 8.00
+    // forgets its window placements when read (they belong to the screen it was saved on).
+    const auto analysisPart = [version](const std::string& text) {
       const std::size_t at = text.find("\r\n[Printer]\r\n");
-      return at == std::string::npos ? text.substr(text.find("\r\n[Transient]\r\n")) : text.substr(at);
+      std::string part = at == std::string::npos ? text.substr(text.find("\r\n[Transient]\r\n")) : text.substr(at);
+      if (version >= 0x80000) return part;
+      std::string kept;
+      for (std::size_t from = 0; from < part.size();) {
+        const std::size_t end = part.find("\r\n", from);
+        const std::string line = part.substr(from, end == std::string::npos ? std::string::npos : end + 2 - from);
+        if (line.rfind("Window Placement=", 0) != 0) kept += line;
+        if (end == std::string::npos) break;
+        from = end + 2;
+      }
+      return kept;
     };
     EXPECT_EQ(analysisPart(ReadBytes(second)), analysisPart(ReadBytes(first))) << std::hex << version;
     if (version == 0x80001) {
@@ -235,6 +246,51 @@ TEST_F(AnalysisSectionsTest, EveryWrittenVersionRoundTripsByteForByte) {
     EXPECT_EQ(Analysis(*back).limits.kinds[kLimitsTransient].fields[kTranTimeRange], "5m") << version;
     EXPECT_EQ(Analysis(*back).limits.kinds[kLimitsTransient].rows.size(), 2u) << version;
   }
+}
+
+TEST_F(AnalysisSectionsTest, OlderFilesAreUpgradedAfterReading) {
+  // 6.00: a linear row's range grid from its range and grid count; an alias id is given.
+  const std::string six =
+      "[Main]\r\nFileType=CIR\r\nVersion=6.00\r\n\r\n"
+      "[Transient]\r\nAutoTitle=Yes\r\n\r\n"
+      "[Limits]\r\nAnalysis=Transient\r\nTRange=10m\r\n\r\n"
+      "[WaveForm]\r\nAnalysis=Transient\r\nPlt=1\r\nXExp=T\r\nYExp=V(1)\r\nXRng=10m,0\r\nYRng=Auto\r\n"
+      "Options=LINEARX,LINEARY\r\n\r\n"
+      "[Stepping]\r\nAnalysis=Transient\r\nIndex=1\r\nName=R1\r\n";
+  const fs::path path6 = home.path() / "six.cir";
+  WriteBytes(path6, six);
+  CCirDoc* doc6 = Load(path6);
+  ASSERT_NE(doc6, nullptr);
+  CG2DDoc& a6 = Analysis(*doc6);
+  ASSERT_EQ(a6.limits.kinds[0].rows.size(), 1u);
+  const LimitsRow& row = a6.limits.kinds[0].rows[0];
+  EXPECT_EQ(a6.kindSettings[0].plotFlags.xDivisions, 2);
+  EXPECT_EQ(row.xGrid, "0.005");  // 10m apart over two grids
+  EXPECT_EQ(row.yGrid, "");        // "Auto" gives none
+  EXPECT_GT(row.aliasId, 0);
+  // Before 8.00: a distortion row is added; 6.00 stepping stays with its kind.
+  ASSERT_EQ(a6.limits.kinds[kLimitsDistortion].rows.size(), 1u);
+  EXPECT_EQ(a6.limits.kinds[kLimitsDistortion].rows[0].plotGroup, '1');
+  EXPECT_EQ(a6.stepping.entries[1][0].name, "");
+
+  // 5.20: the transient kind's stepping is copied to AC, DC and distortion.
+  std::string five = six;
+  five.replace(five.find("6.00"), 4, "5.20");
+  const fs::path path5 = home.path() / "five.cir";
+  WriteBytes(path5, five);
+  CCirDoc* doc5 = Load(path5);
+  ASSERT_NE(doc5, nullptr);
+  for (int kind = 1; kind <= 3; ++kind) EXPECT_EQ(Analysis(*doc5).stepping.entries[static_cast<std::size_t>(kind)][0].name, "R1");
+
+  // 8.01: nothing of the above.
+  std::string current = six;
+  current.replace(current.find("6.00"), 4, "8.01");
+  const fs::path path8 = home.path() / "eight.cir";
+  WriteBytes(path8, current);
+  CCirDoc* doc8 = Load(path8);
+  ASSERT_NE(doc8, nullptr);
+  EXPECT_EQ(Analysis(*doc8).limits.kinds[0].rows[0].xGrid, "");
+  EXPECT_EQ(Analysis(*doc8).limits.kinds[0].rows[0].aliasId, -1);
 }
 
 TEST_F(AnalysisSectionsTest, DamagedIndexedKeysAndOddValuesAreHarmless) {
