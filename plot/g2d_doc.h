@@ -7,6 +7,7 @@
 // expressions at every accepted point, keeps the points in its run store and writes the
 // numeric output file. Window work (drawing, cursors, focus) is not done here.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,16 @@ class CG2DDoc : public CAPDoc {
 
   // The analysis window's tool bar (the circuit file's [Tools] after its sections).
   ToolBarState toolBar;
+
+  // ---- Watch and breakpoints (of the current kind)
+  std::vector<std::string> watchValues;  // the value texts at the end of the last run
+  std::vector<std::unique_ptr<CompiledExpression>> compiledBreakpoints;  // enabled ones
+  // Compiles the enabled breakpoints; one that does not compile is disabled and reported
+  // (15055: the run does not start).
+  MessageId CompileBreakpoints();
+  void FreeBreakpoints();
+  // 1 when an enabled breakpoint's value is not zero now.
+  int TestBreakpoints();
 
   // ---- Run state
   int analysisKind = -1;     // kind of the current (or last) run

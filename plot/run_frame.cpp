@@ -24,6 +24,7 @@
 #include "plot/numeric_output_devices.h"
 #include "plot/run_random_values.h"
 #include "plot/saved_data_settings.h"
+#include "plot/watch_values.h"
 #include "plot/run_state.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_state.h"
@@ -228,6 +229,10 @@ MessageId CG2DDoc::EndRun(MessageId error) {
   PlotRunState& run = PlotRun();
   if (error == kMsgOk) error = ReportMathError();
   ResetMathErrors();
+  // The watch values at the end of every run, then the breakpoints go.
+  UpdateWatchValues(*this);
+  FreeBreakpoints();
+  ResetMathErrors();
   // The device expressions go with the devices at the end of the analysis.
   EndRunRandomValues();
   runningExpressions.circuitExpressions.clear();
@@ -302,6 +307,8 @@ MessageId G2DRunSink::BeginRun(RunKind) {
     d.BuildPlotPanels(true, false);
     if (RunAborted()) r = kMsgAlreadyReported;
   }
+  // A breakpoint that does not compile is reported and disabled; the run does not start.
+  if (!r) r = d.CompileBreakpoints();
   if (!r) d.ResetRunState();
   if (!r) r = d.BeginRunBranch();
   if (!r) {
