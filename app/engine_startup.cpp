@@ -9,6 +9,7 @@
 #include "plot/cir_sections_limits.h"
 #include "plot/cir_sections_stepping.h"
 #include "plot/cir_sections_watch.h"
+#include "plot/g2d_doc.h"
 #include "plot/state_file.h"
 #include "solver/transient_run.h"
 
@@ -172,6 +173,7 @@ void InstallEngine() {
   InstallLimitsSections();
   InstallWatchSections();
   InstallAnalysisWindowSections();
+  InstallRunMessageRouting();
   TransientHooks().readStateFile = ReadStateFileForRun;
 
   // Number texts of the current circuit (FFT parameters) and expression texts see its

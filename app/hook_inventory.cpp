@@ -302,7 +302,6 @@ constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hook
                                     "PipelineHooks().buildDigitalPrimitives",
                                     "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};
 constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
-constexpr const char* kTransientMessages[] = {"MessageDestinationHooks().numericOutput (isOpen, write)"};
 
 const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
@@ -314,7 +313,6 @@ const WaitingHooks kWaiting[] = {
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},
-    {"run messages routed into the numeric output", kTransientMessages},
 };
 
 }  // namespace

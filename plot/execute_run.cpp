@@ -113,6 +113,7 @@ MessageId CG2DDoc::RunTransientOnce() {
   t.startTime = start;
   ParseLimitsValue(kTranMaxTimeStep, &t.maxTimeStep);
   t.pointCount = ParsePointCount(kTranPointCount);
+  t.repeatedRun = runCount > 1;
   ParseRunTemperature(kTranTemperature);
   t.stateVariablesMode = k.stateVariables;
   t.flagWord = k.optionFlags;

@@ -141,6 +141,9 @@ class CG2DDoc : public CAPDoc {
   void WriteValueHeadings(bool fourier, bool measure);
   void GetValueTableRange(double& low, double& high) const;
   void CloseNumericOutput();
+  // A message of the run into the numeric output (opened and headed when needed, whatever
+  // its switches): "prefix text".
+  void WriteRunMessage(const std::string& prefix, const std::string& text);
   void DeleteEmptyNumericOutput();
   // The circuit's model warnings as the numeric output writes them.
   std::vector<NumericOutputWarning> ModelWarningsForOutput() const;
@@ -242,6 +245,10 @@ class CG2DDoc : public CAPDoc {
   G2DRunSink sink_{*this};
   friend class G2DRunSink;
 };
+
+// Connects the message reporter's numeric-output destination: while a run routes its
+// messages there, they go to the current analysis document's numeric output.
+void InstallRunMessageRouting();
 
 // Creates a circuit's 2D analysis document (no window); the caller owns it.
 CG2DDoc* CreateAnalysisDocument();

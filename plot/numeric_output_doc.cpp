@@ -18,7 +18,9 @@
 #include "plot/run_state.h"
 #include "devices/device_list.h"
 #include "solver/solver_state.h"
+#include "solver/transient_state.h"
 #include "core/analysis_kind.h"
+#include "core/message_hooks.h"
 
 namespace qv {
 namespace {
@@ -138,6 +140,39 @@ void CG2DDoc::WriteNumericOutput(int report, int force) {
     // The devices computed their currents and powers for this report only.
     MaskDeviceFlags(~kReportDeviceFlag & 0xFF);
   }
+}
+
+void CG2DDoc::WriteRunMessage(const std::string& prefix, const std::string& text) {
+  TakeCurrentAnalysisKind();
+  const int kind = analysisKind;
+  if (kind < 0 || kind >= kLimitsKindCount) return;
+  NumericOutputSettings& settings = numericOutput[static_cast<std::size_t>(kind)];
+  // The message reaches the file whatever the switches say.
+  const int write = settings.write, values = settings.writeValues;
+  settings.write = settings.writeValues = 1;
+  if (!NumericOutputOpen()) OpenNumericOutput();
+  WriteNumericOutput(0, 1);
+  if (NumericOutputOpen()) {
+    NumericOutput().g_numericOutputMessagesWritten = true;
+    NumericOutputFile().Printf("%s %s\n", prefix.c_str(), text.c_str());
+  }
+  settings.write = write;
+  settings.writeValues = values;
+}
+
+namespace {
+bool RunMessagesRouted() {
+  return Transient().g_routeMessagesToNumericOutput && dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc);
+}
+void WriteRoutedMessage(const MessageRecord& record) {
+  if (auto* doc = dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc))
+    doc->WriteRunMessage(record.caption, record.text);
+}
+}  // namespace
+
+void InstallRunMessageRouting() {
+  MessageDestinationHooks().numericOutput.isOpen = RunMessagesRouted;
+  MessageDestinationHooks().numericOutput.write = WriteRoutedMessage;
 }
 
 void CG2DDoc::WriteBranchBanner(int force) {

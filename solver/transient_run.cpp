@@ -378,6 +378,13 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     if (result == kMsgNoConvergence) {
       ReportMessage("E", kMsgNoConvergence, s.g_time);
       result = kMsgAlreadyReported;
+    } else if (result == kMsgMatrixSingular && limits.repeatedRun && s.g_runPhase == 2 && !reported) {
+      // A singular matrix at a time point of one of several runs goes into the numeric
+      // output, so the other runs go on without a box for each.
+      g_transient.g_routeMessagesToNumericOutput = 1;
+      ReportMessage("E", result);
+      g_transient.g_routeMessagesToNumericOutput = 0;
+      result = kMsgAlreadyReported;
     } else if (!IsSilentMessage(result) && result != kMsgSilent && !reported) {
       ReportMessage("E", result);
       result = kMsgAlreadyReported;

@@ -31,6 +31,7 @@ struct TransientLimits {
   bool dynamicMode = false;    // Dynamic DC/AC, transfer function or sensitivity run
   bool lossyLines = false;
   bool warnings = true;        // the warning preference (13544, 13546)
+  bool repeatedRun = false;    // one of several runs (retrace runs): its messages go to the numeric output
 };
 
 // Services of the device models and the digital side that the drivers call; each may
