@@ -10,6 +10,7 @@
 #include "circuit/circuit_file.h"
 #include "core/key_writers.h"
 #include "core/text_utils.h"
+#include "plot/cir_sections_common.h"
 #include "plot/g2d_doc.h"
 
 namespace qv {
@@ -17,13 +18,6 @@ namespace {
 
 constexpr std::int32_t kV6 = 0x60000, kV7 = 0x70000, kV8 = 0x80000;
 const char* const kKindPrefixes[4] = {"T", "A", "D", "DIST"};
-
-CG2DDoc* AnalysisOf(CircuitFile& file) {
-  if (!file.document) return nullptr;
-  return dynamic_cast<CG2DDoc*>(file.document->analysisDocument);
-}
-
-bool Skip(CircuitFile& file) { return !file.Writing() && (file.loadFlags & kLoadSchematicOnly); }
 
 // The fields whose record type differs from the key table's value form, copied in before
 // writing and out after reading.
@@ -171,13 +165,7 @@ int LowestUsedKind(const CG2DDoc& doc) {
   return -1;
 }
 
-MessageId SerializeKind(CircuitFile& file, int kind) {
-  CG2DDoc* doc = AnalysisOf(file);
-  if (!doc || Skip(file)) {
-    file.currentPlotDocument = nullptr;
-    file.currentToolOwner = nullptr;
-    return file.Writing() ? file.error : KeepCurrentSection(file);
-  }
+MessageId SerializeKind(CircuitFile& file, CG2DDoc* doc, int kind) {
   const std::int32_t v = file.fileVersion;
   const std::size_t i = static_cast<std::size_t>(kind);
   if (file.Writing() && v >= kV8 && !doc->limits.kinds[i].present) return file.error;
@@ -208,13 +196,7 @@ MessageId SerializeKind(CircuitFile& file, int kind) {
 }
 
 // [Analysis]: the one section of files before 8.00, over the transient kind's settings.
-MessageId SerializeCombined(CircuitFile& file) {
-  CG2DDoc* doc = AnalysisOf(file);
-  if (!doc || Skip(file)) {
-    file.currentPlotDocument = nullptr;
-    file.currentToolOwner = nullptr;
-    return file.Writing() ? file.error : KeepCurrentSection(file);
-  }
+MessageId SerializeCombined(CircuitFile& file, CG2DDoc* doc) {
   const std::int32_t v = file.fileVersion;
   if (file.Writing() && v >= kV8) return file.error;
   KindPlotSettings& k = doc->kindSettings[0];
@@ -293,9 +275,7 @@ MessageId SerializeCombined(CircuitFile& file) {
 }
 
 // [Printer]: the printer tiling flags of files before 8.00.
-MessageId SerializePrinter(CircuitFile& file) {
-  CG2DDoc* doc = AnalysisOf(file);
-  if (!doc || Skip(file)) return file.Writing() ? file.error : KeepCurrentSection(file);
+MessageId SerializePrinter(CircuitFile& file, CG2DDoc* doc) {
   const std::int32_t v = file.fileVersion;
   if (file.Writing() && v >= kV8) return file.error;
   std::string keys[8];
@@ -321,9 +301,7 @@ MessageId SerializePrinter(CircuitFile& file) {
 }
 
 // [DSP]: the FFT ranges of files before 8.00.
-MessageId SerializeDsp(CircuitFile& file) {
-  CG2DDoc* doc = AnalysisOf(file);
-  if (!doc || Skip(file)) return file.Writing() ? file.error : KeepCurrentSection(file);
+MessageId SerializeDsp(CircuitFile& file, CG2DDoc* doc) {
   const std::int32_t v = file.fileVersion;
   if (file.Writing()) {
     if (v >= kV8) return file.error;
@@ -360,15 +338,30 @@ MessageId SerializeDsp(CircuitFile& file) {
   return file.error;
 }
 
+// The section with the document, both directions by one routine.
+template <class F>
+MessageId Both(CircuitFile& file, F f) {
+  return SerializeAnalysisSide(file, [&](CircuitFile& c, CG2DDoc& d) { return f(c, &d); },
+                               [&](CircuitFile& c, CG2DDoc& d) { return f(c, &d); });
+}
+
 }  // namespace
 
-MessageId SerializeTransientSection(CircuitFile& file) { return SerializeKind(file, kLimitsTransient); }
-MessageId SerializeAcSection(CircuitFile& file) { return SerializeKind(file, kLimitsAc); }
-MessageId SerializeDcSection(CircuitFile& file) { return SerializeKind(file, kLimitsDc); }
-MessageId SerializeDistortionSection(CircuitFile& file) { return SerializeKind(file, kLimitsDistortion); }
-MessageId SerializeAnalysisSection(CircuitFile& file) { return SerializeCombined(file); }
-MessageId SerializePrinterSection(CircuitFile& file) { return SerializePrinter(file); }
-MessageId SerializeDspSection(CircuitFile& file) { return SerializeDsp(file); }
+MessageId SerializeTransientSection(CircuitFile& file) {
+  return Both(file, [](CircuitFile& f, CG2DDoc* d) { return SerializeKind(f, d, kLimitsTransient); });
+}
+MessageId SerializeAcSection(CircuitFile& file) {
+  return Both(file, [](CircuitFile& f, CG2DDoc* d) { return SerializeKind(f, d, kLimitsAc); });
+}
+MessageId SerializeDcSection(CircuitFile& file) {
+  return Both(file, [](CircuitFile& f, CG2DDoc* d) { return SerializeKind(f, d, kLimitsDc); });
+}
+MessageId SerializeDistortionSection(CircuitFile& file) {
+  return Both(file, [](CircuitFile& f, CG2DDoc* d) { return SerializeKind(f, d, kLimitsDistortion); });
+}
+MessageId SerializeAnalysisSection(CircuitFile& file) { return Both(file, SerializeCombined); }
+MessageId SerializePrinterSection(CircuitFile& file) { return Both(file, SerializePrinter); }
+MessageId SerializeDspSection(CircuitFile& file) { return Both(file, SerializeDsp); }
 
 void InstallAnalysisWindowSections() {
   SetCircuitSectionHandler("Transient", SerializeTransientSection);

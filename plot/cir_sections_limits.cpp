@@ -13,6 +13,7 @@
 #include "core/number_eval.h"
 #include "core/number_text.h"
 #include "core/text_utils.h"
+#include "plot/cir_sections_common.h"
 #include "plot/g2d_doc.h"
 
 namespace qv {
@@ -29,13 +30,6 @@ const char* const kFirstValueNames[4] = {"Mag", "MagDB", "Real", "None"};    // 
 const char* const kSecondValueNames[4] = {"PhaseDeg", "PhaseRad", "Imag", "None"};  // 1451..1454
 constexpr int kFirstValueBase = 1447;
 constexpr int kSecondValueBase = 1451;
-
-CG2DDoc* AnalysisOf(CircuitFile& file) {
-  if (!file.document) return nullptr;
-  return dynamic_cast<CG2DDoc*>(file.document->analysisDocument);
-}
-
-bool SkipAnalysisData(CircuitFile& file) { return !file.Writing() && (file.loadFlags & kLoadSchematicOnly); }
 
 int NameIndex(const char* const* names, int count, std::string_view text) {
   for (int i = 0; i < count; ++i)
@@ -203,19 +197,15 @@ void ReadKindKey(CG2DDoc& doc, int kind, const std::string& key, const std::stri
 }
 
 MessageId ReadLimits(CircuitFile& file, CG2DDoc& doc) {
-  int kind = -1;
-  std::string key, value;
-  while (file.ReadSectionLongLine() == 1) {
-    file.SplitLine(key, value);
-    if (key == "ANALYSIS") {
-      kind = FindAnalysisKind(value);
-      if (kind >= 0 && kind < kLimitsKindCount) doc.limits.kinds[static_cast<std::size_t>(kind)].present = true;
-      continue;
-    }
-    if (kind < 0) continue;
-    if (kind >= kDynamicAc) ReadDynamicKey(doc, kind, key, value);
-    else ReadKindKey(doc, kind, key, value);
-  }
+  ForEachKindKeyLine(
+      file, kDynamicDc,
+      [&](int kind) {
+        if (kind < kLimitsKindCount) doc.limits.kinds[static_cast<std::size_t>(kind)].present = true;
+      },
+      [&](int kind, const std::string& key, const std::string& value) {
+        if (kind >= kDynamicAc) ReadDynamicKey(doc, kind, key, value);
+        else ReadKindKey(doc, kind, key, value);
+      });
   if (file.fileVersion == kVersion520) {
     DcSweepTypes dc;
     dc.variable2Name = doc.limits.kinds[kLimitsDc].fields[kDcName2];
@@ -458,16 +448,10 @@ void AddCaseKeys(CircuitKeyTable& t, PlotSpec& s, int use) {
           s.steppingCases[static_cast<std::size_t>(i)] != 0);
 }
 
-MessageId SerializeLimitsSection(CircuitFile& file) {
-  CG2DDoc* doc = AnalysisOf(file);
-  if (!doc || SkipAnalysisData(file)) return file.Writing() ? file.error : KeepCurrentSection(file);
-  return file.Writing() ? WriteLimits(file, *doc) : ReadLimits(file, *doc);
-}
+MessageId SerializeLimitsSection(CircuitFile& file) { return SerializeAnalysisSide(file, WriteLimits, ReadLimits); }
 
 MessageId SerializeWaveFormSection(CircuitFile& file) {
-  CG2DDoc* doc = AnalysisOf(file);
-  if (!doc || SkipAnalysisData(file)) return file.Writing() ? file.error : KeepCurrentSection(file);
-  return file.Writing() ? WriteWaveForms(file, *doc) : ReadWaveForm(file, *doc);
+  return SerializeAnalysisSide(file, WriteWaveForms, ReadWaveForm);
 }
 
 void ClearLimitsRowsBeforeReading(CCirDoc& document) {
@@ -475,7 +459,7 @@ void ClearLimitsRowsBeforeReading(CCirDoc& document) {
 }
 
 void CompleteAnalysisDataAfterReading(CircuitFile& file) {
-  CG2DDoc* doc = AnalysisOf(file);
+  CG2DDoc* doc = AnalysisDocumentOfFile(file);
   if (!doc) return;
   UpgradeAnalysisDataAfterRead(*doc, file.fileVersion, file.loadFlags);
   for (int kind = 0; kind < kLimitsKindCount; ++kind)

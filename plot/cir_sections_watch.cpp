@@ -7,17 +7,11 @@
 #include "circuit/circuit_file.h"
 #include "core/key_writers.h"
 #include "core/text_utils.h"
+#include "plot/cir_sections_common.h"
 #include "plot/g2d_doc.h"
 
 namespace qv {
 namespace {
-
-CG2DDoc* AnalysisOf(CircuitFile& file) {
-  if (!file.document) return nullptr;
-  return dynamic_cast<CG2DDoc*>(file.document->analysisDocument);
-}
-
-bool SkipAnalysisData(CircuitFile& file) { return !file.Writing() && (file.loadFlags & kLoadSchematicOnly); }
 
 // The index of an indexed key of the name ("EXPR[3]" of "EXPR"), or -1.
 int IndexOfKey(const std::string& key, const char* name) {
@@ -125,21 +119,12 @@ MessageId WriteBreakpoints(CircuitFile& file, CG2DDoc& doc) {
 }
 
 MessageId ReadBreakpoints(CircuitFile& file, CG2DDoc& doc) {
-  int kind = -1;
-  std::string key, value;
-  while (file.ReadSectionLongLine() == 1) {
-    file.SplitLine(key, value);
-    if (key == "ANALYSIS") {
-      kind = FindAnalysisKind(value);
-      if (kind >= kLimitsKindCount) kind = -1;
-      continue;
-    }
-    if (kind < 0) continue;
+  ForEachKindKeyLine(file, kLimitsKindCount - 1, [](int) {}, [&](int kind, const std::string& key, const std::string& value) {
     AnalysisKindLimits& k = doc.limits.kinds[static_cast<std::size_t>(kind)];
     if (const int index = IndexOfKey(key, "BP"); index >= 0) StoreAt(k.breakpoints, index, value);
     else if (const int check = IndexOfKey(key, "CHECK"); check >= 0)
       StoreAt<std::uint8_t>(k.breakpointEnabled, check, IsTrueText(value) ? 1 : 0);
-  }
+  });
   // Both lists of every kind get the larger length.
   for (AnalysisKindLimits& k : doc.limits.kinds) {
     const std::size_t n = std::max(k.breakpoints.size(), k.breakpointEnabled.size());
@@ -151,16 +136,10 @@ MessageId ReadBreakpoints(CircuitFile& file, CG2DDoc& doc) {
 
 }  // namespace
 
-MessageId SerializeWatchSection(CircuitFile& file) {
-  CG2DDoc* doc = AnalysisOf(file);
-  if (!doc || SkipAnalysisData(file)) return file.Writing() ? file.error : KeepCurrentSection(file);
-  return file.Writing() ? WriteWatch(file, *doc) : ReadWatch(file, *doc);
-}
+MessageId SerializeWatchSection(CircuitFile& file) { return SerializeAnalysisSide(file, WriteWatch, ReadWatch); }
 
 MessageId SerializeBreakpointSection(CircuitFile& file) {
-  CG2DDoc* doc = AnalysisOf(file);
-  if (!doc || SkipAnalysisData(file)) return file.Writing() ? file.error : KeepCurrentSection(file);
-  return file.Writing() ? WriteBreakpoints(file, *doc) : ReadBreakpoints(file, *doc);
+  return SerializeAnalysisSide(file, WriteBreakpoints, ReadBreakpoints);
 }
 
 void InstallWatchSections() {

@@ -137,10 +137,7 @@ class Writer {
     if (all.empty()) return;
     Heading(f.heading);
     labelWidth_ = f.labelWidth;
-    for (std::size_t first = 0; first < all.size(); first += static_cast<std::size_t>(perRow_)) {
-      const std::vector<const DeviceInstance*> group(
-          all.begin() + static_cast<std::ptrdiff_t>(first),
-          all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), first + static_cast<std::size_t>(perRow_))));
+    ForEachGroup(all, [&](const std::vector<const DeviceInstance*>& group) {
       InstanceRows(group);
       for (const ReportRow& row : f.rows) ValueRow(row.label, group, row.value);
       if (!f.power.empty()) {
@@ -158,7 +155,7 @@ class Writer {
         for (const ReportRow& row : f.variables) ValueRow(row.label, group, row.value);
       }
       Text("\n\n\n");
-    }
+    });
   }
 
   // The parameters of the models that the devices of one list use.
@@ -173,15 +170,21 @@ class Writer {
     labelWidth_ = 12;
     for (int p = 0; p < type.namedCount; ++p)
       labelWidth_ = std::max(labelWidth_, static_cast<int>(std::strlen(type.parameters[p].name)));
-    for (std::size_t first = 0; first < all.size(); first += static_cast<std::size_t>(perRow_)) {
-      const std::vector<const DeviceInstance*> group(
-          all.begin() + static_cast<std::ptrdiff_t>(first),
-          all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), first + static_cast<std::size_t>(perRow_))));
+    ForEachGroup(all, [&](const std::vector<const DeviceInstance*>& group) {
       InstanceRows(group);
       Text("\n");
       for (int p = 0; p < type.namedCount; ++p) ParameterRow(type.parameters[p], p, group);
       Text("\n\n\n");
-    }
+    });
+  }
+
+  // The devices in groups of as many as a row holds, in list order.
+  template <class F>
+  void ForEachGroup(const std::vector<const DeviceInstance*>& all, F f) {
+    const std::size_t per = static_cast<std::size_t>(perRow_);
+    for (std::size_t first = 0; first < all.size(); first += per)
+      f(std::vector<const DeviceInstance*>(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                           all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), first + per))));
   }
 
   void Run() {

@@ -70,18 +70,21 @@ void EachDevice(DeviceKind kind, F f) {
 // The device blocks, kind by kind in the record's order; `all` adds the save-all values.
 void TransferDevices(Transfer& t, bool all) {
   const auto pin = [&t](DeviceInstance& h) { t.Value(h.deviceCurrent.real); };
+  // The dissipated and stored power pairs of the save-all record.
+  const auto powers = [&t](DeviceInstance& h) {
+    t.Pair(h.dissipatedPower);
+    t.Pair(h.storedPower);
+  };
   EachDevice<Mosfet>(DeviceKind::Mosfet, [&](Mosfet& m) {
     for (double* c : {&m.gateCurrent, &m.drainCurrent, &m.sourceCurrent, &m.bulkCurrent}) t.Value(*c);
     if (!all) return;
-    t.Pair(m.header.dissipatedPower);
-    t.Pair(m.header.storedPower);
+    powers(m.header);
     for (double* c : {&m.capgs, &m.capgd, &m.capgb, &m.capbd, &m.capbs}) t.Value(*c);
   });
   const auto junctionFet = [&](JunctionFet& j) {
     for (ComplexValue& c : j.terminalCurrents) t.Value(c.real);
     if (!all) return;
-    t.Pair(j.header.dissipatedPower);
-    t.Pair(j.header.storedPower);
+    powers(j.header);
     t.Value(j.capgs);
     t.Value(j.capgd);
   };
@@ -90,8 +93,7 @@ void TransferDevices(Transfer& t, bool all) {
   EachDevice<Bjt>(DeviceKind::Bjt, [&](Bjt& q) {
     for (ComplexValue& c : q.terminalCurrents) t.Value(c.real);
     if (!all) return;
-    t.Pair(q.header.dissipatedPower);
-    t.Pair(q.header.storedPower);
+    powers(q.header);
     t.Value(q.capbe);
     t.Value(q.capbc);
     t.Value(q.capcs);
@@ -101,8 +103,7 @@ void TransferDevices(Transfer& t, bool all) {
     t.Value(d.id.real);
     if (!all) return;
     t.Value(d.capacitance);
-    t.Pair(d.header.dissipatedPower);
-    t.Pair(d.header.storedPower);
+    powers(d.header);
   });
   EachDevice<Capacitor>(DeviceKind::Capacitor, [&](Capacitor& c) {
     pin(c.header);

@@ -14,31 +14,18 @@
 #include "core/document_list.h"
 #include "core/state_registry.h"
 #include "plot/g2d_doc.h"
-#include "tests/support/recording_ui.h"
-#include "tests/support/temp_home.h"
+#include "tests/app/engine_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class AnalysisSectionsStartupTest : public ::testing::Test {
+class AnalysisSectionsStartupTest : public test::EngineFixture {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-  }
   void TearDown() override {
     while (g_documentList.head) delete g_documentList.head;
-    ResetAllState();
+    EngineFixture::TearDown();
   }
-  test::TempHome home;
-  test::RecordingUi ui;
 };
 
 TEST_F(AnalysisSectionsStartupTest, CircuitWithAnalysisSectionsSavesUnchanged) {
@@ -52,7 +39,7 @@ TEST_F(AnalysisSectionsStartupTest, CircuitWithAnalysisSectionsSavesUnchanged) {
   EXPECT_EQ(analysis.stepping.entries[0][0].name, "R1");
   const std::string path = (home.path() / "saved.cir").string();
   ASSERT_EQ(doc->SaveToPath(&path), kMsgOk);
-  EXPECT_EQ(ReadBytes(path), ReadBytes(fixture));
+  EXPECT_EQ(test::ReadBytes(path), test::ReadBytes(fixture));
   EXPECT_TRUE(ui.messages.empty());
 }
 

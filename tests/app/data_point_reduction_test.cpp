@@ -8,31 +8,12 @@
 #include "app/run_entry.h"
 #include "circuit/cir_doc.h"
 #include "plot/g2d_doc.h"
-#include "tests/app/engine_fixture.h"
+#include "tests/app/text_circuit_fixture.h"
 
 namespace qv {
 namespace {
 
-class DataPointReductionTest : public test::EngineFixture {
- protected:
-  void TearDown() override {
-    if (doc) {
-      EndAnalysis(*doc, true);
-      delete doc;
-    }
-    EngineFixture::TearDown();
-  }
-  CG2DDoc& Run(const std::string& text, int kind) {
-    doc = new CTxtDoc;
-    doc->SetPathName((home.path() / "reduce.ckt").string());
-    doc->PageText(0)->SetText(text);
-    EXPECT_EQ(RunAnalysis(*doc, kind, false), kMsgOk) << Messages();
-    CG2DDoc& a = AnalysisDocumentOf(*doc);
-    EXPECT_EQ(a.ExecuteRun(kind), kMsgOk) << Messages();
-    return a;
-  }
-  CTxtDoc* doc = nullptr;
-};
+class DataPointReductionTest : public test::TextCircuitFixture {};
 
 TEST_F(DataPointReductionTest, EveryNthPointOfEachBranchAndItsEndsStay) {
   // Three branches of 23 points: kept 0, 10, 20 and 22 of each.

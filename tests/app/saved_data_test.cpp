@@ -20,7 +20,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/saved_data_settings.h"
 #include "solver/saved_data.h"
-#include "tests/app/engine_fixture.h"
+#include "tests/app/text_circuit_fixture.h"
 #include "tests/app/program_run.h"
 
 namespace qv {
@@ -47,21 +47,11 @@ std::vector<double> Curves(const CG2DDoc& a) {
   return all;
 }
 
-class SavedDataTest : public test::EngineFixture {
+class SavedDataTest : public test::TextCircuitFixture {
  protected:
-  void TearDown() override {
-    if (doc) {
-      EndAnalysis(*doc, true);
-      delete doc;
-    }
-    EngineFixture::TearDown();
-  }
   // Runs the circuit text (written to its file) with the run option.
   CG2DDoc& Run(const std::string& text, int kind, int runOption, int saveEvery = 1) {
-    if (doc) {
-      EndAnalysis(*doc, true);
-      delete doc;
-    }
+    Close();
     const fs::path path = home.path() / "saved.ckt";
     std::ofstream(path, std::ios::binary) << text;
     doc = new CTxtDoc;
@@ -78,12 +68,6 @@ class SavedDataTest : public test::EngineFixture {
   void KeepDataNewer(int kind) {
     fs::last_write_time(DataFile(kind), fs::file_time_type::clock::now() + std::chrono::hours(1));
   }
-  bool Reported(MessageId id) const {
-    for (const MessageRecord& m : ui.messages)
-      if (m.messageId == id) return true;
-    return false;
-  }
-  CTxtDoc* doc = nullptr;
 };
 
 TEST_F(SavedDataTest, RetrieveGivesTheSavedCurvesOfATransient) {

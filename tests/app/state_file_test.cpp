@@ -17,7 +17,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/state_file.h"
 #include "solver/solver_state.h"
-#include "tests/app/engine_fixture.h"
+#include "tests/app/text_circuit_fixture.h"
 #include "tests/app/program_run.h"
 
 namespace qv {
@@ -42,15 +42,9 @@ Snapshot Take() {
           std::vector<double>(s.g_timeStepHistory, s.g_timeStepHistory + 8)};
 }
 
-class StateFileTest : public test::EngineFixture {
+class StateFileTest : public test::TextCircuitFixture {
  protected:
-  void TearDown() override {
-    if (doc) {
-      EndAnalysis(*doc, true);
-      delete doc;
-    }
-    EngineFixture::TearDown();
-  }
+  // Runs the text in the same document ("rc.ckt") with the state variables choice.
   CG2DDoc& Run(const std::string& text, int stateVariables = 0) {
     if (!doc) {
       doc = new CTxtDoc;
@@ -64,12 +58,6 @@ class StateFileTest : public test::EngineFixture {
     EXPECT_EQ(a.ExecuteRun(0), kMsgOk) << Messages();
     return a;
   }
-  bool Reported(MessageId id) const {
-    for (const MessageRecord& m : ui.messages)
-      if (m.messageId == id) return true;
-    return false;
-  }
-  CTxtDoc* doc = nullptr;
 };
 
 TEST_F(StateFileTest, StateRoundTripsBitForBitAndWritingChangesNothing) {

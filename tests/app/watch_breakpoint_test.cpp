@@ -11,29 +11,20 @@
 #include "circuit/cir_doc.h"
 #include "core/number_eval.h"
 #include "plot/g2d_doc.h"
-#include "tests/app/engine_fixture.h"
+#include "tests/app/text_circuit_fixture.h"
 
 namespace qv {
 namespace {
 
 const char* const kCircuit = "w\nV1 1 0 PULSE(0 1 0 1N 1N 1 2)\nR1 1 2 1K\nC1 2 0 1U\n.TRAN 0.1M 1M\n.PRINT TRAN V(2)\n";
 
-class WatchBreakpointTest : public test::EngineFixture {
+class WatchBreakpointTest : public test::TextCircuitFixture {
  protected:
   void SetUp() override {
-    EngineFixture::SetUp();
-    doc = new CTxtDoc;
-    doc->SetPathName((home.path() / "watch.ckt").string());
-    doc->PageText(0)->SetText(kCircuit);
-    EXPECT_EQ(RunAnalysis(*doc, 0, false), kMsgOk) << Messages();
-  }
-  void TearDown() override {
-    EndAnalysis(*doc, true);
-    delete doc;
-    EngineFixture::TearDown();
+    TextCircuitFixture::SetUp();
+    Open(kCircuit, 0, "watch.ckt");
   }
   CG2DDoc& Analysis() { return AnalysisDocumentOf(*doc); }
-  CTxtDoc* doc = nullptr;
 };
 
 TEST_F(WatchBreakpointTest, WatchValuesAtTheEndOfTheRun) {

@@ -17,6 +17,7 @@
 #include "plot/cir_sections_stepping.h"
 #include "plot/cir_sections_watch.h"
 #include "plot/g2d_doc.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -25,17 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 CDoc* MakeAnalysis(CCTDoc& circuit) {
   CG2DDoc* analysis = CreateAnalysisDocument();
