@@ -10,6 +10,7 @@
 #include "circuit/circuit_file.h"
 #include "core/key_writers.h"
 #include "core/text_utils.h"
+#include "plot/cir_sections_aobject.h"
 #include "plot/cir_sections_common.h"
 #include "plot/g2d_doc.h"
 
@@ -191,7 +192,10 @@ MessageId SerializeKind(CircuitFile& file, CG2DDoc* doc, int kind) {
   file.currentPlotDocument = doc;
   file.currentToolOwner = &doc->toolBar;
   file.currentAnalysisKind = kind;
-  if (file.Writing() && v >= kV8 && LowestUsedKind(*doc) == kind) SerializeToolsSection(file);
+  if (file.Writing() && v >= kV8) {
+    if (LowestUsedKind(*doc) == kind) SerializeToolsSection(file);
+    WriteKindObjects(file, *doc, kind);
+  }
   return file.error;
 }
 
@@ -240,6 +244,7 @@ MessageId SerializeCombined(CircuitFile& file, CG2DDoc* doc) {
     file.currentToolOwner = &doc->toolBar;
     SerializeToolsSection(file);
     file.currentPlotDocument = doc;
+    for (int kind = 0; kind < 3; ++kind) WriteKindObjects(file, *doc, kind);
     return file.error;
   }
   for (int kind = 0; kind < 3; ++kind) doc->limits.kinds[static_cast<std::size_t>(kind)].present = true;
@@ -371,6 +376,7 @@ void InstallAnalysisWindowSections() {
   SetCircuitSectionHandler("Analysis", SerializeAnalysisSection);
   SetCircuitSectionHandler("Printer", SerializePrinterSection);
   SetCircuitSectionHandler("DSP", SerializeDspSection);
+  InstallPlotObjectSections();
 }
 
 }  // namespace qv

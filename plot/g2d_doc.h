@@ -17,6 +17,7 @@
 #include "expr/running_expressions.h"
 #include "expr/waveform_functions.h"
 #include "plot/analysis_doc.h"
+#include "plot/plot_object.h"
 #include "solver/ac_run.h"
 #include "solver/dc_sweep.h"
 #include "solver/run_sink.h"
@@ -58,6 +59,7 @@ struct KindPlotSettings {
   RectValue thumbnail;
   int saveForFuture = 0;
   std::string userFileName;
+  std::vector<PlotObject> objects;  // the objects placed on the kind's window
 };
 
 // The RunSink the drivers call: it turns the driver's calls into the document's run hooks

@@ -48,7 +48,7 @@ class AnalysisSectionsTest : public ::testing::Test {
   void TearDown() override {
     while (g_documentList.head) delete g_documentList.head;
     for (const char* name : {"Stepping", "Monte Carlo Options", "Limits", "WaveForm", "Watch", "Breakpoint",
-                             "Transient", "AC", "DC", "Distortion", "Analysis", "Printer", "DSP"})
+                             "Transient", "AC", "DC", "Distortion", "Analysis", "Printer", "DSP", "AObject"})
       SetCircuitSectionHandler(name, nullptr);
     SetAnalysisDocumentFactory(nullptr);
     CircuitAnalysisHooks() = {};
@@ -122,6 +122,17 @@ TEST_F(AnalysisSectionsTest, LimitsAndRowsReadIntoTheAnalysisDocument) {
   EXPECT_EQ(a.kindSettings[kLimitsTransient].autoTitle, 0);
   EXPECT_EQ(a.numericOutput[kLimitsTransient].write, 1);
   EXPECT_EQ(a.toolBar.position, 1);  // [Tools] after [Transient]: the analysis window's
+  // Plot objects: a line and a polygon tied to the plot's edges on the transient window,
+  // a text on the AC window.
+  ASSERT_EQ(a.kindSettings[kLimitsTransient].objects.size(), 2u);
+  const PlotObject& poly = a.kindSettings[kLimitsTransient].objects[1];
+  EXPECT_EQ(poly.type, kPlotObjectPoly);
+  ASSERT_EQ(poly.points.size(), 3u);
+  EXPECT_EQ(poly.points[0].xMode, 1);  // MIN
+  EXPECT_EQ(poly.points[1].yMode, 2);  // MAX
+  EXPECT_EQ(poly.points[2].x, 0.002);
+  ASSERT_EQ(a.kindSettings[kLimitsAc].objects.size(), 1u);
+  EXPECT_EQ(a.kindSettings[kLimitsAc].objects[0].text, "corner");
   // Sections without a handler here are kept.
   ASSERT_FALSE(doc->keptSections.empty());
 }
@@ -233,6 +244,11 @@ TEST_F(AnalysisSectionsTest, EveryWrittenVersionRoundTripsByteForByte) {
     EXPECT_EQ(analysisPart(ReadBytes(second)), analysisPart(ReadBytes(first))) << std::hex << version;
     if (version == 0x80001) {
       EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+    }
+    if (version == 0x50014) {
+      EXPECT_EQ(ReadBytes(first).find("Object=Poly"), std::string::npos);  // 5.20 has no polygons
+    } else {
+      EXPECT_NE(ReadBytes(first).find("Pos=MIN,0.5\r\n"), std::string::npos) << std::hex << version;
     }
     // The limits survive every version.
     EXPECT_EQ(Analysis(*back).limits.kinds[kLimitsTransient].fields[kTranTimeRange], "5m") << version;
