@@ -11,6 +11,7 @@
 #include "core/key_writers.h"
 #include "core/text_utils.h"
 #include "plot/cir_sections_aobject.h"
+#include "plot/cir_key_groups.h"
 #include "plot/cir_sections_common.h"
 #include "plot/g2d_doc.h"
 
@@ -20,87 +21,7 @@ namespace {
 constexpr std::int32_t kV6 = 0x60000, kV7 = 0x70000, kV8 = 0x80000;
 const char* const kKindPrefixes[4] = {"T", "A", "D", "DIST"};
 
-// The fields whose record type differs from the key table's value form, copied in before
-// writing and out after reading.
-struct Scratch {
-  std::uint8_t gridWeight = 1, gridPattern = 2, delimiter = ' ';
-  RangeTarget preview{nullptr, nullptr};
-  std::string on = "On";
-  void In(KindPlotSettings& k, const NumericOutputSettings& n) {
-    gridWeight = static_cast<std::uint8_t>(std::clamp(k.plotColors.gridWidth, 1, 20));
-    gridPattern = static_cast<std::uint8_t>(k.plotColors.gridPenStyle);
-    delimiter = static_cast<std::uint8_t>(n.delimiter);
-    preview = {&k.printPreview, k.printPreviewRect};
-  }
-  void Out(KindPlotSettings& k, NumericOutputSettings& n) const {
-    k.plotColors.gridWidth = gridWeight;
-    k.plotColors.gridPenStyle = gridPattern;
-    n.delimiter = static_cast<char>(delimiter);
-  }
-};
-
-// The window key group of the 2D analysis document (`old`: the names of files before 8.00).
-void AddWindowKeys(CircuitKeyTable& t, KindPlotSettings& k, bool old) {
-  t.Add("Window Placement", &k.placement, kSetPlacement);
-  t.Add(old ? "Analysis Text" : "Font", &k.textFont, kSetFont);
-  t.Add(old ? "Analysis Window Background" : "WinBackGround Color", &k.windowBackground, kSetColorInt);
-  t.Add("Select Color", &k.selectColor, kSetColorInt, t.Version() >= kV6);
-  t.Add("Select Box Color", &k.selectBoxColor, kSetColorInt, t.Version() >= kV6);
-}
-
-void AddTitleKeys(CircuitKeyTable& t, KindPlotSettings& k, Scratch& s) {
-  t.Add("Title", &k.titleTemplate, kSetText);
-  t.Add("AutoTitle", &k.autoTitle, kSetYesNo);
-  t.Add("PrintPreview", &s.preview, kSetRange);
-}
-
-void AddGridKeys(CircuitKeyTable& t, KindPlotSettings& k, Scratch& s, bool old) {
-  const std::int32_t v = t.Version();
-  t.Add(old ? "Analysis Grid Color" : "Grid Color", &k.plotColors.gridColor, kSetColorInt);
-  const bool v7 = v >= kV7;
-  t.Add("Grid Weight", &s.gridWeight, kSetCount, v7);
-  t.Add("Grid Pattern", &s.gridPattern, kSetLinePattern, v7);
-  t.Add("Tracker Foreground", &k.trackerFont, kSetFont, v7);
-  t.Add("Tracker Background", &k.trackerBackground, kSetColorInt, v7);
-  t.Add("Baseline color", &k.plotColors.baselineColor, kSetColorInt, v7);
-  t.Add("Static Grids", &k.plotFlags.staticGrids, kSetTrueFalse, v7);
-  t.Add("PlusMark", &k.plusMark, kSetTrueFalse, v7 && k.plusMark);
-  t.Add("MinorLog25", &k.minorLog25, kSetOnOff, v >= kV8);
-  t.Add("LabelMinor", &k.labelMinor, kSetOnOff, v >= kV8);
-  t.Add(old ? "Analysis Graph Background" : "Graph Background", &k.plotColors.backgroundColor, kSetColorInt);
-  const bool v6 = v >= kV6;
-  t.Add("Tracker Intercept", &k.trackerIntercept, kSetTrueFalse, v6);
-  t.Add("Tracker Mouse", &k.trackerMouse, kSetTrueFalse, v6);
-  t.Add("Tracker Cursor", &k.trackerCursor, kSetTrueFalse, v6);
-  t.Add("Tracker Cursor BranchInfo", &k.trackerBranchInfo, kSetTrueFalse, v6);
-  t.Add("Horizontal Cursor", &k.horizontalCursor, kSetTrueFalse, v6);
-  if (t.Writing() && v < kV8) t.Add("ScaleColor", &s.on, kSetText);
-  t.Add("Same Y Scales", &k.plotFlags.sameYScales, kSetYesNo);
-  const bool v8 = v >= kV8;
-  t.Add("Enable X Scaling", &k.plotFlags.enableXScaling, kSetTrueFalse, v8);
-  t.Add("Enable Y Scaling", &k.plotFlags.enableYScaling, kSetTrueFalse, v8);
-  t.Add("Keep X Scales The Same", &k.plotFlags.keepXScalesSame, kSetTrueFalse, v8);
-  t.Add("Number of Grids X", &k.plotFlags.xDivisions, kSetInt, v8);
-  t.Add("Number of Grids Y", &k.plotFlags.yDivisions, kSetInt, v8);
-}
-
-void AddCursorColorKeys(CircuitKeyTable& t, KindPlotSettings& k) {
-  t.Add("Cursor Select Color Primary", &k.cursorColorPrimary, kSetColorInt);
-  t.Add("Cursor Select Color Secondary", &k.cursorColorSecondary, kSetColorInt);
-  t.Add("Data Point Labels Color Fore", &k.dataPointFont, kSetFont, t.Version() >= kV7);
-  t.Add("Data Point Labels Color Back", &k.dataPointBackground, kSetColorInt, t.Version() >= kV7);
-}
-
-void AddFftKeys(CircuitKeyTable& t, FftParameters& f, int kind) {
-  const bool ac = kind == kLimitsAc;
-  t.Add("FFT_Max", &f.rangeEnd, kSetQuotedText, !f.rangeEnd.empty() && f.rangeEnd != (ac ? "FMAX" : "TMAX"));
-  t.Add("FFT_Min", &f.rangeStart, kSetQuotedText, !ac && !f.rangeStart.empty() && f.rangeStart != "TMIN");
-  t.Add("FFT_NPts", &f.pointsText, kSetQuotedText, !f.pointsText.empty());
-  t.Add("FFT_IncludeDCHarmonic", &f.includeDcHarmonic, kSetTrueFalse);
-  t.Add("FFT_AutoScale_Harmonics", &f.harmonicsText, kSetQuotedText);
-}
-
-void BuildKindTable(CircuitKeyTable& t, CG2DDoc& doc, int kind, Scratch& s) {
+void BuildKindTable(CircuitKeyTable& t, CG2DDoc& doc, int kind, KeyScratch& s) {
   const std::size_t i = static_cast<std::size_t>(kind);
   KindPlotSettings& k = doc.kindSettings[i];
   NumericOutputSettings& n = doc.numericOutput[i];
@@ -119,8 +40,8 @@ void BuildKindTable(CircuitKeyTable& t, CG2DDoc& doc, int kind, Scratch& s) {
   }
   AddWindowKeys(t, k, false);
   t.Add("Window Placement in Probe", &k.probePlacement, kSetPlacement);
-  AddTitleKeys(t, k, s);
-  AddGridKeys(t, k, s, false);
+  AddTitleKeys(t, k, s, nullptr);
+  AddGridKeys(t, k, s, false, true);
   AddCursorColorKeys(t, k);
   if (kind != kLimitsDc) AddFftKeys(t, k.fft, kind);
   t.Add("PrinterAutoTile", &k.printerAutoTile, kSetYesNo);
@@ -172,7 +93,7 @@ MessageId SerializeKind(CircuitFile& file, CG2DDoc* doc, int kind) {
   if (file.Writing() && v >= kV8 && !doc->limits.kinds[i].present) return file.error;
   if (kind == kLimitsDistortion && v < kV8) return file.Writing() ? file.error : file.SkipToNextSection();
   CircuitKeyTable table(file);
-  Scratch scratch;
+  KeyScratch scratch;
   BuildKindTable(table, *doc, kind, scratch);
   if (file.Writing()) {
     FixGrids(doc->kindSettings[i], v, false);
@@ -206,7 +127,7 @@ MessageId SerializeCombined(CircuitFile& file, CG2DDoc* doc) {
   KindPlotSettings& k = doc->kindSettings[0];
   NumericOutputSettings& n = doc->numericOutput[0];
   CircuitKeyTable t(file);
-  Scratch s;
+  KeyScratch s;
   s.In(k, n);
   if (v >= kV6) {
     t.Add("Window Placement in Probe", &k.probePlacement, kSetPlacement);
@@ -216,8 +137,8 @@ MessageId SerializeCombined(CircuitFile& file, CG2DDoc* doc) {
     t.Add("Num Out Delimiter", &s.delimiter, kSetByte);
     t.Add("NumOut", &n.font, kSetFont);
     AddWindowKeys(t, k, true);
-    AddTitleKeys(t, k, s);
-    AddGridKeys(t, k, s, true);
+    AddTitleKeys(t, k, s, nullptr);
+    AddGridKeys(t, k, s, true, true);
     AddCursorColorKeys(t, k);
   }
   t.Add("AnimateWait", &k.animateWait, kSetInt);
