@@ -6,6 +6,7 @@
 #include "app/run_entry.h"
 #include "app/startup_log.h"
 #include "plot/cir_sections_analysis.h"
+#include "plot/cir_sections_derived.h"
 #include "plot/cir_sections_limits.h"
 #include "plot/cir_sections_stepping.h"
 #include "plot/cir_sections_watch.h"
@@ -173,6 +174,7 @@ void InstallEngine() {
   InstallLimitsSections();
   InstallWatchSections();
   InstallAnalysisWindowSections();
+  InstallDerivedWindowSections();
   InstallRunMessageRouting();
   TransientHooks().readStateFile = ReadStateFileForRun;
 

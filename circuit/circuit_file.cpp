@@ -125,7 +125,11 @@ MessageId KeepSectionOfRow(CircuitFile& file, const CircuitSectionRow* row, bool
   } else {
     kept.anchor = file.keptAnchor;  // written after the section it followed
   }
-  if (!follower) file.keptOwnerOpen = true;
+  if (!follower) {
+    file.keptOwnerOpen = true;
+    file.currentDerivedWindow = nullptr;
+    file.currentDerivedCurves = 0;
+  }
   const MessageId result = ReadKeptSection(file, kept);
   file.document->keptSections.push_back(std::move(kept));
   return result;
@@ -140,6 +144,8 @@ MessageId RouteSection(CircuitFile& file) {
     if (!follower) {
       file.keptAnchor = row->name;
       file.keptOwnerOpen = false;
+      file.currentDerivedWindow = nullptr;
+      file.currentDerivedCurves = 0;
     }
     return row->handler(file);
   }

@@ -26,6 +26,7 @@ namespace qv {
 class CCirDoc;
 class CDoc;
 struct ToolBarState;
+struct DerivedWindow;
 
 // Load flags of a CircuitFile.
 inline constexpr unsigned kLoadKeepPositions = 0x0002;
@@ -62,6 +63,11 @@ class CircuitFile : public SectionFile {
   CCirDoc* document = nullptr;
   CDoc* currentPlotDocument = nullptr;
   ToolBarState* currentToolOwner = nullptr;
+  // Reading: the derived (3D, performance, Monte Carlo, FFT) window whose section was the
+  // last one that is not a follower, and what its curve sections are (kDerivedCurves...);
+  // cleared at every such section so followers never reach an older window.
+  DerivedWindow* currentDerivedWindow = nullptr;
+  int currentDerivedCurves = 0;
   unsigned loadFlags = 0;
   int currentAnalysisKind = -1;
   int componentLibraryIndex = -1;

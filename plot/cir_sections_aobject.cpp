@@ -10,6 +10,7 @@
 #include "core/key_writers.h"
 #include "core/text_utils.h"
 #include "plot/cir_sections_common.h"
+#include "plot/cir_sections_derived.h"
 #include "plot/g2d_doc.h"
 
 namespace qv {
@@ -22,14 +23,14 @@ bool HasFont(int type) {
   return IsMeasure(type) || type == kPlotObjectTag || type == kPlotObjectText;
 }
 
-void WriteObject(CircuitFile& file, const PlotObject& o, int kind) {
+void WriteObject(CircuitFile& file, const PlotObject& o, int kind, bool analysisKey, bool panels) {
   const std::int32_t v = file.fileVersion;
   WriteSectionHeader(file, "AObject");
-  WriteKeyAnalysisName(file, kind);
+  if (analysisKey) WriteKeyAnalysisName(file, kind);
   bool fillable = false;
   WriteOldObjectStyle(&fillable, file, o.styleFlags, o.type, o.style);
   WriteObjectStyleKeys(o.type, o.styleFlags, file, o.style, true);
-  if (o.panel != -1) {
+  if (panels && o.panel != -1) {
     WriteKeyInt(file, "w", o.panel);
     if (v >= 0x70000) WriteKeyInt(file, "AliasID1", o.alias);
   }
@@ -65,7 +66,9 @@ void WriteObject(CircuitFile& file, const PlotObject& o, int kind) {
   }
 }
 
-MessageId ReadObject(CircuitFile& file, CG2DDoc& doc) {
+// Reads one object into the 2D document's kind list (doc set: an "Analysis" key may move
+// it to another kind) or into a derived window's list.
+MessageId ReadObject(CircuitFile& file, CG2DDoc* doc, std::vector<PlotObject>* list, int windowBackground) {
   const std::int32_t v = file.fileVersion;
   int kind = file.currentAnalysisKind >= 0 && file.currentAnalysisKind < kLimitsKindCount ? file.currentAnalysisKind : 0;
   PlotObject o;
@@ -118,7 +121,8 @@ MessageId ReadObject(CircuitFile& file, CG2DDoc& doc) {
     if (o.styleFlags & 0x01) {
       o.styleFlags = static_cast<std::uint16_t>(o.styleFlags & ~0x01);
       if (o.type == kPlotObjectText && o.style.fillColour == kNoColor)
-        o.style.fillColour = static_cast<std::uint8_t>(doc.kindSettings[static_cast<std::size_t>(kind)].windowBackground);
+        o.style.fillColour = static_cast<std::uint8_t>(
+            doc ? doc->kindSettings[static_cast<std::size_t>(kind)].windowBackground : windowBackground);
     } else {
       o.style.fillColour = kNoColor;
     }
@@ -126,7 +130,7 @@ MessageId ReadObject(CircuitFile& file, CG2DDoc& doc) {
   if (o.type == 0) return file.error;  // no known object: nothing is kept
   FixObjectStyleAfterRead(o.type, o.style, v);
   try {
-    doc.kindSettings[static_cast<std::size_t>(kind)].objects.push_back(std::move(o));
+    (doc ? doc->kindSettings[static_cast<std::size_t>(kind)].objects : *list).push_back(std::move(o));
   } catch (const std::bad_alloc&) {
     return kMsgOutOfMemory;
   }
@@ -135,22 +139,30 @@ MessageId ReadObject(CircuitFile& file, CG2DDoc& doc) {
 
 }  // namespace
 
-MessageId WriteKindObjects(CircuitFile& file, CG2DDoc& doc, int kind) {
-  if (kind < 0 || kind >= kLimitsKindCount) return file.error;
-  for (const PlotObject& o : doc.kindSettings[static_cast<std::size_t>(kind)].objects) {
+MessageId WritePlotObjects(CircuitFile& file, const std::vector<PlotObject>& objects, int kind, bool analysisKey,
+                           bool panels) {
+  for (const PlotObject& o : objects) {
     if (file.fileVersion == kVersion520 && o.type == kPlotObjectPoly) continue;  // 5.20 has no polygons
-    WriteObject(file, o, kind);
+    WriteObject(file, o, kind, analysisKey, panels);
   }
   return file.error;
+}
+
+MessageId WriteKindObjects(CircuitFile& file, CG2DDoc& doc, int kind) {
+  if (kind < 0 || kind >= kLimitsKindCount) return file.error;
+  return WritePlotObjects(file, doc.kindSettings[static_cast<std::size_t>(kind)].objects, kind, true, true);
 }
 
 MessageId SerializeAObjectSection(CircuitFile& file) {
   // Written by the window sections; read only after one of them made the 2D analysis
   // document current (otherwise the object is kept with the section it follows).
   if (file.Writing()) return file.error;
+  if (file.loadFlags & kLoadSchematicOnly) return KeepCurrentSection(file);
+  int background = 15;
+  if (std::vector<PlotObject>* list = DerivedObjectTarget(file, &background)) return ReadObject(file, nullptr, list, background);
   CG2DDoc* doc = AnalysisDocumentOfFile(file);
-  if (!doc || file.currentPlotDocument != doc || (file.loadFlags & kLoadSchematicOnly)) return KeepCurrentSection(file);
-  return ReadObject(file, *doc);
+  if (!doc || file.currentPlotDocument != doc) return KeepCurrentSection(file);
+  return ReadObject(file, doc, nullptr, 15);
 }
 
 void InstallPlotObjectSections() { SetCircuitSectionHandler("AObject", SerializeAObjectSection); }

@@ -17,6 +17,8 @@
 #include "expr/running_expressions.h"
 #include "expr/waveform_functions.h"
 #include "plot/analysis_doc.h"
+#include "plot/derived_windows.h"
+#include "plot/kind_plot_settings.h"
 #include "plot/plot_object.h"
 #include "solver/ac_run.h"
 #include "solver/dc_sweep.h"
@@ -29,38 +31,6 @@ namespace qv {
 struct ModelDocument;
 class CG2DDoc;
 
-// The settings of the analysis window that change with the analysis kind (what the
-// circuit file's [Transient] to [Distortion] sections keep).
-struct KindPlotSettings {
-  FftParameters fft;
-  PlotFlagSet plotFlags;
-  PlotColorSet plotColors;
-  std::string titleTemplate;
-  int autoTitle = 1;
-  int plusMark = 0;
-  int horizontalCursor = 0;
-  // Grid and trackers.
-  FontSpec trackerFont{8, 0, 0, 0};
-  int trackerBackground = 15;
-  int trackerCursor = 1, trackerIntercept = 0, trackerBranchInfo = 0, trackerMouse = 1;
-  int minorLog25 = 0, labelMinor = 0;
-  // Cursors.
-  int cursorColorPrimary = 12, cursorColorSecondary = 9;
-  FontSpec dataPointFont{8, 0, 0, 0};
-  int dataPointBackground = 15;
-  // The window.
-  int windowBackground = 15, selectColor = 12, selectBoxColor = 4;
-  FontSpec textFont{-13, 0, 0, 0};
-  WindowPlacement placement, probePlacement;
-  int printPreview = 0;
-  double printPreviewRect[4] = {0, 0, 0, 0};
-  int printerAutoTile = 0, printerBlackBorder = 0;
-  int animateWait = 0, animateWaitTime = 0;
-  RectValue thumbnail;
-  int saveForFuture = 0;
-  std::string userFileName;
-  std::vector<PlotObject> objects;  // the objects placed on the kind's window
-};
 
 // The RunSink the drivers call: it turns the driver's calls into the document's run hooks
 // in their order (BeginRun, BuildPlotPanels, ResetRunState, BeginRunBranch, the points,
@@ -180,6 +150,8 @@ class CG2DDoc : public CAPDoc {
 
   // The analysis window's tool bar (the circuit file's [Tools] after its sections).
   ToolBarState toolBar;
+  // The derived windows of the circuit's runs (their data; the windows are window code).
+  DerivedWindows derived;
 
   // ---- Watch and breakpoints (of the current kind)
   std::vector<std::string> watchValues;  // the value texts at the end of the last run

@@ -13,6 +13,7 @@
 #include "core/document_list.h"
 #include "core/state_registry.h"
 #include "plot/cir_sections_analysis.h"
+#include "plot/cir_sections_derived.h"
 #include "plot/cir_sections_limits.h"
 #include "plot/cir_sections_stepping.h"
 #include "plot/cir_sections_watch.h"
@@ -326,6 +327,133 @@ TEST_F(AnalysisSectionsTest, DamagedIndexedKeysAndOddValuesAreHarmless) {
   // AC read no row (the second "Analysis" line of a [WaveForm] is ignored): it has its
   // default rows.
   EXPECT_EQ(l.kinds[1].rows.size(), 3u);
+}
+
+// The derived windows' sections: 3D, performance (with its curves), Monte Carlo and FFT
+// windows, each with its tool bar and objects.
+class DerivedSectionsTest : public AnalysisSectionsTest {
+ protected:
+  void SetUp() override {
+    AnalysisSectionsTest::SetUp();
+    InstallDerivedWindowSections();
+  }
+  void TearDown() override {
+    for (const char* name : {"Graph 3D", "Performance", "Monte Carlo", "FFT", "Performance WaveForm", "FFT WaveForm"})
+      SetCircuitSectionHandler(name, nullptr);
+    AnalysisSectionsTest::TearDown();
+  }
+  CCirDoc* LoadText(const std::string& version, const std::string& sections) {
+    const fs::path in = home.path() / ("derived" + version + ".cir");
+    WriteBytes(in, "[Main]\r\nFileType=CIR\r\nVersion=" + version + "\r\n\r\n" + sections);
+    return Load(in);
+  }
+};
+
+const char* const kDerivedSections =
+    "[Graph 3D]\r\nAnalysis=AC\r\nXRot=30\r\nPatches X=12\r\nIsolines=On\r\nPMExpression=Peak_Y(v(2),1,1)\r\nXData=1\r\n\r\n"
+    "[Tools]\r\nPos=Top\r\n\r\n"
+    "[AObject]\r\nObject=Line\r\nPos=1,2,3,4\r\n\r\n"
+    "[Performance]\r\nAnalysis=Transient\r\nOptions=3\r\n\r\n"
+    "[Performance WaveForm]\r\nPMExpression=Rise_Time(v(2),1,1,0.1,0.9)\r\nRange Max Y=2\r\n\r\n"
+    "[Performance WaveForm]\r\nPMExpression=High_Y(v(2),1)\r\nEnable=0\r\n\r\n"
+    "[Monte Carlo]\r\nAnalysis=DC\r\nGridSpacing=\"0.1\"\r\nRangeLow=\"0\"\r\nRangeHigh=\"1\"\r\nAuto=False\r\n"
+    "PMExpression=High_Y(v(1),1)\r\n\r\n"
+    "[FFT]\r\nAnalysis=Transient\r\n\r\n"
+    "[FFT WaveForm]\r\nExpression=HARM(v(2))\r\nWhat=Phase\r\n\r\n"
+    "[AObject]\r\nObject=Text\r\nPos=5,6\r\nText=on the FFT window\r\n\r\n";
+
+TEST_F(DerivedSectionsTest, DerivedWindowsReadTheirKeysCurvesToolsAndObjects) {
+  CCirDoc* doc = LoadText("8.01", kDerivedSections);
+  ASSERT_NE(doc, nullptr);
+  const DerivedWindows& d = Analysis(*doc).derived;
+  ASSERT_EQ(d.graphs3d[kLimitsAc].size(), 1u);
+  const Graph3DWindow& g = d.graphs3d[kLimitsAc][0];
+  EXPECT_EQ(g.xRot, 30);
+  EXPECT_EQ(g.patchesX, 12);
+  EXPECT_EQ(g.isolines, 1);
+  EXPECT_EQ(g.spec.expression, "Peak_Y(v(2),1,1)");
+  EXPECT_EQ(g.spec.xData, 1);
+  EXPECT_EQ(g.toolBar.position, 1);  // [Tools] after [Graph 3D]: the 3D window's
+  ASSERT_EQ(g.objects.size(), 1u);
+  EXPECT_TRUE(Analysis(*doc).kindSettings[kLimitsAc].objects.empty());  // not the 2D window's
+  ASSERT_EQ(d.performance[kLimitsTransient].size(), 1u);
+  const CurveWindow& p = d.performance[kLimitsTransient][0];
+  EXPECT_EQ(p.options, 3);
+  ASSERT_EQ(p.curves.size(), 2u);
+  EXPECT_EQ(p.curves[0].spec.expression, "Rise_Time(v(2),1,1,0.1,0.9)");
+  EXPECT_EQ(p.curves[0].rangeMax[1], 2);
+  EXPECT_EQ(p.curves[1].enable, 0);
+  ASSERT_EQ(d.monteCarlo[kLimitsDc].size(), 1u);
+  EXPECT_EQ(d.monteCarlo[kLimitsDc][0].autoRange, 0);
+  EXPECT_EQ(d.monteCarlo[kLimitsDc][0].rangeHigh, "1");
+  ASSERT_EQ(d.fft.size(), 1u);
+  ASSERT_EQ(d.fft[0].curves.size(), 1u);
+  EXPECT_EQ(d.fft[0].curves[0].spec.expression, "HARM(v(2))");
+  EXPECT_EQ(d.fft[0].curves[0].spec.what, 1658);  // Phase
+  ASSERT_EQ(d.fft[0].objects.size(), 1u);
+  EXPECT_EQ(d.fft[0].objects[0].text, "on the FFT window");
+  EXPECT_TRUE(doc->keptSections.empty());
+}
+
+TEST_F(DerivedSectionsTest, EveryWrittenVersionRoundTripsTheDerivedWindowsByteForByte) {
+  CCirDoc* doc = LoadText("8.01", kDerivedSections);
+  ASSERT_NE(doc, nullptr);
+  for (std::int32_t version : {0x50014, 0x60000, 0x70000, 0x80001}) {
+    const fs::path first = home.path() / ("dfirst" + std::to_string(version) + ".cir");
+    const fs::path second = home.path() / ("dsecond" + std::to_string(version) + ".cir");
+    ASSERT_EQ(SaveCircuitFile(*doc, first.string(), version), 0);
+    CCirDoc* back = Load(first);
+    ASSERT_NE(back, nullptr) << version;
+    ASSERT_EQ(SaveCircuitFile(*back, second.string(), version), 0);
+    const std::string text = ReadBytes(first);
+    // The analysis side (placements are forgotten on reading files before 8.00).
+    const auto withoutPlacements = [](const std::string& whole) {
+      const std::string all = whole.substr(whole.find("[Monte Carlo]"));
+      std::string kept;
+      for (std::size_t from = 0; from < all.size();) {
+        const std::size_t end = all.find("\r\n", from);
+        const std::string line = all.substr(from, end == std::string::npos ? std::string::npos : end + 2 - from);
+        if (line.find("Window Placement") == std::string::npos) kept += line;
+        if (end == std::string::npos) break;
+        from = end + 2;
+      }
+      return kept;
+    };
+    EXPECT_EQ(withoutPlacements(ReadBytes(second)), withoutPlacements(text)) << std::hex << version;
+    EXPECT_NE(text.find("[Graph 3D]\r\nAnalysis=AC\r\n"), std::string::npos) << std::hex << version;
+    EXPECT_NE(text.find("[Performance WaveForm]\r\n"), std::string::npos) << std::hex << version;
+    EXPECT_NE(text.find("[Monte Carlo]\r\nAnalysis=DC\r\n"), std::string::npos) << std::hex << version;
+    // FFT windows are written by 8.00 and later only; older files split the call.
+    EXPECT_EQ(text.find("[FFT]") != std::string::npos, version >= 0x80000) << std::hex << version;
+    if (version < 0x70000) {
+      EXPECT_NE(text.find("Function=Rise_Time\r\nExpression=v(2)\r\nBoolean=1\r\nArg 0=1\r\nArg 1=0.1\r\nArg 2=0.9\r\n"),
+                std::string::npos)
+          << text;
+      const CurveWindow& p = Analysis(*back).derived.performance[kLimitsTransient][0];
+      EXPECT_EQ(p.curves[0].spec.expression, "Rise_Time(v(2),1,1,0.1,0.9)");
+    } else {
+      EXPECT_NE(text.find("PMExpression=Rise_Time(v(2),1,1,0.1,0.9)\r\n"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(DerivedSectionsTest, FollowersOfAnotherSectionNeverReachAnEarlierWindow) {
+  // A [Performance WaveForm] after [Limits] belongs to no window: it is kept as read; an
+  // [AObject] after the AC window section is the 2D window's.
+  CCirDoc* doc = LoadText("8.01",
+                          "[Performance]\r\nAnalysis=AC\r\n\r\n"
+                          "[Limits]\r\nAnalysis=AC\r\n\r\n"
+                          "[Performance WaveForm]\r\nPMExpression=High_Y(v(2),1)\r\n\r\n"
+                          "[AC]\r\nTitle=x\r\n\r\n"
+                          "[AObject]\r\nObject=Line\r\nPos=1,2,3,4\r\n\r\n");
+  ASSERT_NE(doc, nullptr);
+  const CG2DDoc& a = Analysis(*doc);
+  ASSERT_EQ(a.derived.performance[kLimitsAc].size(), 1u);
+  EXPECT_TRUE(a.derived.performance[kLimitsAc][0].curves.empty());
+  EXPECT_TRUE(a.derived.performance[kLimitsAc][0].objects.empty());
+  EXPECT_EQ(a.kindSettings[kLimitsAc].objects.size(), 1u);
+  ASSERT_EQ(doc->keptSections.size(), 1u);
+  EXPECT_EQ(doc->keptSections[0].name, "Performance WaveForm");
 }
 
 }  // namespace
