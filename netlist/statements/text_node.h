@@ -51,6 +51,10 @@ TextNodeState& TextNodes();
 // installed at start-up and again after a reset, when the first node is looked up.
 void InstallNameIndex();
 
+// The node index keeps only the entries the node-name table holds now (a compile cut back
+// the previous compile's names), and the highest provisional number follows them.
+void RebuildTextNodeIndex();
+
 // The kind of a node-name entry: 1 digital, 0 analog (also while still undecided).
 int TextNodeKind(int entry);
 
