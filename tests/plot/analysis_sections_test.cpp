@@ -30,6 +30,20 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::WriteBytes;
 
+// The text without its "Window Placement=" lines: a file before 8.00 forgets its window
+// placements when read (they belong to the screen it was saved on).
+std::string WithoutPlacements(const std::string& text) {
+  std::string kept;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = text.find("\r\n", from);
+    const std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end + 2 - from);
+    if (line.rfind("Window Placement=", 0) != 0) kept += line;
+    if (end == std::string::npos) break;
+    from = end + 2;
+  }
+  return kept;
+}
+
 CDoc* MakeAnalysis(CCTDoc& circuit) {
   CG2DDoc* analysis = CreateAnalysisDocument();
   analysis->circuit = &circuit;
@@ -231,16 +245,7 @@ TEST_F(AnalysisSectionsTest, EveryWrittenVersionRoundTripsByteForByte) {
     const auto analysisPart = [version](const std::string& text) {
       const std::size_t at = text.find("\r\n[Printer]\r\n");
       std::string part = at == std::string::npos ? text.substr(text.find("\r\n[Transient]\r\n")) : text.substr(at);
-      if (version >= 0x80000) return part;
-      std::string kept;
-      for (std::size_t from = 0; from < part.size();) {
-        const std::size_t end = part.find("\r\n", from);
-        const std::string line = part.substr(from, end == std::string::npos ? std::string::npos : end + 2 - from);
-        if (line.rfind("Window Placement=", 0) != 0) kept += line;
-        if (end == std::string::npos) break;
-        from = end + 2;
-      }
-      return kept;
+      return version >= 0x80000 ? part : WithoutPlacements(part);
     };
     EXPECT_EQ(analysisPart(ReadBytes(second)), analysisPart(ReadBytes(first))) << std::hex << version;
     if (version == 0x80001) {
@@ -408,16 +413,7 @@ TEST_F(DerivedSectionsTest, EveryWrittenVersionRoundTripsTheDerivedWindowsByteFo
     const std::string text = ReadBytes(first);
     // The analysis side (placements are forgotten on reading files before 8.00).
     const auto withoutPlacements = [](const std::string& whole) {
-      const std::string all = whole.substr(whole.find("[Monte Carlo]"));
-      std::string kept;
-      for (std::size_t from = 0; from < all.size();) {
-        const std::size_t end = all.find("\r\n", from);
-        const std::string line = all.substr(from, end == std::string::npos ? std::string::npos : end + 2 - from);
-        if (line.find("Window Placement") == std::string::npos) kept += line;
-        if (end == std::string::npos) break;
-        from = end + 2;
-      }
-      return kept;
+      return WithoutPlacements(whole.substr(whole.find("[Monte Carlo]")));
     };
     EXPECT_EQ(withoutPlacements(ReadBytes(second)), withoutPlacements(text)) << std::hex << version;
     EXPECT_NE(text.find("[Graph 3D]\r\nAnalysis=AC\r\n"), std::string::npos) << std::hex << version;
