@@ -43,6 +43,7 @@
 #include "netlist/dc_sweep_targets.h"
 #include "netlist/statements/definition_statements.h"
 #include "netlist/statements/element_statements.h"
+#include "netlist/statements/macro_parameter_header.h"
 #include "netlist/expr_circuit.h"
 #include "netlist/reader/netlist_source.h"
 #include "netlist/statements/statement_analysis.h"
@@ -183,6 +184,7 @@ void InstallEngine() {
   InstallWatchSections();
   InstallAnalysisWindowSections();
   InstallDerivedWindowSections();
+  InstallMacroHeaderHooks();
   InstallRunMessageRouting();
   TransientHooks().readStateFile = ReadStateFileForRun;
 

@@ -8,6 +8,8 @@
 #include "circuit/cir_doc.h"
 #include "circuit/circuit_file.h"
 #include "circuit/compiler_node_names.h"
+#include "circuit/macro_value_text.h"
+#include "circuit/protected_circuit_file.h"
 #include "circuit/component_library_file.h"
 #include "circuit/selection_ops.h"
 #include "circuit/shape_library.h"
@@ -149,6 +151,9 @@ const HookRow kHooks[] = {
     QV_HOOK(CircuitFileOperations().renameFile),
     QV_HOOK(CircuitFileOperations().canWrite),
     QV_SET("SetOldCircuitFormatReader", GetOldCircuitFormatReader()),
+    QV_SET("SetCircuitPasswordPrompt", GetCircuitPasswordPrompt()),
+    QV_HOOK(MacroHeaderHookTable().readHeader),
+    QV_HOOK(MacroHeaderHookTable().splitArguments),
     QV_HOOK(CircuitAnalysisHooks().beforeSections),
     QV_HOOK(CircuitAnalysisHooks().afterSections),
     QV_SET("SetAttributeNumberFunction", GetAttributeNumberFunction()),
@@ -263,7 +268,8 @@ const HookRow kHooks[] = {
 
 constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
-                                        "MessageHooks().frameFilePath", "SetPlotDocumentChooser"};
+                                        "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
+                                        "SetCircuitPasswordPrompt"};
 
 constexpr const char* kWindows[] = {
     "MessageHooks().recordErrorLocation",

@@ -94,6 +94,7 @@ class CCirDoc : public CCTDoc {
   int titleOption = 0;
   bool suppressIllegalCoordinates = false;
   bool ownsPageTexts = false;  // page texts read in a hidden load
+  bool protectedCircuit = false;  // read from a protected file without its password
   ToolBarState toolBar;
   // Sections read from the circuit file that no handler took, written back on saving.
   std::vector<KeptSection> keptSections;

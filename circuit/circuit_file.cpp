@@ -9,6 +9,7 @@
 #include "circuit/cir_doc.h"
 #include "circuit/cir_sections_compdef.h"
 #include "circuit/cir_upgrade.h"
+#include "circuit/protected_circuit_file.h"
 #include "circuit/node_offsets_section.h"
 #include "circuit/part_naming.h"
 #include "core/char_class.h"
@@ -195,13 +196,37 @@ OldCircuitFormatReader GetOldCircuitFormatReader() { return g_oldFormatReader; }
 
 // ---- Reading ---------------------------------------------------------------------------
 
+namespace {
+
+// Asks for the password (interactive loads only) and unscrambles the file. Without the
+// right password an interactive load is refused with 13509; a hidden load (a protected
+// macro) reads the circuit and marks its document protected.
+MessageId UnlockProtectedCircuit(CircuitFile& file) {
+  const bool hidden = file.loadFlags & kLoadHidden;
+  std::string password;
+  bool given = false;
+  if (!hidden)
+    if (CircuitPasswordPrompt prompt = GetCircuitPasswordPrompt()) given = prompt(password) && !password.empty();
+  const MessageId result = ReadProtectedCircuitFile(file, given ? password.c_str() : nullptr);
+  if (result) return result;
+  if (!file.protectedFlag) return kMsgOk;
+  if (!hidden) return kMsgIncorrectPassword;
+  if (file.document) file.document->protectedCircuit = true;
+  return kMsgOk;
+}
+
+}  // namespace
+
 MessageId DetectCircuitFileFormat(CircuitFile& file) {
   CircuitFileGlobals& state = CircuitFileState();
   state.g_savedSectionLine.clear();
-  // A protected circuit file starts with "CRP" and a zero byte; its reader is not part of
-  // this program, so such a file is refused as a bad format.
-  if (file.sourceText && file.sourceLength >= 4 && std::memcmp(file.sourceText, "CRP", 4) == 0)
-    return kMsgBadFileFormat;
+  // A protected circuit file starts with "CRP" and a zero byte: it is unscrambled into
+  // memory and read on as the circuit text it holds. Another program's header goes on as
+  // an ordinary (unreadable) first line.
+  if (IsProtectedCircuitImage(file.sourceText, file.sourceLength)) {
+    const MessageId unlocked = UnlockProtectedCircuit(file);
+    if (unlocked != kMsgNotRecognizedFormat && unlocked != kMsgOk) return unlocked;
+  }
   char line[50];
   file.keepCutLines = true;
   MessageId result = file.ReadDataLine(line, sizeof line);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "circuit/protected_circuit_file.h"
 #include "core/document_list.h"
 #include "core/message_hooks.h"
 #include "platform/doc_frames.h"
@@ -43,6 +44,16 @@ void InstallWindowServices() {
   g_previousUi = InstallUiServices(&Services());
   MessageContextHooks& hooks = MessageHooks();
   SetPlotDocumentChooser(ChoosePlotDocuments);
+  SetCircuitPasswordPrompt([](std::string& password) {
+    TextPromptRequest request;
+    request.templateId = kPasswordTemplate;
+    request.textLimit = static_cast<int>(kProtectedPasswordMax) + 1;
+    request.caption = "Password";
+    request.flags = kPromptCaption | kPromptFocusText;
+    if (request.Run() != 1) return false;
+    password = request.text;
+    return true;
+  });
   hooks.activeWindow = [] { return static_cast<void*>(QApplication::activeWindow()); };
   hooks.mainWindow = [] { return static_cast<void*>(static_cast<QWidget*>(MainFrame())); };
   hooks.activateViewFrame = [](void* view) {
@@ -63,6 +74,7 @@ void UninstallWindowServices() {
   g_installed = false;
   InstallUiServices(g_previousUi);
   SetPlotDocumentChooser(nullptr);
+  SetCircuitPasswordPrompt(nullptr);
   MessageContextHooks& hooks = MessageHooks();
   hooks.activeWindow = nullptr;
   hooks.mainWindow = nullptr;
