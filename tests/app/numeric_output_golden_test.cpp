@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,10 +45,27 @@ std::vector<std::vector<double>> TableRows(const std::string& output, std::size_
 
 fs::path Data(const std::string& name) { return test::TestDataDir() / "app" / "numeric_output" / name; }
 
-// The numeric output from its Limits block on.
+// The run-time line that ends a numeric output ("Transient Analysis 0.012": the title of
+// the analysis and the seconds the run took; none for a run under a millisecond): its
+// position in the text, or npos, and its seconds.
+std::size_t RunTimeLine(const std::string& text, double* seconds) {
+  static const std::regex line("\r\n(Transient|AC|DC|Distortion) Analysis ([0-9.e+-]+)\r\n$");
+  std::smatch match;
+  if (!std::regex_search(text, match, line)) return std::string::npos;
+  if (seconds) *seconds = std::stod(match[2].str());
+  return static_cast<std::size_t>(match.position(0));
+}
+
+// The numeric output from its Limits block on, without its run-time line.
 std::string FromLimits(const std::string& text) {
   const std::size_t at = text.find("\r\nLimits\r\n");
-  return at == std::string::npos ? std::string() : text.substr(at + 2);
+  if (at == std::string::npos) return std::string();
+  double seconds = 0;
+  const std::size_t timeLine = RunTimeLine(text, &seconds);
+  if (timeLine != std::string::npos) {
+    EXPECT_GT(seconds, 0.0);
+  }
+  return text.substr(at + 2, timeLine == std::string::npos ? std::string::npos : timeLine - at - 2);
 }
 
 class NumericOutputGoldenTest : public ::testing::Test {
@@ -87,6 +106,25 @@ TEST_F(NumericOutputGoldenTest, RcTransientAtEvenlySpacedPoints) {
     EXPECT_NEAR(rows[r][0], 0.25e-3 * static_cast<double>(r), 1e-12);
     EXPECT_NEAR(rows[r][1], 1.0 - std::exp(-rows[r][0] / 1e-3), 5e-5) << r;
   }
+}
+
+// A run long enough to be timed ends its numeric output with the analysis title and the
+// seconds it took (10k time steps of at most 10 us).
+TEST_F(NumericOutputGoldenTest, RunTimeLineEndsTheOutput) {
+  const fs::path circuit = home.path() / "long.ckt";
+  std::ofstream(circuit, std::ios::binary)
+      << "long rc\nV1 1 0 DC 1\nR1 1 2 1K\nC1 2 0 1U\n.TRAN 10m 100m 0 10u\n.PRINT TRAN V(2)\n.END\n";
+  const test::ProgramRun run = test::RunProgram(circuit, "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const std::string text = test::ReadFileText(home.path() / "data" / "long.TNO");
+  double seconds = 0;
+  const std::size_t line = RunTimeLine(text, &seconds);
+  ASSERT_NE(line, std::string::npos) << text.substr(text.size() > 200 ? text.size() - 200 : 0);
+  EXPECT_EQ(text.compare(line, 21, "\r\nTransient Analysis "), 0);
+  EXPECT_GT(seconds, 0.0);
+  EXPECT_LT(seconds, 600.0);
+  // The program prints the whole output, run-time line included.
+  EXPECT_NE(run.output.find("Transient Analysis "), std::string::npos);
 }
 
 TEST_F(NumericOutputGoldenTest, AcTableInDecibelsAndDegrees) {
