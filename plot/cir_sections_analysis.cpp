@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "circuit/cir_doc.h"
@@ -264,6 +265,39 @@ MessageId SerializeDsp(CircuitFile& file, CG2DDoc* doc) {
   return file.error;
 }
 
+// [TF]: the circuit's transfer function outputs, input source and result text place
+// (written from 6.00 once a transfer function was used; reading marks it used).
+MessageId SerializeTf(CircuitFile& file, CG2DDoc*) {
+  TransferFunctionBlock& tf = file.document->transferFunction;
+  if (file.Writing()) {
+    if (!tf.used || file.fileVersion < kV6) return file.error;
+    WriteSectionHeader(file, "TF");
+    for (int i = 0; i < tf.outputs.count; ++i)
+      if (!tf.outputs.texts[static_cast<std::size_t>(i)].empty())
+        WriteKeyValue(file, "Output", tf.outputs.texts[static_cast<std::size_t>(i)]);
+    WriteKeyValue(file, "Input Source", tf.inputSource);
+    WriteKeyBool(file, "Place Text", tf.placeText != 0);
+    if (tf.textGridX != -1 || tf.textGridY != -1) file.Printf("TextGrid=%d,%d\n", tf.textGridX, tf.textGridY);
+    return file.error;
+  }
+  tf.used = 1;
+  HistoryList& outputs = tf.Outputs();
+  int next = 0;
+  return ForEachKeyLine(file, [&](const std::string& key, const std::string& value) {
+    if (key == "OUTPUT") {
+      if (next < outputs.count) outputs.texts[static_cast<std::size_t>(next++)] = value;
+    } else if (key == "INPUT SOURCE") {
+      tf.inputSource = value.substr(0, kTransferInputChars - 1);
+    } else if (key == "PLACE TEXT") {
+      tf.placeText = IsTrueText(value) ? 1 : 0;
+    } else if (key == "TEXTGRID") {
+      std::string_view cursor = value;
+      tf.textGridX = std::atoi(std::string(NextCommaField(cursor)).c_str());
+      tf.textGridY = std::atoi(std::string(NextCommaField(cursor)).c_str());
+    }
+  });
+}
+
 // The section with the document, both directions by one routine.
 template <class F>
 MessageId Both(CircuitFile& file, F f) {
@@ -288,6 +322,7 @@ MessageId SerializeDistortionSection(CircuitFile& file) {
 MessageId SerializeAnalysisSection(CircuitFile& file) { return Both(file, SerializeCombined); }
 MessageId SerializePrinterSection(CircuitFile& file) { return Both(file, SerializePrinter); }
 MessageId SerializeDspSection(CircuitFile& file) { return Both(file, SerializeDsp); }
+MessageId SerializeTfSection(CircuitFile& file) { return Both(file, SerializeTf); }
 
 void InstallAnalysisWindowSections() {
   SetCircuitSectionHandler("Transient", SerializeTransientSection);
@@ -297,6 +332,7 @@ void InstallAnalysisWindowSections() {
   SetCircuitSectionHandler("Analysis", SerializeAnalysisSection);
   SetCircuitSectionHandler("Printer", SerializePrinterSection);
   SetCircuitSectionHandler("DSP", SerializeDspSection);
+  SetCircuitSectionHandler("TF", SerializeTfSection);
   InstallPlotObjectSections();
 }
 

@@ -17,6 +17,7 @@ MessageId SerializeDistortionSection(CircuitFile& file);
 MessageId SerializeAnalysisSection(CircuitFile& file);
 MessageId SerializePrinterSection(CircuitFile& file);
 MessageId SerializeDspSection(CircuitFile& file);
+MessageId SerializeTfSection(CircuitFile& file);
 
 void InstallAnalysisWindowSections();
 

@@ -10,6 +10,7 @@
 #include "circuit/cir_doc.h"
 #include "circuit/circuit_file.h"
 #include "circuit/load_circuit.h"
+#include "circuit/transfer_function_block.h"
 #include "core/document_list.h"
 #include "core/state_registry.h"
 #include "plot/cir_sections_analysis.h"
@@ -63,7 +64,7 @@ class AnalysisSectionsTest : public ::testing::Test {
   void TearDown() override {
     while (g_documentList.head) delete g_documentList.head;
     for (const char* name : {"Stepping", "Monte Carlo Options", "Limits", "WaveForm", "Watch", "Breakpoint",
-                             "Transient", "AC", "DC", "Distortion", "Analysis", "Printer", "DSP", "AObject"})
+                             "Transient", "AC", "DC", "Distortion", "Analysis", "Printer", "DSP", "TF", "AObject"})
       SetCircuitSectionHandler(name, nullptr);
     SetAnalysisDocumentFactory(nullptr);
     CircuitAnalysisHooks() = {};
@@ -148,6 +149,13 @@ TEST_F(AnalysisSectionsTest, LimitsAndRowsReadIntoTheAnalysisDocument) {
   EXPECT_EQ(poly.points[2].x, 0.002);
   ASSERT_EQ(a.kindSettings[kLimitsAc].objects.size(), 1u);
   EXPECT_EQ(a.kindSettings[kLimitsAc].objects[0].text, "corner");
+  // The transfer function block.
+  const TransferFunctionBlock& tf = doc->transferFunction;
+  EXPECT_EQ(tf.used, 1);
+  EXPECT_EQ(tf.outputs.texts[0], "v(2)");
+  EXPECT_EQ(tf.inputSource, "V1");
+  EXPECT_EQ(tf.placeText, 0);
+  EXPECT_EQ(tf.textGridX, -1);
   // Sections without a handler here are kept.
   ASSERT_FALSE(doc->keptSections.empty());
 }
@@ -332,6 +340,38 @@ TEST_F(AnalysisSectionsTest, DamagedIndexedKeysAndOddValuesAreHarmless) {
   // AC read no row (the second "Analysis" line of a [WaveForm] is ignored): it has its
   // default rows.
   EXPECT_EQ(l.kinds[1].rows.size(), 3u);
+}
+
+TEST_F(AnalysisSectionsTest, TransferFunctionSectionKeepsItsOutputsSourceAndPlace) {
+  std::string text = "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n[TF]\r\n";
+  for (int i = 0; i < 12; ++i) text += "Output=v(" + std::to_string(i) + ")\r\n";
+  text += "Input Source=" + std::string(60, 'S') + "\r\nPlace Text=True\r\nTextGrid=12,34\r\n";
+  const fs::path in = home.path() / "tf.cir";
+  WriteBytes(in, text);
+  CCirDoc* doc = Load(in);
+  ASSERT_NE(doc, nullptr);
+  const TransferFunctionBlock& tf = doc->transferFunction;
+  ASSERT_EQ(tf.outputs.count, kTransferOutputHistory);  // the two beyond the list are ignored
+  EXPECT_EQ(tf.outputs.texts[9], "v(9)");
+  EXPECT_EQ(tf.inputSource, std::string(49, 'S'));
+  EXPECT_EQ(tf.placeText, 1);
+  EXPECT_EQ(tf.textGridX, 12);
+  EXPECT_EQ(tf.textGridY, 34);
+  const fs::path out = home.path() / "tf_saved.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
+  const std::string saved = ReadBytes(out);
+  EXPECT_NE(saved.find("[TF]\r\nOutput=v(0)\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Output=v(9)\r\nInput Source=" + std::string(49, 'S') + "\r\nPlace Text=True\r\nTextGrid=12,34\r\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_EQ(saved.find("Output=v(10)"), std::string::npos);
+  // 5.20 files have no [TF]; an unused block writes none.
+  const fs::path old = home.path() / "tf_old.cir";
+  ASSERT_EQ(SaveCircuitFile(*doc, old.string(), 0x50014), 0);
+  EXPECT_EQ(ReadBytes(old).find("[TF]"), std::string::npos);
+  doc->transferFunction.used = 0;
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
+  EXPECT_EQ(ReadBytes(out).find("[TF]"), std::string::npos);
 }
 
 // The derived windows' sections: 3D, performance (with its curves), Monte Carlo and FFT
