@@ -35,8 +35,12 @@ std::string ReadMacroParameterHeader(std::string_view macroName, std::string_vie
   if (!folder.empty()) folders.emplace_back(folder);
   const std::string path = ResolveMacroFileName(macroName, folders);
   if (path.empty()) return {};
+  // The header is read while another circuit file is read or written: that file's
+  // reader state (warnings to give, the old font table) survives this load.
+  const CircuitFileGlobals outer = CircuitFileState();
   MessageId error = kMsgOk;
   CCirDoc* document = LoadCircuitFile(path, kDocKindSchematic, kHeaderLoadFlags, error);
+  CircuitFileState() = outer;
   if (!document) return {};
   std::string header;
   for (const CircuitPage& page : document->circuit.pages) {

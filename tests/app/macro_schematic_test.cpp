@@ -17,6 +17,7 @@
 #include "circuit/selection_ops.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/statements/macro_call.h"
+#include "netlist/statements/macro_parameter_header.h"
 #include "tests/app/macro_schematic_fixture.h"
 #include "tests/support/file_bytes.h"
 
@@ -146,6 +147,12 @@ TEST_F(MacroSchematic, ProtectedMacroFileServesAsTheMacro) {
 // those attributes again, right after FILE, and the circuit solves with them.
 TEST_F(MacroSchematic, OlderFilesKeepTheMacroCallInValue) {
   WriteDivider("AMP.MAC", "RTOP=10, RBOT=2K");
+  // The header is read (a load of its own) while another file is read: that reader's
+  // pending warnings are left alone.
+  CircuitFileState().g_illegalCoordinates = true;
+  EXPECT_EQ(ReadMacroParameterHeader("AMP", home.path().string() + "/"), "(RTOP=10, RBOT=2K)");
+  EXPECT_TRUE(CircuitFileState().g_illegalCoordinates);
+  CircuitFileState().g_illegalCoordinates = false;
   SchematicWriter w(top);
   CircuitElement& call = PlaceCall(w, *twoPin, "X1", "AMP");
   w.Attribute(call, "Param:RTOP", "1K");
