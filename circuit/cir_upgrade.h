@@ -20,6 +20,10 @@ void FixObjectStyleAfterRead(int type, ObjectStyle& style, std::int32_t fileVers
 // The circuit window's placements in analysis and probe mode are marked unset.
 void ClearCircuitWindowPlacements(CCirDoc& document);
 
+// Files of 5.20 and older: a sample-and-hold part's "EXPR" attribute becomes its INPUT
+// EXPR; a coupling (K) part loses its "Size" attribute.
+void ConvertOldPartAttributes(CCirDoc& document);
+
 void UpgradeCircuitAfterRead(CCirDoc& document, std::int32_t fileVersion);
 
 }  // namespace qv

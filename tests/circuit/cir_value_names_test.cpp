@@ -84,7 +84,9 @@ TEST(CircuitValueNames, PlotFlagsAndOldBits) {
 }  // namespace qv
 
 // The circuit side of the upgrade after reading an older file.
+#include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
+#include "circuit/component_definition.h"
 #include "circuit/cir_upgrade.h"
 
 namespace qv {
@@ -120,6 +122,40 @@ TEST(CircuitUpgradeTest, ObjectStylesAndSliderAttributes) {
     UpgradeCircuitAfterRead(doc, version);
     EXPECT_EQ(part.attributes.size(), version == 0x80000 ? 1u : 3u) << version;
     EXPECT_EQ(doc.placementInAnalysis.length, 44);  // 8.00 and later keep the placements
+  }
+}
+
+TEST(CircuitUpgradeTest, OldPartAttributesOfFilesUpTo520) {
+  ComponentDefinition sampleAndHold, coupling;
+  sampleAndHold.type = 135;
+  coupling.type = 123;
+  for (std::int32_t version : {0x50014, 0x60000}) {
+    CCirDoc doc;
+    CircuitElement& sh = doc.circuit.elements.emplace_back();
+    sh.kind = kElementPart;
+    sh.definition = &sampleAndHold;
+    AttributeRecord& expr = sh.attributes.emplace_back();
+    expr.keyName = "EXPR";
+    expr.value = "v(in)*2";
+    CircuitElement& k = doc.circuit.elements.emplace_back();
+    k.kind = kElementPart;
+    k.definition = &coupling;
+    for (const char* name : {"Size", "COUPLING"}) {
+      AttributeRecord& a = k.attributes.emplace_back();
+      a.keyName = name;
+      a.value = "1";
+    }
+    UpgradeCircuitAfterRead(doc, version);
+    if (version == 0x50014) {
+      // 5.20: EXPR is the input expression now; K loses Size.
+      EXPECT_EQ(GetAttributeValue(&sh, 38), "v(in)*2");
+      EXPECT_EQ(FindAttribute(&sh, "EXPR"), nullptr);
+      EXPECT_EQ(FindAttribute(&k, "Size"), nullptr);
+      EXPECT_NE(FindAttribute(&k, "COUPLING"), nullptr);
+    } else {
+      EXPECT_EQ(GetAttributeValue(&sh, 38), "");
+      EXPECT_NE(FindAttribute(&k, "Size"), nullptr);
+    }
   }
 }
 

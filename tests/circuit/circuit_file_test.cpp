@@ -609,5 +609,35 @@ TEST_F(CircuitFileTest, PageWithoutIndexAppliesToTheLastPage) {
   EXPECT_EQ(doc->circuit.pages[2].grid[1], 4);
 }
 
+// A 5.20 file keeps a sample-and-hold part's input expression under "EXPR": saving as 5.20
+// and reading back gives the same INPUT EXPR, and a second save writes it once.
+TEST_F(CircuitFileTest, SampleAndHoldInputSurvivesA520File) {
+  ComponentLibraryFile& lib = ComponentLibraries().g_componentLibraries[0];
+  lib.definitions.push_back(MakeDefinition(135, "SH", {{0, 0}, {4, 0}, {2, 2}}));
+  GiveShapes(lib);
+  CCirDoc doc;
+  CircuitElement& part = *doc.circuit.NewElement();
+  part.kind = kElementPart;
+  part.definition = &lib.definitions.back();
+  part.x1 = part.y1 = 20;
+  part.pinNodes.assign(3, 0);
+  SetAttributeValue(doc.circuit, part, 1, std::string_view("X1"));  // PART
+  SetAttributeValue(doc.circuit, part, 38, std::string_view("v(in)*2"));
+  const fs::path old = home.path() / "sh520.cir";
+  ASSERT_EQ(SaveCircuitFile(doc, old.string(), 0x50014), 0);
+  EXPECT_NE(ReadBytes(old).find(",EXPR,v(in)*2\r\n"), std::string::npos) << ReadBytes(old);
+  MessageId error = 0;
+  CCirDoc* back = Load(old, 0, error);
+  ASSERT_NE(back, nullptr) << error;
+  const CircuitElement* read = FindPart(*back, "X1");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(GetAttributeValue(read, 38), "v(in)*2");
+  EXPECT_EQ(FindAttribute(read, "EXPR"), nullptr);
+  const fs::path again = home.path() / "sh520_again.cir";
+  ASSERT_EQ(SaveCircuitFile(*back, again.string(), 0x50014), 0);
+  const std::string text = ReadBytes(again);
+  EXPECT_EQ(text.find(",EXPR,"), text.rfind(",EXPR,"));
+}
+
 }  // namespace
 }  // namespace qv
