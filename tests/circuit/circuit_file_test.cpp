@@ -639,5 +639,27 @@ TEST_F(CircuitFileTest, SampleAndHoldInputSurvivesA520File) {
   EXPECT_EQ(text.find(",EXPR,"), text.rfind(",EXPR,"));
 }
 
+// Files before 7.00 keep one scale for the schematic: a circuit opened in a window shows
+// every page at it; a hidden load leaves the pages alone; 7.00 files keep their own.
+TEST_F(CircuitFileTest, OlderFilesScaleEveryPageByTheSchematicScale) {
+  for (const char* version : {"6.00", "7.00"}) {
+    const fs::path path = home.path() / (std::string("scale") + version + ".cir");
+    WriteBytes(path, std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version +
+                         "\r\n\r\n[Schematic]\r\nScale=2\r\n\r\n[Page]\r\nIndex=0\r\nName=One\r\n\r\n"
+                         "[Page]\r\nIndex=1\r\nName=Two\r\n");
+    for (unsigned flags : {0u, unsigned(kLoadHidden | kLoadSilent)}) {
+      MessageId error = 0;
+      CCirDoc* doc = Load(path, flags, error);
+      ASSERT_NE(doc, nullptr) << error;
+      const double expected = std::string(version) == "6.00" && flags == 0 ? 2.0 : 1.0;
+      for (const CircuitPage& page : doc->circuit.pages) {
+        if (page.type != kPageSchematic) continue;
+        for (double scale : page.scale) EXPECT_EQ(scale, expected) << version << " " << flags << " " << page.name;
+      }
+      delete doc;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv
