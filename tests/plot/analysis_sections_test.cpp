@@ -82,6 +82,25 @@ class AnalysisSectionsTest : public ::testing::Test {
 
   static CG2DDoc& Analysis(CCirDoc& doc) { return *dynamic_cast<CG2DDoc*>(doc.analysisDocument); }
 
+  // Saves the document in a version, reads that file and saves what was read again in
+  // the same version: both texts and the document read (null when a step failed).
+  struct TwoSaves {
+    std::string first, second;
+    CCirDoc* back = nullptr;
+  };
+  TwoSaves SaveReadSave(CCirDoc& doc, std::int32_t version, const std::string& tag) {
+    TwoSaves saves;
+    const fs::path first = home.path() / (tag + "1_" + std::to_string(version) + ".cir");
+    const fs::path second = home.path() / (tag + "2_" + std::to_string(version) + ".cir");
+    if (SaveCircuitFile(doc, first.string(), version) != 0) return saves;
+    CCirDoc* back = Load(first);
+    if (!back || SaveCircuitFile(*back, second.string(), version) != 0) return saves;
+    saves.first = ReadBytes(first);
+    saves.second = ReadBytes(second);
+    saves.back = back;
+    return saves;
+  }
+
   test::TempHome home;
   test::RecordingUi ui;
 };
@@ -242,12 +261,9 @@ TEST_F(AnalysisSectionsTest, EveryWrittenVersionRoundTripsByteForByte) {
   CCirDoc* doc = Load(Fixture("analysis_sections.cir"));
   ASSERT_NE(doc, nullptr);
   for (std::int32_t version : {0x50014, 0x60000, 0x70000, 0x80001}) {
-    const fs::path first = home.path() / ("first" + std::to_string(version) + ".cir");
-    const fs::path second = home.path() / ("second" + std::to_string(version) + ".cir");
-    ASSERT_EQ(SaveCircuitFile(*doc, first.string(), version), 0);
-    CCirDoc* back = Load(first);
-    ASSERT_NE(back, nullptr) << version;
-    ASSERT_EQ(SaveCircuitFile(*back, second.string(), version), 0);
+    const TwoSaves saves = SaveReadSave(*doc, version, "first");
+    ASSERT_NE(saves.back, nullptr) << version;
+    CCirDoc* back = saves.back;
     // The analysis side, from the first section after the schematic's; a file before 8.00
     // forgets its window placements when read (they belong to the screen it was saved on).
     const auto analysisPart = [version](const std::string& text) {
@@ -255,14 +271,14 @@ TEST_F(AnalysisSectionsTest, EveryWrittenVersionRoundTripsByteForByte) {
       std::string part = at == std::string::npos ? text.substr(text.find("\r\n[Transient]\r\n")) : text.substr(at);
       return version >= 0x80000 ? part : WithoutPlacements(part);
     };
-    EXPECT_EQ(analysisPart(ReadBytes(second)), analysisPart(ReadBytes(first))) << std::hex << version;
+    EXPECT_EQ(analysisPart(saves.second), analysisPart(saves.first)) << std::hex << version;
     if (version == 0x80001) {
-      EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+      EXPECT_EQ(saves.second, saves.first);
     }
     if (version == 0x50014) {
-      EXPECT_EQ(ReadBytes(first).find("Object=Poly"), std::string::npos);  // 5.20 has no polygons
+      EXPECT_EQ(saves.first.find("Object=Poly"), std::string::npos);  // 5.20 has no polygons
     } else {
-      EXPECT_NE(ReadBytes(first).find("Pos=MIN,0.5\r\n"), std::string::npos) << std::hex << version;
+      EXPECT_NE(saves.first.find("Pos=MIN,0.5\r\n"), std::string::npos) << std::hex << version;
     }
     // The limits survive every version.
     EXPECT_EQ(Analysis(*back).limits.kinds[kLimitsTransient].fields[kTranTimeRange], "5m") << version;
@@ -444,18 +460,15 @@ TEST_F(DerivedSectionsTest, EveryWrittenVersionRoundTripsTheDerivedWindowsByteFo
   CCirDoc* doc = LoadText("8.01", kDerivedSections);
   ASSERT_NE(doc, nullptr);
   for (std::int32_t version : {0x50014, 0x60000, 0x70000, 0x80001}) {
-    const fs::path first = home.path() / ("dfirst" + std::to_string(version) + ".cir");
-    const fs::path second = home.path() / ("dsecond" + std::to_string(version) + ".cir");
-    ASSERT_EQ(SaveCircuitFile(*doc, first.string(), version), 0);
-    CCirDoc* back = Load(first);
-    ASSERT_NE(back, nullptr) << version;
-    ASSERT_EQ(SaveCircuitFile(*back, second.string(), version), 0);
-    const std::string text = ReadBytes(first);
+    const TwoSaves saves = SaveReadSave(*doc, version, "derived");
+    ASSERT_NE(saves.back, nullptr) << version;
+    CCirDoc* back = saves.back;
+    const std::string& text = saves.first;
     // The analysis side (placements are forgotten on reading files before 8.00).
     const auto withoutPlacements = [](const std::string& whole) {
       return WithoutPlacements(whole.substr(whole.find("[Monte Carlo]")));
     };
-    EXPECT_EQ(withoutPlacements(ReadBytes(second)), withoutPlacements(text)) << std::hex << version;
+    EXPECT_EQ(withoutPlacements(saves.second), withoutPlacements(text)) << std::hex << version;
     EXPECT_NE(text.find("[Graph 3D]\r\nAnalysis=AC\r\n"), std::string::npos) << std::hex << version;
     EXPECT_NE(text.find("[Performance WaveForm]\r\n"), std::string::npos) << std::hex << version;
     EXPECT_NE(text.find("[Monte Carlo]\r\nAnalysis=DC\r\n"), std::string::npos) << std::hex << version;
