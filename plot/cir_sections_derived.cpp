@@ -77,13 +77,20 @@ void WritePerformanceExpressionKeys(CircuitFile& file, const DerivedPlotSpec& sp
   }
 }
 
+// "Arg 0" to "Arg 2" of an older file's performance call; false for another key.
+bool ParseArgKey(const std::string& key, const std::string& value, CallParts& call) {
+  if (key != "ARG 0" && key != "ARG 1" && key != "ARG 2") return false;
+  call.args[key[4] - '0'] = std::atof(value.c_str());
+  return true;
+}
+
 // The performance expression keys when reading; false for another key.
-bool ReadPerformanceKey(const std::string& key, const std::string& value, DerivedPlotSpec& spec, CallParts& call) {
+bool ParsePerformanceKey(const std::string& value, const std::string& key, DerivedPlotSpec& spec, CallParts& call) {
   if (key == "PMEXPRESSION") spec.expression = value;
   else if (key == "FUNCTION") call.function = FindPerformanceFunction(value), call.given = true;
   else if (key == "EXPRESSION") call.expression = value, call.given = true;
   else if (key == "BOOLEAN") call.condition = value, call.given = true;
-  else if (key == "ARG 0" || key == "ARG 1" || key == "ARG 2") call.args[key[4] - '0'] = std::atof(value.c_str());
+  else if (ParseArgKey(key, value, call)) return true;
   else if (key == "XDATA") spec.xData = std::atoi(value.c_str());
   else if (key == "ZDATA") spec.zData = std::atoi(value.c_str());
   else return false;
@@ -121,7 +128,7 @@ void AddWindowTitleKeys(CircuitKeyTable& t, DerivedWindow& w, KeyScratch& s) {
   AddTitleKeys(t, w.settings, s, &w.showWindow);
 }
 
-void Add3DKeys(CircuitKeyTable& t, Graph3DWindow& g, KeyScratch& s) {
+void AddGraph3DKeys(CircuitKeyTable& t, Graph3DWindow& g, KeyScratch& s) {
   const std::int32_t v = t.Version();
   AddWindowTitleKeys(t, g, s);
   t.Add("WireGrid Color", &g.wireGridColor, kSetColorInt);
@@ -176,11 +183,19 @@ void AddMonteCarloKeys(CircuitKeyTable& t, MonteCarloWindow& m, KeyScratch& s, i
   AddCaseKeys(t, m.spec.cases, kUseMonteCarlo);
 }
 
+// The window, title and grid groups and "Options" of a performance or FFT window.
 void AddCurveWindowKeys(CircuitKeyTable& t, CurveWindow& w, KeyScratch& s, bool fft) {
   AddWindowTitleKeys(t, w, s);
   AddGridKeys(t, w.settings, s, false, fft);
   t.Add("Options", &w.options, kSetInt);
-  if (fft) AddFftKeys(t, w.settings.fft, kLimitsTransient);
+}
+
+void AddPerformanceKeys(CircuitKeyTable& t, CurveWindow& w, KeyScratch& s) { AddCurveWindowKeys(t, w, s, false); }
+
+// The same groups, then the FFT group with the transient defaults.
+void AddFftWindowKeys(CircuitKeyTable& t, CurveWindow& w, KeyScratch& s) {
+  AddCurveWindowKeys(t, w, s, true);
+  AddFftKeys(t, w.settings.fft, kLimitsTransient);
 }
 
 // What the curve sections after a derived window read into (CircuitFile::currentDerivedCurves).
@@ -247,7 +262,7 @@ MessageId ReadWindow(CircuitFile& file, List list, Build build, int lastKind, bo
       return;
     }
     if (!window || t.Read(key, value)) return;
-    if constexpr (!std::is_same_v<Window, CurveWindow>) ReadPerformanceKey(key, value, window->spec, call);
+    if constexpr (!std::is_same_v<Window, CurveWindow>) ParsePerformanceKey(value, key, window->spec, call);
   });
   file.currentPlotDocument = nullptr;  // the 2D window's objects are not these
   file.currentToolOwner = window ? &window->toolBar : nullptr;
@@ -289,7 +304,7 @@ MessageId ReadCurve(CircuitFile& file, bool fft) {
       }
       return;
     }
-    if (ReadPerformanceKey(key, value, c.spec, call)) return;
+    if (ParsePerformanceKey(value, key, c.spec, call)) return;
     if (key == "COLOR") c.style.lineColor = c.style.textColor = ParseColorText(value);
     else t.Read(key, value);
   });
@@ -298,11 +313,9 @@ MessageId ReadCurve(CircuitFile& file, bool fft) {
   return file.error;
 }
 
-const auto kBuild3D = [](CircuitKeyTable& t, Graph3DWindow& w, KeyScratch& s) { Add3DKeys(t, w, s); };
-const auto kBuildPerformance = [](CircuitKeyTable& t, CurveWindow& w, KeyScratch& s) {
-  AddCurveWindowKeys(t, w, s, false);
-};
-const auto kBuildFft = [](CircuitKeyTable& t, CurveWindow& w, KeyScratch& s) { AddCurveWindowKeys(t, w, s, true); };
+const auto kBuild3D = [](CircuitKeyTable& t, Graph3DWindow& w, KeyScratch& s) { AddGraph3DKeys(t, w, s); };
+const auto kBuildPerformance = [](CircuitKeyTable& t, CurveWindow& w, KeyScratch& s) { AddPerformanceKeys(t, w, s); };
+const auto kBuildFft = [](CircuitKeyTable& t, CurveWindow& w, KeyScratch& s) { AddFftWindowKeys(t, w, s); };
 
 // The Monte Carlo keys need two constants of the writer ("Intervals" 11, "Auto" True).
 struct MonteCarloBuild {
