@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 # WINDOWS=OFF builds and tests the engine alone (no Qt needed).
 WINDOWS ?= ON
 
-.PHONY: all deps configure build run test test-sanitize clean bench fuzz
+.PHONY: all deps configure build run test test-sanitize clean bench fuzz fuzz-smoke
 
 all: build
 
@@ -41,10 +41,14 @@ test-sanitize: deps
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@tools/install-deps clang
-	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DQV_FUZZ=ON -DQV_BUILD_TESTS=OFF \
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DQV_FUZZ=ON -DQV_WINDOWS=OFF -DQV_BUILD_TESTS=OFF \
 	  -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS)
 	@tools/run-fuzzers $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
+
+# CI's short pass: every target for a few seconds from a fixed seed.
+fuzz-smoke:
+	@FUZZ_SEED=1 $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$${FUZZ_SMOKE_SECONDS:-8}
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -88,10 +88,10 @@ MessageId CompileForRun(CCTDoc& document) {
   data.analysisTarget.transferFunctionOutputs = &document.transferFunction.Outputs();
   data.analysisTarget.transferFunctionInput = document.transferFunction.inputSource;
   analysis.models = &data.models;
-  // A SPICE text reads all its .MODEL statements again: the previous compile's entries
-  // would make each of them a duplicate of itself (a second analysis of an unchanged
-  // circuit failed).
-  if (document.windowKind == kWindowSpiceText) data.models.ClearModels();
+  // Every compile reads all the .MODEL statements again (a SPICE text's, a schematic's
+  // text pages', the libraries'): the previous compile's entries would make each of them
+  // a duplicate of itself (a second analysis of an unchanged circuit failed).
+  data.models.ClearModels();
   const MessageId result = CompileCircuitDocument(document, true);
   document.transferFunction.inputSource = data.analysisTarget.transferFunctionInput;
   document.lastCompileResult = result;

@@ -3,31 +3,15 @@
 // timed loop (there must be none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 
+#include "bench/allocation_counter.h"
 #include "expr/compiler.h"
 #include "expr/evaluator.h"
 #include "expr/normalize_text.h"
 #include "expr/run_data.h"
 #include "core/analysis_kind.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counting replacement of the global allocation functions (malloc-backed on both sides;
-// GCC cannot see that the replaced new and delete pair up).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -66,14 +50,14 @@ struct Fixture {
 void BM_EvaluatePlotExpression(benchmark::State& state) {
   static Fixture fixture;
   double value[2];
-  long before = g_allocations.load();
+  long before = qv::bench::AllocationCount();
   double t = 0;
   for (auto _ : state) {
     fixture.solution[2] = 2.5 + 1e-9 * (t += 1);  // the solution changes between points
     EvaluateExpression(fixture.expression, value);
     benchmark::DoNotOptimize(value);
   }
-  state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocations"] = static_cast<double>(qv::bench::AllocationCount() - before);
   state.counters["tokens"] = static_cast<double>(fixture.expression.tokens.size());
 }
 BENCHMARK(BM_EvaluatePlotExpression)->Iterations(1000000);

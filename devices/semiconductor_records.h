@@ -5,6 +5,7 @@
 // Plain data: the builders fill the records, the device models load them.
 #include <cstdint>
 
+#include "devices/bsim3_records.h"
 #include "devices/device_list.h"
 
 namespace qv {
@@ -139,11 +140,12 @@ struct Level123Params {
   double tPb, vt, tKp, tUo;
 };
 
-// A MOSFET of levels 1 to 3 (DeviceKind 7).
+// A MOSFET of levels 1 to 3 or BSIM3 (DeviceKind 7).
 struct Mosfet {
   DeviceInstance header;
   std::int32_t gateNode, drainNode, sourceNode, bulkNode;
   std::int32_t gatePrimeNode, drainPrimeNode, sourcePrimeNode, bulkPrimeNode;
+  std::int32_t extraNode;  // BSIM3: the charge-deficit node of the non-quasi-static model (0 without)
   std::int32_t level;
   std::int32_t sequence;
   std::int32_t off;
@@ -167,6 +169,14 @@ struct Mosfet {
   double capgs, capgd, capgb, capbd, capbs;
   double gateCurrent, drainCurrent, sourceCurrent, bulkCurrent;
   Level123Params p;
+  Bsim3Record* bsim3;  // BSIM3 instances only (the builder allocates it)
 };
+
+// The Mosfet kind's release routine: frees a BSIM3 instance's record.
+inline void ReleaseMosfet(DeviceInstance* d) {
+  Mosfet* m = reinterpret_cast<Mosfet*>(d);
+  delete m->bsim3;
+  m->bsim3 = nullptr;
+}
 
 }  // namespace qv

@@ -34,14 +34,22 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// Node names by node number: the first top-level name of each analog node.
-void PublishNodeNames(int nodeCount) {
+// Node names by node number: the first top-level name of each analog node; a schematic
+// node no statement named takes the first node-name text on it, so that V(A) finds the
+// node a text "A" marks.
+void PublishNodeNames(const CircuitModel& circuit) {
+  const int nodeCount = circuit.nodeCount;
   g_published.nodeNames.assign(static_cast<std::size_t>(nodeCount) + 1, std::string());
   g_published.nodeNames[0].assign(1, '0');
   for (const NodeNameEntry& entry : CompilerNodes().g_nodeNames) {
     if (entry.node <= 0 || entry.node > nodeCount) continue;
     std::string& slot = g_published.nodeNames[static_cast<std::size_t>(entry.node)];
     if (slot.empty()) slot = entry.name;
+  }
+  for (const GridTextRecord& text : circuit.gridTexts) {
+    if (!(text.flags & kGridTextNodeName) || text.nodeNumber <= 0 || text.nodeNumber > nodeCount) continue;
+    std::string& slot = g_published.nodeNames[static_cast<std::size_t>(text.nodeNumber)];
+    if (slot.empty()) slot = text.text;
   }
   for (int n = 1; n <= nodeCount; ++n)
     if (g_published.nodeNames[static_cast<std::size_t>(n)].empty()) g_published.nodeNames[static_cast<std::size_t>(n)] = std::to_string(n);
@@ -163,7 +171,7 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   g_published = ExprCircuit{};
   g_published.findModelParameter = FindPublishedModelParameter;
   const CircuitModel& circuit = *document.circuit;
-  PublishNodeNames(circuit.nodeCount);
+  PublishNodeNames(circuit);
   const auto devices = FirstDevices();
   std::unordered_map<const DeviceInstance*, int> inductorOrdinals;
   int ordinal = 0;

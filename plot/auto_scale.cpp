@@ -154,14 +154,21 @@ void CG2DDoc::StoreRangeInLimitsRow(const PlotPanel& panel, int axis) {
   std::string& range = axis == kAxisX ? row.xRange : row.yRange;
   if (EqualNoCase(range, "AutoAlways")) return;
   char text[80];
-  std::snprintf(text, sizeof text, "%.6g", panel.high[axis]);
-  CompactExponent(text);
-  range = text;
-  if (panel.low[axis] != 0.0) {
-    std::snprintf(text, sizeof text, "%.6g", panel.low[axis]);
+  auto format = [&text](double value, int digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
     CompactExponent(text);
+    return std::string(text);
+  };
+  // Six digits, or as many more as keep the two ends apart: a range over a nearly flat
+  // curve written as "x,x" would be refused as illegal by the next run.
+  int digits = 6;
+  while (digits < 17 && panel.low[axis] != 0.0 &&
+         format(panel.high[axis], digits) == format(panel.low[axis], digits))
+    ++digits;
+  range = format(panel.high[axis], digits);
+  if (panel.low[axis] != 0.0) {
     range += ",";
-    range += text;
+    range += format(panel.low[axis], digits);
   }
   std::string& grid = axis == kAxisX ? row.xGrid : row.yGrid;
   if (panel.gridStep[axis] != 0.0) {

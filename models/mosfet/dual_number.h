@@ -28,9 +28,11 @@ constexpr Dual operator-(const Dual& a, const Dual& b) { return {a.v - b.v, a.dg
 constexpr Dual operator*(const Dual& a, const Dual& b) {
   return {a.v * b.v, a.dg * b.v + a.v * b.dg, a.dd * b.v + a.v * b.dd, a.db * b.v + a.v * b.db};
 }
+// One division for the value and its three derivatives.
 constexpr Dual operator/(const Dual& a, const Dual& b) {
-  const double q = a.v / b.v;
-  return {q, (a.dg - q * b.dg) / b.v, (a.dd - q * b.dd) / b.v, (a.db - q * b.db) / b.v};
+  const double inverse = 1.0 / b.v;
+  const double q = a.v * inverse;
+  return {q, (a.dg - q * b.dg) * inverse, (a.dd - q * b.dd) * inverse, (a.db - q * b.db) * inverse};
 }
 constexpr Dual operator+(const Dual& a, double b) { return {a.v + b, a.dg, a.dd, a.db}; }
 constexpr Dual operator+(double a, const Dual& b) { return b + a; }
@@ -39,7 +41,11 @@ constexpr Dual operator-(double a, const Dual& b) { return {a - b.v, -b.dg, -b.d
 constexpr Dual operator*(const Dual& a, double b) { return {a.v * b, a.dg * b, a.dd * b, a.db * b}; }
 constexpr Dual operator*(double a, const Dual& b) { return b * a; }
 constexpr Dual operator/(const Dual& a, double b) { return a * (1.0 / b); }
-constexpr Dual operator/(double a, const Dual& b) { return Dual(a) / b; }
+constexpr Dual operator/(double a, const Dual& b) {
+  const double inverse = 1.0 / b.v;
+  const double q = a * inverse;
+  return {q, -q * b.dg * inverse, -q * b.dd * inverse, -q * b.db * inverse};
+}
 
 inline Dual sqrt(const Dual& x) {
   const double r = std::sqrt(x.v);

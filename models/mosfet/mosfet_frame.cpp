@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim3.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/semiconductor_devices.h"
 
@@ -11,7 +12,7 @@ namespace qv {
 namespace {
 
 // Levels 1-3 keep their polarity in value 60, BSIM1 in 98, BSIM2 in 158, BSIM3 in 428,
-// EKV in 85. The BSIM and EKV families have no routines yet: the compiler refuses their
+// EKV in 85. BSIM1, BSIM2, BSIM4 and EKV have no routines yet: the compiler refuses their
 // parts until they do.
 constexpr MosfetRoutineRow kRows[] = {
     {MosfetFamily::Level123, DeviceKind::Mosfet, 1, 3, 60, kMosfetStates, SetUpStep::MosfetDevices,
@@ -22,7 +23,7 @@ constexpr MosfetRoutineRow kRows[] = {
     {MosfetFamily::Bsim2, DeviceKind::Mosfet, 5, 5, 158, kMosfetStates, SetUpStep::Bsim12Devices,
      LoadStep::Bsim12Devices, AcLoadStep::Mosfets, nullptr, nullptr, nullptr, "BSIM2"},
     {MosfetFamily::Bsim3, DeviceKind::Mosfet, 8, 8, 428, kMosfetStates, SetUpStep::Bsim3Devices,
-     LoadStep::Bsim3Devices, AcLoadStep::Bsim3, nullptr, nullptr, nullptr, "BSIM3"},
+     LoadStep::Bsim3Devices, AcLoadStep::Bsim3, SetUpBsim3Devices, LoadBsim3Devices, LoadBsim3Ac, "BSIM3"},
     {MosfetFamily::Bsim4, DeviceKind::Bsim4Mosfet, 0, 0, -1, kBsim4States, SetUpStep::Bsim4Devices,
      LoadStep::Bsim4Devices, AcLoadStep::Bsim4, nullptr, nullptr, nullptr, "BSIM4"},
     {MosfetFamily::Ekv, DeviceKind::EkvMosfet, 0, 0, 85, kEkvStates, SetUpStep::EkvDevices, LoadStep::EkvDevices,
@@ -50,7 +51,7 @@ bool MosfetLevelLoads(DeviceKind kind, int level) {
 }
 
 void RegisterMosfetRoutines() {
-  RegisterDeviceKind(DeviceKind::Mosfet, sizeof(Mosfet), nullptr);
+  RegisterDeviceKind(DeviceKind::Mosfet, sizeof(Mosfet), ReleaseMosfet);
   for (const MosfetRoutineRow& row : kRows) {
     // Every instance of a list takes its kind's states, whatever its level.
     if (row.kind == DeviceKind::Mosfet && row.family != MosfetFamily::Level123) continue;
@@ -85,16 +86,23 @@ int MosfetNode(const Mosfet& d, MosfetTerminal terminal) {
     case kTermDp: return d.drainPrimeNode;
     case kTermSp: return d.sourcePrimeNode;
     case kTermBp: return d.bulkPrimeNode;
+    case kTermQ: return d.extraNode;
   }
   return 0;
 }
 
-MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask) {
+MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask, const MosfetElement (&order)[32]) {
   for (int i = 0; i < 32; ++i) {
     if (!(mask >> i & 1u)) continue;
-    const MosfetElement& e = kMosfetElementOrder[i];
+    const MosfetElement& e = order[i];
     if (MessageId r = MatrixElement(MosfetNode(d, e.row), MosfetNode(d, e.column))) return r;
   }
+  return 0;
+}
+
+MessageId SetUpMosfetElementList(const Mosfet& d, const MosfetElement* elements, int count) {
+  for (int i = 0; i < count; ++i)
+    if (MessageId r = MatrixElement(MosfetNode(d, elements[i].row), MosfetNode(d, elements[i].column))) return r;
   return 0;
 }
 
@@ -109,6 +117,9 @@ void MosfetNonConvergenceValues(const void* device, int code, double values[4]) 
       return;
     case kMosDrainCurrent:
       values[0] = m->cd;
+      return;
+    case kBsim3DrainCurrent:
+      values[0] = m->bsim3 ? m->bsim3->idtot : 0.0;
       return;
     case kMosBulkCurrent:
       values[0] = m->cbs + m->cbd;

@@ -74,7 +74,7 @@ enum MosfetNonConvergenceCode : int {
 void MosfetNonConvergenceValues(const void* device, int code, double values[4]);
 
 // ---- The 32 elements of the Mosfet kind (levels 1-3, BSIM1, BSIM2) ----
-enum MosfetTerminal : int { kTermG, kTermD, kTermS, kTermB, kTermGp, kTermDp, kTermSp, kTermBp };
+enum MosfetTerminal : int { kTermG, kTermD, kTermS, kTermB, kTermGp, kTermDp, kTermSp, kTermBp, kTermQ };
 struct MosfetElement {
   MosfetTerminal row, column;
 };
@@ -88,11 +88,29 @@ inline constexpr MosfetElement kMosfetElementOrder[32] = {
     {kTermBp, kTermGp}, {kTermDp, kTermGp}, {kTermSp, kTermGp}, {kTermSp, kTermS},  {kTermDp, kTermBp},
     {kTermSp, kTermBp}, {kTermSp, kTermDp}};
 
+// BSIM3's 32 elements: the same up to element 21, then an order of its own; elements 15,
+// 16, 28 and 32 repeat 3, 4, 1 and 2.
+inline constexpr MosfetElement kBsim3ElementOrder[32] = {
+    {kTermDp, kTermSp}, {kTermSp, kTermDp}, {kTermDp, kTermDp}, {kTermSp, kTermSp}, {kTermD, kTermD},
+    {kTermGp, kTermGp}, {kTermGp, kTermG},  {kTermG, kTermGp},  {kTermG, kTermG},   {kTermS, kTermS},
+    {kTermBp, kTermBp}, {kTermBp, kTermB},  {kTermB, kTermBp},  {kTermB, kTermB},   {kTermDp, kTermDp},
+    {kTermSp, kTermSp}, {kTermD, kTermDp},  {kTermGp, kTermBp}, {kTermGp, kTermDp}, {kTermGp, kTermSp},
+    {kTermS, kTermSp},  {kTermBp, kTermGp}, {kTermBp, kTermDp}, {kTermBp, kTermSp}, {kTermDp, kTermD},
+    {kTermDp, kTermGp}, {kTermDp, kTermBp}, {kTermDp, kTermSp}, {kTermSp, kTermGp}, {kTermSp, kTermS},
+    {kTermSp, kTermBp}, {kTermSp, kTermDp}};
+// The eight elements of BSIM3's charge node Q (non-quasi-static model), after the 32.
+inline constexpr MosfetElement kBsim3ChargeNodeOrder[8] = {
+    {kTermQ, kTermQ},  {kTermDp, kTermQ}, {kTermSp, kTermQ}, {kTermGp, kTermQ},
+    {kTermQ, kTermGp}, {kTermQ, kTermDp}, {kTermQ, kTermSp}, {kTermQ, kTermBp}};
+
 // The equation number of a terminal of the instance.
 int MosfetNode(const Mosfet& d, MosfetTerminal terminal);
 // Allocates the instance's elements of the order whose bit is set in mask (bit i: element
 // i + 1); 0 or the first allocation failure.
-MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask);
+MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask,
+                              const MosfetElement (&order)[32] = kMosfetElementOrder);
+// Allocates elements of a list in its order; 0 or the first allocation failure.
+MessageId SetUpMosfetElementList(const Mosfet& d, const MosfetElement* elements, int count);
 // Adds the values of the masked elements through the stamp cursor, in set-up order.
 QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
   for (int i = 0; i < 32; ++i)

@@ -1,5 +1,6 @@
 #include "models/mosfet/mosfet_install.h"
 
+#include "models/mosfet/bsim3.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/temperature_update.h"
@@ -8,10 +9,21 @@
 
 namespace qv {
 
+namespace {
+
+// The accepted point of every level of the Mosfet kind.
+void AcceptMosfetPoints() {
+  AcceptMosfetPoint();
+  AcceptBsim3Point();
+}
+
+}  // namespace
+
 void InstallMosfetDevices() {
   RegisterMosfetRoutines();
-  IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoint;
+  IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoints;
   RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
+  RegisterDeviceTemperatureStep(SetUpBsim3Instances);
   // Set after the junction semiconductors' installation: the MOSFET codes, then theirs.
   Hooks().nonConvergenceValues = MosfetNonConvergenceValues;
 }

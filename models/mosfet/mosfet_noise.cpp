@@ -2,6 +2,7 @@
 // the thermal noise of the four series conductances, the channel's thermal noise
 // (8/3) k T |gm| (NLEV 3: the form that follows the drain voltage below saturation, with
 // GDSNOI) and flicker noise K P / f^e, whose area, numerator and exponent NLEV chooses.
+// BSIM3 instances take their own sources, in their place in the list.
 #include "models/mosfet/mosfet_noise.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim3.h"
 #include "solver/noise_sources.h"
 
 namespace qv {
@@ -27,18 +29,12 @@ double ChannelThermal(const Mosfet& d, int nlev, double gdsnoi, double kelvin) {
          gdsnoi;
 }
 
-// Flicker power K P / f^e.
-double ChannelFlicker(const Mosfet& d, int nlev, double kf, double af, double cox, double f) {
-  const double area = nlev == 0 ? d.effectiveLength * d.effectiveLength : d.effectiveWidth * d.effectiveLength;
-  if (kf == 0.0 || cox <= 0.0 || area <= 0.0) return 0.0;
-  const bool currentLaw = nlev <= 1;
-  const double numerator = currentLaw ? std::pow(std::fabs(d.cd), af) : d.gm * d.gm;
-  const double exponent = currentLaw ? 1.0 : af;
-  return kf / (cox * area) * numerator / std::pow(f, exponent);
-}
-
 MessageId MosfetNoise(double f) {
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
+    if (d->level == kBsim3Level && d->bsim3) {
+      AddBsim3NoiseSources(*d, f);
+      continue;
+    }
     if (d->level < 1 || d->level > 3) continue;  // the BSIM families bring their own noise
     const std::vector<double>& v = d->header.model->working.values;
     // NLEV outside 0..3 keeps the default law.
@@ -49,7 +45,8 @@ MessageId MosfetNoise(double f) {
     AddNoiseSource(ThermalNoise(d->gateConductance, kelvin), d->gateNode, d->gatePrimeNode);
     AddNoiseSource(ThermalNoise(d->sourceConductance, kelvin), d->sourceNode, d->sourcePrimeNode);
     AddNoiseSource(ThermalNoise(d->bulkConductance, kelvin), d->bulkNode, d->bulkPrimeNode);
-    const double power = ChannelFlicker(*d, nlev, v[kMKf], v[kMAf], v[kMCox], f) +
+    const double power = NlevFlickerNoise(nlev, v[kMKf], v[kMAf], v[kMCox], d->effectiveWidth, d->effectiveLength,
+                                          d->cd, d->gm, f) +
                          ChannelThermal(*d, nlev, v[kMGdsnoi], kelvin);
     AddNoiseSource(std::sqrt(power), d->drainPrimeNode, d->sourcePrimeNode);
   }
@@ -57,6 +54,16 @@ MessageId MosfetNoise(double f) {
 }
 
 }  // namespace
+
+double NlevFlickerNoise(int nlev, double kf, double af, double cox, double weff, double leff, double id, double gm,
+                        double f) {
+  const double area = nlev == 0 ? leff * leff : weff * leff;
+  if (kf == 0.0 || cox <= 0.0 || area <= 0.0) return 0.0;
+  const bool currentLaw = nlev <= 1;
+  const double numerator = currentLaw ? std::pow(std::fabs(id), af) : gm * gm;
+  const double exponent = currentLaw ? 1.0 : af;
+  return kf / (cox * area) * numerator / std::pow(f, exponent);
+}
 
 void InstallMosfetNoise() { RegisterNoiseRoutine(NoiseStep::Mosfets, MosfetNoise); }
 

@@ -3,10 +3,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "circuit/attribute_names.h"
 #include "circuit/circuit_element.h"
 #include "core/report_message.h"
+#include "devices/bsim3_records.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/mosfet_frame.h"
@@ -101,16 +103,38 @@ MessageId ScanMosfetValue(const CircuitElement* part, Mosfet& d, const std::stri
   return kMsgOk;
 }
 
-void InitMosfetLevel123(Mosfet& d, const ModelInstance* model) {
-  const double rsh = ModelParameter(model, kMRsh, 0.0);
+namespace {
+
+// The internal gate, drain, source and bulk nodes (in this order) behind the series
+// resistances of the model's slots RG, RD, RS, RB and RSH.
+void InitInternalNodes(Mosfet& d, const ModelInstance* model, int rg, int rd, int rs, int rb, int rshSlot) {
+  const double rsh = ModelParameter(model, rshSlot, 0.0);
   auto inner = [&](int slot, double squares, int pin) {
     const double r = ModelParameter(model, slot, 0.0);
     return r != 0.0 || rsh * squares != 0.0 ? NewInternalNode() : pin;
   };
-  d.gatePrimeNode = inner(kMRg, d.nrg, d.gateNode);
-  d.drainPrimeNode = inner(kMRd, d.nrd, d.drainNode);
-  d.sourcePrimeNode = inner(kMRs, d.nrs, d.sourceNode);
-  d.bulkPrimeNode = inner(kMRb, d.nrb, d.bulkNode);
+  d.gatePrimeNode = inner(rg, d.nrg, d.gateNode);
+  d.drainPrimeNode = inner(rd, d.nrd, d.drainNode);
+  d.sourcePrimeNode = inner(rs, d.nrs, d.sourceNode);
+  d.bulkPrimeNode = inner(rb, d.nrb, d.bulkNode);
+}
+
+}  // namespace
+
+void InitMosfetLevel123(Mosfet& d, const ModelInstance* model) {
+  InitInternalNodes(d, model, kMRg, kMRd, kMRs, kMRb, kMRsh);
+}
+
+MessageId InitBsim3Mosfet(Mosfet& d, ModelInstance* model) {
+  InitInternalNodes(d, model, kB3Rg, kB3Rd, kB3Rs, kB3Rb, kB3Rsh);
+  if (ModelParameter(model, kB3Nqsmod, 0.0) == 1.0) d.extraNode = NewInternalNode();
+  d.bsim3 = new (std::nothrow) Bsim3Record{};
+  if (!d.bsim3) {
+    AbortOutOfMemory();
+    return kMsgAlreadyReported;
+  }
+  model->working.values[kB3Polarity] = model->type == kModelBsim3P ? -1.0 : 1.0;
+  return kMsgOk;
 }
 
 MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model decides*/, const std::string&) {
@@ -145,12 +169,13 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
     model = BoundModelInstance(part, {kModelNmos, kModelPmos}, &bound, error);
   }
   if (!model) return error;
-  const double level = std::trunc(ModelParameter(model, kMLevel, 1.0));
-  if ((model->type != kModelNmos && model->type != kModelPmos) ||
+  const bool bsim3 = model->type == kModelBsim3N || model->type == kModelBsim3P;
+  const double level = bsim3 ? 8.0 : std::trunc(ModelParameter(model, kMLevel, 1.0));
+  if ((model->type != kModelNmos && model->type != kModelPmos && !bsim3) ||
       !MosfetLevelLoads(DeviceKind::Mosfet, static_cast<int>(level)))
     return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM and EKV levels)");
 
-  auto* d = AllocateRecord<Mosfet>(DeviceKind::Mosfet, kTagMosfet, nullptr, error);
+  auto* d = AllocateRecord<Mosfet>(DeviceKind::Mosfet, kTagMosfet, ReleaseMosfet, error);
   if (!d) return error;
   d->header.model = model;
   d->level = static_cast<int>(level);
@@ -161,7 +186,9 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   if (d->nrs < 0.0) d->nrs = 1.0;
   // Sizes the instance does not give: the model's L and W, else the DEFL and DEFW options.
   const OptionValues& options = OptionsGlobals().values;
-  const double modelL = ModelParameter(model, kML, 0.0), modelW = ModelParameter(model, kMW, 0.0);
+  const int lSlot = bsim3 ? static_cast<int>(kB3L) : static_cast<int>(kML);
+  const int wSlot = bsim3 ? static_cast<int>(kB3W) : static_cast<int>(kMW);
+  const double modelL = ModelParameter(model, lSlot, 0.0), modelW = ModelParameter(model, wSlot, 0.0);
   if (!(d->l > 0.0)) d->l = modelL > 0.0 ? modelL : options.DEFL;
   if (!(d->w > 0.0)) d->w = modelW > 0.0 ? modelW : options.DEFW;
   if (d->ad == 0.0) d->ad = options.DEFAD;
@@ -171,7 +198,11 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   d->gateNode = pins[1];
   d->sourceNode = pins[2];
   d->bulkNode = pins[3];
-  InitMosfetLevel123(*d, model);
+  if (bsim3) {
+    if (MessageId r = InitBsim3Mosfet(*d, model)) return r;
+  } else {
+    InitMosfetLevel123(*d, model);
+  }
   d->mode = 1.0;
   // The part is linked as the type of the model it bound to.
   return LinkDeviceToPart(&d->header, BoundElectricalType(model->type, false), model, d, part);

@@ -32,6 +32,11 @@ MessageId ScanMosfetValue(const CircuitElement* part, Mosfet& device, const std:
 // the instance's squares), else the pin's own node.
 void InitMosfetLevel123(Mosfet& device, const ModelInstance* model);
 
+// The per-level set-up of BSIM3: the internal nodes as for levels 1 to 3 (with the BSIM
+// resistance slots), the charge node of the non-quasi-static model when NQSMOD is 1, the
+// instance's BSIM3 record and the model's polarity; 0 or 15055 after running out of memory.
+MessageId InitBsim3Mosfet(Mosfet& device, ModelInstance* model);
+
 // The builder of the NMOS and PMOS electrical types.
 MessageId BuildMosfet(CircuitElement& part, int electricalType, const std::string& value);
 

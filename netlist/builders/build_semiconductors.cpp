@@ -7,6 +7,7 @@
 #include "circuit/circuit_element.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
+#include "models/mosfet/bsim3.h"
 #include "models/semiconductor_devices.h"
 #include "models/temperature_update.h"
 #include "netlist/builders/build_mosfets.h"
@@ -229,7 +230,11 @@ Bjt* BuildBjt(int base, int emitter, int collector, int substrate, std::string_v
 
 MessageId UpdateSemiconductorModels(double temperature) {
   MessageId result = kMsgOk;
-  if (ModelDocument* models = BuildModels()) result = PrepareOtherModelTypes(*models, temperature);
+  if (ModelDocument* models = BuildModels()) {
+    result = PrepareOtherModelTypes(*models, temperature);
+    for (int type : {kModelBsim3N, kModelBsim3P}) BeginModelUpdate(*models, type);
+    PrepareBsim3Models(models->keepResistances, Models().optionRmin);
+  }
   if (MessageId r = UpdateDiodeModels(); result == kMsgOk) result = r;
   const ModelDocument* models = BuildModels();
   if (MessageId r = UpdateGaasFetModels(models && models->keepResistances); result == kMsgOk) result = r;

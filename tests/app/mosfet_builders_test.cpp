@@ -6,6 +6,7 @@
 #include <string>
 
 #include "circuit/circuit_element.h"
+#include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
 #include "tests/app/compiled_circuit_fixture.h"
 
@@ -78,19 +79,22 @@ TEST_F(MosfetBuildTest, TheModelLevelSelectsTheLaw) {
   EXPECT_DOUBLE_EQ(Device(2).header.model->working.values[kMPolarity], -1.0);
 }
 
-// A binned family NCH.n: the bin whose L and W range holds the instance's sizes is taken
-// (a BSIM3 bin, whose law is not built: refused by name); sizes no bin holds are reported
-// with the family's names.
+// A binned family NCH.n: the bin whose L and W range holds the instance's sizes is taken;
+// sizes no bin holds are reported with the family's names.
+const char* const kBins =
+    ".MODEL NCH.1 NMOS(LEVEL=49 LMIN=0.5u LMAX=1u WMIN=1u WMAX=10u)\n"
+    ".MODEL NCH.2 NMOS(LEVEL=49 LMIN=1u LMAX=2u WMIN=1u WMAX=10u)";
+
 TEST_F(MosfetBuildTest, BinnedFamiliesPickTheBinOfTheSizes) {
-  const std::string bins =
-      ".MODEL NCH.1 NMOS(LEVEL=49 LMIN=0.5u LMAX=1u WMIN=1u WMAX=10u)\n"
-      ".MODEL NCH.2 NMOS(LEVEL=49 LMIN=1u LMAX=2u WMIN=1u WMAX=10u)";
-  EXPECT_EQ(Build("M1 D G 0 0 NCH L=1.5U W=5U\n", bins), kMsgAlreadyReported);
-  ASSERT_FALSE(ui.messages.empty());
-  EXPECT_NE(ui.messages.back().text.find("BSIM"), std::string::npos) << Messages();
-  ReleaseCompileData(doc);
-  ui.messages.clear();
-  EXPECT_EQ(Build("M1 D G 0 0 NCH L=3U W=5U\n", bins), kMsgAlreadyReported);
+  ASSERT_EQ(Build("M1 D G 0 0 NCH L=1.5U W=5U\n", kBins), kMsgOk) << Messages();
+  const Mosfet& d = Device(0);
+  EXPECT_EQ(d.level, 8);
+  const int lmin = FindModelParameter(kModelBsim3N, "LMIN");
+  EXPECT_DOUBLE_EQ(d.header.model->working.values[static_cast<std::size_t>(lmin)], 1e-6);  // NCH.2
+}
+
+TEST_F(MosfetBuildTest, SizesNoBinHoldsAreReportedWithTheFamily) {
+  EXPECT_EQ(Build("M1 D G 0 0 NCH L=3U W=5U\n", kBins), kMsgAlreadyReported);
   const std::string text = Messages();
   EXPECT_NE(text.find("Missing model statement 'NCH' L=3e-06 W=5e-06. Found Similar Matches."), std::string::npos)
       << text;
@@ -114,7 +118,7 @@ TEST_F(MosfetBuildTest, PartsTakeTheTypeOfTheirModel) {
 }
 
 TEST_F(MosfetBuildTest, LevelsWithoutTheirLawAreRefusedByName) {
-  EXPECT_EQ(Build("M1 D G 0 0 B3\n", ".MODEL B3 NMOS(LEVEL=8)"), kMsgAlreadyReported);
+  EXPECT_EQ(Build("M1 D G 0 0 B4\n", ".MODEL B4 NMOS(LEVEL=14)"), kMsgAlreadyReported);
   EXPECT_NE(Messages().find("can not be simulated yet"), std::string::npos) << Messages();
 }
 

@@ -53,6 +53,14 @@ TEST(Noise, SpectraFollowNgspice) {
     ExpectReference(name, 1e-3);
 }
 
+// BSIM3 noise: NOIMOD 1 in both devices (the channel's thermal noise from gm + gds + gmbs,
+// the flicker noise of KF, AF and EF, the series resistances) within 1e-4; NOIMOD 3 and 4
+// (the unified flicker model, the thermal noise of the inversion charge) within 5e-3.
+TEST(Noise, Bsim3SpectraFollowNgspice) {
+  ExpectReference("bsim3_noise", 1e-4);
+  ExpectReference("bsim3_noise_swap", 5e-3);
+}
+
 // The divider's output sees R1 || R2 = 750 ohms: 4kTR at every frequency, and referred to
 // the input through the gain 0.75.
 TEST(Noise, DividerIsFourKTR) {

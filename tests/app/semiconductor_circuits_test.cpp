@@ -2,6 +2,7 @@
 // the same netlists (tests/data/app/reference, make_reference.sh there).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -108,11 +109,11 @@ TEST(SemiconductorCircuits, MosfetStagesOfLevels3And2AcFollowTheReference) {
 }
 
 // The mean period of the last ten rising crossings of mid-supply.
-double RingPeriod(const std::vector<std::vector<double>>& rows) {
+double RingPeriod(const std::vector<std::vector<double>>& rows, double mid = 1.5) {
   std::vector<double> crossings;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const double a = rows[i - 1][1], b = rows[i][1];
-    if (a < 1.5 && b >= 1.5) crossings.push_back(rows[i - 1][0] + (1.5 - a) * (rows[i][0] - rows[i - 1][0]) / (b - a));
+    if (a < mid && b >= mid) crossings.push_back(rows[i - 1][0] + (mid - a) * (rows[i][0] - rows[i - 1][0]) / (b - a));
   }
   if (crossings.size() < 11) return 0.0;
   return (crossings.back() - crossings[crossings.size() - 11]) / 10.0;
@@ -131,6 +132,79 @@ TEST(SemiconductorCircuits, RingOscillatorPeriodFollowsTheReference) {
   const double theirs = RingPeriod(test::ReadReferenceRows("ring_oscillator_tran"));
   ASSERT_GT(theirs, 1e-9);
   EXPECT_NEAR(ours, theirs, 3e-3 * theirs);
+}
+
+// BSIM3 NMOS and PMOS (the 0.18 um parameter sets of the device references) in an
+// inverter's DC transfer, within 1e-3 of the supply (the references agree within 1e-7 V).
+TEST(SemiconductorCircuits, Bsim3InverterTransferFollowsTheReference) {
+  CompareProgramRun("bsim3_inverter_dc", "/D", 1e-3);
+}
+
+// The inverter switching a 10 fF load with BSIM3's charges (the two agree within 3e-6 V).
+TEST(SemiconductorCircuits, Bsim3InverterTransientFollowsTheReference) {
+  CompareProgramRun("bsim3_inverter_tran", "/T", 1e-3);
+}
+
+// A five-stage BSIM3 ring (period about 0.42 ns): the periods agree within 1e-5 at the
+// 1 ps step; held to 1e-3.
+TEST(SemiconductorCircuits, Bsim3RingOscillatorPeriodFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = RunReference("bsim3_ring_tran", "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const double ours = RingPeriod(test::ValueTableRows(run.output), 0.9);
+  const double theirs = RingPeriod(test::ReadReferenceRows("bsim3_ring_tran"), 0.9);
+  ASSERT_GT(theirs, 1e-10);
+  EXPECT_NEAR(ours, theirs, 1e-3 * theirs);
+}
+
+// An AC run's gain in dB within 1e-4 dB of the reference at every frequency, and its phase
+// within 1e-4 rad.
+std::vector<std::vector<double>> CompareGain(const std::string& name) {
+  test::TempHome home;
+  const test::ProgramRun run = RunReference(name, "/A");
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  const auto reference = test::ReadReferenceRows(name);
+  EXPECT_EQ(rows.size(), reference.size());
+  auto decibels = [](const std::vector<double>& r) { return 20.0 * std::log10(std::hypot(r[1], r[2])); };
+  for (std::size_t i = 0; i < std::min(rows.size(), reference.size()); ++i) {
+    EXPECT_NEAR(rows[i][0], reference[i][0], 1e-9 * reference[i][0]);
+    EXPECT_NEAR(decibels(rows[i]), decibels(reference[i]), 1e-4) << name << " at " << rows[i][0] << " Hz";
+    EXPECT_NEAR(std::atan2(rows[i][2], rows[i][1]), std::atan2(reference[i][2], reference[i][1]), 1e-4)
+        << name << " at " << rows[i][0] << " Hz";
+  }
+  return rows;
+}
+
+// A common-source BSIM3 stage in AC (capacitances, conductances and the series
+// resistances of the small-signal model).
+TEST(SemiconductorCircuits, Bsim3CommonSourceGainFollowsTheReference) {
+  const auto rows = CompareGain("bsim3_cs_ac");
+  ASSERT_FALSE(rows.empty());
+  auto magnitude = [](const std::vector<double>& r) { return std::hypot(r[1], r[2]); };
+  EXPECT_LT(magnitude(rows.back()), 0.3 * magnitude(rows.front()));  // the load rolls the gain off
+}
+
+// The same stage with the non-quasi-static charge: the charge-deficit node's stamps in AC
+// (at 100 GHz the gain is 20 % below the quasi-static stage's).
+TEST(SemiconductorCircuits, Bsim3NonQuasiStaticGainFollowsTheReference) {
+  const auto rows = CompareGain("bsim3_nqs_ac");
+  const auto quasiStatic = test::ReadReferenceRows("bsim3_cs_ac");
+  ASSERT_EQ(rows.size(), quasiStatic.size());
+  EXPECT_LT(std::hypot(rows.back()[1], rows.back()[2]), 0.9 * std::hypot(quasiStatic.back()[1], quasiStatic.back()[2]));
+}
+
+// The inverter with the non-quasi-static charge of both devices in transient (ngspice and
+// this program agree within 3e-6 V; the charge node moves the output by up to 7 mV).
+// The operating point's listing names the two charge nodes by number ("4 0.000 5 0.000"):
+// only the table's rows of time and the two voltages are compared.
+TEST(SemiconductorCircuits, Bsim3NonQuasiStaticInverterFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = RunReference("bsim3_nqs_tran", "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  std::vector<std::vector<double>> rows = test::ValueTableRows(run.output);
+  std::erase_if(rows, [](const std::vector<double>& row) { return row.size() != 3; });
+  CompareRows(rows, test::ReadReferenceRows("bsim3_nqs_tran"), "bsim3_nqs_tran", 1e-4);
 }
 
 }  // namespace

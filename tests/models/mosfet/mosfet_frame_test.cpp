@@ -22,7 +22,7 @@ TEST(MosfetFrame, RowsServeKindsAndLevels) {
       {DeviceKind::Mosfet, 3, MosfetFamily::Level123, 60, true},
       {DeviceKind::Mosfet, 4, MosfetFamily::Bsim1, 98, false},
       {DeviceKind::Mosfet, 5, MosfetFamily::Bsim2, 158, false},
-      {DeviceKind::Mosfet, 8, MosfetFamily::Bsim3, 428, false},
+      {DeviceKind::Mosfet, 8, MosfetFamily::Bsim3, 428, true},
       {DeviceKind::EkvMosfet, 0, MosfetFamily::Ekv, 85, false},
       {DeviceKind::Bsim4Mosfet, 0, MosfetFamily::Bsim4, -1, false},
   };
@@ -38,19 +38,30 @@ TEST(MosfetFrame, RowsServeKindsAndLevels) {
   EXPECT_EQ(FindMosfetRoutine(DeviceKind::Mosfet, 2)->statesPerInstance, 7);
 }
 
+// Levels 1-3 repeat elements 1-4 as 24, 32, 15, 16; BSIM3 as 28, 32, 15, 16, and its
+// order parts from the other after element 21.
 TEST(MosfetFrame, FourElementsRepeatEarlierOnes) {
-  auto same = [](int a, int b) {
-    return kMosfetElementOrder[a - 1].row == kMosfetElementOrder[b - 1].row &&
-           kMosfetElementOrder[a - 1].column == kMosfetElementOrder[b - 1].column;
-  };
-  EXPECT_TRUE(same(15, 3));
-  EXPECT_TRUE(same(16, 4));
-  EXPECT_TRUE(same(24, 1));
-  EXPECT_TRUE(same(32, 2));
-  int repeats = 0;
-  for (int a = 1; a <= 32; ++a)
-    for (int b = 1; b < a; ++b) repeats += same(a, b);
-  EXPECT_EQ(repeats, 4);
+  const struct {
+    const MosfetElement (&order)[32];
+    int repeatOfFirst;
+  } orders[] = {{kMosfetElementOrder, 24}, {kBsim3ElementOrder, 28}};
+  for (const auto& o : orders) {
+    auto same = [&](int a, int b) {
+      return o.order[a - 1].row == o.order[b - 1].row && o.order[a - 1].column == o.order[b - 1].column;
+    };
+    EXPECT_TRUE(same(15, 3));
+    EXPECT_TRUE(same(16, 4));
+    EXPECT_TRUE(same(o.repeatOfFirst, 1));
+    EXPECT_TRUE(same(32, 2));
+    int repeats = 0;
+    for (int a = 1; a <= 32; ++a)
+      for (int b = 1; b < a; ++b) repeats += same(a, b);
+    EXPECT_EQ(repeats, 4);
+  }
+  for (int i = 0; i < 21; ++i) {
+    EXPECT_EQ(kBsim3ElementOrder[i].row, kMosfetElementOrder[i].row) << i;
+    EXPECT_EQ(kBsim3ElementOrder[i].column, kMosfetElementOrder[i].column) << i;
+  }
 }
 
 TEST(MosfetFrame, ReportLinesPrintTheInstanceValues) {
@@ -75,6 +86,11 @@ TEST(MosfetFrame, ReportLinesPrintTheInstanceValues) {
   EXPECT_DOUBLE_EQ(v[0], 5e-12);
   MosfetNonConvergenceValues(&m, kMosVdsReversal, v);
   EXPECT_DOUBLE_EQ(v[0], 1.0);
+  Bsim3Record record{};
+  record.idtot = 2e-3;
+  m.bsim3 = &record;
+  MosfetNonConvergenceValues(&m, kBsim3DrainCurrent, v);
+  EXPECT_DOUBLE_EQ(v[0], 2e-3);
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 # "ngspice"), an independent simulator: for each NAME.cir it writes NAME.ref, the vectors
 # listed below, one point per line. Transient results are linearized onto the print step.
 # ngspice names the current-controlled switch model CSW where these netlists write ISWITCH.
+# The BSIM3 netlists write VERSION=3.2 (this program reads a number); ngspice gets 3.2.4,
+# the release of its BSIM3 the numbers are meant to be.
 #   usage: ./make_reference.sh     (ngspice-39 made the stored files)
 
 cd "$(dirname "$0")"
 run() {  # name, vectors, linearize (1/0)
   name=$1; vectors=$2; linear=$3
   {
-    sed -e '/^\.END *$/Id' -e 's/ ISWITCH(/ CSW(/' "$name.cir"
+    sed -e '/^\.END *$/Id' -e 's/ ISWITCH(/ CSW(/' -e 's/ VERSION=3\.2 / VERSION=3.2.4 /' "$name.cir"
     echo ".control"
     echo "set wr_singlescale"
     echo "set wr_vecnames"
@@ -44,6 +46,12 @@ run mosfet_levels23_ac "vr(out2) vi(out2)" 0
 run cmos_inverter_dc "v(out)" 0
 run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
+run bsim3_inverter_dc "v(out)" 0
+run bsim3_inverter_tran "v(out) v(in)" 1
+run bsim3_ring_tran "v(1) v(3)" 1
+run bsim3_cs_ac "vr(out) vi(out)" 0
+run bsim3_nqs_tran "v(out) v(in)" 1
+run bsim3_nqs_ac "vr(out) vi(out)" 0
 # The last cycle of the soft clipper on its 1024-point FFT grid (and the grid's end).
 run soft_clipper_tran "v(out)" 1
 # .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
@@ -59,7 +67,7 @@ run_noise() {  # name
   } > "/tmp/$name.ngspice.cir"
   ngspice -b "/tmp/$name.ngspice.cir" > "/tmp/$name.ngspice.log" 2>&1
 }
-for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise; do run_noise $name; done
+for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise bsim3_noise bsim3_noise_swap; do run_noise $name; done
 # .TF: the netlist's own statement runs; the vectors are those of ngspice's tf plot.
 run divider_tf "transfer_function v1#input_impedance output_impedance_at_v(out)" 0
 run bjt_amplifier_tf "transfer_function vin#input_impedance output_impedance_at_v(c)" 0
@@ -78,7 +86,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | soft_* | *_tf | *_noise) continue ;; esac
+  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | soft_* | *_tf | *_noise | bsim3_*) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'

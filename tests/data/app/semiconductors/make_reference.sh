@@ -22,7 +22,7 @@ vttemp=$(awk 'BEGIN { printf "%.17g", 300.15 * 8.617086918058125e-5 / (1.3806485
 export RATIO=$ratio VTTEMP=$vttemp
 scale() {  # rewrites NAME=value on .MODEL lines for the parameters listed
   perl -pe 'BEGIN { ($r, @p) = split / /, $ENV{SCALE} } if (/^(\.MODEL|\+)/i) { s/\bLEVEL=2 //i if /\bD\(/i; s/\bNK=/NKF=/i; s/\bGASFET\(LEVEL=2 /NMF(LEVEL=1 /i; for $n (@p) { s/\b$n=([-+0-9.eE]+)/"$n=" . ($1 * $r)/gie } }' |
-    if [ -n "$QSCALE" ]; then mosfet_charges; else cat; fi
+    if [ -n "$QSCALE" ]; then mosfet_charges; elif [ -n "$BSIM3" ]; then bsim3_release; else cat; fi
 }
 # NSUB and NFS times the ratio of the two elementary charges; TNOM where the thermal
 # voltages agree at 27 degrees, and the run there too, or at the device temperature T_ABS
@@ -30,11 +30,16 @@ scale() {  # rewrites NAME=value on .MODEL lines for the parameters listed
 mosfet_charges() {
   SCALE="$qratio NSUB NFS" perl -pe 'BEGIN { ($r, @p) = split / /, $ENV{SCALE} } if (/^(\.MODEL|\+)/i) { for $n (@p) { s/\b$n=([-+0-9.eE]+)/"$n=" . ($1 * $r)/gie } if (s/ T_ABS=([-+0-9.eE]+)//i) { $t = ($1 + 273.15) * $ENV{RATIO} - 273.15 } } END { print ".OPTIONS TNOM=$ENV{VTTEMP}\n.TEMP " . (defined $t ? $t : $ENV{VTTEMP}) . "\n" }'
 }
+# BSIM3: these netlists write VERSION=3.2 (a number for this program); ngspice gets 3.2.4,
+# the release of its BSIM3 the numbers are meant to be. A model's T_ABS becomes .TEMP.
+bsim3_release() {
+  perl -pe 'if (/^(\.MODEL|\+)/i) { s/\bVERSION=3\.2(?=[ )])/VERSION=3.2.4/i; $t = $1 if s/ T_ABS=([-+0-9.eE]+)//i } END { print ".TEMP $t\n" if defined $t }'
+}
 neighbours() {  # every bias with the biases 1e-6 V below and above it
   for b in $1; do awk -v b="$b" 'BEGIN { printf "%.9g %.9g %.9g ", b - 1e-6, b, b + 1e-6 }'; done
 }
 run() {  # name, grid of VB1, grid of VB2 ("-" for none), vectors, emission coefficients
-  name=$1; grid1=$2; grid2=$3; vectors=$4; export SCALE="$ratio $5" QSCALE=${QSCALE:-}
+  name=$1; grid1=$2; grid2=$3; vectors=$4; export SCALE="$ratio $5" QSCALE=${QSCALE:-} BSIM3=${BSIM3:-}
   [ "$grid2" = "-" ] && grid2=0
   rm -f "/tmp/$name.rows"
   {
@@ -86,4 +91,19 @@ mosfet_grid1="0 0.5 0.8 1 1.2 1.5 2 3 5"
 mosfet_grid2="-1 -0.3 0.05 0.2 0.5 1 2 4"
 for name in mosfet_level2 mosfet_level2_vmax mosfet_level3 mosfet_level3_hot; do
   QSCALE=1 run $name "$mosfet_grid1" "$mosfet_grid2" "-i(vd)" ""
+done
+# BSIM3 (level 8) NMOS and PMOS: the drain current, the conductances, the nine intrinsic
+# capacitances and the junction capacitances. ngspice's BSIM3 computes with the thermal
+# voltage 8.617087e-5 T and the charge 1.60219e-19 as this program's BSIM3 does: no scaling.
+bsim3_vectors="-i(vd) @m1[gm] @m1[gds] @m1[gmbs] @m1[cgg] @m1[cgd] @m1[cgs] @m1[cbg] @m1[cbd] @m1[cbs] @m1[cdg] @m1[cdd] @m1[cds] @m1[capbd] @m1[capbs]"
+nmos_gate="0 0.2 0.4 0.6 0.9 1.2 1.8"
+nmos_drain="-0.6 -0.2 0 0.05 0.3 0.9 1.8"
+for name in bsim3_nmos bsim3_nmos_body bsim3_nmos_forward bsim3_nmos_capmod0; do
+  BSIM3=1 run $name "$nmos_gate" "$nmos_drain" "$bsim3_vectors" ""
+done
+# The binned model set: the drain currents and conductances of its four devices.
+BSIM3=1 run bsim3_binning "0.2 0.5 0.9 1.8" "0.05 0.9 1.8" \
+  "-i(vd1) -i(vd2) -i(vd3) -i(vd4) @m1[gm] @m2[gm] @m3[gm] @m4[gm] @m1[gds] @m2[gds] @m3[gds] @m4[gds]" ""
+for name in bsim3_pmos bsim3_pmos_hot; do
+  BSIM3=1 run $name "0 -0.2 -0.4 -0.6 -0.9 -1.2 -1.8" "0.6 0.2 0 -0.05 -0.3 -0.9 -1.8" "$bsim3_vectors" ""
 done
