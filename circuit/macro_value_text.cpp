@@ -57,17 +57,16 @@ void ConvertOldMacroValue(CCirDoc& document, CircuitElement& part, std::string_v
   const std::uint16_t flags = value->displayFlags;
   const FontSpec font = value->font;
   AttributeRecord* file = SetAttributeValue(document.circuit, part, kAttrFile, std::string_view(name));
-  if (file) {
-    file->displayFlags = flags;
-    file->font = font;
-  }
+  if (!file) return;  // out of memory: the call stays in VALUE
+  file->displayFlags = flags;
+  file->font = font;
   if (!cache.valid || !EqualNoCase(cache.name, name)) {
     cache.name = name;
     cache.header = ReadHeader(name, folder);
     cache.valid = true;
   }
   std::vector<std::string> declared, given;
-  if (file && SplitList(cache.header, declared)) {
+  if (SplitList(cache.header, declared)) {
     if (call.find('(') != std::string::npos) SplitList(call, given);
     auto after = std::find_if(part.attributes.begin(), part.attributes.end(),
                               [](const AttributeRecord& a) { return a.keyId == kAttrFile; });
