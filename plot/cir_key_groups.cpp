@@ -1,5 +1,7 @@
 #include "plot/cir_key_groups.h"
 
+#include "circuit/cir_doc.h"
+
 namespace qv {
 namespace {
 constexpr std::int32_t kV6 = 0x60000, kV7 = 0x70000, kV8 = 0x80000;
@@ -9,6 +11,17 @@ constexpr std::int32_t kV6 = 0x60000, kV7 = 0x70000, kV8 = 0x80000;
 void AddWindowKeys(CircuitKeyTable& t, KindPlotSettings& k, bool old) {
   t.Add("Window Placement", &k.placement, kSetPlacement);
   t.Add(old ? "Analysis Text" : "Font", &k.textFont, kSetFont);
+  if (t.Version() < kV8) {
+    // Files before 8.00 keep the font of new plot objects here: written from the
+    // circuit's default object font, read into the window's.
+    FontSpec* font = &k.objectFont;
+    CircuitFile& file = t.File();
+    if (t.Writing() && file.document) {
+      file.scratchFont = file.document->styles.defaultObjectFont;
+      font = &file.scratchFont;
+    }
+    t.Add(old ? "Object Default" : "Object Default Font", font, kSetFont);
+  }
   t.Add(old ? "Analysis Window Background" : "WinBackGround Color", &k.windowBackground, kSetColorInt);
   t.Add("Select Color", &k.selectColor, kSetColorInt, t.Version() >= kV6);
   t.Add("Select Box Color", &k.selectBoxColor, kSetColorInt, t.Version() >= kV6);

@@ -34,6 +34,7 @@ struct KindPlotSettings {
   // The window.
   int windowBackground = 15, selectColor = 12, selectBoxColor = 4;
   FontSpec textFont{-13, 0, 0, 0};
+  FontSpec objectFont{10, 0, 0, 0};  // the font of new plot objects (files before 8.00 keep it)
   WindowPlacement placement, probePlacement;
   int printPreview = 0;
   double printPreviewRect[4] = {0, 0, 0, 0};

@@ -242,6 +242,10 @@ TEST_F(AnalysisSectionsTest, OlderVersionsWriteTheirOwnForms) {
                            "T.Reduce_Save=1\r\n", "[Printer]\r\nT.AutoTile=No\r\n", "[DSP]\r\nT.Status=On\r\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_EQ(text.find("[Distortion]"), std::string::npos);
+  // The font of new plot objects, from the circuit's default object font, after the text font.
+  EXPECT_NE(text.find("\r\nObject Default=Height=10,FStyle=0,Color=0,Name=\r\nAnalysis Window Background="),
+            std::string::npos)
+      << text;
   // Read back, the 7.00 file gives the same limits.
   CCirDoc* back = Load(old);
   ASSERT_NE(back, nullptr);
@@ -356,6 +360,18 @@ TEST_F(AnalysisSectionsTest, DamagedIndexedKeysAndOddValuesAreHarmless) {
   // AC read no row (the second "Analysis" line of a [WaveForm] is ignored): it has its
   // default rows.
   EXPECT_EQ(l.kinds[1].rows.size(), 3u);
+}
+
+TEST_F(AnalysisSectionsTest, OlderFilesGiveTheFontOfNewPlotObjects) {
+  const fs::path in = home.path() / "objectfont.cir";
+  WriteBytes(in, "[Main]\r\nFileType=CIR\r\nVersion=7.00\r\n\r\n"
+                 "[Analysis]\r\nObject Default=Height=12,FStyle=1,Color=3,Name=\r\n");
+  CCirDoc* doc = Load(in);
+  ASSERT_NE(doc, nullptr);
+  const FontSpec& font = Analysis(*doc).kindSettings[kLimitsTransient].objectFont;
+  EXPECT_EQ(font.height, 12);
+  EXPECT_EQ(font.style, 1);
+  EXPECT_EQ(font.colour, 3);
 }
 
 TEST_F(AnalysisSectionsTest, TransferFunctionSectionKeepsItsOutputsSourceAndPlace) {
