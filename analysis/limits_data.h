@@ -11,11 +11,28 @@
 
 #include "analysis/limits_fields.h"
 #include "analysis/limits_row.h"
+#include "core/key_writers.h"
 #include "core/message_id.h"
+#include "core/number_format.h"
 
 namespace qv {
 
 inline constexpr int kLimitsColumnCount = 5;  // P, X Expression, Y Expression, X Range, Y Range
+
+// The watch window of one analysis kind: its value format, the width of its expression
+// column (percent of the window) and whether and where it was open.
+struct WatchWindowSettings {
+  NumberFormat format;
+  std::int32_t exprPercentWidth = 80;
+  std::int32_t shown = 0;
+  WindowPlacement placement;
+  std::int32_t shownInProbe = 0;
+  WindowPlacement placementInProbe;
+};
+
+// Indexed keys of a circuit file ("Expr[n]", "BP[n]") beyond this index are ignored, so a
+// damaged file cannot make a list of billions of empty entries.
+inline constexpr int kMaxIndexedListEntries = 10000;
 
 struct AnalysisKindLimits {
   // The field texts; only the first LimitsFieldCount(kind) are used.
@@ -29,6 +46,10 @@ struct AnalysisKindLimits {
   std::array<std::int32_t, kLimitsColumnCount> columnWidths{};  // 0: not laid out yet
   std::int32_t visibleRows = 0;     // 0: not laid out yet
   std::vector<std::string> watchExpressions;  // the kind's watch list
+  WatchWindowSettings watch;
+  // Breakpoints: texts and enable flags (parallel, same length).
+  std::vector<std::string> breakpoints;
+  std::vector<std::uint8_t> breakpointEnabled;
 };
 
 struct AnalysisLimitsData {
@@ -46,6 +67,12 @@ struct AnalysisLimitsData {
   std::string dynamicDcTemperature;
   std::string dynamicDcSliderPercent;
   std::array<std::int32_t, 2> dynamicTemperatureMethod{};  // Dynamic AC, Dynamic DC
+  // What the dynamic AC values on the schematic show: 1447 Mag, 1448 MagDB, 1449 Real,
+  // 1450 None; 1451 PhaseDeg, 1452 PhaseRad, 1453 Imag, 1454 None.
+  std::int32_t dynamicAcFirstValue = 1447;
+  std::int32_t dynamicAcSecondValue = 1451;
+  std::array<std::int32_t, 2> dynamicPlaceText{};                 // Dynamic AC, Dynamic DC
+  std::array<std::array<std::int32_t, 2>, 2> dynamicTextGrid{{{-1, -1}, {-1, -1}}};
 
   // The kind's record; null for a kind out of range.
   AnalysisKindLimits* Kind(int kind);

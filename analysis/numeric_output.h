@@ -27,13 +27,14 @@ struct NumericOutputSettings {
   std::string headerCenter;
   std::string headerRight;
   char delimiter = ' ';
-  bool write = true;                 // "Num Out Write": nothing is written when off
-  bool writeModels = true;           // model parameter listings
-  bool writeLimits = true;           // the Limits block
-  bool writeValues = true;           // the curve value tables
-  bool writeOperatingPoint = true;   // operating point tables and device reports
-  bool writeZeroModels = true;       // listings include zero-valued parameters
-  bool writeUndefinedModels = true;  // listings include parameters not given
+  // Flags (0 or 1; ints so the circuit file's key tables store them directly).
+  int write = 1;                 // "Num Out Write": nothing is written when off
+  int writeModels = 1;           // model parameter listings
+  int writeLimits = 1;           // the Limits block
+  int writeValues = 1;           // the curve value tables
+  int writeOperatingPoint = 1;   // operating point tables and device reports
+  int writeZeroModels = 1;       // listings include zero-valued parameters
+  int writeUndefinedModels = 1;  // listings include parameters not given
   FontSpec font{-13, 0, 0, 0};       // font of the window that shows the file
 };
 

@@ -6,7 +6,14 @@
 #include "app/run_entry.h"
 #include "app/sensitivity.h"
 #include "app/startup_log.h"
+#include "plot/cir_sections_analysis.h"
+#include "plot/cir_sections_derived.h"
+#include "plot/cir_sections_limits.h"
 #include "plot/cir_sections_stepping.h"
+#include "plot/cir_sections_watch.h"
+#include "plot/g2d_doc.h"
+#include "plot/state_file.h"
+#include "solver/transient_run.h"
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
@@ -37,6 +44,7 @@
 #include "netlist/dc_sweep_targets.h"
 #include "netlist/statements/definition_statements.h"
 #include "netlist/statements/element_statements.h"
+#include "netlist/statements/macro_parameter_header.h"
 #include "netlist/expr_circuit.h"
 #include "netlist/reader/netlist_source.h"
 #include "netlist/statements/statement_analysis.h"
@@ -174,6 +182,13 @@ void InstallEngine() {
   SetCircuitDocumentReleaseHook(ReleaseCompileData);
   SetAnalysisDocumentFactory(MakeAnalysisDocument);
   InstallSteppingSections();
+  InstallLimitsSections();
+  InstallWatchSections();
+  InstallAnalysisWindowSections();
+  InstallDerivedWindowSections();
+  InstallMacroHeaderHooks();
+  InstallRunMessageRouting();
+  TransientHooks().readStateFile = ReadStateFileForRun;
 
   // Number texts of the current circuit (FFT parameters) and expression texts see its
   // definitions; plotted curves in expressions: performance functions and their conditions.

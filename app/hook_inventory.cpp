@@ -9,6 +9,8 @@
 #include "circuit/cir_doc.h"
 #include "circuit/circuit_file.h"
 #include "circuit/compiler_node_names.h"
+#include "circuit/macro_value_text.h"
+#include "circuit/protected_circuit_file.h"
 #include "circuit/component_library_file.h"
 #include "circuit/selection_ops.h"
 #include "circuit/shape_library.h"
@@ -150,6 +152,11 @@ const HookRow kHooks[] = {
     QV_HOOK(CircuitFileOperations().renameFile),
     QV_HOOK(CircuitFileOperations().canWrite),
     QV_SET("SetOldCircuitFormatReader", GetOldCircuitFormatReader()),
+    QV_SET("SetCircuitPasswordPrompt", GetCircuitPasswordPrompt()),
+    QV_HOOK(MacroHeaderHookTable().readHeader),
+    QV_HOOK(MacroHeaderHookTable().splitArguments),
+    QV_HOOK(CircuitAnalysisHooks().beforeSections),
+    QV_HOOK(CircuitAnalysisHooks().afterSections),
     QV_SET("SetAttributeNumberFunction", GetAttributeNumberFunction()),
     // analysis
     QV_HOOK(LimitsHookTable().nodeKind),
@@ -161,6 +168,7 @@ const HookRow kHooks[] = {
     QV_HOOK(TransientHooks().initDigitalDevices),
     QV_HOOK(TransientHooks().acceptDevicePoint),
     QV_HOOK(TransientHooks().restoreDevicePoint),
+    QV_HOOK(TransientHooks().readStateFile),
     QV_HOOK(Hooks().settleDigitalOperatingPoint),
     QV_HOOK(Hooks().processDigitalEvents),
     QV_HOOK(Hooks().refreshRandomValues),
@@ -264,7 +272,7 @@ const HookRow kHooks[] = {
 constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
-                                        "SetVerboseLogViewer"};
+                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt"};
 
 constexpr const char* kWindows[] = {
     "MessageHooks().recordErrorLocation",
@@ -306,7 +314,6 @@ constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hook
                                     "PipelineHooks().buildDigitalPrimitives",
                                     "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};
 constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
-constexpr const char* kTransientMessages[] = {"MessageDestinationHooks().numericOutput (isOpen, write)"};
 
 const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
@@ -317,7 +324,6 @@ const WaitingHooks kWaiting[] = {
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},
-    {"run messages routed into the numeric output", kTransientMessages},
 };
 
 }  // namespace

@@ -33,7 +33,6 @@ RunEntryState g_runEntry;
 // Window kinds of analysis documents that the run entry treats specially.
 constexpr int kFilterResponseWindow = 9;
 constexpr int kAttributePlotWindow = 10;
-constexpr int kTransferOutputHistory = 10;
 
 // Solver preparation of the transient and distortion kinds.
 MessageId PrepareTransientSolver() {
@@ -85,14 +84,16 @@ MessageId CompileForRun(CCTDoc& document) {
   CircuitCompileData& data = CompileDataOf(document);
   data.analysisTarget.limits = &analysis.limits;
   data.analysisTarget.stepping = &analysis.stepping;
-  if (data.transferOutputs.count == 0) data.transferOutputs.Init(kTransferOutputHistory, "TFOutput", "", false);
-  data.analysisTarget.transferFunctionOutputs = &data.transferOutputs;
+  // .TF statements update the circuit's transfer function outputs and input source.
+  data.analysisTarget.transferFunctionOutputs = &document.transferFunction.Outputs();
+  data.analysisTarget.transferFunctionInput = document.transferFunction.inputSource;
   analysis.models = &data.models;
   // Every compile reads all the .MODEL statements again (a SPICE text's, a schematic's
   // text pages', the libraries'): the previous compile's entries would make each of them
   // a duplicate of itself (a second analysis of an unchanged circuit failed).
   data.models.ClearModels();
   const MessageId result = CompileCircuitDocument(document, true);
+  document.transferFunction.inputSource = data.analysisTarget.transferFunctionInput;
   document.lastCompileResult = result;
   return result;
 }

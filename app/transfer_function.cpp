@@ -163,9 +163,9 @@ MessageId CalculateTransferFunction(CCTDoc& document, const std::string& output,
   };
   if (MessageId r = context.Begin(document, kAnalysisTransferFunction)) return fail(r);
   if (results.output.empty()) {
-    const CircuitCompileData& data = CompileDataOf(document);
-    results.output = data.transferOutputs.count > 0 ? data.transferOutputs.texts[0] : std::string();
-    results.source = data.analysisTarget.transferFunctionInput;
+    const TransferFunctionBlock& tf = document.transferFunction;
+    results.output = tf.outputs.count > 0 ? tf.outputs.texts[0] : std::string();
+    results.source = tf.inputSource;
     if (results.output.empty() || results.source.empty()) {
       context.End();
       results.transferText.clear();
@@ -182,6 +182,7 @@ MessageId CalculateTransferFunction(CCTDoc& document, const std::string& output,
   }
   if (MessageId r = ComputeResults(document, input, ClassifyOutput(results.output), results)) return fail(r);
   context.End();
+  document.transferFunction.used = 1;  // the circuit file keeps it from now on
   return kMsgOk;
 }
 

@@ -8,6 +8,7 @@
 
 #include "circuit/circuit_model.h"
 #include "circuit/io_doc.h"
+#include "circuit/transfer_function_block.h"
 #include "core/font_spec.h"
 #include "core/key_writers.h"
 
@@ -57,6 +58,7 @@ class CCTDoc : public CIODoc {
   void* view = nullptr;               // the window that shows the document, when it has one
   int windowsAdjusted = 0;
   MessageId lastCompileResult = kMsgOk;
+  TransferFunctionBlock transferFunction;
   void* compileOnlyRequest = nullptr;
   double runDuration = 0;
   double runDuration2 = 0;

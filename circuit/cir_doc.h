@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "circuit/cct_doc.h"
+#include "circuit/kept_sections.h"
 
 namespace qv {
 
@@ -92,7 +93,10 @@ class CCirDoc : public CCTDoc {
   int titleOption = 0;
   bool suppressIllegalCoordinates = false;
   bool ownsPageTexts = false;  // page texts read in a hidden load
+  bool protectedCircuit = false;  // read from a protected file without its password
   ToolBarState toolBar;
+  // Sections read from the circuit file that no handler took, written back on saving.
+  std::vector<KeptSection> keptSections;
 };
 
 // A schematic without a window (hidden loads of included circuits and macros).

@@ -620,6 +620,40 @@ std::string ImportedDefinitionsText(const CircuitFile& file) {
   return text;
 }
 
+// Every shape that a shape of the import library includes by name and that the library
+// lacks is copied into it from the other loaded libraries (the shape of that name, else
+// the one that records it as its source name), recursively: the library written to disk
+// then draws its shapes whole on a machine whose libraries lack the included ones.
+void AddIncludedShapesToImport(CircuitFile& file, ShapeLibraryFile& library, const ShapeRecord& shape, int depth) {
+  if (depth > 64) return;  // included shapes that include each other
+  const auto primitives = UnpackPrimitives(shape.primitives);
+  if (!primitives) return;
+  for (const PackedPrimitive& p : *primitives) {
+    if (p.code != kPrimIncludedShape || p.payload.size() < kIncludeRecordSize) continue;
+    const std::string name = PayloadText(p.payload, 16, kIncludeNameSize);
+    if (FindShapeInLibrary(library, name)) continue;
+    const ShapeRecord* source = FindShapeByName(name);
+    if (!source) source = FindShapeByAlias(name);
+    if (!source || source == &g_autoMacroShape) continue;
+    try {
+      ShapeRecord& copy = library.shapes.emplace_back(*source);
+      copy.name = name;
+      copy.used = false;
+      file.addedShapes.push_back(name);
+      AddIncludedShapesToImport(file, library, copy, depth + 1);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+  }
+}
+
+void AddAllIncludedShapesToImport(CircuitFile& file) {
+  if (file.shapeLibraryIndex < 0) return;
+  ShapeLibraryFile& library = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(file.shapeLibraryIndex)];
+  // The list grows while it is walked: std::list keeps the walked shapes in place.
+  for (const ShapeRecord& shape : library.shapes) AddIncludedShapesToImport(file, library, shape, 0);
+}
+
 MessageId WriteExtendedImportLibraries(CircuitFile& file) {
   MessageId result = kMsgOk;
   if (!file.addedComponents.empty() && file.componentLibraryIndex >= 0) {
@@ -629,6 +663,7 @@ MessageId WriteExtendedImportLibraries(CircuitFile& file) {
     }
   }
   if (!file.addedShapes.empty() && file.shapeLibraryIndex >= 0) {
+    AddAllIncludedShapesToImport(file);
     auto& library = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(file.shapeLibraryIndex)];
     const MessageId shapeResult = WriteShapeLibrary(library, kImportShapeLibraryVersion);
     if (result == kMsgOk) result = shapeResult;

@@ -11,10 +11,12 @@
 #include "circuit/cir_doc.h"
 #include "circuit/circuit_file.h"
 #include "circuit/component_library.h"
+#include "circuit/macro_value_text.h"
 #include "circuit/part_naming.h"
 #include "circuit/selection_ops.h"
 #include "core/key_writers.h"
 #include "core/last_error.h"
+#include "core/paths.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
 
@@ -340,13 +342,21 @@ MessageId SerializeAttrSection(CircuitFile& file) {
       if (SkipAttributeOnWrite(file, e, a)) continue;
       std::string keyName = WrittenKeyName(a);
       if (v == 0x50014 && e.ElectricalType() == 135 && a.keyId == 38) keyName = "EXPR";
+      std::string oldMacroValue;
+      const std::string* written = &a.value;
+      if (v < 0x70000 && a.keyId == kAttrFile && e.ElectricalType() == kTypeMacro) {
+        // Older files keep the macro call, parameters included, in VALUE.
+        keyName = "VALUE";
+        oldMacroValue = BuildMacroValueText(e, GetFileDirectory(file.fileName));
+        written = &oldMacroValue;
+      }
       WriteSectionHeader(file, "Attr");
-      if (a.value.find_first_of("\r\n") != std::string::npos) {
+      if (written->find_first_of("\r\n") != std::string::npos) {
         char head[40];
         std::snprintf(head, sizeof head, "%d,%d,", a.offsetX, a.offsetY);
-        WriteKeyValue(file, "ONV", std::string(head) + keyName + "," + a.value);
+        WriteKeyValue(file, "ONV", std::string(head) + keyName + "," + *written);
       } else {
-        file.Printf("ONV=%d,%d,%s,%s\n", a.offsetX, a.offsetY, keyName.c_str(), a.value.c_str());
+        file.Printf("ONV=%d,%d,%s,%s\n", a.offsetX, a.offsetY, keyName.c_str(), written->c_str());
       }
       if (a.displayFlags != 0) WriteKeyInt(file, "Style", a.displayFlags);
       WriteFontChanges(file, a.font, doc.circuit.attributeFont);
@@ -702,10 +712,14 @@ MessageId SerializeGridTextSection(CircuitFile& file) {
 
 void FixMacroParameterAttributes(CCirDoc& document, CircuitFile& file) {
   if (file.loadFlags & kLoadNoMacroFixup) return;
-  // Older files keep the macro call in VALUE; reading them belongs to the older formats.
-  if (file.fileVersion < 0x70000) return;
+  MacroHeaderCache cache;
   for (CircuitElement& e : document.circuit.elements) {
     if (e.kind != kElementPart || e.ElectricalType() != kTypeMacro) continue;
+    if (file.fileVersion < 0x70000) {
+      // Older files keep the macro call in VALUE.
+      ConvertOldMacroValue(document, e, GetFileDirectory(file.fileName), cache);
+      continue;
+    }
     auto fileAttr = std::find_if(e.attributes.begin(), e.attributes.end(),
                                  [](const AttributeRecord& a) { return a.keyId == kAttrFile; });
     if (fileAttr == e.attributes.end()) continue;

@@ -8,6 +8,8 @@
 
 #include "circuit/cir_doc.h"
 #include "circuit/cir_sections_compdef.h"
+#include "circuit/cir_upgrade.h"
+#include "circuit/protected_circuit_file.h"
 #include "circuit/node_offsets_section.h"
 #include "circuit/part_naming.h"
 #include "core/char_class.h"
@@ -93,14 +95,76 @@ MessageId ReportErrno(int errorNumber, const std::string& subject) {
   return kMsgAlreadyReported;
 }
 
-void CallWriter(CircuitFile& file, std::string_view name) {
+// Writes the kept sections anchored to the row (each once).
+void WriteKeptSections(CircuitFile& file, std::string_view anchor, std::vector<bool>& written) {
+  const std::vector<KeptSection>& kept = file.document->keptSections;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (!written[i] && EqualNoCase(kept[i].anchor, anchor)) {
+      WriteKeptSection(file, kept[i]);
+      written[i] = true;
+    }
+}
+
+void CallWriter(CircuitFile& file, std::string_view name, std::vector<bool>& written) {
   InstallBuiltInSections();  // a save may come before any load
   CircuitSectionRow* row = FindRow(name);
   if (row && row->handler) row->handler(file);
+  WriteKeptSections(file, name, written);
 }
 
+CircuitSectionRow* FindRowOfHeader(const std::string& header) {
+  for (CircuitSectionRow& row : g_rows)
+    if (SectionHeaderNames(header, row.name)) return &row;
+  return nullptr;
+}
+
+MessageId KeepSectionOfRow(CircuitFile& file, const CircuitSectionRow* row, bool follower) {
+  KeptSection kept;
+  if (row && !follower) {
+    kept.anchor = row->name;  // written at its own row's place
+    file.keptAnchor = row->name;
+  } else {
+    kept.anchor = file.keptAnchor;  // written after the section it followed
+  }
+  if (!follower) {
+    file.keptOwnerOpen = true;
+    file.currentDerivedWindow = nullptr;
+    file.currentDerivedCurves = 0;
+  }
+  const MessageId result = ReadKeptSection(file, kept);
+  file.document->keptSections.push_back(std::move(kept));
+  return result;
+}
+
+// The reader's one handler: a section goes to its row's handler, or, when no handler
+// takes it, into the document's kept sections.
+MessageId RouteSection(CircuitFile& file) {
+  CircuitSectionRow* row = FindRowOfHeader(file.sectionLine);
+  const bool follower = row && IsFollowerSection(row->name);
+  if (row && row->handler && !(follower && file.keptOwnerOpen)) {
+    if (!follower) {
+      file.keptAnchor = row->name;
+      file.keptOwnerOpen = false;
+      file.currentDerivedWindow = nullptr;
+      file.currentDerivedCurves = 0;
+    }
+    return row->handler(file);
+  }
+  return KeepSectionOfRow(file, row, follower);
+}
 
 }  // namespace
+
+CircuitAnalysisFileHooks& CircuitAnalysisHooks() {
+  static CircuitAnalysisFileHooks hooks;
+  return hooks;
+}
+
+MessageId KeepCurrentSection(CircuitFile& file) {
+  if (file.Writing()) return file.error;
+  const CircuitSectionRow* row = FindRowOfHeader(file.sectionLine);
+  return KeepSectionOfRow(file, row, row && IsFollowerSection(row->name));
+}
 
 CircuitSectionRow* CircuitSectionTable() {
   (void)kRegistered;
@@ -132,13 +196,37 @@ OldCircuitFormatReader GetOldCircuitFormatReader() { return g_oldFormatReader; }
 
 // ---- Reading ---------------------------------------------------------------------------
 
+namespace {
+
+// Asks for the password (interactive loads only) and unscrambles the file. Without the
+// right password an interactive load is refused with 13509; a hidden load (a protected
+// macro) reads the circuit and marks its document protected.
+MessageId UnlockProtectedCircuit(CircuitFile& file) {
+  const bool hidden = file.loadFlags & kLoadHidden;
+  std::string password;
+  bool given = false;
+  if (!hidden)
+    if (CircuitPasswordPrompt prompt = GetCircuitPasswordPrompt()) given = prompt(password) && !password.empty();
+  const MessageId result = ReadProtectedCircuitFile(file, given ? password.c_str() : nullptr);
+  if (result) return result;
+  if (!file.protectedFlag) return kMsgOk;
+  if (!hidden) return kMsgIncorrectPassword;
+  if (file.document) file.document->protectedCircuit = true;
+  return kMsgOk;
+}
+
+}  // namespace
+
 MessageId DetectCircuitFileFormat(CircuitFile& file) {
   CircuitFileGlobals& state = CircuitFileState();
   state.g_savedSectionLine.clear();
-  // A protected circuit file starts with "CRP" and a zero byte; its reader is not part of
-  // this program, so such a file is refused as a bad format.
-  if (file.sourceText && file.sourceLength >= 4 && std::memcmp(file.sourceText, "CRP", 4) == 0)
-    return kMsgBadFileFormat;
+  // A protected circuit file starts with "CRP" and a zero byte: it is unscrambled into
+  // memory and read on as the circuit text it holds. Another program's header goes on as
+  // an ordinary (unreadable) first line.
+  if (IsProtectedCircuitImage(file.sourceText, file.sourceLength)) {
+    const MessageId unlocked = UnlockProtectedCircuit(file);
+    if (unlocked != kMsgNotRecognizedFormat && unlocked != kMsgOk) return unlocked;
+  }
   char line[50];
   file.keepCutLines = true;
   MessageId result = file.ReadDataLine(line, sizeof line);
@@ -205,7 +293,13 @@ MessageId ProcessCircuitSections(CircuitFile& file) {
   // [Main] is read by the format detection only; a second one is skipped.
   CircuitSectionRow* rows = CircuitSectionTable();
   if (file.sectionLine.empty()) return file.error;
-  return DispatchFileSections(file, rows, kCircuitSectionCount, &rows[0]);
+  // Every row, and every name no row has, goes through RouteSection.
+  CircuitSectionRow routed[kCircuitSectionCount + 1];
+  for (int i = 0; i < kCircuitSectionCount; ++i) routed[i] = {rows[i].name, RouteSection, 0};
+  routed[kCircuitSectionCount] = {"", RouteSection, 0};
+  file.keptAnchor = "Main";
+  file.keptOwnerOpen = false;
+  return DispatchFileSections(file, routed, kCircuitSectionCount, &routed[0], &routed[kCircuitSectionCount]);
 }
 
 MessageId ReadCircuitSections(CircuitFile& file) {
@@ -215,8 +309,14 @@ MessageId ReadCircuitSections(CircuitFile& file) {
   file.currentPlotDocument = nullptr;
   file.sectionLine = state.g_savedSectionLine;
   circuit.pages.clear();
+  doc.keptSections.clear();
+  if (CircuitAnalysisHooks().beforeSections) CircuitAnalysisHooks().beforeSections(doc);
   const MessageId result = ProcessCircuitSections(file);
   RecountPartNames(circuit);
+  // The upgrade of older files: the circuit side here, the analysis side by its hook
+  // (before the kinds without rows get their default rows).
+  UpgradeCircuitAfterRead(doc, file.fileVersion);
+  if (CircuitAnalysisHooks().afterSections) CircuitAnalysisHooks().afterSections(file);
   if (doc.fileVersion < 0x80000)
     for (CircuitElement& e : circuit.elements)
       if (e.kind == kElementGraphic && e.objectType == 10) e.rotation = static_cast<std::int16_t>(e.rotation & ~0x4);
@@ -302,18 +402,21 @@ MessageId SaveCircuitFile(CCirDoc& document, const std::string& path, std::int32
     file.fileVersion = version;
     file.document = &document;
     file.currentElement = nullptr;
+    std::vector<bool> written(document.keptSections.size(), false);
     SerializeMainSection(file);
+    WriteKeptSections(file, "Main", written);
     if (!state.demoRunning) {
-      CallWriter(file, "ShapeDef");
-      CallWriter(file, "CompDef");
+      CallWriter(file, "ShapeDef", written);
+      CallWriter(file, "CompDef", written);
     }
     if (version >= 0x60000) {
-      CallWriter(file, "Circuit");
+      CallWriter(file, "Circuit", written);
     } else {
-      CallWriter(file, "FontAndColor");
-      CallWriter(file, "Window Placement");
+      CallWriter(file, "FontAndColor", written);
+      CallWriter(file, "Window Placement", written);
     }
     WriteCircuitElements(file);
+    for (const char* name : {"Comp", "Attr", "Wire", "Object"}) WriteKeptSections(file, name, written);
     static const char* const kAfterElements[] = {
         "Node Offsets", "Condition Offsets", "Grid Text", "Schematic", "Page", "Text Area",
         "Warning", "Printer", "Transient", "AC", "DC", "Distortion", "Analysis",
@@ -321,8 +424,12 @@ MessageId SaveCircuitFile(CCirDoc& document, const std::string& path, std::int32
         "Stepping", "Optimize", "Watch", "Breakpoint", "DSP", "TF", "SENS", "BOM"};
     for (const char* name : kAfterElements) {
       if (std::strcmp(name, "Distortion") == 0 && version < 0x80000) continue;
-      CallWriter(file, name);
+      CallWriter(file, name, written);
+      if (std::strcmp(name, "Grid Text") == 0) WriteKeptSections(file, "Flag", written);
     }
+    // Whatever no written row took (its anchor was not written this time) goes last.
+    for (std::size_t i = 0; i < document.keptSections.size(); ++i)
+      if (!written[i]) WriteKeptSection(file, document.keptSections[i]);
   }
   const MessageId closeResult = file.Close();
   if (result == kMsgOk) result = closeResult;

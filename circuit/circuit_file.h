@@ -26,6 +26,7 @@ namespace qv {
 class CCirDoc;
 class CDoc;
 struct ToolBarState;
+struct DerivedWindow;
 
 // Load flags of a CircuitFile.
 inline constexpr unsigned kLoadKeepPositions = 0x0002;
@@ -62,6 +63,11 @@ class CircuitFile : public SectionFile {
   CCirDoc* document = nullptr;
   CDoc* currentPlotDocument = nullptr;
   ToolBarState* currentToolOwner = nullptr;
+  // Reading: the derived (3D, performance, Monte Carlo, FFT) window whose section was the
+  // last one that is not a follower, and what its curve sections are (kDerivedCurves...);
+  // cleared at every such section so followers never reach an older window.
+  DerivedWindow* currentDerivedWindow = nullptr;
+  int currentDerivedCurves = 0;
   unsigned loadFlags = 0;
   int currentAnalysisKind = -1;
   int componentLibraryIndex = -1;
@@ -71,6 +77,12 @@ class CircuitFile : public SectionFile {
   FontSpec scratchFont;
   bool extraDataReported = false;
   bool zoomRead = false;           // [Schematic] gave the document zoom
+  // Reading: the row that the next kept section is anchored to, and whether the last
+  // window section was kept (its [Tools], [AObject] and waveform sections are kept too).
+  std::string keptAnchor = "Main";
+  bool keptOwnerOpen = false;
+  // Reading: bit k set once the file's own window section of analysis kind k was read.
+  unsigned analysisSectionsRead = 0;
 
   // Names this file uses for definitions imported under another name: (name, definition).
   std::vector<std::pair<std::string, const ComponentDefinition*>> localDefinitions;
@@ -122,6 +134,20 @@ void ResetCircuitFileOperations();
 void SetOldCircuitFormatReader(MessageId (*reader)(CircuitFile& file));
 using OldCircuitFormatReader = MessageId (*)(CircuitFile& file);
 OldCircuitFormatReader GetOldCircuitFormatReader();
+
+// What the reader asks of the circuit's analysis document, which lives above this layer:
+// before the sections its limits rows are freed (the file's [WaveForm] sections bring the
+// rows), after them the kinds without rows get their default rows and the stepping
+// entries are completed. Unset: nothing is done.
+struct CircuitAnalysisFileHooks {
+  void (*beforeSections)(CCirDoc& document) = nullptr;
+  void (*afterSections)(CircuitFile& file) = nullptr;
+};
+CircuitAnalysisFileHooks& CircuitAnalysisHooks();
+
+// Reads the current section into the document's kept sections (a handler that cannot take
+// its section, for want of the document it belongs to, keeps it this way).
+MessageId KeepCurrentSection(CircuitFile& file);
 
 MessageId DetectCircuitFileFormat(CircuitFile& file);
 MessageId ReadCircuitFileHeader(CircuitFile& file, int* fontCount);

@@ -79,6 +79,11 @@ CCirDoc* CopyOpenCircuitForHiddenLoad(CCirDoc& open, unsigned flags) {
   return copy;
 }
 
+void ApplyOldPageScale(CCirDoc& document) {
+  for (CircuitPage& page : document.circuit.pages)
+    for (double& scale : page.scale) scale = document.zoom;
+}
+
 void FinishCircuitLoad(CCirDoc* document, bool opened, unsigned flags) {
   if (!document || !document->circuit.hasView) return;
   if (opened && !(flags & kLoadHidden)) document->editMode = kModeSelect;
@@ -102,6 +107,7 @@ MessageId LoadCircuitIntoDocument(CCirDoc* document, const std::string& path, un
     if (!hasInfo) document->AddPage(kPageInfo, "Info");
   }
   if (file.fileVersion < 0x50014) state.g_oldFontTable.clear();
+  if (result == kMsgOk && file.fileVersion < 0x70000 && document->circuit.hasView) ApplyOldPageScale(*document);
   if (result != kMsgOk && result != kMsgComponentsNotFound) SetLastErrorText(path);
   const MessageId closeResult = file.Close();
   if (closeResult != kMsgOk && result == kMsgOk) result = closeResult;

@@ -11,6 +11,10 @@
 namespace qv {
 
 // Kind 1 loads a schematic; other kinds are not circuit files here (15022, 15055).
+// Files before 7.00 keep one scale for the whole schematic: every page of a document with
+// a window takes it in each of its four panes.
+void ApplyOldPageScale(CCirDoc& document);
+
 CCirDoc* LoadCircuitFile(const std::string& path, int kind, unsigned flags, MessageId& error);
 CCirDoc* OpenCircuitFile(const std::string& path, unsigned flags, MessageId& error);
 // Reads into an empty document; on failure the document is closed (deleted).

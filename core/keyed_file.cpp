@@ -331,6 +331,16 @@ void KeyedFile::AttachText(const char* text, std::size_t length) {
   mode = kFileReading;
 }
 
+void KeyedFile::TakeText(std::string text) {
+  FreeSource();
+  sourceStorage_ = std::move(text);
+  sourceText = sourceStorage_.c_str();
+  sourceLength = sourceStorage_.size();
+  sourceOffset = 0;
+  sourceBase = 0;
+  mode = kFileReading;
+}
+
 void KeyedFile::FreeSource() {
   sourceStorage_.clear();
   sourceStorage_.shrink_to_fit();

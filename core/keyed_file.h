@@ -68,6 +68,8 @@ class KeyedFile : public FileBase {
   MessageId LoadWholeFile(std::string_view name);
   // Reads from a text held by the caller (not copied; it must outlive the reads).
   void AttachText(const char* text, std::size_t length);
+  // Makes a text this file holds the in-memory source, read from its start.
+  void TakeText(std::string text);
   void FreeSource();
 
   // ---- Reading

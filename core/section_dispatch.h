@@ -37,8 +37,10 @@ inline bool SectionHeaderNames(const std::string& header, const char* name) {
 // its row's handler, which reads its key lines and leaves the next header pending. A
 // handler's failure ends the read. `readOnlyRow` (may be null) is a row that is found but
 // never read here (the circuit file's [Main], which its format detection reads).
+// `unknownRow` (may be null) reads the sections that no row names instead of skipping them.
 template <class File, class Row>
-MessageId DispatchFileSections(File& file, Row* rows, int count, const Row* readOnlyRow = nullptr) {
+MessageId DispatchFileSections(File& file, Row* rows, int count, const Row* readOnlyRow = nullptr,
+                               const Row* unknownRow = nullptr) {
   if (file.mode == kFileWriting) {
     for (int i = 0; i < count; ++i) {
       WriteSectionHeader(file, rows[i].name);
@@ -65,6 +67,7 @@ MessageId DispatchFileSections(File& file, Row* rows, int count, const Row* read
     Row* found = nullptr;
     for (int i = 0; i < count && !found; ++i)
       if (rows[i].firstLetter == first && SectionHeaderNames(header, rows[i].name)) found = &rows[i];
+    if (!found && unknownRow) found = const_cast<Row*>(unknownRow);
     if (found && found->handler && found != readOnlyRow) {
       const long long before = file.Tell();
       if (MessageId result = found->handler(file)) return result;

@@ -21,9 +21,6 @@ struct CircuitCompileData {
   // Where the text's analysis statements go: the analysis document's limits and
   // stepping entries, set by the run entry (unset: the statements change nothing).
   AnalysisStatementTarget analysisTarget;
-  // The transfer function's output expressions, the latest first (.TF puts its output in
-  // front); the analysis target points here.
-  HistoryList transferOutputs;
 };
 
 // The document's records, made on first use and bound to the document.

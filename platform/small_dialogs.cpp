@@ -61,7 +61,8 @@ CTextPromptDlg::CTextPromptDlg(TextPromptRequest& request, QWidget* parent)
   } else {
     edit_ = new QLineEdit;
     SetControlId(edit_, 115);
-    if (behaviour_ == 1026) edit_->setEchoMode(QLineEdit::Password);
+    if (behaviour_ == 1026 || behaviour_ == kPasswordTemplate) edit_->setEchoMode(QLineEdit::Password);
+    if (behaviour_ == kPasswordTemplate) layout->addWidget(new QLabel("This file is password protected. Enter the password."));
     layout->addWidget(edit_);
   }
   auto* radioRow = new QHBoxLayout;

@@ -22,6 +22,7 @@ namespace qv {
 class CMultiSelectListBox;
 
 inline constexpr int kButtonDelete = 25;
+inline constexpr int kPasswordTemplate = 261;  // "Password": a protected circuit file's password
 
 // Request flags.
 enum TextPromptFlags : int {

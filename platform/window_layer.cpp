@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/startup_log.h"
+#include "circuit/protected_circuit_file.h"
 #include "core/document_list.h"
 #include "core/message_hooks.h"
 #include "platform/doc_frames.h"
@@ -46,6 +47,16 @@ void InstallWindowServices() {
   MessageContextHooks& hooks = MessageHooks();
   SetPlotDocumentChooser(ChoosePlotDocuments);
   SetVerboseLogViewer(ShowStartupLogLine);
+  SetCircuitPasswordPrompt([](std::string& password) {
+    TextPromptRequest request;
+    request.templateId = kPasswordTemplate;
+    request.textLimit = static_cast<int>(kProtectedPasswordMax) + 1;
+    request.caption = "Password";
+    request.flags = kPromptCaption | kPromptFocusText;
+    if (request.Run() != 1) return false;
+    password = request.text;
+    return true;
+  });
   hooks.activeWindow = [] { return static_cast<void*>(QApplication::activeWindow()); };
   hooks.mainWindow = [] { return static_cast<void*>(static_cast<QWidget*>(MainFrame())); };
   hooks.activateViewFrame = [](void* view) {
@@ -67,6 +78,7 @@ void UninstallWindowServices() {
   InstallUiServices(g_previousUi);
   SetPlotDocumentChooser(nullptr);
   SetVerboseLogViewer(nullptr);
+  SetCircuitPasswordPrompt(nullptr);
   MessageContextHooks& hooks = MessageHooks();
   hooks.activeWindow = nullptr;
   hooks.mainWindow = nullptr;

@@ -8,6 +8,7 @@
 #include "core/key_writers.h"
 #include "core/text_utils.h"
 #include "devices/model_type_table.h"
+#include "plot/cir_sections_common.h"
 #include "plot/g2d_doc.h"
 
 namespace qv {
@@ -17,11 +18,6 @@ constexpr std::int32_t kVersion520 = 0x50014;  // 5.20
 constexpr int kUserEntries = 20;
 constexpr int kMonteCarloOn = 0x1000;
 const char* const kDistributionNames[4] = {"", "Normal", "Linear", "Worst Case"};
-
-CG2DDoc* AnalysisOf(CircuitFile& file) {
-  if (!file.document) return nullptr;
-  return dynamic_cast<CG2DDoc*>(file.document->analysisDocument);
-}
 
 bool KindUsed(const CG2DDoc& doc, int kind) {
   const AnalysisKindLimits* k = doc.limits.Kind(kind);
@@ -45,10 +41,10 @@ void WrittenKinds(const CG2DDoc& doc, std::int32_t version, int kinds[6], int& c
 void WriteEntry(CircuitFile& file, int kind, int index, const SteppingEntry& e, bool simultaneous) {
   const std::int32_t v = file.fileVersion;
   WriteSectionHeader(file, "Stepping");
-  if (v >= 0x60000) {
-    WriteKeyAnalysisName(file, kind);
-    WriteKeyInt(file, "Index", index + 1);
-  }
+  if (v >= 0x60000) WriteKeyAnalysisName(file, kind);
+  // Every version gets its "Index": without it the reader selects no entry and the
+  // entry's keys would be lost.
+  WriteKeyInt(file, "Index", index + 1);
   if (simultaneous) WriteKeyValue(file, "Simultaneous", "Yes");
   if (e.InUse()) WriteKeyValue(file, "Status", "On");
   if (v == kVersion520) {
@@ -155,16 +151,7 @@ MessageId WriteMonteCarlo(CircuitFile& file, CG2DDoc& doc) {
 }
 
 MessageId ReadMonteCarlo(CircuitFile& file, CG2DDoc& doc) {
-  int kind = -1;
-  std::string key, value;
-  while (file.ReadSectionLongLine() == 1) {
-    file.SplitLine(key, value);
-    if (key == "ANALYSIS") {
-      kind = FindAnalysisKind(value);
-      if (kind > 3) kind = -1;
-      continue;
-    }
-    if (kind < 0) continue;
+  ForEachKindKeyLine(file, 3, [](int) {}, [&](int kind, const std::string& key, const std::string& value) {
     const std::size_t k = static_cast<std::size_t>(kind);
     if (key == "STATUS") {
       if (EqualNoCase(value, "On")) doc.monteCarloOptions[k] |= kMonteCarloOn;
@@ -173,10 +160,14 @@ MessageId ReadMonteCarlo(CircuitFile& file, CG2DDoc& doc) {
     } else if (key == "DISTRIBUTION") {
       for (int d = 1; d <= 3; ++d)
         if (EqualNoCase(value, kDistributionNames[d])) doc.monteCarloOptions[k] |= d;
-    } else if (key == "NUMBER OF RUNS") doc.monteCarloRuns[k] = value;
-    else if (key == "SEED") doc.monteCarloSeed[k] = value;
-    else if (key == "PERFORMANCE") doc.reportWhen[k] = value;
-  }
+    } else if (key == "NUMBER OF RUNS") {
+      doc.monteCarloRuns[k] = value;
+    } else if (key == "SEED") {
+      doc.monteCarloSeed[k] = value;
+    } else if (key == "PERFORMANCE") {
+      doc.reportWhen[k] = value;
+    }
+  });
   // A kind without a distribution reads as Normal.
   for (int& options : doc.monteCarloOptions)
     if ((options & 3) == 0) options |= 1;
@@ -200,15 +191,11 @@ int ChooseOldSteppingKind(const CG2DDoc& doc) {
 }
 
 MessageId SerializeSteppingSection(CircuitFile& file) {
-  CG2DDoc* doc = AnalysisOf(file);
-  if (!doc) return file.Writing() ? file.error : file.SkipToNextSection();
-  return file.Writing() ? WriteStepping(file, *doc) : ReadStepping(file, *doc);
+  return SerializeAnalysisSide(file, WriteStepping, ReadStepping);
 }
 
 MessageId SerializeMonteCarloOptionsSection(CircuitFile& file) {
-  CG2DDoc* doc = AnalysisOf(file);
-  if (!doc) return file.Writing() ? file.error : file.SkipToNextSection();
-  return file.Writing() ? WriteMonteCarlo(file, *doc) : ReadMonteCarlo(file, *doc);
+  return SerializeAnalysisSide(file, WriteMonteCarlo, ReadMonteCarlo);
 }
 
 void InstallSteppingSections() {

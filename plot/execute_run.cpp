@@ -2,6 +2,7 @@
 // filled with their defaults and parsed into the driver's records, and the driver runs
 // with the document as its RunSink (the transient once per retrace run).
 #include <algorithm>
+#include <cstdio>
 
 #include "analysis/default_limits.h"
 #include "analysis/limits_parse.h"
@@ -18,11 +19,28 @@
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "core/analysis_kind.h"
+#include "core/paths.h"
+#include "analysis/numeric_output.h"
 
 namespace qv {
 namespace {
 
 constexpr int kStateRetrace = 3;
+constexpr int kStringTransientAnalysis = 13984;  // + kind: the analysis window titles
+
+// The run-time line: "<analysis title> <seconds>" appended to the kind's numeric output
+// after a run.
+void WriteRunTimeLine(const CG2DDoc& doc, int kind, double seconds) {
+  // Appended to the numeric output this run wrote (closed by the end of the run); none
+  // when the output is off or was not made.
+  if (seconds <= 0 || !doc.numericOutput[static_cast<std::size_t>(kind)].write) return;
+  const std::string path = NumericOutputFileName(doc.CircuitPath(), kind);
+  if (path.empty() || FileExists(path) != kMsgOk) return;
+  std::FILE* out = std::fopen(path.c_str(), "ab");
+  if (!out) return;
+  std::fprintf(out, "\r\n%s %g\r\n", LoadStringShared(kStringTransientAnalysis + kind), seconds);
+  std::fclose(out);
+}
 
 // The smallest and largest value of a number-list text; false when it holds none.
 bool ListRange(const std::string& text, double& low, double& high) {
@@ -92,9 +110,13 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
     default: result = RunDistortion(*this); break;
   }
   runFinished = 1;
-  if (circuit) circuit->runDuration = SecondsClock() - runStartClock;
+  if (circuit) {
+    circuit->runDuration = SecondsClock() - runStartClock;
+    if (!Quiet()) WriteRunTimeLine(*this, kind, circuit->runDuration);
+  }
   return result;
 }
+
 
 // Each run parses the limits afresh: a field that does not parse is reported once and
 // ends the run when the driver hands over to the document.
@@ -110,6 +132,7 @@ MessageId CG2DDoc::RunTransientOnce() {
   t.startTime = start;
   ParseLimitsValue(kTranMaxTimeStep, &t.maxTimeStep);
   t.pointCount = ParsePointCount(kTranPointCount);
+  t.repeatedRun = runCount > 1;
   ParseRunTemperature(kTranTemperature);
   t.stateVariablesMode = k.stateVariables;
   t.flagWord = k.optionFlags;

@@ -31,15 +31,21 @@ CG2DDoc::CG2DDoc() {
     settings.plotColors = plotColors;
     AnalysisKindLimits& k = limits.kinds[static_cast<std::size_t>(kind)];
     k.optionFlags = kDefaultOptionWords[kind];
-    const DefaultRows& rows = kDefaultRows[kind];
-    if (limits.SetLimitsRowCount(kind, rows.count) != kMsgOk) continue;
-    for (int i = 0; i < rows.count; ++i) {
-      LimitsRow& row = k.rows[static_cast<std::size_t>(i)];
-      row.plotGroup = rows.groups[i];
-      row.options |= kRowLinearY;
-      if (kind != kLimitsAc) row.options |= kRowLinearX;  // AC rows: logarithmic frequency
-      row.SetDefaultStyle(i);
-    }
+    AddDefaultLimitsRows(kind);
+  }
+}
+
+void CG2DDoc::AddDefaultLimitsRows(int kind) {
+  AnalysisKindLimits* k = limits.Kind(kind);
+  if (!k) return;
+  const DefaultRows& rows = kDefaultRows[kind];
+  if (limits.SetLimitsRowCount(kind, rows.count) != kMsgOk) return;
+  for (int i = 0; i < rows.count; ++i) {
+    LimitsRow& row = k->rows[static_cast<std::size_t>(i)];
+    row.plotGroup = rows.groups[i];
+    row.options |= kRowLinearY;
+    if (kind != kLimitsAc) row.options |= kRowLinearX;  // AC rows: logarithmic frequency
+    row.SetDefaultStyle(i);
   }
 }
 

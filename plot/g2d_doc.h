@@ -7,14 +7,19 @@
 // expressions at every accepted point, keeps the points in its run store and writes the
 // numeric output file. Window work (drawing, cursors, focus) is not done here.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/limits_data.h"
 #include "analysis/numeric_output.h"
+#include "circuit/cir_doc.h"
 #include "expr/running_expressions.h"
 #include "expr/waveform_functions.h"
 #include "plot/analysis_doc.h"
+#include "plot/derived_windows.h"
+#include "plot/kind_plot_settings.h"
+#include "plot/plot_object.h"
 #include "solver/ac_run.h"
 #include "solver/dc_sweep.h"
 #include "solver/run_sink.h"
@@ -26,14 +31,6 @@ namespace qv {
 struct ModelDocument;
 class CG2DDoc;
 
-// The settings of the analysis window that change with the analysis kind.
-struct KindPlotSettings {
-  FftParameters fft;
-  PlotFlagSet plotFlags;
-  PlotColorSet plotColors;
-  std::string titleTemplate;
-  int autoTitle = 1;
-};
 
 // The RunSink the drivers call: it turns the driver's calls into the document's run hooks
 // in their order (BeginRun, BuildPlotPanels, ResetRunState, BeginRunBranch, the points,
@@ -96,6 +93,13 @@ class CG2DDoc : public CAPDoc {
   // The run variables of an accepted point; 15055 when the solution is not the bound one.
   MessageId BindPoint(const RunPoint& point);
 
+  // The kind's default curve rows (three, one for distortion) in place of its rows.
+  void AddDefaultLimitsRows(int kind);
+
+  // Keeps every n-th stored point of each analog curve (and every branch's first and last
+  // point), in place; true when anything was reduced. n of 1 or less reduces nothing.
+  bool ReduceDataPoints(int n);
+
   // ---- Settings of the analysis kinds
   // Moves the window settings of the kind out of (into) the per-kind record.
   void LoadKindSettings(int kind);
@@ -110,6 +114,9 @@ class CG2DDoc : public CAPDoc {
   void WriteValueHeadings(bool fourier, bool measure);
   void GetValueTableRange(double& low, double& high) const;
   void CloseNumericOutput();
+  // A message of the run into the numeric output (opened and headed when needed, whatever
+  // its switches): "prefix text".
+  void WriteRunMessage(const std::string& prefix, const std::string& text);
   void DeleteEmptyNumericOutput();
   // The circuit's model warnings as the numeric output writes them.
   std::vector<NumericOutputWarning> ModelWarningsForOutput() const;
@@ -141,6 +148,21 @@ class CG2DDoc : public CAPDoc {
   std::array<int, kLimitsKindCount> monteCarloZeroTolerance{};
   NumberFormat valueFormat;
   ModelDocument* models = nullptr;  // the circuit's models (set by the run entry)
+
+  // The analysis window's tool bar (the circuit file's [Tools] after its sections).
+  ToolBarState toolBar;
+  // The derived windows of the circuit's runs (their data; the windows are window code).
+  DerivedWindows derived;
+
+  // ---- Watch and breakpoints (of the current kind)
+  std::vector<std::string> watchValues;  // the value texts at the end of the last run
+  std::vector<std::unique_ptr<CompiledExpression>> compiledBreakpoints;  // enabled ones
+  // Compiles the enabled breakpoints; one that does not compile is disabled and reported
+  // (15055: the run does not start).
+  MessageId CompileBreakpoints();
+  void FreeBreakpoints();
+  // 1 when an enabled breakpoint's value is not zero now.
+  int TestBreakpoints();
 
   // ---- Run state
   int analysisKind = -1;     // kind of the current (or last) run
@@ -198,6 +220,10 @@ class CG2DDoc : public CAPDoc {
   G2DRunSink sink_{*this};
   friend class G2DRunSink;
 };
+
+// Connects the message reporter's numeric-output destination: while a run routes its
+// messages there, they go to the current analysis document's numeric output.
+void InstallRunMessageRouting();
 
 // Creates a circuit's 2D analysis document (no window); the caller owns it.
 CG2DDoc* CreateAnalysisDocument();

@@ -15,10 +15,14 @@
 #include "netlist/models/model_limits.h"
 #include "devices/model_type_table.h"
 #include "plot/g2d_doc.h"
+#include "plot/numeric_output_devices.h"
+#include "expr/device_read_flags.h"
 #include "plot/run_state.h"
 #include "devices/device_list.h"
 #include "solver/solver_state.h"
+#include "solver/transient_state.h"
 #include "core/analysis_kind.h"
+#include "core/message_hooks.h"
 
 namespace qv {
 namespace {
@@ -126,11 +130,59 @@ void CG2DDoc::WriteNumericOutput(int report, int force) {
     if (static_cast<int>(bannerWritten.size()) < branch) bannerWritten.resize(static_cast<std::size_t>(branch), 0);
     if (!bannerWritten[static_cast<std::size_t>(branch - 1)]) WriteBranchBanner(0);
   }
-  if (report && settings.writeOperatingPoint) {
-    OperatingPointTables tables;
-    GatherOperatingPoint(tables);
-    WriteOperatingPointTables(file, tables, state.operatingPointFormat, settings.delimiter, OutputWidth());
+  if (report) {
+    if (settings.writeOperatingPoint) {
+      OperatingPointTables tables;
+      GatherOperatingPoint(tables);
+      WriteOperatingPointTables(file, tables, state.operatingPointFormat, settings.delimiter, OutputWidth());
+    }
+    DeviceReportContext context;
+    context.circuit = Expansion().g_currentCircuitDoc;
+    context.models = models;
+    context.format = state.operatingPointFormat;
+    context.delimiter = settings.delimiter;
+    context.width = OutputWidth();
+    context.writeModels = settings.writeModels;
+    context.writeZeroModels = settings.writeZeroModels;
+    context.writeUndefinedModels = settings.writeUndefinedModels;
+    context.writeDevices = settings.writeOperatingPoint;
+    WriteDeviceReports(file, context);
+    // The devices computed their currents and powers for this report only.
+    MaskDeviceFlags(~kReportDeviceFlag & 0xFF);
   }
+}
+
+void CG2DDoc::WriteRunMessage(const std::string& prefix, const std::string& text) {
+  TakeCurrentAnalysisKind();
+  const int kind = analysisKind;
+  if (kind < 0 || kind >= kLimitsKindCount) return;
+  NumericOutputSettings& settings = numericOutput[static_cast<std::size_t>(kind)];
+  // The message reaches the file whatever the switches say.
+  const int write = settings.write, values = settings.writeValues;
+  settings.write = settings.writeValues = 1;
+  if (!NumericOutputOpen()) OpenNumericOutput();
+  WriteNumericOutput(0, 1);
+  if (NumericOutputOpen()) {
+    NumericOutput().g_numericOutputMessagesWritten = true;
+    NumericOutputFile().Printf("%s %s\n", prefix.c_str(), text.c_str());
+  }
+  settings.write = write;
+  settings.writeValues = values;
+}
+
+namespace {
+bool RunMessagesRouted() {
+  return Transient().g_routeMessagesToNumericOutput && dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc);
+}
+void WriteRoutedMessage(const MessageRecord& record) {
+  if (auto* doc = dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc))
+    doc->WriteRunMessage(record.caption, record.text);
+}
+}  // namespace
+
+void InstallRunMessageRouting() {
+  MessageDestinationHooks().numericOutput.isOpen = RunMessagesRouted;
+  MessageDestinationHooks().numericOutput.write = WriteRoutedMessage;
 }
 
 void CG2DDoc::WriteBranchBanner(int force) {

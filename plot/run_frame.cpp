@@ -21,7 +21,10 @@
 #include "plot/difference_errors.h"
 #include "plot/fft_preparation.h"
 #include "plot/g2d_doc.h"
+#include "plot/numeric_output_devices.h"
 #include "plot/run_random_values.h"
+#include "plot/saved_data_settings.h"
+#include "plot/watch_values.h"
 #include "plot/run_state.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_state.h"
@@ -69,6 +72,7 @@ MessageId CG2DDoc::BeginRun() {
   SetRunAborted(false);
   const int runOption = limits.kinds[kind].runOption;
   runStoreOption = probeState == 1 ? 1 : probeState == 3 ? 2 : runOption;
+  PrepareSavedDataForRun(*this, analysisKind, runStoreOption);
   RunData().vars.frequency = 0.0;
   if (!Quiet() && windowKind != kWindowFilterResponse && windowKind != kWindowAttributePlot)
     result = OpenNumericOutput();
@@ -82,6 +86,12 @@ void CG2DDoc::ResetRunState() {
   // Devices keep their values for the displays only where something reads them.
   const bool record = analysisKind == kLimitsDc || LimitsGlobals().g_dynamicMode != kDynamicNone || hiddenRun;
   if (!record) MaskDeviceFlags(kRecordValuesFlags);
+  // The operating point report lists every device's currents and powers: the devices
+  // compute them during the operating point (the report clears the request).
+  if (analysisKind == kLimitsTransient || analysisKind == kLimitsAc) {
+    const NumericOutputSettings& output = numericOutput[static_cast<std::size_t>(analysisKind)];
+    if (output.write && output.writeOperatingPoint) SetDeviceFlags(kReportDeviceFlag);
+  }
   run.g_runWarningsPending = 0;
   NumericOutput().g_numericOutputMessagesWritten = false;
   run.g_runStartSeconds = SecondsClock();
@@ -219,6 +229,10 @@ MessageId CG2DDoc::EndRun(MessageId error) {
   PlotRunState& run = PlotRun();
   if (error == kMsgOk) error = ReportMathError();
   ResetMathErrors();
+  // The watch values at the end of every run, then the breakpoints go.
+  UpdateWatchValues(*this);
+  FreeBreakpoints();
+  ResetMathErrors();
   // The device expressions go with the devices at the end of the analysis.
   EndRunRandomValues();
   runningExpressions.circuitExpressions.clear();
@@ -293,6 +307,8 @@ MessageId G2DRunSink::BeginRun(RunKind) {
     d.BuildPlotPanels(true, false);
     if (RunAborted()) r = kMsgAlreadyReported;
   }
+  // A breakpoint that does not compile is reported and disabled; the run does not start.
+  if (!r) r = d.CompileBreakpoints();
   if (!r) d.ResetRunState();
   if (!r) r = d.BeginRunBranch();
   if (!r) {
@@ -325,7 +341,7 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   if (MessageId r = d.EvaluatePointValues()) return r;
   d.StorePoints(false);
   // A store that could not grow ends the run: what is stored so far is kept and printed.
-  if (d.store.Failed()) return kMsgOutOfMemory;
+  if (d.store.Failed()) return d.store.Failure();
   d.AcceptPoint();
   ReportDifferenceErrors(d);
   CommitRunningExtremes(d.runningExpressions);

@@ -12,6 +12,7 @@
 #include "solver/initial_conditions.h"
 #include "solver/integration.h"
 #include "solver/newton.h"
+#include "solver/saved_data.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_options.h"
 #include "solver/stamping.h"
@@ -258,6 +259,8 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
     ReportNonConvergence();
     s.g_solveKind = 0;
     Ui().ShowProgress(-1);
+    if (MessageId saved = FlushSavedAnalysisPoint(); saved && !result) result = saved;
+    CloseSavedAnalysisFile();
     sink.EndRun(result);
     return result;
   };
@@ -326,6 +329,10 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
     return 0;
   };
   if ((r = SizeRunVectors()) || (r = useMatrix())) return finish(r);
+  // Save writes every accepted point; Retrieve reads them instead of solving.
+  SavedData().analysisKind = 2;
+  if ((r = OpenSavedAnalysisFile(0))) return finish(r);
+  const bool retrieve = SavedData().saveMode == 2;
   const int unknowns = NumberBranchEquations();
   const PlotGeometry geometry = sink.Geometry();
   bool stopped = false;
@@ -358,6 +365,23 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
         break;
       }
       s.g_sourceFactor = 1.0;
+      if (retrieve) {
+        // The saved point in place of a solution; the file ends the curve.
+        double x = 0.0;
+        if (!ReadSavedAnalysisPoint(x)) break;
+        v1.value = x;
+        RunPoint point;
+        point.kind = RunKind::DcSweep;
+        point.sweep1 = x;
+        point.sweep2 = v2.value;
+        point.solution = s.g_solution.data();
+        point.unknowns = unknowns;
+        if ((r = sink.AcceptPoint(point))) break;
+        if (PollRunKeyboard(nullptr, 6) == kKeyEscape) RequestRunStop();
+        v1.listIndex += 1;
+        if (!MoreDcSweepValues(v1)) break;
+        continue;
+      }
       const double remembered = v1.value;
       NextDcSweepValue(v1);
       ClampDcSweepValue(v1);
@@ -416,6 +440,7 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
         }
         if (!rejected) {
           if ((r = sink.AcceptPoint(point))) break;
+          if ((r = WriteSavedAnalysisPoint(v1.value, s.g_solution.data()))) break;
           ++accepted;
           previousY = y;
           if (v1.high != v1.low)

@@ -9,6 +9,7 @@
 #include "core/state_registry.h"
 #include "core/ui_services.h"
 #include "solver/event_list.h"
+#include "solver/saved_data.h"
 #include "solver/initial_conditions.h"
 #include "solver/integration.h"
 #include "solver/newton.h"
@@ -162,7 +163,10 @@ MessageId ResetSimulationState() {
     s.g_timeStep = s.g_maxTimeStep * 0.5;
     for (int i = 0; i < 7; ++i) s.g_timeStepHistory[i] = s.g_timeStep;
   }
-  if (g_transientHooks.initDigitalDevices) return g_transientHooks.initDigitalDevices(full);
+  if (g_transientHooks.initDigitalDevices)
+    if (MessageId r = g_transientHooks.initDigitalDevices(full)) return r;
+  // "Read" continues from the state-variables file (without one the run starts from zero).
+  if (t.g_stateVariablesMode == kStateRead && g_transientHooks.readStateFile) return g_transientHooks.readStateFile();
   return 0;
 }
 
@@ -265,7 +269,19 @@ MessageId AcceptTimePoint(RunSink& sink) {
   point.unknowns = s.g_equationCount;
   point.pointKind = s.g_pointKind;
   if (MessageId r = sink.AcceptPoint(point)) return r;
+  if (MessageId r = WriteSavedAnalysisPoint(s.g_time, s.g_solution.data())) return r;
   if (t.g_timeRange > 0.0) Ui().ShowProgress(static_cast<int>(100.0 * (s.g_time - t.g_startTime) / t.g_timeRange));
+  return 0;
+}
+
+MessageId ReplaySavedPoints(RunSink& sink) {
+  SolverState& s = Solver();
+  double x = 0.0;
+  for (int count = 1; ReadSavedAnalysisPoint(x); ++count) {
+    if (count % 100 == 0 && (PollRunKeyboard(nullptr, 1) == kKeyEscape || RunStopRequested())) return kMsgStoppedByUser;
+    s.g_time = x;
+    if (MessageId r = AcceptTimePoint(sink)) return r;
+  }
   return 0;
 }
 
@@ -362,6 +378,13 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     if (result == kMsgNoConvergence) {
       ReportMessage("E", kMsgNoConvergence, s.g_time);
       result = kMsgAlreadyReported;
+    } else if (result == kMsgMatrixSingular && limits.repeatedRun && s.g_runPhase == 2 && !reported) {
+      // A singular matrix at a time point of one of several runs goes into the numeric
+      // output, so the other runs go on without a box for each.
+      g_transient.g_routeMessagesToNumericOutput = 1;
+      ReportMessage("E", result);
+      g_transient.g_routeMessagesToNumericOutput = 0;
+      result = kMsgAlreadyReported;
     } else if (!IsSilentMessage(result) && result != kMsgSilent && !reported) {
       ReportMessage("E", result);
       result = kMsgAlreadyReported;
@@ -374,6 +397,9 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     o.ITL1 = remembered.itl1;
     o.ITL4 = remembered.itl4;
     Ui().ShowProgress(-1);
+    // The last point skipped by the save interval, then the saved file is done.
+    if (MessageId saved = FlushSavedAnalysisPoint(); saved && !result) result = saved;
+    CloseSavedAnalysisFile();
     sink.EndRun(result);
     return result;
   };
@@ -434,6 +460,10 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
   t.g_pendingReset = 1;
   if ((r = ResetSimulationState())) return finish(r);
   ClearRunLog();
+  // Save writes every accepted point; Retrieve reads them instead of solving.
+  SavedData().analysisKind = 0;
+  if ((r = OpenSavedAnalysisFile(0))) return finish(r);
+  if (SavedData().saveMode == 2) return finish(ReplaySavedPoints(sink));
   t.g_retryWithoutJunctionGuess = 0;
   bool freedAfterFailure = false;
 

@@ -31,6 +31,7 @@ struct TransientLimits {
   bool dynamicMode = false;    // Dynamic DC/AC, transfer function or sensitivity run
   bool lossyLines = false;
   bool warnings = true;        // the warning preference (13544, 13546)
+  bool repeatedRun = false;    // one of several runs (retrace runs): its messages go to the numeric output
 };
 
 // Services of the device models and the digital side that the drivers call; each may
@@ -47,6 +48,8 @@ struct TransientDeviceHooks {
   MessageId (*acceptDevicePoint)() = nullptr;
   // A rejected step: cores and sample-and-holds back to the last accepted point.
   void (*restoreDevicePoint)() = nullptr;
+  // The "Read" state variables: the circuit's state-variables file into the solver.
+  MessageId (*readStateFile)() = nullptr;
 };
 TransientDeviceHooks& TransientHooks();
 
@@ -73,6 +76,8 @@ AdjustedOptions PendingAdjustedOptions();
 // asked for it (confirmed); the writer gets each option name and value.
 void WriteAdjustedOptions(bool confirmed, void (*writer)(const char* name, double value));
 MessageId AcceptTimePoint(RunSink& sink);
+// Retrieve: every point of the saved analysis file, accepted as the run's points.
+MessageId ReplaySavedPoints(RunSink& sink);
 void RestoreAcceptedState();
 void EndAnalysisCleanup();
 // Sizes the solution vectors and charge histories for the present circuit.

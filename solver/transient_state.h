@@ -16,6 +16,9 @@ struct TransientState {
   int g_pointCount = 51;
   int g_stateVariablesMode = kStateZero;
   int g_stateRunCount = 0;
+  // Set while the run routes its messages into the numeric output (the report of a
+  // singular matrix at a time point of one of several runs).
+  int g_routeMessagesToNumericOutput = 0;
   double g_retraceEndTime = 0.0;
   int g_computeOperatingPoint = 1;
   int g_operatingPointOnly = 0;

@@ -8,6 +8,7 @@
 
 #include "analysis/limits_data.h"
 #include "circuit/circuit_settings.h"
+#include "circuit/transfer_function_block.h"
 #include "core/char_class.h"
 #include "core/history_list.h"
 #include "core/number_eval.h"
@@ -36,7 +37,6 @@ void ResetReaderState() {
   g_state.g_deferredStatements.clear();
 }
 
-constexpr std::size_t kTransferInputChars = 50;
 
 // The value of a token, or nothing when it is not a number (or an expression the
 // evaluator knows).

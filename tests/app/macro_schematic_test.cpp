@@ -5,15 +5,21 @@
 // against the divider formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "circuit/circuit_file.h"
 #include "circuit/electrical_types.h"
+#include "circuit/load_circuit.h"
+#include "circuit/protected_circuit_file.h"
 #include "circuit/selection_ops.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/statements/macro_call.h"
+#include "netlist/statements/macro_parameter_header.h"
 #include "tests/app/macro_schematic_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
@@ -120,6 +126,67 @@ TEST_F(MacroSchematic, MacFileIsFoundBeforeCirFile) {
   sink.points.clear();
   ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
   EXPECT_NEAR(Voltage("X1.OUT"), Divided(9e3, 1e3, 1e3), 1e-9);
+}
+
+// A macro distributed as a protected file is read without asking for its password (a
+// hidden load) and solves as the plain one; its document is marked protected.
+TEST_F(MacroSchematic, ProtectedMacroFileServesAsTheMacro) {
+  WriteDivider("SEALED.MAC", "RTOP=2K, RBOT=6K");
+  const std::filesystem::path path = home.path() / "SEALED.MAC";
+  test::WriteBytes(path, ProtectCircuitText(test::ReadBytes(path), "Vault"));
+  ASSERT_EQ(test::ReadBytes(path).find("RTOP"), std::string::npos);
+  SchematicWriter w(top);
+  PlaceCall(w, *twoPin, "X1", "SEALED");
+  ASSERT_EQ(Compile(), kMsgOk) << Messages();
+  ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
+  EXPECT_NEAR(Voltage("X1.OUT"), Divided(2e3, 6e3, 1e3), 1e-9);
+}
+
+// Files before 7.00 keep a macro call in one VALUE text: saving one builds it from FILE
+// and the "Param:" attributes (an empty one takes the macro's default), reading it makes
+// those attributes again, right after FILE, and the circuit solves with them.
+TEST_F(MacroSchematic, OlderFilesKeepTheMacroCallInValue) {
+  WriteDivider("AMP.MAC", "RTOP=10, RBOT=2K");
+  // The header is read (a load of its own) while another file is read: that reader's
+  // pending warnings are left alone.
+  CircuitFileState().g_illegalCoordinates = true;
+  EXPECT_EQ(ReadMacroParameterHeader("AMP", home.path().string() + "/"), "(RTOP=10, RBOT=2K)");
+  EXPECT_TRUE(CircuitFileState().g_illegalCoordinates);
+  CircuitFileState().g_illegalCoordinates = false;
+  SchematicWriter w(top);
+  CircuitElement& call = PlaceCall(w, *twoPin, "X1", "AMP");
+  w.Attribute(call, "Param:RTOP", "1K");
+  w.Attribute(call, "Param:RBOT", "");
+  const std::filesystem::path old = home.path() / "old.cir";
+  ASSERT_EQ(SaveCircuitFile(top, old.string(), 0x60000), kMsgOk) << Messages();
+  const std::string text = test::ReadBytes(old);
+  EXPECT_NE(text.find(",VALUE,AMP(1K,2K)\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Param:"), std::string::npos);
+
+  MessageId error = kMsgOk;
+  CCirDoc* back = LoadCircuitFile(old.string(), kDocKindSchematic, kLoadSilent, error);
+  ASSERT_NE(back, nullptr) << error << Messages();
+  const CircuitElement* part = nullptr;
+  for (const CircuitElement& e : back->circuit.elements)
+    if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == "X1") part = &e;
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(FindAttribute(part, kAttrValue), nullptr);
+  std::vector<std::pair<std::string, std::string>> order;
+  for (const AttributeRecord& a : part->attributes) {
+    const char* name = GetAttributeKeyName(a);
+    order.emplace_back(name ? name : a.keyName, a.value);
+  }
+  const auto file = std::find(order.begin(), order.end(), std::pair<std::string, std::string>("FILE", "AMP"));
+  ASSERT_NE(file, order.end());
+  ASSERT_GE(order.end() - file, 3);
+  EXPECT_EQ(file[1], (std::pair<std::string, std::string>("Param:RTOP", "1K")));
+  EXPECT_EQ(file[2], (std::pair<std::string, std::string>("Param:RBOT", "2K")));
+  EXPECT_EQ(FindAttribute(part, "Param:RTOP")->displayFlags & (kAttrShowName | kAttrShowValue), 0);
+  // The parameters read back solve the divider of 1K over 2K.
+  w.Attribute(call, "Param:RBOT", GetAttributeValue(part, "Param:RBOT"));
+  ASSERT_EQ(Compile(), kMsgOk) << Messages();
+  ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
+  EXPECT_NEAR(Voltage("X1.OUT"), Divided(1e3, 2e3, 1e3), 1e-9);
 }
 
 // A macro that places another macro: the inner instance is X1.X2, its nodes X1.X2.OUT.

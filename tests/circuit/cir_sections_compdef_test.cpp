@@ -172,6 +172,28 @@ TEST_F(CompDefTest, MissingDefinitionsAreImportedIntoTheUserFolder) {
                                                      {kPrimArc, 0}, {kPrimIncludedShape, 0}}));
 }
 
+// A shape imported from the file that includes a shape of another loaded library takes a
+// copy of it into Import.shp, so the import library draws whole on its own.
+TEST_F(CompDefTest, ShapesThatImportedShapesIncludeAreCopiedIntoTheImportLibrary) {
+  std::string text = ReadBytes(Fixture());
+  const std::string root = "Root=\"Inner Shape\",4,4,2";
+  ASSERT_NE(text.find(root), std::string::npos);
+  text.replace(text.find(root), root.size(), root + "\r\nRoot=\"Resistor Shape\",0,0,0");
+  const fs::path path = home.path() / "includes_library_shape.cir";
+  std::ofstream(path, std::ios::binary) << text;
+  MessageId error = kMsgOk;
+  ASSERT_NE(Load(path, error), nullptr) << error;
+  ASSERT_EQ(g_writtenShapes.size(), 1u);
+  EXPECT_EQ(g_writtenShapes[0].names, (std::vector<std::string>{"Flux Shape", "Inner Shape", "Resistor Shape"}));
+  // The copy is the library's shape, primitives and all.
+  const int index = FindShapeLibraryByPath(UserFilePath("Import.shp"));
+  ASSERT_GE(index, 0);
+  const ShapeRecord* copy = FindShapeInLibrary(ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(index)],
+                                               "Resistor Shape");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->primitives, ShapeLibraries().g_shapeLibraries[0].shapes.front().primitives);
+}
+
 TEST_F(CompDefTest, SaveWritesTheSectionsBackAndAReloadIsByteIdentical) {
   MessageId error = 0;
   CCirDoc* doc = Load(Fixture(), error);

@@ -82,3 +82,82 @@ TEST(CircuitValueNames, PlotFlagsAndOldBits) {
 
 }  // namespace
 }  // namespace qv
+
+// The circuit side of the upgrade after reading an older file.
+#include "circuit/attribute_ops.h"
+#include "circuit/cir_doc.h"
+#include "circuit/component_definition.h"
+#include "circuit/cir_upgrade.h"
+
+namespace qv {
+namespace {
+
+TEST(CircuitUpgradeTest, ObjectStylesAndSliderAttributes) {
+  // A Line without border colour gets colour 4; a filled Rectangle keeps none.
+  ObjectStyle line{1, 0, kDefaultColour, kDefaultColour, kFillPatternNone, 0};
+  FixObjectStyleAfterRead(1, line, 0x80001);
+  EXPECT_EQ(line.colour, 4);
+  ObjectStyle filled{1, 0, kDefaultColour, 7, kFillPatternNone, 0};
+  FixObjectStyleAfterRead(3, filled, 0x80001);
+  EXPECT_EQ(filled.colour, kDefaultColour);
+  // A 7.00 Rectangle of weight 1 with the pattern Dot takes Dot6; 8.01 keeps Dot.
+  ObjectStyle old{1, 2, 3, kDefaultColour, kFillPatternNone, 0};
+  FixObjectStyleAfterRead(3, old, 0x70000);
+  EXPECT_EQ(old.linePattern, 7);
+  ObjectStyle current{1, 2, 3, kDefaultColour, kFillPatternNone, 0};
+  FixObjectStyleAfterRead(3, current, 0x80001);
+  EXPECT_EQ(current.linePattern, 2);
+
+  // Parts of files up to 8.00 lose SLIDER_MIN and SLIDER_MAX; 8.01 keeps them.
+  for (std::int32_t version : {0x80000, 0x80001}) {
+    CCirDoc doc;
+    CircuitElement& part = doc.circuit.elements.emplace_back();
+    part.kind = kElementPart;
+    for (const char* name : {"SLIDER_MIN", "SLIDER_MAX", "OTHER"}) {
+      AttributeRecord& a = part.attributes.emplace_back();
+      a.keyName = name;
+      a.value = "1";
+    }
+    doc.placementInAnalysis.length = 44;
+    UpgradeCircuitAfterRead(doc, version);
+    EXPECT_EQ(part.attributes.size(), version == 0x80000 ? 1u : 3u) << version;
+    EXPECT_EQ(doc.placementInAnalysis.length, 44);  // 8.00 and later keep the placements
+  }
+}
+
+TEST(CircuitUpgradeTest, OldPartAttributesOfFilesUpTo520) {
+  ComponentDefinition sampleAndHold, coupling;
+  sampleAndHold.type = 135;
+  coupling.type = 123;
+  for (std::int32_t version : {0x50014, 0x60000}) {
+    CCirDoc doc;
+    CircuitElement& sh = doc.circuit.elements.emplace_back();
+    sh.kind = kElementPart;
+    sh.definition = &sampleAndHold;
+    AttributeRecord& expr = sh.attributes.emplace_back();
+    expr.keyName = "EXPR";
+    expr.value = "v(in)*2";
+    CircuitElement& k = doc.circuit.elements.emplace_back();
+    k.kind = kElementPart;
+    k.definition = &coupling;
+    for (const char* name : {"Size", "COUPLING"}) {
+      AttributeRecord& a = k.attributes.emplace_back();
+      a.keyName = name;
+      a.value = "1";
+    }
+    UpgradeCircuitAfterRead(doc, version);
+    if (version == 0x50014) {
+      // 5.20: EXPR is the input expression now; K loses Size.
+      EXPECT_EQ(GetAttributeValue(&sh, 38), "v(in)*2");
+      EXPECT_EQ(FindAttribute(&sh, "EXPR"), nullptr);
+      EXPECT_EQ(FindAttribute(&k, "Size"), nullptr);
+      EXPECT_NE(FindAttribute(&k, "COUPLING"), nullptr);
+    } else {
+      EXPECT_EQ(GetAttributeValue(&sh, 38), "");
+      EXPECT_NE(FindAttribute(&k, "Size"), nullptr);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -609,5 +609,57 @@ TEST_F(CircuitFileTest, PageWithoutIndexAppliesToTheLastPage) {
   EXPECT_EQ(doc->circuit.pages[2].grid[1], 4);
 }
 
+// A 5.20 file keeps a sample-and-hold part's input expression under "EXPR": saving as 5.20
+// and reading back gives the same INPUT EXPR, and a second save writes it once.
+TEST_F(CircuitFileTest, SampleAndHoldInputSurvivesA520File) {
+  ComponentLibraryFile& lib = ComponentLibraries().g_componentLibraries[0];
+  lib.definitions.push_back(MakeDefinition(135, "SH", {{0, 0}, {4, 0}, {2, 2}}));
+  GiveShapes(lib);
+  CCirDoc doc;
+  CircuitElement& part = *doc.circuit.NewElement();
+  part.kind = kElementPart;
+  part.definition = &lib.definitions.back();
+  part.x1 = part.y1 = 20;
+  part.pinNodes.assign(3, 0);
+  SetAttributeValue(doc.circuit, part, 1, std::string_view("X1"));  // PART
+  SetAttributeValue(doc.circuit, part, 38, std::string_view("v(in)*2"));
+  const fs::path old = home.path() / "sh520.cir";
+  ASSERT_EQ(SaveCircuitFile(doc, old.string(), 0x50014), 0);
+  EXPECT_NE(ReadBytes(old).find(",EXPR,v(in)*2\r\n"), std::string::npos) << ReadBytes(old);
+  MessageId error = 0;
+  CCirDoc* back = Load(old, 0, error);
+  ASSERT_NE(back, nullptr) << error;
+  const CircuitElement* read = FindPart(*back, "X1");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(GetAttributeValue(read, 38), "v(in)*2");
+  EXPECT_EQ(FindAttribute(read, "EXPR"), nullptr);
+  const fs::path again = home.path() / "sh520_again.cir";
+  ASSERT_EQ(SaveCircuitFile(*back, again.string(), 0x50014), 0);
+  const std::string text = ReadBytes(again);
+  EXPECT_EQ(text.find(",EXPR,"), text.rfind(",EXPR,"));
+}
+
+// Files before 7.00 keep one scale for the schematic: a circuit opened in a window shows
+// every page at it; a hidden load leaves the pages alone; 7.00 files keep their own.
+TEST_F(CircuitFileTest, OlderFilesScaleEveryPageByTheSchematicScale) {
+  for (const char* version : {"6.00", "7.00"}) {
+    const fs::path path = home.path() / (std::string("scale") + version + ".cir");
+    WriteBytes(path, std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version +
+                         "\r\n\r\n[Schematic]\r\nScale=2\r\n\r\n[Page]\r\nIndex=0\r\nName=One\r\n\r\n"
+                         "[Page]\r\nIndex=1\r\nName=Two\r\n");
+    for (unsigned flags : {0u, unsigned(kLoadHidden | kLoadSilent)}) {
+      MessageId error = 0;
+      CCirDoc* doc = Load(path, flags, error);
+      ASSERT_NE(doc, nullptr) << error;
+      const double expected = std::string(version) == "6.00" && flags == 0 ? 2.0 : 1.0;
+      for (const CircuitPage& page : doc->circuit.pages) {
+        if (page.type != kPageSchematic) continue;
+        for (double scale : page.scale) EXPECT_EQ(scale, expected) << version << " " << flags << " " << page.name;
+      }
+      delete doc;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,0 +1,433 @@
+#include "plot/numeric_output_devices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "analysis/numeric_output.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/circuit_element.h"
+#include "devices/controlled_source_records.h"
+#include "devices/device_list.h"
+#include "devices/line_records.h"
+#include "devices/model_records.h"
+#include "devices/model_type_table.h"
+#include "devices/passive_records.h"
+#include "devices/semiconductor_records.h"
+#include "devices/source_records.h"
+#include "devices/switch_records.h"
+#include "devices/timed_part_records.h"
+#include "models/inductors.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/models/model_document.h"
+#include "solver/solver_state.h"
+
+namespace qv {
+namespace {
+
+constexpr int kMinimumValueWidth = 10;
+constexpr int kModelAttribute = 3;  // MODEL
+const char* const kConditionNames[8] = {"", "SAT", "ON", "OFF", "HOT", "ZENER", "LIN", "WEAK"};
+
+double Node(int node) {
+  const std::vector<double>& x = Solver().g_solution;
+  return node > 0 && node < static_cast<int>(x.size()) ? x[static_cast<std::size_t>(node)] : 0.0;
+}
+
+double Reciprocal(double value) { return value == 0.0 ? 0.0 : 1.0 / value; }
+
+// The parameter values of a model as given (named count).
+const ModelValues& GivenValues(const ModelInstance& m) { return m.nominal ? *m.nominal : m.run; }
+
+using DeviceValue = std::function<double(const DeviceInstance*)>;
+
+struct ReportRow {
+  const char* label;
+  DeviceValue value;
+};
+
+template <class T>
+DeviceValue Field(double (*get)(const T*)) {
+  return [get](const DeviceInstance* d) { return get(reinterpret_cast<const T*>(d)); };
+}
+
+// One device family: its list, heading, label width and row blocks.
+struct Family {
+  DeviceKind kind;
+  const char* heading;
+  int labelWidth;
+  bool blankBeforePower;  // a blank line before "Power Terms:"
+  std::vector<ReportRow> rows;
+  std::vector<ReportRow> power;
+  std::vector<ReportRow> pins;
+  bool condition;
+  std::vector<ReportRow> variables;
+};
+
+class Writer {
+ public:
+  Writer(KeyedFile& file, const DeviceReportContext& c) : file_(file), c_(c) {}
+
+  bool Print() const { return pass_ == 1; }
+
+  void Heading(const char* text) {
+    if (Print()) WriteNumericOutputHeading(file_, text);
+  }
+  void Text(const char* text) {
+    if (Print()) file_.Printf("%s", text);
+  }
+  void Label(const char* label) {
+    if (Print()) file_.Printf("\n%-*.*s", labelWidth_, labelWidth_, label);
+  }
+  void TextCell(const std::string& text) {
+    if (Print()) file_.Printf("%c   %*s", c_.delimiter, valueWidth_, text.c_str());
+    else valueWidth_ = std::max(valueWidth_, static_cast<int>(text.size()));
+  }
+  void ValueCell(double value) { TextCell(FormatOperatingPointValue(value, c_.format)); }
+
+  void ValueRow(const char* label, const std::vector<const DeviceInstance*>& group, const DeviceValue& value) {
+    Label(label);
+    for (const DeviceInstance* d : group) ValueCell(value(d));
+  }
+
+  std::string PartName(const DeviceInstance* d) const { return GetScopedPartName(c_.circuit, d->part); }
+
+  std::string ModelName(const DeviceInstance* d) const {
+    const ModelInstance* m = d->model;
+    if (!m) return {};
+    if (m->scopedName) return *m->scopedName;
+    if (c_.models && m->row >= 0 && m->row < static_cast<int>(c_.models->modelTable.size()))
+      return c_.models->modelTable[static_cast<std::size_t>(m->row)].name;
+    return {};
+  }
+
+  // "Instance:" and, when a device of the group names a model, "Using model:".
+  void InstanceRows(const std::vector<const DeviceInstance*>& group) {
+    if (Print()) file_.Printf("%-*.*s", labelWidth_, labelWidth_, "Instance:");
+    for (const DeviceInstance* d : group) NameCell(PartName(d));
+    bool named = false;
+    for (const DeviceInstance* d : group)
+      if (d->part && !GetAttributeValue(d->part, kModelAttribute).empty()) named = true;
+    if (!named) return;
+    if (Print()) file_.Printf("\n%-*.*s", labelWidth_, labelWidth_, "Using model:");
+    for (const DeviceInstance* d : group) {
+      const std::string name = ModelName(d);
+      NameCell(name.empty() ? "N\\A" : name);
+    }
+  }
+
+  void ConditionRow(const std::vector<const DeviceInstance*>& group, bool leadingLine) {
+    if (Print()) {
+      if (leadingLine) file_.Printf("\n");
+      file_.Printf("\nCondition:");
+      file_.Printf("\n%-*.*s", labelWidth_, labelWidth_, "State");
+    }
+    for (const DeviceInstance* d : group) {
+      const char* name = d->region >= 0 && d->region < 8 ? kConditionNames[d->region] : "";
+      if (Print()) file_.Printf("   %c%*.*s", c_.delimiter, valueWidth_, valueWidth_, name);
+      else valueWidth_ = std::max(valueWidth_, static_cast<int>(std::strlen(name)));
+    }
+  }
+
+  void FamilyReport(const Family& f) {
+    std::vector<const DeviceInstance*> all;
+    for (const DeviceInstance* d : Devices(f.kind)) all.push_back(d);
+    if (all.empty()) return;
+    Heading(f.heading);
+    labelWidth_ = f.labelWidth;
+    ForEachGroup(all, [&](const std::vector<const DeviceInstance*>& group) {
+      InstanceRows(group);
+      for (const ReportRow& row : f.rows) ValueRow(row.label, group, row.value);
+      if (!f.power.empty()) {
+        if (f.blankBeforePower) Text("\n");
+        Text("\nPower Terms:");
+        for (const ReportRow& row : f.power) ValueRow(row.label, group, row.value);
+      }
+      if (!f.pins.empty()) {
+        Text("\n\nPin Currents:");
+        for (const ReportRow& row : f.pins) ValueRow(row.label, group, row.value);
+      }
+      if (f.condition) ConditionRow(group, true);
+      if (!f.variables.empty()) {
+        Text("\n\nDevice Variables:");
+        for (const ReportRow& row : f.variables) ValueRow(row.label, group, row.value);
+      }
+      Text("\n\n\n");
+    });
+  }
+
+  // The parameters of the models that the devices of one list use.
+  void ModelParameters(DeviceKind kind, int modelType, const std::function<bool(const DeviceInstance*)>& matches) {
+    std::vector<const DeviceInstance*> all;
+    for (const DeviceInstance* d : Devices(kind))
+      if (d->model && d->model->row >= 0 && matches(d)) all.push_back(d);
+    if (all.empty()) return;
+    const ModelTypeEntry& type = ModelTypeTable[modelType];
+    if (!type.parameters) return;
+    Heading((std::string("Model parameters for ") + (type.family ? type.family : "")).c_str());
+    labelWidth_ = 12;
+    for (int p = 0; p < type.namedCount; ++p)
+      labelWidth_ = std::max(labelWidth_, static_cast<int>(std::strlen(type.parameters[p].name)));
+    ForEachGroup(all, [&](const std::vector<const DeviceInstance*>& group) {
+      InstanceRows(group);
+      Text("\n");
+      for (int p = 0; p < type.namedCount; ++p) ParameterRow(type.parameters[p], p, group);
+      Text("\n\n\n");
+    });
+  }
+
+  // The devices in groups of as many as a row holds, in list order.
+  template <class F>
+  void ForEachGroup(const std::vector<const DeviceInstance*>& all, F f) {
+    const std::size_t per = static_cast<std::size_t>(perRow_);
+    for (std::size_t first = 0; first < all.size(); first += per)
+      f(std::vector<const DeviceInstance*>(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                           all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), first + per))));
+  }
+
+  void Run() {
+    valueWidth_ = kMinimumValueWidth;
+    for (pass_ = 0; pass_ < 2; ++pass_) {
+      if (Print()) {
+        valueWidth_ = std::max(valueWidth_, kMinimumValueWidth);
+        perRow_ = std::max(1, (c_.width - 6) / (valueWidth_ + 4));
+      } else {
+        perRow_ = 1;
+      }
+      if (c_.writeModels) ModelListings();
+      if (c_.writeDevices)
+        for (const Family& f : Families()) FamilyReport(f);
+    }
+  }
+
+ private:
+  void NameCell(const std::string& name) {
+    if (Print()) file_.Printf("%c%*.*s", c_.delimiter, valueWidth_ + 3, valueWidth_ + 3, name.c_str());
+    else valueWidth_ = std::max(valueWidth_, static_cast<int>(name.size()));
+  }
+
+  void ParameterRow(const ModelParameterEntry& entry, int index, const std::vector<const DeviceInstance*>& group) {
+    bool wanted = c_.writeZeroModels && c_.writeUndefinedModels;
+    for (const DeviceInstance* d : group) {
+      const ModelInstance& m = *d->model;
+      const bool given = index < static_cast<int>(m.given.size()) && m.given[static_cast<std::size_t>(index)];
+      const ModelValues& values = GivenValues(m);
+      const double value = index < static_cast<int>(values.values.size()) ? values.values[static_cast<std::size_t>(index)] : 0.0;
+      if (!given) wanted = wanted || c_.writeUndefinedModels;
+      else if (entry.valueType != kModelValueReal || value != 0.0) wanted = true;
+      else wanted = wanted || c_.writeZeroModels;
+    }
+    if (!wanted) return;
+    Label(entry.name);
+    for (const DeviceInstance* d : group) {
+      const ModelInstance& m = *d->model;
+      const std::size_t i = static_cast<std::size_t>(index);
+      const bool given = i < m.given.size() && m.given[i];
+      const ModelValues& values = GivenValues(m);
+      const double value = i < values.values.size() ? values.values[i] : 0.0;
+      if (!given) TextCell("UNDEFINED");
+      else if (entry.valueType == kModelValueState) TextCell(value == 0.0 ? std::string() : std::string(1, static_cast<char>(value)));
+      else if (entry.valueType == kModelValueText) TextCell(i < values.texts.size() ? values.texts[i] : std::string());
+      else ValueCell(value);
+    }
+  }
+
+  void ModelListings() {
+    const auto any = [](const DeviceInstance*) { return true; };
+    const auto level = [](int low, int high) {
+      return [low, high](const DeviceInstance* d) {
+        const int l = reinterpret_cast<const Mosfet*>(d)->level;
+        return l >= low && l <= high;
+      };
+    };
+    ModelParameters(DeviceKind::Resistor, kModelRes, any);
+    ModelParameters(DeviceKind::Capacitor, kModelCap, any);
+    ModelParameters(DeviceKind::Inductor, kModelInd, any);
+    ModelParameters(DeviceKind::Diode, kModelDiode, any);
+    ModelParameters(DeviceKind::SineSource, kModelSine, any);
+    ModelParameters(DeviceKind::Bjt, kModelNpn, any);
+    ModelParameters(DeviceKind::Mosfet, kModelNmos, level(0, 3));
+    ModelParameters(DeviceKind::Mosfet, kModelBsim1N, level(4, 4));
+    ModelParameters(DeviceKind::Mosfet, kModelBsim2N, level(5, 5));
+    ModelParameters(DeviceKind::Mosfet, kModelBsim3N, level(8, 8));
+    ModelParameters(DeviceKind::Bsim4Mosfet, kModelBsim4N, any);
+    ModelParameters(DeviceKind::EkvMosfet, kModelEkvN, any);
+    ModelParameters(DeviceKind::Igbt, kModelNigbt, any);
+    ModelParameters(DeviceKind::Jfet, kModelNjf, any);
+    ModelParameters(DeviceKind::Opamp, kModelOpamp, any);
+    ModelParameters(DeviceKind::PulseSource, kModelPulse, any);
+    ModelParameters(DeviceKind::MagneticCore, kModelCore, any);
+    ModelParameters(DeviceKind::GaasFet, kModelGasfet, any);
+    ModelParameters(DeviceKind::VoltageSwitch, kModelVswitch, any);
+    ModelParameters(DeviceKind::CurrentSwitch, kModelIswitch, any);
+    ModelParameters(DeviceKind::AdcConverter, kModelUadc, any);
+    ModelParameters(DeviceKind::DacConverter, kModelUdac, any);
+  }
+
+  const std::vector<Family>& Families() {
+    if (families_.empty()) BuildFamilies();
+    return families_;
+  }
+
+  void BuildFamilies() {
+    const ReportRow pd{"PD", [](const DeviceInstance* d) { return d->dissipatedPower.real; }};
+    const ReportRow ps{"PS", [](const DeviceInstance* d) { return d->storedPower.real; }};
+    const ReportRow pg{"PG", [](const DeviceInstance* d) { return d->generatedPower.real; }};
+    // The report follows the operating point, so the pin currents are its DC values in
+    // every analysis.
+    const auto current = [](const DeviceInstance* d) { return d->deviceCurrent.real; };
+    const auto pin = [](int i, auto get) { return [i, get](const DeviceInstance* d) { return get(d)[i].real; }; };
+    const auto bjtPins = [](const DeviceInstance* d) { return reinterpret_cast<const Bjt*>(d)->terminalCurrents; };
+    const auto fetPins = [](const DeviceInstance* d) { return reinterpret_cast<const JunctionFet*>(d)->terminalCurrents; };
+    const auto branch = [](auto get) { return [get](const DeviceInstance* d) { return Node(get(d)); }; };
+
+    families_.push_back(Family{DeviceKind::Diode, "Diodes", 12, true,
+        {{"ID", Field<Diode>([](const Diode* d) { return d->id.real; })},
+         {"VD", Field<Diode>([](const Diode* d) { return Node(d->anode) - Node(d->cathode); })},
+         {"REQ", Field<Diode>([](const Diode* d) { return Reciprocal(d->gd); })},
+         {"CAP", Field<Diode>([](const Diode* d) { return d->capacitance; })}},
+        {pd, ps}, {{"Id", current}}, true, {}});
+
+    families_.push_back(Family{DeviceKind::Bjt, "Bipolar Junction Transistors", 12, true,
+        {{"IB", Field<Bjt>([](const Bjt* q) { return q->terminalCurrents[1].real; })},
+         {"IC", Field<Bjt>([](const Bjt* q) { return q->terminalCurrents[0].real; })},
+         {"VBE", Field<Bjt>([](const Bjt* q) { return Node(q->base) - Node(q->emitter); })},
+         {"VBC", Field<Bjt>([](const Bjt* q) { return Node(q->base) - Node(q->collector); })},
+         {"VCE", Field<Bjt>([](const Bjt* q) { return Node(q->collector) - Node(q->emitter); })},
+         {"BETADC", Field<Bjt>([](const Bjt* q) {
+            const double ib = q->terminalCurrents[1].real;
+            return ib == 0.0 ? 0.0 : q->terminalCurrents[0].real / ib;
+          })},
+         {"GM", Field<Bjt>([](const Bjt* q) { return q->gm; })},
+         {"RPI", Field<Bjt>([](const Bjt* q) { return Reciprocal(q->gpi); })},
+         {"RX", Field<Bjt>([](const Bjt* q) { return Reciprocal(q->gx); })},
+         {"RO", Field<Bjt>([](const Bjt* q) { return Reciprocal(q->go); })},
+         {"CPI", Field<Bjt>([](const Bjt* q) { return q->capbe; })},
+         {"CMU", Field<Bjt>([](const Bjt* q) { return q->capbc; })},
+         {"CBX", Field<Bjt>([](const Bjt* q) { return q->capbx; })},
+         {"CJS", Field<Bjt>([](const Bjt* q) { return q->capcs; })},
+         {"BETAAC", Field<Bjt>([](const Bjt* q) { return q->gpi == 0.0 ? 0.0 : q->gm / q->gpi; })},
+         {"FT", Field<Bjt>([](const Bjt* q) {
+            return q->gm / (2.0 * M_PI * std::max(q->capbe + q->capbc + q->capbx, 1e-20));
+          })}},
+        {pd, ps},
+        {{"Ib", pin(1, bjtPins)}, {"Ic", pin(0, bjtPins)}, {"Ie", pin(2, bjtPins)}, {"Is", pin(3, bjtPins)}},
+        true, {}});
+
+    const auto fetRows = [](bool withCds) {
+      std::vector<ReportRow> rows = {
+          {"ID", Field<JunctionFet>([](const JunctionFet* j) { return j->terminalCurrents[1].real; })},
+          {"VGS", Field<JunctionFet>([](const JunctionFet* j) { return Node(j->gate) - Node(j->source); })},
+          {"VDS", Field<JunctionFet>([](const JunctionFet* j) { return Node(j->drain) - Node(j->source); })},
+          {"GM", Field<JunctionFet>([](const JunctionFet* j) { return j->gm; })},
+          {"GDS", Field<JunctionFet>([](const JunctionFet* j) { return j->gds; })},
+          {"CGS", Field<JunctionFet>([](const JunctionFet* j) { return j->capgs; })},
+          {"CGD", Field<JunctionFet>([](const JunctionFet* j) { return j->capgd; })}};
+      if (withCds) rows.push_back({"CDS", Field<JunctionFet>([](const JunctionFet* j) { return j->capds; })});
+      return rows;
+    };
+    const std::vector<ReportRow> fetPinRows = {{"Ig", pin(0, fetPins)}, {"Id", pin(1, fetPins)}, {"Is", pin(2, fetPins)}};
+    families_.push_back(Family{DeviceKind::Jfet, "JFET Devices", 12, true, fetRows(false), {pd, ps}, fetPinRows, true, {}});
+
+    const auto mos = [](double (*get)(const Mosfet*)) { return Field<Mosfet>(get); };
+    families_.push_back(Family{DeviceKind::Mosfet, "MOSFET Devices", 12, true,
+        {{"ID", mos([](const Mosfet* m) { return m->drainCurrent; })},
+         {"VGS", mos([](const Mosfet* m) { return Node(m->gateNode) - Node(m->sourceNode); })},
+         {"VDS", mos([](const Mosfet* m) { return Node(m->drainNode) - Node(m->sourceNode); })},
+         {"VBS", mos([](const Mosfet* m) { return Node(m->bulkNode) - Node(m->sourceNode); })},
+         {"VTH", mos([](const Mosfet* m) { return m->von; })},
+         {"VDSAT", mos([](const Mosfet* m) { return m->vdsat; })},
+         {"GM", mos([](const Mosfet* m) { return m->gm; })},
+         {"GDS", mos([](const Mosfet* m) { return m->gds; })},
+         {"GMB", mos([](const Mosfet* m) { return m->gmbs; })},
+         {"CBD", mos([](const Mosfet* m) { return m->capbd; })},
+         {"CBS", mos([](const Mosfet* m) { return m->capbs; })},
+         {"CGSOVL", mos([](const Mosfet* m) { return m->gateSourceOverlapCap; })},
+         {"CGDOVL", mos([](const Mosfet* m) { return m->gateDrainOverlapCap; })},
+         {"CGBOVL", mos([](const Mosfet* m) { return m->gateBulkOverlapCap; })},
+         // The load keeps the Meyer capacitances without their overlap parts.
+         {"CGS", mos([](const Mosfet* m) { return m->capgs; })},
+         {"CGD", mos([](const Mosfet* m) { return m->capgd; })},
+         {"CGB", mos([](const Mosfet* m) { return m->capgb; })}},
+        {pd, ps},
+        {{"Ig", mos([](const Mosfet* m) { return m->gateCurrent; })},
+         {"Id", mos([](const Mosfet* m) { return m->drainCurrent; })},
+         {"Is", mos([](const Mosfet* m) { return m->sourceCurrent; })},
+         {"Ib", mos([](const Mosfet* m) { return m->bulkCurrent; })}},
+        true,
+        {{"m", mos([](const Mosfet* m) { return m->m; })},
+         {"l", mos([](const Mosfet* m) { return m->l; })},
+         {"w", mos([](const Mosfet* m) { return m->w; })},
+         {"ad", mos([](const Mosfet* m) { return m->ad; })},
+         {"as", mos([](const Mosfet* m) { return m->as; })},
+         {"pd", mos([](const Mosfet* m) { return m->pd; })},
+         {"ps", mos([](const Mosfet* m) { return m->ps; })},
+         {"nrd", mos([](const Mosfet* m) { return m->nrd; })},
+         {"nrs", mos([](const Mosfet* m) { return m->nrs; })},
+         {"nrb", mos([](const Mosfet* m) { return m->nrb; })},
+         {"nrg", mos([](const Mosfet* m) { return m->nrg; })}}});
+
+    families_.push_back(Family{DeviceKind::GaasFet, "GaAsFET Devices", 12, true, fetRows(true), {pd, ps}, fetPinRows, true, {}});
+    families_.push_back(Family{DeviceKind::Resistor, "Resistor Devices", 13, false, {}, {pd}, {{"Ir", current}}, false, {}});
+    families_.push_back(Family{DeviceKind::TransmissionLine, "TransmissionLine Devices", 13, false, {}, {ps},
+        {{"Input", branch([](const DeviceInstance* d) { return reinterpret_cast<const TransmissionLine*>(d)->branch1; })},
+         {"Output", branch([](const DeviceInstance* d) { return reinterpret_cast<const TransmissionLine*>(d)->branch2; })}},
+        false, {}});
+    families_.push_back(Family{DeviceKind::Inductor, "Inductor Devices", 13, false, {}, {ps},
+        {{"Il", branch([](const DeviceInstance* d) { return InductorBranch(reinterpret_cast<const Inductor*>(d)); })}},
+        false, {}});
+    families_.push_back(Family{DeviceKind::Capacitor, "Capacitor Devices", 13, false, {}, {ps}, {{"Ic", current}}, false, {}});
+    const auto sourceBranch = [&](DeviceKind kind, const char* heading, int label, auto get) {
+      families_.push_back(Family{kind, heading, label, false, {}, {pg}, {{"ISource", branch(get)}}, false, {}});
+    };
+    sourceBranch(DeviceKind::SampleAndHold, "Sample and Hold Devices", 13,
+                 [](const DeviceInstance* d) { return reinterpret_cast<const SampleAndHold*>(d)->branch; });
+    families_.push_back(Family{DeviceKind::Switch, "Switch Devices", 13, false, {}, {pd}, {{"ISource", current}}, true, {}});
+    families_.push_back(Family{DeviceKind::CurrentSwitch, "W Devices", 13, false, {}, {pd}, {{"ISource", current}}, true, {}});
+    families_.push_back(Family{DeviceKind::VoltageSwitch, "S Devices", 13, false, {}, {pd}, {{"ISource", current}}, true, {}});
+    sourceBranch(DeviceKind::SineSource, "Sine Source Devices", 13,
+                 [](const DeviceInstance* d) { return reinterpret_cast<const SineSource*>(d)->branch; });
+    sourceBranch(DeviceKind::PulseSource, "Pulse Source Devices", 13,
+                 [](const DeviceInstance* d) { return reinterpret_cast<const PulseSource*>(d)->branch; });
+    sourceBranch(DeviceKind::UserSource, "User Source Devices", 13,
+                 [](const DeviceInstance* d) { return reinterpret_cast<const UserSource*>(d)->branch; });
+    // Controlled sources without a branch of their own show their device current.
+    const auto ownBranchOrCurrent = [current](auto get) {
+      return [current, get](const DeviceInstance* d) {
+        const int b = get(d);
+        return b > 0 ? Node(b) : current(d);
+      };
+    };
+    families_.push_back(Family{DeviceKind::DependentSource, "Dependent Source Devices", 12, false, {}, {pg},
+        {{"ISource", ownBranchOrCurrent([](const DeviceInstance* d) { return reinterpret_cast<const DependentSource*>(d)->branch; })}},
+        false, {}});
+    families_.push_back(Family{DeviceKind::FunctionSource, "Function Source Devices", 12, false, {}, {pg}, {{"ISource", current}}, false, {}});
+    families_.push_back(Family{DeviceKind::LaplaceSource, "Laplace Source Devices", 12, false, {}, {pg}, {{"ISource", current}}, false, {}});
+    families_.push_back(Family{DeviceKind::PolySource, "SPICE Poly Devices", 12, false, {}, {pg},
+        {{"ISource", ownBranchOrCurrent([](const DeviceInstance* d) { return reinterpret_cast<const PolySource*>(d)->branch; })}},
+        false, {}});
+    sourceBranch(DeviceKind::SpiceSource, "SPICE Source Devices", 12,
+                 [](const DeviceInstance* d) { return reinterpret_cast<const SpiceSource*>(d)->branch; });
+    families_.push_back(Family{DeviceKind::TableSource, "Table Source Devices", 12, false, {}, {pg}, {{"ISource", current}}, false, {}});
+    families_.push_back(Family{DeviceKind::Table3Source, "Table3 Source Devices", 12, false, {}, {pg}, {{"ISource", current}}, false, {}});
+  }
+
+  KeyedFile& file_;
+  const DeviceReportContext& c_;
+  int pass_ = 0;
+  int perRow_ = 1;
+  int valueWidth_ = kMinimumValueWidth;
+  int labelWidth_ = 12;
+  std::vector<Family> families_;
+};
+
+}  // namespace
+
+void WriteDeviceReports(KeyedFile& file, const DeviceReportContext& context) {
+  Writer writer(file, context);
+  writer.Run();
+}
+
+}  // namespace qv
