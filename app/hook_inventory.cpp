@@ -21,6 +21,7 @@
 #include "devices/device_list.h"
 #include "expr/compiler.h"
 #include "expr/plot_curves.h"
+#include "plot/run_cases.h"
 #include "expr/running_expressions.h"
 #include "expr/running_functions.h"
 #include "models/device_values.h"
@@ -136,6 +137,7 @@ const HookRow kHooks[] = {
     QV_CIRCUIT_HOOK(refreshView),
     QV_SET("SetCircuitDocumentReleaseHook", GetCircuitDocumentReleaseHook()),
     QV_SET("SetAnalysisDocumentFactory", GetAnalysisDocumentFactory()),
+    QV_SET("SetRunCaseControl", GetRunCaseControl() != nullptr),
     QV_HOOK(LibraryFileHooks().promptSaveFileName),
     QV_HOOK(LibraryFileHooks().setUserPaletteName),
     QV_HOOK(LibraryFileHooks().buildSortedIndex),
@@ -279,10 +281,10 @@ constexpr const char* kSchematicsAsRunInput[] = {
     "SetOldCircuitFormatReader",         "GetShapeLibraryFileHandlers().read",
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
 constexpr const char* kStepping[] = {
-    "SetApplySteppingValuesHook",           "ModelHookTable().isValueStepped",
+    "SetApplySteppingValuesHook",
     "ModelDocument::hooks.applyStepping",   "ModelDocument::hooks.applyMonteCarlo",
     "ModelDocument::hooks.applySweep",      "ModelDocument::hooks.markRunTimeDependent",
-    "SetAnalysisNumberFlagHook",            "Expansion().hooks.steppedParameterValue",
+    "SetAnalysisNumberFlagHook",
     "Expansion().hooks.runDefinitionValue", "DcSweepHookTable().findParameter",
     "RunKeyboardHookTable().optimizerRunning"};
 constexpr const char* kSemiconductors[] = {

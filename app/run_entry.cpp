@@ -61,6 +61,8 @@ MessageId PrepareKind(CCTDoc& document, int kind) {
 
 }  // namespace
 
+MessageId PrepareSolverForKind(CCTDoc& document, int kind) { return PrepareKind(document, kind); }
+
 RunEntryState& RunEntry() { return g_runEntry; }
 
 CDoc* MakeAnalysisDocument(CCTDoc& circuit) {
@@ -85,6 +87,10 @@ MessageId CompileForRun(CCTDoc& document) {
   CircuitCompileData& data = CompileDataOf(document);
   data.analysisTarget.limits = &analysis.limits;
   data.analysisTarget.stepping = &analysis.stepping;
+  data.analysisTarget.monteCarloFlags = &analysis.monteCarloOptions;
+  data.analysisTarget.monteCarloRuns = &analysis.monteCarloRuns;
+  data.analysisTarget.monteCarloSeed = &analysis.monteCarloSeed;
+  data.analysisTarget.monteCarloZeroTolerance = &analysis.monteCarloZeroTolerance;
   if (data.transferOutputs.count == 0) data.transferOutputs.Init(kTransferOutputHistory, "TFOutput", "", false);
   data.analysisTarget.transferFunctionOutputs = &data.transferOutputs;
   analysis.models = &data.models;

@@ -83,17 +83,46 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
       if (runCount < 1) lastRun = 1;
       for (runIndex = 0; runIndex < runCount; ++runIndex) {
         if (runIndex == runCount - 1) lastRun = 1;
-        if ((result = RunTransientOnce())) break;
+        if ((result = RunCases(kind, &CG2DDoc::RunTransientOnce))) break;
       }
       break;
     }
-    case kLimitsAc: result = RunAcOnce(); break;
-    case kLimitsDc: result = RunDcOnce(); break;
+    case kLimitsAc: result = RunCases(kind, &CG2DDoc::RunAcOnce); break;
+    case kLimitsDc: result = RunCases(kind, &CG2DDoc::RunDcOnce); break;
     default: result = RunDistortion(*this); break;
   }
   runFinished = 1;
   if (circuit) circuit->runDuration = SecondsClock() - runStartClock;
   return result;
+}
+
+MessageId CG2DDoc::RunCases(int kind, MessageId (CG2DDoc::*once)()) {
+  RunCaseControl* control = GetRunCaseControl();
+  if (!control || probeState != 0 || Quiet()) return (this->*once)();
+  int cases = 1;
+  MessageId r = control->BeginCases(*this, kind, cases);
+  if (r) return r;
+  caseControl = control;
+  runEnded = 0;
+  for (int i = 0; i < cases; ++i) {
+    continuingRun = i > 0;
+    moreCasesFollow = i + 1 < cases;
+    if ((r = control->PrepareCase(*this, i))) {
+      // The run open since the first case ends with the failure.
+      moreCasesFollow = false;
+      if (continuingRun && !runEnded) {
+        sink_.EndRun(r);
+        r = runResult;
+      }
+      break;
+    }
+    r = (this->*once)();
+    if (runEnded) break;
+  }
+  caseControl = nullptr;
+  continuingRun = moreCasesFollow = false;
+  control->EndCases(*this, r);
+  return r;
 }
 
 // Each run parses the limits afresh: a field that does not parse is reported once and

@@ -15,6 +15,7 @@
 #include "expr/running_expressions.h"
 #include "expr/waveform_functions.h"
 #include "plot/analysis_doc.h"
+#include "plot/run_cases.h"
 #include "solver/ac_run.h"
 #include "solver/dc_sweep.h"
 #include "solver/run_sink.h"
@@ -75,6 +76,9 @@ class CG2DDoc : public CAPDoc {
   MessageId CompileAxisExpression(const std::string& text, const std::string& rawText, PlotPanel& panel,
                                   int axis, int mode);
   MessageId ParsePanelRanges(PlotPanel& panel, LimitsRow& row);
+  // Compiles every panel's X and Y expression again against a circuit compiled anew in
+  // the middle of a run (the panels and their stored points stay).
+  MessageId RecompilePanelExpressions();
   void ResetRunState();
   MessageId BeginRunBranch();
   // Evaluates every panel's expressions for the accepted point (values already bound).
@@ -162,6 +166,11 @@ class CG2DDoc : public CAPDoc {
   AcLimits acLimits;
   AcSweepRecord acSweep;
   DcSweepRecord dcSweep;
+  // The cases of the run (temperatures, stepping, Monte Carlo): the control of the run
+  // in progress, and whether the driver's call continues an open run or ends it.
+  RunCaseControl* caseControl = nullptr;
+  bool continuingRun = false;
+  bool moreCasesFollow = false;
   // What the run hooks keep between the driver's calls.
   bool limitsFailed = false;  // parsing the limits reported an error before the run
   bool branchOpen = false;    // a branch was started and is not closed yet
@@ -179,6 +188,8 @@ class CG2DDoc : public CAPDoc {
   double analysisVariable = 0.0;
 
  private:
+  // Runs the driver once per case of the installed case control.
+  MessageId RunCases(int kind, MessageId (CG2DDoc::*once)());
   MessageId RunTransientOnce();
   MessageId RunAcOnce();
   MessageId RunDcOnce();

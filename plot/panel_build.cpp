@@ -16,6 +16,7 @@
 #include "expr/device_read_flags.h"
 #include "expr/normalize_text.h"
 #include "expr/run_data.h"
+#include "netlist/builders/device_expressions.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_compile_context.h"
 #include "plot/run_state.h"
@@ -212,6 +213,28 @@ MessageId CG2DDoc::AddPlotPanel(int rowIndex, std::uint32_t flagBits, bool& crea
   created = true;
   panelsInUse = PanelCount();
   panel.firstPlottedPoint = 0;
+  return kMsgOk;
+}
+
+MessageId CG2DDoc::RecompilePanelExpressions() {
+  BindRunData();
+  const std::vector<LimitsRow>& rows = limits.kinds[static_cast<std::size_t>(analysisKind)].rows;
+  for (auto& p : panels) {
+    PlotPanel& panel = *p;
+    if (panel.limitsRow < 0 || panel.limitsRow >= static_cast<int>(rows.size())) continue;
+    const LimitsRow& row = rows[static_cast<std::size_t>(panel.limitsRow)];
+    for (int axis = kAxisX; axis <= kAxisY; ++axis) {
+      const std::string& raw = axis == kAxisX ? row.xExpression : row.yExpression;
+      std::string text;
+      if (!ExpandRowText(raw, text, panel.limitsRow, axis + 1)) return kMsgAlreadyReported;
+      UpperCaseWithoutBlanks(text);
+      std::string rawText = raw;
+      UpperCaseWithoutBlanks(rawText);
+      FreeExpression(axis == kAxisX ? panel.xExpression : panel.yExpression);
+      if (MessageId r = CompileAxisExpression(text, rawText, panel, axis, 0)) return r;
+    }
+  }
+  runningExpressions.circuitExpressions = CompiledDeviceExpressions();
   return kMsgOk;
 }
 

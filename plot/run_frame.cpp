@@ -112,6 +112,8 @@ MessageId CG2DDoc::BeginRunBranch() {
   run.g_currentBranchNumber = ++run.g_branchCounter;
   run.g_branchPointIndex = -1;
   ApplyModelParameters(models);
+  if (caseControl)
+    if (MessageId r = caseControl->ApplyCaseValues(*this)) return r;
   BeginBranchRandomValues();
   double temperature = run.g_runTemperature;
   RunData().vars.temperature = temperature;
@@ -283,6 +285,19 @@ void CG2DDoc::CloseBranch() {
 
 MessageId G2DRunSink::BeginRun(RunKind) {
   CG2DDoc& d = doc_;
+  if (d.continuingRun) {
+    // A further case of an open run: one more branch of the same store and output.
+    d.firstPointSeen = false;
+    MessageId r = d.BeginRunBranch();
+    if (!r) {
+      BranchRecord record;
+      record.temperature = PlotRun().g_runTemperature;
+      d.caseControl->DescribeBranch(d, record);
+      d.StartBranch(record);
+      d.branchOpen = true;
+    }
+    return r;
+  }
   d.branchOpen = false;
   d.firstPointSeen = false;
   d.runEnded = 0;
@@ -298,6 +313,7 @@ MessageId G2DRunSink::BeginRun(RunKind) {
   if (!r) {
     BranchRecord record;
     record.temperature = PlotRun().g_runTemperature;
+    if (d.caseControl) d.caseControl->DescribeBranch(d, record);
     d.StartBranch(record);
     d.branchOpen = true;
   }
@@ -335,6 +351,7 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
 void G2DRunSink::EndRun(MessageId result) {
   CG2DDoc& d = doc_;
   d.CloseBranch();
+  if (d.moreCasesFollow && d.caseControl && !IsRunStopped() && d.caseControl->ContinueAfter(d, result)) return;
   d.runResult = d.EndRun(result);
 }
 

@@ -11,6 +11,7 @@
 #include "netlist/statements/statement_analysis.h"
 #include "netlist/statements/statement_analysis_common.h"
 #include "netlist/reader/statement_scan.h"
+#include "sweep/monte_carlo.h"
 #include "sweep/stepping_entry.h"
 
 namespace qv {
@@ -52,6 +53,34 @@ std::string ListFromRest(const char* p) {
 }
 
 }  // namespace
+
+MessageId HandleMonteCarloStatement(const char* statement) {
+  AnalysisStatementTarget* target = CurrentAnalysisTarget();
+  if (!target || target->regenerating || !target->monteCarloFlags) return kMsgOk;
+  const char* p = statement ? statement : "";
+  NextStepWord(p);  // .MC
+  const std::string runs = NextStepWord(p);
+  int distribution = 2;  // uniform unless the statement names another
+  std::string seed = "0";
+  int zero = 0;
+  for (std::string word = NextStepWord(p); !word.empty(); word = NextStepWord(p)) {
+    if (word == "GAUSS") distribution = 1;
+    else if (word == "UNIFORM") distribution = 2;
+    else if (word == "WCASE") distribution = 3;
+    else if (word == "ZERO") zero = 1;
+    else if (word.rfind("SEED", 0) == 0) {
+      seed = word.size() > 5 && word[4] == '=' ? word.substr(5) : NextStepWord(p);
+      if (seed == "=") seed = NextStepWord(p);
+    }
+  }
+  for (std::size_t kind = 0; kind < target->monteCarloFlags->size(); ++kind) {
+    (*target->monteCarloFlags)[kind] = distribution | kMonteCarloOn;
+    if (target->monteCarloRuns) (*target->monteCarloRuns)[kind] = runs.empty() ? "1" : runs;
+    if (target->monteCarloSeed) (*target->monteCarloSeed)[kind] = seed;
+    if (target->monteCarloZeroTolerance) (*target->monteCarloZeroTolerance)[kind] = zero;
+  }
+  return kMsgOk;
+}
 
 MessageId HandleStepStatement(const char* statement) {
   AnalysisStatementTarget* target = CurrentAnalysisTarget();
