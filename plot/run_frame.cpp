@@ -351,7 +351,10 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
 void G2DRunSink::EndRun(MessageId result) {
   CG2DDoc& d = doc_;
   d.CloseBranch();
-  if (d.moreCasesFollow && d.caseControl && !IsRunStopped() && d.caseControl->ContinueAfter(d, result)) return;
+  if (d.caseControl && !IsRunStopped() && d.caseControl->ContinueAfter(d, result)) {
+    if (d.moreCasesFollow) return;
+    result = kMsgOk;  // a last case that was left out ends the run like the others
+  }
   d.runResult = d.EndRun(result);
 }
 

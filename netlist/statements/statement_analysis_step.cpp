@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/char_class.h"
 #include "core/number_eval.h"
@@ -57,25 +58,30 @@ std::string ListFromRest(const char* p) {
 MessageId HandleMonteCarloStatement(const char* statement) {
   AnalysisStatementTarget* target = CurrentAnalysisTarget();
   if (!target || target->regenerating || !target->monteCarloFlags) return kMsgOk;
-  const char* p = statement ? statement : "";
-  NextStepWord(p);  // .MC
-  const std::string runs = NextStepWord(p);
+  // Words separated by blanks or "=" (SEED=5, SEED = 5 and SEED 5 alike).
+  std::string text = statement ? statement : "";
+  for (char& c : text) c = c == '=' ? ' ' : UpperChar(c);
+  std::vector<std::string> words;
+  for (const char* p = text.c_str(); *p;) {
+    const std::string word = NextStepWord(p);
+    if (word.empty()) break;
+    words.push_back(word);
+  }
+  const std::string runs = words.size() > 1 ? words[1] : "1";
   int distribution = 2;  // uniform unless the statement names another
   std::string seed = "0";
   int zero = 0;
-  for (std::string word = NextStepWord(p); !word.empty(); word = NextStepWord(p)) {
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    const std::string& word = words[i];
     if (word == "GAUSS") distribution = 1;
     else if (word == "UNIFORM") distribution = 2;
     else if (word == "WCASE") distribution = 3;
     else if (word == "ZERO") zero = 1;
-    else if (word.rfind("SEED", 0) == 0) {
-      seed = word.size() > 5 && word[4] == '=' ? word.substr(5) : NextStepWord(p);
-      if (seed == "=") seed = NextStepWord(p);
-    }
+    else if (word == "SEED" && i + 1 < words.size()) seed = words[++i];
   }
   for (std::size_t kind = 0; kind < target->monteCarloFlags->size(); ++kind) {
     (*target->monteCarloFlags)[kind] = distribution | kMonteCarloOn;
-    if (target->monteCarloRuns) (*target->monteCarloRuns)[kind] = runs.empty() ? "1" : runs;
+    if (target->monteCarloRuns) (*target->monteCarloRuns)[kind] = runs;
     if (target->monteCarloSeed) (*target->monteCarloSeed)[kind] = seed;
     if (target->monteCarloZeroTolerance) (*target->monteCarloZeroTolerance)[kind] = zero;
   }
