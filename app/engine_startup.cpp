@@ -7,6 +7,7 @@
 #include "app/sensitivity.h"
 #include "app/startup_log.h"
 #include "app/stepped_runs.h"
+#include "app/user_sources.h"
 #include "plot/cir_sections_stepping.h"
 
 #include "circuit/attribute_names.h"
@@ -176,6 +177,7 @@ void InstallEngine() {
   SetAnalysisDocumentFactory(MakeAnalysisDocument);
   InstallSteppingSections();
   InstallSteppedRuns();
+  InstallUserSources();
 
   // Number texts of the current circuit (FFT parameters) and expression texts see its
   // definitions; plotted curves in expressions: performance functions and their conditions.

@@ -299,8 +299,7 @@ constexpr const char* kTransferAndSensitivityDialogs[] = {
 constexpr const char* kBehaviouralSources[] = {
     "PipelineHooks().checkFunctionSources", "PipelineHooks().prepareFunctionSourceDerivatives",
     "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
-    "PostBuildKinds().isLosslessModel",     "PostBuildKinds().hasAcExpression",
-    "ModelHookTable().userSourceValue"};
+    "PostBuildKinds().isLosslessModel",     "PostBuildKinds().hasAcExpression"};
 constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",
                                     "PipelineHooks().buildDigitalPrimitives",
                                     "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};

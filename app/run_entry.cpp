@@ -1,5 +1,7 @@
 #include "app/run_entry.h"
 
+#include "app/user_sources.h"
+
 #include "circuit/cct_doc.h"
 #include "circuit/circuit_settings.h"
 #include "core/report_message.h"
@@ -171,6 +173,7 @@ void EndAnalysis(CCTDoc& document, bool noWriteBack) {
   FreeSecondaryMatrices();
   FreeSimulationData();
   ForgetCompiledDeviceExpressions();  // the devices owned them
+  ForgetUserSourceWaveforms();
   // The matrices keep freed blocks for the next run of the analysis; leaving the
   // analysis gives that memory back.
   sparse_memory::ReleaseKept();

@@ -5,6 +5,7 @@
 
 #include "analysis/limits_fields.h"
 #include "app/run_entry.h"
+#include "app/user_sources.h"
 #include "circuit/cct_doc.h"
 #include "core/number_eval.h"
 #include "core/number_text.h"
@@ -158,6 +159,7 @@ MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun) {
   FreeSecondaryMatrices();
   FreeSimulationData();
   ForgetCompiledDeviceExpressions();
+  ForgetUserSourceWaveforms();
   data.analysisTarget.regenerating = true;
   MessageId r = CompileForRun(*doc.circuit);
   data.analysisTarget.regenerating = false;
@@ -188,6 +190,7 @@ MessageId SteppedRunControl::ApplyCaseValues(CG2DDoc& doc) {
   if (monteCarlo_ && !(zeroTolerance_ && caseNumber_ == 1))
     if (MessageId r = RandomizeTolerances(doc)) return r;
   run.g_runTemperature = steppedTemperature_;
+  BeginUserSourceBranch();
   return kMsgOk;
 }
 

@@ -203,10 +203,37 @@ MessageId LoadUserFile(const std::string& path, UserFile& file, bool& declined, 
 
 }  // namespace
 
+// A path whose letters' case does not match the file's (a part attribute is upper-cased
+// when it is expanded; names of files from other systems differ in case): each missing
+// component is looked up without regard to case.
+std::string ResolveCaseOfPath(const std::string& text) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (text.empty() || fs::exists(text, error)) return text;
+  fs::path resolved;
+  for (const fs::path& part : fs::path(text)) {
+    fs::path next = resolved / part;
+    if (resolved.empty() || fs::exists(next, error)) {
+      resolved = resolved.empty() ? part : next;
+      continue;
+    }
+    bool found = false;
+    for (fs::directory_iterator it(resolved, error), end; !error && it != end; it.increment(error)) {
+      if (EqualNoCase(it->path().filename().string(), part.string())) {
+        resolved = it->path();
+        found = true;
+        break;
+      }
+    }
+    if (!found) return text;
+  }
+  return resolved.string();
+}
+
 std::string UserWaveformPath(const std::string& path) {
   std::filesystem::path p(path);
-  if (EqualNoCase(p.extension().string(), ".USR")) return path;  // the extension as the file spells it
-  return p.replace_extension("USR").string();
+  if (!EqualNoCase(p.extension().string(), ".USR")) p.replace_extension("USR");
+  return ResolveCaseOfPath(p.string());
 }
 
 MessageId ReadUserWaveform(const std::string& rawPath, std::string label, const std::string& mainX,
