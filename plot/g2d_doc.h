@@ -20,6 +20,7 @@
 #include "solver/dc_sweep.h"
 #include "solver/run_sink.h"
 #include "solver/transient_run.h"
+#include "sweep/imported_curves.h"
 #include "sweep/stepping_entry.h"
 
 namespace qv {
@@ -76,6 +77,10 @@ class CG2DDoc : public CAPDoc {
   MessageId CompileAxisExpression(const std::string& text, const std::string& rawText, PlotPanel& panel,
                                   int axis, int mode);
   MessageId ParsePanelRanges(PlotPanel& panel, LimitsRow& row);
+  // Reads the imported curves of every panel for the branch (the table of its
+  // temperature, stepped values and Monte Carlo case); errors are reported, 15055.
+  MessageId LoadImportCurves(const BranchRecord& branch);
+  ImportBranchKey ImportKey(const BranchRecord& branch) const;
   // Compiles every panel's X and Y expression again against a circuit compiled anew in
   // the middle of a run (the panels and their stored points stay).
   MessageId RecompilePanelExpressions();
@@ -212,6 +217,9 @@ class CG2DDoc : public CAPDoc {
 
 // Creates a circuit's 2D analysis document (no window); the caller owns it.
 CG2DDoc* CreateAnalysisDocument();
+
+// A stepped or swept value as branch labels write it: two digits and a scale suffix.
+std::string BranchValueText(double value);
 
 // Upper-cases the text in place and removes every blank outside double quotes.
 void UpperCaseWithoutBlanks(std::string& text);

@@ -243,6 +243,17 @@ MessageId CG2DDoc::CompileAxisExpression(const std::string& text, const std::str
   const int kind = analysisKind;
   const int rowIndex = panel.limitsRow;
   std::string normalized = text;
+  // Imported curves: the calls' arguments are cut out, their tokens read the records.
+  MessageId importError = kMsgOk;
+  const bool imports = ExtractImportCalls(normalized, panel.importCurves[axis], importError);
+  if (!imports) panel.importRecords[axis].clear();
+  else if (!importError && axis == kAxisY && kind != kLimitsDc && panel.xLetter != (kind == kLimitsAc ? 'F' : 'T'))
+    importError = kMsgImportNeedsVariable;
+  if (importError) {
+    ReportSetupError(kSetupFieldCell, rowIndex, axis + 1, rawText.c_str(), importError);
+    return kMsgAlreadyReported;
+  }
+  if (imports) panel.importRecords[axis].assign(panel.importCurves[axis].size(), ImportRecord{});
   NormalizeExpressionText(normalized);
   std::string& axisText = axis == kAxisX ? panel.xText : panel.yText;
   axisText = rawText;
@@ -260,6 +271,7 @@ MessageId CG2DDoc::CompileAxisExpression(const std::string& text, const std::str
   context.acMode = kind == kLimitsAc ? 1 : 0;
   context.deviceFlagMask = kPlotReadFlag;
   if (axis == kAxisY) context.waveform = &panel.waveform;
+  if (imports) context.imports = &panel.importRecords[axis];
   MessageId r = CompileExpression(context);
   if (r) {
     if (mode == 0) {

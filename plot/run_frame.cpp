@@ -128,6 +128,8 @@ MessageId CG2DDoc::EvaluatePointValues() {
     for (auto& p : panels) {
       PlotPanel& panel = *p;
       CompiledExpression& expression = axis == kAxisX ? panel.xExpression : panel.yExpression;
+      for (std::size_t i = 0; i < panel.importCurves[axis].size() && i < panel.importRecords[axis].size(); ++i)
+        InterpolateImportedCurve(panel.importCurves[axis][i], analysisVariable, panel.importRecords[axis][i].value);
       double value[2] = {0.0, 0.0};
       if (MessageId r = EvaluateExpression(expression, value, axis == kAxisY ? &panel.waveform : nullptr)) {
         const std::string& text = axis == kAxisX ? panel.xText : panel.yText;
@@ -295,6 +297,7 @@ MessageId G2DRunSink::BeginRun(RunKind) {
       d.caseControl->DescribeBranch(d, record);
       d.StartBranch(record);
       d.branchOpen = true;
+      r = d.LoadImportCurves(record);
     }
     return r;
   }
@@ -316,6 +319,7 @@ MessageId G2DRunSink::BeginRun(RunKind) {
     if (d.caseControl) d.caseControl->DescribeBranch(d, record);
     d.StartBranch(record);
     d.branchOpen = true;
+    r = d.LoadImportCurves(record);
   }
   return r;
 }

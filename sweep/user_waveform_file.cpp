@@ -203,9 +203,8 @@ MessageId LoadUserFile(const std::string& path, UserFile& file, bool& declined, 
 
 }  // namespace
 
-// A path whose letters' case does not match the file's (a part attribute is upper-cased
-// when it is expanded; names of files from other systems differ in case): each missing
-// component is looked up without regard to case.
+// A part attribute is upper-cased when it is expanded, and names of files from other
+// systems differ in case.
 std::string ResolveCaseOfPath(const std::string& text) {
   namespace fs = std::filesystem;
   std::error_code error;

@@ -43,8 +43,11 @@ struct UserWaveform {
 // Which column a read takes: a user source's Y, or a curve's X or Y.
 enum class UserWaveformColumn { SourceY, CurveX, CurveY };
 
-// The path with the extension USR.
+// The path with the extension USR (found whatever the case of its letters).
 std::string UserWaveformPath(const std::string& path);
+// The path of an existing file whose letters differ in case from the text (each missing
+// component looked up without regard to case); the text itself when none is found.
+std::string ResolveCaseOfPath(const std::string& text);
 
 // Finds the waveform of the label (any case; an empty label is "Label vs T" for a source)
 // over the main variable (a SimpleNoX or ComplexNoX block fits any) and loads the column.
