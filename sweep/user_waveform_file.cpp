@@ -287,11 +287,14 @@ MessageId ReadUserWaveform(const std::string& rawPath, std::string label, const 
   return kMsgUserWaveformMissing;
 }
 
-MessageId SaveUserWaveform(const std::string& rawPath, const UserWaveformBlock& block) {
-  const std::string path = UserWaveformPath(rawPath);
+namespace {
+
+// Rewrites the file without the waveform of the label and, when `added` is given, with
+// that waveform at its end (a file that does not exist yet starts empty).
+MessageId RewriteUserFile(const std::string& path, const std::string& label, const RawBlock* added) {
   UserFile file;
   std::error_code error;
-  if (std::filesystem::exists(path, error)) {
+  if (!added || std::filesystem::exists(path, error)) {
     bool declined = false;
     if (MessageId r = LoadUserFile(path, file, declined, 0.0, 1.0)) {
       ReportMessage("tE", path.c_str(), r);
@@ -300,13 +303,25 @@ MessageId SaveUserWaveform(const std::string& rawPath, const UserWaveformBlock& 
     if (declined) return kMsgOk;
   }
   std::vector<std::string> labels;
-  std::vector<RawBlock> kept;
-  for (RawBlock& b : file.blocks) {
-    if (EqualNoCase(b.label, block.label)) continue;
+  std::vector<const RawBlock*> kept;
+  for (const RawBlock& b : file.blocks) {
+    if (EqualNoCase(b.label, label)) continue;
     labels.push_back(b.label);
-    kept.push_back(std::move(b));
+    kept.push_back(&b);
   }
-  labels.push_back(block.label);
+  if (added) {
+    labels.push_back(added->label);
+    kept.push_back(added);
+  }
+  std::string text;
+  WriteHeader(text, labels);
+  for (const RawBlock* b : kept) WriteBlock(text, *b);
+  return ReplaceFile(path, text);
+}
+
+}  // namespace
+
+MessageId SaveUserWaveform(const std::string& rawPath, const UserWaveformBlock& block) {
   RawBlock added;
   added.label = block.label;
   added.mainX = block.mainX;
@@ -315,30 +330,11 @@ MessageId SaveUserWaveform(const std::string& rawPath, const UserWaveformBlock& 
   added.format = block.format;
   added.hasLabelX = added.hasLabelY = added.hasFormat = true;
   for (const std::vector<double>& row : block.rows) added.rows.push_back(FormatRow(row));
-  std::string text;
-  WriteHeader(text, labels);
-  for (const RawBlock& b : kept) WriteBlock(text, b);
-  WriteBlock(text, added);
-  return ReplaceFile(path, text);
+  return RewriteUserFile(UserWaveformPath(rawPath), block.label, &added);
 }
 
 MessageId RemoveUserWaveform(const std::string& rawPath, const std::string& label) {
-  const std::string path = UserWaveformPath(rawPath);
-  UserFile file;
-  bool declined = false;
-  if (MessageId r = LoadUserFile(path, file, declined, 0.0, 1.0)) {
-    ReportMessage("tE", path.c_str(), r);
-    return kMsgAlreadyReported;
-  }
-  if (declined) return kMsgOk;
-  std::vector<std::string> labels;
-  for (const RawBlock& b : file.blocks)
-    if (!EqualNoCase(b.label, label)) labels.push_back(b.label);
-  std::string text;
-  WriteHeader(text, labels);
-  for (const RawBlock& b : file.blocks)
-    if (!EqualNoCase(b.label, label)) WriteBlock(text, b);
-  return ReplaceFile(path, text);
+  return RewriteUserFile(UserWaveformPath(rawPath), label, nullptr);
 }
 
 MessageId ConvertOldUserFile(const std::string& path, double timeStart, double timeEnd) {
