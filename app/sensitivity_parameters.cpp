@@ -29,21 +29,11 @@ namespace {
 constexpr MessageId kMsgNotBound = 13583;
 constexpr std::uint8_t kMainParameter = 0x01;  // second offer-flag byte: a main parameter
 
-// "TYPE NAME" of a model item.
-bool SplitModelItem(const std::string& item, std::string& type, std::string& name) {
-  const std::size_t blank = item.find(' ');
-  if (blank == std::string::npos) return false;
-  type = item.substr(0, blank);
-  name = item.substr(blank + 1);
-  TrimSpace(name);
-  return !type.empty() && !name.empty();
-}
-
 // The model parameter's value as the .MODEL statement gives it: the nominal values are
 // copied into the working ones first, then the temperatures are brought back.
 double* ModelParameter(ModelDocument& models, const SteppingEntry& entry) {
   std::string type, name;
-  if (!SplitModelItem(entry.name, type, name)) return nullptr;
+  if (!SplitModelName(entry.name, type, name)) return nullptr;
   bool known = false;
   return FindDcSweepModelParameter(models, type, name, entry.parameter, &known);
 }
@@ -105,7 +95,7 @@ MessageId SetSensitivityValue(SteppingEntry& entry, ModelDocument& models, doubl
     return TransientHooks().evaluateSourceValues ? TransientHooks().evaluateSourceValues() : kMsgOk;
   }
   std::string type, name;
-  SplitModelItem(entry.name, type, name);
+  SplitModelName(entry.name, type, name);
   CG2DDoc::ApplyModelParameters(&models);
   DcSweepVariable variable;
   variable.modelType = type;

@@ -10,6 +10,7 @@
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
 #include "devices/passive_records.h"
+#include "devices/semiconductor_records.h"
 #include "devices/source_records.h"
 #include "netlist/expansion/expand_definitions.h"
 #include "netlist/expansion/part_name_check.h"
@@ -56,6 +57,23 @@ int SourceParameterIndex(const SpiceSource& source, std::string name, bool acAna
   return -1;
 }
 
+// The size rows of a level 1-3 MOSFET: the field each "value." name steps.
+struct MosfetRow {
+  const char* name;
+  double Mosfet::*field;
+};
+constexpr MosfetRow kMosfetRows[] = {{"m", &Mosfet::m},     {"l", &Mosfet::l},     {"w", &Mosfet::w},
+                                     {"ad", &Mosfet::ad},   {"as", &Mosfet::as},   {"pd", &Mosfet::pd},
+                                     {"ps", &Mosfet::ps},   {"nrd", &Mosfet::nrd}, {"nrs", &Mosfet::nrs},
+                                     {"nrb", &Mosfet::nrb}, {"nrg", &Mosfet::nrg}};
+
+double* MosfetField(Mosfet& mosfet, const std::string& parameter) {
+  if (parameter.size() <= 6 || !EqualNoCase(parameter.substr(0, 6), "value.")) return nullptr;
+  for (const MosfetRow& row : kMosfetRows)
+    if (EqualNoCase(parameter.substr(6), row.name)) return &(mosfet.*row.field);
+  return nullptr;
+}
+
 DeviceInstance* DeviceOfPart(const CircuitElement* part) {
   for (int kind = 0; kind < kDeviceKindCount; ++kind)
     for (DeviceInstance* d = DeviceListTable[kind]->head; d; d = d->next)
@@ -72,15 +90,6 @@ void ForEachNamedInstance(ModelDocument& models, int type, const std::string& na
     for (auto& instance : models.instanceLists[static_cast<std::size_t>(t)])
       if (instance && instance->scopedName && EqualNoCase(*instance->scopedName, name)) visit(*instance);
   }
-}
-
-bool SplitModelName(const std::string& text, std::string& keyword, std::string& name) {
-  const std::size_t blank = text.find(' ');
-  if (blank == std::string::npos) return false;
-  keyword = text.substr(0, blank);
-  name = text.substr(blank + 1);
-  TrimSpace(name);
-  return !name.empty();
 }
 
 // A refused value is shown as a bad value of the model's statement; 15055 then.
@@ -152,6 +161,12 @@ MessageId ResolveComponent(SteppingEntry& e, const SteppingCircuit& circuit, std
     return kMsgOk;
   }
   double* value = nullptr;
+  for (Mosfet* mosfet : Devices<Mosfet>(DeviceKind::Mosfet)) {
+    if (&mosfet->header != device || valueName) continue;
+    value = MosfetField(*mosfet, p);
+    text = p;
+    if (!value) return kMsgNoSteppedParameter;
+  }
   if (source && !valueName) {
     const int index = SourceParameterIndex(*source, p, circuit.acAnalysis);
     if (index < 0) return kMsgSpiceStepping;
@@ -189,6 +204,15 @@ MessageId ResolveModel(SteppingEntry& e, const SteppingCircuit& circuit, std::st
 }
 
 }  // namespace
+
+bool SplitModelName(const std::string& text, std::string& keyword, std::string& name) {
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string::npos) return false;
+  keyword = text.substr(0, blank);
+  name = text.substr(blank + 1);
+  TrimSpace(name);
+  return !keyword.empty() && !name.empty();
+}
 
 double* PartMainValue(const CircuitElement* part) {
   for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor))

@@ -27,6 +27,10 @@ inline constexpr MessageId kMsgSpiceStepping = 24413;        // "Error in SPICE 
 // when an expression drives the value or the part has none.
 double* PartMainValue(const CircuitElement* part);
 
+// "TYPE NAME" of a Model entry split at its first blank (the name trimmed); false when
+// there is no name.
+bool SplitModelName(const std::string& text, std::string& keyword, std::string& name);
+
 // What binding needs of the circuit.
 struct SteppingCircuit {
   ModelDocument* models = nullptr;

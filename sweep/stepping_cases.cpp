@@ -120,26 +120,32 @@ double NormalizeStep(bool log, double from, double to, double step) {
   return a;
 }
 
-int CountLinearSteps(double from, double to, double step) {
+namespace {
+
+// Cases from From until a value passes To or comes within the end tolerance of it.
+template <typename Passed, typename Next>
+int CountCases(double from, double to, Passed passed, Next next) {
   double a = from;
   int n = 0;
   while (n < kCountCap) {
     ++n;
-    if (AtOrPastEnd(a, to, step > 0.0 ? a > to : a < to)) break;
-    a += step;
+    if (AtOrPastEnd(a, to, passed(a))) break;
+    a = next(a);
   }
   return n;
 }
 
+}  // namespace
+
+int CountLinearSteps(double from, double to, double step) {
+  return CountCases(
+      from, to, [&](double a) { return step > 0.0 ? a > to : a < to; }, [&](double a) { return a + step; });
+}
+
 int CountLogSteps(double from, double to, double factor) {
-  double a = from;
-  int n = 0;
-  while (n < kCountCap) {
-    ++n;
-    if (AtOrPastEnd(a, to, factor > 1.0 ? std::fabs(a) > std::fabs(to) : std::fabs(a) < std::fabs(to))) break;
-    a *= factor;
-  }
-  return n;
+  return CountCases(
+      from, to, [&](double a) { return factor > 1.0 ? std::fabs(a) > std::fabs(to) : std::fabs(a) < std::fabs(to); },
+      [&](double a) { return a * factor; });
 }
 
 MessageId CheckLogStep(double from, double to, double step) { return CheckLogStepping(from, to, step); }

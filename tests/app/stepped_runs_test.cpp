@@ -130,6 +130,32 @@ R1 X 0 1k
   EXPECT_EQ(first[3], second[3]);                                // DZ gives IS itself
 }
 
+// A MOSFET's width (value.w, named after ";$QVE") scales its saturation current:
+// KP/2 W/L (VGS - VTO)^2 with LAMBDA 0.
+TEST(SteppedRuns, MosfetWidthStepsItsSaturationCurrent) {
+  test::TempHome home;
+  const char* text = R"(MOSFET width stepped
+VD D 0 DC 5
+VG G 0 DC 2
+M1 D G 0 0 NM W=10u L=1u
+.MODEL NM NMOS(LEVEL=1 KP=100u VTO=1 LAMBDA=0)
+.OPTIONS NUMDGT=10
+.DC VG 2 3 1
+.STEP M1 LIST 10u 20u 40u ;$QVE value.w
+.PRINT DC I(VD)
+.END
+)";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "mos.ckt", text, "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto branches = Branches(test::ValueTableRows(run.output));
+  ASSERT_EQ(branches.size(), 3u);
+  for (std::size_t b = 0; b < 3; ++b) {
+    const double w = 10e-6 * (1 << b);
+    EXPECT_NEAR(-branches[b].front()[1], 100e-6 / 2 * w / 1e-6 * 1.0, 1e-9) << w;  // VGS 2: 1 V over VTO
+    EXPECT_NEAR(-branches[b].back()[1], 100e-6 / 2 * w / 1e-6 * 4.0, 1e-8) << w;   // VGS 3
+  }
+}
+
 // .STEP PARAM: the circuit is compiled again with each value; device currents in the
 // plotted expressions follow the new devices.
 TEST(SteppedRuns, SteppedDefineCompilesTheCircuitWithEachValue) {
