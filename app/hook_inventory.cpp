@@ -285,7 +285,7 @@ constexpr const char* kStepping[] = {
     "ModelDocument::hooks.applyStepping",   "ModelDocument::hooks.applyMonteCarlo",
     "ModelDocument::hooks.applySweep",      "ModelDocument::hooks.markRunTimeDependent",
     "SetAnalysisNumberFlagHook",
-    "Expansion().hooks.runDefinitionValue", "DcSweepHookTable().findParameter",
+    "DcSweepHookTable().findParameter",
     "RunKeyboardHookTable().optimizerRunning"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",

@@ -1,6 +1,7 @@
 #include "app/stepped_runs.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "analysis/limits_fields.h"
@@ -19,6 +20,7 @@
 #include "netlist/circuit_compile.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/models/model_document.h"
+#include "netlist/reader/value_tolerance.h"
 #include "netlist/statements/options_table.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
@@ -116,6 +118,7 @@ MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
     seed_ = error ? 0 : std::llround(seed);
     if (seed_ <= 0) SeedRandom(0);  // no seed: every analysis differs
     zeroTolerance_ = doc.monteCarloZeroTolerance[k] != 0;
+    CollectToleranceDefines(doc);
   }
   const long long total = static_cast<long long>(temperatures_.size()) * perTemperature_;
   if (total > kMaxRunBranches) {
@@ -143,6 +146,14 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
     bool regenerate = false;
     r = AdvanceStepping(entries_, simultaneous_, targets_, regenerate);
     if (!r && regenerate) r = Regenerate(doc, index > 0);
+  }
+  if (monteCarlo_) {
+    // The group numbers and the defines are drawn now: a drawn define takes a compile.
+    const bool nominal = zeroTolerance_ && caseNumber_ == 1;
+    const bool varied = !drawnDefines_.empty();
+    drawnDefines_.clear();
+    if (!nominal) DrawDefines();
+    if (!drawnDefines_.empty() || varied) r = Regenerate(doc, index > 0);
   }
   if (r) {
     if (!IsSilentMessage(r)) ReportMessage("E", r);
@@ -194,10 +205,64 @@ MessageId SteppedRunControl::ApplyCaseValues(CG2DDoc& doc) {
   return kMsgOk;
 }
 
-MessageId SteppedRunControl::RandomizeTolerances(CG2DDoc& doc) {
+void SteppedRunControl::CollectToleranceDefines(CG2DDoc& doc) {
+  defines_.clear();
+  drawnDefines_.clear();
+  if (!doc.circuit) return;
+  for (const auto& scope : CompileDataOf(*doc.circuit).expansion.expander.scopes) {
+    for (const auto& entry : scope) {
+      if (!entry || !entry->tolerancePrefix || entry->HasParameters()) continue;
+      ToleranceDefine d;
+      d.name = entry->name;
+      d.nominal = EvaluateNumberTextOrZero(entry->sourceValue.c_str());
+      // The clause between the braces ("LOT=10%", "DEV/2/GAUSS=5"), read against the
+      // nominal value when the compile left it unread.
+      ToleranceSpec t = entry->tolerance;
+      const std::string& clause = *entry->tolerancePrefix;
+      const std::size_t equals = clause.find('=');
+      if (t.lot == 0.0 && t.dev < 0.0 && equals != std::string::npos) {
+        bool lot = false, dev = false;
+        int distribution = 0;
+        std::string group;
+        std::string keyword = clause.substr(0, equals), amount = clause.substr(equals + 1);
+        TrimSpace(keyword);
+        TrimSpace(amount);
+        ParseToleranceKeyword(keyword, &lot, &dev, &distribution, &group);
+        if ((lot || dev) && SetTolerance(t, d.nominal, amount, lot, group, distribution) != kMsgOk) continue;
+      }
+      d.dev = t.lot == 0.0;
+      d.amount = d.dev ? t.dev : t.lot;
+      d.distribution = d.dev ? t.devDistribution : t.lotDistribution;
+      d.group = d.dev ? t.devGroup : t.lotGroup;
+      if (d.amount > 0.0 || (!d.dev && d.amount != 0.0)) defines_.push_back(d);
+    }
+  }
+}
+
+void SteppedRunControl::DrawDefines() {
   std::uint32_t before = 0;
   if (seed_ > 0) before = SetRandomSeed(static_cast<std::uint32_t>(seed_));
   DrawGroupNumbers(draws_);
+  for (const ToleranceDefine& d : defines_) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g",
+                  DrawToleranceValue(draws_, d.nominal, d.amount, d.distribution, d.group, d.dev));
+    drawnDefines_.emplace_back(d.name, text);
+  }
+  if (seed_ > 0) drawState_ = SetRandomSeed(before);
+}
+
+std::optional<std::string> SteppedRunControl::DrawnDefineValue(std::string_view name) const {
+  if (!active_) return std::nullopt;
+  for (const auto& [define, value] : drawnDefines_)
+    if (EqualNoCase(define, name)) return value;
+  return std::nullopt;
+}
+
+MessageId SteppedRunControl::RandomizeTolerances(CG2DDoc& doc) {
+  // The draws go on from where the case's define draws left the generator.
+  std::uint32_t before = 0;
+  if (seed_ > 0) before = SetRandomSeed(drawState_);
   // Sources: each toleranced parameter around its nominal value.
   for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource)) {
     for (int k = 0; k < kSourceParameterCount; ++k) {
@@ -279,6 +344,7 @@ void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
       for (int k = 0; k < kSourceParameterCount; ++k) s->parameters[k] = s->nominalParameters[k];
   CG2DDoc::ApplyModelParameters(doc.models);
   active_ = false;
+  drawnDefines_.clear();
   // A circuit compiled with stepped values goes back to its own.
   if (regenerated_) Regenerate(doc, true);
   regenerated_ = false;
@@ -304,6 +370,7 @@ bool SteppedRunControl::IsStepped(const double* value) const {
 void InstallSteppedRuns() {
   SetRunCaseControl(&g_steppedRuns);
   Expansion().hooks.steppedParameterValue = [](std::string_view name) { return g_steppedRuns.SteppedDefineValue(name); };
+  Expansion().hooks.runDefinitionValue = [](std::string_view name, int) { return g_steppedRuns.DrawnDefineValue(name); };
   ModelHookTable().isValueStepped = [](const double* value) { return g_steppedRuns.IsStepped(value); };
 }
 

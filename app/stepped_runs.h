@@ -7,6 +7,8 @@
 // puts the values from before the run back. The analysis document calls it through
 // RunCaseControl (plot/run_cases.h).
 #include <optional>
+#include <string>
+#include <utility>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,12 +34,16 @@ class SteppedRunControl final : public RunCaseControl {
   bool InProgress() const { return active_; }
   // The present value of a stepped define of that name.
   std::optional<double> SteppedDefineValue(std::string_view name) const;
+  // The value text a toleranced define was drawn for the present Monte Carlo case.
+  std::optional<std::string> DrawnDefineValue(std::string_view name) const;
   // True when a bound entry of the run changes the double at that address.
   bool IsStepped(const double* value) const;
 
  private:
   MessageId Regenerate(CG2DDoc& doc, bool midRun);
   MessageId RandomizeTolerances(CG2DDoc& doc);
+  void DrawDefines();
+  void CollectToleranceDefines(CG2DDoc& doc);
   SteppingCircuit Circuit(CG2DDoc& doc);
 
   std::span<SteppingEntry> entries_;
@@ -57,6 +63,16 @@ class SteppedRunControl final : public RunCaseControl {
   double steppedTemperature_ = 27.0;
   std::vector<double> temperatures_;
   MonteCarloDraws draws_;
+  std::uint32_t drawState_ = 0;  // the generator where the case's define draws left it
+  // Defines with a tolerance clause, and the values drawn for the present case.
+  struct ToleranceDefine {
+    std::string name;
+    double nominal = 0.0, amount = 0.0;
+    int distribution = 0, group = kNoToleranceGroup;
+    bool dev = false;
+  };
+  std::vector<ToleranceDefine> defines_;
+  std::vector<std::pair<std::string, std::string>> drawnDefines_;
   CircuitSteppingTargets targets_{SteppingCircuit{}};
 };
 

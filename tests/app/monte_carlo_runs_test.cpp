@@ -168,5 +168,22 @@ TEST(MonteCarloRuns, CasesWithoutASolutionAreLeftOutWithinABound) {
   EXPECT_NE(run.messages.find("in 11 Monte Carlo cases in a row"), std::string::npos) << run.messages;
 }
 
+// A define with a tolerance clause is drawn for every case and the circuit compiled with
+// the drawn value: 1k +- 10 % over a fixed 1k gives ratios within 1/2.1 .. 1/1.9.
+TEST(MonteCarloRuns, TolerancedDefineIsDrawnAndCompiledPerCase) {
+  test::TempHome home;
+  const char* text = "Toleranced define\nV1 IN 0 DC 1\nR1 IN OUT {RV}\nR2 OUT 0 1k\n.DEFINE {LOT=10%} RV 1K\n"
+                     ".OPTIONS NUMDGT=10\n.DC V1 1 2 1\n.MC 400 UNIFORM SEED=21\n.PRINT DC V(OUT)\n.END\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "define.ckt", text, "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const std::vector<double> values = FirstRowValues(run.output, 1);
+  ASSERT_EQ(values.size(), 400u);
+  const Moments m = Of(values);
+  EXPECT_GE(m.low, 1 / 2.1 - 1e-9);
+  EXPECT_LE(m.high, 1 / 1.9 + 1e-9);
+  EXPECT_GT(m.high - m.low, 0.04);  // the draws reach near both ends
+  EXPECT_NEAR(m.mean, 0.5, 0.003);
+}
+
 }  // namespace
 }  // namespace qv
