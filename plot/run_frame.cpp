@@ -268,6 +268,7 @@ void CG2DDoc::StartCurveBranch(double dcSource2) {
   run.g_branchPointIndex = -1;
   BranchRecord record;
   record.temperature = run.g_runTemperature;
+  if (caseControl) caseControl->DescribeBranch(*this, record);  // the case's stepped values
   record.dcSource2 = dcSource2;
   StartBranch(record);
   branchOpen = true;

@@ -215,6 +215,23 @@ TEST(SteppedRuns, TemperatureListMatchesSeparateRunsAndNgspice) {
   }
 }
 
+// A DC sweep with a second variable: each of its curves carries the case it belongs to.
+TEST(SteppedRuns, SecondSweepCurvesKeepTheirCase) {
+  test::TempHome home;
+  const char* text = "Two sweeps stepped\nV1 IN 0 DC 1\nV2 B 0 DC 1\nR1 IN OUT 1k\nR2 OUT B 1k\n.OPTIONS NUMDGT=6\n"
+                     ".DC V1 0 1 1 V2 0 1 1\n.STEP R1 LIST 1k 3k\n.PRINT DC V(OUT)\n.END\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "sweeps.ckt", text, "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  std::size_t at = 0;
+  for (const char* label : {"V2 = 0 R1=1K", "V2 = 1 R1=1K", "V2 = 0 R1=3K", "V2 = 1 R1=3K"}) {
+    at = run.output.find(label, at);
+    ASSERT_NE(at, std::string::npos) << label << "\n" << run.output;
+  }
+  const auto branches = Branches(test::ValueTableRows(run.output));
+  ASSERT_EQ(branches.size(), 4u);
+  EXPECT_NEAR(branches[3].front()[1], 0.75, 1e-6);  // V1 0, V2 1 over 3k and 1k
+}
+
 // More than 1000 cases are refused with the message, before anything runs; 1000 run.
 TEST(SteppedRuns, MoreThanAThousandCasesAreRefused) {
   test::TempHome home;
