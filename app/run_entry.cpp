@@ -93,6 +93,7 @@ MessageId CompileForRun(CCTDoc& document) {
   data.analysisTarget.monteCarloRuns = &analysis.monteCarloRuns;
   data.analysisTarget.monteCarloSeed = &analysis.monteCarloSeed;
   data.analysisTarget.monteCarloZeroTolerance = &analysis.monteCarloZeroTolerance;
+  data.analysisTarget.monteCarloReportWhen = &analysis.reportWhen;
   if (data.transferOutputs.count == 0) data.transferOutputs.Init(kTransferOutputHistory, "TFOutput", "", false);
   data.analysisTarget.transferFunctionOutputs = &data.transferOutputs;
   analysis.models = &data.models;

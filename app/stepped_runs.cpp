@@ -119,6 +119,7 @@ MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
     if (seed_ <= 0) SeedRandom(0);  // no seed: every analysis differs
     zeroTolerance_ = doc.monteCarloZeroTolerance[k] != 0;
     CollectToleranceDefines(doc);
+    reportWhen_.Begin(doc.reportWhen[k]);
   }
   const long long total = static_cast<long long>(temperatures_.size()) * perTemperature_;
   if (total > kMaxRunBranches) {
@@ -179,6 +180,7 @@ MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun) {
   double temperature = 27.0;
   if ((r = UpdateModelTemperatures(temperature)) || (r = UpdateDeviceTemperatures(temperature))) return r;
   if ((r = PrepareSolverForKind(*doc.circuit, kind_))) return r;
+  reportWhen_.CircuitCompiled();
   // The entries find their targets in the new circuit and go on where they were.
   const SteppingCircuit circuit = Circuit(doc);
   targets_.Rebind(circuit);
@@ -320,9 +322,10 @@ void SteppedRunControl::DescribeBranch(CG2DDoc& /*doc*/, BranchRecord& record) {
     record.steppingValues[i] = entries_[i].bound ? entries_[i].currentValue : 0.0;
 }
 
-bool SteppedRunControl::ContinueAfter(CG2DDoc& /*doc*/, MessageId result) {
+bool SteppedRunControl::ContinueAfter(CG2DDoc& doc, MessageId result) {
   if (result == kMsgOk) {
     failuresInRow_ = 0;
+    if (monteCarlo_ && reportWhen_.CheckBranch(doc)) return false;
     return true;
   }
   // A Monte Carlo case that fails (reported by the driver) is left out, but not for ever:
@@ -345,6 +348,7 @@ void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
   CG2DDoc::ApplyModelParameters(doc.models);
   active_ = false;
   drawnDefines_.clear();
+  reportWhen_.Clear();
   // A circuit compiled with stepped values goes back to its own.
   if (regenerated_) Regenerate(doc, true);
   regenerated_ = false;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/monte_carlo_report_when.h"
 #include "app/stepping_binding.h"
 #include "plot/run_cases.h"
 #include "sweep/monte_carlo.h"
@@ -63,6 +64,7 @@ class SteppedRunControl final : public RunCaseControl {
   double steppedTemperature_ = 27.0;
   std::vector<double> temperatures_;
   MonteCarloDraws draws_;
+  ReportWhenCondition reportWhen_;
   std::uint32_t drawState_ = 0;  // the generator where the case's define draws left it
   // Defines with a tolerance clause, and the values drawn for the present case.
   struct ToleranceDefine {

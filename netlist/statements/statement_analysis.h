@@ -50,6 +50,7 @@ struct AnalysisStatementTarget {
   std::array<std::string, 4>* monteCarloRuns = nullptr;
   std::array<std::string, 4>* monteCarloSeed = nullptr;
   std::array<int, 4>* monteCarloZeroTolerance = nullptr;
+  std::array<std::string, 4>* monteCarloReportWhen = nullptr;
   // Set while a stepped run compiles the circuit again: the analysis settings are then
   // neither reset nor changed by the statements.
   bool regenerating = false;
@@ -114,7 +115,8 @@ MessageId HandleTfStatement(const char* statement);
 MessageId HandleSensStatement(const char* statement);
 MessageId HandleTempStatement(const char* statement);
 MessageId HandleStepStatement(const char* statement);
-// .MC runs [GAUSS | UNIFORM | WCASE] [SEED=n] [ZERO]: Monte Carlo on for every kind.
+// .MC runs [GAUSS | UNIFORM | WCASE] [SEED=n] [ZERO] [REPORT condition]: Monte Carlo on
+// for every kind; the condition is the rest of the statement.
 MessageId HandleMonteCarloStatement(const char* statement);
 MessageId HandleWatchStatement(const char* statement);
 MessageId HandlePrintStatement(const char* statement);

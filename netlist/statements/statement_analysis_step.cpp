@@ -58,8 +58,19 @@ std::string ListFromRest(const char* p) {
 MessageId HandleMonteCarloStatement(const char* statement) {
   AnalysisStatementTarget* target = CurrentAnalysisTarget();
   if (!target || target->regenerating || !target->monteCarloFlags) return kMsgOk;
-  // Words separated by blanks or "=" (SEED=5, SEED = 5 and SEED 5 alike).
+  // REPORT takes the rest of the statement as the condition, as written.
   std::string text = statement ? statement : "";
+  std::string report;
+  for (std::size_t at = 0; (at = text.find("REPORT", at)) != std::string::npos; ++at) {
+    const bool word = (at == 0 || text[at - 1] == ' ' || text[at - 1] == '\t') &&
+                      (at + 6 >= text.size() || text[at + 6] == ' ' || text[at + 6] == '\t');
+    if (!word) continue;
+    report = text.substr(at + 6);
+    TrimSpace(report);
+    text.resize(at);
+    break;
+  }
+  // Words separated by blanks or "=" (SEED=5, SEED = 5 and SEED 5 alike).
   for (char& c : text) c = c == '=' ? ' ' : UpperChar(c);
   std::vector<std::string> words;
   for (const char* p = text.c_str(); *p;) {
@@ -84,6 +95,7 @@ MessageId HandleMonteCarloStatement(const char* statement) {
     if (target->monteCarloRuns) (*target->monteCarloRuns)[kind] = runs;
     if (target->monteCarloSeed) (*target->monteCarloSeed)[kind] = seed;
     if (target->monteCarloZeroTolerance) (*target->monteCarloZeroTolerance)[kind] = zero;
+    if (target->monteCarloReportWhen) (*target->monteCarloReportWhen)[kind] = report;
   }
   return kMsgOk;
 }

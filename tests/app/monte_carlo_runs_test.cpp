@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,6 +185,36 @@ TEST(MonteCarloRuns, TolerancedDefineIsDrawnAndCompiledPerCase) {
   EXPECT_LE(m.high, 1 / 1.9 + 1e-9);
   EXPECT_GT(m.high - m.low, 0.04);  // the draws reach near both ends
   EXPECT_NEAR(m.mean, 0.5, 0.003);
+}
+
+// REPORT: the condition is evaluated at the end of every case; a case where it holds lists
+// the drawn models with their parts, and their values make the condition true.
+TEST(MonteCarloRuns, ReportWhenListsTheModelsOfTheCasesWhereItHolds) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "report.ckt", Divider("R=1 DEV=10%", ".MC 40 UNIFORM SEED=7 REPORT V(OUT)/V(IN)>0.52"), "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  int holding = 0;
+  for (double ratio : FirstRowValues(run.output, 1)) holding += ratio > 0.52;  // V1 = 1 in the first row
+  ASSERT_GT(holding, 0);
+  int reports = 0;
+  const std::string heading = "V(OUT)/V(IN)>0.52 occurred for the following parameters:\n";
+  for (std::size_t at = run.output.find(heading); at != std::string::npos; at = run.output.find(heading, at + 1)) {
+    ++reports;
+    // The statements write R with a scale letter (956.1m).
+    auto factor = [&](const char* part) {
+      const std::string lead = std::string("model for: ") + part + "\n.MODEL RM RES (R=";
+      const std::size_t p = run.output.find(lead, at);
+      EXPECT_NE(p, std::string::npos) << part;
+      if (p == std::string::npos) return 0.0;
+      char* end = nullptr;
+      const double v = std::strtod(run.output.c_str() + p + lead.size(), &end);
+      return *end == 'm' ? v * 1e-3 : v;
+    };
+    const double r1 = factor("R1"), r2 = factor("R2");
+    EXPECT_GT(r2 / (r1 + r2), 0.52) << r1 << " " << r2;
+  }
+  EXPECT_EQ(reports, holding);
 }
 
 }  // namespace
