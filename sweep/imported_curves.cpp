@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/number_eval.h"
+#include "core/number_text.h"
 #include "core/text_utils.h"
 #include "sweep/user_waveform_file.h"
 
@@ -115,6 +116,29 @@ bool CutTemperature(std::string& line, double& temperature) {
 
 bool SameTemperature(double a, double b) { return std::fabs(a - b) <= 0.005 * std::max(1.0, std::fabs(b)); }
 
+// The blank-separated tokens of a line with the column each ends at (one past).
+std::vector<std::pair<std::string, std::size_t>> TokensWithEnds(const std::string& line) {
+  std::vector<std::pair<std::string, std::size_t>> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i > start) tokens.emplace_back(line.substr(start, i - start), i);
+  }
+  return tokens;
+}
+
+// The factor of a units text in parentheses, read as the program writes it: a scale
+// letter with its case ("m" milli, "u" micro, "K", "MEG"); an "M" alone is mega, as files
+// of other programs write it.
+double UnitFactor(std::string text) {
+  if (text == "M") return 1e6;
+  double factor = 1.0;
+  if (text.empty() || !ParseScaleSuffix(&factor, text.c_str())) return 1.0;
+  return factor;
+}
+
 bool StartsNumber(const std::string& line) {
   return !line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-' || line[0] == '+' ||
                            line[0] == '.');
@@ -207,14 +231,28 @@ MessageId ScanImportFile(const std::string& rawPath, ImportedCurve& curve, const
   if (!in) return kMsgImportOpen;
   bool headerMatched = false, inTable = false;
   int xColumn = -1, yColumn = -1;
+  std::size_t xEnd = 0, yEnd = 0, xStart = 0, yStart = 0;  // the columns' spans in the heading
+  double xScale = 1.0, yScale = 1.0;
   std::string extraSeen;
   for (std::string line; std::getline(in, line);) {
+    const std::string original = line;
     line = Upper(line);
     const std::size_t first = line.find_first_not_of(" \t\r");
     line = first == std::string::npos ? std::string() : line.substr(first);
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     if (inTable) {
       if (line.rfind("--", 0) == 0) continue;
+      if (line[0] == '(' && curve.x.empty()) {
+        // A units line: the parenthesised text under a column scales it.
+        for (std::size_t open = original.find('('); open != std::string::npos; open = original.find('(', open + 1)) {
+          const std::size_t close = original.find(')', open);
+          if (close == std::string::npos) break;
+          const double factor = UnitFactor(original.substr(open + 1, close - open - 1));
+          if (close >= xStart && close < xEnd) xScale = factor;
+          if (close >= yStart && close < yEnd) yScale = factor;
+        }
+        continue;
+      }
       if (!StartsNumber(line)) {
         if (!curve.x.empty()) break;
         continue;
@@ -225,8 +263,8 @@ MessageId ScanImportFile(const std::string& rawPath, ImportedCurve& curve, const
         detail = static_cast<int>(tokens.size()) <= xColumn ? xNames.front() : curve.curve;
         return kMsgImportMissingData;
       }
-      const double x = EvaluateNumberTextOrZero(tokens[static_cast<std::size_t>(xColumn)].c_str());
-      const double y = EvaluateNumberTextOrZero(tokens[static_cast<std::size_t>(yColumn)].c_str());
+      const double x = xScale * EvaluateNumberTextOrZero(tokens[static_cast<std::size_t>(xColumn)].c_str());
+      const double y = yScale * EvaluateNumberTextOrZero(tokens[static_cast<std::size_t>(yColumn)].c_str());
       if (!curve.x.empty() && x < curve.x.back()) curve.increasing = false;
       curve.x.push_back(x);
       curve.re.push_back(y);
@@ -249,17 +287,25 @@ MessageId ScanImportFile(const std::string& rawPath, ImportedCurve& curve, const
       continue;
     }
     if (!headerMatched) continue;
-    // The column header: the curve and an X name as tokens of their own.
-    const std::vector<std::string> tokens = Tokens(line);
+    // The column header: the curve and an X name as tokens of their own. A column spans
+    // from the end of the one before it to its own end (headings are right-aligned).
+    const auto tokens = TokensWithEnds(original.substr(0, original.find_last_not_of(" \r") + 1));
     int xc = -1, yc = -1;
     for (int i = 0; i < static_cast<int>(tokens.size()); ++i) {
-      const std::string& token = tokens[static_cast<std::size_t>(i)];
+      const std::string token = Upper(tokens[static_cast<std::size_t>(i)].first);
       if (token == curve.curve) yc = i;
       else if (xc < 0 && std::find(xNames.begin(), xNames.end(), token) != xNames.end()) xc = i;
     }
     if (xc >= 0 && yc >= 0) {
+      auto span = [&](int i, std::size_t& start, std::size_t& end) {
+        start = i == 0 ? 0 : tokens[static_cast<std::size_t>(i) - 1].second;
+        end = tokens[static_cast<std::size_t>(i)].second;
+      };
+      span(xc, xStart, xEnd);
+      span(yc, yStart, yEnd);
       xColumn = xc;
       yColumn = yc;
+      xScale = yScale = 1.0;
       inTable = true;
     }
   }

@@ -58,5 +58,24 @@ TEST(ImportedCurves, AWrittenColumnReadsBackToThePrintedDigits) {
   EXPECT_NE(run.messages.find("Couldn't find the table of this run branch"), std::string::npos) << run.messages;
 }
 
+// A numeric output written without NUMDGT prints time in ms (its units line says so): the
+// import reads the units and reproduces the ramp to the printed digits.
+TEST(ImportedCurves, ScaledColumnsAreReadWithTheirUnits) {
+  test::TempHome home;
+  const char* ramp = "Ramp\nV1 IN 0 PWL(0 0 2M 2)\nR1 IN OUT 1K\nR2 OUT 0 3K\n.TRAN 0.1M 2M 0 10U\n.PRINT TRAN V(OUT)\n.END\n";
+  test::ProgramRun run = test::RunProgramOnText(home.path(), "ramp.ckt", ramp, "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const std::filesystem::path written = Find(home.path(), "ramp.TNO");
+  ASSERT_FALSE(written.empty());
+  ASSERT_NE(test::ReadFileText(written).find("(m)"), std::string::npos);  // time in ms
+  const std::string again = "Ramp again\nV1 IN 0 PWL(0 0 2M 2)\nR1 IN OUT 1K\nR2 OUT 0 3K\n.OPTIONS NUMDGT=10\n"
+                            ".TRAN 0.1M 2M 0 10U\n.PRINT TRAN V(OUT) IMPORT(" + written.string() + ",V(OUT))\n.END\n";
+  run = test::RunProgramOnText(home.path(), "again.ckt", again, "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  ASSERT_GT(rows.size(), 10u);
+  for (const auto& row : rows) EXPECT_NEAR(row[2], 0.75 * row[0] * 1e3, 1e-3) << row[0];  // 0.75 V per ms
+}
+
 }  // namespace
 }  // namespace qv

@@ -68,5 +68,26 @@ TEST(ImportedCurves, EachBranchTakesTheTableOfItsOwnValues) {
   EXPECT_EQ(ScanImportFile((home.path() / "none.tno").string(), curve, {"T"}, key, detail), kMsgImportOpen);
 }
 
+// The units line under the headings scales its columns: time in ms and a voltage in uV
+// as the program writes them without NUMDGT.
+TEST(ImportedCurves, UnitsLinesScaleTheirColumns) {
+  test::TempHome home;
+  const auto path = home.path() / "units.tno";
+  std::ofstream(path) << "Temperature=27\n"
+                         "       T     V(OUT)    V(IN)\n"
+                         "     (m)       (u)      (K)\n"
+                         "   0.000      1.000    2.000\n"
+                         "   0.020      3.000    4.000\n";
+  ImportedCurve curve;
+  curve.curve = "V(OUT)";
+  std::string detail;
+  ASSERT_EQ(ScanImportFile(path.string(), curve, {"TIME", "T"}, ImportBranchKey{}, detail), kMsgOk) << detail;
+  EXPECT_EQ(curve.x, (std::vector<double>{0, 20e-6}));
+  EXPECT_EQ(curve.re, (std::vector<double>{1e-6, 3e-6}));
+  curve.curve = "V(IN)";
+  ASSERT_EQ(ScanImportFile(path.string(), curve, {"TIME", "T"}, ImportBranchKey{}, detail), kMsgOk) << detail;
+  EXPECT_EQ(curve.re, (std::vector<double>{2e3, 4e3}));
+}
+
 }  // namespace
 }  // namespace qv
