@@ -340,12 +340,19 @@ bool SteppedRunControl::ContinueAfter(CG2DDoc& doc, MessageId result) {
 }
 
 void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
-  if (stepping_) RestoreStepping(entries_, targets_);
+  // A run that changed values leaves the circuit as the analysis found it: nominal values
+  // at 27 degrees. A plain run leaves its models as they ran (the transfer function and
+  // the sensitivity read them after the run).
+  if (stepping_ || monteCarlo_) {
+    if (stepping_) RestoreStepping(entries_, targets_);
+    if (monteCarlo_)
+      for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
+        for (int k = 0; k < kSourceParameterCount; ++k) s->parameters[k] = s->nominalParameters[k];
+    CG2DDoc::ApplyModelParameters(doc.models);
+    double temperature = 27.0;
+    if (!UpdateModelTemperatures(temperature)) UpdateDeviceTemperatures(temperature);
+  }
   for (SteppingEntry& e : entries_) e.bound = 0;
-  if (monteCarlo_)
-    for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
-      for (int k = 0; k < kSourceParameterCount; ++k) s->parameters[k] = s->nominalParameters[k];
-  CG2DDoc::ApplyModelParameters(doc.models);
   active_ = false;
   drawnDefines_.clear();
   reportWhen_.Clear();

@@ -98,7 +98,9 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
 
 MessageId CG2DDoc::RunCases(int kind, MessageId (CG2DDoc::*once)()) {
   RunCaseControl* control = GetRunCaseControl();
-  if (!control || probeState != 0 || Quiet()) return (this->*once)();
+  // Hidden and background runs (the optimizer's trials) have their cases too; the dynamic
+  // modes and probe runs run once.
+  if (!control || probeState != 0 || LimitsGlobals().g_dynamicMode != kDynamicNone) return (this->*once)();
   int cases = 1;
   MessageId r = control->BeginCases(*this, kind, cases);
   if (r) return r;
