@@ -26,10 +26,15 @@ std::unordered_map<const DeviceInstance*, PlayedWaveform> g_played;
 const char* MainVariable() { return CurrentAnalysis().g_analysisKind == 1 ? "F" : "T"; }
 
 PlayedWaveform& Load(const UserSource& s) {
+  // Sampled at every solver point: a loaded waveform is found without allocating.
+  const char* fileText = s.fileName ? s.fileName : "";
+  const char* labelText = s.expression ? s.expression : "";
+  const auto known = g_played.find(&s.header);
+  if (known != g_played.end() && known->second.loaded && known->second.file == fileText &&
+      known->second.label == labelText)
+    return known->second;
   PlayedWaveform& played = g_played[&s.header];
-  const std::string file = s.fileName ? s.fileName : "";
-  const std::string label = s.expression ? s.expression : "";
-  if (played.loaded && played.file == file && played.label == label) return played;
+  const std::string file = fileText, label = labelText;
   played = PlayedWaveform{};
   played.file = file;
   played.label = label;

@@ -217,5 +217,15 @@ TEST(MonteCarloRuns, ReportWhenListsTheModelsOfTheCasesWhereItHolds) {
   EXPECT_EQ(reports, holding);
 }
 
+// Stepping and Monte Carlo exclude each other: the run says so and does not start.
+TEST(MonteCarloRuns, StepAndMonteCarloTogetherAreRefused) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "both.ckt", Divider("R=1 DEV=10%", ".MC 5 UNIFORM\n.STEP V1 LIST 1 2"), "/D");
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.messages.find("Can't do Monte Carlo and Stepping at the same time."), std::string::npos) << run.messages;
+  EXPECT_TRUE(test::ValueTableRows(run.output).empty());
+}
+
 }  // namespace
 }  // namespace qv
