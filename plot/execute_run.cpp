@@ -106,20 +106,31 @@ MessageId CG2DDoc::RunCases(int kind, MessageId (CG2DDoc::*once)()) {
   if (r) return r;
   caseControl = control;
   runEnded = 0;
+  // Ends the run that the earlier cases left open, with the failure.
+  auto endOpenRun = [&](MessageId failure) {
+    caseControl = nullptr;  // nothing of this case is left out
+    moreCasesFollow = false;
+    if (continuingRun && !runEnded) {
+      sink_.EndRun(failure);
+      return runResult;
+    }
+    return failure;
+  };
   for (int i = 0; i < cases; ++i) {
     continuingRun = i > 0;
     moreCasesFollow = i + 1 < cases;
+    caseClosed = false;
     if ((r = control->PrepareCase(*this, i))) {
-      // The run open since the first case ends with the failure.
-      moreCasesFollow = false;
-      if (continuingRun && !runEnded) {
-        sink_.EndRun(r);
-        r = runResult;
-      }
+      r = endOpenRun(r);
       break;
     }
     r = (this->*once)();
     if (runEnded) break;
+    if (!caseClosed) {  // the driver did not run the case (a stop before it started)
+      r = endOpenRun(r ? r : kMsgStoppedByUser);
+      break;
+    }
+    r = kMsgOk;
   }
   caseControl = nullptr;
   continuingRun = moreCasesFollow = false;

@@ -176,6 +176,7 @@ class CG2DDoc : public CAPDoc {
   RunCaseControl* caseControl = nullptr;
   bool continuingRun = false;
   bool moreCasesFollow = false;
+  bool caseClosed = false;  // the driver ended the case and more cases follow
   // What the run hooks keep between the driver's calls.
   bool limitsFailed = false;  // parsing the limits reported an error before the run
   bool branchOpen = false;    // a branch was started and is not closed yet

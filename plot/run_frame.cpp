@@ -357,7 +357,10 @@ void G2DRunSink::EndRun(MessageId result) {
   CG2DDoc& d = doc_;
   d.CloseBranch();
   if (d.caseControl && !IsRunStopped() && d.caseControl->ContinueAfter(d, result)) {
-    if (d.moreCasesFollow) return;
+    if (d.moreCasesFollow) {
+      d.caseClosed = true;
+      return;
+    }
     result = kMsgOk;  // a last case that was left out ends the run like the others
   }
   d.runResult = d.EndRun(result);

@@ -232,6 +232,18 @@ TEST(SteppedRuns, SecondSweepCurvesKeepTheirCase) {
   EXPECT_NEAR(branches[3].front()[1], 0.75, 1e-6);  // V1 0, V2 1 over 3k and 1k
 }
 
+// A stepped define the model does not accept: the compile of that case reports the value,
+// the run ends there and keeps the cases before it.
+TEST(SteppedRuns, ACaseThatDoesNotCompileEndsTheRun) {
+  test::TempHome home;
+  const char* text = "Bad case\nV1 IN 0 DC 1\nR1 IN A 1k\nD1 A 0 DX\n.PARAM NV=1\n.MODEL DX D(IS=1e-14 N={NV})\n"
+                     ".OPTIONS NUMDGT=6\n.DC V1 1 2 1\n.STEP PARAM NV LIST 1 -1 2\n.PRINT DC V(A)\n.END\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "bad.ckt", text, "/D");
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.messages.find("N=-1"), std::string::npos) << run.messages;
+  EXPECT_EQ(Branches(test::ValueTableRows(run.output)).size(), 1u);
+}
+
 // More than 1000 cases are refused with the message, before anything runs; 1000 run.
 TEST(SteppedRuns, MoreThanAThousandCasesAreRefused) {
   test::TempHome home;
