@@ -64,6 +64,31 @@ TEST(SteppedRuns, RcFilterSteppedOverRFollowsRcAndNgspice) {
   for (const char* label : {"R1=1K", "R1=2K", "R1=3K"}) EXPECT_NE(run.output.find(label), std::string::npos) << label;
 }
 
+// C1 = 100n, 200n, 400n in AC: each branch is 1 / (1 + j w R C) and follows ngspice's
+// alter loop of the same values.
+TEST(SteppedRuns, AcSweepSteppedOverCFollowsTheTransferFunctionAndNgspice) {
+  test::TempHome home;
+  const test::ProgramRun run =
+      test::RunProgramOnText(home.path(), "rc_ac.ckt", ReferenceNetlist("rc_stepped_ac"), "/A");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto branches = Branches(test::ValueTableRows(run.output));
+  const auto reference = Branches(test::ReadReferenceRows("rc_stepped_ac"));
+  ASSERT_EQ(branches.size(), 3u);
+  ASSERT_EQ(reference.size(), 3u);
+  for (std::size_t b = 0; b < 3; ++b) {
+    const double rc = 1e3 * 100e-9 * static_cast<double>(1 << b);
+    ASSERT_EQ(branches[b].size(), reference[b].size()) << b;
+    for (std::size_t r = 0; r < reference[b].size(); ++r) {
+      const auto& row = branches[b][r];
+      const double wrc = 2 * 3.14159265358979323846 * row[0] * rc;
+      EXPECT_NEAR(row[1], 1 / (1 + wrc * wrc), 1e-9) << row[0];
+      EXPECT_NEAR(row[2], -wrc / (1 + wrc * wrc), 1e-9) << row[0];
+      EXPECT_NEAR(row[1], reference[b][r][1], 1e-9) << row[0];
+      EXPECT_NEAR(row[2], reference[b][r][2], 1e-9) << row[0];
+    }
+  }
+}
+
 constexpr const char* kDivider = R"(Divider stepped two ways
 V1 IN 0 DC 1
 R1 IN OUT 1k

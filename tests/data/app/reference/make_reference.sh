@@ -72,7 +72,8 @@ done
 
 # .STEP is not in ngspice batch: its control loop alters the part and runs the analysis
 # once per value of the list, appending each run's numbers to NAME.ref (one block per
-# value, in the list's order). The netlist's .STEP and .PRINT lines are left out.
+# value, in the list's order; transient runs linearized onto the print step). The
+# netlist's .STEP and .PRINT lines are left out.
 run_stepped() {  # name, part, values, vectors
   name=$1; part=$2; values=$3; vectors=$4
   rm -f "$name.ref"
@@ -81,8 +82,8 @@ run_stepped() {  # name, part, values, vectors
     printf '.control\nset wr_singlescale\nset wr_vecnames\nset appendwrite\noption numdgt=12\n'
     echo "foreach value $values"
     echo "  alter $part \$value"
-    grep -i '^\.TRAN' "$name.cir" | sed 's/^\.//'
-    echo "  linearize $vectors"
+    grep -i '^\.\(TRAN\|AC\)' "$name.cir" | sed 's/^\.//'
+    grep -qi '^\.TRAN' "$name.cir" && echo "  linearize $vectors"
     echo "  wrdata $name.ref $vectors"
     echo "end"
     printf '.endc\n.end\n'
@@ -90,6 +91,7 @@ run_stepped() {  # name, part, values, vectors
   ngspice -b "/tmp/$name.ngspice.cir" > "/tmp/$name.ngspice.log" 2>&1
 }
 run_stepped rc_stepped R1 "1k 2k 3k" "v(out)"
+run_stepped rc_stepped_ac C1 "100n 200n 400n" "v(out)"
 
 # Node and device counts of every circuit: NAME.counts holds "nodes N" (the node voltages
 # ngspice solves for) and one line per device letter with its count (ngspice turns POLY
