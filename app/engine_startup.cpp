@@ -6,6 +6,8 @@
 #include "app/run_entry.h"
 #include "app/sensitivity.h"
 #include "app/startup_log.h"
+#include "app/stepped_runs.h"
+#include "app/user_sources.h"
 #include "plot/cir_sections_analysis.h"
 #include "plot/cir_sections_derived.h"
 #include "plot/cir_sections_limits.h"
@@ -116,7 +118,9 @@ void ScheduleExpressionDelay(double delay) {
 // Centred lines of text files use the circuit's WIDTH option.
 int OutputWidth() { return Models().optionWidth; }
 
-bool RunInProgress() { return PlotRun().g_runActive != 0; }
+// A run's cases compile the circuit again with stepped values before and between the
+// driver's calls, so a run is in progress for the compiler from the first case's set-up.
+bool RunInProgress() { return PlotRun().g_runActive != 0 || SteppedRuns().InProgress(); }
 
 bool AnalysisActive() { return CurrentAnalysis().g_analysisKind != -1; }
 
@@ -189,6 +193,8 @@ void InstallEngine() {
   InstallMacroHeaderHooks();
   InstallRunMessageRouting();
   TransientHooks().readStateFile = ReadStateFileForRun;
+  InstallSteppedRuns();
+  InstallUserSources();
 
   // Number texts of the current circuit (FFT parameters) and expression texts see its
   // definitions; plotted curves in expressions: performance functions and their conditions.

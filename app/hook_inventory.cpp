@@ -24,6 +24,7 @@
 #include "devices/device_list.h"
 #include "expr/compiler.h"
 #include "expr/plot_curves.h"
+#include "plot/run_cases.h"
 #include "expr/running_expressions.h"
 #include "expr/running_functions.h"
 #include "models/device_values.h"
@@ -139,6 +140,7 @@ const HookRow kHooks[] = {
     QV_CIRCUIT_HOOK(refreshView),
     QV_SET("SetCircuitDocumentReleaseHook", GetCircuitDocumentReleaseHook()),
     QV_SET("SetAnalysisDocumentFactory", GetAnalysisDocumentFactory()),
+    QV_SET("SetRunCaseControl", GetRunCaseControl() != nullptr),
     QV_HOOK(LibraryFileHooks().promptSaveFileName),
     QV_HOOK(LibraryFileHooks().setUserPaletteName),
     QV_HOOK(LibraryFileHooks().buildSortedIndex),
@@ -291,11 +293,11 @@ constexpr const char* kSchematicsAsRunInput[] = {
     "SetOldCircuitFormatReader",         "GetShapeLibraryFileHandlers().read",
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
 constexpr const char* kStepping[] = {
-    "SetApplySteppingValuesHook",           "ModelHookTable().isValueStepped",
+    "SetApplySteppingValuesHook",
     "ModelDocument::hooks.applyStepping",   "ModelDocument::hooks.applyMonteCarlo",
     "ModelDocument::hooks.applySweep",      "ModelDocument::hooks.markRunTimeDependent",
-    "SetAnalysisNumberFlagHook",            "Expansion().hooks.steppedParameterValue",
-    "Expansion().hooks.runDefinitionValue", "DcSweepHookTable().findParameter",
+    "SetAnalysisNumberFlagHook",
+    "DcSweepHookTable().findParameter",
     "RunKeyboardHookTable().optimizerRunning"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
@@ -308,8 +310,7 @@ constexpr const char* kTransferAndSensitivityDialogs[] = {
 constexpr const char* kBehaviouralSources[] = {
     "PipelineHooks().checkFunctionSources",
     "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
-    "PostBuildKinds().isLosslessModel",     "PostBuildKinds().hasAcExpression",
-    "ModelHookTable().userSourceValue"};
+    "PostBuildKinds().isLosslessModel",     "PostBuildKinds().hasAcExpression"};
 constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",
                                     "PipelineHooks().buildDigitalPrimitives",
                                     "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};

@@ -1,5 +1,7 @@
 #include "app/run_entry.h"
 
+#include "app/user_sources.h"
+
 #include "circuit/cct_doc.h"
 #include "circuit/circuit_settings.h"
 #include "core/report_message.h"
@@ -60,6 +62,8 @@ MessageId PrepareKind(CCTDoc& document, int kind) {
 
 }  // namespace
 
+MessageId PrepareSolverForKind(CCTDoc& document, int kind) { return PrepareKind(document, kind); }
+
 RunEntryState& RunEntry() { return g_runEntry; }
 
 CDoc* MakeAnalysisDocument(CCTDoc& circuit) {
@@ -84,6 +88,11 @@ MessageId CompileForRun(CCTDoc& document) {
   CircuitCompileData& data = CompileDataOf(document);
   data.analysisTarget.limits = &analysis.limits;
   data.analysisTarget.stepping = &analysis.stepping;
+  data.analysisTarget.monteCarloFlags = &analysis.monteCarloOptions;
+  data.analysisTarget.monteCarloRuns = &analysis.monteCarloRuns;
+  data.analysisTarget.monteCarloSeed = &analysis.monteCarloSeed;
+  data.analysisTarget.monteCarloZeroTolerance = &analysis.monteCarloZeroTolerance;
+  data.analysisTarget.monteCarloReportWhen = &analysis.reportWhen;
   // .TF statements update the circuit's transfer function outputs and input source.
   data.analysisTarget.transferFunctionOutputs = &document.transferFunction.Outputs();
   data.analysisTarget.transferFunctionInput = document.transferFunction.inputSource;
@@ -166,6 +175,7 @@ void EndAnalysis(CCTDoc& document, bool noWriteBack) {
   FreeSecondaryMatrices();
   FreeSimulationData();
   ForgetCompiledDeviceExpressions();  // the devices owned them
+  ForgetUserSourceWaveforms();
   // The matrices keep freed blocks for the next run of the analysis; leaving the
   // analysis gives that memory back.
   sparse_memory::ReleaseKept();

@@ -39,6 +39,9 @@ void SetAnalysisKind(int kind, double number);
 MessageId RunAnalysis(CCTDoc& document, int kind, bool probe);
 MessageId DispatchAnalysis(CCTDoc& document, int kind);
 MessageId CompileForRun(CCTDoc& document);
+// The solver's preparation of the kind after a compile (transient and distortion make
+// their operating point matrix; AC and DC prepare theirs in their drivers).
+MessageId PrepareSolverForKind(CCTDoc& document, int kind);
 // Leaves the current analysis; noWriteBack is set after a failed dispatch.
 void EndAnalysis(CCTDoc& document, bool noWriteBack);
 

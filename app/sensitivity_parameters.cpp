@@ -1,5 +1,7 @@
 #include "app/sensitivity_parameters.h"
 
+#include "app/stepping_binding.h"
+
 #include <string>
 
 #include "circuit/attribute_names.h"
@@ -27,35 +29,11 @@ namespace {
 constexpr MessageId kMsgNotBound = 13583;
 constexpr std::uint8_t kMainParameter = 0x01;  // second offer-flag byte: a main parameter
 
-// A part's value: the passive value or a DC source level, null when the part has none
-// that can be stepped (an expression drives it, or the source has another form).
-double* PartValue(const CircuitElement* part) {
-  for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor))
-    if (r->header.part == part) return r->v.valueExpression.tokenCount ? nullptr : &r->v.workingValue;
-  for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor))
-    if (c->header.part == part) return c->v.valueExpression.tokenCount ? nullptr : &c->v.workingValue;
-  for (Inductor* l : Devices<Inductor>(DeviceKind::Inductor))
-    if (l->header.part == part) return l->v.valueExpression.tokenCount ? nullptr : &l->v.workingValue;
-  for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
-    if (s->header.part == part) return s->form == kFormDc ? &s->parameters[kParamDc] : nullptr;
-  return nullptr;
-}
-
-// "TYPE NAME" of a model item.
-bool SplitModelItem(const std::string& item, std::string& type, std::string& name) {
-  const std::size_t blank = item.find(' ');
-  if (blank == std::string::npos) return false;
-  type = item.substr(0, blank);
-  name = item.substr(blank + 1);
-  TrimSpace(name);
-  return !type.empty() && !name.empty();
-}
-
 // The model parameter's value as the .MODEL statement gives it: the nominal values are
 // copied into the working ones first, then the temperatures are brought back.
 double* ModelParameter(ModelDocument& models, const SteppingEntry& entry) {
   std::string type, name;
-  if (!SplitModelItem(entry.name, type, name)) return nullptr;
+  if (!SplitModelName(entry.name, type, name)) return nullptr;
   bool known = false;
   return FindDcSweepModelParameter(models, type, name, entry.parameter, &known);
 }
@@ -93,7 +71,7 @@ MessageId BindSensitivityEntry(SteppingEntry& entry, ModelDocument& models) {
                            EqualNoCase(entry.parameter, "DC");
     CircuitElement* part = FindPartByName(entry.name, 1);
     if (!part) part = FindPartByName(entry.name, -1);
-    if (valueName && part) value = PartValue(part);
+    if (valueName && part) value = PartMainValue(part);
   } else if (entry.flags & kStepModel) {
     CG2DDoc::ApplyModelParameters(&models);
     value = ModelParameter(models, entry);
@@ -117,7 +95,7 @@ MessageId SetSensitivityValue(SteppingEntry& entry, ModelDocument& models, doubl
     return TransientHooks().evaluateSourceValues ? TransientHooks().evaluateSourceValues() : kMsgOk;
   }
   std::string type, name;
-  SplitModelItem(entry.name, type, name);
+  SplitModelName(entry.name, type, name);
   CG2DDoc::ApplyModelParameters(&models);
   DcSweepVariable variable;
   variable.modelType = type;
@@ -131,7 +109,7 @@ MessageId SetSensitivityValue(SteppingEntry& entry, ModelDocument& models, doubl
 std::vector<SteppingEntry> DefaultSensitivitySelection(ModelDocument& models) {
   std::vector<SteppingEntry> selection;
   auto addPart = [&](const DeviceInstance& device) {
-    if (device.part && PartValue(device.part))
+    if (device.part && PartMainValue(device.part))
       selection.push_back(SensitivityEntry(ScopedName(device.part), "Value", kStepComponent));
   };
   for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor)) addPart(r->header);

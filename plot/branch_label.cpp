@@ -42,6 +42,8 @@ std::string FormatG(double value) {
 
 }  // namespace
 
+std::string BranchValueText(double value) { return FormatRunValue(value); }
+
 std::string CG2DDoc::MakeBranchLabel(int rangeForm, int withTemperature, bool multiLine) const {
   const PlotRunState& run = PlotRun();
   const int kind = analysisKind;

@@ -101,12 +101,12 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
       if (runCount < 1) lastRun = 1;
       for (runIndex = 0; runIndex < runCount; ++runIndex) {
         if (runIndex == runCount - 1) lastRun = 1;
-        if ((result = RunTransientOnce())) break;
+        if ((result = RunCases(kind, &CG2DDoc::RunTransientOnce))) break;
       }
       break;
     }
-    case kLimitsAc: result = RunAcOnce(); break;
-    case kLimitsDc: result = RunDcOnce(); break;
+    case kLimitsAc: result = RunCases(kind, &CG2DDoc::RunAcOnce); break;
+    case kLimitsDc: result = RunCases(kind, &CG2DDoc::RunDcOnce); break;
     default: result = RunDistortion(*this); break;
   }
   runFinished = 1;
@@ -117,6 +117,47 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
   return result;
 }
 
+MessageId CG2DDoc::RunCases(int kind, MessageId (CG2DDoc::*once)()) {
+  RunCaseControl* control = GetRunCaseControl();
+  // Hidden and background runs (the optimizer's trials) have their cases too; the dynamic
+  // modes and probe runs run once.
+  if (!control || probeState != 0 || LimitsGlobals().g_dynamicMode != kDynamicNone) return (this->*once)();
+  int cases = 1;
+  MessageId r = control->BeginCases(*this, kind, cases);
+  if (r) return r;
+  caseControl = control;
+  runEnded = 0;
+  // Ends the run that the earlier cases left open, with the failure.
+  auto endOpenRun = [&](MessageId failure) {
+    caseControl = nullptr;  // nothing of this case is left out
+    moreCasesFollow = false;
+    if (continuingRun && !runEnded) {
+      sink_.EndRun(failure);
+      return runResult;
+    }
+    return failure;
+  };
+  for (int i = 0; i < cases; ++i) {
+    continuingRun = i > 0;
+    moreCasesFollow = i + 1 < cases;
+    caseClosed = false;
+    if ((r = control->PrepareCase(*this, i))) {
+      r = endOpenRun(r);
+      break;
+    }
+    r = (this->*once)();
+    if (runEnded) break;
+    if (!caseClosed) {  // the driver did not run the case (a stop before it started)
+      r = endOpenRun(r ? r : kMsgStoppedByUser);
+      break;
+    }
+    r = kMsgOk;
+  }
+  caseControl = nullptr;
+  continuingRun = moreCasesFollow = false;
+  control->EndCases(*this, r);
+  return r;
+}
 
 // Each run parses the limits afresh: a field that does not parse is reported once and
 // ends the run when the driver hands over to the document.

@@ -20,10 +20,12 @@
 #include "plot/derived_windows.h"
 #include "plot/kind_plot_settings.h"
 #include "plot/plot_object.h"
+#include "plot/run_cases.h"
 #include "solver/ac_run.h"
 #include "solver/dc_sweep.h"
 #include "solver/run_sink.h"
 #include "solver/transient_run.h"
+#include "sweep/imported_curves.h"
 #include "sweep/stepping_entry.h"
 
 namespace qv {
@@ -72,6 +74,13 @@ class CG2DDoc : public CAPDoc {
   MessageId CompileAxisExpression(const std::string& text, const std::string& rawText, PlotPanel& panel,
                                   int axis, int mode);
   MessageId ParsePanelRanges(PlotPanel& panel, LimitsRow& row);
+  // Reads the imported curves of every panel for the branch (the table of its
+  // temperature, stepped values and Monte Carlo case); errors are reported, 15055.
+  MessageId LoadImportCurves(const BranchRecord& branch);
+  ImportBranchKey ImportKey(const BranchRecord& branch) const;
+  // Compiles every panel's X and Y expression again against a circuit compiled anew in
+  // the middle of a run (the panels and their stored points stay).
+  MessageId RecompilePanelExpressions();
   void ResetRunState();
   MessageId BeginRunBranch();
   // Evaluates every panel's expressions for the accepted point (values already bound).
@@ -184,6 +193,12 @@ class CG2DDoc : public CAPDoc {
   AcLimits acLimits;
   AcSweepRecord acSweep;
   DcSweepRecord dcSweep;
+  // The cases of the run (temperatures, stepping, Monte Carlo): the control of the run
+  // in progress, and whether the driver's call continues an open run or ends it.
+  RunCaseControl* caseControl = nullptr;
+  bool continuingRun = false;
+  bool moreCasesFollow = false;
+  bool caseClosed = false;  // the driver ended the case and more cases follow
   // What the run hooks keep between the driver's calls.
   bool limitsFailed = false;  // parsing the limits reported an error before the run
   bool branchOpen = false;    // a branch was started and is not closed yet
@@ -201,6 +216,8 @@ class CG2DDoc : public CAPDoc {
   double analysisVariable = 0.0;
 
  private:
+  // Runs the driver once per case of the installed case control.
+  MessageId RunCases(int kind, MessageId (CG2DDoc::*once)());
   MessageId RunTransientOnce();
   MessageId RunAcOnce();
   MessageId RunDcOnce();
@@ -227,6 +244,9 @@ void InstallRunMessageRouting();
 
 // Creates a circuit's 2D analysis document (no window); the caller owns it.
 CG2DDoc* CreateAnalysisDocument();
+
+// A stepped or swept value as branch labels write it: two digits and a scale suffix.
+std::string BranchValueText(double value);
 
 // Upper-cases the text in place and removes every blank outside double quotes.
 void UpperCaseWithoutBlanks(std::string& text);

@@ -16,6 +16,7 @@
 #include "expr/device_read_flags.h"
 #include "expr/normalize_text.h"
 #include "expr/run_data.h"
+#include "netlist/builders/device_expressions.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_compile_context.h"
 #include "plot/run_state.h"
@@ -215,11 +216,44 @@ MessageId CG2DDoc::AddPlotPanel(int rowIndex, std::uint32_t flagBits, bool& crea
   return kMsgOk;
 }
 
+MessageId CG2DDoc::RecompilePanelExpressions() {
+  BindRunData();
+  const std::vector<LimitsRow>& rows = limits.kinds[static_cast<std::size_t>(analysisKind)].rows;
+  for (auto& p : panels) {
+    PlotPanel& panel = *p;
+    if (panel.limitsRow < 0 || panel.limitsRow >= static_cast<int>(rows.size())) continue;
+    const LimitsRow& row = rows[static_cast<std::size_t>(panel.limitsRow)];
+    for (int axis = kAxisX; axis <= kAxisY; ++axis) {
+      const std::string& raw = axis == kAxisX ? row.xExpression : row.yExpression;
+      std::string text;
+      if (!ExpandRowText(raw, text, panel.limitsRow, axis + 1)) return kMsgAlreadyReported;
+      UpperCaseWithoutBlanks(text);
+      std::string rawText = raw;
+      UpperCaseWithoutBlanks(rawText);
+      FreeExpression(axis == kAxisX ? panel.xExpression : panel.yExpression);
+      if (MessageId r = CompileAxisExpression(text, rawText, panel, axis, 0)) return r;
+    }
+  }
+  runningExpressions.circuitExpressions = CompiledDeviceExpressions();
+  return kMsgOk;
+}
+
 MessageId CG2DDoc::CompileAxisExpression(const std::string& text, const std::string& rawText, PlotPanel& panel,
                                          int axis, int mode) {
   const int kind = analysisKind;
   const int rowIndex = panel.limitsRow;
   std::string normalized = text;
+  // Imported curves: the calls' arguments are cut out, their tokens read the records.
+  MessageId importError = kMsgOk;
+  const bool imports = ExtractImportCalls(normalized, panel.importCurves[axis], importError);
+  if (!imports) panel.importRecords[axis].clear();
+  else if (!importError && axis == kAxisY && kind != kLimitsDc && panel.xLetter != (kind == kLimitsAc ? 'F' : 'T'))
+    importError = kMsgImportNeedsVariable;
+  if (importError) {
+    ReportSetupError(kSetupFieldCell, rowIndex, axis + 1, rawText.c_str(), importError);
+    return kMsgAlreadyReported;
+  }
+  if (imports) panel.importRecords[axis].assign(panel.importCurves[axis].size(), ImportRecord{});
   NormalizeExpressionText(normalized);
   std::string& axisText = axis == kAxisX ? panel.xText : panel.yText;
   axisText = rawText;
@@ -237,6 +271,7 @@ MessageId CG2DDoc::CompileAxisExpression(const std::string& text, const std::str
   context.acMode = kind == kLimitsAc ? 1 : 0;
   context.deviceFlagMask = kPlotReadFlag;
   if (axis == kAxisY) context.waveform = &panel.waveform;
+  if (imports) context.imports = &panel.importRecords[axis];
   MessageId r = CompileExpression(context);
   if (r) {
     if (mode == 0) {

@@ -12,6 +12,7 @@
 #include "core/key_writers.h"
 #include "expr/compiled_expression.h"
 #include "expr/evaluator.h"
+#include "sweep/imported_curves.h"
 
 namespace qv {
 
@@ -72,6 +73,10 @@ struct PlotPanel {
   int plotType = kPlotRectangular;
   int slopeUnit = 0;
   CompiledExpression xExpression, yExpression;
+  // Imported curves of the X and Y expressions (IMPORT, CURVEX ...) and the records their
+  // tokens read, in call order; read at every branch, interpolated at every point.
+  std::vector<ImportedCurve> importCurves[2];
+  std::vector<ImportRecord> importRecords[2];
   int digital = 0;          // the Y expression is digital
   int busWidth = 0;
   int xColumn = -1, yColumn = -1;

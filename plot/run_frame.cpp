@@ -122,6 +122,8 @@ MessageId CG2DDoc::BeginRunBranch() {
   run.g_currentBranchNumber = ++run.g_branchCounter;
   run.g_branchPointIndex = -1;
   ApplyModelParameters(models);
+  if (caseControl)
+    if (MessageId r = caseControl->ApplyCaseValues(*this)) return r;
   BeginBranchRandomValues();
   double temperature = run.g_runTemperature;
   RunData().vars.temperature = temperature;
@@ -136,6 +138,8 @@ MessageId CG2DDoc::EvaluatePointValues() {
     for (auto& p : panels) {
       PlotPanel& panel = *p;
       CompiledExpression& expression = axis == kAxisX ? panel.xExpression : panel.yExpression;
+      for (std::size_t i = 0; i < panel.importCurves[axis].size() && i < panel.importRecords[axis].size(); ++i)
+        InterpolateImportedCurve(panel.importCurves[axis][i], analysisVariable, panel.importRecords[axis][i].value);
       double value[2] = {0.0, 0.0};
       if (MessageId r = EvaluateExpression(expression, value, axis == kAxisY ? &panel.waveform : nullptr)) {
         const std::string& text = axis == kAxisX ? panel.xText : panel.yText;
@@ -278,6 +282,7 @@ void CG2DDoc::StartCurveBranch(double dcSource2) {
   run.g_branchPointIndex = -1;
   BranchRecord record;
   record.temperature = run.g_runTemperature;
+  if (caseControl) caseControl->DescribeBranch(*this, record);  // the case's stepped values
   record.dcSource2 = dcSource2;
   StartBranch(record);
   branchOpen = true;
@@ -297,6 +302,20 @@ void CG2DDoc::CloseBranch() {
 
 MessageId G2DRunSink::BeginRun(RunKind) {
   CG2DDoc& d = doc_;
+  if (d.continuingRun) {
+    // A further case of an open run: one more branch of the same store and output.
+    d.firstPointSeen = false;
+    MessageId r = d.BeginRunBranch();
+    if (!r) {
+      BranchRecord record;
+      record.temperature = PlotRun().g_runTemperature;
+      d.caseControl->DescribeBranch(d, record);
+      d.StartBranch(record);
+      d.branchOpen = true;
+      r = d.LoadImportCurves(record);
+    }
+    return r;
+  }
   d.branchOpen = false;
   d.firstPointSeen = false;
   d.runEnded = 0;
@@ -314,8 +333,10 @@ MessageId G2DRunSink::BeginRun(RunKind) {
   if (!r) {
     BranchRecord record;
     record.temperature = PlotRun().g_runTemperature;
+    if (d.caseControl) d.caseControl->DescribeBranch(d, record);
     d.StartBranch(record);
     d.branchOpen = true;
+    r = d.LoadImportCurves(record);
   }
   return r;
 }
@@ -351,6 +372,13 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
 void G2DRunSink::EndRun(MessageId result) {
   CG2DDoc& d = doc_;
   d.CloseBranch();
+  if (d.caseControl && !IsRunStopped() && d.caseControl->ContinueAfter(d, result)) {
+    if (d.moreCasesFollow) {
+      d.caseClosed = true;
+      return;
+    }
+    result = kMsgOk;  // a last case that was left out ends the run like the others
+  }
   d.runResult = d.EndRun(result);
 }
 

@@ -70,6 +70,7 @@ DotCommandEntry DotCommandTable[kDotCommandCount] = {
     {"TIE", 7024, 1, 0, nullptr, 0},
     {"HELP", 7025, 1, 0, nullptr, 0},
     {"STEP", 7030, 2, 0, kPending, 0},
+    {"MC", 0, 2, 0, kPending, 0},
     {"WATCH", 7031, 2, 0, kPending, 0},
     {"PATH", 7032, 3, 0, &HandlePathStatement, 0},
     {"WARNING", 7033, 1, 0, nullptr, 0},

@@ -30,7 +30,7 @@ struct DotCommandEntry {
   int adjustment;            // always 0
 };
 
-inline constexpr int kDotCommandCount = 41;
+inline constexpr int kDotCommandCount = 42;
 extern DotCommandEntry DotCommandTable[kDotCommandCount];
 
 struct ElementHandlerEntry {

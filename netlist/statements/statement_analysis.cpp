@@ -340,6 +340,7 @@ void InstallAnalysisStatementHandlers() {
   SetDotCommandHandler("SENS", &HandleSensStatement);
   SetDotCommandHandler("TEMP", &HandleTempStatement);
   SetDotCommandHandler("STEP", &HandleStepStatement);
+  SetDotCommandHandler("MC", &HandleMonteCarloStatement);
   SetDotCommandHandler("WATCH", &HandleWatchStatement);
   SetDotCommandHandler("PRINT", &HandlePrintStatement);
   SetDotCommandHandler("PLOT", &HandlePlotStatement);

@@ -43,6 +43,14 @@ struct AnalysisStatementTarget {
   std::array<std::string, kSensitivityOutputs> sensitivityOutputs;
   std::string transferFunctionInput;
   HistoryList* transferFunctionOutputs = nullptr;
+  // The Monte Carlo options of the kinds 0 to 3 that .MC sets: the option word
+  // (distribution in bits 0-1, 0x1000 on), the runs and seed texts and the zero-tolerance
+  // curve. Null: .MC changes nothing.
+  std::array<int, 4>* monteCarloFlags = nullptr;
+  std::array<std::string, 4>* monteCarloRuns = nullptr;
+  std::array<std::string, 4>* monteCarloSeed = nullptr;
+  std::array<int, 4>* monteCarloZeroTolerance = nullptr;
+  std::array<std::string, 4>* monteCarloReportWhen = nullptr;
   // Set while a stepped run compiles the circuit again: the analysis settings are then
   // neither reset nor changed by the statements.
   bool regenerating = false;
@@ -107,6 +115,9 @@ MessageId HandleTfStatement(const char* statement);
 MessageId HandleSensStatement(const char* statement);
 MessageId HandleTempStatement(const char* statement);
 MessageId HandleStepStatement(const char* statement);
+// .MC runs [GAUSS | UNIFORM | WCASE] [SEED=n] [ZERO] [REPORT condition]: Monte Carlo on
+// for every kind; the condition is the rest of the statement.
+MessageId HandleMonteCarloStatement(const char* statement);
 MessageId HandleWatchStatement(const char* statement);
 MessageId HandlePrintStatement(const char* statement);
 MessageId HandlePlotStatement(const char* statement);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/char_class.h"
 #include "core/number_eval.h"
@@ -11,6 +12,7 @@
 #include "netlist/statements/statement_analysis.h"
 #include "netlist/statements/statement_analysis_common.h"
 #include "netlist/reader/statement_scan.h"
+#include "sweep/monte_carlo.h"
 #include "sweep/stepping_entry.h"
 
 namespace qv {
@@ -52,6 +54,51 @@ std::string ListFromRest(const char* p) {
 }
 
 }  // namespace
+
+MessageId HandleMonteCarloStatement(const char* statement) {
+  AnalysisStatementTarget* target = CurrentAnalysisTarget();
+  if (!target || target->regenerating || !target->monteCarloFlags) return kMsgOk;
+  // REPORT takes the rest of the statement as the condition, as written.
+  std::string text = statement ? statement : "";
+  std::string report;
+  for (std::size_t at = 0; (at = text.find("REPORT", at)) != std::string::npos; ++at) {
+    const bool word = (at == 0 || text[at - 1] == ' ' || text[at - 1] == '\t') &&
+                      (at + 6 >= text.size() || text[at + 6] == ' ' || text[at + 6] == '\t');
+    if (!word) continue;
+    report = text.substr(at + 6);
+    TrimSpace(report);
+    text.resize(at);
+    break;
+  }
+  // Words separated by blanks or "=" (SEED=5, SEED = 5 and SEED 5 alike).
+  for (char& c : text) c = c == '=' ? ' ' : UpperChar(c);
+  std::vector<std::string> words;
+  for (const char* p = text.c_str(); *p;) {
+    const std::string word = NextStepWord(p);
+    if (word.empty()) break;
+    words.push_back(word);
+  }
+  const std::string runs = words.size() > 1 ? words[1] : "1";
+  int distribution = 2;  // uniform unless the statement names another
+  std::string seed = "0";
+  int zero = 0;
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "GAUSS") distribution = 1;
+    else if (word == "UNIFORM") distribution = 2;
+    else if (word == "WCASE") distribution = 3;
+    else if (word == "ZERO") zero = 1;
+    else if (word == "SEED" && i + 1 < words.size()) seed = words[++i];
+  }
+  for (std::size_t kind = 0; kind < target->monteCarloFlags->size(); ++kind) {
+    (*target->monteCarloFlags)[kind] = distribution | kMonteCarloOn;
+    if (target->monteCarloRuns) (*target->monteCarloRuns)[kind] = runs;
+    if (target->monteCarloSeed) (*target->monteCarloSeed)[kind] = seed;
+    if (target->monteCarloZeroTolerance) (*target->monteCarloZeroTolerance)[kind] = zero;
+    if (target->monteCarloReportWhen) (*target->monteCarloReportWhen)[kind] = report;
+  }
+  return kMsgOk;
+}
 
 MessageId HandleStepStatement(const char* statement) {
   AnalysisStatementTarget* target = CurrentAnalysisTarget();

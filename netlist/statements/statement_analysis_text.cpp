@@ -13,6 +13,7 @@
 #include "netlist/statements/statement_analysis.h"
 #include "netlist/statements/text_node.h"
 #include "solver/solver_state.h"
+#include "sweep/monte_carlo.h"
 #include "sweep/stepping_entry.h"
 #include "core/analysis_kind.h"
 
@@ -28,6 +29,9 @@ void BeginAnalysisSettings(AnalysisStatementTarget& target) {
   const int kind = CurrentAnalysis().g_analysisKind;
   if (target.stepping && kind >= 0 && kind < kSteppingKindCount)
     for (int i = 0; i < kSteppingUserEntries; ++i) ClearSteppingEntry(target.stepping->entries[kind][i]);
+  // Monte Carlo is on only while the text says so (.MC).
+  if (target.monteCarloFlags)
+    for (int& flags : *target.monteCarloFlags) flags &= ~kMonteCarloOn;
   // UIC is a setting of the text like the others: a text without it runs without it.
   Solver().g_useInitialConditions = 0;
   AnalysisLimitsData* limits = target.limits;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/app/program_run.h"
+#include "tests/app/stepped_tables.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -52,7 +53,8 @@ TEST_F(ExamplesTest, TheReportHasARowPerRun) {
   const std::vector<std::string> expected = {
       "rc_lowpass.ckt /T",   "rc_lowpass.ckt /A",   "rc_lowpass.ckt /D",  "rlc_resonato.ckt /T", "rlc_resonato.ckt /A",
       "active_lowpa.ckt /T", "active_lowpa.ckt /A", "switched_rc.ckt /T", "switched_rc.ckt /D", "rc_schematic.cir /T",
-      "diode_rectif.ckt /T", "transistor_a.ckt /T", "transistor_a.ckt /A", "opamp_filter.ckt /T", "opamp_filter.ckt /A"};
+      "diode_rectif.ckt /T", "transistor_a.ckt /T", "transistor_a.ckt /A", "opamp_filter.ckt /T", "opamp_filter.ckt /A",
+      "stepped_rc.ckt /T",   "mc_divider.ckt /D"};
   EXPECT_EQ(rows, expected) << report;
   EXPECT_NE(report.find("Total runs with Error/Warnings 0"), std::string::npos) << report;
 }
@@ -168,6 +170,42 @@ TEST_F(ExamplesTest, OpampFilterFollowsItsTransferFunction) {
     ++checked;
   }
   EXPECT_GT(checked, 20);
+}
+
+// R1 = 1k, 2k, 3k at 25 and 75 degrees (temperatures outermost): each branch reaches
+// 1 - 1/e one time constant R (1 + TC1 (T - 27)) C after the step.
+TEST_F(ExamplesTest, SteppedRcFollowsEachTimeConstant) {
+  const auto branches = test::Branches(Rows("stepped_rc.TNO"));  // t (ms), V(OUT)
+  ASSERT_EQ(branches.size(), 6u);
+  for (std::size_t b = 0; b < 6; ++b) {
+    const double temperature = b < 3 ? 25.0 : 75.0;
+    const double tau = (b % 3 + 1) * 1e3 * (1 + 2e-3 * (temperature - 27)) * 100e-9;
+    const auto& rows = branches[b];
+    double crossing = -1;
+    const double level = 1 - std::exp(-1.0);
+    for (std::size_t i = 1; i < rows.size() && crossing < 0; ++i)
+      if (rows[i - 1][1] < level && rows[i][1] >= level)
+        crossing = 1e-3 * (rows[i - 1][0] + (level - rows[i - 1][1]) * (rows[i][0] - rows[i - 1][0]) /
+                                                (rows[i][1] - rows[i - 1][1]));
+    EXPECT_NEAR(crossing - 0.1005e-3, tau, 0.01 * tau) << b;
+  }
+}
+
+// 20 runs of a divider of two resistors with LOT 5 % and DEV 1 %: the ratio stays within
+// the DEV band while the current moves with the LOT.
+TEST_F(ExamplesTest, MonteCarloDividerKeepsItsRatioWithinTheDevBand) {
+  const auto branches = test::Branches(Rows("mc_divider.DNO"));  // V1, V(OUT), I(R1) (mA)
+  ASSERT_EQ(branches.size(), 20u);
+  double lowCurrent = 1, highCurrent = 0;
+  for (const auto& rows : branches) {
+    const auto& last = rows.back();
+    ASSERT_NEAR(last[0], 10.0, 1e-9);
+    EXPECT_NEAR(last[1], 5.0, 10 * 0.01 / (2 * 0.95) + 1e-3);
+    EXPECT_NEAR(last[2], 0.5, 0.5 * 0.065);
+    lowCurrent = std::min(lowCurrent, last[2]);
+    highCurrent = std::max(highCurrent, last[2]);
+  }
+  EXPECT_GT(highCurrent - lowCurrent, 0.01);
 }
 
 }  // namespace

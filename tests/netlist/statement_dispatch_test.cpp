@@ -94,7 +94,7 @@ TEST_F(DispatchTest, EveryDotCommandIsFoundOrRefused) {
 }
 
 TEST_F(DispatchTest, CommandTableRowsAreUniqueAndComplete) {
-  EXPECT_EQ(kDotCommandCount, 41);
+  EXPECT_EQ(kDotCommandCount, 42);  // the table and .MC
   for (int row = 0; row < kDotCommandCount; ++row)
     EXPECT_EQ(FindDotCommandRow(DotCommandTable[row].name), row) << DotCommandTable[row].name;
   EXPECT_EQ(FindDotCommandRow("model"), -1);  // names are upper case, compared exactly

@@ -91,6 +91,29 @@ for t in 27 100; do
   rm -f "semiconductor_temperature_dc_$t.cir"
 done
 
+# .STEP is not in ngspice batch: its control loop alters the part and runs the analysis
+# once per value of the list, appending each run's numbers to NAME.ref (one block per
+# value, in the list's order; transient runs linearized onto the print step). The
+# netlist's .STEP and .PRINT lines are left out.
+run_stepped() {  # name, part, values, vectors
+  name=$1; part=$2; values=$3; vectors=$4
+  rm -f "$name.ref"
+  {
+    sed -e '/^\.END *$/Id' -e '/^\.STEP/Id' -e '/^\.PRINT/Id' "$name.cir"
+    printf '.control\nset wr_singlescale\nset wr_vecnames\nset appendwrite\noption numdgt=12\n'
+    echo "foreach value $values"
+    echo "  alter $part \$value"
+    grep -i '^\.\(TRAN\|AC\)' "$name.cir" | sed 's/^\.//'
+    grep -qi '^\.TRAN' "$name.cir" && echo "  linearize $vectors"
+    echo "  wrdata $name.ref $vectors"
+    echo "end"
+    printf '.endc\n.end\n'
+  } > "/tmp/$name.ngspice.cir"
+  ngspice -b "/tmp/$name.ngspice.cir" > "/tmp/$name.ngspice.log" 2>&1
+}
+run_stepped rc_stepped R1 "1k 2k 3k" "v(out)"
+run_stepped rc_stepped_ac C1 "100n 200n 400n" "v(out)"
+
 # Node and device counts of every circuit: NAME.counts holds "nodes N" (the node voltages
 # ngspice solves for) and one line per device letter with its count (ngspice turns POLY
 # sources into "A" devices). Circuits ngspice cannot read as written (our own switch
@@ -99,7 +122,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in lossless_* | lossy_* | function_* | diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_*) continue ;; esac
+  case $name in *_stepped | lossless_* | lossy_* | function_* | diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_*) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'

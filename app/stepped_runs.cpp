@@ -1,0 +1,388 @@
+#include "app/stepped_runs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "analysis/limits_fields.h"
+#include "app/run_entry.h"
+#include "app/user_sources.h"
+#include "circuit/cct_doc.h"
+#include "core/number_eval.h"
+#include "core/number_text.h"
+#include "core/report_message.h"
+#include "core/text_utils.h"
+#include "devices/model_type_table.h"
+#include "devices/source_records.h"
+#include "models/device_values.h"
+#include "models/temperature_update.h"
+#include "netlist/builders/device_expressions.h"
+#include "netlist/circuit_compile.h"
+#include "netlist/expansion/expand_state.h"
+#include "netlist/models/model_document.h"
+#include "netlist/reader/value_tolerance.h"
+#include "netlist/statements/options_table.h"
+#include "plot/g2d_doc.h"
+#include "plot/run_state.h"
+#include "solver/ac_run.h"
+#include "solver/newton.h"
+#include "solver/stamping.h"
+#include "sweep/temperature_list.h"
+
+namespace qv {
+namespace {
+
+SteppedRunControl g_steppedRuns;
+
+// More branches than this in one run (temperatures times cases) are refused.
+constexpr long long kMaxRunBranches = 1000000;
+
+// A drawn model value the parameter does not accept keeps the value it had.
+void SetDrawnValue(ModelInstance& instance, int index, double value) {
+  if (CheckModelParameter(index, instance.type, value, ModelCheckSource{}, false) == kMsgOk)
+    SetModelWorkingValue(instance, index, value);
+}
+
+double WorkingValue(const ModelInstance& instance, int index) {
+  return instance.working.values[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+SteppedRunControl& SteppedRuns() { return g_steppedRuns; }
+
+SteppingCircuit SteppedRunControl::Circuit(CG2DDoc& doc) {
+  SteppingCircuit circuit;
+  circuit.models = doc.models;
+  if (doc.circuit) circuit.expansion = &CompileDataOf(*doc.circuit).expansion;
+  circuit.temperature = &steppedTemperature_;
+  circuit.acAnalysis = kind_ == kLimitsAc;
+  return circuit;
+}
+
+MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
+  kind_ = kind;
+  regenerated_ = false;
+  stepping_ = monteCarlo_ = false;
+  failuresInRow_ = casesLeftOut_ = 0;
+  const auto k = static_cast<std::size_t>(kind);
+  entries_ = std::span<SteppingEntry>(doc.stepping.entries[k].data(), kSteppingUserEntries);
+  simultaneous_ = doc.stepping.simultaneous[k] != 0;
+  targets_.Rebind(Circuit(doc));
+  auto unbind = [&]() {
+    for (SteppingEntry& e : entries_) e.bound = 0;
+    return kMsgAlreadyReported;
+  };
+
+  const AnalysisKindLimits& limits = doc.limits.kinds[k];
+  MessageId r = BuildTemperatureList(limits.fields[static_cast<std::size_t>(kTemperatureField[k])],
+                                     limits.temperatureMethod, temperatures_);
+  if (r) {
+    ReportMessage("BE", "Temperature", r);
+    return kMsgAlreadyReported;
+  }
+  if (temperatures_.empty()) temperatures_.push_back(27.0);
+
+  const SteppingCircuit circuit = Circuit(doc);
+  for (SteppingEntry& e : entries_)
+    if (BindSteppingEntry(e, circuit, true)) return unbind();
+  const SteppingValidation validation = ValidateSteppingCounts(entries_, simultaneous_);
+  if (validation.error) {
+    ReportMessage("E", validation.error, validation.text.c_str());
+    return unbind();
+  }
+  stepping_ = validation.active;
+  perTemperature_ = validation.caseCount;
+
+  const bool monteCarloOn = (doc.monteCarloOptions[k] & kMonteCarloOn) != 0;
+  const int runs = monteCarloOn ? MonteCarloRunCount(doc.monteCarloRuns[k]) : 1;
+  if (monteCarloOn && runs > 1 && stepping_) {
+    ReportMessage("E", kMsgMonteCarloAndStepping);
+    doc.monteCarloOptions[k] &= ~kMonteCarloOn;
+    return unbind();
+  }
+  monteCarlo_ = monteCarloOn && runs > 1;
+  if (monteCarlo_) {
+    perTemperature_ = runs;
+    const int distribution = doc.monteCarloOptions[k] & 3;
+    draws_.distribution = distribution == 0 ? kMonteCarloGauss : distribution;
+    draws_.sd = OptionsGlobals().values.SD;
+    if ((r = BuildGaussPopulation(draws_))) {
+      ReportMessage("E", r);
+      return kMsgAlreadyReported;
+    }
+    SeedRandom(OptionsGlobals().values.SEED);
+    MessageId error = kMsgOk;
+    const std::string& seedText = doc.monteCarloSeed[k];
+    const double seed = seedText.empty() ? 0.0 : EvaluateNumberText(seedText.c_str(), &error);
+    seed_ = error ? 0 : std::llround(seed);
+    if (seed_ <= 0) SeedRandom(0);  // no seed: every analysis differs
+    zeroTolerance_ = doc.monteCarloZeroTolerance[k] != 0;
+    CollectToleranceDefines(doc);
+    reportWhen_.Begin(doc.reportWhen[k]);
+  }
+  const long long total = static_cast<long long>(temperatures_.size()) * perTemperature_;
+  if (total > kMaxRunBranches) {
+    ReportMessage("E", kMsgSteppingBranchLimit);
+    return unbind();
+  }
+  cases = static_cast<int>(total);
+  active_ = true;
+  return kMsgOk;
+}
+
+MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
+  const int t = index / perTemperature_;
+  const int c = index % perTemperature_;
+  caseNumber_ = c + 1;
+  MessageId r = kMsgOk;
+  if (c == 0) {
+    temperature_ = temperatures_[static_cast<std::size_t>(t)];
+    if (stepping_) {
+      if (t > 0) RestoreStepping(entries_, targets_);
+      r = InitStepping(entries_, simultaneous_, targets_);
+    }
+  }
+  if (stepping_ && !r) {
+    bool regenerate = false;
+    r = AdvanceStepping(entries_, simultaneous_, targets_, regenerate);
+    if (!r && regenerate) r = Regenerate(doc, index > 0);
+  }
+  if (monteCarlo_) {
+    // The group numbers and the defines are drawn now: a drawn define takes a compile.
+    const bool nominal = zeroTolerance_ && caseNumber_ == 1;
+    const bool varied = !drawnDefines_.empty();
+    drawnDefines_.clear();
+    if (!nominal) DrawDefines();
+    if (!drawnDefines_.empty() || varied) r = Regenerate(doc, index > 0);
+  }
+  if (r) {
+    if (!IsSilentMessage(r)) ReportMessage("E", r);
+    for (SteppingEntry& e : entries_) e.bound = 0;
+    return kMsgAlreadyReported;
+  }
+  return kMsgOk;
+}
+
+MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun) {
+  if (!doc.circuit) return kMsgOk;
+  CircuitCompileData& data = CompileDataOf(*doc.circuit);
+  regenerated_ = true;
+  FreeSecondaryMatrices();
+  FreeSimulationData();
+  ForgetCompiledDeviceExpressions();
+  ForgetUserSourceWaveforms();
+  data.analysisTarget.regenerating = true;
+  MessageId r = CompileForRun(*doc.circuit);
+  data.analysisTarget.regenerating = false;
+  if (r) return r;
+  CG2DDoc::ApplyModelParameters(doc.models);
+  double temperature = 27.0;
+  if ((r = UpdateModelTemperatures(temperature)) || (r = UpdateDeviceTemperatures(temperature))) return r;
+  if ((r = PrepareSolverForKind(*doc.circuit, kind_))) return r;
+  reportWhen_.CircuitCompiled();
+  // The entries find their targets in the new circuit and go on where they were.
+  const SteppingCircuit circuit = Circuit(doc);
+  targets_.Rebind(circuit);
+  for (SteppingEntry& e : entries_) {
+    if (!e.bound) continue;
+    std::string text;
+    if ((r = ResolveSteppingTarget(e, circuit, text))) return r;
+  }
+  return midRun ? doc.RecompilePanelExpressions() : kMsgOk;
+}
+
+MessageId SteppedRunControl::ApplyCaseValues(CG2DDoc& doc) {
+  PlotRunState& run = PlotRun();
+  run.g_steppingActive = stepping_;
+  run.g_monteCarloActive = monteCarlo_;
+  run.g_temperatureStepped = temperatures_.size() > 1;
+  steppedTemperature_ = temperature_;
+  if (stepping_)
+    if (MessageId r = ReapplyStepping(entries_, targets_)) return r;
+  if (monteCarlo_ && !(zeroTolerance_ && caseNumber_ == 1))
+    if (MessageId r = RandomizeTolerances(doc)) return r;
+  run.g_runTemperature = steppedTemperature_;
+  BeginUserSourceBranch();
+  return kMsgOk;
+}
+
+void SteppedRunControl::CollectToleranceDefines(CG2DDoc& doc) {
+  defines_.clear();
+  drawnDefines_.clear();
+  if (!doc.circuit) return;
+  for (const auto& scope : CompileDataOf(*doc.circuit).expansion.expander.scopes) {
+    for (const auto& entry : scope) {
+      if (!entry || !entry->tolerancePrefix || entry->HasParameters()) continue;
+      ToleranceDefine d;
+      d.name = entry->name;
+      d.nominal = EvaluateNumberTextOrZero(entry->sourceValue.c_str());
+      // The clause between the braces ("LOT=10%", "DEV/2/GAUSS=5"), read against the
+      // nominal value when the compile left it unread.
+      ToleranceSpec t = entry->tolerance;
+      const std::string& clause = *entry->tolerancePrefix;
+      const std::size_t equals = clause.find('=');
+      if (t.lot == 0.0 && t.dev < 0.0 && equals != std::string::npos) {
+        bool lot = false, dev = false;
+        int distribution = 0;
+        std::string group;
+        std::string keyword = clause.substr(0, equals), amount = clause.substr(equals + 1);
+        TrimSpace(keyword);
+        TrimSpace(amount);
+        ParseToleranceKeyword(keyword, &lot, &dev, &distribution, &group);
+        if ((lot || dev) && SetTolerance(t, d.nominal, amount, lot, group, distribution) != kMsgOk) continue;
+      }
+      d.dev = t.lot == 0.0;
+      d.amount = d.dev ? t.dev : t.lot;
+      d.distribution = d.dev ? t.devDistribution : t.lotDistribution;
+      d.group = d.dev ? t.devGroup : t.lotGroup;
+      if (d.amount > 0.0 || (!d.dev && d.amount != 0.0)) defines_.push_back(d);
+    }
+  }
+}
+
+void SteppedRunControl::DrawDefines() {
+  std::uint32_t before = 0;
+  if (seed_ > 0) before = SetRandomSeed(static_cast<std::uint32_t>(seed_));
+  DrawGroupNumbers(draws_);
+  for (const ToleranceDefine& d : defines_) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g",
+                  DrawToleranceValue(draws_, d.nominal, d.amount, d.distribution, d.group, d.dev));
+    drawnDefines_.emplace_back(d.name, text);
+  }
+  if (seed_ > 0) drawState_ = SetRandomSeed(before);
+}
+
+std::optional<std::string> SteppedRunControl::DrawnDefineValue(std::string_view name) const {
+  if (!active_) return std::nullopt;
+  for (const auto& [define, value] : drawnDefines_)
+    if (EqualNoCase(define, name)) return value;
+  return std::nullopt;
+}
+
+MessageId SteppedRunControl::RandomizeTolerances(CG2DDoc& doc) {
+  // The draws go on from where the case's define draws left the generator.
+  std::uint32_t before = 0;
+  if (seed_ > 0) before = SetRandomSeed(drawState_);
+  // Sources: each toleranced parameter around its nominal value.
+  for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource)) {
+    for (int k = 0; k < kSourceParameterCount; ++k) {
+      const SourceTolerance& tol = s->tolerances[k];
+      if (!tol.lotGiven && !tol.devGiven) continue;
+      double value = s->nominalParameters[k];
+      if (tol.lotGiven) value = DrawToleranceValue(draws_, value, tol.lot, tol.lotDistribution, tol.lotGroup, false);
+      if (tol.devGiven) value = DrawToleranceValue(draws_, value, tol.dev, tol.devDistribution, tol.devGroup, true);
+      s->parameters[k] = value;
+    }
+  }
+  // Models: LOT moves a model and all its devices together, DEV each device on its own
+  // around the model's LOT value (a device's private copy follows its parent).
+  if (doc.models) {
+    for (auto& list : doc.models->instanceLists) {
+      for (int pass = 1; pass <= 2; ++pass) {
+        for (auto& instance : list) {
+          if (!instance || !instance->hasTolerances || !instance->tolerances) continue;
+          ModelInstance& m = *instance;
+          const ModelInstance* parent = m.sourceInstance;
+          const int named = std::min<int>(static_cast<int>(m.tolerances->size()), static_cast<int>(m.nominal->values.size()));
+          for (int k = 0; k < named; ++k) {
+            const ToleranceSpec& spec = (*m.tolerances)[static_cast<std::size_t>(k)];
+            const bool dev = spec.dev >= 0.0;
+            if (pass == 1 && parent) {
+              if (dev)
+                SetDrawnValue(m, k, DrawToleranceValue(draws_, WorkingValue(*parent, k), spec.dev, spec.devDistribution,
+                                                       spec.devGroup, true));
+              else if (spec.lot != 0.0)
+                SetModelWorkingValue(m, k, WorkingValue(*parent, k));
+            } else if (pass == 1 && spec.lot != 0.0) {
+              SetDrawnValue(m, k, DrawToleranceValue(draws_, m.nominal->values[static_cast<std::size_t>(k)], spec.lot,
+                                                     spec.lotDistribution, spec.lotGroup, false));
+            } else if (pass == 2 && !parent && dev) {
+              SetDrawnValue(m, k, DrawToleranceValue(draws_, WorkingValue(m, k), spec.dev, spec.devDistribution,
+                                                     spec.devGroup, true));
+            }
+          }
+        }
+      }
+    }
+  }
+  if (seed_ > 0) {
+    const std::uint32_t reached = SetRandomSeed(before);
+    seed_ = std::llabs(static_cast<std::int64_t>(static_cast<std::int32_t>(reached)));
+    if (seed_ == 0) seed_ = 1;
+  }
+  return kMsgOk;
+}
+
+void SteppedRunControl::DescribeBranch(CG2DDoc& /*doc*/, BranchRecord& record) {
+  record.temperature = PlotRun().g_runTemperature;
+  record.monteCarloCase = caseNumber_;
+  for (std::size_t i = 0; i < entries_.size() && i < record.steppingValues.size(); ++i)
+    record.steppingValues[i] = entries_[i].bound ? entries_[i].currentValue : 0.0;
+}
+
+bool SteppedRunControl::ContinueAfter(CG2DDoc& doc, MessageId result) {
+  if (result == kMsgOk) {
+    failuresInRow_ = 0;
+    if (monteCarlo_ && reportWhen_.CheckBranch(doc)) return false;
+    return true;
+  }
+  // A Monte Carlo case that fails (reported by the driver) is left out, but not for ever:
+  // a circuit that fails for every draw ends the run.
+  if (!monteCarlo_ || result != kMsgAlreadyReported) return false;
+  if (++failuresInRow_ > kMaxCaseRepeats) {
+    ReportMessage("E", kMsgMonteCarloCaseRepeats, kMaxCaseRepeats + 1);
+    return false;
+  }
+  ++casesLeftOut_;
+  return true;
+}
+
+void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
+  // A run that changed values leaves the circuit as the analysis found it: nominal values
+  // at 27 degrees. A plain run leaves its models as they ran (the transfer function and
+  // the sensitivity read them after the run).
+  if (stepping_ || monteCarlo_) {
+    if (stepping_) RestoreStepping(entries_, targets_);
+    if (monteCarlo_)
+      for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
+        for (int k = 0; k < kSourceParameterCount; ++k) s->parameters[k] = s->nominalParameters[k];
+    CG2DDoc::ApplyModelParameters(doc.models);
+    double temperature = 27.0;
+    if (!UpdateModelTemperatures(temperature)) UpdateDeviceTemperatures(temperature);
+  }
+  for (SteppingEntry& e : entries_) e.bound = 0;
+  active_ = false;
+  drawnDefines_.clear();
+  reportWhen_.Clear();
+  // A circuit compiled with stepped values goes back to its own.
+  if (regenerated_) Regenerate(doc, true);
+  regenerated_ = false;
+  stepping_ = monteCarlo_ = false;
+  if (casesLeftOut_) ReportMessage("E", kMsgMonteCarloCasesLeftOut, casesLeftOut_);
+  PlotRun().g_steppingActive = PlotRun().g_monteCarloActive = 0;
+}
+
+std::optional<double> SteppedRunControl::SteppedDefineValue(std::string_view name) const {
+  if (!active_) return std::nullopt;
+  for (const SteppingEntry& e : entries_)
+    if (e.bound && (e.flags & kStepSymbolic) && EqualNoCase(e.upperName, name)) return e.currentValue;
+  return std::nullopt;
+}
+
+bool SteppedRunControl::IsStepped(const double* value) const {
+  if (!active_ || !stepping_) return false;
+  for (const SteppingEntry& e : entries_)
+    if (e.bound && e.direct && e.target == value) return true;
+  return false;
+}
+
+void InstallSteppedRuns() {
+  SetRunCaseControl(&g_steppedRuns);
+  Expansion().hooks.steppedParameterValue = [](std::string_view name) { return g_steppedRuns.SteppedDefineValue(name); };
+  Expansion().hooks.runDefinitionValue = [](std::string_view name, int) { return g_steppedRuns.DrawnDefineValue(name); };
+  ModelHookTable().isValueStepped = [](const double* value) { return g_steppedRuns.IsStepped(value); };
+}
+
+}  // namespace qv

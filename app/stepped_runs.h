@@ -1,0 +1,87 @@
+#pragma once
+// The cases of an analysis run: the temperature list (outermost), then the stepping cases
+// or the Monte Carlo runs of each temperature. Before a run it binds the kind's stepping
+// entries to the compiled circuit and validates them; before each case it advances them
+// (compiling the circuit again for a stepped define); in each branch start it writes the
+// stepped values, draws the tolerances and sets the branch temperature; after the run it
+// puts the values from before the run back. The analysis document calls it through
+// RunCaseControl (plot/run_cases.h).
+#include <optional>
+#include <string>
+#include <utility>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/monte_carlo_report_when.h"
+#include "app/stepping_binding.h"
+#include "plot/run_cases.h"
+#include "sweep/monte_carlo.h"
+
+namespace qv {
+
+inline constexpr MessageId kMsgMonteCarloCasesLeftOut = 24414;
+
+class SteppedRunControl final : public RunCaseControl {
+ public:
+  MessageId BeginCases(CG2DDoc& doc, int kind, int& cases) override;
+  MessageId PrepareCase(CG2DDoc& doc, int index) override;
+  MessageId ApplyCaseValues(CG2DDoc& doc) override;
+  void DescribeBranch(CG2DDoc& doc, BranchRecord& record) override;
+  bool ContinueAfter(CG2DDoc& doc, MessageId result) override;
+  void EndCases(CG2DDoc& doc, MessageId result) override;
+
+  // While a run's cases are set up or run (definitions then take their stepped values).
+  bool InProgress() const { return active_; }
+  // The present value of a stepped define of that name.
+  std::optional<double> SteppedDefineValue(std::string_view name) const;
+  // The value text a toleranced define was drawn for the present Monte Carlo case.
+  std::optional<std::string> DrawnDefineValue(std::string_view name) const;
+  // True when a bound entry of the run changes the double at that address.
+  bool IsStepped(const double* value) const;
+
+ private:
+  MessageId Regenerate(CG2DDoc& doc, bool midRun);
+  MessageId RandomizeTolerances(CG2DDoc& doc);
+  void DrawDefines();
+  void CollectToleranceDefines(CG2DDoc& doc);
+  SteppingCircuit Circuit(CG2DDoc& doc);
+
+  std::span<SteppingEntry> entries_;
+  bool simultaneous_ = false;
+  bool active_ = false;
+  bool stepping_ = false;
+  bool monteCarlo_ = false;
+  bool zeroTolerance_ = false;
+  bool regenerated_ = false;
+  int kind_ = -1;
+  int perTemperature_ = 1;
+  int caseNumber_ = 0;
+  int failuresInRow_ = 0;
+  int casesLeftOut_ = 0;
+  std::int64_t seed_ = 0;
+  double temperature_ = 27.0;
+  double steppedTemperature_ = 27.0;
+  std::vector<double> temperatures_;
+  MonteCarloDraws draws_;
+  ReportWhenCondition reportWhen_;
+  std::uint32_t drawState_ = 0;  // the generator where the case's define draws left it
+  // Defines with a tolerance clause, and the values drawn for the present case.
+  struct ToleranceDefine {
+    std::string name;
+    double nominal = 0.0, amount = 0.0;
+    int distribution = 0, group = kNoToleranceGroup;
+    bool dev = false;
+  };
+  std::vector<ToleranceDefine> defines_;
+  std::vector<std::pair<std::string, std::string>> drawnDefines_;
+  CircuitSteppingTargets targets_{SteppingCircuit{}};
+};
+
+SteppedRunControl& SteppedRuns();
+
+// Makes every analysis run go through SteppedRuns(), and gives the compiler the stepped
+// define values and the device models the stepped-value test.
+void InstallSteppedRuns();
+
+}  // namespace qv
