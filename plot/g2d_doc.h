@@ -19,6 +19,7 @@
 #include "solver/dc_sweep.h"
 #include "solver/run_sink.h"
 #include "solver/transient_run.h"
+#include "sweep/optimizer_block.h"
 #include "sweep/stepping_entry.h"
 
 namespace qv {
@@ -140,6 +141,7 @@ class CG2DDoc : public CAPDoc {
   std::array<std::string, kLimitsKindCount> reportWhen{};
   std::array<int, kLimitsKindCount> monteCarloZeroTolerance{};
   NumberFormat valueFormat;
+  OptimizerData optimizer;  // the optimizer set-up of every analysis kind
   ModelDocument* models = nullptr;  // the circuit's models (set by the run entry)
 
   // ---- Run state
