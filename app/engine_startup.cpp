@@ -1,4 +1,5 @@
 #include "app/engine_startup.h"
+#include "app/optimizer_run.h"
 
 #include "app/app_state.h"
 #include "app/batch_report.h"
@@ -6,6 +7,7 @@
 #include "app/run_entry.h"
 #include "app/sensitivity.h"
 #include "app/startup_log.h"
+#include "plot/cir_sections_optimize.h"
 #include "plot/cir_sections_stepping.h"
 
 #include "circuit/attribute_names.h"
@@ -172,6 +174,8 @@ void InstallEngine() {
   SetCircuitDocumentReleaseHook(ReleaseCompileData);
   SetAnalysisDocumentFactory(MakeAnalysisDocument);
   InstallSteppingSections();
+  InstallOptimizeSection();
+  InstallOptimizerHooks();
 
   // Number texts of the current circuit (FFT parameters) and expression texts see its
   // definitions; plotted curves in expressions: performance functions and their conditions.

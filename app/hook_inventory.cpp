@@ -283,8 +283,7 @@ constexpr const char* kStepping[] = {
     "ModelDocument::hooks.applyStepping",   "ModelDocument::hooks.applyMonteCarlo",
     "ModelDocument::hooks.applySweep",      "ModelDocument::hooks.markRunTimeDependent",
     "SetAnalysisNumberFlagHook",            "Expansion().hooks.steppedParameterValue",
-    "Expansion().hooks.runDefinitionValue", "DcSweepHookTable().findParameter",
-    "RunKeyboardHookTable().optimizerRunning"};
+    "Expansion().hooks.runDefinitionValue", "DcSweepHookTable().findParameter"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};

@@ -1,0 +1,220 @@
+// The optimizer on SPICE texts run the way the program runs them: every trial a full
+// analysis, results against closed forms; Apply as one undo step with "_OPTn" model copies;
+// a failing run restoring the circuit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "app/optimizer_apply.h"
+#include "app/optimizer_run.h"
+#include "app/optimizer_targets.h"
+#include "core/run_keyboard.h"
+#include "core/text_buffer.h"
+#include "core/undo_list.h"
+#include "tests/app/text_document_fixture.h"
+
+namespace qv {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kHalfPowerDb = -3.0102999566398120;  // 10 log10(1/2)
+
+class OptimizerRunTest : public test::TextDocumentTest {
+ protected:
+  OptimizerBlock& Block(int kind) { return Analysis().optimizer.blocks[static_cast<std::size_t>(kind)]; }
+  void Find(int kind, int row, const char* parameter, const char* low, const char* high) {
+    FindRow& r = Block(kind).GrowFind(row);
+    r.parameter = parameter;
+    r.lowText = low;
+    r.highText = high;
+  }
+  void That(int kind, int row, ThatType type, const char* function, const char* to = "") {
+    ThatRow& r = Block(kind).GrowThat(row);
+    r.type = type;
+    r.function = function;
+    r.toText = to;
+  }
+  std::string Text() { return doc->PageText(0)->Text(); }
+};
+
+const char kRcLowPass[] =
+    "RC low-pass\r\n"
+    "V1 IN 0 AC 1\r\n"
+    "R1 IN OUT 5K\r\n"
+    "C1 OUT 0 100N\r\n"
+    ".AC DEC 20 100 10K\r\n"
+    ".PRINT AC DB(V(OUT))\r\n"
+    ".END\r\n";
+
+TEST_F(OptimizerRunTest, TheResistorOfAOneKilohertzCornerIsTheClosedForm) {
+  doc->PageText(0)->SetText(kRcLowPass);
+  Find(1, 0, "R1", "100", "10K");
+  That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "-3.0102999566398");
+  const OptimizationSummary s = RunOptimization(*doc, 1);
+  ASSERT_EQ(s.result, kMsgOk) << Messages();
+  const double closedForm = 1.0 / (2 * kPi * 1e3 * 100e-9);
+  EXPECT_NEAR(Block(1).findRows[0].optimizedValue, closedForm, 1e-6 * closedForm);
+  EXPECT_NEAR(Block(1).thatRows[0].optimizedValue, kHalfPowerDb, 1e-9);
+  EXPECT_LT(Analysis().optimizer.rmsError, 1e-9);
+  EXPECT_FALSE(s.passLimitReached);
+  EXPECT_EQ(Text(), kRcLowPass);  // the trials left the circuit as it was
+  EXPECT_EQ(Block(1).thatRows[0].pointX, 1e3);
+}
+
+// Series RLC band-pass, output across R: |H| = R / sqrt(R^2 + (wL - 1/(wC))^2). Two Equates
+// rows fix L and C: unity gain at 2 kHz (the resonance) and the closed-form gain at 4 kHz.
+TEST_F(OptimizerRunTest, ATwoParameterFitFindsTheResonantLAndC) {
+  const double r = 100.0, l = 10e-3, f0 = 2e3;
+  const double c = 1.0 / ((2 * kPi * f0) * (2 * kPi * f0) * l);
+  const double w = 2 * kPi * 4e3;
+  const double gainDb = 20 * std::log10(r / std::hypot(r, w * l - 1 / (w * c)));
+  doc->PageText(0)->SetText(
+      "RLC band-pass\r\n"
+      "V1 IN 0 AC 1\r\n"
+      "L1 IN A 3M\r\n"
+      "C1 A OUT 2U\r\n"
+      "R1 OUT 0 100\r\n"
+      ".AC DEC 50 100 100K\r\n"
+      ".PRINT AC DB(V(OUT))\r\n"
+      ".END\r\n");
+  Find(1, 0, "L1", "1M", "30M");
+  Find(1, 1, "C1", "100N", "3U");
+  That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,2K)", "0");
+  char to[40];
+  std::snprintf(to, sizeof to, "%.15g", gainDb);
+  That(1, 1, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,4K)", to);
+  OptimizerSettingsState().percentTolText = "1e-6";
+  OptimizerSettingsState().tolText = "1e-10";
+  const OptimizationSummary s = RunOptimization(*doc, 1);
+  ResetOptimizerSettings();
+  ASSERT_EQ(s.result, kMsgOk) << Messages();
+  EXPECT_NEAR(Block(1).findRows[0].optimizedValue, l, 0.01 * l);
+  EXPECT_NEAR(Block(1).findRows[1].optimizedValue, c, 0.01 * c);
+}
+
+const char kModelCircuit[] =
+    "Model copies\r\n"
+    ".define GAIN 2\r\n"
+    "V1 IN 0 AC 1\r\n"
+    "R1 IN OUT RM 1K\r\n"
+    "R2 OUT 0 RM 1K\r\n"
+    ".MODEL RM RES(R=1)\r\n"
+    ".AC DEC 5 100 10K\r\n"
+    ".PRINT AC V(OUT)\r\n"
+    ".END\r\n";
+
+TEST_F(OptimizerRunTest, ApplyMakesOptCopiesOneUndoStepEach) {
+  doc->mainView = doc;  // undo steps are made for documents shown in a view
+  doc->PageText(0)->SetText(kModelCircuit);
+  Find(1, 0, "RES RM(R)", "", "");
+  Find(1, 1, "PARAM GAIN", "", "");
+  Find(1, 2, "R2", "", "");
+  Find(1, 3, "*R1", "", "");
+  Block(1).findRows[0].currentValue = 1.23456;
+  Block(1).findRows[1].currentValue = 5;
+  Block(1).findRows[2].currentValue = 2200;
+  Block(1).findRows[3].currentValue = 7;
+  Analysis().optimizer.format.SetSpec("3");
+  EXPECT_EQ(ApplyOptimizedValues(*doc, 1), 3);
+  const std::string once = Text();
+  EXPECT_NE(once.find(".MODEL RM_OPT1 RES(R=1.235)\r\n.define GAIN 5.000\r\n.END"), std::string::npos) << once;
+  EXPECT_NE(once.find("*define GAIN 2\r\n"), std::string::npos) << once;
+  EXPECT_NE(once.find("R1 IN OUT RM_OPT1 1K\r\nR2 OUT 0 RM_OPT1 2.200K\r\n"), std::string::npos) << once;
+  EXPECT_EQ(Block(1).findRows[0].parameter, "RES RM_OPT1( R)");  // no blank before "(" or ")" only
+  EXPECT_EQ(Block(1).findRows[3].parameter, "*R1");  // not applied, not rebuilt
+
+  Block(1).findRows[0].currentValue = 0.5;
+  EXPECT_EQ(ApplyOptimizedValues(*doc, 1), 3);  // the define row finds the line the first Apply added
+  const std::string twice = Text();
+  EXPECT_NE(twice.find(".MODEL RM_OPT2 RES(R=500.000m)\r\n"), std::string::npos) << twice;
+  EXPECT_NE(twice.find(".MODEL RM_OPT1 RES(R=1.235)\r\n"), std::string::npos) << twice;
+  EXPECT_NE(twice.find("R1 IN OUT RM_OPT2 1K"), std::string::npos) << twice;
+  EXPECT_EQ(Block(1).findRows[0].parameter, "RES RM_OPT2( R)");
+
+  ASSERT_TRUE(UndoLastStep(*doc));
+  EXPECT_EQ(Text(), once);
+  ASSERT_TRUE(UndoLastStep(*doc));
+  EXPECT_EQ(Text(), kModelCircuit);
+}
+
+TEST_F(OptimizerRunTest, AFailingRunStopsTheOptimizationAndRestoresTheCircuit) {
+  doc->PageText(0)->SetText(kRcLowPass);
+  // Half of the upper bound is a resistance whose AC solution underflows: the first run fails.
+  Find(1, 0, "R1", "1", "2e300");
+  That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "-3");
+  const OptimizationSummary s = RunOptimization(*doc, 1);
+  EXPECT_EQ(s.result, kMsgAlreadyReported);
+  EXPECT_EQ(s.runs, 1);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, kMsgOptimizerRunFailed);
+  EXPECT_EQ(Text(), kRcLowPass);
+  EXPECT_EQ(Analysis().optimizer.optimizing, 0);
+  EXPECT_EQ(RunKeyboard().g_runStopRequested, 0);
+}
+
+TEST_F(OptimizerRunTest, BadSetUpsAreReportedBeforeAnyRun) {
+  struct Case {
+    const char* parameter;
+    const char* low;
+    const char* to;
+    MessageId expected;
+  };
+  const Case cases[] = {
+      {"R9", "1", "-3", kMsgOptimizerTargetNotFound},
+      {"R1", "abc", "-3", kMsgOptimizerIllegalNumber},
+      {"R1", "1", "xyz", kMsgOptimizerIllegalNumber},
+      {"*R1", "1", "-3", kMsgOptimizerNothingToDo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    doc->PageText(0)->SetText(kRcLowPass);
+    Block(1) = OptimizerBlock();
+    Find(1, 0, c.parameter, c.low, "10K");
+    That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", c.to);
+    const OptimizationSummary s = RunOptimization(*doc, 1);
+    EXPECT_EQ(s.result, kMsgAlreadyReported);
+    EXPECT_EQ(s.runs, 0);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().messageId, c.expected);
+  }
+  // Empty bounds became the wide defaults before the check of the That row.
+  EXPECT_EQ(Block(1).findRows[0].highText, "10K");
+}
+
+TEST(OptimizerTargets, RowTextsNameTheirTargets) {
+  struct Case {
+    const char* text;
+    OptimizerTargetKind kind;
+    const char* name;
+    const char* parameter;
+  };
+  const Case cases[] = {
+      {"R1", OptimizerTargetKind::kPartValue, "R1", ""},
+      {"  DEC R1(Value)", OptimizerTargetKind::kPartValue, "R1", "Value"},
+      {"Q1(BF)", OptimizerTargetKind::kPartModelParameter, "Q1", "BF"},
+      {"NPN QX(VAF)", OptimizerTargetKind::kModelParameter, "QX", "VAF"},
+      {"PARAM gain", OptimizerTargetKind::kDefine, "gain", ""},
+      {"*R1", OptimizerTargetKind::kNone, "", ""},
+      {"R1(", OptimizerTargetKind::kNone, "R1", ""},
+      {"", OptimizerTargetKind::kNone, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const OptimizerTarget t = ParseOptimizerTarget(c.text);
+    EXPECT_EQ(t.kind, c.kind);
+    if (c.kind == OptimizerTargetKind::kNone) continue;
+    EXPECT_EQ(t.name, c.name);
+    EXPECT_EQ(t.parameter, c.parameter);
+  }
+  EXPECT_EQ(JoinOptimizerTokens(ParseOptimizerTarget("NPN  QX ( VAF )").tokens), "NPN QX( VAF)");
+  // A parameter not given in the model is added; one given is replaced in place.
+  std::string text = ".MODEL QX NPN(BF=100\n+ VAF=50)\nQ1 C B E QX\n.END\n", missing;
+  ASSERT_EQ(SetTargetValueInText(text, ParseOptimizerTarget("NPN QX(VAF)"), "75", missing), kMsgOk);
+  ASSERT_EQ(SetTargetValueInText(text, ParseOptimizerTarget("Q1(IS)"), "1e-15", missing), kMsgOk);
+  EXPECT_EQ(text, ".MODEL QX NPN(IS=1e-15 BF=100\n+ VAF=75)\nQ1 C B E QX\n.END\n");
+}
+
+}  // namespace
+}  // namespace qv
