@@ -7,6 +7,7 @@
 #include "app/optimizer_targets.h"
 #include "app/run_entry.h"
 #include "circuit/cct_doc.h"
+#include "analysis/limits_fields.h"
 #include "core/analysis_kind.h"
 #include "core/number_eval.h"
 #include "core/report_message.h"
@@ -89,6 +90,7 @@ class Optimization : public OptimizerObjective {
   bool firstResult_ = true;
   double bestEquatesSum_ = 0.0;
   double meanDeviation_ = 0.0;
+  std::string acPoints_;  // the AC frequency list of Y_LEVEL targets, empty for the full sweep
   int runs_ = 0;
   MessageId failure_ = kMsgOk;
 };
@@ -148,6 +150,16 @@ MessageId Optimization::Prepare() {
     if (that.type == kThatEquates && number(that.toText, "Illegal To", that.target) != kMsgOk)
       return kMsgAlreadyReported;
   }
+  // The AC frequencies the targets need: every scored row a Y_LEVEL point, in row order.
+  acPoints_.clear();
+  for (const ThatRow& that : block_.thatRows) {
+    if (that.type == kThatNone || !that.functionGiven) continue;
+    if (!that.hasPoint) {
+      acPoints_.clear();
+      break;
+    }
+    acPoints_ += (acPoints_.empty() ? "" : ",") + NumberText(that.pointX);
+  }
   if (active_.empty() || !anyThat) {
     ReportMessage("E", kMsgOptimizerNothingToDo);
     return kMsgAlreadyReported;
@@ -161,8 +173,18 @@ MessageId Optimization::RunTrial(double& sum) {
   MessageId result = RunAnalysis(document_, kind_, false);
   if (result != kMsgOk) return Fail(kMsgAlreadyReported);  // reported and ended inside
   CG2DDoc& analysis = AnalysisDocumentOf(document_);
+  // An AC run whose every target is a Y_LEVEL point computes only those frequencies.
+  AnalysisLimitsData& limits = analysis.limits;
+  const std::int32_t sweepMethod = limits.acSweepMethod;
+  const std::string range = limits.kinds[kLimitsAc].fields[kAcFrequencyRange];
+  if (kind_ == kLimitsAc && !acPoints_.empty()) {
+    limits.acSweepMethod = kSweepList;
+    limits.kinds[kLimitsAc].fields[kAcFrequencyRange] = acPoints_;
+  }
   result = analysis.ExecuteRun(kind_);
   analysis.CloseNumericOutput();
+  limits.acSweepMethod = sweepMethod;
+  limits.kinds[kLimitsAc].fields[kAcFrequencyRange] = range;
   // Leaving an AC analysis raises the run-stop request of its own; that is no stop of the
   // optimization.
   auto end = [&](MessageId r) {

@@ -7,12 +7,15 @@
 #include <numbers>
 #include <string>
 
+#include "analysis/limits_fields.h"
+#include "analysis/numeric_output.h"
 #include "app/optimizer_apply.h"
 #include "app/optimizer_run.h"
 #include "app/optimizer_targets.h"
 #include "core/run_keyboard.h"
 #include "core/text_buffer.h"
 #include "core/undo_list.h"
+#include "tests/app/program_run.h"
 #include "tests/app/text_document_fixture.h"
 
 namespace qv {
@@ -46,6 +49,7 @@ const char kRcLowPass[] =
     "C1 OUT 0 100N\r\n"
     ".AC DEC 20 100 10K\r\n"
     ".PRINT AC DB(V(OUT))\r\n"
+    ".OPTIONS NUMDGT=10\r\n"
     ".END\r\n";
 
 TEST_F(OptimizerRunTest, TheResistorOfAOneKilohertzCornerIsTheClosedForm) {
@@ -61,6 +65,12 @@ TEST_F(OptimizerRunTest, TheResistorOfAOneKilohertzCornerIsTheClosedForm) {
   EXPECT_FALSE(s.passLimitReached);
   EXPECT_EQ(Text(), kRcLowPass);  // the trials left the circuit as it was
   EXPECT_EQ(Block(1).thatRows[0].pointX, 1e3);
+  // The trials ran at the one frequency the target needs (the last trial's numeric output
+  // has one row); the circuit's own sweep is left as it was.
+  const auto rows = test::ValueTableRows(test::ReadFileText(NumericOutputFileName(Analysis().CircuitPath(), 1)));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], 1e3);
+  EXPECT_NE(Analysis().limits.acSweepMethod, kSweepList);
 }
 
 // Series RLC band-pass, output across R: |H| = R / sqrt(R^2 + (wL - 1/(wC))^2). Two Equates
@@ -85,13 +95,12 @@ TEST_F(OptimizerRunTest, ATwoParameterFitFindsTheResonantLAndC) {
   char to[40];
   std::snprintf(to, sizeof to, "%.15g", gainDb);
   That(1, 1, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,4K)", to);
-  OptimizerSettingsState().percentTolText = "1e-6";
-  OptimizerSettingsState().tolText = "1e-10";
+  OptimizerSettingsState().percentTolText = "1e-4";  // mean deviation below 1e-6 dB
   const OptimizationSummary s = RunOptimization(*doc, 1);
   ResetOptimizerSettings();
   ASSERT_EQ(s.result, kMsgOk) << Messages();
-  EXPECT_NEAR(Block(1).findRows[0].optimizedValue, l, 0.01 * l);
-  EXPECT_NEAR(Block(1).findRows[1].optimizedValue, c, 0.01 * c);
+  EXPECT_NEAR(Block(1).findRows[0].optimizedValue, l, 0.002 * l);
+  EXPECT_NEAR(Block(1).findRows[1].optimizedValue, c, 0.002 * c);
 }
 
 const char kModelCircuit[] =
