@@ -73,6 +73,25 @@ TEST_F(OptimizerRunTest, TheResistorOfAOneKilohertzCornerIsTheClosedForm) {
   EXPECT_NE(Analysis().limits.acSweepMethod, kSweepList);
 }
 
+// Stepping Powell searches from every grid point of the first rows (Low to High by Step)
+// and keeps the best end result; a row whose step never reaches High has one grid value.
+TEST_F(OptimizerRunTest, SteppingPowellSearchesFromEveryGridPoint) {
+  doc->PageText(0)->SetText(kRcLowPass);
+  Find(1, 0, "R1", "500", "2500");
+  Block(1).findRows[0].stepText = "1000";  // 500, 1500, 2500
+  Find(1, 1, "C1", "100N", "100N");        // Low equals High, step 0: one grid value
+  Block(1).findRows[1].stepText = "0";
+  That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "-3.0102999566398");
+  Block(1).method = kSteppingPowell;
+  const OptimizationSummary s = RunOptimization(*doc, 1);
+  ASSERT_EQ(s.result, kMsgOk) << Messages();
+  EXPECT_EQ(s.searches, 3);
+  const double closedForm = 1.0 / (2 * kPi * 1e3 * 100e-9);
+  EXPECT_NEAR(Block(1).findRows[0].optimizedValue, closedForm, 1e-4 * closedForm);
+  EXPECT_DOUBLE_EQ(Block(1).findRows[1].optimizedValue, 100e-9);
+  EXPECT_EQ(Text(), kRcLowPass);
+}
+
 // Series RLC band-pass, output across R: |H| = R / sqrt(R^2 + (wL - 1/(wC))^2). Two Equates
 // rows fix L and C: unity gain at 2 kHz (the resonance) and the closed-form gain at 4 kHz.
 TEST_F(OptimizerRunTest, ATwoParameterFitFindsTheResonantLAndC) {
