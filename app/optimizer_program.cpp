@@ -1,8 +1,9 @@
 #include "app/optimizer_program.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/optimizer_apply.h"
 #include "app/optimizer_run.h"
@@ -21,31 +22,48 @@ std::string OptimizerSetupPath(const std::string& circuitPath) {
   return std::filesystem::path(circuitPath).replace_extension(".optimize").string();
 }
 
-int OptimizeAndReport(CCTDoc& document, int kind) {
+int OptimizeAndApply(CCTDoc& document, int kind, std::vector<std::string>& lines) {
   CG2DDoc& analysis = AnalysisDocumentOf(document);
   if (LoadOptimizerSetup(OptimizerSetupPath(document.PathName()), analysis.optimizer) != kMsgOk) return 1;
   const OptimizationSummary summary = RunOptimization(document, kind);
   if (summary.result != kMsgOk) return 1;
   const OptimizerBlock& block = analysis.optimizer.blocks[static_cast<std::size_t>(kind)];
-  std::printf("Optimization: %s, %d search%s, %d runs%s\n",
-              block.method == kSteppingPowell ? "Stepping Powell" : "Standard Powell", summary.searches,
-              summary.searches == 1 ? "" : "es", summary.runs,
-              summary.passLimitReached ? ", pass limit reached" : "");
+  char text[600];
+  auto add = [&](int written) {
+    (void)written;
+    lines.emplace_back(text);
+  };
+  add(std::snprintf(text, sizeof text, "Optimization: %s, %d search%s, %d runs%s",
+                    block.method == kSteppingPowell ? "Stepping Powell" : "Standard Powell", summary.searches,
+                    summary.searches == 1 ? "" : "es", summary.runs,
+                    summary.passLimitReached ? ", pass limit reached" : ""));
   for (const FindRow& row : block.findRows)
-    if (row.active) std::printf("Find %s = %.10g\n", row.parameter.c_str(), row.optimizedValue);
+    if (row.active) add(std::snprintf(text, sizeof text, "Find %.200s = %.10g", row.parameter.c_str(), row.optimizedValue));
+  bool equates = false;
   for (const ThatRow& that : block.thatRows) {
     if (that.type == kThatNone || that.function.empty()) continue;
-    std::printf("That %s %s = %.10g", kThatWords[that.type], that.function.c_str(), that.optimizedValue);
-    if (that.type == kThatEquates) std::printf(" (target %.10g, error %.3g)", that.target, that.error);
-    std::printf("\n");
+    std::string line = "That " + std::string(kThatWords[that.type]) + " " + that.function;
+    std::snprintf(text, sizeof text, " = %.10g", that.optimizedValue);
+    line += text;
+    if (that.type == kThatEquates) {
+      equates = true;
+      std::snprintf(text, sizeof text, " (target %.10g, error %.3g)", that.target, that.error);
+      line += text;
+    }
+    lines.push_back(line);
   }
-  if (block.thatRows.end() != std::find_if(block.thatRows.begin(), block.thatRows.end(),
-                                           [](const ThatRow& t) { return t.type == kThatEquates; }))
-    std::printf("RMS error = %.3g\n", analysis.optimizer.rmsError);
+  if (equates) add(std::snprintf(text, sizeof text, "RMS error = %.3g", analysis.optimizer.rmsError));
   const int applied = ApplyOptimizedValues(document, kind);
-  std::printf("Applied %d value%s to the circuit\n", applied, applied == 1 ? "" : "s");
-  std::fflush(stdout);
+  add(std::snprintf(text, sizeof text, "Applied %d value%s to the circuit", applied, applied == 1 ? "" : "s"));
   return 0;
+}
+
+int OptimizeAndReport(CCTDoc& document, int kind) {
+  std::vector<std::string> lines;
+  const int status = OptimizeAndApply(document, kind, lines);
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return status;
 }
 
 }  // namespace qv

@@ -64,5 +64,24 @@ TEST(OptimizerProgram, AMissingSetUpIsAnErrorAndNothingRuns) {
   EXPECT_TRUE(test::ValueTableRows(run.output).empty());
 }
 
+// In a batch list "/OPT" optimizes before the line's analysis; the result lines go into the
+// report, and a circuit without a set-up is a run with errors whose analysis is skipped.
+TEST(OptimizerProgram, ABatchLineOptimizesAndReportsTheResult) {
+  test::TempHome home;
+  std::ofstream(home.path() / "rc.ckt", std::ios::binary) << kRcLowPass;
+  std::ofstream(home.path() / "rc.optimize", std::ios::binary) << kSetup;
+  std::ofstream(home.path() / "plain.ckt", std::ios::binary) << kRcLowPass;
+  std::ofstream(home.path() / "runs.lst", std::ios::binary) << "rc.ckt /A /OPT\nplain.ckt /A /OPT\n";
+  const test::ProgramRun run = test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\"", home.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const std::string report = test::ReadFileText(home.path() / "data" / "runs.DOC");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(report, found, std::regex("\tFind R1 = ([-0-9.e+]+)"))) << report;
+  const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);
+  EXPECT_NEAR(std::stod(found[1].str()), closedForm, 0.01 * closedForm);
+  EXPECT_NE(report.find("Can't read the optimizer set-up"), std::string::npos) << report;
+  EXPECT_NE(report.find("Total runs with Error/Warnings 1"), std::string::npos) << report;
+}
+
 }  // namespace
 }  // namespace qv
