@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/number_eval.h"
+#include "core/state_registry.h"
 #include "core/text_utils.h"
 
 namespace qv {
@@ -53,6 +54,10 @@ OptimizerSettings& OptimizerSettingsState() {
 }
 
 void ResetOptimizerSettings() { OptimizerSettingsState() = OptimizerSettings(); }
+
+namespace {
+const bool g_registered = RegisterStateReset(&ResetOptimizerSettings);
+}
 
 void RecomputeOptimizerSettings() {
   OptimizerSettings& s = OptimizerSettingsState();
