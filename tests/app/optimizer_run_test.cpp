@@ -73,6 +73,22 @@ TEST_F(OptimizerRunTest, TheResistorOfAOneKilohertzCornerIsTheClosedForm) {
   EXPECT_NE(Analysis().limits.acSweepMethod, kSweepList);
 }
 
+// A constraint that evaluates to 0 rejects the point: the -3 dB target lies where the
+// constraint fails, so the search ends at the constraint's edge, -2 dB at 1 kHz
+// (R = sqrt(10^0.2 - 1) / (2 pi 1 kHz 100 nF) = 1217 ohm), from the side where it holds.
+TEST_F(OptimizerRunTest, AConstraintKeepsTheSearchWhereItHolds) {
+  doc->PageText(0)->SetText(kRcLowPass);
+  Find(1, 0, "R1", "100", "2K");
+  That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "-3.0102999566398");
+  Block(1).constraints[0] = "Y_LEVEL(DB(V(OUT)),1,1,1K) > -2";
+  const OptimizationSummary s = RunOptimization(*doc, 1);
+  ASSERT_EQ(s.result, kMsgOk) << Messages();
+  const double edge = std::sqrt(std::pow(10.0, 0.2) - 1.0) / (2 * kPi * 1e3 * 100e-9);
+  EXPECT_LE(Block(1).findRows[0].optimizedValue, edge);
+  EXPECT_NEAR(Block(1).findRows[0].optimizedValue, edge, 0.01 * edge);
+  EXPECT_GT(Block(1).thatRows[0].optimizedValue, -2.0);
+}
+
 // Stepping Powell searches from every grid point of the first rows (Low to High by Step)
 // and keeps the best end result; a row whose step never reaches High has one grid value.
 TEST_F(OptimizerRunTest, SteppingPowellSearchesFromEveryGridPoint) {
@@ -207,8 +223,19 @@ TEST_F(OptimizerRunTest, BadSetUpsAreReportedBeforeAnyRun) {
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().messageId, c.expected);
   }
-  // Empty bounds became the wide defaults before the check of the That row.
-  EXPECT_EQ(Block(1).findRows[0].highText, "10K");
+  // Empty bounds become the widest range and stay in the row, even when the start fails.
+  Block(1) = OptimizerBlock();
+  Find(1, 0, "R1", "", "");
+  That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "xyz");
+  RunOptimization(*doc, 1);
+  EXPECT_EQ(Block(1).findRows[0].lowText, "1e-12");
+  EXPECT_EQ(Block(1).findRows[0].highText, "1e12");
+  // The search holds 20 variables: a file may name more rows, the optimization refuses them.
+  Block(1) = OptimizerBlock();
+  for (int i = 0; i <= kMaxOptimizerVariables; ++i) Find(1, i, "R1", "1", "10K");
+  That(1, 0, kThatMinimizes, "Y_LEVEL(DB(V(OUT)),1,1,1K)");
+  EXPECT_EQ(RunOptimization(*doc, 1).runs, 0);
+  EXPECT_EQ(ui.messages.back().messageId, kMsgOptimizerTooManyRows);
 }
 
 TEST(OptimizerTargets, RowTextsNameTheirTargets) {
