@@ -1,5 +1,7 @@
 #include "app/run_entry.h"
 
+#include "app/preferences.h"
+
 #include "circuit/cct_doc.h"
 #include "circuit/circuit_settings.h"
 #include "core/report_message.h"
@@ -66,6 +68,8 @@ RunEntryState& RunEntry() { return g_runEntry; }
 CDoc* MakeAnalysisDocument(CCTDoc& circuit) {
   CG2DDoc* analysis = CreateAnalysisDocument();
   analysis->circuit = &circuit;
+  // Optimizer values show in the preferences' format until the circuit file sets its own.
+  analysis->optimizer.format = Preferences().optimizeFormat;
   return analysis;
 }
 
