@@ -119,6 +119,7 @@ int ApplyOptimizedValues(CCTDoc& document, int kind) {
         if (ReplaceDefineInText(text, r.target.name, value)) ++applied;
         break;
       case OptimizerTargetKind::kPartValue:
+      case OptimizerTargetKind::kSourceValue:
         if (!value.empty() && SetTargetValueInText(text, r.target, value, missing) == kMsgOk) ++applied;
         break;
       default:

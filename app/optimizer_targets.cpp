@@ -153,6 +153,35 @@ void SetModelParameter(std::string& text, int first, const std::string& paramete
   }
 }
 
+// The DC value, AC magnitude or AC phase of a source line "Vx n+ n- [DC] v [AC mag [phase]]
+// [function]": the number after the keyword (a DC value may stand without its keyword right
+// after the nodes); an AC phase not given is added after the magnitude.
+bool SetSourceValue(std::string& text, std::size_t start, std::string_view line, const std::string& parameter,
+                    const std::string& value) {
+  const std::vector<Word> words = WordsOf(line);
+  constexpr std::size_t kFirst = 3;  // name and two nodes
+  auto keyword = [&](const char* name) -> std::size_t {
+    for (std::size_t w = kFirst; w < words.size(); ++w)
+      if (EqualNoCase(WordText(line, words[w]), name)) return w;
+    return words.size();
+  };
+  auto replace = [&](std::size_t w) {
+    if (w >= words.size() || !LooksNumeric(WordText(line, words[w]))) return false;
+    text.replace(start + words[w].start, words[w].length, value);
+    return true;
+  };
+  if (EqualNoCase(parameter, "dc.value")) {
+    const std::size_t dc = keyword("DC");
+    return dc < words.size() ? replace(dc + 1) : replace(kFirst);
+  }
+  const std::size_t ac = keyword("AC");
+  if (ac >= words.size() || !LooksNumeric(ac + 1 < words.size() ? WordText(line, words[ac + 1]) : "")) return false;
+  if (EqualNoCase(parameter, "ac.magval")) return replace(ac + 1);
+  if (ac + 2 < words.size() && LooksNumeric(WordText(line, words[ac + 2]))) return replace(ac + 2);
+  text.insert(start + words[ac + 1].start + words[ac + 1].length, " " + value);
+  return true;
+}
+
 }  // namespace
 
 OptimizerTarget ParseOptimizerTarget(const std::string& text) {
@@ -204,7 +233,13 @@ OptimizerTarget ParseOptimizerTarget(const std::string& text) {
     if (!parenthesised(at + 1, target.parameter)) return target;
     const bool value = target.parameter.empty() || EqualNoCase(target.parameter, "Value") ||
                        StartsWithNoCase(target.parameter, "value.");
-    target.kind = value ? OptimizerTargetKind::kPartValue : OptimizerTargetKind::kPartModelParameter;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(target.name[0])));
+    const bool source = (letter == 'V' || letter == 'I') &&
+                        (EqualNoCase(target.parameter, "dc.value") || EqualNoCase(target.parameter, "ac.magval") ||
+                         EqualNoCase(target.parameter, "ac.phaseval"));
+    target.kind = source  ? OptimizerTargetKind::kSourceValue
+                  : value ? OptimizerTargetKind::kPartValue
+                          : OptimizerTargetKind::kPartModelParameter;
   }
   return target;
 }
@@ -261,6 +296,14 @@ MessageId SetTargetValueInText(std::string& text, const OptimizerTarget& target,
         return kMsgOk;
       }
       return Missing(missing, target.name);
+    }
+    case OptimizerTargetKind::kSourceValue: {
+      const int index = FindLine(text, lines, nullptr, target.name);
+      if (index < 0) return Missing(missing, target.name);
+      const TextLine& line = lines[static_cast<std::size_t>(index)];
+      const std::string_view view = LineView(text, line);
+      if (SetSourceValue(text, line.start, view, target.parameter, value)) return kMsgOk;
+      return Missing(missing, target.name + "(" + target.parameter + ")");
     }
     case OptimizerTargetKind::kPartModelParameter:
     case OptimizerTargetKind::kModelParameter: {

@@ -10,7 +10,8 @@
 
 namespace qv {
 
-enum class OptimizerTargetKind { kNone, kPartValue, kPartModelParameter, kModelParameter, kDefine };
+// kSourceValue: "dc.value", "ac.magval" or "ac.phaseval" of an independent source.
+enum class OptimizerTargetKind { kNone, kPartValue, kSourceValue, kPartModelParameter, kModelParameter, kDefine };
 
 struct OptimizerTarget {
   OptimizerTargetKind kind = OptimizerTargetKind::kNone;

@@ -249,6 +249,7 @@ TEST(OptimizerTargets, RowTextsNameTheirTargets) {
       {"R1", OptimizerTargetKind::kPartValue, "R1", ""},
       {"  DEC R1(Value)", OptimizerTargetKind::kPartValue, "R1", "Value"},
       {"Q1(BF)", OptimizerTargetKind::kPartModelParameter, "Q1", "BF"},
+      {"V1(ac.magval)", OptimizerTargetKind::kSourceValue, "V1", "ac.magval"},
       {"NPN QX(VAF)", OptimizerTargetKind::kModelParameter, "QX", "VAF"},
       {"PARAM gain", OptimizerTargetKind::kDefine, "gain", ""},
       {"*R1", OptimizerTargetKind::kNone, "", ""},
@@ -269,6 +270,27 @@ TEST(OptimizerTargets, RowTextsNameTheirTargets) {
   ASSERT_EQ(SetTargetValueInText(text, ParseOptimizerTarget("NPN QX(VAF)"), "75", missing), kMsgOk);
   ASSERT_EQ(SetTargetValueInText(text, ParseOptimizerTarget("Q1(IS)"), "1e-15", missing), kMsgOk);
   EXPECT_EQ(text, ".MODEL QX NPN(IS=1e-15 BF=100\n+ VAF=75)\nQ1 C B E QX\n.END\n");
+  // Source values: after their keyword; a DC value may stand alone; a phase is added.
+  struct SourceCase {
+    const char* line;
+    const char* row;
+    const char* expected;  // empty: not found
+  };
+  const SourceCase sources[] = {
+      {"V1 IN 0 DC 1 AC 2 SIN(0 1 1K)", "V1(dc.value)", "V1 IN 0 DC 9 AC 2 SIN(0 1 1K)"},
+      {"V1 IN 0 1 AC 2", "V1(DC.VALUE)", "V1 IN 0 9 AC 2"},
+      {"I1 IN 0 DC 1 AC 2", "I1(ac.magval)", "I1 IN 0 DC 1 AC 9"},
+      {"V1 IN 0 AC 2 45", "V1(ac.phaseval)", "V1 IN 0 AC 2 9"},
+      {"V1 IN 0 AC 2", "V1(ac.phaseval)", "V1 IN 0 AC 2 9"},
+      {"V1 IN 0 DC 1", "V1(ac.magval)", ""},
+  };
+  for (const SourceCase& c : sources) {
+    SCOPED_TRACE(c.line);
+    std::string source = std::string(c.line) + "\n";
+    const MessageId r = SetTargetValueInText(source, ParseOptimizerTarget(c.row), "9", missing);
+    if (*c.expected) EXPECT_EQ(source, std::string(c.expected) + "\n");
+    else EXPECT_EQ(r, kMsgOptimizerTargetNotFound);
+  }
 }
 
 }  // namespace
