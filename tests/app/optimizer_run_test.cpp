@@ -198,6 +198,23 @@ TEST_F(OptimizerRunTest, AFailingRunStopsTheOptimizationAndRestoresTheCircuit) {
   EXPECT_EQ(RunKeyboard().g_runStopRequested, 0);
 }
 
+// Esc during the search stops it: the circuit is restored and the rows keep the best point.
+TEST_F(OptimizerRunTest, EscapeStopsTheSearchAndRestoresTheCircuit) {
+  doc->PageText(0)->SetText(kRcLowPass);
+  Find(1, 0, "R1", "100", "10K");
+  That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "-3.0102999566398");
+  for (int i = 0; i < 60; ++i) ui.keysToPress.push_back(0);
+  ui.keysToPress.push_back(kKeyEscape);
+  const OptimizationSummary s = RunOptimization(*doc, 1);
+  EXPECT_EQ(s.result, kMsgStoppedByUser);
+  EXPECT_GT(s.runs, 1);
+  EXPECT_LT(s.runs, 51);  // the whole search takes 51 runs
+  EXPECT_EQ(Text(), kRcLowPass);
+  EXPECT_EQ(Analysis().optimizer.optimizing, 0);
+  EXPECT_EQ(RunKeyboard().g_runStopRequested, 0);
+  EXPECT_GE(Block(1).findRows[0].currentValue, 100.0);
+}
+
 TEST_F(OptimizerRunTest, BadSetUpsAreReportedBeforeAnyRun) {
   struct Case {
     const char* parameter;
