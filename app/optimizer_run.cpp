@@ -25,6 +25,9 @@ namespace {
 
 constexpr double kOutOfBounds = 1e30;
 constexpr int kGridRows = 4;
+// Stepping Powell runs a whole search per grid point: a grid larger than this is refused
+// rather than left to run for days in an unattended batch.
+constexpr double kMaxGridPoints = 10000;
 
 struct ActiveRow {
   FindRow* row;
@@ -131,6 +134,19 @@ MessageId Optimization::Prepare() {
     }
     row.active = 1;
     active_.push_back(std::move(entry));
+  }
+  if (!standard_) {
+    double points = 1;
+    for (std::size_t r = 0; r < block_.findRows.size() && r < kGridRows; ++r) {
+      const FindRow& row = block_.findRows[r];
+      if (!row.active || row.step == 0.0) continue;
+      const double span = (row.high - row.low) / row.step;
+      if (span > 0) points *= std::floor(span) + 1;
+    }
+    if (!(points <= kMaxGridPoints)) {
+      ReportMessage("E", kMsgOptimizerGridTooLarge, points, static_cast<int>(kMaxGridPoints));
+      return kMsgAlreadyReported;
+    }
   }
   if (static_cast<int>(active_.size()) > kMaxOptimizerVariables) {
     ReportMessage("E", kMsgOptimizerTooManyRows, kMaxOptimizerVariables);

@@ -247,6 +247,14 @@ TEST_F(OptimizerRunTest, BadSetUpsAreReportedBeforeAnyRun) {
   RunOptimization(*doc, 1);
   EXPECT_EQ(Block(1).findRows[0].lowText, "1e-12");
   EXPECT_EQ(Block(1).findRows[0].highText, "1e12");
+  // A Stepping Powell grid of a million points would run a million searches.
+  Block(1) = OptimizerBlock();
+  Block(1).method = kSteppingPowell;
+  Find(1, 0, "R1", "1", "1e6");
+  Block(1).findRows[0].stepText = "1";
+  That(1, 0, kThatMinimizes, "Y_LEVEL(DB(V(OUT)),1,1,1K)");
+  EXPECT_EQ(RunOptimization(*doc, 1).runs, 0);
+  EXPECT_EQ(ui.messages.back().messageId, kMsgOptimizerGridTooLarge);
   // The search holds 20 variables: a file may name more rows, the optimization refuses them.
   Block(1) = OptimizerBlock();
   for (int i = 0; i <= kMaxOptimizerVariables; ++i) Find(1, i, "R1", "1", "10K");
