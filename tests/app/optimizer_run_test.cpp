@@ -73,6 +73,43 @@ TEST_F(OptimizerRunTest, TheResistorOfAOneKilohertzCornerIsTheClosedForm) {
   EXPECT_NE(Analysis().limits.acSweepMethod, kSweepList);
 }
 
+// Transient and DC runs as objectives: the C that puts an RC step's half point at 1 ms
+// (C = 1 ms / (1 kOhm ln 2)) and the lower resistor of a divider that gives 2 V of 5 V
+// (R2 = 1 kOhm x 2/3).
+TEST_F(OptimizerRunTest, TransientAndDcRunsAreObjectivesToo) {
+  struct Case {
+    int kind;
+    const char* circuit;
+    const char* find;
+    const char* low;
+    const char* high;
+    const char* function;
+    const char* to;
+    double expected;
+  };
+  const Case cases[] = {
+      {0,
+       "RC step\r\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\r\nR1 IN OUT 1K\r\nC1 OUT 0 1U\r\n"
+       ".TRAN 10U 5M 0 5U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n",
+       "C1", "100N", "5U", "X_LEVEL(V(OUT),1,1,0.5)", "1M", 1e-3 / (1e3 * std::log(2.0))},
+      {2,
+       "divider\r\nV1 IN 0 DC 0\r\nR1 IN OUT 1K\r\nR2 OUT 0 1K\r\n"
+       ".DC V1 0 5 1\r\n.PRINT DC V(OUT)\r\n.END\r\n",
+       "R2", "10", "10K", "Y_LEVEL(V(OUT),1,1,5)", "2", 1e3 * 2.0 / 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.find);
+    doc->PageText(0)->SetText(c.circuit);
+    Block(c.kind) = OptimizerBlock();
+    Find(c.kind, 0, c.find, c.low, c.high);
+    That(c.kind, 0, kThatEquates, c.function, c.to);
+    const OptimizationSummary s = RunOptimization(*doc, c.kind);
+    ASSERT_EQ(s.result, kMsgOk) << Messages();
+    EXPECT_NEAR(Block(c.kind).findRows[0].optimizedValue, c.expected, 0.01 * c.expected);
+    EXPECT_EQ(Text(), c.circuit);
+  }
+}
+
 // A constraint that evaluates to 0 rejects the point: the -3 dB target lies where the
 // constraint fails, so the search ends at the constraint's edge, -2 dB at 1 kHz
 // (R = sqrt(10^0.2 - 1) / (2 pi 1 kHz 100 nF) = 1217 ohm), from the side where it holds.
