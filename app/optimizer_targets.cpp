@@ -78,7 +78,7 @@ int NodeCount(char letter) {
     case 'R': case 'C': case 'L': case 'V': case 'I': case 'F': case 'H': case 'D': return 2;
     case 'E': case 'G': return 4;
     case 'Q': case 'J': case 'Z': return 3;
-    case 'M': return 4;
+    case 'M': case 'T': return 4;
     default: return -1;
   }
 }
@@ -290,6 +290,16 @@ MessageId SetTargetValueInText(std::string& text, const OptimizerTarget& target,
       const TextLine& line = lines[static_cast<std::size_t>(index)];
       const std::string_view view = LineView(text, line);
       const std::vector<Word> words = WordsOf(view);
+      // "value.NAME" names the item NAME=... of the part's line (a MOSFET's W, a line's Z0).
+      if (StartsWithNoCase(target.parameter, "value.")) {
+        const std::string item = target.parameter.substr(6);
+        for (std::size_t w = static_cast<std::size_t>(nodes) + 1; w + 1 < words.size(); ++w) {
+          if (!EqualNoCase(WordText(view, words[w]), item)) continue;
+          text.replace(line.start + words[w + 1].start, words[w + 1].length, value);
+          return kMsgOk;
+        }
+        return Missing(missing, target.name + "(" + target.parameter + ")");
+      }
       for (std::size_t w = static_cast<std::size_t>(nodes) + 1; w < words.size(); ++w) {
         if (!LooksNumeric(WordText(view, words[w]))) continue;
         text.replace(line.start + words[w].start, words[w].length, value);

@@ -332,7 +332,8 @@ TEST(OptimizerTargets, RowTextsNameTheirTargets) {
   ASSERT_EQ(SetTargetValueInText(text, ParseOptimizerTarget("NPN QX(VAF)"), "75", missing), kMsgOk);
   ASSERT_EQ(SetTargetValueInText(text, ParseOptimizerTarget("Q1(IS)"), "1e-15", missing), kMsgOk);
   EXPECT_EQ(text, ".MODEL QX NPN(IS=1e-15 BF=100\n+ VAF=75)\nQ1 C B E QX\n.END\n");
-  // Source values: after their keyword; a DC value may stand alone; a phase is added.
+  // Source values after their keyword (a DC value may stand alone, a phase is added), and
+  // "value.NAME" items of a part line.
   struct SourceCase {
     const char* line;
     const char* row;
@@ -345,6 +346,9 @@ TEST(OptimizerTargets, RowTextsNameTheirTargets) {
       {"V1 IN 0 AC 2 45", "V1(ac.phaseval)", "V1 IN 0 AC 2 9"},
       {"V1 IN 0 AC 2", "V1(ac.phaseval)", "V1 IN 0 AC 2 9"},
       {"V1 IN 0 DC 1", "V1(ac.magval)", ""},
+      {"M1 D G S B NM L=1U W=10U", "M1(value.W)", "M1 D G S B NM L=1U W=9"},
+      {"T1 A 0 B 0 Z0=50 TD=1N", "T1(Value.TD)", "T1 A 0 B 0 Z0=50 TD=9"},
+      {"M1 D G S B NM L=1U", "M1(value.W)", ""},
   };
   for (const SourceCase& c : sources) {
     SCOPED_TRACE(c.line);
