@@ -107,7 +107,6 @@ int ApplyOptimizedValues(CCTDoc& document, int kind) {
     if (r.target.kind == OptimizerTargetKind::kPartModelParameter) r.modelName = ModelOfPart(text, r.target.name);
     r.skip = IsModelRow(r) && r.modelName.empty();
   }
-  document.SaveTextPageUndo(0, "Optimize");
   int applied = 0;
   for (std::size_t f = 0; f < records.size(); ++f) {
     RowRecord& r = records[f];
@@ -132,8 +131,12 @@ int ApplyOptimizedValues(CCTDoc& document, int kind) {
         }
     }
   }
-  page->SetText(text);
-  document.OnDocumentChanged();
+  // One undo step for the whole change, made while the page still holds the old text.
+  if (text != page->Text()) {
+    document.SaveTextPageUndo(0, "Optimize");
+    page->SetText(text);
+    document.OnDocumentChanged();
+  }
   return applied;
 }
 
