@@ -53,6 +53,10 @@ int OptimizeAndApply(CCTDoc& document, int kind, std::vector<std::string>& lines
     lines.push_back(line);
   }
   if (equates) add(std::snprintf(text, sizeof text, "RMS error = %.3g", analysis.optimizer.rmsError));
+  // Apply writes the Current column; after Stepping Powell that holds the last grid point,
+  // not the best result, so the best values go there first.
+  for (FindRow& row : analysis.optimizer.blocks[static_cast<std::size_t>(kind)].findRows)
+    if (row.active) row.currentValue = row.optimizedValue;
   const int applied = ApplyOptimizedValues(document, kind);
   add(std::snprintf(text, sizeof text, "Applied %d value%s to the circuit", applied, applied == 1 ? "" : "s"));
   return 0;

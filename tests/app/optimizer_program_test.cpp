@@ -32,28 +32,43 @@ const char kSetup[] =
     "That[0]=Equates\r\nFunction[0]=Y_LEVEL(DB(V(OUT)),1,1,1K)\r\nTo[0]=-3.0102999566\r\n"
     "Method=Standard_Powell\r\nUpdate_Plot=False\r\n";
 
+// Both methods, through the program: Standard Powell from the middle of the range, Stepping
+// Powell from 100 and 5100 ohm (10100 lies past High); either way the best R1 is applied and the analysis
+// that follows has its half-power point at 1 kHz.
 TEST(OptimizerProgram, FindsTheResistorOfAOneKilohertzCornerAndRunsTheResult) {
-  test::TempHome home;
-  std::ofstream(home.path() / "rc.optimize", std::ios::binary) << kSetup;
-  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", kRcLowPass, "/A /OPT");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  std::smatch found;
-  ASSERT_TRUE(std::regex_search(run.output, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << run.output;
-  const double r = std::stod(found[1].str());
-  const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);  // 1591.549 ohm
-  EXPECT_NEAR(r, closedForm, 0.01 * closedForm);
-  EXPECT_NE(run.output.find("Applied 1 value to the circuit"), std::string::npos);
-  // The analysis after Apply: the half-power point at 1 kHz (the value applied has six digits).
-  bool seen = false;
-  for (const std::vector<double>& row : test::ValueTableRows(run.output)) {
-    if (row.size() == 2 && std::fabs(row[0] - 1e3) < 1e-6) {
-      EXPECT_NEAR(row[1], -3.0103, 1e-4);
-      seen = true;
+  struct Case {
+    const char* method;
+    const char* heading;
+  };
+  const Case cases[] = {{"Standard_Powell", "Optimization: Standard Powell, 1 search,"},
+                        {"Stepping_Powell\r\nStep[0]=5K", "Optimization: Stepping Powell, 2 searches,"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    test::TempHome home;
+    std::string setup = kSetup;
+    setup.replace(setup.find("Standard_Powell"), 15, c.method);
+    std::ofstream(home.path() / "rc.optimize", std::ios::binary) << setup;
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", kRcLowPass, "/A /OPT");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+    EXPECT_NE(run.output.find(c.heading), std::string::npos) << run.output;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(run.output, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << run.output;
+    const double r = std::stod(found[1].str());
+    const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);  // 1591.549 ohm
+    EXPECT_NEAR(r, closedForm, 0.01 * closedForm);
+    EXPECT_NE(run.output.find("Applied 1 value to the circuit"), std::string::npos);
+    // The analysis after Apply: the half-power point at 1 kHz (the value applied has six digits).
+    bool seen = false;
+    for (const std::vector<double>& row : test::ValueTableRows(run.output)) {
+      if (row.size() == 2 && std::fabs(row[0] - 1e3) < 1e-6) {
+        EXPECT_NEAR(row[1], -3.0103, 1e-4);
+        seen = true;
+      }
     }
+    EXPECT_TRUE(seen) << run.output;
+    // The circuit's file is not changed by the optimization.
+    EXPECT_NE(test::ReadFileText(home.path() / "rc.ckt").find("R1 IN OUT 5K"), std::string::npos);
   }
-  EXPECT_TRUE(seen) << run.output;
-  // The circuit's file is not changed by the optimization.
-  EXPECT_NE(test::ReadFileText(home.path() / "rc.ckt").find("R1 IN OUT 5K"), std::string::npos);
 }
 
 TEST(OptimizerProgram, AMissingSetUpIsAnErrorAndNothingRuns) {
