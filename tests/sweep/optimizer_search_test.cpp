@@ -47,6 +47,13 @@ OptimizerVector UnitDirection() {
   return d;
 }
 
+OptimizerVector Point(double x1, double x2 = 0.0) {
+  OptimizerVector p{};
+  p[1] = x1;
+  p[2] = x2;
+  return p;
+}
+
 OptimizerMatrix Axes(int n, double scale) {
   OptimizerMatrix xi{};
   for (int i = 1; i <= n; ++i) xi[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = scale;
@@ -120,9 +127,7 @@ TEST(LineSearch, ConstantAlongTheDirectionStillMovesByTheReturnedStep) {
 
 TEST(Powell, QuadraticMinimumToOneInAMillion) {
   FunctionObjective f(Quadratic2);
-  OptimizerVector p{};
-  p[1] = 10.0;
-  p[2] = 10.0;
+  OptimizerVector p = Point(10.0, 10.0);
   OptimizerMatrix xi = Axes(2, -5.0);
   const PowellResult r = PowellMinimize(f, p, xi, 2, 1e-12);
   EXPECT_EQ(r.end, PowellEnd::kConverged);
@@ -133,9 +138,7 @@ TEST(Powell, QuadraticMinimumToOneInAMillion) {
 
 TEST(Powell, RosenbrockValleyToOneInAMillion) {
   FunctionObjective f(Rosenbrock);
-  OptimizerVector p{};
-  p[1] = -1.2;
-  p[2] = 1.0;
+  OptimizerVector p = Point(-1.2, 1.0);
   OptimizerMatrix xi = Axes(2, 1.0);
   const PowellResult r = PowellMinimize(f, p, xi, 2, 1e-14);
   EXPECT_NE(r.end, PowellEnd::kStopped);
@@ -148,8 +151,7 @@ TEST(Powell, AnObjectiveThatNeverSettlesEndsAtTheHundredthPass) {
   // Every call returns a smaller value than the last: no pass ever meets the tolerance.
   double counter = 0.0;
   FunctionObjective f([&](const double*) { return -(counter += 1.0); });
-  OptimizerVector p{};
-  p[1] = 1.0;
+  OptimizerVector p = Point(1.0);
   OptimizerMatrix xi = Axes(1, -0.5);
   const PowellResult r = PowellMinimize(f, p, xi, 1, 1e-4);
   EXPECT_EQ(r.end, PowellEnd::kPassLimit);
@@ -162,9 +164,7 @@ TEST(Powell, AnObjectiveThatNeverSettlesEndsAtTheHundredthPass) {
 
 TEST(Powell, StopRequestEndsTheSearchAfterTheLineSearch) {
   FunctionObjective f(Quadratic2);
-  OptimizerVector p{};
-  p[1] = 10.0;
-  p[2] = 10.0;
+  OptimizerVector p = Point(10.0, 10.0);
   OptimizerMatrix xi = Axes(2, -5.0);
   PowellControl control;
   control.stopRequested = [&] { return f.calls > 5; };
@@ -175,9 +175,7 @@ TEST(Powell, StopRequestEndsTheSearchAfterTheLineSearch) {
 
 TEST(Powell, MetTargetsEndTheSearchAfterAPass) {
   FunctionObjective f(Rosenbrock);
-  OptimizerVector p{};
-  p[1] = -1.2;
-  p[2] = 1.0;
+  OptimizerVector p = Point(-1.2, 1.0);
   OptimizerMatrix xi = Axes(2, 1.0);
   PowellControl control;
   control.targetsMet = [] { return true; };
@@ -225,9 +223,8 @@ TEST(SearchAgainstScipy, BrentAndPowellLandWhereScipyDoes) {
   for (const auto& [name, fn] : cases) {
     SCOPED_TRACE(name);
     FunctionObjective f(fn);
-    OptimizerVector p{};
-    p[1] = std::string(name) == "powell_quadratic" ? 10.0 : -1.2;
-    p[2] = std::string(name) == "powell_quadratic" ? 10.0 : 1.0;
+    const bool quadratic = std::string(name) == "powell_quadratic";
+    OptimizerVector p = quadratic ? Point(10.0, 10.0) : Point(-1.2, 1.0);
     OptimizerMatrix xi = Axes(2, 1.0);
     const PowellResult r = PowellMinimize(f, p, xi, 2, 1e-14);
     const std::vector<double>& ref = rows.at(name);
