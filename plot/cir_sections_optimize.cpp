@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::int32_t kVersion70 = 0x70000;
 constexpr std::int32_t kVersion80 = 0x80000;
+// Rows the reader keeps: the search takes 20 Find rows; a file naming row 999999 must not
+// make the reader allocate a million rows.
+constexpr int kMaxRowIndex = 99;
 
 CG2DDoc* AnalysisOf(CircuitFile& file) {
   if (!file.document) return nullptr;
@@ -72,7 +75,8 @@ int IndexOfKey(const std::string& key, std::string_view name) {
   if (digits.empty() || digits.size() > 6) return -1;
   for (char c : digits)
     if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
-  return std::stoi(digits);
+  const int index = std::stoi(digits);
+  return index <= kMaxRowIndex ? index : -1;
 }
 
 void ReadKey(OptimizerBlock& block, const std::string& key, const std::string& value) {

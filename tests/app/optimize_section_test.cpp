@@ -117,7 +117,7 @@ TEST_F(OptimizeSectionTest, UnusedKindsWriteOnlyTheFormatAndStrayKeysAreIgnored)
   const std::string text = std::string(kMain801) +
                            "[Optimize]\r\nFind[0]=R9\r\nAnalysis=Bogus\r\nFind[0]=R8\r\n"
                            "[Optimize]\r\nAnalysis=DC\r\nConstraint[4]=X>1\r\nF[0]=R7\r\nFind[x]=R6\r\n"
-                           "That[0]=Sometimes\r\nMethod=Simplex\r\n";
+                           "That[0]=Sometimes\r\nMethod=Simplex\r\nFind[999999]=R5\r\nTo[100]=1\r\n";
   CCirDoc* doc = Load(text);
   ASSERT_NE(doc, nullptr);
   const OptimizerData& o = Analysis(*doc).optimizer;
@@ -126,6 +126,8 @@ TEST_F(OptimizeSectionTest, UnusedKindsWriteOnlyTheFormatAndStrayKeysAreIgnored)
   EXPECT_EQ(o.blocks[2].thatRows[0].type, kThatNone);
   EXPECT_EQ(o.blocks[2].method, kStandardPowell);
   EXPECT_EQ(o.blocks[2].constraints[3], "");
+  EXPECT_EQ(o.blocks[2].findRows.size(), 4u);  // row indexes past 99 are not kept
+  EXPECT_EQ(o.blocks[2].thatRows.size(), 4u);
 
   auto fresh = std::make_unique<CCirDoc>();
   EXPECT_EQ(OptimizeSections(Save(*fresh, 0x80001)), "\r\n[Optimize]\r\nFormat=3\r\n");
