@@ -380,6 +380,10 @@ void Optimization::Run(OptimizationSummary& summary) {
     summary.result = kMsgAlreadyReported;
   } else if (Stopped()) {
     summary.result = kMsgStoppedByUser;
+  } else if (runs_ == 0) {
+    // Every trial lay outside a row's range (Low above High): nothing was measured.
+    ReportMessage("E", kMsgOptimizerNoTrialInRange);
+    summary.result = kMsgAlreadyReported;
   } else if (summary.passLimitReached) {
     ReportMessage("E", kMsgOptimizerPassLimit, kPowellPassLimit);
   }

@@ -16,6 +16,7 @@ namespace qv {
 class CCTDoc;
 struct OptimizerData;
 
+inline constexpr MessageId kMsgOptimizerNoTrialInRange = 13291;
 inline constexpr MessageId kMsgOptimizerGridTooLarge = 13292;
 inline constexpr MessageId kMsgOptimizerTargetNotFound = 13293;
 inline constexpr MessageId kMsgOptimizerIllegalNumber = 13294;

@@ -284,6 +284,12 @@ TEST_F(OptimizerRunTest, BadSetUpsAreReportedBeforeAnyRun) {
   RunOptimization(*doc, 1);
   EXPECT_EQ(Block(1).findRows[0].lowText, "1e-12");
   EXPECT_EQ(Block(1).findRows[0].highText, "1e12");
+  // Low above High: every trial lies outside the range and nothing is measured.
+  Block(1) = OptimizerBlock();
+  Find(1, 0, "R1", "10K", "100");
+  That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "-3");
+  EXPECT_EQ(RunOptimization(*doc, 1).result, kMsgAlreadyReported);
+  EXPECT_EQ(ui.messages.back().messageId, kMsgOptimizerNoTrialInRange);
   // A Stepping Powell grid of a million points would run a million searches.
   Block(1) = OptimizerBlock();
   Block(1).method = kSteppingPowell;
