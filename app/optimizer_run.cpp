@@ -96,6 +96,7 @@ class Optimization : public OptimizerObjective {
   std::string acPoints_;  // the AC frequency list of Y_LEVEL targets, empty for the full sweep
   int runs_ = 0;
   MessageId failure_ = kMsgOk;
+  bool runFailed_ = false;  // an analysis failed (not a That or constraint expression)
 };
 
 MessageId Optimization::Prepare() {
@@ -187,7 +188,10 @@ MessageId Optimization::Prepare() {
 MessageId Optimization::RunTrial(double& sum) {
   ++runs_;
   MessageId result = RunAnalysis(document_, kind_, false);
-  if (result != kMsgOk) return Fail(kMsgAlreadyReported);  // reported and ended inside
+  if (result != kMsgOk) {
+    runFailed_ = true;
+    return Fail(kMsgAlreadyReported);  // reported and ended inside
+  }
   CG2DDoc& analysis = AnalysisDocumentOf(document_);
   // An AC run whose every target is a Y_LEVEL point computes only those frequencies.
   AnalysisLimitsData& limits = analysis.limits;
@@ -209,7 +213,10 @@ MessageId Optimization::RunTrial(double& sum) {
     RunKeyboard().g_runStopRequested = stop;
     return r;
   };
-  if (result != kMsgOk) return end(Fail(result == kMsgStoppedByUser ? result : kMsgAlreadyReported));
+  if (result != kMsgOk) {
+    runFailed_ = result != kMsgStoppedByUser;
+    return end(Fail(result == kMsgStoppedByUser ? result : kMsgAlreadyReported));
+  }
   // A constraint that compiles and evaluates to exactly 0 rejects the point.
   for (const std::string& constraint : block_.constraints) {
     if (Trimmed(constraint).empty()) continue;
@@ -376,7 +383,8 @@ void Optimization::Run(OptimizationSummary& summary) {
   }
   summary.runs = runs_;
   if (failure_ != kMsgOk && failure_ != kMsgStoppedByUser) {
-    ReportMessage("E", kMsgOptimizerRunFailed);
+    // An expression that does not compile was reported by the compiler itself.
+    if (runFailed_) ReportMessage("E", kMsgOptimizerRunFailed);
     summary.result = kMsgAlreadyReported;
   } else if (Stopped()) {
     summary.result = kMsgStoppedByUser;

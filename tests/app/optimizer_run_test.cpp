@@ -284,6 +284,18 @@ TEST_F(OptimizerRunTest, BadSetUpsAreReportedBeforeAnyRun) {
   RunOptimization(*doc, 1);
   EXPECT_EQ(Block(1).findRows[0].lowText, "1e-12");
   EXPECT_EQ(Block(1).findRows[0].highText, "1e12");
+  // A That function on a curve the circuit does not plot is the compiler's message, and the
+  // optimization ends after the first run.
+  Block(1) = OptimizerBlock();
+  Find(1, 0, "R1", "100", "10K");
+  That(1, 0, kThatEquates, "PEAK(V(IN),1,1)", "1");
+  const std::size_t before = ui.messages.size();
+  const OptimizationSummary unplotted = RunOptimization(*doc, 1);
+  EXPECT_EQ(unplotted.result, kMsgAlreadyReported);
+  EXPECT_EQ(unplotted.runs, 1);
+  ASSERT_EQ(ui.messages.size(), before + 1) << Messages();
+  EXPECT_EQ(ui.messages.back().messageId, 10435);
+  EXPECT_EQ(Text(), kRcLowPass);
   // Low above High: every trial lies outside the range and nothing is measured.
   Block(1) = OptimizerBlock();
   Find(1, 0, "R1", "10K", "100");
