@@ -15,6 +15,7 @@ inline constexpr int kBatchList = 8;     // a batch list without either
 struct AppState {
   int g_batchMode = kBatchNone;
   int g_startupAnalysis = -1;      // -1, or 0 /T, 1 /A, 2 /D
+  bool g_startupOptimize = false;  // /OPT
   int g_settingsFrozen = 0;        // a fatal start-up error: never overwrite the settings
   int g_screenChanged = 0;         // the settings were saved on a screen of another size
   int g_statusBarAtStartup = 1;

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/document_types.h"
 #include "app/open_document.h"
+#include "app/optimizer_program.h"
 #include "app/run_entry.h"
 #include "app/spice_text_file.h"
 #include "circuit/cir_doc.h"
@@ -148,7 +149,7 @@ class BatchRunner {
       ReportMessage("E", kMsgNoProbe);
     } else if (anyRun) {
       for (int kind = 0; kind < 3 && !App().g_runStopRequested; ++kind)
-        if (line.runs[kind]) RunOne(kind, line.runKind);
+        if (line.runs[kind] && (!line.optimize || Optimize(kind))) RunOne(kind, line.runKind);
     }
     if (settings_.saveCircuits && active_) {
       SaveActive();
@@ -194,6 +195,17 @@ class BatchRunner {
 
   void PollKeyboard() {
     if (PumpMessagesUntilKey() == kEscapeKey) App().g_runStopRequested = 1;
+  }
+
+  // "/OPT": the optimization's result lines go into the report; a failed optimization is a
+  // run with errors and its analysis is not run.
+  bool Optimize(int kind) {
+    std::vector<std::string> lines;
+    const int status = OptimizeAndApply(*active_, kind, lines);
+    for (const std::string& line : lines) report_.WriteLine("\t" + line);
+    if (status == 0) return true;
+    ++totals_.runsWithErrors;
+    return false;
   }
 
   // One analysis of the active circuit: run, save or compare, report row.
@@ -305,7 +317,7 @@ bool ParseBatchLine(const std::string& text, const BatchSettings& settings, Batc
   out = BatchLine{};
   out.probe = settings.probe;
   bool takenProbe = false, takenNoProbe = false, takenRun[3] = {}, takenPc = false, takenPa = false, takenP = false,
-       takenKind = false;
+       takenKind = false, takenOptimize = false;
   bool taken = false;  // the file name is the first word that is not a switch
   for (const CommandToken& token : SplitCommandTokens(text)) {
     if (!IsSwitchToken(token)) {
@@ -333,6 +345,9 @@ bool ParseBatchLine(const std::string& text, const BatchSettings& settings, Batc
       const int kind = name == "/T" ? 0 : name == "/A" ? 1 : 2;
       understood = take(takenRun[kind]);
       out.runs[kind] = true;
+    } else if (name == "/OPT") {
+      understood = take(takenOptimize);
+      out.optimize = true;
     } else if (name == "/PC") {
       understood = take(takenPc);
       out.printCircuit = true;

@@ -35,6 +35,7 @@ struct BatchLine {
   bool probe = false;
   bool printCircuit = false, printAnalysis = false;
   int runKind = 8;            // 2 "/S", 1 "/R", else 8
+  bool optimize = false;      // "/OPT": optimize with the circuit's set-up before each run
   std::string fileName;
   std::string leftover;       // text nobody took: the line is in error
 };

@@ -122,6 +122,7 @@ StartupCommandLine ParseStartupCommandLine(const std::string& commandLine) {
     // text's own statements (.TF, .SENS).
     if (TakeSwitch(line, "/TF") >= 0) result.startupAnalysis = kStartupTransferFunction;
     if (TakeSwitch(line, "/SENS") >= 0) result.startupAnalysis = kStartupSensitivity;
+    result.optimize = TakeSwitch(line, "/OPT") >= 0;
   }
   result.verboseLog = TakeSwitch(line, "/DEBUG") >= 0;
   // Further file names keep their case too: drop the switches' text from the original.

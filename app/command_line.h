@@ -47,6 +47,7 @@ struct StartupCommandLine {
   bool probe = false, save = false, printCircuit = false, printAnalysis = false;
   int batchMode = 0;          // with a batch list: 2 "/S", 1 "/R", else 8
   bool verboseLog = false;    // /DEBUG
+  bool optimize = false;      // /OPT: optimize with the circuit's stored set-up first
   std::string rest;           // further file names and anything not understood
 };
 

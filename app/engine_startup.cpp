@@ -1,4 +1,5 @@
 #include "app/engine_startup.h"
+#include "app/optimizer_run.h"
 
 #include "app/app_state.h"
 #include "app/batch_report.h"
@@ -11,6 +12,7 @@
 #include "plot/cir_sections_analysis.h"
 #include "plot/cir_sections_derived.h"
 #include "plot/cir_sections_limits.h"
+#include "plot/cir_sections_optimize.h"
 #include "plot/cir_sections_stepping.h"
 #include "plot/cir_sections_watch.h"
 #include "plot/g2d_doc.h"
@@ -195,6 +197,8 @@ void InstallEngine() {
   TransientHooks().readStateFile = ReadStateFileForRun;
   InstallSteppedRuns();
   InstallUserSources();
+  InstallOptimizeSection();
+  InstallOptimizerHooks();
 
   // Number texts of the current circuit (FFT parameters) and expression texts see its
   // definitions; plotted curves in expressions: performance functions and their conditions.

@@ -13,6 +13,7 @@
 #include "app/engine_startup.h"
 #include "app/headless_calculations.h"
 #include "app/open_document.h"
+#include "app/optimizer_program.h"
 #include "app/program_startup.h"
 #include "app/run_entry.h"
 #include "app/settings_file.h"
@@ -33,12 +34,14 @@ constexpr MessageId kMsgNeedsWindows = 10161;
 void PrintUsage() {
   std::printf(
       "Usage:\n"
-      "  quasivolt circuit.ckt /T | /A | /D | /TF | /SENS [/DEBUG]\n"
+      "  quasivolt circuit.ckt /T | /A | /D | /TF | /SENS [/OPT] [/DEBUG]\n"
       "  quasivolt @batch.lst [/S | /R] [/SAVE] [/DEBUG]\n"
       "  quasivolt --version\n"
       "\n"
       "  circuit     a SPICE netlist (.CKT) to open\n"
       "  /T /A /D    run a transient, AC or DC analysis and print its numeric output\n"
+      "  /OPT        with /T, /A or /D: first optimize with the set-up in circuit.optimize\n"
+      "              ([Optimize] sections), print the result and apply it\n"
       "  /TF /SENS   compute the transfer function (.TF) or the sensitivities (.SENS) and print them\n"
       "  @batch.lst  run the circuits and analyses of a batch list and write its report\n"
       "  /S /R       in a batch: save each run's results, or compare them with the saved ones\n"
@@ -96,7 +99,10 @@ int OpenAndRun(const StartupCommandLine& line) {
     ReportMessage("E", kMsgNeedsWindows, "opening a circuit without an analysis switch (/T, /A, /D, /TF or /SENS)");
     status = 2;
   } else if (!opened.empty()) {
-    status = std::max(status, RunAndPrint(*opened.back(), App().g_startupAnalysis));
+    const int kind = App().g_startupAnalysis;
+    // With /OPT the optimization runs first and the analysis then shows the applied values.
+    if (App().g_startupOptimize && kind <= 2 && OptimizeAndReport(*opened.back(), kind) != 0) status = 1;
+    else status = std::max(status, RunAndPrint(*opened.back(), kind));
   }
   for (CCTDoc* document : opened) CloseCircuitDocument(document);
   return status;

@@ -297,8 +297,7 @@ constexpr const char* kStepping[] = {
     "ModelDocument::hooks.applyStepping",   "ModelDocument::hooks.applyMonteCarlo",
     "ModelDocument::hooks.applySweep",      "ModelDocument::hooks.markRunTimeDependent",
     "SetAnalysisNumberFlagHook",
-    "DcSweepHookTable().findParameter",
-    "RunKeyboardHookTable().optimizerRunning"};
+    "DcSweepHookTable().findParameter"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};

@@ -34,6 +34,7 @@ StartupResult LoadStartupLibraries(const std::string& commandLine) {
   const StartupCommandLine& line = result.commandLine;
   app.g_batchMode = line.batchMode;
   app.g_startupAnalysis = line.batchListPath.empty() ? line.startupAnalysis : -1;
+  app.g_startupOptimize = line.batchListPath.empty() && line.optimize;
   OpenVerboseLog(line.verboseLog);
   if (HasUnknownSwitch(line.rest)) {
     // A failed start never overwrites the settings file.

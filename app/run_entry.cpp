@@ -1,5 +1,6 @@
 #include "app/run_entry.h"
 
+#include "app/preferences.h"
 #include "app/user_sources.h"
 
 #include "circuit/cct_doc.h"
@@ -69,6 +70,8 @@ RunEntryState& RunEntry() { return g_runEntry; }
 CDoc* MakeAnalysisDocument(CCTDoc& circuit) {
   CG2DDoc* analysis = CreateAnalysisDocument();
   analysis->circuit = &circuit;
+  // Optimizer values show in the preferences' format until the circuit file sets its own.
+  analysis->optimizer.format = Preferences().optimizeFormat;
   return analysis;
 }
 

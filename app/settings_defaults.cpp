@@ -6,6 +6,7 @@
 #include "app/print_macros.h"
 #include "app/settings_file.h"
 #include "app/text_styles.h"
+#include "sweep/optimizer_block.h"
 
 namespace qv {
 
@@ -17,6 +18,7 @@ void RestoreSettingsDefaults() {
   ResetTitleBlockDefaults();
   ResetLedColorTypes();
   RestoreDefaultTextStyles();
+  ResetOptimizerSettings();
 }
 
 void ForgetSavedWindowPlacements() {

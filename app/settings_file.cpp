@@ -13,6 +13,7 @@
 #include "app/preferences.h"
 #include "app/print_macros.h"
 #include "app/text_styles.h"
+#include "app/optimizer_settings.h"
 #include "app/tip_file.h"
 #include "app/global_settings.h"
 #include "app/profile_file.h"
@@ -37,7 +38,7 @@ SettingsSection g_sections[kSettingsSectionCount] = {
     {"Main", MainSectionHandler, 0},
     {"Global Settings", GlobalSettingsSectionHandler, 0},
     {"Preferences", PreferencesSectionHandler, 0},
-    {"Optimizer Settings", nullptr, 0},
+    {"Optimizer Settings", OptimizerSettingsSectionHandler, 0},
     {"Palettes", PalettesSectionHandler, 0},
     {"Printer", PrinterSectionHandler, 0},
     {"Tool Windows", nullptr, 0},

@@ -26,6 +26,7 @@
 #include "solver/run_sink.h"
 #include "solver/transient_run.h"
 #include "sweep/imported_curves.h"
+#include "sweep/optimizer_block.h"
 #include "sweep/stepping_entry.h"
 
 namespace qv {
@@ -156,6 +157,7 @@ class CG2DDoc : public CAPDoc {
   std::array<std::string, kLimitsKindCount> reportWhen{};
   std::array<int, kLimitsKindCount> monteCarloZeroTolerance{};
   NumberFormat valueFormat;
+  OptimizerData optimizer;  // the optimizer set-up of every analysis kind
   ModelDocument* models = nullptr;  // the circuit's models (set by the run entry)
 
   // The analysis window's tool bar (the circuit file's [Tools] after its sections).

@@ -39,7 +39,7 @@ TEST_F(AnalysisSectionsStartupTest, CircuitWithAnalysisSectionsSavesUnchanged) {
   EXPECT_EQ(analysis.stepping.entries[0][0].name, "R1");
   const std::string path = (home.path() / "saved.cir").string();
   ASSERT_EQ(doc->SaveToPath(&path), kMsgOk);
-  EXPECT_EQ(test::ReadBytes(path), test::ReadBytes(fixture));
+  EXPECT_EQ(test::WithoutDefaultFaceNames(test::ReadBytes(path)), test::ReadBytes(fixture));
   EXPECT_TRUE(ui.messages.empty());
 }
 

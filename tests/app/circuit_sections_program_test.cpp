@@ -25,17 +25,12 @@ std::string SavedByTheProgram(const fs::path& folder, const std::string& name) {
   return test::ReadBytes(folder / name);
 }
 
-std::string WithoutFaceNames(std::string text) {
-  for (std::size_t at; (at = text.find("Name=Arial\r\n")) != std::string::npos;) text.erase(at + 5, 5);
-  return text;
-}
-
 TEST(CircuitSectionsProgram, SavingAnOpenedCircuitKeepsItsAnalysisSections) {
   test::TempHome home;
   const std::string fixture = test::ReadBytes(test::TestDataDir() / "plot" / "analysis_sections.cir");
   test::WriteBytes(home.path() / "sections.cir", fixture);
   const std::string saved = SavedByTheProgram(home.path(), "sections.cir");
-  EXPECT_EQ(WithoutFaceNames(saved), fixture);
+  EXPECT_EQ(test::WithoutDefaultFaceNames(saved), fixture);
   for (const char* kept : {"[Limits]\r\nAnalysis=Transient\r\nTRange=5m\r\n", "[Watch]", "[Breakpoint]",
                            "[TF]\r\nOutput=v(2)\r\nInput Source=V1\r\n", "[Project Notes]\r\nOwner=lab 4\r\n"})
     EXPECT_NE(saved.find(kept), std::string::npos) << kept;

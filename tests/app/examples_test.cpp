@@ -54,7 +54,7 @@ TEST_F(ExamplesTest, TheReportHasARowPerRun) {
       "rc_lowpass.ckt /T",   "rc_lowpass.ckt /A",   "rc_lowpass.ckt /D",  "rlc_resonato.ckt /T", "rlc_resonato.ckt /A",
       "active_lowpa.ckt /T", "active_lowpa.ckt /A", "switched_rc.ckt /T", "switched_rc.ckt /D", "rc_schematic.cir /T",
       "diode_rectif.ckt /T", "transistor_a.ckt /T", "transistor_a.ckt /A", "opamp_filter.ckt /T", "opamp_filter.ckt /A",
-      "stepped_rc.ckt /T",   "mc_divider.ckt /D"};
+      "stepped_rc.ckt /T",   "mc_divider.ckt /D",   "rc_corner.ckt /A"};
   EXPECT_EQ(rows, expected) << report;
   EXPECT_NE(report.find("Total runs with Error/Warnings 0"), std::string::npos) << report;
 }
@@ -206,6 +206,24 @@ TEST_F(ExamplesTest, MonteCarloDividerKeepsItsRatioWithinTheDevBand) {
     highCurrent = std::max(highCurrent, last[2]);
   }
   EXPECT_GT(highCurrent - lowCurrent, 0.01);
+}
+
+// The optimizer example: R1 for a 1 kHz corner, R = 1 / (2 pi 1 kHz 100 nF), then the AC
+// run of the circuit with that value (six digits) has its half-power point at 1 kHz.
+TEST_F(ExamplesTest, TheOptimizerPicksTheCornerResistor) {
+  const std::string report = Output("examples.DOC");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(report, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << report;
+  const double r = 1.0 / (2 * kPi * 1e3 * 100e-9);
+  EXPECT_NEAR(std::stod(found[1].str()), r, 1e-4 * r);
+  bool seen = false;
+  for (const std::vector<double>& row : Rows("rc_corner.ANO")) {
+    if (row.size() == 2 && std::fabs(row[0] - 1e3) < 1e-6) {
+      EXPECT_NEAR(row[1], -3.0103, 1e-3);
+      seen = true;
+    }
+  }
+  EXPECT_TRUE(seen) << Output("rc_corner.ANO");
 }
 
 }  // namespace

@@ -159,6 +159,10 @@ const std::map<std::string, const char*> kNotHooks = {
     {"acLoadRoutine", "a column of the MOSFET frame's constant routine table"},
     {"isOpen", "fields of the message destinations, rows by destination"},
     {"write", "fields of the message destinations and shape library handlers, rows of their own"},
+    {"stopRequested", "call parameters of one optimizer search (PowellControl, LineSearch)"},
+    {"stopRequested_", "call parameters of one optimizer search (PowellControl, LineSearch)"},
+    {"progress", "a call parameter of one optimizer search (PowellControl)"},
+    {"targetsMet", "a call parameter of one optimizer search (PowellControl)"},
 };
 
 bool InInventory(const std::string& name) {

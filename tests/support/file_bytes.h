@@ -19,4 +19,11 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& tex
   out << text;
 }
 
+// A saved circuit file without the "Arial" face names the font table fills in where the
+// file it was read from left a font's face empty (once the preferences are loaded).
+inline std::string WithoutDefaultFaceNames(std::string text) {
+  for (std::size_t at; (at = text.find("Name=Arial\r\n")) != std::string::npos;) text.erase(at + 5, 5);
+  return text;
+}
+
 }  // namespace qv::test

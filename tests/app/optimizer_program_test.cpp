@@ -1,0 +1,102 @@
+// The optimizer through the program: "quasivolt circuit.ckt /A /OPT" reads the set-up beside
+// the circuit, optimizes, prints the result, applies it and runs the analysis on the result.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <regex>
+#include <string>
+
+#include "tests/app/program_run.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+const char kRcLowPass[] =
+    "RC low-pass\n"
+    "V1 IN 0 AC 1\n"
+    "R1 IN OUT 5K\n"
+    "C1 OUT 0 100N\n"
+    ".AC DEC 20 100 10K\n"
+    ".PRINT AC DB(V(OUT))\n"
+    ".OPTIONS NUMDGT=10\n"
+    ".END\n";
+
+// The set-up in the circuit file's [Optimize] form; Format 6 writes the applied value with
+// six digits.
+const char kSetup[] =
+    "[Optimize]\r\nFormat=6\r\n\r\n"
+    "[Optimize]\r\nAnalysis=AC\r\nFind[0]=R1\r\nLow[0]=100\r\nHigh[0]=10K\r\n"
+    "That[0]=Equates\r\nFunction[0]=Y_LEVEL(DB(V(OUT)),1,1,1K)\r\nTo[0]=-3.0102999566\r\n"
+    "Method=Standard_Powell\r\nUpdate_Plot=False\r\n";
+
+// Both methods, through the program: Standard Powell from the middle of the range, Stepping
+// Powell from 100 and 5100 ohm (10100 lies past High); either way the best R1 is applied and the analysis
+// that follows has its half-power point at 1 kHz.
+TEST(OptimizerProgram, FindsTheResistorOfAOneKilohertzCornerAndRunsTheResult) {
+  struct Case {
+    const char* method;
+    const char* heading;
+  };
+  const Case cases[] = {{"Standard_Powell", "Optimization: Standard Powell, 1 search,"},
+                        {"Stepping_Powell\r\nStep[0]=5K", "Optimization: Stepping Powell, 2 searches,"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    test::TempHome home;
+    std::string setup = kSetup;
+    setup.replace(setup.find("Standard_Powell"), 15, c.method);
+    std::ofstream(home.path() / "rc.optimize", std::ios::binary) << setup;
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", kRcLowPass, "/A /OPT");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+    EXPECT_NE(run.output.find(c.heading), std::string::npos) << run.output;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(run.output, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << run.output;
+    const double r = std::stod(found[1].str());
+    const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);  // 1591.549 ohm
+    EXPECT_NEAR(r, closedForm, 0.01 * closedForm);
+    EXPECT_NE(run.output.find("Applied 1 value to the circuit"), std::string::npos);
+    // The analysis after Apply: the half-power point at 1 kHz (the value applied has six digits).
+    bool seen = false;
+    for (const std::vector<double>& row : test::ValueTableRows(run.output)) {
+      if (row.size() == 2 && std::fabs(row[0] - 1e3) < 1e-6) {
+        EXPECT_NEAR(row[1], -3.0103, 1e-4);
+        seen = true;
+      }
+    }
+    EXPECT_TRUE(seen) << run.output;
+    // The circuit's file is not changed by the optimization.
+    EXPECT_NE(test::ReadFileText(home.path() / "rc.ckt").find("R1 IN OUT 5K"), std::string::npos);
+  }
+}
+
+TEST(OptimizerProgram, AMissingSetUpIsAnErrorAndNothingRuns) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", kRcLowPass, "/A /OPT");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.messages.find("Can't read the optimizer set-up"), std::string::npos) << run.messages;
+  EXPECT_TRUE(test::ValueTableRows(run.output).empty());
+}
+
+// In a batch list "/OPT" optimizes before the line's analysis; the result lines go into the
+// report, and a circuit without a set-up is a run with errors whose analysis is skipped.
+TEST(OptimizerProgram, ABatchLineOptimizesAndReportsTheResult) {
+  test::TempHome home;
+  std::ofstream(home.path() / "rc.ckt", std::ios::binary) << kRcLowPass;
+  std::ofstream(home.path() / "rc.optimize", std::ios::binary) << kSetup;
+  std::ofstream(home.path() / "plain.ckt", std::ios::binary) << kRcLowPass;
+  std::ofstream(home.path() / "runs.lst", std::ios::binary) << "rc.ckt /A /OPT\nplain.ckt /A /OPT\n";
+  const test::ProgramRun run = test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\"", home.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const std::string report = test::ReadFileText(home.path() / "data" / "runs.DOC");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(report, found, std::regex("\tFind R1 = ([-0-9.e+]+)"))) << report;
+  const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);
+  EXPECT_NEAR(std::stod(found[1].str()), closedForm, 0.01 * closedForm);
+  EXPECT_NE(report.find("Can't read the optimizer set-up"), std::string::npos) << report;
+  EXPECT_NE(report.find("Total runs with Error/Warnings 1"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace qv
