@@ -47,6 +47,9 @@ struct TransientDeviceHooks {
   MessageId (*acceptDevicePoint)() = nullptr;
   // A rejected step: cores and sample-and-holds back to the last accepted point.
   void (*restoreDevicePoint)() = nullptr;
+  // The step proposed after a converged point, lowered by devices that judge their own
+  // truncation error (lossy lines); returns the step it allows.
+  double (*limitTruncationStep)(double proposal) = nullptr;
 };
 TransientDeviceHooks& TransientHooks();
 
