@@ -171,6 +171,7 @@ const HookRow kHooks[] = {
     QV_HOOK(TransientHooks().acceptDevicePoint),
     QV_HOOK(TransientHooks().restoreDevicePoint),
     QV_HOOK(TransientHooks().readStateFile),
+    QV_HOOK(TransientHooks().limitTruncationStep),
     QV_HOOK(Hooks().settleDigitalOperatingPoint),
     QV_HOOK(Hooks().processDigitalEvents),
     QV_HOOK(Hooks().refreshRandomValues),

@@ -9,6 +9,7 @@
 #include <complex>
 #include <limits>
 #include <new>
+#include <numbers>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
 #include "solver/stamping.h"
+#include "solver/transient_run.h"
 
 namespace qv {
 
@@ -384,6 +386,81 @@ void CompactHistories() {
   }
 }
 
+// The second divided difference of a history through three points (0 when two times meet).
+double SecondDifference(double ta, double xa, double tb, double xb, double tc, double xc) {
+  if (tb == ta || tc == tb || tc == ta) return 0.0;
+  return ((xc - xb) / (tc - tb) - (xb - xa) / (tb - ta)) / (tc - ta);
+}
+
+// The estimate of a delay that has passed with no accepted point more than the delay
+// back but the first: far above any tolerance, so that the step is halved.
+constexpr double kNoDelayedHistoryEstimate = 14184.0;
+
+// The truncation error of a line's convolution at the present time t: the curvature of
+// its histories, which the convolution takes as straight between accepted points, weighed
+// by the responses over the delayed interval (RLC) and over the present one.
+double LossyLineLte(const LossyLine* line, const LossyLineState& st, double t) {
+  if (st.lineCase != kLineCaseRlc && st.lineCase != kLineCaseRc) return 0.0;
+  const int n = static_cast<int>(g_times.size()) - 1;
+  if (n < 1 || st.v1.size() != g_times.size()) return 0.0;
+  const std::vector<double>& x = Solver().g_solution;
+  const double now[4] = {x[line->plus1] - x[line->minus1], x[line->branch1], x[line->plus2] - x[line->minus2],
+                         x[line->branch2]};
+  const std::vector<double>* histories[4] = {&st.v1, &st.i1, &st.v2, &st.i2};
+  const std::vector<double>& tt = g_times;
+  double estimate = 0.0;
+  if (st.lineCase == kLineCaseRlc && t > st.td) {
+    const int a = CoefficientsOf(st).auxiliaryIndex;
+    if (a < 1) return kNoDelayedHistoryEstimate;
+    const double ta = tt[a];
+    const double lo = std::max(st.td, tt[n] - ta), hi = t - ta, d = t - st.td - ta;
+    const double h2lo = RlcH2(lo, st.td, st.alpha, st.beta), h2hi = RlcH2(hi, st.td, st.alpha, st.beta);
+    const double h3lo = RlcH3dashIntegral(lo, st.td, st.beta), h3hi = RlcH3dashIntegral(hi, st.td, st.beta);
+    const double b = d / 2.0 * IntegrateLinearTwice(lo, hi, lo, h2lo, h2hi, lo, hi) -
+                     IntegrateLinearThrice(lo, hi, lo, lo, h2lo, h2hi, lo, hi);
+    const double c = d / 2.0 * IntegrateLinear(lo, hi, h3lo, h3hi, lo, hi) -
+                     IntegrateLinearTwice(lo, hi, lo, h3lo, h3hi, lo, hi);
+    double dd[4];
+    for (int k = 0; k < 4; ++k) {
+      const std::vector<double>& h = *histories[k];
+      const double tNext = a == n ? t : tt[a + 1], xNext = a == n ? now[k] : h[a + 1];
+      dd[k] = std::fabs(SecondDifference(tt[a - 1], h[a - 1], ta, h[a], tNext, xNext));
+    }
+    estimate = st.y0 * std::fabs(c) * (dd[0] + dd[2]) + std::fabs(b) * (dd[1] + dd[3]);
+  }
+  // The present interval: a port voltage's curvature times the integral of the response
+  // against the straight line's error u (step - u), which is step F(step) / 3 for F the
+  // twice-integrated response over a step where the response is flat.
+  const double step = t - tt[n];
+  const double f = st.lineCase == kLineCaseRlc ? st.y0 * RlcH1dashTwiceIntegral(step, st.beta)
+                                               : std::sqrt(4.0 * st.cByR * step / std::numbers::pi);
+  const double w = step * std::fabs(f) / 3.0;
+  for (int k : {0, 2}) {
+    const std::vector<double>& h = *histories[k];
+    estimate += w * std::fabs(SecondDifference(tt[n - 1], h[n - 1], tt[n], h[n], t, now[k]));
+  }
+  return estimate;
+}
+
+// The step after a converged point: at most each delay and RLC safe step, and halved
+// (once) when the error of some RLC or RC line reaches its tolerance.
+double LossyLineTimeStep(double step) {
+  if (DeviceCount(DeviceKind::LossyLine) == 0 || g_times.empty()) return step;
+  const SolverOptions& o = Options();
+  const double t = Solver().g_time;
+  bool halve = false;
+  for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
+    if (!line->state) continue;
+    const LossyLineState& st = *line->state;
+    if (st.lineCase == kLineCaseRlc || st.lineCase == kLineCaseLc) step = std::min(step, st.td);
+    if (st.lineCase == kLineCaseRlc && st.maxSafeStep > 0.0) step = std::min(step, st.maxSafeStep);
+    if (halve || (st.lineCase != kLineCaseRlc && st.lineCase != kLineCaseRc)) continue;
+    const double tolerance = o.TRTOL * (o.RELTOL * (std::fabs(line->input1) + std::fabs(line->input2)) + o.ABSTOL);
+    halve = LossyLineLte(line, st, t) >= tolerance;
+  }
+  return halve ? step / 2.0 : step;
+}
+
 }  // namespace
 
 int NumberLossyLineBranches(DeviceInstance* d, int last) {
@@ -532,6 +609,7 @@ void InstallLossyLines() {
   RegisterLoadRoutine(LoadStep::LossyLines, LoadLossyLines);
   RegisterAcLoadRoutine(AcLoadStep::LossyLines, LoadAcLossyLines);
   RegisterAcceptPointRoutine(UpdateLossyLineHistory);
+  TransientHooks().limitTruncationStep = LossyLineTimeStep;
 }
 
 double LossyLineStepLimit() {

@@ -189,6 +189,7 @@ MessageId RunTimeLoop(RunSink& sink) {
       if (solvedPoints == 1) SpreadStateHistory();
       const double h = s.g_timeStep;
       bool accept = false;
+      bool devicesLowered = false;  // the devices' own error lowered the proposal
       if (s.g_stepLimitReached) {
         s.g_time = s.g_lastAcceptedTime;
         s.g_integrationOrder = 1;
@@ -203,6 +204,11 @@ MessageId RunTimeLoop(RunSink& sink) {
         next = h;
       } else {
         double proposal = ComputeTruncationTimeStep(true);
+        if (TransientHooks().limitTruncationStep) {
+          const double limited = TransientHooks().limitTruncationStep(proposal);
+          devicesLowered = limited < proposal;
+          proposal = limited;
+        }
         // The device step factors cap the step only where such devices exist.
         if (DeviceCount(DeviceKind::MagneticCore) > 0) proposal = std::min(proposal, s.g_coreStepFactor * h);
         if (DeviceCount(DeviceKind::AtodBridge) > 0) proposal = std::min(proposal, s.g_atodStepFactor * h);
@@ -222,7 +228,7 @@ MessageId RunTimeLoop(RunSink& sink) {
           // The next step is capped at the maximum at the top of the loop.
           double secondOrder = ComputeTruncationTimeStep(true, false);
           if (secondOrder <= 1.05 * h) s.g_integrationOrder = 1;
-          else next = secondOrder;
+          else next = devicesLowered ? std::min(secondOrder, next) : secondOrder;
         }
         firstPoint = false;
         ++t.g_acceptedPoints;

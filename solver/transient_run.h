@@ -50,6 +50,9 @@ struct TransientDeviceHooks {
   void (*restoreDevicePoint)() = nullptr;
   // The "Read" state variables: the circuit's state-variables file into the solver.
   MessageId (*readStateFile)() = nullptr;
+  // The step proposed after a converged point, lowered by devices that judge their own
+  // truncation error (lossy lines); returns the step it allows.
+  double (*limitTruncationStep)(double proposal) = nullptr;
 };
 TransientDeviceHooks& TransientHooks();
 

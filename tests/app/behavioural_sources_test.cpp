@@ -115,6 +115,29 @@ TEST(LinesAndSources, LossyLinesFollowTheReference) {
   CompareWithReference("lossy_line_tran", 5e-3, LineEdges(), 0.8e-9);
 }
 
+// A long run without a maximum step: a 100 ns RLC line with R LEN = 4 Z0, driven by 1 ns
+// edges every microsecond. Between the edges the step grows only as far as the line's
+// delay, its safe step and its truncation-error estimate allow; ngspice's LTRA line steps
+// by the same delay and safe step, and the two agree within 5e-3 of each waveform's scale
+// away from the edges (the rows within one print step of an edge, where 10 ns rows cut a
+// 1 ns edge). Without the safe step (ngspice's TRUNCDONTCUT) V(B) moves by 1.5e-2.
+TEST(LinesAndSources, LossyLineStepControlKeepsALongRunOnTheReference) {
+  std::vector<double> edges;
+  for (double start : {0.0, 301.0, 1000.0, 1301.0})
+    for (double delay : {0.0, 100.0, 200.0}) edges.push_back((start + delay + 0.5) * 1e-9);
+  CompareWithReference("lossy_line_long_tran", 5e-3, edges, 15e-9);
+}
+
+// An RC line (no delay to bound the step) charged and discharged by 1 ns edges, with steps
+// up to 400 ns: the line's truncation-error estimate halves the step where the port
+// voltages bend, which keeps V(B) within 2.5e-3 of its scale from the converged waveform
+// (ngspice's LTRA line at steps of at most 2 ns); without the halving it is 3.6e-3 away.
+TEST(LinesAndSources, LossyRcLineErrorControlKeepsALongRunNearTheConvergedWaveform) {
+  std::vector<double> edges;
+  for (double start : {0.0, 3.0015, 6.0, 9.0015, 12.0, 15.0015, 18.0}) edges.push_back(start * 1e-6);
+  CompareWithReference("lossy_rc_line_long_tran", 2.5e-3, edges, 0.15e-6);
+}
+
 // Matched lines pass half the step one delay later: the lossless frequency form ZO=, F=,
 // NL= (TD = NL / F = 2.5 ns), and LC lines (no losses) written with per-length values in
 // VALUE or with a model and a leading length (TD = sqrt(L C) LEN = 5 ns).

@@ -67,6 +67,19 @@ sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' lossy_line_tran.cir > lossy_l
 run lossy_line_tran_ltra "v(a) v(b) v(c) v(d)" 1
 mv lossy_line_tran_ltra.ref lossy_line_tran.ref
 rm -f lossy_line_tran_ltra.cir
+# The long run steps as each program's own step control lets it (ngspice's LTRA default:
+# the delay and the safe step, no truncation control).
+sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' lossy_line_long_tran.cir > lossy_line_long_tran_ltra.cir
+run lossy_line_long_tran_ltra "v(a) v(b)" 1
+mv lossy_line_long_tran_ltra.ref lossy_line_long_tran.ref
+rm -f lossy_line_long_tran_ltra.cir
+# The long RC run: ngspice steps at most 2 ns, so its waveform is the converged one the
+# program's truncation-error control must come near with steps up to 400 ns.
+sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' -e 's/^\.TRAN 0\.1U 20U 0 0\.4U$/.TRAN 0.1U 20U 0 2N/' \
+  lossy_rc_line_long_tran.cir > lossy_rc_line_long_tran_ltra.cir
+run lossy_rc_line_long_tran_ltra "v(a) v(b)" 1
+mv lossy_rc_line_long_tran_ltra.ref lossy_rc_line_long_tran.ref
+rm -f lossy_rc_line_long_tran_ltra.cir
 # .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
 # reads); the spectra are in ngspice's noise1 plot. Its .PRINT lines name the program's
 # vectors and are left out.
