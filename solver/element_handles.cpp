@@ -27,6 +27,7 @@ void ElementHandleList::Clear() {
   count_ = 0;
   usedInBlock_ = kBlockSize;
   stepEnds_.clear();
+  resistorConstants.Clear();
 }
 
 void ElementHandleList::MarkStep(int step) {

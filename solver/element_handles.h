@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "solver/constant_stamps.h"
+
 namespace qv {
 
 struct ElementHandle {
@@ -34,6 +36,10 @@ class ElementHandleList {
   ElementHandle* head() const { return head_; }
   ElementHandle* tail() const { return tail_; }
   std::int32_t count() const { return count_; }
+
+  // The resistors' constant stamps on this matrix (constant_stamps.h); cleared with the
+  // handles.
+  ConstantStamps resistorConstants;
 
  private:
   static constexpr int kBlockSize = 1024;

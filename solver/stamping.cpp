@@ -192,6 +192,17 @@ void StampVoltageBranch(int k, double value) {
   Solver().g_rhsVector[k] += value;
 }
 
+ConstantStamps* ResistorConstantsOfPass() {
+  SolverState& s = Solver();
+  if (g_constantStampsOff || s.g_runPhase != 2 || s.g_solveKind != 0 || !s.g_circuitMatrix || !s.g_elementHandles)
+    return nullptr;
+  return &s.g_elementHandles->resistorConstants;
+}
+
+void DropConstantStamps() {
+  if (ElementHandleList* handles = Solver().g_elementHandles) handles->resistorConstants.Clear();
+}
+
 void StampControlledSource(int type, double gain) {
   auto branch = [] {
     StampNext(1.0);

@@ -41,6 +41,12 @@ inline void StampNext(double value) {
   s.g_stampCursor = s.g_stampCursor->next;
 }
 void StampVoltageBranch(int k, double value);
+// The resistors' constant stamps of the matrix in use when this load pass may use them (a
+// time loop of a real matrix, where no resistor given by a number changes), else null.
+ConstantStamps* ResistorConstantsOfPass();
+// Drops the constant stamps of the matrix in use: a time loop starts (values may have
+// changed since the last one on the same matrix: stepping, temperature).
+void DropConstantStamps();
 void StampControlledSource(int type, double gain);
 
 // ---- Passes ----
