@@ -41,44 +41,60 @@ MessageId SetUpCapacitors() {
 
 MessageId LoadCapacitors() {
   SolverState& s = Solver();
+  // What holds for the whole pass is read once.
+  const IntegrationRule rule = CurrentIntegrationRule();
+  const double a0 = s.g_integrationCoefficients[0];
+  const int initMode = s.g_initMode;
+  const bool fromSolution = s.g_loadFromSolution != 0;
+  const bool useInitialConditions = s.g_useInitialConditions != 0;
+  const double* solution = s.g_solution.data();
+  double* charges = s.g_chargeHistory.data();
+  double* currents = s.g_currentHistory.data();
   int state = 0;
   for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
     if (MessageId e = UpdateCapacitorValue(c)) return e;
     PassiveValue& v = c->v;
-    const double multiplier = c->header.model ? ModelValue(c->header.model, kCapC, 1.0) : 1.0;
-    const double vc1 = ModelValue(c->header.model, kCapVc1, 0.0);
-    const double vc2 = ModelValue(c->header.model, kCapVc2, 0.0);
+    double multiplier = 1.0, vc1 = 0.0, vc2 = 0.0;
+    if (const ModelInstance* model = c->header.model) {
+      multiplier = ModelValue(model, kCapC, 1.0);
+      vc1 = ModelValue(model, kCapVc1, 0.0);
+      vc2 = ModelValue(model, kCapVc2, 0.0);
+    }
     double ceff = v.temperatureFactor * v.workingValue * multiplier;
-    double voltage = s.g_loadFromSolution ? FloorSmallVoltage(s.g_solution[c->p] - s.g_solution[c->m])
-                                          : c->initialVoltage;
+    double voltage = fromSolution ? FloorSmallVoltage(solution[c->p] - solution[c->m]) : c->initialVoltage;
     if (!c->linear) ceff *= 1.0 + vc1 * voltage + vc2 * voltage * voltage;
 
-    double* q = &s.g_chargeHistory[state];
-    double* i = &s.g_currentHistory[state];
+    double* q = charges + state;
+    double* i = currents + state;
     auto nonlinearCharge = [&](double x) {
       return v.workingValue * v.temperatureFactor * multiplier * x * (1.0 + vc1 * x / 2.0 + vc2 * x * x / 3.0);
     };
-    if (s.g_initMode == kInitPredict) {
+    if (initMode == kInitPredict) {
       q[0] = q[1];
     } else if (!c->linear) {
       q[0] = nonlinearCharge(voltage);
-      if (s.g_initMode == kInitFirstTimePoint) {
-        if (s.g_useInitialConditions) q[0] = nonlinearCharge(c->initialVoltage);
+      if (initMode == kInitFirstTimePoint) {
+        if (useInitialConditions) q[0] = nonlinearCharge(c->initialVoltage);
         q[1] = q[0];
       }
-    } else if (s.g_initMode == kInitFirstTimePoint) {
+    } else if (initMode == kInitFirstTimePoint) {
       // Without initial conditions the charge keeps what the initial state gave it.
-      if (s.g_useInitialConditions) q[0] = c->initialVoltage * ceff;
+      if (useInitialConditions) q[0] = c->initialVoltage * ceff;
       q[1] = q[0];
     } else {
       q[0] = voltage * ceff;
     }
 
+    // The companion model (IntegrateCharge): geq = a0 C, ceq = i0 - a0 q0.
     double geq = 0.0, ceq = 0.0;
-    IntegrateCharge(&geq, &ceq, ceff, state);
+    if (rule.known) {
+      rule.Integrate(q, i);
+      geq = a0 * ceff;
+      ceq = i[0] - a0 * q[0];
+    }
     if (!c->linear) ceq = i[0] - geq * voltage;
     if (std::fabs(ceq) > kCurrentSourceLimit) ceq = std::copysign(kCurrentSourceLimit, ceq);
-    if (s.g_initMode == kInitFirstTimePoint) i[1] = i[0];
+    if (initMode == kInitFirstTimePoint) i[1] = i[0];
     s.g_rhsVector[c->p] -= ceq;
     s.g_rhsVector[c->m] += ceq;
     if (v.valueExpression.tokenCount >= 1)
@@ -94,8 +110,8 @@ MessageId LoadCapacitors() {
     }
     if (c->header.flagsA) {
       int own = c->stateNumber > 0 ? kHistorySlots * (c->stateNumber - 1) : state;
-      c->header.deviceCurrent.real = s.g_currentHistory[own];
-      c->acceptedCurrent = s.g_currentHistory[own + 1];
+      c->header.deviceCurrent.real = currents[own];
+      c->acceptedCurrent = currents[own + 1];
     }
     state += kHistorySlots;
   }

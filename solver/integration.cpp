@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
@@ -70,29 +71,30 @@ void ComputeIntegrationCoefficients() {
   s.g_integrationA1 = a[1];
 }
 
-void IntegrateState(int state) {
-  SolverState& s = Solver();
-  const double* a = s.g_integrationCoefficients;
-  double* q = &s.g_chargeHistory[state];
-  double* i = &s.g_currentHistory[state];
-  int order = s.g_integrationOrder;
+IntegrationRule CurrentIntegrationRule() {
+  const SolverState& s = Solver();
+  IntegrationRule rule;
+  rule.a = s.g_integrationCoefficients;
+  rule.order = s.g_integrationOrder;
   if (s.g_integrationMethod == 1) {
-    if (order == 1) i[0] = a[0] * q[0] + a[1] * q[1];
-    else if (order == 2) i[0] = a[0] * (q[0] - q[1]) - a[1] * i[1];
-  } else if (s.g_integrationMethod == 0 && order >= 1 && order <= kMaxGearOrder) {
-    double sum = 0.0;
-    for (int k = 0; k <= HistoryOrder(order); ++k) sum += a[k] * q[k];
-    i[0] = sum;
+    rule.trapezoidal = true;
+    rule.known = rule.order == 1 || rule.order == 2;
+  } else if (s.g_integrationMethod == 0 && rule.order >= 1 && rule.order <= kMaxGearOrder) {
+    rule.known = true;
+    rule.order = HistoryOrder(rule.order);
   }
+  return rule;
+}
+
+void IntegrateState(int state) {
+  const IntegrationRule rule = CurrentIntegrationRule();
+  if (!rule.known) return;
+  SolverState& s = Solver();
+  rule.Integrate(&s.g_chargeHistory[state], &s.g_currentHistory[state]);
 }
 
 namespace {
-bool KnownMethod() {
-  const SolverState& s = Solver();
-  int order = s.g_integrationOrder;
-  if (s.g_integrationMethod == 1) return order == 1 || order == 2;
-  return s.g_integrationMethod == 0 && order >= 1 && order <= kMaxGearOrder;
-}
+bool KnownMethod() { return CurrentIntegrationRule().known; }
 }  // namespace
 
 void IntegrateCharge(double* geq, double* ceq, double capacitance, int state) {
@@ -173,28 +175,50 @@ void ClearStateHistory() {
 double TruncationErrorStep(int state, double bound) { return TruncationErrorStep(state, bound, Options().TRTOL); }
 
 double TruncationErrorStep(int state, double bound, double trtol) {
+  return TruncationErrorBound(state, state + kHistorySlots, bound, trtol);
+}
+
+double TruncationErrorBound(int firstSlot, int endSlot, double bound, double trtol) {
   const SolverState& s = Solver();
   const SolverOptions& o = Options();
-  const double* q = &s.g_chargeHistory[state];
-  const double* i = &s.g_currentHistory[state];
   const double h = s.g_timeStep;
-  int order = HistoryOrder(std::max(1, s.g_integrationOrder));
-  if (order > kHistorySlots - 2) order = kHistorySlots - 2;  // the differences read q0..q(order+1)
-  double voltTol = o.ABSTOL + o.RELTOL * std::max(std::fabs(i[0]), std::fabs(i[1]));
-  double chargeTol = o.RELTOL * std::max({std::fabs(q[0]), std::fabs(q[1]), o.CHGTOL}) / h;
-  double tol = std::max(voltTol, chargeTol);
-  double diff[kHistorySlots], step[kHistorySlots];
-  for (int k = 0; k <= order + 1; ++k) diff[k] = q[k];
-  for (int k = 0; k <= order; ++k) step[k] = s.g_timeStepHistory[k];
-  for (int j = order;;) {
-    for (int k = 0; k <= j; ++k) diff[k] = (diff[k] - diff[k + 1]) / step[k];
-    if (--j < 0) break;
-    for (int k = 0; k <= j; ++k) step[k] = step[k + 1] + s.g_timeStepHistory[k];
+  const double* tsh = s.g_timeStepHistory;
+  // The differences read q0..q(order+1): at most order 2 with four history slots.
+  const int order = std::min(HistoryOrder(std::max(1, s.g_integrationOrder)), kHistorySlots - 2);
+  const double factor =
+      s.g_integrationMethod == 1 ? kTrapezoidalErrorFactor[order - 1] : kGearErrorFactor[order - 1];
+  // The divided differences divide by sums of the step history, the same for every state:
+  // pass p divides difference k by span[p][k].
+  double span[kHistorySlots][kHistorySlots] = {};
+  for (int k = 0; k <= order; ++k) span[0][k] = tsh[k];
+  for (int p = 1; p <= order; ++p)
+    for (int k = 0; k <= order - p; ++k) span[p][k] = span[p - 1][k + 1] + tsh[k];
+  const double abstol = o.ABSTOL, reltol = o.RELTOL, chgtol = o.CHGTOL;
+  const double* charges = s.g_chargeHistory.data();
+  const double* currents = s.g_currentHistory.data();
+  // The smallest ratio over the states. The step each allows is that ratio squared
+  // (order 1) or its square root squared (order 2): both rise with a ratio of 0 or more,
+  // so the smallest ratio gives the smallest step, to the bit. A NaN ratio allows any
+  // step (it loses every comparison), as does a negative one at order 2 (its root is NaN).
+  double smallest = std::numeric_limits<double>::infinity();
+  for (int state = firstSlot; state < endSlot; state += kHistorySlots) {
+    const double* q = charges + state;
+    const double* i = currents + state;
+    const double voltTol = abstol + reltol * std::max(std::fabs(i[0]), std::fabs(i[1]));
+    const double chargeTol = reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), chgtol}) / h;
+    const double tol = std::max(voltTol, chargeTol);
+    double diff[kHistorySlots];
+    for (int k = 0; k <= order + 1; ++k) diff[k] = q[k];
+    for (int p = 0; p <= order; ++p)
+      for (int k = 0; k <= order - p; ++k) diff[k] = (diff[k] - diff[k + 1]) / span[p][k];
+    const double ratio = trtol * tol / std::max(abstol, factor * std::fabs(diff[0]));
+    if (ratio >= 0.0) {
+      if (ratio < smallest) smallest = ratio;
+    } else if (order == 1) {
+      bound = std::min(bound, ratio * ratio);
+    }
   }
-  double factor = s.g_integrationMethod == 1 ? kTrapezoidalErrorFactor[order - 1] : kGearErrorFactor[order - 1];
-  double del = trtol * tol / std::max(o.ABSTOL, factor * std::fabs(diff[0]));
-  if (order == 2) del = std::sqrt(del);
-  else if (order > 2) del = std::exp(std::clamp(std::log(del) / order, -350.0, 350.0));
+  const double del = order == 2 ? std::sqrt(smallest) : smallest;
   return std::min(bound, del * del);
 }
 
@@ -203,7 +227,7 @@ double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum) {
   StateLayout layout = ComputeStateLayout();
   double bound = 1e20;
   auto state = [](int slotBase, int index) { return slotBase + kHistorySlots * index; };
-  for (int slot = 0; slot < s.g_simpleStateSlots; slot += kHistorySlots) bound = TruncationErrorStep(slot, bound);
+  bound = TruncationErrorBound(0, s.g_simpleStateSlots, bound, Options().TRTOL);
   auto firstThree = [&](int base, DeviceKind kind) {
     const int statesPer = StatesPerInstance(kind);
     for (int n = 0; n < DeviceCount(kind); ++n)
