@@ -792,6 +792,7 @@ MessageId OrderAndFactor(SparseMatrix* m, bool diagonalPreference) {
 MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double absoluteThreshold,
                                bool diagonalPreference) {
   m->error = 0;
+  m->kept.valid = false;  // the factors change; SparseLUFactor keeps them again after its ordering
   if (relativeThreshold <= 0.0 || relativeThreshold > 1.0) relativeThreshold = m->relativeThreshold;
   m->relativeThreshold = relativeThreshold;
   if (absoluteThreshold < 0.0) absoluteThreshold = m->absoluteThreshold;
