@@ -48,11 +48,17 @@ MessageId LoadCapacitors() {
   const bool fromSolution = s.g_loadFromSolution != 0;
   const bool useInitialConditions = s.g_useInitialConditions != 0;
   const double* solution = s.g_solution.data();
+  double* rhs = s.g_rhsVector.data();
   double* charges = s.g_chargeHistory.data();
   double* currents = s.g_currentHistory.data();
+  // The stamp cursor lives in a register for the pass (StampNext keeps it in the state).
+  ElementHandle* cursor = s.g_stampCursor;
   int state = 0;
   for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
-    if (MessageId e = UpdateCapacitorValue(c)) return e;
+    if (MessageId e = UpdateCapacitorValue(c)) {
+      s.g_stampCursor = cursor;
+      return e;
+    }
     PassiveValue& v = c->v;
     double multiplier = 1.0, vc1 = 0.0, vc2 = 0.0;
     if (const ModelInstance* model = c->header.model) {
@@ -95,15 +101,15 @@ MessageId LoadCapacitors() {
     if (!c->linear) ceq = i[0] - geq * voltage;
     if (std::fabs(ceq) > kCurrentSourceLimit) ceq = std::copysign(kCurrentSourceLimit, ceq);
     if (initMode == kInitFirstTimePoint) i[1] = i[0];
-    s.g_rhsVector[c->p] -= ceq;
-    s.g_rhsVector[c->m] += ceq;
+    rhs[c->p] -= ceq;
+    rhs[c->m] += ceq;
     if (v.valueExpression.tokenCount >= 1)
       TestDeviceValueChange(&c->header, kCapacitorChangeCode, ceff, &v.previousEffective);
     v.effectiveValue = ceff;
-    StampNext(-geq);
-    StampNext(-geq);
-    StampNext(geq);
-    StampNext(geq);
+    cursor = StampAt(cursor, -geq);  // (p,m), (m,p), (p,p), (m,m): the set-up order
+    cursor = StampAt(cursor, -geq);
+    cursor = StampAt(cursor, geq);
+    cursor = StampAt(cursor, geq);
     if (c->header.flagsB) {
       c->header.storedPower.real = voltage * i[0];
       s.g_storedTotal.real += voltage * i[0];
@@ -115,6 +121,7 @@ MessageId LoadCapacitors() {
     }
     state += kHistorySlots;
   }
+  s.g_stampCursor = cursor;
   return 0;
 }
 

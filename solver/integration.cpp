@@ -178,46 +178,70 @@ double TruncationErrorStep(int state, double bound, double trtol) {
   return TruncationErrorBound(state, state + kHistorySlots, bound, trtol);
 }
 
-double TruncationErrorBound(int firstSlot, int endSlot, double bound, double trtol) {
-  const SolverState& s = Solver();
-  const SolverOptions& o = Options();
-  const double h = s.g_timeStep;
-  const double* tsh = s.g_timeStepHistory;
-  // The differences read q0..q(order+1): at most order 2 with four history slots.
-  const int order = std::min(HistoryOrder(std::max(1, s.g_integrationOrder)), kHistorySlots - 2);
-  const double factor =
-      s.g_integrationMethod == 1 ? kTrapezoidalErrorFactor[order - 1] : kGearErrorFactor[order - 1];
-  // The divided differences divide by sums of the step history, the same for every state:
-  // pass p divides difference k by span[p][k].
-  double span[kHistorySlots][kHistorySlots] = {};
-  for (int k = 0; k <= order; ++k) span[0][k] = tsh[k];
-  for (int p = 1; p <= order; ++p)
-    for (int k = 0; k <= order - p; ++k) span[p][k] = span[p - 1][k + 1] + tsh[k];
-  const double abstol = o.ABSTOL, reltol = o.RELTOL, chgtol = o.CHGTOL;
-  const double* charges = s.g_chargeHistory.data();
-  const double* currents = s.g_currentHistory.data();
-  // The smallest ratio over the states. The step each allows is that ratio squared
-  // (order 1) or its square root squared (order 2): both rise with a ratio of 0 or more,
-  // so the smallest ratio gives the smallest step, to the bit. A NaN ratio allows any
-  // step (it loses every comparison), as does a negative one at order 2 (its root is NaN).
+namespace {
+
+// What the truncation-error estimate of one step shares among its states.
+struct TruncationShared {
+  double h, abstol, reltol, chgtol, trtol, factor;
+  // Pass p of the divided differences divides difference k by span[p][k].
+  double span[kHistorySlots][kHistorySlots];
+};
+
+// The smallest ratio trtol tol / max(abstol, factor |divided difference|) of the states
+// (NaN and negative ratios left to the caller's `bound`, see TruncationErrorBound), for a
+// fixed order so that the differences are straight-line code.
+template <int kOrder>
+double SmallestRatio(const TruncationShared& t, const double* charges, const double* currents, int firstSlot,
+                     int endSlot, double* bound) {
   double smallest = std::numeric_limits<double>::infinity();
   for (int state = firstSlot; state < endSlot; state += kHistorySlots) {
     const double* q = charges + state;
     const double* i = currents + state;
-    const double voltTol = abstol + reltol * std::max(std::fabs(i[0]), std::fabs(i[1]));
-    const double chargeTol = reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), chgtol}) / h;
+    const double voltTol = t.abstol + t.reltol * std::max(std::fabs(i[0]), std::fabs(i[1]));
+    const double chargeTol = t.reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), t.chgtol}) / t.h;
     const double tol = std::max(voltTol, chargeTol);
-    double diff[kHistorySlots];
-    for (int k = 0; k <= order + 1; ++k) diff[k] = q[k];
-    for (int p = 0; p <= order; ++p)
-      for (int k = 0; k <= order - p; ++k) diff[k] = (diff[k] - diff[k + 1]) / span[p][k];
-    const double ratio = trtol * tol / std::max(abstol, factor * std::fabs(diff[0]));
+    double diff[kOrder + 2];
+    for (int k = 0; k <= kOrder + 1; ++k) diff[k] = q[k];
+    for (int p = 0; p <= kOrder; ++p)
+      for (int k = 0; k <= kOrder - p; ++k) diff[k] = (diff[k] - diff[k + 1]) / t.span[p][k];
+    const double ratio = t.trtol * tol / std::max(t.abstol, t.factor * std::fabs(diff[0]));
     if (ratio >= 0.0) {
       if (ratio < smallest) smallest = ratio;
-    } else if (order == 1) {
-      bound = std::min(bound, ratio * ratio);
+    } else if (kOrder == 1) {
+      *bound = std::min(*bound, ratio * ratio);
     }
   }
+  return smallest;
+}
+
+}  // namespace
+
+double TruncationErrorBound(int firstSlot, int endSlot, double bound, double trtol) {
+  const SolverState& s = Solver();
+  const SolverOptions& o = Options();
+  const double* tsh = s.g_timeStepHistory;
+  // The differences read q0..q(order+1): at most order 2 with four history slots.
+  const int order = std::min(HistoryOrder(std::max(1, s.g_integrationOrder)), kHistorySlots - 2);
+  TruncationShared t{};
+  t.h = s.g_timeStep;
+  t.abstol = o.ABSTOL;
+  t.reltol = o.RELTOL;
+  t.chgtol = o.CHGTOL;
+  t.trtol = trtol;
+  t.factor = s.g_integrationMethod == 1 ? kTrapezoidalErrorFactor[order - 1] : kGearErrorFactor[order - 1];
+  // The step sums are the same for every state.
+  for (int k = 0; k <= order; ++k) t.span[0][k] = tsh[k];
+  for (int p = 1; p <= order; ++p)
+    for (int k = 0; k <= order - p; ++k) t.span[p][k] = t.span[p - 1][k + 1] + tsh[k];
+  // The step each state allows is its ratio squared (order 1) or the ratio's root squared
+  // (order 2): both rise with a ratio of 0 or more, so the smallest ratio gives the
+  // smallest step, to the bit. A NaN ratio allows any step (it loses every comparison), as
+  // does a negative one at order 2 (its root is NaN); a negative one at order 1 is squared
+  // into the bound.
+  const double* charges = s.g_chargeHistory.data();
+  const double* currents = s.g_currentHistory.data();
+  const double smallest = order == 2 ? SmallestRatio<2>(t, charges, currents, firstSlot, endSlot, &bound)
+                                     : SmallestRatio<1>(t, charges, currents, firstSlot, endSlot, &bound);
   const double del = order == 2 ? std::sqrt(smallest) : smallest;
   return std::min(bound, del * del);
 }
