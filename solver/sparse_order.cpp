@@ -719,6 +719,8 @@ MessageId EndOrdering(Ordering& o, bool complete) {
   SparseMatrix* m = o.m;
   const int n = m->size;
   if (complete) {
+    // Every column is eliminated: not even the failure path below reads an active entry.
+    o.active.ReleasePools();
     try {
       o.finished.Finish(m, o.rowPositionOf.data(), o.columnPositionOf.data());
       return 0;
