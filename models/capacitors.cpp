@@ -101,15 +101,24 @@ MessageId LoadCapacitors() {
     if (!c->linear) ceq = i[0] - geq * voltage;
     if (std::fabs(ceq) > kCurrentSourceLimit) ceq = std::copysign(kCurrentSourceLimit, ceq);
     if (initMode == kInitFirstTimePoint) i[1] = i[0];
-    rhs[c->p] -= ceq;
-    rhs[c->m] += ceq;
+    // Ground's right-hand side entry, like its matrix element below, is not written.
+    const int p = c->p, m = c->m;
+    if (p) rhs[p] -= ceq;
+    if (m) rhs[m] += ceq;
     if (v.valueExpression.tokenCount >= 1)
       TestDeviceValueChange(&c->header, kCapacitorChangeCode, ceff, &v.previousEffective);
     v.effectiveValue = ceff;
-    cursor = StampAt(cursor, -geq);  // (p,m), (m,p), (p,p), (m,m): the set-up order
-    cursor = StampAt(cursor, -geq);
-    cursor = StampAt(cursor, geq);
-    cursor = StampAt(cursor, geq);
+    // (p,m), (m,p), (p,p), (m,m): the set-up order. Ground's row and column are one
+    // element that nothing reads; stamping it would chain every capacitor to ground
+    // through that one memory cell, so its stamps are left out.
+    ElementHandle* const h = cursor;
+    if (p && m) {
+      StampAt(h, -geq);
+      StampAt(h->next, -geq);
+    }
+    if (p) StampAt(h->next->next, geq);
+    if (m) StampAt(h->next->next->next, geq);
+    cursor = h->next->next->next->next;
     if (c->header.flagsB) {
       c->header.storedPower.real = voltage * i[0];
       s.g_storedTotal.real += voltage * i[0];
