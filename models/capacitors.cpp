@@ -52,13 +52,16 @@ MessageId LoadCapacitors() {
   double* charges = s.g_chargeHistory.data();
   double* currents = s.g_currentHistory.data();
   // The stamp cursor lives in a register for the pass (StampNext keeps it in the state).
+  // Where the capacitors' handles are also had as one array, the stamps go by index: the
+  // handle links would chain every capacitor to the one before through four loads.
   ElementHandle* cursor = s.g_stampCursor;
+  constexpr int kStep = static_cast<int>(SetUpStep::Capacitors);
+  ElementHandleList* handles = s.g_circuitMatrix ? s.g_elementHandles : nullptr;
+  double* const* values =
+      handles && cursor && cursor == handles->CursorAfter(kStep - 1) ? handles->StepValues(kStep) : nullptr;
   int state = 0;
   for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
-    if (MessageId e = UpdateCapacitorValue(c)) {
-      s.g_stampCursor = cursor;
-      return e;
-    }
+    if (MessageId e = UpdateCapacitorValue(c)) return e;  // the pass ends: the cursor no longer matters
     PassiveValue& v = c->v;
     double multiplier = 1.0, vc1 = 0.0, vc2 = 0.0;
     if (const ModelInstance* model = c->header.model) {
@@ -111,14 +114,24 @@ MessageId LoadCapacitors() {
     // (p,m), (m,p), (p,p), (m,m): the set-up order. Ground's row and column are one
     // element that nothing reads; stamping it would chain every capacitor to ground
     // through that one memory cell, so its stamps are left out.
-    ElementHandle* const h = cursor;
-    if (p && m) {
-      StampAt(h, -geq);
-      StampAt(h->next, -geq);
+    if (values) {
+      if (p && m) {
+        *values[0] += -geq;
+        *values[1] += -geq;
+      }
+      if (p) *values[2] += geq;
+      if (m) *values[3] += geq;
+      values += 4;
+    } else {
+      ElementHandle* const h = cursor;
+      if (p && m) {
+        StampAt(h, -geq);
+        StampAt(h->next, -geq);
+      }
+      if (p) StampAt(h->next->next, geq);
+      if (m) StampAt(h->next->next->next, geq);
+      cursor = h->next->next->next->next;
     }
-    if (p) StampAt(h->next->next, geq);
-    if (m) StampAt(h->next->next->next, geq);
-    cursor = h->next->next->next->next;
     if (c->header.flagsB) {
       c->header.storedPower.real = voltage * i[0];
       s.g_storedTotal.real += voltage * i[0];
@@ -130,7 +143,7 @@ MessageId LoadCapacitors() {
     }
     state += kHistorySlots;
   }
-  s.g_stampCursor = cursor;
+  s.g_stampCursor = values ? handles->CursorAfter(kStep) : cursor;
   return 0;
 }
 
