@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
@@ -187,29 +189,68 @@ struct TruncationShared {
   double span[kHistorySlots][kHistorySlots];
 };
 
-// The smallest ratio trtol tol / max(abstol, factor |divided difference|) of the states
-// (NaN and negative ratios left to the caller's `bound`, see TruncationErrorBound), for a
-// fixed order so that the differences are straight-line code.
+// Two states' values side by side: the ratios of two states are computed lane by lane with
+// the same IEEE operations as one state's (no operation mixes lanes), so to the bit the
+// same, and the divisions of both go together.
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = std::uint64_t __attribute__((vector_size(16)));
+
+template <class T>
+T Splat(double x) {
+  if constexpr (std::is_same_v<T, double>) return x;
+  else return T{x, x};
+}
+inline double Abs(double x) { return std::fabs(x); }
+inline Pair Abs(Pair x) {
+  constexpr std::uint64_t kMagnitude = ~std::uint64_t{0} >> 1;
+  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(x) & PairBits{kMagnitude, kMagnitude});
+}
+// std::max's rule: the first unless it is less than the second.
+inline double Larger(double a, double b) { return std::max(a, b); }
+inline Pair Larger(Pair a, Pair b) { return a < b ? b : a; }
+
+// The ratio trtol tol / max(abstol, factor |divided difference|) of a state (or of two):
+// q holds its charges q0..q(order+1), i0 and i1 its latest currents.
+template <int kOrder, class T>
+T TruncationRatio(const TruncationShared& t, const T* q, T i0, T i1) {
+  const T voltTol = Splat<T>(t.abstol) + Splat<T>(t.reltol) * Larger(Abs(i0), Abs(i1));
+  const T chargeTol = Splat<T>(t.reltol) * Larger(Larger(Abs(q[0]), Abs(q[1])), Splat<T>(t.chgtol)) / Splat<T>(t.h);
+  const T tol = Larger(voltTol, chargeTol);
+  T diff[kOrder + 2];
+  for (int k = 0; k <= kOrder + 1; ++k) diff[k] = q[k];
+  for (int p = 0; p <= kOrder; ++p)
+    for (int k = 0; k <= kOrder - p; ++k) diff[k] = (diff[k] - diff[k + 1]) / Splat<T>(t.span[p][k]);
+  return Splat<T>(t.trtol) * tol / Larger(Splat<T>(t.abstol), Splat<T>(t.factor) * Abs(diff[0]));
+}
+
+// The smallest ratio of the states, at a fixed order (straight-line differences). NaN and
+// negative ratios are left to the caller's `bound` (see TruncationErrorBound).
 template <int kOrder>
 double SmallestRatio(const TruncationShared& t, const double* charges, const double* currents, int firstSlot,
                      int endSlot, double* bound) {
   double smallest = std::numeric_limits<double>::infinity();
-  for (int state = firstSlot; state < endSlot; state += kHistorySlots) {
-    const double* q = charges + state;
-    const double* i = currents + state;
-    const double voltTol = t.abstol + t.reltol * std::max(std::fabs(i[0]), std::fabs(i[1]));
-    const double chargeTol = t.reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), t.chgtol}) / t.h;
-    const double tol = std::max(voltTol, chargeTol);
-    double diff[kOrder + 2];
-    for (int k = 0; k <= kOrder + 1; ++k) diff[k] = q[k];
-    for (int p = 0; p <= kOrder; ++p)
-      for (int k = 0; k <= kOrder - p; ++k) diff[k] = (diff[k] - diff[k + 1]) / t.span[p][k];
-    const double ratio = t.trtol * tol / std::max(t.abstol, t.factor * std::fabs(diff[0]));
+  auto consider = [&](double ratio) {
     if (ratio >= 0.0) {
       if (ratio < smallest) smallest = ratio;
     } else if (kOrder == 1) {
       *bound = std::min(*bound, ratio * ratio);
     }
+  };
+  int state = firstSlot;
+  for (; state + kHistorySlots < endSlot; state += 2 * kHistorySlots) {
+    const double* qa = charges + state;
+    const double* qb = qa + kHistorySlots;
+    const double* ia = currents + state;
+    const double* ib = ia + kHistorySlots;
+    Pair q[kOrder + 2];
+    for (int k = 0; k <= kOrder + 1; ++k) q[k] = Pair{qa[k], qb[k]};
+    const Pair ratio = TruncationRatio<kOrder>(t, q, Pair{ia[0], ib[0]}, Pair{ia[1], ib[1]});
+    consider(ratio[0]);
+    consider(ratio[1]);
+  }
+  for (; state < endSlot; state += kHistorySlots) {
+    const double* i = currents + state;
+    consider(TruncationRatio<kOrder>(t, charges + state, i[0], i[1]));
   }
   return smallest;
 }

@@ -270,14 +270,16 @@ TEST_F(IntegrationTest, BoundOverManyStatesIsTheSmallestStepOfEach) {
   for (int method : {1, 0})
     for (int order : {1, 2, 3})
       for (double trtol : trtols)
-        for (double bound : {1e20, 1e-30}) {
-          Solver().g_integrationMethod = method;
-          Solver().g_integrationOrder = order;
-          double expected = bound;
-          for (int st = 0; st < kStates; ++st) expected = LiteralTruncationStep(4 * st, expected, trtol);
-          EXPECT_EQ(TruncationErrorBound(0, 4 * kStates, bound, trtol), expected)
-              << "method " << method << " order " << order << " trtol " << trtol << " bound " << bound;
-        }
+        for (double bound : {1e20, 1e-30})
+          for (int states : {kStates, kStates - 1, 1}) {  // taken in pairs, and one left over
+            Solver().g_integrationMethod = method;
+            Solver().g_integrationOrder = order;
+            double expected = bound;
+            for (int st = 0; st < states; ++st) expected = LiteralTruncationStep(4 * st, expected, trtol);
+            EXPECT_EQ(TruncationErrorBound(0, 4 * states, bound, trtol), expected)
+                << "method " << method << " order " << order << " trtol " << trtol << " bound " << bound
+                << " states " << states;
+          }
 }
 
 TEST_F(IntegrationTest, TimeStepIsLimitedByMaximumAndGrowth) {
