@@ -1,11 +1,13 @@
 // Capacitor set-up, load (charge integration) and AC load.
 #include <cmath>
+#include <new>
 
 #include "models/passive_devices.h"
 #include "solver/ac_stamping.h"
 #include "solver/integration.h"
 #include "solver/limiting.h"
 #include "solver/solver_state.h"
+#include "solver/constant_stamps.h"
 #include "solver/stamping.h"
 
 namespace qv {
@@ -39,26 +41,128 @@ MessageId SetUpCapacitors() {
   return 0;
 }
 
-MessageId LoadCapacitors() {
-  SolverState& s = Solver();
-  // What holds for the whole pass is read once.
-  const IntegrationRule rule = CurrentIntegrationRule();
-  const double a0 = s.g_integrationCoefficients[0];
-  const int initMode = s.g_initMode;
-  const bool fromSolution = s.g_loadFromSolution != 0;
-  const bool useInitialConditions = s.g_useInitialConditions != 0;
-  const double* solution = s.g_solution.data();
-  double* rhs = s.g_rhsVector.data();
-  double* charges = s.g_chargeHistory.data();
-  double* currents = s.g_currentHistory.data();
-  // The stamp cursor lives in a register for the pass (StampNext keeps it in the state).
+namespace {
+
+// What holds for a whole load pass, read once.
+struct CapacitorPass {
+  IntegrationRule rule;
+  double a0;
+  int initMode;
+  bool fromSolution, useInitialConditions;
+  const double* solution;
+  double* rhs;
+  double* charges;
+  double* currents;
+  // The stamp cursor lives in a local for the pass (StampNext keeps it in the state).
   // Where the capacitors' handles are also had as one array, the stamps go by index: the
   // handle links would chain every capacitor to the one before through four loads.
-  ElementHandle* cursor = s.g_stampCursor;
+  ElementHandle* cursor;
+  double* const* values;
+};
+
+// A linear capacitor's charge q0 (step 5).
+inline void LinearCharge(const CapacitorPass& pass, double* q, double voltage, double ceff, double initialVoltage) {
+  if (pass.initMode == kInitPredict) {
+    q[0] = q[1];
+  } else if (pass.initMode == kInitFirstTimePoint) {
+    // Without initial conditions the charge keeps what the initial state gave it.
+    if (pass.useInitialConditions) q[0] = initialVoltage * ceff;
+    q[1] = q[0];
+  } else {
+    q[0] = voltage * ceff;
+  }
+}
+
+// The companion model (IntegrateCharge): geq = a0 C, ceq = i0 - a0 q0 (step 6).
+inline void Companion(const CapacitorPass& pass, double* q, double* i, double ceff, double* geq, double* ceq) {
+  if (!pass.rule.known) return;
+  pass.rule.Integrate(q, i);
+  *geq = pass.a0 * ceff;
+  *ceq = i[0] - pass.a0 * q[0];
+}
+
+// Steps 7-9 and 11: the limited current source, the first point's current history, the
+// right-hand side and the stamps. Ground's right-hand side entry and matrix element are
+// one cell each that nothing reads; writing them would chain every capacitor to ground
+// through them, so they are left out.
+inline void StampCompanion(CapacitorPass& pass, int p, int m, double* i, double geq, double ceq) {
+  if (std::fabs(ceq) > kCurrentSourceLimit) ceq = std::copysign(kCurrentSourceLimit, ceq);
+  if (pass.initMode == kInitFirstTimePoint) i[1] = i[0];
+  if (p) pass.rhs[p] -= ceq;
+  if (m) pass.rhs[m] += ceq;
+  // (p,m), (m,p), (p,p), (m,m): the set-up order.
+  if (pass.values) {
+    double* const* v = pass.values;
+    if (p && m) {
+      *v[0] += -geq;
+      *v[1] += -geq;
+    }
+    if (p) *v[2] += geq;
+    if (m) *v[3] += geq;
+    pass.values += 4;
+  } else {
+    ElementHandle* const h = pass.cursor;
+    if (p && m) {
+      StampAt(h, -geq);
+      StampAt(h->next, -geq);
+    }
+    if (p) StampAt(h->next->next, geq);
+    if (m) StampAt(h->next->next->next, geq);
+    pass.cursor = h->next->next->next->next;
+  }
+}
+
+// A capacitor whose load needs nothing of its record but nodes, capacitance and initial
+// voltage for a whole time loop: linear, given by a number, neither current nor power
+// asked for.
+bool PlainCapacitor(const Capacitor* c) {
+  return c->linear && c->v.valueExpression.tokenCount < 1 && !c->header.flagsA && !c->header.flagsB;
+}
+
+// A later pass of a time loop over the plain capacitors' table.
+void LoadFromTable(CapacitorPass& pass, const DeviceTable& table) {
+  const std::size_t count = table.nodes.size() / 2;
+  const std::int32_t* nodes = table.nodes.data();
+  const double* numbers = table.values.data();
+  for (std::size_t k = 0; k < count; ++k) {
+    const int p = nodes[2 * k], m = nodes[2 * k + 1];
+    const double ceff = numbers[2 * k], initialVoltage = numbers[2 * k + 1];
+    const double voltage = pass.fromSolution ? FloorSmallVoltage(pass.solution[p] - pass.solution[m]) : initialVoltage;
+    double* q = pass.charges + kHistorySlots * k;
+    double* i = pass.currents + kHistorySlots * k;
+    LinearCharge(pass, q, voltage, ceff, initialVoltage);
+    double geq = 0.0, ceq = 0.0;
+    Companion(pass, q, i, ceff, &geq, &ceq);
+    StampCompanion(pass, p, m, i, geq, ceq);
+  }
+}
+
+}  // namespace
+
+MessageId LoadCapacitors() {
+  SolverState& s = Solver();
   constexpr int kStep = static_cast<int>(SetUpStep::Capacitors);
   ElementHandleList* handles = s.g_circuitMatrix ? s.g_elementHandles : nullptr;
-  double* const* values =
-      handles && cursor && cursor == handles->CursorAfter(kStep - 1) ? handles->StepValues(kStep) : nullptr;
+  CapacitorPass pass{CurrentIntegrationRule(),
+                     s.g_integrationCoefficients[0],
+                     s.g_initMode,
+                     s.g_loadFromSolution != 0,
+                     s.g_useInitialConditions != 0,
+                     s.g_solution.data(),
+                     s.g_rhsVector.data(),
+                     s.g_chargeHistory.data(),
+                     s.g_currentHistory.data(),
+                     s.g_stampCursor,
+                     nullptr};
+  if (handles && pass.cursor && pass.cursor == handles->CursorAfter(kStep - 1)) pass.values = handles->StepValues(kStep);
+  // In a time loop the plain capacitors load from a table made on the loop's first pass.
+  DeviceTable* table = pass.values ? CapacitorTableOfPass() : nullptr;
+  if (table && table->built && table->usable) {
+    LoadFromTable(pass, *table);
+    s.g_stampCursor = handles->CursorAfter(kStep);
+    return 0;
+  }
+  bool allPlain = true;
   int state = 0;
   for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
     if (MessageId e = UpdateCapacitorValue(c)) return e;  // the pass ends: the cursor no longer matters
@@ -70,80 +174,63 @@ MessageId LoadCapacitors() {
       vc2 = ModelValue(model, kCapVc2, 0.0);
     }
     double ceff = v.temperatureFactor * v.workingValue * multiplier;
-    double voltage = fromSolution ? FloorSmallVoltage(solution[c->p] - solution[c->m]) : c->initialVoltage;
+    double voltage =
+        pass.fromSolution ? FloorSmallVoltage(pass.solution[c->p] - pass.solution[c->m]) : c->initialVoltage;
     if (!c->linear) ceff *= 1.0 + vc1 * voltage + vc2 * voltage * voltage;
 
-    double* q = charges + state;
-    double* i = currents + state;
+    double* q = pass.charges + state;
+    double* i = pass.currents + state;
     auto nonlinearCharge = [&](double x) {
       return v.workingValue * v.temperatureFactor * multiplier * x * (1.0 + vc1 * x / 2.0 + vc2 * x * x / 3.0);
     };
-    if (initMode == kInitPredict) {
+    if (c->linear) {
+      LinearCharge(pass, q, voltage, ceff, c->initialVoltage);
+    } else if (pass.initMode == kInitPredict) {
       q[0] = q[1];
-    } else if (!c->linear) {
+    } else {
       q[0] = nonlinearCharge(voltage);
-      if (initMode == kInitFirstTimePoint) {
-        if (useInitialConditions) q[0] = nonlinearCharge(c->initialVoltage);
+      if (pass.initMode == kInitFirstTimePoint) {
+        if (pass.useInitialConditions) q[0] = nonlinearCharge(c->initialVoltage);
         q[1] = q[0];
       }
-    } else if (initMode == kInitFirstTimePoint) {
-      // Without initial conditions the charge keeps what the initial state gave it.
-      if (useInitialConditions) q[0] = c->initialVoltage * ceff;
-      q[1] = q[0];
-    } else {
-      q[0] = voltage * ceff;
     }
-
-    // The companion model (IntegrateCharge): geq = a0 C, ceq = i0 - a0 q0.
     double geq = 0.0, ceq = 0.0;
-    if (rule.known) {
-      rule.Integrate(q, i);
-      geq = a0 * ceff;
-      ceq = i[0] - a0 * q[0];
-    }
+    Companion(pass, q, i, ceff, &geq, &ceq);
     if (!c->linear) ceq = i[0] - geq * voltage;
-    if (std::fabs(ceq) > kCurrentSourceLimit) ceq = std::copysign(kCurrentSourceLimit, ceq);
-    if (initMode == kInitFirstTimePoint) i[1] = i[0];
-    // Ground's right-hand side entry, like its matrix element below, is not written.
-    const int p = c->p, m = c->m;
-    if (p) rhs[p] -= ceq;
-    if (m) rhs[m] += ceq;
     if (v.valueExpression.tokenCount >= 1)
       TestDeviceValueChange(&c->header, kCapacitorChangeCode, ceff, &v.previousEffective);
     v.effectiveValue = ceff;
-    // (p,m), (m,p), (p,p), (m,m): the set-up order. Ground's row and column are one
-    // element that nothing reads; stamping it would chain every capacitor to ground
-    // through that one memory cell, so its stamps are left out.
-    if (values) {
-      if (p && m) {
-        *values[0] += -geq;
-        *values[1] += -geq;
-      }
-      if (p) *values[2] += geq;
-      if (m) *values[3] += geq;
-      values += 4;
-    } else {
-      ElementHandle* const h = cursor;
-      if (p && m) {
-        StampAt(h, -geq);
-        StampAt(h->next, -geq);
-      }
-      if (p) StampAt(h->next->next, geq);
-      if (m) StampAt(h->next->next->next, geq);
-      cursor = h->next->next->next->next;
-    }
+    StampCompanion(pass, c->p, c->m, i, geq, ceq);
     if (c->header.flagsB) {
       c->header.storedPower.real = voltage * i[0];
       s.g_storedTotal.real += voltage * i[0];
     }
     if (c->header.flagsA) {
       int own = c->stateNumber > 0 ? kHistorySlots * (c->stateNumber - 1) : state;
-      c->header.deviceCurrent.real = currents[own];
-      c->acceptedCurrent = currents[own + 1];
+      c->header.deviceCurrent.real = pass.currents[own];
+      c->acceptedCurrent = pass.currents[own + 1];
     }
+    allPlain = allPlain && PlainCapacitor(c);
     state += kHistorySlots;
   }
-  s.g_stampCursor = values ? handles->CursorAfter(kStep) : cursor;
+  s.g_stampCursor = pass.values ? handles->CursorAfter(kStep) : pass.cursor;
+  if (table) {
+    table->Clear();
+    table->built = true;
+    table->usable = allPlain;
+    try {
+      if (allPlain)
+        for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
+          table->nodes.push_back(c->p);
+          table->nodes.push_back(c->m);
+          table->values.push_back(c->v.effectiveValue);
+          table->values.push_back(c->initialVoltage);
+        }
+    } catch (const std::bad_alloc&) {
+      table->Clear();  // loads as before
+      table->built = true;
+    }
+  }
   return 0;
 }
 

@@ -38,6 +38,22 @@ struct ConstantStamps {
   }
 };
 
+// What a kind reads of each device on every pass of a time loop where it holds for the
+// whole loop (a plain capacitor's nodes, capacitance and initial voltage), packed in
+// device order so a pass reads it in sequence instead of from scattered instance records.
+// Made on the loop's first pass and dropped with the constant stamps.
+struct DeviceTable {
+  std::vector<std::int32_t> nodes;
+  std::vector<double> values;
+  bool built = false;   // made on this matrix in this time loop
+  bool usable = false;  // every device of the kind qualified (otherwise they load as before)
+  void Clear() {
+    std::vector<std::int32_t>().swap(nodes);
+    std::vector<double>().swap(values);
+    built = usable = false;
+  }
+};
+
 // For tests: no kind uses constant stamps; every load pass loads every device.
 extern bool g_constantStampsOff;
 

@@ -30,6 +30,7 @@ void ElementHandleList::Clear() {
   stepCounts_.clear();
   std::vector<double*>().swap(flatValues_);
   resistorConstants.Clear();
+  capacitorTable.Clear();
 }
 
 void ElementHandleList::MarkStep(int step) {

@@ -44,6 +44,8 @@ class ElementHandleList {
   // The resistors' constant stamps on this matrix (constant_stamps.h); cleared with the
   // handles.
   ConstantStamps resistorConstants;
+  // The plain capacitors' table on this matrix (constant_stamps.h); cleared with the handles.
+  DeviceTable capacitorTable;
 
  private:
   static constexpr int kBlockSize = 1024;

@@ -199,8 +199,15 @@ ConstantStamps* ResistorConstantsOfPass() {
   return &s.g_elementHandles->resistorConstants;
 }
 
+DeviceTable* CapacitorTableOfPass() {
+  return ResistorConstantsOfPass() ? &Solver().g_elementHandles->capacitorTable : nullptr;
+}
+
 void DropConstantStamps() {
-  if (ElementHandleList* handles = Solver().g_elementHandles) handles->resistorConstants.Clear();
+  if (ElementHandleList* handles = Solver().g_elementHandles) {
+    handles->resistorConstants.Clear();
+    handles->capacitorTable.Clear();
+  }
 }
 
 void StampControlledSource(int type, double gain) {

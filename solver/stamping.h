@@ -50,6 +50,8 @@ void StampVoltageBranch(int k, double value);
 // The resistors' constant stamps of the matrix in use when this load pass may use them (a
 // time loop of a real matrix, where no resistor given by a number changes), else null.
 ConstantStamps* ResistorConstantsOfPass();
+// The capacitors' device table under the same conditions, else null.
+DeviceTable* CapacitorTableOfPass();
 // Drops the constant stamps of the matrix in use: a time loop starts (values may have
 // changed since the last one on the same matrix: stepping, temperature).
 void DropConstantStamps();
