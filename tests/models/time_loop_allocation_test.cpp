@@ -66,15 +66,7 @@ class TimeLoopAllocationTest : public test::ModelFixture {
     FreeSecondaryMatrices();
     ModelFixture::TearDown();
   }
-  MessageId Transient(double stop, double maxStep) {
-    double temperature = 27.0;
-    if (MessageId r = UpdateModelTemperatures(temperature)) return r;
-    if (MessageId r = UpdateDeviceTemperatures(temperature)) return r;
-    TransientLimits limits;
-    limits.stopTime = stop;
-    limits.maxTimeStep = maxStep;
-    return RunTransient(limits, sink);
-  }
+  MessageId Transient(double stop, double maxStep) { return TemperedTransient(stop, maxStep, sink); }
   // Heap requests made after the first solved time point (the operating point, the
   // time loop's start and its first point order and size what the run keeps).
   long RequestsInTheLoop() const {
