@@ -67,6 +67,10 @@ struct SparseMatrix {
   int singletonCount = 0;
   int size = 0;
   SparseElement groundElement{};
+  // SparseHasEquations: equations 1..equationsPresent all had numbers when the matrix had
+  // equationsPresentElements elements.
+  int equationsPresent = 0;
+  int equationsPresentElements = -1;
 
   // Element memory: an initial block of 6 x n, a fill-in reserve of 4 x n, then blocks of
   // 2040. Blocks are only ever released with the matrix.

@@ -293,6 +293,17 @@ bool SparseHasEquation(const SparseMatrix* m, int number) {
          m->externalToInternalRow[number] >= 0;
 }
 
+bool SparseHasEquations(SparseMatrix* m, int count) {
+  // Numbers are only ever given, together with a new element: a count that held stays
+  // true until the matrix has more elements.
+  if (count <= m->equationsPresent && m->elementCount == m->equationsPresentElements) return true;
+  for (int i = 1; i <= count; ++i)
+    if (!SparseHasEquation(m, i)) return false;
+  m->equationsPresent = count;
+  m->equationsPresentElements = m->elementCount;
+  return true;
+}
+
 int SparseElementCount(const SparseMatrix* m) { return m->elementCount; }
 int SparseFillinCount(const SparseMatrix* m) { return m->fillinCount; }
 
