@@ -1,11 +1,13 @@
 // Capacitor set-up, load (charge integration) and AC load.
 #include <cmath>
+#include <new>
 
 #include "models/passive_devices.h"
 #include "solver/ac_stamping.h"
 #include "solver/integration.h"
 #include "solver/limiting.h"
 #include "solver/solver_state.h"
+#include "solver/constant_stamps.h"
 #include "solver/stamping.h"
 
 namespace qv {
@@ -39,65 +41,195 @@ MessageId SetUpCapacitors() {
   return 0;
 }
 
+namespace {
+
+// What holds for a whole load pass, read once.
+struct CapacitorPass {
+  IntegrationRule rule;
+  double a0;
+  int initMode;
+  bool fromSolution, useInitialConditions;
+  const double* solution;
+  double* rhs;
+  double* charges;
+  double* currents;
+  // The stamp cursor lives in a local for the pass (StampNext keeps it in the state).
+  // Where the capacitors' handles are also had as one array, the stamps go by index: the
+  // handle links would chain every capacitor to the one before through four loads.
+  ElementHandle* cursor;
+  double* const* values;
+};
+
+// A linear capacitor's charge q0 (step 5).
+inline void LinearCharge(const CapacitorPass& pass, double* q, double voltage, double ceff, double initialVoltage) {
+  if (pass.initMode == kInitPredict) {
+    q[0] = q[1];
+  } else if (pass.initMode == kInitFirstTimePoint) {
+    // Without initial conditions the charge keeps what the initial state gave it.
+    if (pass.useInitialConditions) q[0] = initialVoltage * ceff;
+    q[1] = q[0];
+  } else {
+    q[0] = voltage * ceff;
+  }
+}
+
+// The companion model (IntegrateCharge): geq = a0 C, ceq = i0 - a0 q0 (step 6).
+inline void Companion(const CapacitorPass& pass, double* q, double* i, double ceff, double* geq, double* ceq) {
+  if (!pass.rule.known) return;
+  pass.rule.Integrate(q, i);
+  *geq = pass.a0 * ceff;
+  *ceq = i[0] - pass.a0 * q[0];
+}
+
+// Steps 7-9 and 11: the limited current source, the first point's current history, the
+// right-hand side and the stamps. Ground's right-hand side entry and matrix element are
+// one cell each that nothing reads; writing them would chain every capacitor to ground
+// through them, so they are left out.
+inline void StampCompanion(CapacitorPass& pass, int p, int m, double* i, double geq, double ceq) {
+  if (std::fabs(ceq) > kCurrentSourceLimit) ceq = std::copysign(kCurrentSourceLimit, ceq);
+  if (pass.initMode == kInitFirstTimePoint) i[1] = i[0];
+  if (p) pass.rhs[p] -= ceq;
+  if (m) pass.rhs[m] += ceq;
+  // (p,m), (m,p), (p,p), (m,m): the set-up order.
+  if (pass.values) {
+    double* const* v = pass.values;
+    if (p && m) {
+      *v[0] += -geq;
+      *v[1] += -geq;
+    }
+    if (p) *v[2] += geq;
+    if (m) *v[3] += geq;
+    pass.values += 4;
+  } else {
+    ElementHandle* const h = pass.cursor;
+    if (p && m) {
+      StampAt(h, -geq);
+      StampAt(h->next, -geq);
+    }
+    if (p) StampAt(h->next->next, geq);
+    if (m) StampAt(h->next->next->next, geq);
+    pass.cursor = h->next->next->next->next;
+  }
+}
+
+// A capacitor whose load needs nothing of its record but nodes, capacitance and initial
+// voltage for a whole time loop: linear, given by a number, neither current nor power
+// asked for.
+bool PlainCapacitor(const Capacitor* c) {
+  return c->linear && c->v.valueExpression.tokenCount < 1 && !c->header.flagsA && !c->header.flagsB;
+}
+
+// A later pass of a time loop over the plain capacitors' table.
+void LoadFromTable(CapacitorPass& pass, const DeviceTable& table) {
+  const std::size_t count = table.nodes.size() / 2;
+  const std::int32_t* nodes = table.nodes.data();
+  const double* numbers = table.values.data();
+  for (std::size_t k = 0; k < count; ++k) {
+    const int p = nodes[2 * k], m = nodes[2 * k + 1];
+    const double ceff = numbers[2 * k], initialVoltage = numbers[2 * k + 1];
+    const double voltage = pass.fromSolution ? FloorSmallVoltage(pass.solution[p] - pass.solution[m]) : initialVoltage;
+    double* q = pass.charges + kHistorySlots * k;
+    double* i = pass.currents + kHistorySlots * k;
+    LinearCharge(pass, q, voltage, ceff, initialVoltage);
+    double geq = 0.0, ceq = 0.0;
+    Companion(pass, q, i, ceff, &geq, &ceq);
+    StampCompanion(pass, p, m, i, geq, ceq);
+  }
+}
+
+}  // namespace
+
 MessageId LoadCapacitors() {
   SolverState& s = Solver();
+  constexpr int kStep = static_cast<int>(SetUpStep::Capacitors);
+  ElementHandleList* handles = s.g_circuitMatrix ? s.g_elementHandles : nullptr;
+  CapacitorPass pass{CurrentIntegrationRule(),
+                     s.g_integrationCoefficients[0],
+                     s.g_initMode,
+                     s.g_loadFromSolution != 0,
+                     s.g_useInitialConditions != 0,
+                     s.g_solution.data(),
+                     s.g_rhsVector.data(),
+                     s.g_chargeHistory.data(),
+                     s.g_currentHistory.data(),
+                     s.g_stampCursor,
+                     nullptr};
+  if (handles && pass.cursor && pass.cursor == handles->CursorAfter(kStep - 1)) pass.values = handles->StepValues(kStep);
+  // In a time loop the plain capacitors load from a table made on the loop's first pass.
+  DeviceTable* table = pass.values ? CapacitorTableOfPass() : nullptr;
+  if (table && table->built && table->usable) {
+    LoadFromTable(pass, *table);
+    s.g_stampCursor = handles->CursorAfter(kStep);
+    return 0;
+  }
+  bool allPlain = true;
   int state = 0;
   for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
-    if (MessageId e = UpdateCapacitorValue(c)) return e;
+    if (MessageId e = UpdateCapacitorValue(c)) return e;  // the pass ends: the cursor no longer matters
     PassiveValue& v = c->v;
-    const double multiplier = c->header.model ? ModelValue(c->header.model, kCapC, 1.0) : 1.0;
-    const double vc1 = ModelValue(c->header.model, kCapVc1, 0.0);
-    const double vc2 = ModelValue(c->header.model, kCapVc2, 0.0);
+    double multiplier = 1.0, vc1 = 0.0, vc2 = 0.0;
+    if (const ModelInstance* model = c->header.model) {
+      multiplier = ModelValue(model, kCapC, 1.0);
+      vc1 = ModelValue(model, kCapVc1, 0.0);
+      vc2 = ModelValue(model, kCapVc2, 0.0);
+    }
     double ceff = v.temperatureFactor * v.workingValue * multiplier;
-    double voltage = s.g_loadFromSolution ? FloorSmallVoltage(s.g_solution[c->p] - s.g_solution[c->m])
-                                          : c->initialVoltage;
+    double voltage =
+        pass.fromSolution ? FloorSmallVoltage(pass.solution[c->p] - pass.solution[c->m]) : c->initialVoltage;
     if (!c->linear) ceff *= 1.0 + vc1 * voltage + vc2 * voltage * voltage;
 
-    double* q = &s.g_chargeHistory[state];
-    double* i = &s.g_currentHistory[state];
+    double* q = pass.charges + state;
+    double* i = pass.currents + state;
     auto nonlinearCharge = [&](double x) {
       return v.workingValue * v.temperatureFactor * multiplier * x * (1.0 + vc1 * x / 2.0 + vc2 * x * x / 3.0);
     };
-    if (s.g_initMode == kInitPredict) {
+    if (c->linear) {
+      LinearCharge(pass, q, voltage, ceff, c->initialVoltage);
+    } else if (pass.initMode == kInitPredict) {
       q[0] = q[1];
-    } else if (!c->linear) {
+    } else {
       q[0] = nonlinearCharge(voltage);
-      if (s.g_initMode == kInitFirstTimePoint) {
-        if (s.g_useInitialConditions) q[0] = nonlinearCharge(c->initialVoltage);
+      if (pass.initMode == kInitFirstTimePoint) {
+        if (pass.useInitialConditions) q[0] = nonlinearCharge(c->initialVoltage);
         q[1] = q[0];
       }
-    } else if (s.g_initMode == kInitFirstTimePoint) {
-      // Without initial conditions the charge keeps what the initial state gave it.
-      if (s.g_useInitialConditions) q[0] = c->initialVoltage * ceff;
-      q[1] = q[0];
-    } else {
-      q[0] = voltage * ceff;
     }
-
     double geq = 0.0, ceq = 0.0;
-    IntegrateCharge(&geq, &ceq, ceff, state);
+    Companion(pass, q, i, ceff, &geq, &ceq);
     if (!c->linear) ceq = i[0] - geq * voltage;
-    if (std::fabs(ceq) > kCurrentSourceLimit) ceq = std::copysign(kCurrentSourceLimit, ceq);
-    if (s.g_initMode == kInitFirstTimePoint) i[1] = i[0];
-    s.g_rhsVector[c->p] -= ceq;
-    s.g_rhsVector[c->m] += ceq;
     if (v.valueExpression.tokenCount >= 1)
       TestDeviceValueChange(&c->header, kCapacitorChangeCode, ceff, &v.previousEffective);
     v.effectiveValue = ceff;
-    StampNext(-geq);
-    StampNext(-geq);
-    StampNext(geq);
-    StampNext(geq);
+    StampCompanion(pass, c->p, c->m, i, geq, ceq);
     if (c->header.flagsB) {
       c->header.storedPower.real = voltage * i[0];
       s.g_storedTotal.real += voltage * i[0];
     }
     if (c->header.flagsA) {
       int own = c->stateNumber > 0 ? kHistorySlots * (c->stateNumber - 1) : state;
-      c->header.deviceCurrent.real = s.g_currentHistory[own];
-      c->acceptedCurrent = s.g_currentHistory[own + 1];
+      c->header.deviceCurrent.real = pass.currents[own];
+      c->acceptedCurrent = pass.currents[own + 1];
     }
+    allPlain = allPlain && PlainCapacitor(c);
     state += kHistorySlots;
+  }
+  s.g_stampCursor = pass.values ? handles->CursorAfter(kStep) : pass.cursor;
+  if (table) {
+    table->Clear();
+    table->built = true;
+    table->usable = allPlain;
+    try {
+      if (allPlain)
+        for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
+          table->nodes.push_back(c->p);
+          table->nodes.push_back(c->m);
+          table->values.push_back(c->v.effectiveValue);
+          table->values.push_back(c->initialVoltage);
+        }
+    } catch (const std::bad_alloc&) {
+      table->Clear();  // loads as before
+      table->built = true;
+    }
   }
   return 0;
 }

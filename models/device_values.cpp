@@ -28,11 +28,6 @@ MessageId EvaluateDeviceExpression(const DeviceExpression& e, double* value) {
   return 0;
 }
 
-double FloorSmallVoltage(double v) {
-  if (v != 0.0 && std::fabs(v) < 1e-50) return std::copysign(1e-50, v);
-  return v;
-}
-
 void TestDeviceValueChange(DeviceInstance* device, int code, double value, double* previous) {
   double bound = Options().RELTOL * std::max(std::fabs(value), std::fabs(*previous)) + 1e-20;
   if (std::fabs(value - *previous) > bound) {

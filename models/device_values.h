@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 // Helpers the linear device loads share: value expressions evaluated on every pass, the
 // stepping test of a bound value, the floors against division by zero and the change
 // test that keeps Newton iterating while an expression value moves.
@@ -27,8 +28,12 @@ bool IsValueStepped(const double* value);
 // Evaluates a device expression into value (real part); the evaluator's error otherwise.
 MessageId EvaluateDeviceExpression(const DeviceExpression& e, double* value);
 
-// A non-zero voltage smaller than 1e-50 in magnitude becomes 1e-50 with its sign.
-double FloorSmallVoltage(double v);
+// A non-zero voltage smaller than 1e-50 in magnitude becomes 1e-50 with its sign. Inline:
+// every load of a two-terminal device calls it.
+inline double FloorSmallVoltage(double v) {
+  if (v != 0.0 && std::fabs(v) < 1e-50) return std::copysign(1e-50, v);
+  return v;
+}
 
 // |value - previous| > RELTOL * max(|value|, |previous|) + 1e-20 counts the pass as not
 // converged and records the device; previous becomes value.

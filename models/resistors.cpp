@@ -5,6 +5,7 @@
 #include "solver/ac_stamping.h"
 #include "solver/limiting.h"
 #include "solver/solver_state.h"
+#include "solver/constant_stamps.h"
 #include "solver/stamping.h"
 
 namespace qv {
@@ -44,31 +45,82 @@ MessageId SetUpResistors() {
   return 0;
 }
 
-MessageId LoadResistors() {
+namespace {
+
+// A resistor given by a number: its conductance holds for a whole time loop.
+bool ConstantResistor(const Resistor* r) { return r->v.valueExpression.tokenCount < 1; }
+
+// The current and dissipated power, when the circuit's outputs ask for them.
+void ResistorOutputs(Resistor* r, double g) {
+  if (!r->header.flagsA && !r->header.flagsB) return;
   SolverState& s = Solver();
-  for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor)) {
-    if (MessageId e = UpdateResistorValue(r)) return e;
-    PassiveValue& v = r->v;
-    double resistance = v.temperatureFactor * v.workingValue;
-    if (r->header.model) resistance *= ModelValue(r->header.model, kResR, 1.0);
-    // Clamped with or without a model: a zero temperature factor must not divide by zero.
-    ClampToRmin(&resistance);
-    v.effectiveValue = resistance;
-    double g = 1.0 / resistance;
-    StampNext(-g);  // (p,m), (m,p), (p,p), (m,m): the set-up order
-    StampNext(-g);
-    StampNext(g);
-    StampNext(g);
-    if (v.valueExpression.tokenCount >= 1)
-      TestDeviceValueChange(&r->header, kResistorChangeCode, resistance, &v.previousEffective);
-    if (r->header.flagsA || r->header.flagsB) {
-      double voltage = FloorSmallVoltage(s.g_solution[r->p] - s.g_solution[r->m]);
-      double current = voltage * g;
-      r->header.deviceCurrent.real = current;
-      r->header.dissipatedPower.real = voltage * current;
-      s.g_dissipatedTotal.real += voltage * current;
-    }
+  double voltage = FloorSmallVoltage(s.g_solution[r->p] - s.g_solution[r->m]);
+  double current = voltage * g;
+  r->header.deviceCurrent.real = current;
+  r->header.dissipatedPower.real = voltage * current;
+  s.g_dissipatedTotal.real += voltage * current;
+}
+
+// One resistor's load; its constant stamps also go to `constants` when given.
+MessageId LoadResistor(Resistor* r, ConstantStampBuilder* constants) {
+  SolverState& s = Solver();
+  if (MessageId e = UpdateResistorValue(r)) return e;
+  PassiveValue& v = r->v;
+  double resistance = v.temperatureFactor * v.workingValue;
+  if (r->header.model) resistance *= ModelValue(r->header.model, kResR, 1.0);
+  // Clamped with or without a model: a zero temperature factor must not divide by zero.
+  ClampToRmin(&resistance);
+  v.effectiveValue = resistance;
+  double g = 1.0 / resistance;
+  if (constants && ConstantResistor(r)) {
+    const ElementHandle* h = s.g_stampCursor;
+    constants->Add(h->value, -g);
+    constants->Add(h->next->value, -g);
+    constants->Add(h->next->next->value, g);
+    constants->Add(h->next->next->next->value, g);
   }
+  StampNext(-g);  // (p,m), (m,p), (p,p), (m,m): the set-up order
+  StampNext(-g);
+  StampNext(g);
+  StampNext(g);
+  if (v.valueExpression.tokenCount >= 1)
+    TestDeviceValueChange(&r->header, kResistorChangeCode, resistance, &v.previousEffective);
+  ResistorOutputs(r, g);
+  return 0;
+}
+
+// A later pass of a time loop: the constant resistors' stamps come from the base.
+MessageId LoadResistorsOverBase(const ConstantStamps& base) {
+  SolverState& s = Solver();
+  base.Apply();
+  if (!base.walkNeeded) {
+    s.g_stampCursor = base.cursorAfter;
+    return 0;
+  }
+  for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor)) {
+    if (ConstantResistor(r)) {
+      ResistorOutputs(r, 1.0 / r->v.effectiveValue);
+      for (int i = 0; i < 4; ++i) s.g_stampCursor = s.g_stampCursor->next;
+      continue;
+    }
+    if (MessageId e = LoadResistor(r, nullptr)) return e;
+  }
+  return 0;
+}
+
+}  // namespace
+
+MessageId LoadResistors() {
+  ConstantStamps* base = ResistorConstantsOfPass();
+  if (base && base->built) return LoadResistorsOverBase(*base);
+  // Without a base the resistors load one by one; in a time loop this pass also builds it.
+  ConstantStampBuilder builder;
+  bool walkNeeded = false;
+  for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor)) {
+    if (MessageId e = LoadResistor(r, base ? &builder : nullptr)) return e;
+    walkNeeded = walkNeeded || !ConstantResistor(r) || r->header.flagsA || r->header.flagsB;
+  }
+  if (base) builder.Finish(*base, walkNeeded, Solver().g_stampCursor);
   return 0;
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "solver/constant_stamps.h"
+
 namespace qv {
 
 struct ElementHandle {
@@ -31,9 +33,19 @@ class ElementHandleList {
   // after the same step (the first handle of the steps after it, null after the last).
   void MarkStep(int step);
   ElementHandle* CursorAfter(int step) const;
+  // The element values of set-up step `step`'s handles, in order, as one array (made on
+  // the first call after a set-up pass; null when memory runs out or the step is not
+  // marked), so a load can stamp by index instead of following the handle links.
+  double* const* StepValues(int step);
   ElementHandle* head() const { return head_; }
   ElementHandle* tail() const { return tail_; }
   std::int32_t count() const { return count_; }
+
+  // The resistors' constant stamps on this matrix (constant_stamps.h); cleared with the
+  // handles.
+  ConstantStamps resistorConstants;
+  // The plain capacitors' table on this matrix (constant_stamps.h); cleared with the handles.
+  DeviceTable capacitorTable;
 
  private:
   static constexpr int kBlockSize = 1024;
@@ -43,6 +55,8 @@ class ElementHandleList {
   int usedInBlock_ = kBlockSize;
   std::vector<std::unique_ptr<ElementHandle[]>> blocks_;
   std::vector<ElementHandle*> stepEnds_;  // the tail when each step ended (null: no handle yet)
+  std::vector<std::int32_t> stepCounts_;  // the handle count when each step ended
+  std::vector<double*> flatValues_;       // every handle's value in order (StepValues)
 };
 
 }  // namespace qv

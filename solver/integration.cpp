@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
@@ -70,29 +73,30 @@ void ComputeIntegrationCoefficients() {
   s.g_integrationA1 = a[1];
 }
 
-void IntegrateState(int state) {
-  SolverState& s = Solver();
-  const double* a = s.g_integrationCoefficients;
-  double* q = &s.g_chargeHistory[state];
-  double* i = &s.g_currentHistory[state];
-  int order = s.g_integrationOrder;
+IntegrationRule CurrentIntegrationRule() {
+  const SolverState& s = Solver();
+  IntegrationRule rule;
+  rule.a = s.g_integrationCoefficients;
+  rule.order = s.g_integrationOrder;
   if (s.g_integrationMethod == 1) {
-    if (order == 1) i[0] = a[0] * q[0] + a[1] * q[1];
-    else if (order == 2) i[0] = a[0] * (q[0] - q[1]) - a[1] * i[1];
-  } else if (s.g_integrationMethod == 0 && order >= 1 && order <= kMaxGearOrder) {
-    double sum = 0.0;
-    for (int k = 0; k <= HistoryOrder(order); ++k) sum += a[k] * q[k];
-    i[0] = sum;
+    rule.trapezoidal = true;
+    rule.known = rule.order == 1 || rule.order == 2;
+  } else if (s.g_integrationMethod == 0 && rule.order >= 1 && rule.order <= kMaxGearOrder) {
+    rule.known = true;
+    rule.order = HistoryOrder(rule.order);
   }
+  return rule;
+}
+
+void IntegrateState(int state) {
+  const IntegrationRule rule = CurrentIntegrationRule();
+  if (!rule.known) return;
+  SolverState& s = Solver();
+  rule.Integrate(&s.g_chargeHistory[state], &s.g_currentHistory[state]);
 }
 
 namespace {
-bool KnownMethod() {
-  const SolverState& s = Solver();
-  int order = s.g_integrationOrder;
-  if (s.g_integrationMethod == 1) return order == 1 || order == 2;
-  return s.g_integrationMethod == 0 && order >= 1 && order <= kMaxGearOrder;
-}
+bool KnownMethod() { return CurrentIntegrationRule().known; }
 }  // namespace
 
 void IntegrateCharge(double* geq, double* ceq, double capacitance, int state) {
@@ -173,28 +177,113 @@ void ClearStateHistory() {
 double TruncationErrorStep(int state, double bound) { return TruncationErrorStep(state, bound, Options().TRTOL); }
 
 double TruncationErrorStep(int state, double bound, double trtol) {
+  return TruncationErrorBound(state, state + kHistorySlots, bound, trtol);
+}
+
+namespace {
+
+// What the truncation-error estimate of one step shares among its states.
+struct TruncationShared {
+  double h, abstol, reltol, chgtol, trtol, factor;
+  // Pass p of the divided differences divides difference k by span[p][k].
+  double span[kHistorySlots][kHistorySlots];
+};
+
+// Two states' values side by side: the ratios of two states are computed lane by lane with
+// the same IEEE operations as one state's (no operation mixes lanes), so to the bit the
+// same, and the divisions of both go together.
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = std::uint64_t __attribute__((vector_size(16)));
+
+template <class T>
+T Splat(double x) {
+  if constexpr (std::is_same_v<T, double>) return x;
+  else return T{x, x};
+}
+inline double Abs(double x) { return std::fabs(x); }
+inline Pair Abs(Pair x) {
+  constexpr std::uint64_t kMagnitude = ~std::uint64_t{0} >> 1;
+  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(x) & PairBits{kMagnitude, kMagnitude});
+}
+// std::max's rule: the first unless it is less than the second.
+inline double Larger(double a, double b) { return std::max(a, b); }
+inline Pair Larger(Pair a, Pair b) { return a < b ? b : a; }
+
+// The ratio trtol tol / max(abstol, factor |divided difference|) of a state (or of two):
+// q holds its charges q0..q(order+1), i0 and i1 its latest currents.
+template <int kOrder, class T>
+T TruncationRatio(const TruncationShared& t, const T* q, T i0, T i1) {
+  const T voltTol = Splat<T>(t.abstol) + Splat<T>(t.reltol) * Larger(Abs(i0), Abs(i1));
+  const T chargeTol = Splat<T>(t.reltol) * Larger(Larger(Abs(q[0]), Abs(q[1])), Splat<T>(t.chgtol)) / Splat<T>(t.h);
+  const T tol = Larger(voltTol, chargeTol);
+  T diff[kOrder + 2];
+  for (int k = 0; k <= kOrder + 1; ++k) diff[k] = q[k];
+  for (int p = 0; p <= kOrder; ++p)
+    for (int k = 0; k <= kOrder - p; ++k) diff[k] = (diff[k] - diff[k + 1]) / Splat<T>(t.span[p][k]);
+  return Splat<T>(t.trtol) * tol / Larger(Splat<T>(t.abstol), Splat<T>(t.factor) * Abs(diff[0]));
+}
+
+// The smallest ratio of the states, at a fixed order (straight-line differences). NaN and
+// negative ratios are left to the caller's `bound` (see TruncationErrorBound).
+template <int kOrder>
+double SmallestRatio(const TruncationShared& t, const double* charges, const double* currents, int firstSlot,
+                     int endSlot, double* bound) {
+  double smallest = std::numeric_limits<double>::infinity();
+  auto consider = [&](double ratio) {
+    if (ratio >= 0.0) {
+      if (ratio < smallest) smallest = ratio;
+    } else if (kOrder == 1) {
+      *bound = std::min(*bound, ratio * ratio);
+    }
+  };
+  int state = firstSlot;
+  for (; state + kHistorySlots < endSlot; state += 2 * kHistorySlots) {
+    const double* qa = charges + state;
+    const double* qb = qa + kHistorySlots;
+    const double* ia = currents + state;
+    const double* ib = ia + kHistorySlots;
+    Pair q[kOrder + 2];
+    for (int k = 0; k <= kOrder + 1; ++k) q[k] = Pair{qa[k], qb[k]};
+    const Pair ratio = TruncationRatio<kOrder>(t, q, Pair{ia[0], ib[0]}, Pair{ia[1], ib[1]});
+    consider(ratio[0]);
+    consider(ratio[1]);
+  }
+  for (; state < endSlot; state += kHistorySlots) {
+    const double* i = currents + state;
+    consider(TruncationRatio<kOrder>(t, charges + state, i[0], i[1]));
+  }
+  return smallest;
+}
+
+}  // namespace
+
+double TruncationErrorBound(int firstSlot, int endSlot, double bound, double trtol) {
   const SolverState& s = Solver();
   const SolverOptions& o = Options();
-  const double* q = &s.g_chargeHistory[state];
-  const double* i = &s.g_currentHistory[state];
-  const double h = s.g_timeStep;
-  int order = HistoryOrder(std::max(1, s.g_integrationOrder));
-  if (order > kHistorySlots - 2) order = kHistorySlots - 2;  // the differences read q0..q(order+1)
-  double voltTol = o.ABSTOL + o.RELTOL * std::max(std::fabs(i[0]), std::fabs(i[1]));
-  double chargeTol = o.RELTOL * std::max({std::fabs(q[0]), std::fabs(q[1]), o.CHGTOL}) / h;
-  double tol = std::max(voltTol, chargeTol);
-  double diff[kHistorySlots], step[kHistorySlots];
-  for (int k = 0; k <= order + 1; ++k) diff[k] = q[k];
-  for (int k = 0; k <= order; ++k) step[k] = s.g_timeStepHistory[k];
-  for (int j = order;;) {
-    for (int k = 0; k <= j; ++k) diff[k] = (diff[k] - diff[k + 1]) / step[k];
-    if (--j < 0) break;
-    for (int k = 0; k <= j; ++k) step[k] = step[k + 1] + s.g_timeStepHistory[k];
-  }
-  double factor = s.g_integrationMethod == 1 ? kTrapezoidalErrorFactor[order - 1] : kGearErrorFactor[order - 1];
-  double del = trtol * tol / std::max(o.ABSTOL, factor * std::fabs(diff[0]));
-  if (order == 2) del = std::sqrt(del);
-  else if (order > 2) del = std::exp(std::clamp(std::log(del) / order, -350.0, 350.0));
+  const double* tsh = s.g_timeStepHistory;
+  // The differences read q0..q(order+1): at most order 2 with four history slots.
+  const int order = std::min(HistoryOrder(std::max(1, s.g_integrationOrder)), kHistorySlots - 2);
+  TruncationShared t{};
+  t.h = s.g_timeStep;
+  t.abstol = o.ABSTOL;
+  t.reltol = o.RELTOL;
+  t.chgtol = o.CHGTOL;
+  t.trtol = trtol;
+  t.factor = s.g_integrationMethod == 1 ? kTrapezoidalErrorFactor[order - 1] : kGearErrorFactor[order - 1];
+  // The step sums are the same for every state.
+  for (int k = 0; k <= order; ++k) t.span[0][k] = tsh[k];
+  for (int p = 1; p <= order; ++p)
+    for (int k = 0; k <= order - p; ++k) t.span[p][k] = t.span[p - 1][k + 1] + tsh[k];
+  // The step each state allows is its ratio squared (order 1) or the ratio's root squared
+  // (order 2): both rise with a ratio of 0 or more, so the smallest ratio gives the
+  // smallest step, to the bit. A NaN ratio allows any step (it loses every comparison), as
+  // does a negative one at order 2 (its root is NaN); a negative one at order 1 is squared
+  // into the bound.
+  const double* charges = s.g_chargeHistory.data();
+  const double* currents = s.g_currentHistory.data();
+  const double smallest = order == 2 ? SmallestRatio<2>(t, charges, currents, firstSlot, endSlot, &bound)
+                                     : SmallestRatio<1>(t, charges, currents, firstSlot, endSlot, &bound);
+  const double del = order == 2 ? std::sqrt(smallest) : smallest;
   return std::min(bound, del * del);
 }
 
@@ -203,7 +292,7 @@ double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum) {
   StateLayout layout = ComputeStateLayout();
   double bound = 1e20;
   auto state = [](int slotBase, int index) { return slotBase + kHistorySlots * index; };
-  for (int slot = 0; slot < s.g_simpleStateSlots; slot += kHistorySlots) bound = TruncationErrorStep(slot, bound);
+  bound = TruncationErrorBound(0, s.g_simpleStateSlots, bound, Options().TRTOL);
   auto firstThree = [&](int base, DeviceKind kind) {
     const int statesPer = StatesPerInstance(kind);
     for (int n = 0; n < DeviceCount(kind); ++n)

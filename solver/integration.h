@@ -2,9 +2,33 @@
 // Numerical integration of the charge states, the integration coefficients, the junction
 // charge of a depletion capacitance with transit time, and the local-truncation-error
 // time step. All of it works on the global solver state (Solver()).
+#include <algorithm>
+
 #include "devices/device_list.h"
 
 namespace qv {
+
+// The integration rule of the present step (method, order, coefficients), read once by a
+// load that integrates many states, so each state costs only its own arithmetic.
+struct IntegrationRule {
+  bool known = false;  // a method and order the rule knows (otherwise nothing is integrated)
+  bool trapezoidal = false;
+  int order = 0;       // for the Gear rule, limited to what the history slots hold
+  const double* a = nullptr;
+
+  // Derivative of the state whose charges start at q, into i[0] (IntegrateState).
+  void Integrate(const double* q, double* i) const {
+    if (trapezoidal) {
+      if (order == 1) i[0] = a[0] * q[0] + a[1] * q[1];
+      else i[0] = a[0] * (q[0] - q[1]) - a[1] * i[1];
+    } else {
+      double sum = 0.0;
+      for (int k = 0; k <= order; ++k) sum += a[k] * q[k];
+      i[0] = sum;
+    }
+  }
+};
+IntegrationRule CurrentIntegrationRule();
 
 // Fills the coefficients a0..a6 for the current method, order, step and step history.
 void ComputeIntegrationCoefficients();
@@ -30,6 +54,9 @@ void ClearStateHistory();
 // Square of the largest step the state's truncation error allows, or bound when smaller.
 double TruncationErrorStep(int state, double bound);
 double TruncationErrorStep(int state, double bound, double trtol);
+// The same over the states firstSlot, firstSlot + 4, ... before endSlot: the smallest of
+// their steps' squares, or bound when smaller.
+double TruncationErrorBound(int firstSlot, int endSlot, double bound, double trtol);
 // The next time step from every state that takes part in the error control.
 // capAtMaximum: at most g_maxTimeStep. The order decision after a first-order step asks
 // without that cap: capped, a run already at its largest step could never move to the

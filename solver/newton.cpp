@@ -139,8 +139,10 @@ MessageId SolveMatrix(double* solution, double gmin) {
   // An equation that no device stamps never enters the matrix, and its unknown stays 0.
   // That is its solution only while nothing drives it: a node that only a current
   // source feeds makes the circuit singular.
-  for (int i = 1; i <= s.g_equationCount && i < static_cast<int>(s.g_rhsVector.size()); ++i)
-    if (s.g_rhsVector[i] != 0.0 && !SparseHasEquation(s.g_circuitMatrix, i)) return kMsgMatrixSingular;
+  const int count = std::min(s.g_equationCount, static_cast<int>(s.g_rhsVector.size()) - 1);
+  if (!SparseHasEquations(s.g_circuitMatrix, count))
+    for (int i = 1; i <= count; ++i)
+      if (s.g_rhsVector[i] != 0.0 && !SparseHasEquation(s.g_circuitMatrix, i)) return kMsgMatrixSingular;
   MessageId r = SparseFactorWithGmin(s.g_circuitMatrix, s.g_gminSteppingActive ? gmin : 0.0);
   if (r == 0) SparseSolve(s.g_circuitMatrix, s.g_rhsVector.data(), solution);
   ++s.g_runSolutions;

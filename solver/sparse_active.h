@@ -137,6 +137,16 @@ class ActiveSubmatrix {
     return -1;
   }
 
+  // Gives the pools back once every column is eliminated (a complete ordering reads no
+  // entry again), so what the ordering lays down next can take their blocks.
+  void ReleasePools() {
+    entry.row.Release();
+    entry.element.Release();
+    entry.real.Release();
+    entry.imaginary.Release();
+    rowPool_.column.Release();
+  }
+
   // Writes the value of entry q to its element.
   void WriteBack(int q) const {
     SparseElement* e = entry.element[q];

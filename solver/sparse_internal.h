@@ -67,6 +67,10 @@ struct SparseMatrix {
   int singletonCount = 0;
   int size = 0;
   SparseElement groundElement{};
+  // SparseHasEquations: equations 1..equationsPresent all had numbers when the matrix had
+  // equationsPresentElements elements.
+  int equationsPresent = 0;
+  int equationsPresentElements = -1;
 
   // Element memory: an initial block of 6 x n, a fill-in reserve of 4 x n, then blocks of
   // 2040. Blocks are only ever released with the matrix.
@@ -98,6 +102,17 @@ struct SparseMatrix {
     sparse_memory::Vector<double> values, imaginaries;
     sparse_memory::Vector<int> table;
   } compact;
+
+  // Factor reuse (sparse_reuse.cpp): every element the matrix had when it was last ordered
+  // and the values the last real factorisation started from.
+  struct KeptFactors {
+    std::vector<SparseElement*> elements;
+    std::vector<double> inputs;
+    double gmin = 0.0;         // the gmin of the last factorisation
+    double pendingGmin = 0.0;  // the gmin of the factorisation asked for now
+    bool valid = false;        // the compact values hold the factors of these inputs
+    long long reuses = 0;      // factorisations saved (for tests and benchmarks)
+  } kept;
 };
 
 inline constexpr int kLargestProduct = 2147483646;
@@ -136,6 +151,12 @@ MessageId FactorComplexInOrder(SparseMatrix* m);
 // 1 / (re + i im), in the ratio form that keeps intermediate values in range.
 void ComplexReciprocal(double& re, double& im);
 bool BuildCompactFactor(SparseMatrix* m);
+// Factor reuse: the elements and their values before an ordering; whether the values now
+// equal those of the last factorisation (keeping the present ones for the next call); and
+// the kept factors restored when they are and the compact copy holds them.
+void CaptureFactorInput(SparseMatrix* m);
+bool FactorInputUnchanged(SparseMatrix* m);
+bool ReuseKeptFactors(SparseMatrix* m);
 bool IndexCompactRows(SparseMatrix* m);
 // The compact copy, built when missing or made for the other kind of matrix; false when
 // it cannot be had (the element lists serve then).

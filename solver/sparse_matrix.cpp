@@ -293,6 +293,17 @@ bool SparseHasEquation(const SparseMatrix* m, int number) {
          m->externalToInternalRow[number] >= 0;
 }
 
+bool SparseHasEquations(SparseMatrix* m, int count) {
+  // Numbers are only ever given, together with a new element: a count that held stays
+  // true until the matrix has more elements.
+  if (count <= m->equationsPresent && m->elementCount == m->equationsPresentElements) return true;
+  for (int i = 1; i <= count; ++i)
+    if (!SparseHasEquation(m, i)) return false;
+  m->equationsPresent = count;
+  m->equationsPresentElements = m->elementCount;
+  return true;
+}
+
 int SparseElementCount(const SparseMatrix* m) { return m->elementCount; }
 int SparseFillinCount(const SparseMatrix* m) { return m->fillinCount; }
 
@@ -306,6 +317,9 @@ std::vector<SparseEntry> SparseEntries(const SparseMatrix* m) {
 }
 
 double* SparseGetElement(SparseMatrix* m, int row, int column) {
+  // Whoever asks for an element may stamp into it: the kept factors no longer tell.
+  m->kept.valid = false;
+  m->kept.elements.clear();
   if (row == 0 || column == 0) return &m->groundElement.real;
   if (row < 0 || column < 0) {
     m->error = kMsgOutOfMemory;
@@ -337,6 +351,7 @@ void SparseClear(SparseMatrix* m) {
 }
 
 MessageId SparsePreorder(SparseMatrix* m) {
+  m->kept.valid = false;
   if (m->rowsLinked) return SparseError(m);
   int start = 1;
   // Every pass either swaps or ends; the bound only guards against a cycle of swaps on a
@@ -377,6 +392,7 @@ void SparseAddGmin(SparseMatrix* m, double value) {
 MessageId SparseFactorWithGmin(SparseMatrix* m, double gmin) {
   m->isComplex = 0;
   SparseAddGmin(m, gmin);
+  m->kept.pendingGmin = gmin;
   return SparseLUFactor(m);
 }
 
@@ -386,11 +402,25 @@ MessageId SparseFactor(SparseMatrix* m) {
 }
 
 MessageId SparseLUFactor(SparseMatrix* m) {
+  SparseMatrix::KeptFactors& kept = m->kept;
   // An ordering started here keeps the matrix's relative threshold and, as the classic
   // factor call does, tests no absolute one (0).
-  if (m->needsOrdering) return SparseOrderAndFactor(m, 0.0, 0.0, true);
+  if (m->needsOrdering) {
+    if (m->isComplex) kept.elements.clear();
+    else CaptureFactorInput(m);
+    MessageId r = SparseOrderAndFactor(m, 0.0, 0.0, true);
+    kept.valid = r == 0 && !m->isComplex && !kept.elements.empty() && m->compact.valuesCurrent;
+    return r;
+  }
   if (!m->partitioned) DecidePartition(m);
-  return m->isComplex ? FactorComplexInOrder(m) : FactorRealInOrder(m);
+  if (m->isComplex) {
+    kept.valid = false;
+    return FactorComplexInOrder(m);
+  }
+  if (ReuseKeptFactors(m)) return 0;
+  MessageId r = FactorRealInOrder(m);
+  kept.valid = r == 0 && !kept.elements.empty() && m->compact.valuesCurrent;
+  return r;
 }
 
 void SparseSolve(SparseMatrix* m, const double* rhs, double* solution) {

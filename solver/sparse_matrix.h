@@ -78,6 +78,9 @@ void SparseSolve(SparseMatrix* matrix, const double* rhs, double* solution);
 // Whether some element lies in the row or column of equation `number`: an equation
 // that nothing stamps is not part of the matrix.
 bool SparseHasEquation(const SparseMatrix* matrix, int number);
+// Whether equations 1..count all have a row and column (remembered until the matrix gets
+// another element).
+bool SparseHasEquations(SparseMatrix* matrix, int count);
 // Elements of the matrix, fill-ins included, and the fill-ins alone.
 int SparseElementCount(const SparseMatrix* matrix);
 int SparseFillinCount(const SparseMatrix* matrix);

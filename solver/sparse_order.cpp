@@ -719,6 +719,8 @@ MessageId EndOrdering(Ordering& o, bool complete) {
   SparseMatrix* m = o.m;
   const int n = m->size;
   if (complete) {
+    // Every column is eliminated: not even the failure path below reads an active entry.
+    o.active.ReleasePools();
     try {
       o.finished.Finish(m, o.rowPositionOf.data(), o.columnPositionOf.data());
       return 0;
@@ -792,6 +794,7 @@ MessageId OrderAndFactor(SparseMatrix* m, bool diagonalPreference) {
 MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double absoluteThreshold,
                                bool diagonalPreference) {
   m->error = 0;
+  m->kept.valid = false;  // the factors change; SparseLUFactor keeps them again after its ordering
   if (relativeThreshold <= 0.0 || relativeThreshold > 1.0) relativeThreshold = m->relativeThreshold;
   m->relativeThreshold = relativeThreshold;
   if (absoluteThreshold < 0.0) absoluteThreshold = m->absoluteThreshold;

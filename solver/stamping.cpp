@@ -192,6 +192,24 @@ void StampVoltageBranch(int k, double value) {
   Solver().g_rhsVector[k] += value;
 }
 
+ConstantStamps* ResistorConstantsOfPass() {
+  SolverState& s = Solver();
+  if (g_constantStampsOff || s.g_runPhase != 2 || s.g_solveKind != 0 || !s.g_circuitMatrix || !s.g_elementHandles)
+    return nullptr;
+  return &s.g_elementHandles->resistorConstants;
+}
+
+DeviceTable* CapacitorTableOfPass() {
+  return ResistorConstantsOfPass() ? &Solver().g_elementHandles->capacitorTable : nullptr;
+}
+
+void DropConstantStamps() {
+  if (ElementHandleList* handles = Solver().g_elementHandles) {
+    handles->resistorConstants.Clear();
+    handles->capacitorTable.Clear();
+  }
+}
+
 void StampControlledSource(int type, double gain) {
   auto branch = [] {
     StampNext(1.0);

@@ -40,7 +40,21 @@ inline void StampNext(double value) {
   *s.g_stampCursor->value += value;
   s.g_stampCursor = s.g_stampCursor->next;
 }
+// The same for a load that keeps the cursor in a local for its pass: adds under `cursor`
+// and returns the next handle (the load stores the cursor back when it is done).
+inline ElementHandle* StampAt(ElementHandle* cursor, double value) {
+  *cursor->value += value;
+  return cursor->next;
+}
 void StampVoltageBranch(int k, double value);
+// The resistors' constant stamps of the matrix in use when this load pass may use them (a
+// time loop of a real matrix, where no resistor given by a number changes), else null.
+ConstantStamps* ResistorConstantsOfPass();
+// The capacitors' device table under the same conditions, else null.
+DeviceTable* CapacitorTableOfPass();
+// Drops the constant stamps of the matrix in use: a time loop starts (values may have
+// changed since the last one on the same matrix: stepping, temperature).
+void DropConstantStamps();
 void StampControlledSource(int type, double gain);
 
 // ---- Passes ----

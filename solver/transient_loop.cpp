@@ -58,7 +58,9 @@ MessageId RunTimeLoop(RunSink& sink) {
   const std::uint32_t endTick = EndTick();
   std::uint32_t& currentTick = CurrentTick();
 
-  // Start of the loop: the charge states of the initial solution.
+  // Start of the loop: the charge states of the initial solution. The constant stamps are
+  // made afresh on this pass: a stepped or re-tempered run may reuse the matrix.
+  DropConstantStamps();
   s.g_initMode = kInitSmallSignal;
   if (MessageId r = LoadAllDevices()) return r;
   const bool stateAvailable = t.g_stateVariablesMode == kStateRead ||

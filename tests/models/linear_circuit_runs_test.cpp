@@ -33,15 +33,7 @@ class LinearCircuitRunTest : public test::ModelFixture {
     FreeSecondaryMatrices();
     ModelFixture::TearDown();
   }
-  MessageId Transient(double stop, double maxStep) {
-    double temperature = 27.0;
-    if (MessageId r = UpdateModelTemperatures(temperature)) return r;
-    if (MessageId r = UpdateDeviceTemperatures(temperature)) return r;
-    TransientLimits limits;
-    limits.stopTime = stop;
-    limits.maxTimeStep = maxStep;
-    return RunTransient(limits, sink);
-  }
+  MessageId Transient(double stop, double maxStep) { return TemperedTransient(stop, maxStep, sink); }
   // Largest deviation of node n from the closed form over the accepted points, leaving
   // out the source's edge [edgeStart, edgeEnd] that the closed form idealises as a step.
   template <class F>

@@ -19,6 +19,8 @@
 #include "solver/newton.h"
 #include "solver/solver_options.h"
 #include "solver/stamping.h"
+#include "solver/transient_run.h"
+#include "models/temperature_update.h"
 
 namespace qv::test {
 
@@ -84,6 +86,18 @@ class ModelFixture : public ::testing::Test {
     s->lastParameter = static_cast<int>(parameters.size()) - 1;
     s->timeScale = s->valueScale = 1.0;
     return s;
+  }
+
+  // A whole transient run from 0 to stop (maximum step maxStep) at 27 degrees, the models
+  // and devices brought to that temperature first, as the document's branch start does.
+  static MessageId TemperedTransient(double stop, double maxStep, RunSink& sink) {
+    double temperature = 27.0;
+    if (MessageId r = UpdateModelTemperatures(temperature)) return r;
+    if (MessageId r = UpdateDeviceTemperatures(temperature)) return r;
+    TransientLimits limits;
+    limits.stopTime = stop;
+    limits.maxTimeStep = maxStep;
+    return RunTransient(limits, sink);
   }
 
   // The operating point as the driver solves it: DC coefficients zero.

@@ -224,6 +224,64 @@ TEST_F(IntegrationTest, TruncationStepOfAFlatHistoryIsBoundedByAbstol) {
   EXPECT_NEAR(TruncationErrorStep(0, 1e20), del * del, 1e-9 * del * del);
 }
 
+// The step of one state as the error rule states it, state by state (the reference of the
+// bound over many states, which shares the step sums and takes one root).
+double LiteralTruncationStep(int state, double bound, double trtol) {
+  const SolverState& s = Solver();
+  const SolverOptions& o = Options();
+  const double* q = &s.g_chargeHistory[state];
+  const double* i = &s.g_currentHistory[state];
+  const double h = s.g_timeStep;
+  int order = std::min(std::max(1, s.g_integrationOrder), 2);
+  double voltTol = o.ABSTOL + o.RELTOL * std::max(std::fabs(i[0]), std::fabs(i[1]));
+  double chargeTol = o.RELTOL * std::max({std::fabs(q[0]), std::fabs(q[1]), o.CHGTOL}) / h;
+  double tol = std::max(voltTol, chargeTol);
+  double diff[4], step[4];
+  for (int k = 0; k <= order + 1; ++k) diff[k] = q[k];
+  for (int k = 0; k <= order; ++k) step[k] = s.g_timeStepHistory[k];
+  for (int j = order;;) {
+    for (int k = 0; k <= j; ++k) diff[k] = (diff[k] - diff[k + 1]) / step[k];
+    if (--j < 0) break;
+    for (int k = 0; k <= j; ++k) step[k] = step[k + 1] + s.g_timeStepHistory[k];
+  }
+  const double trap[2] = {0.5, 0.08333333333}, gear[2] = {0.5, 0.2222222222};
+  double factor = s.g_integrationMethod == 1 ? trap[order - 1] : gear[order - 1];
+  double del = trtol * tol / std::max(o.ABSTOL, factor * std::fabs(diff[0]));
+  if (order == 2) del = std::sqrt(del);
+  return std::min(bound, del * del);
+}
+
+TEST_F(IntegrationTest, BoundOverManyStatesIsTheSmallestStepOfEach) {
+  constexpr int kStates = 200;
+  Solver().g_chargeHistory.assign(4 * kStates, 0.0);
+  Solver().g_currentHistory.assign(4 * kStates, 0.0);
+  double* q = Solver().g_chargeHistory.data();
+  double* i = Solver().g_currentHistory.data();
+  unsigned seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) / 4294967296.0 - 0.5; };
+  for (int k = 0; k < 4 * kStates; ++k) {
+    q[k] = next() * 1e-12 * (k % 7 + 1);
+    i[k] = next() * 1e-3;
+  }
+  q[40] = q[41] = q[42] = q[43] = 0.0;  // a flat state
+  q[80] = std::nan("");                 // a state whose step is NaN takes no part
+  SetSteps({1e-9, 1.3e-9, 0.7e-9, 2e-9});
+  const double trtols[] = {7.0, 1.0, -2.0};
+  for (int method : {1, 0})
+    for (int order : {1, 2, 3})
+      for (double trtol : trtols)
+        for (double bound : {1e20, 1e-30})
+          for (int states : {kStates, kStates - 1, 1}) {  // taken in pairs, and one left over
+            Solver().g_integrationMethod = method;
+            Solver().g_integrationOrder = order;
+            double expected = bound;
+            for (int st = 0; st < states; ++st) expected = LiteralTruncationStep(4 * st, expected, trtol);
+            EXPECT_EQ(TruncationErrorBound(0, 4 * states, bound, trtol), expected)
+                << "method " << method << " order " << order << " trtol " << trtol << " bound " << bound
+                << " states " << states;
+          }
+}
+
 TEST_F(IntegrationTest, TimeStepIsLimitedByMaximumAndGrowth) {
   Solver().g_simpleStateSlots = 0;  // no states: only the limits act
   Solver().g_maxTimeStep = 1e-3;

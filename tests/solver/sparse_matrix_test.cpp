@@ -472,3 +472,22 @@ TEST_F(SparseMatrixTest, NewElementAfterOrderingForcesAReorder) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(SparseEquationsTest, AllEquationsPresentIsAskedAgainWhenTheMatrixGrows) {
+  ResetAllState();
+  MatrixPtr m = NewMatrix();
+  SparseGetElement(m.get(), 1, 1);
+  SparseGetElement(m.get(), 2, 1);
+  EXPECT_TRUE(SparseHasEquations(m.get(), 2));
+  EXPECT_FALSE(SparseHasEquations(m.get(), 4));
+  SparseGetElement(m.get(), 4, 3);  // equations 3 and 4 enter together
+  EXPECT_TRUE(SparseHasEquations(m.get(), 4));
+  EXPECT_FALSE(SparseHasEquations(m.get(), 5));
+  EXPECT_TRUE(SparseHasEquations(m.get(), 0));
+}
+
+}  // namespace
+}  // namespace qv

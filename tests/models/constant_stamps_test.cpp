@@ -1,0 +1,98 @@
+// Constant stamps: in a time loop the resistors given by a number stamp from one base per
+// matrix instead of loading one by one, and plain capacitors load from a table. The waveforms must be those of the device-by-device
+// load to the bit, with resistors given by expressions and resistors whose current is asked
+// for mixed in, and the base must follow a change of value between two runs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "solver/constant_stamps.h"
+#include "tests/models/run_fixture.h"
+
+namespace qv {
+namespace {
+
+class ConstantStampsTest : public test::RunFixture {
+ protected:
+  void TearDown() override {
+    g_constantStampsOff = false;
+    RunFixture::TearDown();
+  }
+  // An RC ladder driven by a pulse; the resistors are returned in list order (the
+  // capacitors in `capacitors`).
+  std::vector<Resistor*> Ladder(int sections) {
+    Solver().g_nodeCount = sections + 1;
+    AddVoltage(1, 0, kFormPulse, {0.0, 1.0, 1e-9, 1e-9, 1e-9, 20e-9, 50e-9});
+    std::vector<Resistor*> resistors;
+    for (int i = 1; i <= sections; ++i) {
+      resistors.push_back(AddResistor(i, i + 1, 100.0 * i));
+      capacitors.push_back(AddCapacitor(i + 1, i == 3 ? 2 : 0, 1e-12));  // one floating capacitor
+    }
+    return resistors;
+  }
+  std::vector<Capacitor*> capacitors;
+  // The accepted points of one run, with or without constant stamps.
+  std::vector<test::RecordedWavePoint> Run(bool constants) {
+    g_constantStampsOff = !constants;
+    sink.points.clear();
+    FreeSecondaryMatrices();
+    EXPECT_EQ(RunTo(100e-9, 0.5e-9), 0);
+    return sink.points;
+  }
+  static void ExpectSameBits(const std::vector<test::RecordedWavePoint>& a,
+                             const std::vector<test::RecordedWavePoint>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t p = 0; p < a.size(); ++p) {
+      ASSERT_EQ(a[p].at, b[p].at) << "point " << p;
+      ASSERT_EQ(a[p].solution.size(), b[p].solution.size());
+      ASSERT_EQ(std::memcmp(a[p].solution.data(), b[p].solution.data(), a[p].solution.size() * sizeof(double)), 0)
+          << "point " << p << " at " << a[p].at;
+    }
+  }
+};
+
+TEST_F(ConstantStampsTest, LadderWaveformIsTheSameToTheBit) {
+  Ladder(12);
+  const auto byDevice = Run(false);
+  const auto fromBase = Run(true);
+  ASSERT_GT(fromBase.size(), 150u);
+  ExpectSameBits(byDevice, fromBase);
+}
+
+TEST_F(ConstantStampsTest, ExpressionResistorsAndAskedCurrentsStillLoadEachPass) {
+  std::vector<Resistor*> r = Ladder(8);
+  capacitors[4]->header.flagsA = 1;  // a capacitor's current asked for: no capacitor table
+  r[2]->v.valueExpression = Compile("300");  // the same value, computed on every pass
+  r[5]->header.flagsA = 1;                   // its current is asked for
+  r[6]->header.flagsB = 1;                   // its power is asked for
+  const auto byDevice = Run(false);
+  const double current = r[5]->header.deviceCurrent.real;
+  const double power = r[6]->header.dissipatedPower.real;
+  const double capacitorCurrent = capacitors[4]->header.deviceCurrent.real;
+  const auto fromBase = Run(true);
+  ExpectSameBits(byDevice, fromBase);
+  EXPECT_EQ(capacitors[4]->header.deviceCurrent.real, capacitorCurrent);
+  EXPECT_EQ(r[5]->header.deviceCurrent.real, current);
+  EXPECT_EQ(r[6]->header.dissipatedPower.real, power);
+  // The current is that of the last solution, not of the pass that built the base.
+  const double v = Solver().g_solution[6] - Solver().g_solution[7];
+  EXPECT_DOUBLE_EQ(current, v / 600.0);
+}
+
+TEST_F(ConstantStampsTest, NextRunOnTheSameMatrixTakesNewValues) {
+  std::vector<Resistor*> r = Ladder(6);
+  Run(true);
+  MatrixHolder& loop = Solver().g_timeLoopMatrix;
+  ASSERT_TRUE(loop.matrix);
+  // A stepped value between two runs that keep their matrices.
+  for (Resistor* x : r) x->v.value = x->v.workingValue = 2 * x->v.workingValue;
+  capacitors[1]->v.value = capacitors[1]->v.workingValue = 3e-12;
+  sink.points.clear();
+  ASSERT_EQ(RunTo(100e-9, 0.5e-9), 0);
+  const auto kept = sink.points;
+  const auto fresh = Run(false);
+  ExpectSameBits(fresh, kept);
+}
+
+}  // namespace
+}  // namespace qv

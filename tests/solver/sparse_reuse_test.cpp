@@ -1,0 +1,117 @@
+// Factor reuse: a real matrix loaded again with exactly the values of its last
+// factorisation keeps that factorisation; any other load is factored afresh, and either way
+// the solutions are those of a new factorisation to the bit.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cstring>
+#include <memory>
+
+#include "core/state_registry.h"
+#include "solver/sparse_internal.h"
+#include "tests/solver/mna_builder.h"
+
+namespace qv {
+namespace {
+
+struct MatrixDeleter {
+  void operator()(SparseMatrix* m) const { SparseDestroy(m); }
+};
+using MatrixPtr = std::unique_ptr<SparseMatrix, MatrixDeleter>;
+
+// A matrix of the test system with the handles of its stamps.
+struct LoadedMatrix {
+  explicit LoadedMatrix(const test::MnaSystem& s) : system(s) {
+    SparseMatrix* m = nullptr;
+    EXPECT_EQ(SparseCreate(&m, SparseThresholds{}, nullptr), 0);
+    matrix.reset(m);
+    handles = test::StampSystem(m, s);
+    EXPECT_EQ(SparsePreorder(m), 0);
+  }
+  // A load pass: clear, then every stamp through its handle; `scale` multiplies stamp 0.
+  void Load(double scale) {
+    SparseClear(matrix.get());
+    for (std::size_t i = 0; i < handles.size(); ++i) *handles[i] += (i == 0 ? scale : 1.0) * system.stamps[i].real;
+  }
+  std::vector<double> LoadFactorSolve(double scale = 1.0, double gmin = 0.0) {
+    Load(scale);
+    EXPECT_EQ(SparseFactorWithGmin(matrix.get(), gmin), 0);
+    std::vector<double> x(system.size() + 1, 0.0);
+    SparseSolve(matrix.get(), system.rhs.data(), x.data());
+    return x;
+  }
+  const test::MnaSystem& system;
+  MatrixPtr matrix;
+  std::vector<double*> handles;
+};
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+class SparseReuseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    std::feclearexcept(FE_ALL_EXCEPT);
+  }
+  void TearDown() override { sparse_detail::g_factorOnElements = false; }
+  // The same load refactored on the element lists of a matrix of its own (no reuse there).
+  std::vector<double> Reference(double scale, double gmin) {
+    sparse_detail::g_factorOnElements = true;
+    std::vector<double> x = reference.LoadFactorSolve(scale, gmin);
+    sparse_detail::g_factorOnElements = false;
+    return x;
+  }
+  test::MnaSystem system = test::MakeMnaSystem(test::MnaShape{120, 15, 150, 8, false, 4});
+  LoadedMatrix tested{system};
+  LoadedMatrix reference{system};
+};
+
+TEST_F(SparseReuseTest, EveryLoadSolvesAsAFreshFactorisation) {
+  // Each row: the load (scale of one stamp, gmin) and whether the last factors serve it.
+  struct Case {
+    double scale, gmin;
+    bool reused;
+  } cases[] = {
+      {1.0, 0.0, false},          // ordering
+      {1.0, 0.0, true},           // the same values again
+      {1.0, 0.0, true},
+      {1.0 + 1e-15, 0.0, false},  // one value one rounding step away
+      {1.0 + 1e-15, 0.0, true},
+      {1.0 + 1e-15, 1e-12, false},  // another gmin
+      {1.0 + 1e-15, 1e-12, true},
+      {1.0, 1e-12, false},
+      {1.0, 0.0, false},
+  };
+  reference.LoadFactorSolve();  // orders the reference matrix
+  for (const Case& c : cases) {
+    const long long before = tested.matrix->kept.reuses;
+    const std::vector<double> x = tested.LoadFactorSolve(c.scale, c.gmin);
+    EXPECT_EQ(tested.matrix->kept.reuses - before, c.reused ? 1 : 0) << c.scale << " gmin " << c.gmin;
+    EXPECT_TRUE(SameBits(Reference(c.scale, c.gmin), x)) << c.scale << " gmin " << c.gmin;
+  }
+}
+
+TEST_F(SparseReuseTest, AskingForAnElementDropsTheKeptFactors) {
+  tested.LoadFactorSolve();
+  SparseGetElement(tested.matrix.get(), 3, 3);  // as a new set-up pass would
+  tested.LoadFactorSolve();
+  tested.LoadFactorSolve();
+  EXPECT_EQ(tested.matrix->kept.reuses, 0);
+}
+
+TEST_F(SparseReuseTest, ComplexMatricesAreAlwaysFactored) {
+  test::MnaSystem complexSystem = test::MakeMnaSystem(test::MnaShape{60, 8, 40, 4, true, 7});
+  SparseMatrix* raw = nullptr;
+  ASSERT_EQ(SparseCreate(&raw, SparseThresholds{}, nullptr), 0);
+  MatrixPtr m(raw);
+  test::StampSystem(raw, complexSystem);
+  ASSERT_EQ(SparsePreorder(raw), 0);
+  ASSERT_EQ(SparseFactor(raw), 0);
+  ASSERT_EQ(SparseFactor(raw), 0);
+  EXPECT_EQ(raw->kept.reuses, 0);
+}
+
+}  // namespace
+}  // namespace qv
