@@ -377,6 +377,7 @@ MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int 
   // unless the current folder happens to hold it, so the title serves only an unsaved
   // document.
   document.libraryFiles.clear();
+  document.libraryMemo = LibraryLookupMemo();
   if (!document.filePath.empty())
     document.libraryFiles.push_back(document.filePath);
   else if (!document.title.empty())

@@ -454,10 +454,10 @@ MessageId GenerateLibraryIndex(const std::string& libraryPath, LibraryIndex& ind
   return kMsgOk;
 }
 
-const LibraryIndex* LoadLibraryIndex(const std::string& libraryPath, MessageId& error) {
+const LibraryIndex* LoadLibraryIndex(const std::string& libraryPath, MessageId& error, bool knownCurrent) {
   error = kMsgOk;
   CachedIndex& cached = State().indexes[libraryPath];
-  if (cached.index && IsCurrent(*cached.index)) return cached.index.get();
+  if (cached.index && (knownCurrent || IsCurrent(*cached.index))) return cached.index.get();
   auto index = std::make_unique<LibraryIndex>();
   if (!ReadIndexFile(IndexFilePath(libraryPath), *index) || !IsCurrent(*index) ||
       index->files.front().path != libraryPath) {

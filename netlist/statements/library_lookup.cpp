@@ -36,17 +36,33 @@ std::string ResolveLibrary(const CompileDocument& document, std::string name) {
 
 // The libraries a look-up searches: the list in order, without the circuit's own file
 // (its text was searched already) and without a default library that is not installed.
-std::vector<std::string> SearchedLibraries(const CompileDocument& document) {
-  std::vector<std::string> libraries;
+// Resolved once per compile and library list (the memo).
+const LibraryLookupMemo& SearchedLibraries(CompileDocument& document) {
+  LibraryLookupMemo& memo = document.libraryMemo;
+  if (memo.resolved && memo.forList == document.libraryFiles && memo.forPath == document.filePath) return memo;
+  memo = LibraryLookupMemo();
   for (const std::string& name : document.libraryFiles) {
     if (!name.empty() && name == document.filePath) continue;
     std::string path = ResolveLibrary(document, name);
     if (path.empty() || path == document.filePath) continue;
     bool known = false;
-    for (const std::string& l : libraries) known = known || l == path;
-    if (!known) libraries.push_back(std::move(path));
+    for (const std::string& l : memo.paths) known = known || l == path;
+    if (!known) memo.paths.push_back(std::move(path));
   }
-  return libraries;
+  memo.indexChecked.assign(memo.paths.size(), 0);
+  memo.forList = document.libraryFiles;
+  memo.forPath = document.filePath;
+  memo.resolved = true;
+  return memo;
+}
+
+// The index of the memo's library number `n`; the file system is asked whether it is
+// current once per compile.
+const LibraryIndex* SearchedIndex(CompileDocument& document, std::size_t n, MessageId& error) {
+  LibraryLookupMemo& memo = document.libraryMemo;
+  const LibraryIndex* index = LoadLibraryIndex(memo.paths[n], error, memo.indexChecked[n] != 0);
+  if (index) memo.indexChecked[n] = 1;
+  return index;
 }
 
 // Reads the statement an index record points at.
@@ -92,9 +108,9 @@ std::string Upper(std::string_view text) {
 
 std::optional<SubcktPlace> FindLibrarySubckt(CompileDocument& document, std::string_view name) {
   const std::string wanted = Upper(name);
-  for (const std::string& library : SearchedLibraries(document)) {
+  for (std::size_t n = 0; n < SearchedLibraries(document).paths.size(); ++n) {
     MessageId error = kMsgOk;
-    const LibraryIndex* index = LoadLibraryIndex(library, error);
+    const LibraryIndex* index = SearchedIndex(document, n, error);
     if (!index) continue;
     auto hit = index->byName.find(wanted);
     if (hit == index->byName.end()) continue;
@@ -118,8 +134,8 @@ int FindLibraryModel(CompileDocument& document, ModelDocument& models, int type,
                      MessageId& error) {
   error = kMsgOk;
   const std::string wanted = Upper(name);
-  for (const std::string& library : SearchedLibraries(document)) {
-    const LibraryIndex* index = LoadLibraryIndex(library, error);
+  for (std::size_t n = 0; n < SearchedLibraries(document).paths.size(); ++n) {
+    const LibraryIndex* index = SearchedIndex(document, n, error);
     if (!index) return -1;
     auto hit = index->byName.find(wanted);
     if (hit == index->byName.end()) continue;
@@ -135,9 +151,9 @@ int FindLibraryModel(CompileDocument& document, ModelDocument& models, int type,
 int FindBinnedLibraryModel(CompileDocument& document, ModelDocument& models, int type, std::string_view name,
                            double w, double l) {
   const std::string prefix = Upper(name) + ".";
-  for (const std::string& library : SearchedLibraries(document)) {
+  for (std::size_t n = 0; n < SearchedLibraries(document).paths.size(); ++n) {
     MessageId error = kMsgOk;
-    const LibraryIndex* index = LoadLibraryIndex(library, error);
+    const LibraryIndex* index = SearchedIndex(document, n, error);
     if (!index) return -1;
     for (const LibraryIndexRecord& record : index->records) {
       if (record.kind != kIndexModel || record.bin != 1 || record.name.rfind(prefix, 0) != 0) continue;
