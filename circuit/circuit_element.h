@@ -72,6 +72,11 @@ struct CircuitElement {
   std::int16_t origin = 1;      // 1: the circuit's own element; others are compiler-made
   std::uint8_t attributesChanged = 0;
   std::uint8_t boundsStale = 1;
+  // A part the compiler read from SPICE text: its statement's first line (from 0) and the
+  // scope it was read in.
+  bool readFromText = false;
+  std::int32_t textLine = 0;
+  std::int32_t textScope = 1;
   GridRect bounds;
   void* device = nullptr;       // the device the compiler built from the part
   std::unique_ptr<AutoMacroBox> autoMacroBox;

@@ -42,7 +42,7 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
   data.models.expansion = &data.expansion;
   // A part read from SPICE text is in the scope its statement stood in.
   data.expansion.partScope = [](const CircuitElement& part) {
-    const TextPartOrigin* origin = FindTextPartOrigin(&part);
+    const std::optional<TextPartOrigin> origin = FindTextPartOrigin(&part);
     return origin ? origin->scope : 1;
   };
   // A model is looked up in the scope of its part, then in the scopes that called it.
@@ -136,7 +136,7 @@ int RecordedErrorLine() {
   const ErrorSourceRecord& source = Compile().g_errorSource;
   if (source.kind == 3) return source.line;
   if (source.kind == 1 && source.part)
-    if (const TextPartOrigin* origin = FindTextPartOrigin(static_cast<const CircuitElement*>(source.part)))
+    if (const std::optional<TextPartOrigin> origin = FindTextPartOrigin(static_cast<const CircuitElement*>(source.part)))
       return origin->line;
   return -1;
 }

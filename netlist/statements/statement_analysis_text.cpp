@@ -56,10 +56,10 @@ void FinishAnalysisSettings(AnalysisStatementTarget& target) {
 void ForgetPreviousTextNodes() {
   TextNodeState& nodes = TextNodes();
   const std::vector<NodeNameEntry>& names = CompilerNodes().g_nodeNames;
-  nodes.nameIndex.clear();
+  nodes.nameIndex.Clear();
   nodes.highestNode = 0;
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    nodes.nameIndex[names[i].name] = i;
+    IndexTextNodeEntry(i);
     if (names[i].node > nodes.highestNode) nodes.highestNode = names[i].node;
   }
   nodes.nodeKinds.resize(names.size(), -1);
