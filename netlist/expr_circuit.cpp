@@ -1,13 +1,15 @@
 #include "netlist/expr_circuit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
+#include "core/pointer_map.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
@@ -53,13 +55,49 @@ struct PartDevice {
 };
 
 // The first device each part built, over every device list.
-std::unordered_map<const CircuitElement*, PartDevice> FirstDevices() {
-  std::unordered_map<const CircuitElement*, PartDevice> devices;
+PointerMap<PartDevice> FirstDevices() {
+  PointerMap<PartDevice> devices;
+  std::size_t count = 0;
+  for (const DeviceList* list : DeviceListTable) count += static_cast<std::size_t>(list->count);
+  devices.Reserve(count);
   for (int kind = 0; kind < kDeviceKindCount; ++kind)
     for (DeviceInstance* d : Devices(static_cast<DeviceKind>(kind)))
-      if (d->part) devices.try_emplace(d->part, PartDevice{static_cast<DeviceKind>(kind), d});
+      devices.TryEmplace(d->part, PartDevice{static_cast<DeviceKind>(kind), d});
   return devices;
 }
+
+// The lower-case first letter of each of the first four pin names of a component, kept
+// for the components met so far (a circuit uses few, each for many parts).
+class PinLetterCache {
+ public:
+  // The letters of the component's pins 0 to pins - 1 (pins at most 4).
+  const char* Letters(const ComponentDefinition* definition, int pins) {
+    Row* row = &noDefinition_;
+    if (definition) {
+      const std::size_t* known = where_.Find(definition);
+      if (!known) {
+        where_.TryEmplace(definition, rows_.size());
+        rows_.push_back(Row{definition, "", 0});
+      }
+      row = &rows_[known ? *known : rows_.size() - 1];
+    }
+    for (; row->named < pins; ++row->named) {
+      const std::string name = definition ? GetPinName(*definition, row->named) : std::string();
+      row->letters[row->named] = name.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    }
+    return row->letters;
+  }
+
+ private:
+  struct Row {
+    const ComponentDefinition* definition;
+    char letters[5];
+    int named;  // letters known so far
+  };
+  std::vector<Row> rows_;
+  PointerMap<std::size_t> where_;  // row of each component
+  Row noDefinition_{nullptr, "", 0};
+};
 
 // The solver vector slot of a state's present value, or null.
 double* StateSlot(std::vector<double>& history, int stateNumber) {
@@ -164,15 +202,17 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   g_published.findModelParameter = FindPublishedModelParameter;
   const CircuitModel& circuit = *document.circuit;
   PublishNodeNames(circuit.nodeCount);
-  const auto devices = FirstDevices();
-  std::unordered_map<const DeviceInstance*, int> inductorOrdinals;
+  const PointerMap<PartDevice> devices = FirstDevices();
+  PointerMap<int> inductorOrdinals;
   int ordinal = 0;
-  for (DeviceInstance* d : Devices(DeviceKind::Inductor)) inductorOrdinals[d] = ++ordinal;
+  for (DeviceInstance* d : Devices(DeviceKind::Inductor)) inductorOrdinals.TryEmplace(d, ++ordinal);
+  PinLetterCache pinLetters;
+  g_published.parts.reserve(devices.Count());
 
   for (const CircuitElement& element : circuit.elements) {
     if (element.kind != kElementPart) continue;
-    auto device = devices.find(&element);
-    if (device == devices.end()) continue;
+    const PartDevice* device = devices.Find(&element);
+    if (!device) continue;
     ExprPart part;
     // Parts of subcircuit instances are named by their instance path (X1.R1).
     part.name = document.expansion ? GetScopedPartName(document.expansion, &element)
@@ -180,15 +220,15 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
     part.electricalType = element.ElectricalType();
     if (IsValidElectricalType(part.electricalType))
       part.deviceKinds = ElectricalTypeTable[part.electricalType].deviceKinds;
-    for (int pin = 0; pin < 4 && pin < static_cast<int>(element.pinNodes.size()); ++pin) {
+    const int pins = std::min(4, static_cast<int>(element.pinNodes.size()));
+    const char* letters = pinLetters.Letters(element.definition, pins);
+    for (int pin = 0; pin < pins; ++pin) {
       part.nodes[pin] = element.pinNodes[pin];
-      const std::string name = element.definition ? GetPinName(*element.definition, pin) : std::string();
-      part.pinLetters[pin] = name.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+      part.pinLetters[pin] = letters[pin];
     }
-    auto inductor = inductorOrdinals.find(device->second.device);
-    FillDeviceFields(part, device->second.kind, device->second.device,
-                     inductor == inductorOrdinals.end() ? 0 : inductor->second);
-    part.model = device->second.device->model;
+    const int* inductor = inductorOrdinals.Find(device->device);
+    FillDeviceFields(part, device->kind, device->device, inductor ? *inductor : 0);
+    part.model = device->device->model;
     g_published.parts.push_back(std::move(part));
   }
 
