@@ -13,6 +13,7 @@
 #include "circuit/font_spec.h"
 #include "circuit/grid_rect.h"
 #include "circuit/object_style.h"
+#include "core/node_pool_allocator.h"
 #include "core/text_buffer.h"
 
 namespace qv {
@@ -34,6 +35,10 @@ struct AttributeRecord {
 
   bool HasKey() const { return keyId != 0 || !keyName.empty(); }
 };
+
+// A part's attributes. Nodes come from a pool shared by all attribute lists (a large
+// netlist makes one attribute node per attribute of every part).
+using AttributeList = std::list<AttributeRecord, NodePoolAllocator<AttributeRecord>>;
 
 enum ElementKind : std::int16_t { kElementPart = 0, kElementWire = 1, kElementGraphic = 2 };
 
@@ -81,7 +86,7 @@ struct CircuitElement {
   void* device = nullptr;       // the device the compiler built from the part
   std::unique_ptr<AutoMacroBox> autoMacroBox;
   int spiceFormat = kSpiceFormatNone;
-  std::list<AttributeRecord> attributes;
+  AttributeList attributes;
   // Links set by the circuit compiler while it builds the part's device.
   void* compilerLink = nullptr;
   int compilerIndex = 0;
