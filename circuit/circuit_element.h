@@ -89,7 +89,7 @@ struct CircuitElement {
   AttributeList attributes;
   // Links set by the circuit compiler while it builds the part's device.
   void* compilerLink = nullptr;
-  int compilerIndex = 0;
+  int compilerIndex = 0;        // the element's position in its list when last published
   std::string compilerText;
   int deviceKind = 0;
   // A part read from a file whose component was not found keeps the name it was read

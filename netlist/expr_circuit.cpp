@@ -54,16 +54,26 @@ struct PartDevice {
   DeviceInstance* device;
 };
 
-// The first device each part built, over every device list.
-PointerMap<PartDevice> FirstDevices() {
-  PointerMap<PartDevice> devices;
-  std::size_t count = 0;
-  for (const DeviceList* list : DeviceListTable) count += static_cast<std::size_t>(list->count);
-  devices.Reserve(count);
+// The first device each element built, over every device list in order, by the element's
+// position in the element list (which the elements' compilerIndex takes for the look-up:
+// no hashing and, as devices are built in element order, memory read in order).
+std::vector<PartDevice> FirstDevices(CircuitModel& circuit, std::vector<const CircuitElement*>& byPosition) {
+  byPosition.reserve(circuit.elements.size());
+  for (CircuitElement& element : circuit.elements) {
+    element.compilerIndex = static_cast<int>(byPosition.size());
+    byPosition.push_back(&element);
+  }
+  std::vector<PartDevice> first(byPosition.size(), PartDevice{DeviceKind::Resistor, nullptr});
   for (int kind = 0; kind < kDeviceKindCount; ++kind)
-    for (DeviceInstance* d : Devices(static_cast<DeviceKind>(kind)))
-      devices.TryEmplace(d->part, PartDevice{static_cast<DeviceKind>(kind), d});
-  return devices;
+    for (DeviceInstance* d : Devices(static_cast<DeviceKind>(kind))) {
+      if (!d->part) continue;
+      const int at = d->part->compilerIndex;
+      if (at < 0 || at >= static_cast<int>(byPosition.size()) || byPosition[static_cast<std::size_t>(at)] != d->part)
+        continue;  // not an element of this circuit
+      PartDevice& slot = first[static_cast<std::size_t>(at)];
+      if (!slot.device) slot = PartDevice{static_cast<DeviceKind>(kind), d};
+    }
+  return first;
 }
 
 // The lower-case first letter of each of the first four pin names of a component, kept
@@ -200,19 +210,22 @@ MessageId ExpandExpressionTextOfCircuit(const void*, std::string_view text, std:
 void PublishCircuitToExpressions(const CompileDocument& document) {
   g_published = ExprCircuit{};
   g_published.findModelParameter = FindPublishedModelParameter;
-  const CircuitModel& circuit = *document.circuit;
+  CircuitModel& circuit = *document.circuit;
   PublishNodeNames(circuit.nodeCount);
-  const PointerMap<PartDevice> devices = FirstDevices();
+  std::vector<const CircuitElement*> byPosition;
+  const std::vector<PartDevice> devices = FirstDevices(circuit, byPosition);
   PointerMap<int> inductorOrdinals;
   int ordinal = 0;
   for (DeviceInstance* d : Devices(DeviceKind::Inductor)) inductorOrdinals.TryEmplace(d, ++ordinal);
   PinLetterCache pinLetters;
-  g_published.parts.reserve(devices.Count());
+  std::size_t withDevice = 0;
+  for (const PartDevice& device : devices) withDevice += device.device != nullptr;
+  g_published.parts.reserve(withDevice);
 
-  for (const CircuitElement& element : circuit.elements) {
-    if (element.kind != kElementPart) continue;
-    const PartDevice* device = devices.Find(&element);
-    if (!device) continue;
+  for (std::size_t at = 0; at < byPosition.size(); ++at) {
+    const CircuitElement& element = *byPosition[at];
+    const PartDevice* device = &devices[at];
+    if (element.kind != kElementPart || !device->device) continue;
     ExprPart part;
     // Parts of subcircuit instances are named by their instance path (X1.R1).
     part.name = document.expansion ? GetScopedPartName(document.expansion, &element)
