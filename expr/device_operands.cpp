@@ -143,7 +143,7 @@ ExprPart* FindFunctionPart(CompileContext& context, const std::string& name,
   std::string upper = Upper(name);
   ExprPart* found = nullptr;
   if (circuit) {
-    for (ExprPart& part : circuit->parts) {
+    for (ExprPart& part : CircuitParts(*circuit)) {
       if (Upper(part.name) == upper) {
         found = &part;
         break;
@@ -165,7 +165,7 @@ bool DeclareLocalVariable(CompileContext& context, const std::string& name, Infi
   LocalNameTable* locals = context.locals;
   if (!locals || !locals->values || locals->count >= locals->capacity) return false;
   if (RunData().circuit) {
-    for (const ExprPart& part : RunData().circuit->parts) {
+    for (const ExprPart& part : CircuitParts(*RunData().circuit)) {
       if (Upper(part.name) == Upper(name)) return false;
     }
   }
@@ -211,7 +211,7 @@ MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>&
     bool reversed = false;
     int found = 0;
     if (circuit) {
-      for (ExprPart& part : circuit->parts) {
+      for (ExprPart& part : CircuitParts(*circuit)) {
         if (!SharesKinds(part, row.deviceKinds)) continue;
         bool forward = part.nodes[0] == nodes[0] && part.nodes[1] == nodes[1];
         bool backward = part.nodes[0] == nodes[1] && part.nodes[1] == nodes[0];

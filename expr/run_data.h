@@ -101,7 +101,12 @@ struct ExprArray {
 // The circuit data the compiler resolves node and part names against.
 struct ExprCircuit {
   std::vector<std::string> nodeNames;  // index = node number; 0 is ground
+  // Read through CircuitParts(): a published circuit may fill them when first asked.
   std::vector<ExprPart> parts;
+  // Fills parts the first time CircuitParts() is called, then is cleared; null when parts
+  // are complete. Whoever publishes the circuit sets it, so that a circuit whose
+  // expressions read no part operand never builds the part table.
+  void (*publishParts)(ExprCircuit& circuit) = nullptr;
   std::vector<ExprArray> arrays;
   // Finds a parameter of a part's model; set by whoever publishes the circuit (the model
   // records belong to the compiler). Null: "part.param" names resolve to nothing.
@@ -130,6 +135,15 @@ struct ExprRunData {
   ExprNoiseData noise;
   ExprCircuit* circuit = nullptr;  // the current circuit, or null
 };
+
+// The parts of a circuit, published first when they are still to come.
+inline std::vector<ExprPart>& CircuitParts(ExprCircuit& circuit) {
+  if (void (*publish)(ExprCircuit&) = circuit.publishParts) {
+    circuit.publishParts = nullptr;
+    publish(circuit);
+  }
+  return circuit.parts;
+}
 
 // The one instance the symbol table's variable rows point into.
 ExprRunData& RunData();

@@ -102,7 +102,10 @@ CircuitCompileData* FindCompileData(const CCTDoc& document) {
   return it == Table().end() ? nullptr : it->second.get();
 }
 
-void ReleaseCompileData(const CCTDoc& document) { Table().erase(&document); }
+void ReleaseCompileData(const CCTDoc& document) {
+  if (CircuitCompileData* data = FindCompileData(document)) ForgetPublishedParts(data->compile);
+  Table().erase(&document);
+}
 
 MessageId CompileCircuitDocument(CCTDoc& document, bool expandMacros) {
   CircuitCompileData& data = CompileDataOf(document);

@@ -207,11 +207,16 @@ MessageId ExpandExpressionTextOfCircuit(const void*, std::string_view text, std:
   return error;
 }
 
-void PublishCircuitToExpressions(const CompileDocument& document) {
-  g_published = ExprCircuit{};
-  g_published.findModelParameter = FindPublishedModelParameter;
-  CircuitModel& circuit = *document.circuit;
-  PublishNodeNames(circuit.nodeCount);
+namespace {
+
+// The compile whose parts the published circuit fills when they are first asked for.
+const CompileDocument* g_partsSource = nullptr;
+
+void PublishParts(ExprCircuit& published) {
+  const CompileDocument* document = g_partsSource;
+  g_partsSource = nullptr;
+  if (!document || !document->circuit) return;
+  CircuitModel& circuit = *document->circuit;
   std::vector<const CircuitElement*> byPosition;
   const std::vector<PartDevice> devices = FirstDevices(circuit, byPosition);
   PointerMap<int> inductorOrdinals;
@@ -220,7 +225,7 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   PinLetterCache pinLetters;
   std::size_t withDevice = 0;
   for (const PartDevice& device : devices) withDevice += device.device != nullptr;
-  g_published.parts.reserve(withDevice);
+  published.parts.reserve(withDevice);
 
   for (std::size_t at = 0; at < byPosition.size(); ++at) {
     const CircuitElement& element = *byPosition[at];
@@ -228,8 +233,8 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
     if (element.kind != kElementPart || !device->device) continue;
     ExprPart part;
     // Parts of subcircuit instances are named by their instance path (X1.R1).
-    part.name = document.expansion ? GetScopedPartName(document.expansion, &element)
-                                   : Upper(GetAttributeValue(&element, kAttrPart));
+    part.name = document->expansion ? GetScopedPartName(document->expansion, &element)
+                                    : Upper(GetAttributeValue(&element, kAttrPart));
     part.electricalType = element.ElectricalType();
     if (IsValidElectricalType(part.electricalType))
       part.deviceKinds = ElectricalTypeTable[part.electricalType].deviceKinds;
@@ -242,8 +247,21 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
     const int* inductor = inductorOrdinals.Find(device->device);
     FillDeviceFields(part, device->kind, device->device, inductor ? *inductor : 0);
     part.model = device->device->model;
-    g_published.parts.push_back(std::move(part));
+    published.parts.push_back(std::move(part));
   }
+}
+
+}  // namespace
+
+void PublishCircuitToExpressions(const CompileDocument& document) {
+  g_published = ExprCircuit{};
+  g_published.findModelParameter = FindPublishedModelParameter;
+  PublishNodeNames(document.circuit->nodeCount);
+  // The part table waits for the first expression that reads a part: the devices, parts
+  // and solver vectors it points into stay as they are until the circuit is withdrawn or
+  // compiled again.
+  g_partsSource = &document;
+  g_published.publishParts = PublishParts;
 
   ExprRunData& run = RunData();
   SolverState& s = Solver();
@@ -255,7 +273,14 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   run.solution.dcSolution = &s.g_dcSolution;
 }
 
+void ForgetPublishedParts(const CompileDocument& document) {
+  if (g_partsSource != &document) return;
+  g_partsSource = nullptr;
+  g_published.publishParts = nullptr;
+}
+
 void WithdrawCircuitFromExpressions() {
+  g_partsSource = nullptr;
   ExprRunData& run = RunData();
   if (run.circuit == &g_published) run.circuit = nullptr;
   run.solution = ExprSolutionState{};
