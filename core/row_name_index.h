@@ -35,7 +35,7 @@ class RowNameIndex {
  public:
   // The row whose name equals name, or -1.
   template <typename NameOf>
-  int Find(std::string_view name, NameOf nameOf) const {
+  int Find(std::string_view name, const NameOf& nameOf) const {
     if (slots_.empty()) return -1;
     const std::uint32_t hash = HashName(name);
     const std::size_t mask = slots_.size() - 1;
@@ -49,7 +49,7 @@ class RowNameIndex {
   // From now on name finds row (which replaces the row an equal name found until now).
   // May throw std::bad_alloc; the index is then unchanged.
   template <typename NameOf>
-  void Assign(std::string_view name, int row, NameOf nameOf) {
+  void Assign(std::string_view name, int row, const NameOf& nameOf) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
     const std::uint32_t hash = HashName(name);
     const std::size_t mask = slots_.size() - 1;
