@@ -11,38 +11,63 @@
 
 namespace qv {
 
-// The hash of a name, the same on every machine and in every run.
-inline std::uint32_t HashName(std::string_view name) {
+// The hash of a name, the same on every machine and in every run. With foldCase, the
+// letters a-z hash as A-Z (the names compare without case).
+inline std::uint32_t HashName(std::string_view name, bool foldCase = false) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
   const char* p = name.data();
   std::size_t n = name.size();
+  // Clears bit 5 of every byte that holds a-z.
+  const auto fold = [foldCase](std::uint64_t word) {
+    if (!foldCase) return word;
+    std::uint64_t out = word;
+    for (int b = 0; b < 8; ++b) {
+      const unsigned char c = static_cast<unsigned char>(word >> (8 * b));
+      if (c >= 'a' && c <= 'z') out &= ~(std::uint64_t{0x20} << (8 * b));
+    }
+    return out;
+  };
   while (n >= 8) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ fold(word)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
     p += 8;
     n -= 8;
   }
   std::uint64_t tail = 0;
   std::memcpy(&tail, p, n);
-  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  h = (h ^ fold(tail)) * 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-class RowNameIndex {
+// Equal names; with foldCase, a-z equal A-Z.
+inline bool SameName(std::string_view a, std::string_view b, bool foldCase) {
+  if (!foldCase) return a == b;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+template <bool FoldCase>
+class BasicRowNameIndex {
  public:
   // The row whose name equals name, or -1.
   template <typename NameOf>
   int Find(std::string_view name, const NameOf& nameOf) const {
     if (slots_.empty()) return -1;
-    const std::uint32_t hash = HashName(name);
+    const std::uint32_t hash = HashName(name, FoldCase);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.row < 0) return -1;
-      if (slot.hash == hash && std::string_view(nameOf(slot.row)) == name) return slot.row;
+      if (slot.hash == hash && SameName(nameOf(slot.row), name, FoldCase)) return slot.row;
     }
   }
 
@@ -50,21 +75,15 @@ class RowNameIndex {
   // May throw std::bad_alloc; the index is then unchanged.
   template <typename NameOf>
   void Assign(std::string_view name, int row, const NameOf& nameOf) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const std::uint32_t hash = HashName(name);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.row < 0) {
-        slot = Slot{hash, row};
-        ++count_;
-        return;
-      }
-      if (slot.hash == hash && std::string_view(nameOf(slot.row)) == name) {
-        slot.row = row;
-        return;
-      }
-    }
+    Slot& slot = SlotFor(name, nameOf);
+    slot.row = row;
+  }
+  // Makes name find row unless an equal name finds a row already (the first row of a name
+  // stays the one found). May throw std::bad_alloc.
+  template <typename NameOf>
+  void AddIfAbsent(std::string_view name, int row, const NameOf& nameOf) {
+    Slot& slot = SlotFor(name, nameOf);
+    if (slot.row < 0) slot.row = row;
   }
 
   void Clear() {
@@ -85,6 +104,23 @@ class RowNameIndex {
     std::int32_t row;  // -1: empty
   };
 
+  // The slot of name: the one that holds it, else a new one (row -1) counted in.
+  template <typename NameOf>
+  Slot& SlotFor(std::string_view name, const NameOf& nameOf) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const std::uint32_t hash = HashName(name, FoldCase);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.row < 0) {
+        slot.hash = hash;
+        ++count_;
+        return slot;
+      }
+      if (slot.hash == hash && SameName(nameOf(slot.row), name, FoldCase)) return slot;
+    }
+  }
+
   // Doubles the slots (at least 16); the stored hashes place the rows again.
   void Grow() {
     std::vector<Slot> bigger(slots_.empty() ? 16 : slots_.size() * 2, Slot{0, -1});
@@ -101,5 +137,9 @@ class RowNameIndex {
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
 };
+
+using RowNameIndex = BasicRowNameIndex<false>;
+// Names that compare without case (a-z as A-Z).
+using RowNameIndexNoCase = BasicRowNameIndex<true>;
 
 }  // namespace qv

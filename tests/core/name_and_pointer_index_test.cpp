@@ -81,6 +81,25 @@ TEST(RowNameIndex, RowsTheTableLostAreNotFound) {
   EXPECT_EQ(index.Find("B", rows.Names()), -1);
 }
 
+// The index of the expression compiler's tables: names compare without case, and the
+// first row of a name stays the one found (as a search from the table's start would).
+TEST(RowNameIndexNoCase, FindsAnyCaseAndKeepsTheFirstRowOfAName) {
+  RowNameIndexNoCase index;
+  std::vector<std::string> names = {"0", "In", "OUT", "in", "x1.Node_With_A_Long_Name", "R{1}"};
+  const Rows::NameOf nameOf{&names};
+  for (std::size_t row = 0; row < names.size(); ++row) index.AddIfAbsent(names[row], static_cast<int>(row), nameOf);
+  EXPECT_EQ(index.Count(), 5u);
+  EXPECT_EQ(index.Find("IN", nameOf), 1);
+  EXPECT_EQ(index.Find("in", nameOf), 1);
+  EXPECT_EQ(index.Find("out", nameOf), 2);
+  EXPECT_EQ(index.Find("X1.NODE_WITH_A_LONG_NAME", nameOf), 4);
+  EXPECT_EQ(index.Find("r{1}", nameOf), 5);
+  // Only a-z fold: '[' (0x5B) is not '{' (0x7B), and names of other lengths differ.
+  EXPECT_EQ(index.Find("R[1]", nameOf), -1);
+  EXPECT_EQ(index.Find("OUT ", nameOf), -1);
+  EXPECT_EQ(index.Find("OU", nameOf), -1);
+}
+
 TEST(PointerMap, KeepsTheFirstValueOfEachKey) {
   std::vector<int> keys(10000);
   PointerMap<int> map;
