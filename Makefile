@@ -2,16 +2,18 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# WINDOWS=OFF builds and tests the engine alone (no Qt needed).
+WINDOWS ?= ON
 
 .PHONY: all deps configure build run test test-sanitize clean bench fuzz
 
 all: build
 
 deps:
-	@tools/install-deps
+	@QV_WINDOWS=$(WINDOWS) tools/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DQV_WINDOWS=$(WINDOWS) $(CMAKE_FLAGS) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -30,7 +32,7 @@ test: build
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder.
 test-sanitize: deps
-	@cmake -S . -B $(BUILD_DIR)-asan -G Ninja -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF > /dev/null
+	@cmake -S . -B $(BUILD_DIR)-asan -G Ninja -DQV_WINDOWS=$(WINDOWS) -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF > /dev/null
 	@cmake --build $(BUILD_DIR)-asan -j $(JOBS)
 	@cd $(BUILD_DIR)-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
 

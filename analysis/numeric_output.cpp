@@ -259,6 +259,14 @@ void WriteWarningsBlock(KeyedFile& file, const std::vector<NumericOutputWarning>
         file.Printf("Warning duplicated parameter %s in model %s.\n", w.name.c_str(), w.modelName.c_str());
         break;
       case 4: file.Printf("Warning unknown .options parameter %s.\n", w.name.c_str()); break;
+      case 5:
+      case 6:
+        file.Printf("Warning parameter %s=%s is too %s(%s=%s) in model %s.", w.name.c_str(), w.valueText.c_str(),
+                    w.kind == 5 ? "small" : "big", w.kind == 5 ? "min" : "max", w.limitText.c_str(),
+                    w.modelName.c_str());
+        if (!w.sourceFile.empty()) file.Printf(" From File %s", w.sourceFile.c_str());
+        file.Printf("\n");
+        break;
       default: break;
     }
   }

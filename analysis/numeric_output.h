@@ -92,6 +92,11 @@ struct NumericOutputWarning {
   std::string name;         // parameter or option name
   std::string modelName;
   double value = 0.0;       // kind 3: the temperature
+  // Kinds 5 (too small) and 6 (too large), a value outside the model limits: the value and
+  // the limit as text, and the library file the model came from (empty: the circuit).
+  std::string valueText;
+  std::string limitText;
+  std::string sourceFile;
 };
 // The Warnings block (nothing for an empty list); kind 3 is left to the end of the run.
 void WriteWarningsBlock(KeyedFile& file, const std::vector<NumericOutputWarning>& warnings);

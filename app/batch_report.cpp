@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "core/string_table.h"
+#include "core/ui_services.h"
 
 namespace qv {
 namespace {
@@ -82,6 +83,14 @@ void BatchReport::LogMessage(const MessageRecord& record) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) text += "\t" + line + "\n";
   }
+  // A question is logged with the answer the program took for the absent user (the
+  // reporter answers it with 0, which no caller takes as Yes).
+  const std::string note = UnattendedAnswerNote(record.style, kButtonNo);
+  if (!note.empty()) {
+    text += "\t" + note + "\n";
+    ++loggedQuestions_;
+  }
+  if (record.kind == "Error" || record.kind == "Warning" || !note.empty()) ++loggedProblems_;
   file_.WriteText(text);
   Flush();
 }

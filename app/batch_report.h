@@ -37,6 +37,10 @@ class BatchReport {
   // (empty lines dropped).
   void LogMessage(const MessageRecord& record);
   void WriteTotals(const BatchTotals& totals);
+  // Errors and warnings, and questions answered without a user, logged since the report
+  // opened: a run that logged any is a run with errors or warnings.
+  int loggedProblems() const { return loggedProblems_; }
+  int loggedQuestions() const { return loggedQuestions_; }
   void Close();
   const std::string& Path() const { return path_; }
 
@@ -49,6 +53,8 @@ class BatchReport {
 
   KeyedFile file_;
   std::string path_;
+  int loggedProblems_ = 0;
+  int loggedQuestions_ = 0;
 };
 
 BatchReport& TheBatchReport();

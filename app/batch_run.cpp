@@ -206,6 +206,8 @@ class BatchRunner {
     ResetRunCounters();
     Solver().g_nodeCount = 0;  // a circuit that fails to compile has none
     bool differs = false;
+    const int problemsBefore = report_.loggedProblems();
+    const int questionsBefore = report_.loggedQuestions();
     MessageId result = RunAnalysis(document, kind, false);
     const double setup = document.runDuration;
     const double runStart = SecondsClock();
@@ -225,8 +227,13 @@ class BatchRunner {
       }
     }
     const double runSeconds = SecondsClock() - runStart;
-    if (result != kMsgOk && result != kMsgStoppedByUser) ++totals_.runsWithErrors;
-    if (result == kMsgStoppedByUser) App().g_runStopRequested = 1;
+    // A run that a question stopped (no user to say Yes) failed; only a real stop request
+    // (Esc) ends the batch.
+    const bool stoppedByQuestion = report_.loggedQuestions() > questionsBefore;
+    if ((result != kMsgOk && result != kMsgStoppedByUser) || stoppedByQuestion ||
+        report_.loggedProblems() > problemsBefore)
+      ++totals_.runsWithErrors;
+    if (result == kMsgStoppedByUser && !stoppedByQuestion) App().g_runStopRequested = 1;
     if (differs) ++totals_.runsWithDifferences;
     ++totals_.simulations;
 

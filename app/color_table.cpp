@@ -62,7 +62,12 @@ void BuildColorTable() {
   RefreshSystemColorRows(kClassicSystem);
 }
 
+ColorRef PaletteColor(int index) {
+  return index >= 0 && index < kPaletteEntries ? Colors().rows[static_cast<std::size_t>(index)].color : 0;
+}
+
 void RebuildPaletteRows() {
+  ++g_colors.generation;
   for (int i = kFirstUserColor; i < kPaletteEntries; ++i)
     g_colors.rows[static_cast<std::size_t>(i)] = ColorRow{g_colors.palette[static_cast<std::size_t>(i)], PaletteIndex(i)};
 }

@@ -18,6 +18,9 @@ using ColorRef = std::uint32_t;  // red | green << 8 | blue << 16
 inline constexpr ColorRef Rgb(int r, int g, int b) {
   return static_cast<ColorRef>(r & 0xFF) | static_cast<ColorRef>(g & 0xFF) << 8 | static_cast<ColorRef>(b & 0xFF) << 16;
 }
+inline constexpr int ColorRed(ColorRef c) { return static_cast<int>(c & 0xFF); }
+inline constexpr int ColorGreen(ColorRef c) { return static_cast<int>((c >> 8) & 0xFF); }
+inline constexpr int ColorBlue(ColorRef c) { return static_cast<int>((c >> 16) & 0xFF); }
 inline constexpr ColorRef PaletteIndex(int index) { return 0x01000000u | static_cast<ColorRef>(index & 0xFFFF); }
 
 inline constexpr int kColorTableRows = 72;
@@ -36,11 +39,16 @@ struct ColorState {
   // 64 entries, 128 while the palette is edited (entries 64 to 127: the working copy).
   std::array<ColorRef, 2 * kPaletteEntries> palette{};
   int paletteEntries = kPaletteEntries;
+  // Grows whenever rows 16 to 63 are rebuilt: the window layer remakes its pens then.
+  int generation = 0;
 };
 ColorState& Colors();
 
 // Entry i of the built-in palette (the fixed colours and the default user palette).
 ColorRef DefaultPaletteColor(int index);
+
+// The colour of index 0 to 63 as windows draw it now (black outside).
+ColorRef PaletteColor(int index);
 
 // The palette from the built-in colours, then every row of the table.
 void BuildColorTable();

@@ -118,6 +118,10 @@ StartupCommandLine ParseStartupCommandLine(const std::string& commandLine) {
     if (TakeLetterSwitch(line, 'T') >= 0) result.startupAnalysis = 0;
     if (TakeLetterSwitch(line, 'A') >= 0) result.startupAnalysis = 1;
     if (TakeLetterSwitch(line, 'D') >= 0) result.startupAnalysis = 2;
+    // The calculations of the dialogs that the program without windows runs from the
+    // text's own statements (.TF, .SENS).
+    if (TakeSwitch(line, "/TF") >= 0) result.startupAnalysis = kStartupTransferFunction;
+    if (TakeSwitch(line, "/SENS") >= 0) result.startupAnalysis = kStartupSensitivity;
   }
   result.verboseLog = TakeSwitch(line, "/DEBUG") >= 0;
   // Further file names keep their case too: drop the switches' text from the original.

@@ -34,11 +34,16 @@ bool IsSwitchToken(const CommandToken& token);
 int TakeSwitch(std::string& commandLine, const std::string& switchText);
 int TakeLetterSwitch(std::string& commandLine, char letter);
 
+// Start-up calculations beyond the analysis kinds: /TF the transfer function, /SENS the
+// sensitivity of the text's .TF and .SENS statements.
+inline constexpr int kStartupTransferFunction = 10;
+inline constexpr int kStartupSensitivity = 11;
+
 // What start-up reads from the command line.
 struct StartupCommandLine {
   std::string fileName;       // the first file named
   std::string batchListPath;  // the file after a leading "@", without it
-  int startupAnalysis = -1;   // /T 0, /A 1, /D 2; the last one given wins
+  int startupAnalysis = -1;   // /T 0, /A 1, /D 2, /TF 10, /SENS 11; the last one given wins
   bool probe = false, save = false, printCircuit = false, printAnalysis = false;
   int batchMode = 0;          // with a batch list: 2 "/S", 1 "/R", else 8
   bool verboseLog = false;    // /DEBUG

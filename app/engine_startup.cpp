@@ -4,6 +4,7 @@
 #include "app/batch_report.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
+#include "app/sensitivity.h"
 #include "app/startup_log.h"
 #include "plot/cir_sections_stepping.h"
 
@@ -23,7 +24,10 @@
 #include "analysis/numeric_output.h"
 #include "netlist/device_names.h"
 #include "models/linear_devices.h"
+#include "models/device_noise.h"
 #include "models/mosfet/mosfet_install.h"
+#include "models/mosfet/mosfet_noise.h"
+#include "models/opamps.h"
 #include "models/semiconductor_devices.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
@@ -134,7 +138,11 @@ void InstallEngine() {
   // run entry prepares the solver before a driver would install them).
   InstallLinearDevices();
   InstallSemiconductorDevices();
+  InstallOpampDevices();
   InstallMosfetDevices();
+  InstallDeviceNoise();
+  InstallMosfetNoise();
+  InstallSensitivityReportRouting();
   InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.

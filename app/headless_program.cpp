@@ -9,7 +9,9 @@
 #include "app/app_state.h"
 #include "app/batch_run.h"
 #include "app/document_types.h"
+#include "app/command_line.h"
 #include "app/engine_startup.h"
+#include "app/headless_calculations.h"
 #include "app/open_document.h"
 #include "app/program_startup.h"
 #include "app/run_entry.h"
@@ -32,12 +34,13 @@ constexpr MessageId kMsgSchematicNotRunnable = 10162;
 void PrintUsage() {
   std::printf(
       "Usage:\n"
-      "  quasivolt circuit.ckt /T | /A | /D [/DEBUG]\n"
+      "  quasivolt circuit.ckt /T | /A | /D | /TF | /SENS [/DEBUG]\n"
       "  quasivolt @batch.lst [/S | /R] [/SAVE] [/DEBUG]\n"
       "  quasivolt --version\n"
       "\n"
       "  circuit     a SPICE netlist (.CKT) to open\n"
       "  /T /A /D    run a transient, AC or DC analysis and print its numeric output\n"
+      "  /TF /SENS   compute the transfer function (.TF) or the sensitivities (.SENS) and print them\n"
       "  @batch.lst  run the circuits and analyses of a batch list and write its report\n"
       "  /S /R       in a batch: save each run's results, or compare them with the saved ones\n"
       "\n"
@@ -55,24 +58,12 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
   return line;
 }
 
-// Copies a text file to standard output; false when it cannot be read.
-bool PrintFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::cout << line << '\n';
-  }
-  std::cout.flush();
-  return true;
-}
-
 int RunAndPrint(CCTDoc& document, int kind) {
   if (document.windowKind == kWindowSchematic) {
     ReportMessage("E", kMsgSchematicNotRunnable, document.PathName().c_str());
     return 1;
   }
+  if (kind == kStartupTransferFunction || kind == kStartupSensitivity) return RunCalculationAndPrint(document, kind);
   if (RunAnalysis(document, kind, false) != kMsgOk) {
     // Without a text window to show the statement, name its line.
     const int line = RecordedErrorLine();
@@ -85,7 +76,7 @@ int RunAndPrint(CCTDoc& document, int kind) {
   CG2DDoc& analysis = AnalysisDocumentOf(document);
   if (analysis.ExecuteRun(kind) != kMsgOk) status = 1;
   analysis.CloseNumericOutput();
-  if (!PrintFile(NumericOutputFileName(analysis.CircuitPath(), kind))) status = 1;
+  if (!PrintTextFile(NumericOutputFileName(analysis.CircuitPath(), kind))) status = 1;
   EndAnalysis(document, false);
   return status;
 }
@@ -119,7 +110,7 @@ int OpenAndRun(const StartupCommandLine& line) {
   }
   int status = opened.size() == names.size() ? 0 : 1;
   if (App().g_startupAnalysis < 0) {
-    ReportMessage("E", kMsgNeedsWindows, "opening a circuit without an analysis switch (/T, /A or /D)");
+    ReportMessage("E", kMsgNeedsWindows, "opening a circuit without an analysis switch (/T, /A, /D, /TF or /SENS)");
     status = 2;
   } else if (!opened.empty()) {
     status = std::max(status, RunAndPrint(*opened.back(), App().g_startupAnalysis));
@@ -130,7 +121,7 @@ int OpenAndRun(const StartupCommandLine& line) {
 
 }  // namespace
 
-int RunHeadlessProgram(const std::vector<std::string>& arguments) {
+int RunHeadlessProgram(const std::vector<std::string>& arguments, const std::function<void()>& startWindows) {
   std::printf("Quasivolt %s\n", QV_VERSION_TEXT);
   std::fflush(stdout);
   for (const std::string& argument : arguments) {
@@ -145,6 +136,7 @@ int RunHeadlessProgram(const std::vector<std::string>& arguments) {
     return 0;
   }
   InstallEngine();
+  if (startWindows) startWindows();
   const StartupResult startup = LoadStartupLibraries(JoinArguments(arguments));
   if (startup.fatal) {
     CloseVerboseLog();

@@ -30,6 +30,7 @@
 #include "netlist/circuit_compile.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/expansion/part_name_check.h"
+#include "netlist/models/model_library_doc.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/reader/netlist_source.h"
 #include "netlist/reader/netlist_text.h"
@@ -210,6 +211,8 @@ const HookRow kHooks[] = {
     QV_MODEL_HOOK(applyMonteCarlo),
     QV_MODEL_HOOK(applySweep),
     QV_MODEL_HOOK(checkModelLimits),
+    QV_HOOK(LibraryFileOperations().renameFile),
+    QV_HOOK(LibraryFileOperations().removeFile),
     QV_HOOK(PipelineHooks().readTextPageStatements),
     QV_HOOK(PipelineHooks().readGlobalIncludeFile),
     QV_HOOK(PipelineHooks().applyGlobalSettings),
@@ -255,14 +258,17 @@ const HookRow kHooks[] = {
 
 // ---- The hooks that wait, by the feature they wait for ----
 
+constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
+                                        "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
+                                        "MessageHooks().frameFilePath", "SetPlotDocumentChooser"};
+
 constexpr const char* kWindows[] = {
-    "MessageHooks().activeWindow", "MessageHooks().mainWindow", "MessageHooks().activateViewFrame",
-    "MessageHooks().viewFilePath", "MessageHooks().frameFilePath", "MessageHooks().recordErrorLocation",
+    "MessageHooks().recordErrorLocation",
     "GetKeyedFileHooks().pageText", "GetKeyedFileHooks().findDocumentForPath",
     "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
     "GetKeyedFileHooks().reloadTextDocument", "RunKeyboardHookTable().pauseRun",
     "RunKeyboardHookTable().inAttributeDialog", "RunKeyboardHookTable().togglePrintValues",
-    "SetPlotDocumentChooser", "CircuitModel::wireCleanup", "CircuitModel::refreshView",
+    "CircuitModel::wireCleanup", "CircuitModel::refreshView",
     "LibraryFileHooks().promptSaveFileName", "LibraryFileHooks().setUserPaletteName",
     "LibraryFileHooks().buildSortedIndex", "Hooks().statusBarVisible", "Hooks().endAnalysisInCircuit",
     "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs",
@@ -271,8 +277,7 @@ constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",    "SetNodeNameTest",
     "TextPageHookTable().parseWarning",  "TextPageHookTable().readScopeInclude",
     "SetOldCircuitFormatReader",         "GetShapeLibraryFileHandlers().read",
-    "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents",
-    "PipelineHooks().writeCircuitReport"};
+    "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
 constexpr const char* kStepping[] = {
     "SetApplySteppingValuesHook",           "ModelHookTable().isValueStepped",
     "ModelDocument::hooks.applyStepping",   "ModelDocument::hooks.applyMonteCarlo",
@@ -280,16 +285,15 @@ constexpr const char* kStepping[] = {
     "SetAnalysisNumberFlagHook",            "Expansion().hooks.steppedParameterValue",
     "Expansion().hooks.runDefinitionValue", "DcSweepHookTable().findParameter",
     "RunKeyboardHookTable().optimizerRunning"};
-constexpr const char* kModelLibraries[] = {
-    "Expansion().hooks.loadLibraryDefinitions",
-    "ModelDocument::hooks.checkModelLimits",      "MessageDestinationHooks().modelLimitsReport (isOpen, write)"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptEkvHistory",
     "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
-constexpr const char* kTransferAndSensitivity[] = {
-    "MessageDestinationHooks().sensitivityLog (isOpen, write)", "RunKeyboardHookTable().internalRunActive",
-    "PipelineHooks().insertTransferFunctionSource", "SetTransferFunctionTestPart"};
+// The calculations without windows poll nothing of a main frame and push a test current
+// instead of compiling a test source in.
+constexpr const char* kTransferAndSensitivityDialogs[] = {
+    "RunKeyboardHookTable().internalRunActive", "PipelineHooks().insertTransferFunctionSource",
+    "SetTransferFunctionTestPart"};
 constexpr const char* kBehaviouralSources[] = {
     "PipelineHooks().checkFunctionSources", "PipelineHooks().prepareFunctionSourceDerivatives",
     "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
@@ -305,9 +309,8 @@ const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},
-    {"model libraries and model limits", kModelLibraries},
     {"semiconductor devices", kSemiconductors},
-    {"transfer function and sensitivity runs", kTransferAndSensitivity},
+    {"the Transfer Function and Sensitivity dialogs", kTransferAndSensitivityDialogs},
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},
@@ -319,6 +322,14 @@ const WaitingHooks kWaiting[] = {
 std::span<const HookRow> EngineHooks() { return kHooks; }
 
 std::span<const WaitingHooks> HooksWaitingForFeatures() { return kWaiting; }
+
+std::span<const char* const> HooksInstalledByWindowLayer() { return kWindowLayer; }
+
+bool InstalledByWindowLayer(std::string_view hook) {
+  for (const char* name : kWindowLayer)
+    if (hook == name) return true;
+  return false;
+}
 
 const char* FeatureAwaitedBy(std::string_view hook) {
   for (const WaitingHooks& w : kWaiting)

@@ -26,4 +26,10 @@ std::span<const WaitingHooks> HooksWaitingForFeatures();
 // The feature a hook waits for; null when it must be installed.
 const char* FeatureAwaitedBy(std::string_view hook);
 
+// Hooks only windows can answer (message owners, a view's frame and file path): the
+// window layer installs them when the program has a display (platform/window_layer.h);
+// a headless program leaves them unset.
+std::span<const char* const> HooksInstalledByWindowLayer();
+bool InstalledByWindowLayer(std::string_view hook);
+
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/led_color_text.h"
 #include "core/message_id.h"
 
 namespace qv {
@@ -29,9 +30,6 @@ std::string LedTypeText(const LedColorType& type);
 // The four defaults: Yellow, Green, Blue, Red.
 void ResetLedColorTypes();
 
-// Empty outputs without a comma; otherwise the name before the first comma and the next
-// two value tokens after it (separators skipped, a braced expression one token).
-void ParseLedType(const std::string& text, std::string& name, std::string& onVoltage, std::string& onCurrent);
 // The part's "COLOR_INDEX" as a number, 9 when it is empty.
 int GetLedColorType(const CircuitElement* part);
 void GetLedTypeTexts(const CircuitElement* part, std::string& name, std::string& onVoltage, std::string& onCurrent);

@@ -12,11 +12,13 @@
 #include "netlist/expansion/expand_state.h"
 #include "netlist/expr_circuit.h"
 #include "netlist/models/model_document.h"
+#include "plot/distortion_setup.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/ac_run.h"
 #include "devices/device_list.h"
 #include "solver/newton.h"
+#include "solver/noise_sources.h"
 #include "solver/solver_state.h"
 #include "solver/sparse_matrix.h"
 #include "solver/stamping.h"
@@ -31,13 +33,7 @@ RunEntryState g_runEntry;
 // Window kinds of analysis documents that the run entry treats specially.
 constexpr int kFilterResponseWindow = 9;
 constexpr int kAttributePlotWindow = 10;
-
-bool HasSineSource() {
-  if (DeviceCount(DeviceKind::SineSource) > 0) return true;
-  for (const SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
-    if (s->form == kFormSin) return true;
-  return false;
-}
+constexpr int kTransferOutputHistory = 10;
 
 // Solver preparation of the transient and distortion kinds.
 MessageId PrepareTransientSolver() {
@@ -52,7 +48,7 @@ MessageId PrepareKind(CCTDoc& document, int kind) {
     case 0:
       return PrepareTransientSolver();
     case 3:
-      if (!HasSineSource()) {
+      if (!HasDistortionInputSource()) {
         ReportMessage("E", kMsgNeedsSineSource);
         (void)document;
         return kMsgAlreadyReported;
@@ -89,6 +85,8 @@ MessageId CompileForRun(CCTDoc& document) {
   CircuitCompileData& data = CompileDataOf(document);
   data.analysisTarget.limits = &analysis.limits;
   data.analysisTarget.stepping = &analysis.stepping;
+  if (data.transferOutputs.count == 0) data.transferOutputs.Init(kTransferOutputHistory, "TFOutput", "", false);
+  data.analysisTarget.transferFunctionOutputs = &data.transferOutputs;
   analysis.models = &data.models;
   // A SPICE text reads all its .MODEL statements again: the previous compile's entries
   // would make each of them a duplicate of itself (a second analysis of an unchanged
@@ -159,7 +157,10 @@ void EndAnalysis(CCTDoc& document, bool noWriteBack) {
   (void)noWriteBack;  // writing analysis settings back into the text is not built yet
   const int kind = CurrentAnalysis().g_analysisKind;
   if (kind == 0 || kind == 3) EndAnalysisCleanup();
-  if (kind == 1) AbortAcRun();
+  if (kind == 1) {
+    AbortAcRun();
+    FreeNoiseSources();
+  }
   if (document.analysisDocument) AnalysisDocumentOf(document).DeleteEmptyNumericOutput();
   FreeSecondaryMatrices();
   FreeSimulationData();

@@ -19,6 +19,7 @@
 #include "app/settings_defaults.h"
 #include "core/history_list.h"
 #include "core/key_writers.h"
+#include "core/path_groups.h"
 #include "core/paths.h"
 #include "core/section_dispatch.h"
 #include "core/state_registry.h"
@@ -30,6 +31,7 @@ namespace {
 
 MessageId RecentFilesSection(SettingsFile& file) { return SerializeRecentFileSection(file, false); }
 MessageId CalculatorHistorySection(SettingsFile& file) { return Calculator().history.Serialize(file, true); }
+MessageId PathGroupsSectionHandler(SettingsFile& file) { return SerializePathGroupsSection(file); }
 
 SettingsSection g_sections[kSettingsSectionCount] = {
     {"Main", MainSectionHandler, 0},
@@ -65,7 +67,7 @@ SettingsSection g_sections[kSettingsSectionCount] = {
     {"Analog LED Types", AnalogLedTypesSection, 0},
     {"Master Style", MasterStyleSectionHandler, 0},
     {"IBIS", nullptr, 0},
-    {"Path Groups", nullptr, 0},
+    {"Path Groups", PathGroupsSectionHandler, 0},
 };
 
 std::map<std::string, std::vector<std::string>> g_keptSections;

@@ -27,26 +27,7 @@ netlist=$work/ring101.cir
   echo ".END"
 } > "$netlist"
 
-# Wall time in seconds of one run of a command.
-seconds() {
-  start=$(date +%s.%N)
-  "$@" > /dev/null 2>&1 || true
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-median() { sort -g "$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
-
-# The two programs take turns, so that a busy machine slows both alike.
-: > "$work/ours"
-: > "$work/theirs"
-n=0
-while [ $n -lt "$runs" ]; do
-  seconds "$program" "$netlist" /T >> "$work/ours"
-  seconds ngspice -b "$netlist" >> "$work/theirs"
-  n=$((n + 1))
-done
-ours=$(median "$work/ours")
-theirs=$(median "$work/theirs")
-echo "quasivolt median: $ours s"
-echo "ngspice   median: $theirs s"
-echo "ratio (quasivolt / ngspice): $(echo "$ours / $theirs" | bc -l | cut -c1-6)"
+. "$here/whole_process.sh"
+ours() { "$program" "$netlist" /T; }
+theirs() { ngspice -b "$netlist"; }
+compare_medians "$runs" "$work"

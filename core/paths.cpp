@@ -12,6 +12,7 @@
 
 #include "core/file_base.h"
 #include "core/last_error.h"
+#include "core/path_groups.h"
 #include "core/state_registry.h"
 
 namespace qv {
@@ -371,6 +372,7 @@ void InitDefaultPaths(bool reset) {
   if (reset || g_paths.userPaths[kPathData].empty()) g_paths.userPaths[kPathData] = data;
   if (reset || g_paths.userPaths[kPathPicture].empty()) g_paths.userPaths[kPathPicture] = data;
   if (reset || g_paths.userPaths[kPathLibrary].empty()) g_paths.userPaths[kPathLibrary] = library;
+  EnsureDefaultPathSet();
 }
 
 int FindMissingPath(std::string_view list, std::string& out) {

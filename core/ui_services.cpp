@@ -34,6 +34,12 @@ int DefaultButtonForStyle(int style) {
   return kButtons[set][which];
 }
 
+std::string UnattendedAnswerNote(int style, int answer) {
+  if ((style & 0x0F) != 3 && (style & 0x0F) != 4) return {};
+  const char* name = answer == kButtonYes ? "Yes" : answer == kButtonCancel ? "Cancel" : "No";
+  return std::string("(answered ") + name + ": no user to ask)";
+}
+
 int HeadlessUi::ShowMessageBox(const MessageRecord& record) {
   std::fprintf(stderr, "%s: %s\n", record.caption.c_str(), record.text.c_str());
   for (int i = 0; i < record.rowCount && i < static_cast<int>(record.rows.size()); ++i)
@@ -41,8 +47,8 @@ int HeadlessUi::ShowMessageBox(const MessageRecord& record) {
                  record.rows[i].value.c_str());
   const int answer = DefaultButtonForStyle(record.style);
   // A question answered without a user says which answer it took.
-  if ((record.style & 0x0F) == 3 || (record.style & 0x0F) == 4)
-    std::fprintf(stderr, "  (answered %s: no user to ask)\n", answer == kButtonNo ? "No" : answer == kButtonYes ? "Yes" : "Cancel");
+  const std::string note = UnattendedAnswerNote(record.style, answer);
+  if (!note.empty()) std::fprintf(stderr, "  %s\n", note.c_str());
   return answer;
 }
 

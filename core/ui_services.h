@@ -44,6 +44,9 @@ UiServices* InstallUiServices(UiServices* services);
 // box's button set (OK, Abort, Yes, Retry ...), or the second or third when the style's
 // default-button bits say so (kStyleDefaultSecond: No of a Yes/No question).
 int DefaultButtonForStyle(int style);
+// For a Yes/No or Yes/No/Cancel question, the note a message without a user to ask ends
+// with ("(answered No: no user to ask)"); empty for other boxes.
+std::string UnattendedAnswerNote(int style, int answer);
 
 // Headless implementation: messages go to stderr as "caption: text".
 class HeadlessUi final : public UiServices {

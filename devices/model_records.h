@@ -2,6 +2,7 @@
 // The records of model statements and resolved models: ModelEntry (one .MODEL statement
 // of a circuit, text only), ModelInstance (the parsed values devices read) and the LOT/DEV
 // tolerances of a parameter.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,6 +92,16 @@ struct ModelInstance {
   bool prepared = false;
   std::vector<double> userValues;
 };
+
+// Changes a working value, also in the kept user-unit values of a prepared instance, so
+// that the change survives the restore at the start of the next model update (stepping,
+// the DC sweep of a model parameter, the opamp set-up writing its macro model's models).
+inline void SetModelWorkingValue(ModelInstance& instance, int index, double value) {
+  if (index < 0 || static_cast<std::size_t>(index) >= instance.working.values.size()) return;
+  instance.working.values[static_cast<std::size_t>(index)] = value;
+  if (instance.prepared && static_cast<std::size_t>(index) < instance.userValues.size())
+    instance.userValues[static_cast<std::size_t>(index)] = value;
+}
 
 // One entry of the compile's model warning list, printed with the numeric output.
 enum ModelWarningKind : int {

@@ -86,6 +86,14 @@ struct SpiceSource {
   std::int32_t triggerActive;
 };
 
+// A DC source's value as the next evaluation and load see it (the timer's outputs, the
+// sources of an opamp macro model).
+inline void SetSourceValue(SpiceSource* source, double value) {
+  if (!source) return;
+  source->value = value;
+  source->parameters[kParamDc] = value;
+}
+
 inline void ReleaseUserSource(DeviceInstance* d) {
   auto* s = reinterpret_cast<UserSource*>(d);
   std::free(s->fileName);

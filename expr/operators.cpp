@@ -26,6 +26,9 @@ constexpr int kMaxSeriesOrder = 170;  // 170! is the largest factorial a double 
 constexpr MessageId kMsgOrderOutOfRange = 10447;
 constexpr int kMaxSeriesTerms = 10000000;  // SERIES and PROD stop at this index, and run no more terms
 constexpr MessageId kMsgTooManyTerms = 10448;
+// Nesting depth of SERIES and PROD evaluations, and the terms run since the outermost began.
+int g_seriesDepth = 0;
+double g_seriesTermsRun = 0;
 
 std::string FormatValueText(double value) {
   char text[32];
@@ -299,11 +302,16 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       }
       double out = sum > 0 ? std::sqrt(sum) : 1e-50;
       if (op == 40) {
-        double g = 0;
-        // The driver's gain list holds complex entries (half its count of doubles).
+        // The gain from the input source alone: its unit excitation against the adjoint
+        // solution, summed as complex numbers before the magnitude is taken (other
+        // sources of the circuit have no part in it).
+        Cx sum{0, 0};
         for (const ExprNoiseGain& gain : noise.inputGains) {
-          g += CxMagnitude(CxMultiply({gain.gain[0], gain.gain[1]}, entry(gain.index)));
+          const Cx term = CxMultiply({gain.gain[0], gain.gain[1]}, entry(gain.index));
+          sum.re += term.re;
+          sum.im += term.im;
         }
+        double g = CxMagnitude(sum);
         double c = noise.normalisation == 0 ? 1 : noise.normalisation;
         double q = g / c;
         if (q == 0) q = 1e-30;
@@ -408,7 +416,24 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       const long to = static_cast<long>(last);
       Cx total = op == 574 ? Cx{0, 0} : Cx{1, 0};
       if (body < 0 || body >= expression.argumentCount()) return false;
+      // Nested sums share one budget: a SERIES inside a SERIES would otherwise multiply
+      // the limit (1e7 x 1e7 terms run for days).
+      struct NestedTerms {
+        NestedTerms() {
+          if (g_seriesDepth++ == 0) g_seriesTermsRun = 0;
+        }
+        ~NestedTerms() { --g_seriesDepth; }
+      } nested;
+      if (g_seriesDepth > 1 && g_seriesTermsRun + (last - first + 1) > kMaxSeriesTerms) {
+        SetLastErrorMessage(kMsgTooManyTerms, op == 574 ? "SERIES" : "PROD",
+                            FormatValueText(g_seriesTermsRun + (last - first + 1)).c_str(), kMaxSeriesTerms);
+        MathErrors().g_mathErrorCode = kMsgLastError;
+        slot.re = slot.im = 0;
+        slot.kind = 0;
+        return true;
+      }
       for (long i = from; i <= to; ++i) {
+        ++g_seriesTermsRun;
         *cell = static_cast<double>(i);
         double v[2];
         MessageId r = EvaluateExpression(*expression.argumentExpressions[body], v, nullptr);

@@ -124,7 +124,8 @@ struct ExprCircuit {
   FindModelParameterFunction findModelParameter = nullptr;
 };
 
-// What the AC driver keeps for INOISE and ONOISE at the current frequency.
+// What the AC driver keeps for INOISE and ONOISE at the current frequency: the noise
+// sources (densities between two nodes) and the unit excitation of the input source.
 struct ExprNoiseSource {
   int plus = 0, minus = 0;  // AC solution indices of the source's nodes
   double density = 0;       // noise density

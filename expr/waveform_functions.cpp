@@ -152,8 +152,10 @@ void FftStepSizes(const FftParameters& p, int analysisKind, double* s1, double* 
     *s1 = 1 / p.span;
     *s2 = p.span / n;
   } else if (analysisKind == 3) {
+    // The distortion driver's window is its last cycle: without a step of its own the
+    // frequency step is 1/span, the fundamental (0 would put every harmonic at 0 Hz).
     *s1 = p.span / n;
-    *s2 = distortionStep;
+    *s2 = distortionStep > 0 ? distortionStep : 1 / p.span;
   } else {
     *s1 = p.span / n;
     *s2 = 1 / p.span;

@@ -30,7 +30,8 @@ MessageId EvaluateFftParameters(FftParameters& p, int analysisKind, bool report)
 MessageId CheckFftPointCount(const FftParameters& p);
 void ClampFftPointCount(FftParameters& p);
 // The two grid steps: transient (and the FFT window) s1 = span/N, s2 = 1/span; AC
-// s1 = 1/span, s2 = span/N; distortion s1 = span/N, s2 = the driver's frequency step.
+// s1 = 1/span, s2 = span/N; distortion s1 = span/N, s2 = the driver's frequency step
+// (1/span, the fundamental of its one-cycle window, when none is given).
 void FftStepSizes(const FftParameters& p, int analysisKind, double* s1, double* s2,
                   double distortionStep = 0);
 

@@ -8,6 +8,7 @@
 #include "core/state_registry.h"
 #include "models/independent_sources.h"
 #include "models/inductors.h"
+#include "models/opamp_model.h"
 #include "models/passive_devices.h"
 #include "devices/model_type_table.h"
 #include "models/pulse_edges.h"
@@ -123,8 +124,13 @@ MessageId CheckPulseModelTimes(ModelInstance& model) {
   return kMsgAlreadyReported;
 }
 
+double ThermalVoltageAt(double temperature) { return (temperature + kKelvinOffset) * kBoltzmann * kInverseCharge; }
+
 MessageId UpdateModelTemperatures(double temperature) {
-  g_temperatures.g_thermalVoltage = (temperature + kKelvinOffset) * kBoltzmann * kInverseCharge;
+  g_temperatures.g_thermalVoltage = ThermalVoltageAt(temperature);
+  // Opamp instances first: a level-3 opamp writes its transistor and diode models, which
+  // the model steps then prepare.
+  if (MessageId r = SetUpOpampInstances(temperature)) return r;
   if (g_temperatureHooks.modelSteps)
     if (MessageId r = g_temperatureHooks.modelSteps(temperature)) return r;
   for (PulseSource* s : Devices<PulseSource>(DeviceKind::PulseSource)) {

@@ -35,6 +35,9 @@ TemperatureStepHooks& TemperatureHookTable();
 using DeviceTemperatureStep = MessageId (*)(double runTemperature);
 void RegisterDeviceTemperatureStep(DeviceTemperatureStep step);
 
+// kT/q at a temperature in degrees C.
+double ThermalVoltageAt(double temperature);
+
 MessageId UpdateModelTemperatures(double temperature);
 MessageId UpdateDeviceTemperatures(double& temperature);
 

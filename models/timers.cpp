@@ -17,13 +17,6 @@ constexpr double kTriggerLevel = 0.99999;
 constexpr double kRearmLevel = 1e-6;
 constexpr double kResetLevel = 0.9999999;
 
-// A DC source's value as the next evaluation and load see it.
-void SetSourceValue(SpiceSource* source, double value) {
-  if (!source) return;
-  source->value = value;
-  source->parameters[kParamDc] = value;
-}
-
 double StartTime(const Timer* timer) {
   return timer->startTimeSource ? timer->startTimeSource->value : Transient().g_startTime;
 }

@@ -11,6 +11,11 @@
 #include "devices/device_list.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/builders/device_instance.h"
+#include "netlist/circuit_report.h"
+#include "netlist/compile_reset.h"
+#include "netlist/statements/macro_expand.h"
+#include "netlist/library_check.h"
+#include "netlist/models/model_limits.h"
 #include "netlist/expansion/part_name_check.h"
 #include "netlist/reader/part_name_index.h"
 #include "netlist/expansion/expand_state.h"
@@ -41,10 +46,7 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
   data.expansion.models = &data.models;
   data.models.expansion = &data.expansion;
   // A part read from SPICE text is in the scope its statement stood in.
-  data.expansion.partScope = [](const CircuitElement& part) {
-    const std::optional<TextPartOrigin> origin = FindTextPartOrigin(&part);
-    return origin ? origin->scope : 1;
-  };
+  data.expansion.partScope = FlattenedPartScope;
   // A model is looked up in the scope of its part, then in the scopes that called it.
   data.models.hooks.parentScope = [expansion = &data.expansion](int scope) {
     if (scope <= 1 || scope > expansion->LastScope()) return scope == 1 ? 0 : 1;
@@ -63,6 +65,8 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
                                                                             double l) {
     return FindBinnedLibraryModel(*compile, models, type, name, w, l);
   };
+  // Given values outside the model limits files become warnings of the numeric output.
+  data.models.hooks.checkModelLimits = CheckModelLimits;
   data.expansion.windowKind = document.windowKind;
   data.expansion.filePath = document.PathName();
   data.expansion.title = document.fileName;
@@ -83,10 +87,7 @@ MessageId ReadDocumentSpiceText(CompileDocument& compile) {
   return result;
 }
 
-MessageId FlattenDocument(CompileDocument& compile) {
-  if (compile.IsSchematic()) return kMsgOk;  // a schematic is numbered by its wires
-  return FlattenTextCircuit(compile);
-}
+MessageId FlattenDocument(CompileDocument& compile) { return FlattenCircuit(compile); }
 
 }  // namespace
 
@@ -194,6 +195,18 @@ void InstallDocumentCompileSteps() {
   CompilePipelineHooks& hooks = PipelineHooks();
   hooks.readSpiceText = ReadDocumentSpiceText;
   hooks.flattenCircuit = FlattenDocument;
+  hooks.writeCircuitReport = WriteCircuitReport;
+  InstallLibraryCheckReport();
+  // Parts copied from macros go with the compile's generated parts: their scopes and the
+  // macro documents are forgotten with them (once, however often the engine is installed).
+  static const bool macroReset =
+      (AddDerivedDataResetHook(kResetGenerated, [](CompileDocument&) { ForgetMacroExpansions(); }), true);
+  (void)macroReset;
+  // Global .PARAM and .FUNC statements of the libraries, read when a name is first looked up.
+  Expansion().hooks.loadLibraryDefinitions = [](ExpansionCircuit& circuit, int scope, int kind) {
+    CompileDocument* document = Compile().g_currentCircuitDoc;
+    return document ? LoadLibraryDefinitions(*document, circuit, scope, kind) : kMsgOk;
+  };
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // text) owns its element list; what the compiler keeps per document besides it (the
 // attribute expander and scope table, the model table and instances, the pipeline's
 // marks) lives here, made on the first compile and released when the document closes.
+#include "core/history_list.h"
 #include "core/message_id.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/expansion/expand_records.h"
@@ -20,6 +21,9 @@ struct CircuitCompileData {
   // Where the text's analysis statements go: the analysis document's limits and
   // stepping entries, set by the run entry (unset: the statements change nothing).
   AnalysisStatementTarget analysisTarget;
+  // The transfer function's output expressions, the latest first (.TF puts its output in
+  // front); the analysis target points here.
+  HistoryList transferOutputs;
 };
 
 // The document's records, made on first use and bound to the document.

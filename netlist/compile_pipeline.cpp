@@ -21,10 +21,12 @@
 #include "netlist/expansion/expand_attribute.h"
 #include "netlist/expansion/expand_records.h"
 #include "netlist/expansion/expand_scopes.h"
+#include "netlist/expansion/expand_state.h"
 #include "netlist/models/model_statement.h"
 #include "netlist/reader/netlist_include_stack.h"
 #include "netlist/checks/post_build.h"
 #include "devices/device_list.h"
+#include "expr/math_errors.h"
 #include "solver/newton.h"
 #include "solver/solver_state.h"
 #include "solver/stamping.h"
@@ -262,6 +264,9 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
 
   if (MessageId result = RenumberAndCheckHiddenNodes(circuit)) return result;
   c.g_groundFound = false;
+  // A floating-point fault the compile reports is one of its own: what a run before it
+  // left in the status flags (an underflow of a solve) is no fault of the circuit.
+  ResetMathErrors();
 
   ReleasePreviousCompile(document);
   MessageId result = PrepareCircuit(document, false, 0);
@@ -359,6 +364,10 @@ MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int 
 
   MessageId result = ReportUnreported(ResetNetlistReader());
   if (result != kMsgOk) return result;
+  // The text pages' .LIB statements add to the list before the circuit's own file and the
+  // default library are registered, so it is emptied first (not after them).
+  document.libraryFiles.clear();
+  document.libraryMemo = LibraryLookupMemo();
   if (document.expansion) {
     document.expansion->model = document.circuit;
     document.expansion->models = document.models;
@@ -376,8 +385,6 @@ MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int 
   // The circuit's own file is searched by its full path: a title alone names no file
   // unless the current folder happens to hold it, so the title serves only an unsaved
   // document.
-  document.libraryFiles.clear();
-  document.libraryMemo = LibraryLookupMemo();
   if (!document.filePath.empty())
     document.libraryFiles.push_back(document.filePath);
   else if (!document.title.empty())
@@ -418,6 +425,9 @@ MessageId CompileForTranslation(CompileDocument& document, CircuitElement* part,
   CompileState& c = Compile();
   c.g_lookupCompile = true;
   c.g_currentCircuitDoc = &document;
+  // The document is the current circuit: scoped names of its instances (X1.R1, X1.OUT)
+  // are made from its scope table.
+  if (document.expansion) Expansion().g_currentCircuitDoc = document.expansion;
   MessageId result;
   try {
     result = CompileForTranslationSteps(document, part, flags);

@@ -7,8 +7,8 @@ namespace qv {
 
 struct DeviceInstance;
 
-// The scoped PART name of the part the device was built from; "" for a device no part
-// owns. The text stays valid until the next call.
+// The scoped PART name of the part the device was built from (or, for a macro model's
+// device, for); "" for a device no part owns. The text stays valid until the next call.
 std::string_view ScopedPartNameOfDevice(const DeviceInstance* device);
 
 }  // namespace qv

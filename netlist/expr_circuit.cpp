@@ -287,6 +287,9 @@ void WithdrawCircuitFromExpressions() {
   g_published = ExprCircuit{};
 }
 
-const ExprCircuit& PublishedCircuit() { return g_published; }
+const ExprCircuit& PublishedCircuit() {
+  CircuitParts(g_published);  // the part table as an expression would see it
+  return g_published;
+}
 
 }  // namespace qv

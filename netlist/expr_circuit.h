@@ -33,7 +33,7 @@ bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId
 // definitions substituted; the text as given when no circuit is current.
 MessageId ExpandExpressionTextOfCircuit(const void* owner, std::string_view text, std::string& out);
 
-// The published circuit (for tests).
+// The published circuit, its part table made (for tests).
 const ExprCircuit& PublishedCircuit();
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "core/value_list.h"
 #include "expr/compiler.h"
 #include "expr/run_data.h"
+#include "plot/distortion_setup.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "core/analysis_kind.h"
@@ -21,7 +22,6 @@
 namespace qv {
 namespace {
 
-constexpr MessageId kMsgNotSupportedYet = 10996;
 constexpr int kStateRetrace = 3;
 
 // The smallest and largest value of a number-list text; false when it holds none.
@@ -89,10 +89,7 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
     }
     case kLimitsAc: result = RunAcOnce(); break;
     case kLimitsDc: result = RunDcOnce(); break;
-    default:
-      ReportMessage("E", kMsgNotSupportedYet, "Distortion Analysis");
-      result = kMsgAlreadyReported;
-      break;
+    default: result = RunDistortion(*this); break;
   }
   runFinished = 1;
   if (circuit) circuit->runDuration = SecondsClock() - runStartClock;

@@ -12,6 +12,8 @@
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/models/model_document.h"
+#include "netlist/models/model_limits.h"
+#include "devices/model_type_table.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "devices/device_list.h"
@@ -73,8 +75,16 @@ std::vector<NumericOutputWarning> CG2DDoc::ModelWarningsForOutput() const {
     warning.kind = w.kind;
     warning.name = w.text;
     warning.value = w.value;
-    if (models && w.row >= 0 && w.row < static_cast<int>(models->modelTable.size()))
-      warning.modelName = models->modelTable[static_cast<std::size_t>(w.row)].name;
+    if (models && w.row >= 0 && w.row < static_cast<int>(models->modelTable.size())) {
+      const ModelEntry& entry = models->modelTable[static_cast<std::size_t>(w.row)];
+      warning.modelName = entry.name;
+      if (w.kind == kWarningLimitLow || w.kind == kWarningLimitHigh) {
+        const int type = entry.subType >= 0 ? entry.subType : entry.type;  // a MOSFET's LEVEL row
+        warning.valueText = FormatParameterValue(w.value);
+        warning.limitText = FormatLimitValue(type, w.parameterIndex, w.kind == kWarningLimitHigh);
+        if (!entry.sourceFile.empty() && entry.sourceFile != CircuitPath()) warning.sourceFile = entry.sourceFile;
+      }
+    }
     out.push_back(std::move(warning));
   }
   return out;

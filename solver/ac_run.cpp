@@ -9,7 +9,9 @@
 #include "core/ui_services.h"
 #include "core/value_list.h"
 #include "solver/ac_stamping.h"
+#include "expr/run_data.h"
 #include "solver/initial_conditions.h"
+#include "solver/noise_sources.h"
 #include "solver/limiting.h"
 #include "solver/newton.h"
 #include "solver/solver_hooks.h"
@@ -217,7 +219,8 @@ MessageId SolveAcOperatingPoint(const AcLimits& limits, RunSink& sink) {
   t.g_retryWithoutJunctionGuess = 0;
   if (RunStopRequested()) return 0;
   if (!limits.newOperatingPoint && g_acState.opValid && g_acState.acReady &&
-      std::fabs(limits.temperature - g_acState.opTemperature) <= 0.001)
+      std::fabs(limits.temperature - g_acState.opTemperature) <= 0.001 &&
+      g_acState.matrixAdjoint == s.g_adjointMode)
     return 0;
   MessageId r = 0;
   for (;;) {
@@ -296,6 +299,79 @@ MessageId AcceptAcPoint(AcSweepRecord& sweep, RunSink& sink, const RunPoint& poi
   return r;
 }
 
+namespace {
+
+// The frequency loop of one case.
+MessageId SweepFrequencies(AcSweepRecord& sweep, RunSink& sink, int unknowns) {
+  SolverState& s = Solver();
+  sweep.listIndex = 0;
+  sweep.gridIndex = -1;  // the first NextAcFrequency lands on FMIN
+  sweep.firstPointDone = 0;
+  g_acState.pivrelRetryUsed = 0;
+  Ui().ShowStatusText(LoadStringShared(13989));
+  MessageId r = kMsgOk;
+  do {
+    NextAcFrequency(sweep);
+    ResetEnergyTotals();
+    if ((r = SolveAcPoint())) {
+      if (r != kMsgNoConvergence) AbortAcRun();
+      break;
+    }
+    if (s.g_adjointMode && (r = BuildNoiseSources(sweep.F))) break;
+    RunPoint point;
+    point.kind = RunKind::Ac;
+    point.frequency = sweep.F;
+    point.solution = s.g_acSolution.data();
+    point.unknowns = unknowns;
+    if ((r = AcceptAcPoint(sweep, sink, point))) break;
+    if (!sweep.pointRejected) sweep.listIndex += 1;
+  } while ((sweep.pointRejected || MoreAcFrequencies(sweep)) && !RunStopRequested());
+  return r;
+}
+
+// The noise setting of the run: the adjoint (transposed) matrix with the Noise Output
+// excitation, and INOISE's gain entries from the input source's unit excitation.
+void SetUpNoiseMode(const NoiseRequest& noise) {
+  SolverState& s = Solver();
+  s.g_adjointMode = noise.requested ? 1 : 0;
+  s.g_noiseOutputNode1 = noise.requested ? noise.outputNodes[0] : 0;
+  s.g_noiseOutputNode2 = noise.requested ? noise.outputNodes[1] : 0;
+  ExprNoiseData& data = RunData().noise;
+  data.sources.clear();
+  data.inputGains.clear();
+  data.normalisation = 1.0;
+  for (const Excitation& e : noise.input) {
+    ExprNoiseGain gain;
+    gain.gain[0] = e.value;
+    gain.index = e.equation;
+    data.inputGains.push_back(gain);
+  }
+}
+
+// The AC matrix of the run's noise setting: made (set-up pass, preorder) when the holder
+// has none or one made in the other setting.
+MessageId PrepareAcMatrix(int unknowns) {
+  SolverState& s = Solver();
+  MatrixHolder& holder = s.g_timeLoopMatrix;
+  if (holder.matrix && g_acState.matrixAdjoint != s.g_adjointMode) FreeMatrixAndHandles(holder);
+  s.g_circuitMatrix = holder.matrix;
+  s.g_elementHandles = &holder.handles;
+  if (unknowns <= 0 || holder.matrix) return kMsgOk;
+  MessageId r = CreateCircuitMatrix(&holder.matrix);
+  if (r == kMsgOk) {
+    s.g_circuitMatrix = holder.matrix;
+    s.g_acSetUpPass = 1;
+    s.g_omega = 1000.0;
+    r = StampAcDevices();
+    s.g_acSetUpPass = 0;
+    if (r == kMsgOk) r = SparsePreorder(holder.matrix);
+  }
+  g_acState.matrixAdjoint = s.g_adjointMode;
+  return r;
+}
+
+}  // namespace
+
 MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
   SolverState& s = Solver();
   InstallInitialConditionRoutines();
@@ -321,69 +397,65 @@ MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
     ReportNonConvergence();
     Options().PIVREL = pivrel;  // the retry's PIVREL holds for this run only
     s.g_solveKind = 0;
+    s.g_adjointMode = 0;  // the AC matrix remembers the setting it was made in
     Ui().ShowProgress(-1);
     sink.EndRun(result);
     return result;
   };
   if (r) return finish(r);
-  if ((r = SetUpAcFrequencyRange(limits, sweep))) return finish(r);
-  if ((r = SetUpAcFrequencySteps(limits, sweep))) return finish(r);
-
-  // One case (stepping and Monte Carlo cases belong to the document's run frame).
-  sweep.previousFrequency = 0.0;
-  sweep.autoStep = sweep.initialAutoStep;
-  sweep.acceptedSinceReset = -2;
-  sweep.rejectCount = 0;
-  sweep.previousX = 0.0;
-  sweep.F = 1e-6;
-  if ((r = SolveAcOperatingPoint(limits, sink))) {
-    AbortAcRun();
+  NoiseRequest noise;
+  if ((r = sink.PrepareNoise(noise))) {
+    sweep.setUpFailed = true;
     return finish(r);
   }
-  s.g_solveKind = kAcAnalysis;
-  if ((r = SizeRunVectors())) return finish(r);
-  std::fill(s.g_acSolution.begin(), s.g_acSolution.end(), 0.0);
-  const int unknowns = NumberBranchEquations();
-  s.g_equationCount = EquationCount();
-  MatrixHolder& holder = s.g_timeLoopMatrix;
-  s.g_circuitMatrix = holder.matrix;
-  s.g_elementHandles = &holder.handles;
-  if (unknowns > 0 && !holder.matrix) {
-    if ((r = CreateCircuitMatrix(&holder.matrix)) == 0) {
-      s.g_circuitMatrix = holder.matrix;
-      s.g_acSetUpPass = 1;
-      s.g_omega = 1000.0;
-      r = StampAcDevices();
-      s.g_acSetUpPass = 0;
-      if (r == 0) r = SparsePreorder(holder.matrix);
-    }
-    if (r) {
-      AbortAcRun();
-      return finish(r);
-    }
-  }
-  g_acState.acReady = 1;
+  if ((r = SetUpAcFrequencyRange(limits, sweep))) return finish(r);
+  if ((r = SetUpAcFrequencySteps(limits, sweep))) return finish(r);
+  SetUpNoiseMode(noise);
 
-  sweep.listIndex = 0;
-  sweep.gridIndex = -1;  // the first NextAcFrequency lands on FMIN
-  sweep.firstPointDone = 0;
-  g_acState.pivrelRetryUsed = 0;
-  Ui().ShowStatusText(LoadStringShared(13989));
-  do {
-    NextAcFrequency(sweep);
-    ResetEnergyTotals();
-    if ((r = SolveAcPoint())) {
-      if (r != kMsgNoConvergence) AbortAcRun();
+  const int cases = std::max(1, limits.caseCount);
+  int repeats = 0;  // failed operating points of the present case in a row
+  for (int c = 0; c < cases && r == kMsgOk && !RunStopRequested(); ++c) {
+    if (c > 0 || repeats > 0) {  // a new case, or the failed one again with new values
+      RunPoint first;
+      first.kind = RunKind::Ac;
+      sink.BeginBranch(first);
+    }
+    sweep.previousFrequency = 0.0;
+    sweep.autoStep = sweep.initialAutoStep;
+    sweep.acceptedSinceReset = -2;
+    sweep.rejectCount = 0;
+    sweep.previousX = 0.0;
+    sweep.F = 1e-6;
+    s.g_solveKind = 0;
+    if ((r = SolveAcOperatingPoint(limits, sink))) {
+      // A Monte Carlo case that does not converge is run again with new values, but not
+      // for ever: a circuit that fails for every draw ends the run.
+      if (r == kMsgNoConvergence && limits.monteCarlo && ++repeats <= kMaxCaseRepeats) {
+        r = kMsgOk;
+        --c;
+        continue;
+      }
+      if (r == kMsgNoConvergence && limits.monteCarlo) {
+        ReportMessage("E", kMsgMonteCarloCaseRepeats, kMaxCaseRepeats + 1);
+        r = kMsgAlreadyReported;
+      }
+      AbortAcRun();
       break;
     }
-    RunPoint point;
-    point.kind = RunKind::Ac;
-    point.frequency = sweep.F;
-    point.solution = s.g_acSolution.data();
-    point.unknowns = unknowns;
-    if ((r = AcceptAcPoint(sweep, sink, point))) break;
-    if (!sweep.pointRejected) sweep.listIndex += 1;
-  } while ((sweep.pointRejected || MoreAcFrequencies(sweep)) && !RunStopRequested());
+    repeats = 0;
+    s.g_solveKind = kAcAnalysis;
+    if ((r = SizeRunVectors())) break;
+    std::fill(s.g_acSolution.begin(), s.g_acSolution.end(), 0.0);
+    const int unknowns = NumberBranchEquations();
+    s.g_equationCount = EquationCount();
+    if ((r = PrepareAcMatrix(unknowns))) {
+      AbortAcRun();
+      break;
+    }
+    g_acState.acReady = 1;
+    if (s.g_adjointMode && (r = AllocateNoiseSources())) break;
+    r = SweepFrequencies(sweep, sink, unknowns);
+  }
   return finish(r);
 }
 

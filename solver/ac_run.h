@@ -13,6 +13,11 @@ namespace qv {
 inline constexpr MessageId kMsgLogNeedsNonZeroLimits = 13577;
 inline constexpr MessageId kMsgHighLimitRange = 13578;
 inline constexpr MessageId kMsgStepMethodForZero = 13579;
+inline constexpr MessageId kMsgMonteCarloCaseRepeats = 14199;
+
+// A Monte Carlo case whose operating point does not converge is run again with new
+// values, at most this many times in a row; then the run ends.
+inline constexpr int kMaxCaseRepeats = 10;
 
 enum AcStepMethod : int { kAcAuto = 0, kAcLinear = 1, kAcLog = 2, kAcList = 3 };
 
@@ -28,6 +33,8 @@ struct AcLimits {
   double temperature = 27.0;        // TEMP of the run
   bool newOperatingPoint = false;   // something the operating point depends on changed
   bool dynamicAc = false;
+  int caseCount = 1;                // stepping or Monte Carlo cases of the run
+  bool monteCarlo = false;          // the cases are Monte Carlo cases
 };
 
 // The sweep record of the analysis document.
@@ -55,6 +62,7 @@ struct AcRunState {
   double opTemperature = -1e30;
   int opSolveCount = 0;  // operating points solved (tests see the reuse)
   int pivrelRetryUsed = 0;
+  int matrixAdjoint = -1;  // the noise setting the AC matrix was made in (-1: none made)
 };
 AcRunState& AcState();
 

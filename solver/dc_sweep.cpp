@@ -125,12 +125,7 @@ MessageId ParseDcSweepRange(DcSweepVariable& v) {
   return 0;
 }
 
-MessageId CheckDcLogStepping(const DcSweepVariable& v) {
-  if (v.step == 0.0 || v.step == 1.0 || v.step < 0.0) return kMsgLogStep;
-  if (v.low == 0.0 || v.high == 0.0) return kMsgLogZeroEnd;
-  if ((v.low < 0.0) != (v.high < 0.0)) return kMsgLogSameSign;
-  return 0;
-}
+MessageId CheckDcLogStepping(const DcSweepVariable& v) { return CheckLogStepping(v.low, v.high, v.step); }
 
 MessageId SetUpDcSweepStep(DcSweepVariable& v, int which) {
   if (v.method == kDcList) return 0;
@@ -147,18 +142,7 @@ MessageId SetUpDcSweepStep(DcSweepVariable& v, int which) {
       return kMsgAlreadyReported;
     }
   }
-  if (v.method == kDcLinear) {
-    double size = std::min(std::fabs(v.step), std::fabs(v.high - v.low));
-    v.step = v.high >= v.low ? size : -size;
-    if (size == 0.0 && v.high != v.low) v.step = v.high - v.low;
-  } else if (v.method == kDcLog) {
-    // The ratio turned towards the far end and limited to it.
-    double full = v.high / v.low;
-    double ratio = v.step;
-    if ((full > 1.0) != (ratio > 1.0)) ratio = 1.0 / ratio;
-    if (full > 1.0 ? ratio > full : ratio < full) ratio = full;
-    v.step = ratio;
-  }
+  if (v.method == kDcLinear || v.method == kDcLog) v.step = AdjustStepToRange(v.method == kDcLog, v.low, v.high, v.step);
   if (v.method != kDcAuto) v.enteredStep = v.step;
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "core/message_id.h"
 #include "solver/run_sink.h"
+#include "sweep/stepping_range.h"
 
 namespace qv {
 
@@ -15,9 +16,6 @@ inline constexpr MessageId kMsgSourceNotFound = 13530;
 inline constexpr MessageId kMsgMissingParenthesis = 13582;
 inline constexpr MessageId kMsgFormatError = 13583;
 inline constexpr MessageId kMsgUnknownModelParameter = 13584;
-inline constexpr MessageId kMsgLogSameSign = 13585;
-inline constexpr MessageId kMsgLogStep = 13586;
-inline constexpr MessageId kMsgLogZeroEnd = 13587;
 inline constexpr MessageId kMsgSkippedSweepPoints = 14193;
 inline constexpr MessageId kMsgParameterSweepNotBuilt = 14196;
 

@@ -3,7 +3,10 @@
 // begins a run, hands over every accepted point (time, frequency or sweep values and the
 // solution vector), reports points it had to leave out, and ends the run with its
 // result. The analysis documents implement it; tests record what arrives.
+#include <vector>
+
 #include "core/message_id.h"
+#include "solver/excitation.h"
 #include "solver/plot_geometry.h"
 
 namespace qv {
@@ -22,6 +25,14 @@ struct RunPoint {
   int pointKind = 0;       // transient point kind (0 analog, 1 digital, 4 secondary)
 };
 
+// What a noise run needs of the document: whether its plotted expressions ask for noise,
+// the Noise Output node pair and the unit excitation of the Noise Input source.
+struct NoiseRequest {
+  bool requested = false;
+  int outputNodes[2] = {0, 0};  // the second 0 (ground) when only one node is named
+  std::vector<Excitation> input;
+};
+
 class RunSink {
  public:
   virtual ~RunSink() = default;
@@ -37,6 +48,10 @@ class RunSink {
   // screen x and y (AC) or the curve value in y (DC); false when nothing is plotted.
   virtual bool FirstCurvePoint(const RunPoint& /*point*/, double* /*x*/, double* /*y*/) { return false; }
   virtual PlotGeometry Geometry() const { return {}; }
+  // After BeginRun of an AC run: the noise request of the plotted expressions. A set-up
+  // error (noise plotted with other expressions, no such source or node) is reported and
+  // returned.
+  virtual MessageId PrepareNoise(NoiseRequest& /*request*/) { return kMsgOk; }
 };
 
 }  // namespace qv

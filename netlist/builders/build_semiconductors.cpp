@@ -55,36 +55,13 @@ MessageId BjtPart(CircuitElement& part, int type, const std::string&) {
   return error;
 }
 
-// A JFET (kind Jfet) or GaAsFET (kind GaasFet) of the part: gate pin 1, drain pin 0,
-// source pin 2; internal nodes for the series resistances that are not 0.
 MessageId JunctionFetPart(CircuitElement& part, int type, const std::string&) {
-  const bool gaas = type == kGaasFetType;
   MessageId error = kMsgOk;
-  auto* f = AllocateRecord<JunctionFet>(gaas ? DeviceKind::GaasFet : DeviceKind::Jfet, kTagOther, nullptr, error);
-  if (!f) return error;
-  int bound = gaas ? kModelGasfet : kModelNjf;
-  ModelInstance* model = gaas ? PartModelInstance(part, error)
-                              : BoundModelInstance(part, {kModelNjf, kModelPjf}, &bound, error);
-  if (!model) return error;
-  f->header.model = model;
-  f->sequence = DeviceCount(gaas ? DeviceKind::GaasFet : DeviceKind::Jfet);
-  f->polarity = bound == kModelPjf ? -1.0 : 1.0;
-  MessageId value = kMsgOk;
-  const std::string text = ExpandedAttributeText(part, kAttrValue, value);
-  if (value != kMsgOk) return value;
-  f->icGiven = text.find("IC") != std::string::npos;
-  if (MessageId r = ScanFetValue(&part, &f->icVgs, &f->off, &f->icVds, &f->area, text)) return r;
-  // A negative area is refused like a zero one: it would turn every current around.
-  if (!(f->area > 0.0)) return ReportPartMessage(true, &part, kMsgAreaMustBePositive);
+  const std::string text = ExpandedAttributeText(part, kAttrValue, error);
+  if (error != kMsgOk) return error;
   const int* pins = Compile().g_pinNodes;
-  f->gate = f->gateInternal = pins[1];
-  f->drain = pins[0];
-  f->source = pins[2];
-  const int rd = gaas ? int{kGRd} : int{kJRd}, rs = gaas ? int{kGRs} : int{kJRs};
-  if (gaas && ModelParameter(model, kGRg, 0.0) != 0.0) f->gateInternal = NewInternalNode();
-  f->drainInternal = ModelParameter(model, rd, 0.0) != 0.0 ? NewInternalNode() : f->drain;
-  f->sourceInternal = ModelParameter(model, rs, 0.0) != 0.0 ? NewInternalNode() : f->source;
-  return LinkDeviceToPart(&f->header, gaas ? type : BoundElectricalType(bound, false), model, nullptr, part);
+  BuildJfet(pins[1], pins[0], pins[2], -1, type, text, error);
+  return error;
 }
 
 MessageId DiodePart(CircuitElement& part, int, const std::string&) {
@@ -177,6 +154,41 @@ Diode* BuildDiode(int anode, int cathode, std::string_view valueText, int modelT
   d->anode = anode;
   if (r != kMsgOk && error == kMsgOk) error = r;
   return d;
+}
+
+JunctionFet* BuildJfet(int gate, int drain, int source, int modelType, int electricalType, std::string_view valueText,
+                       MessageId& error) {
+  const bool gaas = electricalType == kGaasFetType;
+  const DeviceKind kind = gaas ? DeviceKind::GaasFet : DeviceKind::Jfet;
+  CircuitElement* part = modelType == -1 ? CurrentCompilePart() : nullptr;
+  auto* f = AllocateRecord<JunctionFet>(kind, kTagOther, nullptr, error);
+  if (!f) return nullptr;
+  int bound = modelType;
+  ModelInstance* model = nullptr;
+  if (!part) model = DeviceModel(nullptr, modelType, error);
+  else if (gaas) bound = kModelGasfet, model = PartModelInstance(*part, error);
+  else model = BoundModelInstance(*part, {kModelNjf, kModelPjf}, &bound, error);
+  if (!model) return f;
+  f->header.model = model;
+  f->sequence = DeviceCount(kind);
+  f->polarity = bound == kModelPjf ? -1.0 : 1.0;
+  f->icGiven = valueText.find("IC") != std::string_view::npos;
+  MessageId r = ScanFetValue(part, &f->icVgs, &f->off, &f->icVds, &f->area, valueText);
+  // A negative area is refused like a zero one: it would turn every current around.
+  if (r == kMsgOk && !(f->area > 0.0)) r = ReportPartMessage(part != nullptr, part, kMsgAreaMustBePositive);
+  if (r == kMsgOk) {
+    f->gate = f->gateInternal = gate;
+    f->drain = drain;
+    f->source = source;
+    const int rd = gaas ? int{kGRd} : int{kJRd}, rs = gaas ? int{kGRs} : int{kJRs};
+    if (gaas && ModelParameter(model, kGRg, 0.0) != 0.0) f->gateInternal = NewInternalNode();
+    f->drainInternal = ModelParameter(model, rd, 0.0) != 0.0 ? NewInternalNode() : f->drain;
+    f->sourceInternal = ModelParameter(model, rs, 0.0) != 0.0 ? NewInternalNode() : f->source;
+    if (part) r = LinkDeviceToPart(&f->header, gaas ? electricalType : BoundElectricalType(bound, false), model,
+                                   nullptr, *part);
+  }
+  if (r != kMsgOk && error == kMsgOk) error = r;
+  return f;
 }
 
 Bjt* BuildBjt(int base, int emitter, int collector, int substrate, std::string_view valueText, int modelType,

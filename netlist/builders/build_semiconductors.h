@@ -13,6 +13,7 @@ namespace qv {
 struct Bjt;
 struct CircuitElement;
 struct Diode;
+struct JunctionFet;
 struct ModelInstance;
 
 inline constexpr MessageId kMsgAreaMustBePositive = 10840;  // "%EArea must be positive."
@@ -47,6 +48,13 @@ MessageId ScanFetValue(const CircuitElement* part, double* ic2, int* off, double
 // pins) or after an allocation failure; error holds the first failure.
 Diode* BuildDiode(int anode, int cathode, std::string_view valueText, int modelType, ModelInstance* model,
                   MessageId& error);
+
+// A JFET (electrical types NJFET, PJFET) or GaAsFET. modelType -1: the part's own (a J
+// part's MODEL may name an NJF or PJF model, which sets the polarity); otherwise a macro
+// model's device with a default model of that type. Internal drain and source (and the
+// GaAsFET's gate) nodes for the series resistances that are not 0.
+JunctionFet* BuildJfet(int gate, int drain, int source, int modelType, int electricalType, std::string_view valueText,
+                       MessageId& error);
 
 // A bipolar transistor. modelType -1: the part's own (its MODEL may name an NPN, PNP or
 // LPNP model, which sets the polarity); otherwise a macro model's device with a default

@@ -9,6 +9,8 @@
 #include "core/report_message.h"
 #include "core/ui_services.h"
 #include "netlist/builders/build_couplings.h"
+#include "netlist/builders/build_display_parts.h"
+#include "netlist/builders/build_opamps.h"
 #include "netlist/builders/build_passive.h"
 #include "netlist/builders/build_semiconductors.h"
 #include "netlist/builders/build_sources.h"
@@ -107,6 +109,8 @@ void InstallOwnBuilders() {
   SetComponentBuilder(kTypeSwitchS, SSwitch, false);
   SetComponentBuilder(kTypeSwitchW, WSwitch, false);
   InstallSemiconductorBuilders();
+  InstallOpampBuilder();
+  InstallDisplayPartBuilders();
 }
 
 // Shows the loop's progress when the text changed since the last one shown.

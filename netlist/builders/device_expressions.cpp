@@ -1,5 +1,7 @@
 #include "netlist/builders/device_expressions.h"
 
+#include <algorithm>
+
 #include <new>
 #include <string>
 #include <vector>
@@ -109,7 +111,8 @@ const std::vector<CompiledExpression*>& CompiledDeviceExpressions() { return g_c
 void ForgetCompiledDeviceExpressions() { std::vector<CompiledExpression*>().swap(g_compiledExpressions); }
 
 void AddDeviceExpressionStep(DeviceExpressionStep step) {
-  if (step) ExtraSteps().push_back(step);
+  std::vector<DeviceExpressionStep>& steps = ExtraSteps();
+  if (step && std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
 }
 
 MessageId CompilePartExpression(const CircuitElement* part, DeviceExpression& holder, CompiledHolder& out) {

@@ -42,7 +42,7 @@ struct CompiledHolder {
 MessageId CompilePartExpression(const CircuitElement* part, DeviceExpression& holder, CompiledHolder& out);
 
 // A step for the expressions of device kinds whose builders live elsewhere; run after
-// the built-in kinds, in the order added.
+// the built-in kinds, in the order added (a step added twice runs once).
 using DeviceExpressionStep = MessageId (*)(CompileDocument& document);
 void AddDeviceExpressionStep(DeviceExpressionStep step);
 

@@ -32,10 +32,13 @@ DeviceBuildHooks g_deviceHooks;
 std::vector<bool> g_generatedNames;
 
 std::unordered_map<const CircuitElement*, void*> g_instanceData;
+// The parts whose builders made internal devices, by device.
+std::unordered_map<const DeviceInstance*, const CircuitElement*> g_deviceOwners;
 
 void ResetDeviceInstanceState() {
   g_generatedNames.clear();
   g_instanceData.clear();
+  g_deviceOwners.clear();
   g_deviceHooks.failAllocations = 0;
 }
 const bool g_registered = RegisterStateReset(&ResetDeviceInstanceState);
@@ -304,6 +307,38 @@ void* PartInstanceData(const CircuitElement& part) {
   return it == g_instanceData.end() ? nullptr : it->second;
 }
 
-void ClearPartInstanceData() { g_instanceData.clear(); }
+void ClearPartInstanceData() {
+  g_instanceData.clear();
+  g_deviceOwners.clear();
+}
+
+DeviceListMark MarkDeviceLists() {
+  DeviceListMark mark;
+  for (int k = 0; k < kDeviceKindCount; ++k) {
+    mark.heads[k] = DeviceListTable[k]->head;
+    mark.tails[k] = DeviceListTable[k]->tail;
+  }
+  return mark;
+}
+
+void OwnDevicesSince(const DeviceListMark& mark, const CircuitElement& part) {
+  for (int k = 0; k < kDeviceKindCount; ++k) {
+    const DeviceList& list = *DeviceListTable[k];
+    // New devices stand after the old tail (inserted at the tail) or before the old head.
+    DeviceInstance* first = mark.tails[k] ? mark.tails[k]->next : list.head;
+    DeviceInstance* stop = nullptr;
+    if (g_deviceInsertMode == 1) {
+      first = list.head;
+      stop = mark.heads[k];
+    }
+    for (DeviceInstance* d = first; d && d != stop; d = d->next)
+      if (!d->part) g_deviceOwners[d] = &part;
+  }
+}
+
+const CircuitElement* DeviceOwnerPart(const DeviceInstance& device) {
+  auto it = g_deviceOwners.find(&device);
+  return it == g_deviceOwners.end() ? nullptr : it->second;
+}
 
 }  // namespace qv

@@ -105,4 +105,17 @@ void SetPartInstanceData(CircuitElement& part, void* data);
 void* PartInstanceData(const CircuitElement& part);
 void ClearPartInstanceData();
 
+// The devices a builder makes for a part without being the part's own (the transistors of
+// an opamp's macro model, an LED's diode) belong to the part for the reports that name
+// devices. Mark the lists before building; OwnDevicesSince gives the part-less devices
+// added since then to the part (forgotten with the parts' instance data).
+struct DeviceListMark {
+  DeviceInstance* heads[kDeviceKindCount];
+  DeviceInstance* tails[kDeviceKindCount];
+};
+DeviceListMark MarkDeviceLists();
+void OwnDevicesSince(const DeviceListMark& mark, const CircuitElement& part);
+// The part whose builder made the device; null when none did.
+const CircuitElement* DeviceOwnerPart(const DeviceInstance& device);
+
 }  // namespace qv

@@ -24,18 +24,38 @@ const SourceFunctionRow SourceFunctionTable[kSourceFunctionCount] = {
 
 namespace {
 
-constexpr MessageId kMsgToleranceGroup = 11863;  // "%E<%s #> must be in range of 0 to 9."
 constexpr int kFieldDc = 0, kFieldAcMagnitude = 1, kFieldAcPhase = 2, kFieldFirstParameter = 3;
 
 bool IsSeparator(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == ')' || c == '=' || c == ',';
 }
 
-// Where the value just read went, for a tolerance that follows it.
+// Where the value just read went, for a tolerance that follows it (none yet: -1).
 struct StoredValue {
-  int index = kParamDc;
+  int index = -1;
   int field = kFieldDc;
 };
+
+// A source parameter's tolerances as the tolerance reader keeps them, and back.
+ToleranceSpec ToSpec(const SourceTolerance& t) {
+  ToleranceSpec spec;
+  if (t.lotGiven) spec.lot = t.lot, spec.lotGroup = t.lotGroup, spec.lotDistribution = t.lotDistribution;
+  if (t.devGiven) spec.dev = t.dev, spec.devGroup = t.devGroup, spec.devDistribution = t.devDistribution;
+  return spec;
+}
+void FromSpec(const ToleranceSpec& spec, bool lot, SourceTolerance& t) {
+  if (lot) {
+    t.lotGiven = 1;
+    t.lot = spec.lot;
+    t.lotGroup = spec.lotGroup;
+    t.lotDistribution = spec.lotDistribution;
+  } else {
+    t.devGiven = 1;
+    t.dev = spec.dev;
+    t.devGroup = spec.devGroup;
+    t.devDistribution = spec.devDistribution;
+  }
+}
 
 class SourceValueParser {
  public:
@@ -74,48 +94,29 @@ MessageId SourceValueParser::ReadDc(const std::string& token) {
 }
 
 bool SourceValueParser::ReadTolerance(const std::string& token, MessageId& result) {
-  bool lot = false, dev = false;
-  int distribution = 0;
-  std::string group;
-  const std::size_t end = ParseToleranceKeyword(token, &lot, &dev, &distribution, &group);
-  if (!lot && !dev) return false;
-  if (end < token.size()) {
-    result = r_.Fail(kMsgExtraText, token.c_str() + end);
-    return true;
+  ToleranceContext context;
+  context.parameterIndex = last_.index;
+  context.part = r_.part;
+  context.report = r_.report;
+  struct Amounts : ToleranceAmountSource {
+    explicit Amounts(SourceValueTokens& tokens) : tokens(tokens) {}
+    bool NextAmount(std::string& amount) override { return tokens.Next(amount); }
+    SourceValueTokens& tokens;
+  } amounts(r_.tokens);
+  context.amounts = &amounts;
+  ToleranceSpec spec;
+  SourceTolerance* kept = nullptr;
+  if (r_.source && !r_.fields && last_.index >= 0) {
+    kept = &r_.source->tolerances[last_.index];
+    spec = ToSpec(*kept);
+    context.tolerance = &spec;
+    context.nominal = r_.source->parameters[last_.index];
   }
-  std::string value;
-  if (!r_.tokens.Next(value)) {
-    result = r_.Fail(kMsgExpectingAfter, "<value>", token.c_str());
-    return true;
-  }
-  if (r_.fields) return true;
-  bool percent = !value.empty() && value.back() == '%';
-  if (percent) value.pop_back();
-  double amount = 0.0;
-  if ((result = r_.Compute(value, amount)) != kMsgOk) return true;
-  if (percent) amount = amount / 100.0 * r_.source->parameters[last_.index];
-  SourceTolerance& t = r_.source->tolerances[last_.index];
-  int groupNumber = 255;
-  if (!group.empty()) {
-    groupNumber = 0;
-    for (char c : group) groupNumber = std::min(groupNumber * 10 + (c - '0'), 100);
-    if (groupNumber > 9) {
-      result = r_.Fail(kMsgToleranceGroup, lot ? "Lot" : "Dev");
-      return true;
-    }
-  }
-  if (lot) {
-    t.lotGiven = 1;
-    t.lot = amount;
-    t.lotGroup = static_cast<std::uint8_t>(groupNumber);
-    t.lotDistribution = static_cast<std::uint8_t>(distribution);
-  } else {
-    t.devGiven = 1;
-    t.dev = amount < 0 ? -amount : amount;
-    t.devGroup = static_cast<std::uint8_t>(groupNumber);
-    t.devDistribution = static_cast<std::uint8_t>(distribution);
-  }
-  return true;
+  bool found = false;
+  result = ParseToleranceSuffix(context, found, token);
+  if (result != kMsgOk) result = ReportPartMessage(false, r_.part, result);
+  else if (found && kept) FromSpec(spec, context.lot, *kept);
+  return found;
 }
 
 MessageId SourceValueParser::ReadFunction(const SourceFunctionRow& row) {

@@ -219,6 +219,7 @@ MessageId AddDefinition(AttributeExpander& expander, std::string_view name,
       return ReportDefinitionStatement(kMsgIllegalDefineChar, source, upperName, upperName.c_str());
   }
   const bool skipDuplicates = subcircuitScope && (kind == kParamKind || kind == kFuncKind);
+  if (expander.loadingLibraries && FindDefinitionIndex(expander, scope, upperName) >= 0) return kMsgOk;
   if (!skipDuplicates) {
     if (FindDefinitionIndex(expander, scope, upperName) >= 0)
       return ReportDefinitionStatement(kMsgDuplicateDefine, source, upperName, upperName.c_str());

@@ -94,6 +94,9 @@ struct ScopeEntry {
   std::optional<SubcktPlace> definitionPlace;
   std::vector<int> pinMap;
   std::vector<SubcktPlace> nestedDefinitions;
+  // Macro rows: the provisional node number of each node of the defining document
+  // (index: the document's node number; -1 none).
+  std::vector<int> nodeMap;
   bool hidden = false;          // the definition comes from a protected circuit
 };
 
@@ -128,6 +131,9 @@ struct AttributeExpander {
   int bracesOnly = 0;
   std::vector<std::vector<std::unique_ptr<DefinitionEntry>>> scopes;
   int noLibraryLoad = 0;
+  // Set while the libraries' global definitions are read: a name the circuit defines
+  // itself keeps its own definition (the library's is passed over without a message).
+  int loadingLibraries = 0;
 
   void Init(ExpansionCircuit* ownerCircuit);
   void Clear();

@@ -63,13 +63,6 @@ void BeginModelUpdate(ModelDocument& doc, int type) {
   }
 }
 
-void SetModelWorkingValue(ModelInstance& instance, int index, double value) {
-  if (index < 0 || static_cast<std::size_t>(index) >= instance.working.values.size()) return;
-  instance.working.values[static_cast<std::size_t>(index)] = value;
-  if (instance.prepared && static_cast<std::size_t>(index) < instance.userValues.size())
-    instance.userValues[static_cast<std::size_t>(index)] = value;
-}
-
 MessageId PrepareMosfetModelTemperature(ModelDocument& doc, int type, double runTemperature) {
   MessageId result = kMsgOk;
   const double t = runTemperature + 273.15;

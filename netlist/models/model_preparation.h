@@ -8,7 +8,7 @@
 // update. BeginModelUpdate keeps the values in user units the first time and restores them
 // on every later update; PrepareOtherModelTypes runs it first. Code that changes a working
 // value of a prepared instance between updates (stepping, the optimizer) goes through
-// SetModelWorkingValue so the change survives the next restore.
+// SetModelWorkingValue (devices/model_records.h) so the change survives the next restore.
 #include "core/message_id.h"
 #include "models/junction_temperature.h"
 #include "netlist/models/model_document.h"
@@ -42,9 +42,6 @@ enum JfetSlot : int {
 // Keeps the user-unit values of the instances of the type (first update) or restores them
 // (every later update), so that the conversions below start from the user's values.
 void BeginModelUpdate(ModelDocument& doc, int type);
-
-// Changes a working value, also in the kept user-unit values of a prepared instance.
-void SetModelWorkingValue(ModelInstance& instance, int index, double value);
 
 MessageId PrepareMosfetModelTemperature(ModelDocument& doc, int type, double runTemperature);
 void PrepareMosfetModels(ModelDocument& doc, int type);

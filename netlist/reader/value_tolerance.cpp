@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/number_eval.h"
+#include "core/report_message.h"
 #include "core/text_utils.h"
 
 namespace qv {
@@ -84,6 +85,43 @@ MessageId SetTolerance(ToleranceSpec& spec, double nominal,
   }
   (lot ? spec.lotDistribution : spec.devDistribution) = static_cast<std::uint8_t>(distribution);
   return kMsgOk;
+}
+
+MessageId ParseToleranceSuffix(ToleranceContext& context, bool& found, std::string_view text) {
+  bool lot = false, dev = false;
+  int distribution = 0;
+  std::string group;
+  const std::size_t end = ParseToleranceKeyword(text, &lot, &dev, &distribution, &group);
+  found = lot || dev;
+  context.lot = lot;
+  if (!found) return kMsgOk;
+  auto fail = [&](MessageId id, const std::string& subject) {
+    if (context.report) ReportMessage("NE", context.part, id, subject.c_str(), "");
+    return kMsgAlreadyReported;
+  };
+  const std::string token(text);
+  if (end < text.size()) return fail(kMsgToleranceExtraText, token.substr(end));
+  if (context.parameterIndex < 0) return fail(kMsgToleranceIllegalUse, token);
+  if (context.stringValue) {
+    // The keyword stands in the value text: the value ends before it.
+    std::string& value = *context.stringValue;
+    const char* keyword = text.data();
+    if (keyword >= value.data() && keyword <= value.data() + value.size())
+      value.resize(static_cast<std::size_t>(keyword - value.data()));
+    while (!value.empty() && IsBlank(value.back())) value.pop_back();
+    return kMsgOk;
+  }
+  std::string amount;
+  if (!context.amounts || !context.amounts->NextAmount(amount)) {
+    if (context.report) ReportMessage("NE", context.part, kMsgToleranceNoAmount, "<value>", token.c_str());
+    return kMsgAlreadyReported;
+  }
+  if (!context.tolerance) return kMsgOk;
+  const MessageId result = SetTolerance(*context.tolerance, context.nominal, amount, lot, group, distribution);
+  if (result == kMsgOk) return kMsgOk;
+  if (context.report)
+    ReportMessage("NME", context.part, lot ? "Lot #:" : "Dev #:", group.c_str(), result, lot ? "Lot" : "Dev");
+  return kMsgAlreadyReported;
 }
 
 }  // namespace qv

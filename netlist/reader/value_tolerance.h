@@ -30,4 +30,40 @@ MessageId SetTolerance(ToleranceSpec& spec, double nominal, std::string_view val
 // Empties a tolerance record: no LOT, no DEV, no groups, the global distribution.
 void InitToleranceSpec(ToleranceSpec& spec);
 
+struct CircuitElement;
+
+inline constexpr MessageId kMsgToleranceExtraText = 11903;    // "%EExtra text '%s' found."
+inline constexpr MessageId kMsgToleranceIllegalUse = 11852;   // "%EIllegal use of '%s'."
+inline constexpr MessageId kMsgToleranceNoAmount = 11901;     // "%EExpecting '%s' to follow '%s'."
+
+// Where the amount after a tolerance keyword comes from: the next token of the text the
+// caller splits.
+class ToleranceAmountSource {
+ public:
+  virtual ~ToleranceAmountSource() = default;
+  // The next token; false when there is none.
+  virtual bool NextAmount(std::string& amount) = 0;
+};
+
+// What a LOT or DEV tolerance written after a value belongs to.
+struct ToleranceContext {
+  int parameterIndex = -1;              // the parameter the value went to; -1: none
+  const CircuitElement* part = nullptr;  // messages name it
+  bool report = true;                   // false: the results stay, nothing is shown
+  ToleranceSpec* tolerance = nullptr;   // the parameter's record (null: read, store nothing)
+  double nominal = 0.0;                 // a percentage is of this value
+  // A text parameter: its value text, in which the keyword stands; the value ends before
+  // the keyword and the blanks in front of it.
+  std::string* stringValue = nullptr;
+  ToleranceAmountSource* amounts = nullptr;  // the amount after the keyword
+  bool lot = false;                     // out: the keyword found was LOT (else DEV)
+};
+
+// Offers a token to the tolerance reader: found tells whether it was a LOT or DEV keyword
+// (with its group and distribution), whose amount is then read and attached to the
+// parameter's tolerance record with the nominal value. 0, or 15055 after the message
+// (extra text after the keyword 11903, a value that is no parameter 11852, a missing
+// amount 11901, a failed amount or group with a "Lot #:" or "Dev #:" row).
+MessageId ParseToleranceSuffix(ToleranceContext& context, bool& found, std::string_view text);
+
 }  // namespace qv

@@ -11,18 +11,22 @@
 #include <sys/stat.h>
 
 #include "core/number_text.h"
+#include "core/last_error.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
 #include "core/ui_services.h"
 #include "devices/model_type_table.h"
+#include "netlist/models/model_library_doc.h"
 
 namespace qv {
 namespace {
 
 constexpr MessageId kMsgFileNotFound = 15022;          // "%EFile not found '%s'."
 constexpr MessageId kMsgCantWriteIndex = 10869;        // "Error occurred while trying to write index for file '%s'."
+constexpr MessageId kMsgModelNameAndType = 11859;      // "%EMust specify model name and type."
+constexpr MessageId kMsgIllegalModelType = 11855;      // "%EIllegal model type '%s'."
 
 struct CachedText {
   std::int64_t modified = 0;
@@ -32,8 +36,14 @@ struct CachedText {
 struct CachedIndex {
   std::unique_ptr<LibraryIndex> index;
 };
+struct CachedModels {
+  std::int64_t modified = 0;
+  std::int64_t size = -1;
+  std::shared_ptr<const std::list<LibraryModel>> models;
+};
 struct IndexState {
   std::map<std::string, CachedText> texts;
+  std::map<std::string, CachedModels> binaries;
   std::map<std::string, CachedIndex> indexes;
   std::function<bool(const std::string&)> folderWritable;
   int builds = 0;
@@ -44,6 +54,7 @@ IndexState& State() {
 }
 void ResetIndexState() {
   State().texts.clear();
+  State().binaries.clear();
   State().indexes.clear();
   State().builds = 0;
 }
@@ -195,7 +206,7 @@ void FillBin(LibraryIndexRecord& record, std::string_view text, std::size_t line
 
 // Adds the records of one text file; the files that its .LIB statements name are appended
 // to the list (each once).
-void IndexText(LibraryIndex& index, int file, std::string_view text, std::vector<std::string>& files) {
+MessageId IndexText(LibraryIndex& index, int file, std::string_view text, std::vector<std::string>& files) {
   int depth = 0;
   int line = 0;
   std::size_t i = 0;
@@ -225,10 +236,20 @@ void IndexText(LibraryIndex& index, int file, std::string_view text, std::vector
         record.name = UpperWord(text, k);
         const std::string keyword = UpperWord(text, k);
         record.type = FindModelType(keyword);
-        if (!record.name.empty() && record.type >= 0) {
-          record.kind = kIndexModel;
-          if (IsNmosOrPmos(record.type)) FillBin(record, text, start);
+        // A model the index cannot classify is an error of the library, named with its
+        // file and line, not a model left out to be reported missing somewhere else.
+        if (record.name.empty() || keyword.empty() || record.type < 0) {
+          const std::string statement(text.substr(start, end - start));
+          const std::string& path = index.files[static_cast<std::size_t>(file)].path;
+          const std::string where = path + ", line " + std::to_string(line + 1);
+          if (record.name.empty() || keyword.empty())
+            ReportMessage("tEM", statement.c_str(), kMsgModelNameAndType, "File", where.c_str());
+          else
+            ReportMessage("tEM", statement.c_str(), kMsgIllegalModelType, "File", where.c_str(), keyword.c_str());
+          return kMsgAlreadyReported;
         }
+        record.kind = kIndexModel;
+        if (IsNmosOrPmos(record.type)) FillBin(record, text, start);
       } else if (depth == 0 && (word == ".PARAM" || word == ".FUNC")) {
         record.kind = kIndexParameter;
       } else if (depth == 0 && (word == ".LIB" || word == ".LIBRARY")) {
@@ -255,6 +276,39 @@ void IndexText(LibraryIndex& index, int file, std::string_view text, std::vector
     ++line;
     i = end + 1;
   }
+  return kMsgOk;
+}
+
+// The models of a binary library: one record each, with its own type code (a MOSFET
+// sub-type for BSIM and EKV models) and, for binned BSIM3 and BSIM4 models, their limits.
+void IndexBinaryLibrary(LibraryIndex& index, int file, const std::list<LibraryModel>& models) {
+  for (const LibraryModel& model : models) {
+    LibraryIndexRecord record;
+    record.kind = kIndexModel;
+    record.file = file;
+    record.name = model.name;
+    MakeUpper(record.name);
+    record.type = model.type;
+    int limits[4];
+    if (IsNmosOrPmos(BaseModelType(model.type)) && GetBinLimitIndices(model.type, limits) == 1) {
+      bool given = true;
+      for (int l : limits) given = given && l < static_cast<int>(model.values.size()) && !IsNotGiven(model.values[l]);
+      if (given) {
+        record.bin = 1;
+        const double level = model.values.empty() ? 0.0 : model.values[0];
+        record.level = static_cast<int>(level + (level < 0 ? -0.5 : 0.5));
+        record.lmin = model.values[limits[0]];
+        record.lmax = model.values[limits[1]];
+        record.wmin = model.values[limits[2]];
+        record.wmax = model.values[limits[3]];
+      }
+    }
+    index.records.push_back(std::move(record));
+  }
+}
+
+bool IsBinaryLibraryPath(const std::string& path) {
+  return EqualNoCase(GetFileExtension(path), ".lbr") && IsModelLibraryFile(path);
 }
 
 void BuildNameMap(LibraryIndex& index) {
@@ -269,6 +323,7 @@ bool IsCurrent(const LibraryIndex& index) {
   for (const LibraryIndexFile& file : index.files) {
     std::int64_t modified = 0, size = 0;
     if (!StatFile(file.path, modified, size) || static_cast<std::int32_t>(modified) != file.modified) return false;
+    if (file.size >= 0 && size != file.size) return false;
   }
   return true;
 }
@@ -319,6 +374,28 @@ std::shared_ptr<const std::string> LibraryText(const std::string& path) {
   return text;
 }
 
+std::shared_ptr<const std::list<LibraryModel>> BinaryLibraryModels(const std::string& path, MessageId& error) {
+  error = kMsgOk;
+  std::int64_t modified = 0, size = 0;
+  if (!StatFile(path, modified, size)) {
+    SetLastErrorText(path);
+    ReportMessage("E", kMsgFileNotFound);
+    error = kMsgAlreadyReported;
+    return nullptr;
+  }
+  CachedModels& cached = State().binaries[path];
+  if (cached.models && cached.modified == modified && cached.size == size) return cached.models;
+  CLBRDoc library;
+  error = library.ReadLibraryFile(path, true);
+  if (error) {
+    State().binaries.erase(path);
+    return nullptr;
+  }
+  StatFile(path, modified, size);  // an older library was converted: a new file
+  cached = CachedModels{modified, size, std::make_shared<const std::list<LibraryModel>>(std::move(library.models))};
+  return cached.models;
+}
+
 std::string IndexFilePath(const std::string& libraryPath) {
   const std::string native = NativePath(libraryPath);
   const std::size_t slash = native.rfind('/');
@@ -350,8 +427,9 @@ bool ParseLibraryIndex(std::string_view bytes, LibraryIndex& index) {
   for (std::int32_t n = 0; n < count; ++n) {
     std::uint8_t kind = 0;
     if (!in.Int8(kind)) return false;
-    if (kind == 1 || kind == kIndexTextFile || kind == 3) {
+    if (kind == 1 || kind == kIndexTextFile || kind == kIndexBinaryLibrary) {
       LibraryIndexFile entry;
+      entry.kind = kind;
       std::uint8_t mark = 0;
       if (!in.Int32(entry.modified) || !in.Name(entry.path) || !in.Int8(mark)) return false;
       index.files.push_back(std::move(entry));
@@ -381,7 +459,10 @@ bool ParseLibraryIndex(std::string_view bytes, LibraryIndex& index) {
     } else if (kind != kIndexParameter) {
       return false;
     }
-    if (!in.Int32(record.offset) || !in.Int32(record.line) || record.offset < 0 || record.line < 0) return false;
+    const bool binary = index.files[static_cast<std::size_t>(file)].kind == kIndexBinaryLibrary;
+    if (binary && kind != kIndexModel) return false;  // a binary library holds only models
+    if (!binary && (!in.Int32(record.offset) || !in.Int32(record.line) || record.offset < 0 || record.line < 0))
+      return false;
     index.records.push_back(std::move(record));
   }
   if (!in.AtEnd()) return false;
@@ -395,7 +476,7 @@ std::string SerializeLibraryIndex(const LibraryIndex& index) {
   PutInt32(out, static_cast<std::int32_t>(index.files.size() + index.records.size()));
   std::size_t r = 0;
   for (int f = 0; f < static_cast<int>(index.files.size()); ++f) {
-    out += static_cast<char>(kIndexTextFile);
+    out += static_cast<char>(index.files[f].kind);
     PutInt32(out, index.files[f].modified);
     PutName(out, index.files[f].path);
     out += '\0';
@@ -415,6 +496,7 @@ std::string SerializeLibraryIndex(const LibraryIndex& index) {
       } else if (record.kind != kIndexParameter) {
         PutName(out, record.name);
       }
+      if (index.files[f].kind == kIndexBinaryLibrary) continue;  // models have no position there
       PutInt32(out, record.offset);
       PutInt32(out, record.line);
     }
@@ -429,10 +511,22 @@ MessageId GenerateLibraryIndex(const std::string& libraryPath, LibraryIndex& ind
     const std::string path = files[f];
     Ui().ShowStatusText("Generating Library index for " + path + ".");
     std::int64_t modified = 0, size = 0;
+    if (IsBinaryLibraryPath(path)) {
+      MessageId error = kMsgOk;
+      std::shared_ptr<const std::list<LibraryModel>> models = BinaryLibraryModels(path, error);
+      if (!models || !StatFile(path, modified, size)) {
+        Ui().ShowStatusText("");
+        return kMsgAlreadyReported;  // reported by the library reader (a conversion must succeed)
+      }
+      index.files.push_back({path, static_cast<std::int32_t>(modified), kIndexBinaryLibrary, size});
+      IndexBinaryLibrary(index, static_cast<int>(index.files.size()) - 1, *models);
+      continue;
+    }
     std::shared_ptr<const std::string> text = LibraryText(path);
     if (!text || !StatFile(path, modified, size)) {
       if (f == 0) {
-        ReportMessage("E", kMsgFileNotFound, path.c_str());
+        SetLastErrorText(path);
+        ReportMessage("E", kMsgFileNotFound);
         Ui().ShowStatusText("");
         return kMsgAlreadyReported;
       }
@@ -441,8 +535,11 @@ MessageId GenerateLibraryIndex(const std::string& libraryPath, LibraryIndex& ind
     // Offsets are stored in 32 bits; a longer text is indexed up to that length.
     std::string_view view(*text);
     if (view.size() > 0x7FFFFFFF) view = view.substr(0, 0x7FFFFFFF);
-    index.files.push_back({path, static_cast<std::int32_t>(modified)});
-    IndexText(index, static_cast<int>(index.files.size()) - 1, view, files);
+    index.files.push_back({path, static_cast<std::int32_t>(modified), kIndexTextFile, size});
+    if (IndexText(index, static_cast<int>(index.files.size()) - 1, view, files) != kMsgOk) {
+      Ui().ShowStatusText("");
+      return kMsgAlreadyReported;
+    }
   }
   Ui().ShowStatusText("");
   BuildNameMap(index);
@@ -458,8 +555,11 @@ const LibraryIndex* LoadLibraryIndex(const std::string& libraryPath, MessageId& 
   error = kMsgOk;
   CachedIndex& cached = State().indexes[libraryPath];
   if (cached.index && (knownCurrent || IsCurrent(*cached.index))) return cached.index.get();
+  // An index this program built and found stale is rebuilt: the file on disk was written
+  // from the same state (a library edited within the same second keeps its time).
+  const bool staleInMemory = cached.index != nullptr;
   auto index = std::make_unique<LibraryIndex>();
-  if (!ReadIndexFile(IndexFilePath(libraryPath), *index) || !IsCurrent(*index) ||
+  if (staleInMemory || !ReadIndexFile(IndexFilePath(libraryPath), *index) || !IsCurrent(*index) ||
       index->files.front().path != libraryPath) {
     error = GenerateLibraryIndex(libraryPath, *index);
     if (error) {
@@ -479,6 +579,7 @@ int LibraryIndexBuildCount() { return State().builds; }
 
 void ForgetLibraryIndexes() {
   State().texts.clear();
+  State().binaries.clear();
   State().indexes.clear();
 }
 

@@ -6,12 +6,14 @@
 // another layout, or older than any of its files.
 //
 // Index file, little-endian: int16 layout version (8), int32 record count, then records
-// led by a kind byte: 2 a text file (int32 modification time, int16 length and name, a
-// mark byte); 20 a model (int16 length and name, type byte, for NMOS/PMOS a bin byte and,
-// when 1, int32 LEVEL and doubles LMIN LMAX WMIN WMAX, then int32 offset and line); 21 a
-// subcircuit, 22 a macro (name, offset, line); 23 a global .PARAM/.FUNC (offset, line).
+// led by a kind byte: 2 a text file, 3 a binary model library (int32 modification time,
+// int16 length and name, a mark byte); 20 a model (int16 length and name, type byte, for
+// NMOS/PMOS and their sub-types a bin byte and, when 1, int32 LEVEL and doubles LMIN LMAX
+// WMIN WMAX, then, in a text file, int32 offset and line); 21 a subcircuit, 22 a macro
+// (name, offset, line); 23 a global .PARAM/.FUNC (offset, line).
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@ namespace qv {
 
 inline constexpr std::int16_t kLibraryIndexVersion = 8;
 inline constexpr std::uint8_t kIndexTextFile = 2;
+inline constexpr std::uint8_t kIndexBinaryLibrary = 3;
 inline constexpr std::uint8_t kIndexModel = 20;
 inline constexpr std::uint8_t kIndexSubckt = 21;
 inline constexpr std::uint8_t kIndexMacro = 22;
@@ -32,6 +35,9 @@ inline constexpr std::uint8_t kIndexParameter = 23;
 struct LibraryIndexFile {
   std::string path;
   std::int32_t modified = 0;  // whole seconds
+  std::uint8_t kind = kIndexTextFile;
+  std::int64_t size = -1;     // known when the index was built in this program: a file
+                              // edited within the same second is seen by its new size
 };
 
 struct LibraryIndexRecord {
@@ -54,6 +60,11 @@ struct LibraryIndex {
 
 // A library file's text, read once and kept while the file is unchanged.
 std::shared_ptr<const std::string> LibraryText(const std::string& path);
+
+struct LibraryModel;
+// A binary model library's models, read once and kept while the file is unchanged; null
+// when it cannot be read (error receives the reported id).
+std::shared_ptr<const std::list<LibraryModel>> BinaryLibraryModels(const std::string& path, MessageId& error);
 
 // The index file's path: beside the library as NAME_EXT.INX when that folder can be
 // written, else in the folder "inx" of the user folder, named after the full path.

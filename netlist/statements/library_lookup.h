@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/message_id.h"
 #include "netlist/expansion/expand_records.h"
@@ -13,6 +14,10 @@ namespace qv {
 
 struct CompileDocument;
 struct ModelDocument;
+
+// The full paths of the libraries a look-up searches, in order (the circuit's own file
+// and a default library that is not installed left out).
+std::vector<std::string> SearchedLibraryPaths(const CompileDocument& document);
 
 // The place of a .SUBCKT of the name in the circuit's libraries; none when no library
 // defines it.
@@ -26,6 +31,16 @@ int FindLibraryModel(CompileDocument& document, ModelDocument& models, int type,
 // The binned form: a model NAME.n of the type whose LMIN <= L <= LMAX and WMIN <= W <= WMAX.
 int FindBinnedLibraryModel(CompileDocument& document, ModelDocument& models, int type, std::string_view name,
                            double w, double l);
+
+// The rest of a library's ".MACRO NAME ..." statement (what the name stands for); none
+// when no library defines the name.
+std::optional<std::string> FindLibraryMacro(CompileDocument& document, std::string_view name);
+
+// The global .PARAM and .FUNC statements of the circuit's libraries (kind 8), read into
+// the circuit as statements of its own text; a name the circuit defines itself keeps its
+// definition. A macro scope's file (kind 12) holds none beyond what its expansion read.
+// 0, or the first failure (reported).
+MessageId LoadLibraryDefinitions(CompileDocument& document, ExpansionCircuit& circuit, int scope, int kind);
 
 // Adds a library (quotes removed, "" for NOM.LIB, resolved along the LIBRARY path, then
 // beside the circuit) to the circuit's list unless it is there; a file that cannot be

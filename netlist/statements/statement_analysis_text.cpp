@@ -51,28 +51,14 @@ void FinishAnalysisSettings(AnalysisStatementTarget& target) {
   SetDefaultSpiceLimitsRows(target);
 }
 
-// The text names its nodes again: the node index keeps only the entries that the start of
-// the compile left in the node-name table (the previous pass's names were cut).
-void ForgetPreviousTextNodes() {
-  TextNodeState& nodes = TextNodes();
-  const std::vector<NodeNameEntry>& names = CompilerNodes().g_nodeNames;
-  nodes.nameIndex.Clear();
-  nodes.highestNode = 0;
-  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    IndexTextNodeEntry(i);
-    if (names[i].node > nodes.highestNode) nodes.highestNode = names[i].node;
-  }
-  nodes.nodeKinds.resize(names.size(), -1);
-  nodes.g_groundSeen = false;
-}
-
 }  // namespace
 
 MessageId ReadSpiceTextWithAnalysis(CompileDocument& document) {
   if (!document.circuit) return kMsgOk;
   AnalysisStatementTarget* target = document.analysis;
   if (target) BeginAnalysisSettings(*target);
-  ForgetPreviousTextNodes();
+  // The text names its nodes again: the previous pass's names were cut.
+  RebuildTextNodeIndex();
 
   static const std::string kNoText;
   const CircuitModel& circuit = *document.circuit;

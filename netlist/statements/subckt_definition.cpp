@@ -1,5 +1,6 @@
 #include "netlist/statements/subckt_definition.h"
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <new>
@@ -24,6 +25,7 @@
 #include "netlist/reader/statement_include.h"
 #include "netlist/reader/statement_scan.h"
 #include "netlist/statements/library_lookup.h"
+#include "netlist/statements/macro_expand.h"
 #include "netlist/statements/spice_text_pass.h"
 #include "netlist/statements/statement_dispatch.h"
 #include "netlist/statements/subckt_header.h"
@@ -93,6 +95,7 @@ bool PageText(const CompileDocument& document, void* owner, int page, std::strin
     text = circuit.pages[page].text->Text();
     return true;
   }
+  if (MacroDocumentPageText(owner, page, text)) return true;
   const char* data = nullptr;
   std::size_t length = 0;
   if (!GetKeyedFileHooks().pageText || !GetKeyedFileHooks().pageText(owner, page, &data, &length)) return false;
@@ -120,11 +123,12 @@ MessageId OpenAtPlace(const CompileDocument& document, const SubcktPlace& place)
 }
 
 // Reads the top-level .SUBCKT names of the source open in row 0, following .INCLUDE
-// statements at depth 0 (the searches do not stop at .END).
-void ScanDefinitions(Catalog& catalog) {
+// statements at depth 0 (the searches do not stop at .END). The first line of a SPICE
+// text is its title.
+void ScanDefinitions(Catalog& catalog, bool titleLine = true) {
   StatementHandle statement;
   int depth = 0;
-  bool first = true;
+  bool first = titleLine;
   while (Compile().g_includeDepth >= 0 && HasMoreInput(*CurrentSource())) {
     NetlistSource& source = *CurrentSource();
     const std::size_t offset = source.sourceOffset;
@@ -153,18 +157,31 @@ void ScanDefinitions(Catalog& catalog) {
   CloseRows();
 }
 
-// The catalog of the circuit's own text (its page and include files), made once per compile.
-Catalog& CircuitCatalog(const CompileDocument& document) {
-  const std::string key = "#document";
+// The catalog of a circuit document's text (a SPICE text, or every text page of a
+// schematic, with their include files), made once per compile.
+Catalog& DocumentCatalog(const CompileDocument& document, const CircuitModel& model, const std::string& path) {
+  const std::string key = "#document" + std::to_string(reinterpret_cast<std::uintptr_t>(&model));
   auto hit = g_definitions.catalogs.find(key);
   if (hit != g_definitions.catalogs.end()) return hit->second;
   Catalog& catalog = g_definitions.catalogs[key];
   SubcktPlace start;
-  start.document = document.circuit;
-  start.file = document.filePath;
-  if (OpenAtPlace(document, start) == kMsgOk) ScanDefinitions(catalog);
-  CloseRows();
+  start.document = const_cast<CircuitModel*>(&model);
+  start.file = path;
+  if (!model.IsSchematic()) {
+    if (OpenAtPlace(document, start) == kMsgOk) ScanDefinitions(catalog);
+    CloseRows();
+    return catalog;
+  }
+  for (int page = 0; page < static_cast<int>(model.pages.size()); ++page) {
+    if (model.pages[page].type != kPageText) continue;
+    start.page = page;
+    if (OpenAtPlace(document, start) == kMsgOk) ScanDefinitions(catalog, false);
+    CloseRows();
+  }
   return catalog;
+}
+Catalog& CircuitCatalog(const CompileDocument& document) {
+  return DocumentCatalog(document, *document.circuit, document.filePath);
 }
 
 // The enclosing definitions' nested .SUBCKT lists, innermost first.
@@ -184,10 +201,18 @@ std::optional<SubcktPlace> LocateDefinition(CompileDocument& document, const Cir
                                             int callerScope, const std::string& name) {
   ExpansionCircuit& circuit = *document.expansion;
   if (auto nested = FindNestedDefinition(circuit, callerScope, name)) return nested;
-  // A call read from a definition in another file looks in that file first.
+  // A call read from a definition in another file looks in that file first; a call of a
+  // macro's part in the macro's text pages.
   const std::string& definitionFile = callerScope > 1 ? circuit.scopeTable[callerScope].definitionPath : std::string();
-  if (!definitionFile.empty() && definitionFile != document.filePath)
+  if (callerScope > 1 && circuit.scopeTable[callerScope].definitionKind == kScopeMacro) {
+    const auto* macro = static_cast<const CircuitModel*>(circuit.scopeTable[callerScope].definingDocument);
+    if (macro) {
+      Catalog& catalog = DocumentCatalog(document, *macro, definitionFile);
+      if (auto hit = catalog.find(name); hit != catalog.end()) return hit->second;
+    }
+  } else if (!definitionFile.empty() && definitionFile != document.filePath) {
     if (auto place = FindSubcktInFile(definitionFile, name)) return place;
+  }
   Catalog& own = CircuitCatalog(document);
   if (auto hit = own.find(name); hit != own.end()) return hit->second;
   MessageId error = kMsgOk;

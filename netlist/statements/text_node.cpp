@@ -16,6 +16,7 @@
 #include "netlist/reader/netlist_include_stack.h"
 #include "netlist/reader/statement_report.h"
 #include "netlist/reader/statement_scan.h"
+#include "netlist/statements/node_aliases.h"
 
 namespace qv {
 namespace {
@@ -62,6 +63,18 @@ void InstallNameIndex() {
 
 TextNodeState& TextNodes() { return g_textNodes; }
 
+void RebuildTextNodeIndex() {
+  const std::vector<NodeNameEntry>& names = CompilerNodes().g_nodeNames;
+  g_textNodes.nameIndex.Clear();
+  g_textNodes.highestNode = 0;
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    IndexTextNodeEntry(i);
+    if (names[i].node > g_textNodes.highestNode) g_textNodes.highestNode = names[i].node;
+  }
+  g_textNodes.nodeKinds.resize(names.size(), -1);
+  g_textNodes.g_groundSeen = false;
+}
+
 MessageId LookupTextNode(std::string_view name, int& out, int scope, int number, bool declare,
                          bool reuse) {
   out = -1;
@@ -89,9 +102,15 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
     key = std::string(name);
     entryScope = 1;
     int hit = FindTextNodeEntry(key);
-    // Aliasing a given number with an existing global node is the flattening code's work;
-    // here an existing global entry answers a look-up without a fixed number.
-    if (hit >= 0 && (number == -1 || number == 0 || (scope != 1 && name.substr(0, 3) == "$G_"))) {
+    // An existing global entry answers; a node given with it (a macro's label of a global
+    // node) becomes one node with it.
+    if (hit >= 0) {
+      const int existing = CompilerNodes().g_nodeNames[static_cast<std::size_t>(hit)].node;
+      if (number >= 0 && number != existing)
+        if (AddNodeAlias(number, existing) != kMsgOk) {
+          ReportMessage("E", kMsgOutOfMemory);
+          return kMsgAlreadyReported;
+        }
       out = hit;
       return kMsgOk;
     }

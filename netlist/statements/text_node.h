@@ -57,6 +57,9 @@ int FindTextNodeEntry(std::string_view name);
 // Makes the name of the entry find it (an entry of the same name found until now is no
 // longer found). May throw std::bad_alloc.
 void IndexTextNodeEntry(int entry);
+// The node index keeps only the entries the node-name table holds now (a compile cut back
+// the previous compile's names), and the highest provisional number follows them.
+void RebuildTextNodeIndex();
 
 // The kind of a node-name entry: 1 digital, 0 analog (also while still undecided).
 int TextNodeKind(int entry);

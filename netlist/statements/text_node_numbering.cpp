@@ -11,6 +11,7 @@
 #include "circuit/pin_geometry.h"
 #include "netlist/expansion/expand_records.h"
 #include "netlist/reader/compile_document.h"
+#include "netlist/statements/node_aliases.h"
 #include "netlist/statements/text_node.h"
 
 namespace qv {
@@ -74,6 +75,8 @@ MessageId NumberTextNodes(CompileDocument& document, bool allAnalog) {
     for (const ScopeEntry& scope : document.expansion->scopeTable) scopeNames.push_back(scope.scopeName);
   CircuitModel& circuit = *document.circuit;
   std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
+  // Nodes that flattening found to be one node (shorted macro pins, global labels).
+  ResolveNodeAliases(table);
   std::vector<int>& kinds = TextNodes().nodeKinds;
   kinds.resize(table.size(), -1);
   const int entryCount = static_cast<int>(table.size());

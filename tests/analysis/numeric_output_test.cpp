@@ -174,7 +174,7 @@ TEST_F(NumericOutputBlocksTest, InductorTableRightAlignsItsHeaderAndUsesTheDelim
 
 TEST_F(NumericOutputBlocksTest, TemperatureWarningsAreListedOnceWithOneClosingLine) {
   const std::vector<NumericOutputWarning> warnings = {
-      {3, "PB", "DMOD", 150.0}, {1, "XYZ", "DMOD", 0.0}, {3, "VJ", "QMOD", 175.5}};
+      {3, "PB", "DMOD", 150.0, {}, {}, {}}, {1, "XYZ", "DMOD", 0.0, {}, {}, {}}, {3, "VJ", "QMOD", 175.5, {}, {}, {}}};
   WriteWarningsBlock(file, warnings);
   WriteTemperatureWarnings(file, warnings);
   EXPECT_EQ(Text(),

@@ -220,6 +220,21 @@ TEST_F(BatchRunTest, BadInputIsReportedAndTheNextRunStillHappens) {
   EXPECT_EQ(Total(report, "Total runs with Error/Warnings "), 4) << report;
 }
 
+// A question before a huge run gets the safe answer without a user; the report says so,
+// counts the run as one with a warning, and the batch goes on with the next line.
+TEST_F(BatchRunTest, AHugeRunIsDeclinedAndTheBatchGoesOn) {
+  Write("rc.ckt", kGoodCircuit);
+  Write("huge.ckt", "huge\nV1 1 0 DC 1\nR1 1 0 1K\n.TRAN 1E-9 1\n.PRINT TRAN V(1)\n.END\n");
+  const test::ProgramRun run = RunList("huge.ckt /T\nrc.ckt /T\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const std::string report = Report();
+  const std::vector<std::string> expected = {"huge.ckt /T", "rc.ckt /T"};
+  EXPECT_EQ(RowsOf(report), expected) << report;
+  EXPECT_NE(report.find("1000000000 rows"), std::string::npos) << report;
+  EXPECT_NE(report.find("\t(answered No: no user to ask)"), std::string::npos) << report;
+  EXPECT_EQ(Total(report, "Total runs with Error/Warnings "), 1) << report;
+}
+
 TEST_F(BatchRunTest, UnreadableListsGiveAnEmptyReport) {
   std::string bytes(3000, '\0');
   std::mt19937 random(11);

@@ -59,6 +59,13 @@ TEST(CommandLine, AnalysisSwitchesAreCaseInsensitiveAndTheLastWins) {
   c = ParseStartupCommandLine("one.ckt Two.ckt");
   EXPECT_EQ(c.fileName, "one.ckt");
   EXPECT_EQ(c.rest, "Two.ckt");
+  // The calculations are switches of their own, not /T or /S with letters after them.
+  c = ParseStartupCommandLine("amp.ckt /tf");
+  EXPECT_EQ(c.startupAnalysis, kStartupTransferFunction);
+  EXPECT_FALSE(HasUnknownSwitch(c.rest));
+  c = ParseStartupCommandLine("amp.ckt /T /SENS");
+  EXPECT_EQ(c.startupAnalysis, kStartupSensitivity);
+  EXPECT_FALSE(HasUnknownSwitch(c.rest));
 }
 
 TEST(CommandLine, BatchListTakesItsOwnSwitches) {

@@ -44,31 +44,10 @@ inline std::vector<std::vector<double>> ReadReferenceRows(const std::string& nam
   return rows;
 }
 
-class CompiledCircuitTest : public EngineFixture {
+// A compiled circuit run through the analysis drivers: the drivers with their limits, the
+// recorded points and the node numbers by name. The derived fixtures compile the circuit.
+class CircuitRunTest : public EngineFixture {
  protected:
-  void TearDown() override {
-    ReleaseCompileData(doc);
-    EngineFixture::TearDown();
-  }
-  // Compiles a netlist of tests/data/app/reference and brings it to 27 degrees.
-  void CompileFile(const std::string& name) {
-    const auto path = TestDataDir() / "app" / "reference" / (name + ".cir");
-    ASSERT_EQ(LoadSpiceTextFile(doc, path.string()), kMsgOk) << path;
-    ASSERT_EQ(CompileCircuitDocument(doc, true), kMsgOk) << Messages();
-    UpdateTemperatures();
-  }
-  // Compiles a netlist text; the compile's result.
-  MessageId CompileText(const std::string& text) {
-    doc.PageText(0)->SetText(text);
-    const MessageId r = CompileCircuitDocument(doc, true);
-    if (r == kMsgOk) UpdateTemperatures();
-    return r;
-  }
-  void UpdateTemperatures() {
-    double temperature = 27.0;
-    ASSERT_EQ(UpdateModelTemperatures(temperature), kMsgOk);
-    ASSERT_EQ(UpdateDeviceTemperatures(temperature), kMsgOk);
-  }
   // The node number of a node name (upper case), -1 when the circuit has none.
   static int Node(const std::string& name) {
     const std::vector<std::string>& names = PublishedCircuit().nodeNames;
@@ -76,6 +55,11 @@ class CompiledCircuitTest : public EngineFixture {
       if (names[n] == name) return static_cast<int>(n);
     ADD_FAILURE() << "no node " << name;
     return -1;
+  }
+  void UpdateTemperatures() {
+    double temperature = 27.0;
+    ASSERT_EQ(UpdateModelTemperatures(temperature), kMsgOk) << Messages();
+    ASSERT_EQ(UpdateDeviceTemperatures(temperature), kMsgOk) << Messages();
   }
 
   MessageId OperatingPoint() {
@@ -120,6 +104,29 @@ class CompiledCircuitTest : public EngineFixture {
   }
 
   RecordingSink sink;
+};
+
+class CompiledCircuitTest : public CircuitRunTest {
+ protected:
+  void TearDown() override {
+    ReleaseCompileData(doc);
+    CircuitRunTest::TearDown();
+  }
+  // Compiles a netlist of tests/data/app/reference and brings it to 27 degrees.
+  void CompileFile(const std::string& name) {
+    const auto path = TestDataDir() / "app" / "reference" / (name + ".cir");
+    ASSERT_EQ(LoadSpiceTextFile(doc, path.string()), kMsgOk) << path;
+    ASSERT_EQ(CompileCircuitDocument(doc, true), kMsgOk) << Messages();
+    UpdateTemperatures();
+  }
+  // Compiles a netlist text; the compile's result.
+  MessageId CompileText(const std::string& text) {
+    doc.PageText(0)->SetText(text);
+    const MessageId r = CompileCircuitDocument(doc, true);
+    if (r == kMsgOk) UpdateTemperatures();
+    return r;
+  }
+
   CTxtDoc doc;
 };
 

@@ -104,19 +104,16 @@ TEST_F(RunLogInfoPageTest, TheRunLogIsWrittenIntoTheInfoPage) {
     out << "rc\nV1 1 0 PULSE(0 1 0 1N 1N 5U 10U)\nR1 1 2 1K\nC1 2 0 1N\n.TRAN 1N 20U 0 1N\n.END\n";
   }
   ASSERT_EQ(LoadSpiceTextFile(*document, path.string()), kMsgOk);
-  int info = document->FindInfoPage();
-  if (info < 0) {
-    info = static_cast<int>(document->circuit.pages.size());
-    document->AddPage(kPageInfo, "Info");
-  }
-  document->PageText(info)->SetText("report\r\n");
-  document->infoReportLength = 8;
+  const int info = document->FindInfoPage();
+  ASSERT_GE(info, 0);
   ASSERT_EQ(RunAnalysis(*document, 0, false), kMsgOk) << Messages();
+  const std::string report = document->PageText(info)->Text();
+  EXPECT_EQ(document->infoReportLength, report.size());
   ASSERT_EQ(AnalysisDocumentOf(*document).ExecuteRun(0), kMsgOk) << Messages();
   const std::string& text = document->PageText(info)->Text();
-  EXPECT_EQ(text.rfind("report\r\n", 0), 0u) << text;  // the compile's report stays
-  EXPECT_NE(text.find("Transient Analysis"), std::string::npos) << text;
-  EXPECT_NE(text.find(": Operating point"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind(report, 0), 0u) << text;  // the compile's report stays
+  EXPECT_NE(text.find("Transient Analysis", report.size()), std::string::npos) << text;
+  EXPECT_NE(text.find(": Operating point", report.size()), std::string::npos) << text;
   EndAnalysis(*document, false);
   delete document;
 }

@@ -30,7 +30,7 @@ TEST(HookInventory, StartUpLeavesOnlyTheWaitingHooksUnset) {
   for (const HookRow& row : EngineHooks()) {
     const bool set = row.installed();
     const char* feature = FeatureAwaitedBy(row.name);
-    if (!set && !feature) unset += std::string("\n  ") + row.name;
+    if (!set && !feature && !InstalledByWindowLayer(row.name)) unset += std::string("\n  ") + row.name;
     if (set && feature) stale += std::string("\n  ") + row.name + " (listed as waiting for " + feature + ")";
   }
   EXPECT_TRUE(unset.empty()) << "hooks the start-up leaves unset:" << unset;
@@ -47,6 +47,10 @@ TEST(HookInventory, EveryWaitingHookIsAnInventoryRowOnce) {
       EXPECT_TRUE(rows.count(name)) << name << " (waiting for " << w.feature << ") is no hook";
       EXPECT_TRUE(waiting.insert(name).second) << name << " waits twice";
     }
+  for (const char* name : HooksInstalledByWindowLayer()) {
+    EXPECT_TRUE(rows.count(name)) << name << " (installed by the window layer) is no hook";
+    EXPECT_FALSE(waiting.count(name)) << name << " is installed by the window layer and waits";
+  }
 }
 
 // ---- The source scan ----

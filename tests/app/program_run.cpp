@@ -13,8 +13,9 @@ namespace qv::test {
 namespace {
 
 ProgramRun Run(const std::string& arguments, const std::filesystem::path& messages) {
-  const std::string command =
-      std::string("\"") + QV_PROGRAM_PATH + "\" " + arguments + " 2> \"" + messages.string() + "\"";
+  // Without a display the program stays headless, wherever the tests run.
+  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"") +
+                              QV_PROGRAM_PATH + "\" " + arguments + " 2> \"" + messages.string() + "\"";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;

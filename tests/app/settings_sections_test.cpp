@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/color_table.h"
+#include "core/path_groups.h"
 #include "app/led_color_types.h"
 #include "app/preferences.h"
 #include "app/print_macros.h"
@@ -120,6 +121,19 @@ TEST_F(SettingsSectionsTest, PalettesTakeOnlyTheUserEntries) {
   ASSERT_EQ(lines.size(), 64u);
   EXPECT_EQ(lines[20], "PALETTE_20=255");
   EXPECT_EQ(lines[16], "PALETTE_16=" + std::to_string(90 + 256 * 145 + 65536 * 171));
+}
+
+// The Paths dialog's preferred path sets are kept in the settings file.
+TEST_F(SettingsSectionsTest, PathGroupsAreReadAndWrittenBack) {
+  Load("[Path Groups]\r\nInitialPath=Last\r\nTitle=\"Lab\"\r\nData=\"/d\"\r\nLibrary=\"/l\"\r\nPicture=\"/p\"\r\n");
+  ASSERT_EQ(PathGroups().sets.size(), 1u);
+  EXPECT_EQ(PathGroups().sets[0].name, "Lab");
+  EXPECT_EQ(PathGroups().sets[0].lists[1], "/l");
+  EXPECT_EQ(PathGroups().initialPathMode, kInitialPathLast);
+  const std::vector<std::string> lines = Section(Saved(), "Path Groups");
+  const std::vector<std::string> expected = {"InitialPath=Last", "Title=\"Lab\"", "Data=\"/d\"", "Library=\"/l\"",
+                                             "Picture=\"/p\""};
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(SettingsSectionsTest, LedTypesPrinterAndStyleSections) {

@@ -152,5 +152,23 @@ TEST(Subcircuits, DefinitionsFromLibrariesThroughTheirIndex) {
   }
 }
 
+// Global .PARAM and .FUNC statements of a library serve the circuit; a name the circuit
+// defines itself keeps its own value. V(2) = 9 V x 2k / (2k + 2 x 0.5k) = 6 V.
+TEST(Subcircuits, GlobalDefinitionsOfLibraries) {
+  test::TempHome home;
+  {
+    std::ofstream library(home.path() / "defs.lib", std::ios::binary);
+    library << "* definitions\n.PARAM RLOW=2k RTOP=9k\n.FUNC TWICE(X) {2*X}\n.SUBCKT S A\n.PARAM HIDDEN=1\n.ENDS\n";
+  }
+  const std::string text =
+      "library definitions\n.LIB defs.lib\n.PARAM RTOP=0.5k\nV1 1 0 DC 9\nR1 1 2 {TWICE(RTOP)}\nR2 2 0 {RLOW}\n"
+      ".OPTIONS NUMDGT=10\n.TRAN 1U 2U\n.PRINT TRAN V(2)\n.END\n";
+  const test::ProgramRun run = RunProgramOnText(home.path(), "defs.cir", text, "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const auto rows = ValueTableRows(run.output);
+  ASSERT_FALSE(rows.empty()) << run.output;
+  EXPECT_NEAR(rows.back()[1], 6.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace qv

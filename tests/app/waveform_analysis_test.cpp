@@ -21,6 +21,7 @@
 #include "expr/compiler.h"
 #include "expr/evaluator.h"
 #include "plot/g2d_doc.h"
+#include "tests/app/text_document_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 #include "core/analysis_kind.h"
@@ -30,24 +31,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class WaveformAnalysisTest : public ::testing::Test {
+class WaveformAnalysisTest : public test::TextDocumentTest {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    doc = new CTxtDoc;
-    doc->SetPathName((home.path() / "circuit.ckt").string());
-  }
-  void TearDown() override {
-    if (CurrentAnalysis().g_analysisKind >= 0) EndAnalysis(*doc, false);
-    delete doc;
-    ResetAllState();
-  }
-  std::string Messages() const {
-    std::string all;
-    for (const MessageRecord& m : ui.messages) all += m.text + "\n";
-    return all;
-  }
   // Compiles the circuit for a transient run and replaces its curve rows by (X, Y) pairs,
   // each plotted in group 1.
   void Prepare(const std::string& text, const std::vector<std::pair<const char*, const char*>>& rows) {
@@ -65,13 +50,6 @@ class WaveformAnalysisTest : public ::testing::Test {
     }
   }
   void Run() { ASSERT_EQ(Analysis().ExecuteRun(0), kMsgOk) << Messages(); }
-  CG2DDoc& Analysis() { return AnalysisDocumentOf(*doc); }
-  std::vector<double> Points(int panel, int axis) {
-    std::vector<double> values;
-    for (int i = 0; i < Analysis().BranchPointCount(panel, 0); ++i)
-      values.push_back(Analysis().BranchPointValue(panel, 0, axis, i));
-    return values;
-  }
   // A performance expression compiled and evaluated as the derived windows do after a run.
   double Measure(const std::string& text, MessageId expected = kMsgOk) {
     CompiledExpression e;
@@ -86,10 +64,6 @@ class WaveformAnalysisTest : public ::testing::Test {
     buffer << in.rdbuf();
     return buffer.str();
   }
-
-  test::TempHome home;
-  test::RecordingUi ui;
-  CTxtDoc* doc = nullptr;
 };
 
 const char kRcStep[] =

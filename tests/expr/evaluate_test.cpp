@@ -231,7 +231,8 @@ TEST(BesselSeries, OrdersOutOfRangeAreRefusedAndHugeCountsCapped) {
   EXPECT_NEAR(Evaluate("JN(1, 0.1, 5.2E14)").value.real(), std::cyl_bessel_j(1.0, 0.1), 1e-12);
 }
 
-// SERIES and PROD stop at index 10 000 000 and refuse a range of more terms than that.
+// SERIES and PROD stop at index 10 000 000 and refuse a range of more terms than that,
+// counting the terms of nested sums together.
 TEST(SeriesRange, TermCountsAreBounded) {
   ResetAllState();
   struct Case {
@@ -246,6 +247,9 @@ TEST(SeriesRange, TermCountsAreBounded) {
       {"SERIES(N, -1E10, 1E7, 1)", true, 0},      // ten billion terms
       {"SERIES(N, -1E30, 0, 1)", true, 0},
       {"SERIES(N, 9999999, 1E30, 1)", false, 2},  // the last index is 10 000 000
+      // Nested sums share the budget: 1e7 x 1e7 terms would run for days.
+      {"SERIES(N, 1, 1E7, SERIES(M, 1, 1E7, 1))", true, 0},
+      {"SERIES(N, 1, 1000, SERIES(M, 1, 1000, 1))", false, 1e6},
   };
   for (const Case& c : cases) {
     test::EvalResult r = Evaluate(c.text);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "devices/model_type_table.h"
+#include "netlist/models/model_library_doc.h"
 #include "netlist/statements/library_index.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -79,6 +81,39 @@ TEST_F(LibraryIndexTest, ReadsBackWhatItWritesAndRefusesEveryTruncation) {
   std::string longName = bytes;
   longName[11] = '\x7F';
   EXPECT_FALSE(ParseLibraryIndex(longName, back));
+}
+
+// A text library that names a binary library: the binary one's file record is kind 3 and
+// its models carry their own type codes (a BSIM3 sub-type with its bin limits) and no
+// position; the index reads back byte for byte and refuses every truncation.
+TEST_F(LibraryIndexTest, BinaryLibrariesAreIndexedWithoutPositions) {
+  CLBRDoc parts;
+  LibraryModel* d = parts.AddModel(kModelDiode);
+  d->name = "d1n4148";
+  LibraryModel* m = parts.AddModel(kModelBsim3N);
+  m->name = "NCH.3";
+  for (double& v : m->values) v = NotGivenValue;
+  m->values[0] = 49;
+  int limits[4];
+  ASSERT_EQ(GetBinLimitIndices(kModelBsim3N, limits), 1);
+  for (int i = 0; i < 4; ++i) m->values[limits[i]] = 1e-6 * (i + 1);
+  ASSERT_EQ(parts.WriteLibraryFile((home.path() / "parts.lbr").string()), kMsgOk);
+  WriteFile(home.path() / "main.lib", ".MODEL RX RES (R=2)\n.LIB parts.lbr\n");
+  LibraryIndex index;
+  ASSERT_EQ(GenerateLibraryIndex((home.path() / "main.lib").string(), index), kMsgOk);
+  ASSERT_EQ(index.files.size(), 2u);
+  EXPECT_EQ(index.files[1].kind, kIndexBinaryLibrary);
+  const LibraryIndexRecord& binned = index.records[static_cast<std::size_t>(index.byName.at("NCH.3")[0])];
+  EXPECT_EQ(binned.type, kModelBsim3N);
+  EXPECT_EQ(binned.bin, 1);
+  EXPECT_EQ(binned.level, 49);
+  EXPECT_DOUBLE_EQ(binned.wmax, 4e-6);
+  EXPECT_EQ(index.byName.count("D1N4148"), 1u);
+  const std::string bytes = SerializeLibraryIndex(index);
+  LibraryIndex back;
+  ASSERT_TRUE(ParseLibraryIndex(bytes, back));
+  EXPECT_EQ(SerializeLibraryIndex(back), bytes);
+  for (std::size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(ParseLibraryIndex(bytes.substr(0, n), back)) << n;
 }
 
 TEST_F(LibraryIndexTest, ALibraryThatChangesIsIndexedAgain) {

@@ -114,6 +114,8 @@ const ErrorCase kErrorCases[] = {
     {"PWL FILE wave.txt", 10628, nullptr},
     {"DC 5 DEV", 11901, "DEV"},
     {"DC 5 LOT/12 1", 11863, "Lot"},
+    {"LOT 5% DC 5", 11852, "LOT"},
+    {"DC 5 DEV/1/GAUSSX 1", 11903, "GAUSSX"},
 };
 
 TEST_F(SourceValueTest, BadValueTextsGiveTheirMessages) {
@@ -134,6 +136,17 @@ TEST_F(SourceValueTest, BadValueTextsGiveTheirMessages) {
     EXPECT_EQ(Parse(NewSource(), c.text, false), kMsgAlreadyReported);
     EXPECT_TRUE(ui_.messages.empty());
   }
+}
+
+// A tolerance group outside 0 to 9 is shown in a row of its own.
+TEST_F(SourceValueTest, ToleranceGroupOutOfRangeShowsTheGroup) {
+  EXPECT_EQ(Parse(NewSource(), "DC 5 DEV/12 1"), kMsgAlreadyReported);
+  ASSERT_FALSE(ui_.messages.empty());
+  const MessageRecord& m = ui_.messages.back();
+  EXPECT_EQ(m.formatted, "<Dev #> must be in range of 0 to 9.");
+  bool shown = false;
+  for (int i = 0; i < m.rowCount; ++i) shown = shown || (m.rows[i].label == "Dev #:" && m.rows[i].value == "12");
+  EXPECT_TRUE(shown) << m.text;
 }
 
 TEST_F(SourceValueTest, PwlItemsWithRepeatBlocks) {

@@ -322,6 +322,65 @@ TEST_F(RcLowPassAcTest, AutoSweepStartsAndEndsOnItsLimits) {
     EXPECT_NEAR(sink.points[i].point.frequency - sink.points[i - 1].point.frequency, step, 1e-9);
 }
 
+// A sink that asks for noise at node 2 with the source's unit excitation as the input.
+class NoiseSink : public RecordingSink {
+ public:
+  MessageId PrepareNoise(NoiseRequest& request) override {
+    request = noise;
+    return kMsgOk;
+  }
+  NoiseRequest noise;
+};
+
+// In noise mode the matrix is the transpose and the excitation a unit current drawn out
+// of the output node: the solution is the transfer from every node to the output. A plain
+// run afterwards makes its matrix again (the transposed one would solve the wrong system).
+TEST_F(RcLowPassAcTest, NoiseModeSolvesTheAdjointAndAPlainRunAfterwardsDoesNot) {
+  AcLimits limits;
+  limits.stepMethod = kAcList;
+  limits.frequencyRange = "1591.5494";
+  NoiseSink noise;
+  noise.noise.requested = true;
+  noise.noise.outputNodes[0] = 2;
+  noise.noise.input = VoltageSourceExcitation(3);  // the source's branch
+  AcSweepRecord sweep;
+  ASSERT_EQ(RunAc(limits, sweep, noise), 0);
+  ASSERT_EQ(noise.points.size(), 1u);
+  const double wrc = 2.0 * M_PI * 1591.5494 * kR * kC;
+  const std::complex<double> h = 1.0 / std::complex<double>(1.0, wrc);
+  const std::vector<double>& z = noise.points[0].solution;
+  // A current injected at the output node against the output: the impedance there.
+  EXPECT_NEAR(std::abs(std::complex<double>(z[4], z[5]) + kR * h), 0.0, 1e-9 * kR);
+  // At the source's branch: the gain from the source to the output.
+  EXPECT_NEAR(std::abs(std::complex<double>(z[6], z[7])), std::abs(h), 1e-12);
+  EXPECT_EQ(Solver().g_adjointMode, 0);  // the setting ends with the run
+
+  limits.newOperatingPoint = false;
+  AcSweepRecord plain;
+  ASSERT_EQ(RunAc(limits, plain, sink), 0);
+  ASSERT_EQ(sink.points.size(), 1u);
+  EXPECT_NEAR(std::abs(Out(sink.points[0]) - h), 0.0, 1e-12);
+}
+
+// A Monte Carlo case whose operating point fails is run again with new values, but a
+// circuit that never converges ends the run after a bounded number of repeats.
+TEST_F(RcLowPassAcTest, AMonteCarloCaseThatNeverConvergesEndsTheRun) {
+  TestDevices::AddStubborn()->operatingPoint = 1;
+  AcLimits limits;
+  limits.stepMethod = kAcList;
+  limits.frequencyRange = "1000";
+  limits.caseCount = 3;
+  limits.monteCarlo = true;
+  AcSweepRecord sweep;
+  EXPECT_EQ(RunAc(limits, sweep, sink), kMsgAlreadyReported);
+  EXPECT_TRUE(Reported(kMsgMonteCarloCaseRepeats));
+  // The first try and the repeats, each with at most the convergence assist's own retries.
+  EXPECT_EQ(sink.branches.size(), static_cast<std::size_t>(kMaxCaseRepeats));
+  EXPECT_GE(AcState().opSolveCount, kMaxCaseRepeats + 1);
+  EXPECT_LE(AcState().opSolveCount, 3 * (kMaxCaseRepeats + 1));
+  EXPECT_TRUE(sink.points.empty());
+}
+
 // Near a filter's critical frequency a log sweep inserts finer steps (a ratio of
 // (FMAX/FMIN)^0.0002) and then goes on at its next grid point: the grid stays exact.
 TEST(AcFrequencySteps, RefinementNearACriticalFrequencyKeepsTheGridPoints) {

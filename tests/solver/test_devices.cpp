@@ -215,6 +215,7 @@ MessageId LoadStubborn() {
   for (auto* d : Devices<TestStubborn>(DeviceKind::Switch)) {
     if (s.g_runPhase == 2 && s.g_time > d->afterTime) ++s.g_nonConvergedCount;
     if (s.g_solverAnalysis == 3 && d->watched && *d->watched > d->above) ++s.g_nonConvergedCount;
+    if (s.g_runPhase == 1 && s.g_solverAnalysis == 1 && d->operatingPoint) ++s.g_nonConvergedCount;
   }
   return 0;
 }

@@ -49,13 +49,15 @@ struct TestCubic {
   double v;  // voltage of the last load
 };
 
-// Fails to converge while its condition holds: in the time loop after `afterTime`, or in
-// a DC sweep while the watched value exceeds `above`. Stamps nothing.
+// Fails to converge while its condition holds: in the time loop after `afterTime`, in a
+// DC sweep while the watched value exceeds `above`, or at every operating point while
+// `operatingPoint` is set. Stamps nothing.
 struct TestStubborn {
   DeviceInstance header;
   double afterTime;
   const double* watched;
   double above;
+  int operatingPoint;
 };
 
 inline constexpr double kTestVt = 0.025852;

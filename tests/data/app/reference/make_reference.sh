@@ -37,12 +37,32 @@ run switches_tran "v(out) v(out2)" 1
 run switches_dc "v(out) v(out2)" 0
 run switches_dc_down "v(out) v(out2)" 0
 run subckt_nested_op "v(in) v(mid) v(out) v(x1.inner) v(x2.inner)" 0
+run macro_hierarchy_op "v(in) v(mid) v(out) v(x1.x1.n) v(x2.x1.n)" 0
 run diode_bridge_tran "v(outp) v(p) v(n)" 1
 run bjt_diff_pair_ac "vr(out) vi(out)" 0
 run mosfet_levels23_ac "vr(out2) vi(out2)" 0
 run cmos_inverter_dc "v(out)" 0
 run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
+# The last cycle of the soft clipper on its 1024-point FFT grid (and the grid's end).
+run soft_clipper_tran "v(out)" 1
+# .NOISE: the netlist's own statement runs (its sweep repeats the .AC one, which the program
+# reads); the spectra are in ngspice's noise1 plot. Its .PRINT lines name the program's
+# vectors and are left out.
+run_noise() {  # name
+  name=$1
+  {
+    sed -e '/^\.END *$/Id' -e '/^\.PRINT/Id' "$name.cir"
+    printf '.control\nset wr_singlescale\nset wr_vecnames\noption numdgt=12\nrun\nsetplot noise1\n'
+    echo "wrdata $name.ref onoise_spectrum inoise_spectrum"
+    printf '.endc\n.end\n'
+  } > "/tmp/$name.ngspice.cir"
+  ngspice -b "/tmp/$name.ngspice.cir" > "/tmp/$name.ngspice.log" 2>&1
+}
+for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise; do run_noise $name; done
+# .TF: the netlist's own statement runs; the vectors are those of ngspice's tf plot.
+run divider_tf "transfer_function v1#input_impedance output_impedance_at_v(out)" 0
+run bjt_amplifier_tf "transfer_function vin#input_impedance output_impedance_at_v(c)" 0
 # ngspice runs one temperature per netlist: NAME_T.ref for each temperature of the list.
 for t in 27 100; do
   sed "s/^\.TEMP .*/.TEMP $t/" semiconductor_temperature_dc.cir > "semiconductor_temperature_dc_$t.cir"
@@ -58,7 +78,7 @@ done
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_*) continue ;; esac
+  case $name in diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | soft_* | *_tf | *_noise) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
@@ -68,4 +88,13 @@ for cir in *.cir; do
          END {print "nodes", nodes + 0; for (d in devices) print d, devices[d]}' |
     sort > "$name.counts"
   grep -q '^nodes 0$' "$name.counts" && rm -f "$name.counts"
+done
+
+# Device and node names of the hierarchical circuits: NAME.names, one "device NAME" or
+# "node NAME" per line as ngspice names them (a device inside subcircuit instances is
+# "letter.x1.x2.name", a node "x1.x2.name").
+for name in subckt_nested_op macro_hierarchy_op; do
+  ngspice -b "/tmp/$name.counts.cir" 2>/dev/null |
+    awk '/: voltage, real/ {print "node", $1} $1 == "device" {for (i = 2; i <= NF; i++) print "device", $i}' |
+    sort > "$name.names"
 done

@@ -1,0 +1,90 @@
+#include "app/headless_calculations.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "analysis/limits_fields.h"
+#include "analysis/numeric_output.h"
+#include "app/command_line.h"
+#include "app/sensitivity.h"
+#include "app/transfer_function.h"
+#include "circuit/cct_doc.h"
+#include "core/report_message.h"
+
+namespace qv {
+
+namespace {
+
+// The text with its CR LF line ends as the file layer writes them (LF, made CR LF).
+std::string WithLineFeeds(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  return out;
+}
+
+// Writes a heading and the text as the numeric output of the transient kind.
+bool WriteCalculationOutput(const CCTDoc& document, const std::string& heading, const std::string& text) {
+  if (CreateNumericOutputFile(document.PathName(), kLimitsTransient) != kMsgOk) return false;
+  KeyedFile& file = NumericOutputFile();
+  WriteNumericOutputHeading(file, heading);
+  file.WriteText(WithLineFeeds(text) + "\n");
+  CloseNumericOutputFile();
+  return true;
+}
+
+bool PrintNumericOutput(const CCTDoc& document) {
+  return PrintTextFile(NumericOutputFileName(document.PathName(), kLimitsTransient));
+}
+
+int TransferFunctionRun(CCTDoc& document) {
+  TransferFunctionResults results;
+  const MessageId r = CalculateTransferFunction(document, "", "", results);
+  if (results.transferText.empty()) return 1;  // nothing to show: the failure was reported
+  if (!WriteCalculationOutput(document, "Transfer Function", results.ResultText())) return 1;
+  return PrintNumericOutput(document) && r == kMsgOk && results.sourceFound ? 0 : 1;
+}
+
+// The report as written, for the numeric output.
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text;
+}
+
+int SensitivityRun(CCTDoc& document) {
+  SensitivityResults results;
+  if (CalculateSensitivity(document, {}, {}, results) != kMsgOk) return 1;
+  const std::string text = "Report: " + results.reportPath + "\n\n" + FileText(results.reportPath);
+  if (!WriteCalculationOutput(document, "Sensitivity", text)) return 1;
+  bool failed = false;  // an output that could not be computed shows "error"
+  for (const SensitivityRow& row : results.rows)
+    for (const std::string& cell : row.absolute) failed = failed || cell == "error";
+  return PrintNumericOutput(document) && !failed ? 0 : 1;
+}
+
+}  // namespace
+
+bool PrintTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::cout << line << '\n';
+  }
+  std::cout.flush();
+  return true;
+}
+
+int RunCalculationAndPrint(CCTDoc& document, int calculation) {
+  switch (calculation) {
+    case kStartupTransferFunction: return TransferFunctionRun(document);
+    case kStartupSensitivity: return SensitivityRun(document);
+    default: return 1;
+  }
+}
+
+}  // namespace qv

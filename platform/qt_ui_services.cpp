@@ -1,0 +1,79 @@
+#include "platform/qt_ui_services.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <vector>
+
+#include "platform/main_frame.h"
+#include "platform/message_box.h"
+
+namespace qv {
+namespace {
+
+// Takes key presses out of the event stream while the queue is pumped: the first one is
+// the pump's answer, the later ones are put back for the next pump, none is dispatched.
+class KeyCatcher final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!first) first = VirtualKeyFromQtKey(key->key());
+    else later.push_back({QPointer<QObject>(watched), key->clone()});
+    return true;
+  }
+  int first = 0;
+  std::vector<std::pair<QPointer<QObject>, QKeyEvent*>> later;
+};
+
+}  // namespace
+
+int VirtualKeyFromQtKey(int qtKey) {
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
+  switch (qtKey) {
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Pause: return 0x13;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Backspace: return 8;
+    default: return 0;
+  }
+}
+
+int QtUiServices::ShowMessageBox(const MessageRecord& record) { return ShowMessageBoxDialog(record); }
+
+void QtUiServices::ShowStatusText(std::string_view text) {
+  lastStatusText.assign(text);
+  if (CMainFrame* frame = MainFrame()) frame->ShowStatusText(text);
+}
+
+void QtUiServices::ShowProgress(int percent) {
+  lastProgress = percent;
+  CMainFrame* frame = MainFrame();
+  if (!frame) return;
+  if (percent < 0) frame->EndProgress();
+  else frame->SetProgressPosition(percent, 0, 100);
+}
+
+int QtUiServices::PumpMessagesUntilKey() {
+  KeyCatcher catcher;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return 0;
+  app->installEventFilter(&catcher);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  app->removeEventFilter(&catcher);
+  for (auto& [receiver, event] : catcher.later) {
+    if (receiver) QCoreApplication::postEvent(receiver, event);
+    else delete event;
+  }
+  return catcher.first;
+}
+
+void QtUiServices::ShowErrorSource(const void* part, const void* statement) {
+  if (errorSourceViewer) errorSourceViewer(part, statement);
+}
+
+}  // namespace qv

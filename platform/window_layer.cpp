@@ -1,0 +1,110 @@
+#include "platform/window_layer.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/document_list.h"
+#include "core/message_hooks.h"
+#include "platform/doc_frames.h"
+#include "platform/font_conversions.h"
+#include "platform/main_frame.h"
+#include "platform/qt_ui_services.h"
+#include "platform/small_dialogs.h"
+
+namespace qv {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+QtUiServices& Services() {
+  static QtUiServices services;
+  return services;
+}
+
+UiServices* g_previousUi = nullptr;
+bool g_installed = false;
+
+}  // namespace
+
+bool HasInteractiveDisplay() {
+  const std::string platform = Environment("QT_QPA_PLATFORM");
+  if (!platform.empty()) return platform.rfind("offscreen", 0) != 0 && platform.rfind("minimal", 0) != 0;
+  return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
+}
+
+void InstallWindowServices() {
+  if (g_installed) return;
+  g_installed = true;
+  g_previousUi = InstallUiServices(&Services());
+  MessageContextHooks& hooks = MessageHooks();
+  SetPlotDocumentChooser(ChoosePlotDocuments);
+  hooks.activeWindow = [] { return static_cast<void*>(QApplication::activeWindow()); };
+  hooks.mainWindow = [] { return static_cast<void*>(static_cast<QWidget*>(MainFrame())); };
+  hooks.activateViewFrame = [](void* view) {
+    if (CMDIView* v = FindView(view)) v->ActivateFrame();
+  };
+  hooks.viewFilePath = [](void* view) {
+    CMDIView* v = FindView(view);
+    return v && v->Document() ? DocumentWindowOf(*v->Document()).title : std::string();
+  };
+  hooks.frameFilePath = [](void* frame) {
+    CMDIFrame* f = FindFrame(frame);
+    return f && f->View() && f->View()->Document() ? DocumentWindowOf(*f->View()->Document()).title : std::string();
+  };
+}
+
+void UninstallWindowServices() {
+  if (!g_installed) return;
+  g_installed = false;
+  InstallUiServices(g_previousUi);
+  SetPlotDocumentChooser(nullptr);
+  MessageContextHooks& hooks = MessageHooks();
+  hooks.activeWindow = nullptr;
+  hooks.mainWindow = nullptr;
+  hooks.activateViewFrame = nullptr;
+  hooks.viewFilePath = nullptr;
+  hooks.frameFilePath = nullptr;
+}
+
+struct WindowSession::Parts {
+  int argc = 1;
+  char* argv[2] = {nullptr, nullptr};
+  std::unique_ptr<QApplication> app;
+};
+
+WindowSession::WindowSession() : parts_(std::make_unique<Parts>()) {}
+
+WindowSession::~WindowSession() {
+  UninstallWindowServices();
+  parts_->app.reset();
+}
+
+std::unique_ptr<WindowSession> WindowSession::StartIfDisplay(int& argc, char** argv) {
+  if (!HasInteractiveDisplay()) return nullptr;
+  // A display that cannot be opened falls back to the offscreen platform instead of
+  // ending the program; the program then stays headless.
+  const bool platformChosen = !Environment("QT_QPA_PLATFORM").empty();
+  if (!platformChosen) qputenv("QT_QPA_PLATFORM", Environment("WAYLAND_DISPLAY").empty() ? "xcb;offscreen" : "wayland;xcb;offscreen");
+  std::unique_ptr<WindowSession> session(new WindowSession);
+  // Qt's complaint about the display it could not open is no message of the program.
+  const QtMessageHandler previousHandler = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+      });
+  session->parts_->app = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(previousHandler);
+  if (!platformChosen) qunsetenv("QT_QPA_PLATFORM");
+  const QString name = QGuiApplication::platformName();
+  if (name == "offscreen" || name == "minimal") return nullptr;
+  QApplication::setApplicationName("Quasivolt");
+  InitDefaultFontsFromScreen();
+  InstallWindowServices();
+  return session;
+}
+
+}  // namespace qv

@@ -1,0 +1,143 @@
+// The Paths dialog: a missing folder keeps it open, Cancel restores lists and sets, the
+// folder chooser inserts into the selected entry, sets fill the three edits.
+#include "platform/paths_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/paths.h"
+#include "core/state_registry.h"
+#include "platform/control_ids.h"
+#include "tests/platform/qt_test_support.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+using test::WhenModalShows;
+
+void Click(QWidget* dialog, int id) { FindControlAs<QPushButton>(dialog, id)->click(); }
+QLineEdit* Edit(QWidget* dialog, int kind) { return FindControlAs<QLineEdit>(dialog, 11101 + kind); }
+
+class PathsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    existing = home.path().string();
+    for (int kind = 0; kind < 3; ++kind) Paths().userPaths[kind] = existing;
+    PathGroups().sets = {{"Lab", {existing, existing, existing}}};
+  }
+  void TearDown() override {
+    PathsDialogHooks() = PathsDialogServices{};
+    ResetAllState();
+  }
+  test::TempHome home;
+  std::string existing;
+};
+
+TEST_F(PathsDialogTest, AMissingFolderIsReportedAndKeepsTheDialogOpen) {
+  test::RecordingUi ui;
+  CPathsDlg dialog;
+  const std::string missing = existing + "/nowhere";
+  WhenModalShows([&](QWidget* d) {
+    Edit(d, 0)->setText(QString::fromStdString(existing + ";" + missing));
+    Click(d, kIdOk);
+    EXPECT_TRUE(d->isVisible());
+    Edit(d, 0)->setText(QString::fromStdString(existing + "; "));
+    Click(d, kIdOk);
+  });
+  EXPECT_EQ(dialog.DoModal(), kIdOk);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The path '" + missing + "' does not exist.");
+  EXPECT_EQ(Paths().userPaths[kPathData], existing + "; ");
+}
+
+TEST_F(PathsDialogTest, CancelAfterAddingAndDeletingRestoresEverything) {
+  CPathsDlg dialog;
+  dialog.askName = [](std::string& name) {
+    EXPECT_EQ(name, "Name");
+    name = "Added";
+    return true;
+  };
+  const std::vector<PreferredPathSet> before = PathGroups().sets;
+  WhenModalShows([&](QWidget* d) {
+    auto* list = FindControlAs<QListWidget>(d, 1446);
+    EXPECT_FALSE(FindControl(d, 11109)->isEnabled());  // Update needs a selected set
+    Click(d, 11108);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(PathGroups().sets[1].name, "Added");
+    list->setCurrentRow(0);
+    Click(d, 11110);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(PathGroups().sets[0].name, "Added");
+    Edit(d, 2)->setText("/changed");
+    Click(d, kIdCancel);
+  });
+  EXPECT_EQ(dialog.DoModal(), kIdCancel);
+  EXPECT_EQ(PathGroups().sets, before);
+  EXPECT_EQ(Paths().userPaths[kPathPicture], existing);
+}
+
+TEST_F(PathsDialogTest, ChoosingASetFillsTheEditsAndTheChooserReplacesTheSelectedEntry) {
+  PathGroups().sets.push_back({"Other", {"/a;/b;/c", "/lib", "/pic"}});
+  PathsDialogHooks().chooseFolder = [](const std::string& title, const std::string& start) {
+    EXPECT_EQ(title, "Data Path");
+    EXPECT_EQ(start, "/a");  // the first folder of what the edit holds
+    return std::string("/new");
+  };
+  CPathsDlg dialog;
+  WhenModalShows([&](QWidget* d) {
+    FindControlAs<QListWidget>(d, 1446)->setCurrentRow(1);
+    QLineEdit* data = Edit(d, 0);
+    EXPECT_EQ(data->text(), "/a;/b;/c");
+    EXPECT_EQ(Edit(d, 1)->text(), "/lib");
+    data->setSelection(3, 2);  // "/b"
+    Click(d, 11105);
+    EXPECT_EQ(data->text(), "/a;/new;/c");
+    EXPECT_EQ(data->selectedText(), "/new");
+    Click(d, kIdCancel);
+  });
+  dialog.DoModal();
+}
+
+TEST(FolderInsertion, SeparatorsAreKept) {
+  std::pair<int, int> selection;
+  EXPECT_EQ(InsertFolderIntoList("/a;/b;/c", 3, 5, "/x", selection), "/a;/x;/c");
+  EXPECT_EQ(selection, std::make_pair(3, 5));
+  EXPECT_EQ(InsertFolderIntoList("/a", 2, 2, "/x", selection), "/a;/x");
+  EXPECT_EQ(InsertFolderIntoList("/a", 0, 0, "/x", selection), "/x;/a");
+  EXPECT_EQ(InsertFolderIntoList("", 0, 0, "/x", selection), "/x");
+}
+
+TEST_F(PathsDialogTest, DotPathWritesTheCheckedKinds) {
+  std::array<bool, 3> kinds{};
+  std::array<std::string, 3> lists;
+  PathsDialogHooks().writeDotPaths = [&](const std::array<bool, 3>& k, const std::array<std::string, 3>& l) {
+    kinds = k;
+    lists = l;
+  };
+  CPathsDlg dialog;
+  WhenModalShows([&](QWidget* d) {
+    Edit(d, 1)->setText("  /models  ");
+    WhenModalShows([](QWidget* dot) {
+      FindControlAs<QAbstractButton>(dot, 11112)->click();  // Data off
+      Click(dot, kIdOk);
+    });
+    Click(d, 11111);
+    Click(d, kIdCancel);
+  });
+  dialog.DoModal();
+  EXPECT_EQ(kinds, (std::array<bool, 3>{false, true, true}));
+  EXPECT_EQ(lists[1], "/models");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,57 @@
+#include "tests/platform/qt_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+namespace qv::test {
+namespace {
+
+class QtApplicationEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "test_platform";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete app_;
+    app_ = nullptr;
+  }
+
+ private:
+  QApplication* app_ = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+void Poll(std::function<void(QWidget*)> action, int triesLeft) {
+  QTimer::singleShot(triesLeft > 1000 ? 0 : 5, [action = std::move(action), triesLeft]() mutable {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      action(dialog);
+      // A dialog the action left open would hang the suite: it fails the test and closes.
+      QTimer::singleShot(5000, [guarded = QPointer<QWidget>(dialog)] {
+        auto* open = qobject_cast<QDialog*>(guarded.data());
+        if (!open || !open->isVisible()) return;
+        ADD_FAILURE() << "a dialog was left open";
+        open->done(0);
+      });
+    } else if (triesLeft > 0) {
+      Poll(std::move(action), triesLeft - 1);
+    } else {
+      ADD_FAILURE() << "no modal dialog appeared";
+    }
+  });
+}
+
+}  // namespace
+
+void WhenModalShows(std::function<void(QWidget* dialog)> action) { Poll(std::move(action), 1000); }
+
+}  // namespace qv::test
