@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/huge_page_allocator.h"
+
 namespace qv {
 
 // The hash of a name, the same on every machine and in every run. With foldCase, the
@@ -123,7 +125,7 @@ class BasicRowNameIndex {
 
   // Doubles the slots (at least 16); the stored hashes place the rows again.
   void Grow() {
-    std::vector<Slot> bigger(slots_.empty() ? 16 : slots_.size() * 2, Slot{0, -1});
+    std::vector<Slot, HugePageAllocator<Slot>> bigger(slots_.empty() ? 16 : slots_.size() * 2, Slot{0, -1});
     const std::size_t mask = bigger.size() - 1;
     for (const Slot& slot : slots_) {
       if (slot.row < 0) continue;
@@ -134,7 +136,7 @@ class BasicRowNameIndex {
     slots_.swap(bigger);
   }
 
-  std::vector<Slot> slots_;
+  std::vector<Slot, HugePageAllocator<Slot>> slots_;
   std::size_t count_ = 0;
 };
 

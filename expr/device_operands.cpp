@@ -11,13 +11,6 @@ namespace qv {
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return s;
-}
-
 InfixItem Item(int code, int precedence, std::string text) {
   InfixItem item;
   item.code = code;

@@ -2,9 +2,11 @@
 // the rows) and pointers to small values.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/huge_page_allocator.h"
 #include "core/pointer_map.h"
 #include "core/row_name_index.h"
 
@@ -98,6 +100,19 @@ TEST(RowNameIndexNoCase, FindsAnyCaseAndKeepsTheFirstRowOfAName) {
   EXPECT_EQ(index.Find("R[1]", nameOf), -1);
   EXPECT_EQ(index.Find("OUT ", nameOf), -1);
   EXPECT_EQ(index.Find("OU", nameOf), -1);
+}
+
+// Arrays that grow past a huge page keep their values, and the large block starts on a
+// huge-page boundary; small arrays work as with the standard allocator.
+TEST(HugePageAllocator, ArraysKeepTheirValuesAcrossTheHugePageSize) {
+  std::vector<std::int32_t, HugePageAllocator<std::int32_t>> values;
+  const int count = static_cast<int>(3 * kHugePageBytes / sizeof(std::int32_t));
+  for (int i = 0; i < count; ++i) values.push_back(i * 7);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % kHugePageBytes, 0u);
+  for (int i = 0; i < count; i += 4093) ASSERT_EQ(values[static_cast<std::size_t>(i)], i * 7);
+  values.resize(10);
+  values.shrink_to_fit();
+  EXPECT_EQ(values.back(), 63);
 }
 
 TEST(PointerMap, KeepsTheFirstValueOfEachKey) {
