@@ -123,26 +123,38 @@ double* PartField(ExprPart& part, int opcode) {
 
 namespace {
 
-// The first row of a circuit table whose name equals name without case, or -1. The
-// circuit's index of the table is brought up to date first (a circuit of a million nodes
-// would otherwise be searched whole for every operand); without memory for it the table
-// is searched row by row.
+// Look-ups of a table that search it row by row before its index is made: a few operands
+// (a .PRINT of some node voltages) cost less than indexing a million names.
+constexpr int kScansBeforeIndex = 4;
+
+// The first row of a circuit table whose name equals name without case, or -1. After a few
+// look-ups the circuit's index of the table is brought up to date first (a circuit of a
+// million nodes would otherwise be searched whole for every operand); without memory for
+// it the table is searched row by row.
 template <typename Table, typename NameOf>
 int FindTableName(ExprNameLookup& lookup, const Table& table, std::string_view name, const NameOf& nameOf) {
+  const auto scan = [&] {
+    for (std::size_t i = 0; i < table.size(); ++i)
+      if (SameName(nameOf(static_cast<int>(i)), name, true)) return static_cast<int>(i);
+    return -1;
+  };
   try {
     if (lookup.table != static_cast<const void*>(table.data()) || lookup.rows > table.size()) {
       lookup.index.Clear();
       lookup.table = table.data();
       lookup.rows = 0;
+      lookup.scans = 0;
+    }
+    if (lookup.rows == 0 && lookup.scans < kScansBeforeIndex) {
+      ++lookup.scans;
+      return scan();
     }
     for (; lookup.rows < table.size(); ++lookup.rows)
       lookup.index.AddIfAbsent(nameOf(static_cast<int>(lookup.rows)), static_cast<int>(lookup.rows), nameOf);
     return lookup.index.Find(name, nameOf);
   } catch (const std::bad_alloc&) {
     lookup = ExprNameLookup{};
-    for (std::size_t i = 0; i < table.size(); ++i)
-      if (SameName(nameOf(static_cast<int>(i)), name, true)) return static_cast<int>(i);
-    return -1;
+    return scan();
   }
 }
 

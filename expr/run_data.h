@@ -100,12 +100,13 @@ struct ExprArray {
 };
 
 // A look-up index of the names of one of a circuit's tables (node names, part names),
-// made when first asked and made again when the table is another one or shorter; the
+// made after a few look-ups and made again when the table is another one or shorter; the
 // names compare without case, and the first row of a name is the one found.
 struct ExprNameLookup {
   RowNameIndexNoCase index;
   const void* table = nullptr;  // the rows indexed are those of this array
   std::size_t rows = 0;         // how many
+  int scans = 0;                // look-ups answered row by row before the index is made
 };
 
 // The circuit data the compiler resolves node and part names against.
