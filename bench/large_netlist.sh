@@ -34,12 +34,18 @@ ladder() {
   }'
 }
 
+. "$here/whole_process.sh"  # median FILE
+
 # "seconds kilobytes" of one whole run of a command.
 measure() {
   /usr/bin/time -f "%e %M" -o "$work/time" "$@" > /dev/null 2>&1 || true
   tail -n 1 "$work/time"
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The median of one column ("1" seconds, "2" kilobytes) of a file of measures.
+column_median() {
+  cut -d' ' -f"$2" "$1" > "$work/column"
+  median "$work/column"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 printf '%-10s %12s %12s %7s %12s %12s %7s\n' elements "ours s" "ngspice s" ratio "ours MB" "ngspice MB" ratio
@@ -56,10 +62,10 @@ for n in $sizes; do
     measure ngspice -b "$netlist" >> "$work/theirs"
     i=$((i + 1))
   done
-  ot=$(cut -d' ' -f1 "$work/ours" | median)
-  om=$(cut -d' ' -f2 "$work/ours" | median)
-  tt=$(cut -d' ' -f1 "$work/theirs" | median)
-  tm=$(cut -d' ' -f2 "$work/theirs" | median)
+  ot=$(column_median "$work/ours" 1)
+  om=$(column_median "$work/ours" 2)
+  tt=$(column_median "$work/theirs" 1)
+  tm=$(column_median "$work/theirs" 2)
   printf '%-10s %12s %12s %7s %12.1f %12.1f %7s\n' "$n" "$ot" "$tt" "$(ratio "$ot" "$tt")" \
     "$(awk -v k="$om" 'BEGIN { print k / 1024 }')" "$(awk -v k="$tm" 'BEGIN { print k / 1024 }')" \
     "$(ratio "$om" "$tm")"
