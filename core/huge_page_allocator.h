@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/block_source_allocator.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -15,40 +17,27 @@ namespace qv {
 
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
-template <typename T>
-struct HugePageAllocator {
-  using value_type = T;
-
-  HugePageAllocator() = default;
-  template <typename U>
-  HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
-
-  T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    const std::size_t bytes = n * sizeof(T);
-    if (!Large(bytes)) return static_cast<T*>(::operator new(bytes));
+struct HugePageBlocks {
+  static void* Acquire(std::size_t bytes) {
+    if (!Large(bytes)) return ::operator new(bytes);
     const std::size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
     void* block = std::aligned_alloc(kHugePageBytes, rounded);
     if (!block) throw std::bad_alloc();
 #if defined(__linux__)
     madvise(block, rounded, MADV_HUGEPAGE);  // a hint: without huge pages the array works the same
 #endif
-    return static_cast<T*>(block);
+    return block;
   }
-  void deallocate(T* p, std::size_t n) noexcept {
-    if (Large(n * sizeof(T)))
-      std::free(p);
+  static void Release(void* block, std::size_t bytes) noexcept {
+    if (Large(bytes))
+      std::free(block);
     else
-      ::operator delete(p);
+      ::operator delete(block);
   }
-
-  template <typename U>
-  bool operator==(const HugePageAllocator<U>&) const noexcept {
-    return true;
-  }
-
- private:
   static bool Large(std::size_t bytes) { return bytes >= kHugePageBytes; }
 };
+
+template <class T>
+using HugePageAllocator = BlockSourceAllocator<T, HugePageBlocks>;
 
 }  // namespace qv
