@@ -100,7 +100,7 @@ bool PartNameAndLine(const void* part, std::string& name, int& line) {
   // A part of a subcircuit instance is named by its instance path (X1.R1).
   name = Expansion().g_currentCircuitDoc ? GetScopedPartName(Expansion().g_currentCircuitDoc, element)
                                          : GetAttributeValue(element, kAttrPart);
-  const TextPartOrigin* origin = FindTextPartOrigin(element);
+  const std::optional<TextPartOrigin> origin = FindTextPartOrigin(element);
   line = origin ? origin->line : -1;
   return !name.empty();
 }

@@ -723,7 +723,7 @@ void FixMacroParameterAttributes(CCirDoc& document, CircuitFile& file) {
     auto fileAttr = std::find_if(e.attributes.begin(), e.attributes.end(),
                                  [](const AttributeRecord& a) { return a.keyId == kAttrFile; });
     if (fileAttr == e.attributes.end()) continue;
-    std::list<AttributeRecord> params;
+    AttributeList params;
     for (auto it = e.attributes.begin(); it != e.attributes.end();) {
       auto next = std::next(it);
       if (IsParamAttribute(*it)) params.splice(params.end(), e.attributes, it);

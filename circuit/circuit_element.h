@@ -13,6 +13,7 @@
 #include "circuit/font_spec.h"
 #include "circuit/grid_rect.h"
 #include "circuit/object_style.h"
+#include "core/node_pool_allocator.h"
 #include "core/text_buffer.h"
 
 namespace qv {
@@ -34,6 +35,10 @@ struct AttributeRecord {
 
   bool HasKey() const { return keyId != 0 || !keyName.empty(); }
 };
+
+// A part's attributes. Nodes come from a pool shared by all attribute lists (a large
+// netlist makes one attribute node per attribute of every part).
+using AttributeList = std::list<AttributeRecord, NodePoolAllocator<AttributeRecord>>;
 
 enum ElementKind : std::int16_t { kElementPart = 0, kElementWire = 1, kElementGraphic = 2 };
 
@@ -72,14 +77,19 @@ struct CircuitElement {
   std::int16_t origin = 1;      // 1: the circuit's own element; others are compiler-made
   std::uint8_t attributesChanged = 0;
   std::uint8_t boundsStale = 1;
+  // A part the compiler read from SPICE text: its statement's first line (from 0) and the
+  // scope it was read in.
+  bool readFromText = false;
+  std::int32_t textLine = 0;
+  std::int32_t textScope = 1;
   GridRect bounds;
   void* device = nullptr;       // the device the compiler built from the part
   std::unique_ptr<AutoMacroBox> autoMacroBox;
   int spiceFormat = kSpiceFormatNone;
-  std::list<AttributeRecord> attributes;
+  AttributeList attributes;
   // Links set by the circuit compiler while it builds the part's device.
   void* compilerLink = nullptr;
-  int compilerIndex = 0;
+  int compilerIndex = 0;        // the element's position in its list when last published
   std::string compilerText;
   int deviceKind = 0;
   // A part read from a file whose component was not found keeps the name it was read

@@ -41,7 +41,8 @@ class CircuitModel {
   }
   bool IsSchematic() const { return windowKind == kWindowKindSchematic; }
 
-  std::list<CircuitElement> elements;
+  // Element nodes come from a pool shared by all circuits (core/node_pool_allocator.h).
+  std::list<CircuitElement, NodePoolAllocator<CircuitElement>> elements;
   std::list<GridTextRecord> gridTexts;
   std::vector<CircuitPage> pages;
   bool insertAtHead = false;  // the element list's insert mode

@@ -1,11 +1,63 @@
 #include "devices/device_list.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace qv {
 
 namespace {
 DeviceList g_deviceLists[kDeviceKindCount];
+
+// Instances are carved from blocks, one chain per kind, in build order: a compile makes
+// one allocation per block instead of one per instance, and the passes that walk a list
+// read its instances one after the other in memory. A list is only ever emptied whole,
+// and its blocks go with it.
+struct InstanceBlock {
+  InstanceBlock* next;  // the previous block of the chain
+  std::size_t used;     // bytes carved
+  std::size_t size;     // bytes after the header
+};
+constexpr std::size_t kFirstBlockBytes = 4096;
+constexpr std::size_t kLargestBlockBytes = 1 << 20;
+constexpr std::size_t kInstanceAlignment = alignof(std::max_align_t);
+constexpr std::size_t kBlockHeader =
+    (sizeof(InstanceBlock) + kInstanceAlignment - 1) / kInstanceAlignment * kInstanceAlignment;
+
+InstanceBlock* g_blocks[kDeviceKindCount] = {};
+
+std::size_t AlignedSize(std::size_t size) {
+  return (size + kInstanceAlignment - 1) / kInstanceAlignment * kInstanceAlignment;
+}
+
+// A zero-filled instance of the kind's size, or null when memory runs out.
+void* CarveInstance(int kind, std::size_t nodeSize) {
+  const std::size_t size = AlignedSize(nodeSize);
+  InstanceBlock* block = g_blocks[kind];
+  if (!block || block->size - block->used < size) {
+    // Each block twice the last, up to 1 MB, and never less than one instance.
+    std::size_t bytes = block ? std::min(block->size * 2, kLargestBlockBytes) : kFirstBlockBytes;
+    if (bytes < size) bytes = size;
+    auto* fresh = static_cast<InstanceBlock*>(std::calloc(1, kBlockHeader + bytes));
+    if (!fresh) return nullptr;
+    fresh->next = block;
+    fresh->used = 0;
+    fresh->size = bytes;
+    g_blocks[kind] = block = fresh;
+  }
+  void* node = reinterpret_cast<char*>(block) + kBlockHeader + block->used;
+  block->used += size;
+  return node;
+}
+
+void FreeInstanceBlocks(int kind) {
+  for (InstanceBlock* block = g_blocks[kind]; block;) {
+    InstanceBlock* next = block->next;
+    std::free(block);
+    block = next;
+  }
+  g_blocks[kind] = nullptr;
+}
 }  // namespace
 
 #define QV_LIST(k) &g_deviceLists[k]
@@ -37,7 +89,7 @@ bool ClaimStateSlots(DeviceKind kind, int statesPerInstance) {
 
 DeviceInstance* NewDeviceInstance(DeviceKind kind, std::int32_t tag) {
   DeviceList& list = DeviceListOf(kind);
-  auto* node = static_cast<DeviceInstance*>(std::calloc(1, list.nodeSize));
+  auto* node = static_cast<DeviceInstance*>(CarveInstance(static_cast<int>(kind), list.nodeSize));
   if (!node) return nullptr;
   node->tag = tag;
   if (g_deviceInsertMode == 1) {
@@ -59,11 +111,12 @@ void ClearDeviceList(DeviceList& list) {
     DeviceInstance* next = node->next;
     if (list.destroy) list.destroy(node);
     node->tag = -1;
-    std::free(node);
     node = next;
   }
   list.head = list.tail = nullptr;
   list.count = 0;
+  for (int kind = 0; kind < kDeviceKindCount; ++kind)
+    if (&list == &g_deviceLists[kind]) FreeInstanceBlocks(kind);
 }
 
 void ClearDeviceInstances() {

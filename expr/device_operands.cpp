@@ -1,6 +1,8 @@
 #include "expr/device_operands.h"
 
 #include <cstring>
+#include <new>
+#include <string_view>
 
 #include "expr/device_read_flags.h"
 #include "core/analysis_kind.h"
@@ -8,13 +10,6 @@
 namespace qv {
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return s;
-}
 
 InfixItem Item(int code, int precedence, std::string text) {
   InfixItem item;
@@ -126,30 +121,72 @@ double* PartField(ExprPart& part, int opcode) {
 
 }  // namespace
 
-int FindNodeNumber(const std::string& name) {
-  const ExprCircuit* circuit = RunData().circuit;
-  if (!circuit) return -1;
-  std::string upper = Upper(name);
-  for (std::size_t i = 0; i < circuit->nodeNames.size(); ++i) {
-    if (Upper(circuit->nodeNames[i]) == upper) return static_cast<int>(i);
+namespace {
+
+// Look-ups of a table that search it row by row before its index is made: a few operands
+// (a .PRINT of some node voltages) cost less than indexing a million names.
+constexpr int kScansBeforeIndex = 4;
+
+// The first row of a circuit table whose name equals name without case, or -1. After a few
+// look-ups the circuit's index of the table is brought up to date first (a circuit of a
+// million nodes would otherwise be searched whole for every operand); without memory for
+// it the table is searched row by row.
+template <typename Table, typename NameOf>
+int FindTableName(ExprNameLookup& lookup, const Table& table, std::string_view name, const NameOf& nameOf) {
+  const auto scan = [&] {
+    for (std::size_t i = 0; i < table.size(); ++i)
+      if (SameName(nameOf(static_cast<int>(i)), name, true)) return static_cast<int>(i);
+    return -1;
+  };
+  try {
+    if (lookup.table != static_cast<const void*>(table.data()) || lookup.rows > table.size()) {
+      lookup.index.Clear();
+      lookup.table = table.data();
+      lookup.rows = 0;
+      lookup.scans = 0;
+    }
+    if (lookup.rows == 0 && lookup.scans < kScansBeforeIndex) {
+      ++lookup.scans;
+      return scan();
+    }
+    for (; lookup.rows < table.size(); ++lookup.rows)
+      lookup.index.AddIfAbsent(nameOf(static_cast<int>(lookup.rows)), static_cast<int>(lookup.rows), nameOf);
+    return lookup.index.Find(name, nameOf);
+  } catch (const std::bad_alloc&) {
+    lookup = ExprNameLookup{};
+    return scan();
   }
-  return -1;
+}
+
+struct NodeNameOf {
+  const std::vector<std::string>& names;
+  std::string_view operator()(int row) const { return names[static_cast<std::size_t>(row)]; }
+};
+struct PartNameOf {
+  const std::vector<ExprPart>& parts;
+  std::string_view operator()(int row) const { return parts[static_cast<std::size_t>(row)].name; }
+};
+
+// The first part of the circuit named name (without case), or null.
+ExprPart* FindPartNamed(ExprCircuit& circuit, std::string_view name) {
+  std::vector<ExprPart>& parts = CircuitParts(circuit);
+  const int row = FindTableName(circuit.partLookup, parts, name, PartNameOf{parts});
+  return row < 0 ? nullptr : &parts[static_cast<std::size_t>(row)];
+}
+
+}  // namespace
+
+int FindNodeNumber(const std::string& name) {
+  ExprCircuit* circuit = RunData().circuit;
+  if (!circuit) return -1;
+  return FindTableName(circuit->nodeLookup, circuit->nodeNames, name, NodeNameOf{circuit->nodeNames});
 }
 
 ExprPart* FindFunctionPart(CompileContext& context, const std::string& name,
                            std::uint32_t kinds, const std::string& function, bool report,
                            MessageId* error) {
   ExprCircuit* circuit = RunData().circuit;
-  std::string upper = Upper(name);
-  ExprPart* found = nullptr;
-  if (circuit) {
-    for (ExprPart& part : circuit->parts) {
-      if (Upper(part.name) == upper) {
-        found = &part;
-        break;
-      }
-    }
-  }
+  ExprPart* found = circuit ? FindPartNamed(*circuit, name) : nullptr;
   if (!found) {
     if (report && error) *error = ReportCompileError(context, 10412, name, function);
     return nullptr;
@@ -164,11 +201,7 @@ ExprPart* FindFunctionPart(CompileContext& context, const std::string& name,
 bool DeclareLocalVariable(CompileContext& context, const std::string& name, InfixItem& item) {
   LocalNameTable* locals = context.locals;
   if (!locals || !locals->values || locals->count >= locals->capacity) return false;
-  if (RunData().circuit) {
-    for (const ExprPart& part : RunData().circuit->parts) {
-      if (Upper(part.name) == Upper(name)) return false;
-    }
-  }
+  if (RunData().circuit && FindPartNamed(*RunData().circuit, name)) return false;
   int slot = locals->count++;
   if (static_cast<int>(locals->names.size()) <= slot) locals->names.resize(slot + 1);
   if (static_cast<int>(locals->classes.size()) <= slot) locals->classes.resize(slot + 1, 0x800);
@@ -211,7 +244,7 @@ MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>&
     bool reversed = false;
     int found = 0;
     if (circuit) {
-      for (ExprPart& part : circuit->parts) {
+      for (ExprPart& part : CircuitParts(*circuit)) {
         if (!SharesKinds(part, row.deviceKinds)) continue;
         bool forward = part.nodes[0] == nodes[0] && part.nodes[1] == nodes[1];
         bool backward = part.nodes[0] == nodes[1] && part.nodes[1] == nodes[0];

@@ -17,6 +17,7 @@ const bool g_registered = RegisterStateReset([] { DeviceReadFlags() = DeviceRead
 // list and instance.
 template <typename Change>
 void ForEachFlagPair(Change change) {
+  // Parts still to be published carry no flags yet.
   if (ExprCircuit* circuit = RunData().circuit) {
     for (ExprPart& part : circuit->parts) change(part.readFlags[0], part.readFlags[1]);
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/row_name_index.h"
 #include "expr/compiled_expression.h"
 
 namespace qv {
@@ -98,10 +99,26 @@ struct ExprArray {
   std::vector<std::unique_ptr<CompiledExpression>> elements;
 };
 
+// A look-up index of the names of one of a circuit's tables (node names, part names),
+// made after a few look-ups and made again when the table is another one or shorter; the
+// names compare without case, and the first row of a name is the one found.
+struct ExprNameLookup {
+  RowNameIndexNoCase index;
+  const void* table = nullptr;  // the rows indexed are those of this array
+  std::size_t rows = 0;         // how many
+  int scans = 0;                // look-ups answered row by row before the index is made
+};
+
 // The circuit data the compiler resolves node and part names against.
 struct ExprCircuit {
   std::vector<std::string> nodeNames;  // index = node number; 0 is ground
+  // Read through CircuitParts(): a published circuit may fill them when first asked.
   std::vector<ExprPart> parts;
+  // Fills parts the first time CircuitParts() is called, then is cleared; null when parts
+  // are complete. Whoever publishes the circuit sets it, so that a circuit whose
+  // expressions read no part operand never builds the part table.
+  void (*publishParts)(ExprCircuit& circuit) = nullptr;
+  ExprNameLookup nodeLookup, partLookup;  // by name, for the expression compiler
   std::vector<ExprArray> arrays;
   // Finds a parameter of a part's model; set by whoever publishes the circuit (the model
   // records belong to the compiler). Null: "part.param" names resolve to nothing.
@@ -131,6 +148,15 @@ struct ExprRunData {
   ExprNoiseData noise;
   ExprCircuit* circuit = nullptr;  // the current circuit, or null
 };
+
+// The parts of a circuit, published first when they are still to come.
+inline std::vector<ExprPart>& CircuitParts(ExprCircuit& circuit) {
+  if (void (*publish)(ExprCircuit&) = circuit.publishParts) {
+    circuit.publishParts = nullptr;
+    publish(circuit);
+  }
+  return circuit.parts;
+}
 
 // The one instance the symbol table's variable rows point into.
 ExprRunData& RunData();

@@ -103,7 +103,10 @@ CircuitCompileData* FindCompileData(const CCTDoc& document) {
   return it == Table().end() ? nullptr : it->second.get();
 }
 
-void ReleaseCompileData(const CCTDoc& document) { Table().erase(&document); }
+void ReleaseCompileData(const CCTDoc& document) {
+  if (CircuitCompileData* data = FindCompileData(document)) ForgetPublishedParts(data->compile);
+  Table().erase(&document);
+}
 
 MessageId CompileCircuitDocument(CCTDoc& document, bool expandMacros) {
   CircuitCompileData& data = CompileDataOf(document);
@@ -137,7 +140,7 @@ int RecordedErrorLine() {
   const ErrorSourceRecord& source = Compile().g_errorSource;
   if (source.kind == 3) return source.line;
   if (source.kind == 1 && source.part)
-    if (const TextPartOrigin* origin = FindTextPartOrigin(static_cast<const CircuitElement*>(source.part)))
+    if (const std::optional<TextPartOrigin> origin = FindTextPartOrigin(static_cast<const CircuitElement*>(source.part)))
       return origin->line;
   return -1;
 }

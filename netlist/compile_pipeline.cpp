@@ -374,6 +374,7 @@ MessageId PrepareCircuit(CompileDocument& document, bool skipGlobalInclude, int 
   // The text pages' .LIB statements add to the list before the circuit's own file and the
   // default library are registered, so it is emptied first (not after them).
   document.libraryFiles.clear();
+  document.libraryMemo = LibraryLookupMemo();
   if (document.expansion) {
     document.expansion->model = document.circuit;
     document.expansion->models = document.models;

@@ -1,14 +1,15 @@
 #include "netlist/expr_circuit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
-#include <unordered_map>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
+#include "core/pointer_map.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
@@ -62,14 +63,60 @@ struct PartDevice {
   DeviceInstance* device;
 };
 
-// The first device each part built, over every device list.
-std::unordered_map<const CircuitElement*, PartDevice> FirstDevices() {
-  std::unordered_map<const CircuitElement*, PartDevice> devices;
+// The first device each element built, over every device list in order, by the element's
+// position in the element list (which the elements' compilerIndex takes for the look-up:
+// no hashing and, as devices are built in element order, memory read in order).
+std::vector<PartDevice> FirstDevices(CircuitModel& circuit, std::vector<const CircuitElement*>& byPosition) {
+  byPosition.reserve(circuit.elements.size());
+  for (CircuitElement& element : circuit.elements) {
+    element.compilerIndex = static_cast<int>(byPosition.size());
+    byPosition.push_back(&element);
+  }
+  std::vector<PartDevice> first(byPosition.size(), PartDevice{DeviceKind::Resistor, nullptr});
   for (int kind = 0; kind < kDeviceKindCount; ++kind)
-    for (DeviceInstance* d : Devices(static_cast<DeviceKind>(kind)))
-      if (d->part) devices.try_emplace(d->part, PartDevice{static_cast<DeviceKind>(kind), d});
-  return devices;
+    for (DeviceInstance* d : Devices(static_cast<DeviceKind>(kind))) {
+      if (!d->part) continue;
+      const int at = d->part->compilerIndex;
+      if (at < 0 || at >= static_cast<int>(byPosition.size()) || byPosition[static_cast<std::size_t>(at)] != d->part)
+        continue;  // not an element of this circuit
+      PartDevice& slot = first[static_cast<std::size_t>(at)];
+      if (!slot.device) slot = PartDevice{static_cast<DeviceKind>(kind), d};
+    }
+  return first;
 }
+
+// The lower-case first letter of each of the first four pin names of a component, kept
+// for the components met so far (a circuit uses few, each for many parts).
+class PinLetterCache {
+ public:
+  // The letters of the component's pins 0 to pins - 1 (pins at most 4).
+  const char* Letters(const ComponentDefinition* definition, int pins) {
+    Row* row = &noDefinition_;
+    if (definition) {
+      const std::size_t* known = where_.Find(definition);
+      if (!known) {
+        where_.TryEmplace(definition, rows_.size());
+        rows_.push_back(Row{definition, "", 0});
+      }
+      row = &rows_[known ? *known : rows_.size() - 1];
+    }
+    for (; row->named < pins; ++row->named) {
+      const std::string name = definition ? GetPinName(*definition, row->named) : std::string();
+      row->letters[row->named] = name.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    }
+    return row->letters;
+  }
+
+ private:
+  struct Row {
+    const ComponentDefinition* definition;
+    char letters[5];
+    int named;  // letters known so far
+  };
+  std::vector<Row> rows_;
+  PointerMap<std::size_t> where_;  // row of each component
+  Row noDefinition_{nullptr, "", 0};
+};
 
 // The solver vector slot of a state's present value, or null.
 double* StateSlot(std::vector<double>& history, int stateNumber) {
@@ -171,38 +218,61 @@ MessageId ExpandExpressionTextOfCircuit(const void*, std::string_view text, std:
   return error;
 }
 
-void PublishCircuitToExpressions(const CompileDocument& document) {
-  g_published = ExprCircuit{};
-  g_published.findModelParameter = FindPublishedModelParameter;
-  const CircuitModel& circuit = *document.circuit;
-  PublishNodeNames(circuit);
-  const auto devices = FirstDevices();
-  std::unordered_map<const DeviceInstance*, int> inductorOrdinals;
-  int ordinal = 0;
-  for (DeviceInstance* d : Devices(DeviceKind::Inductor)) inductorOrdinals[d] = ++ordinal;
+namespace {
 
-  for (const CircuitElement& element : circuit.elements) {
-    if (element.kind != kElementPart) continue;
-    auto device = devices.find(&element);
-    if (device == devices.end()) continue;
+// The compile whose parts the published circuit fills when they are first asked for.
+const CompileDocument* g_partsSource = nullptr;
+
+void PublishParts(ExprCircuit& published) {
+  const CompileDocument* document = g_partsSource;
+  g_partsSource = nullptr;
+  if (!document || !document->circuit) return;
+  CircuitModel& circuit = *document->circuit;
+  std::vector<const CircuitElement*> byPosition;
+  const std::vector<PartDevice> devices = FirstDevices(circuit, byPosition);
+  PointerMap<int> inductorOrdinals;
+  int ordinal = 0;
+  for (DeviceInstance* d : Devices(DeviceKind::Inductor)) inductorOrdinals.TryEmplace(d, ++ordinal);
+  PinLetterCache pinLetters;
+  std::size_t withDevice = 0;
+  for (const PartDevice& device : devices) withDevice += device.device != nullptr;
+  published.parts.reserve(withDevice);
+
+  for (std::size_t at = 0; at < byPosition.size(); ++at) {
+    const CircuitElement& element = *byPosition[at];
+    const PartDevice* device = &devices[at];
+    if (element.kind != kElementPart || !device->device) continue;
     ExprPart part;
     // Parts of subcircuit instances are named by their instance path (X1.R1).
-    part.name = document.expansion ? GetScopedPartName(document.expansion, &element)
-                                   : Upper(GetAttributeValue(&element, kAttrPart));
+    part.name = document->expansion ? GetScopedPartName(document->expansion, &element)
+                                    : Upper(GetAttributeValue(&element, kAttrPart));
     part.electricalType = element.ElectricalType();
     if (IsValidElectricalType(part.electricalType))
       part.deviceKinds = ElectricalTypeTable[part.electricalType].deviceKinds;
-    for (int pin = 0; pin < 4 && pin < static_cast<int>(element.pinNodes.size()); ++pin) {
+    const int pins = std::min(4, static_cast<int>(element.pinNodes.size()));
+    const char* letters = pinLetters.Letters(element.definition, pins);
+    for (int pin = 0; pin < pins; ++pin) {
       part.nodes[pin] = element.pinNodes[pin];
-      const std::string name = element.definition ? GetPinName(*element.definition, pin) : std::string();
-      part.pinLetters[pin] = name.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+      part.pinLetters[pin] = letters[pin];
     }
-    auto inductor = inductorOrdinals.find(device->second.device);
-    FillDeviceFields(part, device->second.kind, device->second.device,
-                     inductor == inductorOrdinals.end() ? 0 : inductor->second);
-    part.model = device->second.device->model;
-    g_published.parts.push_back(std::move(part));
+    const int* inductor = inductorOrdinals.Find(device->device);
+    FillDeviceFields(part, device->kind, device->device, inductor ? *inductor : 0);
+    part.model = device->device->model;
+    published.parts.push_back(std::move(part));
   }
+}
+
+}  // namespace
+
+void PublishCircuitToExpressions(const CompileDocument& document) {
+  g_published = ExprCircuit{};
+  g_published.findModelParameter = FindPublishedModelParameter;
+  PublishNodeNames(*document.circuit);
+  // The part table waits for the first expression that reads a part: the devices, parts
+  // and solver vectors it points into stay as they are until the circuit is withdrawn or
+  // compiled again.
+  g_partsSource = &document;
+  g_published.publishParts = PublishParts;
 
   ExprRunData& run = RunData();
   SolverState& s = Solver();
@@ -214,13 +284,23 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   run.solution.dcSolution = &s.g_dcSolution;
 }
 
+void ForgetPublishedParts(const CompileDocument& document) {
+  if (g_partsSource != &document) return;
+  g_partsSource = nullptr;
+  g_published.publishParts = nullptr;
+}
+
 void WithdrawCircuitFromExpressions() {
+  g_partsSource = nullptr;
   ExprRunData& run = RunData();
   if (run.circuit == &g_published) run.circuit = nullptr;
   run.solution = ExprSolutionState{};
   g_published = ExprCircuit{};
 }
 
-const ExprCircuit& PublishedCircuit() { return g_published; }
+const ExprCircuit& PublishedCircuit() {
+  CircuitParts(g_published);  // the part table as an expression would see it
+  return g_published;
+}
 
 }  // namespace qv

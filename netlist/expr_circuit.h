@@ -16,8 +16,11 @@ struct ExprCircuit;
 struct ModelParameterRef;
 
 // Fills the published circuit from the compile and makes it the expression engine's
-// current circuit, with the solution vectors of the solver.
+// current circuit, with the solution vectors of the solver. The part table is made when
+// an expression first reads a part (CircuitParts), from the same compile.
 void PublishCircuitToExpressions(const CompileDocument& document);
+// A compile that goes away leaves no part table to be made from it.
+void ForgetPublishedParts(const CompileDocument& document);
 // The expression engine no longer sees a circuit.
 void WithdrawCircuitFromExpressions();
 // A parameter of a published part's model instance by name: its index in the model type
@@ -30,7 +33,7 @@ bool ExpandCurrentCircuitText(const char* text, std::string* expanded, MessageId
 // definitions substituted; the text as given when no circuit is current.
 MessageId ExpandExpressionTextOfCircuit(const void* owner, std::string_view text, std::string& out);
 
-// The published circuit (for tests).
+// The published circuit, its part table made (for tests).
 const ExprCircuit& PublishedCircuit();
 
 }  // namespace qv

@@ -15,6 +15,8 @@
 #include <new>
 #include <vector>
 
+#include "core/block_source_allocator.h"
+
 namespace qv::sparse_memory {
 
 inline constexpr std::size_t kSmallestKept = 4 * 1024;
@@ -36,23 +38,15 @@ extern int g_acquireFailures;
 
 // ReleaseKept and KeptBytes, which users of the matrices call, are in sparse_matrix.h.
 
+// The blocks of Acquire and Release as an allocator's source.
+struct KeptBlocks {
+  static void* Acquire(std::size_t bytes) { return sparse_memory::Acquire(bytes); }
+  static void Release(void* block, std::size_t bytes) noexcept { sparse_memory::Release(block, bytes); }
+};
+
 // std allocator over Acquire and Release, for the vectors of the compact copy.
 template <class T>
-struct Allocator {
-  using value_type = T;
-  Allocator() = default;
-  template <class U>
-  Allocator(const Allocator<U>&) noexcept {}
-  T* allocate(std::size_t count) {
-    if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(Acquire(count * sizeof(T)));
-  }
-  void deallocate(T* block, std::size_t count) noexcept { Release(block, count * sizeof(T)); }
-  template <class U>
-  bool operator==(const Allocator<U>&) const noexcept {
-    return true;
-  }
-};
+using Allocator = BlockSourceAllocator<T, KeptBlocks>;
 
 // Vector whose storage comes from Acquire.
 template <class T>

@@ -50,11 +50,18 @@ ValueWords SplitValueWords(const std::string& text) {
 
 // Writes the word into MODEL and tells whether it names a model of the part's type.
 bool TryModelWord(CircuitElement& part, const std::string& word, int& row, MessageId& error) {
+  const bool hadModel = FindAttribute(&part, AttributeKeyRef(kAttrModel)) != nullptr;
   if (SetPartAttribute(part, kAttrModel, word) != kMsgOk) {
     error = kMsgAlreadyReported;
     return false;
   }
   row = ResolvePartModelRow(part, kAttrModel, error);
+  // A word that names no model leaves no MODEL attribute behind on a part that had none
+  // (most parts of a large netlist give a plain value).
+  if (row < 0 && error == kMsgOk && !hadModel) {
+    const AttributeRecord* added = FindAttribute(&part, AttributeKeyRef(kAttrModel));
+    part.attributes.remove_if([added](const AttributeRecord& a) { return &a == added; });
+  }
   return row >= 0;
 }
 
@@ -112,7 +119,10 @@ int ResolvePassiveModel(CircuitElement& part, MessageId& error) {
     }
     value += ' ';
     value += words.remainder;
-    if (SetPartAttribute(part, kAttrModel, model) != kMsgOk ||
+    // No model on a part without a MODEL attribute adds none (an empty one reads the same,
+    // and a large netlist would hold one for every part).
+    const bool modelUnchanged = model.empty() && !FindAttribute(&part, AttributeKeyRef(kAttrModel));
+    if ((!modelUnchanged && SetPartAttribute(part, kAttrModel, model) != kMsgOk) ||
         SetPartAttribute(part, kAttrValue, value) != kMsgOk) {
       error = kMsgAlreadyReported;
       return -1;

@@ -1,10 +1,12 @@
 #include "netlist/reader/part_name_index.h"
 
 #include <array>
-#include <memory>
+#include <cstdint>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "core/row_name_index.h"
 #include "core/state_registry.h"
 #include "netlist/reader/part_name_chars.h"
 
@@ -29,79 +31,82 @@ const Alphabet& Letters() {
   return alphabet;
 }
 
-// A trie over the alphabet. The root has one entry per character code; inner tables have
-// one entry per alphabet letter. An entry keeps the value of the name that ends there.
+// Names of the alphabet with their values: the names kept once, end to end, in one text;
+// an open-addressed index over the rows finds them (a large netlist's part names cost a
+// few bytes each, where a trie of alphabet-wide tables cost hundreds per name).
 template <typename Value>
-class NameTrie {
+class NameTable {
  public:
-  explicit NameTrie(Value none) : none_(none) { Clear(); }
+  explicit NameTable(Value none) : none_(none) {}
 
   void Clear() {
-    root_ = NewTable(256);
-    tables_ = 0;
+    text_ = std::string();
+    rows_ = std::vector<Row>();
+    index_.Clear();
   }
-  int TableCount() const { return tables_; }
+  int Count() const { return static_cast<int>(rows_.size()); }
 
-  // False when memory runs out; a name outside the alphabet is not stored (true).
+  // False when memory runs out; a name outside the alphabet is not stored (true). A name
+  // stored again takes the new value.
   bool Insert(std::string_view name, Value value) {
-    if (name.empty()) return true;
-    for (char c : name)
-      if (NameAlphabetIndex(c) < 0) return true;
-    Table* table = root_.get();
-    for (std::size_t i = 0;; ++i) {
-      const int slot = i == 0 ? static_cast<unsigned char>(name[i]) : NameAlphabetIndex(name[i]);
-      Entry& entry = (*table)[slot];
-      if (i + 1 == name.size()) {
-        entry.value = value;
+    if (!InAlphabet(name)) return true;
+    try {
+      const int row = index_.Find(name, Names{this});
+      if (row >= 0) {
+        rows_[static_cast<std::size_t>(row)].value = value;
         return true;
       }
-      if (!entry.child) {
-        try {
-          entry.child = NewTable(NameAlphabetSize());
-        } catch (const std::bad_alloc&) {
-          return false;
-        }
-        ++tables_;
+      if (text_.size() + name.size() > UINT32_MAX) return false;
+      if (rows_.size() == rows_.capacity()) rows_.reserve(rows_.empty() ? 64 : rows_.size() * 2);
+      text_.append(name);
+      rows_.push_back(Row{static_cast<std::uint32_t>(text_.size() - name.size()), static_cast<std::uint32_t>(name.size()), value});
+      try {
+        index_.Assign(name, static_cast<int>(rows_.size()) - 1, Names{this});
+      } catch (const std::bad_alloc&) {
+        rows_.pop_back();
+        text_.resize(text_.size() - name.size());
+        return false;
       }
-      table = entry.child.get();
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
     }
   }
 
   Value Find(std::string_view name) const {
-    if (name.empty()) return none_;
-    const Table* table = root_.get();
-    for (std::size_t i = 0;; ++i) {
-      const int slot = i == 0 ? static_cast<unsigned char>(name[i]) : NameAlphabetIndex(name[i]);
-      if (slot < 0 || NameAlphabetIndex(name[i]) < 0) return none_;
-      const Entry& entry = (*table)[slot];
-      if (i + 1 == name.size()) return entry.value;
-      if (!entry.child) return none_;
-      table = entry.child.get();
-    }
+    if (!InAlphabet(name)) return none_;
+    const int row = index_.Find(name, Names{this});
+    return row < 0 ? none_ : rows_[static_cast<std::size_t>(row)].value;
   }
 
  private:
-  struct Entry;
-  using Table = std::vector<Entry>;
-  struct Entry {
-    std::unique_ptr<Table> child;
+  struct Row {
+    std::uint32_t start, length;  // in text_
     Value value;
   };
-  // A table whose entries hold no child and no value.
-  std::unique_ptr<Table> NewTable(int size) const {
-    auto table = std::make_unique<Table>(size);
-    for (Entry& entry : *table) entry.value = none_;
-    return table;
+  struct Names {
+    const NameTable* table;
+    std::string_view operator()(int row) const {
+      const Row& r = table->rows_[static_cast<std::size_t>(row)];
+      return std::string_view(table->text_).substr(r.start, r.length);
+    }
+  };
+  static bool InAlphabet(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name)
+      if (NameAlphabetIndex(c) < 0) return false;
+    return true;
   }
 
   Value none_;
-  std::unique_ptr<Table> root_;
-  int tables_ = 0;
+  std::string text_;
+  std::vector<Row> rows_;
+  RowNameIndex index_;
 };
 
 struct NameIndexes {
-  NameTrie<CircuitElement*> parts{nullptr};
-  NameTrie<int> nodes{-1};
+  NameTable<CircuitElement*> parts{nullptr};
+  NameTable<int> nodes{-1};
 };
 
 NameIndexes& Indexes() {
@@ -121,13 +126,13 @@ MessageId InsertPartName(std::string_view name, CircuitElement* part) {
   return Indexes().parts.Insert(name, part) ? kMsgOk : kMsgOutOfMemory;
 }
 CircuitElement* LookUpPartName(std::string_view name) { return Indexes().parts.Find(name); }
-int PartNameIndexSize() { return Indexes().parts.TableCount(); }
+int PartNameIndexSize() { return Indexes().parts.Count(); }
 
 MessageId InsertNodeName(std::string_view name, int index) {
   return Indexes().nodes.Insert(name, index) ? kMsgOk : kMsgOutOfMemory;
 }
 int LookUpNodeName(std::string_view name) { return Indexes().nodes.Find(name); }
-int NodeNameIndexSize() { return Indexes().nodes.TableCount(); }
+int NodeNameIndexSize() { return Indexes().nodes.Count(); }
 
 void ClearNameIndexes() {
   Indexes().parts.Clear();

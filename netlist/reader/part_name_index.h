@@ -1,9 +1,9 @@
 #pragma once
-// Two character tries that index the part names and node names of a compiled circuit, so
-// that a name is found in time proportional to its length. Names use the label alphabet
+// Two hashed name tables that index the part names and node names of a compiled circuit,
+// so that a name is found in time proportional to its length. Names use the label alphabet
 // (label characters and ".", upper case); a name with any other character is neither
-// inserted nor found. An empty index (no inner table allocated) makes the callers fall
-// back to linear searches.
+// inserted nor found. An empty index (size 0: no name stored) makes the callers fall back
+// to linear searches.
 #include <string_view>
 
 #include "core/message_id.h"
@@ -20,14 +20,14 @@ int NameAlphabetSize();
 
 MessageId InsertPartName(std::string_view name, CircuitElement* part);
 CircuitElement* LookUpPartName(std::string_view name);
-int PartNameIndexSize();
+int PartNameIndexSize();  // the names stored
 
 // An empty name inserts nothing.
 MessageId InsertNodeName(std::string_view name, int index);
 int LookUpNodeName(std::string_view name);
 int NodeNameIndexSize();
 
-// Frees both tries and sets both counts to 0 (when a compile's derived data are released).
+// Frees both tables and sets both sizes to 0 (when a compile's derived data are released).
 void ClearNameIndexes();
 
 }  // namespace qv

@@ -78,11 +78,7 @@ MessageId CreateTextPart(std::string_view name, int electricalType, CircuitEleme
   state.g_currentStatementPart = part;
   const NetlistSource* source = CurrentSource();
   part->page = source ? source->page : 0;
-  try {
-    RecordTextPartOrigin({part, source ? source->statementLine : 0, -1, state.g_currentScope});
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory();
-  }
+  RecordTextPartOrigin(*part, source ? source->statementLine : 0, state.g_currentScope);
   if (MessageId r = SetTextPartAttribute(*part, kAttrPart, name)) return r;
 
   const ComponentDefinition* component = FindTextComponentByType(*document, electricalType);

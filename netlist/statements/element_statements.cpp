@@ -1,5 +1,6 @@
 #include "netlist/statements/element_statements.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,10 +83,16 @@ bool HasTextAfter(const char* text) { return text[SkipBlanksAndComments(text, tr
 // Reads name and node words, creates the part; text then stands after the nodes.
 MessageId ReadNamedNodes(const char*& text, int type, int count, CircuitElement** part) {
   std::string name = Word(text);
-  std::vector<std::string> nodes;
-  for (int i = 0; i < count; ++i) nodes.push_back(NodeWord(text));
-  std::vector<std::string_view> views(nodes.begin(), nodes.end());
-  return CreateTextPartWithNodes(name, type, views.data(), count, part);
+  // Statements name at most four nodes here: no allocation for the lists.
+  constexpr int kMostNodes = 4;
+  std::string nodes[kMostNodes];
+  std::string_view views[kMostNodes];
+  count = std::min(count, kMostNodes);
+  for (int i = 0; i < count; ++i) {
+    nodes[i] = NodeWord(text);
+    views[i] = nodes[i];
+  }
+  return CreateTextPartWithNodes(name, type, views, count, part);
 }
 
 bool KeepsWholeValue(int dialect) {

@@ -551,10 +551,10 @@ MessageId GenerateLibraryIndex(const std::string& libraryPath, LibraryIndex& ind
   return kMsgOk;
 }
 
-const LibraryIndex* LoadLibraryIndex(const std::string& libraryPath, MessageId& error) {
+const LibraryIndex* LoadLibraryIndex(const std::string& libraryPath, MessageId& error, bool knownCurrent) {
   error = kMsgOk;
   CachedIndex& cached = State().indexes[libraryPath];
-  if (cached.index && IsCurrent(*cached.index)) return cached.index.get();
+  if (cached.index && (knownCurrent || IsCurrent(*cached.index))) return cached.index.get();
   // An index this program built and found stale is rebuilt: the file on disk was written
   // from the same state (a library edited within the same second keeps its time).
   const bool staleInMemory = cached.index != nullptr;

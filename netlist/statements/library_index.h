@@ -76,8 +76,10 @@ MessageId GenerateLibraryIndex(const std::string& libraryPath, LibraryIndex& ind
 
 // The library's index: the one in memory while it is current, else read from the index
 // file, else rebuilt. Null when the library cannot be read (error receives the id,
-// reported).
-const LibraryIndex* LoadLibraryIndex(const std::string& libraryPath, MessageId& error);
+// reported). knownCurrent: the caller found this index current earlier in the same
+// compile, so one in memory is taken without asking the file system again.
+const LibraryIndex* LoadLibraryIndex(const std::string& libraryPath, MessageId& error,
+                                     bool knownCurrent = false);
 
 // Parses index file bytes; false on any length, count or kind that does not fit.
 bool ParseLibraryIndex(std::string_view bytes, LibraryIndex& index);

@@ -45,7 +45,7 @@ std::string ResolveLibrary(const CompileDocument& document, std::string name) {
 
 // The libraries a look-up searches: the list in order, without the circuit's own file
 // (its text was searched already) and without a default library that is not installed.
-std::vector<std::string> SearchedLibraries(const CompileDocument& document) {
+std::vector<std::string> ResolveSearchedLibraries(const CompileDocument& document) {
   std::vector<std::string> libraries;
   for (const std::string& name : document.libraryFiles) {
     if (!name.empty() && name == document.filePath) continue;
@@ -56,6 +56,29 @@ std::vector<std::string> SearchedLibraries(const CompileDocument& document) {
     if (!known) libraries.push_back(std::move(path));
   }
   return libraries;
+}
+
+// The searched libraries, resolved once per compile and library list (the memo): a large
+// netlist looks up a model for every part.
+const std::vector<std::string>& SearchedLibraries(CompileDocument& document) {
+  LibraryLookupMemo& memo = document.libraryMemo;
+  if (memo.resolved && memo.forList == document.libraryFiles && memo.forPath == document.filePath) return memo.paths;
+  memo = LibraryLookupMemo();
+  memo.paths = ResolveSearchedLibraries(document);
+  memo.indexChecked.assign(memo.paths.size(), 0);
+  memo.forList = document.libraryFiles;
+  memo.forPath = document.filePath;
+  memo.resolved = true;
+  return memo.paths;
+}
+
+// The index of the memo's library number `n`; the file system is asked whether it is
+// current once per compile.
+const LibraryIndex* SearchedIndex(CompileDocument& document, std::size_t n, MessageId& error) {
+  LibraryLookupMemo& memo = document.libraryMemo;
+  const LibraryIndex* index = LoadLibraryIndex(memo.paths[n], error, memo.indexChecked[n] != 0);
+  if (index) memo.indexChecked[n] = 1;
+  return index;
 }
 
 // Reads the statement an index record points at.
@@ -147,16 +170,16 @@ std::string Upper(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> SearchedLibraryPaths(const CompileDocument& document) { return SearchedLibraries(document); }
+std::vector<std::string> SearchedLibraryPaths(const CompileDocument& document) { return ResolveSearchedLibraries(document); }
 
 // The first answer `take` gives for an index record of the kind and name, in the order
 // of the libraries; none when no library gives one.
 template <class Result, class Take>
 std::optional<Result> FirstNamedRecord(CompileDocument& document, const std::string& wanted, std::uint8_t kind,
                                        Take take) {
-  for (const std::string& library : SearchedLibraries(document)) {
+  for (std::size_t n = 0; n < SearchedLibraries(document).size(); ++n) {
     MessageId error = kMsgOk;
-    const LibraryIndex* index = LoadLibraryIndex(library, error);
+    const LibraryIndex* index = SearchedIndex(document, n, error);
     if (!index) continue;
     auto hit = index->byName.find(wanted);
     if (hit == index->byName.end()) continue;
@@ -202,8 +225,8 @@ int FindLibraryModel(CompileDocument& document, ModelDocument& models, int type,
                      MessageId& error) {
   error = kMsgOk;
   const std::string wanted = Upper(name);
-  for (const std::string& library : SearchedLibraries(document)) {
-    const LibraryIndex* index = LoadLibraryIndex(library, error);
+  for (std::size_t n = 0; n < SearchedLibraries(document).size(); ++n) {
+    const LibraryIndex* index = SearchedIndex(document, n, error);
     if (!index) return -1;
     auto hit = index->byName.find(wanted);
     if (hit == index->byName.end()) continue;
@@ -219,9 +242,9 @@ int FindLibraryModel(CompileDocument& document, ModelDocument& models, int type,
 int FindBinnedLibraryModel(CompileDocument& document, ModelDocument& models, int type, std::string_view name,
                            double w, double l) {
   const std::string prefix = Upper(name) + ".";
-  for (const std::string& library : SearchedLibraries(document)) {
+  for (std::size_t n = 0; n < SearchedLibraries(document).size(); ++n) {
     MessageId error = kMsgOk;
-    const LibraryIndex* index = LoadLibraryIndex(library, error);
+    const LibraryIndex* index = SearchedIndex(document, n, error);
     if (!index) return -1;
     for (const LibraryIndexRecord& record : index->records) {
       if (record.kind != kIndexModel || record.bin != 1 || record.name.rfind(prefix, 0) != 0) continue;
@@ -241,9 +264,9 @@ MessageId LoadLibraryDefinitions(CompileDocument& document, ExpansionCircuit& ci
     ~Loading() { --expander.loadingLibraries; }
     AttributeExpander& expander;
   } loading(circuit.expander);
-  for (const std::string& library : SearchedLibraries(document)) {
+  for (std::size_t n = 0; n < SearchedLibraries(document).size(); ++n) {
     MessageId error = kMsgOk;
-    const LibraryIndex* index = LoadLibraryIndex(library, error);
+    const LibraryIndex* index = SearchedIndex(document, n, error);
     if (!index) return error ? error : kMsgAlreadyReported;
     for (const LibraryIndexRecord& record : index->records) {
       if (record.kind != kIndexParameter) continue;

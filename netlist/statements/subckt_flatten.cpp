@@ -149,7 +149,7 @@ MessageId ExpandSubcircuits(CompileDocument& document, const CircuitElement* onl
 int FlattenedPartScope(const CircuitElement& part) {
   const int macroScope = MacroPartScope(&part);
   if (macroScope >= 0) return macroScope;
-  const TextPartOrigin* origin = FindTextPartOrigin(&part);
+  const std::optional<TextPartOrigin> origin = FindTextPartOrigin(&part);
   return origin ? origin->scope : 1;
 }
 

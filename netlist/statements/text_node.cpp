@@ -36,27 +36,39 @@ bool IsGlobalNodeName(std::string_view name) {
          name == "$D_X";
 }
 
-int FindIndexed(const std::string& name) {
-  auto hit = g_textNodes.nameIndex.find(name);
-  return hit == g_textNodes.nameIndex.end() ? -1 : hit->second;
-}
+// The name of a node-name table entry; an entry the table no longer has matches no name.
+struct EntryName {
+  const std::vector<NodeNameEntry>& table;
+  std::string_view operator()(int entry) const {
+    return entry < static_cast<int>(table.size()) ? std::string_view(table[static_cast<std::size_t>(entry)].name)
+                                                 : std::string_view("\0", 1);
+  }
+};
 
 }  // namespace
 
+int FindTextNodeEntry(std::string_view name) {
+  return g_textNodes.nameIndex.Find(name, EntryName{CompilerNodes().g_nodeNames});
+}
+
+void IndexTextNodeEntry(int entry) {
+  const std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
+  g_textNodes.nameIndex.Assign(table[static_cast<std::size_t>(entry)].name, entry, EntryName{table});
+}
+
 void InstallNameIndex() {
   CompilerNodeNames& nodes = CompilerNodes();
-  if (!nodes.nameIndex)
-    nodes.nameIndex = [](std::string_view name) { return FindIndexed(std::string(name)); };
+  if (!nodes.nameIndex) nodes.nameIndex = FindTextNodeEntry;
 }
 
 TextNodeState& TextNodes() { return g_textNodes; }
 
 void RebuildTextNodeIndex() {
   const std::vector<NodeNameEntry>& names = CompilerNodes().g_nodeNames;
-  g_textNodes.nameIndex.clear();
+  g_textNodes.nameIndex.Clear();
   g_textNodes.highestNode = 0;
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    g_textNodes.nameIndex[names[i].name] = i;
+    IndexTextNodeEntry(i);
     if (names[i].node > g_textNodes.highestNode) g_textNodes.highestNode = names[i].node;
   }
   g_textNodes.nodeKinds.resize(names.size(), -1);
@@ -79,7 +91,7 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
   const bool notConnected = name == "$D_NC";
   std::string key = MakeScopedName(Expansion().g_currentCircuitDoc, name, scope);
   if (!notConnected && (number == -1 || number == 0 || reuse)) {
-    int hit = FindIndexed(key);
+    int hit = FindTextNodeEntry(key);
     if (hit >= 0) {
       out = hit;
       return kMsgOk;
@@ -89,7 +101,7 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
   if (!declare && IsGlobalNodeName(name)) {
     key = std::string(name);
     entryScope = 1;
-    int hit = FindIndexed(key);
+    int hit = FindTextNodeEntry(key);
     // An existing global entry answers; a node given with it (a macro's label of a global
     // node) becomes one node with it.
     if (hit >= 0) {
@@ -109,15 +121,13 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
     if (table.empty()) {
       table.push_back(NodeNameEntry{"0", 0, 1, 0});
       g_textNodes.nodeKinds.push_back(-1);
-      g_textNodes.nameIndex["0"] = 0;
+      IndexTextNodeEntry(0);
       InstallNameIndex();
     }
     if (ground) {
       out = 0;
       return kMsgOk;
     }
-    if (table.size() == table.capacity())
-      table.reserve(table.size() + (table.size() <= 1000 ? 100 : 1000));
     int node = number;
     if (number == -1) {
       node = ++g_textNodes.highestNode;
@@ -131,7 +141,7 @@ MessageId LookupTextNode(std::string_view name, int& out, int scope, int number,
     table.push_back(std::move(entry));
     g_textNodes.nodeKinds.push_back(-1);
     out = static_cast<int>(table.size()) - 1;
-    if (!notConnected) g_textNodes.nameIndex[key] = out;
+    if (!notConnected) IndexTextNodeEntry(out);
   } catch (const std::bad_alloc&) {
     ReportMessage("E", kMsgOutOfMemory);
     return kMsgAlreadyReported;
@@ -197,12 +207,16 @@ void ReleaseTextComponents(const CircuitModel& document) {
   g_textNodes.textComponents.remove_if([&](const auto& row) { return row.document == &document; });
 }
 
-const TextPartOrigin* FindTextPartOrigin(const CircuitElement* part) {
-  auto hit = g_textNodes.origins.find(part);
-  return hit == g_textNodes.origins.end() ? nullptr : &hit->second;
+std::optional<TextPartOrigin> FindTextPartOrigin(const CircuitElement* part) {
+  if (!part || !part->readFromText) return std::nullopt;
+  return TextPartOrigin{part, part->textLine, part->textScope};
 }
 
-void RecordTextPartOrigin(const TextPartOrigin& origin) { g_textNodes.origins[origin.part] = origin; }
+void RecordTextPartOrigin(CircuitElement& part, int line, int scope) {
+  part.readFromText = true;
+  part.textLine = line;
+  part.textScope = scope;
+}
 
 int TextNodeKind(int entry) {
   const std::vector<int>& kinds = TextNodes().nodeKinds;

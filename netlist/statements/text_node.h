@@ -5,12 +5,13 @@
 // electrical type a text part uses needs a component definition: one of the document's own
 // text components, one of the loaded component libraries, or a new one made on the spot.
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/message_id.h"
+#include "core/row_name_index.h"
 
 namespace qv {
 
@@ -20,11 +21,11 @@ class CircuitModel;
 
 inline constexpr unsigned kTextComponentFlag = 0x10;  // marks components made for text parts
 
-// Where a text part came from: what its error messages and later stages need.
+// Where a text part came from: what its error messages and later stages need. The part
+// keeps it (CircuitElement::textLine and textScope).
 struct TextPartOrigin {
   const CircuitElement* part = nullptr;
   int line = 0;        // statement start line, from 0
-  int subPage = -1;
   int scope = 1;
 };
 
@@ -32,7 +33,8 @@ struct TextNodeState {
   int highestNode = 0;            // highest provisional node number given so far
   bool g_groundSeen = false;      // a "0" node was named
   bool pendingTypeBinding = false;  // an N-type part may become its P variant at pass end
-  std::unordered_map<std::string, int> nameIndex;  // node-name table entry by name
+  // Node-name table entries by name; the names themselves are kept once, in the table.
+  RowNameIndex nameIndex;
   std::vector<int> nodeKinds;     // per node-name entry: -1 undecided, 0 analog, 1 digital
   // Text components per document, with stable addresses for the parts that point at them.
   struct DocumentComponents {
@@ -42,7 +44,6 @@ struct TextNodeState {
   std::list<DocumentComponents> textComponents;
   int componentCounter = 1;       // the number in "%s%d$"; the reader reset restarts it
   std::vector<const ComponentDefinition*> componentCache;  // most recent first, at most 10
-  std::unordered_map<const CircuitElement*, TextPartOrigin> origins;
 };
 
 TextNodeState& TextNodes();
@@ -51,6 +52,11 @@ TextNodeState& TextNodes();
 // installed at start-up and again after a reset, when the first node is looked up.
 void InstallNameIndex();
 
+// The node-name table entry the index gives for a (scoped) name, or -1.
+int FindTextNodeEntry(std::string_view name);
+// Makes the name of the entry find it (an entry of the same name found until now is no
+// longer found). May throw std::bad_alloc.
+void IndexTextNodeEntry(int entry);
 // The node index keeps only the entries the node-name table holds now (a compile cut back
 // the previous compile's names), and the highest provisional number follows them.
 void RebuildTextNodeIndex();
@@ -82,8 +88,8 @@ const ComponentDefinition* FindTextComponentByType(const CircuitModel& document,
 // from the start). Parts pointing at them must be gone first.
 void ReleaseTextComponents(const CircuitModel& document);
 
-// The origin recorded for a text part, or null for a part not read from text.
-const TextPartOrigin* FindTextPartOrigin(const CircuitElement* part);
-void RecordTextPartOrigin(const TextPartOrigin& origin);
+// The origin recorded for a text part, or none for a part not read from text.
+std::optional<TextPartOrigin> FindTextPartOrigin(const CircuitElement* part);
+void RecordTextPartOrigin(CircuitElement& part, int line, int scope);
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "netlist/statements/text_node_numbering.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +27,43 @@ struct FirstUser {
   int pin = 0;
 };
 
+// Values keyed by provisional node number: an array when the numbers are dense (they are
+// counted up from 1 as names are met), a map otherwise.
+template <typename Value>
+class ByProvisional {
+ public:
+  ByProvisional(const std::vector<NodeNameEntry>& table) {
+    int lowest = 0, highest = 0;
+    for (const NodeNameEntry& entry : table) {
+      lowest = std::min(lowest, entry.node);
+      highest = std::max(highest, entry.node);
+    }
+    dense_ = lowest >= 0 && static_cast<std::size_t>(highest) <= 4 * table.size() + 16;
+    if (dense_) values_.resize(static_cast<std::size_t>(highest) + 1);
+  }
+  const Value* Find(int number) const {
+    if (dense_) {
+      const auto& slot = values_[static_cast<std::size_t>(number)];
+      return slot ? &*slot : nullptr;
+    }
+    auto hit = map_.find(number);
+    return hit == map_.end() ? nullptr : &hit->second;
+  }
+  void TryEmplace(int number, const Value& value) {
+    if (!dense_) {
+      map_.try_emplace(number, value);
+      return;
+    }
+    auto& slot = values_[static_cast<std::size_t>(number)];
+    if (!slot) slot = value;
+  }
+
+ private:
+  bool dense_ = false;
+  std::vector<std::optional<Value>> values_;
+  std::unordered_map<int, Value> map_;
+};
+
 }  // namespace
 
 MessageId NumberTextNodes(CompileDocument& document, bool allAnalog) {
@@ -43,37 +82,36 @@ MessageId NumberTextNodes(CompileDocument& document, bool allAnalog) {
   const int entryCount = static_cast<int>(table.size());
 
   // The first part pin (in element order) that uses each provisional number.
-  std::unordered_map<int, FirstUser> firstUser;
+  ByProvisional<FirstUser> firstUser(table);
   for (const CircuitElement& part : circuit.elements) {
     if (part.kind != kElementPart || IsHierarchyPart(part)) continue;
     for (int pin = 0; pin < static_cast<int>(part.pinNodes.size()); ++pin) {
       const int entry = part.pinNodes[pin];
       if (entry < 0 || entry >= entryCount) continue;
-      firstUser.try_emplace(table[entry].node, FirstUser{&part, pin});
+      firstUser.TryEmplace(table[entry].node, FirstUser{&part, pin});
     }
   }
 
   // Entries sharing a provisional number share kind and final number.
-  std::unordered_map<int, std::pair<int, int>> byProvisional;  // number -> (kind, final)
+  ByProvisional<std::pair<int, int>> byProvisional(table);  // number -> (kind, final)
   int analogCount = 0, digitalCount = 0;
   std::vector<int> finalNumber(table.size(), 0);
   for (int e = 0; e < entryCount; ++e) {
     const int provisional = table[e].node;
-    auto known = byProvisional.find(provisional);
-    if (known != byProvisional.end()) {
-      kinds[e] = known->second.first;
-      finalNumber[e] = known->second.second;
+    if (const std::pair<int, int>* known = byProvisional.Find(provisional)) {
+      kinds[e] = known->first;
+      finalNumber[e] = known->second;
       continue;
     }
-    auto user = firstUser.find(provisional);
-    if (user == firstUser.end()) continue;  // no part uses it: number 0
+    const FirstUser* user = firstUser.Find(provisional);
+    if (!user) continue;  // no part uses it: number 0
     int kind = 0;
-    if (provisional != 0 && !allAnalog && IsDigitalPin(*user->second.part, user->second.pin) == 1) kind = 1;
+    if (provisional != 0 && !allAnalog && IsDigitalPin(*user->part, user->pin) == 1) kind = 1;
     int number = 0;
     if (e != 0 && provisional != 0) number = kind == 1 ? ++digitalCount : ++analogCount;
     kinds[e] = kind;
     finalNumber[e] = number;
-    byProvisional.emplace(provisional, std::make_pair(kind, number));
+    byProvisional.TryEmplace(provisional, std::make_pair(kind, number));
   }
 
   for (CircuitElement& part : circuit.elements) {

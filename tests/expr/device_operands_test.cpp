@@ -149,6 +149,19 @@ TEST_F(DeviceOperandTest, MagneticCoreFields) {
   EXPECT_EQ(Value("M(-3)"), 3);    // M of anything else is the magnitude
 }
 
+// Node and part names compare without case, and the first node of a name is the one read:
+// the same answers from the first look-ups (a search row by row) and the later ones (the
+// circuit's index of its names).
+TEST_F(DeviceOperandTest, NamesAreFoundWithoutCaseFirstRowFirst) {
+  circuit_.nodeNames.push_back("out");  // node 6 (branch current 1e-3) is never V(OUT)
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_NEAR(Value("v(out)"), 1.5, 1e-15);
+    EXPECT_NEAR(Value("V(Out, 2)"), -0.5, 1e-15);
+    EXPECT_NEAR(Value("i(r1)"), 3e-3, 1e-15);
+  }
+}
+
 TEST_F(DeviceOperandTest, Errors) {
   ExprPart r2 = circuit_.parts[0];
   r2.name = "R2";

@@ -67,6 +67,11 @@ TEST_F(NameIndexTest, PartsAreFoundByTheirWholeName) {
   // Outside the alphabet: nothing stored, nothing found, no failure.
   EXPECT_EQ(InsertPartName("R#1", &r1), 0);
   EXPECT_EQ(LookUpPartName("R#1"), nullptr);
+  // A name inserted again finds its new part, and is kept once.
+  const int size = PartNameIndexSize();
+  ASSERT_EQ(InsertPartName("R12", &x), 0);
+  EXPECT_EQ(LookUpPartName("R12"), &x);
+  EXPECT_EQ(PartNameIndexSize(), size);
   ClearNameIndexes();
   EXPECT_EQ(PartNameIndexSize(), 0);
   EXPECT_EQ(LookUpPartName("R1"), nullptr);

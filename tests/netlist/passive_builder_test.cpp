@@ -72,6 +72,10 @@ TEST_F(PassiveBuilderTest, ModelWordFollowsTheDialect) {
     EXPECT_EQ(LastMessage(), c.message);
     EXPECT_EQ(error, c.message ? kMsgAlreadyReported : kMsgOk);
     EXPECT_EQ(row >= 0, c.message == 0 && *c.model != 0);
+    // A part given no model keeps no MODEL attribute (a large netlist would hold one per part).
+    if (!*c.modelIn && !*c.model) {
+      EXPECT_EQ(FindAttribute(&part, AttributeKeyRef(kAttrModel)), nullptr);
+    }
   }
 }
 
