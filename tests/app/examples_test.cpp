@@ -72,6 +72,17 @@ TEST_F(ExamplesTest, RcStepResponseFollowsTheExponential) {
   }
 }
 
+// The RC drawn as a schematic, charging from zero state (its limits turn the operating
+// point off): V(OUT) = 1 - exp(-t / RC) with RC = 100 us, read by its node-name text.
+TEST_F(ExamplesTest, SchematicRcChargesWithItsTimeConstant) {
+  const auto rows = Rows("rc_schematic.TNO");  // t (us), V(OUT)
+  ASSERT_EQ(rows.size(), 11u);  // the row at 0 has no value: no point is stored before the first step
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const double t = rows[i][0] * 1e-6;
+    EXPECT_NEAR(rows[i][1], 1 - std::exp(-t / 100e-6), 2e-3) << "t = " << t;
+  }
+}
+
 // The series RLC: |V(OUT)| = |1 / (1 - w^2 L C + j w R C)|, peaking at 3.18 at 5 kHz.
 TEST_F(ExamplesTest, RlcResonanceFollowsItsTransferFunction) {
   const auto rows = Rows("rlc_resonator.ANO");
