@@ -159,6 +159,9 @@ const std::map<std::string, const char*> kNotHooks = {
     {"acLoadRoutine", "a column of the MOSFET frame's constant routine table"},
     {"isOpen", "fields of the message destinations, rows by destination"},
     {"write", "fields of the message destinations and shape library handlers, rows of their own"},
+    {"runWindowProgram", "the window module's entry table, filled by the module when it is loaded"},
+    {"startSessionIfDisplay", "the window module's entry table, filled by the module when it is loaded"},
+    {"endSession", "the window module's entry table, filled by the module when it is loaded"},
 };
 
 bool InInventory(const std::string& name) {
