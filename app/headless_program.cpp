@@ -110,7 +110,7 @@ int OpenAndRun(const StartupCommandLine& line) {
 
 }  // namespace
 
-int RunHeadlessProgram(const std::vector<std::string>& arguments, const std::function<void()>& startWindows) {
+int RunHeadlessProgram(const std::vector<std::string>& arguments, const std::function<bool()>& startWindows) {
   std::printf("Quasivolt %s\n", QV_VERSION_TEXT);
   std::fflush(stdout);
   for (const std::string& argument : arguments) {
@@ -125,7 +125,7 @@ int RunHeadlessProgram(const std::vector<std::string>& arguments, const std::fun
     return 0;
   }
   InstallEngine();
-  if (startWindows) startWindows();
+  if (startWindows && !startWindows()) return 1;
   const StartupResult startup = LoadStartupLibraries(JoinArguments(arguments));
   if (startup.fatal) {
     CloseVerboseLog();

@@ -11,7 +11,8 @@ namespace qv {
 // Runs the program on its arguments (without the program name); returns the exit status:
 // 0 done, 1 a failure (reported), 2 a command line the program cannot serve. A window
 // layer starts itself through startWindows, called once the engine is installed (with a
-// display its messages then appear in the program's own boxes).
-int RunHeadlessProgram(const std::vector<std::string>& arguments, const std::function<void()>& startWindows = {});
+// display its messages then appear in the program's own boxes); false from it (the
+// windows could not start, reported) ends the program with status 1.
+int RunHeadlessProgram(const std::vector<std::string>& arguments, const std::function<bool()>& startWindows = {});
 
 }  // namespace qv

@@ -1,18 +1,28 @@
 #pragma once
-// The program's entry with its main window (built in app/ui/window_program.cpp when the
-// window layer is; main() calls it only then).
+// The program's entry with its main window. The window code (app/ui/, platform/) is a
+// module beside the program (app/window_module.h); the program decides here, without Qt,
+// whether it needs it.
 #include <string>
 #include <vector>
 
 namespace qv {
 
+// Developer switch: start the main window on any Qt platform (offscreen too) and end the
+// program once it is idle (timing start-up, pictures of the window).
+inline constexpr const char* kExitWhenIdleSwitch = "--exit-when-idle";
+
+// Whether the environment names a display a user looks at: DISPLAY or WAYLAND_DISPLAY,
+// or a QT_QPA_PLATFORM other than offscreen and minimal.
+bool HasInteractiveDisplay();
+
 // Whether the arguments ask for the main window: no batch list, no run switch (/T, /A,
-// /D: those print their numeric output), no --version or --help, and a display to show it on (or --exit-when-idle, which also runs offscreen).
+// /D: those print their numeric output), no --version or --help, and a display to show
+// it on (or --exit-when-idle, which also runs offscreen).
 bool WantsMainWindow(const std::vector<std::string>& arguments);
 
-// main() with windows: the QApplication, start-up, the event loop, the end. Developer
-// switches: --exit-when-idle ends the program once its main window is idle (for timing
-// start-up), --screenshot=FILE saves a picture of the main window first.
+// main() with windows (in the window module): the QApplication, start-up, the event loop,
+// the end. Developer switches: --exit-when-idle ends the program once its main window is
+// idle, --screenshot=FILE saves a picture of the main window first.
 int RunWindowProgram(int& argc, char** argv, const std::vector<std::string>& arguments);
 
 }  // namespace qv

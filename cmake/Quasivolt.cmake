@@ -24,6 +24,15 @@ function(qv_engine_library target)
   set_property(GLOBAL APPEND PROPERTY QV_ENGINE_TARGETS ${target})
 endfunction()
 
+# A window library links the engine libraries it uses for static consumers (the tests);
+# the window module (QV_ENGINE_FROM_PROGRAM) gets none, so it has no copy of the engine
+# and uses the program's.
+function(qv_link_engine_unless_module target)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PUBLIC $<$<NOT:$<BOOL:$<TARGET_PROPERTY:QV_ENGINE_FROM_PROGRAM>>>:${lib}>)
+  endforeach()
+endfunction()
+
 # The message string table: every folder keeps its rows in strings.inc beside its
 # code; one generated source includes them all so core/ has a single look-up.
 function(qv_generate_string_table)

@@ -353,6 +353,9 @@ CMDIFrame::CMDIFrame(int windowKind) : kind(windowKind) { setAttribute(Qt::WA_De
 
 CMDIFrame::~CMDIFrame() {
   kind = -1;
+  // The view is a child widget that Qt deletes after this frame is gone: it must not
+  // reach back into the frame from its destructor.
+  if (view) view->frame = nullptr;
   view = nullptr;
 }
 

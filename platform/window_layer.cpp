@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/startup_log.h"
+#include "app/window_program.h"
 #include "circuit/protected_circuit_file.h"
 #include "core/document_list.h"
 #include "core/message_hooks.h"
@@ -33,12 +34,6 @@ UiServices* g_previousUi = nullptr;
 bool g_installed = false;
 
 }  // namespace
-
-bool HasInteractiveDisplay() {
-  const std::string platform = Environment("QT_QPA_PLATFORM");
-  if (!platform.empty()) return platform.rfind("offscreen", 0) != 0 && platform.rfind("minimal", 0) != 0;
-  return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
-}
 
 void InstallWindowServices() {
   if (g_installed) return;

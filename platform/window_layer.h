@@ -2,13 +2,11 @@
 // Starting the window layer. The program shows its messages, dialogs and windows through
 // Qt only when it has a display to show them on; without one (no DISPLAY or
 // WAYLAND_DISPLAY, or Qt asked for its offscreen or minimal platform) it stays headless,
-// as batch runs and tests need.
+// as batch runs and tests need. Whether there is a display at all is the program's own
+// decision (HasInteractiveDisplay, app/window_program.h), made without Qt.
 #include <memory>
 
 namespace qv {
-
-// Whether the environment names a display a user looks at.
-bool HasInteractiveDisplay();
 
 class WindowSession {
  public:

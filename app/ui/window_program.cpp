@@ -69,7 +69,6 @@ namespace fs = std::filesystem;
 std::unique_ptr<MainWindow> g_window;
 std::unique_ptr<SingleInstanceServer> g_server;
 
-constexpr const char* kExitWhenIdle = "--exit-when-idle";
 constexpr const char* kScreenshot = "--screenshot=";
 
 }  // namespace
@@ -121,18 +120,6 @@ bool GuardDocumentClose(CDoc* document) {
 }
 
 }  // namespace
-
-bool WantsMainWindow(const std::vector<std::string>& arguments) {
-  bool exitWhenIdle = false;
-  for (const std::string& a : arguments) {
-    if (a == "--version" || a == "--help" || a == "-h" || (!a.empty() && a[0] == '@')) return false;
-    // A run switch keeps the command-line form that prints the numeric output, which
-    // scripts rely on whether a display is set or not.
-    if (a.size() == 2 && a[0] == '/' && std::string("TtAaDd").find(a[1]) != std::string::npos) return false;
-    if (a == kExitWhenIdle) exitWhenIdle = true;
-  }
-  return exitWhenIdle || HasInteractiveDisplay();
-}
 
 int StartMainWindow(const std::vector<std::string>& arguments, const WindowStartOptions& options) {
   InstallWindowServices();
@@ -219,7 +206,7 @@ int RunWindowProgram(int& argc, char** argv, const std::vector<std::string>& giv
   bool exitWhenIdle = false;
   std::string screenshot;
   for (const std::string& a : given) {
-    if (a == kExitWhenIdle) exitWhenIdle = true;
+    if (a == kExitWhenIdleSwitch) exitWhenIdle = true;
     else if (a.rfind(kScreenshot, 0) == 0) screenshot = a.substr(std::string(kScreenshot).size());
     else arguments.push_back(a);
   }

@@ -34,6 +34,7 @@ int Node(const EkvMosfet& d, MosfetTerminal t) {
     case kTermGp: return d.gateNodePrime;
     case kTermSp: return d.sourceNodePrime;
     case kTermBp: return d.bulkNodePrime;
+    case kTermQ: break;  // EKV has no charge node
   }
   return 0;
 }

@@ -164,6 +164,9 @@ const std::map<std::string, const char*> kNotHooks = {
     {"stopRequested_", "call parameters of one optimizer search (PowellControl, LineSearch)"},
     {"progress", "a call parameter of one optimizer search (PowellControl)"},
     {"targetsMet", "a call parameter of one optimizer search (PowellControl)"},
+    {"runWindowProgram", "the window module's entry table, filled by the module when it is loaded"},
+    {"startSessionIfDisplay", "the window module's entry table, filled by the module when it is loaded"},
+    {"endSession", "the window module's entry table, filled by the module when it is loaded"},
 };
 
 bool InInventory(const std::string& name) {

@@ -47,8 +47,9 @@ TEST(ImportedCurves, AWrittenColumnReadsBackToThePrintedDigits) {
       for (const auto& row : rows) EXPECT_NEAR(row[2], row[1], 1e-9 * std::max(1.0, std::fabs(row[1]))) << row[0];
     }
     // Each branch took its own table: 5 V over RD = 1k, 2k, 4k and 3k.
-    if (!std::string(step).empty())
+    if (!std::string(step).empty()) {
       for (std::size_t b = 0; b < 3; ++b) EXPECT_NEAR(branches[b].back()[2], 5.0 * 3.0 / (3.0 + (1 << b)), 1e-9);
+    }
   }
   // A stepped value the file has no table for is named, and nothing is imported.
   const std::filesystem::path written = Find(home.path(), "source.DNO");

@@ -12,10 +12,12 @@ namespace qv::test {
 
 namespace {
 
-ProgramRun Run(const std::string& arguments, const std::filesystem::path& messages) {
+ProgramRun Run(const std::filesystem::path& program, const std::string& environment, const std::string& arguments,
+               const std::filesystem::path& messages, const std::filesystem::path& workingFolder = {}) {
   // Without a display the program stays headless, wherever the tests run.
-  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"") +
-                              QV_PROGRAM_PATH + "\" " + arguments + " 2> \"" + messages.string() + "\"";
+  const std::string command = (workingFolder.empty() ? "" : "cd \"" + workingFolder.string() + "\" && ") +
+                              "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment + " \"" +
+                              program.string() + "\" " + arguments + " 2> \"" + messages.string() + "\"";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -37,11 +39,17 @@ ProgramRun Run(const std::string& arguments, const std::filesystem::path& messag
 
 ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& analysisSwitch) {
   // Standard error goes to a file beside the circuit, so messages never split table lines.
-  return Run("\"" + circuit.string() + "\" " + analysisSwitch, circuit.string() + ".messages");
+  return Run(QV_PROGRAM_PATH, "", "\"" + circuit.string() + "\" " + analysisSwitch, circuit.string() + ".messages");
 }
 
 ProgramRun RunProgramWith(const std::string& arguments, const std::filesystem::path& scratch) {
-  return Run(arguments, scratch / "program.messages");
+  return Run(QV_PROGRAM_PATH, "", arguments, scratch / "program.messages");
+}
+
+ProgramRun RunProgramAt(const std::filesystem::path& program, const std::string& environment,
+                        const std::string& arguments, const std::filesystem::path& scratch,
+                        const std::filesystem::path& workingFolder) {
+  return Run(program, environment, arguments, scratch / "program.messages", workingFolder);
 }
 
 std::string ReadFileText(const std::filesystem::path& path) {

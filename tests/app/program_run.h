@@ -21,6 +21,12 @@ ProgramRun RunProgram(const std::filesystem::path& circuit, const std::string& a
 // are read through a file in `scratch`.
 ProgramRun RunProgramWith(const std::string& arguments, const std::filesystem::path& scratch);
 
+// Runs `program` with a whole argument text, `environment` (NAME=value words) added to
+// the environment without display variables, from `workingFolder` when one is given.
+ProgramRun RunProgramAt(const std::filesystem::path& program, const std::string& environment,
+                        const std::string& arguments, const std::filesystem::path& scratch,
+                        const std::filesystem::path& workingFolder = {});
+
 // Writes `text` to `folder`/`name` and runs the program on it.
 ProgramRun RunProgramOnText(const std::filesystem::path& folder, const std::string& name, const std::string& text,
                             const std::string& analysisSwitch);

@@ -18,6 +18,7 @@
 #include "platform/qt_ui_services.h"
 #include "platform/window_hooks.h"
 #include "platform/window_layer.h"
+#include "app/window_program.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/temp_home.h"
 

@@ -1,0 +1,34 @@
+#include <cstdlib>
+#include <string>
+
+#include "app/window_program.h"
+
+namespace qv {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+bool HasInteractiveDisplay() {
+  const std::string platform = Environment("QT_QPA_PLATFORM");
+  if (!platform.empty()) return platform.rfind("offscreen", 0) != 0 && platform.rfind("minimal", 0) != 0;
+  return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
+}
+
+bool WantsMainWindow(const std::vector<std::string>& arguments) {
+  bool exitWhenIdle = false;
+  for (const std::string& a : arguments) {
+    if (a == "--version" || a == "--help" || a == "-h" || (!a.empty() && a[0] == '@')) return false;
+    // A run switch keeps the command-line form that prints the numeric output, which
+    // scripts rely on whether a display is set or not.
+    if (a.size() == 2 && a[0] == '/' && std::string("TtAaDd").find(a[1]) != std::string::npos) return false;
+    if (a == kExitWhenIdleSwitch) exitWhenIdle = true;
+  }
+  return exitWhenIdle || HasInteractiveDisplay();
+}
+
+}  // namespace qv
