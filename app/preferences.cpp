@@ -4,7 +4,7 @@
 
 #include "analysis/numeric_output.h"
 #include "app/app_state.h"
-#include "app/font_records.h"
+#include "core/font_records.h"
 #include "app/settings_file.h"
 #include "circuit/circuit_settings.h"
 #include "core/state_registry.h"

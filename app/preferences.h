@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/limits_row.h"
-#include "app/color_table.h"
+#include "core/color_table.h"
 #include "core/font_spec.h"
 #include "core/key_writers.h"
 #include "core/number_format.h"

@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include "app/app_state.h"
-#include "app/color_table.h"
+#include "app/palettes_section.h"
+#include "core/color_table.h"
 #include "app/find_in_files.h"
 #include "app/led_color_types.h"
 #include "app/preferences.h"

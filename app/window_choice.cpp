@@ -4,20 +4,6 @@
 #include "app/window_program.h"
 
 namespace qv {
-namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-}  // namespace
-
-bool HasInteractiveDisplay() {
-  const std::string platform = Environment("QT_QPA_PLATFORM");
-  if (!platform.empty()) return platform.rfind("offscreen", 0) != 0 && platform.rfind("minimal", 0) != 0;
-  return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
-}
 
 bool WantsMainWindow(const std::vector<std::string>& arguments) {
   bool exitWhenIdle = false;

@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/display_environment.h"
+
 namespace qv {
 
 // Developer switch: start the main window on any Qt platform (offscreen too) and end the
 // program once it is idle (timing start-up, pictures of the window).
 inline constexpr const char* kExitWhenIdleSwitch = "--exit-when-idle";
-
-// Whether the environment names a display a user looks at: DISPLAY or WAYLAND_DISPLAY,
-// or a QT_QPA_PLATFORM other than offscreen and minimal.
-bool HasInteractiveDisplay();
 
 // Whether the arguments ask for the main window: no batch list, no run switch (/T, /A,
 // /D: those print their numeric output), no --version or --help, and a display to show

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPalette>
 
-#include "app/color_table.h"
+#include "core/color_table.h"
 
 namespace qv {
 

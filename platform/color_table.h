@@ -1,6 +1,6 @@
 #pragma once
 // The pens and brushes of the program's colour indices: 0 to 15 the fixed colours, 16 to
-// 63 the user palette (app/color_table.h), 64 to 71 the system's window colours.
+// 63 the user palette (core/color_table.h), 64 to 71 the system's window colours.
 // They are made once and shared: drawing code selects them and never deletes them. Any
 // other index (74 "no colour") gives no pen, no brush and a transparent colour.
 // Qt draws in true colour, so the palette variant of a row is the row itself.

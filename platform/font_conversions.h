@@ -1,12 +1,12 @@
 #pragma once
 // Fonts of the program's texts on screen: the Qt fonts of FontSpecs and of logical-font
 // records (whose conversions, point sizes and defaults are the data half in
-// app/font_records.h), device-scaled heights, and a per-pass cache that selects a font
+// core/font_records.h), device-scaled heights, and a per-pass cache that selects a font
 // once for many texts.
 #include <QFont>
 #include <string>
 
-#include "app/font_records.h"
+#include "core/font_records.h"
 #include "core/font_spec.h"
 
 class QWidget;
@@ -18,7 +18,7 @@ class DrawContext;
 // The screen's vertical logical resolution (96 when there is none).
 int ScreenDpiY();
 // The fonts' defaults measured on the screen: its resolution and the default height
-// from the system font (app/font_records.h, InitDefaultFontHeight).
+// from the system font (core/font_records.h, InitDefaultFontHeight).
 void InitDefaultFontsFromScreen();
 
 // The Qt font of a logical font (a negative height is a pixel size; the rotation is the

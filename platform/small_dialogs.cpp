@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/color_table.h"
+#include "core/color_table.h"
 #include "platform/control_ids.h"
 #include "platform/qt_text.h"
 #include "platform/dialog_controls.h"

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "app/startup_log.h"
-#include "app/window_program.h"
-#include "circuit/protected_circuit_file.h"
+#include "core/display_environment.h"
 #include "core/document_list.h"
 #include "core/message_hooks.h"
 #include "platform/doc_frames.h"
@@ -31,9 +30,20 @@ QtUiServices& Services() {
 }
 
 UiServices* g_previousUi = nullptr;
+
+std::vector<WindowServiceInstaller>& Installers() {
+  static std::vector<WindowServiceInstaller> installers;
+  return installers;
+}
 bool g_installed = false;
 
 }  // namespace
+
+void AddWindowServiceInstaller(WindowServiceInstaller installer) {
+  for (WindowServiceInstaller known : Installers())
+    if (known == installer) return;
+  Installers().push_back(installer);
+}
 
 void InstallWindowServices() {
   if (g_installed) return;
@@ -41,17 +51,7 @@ void InstallWindowServices() {
   g_previousUi = InstallUiServices(&Services());
   MessageContextHooks& hooks = MessageHooks();
   SetPlotDocumentChooser(ChoosePlotDocuments);
-  SetVerboseLogViewer(ShowStartupLogLine);
-  SetCircuitPasswordPrompt([](std::string& password) {
-    TextPromptRequest request;
-    request.templateId = kPasswordTemplate;
-    request.textLimit = static_cast<int>(kProtectedPasswordMax) + 1;
-    request.caption = "Password";
-    request.flags = kPromptCaption | kPromptFocusText;
-    if (request.Run() != 1) return false;
-    password = request.text;
-    return true;
-  });
+  for (WindowServiceInstaller installer : Installers()) installer(true);
   hooks.activeWindow = [] { return static_cast<void*>(QApplication::activeWindow()); };
   hooks.mainWindow = [] { return static_cast<void*>(static_cast<QWidget*>(MainFrame())); };
   hooks.activateViewFrame = [](void* view) {
@@ -72,8 +72,7 @@ void UninstallWindowServices() {
   g_installed = false;
   InstallUiServices(g_previousUi);
   SetPlotDocumentChooser(nullptr);
-  SetVerboseLogViewer(nullptr);
-  SetCircuitPasswordPrompt(nullptr);
+  for (WindowServiceInstaller installer : Installers()) installer(false);
   MessageContextHooks& hooks = MessageHooks();
   hooks.activeWindow = nullptr;
   hooks.mainWindow = nullptr;

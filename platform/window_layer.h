@@ -3,7 +3,7 @@
 // Qt only when it has a display to show them on; without one (no DISPLAY or
 // WAYLAND_DISPLAY, or Qt asked for its offscreen or minimal platform) it stays headless,
 // as batch runs and tests need. Whether there is a display at all is the program's own
-// decision (HasInteractiveDisplay, app/window_program.h), made without Qt.
+// decision (HasInteractiveDisplay, core/display_environment.h), made without Qt.
 #include <memory>
 
 namespace qv {
@@ -30,6 +30,11 @@ class WindowSession {
 // windows to delete, the start-up log's window); undone by
 // UninstallWindowServices. Needs a QApplication.
 void InstallWindowServices();
+// Windows of the application above this layer install their own hooks with the window
+// services: each installer runs with true when the services are installed, with false
+// when they are removed. The same installer is added once.
+using WindowServiceInstaller = void (*)(bool install);
+void AddWindowServiceInstaller(WindowServiceInstaller installer);
 void UninstallWindowServices();
 
 }  // namespace qv

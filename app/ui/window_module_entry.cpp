@@ -1,4 +1,5 @@
 // The one name the window module exports for the program (app/window_module.h).
+#include "app/ui/application_window_hooks.h"
 #include "app/window_module.h"
 #include "app/window_program.h"
 #include "platform/window_layer.h"
@@ -7,7 +8,10 @@
 namespace qv {
 namespace {
 
-void* StartSession(int& argc, char** argv) { return WindowSession::StartIfDisplay(argc, argv).release(); }
+void* StartSession(int& argc, char** argv) {
+  RegisterApplicationWindowHooks();
+  return WindowSession::StartIfDisplay(argc, argv).release();
+}
 
 void EndSession(void* session) { delete static_cast<WindowSession*>(session); }
 

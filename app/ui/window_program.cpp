@@ -1,4 +1,5 @@
 #include "app/ui/window_program.h"
+#include "app/ui/application_window_hooks.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -122,6 +123,7 @@ bool GuardDocumentClose(CDoc* document) {
 }  // namespace
 
 int StartMainWindow(const std::vector<std::string>& arguments, const WindowStartOptions& options) {
+  RegisterApplicationWindowHooks();
   InstallWindowServices();
   const StartupCommandLine preview = ParseStartupCommandLine(JoinArguments(arguments));
   std::vector<std::string> files;

@@ -7,10 +7,11 @@
 #include <fstream>
 
 #include "analysis/numeric_output_banner.h"
-#include "app/color_table.h"
+#include "core/color_table.h"
 #include "app/document_types.h"
 #include "app/find_in_files.h"
-#include "app/font_records.h"
+#include "app/document_font.h"
+#include "core/font_records.h"
 #include "app/led_color_types.h"
 #include "app/print_macros.h"
 #include "app/text_styles.h"

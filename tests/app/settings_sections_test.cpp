@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/app_state.h"
-#include "app/color_table.h"
+#include "core/color_table.h"
 #include "core/path_groups.h"
 #include "app/led_color_types.h"
 #include "app/preferences.h"

@@ -9,7 +9,7 @@
 #include <QPrinter>
 #include <string>
 
-#include "app/color_table.h"
+#include "core/color_table.h"
 #include "platform/color_table.h"
 
 namespace qv {

@@ -12,7 +12,6 @@
 
 namespace qv {
 
-class SettingsFile;
 
 using ColorRef = std::uint32_t;  // red | green << 8 | blue << 16
 inline constexpr ColorRef Rgb(int r, int g, int b) {
@@ -73,8 +72,5 @@ void CommitPaletteEdit();
 void CancelPaletteEdit(const std::array<ColorRef, kPaletteEntries>& savedCopy);
 void ApplyPalette();
 
-// The "Palettes" section: "PALETTE_%d" for entries 0 to 63 as R + 256 G + 65536 B; only
-// entries 16 to 63 are read.
-MessageId PalettesSectionHandler(SettingsFile& file);
 
 }  // namespace qv

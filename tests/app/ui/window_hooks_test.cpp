@@ -1,10 +1,11 @@
-// The window layer installs the message hooks that only windows can answer, and takes
-// them away again.
+// The window layer, with the application's window hooks registered, installs the message
+// hooks that only windows can answer, and takes them away again.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/hook_inventory.h"
+#include "app/ui/application_window_hooks.h"
 #include "core/ui_services.h"
 #include "platform/window_layer.h"
 
@@ -20,13 +21,18 @@ bool RowInstalled(const std::string& name) {
 
 TEST(WindowLayerHooks, TheWindowServicesInstallTheirInventoryRows) {
   ASSERT_FALSE(HooksInstalledByWindowLayer().empty());
+  // Earlier tests of this program may have left the services installed: start without.
+  UiServices* before = &Ui();
+  UninstallWindowServices();
   UiServices* headless = &Ui();
+  RegisterApplicationWindowHooks();
   InstallWindowServices();
   EXPECT_NE(&Ui(), headless);
   for (const char* name : HooksInstalledByWindowLayer()) EXPECT_TRUE(RowInstalled(name)) << name;
   UninstallWindowServices();
   EXPECT_EQ(&Ui(), headless);
   for (const char* name : HooksInstalledByWindowLayer()) EXPECT_FALSE(RowInstalled(name)) << name;
+  if (before != headless) InstallWindowServices();
 }
 
 }  // namespace

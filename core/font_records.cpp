@@ -1,8 +1,7 @@
-#include "app/font_records.h"
+#include "core/font_records.h"
 
 #include <cstdlib>
 
-#include "circuit/cct_doc.h"
 #include "core/key_writers.h"
 #include "core/state_registry.h"
 #include "core/undo_list.h"
@@ -83,10 +82,5 @@ void LogFontToFontSpec(FontSpec& font, const LogFontRecord& logFont) {
   font.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace(logFont.faceName));
 }
 
-void SetDocumentFont(CCTDoc& document, const FontSpec& font, bool recordUndo) {
-  if (recordUndo)
-    if (UndoStep* step = document.BeginUndoStep(kUndoTextFont, "Font Change")) PackFontSpec(document.textFont, step->words);
-  document.textFont = font;
-}
 
 }  // namespace qv

@@ -11,8 +11,6 @@
 
 namespace qv {
 
-class CCTDoc;
-
 // Style bits of a FontSpec.
 inline constexpr std::uint8_t kFontUnderline = 0x01, kFontItalic = 0x02, kFontBold = 0x04, kFontStrikeOut = 0x08;
 inline constexpr std::uint8_t kFontRotate90 = 0x10, kFontRotate270 = 0x20, kFontRotate180 = 0x40;
@@ -49,8 +47,5 @@ LogFontRecord FontSpecToLogFont(const FontSpec& font);
 // Style, height and face from the logical font; the colour stays. A rotation of 180
 // degrees is not mapped back.
 void LogFontToFontSpec(FontSpec& font, const LogFontRecord& logFont);
-
-// Replaces the circuit's text font; with recordUndo as an undo step "Font Change".
-void SetDocumentFont(CCTDoc& document, const FontSpec& font, bool recordUndo);
 
 }  // namespace qv

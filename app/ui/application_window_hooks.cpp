@@ -1,0 +1,34 @@
+#include "app/ui/application_window_hooks.h"
+
+#include <string>
+
+#include "app/startup_log.h"
+#include "circuit/protected_circuit_file.h"
+#include "platform/small_dialogs.h"
+#include "platform/startup_log_window.h"
+#include "platform/window_layer.h"
+
+namespace qv {
+namespace {
+
+bool AskCircuitPassword(std::string& password) {
+  TextPromptRequest request;
+  request.templateId = kPasswordTemplate;
+  request.textLimit = static_cast<int>(kProtectedPasswordMax) + 1;
+  request.caption = "Password";
+  request.flags = kPromptCaption | kPromptFocusText;
+  if (request.Run() != 1) return false;
+  password = request.text;
+  return true;
+}
+
+void InstallApplicationWindowHooks(bool install) {
+  SetVerboseLogViewer(install ? ShowStartupLogLine : nullptr);
+  SetCircuitPasswordPrompt(install ? AskCircuitPassword : nullptr);
+}
+
+}  // namespace
+
+void RegisterApplicationWindowHooks() { AddWindowServiceInstaller(InstallApplicationWindowHooks); }
+
+}  // namespace qv
