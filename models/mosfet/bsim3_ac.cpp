@@ -13,6 +13,7 @@
 #include "models/mosfet/bsim3.h"
 #include "models/mosfet/bsim3_constants.h"
 #include "models/mosfet/bsim3_equations.h"
+#include "models/mosfet/mosfet_ac.h"
 #include "models/semiconductor_load.h"
 #include "solver/ac_stamping.h"
 
@@ -155,31 +156,13 @@ int Bsim3AcStamps(const Mosfet& dev, const Bsim3Record& r, double w, AcStamp (&o
   const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
   const double gds = d->gds, gbd = d->gbd, gbs = d->gbs, capbd = d->capbd, capbs = d->capbs;
   const double cgso = r.cgsOverlapBias, cgdo = r.cgdOverlapBias, cgbo = r.cgbo;
-  const double xcdgb = (cdgb - cgdo) * w, xcddb = (cddb + capbd + cgdo) * w, xcdsb = cdsb * w;
-  const double xcsgb = -(cggb + cbgb + cdgb + cgso) * w, xcsdb = -(cgdb + cbdb + cddb) * w;
-  const double xcssb = (capbs + cgso - (cgsb + cbsb + cdsb)) * w;
-  const double xcggb = (cggb + cgdo + cgso + cgbo) * w, xcgdb = (cgdb - cgdo) * w, xcgsb = (cgsb - cgso) * w;
-  const double xcbgb = (cbgb - cgbo) * w, xcbdb = (cbdb - capbd) * w, xcbsb = (cbsb - capbs) * w;
   const double* dd = t.ddxpart;
   const double* ds = t.dsxpart;
   const double gRds = d->header.model->working.values[kB3Rds];
+  AcStamp charges[16];
+  MosfetChargeStamps({dn, g, src, bk, dp, gp, sp, bp},
+                     {cggb, cgdb, cgsb, cbgb, cbdb, cbsb, cdgb, cddb, cdsb, cgso, cgdo, cgbo, capbd, capbs}, w, charges);
   AcStamp stamps[] = {
-      {true, xcggb, gp, gp},
-      {true, -(xcbgb + xcbdb + xcbsb), bp, bp},
-      {true, xcddb, dp, dp},
-      {true, xcssb, sp, sp},
-      {true, -(xcggb + xcgdb + xcgsb), gp, bp},
-      {true, xcgdb, gp, dp},
-      {true, xcgsb, gp, sp},
-      {true, xcbgb, bp, gp},
-      {true, xcbdb, bp, dp},
-      {true, xcbsb, bp, sp},
-      {true, xcdgb, dp, gp},
-      {true, -(xcdgb + xcddb + xcdsb), dp, bp},
-      {true, xcdsb, dp, sp},
-      {true, xcsgb, sp, gp},
-      {true, -(xcsgb + xcsdb + xcssb), sp, bp},
-      {true, xcsdb, sp, dp},
       {false, gD, dn, dn},
       {false, gS, src, src},
       {false, gbd + gbs + gB - r.gbbs, bp, bp},
@@ -213,6 +196,7 @@ int Bsim3AcStamps(const Mosfet& dev, const Bsim3Record& r, double w, AcStamp (&o
       {false, -gB, bp, bk}, {false, -gB, bk, bp}, {false, gB, bk, bk},
   };
   int n = 0;
+  for (const AcStamp& st : charges) out[n++] = st;
   for (const AcStamp& st : stamps) out[n++] = st;
   if (nqs) {
     const double gtau = r.gtau;

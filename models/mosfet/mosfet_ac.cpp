@@ -123,4 +123,33 @@ MessageId LoadAcMosfets(int powerPass) {
   return 0;
 }
 
+void MosfetChargeStamps(const MosfetAcNodes& n, const MosfetChargeCapacitances& c, double w, AcStamp (&out)[16]) {
+  const double xcdgb = (c.cdgb - c.cgdo) * w, xcddb = (c.cddb + c.capbd + c.cgdo) * w, xcdsb = c.cdsb * w;
+  const double xcsgb = -(c.cggb + c.cbgb + c.cdgb + c.cgso) * w, xcsdb = -(c.cgdb + c.cbdb + c.cddb) * w;
+  const double xcssb = (c.capbs + c.cgso - (c.cgsb + c.cbsb + c.cdsb)) * w;
+  const double xcggb = (c.cggb + c.cgdo + c.cgso + c.cgbo) * w, xcgdb = (c.cgdb - c.cgdo) * w;
+  const double xcgsb = (c.cgsb - c.cgso) * w;
+  const double xcbgb = (c.cbgb - c.cgbo) * w, xcbdb = (c.cbdb - c.capbd) * w, xcbsb = (c.cbsb - c.capbs) * w;
+  const int gp = n.gp, bp = n.bp, dp = n.dp, sp = n.sp;
+  const AcStamp stamps[16] = {
+      {true, xcggb, gp, gp},
+      {true, -(xcbgb + xcbdb + xcbsb), bp, bp},
+      {true, xcddb, dp, dp},
+      {true, xcssb, sp, sp},
+      {true, -(xcggb + xcgdb + xcgsb), gp, bp},
+      {true, xcgdb, gp, dp},
+      {true, xcgsb, gp, sp},
+      {true, xcbgb, bp, gp},
+      {true, xcbdb, bp, dp},
+      {true, xcbsb, bp, sp},
+      {true, xcdgb, dp, gp},
+      {true, -(xcdgb + xcddb + xcdsb), dp, bp},
+      {true, xcdsb, dp, sp},
+      {true, xcsgb, sp, gp},
+      {true, -(xcsgb + xcsdb + xcssb), sp, bp},
+      {true, xcsdb, sp, dp},
+  };
+  for (int i = 0; i < 16; ++i) out[i] = stamps[i];
+}
+
 }  // namespace qv

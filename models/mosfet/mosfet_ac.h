@@ -3,6 +3,7 @@
 // conductances of the series resistances, RDS, the bulk junctions and the channel in its
 // direction, and the five susceptances of a capacitor-model instance (levels 1-3, EKV).
 #include "core/message_id.h"
+#include "models/semiconductor_load.h"
 
 namespace qv {
 
@@ -17,5 +18,15 @@ MessageId StampMosfetAcConductances(const MosfetAcNodes& n, const MosfetAcConduc
 // The gate-source, gate-drain, gate-bulk, bulk-drain and bulk-source susceptances.
 MessageId StampMosfetAcSusceptances(const MosfetAcNodes& n, double xgs, double xgd, double xgb, double xbd,
                                     double xbs);
+
+// The charge model's susceptances at omega: the nine intrinsic capacitance derivatives
+// (already 0 where a model leaves them out), the overlap and bulk junction capacitances.
+struct MosfetChargeCapacitances {
+  double cggb, cgdb, cgsb, cbgb, cbdb, cbsb, cdgb, cddb, cdsb;
+  double cgso, cgdo, cgbo, capbd, capbs;
+};
+// The 16 imaginary stamps of a charge-model instance (BSIM1-3) on its internal nodes, in
+// the order these families stamp them.
+void MosfetChargeStamps(const MosfetAcNodes& n, const MosfetChargeCapacitances& c, double w, AcStamp (&out)[16]);
 
 }  // namespace qv
