@@ -24,7 +24,9 @@ TempHome::~TempHome() {
 
 std::filesystem::path TestDataDir() {
   if (const char* dir = std::getenv("QV_TEST_DATA")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+  // The folder is fixed at configure time: a compiler cache may rewrite source paths to
+  // relative ones, so the source file's own path is no guide.
+  return QV_TEST_DATA_DIR;
 }
 
 }  // namespace qv::test
