@@ -53,12 +53,14 @@ TEST(Noise, SpectraFollowNgspice) {
     ExpectReference(name, 1e-3);
 }
 
-// BSIM3 noise: NOIMOD 1 in both devices (the channel's thermal noise from gm + gds + gmbs,
-// the flicker noise of KF, AF and EF, the series resistances) within 1e-4; NOIMOD 3 and 4
-// (the unified flicker model, the thermal noise of the inversion charge) within 5e-3.
+// BSIM3 noise of every NOIMOD: 1 in both devices (the channel's thermal noise from
+// gm + gds + gmbs, the flicker noise of KF, AF and EF, the series resistances); 3 in the
+// NMOS and 4 in the PMOS; 2 in both (the unified flicker model with given and with the
+// PMOS default NOIA, NOIB, NOIC, the thermal noise of the inversion charge). All within
+// 3e-5 of ngspice's BSIM3 3.2.4 (the spectra agree to 1e-5; the unified flicker power to
+// about 1e-5 and the AC transfer above 100 MHz to 1e-5).
 TEST(Noise, Bsim3SpectraFollowNgspice) {
-  ExpectReference("bsim3_noise", 1e-4);
-  ExpectReference("bsim3_noise_swap", 5e-3);
+  for (const char* name : {"bsim3_noise", "bsim3_noise_swap", "bsim3_noise_unified"}) ExpectReference(name, 3e-5);
 }
 
 // The divider's output sees R1 || R2 = 750 ohms: 4kTR at every frequency, and referred to

@@ -86,14 +86,14 @@ rm -f lossy_rc_line_long_tran_ltra.cir
 run_noise() {  # name
   name=$1
   {
-    sed -e '/^\.END *$/Id' -e '/^\.PRINT/Id' "$name.cir"
+    sed -e '/^\.END *$/Id' -e '/^\.PRINT/Id' -e 's/ VERSION=3\.2 / VERSION=3.2.4 /' "$name.cir"
     printf '.control\nset wr_singlescale\nset wr_vecnames\noption numdgt=12\nrun\nsetplot noise1\n'
     echo "wrdata $name.ref onoise_spectrum inoise_spectrum"
     printf '.endc\n.end\n'
   } > "/tmp/$name.ngspice.cir"
   ngspice -b "/tmp/$name.ngspice.cir" > "/tmp/$name.ngspice.log" 2>&1
 }
-for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise bsim3_noise bsim3_noise_swap; do run_noise $name; done
+for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise bsim3_noise bsim3_noise_swap bsim3_noise_unified; do run_noise $name; done
 # .TF: the netlist's own statement runs; the vectors are those of ngspice's tf plot.
 run divider_tf "transfer_function v1#input_impedance output_impedance_at_v(out)" 0
 run bjt_amplifier_tf "transfer_function vin#input_impedance output_impedance_at_v(c)" 0
