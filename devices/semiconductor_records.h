@@ -171,6 +171,8 @@ struct Mosfet {
   double gm, gds, gmbs, gbd, gbs;
   double capgs, capgd, capgb, capbd, capbs;
   double gateCurrent, drainCurrent, sourceCurrent, bulkCurrent;
+  // The AC terminal currents of the power pass, each into the device (BSIM3 instances).
+  ComplexValue acGateCurrent, acDrainCurrent, acSourceCurrent, acBulkCurrent;
   Level123Params p;
   Bsim3Record* bsim3;  // BSIM3 instances only (the builder allocates it)
   Bsim12Record* bsim12;  // levels 4 and 5: size parameters and charge history (owned)

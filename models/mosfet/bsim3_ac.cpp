@@ -1,7 +1,8 @@
 // The BSIM3 AC load: the small-signal matrix of the published model at the operating
 // point the small-signal pass left in the instance and its record (conductances, the nine
 // charge derivatives, the bias-dependent overlap and the junction capacitances, and the
-// non-quasi-static terms), plus the RDS shunt the DC load stamps; and the power pass.
+// non-quasi-static terms), plus the RDS shunt the DC load stamps; and the power pass with
+// the four terminal currents.
 // Every stamp is M times one device's.
 #include <algorithm>
 #include <cmath>
@@ -61,66 +62,25 @@ AcTerms TermsOf(const Mosfet& d, const Bsim3Record& r) {
   return t;
 }
 
-// The powers of the conductances, controlled currents and susceptances between the
-// device's nodes, and the drain current: the current the drain terminal sends into the
-// device, from the device's own stamps of the drain rows (the external drain and, behind
-// its series resistance, the inner one), so that it closes the circuit's node.
-void PowerPass(Mosfet& d, const Bsim3Record& r, double w, const AcStamp* stamps, int count) {
-  DeviceInstance& h = d.header;
-  const double m = r.m;
-  const int dn = d.drainNode, g = d.gateNode, src = d.sourceNode, bk = d.bulkNode;
-  const int dp = d.drainPrimeNode, gp = d.gatePrimeNode, sp = d.sourcePrimeNode, bp = d.bulkPrimeNode;
-  const bool normal = d.mode >= 0.0;
-  const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
-  const double gRds = d.header.model->working.values[kB3Rds];
-  h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
-  ComplexValue unused{};
-  AcConductancePower(&h.acDissipatedPower, dp, dn, &unused, m * d.drainConductance);
-  AcConductancePower(&h.acDissipatedPower, src, sp, &unused, m * d.sourceConductance);
-  AcConductancePower(&h.acDissipatedPower, g, gp, &unused, m * d.gateConductance);
-  AcConductancePower(&h.acDissipatedPower, bk, bp, &unused, m * d.bulkConductance);
-  AcConductancePower(&h.acDissipatedPower, sp, dp, &unused, m * d.gds);
-  AcConductancePower(&h.acDissipatedPower, dp, bp, &unused, m * d.gbd);
-  AcConductancePower(&h.acDissipatedPower, sp, bp, &unused, m * d.gbs);
-  AcConductancePower(&h.acDissipatedPower, sp, dp, &unused, m * gRds);
-  const struct {
-    double gain;
-    int cp, cm, op, om;
-  } sources[4] = {{xnrm * m * d.gm, gp, sp, dp, sp},
-                  {xnrm * m * d.gmbs, bp, sp, dp, sp},
-                  {xrev * m * d.gm, gp, dp, sp, dp},
-                  {xrev * m * d.gmbs, bp, dp, sp, dp}};
-  for (const auto& c : sources) AcVccsPower(&unused, {c.gain, 0.0}, &h.acGeneratedPower, c.cp, c.cm, c.op, c.om);
-  AcSusceptancePower(&h.acStoredPower, sp, gp, &unused, m * w * (r.cgsOverlapBias + r.cggb + r.cgsb));
-  AcSusceptancePower(&h.acStoredPower, dp, gp, &unused, m * w * (r.cgdOverlapBias + r.cgdb + r.cggb));
-  AcSusceptancePower(&h.acStoredPower, bp, gp, &unused, m * w * (r.cgbo + r.cgdb + r.cggb + r.cgsb));
-  AcSusceptancePower(&h.acStoredPower, dp, bp, &unused, m * w * d.capbd);
-  AcSusceptancePower(&h.acStoredPower, sp, bp, &unused, m * w * d.capbs);
-  const std::vector<double>& z = Solver().g_acSolution;
-  ComplexValue drain{0.0, 0.0};
-  for (int k = 0; k < count; ++k) {
-    const AcStamp& st = stamps[k];
-    if ((st.row != dn && st.row != dp) || st.column <= 0) continue;
-    const double vr = z[2 * static_cast<std::size_t>(st.column)], vi = z[2 * static_cast<std::size_t>(st.column) + 1];
-    if (st.imaginary) {
-      drain.real -= st.value * vi;
-      drain.imaginary += st.value * vr;
-    } else {
-      drain.real += st.value * vr;
-      drain.imaginary += st.value * vi;
-    }
-  }
-  h.acDeviceCurrent = drain;
+// The nine nodes a BSIM3 instance stamps on: drain, gate, source and bulk, their inner
+// nodes, and the charge-deficit node (0 without it).
+struct Bsim3AcNodes {
+  int dn, g, src, bk, dp, gp, sp, bp, qn;
+};
+
+Bsim3AcNodes NodesOf(const Mosfet& d) {
+  return {d.drainNode,     d.gateNode,        d.sourceNode,    d.bulkNode, d.drainPrimeNode,
+          d.gatePrimeNode, d.sourcePrimeNode, d.bulkPrimeNode, d.extraNode};
 }
 
 // The instance's AC stamps in their order (M times one device's); the count.
 constexpr int kMostAcStamps = 42 + 13 + 6;
-int Bsim3AcStamps(const Mosfet& dev, const Bsim3Record& r, double w, AcStamp (&out)[kMostAcStamps]) {
+int Bsim3AcStamps(const Mosfet& dev, const Bsim3AcNodes& nodes, const Bsim3Record& r, double w,
+                  AcStamp (&out)[kMostAcStamps]) {
   const Mosfet* d = &dev;
   const double m = r.m;
-  const int dn = d->drainNode, g = d->gateNode, src = d->sourceNode, bk = d->bulkNode;
-  const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
-  const int qn = d->extraNode;
+  const int dn = nodes.dn, g = nodes.g, src = nodes.src, bk = nodes.bk;
+  const int dp = nodes.dp, gp = nodes.gp, sp = nodes.sp, bp = nodes.bp, qn = nodes.qn;
   const bool normal = d->mode >= 0.0;
   double gm, gmbs, fwdSum, revSum, gbbdp, gbbsp;
   double gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspsp = 0, gbspb = 0, gbspdp = 0;
@@ -218,6 +178,76 @@ int Bsim3AcStamps(const Mosfet& dev, const Bsim3Record& r, double w, AcStamp (&o
   return n;
 }
 
+// Each role of a node (a terminal's outer and inner node, the charge-deficit node) as its
+// own number, so that terminals on one node (source and bulk at ground) stay apart.
+constexpr Bsim3AcNodes kNodeRoles{1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+// The current a terminal sends into the device: the device's own stamps of the terminal's
+// rows (the external node and, behind its series resistance, the inner one) times the
+// solution, so that it closes the circuit's node. The stamps are made on the role numbers;
+// `actual` gives each role's node.
+ComplexValue TerminalCurrent(const AcStamp* stamps, int count, const int (&actual)[10], int outer, int inner) {
+  const std::vector<double>& z = Solver().g_acSolution;
+  ComplexValue current{0.0, 0.0};
+  for (int k = 0; k < count; ++k) {
+    const AcStamp& st = stamps[k];
+    const int column = actual[st.column];
+    if ((st.row != outer && st.row != inner) || column <= 0) continue;
+    const double vr = z[2 * static_cast<std::size_t>(column)], vi = z[2 * static_cast<std::size_t>(column) + 1];
+    if (st.imaginary) {
+      current.real -= st.value * vi;
+      current.imaginary += st.value * vr;
+    } else {
+      current.real += st.value * vr;
+      current.imaginary += st.value * vi;
+    }
+  }
+  return current;
+}
+
+// The powers of the conductances, controlled currents and susceptances between the
+// device's nodes, and the four terminal currents (the drain's is also the device current).
+void PowerPass(Mosfet& d, const Bsim3Record& r, double w) {
+  DeviceInstance& h = d.header;
+  const double m = r.m;
+  const int dn = d.drainNode, g = d.gateNode, src = d.sourceNode, bk = d.bulkNode;
+  const int dp = d.drainPrimeNode, gp = d.gatePrimeNode, sp = d.sourcePrimeNode, bp = d.bulkPrimeNode;
+  const bool normal = d.mode >= 0.0;
+  const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
+  const double gRds = d.header.model->working.values[kB3Rds];
+  h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
+  ComplexValue unused{};
+  AcConductancePower(&h.acDissipatedPower, dp, dn, &unused, m * d.drainConductance);
+  AcConductancePower(&h.acDissipatedPower, src, sp, &unused, m * d.sourceConductance);
+  AcConductancePower(&h.acDissipatedPower, g, gp, &unused, m * d.gateConductance);
+  AcConductancePower(&h.acDissipatedPower, bk, bp, &unused, m * d.bulkConductance);
+  AcConductancePower(&h.acDissipatedPower, sp, dp, &unused, m * d.gds);
+  AcConductancePower(&h.acDissipatedPower, dp, bp, &unused, m * d.gbd);
+  AcConductancePower(&h.acDissipatedPower, sp, bp, &unused, m * d.gbs);
+  AcConductancePower(&h.acDissipatedPower, sp, dp, &unused, m * gRds);
+  const struct {
+    double gain;
+    int cp, cm, op, om;
+  } sources[4] = {{xnrm * m * d.gm, gp, sp, dp, sp},
+                  {xnrm * m * d.gmbs, bp, sp, dp, sp},
+                  {xrev * m * d.gm, gp, dp, sp, dp},
+                  {xrev * m * d.gmbs, bp, dp, sp, dp}};
+  for (const auto& c : sources) AcVccsPower(&unused, {c.gain, 0.0}, &h.acGeneratedPower, c.cp, c.cm, c.op, c.om);
+  AcSusceptancePower(&h.acStoredPower, sp, gp, &unused, m * w * (r.cgsOverlapBias + r.cggb + r.cgsb));
+  AcSusceptancePower(&h.acStoredPower, dp, gp, &unused, m * w * (r.cgdOverlapBias + r.cgdb + r.cggb));
+  AcSusceptancePower(&h.acStoredPower, bp, gp, &unused, m * w * (r.cgbo + r.cgdb + r.cggb + r.cgsb));
+  AcSusceptancePower(&h.acStoredPower, dp, bp, &unused, m * w * d.capbd);
+  AcSusceptancePower(&h.acStoredPower, sp, bp, &unused, m * w * d.capbs);
+  AcStamp stamps[kMostAcStamps];
+  const int count = Bsim3AcStamps(d, kNodeRoles, r, w, stamps);
+  const int actual[10] = {0, dn, g, src, bk, dp, gp, sp, bp, d.extraNode};
+  d.acDrainCurrent = TerminalCurrent(stamps, count, actual, kNodeRoles.dn, kNodeRoles.dp);
+  d.acGateCurrent = TerminalCurrent(stamps, count, actual, kNodeRoles.g, kNodeRoles.gp);
+  d.acSourceCurrent = TerminalCurrent(stamps, count, actual, kNodeRoles.src, kNodeRoles.sp);
+  d.acBulkCurrent = TerminalCurrent(stamps, count, actual, kNodeRoles.bk, kNodeRoles.bp);
+  h.acDeviceCurrent = d.acDrainCurrent;
+}
+
 }  // namespace
 
 MessageId LoadBsim3Ac(int powerPass) {
@@ -226,11 +256,11 @@ MessageId LoadBsim3Ac(int powerPass) {
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
     if (d->level != kBsim3Level || !d->bsim3) continue;
     const Bsim3Record& r = *d->bsim3;
-    const int count = Bsim3AcStamps(*d, r, w, stamps);
     if (powerPass) {
-      PowerPass(*d, r, w, stamps, count);
+      PowerPass(*d, r, w);
       continue;
     }
+    const int count = Bsim3AcStamps(*d, NodesOf(*d), r, w, stamps);
     for (int k = 0; k < count; ++k) {
       const AcStamp& st = stamps[k];
       if (MessageId e = st.imaginary ? StampAcImaginary(st.value, st.row, st.column)

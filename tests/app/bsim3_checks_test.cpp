@@ -14,6 +14,7 @@
 #include "devices/bsim3_records.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
+#include "devices/source_records.h"
 #include "solver/solver_state.h"
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
@@ -208,23 +209,52 @@ TEST_F(Bsim3SetUpTest, LoadPowersAreThePowerTheTerminalsTakeIn) {
   EXPECT_GT(stored, 1e-6);  // the charges move: the stored power is not negligible
 }
 
-// The AC power pass's drain current is the current the drain node sends into the device:
-// at the output of the common-source stage, minus the currents of the 5 kOhm load and the
-// 20 fF capacitor.
-TEST_F(Bsim3SetUpTest, AcDrainCurrentClosesTheOutputNode) {
-  CompileFile("bsim3_cs_ac");
-  for (Mosfet* d : Transistors()) d->header.flagsA = d->header.flagsB = 1;
-  ASSERT_EQ(AcDecades("10G,10G", "1"), kMsgOk) << Messages();
-  const std::vector<double>& z = Solver().g_acSolution;
-  const auto out = static_cast<std::size_t>(Node("OUT"));
-  const std::complex<double> vout(z[2 * out], z[2 * out + 1]);
-  const double w = 2.0 * 3.141592653589793 * 10e9;
-  const std::complex<double> expected = -vout / 5e3 - std::complex<double>(0.0, w * 20e-15) * vout;
-  const Mosfet& m = *Transistors().front();
-  const std::complex<double> drain(m.header.acDeviceCurrent.real, m.header.acDeviceCurrent.imaginary);
-  EXPECT_NEAR(std::abs(drain - expected), 0.0, 1e-6 * std::abs(expected)) << drain << " " << expected << " " << vout;
-  EXPECT_GT(m.header.acDissipatedPower.real, 0.0);
+// The AC power pass's terminal currents are the currents the terminals send into the
+// device, in the common-source stage with and without the non-quasi-static charge: the
+// drain's is what the output node leaves after the 5 kOhm load and the 20 fF capacitor
+// (and what drives the drain resistance), the source's what drives the source
+// resistance, the gate's what the input source delivers; the four sum to zero (the
+// bulk's has no check of its own). At 10 GHz the charges carry a good part of each.
+class Bsim3AcStageTest : public Bsim3SetUpTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Bsim3AcStageTest, AcTerminalCurrentsCloseTheirNodes) {
+  {
+    CompileFile(GetParam());
+    for (Mosfet* d : Transistors()) d->header.flagsA = d->header.flagsB = 1;
+    ASSERT_EQ(AcDecades("10G,10G", "1"), kMsgOk) << Messages();
+    const std::vector<double>& z = Solver().g_acSolution;
+    const auto at = [&z](int k) {
+      const auto i = static_cast<std::size_t>(k);
+      return std::complex<double>(z[2 * i], z[2 * i + 1]);
+    };
+    const auto of = [](const ComplexValue& c) { return std::complex<double>(c.real, c.imaginary); };
+    const std::complex<double> vout = at(Node("OUT"));
+    const double w = 2.0 * 3.141592653589793 * 10e9;
+    const std::complex<double> outNode = -vout / 5e3 - std::complex<double>(0.0, w * 20e-15) * vout;
+    const Mosfet& m = *Transistors().front();
+    ASSERT_GT(m.drainConductance, 0.0);
+    ASSERT_GT(m.sourceConductance, 0.0);
+    const std::complex<double> drainResistor = m.drainConductance * (vout - at(m.drainPrimeNode));
+    const std::complex<double> sourceResistor = m.sourceConductance * (0.0 - at(m.sourcePrimeNode));
+    std::complex<double> input;
+    for (SpiceSource* v : Devices<SpiceSource>(DeviceKind::SpiceSource))
+      if (v->plus == Node("IN")) input = -at(v->branch);
+    const std::complex<double> gate = of(m.acGateCurrent), drain = of(m.acDrainCurrent);
+    const std::complex<double> source = of(m.acSourceCurrent), bulk = of(m.acBulkCurrent);
+    const double scale = std::abs(drain);
+    EXPECT_NEAR(std::abs(drain - outNode), 0.0, 1e-6 * scale) << drain << " " << outNode;
+    EXPECT_NEAR(std::abs(drain - drainResistor), 0.0, 1e-6 * scale);
+    EXPECT_NEAR(std::abs(source - sourceResistor), 0.0, 1e-6 * scale) << source << " " << sourceResistor;
+    EXPECT_GT(std::abs(input), 0.1 * scale);
+    EXPECT_NEAR(std::abs(gate - input), 0.0, 1e-6 * std::abs(input)) << gate << " " << input;
+    EXPECT_NEAR(std::abs(gate + drain + source + bulk), 0.0, 1e-9 * scale);
+    EXPECT_GT(std::abs(bulk), 1e-3 * scale);
+    EXPECT_EQ(of(m.header.acDeviceCurrent), drain);
+    EXPECT_GT(m.header.acDissipatedPower.real, 0.0);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(QuasiStaticAndNot, Bsim3AcStageTest, ::testing::Values("bsim3_cs_ac", "bsim3_nqs_ac"));
 
 }  // namespace
 }  // namespace qv
