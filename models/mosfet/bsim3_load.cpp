@@ -220,6 +220,18 @@ ChargeTerms BuildChargeTerms(const Mosfet& d, const Bsim3Record& r, double ag0, 
   return t;
 }
 
+// The drain current the convergence test compares with the prediction cdhat, in the frame
+// of the prediction: cd + csub - cbd in mode +1 and cd - cbd in mode -1 (cd is the
+// current of the device as the mode sees it). When vds changed sign since the prediction's
+// computation, the predicted frame's total at the new voltages is -cd - cbd of the new
+// computation in either direction (the substrate current leaves the old drain side);
+// comparing the new frame's total instead would fail every device whose vds crosses 0,
+// however little its currents moved (a fully-on transistor at a rail).
+double DrainTestCurrent(const Mosfet& d, const Bsim3Record& r, double predictionMode) {
+  if (d.mode != predictionMode) return -d.cd - d.cbd;
+  return d.mode >= 0.0 ? d.cd + r.csub - d.cbd : d.cd - d.cbd;
+}
+
 // The terminal currents (polarity and M applied) and, when an output reads them, the
 // dissipated and stored powers. ih: the charge currents of the instance's states, or null
 // without charges.
@@ -394,6 +406,7 @@ MessageId LoadBsim3Devices() {
       JunctionCurrent(vbs, d->sourceSatCurrent, r.nvtm, r.ijth, r.vjsm, r.isEvjsm, gmin, &d->cbs, &d->gbs);
       JunctionCurrent(vbd, d->drainSatCurrent, r.nvtm, r.ijth, r.vjdm, r.isEvjdm, gmin, &d->cbd, &d->gbd);
       const bool normal = vds >= 0.0;
+      const double predictionMode = d->mode;  // the frame cdhat and cbhat were predicted in
       d->mode = normal ? 1.0 : -1.0;
       const double mvds = normal ? vds : -vds, mvgs = normal ? vgs : vgd, mvbs = normal ? vbs : vbd;
       const Bsim3Channel c = ComputeBsim3Channel(r, mvgs, mvds, mvbs);
@@ -456,7 +469,7 @@ MessageId LoadBsim3Devices() {
           ++s.g_nonConvergedCount;
           RecordNonConvergence(d, kMosPnCheck, 0.0);
         } else {
-          const double idtot = d->mode >= 0.0 ? d->cd + r.csub - d->cbd : d->cd - d->cbd;
+          const double idtot = DrainTestCurrent(*d, r, predictionMode);
           const double ibtot = d->cbs + d->cbd - r.csub;
           if (std::fabs(cdhat - idtot) >= o.RELTOL * std::max(std::fabs(cdhat), std::fabs(idtot)) + o.ABSTOL) {
             ++s.g_nonConvergedCount;

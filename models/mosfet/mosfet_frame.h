@@ -119,9 +119,14 @@ MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask,
 // Allocates elements of a list in its order; 0 or the first allocation failure.
 MessageId SetUpMosfetElementList(const Mosfet& d, const MosfetElement* elements, int count);
 // Adds the values of the masked elements through the stamp cursor, in set-up order.
+// The cursor stays in a local for the walk (the global one would be reloaded and stored
+// around every add, as the adds may alias it).
 QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
+  SolverState& s = Solver();
+  ElementHandle* cursor = s.g_stampCursor;
   for (int i = 0; i < 32; ++i)
-    if (mask >> i & 1u) StampNext(values[i]);
+    if (mask >> i & 1u) cursor = StampAt(cursor, values[i]);
+  s.g_stampCursor = cursor;
 }
 // Walks the masked elements with zeros (the pass right after a set-up stamps no values).
 inline void WalkMosfetElements(std::uint32_t mask) {

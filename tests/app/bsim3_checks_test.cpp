@@ -10,14 +10,21 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "devices/bsim3_records.h"
 #include "devices/model_type_table.h"
 #include "devices/semiconductor_records.h"
 #include "devices/source_records.h"
+#include "solver/solver_options.h"
+#include "solver/stamping.h"
+#include "solver/transient_run.h"
 #include "solver/solver_state.h"
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
+#include "tests/support/recording_sink.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -161,6 +168,63 @@ TEST_F(Bsim3SetUpTest, ReferenceSizeBinningAndVth0mAreClosedForms) {
   const double alone = m[0]->cd * 0.18 / 0.36;
   EXPECT_GT(std::fabs(m[3]->cd - alone), 1e-3 * alone);
 }
+
+// At the last point of a short transient of a fully-on transistor (vds = 1 uV), one more
+// load pass at trial voltages of the probe's table: how many devices that pass counts as
+// not converged.
+class TrialLoadSink : public test::RecordingSink {
+ public:
+  MessageId AcceptPoint(const RunPoint& point) override {
+    if (point.time >= stop) {
+      SolverState& s = Solver();
+      for (const auto& [node, volts] : trial) s.g_solution[static_cast<std::size_t>(node)] = volts;
+      s.g_initMode = kInitNormal;
+      s.g_nonConvergedCount = 0;
+      loaded = LoadAllDevices();
+      counted = s.g_nonConvergedCount;
+    }
+    return test::RecordingSink::AcceptPoint(point);
+  }
+  double stop = 0.0;
+  std::vector<std::pair<int, double>> trial;
+  MessageId loaded = 1;
+  int counted = -1;
+};
+
+class Bsim3TrialLoadTest : public Bsim3SetUpTest,
+                           public ::testing::WithParamInterface<std::tuple<const char*, double, double, int>> {};
+
+// The drain current test compares the current predicted from the last computation with
+// the new one. Across a change of sign of vds the two computations see the device in
+// opposite senses: a fully-on transistor whose vds goes from 1 uV to -1 uV moves its
+// current linearly (by about 2 gds uV, far above ABSTOL) and is converged, as it is going
+// to 3 uV; a gate step of 0.9 V is not.
+TEST_P(Bsim3TrialLoadTest, DrainCurrentTestInTheSenseOfThePrediction) {
+  const auto& [what, drain, gate, counted] = GetParam();
+  SCOPED_TRACE(what);
+  std::string text = Circuit("", "");
+  const std::string supplies = "VSUP VDD 0 DC 1.8\nVG G 0 DC 0.9\n", load = "RL VDD D 10K\n";
+  text.replace(text.find(supplies), supplies.size(), "VD D 0 DC 1U\nVG G 0 DC 1.8\n");
+  text.replace(text.find(load), load.size(), "");
+  Compile(text);
+  TrialLoadSink probe;
+  probe.stop = 1e-9;
+  probe.trial = {{Node("D"), drain}, {Node("G"), gate}};
+  TransientLimits limits;
+  limits.stopTime = probe.stop;
+  limits.maxTimeStep = 1e-10;
+  ASSERT_EQ(RunTransient(limits, probe), kMsgOk) << Messages();
+  ASSERT_EQ(probe.loaded, kMsgOk);
+  const std::vector<Mosfet*> m = Transistors();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_GT(m[0]->gds * 1e-6, 1e3 * Options().ABSTOL);
+  EXPECT_EQ(probe.counted, counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, Bsim3TrialLoadTest,
+    ::testing::Values(std::make_tuple("vds changes sign", -1e-6, 1.8, 0), std::make_tuple("vds grows", 3e-6, 1.8, 0),
+                      std::make_tuple("gate steps", 1e-6, 0.9, 1)));
 
 // The named slots the BSIM3 routines read are the parameters of those names.
 TEST(Bsim3Slots, SlotsAreTheParametersOfTheirNames) {
