@@ -8,6 +8,9 @@ namespace qv {
 
 inline constexpr double kSiliconPermittivity3 = 1.03594e-10;     // F/m
 inline constexpr double kBsim3Charge = 1.60219e-19;              // C
+// The noise model's q is the simulator's own elementary charge (the device models'), not
+// the equations' rounded one.
+inline constexpr double kBsim3NoiseCharge = 1.6021918e-19;  // C
 inline constexpr double kBsim3BoltzmannOverCharge = 8.617087e-5;  // V/K, thermal voltages of the equations
 inline constexpr double kJunctionBoltzmannOverCharge = 8.617086918058125e-5;  // V/K, junction limiting
 inline constexpr double kPi = 3.141592654;

@@ -34,7 +34,7 @@ double OxideTrapNoise(const Bsim3Record& r, const double* v, double vds, double 
   const double clm = ((vds - r.vdseff) / r.litl + v[kB3Em]) / esat;
   const double delClm = r.litl * std::log(std::max(clm, kLogFloor));
   const double fEf = std::pow(f, v[kB3Ef]);
-  const double q = kBsim3Charge;
+  const double q = kBsim3NoiseCharge;
   const double n0 = r.cox * r.vgsteff / q;
   const double nl = r.cox * r.vgsteff * (1.0 - r.abovVgst2Vtm * r.vdseff) / q;
   const double number = a * std::log(std::max((n0 + kTrapDensity) / (nl + kTrapDensity), kLogFloor)) +
