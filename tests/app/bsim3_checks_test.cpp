@@ -169,9 +169,9 @@ TEST_F(Bsim3SetUpTest, ReferenceSizeBinningAndVth0mAreClosedForms) {
   EXPECT_GT(std::fabs(m[3]->cd - alone), 1e-3 * alone);
 }
 
-// At the last point of a short transient of a fully-on transistor (vds = 1 uV), one more
-// load pass at trial voltages of the probe's table: how many devices that pass counts as
-// not converged.
+// At the last point of a short transient of a fully-on transistor (vds of a microvolt),
+// one more load pass at trial voltages of the probe's table: how many devices that pass
+// counts as not converged.
 class TrialLoadSink : public test::RecordingSink {
  public:
   MessageId AcceptPoint(const RunPoint& point) override {
@@ -192,19 +192,19 @@ class TrialLoadSink : public test::RecordingSink {
 };
 
 class Bsim3TrialLoadTest : public Bsim3SetUpTest,
-                           public ::testing::WithParamInterface<std::tuple<const char*, double, double, int>> {};
+                           public ::testing::WithParamInterface<std::tuple<const char*, double, double, double, int>> {};
 
 // The drain current test compares the current predicted from the last computation with
 // the new one. Across a change of sign of vds the two computations see the device in
-// opposite senses: a fully-on transistor whose vds goes from 1 uV to -1 uV moves its
-// current linearly (by about 2 gds uV, far above ABSTOL) and is converged, as it is going
-// to 3 uV; a gate step of 0.9 V is not.
+// opposite senses: a fully-on transistor whose vds goes from 1 uV to -1 uV or back moves
+// its current linearly (by about 2 gds uV, far above ABSTOL) and is converged, as it is
+// going to 3 uV; a gate step of 0.9 V is not.
 TEST_P(Bsim3TrialLoadTest, DrainCurrentTestInTheSenseOfThePrediction) {
-  const auto& [what, drain, gate, counted] = GetParam();
+  const auto& [what, start, drain, gate, counted] = GetParam();
   SCOPED_TRACE(what);
   std::string text = Circuit("", "");
   const std::string supplies = "VSUP VDD 0 DC 1.8\nVG G 0 DC 0.9\n", load = "RL VDD D 10K\n";
-  text.replace(text.find(supplies), supplies.size(), "VD D 0 DC 1U\nVG G 0 DC 1.8\n");
+  text.replace(text.find(supplies), supplies.size(), "VD D 0 DC " + std::to_string(start) + "\nVG G 0 DC 1.8\n");
   text.replace(text.find(load), load.size(), "");
   Compile(text);
   TrialLoadSink probe;
@@ -223,8 +223,9 @@ TEST_P(Bsim3TrialLoadTest, DrainCurrentTestInTheSenseOfThePrediction) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, Bsim3TrialLoadTest,
-    ::testing::Values(std::make_tuple("vds changes sign", -1e-6, 1.8, 0), std::make_tuple("vds grows", 3e-6, 1.8, 0),
-                      std::make_tuple("gate steps", 1e-6, 0.9, 1)));
+    ::testing::Values(std::make_tuple("vds turns negative", 1e-6, -1e-6, 1.8, 0),
+                      std::make_tuple("vds turns positive", -1e-6, 1e-6, 1.8, 0),
+                      std::make_tuple("vds grows", 1e-6, 3e-6, 1.8, 0), std::make_tuple("gate steps", 1e-6, 1e-6, 0.9, 1)));
 
 // The named slots the BSIM3 routines read are the parameters of those names.
 TEST(Bsim3Slots, SlotsAreTheParametersOfTheirNames) {
