@@ -1,6 +1,8 @@
 // The AC load of the MOSFETs of levels 1 to 3: the Meyer and junction susceptances at the
 // small-signal operating point, the conductances of the channel, junctions and series
 // resistances (RDS included, as the DC load stamps it), and the power pass.
+#include <initializer_list>
+
 #include "devices/model_records.h"
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim12.h"
@@ -111,8 +113,19 @@ MessageId LoadAcMosfets(int powerPass) {
       AcSusceptancePower(&h.acStoredPower, bp, gp, &i7, xgb);
       AcSusceptancePower(&h.acStoredPower, dp, bp, &i8, xbd);
       AcSusceptancePower(&h.acStoredPower, sp, bp, &i9, xbs);
-      h.acDeviceCurrent = {ic.real - i6.real + i2.real + ir.real - i3.real - i8.real,
-                           ic.imaginary - i6.imaginary + i2.imaginary + ir.imaginary - i3.imaginary - i8.imaginary};
+      // The terminal currents into the device; RDS, which the AC matrix carries, with the
+      // drain and the source so that the four still sum to zero.
+      const auto sum = [](std::initializer_list<ComplexValue> terms, std::initializer_list<ComplexValue> minus) {
+        ComplexValue t{0.0, 0.0};
+        for (const ComplexValue& c : terms) t.real += c.real, t.imaginary += c.imaginary;
+        for (const ComplexValue& c : minus) t.real -= c.real, t.imaginary -= c.imaginary;
+        return t;
+      };
+      d->acGateCurrent = sum({i7, i6, i5}, {});
+      d->acDrainCurrent = sum({ic, i2, ir}, {i6, i3, i8});
+      d->acSourceCurrent = sum({}, {ic, i5, i2, ir, i4, i9});
+      d->acBulkCurrent = sum({i9, i4, i8, i3}, {i7});
+      h.acDeviceCurrent = d->acDrainCurrent;
       continue;
     }
     const MosfetAcNodes nodes{dn, g, src, bk, dp, gp, sp, bp};
