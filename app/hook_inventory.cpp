@@ -295,7 +295,6 @@ constexpr const char* kSchematicsAsRunInput[] = {
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
 constexpr const char* kStepping[] = {
     "SetApplySteppingValuesHook",
-    "ModelDocument::hooks.applyStepping",   "ModelDocument::hooks.applyMonteCarlo",
     "ModelDocument::hooks.applySweep",      "ModelDocument::hooks.markRunTimeDependent",
     "SetAnalysisNumberFlagHook",
     "DcSweepHookTable().findParameter"};

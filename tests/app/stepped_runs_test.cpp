@@ -155,6 +155,35 @@ R1 X 0 1k
   EXPECT_EQ(first[3], second[3]);                                // DZ gives IS itself
 }
 
+// A series resistance stepped away from zero changes the diode's structure (an internal
+// node): the case is compiled with the stepped value. At 1 mA the diode's voltage grows by
+// 1 mA times RS; the case at 0 is the ideal junction, Vt ln(I/IS + 1).
+TEST(SteppedRuns, SeriesResistanceSteppedFromZeroIsCompiledIn) {
+  test::TempHome home;
+  const char* text = R"(Diode RS stepped
+I1 0 A DC 1m
+D1 A 0 DX
+.MODEL DX D(IS=1e-14 RS=0)
+.OPTIONS NUMDGT=10 RELTOL=1E-9
+.DC I1 1m 2m 1m
+.STEP D DX(RS) LIST 0 100 1k 0
+.PRINT DC V(A)
+.END
+)";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rs.ckt", text, "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto branches = Branches(test::ValueTableRows(run.output));
+  ASSERT_EQ(branches.size(), 4u) << run.output;
+  const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+  const double junction = vt * std::log(1e-3 / 1e-14 + 1.0);
+  const double rs[] = {0, 100, 1000, 0};
+  std::vector<double> v;
+  for (const auto& rows : branches) v.push_back(rows.front()[1]);
+  for (std::size_t b = 0; b < 4; ++b) EXPECT_NEAR(v[b], junction + 1e-3 * rs[b], 1e-4) << rs[b];
+  for (std::size_t b = 1; b < 3; ++b) EXPECT_NEAR(v[b] - v[0], 1e-3 * rs[b], 1e-7) << rs[b];
+  EXPECT_NEAR(v[3], v[0], 1e-9);
+}
+
 // A MOSFET's width (value.w, named after ";$QVE") scales its saturation current:
 // KP/2 W/L (VGS - VTO)^2 with LAMBDA 0.
 TEST(SteppedRuns, MosfetWidthStepsItsSaturationCurrent) {
