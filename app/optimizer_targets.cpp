@@ -244,6 +244,30 @@ OptimizerTarget ParseOptimizerTarget(const std::string& text) {
   return target;
 }
 
+void FillTargetSteppingEntry(const OptimizerTarget& target, SteppingEntry& entry) {
+  entry = SteppingEntry();
+  entry.flags = kStepEnabled | kStepList;
+  entry.name = target.name;
+  switch (target.kind) {
+    case OptimizerTargetKind::kPartValue:
+      entry.flags |= kStepComponent;
+      entry.parameter = target.parameter.empty() ? "Value" : target.parameter;
+      break;
+    case OptimizerTargetKind::kSourceValue:
+    case OptimizerTargetKind::kPartModelParameter:
+      entry.flags |= kStepComponent;
+      entry.parameter = target.parameter;
+      break;
+    case OptimizerTargetKind::kModelParameter:
+      entry.flags |= kStepModel;
+      entry.name = target.modelType + " " + target.name;
+      entry.parameter = target.parameter;
+      break;
+    case OptimizerTargetKind::kDefine: entry.flags |= kStepSymbolic; break;
+    case OptimizerTargetKind::kNone: entry.flags = kStepNewFlags; break;
+  }
+}
+
 std::string JoinOptimizerTokens(const std::vector<std::string>& tokens) {
   std::string text;
   for (std::size_t i = 0; i < tokens.size(); ++i) {

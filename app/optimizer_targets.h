@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/message_id.h"
+#include "sweep/stepping_entry.h"
 
 namespace qv {
 
@@ -28,6 +29,11 @@ OptimizerTarget ParseOptimizerTarget(const std::string& text);
 
 // The row text rebuilt from the tokens: one blank between tokens, none before "(" or ")".
 std::string JoinOptimizerTokens(const std::vector<std::string>& tokens);
+
+// The stepping entry a trial of the target borrows: a Component entry for a part's value,
+// a source's value or a parameter of the part's model, a Model entry ("TYPE name") for a
+// model parameter, a Symbolic entry for a define; enabled, List method, no value yet.
+void FillTargetSteppingEntry(const OptimizerTarget& target, SteppingEntry& entry);
 
 // Writes value (a number text) into the SPICE text for the target. 0, or the message of
 // what is not there (the target is named in `missing`).
