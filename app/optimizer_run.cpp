@@ -18,6 +18,7 @@
 #include "core/text_utils.h"
 #include "expr/compiler.h"
 #include "expr/evaluator.h"
+#include "expr/normalize_text.h"
 #include "plot/cir_sections_optimize.h"
 #include "netlist/circuit_compile.h"
 #include "plot/g2d_doc.h"
@@ -221,6 +222,10 @@ MessageId Optimization::Prepare() {
     ReportMessage("E", kMsgOptimizerTooManyRows, kMaxOptimizerVariables);
     return kMsgAlreadyReported;
   }
+  // The That and constraint texts are normalised where they stand (blanks, sign pairs).
+  for (ThatRow& that : block_.thatRows)
+    if (that.type != kThatNone) NormalizeExpressionText(that.function);
+  for (std::string& constraint : block_.constraints) NormalizeExpressionText(constraint);
   bool anyThat = false;
   for (ThatRow& that : block_.thatRows) {
     that.functionGiven = that.function.empty() ? 0 : 1;

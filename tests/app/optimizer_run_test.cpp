@@ -12,9 +12,11 @@
 #include "app/optimizer_apply.h"
 #include "app/optimizer_run.h"
 #include "app/optimizer_targets.h"
+#include "app/run_entry.h"
 #include "core/run_keyboard.h"
 #include "core/text_buffer.h"
 #include "core/undo_list.h"
+#include "sweep/stepping_entry.h"
 #include "tests/app/program_run.h"
 #include "tests/app/text_document_fixture.h"
 
@@ -108,6 +110,73 @@ TEST_F(OptimizerRunTest, TransientAndDcRunsAreObjectivesToo) {
     EXPECT_NEAR(Block(c.kind).findRows[0].optimizedValue, c.expected, 0.01 * c.expected);
     EXPECT_EQ(Text(), c.circuit);
   }
+}
+
+// Trials step their values in, so targets the circuit text has no number for are found
+// too: a MOSFET's width for 2 mA at VGS 3 (KP/2 W/L (VGS - VTO)^2, W = 10u) and a pulse
+// source's high level that puts an RC step's output at 1.5 V after one time constant
+// (V2 (1 - 1/e) = 1.5).
+TEST_F(OptimizerRunTest, DeviceAndSourceFormParametersAreTargetsToo) {
+  struct Case {
+    int kind;
+    const char* circuit;
+    const char* find;
+    const char* low;
+    const char* high;
+    const char* function;
+    const char* to;
+    double expected;
+  };
+  const Case cases[] = {
+      {2,
+       "width\r\nVD D 0 DC 5\r\nVG G 0 DC 2\r\nM1 D G 0 0 NM W=1U L=1U\r\n"
+       ".MODEL NM NMOS(LEVEL=1 KP=100U VTO=1 LAMBDA=0)\r\n.DC VG 2 3 1\r\n.PRINT DC I(VD)\r\n.END\r\n",
+       "M1(value.w)", "1U", "100U", "Y_LEVEL(I(VD),1,1,3)", "-2M", 10e-6},
+      {0,
+       "RC step\r\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\r\nR1 IN OUT 1K\r\nC1 OUT 0 1U\r\n"
+       ".TRAN 10U 3M 0 2U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n",
+       "V1(pulse.v2)", "0.5", "5", "Y_LEVEL(V(OUT),1,1,1M)", "1.5", 1.5 / (1.0 - std::exp(-1.0))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.find);
+    doc->PageText(0)->SetText(c.circuit);
+    Block(c.kind) = OptimizerBlock();
+    Find(c.kind, 0, c.find, c.low, c.high);
+    That(c.kind, 0, kThatEquates, c.function, c.to);
+    const OptimizationSummary s = RunOptimization(*doc, c.kind);
+    ASSERT_EQ(s.result, kMsgOk) << Messages();
+    EXPECT_NEAR(Block(c.kind).findRows[0].optimizedValue, c.expected, 0.01 * c.expected);
+    EXPECT_EQ(Text(), c.circuit);
+  }
+}
+
+// The optimization borrows the kind's stepping entries and Monte Carlo switch and gives
+// them back: the user's entry (which would move the corner if it ran with the trials) and
+// switch are as they were, and the result is the corner of the circuit's own C. The That
+// and constraint texts are normalised where they stand.
+TEST_F(OptimizerRunTest, TheUsersSteppingSetUpComesBackUnused) {
+  doc->PageText(0)->SetText(kRcLowPass);
+  ASSERT_EQ(RunAnalysis(*doc, 1, false), kMsgOk) << Messages();
+  EndAnalysis(*doc, false);
+  SteppingEntry& user = Analysis().stepping.entries[1][0];
+  user.name = "C1";
+  user.fromText = "200N";
+  user.flags = kStepComponent | kStepList | kStepEnabled;
+  Analysis().monteCarloOptions[1] = 0x1002;
+  Find(1, 0, "R1", "100", "10K");
+  That(1, 0, kThatEquates, "  Y_LEVEL(DB(V(OUT)),1,1,   1K) ", "-3.0102999566398");
+  Block(1).constraints[0] = " Y_LEVEL(DB(V(OUT)),1,1,1K)  >  -10 ";
+  const OptimizationSummary s = RunOptimization(*doc, 1);
+  ASSERT_EQ(s.result, kMsgOk) << Messages();
+  const double closedForm = 1.0 / (2 * kPi * 1e3 * 100e-9);
+  EXPECT_NEAR(Block(1).findRows[0].optimizedValue, closedForm, 1e-6 * closedForm);
+  EXPECT_EQ(user.name, "C1");
+  EXPECT_EQ(user.fromText, "200N");
+  EXPECT_EQ(user.flags, kStepComponent | kStepList | kStepEnabled);
+  EXPECT_EQ(Analysis().stepping.entries[1][1].flags, kStepNewFlags);
+  EXPECT_EQ(Analysis().monteCarloOptions[1], 0x1002);
+  EXPECT_EQ(Block(1).thatRows[0].function, "Y_LEVEL(DB(V(OUT)),1,1, 1K)");
+  EXPECT_EQ(Block(1).constraints[0], "Y_LEVEL(DB(V(OUT)),1,1,1K) > -10");
 }
 
 // A constraint that evaluates to 0 rejects the point: the -3 dB target lies where the
