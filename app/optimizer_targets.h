@@ -35,7 +35,22 @@ std::string JoinOptimizerTokens(const std::vector<std::string>& tokens);
 // model parameter, a Symbolic entry for a define; enabled, List method, no value yet.
 void FillTargetSteppingEntry(const OptimizerTarget& target, SteppingEntry& entry);
 
-// Writes value (a number text) into the SPICE text for the target. 0, or the message of
+// The value text of a SPICE source: DC value, AC magnitude and phase, and a transient
+// function with its argument texts (in the order of FormatSourceValue's indexes).
+enum class SourceFunctionKind { kNone, kPulse, kSin, kExp, kPwl, kSffm, kNoise, kGaussian, kDefine };
+struct SourceValueText {
+  std::string dc, acMagnitude, acPhase;
+  SourceFunctionKind function = SourceFunctionKind::kNone;
+  std::vector<std::string> arguments;
+  std::string points;  // a PWL's point list, kept as written
+};
+// "DC v", "AC mag [phase]" (a phase alone with magnitude 0), then the function's name and
+// its arguments up to the last one given (an empty one before it written as 0); a Define
+// value is its DC text alone.
+std::string FormatSourceValue(const SourceValueText& source);
+
+// Writes value (a number text) into the SPICE text for the target. A source's transient
+// function argument ("pulse.v2") rebuilds the line's value text with FormatSourceValue. 0, or the message of
 // what is not there (the target is named in `missing`).
 MessageId SetTargetValueInText(std::string& text, const OptimizerTarget& target, const std::string& value,
                                std::string& missing);

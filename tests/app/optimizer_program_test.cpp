@@ -71,6 +71,30 @@ TEST(OptimizerProgram, FindsTheResistorOfAOneKilohertzCornerAndRunsTheResult) {
   }
 }
 
+// A pulse source's high level through the program: the trials step it, Apply rebuilds the
+// source's value text with it, and the transient that follows reaches 1.5 V at one time
+// constant (V2 = 1.5 / (1 - 1/e) = 2.373).
+TEST(OptimizerProgram, ASourceFunctionArgumentIsOptimizedAndApplied) {
+  test::TempHome home;
+  const char* circuit = "RC step\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\nR1 IN OUT 1K\nC1 OUT 0 1U\n"
+                        ".TRAN 100U 1M 0 2U\n.PRINT TRAN V(OUT)\n.OPTIONS NUMDGT=10\n.END\n";
+  std::ofstream(home.path() / "step.optimize", std::ios::binary)
+      << "[Optimize]\r\nFormat=8\r\n\r\n[Optimize]\r\nAnalysis=Transient\r\nFind[0]=V1(pulse.v2)\r\n"
+         "Low[0]=0.5\r\nHigh[0]=5\r\nThat[0]=Equates\r\nFunction[0]=Y_LEVEL(V(OUT),1,1,1M)\r\nTo[0]=1.5\r\n"
+         "Method=Standard_Powell\r\nUpdate_Plot=False\r\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "step.ckt", circuit, "/T /OPT");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(run.output, found, std::regex("Find V1\\(pulse.v2\\) = ([-0-9.e+]+)"))) << run.output;
+  const double expected = 1.5 / (1.0 - std::exp(-1.0));
+  EXPECT_NEAR(std::stod(found[1].str()), expected, 0.01 * expected);
+  EXPECT_NE(run.output.find("Applied 1 value to the circuit"), std::string::npos) << run.output;
+  const auto rows = test::ValueTableRows(run.output);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NEAR(rows.back()[0], 1e-3, 1e-9);
+  EXPECT_NEAR(rows.back()[1], 1.5, 0.01 * 1.5);
+}
+
 TEST(OptimizerProgram, AMissingSetUpIsAnErrorAndNothingRuns) {
   test::TempHome home;
   const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", kRcLowPass, "/A /OPT");

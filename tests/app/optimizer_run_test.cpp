@@ -436,6 +436,13 @@ TEST(OptimizerTargets, RowTextsNameTheirTargets) {
       {"M1 D G S B NM L=1U W=10U", "M1(value.W)", "M1 D G S B NM L=1U W=9"},
       {"T1 A 0 B 0 Z0=50 TD=1N", "T1(Value.TD)", "T1 A 0 B 0 Z0=50 TD=9"},
       {"M1 D G S B NM L=1U", "M1(value.W)", ""},
+      // A transient-function argument rebuilds the value text (arguments missing before it
+      // are 0); a line without that function is left alone.
+      {"V1 IN 0 PULSE(0 1 0 1N 1N 300N 1U)", "V1(pulse.v2)", "V1 IN 0 Pulse 0 9 0 1N 1N 300N 1U"},
+      {"V1 IN 0 DC 1 AC 2 45 SIN(0 1 1K)", "V1(SIN.FREQ)", "V1 IN 0 DC 1 AC 2 45 Sin 0 1 9"},
+      {"I1 IN 0 5 PULSE 0 1", "I1(pulse.pw)", "I1 IN 0 DC 5 Pulse 0 1 0 0 0 9"},
+      {"V1 IN 0 SIN(0 1 1K)", "V1(pulse.v2)", ""},
+      {"V1 IN 0 DC 1", "V1(exp.tc1)", ""},
   };
   for (const SourceCase& c : sources) {
     SCOPED_TRACE(c.line);
@@ -444,6 +451,26 @@ TEST(OptimizerTargets, RowTextsNameTheirTargets) {
     if (*c.expected) EXPECT_EQ(source, std::string(c.expected) + "\n");
     else EXPECT_EQ(r, kMsgOptimizerTargetNotFound);
   }
+}
+
+// The value text of a source from its parts: DC, AC (a phase alone gets magnitude 0), the
+// function's arguments up to the last one given (empty ones before it 0), a PWL's points,
+// a Define value as its text alone.
+TEST(OptimizerTargets, FormatSourceValueRebuildsTheValueText) {
+  struct Case {
+    SourceValueText source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"1", "", "", SourceFunctionKind::kNone, {}, ""}, "DC 1"},
+      {{"", "", "45", SourceFunctionKind::kNone, {}, ""}, "AC 0 45"},
+      {{"1", "2", "", SourceFunctionKind::kSin, {"0", "1", "1K"}, ""}, "DC 1 AC 2 Sin 0 1 1K"},
+      {{"", "", "", SourceFunctionKind::kPulse, {"0", "", "1N", "", ""}, ""}, "Pulse 0 0 1N"},
+      {{"", "", "", SourceFunctionKind::kPwl, {}, "(0,0) (1m,5)"}, "PWL (0,0) (1m,5)"},
+      {{"{V0}", "1", "", SourceFunctionKind::kDefine, {"9"}, ""}, "{V0}"},
+      {{"", "", "", SourceFunctionKind::kNone, {}, ""}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatSourceValue(c.source), c.expected);
 }
 
 }  // namespace
