@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <regex>
@@ -93,6 +94,29 @@ TEST(OptimizerProgram, ASourceFunctionArgumentIsOptimizedAndApplied) {
   ASSERT_FALSE(rows.empty());
   EXPECT_NEAR(rows.back()[0], 1e-3, 1e-9);
   EXPECT_NEAR(rows.back()[1], 1.5, 0.01 * 1.5);
+}
+
+// A schematic is optimizer input too: the trials step R1 of the example schematic (1 V
+// battery into R1 and 100 nF) until V(OUT) crosses 0.5 V at 200 us, R1 = 200 us /
+// (100 nF ln 2). The schematic file is not changed.
+TEST(OptimizerProgram, ASchematicIsOptimizedThroughItsParts) {
+  test::TempHome home;
+  const std::filesystem::path example =
+      test::TestDataDir().parent_path().parent_path() / "examples" / "rc_schematic.cir";
+  const std::filesystem::path circuit = home.path() / "rc.cir";
+  std::filesystem::copy_file(example, circuit);
+  std::ofstream(home.path() / "rc.optimize", std::ios::binary)
+      << "[Optimize]\r\nFormat=8\r\n\r\n[Optimize]\r\nAnalysis=Transient\r\nFind[0]=R1\r\nLow[0]=100\r\n"
+         "High[0]=10K\r\nThat[0]=Equates\r\nFunction[0]=X_LEVEL(V(OUT),1,1,0.5)\r\nTo[0]=200U\r\n"
+         "Method=Standard_Powell\r\nUpdate_Plot=False\r\n";
+  const std::string before = test::ReadFileText(circuit);
+  const test::ProgramRun run = test::RunProgramWith("\"" + circuit.string() + "\" /T /OPT", home.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(run.output, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << run.output;
+  const double expected = 200e-6 / (100e-9 * std::log(2.0));
+  EXPECT_NEAR(std::stod(found[1].str()), expected, 1e-3 * expected);
+  EXPECT_EQ(test::ReadFileText(circuit), before);
 }
 
 TEST(OptimizerProgram, AMissingSetUpIsAnErrorAndNothingRuns) {
