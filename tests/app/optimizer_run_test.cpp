@@ -77,7 +77,10 @@ TEST_F(OptimizerRunTest, TheResistorOfAOneKilohertzCornerIsTheClosedForm) {
 
 // Transient and DC runs as objectives: the C that puts an RC step's half point at 1 ms
 // (C = 1 ms / (1 kOhm ln 2)) and the lower resistor of a divider that gives 2 V of 5 V
-// (R2 = 1 kOhm x 2/3).
+// (R2 = 1 kOhm x 2/3). Trials step their values in, so targets the circuit text has no
+// number for are found too: a MOSFET's width for 2 mA at VGS 3 (KP/2 W/L (VGS - VTO)^2,
+// W = 10u) and a pulse source's high level that puts an RC step's output at 1.5 V after
+// one time constant (V2 (1 - 1/e) = 1.5).
 TEST_F(OptimizerRunTest, TransientAndDcRunsAreObjectivesToo) {
   struct Case {
     int kind;
@@ -98,36 +101,6 @@ TEST_F(OptimizerRunTest, TransientAndDcRunsAreObjectivesToo) {
        "divider\r\nV1 IN 0 DC 0\r\nR1 IN OUT 1K\r\nR2 OUT 0 1K\r\n"
        ".DC V1 0 5 1\r\n.PRINT DC V(OUT)\r\n.END\r\n",
        "R2", "10", "10K", "Y_LEVEL(V(OUT),1,1,5)", "2", 1e3 * 2.0 / 3.0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.find);
-    doc->PageText(0)->SetText(c.circuit);
-    Block(c.kind) = OptimizerBlock();
-    Find(c.kind, 0, c.find, c.low, c.high);
-    That(c.kind, 0, kThatEquates, c.function, c.to);
-    const OptimizationSummary s = RunOptimization(*doc, c.kind);
-    ASSERT_EQ(s.result, kMsgOk) << Messages();
-    EXPECT_NEAR(Block(c.kind).findRows[0].optimizedValue, c.expected, 0.01 * c.expected);
-    EXPECT_EQ(Text(), c.circuit);
-  }
-}
-
-// Trials step their values in, so targets the circuit text has no number for are found
-// too: a MOSFET's width for 2 mA at VGS 3 (KP/2 W/L (VGS - VTO)^2, W = 10u) and a pulse
-// source's high level that puts an RC step's output at 1.5 V after one time constant
-// (V2 (1 - 1/e) = 1.5).
-TEST_F(OptimizerRunTest, DeviceAndSourceFormParametersAreTargetsToo) {
-  struct Case {
-    int kind;
-    const char* circuit;
-    const char* find;
-    const char* low;
-    const char* high;
-    const char* function;
-    const char* to;
-    double expected;
-  };
-  const Case cases[] = {
       {2,
        "width\r\nVD D 0 DC 5\r\nVG G 0 DC 2\r\nM1 D G 0 0 NM W=1U L=1U\r\n"
        ".MODEL NM NMOS(LEVEL=1 KP=100U VTO=1 LAMBDA=0)\r\n.DC VG 2 3 1\r\n.PRINT DC I(VD)\r\n.END\r\n",
