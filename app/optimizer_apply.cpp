@@ -6,6 +6,8 @@
 
 #include "app/optimizer_targets.h"
 #include "app/run_entry.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
 #include "core/text_buffer.h"
 #include "core/text_utils.h"
@@ -89,11 +91,78 @@ void ApplyModelParameter(std::string& text, std::vector<RowRecord>& records, con
   }
 }
 
+CircuitElement* FindSchematicPart(CCTDoc& document, const std::string& name) {
+  for (CircuitElement& e : document.circuit.elements)
+    if (EqualNoCase(GetAttributeValue(&e, kAttrPart), name)) return &e;
+  return nullptr;
+}
+
+// A part's VALUE text with the row's value in it: "NAME=value" over the item of a
+// "value.NAME" row (added when missing); a source's value text rebuilt the way a SPICE
+// line's is; otherwise the first word replaced. Empty when the row changes nothing.
+std::string SchematicValueText(const OptimizerTarget& target, const std::string& old, const std::string& value) {
+  if (target.kind == OptimizerTargetKind::kSourceValue) {
+    // The value text stands where it would on a source line of its own.
+    const std::string prefix = target.name + " N1 N2 ";
+    std::string line = prefix + old + "\n";
+    std::string missing;
+    if (SetTargetValueInText(line, target, value, missing) != kMsgOk) return {};
+    return line.substr(prefix.size(), line.size() - prefix.size() - 1);
+  }
+  if (StartsWithNoCase(target.parameter, "value.")) {
+    const std::string item = target.parameter.substr(6);
+    // The item's number after "NAME=" (keyword texts keep their order); a new item at the end.
+    std::string upper = old, key = item;
+    MakeUpper(upper);
+    MakeUpper(key);
+    for (std::size_t at = upper.find(key); at != std::string::npos; at = upper.find(key, at + 1)) {
+      if (at > 0 && upper[at - 1] != ' ') continue;
+      std::size_t p = at + key.size();
+      while (p < old.size() && old[p] == ' ') ++p;
+      if (p >= old.size() || old[p] != '=') continue;
+      ++p;
+      while (p < old.size() && old[p] == ' ') ++p;
+      std::size_t end = p;
+      while (end < old.size() && old[end] != ' ') ++end;
+      return old.substr(0, at) + item + "=" + value + old.substr(end);
+    }
+    return old + (old.empty() ? "" : " ") + item + "=" + value;
+  }
+  const std::size_t blank = old.find(' ');
+  return blank == std::string::npos ? value : value + old.substr(blank);
+}
+
+// A schematic takes the values of rows naming part values and source values into the
+// parts' VALUE attributes, as one undo step.
+int ApplyToSchematic(CCTDoc& document, OptimizerBlock& block, const NumberFormat& format) {
+  std::vector<std::pair<CircuitElement*, std::string>> changes;
+  for (const FindRow& row : block.findRows) {
+    const OptimizerTarget target = ParseOptimizerTarget(row.parameter);
+    if (target.kind != OptimizerTargetKind::kPartValue && target.kind != OptimizerTargetKind::kSourceValue) continue;
+    CircuitElement* part = FindSchematicPart(document, target.name);
+    const std::string value = FormatApplied(format, row.currentValue);
+    if (!part || value.empty()) continue;
+    const std::string text = SchematicValueText(target, GetAttributeValue(part, kAttrValue), value);
+    if (!text.empty()) changes.emplace_back(part, text);
+  }
+  if (changes.empty()) return 0;
+  std::vector<std::pair<const CircuitElement*, int>> attributes;
+  for (const auto& change : changes) attributes.emplace_back(change.first, kAttrValue);
+  document.SavePartValuesUndo(attributes, "Optimize");
+  for (const auto& [part, text] : changes) SetAttributeValue(document.circuit, *part, kAttrValue, text);
+  document.OnDocumentChanged();
+  return static_cast<int>(changes.size());
+}
+
 }  // namespace
 
 int ApplyOptimizedValues(CCTDoc& document, int kind) {
+  if (kind < 0 || kind >= kOptimizerKindCount) return 0;
   TextBuffer* page = document.PageText(0);
-  if (!page || kind < 0 || kind >= kOptimizerKindCount) return 0;
+  if (!page) {
+    CG2DDoc& analysis = AnalysisDocumentOf(document);
+    return ApplyToSchematic(document, analysis.optimizer.blocks[static_cast<std::size_t>(kind)], analysis.optimizer.format);
+  }
   CG2DDoc& analysis = AnalysisDocumentOf(document);
   OptimizerBlock& block = analysis.optimizer.blocks[static_cast<std::size_t>(kind)];
   const NumberFormat& format = analysis.optimizer.format;

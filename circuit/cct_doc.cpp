@@ -1,7 +1,11 @@
 #include "circuit/cct_doc.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string>
 
+#include "circuit/attribute_ops.h"
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
@@ -144,7 +148,49 @@ void CCTDoc::SaveTextPageUndo(int page, const char* label) {
   AssignStringHandle(reinterpret_cast<TextPageUndoStep*>(step)->text, text->Text().c_str());
 }
 
+void CCTDoc::SavePartValuesUndo(const std::vector<std::pair<const CircuitElement*, int>>& attributes,
+                                const char* label) {
+  // One line per attribute: the element's place in the list, the attribute id, the value.
+  std::string text;
+  for (const auto& [element, id] : attributes) {
+    std::size_t index = 0;
+    for (const CircuitElement& e : circuit.elements) {
+      if (&e == element) break;
+      ++index;
+    }
+    if (index == circuit.elements.size()) continue;
+    text += std::to_string(index) + '\t' + std::to_string(id) + '\t' + GetAttributeValue(element, id) + '\n';
+  }
+  if (text.empty()) return;
+  UndoStep* step = BeginUndoStep(kUndoPartValues, label);
+  if (!step) return;
+  AssignStringHandle(reinterpret_cast<TextPageUndoStep*>(step)->text, text.c_str());
+}
+
 bool CCTDoc::ApplyUndoStep(UndoStep& step) {
+  if (step.kind == kUndoPartValues) {
+    StringHandle& kept = reinterpret_cast<TextPageUndoStep&>(step).text;
+    const std::string lines(kept.view());
+    std::string exchanged;
+    std::size_t at = 0;
+    while (at < lines.size()) {
+      std::size_t end = lines.find('\n', at);
+      if (end == std::string::npos) end = lines.size();
+      const std::string line = lines.substr(at, end - at);
+      at = end + 1;
+      const std::size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+      if (tab1 == std::string::npos || tab2 == std::string::npos) continue;
+      const std::size_t index = std::strtoul(line.substr(0, tab1).c_str(), nullptr, 10);
+      const int id = std::atoi(line.substr(tab1 + 1, tab2 - tab1 - 1).c_str());
+      if (index >= circuit.elements.size()) continue;
+      CircuitElement& element = *std::next(circuit.elements.begin(), static_cast<std::ptrdiff_t>(index));
+      exchanged += line.substr(0, tab2 + 1) + GetAttributeValue(&element, id) + '\n';
+      SetAttributeValue(circuit, element, id, std::string_view(line).substr(tab2 + 1));
+    }
+    AssignStringHandle(kept, exchanged.c_str());
+    OnDocumentChanged();
+    return true;
+  }
   if (step.kind == kUndoTextFont) {
     const FontSpec previous = UnpackFontSpec(step.words);
     PackFontSpec(textFont, step.words);

@@ -98,7 +98,7 @@ TEST(OptimizerProgram, ASourceFunctionArgumentIsOptimizedAndApplied) {
 
 // A schematic is optimizer input too: the trials step R1 of the example schematic (1 V
 // battery into R1 and 100 nF) until V(OUT) crosses 0.5 V at 200 us, R1 = 200 us /
-// (100 nF ln 2). The schematic file is not changed.
+// (100 nF ln 2), and the result goes into R1's VALUE.
 TEST(OptimizerProgram, ASchematicIsOptimizedThroughItsParts) {
   test::TempHome home;
   const std::filesystem::path example =
@@ -116,6 +116,17 @@ TEST(OptimizerProgram, ASchematicIsOptimizedThroughItsParts) {
   ASSERT_TRUE(std::regex_search(run.output, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << run.output;
   const double expected = 200e-6 / (100e-9 * std::log(2.0));
   EXPECT_NEAR(std::stod(found[1].str()), expected, 1e-3 * expected);
+  // Applied to R1's VALUE: the analysis that follows crosses 0.5 V at 200 us (three digits
+  // printed), and the schematic file is not changed.
+  EXPECT_NE(run.output.find("Applied 1 value to the circuit"), std::string::npos) << run.output;
+  bool seen = false;
+  for (const std::vector<double>& row : test::ValueTableRows(run.output)) {
+    if (row.size() == 2 && std::fabs(row[0] - 200.0) < 1e-9) {  // microseconds
+      EXPECT_NEAR(row[1], 0.5, 1e-3);
+      seen = true;
+    }
+  }
+  EXPECT_TRUE(seen) << run.output;
   EXPECT_EQ(test::ReadFileText(circuit), before);
 }
 

@@ -1,0 +1,80 @@
+// Apply on a schematic: the Find rows' values go into the parts' VALUE attributes (a
+// part's first word, a source's value text rebuilt), as one undo step that puts every
+// value back; rows the schematic has no part for change nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/engine_startup.h"
+#include "app/optimizer_apply.h"
+#include "app/run_entry.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/cir_doc.h"
+#include "circuit/circuit_file.h"
+#include "circuit/load_circuit.h"
+#include "core/document_list.h"
+#include "core/number_eval.h"
+#include "core/state_registry.h"
+#include "core/text_utils.h"
+#include "core/undo_list.h"
+#include "plot/g2d_doc.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+class OptimizerSchematicTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+  }
+  void TearDown() override {
+    while (g_documentList.head) delete g_documentList.head;
+    ResetAllState();
+  }
+  static std::string Value(CCirDoc& doc, const char* part) {
+    for (const CircuitElement& e : doc.circuit.elements)
+      if (EqualNoCase(GetAttributeValue(&e, kAttrPart), part)) return GetAttributeValue(&e, kAttrValue);
+    return "<none>";
+  }
+  test::TempHome home;
+  test::RecordingUi ui;
+};
+
+TEST_F(OptimizerSchematicTest, ValuesGoIntoThePartsAsOneUndoStep) {
+  const std::filesystem::path example =
+      test::TestDataDir().parent_path().parent_path() / "examples" / "rc_schematic.cir";
+  MessageId error = kMsgOk;
+  CCirDoc* doc = LoadCircuitFile(example.string(), kDocKindSchematic, kLoadSilent, error);
+  ASSERT_EQ(error, kMsgOk);
+  ASSERT_NE(doc, nullptr);
+  doc->mainView = doc;  // undo steps are made for documents shown in a view
+  ASSERT_EQ(Value(*doc, "R1"), "1K");
+  ASSERT_EQ(Value(*doc, "V1"), "1");
+  CG2DDoc& analysis = AnalysisDocumentOf(*doc);
+  OptimizerBlock& block = analysis.optimizer.blocks[0];
+  const struct {
+    const char* parameter;
+    double value;
+  } rows[] = {{"R1", 2885.38790}, {"V1(dc.value)", 2.5}, {"R9", 7.0}, {"*C1", 1e-9}};
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    FindRow& row = block.GrowFind(static_cast<int>(i));
+    row.parameter = rows[i].parameter;
+    row.currentValue = rows[i].value;
+  }
+  EXPECT_EQ(ApplyOptimizedValues(*doc, 0), 2);
+  // In the optimizer's display format (four digits here).
+  EXPECT_NEAR(EvaluateNumberTextOrZero(Value(*doc, "R1").c_str()), 2885.3879, 0.5);
+  EXPECT_DOUBLE_EQ(EvaluateNumberTextOrZero(Value(*doc, "V1").c_str()), 2.5);
+  EXPECT_EQ(Value(*doc, "C1"), "100N");
+  ASSERT_TRUE(UndoLastStep(*doc));
+  EXPECT_EQ(Value(*doc, "R1"), "1K");
+  EXPECT_EQ(Value(*doc, "V1"), "1");
+}
+
+}  // namespace
+}  // namespace qv
