@@ -368,8 +368,8 @@ void SteppedRunControl::KeepDraws(CG2DDoc& doc) {
     for (std::size_t p = 0; p < list.size(); ++p) {
       const ModelInstance* m = list[p].get();
       if (!m || !m->hasTolerances || !m->tolerances || !m->nominal) continue;
-      const std::size_t named = std::min(m->nominal->values.size(), m->working.values.size());
-      drawnModels_.push_back({t, p, m, std::vector<double>(m->working.values.begin(), m->working.values.begin() + static_cast<std::ptrdiff_t>(named))});
+      const auto named = static_cast<std::ptrdiff_t>(std::min(m->nominal->values.size(), m->working.values.size()));
+      drawnModels_.push_back({t, p, m, std::vector<double>(m->working.values.begin(), m->working.values.begin() + named)});
     }
   }
 }
@@ -387,20 +387,28 @@ bool SteppedRunControl::DrawsNeedRegeneration() const {
   return false;
 }
 
+namespace {
+
+void WriteDrawnValues(ModelInstance& instance, const std::vector<double>& values) {
+  for (std::size_t k = 0; k < values.size() && k < instance.working.values.size(); ++k)
+    SetModelWorkingValue(instance, static_cast<int>(k), values[k]);
+}
+
+}  // namespace
+
 void SteppedRunControl::ApplyDrawnModel(ModelInstance& instance, std::size_t list, std::size_t position) const {
-  for (const DrawnModel& d : drawnModels_) {
-    if (d.list != list || d.position != position) continue;
-    for (std::size_t k = 0; k < d.values.size() && k < instance.working.values.size(); ++k)
-      SetModelWorkingValue(instance, static_cast<int>(k), d.values[k]);
-    return;
-  }
+  // The draws were kept in list and position order.
+  const auto at = std::lower_bound(drawnModels_.begin(), drawnModels_.end(), std::make_pair(list, position),
+                                   [](const DrawnModel& d, const std::pair<std::size_t, std::size_t>& key) {
+                                     return std::make_pair(d.list, d.position) < key;
+                                   });
+  if (at != drawnModels_.end() && at->list == list && at->position == position) WriteDrawnValues(instance, at->values);
 }
 
 void SteppedRunControl::ApplyDraws(CG2DDoc& doc) {
   // The case's draws go into the records as they are now (after the branch start's copy of
-  // the nominal values, or a compile since the draw).
-  // The nominal case of ZERO (drawing nothing) has its sources at their nominal values
-  // whatever the case before it drew.
+  // the nominal values, or a compile since the draw). The nominal case of ZERO (drawing
+  // nothing) has its sources at their nominal values whatever the case before it drew.
   std::size_t i = 0;
   for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource)) {
     if (i < drawnSources_.size()) std::copy(drawnSources_[i].begin(), drawnSources_[i].end(), s->parameters);
@@ -413,15 +421,21 @@ void SteppedRunControl::ApplyDraws(CG2DDoc& doc) {
     ModelInstance* m = doc.models->instanceLists[d.list][d.position].get();
     if (!m) continue;
     d.instance = m;
-    ApplyDrawnModel(*m, d.list, d.position);
+    WriteDrawnValues(*m, d.values);
   }
 }
 
 void SteppedRunControl::ApplyDrawnModelWhileCompiling(ModelDocument& models, ModelInstance& instance) const {
-  if (!active_ || !drawsCompiled_) return;
+  if (!active_ || !drawsCompiled_ || instance.type < 0 ||
+      static_cast<std::size_t>(instance.type) >= models.instanceLists.size())
+    return;
+  // The instance being built is the last of its list.
   const auto& list = models.instanceLists[static_cast<std::size_t>(instance.type)];
-  for (std::size_t p = 0; p < list.size(); ++p)
-    if (list[p].get() == &instance) ApplyDrawnModel(instance, static_cast<std::size_t>(instance.type), p);
+  for (std::size_t p = list.size(); p-- > 0;) {
+    if (list[p].get() != &instance) continue;
+    ApplyDrawnModel(instance, static_cast<std::size_t>(instance.type), p);
+    return;
+  }
 }
 
 void SteppedRunControl::DescribeBranch(CG2DDoc& /*doc*/, BranchRecord& record) {
