@@ -122,9 +122,8 @@ void PropagateToAkoModels(ModelDocument& models, std::vector<int> rows, const st
 
 // A device row changed: the family settles what it derives from it.
 void RefreshRow(const SteppingEntry& e) {
-  DeviceKind kind = DeviceKind::Resistor;
-  DeviceInstance* device = e.targetKind >= 0 && e.part ? DeviceOfPart(e.part, kind) : nullptr;
-  if (device) RefreshDeviceRow(kind, device);
+  if (e.targetKind >= 0 && e.targetDevice)
+    RefreshDeviceRow(static_cast<DeviceKind>(e.targetKind), static_cast<DeviceInstance*>(e.targetDevice));
 }
 
 MessageId ResolveComponent(SteppingEntry& e, const SteppingCircuit& circuit, std::string& text) {
@@ -165,6 +164,7 @@ MessageId ResolveComponent(SteppingEntry& e, const SteppingCircuit& circuit, std
       value = row.value;
       e.targetOffset = row.offset;
       e.targetKind = static_cast<std::int32_t>(kind);
+      e.targetDevice = device;
       e.regenerateEveryCase = row.regenerateEveryCase ? 1 : 0;
       e.savedFlagAddress = row.given;
       if (row.given) e.savedFlagValue = *row.given;
@@ -238,6 +238,7 @@ MessageId ResolveSteppingTarget(SteppingEntry& e, const SteppingCircuit& circuit
   e.modelName.clear();
   e.targetOffset = 0.0;
   e.targetKind = -1;
+  e.targetDevice = nullptr;
   e.savedFlagAddress = nullptr;
   if (!e.InUse()) return kMsgOk;
   if ((e.flags & kTypeBits) == 0) {
