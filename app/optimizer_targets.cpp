@@ -254,7 +254,13 @@ bool SetSourceValue(std::string& text, std::size_t start, std::string_view line,
     return dc < words.size() ? replace(dc + 1) : replace(kFirst);
   }
   const std::size_t ac = keyword("AC");
-  if (ac >= words.size() || !LooksNumeric(ac + 1 < words.size() ? WordText(line, words[ac + 1]) : "")) return false;
+  if (ac >= words.size()) {
+    // A source without AC gets it at the end of its line (a phase with magnitude 0).
+    const bool magnitude = EqualNoCase(parameter, "ac.magval");
+    text.insert(start + line.size(), (magnitude ? " AC " : " AC 0 ") + value);
+    return true;
+  }
+  if (!LooksNumeric(ac + 1 < words.size() ? WordText(line, words[ac + 1]) : "")) return false;
   if (EqualNoCase(parameter, "ac.magval")) return replace(ac + 1);
   if (ac + 2 < words.size() && LooksNumeric(WordText(line, words[ac + 2]))) return replace(ac + 2);
   text.insert(start + words[ac + 1].start + words[ac + 1].length, " " + value);
