@@ -1,6 +1,7 @@
 #include "app/optimizer_apply.h"
 
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
+#include "circuit/circuit_element.h"
 #include "core/text_buffer.h"
 #include "core/text_utils.h"
 #include "plot/g2d_doc.h"
@@ -132,26 +134,83 @@ std::string SchematicValueText(const OptimizerTarget& target, const std::string&
   return blank == std::string::npos ? value : value + old.substr(blank);
 }
 
-// A schematic takes the values of rows naming part values and source values into the
-// parts' VALUE attributes, as one undo step.
+// The grid text ".define NAME ..." of a schematic, and the name as it spells it.
+GridTextRecord* FindGridDefine(CCTDoc& document, const std::string& name, std::string& spelled) {
+  for (GridTextRecord& grid : document.circuit.gridTexts) {
+    std::string text = grid.text;
+    TrimSpace(text);
+    if (!StartsWithNoCase(text, ".define")) continue;
+    std::string rest = text.substr(7);
+    TrimSpace(rest);
+    spelled = rest.substr(0, rest.find_first_of(" \t"));
+    if (EqualNoCase(spelled, name)) return &grid;
+  }
+  return nullptr;
+}
+
+// A schematic takes part values, "value.NAME" items and source values into its parts'
+// VALUE attributes, and a define's value as a new ".define" line on its text page (the
+// old definition, a grid text or a text page's line, commented out with "*"); all of it
+// one undo step.
 int ApplyToSchematic(CCTDoc& document, OptimizerBlock& block, const NumberFormat& format) {
-  std::vector<std::pair<CircuitElement*, std::string>> changes;
+  std::vector<std::pair<CircuitElement*, std::string>> attributes;
+  std::vector<std::pair<GridTextRecord*, std::string>> grids;
+  std::map<int, std::string> pages;  // page index: its new text
+  auto pageText = [&](int page) -> std::string& {
+    auto it = pages.find(page);
+    if (it == pages.end()) it = pages.emplace(page, document.PageText(page)->Text()).first;
+    return it->second;
+  };
+  int applied = 0;
   for (const FindRow& row : block.findRows) {
     const OptimizerTarget target = ParseOptimizerTarget(row.parameter);
+    const std::string value = FormatApplied(format, row.currentValue);
+    if (value.empty()) continue;
+    if (target.kind == OptimizerTargetKind::kDefine) {
+      std::string spelled;
+      const int textPage = document.FindTextPage();
+      if (GridTextRecord* grid = FindGridDefine(document, target.name, spelled)) {
+        if (textPage < 0 || !document.PageText(textPage)) continue;  // no page for the new line
+        std::string commented = grid->text;
+        commented[commented.find_first_not_of(" \t")] = '*';
+        grids.emplace_back(grid, commented);
+        AddDefineToText(pageText(textPage), spelled, value);
+        ++applied;
+        continue;
+      }
+      for (int page = 0; page < static_cast<int>(document.circuit.pages.size()); ++page) {
+        if (document.circuit.pages[static_cast<std::size_t>(page)].type != kPageText || !document.PageText(page)) continue;
+        std::string text = pageText(page);
+        if (!ReplaceDefineInText(text, target.name, value)) continue;
+        pageText(page) = text;
+        ++applied;
+        break;
+      }
+      continue;
+    }
     if (target.kind != OptimizerTargetKind::kPartValue && target.kind != OptimizerTargetKind::kSourceValue) continue;
     CircuitElement* part = FindSchematicPart(document, target.name);
-    const std::string value = FormatApplied(format, row.currentValue);
-    if (!part || value.empty()) continue;
+    if (!part) continue;
     const std::string text = SchematicValueText(target, GetAttributeValue(part, kAttrValue), value);
-    if (!text.empty()) changes.emplace_back(part, text);
+    if (text.empty()) continue;
+    attributes.emplace_back(part, text);
+    ++applied;
   }
-  if (changes.empty()) return 0;
-  std::vector<std::pair<const CircuitElement*, int>> attributes;
-  for (const auto& change : changes) attributes.emplace_back(change.first, kAttrValue);
-  document.SavePartValuesUndo(attributes, "Optimize");
-  for (const auto& [part, text] : changes) SetAttributeValue(document.circuit, *part, kAttrValue, text);
+  for (auto it = pages.begin(); it != pages.end();) {  // pages a row looked at but left alone
+    if (it->second == document.PageText(it->first)->Text()) it = pages.erase(it);
+    else ++it;
+  }
+  if (attributes.empty() && grids.empty() && pages.empty()) return 0;
+  CCTDoc::ValuesEdit edit;
+  for (const auto& change : attributes) edit.attributes.emplace_back(change.first, kAttrValue);
+  for (const auto& change : grids) edit.gridTexts.push_back(change.first);
+  for (const auto& change : pages) edit.pages.push_back(change.first);
+  document.SaveValuesUndo(edit, "Optimize");
+  for (const auto& [part, text] : attributes) SetAttributeValue(document.circuit, *part, kAttrValue, text);
+  for (const auto& [grid, text] : grids) grid->text = text;
+  for (const auto& [page, text] : pages) document.PageText(page)->SetText(text);
   document.OnDocumentChanged();
-  return static_cast<int>(changes.size());
+  return applied;
 }
 
 }  // namespace

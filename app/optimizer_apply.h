@@ -5,7 +5,8 @@
 // "<model>_OPT<n>" that the parts of the old model are switched to. Values are written
 // with the optimizer's display format. Rows naming a model directly are renamed to the copy.
 // A schematic takes part values, "value.NAME" items and source values into its parts'
-// VALUE attributes (one undo step); its defines and model parameters are not written yet.
+// VALUE attributes and defines as new lines on its text page (one undo step); its model
+// parameters are not written yet.
 #include "core/message_id.h"
 
 namespace qv {

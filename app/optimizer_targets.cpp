@@ -477,6 +477,10 @@ bool ReplaceDefineInText(std::string& text, const std::string& name, const std::
   return true;
 }
 
+void AddDefineToText(std::string& text, const std::string& name, const std::string& value) {
+  InsertBeforeEnd(text, ".define " + name + " " + value + LineEndOf(text.empty() ? std::string("\r\n") : text));
+}
+
 bool CopyModelInText(std::string& text, const std::string& model, const std::string& newName) {
   const std::vector<TextLine> lines = LinesOf(text);
   const int index = FindLine(text, lines, ".MODEL", model);

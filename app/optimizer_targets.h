@@ -63,6 +63,8 @@ std::string ModelOfPart(const std::string& text, const std::string& part);
 // Comments the .define line of name out ("*" for its first character) and adds
 // ".define name value" before the .END line (or at the end). False when there is none.
 bool ReplaceDefineInText(std::string& text, const std::string& name, const std::string& value);
+// Adds ".define name value" before the .END line (or at the end).
+void AddDefineToText(std::string& text, const std::string& name, const std::string& value);
 // A copy of the .MODEL statement (with its continuation lines) of model under newName,
 // added before the .END line; false when there is no such model.
 bool CopyModelInText(std::string& text, const std::string& model, const std::string& newName);

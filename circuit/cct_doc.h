@@ -51,10 +51,15 @@ class CCTDoc : public CIODoc {
   // analysis settings, the optimizer's values); applying it exchanges the texts. Steps of
   // kind 10 exchange the text font the same way.
   void SaveTextPageUndo(int page, const char* label);
-  // An undo step (kind 15) holding the present values of part attributes (the element and
-  // the attribute id each) before they are changed (the optimizer's values applied to a
-  // schematic); applying it exchanges the values.
-  void SavePartValuesUndo(const std::vector<std::pair<const CircuitElement*, int>>& attributes, const char* label);
+  // An undo step (kind 15) holding the present state of what an edit of a schematic's
+  // values is about to change (the optimizer's values applied): part attributes (element
+  // and attribute id), grid texts and text pages. Applying it exchanges them.
+  struct ValuesEdit {
+    std::vector<std::pair<const CircuitElement*, int>> attributes;
+    std::vector<const GridTextRecord*> gridTexts;
+    std::vector<int> pages;
+  };
+  void SaveValuesUndo(const ValuesEdit& edit, const char* label);
   bool ApplyUndoStep(UndoStep& step) override;
 
   CircuitModel circuit;

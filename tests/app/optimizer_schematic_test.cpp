@@ -1,6 +1,7 @@
 // Apply on a schematic: the Find rows' values go into the parts' VALUE attributes (a
-// part's first word, a source's value text rebuilt), as one undo step that puts every
-// value back; rows the schematic has no part for change nothing.
+// part's first word, a source's value text rebuilt) and the defines (the old definition,
+// a grid text or a text page's line, commented out, a new line on the text page), as one
+// undo step that puts everything back; rows the schematic has nothing for change nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,11 +13,13 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
+#include "circuit/circuit_element.h"
 #include "circuit/circuit_file.h"
 #include "circuit/load_circuit.h"
 #include "core/document_list.h"
 #include "core/number_eval.h"
 #include "core/state_registry.h"
+#include "core/text_buffer.h"
 #include "core/text_utils.h"
 #include "core/undo_list.h"
 #include "plot/g2d_doc.h"
@@ -55,25 +58,41 @@ TEST_F(OptimizerSchematicTest, ValuesGoIntoThePartsAsOneUndoStep) {
   doc->mainView = doc;  // undo steps are made for documents shown in a view
   ASSERT_EQ(Value(*doc, "R1"), "1K");
   ASSERT_EQ(Value(*doc, "V1"), "1");
+  GridTextRecord& grid = *doc->NewGridText();
+  grid.text = ".define RV 1K";
+  const int page = doc->FindTextPage();  // the example's text page, with its .TRAN
+  ASSERT_GE(page, 0);
+  const std::string pageBefore = ".define CV 100N\r\n" + doc->PageText(page)->Text();
+  doc->PageText(page)->SetText(pageBefore);
   CG2DDoc& analysis = AnalysisDocumentOf(*doc);
   OptimizerBlock& block = analysis.optimizer.blocks[0];
   const struct {
     const char* parameter;
     double value;
-  } rows[] = {{"R1", 2885.38790}, {"V1(dc.value)", 2.5}, {"R9", 7.0}, {"*C1", 1e-9}};
+  } rows[] = {{"R1", 2885.38790}, {"V1(dc.value)", 2.5}, {"R9", 7.0}, {"*C1", 1e-9},
+              {"PARAM RV", 2000.0},  {"PARAM CV", 2e-7},         {"PARAM XX", 1.0}};
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     FindRow& row = block.GrowFind(static_cast<int>(i));
     row.parameter = rows[i].parameter;
     row.currentValue = rows[i].value;
   }
-  EXPECT_EQ(ApplyOptimizedValues(*doc, 0), 2);
+  EXPECT_EQ(ApplyOptimizedValues(*doc, 0), 4);
   // In the optimizer's display format (four digits here).
   EXPECT_NEAR(EvaluateNumberTextOrZero(Value(*doc, "R1").c_str()), 2885.3879, 0.5);
   EXPECT_DOUBLE_EQ(EvaluateNumberTextOrZero(Value(*doc, "V1").c_str()), 2.5);
   EXPECT_EQ(Value(*doc, "C1"), "100N");
+  EXPECT_EQ(grid.text, "*define RV 1K");
+  const std::string applied = doc->PageText(page)->Text();
+  EXPECT_EQ(applied.find("*define CV 100N\r\n"), 0u) << applied;
+  const std::size_t rv = applied.find("\n.define RV 2"), cv = applied.find("\n.define CV 2");
+  ASSERT_NE(rv, std::string::npos) << applied;
+  ASSERT_NE(cv, std::string::npos) << applied;
+  EXPECT_NE(applied.find(".TRAN 20U 1M"), std::string::npos) << applied;
   ASSERT_TRUE(UndoLastStep(*doc));
   EXPECT_EQ(Value(*doc, "R1"), "1K");
   EXPECT_EQ(Value(*doc, "V1"), "1");
+  EXPECT_EQ(grid.text, ".define RV 1K");
+  EXPECT_EQ(doc->PageText(page)->Text(), pageBefore);
 }
 
 }  // namespace
