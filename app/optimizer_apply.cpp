@@ -1,6 +1,7 @@
 #include "app/optimizer_apply.h"
 
 #include <cctype>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,20 +149,91 @@ GridTextRecord* FindGridDefine(CCTDoc& document, const std::string& name, std::s
   return nullptr;
 }
 
+// Model parameter rows of a schematic whose .MODEL statement stands on one of its text
+// pages: the first row of a model makes the copy "<base>_OPT<n>" on that page (rows naming
+// the same model directly share it and write their values into it), and the parts are
+// switched to it through their MODEL attributes: every part of the old model for a row
+// naming the model, the row's own part for a part's model parameter. Returns the rows done.
+int ApplySchematicModelRows(CCTDoc& document, OptimizerBlock& block, const NumberFormat& format,
+                            const std::function<std::string&(int)>& pageText,
+                            std::vector<std::pair<CircuitElement*, std::pair<int, std::string>>>& attributes) {
+  struct ModelRow {
+    OptimizerTarget target;
+    std::string model, copy;
+    int page = -1;
+    CircuitElement* part = nullptr;
+  };
+  std::vector<ModelRow> rows(block.findRows.size());
+  int applied = 0;
+  for (std::size_t f = 0; f < rows.size(); ++f) {
+    ModelRow& r = rows[f];
+    r.target = ParseOptimizerTarget(block.findRows[f].parameter);
+    const bool direct = r.target.kind == OptimizerTargetKind::kModelParameter;
+    if (!direct && r.target.kind != OptimizerTargetKind::kPartModelParameter) continue;
+    const std::string value = FormatApplied(format, block.findRows[f].currentValue);
+    if (value.empty()) continue;
+    if (!direct && !(r.part = FindSchematicPart(document, r.target.name))) continue;
+    r.model = direct ? r.target.name : GetAttributeValue(r.part, kAttrModel);
+    for (int p = 0; p < static_cast<int>(document.circuit.pages.size()) && r.page < 0; ++p)
+      if (document.circuit.pages[static_cast<std::size_t>(p)].type == kPageText && document.PageText(p) &&
+          TextHasModel(pageText(p), r.model))
+        r.page = p;
+    if (r.model.empty() || r.page < 0) continue;
+    // A direct row of a model an earlier direct row copied writes into that copy.
+    for (std::size_t b = 0; b < f && direct; ++b)
+      if (rows[b].target.kind == OptimizerTargetKind::kModelParameter && !rows[b].copy.empty() &&
+          EqualNoCase(rows[b].model, r.model))
+        r.copy = rows[b].copy;
+    if (r.copy.empty()) {
+      const std::string base = BaseModelName(r.model);
+      for (int n = 1; r.copy.empty(); ++n) {
+        const std::string candidate = base + "_OPT" + std::to_string(n);
+        bool taken = false;
+        for (int p = 0; p < static_cast<int>(document.circuit.pages.size()) && !taken; ++p)
+          taken = document.circuit.pages[static_cast<std::size_t>(p)].type == kPageText && document.PageText(p) &&
+                  TextHasModel(pageText(p), candidate);
+        for (std::size_t b = 0; b < f && !taken; ++b) taken = EqualNoCase(rows[b].copy, candidate);
+        if (!taken) r.copy = candidate;
+      }
+      if (!CopyModelInText(pageText(r.page), r.model, r.copy)) {
+        r.copy.clear();
+        continue;
+      }
+      for (CircuitElement& e : document.circuit.elements) {
+        if (!EqualNoCase(GetAttributeValue(&e, kAttrModel), r.model) || (!direct && &e != r.part)) continue;
+        attributes.push_back({&e, {kAttrModel, r.copy}});
+      }
+    }
+    OptimizerTarget into;
+    into.kind = OptimizerTargetKind::kModelParameter;
+    into.name = r.copy;
+    into.parameter = r.target.parameter;
+    std::string missing;
+    SetTargetValueInText(pageText(r.page), into, value, missing);
+    if (direct) {
+      r.target.tokens[static_cast<std::size_t>(r.target.nameToken)] = r.copy;
+      block.findRows[f].parameter = JoinOptimizerTokens(r.target.tokens);
+    }
+    ++applied;
+  }
+  return applied;
+}
+
 // A schematic takes part values, "value.NAME" items and source values into its parts'
 // VALUE attributes, and a define's value as a new ".define" line on its text page (the
 // old definition, a grid text or a text page's line, commented out with "*"); all of it
 // one undo step.
 int ApplyToSchematic(CCTDoc& document, OptimizerBlock& block, const NumberFormat& format) {
-  std::vector<std::pair<CircuitElement*, std::string>> attributes;
+  // Attribute changes: the part, the attribute id and the new text.
+  std::vector<std::pair<CircuitElement*, std::pair<int, std::string>>> attributes;
   std::vector<std::pair<GridTextRecord*, std::string>> grids;
   std::map<int, std::string> pages;  // page index: its new text
-  auto pageText = [&](int page) -> std::string& {
+  const std::function<std::string&(int)> pageText = [&](int page) -> std::string& {
     auto it = pages.find(page);
     if (it == pages.end()) it = pages.emplace(page, document.PageText(page)->Text()).first;
     return it->second;
   };
-  int applied = 0;
+  int applied = ApplySchematicModelRows(document, block, format, pageText, attributes);
   for (const FindRow& row : block.findRows) {
     const OptimizerTarget target = ParseOptimizerTarget(row.parameter);
     const std::string value = FormatApplied(format, row.currentValue);
@@ -193,7 +265,7 @@ int ApplyToSchematic(CCTDoc& document, OptimizerBlock& block, const NumberFormat
     if (!part) continue;
     const std::string text = SchematicValueText(target, GetAttributeValue(part, kAttrValue), value);
     if (text.empty()) continue;
-    attributes.emplace_back(part, text);
+    attributes.push_back({part, {kAttrValue, text}});
     ++applied;
   }
   for (auto it = pages.begin(); it != pages.end();) {  // pages a row looked at but left alone
@@ -202,11 +274,11 @@ int ApplyToSchematic(CCTDoc& document, OptimizerBlock& block, const NumberFormat
   }
   if (attributes.empty() && grids.empty() && pages.empty()) return 0;
   CCTDoc::ValuesEdit edit;
-  for (const auto& change : attributes) edit.attributes.emplace_back(change.first, kAttrValue);
+  for (const auto& change : attributes) edit.attributes.emplace_back(change.first, change.second.first);
   for (const auto& change : grids) edit.gridTexts.push_back(change.first);
   for (const auto& change : pages) edit.pages.push_back(change.first);
   document.SaveValuesUndo(edit, "Optimize");
-  for (const auto& [part, text] : attributes) SetAttributeValue(document.circuit, *part, kAttrValue, text);
+  for (const auto& [part, change] : attributes) SetAttributeValue(document.circuit, *part, change.first, change.second);
   for (const auto& [grid, text] : grids) grid->text = text;
   for (const auto& [page, text] : pages) document.PageText(page)->SetText(text);
   document.OnDocumentChanged();

@@ -62,7 +62,9 @@ TEST_F(OptimizerSchematicTest, ValuesGoIntoThePartsAsOneUndoStep) {
   grid.text = ".define RV 1K";
   const int page = doc->FindTextPage();  // the example's text page, with its .TRAN
   ASSERT_GE(page, 0);
-  const std::string pageBefore = ".define CV 100N\r\n" + doc->PageText(page)->Text();
+  const std::string pageBefore = ".define CV 100N\r\n.MODEL CM CAP(C=1)\r\n" + doc->PageText(page)->Text();
+  for (CircuitElement& e : doc->circuit.elements)
+    if (GetAttributeValue(&e, kAttrPart) == "C1") SetAttributeValue(doc->circuit, e, kAttrModel, "CM");
   doc->PageText(page)->SetText(pageBefore);
   CG2DDoc& analysis = AnalysisDocumentOf(*doc);
   OptimizerBlock& block = analysis.optimizer.blocks[0];
@@ -70,13 +72,14 @@ TEST_F(OptimizerSchematicTest, ValuesGoIntoThePartsAsOneUndoStep) {
     const char* parameter;
     double value;
   } rows[] = {{"R1", 2885.38790}, {"V1(dc.value)", 2.5}, {"R9", 7.0}, {"*C1", 1e-9},
-              {"PARAM RV", 2000.0},  {"PARAM CV", 2e-7},         {"PARAM XX", 1.0}};
+              {"PARAM RV", 2000.0},  {"PARAM CV", 2e-7},         {"PARAM XX", 1.0},
+              {"CAP CM(C)", 1.5}};
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     FindRow& row = block.GrowFind(static_cast<int>(i));
     row.parameter = rows[i].parameter;
     row.currentValue = rows[i].value;
   }
-  EXPECT_EQ(ApplyOptimizedValues(*doc, 0), 4);
+  EXPECT_EQ(ApplyOptimizedValues(*doc, 0), 5);
   // In the optimizer's display format (four digits here).
   EXPECT_NEAR(EvaluateNumberTextOrZero(Value(*doc, "R1").c_str()), 2885.3879, 0.5);
   EXPECT_DOUBLE_EQ(EvaluateNumberTextOrZero(Value(*doc, "V1").c_str()), 2.5);
@@ -88,11 +91,22 @@ TEST_F(OptimizerSchematicTest, ValuesGoIntoThePartsAsOneUndoStep) {
   ASSERT_NE(rv, std::string::npos) << applied;
   ASSERT_NE(cv, std::string::npos) << applied;
   EXPECT_NE(applied.find(".TRAN 20U 1M"), std::string::npos) << applied;
+  // The model parameter went into a copy the part now uses; the row names the copy.
+  EXPECT_NE(applied.find(".MODEL CM CAP(C=1)"), std::string::npos) << applied;
+  EXPECT_NE(applied.find(".MODEL CM_OPT1 CAP(C=1.500)"), std::string::npos) << applied;
+  EXPECT_EQ(block.findRows[7].parameter, "CAP CM_OPT1( C)");
+  auto modelOf = [&](const char* part) {
+    for (const CircuitElement& e : doc->circuit.elements)
+      if (GetAttributeValue(&e, kAttrPart) == part) return GetAttributeValue(&e, kAttrModel);
+    return std::string();
+  };
+  EXPECT_EQ(modelOf("C1"), "CM_OPT1");
   ASSERT_TRUE(UndoLastStep(*doc));
   EXPECT_EQ(Value(*doc, "R1"), "1K");
   EXPECT_EQ(Value(*doc, "V1"), "1");
   EXPECT_EQ(grid.text, ".define RV 1K");
   EXPECT_EQ(doc->PageText(page)->Text(), pageBefore);
+  EXPECT_EQ(modelOf("C1"), "CM");
 }
 
 }  // namespace
