@@ -1,59 +1,41 @@
 // Apply on a schematic: the Find rows' values go into the parts' VALUE attributes (a
 // part's first word, a source's value text rebuilt) and the defines (the old definition,
-// a grid text or a text page's line, commented out, a new line on the text page), as one
+// a grid text or a text page's line, commented out, a new line on the text page) and model
+// parameters (an _OPTn copy of the .MODEL the part is switched to), as one
 // undo step that puts everything back; rows the schematic has nothing for change nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "app/engine_startup.h"
 #include "app/optimizer_apply.h"
 #include "app/run_entry.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
-#include "circuit/cir_doc.h"
 #include "circuit/circuit_element.h"
-#include "circuit/circuit_file.h"
-#include "circuit/load_circuit.h"
-#include "core/document_list.h"
 #include "core/number_eval.h"
-#include "core/state_registry.h"
 #include "core/text_buffer.h"
 #include "core/text_utils.h"
 #include "core/undo_list.h"
 #include "plot/g2d_doc.h"
-#include "tests/support/recording_ui.h"
-#include "tests/support/temp_home.h"
+#include "tests/app/circuit_file_fixture.h"
 
 namespace qv {
 namespace {
 
-class OptimizerSchematicTest : public ::testing::Test {
+class OptimizerSchematicTest : public test::CircuitFileFixture {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-  }
-  void TearDown() override {
-    while (g_documentList.head) delete g_documentList.head;
-    ResetAllState();
-  }
   static std::string Value(CCirDoc& doc, const char* part) {
     for (const CircuitElement& e : doc.circuit.elements)
       if (EqualNoCase(GetAttributeValue(&e, kAttrPart), part)) return GetAttributeValue(&e, kAttrValue);
     return "<none>";
   }
-  test::TempHome home;
-  test::RecordingUi ui;
 };
 
 TEST_F(OptimizerSchematicTest, ValuesGoIntoThePartsAsOneUndoStep) {
   const std::filesystem::path example =
       test::TestDataDir().parent_path().parent_path() / "examples" / "rc_schematic.cir";
-  MessageId error = kMsgOk;
-  CCirDoc* doc = LoadCircuitFile(example.string(), kDocKindSchematic, kLoadSilent, error);
-  ASSERT_EQ(error, kMsgOk);
+  CCirDoc* doc = LoadPath(example.string());
   ASSERT_NE(doc, nullptr);
   doc->mainView = doc;  // undo steps are made for documents shown in a view
   ASSERT_EQ(Value(*doc, "R1"), "1K");
