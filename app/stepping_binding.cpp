@@ -121,9 +121,9 @@ void PropagateToAkoModels(ModelDocument& models, std::vector<int> rows, const st
 }
 
 // A device row changed: the family settles what it derives from it.
-void RefreshRow(const SteppingEntry& e) {
-  if (e.targetKind >= 0 && e.targetDevice)
-    RefreshDeviceRow(static_cast<DeviceKind>(e.targetKind), static_cast<DeviceInstance*>(e.targetDevice));
+MessageId RefreshRow(const SteppingEntry& e, bool report) {
+  if (e.targetKind < 0 || !e.targetDevice) return kMsgOk;
+  return RefreshDeviceRow(static_cast<DeviceKind>(e.targetKind), static_cast<DeviceInstance*>(e.targetDevice), report);
 }
 
 MessageId ResolveComponent(SteppingEntry& e, const SteppingCircuit& circuit, std::string& text) {
@@ -337,8 +337,10 @@ MessageId CircuitSteppingTargets::Write(SteppingEntry& e, double value, bool che
     if (!e.target) return kMsgOk;
     *static_cast<double*>(e.target) = value + e.targetOffset;
     if (e.savedFlagAddress) *e.savedFlagAddress = 1;
-    RefreshRow(e);
-    return kMsgOk;
+    // A value the device refuses ends the stepping (the walk's check); putting the old
+    // value back checks nothing.
+    const MessageId refused = RefreshRow(e, check);
+    return check ? refused : kMsgOk;
   }
   if (e.target) return CheckedWrite(circuit_.models, *static_cast<ModelInstance*>(e.target), e.parameterIndex, value, check);
   if (!circuit_.models) return kMsgOk;
@@ -361,7 +363,7 @@ MessageId CircuitSteppingTargets::Write(SteppingEntry& e, double value, bool che
 void CircuitSteppingTargets::RestoreRecords(SteppingEntry& e) {
   if (!e.direct || !e.savedFlagAddress) return;
   *e.savedFlagAddress = e.savedFlagValue;
-  RefreshRow(e);
+  RefreshRow(e, false);
 }
 
 bool CircuitSteppingTargets::NeedsRegeneration(SteppingEntry& e, double from, double to) {

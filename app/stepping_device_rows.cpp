@@ -6,6 +6,7 @@
 #include "devices/line_records.h"
 #include "devices/semiconductor_records.h"
 #include "netlist/builders/build_lines.h"
+#include "netlist/builders/build_support.h"
 
 namespace qv {
 namespace {
@@ -119,16 +120,23 @@ DeviceRowTarget FindDeviceRow(DeviceKind kind, DeviceInstance* device, const std
   }
 }
 
-void RefreshDeviceRow(DeviceKind kind, DeviceInstance* device) {
+MessageId RefreshDeviceRow(DeviceKind kind, DeviceInstance* device, bool report) {
   // A lossless line's impedance and delay are settled from its values and its model
-  // (a delay from F and NL) when it is built; a stepped value settles them again.
-  if (kind == DeviceKind::TransmissionLine) CopyLosslessLineValues(*reinterpret_cast<TransmissionLine*>(device));
+  // (a delay from F and NL) when it is built; a stepped value settles them again, and a
+  // delay the builder would refuse is refused here too.
+  if (kind == DeviceKind::TransmissionLine) {
+    auto* line = reinterpret_cast<TransmissionLine*>(device);
+    if (line->values[kLineTd].given && line->values[kLineTd].value <= 1e-16)
+      return ReportPartMessage(report, line->header.part, kMsgLineDelayTooSmall);
+    if (MessageId r = CopyLosslessLineValues(*line)) return report ? r : kMsgOk;
+  }
   // The EKV's own TEMP replaces the run temperature when its part is built; without it the
   // temperature update of every branch sets the run's again.
   if (kind == DeviceKind::EkvMosfet) {
     auto* ekv = reinterpret_cast<EkvMosfet*>(device);
     if (ekv->temperature.given) ekv->deviceTemperature = ekv->temperature.value;
   }
+  return kMsgOk;
 }
 
 }  // namespace qv

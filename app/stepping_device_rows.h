@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/message_id.h"
 #include "devices/device_list.h"
 
 namespace qv {
@@ -26,7 +27,9 @@ struct DeviceRowTarget {
 DeviceRowTarget FindDeviceRow(DeviceKind kind, DeviceInstance* device, const std::string& parameter, bool& hasTable);
 
 // Brings the values a family derives from its instance values up to date after one of
-// them was stepped or put back (a lossless line's impedance and delay).
-void RefreshDeviceRow(DeviceKind kind, DeviceInstance* device);
+// them was stepped or put back (a lossless line's impedance and delay). A value the
+// family's builder would refuse (a line delay of 0) gives its message, reported when
+// `report` is set (15055 then).
+MessageId RefreshDeviceRow(DeviceKind kind, DeviceInstance* device, bool report);
 
 }  // namespace qv

@@ -168,5 +168,19 @@ TEST(SteppedDeviceRows, UnknownAndReadOnlyRowsAreRefused) {
   }
 }
 
+// A line delay the builder refuses is refused when it is stepped to as well: the run ends
+// with the builder's message instead of running a line without delay.
+TEST(SteppedDeviceRows, ALineDelayOfZeroIsRefused) {
+  test::TempHome home;
+  const char* text = "Line delay stepped to zero\nV1 IN 0 PULSE(0 1 0 1N 1N 10N 100N)\nR1 IN A 50\n"
+                     "T1 A 0 B 0 Z0=50 TD=5N\nRL B 0 50\n.TRAN 1N 20N\n.PRINT TRAN V(B)\n"
+                     ".STEP T1 LIST 5N 0 ;$QVE value.td\n.END\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "td.ckt", text, "/T");
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.messages.find("TD must be greater than 1e-16."), std::string::npos) << run.messages;
+  EXPECT_NE(run.output.find("T1.VALUE.TD=5n"), std::string::npos) << run.output;  // the 5 ns case ran
+  EXPECT_EQ(run.output.find("T1.VALUE.TD=0"), std::string::npos) << run.output;
+}
+
 }  // namespace
 }  // namespace qv
