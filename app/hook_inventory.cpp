@@ -293,12 +293,15 @@ constexpr const char* kSchematicsAsRunInput[] = {
     "TextPageHookTable().parseWarning",  "TextPageHookTable().readScopeInclude",
     "SetOldCircuitFormatReader",         "GetShapeLibraryFileHandlers().read",
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
-constexpr const char* kStepping[] = {
-    "SetApplySteppingValuesHook",
-    "ModelDocument::hooks.applyStepping",   "ModelDocument::hooks.applyMonteCarlo",
-    "ModelDocument::hooks.applySweep",      "ModelDocument::hooks.markRunTimeDependent",
-    "SetAnalysisNumberFlagHook",
-    "DcSweepHookTable().findParameter"};
+// A DC sweep of a .PARAM value compiles the circuit at every point: the swept value as the
+// define's run value, and the swept model values on the instances built then.
+constexpr const char* kParameterSweeps[] = {"DcSweepHookTable().findParameter", "ModelDocument::hooks.applySweep"};
+// Expressions compiled for one stepped case (the performance and 3D windows' curves).
+constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
+// Model values and analysis limits that depend on run-time values, compiled or evaluated
+// again for every run (the analysis document's flags the dynamic modes and limits windows read).
+constexpr const char* kRunTimeDependentValues[] = {"ModelDocument::hooks.markRunTimeDependent",
+                                                   "SetAnalysisNumberFlagHook"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
@@ -319,7 +322,9 @@ constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
-    {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},
+    {"DC sweeps of .PARAM values", kParameterSweeps},
+    {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
+    {"run-time dependent model values and limits (dynamic modes, limits windows)", kRunTimeDependentValues},
     {"semiconductor devices", kSemiconductors},
     {"the Transfer Function and Sensitivity dialogs", kTransferAndSensitivityDialogs},
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},

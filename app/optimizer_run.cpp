@@ -1,10 +1,12 @@
 #include "app/optimizer_run.h"
 
 #include <cmath>
+#include <array>
 #include <cstdio>
 #include <vector>
 
 #include "app/optimizer_targets.h"
+#include "app/stepping_binding.h"
 #include "app/run_entry.h"
 #include "circuit/cct_doc.h"
 #include "analysis/limits_fields.h"
@@ -13,12 +15,14 @@
 #include "core/report_message.h"
 #include "core/run_keyboard.h"
 #include "core/section_file.h"
-#include "core/text_buffer.h"
 #include "core/text_utils.h"
 #include "expr/compiler.h"
 #include "expr/evaluator.h"
+#include "expr/normalize_text.h"
 #include "plot/cir_sections_optimize.h"
+#include "netlist/circuit_compile.h"
 #include "plot/g2d_doc.h"
+#include "sweep/monte_carlo.h"
 
 namespace qv {
 namespace {
@@ -32,6 +36,7 @@ constexpr double kMaxGridPoints = 10000;
 struct ActiveRow {
   FindRow* row;
   OptimizerTarget target;
+  SteppingEntry entry;  // the stepping entry its trials borrow (no value yet)
 };
 
 std::string Trimmed(const std::string& text) {
@@ -58,11 +63,13 @@ bool YLevelPoint(const std::string& function, double& x) {
   return error == kMsgOk;
 }
 
+// Every trial applies the Find rows' values through the stepping entries of the analysis
+// kind (entry k for search variable k, a list of one value) and runs the whole analysis;
+// the user's own stepping set-up is put aside for the optimization and given back after.
 class Optimization : public OptimizerObjective {
  public:
-  Optimization(CCTDoc& document, int kind, OptimizerBlock& block, TextBuffer& page)
-      : document_(document), kind_(kind), block_(block), page_(page), original_(page.Text()) {}
-  ~Optimization() override { page_.SetText(original_); }  // every trial value undone
+  Optimization(CCTDoc& document, int kind, OptimizerBlock& block);
+  ~Optimization() override;  // the user's stepping set-up back, however the search ended
 
   MessageId Prepare();
   void Run(OptimizationSummary& summary);
@@ -71,6 +78,9 @@ class Optimization : public OptimizerObjective {
  private:
   bool Stopped() const { return RunKeyboard().g_runStopRequested != 0; }
   MessageId RunTrial(double& sum);
+  MessageId CheckTargets();
+  void BorrowSteppingEntries();
+  MessageId EndTrialAnalysis(MessageId result);
   void RunPowellSearch(OptimizationSummary& summary);
   void UpdateBestSteppingResult(const OptimizerVector& p);
   void StoreOptimizedFindValues(const OptimizerVector& p);
@@ -83,11 +93,14 @@ class Optimization : public OptimizerObjective {
   }
 
   CCTDoc& document_;
+  CG2DDoc& analysis_;
   int kind_;
   OptimizerBlock& block_;
-  TextBuffer& page_;
-  const std::string original_;
+  std::array<SteppingEntry, kSteppingUserEntries> savedEntries_;
+  std::int32_t savedSimultaneous_ = 0;
+  int savedMonteCarlo_ = 0;
   std::vector<ActiveRow> active_;
+  std::vector<double> trial_;  // the present trial's value of each active row
   bool standard_ = true;
   bool hasEquates_ = false;
   bool firstResult_ = true;
@@ -98,6 +111,63 @@ class Optimization : public OptimizerObjective {
   MessageId failure_ = kMsgOk;
   bool runFailed_ = false;  // an analysis failed (not a That or constraint expression)
 };
+
+Optimization::Optimization(CCTDoc& document, int kind, OptimizerBlock& block)
+    : document_(document), analysis_(AnalysisDocumentOf(document)), kind_(kind), block_(block) {
+  const auto k = static_cast<std::size_t>(kind);
+  for (int i = 0; i < kSteppingUserEntries; ++i) savedEntries_[static_cast<std::size_t>(i)] = analysis_.stepping.entries[k][static_cast<std::size_t>(i)];
+  savedSimultaneous_ = analysis_.stepping.simultaneous[k];
+  savedMonteCarlo_ = analysis_.monteCarloOptions[k];
+}
+
+Optimization::~Optimization() {
+  const auto k = static_cast<std::size_t>(kind_);
+  for (int i = 0; i < kSteppingUserEntries; ++i) analysis_.stepping.entries[k][static_cast<std::size_t>(i)] = savedEntries_[static_cast<std::size_t>(i)];
+  analysis_.stepping.simultaneous[k] = savedSimultaneous_;
+  analysis_.monteCarloOptions[k] = savedMonteCarlo_;
+}
+
+// After the compile of a trial (which reads the text's own .STEP and .MC statements) the
+// kind's entries hold the trial values and nothing else steps or varies.
+void Optimization::BorrowSteppingEntries() {
+  const auto k = static_cast<std::size_t>(kind_);
+  for (SteppingEntry& e : analysis_.stepping.entries[k]) e = SteppingEntry();
+  for (std::size_t a = 0; a < active_.size(); ++a) {
+    SteppingEntry& e = analysis_.stepping.entries[k][a];
+    e = active_[a].entry;
+    e.fromText = NumberText(trial_[a]);
+  }
+  analysis_.stepping.simultaneous[k] = 0;
+  analysis_.monteCarloOptions[k] &= ~kMonteCarloOn;
+}
+
+// Leaving an analysis raises the run-stop request of its own (an AC analysis); that is no
+// stop of the optimization.
+MessageId Optimization::EndTrialAnalysis(MessageId result) {
+  const int stop = RunKeyboard().g_runStopRequested;
+  EndAnalysis(document_, false);
+  RunKeyboard().g_runStopRequested = stop;
+  return result;
+}
+
+// Every row's entry must find its target in the compiled circuit before the search starts.
+MessageId Optimization::CheckTargets() {
+  if (RunAnalysis(document_, kind_, false) != kMsgOk) return kMsgOk;  // the first trial reports it
+  SteppingCircuit circuit;
+  circuit.models = analysis_.models;
+  circuit.expansion = &CompileDataOf(document_).expansion;
+  circuit.acAnalysis = kind_ == kLimitsAc;
+  MessageId result = kMsgOk;
+  for (const ActiveRow& a : active_) {
+    SteppingEntry probe = a.entry;
+    std::string text;
+    if (ResolveSteppingTarget(probe, circuit, text) == kMsgOk && probe.bound) continue;
+    ReportMessage("E", kMsgOptimizerTargetNotFound, a.row->parameter.c_str());
+    result = kMsgAlreadyReported;
+    break;
+  }
+  return EndTrialAnalysis(result);
+}
 
 MessageId Optimization::Prepare() {
   standard_ = block_.method != kSteppingPowell;
@@ -118,13 +188,12 @@ MessageId Optimization::Prepare() {
     row.active = 0;
     row.gridValue = row.optimizedValue = row.currentValue = 0.0;
     if (!row.Takes()) continue;
-    ActiveRow entry{&row, ParseOptimizerTarget(row.parameter)};
-    std::string scratch = original_, missing;
-    if (entry.target.kind == OptimizerTargetKind::kNone ||
-        SetTargetValueInText(scratch, entry.target, "1", missing) != kMsgOk) {
-      ReportMessage("E", kMsgOptimizerTargetNotFound, missing.empty() ? row.parameter.c_str() : missing.c_str());
+    ActiveRow entry{&row, ParseOptimizerTarget(row.parameter), SteppingEntry()};
+    if (entry.target.kind == OptimizerTargetKind::kNone) {
+      ReportMessage("E", kMsgOptimizerTargetNotFound, row.parameter.c_str());
       return kMsgAlreadyReported;
     }
+    FillTargetSteppingEntry(entry.target, entry.entry);
     if (row.lowText.empty()) row.lowText = "1e-12";
     if (row.highText.empty()) row.highText = "1e12";
     if (number(row.lowText, "Illegal Low", row.low) != kMsgOk) return kMsgAlreadyReported;
@@ -153,6 +222,10 @@ MessageId Optimization::Prepare() {
     ReportMessage("E", kMsgOptimizerTooManyRows, kMaxOptimizerVariables);
     return kMsgAlreadyReported;
   }
+  // The That and constraint texts are normalised where they stand (blanks, sign pairs).
+  for (ThatRow& that : block_.thatRows)
+    if (that.type != kThatNone) NormalizeExpressionText(that.function);
+  for (std::string& constraint : block_.constraints) NormalizeExpressionText(constraint);
   bool anyThat = false;
   for (ThatRow& that : block_.thatRows) {
     that.functionGiven = that.function.empty() ? 0 : 1;
@@ -181,7 +254,8 @@ MessageId Optimization::Prepare() {
     ReportMessage("E", kMsgOptimizerNothingToDo);
     return kMsgAlreadyReported;
   }
-  return kMsgOk;
+  trial_.assign(active_.size(), 0.0);
+  return CheckTargets();
 }
 
 // Runs the analysis on the text as it stands and scores the That rows.
@@ -192,7 +266,8 @@ MessageId Optimization::RunTrial(double& sum) {
     runFailed_ = true;
     return Fail(kMsgAlreadyReported);  // reported and ended inside
   }
-  CG2DDoc& analysis = AnalysisDocumentOf(document_);
+  CG2DDoc& analysis = analysis_;
+  BorrowSteppingEntries();
   // An AC run whose every target is a Y_LEVEL point computes only those frequencies.
   AnalysisLimitsData& limits = analysis.limits;
   const std::int32_t sweepMethod = limits.acSweepMethod;
@@ -205,14 +280,7 @@ MessageId Optimization::RunTrial(double& sum) {
   analysis.CloseNumericOutput();
   limits.acSweepMethod = sweepMethod;
   limits.kinds[kLimitsAc].fields[kAcFrequencyRange] = range;
-  // Leaving an AC analysis raises the run-stop request of its own; that is no stop of the
-  // optimization.
-  auto end = [&](MessageId r) {
-    const int stop = RunKeyboard().g_runStopRequested;
-    EndAnalysis(document_, false);
-    RunKeyboard().g_runStopRequested = stop;
-    return r;
-  };
+  auto end = [&](MessageId r) { return EndTrialAnalysis(r); };
   if (result != kMsgOk) {
     runFailed_ = result != kMsgStoppedByUser;
     return end(Fail(result == kMsgStoppedByUser ? result : kMsgAlreadyReported));
@@ -257,7 +325,6 @@ MessageId Optimization::RunTrial(double& sum) {
 }
 
 double Optimization::Evaluate(double* x) {
-  std::string text = original_;
   for (std::size_t k = 0; k < active_.size(); ++k) {
     FindRow& row = *active_[k].row;
     double& v = x[k + 1];
@@ -269,12 +336,10 @@ double Optimization::Evaluate(double* x) {
       v = row.high;
       return kOutOfBounds;
     }
-    std::string missing;
-    SetTargetValueInText(text, active_[k].target, NumberText(v), missing);
+    trial_[k] = v;
     if (standard_) row.currentValue = v;
   }
   if (Stopped()) return 0.0;
-  page_.SetText(text);
   double sum = 0.0;
   if (RunTrial(sum) != kMsgOk) return 0.0;
   return sum;
@@ -409,8 +474,7 @@ void InstallOptimizerHooks() {
 OptimizationSummary RunOptimization(CCTDoc& document, int kind) {
   OptimizationSummary summary;
   CG2DDoc& analysis = AnalysisDocumentOf(document);
-  TextBuffer* page = document.PageText(0);
-  if (kind < 0 || kind >= kOptimizerKindCount || !page) {
+  if (kind < 0 || kind >= kOptimizerKindCount) {
     ReportMessage("E", kMsgOptimizerNothingToDo);
     summary.result = kMsgAlreadyReported;
     return summary;
@@ -421,11 +485,11 @@ OptimizationSummary RunOptimization(CCTDoc& document, int kind) {
   data.rmsError = 0.0;
   RunKeyboard().g_runStopRequested = 0;
   {
-    Optimization optimization(document, kind, data.blocks[static_cast<std::size_t>(kind)], *page);
+    Optimization optimization(document, kind, data.blocks[static_cast<std::size_t>(kind)]);
     const MessageId prepared = optimization.Prepare();
     if (prepared != kMsgOk) summary.result = prepared;
     else optimization.Run(summary);
-  }  // the circuit's own text is back
+  }  // the user's stepping set-up is back
   data.optimizing = 0;
   RunKeyboard().g_runStopRequested = 0;
   return summary;

@@ -1,10 +1,12 @@
 #pragma once
 // One optimization of a circuit's stored optimizer set-up (the analysis document's block of
-// the analysis kind): the Find rows' bounds are checked, every trial point is written into
-// the circuit's SPICE text and the analysis is run in full, the That rows and constraints
-// are evaluated on the finished run, and Powell's method (once, or from every point of the
-// Stepping Powell grid) searches. The circuit's text is restored afterwards whatever way the
-// optimization ends; the rows keep the best values found, which Apply then writes.
+// the analysis kind): the Find rows' bounds are checked and each row's target found in the
+// compiled circuit, every trial point goes into the circuit through the stepping entries
+// of the kind (borrowed for the optimization, the user's own set-up given back after) and
+// the analysis is run in full, the That rows and constraints are evaluated on the finished
+// run, and Powell's method (once, or from every point of the Stepping Powell grid)
+// searches. The circuit itself is never edited; the rows keep the best values found, which
+// Apply then writes.
 #include <cstdint>
 #include <string>
 

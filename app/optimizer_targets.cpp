@@ -153,11 +153,90 @@ void SetModelParameter(std::string& text, int first, const std::string& paramete
   }
 }
 
+// The transient functions whose arguments a Find row names ("pulse.v2"; a current source
+// names them with i for v after the point), in the order of their arguments.
+struct SourceFunction {
+  SourceFunctionKind kind;
+  const char* keyword;
+  const char* row;
+  const char* arguments[7];
+};
+constexpr SourceFunction kSourceFunctions[] = {
+    {SourceFunctionKind::kPulse, "PULSE", "pulse", {"v1", "v2", "td", "tr", "tf", "pw", "per"}},
+    {SourceFunctionKind::kSin, "SIN", "sin", {"vo", "va", "freq", "td", "df", "ph", nullptr}},
+    {SourceFunctionKind::kExp, "EXP", "exp", {"v1", "v2", "td1", "tc1", "td2", "tc2", nullptr}},
+    {SourceFunctionKind::kSffm, "SFFM", "sffm", {"vo", "va", "freq", "mi", "fm", nullptr, nullptr}},
+};
+
+// The function and argument index a row parameter names ("pulse.v2", "sin.io"); null when
+// it names none.
+const SourceFunction* SourceFunctionArgument(const std::string& parameter, int& argument) {
+  const std::size_t point = parameter.find('.');
+  if (point == std::string::npos) return nullptr;
+  std::string name = parameter.substr(point + 1);
+  if (!name.empty() && (name[0] == 'i' || name[0] == 'I')) name[0] = 'v';
+  for (const SourceFunction& f : kSourceFunctions) {
+    if (!EqualNoCase(parameter.substr(0, point), f.row)) continue;
+    for (int a = 0; a < 7 && f.arguments[a]; ++a)
+      if (EqualNoCase(name, f.arguments[a])) {
+        argument = a;
+        return &f;
+      }
+  }
+  return nullptr;
+}
+
+// A transient-function argument of a source line: the line's value text is read (DC
+// value, AC magnitude and phase, the function and its arguments), the argument set (those
+// missing before it written as 0) and the value text rebuilt by FormatSourceValue. A line
+// without that function is left alone.
+bool SetSourceFunctionArgument(std::string& text, std::size_t start, std::string_view line,
+                               const SourceFunction& function, int argument, const std::string& value) {
+  const std::vector<Word> words = WordsOf(line);
+  constexpr std::size_t kFirst = 3;  // name and two nodes
+  if (words.size() <= kFirst) return false;
+  SourceValueText source;
+  source.function = function.kind;
+  bool found = false;
+  for (std::size_t w = kFirst; w < words.size(); ++w) {
+    const std::string_view word = WordText(line, words[w]);
+    if (EqualNoCase(word, "DC") && w + 1 < words.size()) {
+      source.dc = WordText(line, words[++w]);
+    } else if (EqualNoCase(word, "AC") && w + 1 < words.size() && LooksNumeric(WordText(line, words[w + 1]))) {
+      source.acMagnitude = WordText(line, words[++w]);
+      if (w + 1 < words.size() && LooksNumeric(WordText(line, words[w + 1]))) source.acPhase = WordText(line, words[++w]);
+    } else if (EqualNoCase(word, function.keyword) && !found) {
+      found = true;
+      // Its arguments: the numbers inside its parentheses, or the numbers that follow it.
+      const std::size_t after = words[w].start + words[w].length;
+      const std::size_t open = line.find_first_not_of(" \t", after);
+      const bool parenthesised = open != std::string_view::npos && line[open] == '(';
+      const std::size_t close = parenthesised ? line.find(')', open) : std::string_view::npos;
+      while (w + 1 < words.size() && LooksNumeric(WordText(line, words[w + 1])) &&
+             (!parenthesised || words[w + 1].start < close))
+        source.arguments.emplace_back(WordText(line, words[++w]));
+    } else if (w == kFirst && LooksNumeric(word)) {
+      source.dc = word;  // a DC value without its keyword
+    } else {
+      return false;  // a word this rebuild would lose
+    }
+  }
+  if (!found) return false;
+  while (static_cast<int>(source.arguments.size()) <= argument) source.arguments.emplace_back("0");
+  source.arguments[static_cast<std::size_t>(argument)] = value;
+  text.replace(start + words[kFirst].start, line.size() - words[kFirst].start, FormatSourceValue(source));
+  return true;
+}
+
 // The DC value, AC magnitude or AC phase of a source line "Vx n+ n- [DC] v [AC mag [phase]]
 // [function]": the number after the keyword (a DC value may stand without its keyword right
-// after the nodes); an AC phase not given is added after the magnitude.
+// after the nodes); an AC phase not given is added after the magnitude. A function
+// argument goes through SetSourceFunctionArgument.
 bool SetSourceValue(std::string& text, std::size_t start, std::string_view line, const std::string& parameter,
                     const std::string& value) {
+  int argument = 0;
+  if (const SourceFunction* function = SourceFunctionArgument(parameter, argument))
+    return SetSourceFunctionArgument(text, start, line, *function, argument, value);
   const std::vector<Word> words = WordsOf(line);
   constexpr std::size_t kFirst = 3;  // name and two nodes
   auto keyword = [&](const char* name) -> std::size_t {
@@ -175,7 +254,13 @@ bool SetSourceValue(std::string& text, std::size_t start, std::string_view line,
     return dc < words.size() ? replace(dc + 1) : replace(kFirst);
   }
   const std::size_t ac = keyword("AC");
-  if (ac >= words.size() || !LooksNumeric(ac + 1 < words.size() ? WordText(line, words[ac + 1]) : "")) return false;
+  if (ac >= words.size()) {
+    // A source without AC gets it at the end of its line (a phase with magnitude 0).
+    const bool magnitude = EqualNoCase(parameter, "ac.magval");
+    text.insert(start + line.size(), (magnitude ? " AC " : " AC 0 ") + value);
+    return true;
+  }
+  if (!LooksNumeric(ac + 1 < words.size() ? WordText(line, words[ac + 1]) : "")) return false;
   if (EqualNoCase(parameter, "ac.magval")) return replace(ac + 1);
   if (ac + 2 < words.size() && LooksNumeric(WordText(line, words[ac + 2]))) return replace(ac + 2);
   text.insert(start + words[ac + 1].start + words[ac + 1].length, " " + value);
@@ -234,14 +319,64 @@ OptimizerTarget ParseOptimizerTarget(const std::string& text) {
     const bool value = target.parameter.empty() || EqualNoCase(target.parameter, "Value") ||
                        StartsWithNoCase(target.parameter, "value.");
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(target.name[0])));
+    int argument = 0;
     const bool source = (letter == 'V' || letter == 'I') &&
                         (EqualNoCase(target.parameter, "dc.value") || EqualNoCase(target.parameter, "ac.magval") ||
-                         EqualNoCase(target.parameter, "ac.phaseval"));
+                         EqualNoCase(target.parameter, "ac.phaseval") ||
+                         SourceFunctionArgument(target.parameter, argument) != nullptr);
     target.kind = source  ? OptimizerTargetKind::kSourceValue
                   : value ? OptimizerTargetKind::kPartValue
                           : OptimizerTargetKind::kPartModelParameter;
   }
   return target;
+}
+
+void FillTargetSteppingEntry(const OptimizerTarget& target, SteppingEntry& entry) {
+  entry = SteppingEntry();
+  entry.flags = kStepEnabled | kStepList;
+  entry.name = target.name;
+  switch (target.kind) {
+    case OptimizerTargetKind::kPartValue:
+      entry.flags |= kStepComponent;
+      entry.parameter = target.parameter.empty() ? "Value" : target.parameter;
+      break;
+    case OptimizerTargetKind::kSourceValue:
+    case OptimizerTargetKind::kPartModelParameter:
+      entry.flags |= kStepComponent;
+      entry.parameter = target.parameter;
+      break;
+    case OptimizerTargetKind::kModelParameter:
+      entry.flags |= kStepModel;
+      entry.name = target.modelType + " " + target.name;
+      entry.parameter = target.parameter;
+      break;
+    case OptimizerTargetKind::kDefine: entry.flags |= kStepSymbolic; break;
+    case OptimizerTargetKind::kNone: entry.flags = kStepNewFlags; break;
+  }
+}
+
+std::string FormatSourceValue(const SourceValueText& source) {
+  if (source.function == SourceFunctionKind::kDefine) return source.dc;
+  std::string text;
+  auto add = [&](const std::string& part) {
+    if (!text.empty()) text += ' ';
+    text += part;
+  };
+  if (!source.dc.empty()) add("DC " + source.dc);
+  if (!source.acMagnitude.empty() || !source.acPhase.empty()) {
+    add("AC " + (source.acMagnitude.empty() ? std::string("0") : source.acMagnitude));
+    if (!source.acPhase.empty()) text += " " + source.acPhase;
+  }
+  static const char* const kNames[] = {"", "Pulse", "Sin", "Exp", "PWL", "SFFM", "Noise", "Gaussian"};
+  const int index = static_cast<int>(source.function);
+  if (index >= 1 && index <= 7) {
+    std::size_t last = source.arguments.size();
+    while (last > 0 && source.arguments[last - 1].empty()) --last;
+    add(kNames[index]);
+    for (std::size_t a = 0; a < last; ++a) text += " " + (source.arguments[a].empty() ? std::string("0") : source.arguments[a]);
+    if (source.function == SourceFunctionKind::kPwl && !source.points.empty()) text += " " + source.points;
+  }
+  return text;
 }
 
 std::string JoinOptimizerTokens(const std::vector<std::string>& tokens) {
@@ -340,6 +475,10 @@ bool ReplaceDefineInText(std::string& text, const std::string& name, const std::
   text[line.start] = '*';
   if (!value.empty()) InsertBeforeEnd(text, ".define " + spelled + " " + value + LineEndOf(text));
   return true;
+}
+
+void AddDefineToText(std::string& text, const std::string& name, const std::string& value) {
+  InsertBeforeEnd(text, ".define " + name + " " + value + LineEndOf(text.empty() ? std::string("\r\n") : text));
 }
 
 bool CopyModelInText(std::string& text, const std::string& model, const std::string& newName) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/message_id.h"
+#include "sweep/stepping_entry.h"
 
 namespace qv {
 
@@ -29,7 +30,27 @@ OptimizerTarget ParseOptimizerTarget(const std::string& text);
 // The row text rebuilt from the tokens: one blank between tokens, none before "(" or ")".
 std::string JoinOptimizerTokens(const std::vector<std::string>& tokens);
 
-// Writes value (a number text) into the SPICE text for the target. 0, or the message of
+// The stepping entry a trial of the target borrows: a Component entry for a part's value,
+// a source's value or a parameter of the part's model, a Model entry ("TYPE name") for a
+// model parameter, a Symbolic entry for a define; enabled, List method, no value yet.
+void FillTargetSteppingEntry(const OptimizerTarget& target, SteppingEntry& entry);
+
+// The value text of a SPICE source: DC value, AC magnitude and phase, and a transient
+// function with its argument texts (in the order of FormatSourceValue's indexes).
+enum class SourceFunctionKind { kNone, kPulse, kSin, kExp, kPwl, kSffm, kNoise, kGaussian, kDefine };
+struct SourceValueText {
+  std::string dc, acMagnitude, acPhase;
+  SourceFunctionKind function = SourceFunctionKind::kNone;
+  std::vector<std::string> arguments;
+  std::string points;  // a PWL's point list, kept as written
+};
+// "DC v", "AC mag [phase]" (a phase alone with magnitude 0), then the function's name and
+// its arguments up to the last one given (an empty one before it written as 0); a Define
+// value is its DC text alone.
+std::string FormatSourceValue(const SourceValueText& source);
+
+// Writes value (a number text) into the SPICE text for the target. A source's transient
+// function argument ("pulse.v2") rebuilds the line's value text with FormatSourceValue. 0, or the message of
 // what is not there (the target is named in `missing`).
 MessageId SetTargetValueInText(std::string& text, const OptimizerTarget& target, const std::string& value,
                                std::string& missing);
@@ -42,6 +63,8 @@ std::string ModelOfPart(const std::string& text, const std::string& part);
 // Comments the .define line of name out ("*" for its first character) and adds
 // ".define name value" before the .END line (or at the end). False when there is none.
 bool ReplaceDefineInText(std::string& text, const std::string& name, const std::string& value);
+// Adds ".define name value" before the .END line (or at the end).
+void AddDefineToText(std::string& text, const std::string& name, const std::string& value);
 // A copy of the .MODEL statement (with its continuation lines) of model under newName,
 // added before the .END line; false when there is no such model.
 bool CopyModelInText(std::string& text, const std::string& model, const std::string& newName);

@@ -1,5 +1,7 @@
 #include "app/stepped_runs.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "plot/run_state.h"
 #include "solver/ac_run.h"
 #include "solver/newton.h"
+#include "solver/run_log.h"
 #include "solver/stamping.h"
 #include "sweep/temperature_list.h"
 
@@ -66,7 +69,9 @@ MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
   stepping_ = monteCarlo_ = false;
   failuresInRow_ = casesLeftOut_ = 0;
   const auto k = static_cast<std::size_t>(kind);
-  entries_ = std::span<SteppingEntry>(doc.stepping.entries[k].data(), kSteppingUserEntries);
+  // The distortion analysis steps its input amplitude through the 21st entry.
+  entries_ = std::span<SteppingEntry>(doc.stepping.entries[k].data(),
+                                      kind == kLimitsDistortion ? kSteppingEntriesPerKind : kSteppingUserEntries);
   simultaneous_ = doc.stepping.simultaneous[k] != 0;
   targets_.Rebind(Circuit(doc));
   auto unbind = [&]() {
@@ -146,15 +151,31 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
   if (stepping_ && !r) {
     bool regenerate = false;
     r = AdvanceStepping(entries_, simultaneous_, targets_, regenerate);
+    if (!r) LogSteppedValues();
     if (!r && regenerate) r = Regenerate(doc, index > 0);
   }
   if (monteCarlo_) {
     // The group numbers and the defines are drawn now: a drawn define takes a compile.
     const bool nominal = zeroTolerance_ && caseNumber_ == 1;
-    const bool varied = !drawnDefines_.empty();
+    const bool varied = !drawnDefines_.empty() || drawsCompiled_;
     drawnDefines_.clear();
+    drawnModels_.clear();
+    drawnSources_.clear();
+    drawsCompiled_ = false;
     if (!nominal) DrawDefines();
     if (!drawnDefines_.empty() || varied) r = Regenerate(doc, index > 0);
+    // Then the models and sources, kept for the branch start; a drawn value that changes
+    // the circuit's structure (a LEVEL, a series resistance drawn to or from zero) is
+    // compiled in, the new models taking the draws as they are built.
+    if (!r && !nominal) {
+      CG2DDoc::ApplyModelParameters(doc.models);
+      r = RandomizeTolerances(doc);
+      if (!r) KeepDraws(doc);
+      if (!r && DrawsNeedRegeneration()) {
+        drawsCompiled_ = true;
+        r = Regenerate(doc, index > 0);
+      }
+    }
   }
   if (r) {
     if (!IsSilentMessage(r)) ReportMessage("E", r);
@@ -173,15 +194,18 @@ MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun) {
   ForgetCompiledDeviceExpressions();
   ForgetUserSourceWaveforms();
   data.analysisTarget.regenerating = true;
+  RunLog(kLogText, "Re-Generate\n");
+  // Model instances built now take the case's stepped values.
+  ModelState& modelState = Models();
+  modelState.analysisSetup = stepping_ || drawsCompiled_;
+  modelState.steppingRowCount = static_cast<int>(entries_.size());
   MessageId r = CompileForRun(*doc.circuit);
+  modelState.analysisSetup = false;
   data.analysisTarget.regenerating = false;
   if (r) return r;
-  CG2DDoc::ApplyModelParameters(doc.models);
-  double temperature = 27.0;
-  if ((r = UpdateModelTemperatures(temperature)) || (r = UpdateDeviceTemperatures(temperature))) return r;
-  if ((r = PrepareSolverForKind(*doc.circuit, kind_))) return r;
-  reportWhen_.CircuitCompiled();
-  // The entries find their targets in the new circuit and go on where they were.
+  // The entries find their targets in the new circuit and go on where they were; their
+  // device values are written before the solver's set-up, which settles some of them (a
+  // lossy line's constants). Model values follow in the branch start.
   const SteppingCircuit circuit = Circuit(doc);
   targets_.Rebind(circuit);
   for (SteppingEntry& e : entries_) {
@@ -189,6 +213,12 @@ MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun) {
     std::string text;
     if ((r = ResolveSteppingTarget(e, circuit, text))) return r;
   }
+  if (stepping_ && (r = ReapplyStepping(entries_, targets_))) return r;
+  CG2DDoc::ApplyModelParameters(doc.models);
+  double temperature = 27.0;
+  if ((r = UpdateModelTemperatures(temperature)) || (r = UpdateDeviceTemperatures(temperature))) return r;
+  if ((r = PrepareSolverForKind(*doc.circuit, kind_))) return r;
+  reportWhen_.CircuitCompiled();
   return midRun ? doc.RecompilePanelExpressions() : kMsgOk;
 }
 
@@ -200,11 +230,22 @@ MessageId SteppedRunControl::ApplyCaseValues(CG2DDoc& doc) {
   steppedTemperature_ = temperature_;
   if (stepping_)
     if (MessageId r = ReapplyStepping(entries_, targets_)) return r;
-  if (monteCarlo_ && !(zeroTolerance_ && caseNumber_ == 1))
-    if (MessageId r = RandomizeTolerances(doc)) return r;
+  if (monteCarlo_) ApplyDraws(doc);
   run.g_runTemperature = steppedTemperature_;
   BeginUserSourceBranch();
   return kMsgOk;
+}
+
+void SteppedRunControl::LogSteppedValues() const {
+  // The case's values as its branch label names them: the highest entry first.
+  std::string label;
+  for (std::size_t i = entries_.size(); i-- > 0;) {
+    const SteppingEntry& e = entries_[i];
+    if (!e.bound) continue;
+    if (!label.empty()) label += ' ';
+    label += SteppingEntryName(e, false) + "=" + BranchValueText(e.currentValue);
+  }
+  if (!label.empty()) RunLog(kLogText | kLogStatusBar, "Stepping %s\n", label.c_str());
 }
 
 void SteppedRunControl::CollectToleranceDefines(CG2DDoc& doc) {
@@ -315,6 +356,88 @@ MessageId SteppedRunControl::RandomizeTolerances(CG2DDoc& doc) {
   return kMsgOk;
 }
 
+void SteppedRunControl::KeepDraws(CG2DDoc& doc) {
+  for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource)) {
+    std::array<double, kSourceParameterCount> values{};
+    std::copy(s->parameters, s->parameters + kSourceParameterCount, values.begin());
+    drawnSources_.push_back(values);
+  }
+  if (!doc.models) return;
+  for (std::size_t t = 0; t < doc.models->instanceLists.size(); ++t) {
+    const auto& list = doc.models->instanceLists[t];
+    for (std::size_t p = 0; p < list.size(); ++p) {
+      const ModelInstance* m = list[p].get();
+      if (!m || !m->hasTolerances || !m->tolerances || !m->nominal) continue;
+      const auto named = static_cast<std::ptrdiff_t>(std::min(m->nominal->values.size(), m->working.values.size()));
+      drawnModels_.push_back({t, p, m, std::vector<double>(m->working.values.begin(), m->working.values.begin() + named)});
+    }
+  }
+}
+
+bool SteppedRunControl::DrawsNeedRegeneration() const {
+  for (const DrawnModel& d : drawnModels_) {
+    const ModelInstance& m = *d.instance;
+    for (std::size_t k = 0; k < d.values.size() && k < m.tolerances->size(); ++k) {
+      const ToleranceSpec& spec = (*m.tolerances)[k];
+      if (spec.lot == 0.0 && spec.dev < 0.0) continue;
+      if (ParameterChangeNeedsRegeneration(m.type, static_cast<int>(k), true, m.nominal->values[k], d.values[k]))
+        return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+void WriteDrawnValues(ModelInstance& instance, const std::vector<double>& values) {
+  for (std::size_t k = 0; k < values.size() && k < instance.working.values.size(); ++k)
+    SetModelWorkingValue(instance, static_cast<int>(k), values[k]);
+}
+
+}  // namespace
+
+void SteppedRunControl::ApplyDrawnModel(ModelInstance& instance, std::size_t list, std::size_t position) const {
+  // The draws were kept in list and position order.
+  const auto at = std::lower_bound(drawnModels_.begin(), drawnModels_.end(), std::make_pair(list, position),
+                                   [](const DrawnModel& d, const std::pair<std::size_t, std::size_t>& key) {
+                                     return std::make_pair(d.list, d.position) < key;
+                                   });
+  if (at != drawnModels_.end() && at->list == list && at->position == position) WriteDrawnValues(instance, at->values);
+}
+
+void SteppedRunControl::ApplyDraws(CG2DDoc& doc) {
+  // The case's draws go into the records as they are now (after the branch start's copy of
+  // the nominal values, or a compile since the draw). The nominal case of ZERO (drawing
+  // nothing) has its sources at their nominal values whatever the case before it drew.
+  std::size_t i = 0;
+  for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource)) {
+    if (i < drawnSources_.size()) std::copy(drawnSources_[i].begin(), drawnSources_[i].end(), s->parameters);
+    else std::copy(s->nominalParameters, s->nominalParameters + kSourceParameterCount, s->parameters);
+    ++i;
+  }
+  if (!doc.models) return;
+  for (DrawnModel& d : drawnModels_) {
+    if (d.list >= doc.models->instanceLists.size() || d.position >= doc.models->instanceLists[d.list].size()) continue;
+    ModelInstance* m = doc.models->instanceLists[d.list][d.position].get();
+    if (!m) continue;
+    d.instance = m;
+    WriteDrawnValues(*m, d.values);
+  }
+}
+
+void SteppedRunControl::ApplyDrawnModelWhileCompiling(ModelDocument& models, ModelInstance& instance) const {
+  if (!active_ || !drawsCompiled_ || instance.type < 0 ||
+      static_cast<std::size_t>(instance.type) >= models.instanceLists.size())
+    return;
+  // The instance being built is the last of its list.
+  const auto& list = models.instanceLists[static_cast<std::size_t>(instance.type)];
+  for (std::size_t p = list.size(); p-- > 0;) {
+    if (list[p].get() != &instance) continue;
+    ApplyDrawnModel(instance, static_cast<std::size_t>(instance.type), p);
+    return;
+  }
+}
+
 void SteppedRunControl::DescribeBranch(CG2DDoc& /*doc*/, BranchRecord& record) {
   record.temperature = PlotRun().g_runTemperature;
   record.monteCarloCase = caseNumber_;
@@ -378,11 +501,27 @@ bool SteppedRunControl::IsStepped(const double* value) const {
   return false;
 }
 
+void SteppedRunControl::ApplySteppedModelValue(ModelInstance& instance, int row) const {
+  if (!active_ || !stepping_ || row < 0 || static_cast<std::size_t>(row) >= entries_.size()) return;
+  const SteppingEntry& e = entries_[static_cast<std::size_t>(row)];
+  if (!e.bound || e.direct || e.parameterIndex < 0 || e.modelType != instance.type || !instance.scopedName ||
+      !EqualNoCase(e.modelName, *instance.scopedName) ||
+      static_cast<std::size_t>(e.parameterIndex) >= instance.working.values.size())
+    return;
+  SetModelWorkingValue(instance, e.parameterIndex, e.currentValue);
+}
+
 void InstallSteppedRuns() {
   SetRunCaseControl(&g_steppedRuns);
   Expansion().hooks.steppedParameterValue = [](std::string_view name) { return g_steppedRuns.SteppedDefineValue(name); };
   Expansion().hooks.runDefinitionValue = [](std::string_view name, int) { return g_steppedRuns.DrawnDefineValue(name); };
   ModelHookTable().isValueStepped = [](const double* value) { return g_steppedRuns.IsStepped(value); };
+  RunModelHooks().applyStepping = [](ModelDocument&, ModelInstance& instance, int row) {
+    g_steppedRuns.ApplySteppedModelValue(instance, row);
+  };
+  RunModelHooks().applyMonteCarlo = [](ModelDocument& models, ModelInstance& instance) {
+    g_steppedRuns.ApplyDrawnModelWhileCompiling(models, instance);
+  };
 }
 
 }  // namespace qv

@@ -16,9 +16,13 @@
 #include "app/monte_carlo_report_when.h"
 #include "app/stepping_binding.h"
 #include "plot/run_cases.h"
+#include "devices/source_records.h"
 #include "sweep/monte_carlo.h"
 
 namespace qv {
+
+struct ModelInstance;
+struct ModelDocument;
 
 inline constexpr MessageId kMsgMonteCarloCasesLeftOut = 24414;
 
@@ -39,12 +43,25 @@ class SteppedRunControl final : public RunCaseControl {
   std::optional<std::string> DrawnDefineValue(std::string_view name) const;
   // True when a bound entry of the run changes the double at that address.
   bool IsStepped(const double* value) const;
+  // A model instance built while a stepped case is compiled takes the value of the entry
+  // in that row when the entry steps a parameter of that model: the compile then sees the
+  // stepped value (a series resistance stepped away from zero gets its internal node).
+  void ApplySteppedModelValue(ModelInstance& instance, int row) const;
+  // A model instance built while a Monte Carlo case is compiled for its draws takes them.
+  void ApplyDrawnModelWhileCompiling(ModelDocument& models, ModelInstance& instance) const;
 
  private:
   MessageId Regenerate(CG2DDoc& doc, bool midRun);
   MessageId RandomizeTolerances(CG2DDoc& doc);
   void DrawDefines();
+  // The case's model and source draws: kept after drawing, written in the branch start.
+  void KeepDraws(CG2DDoc& doc);
+  bool DrawsNeedRegeneration() const;
+  void ApplyDraws(CG2DDoc& doc);
+  void ApplyDrawnModel(ModelInstance& instance, std::size_t list, std::size_t position) const;
   void CollectToleranceDefines(CG2DDoc& doc);
+  // "Stepping R2=3K R1=1K" in the run log before each stepped case.
+  void LogSteppedValues() const;
   SteppingCircuit Circuit(CG2DDoc& doc);
 
   std::span<SteppingEntry> entries_;
@@ -75,6 +92,16 @@ class SteppedRunControl final : public RunCaseControl {
   };
   std::vector<ToleranceDefine> defines_;
   std::vector<std::pair<std::string, std::string>> drawnDefines_;
+  // A drawn model by its place in the instance lists (the same after a compile of the
+  // same text), its instance when drawn and its working values.
+  struct DrawnModel {
+    std::size_t list = 0, position = 0;
+    const ModelInstance* instance = nullptr;
+    std::vector<double> values;
+  };
+  std::vector<DrawnModel> drawnModels_;
+  std::vector<std::array<double, kSourceParameterCount>> drawnSources_;  // in device order
+  bool drawsCompiled_ = false;  // the circuit was compiled for the present case's draws
   CircuitSteppingTargets targets_{SteppingCircuit{}};
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/stepping_device_rows.h"
 #include "circuit/circuit_element.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
@@ -57,27 +58,13 @@ int SourceParameterIndex(const SpiceSource& source, std::string name, bool acAna
   return -1;
 }
 
-// The size rows of a level 1-3 MOSFET: the field each "value." name steps.
-struct MosfetRow {
-  const char* name;
-  double Mosfet::*field;
-};
-constexpr MosfetRow kMosfetRows[] = {{"m", &Mosfet::m},     {"l", &Mosfet::l},     {"w", &Mosfet::w},
-                                     {"ad", &Mosfet::ad},   {"as", &Mosfet::as},   {"pd", &Mosfet::pd},
-                                     {"ps", &Mosfet::ps},   {"nrd", &Mosfet::nrd}, {"nrs", &Mosfet::nrs},
-                                     {"nrb", &Mosfet::nrb}, {"nrg", &Mosfet::nrg}};
-
-double* MosfetField(Mosfet& mosfet, const std::string& parameter) {
-  if (parameter.size() <= 6 || !EqualNoCase(parameter.substr(0, 6), "value.")) return nullptr;
-  for (const MosfetRow& row : kMosfetRows)
-    if (EqualNoCase(parameter.substr(6), row.name)) return &(mosfet.*row.field);
-  return nullptr;
-}
-
-DeviceInstance* DeviceOfPart(const CircuitElement* part) {
+DeviceInstance* DeviceOfPart(const CircuitElement* part, DeviceKind& kindOut) {
   for (int kind = 0; kind < kDeviceKindCount; ++kind)
     for (DeviceInstance* d = DeviceListTable[kind]->head; d; d = d->next)
-      if (d->part == part) return d;
+      if (d->part == part) {
+        kindOut = static_cast<DeviceKind>(kind);
+        return d;
+      }
   return nullptr;
 }
 
@@ -133,10 +120,17 @@ void PropagateToAkoModels(ModelDocument& models, std::vector<int> rows, const st
   }
 }
 
+// A device row changed: the family settles what it derives from it.
+MessageId RefreshRow(const SteppingEntry& e, bool report) {
+  if (e.targetKind < 0 || !e.targetDevice) return kMsgOk;
+  return RefreshDeviceRow(static_cast<DeviceKind>(e.targetKind), static_cast<DeviceInstance*>(e.targetDevice), report);
+}
+
 MessageId ResolveComponent(SteppingEntry& e, const SteppingCircuit& circuit, std::string& text) {
   CircuitElement* part = FindPartByName(e.upperName, 1);
   if (!part) part = FindPartByName(e.upperName, -1);
-  DeviceInstance* device = part ? DeviceOfPart(part) : nullptr;
+  DeviceKind kind = DeviceKind::Resistor;
+  DeviceInstance* device = part ? DeviceOfPart(part, kind) : nullptr;
   text = e.name;
   if (!device) return kMsgNoSteppedComponent;
   e.part = part;
@@ -161,11 +155,20 @@ MessageId ResolveComponent(SteppingEntry& e, const SteppingCircuit& circuit, std
     return kMsgOk;
   }
   double* value = nullptr;
-  for (Mosfet* mosfet : Devices<Mosfet>(DeviceKind::Mosfet)) {
-    if (&mosfet->header != device || valueName) continue;
-    value = MosfetField(*mosfet, p);
-    text = p;
-    if (!value) return kMsgNoSteppedParameter;
+  if (!valueName) {
+    bool hasTable = false;
+    const DeviceRowTarget row = FindDeviceRow(kind, device, p, hasTable);
+    if (hasTable) {
+      text = p;
+      if (!row.value) return kMsgNoSteppedParameter;
+      value = row.value;
+      e.targetOffset = row.offset;
+      e.targetKind = static_cast<std::int32_t>(kind);
+      e.targetDevice = device;
+      e.regenerateEveryCase = row.regenerateEveryCase ? 1 : 0;
+      e.savedFlagAddress = row.given;
+      if (row.given) e.savedFlagValue = *row.given;
+    }
   }
   if (source && !valueName) {
     const int index = SourceParameterIndex(*source, p, circuit.acAnalysis);
@@ -233,6 +236,10 @@ MessageId ResolveSteppingTarget(SteppingEntry& e, const SteppingCircuit& circuit
   e.bound = 0;
   e.modelType = e.parameterIndex = e.modelTypeFromName = -1;
   e.modelName.clear();
+  e.targetOffset = 0.0;
+  e.targetKind = -1;
+  e.targetDevice = nullptr;
+  e.savedFlagAddress = nullptr;
   if (!e.InUse()) return kMsgOk;
   if ((e.flags & kTypeBits) == 0) {
     // The temperature of the branches.
@@ -307,7 +314,7 @@ bool ParameterChangeNeedsRegeneration(int type, int index, bool strict, double f
 
 MessageId CircuitSteppingTargets::Read(SteppingEntry& e, double& value) {
   if (e.direct) {
-    value = e.target ? *static_cast<double*>(e.target) : 0.0;
+    value = e.target ? *static_cast<double*>(e.target) - e.targetOffset : 0.0;
     return kMsgOk;
   }
   ModelInstance* instance = static_cast<ModelInstance*>(e.target);
@@ -327,8 +334,13 @@ MessageId CircuitSteppingTargets::Read(SteppingEntry& e, double& value) {
 
 MessageId CircuitSteppingTargets::Write(SteppingEntry& e, double value, bool check) {
   if (e.direct) {
-    if (e.target) *static_cast<double*>(e.target) = value;
-    return kMsgOk;
+    if (!e.target) return kMsgOk;
+    *static_cast<double*>(e.target) = value + e.targetOffset;
+    if (e.savedFlagAddress) *e.savedFlagAddress = 1;
+    // A value the device refuses ends the stepping (the walk's check); putting the old
+    // value back checks nothing.
+    const MessageId refused = RefreshRow(e, check);
+    return check ? refused : kMsgOk;
   }
   if (e.target) return CheckedWrite(circuit_.models, *static_cast<ModelInstance*>(e.target), e.parameterIndex, value, check);
   if (!circuit_.models) return kMsgOk;
@@ -348,7 +360,11 @@ MessageId CircuitSteppingTargets::Write(SteppingEntry& e, double value, bool che
   return result;
 }
 
-void CircuitSteppingTargets::RestoreRecords(SteppingEntry& /*entry*/) {}
+void CircuitSteppingTargets::RestoreRecords(SteppingEntry& e) {
+  if (!e.direct || !e.savedFlagAddress) return;
+  *e.savedFlagAddress = e.savedFlagValue;
+  RefreshRow(e, false);
+}
 
 bool CircuitSteppingTargets::NeedsRegeneration(SteppingEntry& e, double from, double to) {
   if (e.direct || e.parameterIndex < 0 || e.modelType < 0) return false;

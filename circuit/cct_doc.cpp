@@ -1,7 +1,11 @@
 #include "circuit/cct_doc.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string>
 
+#include "circuit/attribute_ops.h"
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
@@ -144,7 +148,105 @@ void CCTDoc::SaveTextPageUndo(int page, const char* label) {
   AssignStringHandle(reinterpret_cast<TextPageUndoStep*>(step)->text, text->Text().c_str());
 }
 
+namespace {
+
+// A value on one line of a values undo step: line ends, tabs and "%" escaped.
+std::string EscapeUndoValue(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '%') out += "%25";
+    else if (c == '\n') out += "%0A";
+    else if (c == '\r') out += "%0D";
+    else if (c == '\t') out += "%09";
+    else out += c;
+  }
+  return out;
+}
+
+std::string UnescapeUndoValue(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::strtol(std::string(text.substr(i + 1, 2)).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+template <class List, class Item>
+std::size_t PlaceIn(const List& list, const Item* item) {
+  std::size_t index = 0;
+  for (const auto& e : list) {
+    if (&e == item) break;
+    ++index;
+  }
+  return index;
+}
+
+}  // namespace
+
+void CCTDoc::SaveValuesUndo(const ValuesEdit& edit, const char* label) {
+  // One line per changed thing: "A element id value", "G grid-text text", "P page text".
+  std::string text;
+  for (const auto& [element, id] : edit.attributes) {
+    const std::size_t index = PlaceIn(circuit.elements, element);
+    if (index < circuit.elements.size())
+      text += "A\t" + std::to_string(index) + '\t' + std::to_string(id) + '\t' +
+              EscapeUndoValue(GetAttributeValue(element, id)) + '\n';
+  }
+  for (const GridTextRecord* grid : edit.gridTexts) {
+    const std::size_t index = PlaceIn(circuit.gridTexts, grid);
+    if (index < circuit.gridTexts.size()) text += "G\t" + std::to_string(index) + '\t' + EscapeUndoValue(grid->text) + '\n';
+  }
+  for (int page : edit.pages)
+    if (TextBuffer* buffer = PageText(page))
+      text += "P\t" + std::to_string(page) + '\t' + EscapeUndoValue(buffer->Text()) + '\n';
+  if (text.empty()) return;
+  UndoStep* step = BeginUndoStep(kUndoPartValues, label);
+  if (!step) return;
+  AssignStringHandle(reinterpret_cast<TextPageUndoStep*>(step)->text, text.c_str());
+}
+
 bool CCTDoc::ApplyUndoStep(UndoStep& step) {
+  if (step.kind == kUndoPartValues) {
+    StringHandle& kept = reinterpret_cast<TextPageUndoStep&>(step).text;
+    const std::string lines(kept.view());
+    std::string exchanged;
+    std::size_t at = 0;
+    while (at < lines.size()) {
+      std::size_t end = lines.find('\n', at);
+      if (end == std::string::npos) end = lines.size();
+      const std::string line = lines.substr(at, end - at);
+      at = end + 1;
+      const std::size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+      if (line.size() < 2 || tab1 != 1 || tab2 == std::string::npos) continue;
+      const std::size_t index = std::strtoul(line.substr(2, tab2 - 2).c_str(), nullptr, 10);
+      if (line[0] == 'A') {
+        const std::size_t tab3 = line.find('\t', tab2 + 1);
+        if (tab3 == std::string::npos || index >= circuit.elements.size()) continue;
+        const int id = std::atoi(line.substr(tab2 + 1, tab3 - tab2 - 1).c_str());
+        CircuitElement& element = *std::next(circuit.elements.begin(), static_cast<std::ptrdiff_t>(index));
+        exchanged += line.substr(0, tab3 + 1) + EscapeUndoValue(GetAttributeValue(&element, id)) + '\n';
+        SetAttributeValue(circuit, element, id, UnescapeUndoValue(std::string_view(line).substr(tab3 + 1)));
+      } else if (line[0] == 'G') {
+        if (index >= circuit.gridTexts.size()) continue;
+        GridTextRecord& grid = *std::next(circuit.gridTexts.begin(), static_cast<std::ptrdiff_t>(index));
+        exchanged += line.substr(0, tab2 + 1) + EscapeUndoValue(grid.text) + '\n';
+        grid.text = UnescapeUndoValue(std::string_view(line).substr(tab2 + 1));
+      } else if (line[0] == 'P') {
+        TextBuffer* buffer = PageText(static_cast<int>(index));
+        if (!buffer) continue;
+        exchanged += line.substr(0, tab2 + 1) + EscapeUndoValue(buffer->Text()) + '\n';
+        buffer->SetText(UnescapeUndoValue(std::string_view(line).substr(tab2 + 1)));
+      }
+    }
+    AssignStringHandle(kept, exchanged.c_str());
+    OnDocumentChanged();
+    return true;
+  }
   if (step.kind == kUndoTextFont) {
     const FontSpec previous = UnpackFontSpec(step.words);
     PackFontSpec(textFont, step.words);

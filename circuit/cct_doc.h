@@ -1,4 +1,6 @@
 #pragma once
+#include <utility>
+#include <vector>
 // CCTDoc: the common base of the schematic and the SPICE text circuit documents. It owns
 // the circuit (elements, grid texts, pages, node tables: a CircuitModel), the text font of
 // the text pages, the link to the circuit's analysis document and the compile state of the
@@ -49,6 +51,15 @@ class CCTDoc : public CIODoc {
   // analysis settings, the optimizer's values); applying it exchanges the texts. Steps of
   // kind 10 exchange the text font the same way.
   void SaveTextPageUndo(int page, const char* label);
+  // An undo step (kind 15) holding the present state of what an edit of a schematic's
+  // values is about to change (the optimizer's values applied): part attributes (element
+  // and attribute id), grid texts and text pages. Applying it exchanges them.
+  struct ValuesEdit {
+    std::vector<std::pair<const CircuitElement*, int>> attributes;
+    std::vector<const GridTextRecord*> gridTexts;
+    std::vector<int> pages;
+  };
+  void SaveValuesUndo(const ValuesEdit& edit, const char* label);
   bool ApplyUndoStep(UndoStep& step) override;
 
   CircuitModel circuit;

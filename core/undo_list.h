@@ -19,6 +19,7 @@ inline constexpr int kUndoShowTextPage = 11;
 inline constexpr int kUndoBox = 12;         // the box region and the object lists
 inline constexpr int kUndoPlot = 13;        // plot state of an analysis window
 inline constexpr int kUndoTextPage = 14;    // a text page's text
+inline constexpr int kUndoPartValues = 15;  // attribute values of a circuit's parts
 
 // The base record; the families' records begin with it.
 struct UndoStep {

@@ -67,6 +67,11 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
   };
   // Given values outside the model limits files become warnings of the numeric output.
   data.models.hooks.checkModelLimits = CheckModelLimits;
+  const ModelHooks& run = RunModelHooks();
+  data.models.hooks.markRunTimeDependent = run.markRunTimeDependent;
+  data.models.hooks.applyStepping = run.applyStepping;
+  data.models.hooks.applyMonteCarlo = run.applyMonteCarlo;
+  data.models.hooks.applySweep = run.applySweep;
   data.expansion.windowKind = document.windowKind;
   data.expansion.filePath = document.PathName();
   data.expansion.title = document.fileName;
@@ -90,6 +95,11 @@ MessageId ReadDocumentSpiceText(CompileDocument& compile) {
 MessageId FlattenDocument(CompileDocument& compile) { return FlattenCircuit(compile); }
 
 }  // namespace
+
+ModelHooks& RunModelHooks() {
+  static ModelHooks hooks;
+  return hooks;
+}
 
 CircuitCompileData& CompileDataOf(CCTDoc& document) {
   std::unique_ptr<CircuitCompileData>& slot = Table()[&document];

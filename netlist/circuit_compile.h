@@ -25,6 +25,11 @@ struct CircuitCompileData {
 
 // The document's records, made on first use and bound to the document.
 CircuitCompileData& CompileDataOf(CCTDoc& document);
+
+// The run's model hooks every circuit's models take (stepped, Monte Carlo and swept values
+// reaching instances built in the middle of a run, run-time dependent model values):
+// the fields markRunTimeDependent, applyStepping, applyMonteCarlo and applySweep.
+ModelHooks& RunModelHooks();
 // The records of a document that has them; null otherwise.
 CircuitCompileData* FindCompileData(const CCTDoc& document);
 // Forgets a document's records (when the document goes away).

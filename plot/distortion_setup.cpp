@@ -176,6 +176,8 @@ MessageId PrepareDistortionInput(CG2DDoc& document) {
   const std::string amplitudeText = GetLimitsFieldText(kDistInputAmplitude, &error);
   bool amplitudeGiven = false;
   double amplitude = 0.0;
+  // Without an amplitude the entry of an earlier run steps nothing.
+  document.stepping.entries[kLimitsDistortion][kAmplitudeEntry].flags &= ~kStepEnabled;
   if (!error && amplitudeText.find_first_not_of(" \t") != std::string::npos) {
     if (MessageId r = FillAmplitudeEntry(document, amplitudeText, part, &amplitude)) {
       ReportSetupErrorText(kSetupFieldUpper, kDistInputAmplitude, -1, amplitudeText.c_str(), r, "", "");
@@ -189,8 +191,7 @@ MessageId PrepareDistortionInput(CG2DDoc& document) {
     p[kSinOffset] = p[kSinDelay] = p[kSinDamping] = p[kSinPhase] = 0.0;
     p[kParamDc] = p[kParamAcPhase] = 0.0;
     p[kParamAcMagnitude] = 1.0;
-    // The first amplitude of the entry; stepping through the others waits for the
-    // stepping of cases.
+    // The first amplitude of the entry; the stepping of cases writes the others.
     if (amplitudeGiven) p[kSinAmplitude] = amplitude;
   } else if (SineSource* s = SineSourceOf(part); s && s->header.model) {
     ModelInstance& model = *s->header.model;

@@ -107,7 +107,15 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
     }
     case kLimitsAc: result = RunCases(kind, &CG2DDoc::RunAcOnce); break;
     case kLimitsDc: result = RunCases(kind, &CG2DDoc::RunDcOnce); break;
-    default: result = RunDistortion(*this); break;
+    default:
+      // The amplitude entry (the 21st of the kind) is filled before the cases are counted:
+      // each amplitude is a case of its own.
+      if (SetUpDistortionLimits(*this, true) == kMsgOk && PrepareDistortionInput(*this) != kMsgOk) {
+        result = kMsgAlreadyReported;
+        break;
+      }
+      result = RunCases(kind, &CG2DDoc::RunDistortionOnce);
+      break;
   }
   runFinished = 1;
   if (circuit) {
@@ -158,6 +166,8 @@ MessageId CG2DDoc::RunCases(int kind, MessageId (CG2DDoc::*once)()) {
   control->EndCases(*this, r);
   return r;
 }
+
+MessageId CG2DDoc::RunDistortionOnce() { return RunDistortion(*this); }
 
 // Each run parses the limits afresh: a field that does not parse is reported once and
 // ends the run when the driver hands over to the document.

@@ -223,6 +223,7 @@ class CG2DDoc : public CAPDoc {
   MessageId RunTransientOnce();
   MessageId RunAcOnce();
   MessageId RunDcOnce();
+  MessageId RunDistortionOnce();
   double ParseRunTemperature(int field);
   bool Quiet() const;
   MessageId StorePanelPoint(PlotPanel& panel, bool forced);

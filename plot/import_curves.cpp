@@ -31,6 +31,11 @@ ImportBranchKey CG2DDoc::ImportKey(const BranchRecord& branch) const {
   key.label = MakeBranchLabel(0, 1, false);
   const int kind = analysisKind;
   if (kind < 0 || kind >= kLimitsKindCount) return key;
+  if (kind == kLimitsDc && limits.dcSweep2Method != kSweepNone) {
+    key.secondName = UpperText(limits.kinds[kLimitsDc].fields[kDcName2]);
+    TrimSpace(key.secondName);
+    key.secondValues = {UpperText(Printed(branch.dcSource2)), UpperText(BranchValueText(branch.dcSource2))};
+  }
   if (PlotRun().g_steppingActive) {
     const auto& entries = stepping.entries[static_cast<std::size_t>(kind)];
     for (std::size_t i = 0; i < kSteppingUserEntries; ++i) {

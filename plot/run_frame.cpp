@@ -272,8 +272,14 @@ MessageId CG2DDoc::EndRun(MessageId error) {
 
 void CG2DDoc::StartCurveBranch(double dcSource2) {
   if (!branchOpen) return;
+  // Each value of a DC sweep's second variable has a table of its own in an imported file.
+  auto importBranch = [&](const BranchRecord& record) {
+    if (analysisKind != kLimitsDc || limits.dcSweep2Method == kSweepNone) return;
+    if (LoadImportCurves(record) != kMsgOk) RequestRunStop();
+  };
   if (BranchCount() > 0 && (panels.empty() || BranchPointCount(0, BranchCount() - 1) == 0)) {
     store.branches.back().dcSource2 = dcSource2;
+    importBranch(store.branches.back());
     return;
   }
   CloseBranch();
@@ -287,6 +293,7 @@ void CG2DDoc::StartCurveBranch(double dcSource2) {
   StartBranch(record);
   branchOpen = true;
   WriteNumericOutput(0, 0);
+  importBranch(record);
 }
 
 void CG2DDoc::CloseBranch() {

@@ -78,6 +78,7 @@ bool MatchRunHeader(std::string line, const ImportBranchKey& key, std::string& e
   extra.clear();
   TrimSpace(line);
   if (!line.empty() && line[0] == '*') return true;
+  if (!key.secondName.empty() && !CutAssignment(line, key.secondName, key.secondValues)) return false;
   if (!key.stepped.empty()) {
     for (const ImportBranchKey::Stepped& entry : key.stepped) {
       bool cut = false;

@@ -51,6 +51,9 @@ struct ImportBranchKey {
     std::vector<std::string> values;  // upper case
   };
   std::vector<Stepped> stepped;
+  // A DC sweep's second variable: its name and its value as the branch labels write it.
+  std::string secondName;                // upper case; empty without a second variable
+  std::vector<std::string> secondValues;
   int monteCarloCase = 0;
   std::string label;  // the branch label, for messages
 };

@@ -68,8 +68,11 @@ struct SteppingEntry {
   void* savedRecord1 = nullptr;
   void* savedRecord2 = nullptr;
   SavedValueRecord savedRecordBytes;
-  std::int32_t* savedFlagAddress = nullptr;
+  std::int32_t* savedFlagAddress = nullptr;  // the target's given mark, set while it is stepped
   std::int32_t savedFlagValue = 0;
+  double targetOffset = 0.0;          // a direct target holds the value plus this (kelvin)
+  std::int32_t targetKind = -1;       // the device kind of a device row's target, -1 none
+  void* targetDevice = nullptr;       // the device instance of a device row's target
   double nextValue = 0.0;
   std::int32_t nextListIndex = 0;
   std::int32_t direct = 0;

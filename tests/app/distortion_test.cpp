@@ -198,5 +198,22 @@ TEST_F(DistortionTest, CleanSineHasNoDistortion) {
   EXPECT_GT(worst, 0.0);  // rounding, not an empty curve
 }
 
+// Each amplitude of the Input Source Amplitude range is a case of its own: the divider
+// halves every one, and the run leaves the source at the first.
+TEST_F(DistortionTest, EachAmplitudeOfTheRangeIsACase) {
+  Prepare("clean\r\nV1 IN 0 SIN(0 1 1K)\r\nR1 IN OUT 1K\r\nR2 OUT 0 1K\r\n.END\r\n", "1K", "1,0.25,0.375", "V(OUT)",
+          "0.1220703125u");
+  PlotAllRows();
+  ASSERT_EQ(Analysis().ExecuteRun(kLimitsDistortion), kMsgOk) << Messages();
+  CG2DDoc& a = Analysis();
+  const double amplitudes[] = {0.25, 0.625, 1.0};  // the last step clamped to the range's end
+  ASSERT_EQ(a.BranchCount(), 3);
+  for (int b = 0; b < 3; ++b) EXPECT_NEAR(a.BranchPointValue(0, b, kAxisY, 1), amplitudes[b] / 2, 1e-6) << b;
+  const SpiceSource* v1 = nullptr;
+  for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource)) v1 = s;
+  ASSERT_NE(v1, nullptr);
+  EXPECT_EQ(v1->parameters[1], 0.25);  // the sine's amplitude
+}
+
 }  // namespace
 }  // namespace qv

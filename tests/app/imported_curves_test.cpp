@@ -61,6 +61,36 @@ TEST(ImportedCurves, AWrittenColumnReadsBackToThePrintedDigits) {
 
 // A numeric output written without NUMDGT prints time in ms (its units line says so): the
 // import reads the units and reproduces the ramp to the printed digits.
+// A DC sweep with a second variable writes one table per value under "VB = value": each
+// curve of the importing run takes the table of its own value (the lower node follows VB,
+// so every table differs), in a stepped run too.
+TEST(ImportedCurves, EachValueOfTheSecondSweepTakesItsOwnTable) {
+  test::TempHome home;
+  auto netlist = [](const std::string& print, const std::string& step) {
+    return "Divider over a second source\nVS IN 0 DC 5\nVB B 0 DC 0\nRD IN A 2K\nR2 A B 3K\n"
+           ".OPTIONS NUMDGT=10\n.DC VS 0 5 0.5 VB 0 2 1\n" + step + "\n.PRINT DC " + print + "\n.END\n";
+  };
+  for (const char* step : {"", ".STEP RD LIST 1k 4k"}) {
+    SCOPED_TRACE(step);
+    test::ProgramRun run = test::RunProgramOnText(home.path(), "sweeps.ckt", netlist("V(A)", step), "/D");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const std::filesystem::path written = Find(home.path(), "sweeps.DNO");
+    ASSERT_FALSE(written.empty());
+    run = test::RunProgramOnText(home.path(), "again.ckt", netlist("V(A) IMPORT(" + written.string() + ",V(A))", step),
+                                 "/D");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const auto branches = test::Branches(test::ValueTableRows(run.output));
+    ASSERT_EQ(branches.size(), std::string(step).empty() ? 3u : 6u);
+    for (const auto& rows : branches) {
+      ASSERT_GT(rows.size(), 5u);
+      for (const auto& row : rows) EXPECT_NEAR(row[2], row[1], 1e-9 * std::max(1.0, std::fabs(row[1]))) << row[0];
+    }
+    // VB = 2 at VS = 0: 2 V divided by RD and the 3k leg (RD 2k, or 1k in the first case).
+    const double rd = std::string(step).empty() ? 2e3 : 1e3;
+    EXPECT_NEAR(branches[2].front()[2], 2.0 * rd / (rd + 3e3), 1e-9);
+  }
+}
+
 TEST(ImportedCurves, ScaledColumnsAreReadWithTheirUnits) {
   test::TempHome home;
   const char* ramp = "Ramp\nV1 IN 0 PWL(0 0 2M 2)\nR1 IN OUT 1K\nR2 OUT 0 3K\n.TRAN 0.1M 2M 0 10U\n.PRINT TRAN V(OUT)\n.END\n";

@@ -5,6 +5,7 @@
 // solution are left out after a bound instead of ending or hanging the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,31 @@ TEST(MonteCarloRuns, WorstCaseLandsOnTheCorners) {
     corners.insert(std::llround(v * 100));
   }
   EXPECT_EQ(corners, (std::set<long long>{45, 50, 55}));
+}
+
+// A series resistance drawn at a worst-case corner of 100 % lands on 0 or 20 ohm: the
+// case at 0 has no internal node, so it is compiled for its draw (and the next case again).
+// At 1 mA the diode's voltage is the junction's plus 1 mA times the drawn RS.
+TEST(MonteCarloRuns, DrawsThatChangeTheStructureAreCompiledIn) {
+  test::TempHome home;
+  const char* text = "Diode RS drawn\nI1 0 A DC 1m\nD1 A 0 DX\n.MODEL DX D(IS=1e-14 RS=10 DEV=100%)\n"
+                     ".OPTIONS NUMDGT=10 RELTOL=1E-9\n.DC I1 1m 2m 1m\n.MC 16 WCASE SEED=5\n.PRINT DC V(A)\n.END\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rs.ckt", text, "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  const std::vector<double> values = FirstRowValues(run.output, 1);
+  ASSERT_EQ(values.size(), 16u) << run.output;
+  const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+  const double junction = vt * std::log(1e-3 / 1e-14 + 1.0);
+  const double lowest = *std::min_element(values.begin(), values.end());
+  EXPECT_NEAR(lowest, junction, 1e-4);
+  int zeros = 0, twenties = 0;
+  for (double v : values) {
+    if (std::fabs(v - lowest) < 1e-9) ++zeros;
+    else if (std::fabs(v - lowest - 0.02) < 1e-7) ++twenties;
+    else ADD_FAILURE() << v << " is no corner";
+  }
+  EXPECT_GT(zeros, 0);
+  EXPECT_GT(twenties, 0);
 }
 
 // A positive seed repeats the whole output; another seed gives other values; with ZERO

@@ -14,6 +14,7 @@
 #include "core/document_list.h"
 #include "core/state_registry.h"
 #include "plot/g2d_doc.h"
+#include "tests/app/circuit_file_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -40,25 +41,8 @@ const char kSections700[] =
     "Method=Stepping_Powell\r\n"
     "\r\n[Optimize]\r\nAnalysis=DC\r\nMethod=Standard_Powell\r\n";
 
-class OptimizeSectionTest : public ::testing::Test {
+class OptimizeSectionTest : public test::CircuitFileFixture {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-  }
-  void TearDown() override {
-    while (g_documentList.head) delete g_documentList.head;
-    ResetAllState();
-  }
-  static CG2DDoc& Analysis(CCTDoc& doc) { return *dynamic_cast<CG2DDoc*>(doc.analysisDocument); }
-  CCirDoc* Load(const std::string& text) {
-    const std::string path = (home.path() / "read.cir").string();
-    std::ofstream(path, std::ios::binary) << text;
-    MessageId error = kMsgOk;
-    CCirDoc* doc = LoadCircuitFile(path, kDocKindSchematic, kLoadSilent, error);
-    EXPECT_EQ(error, kMsgOk);
-    return doc;
-  }
   std::string Save(CCirDoc& doc, std::int32_t version) {
     const std::string path = (home.path() / "written.cir").string();
     EXPECT_EQ(SaveCircuitFile(doc, path, version), kMsgOk);
@@ -76,8 +60,6 @@ class OptimizeSectionTest : public ::testing::Test {
     }
     return out;
   }
-  test::TempHome home;
-  test::RecordingUi ui;
 };
 
 TEST_F(OptimizeSectionTest, VersionEightSectionsReadAndWriteBackByteForByte) {

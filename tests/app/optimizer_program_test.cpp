@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <regex>
@@ -69,6 +70,64 @@ TEST(OptimizerProgram, FindsTheResistorOfAOneKilohertzCornerAndRunsTheResult) {
     // The circuit's file is not changed by the optimization.
     EXPECT_NE(test::ReadFileText(home.path() / "rc.ckt").find("R1 IN OUT 5K"), std::string::npos);
   }
+}
+
+// A pulse source's high level through the program: the trials step it, Apply rebuilds the
+// source's value text with it, and the transient that follows reaches 1.5 V at one time
+// constant (V2 = 1.5 / (1 - 1/e) = 2.373).
+TEST(OptimizerProgram, ASourceFunctionArgumentIsOptimizedAndApplied) {
+  test::TempHome home;
+  const char* circuit = "RC step\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\nR1 IN OUT 1K\nC1 OUT 0 1U\n"
+                        ".TRAN 100U 1M 0 2U\n.PRINT TRAN V(OUT)\n.OPTIONS NUMDGT=10\n.END\n";
+  std::ofstream(home.path() / "step.optimize", std::ios::binary)
+      << "[Optimize]\r\nFormat=8\r\n\r\n[Optimize]\r\nAnalysis=Transient\r\nFind[0]=V1(pulse.v2)\r\n"
+         "Low[0]=0.5\r\nHigh[0]=5\r\nThat[0]=Equates\r\nFunction[0]=Y_LEVEL(V(OUT),1,1,1M)\r\nTo[0]=1.5\r\n"
+         "Method=Standard_Powell\r\nUpdate_Plot=False\r\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "step.ckt", circuit, "/T /OPT");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(run.output, found, std::regex("Find V1\\(pulse.v2\\) = ([-0-9.e+]+)"))) << run.output;
+  const double expected = 1.5 / (1.0 - std::exp(-1.0));
+  EXPECT_NEAR(std::stod(found[1].str()), expected, 0.01 * expected);
+  EXPECT_NE(run.output.find("Applied 1 value to the circuit"), std::string::npos) << run.output;
+  const auto rows = test::ValueTableRows(run.output);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NEAR(rows.back()[0], 1e-3, 1e-9);
+  EXPECT_NEAR(rows.back()[1], 1.5, 0.01 * 1.5);
+}
+
+// A schematic is optimizer input too: the trials step R1 of the example schematic (1 V
+// battery into R1 and 100 nF) until V(OUT) crosses 0.5 V at 200 us, R1 = 200 us /
+// (100 nF ln 2), and the result goes into R1's VALUE.
+TEST(OptimizerProgram, ASchematicIsOptimizedThroughItsParts) {
+  test::TempHome home;
+  const std::filesystem::path example =
+      test::TestDataDir().parent_path().parent_path() / "examples" / "rc_schematic.cir";
+  const std::filesystem::path circuit = home.path() / "rc.cir";
+  std::filesystem::copy_file(example, circuit);
+  std::ofstream(home.path() / "rc.optimize", std::ios::binary)
+      << "[Optimize]\r\nFormat=8\r\n\r\n[Optimize]\r\nAnalysis=Transient\r\nFind[0]=R1\r\nLow[0]=100\r\n"
+         "High[0]=10K\r\nThat[0]=Equates\r\nFunction[0]=X_LEVEL(V(OUT),1,1,0.5)\r\nTo[0]=200U\r\n"
+         "Method=Standard_Powell\r\nUpdate_Plot=False\r\n";
+  const std::string before = test::ReadFileText(circuit);
+  const test::ProgramRun run = test::RunProgramWith("\"" + circuit.string() + "\" /T /OPT", home.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(run.output, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << run.output;
+  const double expected = 200e-6 / (100e-9 * std::log(2.0));
+  EXPECT_NEAR(std::stod(found[1].str()), expected, 1e-3 * expected);
+  // Applied to R1's VALUE: the analysis that follows crosses 0.5 V at 200 us (three digits
+  // printed), and the schematic file is not changed.
+  EXPECT_NE(run.output.find("Applied 1 value to the circuit"), std::string::npos) << run.output;
+  bool seen = false;
+  for (const std::vector<double>& row : test::ValueTableRows(run.output)) {
+    if (row.size() == 2 && std::fabs(row[0] - 200.0) < 1e-9) {  // microseconds
+      EXPECT_NEAR(row[1], 0.5, 1e-3);
+      seen = true;
+    }
+  }
+  EXPECT_TRUE(seen) << run.output;
+  EXPECT_EQ(test::ReadFileText(circuit), before);
 }
 
 TEST(OptimizerProgram, AMissingSetUpIsAnErrorAndNothingRuns) {

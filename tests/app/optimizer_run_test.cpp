@@ -12,9 +12,11 @@
 #include "app/optimizer_apply.h"
 #include "app/optimizer_run.h"
 #include "app/optimizer_targets.h"
+#include "app/run_entry.h"
 #include "core/run_keyboard.h"
 #include "core/text_buffer.h"
 #include "core/undo_list.h"
+#include "sweep/stepping_entry.h"
 #include "tests/app/program_run.h"
 #include "tests/app/text_document_fixture.h"
 
@@ -75,7 +77,10 @@ TEST_F(OptimizerRunTest, TheResistorOfAOneKilohertzCornerIsTheClosedForm) {
 
 // Transient and DC runs as objectives: the C that puts an RC step's half point at 1 ms
 // (C = 1 ms / (1 kOhm ln 2)) and the lower resistor of a divider that gives 2 V of 5 V
-// (R2 = 1 kOhm x 2/3).
+// (R2 = 1 kOhm x 2/3). Trials step their values in, so targets the circuit text has no
+// number for are found too: a MOSFET's width for 2 mA at VGS 3 (KP/2 W/L (VGS - VTO)^2,
+// W = 10u) and a pulse source's high level that puts an RC step's output at 1.5 V after
+// one time constant (V2 (1 - 1/e) = 1.5).
 TEST_F(OptimizerRunTest, TransientAndDcRunsAreObjectivesToo) {
   struct Case {
     int kind;
@@ -96,6 +101,14 @@ TEST_F(OptimizerRunTest, TransientAndDcRunsAreObjectivesToo) {
        "divider\r\nV1 IN 0 DC 0\r\nR1 IN OUT 1K\r\nR2 OUT 0 1K\r\n"
        ".DC V1 0 5 1\r\n.PRINT DC V(OUT)\r\n.END\r\n",
        "R2", "10", "10K", "Y_LEVEL(V(OUT),1,1,5)", "2", 1e3 * 2.0 / 3.0},
+      {2,
+       "width\r\nVD D 0 DC 5\r\nVG G 0 DC 2\r\nM1 D G 0 0 NM W=1U L=1U\r\n"
+       ".MODEL NM NMOS(LEVEL=1 KP=100U VTO=1 LAMBDA=0)\r\n.DC VG 2 3 1\r\n.PRINT DC I(VD)\r\n.END\r\n",
+       "M1(value.w)", "1U", "100U", "Y_LEVEL(I(VD),1,1,3)", "-2M", 10e-6},
+      {0,
+       "RC step\r\nV1 IN 0 PULSE(0 1 0 1N 1N 1 2)\r\nR1 IN OUT 1K\r\nC1 OUT 0 1U\r\n"
+       ".TRAN 10U 3M 0 2U\r\n.PRINT TRAN V(OUT)\r\n.END\r\n",
+       "V1(pulse.v2)", "0.5", "5", "Y_LEVEL(V(OUT),1,1,1M)", "1.5", 1.5 / (1.0 - std::exp(-1.0))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.find);
@@ -108,6 +121,35 @@ TEST_F(OptimizerRunTest, TransientAndDcRunsAreObjectivesToo) {
     EXPECT_NEAR(Block(c.kind).findRows[0].optimizedValue, c.expected, 0.01 * c.expected);
     EXPECT_EQ(Text(), c.circuit);
   }
+}
+
+// The optimization borrows the kind's stepping entries and Monte Carlo switch and gives
+// them back: the user's entry (which would move the corner if it ran with the trials) and
+// switch are as they were, and the result is the corner of the circuit's own C. The That
+// and constraint texts are normalised where they stand.
+TEST_F(OptimizerRunTest, TheUsersSteppingSetUpComesBackUnused) {
+  doc->PageText(0)->SetText(kRcLowPass);
+  ASSERT_EQ(RunAnalysis(*doc, 1, false), kMsgOk) << Messages();
+  EndAnalysis(*doc, false);
+  SteppingEntry& user = Analysis().stepping.entries[1][0];
+  user.name = "C1";
+  user.fromText = "200N";
+  user.flags = kStepComponent | kStepList | kStepEnabled;
+  Analysis().monteCarloOptions[1] = 0x1002;
+  Find(1, 0, "R1", "100", "10K");
+  That(1, 0, kThatEquates, "  Y_LEVEL(DB(V(OUT)),1,1,   1K) ", "-3.0102999566398");
+  Block(1).constraints[0] = " Y_LEVEL(DB(V(OUT)),1,1,1K)  >  -10 ";
+  const OptimizationSummary s = RunOptimization(*doc, 1);
+  ASSERT_EQ(s.result, kMsgOk) << Messages();
+  const double closedForm = 1.0 / (2 * kPi * 1e3 * 100e-9);
+  EXPECT_NEAR(Block(1).findRows[0].optimizedValue, closedForm, 1e-6 * closedForm);
+  EXPECT_EQ(user.name, "C1");
+  EXPECT_EQ(user.fromText, "200N");
+  EXPECT_EQ(user.flags, kStepComponent | kStepList | kStepEnabled);
+  EXPECT_EQ(Analysis().stepping.entries[1][1].flags, kStepNewFlags);
+  EXPECT_EQ(Analysis().monteCarloOptions[1], 0x1002);
+  EXPECT_EQ(Block(1).thatRows[0].function, "Y_LEVEL(DB(V(OUT)),1,1, 1K)");
+  EXPECT_EQ(Block(1).constraints[0], "Y_LEVEL(DB(V(OUT)),1,1,1K) > -10");
 }
 
 // A constraint that evaluates to 0 rejects the point: the -3 dB target lies where the
@@ -363,10 +405,19 @@ TEST(OptimizerTargets, RowTextsNameTheirTargets) {
       {"I1 IN 0 DC 1 AC 2", "I1(ac.magval)", "I1 IN 0 DC 1 AC 9"},
       {"V1 IN 0 AC 2 45", "V1(ac.phaseval)", "V1 IN 0 AC 2 9"},
       {"V1 IN 0 AC 2", "V1(ac.phaseval)", "V1 IN 0 AC 2 9"},
-      {"V1 IN 0 DC 1", "V1(ac.magval)", ""},
+      {"V1 IN 0 DC 1", "V1(ac.magval)", "V1 IN 0 DC 1 AC 9"},
+      {"V1 IN 0 DC 1", "V1(ac.phaseval)", "V1 IN 0 DC 1 AC 0 9"},
+      {"V1 IN 0 AC", "V1(ac.magval)", ""},
       {"M1 D G S B NM L=1U W=10U", "M1(value.W)", "M1 D G S B NM L=1U W=9"},
       {"T1 A 0 B 0 Z0=50 TD=1N", "T1(Value.TD)", "T1 A 0 B 0 Z0=50 TD=9"},
       {"M1 D G S B NM L=1U", "M1(value.W)", ""},
+      // A transient-function argument rebuilds the value text (arguments missing before it
+      // are 0); a line without that function is left alone.
+      {"V1 IN 0 PULSE(0 1 0 1N 1N 300N 1U)", "V1(pulse.v2)", "V1 IN 0 Pulse 0 9 0 1N 1N 300N 1U"},
+      {"V1 IN 0 DC 1 AC 2 45 SIN(0 1 1K)", "V1(SIN.FREQ)", "V1 IN 0 DC 1 AC 2 45 Sin 0 1 9"},
+      {"I1 IN 0 5 PULSE 0 1", "I1(pulse.pw)", "I1 IN 0 DC 5 Pulse 0 1 0 0 0 9"},
+      {"V1 IN 0 SIN(0 1 1K)", "V1(pulse.v2)", ""},
+      {"V1 IN 0 DC 1", "V1(exp.tc1)", ""},
   };
   for (const SourceCase& c : sources) {
     SCOPED_TRACE(c.line);
@@ -375,6 +426,26 @@ TEST(OptimizerTargets, RowTextsNameTheirTargets) {
     if (*c.expected) EXPECT_EQ(source, std::string(c.expected) + "\n");
     else EXPECT_EQ(r, kMsgOptimizerTargetNotFound);
   }
+}
+
+// The value text of a source from its parts: DC, AC (a phase alone gets magnitude 0), the
+// function's arguments up to the last one given (empty ones before it 0), a PWL's points,
+// a Define value as its text alone.
+TEST(OptimizerTargets, FormatSourceValueRebuildsTheValueText) {
+  struct Case {
+    SourceValueText source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"1", "", "", SourceFunctionKind::kNone, {}, ""}, "DC 1"},
+      {{"", "", "45", SourceFunctionKind::kNone, {}, ""}, "AC 0 45"},
+      {{"1", "2", "", SourceFunctionKind::kSin, {"0", "1", "1K"}, ""}, "DC 1 AC 2 Sin 0 1 1K"},
+      {{"", "", "", SourceFunctionKind::kPulse, {"0", "", "1N", "", ""}, ""}, "Pulse 0 0 1N"},
+      {{"", "", "", SourceFunctionKind::kPwl, {}, "(0,0) (1m,5)"}, "PWL (0,0) (1m,5)"},
+      {{"{V0}", "1", "", SourceFunctionKind::kDefine, {"9"}, ""}, "{V0}"},
+      {{"", "", "", SourceFunctionKind::kNone, {}, ""}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatSourceValue(c.source), c.expected);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // different counts are refused with the counts listed.
 #include <gtest/gtest.h>
 
+#include "solver/run_log.h"
 #include "tests/app/text_document_fixture.h"
 
 namespace qv {
@@ -25,6 +26,13 @@ TEST_F(SimultaneousSteppingTest, EntriesMoveTogether) {
   ASSERT_EQ(analysis.BranchCount(), 3);
   const double expected[] = {0.75, 0.5, 0.25};  // R2 / (R1 + R2) at V1 = 1
   for (int b = 0; b < 3; ++b) EXPECT_NEAR(analysis.BranchPointValue(0, b, 1, 0), expected[b], 1e-9) << b;
+  // The run log names every case before it runs, the highest entry first.
+  const std::string& log = RunLogData().g_runLogText;
+  std::size_t at = 0;
+  for (const char* line : {"Stepping R2=3K R1=1K\n", "Stepping R2=2K R1=2K\n", "Stepping R2=1K R1=3K\n"}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << log;
+  }
 }
 
 TEST_F(SimultaneousSteppingTest, DifferentCountsAreRefused) {

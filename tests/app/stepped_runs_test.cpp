@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -153,6 +154,61 @@ R1 X 0 1k
   EXPECT_NEAR(first[1] - second[1], vt * std::log(10.0), 2e-5);  // DX
   EXPECT_NEAR(first[2] - second[2], vt * std::log(10.0), 2e-5);  // DY, AKO without IS
   EXPECT_EQ(first[3], second[3]);                                // DZ gives IS itself
+}
+
+// A series resistance stepped away from zero changes the diode's structure (an internal
+// node): the case is compiled with the stepped value. At 1 mA the diode's voltage grows by
+// 1 mA times RS; the case at 0 is the ideal junction, Vt ln(I/IS + 1).
+TEST(SteppedRuns, SeriesResistanceSteppedFromZeroIsCompiledIn) {
+  test::TempHome home;
+  const char* text = R"(Diode RS stepped
+I1 0 A DC 1m
+D1 A 0 DX
+.MODEL DX D(IS=1e-14 RS=0)
+.OPTIONS NUMDGT=10 RELTOL=1E-9
+.DC I1 1m 2m 1m
+.STEP D DX(RS) LIST 0 100 1k 0
+.PRINT DC V(A)
+.END
+)";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rs.ckt", text, "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto branches = Branches(test::ValueTableRows(run.output));
+  ASSERT_EQ(branches.size(), 4u) << run.output;
+  const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+  const double junction = vt * std::log(1e-3 / 1e-14 + 1.0);
+  const double rs[] = {0, 100, 1000, 0};
+  std::vector<double> v;
+  for (const auto& rows : branches) v.push_back(rows.front()[1]);
+  for (std::size_t b = 0; b < 4; ++b) EXPECT_NEAR(v[b], junction + 1e-3 * rs[b], 1e-4) << rs[b];
+  for (std::size_t b = 1; b < 3; ++b) EXPECT_NEAR(v[b] - v[0], 1e-3 * rs[b], 1e-7) << rs[b];
+  EXPECT_NEAR(v[3], v[0], 1e-9);
+}
+
+// A schematic's define (a grid text) stepped from the circuit file's [Stepping] section:
+// every case is compiled with the value, V(OUT) = 1 - exp(-t / (RV 100n)) at 100 us.
+TEST(SteppedRuns, SchematicDefineSteppedFromItsFile) {
+  test::TempHome home;
+  std::string text = test::ReadFileText(test::TestDataDir().parent_path().parent_path() / "examples" / "rc_schematic.cir");
+  ASSERT_FALSE(text.empty());
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("ONV=8,12,VALUE,1K", "ONV=8,12,VALUE,{RV}");
+  replace("[Limits]", "[Grid Text]\nText=\".define RV 1K\"\nGrid=30,30\n\n[Stepping]\nAnalysis=Transient\nIndex=1\n"
+                      "Status=On\nMethod=List\nParameter Type=Symbolic\nName=RV\nFrom=1K,2K\n\n[Limits]");
+  const std::filesystem::path circuit = home.path() / "define.cir";
+  std::ofstream(circuit, std::ios::binary) << text;
+  const test::ProgramRun run = test::RunProgramWith("\"" + circuit.string() + "\" /T", home.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  std::vector<double> at100;
+  for (const auto& row : test::ValueTableRows(run.output))
+    if (row.size() == 2 && std::fabs(row[0] - 100.0) < 1e-9) at100.push_back(row[1]);  // microseconds
+  ASSERT_EQ(at100.size(), 2u) << run.output;
+  EXPECT_NEAR(at100[0], 1.0 - std::exp(-1.0), 1e-3);  // three digits printed
+  EXPECT_NEAR(at100[1], 1.0 - std::exp(-0.5), 1e-3);
 }
 
 // A MOSFET's width (value.w, named after ";$QVE") scales its saturation current:

@@ -14,23 +14,15 @@
 #include "core/document_list.h"
 #include "core/state_registry.h"
 #include "plot/g2d_doc.h"
+#include "tests/app/circuit_file_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
 
-class SteppingSectionsTest : public ::testing::Test {
+class SteppingSectionsTest : public test::CircuitFileFixture {
  protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-  }
-  void TearDown() override {
-    while (g_documentList.head) delete g_documentList.head;
-    ResetAllState();
-  }
-  static CG2DDoc& Analysis(CCTDoc& doc) { return *dynamic_cast<CG2DDoc*>(doc.analysisDocument); }
   std::string Save(CCirDoc& doc) {
     const std::string path = (home.path() / "stepped.cir").string();
     EXPECT_EQ(doc.SaveToPath(&path), kMsgOk);
@@ -39,16 +31,6 @@ class SteppingSectionsTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  CCirDoc* Load(const std::string& text) {
-    const std::string path = (home.path() / "read.cir").string();
-    std::ofstream(path, std::ios::binary) << text;
-    MessageId error = kMsgOk;
-    CCirDoc* doc = LoadCircuitFile(path, kDocKindSchematic, kLoadSilent, error);
-    EXPECT_EQ(error, kMsgOk);
-    return doc;
-  }
-  test::TempHome home;
-  test::RecordingUi ui;
 };
 
 TEST_F(SteppingSectionsTest, EntriesAndOptionsRoundTrip) {
