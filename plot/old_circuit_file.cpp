@@ -48,6 +48,7 @@ MessageId SerializeLimitTexts(CircuitFile& file, CG2DDoc& doc) {
     if (!file.Writing()) {
       if (kind == 0 && count == -1) return kMsgSilent;
       if (count < 0 || count > 100) return BadFormat(file);
+      k.present = true;  // the file's limits of the kind, written back by every save
     }
     for (int i = 0; i <= count; ++i) {
       std::string text = i < kMaxLimitsFields ? k.fields[static_cast<std::size_t>(i)] : std::string();
