@@ -1,5 +1,6 @@
 #include "app/analysis_preference_colours.h"
 
+#include "analysis/limits_row.h"
 #include "app/preferences.h"
 #include "plot/cir_sections_limits.h"
 #include "plot/kind_plot_settings.h"
@@ -20,6 +21,19 @@ void ApplyPreferenceColours(KindPlotSettings& k) {
   k.selectColor = w.select.colour;
   k.selectBoxColor = w.selectBox.colour;
   k.textFont = w.text;
+}
+
+static_assert(kPlotWaveformCount == kDefaultCurveStyles);
+
+void PublishDefaultCurveStyles() {
+  const PreferenceState& p = Preferences();
+  LimitsRowDefaults& defaults = LimitsDefaults();
+  for (int i = 0; i < kDefaultCurveStyles; ++i) {
+    const std::size_t n = static_cast<std::size_t>(i);
+    defaults.curveStyles[n] = p.plot2D.waveforms[n];
+    defaults.performanceCurveStyles[n] = p.performance.waveforms[n];
+    defaults.fftCurveStyles[n] = p.fftWindow.waveforms[n];
+  }
 }
 
 void InstallAnalysisPreferenceColours() { SetPreferenceColoursHook(ApplyPreferenceColours); }

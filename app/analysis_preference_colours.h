@@ -9,6 +9,9 @@ struct KindPlotSettings;
 // Cursor colours, plot colours and the window's colours and text font of the 2D plot
 // preferences.
 void ApplyPreferenceColours(KindPlotSettings& settings);
+// The ten default curve styles of 2D, performance and FFT windows become the plot
+// preferences' waveform styles (new limits rows and derived curves take them).
+void PublishDefaultCurveStyles();
 // Installs ApplyPreferenceColours as the circuit reader's colour refresh.
 void InstallAnalysisPreferenceColours();
 
