@@ -97,12 +97,12 @@ MessageId SerializeOptionWords(CircuitFile& file, CG2DDoc& doc) {
 // ---- The monitors: the curve rows -----------------------------------------------------
 
 std::string OldFormatText(const NumberFormat& format) {
-  const std::string spec = format.specifier;
-  const bool eFormat = spec.find_first_of("Ee") != std::string::npos && spec.find_first_of("Gg") == std::string::npos;
-  if (eFormat) return spec;
-  char text[24];
-  std::snprintf(text, sizeof text, "5.%d", static_cast<int>(format.digits));
-  return text;
+  const std::string text = format.specifier;
+  const bool eFormat = text.find_first_of("Ee") != std::string::npos && text.find_first_of("Gg") == std::string::npos;
+  if (eFormat) return text;
+  char older[24];
+  std::snprintf(older, sizeof older, "5.%d", static_cast<int>(format.digits));
+  return older;
 }
 
 MessageId SerializeRow(CircuitFile& file, LimitsRow& row, int) {

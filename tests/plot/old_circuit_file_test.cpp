@@ -346,18 +346,9 @@ TEST_F(OldCircuitFileTest, TruncatedAndGarbledFilesAreRefusedWithAMessage) {
 }
 
 TEST_F(OldCircuitFileTest, AVersion4FileLoadsWithItsWarningAndIsConverted) {
-  // Two resistors whose value texts name only the value, and a Short that becomes a wire.
-  const std::string text =
-      "4.00\r\nQuasivolt IV\r\nBrisvane Software\r\n\r\n"
-      "3\r\n"
-      "Resistor\r\n10,10,0\r\n1\r\nold line 1\r\nold line 2\r\n2k\r\n"
-      "Resistor\r\n20,10,0\r\n0\r\nskipped\r\n4.7k\r\n"
-      "Short\r\n30,10,0\r\n0\r\nskipped\r\nx\r\n"
-      "0\r\n"
-      "1\r\n12,14,0,3\r\n10\r\n.pin2\r\n"
-      "-1\r\n";
-  const fs::path path = home.path() / "v4.cir";
-  WriteBytes(path, text);
+  // Two resistors whose value texts name only the value, a Short that becomes a wire, a
+  // grid text ".pin2" and a first limits count of -1 that ends the file.
+  const fs::path path = test::TestDataDir() / "circuit" / "parts_v400.cir";
   MessageId error = 0;
   CCirDoc* doc = Load(path, 0, error);
   ASSERT_EQ(error, 0);
