@@ -576,13 +576,7 @@ MessageId SerializeTextPage(CCirDoc& doc, CircuitFile& file) {
     return file.error;
   }
   if (!text) return kMsgBadFileFormat;
-  if (!file.sourceText || static_cast<unsigned long long>(length) > file.sourceLength - file.sourceOffset)
-    return file.error = kMsgBadFileFormat;
-  text->SetText(std::string_view(file.sourceText + file.sourceOffset, static_cast<std::size_t>(length)));
-  text->SetModified(false);
-  file.sourceOffset += static_cast<std::size_t>(length);
-  if (file.loadFlags & kLoadHidden) doc.ownsPageTexts = true;
-  return kMsgOk;
+  return ReadTextPageBody(file, *text, length);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "plot/cir_sections_stepping.h"
 #include "plot/g2d_doc.h"
 #include "plot/old_circuit_file.h"
+#include "tests/circuit/library_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -36,18 +37,8 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::WriteBytes;
 
-ComponentDefinition MakeDefinition(int type, const char* name, std::vector<std::pair<int, int>> pins) {
-  ComponentDefinition d;
-  d.type = type;
-  d.name = name;
-  for (auto [x, y] : pins) {
-    ComponentPin p;
-    p.x = static_cast<std::int16_t>(x);
-    p.y = static_cast<std::int16_t>(y);
-    d.pins.push_back(p);
-  }
-  return d;
-}
+using test::GiveShapes;
+using test::MakeDefinition;
 
 CDoc* MakeAnalysis(CCTDoc& circuit) {
   CG2DDoc* analysis = CreateAnalysisDocument();
@@ -65,10 +56,7 @@ class OldCircuitFileTest : public ::testing::Test {
     lib.definitions.push_back(MakeDefinition(2, "Resistor", {{0, 0}, {4, 0}}));
     lib.definitions.push_back(MakeDefinition(18, "Ground", {{0, 0}}));
     lib.definitions.push_back(MakeDefinition(14, "Short", {{0, 0}, {6, 0}}));
-    auto& shapes = ShapeLibraries().g_shapeLibraries;
-    ShapeRecord& box = shapes.emplace_back().shapes.emplace_back();
-    box.name = "Box";
-    for (ComponentDefinition& d : lib.definitions) SetComponentShape(d, &shapes[0].shapes.front());
+    GiveShapes(lib);
     SetAnalysisDocumentFactory(MakeAnalysis);
     InstallSteppingSections();
     InstallLimitsSections();
@@ -280,25 +268,25 @@ TEST_F(OldCircuitFileTest, SaveAsOldVersionWritesEachOfferedVersion) {
   }
 }
 
-TEST_F(OldCircuitFileTest, HeaderLinesDecideTheFormat) {
+// (The version, product and maker lines are checked by the circuit file's format detection
+// test; these are the header lines after them.)
+TEST_F(OldCircuitFileTest, TheFontsBlockEndsTheHeader) {
+  const std::string lines = "5.03\r\nQuasivolt V\r\nBrisvane Software\r\n\r\n";
   struct Case {
-    const char* header;
+    std::string rest;
     MessageId id;
   };
   const Case cases[] = {
-      {"5.03\r\nQuasivolt IV\r\nBrisvane Software\r\n", kMsgBadFileFormat},
-      {"5.03\r\nQuasivolt V\r\nSomeone Else\r\n", kMsgBadFileFormat},
-      {"4.00\r\nQuasivolt V\r\nBrisvane Software\r\n", kMsgBadFileFormat},
-      {"2.00\r\nQuasivolt III\r\n", kMsgMustConvert},
-      {"1.00\r\nQuasivolt III\r\n", kMsgMustConvert},
-      {"2.00\r\nQuasivolt V\r\n", kMsgBadFileFormat},
-      {"3.00\r\nQuasivolt V\r\nBrisvane Software\r\n", kMsgMustConvert},
-      {"5.03\r\nQuasivolt V\r\nBrisvane Software\r\n\r\n:**** FONTS ****\r\n", kMsgBadFileFormat},
+      {":**** FONTS ****\r\n0\r\n", kMsgBadFileFormat},          // markers compare exactly
+      {":**** fonts ****\r\n-1\r\n", kMsgBadFileFormat},         // no count is negative
+      {":**** fonts ****\r\n100000\r\nArial\r\n", kMsgBadFileFormat},  // nor that large
+      {":**** fonts ****\r\n2\r\nArial\r\n", kMsgErrorLoadingFile},  // a face name missing
+      {":**** fonts ****\r\n0\r\n:**** parts ****\r\n", kMsgBadFileFormat},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.header);
+    SCOPED_TRACE(c.rest);
     const fs::path path = home.path() / "header.cir";
-    WriteBytes(path, c.header);
+    WriteBytes(path, lines + c.rest);
     MessageId error = 0;
     EXPECT_EQ(Load(path, kLoadSilent, error), nullptr);
     EXPECT_EQ(error, c.id);
