@@ -45,12 +45,7 @@ class CircuitFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllState();
-    auto& libs = ComponentLibraries().g_componentLibraries;
-    libs.clear();
-    ComponentLibraryFile& lib = libs.emplace_back();
-    lib.definitions.push_back(MakeDefinition(2, "Resistor", {{0, 0}, {4, 0}}));
-    lib.definitions.push_back(MakeDefinition(18, "Ground", {{0, 0}}));
-    GiveShapes(lib);
+    test::InstallTestLibrary();
   }
   void TearDown() override {
     while (g_documentList.head) delete g_documentList.head;

@@ -36,4 +36,17 @@ inline void GiveShapes(ComponentLibraryFile& lib) {
   for (ComponentDefinition& d : lib.definitions) SetComponentShape(d, &shapeLibraries[0].shapes.front());
 }
 
+// The loaded component libraries become one library of a resistor and a ground, with
+// `more` definitions after them, all with shapes.
+inline ComponentLibraryFile& InstallTestLibrary(std::vector<ComponentDefinition> more = {}) {
+  auto& libs = ComponentLibraries().g_componentLibraries;
+  libs.clear();
+  ComponentLibraryFile& lib = libs.emplace_back();
+  lib.definitions.push_back(MakeDefinition(2, "Resistor", {{0, 0}, {4, 0}}));
+  lib.definitions.push_back(MakeDefinition(18, "Ground", {{0, 0}}));
+  for (ComponentDefinition& d : more) lib.definitions.push_back(std::move(d));
+  GiveShapes(lib);
+  return lib;
+}
+
 }  // namespace qv::test

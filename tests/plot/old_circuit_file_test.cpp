@@ -37,9 +37,6 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::WriteBytes;
 
-using test::GiveShapes;
-using test::MakeDefinition;
-
 CDoc* MakeAnalysis(CCTDoc& circuit) {
   CG2DDoc* analysis = CreateAnalysisDocument();
   analysis->circuit = &circuit;
@@ -50,13 +47,9 @@ class OldCircuitFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllState();
-    auto& libs = ComponentLibraries().g_componentLibraries;
-    libs.clear();
-    ComponentLibraryFile& lib = libs.emplace_back();
-    lib.definitions.push_back(MakeDefinition(2, "Resistor", {{0, 0}, {4, 0}}));
-    lib.definitions.push_back(MakeDefinition(18, "Ground", {{0, 0}}));
-    lib.definitions.push_back(MakeDefinition(14, "Short", {{0, 0}, {6, 0}}));
-    GiveShapes(lib);
+    std::vector<ComponentDefinition> shortPart;
+    shortPart.push_back(test::MakeDefinition(14, "Short", {{0, 0}, {6, 0}}));
+    test::InstallTestLibrary(std::move(shortPart));
     SetAnalysisDocumentFactory(MakeAnalysis);
     InstallSteppingSections();
     InstallLimitsSections();
