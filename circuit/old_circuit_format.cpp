@@ -11,6 +11,7 @@
 #include "circuit/macro_value_text.h"
 #include "circuit/part_naming.h"
 #include "circuit/pin_geometry.h"
+#include "circuit/selection_ops.h"
 #include "core/char_class.h"
 #include "core/key_writers.h"
 #include "core/last_error.h"
@@ -661,7 +662,83 @@ std::string ConvertVersion4Expression(std::string_view input, bool (*isReserved)
   return "v(" + SplitVoltages(SplitVoltages(t, '+'), '-') + ")";
 }
 
-void ConvertVersion4Parts(CCirDoc& doc) {
+namespace {
+
+std::string Trimmed(std::string text) {
+  TrimSpace(text);
+  return text;
+}
+
+bool IsDotStatement(const GridTextRecord& t, std::string_view command) {
+  const std::string text = Trimmed(t.text);
+  return StartsWithNoCase(text, command) &&
+         (text.size() == command.size() || text[command.size()] == ' ' || text[command.size()] == '\t' ||
+          text[command.size()] == '(');
+}
+
+// Case-ignoring search.
+std::size_t FindNoCase(std::string_view text, std::string_view word, std::size_t from = 0) {
+  for (std::size_t i = from; i + word.size() <= text.size(); ++i)
+    if (EqualNoCase(text.substr(i, word.size()), word)) return i;
+  return std::string::npos;
+}
+
+// The argument names in the parentheses of the first ".PARAMETERS" text.
+std::vector<std::string> ParameterArguments(const CircuitModel& circuit) {
+  std::vector<std::string> names;
+  for (const GridTextRecord& t : circuit.gridTexts) {
+    if (!IsDotStatement(t, ".PARAMETERS")) continue;
+    const std::size_t open = t.text.find('('), close = t.text.rfind(')');
+    if (open == std::string::npos) break;
+    std::string_view list = std::string_view(t.text).substr(open + 1, (close == std::string::npos ? t.text.size() : close) - open - 1);
+    while (!list.empty()) {
+      const std::size_t comma = list.find(',');
+      std::string item(list.substr(0, comma));
+      item = Trimmed(item.substr(0, item.find('=')));
+      if (!item.empty()) names.push_back(item);
+      if (comma == std::string::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    break;
+  }
+  return names;
+}
+
+bool IsValidPartName(std::string_view name) {
+  if (name.empty() || !(IsAlphaChar(name[0]) || name[0] == '_')) return false;
+  for (char c : name)
+    if (!(IsAlnumChar(c) || c == '_' || c == '$')) return false;
+  return true;
+}
+
+void RenameInMutualTexts(CircuitModel& circuit, const std::string& from, const std::string& to) {
+  for (GridTextRecord& t : circuit.gridTexts) {
+    if (!IsDotStatement(t, ".MUTUAL")) continue;
+    const std::size_t at = FindNoCase(t.text, from, 7);
+    if (at == std::string::npos) continue;
+    t.text.replace(at, from.size(), to + " ");
+    UpdateGridTextNodeFlag(t);
+  }
+}
+
+// Cuts the text at its first "IC" that starts the text or follows a blank and is followed
+// by the end, a blank or "=".
+void CutInitialConditionClause(std::string& text) {
+  for (std::size_t at = FindNoCase(text, "IC"); at != std::string::npos; at = FindNoCase(text, "IC", at + 1)) {
+    const bool starts = at == 0 || text[at - 1] == ' ';
+    const bool ends = at + 2 == text.size() || text[at + 2] == ' ' || text[at + 2] == '=';
+    if (starts && ends) {
+      text.resize(at);
+      TrimSpace(text);
+      return;
+    }
+    return;  // only the first occurrence counts
+  }
+}
+
+}  // namespace
+
+void ConvertVersion4Parts(CCirDoc& doc, std::vector<std::pair<std::string, std::string>>* renames) {
   CircuitModel& circuit = doc.circuit;
   std::fill(std::begin(circuit.partNameCounters), std::end(circuit.partNameCounters), 0);
   for (CircuitElement& e : circuit.elements) {
@@ -675,33 +752,134 @@ void ConvertVersion4Parts(CCirDoc& doc) {
     }
     CountPartName(circuit, e);
   }
+  const std::vector<std::string> arguments = ParameterArguments(circuit);
+  const int sourceTypes[4] = {FindElectricalTypeByName("GIofV"), FindElectricalTypeByName("FIofI"),
+                              FindElectricalTypeByName("EVofV"), FindElectricalTypeByName("HVofI")};
   std::vector<std::string> seen;
   for (CircuitElement& e : circuit.elements) {
     const int type = e.ElectricalType();
     if (e.kind != kElementPart || !IsValidElectricalType(type) || type == kTypeGround) continue;
+    const int main = ElectricalTypeTable[type].defaultAttributes[0];
+    if (type == kTypeSubckt)
+      if (AttributeRecord* a = FindAttribute(&e, main)) {
+        const std::size_t comma = a->value.find(',');
+        a->value = comma == std::string::npos ? GetFileBaseName(a->value) : a->value.substr(comma + 1);
+      }
     const std::string name = GetAttributeValue(&e, kAttrPart);
     const char* prefix = ElectricalTypeTable[type].prefix;
     const bool prefixFits = !name.empty() && IsAlphaChar(prefix[0]) &&
                             UpperCaseTable[static_cast<unsigned char>(name[0])] ==
                                 UpperCaseTable[static_cast<unsigned char>(prefix[0])];
-    const bool duplicate = std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return EqualNoCase(s, name); });
+    auto same = [&](const std::string& other) { return EqualNoCase(other, name); };
+    const bool duplicate = std::any_of(seen.begin(), seen.end(), same);
+    const bool argument = std::any_of(arguments.begin(), arguments.end(), same);
     std::string final = name;
-    if (type == kTypeTie || !prefixFits || duplicate) {
+    if (type == kTypeTie || !IsValidPartName(name) || !prefixFits || duplicate || argument) {
       final = NextPartName(circuit, type);
       if (AttributeRecord* a = SetAttributeValue(circuit, e, kAttrPart, std::string_view(final)))
         a->displayFlags |= kAttrShowValue;
+      if (!name.empty() && (IsAlphaChar(name[0]) || name[0] == '_')) {
+        if (renames) renames->emplace_back(name, final);
+        RenameInMutualTexts(circuit, name, final);
+      }
     }
     seen.push_back(final);
+    if (type == kTypeSubckt)
+      if (AttributeRecord* file = FindAttribute(&e, kAttrFile)) file->value = file->value.substr(0, file->value.find(','));
     if (AttributeRecord* model = FindAttribute(&e, kAttrModel)) {
       const std::size_t blank = model->value.find(' ');
-      const int main = ElectricalTypeTable[type].defaultAttributes[0];
       if (blank != std::string::npos && main > 0 && main != kAttrModel) {
         const std::string rest = model->value.substr(blank + 1);
         model->value.resize(blank);
         if (FindAttribute(&e, main)) SetAttributeValue(circuit, e, main, std::string_view(rest));
       }
     }
+    if (std::find(std::begin(sourceTypes), std::end(sourceTypes), type) != std::end(sourceTypes))
+      if (AttributeRecord* a = FindAttribute(&e, main)) CutInitialConditionClause(a->value);
   }
+}
+
+void CommentUnusedDefines(CCirDoc& doc) {
+  auto& texts = doc.circuit.gridTexts;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (GridTextRecord& define : texts) {
+      if (!IsDotStatement(define, ".DEFINE")) continue;
+      std::string rest = Trimmed(Trimmed(define.text).substr(7));
+      const std::string name = rest.substr(0, rest.find_first_of(" \t"));
+      if (name.empty()) continue;
+      bool used = false;
+      for (const GridTextRecord& other : texts) {
+        if (&other == &define || IsDotStatement(other, ".MUTUAL")) continue;
+        const std::string text = Trimmed(other.text);
+        if (text.empty() || text[0] != '.') continue;
+        for (std::size_t at = FindNoCase(text, name); at != std::string::npos && !used; at = FindNoCase(text, name, at + 1))
+          used = at == 0 || text[at - 1] != '@';
+        if (used) break;
+      }
+      if (used) continue;
+      const std::size_t first = define.text.find_first_not_of(" \t");
+      define.text[first] = '*';
+      define.style.flags |= kStyleSelected;
+      changed = true;
+    }
+  }
+}
+
+void ConvertOldPassiveValue(CCirDoc& doc, CircuitElement& e, int& modelCount, const char* keyword) {
+  const int type = e.ElectricalType();
+  const char letter = type == kTypeResistor                            ? 'R'
+                      : type == FindElectricalTypeByName("Capacitor") ? 'C'
+                      : type == FindElectricalTypeByName("Inductor")  ? 'L'
+                                                                       : '\0';
+  if (!letter) return;
+  AttributeRecord* value = FindAttribute(&e, kAttrValue);
+  if (!value) return;
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < value->value.size();) {
+    const std::size_t start = value->value.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    const std::size_t end = value->value.find(' ', start);
+    words.push_back(value->value.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    at = end == std::string::npos ? value->value.size() : end;
+  }
+  if (letter == 'C' && words.size() >= 2 && EqualNoCase(words[0], "POLY")) words = {words[1]};
+  std::string parameters, kept;
+  // The value of a keyword: after its "=", or the next word.
+  auto valueOf = [&](std::size_t& i, std::size_t keywordLength) {
+    std::string v = words[i].substr(keywordLength);
+    if (!v.empty() && v[0] == '=') v.erase(0, 1);
+    if (v.empty() && i + 1 < words.size()) v = words[++i];
+    if (!v.empty() && v[0] == '=') v.erase(0, 1);
+    return v;
+  };
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (StartsWithNoCase(words[i], "TC") && (words[i].size() == 2 || words[i][2] == '=')) {
+      const std::string v = valueOf(i, 2);
+      const std::size_t comma = v.find(',');
+      parameters += "TC1=" + v.substr(0, comma) + " ";
+      if (comma != std::string::npos) parameters += "TC2=" + v.substr(comma + 1) + " ";
+    } else if (StartsWithNoCase(words[i], "LOT") && (words[i].size() == 3 || words[i][3] == '=')) {
+      parameters += std::string(1, letter) + "=1.0 LOT=" + valueOf(i, 3);
+    } else {
+      kept += (kept.empty() ? "" : " ") + words[i];
+    }
+  }
+  value->value = kept;
+  SetAttributeValue(doc.circuit, e, kAttrModel, std::string_view());
+  TrimSpace(parameters);
+  if (parameters.empty()) return;
+  const std::string name = std::string(ElectricalTypeTable[type].prefix) + std::to_string(++modelCount);
+  SetAttributeValue(doc.circuit, e, kAttrModel, std::string_view(name));
+  int page = -1;
+  for (int i = 0; i < static_cast<int>(doc.circuit.pages.size()); ++i)
+    if (doc.circuit.pages[i].type == kPageText && EqualNoCase(doc.circuit.pages[i].name, "Models")) page = i;
+  if (page < 0) {
+    doc.AddPage(kPageText, "Models");
+    page = static_cast<int>(doc.circuit.pages.size()) - 1;
+  }
+  TextBuffer* text = doc.PageText(page);
+  text->SetText(text->Text() + "\r\n.MODEL " + name + " " + (keyword ? keyword : "") + " (" + parameters + ")");
 }
 
 void MergeTextPagesForOldFormat(CCirDoc& doc) {

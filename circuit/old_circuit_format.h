@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "circuit/cir_doc.h"
 #include "circuit/circuit_file.h"
@@ -55,8 +57,19 @@ std::string InsertDelFunctionName(std::string_view text);
 // stays.
 std::string ConvertVersion4Expression(std::string_view text, bool (*isReserved)(const std::string& upper));
 // The parts of a circuit read from a 4.00 file get the default attributes of their type
-// and names that are unique and fit their type's prefix.
-void ConvertVersion4Parts(CCirDoc& document);
+// and names that are unique, valid and fit their type's prefix (a renamed part is renamed
+// in the ".MUTUAL" texts too; `renames` receives each (old name, new name) so the caller
+// can rename a stepped component); a MODEL text with a blank keeps its first word, the
+// rest going to the main attribute; controlled sources lose a trailing "IC" clause.
+void ConvertVersion4Parts(CCirDoc& document, std::vector<std::pair<std::string, std::string>>* renames);
+// ".DEFINE" texts whose name no other dot statement uses become comments (and selected),
+// until none changes.
+void CommentUnusedDefines(CCirDoc& document);
+// A 4.00 resistor, capacitor or inductor: "TC a,b" and "LOT=x" words of its value become a
+// model ("R1".."Rn" by the running `modelCount`, its statement appended to the "Models"
+// text page with the type's model keyword); a capacitor's leading "POLY" keeps the word
+// after it. Nothing for other parts.
+void ConvertOldPassiveValue(CCirDoc& document, CircuitElement& part, int& modelCount, const char* modelKeyword);
 
 // The texts of all text pages joined into one text page "Text" (each further page headed
 // by a ";***** From page" line); the other text and info pages go.

@@ -7,7 +7,10 @@
 
 #include "circuit/cir_doc.h"
 #include "circuit/cir_value_names.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
 #include "circuit/cir_upgrade.h"
+#include "circuit/electrical_types.h"
 #include "circuit/old_circuit_format.h"
 #include "circuit/part_naming.h"
 #include "core/history_list.h"
@@ -15,6 +18,8 @@
 #include "core/last_error.h"
 #include "core/report_message.h"
 #include "core/serialize_stream.h"
+#include "core/text_utils.h"
+#include "devices/model_type_table.h"
 #include "expr/symbol_table.h"
 #include "plot/cir_sections_common.h"
 #include "plot/cir_sections_limits.h"
@@ -359,6 +364,38 @@ struct AnalysisDocumentForOldSections {
   std::unique_ptr<CG2DDoc> own;
 };
 
+// The conversion of a circuit read from a 4.00 file (the steps that need the compiler,
+// which a file is not compiled for while it is read, are left out).
+void ConvertVersion4Circuit(CCirDoc& circuit, CG2DDoc* doc) {
+  std::vector<std::pair<std::string, std::string>> renames;
+  ConvertVersion4Parts(circuit, &renames);
+  if (doc) {
+    // The transient kind's first stepping entry follows a renamed component (once).
+    SteppingEntry& step = doc->stepping.entries[0][0];
+    for (const auto& [from, to] : renames)
+      if ((step.flags & kStepComponent) && EqualNoCase(step.name, from)) {
+        step.name = to;
+        break;
+      }
+  }
+  CommentUnusedDefines(circuit);
+  if (doc)
+    for (int kind = 0; kind < kOldKinds; ++kind)
+      for (LimitsRow& row : doc->limits.kinds[static_cast<std::size_t>(kind)].rows) {
+        row.xExpression = ConvertVersion4Expression(row.xExpression, IsReservedName);
+        row.yExpression = ConvertVersion4Expression(row.yExpression, IsReservedName);
+      }
+  int models = 0;
+  for (CircuitElement& e : circuit.circuit.elements) {
+    const int type = e.ElectricalType();
+    if (e.kind != kElementPart || !IsValidElectricalType(type)) continue;
+    const ElectricalTypeEntry& entry = ElectricalTypeTable[type];
+    if (AttributeRecord* main = FindAttribute(&e, entry.defaultAttributes[0])) std::erase(main->value, '@');
+    const char* keyword = entry.modelType >= 0 && entry.modelType < kModelTypeCount ? ModelTypeTable[entry.modelType].keyword : "";
+    ConvertOldPassiveValue(circuit, e, models, keyword);
+  }
+}
+
 }  // namespace
 
 MessageId SerializeOldCircuitSections(CCirDoc& circuit, CircuitFile& file) {
@@ -393,15 +430,7 @@ MessageId ReadOldCircuitFormat(CircuitFile& file) {
     for (int kind = 0; kind < kLimitsKindCount; ++kind)
       if (doc->limits.kinds[static_cast<std::size_t>(kind)].rows.empty()) doc->AddDefaultLimitsRows(kind);
   }
-  if (file.fileVersion == 0x40000) {
-    ConvertVersion4Parts(circuit);
-    if (CG2DDoc* doc = AnalysisDocumentOfFile(file))
-      for (int kind = 0; kind < kOldKinds; ++kind)
-        for (LimitsRow& row : doc->limits.kinds[static_cast<std::size_t>(kind)].rows) {
-          row.xExpression = ConvertVersion4Expression(row.xExpression, IsReservedName);
-          row.yExpression = ConvertVersion4Expression(row.yExpression, IsReservedName);
-        }
-  }
+  if (file.fileVersion == 0x40000) ConvertVersion4Circuit(circuit, AnalysisDocumentOfFile(file));
   if (circuit.circuit.pages.empty()) circuit.AddPage(kPageSchematic, "Page 1");
   return kMsgOk;
 }

@@ -327,8 +327,9 @@ TEST_F(OldCircuitFileTest, TruncatedAndGarbledFilesAreRefusedWithAMessage) {
 }
 
 TEST_F(OldCircuitFileTest, AVersion4FileLoadsWithItsWarningAndIsConverted) {
-  // Two resistors whose value texts name only the value, a Short that becomes a wire, a
-  // grid text ".pin2" and a first limits count of -1 that ends the file.
+  // Resistors whose value texts name the value (one with a temperature coefficient and a
+  // tolerance), a Short that becomes a wire, grid texts (".pin2", two definitions, one
+  // used) and a first limits count of -1 that ends the file.
   const fs::path path = test::TestDataDir() / "circuit" / "parts_v400.cir";
   MessageId error = 0;
   CCirDoc* doc = Load(path, 0, error);
@@ -349,12 +350,25 @@ TEST_F(OldCircuitFileTest, AVersion4FileLoadsWithItsWarningAndIsConverted) {
     values.push_back(GetAttributeValue(&e, ElectricalTypeTable[2].defaultAttributes[0]));
   }
   EXPECT_EQ(wires, 1);
-  EXPECT_EQ(names, (std::vector<std::string>{"R1", "R2"}));
-  EXPECT_EQ(values, (std::vector<std::string>{"2k", "4.7k"}));
-  ASSERT_EQ(doc->circuit.gridTexts.size(), 1u);
-  EXPECT_EQ(doc->circuit.gridTexts.front().text, "PinB");
-  EXPECT_EQ(doc->circuit.gridTexts.front().font.height, -12);
-  EXPECT_EQ(doc->circuit.gridTexts.front().font.style, 0x04 | 0x02);  // bold, italic
+  EXPECT_EQ(names, (std::vector<std::string>{"R1", "R2", "R3"}));
+  // The third resistor's temperature coefficients and tolerance become a model of its own.
+  EXPECT_EQ(values, (std::vector<std::string>{"2k", "4.7k", "1k"}));
+  const CircuitElement& third = *std::next(doc->circuit.elements.begin(), 3);
+  EXPECT_EQ(GetAttributeValue(&third, kAttrModel), "R1");
+  const CircuitPage* models = nullptr;
+  for (const CircuitPage& p : doc->circuit.pages)
+    if (p.name == "Models") models = &p;
+  ASSERT_NE(models, nullptr);
+  EXPECT_EQ(models->text->Text(), "\r\n.MODEL R1 RES (TC1=1m TC2=2u R=1.0 LOT=5%)");
+  ASSERT_EQ(doc->circuit.gridTexts.size(), 4u);
+  auto text = doc->circuit.gridTexts.begin();
+  EXPECT_EQ(text->text, "PinB");
+  EXPECT_EQ(text->font.height, -12);
+  EXPECT_EQ(text->font.style, 0x04 | 0x02);  // bold, italic
+  // A definition no statement uses becomes a comment; one that is used stays.
+  EXPECT_EQ((++text)->text, "*DEFINE UNUSED 5");
+  EXPECT_TRUE(text->style.IsSelected());
+  EXPECT_EQ((++text)->text, ".DEFINE USED 2");
 
   // The same file loaded as a macro is refused: its message is shown even in a silent load.
   while (g_documentList.head) delete g_documentList.head;
@@ -364,6 +378,25 @@ TEST_F(OldCircuitFileTest, AVersion4FileLoadsWithItsWarningAndIsConverted) {
   EXPECT_EQ(error, kMsgAlreadyReported);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].messageId, kMsgOldMacro);
+}
+
+TEST_F(OldCircuitFileTest, Version4PartNamesBecomeUniqueAndFollowIntoMutualTexts) {
+  // Two parts named RX and one named like an argument of the circuit's parameters.
+  const std::string text =
+      "4.00\r\nQuasivolt IV\r\nBrisvane Software\r\n\r\n3\r\n"
+      "Resistor\r\n10,10,0\r\n0\r\n-\r\nRX\r\n"
+      "Resistor\r\n20,10,0\r\n0\r\n-\r\nRX\r\n"
+      "Resistor\r\n30,10,0\r\n0\r\n-\r\nRY\r\n0\r\n"
+      "2\r\n5,5,0,0\r\n8\r\n.MUTUAL RX LB 0.5\r\n5,7,0,0\r\n8\r\n.PARAMETERS(RY=1)\r\n-1\r\n";
+  const fs::path path = home.path() / "names_v400.cir";
+  WriteBytes(path, text);
+  MessageId error = 0;
+  CCirDoc* doc = Load(path, kLoadSilent, error);
+  ASSERT_EQ(error, 0);
+  std::vector<std::string> names;
+  for (const CircuitElement& e : doc->circuit.elements) names.push_back(GetAttributeValue(&e, kAttrPart));
+  EXPECT_EQ(names, (std::vector<std::string>{"RX", "R1", "R2"}));
+  EXPECT_EQ(doc->circuit.gridTexts.front().text, ".MUTUAL R1  LB 0.5");
 }
 
 TEST(OldCircuitConversions, Version4ExpressionsAndDelayFunctionNames) {
