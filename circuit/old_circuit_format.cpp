@@ -348,7 +348,10 @@ MessageId ReadOldCircuitComponents(CCirDoc& doc, CircuitFile& file) {
   } catch (const std::bad_alloc&) {
     return kMsgOutOfMemory;
   }
-  if (file.fileVersion != 0x50003) doc.circuit.renumberNeeded = true;
+  if (file.fileVersion != 0x50003) {
+    doc.circuit.renumberNeeded = true;
+    doc.OnDocumentChanged();
+  }
   int closing = 0;
   return file.SerializeInt(closing, kSerializeLineEnd);
 }

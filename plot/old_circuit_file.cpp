@@ -110,7 +110,7 @@ std::string OldFormatText(const NumberFormat& format) {
   return older;
 }
 
-MessageId SerializeRow(CircuitFile& file, LimitsRow& row, int) {
+MessageId SerializeRow(CircuitFile& file, LimitsRow& row, int kind, const std::string& timeRange) {
   const bool w = file.Writing();
   std::uint16_t word = static_cast<std::uint16_t>((row.options & ~0x0Fu) | (row.style.curveStyle & 0x0F));
   file.SerializeUShort(word, kSerializeLineEnd);
@@ -122,6 +122,8 @@ MessageId SerializeRow(CircuitFile& file, LimitsRow& row, int) {
   if (w) {
     if (xRange == "AutoAlways") xRange = "Auto";
     if (yRange == "AutoAlways") yRange = "Auto";
+    // Older programs know no "TMAX,TMIN": the transient time range stands in.
+    if (kind == 0 && EqualNoCase(xRange, "TMAX,TMIN")) xRange = timeRange;
   }
   file.SerializeLongText(row.xExpression);
   file.SerializeLongText(row.yExpression);
@@ -157,7 +159,7 @@ MessageId SerializeMonitors(CircuitFile& file, CG2DDoc& doc) {
       if (MessageId result = doc.limits.SetLimitsRowCount(kind, count)) return result;
     }
     for (LimitsRow& row : k.rows)
-      if (MessageId result = SerializeRow(file, row, kind)) return result;
+      if (MessageId result = SerializeRow(file, row, kind, doc.limits.kinds[0].fields[kTranTimeRange])) return result;
   }
   return file.error;
 }
@@ -213,7 +215,8 @@ MessageId SerializeOldStepping(CircuitFile& file, CG2DDoc& doc) {
   std::string* texts[5] = {&e.name, &e.parameter, &e.fromText, &e.toText, &e.stepText};
   for (std::string* t : texts)
     if (MessageId result = file.SerializeLongText(*t)) return result;
-  int modelType = e.modelTypeFromName;
+  // The model type of the stepped name's first word (-1 when it has no blank).
+  int modelType = file.Writing() ? FindModelTypeOfWord(e.name) : e.modelTypeFromName;
   file.SerializeInt(modelType, kSerializeLineEnd);
   if (!file.Writing()) e.modelTypeFromName = modelType;
   return file.error;

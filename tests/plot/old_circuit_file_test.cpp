@@ -19,6 +19,7 @@
 #include "circuit/shape_library.h"
 #include "core/document_list.h"
 #include "core/state_registry.h"
+#include "devices/model_type_table.h"
 #include "expr/symbol_table.h"
 #include "plot/cir_sections_analysis.h"
 #include "plot/cir_sections_limits.h"
@@ -100,7 +101,7 @@ class OldCircuitFileTest : public ::testing::Test {
     LimitsRow& r1 = a.limits.kinds[0].rows[1];
     r1.xExpression = "T";
     r1.yExpression = "I(R1)";
-    r1.xRange = "5u,0";
+    r1.xRange = "TMAX,TMIN";
     r1.yRange = "1m,-1m";
     r1.plotGroup = '2';
     a.monteCarloRuns[1] = "25";
@@ -108,7 +109,7 @@ class OldCircuitFileTest : public ::testing::Test {
     a.kindSettings[0].fft.rangeEnd = "4u";
     a.kindSettings[0].fft.pointsText = "2048";
     SteppingEntry& step = a.stepping.entries[0][0];
-    step.name = "R1";
+    step.name = "RES RMOD";  // a model: its type is written with it
     step.parameter = "Value";
     step.fromText = "1k";
     step.toText = "3k";
@@ -211,13 +212,16 @@ TEST_F(OldCircuitFileTest, AVersion5FileReadsBackToTheSameCircuitAndIsWrittenAga
   EXPECT_TRUE(a.limits.kinds[kLimitsAc].optionFlags & 0x40);
   EXPECT_EQ(back->circuit.pages.front().name, "Page 1");
   EXPECT_EQ(a.limits.kinds[0].rows[1].yRange, "1m,-1m");
+  EXPECT_EQ(a.limits.kinds[0].rows[1].xRange, "5u");  // the time range stands for TMAX,TMIN
   EXPECT_EQ(a.limits.kinds[0].rows[1].plotGroup, '2');
   EXPECT_EQ(a.monteCarloRuns[1], "25");
   EXPECT_EQ(a.monteCarloOptions[1], 0x1002);
   EXPECT_EQ(a.kindSettings[0].fft.rangeEnd, "4u");
   EXPECT_EQ(a.kindSettings[0].fft.pointsText, "2048");
   const SteppingEntry& step = a.stepping.entries[0][0];
-  EXPECT_EQ(step.name, "R1");
+  EXPECT_EQ(step.name, "RES RMOD");
+  EXPECT_EQ(step.modelTypeFromName, FindModelType("RES"));
+  EXPECT_GE(step.modelTypeFromName, 0);
   EXPECT_EQ(step.fromText, "1k");
   EXPECT_EQ(step.stepText, "1k");
   ASSERT_EQ(a.kindSettings[0].objects.size(), 1u);
