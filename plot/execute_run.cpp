@@ -114,7 +114,11 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
   runFinished = 1;
   if (circuit) {
     circuit->runDuration = SecondsClock() - runStartClock;
-    if (!Quiet()) WriteRunTimeLine(*this, kind, circuit->runDuration);
+    if (!Quiet()) {
+      WriteRunTimeLine(*this, kind, circuit->runDuration);
+      // The same line and log after the circuit report of the Info page.
+      AppendRunLogToInfoPage(kind, circuit->runDuration);
+    }
   }
   return result;
 }
