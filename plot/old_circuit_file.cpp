@@ -18,6 +18,7 @@
 #include "core/last_error.h"
 #include "core/report_message.h"
 #include "core/serialize_stream.h"
+#include "core/state_registry.h"
 #include "core/text_utils.h"
 #include "devices/model_type_table.h"
 #include "expr/symbol_table.h"
@@ -468,7 +469,17 @@ MessageId SaveCircuitFileOldFormat(CCirDoc& circuit, const std::string& path) {
   return ReplaceFileWithBackup(path, tempPath);
 }
 
+int& LastOldVersionChoice() {
+  static int choice = kSaveAsQv5Version1;
+  return choice;
+}
+
+namespace {
+const bool kChoiceReset = RegisterStateReset([] { LastOldVersionChoice() = kSaveAsQv5Version1; });
+}  // namespace
+
 MessageId SaveCircuitAsOldVersion(CCirDoc& circuit, const std::string& path, int choice) {
+  (void)kChoiceReset;
   std::int32_t version = 0;
   switch (choice) {
     case kSaveAsQv5Version1: version = kOldFormatVersion; break;
@@ -482,6 +493,7 @@ MessageId SaveCircuitAsOldVersion(CCirDoc& circuit, const std::string& path, int
   const std::vector<CircuitPage> pages = circuit.circuit.pages;
   SchematicPane panes[4];
   std::copy(std::begin(circuit.panes), std::end(circuit.panes), panes);
+  LastOldVersionChoice() = choice;
   MergeTextPagesForOldFormat(circuit);
   const MessageId result = version == kOldFormatVersion ? SaveCircuitFileOldFormat(circuit, path)
                                                         : SaveCircuitFile(circuit, path, version);

@@ -31,6 +31,10 @@ enum OldVersionChoice : int {
   kSaveAsQv6 = 1557,          // 6.00
   kSaveAsQv7 = 1558,          // 7.00
 };
+// The choice the Save As Old Version dialog offers first: the last one saved with (the
+// line format at first).
+int& LastOldVersionChoice();
+
 // Saves the circuit for an older program; the document is left exactly as it was (the
 // text pages are merged for the line format on a copy of the pages only).
 MessageId SaveCircuitAsOldVersion(CCirDoc& document, const std::string& path, int choice);

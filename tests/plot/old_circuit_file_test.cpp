@@ -251,10 +251,12 @@ TEST_F(OldCircuitFileTest, SaveAsOldVersionWritesEachOfferedVersion) {
                         {kSaveAsQv5Version2, "[Main]\r\nFileType=CIR\r\nVersion=5.20\r\n"},
                         {kSaveAsQv6, "[Main]\r\nFileType=CIR\r\nVersion=6.00\r\n"},
                         {kSaveAsQv7, "[Main]\r\nFileType=CIR\r\nVersion=7.00\r\n"}};
+  EXPECT_EQ(LastOldVersionChoice(), kSaveAsQv5Version1);  // what the dialog offers first
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
     const fs::path path = home.path() / ("v" + std::to_string(c.choice) + ".cir");
     ASSERT_EQ(SaveCircuitAsOldVersion(*doc, path.string(), c.choice), 0);
+    EXPECT_EQ(LastOldVersionChoice(), c.choice);  // and next time: the last one
     EXPECT_EQ(ReadBytes(path).rfind(c.start, 0), 0u);
     MessageId error = 0;
     CCirDoc* back = Load(path, kLoadSilent, error);
