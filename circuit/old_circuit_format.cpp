@@ -485,7 +485,12 @@ MessageId SerializeSchematicOptions(CCirDoc& doc, CircuitFile& file) {
 MessageId SerializeQuads(CCirDoc& doc, CircuitFile& file) {
   if (MessageId result = file.SerializeMarker("quads")) return result;
   auto& pages = doc.circuit.pages;
-  long count = static_cast<long>(pages.size()) - 1;  // the text page goes by itself
+  // The schematic pages (the text page goes by itself): written in their order.
+  std::vector<CircuitPage*> schematic;
+  if (file.Writing())
+    for (CircuitPage& p : pages)
+      if (p.type == kPageSchematic) schematic.push_back(&p);
+  long count = static_cast<long>(schematic.size());
   for (SchematicPane& pane : doc.panes) {
     int page = pane.page;
     if (file.Writing() && (page >= count || page < 0)) page = 0;
@@ -503,11 +508,13 @@ MessageId SerializeQuads(CCirDoc& doc, CircuitFile& file) {
   file.SerializeInt(zero, kSerializeLineEnd);
   if (!file.Writing()) {
     pages.clear();
-    for (long i = 0; i < count; ++i) doc.AddPage(kPageSchematic, "Page " + std::to_string(i + 1));
+    // At least one schematic page: the elements' pages are schematic pages.
+    for (long i = 0; i < std::max(count, 1L); ++i) doc.AddPage(kPageSchematic, "Page " + std::to_string(i + 1));
     doc.AddPage(kPageText, "Text");
+    for (long i = 0; i < count; ++i) schematic.push_back(&pages[static_cast<std::size_t>(i)]);
   }
-  for (long i = 0; i < count; ++i) {
-    CircuitPage& p = pages[static_cast<std::size_t>(i)];
+  for (CircuitPage* page : schematic) {
+    CircuitPage& p = *page;
     for (int pane = 0; pane < 4; ++pane) {
       file.SerializeInt(p.scrollX[pane], 0);
       file.SerializeInt(p.scrollY[pane], 0);
@@ -562,11 +569,11 @@ MessageId SerializeTextPage(CCirDoc& doc, CircuitFile& file) {
   if (MessageId result = file.SerializeMarker("text page data")) return result;
   SerializeOldFont(file, doc.textFont, kSerializeLineEnd);
   int page = doc.FindTextPage();
-  if (page < 0) {
+  if (page < 0 && !file.Writing()) {
     doc.AddPage(kPageText, "Text");
     page = static_cast<int>(doc.circuit.pages.size()) - 1;
   }
-  TextBuffer* text = doc.PageText(page);
+  TextBuffer* text = page < 0 ? nullptr : doc.PageText(page);
   long length = text ? static_cast<long>(text->Text().size()) : 0;
   file.SerializeLong(length, kSerializeLineEnd);
   if (MessageId result = CheckCount(file, length)) return result;

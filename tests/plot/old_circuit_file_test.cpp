@@ -267,6 +267,23 @@ TEST_F(OldCircuitFileTest, SaveAsOldVersionWritesEachOfferedVersion) {
   }
 }
 
+TEST_F(OldCircuitFileTest, TheWriterAloneTakesTheSchematicPagesAndTheTextPage) {
+  CCirDoc* doc = LoadWithAnalysis();
+  ASSERT_NE(doc, nullptr);
+  doc->AddPage(kPageSchematic, "Second");  // after the text, models and info pages
+  const std::size_t pages = doc->circuit.pages.size();
+  const fs::path path = home.path() / "direct.cir";
+  ASSERT_EQ(SaveCircuitFileOldFormat(*doc, path.string()), 0);
+  EXPECT_EQ(doc->circuit.pages.size(), pages);  // writing adds no page
+  MessageId error = 0;
+  CCirDoc* back = Load(path, kLoadSilent, error);
+  ASSERT_EQ(error, 0);
+  std::vector<std::string> names;
+  for (const CircuitPage& p : back->circuit.pages) names.push_back(p.name + (p.type == kPageSchematic ? "" : "*"));
+  EXPECT_EQ(names, (std::vector<std::string>{"Page 1", "Page 2", "Text*", "Models*", "Info*"}));
+  EXPECT_EQ(back->PageText(back->FindTextPage())->Text(), doc->PageText(doc->FindTextPage())->Text());
+}
+
 // (The version, product and maker lines are checked by the circuit file's format detection
 // test; these are the header lines after them.)
 TEST_F(OldCircuitFileTest, TheFontsBlockEndsTheHeader) {
