@@ -75,7 +75,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 // ---- Element records ------------------------------------------------------------------
 
-MessageId WriteOldElement(CCirDoc& doc, CircuitFile& file, CircuitElement& e) {
+MessageId WriteOldElement(CircuitFile& file, CircuitElement& e) {
   char name[200] = "";
   if (e.kind == kElementPart) {
     const std::string& n = !e.missingComponentName.empty() ? e.missingComponentName
@@ -125,7 +125,6 @@ MessageId WriteOldElement(CCirDoc& doc, CircuitFile& file, CircuitElement& e) {
   }
   std::int16_t page = static_cast<std::int16_t>(e.page);
   file.SerializeShort(page, kSerializeLineEnd);
-  (void)doc;
   return file.error;
 }
 
@@ -360,7 +359,7 @@ MessageId WriteOldCircuitComponents(CCirDoc& doc, CircuitFile& file) {
   file.SerializeMarker("components");
   long count = static_cast<long>(doc.circuit.elements.size());
   file.SerializeLong(count, kSerializeLineEnd);
-  for (CircuitElement& e : doc.circuit.elements) WriteOldElement(doc, file, e);
+  for (CircuitElement& e : doc.circuit.elements) WriteOldElement(file, e);
   int closing = 0;
   return file.SerializeInt(closing, kSerializeLineEnd);
 }
