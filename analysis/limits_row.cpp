@@ -1,5 +1,8 @@
 #include "analysis/limits_row.h"
 
+#include "circuit/electrical_types.h"
+#include "core/text_utils.h"
+
 namespace qv {
 
 LimitsRowDefaults& LimitsDefaults() {
@@ -59,12 +62,44 @@ void LimitsRow::CopyFrom(const LimitsRow* other) {
   *this = *other;
 }
 
-void LimitsRow::SetDefaultStyle(int n) {
-  const LimitsRowDefaults& defaults = LimitsDefaults();
-  slopeCalculation = defaults.slopeCalculation;
-  const int index = ((n % kDefaultCurveStyles) + kDefaultCurveStyles) % kDefaultCurveStyles;
-  style = defaults.curveStyles[index];
+namespace {
+
+const CurveStyle& StyleOf(const std::array<CurveStyle, kDefaultCurveStyles>& table, int n) {
+  return table[static_cast<std::size_t>(((n % kDefaultCurveStyles) + kDefaultCurveStyles) % kDefaultCurveStyles)];
+}
+
+}  // namespace
+
+void SetDefaultPlotStyle(CurveStyle& style, int n) {
+  style = StyleOf(LimitsDefaults().curveStyles, n);
   style.reserved = 0;  // the style word
+}
+
+void SetDefaultPerformanceStyle(CurveStyle& style, int n) {
+  style = StyleOf(LimitsDefaults().performanceCurveStyles, n);
+  style.reserved = 0;
+  style.rainbow = 0;
+}
+
+void SetDefaultFftStyle(CurveStyle& style, int n) {
+  style = StyleOf(LimitsDefaults().fftCurveStyles, n);
+  style.reserved = 0;
+  style.rainbow = 0;
+}
+
+bool IsSweepableSourceType(int type) {
+  if (!IsValidElectricalType(type)) return false;
+  static const char* const kSweepable[] = {"ISpice", "Pulse source", "User source", "Sine source",
+                                           "VSpice", "NFI",          "NFV"};
+  const char* name = ElectricalTypeTable[type].typeName;
+  for (const char* s : kSweepable)
+    if (name && EqualNoCase(name, s)) return true;
+  return false;
+}
+
+void LimitsRow::SetDefaultStyle(int n) {
+  slopeCalculation = LimitsDefaults().slopeCalculation;
+  SetDefaultPlotStyle(style, n);
 }
 
 bool LimitsRow::FillMissingFormats() {

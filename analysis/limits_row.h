@@ -50,8 +50,22 @@ struct LimitsRowDefaults {
   XYFormatPair formats;
   std::int32_t slopeCalculation = 0;
   std::array<CurveStyle, kDefaultCurveStyles> curveStyles;
+  // The default curve styles of performance and FFT windows.
+  std::array<CurveStyle, kDefaultCurveStyles> performanceCurveStyles;
+  std::array<CurveStyle, kDefaultCurveStyles> fftCurveStyles;
 };
 LimitsRowDefaults& LimitsDefaults();
+
+// Curve n (from 0) of a plot, performance or FFT window: style n mod 10 of the window
+// kind's default table, with the style word cleared (performance and FFT curves also lose
+// the rainbow flag).
+void SetDefaultPlotStyle(CurveStyle& style, int n);
+void SetDefaultPerformanceStyle(CurveStyle& style, int n);
+void SetDefaultFftStyle(CurveStyle& style, int n);
+
+// The electrical types a DC sweep can take as its input: the independent and function
+// sources ("ISpice", "Pulse source", "User source", "Sine source", "VSpice", "NFI", "NFV").
+bool IsSweepableSourceType(int electricalType);
 
 // A number format without a specifier (rows are allocated with these).
 NumberFormat EmptyNumberFormat();

@@ -1,6 +1,7 @@
 #include "app/engine_startup.h"
 #include "app/optimizer_run.h"
 
+#include "app/analysis_preference_colours.h"
 #include "app/app_state.h"
 #include "app/batch_report.h"
 #include "app/preferences.h"
@@ -15,6 +16,7 @@
 #include "plot/cir_sections_optimize.h"
 #include "plot/cir_sections_stepping.h"
 #include "plot/cir_sections_watch.h"
+#include "plot/old_circuit_file.h"
 #include "plot/g2d_doc.h"
 #include "plot/state_file.h"
 #include "solver/transient_run.h"
@@ -192,6 +194,8 @@ void InstallEngine() {
   InstallWatchSections();
   InstallAnalysisWindowSections();
   InstallDerivedWindowSections();
+  InstallOldCircuitFormat();
+  InstallAnalysisPreferenceColours();
   InstallMacroHeaderHooks();
   InstallRunMessageRouting();
   TransientHooks().readStateFile = ReadStateFileForRun;

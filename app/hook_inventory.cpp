@@ -24,6 +24,7 @@
 #include "devices/device_list.h"
 #include "expr/compiler.h"
 #include "expr/plot_curves.h"
+#include "plot/cir_sections_limits.h"
 #include "plot/run_cases.h"
 #include "expr/running_expressions.h"
 #include "expr/running_functions.h"
@@ -154,6 +155,7 @@ const HookRow kHooks[] = {
     QV_HOOK(CircuitFileOperations().renameFile),
     QV_HOOK(CircuitFileOperations().canWrite),
     QV_SET("SetOldCircuitFormatReader", GetOldCircuitFormatReader()),
+    QV_SET("SetPreferenceColoursHook", GetPreferenceColoursHook()),
     QV_SET("SetCircuitPasswordPrompt", GetCircuitPasswordPrompt()),
     QV_HOOK(MacroHeaderHookTable().readHeader),
     QV_HOOK(MacroHeaderHookTable().splitArguments),
@@ -291,7 +293,7 @@ constexpr const char* kWindows[] = {
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",    "SetNodeNameTest",
     "TextPageHookTable().parseWarning",  "TextPageHookTable().readScopeInclude",
-    "SetOldCircuitFormatReader",         "GetShapeLibraryFileHandlers().read",
+    "GetShapeLibraryFileHandlers().read",
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
 // A DC sweep of a .PARAM value compiles the circuit at every point: the swept value as the
 // define's run value, and the swept model values on the instances built then.

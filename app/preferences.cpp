@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "analysis/numeric_output.h"
+#include "app/analysis_preference_colours.h"
 #include "app/app_state.h"
 #include "core/font_records.h"
 #include "app/settings_file.h"
@@ -295,6 +296,7 @@ void PublishPreferences() {
   NumericOutput().operatingPointFormat = p.operatingPointFormat;
   CircuitGlobals().nodeRecalc = p.nodeRecalc;
   CircuitGlobals().cirComponentImport = p.componentImport != 0;
+  PublishDefaultCurveStyles();
 }
 
 std::vector<SettingsItem> BuildPreferenceKeyTable(bool reading, std::vector<std::string>& names, int* legacyWord) {

@@ -296,13 +296,7 @@ MessageId SerializeTextAreaSection(CircuitFile& file) {
         bodyRead = true;
         continue;
       }
-      // The body is copied by its length, so lines that look like sections stay text.
-      if (!file.sourceText || static_cast<unsigned long long>(length) > file.sourceLength - file.sourceOffset)
-        return file.error = kMsgBadFileFormat;
-      text->SetText(std::string_view(file.sourceText + file.sourceOffset, static_cast<std::size_t>(length)));
-      text->SetModified(false);
-      file.sourceOffset += static_cast<std::size_t>(length);
-      if (file.loadFlags & kLoadHidden) doc.ownsPageTexts = true;
+      if (MessageId result = ReadTextPageBody(file, *text, length)) return result;
       std::string rest;
       file.ReadLongLine(rest);  // the line end after the body
       bodyRead = true;

@@ -5,6 +5,7 @@
 
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
+#include "circuit/cir_value_names.h"
 #include "circuit/circuit_file.h"
 #include "core/text_utils.h"
 
@@ -54,8 +55,20 @@ void ConvertOldPartAttributes(CCirDoc& document) {
   }
 }
 
+void NameOldFormatPages(CCirDoc& document) {
+  int schematic = 0;
+  for (CircuitPage& page : document.circuit.pages)
+    page.name = page.type == kPageSchematic ? "Page " + std::to_string(++schematic) : std::string("Text");
+}
+
 void UpgradeCircuitAfterRead(CCirDoc& document, std::int32_t fileVersion) {
   if (fileVersion < 0x80000) ClearCircuitWindowPlacements(document);
+  if (fileVersion < 0x50014) {
+    ConvertOldObjectColours(document);
+    NameOldFormatPages(document);
+  }
+  // A file of a newer program: its colours and fonts may mean something else here.
+  if (fileVersion >= 0x90000) document.ApplyDefaultStyles();
   if (fileVersion <= 0x50014) ConvertOldPartAttributes(document);
   for (CircuitElement& e : document.circuit.elements) {
     if (e.kind == kElementPart && fileVersion <= 0x80000) {

@@ -24,6 +24,13 @@ void ClearCircuitWindowPlacements(CCirDoc& document);
 // EXPR; a coupling (K) part loses its "Size" attribute.
 void ConvertOldPartAttributes(CCirDoc& document);
 
+// Files before 5.20 name their pages "Page 1", "Page 2" ... and their text page "Text".
+void NameOldFormatPages(CCirDoc& document);
+
+// Files before 8.00 forget the window placements; before 5.20 (the line format) the 4.00
+// colours are converted and the pages named; 5.20 and older convert part attributes; 8.00
+// and older lose the slider limits; 9.00 and later (a newer program) take the current
+// preferences' colours and fonts; every graphic object's style is completed.
 void UpgradeCircuitAfterRead(CCirDoc& document, std::int32_t fileVersion);
 
 }  // namespace qv

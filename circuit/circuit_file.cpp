@@ -289,6 +289,17 @@ MessageId ReadCircuitFileHeader(CircuitFile& file, int* fontCount) {
   return kMsgOk;
 }
 
+MessageId ReadTextPageBody(CircuitFile& file, TextBuffer& text, long long length) {
+  if (length < 0 || !file.sourceText ||
+      static_cast<unsigned long long>(length) > file.sourceLength - file.sourceOffset)
+    return file.error = kMsgBadFileFormat;
+  text.SetText(std::string_view(file.sourceText + file.sourceOffset, static_cast<std::size_t>(length)));
+  text.SetModified(false);
+  file.sourceOffset += static_cast<std::size_t>(length);
+  if ((file.loadFlags & kLoadHidden) && file.document) file.document->ownsPageTexts = true;
+  return kMsgOk;
+}
+
 MessageId ProcessCircuitSections(CircuitFile& file) {
   // [Main] is read by the format detection only; a second one is skipped.
   CircuitSectionRow* rows = CircuitSectionTable();

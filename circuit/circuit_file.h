@@ -145,6 +145,11 @@ struct CircuitAnalysisFileHooks {
 };
 CircuitAnalysisFileHooks& CircuitAnalysisHooks();
 
+// Takes the next `length` bytes of the file's in-memory source as the text of a text page
+// (copied by length, so lines that look like sections stay text); 15009 when the file is
+// shorter. A hidden load marks the document as owning its page texts.
+MessageId ReadTextPageBody(CircuitFile& file, TextBuffer& text, long long length);
+
 // Reads the current section into the document's kept sections (a handler that cannot take
 // its section, for want of the document it belongs to, keeps it this way).
 MessageId KeepCurrentSection(CircuitFile& file);

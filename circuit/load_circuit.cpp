@@ -5,6 +5,7 @@
 #include "circuit/circuit_file.h"
 #include "circuit/cir_sections_compdef.h"
 #include "circuit/node_numbering.h"
+#include "core/text_utils.h"
 #include "core/history_list.h"
 #include "core/last_error.h"
 #include "core/paths.h"
@@ -101,7 +102,9 @@ MessageId LoadCircuitIntoDocument(CCirDoc* document, const std::string& path, un
   document->fileVersion = file.fileVersion;
   auto& pages = document->circuit.pages;
   if (!hidden && result == kMsgOk) {
-    if (file.fileVersion < 0x80000) document->AddPage(kPageText, "Models");
+    bool hasModels = false;
+    for (const CircuitPage& p : pages) hasModels = hasModels || (p.type == kPageText && EqualNoCase(p.name, "Models"));
+    if (file.fileVersion < 0x80000 && !hasModels) document->AddPage(kPageText, "Models");
     bool hasInfo = false;
     for (const CircuitPage& p : pages) hasInfo = hasInfo || p.type == kPageInfo;
     if (!hasInfo) document->AddPage(kPageInfo, "Info");

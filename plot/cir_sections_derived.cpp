@@ -286,9 +286,14 @@ MessageId ReadCurve(CircuitFile& file, bool fft) {
   if (!file.currentDerivedWindow || file.currentDerivedCurves != (fft ? kFftCurves : kPerformanceCurves))
     return KeepCurrentSection(file);
   // Only a CurveWindow is recorded with curves.
-  DerivedCurve& c = static_cast<CurveWindow*>(file.currentDerivedWindow)->curves.emplace_back();
+  auto& curves = static_cast<CurveWindow*>(file.currentDerivedWindow)->curves;
+  DerivedCurve& c = curves.emplace_back();
+  // Keys the section leaves out keep the window kind's default style of the curve.
+  const int index = static_cast<int>(curves.size()) - 1;
+  if (fft) SetDefaultFftStyle(c.style, index);
+  else SetDefaultPerformanceStyle(c.style, index);
   CircuitKeyTable t(file);
-  std::uint8_t pattern = 0;
+  std::uint8_t pattern = static_cast<std::uint8_t>(c.style.linePattern);
   if (!fft) AddCaseKeys(t, c.spec.cases, kUseCurve);
   AddCurveRangeKeys(t, c, pattern);
   CallParts call;

@@ -319,6 +319,32 @@ void CopyTransientStepping(CG2DDoc& doc) {
   }
 }
 
+namespace {
+
+PreferenceColoursHook g_preferenceColours = nullptr;
+
+// Files before 5.20 number their curve styles by row, keep one value format and no
+// scale formats, and run AC analyses from a zero state.
+void UpgradeRowsOfOldLineFormat(CG2DDoc& doc) {
+  for (int kind = 0; kind < 3; ++kind) {
+    int j = 0;
+    for (LimitsRow& row : doc.limits.kinds[static_cast<std::size_t>(kind)].rows) {
+      row.style.curveStyle = j++ % 8;
+      row.formats.valueX.SetSpec(row.formats.valueY.specifier);
+      row.formats.scaleX.SetSpec("2");
+      row.formats.scaleY.SetSpec("2");
+    }
+  }
+  AnalysisKindLimits& ac = doc.limits.kinds[kLimitsAc];
+  ac.optionFlags |= 0x40;
+  ac.stateVariables = 0;
+}
+
+}  // namespace
+
+void SetPreferenceColoursHook(PreferenceColoursHook hook) { g_preferenceColours = hook; }
+PreferenceColoursHook GetPreferenceColoursHook() { return g_preferenceColours; }
+
 MessageId UpgradeAnalysisDataAfterRead(CG2DDoc& doc, std::int32_t version, unsigned loadFlags) {
   const bool skipping = (loadFlags & kLoadSchematicOnly) != 0;
   MessageId result = kMsgOk;
@@ -328,6 +354,7 @@ MessageId UpgradeAnalysisDataAfterRead(CG2DDoc& doc, std::int32_t version, unsig
       k.placement.length = 0;
       k.thumbnail = RectValue{};
     }
+  if (version < 0x50014 && !skipping) UpgradeRowsOfOldLineFormat(doc);
   if (version <= 0x50014 && !skipping) CopyTransientStepping(doc);
   if (version <= 0x60000 && !skipping) {
     for (int kind = 0; kind < 3; ++kind) {
@@ -360,8 +387,13 @@ MessageId UpgradeAnalysisDataAfterRead(CG2DDoc& doc, std::int32_t version, unsig
         doc.numericOutput[k].headerRight = doc.numericOutput[0].headerRight;
         doc.numericOutput[k].delimiter = doc.numericOutput[0].delimiter;
         doc.numericOutput[k].font = doc.numericOutput[0].font;
+        // The line format keeps one analysis window font for every kind.
+        if (version <= 0x50003) doc.kindSettings[k].textFont = doc.kindSettings[0].textFont;
       }
   }
+  // A file of a newer program: its colours may mean something else here.
+  if (version >= 0x90000 && g_preferenceColours)
+    for (KindPlotSettings& k : doc.kindSettings) g_preferenceColours(k);
   return result;
 }
 

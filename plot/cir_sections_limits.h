@@ -41,6 +41,14 @@ void CopyTransientStepping(CG2DDoc& document);
 // made (6.00 and older), a distortion curve row and the transient window's numeric
 // output header given to the other kinds (before 8.00). Returns the result of the last
 // range conversion.
+struct KindPlotSettings;
+// Gives an analysis window the current preferences' cursor, plot and window colours (the
+// application installs it; files of a newer program take their colours so). Unset: the
+// colours read stay.
+using PreferenceColoursHook = void (*)(KindPlotSettings& settings);
+void SetPreferenceColoursHook(PreferenceColoursHook hook);
+PreferenceColoursHook GetPreferenceColoursHook();
+
 MessageId UpgradeAnalysisDataAfterRead(CG2DDoc& document, std::int32_t fileVersion, unsigned loadFlags);
 
 }  // namespace qv

@@ -18,6 +18,7 @@
 #include "plot/distortion_setup.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
+#include "solver/run_log.h"
 #include "core/analysis_kind.h"
 #include "core/paths.h"
 #include "analysis/numeric_output.h"
@@ -29,7 +30,7 @@ constexpr int kStateRetrace = 3;
 constexpr int kStringTransientAnalysis = 13984;  // + kind: the analysis window titles
 
 // The run-time line: "<analysis title> <seconds>" appended to the kind's numeric output
-// after a run.
+// after a run, followed by the run's message text (its log: how the solver got there).
 void WriteRunTimeLine(const CG2DDoc& doc, int kind, double seconds) {
   // Appended to the numeric output this run wrote (closed by the end of the run); none
   // when the output is off or was not made.
@@ -38,7 +39,8 @@ void WriteRunTimeLine(const CG2DDoc& doc, int kind, double seconds) {
   if (path.empty() || FileExists(path) != kMsgOk) return;
   std::FILE* out = std::fopen(path.c_str(), "ab");
   if (!out) return;
-  std::fprintf(out, "\r\n%s %g\r\n", LoadStringShared(kStringTransientAnalysis + kind), seconds);
+  std::fprintf(out, "\r\n%s %g\r\n%s", LoadStringShared(kStringTransientAnalysis + kind), seconds,
+               RunLogData().g_runLogText.c_str());
   std::fclose(out);
 }
 
@@ -120,7 +122,11 @@ MessageId CG2DDoc::ExecuteRun(int kind) {
   runFinished = 1;
   if (circuit) {
     circuit->runDuration = SecondsClock() - runStartClock;
-    if (!Quiet()) WriteRunTimeLine(*this, kind, circuit->runDuration);
+    if (!Quiet()) {
+      WriteRunTimeLine(*this, kind, circuit->runDuration);
+      // The same line and log after the circuit report of the Info page.
+      AppendRunLogToInfoPage(kind, circuit->runDuration);
+    }
   }
   return result;
 }

@@ -46,13 +46,15 @@ std::vector<std::vector<double>> TableRows(const std::string& output, std::size_
 fs::path Data(const std::string& name) { return test::TestDataDir() / "app" / "numeric_output" / name; }
 
 // The run-time line that ends a numeric output ("Transient Analysis 0.012": the title of
-// the analysis and the seconds the run took; none for a run under a millisecond): its
-// position in the text, or npos, and its seconds.
-std::size_t RunTimeLine(const std::string& text, double* seconds) {
-  static const std::regex line("\r\n(Transient|AC|DC|Distortion) Analysis ([0-9.e+-]+)\r\n$");
+// the analysis and the seconds the run took; none for a run under a millisecond), followed
+// by the run's message text (its log entries, each indented by four blanks): its position in
+// the text, or npos, its seconds and the message text.
+std::size_t RunTimeLine(const std::string& text, double* seconds, std::string* messages = nullptr) {
+  static const std::regex line("\r\n(Transient|AC|DC|Distortion) Analysis ([0-9.e+-]+)\r\n((?:    [^\r]*\r\n)*)$");
   std::smatch match;
   if (!std::regex_search(text, match, line)) return std::string::npos;
   if (seconds) *seconds = std::stod(match[2].str());
+  if (messages) *messages = match[3].str();
   return static_cast<std::size_t>(match.position(0));
 }
 
@@ -108,8 +110,8 @@ TEST_F(NumericOutputGoldenTest, RcTransientAtEvenlySpacedPoints) {
   }
 }
 
-// A run long enough to be timed ends its numeric output with the analysis title and the
-// seconds it took (10k time steps of at most 10 us).
+// A run long enough to be timed ends its numeric output with the analysis title, the
+// seconds it took (10k time steps of at most 10 us) and the run's message text.
 TEST_F(NumericOutputGoldenTest, RunTimeLineEndsTheOutput) {
   const fs::path circuit = home.path() / "long.ckt";
   std::ofstream(circuit, std::ios::binary)
@@ -118,11 +120,19 @@ TEST_F(NumericOutputGoldenTest, RunTimeLineEndsTheOutput) {
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
   const std::string text = test::ReadFileText(home.path() / "data" / "long.TNO");
   double seconds = 0;
-  const std::size_t line = RunTimeLine(text, &seconds);
+  std::string messages;
+  const std::size_t line = RunTimeLine(text, &seconds, &messages);
   ASSERT_NE(line, std::string::npos) << text.substr(text.size() > 200 ? text.size() - 200 : 0);
   EXPECT_EQ(text.compare(line, 21, "\r\nTransient Analysis "), 0);
   EXPECT_GT(seconds, 0.0);
   EXPECT_LT(seconds, 600.0);
+  // The run's message text: how the solver got there, this run's only.
+  // Each entry is its message (with the message's own line end) indented and closed by
+  // CR LF.
+  EXPECT_EQ(messages,
+            "    Phase 0: Operating point\n\r\n    Preparing the transient analysis matrix.\n\r\n"
+            "    Starting transient analysis.\n\r\n    Transient analysis completed.\n\r\n")
+      << messages;
   // The program prints the whole output, run-time line included.
   EXPECT_NE(run.output.find("Transient Analysis "), std::string::npos);
 }

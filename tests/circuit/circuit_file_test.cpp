@@ -17,6 +17,7 @@
 #include "circuit/shape_library.h"
 #include "core/last_error.h"
 #include "core/state_registry.h"
+#include "tests/circuit/library_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -37,41 +38,14 @@ void WriteBytes(const fs::path& path, const std::string& text) {
   out << text;
 }
 
-// Gives every definition of the library a real shape of a loaded shape library, so the
-// [ShapeDef] and [CompDef] sections a save writes read back to the same components.
-void GiveShapes(ComponentLibraryFile& lib) {
-  auto& shapeLibraries = ShapeLibraries().g_shapeLibraries;
-  if (shapeLibraries.empty()) {
-    ShapeRecord& box = shapeLibraries.emplace_back().shapes.emplace_back();
-    box.name = "Box";
-    box.primitives = PackPrimitives({{kPrimRectangle, 0, MakeRectPayload({0, 0, 8, 8})}});
-  }
-  for (ComponentDefinition& d : lib.definitions) SetComponentShape(d, &shapeLibraries[0].shapes.front());
-}
-
-ComponentDefinition MakeDefinition(int type, const char* name, std::vector<std::pair<int, int>> pins) {
-  ComponentDefinition d;
-  d.type = type;
-  d.name = name;
-  for (auto [x, y] : pins) {
-    ComponentPin p;
-    p.x = static_cast<std::int16_t>(x);
-    p.y = static_cast<std::int16_t>(y);
-    d.pins.push_back(p);
-  }
-  return d;
-}
+using test::GiveShapes;
+using test::MakeDefinition;
 
 class CircuitFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllState();
-    auto& libs = ComponentLibraries().g_componentLibraries;
-    libs.clear();
-    ComponentLibraryFile& lib = libs.emplace_back();
-    lib.definitions.push_back(MakeDefinition(2, "Resistor", {{0, 0}, {4, 0}}));
-    lib.definitions.push_back(MakeDefinition(18, "Ground", {{0, 0}}));
-    GiveShapes(lib);
+    test::InstallTestLibrary();
   }
   void TearDown() override {
     while (g_documentList.head) delete g_documentList.head;
@@ -348,6 +322,12 @@ TEST_F(CircuitFileTest, FormatDetectionOfVersionLines) {
       {"2.00\r\nSomething\r\n", kMsgBadFileFormat},
       {"3.00\r\nQuasivolt III\r\n", kMsgMustConvert},
       {"5.03\r\nQuasivolt IV\r\nBrisvane Software\r\n", kMsgBadFileFormat},
+      {"5.03\r\nQuasivolt V\r\nSomeone Else\r\n", kMsgBadFileFormat},
+      {"5.03\r\nQuasivolt V\r\nBrisvane Software\r\n", kMsgOk},
+      {"4.00\r\nQuasivolt IV\r\nBrisvane Software\r\n", kMsgOk},
+      {"4.00\r\nQuasivolt V\r\nBrisvane Software\r\n", kMsgBadFileFormat},
+      {"1.00\r\nQuasivolt III\r\n", kMsgMustConvert},
+      {"3.00\r\nQuasivolt V\r\nBrisvane Software\r\n", kMsgMustConvert},
       {"[Main]\r\nFileType=QV5.CIR\r\nVersion=8.01\r\n", kMsgOk},
       {"[Main]\r\nFileType=TXT\r\nVersion=8.01\r\n", kMsgBadFileFormat},
   };

@@ -472,6 +472,28 @@ TEST_F(DerivedSectionsTest, DerivedWindowsReadTheirKeysCurvesToolsAndObjects) {
   EXPECT_TRUE(doc->keptSections.empty());
 }
 
+TEST_F(DerivedSectionsTest, CurvesWithoutStyleKeysTakeTheirWindowKindsDefaultStyles) {
+  const LimitsRowDefaults saved = LimitsDefaults();
+  for (int i = 0; i < kDefaultCurveStyles; ++i) {
+    const std::size_t n = static_cast<std::size_t>(i);
+    LimitsDefaults().performanceCurveStyles[n] = CurveStyle{0, 20 + i, 2, 0, 3, 1, 3, 0};
+    LimitsDefaults().fftCurveStyles[n] = CurveStyle{0, 40 + i, 1, 0, 0, 0, 3, 0};
+  }
+  CCirDoc* doc = LoadText("8.01", kDerivedSections);
+  LimitsDefaults() = saved;
+  ASSERT_NE(doc, nullptr);
+  const DerivedWindows& d = Analysis(*doc).derived;
+  ASSERT_EQ(d.performance[kLimitsTransient].size(), 1u);
+  const auto& curves = d.performance[kLimitsTransient][0].curves;
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0].style.lineColor, 20);  // curve n takes style n
+  EXPECT_EQ(curves[1].style.lineColor, 21);
+  EXPECT_EQ(curves[1].style.linePattern, 3);
+  EXPECT_EQ(curves[1].style.rainbow, 0);     // derived curves never take the rainbow
+  ASSERT_EQ(d.fft.size(), 1u);
+  EXPECT_EQ(d.fft[0].curves[0].style.lineColor, 40);
+}
+
 TEST_F(DerivedSectionsTest, EveryWrittenVersionRoundTripsTheDerivedWindowsByteForByte) {
   CCirDoc* doc = LoadText("8.01", kDerivedSections);
   ASSERT_NE(doc, nullptr);

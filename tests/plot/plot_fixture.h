@@ -80,8 +80,9 @@ class PlotRunFixture : public ModelFixture {
     std::string text = buffer.str(), out;
     for (std::size_t i = 0; i < text.size(); ++i)
       if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-    // Without the run-time line that ends it (the seconds the run took, by the clock).
-    static const std::regex runTime("\n(Transient|AC|DC|Distortion) Analysis [0-9.e+-]+\n$");
+    // Without the run-time line that ends it (the seconds the run took, by the clock) and
+    // the run's message text after it (its log entries, each indented by four blanks).
+    static const std::regex runTime("\n(Transient|AC|DC|Distortion) Analysis [0-9.e+-]+\n(    [^\n]*\n(\n)?)*$");
     std::smatch match;
     if (std::regex_search(out, match, runTime)) out.erase(static_cast<std::size_t>(match.position(0)));
     return out;
