@@ -83,6 +83,9 @@ bool CG2DDoc::ConfirmValueTableRows(int kind) const {
 
 MessageId CG2DDoc::ExecuteRun(int kind) {
   runStartClock = SecondsClock();
+  // The run's message text, written after the run-time line: emptied once for the whole
+  // run, so the first stepped case's line (logged before its run starts) stays.
+  ClearRunLog();
   if (kind < 0 || kind >= kLimitsKindCount) return kMsgAlreadyReported;
   analysisKind = kind;
   CurrentAnalysis().g_analysisKind = kind;

@@ -108,7 +108,6 @@ void CG2DDoc::ResetRunState() {
   cursorFunction = kCursorFunctionDefault;
   ResetMathErrors();
   breakpointBranch = -1;
-  ClearRunLog();  // the run's message text, written after the run-time line
   // The run's expressions: the panels' and the compiled circuit's.
   runningExpressions.panels.clear();
   for (auto& panel : panels)
