@@ -52,7 +52,10 @@ void* Fresh(std::size_t bytes) {
     const std::uintptr_t end = start + length + kHugePage;
     if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
     void* block = reinterpret_cast<void*>(aligned);
-    madvise(block, length, MADV_HUGEPAGE);  // a hint; without huge pages the block works the same
+    // Huge pages only where the block fills them: a huge page is resident whole once any
+    // byte of it is touched, so the tail past the last whole one keeps small pages. A hint;
+    // without huge pages the block works the same.
+    madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
     return block;
   }
 #endif
@@ -81,6 +84,8 @@ thread_local bool t_keptGone = false;
 // once no block cut from them is in use and more than the budget is kept.
 struct Kept {
   std::map<std::size_t, std::vector<void*>> bySize;
+  // Mapped blocks handed out for a request of a smaller class, with their own class.
+  std::map<void*, std::size_t> lent;
   std::size_t bytes = 0;
   std::vector<void*> slabs;
   char* slabNext = nullptr;
@@ -133,6 +138,29 @@ struct Kept {
   }
 };
 
+// A kept mapped block of a larger class (at most kLendRatio times the size) for a request
+// that no kept block of its own class serves, or null. Its pages are resident already,
+// where a fresh mapping would add to them: the end of an ordering gives back the active
+// pools and then asks for its sorting arrays and the factors' compact copy, all of other
+// sizes.
+constexpr std::size_t kLendRatio = 4;
+
+void* LendLarger(Kept& kept, std::size_t size) noexcept {
+  for (auto it = kept.bySize.upper_bound(size); it != kept.bySize.end() && it->first <= kLendRatio * size; ++it) {
+    if (it->second.empty()) continue;
+    void* block = it->second.back();
+    try {
+      kept.lent.emplace(block, it->first);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    it->second.pop_back();
+    kept.bytes -= it->first;
+    return block;
+  }
+  return nullptr;
+}
+
 Kept& ThreadKept() {
   thread_local Kept kept;
   return kept;
@@ -161,7 +189,7 @@ void* Acquire(std::size_t bytes) {
     block = it->second.back();
     it->second.pop_back();
     kept.bytes -= size;
-  } else {
+  } else if (size < kHugePage || !(block = LendLarger(kept, size))) {
     block = size < kHugePage ? kept.Cut(size) : Fresh(size);
   }
   if (size < kHugePage) ++kept.cutBlocksInUse;
@@ -174,13 +202,20 @@ void Release(void* block, std::size_t bytes) noexcept {
     std::free(block);
     return;
   }
-  const std::size_t size = SizeClass(bytes);
+  std::size_t size = SizeClass(bytes);
   const bool cut = size < kHugePage;
   if (t_keptGone) {
     if (!cut) Free(block, size);
     return;
   }
   Kept& kept = ThreadKept();
+  if (!cut && !kept.lent.empty()) {
+    auto lent = kept.lent.find(block);
+    if (lent != kept.lent.end()) {
+      size = lent->second;
+      kept.lent.erase(lent);
+    }
+  }
   if (cut) --kept.cutBlocksInUse;
   if (cut || kept.bytes + size <= kKeptBudget) {
     try {
