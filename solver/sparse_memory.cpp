@@ -39,7 +39,8 @@ bool Mapped(std::size_t bytes) {
 #endif
 }
 
-void* Fresh(std::size_t bytes) {
+// `hugePages` false maps the block without the huge-page mark (a slab of a small matrix).
+void* Fresh(std::size_t bytes, bool hugePages = true) {
 #if defined(__linux__)
   if (Mapped(bytes)) {
     // Map a huge page more than asked and trim both ends to the boundary.
@@ -55,7 +56,7 @@ void* Fresh(std::size_t bytes) {
     // Huge pages only where the block fills them: a huge page is resident whole once any
     // byte of it is touched, so the tail past the last whole one keeps small pages. A hint;
     // without huge pages the block works the same.
-    madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+    if (hugePages) madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
     return block;
   }
 #endif
@@ -73,6 +74,8 @@ void Free(void* block, std::size_t bytes) noexcept {
 #endif
   std::free(block);
 }
+
+constexpr std::size_t kSmallPageSlabs = 2;
 
 // Set once the thread's kept blocks are gone (at thread exit): blocks given back later,
 // by objects destroyed after them, are freed at once (or, if cut from a slab, left).
@@ -95,7 +98,11 @@ struct Kept {
   void* Cut(std::size_t size) {
     if (slabLeft < size) {
       slabs.reserve(slabs.size() + 1);
-      void* slab = Fresh(kHugePage);
+      // The first slabs keep small pages: a huge page is zeroed whole at its first touch,
+      // while a small matrix leaves most of its blocks (fill-in reserve, log room)
+      // untouched. Slabs after them serve large matrices, where huge pages spare the
+      // address cache.
+      void* slab = Fresh(kHugePage, slabs.size() >= kSmallPageSlabs);
       slabs.push_back(slab);
       slabNext = static_cast<char*>(slab);
       slabLeft = kHugePage;
