@@ -26,37 +26,28 @@ std::size_t SizeClass(std::size_t bytes) {
   return (bytes + step - 1) / step * step;
 }
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Blocks of kMapped bytes or more have a mapping of their own, which goes back to the
+// system when the block is freed. They are not marked for huge pages: a huge page is
+// zeroed and resident whole at its first touch, while an ordering leaves much of its
+// reserved room untouched (whole process, huge pages against small ones: 100x100 mesh
+// operating point 110 MB against 96 MB, 10 000-section RC ladder 63 MB against 48 MB, with
+// no slower ordering).
+constexpr std::size_t kMapped = std::size_t{2} << 20;
 
-// Blocks of a huge page or more are mapped on huge-page boundaries and marked for huge
-// pages, where the system offers them: one fault then brings in 2 MB instead of 4 kB.
 bool Mapped(std::size_t bytes) {
 #if defined(__linux__)
-  return bytes >= kHugePage;
+  return bytes >= kMapped;
 #else
   (void)bytes;
   return false;
 #endif
 }
 
-// `hugePages` false maps the block without the huge-page mark (a slab of a small matrix).
-void* Fresh(std::size_t bytes, bool hugePages = true) {
+void* Fresh(std::size_t bytes) {
 #if defined(__linux__)
   if (Mapped(bytes)) {
-    // Map a huge page more than asked and trim both ends to the boundary.
-    const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* area = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED) throw std::bad_alloc();
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(area);
-    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start) munmap(area, aligned - start);
-    const std::uintptr_t end = start + length + kHugePage;
-    if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
-    void* block = reinterpret_cast<void*>(aligned);
-    // Huge pages only where the block fills them: a huge page is resident whole once any
-    // byte of it is touched, so the tail past the last whole one keeps small pages. A hint;
-    // without huge pages the block works the same.
-    if (hugePages) madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
     return block;
   }
 #endif
@@ -68,23 +59,21 @@ void* Fresh(std::size_t bytes, bool hugePages = true) {
 void Free(void* block, std::size_t bytes) noexcept {
 #if defined(__linux__)
   if (Mapped(bytes)) {
-    munmap(block, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    munmap(block, bytes);
     return;
   }
 #endif
   std::free(block);
 }
 
-constexpr std::size_t kSmallPageSlabs = 2;
-
 // Set once the thread's kept blocks are gone (at thread exit): blocks given back later,
 // by objects destroyed after them, are freed at once (or, if cut from a slab, left).
 thread_local bool t_keptGone = false;
 
-// Blocks of less than a huge page (element blocks, most of all) are cut from slabs of one
-// huge page each, so they get huge pages too. A block cut from a slab is never freed on its
-// own: given back it is kept for its class, and the slabs go back to the system together,
-// once no block cut from them is in use and more than the budget is kept.
+// Blocks of less than kMapped bytes (element blocks, most of all) are cut from slabs of
+// kMapped bytes, so that thousands of them cost a few mappings. A block cut from a slab is
+// never freed on its own: given back it is kept for its class, and the slabs go back to the
+// system together, once no block cut from them is in use and more than the budget is kept.
 struct Kept {
   std::map<std::size_t, std::vector<void*>> bySize;
   // Mapped blocks handed out for a request of a smaller class, with their own class.
@@ -98,14 +87,10 @@ struct Kept {
   void* Cut(std::size_t size) {
     if (slabLeft < size) {
       slabs.reserve(slabs.size() + 1);
-      // The first slabs keep small pages: a huge page is zeroed whole at its first touch,
-      // while a small matrix leaves most of its blocks (fill-in reserve, log room)
-      // untouched. Slabs after them serve large matrices, where huge pages spare the
-      // address cache.
-      void* slab = Fresh(kHugePage, slabs.size() >= kSmallPageSlabs);
+      void* slab = Fresh(kMapped);
       slabs.push_back(slab);
       slabNext = static_cast<char*>(slab);
-      slabLeft = kHugePage;
+      slabLeft = kMapped;
     }
     void* block = slabNext;
     slabNext += size;
@@ -115,21 +100,21 @@ struct Kept {
   void FreeSlabsWhenIdle() noexcept {
     if (cutBlocksInUse != 0) return;
     for (auto it = bySize.begin(); it != bySize.end();) {
-      if (it->first >= kHugePage) {
+      if (it->first >= kMapped) {
         ++it;
         continue;
       }
       bytes -= it->first * it->second.size();
       it = bySize.erase(it);
     }
-    for (void* slab : slabs) Free(slab, kHugePage);
+    for (void* slab : slabs) Free(slab, kMapped);
     slabs.clear();
     slabNext = nullptr;
     slabLeft = 0;
   }
   void Clear() noexcept {
     for (auto it = bySize.begin(); it != bySize.end();) {
-      if (it->first < kHugePage) {
+      if (it->first < kMapped) {
         ++it;
         continue;
       }
@@ -196,10 +181,10 @@ void* Acquire(std::size_t bytes) {
     block = it->second.back();
     it->second.pop_back();
     kept.bytes -= size;
-  } else if (size < kHugePage || !(block = LendLarger(kept, size))) {
-    block = size < kHugePage ? kept.Cut(size) : Fresh(size);
+  } else if (size < kMapped || !(block = LendLarger(kept, size))) {
+    block = size < kMapped ? kept.Cut(size) : Fresh(size);
   }
-  if (size < kHugePage) ++kept.cutBlocksInUse;
+  if (size < kMapped) ++kept.cutBlocksInUse;
   return block;
 }
 
@@ -210,7 +195,7 @@ void Release(void* block, std::size_t bytes) noexcept {
     return;
   }
   std::size_t size = SizeClass(bytes);
-  const bool cut = size < kHugePage;
+  const bool cut = size < kMapped;
   if (t_keptGone) {
     if (!cut) Free(block, size);
     return;

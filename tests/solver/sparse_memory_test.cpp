@@ -87,7 +87,7 @@ TEST_F(SparseMemoryTest, SmallBlocksAreNotKeptAndTheKeptBytesStayWithinTheBudget
   EXPECT_LE(sparse_memory::KeptBytes(), sparse_memory::kKeptBudget);
 }
 
-// Blocks below a huge page share slabs: a slab stays while any block cut from it is in use.
+// Blocks below 2 MB share slabs: a slab stays while any block cut from it is in use.
 TEST_F(SparseMemoryTest, SlabsStayWhileABlockCutFromThemIsInUse) {
   const std::size_t bytes = 100 * 1024;
   char* a = static_cast<char*>(sparse_memory::Acquire(bytes));
