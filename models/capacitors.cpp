@@ -58,6 +58,7 @@ struct CapacitorPass {
   // handle links would chain every capacitor to the one before through four loads.
   ElementHandle* cursor;
   double* const* values;
+  bool matrix;  // the pass loads the matrix (false: g_loadWithoutMatrix)
 };
 
 // A linear capacitor's charge q0 (step 5).
@@ -93,12 +94,14 @@ inline void StampCompanion(CapacitorPass& pass, int p, int m, double* i, double 
   // (p,m), (m,p), (p,p), (m,m): the set-up order.
   if (pass.values) {
     double* const* v = pass.values;
-    if (p && m) {
-      *v[0] += -geq;
-      *v[1] += -geq;
+    if (pass.matrix) {
+      if (p && m) {
+        *v[0] += -geq;
+        *v[1] += -geq;
+      }
+      if (p) *v[2] += geq;
+      if (m) *v[3] += geq;
     }
-    if (p) *v[2] += geq;
-    if (m) *v[3] += geq;
     pass.values += 4;
   } else {
     ElementHandle* const h = pass.cursor;
@@ -153,7 +156,8 @@ MessageId LoadCapacitors() {
                      s.g_chargeHistory.data(),
                      s.g_currentHistory.data(),
                      s.g_stampCursor,
-                     nullptr};
+                     nullptr,
+                     !s.g_loadWithoutMatrix};
   if (handles && pass.cursor && pass.cursor == handles->CursorAfter(kStep - 1)) pass.values = handles->StepValues(kStep);
   // In a time loop the plain capacitors load from a table made on the loop's first pass.
   DeviceTable* table = pass.values ? CapacitorTableOfPass() : nullptr;

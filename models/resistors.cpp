@@ -92,7 +92,7 @@ MessageId LoadResistor(Resistor* r, ConstantStampBuilder* constants) {
 // A later pass of a time loop: the constant resistors' stamps come from the base.
 MessageId LoadResistorsOverBase(const ConstantStamps& base) {
   SolverState& s = Solver();
-  base.Apply();
+  if (!s.g_loadWithoutMatrix) base.Apply();
   if (!base.walkNeeded) {
     s.g_stampCursor = base.cursorAfter;
     return 0;

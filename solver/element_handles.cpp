@@ -4,7 +4,7 @@
 
 namespace qv {
 
-ElementHandle* ElementHandleList::NewNode(std::int32_t tag) {
+ElementHandle* ElementHandleList::NewNode() {
   if (usedInBlock_ == kBlockSize) {
     try {
       blocks_.emplace_back(new ElementHandle[kBlockSize]);
@@ -14,7 +14,7 @@ ElementHandle* ElementHandleList::NewNode(std::int32_t tag) {
     usedInBlock_ = 0;
   }
   ElementHandle* node = &blocks_.back()[usedInBlock_++];
-  *node = ElementHandle{nullptr, tail_, tag, nullptr};
+  *node = ElementHandle{nullptr, nullptr};
   if (tail_) tail_->next = node; else head_ = node;
   tail_ = node;
   ++count_;

@@ -11,10 +11,11 @@
 
 namespace qv {
 
+// Two pointers: a load pass walks the handles in one direction only, so a handle keeps no
+// link back and no tag (half the bytes a pass reads; a 200 000-resistor ladder holds
+// 800 000 handles).
 struct ElementHandle {
   ElementHandle* next;
-  ElementHandle* previous;
-  std::int32_t tag;
   double* value;  // real value of a matrix element (SparseGetElement); the imaginary is value[1]
 };
 
@@ -25,7 +26,7 @@ class ElementHandleList {
   ElementHandleList& operator=(ElementHandleList&&) noexcept = default;
 
   // A new handle linked at the tail, or null when memory runs out.
-  ElementHandle* NewNode(std::int32_t tag = 0);
+  ElementHandle* NewNode();
   void Clear();
 
   // Where a set-up step's handles end: MarkStep records the tail when step `step` of a

@@ -169,6 +169,28 @@ MessageId SolveAcMatrix(double* solution) {
   return r;
 }
 
+namespace {
+
+// One load pass of the iteration. In a time loop a pass entered in the normal init mode
+// ends its point when no device reports non-convergence, so its matrix is never factored;
+// where no device can report it, the pass leaves the matrix alone (the next pass clears
+// it). Should a device report one all the same, the pass loads again with the matrix.
+MessageId LoadPass(SolverState& s) {
+  s.g_loadWithoutMatrix = s.g_runPhase == 2 && MatrixUnusedThisPass();
+  MessageId r = LoadAllDevices();
+  if (!s.g_loadWithoutMatrix) return r;
+  s.g_loadWithoutMatrix = false;
+  if (r || s.g_nonConvergedCount == 0) {
+    ++s.g_matrixLoadsSkipped;
+    return r;
+  }
+  s.g_nonConvergedCount = 0;
+  s.g_nonConvergence.count = 0;
+  return LoadAllDevices();
+}
+
+}  // namespace
+
 MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin) {
   SolverState& s = Solver();
   MessageId result = 0;
@@ -191,7 +213,7 @@ MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin) {
       while (!finished) {
         if (RunStopRequested()) return kMsgStoppedByUser;
         s.g_deviceChecksEnabled = s.g_initMode != kInitPredict && (s.g_dcSolution || s.g_iterationCount >= 2);
-        if (MessageId r = LoadAllDevices()) return r;
+        if (MessageId r = LoadPass(s)) return r;
         if (s.g_dcSolution) {
           ShowIterationText(s);
           if (Hooks().settleDigitalOperatingPoint)

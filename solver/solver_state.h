@@ -46,6 +46,11 @@ struct SolverState {
   SparseMatrix* g_circuitMatrix = nullptr;
   ElementHandleList* g_elementHandles = nullptr;  // the handle list of the matrix holder in use
   ElementHandle* g_stampCursor = nullptr;
+  // This load pass's matrix values are never read (MatrixUnusedThisPass): the matrix is
+  // not cleared and the constant stamps are left out; the right-hand side and the states
+  // load as always.
+  bool g_loadWithoutMatrix = false;
+  long long g_matrixLoadsSkipped = 0;  // such passes (for tests and benchmarks)
   std::vector<double> g_rhsVector;  // complex pairs in AC, so sized for both
   int g_vectorBytes = 0;            // bytes of one real solution vector
   int g_devicesSetUp = 0;

@@ -97,6 +97,10 @@ struct SparseMatrix {
     bool built = false;
     bool complex = false;        // made for a complex matrix: imaginaries are in use
     bool valuesCurrent = false;  // values hold the factors of the last refactorisation
+    // A reused factorisation leaves the elements holding the values loaded into them, not
+    // the factors in values; WriteBackKeptFactors writes them before anything reads the
+    // elements as factors. The next clear zeroes the elements and ends it.
+    mutable bool elementsHoldInputs = false;
     sparse_memory::Vector<int> columnStart, rows, diagonalAt, rowStart, rowColumns, rowPositions;
     sparse_memory::Vector<SparseElement*> elements;
     sparse_memory::Vector<double> values, imaginaries;
@@ -157,6 +161,9 @@ bool BuildCompactFactor(SparseMatrix* m);
 void CaptureFactorInput(SparseMatrix* m);
 bool FactorInputUnchanged(SparseMatrix* m);
 bool ReuseKeptFactors(SparseMatrix* m);
+// The factors of a reused factorisation into the elements, when they still hold their
+// loaded values (see CompactFactor::elementsHoldInputs).
+void WriteBackKeptFactors(const SparseMatrix* m);
 bool IndexCompactRows(SparseMatrix* m);
 // The compact copy, built when missing or made for the other kind of matrix; false when
 // it cannot be had (the element lists serve then).

@@ -308,6 +308,7 @@ int SparseElementCount(const SparseMatrix* m) { return m->elementCount; }
 int SparseFillinCount(const SparseMatrix* m) { return m->fillinCount; }
 
 std::vector<SparseEntry> SparseEntries(const SparseMatrix* m) {
+  WriteBackKeptFactors(m);
   std::vector<SparseEntry> entries;
   entries.reserve(static_cast<std::size_t>(m->elementCount));
   for (int c = 1; c <= m->size; ++c)
@@ -317,6 +318,7 @@ std::vector<SparseEntry> SparseEntries(const SparseMatrix* m) {
 }
 
 double* SparseGetElement(SparseMatrix* m, int row, int column) {
+  WriteBackKeptFactors(m);
   // Whoever asks for an element may stamp into it: the kept factors no longer tell.
   m->kept.valid = false;
   m->kept.elements.clear();
@@ -348,6 +350,7 @@ void SparseClear(SparseMatrix* m) {
   m->factored = 0;
   m->previousWasComplex = m->isComplex;
   m->compact.valuesCurrent = false;
+  m->compact.elementsHoldInputs = false;
 }
 
 MessageId SparsePreorder(SparseMatrix* m) {
@@ -390,6 +393,7 @@ void SparseAddGmin(SparseMatrix* m, double value) {
 }
 
 MessageId SparseFactorWithGmin(SparseMatrix* m, double gmin) {
+  WriteBackKeptFactors(m);
   m->isComplex = 0;
   SparseAddGmin(m, gmin);
   m->kept.pendingGmin = gmin;
@@ -397,11 +401,13 @@ MessageId SparseFactorWithGmin(SparseMatrix* m, double gmin) {
 }
 
 MessageId SparseFactor(SparseMatrix* m) {
+  WriteBackKeptFactors(m);
   m->isComplex = 1;
   return SparseLUFactor(m);
 }
 
 MessageId SparseLUFactor(SparseMatrix* m) {
+  WriteBackKeptFactors(m);
   SparseMatrix::KeptFactors& kept = m->kept;
   // An ordering started here keeps the matrix's relative threshold and, as the classic
   // factor call does, tests no absolute one (0).
@@ -432,6 +438,7 @@ void SparseSolve(SparseMatrix* m, const double* rhs, double* solution) {
     else SolveRealCompact(m, rhs, solution);
     return;
   }
+  WriteBackKeptFactors(m);
   if (!m->isComplex) {
     for (int k = 1; k <= n; ++k) w[k] = rhs[m->internalToExternalRow[k]];
     for (int k = 1; k <= n; ++k) {

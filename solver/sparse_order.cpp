@@ -793,6 +793,7 @@ MessageId OrderAndFactor(SparseMatrix* m, bool diagonalPreference) {
 
 MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double absoluteThreshold,
                                bool diagonalPreference) {
+  sparse_detail::WriteBackKeptFactors(m);
   m->error = 0;
   m->kept.valid = false;  // the factors change; SparseLUFactor keeps them again after its ordering
   if (relativeThreshold <= 0.0 || relativeThreshold > 1.0) relativeThreshold = m->relativeThreshold;

@@ -63,14 +63,22 @@ bool ReuseKeptFactors(SparseMatrix* m) {
   const bool usable = m->kept.valid && c.built && !c.complex && !g_factorOnElements;
   // The comparison runs on every real refactorisation, so the next call knows these values.
   if (!FactorInputUnchanged(m) || !usable) return false;
-  // The elements hold the factors after a factorisation, as they would after a new one.
-  const std::size_t count = c.elements.size();
-  for (std::size_t p = 0; p < count; ++p) c.elements[p]->real = c.values[p];
+  // The solve reads the compact copy; the elements take the factors only when something
+  // reads them as factors (most time points clear them first).
+  c.elementsHoldInputs = true;
   c.valuesCurrent = true;
   m->factored = 1;
   m->error = 0;
   ++m->kept.reuses;
   return true;
+}
+
+void WriteBackKeptFactors(const SparseMatrix* m) {
+  const SparseMatrix::CompactFactor& c = m->compact;
+  if (!c.elementsHoldInputs) return;
+  c.elementsHoldInputs = false;
+  const std::size_t count = c.elements.size();
+  for (std::size_t p = 0; p < count; ++p) c.elements[p]->real = c.values[p];
 }
 
 }  // namespace qv::sparse_detail

@@ -203,6 +203,31 @@ DeviceTable* CapacitorTableOfPass() {
   return ResistorConstantsOfPass() ? &Solver().g_elementHandles->capacitorTable : nullptr;
 }
 
+bool g_matrixSkipOff = false;
+
+bool MatrixUnusedThisPass() {
+  const SolverState& s = Solver();
+  if (g_matrixSkipOff || s.g_initMode != kInitNormal) return false;
+  const ConstantStamps* base = ResistorConstantsOfPass();  // a time loop of a real matrix
+  if (!base) return false;
+  if (DeviceCount(DeviceKind::Resistor) > 0 && (!base->built || base->walkNeeded)) return false;
+  const DeviceTable& table = s.g_elementHandles->capacitorTable;
+  if (DeviceCount(DeviceKind::Capacitor) > 0 && (!table.built || !table.usable)) return false;
+  for (int k = 0; k < kDeviceKindCount; ++k) {
+    switch (static_cast<DeviceKind>(k)) {
+      case DeviceKind::Resistor:
+      case DeviceKind::Capacitor:
+      case DeviceKind::SpiceSource:
+      case DeviceKind::PulseSource:
+      case DeviceKind::SineSource:
+        break;
+      default:
+        if (DeviceCount(static_cast<DeviceKind>(k)) > 0) return false;
+    }
+  }
+  return true;
+}
+
 void DropConstantStamps() {
   if (ElementHandleList* handles = Solver().g_elementHandles) {
     handles->resistorConstants.Clear();
@@ -282,7 +307,7 @@ MessageId LoadAllDevices() {
   if (s.g_circuitMatrix) {
     s.g_stampCursor = s.g_elementHandles ? s.g_elementHandles->head() : nullptr;
     std::fill(s.g_rhsVector.begin(), s.g_rhsVector.end(), 0.0);
-    if (!freshSetUp) SparseClear(s.g_circuitMatrix);
+    if (!freshSetUp && !s.g_loadWithoutMatrix) SparseClear(s.g_circuitMatrix);
   }
   const ElementHandleList* handles = s.g_circuitMatrix ? s.g_elementHandles : nullptr;
   for (const LoadEntry& entry : kLoadOrder) {

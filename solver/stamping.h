@@ -52,6 +52,13 @@ void StampVoltageBranch(int k, double value);
 ConstantStamps* ResistorConstantsOfPass();
 // The capacitors' device table under the same conditions, else null.
 DeviceTable* CapacitorTableOfPass();
+// A time-loop pass entered in the normal init mode ends its point unless a device reports
+// non-convergence, and then no factorisation reads its matrix (the next pass clears it).
+// True when no device of the circuit can report it: resistors and capacitors that load
+// from the loop's constant stamps and table, independent sources, nothing else.
+bool MatrixUnusedThisPass();
+// For tests: every load pass loads the matrix.
+extern bool g_matrixSkipOff;
 // Drops the constant stamps of the matrix in use: a time loop starts (values may have
 // changed since the last one on the same matrix: stepping, temperature).
 void DropConstantStamps();

@@ -1,7 +1,9 @@
 // Constant stamps: in a time loop the resistors given by a number stamp from one base per
 // matrix instead of loading one by one, and plain capacitors load from a table. The waveforms must be those of the device-by-device
 // load to the bit, with resistors given by expressions and resistors whose current is asked
-// for mixed in, and the base must follow a change of value between two runs.
+// for mixed in, and the base must follow a change of value between two runs. A circuit of
+// such resistors and capacitors and sources leaves the matrix alone in the pass that ends
+// each point (no factorisation reads it), again to the bit.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +18,7 @@ class ConstantStampsTest : public test::RunFixture {
  protected:
   void TearDown() override {
     g_constantStampsOff = false;
+    g_matrixSkipOff = false;
     RunFixture::TearDown();
   }
   // An RC ladder driven by a pulse; the resistors are returned in list order (the
@@ -32,11 +35,15 @@ class ConstantStampsTest : public test::RunFixture {
   }
   std::vector<Capacitor*> capacitors;
   // The accepted points of one run, with or without constant stamps.
-  std::vector<test::RecordedWavePoint> Run(bool constants) {
+  // skipped: the load passes that left the matrix alone.
+  std::vector<test::RecordedWavePoint> Run(bool constants, bool matrixSkip = true, long long* skipped = nullptr) {
     g_constantStampsOff = !constants;
+    g_matrixSkipOff = !matrixSkip;
     sink.points.clear();
     FreeSecondaryMatrices();
+    const long long before = Solver().g_matrixLoadsSkipped;
     EXPECT_EQ(RunTo(100e-9, 0.5e-9), 0);
+    if (skipped) *skipped = Solver().g_matrixLoadsSkipped - before;
     return sink.points;
   }
   static void ExpectSameBits(const std::vector<test::RecordedWavePoint>& a,
@@ -53,10 +60,17 @@ class ConstantStampsTest : public test::RunFixture {
 
 TEST_F(ConstantStampsTest, LadderWaveformIsTheSameToTheBit) {
   Ladder(12);
-  const auto byDevice = Run(false);
-  const auto fromBase = Run(true);
+  long long skippedByDevice = 0, skippedWithMatrix = 0, skipped = 0;
+  const auto byDevice = Run(false, true, &skippedByDevice);
+  const auto withMatrix = Run(true, false, &skippedWithMatrix);
+  const auto fromBase = Run(true, true, &skipped);
   ASSERT_GT(fromBase.size(), 150u);
+  ExpectSameBits(byDevice, withMatrix);
   ExpectSameBits(byDevice, fromBase);
+  EXPECT_EQ(skippedByDevice, 0);
+  EXPECT_EQ(skippedWithMatrix, 0);
+  // The pass that ends each point, from the loop's second point on.
+  EXPECT_GE(skipped, static_cast<long long>(fromBase.size()) - 2);
 }
 
 TEST_F(ConstantStampsTest, ExpressionResistorsAndAskedCurrentsStillLoadEachPass) {
@@ -69,14 +83,30 @@ TEST_F(ConstantStampsTest, ExpressionResistorsAndAskedCurrentsStillLoadEachPass)
   const double current = r[5]->header.deviceCurrent.real;
   const double power = r[6]->header.dissipatedPower.real;
   const double capacitorCurrent = capacitors[4]->header.deviceCurrent.real;
-  const auto fromBase = Run(true);
+  long long skipped = -1;
+  const auto fromBase = Run(true, true, &skipped);
   ExpectSameBits(byDevice, fromBase);
+  EXPECT_EQ(skipped, 0) << "a resistor given by an expression may report non-convergence";
   EXPECT_EQ(capacitors[4]->header.deviceCurrent.real, capacitorCurrent);
   EXPECT_EQ(r[5]->header.deviceCurrent.real, current);
   EXPECT_EQ(r[6]->header.dissipatedPower.real, power);
   // The current is that of the last solution, not of the pass that built the base.
   const double v = Solver().g_solution[6] - Solver().g_solution[7];
   EXPECT_DOUBLE_EQ(current, v / 600.0);
+}
+
+// A device kind that may report non-convergence (an inductor here) keeps every pass's
+// matrix load.
+TEST_F(ConstantStampsTest, AnyOtherDeviceKindKeepsTheMatrixLoad) {
+  Ladder(6);
+  Solver().g_nodeCount += 1;
+  AddInductor(7, 8, 1e-9);
+  AddResistor(8, 0, 50.0);
+  long long skipped = -1;
+  const auto withMatrix = Run(true, false);
+  const auto loaded = Run(true, true, &skipped);
+  ExpectSameBits(withMatrix, loaded);
+  EXPECT_EQ(skipped, 0);
 }
 
 TEST_F(ConstantStampsTest, NextRunOnTheSameMatrixTakesNewValues) {

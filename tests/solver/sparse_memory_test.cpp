@@ -36,6 +36,44 @@ TEST_F(SparseMemoryTest, ABlockGivenBackServesTheNextRequestOfItsSizeClass) {
   EXPECT_EQ(sparse_memory::KeptBytes(), 0u);
 }
 
+// A large request that no kept block of its class serves takes a kept larger one (its
+// pages are resident already) within four times its size, never a far larger one; given
+// back, the block is kept under its own size and serves its own class again.
+TEST_F(SparseMemoryTest, ALargeRequestBorrowsAKeptLargerBlockWithinFourTimesItsSize) {
+  const std::size_t mb = std::size_t{1} << 20;
+  struct Case {
+    std::size_t kept, asked;
+    bool borrowed;
+  };
+  const Case cases[] = {
+      {8 * mb, 3 * mb, true},    // larger, within four times
+      {8 * mb, 2 * mb, true},    // exactly four times
+      {16 * mb, 3 * mb, false},  // more than four times larger
+      {4 * mb, 6 * mb, false},   // smaller
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kept / mb << " MB kept, " << c.asked / mb << " MB asked");
+    char* large = static_cast<char*>(sparse_memory::Acquire(c.kept));
+    std::memset(large, 1, c.kept);
+    sparse_memory::Release(large, c.kept);
+    const std::size_t keptBefore = sparse_memory::KeptBytes();
+    char* asked = static_cast<char*>(sparse_memory::Acquire(c.asked));
+    std::memset(asked, 2, c.asked);  // the whole request is usable
+    EXPECT_EQ(asked == large, c.borrowed);
+    EXPECT_EQ(sparse_memory::KeptBytes(), c.borrowed ? 0u : keptBefore);
+    sparse_memory::Release(asked, c.asked);
+    if (c.borrowed) {
+      EXPECT_EQ(sparse_memory::KeptBytes(), keptBefore) << "kept under its own size";
+      void* again = sparse_memory::Acquire(c.kept);
+      EXPECT_EQ(again, large);
+      std::memset(again, 3, c.kept);
+      sparse_memory::Release(again, c.kept);
+    }
+    sparse_memory::ReleaseKept();
+    EXPECT_EQ(sparse_memory::KeptBytes(), 0u);
+  }
+}
+
 TEST_F(SparseMemoryTest, SmallBlocksAreNotKeptAndTheKeptBytesStayWithinTheBudget) {
   void* small = sparse_memory::Acquire(100);
   sparse_memory::Release(small, 100);
@@ -49,7 +87,7 @@ TEST_F(SparseMemoryTest, SmallBlocksAreNotKeptAndTheKeptBytesStayWithinTheBudget
   EXPECT_LE(sparse_memory::KeptBytes(), sparse_memory::kKeptBudget);
 }
 
-// Blocks below a huge page share slabs: a slab stays while any block cut from it is in use.
+// Blocks below 2 MB share slabs: a slab stays while any block cut from it is in use.
 TEST_F(SparseMemoryTest, SlabsStayWhileABlockCutFromThemIsInUse) {
   const std::size_t bytes = 100 * 1024;
   char* a = static_cast<char*>(sparse_memory::Acquire(bytes));

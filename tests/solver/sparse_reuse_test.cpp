@@ -93,6 +93,36 @@ TEST_F(SparseReuseTest, EveryLoadSolvesAsAFreshFactorisation) {
   }
 }
 
+// A reused factorisation leaves the loaded values in the elements until they are read as
+// factors: then they hold the factors of a fresh factorisation, to the bit; factoring
+// again without a new load factors those factors, as a fresh factorisation would.
+TEST_F(SparseReuseTest, TheElementsOfAReusedFactorisationReadAsFreshFactors) {
+  auto values = [](SparseMatrix* m) {
+    std::vector<double> v;
+    for (const SparseEntry& e : SparseEntries(m)) v.push_back(*e.value);
+    return v;
+  };
+  reference.LoadFactorSolve();
+  tested.LoadFactorSolve();
+  tested.LoadFactorSolve();
+  ASSERT_EQ(tested.matrix->kept.reuses, 1);
+  sparse_detail::g_factorOnElements = true;
+  reference.LoadFactorSolve();
+  sparse_detail::g_factorOnElements = false;
+  EXPECT_TRUE(SameBits(values(reference.matrix.get()), values(tested.matrix.get())));
+
+  // Factored twice: the second factorisation starts from the first one's factors.
+  tested.LoadFactorSolve();
+  ASSERT_EQ(tested.matrix->kept.reuses, 2);
+  sparse_detail::g_factorOnElements = true;
+  reference.LoadFactorSolve();
+  const MessageId referenceResult = SparseFactorWithGmin(reference.matrix.get(), 0.0);
+  sparse_detail::g_factorOnElements = false;
+  EXPECT_EQ(SparseFactorWithGmin(tested.matrix.get(), 0.0), referenceResult);
+  EXPECT_TRUE(SameBits(values(reference.matrix.get()), values(tested.matrix.get())));
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 TEST_F(SparseReuseTest, AskingForAnElementDropsTheKeptFactors) {
   tested.LoadFactorSolve();
   SparseGetElement(tested.matrix.get(), 3, 3);  // as a new set-up pass would
