@@ -1,6 +1,7 @@
 #include "app/engine_startup.h"
 #include "app/optimizer_run.h"
 
+#include "app/analysis_run_context.h"
 #include "app/app_state.h"
 #include "app/batch_report.h"
 #include "app/preferences.h"
@@ -30,6 +31,7 @@
 #include "core/document_list.h"
 #include "core/number_eval.h"
 #include "core/report_message.h"
+#include "core/run_keyboard.h"
 #include "expr/compiler.h"
 #include "expr/device_read_flags.h"
 #include "analysis/numeric_output.h"
@@ -159,6 +161,8 @@ void InstallEngine() {
   InstallDeviceNoise();
   InstallMosfetNoise();
   InstallSensitivityReportRouting();
+  // The transfer function's and sensitivity's own runs read no keys of the window.
+  RunKeyboardHookTable().internalRunActive = CalculationRunActive;
   InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.

@@ -302,11 +302,10 @@ constexpr const char* kStepping[] = {
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
-// The calculations without windows poll nothing of a main frame and push a test current
-// instead of compiling a test source in.
-constexpr const char* kTransferAndSensitivityDialogs[] = {
-    "RunKeyboardHookTable().internalRunActive", "PipelineHooks().insertTransferFunctionSource",
-    "SetTransferFunctionTestPart"};
+// The transfer function pushes a test current into the solved circuit for the output
+// impedance; a test source compiled into the circuit would serve schematics' own runs.
+constexpr const char* kCompiledOutputTestSource[] = {"PipelineHooks().insertTransferFunctionSource",
+                                                     "SetTransferFunctionTestPart"};
 constexpr const char* kBehaviouralSources[] = {
     "PipelineHooks().checkFunctionSources",
     "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
@@ -321,7 +320,7 @@ const WaitingHooks kWaiting[] = {
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},
     {"semiconductor devices", kSemiconductors},
-    {"the Transfer Function and Sensitivity dialogs", kTransferAndSensitivityDialogs},
+    {"an output test source compiled into the circuit", kCompiledOutputTestSource},
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},

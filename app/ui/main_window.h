@@ -22,6 +22,14 @@ class CMainFrame;
 struct CommandFacts;
 struct ModeFacts;
 
+// Hands a file to the desktop's handler for its type (replaceable for tests); false when
+// none took it.
+std::function<bool(const std::string& path)>& DesktopFileOpener();
+
+// The help file (the program's README beside its data) with the desktop's handler: the
+// Help menu, F1 and the dialogs' Help buttons. A missing file is named (14901).
+void OpenHelpFile();
+
 class MainWindow : public QObject {
  public:
   MainWindow();
@@ -45,6 +53,12 @@ class MainWindow : public QObject {
   // Options > Main Tool Bar and Default Main Tool Bar.
   void ToggleMainToolBars();
   void ApplyMainToolBars();
+  // "Use Bitmaps In Menus": the menu entries of the tool button table's commands show
+  // their buttons' images, or none when the preference is off.
+  void SetMenuBitmaps();
+  // The screen's size or colours changed: the window bars' default button sets follow the
+  // new width, the buttons' and menus' images are made again.
+  void OnDisplayChange();
   // The bars' dock layout to and from the profile.
   void SaveDockState();
   void RestoreDockState();

@@ -33,6 +33,7 @@
 #include "core/report_message.h"
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
+#include "platform/window_hooks.h"
 #include "platform/window_layer.h"
 #include "plot/run_state.h"
 #include "qv_version.h"
@@ -152,6 +153,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
     g_window.reset();
     return 1;
   }
+  g_window->SetMenuBitmaps();
   const PreferenceState& p = Preferences();
   frame->lineOption = p.statusBarTrack != 0;
   frame->clockOption = p.statusBarShowTime != 0;
@@ -163,6 +165,8 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   frame->filesDropped = OpenDroppedFiles;
   frame->setAcceptDrops(true);
   DocumentCloseGuard() = GuardDocumentClose;
+  // Dialogs' Help buttons and F1 open the help file (there is no help viewer).
+  WindowHooks().showHelp = [](int) { OpenHelpFile(); };
   ShowMainFrameAtSavedPlacement(*frame, screen);
   CloseVerboseLog();
 
@@ -192,6 +196,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
 void EndMainWindow() {
   g_server.reset();
   DocumentCloseGuard() = nullptr;
+  WindowHooks().showHelp = nullptr;
   if (CurrentCircuit().g_currentCircuitDoc && CurrentAnalysis().g_analysisKind != kNoAnalysis)
     EndAnalysis(*CurrentCircuit().g_currentCircuitDoc, false);
   while (CDoc* document = g_documentList.head) CloseDocument(document);
