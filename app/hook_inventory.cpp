@@ -302,8 +302,9 @@ constexpr const char* kStepping[] = {
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
-// The transfer function pushes a test current into the solved circuit for the output
-// impedance; a test source compiled into the circuit would serve schematics' own runs.
+// The Transfer Function dialog measures the output impedance by pushing a test current
+// into the solved circuit (app/transfer_function); a test source compiled in waits for a
+// compile made on a dialog's request (CompileDocument::ServesDialog), which none makes.
 constexpr const char* kCompiledOutputTestSource[] = {"PipelineHooks().insertTransferFunctionSource",
                                                      "SetTransferFunctionTestPart"};
 constexpr const char* kBehaviouralSources[] = {

@@ -140,7 +140,14 @@ TEST_F(CalculationDialogTest, SensitivityOfADividerOneAndMultiple) {
   std::vector<std::string> items;
   std::string reportPath;
   BoxAnswerer ok(kButtonOk);
-  auto reopened = [&](QWidget* dialog) { Click(dialog, 23); };
+  // Back from Multiple to One: one parameter stays chosen (the first, R1) and is worked.
+  double relativeAfterOne = 0;
+  auto reopened = [&](QWidget* dialog) {
+    Click(dialog, 17256);
+    Click(dialog, 17255);
+    relativeAfterOne = Number(FindControlAs<QTableWidget>(dialog, 17251)->item(0, 2)->text().toStdString());
+    Click(dialog, 23);
+  };
   WhenModalShows([&](QWidget* dialog) {
     auto* results = FindControlAs<QTableWidget>(dialog, 17251);
     auto* list = FindControlAs<QListWidget>(dialog, 17262);
@@ -179,6 +186,7 @@ TEST_F(CalculationDialogTest, SensitivityOfADividerOneAndMultiple) {
       if (CTxtView* reportView = TextViewOf(d)) report = reportView->Editor()->toPlainText().toStdString();
   EXPECT_NE(report.find("R1.Value"), std::string::npos) << report;
   EXPECT_NE(report.find("R2.Value"), std::string::npos) << report;
+  EXPECT_NEAR(relativeAfterOne, -0.25, 1e-5);
   EXPECT_NE(view->Editor()->toPlainText().toStdString().find(".sens V(OUT)\n.END"), std::string::npos);
 }
 
