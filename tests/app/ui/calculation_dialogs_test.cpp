@@ -55,6 +55,13 @@ TEST_F(CalculationDialogTest, TransferFunctionOfADividerAndItsStatement) {
   CTxtView* view = OpenDivider();
   ASSERT_TRUE(view);
   ASSERT_TRUE(Enabled(kTransferFunctionCommand));
+  // A calculation runs analyses of its own: none may be current meanwhile.
+  window->Command(cmd::kTransient);
+  ASSERT_NE(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+  EXPECT_FALSE(Enabled(kTransferFunctionCommand));
+  EXPECT_FALSE(Enabled(kSensitivityCommand));
+  window->Command(cmd::kExitAnalysis);
+  ASSERT_TRUE(Enabled(kTransferFunctionCommand));
   struct Case {
     const char* output;
     const char* source;
