@@ -194,6 +194,9 @@ void MainWindow::BuildMenus() {
   // The File menu's recent files stand before Exit; the Windows menu ends with the list.
   connect(Menu(kMenuFile), &QMenu::aboutToShow, this, [this] { RebuildRecentFiles(Menu(kMenuFile)); });
   connect(Menu(kMenuWindows), &QMenu::aboutToShow, this, [this] { RebuildWindowList(Menu(kMenuWindows)); });
+  // The menu is made again each time it opens, so its sub-menus never outlive the
+  // libraries they show.
+  connect(Menu(kMenuComponent), &QMenu::aboutToShow, this, [this] { BuildComponentMenu(); });
   for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this] { OnIdle(); });
 }
 

@@ -53,6 +53,8 @@ class MainWindow : public QObject {
   // Options > Main Tool Bar and Default Main Tool Bar.
   void ToggleMainToolBars();
   void ApplyMainToolBars();
+  // The Component menu from the loaded component libraries (also each time it opens).
+  void BuildComponentMenu();
   // "Use Bitmaps In Menus": the menu entries of the tool button table's commands show
   // their buttons' images, or none when the preference is off.
   void SetMenuBitmaps();
@@ -105,6 +107,7 @@ class MainWindow : public QObject {
   std::vector<QToolBar*> bars_;
   std::vector<QAction*> recentActions_;
   std::vector<QAction*> windowActions_;
+  std::vector<QAction*> componentActions_;
   QMenu* modeMenu_ = nullptr;
   mutable std::vector<int> modeBarCommands_;  // what ModeFactsOfTopView's facts point at
   QTimer* idle_ = nullptr;

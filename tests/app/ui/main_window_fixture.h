@@ -44,6 +44,7 @@
 #include "app/ui/single_instance.h"
 #include "app/ui/window_program.h"
 #include "circuit/cir_doc.h"
+#include "circuit/component_library.h"
 #include "core/analysis_kind.h"
 #include "core/message_record.h"
 #include "core/path_groups.h"

@@ -747,6 +747,58 @@ TEST_F(MainWindowTest, MenuBitmapsFollowThePreferenceAndTheDisplay) {
   EXPECT_FALSE(window->Action(cmd::kFileOpen)->icon().isNull());
 }
 
+TEST_F(MainWindowTest, TheComponentMenuShowsTheLoadedLibraries) {
+  // A library: a top-level component, a group with a sub-group, an empty group.
+  ComponentLibraryFile library;
+  library.groupRoot = std::make_unique<ComponentGroup>();
+  auto addGroup = [](ComponentGroup& parent, const char* name, std::int16_t id) -> ComponentGroup& {
+    auto group = std::make_unique<ComponentGroup>();
+    group->name = name;
+    group->id = id;
+    group->parent = &parent;
+    parent.children.push_back(std::move(group));
+    return *parent.children.back();
+  };
+  ComponentGroup& analog = addGroup(*library.groupRoot, "Analog Primitives", 1);
+  addGroup(analog, "Passive Components", 2);
+  addGroup(*library.groupRoot, "Empty", 3);
+  for (auto [name, group] : {std::pair{"Ground", -1}, {"Battery", 1}, {"Resistor", 2}, {"Capacitor", 2}}) {
+    ComponentDefinition d;
+    d.name = name;
+    d.groupId = static_cast<std::int16_t>(group);
+    library.definitions.push_back(d);
+  }
+  ComponentLibraries().g_componentLibraries.push_back(std::move(library));
+  auto texts = [](QMenu* menu) {
+    emit menu->aboutToShow();
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return out;
+  };
+  auto sub = [](QMenu* menu, const char* title) -> QMenu* {
+    for (QAction* a : menu->actions())
+      if (a->menu() && a->text() == title) return a->menu();
+    return nullptr;
+  };
+  QMenu* menu = window->Menu(kMenuComponent);
+  // Opened twice: made afresh each time, nothing doubled.
+  texts(menu);
+  EXPECT_EQ(texts(menu), (std::vector<std::string>{"Analog Primitives", "-", "Ground", "-", "Find Component\tCtrl+Shift+F"}));
+  QMenu* analogMenu = sub(menu, "Analog Primitives");
+  ASSERT_TRUE(analogMenu);
+  EXPECT_EQ(texts(analogMenu), (std::vector<std::string>{"Passive Components", "-", "Battery"}));
+  QMenu* passive = sub(analogMenu, "Passive Components");
+  ASSERT_TRUE(passive);
+  EXPECT_EQ(texts(passive), (std::vector<std::string>{"Resistor", "Capacitor"}));
+  // Placing waits for the schematic editor; a component without a shape says so.
+  QAction* resistor = passive->actions().front();
+  EXPECT_FALSE(resistor->isEnabled());
+  EXPECT_EQ(resistor->toolTip().toStdString(), "The component has no shape.");
+  // Without libraries only Find Component is left.
+  ComponentLibraries().g_componentLibraries.clear();
+  EXPECT_EQ(texts(menu), (std::vector<std::string>{"Find Component\tCtrl+Shift+F"}));
+}
+
 TEST_F(MainWindowTest, HandedFilesWaitForARunAndBringTheWindowBack) {
   const fs::path circuit = WriteCircuit("handed.ckt");
   auto isOpen = [&] {
