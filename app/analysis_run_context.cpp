@@ -19,7 +19,10 @@ namespace qv {
 
 namespace {
 constexpr std::uint32_t kReadDeviceValues = 0x01;  // the outputs' devices keep their values
-}
+int g_currentContexts = 0;
+}  // namespace
+
+bool CalculationRunActive() { return g_currentContexts > 0; }
 
 void SteppingSuspension::Suspend(int kind, CG2DDoc& analysis) {
   kind_ = kind;
@@ -48,10 +51,12 @@ MessageId AnalysisRunContext::Begin(CCTDoc& document, double analysisNumber) {
   CG2DDoc& analysis = AnalysisDocumentOf(document);
   suspension_.Suspend(kLimitsTransient, analysis);
   document_ = &document;
+  ++g_currentContexts;
   MessageId r = RunAnalysis(document, kLimitsTransient, false);
   if (r != kMsgOk) {
     // The run entry ended the analysis it could not prepare.
     document_ = nullptr;
+    --g_currentContexts;
     suspension_.Restore(analysis);
     return kMsgAlreadyReported;
   }
@@ -78,6 +83,7 @@ void AnalysisRunContext::End() {
   if (!document_) return;
   CCTDoc& document = *document_;
   document_ = nullptr;
+  --g_currentContexts;
   if (CurrentAnalysis().g_analysisKind >= 0) EndAnalysis(document, true);
   ClearCurrentCircuit();
   suspension_.Restore(AnalysisDocumentOf(document));

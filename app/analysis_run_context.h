@@ -19,6 +19,10 @@ class CG2DDoc;
 inline constexpr double kAnalysisTransferFunction = 6;
 inline constexpr double kAnalysisSensitivity = 7;
 
+// Whether a calculation's context is current. Its runs are short and poll no keys of the
+// window meanwhile (only an optimizer's run would).
+bool CalculationRunActive();
+
 // The step-it flags, Monte Carlo word and saved-data mode of one analysis kind, kept aside
 // while a calculation runs its own analyses and put back afterwards.
 class SteppingSuspension {

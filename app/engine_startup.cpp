@@ -2,6 +2,7 @@
 #include "app/optimizer_run.h"
 
 #include "app/analysis_preference_colours.h"
+#include "app/analysis_run_context.h"
 #include "app/app_state.h"
 #include "app/batch_report.h"
 #include "app/preferences.h"
@@ -32,6 +33,7 @@
 #include "core/document_list.h"
 #include "core/number_eval.h"
 #include "core/report_message.h"
+#include "core/run_keyboard.h"
 #include "expr/compiler.h"
 #include "expr/device_read_flags.h"
 #include "analysis/numeric_output.h"
@@ -161,6 +163,8 @@ void InstallEngine() {
   InstallDeviceNoise();
   InstallMosfetNoise();
   InstallSensitivityReportRouting();
+  // The transfer function's and sensitivity's own runs read no keys of the window.
+  RunKeyboardHookTable().internalRunActive = CalculationRunActive;
   InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.

@@ -307,11 +307,11 @@ constexpr const char* kRunTimeDependentValues[] = {"ModelDocument::hooks.markRun
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
-// The calculations without windows poll nothing of a main frame and push a test current
-// instead of compiling a test source in.
-constexpr const char* kTransferAndSensitivityDialogs[] = {
-    "RunKeyboardHookTable().internalRunActive", "PipelineHooks().insertTransferFunctionSource",
-    "SetTransferFunctionTestPart"};
+// The Transfer Function dialog measures the output impedance by pushing a test current
+// into the solved circuit (app/transfer_function); a test source compiled in waits for a
+// compile made on a dialog's request (CompileDocument::ServesDialog), which none makes.
+constexpr const char* kCompiledOutputTestSource[] = {"PipelineHooks().insertTransferFunctionSource",
+                                                     "SetTransferFunctionTestPart"};
 constexpr const char* kBehaviouralSources[] = {
     "PipelineHooks().checkFunctionSources",
     "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
@@ -328,7 +328,7 @@ const WaitingHooks kWaiting[] = {
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
     {"run-time dependent model values and limits (dynamic modes, limits windows)", kRunTimeDependentValues},
     {"semiconductor devices", kSemiconductors},
-    {"the Transfer Function and Sensitivity dialogs", kTransferAndSensitivityDialogs},
+    {"an output test source compiled into the circuit", kCompiledOutputTestSource},
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},

@@ -17,7 +17,6 @@ constexpr const char* kLibraryWindow = "the model library window";
 constexpr const char* kMonteCarloWindows = "the Monte Carlo windows";
 constexpr const char* kPrinting = "printing";
 constexpr const char* kTranslators = "the IBIS translator";
-constexpr const char* kHelpFile = "the help file";
 constexpr const char* kDemoPlayer = "the demo player";
 constexpr const char* kFilterDesigner = "the filter designer";
 constexpr const char* kProbe = "probe mode";
@@ -83,8 +82,8 @@ const MainCommand kCommands[] = {
     {cmd::kDc, kMenuAnalysis, "&DC...\tAlt+3", R::kCircuitFrame, nullptr},
     {17627, kMenuAnalysis, "D&ynamic DC...\tAlt+4", R::kNever, kDynamic},
     {17626, kMenuAnalysis, "Dynamic AC...\tAlt+5", R::kNever, kDynamic},
-    {17250, kMenuAnalysis, "&Sensitivity...\tAlt+6", R::kNever, "the sensitivity dialog"},
-    {17230, kMenuAnalysis, "Transfer &Function...\tAlt+7", R::kNever, "the transfer function dialog"},
+    {17250, kMenuAnalysis, "&Sensitivity...\tAlt+6", R::kCircuitFrameIdle, nullptr},
+    {17230, kMenuAnalysis, "Transfer &Function...\tAlt+7", R::kCircuitFrameIdle, nullptr},
     {cmd::kDistortion, kMenuAnalysis, "D&istortion...\tAlt+8", R::kCircuitFrame, nullptr},
     {17623, kMenuAnalysis, "Probe Transient...\tCtrl+Alt+1", R::kNever, kProbe, true},
     {17624, kMenuAnalysis, "Probe AC...\tCtrl+Alt+2", R::kNever, kProbe},
@@ -103,10 +102,10 @@ const MainCommand kCommands[] = {
     {16100, kMenuDesign, "&Active Filters...", R::kNever, kFilterDesigner},
     {16470, kMenuDesign, "&Passive Filters...", R::kNever, kFilterDesigner},
     // Help
-    {17800, kMenuHelp, "&Contents...\tF1", R::kNever, kHelpFile},
-    {17801, kMenuHelp, "&Search for Help On...", R::kNever, kHelpFile},
-    {17802, kMenuHelp, "&Product Support...", R::kNever, kHelpFile},
-    {17804, kMenuHelp, "New QV8 Features...", R::kNever, kHelpFile},
+    {cmd::kHelpContents, kMenuHelp, "&Contents...\tF1", R::kAlways, nullptr},
+    {cmd::kHelpSearch, kMenuHelp, "&Search for Help On...", R::kAlways, nullptr},
+    {cmd::kProductSupport, kMenuHelp, "&Product Support...", R::kAlways, nullptr},
+    {cmd::kNewFeatures, kMenuHelp, "New QV8 Features...", R::kAlways, nullptr},
     {cmd::kAbout, kMenuHelp, "&About Quasivolt...", R::kAlways, nullptr, true},
     {cmd::kTipOfTheDay, kMenuHelp, "Tip of the Day...", R::kAlways, nullptr},
     {cmd::kUsersGuide, kMenuHelp, "User's Guide...", R::kAlways, nullptr},
@@ -149,6 +148,8 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
     case R::kDocumentView: state.enabled = f.topKind != 0; break;
     case R::kAnalysisMode: state.enabled = f.analysisMode; break;
     case R::kCircuitFrame: state.enabled = f.circuitFrame; break;
+    // A calculation runs analyses of its own: none may be current.
+    case R::kCircuitFrameIdle: state.enabled = f.circuitFrame && !f.analysisActive && !f.pathsDialog; break;
     case R::kAnalysisModeNoRun: state.enabled = f.analysisMode && !f.runBusy; break;
     case R::kAnalysisActive: state.enabled = f.analysisActive; break;
     // A text view that is the running circuit's takes no edits while its analysis is on.
@@ -195,7 +196,7 @@ namespace {
 constexpr const char* kEditors = "editing in schematic and plot windows";
 const ModeCommand kModes[] = {
     {17561, "&Select", nullptr},          {17562, "&Component", kEditors},     {17563, "&Text", kEditors},
-    {17564, "&Wire", kEditors},           {17565, "&Diagonal Wire", kEditors}, {17567, "&Help", kHelpFile},
+    {17564, "&Wire", kEditors},           {17565, "&Diagonal Wire", kEditors}, {17567, "&Help", kEditors},
     {17586, "&Graphics", kEditors},       {17568, "&Line", kEditors},          {17569, "&Ellipse", kEditors},
     {17570, "&Rectangle", kEditors},      {17571, "&Diamond", kEditors},       {17572, "&Arc", kEditors},
     {17573, "{", kEditors},               {17574, "}", kEditors},              {17575, "{}", kEditors},

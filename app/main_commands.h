@@ -62,6 +62,10 @@ inline constexpr int kRun = 16068;
 inline constexpr int kNumericOutput = 17150;
 inline constexpr int kExitAnalysis = 17153;
 inline constexpr int kAbout = 17805;
+inline constexpr int kHelpContents = 17800;
+inline constexpr int kHelpSearch = 17801;
+inline constexpr int kProductSupport = 17802;
+inline constexpr int kNewFeatures = 17804;
 inline constexpr int kTipOfTheDay = 17803;
 inline constexpr int kStatistics = 1021;
 inline constexpr int kUsersGuide = 17842;
@@ -80,6 +84,7 @@ enum class CommandRule : int {
   kDocumentView,            // a document view exists
   kAnalysisMode,            // analysis mode (Overlap)
   kCircuitFrame,            // a schematic or SPICE text frame exists
+  kCircuitFrameIdle,        // ... and no analysis active, no paths dialog (calculations)
   kAnalysisModeNoRun,       // analysis mode and no run busy (Run)
   kAnalysisActive,          // an analysis is active (Breakpoints, Watch)
   kTextEdit,                // editing in a text view (Cut, Copy, Clear)

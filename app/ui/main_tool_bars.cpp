@@ -4,13 +4,17 @@
 // a bar without a shown button is hidden; the dock layout is kept in the profile.
 #include <QAction>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QHoverEvent>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/app_state.h"
 #include "app/main_commands.h"
+#include "app/preferences.h"
 #include "app/profile_file.h"
 #include "app/tool_buttons.h"
 #include "app/ui/main_window.h"
@@ -119,6 +123,34 @@ void MainWindow::BuildMainToolBars() {
     if (row.mask & kButtonSeparatorAfter) bar->addSeparator()->setObjectName("separator");
   }
   ApplyMainToolBars();
+}
+
+void MainWindow::SetMenuBitmaps() {
+  const bool on = Preferences().useBitmapsInMenus != 0;
+  for (const ToolButtonRow& row : ToolButtonTable()) {
+    // Component buttons and these two commands show no image in the menus.
+    if (row.group == kGroupComponent || row.command == 616 || row.command == 17306) continue;
+    QAction* action = Action(row.command);
+    if (!action) continue;
+    action->setIcon(on ? ButtonIcon(row, frame_->style()) : QIcon());
+    action->setIconVisibleInMenu(on);
+  }
+}
+
+void MainWindow::OnDisplayChange() {
+  const QScreen* screen = frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    App().screenWidth = screen->geometry().width();
+    App().screenHeight = screen->geometry().height();
+    ResetWindowBarDefaults(App().screenWidth);
+  }
+  for (QToolBar* bar : bars_)
+    for (QAction* button : bar->actions()) {
+      if (button->isSeparator()) continue;
+      for (const ToolButtonRow& row : ToolButtonTable())
+        if (button->objectName() == row.name) button->setIcon(ButtonIcon(row, frame_->style()));
+    }
+  SetMenuBitmaps();
 }
 
 void MainWindow::ApplyMainToolBars() {

@@ -30,6 +30,7 @@
 #include "app/run_statistics.h"
 #include "app/settings_file.h"
 #include "app/tool_buttons.h"
+#include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/info_dialogs.h"
@@ -60,6 +61,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr MessageId kMsgManualMissing = 14900;
+constexpr MessageId kMsgHelpMissing = 14901;
+constexpr const char* kHelpFileName = "README.md";
 constexpr MessageId kMsgQuit = 14063;
 constexpr MessageId kMsgSaveOne = 10173;
 constexpr MessageId kMsgSaveMany = 10174;
@@ -123,6 +126,15 @@ MainWindow::MainWindow() {
     if (!EndSession()) manager.cancel();
     manager.release();
   });
+  // A display change (size, or another screen) remakes the bars' defaults and images.
+  auto watchScreen = [this](QScreen* screen) {
+    if (screen) connect(screen, &QScreen::geometryChanged, this, [this] { OnDisplayChange(); });
+  };
+  watchScreen(QGuiApplication::primaryScreen());
+  connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this, watchScreen](QScreen* screen) {
+    watchScreen(screen);
+    OnDisplayChange();
+  });
   idle_ = new QTimer(this);
   connect(idle_, &QTimer::timeout, this, [this] { OnIdle(); });
   idle_->start(250);
@@ -182,6 +194,9 @@ void MainWindow::BuildMenus() {
   // The File menu's recent files stand before Exit; the Windows menu ends with the list.
   connect(Menu(kMenuFile), &QMenu::aboutToShow, this, [this] { RebuildRecentFiles(Menu(kMenuFile)); });
   connect(Menu(kMenuWindows), &QMenu::aboutToShow, this, [this] { RebuildWindowList(Menu(kMenuWindows)); });
+  // The menu is made again each time it opens, so its sub-menus never outlive the
+  // libraries they show.
+  connect(Menu(kMenuComponent), &QMenu::aboutToShow, this, [this] { BuildComponentMenu(); });
   for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this] { OnIdle(); });
 }
 
@@ -445,6 +460,18 @@ void MainWindow::Command(int id) {
     case cmd::kDc:
     case cmd::kDistortion: StartAnalysis(AnalysisKindOfCommand(id)); break;
     case cmd::kRun: RunCurrentAnalysis(); break;
+    case kTransferFunctionCommand:
+    case kSensitivityCommand:
+      RunEntry().dynamicMode = false;
+      if (CCTDoc* circuit = GetActiveCircuitDoc()) {
+        if (circuit->windowKind == kWindowSchematic) {
+          ReportMessage("E", 10162, circuit->PathName().c_str());  // a schematic cannot run yet
+          break;
+        }
+        if (id == kTransferFunctionCommand) RunTransferFunctionDialog(*circuit, frame_);
+        else RunSensitivityDialog(*circuit, frame_);
+      }
+      break;
     case cmd::kNumericOutput: ShowNumericOutput(); break;
     case cmd::kExitAnalysis: ExitAnalysis(); break;
     case cmd::kAbout: ShowAboutBox(frame_); break;
@@ -452,6 +479,11 @@ void MainWindow::Command(int id) {
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
     case cmd::kUsersGuide: OpenManual("UG.PDF"); break;
     case cmd::kReferenceManual: OpenManual("RM.PDF"); break;
+    // Without a help viewer every help entry opens the one help file.
+    case cmd::kHelpContents:
+    case cmd::kHelpSearch:
+    case cmd::kProductSupport:
+    case cmd::kNewFeatures: OpenHelpFile(); break;
     default: break;
   }
   if (g_instance == this && !closing_) OnIdle();
@@ -534,15 +566,37 @@ void MainWindow::OpenUserDefinitions() {
   }
 }
 
-void MainWindow::OpenManual(const char* fileName) {
+namespace {
+
+// A documentation file of the program folder with the desktop's handler; a missing one
+// is named with the message.
+void OpenDocumentationFile(const char* fileName, MessageId missing, const char* noViewer) {
   const std::string path = ProgramFilePath(fileName);
   if (!fs::exists(path)) {
     SetLastErrorText(fileName);
-    ReportMessage("E", kMsgManualMissing, fileName);
+    ReportMessage("E", missing, fileName);
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Utf8(path))))
-    ReportMessage("F", "Error in loading %s. Make sure Adobe Acrobat Reader is installed on your system.", path.c_str());
+  if (!DesktopFileOpener()(path)) ReportMessage("F", noViewer, path.c_str());
+}
+
+}  // namespace
+
+std::function<bool(const std::string& path)>& DesktopFileOpener() {
+  static std::function<bool(const std::string&)> opener = [](const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(Utf8(path)));
+  };
+  return opener;
+}
+
+void OpenHelpFile() {
+  OpenDocumentationFile(kHelpFileName, kMsgHelpMissing,
+                        "Error in loading %s. Make sure a viewer for text files is installed on your system.");
+}
+
+void MainWindow::OpenManual(const char* fileName) {
+  OpenDocumentationFile(fileName, kMsgManualMissing,
+                        "Error in loading %s. Make sure Adobe Acrobat Reader is installed on your system.");
 }
 
 void MainWindow::CopyWindowPicture() {

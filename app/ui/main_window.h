@@ -22,6 +22,14 @@ class CMainFrame;
 struct CommandFacts;
 struct ModeFacts;
 
+// Hands a file to the desktop's handler for its type (replaceable for tests); false when
+// none took it.
+std::function<bool(const std::string& path)>& DesktopFileOpener();
+
+// The help file (the program's README beside its data) with the desktop's handler: the
+// Help menu, F1 and the dialogs' Help buttons. A missing file is named (14901).
+void OpenHelpFile();
+
 class MainWindow : public QObject {
  public:
   MainWindow();
@@ -45,6 +53,14 @@ class MainWindow : public QObject {
   // Options > Main Tool Bar and Default Main Tool Bar.
   void ToggleMainToolBars();
   void ApplyMainToolBars();
+  // The Component menu from the loaded component libraries (also each time it opens).
+  void BuildComponentMenu();
+  // "Use Bitmaps In Menus": the menu entries of the tool button table's commands show
+  // their buttons' images, or none when the preference is off.
+  void SetMenuBitmaps();
+  // The screen's size or colours changed: the window bars' default button sets follow the
+  // new width, the buttons' and menus' images are made again.
+  void OnDisplayChange();
   // The bars' dock layout to and from the profile.
   void SaveDockState();
   void RestoreDockState();
@@ -91,6 +107,7 @@ class MainWindow : public QObject {
   std::vector<QToolBar*> bars_;
   std::vector<QAction*> recentActions_;
   std::vector<QAction*> windowActions_;
+  std::vector<QAction*> componentActions_;
   QMenu* modeMenu_ = nullptr;
   mutable std::vector<int> modeBarCommands_;  // what ModeFactsOfTopView's facts point at
   QTimer* idle_ = nullptr;

@@ -29,10 +29,12 @@
 #include "app/ui/main_window.h"
 #include "app/ui/single_instance.h"
 #include "circuit/cct_doc.h"
+#include "circuit/component_library_file.h"
 #include "core/analysis_kind.h"
 #include "core/report_message.h"
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
+#include "platform/window_hooks.h"
 #include "platform/window_layer.h"
 #include "plot/run_state.h"
 #include "qv_version.h"
@@ -98,6 +100,17 @@ void OpenHandedFiles(const std::vector<std::string>& paths) {
 
 namespace {
 
+// The component libraries after the settings: those the settings name, else the default
+// library when the program has one (without any, the Component menu stays empty and SPICE
+// text needs none). A library that cannot be read is reported and left out.
+void LoadComponentLibrariesAtStart() {
+  WriteVerboseLog("Start Loading Component Files.");
+  std::error_code ec;
+  if (!ComponentLibraries().g_componentLibraries.empty() || fs::exists(GetDefaultComponentLibraryName(), ec))
+    LoadAllComponentLibraries();
+  WriteVerboseLog("Finished Load Component Files.");
+}
+
 // Closing a document's window: a run of it stops first, its analysis ends, and a
 // modified document is saved or discarded at the user's word.
 bool GuardDocumentClose(CDoc* document) {
@@ -152,6 +165,9 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
     g_window.reset();
     return 1;
   }
+  LoadComponentLibrariesAtStart();
+  g_window->SetMenuBitmaps();
+  g_window->BuildComponentMenu();
   const PreferenceState& p = Preferences();
   frame->lineOption = p.statusBarTrack != 0;
   frame->clockOption = p.statusBarShowTime != 0;
@@ -163,6 +179,8 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   frame->filesDropped = OpenDroppedFiles;
   frame->setAcceptDrops(true);
   DocumentCloseGuard() = GuardDocumentClose;
+  // Dialogs' Help buttons and F1 open the help file (there is no help viewer).
+  WindowHooks().showHelp = [](int) { OpenHelpFile(); };
   ShowMainFrameAtSavedPlacement(*frame, screen);
   CloseVerboseLog();
 
@@ -192,6 +210,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
 void EndMainWindow() {
   g_server.reset();
   DocumentCloseGuard() = nullptr;
+  WindowHooks().showHelp = nullptr;
   if (CurrentCircuit().g_currentCircuitDoc && CurrentAnalysis().g_analysisKind != kNoAnalysis)
     EndAnalysis(*CurrentCircuit().g_currentCircuitDoc, false);
   while (CDoc* document = g_documentList.head) CloseDocument(document);

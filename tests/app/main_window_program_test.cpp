@@ -35,6 +35,17 @@ TEST(MainWindowProgram, StartsToAnIdleMainWindowAndEnds) {
   EXPECT_EQ(test::ReadFileText(circuit), "RC\r\nR1 1 0 1K\r\nV1 1 0 1\r\n.END\r\n");
 }
 
+// The Help menu opens the README from the program's data folder: the built program
+// finds it there, the same text as the source tree's.
+TEST(MainWindowProgram, TheHelpFileIsBesideTheProgramsData) {
+  const fs::path program(QV_PROGRAM_PATH);
+  const fs::path help = program.parent_path() / ".." / "share" / "quasivolt" / "README.md";
+  ASSERT_TRUE(fs::exists(help)) << help;
+  const std::string source = test::ReadFileText(fs::path(QV_SOURCE_DIR) / "README.md");
+  EXPECT_FALSE(source.empty());
+  EXPECT_EQ(test::ReadFileText(help), source);
+}
+
 TEST(MainWindowProgram, DebugKeepsAStartUpLogOfTheWindowsSteps) {
   test::TempHome home;
   const fs::path circuit = home.path() / "rc.ckt";

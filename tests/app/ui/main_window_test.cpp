@@ -2,153 +2,14 @@
 // active window, File New/Open/Save through the typed dialogs, a run from the Analysis
 // menu, the hand-over of a second start, closing with unsaved changes (asked once, a run
 // stopped first) and auto-save beside, never over, the user's file.
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
-#include <QDropEvent>
-#include <QHoverEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListView>
-#include <QListWidget>
-#include <QMimeData>
-#include <QUrl>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-#include <QBoxLayout>
-#include <QMouseEvent>
-#include <QToolBar>
-#include <QToolButton>
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
-#include "analysis/numeric_output.h"
-#include "app/document_types.h"
-#include "app/engine_startup.h"
-#include "app/main_commands.h"
-#include "app/preferences.h"
-#include "app/tip_file.h"
-#include "app/tool_buttons.h"
-#include "app/ui/document_views.h"
-#include "app/ui/document_window_operations.h"
-#include "app/ui/file_commands.h"
-#include "app/ui/main_window.h"
-#include "app/ui/single_instance.h"
-#include "app/ui/window_program.h"
-#include "circuit/cir_doc.h"
-#include "core/analysis_kind.h"
-#include "core/message_record.h"
-#include "core/path_groups.h"
-#include "netlist/statements/global_include.h"
-#include "core/paths.h"
-#include "core/state_registry.h"
-#include "platform/control_ids.h"
-#include "platform/main_frame.h"
-#include "platform/message_box.h"
-#include "platform/prompt_status_bar.h"
-#include "plot/run_state.h"
-#include "tests/platform/qt_test_support.h"
-#include "tests/support/temp_home.h"
+#include "tests/app/ui/main_window_fixture.h"
 
 namespace qv {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace test_ui;
 using test::WhenModalShows;
-
-const char* const kRcCircuit =
-    "RC step\r\n"
-    "V1 IN 0 PULSE(0 1 0 1U 1U 1 2)\r\n"
-    "R1 IN OUT 1K\r\n"
-    "C1 OUT 0 100N\r\n"
-    ".TRAN 20U 1M\r\n"
-    ".PRINT TRAN V(OUT)\r\n"
-    ".END\r\n";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string BoxText(QWidget* dialog) {
-  std::string text;
-  for (QLabel* label : dialog->findChildren<QLabel*>()) text += label->text().toStdString() + "\n";
-  return text;
-}
-
-// Answers every message box that opens with the button and counts them, until destroyed.
-class BoxAnswerer {
- public:
-  explicit BoxAnswerer(int button) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, button] {
-      auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || box == last_) return;
-      last_ = box;
-      ++count;
-      texts.push_back(BoxText(box));
-      box->Button(button)->click();
-    });
-    timer_.start(5);
-  }
-  int count = 0;
-  std::vector<std::string> texts;
-
- private:
-  QTimer timer_;
-  CMessageBoxDlg* last_ = nullptr;
-};
-
-// The typed file dialog that shows next: the name is chosen and OK pressed.
-void ChooseInFileDialog(const std::string& name) {
-  WhenModalShows([name](QWidget* dialog) {
-    auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
-    ASSERT_TRUE(files) << "no file dialog";
-    files->selectFile(QString::fromStdString(name));
-    static_cast<QDialog*>(files)->accept();
-  });
-}
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-    window = MainWindow::Instance();
-    Preferences().quitWarning = 0;
-  }
-  void TearDown() override {
-    EndMainWindow();
-    ResetAllState();
-  }
-  bool Enabled(int id) {
-    window->OnIdle();
-    return window->Action(id)->isEnabled();
-  }
-  fs::path WriteCircuit(const std::string& name, const char* text = kRcCircuit) {
-    const fs::path path = home.path() / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  CDoc* Open(const fs::path& path) {
-    std::string name = path.string();
-    return OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1));
-  }
-
-  test::TempHome home;
-  MainWindow* window = nullptr;
-};
+namespace fs = std::filesystem;
 
 TEST_F(MainWindowTest, StartsWithTheMenusAndAnEmptySchematic) {
   std::vector<std::string> titles;
@@ -817,6 +678,125 @@ TEST_F(MainWindowTest, AMissingManualIsNamed) {
   window->Command(cmd::kUsersGuide);
   ASSERT_EQ(ok.count, 1);
   EXPECT_NE(ok.texts[0].find("The manual 'UG.PDF' is not installed."), std::string::npos) << ok.texts[0];
+}
+
+TEST_F(MainWindowTest, HelpEntriesAndDialogHelpOpenTheHelpFile) {
+  SetProgramDirectory(home.path().string());
+  const auto desktop = DesktopFileOpener();
+  std::vector<std::string> opened;
+  DesktopFileOpener() = [&opened](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  };
+  {
+    BoxAnswerer ok(kButtonOk);
+    window->Command(cmd::kHelpContents);
+    ASSERT_EQ(ok.count, 1);
+    EXPECT_NE(ok.texts[0].find("The help file 'README.md' is not installed."), std::string::npos) << ok.texts[0];
+    EXPECT_TRUE(opened.empty());
+  }
+  std::ofstream(home.path() / "README.md") << "# Help\n";
+  const std::string help = (home.path() / "README.md").string();
+  for (int id : {cmd::kHelpContents, cmd::kHelpSearch, cmd::kProductSupport, cmd::kNewFeatures}) {
+    opened.clear();
+    ASSERT_TRUE(Enabled(id)) << id;
+    window->Command(id);
+    EXPECT_EQ(opened, std::vector<std::string>{help}) << id;
+  }
+  EXPECT_EQ(window->Action(cmd::kHelpContents)->shortcut(), QKeySequence("F1"));
+  // A dialog's Help button (and F1 in it) opens the same file.
+  opened.clear();
+  CDialog2 dialog(cmd::kAbout, static_cast<PointValue*>(nullptr), window->Frame());
+  dialog.DispatchCommand(kIdHelp);
+  EXPECT_EQ(opened, std::vector<std::string>{help});
+  // The handler's refusal is said.
+  DesktopFileOpener() = [](const std::string&) { return false; };
+  BoxAnswerer ok(kButtonOk);
+  window->Command(cmd::kHelpContents);
+  ASSERT_EQ(ok.count, 1);
+  EXPECT_NE(ok.texts[0].find("Error in loading"), std::string::npos) << ok.texts[0];
+  DesktopFileOpener() = desktop;
+}
+
+TEST_F(MainWindowTest, MenuBitmapsFollowThePreferenceAndTheDisplay) {
+  auto hasButton = [](int id) {
+    for (const ToolButtonRow& row : ToolButtonTable())
+      if (row.command == id && row.group != kGroupComponent) return true;
+    return false;
+  };
+  for (int on : {1, 0, 1}) {
+    Preferences().useBitmapsInMenus = on;
+    window->SetMenuBitmaps();
+    int withImage = 0;
+    for (const MainCommand& command : MainCommandTable()) {
+      const QAction* action = window->Action(command.id);
+      const bool image = !action->icon().isNull() && action->isIconVisibleInMenu();
+      EXPECT_EQ(image, on && hasButton(command.id)) << command.text << " with the preference " << on;
+      withImage += image;
+    }
+    if (on) {
+      EXPECT_GT(withImage, 3);
+    }
+  }
+  // A display change takes the screen's size again and keeps the images.
+  App().screenWidth = App().screenHeight = 0;
+  window->OnDisplayChange();
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  EXPECT_EQ(App().screenWidth, screen.width());
+  EXPECT_EQ(App().screenHeight, screen.height());
+  EXPECT_FALSE(window->Action(cmd::kFileOpen)->icon().isNull());
+}
+
+TEST_F(MainWindowTest, TheComponentMenuShowsTheLoadedLibraries) {
+  // A library: a top-level component, a group with a sub-group, an empty group.
+  ComponentLibraryFile library;
+  library.groupRoot = std::make_unique<ComponentGroup>();
+  auto addGroup = [](ComponentGroup& parent, const char* name, std::int16_t id) -> ComponentGroup& {
+    auto group = std::make_unique<ComponentGroup>();
+    group->name = name;
+    group->id = id;
+    group->parent = &parent;
+    parent.children.push_back(std::move(group));
+    return *parent.children.back();
+  };
+  ComponentGroup& analog = addGroup(*library.groupRoot, "Analog Primitives", 1);
+  addGroup(analog, "Passive Components", 2);
+  addGroup(*library.groupRoot, "Empty", 3);
+  for (auto [name, group] : {std::pair{"Ground", -1}, {"Battery", 1}, {"Resistor", 2}, {"Capacitor", 2}}) {
+    ComponentDefinition d;
+    d.name = name;
+    d.groupId = static_cast<std::int16_t>(group);
+    library.definitions.push_back(d);
+  }
+  ComponentLibraries().g_componentLibraries.push_back(std::move(library));
+  auto texts = [](QMenu* menu) {
+    emit menu->aboutToShow();
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return out;
+  };
+  auto sub = [](QMenu* menu, const char* title) -> QMenu* {
+    for (QAction* a : menu->actions())
+      if (a->menu() && a->text() == title) return a->menu();
+    return nullptr;
+  };
+  QMenu* menu = window->Menu(kMenuComponent);
+  // Opened twice: made afresh each time, nothing doubled.
+  texts(menu);
+  EXPECT_EQ(texts(menu), (std::vector<std::string>{"Analog Primitives", "-", "Ground", "-", "Find Component\tCtrl+Shift+F"}));
+  QMenu* analogMenu = sub(menu, "Analog Primitives");
+  ASSERT_TRUE(analogMenu);
+  EXPECT_EQ(texts(analogMenu), (std::vector<std::string>{"Passive Components", "-", "Battery"}));
+  QMenu* passive = sub(analogMenu, "Passive Components");
+  ASSERT_TRUE(passive);
+  EXPECT_EQ(texts(passive), (std::vector<std::string>{"Resistor", "Capacitor"}));
+  // Placing waits for the schematic editor; a component without a shape says so.
+  QAction* resistor = passive->actions().front();
+  EXPECT_FALSE(resistor->isEnabled());
+  EXPECT_EQ(resistor->toolTip().toStdString(), "The component has no shape.");
+  // Without libraries only Find Component is left.
+  ComponentLibraries().g_componentLibraries.clear();
+  EXPECT_EQ(texts(menu), (std::vector<std::string>{"Find Component\tCtrl+Shift+F"}));
 }
 
 TEST_F(MainWindowTest, HandedFilesWaitForARunAndBringTheWindowBack) {

@@ -1,0 +1,88 @@
+// The Component menu: each loaded component library's top-level groups as sub-menus and
+// its top-level components as entries, then "Find Component". A sub-menu is filled when
+// it opens, so a large library costs nothing until it is browsed. Placing a component
+// needs the schematic editor: the entries show the library and wait, disabled.
+#include <QAction>
+#include <QMenu>
+#include <functional>
+
+#include "app/main_commands.h"
+#include "app/ui/main_window.h"
+#include "circuit/component_library.h"
+#include "platform/qt_text.h"
+
+namespace qv {
+namespace {
+
+constexpr int kFindComponent = 17308;
+
+bool HasComponents(const ComponentLibraryFile& library, const ComponentGroup& group) {
+  for (const ComponentDefinition& d : library.definitions)
+    if (d.groupId == group.id) return true;
+  for (const auto& child : group.children)
+    if (HasComponents(library, *child)) return true;
+  return false;
+}
+
+// One level: the non-empty groups as sub-menus (filled when opened), a separator, then
+// the group's own components. `before` is where the entries go (null: at the end).
+void FillComponentLevel(QMenu& menu, const ComponentLibraryFile& library, const ComponentGroup& group,
+                        QAction* before, std::vector<QAction*>* added) {
+  auto insert = [&](QAction* action) {
+    menu.insertAction(before, action);
+    if (added) added->push_back(action);
+  };
+  bool anyGroup = false;
+  for (const auto& child : group.children) {
+    if (!HasComponents(library, *child)) continue;
+    auto* sub = new QMenu(Utf8(child->name), &menu);
+    sub->setToolTipsVisible(true);
+    const ComponentGroup* level = child.get();
+    QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, &library, level] {
+      if (sub->isEmpty()) FillComponentLevel(*sub, library, *level, nullptr, nullptr);
+    });
+    insert(sub->menuAction());
+    anyGroup = true;
+  }
+  bool separated = false;
+  const std::string waiting = NotBuiltToolTip("the schematic editor");
+  for (const ComponentDefinition& d : library.definitions) {
+    if (d.groupId != group.id) continue;
+    if (anyGroup && !separated) {
+      auto* separator = new QAction(&menu);
+      separator->setSeparator(true);
+      insert(separator);
+      separated = true;
+    }
+    auto* item = new QAction(Utf8(d.name), &menu);
+    item->setEnabled(false);
+    item->setToolTip(Utf8(d.shape ? waiting : "The component has no shape."));
+    insert(item);
+  }
+}
+
+}  // namespace
+
+void MainWindow::BuildComponentMenu() {
+  QMenu* menu = Menu(kMenuComponent);
+  QAction* find = Action(kFindComponent);
+  if (!menu || !find) return;
+  for (QAction* action : componentActions_) {
+    menu->removeAction(action);
+    if (QMenu* sub = action->menu()) delete sub;
+    else delete action;
+  }
+  componentActions_.clear();
+  for (const ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries) {
+    if (!library.groupRoot) continue;
+    FillComponentLevel(*menu, library, *library.groupRoot, find, &componentActions_);
+  }
+  if (!componentActions_.empty()) {
+    auto* separator = new QAction(menu);
+    separator->setSeparator(true);
+    menu->insertAction(find, separator);
+    componentActions_.push_back(separator);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,153 @@
+#pragma once
+// The main window started on Qt's offscreen platform for each test, with helpers that
+// answer its message boxes and file dialogs.
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QHoverEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QScreen>
+#include <QTimer>
+#include <QBoxLayout>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include "analysis/numeric_output.h"
+#include "app/app_state.h"
+#include "app/document_types.h"
+#include "app/engine_startup.h"
+#include "app/main_commands.h"
+#include "app/preferences.h"
+#include "app/tip_file.h"
+#include "app/tool_buttons.h"
+#include "app/ui/document_views.h"
+#include "app/ui/document_window_operations.h"
+#include "app/ui/file_commands.h"
+#include "app/ui/main_window.h"
+#include "app/ui/single_instance.h"
+#include "app/ui/window_program.h"
+#include "circuit/cir_doc.h"
+#include "circuit/component_library.h"
+#include "core/analysis_kind.h"
+#include "core/message_record.h"
+#include "core/path_groups.h"
+#include "netlist/statements/global_include.h"
+#include "core/paths.h"
+#include "core/state_registry.h"
+#include "platform/control_ids.h"
+#include "platform/dialog2.h"
+#include "platform/main_frame.h"
+#include "platform/message_box.h"
+#include "platform/prompt_status_bar.h"
+#include "plot/run_state.h"
+#include "tests/platform/qt_test_support.h"
+#include "tests/support/temp_home.h"
+
+namespace qv::test_ui {
+
+namespace fs = std::filesystem;
+using test::WhenModalShows;
+
+const char* const kRcCircuit =
+    "RC step\r\n"
+    "V1 IN 0 PULSE(0 1 0 1U 1U 1 2)\r\n"
+    "R1 IN OUT 1K\r\n"
+    "C1 OUT 0 100N\r\n"
+    ".TRAN 20U 1M\r\n"
+    ".PRINT TRAN V(OUT)\r\n"
+    ".END\r\n";
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::string BoxText(QWidget* dialog) {
+  std::string text;
+  for (QLabel* label : dialog->findChildren<QLabel*>()) text += label->text().toStdString() + "\n";
+  return text;
+}
+
+// Answers every message box that opens with the button and counts them, until destroyed.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(int button) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, button] {
+      auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || box == last_) return;
+      last_ = box;
+      ++count;
+      texts.push_back(BoxText(box));
+      box->Button(button)->click();
+    });
+    timer_.start(5);
+  }
+  int count = 0;
+  std::vector<std::string> texts;
+
+ private:
+  QTimer timer_;
+  CMessageBoxDlg* last_ = nullptr;
+};
+
+// The typed file dialog that shows next: the name is chosen and OK pressed.
+inline void ChooseInFileDialog(const std::string& name) {
+  WhenModalShows([name](QWidget* dialog) {
+    auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
+    ASSERT_TRUE(files) << "no file dialog";
+    files->selectFile(QString::fromStdString(name));
+    static_cast<QDialog*>(files)->accept();
+  });
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    window = MainWindow::Instance();
+    Preferences().quitWarning = 0;
+  }
+  void TearDown() override {
+    EndMainWindow();
+    ResetAllState();
+  }
+  bool Enabled(int id) {
+    window->OnIdle();
+    return window->Action(id)->isEnabled();
+  }
+  fs::path WriteCircuit(const std::string& name, const char* text = kRcCircuit) {
+    const fs::path path = home.path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  CDoc* Open(const fs::path& path) {
+    std::string name = path.string();
+    return OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1));
+  }
+
+  test::TempHome home;
+  MainWindow* window = nullptr;
+};
+
+}  // namespace qv::test_ui
