@@ -62,6 +62,7 @@ namespace fs = std::filesystem;
 
 constexpr MessageId kMsgManualMissing = 14900;
 constexpr MessageId kMsgHelpMissing = 14901;
+constexpr MessageId kMsgCalculationNeedsText = 14902;
 constexpr const char* kHelpFileName = "README.md";
 constexpr MessageId kMsgQuit = 14063;
 constexpr MessageId kMsgSaveOne = 10173;
@@ -465,7 +466,7 @@ void MainWindow::Command(int id) {
       RunEntry().dynamicMode = false;
       if (CCTDoc* circuit = GetActiveCircuitDoc()) {
         if (circuit->windowKind == kWindowSchematic) {
-          ReportMessage("E", 10162, circuit->PathName().c_str());  // a schematic cannot run yet
+          ReportMessage("E", kMsgCalculationNeedsText, circuit->PathName().c_str());
           break;
         }
         if (id == kTransferFunctionCommand) RunTransferFunctionDialog(*circuit, frame_);
@@ -496,10 +497,6 @@ void MainWindow::StartAnalysis(int kind) {
   SaveSettings();
   CCTDoc* circuit = GetActiveCircuitDoc();
   if (!circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
-  if (circuit->windowKind == kWindowSchematic) {
-    ReportMessage("E", 10162, circuit->PathName().c_str());
-    return;
-  }
   RunAnalysis(*circuit, kind, false);
 }
 

@@ -2,6 +2,7 @@
 // active window, File New/Open/Save through the typed dialogs, a run from the Analysis
 // menu, the hand-over of a second start, closing with unsaved changes (asked once, a run
 // stopped first) and auto-save beside, never over, the user's file.
+#include "app/ui/calculation_dialogs.h"
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv {
@@ -253,6 +254,46 @@ TEST_F(MainWindowTest, ARunFromTheMenuWritesTheNumericOutput) {
   EXPECT_EQ(line("V(OUT) = "), line("Analog Data Points Per Waveform = ") + " Data Pts");
   EXPECT_EQ(line("Total Data Points = "), line("Analog Data Points Per Waveform = "));
   EXPECT_GE(std::stol(line("Total Data Points = ")), 51) << "at least every 20 us over 1 ms";
+}
+
+// A schematic runs from the menu like a SPICE text: the example RC charges as
+// 1 - exp(-t / RC) with RC = 100 us (its limits print t in us and V(OUT)). The
+// calculation dialogs, which write their statements into a SPICE text, say why they
+// do not open on it.
+TEST_F(MainWindowTest, ASchematicRunsFromTheMenu) {
+  const fs::path circuit = home.path() / "rc_schematic.cir";
+  fs::copy_file(test::TestDataDir().parent_path().parent_path() / "examples" / "rc_schematic.cir", circuit);
+  {
+    // No component library is loaded here: the circuit's own definitions are imported,
+    // and the load says so.
+    BoxAnswerer import(kButtonOk);
+    ASSERT_TRUE(Open(circuit));
+    for (const std::string& text : import.texts) EXPECT_NE(text.find("added to import"), std::string::npos) << text;
+  }
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(Enabled(cmd::kRun));
+  {
+    BoxAnswerer none(kButtonOk);
+    window->Command(cmd::kRun);
+    EXPECT_EQ(none.count, 0) << none.texts.front();
+  }
+  const fs::path output = NumericOutputFileName(circuit.string(), 0);
+  ASSERT_TRUE(fs::exists(output)) << output;
+  std::istringstream lines(ReadFile(output));
+  int rows = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    double t, v;
+    if (!(fields >> t >> v)) continue;
+    EXPECT_NEAR(v, 1 - std::exp(-t / 100.0), 2e-3) << "t = " << t << " us";
+    ++rows;
+  }
+  EXPECT_GE(rows, 10);
+  window->Command(cmd::kExitAnalysis);
+  BoxAnswerer one(kButtonOk);
+  window->Command(kTransferFunctionCommand);
+  ASSERT_EQ(one.count, 1);
+  EXPECT_NE(one.texts.front().find("is a schematic"), std::string::npos) << one.texts.front();
 }
 
 TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksOnce) {
