@@ -2,6 +2,7 @@
 
 #include "models/mosfet/bsim12.h"
 #include "models/mosfet/bsim3.h"
+#include "models/mosfet/bsim4.h"
 #include "models/mosfet/ekv.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "models/mosfet/mosfet_level123.h"
@@ -28,6 +29,7 @@ void InstallMosfetDevices() {
   RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
   RegisterDeviceTemperatureStep(SetUpBsim12Instances);
   RegisterDeviceTemperatureStep(SetUpBsim3Instances);
+  RegisterDeviceTemperatureStep(SetUpBsim4Instances);
   RegisterDeviceTemperatureStep(SetUpEkvInstances);
   // Set after the junction semiconductors' installation: the MOSFET codes, then theirs.
   Hooks().nonConvergenceValues = MosfetNonConvergenceValues;
