@@ -1,0 +1,128 @@
+// The BSIM4 drain current and its conductances at a grid of gate, drain and bulk biases,
+// NMOS and PMOS of a 45 nm-style parameter set, against ngspice's BSIM4 (VERSION=4.5, the
+// nearest release it has): tests/data/models/bsim4_{n,p}mos_dc.cir hold the netlists,
+// bsim4_make_reference.sh the command, the .ref files the numbers. The model parameters
+// are read from the netlist's .MODEL statement, so both sides compute the same device.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/number_text.h"
+#include "core/state_registry.h"
+#include "devices/bsim4_records.h"
+#include "devices/model_records.h"
+#include "devices/model_type_lists.h"
+#include "devices/model_type_table.h"
+#include "models/mosfet/bsim4.h"
+#include "models/mosfet/bsim4_channel.h"
+#include "models/temperature_update.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+int FindSlot(const std::string& name) {
+  for (int i = 0; i < kBsim4ParameterCount; ++i)
+    if (name == g_bsim4Parameters[i].name) return i;
+  return -1;
+}
+
+// The two programs agree to 6e-5 over the grid (in the subthreshold region as well); the
+// elementary charge and vacuum permittivity of the two (1.6021766e-19 and 8.854214871e-12
+// here, 1.60219e-19 and 8.85418e-12 there) account for less than 1e-5 of it.
+constexpr double kTolerance = 1e-4;
+
+class Bsim4ChannelGrid : public ::testing::Test {
+ protected:
+  void TearDown() override { ResetAllState(); }
+
+  // The model of the netlist (its .MODEL statement and continuation lines) and one
+  // instance L=45n W=1u with its own terminals.
+  Bsim4Mosfet* Load(const std::string& netlist) {
+    ResetAllState();
+    RegisterDeviceKind(DeviceKind::Bsim4Mosfet, sizeof(Bsim4Mosfet), nullptr);
+    model = std::make_unique<ModelInstance>();
+    model->working.values.assign(kBsim4ValueCount, 0.0);
+    for (int i = 0; i < kBsim4ParameterCount; ++i) model->working.values[i] = g_bsim4Parameters[i].defaultValue;
+    model->given.assign(kBsim4ValueCount, 0);
+    std::ifstream file(test::TestDataDir() / "models" / netlist);
+    EXPECT_TRUE(file) << netlist;
+    std::string line;
+    while (std::getline(file, line)) {
+      std::string upper = line;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (upper.rfind(".MODEL", 0) == 0) {
+        model->type = upper.find(" PMOS(") != std::string::npos ? kModelBsim4P : kModelBsim4N;
+        upper = upper.substr(upper.find('(') + 1);
+      } else if (upper.rfind("+", 0) != 0) {
+        continue;
+      }
+      std::istringstream words(upper);
+      std::string word;
+      while (words >> word) {
+        const std::size_t eq = word.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string name = word.substr(0, eq);
+        std::string value = word.substr(eq + 1);
+        if (!value.empty() && value.back() == ')') value.pop_back();
+        if (name == "LEVEL" || name == "VERSION") continue;
+        const int slot = FindSlot(name);
+        EXPECT_GE(slot, 0) << name;
+        if (slot < 0) continue;
+        model->working.values[slot] = ParseNumber(value.c_str());
+        model->given[slot] = 1;
+      }
+    }
+    auto* d = reinterpret_cast<Bsim4Mosfet*>(NewDeviceInstance(DeviceKind::Bsim4Mosfet, 46));
+    d->header.model = model.get();
+    d->drainNode = d->drainNodePrime = 1;
+    d->gateNode = d->gateNodePrime = d->gateNodeMid = 2;
+    d->sourceNode = d->sourceNodePrime = 0;
+    d->bulkNode = d->bulkNodePrime = d->drainBulkNode = d->sourceBulkNode = 3;
+    d->l = 45e-9;
+    d->w = 1e-6;
+    d->lGiven = d->wGiven = 1;
+    d->mode = 1;
+    Temperatures().nominalTemperature = 27.0;
+    EXPECT_EQ(SetUpBsim4Instances(27.0), kMsgOk);
+    return d;
+  }
+
+  // Every row of the reference: v(g) v(d) v(b) i(vd) gm gds gmbs.
+  void Compare(const std::string& name) {
+    Bsim4Mosfet* d = Load(name + ".cir");
+    const double pol = model->working.values[kB4Polarity];
+    std::ifstream ref(test::TestDataDir() / "models" / (name + ".ref"));
+    ASSERT_TRUE(ref) << name;
+    double vg, vd, vb, id, gm, gds, gmbs;
+    int rows = 0;
+    while (ref >> vg >> vd >> vb >> id >> gm >> gds >> gmbs) {
+      ++rows;
+      Bsim4Channel out;
+      ComputeBsim4Channel(*d, Dual(pol * vg, 1, 0, 0), Dual(pol * vd, 0, 1, 0), Dual(pol * vb, 0, 0, 1), out);
+      const double expected = -pol * id;
+      const std::string at = name + " vg " + std::to_string(vg) + " vd " + std::to_string(vd) + " vb " +
+                             std::to_string(vb);
+      EXPECT_NEAR(out.cdrain.v, expected, kTolerance * std::fabs(expected)) << at;
+      EXPECT_NEAR(out.cdrain.dg, gm, kTolerance * std::fabs(gm)) << at;
+      EXPECT_NEAR(out.cdrain.dd, gds, kTolerance * std::fabs(gds)) << at;
+      EXPECT_NEAR(out.cdrain.db, gmbs, kTolerance * std::fabs(gmbs)) << at;
+    }
+    EXPECT_EQ(rows, 66) << name;
+  }
+
+  std::unique_ptr<ModelInstance> model;
+  test::RecordingUi ui;
+};
+
+TEST_F(Bsim4ChannelGrid, NmosGridAgainstNgspice) { Compare("bsim4_nmos_dc"); }
+TEST_F(Bsim4ChannelGrid, PmosGridAgainstNgspice) { Compare("bsim4_pmos_dc"); }
+
+}  // namespace
+}  // namespace qv
