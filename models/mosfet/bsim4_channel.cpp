@@ -49,6 +49,19 @@ Dual Bsim4PolyDepletion(double phi, double ngate, double coxe, const Dual& vgs) 
   return vgs;
 }
 
+Dual Bsim4GateInducedLeakage(const Bsim4Mosfet& d, const Dual& vds, const Dual& vgEff, const Dual& vbj) {
+  const double* v = d.header.model->working.values.data();
+  const double* p = d.size.binned;
+  const double agidl = p[kB4Agidl], bgidl = p[kB4Bgidl], cgidl = p[kB4Cgidl];
+  const Dual t1 = (vds - vgEff - p[kB4Egidl]) / (3.0 * v[kB4Toxe]);
+  if (agidl <= 0.0 || bgidl <= 0.0 || t1.v <= 0.0 || cgidl <= 0.0 || vbj.v > 0.0) return Dual(0.0);
+  const double width = agidl * d.size.weffCJ * d.nf;
+  const Dual t2 = bgidl / t1;
+  const Dual leakage = t2.v < 100.0 ? width * t1 * exp(-t2) : width * 3.720075976e-44 * t1;
+  const Dual cube = -vbj * vbj * vbj;
+  return leakage * cube / (cgidl + cube);
+}
+
 void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds, const Dual& vbs,
                          Bsim4Channel& out) {
   const double* v = d.header.model->working.values.data();

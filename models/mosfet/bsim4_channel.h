@@ -15,6 +15,10 @@ struct Bsim4Channel {
 // The gate voltage less the poly depletion drop (NGATE between 1e18 and 1e35, above phi).
 Dual Bsim4PolyDepletion(double phi, double ngate, double coxe, const Dual& vgs);
 
+// The gate-induced drain leakage (drain side: vds, vgsEff, vbd of the instance's own
+// orientation) or source leakage (the same law with -vds, vgdEff, vbs).
+Dual Bsim4GateInducedLeakage(const Bsim4Mosfet& d, const Dual& vds, const Dual& vgEff, const Dual& vbj);
+
 void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds, const Dual& vbs,
                          Bsim4Channel& out);
 

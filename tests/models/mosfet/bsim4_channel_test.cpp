@@ -1,6 +1,6 @@
 // The BSIM4 drain current and its conductances at a grid of gate, drain and bulk biases,
 // NMOS and PMOS of a 45 nm-style parameter set, against ngspice's BSIM4 (VERSION=4.5, the
-// nearest release it has): tests/data/models/bsim4_{n,p}mos_dc.cir hold the netlists,
+// nearest release it has): tests/data/models/bsim4_{n,p}mos_dc.cir and bsim4_nmos_leakage.cir hold the netlists,
 // bsim4_make_reference.sh the command, the .ref files the numbers. The model parameters
 // are read from the netlist's .MODEL statement, so both sides compute the same device.
 #include <gtest/gtest.h>
@@ -122,6 +122,33 @@ class Bsim4ChannelGrid : public ::testing::Test {
 };
 
 TEST_F(Bsim4ChannelGrid, NmosGridAgainstNgspice) { Compare("bsim4_nmos_dc"); }
+
+// The substrate current and the gate-induced drain leakage flow from the drain into the
+// bulk: the drain terminal carries channel + substrate + leakage current, the bulk the
+// last two (ngspice's i(vd) and i(vb), bulk at 0 V).
+TEST_F(Bsim4ChannelGrid, SubstrateCurrentAndDrainLeakageAgainstNgspice) {
+  Bsim4Mosfet* d = Load("bsim4_nmos_leakage.cir");
+  std::ifstream ref(test::TestDataDir() / "models" / "bsim4_nmos_leakage.ref");
+  ASSERT_TRUE(ref);
+  double vg, vd, vb, id, ib;
+  int rows = 0, leaking = 0, substrate = 0;
+  while (ref >> vg >> vd >> vb >> id >> ib) {
+    ++rows;
+    Bsim4Channel out;
+    const Dual vgs(vg, 1, 0, 0), vds(vd, 0, 1, 0), vbs(vb, 0, 0, 1);
+    ComputeBsim4Channel(*d, vgs, vds, vbs, out);
+    const Dual gidl = Bsim4GateInducedLeakage(*d, vds, out.vgsEff, vbs - vds);
+    const std::string at = "vg " + std::to_string(vg) + " vd " + std::to_string(vd);
+    EXPECT_NEAR(out.cdrain.v + out.isub.v + gidl.v, -id, kTolerance * std::fabs(id)) << at;
+    // The reverse-biased drain junction adds its saturation current, 1.1e-16 A.
+    EXPECT_NEAR(out.isub.v + gidl.v, ib, kTolerance * std::fabs(ib) + 2e-16) << at;
+    leaking += gidl.v > 1e-3 * std::fabs(ib);
+    substrate += out.isub.v > 1e-3 * std::fabs(ib);
+  }
+  EXPECT_EQ(rows, 33);
+  EXPECT_GE(leaking, 4);  // both currents matter somewhere on the grid
+  EXPECT_GE(substrate, 4);
+}
 TEST_F(Bsim4ChannelGrid, PmosGridAgainstNgspice) { Compare("bsim4_pmos_dc"); }
 
 }  // namespace
