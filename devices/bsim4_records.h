@@ -192,6 +192,16 @@ struct Bsim4Mosfet {
   std::int32_t rbdbGiven, rbsbGiven, rbpbGiven, rbpdGiven, rbpsGiven;
   std::int32_t givenBits;
   Bsim4Size size;
+  // The last computation (n-channel sense): the channel in its own direction (mode) with
+  // gm, gds, gmbs, the substrate current with its conductances, the junctions, and every
+  // current between the internal nodes as value and slopes by vgs, vds, vbs of the
+  // instance's own orientation: the drain-to-source channel and substrate currents, the
+  // drain and source leakage to the bulk, and the drain and bulk terminal totals the next
+  // iteration predicts from.
+  double cd, gm, gds, gmbs, csub, gbgs, gbds, gbbs;
+  double cbs, gbs, cbd, gbd;
+  double channel[4], substrateDrain[4], substrateSource[4], gidl[4], gisl[4];
+  double drainTotal[4], bulkTotal[4];
   // Voltages: present (this iteration), previous and earlier accepted points.
   double vbd, vdbd;
   Bsim4Voltages present, previous, earlier;

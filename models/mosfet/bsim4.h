@@ -37,6 +37,21 @@ MessageId CheckBsim4Instance(Bsim4Mosfet& d, const std::string& partName, const 
 // Writes a text into the numeric output when it is open (the model's notes of a run).
 void WriteBsim4NumericOutputText(const std::string& text);
 
+// ---- Junctions ----
+// One junction's saturation current and limits (the temperature set-up's values).
+struct Bsim4JunctionSide {
+  double satCurrent, nvtm, bv, xjbv, xExpBV, vjmFwd, ivjmFwd, slpFwd, vjmRev, ivjmRev, slpRev;
+};
+struct Bsim4JunctionCurrent {
+  double current, conductance;
+};
+Bsim4JunctionCurrent Bsim4Junction(const Bsim4JunctionSide& side, int diomod, double v, double gmin);
+
+// ---- Load ----
+// The load routine of the kind (DC: the currents and their conductances; a pass that
+// needs charges is refused until the charge model is built).
+MessageId LoadBsim4Devices();
+
 // ---- Matrix set-up ----
 // The elements of one instance in the load's stamping order, by its modes: the gate block
 // by rgateMod, the external resistance block (RDSMOD not 0), the 34 main elements, the

@@ -135,7 +135,7 @@ run_stepped rc_stepped_ac C1 "100n 200n 400n" "v(out)"
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in *_stepped | lossless_* | lossy_* | function_* | diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_*) continue ;; esac
+  case $name in *_stepped | lossless_* | lossy_* | function_* | diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_* | bsim4_*) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
@@ -155,3 +155,6 @@ for name in subckt_nested_op macro_hierarchy_op; do
     awk '/: voltage, real/ {print "node", $1} $1 == "device" {for (i = 2; i <= NF; i++) print "device", $i}' |
     sort > "$name.names"
 done
+
+# BSIM4: these netlists write VERSION=4.5, ngspice's release nearest the one built.
+run bsim4_inverter_dc "v(out)" 0

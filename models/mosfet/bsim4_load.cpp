@@ -1,0 +1,304 @@
+// The BSIM4 load of one Newton iteration: the terminal voltages by the initialisation
+// mode, limiting, the junction, channel, substrate and gate-induced leakage currents with
+// their conductances, the convergence test against the currents predicted from the last
+// iteration, and the stamps in the set-up's order. Each current between the internal
+// nodes is kept as its value and slopes by vgs, vds, vbs of the instance's own orientation
+// (the channel of a reversed instance is computed with source and drain interchanged and
+// its slopes turned back), so one routine stamps both directions.
+#include <algorithm>
+#include <cmath>
+
+#include "core/report_message.h"
+#include "devices/model_records.h"
+#include "models/mosfet/bsim4.h"
+#include "models/mosfet/bsim4_channel.h"
+#include "models/mosfet/mosfet_frame.h"
+#include "solver/limiting.h"
+#include "solver/newton.h"
+#include "solver/solver_options.h"
+#include "solver/solver_state.h"
+#include "solver/stamping.h"
+
+namespace qv {
+
+namespace {
+
+constexpr MessageId kMsgPartNotSimulated = 10997;  // "%EParts of type '%s' can not be simulated yet."
+
+// A current from one internal node to another: value and slopes by vgs, vds, vbs.
+struct Flow {
+  double i = 0.0, g = 0.0, d = 0.0, b = 0.0;
+};
+Flow FromDual(const Dual& x) { return {x.v, x.dg, x.dd, x.db}; }
+void Keep(const Flow& f, double (&out)[4]) {
+  out[0] = f.i;
+  out[1] = f.g;
+  out[2] = f.d;
+  out[3] = f.b;
+}
+Flow Kept(const double (&in)[4]) { return {in[0], in[1], in[2], in[3]}; }
+Flow Sum(const Flow& a, const Flow& b) { return {a.i + b.i, a.g + b.g, a.d + b.d, a.b + b.b}; }
+Flow Negated(const Flow& a) { return {-a.i, -a.g, -a.d, -a.b}; }
+
+// The four internal nodes of a row or column: D', G', S', B'.
+enum Inner { kD, kG, kS, kB };
+
+// Conductances of a flow into a row of the 4 x 4 block of the internal nodes: the current
+// leaves `from` and enters `to`.
+void AddFlow(double (&m)[4][4], const Flow& f, Inner from, Inner to) {
+  const double cols[4] = {f.d, f.g, -(f.g + f.d + f.b), f.b};
+  for (int c = 0; c < 4; ++c) {
+    m[from][c] += cols[c];
+    m[to][c] -= cols[c];
+  }
+}
+// The equivalent current of a flow's linearization (times the polarity) into the
+// right-hand side.
+void AddFlowRhs(double* rhs, const Flow& f, double pol, double vgs, double vds, double vbs, int from, int to) {
+  const double eq = pol * (f.i - f.g * vgs - f.d * vds - f.b * vbs);
+  rhs[from] -= eq;
+  rhs[to] += eq;
+}
+
+Bsim4JunctionSide SourceSide(const Bsim4Mosfet& d, const double* v) {
+  const Bsim4Size& s = d.size;
+  return {s.sourceSatCurrent, v[kB4Vtm] * v[kB4Njs], v[kB4Bvs], v[kB4Xjbvs], s.xExpBVS, s.vjsmFwd, s.ivjsmFwd,
+          s.sslpFwd, s.vjsmRev, s.ivjsmRev, s.sslpRev};
+}
+Bsim4JunctionSide DrainSide(const Bsim4Mosfet& d, const double* v) {
+  const Bsim4Size& s = d.size;
+  return {s.drainSatCurrent, v[kB4Vtm] * v[kB4Njd], v[kB4Bvd], v[kB4Xjbvd], s.xExpBVD, s.vjdmFwd, s.ivjdmFwd,
+          s.dslpFwd, s.vjdmRev, s.ivjdmRev, s.dslpRev};
+}
+
+// The modes the load stamps so far: every block but the main one needs its own values.
+bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
+  return d.rgateMod == 0 && d.rbodyMod == 0 && d.trnqsMod == 0 && v[kB4Rdsmod] == 0.0 && v[kB4Igcmod] == 0.0 &&
+         v[kB4Igbmod] == 0.0;
+}
+
+// Computes every current at the (limited) voltages of the instance's orientation.
+void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs, double gmin) {
+  const double vbd = vbs - vds, vgd = vgs - vds;
+  const int diomod = static_cast<int>(v[kB4Diomod]);
+  const Bsim4JunctionCurrent js = Bsim4Junction(SourceSide(d, v), diomod, vbs, gmin);
+  const Bsim4JunctionCurrent jd = Bsim4Junction(DrainSide(d, v), diomod, vbd, gmin);
+  d.cbs = js.current;
+  d.gbs = js.conductance;
+  d.cbd = jd.current;
+  d.gbd = jd.conductance;
+
+  const bool normal = vds >= 0.0;
+  d.mode = normal ? 1 : -1;
+  Bsim4Channel c;
+  if (normal) ComputeBsim4Channel(d, Dual(vgs, 1, 0, 0), Dual(vds, 0, 1, 0), Dual(vbs, 0, 0, 1), c);
+  else ComputeBsim4Channel(d, Dual(vgd, 1, 0, 0), Dual(-vds, 0, 1, 0), Dual(vbd, 0, 0, 1), c);
+  d.von = c.von;
+  d.vdsat = c.vdsat;
+  d.cd = c.cdrain.v;
+  d.gm = c.cdrain.dg;
+  d.gds = c.cdrain.dd;
+  d.gmbs = c.cdrain.db;
+  d.csub = c.isub.v;
+  d.gbgs = c.isub.dg;
+  d.gbds = c.isub.dd;
+  d.gbbs = c.isub.db;
+  // Slopes by the instance's own vgs, vds, vbs: the reversed channel saw vgd, -vds, vbd.
+  auto own = [&](const Dual& x) {
+    if (normal) return FromDual(x);
+    return Flow{x.v, x.dg, -(x.dg + x.dd + x.db), x.db};
+  };
+  Flow channel = own(c.cdrain), substrate = own(c.isub);
+  if (!normal) channel = Negated(channel);
+  Keep(channel, d.channel);
+  Keep(normal ? substrate : Flow{}, d.substrateDrain);
+  Keep(normal ? Flow{} : substrate, d.substrateSource);
+
+  // Gate-induced leakage of the drain (vds, vgs, vbd) and the source (-vds, vgd, vbs).
+  const Bsim4Size& s = d.size;
+  const double phi = s.vfb + s.phi;
+  const Dual dvgs(vgs, 1, 0, 0), dvds(vds, 0, 1, 0), dvbs(vbs, 0, 0, 1);
+  const Dual vgsEff = Bsim4PolyDepletion(phi, s.binned[kB4Ngate], v[kB4Coxe], dvgs);
+  const Dual vgdEff = Bsim4PolyDepletion(phi, s.binned[kB4Ngate], v[kB4Coxe], dvgs - dvds);
+  Keep(FromDual(Bsim4GateInducedLeakage(d, dvds, vgsEff, dvbs - dvds)), d.gidl);
+  Keep(FromDual(Bsim4GateInducedLeakage(d, -dvds, vgdEff, dvbs)), d.gisl);
+
+  // The drain and bulk terminal totals the next iteration predicts from.
+  const Flow junctionDrain{jd.current, 0.0, -jd.conductance, jd.conductance};
+  const Flow junctionSource{js.current, 0.0, 0.0, js.conductance};
+  const Flow drain = Sum(Sum(Sum(Kept(d.channel), Kept(d.substrateDrain)), Kept(d.gidl)), Negated(junctionDrain));
+  Keep(drain, d.drainTotal);
+  const Flow leak = Sum(Sum(Kept(d.substrateDrain), Kept(d.substrateSource)), Sum(Kept(d.gidl), Kept(d.gisl)));
+  Keep(Sum(Sum(junctionDrain, junctionSource), Negated(leak)), d.bulkTotal);
+}
+
+double Predicted(const double (&total)[4], double dvgs, double dvds, double dvbs) {
+  return total[0] + total[1] * dvgs + total[2] * dvds + total[3] * dvbs;
+}
+
+bool Converged(double predicted, double present, bool strict) {
+  const SolverOptions& o = Options();
+  const double tol = o.RELTOL * std::max(std::fabs(predicted), std::fabs(present)) + o.ABSTOL;
+  const double diff = std::fabs(predicted - present);
+  return strict ? diff < tol : diff <= tol;
+}
+
+}  // namespace
+
+MessageId LoadBsim4Devices() {
+  SolverState& s = Solver();
+  Bsim4Element elements[kBsim4MaxElements];
+  if (!s.g_devicesSetUp) {
+    // The pass right after the set-up stamps no values, but walks the elements.
+    for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+      const double* v = d->header.model->working.values.data();
+      const int n = Bsim4ElementList(d->rgateMod, v[kB4Rdsmod] != 0.0, d->rbodyMod != 0, d->trnqsMod == 1, elements);
+      for (int k = 0; k < n; ++k) StampNext(0.0);
+    }
+    return 0;
+  }
+  const SolverOptions& o = Options();
+  const int mode = s.g_initMode;
+  const bool chargesActive = s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0;
+  for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    const double* v = d->header.model->working.values.data();
+    if (s.g_storeCharges || !LoadsModes(*d, v)) {
+      ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
+                    "BSIM4 MOSFET (charges, gate and body resistance, RDSMOD and gate tunnelling modes)");
+      return kMsgAlreadyReported;
+    }
+    const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
+    const int dp = d->drainNodePrime, gp = d->gateNodePrime, sp = d->sourceNodePrime, bp = d->bulkNodePrime;
+    Bsim4Voltages& present = d->present;
+
+    // Terminal voltages by the initialisation mode.
+    double vds = 0.0, vgs = 0.0, vbs = 0.0;
+    bool fromSolution = false;
+    if (mode == kInitSmallSignal) {
+      vds = present.vds;
+      vgs = present.vgs;
+      vbs = present.vbs;
+    } else if (mode == kInitFirstTimePoint) {
+      vds = d->previous.vds;
+      vgs = d->previous.vgs;
+      vbs = d->previous.vbs;
+    } else if (mode == kInitJunction && !d->off) {
+      vds = pol * d->icVds;
+      vgs = pol * d->icVgs;
+      vbs = pol * d->icVbs;
+      if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
+          (chargesActive || s.g_solverAnalysis == 1 || s.g_solverAnalysis == 3 || !s.g_useInitialConditions)) {
+        vds = 0.1;
+        vgs = pol * d->size.vth0 + 0.1;
+        vbs = 0.0;
+      }
+    } else if ((mode == kInitJunction || mode == kInitFix) && d->off) {
+      // All zero.
+    } else if (mode == kInitPredict) {
+      present = d->previous;
+      d->vbd = present.vbs - present.vds;
+      const double a = s.g_predictorFactorPlusOne, x = s.g_predictorFactor;
+      vds = a * d->previous.vds - x * d->earlier.vds;
+      vgs = a * d->previous.vgs - x * d->earlier.vgs;
+      vbs = a * d->previous.vbs - x * d->earlier.vbs;
+      fromSolution = true;
+    } else {
+      const double* x = s.g_solution.data();
+      vds = pol * (x[dp] - x[sp]);
+      vgs = pol * (x[gp] - x[sp]);
+      vbs = pol * (x[bp] - x[sp]);
+      fromSolution = true;
+    }
+
+    // Limiting against the stored voltages.
+    const double dvgs = vgs - present.vgs, dvds = vds - present.vds, dvbs = vbs - present.vbs;
+    const double cdhat = Predicted(d->drainTotal, dvgs, dvds, dvbs);
+    const double cbhat = Predicted(d->bulkTotal, dvgs, dvds, dvbs);
+    bool check = true;
+    if (fromSolution) {
+      double vgd = vgs - vds;
+      const double storedVgd = present.vgs - present.vds;
+      if (present.vds >= 0.0) {
+        vgs = LimitFetVoltage(vgs, present.vgs, d->von);
+        vds = LimitDrainSourceVoltage(vgs - vgd, present.vds);
+      } else {
+        vgd = LimitFetVoltage(vgd, storedVgd, d->von);
+        vds = -LimitDrainSourceVoltage(-(vgs - vgd), -present.vds);
+        vgs = vgd + vds;
+      }
+      int limited = 0;
+      const double vt = d->junctionLimitVt, vcrit = v[kB4JunctionVcrit];
+      if (vds >= 0.0) {
+        vbs = LimitJunctionVoltage(vbs, present.vbs, vt, vcrit, &limited);
+      } else {
+        const double vbd = LimitJunctionVoltage(vbs - vds, d->vbd, vt, vcrit, &limited);
+        vbs = vbd + vds;
+      }
+      check = limited != 0;
+    }
+
+    Compute(*d, v, vgs, vds, vbs, o.GMIN);
+
+    // Convergence against the currents predicted from the last iteration.
+    if (!(d->off && mode == kInitFix)) {
+      if (check || !Converged(cdhat, d->drainTotal[0], true) || !Converged(cbhat, d->bulkTotal[0], false))
+        ++s.g_nonConvergedCount;
+    }
+    present.vds = vds;
+    present.vgs = vgs;
+    present.vbs = vbs;
+    present.vges = present.vgms = vgs;
+    present.vdbs = present.vsbs = vbs;
+    present.vdes = vds;
+    present.vses = 0.0;
+    d->vbd = vbs - vds;
+    d->vdbd = d->vbd;
+
+    // Outputs: the terminal currents (the gate carries none without charges).
+    d->id = pol * d->drainTotal[0];
+    d->ib = pol * d->bulkTotal[0];
+    d->ig = 0.0;
+    d->is = -(d->id + d->ib);
+    if (mode == kInitSmallSignal) {
+      // Nothing is stamped in the small-signal pass; the elements are walked.
+      for (int k = 0; k < 38; ++k) StampNext(0.0);
+      continue;
+    }
+
+    // The 4 x 4 block of the internal nodes: channel, substrate currents and junctions;
+    // the leakage currents stamp their own elements.
+    double m[4][4] = {};
+    AddFlow(m, Kept(d->channel), kD, kS);
+    AddFlow(m, Kept(d->substrateDrain), kD, kB);
+    AddFlow(m, Kept(d->substrateSource), kS, kB);
+    AddFlow(m, Flow{d->cbs, 0.0, 0.0, d->gbs}, kB, kS);
+    AddFlow(m, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, kB, kD);
+    double gidl[4][4] = {}, gisl[4][4] = {};
+    AddFlow(gidl, Kept(d->gidl), kD, kB);
+    AddFlow(gisl, Kept(d->gisl), kS, kB);
+
+    double* rhs = s.g_rhsVector.data();
+    AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
+    AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
+    AddFlowRhs(rhs, Kept(d->substrateSource), pol, vgs, vds, vbs, sp, bp);
+    AddFlowRhs(rhs, Kept(d->gidl), pol, vgs, vds, vbs, dp, bp);
+    AddFlowRhs(rhs, Kept(d->gisl), pol, vgs, vds, vbs, sp, bp);
+    AddFlowRhs(rhs, Flow{d->cbs, 0.0, 0.0, d->gbs}, pol, vgs, vds, vbs, bp, sp);
+    AddFlowRhs(rhs, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, pol, vgs, vds, vbs, bp, dp);
+
+    const double gdpr = d->drainConductance, gspr = d->sourceConductance;
+    // The gate row (no charges, no tunnelling current).
+    for (int k = 0; k < 4; ++k) StampNext(0.0);
+    const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr, m[kD][kG], m[kD][kS], m[kD][kB], -gdpr, gdpr,
+                                  m[kS][kD], m[kS][kG], m[kS][kS] + gspr, -gspr, m[kS][kB], -gspr, gspr,
+                                  m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};
+    for (double x : mainBlock) StampNext(x);
+    for (int r : {kD, kB})
+      for (int c : {kD, kG, kS, kB}) StampNext(gidl[r][c]);
+    for (int r : {kS, kB})
+      for (int c : {kD, kG, kS, kB}) StampNext(gisl[r][c]);
+  }
+  return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,79 @@
+// BSIM4 (level 14) through the program: an inverter of the 45 nm-style NMOS and PMOS of
+// tests/data/models in its DC transfer against ngspice's BSIM4 4.5, and the parts the load
+// does not stamp yet refused by name.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "devices/bsim4_records.h"
+#include "tests/app/compiled_circuit_fixture.h"
+#include "tests/app/program_run.h"
+#include "tests/app/reference_compare.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+// The transfer agrees within 1e-3 of the supply at every printed point (interpolated in
+// the reference's 12.5 mV steps on the steep part of the curve).
+TEST(Bsim4Circuits, InverterTransferFollowsTheReference) {
+  test::CompareProgramRun("bsim4_inverter_dc", "/D", 1e-3);
+}
+
+class Bsim4Build : public test::CompiledCircuitTest {
+ protected:
+  Bsim4Mosfet& Device(int index = 0) {
+    auto it = Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet).begin();
+    for (int i = 0; i < index; ++i) ++it;
+    return **it;
+  }
+};
+
+// The VALUE text's values with their marks, the pins, and the internal nodes of the
+// modes: RDSMOD on the model gives the drain and source nodes, RGATEMOD 3 the gate and
+// mid-gate nodes; an out-of-range instance RGATEMOD takes the model's with a warning.
+TEST_F(Bsim4Build, InstancesTakeTheirValuesNodesAndModes) {
+  ASSERT_EQ(CompileText("b\nVD D 0 1\nVG G 0 1\n"
+                        "M1 D G 0 0 N4 L=1U W=10U IC=1,2,3\n"
+                        "M2 D G 0 0 R4 NF=2 RGATEMOD=5 OFF\n"
+                        ".MODEL N4 NMOS(LEVEL=14)\n"
+                        ".MODEL R4 NMOS(LEVEL=14 RDSMOD=1 RGATEMOD=3)\n.END\n"),
+            kMsgOk)
+      << Messages();
+  const Bsim4Mosfet& a = Device(0);
+  EXPECT_DOUBLE_EQ(a.l, 1e-6);
+  EXPECT_DOUBLE_EQ(a.w, 10e-6);
+  EXPECT_DOUBLE_EQ(a.icVds, 1.0);
+  EXPECT_DOUBLE_EQ(a.icVgs, 2.0);
+  EXPECT_DOUBLE_EQ(a.icVbs, 3.0);
+  EXPECT_EQ(a.givenBits & 7, 7);
+  EXPECT_EQ(a.drainNodePrime, a.drainNode);
+  EXPECT_EQ(a.gateNodePrime, a.gateNode);
+  EXPECT_EQ(a.chargeNode, 0);
+  const Bsim4Mosfet& b = Device(1);
+  EXPECT_EQ(b.off, 1);
+  EXPECT_DOUBLE_EQ(b.nf, 2.0);
+  EXPECT_EQ(b.rgateMod, 3);
+  EXPECT_NE(b.drainNodePrime, b.drainNode);
+  EXPECT_NE(b.sourceNodePrime, b.sourceNode);
+  EXPECT_NE(b.gateNodePrime, b.gateNode);
+  EXPECT_NE(b.gateNodeMid, b.gateNode);
+  EXPECT_NE(b.gateNodeMid, b.gateNodePrime);
+  EXPECT_NE(Messages().find("Warning: rgateMod has been set to its global value 3."), std::string::npos)
+      << Messages();
+}
+
+// A mode whose stamps are not built yet stops the run with one message naming the part.
+TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
+  test::TempHome home;
+  const std::string netlist =
+      "refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 RDSMOD=1)\n"
+      ".DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "refused.ckt", netlist, "/D");
+  const std::string all = run.output + run.messages;
+  EXPECT_NE(all.find("can not be simulated yet"), std::string::npos) << all;
+  EXPECT_NE(all.find("M1"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace qv
