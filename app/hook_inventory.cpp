@@ -301,7 +301,7 @@ constexpr const char* kStepping[] = {
     "DcSweepHookTable().findParameter"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
-    "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
+    "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
 // The calculations without windows poll nothing of a main frame and push a test current
 // instead of compiling a test source in.
 constexpr const char* kTransferAndSensitivityDialogs[] = {

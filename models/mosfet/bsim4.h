@@ -48,9 +48,12 @@ struct Bsim4JunctionCurrent {
 Bsim4JunctionCurrent Bsim4Junction(const Bsim4JunctionSide& side, int diomod, double v, double gmin);
 
 // ---- Load ----
-// The load routine of the kind (DC: the currents and their conductances; a pass that
-// needs charges is refused until the charge model is built).
+// The load routine of the kind: currents, CAPMOD 2 charges and their conductances (other
+// charge models and the resistance networks are refused by name until built).
 MessageId LoadBsim4Devices();
+// An accepted time point: the earlier voltages take the previous ones, the previous the
+// present ones.
+void AcceptBsim4Point();
 
 // ---- Matrix set-up ----
 // The elements of one instance in the load's stamping order, by its modes: the gate block

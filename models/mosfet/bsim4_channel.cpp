@@ -121,6 +121,8 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
     vth = vth - n * vtm * log(leff / t3);
   }
   out.von = vth.v;
+  out.vth = vth;
+  out.n = n;
 
   // Poly depletion and the effective gate overdrive.
   const Dual vgsEff = Bsim4PolyDepletion(s.vfb + s.phi, p[kB4Ngate], coxe, vgs);
@@ -174,6 +176,7 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
     abulk0 = abulk0 * factor;
   }
   out.abulk = abulk;
+  out.abulk0 = abulk0;
 
   // Mobility.
   Dual t5;

@@ -8,7 +8,7 @@ namespace qv {
 
 struct Bsim4Channel {
   Dual cdrain, isub;          // drain current, substrate current
-  Dual vgsEff, vgsteff, vbseff, vdseff, abulk, ueff, rds;
+  Dual vgsEff, vgsteff, vbseff, vdseff, abulk, abulk0, ueff, rds, vth, n;
   double von = 0.0, vdsat = 0.0;
 };
 

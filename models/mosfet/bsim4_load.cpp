@@ -7,11 +7,13 @@
 // its slopes turned back), so one routine stamps both directions.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/report_message.h"
 #include "devices/model_records.h"
 #include "models/mosfet/bsim4.h"
 #include "models/mosfet/bsim4_channel.h"
+#include "models/mosfet/bsim4_charges.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "solver/limiting.h"
 #include "solver/newton.h"
@@ -78,7 +80,7 @@ bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
 }
 
 // Computes every current at the (limited) voltages of the instance's orientation.
-void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs, double gmin) {
+void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs, double gmin, Bsim4Channel& c) {
   const double vbd = vbs - vds, vgd = vgs - vds;
   const int diomod = static_cast<int>(v[kB4Diomod]);
   const Bsim4JunctionCurrent js = Bsim4Junction(SourceSide(d, v), diomod, vbs, gmin);
@@ -90,26 +92,26 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
 
   const bool normal = vds >= 0.0;
   d.mode = normal ? 1 : -1;
-  Bsim4Channel c;
-  if (normal) ComputeBsim4Channel(d, Dual(vgs, 1, 0, 0), Dual(vds, 0, 1, 0), Dual(vbs, 0, 0, 1), c);
-  else ComputeBsim4Channel(d, Dual(vgd, 1, 0, 0), Dual(-vds, 0, 1, 0), Dual(vbd, 0, 0, 1), c);
+  // The channel's own voltages with slopes by the instance's vgs, vds, vbs: a reversed
+  // channel sees vgd, -vds, vbd.
+  const Dual cvgs = normal ? Dual(vgs, 1, 0, 0) : Dual(vgd, 1, -1, 0);
+  const Dual cvds = normal ? Dual(vds, 0, 1, 0) : Dual(-vds, 0, -1, 0);
+  const Dual cvbs = normal ? Dual(vbs, 0, 0, 1) : Dual(vbd, 0, -1, 1);
+  ComputeBsim4Channel(d, cvgs, cvds, cvbs, c);
   d.von = c.von;
   d.vdsat = c.vdsat;
-  d.cd = c.cdrain.v;
-  d.gm = c.cdrain.dg;
-  d.gds = c.cdrain.dd;
-  d.gmbs = c.cdrain.db;
-  d.csub = c.isub.v;
-  d.gbgs = c.isub.dg;
-  d.gbds = c.isub.dd;
-  d.gbbs = c.isub.db;
-  // Slopes by the instance's own vgs, vds, vbs: the reversed channel saw vgd, -vds, vbd.
-  auto own = [&](const Dual& x) {
-    if (normal) return FromDual(x);
-    return Flow{x.v, x.dg, -(x.dg + x.dd + x.db), x.db};
+  // gm, gds, gmbs of the channel's own direction.
+  auto ownSlopes = [&](const Dual& x, double* g, double* ds, double* b) {
+    *g = x.dg;
+    *b = x.db;
+    *ds = normal ? x.dd : -(x.dg + x.dd + x.db);
   };
-  Flow channel = own(c.cdrain), substrate = own(c.isub);
-  if (!normal) channel = Negated(channel);
+  d.cd = c.cdrain.v;
+  ownSlopes(c.cdrain, &d.gm, &d.gds, &d.gmbs);
+  d.csub = c.isub.v;
+  ownSlopes(c.isub, &d.gbgs, &d.gbds, &d.gbbs);
+  const Flow channel = normal ? FromDual(c.cdrain) : Negated(FromDual(c.cdrain));
+  const Flow substrate = FromDual(c.isub);
   Keep(channel, d.channel);
   Keep(normal ? substrate : Flow{}, d.substrateDrain);
   Keep(normal ? Flow{} : substrate, d.substrateSource);
@@ -143,6 +145,40 @@ bool Converged(double predicted, double present, bool strict) {
   return strict ? diff < tol : diff <= tol;
 }
 
+// The charges of the four terminals (intrinsic, overlap and junction parts) in the
+// states' grouping: gate; bulk with both junctions; drain less its junction; source less
+// its junction.
+Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4Channel& c, double vgs, double vds,
+                             double vbs) {
+  const bool normal = d.mode >= 0;
+  Bsim4Charges q;
+  ComputeBsim4IntrinsicCharges(d, c, normal ? Dual(vds, 0, 1, 0) : Dual(-vds, 0, -1, 0), q);
+  if (!normal) std::swap(q.qdrn, q.qsrc);
+  const Bsim4Size& s = d.size;
+  const double* p = s.binned;
+  const Dual dvgs(vgs, 1, 0, 0), dvds(vds, 0, 1, 0), dvbs(vbs, 0, 0, 1);
+  const Dual vgd = dvgs - dvds, vbd = dvbs - dvds;
+  const double capmod = v[kB4Capmod];
+  const Dual qgdo = Bsim4OverlapCharge(vgd, s.cgdo, s.weffCV * p[kB4Cgdl], p[kB4Ckappad], capmod);
+  const Dual qgso = Bsim4OverlapCharge(dvgs, s.cgso, s.weffCV * p[kB4Cgsl], p[kB4Ckappas], capmod);
+  const Dual qgb = s.cgbo * (dvgs - dvbs);
+  const double widthCJ = s.weffCJ * d.nf;
+  const double czs[3] = {v[kB4CjsTemp] * s.aseff, v[kB4CjswsTemp] * s.pseff, v[kB4CjswgsTemp] * widthCJ};
+  const double pbs[3] = {v[kB4PhiBs], v[kB4PhiBsws], v[kB4PhiBswgs]};
+  const double mjs[3] = {v[kB4Mjs], v[kB4Mjsws], v[kB4Mjswgs]};
+  const double czd[3] = {v[kB4CjdTemp] * s.adeff, v[kB4CjswdTemp] * s.pdeff, v[kB4CjswgdTemp] * widthCJ};
+  const double pbd[3] = {v[kB4PhiBd], v[kB4PhiBswd], v[kB4PhiBswgd]};
+  const double mjd[3] = {v[kB4Mjd], v[kB4Mjswd], v[kB4Mjswgd]};
+  const Dual qbs = Bsim4JunctionCharge(dvbs, czs, pbs, mjs);
+  const Dual qbd = Bsim4JunctionCharge(vbd, czd, pbd, mjd);
+  Bsim4Charges t;
+  t.qgate = q.qgate + qgdo + qgso + qgb;
+  t.qbulk = q.qbulk - qgb + qbs + qbd;
+  t.qdrn = q.qdrn - qgdo - qbd;
+  t.qsrc = q.qsrc - qgso - qbs;
+  return t;
+}
+
 }  // namespace
 
 MessageId LoadBsim4Devices() {
@@ -160,11 +196,15 @@ MessageId LoadBsim4Devices() {
   const SolverOptions& o = Options();
   const int mode = s.g_initMode;
   const bool chargesActive = s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0;
+  const double ag0 = s.g_integrationCoefficients[0];
+  int base = MosfetStateBase(DeviceKind::Bsim4Mosfet);
   for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    const int b0 = base;
+    base += kBsim4States * kHistorySlots;
     const double* v = d->header.model->working.values.data();
-    if (s.g_storeCharges || !LoadsModes(*d, v)) {
+    if ((s.g_storeCharges && v[kB4Capmod] != 2.0) || !LoadsModes(*d, v)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (charges, gate and body resistance, RDSMOD and gate tunnelling modes)");
+                    "BSIM4 MOSFET (CAPMOD 0 and 1, gate and body resistance, RDSMOD and gate tunnelling modes)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
@@ -237,7 +277,8 @@ MessageId LoadBsim4Devices() {
       check = limited != 0;
     }
 
-    Compute(*d, v, vgs, vds, vbs, o.GMIN);
+    Bsim4Channel channel;
+    Compute(*d, v, vgs, vds, vbs, o.GMIN, channel);
 
     // Convergence against the currents predicted from the last iteration.
     if (!(d->off && mode == kInitFix)) {
@@ -254,11 +295,35 @@ MessageId LoadBsim4Devices() {
     d->vbd = vbs - vds;
     d->vdbd = d->vbd;
 
-    // Outputs: the terminal currents (the gate carries none without charges).
-    d->id = pol * d->drainTotal[0];
-    d->ib = pol * d->bulkTotal[0];
-    d->ig = 0.0;
-    d->is = -(d->id + d->ib);
+    // Charges: gate, bulk (with both junctions), drain (less its junction) and source
+    // states, integrated into the charge currents of the gate, bulk and drain.
+    Flow chargeFlows[3];  // gate, bulk, drain: each into its terminal, out at the source
+    if (s.g_storeCharges) {
+      const Bsim4Charges q = TerminalCharges(*d, v, channel, vgs, vds, vbs);
+      double* qh = s.g_chargeHistory.data() + b0;
+      double* ih = s.g_currentHistory.data() + b0;
+      const Dual states[3] = {q.qgate, q.qbulk, q.qdrn};
+      constexpr int kStates[3] = {0, 1, 2};
+      for (int k = 0; k < 3; ++k) qh[kStates[k] * kHistorySlots] = states[k].v;
+      qh[8 * kHistorySlots] = q.qsrc.v;
+      if (mode == kInitFirstTimePoint)
+        for (int k : kStates) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
+      if (mode != kInitSmallSignal) {
+        for (int k : kStates) IntegrateState(b0 + k * kHistorySlots);
+        for (int k = 0; k < 3; ++k)
+          chargeFlows[k] = {ih[kStates[k] * kHistorySlots], ag0 * states[k].dg, ag0 * states[k].dd,
+                            ag0 * states[k].db};
+        if (mode == kInitFirstTimePoint)
+          for (int k : kStates)
+            for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+      }
+    }
+
+    // Outputs: the terminal currents with the charge currents.
+    d->id = pol * (d->drainTotal[0] + chargeFlows[2].i);
+    d->ib = pol * (d->bulkTotal[0] + chargeFlows[1].i);
+    d->ig = pol * chargeFlows[0].i;
+    d->is = -(d->id + d->ib + d->ig);
     if (mode == kInitSmallSignal) {
       // Nothing is stamped in the small-signal pass; the elements are walked.
       for (int k = 0; k < 38; ++k) StampNext(0.0);
@@ -273,6 +338,9 @@ MessageId LoadBsim4Devices() {
     AddFlow(m, Kept(d->substrateSource), kS, kB);
     AddFlow(m, Flow{d->cbs, 0.0, 0.0, d->gbs}, kB, kS);
     AddFlow(m, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, kB, kD);
+    AddFlow(m, chargeFlows[0], kG, kS);
+    AddFlow(m, chargeFlows[1], kB, kS);
+    AddFlow(m, chargeFlows[2], kD, kS);
     double gidl[4][4] = {}, gisl[4][4] = {};
     AddFlow(gidl, Kept(d->gidl), kD, kB);
     AddFlow(gisl, Kept(d->gisl), kS, kB);
@@ -285,10 +353,13 @@ MessageId LoadBsim4Devices() {
     AddFlowRhs(rhs, Kept(d->gisl), pol, vgs, vds, vbs, sp, bp);
     AddFlowRhs(rhs, Flow{d->cbs, 0.0, 0.0, d->gbs}, pol, vgs, vds, vbs, bp, sp);
     AddFlowRhs(rhs, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, pol, vgs, vds, vbs, bp, dp);
+    AddFlowRhs(rhs, chargeFlows[0], pol, vgs, vds, vbs, gp, sp);
+    AddFlowRhs(rhs, chargeFlows[1], pol, vgs, vds, vbs, bp, sp);
+    AddFlowRhs(rhs, chargeFlows[2], pol, vgs, vds, vbs, dp, sp);
 
     const double gdpr = d->drainConductance, gspr = d->sourceConductance;
-    // The gate row (no charges, no tunnelling current).
-    for (int k = 0; k < 4; ++k) StampNext(0.0);
+    // The gate row: the gate charge (no tunnelling current).
+    for (int c : {kG, kD, kS, kB}) StampNext(m[kG][c]);
     const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr, m[kD][kG], m[kD][kS], m[kD][kB], -gdpr, gdpr,
                                   m[kS][kD], m[kS][kG], m[kS][kS] + gspr, -gspr, m[kS][kB], -gspr, gspr,
                                   m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};
@@ -299,6 +370,13 @@ MessageId LoadBsim4Devices() {
       for (int c : {kD, kG, kS, kB}) StampNext(gisl[r][c]);
   }
   return 0;
+}
+
+void AcceptBsim4Point() {
+  for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    d->earlier = d->previous;
+    d->previous = d->present;
+  }
 }
 
 }  // namespace qv

@@ -26,6 +26,7 @@ void InstallMosfetDevices() {
   RegisterMosfetRoutines();
   IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoints;
   IntegrationHookTable().acceptEkvHistory = AcceptEkvPoint;
+  IntegrationHookTable().acceptBsim4History = AcceptBsim4Point;
   RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
   RegisterDeviceTemperatureStep(SetUpBsim12Instances);
   RegisterDeviceTemperatureStep(SetUpBsim3Instances);

@@ -1,6 +1,7 @@
 // BSIM4 (level 14) through the program: an inverter of the 45 nm-style NMOS and PMOS of
-// tests/data/models in its DC transfer against ngspice's BSIM4 4.5, and the parts the load
-// does not stamp yet refused by name.
+// tests/data/models in its DC transfer and a five-stage ring oscillator against ngspice's
+// BSIM4 4.5, the instances the builder makes, and the modes the load does not stamp yet
+// refused by name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,20 @@ namespace {
 // the reference's 12.5 mV steps on the steep part of the curve).
 TEST(Bsim4Circuits, InverterTransferFollowsTheReference) {
   test::CompareProgramRun("bsim4_inverter_dc", "/D", 1e-3);
+}
+
+// The five-stage ring with the CAPMOD 2 charges, overlap and junction capacitances: the
+// period of the last ten cycles within 1e-3 of ngspice's (83.28 against 83.29 ps at the
+// 1 ps step; the period moves in the first order of the step, 83.56 ps at 2 ps and 83.21
+// ps at 0.5 ps, as the level-1 ring's does).
+TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunReference("bsim4_ring_tran", "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const double ours = test::RingPeriod(test::ValueTableRows(run.output), 0.5);
+  const double theirs = test::RingPeriod(test::ReadReferenceRows("bsim4_ring_tran"), 0.5);
+  ASSERT_GT(theirs, 1e-11);
+  EXPECT_NEAR(ours, theirs, 1e-3 * theirs);
 }
 
 class Bsim4Build : public test::CompiledCircuitTest {

@@ -1,0 +1,149 @@
+// The BSIM4 intrinsic charges of CAPMOD 2 (the charge-thickness model with the
+// inversion-layer centroid), the bias-dependent gate overlap charges and the junction
+// depletion charges. Written over Dual
+// with the slopes by the instance's own vgs, vds, vbs, so the capacitances are exact.
+#include <cmath>
+
+#include "devices/model_records.h"
+#include "models/mosfet/bsim4.h"
+#include "models/mosfet/bsim4_charges.h"
+
+namespace qv {
+
+namespace {
+constexpr double kExpThreshold = 34.0, kMinExp = 1.713908431e-15, kMaxExp = 5.834617425e14;
+constexpr double kEpsSi = 1.03594e-10;
+constexpr double kDelta3 = 0.02, kDelta4 = 0.02, kDelta1 = 0.02;
+
+// The effective overdrive of the charges with NOFF and VOFFCV.
+Dual VgsteffCV(const Bsim4Mosfet& d, const Bsim4Channel& c) {
+  const double* p = d.size.binned;
+  const double vtm = d.header.model->working.values[kB4Vtm];
+  const Dual nvt = vtm * p[kB4Noff] * c.n;
+  const Dual vgst = c.vgsEff - c.vth - p[kB4Voffcv];
+  const Dual x = vgst / nvt;
+  if (x.v > kExpThreshold) return vgst;
+  if (x.v < -kExpThreshold) return nvt * std::log(1.0 + kMinExp);
+  return nvt * log(1.0 + exp(x));
+}
+
+}  // namespace
+
+void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, const Dual& vds,
+                                  Bsim4Charges& q) {
+  const double* v = d.header.model->working.values.data();
+  const Bsim4Size& s = d.size;
+  const double* p = s.binned;
+  const double coxWL = v[kB4Coxe] * s.weffCV * s.leffCV * d.nf;
+  const double xpart = v[kB4Xpart];
+  const Dual vbseff = c.vbseff;
+  // CAPMOD 2: accumulation and depletion charges with the charge centroid.
+  const Dual vgsteff = VgsteffCV(d, c);
+  const double vfbzb = s.vfbzb;
+  const Dual v3 = vfbzb - c.vgsEff + vbseff - kDelta3;
+  const Dual t0a = vfbzb <= 0.0 ? sqrt(v3 * v3 - 4.0 * kDelta3 * vfbzb) : sqrt(v3 * v3 + 4.0 * kDelta3 * vfbzb);
+  const Dual vfbeff = vfbzb - 0.5 * (v3 + t0a);
+
+  const double coxp = v[kB4Coxp], coxe = v[kB4Coxe];
+  double tox = 1.0e8 * v[kB4Toxp];
+  const Dual tmp = (c.vgsEff - vbseff - vfbzb) / tox * s.acde;
+  Dual tcen;
+  if (tmp.v > -kExpThreshold && tmp.v < kExpThreshold) tcen = s.ldeb * exp(tmp);
+  else tcen = Dual(tmp.v <= -kExpThreshold ? s.ldeb * kMinExp : s.ldeb * kMaxExp);
+  const double link = 1.0e-3 * v[kB4Toxp];
+  const Dual v3c = s.ldeb - tcen - link;
+  tcen = s.ldeb - 0.5 * (v3c + sqrt(v3c * v3c + 4.0 * link * s.ldeb));
+  Dual ccen = kEpsSi / tcen;
+  Dual coxeff = coxp * ccen / (coxp + ccen);
+  Dual coxWLcen = coxWL * coxeff / coxe;
+  const Dual qac0 = coxWLcen * (vfbeff - vfbzb);
+
+  const double k1ox = s.k1ox;
+  const Dual t3 = c.vgsEff - vfbeff - vbseff - vgsteff;
+  Dual qsub0 = 0.0;
+  if (k1ox != 0.0) {
+    const double h = 0.5 * k1ox;
+    const Dual t1 = t3.v < 0.0 ? h + t3 / k1ox : sqrt(h * h + t3);
+    qsub0 = coxWLcen * k1ox * (t1 - h);
+  }
+
+  // The gate-bias dependent shift of the surface potential.
+  const double vtm = v[kB4Vtm];
+  double denomi, t0p;
+  if (k1ox <= 0.0) {
+    denomi = 0.25 * p[kB4Moin] * vtm;
+    t0p = 0.5 * s.sqrtPhi;
+  } else {
+    denomi = p[kB4Moin] * vtm * k1ox * k1ox;
+    t0p = k1ox * s.sqrtPhi;
+  }
+  const Dual deltaPhi = vtm * log(1.0 + (2.0 * t0p + vgsteff) * vgsteff / denomi);
+  const Dual t0g = vgsteff - deltaPhi - 0.001;
+  const Dual vgDP = 0.5 * (t0g + sqrt(t0g * t0g + vgsteff * 0.004));
+
+  tox += tox;
+  const Dual t0t = (vgsteff + s.vtfbphi2) / tox;
+  tcen = 1.9e-9 / (1.0 + exp(0.7 * log(t0t)));
+  ccen = kEpsSi / tcen;
+  coxeff = coxp * ccen / (coxp + ccen);
+  coxWLcen = coxWL * coxeff / coxe;
+
+  const Dual abulkCV = c.abulk0 * s.abulkCVfactor;
+  const Dual vdsatCV = vgDP / abulkCV;
+  const Dual t0d = vdsatCV - vds - kDelta4;
+  const Dual t1d = sqrt(t0d * t0d + 4.0 * kDelta4 * vdsatCV);
+  Dual vdseffCV = t0d.v >= 0.0 ? vdsatCV - 0.5 * (t0d + t1d) : vdsatCV * (1.0 - 2.0 * kDelta4 / (t1d - t0d));
+  if (vds.v == 0.0) vdseffCV = Dual(0.0);
+
+  const Dual a = abulkCV * vdseffCV;
+  const Dual t2 = 12.0 * (vgDP - 0.5 * a + 1.0e-20);
+  const Dual r = a / t2;
+  Dual qgate = coxWLcen * (vgDP - a * (0.5 - r));
+  Dual qbulk = coxWLcen * (1.0 - abulkCV) * (0.5 * vdseffCV - a * vdseffCV / t2);
+  Dual qsrc;
+  if (xpart > 0.5) {
+    qsrc = -coxWLcen * (vgDP + a / 4.0 - 0.5 * a * a / t2);
+  } else if (xpart < 0.5) {
+    const Dual t2b = t2 / 12.0;
+    const Dual t3b = 0.5 * coxWLcen / (t2b * t2b);
+    const Dual t4b = vgDP * (2.0 * a * a / 3.0 + vgDP * (vgDP - 4.0 * a / 3.0)) - 2.0 * a * a * a / 15.0;
+    qsrc = -t3b * t4b;
+  } else {
+    qsrc = -0.5 * qgate;
+  }
+  qgate = qgate + qac0 + qsub0 - qbulk;
+  qbulk = qbulk - (qac0 + qsub0);
+  q.qgate = qgate;
+  q.qbulk = qbulk;
+  q.qsrc = qsrc;
+  q.qdrn = -(qgate + qbulk + qsrc);
+}
+
+Dual Bsim4OverlapCharge(const Dual& vgx, double cgxo, double cgxl, double ckappa, double capmod) {
+  if (capmod == 0.0) return cgxo * vgx;
+  const Dual t0 = vgx + kDelta1;
+  const Dual t1 = sqrt(t0 * t0 + 4.0 * kDelta1);
+  const Dual t2 = 0.5 * (t0 - t1);
+  const Dual t4 = sqrt(1.0 - 4.0 * t2 / ckappa);
+  return (cgxo + cgxl) * vgx - cgxl * (t2 + 0.5 * ckappa * (t4 - 1.0));
+}
+
+Dual Bsim4JunctionCharge(const Dual& vj, const double (&cz)[3], const double (&pb)[3], const double (&mj)[3]) {
+  if (vj.v == 0.0) return Dual(0.0, vj.dg * (cz[0] + cz[1] + cz[2]), vj.dd * (cz[0] + cz[1] + cz[2]),
+                               vj.db * (cz[0] + cz[1] + cz[2]));
+  if (vj.v < 0.0) {
+    Dual q = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      if (!(cz[k] > 0.0)) continue;
+      const Dual arg = 1.0 - vj / pb[k];
+      const Dual sarg = mj[k] == 0.5 ? 1.0 / sqrt(arg) : exp(-mj[k] * log(arg));
+      q = q + pb[k] * cz[k] * (1.0 - arg * sarg) / (1.0 - mj[k]);
+    }
+    return q;
+  }
+  const double t0 = cz[0] + cz[1] + cz[2];
+  const Dual t1 = vj * (cz[0] * mj[0] / pb[0] + cz[1] * mj[1] / pb[1] + cz[2] * mj[2] / pb[2]);
+  return vj * (t0 + 0.5 * t1);
+}
+
+}  // namespace qv
