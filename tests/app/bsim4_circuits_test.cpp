@@ -21,6 +21,13 @@ TEST(Bsim4Circuits, InverterTransferFollowsTheReference) {
   test::CompareProgramRun("bsim4_inverter_dc", "/D", 1e-3);
 }
 
+// One NMOS swept from drain -1 V to 1 V with bulk bias: the reversed channel, the
+// forward-biased drain junction, the substrate current and the drain- and source-side
+// leakage in the drain and bulk currents, within 1e-5 of the largest (they agree to 1e-6).
+TEST(Bsim4Circuits, DrainSweepThroughBothDirectionsFollowsTheReference) {
+  test::CompareProgramRun("bsim4_nmos_sweep_dc", "/D", 1e-5);
+}
+
 // The five-stage ring with the CAPMOD 2 charges, overlap and junction capacitances: the
 // period of the last ten cycles within 1e-3 of ngspice's (83.28 against 83.29 ps at the
 // 1 ps step; the period moves in the first order of the step, 83.56 ps at 2 ps and 83.21

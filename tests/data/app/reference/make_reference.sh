@@ -159,3 +159,4 @@ done
 # BSIM4: these netlists write VERSION=4.5, ngspice's release nearest the one built.
 run bsim4_inverter_dc "v(out)" 0
 run bsim4_ring_tran "v(1) v(3)" 1
+run bsim4_nmos_sweep_dc "i(vd) i(vb)" 0
