@@ -5,37 +5,14 @@
 
 #include <string>
 
-#include "core/number_eval.h"
 #include "devices/bsim4_records.h"
-#include "expr/compiler.h"
-#include "expr/evaluator.h"
 #include "netlist/builders/build_mosfets.h"
 #include "tests/netlist/expand_fixture.h"
 
 namespace qv::test {
 namespace {
 
-MessageId EngineEvaluator(const char* text, int, double* value, unsigned*, unsigned*) {
-  CompiledExpression expression;
-  MessageId result = CompileExpressionTextOutsideRun(expression, text, nullptr);
-  double v[2] = {0, 0};
-  if (!result) result = EvaluateExpression(expression, v);
-  FreeExpression(expression);
-  *value = v[0];
-  return result;
-}
-
-class Bsim4ValueScan : public ExpandFixture {
- protected:
-  void SetUp() override {
-    ExpandFixture::SetUp();
-    SetNumberTextEvaluator(&EngineEvaluator);
-  }
-  void TearDown() override {
-    SetNumberTextEvaluator(nullptr);
-    ExpandFixture::TearDown();
-  }
-};
+using Bsim4ValueScan = ExpandFixture;
 
 TEST_F(Bsim4ValueScan, SizesAndInitialConditions) {
   Bsim4Mosfet d{};

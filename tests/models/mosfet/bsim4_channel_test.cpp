@@ -21,6 +21,7 @@
 #include "models/mosfet/bsim4.h"
 #include "models/mosfet/bsim4_channel.h"
 #include "models/temperature_update.h"
+#include "tests/models/mosfet/bsim4_test_model.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -45,12 +46,7 @@ class Bsim4ChannelGrid : public ::testing::Test {
   // The model of the netlist (its .MODEL statement and continuation lines) and one
   // instance L=45n W=1u with its own terminals.
   Bsim4Mosfet* Load(const std::string& netlist) {
-    ResetAllState();
-    RegisterDeviceKind(DeviceKind::Bsim4Mosfet, sizeof(Bsim4Mosfet), nullptr);
-    model = std::make_unique<ModelInstance>();
-    model->working.values.assign(kBsim4ValueCount, 0.0);
-    for (int i = 0; i < kBsim4ParameterCount; ++i) model->working.values[i] = g_bsim4Parameters[i].defaultValue;
-    model->given.assign(kBsim4ValueCount, 0);
+    model = test::NewBsim4Model();
     std::ifstream file(test::TestDataDir() / "models" / netlist);
     EXPECT_TRUE(file) << netlist;
     std::string line;
@@ -75,20 +71,14 @@ class Bsim4ChannelGrid : public ::testing::Test {
         const int slot = FindSlot(name);
         EXPECT_GE(slot, 0) << name;
         if (slot < 0) continue;
-        model->working.values[slot] = ParseNumber(value.c_str());
-        model->given[slot] = 1;
+        test::GiveBsim4(*model, slot, ParseNumber(value.c_str()));
       }
     }
-    auto* d = reinterpret_cast<Bsim4Mosfet*>(NewDeviceInstance(DeviceKind::Bsim4Mosfet, 46));
-    d->header.model = model.get();
-    d->drainNode = d->drainNodePrime = 1;
-    d->gateNode = d->gateNodePrime = d->gateNodeMid = 2;
-    d->sourceNode = d->sourceNodePrime = 0;
-    d->bulkNode = d->bulkNodePrime = d->drainBulkNode = d->sourceBulkNode = 3;
+    Bsim4Mosfet* d = test::NewBsim4Instance(*model);
+    test::UseTerminalNodes(*d);
     d->l = 45e-9;
     d->w = 1e-6;
     d->lGiven = d->wGiven = 1;
-    d->mode = 1;
     Temperatures().nominalTemperature = 27.0;
     EXPECT_EQ(SetUpBsim4Instances(27.0), kMsgOk);
     return d;

@@ -14,6 +14,7 @@
 #include "devices/model_type_lists.h"
 #include "devices/model_type_table.h"
 #include "models/mosfet/bsim4.h"
+#include "tests/models/mosfet/bsim4_test_model.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
@@ -22,13 +23,7 @@ namespace {
 class Bsim4ModelCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllState();
-    RegisterDeviceKind(DeviceKind::Bsim4Mosfet, sizeof(Bsim4Mosfet), nullptr);
-    model = std::make_unique<ModelInstance>();
-    model->type = kModelBsim4N;
-    model->working.values.assign(kBsim4ValueCount, 0.0);
-    for (int i = 0; i < kBsim4ParameterCount; ++i) model->working.values[i] = g_bsim4Parameters[i].defaultValue;
-    model->given.assign(kBsim4ValueCount, 0);
+    model = test::NewBsim4Model();
     context.nodeCount = &lastNode;
     context.partName = "M1";
     context.modelName = "NM";
@@ -37,21 +32,9 @@ class Bsim4ModelCheck : public ::testing::Test {
   }
   void TearDown() override { ResetAllState(); }
 
-  void Give(int slot, double value) {
-    model->working.values[slot] = value;
-    model->given[slot] = 1;
-  }
+  void Give(int slot, double value) { test::GiveBsim4(*model, slot, value); }
   double Value(int slot) const { return model->working.values[slot]; }
-  Bsim4Mosfet* AddInstance() {
-    auto* d = reinterpret_cast<Bsim4Mosfet*>(NewDeviceInstance(DeviceKind::Bsim4Mosfet, 46));
-    d->header.model = model.get();
-    d->drainNode = 1;
-    d->gateNode = 2;
-    d->sourceNode = 3;
-    d->bulkNode = 4;
-    d->mode = 1;
-    return d;
-  }
+  Bsim4Mosfet* AddInstance() { return test::NewBsim4Instance(*model); }
   std::string Reports() const {
     std::string all;
     for (const MessageRecord& m : ui.messages) all += m.text + "|";

@@ -16,6 +16,7 @@
 #include "devices/model_type_table.h"
 #include "models/mosfet/bsim4.h"
 #include "models/temperature_update.h"
+#include "tests/models/mosfet/bsim4_test_model.h"
 #include "tests/support/recording_ui.h"
 
 namespace qv {
@@ -24,34 +25,20 @@ namespace {
 class Bsim4Temperature : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllState();
-    RegisterDeviceKind(DeviceKind::Bsim4Mosfet, sizeof(Bsim4Mosfet), nullptr);
-    model = std::make_unique<ModelInstance>();
-    model->type = kModelBsim4N;
-    model->working.values.assign(kBsim4ValueCount, 0.0);
-    for (int i = 0; i < kBsim4ParameterCount; ++i) model->working.values[i] = g_bsim4Parameters[i].defaultValue;
-    model->given.assign(kBsim4ValueCount, 0);
+    model = test::NewBsim4Model();
     Temperatures().nominalTemperature = 27.0;
   }
   void TearDown() override { ResetAllState(); }
 
-  void Give(int slot, double value) {
-    model->working.values[slot] = value;
-    model->given[slot] = 1;
-  }
+  void Give(int slot, double value) { test::GiveBsim4(*model, slot, value); }
   double Value(int slot) const { return model->working.values[slot]; }
   Bsim4Mosfet* AddInstance(double l = 1e-6, double w = 10e-6, double nf = 1.0) {
-    auto* d = reinterpret_cast<Bsim4Mosfet*>(NewDeviceInstance(DeviceKind::Bsim4Mosfet, 46));
-    d->header.model = model.get();
-    d->drainNode = d->drainNodePrime = 1;
-    d->gateNode = d->gateNodePrime = d->gateNodeMid = 2;
-    d->sourceNode = d->sourceNodePrime = 3;
-    d->bulkNode = d->bulkNodePrime = d->drainBulkNode = d->sourceBulkNode = 0;
+    Bsim4Mosfet* d = test::NewBsim4Instance(*model);
+    test::UseTerminalNodes(*d);
     d->l = l;
     d->w = w;
     d->nf = nf;
     d->lGiven = d->wGiven = d->nfGiven = 1;
-    d->mode = 1;
     return d;
   }
   std::string Reports() const {
