@@ -202,6 +202,9 @@ struct Bsim4Mosfet {
   double cbs, gbs, cbd, gbd;
   double channel[4], substrateDrain[4], substrateSource[4], gidl[4], gisl[4];
   double drainTotal[4], bulkTotal[4];
+  // The small-signal pass: conductances and capacitances between the internal nodes D',
+  // G', S', B' (rows and columns in that order) for the AC load.
+  double acConductance[4][4], acCapacitance[4][4];
   // Voltages: present (this iteration), previous and earlier accepted points.
   double vbd, vdbd;
   Bsim4Voltages present, previous, earlier;

@@ -54,6 +54,9 @@ MessageId LoadBsim4Devices();
 // An accepted time point: the earlier voltages take the previous ones, the previous the
 // present ones.
 void AcceptBsim4Point();
+// The AC load: the small-signal conductances and capacitances of the operating point
+// (powerPass 1, the AC currents and powers, is not built yet and leaves them 0).
+MessageId LoadBsim4AcDevices(int powerPass);
 
 // ---- Matrix set-up ----
 // The elements of one instance in the load's stamping order, by its modes: the gate block

@@ -15,6 +15,7 @@
 #include "models/mosfet/bsim4_channel.h"
 #include "models/mosfet/bsim4_charges.h"
 #include "models/mosfet/mosfet_frame.h"
+#include "solver/ac_stamping.h"
 #include "solver/limiting.h"
 #include "solver/newton.h"
 #include "solver/solver_options.h"
@@ -179,7 +180,44 @@ Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4C
   return t;
 }
 
+// The small-signal conductances (every current between the internal nodes) and the
+// capacitances (the slopes of the gate, drain and bulk charges; the source row closes
+// each column).
+void StoreSmallSignal(Bsim4Mosfet& d, const double (&m)[4][4], const double (&gidl)[4][4],
+                      const double (&gisl)[4][4], const Bsim4Charges& q) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) d.acConductance[r][c] = m[r][c] + gidl[r][c] + gisl[r][c];
+  auto row = [&](int r, const Dual& x) {
+    d.acCapacitance[r][kD] = x.dd;
+    d.acCapacitance[r][kG] = x.dg;
+    d.acCapacitance[r][kB] = x.db;
+    d.acCapacitance[r][kS] = -(x.dg + x.dd + x.db);
+  };
+  row(kG, q.qgate);
+  row(kD, q.qdrn);
+  row(kB, q.qbulk);
+  for (int c = 0; c < 4; ++c)
+    d.acCapacitance[kS][c] = -(d.acCapacitance[kG][c] + d.acCapacitance[kD][c] + d.acCapacitance[kB][c]);
+}
+
 }  // namespace
+
+MessageId LoadBsim4AcDevices(int powerPass) {
+  // The powers and currents of the AC power pass are not built for BSIM4 yet.
+  if (powerPass) return 0;
+  const double w = Solver().g_omega;
+  for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    const int nodes[4] = {d->drainNodePrime, d->gateNodePrime, d->sourceNodePrime, d->bulkNodePrime};
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        if (MessageId e = StampAcReal(d->acConductance[r][c], nodes[r], nodes[c])) return e;
+        if (MessageId e = StampAcImaginary(w * d->acCapacitance[r][c], nodes[r], nodes[c])) return e;
+      }
+    if (MessageId e = StampAcConductance(d->drainConductance, d->drainNode, d->drainNodePrime)) return e;
+    if (MessageId e = StampAcConductance(d->sourceConductance, d->sourceNode, d->sourceNodePrime)) return e;
+  }
+  return 0;
+}
 
 MessageId LoadBsim4Devices() {
   SolverState& s = Solver();
@@ -298,8 +336,9 @@ MessageId LoadBsim4Devices() {
     // Charges: gate, bulk (with both junctions), drain (less its junction) and source
     // states, integrated into the charge currents of the gate, bulk and drain.
     Flow chargeFlows[3];  // gate, bulk, drain: each into its terminal, out at the source
+    Bsim4Charges q;
     if (s.g_storeCharges) {
-      const Bsim4Charges q = TerminalCharges(*d, v, channel, vgs, vds, vbs);
+      q = TerminalCharges(*d, v, channel, vgs, vds, vbs);
       double* qh = s.g_chargeHistory.data() + b0;
       double* ih = s.g_currentHistory.data() + b0;
       const Dual states[3] = {q.qgate, q.qbulk, q.qdrn};
@@ -324,12 +363,6 @@ MessageId LoadBsim4Devices() {
     d->ib = pol * (d->bulkTotal[0] + chargeFlows[1].i);
     d->ig = pol * chargeFlows[0].i;
     d->is = -(d->id + d->ib + d->ig);
-    if (mode == kInitSmallSignal) {
-      // Nothing is stamped in the small-signal pass; the elements are walked.
-      for (int k = 0; k < 38; ++k) StampNext(0.0);
-      continue;
-    }
-
     // The 4 x 4 block of the internal nodes: channel, substrate currents and junctions;
     // the leakage currents stamp their own elements.
     double m[4][4] = {};
@@ -345,6 +378,13 @@ MessageId LoadBsim4Devices() {
     AddFlow(gidl, Kept(d->gidl), kD, kB);
     AddFlow(gisl, Kept(d->gisl), kS, kB);
 
+    if (mode == kInitSmallSignal) {
+      // The small-signal pass keeps the conductances and capacitances for the AC load;
+      // nothing is stamped, the elements are walked.
+      StoreSmallSignal(*d, m, gidl, gisl, q);
+      for (int k = 0; k < 38; ++k) StampNext(0.0);
+      continue;
+    }
     double* rhs = s.g_rhsVector.data();
     AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
     AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);

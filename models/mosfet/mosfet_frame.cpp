@@ -33,7 +33,7 @@ constexpr MosfetRoutineRow kRows[] = {
     {MosfetFamily::Bsim3, DeviceKind::Mosfet, 8, 8, 428, kMosfetStates, SetUpStep::Bsim3Devices,
      LoadStep::Bsim3Devices, AcLoadStep::Bsim3, SetUpBsim3Devices, LoadBsim3Devices, LoadBsim3Ac, "BSIM3"},
     {MosfetFamily::Bsim4, DeviceKind::Bsim4Mosfet, 0, 0, 712, kBsim4States, SetUpStep::Bsim4Devices,
-     LoadStep::Bsim4Devices, AcLoadStep::Bsim4, SetUpBsim4Devices, LoadBsim4Devices, nullptr, "BSIM4"},
+     LoadStep::Bsim4Devices, AcLoadStep::Bsim4, SetUpBsim4Devices, LoadBsim4Devices, LoadBsim4AcDevices, "BSIM4"},
     {MosfetFamily::Ekv, DeviceKind::EkvMosfet, 0, 0, 85, kEkvStates, SetUpStep::EkvDevices, LoadStep::EkvDevices,
      AcLoadStep::Ekv, SetUpEkvDevices, LoadEkvDevices, LoadEkvAc, "EKV"},
 };

@@ -1,9 +1,11 @@
 // BSIM4 (level 14) through the program: an inverter of the 45 nm-style NMOS and PMOS of
-// tests/data/models in its DC transfer and a five-stage ring oscillator against ngspice's
+// tests/data/models in its DC transfer, a drain sweep, a common-source AC stage and a
+// five-stage ring oscillator against ngspice's
 // BSIM4 4.5, the instances the builder makes, and the modes the load does not stamp yet
 // refused by name.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "devices/bsim4_records.h"
@@ -40,6 +42,24 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
   const double theirs = test::RingPeriod(test::ReadReferenceRows("bsim4_ring_tran"), 0.5);
   ASSERT_GT(theirs, 1e-11);
   EXPECT_NEAR(ours, theirs, 1e-3 * theirs);
+}
+
+// A common-source stage in AC from 1 MHz to 1 THz: the small-signal conductances and the
+// CAPMOD 2, overlap and junction capacitances give ngspice's complex gain within 1e-4 of
+// its magnitude at every frequency (they agree to 7e-6); at 1 THz the load has rolled it
+// off to a thirtieth.
+TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunReference("bsim4_cs_ac", "/A");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  const auto reference = test::ReadReferenceRows("bsim4_cs_ac");
+  ASSERT_EQ(rows.size(), reference.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const double re = rows[i][1] - reference[i][1], im = rows[i][2] - reference[i][2];
+    EXPECT_LT(std::hypot(re, im), 1e-4 * std::hypot(reference[i][1], reference[i][2])) << "at " << rows[i][0];
+  }
+  EXPECT_LT(std::hypot(rows.back()[1], rows.back()[2]), std::hypot(rows.front()[1], rows.front()[2]) / 30.0);
 }
 
 class Bsim4Build : public test::CompiledCircuitTest {
