@@ -26,6 +26,11 @@ class CheckText {
     fatal_ = true;
     Add(format, value);
   }
+  // A fatal line made by the caller.
+  void FatalLine(const std::string& line) {
+    fatal_ = true;
+    text_ += line;
+  }
   bool fatal() const { return fatal_; }
   const std::string& text() const { return text_; }
 
@@ -164,6 +169,23 @@ MessageId CheckBsim4Instance(Bsim4Mosfet& d, const std::string& partName, const 
     notNegative(kB4Tnoia, "Warning: tnoia = %g is negative. Set to zero.\n");
     notNegative(kB4Tnoib, "Warning: tnoib = %g is negative. Set to zero.\n");
     notNegative(kB4Ntnoi, "Warning: ntnoi = %g is negative. Set to zero.\n");
+  }
+  // A parameter set the checks above let through may still leave the equations without a
+  // finite value (a surface potential of 0 or below, for instance): one fatal line names
+  // the first such value, so no NaN reaches a run.
+  const struct {
+    double value;
+    const char* name;
+  } derived[] = {{s.phi > 0.0 ? s.phi : NAN, "phi"}, {s.xdep0, "Xdep0"}, {s.vbi, "vbi"}, {s.cdep0, "cdep0"},
+                 {s.k1, "k1"}, {s.k2, "k2"}, {s.vth0, "vth0"}, {s.vfb, "vfb"}, {s.vfbzb, "vfbzb"},
+                 {s.theta0vb0, "theta0vb0"}, {s.thetaRout, "thetaRout"}, {s.litl, "litl"},
+                 {s.ldeb, "ldeb"}, {s.acde, "acde"}, {s.rds0, "rds0"}, {s.abulkCVfactor, "abulkCVfactor"}};
+  for (const auto& x : derived) {
+    if (std::isfinite(x.value)) continue;
+    char line[120];
+    std::snprintf(line, sizeof line, "Fatal: The parameters give no finite value of %s.\n", x.name);
+    c.FatalLine(line);
+    break;
   }
   if (!c.text().empty())
     ReportMessage("NF", d.header.part, "Warning(s) detected for %s in model %s\n\n%s", partName.c_str(),

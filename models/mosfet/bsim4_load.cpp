@@ -7,6 +7,7 @@
 // its slopes turned back), so one routine stamps both directions.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "core/report_message.h"
@@ -20,6 +21,7 @@
 #include "solver/newton.h"
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
+#include "solver/solver_hooks.h"
 #include "solver/stamping.h"
 
 namespace qv {
@@ -119,12 +121,18 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
 
   // Gate-induced leakage of the drain (vds, vgs, vbd) and the source (-vds, vgd, vbs).
   const Bsim4Size& s = d.size;
-  const double phi = s.vfb + s.phi;
-  const Dual dvgs(vgs, 1, 0, 0), dvds(vds, 0, 1, 0), dvbs(vbs, 0, 0, 1);
-  const Dual vgsEff = Bsim4PolyDepletion(phi, s.binned[kB4Ngate], v[kB4Coxe], dvgs);
-  const Dual vgdEff = Bsim4PolyDepletion(phi, s.binned[kB4Ngate], v[kB4Coxe], dvgs - dvds);
-  Keep(FromDual(Bsim4GateInducedLeakage(d, dvds, vgsEff, dvbs - dvds)), d.gidl);
-  Keep(FromDual(Bsim4GateInducedLeakage(d, -dvds, vgdEff, dvbs)), d.gisl);
+  const double* p = s.binned;
+  if (p[kB4Agidl] > 0.0 && p[kB4Bgidl] > 0.0 && p[kB4Cgidl] > 0.0) {
+    const double phi = s.vfb + s.phi;
+    const Dual dvgs(vgs, 1, 0, 0), dvds(vds, 0, 1, 0), dvbs(vbs, 0, 0, 1);
+    const Dual vgsEff = Bsim4PolyDepletion(phi, p[kB4Ngate], v[kB4Coxe], dvgs);
+    const Dual vgdEff = Bsim4PolyDepletion(phi, p[kB4Ngate], v[kB4Coxe], dvgs - dvds);
+    Keep(FromDual(Bsim4GateInducedLeakage(d, dvds, vgsEff, dvbs - dvds)), d.gidl);
+    Keep(FromDual(Bsim4GateInducedLeakage(d, -dvds, vgdEff, dvbs)), d.gisl);
+  } else {
+    Keep(Flow{}, d.gidl);
+    Keep(Flow{}, d.gisl);
+  }
 
   // The drain and bulk terminal totals the next iteration predicts from.
   const Flow junctionDrain{jd.current, 0.0, -jd.conductance, jd.conductance};
@@ -317,6 +325,14 @@ MessageId LoadBsim4Devices() {
 
     Bsim4Channel channel;
     Compute(*d, v, vgs, vds, vbs, o.GMIN, channel);
+    if (!std::isfinite(d->drainTotal[0]) || !std::isfinite(d->bulkTotal[0])) {
+      // A parameter set the checks let through and that gives no finite current here
+      // stops the run with the part named, rather than spreading NaN through the matrix.
+      ReportMessage("NF", d->header.part, "BSIM4: the model of %s gives no finite current at vgs = %g, vds = %g, "
+                    "vbs = %g (n-channel sense).",
+                    Hooks().partName ? std::string(Hooks().partName(&d->header)).c_str() : "", vgs, vds, vbs);
+      return kMsgAlreadyReported;
+    }
 
     // Convergence against the currents predicted from the last iteration.
     if (!(d->off && mode == kInitFix)) {

@@ -141,5 +141,32 @@ TEST_F(Bsim4ChannelGrid, SubstrateCurrentAndDrainLeakageAgainstNgspice) {
 }
 TEST_F(Bsim4ChannelGrid, PmosGridAgainstNgspice) { Compare("bsim4_pmos_dc"); }
 
+// Poly depletion acts for NGATE between 1e18 and 1e35 (cm^-3) and a gate above phi: the
+// drop Vp solves (Vgs - phi - Vp)^2 = 2 T1 Vp with T1 = q eps NGATE 1e6 / Cox^2 (up to the
+// smoothing that bounds it below 1.12 V, 2e-4 V here), and its slope is that of the law.
+TEST(Bsim4PolyGate, DepletionDropByGateDoping) {
+  const double coxe = 3.9 * 8.854214871e-12 / 1.75e-9, phi = 0.3;
+  for (double ngate : {1e24, 5e25, 1e18, 2e35}) {
+    const Dual vgs(1.2, 1, 0, 0);
+    const Dual eff = Bsim4PolyDepletion(phi, ngate, coxe, vgs);
+    if (ngate <= 1e18 || ngate >= 1e35) {
+      EXPECT_EQ(eff.v, 1.2) << ngate;
+      EXPECT_EQ(eff.dg, 1.0) << ngate;
+      continue;
+    }
+    const double t1 = 1.659774573292e-23 * ngate / (coxe * coxe);
+    const double x = 1.2 - phi;
+    const double vp = x + t1 - std::sqrt(t1 * t1 + 2.0 * x * t1);  // the root below x
+    EXPECT_NEAR(1.2 - eff.v, vp, 3e-4) << ngate;
+    EXPECT_LT(eff.v, 1.2) << ngate;
+    const double h = 1e-6;
+    const double slope = (Bsim4PolyDepletion(phi, ngate, coxe, Dual(1.2 + h)).v -
+                          Bsim4PolyDepletion(phi, ngate, coxe, Dual(1.2 - h)).v) / (2.0 * h);
+    EXPECT_NEAR(eff.dg, slope, 1e-6) << ngate;
+  }
+  // A gate at or below phi is not depleted.
+  EXPECT_EQ(Bsim4PolyDepletion(phi, 1e24, coxe, Dual(0.2)).v, 0.2);
+}
+
 }  // namespace
 }  // namespace qv

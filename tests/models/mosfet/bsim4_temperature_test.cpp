@@ -148,6 +148,18 @@ TEST_F(Bsim4Temperature, FatalChecksStopTheRun) {
   EXPECT_TRUE(ui.messages.empty()) << Reports();
 }
 
+// A doping so low that the surface potential is not positive passes the value checks but
+// leaves the equations without finite values: one fatal report names the value, and the
+// run stops (no NaN reaches the load).
+TEST_F(Bsim4Temperature, ParametersWithoutFiniteValuesStopTheRun) {
+  Give(kB4Ndep, 1.0);
+  AddInstance();
+  EXPECT_EQ(SetUpBsim4Instances(27.0), kMsgAlreadyReported);
+  ASSERT_EQ(ui.messages.size(), 1u) << Reports();
+  EXPECT_NE(ui.messages[0].text.find("Fatal: The parameters give no finite value of phi."), std::string::npos)
+      << Reports();
+}
+
 // PBS below 0.1 is set to 0.1 with its message by the first instance; the second finds 0.1.
 TEST_F(Bsim4Temperature, JunctionPotentialClampIsReportedOnce) {
   Give(kB4Pbs, 0.05);
