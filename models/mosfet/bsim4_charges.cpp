@@ -102,7 +102,7 @@ void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, c
   Dual qbulk = coxWLcen * (1.0 - abulkCV) * (0.5 * vdseffCV - a * vdseffCV / t2);
   Dual qsrc;
   if (xpart > 0.5) {
-    qsrc = -coxWLcen * (vgDP + a / 4.0 - 0.5 * a * a / t2);
+    qsrc = -coxWLcen * (0.5 * vgDP + 0.25 * a - 0.5 * a * a / t2);
   } else if (xpart < 0.5) {
     const Dual t2b = t2 / 12.0;
     const Dual t3b = 0.5 * coxWLcen / (t2b * t2b);

@@ -44,22 +44,27 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
   EXPECT_NEAR(ours, theirs, 1e-3 * theirs);
 }
 
-// A common-source stage in AC from 1 MHz to 1 THz: the small-signal conductances and the
-// CAPMOD 2, overlap and junction capacitances give ngspice's complex gain within 1e-4 of
-// its magnitude at every frequency (they agree to 7e-6); at 1 THz the load has rolled it
-// off to a thirtieth.
+// A common-source stage in AC from 1 MHz to 1 THz with each charge partition (XPART 0,
+// 0.5, 1: 40/60, 50/50, 0/100): the small-signal conductances and the CAPMOD 2, overlap
+// and junction capacitances give ngspice's complex gain within 1e-4 of its magnitude at
+// every frequency (they agree to 7e-6); at 1 THz the load has rolled it off to a
+// thirtieth.
 TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
-  test::TempHome home;
-  const test::ProgramRun run = test::RunReference("bsim4_cs_ac", "/A");
-  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const auto rows = test::ValueTableRows(run.output);
-  const auto reference = test::ReadReferenceRows("bsim4_cs_ac");
-  ASSERT_EQ(rows.size(), reference.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const double re = rows[i][1] - reference[i][1], im = rows[i][2] - reference[i][2];
-    EXPECT_LT(std::hypot(re, im), 1e-4 * std::hypot(reference[i][1], reference[i][2])) << "at " << rows[i][0];
+  for (const char* name : {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100"}) {
+    test::TempHome home;
+    const test::ProgramRun run = test::RunReference(name, "/A");
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+    const auto rows = test::ValueTableRows(run.output);
+    const auto reference = test::ReadReferenceRows(name);
+    ASSERT_EQ(rows.size(), reference.size()) << name;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const double re = rows[i][1] - reference[i][1], im = rows[i][2] - reference[i][2];
+      EXPECT_LT(std::hypot(re, im), 1e-4 * std::hypot(reference[i][1], reference[i][2]))
+          << name << " at " << rows[i][0];
+    }
+    EXPECT_LT(std::hypot(rows.back()[1], rows.back()[2]), std::hypot(rows.front()[1], rows.front()[2]) / 30.0)
+        << name;
   }
-  EXPECT_LT(std::hypot(rows.back()[1], rows.back()[2]), std::hypot(rows.front()[1], rows.front()[2]) / 30.0);
 }
 
 class Bsim4Build : public test::CompiledCircuitTest {

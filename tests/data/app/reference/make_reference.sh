@@ -161,3 +161,5 @@ run bsim4_inverter_dc "v(out)" 0
 run bsim4_ring_tran "v(1) v(3)" 1
 run bsim4_nmos_sweep_dc "i(vd) i(vb)" 0
 run bsim4_cs_ac "vr(out) vi(out)" 0
+run bsim4_cs_ac_xpart50 "vr(out) vi(out)" 0
+run bsim4_cs_ac_xpart100 "vr(out) vi(out)" 0
