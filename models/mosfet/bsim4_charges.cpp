@@ -1,4 +1,4 @@
-// The BSIM4 intrinsic charges of CAPMOD 2 (the charge-thickness model with the
+// The BSIM4 intrinsic charges of CAPMOD 1 and 2 (2: the charge-thickness model with the
 // inversion-layer centroid), the bias-dependent gate overlap charges and the junction
 // depletion charges. Written over Dual
 // with the slopes by the instance's own vgs, vds, vbs, so the capacitances are exact.
@@ -37,7 +37,9 @@ void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, c
   const double coxWL = v[kB4Coxe] * s.weffCV * s.leffCV * d.nf;
   const double xpart = v[kB4Xpart];
   const Dual vbseff = c.vbseff;
-  // CAPMOD 2: accumulation and depletion charges with the charge centroid.
+  // Accumulation and depletion charges; CAPMOD 2 with the charge centroid, CAPMOD 1 at
+  // the oxide.
+  const bool centroid = v[kB4Capmod] == 2.0;
   const Dual vgsteff = VgsteffCV(d, c);
   const double vfbzb = s.vfbzb;
   const Dual v3 = vfbzb - c.vgsEff + vbseff - kDelta3;
@@ -55,7 +57,7 @@ void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, c
   tcen = s.ldeb - 0.5 * (v3c + sqrt(v3c * v3c + 4.0 * link * s.ldeb));
   Dual ccen = kEpsSi / tcen;
   Dual coxeff = coxp * ccen / (coxp + ccen);
-  Dual coxWLcen = coxWL * coxeff / coxe;
+  Dual coxWLcen = centroid ? coxWL * coxeff / coxe : Dual(coxWL);
   const Dual qac0 = coxWLcen * (vfbeff - vfbzb);
 
   const double k1ox = s.k1ox;
@@ -79,14 +81,16 @@ void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, c
   }
   const Dual deltaPhi = vtm * log(1.0 + (2.0 * t0p + vgsteff) * vgsteff / denomi);
   const Dual t0g = vgsteff - deltaPhi - 0.001;
-  const Dual vgDP = 0.5 * (t0g + sqrt(t0g * t0g + vgsteff * 0.004));
+  const Dual vgDP = centroid ? 0.5 * (t0g + sqrt(t0g * t0g + vgsteff * 0.004)) : vgsteff;
 
-  tox += tox;
-  const Dual t0t = (vgsteff + s.vtfbphi2) / tox;
-  tcen = 1.9e-9 / (1.0 + exp(0.7 * log(t0t)));
-  ccen = kEpsSi / tcen;
-  coxeff = coxp * ccen / (coxp + ccen);
-  coxWLcen = coxWL * coxeff / coxe;
+  if (centroid) {
+    tox += tox;
+    const Dual t0t = (vgsteff + s.vtfbphi2) / tox;
+    tcen = 1.9e-9 / (1.0 + exp(0.7 * log(t0t)));
+    ccen = kEpsSi / tcen;
+    coxeff = coxp * ccen / (coxp + ccen);
+    coxWLcen = coxWL * coxeff / coxe;
+  }
 
   const Dual abulkCV = c.abulk0 * s.abulkCVfactor;
   const Dual vdsatCV = vgDP / abulkCV;
@@ -98,7 +102,9 @@ void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, c
   const Dual a = abulkCV * vdseffCV;
   const Dual t2 = 12.0 * (vgDP - 0.5 * a + 1.0e-20);
   const Dual r = a / t2;
-  Dual qgate = coxWLcen * (vgDP - a * (0.5 - r));
+  // CAPMOD 2 forms the gate charge of the channel and takes the bulk part off later;
+  // CAPMOD 1 splits the channel charge between gate and bulk here.
+  Dual qgate = centroid ? coxWLcen * (vgDP - a * (0.5 - r)) : coxWL * (vgsteff - 0.5 * vdseffCV + r * vdseffCV);
   Dual qbulk = coxWLcen * (1.0 - abulkCV) * (0.5 * vdseffCV - a * vdseffCV / t2);
   Dual qsrc;
   if (xpart > 0.5) {
@@ -109,9 +115,10 @@ void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, c
     const Dual t4b = vgDP * (2.0 * a * a / 3.0 + vgDP * (vgDP - 4.0 * a / 3.0)) - 2.0 * a * a * a / 15.0;
     qsrc = -t3b * t4b;
   } else {
-    qsrc = -0.5 * qgate;
+    qsrc = centroid ? -0.5 * qgate : -0.5 * (qgate + qbulk);
   }
-  qgate = qgate + qac0 + qsub0 - qbulk;
+  if (centroid) qgate = qgate - qbulk;
+  qgate = qgate + qac0 + qsub0;
   qbulk = qbulk - (qac0 + qsub0);
   q.qgate = qgate;
   q.qbulk = qbulk;

@@ -163,3 +163,4 @@ run bsim4_nmos_sweep_dc "i(vd) i(vb)" 0
 run bsim4_cs_ac "vr(out) vi(out)" 0
 run bsim4_cs_ac_xpart50 "vr(out) vi(out)" 0
 run bsim4_cs_ac_xpart100 "vr(out) vi(out)" 0
+run bsim4_cs_ac_capmod1 "vr(out) vi(out)" 0
