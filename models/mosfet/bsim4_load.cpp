@@ -78,7 +78,7 @@ Bsim4JunctionSide DrainSide(const Bsim4Mosfet& d, const double* v) {
 
 // The modes the load stamps so far: every block but the main one needs its own values.
 bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
-  return d.rgateMod == 0 && d.rbodyMod == 0 && d.trnqsMod == 0 && v[kB4Rdsmod] == 0.0 && v[kB4Igcmod] == 0.0 &&
+  return (d.rgateMod == 0 || d.rgateMod == 1) && d.rbodyMod == 0 && d.trnqsMod == 0 && v[kB4Rdsmod] == 0.0 && v[kB4Igcmod] == 0.0 &&
          v[kB4Igbmod] == 0.0;
 }
 
@@ -222,6 +222,8 @@ MessageId LoadBsim4AcDevices(int powerPass) {
         if (MessageId e = StampAcImaginary(w * d->acCapacitance[r][c], nodes[r], nodes[c])) return e;
       }
     if (MessageId e = StampAcConductance(d->drainConductance, d->drainNode, d->drainNodePrime)) return e;
+    if (d->rgateMod == 1)
+      if (MessageId e = StampAcConductance(d->size.grgeltd, d->gateNode, d->gateNodePrime)) return e;
     if (MessageId e = StampAcConductance(d->sourceConductance, d->sourceNode, d->sourceNodePrime)) return e;
   }
   return 0;
@@ -250,7 +252,7 @@ MessageId LoadBsim4Devices() {
     const double* v = d->header.model->working.values.data();
     if ((s.g_storeCharges && v[kB4Capmod] == 0.0) || !LoadsModes(*d, v)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (CAPMOD 0, gate and body resistance, RDSMOD and gate tunnelling modes)");
+                    "BSIM4 MOSFET (CAPMOD 0, RGATEMOD 2 and 3, body resistance, RDSMOD and gate tunnelling modes)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
@@ -398,7 +400,8 @@ MessageId LoadBsim4Devices() {
       // The small-signal pass keeps the conductances and capacitances for the AC load;
       // nothing is stamped, the elements are walked.
       StoreSmallSignal(*d, m, gidl, gisl, q);
-      for (int k = 0; k < 38; ++k) StampNext(0.0);
+      const int n = Bsim4ElementList(d->rgateMod, false, false, false, elements);
+      for (int k = 0; k < n; ++k) StampNext(0.0);
       continue;
     }
     double* rhs = s.g_rhsVector.data();
@@ -414,8 +417,16 @@ MessageId LoadBsim4Devices() {
     AddFlowRhs(rhs, chargeFlows[2], pol, vgs, vds, vbs, dp, sp);
 
     const double gdpr = d->drainConductance, gspr = d->sourceConductance;
+    // RGATEMOD 1: the gate electrode resistance between the gate and the internal gate.
+    const double gcrg = d->rgateMod == 1 ? d->size.grgeltd : 0.0;
+    if (d->rgateMod == 1) {
+      StampNext(gcrg);
+      StampNext(-gcrg);
+      StampNext(-gcrg);
+    }
     // The gate row: the gate charge (no tunnelling current).
-    for (int c : {kG, kD, kS, kB}) StampNext(m[kG][c]);
+    StampNext(m[kG][kG] + gcrg);
+    for (int c : {kD, kS, kB}) StampNext(m[kG][c]);
     const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr, m[kD][kG], m[kD][kS], m[kD][kB], -gdpr, gdpr,
                                   m[kS][kD], m[kS][kG], m[kS][kS] + gspr, -gspr, m[kS][kB], -gspr, gspr,
                                   m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};

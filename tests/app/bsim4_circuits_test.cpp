@@ -45,12 +45,14 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
 }
 
 // A common-source stage in AC from 1 MHz to 1 THz with each charge partition (XPART 0,
-// 0.5, 1: 40/60, 50/50, 0/100) and with CAPMOD 1: the small-signal conductances and the
+// 0.5, 1: 40/60, 50/50, 0/100), with CAPMOD 1 and with the gate electrode resistance of
+// RGATEMOD 1 (about 7.3 kohm: the gain at 1 THz falls to 1/2000): the small-signal conductances and the
 // intrinsic, overlap and junction capacitances give ngspice's complex gain within 1e-4 of its magnitude at
 // every frequency (they agree to 7e-6); at 1 THz the load has rolled it off to a
 // thirtieth.
 TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
-  for (const char* name : {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod1"}) {
+  for (const char* name :
+       {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod1", "bsim4_cs_ac_rgate1"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/A");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;

@@ -164,3 +164,4 @@ run bsim4_cs_ac "vr(out) vi(out)" 0
 run bsim4_cs_ac_xpart50 "vr(out) vi(out)" 0
 run bsim4_cs_ac_xpart100 "vr(out) vi(out)" 0
 run bsim4_cs_ac_capmod1 "vr(out) vi(out)" 0
+run bsim4_cs_ac_rgate1 "vr(out) vi(out)" 0
