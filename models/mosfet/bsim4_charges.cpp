@@ -1,5 +1,5 @@
-// The BSIM4 intrinsic charges of CAPMOD 1 and 2 (2: the charge-thickness model with the
-// inversion-layer centroid), the bias-dependent gate overlap charges and the junction
+// The BSIM4 intrinsic charges of CAPMOD 0 (long-channel, with VFBCV), 1 and 2 (2: the
+// charge-thickness model with the inversion-layer centroid), the bias-dependent gate overlap charges and the junction
 // depletion charges. Written over Dual
 // with the slopes by the instance's own vgs, vds, vbs, so the capacitances are exact.
 #include <cmath>
@@ -27,6 +27,57 @@ Dual VgsteffCV(const Bsim4Mosfet& d, const Bsim4Channel& c) {
   return nvt * log(1.0 + exp(x));
 }
 
+// CAPMOD 0: the long-channel charges with the flat-band voltage VFBCV, by region and
+// partition.
+void LongChannelCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, const Dual& vds, double coxWL,
+                        Bsim4Charges& q) {
+  const double xpart = d.header.model->working.values[kB4Xpart];
+  const Bsim4Size& s = d.size;
+  const double vfb = s.binned[kB4Vfbcv];
+  const Dual vth = vfb + s.phi + s.k1ox * sqrt(s.phi - c.vbseff);
+  const Dual vgst = c.vgsEff - vth;
+  const Dual arg1 = c.vgsEff - c.vbseff - vfb;
+  q.qdrn = 0.0;
+  if (arg1.v <= 0.0) {
+    q.qgate = coxWL * arg1;
+    q.qbulk = -q.qgate;
+  } else if (vgst.v <= 0.0) {
+    const double t1 = 0.5 * s.k1ox;
+    q.qgate = coxWL * s.k1ox * (sqrt(t1 * t1 + arg1) - t1);
+    q.qbulk = -q.qgate;
+  } else {
+    const Dual abulkCV = c.abulk0 * s.abulkCVfactor;
+    const Dual vdsat = vgst / abulkCV;
+    const bool saturated = xpart > 0.5 ? vdsat.v <= vds.v : vds.v >= vdsat.v;
+    if (saturated) {
+      q.qgate = coxWL * (c.vgsEff - vfb - s.phi - vdsat / 3.0);
+      const Dual t2 = -2.0 / 3.0 * coxWL * vgst;
+      q.qbulk = -(q.qgate + t2);
+      if (xpart < 0.5) q.qdrn = 0.4 * t2;
+      else if (xpart == 0.5) q.qdrn = 0.5 * t2;
+    } else {
+      const Dual alphaz = vgst / vdsat;
+      const Dual t1 = 2.0 * vdsat - vds;
+      const Dual t2 = vds / (3.0 * t1);
+      const Dual t3 = t2 * vds;
+      const Dual t4 = 0.25 * coxWL * alphaz;
+      q.qgate = coxWL * (c.vgsEff - vfb - s.phi - 0.5 * (vds - t3));
+      if (xpart > 0.5) {
+        q.qdrn = t4 * (2.0 * vds - t1 - 3.0 * t3);
+        q.qbulk = -(q.qgate + q.qdrn + t4 * (t3 - t1 - 2.0 * vds));
+      } else if (xpart < 0.5) {
+        const Dual t6 = 8.0 * vdsat * vdsat - 6.0 * vdsat * vds + 1.2 * vds * vds;
+        q.qdrn = t4 * (vds - t1 - t2 / t1 * t6);
+        q.qbulk = -(q.qgate - t4 * 2.0 * (t1 + t3));
+      } else {
+        q.qdrn = -t4 * (t1 + t3);
+        q.qbulk = -(q.qgate + q.qdrn + q.qdrn);
+      }
+    }
+  }
+  q.qsrc = -(q.qgate + q.qbulk + q.qdrn);
+}
+
 }  // namespace
 
 void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, const Dual& vds,
@@ -37,6 +88,10 @@ void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, c
   const double coxWL = v[kB4Coxe] * s.weffCV * s.leffCV * d.nf;
   const double xpart = v[kB4Xpart];
   const Dual vbseff = c.vbseff;
+  if (v[kB4Capmod] == 0.0) {
+    LongChannelCharges(d, c, vds, coxWL, q);
+    return;
+  }
   // Accumulation and depletion charges; CAPMOD 2 with the charge centroid, CAPMOD 1 at
   // the oxide.
   const bool centroid = v[kB4Capmod] == 2.0;

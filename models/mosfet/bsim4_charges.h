@@ -9,7 +9,7 @@ struct Bsim4Charges {
   Dual qgate, qbulk, qdrn, qsrc;
 };
 
-// The intrinsic charges of CAPMOD 1 or 2 in the channel's own direction (vds of that
+// The intrinsic charges by CAPMOD in the channel's own direction (vds of that
 // direction); the channel values c computed with the same slopes.
 void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, const Dual& vds, Bsim4Charges& q);
 // The gate overlap charge of one side (CAPMOD 0: the constant capacitance).

@@ -250,9 +250,9 @@ MessageId LoadBsim4Devices() {
     const int b0 = base;
     base += kBsim4States * kHistorySlots;
     const double* v = d->header.model->working.values.data();
-    if ((s.g_storeCharges && v[kB4Capmod] == 0.0) || !LoadsModes(*d, v)) {
+    if (!LoadsModes(*d, v)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (CAPMOD 0, RGATEMOD 2 and 3, body resistance, RDSMOD and gate tunnelling modes)");
+                    "BSIM4 MOSFET (RGATEMOD 2 and 3, body resistance, RDSMOD and gate tunnelling modes)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;

@@ -30,29 +30,33 @@ TEST(Bsim4Circuits, DrainSweepThroughBothDirectionsFollowsTheReference) {
   test::CompareProgramRun("bsim4_nmos_sweep_dc", "/D", 1e-5);
 }
 
-// The five-stage ring with the CAPMOD 2 charges, overlap and junction capacitances: the
-// period of the last ten cycles within 1e-3 of ngspice's (83.28 against 83.29 ps at the
-// 1 ps step; the period moves in the first order of the step, 83.56 ps at 2 ps and 83.21
-// ps at 0.5 ps, as the level-1 ring's does).
+// The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
+// capacitances: the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
+// against 83.29 ps at the 1 ps step, CAPMOD 0: 82.79 against 82.76 ps; the period moves in
+// the first order of the step, 83.56 ps at 2 ps and 83.21 ps at 0.5 ps, as the level-1
+// ring's does).
 TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
-  test::TempHome home;
-  const test::ProgramRun run = test::RunReference("bsim4_ring_tran", "/T");
-  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const double ours = test::RingPeriod(test::ValueTableRows(run.output), 0.5);
-  const double theirs = test::RingPeriod(test::ReadReferenceRows("bsim4_ring_tran"), 0.5);
-  ASSERT_GT(theirs, 1e-11);
-  EXPECT_NEAR(ours, theirs, 1e-3 * theirs);
+  for (const char* name : {"bsim4_ring_tran", "bsim4_ring_capmod0_tran"}) {
+    test::TempHome home;
+    const test::ProgramRun run = test::RunReference(name, "/T");
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+    const double ours = test::RingPeriod(test::ValueTableRows(run.output), 0.5);
+    const double theirs = test::RingPeriod(test::ReadReferenceRows(name), 0.5);
+    ASSERT_GT(theirs, 1e-11) << name;
+    EXPECT_NEAR(ours, theirs, 1e-3 * theirs) << name;
+  }
 }
 
 // A common-source stage in AC from 1 MHz to 1 THz with each charge partition (XPART 0,
-// 0.5, 1: 40/60, 50/50, 0/100), with CAPMOD 1 and with the gate electrode resistance of
+// 0.5, 1: 40/60, 50/50, 0/100), with CAPMOD 0 and 1 and with the gate electrode resistance of
 // RGATEMOD 1 (about 7.3 kohm: the gain at 1 THz falls to 1/2000): the small-signal conductances and the
 // intrinsic, overlap and junction capacitances give ngspice's complex gain within 1e-4 of its magnitude at
 // every frequency (they agree to 7e-6); at 1 THz the load has rolled it off to a
 // thirtieth.
 TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
   for (const char* name :
-       {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod1", "bsim4_cs_ac_rgate1"}) {
+       {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod0", "bsim4_cs_ac_capmod1",
+        "bsim4_cs_ac_rgate1"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/A");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
