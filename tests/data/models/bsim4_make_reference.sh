@@ -33,6 +33,7 @@ grid() {  # name, sign (1 NMOS, -1 PMOS), vectors after v(d) v(b), bulk voltages
 }
 grid bsim4_nmos_dc 1
 grid bsim4_pmos_dc -1
+grid bsim4_nmos_hot_dc 1
 # The substrate current and the gate-induced drain leakage leave the drain into the bulk:
 # the drain and bulk terminal currents at bulk bias 0 (no junction current).
 grid bsim4_nmos_leakage 1 "i(vd) i(vb)" 0

@@ -45,7 +45,7 @@ class Bsim4ChannelGrid : public ::testing::Test {
 
   // The model of the netlist (its .MODEL statement and continuation lines) and one
   // instance L=45n W=1u with its own terminals.
-  Bsim4Mosfet* Load(const std::string& netlist) {
+  Bsim4Mosfet* Load(const std::string& netlist, double temperature = 27.0) {
     model = test::NewBsim4Model();
     std::ifstream file(test::TestDataDir() / "models" / netlist);
     EXPECT_TRUE(file) << netlist;
@@ -80,13 +80,13 @@ class Bsim4ChannelGrid : public ::testing::Test {
     d->w = 1e-6;
     d->lGiven = d->wGiven = 1;
     Temperatures().nominalTemperature = 27.0;
-    EXPECT_EQ(SetUpBsim4Instances(27.0), kMsgOk);
+    EXPECT_EQ(SetUpBsim4Instances(temperature), kMsgOk);
     return d;
   }
 
   // Every row of the reference: v(g) v(d) v(b) i(vd) gm gds gmbs.
-  void Compare(const std::string& name) {
-    Bsim4Mosfet* d = Load(name + ".cir");
+  void Compare(const std::string& name, double temperature = 27.0) {
+    Bsim4Mosfet* d = Load(name + ".cir", temperature);
     const double pol = model->working.values[kB4Polarity];
     std::ifstream ref(test::TestDataDir() / "models" / (name + ".ref"));
     ASSERT_TRUE(ref) << name;
@@ -99,7 +99,9 @@ class Bsim4ChannelGrid : public ::testing::Test {
       const double expected = -pol * id;
       const std::string at = name + " vg " + std::to_string(vg) + " vd " + std::to_string(vd) + " vb " +
                              std::to_string(vb);
-      EXPECT_NEAR(out.cdrain.v, expected, kTolerance * std::fabs(expected)) << at;
+      // ngspice's drain current carries the drain junction's reverse current (its saturation
+      // current at the temperature, 1e-16 A at 27 degrees, 1e-13 A at 75).
+      EXPECT_NEAR(out.cdrain.v, expected, kTolerance * std::fabs(expected) + d->size.drainSatCurrent) << at;
       EXPECT_NEAR(out.cdrain.dg, gm, kTolerance * std::fabs(gm)) << at;
       EXPECT_NEAR(out.cdrain.dd, gds, kTolerance * std::fabs(gds)) << at;
       EXPECT_NEAR(out.cdrain.db, gmbs, kTolerance * std::fabs(gmbs)) << at;
@@ -140,6 +142,9 @@ TEST_F(Bsim4ChannelGrid, SubstrateCurrentAndDrainLeakageAgainstNgspice) {
   EXPECT_GE(substrate, 4);
 }
 TEST_F(Bsim4ChannelGrid, PmosGridAgainstNgspice) { Compare("bsim4_pmos_dc"); }
+// At 75 degrees (TNOM 27) the temperature laws of threshold, mobility, saturation velocity
+// and series resistance act.
+TEST_F(Bsim4ChannelGrid, NmosGridAtTemperatureAgainstNgspice) { Compare("bsim4_nmos_hot_dc", 75.0); }
 
 // Poly depletion acts for NGATE between 1e18 and 1e35 (cm^-3) and a gate above phi: the
 // drop Vp solves (Vgs - phi - Vp)^2 = 2 T1 Vp with T1 = q eps NGATE 1e6 / Cox^2 (up to the
