@@ -342,8 +342,10 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
     const Dual t2 = 1.0 + exp(6.0 * log(vs / (p[kB4Vtl] * s.tfactor)));
     cdrain = cdrain * exp(-1.0 / 6.0 * log(t2));
   }
-  out.cdrain = cdrain;
-  out.isub = isub;
+  // The equations give one finger's current (the widths are per finger); NF fingers are
+  // in parallel.
+  out.cdrain = cdrain * d.nf;
+  out.isub = isub * d.nf;
   out.vbseff = vbseff;
 }
 

@@ -18,9 +18,12 @@ namespace qv {
 namespace {
 
 // The transfer agrees within 1e-3 of the supply at every printed point (interpolated in
-// the reference's 12.5 mV steps on the steep part of the curve).
+// the reference's 12.5 mV steps on the steep part of the curve), with single-finger
+// devices and with transistors of two and four fingers (NF: fingers in parallel, the
+// junction geometry from the finger layout).
 TEST(Bsim4Circuits, InverterTransferFollowsTheReference) {
   test::CompareProgramRun("bsim4_inverter_dc", "/D", 1e-3);
+  test::CompareProgramRun("bsim4_inverter_nf_dc", "/D", 1e-3);
 }
 
 // One NMOS swept from drain -1 V to 1 V with bulk bias: the reversed channel, the
