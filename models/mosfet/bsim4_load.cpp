@@ -168,8 +168,9 @@ Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4C
   const Dual dvgs(vgs, 1, 0, 0), dvds(vds, 0, 1, 0), dvbs(vbs, 0, 0, 1);
   const Dual vgd = dvgs - dvds, vbd = dvbs - dvds;
   const double capmod = v[kB4Capmod];
-  const Dual qgdo = Bsim4OverlapCharge(vgd, s.cgdo, s.weffCV * p[kB4Cgdl], p[kB4Ckappad], capmod);
-  const Dual qgso = Bsim4OverlapCharge(dvgs, s.cgso, s.weffCV * p[kB4Cgsl], p[kB4Ckappas], capmod);
+  // The overlap charges of one finger's width, times the fingers.
+  const Dual qgdo = d.nf * Bsim4OverlapCharge(vgd, s.cgdo, s.weffCV * p[kB4Cgdl], p[kB4Ckappad], capmod);
+  const Dual qgso = d.nf * Bsim4OverlapCharge(dvgs, s.cgso, s.weffCV * p[kB4Cgsl], p[kB4Ckappas], capmod);
   const Dual qgb = s.cgbo * (dvgs - dvbs);
   const double widthCJ = s.weffCJ * d.nf;
   const double czs[3] = {v[kB4CjsTemp] * s.aseff, v[kB4CjswsTemp] * s.pseff, v[kB4CjswgsTemp] * widthCJ};

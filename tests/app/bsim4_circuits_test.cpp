@@ -34,12 +34,12 @@ TEST(Bsim4Circuits, DrainSweepThroughBothDirectionsFollowsTheReference) {
 }
 
 // The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
-// capacitances: the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
+// capacitances, and with devices of two and four fingers (80.01 against 80.01 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
 // against 83.29 ps at the 1 ps step, CAPMOD 0: 82.79 against 82.76 ps; the period moves in
 // the first order of the step, 83.56 ps at 2 ps and 83.21 ps at 0.5 ps, as the level-1
 // ring's does).
 TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
-  for (const char* name : {"bsim4_ring_tran", "bsim4_ring_capmod0_tran"}) {
+  for (const char* name : {"bsim4_ring_tran", "bsim4_ring_capmod0_tran", "bsim4_ring_nf_tran"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/T");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
