@@ -205,6 +205,8 @@ struct Bsim4Mosfet {
   // The small-signal pass: conductances and capacitances between the internal nodes D',
   // G', S', B' (rows and columns in that order) for the AC load.
   double acConductance[4][4], acCapacitance[4][4];
+  // With the body network: the junction conductances and capacitances, source and drain.
+  double acJunction[4];
   // Voltages: present (this iteration), previous and earlier accepted points.
   double vbd, vdbd;
   Bsim4Voltages present, previous, earlier;

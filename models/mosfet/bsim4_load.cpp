@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "core/report_message.h"
@@ -78,16 +79,17 @@ Bsim4JunctionSide DrainSide(const Bsim4Mosfet& d, const double* v) {
 
 // The modes the load stamps so far: every block but the main one needs its own values.
 bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
-  return (d.rgateMod == 0 || d.rgateMod == 1) && d.rbodyMod == 0 && d.trnqsMod == 0 && v[kB4Rdsmod] == 0.0 && v[kB4Igcmod] == 0.0 &&
+  return (d.rgateMod == 0 || d.rgateMod == 1) && d.trnqsMod == 0 && v[kB4Rdsmod] == 0.0 && v[kB4Igcmod] == 0.0 &&
          v[kB4Igbmod] == 0.0;
 }
 
 // Computes every current at the (limited) voltages of the instance's orientation.
-void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs, double gmin, Bsim4Channel& c) {
+void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs, double vjs, double vjd,
+             double gmin, Bsim4Channel& c) {
   const double vbd = vbs - vds, vgd = vgs - vds;
   const int diomod = static_cast<int>(v[kB4Diomod]);
-  const Bsim4JunctionCurrent js = Bsim4Junction(SourceSide(d, v), diomod, vbs, gmin);
-  const Bsim4JunctionCurrent jd = Bsim4Junction(DrainSide(d, v), diomod, vbd, gmin);
+  const Bsim4JunctionCurrent js = Bsim4Junction(SourceSide(d, v), diomod, vjs, gmin);
+  const Bsim4JunctionCurrent jd = Bsim4Junction(DrainSide(d, v), diomod, vjd, gmin);
   d.cbs = js.current;
   d.gbs = js.conductance;
   d.cbd = jd.current;
@@ -134,13 +136,11 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
     Keep(Flow{}, d.gisl);
   }
 
-  // The drain and bulk terminal totals the next iteration predicts from.
-  const Flow junctionDrain{jd.current, 0.0, -jd.conductance, jd.conductance};
-  const Flow junctionSource{js.current, 0.0, 0.0, js.conductance};
-  const Flow drain = Sum(Sum(Sum(Kept(d.channel), Kept(d.substrateDrain)), Kept(d.gidl)), Negated(junctionDrain));
-  Keep(drain, d.drainTotal);
+  // The drain and bulk terminal totals the next iteration predicts from, without the
+  // junctions (their currents follow their own voltages).
+  Keep(Sum(Sum(Kept(d.channel), Kept(d.substrateDrain)), Kept(d.gidl)), d.drainTotal);
   const Flow leak = Sum(Sum(Kept(d.substrateDrain), Kept(d.substrateSource)), Sum(Kept(d.gidl), Kept(d.gisl)));
-  Keep(Sum(Sum(junctionDrain, junctionSource), Negated(leak)), d.bulkTotal);
+  Keep(Negated(leak), d.bulkTotal);
 }
 
 double Predicted(const double (&total)[4], double dvgs, double dvds, double dvbs) {
@@ -154,11 +154,27 @@ bool Converged(double predicted, double present, bool strict) {
   return strict ? diff < tol : diff <= tol;
 }
 
+// The depletion charge of the source or drain junction at its voltage.
+Dual JunctionDepletionCharge(const Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
+  const Bsim4Size& s = d.size;
+  const double widthCJ = s.weffCJ * d.nf;
+  if (source) {
+    const double cz[3] = {v[kB4CjsTemp] * s.aseff, v[kB4CjswsTemp] * s.pseff, v[kB4CjswgsTemp] * widthCJ};
+    const double pb[3] = {v[kB4PhiBs], v[kB4PhiBsws], v[kB4PhiBswgs]};
+    const double mj[3] = {v[kB4Mjs], v[kB4Mjsws], v[kB4Mjswgs]};
+    return Bsim4JunctionCharge(vj, cz, pb, mj);
+  }
+  const double cz[3] = {v[kB4CjdTemp] * s.adeff, v[kB4CjswdTemp] * s.pdeff, v[kB4CjswgdTemp] * widthCJ};
+  const double pb[3] = {v[kB4PhiBd], v[kB4PhiBswd], v[kB4PhiBswgd]};
+  const double mj[3] = {v[kB4Mjd], v[kB4Mjswd], v[kB4Mjswgd]};
+  return Bsim4JunctionCharge(vj, cz, pb, mj);
+}
+
 // The charges of the four terminals (intrinsic, overlap and junction parts) in the
 // states' grouping: gate; bulk with both junctions; drain less its junction; source less
 // its junction.
 Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4Channel& c, double vgs, double vds,
-                             double vbs) {
+                             double vbs, bool junctions) {
   const bool normal = d.mode >= 0;
   Bsim4Charges q;
   ComputeBsim4IntrinsicCharges(d, c, normal ? Dual(vds, 0, 1, 0) : Dual(-vds, 0, -1, 0), q);
@@ -172,15 +188,8 @@ Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4C
   const Dual qgdo = d.nf * Bsim4OverlapCharge(vgd, s.cgdo, s.weffCV * p[kB4Cgdl], p[kB4Ckappad], capmod);
   const Dual qgso = d.nf * Bsim4OverlapCharge(dvgs, s.cgso, s.weffCV * p[kB4Cgsl], p[kB4Ckappas], capmod);
   const Dual qgb = s.cgbo * (dvgs - dvbs);
-  const double widthCJ = s.weffCJ * d.nf;
-  const double czs[3] = {v[kB4CjsTemp] * s.aseff, v[kB4CjswsTemp] * s.pseff, v[kB4CjswgsTemp] * widthCJ};
-  const double pbs[3] = {v[kB4PhiBs], v[kB4PhiBsws], v[kB4PhiBswgs]};
-  const double mjs[3] = {v[kB4Mjs], v[kB4Mjsws], v[kB4Mjswgs]};
-  const double czd[3] = {v[kB4CjdTemp] * s.adeff, v[kB4CjswdTemp] * s.pdeff, v[kB4CjswgdTemp] * widthCJ};
-  const double pbd[3] = {v[kB4PhiBd], v[kB4PhiBswd], v[kB4PhiBswgd]};
-  const double mjd[3] = {v[kB4Mjd], v[kB4Mjswd], v[kB4Mjswgd]};
-  const Dual qbs = Bsim4JunctionCharge(dvbs, czs, pbs, mjs);
-  const Dual qbd = Bsim4JunctionCharge(vbd, czd, pbd, mjd);
+  const Dual qbs = junctions ? JunctionDepletionCharge(d, v, true, dvbs) : Dual(0.0);
+  const Dual qbd = junctions ? JunctionDepletionCharge(d, v, false, vbd) : Dual(0.0);
   Bsim4Charges t;
   t.qgate = q.qgate + qgdo + qgso + qgb;
   t.qbulk = q.qbulk - qgb + qbs + qbd;
@@ -225,6 +234,28 @@ MessageId LoadBsim4AcDevices(int powerPass) {
     if (MessageId e = StampAcConductance(d->drainConductance, d->drainNode, d->drainNodePrime)) return e;
     if (d->rgateMod == 1)
       if (MessageId e = StampAcConductance(d->size.grgeltd, d->gateNode, d->gateNodePrime)) return e;
+    if (d->rbodyMod != 0) {
+      // The junctions between the body nodes and the source and drain, and the five body
+      // resistances.
+      const Bsim4Size& z = d->size;
+      const int sb = d->sourceBulkNode, db = d->drainBulkNode, bp = d->bulkNodePrime, b = d->bulkNode;
+      const struct {
+        double g, c;
+        int a, b;
+      } branches[] = {{d->acJunction[0], d->acJunction[2], sb, d->sourceNodePrime},
+                      {d->acJunction[1], d->acJunction[3], db, d->drainNodePrime},
+                      {z.grbps, 0.0, bp, sb},
+                      {z.grbpd, 0.0, bp, db},
+                      {z.grbpb, 0.0, bp, b},
+                      {z.grbsb, 0.0, sb, b},
+                      {z.grbdb, 0.0, db, b}};
+      for (const auto& br : branches) {
+        if (MessageId e = StampAcConductance(br.g, br.a, br.b)) return e;
+        for (const auto& [r, c, sign] : {std::tuple{br.a, br.a, 1.0}, std::tuple{br.b, br.b, 1.0},
+                                         std::tuple{br.a, br.b, -1.0}, std::tuple{br.b, br.a, -1.0}})
+          if (MessageId e = StampAcImaginary(sign * w * br.c, r, c)) return e;
+      }
+    }
     if (MessageId e = StampAcConductance(d->sourceConductance, d->sourceNode, d->sourceNodePrime)) return e;
   }
   return 0;
@@ -253,24 +284,31 @@ MessageId LoadBsim4Devices() {
     const double* v = d->header.model->working.values.data();
     if (!LoadsModes(*d, v)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (RGATEMOD 2 and 3, body resistance, RDSMOD and gate tunnelling modes)");
+                    "BSIM4 MOSFET (RGATEMOD 2 and 3, RDSMOD and gate tunnelling modes)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
     const int dp = d->drainNodePrime, gp = d->gateNodePrime, sp = d->sourceNodePrime, bp = d->bulkNodePrime;
+    const bool body = d->rbodyMod != 0;
+    const int db = d->drainBulkNode, sb = d->sourceBulkNode;
     Bsim4Voltages& present = d->present;
 
-    // Terminal voltages by the initialisation mode.
-    double vds = 0.0, vgs = 0.0, vbs = 0.0;
+    // Terminal voltages by the initialisation mode (vdbs, vsbs: the drain-body and
+    // source-body nodes against the source, equal to vbs without the body network).
+    double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0;
     bool fromSolution = false;
     if (mode == kInitSmallSignal) {
       vds = present.vds;
       vgs = present.vgs;
       vbs = present.vbs;
+      vdbs = present.vdbs;
+      vsbs = present.vsbs;
     } else if (mode == kInitFirstTimePoint) {
       vds = d->previous.vds;
       vgs = d->previous.vgs;
       vbs = d->previous.vbs;
+      vdbs = d->previous.vdbs;
+      vsbs = d->previous.vsbs;
     } else if (mode == kInitJunction && !d->off) {
       vds = pol * d->icVds;
       vgs = pol * d->icVgs;
@@ -281,6 +319,7 @@ MessageId LoadBsim4Devices() {
         vgs = pol * d->size.vth0 + 0.1;
         vbs = 0.0;
       }
+      vdbs = vsbs = vbs;
     } else if ((mode == kInitJunction || mode == kInitFix) && d->off) {
       // All zero.
     } else if (mode == kInitPredict) {
@@ -290,19 +329,27 @@ MessageId LoadBsim4Devices() {
       vds = a * d->previous.vds - x * d->earlier.vds;
       vgs = a * d->previous.vgs - x * d->earlier.vgs;
       vbs = a * d->previous.vbs - x * d->earlier.vbs;
+      vdbs = a * d->previous.vdbs - x * d->earlier.vdbs;
+      vsbs = a * d->previous.vsbs - x * d->earlier.vsbs;
       fromSolution = true;
     } else {
       const double* x = s.g_solution.data();
       vds = pol * (x[dp] - x[sp]);
       vgs = pol * (x[gp] - x[sp]);
       vbs = pol * (x[bp] - x[sp]);
+      vdbs = pol * (x[db] - x[sp]);
+      vsbs = pol * (x[sb] - x[sp]);
       fromSolution = true;
     }
+    if (!body) vdbs = vsbs = vbs;
 
     // Limiting against the stored voltages.
     const double dvgs = vgs - present.vgs, dvds = vds - present.vds, dvbs = vbs - present.vbs;
-    const double cdhat = Predicted(d->drainTotal, dvgs, dvds, dvbs);
-    const double cbhat = Predicted(d->bulkTotal, dvgs, dvds, dvbs);
+    // The junctions' predicted currents follow their own voltages.
+    const double junctionDrainHat = d->cbd + d->gbd * ((vdbs - vds) - d->vdbd);
+    const double junctionSourceHat = d->cbs + d->gbs * (vsbs - present.vsbs);
+    const double cdhat = Predicted(d->drainTotal, dvgs, dvds, dvbs) - junctionDrainHat;
+    const double cbhat = Predicted(d->bulkTotal, dvgs, dvds, dvbs) + junctionDrainHat + junctionSourceHat;
     bool check = true;
     if (fromSolution) {
       double vgd = vgs - vds;
@@ -324,11 +371,27 @@ MessageId LoadBsim4Devices() {
         vbs = vbd + vds;
       }
       check = limited != 0;
+      if (body) {
+        // The body junctions: their limiting decides the flag alone.
+        int limitedDrain = 0, limitedSource = 0;
+        if (vds >= 0.0) {
+          vdbs = LimitJunctionVoltage(vdbs, present.vdbs, vt, vcrit, &limitedDrain);
+          vsbs = LimitJunctionVoltage(vsbs, present.vsbs, vt, vcrit, &limitedSource);
+        } else {
+          vdbs = LimitJunctionVoltage(vdbs - vds, d->vdbd, vt, vcrit, &limitedDrain) + vds;
+          vsbs = LimitJunctionVoltage(vsbs - vds, present.vsbs - present.vds, vt, vcrit, &limitedSource) + vds;
+        }
+        check = limitedDrain != 0 || limitedSource != 0;
+      } else {
+        vdbs = vsbs = vbs;
+      }
     }
 
     Bsim4Channel channel;
-    Compute(*d, v, vgs, vds, vbs, o.GMIN, channel);
-    if (!std::isfinite(d->drainTotal[0]) || !std::isfinite(d->bulkTotal[0])) {
+    const double vjs = vsbs, vjd = vdbs - vds;
+    Compute(*d, v, vgs, vds, vbs, vjs, vjd, o.GMIN, channel);
+    const double drainNew = d->drainTotal[0] - d->cbd, bulkNew = d->bulkTotal[0] + d->cbd + d->cbs;
+    if (!std::isfinite(drainNew) || !std::isfinite(bulkNew)) {
       // A parameter set the checks let through and that gives no finite current here
       // stops the run with the part named, rather than spreading NaN through the matrix.
       ReportMessage("NF", d->header.part, "BSIM4: the model of %s gives no finite current at vgs = %g, vds = %g, "
@@ -339,25 +402,27 @@ MessageId LoadBsim4Devices() {
 
     // Convergence against the currents predicted from the last iteration.
     if (!(d->off && mode == kInitFix)) {
-      if (check || !Converged(cdhat, d->drainTotal[0], true) || !Converged(cbhat, d->bulkTotal[0], false))
+      if (check || !Converged(cdhat, drainNew, true) || !Converged(cbhat, bulkNew, false))
         ++s.g_nonConvergedCount;
     }
     present.vds = vds;
     present.vgs = vgs;
     present.vbs = vbs;
     present.vges = present.vgms = vgs;
-    present.vdbs = present.vsbs = vbs;
+    present.vdbs = vdbs;
+    present.vsbs = vsbs;
     present.vdes = vds;
     present.vses = 0.0;
     d->vbd = vbs - vds;
-    d->vdbd = d->vbd;
+    d->vdbd = vjd;
 
     // Charges: gate, bulk (with both junctions), drain (less its junction) and source
     // states, integrated into the charge currents of the gate, bulk and drain.
     Flow chargeFlows[3];  // gate, bulk, drain: each into its terminal, out at the source
+    double junctionChargeCurrent[2] = {0.0, 0.0}, junctionCapacitance[2] = {0.0, 0.0};  // source, drain
     Bsim4Charges q;
     if (s.g_storeCharges) {
-      q = TerminalCharges(*d, v, channel, vgs, vds, vbs);
+      q = TerminalCharges(*d, v, channel, vgs, vds, vbs, !body);
       double* qh = s.g_chargeHistory.data() + b0;
       double* ih = s.g_currentHistory.data() + b0;
       const Dual states[3] = {q.qgate, q.qbulk, q.qdrn};
@@ -366,20 +431,46 @@ MessageId LoadBsim4Devices() {
       qh[8 * kHistorySlots] = q.qsrc.v;
       if (mode == kInitFirstTimePoint)
         for (int k : kStates) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
+      // With the body network the junction charges have states of their own (5 source,
+      // 6 drain) between the body nodes and the source and drain; the drain and source
+      // states hold their terminals' charges less the junction's.
+      Dual qbs = 0.0, qbd = 0.0;
+      if (body) {
+        qbs = JunctionDepletionCharge(*d, v, true, Dual(vjs, 1, 0, 0));
+        qbd = JunctionDepletionCharge(*d, v, false, Dual(vjd, 1, 0, 0));
+        junctionCapacitance[0] = qbs.dg;
+        junctionCapacitance[1] = qbd.dg;
+        qh[2 * kHistorySlots] -= qbd.v;
+        qh[8 * kHistorySlots] -= qbs.v;
+        qh[5 * kHistorySlots] = qbs.v;
+        qh[6 * kHistorySlots] = qbd.v;
+        if (mode == kInitFirstTimePoint) {
+          qh[2 * kHistorySlots + 1] = qh[2 * kHistorySlots];
+          for (int k : {5, 6}) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
+        }
+      }
       if (mode != kInitSmallSignal) {
         for (int k : kStates) IntegrateState(b0 + k * kHistorySlots);
+        if (body)
+          for (int k : {5, 6}) IntegrateState(b0 + k * kHistorySlots);
         for (int k = 0; k < 3; ++k)
           chargeFlows[k] = {ih[kStates[k] * kHistorySlots], ag0 * states[k].dg, ag0 * states[k].dd,
                             ag0 * states[k].db};
+        if (body) {
+          // The drain state's current less the drain junction's is the intrinsic drain's.
+          junctionChargeCurrent[0] = ih[5 * kHistorySlots];
+          junctionChargeCurrent[1] = ih[6 * kHistorySlots];
+          chargeFlows[2].i += junctionChargeCurrent[1];
+        }
         if (mode == kInitFirstTimePoint)
-          for (int k : kStates)
+          for (int k : {0, 1, 2, 5, 6})
             for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
       }
     }
 
     // Outputs: the terminal currents with the charge currents.
-    d->id = pol * (d->drainTotal[0] + chargeFlows[2].i);
-    d->ib = pol * (d->bulkTotal[0] + chargeFlows[1].i);
+    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1]);
+    d->ib = pol * (bulkNew + chargeFlows[1].i + junctionChargeCurrent[0] + junctionChargeCurrent[1]);
     d->ig = pol * chargeFlows[0].i;
     d->is = -(d->id + d->ib + d->ig);
     // The 4 x 4 block of the internal nodes: channel, substrate currents and junctions;
@@ -388,8 +479,21 @@ MessageId LoadBsim4Devices() {
     AddFlow(m, Kept(d->channel), kD, kS);
     AddFlow(m, Kept(d->substrateDrain), kD, kB);
     AddFlow(m, Kept(d->substrateSource), kS, kB);
-    AddFlow(m, Flow{d->cbs, 0.0, 0.0, d->gbs}, kB, kS);
-    AddFlow(m, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, kB, kD);
+    // The junctions: between the bulk and the source and drain, or with the body network
+    // between the body nodes and them (the body block holds the other entries).
+    const double agJ = mode == kInitSmallSignal ? 0.0 : ag0;
+    const double gjs = d->gbs + agJ * junctionCapacitance[0], gjd = d->gbd + agJ * junctionCapacitance[1];
+    d->acJunction[0] = d->gbs;
+    d->acJunction[1] = d->gbd;
+    d->acJunction[2] = junctionCapacitance[0];
+    d->acJunction[3] = junctionCapacitance[1];
+    if (!body) {
+      AddFlow(m, Flow{d->cbs, 0.0, 0.0, d->gbs}, kB, kS);
+      AddFlow(m, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, kB, kD);
+    } else if (mode != kInitSmallSignal) {
+      m[kS][kS] += gjs;
+      m[kD][kD] += gjd;
+    }
     AddFlow(m, chargeFlows[0], kG, kS);
     AddFlow(m, chargeFlows[1], kB, kS);
     AddFlow(m, chargeFlows[2], kD, kS);
@@ -401,7 +505,7 @@ MessageId LoadBsim4Devices() {
       // The small-signal pass keeps the conductances and capacitances for the AC load;
       // nothing is stamped, the elements are walked.
       StoreSmallSignal(*d, m, gidl, gisl, q);
-      const int n = Bsim4ElementList(d->rgateMod, false, false, false, elements);
+      const int n = Bsim4ElementList(d->rgateMod, false, body, false, elements);
       for (int k = 0; k < n; ++k) StampNext(0.0);
       continue;
     }
@@ -411,8 +515,19 @@ MessageId LoadBsim4Devices() {
     AddFlowRhs(rhs, Kept(d->substrateSource), pol, vgs, vds, vbs, sp, bp);
     AddFlowRhs(rhs, Kept(d->gidl), pol, vgs, vds, vbs, dp, bp);
     AddFlowRhs(rhs, Kept(d->gisl), pol, vgs, vds, vbs, sp, bp);
-    AddFlowRhs(rhs, Flow{d->cbs, 0.0, 0.0, d->gbs}, pol, vgs, vds, vbs, bp, sp);
-    AddFlowRhs(rhs, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, pol, vgs, vds, vbs, bp, dp);
+    if (!body) {
+      AddFlowRhs(rhs, Flow{d->cbs, 0.0, 0.0, d->gbs}, pol, vgs, vds, vbs, bp, sp);
+      AddFlowRhs(rhs, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, pol, vgs, vds, vbs, bp, dp);
+    } else {
+      // Each junction (current and charge current) from its body node into the source
+      // or drain, linearized in its own voltage.
+      const double eqs = pol * (d->cbs + junctionChargeCurrent[0] - gjs * vjs);
+      const double eqd = pol * (d->cbd + junctionChargeCurrent[1] - gjd * vjd);
+      rhs[sb] -= eqs;
+      rhs[sp] += eqs;
+      rhs[db] -= eqd;
+      rhs[dp] += eqd;
+    }
     AddFlowRhs(rhs, chargeFlows[0], pol, vgs, vds, vbs, gp, sp);
     AddFlowRhs(rhs, chargeFlows[1], pol, vgs, vds, vbs, bp, sp);
     AddFlowRhs(rhs, chargeFlows[2], pol, vgs, vds, vbs, dp, sp);
@@ -436,6 +551,13 @@ MessageId LoadBsim4Devices() {
       for (int c : {kD, kG, kS, kB}) StampNext(gidl[r][c]);
     for (int r : {kS, kB})
       for (int c : {kD, kG, kS, kB}) StampNext(gisl[r][c]);
+    if (body) {
+      const Bsim4Size& z = d->size;
+      const double body[18] = {-gjd, -gjs, -gjd, gjd + z.grbpd + z.grbdb, -z.grbpd, -z.grbdb, -z.grbpd, -z.grbpb,
+                               -z.grbps, z.grbpd + z.grbps + z.grbpb, -gjs, -z.grbps, -z.grbsb,
+                               gjs + z.grbps + z.grbsb, -z.grbdb, -z.grbpb, -z.grbsb, z.grbsb + z.grbdb + z.grbpb};
+      for (double x : body) StampNext(x);
+    }
   }
   return 0;
 }

@@ -31,15 +31,20 @@ TEST(Bsim4Circuits, InverterTransferFollowsTheReference) {
 // leakage in the drain and bulk currents, within 1e-5 of the largest (they agree to 1e-6).
 TEST(Bsim4Circuits, DrainSweepThroughBothDirectionsFollowsTheReference) {
   test::CompareProgramRun("bsim4_nmos_sweep_dc", "/D", 1e-5);
+  // The same through the body network (RBODYMOD 1): the forward-biased drain junction's
+  // current crosses the body resistances (4.8 mA become 2.7 mA at the sweep's start).
+  test::CompareProgramRun("bsim4_nmos_sweep_rbody_dc", "/D", 1e-5);
 }
 
 // The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
-// capacitances, and with devices of two and four fingers (80.01 against 80.01 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
+// capacitances, with devices of two and four fingers (80.01 against 80.01 ps) and with the
+// body network (83.28 against 83.30 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
 // against 83.29 ps at the 1 ps step, CAPMOD 0: 82.79 against 82.76 ps; the period moves in
 // the first order of the step, 83.56 ps at 2 ps and 83.21 ps at 0.5 ps, as the level-1
 // ring's does).
 TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
-  for (const char* name : {"bsim4_ring_tran", "bsim4_ring_capmod0_tran", "bsim4_ring_nf_tran"}) {
+  for (const char* name :
+       {"bsim4_ring_tran", "bsim4_ring_capmod0_tran", "bsim4_ring_nf_tran", "bsim4_ring_rbody_tran"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/T");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
@@ -52,14 +57,15 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
 
 // A common-source stage in AC from 1 MHz to 1 THz with each charge partition (XPART 0,
 // 0.5, 1: 40/60, 50/50, 0/100), with CAPMOD 0 and 1 and with the gate electrode resistance of
-// RGATEMOD 1 (about 7.3 kohm: the gain at 1 THz falls to 1/2000): the small-signal conductances and the
+// RGATEMOD 1 (about 7.3 kohm: the gain at 1 THz falls to 1/2000) and with the body network
+// of RBODYMOD 1: the small-signal conductances and the
 // intrinsic, overlap and junction capacitances give ngspice's complex gain within 1e-4 of its magnitude at
 // every frequency (they agree to 7e-6); at 1 THz the load has rolled it off to a
 // thirtieth.
 TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
   for (const char* name :
        {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod0", "bsim4_cs_ac_capmod1",
-        "bsim4_cs_ac_rgate1"}) {
+        "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rbody"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/A");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;

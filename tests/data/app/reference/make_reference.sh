@@ -169,3 +169,6 @@ run bsim4_cs_ac_capmod0 "vr(out) vi(out)" 0
 run bsim4_ring_capmod0_tran "v(1) v(3)" 1
 run bsim4_inverter_nf_dc "v(out)" 0
 run bsim4_ring_nf_tran "v(1) v(3)" 1
+run bsim4_nmos_sweep_rbody_dc "i(vd) i(vb)" 0
+run bsim4_cs_ac_rbody "vr(out) vi(out)" 0
+run bsim4_ring_rbody_tran "v(1) v(3)" 1
