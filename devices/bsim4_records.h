@@ -207,6 +207,9 @@ struct Bsim4Mosfet {
   double acConductance[4][4], acCapacitance[4][4];
   // With the body network: the junction conductances and capacitances, source and drain.
   double acJunction[4];
+  // With RDSMOD 1: the bias-dependent source and drain resistances' conductances between
+  // D', G', S', B', D, S (rows and columns in that order).
+  double acExternal[6][6];
   // Voltages: present (this iteration), previous and earlier accepted points.
   double vbd, vdbd;
   Bsim4Voltages present, previous, earlier;

@@ -77,9 +77,48 @@ Bsim4JunctionSide DrainSide(const Bsim4Mosfet& d, const double* v) {
           s.dslpFwd, s.vjdmRev, s.ivjdmRev, s.dslpRev};
 }
 
+// The conductance of the bias-dependent external resistance of one side (RDSMOD 1): the
+// diffusion conductance in series with rmin + r0 f(vgx, vbx), vgx and vbx the gate and bulk
+// voltages against that side.
+Dual ExternalConductance(const Bsim4Mosfet& d, double diffusion, double rmin, double r0, const Dual& vgx,
+                         const Dual& vbx) {
+  const double* p = d.size.binned;
+  const Dual t0 = vgx - d.size.vfbsd;
+  const Dual vgEff = 0.5 * (t0 + sqrt(t0 * t0 + 1.0e-4));
+  const Dual t2 = 1.0 / (1.0 + p[kB4Prwg] * vgEff) - p[kB4Prwb] * vbx;
+  const Dual r = rmin + 0.5 * r0 * (t2 + sqrt(t2 * t2 + 0.01));
+  return diffusion / (1.0 + diffusion * r);
+}
+
+// The six nodes of the external resistances: D', G', S', B', D, S.
+enum Outer { kOD, kOG, kOS, kOB, kOExtD, kOExtS };
+
+// A resistor current from an external node to its internal node, g(v) x (external -
+// internal), into the 6 x 6 block and the right-hand side.
+void AddExternalResistor(double (&m6)[6][6], double* rhs, const Dual& g, double across, double pol,
+                         const double (&relative)[6], int external, int internal, const int (&nodes)[6]) {
+  double col[6] = {};
+  col[kOD] = across * g.dd;
+  col[kOG] = across * g.dg;
+  col[kOB] = across * g.db;
+  col[kOS] = -across * (g.dg + g.dd + g.db);
+  col[external] += g.v;
+  col[internal] -= g.v;
+  double eq = g.v * across;
+  for (int c = 0; c < 6; ++c) {
+    m6[external][c] += col[c];
+    m6[internal][c] -= col[c];
+    eq -= col[c] * relative[c];
+  }
+  if (!rhs) return;
+  eq *= pol;
+  rhs[nodes[external]] -= eq;
+  rhs[nodes[internal]] += eq;
+}
+
 // The modes the load stamps so far: every block but the main one needs its own values.
 bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
-  return (d.rgateMod == 0 || d.rgateMod == 1) && d.trnqsMod == 0 && v[kB4Rdsmod] == 0.0 && v[kB4Igcmod] == 0.0 &&
+  return (d.rgateMod == 0 || d.rgateMod == 1) && d.trnqsMod == 0 && v[kB4Igcmod] == 0.0 &&
          v[kB4Igbmod] == 0.0;
 }
 
@@ -231,7 +270,17 @@ MessageId LoadBsim4AcDevices(int powerPass) {
         if (MessageId e = StampAcReal(d->acConductance[r][c], nodes[r], nodes[c])) return e;
         if (MessageId e = StampAcImaginary(w * d->acCapacitance[r][c], nodes[r], nodes[c])) return e;
       }
-    if (MessageId e = StampAcConductance(d->drainConductance, d->drainNode, d->drainNodePrime)) return e;
+    const bool rds = d->header.model->working.values[kB4Rdsmod] != 0.0;
+    if (rds) {
+      const int outer[6] = {d->drainNodePrime, d->gateNodePrime, d->sourceNodePrime, d->bulkNodePrime, d->drainNode,
+                            d->sourceNode};
+      for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c)
+          if (MessageId e = StampAcReal(d->acExternal[r][c], outer[r], outer[c])) return e;
+    } else {
+      if (MessageId e = StampAcConductance(d->drainConductance, d->drainNode, d->drainNodePrime)) return e;
+      if (MessageId e = StampAcConductance(d->sourceConductance, d->sourceNode, d->sourceNodePrime)) return e;
+    }
     if (d->rgateMod == 1)
       if (MessageId e = StampAcConductance(d->size.grgeltd, d->gateNode, d->gateNodePrime)) return e;
     if (d->rbodyMod != 0) {
@@ -256,7 +305,6 @@ MessageId LoadBsim4AcDevices(int powerPass) {
           if (MessageId e = StampAcImaginary(sign * w * br.c, r, c)) return e;
       }
     }
-    if (MessageId e = StampAcConductance(d->sourceConductance, d->sourceNode, d->sourceNodePrime)) return e;
   }
   return 0;
 }
@@ -284,7 +332,7 @@ MessageId LoadBsim4Devices() {
     const double* v = d->header.model->working.values.data();
     if (!LoadsModes(*d, v)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (RGATEMOD 2 and 3, RDSMOD and gate tunnelling modes)");
+                    "BSIM4 MOSFET (RGATEMOD 2 and 3, TRNQSMOD and gate tunnelling modes)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
@@ -295,7 +343,8 @@ MessageId LoadBsim4Devices() {
 
     // Terminal voltages by the initialisation mode (vdbs, vsbs: the drain-body and
     // source-body nodes against the source, equal to vbs without the body network).
-    double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0;
+    double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0, vdes = 0.0, vses = 0.0;
+    const bool rds = v[kB4Rdsmod] != 0.0;
     bool fromSolution = false;
     if (mode == kInitSmallSignal) {
       vds = present.vds;
@@ -303,12 +352,16 @@ MessageId LoadBsim4Devices() {
       vbs = present.vbs;
       vdbs = present.vdbs;
       vsbs = present.vsbs;
+      vdes = present.vdes;
+      vses = present.vses;
     } else if (mode == kInitFirstTimePoint) {
       vds = d->previous.vds;
       vgs = d->previous.vgs;
       vbs = d->previous.vbs;
       vdbs = d->previous.vdbs;
       vsbs = d->previous.vsbs;
+      vdes = d->previous.vdes;
+      vses = d->previous.vses;
     } else if (mode == kInitJunction && !d->off) {
       vds = pol * d->icVds;
       vgs = pol * d->icVgs;
@@ -320,6 +373,8 @@ MessageId LoadBsim4Devices() {
         vbs = 0.0;
       }
       vdbs = vsbs = vbs;
+      vdes = vds > 0.0 ? vds + 0.01 : vds < 0.0 ? vds - 0.01 : 0.0;
+      vses = vds > 0.0 ? -0.01 : vds < 0.0 ? 0.01 : 0.0;
     } else if ((mode == kInitJunction || mode == kInitFix) && d->off) {
       // All zero.
     } else if (mode == kInitPredict) {
@@ -331,6 +386,8 @@ MessageId LoadBsim4Devices() {
       vbs = a * d->previous.vbs - x * d->earlier.vbs;
       vdbs = a * d->previous.vdbs - x * d->earlier.vdbs;
       vsbs = a * d->previous.vsbs - x * d->earlier.vsbs;
+      vdes = a * d->previous.vdes - x * d->earlier.vdes;
+      vses = a * d->previous.vses - x * d->earlier.vses;
       fromSolution = true;
     } else {
       const double* x = s.g_solution.data();
@@ -339,7 +396,13 @@ MessageId LoadBsim4Devices() {
       vbs = pol * (x[bp] - x[sp]);
       vdbs = pol * (x[db] - x[sp]);
       vsbs = pol * (x[sb] - x[sp]);
+      vdes = pol * (x[d->drainNode] - x[sp]);
+      vses = pol * (x[d->sourceNode] - x[sp]);
       fromSolution = true;
+    }
+    if (!rds) {
+      vdes = vds;
+      vses = 0.0;
     }
     if (!body) vdbs = vsbs = vbs;
 
@@ -371,6 +434,15 @@ MessageId LoadBsim4Devices() {
         vbs = vbd + vds;
       }
       check = limited != 0;
+      if (rds) {
+        if (present.vds >= 0.0) {
+          vdes = LimitDrainSourceVoltage(vdes, present.vdes);
+          vses = -LimitDrainSourceVoltage(-vses, -present.vses);
+        } else {
+          vdes = -LimitDrainSourceVoltage(-vdes, -present.vdes);
+          vses = LimitDrainSourceVoltage(vses, present.vses);
+        }
+      }
       if (body) {
         // The body junctions: their limiting decides the flag alone.
         int limitedDrain = 0, limitedSource = 0;
@@ -411,8 +483,8 @@ MessageId LoadBsim4Devices() {
     present.vges = present.vgms = vgs;
     present.vdbs = vdbs;
     present.vsbs = vsbs;
-    present.vdes = vds;
-    present.vses = 0.0;
+    present.vdes = vdes;
+    present.vses = vses;
     d->vbd = vbs - vds;
     d->vdbd = vjd;
 
@@ -501,14 +573,33 @@ MessageId LoadBsim4Devices() {
     AddFlow(gidl, Kept(d->gidl), kD, kB);
     AddFlow(gisl, Kept(d->gisl), kS, kB);
 
+    const bool small = mode == kInitSmallSignal;
+    // RDSMOD 1: the bias-dependent source and drain resistances between the terminals and
+    // the internal source and drain.
+    double m6[6][6] = {};
+    if (rds) {
+      const Bsim4Size& z = d->size;
+      const double relative[6] = {vds, vgs, 0.0, vbs, vdes, vses};
+      const int nodes[6] = {dp, gp, sp, bp, d->drainNode, d->sourceNode};
+      const Dual gd = ExternalConductance(*d, d->drainConductance, z.rdwmin, z.rd0, Dual(vgs - vds, 1, -1, 0),
+                                          Dual(vbs - vds, 0, -1, 1));
+      const Dual gs =
+          ExternalConductance(*d, d->sourceConductance, z.rswmin, z.rs0, Dual(vgs, 1, 0, 0), Dual(vbs, 0, 0, 1));
+      AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gd, vdes - vds, pol, relative, kOExtD, kOD, nodes);
+      AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gs, vses, pol, relative, kOExtS, kOS, nodes);
+    }
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c) d->acExternal[r][c] = m6[r][c];
     if (mode == kInitSmallSignal) {
       // The small-signal pass keeps the conductances and capacitances for the AC load;
       // nothing is stamped, the elements are walked.
       StoreSmallSignal(*d, m, gidl, gisl, q);
-      const int n = Bsim4ElementList(d->rgateMod, false, body, false, elements);
+      const int n = Bsim4ElementList(d->rgateMod, rds, body, d->trnqsMod == 1, elements);
       for (int k = 0; k < n; ++k) StampNext(0.0);
       continue;
     }
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c];
     double* rhs = s.g_rhsVector.data();
     AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
     AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
@@ -532,7 +623,7 @@ MessageId LoadBsim4Devices() {
     AddFlowRhs(rhs, chargeFlows[1], pol, vgs, vds, vbs, bp, sp);
     AddFlowRhs(rhs, chargeFlows[2], pol, vgs, vds, vbs, dp, sp);
 
-    const double gdpr = d->drainConductance, gspr = d->sourceConductance;
+    const double gdpr = rds ? 0.0 : d->drainConductance, gspr = rds ? 0.0 : d->sourceConductance;
     // RGATEMOD 1: the gate electrode resistance between the gate and the internal gate.
     const double gcrg = d->rgateMod == 1 ? d->size.grgeltd : 0.0;
     if (d->rgateMod == 1) {
@@ -543,9 +634,14 @@ MessageId LoadBsim4Devices() {
     // The gate row: the gate charge (no tunnelling current).
     StampNext(m[kG][kG] + gcrg);
     for (int c : {kD, kS, kB}) StampNext(m[kG][c]);
-    const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr, m[kD][kG], m[kD][kS], m[kD][kB], -gdpr, gdpr,
-                                  m[kS][kD], m[kS][kG], m[kS][kS] + gspr, -gspr, m[kS][kB], -gspr, gspr,
-                                  m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};
+    if (rds) {
+      for (int c : {kOG, kOS, kOB}) StampNext(m6[kOExtD][c]);
+      for (int c : {kOD, kOG, kOB}) StampNext(m6[kOExtS][c]);
+    }
+    const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr + m6[kOD][kOExtD], m[kD][kG], m[kD][kS], m[kD][kB],
+                                  -gdpr + m6[kOExtD][kOD], gdpr + m6[kOExtD][kOExtD], m[kS][kD], m[kS][kG],
+                                  m[kS][kS] + gspr, -gspr + m6[kOS][kOExtS], m[kS][kB], -gspr + m6[kOExtS][kOS],
+                                  gspr + m6[kOExtS][kOExtS], m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};
     for (double x : mainBlock) StampNext(x);
     for (int r : {kD, kB})
       for (int c : {kD, kG, kS, kB}) StampNext(gidl[r][c]);

@@ -34,6 +34,9 @@ TEST(Bsim4Circuits, DrainSweepThroughBothDirectionsFollowsTheReference) {
   // The same through the body network (RBODYMOD 1): the forward-biased drain junction's
   // current crosses the body resistances (4.8 mA become 2.7 mA at the sweep's start).
   test::CompareProgramRun("bsim4_nmos_sweep_rbody_dc", "/D", 1e-5);
+  // With the bias-dependent source and drain resistances of RDSMOD 1 (agreeing to 2e-5 of
+  // the bulk current's largest value).
+  test::CompareProgramRun("bsim4_nmos_sweep_rds_dc", "/D", 1e-4);
 }
 
 // The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
@@ -58,14 +61,14 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
 // A common-source stage in AC from 1 MHz to 1 THz with each charge partition (XPART 0,
 // 0.5, 1: 40/60, 50/50, 0/100), with CAPMOD 0 and 1 and with the gate electrode resistance of
 // RGATEMOD 1 (about 7.3 kohm: the gain at 1 THz falls to 1/2000) and with the body network
-// of RBODYMOD 1: the small-signal conductances and the
+// of RBODYMOD 1 or the resistances of RDSMOD 1: the small-signal conductances and the
 // intrinsic, overlap and junction capacitances give ngspice's complex gain within 1e-4 of its magnitude at
-// every frequency (they agree to 7e-6); at 1 THz the load has rolled it off to a
+// every frequency (they agree to 1e-5); at 1 THz the load has rolled it off to a
 // thirtieth.
 TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
   for (const char* name :
        {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod0", "bsim4_cs_ac_capmod1",
-        "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rbody"}) {
+        "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rbody", "bsim4_cs_ac_rds"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/A");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
@@ -129,7 +132,7 @@ TEST_F(Bsim4Build, InstancesTakeTheirValuesNodesAndModes) {
 TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
   test::TempHome home;
   const std::string netlist =
-      "refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 RDSMOD=1)\n"
+      "refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 RGATEMOD=2)\n"
       ".DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";
   const test::ProgramRun run = test::RunProgramOnText(home.path(), "refused.ckt", netlist, "/D");
   const std::string all = run.output + run.messages;
