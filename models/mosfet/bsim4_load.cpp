@@ -118,8 +118,8 @@ void AddExternalResistor(double (&m6)[6][6], double* rhs, const Dual& g, double 
 
 // The modes the load stamps so far: every block but the main one needs its own values.
 bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
-  return (d.rgateMod == 0 || d.rgateMod == 1) && d.trnqsMod == 0 && v[kB4Igcmod] == 0.0 &&
-         v[kB4Igbmod] == 0.0;
+  return (d.rgateMod == 0 || d.rgateMod == 1) && d.trnqsMod == 0 && d.acnqsMod == 0 &&
+         v[kB4Igcmod] == 0.0 && v[kB4Igbmod] == 0.0;
 }
 
 // Computes every current at the (limited) voltages of the instance's orientation.
@@ -332,7 +332,7 @@ MessageId LoadBsim4Devices() {
     const double* v = d->header.model->working.values.data();
     if (!LoadsModes(*d, v)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (RGATEMOD 2 and 3, TRNQSMOD and gate tunnelling modes)");
+                    "BSIM4 MOSFET (RGATEMOD 2 and 3, TRNQSMOD, ACNQSMOD and gate tunnelling modes)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;

@@ -130,14 +130,15 @@ TEST_F(Bsim4Build, InstancesTakeTheirValuesNodesAndModes) {
 
 // A mode whose stamps are not built yet stops the run with one message naming the part.
 TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
-  test::TempHome home;
-  const std::string netlist =
-      "refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 RGATEMOD=2)\n"
-      ".DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";
-  const test::ProgramRun run = test::RunProgramOnText(home.path(), "refused.ckt", netlist, "/D");
-  const std::string all = run.output + run.messages;
-  EXPECT_NE(all.find("can not be simulated yet"), std::string::npos) << all;
-  EXPECT_NE(all.find("M1"), std::string::npos) << all;
+  for (const char* modes : {"RGATEMOD=2", "RGATEMOD=3", "TRNQSMOD=1", "ACNQSMOD=1", "IGCMOD=1", "IGBMOD=1"}) {
+    test::TempHome home;
+    const std::string netlist = std::string("refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 ") +
+                                modes + ")\n.DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "refused.ckt", netlist, "/D");
+    const std::string all = run.output + run.messages;
+    EXPECT_NE(all.find("can not be simulated yet"), std::string::npos) << modes << all;
+    EXPECT_NE(all.find("M1"), std::string::npos) << modes << all;
+  }
 }
 
 }  // namespace
