@@ -210,6 +210,8 @@ struct Bsim4Mosfet {
   // With RDSMOD 1: the bias-dependent source and drain resistances' conductances between
   // D', G', S', B', D, S (rows and columns in that order).
   double acExternal[6][6];
+  // With RGATEMOD 2: the gate resistance current's slopes by G, G', D', S', B'.
+  double acGate[5];
   // Voltages: present (this iteration), previous and earlier accepted points.
   double vbd, vdbd;
   Bsim4Voltages present, previous, earlier;

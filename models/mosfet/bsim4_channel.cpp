@@ -335,6 +335,8 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
 
   const Dual ids = idsa * (1.0 + diffVds / vascbe);
   Dual cdrain = ids * vdseff;
+  out.beta = beta;
+  out.idsPerVolt = ids;
 
   // Source-end velocity limit.
   if (given[kB4Vtl] && v[kB4Vtl] > 0.0) {

@@ -9,6 +9,7 @@ namespace qv {
 struct Bsim4Channel {
   Dual cdrain, isub;          // drain current, substrate current
   Dual vgsEff, vgsteff, vbseff, vdseff, abulk, abulk0, ueff, rds, vth, n;
+  Dual beta, idsPerVolt;  // ueff Coxeff W / L, and the drain current over Vdseff (one finger)
   double von = 0.0, vdsat = 0.0;
 };
 

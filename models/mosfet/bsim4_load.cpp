@@ -118,7 +118,7 @@ void AddExternalResistor(double (&m6)[6][6], double* rhs, const Dual& g, double 
 
 // The modes the load stamps so far: every block but the main one needs its own values.
 bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
-  return (d.rgateMod == 0 || d.rgateMod == 1) && d.trnqsMod == 0 && d.acnqsMod == 0 &&
+  return d.rgateMod >= 0 && d.rgateMod <= 2 && d.trnqsMod == 0 && d.acnqsMod == 0 &&
          v[kB4Igcmod] == 0.0 && v[kB4Igbmod] == 0.0;
 }
 
@@ -283,6 +283,14 @@ MessageId LoadBsim4AcDevices(int powerPass) {
     }
     if (d->rgateMod == 1)
       if (MessageId e = StampAcConductance(d->size.grgeltd, d->gateNode, d->gateNodePrime)) return e;
+    if (d->rgateMod == 2) {
+      const int gateNodes[5] = {d->gateNode, d->gateNodePrime, d->drainNodePrime, d->sourceNodePrime,
+                                d->bulkNodePrime};
+      for (int c = 0; c < 5; ++c) {
+        if (MessageId e = StampAcReal(d->acGate[c], d->gateNode, gateNodes[c])) return e;
+        if (MessageId e = StampAcReal(-d->acGate[c], d->gateNodePrime, gateNodes[c])) return e;
+      }
+    }
     if (d->rbodyMod != 0) {
       // The junctions between the body nodes and the source and drain, and the five body
       // resistances.
@@ -332,7 +340,7 @@ MessageId LoadBsim4Devices() {
     const double* v = d->header.model->working.values.data();
     if (!LoadsModes(*d, v)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (RGATEMOD 2 and 3, TRNQSMOD, ACNQSMOD and gate tunnelling modes)");
+                    "BSIM4 MOSFET (RGATEMOD 3, TRNQSMOD, ACNQSMOD and gate tunnelling modes)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
@@ -343,7 +351,7 @@ MessageId LoadBsim4Devices() {
 
     // Terminal voltages by the initialisation mode (vdbs, vsbs: the drain-body and
     // source-body nodes against the source, equal to vbs without the body network).
-    double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0, vdes = 0.0, vses = 0.0;
+    double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0, vdes = 0.0, vses = 0.0, vges = 0.0;
     const bool rds = v[kB4Rdsmod] != 0.0;
     bool fromSolution = false;
     if (mode == kInitSmallSignal) {
@@ -354,6 +362,7 @@ MessageId LoadBsim4Devices() {
       vsbs = present.vsbs;
       vdes = present.vdes;
       vses = present.vses;
+      vges = present.vges;
     } else if (mode == kInitFirstTimePoint) {
       vds = d->previous.vds;
       vgs = d->previous.vgs;
@@ -362,6 +371,7 @@ MessageId LoadBsim4Devices() {
       vsbs = d->previous.vsbs;
       vdes = d->previous.vdes;
       vses = d->previous.vses;
+      vges = d->previous.vges;
     } else if (mode == kInitJunction && !d->off) {
       vds = pol * d->icVds;
       vgs = pol * d->icVgs;
@@ -375,6 +385,7 @@ MessageId LoadBsim4Devices() {
       vdbs = vsbs = vbs;
       vdes = vds > 0.0 ? vds + 0.01 : vds < 0.0 ? vds - 0.01 : 0.0;
       vses = vds > 0.0 ? -0.01 : vds < 0.0 ? 0.01 : 0.0;
+      vges = vgs;
     } else if ((mode == kInitJunction || mode == kInitFix) && d->off) {
       // All zero.
     } else if (mode == kInitPredict) {
@@ -388,6 +399,7 @@ MessageId LoadBsim4Devices() {
       vsbs = a * d->previous.vsbs - x * d->earlier.vsbs;
       vdes = a * d->previous.vdes - x * d->earlier.vdes;
       vses = a * d->previous.vses - x * d->earlier.vses;
+      vges = a * d->previous.vges - x * d->earlier.vges;
       fromSolution = true;
     } else {
       const double* x = s.g_solution.data();
@@ -398,8 +410,10 @@ MessageId LoadBsim4Devices() {
       vsbs = pol * (x[sb] - x[sp]);
       vdes = pol * (x[d->drainNode] - x[sp]);
       vses = pol * (x[d->sourceNode] - x[sp]);
+      vges = pol * (x[d->gateNode] - x[sp]);
       fromSolution = true;
     }
+    if (d->rgateMod != 2) vges = vgs;
     if (!rds) {
       vdes = vds;
       vses = 0.0;
@@ -434,6 +448,7 @@ MessageId LoadBsim4Devices() {
         vbs = vbd + vds;
       }
       check = limited != 0;
+      if (d->rgateMod == 2) vges = LimitFetVoltage(vges, present.vges, d->von);
       if (rds) {
         if (present.vds >= 0.0) {
           vdes = LimitDrainSourceVoltage(vdes, present.vdes);
@@ -480,7 +495,8 @@ MessageId LoadBsim4Devices() {
     present.vds = vds;
     present.vgs = vgs;
     present.vbs = vbs;
-    present.vges = present.vgms = vgs;
+    present.vges = vges;
+    present.vgms = vgs;
     present.vdbs = vdbs;
     present.vsbs = vsbs;
     present.vdes = vdes;
@@ -574,6 +590,28 @@ MessageId LoadBsim4Devices() {
     AddFlow(gisl, Kept(d->gisl), kS, kB);
 
     const bool small = mode == kInitSmallSignal;
+    // RGATEMOD 2: the bias-dependent gate resistance (the intrinsic input conductance in
+    // series with the electrode's), its current g(v) (vges - vgs) from G to G'.
+    double gateRow[5] = {};  // slopes by G, G', D', S', B'
+    if (d->rgateMod == 2) {
+      const double vtm = v[kB4Vtm], xrcrg1 = d->size.binned[kB4Xrcrg1], xrcrg2 = d->size.binned[kB4Xrcrg2];
+      const Dual intrinsic = d->nf * xrcrg1 * (xrcrg2 * vtm * channel.beta + channel.idsPerVolt);
+      const double ge = d->size.grgeltd;
+      const Dual g = ge * intrinsic / (ge + intrinsic);
+      const double across = vges - vgs;
+      gateRow[0] = g.v;
+      gateRow[1] = -g.v + across * g.dg;
+      gateRow[2] = across * g.dd;
+      gateRow[3] = -across * (g.dg + g.dd + g.db);
+      gateRow[4] = across * g.db;
+      if (!small) {
+        const double eq = pol * (g.v * across - (gateRow[0] * vges + gateRow[1] * vgs + gateRow[2] * vds +
+                                                  gateRow[4] * vbs));
+        s.g_rhsVector[d->gateNode] -= eq;
+        s.g_rhsVector[gp] += eq;
+      }
+    }
+    for (int k = 0; k < 5; ++k) d->acGate[k] = gateRow[k];
     // RDSMOD 1: the bias-dependent source and drain resistances between the terminals and
     // the internal source and drain.
     double m6[6][6] = {};
@@ -630,10 +668,16 @@ MessageId LoadBsim4Devices() {
       StampNext(gcrg);
       StampNext(-gcrg);
       StampNext(-gcrg);
+    } else if (d->rgateMod == 2) {
+      for (double x : gateRow) StampNext(x);  // (G,G), (G,G'), (G,D'), (G,S'), (G,B')
+      StampNext(-gateRow[0]);                 // (G',G)
     }
-    // The gate row: the gate charge (no tunnelling current).
-    StampNext(m[kG][kG] + gcrg);
-    for (int c : {kD, kS, kB}) StampNext(m[kG][c]);
+    // The gate row: the gate charge (no tunnelling current), less the gate resistance
+    // current's slopes with RGATEMOD 2.
+    StampNext(m[kG][kG] + gcrg - gateRow[1]);
+    StampNext(m[kG][kD] - gateRow[2]);
+    StampNext(m[kG][kS] - gateRow[3]);
+    StampNext(m[kG][kB] - gateRow[4]);
     if (rds) {
       for (int c : {kOG, kOS, kOB}) StampNext(m6[kOExtD][c]);
       for (int c : {kOD, kOG, kOB}) StampNext(m6[kOExtS][c]);
