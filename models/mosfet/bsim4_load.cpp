@@ -492,15 +492,7 @@ MessageId LoadBsim4Devices() {
       if (check || !Converged(cdhat, drainNew, true) || !Converged(cbhat, bulkNew, false))
         ++s.g_nonConvergedCount;
     }
-    present.vds = vds;
-    present.vgs = vgs;
-    present.vbs = vbs;
-    present.vges = vges;
-    present.vgms = vgs;
-    present.vdbs = vdbs;
-    present.vsbs = vsbs;
-    present.vdes = vdes;
-    present.vses = vses;
+    present = {vds, vgs, vbs, vges, vgs, vdbs, vsbs, vses, vdes, 0.0};
     d->vbd = vbs - vds;
     d->vdbd = vjd;
 
