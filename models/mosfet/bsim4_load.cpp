@@ -257,6 +257,25 @@ void StoreSmallSignal(Bsim4Mosfet& d, const double (&m)[4][4], const double (&gi
     d.acCapacitance[kS][c] = -(d.acCapacitance[kG][c] + d.acCapacitance[kD][c] + d.acCapacitance[kB][c]);
 }
 
+// The dissipated power (channel and substrate current across vds, the junctions, the
+// diffusion resistances of RDSMOD 0) and the power into the charges (each terminal's
+// charge current times its voltage to the source) into the totals; over the limit the
+// instance is marked.
+void StorePower(Bsim4Mosfet& d, double vgs, double vds, double vbs, double vjs, double vjd, double iqg, double iqb,
+                double iqd) {
+  DeviceInstance& h = d.header;
+  if (h.flagsA) h.deviceCurrent.real = d.id;
+  if (!h.flagsB) return;
+  const bool rds = d.header.model->working.values[kB4Rdsmod] != 0.0;
+  double pd = std::fabs(vds * (d.cd + d.csub)) + std::fabs(vjd * d.cbd) + std::fabs(vjs * d.cbs);
+  if (!rds && d.drainConductance != 0.0) pd += d.id * d.id / d.drainConductance;
+  if (!rds && d.sourceConductance != 0.0) pd += d.is * d.is / d.sourceConductance;
+  h.dissipatedPower.real = pd;
+  h.storedPower.real = vgs * iqg + vbs * iqb + vds * iqd;
+  if (pd > h.powerLimit) h.region = 4;
+  AddMosfetPowerTotals(h);
+}
+
 }  // namespace
 
 MessageId LoadBsim4AcDevices(int powerPass) {
@@ -553,6 +572,7 @@ MessageId LoadBsim4Devices() {
     d->ib = pol * (bulkNew + chargeFlows[1].i + junctionChargeCurrent[0] + junctionChargeCurrent[1]);
     d->ig = pol * chargeFlows[0].i;
     d->is = -(d->id + d->ib + d->ig);
+    StorePower(*d, vgs, vds, vbs, vjs, vjd, chargeFlows[0].i, chargeFlows[1].i, chargeFlows[2].i);
     // The 4 x 4 block of the internal nodes: channel, substrate currents and junctions;
     // the leakage currents stamp their own elements.
     double m[4][4] = {};

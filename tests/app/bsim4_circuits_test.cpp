@@ -131,6 +131,28 @@ TEST_F(Bsim4Build, InstancesTakeTheirValuesNodesAndModes) {
       << Messages();
 }
 
+// The dissipated power of an instance that an output reads: the channel current across vds
+// (the junctions add their reverse currents, the model has no series resistance), no
+// stored power in DC, and the over-limit mark above the power limit only.
+TEST_F(Bsim4Build, DissipatedPowerAndItsLimit) {
+  ASSERT_EQ(CompileText("p\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 N4 L=1U W=10U\n.MODEL N4 NMOS(LEVEL=14)\n.END\n"),
+            kMsgOk)
+      << Messages();
+  Bsim4Mosfet& d = Device(0);
+  d.header.flagsA = d.header.flagsB = 1;
+  d.header.powerLimit = 1e9;
+  d.header.region = 0;
+  ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
+  const double pd = d.header.dissipatedPower.real;
+  EXPECT_GT(d.id, 1e-5);
+  EXPECT_NEAR(pd, 1.0 * d.id, 1e-9 * pd);
+  EXPECT_EQ(d.header.storedPower.real, 0.0);
+  EXPECT_NE(d.header.region, 4);
+  d.header.powerLimit = 0.5 * pd;
+  ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
+  EXPECT_EQ(d.header.region, 4);
+}
+
 // A mode whose stamps are not built yet stops the run with one message naming the part.
 TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
   for (const char* modes : {"RGATEMOD=3", "TRNQSMOD=1", "ACNQSMOD=1", "IGCMOD=1", "IGBMOD=1"}) {
