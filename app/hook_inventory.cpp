@@ -300,7 +300,6 @@ constexpr const char* kStepping[] = {
     "SetAnalysisNumberFlagHook",
     "DcSweepHookTable().findParameter"};
 constexpr const char* kSemiconductors[] = {
-    "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
 // The calculations without windows poll nothing of a main frame and push a test current
 // instead of compiling a test source in.

@@ -54,6 +54,9 @@ MessageId LoadBsim4Devices();
 // An accepted time point: the earlier voltages take the previous ones, the previous the
 // present ones.
 void AcceptBsim4Point();
+// Which of the states past the first three take part in the time-step control: the
+// junction charges (5, 6) of the body network.
+unsigned Bsim4TestedStates(const DeviceInstance* instance);
 // The AC load: the small-signal conductances and capacitances of the operating point
 // (powerPass 1, the AC currents and powers, is not built yet and leaves them 0).
 MessageId LoadBsim4AcDevices(int powerPass);

@@ -721,4 +721,10 @@ void AcceptBsim4Point() {
   }
 }
 
+unsigned Bsim4TestedStates(const DeviceInstance* instance) {
+  const auto* d = reinterpret_cast<const Bsim4Mosfet*>(instance);
+  // The junction charge states of the body network.
+  return d->rbodyMod != 0 ? (1u << 5) | (1u << 6) : 0u;
+}
+
 }  // namespace qv

@@ -27,6 +27,7 @@ void InstallMosfetDevices() {
   IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoints;
   IntegrationHookTable().acceptEkvHistory = AcceptEkvPoint;
   IntegrationHookTable().acceptBsim4History = AcceptBsim4Point;
+  IntegrationHookTable().bsim4TestedStates = Bsim4TestedStates;
   RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
   RegisterDeviceTemperatureStep(SetUpBsim12Instances);
   RegisterDeviceTemperatureStep(SetUpBsim3Instances);

@@ -95,5 +95,14 @@ TEST(Bsim4Elements, SetUpAllocatesOneHandlePerElement) {
   ResetAllState();
 }
 
+// The time-step control tests the gate, bulk and drain states always, and the junction
+// charge states 5 and 6 only where the body network gives them.
+TEST(Bsim4Elements, StatesOfTheTimeStepControl) {
+  Bsim4Mosfet d{};
+  EXPECT_EQ(Bsim4TestedStates(&d.header), 0u);
+  d.rbodyMod = 1;
+  EXPECT_EQ(Bsim4TestedStates(&d.header), (1u << 5) | (1u << 6));
+}
+
 }  // namespace
 }  // namespace qv
