@@ -305,8 +305,7 @@ constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"}
 constexpr const char* kRunTimeDependentValues[] = {"ModelDocument::hooks.markRunTimeDependent",
                                                    "SetAnalysisNumberFlagHook"};
 constexpr const char* kSemiconductors[] = {
-    "IntegrationHookTable().bsim4TestedStates",
-    "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
+    "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
 // The Transfer Function dialog measures the output impedance by pushing a test current
 // into the solved circuit (app/transfer_function); a test source compiled in waits for a
 // compile made on a dialog's request (CompileDocument::ServesDialog), which none makes.

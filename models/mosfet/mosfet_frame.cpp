@@ -9,6 +9,7 @@
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim12.h"
 #include "models/mosfet/bsim3.h"
+#include "models/mosfet/bsim4.h"
 #include "models/mosfet/ekv.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "models/semiconductor_devices.h"
@@ -17,8 +18,8 @@ namespace qv {
 
 namespace {
 
-// Levels 1-3 keep their polarity in value 60, BSIM1 in 98, BSIM2 in 158, BSIM3 in 428,
-// EKV in 85. A family without routines (BSIM4 for now): the compiler refuses its parts.
+// Levels 1-3 keep their polarity in value 60, BSIM1 in 98, BSIM2 in 158, BSIM3 in 428, BSIM4 in 712,
+// EKV in 85. A family without its load: the compiler refuses its parts.
 // BSIM1 and BSIM2 stamp their AC admittances from the levels 1-3 AC routine (one routine
 // per list).
 constexpr MosfetRoutineRow kRows[] = {
@@ -31,8 +32,8 @@ constexpr MosfetRoutineRow kRows[] = {
      LoadStep::Bsim12Devices, AcLoadStep::Mosfets, nullptr, nullptr, nullptr, "BSIM2"},
     {MosfetFamily::Bsim3, DeviceKind::Mosfet, 8, 8, 428, kMosfetStates, SetUpStep::Bsim3Devices,
      LoadStep::Bsim3Devices, AcLoadStep::Bsim3, SetUpBsim3Devices, LoadBsim3Devices, LoadBsim3Ac, "BSIM3"},
-    {MosfetFamily::Bsim4, DeviceKind::Bsim4Mosfet, 0, 0, -1, kBsim4States, SetUpStep::Bsim4Devices,
-     LoadStep::Bsim4Devices, AcLoadStep::Bsim4, nullptr, nullptr, nullptr, "BSIM4"},
+    {MosfetFamily::Bsim4, DeviceKind::Bsim4Mosfet, 0, 0, 712, kBsim4States, SetUpStep::Bsim4Devices,
+     LoadStep::Bsim4Devices, AcLoadStep::Bsim4, SetUpBsim4Devices, LoadBsim4Devices, LoadBsim4AcDevices, "BSIM4"},
     {MosfetFamily::Ekv, DeviceKind::EkvMosfet, 0, 0, 85, kEkvStates, SetUpStep::EkvDevices, LoadStep::EkvDevices,
      AcLoadStep::Ekv, SetUpEkvDevices, LoadEkvDevices, LoadEkvAc, "EKV"},
 };

@@ -2,6 +2,7 @@
 
 #include "models/mosfet/bsim12.h"
 #include "models/mosfet/bsim3.h"
+#include "models/mosfet/bsim4.h"
 #include "models/mosfet/ekv.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "models/mosfet/mosfet_level123.h"
@@ -25,9 +26,12 @@ void InstallMosfetDevices() {
   RegisterMosfetRoutines();
   IntegrationHookTable().acceptMosfetHistory = AcceptMosfetPoints;
   IntegrationHookTable().acceptEkvHistory = AcceptEkvPoint;
+  IntegrationHookTable().acceptBsim4History = AcceptBsim4Point;
+  IntegrationHookTable().bsim4TestedStates = Bsim4TestedStates;
   RegisterDeviceTemperatureStep(SetUpMosfetInstanceTemperatures);
   RegisterDeviceTemperatureStep(SetUpBsim12Instances);
   RegisterDeviceTemperatureStep(SetUpBsim3Instances);
+  RegisterDeviceTemperatureStep(SetUpBsim4Instances);
   RegisterDeviceTemperatureStep(SetUpEkvInstances);
   // Set after the junction semiconductors' installation: the MOSFET codes, then theirs.
   Hooks().nonConvergenceValues = MosfetNonConvergenceValues;

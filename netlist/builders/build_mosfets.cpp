@@ -181,6 +181,8 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   }
   if (!model) return error;
   if (model->type == kModelEkvN || model->type == kModelEkvP) return BuildEkvMosfet(part, model, text);
+  if ((model->type == kModelBsim4N || model->type == kModelBsim4P) && MosfetLevelLoads(DeviceKind::Bsim4Mosfet, 0))
+    return BuildBsim4Mosfet(part, model, text);
   const bool bsim3 = model->type == kModelBsim3N || model->type == kModelBsim3P;
   const double level = bsim3 ? 8.0 : std::trunc(ModelParameter(model, kMLevel, 1.0));
   const int base = BaseModelType(model->type);

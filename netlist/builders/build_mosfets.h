@@ -47,6 +47,13 @@ struct EkvMosfet;
 MessageId ScanEkvValue(const CircuitElement* part, EkvMosfet& device, const std::string& text);
 MessageId BuildEkvMosfet(CircuitElement& part, ModelInstance* model, const std::string& text);
 
+// The BSIM4 builder: the Bsim4Mosfet instance of a part whose model is of the BSIM4 types,
+// its VALUE text scanned with the given mark of every value, then the model check with its
+// defaults, modes, internal nodes and warnings.
+struct Bsim4Mosfet;
+MessageId ScanBsim4Value(const CircuitElement* part, Bsim4Mosfet& device, const std::string& text);
+MessageId BuildBsim4Mosfet(CircuitElement& part, ModelInstance* model, const std::string& text);
+
 // The builder of the NMOS and PMOS electrical types.
 MessageId BuildMosfet(CircuitElement& part, int electricalType, const std::string& value);
 

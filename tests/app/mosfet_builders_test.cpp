@@ -118,7 +118,7 @@ TEST_F(MosfetBuildTest, PartsTakeTheTypeOfTheirModel) {
 }
 
 TEST_F(MosfetBuildTest, LevelsWithoutTheirLawAreRefusedByName) {
-  EXPECT_EQ(Build("M1 D G 0 0 B4\n", ".MODEL B4 NMOS(LEVEL=14)"), kMsgAlreadyReported);
+  EXPECT_EQ(Build("M1 D G 0 0 B2\n", ".MODEL B2 NMOS(LEVEL=5)"), kMsgAlreadyReported);
   EXPECT_NE(Messages().find("can not be simulated yet"), std::string::npos) << Messages();
 }
 

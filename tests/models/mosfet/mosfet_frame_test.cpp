@@ -24,7 +24,7 @@ TEST(MosfetFrame, RowsServeKindsAndLevels) {
       {DeviceKind::Mosfet, 5, MosfetFamily::Bsim2, 158, false},
       {DeviceKind::Mosfet, 8, MosfetFamily::Bsim3, 428, true},
       {DeviceKind::EkvMosfet, 0, MosfetFamily::Ekv, 85, true},
-      {DeviceKind::Bsim4Mosfet, 0, MosfetFamily::Bsim4, -1, false},
+      {DeviceKind::Bsim4Mosfet, 0, MosfetFamily::Bsim4, 712, true},
   };
   for (const auto& c : cases) {
     const MosfetRoutineRow* row = FindMosfetRoutine(c.kind, c.level);

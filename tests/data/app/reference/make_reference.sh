@@ -135,7 +135,7 @@ run_stepped rc_stepped_ac C1 "100n 200n 400n" "v(out)"
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in *_stepped | lossless_* | lossy_* | function_* | diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_*) continue ;; esac
+  case $name in *_stepped | lossless_* | lossy_* | function_* | diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_* | bsim4_*) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
@@ -155,3 +155,24 @@ for name in subckt_nested_op macro_hierarchy_op; do
     awk '/: voltage, real/ {print "node", $1} $1 == "device" {for (i = 2; i <= NF; i++) print "device", $i}' |
     sort > "$name.names"
 done
+
+# BSIM4: these netlists write VERSION=4.5, ngspice's release nearest the one built.
+run bsim4_inverter_dc "v(out)" 0
+run bsim4_ring_tran "v(1) v(3)" 1
+run bsim4_nmos_sweep_dc "i(vd) i(vb)" 0
+run bsim4_cs_ac "vr(out) vi(out)" 0
+run bsim4_cs_ac_xpart50 "vr(out) vi(out)" 0
+run bsim4_cs_ac_xpart100 "vr(out) vi(out)" 0
+run bsim4_cs_ac_capmod1 "vr(out) vi(out)" 0
+run bsim4_cs_ac_rgate1 "vr(out) vi(out)" 0
+run bsim4_cs_ac_capmod0 "vr(out) vi(out)" 0
+run bsim4_ring_capmod0_tran "v(1) v(3)" 1
+run bsim4_inverter_nf_dc "v(out)" 0
+run bsim4_ring_nf_tran "v(1) v(3)" 1
+run bsim4_nmos_sweep_rbody_dc "i(vd) i(vb)" 0
+run bsim4_cs_ac_rbody "vr(out) vi(out)" 0
+run bsim4_ring_rbody_tran "v(1) v(3)" 1
+run bsim4_nmos_sweep_rds_dc "i(vd) i(vb)" 0
+run bsim4_cs_ac_rds "vr(out) vi(out)" 0
+run bsim4_cs_ac_rgate2 "vr(out) vi(out)" 0
+run bsim4_ring_rgate2_tran "v(1) v(3)" 1

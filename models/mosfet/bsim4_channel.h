@@ -1,0 +1,26 @@
+#pragma once
+// The BSIM4 drain current at one bias over Dual (derivatives by vgs, vds, vbs of the
+// channel's own direction).
+#include "devices/bsim4_records.h"
+#include "models/mosfet/dual_number.h"
+
+namespace qv {
+
+struct Bsim4Channel {
+  Dual cdrain, isub;          // drain current, substrate current
+  Dual vgsEff, vgsteff, vbseff, vdseff, abulk, abulk0, ueff, rds, vth, n;
+  Dual beta, idsPerVolt;  // ueff Coxeff W / L, and the drain current over Vdseff (one finger)
+  double von = 0.0, vdsat = 0.0;
+};
+
+// The gate voltage less the poly depletion drop (NGATE between 1e18 and 1e35, above phi).
+Dual Bsim4PolyDepletion(double phi, double ngate, double coxe, const Dual& vgs);
+
+// The gate-induced drain leakage (drain side: vds, vgsEff, vbd of the instance's own
+// orientation) or source leakage (the same law with -vds, vgdEff, vbs).
+Dual Bsim4GateInducedLeakage(const Bsim4Mosfet& d, const Dual& vds, const Dual& vgEff, const Dual& vbj);
+
+void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds, const Dual& vbs,
+                         Bsim4Channel& out);
+
+}  // namespace qv

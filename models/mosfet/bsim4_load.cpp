@@ -1,0 +1,730 @@
+// The BSIM4 load of one Newton iteration: the terminal voltages by the initialisation
+// mode, limiting, the junction, channel, substrate and gate-induced leakage currents with
+// their conductances, the convergence test against the currents predicted from the last
+// iteration, and the stamps in the set-up's order. Each current between the internal
+// nodes is kept as its value and slopes by vgs, vds, vbs of the instance's own orientation
+// (the channel of a reversed instance is computed with source and drain interchanged and
+// its slopes turned back), so one routine stamps both directions.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "core/report_message.h"
+#include "devices/model_records.h"
+#include "models/mosfet/bsim4.h"
+#include "models/mosfet/bsim4_channel.h"
+#include "models/mosfet/bsim4_charges.h"
+#include "models/mosfet/mosfet_frame.h"
+#include "solver/ac_stamping.h"
+#include "solver/limiting.h"
+#include "solver/newton.h"
+#include "solver/solver_options.h"
+#include "solver/solver_state.h"
+#include "solver/solver_hooks.h"
+#include "solver/stamping.h"
+
+namespace qv {
+
+namespace {
+
+constexpr MessageId kMsgPartNotSimulated = 10997;  // "%EParts of type '%s' can not be simulated yet."
+
+// A current from one internal node to another: value and slopes by vgs, vds, vbs.
+struct Flow {
+  double i = 0.0, g = 0.0, d = 0.0, b = 0.0;
+};
+Flow FromDual(const Dual& x) { return {x.v, x.dg, x.dd, x.db}; }
+void Keep(const Flow& f, double (&out)[4]) {
+  out[0] = f.i;
+  out[1] = f.g;
+  out[2] = f.d;
+  out[3] = f.b;
+}
+Flow Kept(const double (&in)[4]) { return {in[0], in[1], in[2], in[3]}; }
+Flow Sum(const Flow& a, const Flow& b) { return {a.i + b.i, a.g + b.g, a.d + b.d, a.b + b.b}; }
+Flow Negated(const Flow& a) { return {-a.i, -a.g, -a.d, -a.b}; }
+
+// The four internal nodes of a row or column: D', G', S', B'.
+enum Inner { kD, kG, kS, kB };
+
+// Conductances of a flow into a row of the 4 x 4 block of the internal nodes: the current
+// leaves `from` and enters `to`.
+void AddFlow(double (&m)[4][4], const Flow& f, Inner from, Inner to) {
+  const double cols[4] = {f.d, f.g, -(f.g + f.d + f.b), f.b};
+  for (int c = 0; c < 4; ++c) {
+    m[from][c] += cols[c];
+    m[to][c] -= cols[c];
+  }
+}
+// The equivalent current of a flow's linearization (times the polarity) into the
+// right-hand side.
+void AddFlowRhs(double* rhs, const Flow& f, double pol, double vgs, double vds, double vbs, int from, int to) {
+  const double eq = pol * (f.i - f.g * vgs - f.d * vds - f.b * vbs);
+  rhs[from] -= eq;
+  rhs[to] += eq;
+}
+
+Bsim4JunctionSide SourceSide(const Bsim4Mosfet& d, const double* v) {
+  const Bsim4Size& s = d.size;
+  return {s.sourceSatCurrent, v[kB4Vtm] * v[kB4Njs], v[kB4Bvs], v[kB4Xjbvs], s.xExpBVS, s.vjsmFwd, s.ivjsmFwd,
+          s.sslpFwd, s.vjsmRev, s.ivjsmRev, s.sslpRev};
+}
+Bsim4JunctionSide DrainSide(const Bsim4Mosfet& d, const double* v) {
+  const Bsim4Size& s = d.size;
+  return {s.drainSatCurrent, v[kB4Vtm] * v[kB4Njd], v[kB4Bvd], v[kB4Xjbvd], s.xExpBVD, s.vjdmFwd, s.ivjdmFwd,
+          s.dslpFwd, s.vjdmRev, s.ivjdmRev, s.dslpRev};
+}
+
+// The conductance of the bias-dependent external resistance of one side (RDSMOD 1): the
+// diffusion conductance in series with rmin + r0 f(vgx, vbx), vgx and vbx the gate and bulk
+// voltages against that side.
+Dual ExternalConductance(const Bsim4Mosfet& d, double diffusion, double rmin, double r0, const Dual& vgx,
+                         const Dual& vbx) {
+  const double* p = d.size.binned;
+  const Dual t0 = vgx - d.size.vfbsd;
+  const Dual vgEff = 0.5 * (t0 + sqrt(t0 * t0 + 1.0e-4));
+  const Dual t2 = 1.0 / (1.0 + p[kB4Prwg] * vgEff) - p[kB4Prwb] * vbx;
+  const Dual r = rmin + 0.5 * r0 * (t2 + sqrt(t2 * t2 + 0.01));
+  return diffusion / (1.0 + diffusion * r);
+}
+
+// The six nodes of the external resistances: D', G', S', B', D, S.
+enum Outer { kOD, kOG, kOS, kOB, kOExtD, kOExtS };
+
+// A resistor current from an external node to its internal node, g(v) x (external -
+// internal), into the 6 x 6 block and the right-hand side.
+void AddExternalResistor(double (&m6)[6][6], double* rhs, const Dual& g, double across, double pol,
+                         const double (&relative)[6], int external, int internal, const int (&nodes)[6]) {
+  double col[6] = {};
+  col[kOD] = across * g.dd;
+  col[kOG] = across * g.dg;
+  col[kOB] = across * g.db;
+  col[kOS] = -across * (g.dg + g.dd + g.db);
+  col[external] += g.v;
+  col[internal] -= g.v;
+  double eq = g.v * across;
+  for (int c = 0; c < 6; ++c) {
+    m6[external][c] += col[c];
+    m6[internal][c] -= col[c];
+    eq -= col[c] * relative[c];
+  }
+  if (!rhs) return;
+  eq *= pol;
+  rhs[nodes[external]] -= eq;
+  rhs[nodes[internal]] += eq;
+}
+
+// The modes the load stamps so far: every block but the main one needs its own values.
+bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
+  return d.rgateMod >= 0 && d.rgateMod <= 2 && d.trnqsMod == 0 && d.acnqsMod == 0 &&
+         v[kB4Igcmod] == 0.0 && v[kB4Igbmod] == 0.0;
+}
+
+// Computes every current at the (limited) voltages of the instance's orientation.
+void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs, double vjs, double vjd,
+             double gmin, Bsim4Channel& c) {
+  const double vbd = vbs - vds, vgd = vgs - vds;
+  const int diomod = static_cast<int>(v[kB4Diomod]);
+  const Bsim4JunctionCurrent js = Bsim4Junction(SourceSide(d, v), diomod, vjs, gmin);
+  const Bsim4JunctionCurrent jd = Bsim4Junction(DrainSide(d, v), diomod, vjd, gmin);
+  d.cbs = js.current;
+  d.gbs = js.conductance;
+  d.cbd = jd.current;
+  d.gbd = jd.conductance;
+
+  const bool normal = vds >= 0.0;
+  d.mode = normal ? 1 : -1;
+  // The channel's own voltages with slopes by the instance's vgs, vds, vbs: a reversed
+  // channel sees vgd, -vds, vbd.
+  const Dual cvgs = normal ? Dual(vgs, 1, 0, 0) : Dual(vgd, 1, -1, 0);
+  const Dual cvds = normal ? Dual(vds, 0, 1, 0) : Dual(-vds, 0, -1, 0);
+  const Dual cvbs = normal ? Dual(vbs, 0, 0, 1) : Dual(vbd, 0, -1, 1);
+  ComputeBsim4Channel(d, cvgs, cvds, cvbs, c);
+  d.von = c.von;
+  d.vdsat = c.vdsat;
+  // gm, gds, gmbs of the channel's own direction.
+  auto ownSlopes = [&](const Dual& x, double* g, double* ds, double* b) {
+    *g = x.dg;
+    *b = x.db;
+    *ds = normal ? x.dd : -(x.dg + x.dd + x.db);
+  };
+  d.cd = c.cdrain.v;
+  ownSlopes(c.cdrain, &d.gm, &d.gds, &d.gmbs);
+  d.csub = c.isub.v;
+  ownSlopes(c.isub, &d.gbgs, &d.gbds, &d.gbbs);
+  const Flow channel = normal ? FromDual(c.cdrain) : Negated(FromDual(c.cdrain));
+  const Flow substrate = FromDual(c.isub);
+  Keep(channel, d.channel);
+  Keep(normal ? substrate : Flow{}, d.substrateDrain);
+  Keep(normal ? Flow{} : substrate, d.substrateSource);
+
+  // Gate-induced leakage of the drain (vds, vgs, vbd) and the source (-vds, vgd, vbs).
+  const Bsim4Size& s = d.size;
+  const double* p = s.binned;
+  if (p[kB4Agidl] > 0.0 && p[kB4Bgidl] > 0.0 && p[kB4Cgidl] > 0.0) {
+    const double phi = s.vfb + s.phi;
+    const Dual dvgs(vgs, 1, 0, 0), dvds(vds, 0, 1, 0), dvbs(vbs, 0, 0, 1);
+    const Dual vgsEff = Bsim4PolyDepletion(phi, p[kB4Ngate], v[kB4Coxe], dvgs);
+    const Dual vgdEff = Bsim4PolyDepletion(phi, p[kB4Ngate], v[kB4Coxe], dvgs - dvds);
+    Keep(FromDual(Bsim4GateInducedLeakage(d, dvds, vgsEff, dvbs - dvds)), d.gidl);
+    Keep(FromDual(Bsim4GateInducedLeakage(d, -dvds, vgdEff, dvbs)), d.gisl);
+  } else {
+    Keep(Flow{}, d.gidl);
+    Keep(Flow{}, d.gisl);
+  }
+
+  // The drain and bulk terminal totals the next iteration predicts from, without the
+  // junctions (their currents follow their own voltages).
+  Keep(Sum(Sum(Kept(d.channel), Kept(d.substrateDrain)), Kept(d.gidl)), d.drainTotal);
+  const Flow leak = Sum(Sum(Kept(d.substrateDrain), Kept(d.substrateSource)), Sum(Kept(d.gidl), Kept(d.gisl)));
+  Keep(Negated(leak), d.bulkTotal);
+}
+
+double Predicted(const double (&total)[4], double dvgs, double dvds, double dvbs) {
+  return total[0] + total[1] * dvgs + total[2] * dvds + total[3] * dvbs;
+}
+
+bool Converged(double predicted, double present, bool strict) {
+  const SolverOptions& o = Options();
+  const double tol = o.RELTOL * std::max(std::fabs(predicted), std::fabs(present)) + o.ABSTOL;
+  const double diff = std::fabs(predicted - present);
+  return strict ? diff < tol : diff <= tol;
+}
+
+// The depletion charge of the source or drain junction at its voltage.
+Dual JunctionDepletionCharge(const Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
+  const Bsim4Size& s = d.size;
+  const double widthCJ = s.weffCJ * d.nf;
+  if (source) {
+    const double cz[3] = {v[kB4CjsTemp] * s.aseff, v[kB4CjswsTemp] * s.pseff, v[kB4CjswgsTemp] * widthCJ};
+    const double pb[3] = {v[kB4PhiBs], v[kB4PhiBsws], v[kB4PhiBswgs]};
+    const double mj[3] = {v[kB4Mjs], v[kB4Mjsws], v[kB4Mjswgs]};
+    return Bsim4JunctionCharge(vj, cz, pb, mj);
+  }
+  const double cz[3] = {v[kB4CjdTemp] * s.adeff, v[kB4CjswdTemp] * s.pdeff, v[kB4CjswgdTemp] * widthCJ};
+  const double pb[3] = {v[kB4PhiBd], v[kB4PhiBswd], v[kB4PhiBswgd]};
+  const double mj[3] = {v[kB4Mjd], v[kB4Mjswd], v[kB4Mjswgd]};
+  return Bsim4JunctionCharge(vj, cz, pb, mj);
+}
+
+// The charges of the four terminals (intrinsic, overlap and junction parts) in the
+// states' grouping: gate; bulk with both junctions; drain less its junction; source less
+// its junction.
+Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4Channel& c, double vgs, double vds,
+                             double vbs, bool junctions) {
+  const bool normal = d.mode >= 0;
+  Bsim4Charges q;
+  ComputeBsim4IntrinsicCharges(d, c, normal ? Dual(vds, 0, 1, 0) : Dual(-vds, 0, -1, 0), q);
+  if (!normal) std::swap(q.qdrn, q.qsrc);
+  const Bsim4Size& s = d.size;
+  const double* p = s.binned;
+  const Dual dvgs(vgs, 1, 0, 0), dvds(vds, 0, 1, 0), dvbs(vbs, 0, 0, 1);
+  const Dual vgd = dvgs - dvds, vbd = dvbs - dvds;
+  const double capmod = v[kB4Capmod];
+  // The overlap charges of one finger's width, times the fingers.
+  const Dual qgdo = d.nf * Bsim4OverlapCharge(vgd, s.cgdo, s.weffCV * p[kB4Cgdl], p[kB4Ckappad], capmod);
+  const Dual qgso = d.nf * Bsim4OverlapCharge(dvgs, s.cgso, s.weffCV * p[kB4Cgsl], p[kB4Ckappas], capmod);
+  const Dual qgb = s.cgbo * (dvgs - dvbs);
+  const Dual qbs = junctions ? JunctionDepletionCharge(d, v, true, dvbs) : Dual(0.0);
+  const Dual qbd = junctions ? JunctionDepletionCharge(d, v, false, vbd) : Dual(0.0);
+  Bsim4Charges t;
+  t.qgate = q.qgate + qgdo + qgso + qgb;
+  t.qbulk = q.qbulk - qgb + qbs + qbd;
+  t.qdrn = q.qdrn - qgdo - qbd;
+  t.qsrc = q.qsrc - qgso - qbs;
+  return t;
+}
+
+// The small-signal conductances (every current between the internal nodes) and the
+// capacitances (the slopes of the gate, drain and bulk charges; the source row closes
+// each column).
+void StoreSmallSignal(Bsim4Mosfet& d, const double (&m)[4][4], const double (&gidl)[4][4],
+                      const double (&gisl)[4][4], const Bsim4Charges& q) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) d.acConductance[r][c] = m[r][c] + gidl[r][c] + gisl[r][c];
+  auto row = [&](int r, const Dual& x) {
+    d.acCapacitance[r][kD] = x.dd;
+    d.acCapacitance[r][kG] = x.dg;
+    d.acCapacitance[r][kB] = x.db;
+    d.acCapacitance[r][kS] = -(x.dg + x.dd + x.db);
+  };
+  row(kG, q.qgate);
+  row(kD, q.qdrn);
+  row(kB, q.qbulk);
+  for (int c = 0; c < 4; ++c)
+    d.acCapacitance[kS][c] = -(d.acCapacitance[kG][c] + d.acCapacitance[kD][c] + d.acCapacitance[kB][c]);
+}
+
+// The dissipated power (channel and substrate current across vds, the junctions, the
+// diffusion resistances of RDSMOD 0) and the power into the charges (each terminal's
+// charge current times its voltage to the source) into the totals; over the limit the
+// instance is marked.
+void StorePower(Bsim4Mosfet& d, double vgs, double vds, double vbs, double vjs, double vjd, double iqg, double iqb,
+                double iqd) {
+  DeviceInstance& h = d.header;
+  if (h.flagsA) h.deviceCurrent.real = d.id;
+  if (!h.flagsB) return;
+  const bool rds = d.header.model->working.values[kB4Rdsmod] != 0.0;
+  double pd = std::fabs(vds * (d.cd + d.csub)) + std::fabs(vjd * d.cbd) + std::fabs(vjs * d.cbs);
+  if (!rds && d.drainConductance != 0.0) pd += d.id * d.id / d.drainConductance;
+  if (!rds && d.sourceConductance != 0.0) pd += d.is * d.is / d.sourceConductance;
+  h.dissipatedPower.real = pd;
+  h.storedPower.real = vgs * iqg + vbs * iqb + vds * iqd;
+  if (pd > h.powerLimit) h.region = 4;
+  AddMosfetPowerTotals(h);
+}
+
+}  // namespace
+
+MessageId LoadBsim4AcDevices(int powerPass) {
+  // The powers and currents of the AC power pass are not built for BSIM4 yet.
+  if (powerPass) return 0;
+  const double w = Solver().g_omega;
+  for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    const int nodes[4] = {d->drainNodePrime, d->gateNodePrime, d->sourceNodePrime, d->bulkNodePrime};
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        if (MessageId e = StampAcReal(d->acConductance[r][c], nodes[r], nodes[c])) return e;
+        if (MessageId e = StampAcImaginary(w * d->acCapacitance[r][c], nodes[r], nodes[c])) return e;
+      }
+    const bool rds = d->header.model->working.values[kB4Rdsmod] != 0.0;
+    if (rds) {
+      const int outer[6] = {d->drainNodePrime, d->gateNodePrime, d->sourceNodePrime, d->bulkNodePrime, d->drainNode,
+                            d->sourceNode};
+      for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c)
+          if (MessageId e = StampAcReal(d->acExternal[r][c], outer[r], outer[c])) return e;
+    } else {
+      if (MessageId e = StampAcConductance(d->drainConductance, d->drainNode, d->drainNodePrime)) return e;
+      if (MessageId e = StampAcConductance(d->sourceConductance, d->sourceNode, d->sourceNodePrime)) return e;
+    }
+    if (d->rgateMod == 1)
+      if (MessageId e = StampAcConductance(d->size.grgeltd, d->gateNode, d->gateNodePrime)) return e;
+    if (d->rgateMod == 2) {
+      const int gateNodes[5] = {d->gateNode, d->gateNodePrime, d->drainNodePrime, d->sourceNodePrime,
+                                d->bulkNodePrime};
+      for (int c = 0; c < 5; ++c) {
+        if (MessageId e = StampAcReal(d->acGate[c], d->gateNode, gateNodes[c])) return e;
+        if (MessageId e = StampAcReal(-d->acGate[c], d->gateNodePrime, gateNodes[c])) return e;
+      }
+    }
+    if (d->rbodyMod != 0) {
+      // The junctions between the body nodes and the source and drain, and the five body
+      // resistances.
+      const Bsim4Size& z = d->size;
+      const int sb = d->sourceBulkNode, db = d->drainBulkNode, bp = d->bulkNodePrime, b = d->bulkNode;
+      const struct {
+        double g, c;
+        int a, b;
+      } branches[] = {{d->acJunction[0], d->acJunction[2], sb, d->sourceNodePrime},
+                      {d->acJunction[1], d->acJunction[3], db, d->drainNodePrime},
+                      {z.grbps, 0.0, bp, sb},
+                      {z.grbpd, 0.0, bp, db},
+                      {z.grbpb, 0.0, bp, b},
+                      {z.grbsb, 0.0, sb, b},
+                      {z.grbdb, 0.0, db, b}};
+      for (const auto& br : branches) {
+        if (MessageId e = StampAcConductance(br.g, br.a, br.b)) return e;
+        for (const auto& [r, c, sign] : {std::tuple{br.a, br.a, 1.0}, std::tuple{br.b, br.b, 1.0},
+                                         std::tuple{br.a, br.b, -1.0}, std::tuple{br.b, br.a, -1.0}})
+          if (MessageId e = StampAcImaginary(sign * w * br.c, r, c)) return e;
+      }
+    }
+  }
+  return 0;
+}
+
+MessageId LoadBsim4Devices() {
+  SolverState& s = Solver();
+  Bsim4Element elements[kBsim4MaxElements];
+  if (!s.g_devicesSetUp) {
+    // The pass right after the set-up stamps no values, but walks the elements.
+    for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+      const double* v = d->header.model->working.values.data();
+      const int n = Bsim4ElementList(d->rgateMod, v[kB4Rdsmod] != 0.0, d->rbodyMod != 0, d->trnqsMod == 1, elements);
+      for (int k = 0; k < n; ++k) StampNext(0.0);
+    }
+    return 0;
+  }
+  const SolverOptions& o = Options();
+  const int mode = s.g_initMode;
+  const bool chargesActive = s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0;
+  const double ag0 = s.g_integrationCoefficients[0];
+  int base = MosfetStateBase(DeviceKind::Bsim4Mosfet);
+  for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    const int b0 = base;
+    base += kBsim4States * kHistorySlots;
+    const double* v = d->header.model->working.values.data();
+    if (!LoadsModes(*d, v)) {
+      ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
+                    "BSIM4 MOSFET (RGATEMOD 3, TRNQSMOD, ACNQSMOD and gate tunnelling modes)");
+      return kMsgAlreadyReported;
+    }
+    const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
+    const int dp = d->drainNodePrime, gp = d->gateNodePrime, sp = d->sourceNodePrime, bp = d->bulkNodePrime;
+    const bool body = d->rbodyMod != 0;
+    const int db = d->drainBulkNode, sb = d->sourceBulkNode;
+    Bsim4Voltages& present = d->present;
+
+    // Terminal voltages by the initialisation mode (vdbs, vsbs: the drain-body and
+    // source-body nodes against the source, equal to vbs without the body network).
+    double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0, vdes = 0.0, vses = 0.0, vges = 0.0;
+    const bool rds = v[kB4Rdsmod] != 0.0;
+    bool fromSolution = false;
+    if (mode == kInitSmallSignal) {
+      vds = present.vds;
+      vgs = present.vgs;
+      vbs = present.vbs;
+      vdbs = present.vdbs;
+      vsbs = present.vsbs;
+      vdes = present.vdes;
+      vses = present.vses;
+      vges = present.vges;
+    } else if (mode == kInitFirstTimePoint) {
+      vds = d->previous.vds;
+      vgs = d->previous.vgs;
+      vbs = d->previous.vbs;
+      vdbs = d->previous.vdbs;
+      vsbs = d->previous.vsbs;
+      vdes = d->previous.vdes;
+      vses = d->previous.vses;
+      vges = d->previous.vges;
+    } else if (mode == kInitJunction && !d->off) {
+      vds = pol * d->icVds;
+      vgs = pol * d->icVgs;
+      vbs = pol * d->icVbs;
+      if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
+          (chargesActive || s.g_solverAnalysis == 1 || s.g_solverAnalysis == 3 || !s.g_useInitialConditions)) {
+        vds = 0.1;
+        vgs = pol * d->size.vth0 + 0.1;
+        vbs = 0.0;
+      }
+      vdbs = vsbs = vbs;
+      vdes = vds > 0.0 ? vds + 0.01 : vds < 0.0 ? vds - 0.01 : 0.0;
+      vses = vds > 0.0 ? -0.01 : vds < 0.0 ? 0.01 : 0.0;
+      vges = vgs;
+    } else if ((mode == kInitJunction || mode == kInitFix) && d->off) {
+      // All zero.
+    } else if (mode == kInitPredict) {
+      present = d->previous;
+      d->vbd = present.vbs - present.vds;
+      const double a = s.g_predictorFactorPlusOne, x = s.g_predictorFactor;
+      vds = a * d->previous.vds - x * d->earlier.vds;
+      vgs = a * d->previous.vgs - x * d->earlier.vgs;
+      vbs = a * d->previous.vbs - x * d->earlier.vbs;
+      vdbs = a * d->previous.vdbs - x * d->earlier.vdbs;
+      vsbs = a * d->previous.vsbs - x * d->earlier.vsbs;
+      vdes = a * d->previous.vdes - x * d->earlier.vdes;
+      vses = a * d->previous.vses - x * d->earlier.vses;
+      vges = a * d->previous.vges - x * d->earlier.vges;
+      fromSolution = true;
+    } else {
+      const double* x = s.g_solution.data();
+      vds = pol * (x[dp] - x[sp]);
+      vgs = pol * (x[gp] - x[sp]);
+      vbs = pol * (x[bp] - x[sp]);
+      vdbs = pol * (x[db] - x[sp]);
+      vsbs = pol * (x[sb] - x[sp]);
+      vdes = pol * (x[d->drainNode] - x[sp]);
+      vses = pol * (x[d->sourceNode] - x[sp]);
+      vges = pol * (x[d->gateNode] - x[sp]);
+      fromSolution = true;
+    }
+    if (d->rgateMod != 2) vges = vgs;
+    if (!rds) {
+      vdes = vds;
+      vses = 0.0;
+    }
+    if (!body) vdbs = vsbs = vbs;
+
+    // Limiting against the stored voltages.
+    const double dvgs = vgs - present.vgs, dvds = vds - present.vds, dvbs = vbs - present.vbs;
+    // The junctions' predicted currents follow their own voltages.
+    const double junctionDrainHat = d->cbd + d->gbd * ((vdbs - vds) - d->vdbd);
+    const double junctionSourceHat = d->cbs + d->gbs * (vsbs - present.vsbs);
+    const double cdhat = Predicted(d->drainTotal, dvgs, dvds, dvbs) - junctionDrainHat;
+    const double cbhat = Predicted(d->bulkTotal, dvgs, dvds, dvbs) + junctionDrainHat + junctionSourceHat;
+    bool check = true;
+    if (fromSolution) {
+      double vgd = vgs - vds;
+      const double storedVgd = present.vgs - present.vds;
+      if (present.vds >= 0.0) {
+        vgs = LimitFetVoltage(vgs, present.vgs, d->von);
+        vds = LimitDrainSourceVoltage(vgs - vgd, present.vds);
+      } else {
+        vgd = LimitFetVoltage(vgd, storedVgd, d->von);
+        vds = -LimitDrainSourceVoltage(-(vgs - vgd), -present.vds);
+        vgs = vgd + vds;
+      }
+      int limited = 0;
+      const double vt = d->junctionLimitVt, vcrit = v[kB4JunctionVcrit];
+      if (vds >= 0.0) {
+        vbs = LimitJunctionVoltage(vbs, present.vbs, vt, vcrit, &limited);
+      } else {
+        const double vbd = LimitJunctionVoltage(vbs - vds, d->vbd, vt, vcrit, &limited);
+        vbs = vbd + vds;
+      }
+      check = limited != 0;
+      if (d->rgateMod == 2) vges = LimitFetVoltage(vges, present.vges, d->von);
+      if (rds) {
+        if (present.vds >= 0.0) {
+          vdes = LimitDrainSourceVoltage(vdes, present.vdes);
+          vses = -LimitDrainSourceVoltage(-vses, -present.vses);
+        } else {
+          vdes = -LimitDrainSourceVoltage(-vdes, -present.vdes);
+          vses = LimitDrainSourceVoltage(vses, present.vses);
+        }
+      }
+      if (body) {
+        // The body junctions: their limiting decides the flag alone.
+        int limitedDrain = 0, limitedSource = 0;
+        if (vds >= 0.0) {
+          vdbs = LimitJunctionVoltage(vdbs, present.vdbs, vt, vcrit, &limitedDrain);
+          vsbs = LimitJunctionVoltage(vsbs, present.vsbs, vt, vcrit, &limitedSource);
+        } else {
+          vdbs = LimitJunctionVoltage(vdbs - vds, d->vdbd, vt, vcrit, &limitedDrain) + vds;
+          vsbs = LimitJunctionVoltage(vsbs - vds, present.vsbs - present.vds, vt, vcrit, &limitedSource) + vds;
+        }
+        check = limitedDrain != 0 || limitedSource != 0;
+      } else {
+        vdbs = vsbs = vbs;
+      }
+    }
+
+    Bsim4Channel channel;
+    const double vjs = vsbs, vjd = vdbs - vds;
+    Compute(*d, v, vgs, vds, vbs, vjs, vjd, o.GMIN, channel);
+    const double drainNew = d->drainTotal[0] - d->cbd, bulkNew = d->bulkTotal[0] + d->cbd + d->cbs;
+    if (!std::isfinite(drainNew) || !std::isfinite(bulkNew)) {
+      // A parameter set the checks let through and that gives no finite current here
+      // stops the run with the part named, rather than spreading NaN through the matrix.
+      ReportMessage("NF", d->header.part, "BSIM4: the model of %s gives no finite current at vgs = %g, vds = %g, "
+                    "vbs = %g (n-channel sense).",
+                    Hooks().partName ? std::string(Hooks().partName(&d->header)).c_str() : "", vgs, vds, vbs);
+      return kMsgAlreadyReported;
+    }
+
+    // Convergence against the currents predicted from the last iteration.
+    if (!(d->off && mode == kInitFix)) {
+      if (check || !Converged(cdhat, drainNew, true) || !Converged(cbhat, bulkNew, false))
+        ++s.g_nonConvergedCount;
+    }
+    present = {vds, vgs, vbs, vges, vgs, vdbs, vsbs, vses, vdes, 0.0};
+    d->vbd = vbs - vds;
+    d->vdbd = vjd;
+
+    // Charges: gate, bulk (with both junctions), drain (less its junction) and source
+    // states, integrated into the charge currents of the gate, bulk and drain.
+    Flow chargeFlows[3];  // gate, bulk, drain: each into its terminal, out at the source
+    double junctionChargeCurrent[2] = {0.0, 0.0}, junctionCapacitance[2] = {0.0, 0.0};  // source, drain
+    Bsim4Charges q;
+    if (s.g_storeCharges) {
+      q = TerminalCharges(*d, v, channel, vgs, vds, vbs, !body);
+      double* qh = s.g_chargeHistory.data() + b0;
+      double* ih = s.g_currentHistory.data() + b0;
+      const Dual states[3] = {q.qgate, q.qbulk, q.qdrn};
+      constexpr int kStates[3] = {0, 1, 2};
+      for (int k = 0; k < 3; ++k) qh[kStates[k] * kHistorySlots] = states[k].v;
+      qh[8 * kHistorySlots] = q.qsrc.v;
+      if (mode == kInitFirstTimePoint)
+        for (int k : kStates) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
+      // With the body network the junction charges have states of their own (5 source,
+      // 6 drain) between the body nodes and the source and drain; the drain and source
+      // states hold their terminals' charges less the junction's.
+      Dual qbs = 0.0, qbd = 0.0;
+      if (body) {
+        qbs = JunctionDepletionCharge(*d, v, true, Dual(vjs, 1, 0, 0));
+        qbd = JunctionDepletionCharge(*d, v, false, Dual(vjd, 1, 0, 0));
+        junctionCapacitance[0] = qbs.dg;
+        junctionCapacitance[1] = qbd.dg;
+        qh[2 * kHistorySlots] -= qbd.v;
+        qh[8 * kHistorySlots] -= qbs.v;
+        qh[5 * kHistorySlots] = qbs.v;
+        qh[6 * kHistorySlots] = qbd.v;
+        if (mode == kInitFirstTimePoint) {
+          qh[2 * kHistorySlots + 1] = qh[2 * kHistorySlots];
+          for (int k : {5, 6}) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
+        }
+      }
+      if (mode != kInitSmallSignal) {
+        for (int k : kStates) IntegrateState(b0 + k * kHistorySlots);
+        if (body)
+          for (int k : {5, 6}) IntegrateState(b0 + k * kHistorySlots);
+        for (int k = 0; k < 3; ++k)
+          chargeFlows[k] = {ih[kStates[k] * kHistorySlots], ag0 * states[k].dg, ag0 * states[k].dd,
+                            ag0 * states[k].db};
+        if (body) {
+          // The drain state's current less the drain junction's is the intrinsic drain's.
+          junctionChargeCurrent[0] = ih[5 * kHistorySlots];
+          junctionChargeCurrent[1] = ih[6 * kHistorySlots];
+          chargeFlows[2].i += junctionChargeCurrent[1];
+        }
+        if (mode == kInitFirstTimePoint)
+          for (int k : {0, 1, 2, 5, 6})
+            for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+      }
+    }
+
+    // Outputs: the terminal currents with the charge currents.
+    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1]);
+    d->ib = pol * (bulkNew + chargeFlows[1].i + junctionChargeCurrent[0] + junctionChargeCurrent[1]);
+    d->ig = pol * chargeFlows[0].i;
+    d->is = -(d->id + d->ib + d->ig);
+    StorePower(*d, vgs, vds, vbs, vjs, vjd, chargeFlows[0].i, chargeFlows[1].i, chargeFlows[2].i);
+    // The 4 x 4 block of the internal nodes: channel, substrate currents and junctions;
+    // the leakage currents stamp their own elements.
+    double m[4][4] = {};
+    AddFlow(m, Kept(d->channel), kD, kS);
+    AddFlow(m, Kept(d->substrateDrain), kD, kB);
+    AddFlow(m, Kept(d->substrateSource), kS, kB);
+    // The junctions: between the bulk and the source and drain, or with the body network
+    // between the body nodes and them (the body block holds the other entries).
+    const double agJ = mode == kInitSmallSignal ? 0.0 : ag0;
+    const double gjs = d->gbs + agJ * junctionCapacitance[0], gjd = d->gbd + agJ * junctionCapacitance[1];
+    d->acJunction[0] = d->gbs;
+    d->acJunction[1] = d->gbd;
+    d->acJunction[2] = junctionCapacitance[0];
+    d->acJunction[3] = junctionCapacitance[1];
+    if (!body) {
+      AddFlow(m, Flow{d->cbs, 0.0, 0.0, d->gbs}, kB, kS);
+      AddFlow(m, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, kB, kD);
+    } else if (mode != kInitSmallSignal) {
+      m[kS][kS] += gjs;
+      m[kD][kD] += gjd;
+    }
+    AddFlow(m, chargeFlows[0], kG, kS);
+    AddFlow(m, chargeFlows[1], kB, kS);
+    AddFlow(m, chargeFlows[2], kD, kS);
+    double gidl[4][4] = {}, gisl[4][4] = {};
+    AddFlow(gidl, Kept(d->gidl), kD, kB);
+    AddFlow(gisl, Kept(d->gisl), kS, kB);
+
+    const bool small = mode == kInitSmallSignal;
+    // RGATEMOD 2: the bias-dependent gate resistance (the intrinsic input conductance in
+    // series with the electrode's), its current g(v) (vges - vgs) from G to G'.
+    double gateRow[5] = {};  // slopes by G, G', D', S', B'
+    if (d->rgateMod == 2) {
+      const double vtm = v[kB4Vtm], xrcrg1 = d->size.binned[kB4Xrcrg1], xrcrg2 = d->size.binned[kB4Xrcrg2];
+      const Dual intrinsic = d->nf * xrcrg1 * (xrcrg2 * vtm * channel.beta + channel.idsPerVolt);
+      const double ge = d->size.grgeltd;
+      const Dual g = ge * intrinsic / (ge + intrinsic);
+      const double across = vges - vgs;
+      gateRow[0] = g.v;
+      gateRow[1] = -g.v + across * g.dg;
+      gateRow[2] = across * g.dd;
+      gateRow[3] = -across * (g.dg + g.dd + g.db);
+      gateRow[4] = across * g.db;
+      if (!small) {
+        const double eq = pol * (g.v * across - (gateRow[0] * vges + gateRow[1] * vgs + gateRow[2] * vds +
+                                                  gateRow[4] * vbs));
+        s.g_rhsVector[d->gateNode] -= eq;
+        s.g_rhsVector[gp] += eq;
+      }
+    }
+    for (int k = 0; k < 5; ++k) d->acGate[k] = gateRow[k];
+    // RDSMOD 1: the bias-dependent source and drain resistances between the terminals and
+    // the internal source and drain.
+    double m6[6][6] = {};
+    if (rds) {
+      const Bsim4Size& z = d->size;
+      const double relative[6] = {vds, vgs, 0.0, vbs, vdes, vses};
+      const int nodes[6] = {dp, gp, sp, bp, d->drainNode, d->sourceNode};
+      const Dual gd = ExternalConductance(*d, d->drainConductance, z.rdwmin, z.rd0, Dual(vgs - vds, 1, -1, 0),
+                                          Dual(vbs - vds, 0, -1, 1));
+      const Dual gs =
+          ExternalConductance(*d, d->sourceConductance, z.rswmin, z.rs0, Dual(vgs, 1, 0, 0), Dual(vbs, 0, 0, 1));
+      AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gd, vdes - vds, pol, relative, kOExtD, kOD, nodes);
+      AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gs, vses, pol, relative, kOExtS, kOS, nodes);
+    }
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c) d->acExternal[r][c] = m6[r][c];
+    if (mode == kInitSmallSignal) {
+      // The small-signal pass keeps the conductances and capacitances for the AC load;
+      // nothing is stamped, the elements are walked.
+      StoreSmallSignal(*d, m, gidl, gisl, q);
+      const int n = Bsim4ElementList(d->rgateMod, rds, body, d->trnqsMod == 1, elements);
+      for (int k = 0; k < n; ++k) StampNext(0.0);
+      continue;
+    }
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c];
+    double* rhs = s.g_rhsVector.data();
+    AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
+    AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
+    AddFlowRhs(rhs, Kept(d->substrateSource), pol, vgs, vds, vbs, sp, bp);
+    AddFlowRhs(rhs, Kept(d->gidl), pol, vgs, vds, vbs, dp, bp);
+    AddFlowRhs(rhs, Kept(d->gisl), pol, vgs, vds, vbs, sp, bp);
+    if (!body) {
+      AddFlowRhs(rhs, Flow{d->cbs, 0.0, 0.0, d->gbs}, pol, vgs, vds, vbs, bp, sp);
+      AddFlowRhs(rhs, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, pol, vgs, vds, vbs, bp, dp);
+    } else {
+      // Each junction (current and charge current) from its body node into the source
+      // or drain, linearized in its own voltage.
+      const double eqs = pol * (d->cbs + junctionChargeCurrent[0] - gjs * vjs);
+      const double eqd = pol * (d->cbd + junctionChargeCurrent[1] - gjd * vjd);
+      rhs[sb] -= eqs;
+      rhs[sp] += eqs;
+      rhs[db] -= eqd;
+      rhs[dp] += eqd;
+    }
+    AddFlowRhs(rhs, chargeFlows[0], pol, vgs, vds, vbs, gp, sp);
+    AddFlowRhs(rhs, chargeFlows[1], pol, vgs, vds, vbs, bp, sp);
+    AddFlowRhs(rhs, chargeFlows[2], pol, vgs, vds, vbs, dp, sp);
+
+    const double gdpr = rds ? 0.0 : d->drainConductance, gspr = rds ? 0.0 : d->sourceConductance;
+    // RGATEMOD 1: the gate electrode resistance between the gate and the internal gate.
+    const double gcrg = d->rgateMod == 1 ? d->size.grgeltd : 0.0;
+    if (d->rgateMod == 1) {
+      StampNext(gcrg);
+      StampNext(-gcrg);
+      StampNext(-gcrg);
+    } else if (d->rgateMod == 2) {
+      for (double x : gateRow) StampNext(x);  // (G,G), (G,G'), (G,D'), (G,S'), (G,B')
+      StampNext(-gateRow[0]);                 // (G',G)
+    }
+    // The gate row: the gate charge (no tunnelling current), less the gate resistance
+    // current's slopes with RGATEMOD 2.
+    StampNext(m[kG][kG] + gcrg - gateRow[1]);
+    StampNext(m[kG][kD] - gateRow[2]);
+    StampNext(m[kG][kS] - gateRow[3]);
+    StampNext(m[kG][kB] - gateRow[4]);
+    if (rds) {
+      for (int c : {kOG, kOS, kOB}) StampNext(m6[kOExtD][c]);
+      for (int c : {kOD, kOG, kOB}) StampNext(m6[kOExtS][c]);
+    }
+    const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr + m6[kOD][kOExtD], m[kD][kG], m[kD][kS], m[kD][kB],
+                                  -gdpr + m6[kOExtD][kOD], gdpr + m6[kOExtD][kOExtD], m[kS][kD], m[kS][kG],
+                                  m[kS][kS] + gspr, -gspr + m6[kOS][kOExtS], m[kS][kB], -gspr + m6[kOExtS][kOS],
+                                  gspr + m6[kOExtS][kOExtS], m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};
+    for (double x : mainBlock) StampNext(x);
+    for (int r : {kD, kB})
+      for (int c : {kD, kG, kS, kB}) StampNext(gidl[r][c]);
+    for (int r : {kS, kB})
+      for (int c : {kD, kG, kS, kB}) StampNext(gisl[r][c]);
+    if (body) {
+      const Bsim4Size& z = d->size;
+      const double body[18] = {-gjd, -gjs, -gjd, gjd + z.grbpd + z.grbdb, -z.grbpd, -z.grbdb, -z.grbpd, -z.grbpb,
+                               -z.grbps, z.grbpd + z.grbps + z.grbpb, -gjs, -z.grbps, -z.grbsb,
+                               gjs + z.grbps + z.grbsb, -z.grbdb, -z.grbpb, -z.grbsb, z.grbsb + z.grbdb + z.grbpb};
+      for (double x : body) StampNext(x);
+    }
+  }
+  return 0;
+}
+
+void AcceptBsim4Point() {
+  for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    d->earlier = d->previous;
+    d->previous = d->present;
+  }
+}
+
+unsigned Bsim4TestedStates(const DeviceInstance* instance) {
+  const auto* d = reinterpret_cast<const Bsim4Mosfet*>(instance);
+  // The junction charge states of the body network.
+  return d->rbodyMod != 0 ? (1u << 5) | (1u << 6) : 0u;
+}
+
+}  // namespace qv

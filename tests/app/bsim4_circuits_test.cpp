@@ -1,0 +1,170 @@
+// BSIM4 (level 14) through the program: an inverter of the 45 nm-style NMOS and PMOS of
+// tests/data/models in its DC transfer, a drain sweep, a common-source AC stage and a
+// five-stage ring oscillator against ngspice's
+// BSIM4 4.5, the instances the builder makes, and the modes the load does not stamp yet
+// refused by name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "devices/bsim4_records.h"
+#include "tests/app/compiled_circuit_fixture.h"
+#include "tests/app/program_run.h"
+#include "tests/app/reference_compare.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+// The transfer agrees within 1e-3 of the supply at every printed point (interpolated in
+// the reference's 12.5 mV steps on the steep part of the curve), with single-finger
+// devices and with transistors of two and four fingers (NF: fingers in parallel, the
+// junction geometry from the finger layout).
+TEST(Bsim4Circuits, InverterTransferFollowsTheReference) {
+  test::CompareProgramRun("bsim4_inverter_dc", "/D", 1e-3);
+  test::CompareProgramRun("bsim4_inverter_nf_dc", "/D", 1e-3);
+}
+
+// One NMOS swept from drain -1 V to 1 V with bulk bias: the reversed channel, the
+// forward-biased drain junction, the substrate current and the drain- and source-side
+// leakage in the drain and bulk currents, within 1e-5 of the largest (they agree to 1e-6).
+TEST(Bsim4Circuits, DrainSweepThroughBothDirectionsFollowsTheReference) {
+  test::CompareProgramRun("bsim4_nmos_sweep_dc", "/D", 1e-5);
+  // The same through the body network (RBODYMOD 1): the forward-biased drain junction's
+  // current crosses the body resistances (4.8 mA become 2.7 mA at the sweep's start).
+  test::CompareProgramRun("bsim4_nmos_sweep_rbody_dc", "/D", 1e-5);
+  // With the bias-dependent source and drain resistances of RDSMOD 1 (agreeing to 2e-5 of
+  // the bulk current's largest value).
+  test::CompareProgramRun("bsim4_nmos_sweep_rds_dc", "/D", 1e-4);
+}
+
+// The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
+// capacitances, with devices of two and four fingers (80.01 against 80.01 ps) and with the
+// body network (83.28 against 83.30 ps) and with the bias-dependent gate resistance (107.68
+// against 107.65 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
+// against 83.29 ps at the 1 ps step, CAPMOD 0: 82.79 against 82.76 ps; the period moves in
+// the first order of the step, 83.56 ps at 2 ps and 83.21 ps at 0.5 ps, as the level-1
+// ring's does).
+TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
+  for (const char* name :
+       {"bsim4_ring_tran", "bsim4_ring_capmod0_tran", "bsim4_ring_nf_tran", "bsim4_ring_rbody_tran",
+        "bsim4_ring_rgate2_tran"}) {
+    test::TempHome home;
+    const test::ProgramRun run = test::RunReference(name, "/T");
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+    const double ours = test::RingPeriod(test::ValueTableRows(run.output), 0.5);
+    const double theirs = test::RingPeriod(test::ReadReferenceRows(name), 0.5);
+    ASSERT_GT(theirs, 1e-11) << name;
+    EXPECT_NEAR(ours, theirs, 1e-3 * theirs) << name;
+  }
+}
+
+// A common-source stage in AC from 1 MHz to 1 THz with each charge partition (XPART 0,
+// 0.5, 1: 40/60, 50/50, 0/100), with CAPMOD 0 and 1 and with the gate electrode resistance of
+// RGATEMOD 1 (about 7.3 kohm: the gain at 1 THz falls to 1/2000) or the bias-dependent one
+// of RGATEMOD 2, and with the body network
+// of RBODYMOD 1 or the resistances of RDSMOD 1: the small-signal conductances and the
+// intrinsic, overlap and junction capacitances give ngspice's complex gain within 1e-4 of its magnitude at
+// every frequency (they agree to 1e-5); at 1 THz the load has rolled it off to a
+// thirtieth.
+TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
+  for (const char* name :
+       {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod0", "bsim4_cs_ac_capmod1",
+        "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rgate2", "bsim4_cs_ac_rbody", "bsim4_cs_ac_rds"}) {
+    test::TempHome home;
+    const test::ProgramRun run = test::RunReference(name, "/A");
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+    const auto rows = test::ValueTableRows(run.output);
+    const auto reference = test::ReadReferenceRows(name);
+    ASSERT_EQ(rows.size(), reference.size()) << name;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const double re = rows[i][1] - reference[i][1], im = rows[i][2] - reference[i][2];
+      EXPECT_LT(std::hypot(re, im), 1e-4 * std::hypot(reference[i][1], reference[i][2]))
+          << name << " at " << rows[i][0];
+    }
+    EXPECT_LT(std::hypot(rows.back()[1], rows.back()[2]), std::hypot(rows.front()[1], rows.front()[2]) / 30.0)
+        << name;
+  }
+}
+
+class Bsim4Build : public test::CompiledCircuitTest {
+ protected:
+  Bsim4Mosfet& Device(int index = 0) {
+    auto it = Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet).begin();
+    for (int i = 0; i < index; ++i) ++it;
+    return **it;
+  }
+};
+
+// The VALUE text's values with their marks, the pins, and the internal nodes of the
+// modes: RDSMOD on the model gives the drain and source nodes, RGATEMOD 3 the gate and
+// mid-gate nodes; an out-of-range instance RGATEMOD takes the model's with a warning.
+TEST_F(Bsim4Build, InstancesTakeTheirValuesNodesAndModes) {
+  ASSERT_EQ(CompileText("b\nVD D 0 1\nVG G 0 1\n"
+                        "M1 D G 0 0 N4 L=1U W=10U IC=1,2,3\n"
+                        "M2 D G 0 0 R4 NF=2 RGATEMOD=5 OFF\n"
+                        ".MODEL N4 NMOS(LEVEL=14)\n"
+                        ".MODEL R4 NMOS(LEVEL=14 RDSMOD=1 RGATEMOD=3)\n.END\n"),
+            kMsgOk)
+      << Messages();
+  const Bsim4Mosfet& a = Device(0);
+  EXPECT_DOUBLE_EQ(a.l, 1e-6);
+  EXPECT_DOUBLE_EQ(a.w, 10e-6);
+  EXPECT_DOUBLE_EQ(a.icVds, 1.0);
+  EXPECT_DOUBLE_EQ(a.icVgs, 2.0);
+  EXPECT_DOUBLE_EQ(a.icVbs, 3.0);
+  EXPECT_EQ(a.givenBits & 7, 7);
+  EXPECT_EQ(a.drainNodePrime, a.drainNode);
+  EXPECT_EQ(a.gateNodePrime, a.gateNode);
+  EXPECT_EQ(a.chargeNode, 0);
+  const Bsim4Mosfet& b = Device(1);
+  EXPECT_EQ(b.off, 1);
+  EXPECT_DOUBLE_EQ(b.nf, 2.0);
+  EXPECT_EQ(b.rgateMod, 3);
+  EXPECT_NE(b.drainNodePrime, b.drainNode);
+  EXPECT_NE(b.sourceNodePrime, b.sourceNode);
+  EXPECT_NE(b.gateNodePrime, b.gateNode);
+  EXPECT_NE(b.gateNodeMid, b.gateNode);
+  EXPECT_NE(b.gateNodeMid, b.gateNodePrime);
+  EXPECT_NE(Messages().find("Warning: rgateMod has been set to its global value 3."), std::string::npos)
+      << Messages();
+}
+
+// The dissipated power of an instance that an output reads: the channel current across vds
+// (the junctions add their reverse currents, the model has no series resistance), no
+// stored power in DC, and the over-limit mark above the power limit only.
+TEST_F(Bsim4Build, DissipatedPowerAndItsLimit) {
+  ASSERT_EQ(CompileText("p\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 N4 L=1U W=10U\n.MODEL N4 NMOS(LEVEL=14)\n.END\n"),
+            kMsgOk)
+      << Messages();
+  Bsim4Mosfet& d = Device(0);
+  d.header.flagsA = d.header.flagsB = 1;
+  d.header.powerLimit = 1e9;
+  d.header.region = 0;
+  ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
+  const double pd = d.header.dissipatedPower.real;
+  EXPECT_GT(d.id, 1e-5);
+  EXPECT_NEAR(pd, 1.0 * d.id, 1e-9 * pd);
+  EXPECT_EQ(d.header.storedPower.real, 0.0);
+  EXPECT_NE(d.header.region, 4);
+  d.header.powerLimit = 0.5 * pd;
+  ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
+  EXPECT_EQ(d.header.region, 4);
+}
+
+// A mode whose stamps are not built yet stops the run with one message naming the part.
+TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
+  for (const char* modes : {"RGATEMOD=3", "TRNQSMOD=1", "ACNQSMOD=1", "IGCMOD=1", "IGBMOD=1"}) {
+    test::TempHome home;
+    const std::string netlist = std::string("refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 ") +
+                                modes + ")\n.DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "refused.ckt", netlist, "/D");
+    const std::string all = run.output + run.messages;
+    EXPECT_NE(all.find("can not be simulated yet"), std::string::npos) << modes << all;
+    EXPECT_NE(all.find("M1"), std::string::npos) << modes << all;
+  }
+}
+
+}  // namespace
+}  // namespace qv

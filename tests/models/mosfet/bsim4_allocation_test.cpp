@@ -1,0 +1,121 @@
+// BSIM4 device evaluation allocates nothing per time point: every heap request of this
+// test program is counted, and a sink notes the count at each accepted point while a
+// BSIM4 inverter (CAPMOD 2 charges, several Newton iterations a point) switches; the count
+// must not change from the second point to the end of the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "devices/bsim4_records.h"
+#include "devices/model_records.h"
+#include "devices/model_type_lists.h"
+#include "devices/model_type_table.h"
+#include "models/mosfet/bsim4.h"
+#include "models/mosfet/mosfet_install.h"
+#include "solver/solver_options.h"
+#include "solver/transient_run.h"
+#include "tests/models/model_fixture.h"
+
+namespace {
+std::atomic<long> g_heapRequests{0};
+
+void* CountedTryAllocate(std::size_t size) noexcept {
+  ++g_heapRequests;
+  return std::malloc(size ? size : 1);
+}
+
+void* CountedAllocate(std::size_t size) {
+  void* block = CountedTryAllocate(size);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocate(size); }
+void* operator new[](std::size_t size) { return CountedAllocate(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedTryAllocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedTryAllocate(size); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
+namespace qv {
+namespace {
+
+class CountingSink : public RunSink {
+ public:
+  CountingSink() { counts.reserve(kRoom); }
+  MessageId BeginRun(RunKind) override { return 0; }
+  MessageId AcceptPoint(const RunPoint& point) override {
+    if (counts.size() < kRoom) counts.push_back(g_heapRequests.load());
+    if (point.solution && point.unknowns > 3) {
+      lowest = std::min(lowest, point.solution[3]);
+      highest = std::max(highest, point.solution[3]);
+    }
+    return 0;
+  }
+  void EndRun(MessageId) override {}
+  static constexpr std::size_t kRoom = 100000;
+  std::vector<long> counts;
+  double lowest = 1e9, highest = -1e9;  // the output node's range
+};
+
+class Bsim4Allocation : public test::ModelFixture {
+ protected:
+  void SetUp() override {
+    ModelFixture::SetUp();
+    InstallMosfetDevices();
+    RegisterDeviceKind(DeviceKind::Bsim4Mosfet, sizeof(Bsim4Mosfet), nullptr);
+    Options().RELTOL = 1e-3;
+    Options().VNTOL = 1e-6;
+    Options().ABSTOL = 1e-12;
+  }
+  std::unique_ptr<ModelInstance> Model(int type) {
+    auto model = std::make_unique<ModelInstance>();
+    model->type = type;
+    model->working.values.assign(kBsim4ValueCount, 0.0);
+    for (int i = 0; i < kBsim4ParameterCount; ++i) model->working.values[i] = g_bsim4Parameters[i].defaultValue;
+    model->given.assign(kBsim4ValueCount, 0);
+    return model;
+  }
+  static void AddTransistor(ModelInstance* model, int drain, int gate, int source, double w) {
+    auto* d = reinterpret_cast<Bsim4Mosfet*>(NewDeviceInstance(DeviceKind::Bsim4Mosfet, 46));
+    d->header.model = model;
+    d->drainNode = d->drainNodePrime = drain;
+    d->gateNode = d->gateNodePrime = d->gateNodeMid = gate;
+    d->sourceNode = d->sourceNodePrime = source;
+    d->bulkNode = d->bulkNodePrime = d->drainBulkNode = d->sourceBulkNode = source;
+    d->l = 0.5e-6;
+    d->w = w;
+    d->lGiven = d->wGiven = 1;
+    d->mode = 1;
+  }
+};
+
+TEST_F(Bsim4Allocation, SwitchingInverterAllocatesNothingPerPoint) {
+  Solver().g_nodeCount = 3;  // 1 supply, 2 input, 3 output
+  AddVoltage(1, 0, kFormDc, {}, 1.2);
+  AddVoltage(2, 0, kFormPulse, {0.0, 1.2, 0.2e-9, 0.1e-9, 0.1e-9, 1e-9, 2.5e-9});
+  const auto n = Model(kModelBsim4N), p = Model(kModelBsim4P);
+  AddTransistor(n.get(), 3, 2, 0, 1e-6);
+  AddTransistor(p.get(), 3, 2, 1, 2e-6);
+  AddCapacitor(3, 0, 5e-15);
+  CountingSink sink;
+  ASSERT_EQ(TemperedTransient(5e-9, 0.02e-9, sink), 0);
+  ASSERT_GT(sink.counts.size(), 100u);
+  EXPECT_GT(Solver().g_runIterations, static_cast<long long>(sink.counts.size()));
+  EXPECT_EQ(sink.counts.back() - sink.counts[2], 0);
+  // The inverter switched: its output went from the supply to ground.
+  EXPECT_GT(sink.highest, 1.1);
+  EXPECT_LT(sink.lowest, 0.1);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,76 @@
+// The BSIM4 junction currents by DIOMOD: the diode law below the forward limit, the
+// linear continuation above it, the breakdown terms, continuity of current and
+// conductance at the limits, and conductances that are the slope of the current.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "models/mosfet/bsim4.h"
+
+namespace qv {
+namespace {
+
+constexpr double kNvt = 0.0258, kIsat = 1e-14, kGmin = 1e-12;
+
+Bsim4JunctionSide Side(int diomod) {
+  Bsim4JunctionSide j{};
+  j.satCurrent = kIsat;
+  j.nvtm = kNvt;
+  j.bv = 10.0;
+  j.xjbv = 1.0;
+  j.xExpBV = diomod == 1 ? 0.0 : std::exp(-j.bv / kNvt);
+  const double xExp = diomod == 2 ? j.xExpBV : 0.0;
+  j.vjmFwd = Bsim4DiodeLimitVoltage(kNvt, 0.1, kIsat, xExp);
+  const double e = std::exp(j.vjmFwd / kNvt);
+  j.ivjmFwd = diomod == 2 ? kIsat * (e - xExp / e + xExp - 1.0) : kIsat * e;
+  j.slpFwd = kIsat * (e + xExp / e) / kNvt;
+  const double ratio = 0.1 / kIsat;
+  j.vjmRev = -j.bv - kNvt * std::log((ratio - 1.0) / j.xjbv);
+  const double t = j.xjbv * std::exp(-(j.bv + j.vjmRev) / kNvt);
+  j.ivjmRev = kIsat * (1.0 + t);
+  j.slpRev = -kIsat * t / kNvt;
+  return j;
+}
+
+TEST(Bsim4Junction, DiodeLawBelowTheForwardLimit) {
+  for (double v : {-1.0, -0.2, 0.0, 0.3, 0.6}) {
+    const Bsim4JunctionCurrent c = Bsim4Junction(Side(1), 1, v, kGmin);
+    const double e = std::exp(v / kNvt);
+    EXPECT_NEAR(c.current, kIsat * (e - 1.0) + kGmin * v, 1e-12 * std::fabs(c.current) + 1e-30) << v;
+    EXPECT_NEAR(c.conductance, kIsat * e / kNvt + kGmin, 1e-12 * c.conductance) << v;
+  }
+}
+
+// Each law's conductance is the slope of its current, also across the limits, and the
+// current is continuous there.
+TEST(Bsim4Junction, ConductanceIsTheSlopeAndLimitsAreContinuous) {
+  for (int diomod : {0, 1, 2}) {
+    const Bsim4JunctionSide j = Side(diomod);
+    for (double v : {-10.5, -9.9, -3.0, 0.0, 0.5, j.vjmFwd - 0.01, j.vjmFwd + 0.01, 1.2}) {
+      const double h = 1e-7;
+      const Bsim4JunctionCurrent c = Bsim4Junction(j, diomod, v, kGmin);
+      const double slope = (Bsim4Junction(j, diomod, v + h, kGmin).current -
+                            Bsim4Junction(j, diomod, v - h, kGmin).current) / (2.0 * h);
+      EXPECT_NEAR(c.conductance, slope, 1e-5 * std::fabs(slope) + 1e-15) << "DIOMOD " << diomod << " at " << v;
+    }
+    if (diomod == 0) continue;
+    for (double at : {j.vjmFwd, diomod == 2 ? j.vjmRev : j.vjmFwd}) {
+      const double below = Bsim4Junction(j, diomod, at - 1e-9, kGmin).current;
+      const double above = Bsim4Junction(j, diomod, at + 1e-9, kGmin).current;
+      EXPECT_NEAR(below, above, 1e-6 * std::fabs(above) + 1e-15) << "DIOMOD " << diomod << " at " << at;
+    }
+  }
+  // The forward limit is where the current reaches IJTH (0.1 A here).
+  EXPECT_NEAR(Bsim4Junction(Side(1), 1, Side(1).vjmFwd, 0.0).current, 0.1, 1e-9);
+}
+
+TEST(Bsim4Junction, NoSaturationCurrentLeavesGmin) {
+  Bsim4JunctionSide j = Side(1);
+  j.satCurrent = 0.0;
+  const Bsim4JunctionCurrent c = Bsim4Junction(j, 1, 0.7, kGmin);
+  EXPECT_DOUBLE_EQ(c.current, kGmin * 0.7);
+  EXPECT_DOUBLE_EQ(c.conductance, kGmin);
+}
+
+}  // namespace
+}  // namespace qv
