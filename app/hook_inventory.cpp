@@ -298,10 +298,6 @@ constexpr const char* kSchematicsAsRunInput[] = {
 constexpr const char* kParameterSweeps[] = {"DcSweepHookTable().findParameter", "ModelDocument::hooks.applySweep"};
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
-// Model values and analysis limits that depend on run-time values, compiled or evaluated
-// again for every run (the analysis document's flags the dynamic modes and limits windows read).
-constexpr const char* kRunTimeDependentValues[] = {"ModelDocument::hooks.markRunTimeDependent",
-                                                   "SetAnalysisNumberFlagHook"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().bsim4TestedStates",
     "IntegrationHookTable().acceptBsim4History", "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
@@ -324,7 +320,6 @@ const WaitingHooks kWaiting[] = {
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"DC sweeps of .PARAM values", kParameterSweeps},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
-    {"run-time dependent model values and limits (dynamic modes, limits windows)", kRunTimeDependentValues},
     {"semiconductor devices", kSemiconductors},
     {"the Transfer Function and Sensitivity dialogs", kTransferAndSensitivityDialogs},
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},

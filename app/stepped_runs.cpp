@@ -14,6 +14,7 @@
 #include "core/number_text.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
+#include "expr/run_data.h"
 #include "devices/model_type_table.h"
 #include "devices/source_records.h"
 #include "models/device_values.h"
@@ -22,6 +23,7 @@
 #include "netlist/circuit_compile.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/models/model_document.h"
+#include "netlist/reader/netlist_text.h"
 #include "netlist/reader/value_tolerance.h"
 #include "netlist/statements/options_table.h"
 #include "plot/g2d_doc.h"
@@ -148,11 +150,17 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
       r = InitStepping(entries_, simultaneous_, targets_);
     }
   }
+  // A stepped temperature entry writes its value over the list's as it advances.
+  steppedTemperature_ = temperature_;
+  // Values compiled from run-time quantities (a model's IS={...TEMP...}) take each
+  // branch's own: the circuit is compiled again for every case.
+  bool compile = doc.modelValuesDependOnRun || doc.analysisNumbersDependOnRun;
   if (stepping_ && !r) {
     bool regenerate = false;
     r = AdvanceStepping(entries_, simultaneous_, targets_, regenerate);
     if (!r) LogSteppedValues();
-    if (!r && regenerate) r = Regenerate(doc, index > 0);
+    if (!r && (regenerate || compile)) r = Regenerate(doc, index > 0);
+    compile = false;
   }
   if (monteCarlo_) {
     // The group numbers and the defines are drawn now: a drawn define takes a compile.
@@ -163,7 +171,8 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
     drawnSources_.clear();
     drawsCompiled_ = false;
     if (!nominal) DrawDefines();
-    if (!drawnDefines_.empty() || varied) r = Regenerate(doc, index > 0);
+    if (!drawnDefines_.empty() || varied || compile) r = Regenerate(doc, index > 0);
+    compile = false;
     // Then the models and sources, kept for the branch start; a drawn value that changes
     // the circuit's structure (a LEVEL, a series resistance drawn to or from zero) is
     // compiled in, the new models taking the draws as they are built.
@@ -177,6 +186,7 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
       }
     }
   }
+  if (!r && compile) r = Regenerate(doc, index > 0);
   if (r) {
     if (!IsSilentMessage(r)) ReportMessage("E", r);
     for (SteppingEntry& e : entries_) e.bound = 0;
@@ -195,6 +205,8 @@ MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun) {
   ForgetUserSourceWaveforms();
   data.analysisTarget.regenerating = true;
   RunLog(kLogText, "Re-Generate\n");
+  // TEMP in compiled values reads the temperature of the branch the compile is for.
+  RunData().vars.temperature = steppedTemperature_;
   // Model instances built now take the case's stepped values.
   ModelState& modelState = Models();
   modelState.analysisSetup = stepping_ || drawsCompiled_;
@@ -479,7 +491,8 @@ void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
   active_ = false;
   drawnDefines_.clear();
   reportWhen_.Clear();
-  // A circuit compiled with stepped values goes back to its own.
+  // A circuit compiled with stepped values goes back to its own, at 27 degrees.
+  steppedTemperature_ = 27.0;
   if (regenerated_) Regenerate(doc, true);
   regenerated_ = false;
   stepping_ = monteCarlo_ = false;
@@ -511,8 +524,22 @@ void SteppedRunControl::ApplySteppedModelValue(ModelInstance& instance, int row)
   SetModelWorkingValue(instance, e.parameterIndex, e.currentValue);
 }
 
+namespace {
+
+CG2DDoc* CurrentAnalysisDocument() { return dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc); }
+
+void MarkAnalysisNumbersDependOnRun() {
+  if (CG2DDoc* analysis = CurrentAnalysisDocument()) analysis->analysisNumbersDependOnRun = true;
+}
+
+}  // namespace
+
 void InstallSteppedRuns() {
   SetRunCaseControl(&g_steppedRuns);
+  RunModelHooks().markRunTimeDependent = [](ModelDocument&) {
+    if (CG2DDoc* analysis = CurrentAnalysisDocument()) analysis->modelValuesDependOnRun = true;
+  };
+  SetAnalysisNumberFlagHook(&MarkAnalysisNumbersDependOnRun);
   Expansion().hooks.steppedParameterValue = [](std::string_view name) { return g_steppedRuns.SteppedDefineValue(name); };
   Expansion().hooks.runDefinitionValue = [](std::string_view name, int) { return g_steppedRuns.DrawnDefineValue(name); };
   ModelHookTable().isValueStepped = [](const double* value) { return g_steppedRuns.IsStepped(value); };
