@@ -183,6 +183,7 @@ const HookRow kHooks[] = {
     QV_HOOK(Hooks().nonConvergenceValues),
     QV_HOOK(DcSweepHookTable().findSource),
     QV_HOOK(DcSweepHookTable().findParameter),
+    QV_HOOK(DcSweepHookTable().regenerateCircuit),
     QV_HOOK(DcSweepHookTable().runTemperature),
     QV_HOOK(DcSweepHookTable().findModelParameter),
     QV_HOOK(DcSweepHookTable().applyModels),
@@ -293,9 +294,6 @@ constexpr const char* kSchematicsAsRunInput[] = {
     "TextPageHookTable().parseWarning",  "TextPageHookTable().readScopeInclude",
     "SetOldCircuitFormatReader",         "GetShapeLibraryFileHandlers().read",
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
-// A DC sweep of a .PARAM value compiles the circuit at every point: the swept value as the
-// define's run value, and the swept model values on the instances built then.
-constexpr const char* kParameterSweeps[] = {"DcSweepHookTable().findParameter", "ModelDocument::hooks.applySweep"};
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
 constexpr const char* kSemiconductors[] = {
@@ -318,7 +316,6 @@ constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
-    {"DC sweeps of .PARAM values", kParameterSweeps},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
     {"semiconductor devices", kSemiconductors},
     {"the Transfer Function and Sensitivity dialogs", kTransferAndSensitivityDialogs},

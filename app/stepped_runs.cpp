@@ -21,6 +21,8 @@
 #include "models/temperature_update.h"
 #include "netlist/builders/device_expressions.h"
 #include "netlist/circuit_compile.h"
+#include "netlist/dc_sweep_targets.h"
+#include "netlist/expansion/expand_definitions.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/models/model_document.h"
 #include "netlist/reader/netlist_text.h"
@@ -29,6 +31,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/ac_run.h"
+#include "solver/dc_sweep.h"
 #include "solver/newton.h"
 #include "solver/run_log.h"
 #include "solver/stamping.h"
@@ -209,7 +212,7 @@ MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun) {
   RunData().vars.temperature = steppedTemperature_;
   // Model instances built now take the case's stepped values.
   ModelState& modelState = Models();
-  modelState.analysisSetup = stepping_ || drawsCompiled_;
+  modelState.analysisSetup = stepping_ || drawsCompiled_ || sweeping_;
   modelState.steppingRowCount = static_cast<int>(entries_.size());
   MessageId r = CompileForRun(*doc.circuit);
   modelState.analysisSetup = false;
@@ -491,8 +494,9 @@ void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
   active_ = false;
   drawnDefines_.clear();
   reportWhen_.Clear();
-  // A circuit compiled with stepped values goes back to its own, at 27 degrees.
+  // A circuit compiled with stepped or swept values goes back to its own, at 27 degrees.
   steppedTemperature_ = 27.0;
+  sweptDefine_.clear();
   if (regenerated_) Regenerate(doc, true);
   regenerated_ = false;
   stepping_ = monteCarlo_ = false;
@@ -502,9 +506,23 @@ void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
 
 std::optional<double> SteppedRunControl::SteppedDefineValue(std::string_view name) const {
   if (!active_) return std::nullopt;
+  if (!sweptDefine_.empty() && EqualNoCase(sweptDefine_, name)) return sweptDefineValue_;
   for (const SteppingEntry& e : entries_)
     if (e.bound && (e.flags & kStepSymbolic) && EqualNoCase(e.upperName, name)) return e.currentValue;
   return std::nullopt;
+}
+
+double* SteppedRunControl::SweepDefine(CG2DDoc& doc, std::string_view name) {
+  if (!active_ || !doc.circuit || !FindDefineByScopedName(CompileDataOf(*doc.circuit).expansion, name)) return nullptr;
+  sweptDefine_ = std::string(name);
+  return &sweptDefineValue_;
+}
+
+MessageId SteppedRunControl::RegenerateForSweep(CG2DDoc& doc) {
+  sweeping_ = true;
+  const MessageId r = Regenerate(doc, true);
+  sweeping_ = false;
+  return r;
 }
 
 bool SteppedRunControl::IsStepped(const double* value) const {
@@ -532,6 +550,24 @@ void MarkAnalysisNumbersDependOnRun() {
   if (CG2DDoc* analysis = CurrentAnalysisDocument()) analysis->analysisNumbersDependOnRun = true;
 }
 
+double* FindSweptDefine(const std::string& name) {
+  CG2DDoc* analysis = CurrentAnalysisDocument();
+  return analysis ? g_steppedRuns.SweepDefine(*analysis, name) : nullptr;
+}
+
+MessageId RegenerateForDcSweepPoint() {
+  CG2DDoc* analysis = CurrentAnalysisDocument();
+  return analysis ? g_steppedRuns.RegenerateForSweep(*analysis) : kMsgOk;
+}
+
+// A model built by a compile in the middle of a DC sweep takes the swept model parameters.
+void ApplyDcSweepToNewModel(ModelDocument& models, ModelInstance&) {
+  const DcSweepRecord* sweep = ActiveDcSweep();
+  if (!sweep) return;
+  for (const DcSweepVariable& variable : sweep->variables)
+    if (variable.kind == kDcKindModelParameter) SetDcSweepModelParameter(models, variable);
+}
+
 }  // namespace
 
 void InstallSteppedRuns() {
@@ -540,6 +576,9 @@ void InstallSteppedRuns() {
     if (CG2DDoc* analysis = CurrentAnalysisDocument()) analysis->modelValuesDependOnRun = true;
   };
   SetAnalysisNumberFlagHook(&MarkAnalysisNumbersDependOnRun);
+  DcSweepHookTable().findParameter = FindSweptDefine;
+  DcSweepHookTable().regenerateCircuit = RegenerateForDcSweepPoint;
+  RunModelHooks().applySweep = ApplyDcSweepToNewModel;
   Expansion().hooks.steppedParameterValue = [](std::string_view name) { return g_steppedRuns.SteppedDefineValue(name); };
   Expansion().hooks.runDefinitionValue = [](std::string_view name, int) { return g_steppedRuns.DrawnDefineValue(name); };
   ModelHookTable().isValueStepped = [](const double* value) { return g_steppedRuns.IsStepped(value); };
