@@ -519,9 +519,13 @@ double* SteppedRunControl::SweepDefine(CG2DDoc& doc, std::string_view name) {
 }
 
 MessageId SteppedRunControl::RegenerateForSweep(CG2DDoc& doc) {
+  // TEMP reads the point's temperature (the sweep's own when it sweeps TEMP).
+  const double branchTemperature = steppedTemperature_;
+  steppedTemperature_ = PlotRun().g_runTemperature;
   sweeping_ = true;
   const MessageId r = Regenerate(doc, true);
   sweeping_ = false;
+  steppedTemperature_ = branchTemperature;
   return r;
 }
 

@@ -234,9 +234,9 @@ MessageId ApplyDcSweepValues(DcSweepRecord& record) {
     if (v.target) *v.target = v.value;
   const bool parameterSwept =
       record.variables[0].kind == kDcKindParam || record.variables[1].kind == kDcKindParam;
-  if (parameterSwept && g_dcHooks.regenerateCircuit) {
-    // Values computed from the define at compile time (part values, model parameters,
-    // other defines) take the point's value only through a compile.
+  if ((parameterSwept || (record.temperatureSwept && record.valuesDependOnRun)) && g_dcHooks.regenerateCircuit) {
+    // Values computed at compile time from the define or the temperature (part values,
+    // model parameters, other defines) take the point's value only through a compile.
     if (MessageId r = g_dcHooks.regenerateCircuit()) return r;
     record.regenerated = true;
     // A source or model variable drives a record of the new circuit.

@@ -42,8 +42,10 @@ struct DcSweepRecord {
   bool temperatureSwept = false;
   bool reapplyModels = false;
   bool setUpFailed = false;
-  // Set by ApplyDcSweepValues when the point compiled the circuit anew (a PARAM variable).
+  // Set by ApplyDcSweepValues when the point compiled the circuit anew (a PARAM variable,
+  // or TEMP swept while compiled values depend on it: valuesDependOnRun).
   bool regenerated = false;
+  bool valuesDependOnRun = false;
   int skippedPoints = 0;
   double firstSkippedValue = 0.0;
 };

@@ -84,6 +84,24 @@ TEST(RunTimeValues, ModelParameterFollowsEachBranchTemperature) {
   EXPECT_NEAR(alone[0][0][1], DiodeVoltage(1e-3, 127.0), 5e-5);
 }
 
+// A DC sweep of TEMP itself: every point compiles the model at its own temperature.
+TEST(RunTimeValues, ModelParameterFollowsASweptTemperature) {
+  const auto branches = RunBranches("Diode model over a temperature sweep\nI1 0 1 DC 1m\nD1 1 0 DX\n"
+                                    ".MODEL DX D(IS={1e-14*(1+TEMP/100)} XTI=0 EG=1.11 N=1)\n"
+                                    ".OPTIONS NUMDGT=10\n.DC TEMP 27 127 50\n.PRINT DC V(1)\n.END\n",
+                                    "/D");
+  ASSERT_EQ(branches.size(), 1u);
+  for (double t : {27.0, 77.0, 127.0}) {
+    bool found = false;
+    for (const auto& row : branches[0]) {
+      if (std::fabs(row[0] - t) > 1e-9) continue;
+      found = true;
+      EXPECT_NEAR(row[1], DiodeVoltage(1e-3, t), 5e-5) << t;
+    }
+    EXPECT_TRUE(found) << t;
+  }
+}
+
 // A sine source whose amplitude is {1 + TEMP/100}: the peak at a quarter period is the
 // amplitude of each branch's temperature.
 TEST(RunTimeValues, SourceParameterFollowsEachBranchTemperature) {
