@@ -130,9 +130,10 @@ TEST(RunTimeValues, ValueRefusedAtOneTemperatureEndsTheRunWithItsMessage) {
                      ".MODEL DX D(IS={1e-14*(1+TEMP/100)})\n.OPTIONS NUMDGT=10\n.DC I1 1m 2m 1m\n"
                      ".TEMP 27 -100\n.PRINT DC V(1)\n.END\n";
   const test::ProgramRun run = test::RunProgramOnText(home.path(), "refused.ckt", text, "/D");
-  EXPECT_NE(run.messages.find("IS"), std::string::npos) << run.messages;
-  const auto branches = Branches(test::ValueTableRows(run.output));
-  EXPECT_LE(branches.size(), 1u);
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.messages.find("IS=0"), std::string::npos) << run.messages;
+  // The 27 degree branch ran before.
+  EXPECT_EQ(Branches(test::ValueTableRows(run.output)).size(), 1u);
 }
 
 }  // namespace
