@@ -25,18 +25,17 @@ const std::vector<double>* RowAt(const std::vector<std::vector<double>>& rows, d
   return nullptr;
 }
 
-// The diode node of the reference circuit: (5 - V) / RV = IS (exp(V / Vt) - 1) + GMIN V
-// with IS = 1e-17 RV, solved by bisection (Vt at 27 degrees, k = 1.3806226e-23,
-// q = 1.6021918e-19, GMIN = 1e-12).
-double DiodeNode(double rv) {
+// The diode node A of V 5 V - R RV - A - diode (IS, series RS) - ground: the current I
+// solves 5 = I (RV + RS) + Vt ln(I / IS + 1), found by bisection (Vt at 27 degrees,
+// k = 1.3806226e-23, q = 1.6021918e-19; GMIN's nanovolts left out), and V(A) = 5 - I RV.
+double DiodeNode(double rv, double is, double rs) {
   const double vt = 300.15 * 1.3806226e-23 / 1.6021918e-19;
-  const double is = 1e-17 * rv;
-  double low = 0.0, high = 1.0;
+  double low = 0.0, high = 5.0 / (rv + rs);
   for (int i = 0; i < 200; ++i) {
-    const double v = 0.5 * (low + high);
-    ((5.0 - v) / rv - is * std::expm1(v / vt) - 1e-12 * v > 0.0 ? low : high) = v;
+    const double current = 0.5 * (low + high);
+    (5.0 - current * (rv + rs) - vt * std::log1p(current / is) > 0.0 ? low : high) = current;
   }
-  return low;
+  return 5.0 - low * rv;
 }
 
 // RV sets the divider resistor and the diode's IS at once. The value of RV's first
@@ -55,7 +54,7 @@ TEST(DcParameterSweep, PartAndModelValuesFollowTheSweptParameter) {
   for (const auto& expected : reference) {
     const std::vector<double>* row = RowAt(rows, expected[0]);
     ASSERT_NE(row, nullptr) << expected[0];
-    EXPECT_NEAR((*row)[1], DiodeNode(expected[0]), 1e-4) << expected[0];
+    EXPECT_NEAR((*row)[1], DiodeNode(expected[0], 1e-17 * expected[0], 0.0), 1e-4) << expected[0];
     EXPECT_NEAR((*row)[1], expected[1], 1e-4) << expected[0];
   }
 }
@@ -91,6 +90,27 @@ TEST(DcParameterSweep, ParameterWithASourceAsEitherVariable) {
         EXPECT_NEAR((*row)[1], v1 * 1e3 / (rv + 1e3), 1e-9) << x;
         EXPECT_NEAR((*row)[2], v1 / (rv + 1e3), 1e-12) << x;
       }
+    }
+  }
+}
+
+// The parameter inner, a diode's series resistance outer (0, then 1k): the model built by
+// each point's compile takes the swept RS, so at 1k the diode gets its internal node.
+TEST(DcParameterSweep, ModelsBuiltAtEachPointTakeTheSweptModelParameter) {
+  test::TempHome home;
+  const char* text = "Series resistance with a parameter\nV1 IN 0 DC 5\nR1 IN A {RV}\nD1 A 0 DX\n.PARAM RV=1k\n"
+                     ".MODEL DX D(IS=1e-14 RS=0)\n.OPTIONS NUMDGT=10\n.DC PARAM RV 1k 2k 1k D DX(RS) LIST 0 1k\n"
+                     ".PRINT DC V(A)\n.END\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rs.ckt", text, "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto branches = Branches(test::ValueTableRows(run.output));
+  ASSERT_EQ(branches.size(), 2u);
+  const double rs[] = {0.0, 1e3};
+  for (std::size_t b = 0; b < 2; ++b) {
+    for (double rv : {1e3, 2e3}) {
+      const std::vector<double>* row = RowAt(branches[b], rv);
+      ASSERT_NE(row, nullptr) << rv;
+      EXPECT_NEAR((*row)[1], DiodeNode(rv, 1e-14, rs[b]), 1e-4) << "RS=" << rs[b] << " RV=" << rv;
     }
   }
 }
