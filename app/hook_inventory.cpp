@@ -185,6 +185,7 @@ const HookRow kHooks[] = {
     QV_HOOK(Hooks().nonConvergenceValues),
     QV_HOOK(DcSweepHookTable().findSource),
     QV_HOOK(DcSweepHookTable().findParameter),
+    QV_HOOK(DcSweepHookTable().regenerateCircuit),
     QV_HOOK(DcSweepHookTable().runTemperature),
     QV_HOOK(DcSweepHookTable().findModelParameter),
     QV_HOOK(DcSweepHookTable().applyModels),
@@ -295,15 +296,8 @@ constexpr const char* kSchematicsAsRunInput[] = {
     "TextPageHookTable().parseWarning",  "TextPageHookTable().readScopeInclude",
     "GetShapeLibraryFileHandlers().read",
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
-// A DC sweep of a .PARAM value compiles the circuit at every point: the swept value as the
-// define's run value, and the swept model values on the instances built then.
-constexpr const char* kParameterSweeps[] = {"DcSweepHookTable().findParameter", "ModelDocument::hooks.applySweep"};
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
-// Model values and analysis limits that depend on run-time values, compiled or evaluated
-// again for every run (the analysis document's flags the dynamic modes and limits windows read).
-constexpr const char* kRunTimeDependentValues[] = {"ModelDocument::hooks.markRunTimeDependent",
-                                                   "SetAnalysisNumberFlagHook"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
 // The Transfer Function dialog measures the output impedance by pushing a test current
@@ -323,9 +317,7 @@ constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
-    {"DC sweeps of .PARAM values", kParameterSweeps},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
-    {"run-time dependent model values and limits (dynamic modes, limits windows)", kRunTimeDependentValues},
     {"semiconductor devices", kSemiconductors},
     {"an output test source compiled into the circuit", kCompiledOutputTestSource},
     {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},

@@ -104,6 +104,7 @@ MessageId CompileForRun(CCTDoc& document) {
   // text pages', the libraries'): the previous compile's entries would make each of them
   // a duplicate of itself (a second analysis of an unchanged circuit failed).
   data.models.ClearModels();
+  analysis.modelValuesDependOnRun = analysis.analysisNumbersDependOnRun = false;
   const MessageId result = CompileCircuitDocument(document, true);
   document.transferFunction.inputSource = data.analysisTarget.transferFunctionInput;
   document.lastCompileResult = result;

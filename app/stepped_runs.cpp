@@ -14,19 +14,24 @@
 #include "core/number_text.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
+#include "expr/run_data.h"
 #include "devices/model_type_table.h"
 #include "devices/source_records.h"
 #include "models/device_values.h"
 #include "models/temperature_update.h"
 #include "netlist/builders/device_expressions.h"
 #include "netlist/circuit_compile.h"
+#include "netlist/dc_sweep_targets.h"
+#include "netlist/expansion/expand_definitions.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/models/model_document.h"
+#include "netlist/reader/netlist_text.h"
 #include "netlist/reader/value_tolerance.h"
 #include "netlist/statements/options_table.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "solver/ac_run.h"
+#include "solver/dc_sweep.h"
 #include "solver/newton.h"
 #include "solver/run_log.h"
 #include "solver/stamping.h"
@@ -148,11 +153,17 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
       r = InitStepping(entries_, simultaneous_, targets_);
     }
   }
+  // A stepped temperature entry writes its value over the list's as it advances.
+  steppedTemperature_ = temperature_;
+  // Values compiled from run-time quantities (a model's IS={...TEMP...}) take each
+  // branch's own: the circuit is compiled again for every case.
+  bool compile = doc.modelValuesDependOnRun || doc.analysisNumbersDependOnRun;
   if (stepping_ && !r) {
     bool regenerate = false;
     r = AdvanceStepping(entries_, simultaneous_, targets_, regenerate);
     if (!r) LogSteppedValues();
-    if (!r && regenerate) r = Regenerate(doc, index > 0);
+    if (!r && (regenerate || compile)) r = Regenerate(doc, index > 0);
+    compile = false;
   }
   if (monteCarlo_) {
     // The group numbers and the defines are drawn now: a drawn define takes a compile.
@@ -163,7 +174,8 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
     drawnSources_.clear();
     drawsCompiled_ = false;
     if (!nominal) DrawDefines();
-    if (!drawnDefines_.empty() || varied) r = Regenerate(doc, index > 0);
+    if (!drawnDefines_.empty() || varied || compile) r = Regenerate(doc, index > 0);
+    compile = false;
     // Then the models and sources, kept for the branch start; a drawn value that changes
     // the circuit's structure (a LEVEL, a series resistance drawn to or from zero) is
     // compiled in, the new models taking the draws as they are built.
@@ -177,6 +189,7 @@ MessageId SteppedRunControl::PrepareCase(CG2DDoc& doc, int index) {
       }
     }
   }
+  if (!r && compile) r = Regenerate(doc, index > 0);
   if (r) {
     if (!IsSilentMessage(r)) ReportMessage("E", r);
     for (SteppingEntry& e : entries_) e.bound = 0;
@@ -195,9 +208,11 @@ MessageId SteppedRunControl::Regenerate(CG2DDoc& doc, bool midRun) {
   ForgetUserSourceWaveforms();
   data.analysisTarget.regenerating = true;
   RunLog(kLogText, "Re-Generate\n");
+  // TEMP in compiled values reads the temperature of the branch the compile is for.
+  RunData().vars.temperature = steppedTemperature_;
   // Model instances built now take the case's stepped values.
   ModelState& modelState = Models();
-  modelState.analysisSetup = stepping_ || drawsCompiled_;
+  modelState.analysisSetup = stepping_ || drawsCompiled_ || sweeping_;
   modelState.steppingRowCount = static_cast<int>(entries_.size());
   MessageId r = CompileForRun(*doc.circuit);
   modelState.analysisSetup = false;
@@ -479,7 +494,9 @@ void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
   active_ = false;
   drawnDefines_.clear();
   reportWhen_.Clear();
-  // A circuit compiled with stepped values goes back to its own.
+  // A circuit compiled with stepped or swept values goes back to its own, at 27 degrees.
+  steppedTemperature_ = 27.0;
+  sweptDefine_.clear();
   if (regenerated_) Regenerate(doc, true);
   regenerated_ = false;
   stepping_ = monteCarlo_ = false;
@@ -489,9 +506,27 @@ void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
 
 std::optional<double> SteppedRunControl::SteppedDefineValue(std::string_view name) const {
   if (!active_) return std::nullopt;
+  if (!sweptDefine_.empty() && EqualNoCase(sweptDefine_, name)) return sweptDefineValue_;
   for (const SteppingEntry& e : entries_)
     if (e.bound && (e.flags & kStepSymbolic) && EqualNoCase(e.upperName, name)) return e.currentValue;
   return std::nullopt;
+}
+
+double* SteppedRunControl::SweepDefine(CG2DDoc& doc, std::string_view name) {
+  if (!active_ || !doc.circuit || !FindDefineByScopedName(CompileDataOf(*doc.circuit).expansion, name)) return nullptr;
+  sweptDefine_ = std::string(name);
+  return &sweptDefineValue_;
+}
+
+MessageId SteppedRunControl::RegenerateForSweep(CG2DDoc& doc) {
+  // TEMP reads the point's temperature (the sweep's own when it sweeps TEMP).
+  const double branchTemperature = steppedTemperature_;
+  steppedTemperature_ = PlotRun().g_runTemperature;
+  sweeping_ = true;
+  const MessageId r = Regenerate(doc, true);
+  sweeping_ = false;
+  steppedTemperature_ = branchTemperature;
+  return r;
 }
 
 bool SteppedRunControl::IsStepped(const double* value) const {
@@ -511,8 +546,43 @@ void SteppedRunControl::ApplySteppedModelValue(ModelInstance& instance, int row)
   SetModelWorkingValue(instance, e.parameterIndex, e.currentValue);
 }
 
+namespace {
+
+CG2DDoc* CurrentAnalysisDocument() { return dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc); }
+
+void MarkAnalysisNumbersDependOnRun() {
+  if (CG2DDoc* analysis = CurrentAnalysisDocument()) analysis->analysisNumbersDependOnRun = true;
+}
+
+double* FindSweptDefine(const std::string& name) {
+  CG2DDoc* analysis = CurrentAnalysisDocument();
+  return analysis ? g_steppedRuns.SweepDefine(*analysis, name) : nullptr;
+}
+
+MessageId RegenerateForDcSweepPoint() {
+  CG2DDoc* analysis = CurrentAnalysisDocument();
+  return analysis ? g_steppedRuns.RegenerateForSweep(*analysis) : kMsgOk;
+}
+
+// A model built by a compile in the middle of a DC sweep takes the swept model parameters.
+void ApplyDcSweepToNewModel(ModelDocument& models, ModelInstance&) {
+  const DcSweepRecord* sweep = ActiveDcSweep();
+  if (!sweep) return;
+  for (const DcSweepVariable& variable : sweep->variables)
+    if (variable.kind == kDcKindModelParameter) SetDcSweepModelParameter(models, variable);
+}
+
+}  // namespace
+
 void InstallSteppedRuns() {
   SetRunCaseControl(&g_steppedRuns);
+  RunModelHooks().markRunTimeDependent = [](ModelDocument&) {
+    if (CG2DDoc* analysis = CurrentAnalysisDocument()) analysis->modelValuesDependOnRun = true;
+  };
+  SetAnalysisNumberFlagHook(&MarkAnalysisNumbersDependOnRun);
+  DcSweepHookTable().findParameter = FindSweptDefine;
+  DcSweepHookTable().regenerateCircuit = RegenerateForDcSweepPoint;
+  RunModelHooks().applySweep = ApplyDcSweepToNewModel;
   Expansion().hooks.steppedParameterValue = [](std::string_view name) { return g_steppedRuns.SteppedDefineValue(name); };
   Expansion().hooks.runDefinitionValue = [](std::string_view name, int) { return g_steppedRuns.DrawnDefineValue(name); };
   ModelHookTable().isValueStepped = [](const double* value) { return g_steppedRuns.IsStepped(value); };

@@ -49,6 +49,12 @@ class SteppedRunControl final : public RunCaseControl {
   void ApplySteppedModelValue(ModelInstance& instance, int row) const;
   // A model instance built while a Monte Carlo case is compiled for its draws takes them.
   void ApplyDrawnModelWhileCompiling(ModelDocument& models, ModelInstance& instance) const;
+  // A DC sweep of a define of the circuit: the cell the sweep writes, whose value every
+  // compile of the run then reads for the define; null when the circuit has no define of
+  // that name.
+  double* SweepDefine(CG2DDoc& doc, std::string_view name);
+  // Compiles the circuit for the present point of a define sweep.
+  MessageId RegenerateForSweep(CG2DDoc& doc);
 
  private:
   MessageId Regenerate(CG2DDoc& doc, bool midRun);
@@ -71,6 +77,9 @@ class SteppedRunControl final : public RunCaseControl {
   bool monteCarlo_ = false;
   bool zeroTolerance_ = false;
   bool regenerated_ = false;
+  std::string sweptDefine_;  // the define a DC sweep drives (empty: none)
+  double sweptDefineValue_ = 0.0;
+  bool sweeping_ = false;  // a compile for a point of that sweep
   int kind_ = -1;
   int perTemperature_ = 1;
   int caseNumber_ = 0;

@@ -10,6 +10,8 @@ namespace qv {
 
 namespace {
 
+constexpr std::uint32_t kTemperatureUsage = 0x40000;
+
 MessageId EvaluateExpressionNumber(const char* text, int contexts, double* value,
                                    unsigned* usage2, unsigned* valueClasses) {
   std::string copy = text ? text : "";
@@ -22,7 +24,9 @@ MessageId EvaluateExpressionNumber(const char* text, int contexts, double* value
   double v[2] = {0, 0};
   MessageId r = EvaluateExpression(expression, v);
   *value = v[0];
-  if (usage2) *usage2 = expression.usage2;
+  // The run-time mark: the temperature (usage 0x40000) changes from one run branch to the
+  // next, so a value computed from it holds for one branch only.
+  if (usage2) *usage2 = expression.usage2 | ((expression.usage & kTemperatureUsage) ? kExpressionVariableUsage : 0u);
   if (valueClasses) *valueClasses = expression.valueClasses;
   return r;
 }

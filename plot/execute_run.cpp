@@ -256,6 +256,8 @@ MessageId CG2DDoc::RunDcOnce() {
   d.variables[1].name = FieldText(kDcName2);
   d.variables[1].range = FieldText(kDcRange2);
   ParseLimitsValue(kDcMaxChange, &d.maxChangePercent);
+  // Values compiled from TEMP follow a swept temperature only through a compile per point.
+  d.valuesDependOnRun = modelValuesDependOnRun || analysisNumbersDependOnRun;
   ParseRunTemperature(kDcTemperature);
   valueTablePoints = ParsePointCount(kDcPointCount);
   if (!ConfirmValueTableRows(kLimitsDc)) return kMsgStoppedByUser;

@@ -159,6 +159,11 @@ class CG2DDoc : public CAPDoc {
   NumberFormat valueFormat;
   OptimizerData optimizer;  // the optimizer set-up of every analysis kind
   ModelDocument* models = nullptr;  // the circuit's models (set by the run entry)
+  // Set by a compile for a run when a model parameter or an analysis number (a source
+  // parameter, a limit) reads a value that changes from run to run (TEMP): the circuit is
+  // then compiled again before every branch, at that branch's temperature.
+  bool modelValuesDependOnRun = false;
+  bool analysisNumbersDependOnRun = false;
 
   // The analysis window's tool bar (the circuit file's [Tools] after its sections).
   ToolBarState toolBar;

@@ -24,6 +24,7 @@ namespace qv {
 namespace {
 
 DcSweepHooks g_dcHooks;
+const DcSweepRecord* g_activeSweep = nullptr;
 constexpr int kDcSweepAnalysis = 2;
 
 std::string Upper(std::string text) {
@@ -48,6 +49,8 @@ bool Ascending(const DcSweepVariable& v) { return v.high > v.low; }
 }  // namespace
 
 DcSweepHooks& DcSweepHookTable() { return g_dcHooks; }
+
+const DcSweepRecord* ActiveDcSweep() { return g_activeSweep; }
 
 double* ResolveDcSweepVariable(DcSweepVariable& v, int /*which*/, bool report, MessageId* error) {
   auto fail = [&](MessageId id) -> double* {
@@ -226,8 +229,26 @@ bool MoreDcSweepValues(const DcSweepVariable& v) {
 }
 
 MessageId ApplyDcSweepValues(DcSweepRecord& record) {
+  record.regenerated = false;
   for (DcSweepVariable& v : record.variables)
     if (v.target) *v.target = v.value;
+  const bool parameterSwept =
+      record.variables[0].kind == kDcKindParam || record.variables[1].kind == kDcKindParam;
+  if ((parameterSwept || (record.temperatureSwept && record.valuesDependOnRun)) && g_dcHooks.regenerateCircuit) {
+    // Values computed at compile time from the define or the temperature (part values,
+    // model parameters, other defines) take the point's value only through a compile.
+    if (MessageId r = g_dcHooks.regenerateCircuit()) return r;
+    record.regenerated = true;
+    // A source or model variable drives a record of the new circuit.
+    for (DcSweepVariable& v : record.variables) {
+      if (!v.target || v.kind == kDcKindParam || v.kind == kDcKindTemp) continue;
+      const double value = v.value;
+      MessageId error = 0;
+      if (!ResolveDcSweepVariable(v, 0, true, &error)) return error;
+      v.value = value;
+      *v.target = value;
+    }
+  }
   if (record.reapplyModels && g_dcHooks.applyModels) return g_dcHooks.applyModels(record);
   return 0;
 }
@@ -243,7 +264,9 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
   DcSweepVariable& v2 = record.variables[1];
   const int variable2Method = v2.method;
   MessageId r = sink.BeginRun(RunKind::DcSweep);
+  g_activeSweep = &record;
   auto finish = [&](MessageId result) {
+    g_activeSweep = nullptr;
     v2.method = variable2Method;
     if (record.setUpFailed && result) result = kMsgAlreadyReported;
     if (result == kMsgNoConvergence) {
@@ -386,6 +409,11 @@ MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink) {
       NextDcSweepValue(v1);
       ClampDcSweepValue(v1);
       if ((r = ApplyDcSweepValues(record))) break;
+      if (record.regenerated) {
+        // New devices: their states start again from the junction guesses.
+        if ((r = SizeRunVectors())) break;
+        s.g_initMode = kInitJunction;
+      }
       if (TransientHooks().evaluateSourceValues)
         if ((r = TransientHooks().evaluateSourceValues())) break;
       if ((r = useMatrix())) break;

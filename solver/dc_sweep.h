@@ -42,6 +42,10 @@ struct DcSweepRecord {
   bool temperatureSwept = false;
   bool reapplyModels = false;
   bool setUpFailed = false;
+  // Set by ApplyDcSweepValues when the point compiled the circuit anew (a PARAM variable,
+  // or TEMP swept while compiled values depend on it: valuesDependOnRun).
+  bool regenerated = false;
+  bool valuesDependOnRun = false;
   int skippedPoints = 0;
   double firstSkippedValue = 0.0;
 };
@@ -49,8 +53,13 @@ struct DcSweepRecord {
 // Look-ups in the circuit and the model side; each returns the driven double or null.
 struct DcSweepHooks {
   double* (*findSource)(const std::string& partName) = nullptr;
-  // Unset while parameter sweeps are not built: a PARAM variable is refused with 14196.
+  // The run value of a define (.PARAM, .DEFINE) of the circuit, which a compile then reads
+  // in its place; null when the circuit has none of that name. Unset: a PARAM variable is
+  // refused with 14196.
   double* (*findParameter)(const std::string& name) = nullptr;
+  // Compiles the circuit again for the present point (the swept define's value reaches
+  // every value computed from it); the devices and models are new records afterwards.
+  MessageId (*regenerateCircuit)() = nullptr;
   double* (*runTemperature)() = nullptr;
   // *known: the model type and model exist (else 13583); null with known set: 13584.
   double* (*findModelParameter)(const std::string& type, const std::string& model, const std::string& parameter,
@@ -78,6 +87,9 @@ void NextDcSweepValue(DcSweepVariable& v);
 void ClampDcSweepValue(DcSweepVariable& v);
 bool MoreDcSweepValues(const DcSweepVariable& v);
 MessageId ApplyDcSweepValues(DcSweepRecord& record);
+// The record of the DC sweep being run, null outside one (a model built by a compile in
+// the middle of the sweep takes its swept model parameters from it).
+const DcSweepRecord* ActiveDcSweep();
 
 MessageId RunDcSweep(DcSweepRecord& record, RunSink& sink);
 

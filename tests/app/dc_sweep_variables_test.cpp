@@ -98,7 +98,7 @@ TEST(DcSweepVariables, VariablesThatCannotBeDrivenEndWithTheirMessage) {
       {"RES NOSUCH(R)", "Format error."},           // 13583: no such model
       {"CAP RM(C)", "Format error."},               // 13583: RM is no capacitor model
       {"RES RM(R", "Missing ')'."},                 // 13582
-      {"PARAM K", "A DC sweep of the parameter K is not available yet"},
+      {"PARAM NOSUCH", "Format error."},            // 13583: no define of that name
   };
   test::TempHome home;
   for (const Case& c : cases) {

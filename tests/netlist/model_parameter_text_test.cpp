@@ -192,6 +192,30 @@ class ModelValueExpansionTest : public test::ExpandFixture {
   ModelDocument doc;
 };
 
+// A value computed from the temperature holds for one run branch only: the parse tells the
+// document (the run then compiles the circuit again for every branch); a value from
+// parameters and numbers alone does not.
+TEST_F(ModelValueExpansionTest, ValuesReadingTheTemperatureMarkTheDocument) {
+  ASSERT_EQ(Define(".PARAM RVAL 3K", 1, kParamKind), 0);
+  struct Case {
+    const char* statement;
+    bool marked;
+  };
+  const Case cases[] = {
+      {".MODEL DT1 D(IS={1e-14*(1+TEMP/100)})", true},
+      {".MODEL DT2 D(IS=1e-14 N={1+TEMP/1000})", true},
+      {".MODEL DT3 D(IS={1e-17*RVAL})", false},
+      {".MODEL DT4 D(IS=2e-14 N=1.5)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    int marks = 0;
+    doc.hooks.markRunTimeDependent = [&marks](ModelDocument&) { ++marks; };
+    ASSERT_NE(Get(c.statement), nullptr);
+    EXPECT_EQ(marks > 0, c.marked);
+  }
+}
+
 TEST_F(ModelValueExpansionTest, ParametersAndFunctionsInBracesAreExpanded) {
   ASSERT_EQ(Define(".PARAM RVAL 3K", 1, kParamKind), 0);
   ASSERT_EQ(Define(".FUNC DBL(X) {2*X}", 1, kFuncKind), 0);

@@ -127,6 +127,28 @@ run_stepped() {  # name, part, values, vectors
 run_stepped rc_stepped R1 "1k 2k 3k" "v(out)"
 run_stepped rc_stepped_ac C1 "100n 200n 400n" "v(out)"
 
+# A DC sweep of a .PARAM is not in ngspice batch either: its control loop sets the
+# parameter (alterparam), re-evaluates the netlist (reset) and solves the operating point
+# once per value; NAME.ref gets one line "value vectors..." per value.
+run_param_sweep() {  # name, parameter, values, vectors
+  name=$1; parameter=$2; values=$3; vectors=$4
+  {
+    sed -e '/^\.END *$/Id' -e '/^\.DC/Id' -e '/^\.PRINT/Id' "$name.cir"
+    printf '.control\noption numdgt=12\n'
+    echo "foreach value $values"
+    echo "  alterparam $parameter=\$value"
+    echo "  reset"
+    echo "  op"
+    echo "  echo point \$value"
+    echo "  print $vectors"
+    echo "end"
+    printf '.endc\n.end\n'
+  } > "/tmp/$name.ngspice.cir"
+  ngspice -b "/tmp/$name.ngspice.cir" 2> "/tmp/$name.ngspice.log" |
+    awk -v heading="$parameter $vectors" 'BEGIN { print heading } /^point /{ if (line != "") print line; line = $2 } /^[a-zA-Z]+\([^)]*\) = /{ line = line " " $3 } END { print line }' > "$name.ref"
+}
+run_param_sweep dc_param_sweep RV "1000 2000 3000 4000 5000" "v(out)"
+
 # Node and device counts of every circuit: NAME.counts holds "nodes N" (the node voltages
 # ngspice solves for) and one line per device letter with its count (ngspice turns POLY
 # sources into "A" devices). Circuits ngspice cannot read as written (our own switch
@@ -135,7 +157,7 @@ run_stepped rc_stepped_ac C1 "100n 200n 400n" "v(out)"
 for cir in *.cir; do
   name=${cir%.cir}
   # ngspice lists no internal nodes (series resistances of semiconductors): no counts.
-  case $name in *_stepped | lossless_* | lossy_* | function_* | diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_* | bsim4_*) continue ;; esac
+  case $name in *_stepped | dc_param_sweep | lossless_* | lossy_* | function_* | diode_* | bjt_* | semiconductor_* | cmos_* | ring_* | mosfet_* | bsim1_* | ekv_* | soft_* | *_tf | *_noise | bsim3_* | bsim4_*) continue ;; esac
   {
     sed '/^\.END *$/Id; /^\.\(TRAN\|AC\|DC\|OP\|PRINT\|PLOT\)/Id' "$cir"
     printf '.control\nop\ndisplay\nshow all\n.endc\n.end\n'
