@@ -102,6 +102,9 @@ MessageId WriteOldElement(CircuitFile& file, CircuitElement& e) {
   } else {
     std::int16_t third = e.kind == kElementPart ? e.rotation : 0;
     file.SerializeShort(third, 0);
+    // The older format has no node field for a wire: its number is left unknown and the
+    // next numbering (marked as needed) gives it again.
+    if (e.kind == kElementWire) e.wireNode = -1;
   }
   int count = 0;
   for (const AttributeRecord& a : e.attributes) count += WrittenInOldFormat(e, a) ? 1 : 0;
@@ -360,6 +363,9 @@ MessageId WriteOldCircuitComponents(CCirDoc& doc, CircuitFile& file) {
   long count = static_cast<long>(doc.circuit.elements.size());
   file.SerializeLong(count, kSerializeLineEnd);
   for (CircuitElement& e : doc.circuit.elements) WriteOldElement(file, e);
+  if (std::any_of(doc.circuit.elements.begin(), doc.circuit.elements.end(),
+                  [](const CircuitElement& e) { return e.kind == kElementWire; }))
+    doc.circuit.renumberNeeded = true;
   int closing = 0;
   return file.SerializeInt(closing, kSerializeLineEnd);
 }

@@ -11,6 +11,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_upgrade.h"
 #include "circuit/electrical_types.h"
+#include "circuit/node_numbering.h"
 #include "circuit/old_circuit_format.h"
 #include "circuit/part_naming.h"
 #include "core/history_list.h"
@@ -447,6 +448,8 @@ MessageId SaveCircuitFileOldFormat(CCirDoc& circuit, const std::string& path) {
     ReportMessage("PE", nullptr, kMsgAccessDenied, path.c_str());
     return kMsgAlreadyReported;
   }
+  // The grid texts carry their node numbers: the numbering must be current.
+  RenumberNodesIfDirty(circuit.circuit, true);
   CircuitFile file;
   const std::string tempPath = path + "$$TEMP$$";
   MessageId result = file.Create(tempPath);
