@@ -375,14 +375,15 @@ TEST_F(OldCircuitFileTest, AVersion4FileLoadsWithItsWarningAndIsConverted) {
   EXPECT_EQ(wires, 1);
   EXPECT_EQ(names, (std::vector<std::string>{"R1", "R2", "R3"}));
   // The third resistor's temperature coefficients and tolerance become a model of its own.
-  EXPECT_EQ(values, (std::vector<std::string>{"2k", "4.7k", "1k"}));
+  // The values are the texts the compiler reads (expanded, so in capitals).
+  EXPECT_EQ(values, (std::vector<std::string>{"2K", "4.7K", "1K"}));
   const CircuitElement& third = *std::next(doc->circuit.elements.begin(), 3);
   EXPECT_EQ(GetAttributeValue(&third, kAttrModel), "R1");
   const CircuitPage* models = nullptr;
   for (const CircuitPage& p : doc->circuit.pages)
     if (p.name == "Models") models = &p;
   ASSERT_NE(models, nullptr);
-  EXPECT_EQ(models->text->Text(), "\r\n.MODEL R1 RES (TC1=1m TC2=2u R=1.0 LOT=5%)");
+  EXPECT_EQ(models->text->Text(), "\r\n.MODEL R1 RES (TC1=1M TC2=2U R=1.0 LOT=5%)");
   ASSERT_EQ(doc->circuit.gridTexts.size(), 4u);
   auto text = doc->circuit.gridTexts.begin();
   EXPECT_EQ(text->text, "PinB");
