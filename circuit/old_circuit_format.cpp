@@ -755,11 +755,12 @@ void CutInitialConditionClause(std::string& text) {
 
 void ConvertVersion4Parts(CCirDoc& doc, std::vector<std::pair<std::string, std::string>>* renames,
                           const PartAttributeExpansion* expand) {
-  // An attribute the part has takes its expanded text.
+  // An attribute the part has takes its expanded text. The expander gives capitals: a text
+  // it only changed in case keeps the user's spelling (a file name is case sensitive).
   auto expandAttribute = [&](CircuitElement& e, int id, bool evaluate) {
     AttributeRecord* a = expand ? FindAttribute(&e, id) : nullptr;
     std::string out;
-    if (a && (*expand)(e, id, evaluate, out)) FindAttribute(&e, id)->value = std::move(out);
+    if (a && (*expand)(e, id, evaluate, out) && !EqualNoCase(out, a->value)) a->value = std::move(out);
   };
   CircuitModel& circuit = doc.circuit;
   std::fill(std::begin(circuit.partNameCounters), std::end(circuit.partNameCounters), 0);

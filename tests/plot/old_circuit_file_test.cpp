@@ -375,15 +375,14 @@ TEST_F(OldCircuitFileTest, AVersion4FileLoadsWithItsWarningAndIsConverted) {
   EXPECT_EQ(wires, 1);
   EXPECT_EQ(names, (std::vector<std::string>{"R1", "R2", "R3"}));
   // The third resistor's temperature coefficients and tolerance become a model of its own.
-  // The values are the texts the compiler reads (expanded, so in capitals).
-  EXPECT_EQ(values, (std::vector<std::string>{"2K", "4.7K", "1K"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"2k", "4.7k", "1k"}));
   const CircuitElement& third = *std::next(doc->circuit.elements.begin(), 3);
   EXPECT_EQ(GetAttributeValue(&third, kAttrModel), "R1");
   const CircuitPage* models = nullptr;
   for (const CircuitPage& p : doc->circuit.pages)
     if (p.name == "Models") models = &p;
   ASSERT_NE(models, nullptr);
-  EXPECT_EQ(models->text->Text(), "\r\n.MODEL R1 RES (TC1=1M TC2=2U R=1.0 LOT=5%)");
+  EXPECT_EQ(models->text->Text(), "\r\n.MODEL R1 RES (TC1=1m TC2=2u R=1.0 LOT=5%)");
   ASSERT_EQ(doc->circuit.gridTexts.size(), 4u);
   auto text = doc->circuit.gridTexts.begin();
   EXPECT_EQ(text->text, "PinB");
@@ -467,6 +466,60 @@ TEST_F(OldCircuitFileTest, TheWriterNumbersNodesFirstAndClearsTheWiresNode) {
   doc->circuit.gridTexts.front().nodeNumber = 7;
   ASSERT_EQ(SaveCircuitFileOldFormat(*doc, path.string()), 0);
   EXPECT_NE(ReadBytes(path).find("\r\n10,10,7,0,14,0,0,0,0,2\r\n"), std::string::npos);
+}
+
+TEST(OldCircuitConversions, CouplingStatementFields) {
+  struct Case {
+    const char* text;
+    CouplingFields fields;
+  };
+  const Case cases[] = {
+      {"L1 L2 0.5", {"L1 L2 ", "0.5", ""}},
+      {" l1,Lb  {K*2} KMOD", {"l1 Lb ", "{K*2}", "KMOD"}},
+      {"L1 L2 L3 (0.9) CORE extra", {"L1 L2 L3 ", "(0.9)", "CORE"}},
+      {"LA ({0.5})", {"LA ", "({0.5})", ""}},
+      {"L1 {0.5", {"L1 ", "{0.5", ""}},  // an unclosed group runs to the end
+      {"0.7", {"", "0.7", ""}},
+      {"", {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    const CouplingFields f = SplitCouplingFields(c.text);
+    EXPECT_EQ(f.inductors, c.fields.inductors) << c.text;
+    EXPECT_EQ(f.coupling, c.fields.coupling) << c.text;
+    EXPECT_EQ(f.model, c.fields.model) << c.text;
+  }
+}
+
+TEST(OldCircuitConversions, MutualTextsBecomeNumberedCouplingParts) {
+  ResetAllState();
+  CCirDoc doc;
+  for (const char* text : {".MUTUAL L1 L2 @KC", ".model CORE IND", "  .mutual L3 L4 0.2 CORE", ".MUTUAL L5 L6 BAD",
+                           ".MUTUALX L7 L8 1"})
+    doc.circuit.NewGridText()->text = text;
+  const ComponentDefinition k = test::MakeDefinition(FindElectricalTypeByName("K"), "K", {});
+  // The expansion stands in for the compiler's: KC is 0.9, and "BAD" cannot be expanded.
+  const TextExpansion expand = [](std::string_view text, std::string& out) {
+    out = std::string(text);
+    if (out.find("BAD") != std::string::npos) return false;
+    if (const std::size_t at = out.find("KC"); at != std::string::npos) out.replace(at, 2, "0.9");
+    return true;
+  };
+  ASSERT_EQ(ConvertMutualTextsToCouplings(doc, k, expand), kMsgOk);
+  std::vector<std::string> parts;
+  for (const CircuitElement& e : doc.circuit.elements)
+    parts.push_back(GetAttributeValue(&e, kAttrPart) + "@" + std::to_string(e.x1) + "," + std::to_string(e.y1) + ":" +
+                    GetAttributeValue(&e, "INDUCTORS") + "|" + GetAttributeValue(&e, "COUPLING") + "|" +
+                    GetAttributeValue(&e, kAttrModel));
+  EXPECT_EQ(parts, (std::vector<std::string>{"K1@5,5:L1 L2|0.9|", "K2@15,5:L3 L4|0.2|CORE"}));
+  std::vector<std::string> texts;
+  std::vector<bool> selected;
+  for (const GridTextRecord& t : doc.circuit.gridTexts) {
+    texts.push_back(t.text);
+    selected.push_back(t.style.IsSelected());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"*MUTUAL L1 L2 @KC", ".model CORE IND", "  *mutual L3 L4 0.2 CORE",
+                                             ".MUTUAL L5 L6 BAD", ".MUTUALX L7 L8 1"}));
+  EXPECT_EQ(selected, (std::vector<bool>{true, true, true, false, false}));
 }
 
 TEST(OldCircuitConversions, Version4ExpressionsAndDelayFunctionNames) {
