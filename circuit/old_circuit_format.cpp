@@ -102,6 +102,9 @@ MessageId WriteOldElement(CircuitFile& file, CircuitElement& e) {
   } else {
     std::int16_t third = e.kind == kElementPart ? e.rotation : 0;
     file.SerializeShort(third, 0);
+    // The older format has no node field for a wire: its number is left unknown and the
+    // next numbering (marked as needed) gives it again.
+    if (e.kind == kElementWire) e.wireNode = -1;
   }
   int count = 0;
   for (const AttributeRecord& a : e.attributes) count += WrittenInOldFormat(e, a) ? 1 : 0;
@@ -360,6 +363,9 @@ MessageId WriteOldCircuitComponents(CCirDoc& doc, CircuitFile& file) {
   long count = static_cast<long>(doc.circuit.elements.size());
   file.SerializeLong(count, kSerializeLineEnd);
   for (CircuitElement& e : doc.circuit.elements) WriteOldElement(file, e);
+  if (std::any_of(doc.circuit.elements.begin(), doc.circuit.elements.end(),
+                  [](const CircuitElement& e) { return e.kind == kElementWire; }))
+    doc.circuit.renumberNeeded = true;
   int closing = 0;
   return file.SerializeInt(closing, kSerializeLineEnd);
 }
@@ -747,7 +753,15 @@ void CutInitialConditionClause(std::string& text) {
 
 }  // namespace
 
-void ConvertVersion4Parts(CCirDoc& doc, std::vector<std::pair<std::string, std::string>>* renames) {
+void ConvertVersion4Parts(CCirDoc& doc, std::vector<std::pair<std::string, std::string>>* renames,
+                          const PartAttributeExpansion* expand) {
+  // An attribute the part has takes its expanded text. The expander gives capitals: a text
+  // it only changed in case keeps the user's spelling (a file name is case sensitive).
+  auto expandAttribute = [&](CircuitElement& e, int id, bool evaluate) {
+    AttributeRecord* a = expand ? FindAttribute(&e, id) : nullptr;
+    std::string out;
+    if (a && (*expand)(e, id, evaluate, out) && !EqualNoCase(out, a->value)) a->value = std::move(out);
+  };
   CircuitModel& circuit = doc.circuit;
   std::fill(std::begin(circuit.partNameCounters), std::end(circuit.partNameCounters), 0);
   for (CircuitElement& e : circuit.elements) {
@@ -769,6 +783,7 @@ void ConvertVersion4Parts(CCirDoc& doc, std::vector<std::pair<std::string, std::
     const int type = e.ElectricalType();
     if (e.kind != kElementPart || !IsValidElectricalType(type) || type == kTypeGround) continue;
     const int main = ElectricalTypeTable[type].defaultAttributes[0];
+    if (main > 0) expandAttribute(e, main, true);
     if (type == kTypeSubckt)
       if (AttributeRecord* a = FindAttribute(&e, main)) {
         const std::size_t comma = a->value.find(',');
@@ -793,6 +808,8 @@ void ConvertVersion4Parts(CCirDoc& doc, std::vector<std::pair<std::string, std::
       }
     }
     seen.push_back(final);
+    if (main != kAttrFile) expandAttribute(e, kAttrFile, false);
+    if (main != kAttrModel) expandAttribute(e, kAttrModel, false);
     if (type == kTypeSubckt)
       if (AttributeRecord* file = FindAttribute(&e, kAttrFile)) file->value = file->value.substr(0, file->value.find(','));
     if (AttributeRecord* model = FindAttribute(&e, kAttrModel)) {
@@ -833,6 +850,81 @@ void CommentUnusedDefines(CCirDoc& doc) {
       changed = true;
     }
   }
+}
+
+namespace {
+constexpr int kAttrInductorList = 21;   // INDUCTORS
+constexpr int kAttrCouplingValue = 22;  // COUPLING
+}  // namespace
+
+CouplingFields SplitCouplingFields(std::string_view text) {
+  CouplingFields fields;
+  std::size_t at = 0;
+  auto skipBlanks = [&] {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == ',')) ++at;
+  };
+  auto word = [&] {
+    skipBlanks();
+    const std::size_t start = at;
+    while (at < text.size() && text[at] != ' ' && text[at] != '\t' && text[at] != ',') ++at;
+    return std::string(text.substr(start, at - start));
+  };
+  for (;;) {
+    const std::size_t before = at;
+    const std::string w = word();
+    if (w.empty() || (w[0] != 'L' && w[0] != 'l')) {
+      at = before;
+      break;
+    }
+    fields.inductors += w + " ";
+  }
+  skipBlanks();
+  if (at < text.size() && (text[at] == '{' || text[at] == '(')) {
+    const char open = text[at], close = open == '{' ? '}' : ')';
+    const std::size_t start = at;
+    int depth = 0;
+    do {
+      if (text[at] == open) ++depth;
+      else if (text[at] == close) --depth;
+      ++at;
+    } while (at < text.size() && depth > 0);
+    fields.coupling = std::string(text.substr(start, at - start));
+  } else {
+    fields.coupling = word();
+  }
+  fields.model = word();
+  return fields;
+}
+
+MessageId ConvertMutualTextsToCouplings(CCirDoc& doc, const ComponentDefinition& coupling,
+                                        const TextExpansion& expand) {
+  CircuitModel& circuit = doc.circuit;
+  int made = 0;
+  for (GridTextRecord& t : circuit.gridTexts) {
+    if (IsDotStatement(t, ".MODEL")) t.style.flags |= kStyleSelected;
+    if (!IsDotStatement(t, ".MUTUAL")) continue;
+    std::string expanded;
+    if (!expand(std::string_view(Trimmed(t.text)).substr(7), expanded)) continue;
+    std::erase(expanded, '@');
+    CircuitElement* part = doc.NewElement();
+    if (!part) return kMsgOutOfMemory;
+    part->kind = kElementPart;
+    part->definition = &coupling;
+    part->page = 0;
+    part->x1 = 5 + 10 * made++;
+    part->y1 = 5;
+    part->style.colour = kDefaultColour;
+    part->style.fillColour = kDefaultColour;
+    const CouplingFields fields = SplitCouplingFields(expanded);
+    if (AddDefaultAttributesPlain(circuit, *part, 0) || !AssignPartName(circuit, *part) ||
+        !SetAttributeValue(circuit, *part, kAttrInductorList, std::string_view(Trimmed(fields.inductors))) ||
+        !SetAttributeValue(circuit, *part, kAttrCouplingValue, std::string_view(fields.coupling)) ||
+        (!fields.model.empty() && !SetAttributeValue(circuit, *part, kAttrModel, std::string_view(fields.model))))
+      return kMsgOutOfMemory;
+    t.text[t.text.find_first_not_of(" \t")] = '*';
+    t.style.flags |= kStyleSelected;
+  }
+  return kMsgOk;
 }
 
 void ConvertOldPassiveValue(CCirDoc& doc, CircuitElement& e, int& modelCount, const char* keyword) {

@@ -7,6 +7,7 @@
 // blocks in the middle of the file belong to the analysis document's module, which also
 // strings the whole file together.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,7 +62,28 @@ std::string ConvertVersion4Expression(std::string_view text, bool (*isReserved)(
 // in the ".MUTUAL" texts too; `renames` receives each (old name, new name) so the caller
 // can rename a stepped component); a MODEL text with a blank keeps its first word, the
 // rest going to the main attribute; controlled sources lose a trailing "IC" clause.
-void ConvertVersion4Parts(CCirDoc& document, std::vector<std::pair<std::string, std::string>>* renames);
+// A part's attribute as the compiler reads it (evaluate: with its expressions worked out);
+// false when the text cannot be expanded (the attribute then stays as it is).
+using PartAttributeExpansion = std::function<bool(const CircuitElement& part, int attribute, bool evaluate,
+                                                  std::string& out)>;
+// With `expand` (the circuit could be prepared for compiling), the main attribute, FILE
+// and MODEL take their expanded texts first.
+void ConvertVersion4Parts(CCirDoc& document, std::vector<std::pair<std::string, std::string>>* renames,
+                          const PartAttributeExpansion* expand = nullptr);
+// A text with its .define and .param names substituted; false when it cannot be made.
+using TextExpansion = std::function<bool(std::string_view text, std::string& out)>;
+// Each ".MUTUAL" text becomes a part of the coupling component `coupling` (K1, K2 ... by
+// the document's K counter, placed in a row at the top left) whose INDUCTORS, COUPLING
+// and MODEL come from the expanded statement; the text becomes a comment and is selected,
+// and so is every ".MODEL" text. A statement that cannot be expanded stays. 0 or 15002.
+MessageId ConvertMutualTextsToCouplings(CCirDoc& document, const ComponentDefinition& coupling,
+                                        const TextExpansion& expand);
+// The leading words beginning with "L" (the inductors), then a word or a group in braces
+// or parentheses (the coupling), then a word (the model).
+struct CouplingFields {
+  std::string inductors, coupling, model;
+};
+CouplingFields SplitCouplingFields(std::string_view text);
 // ".DEFINE" texts whose name no other dot statement uses become comments (and selected),
 // until none changes.
 void CommentUnusedDefines(CCirDoc& document);

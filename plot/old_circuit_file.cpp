@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "circuit/cir_doc.h"
 #include "circuit/cir_value_names.h"
@@ -11,6 +12,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_upgrade.h"
 #include "circuit/electrical_types.h"
+#include "circuit/node_numbering.h"
 #include "circuit/old_circuit_format.h"
 #include "circuit/part_naming.h"
 #include "core/history_list.h"
@@ -22,6 +24,13 @@
 #include "core/text_utils.h"
 #include "devices/model_type_table.h"
 #include "expr/symbol_table.h"
+#include "netlist/circuit_compile.h"
+#include "netlist/compile_pipeline.h"
+#include "netlist/compile_reset.h"
+#include "netlist/expansion/expand_attribute.h"
+#include "netlist/expansion/expand_state.h"
+#include "netlist/statements/element_part.h"
+#include "netlist/statements/text_node.h"
 #include "plot/cir_sections_common.h"
 #include "plot/cir_sections_limits.h"
 #include "plot/cir_sections_stepping.h"
@@ -368,11 +377,16 @@ struct AnalysisDocumentForOldSections {
   std::unique_ptr<CG2DDoc> own;
 };
 
-// The conversion of a circuit read from a 4.00 file (the steps that need the compiler,
-// which a file is not compiled for while it is read, are left out).
-void ConvertVersion4Circuit(CCirDoc& circuit, CG2DDoc* doc) {
+// The steps of the 4.00 conversion that need the circuit prepared for compiling.
+void ConvertPreparedVersion4Circuit(CCirDoc& circuit, CircuitCompileData& data, CG2DDoc* doc) {
   std::vector<std::pair<std::string, std::string>> renames;
-  ConvertVersion4Parts(circuit, &renames);
+  const PartAttributeExpansion expand = [&data](const CircuitElement& part, int id, bool evaluate, std::string& out) {
+    MessageId error = kMsgOk;
+    out = evaluate ? ExpandPartAttributeValue(data.expansion, &part, id, error)
+                   : ExpandPartAttributeText(data.expansion.expander, &part, id, error);
+    return error == kMsgOk;
+  };
+  ConvertVersion4Parts(circuit, &renames, &expand);
   if (doc) {
     // The transient kind's first stepping entry follows a renamed component (once).
     SteppingEntry& step = doc->stepping.entries[0][0];
@@ -383,12 +397,31 @@ void ConvertVersion4Circuit(CCirDoc& circuit, CG2DDoc* doc) {
       }
   }
   CommentUnusedDefines(circuit);
+  if (const ComponentDefinition* coupling = FindComponentByType(kRowCoupling)) {
+    const TextExpansion expandText = [&data](std::string_view text, std::string& out) {
+      return ExpandAttribute(data.expansion.expander, out, 1, text, false, 2) == kMsgOk;
+    };
+    if (ConvertMutualTextsToCouplings(circuit, *coupling, expandText)) ReportMessage("E", kMsgOutOfMemory);
+  }
   if (doc)
     for (int kind = 0; kind < kOldKinds; ++kind)
       for (LimitsRow& row : doc->limits.kinds[static_cast<std::size_t>(kind)].rows) {
         row.xExpression = ConvertVersion4Expression(row.xExpression, IsReservedName);
         row.yExpression = ConvertVersion4Expression(row.yExpression, IsReservedName);
       }
+}
+
+// The conversion of a circuit read from a 4.00 file. The circuit is first prepared as a
+// compile would (its .define and .param texts read) so that attribute texts can be
+// expanded; when that fails, only the at signs and passive values are converted.
+void ConvertVersion4Circuit(CCirDoc& circuit, CG2DDoc* doc) {
+  MakeCurrent(circuit);
+  CircuitCompileData& data = CompileDataOf(circuit);
+  ExpansionCircuit* const current = std::exchange(Expansion().g_currentCircuitDoc, &data.expansion);
+  if (PrepareCircuit(data.compile, false, 0) == kMsgOk) ConvertPreparedVersion4Circuit(circuit, data, doc);
+  ResetDerivedData(data.compile, 999);
+  ClearCurrentCircuit();
+  Expansion().g_currentCircuitDoc = current;
   int models = 0;
   for (CircuitElement& e : circuit.circuit.elements) {
     const int type = e.ElectricalType();
@@ -447,6 +480,8 @@ MessageId SaveCircuitFileOldFormat(CCirDoc& circuit, const std::string& path) {
     ReportMessage("PE", nullptr, kMsgAccessDenied, path.c_str());
     return kMsgAlreadyReported;
   }
+  // The grid texts carry their node numbers: the numbering must be current.
+  RenumberNodesIfDirty(circuit.circuit, true);
   CircuitFile file;
   const std::string tempPath = path + "$$TEMP$$";
   MessageId result = file.Create(tempPath);

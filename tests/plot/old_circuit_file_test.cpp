@@ -422,6 +422,106 @@ TEST_F(OldCircuitFileTest, Version4PartNamesBecomeUniqueAndFollowIntoMutualTexts
   EXPECT_EQ(doc->circuit.gridTexts.front().text, ".MUTUAL R1  LB 0.5");
 }
 
+// The file of an older program stored node numbers in the grid text records: a circuit
+// whose numbering is out of date is numbered before it is written. The wire's own node is
+// not a field of the format: it is left unknown and renumbered when next needed.
+TEST_F(OldCircuitFileTest, TheWriterNumbersNodesFirstAndClearsTheWiresNode) {
+  // The 5.03 fixture with a resistor whose first pin ends its wire, and its text "IN"
+  // marked as a node name.
+  std::string text = ReadBytes(test::TestDataDir() / "circuit" / "rc_v503.cir");
+  const std::string components = ":**** components ****\r\n2\r\n";
+  const std::string label = "10,10,-1,0,14,0,0,0,0,0\r\nIN\r\n";
+  ASSERT_NE(text.find(components), std::string::npos);
+  ASSERT_NE(text.find(label), std::string::npos);
+  text.replace(text.find(components), components.size(),
+               ":**** components ****\r\n3\r\nResistor\r\n0,20,10,1,0,0,0\r\n0\r\n");
+  text.replace(text.find(label), label.size(), "10,10,-1,0,14,0,0,0,0,2\r\nIN\r\n");
+  const fs::path source = home.path() / "short_v503.cir";
+  WriteBytes(source, text);
+  MessageId error = 0;
+  CCirDoc* doc = Load(source, kLoadSilent | kLoadNoRenumber, error);
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(doc->circuit.elements.size(), 3u);
+  ASSERT_EQ(doc->circuit.gridTexts.front().nodeNumber, -1);  // as the file has it
+  doc->circuit.hasView = true;  // a document on screen: its numbering is kept up to date
+  doc->circuit.renumberNeeded = true;
+  const fs::path path = home.path() / "renumbered.cir";
+  ASSERT_EQ(SaveCircuitFileOldFormat(*doc, path.string()), 0);
+  const CircuitElement& part = doc->circuit.elements.front();
+  ASSERT_EQ(part.pinNodes.size(), 2u);
+  const int node = part.pinNodes[0];  // the wire and "IN" are on the pin's node
+  EXPECT_GT(node, 0);
+  const std::string written = ReadBytes(path);
+  EXPECT_NE(written.find("\r\n10,10," + std::to_string(node) + ",0,14,0,0,0,0,2\r\nIN\r\n"), std::string::npos)
+      << written;
+  // A wire has no node field in this format: written 0, and the wire's own number is left
+  // unknown until the next numbering.
+  EXPECT_NE(written.find("\r\n1,10,10,20,10,10,0,0,0\r\n"), std::string::npos) << written;
+  const CircuitElement& wire = *std::next(doc->circuit.elements.begin());
+  ASSERT_EQ(wire.kind, kElementWire);
+  EXPECT_EQ(wire.wireNode, -1);
+  EXPECT_TRUE(doc->circuit.renumberNeeded);
+  // Without a view nothing is numbered: the text keeps the number it has.
+  doc->circuit.hasView = false;
+  doc->circuit.gridTexts.front().nodeNumber = 7;
+  ASSERT_EQ(SaveCircuitFileOldFormat(*doc, path.string()), 0);
+  EXPECT_NE(ReadBytes(path).find("\r\n10,10,7,0,14,0,0,0,0,2\r\n"), std::string::npos);
+}
+
+TEST(OldCircuitConversions, CouplingStatementFields) {
+  struct Case {
+    const char* text;
+    CouplingFields fields;
+  };
+  const Case cases[] = {
+      {"L1 L2 0.5", {"L1 L2 ", "0.5", ""}},
+      {" l1,Lb  {K*2} KMOD", {"l1 Lb ", "{K*2}", "KMOD"}},
+      {"L1 L2 L3 (0.9) CORE extra", {"L1 L2 L3 ", "(0.9)", "CORE"}},
+      {"LA ({0.5})", {"LA ", "({0.5})", ""}},
+      {"L1 {0.5", {"L1 ", "{0.5", ""}},  // an unclosed group runs to the end
+      {"0.7", {"", "0.7", ""}},
+      {"", {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    const CouplingFields f = SplitCouplingFields(c.text);
+    EXPECT_EQ(f.inductors, c.fields.inductors) << c.text;
+    EXPECT_EQ(f.coupling, c.fields.coupling) << c.text;
+    EXPECT_EQ(f.model, c.fields.model) << c.text;
+  }
+}
+
+TEST(OldCircuitConversions, MutualTextsBecomeNumberedCouplingParts) {
+  ResetAllState();
+  CCirDoc doc;
+  for (const char* text : {".MUTUAL L1 L2 @KC", ".model CORE IND", "  .mutual L3 L4 0.2 CORE", ".MUTUAL L5 L6 BAD",
+                           ".MUTUALX L7 L8 1"})
+    doc.circuit.NewGridText()->text = text;
+  const ComponentDefinition k = test::MakeDefinition(FindElectricalTypeByName("K"), "K", {});
+  // The expansion stands in for the compiler's: KC is 0.9, and "BAD" cannot be expanded.
+  const TextExpansion expand = [](std::string_view text, std::string& out) {
+    out = std::string(text);
+    if (out.find("BAD") != std::string::npos) return false;
+    if (const std::size_t at = out.find("KC"); at != std::string::npos) out.replace(at, 2, "0.9");
+    return true;
+  };
+  ASSERT_EQ(ConvertMutualTextsToCouplings(doc, k, expand), kMsgOk);
+  std::vector<std::string> parts;
+  for (const CircuitElement& e : doc.circuit.elements)
+    parts.push_back(GetAttributeValue(&e, kAttrPart) + "@" + std::to_string(e.x1) + "," + std::to_string(e.y1) + ":" +
+                    GetAttributeValue(&e, "INDUCTORS") + "|" + GetAttributeValue(&e, "COUPLING") + "|" +
+                    GetAttributeValue(&e, kAttrModel));
+  EXPECT_EQ(parts, (std::vector<std::string>{"K1@5,5:L1 L2|0.9|", "K2@15,5:L3 L4|0.2|CORE"}));
+  std::vector<std::string> texts;
+  std::vector<bool> selected;
+  for (const GridTextRecord& t : doc.circuit.gridTexts) {
+    texts.push_back(t.text);
+    selected.push_back(t.style.IsSelected());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"*MUTUAL L1 L2 @KC", ".model CORE IND", "  *mutual L3 L4 0.2 CORE",
+                                             ".MUTUAL L5 L6 BAD", ".MUTUALX L7 L8 1"}));
+  EXPECT_EQ(selected, (std::vector<bool>{true, true, true, false, false}));
+}
+
 TEST(OldCircuitConversions, Version4ExpressionsAndDelayFunctionNames) {
   struct Case {
     const char* in;
