@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "expr/run_data.h"
 #include "models/core_model.h"
 #include "devices/controlled_source_records.h"
+#include "devices/ekv_records.h"
 #include "devices/passive_records.h"
+#include "devices/semiconductor_records.h"
 #include "devices/source_records.h"
 #include "circuit/cct_doc.h"
 #include "netlist/circuit_compile.h"
@@ -124,6 +127,48 @@ double* StateSlot(std::vector<double>& history, int stateNumber) {
   return stateNumber > 0 && index < history.size() ? &history[index] : nullptr;
 }
 
+// The pin currents of a transistor, by pin letter: each pin's present current and its AC
+// pair (null when the kind keeps its AC current elsewhere or not at all).
+void SetPinCurrents(ExprPart& part, const char* letters, std::initializer_list<double*> present,
+                    std::initializer_list<double*> ac) {
+  std::copy(letters, letters + std::char_traits<char>::length(letters), part.currentPins);
+  std::copy(present.begin(), present.end(), part.pinCurrents);
+  std::copy(ac.begin(), ac.end(), part.acPinCurrents);
+}
+
+// A kept complex current serves both runs: its real part outside AC, the pair in AC.
+void SetComplexPinCurrents(ExprPart& part, const char* letters, ComplexValue* currents, int count) {
+  std::copy(letters, letters + count, part.currentPins);
+  for (int i = 0; i < count; ++i) part.pinCurrents[i] = part.acPinCurrents[i] = &currents[i].real;
+}
+
+void FillPinCurrents(ExprPart& part, DeviceKind kind, DeviceInstance* device) {
+  switch (kind) {
+    case DeviceKind::Mosfet: {
+      auto* m = reinterpret_cast<Mosfet*>(device);
+      SetPinCurrents(part, "gdsb", {&m->gateCurrent, &m->drainCurrent, &m->sourceCurrent, &m->bulkCurrent},
+                     {&m->acGateCurrent.real, &m->acDrainCurrent.real, &m->acSourceCurrent.real, &m->acBulkCurrent.real});
+      break;
+    }
+    case DeviceKind::EkvMosfet: {
+      // The EKV model keeps no AC pin currents: in AC only its device current (the drain's).
+      auto* m = reinterpret_cast<EkvMosfet*>(device);
+      SetPinCurrents(part, "gdsb", {&m->ig, &m->id, &m->is, &m->ib},
+                     {nullptr, &device->acDeviceCurrent.real, nullptr, nullptr});
+      break;
+    }
+    case DeviceKind::Bjt:
+      SetComplexPinCurrents(part, "cbes", reinterpret_cast<Bjt*>(device)->terminalCurrents, 4);
+      break;
+    case DeviceKind::Jfet:
+    case DeviceKind::GaasFet:
+      SetComplexPinCurrents(part, "gds", reinterpret_cast<JunctionFet*>(device)->terminalCurrents, 3);
+      break;
+    default:
+      break;
+  }
+}
+
 void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, int inductorOrdinal) {
   SolverState& s = Solver();
   part.current = &device->deviceCurrent.real;
@@ -131,6 +176,9 @@ void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, i
   part.powerSlots[0] = &device->generatedPower.real;
   part.powerSlots[1] = &device->dissipatedPower.real;
   part.powerSlots[2] = &device->storedPower.real;
+  FillPinCurrents(part, kind, device);
+  part.device = device;
+  part.deviceList = &DeviceListOf(kind);
   switch (kind) {
     case DeviceKind::Resistor:
       part.resistance = &reinterpret_cast<Resistor*>(device)->v.effectiveValue;

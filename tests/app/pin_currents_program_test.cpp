@@ -1,0 +1,139 @@
+// The pin-current functions of transistors (IG, ID, IS, IB of MOSFETs and JFETs; IB, IC,
+// IE, IS of BJTs) read each pin's own current in AC, DC sweep and transient runs of the
+// program. Every pin of the stages below meets one resistor and nothing else, so the
+// pin's current is that resistor's current (I of a resistor is computed from its node
+// voltages, independently of the device); and the pins of each device sum to zero.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_run.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+struct Pin {
+  const char* function;   // "IG"
+  const char* reference;  // the resistor meeting the pin
+  double sign;            // the pin's current is sign x I(reference)
+};
+
+struct Stage {
+  const char* name;
+  const char* circuit;  // title, elements and models
+  const char* dcSweep;
+  const char* device;
+  std::vector<Pin> pins;
+};
+
+struct Analysis {
+  const char* analysisSwitch;
+  const char* statement;
+  const char* printKind;
+  bool complex;
+  // How close a pin comes to its resistor's current, relative to the largest pin current:
+  // AC solves a linear system exactly; DC and transient currents are the device's at the
+  // last Newton iterate (RELTOL 1e-7 below).
+  double tolerance;
+};
+
+const char* const kMosfetPins =
+    "RG IN G 1K\nRD 10 D 5K\nRS S 0 100\nRBK BK 0 10\n"
+    "VDD 10 0 DC 5\nVIN IN 0 DC 1.5 AC 1 SIN(1.5 0.1 1MEG)\n"
+    "M1 D G S BK NM L=1U W=10U AD=10P AS=10P\n";
+
+const std::vector<Pin> kMosfetPinList = {
+    {"IG", "RG", 1.0}, {"ID", "RD", 1.0}, {"IS", "RS", -1.0}, {"IB", "RBK", -1.0}};
+
+const std::vector<Stage> kStages = {
+    {"NMOS level 1",
+     "mosfet level 1 stage\n"
+     ".MODEL NM NMOS (LEVEL=1 VTO=0.7 KP=100U LAMBDA=0.02 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 IS=1E-12)\n",
+     ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList},
+    {"NMOS BSIM3", "bsim3 stage\n.MODEL NM NMOS (LEVEL=8 TOX=4E-9 CGSO=1N CGDO=1N)\n", ".DC VIN 1.0 1.4 0.2", "M1",
+     kMosfetPinList},
+    {"NPN with substrate",
+     "npn stage\nVCC 10 0 DC 10\nVIN IN 0 DC 1.2 AC 1 SIN(1.2 0.05 1MEG)\n"
+     "RB IN B 1K\nRC 10 C 2K\nRE E 0 200\nRSUB SUB 0 10\nQ1 C B E [SUB] NP\n"
+     ".MODEL NP NPN (BF=100 IS=1E-15 CJE=2P CJC=1P CJS=1P TF=1N RB=10 RC=5 RE=1 ISS=1E-14)\n",
+     ".DC VIN 1.0 1.4 0.2", "Q1",
+     {{"IB", "RB", 1.0}, {"IC", "RC", 1.0}, {"IE", "RE", -1.0}, {"IS", "RSUB", -1.0}}},
+    {"PNP with substrate",
+     "pnp stage\nVEE 10 0 DC -10\nVIN IN 0 DC -1.2 AC 1 SIN(-1.2 0.05 1MEG)\n"
+     "RB IN B 1K\nRC 10 C 2K\nRE E 0 200\nRSUB SUB 0 10\nQ1 C B E [SUB] PP\n"
+     ".MODEL PP PNP (BF=80 IS=1E-15 CJE=2P CJC=1P CJS=1P TF=1N RB=10 RC=5 RE=1 ISS=1E-14)\n",
+     ".DC VIN -1.4 -1.0 0.2", "Q1",
+     {{"IB", "RB", 1.0}, {"IC", "RC", 1.0}, {"IE", "RE", -1.0}, {"IS", "RSUB", -1.0}}},
+    {"N-channel JFET",
+     "jfet stage\nVDD 10 0 DC 10\nVIN IN 0 DC -0.5 AC 1 SIN(-0.5 0.1 1MEG)\n"
+     "RG IN G 1K\nRD 10 D 2K\nRS S 0 100\nJ1 D G S NJ\n"
+     ".MODEL NJ NJF (VTO=-2 BETA=1M LAMBDA=0.01 CGS=2P CGD=1P IS=1E-14)\n",
+     ".DC VIN -1.0 -0.6 0.2", "J1", {{"IG", "RG", 1.0}, {"ID", "RD", 1.0}, {"IS", "RS", -1.0}}},
+};
+
+const std::vector<Analysis> kAnalyses = {
+    {"/A", ".AC DEC 1 1MEG 10MEG", "AC", true, 1e-9},
+    {"/D", nullptr, "DC", false, 1e-6},
+    {"/T", ".TRAN 0.1U 2U", "TRAN", false, 1e-6},
+};
+
+// The .PRINT statement: each pin, then its resistor (real and imaginary parts in AC).
+std::string PrintStatement(const Stage& stage, const Analysis& analysis) {
+  std::string text = std::string(".PRINT ") + analysis.printKind;
+  for (const Pin& pin : stage.pins) {
+    const std::string own = std::string(pin.function) + "(" + stage.device + ")";
+    const std::string reference = std::string("I(") + pin.reference + ")";
+    for (const std::string& value : {own, reference})
+      text += analysis.complex ? " RE(" + value + ") IMG(" + value + ")" : " " + value;
+  }
+  return text + "\n";
+}
+
+using Complex = std::complex<double>;
+
+TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
+  test::TempHome home;
+  for (const Stage& stage : kStages) {
+    for (const Analysis& analysis : kAnalyses) {
+      SCOPED_TRACE(std::string(stage.name) + " " + analysis.printKind);
+      const std::string netlist = std::string(stage.circuit) +
+                                  (stage.device[0] == 'M' ? kMosfetPins : "") +
+                                  ".OPTIONS NUMDGT=10 RELTOL=1E-7\n" +
+                                  (analysis.statement ? analysis.statement : stage.dcSweep) + "\n" +
+                                  PrintStatement(stage, analysis) + ".END\n";
+      const test::ProgramRun run = test::RunProgramOnText(home.path(), "stage.ckt", netlist, analysis.analysisSwitch);
+      ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+      const std::size_t perValue = analysis.complex ? 2 : 1;
+      const std::size_t columns = 1 + 2 * perValue * stage.pins.size();
+      std::vector<std::vector<double>> rows = test::ValueTableRows(run.output);
+      std::erase_if(rows, [columns](const std::vector<double>& row) { return row.size() != columns; });
+      ASSERT_GE(rows.size(), 2u) << run.output;
+      for (const std::vector<double>& row : rows) {
+        const auto value = [&](std::size_t pin, std::size_t which) {
+          const std::size_t at = 1 + (2 * pin + which) * perValue;
+          return Complex(row[at], analysis.complex ? row[at + 1] : 0.0);
+        };
+        double scale = 0.0;
+        Complex total;
+        for (std::size_t p = 0; p < stage.pins.size(); ++p) {
+          scale = std::max(scale, std::abs(value(p, 0)));
+          total += value(p, 0);
+        }
+        ASSERT_GT(scale, 1e-6) << "x=" << row[0];
+        EXPECT_LE(std::abs(total), 1e-9 * scale) << "the pins do not sum to zero at x=" << row[0];
+        for (std::size_t p = 0; p < stage.pins.size(); ++p)
+          EXPECT_LE(std::abs(value(p, 0) - stage.pins[p].sign * value(p, 1)), analysis.tolerance * scale)
+              << stage.pins[p].function << " at x=" << row[0] << ": " << value(p, 0) << " against "
+              << stage.pins[p].sign * value(p, 1);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
