@@ -18,6 +18,7 @@
 #include "models/core_model.h"
 #include "devices/controlled_source_records.h"
 #include "devices/ekv_records.h"
+#include "devices/line_records.h"
 #include "devices/passive_records.h"
 #include "devices/semiconductor_records.h"
 #include "devices/source_records.h"
@@ -163,6 +164,22 @@ void FillPinCurrents(ExprPart& part, DeviceKind kind, DeviceInstance* device) {
     case DeviceKind::Jfet:
     case DeviceKind::GaasFet:
       SetComplexPinCurrents(part, "gds", reinterpret_cast<JunctionFet*>(device)->terminalCurrents, 3);
+      break;
+    case DeviceKind::TransmissionLine: {
+      auto* t = reinterpret_cast<TransmissionLine*>(device);
+      SetPinCurrents(part, "ab", {&device->deviceCurrent.real, &t->port2Current},
+                     {&device->acDeviceCurrent.real, &t->acPort2Current.real});
+      break;
+    }
+    case DeviceKind::LossyLine: {
+      auto* t = reinterpret_cast<LossyLine*>(device);
+      SetPinCurrents(part, "ab", {&device->deviceCurrent.real, &t->port2Current},
+                     {&device->acDeviceCurrent.real, &t->acPort2Current.real});
+      break;
+    }
+    case DeviceKind::Igbt:
+      // The IGBT model keeps its collector current only: its gate and emitter are refused.
+      SetPinCurrents(part, "c", {&device->deviceCurrent.real}, {&device->acDeviceCurrent.real});
       break;
     default:
       break;

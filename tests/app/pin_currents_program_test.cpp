@@ -1,6 +1,6 @@
 // The pin-current functions of transistors (IG, ID, IS, IB of MOSFETs and JFETs; IB, IC,
-// IE, IS of BJTs) read each pin's own current in AC, DC sweep and transient runs of the
-// program. Every pin of the stages below meets one resistor and nothing else, so the
+// IE, IS of BJTs) and of lines (IA, IB) read each pin's own current in AC, DC sweep and
+// transient runs of the program. Every pin of the stages below meets one resistor and nothing else, so the
 // pin's current is that resistor's current (I of a resistor is computed from its node
 // voltages, independently of the device); and the pins of each device sum to zero.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct Stage {
   const char* dcSweep;
   const char* device;
   std::vector<Pin> pins;
+  bool closes = true;  // the pins are all the device's: they sum to zero (a line's ports do not)
 };
 
 struct Analysis {
@@ -74,12 +76,15 @@ const std::vector<Stage> kStages = {
      "RG IN G 1K\nRD 10 D 2K\nRS S 0 100\nJ1 D G S NJ\n"
      ".MODEL NJ NJF (VTO=-2 BETA=1M LAMBDA=0.01 CGS=2P CGD=1P IS=1E-14)\n",
      ".DC VIN -1.0 -0.6 0.2", "J1", {{"IG", "RG", 1.0}, {"ID", "RD", 1.0}, {"IS", "RS", -1.0}}},
+    {"lossless line, the ports' currents",
+     "line\nVIN IN 0 DC 1 AC 1 PULSE(0.5 1 0 1N 1N 5N 20N)\nRS IN A 50\nT1 A 0 B 0 ZO=75 TD=2N\nRL B 0 100\n",
+     ".DC VIN 1 2 1", "T1", {{"IA", "RS", 1.0}, {"IB", "RL", -1.0}}, false},
 };
 
 const std::vector<Analysis> kAnalyses = {
     {"/A", ".AC DEC 1 1MEG 10MEG", "AC", true, 1e-9},
     {"/D", nullptr, "DC", false, 1e-6},
-    {"/T", ".TRAN 0.1U 2U", "TRAN", false, 1e-6},
+    {"/T", nullptr, "TRAN", false, 1e-6},
 };
 
 // The .PRINT statement: each pin, then its resistor (real and imaginary parts in AC).
@@ -104,7 +109,9 @@ TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
       const std::string netlist = std::string(stage.circuit) +
                                   (stage.device[0] == 'M' ? kMosfetPins : "") +
                                   ".OPTIONS NUMDGT=10 RELTOL=1E-7\n" +
-                                  (analysis.statement ? analysis.statement : stage.dcSweep) + "\n" +
+                                  (analysis.statement ? analysis.statement
+                                   : analysis.analysisSwitch[1] == 'D' ? stage.dcSweep
+                                   : stage.device[0] == 'T' ? ".TRAN 0.5N 10N" : ".TRAN 0.1U 2U") + "\n" +
                                   PrintStatement(stage, analysis) + ".END\n";
       const test::ProgramRun run = test::RunProgramOnText(home.path(), "stage.ckt", netlist, analysis.analysisSwitch);
       ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
@@ -125,7 +132,9 @@ TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
           total += value(p, 0);
         }
         ASSERT_GT(scale, 1e-6) << "x=" << row[0];
-        EXPECT_LE(std::abs(total), 1e-9 * scale) << "the pins do not sum to zero at x=" << row[0];
+        if (stage.closes) {
+          EXPECT_LE(std::abs(total), 1e-9 * scale) << "the pins do not sum to zero at x=" << row[0];
+        }
         for (std::size_t p = 0; p < stage.pins.size(); ++p)
           EXPECT_LE(std::abs(value(p, 0) - stage.pins[p].sign * value(p, 1)), analysis.tolerance * scale)
               << stage.pins[p].function << " at x=" << row[0] << ": " << value(p, 0) << " against "
@@ -133,6 +142,30 @@ TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
       }
     }
   }
+}
+
+// The IGBT model keeps its collector current only: IC reads it, and IG is refused with
+// its message instead of giving the collector's current.
+TEST(PinCurrentsProgram, AnIgbtGivesItsCollectorAndRefusesThePinsItKeepsNoCurrentFor) {
+  test::TempHome home;
+  const std::string library = (home.path() / "igbt.lib").string();
+  std::ofstream(library) << "* IGBT stage\nZ1 C G E IGB\n"
+                            ".MODEL IGB NIGBT(AGD=5E-6 AREA=1E-5 KP=0.38 TAU=7.1E-6 VT=4.7 WB=9E-5 NB=2E14)\n"
+                            ";$SpiceType=PSPICE\n";
+  const auto stage = [&](const std::string& print) {
+    return "igbt stage\nVCC VCC 0 DC 20\nRL VCC C 10\nVG G 0 DC 15\nVE E 0 DC 0\n.INCLUDE \"" + library +
+           "\"\n.OPTIONS NUMDGT=10 RELTOL=1E-7\n.DC VG 14 15 1\n" + print + "\n.END\n";
+  };
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "igbt.ckt", stage(".PRINT DC IC(Z1) I(RL)"), "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  const auto rows = test::ValueTableRows(run.output);
+  ASSERT_GE(rows.size(), 2u) << run.output;
+  for (const auto& row : rows) {
+    EXPECT_GT(row[2], 0.1);  // the stage conducts
+    EXPECT_NEAR(row[1], row[2], 1e-6 * row[2]);
+  }
+  const test::ProgramRun gate = test::RunProgramOnText(home.path(), "igbt.ckt", stage(".PRINT DC IG(Z1)"), "/D");
+  EXPECT_NE(gate.messages.find("Illegal expression using IG(Z1)"), std::string::npos) << gate.messages << gate.output;
 }
 
 }  // namespace
