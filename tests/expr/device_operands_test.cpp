@@ -70,6 +70,24 @@ class DeviceOperandTest : public test::ExprTest {
     rd.solution.size = 7;
     rd.solution.exists = true;
   }
+  // Compiles text in the compile mode and expects the message id it reports (0: none).
+  void ExpectCompileMessage(const char* text, int mode, MessageId id) {
+    test::RecordingUi ui;
+    CompiledExpression e;
+    EXPECT_EQ(test::CompileText(e, text, mode), id ? kMsgAlreadyReported : 0) << text;
+    ASSERT_EQ(ui.messages.size(), id ? 1u : 0u) << text;
+    if (id) {
+      EXPECT_EQ(ui.messages[0].messageId, id) << text;
+    }
+  }
+  // Compiles text for a transient curve whose reads mark the devices with mask.
+  void CompileMarking(const char* text, std::uint32_t mask) {
+    CompiledExpression e;
+    CompileContext context;
+    InitCompileContext(context, text, &e, 0x01, 0x840);
+    context.deviceFlagMask = mask;
+    ASSERT_EQ(CompileExpression(context), 0) << text;
+  }
   double Value(const char* text) {
     CompiledExpression e;
     EXPECT_EQ(test::CompileText(e, text, 0x01), 0) << text;
@@ -170,21 +188,11 @@ TEST_F(DeviceOperandTest, Errors) {
   const Case cases[] = {{"V(Q9)", 10412},  {"I(1,2)", 10414},   {"I(1,OUT)", 10413},
                         {"VBE(R1)", 10416}, {"I(1)", 10416},    {"V(1,NOPE)", 10408},
                         {"V((1))", 10418},  {"C(R1)", 10416}};
-  for (const Case& c : cases) {
-    test::RecordingUi ui;
-    CompiledExpression e;
-    EXPECT_EQ(test::CompileText(e, c.text, 0x01), kMsgAlreadyReported) << c.text;
-    ASSERT_EQ(ui.messages.size(), 1u) << c.text;
-    EXPECT_EQ(ui.messages[0].messageId, c.id) << c.text;
-  }
+  for (const Case& c : cases) ExpectCompileMessage(c.text, 0x01, c.id);
 }
 
 TEST_F(DeviceOperandTest, ReadFlagsMarkTheDevicesRead) {
-  CompiledExpression e;
-  CompileContext context;
-  InitCompileContext(context, "I(C1) + PD(R1)", &e, 0x01, 0x840);
-  context.deviceFlagMask = 0x4;
-  ASSERT_EQ(CompileExpression(context), 0);
+  CompileMarking("I(C1) + PD(R1)", 0x4);
   EXPECT_EQ(circuit_.parts[1].readFlags[0], 0x4);
   EXPECT_EQ(circuit_.parts[1].readFlags[1], 0);
   EXPECT_EQ(circuit_.parts[0].readFlags[0], 0x4);
@@ -251,23 +259,11 @@ TEST_F(PinCurrentOperandTest, APinWithoutItsCurrentIsRefusedNotReadFromAnother) 
   CurrentAnalysis().g_analysisKind = 1;
   struct Case { const char* text; MessageId id; };
   const Case cases[] = {{"IG(M2)", 10416}, {"IS(M2)", 10416}, {"IB(M2)", 10416}, {"ID(M2)", 0}};
-  for (const Case& c : cases) {
-    test::RecordingUi ui;
-    CompiledExpression e;
-    EXPECT_EQ(test::CompileText(e, c.text, 0x02), c.id ? kMsgAlreadyReported : 0) << c.text;
-    ASSERT_EQ(ui.messages.size(), c.id ? 1u : 0u) << c.text;
-    if (c.id) {
-      EXPECT_EQ(ui.messages[0].messageId, c.id) << c.text;
-    }
-  }
+  for (const Case& c : cases) ExpectCompileMessage(c.text, 0x02, c.id);
 }
 
 TEST_F(PinCurrentOperandTest, ReadingAPinMarksTheDeviceSoItsModelKeepsTheCurrents) {
-  CompiledExpression e;
-  CompileContext context;
-  InitCompileContext(context, "IG(M1) + PD(R1)", &e, 0x01, 0x840);
-  context.deviceFlagMask = 0x1;
-  ASSERT_EQ(CompileExpression(context), 0);
+  CompileMarking("IG(M1) + PD(R1)", 0x1);
   EXPECT_EQ(instance_.flagsA, 0x1);
   EXPECT_EQ(list_.flagsA, 0x1);
   EXPECT_EQ(instance_.flagsB, 0);  // no power of M1 is read
