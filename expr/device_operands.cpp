@@ -324,10 +324,13 @@ MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>&
       return kMsgOk;
     }
     case 24: {
+      // The AC power pass's complex power in an AC run, else the present power.
+      const bool ac = CurrentAnalysis().g_analysisKind == 1 || context.acMode;
       int slot = letter1 == 'g' ? 0 : letter1 == 'd' ? 1 : letter1 == 's' ? 2 : -1;
-      if (slot < 0 || !part->powerSlots[slot]) return ReportCompileError(context, 10416, function, args[0]);
+      double* power = slot < 0 ? nullptr : ac ? part->acPowerSlots[slot] : part->powerSlots[slot];
+      if (!power) return ReportCompileError(context, 10416, function, args[0]);
       InfixItem item = Item(kOpComplexPtr, 15, callText);
-      item.pointer = part->powerSlots[slot];
+      item.pointer = power;
       items.push_back(std::move(item));
       MarkRead(context, *part, true);
       return kMsgOk;

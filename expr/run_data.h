@@ -82,6 +82,7 @@ struct ExprPart {
   double* acPinCurrents[4] = {};
   int branchIndex = -1;               // branch current index in the solution, when it has one
   double* powerSlots[3] = {};         // generated, dissipated, stored (pairs of doubles)
+  double* acPowerSlots[3] = {};       // the same of the AC power pass (complex)
   double* capacitance = nullptr;      // C
   double* charge = nullptr;           // Q
   double* flux = nullptr;             // X

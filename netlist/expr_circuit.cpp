@@ -193,6 +193,9 @@ void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, i
   part.powerSlots[0] = &device->generatedPower.real;
   part.powerSlots[1] = &device->dissipatedPower.real;
   part.powerSlots[2] = &device->storedPower.real;
+  part.acPowerSlots[0] = &device->acGeneratedPower.real;
+  part.acPowerSlots[1] = &device->acDissipatedPower.real;
+  part.acPowerSlots[2] = &device->acStoredPower.real;
   FillPinCurrents(part, kind, device);
   part.device = device;
   part.deviceList = &DeviceListOf(kind);

@@ -144,6 +144,27 @@ TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
   }
 }
 
+// PD, PS and PG of an AC run read the AC power pass: the resistor's power is g v^2 of its
+// complex voltage, and the source's generated power is what the resistor dissipates and
+// the capacitor stores.
+TEST(PinCurrentsProgram, PowersOfAnAcRunComeFromTheAcPowerPass) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "power.ckt",
+      "power\nV1 IN 0 DC 2 AC 1\nR1 IN OUT 1K\nC1 OUT 0 1N\n.OPTIONS NUMDGT=10\n.AC DEC 2 10K 10MEG\n"
+      ".PRINT AC RE(PD(R1)) IMG(PD(R1)) RE(PS(C1)) IMG(PS(C1)) RE(PG(V1)) IMG(PG(V1)) VR(OUT) VI(OUT)\n.END\n",
+      "/A");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  const auto rows = test::ValueTableRows(run.output);
+  ASSERT_EQ(rows.size(), 7u) << run.output;
+  for (const auto& row : rows) {
+    const Complex pd(row[1], row[2]), ps(row[3], row[4]), pg(row[5], row[6]), across = 1.0 - Complex(row[7], row[8]);
+    EXPECT_GT(std::abs(pd), 1e-6);
+    EXPECT_LE(std::abs(pd - across * across / 1e3), 1e-9 * std::abs(pd)) << "f=" << row[0];
+    EXPECT_LE(std::abs(pg - pd - ps), 1e-9 * std::abs(pg)) << "f=" << row[0];
+  }
+}
+
 // The IGBT model keeps its collector current only: IC reads it, and IG is refused with
 // its message instead of giving the collector's current.
 TEST(PinCurrentsProgram, AnIgbtGivesItsCollectorAndRefusesThePinsItKeepsNoCurrentFor) {
