@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,13 +150,14 @@ void FillPinCurrents(ExprPart& part, DeviceKind kind, DeviceInstance* device) {
       auto* m = reinterpret_cast<Mosfet*>(device);
       SetPinCurrents(part, "gdsb", {&m->gateCurrent, &m->drainCurrent, &m->sourceCurrent, &m->bulkCurrent},
                      {&m->acGateCurrent.real, &m->acDrainCurrent.real, &m->acSourceCurrent.real, &m->acBulkCurrent.real});
+      // BSIM1 and BSIM2 (levels 4 and 5) have no AC power pass: no AC pin currents.
+      if (m->bsim12) std::fill(std::begin(part.acPinCurrents), std::end(part.acPinCurrents), nullptr);
       break;
     }
     case DeviceKind::EkvMosfet: {
-      // The EKV model keeps no AC pin currents: in AC only its device current (the drain's).
+      // The EKV model has no AC power pass: no AC pin currents.
       auto* m = reinterpret_cast<EkvMosfet*>(device);
-      SetPinCurrents(part, "gdsb", {&m->ig, &m->id, &m->is, &m->ib},
-                     {nullptr, &device->acDeviceCurrent.real, nullptr, nullptr});
+      SetPinCurrents(part, "gdsb", {&m->ig, &m->id, &m->is, &m->ib}, {nullptr, nullptr, nullptr, nullptr});
       break;
     }
     case DeviceKind::Bjt:

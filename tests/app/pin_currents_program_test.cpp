@@ -101,6 +101,14 @@ std::string PrintStatement(const Stage& stage, const Analysis& analysis) {
 
 using Complex = std::complex<double>;
 
+// The value rows the program prints for a netlist; a run that fails fails the test.
+std::vector<std::vector<double>> PrintedRows(const test::TempHome& home, const std::string& netlist,
+                                             const char* analysisSwitch) {
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "circuit.ckt", netlist, analysisSwitch);
+  EXPECT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  return test::ValueTableRows(run.output);
+}
+
 TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
   test::TempHome home;
   for (const Stage& stage : kStages) {
@@ -113,13 +121,11 @@ TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
                                    : analysis.analysisSwitch[1] == 'D' ? stage.dcSweep
                                    : stage.device[0] == 'T' ? ".TRAN 0.5N 10N" : ".TRAN 0.1U 2U") + "\n" +
                                   PrintStatement(stage, analysis) + ".END\n";
-      const test::ProgramRun run = test::RunProgramOnText(home.path(), "stage.ckt", netlist, analysis.analysisSwitch);
-      ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
       const std::size_t perValue = analysis.complex ? 2 : 1;
       const std::size_t columns = 1 + 2 * perValue * stage.pins.size();
-      std::vector<std::vector<double>> rows = test::ValueTableRows(run.output);
+      std::vector<std::vector<double>> rows = PrintedRows(home, netlist, analysis.analysisSwitch);
       std::erase_if(rows, [columns](const std::vector<double>& row) { return row.size() != columns; });
-      ASSERT_GE(rows.size(), 2u) << run.output;
+      ASSERT_GE(rows.size(), 2u) << netlist;
       for (const std::vector<double>& row : rows) {
         const auto value = [&](std::size_t pin, std::size_t which) {
           const std::size_t at = 1 + (2 * pin + which) * perValue;
@@ -149,14 +155,12 @@ TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
 // the capacitor stores.
 TEST(PinCurrentsProgram, PowersOfAnAcRunComeFromTheAcPowerPass) {
   test::TempHome home;
-  const test::ProgramRun run = test::RunProgramOnText(
-      home.path(), "power.ckt",
+  const auto rows = PrintedRows(
+      home,
       "power\nV1 IN 0 DC 2 AC 1\nR1 IN OUT 1K\nC1 OUT 0 1N\n.OPTIONS NUMDGT=10\n.AC DEC 2 10K 10MEG\n"
       ".PRINT AC RE(PD(R1)) IMG(PD(R1)) RE(PS(C1)) IMG(PS(C1)) RE(PG(V1)) IMG(PG(V1)) VR(OUT) VI(OUT)\n.END\n",
       "/A");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  const auto rows = test::ValueTableRows(run.output);
-  ASSERT_EQ(rows.size(), 7u) << run.output;
+  ASSERT_EQ(rows.size(), 7u);
   for (const auto& row : rows) {
     const Complex pd(row[1], row[2]), ps(row[3], row[4]), pg(row[5], row[6]), across = 1.0 - Complex(row[7], row[8]);
     EXPECT_GT(std::abs(pd), 1e-6);
@@ -167,26 +171,52 @@ TEST(PinCurrentsProgram, PowersOfAnAcRunComeFromTheAcPowerPass) {
 
 // The IGBT model keeps its collector current only: IC reads it, and IG is refused with
 // its message instead of giving the collector's current.
-TEST(PinCurrentsProgram, AnIgbtGivesItsCollectorAndRefusesThePinsItKeepsNoCurrentFor) {
+TEST(PinCurrentsProgram, AnIgbtGivesItsCollectorCurrent) {
   test::TempHome home;
   const std::string library = (home.path() / "igbt.lib").string();
   std::ofstream(library) << "* IGBT stage\nZ1 C G E IGB\n"
                             ".MODEL IGB NIGBT(AGD=5E-6 AREA=1E-5 KP=0.38 TAU=7.1E-6 VT=4.7 WB=9E-5 NB=2E14)\n"
                             ";$SpiceType=PSPICE\n";
-  const auto stage = [&](const std::string& print) {
-    return "igbt stage\nVCC VCC 0 DC 20\nRL VCC C 10\nVG G 0 DC 15\nVE E 0 DC 0\n.INCLUDE \"" + library +
-           "\"\n.OPTIONS NUMDGT=10 RELTOL=1E-7\n.DC VG 14 15 1\n" + print + "\n.END\n";
-  };
-  const test::ProgramRun run = test::RunProgramOnText(home.path(), "igbt.ckt", stage(".PRINT DC IC(Z1) I(RL)"), "/D");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  const auto rows = test::ValueTableRows(run.output);
-  ASSERT_GE(rows.size(), 2u) << run.output;
+  const auto rows = PrintedRows(home,
+                                "igbt stage\nVCC VCC 0 DC 20\nRL VCC C 10\nVG G 0 DC 15\nVE E 0 DC 0\n.INCLUDE \"" +
+                                    library + "\"\n.OPTIONS NUMDGT=10 RELTOL=1E-7\n.DC VG 14 15 1\n.PRINT DC IC(Z1) I(RL)\n.END\n",
+                                "/D");
+  ASSERT_GE(rows.size(), 2u);
   for (const auto& row : rows) {
     EXPECT_GT(row[2], 0.1);  // the stage conducts
     EXPECT_NEAR(row[1], row[2], 1e-6 * row[2]);
   }
-  const test::ProgramRun gate = test::RunProgramOnText(home.path(), "igbt.ckt", stage(".PRINT DC IG(Z1)"), "/D");
-  EXPECT_NE(gate.messages.find("Illegal expression using IG(Z1)"), std::string::npos) << gate.messages << gate.output;
+}
+
+// A pin current the device's model does not keep for the run is refused with its message
+// rather than read from another pin or as a zero never written.
+TEST(PinCurrentsProgram, PinsWhoseCurrentTheModelDoesNotKeepAreRefused) {
+  test::TempHome home;
+  std::ofstream(home.path() / "igbt.lib") << "* IGBT\nZ1 C G E IGB\n.MODEL IGB NIGBT(AREA=1E-5 VT=4.7)\n"
+                                             ";$SpiceType=PSPICE\n";
+  struct Case {
+    const char* name;
+    const char* device;  // elements and models
+    const char* analysis;
+    const char* analysisSwitch;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"IGBT gate", ".INCLUDE \"igbt.lib\"\nRL VCC C 10\n", ".DC VG 14 15 1\n.PRINT DC IG(Z1)", "/D", "IG(Z1)"},
+      {"IGBT emitter", ".INCLUDE \"igbt.lib\"\nRL VCC C 10\n", ".TRAN 1U 2U\n.PRINT TRAN IE(Z1)", "/T", "IE(Z1)"},
+      {"EKV in AC", "M1 C G 0 0 NE L=1U W=1U\n.MODEL NE NMOS(LEVEL=44 COX=3.45E-3 VTO=0.6 KP=150E-6)\nRL VCC C 1K\n",
+       ".AC DEC 1 1K 10K\n.PRINT AC RE(IG(M1))", "/A", "IG(M1)"},
+      {"BSIM1 in AC", "M1 C G 0 0 NB L=1U W=1U\n.MODEL NB NMOS(LEVEL=4)\nRL VCC C 1K\n",
+       ".AC DEC 1 1K 10K\n.PRINT AC RE(ID(M1))", "/A", "ID(M1)"},
+  };
+  for (const Case& c : cases) {
+    const test::ProgramRun run = test::RunProgramOnText(
+        home.path(), "refused.ckt",
+        std::string("refused\nVCC VCC 0 DC 5\nVG G 0 DC 15 AC 1\nVE E 0 DC 0\n") + c.device + c.analysis + "\n.END\n",
+        c.analysisSwitch);
+    EXPECT_NE(run.messages.find(std::string("Illegal expression using ") + c.refused), std::string::npos)
+        << c.name << "\n" << run.messages << run.output;
+  }
 }
 
 }  // namespace
