@@ -241,14 +241,24 @@ MessageId OpenForRetrieve(SavedDataState& d, int noiseFlag) {
   const long long recordBytes = static_cast<long long>(d.valuesPerPoint * 8);
   // Only whole records are data: a cut file is refused before anything is read.
   if (left <= 0 || recordBytes <= 0 || left % recordBytes != 0) return Refuse(kMsgObsoleteDataFile, d.path);
-  d.recordsLeft = left / recordBytes;
+  // A later case goes on where the previous one stopped.
+  const long start = d.continuingCase && d.resumeOffset > static_cast<long>(kHeaderBytes) ? d.resumeOffset
+                                                                                           : static_cast<long>(kHeaderBytes);
+  d.recordsLeft = (left - (start - static_cast<long>(kHeaderBytes))) / recordBytes;
   d.file = std::fopen(d.path.c_str(), "rb");
-  if (!d.file || std::fseek(d.file, static_cast<long>(kHeaderBytes), SEEK_SET) != 0)
+  if (!d.file || std::fseek(d.file, start, SEEK_SET) != 0)
     return Refuse(ErrnoValueToMessageId(errno ? errno : EIO), d.path);
   return kMsgOk;
 }
 
 MessageId OpenForSave(SavedDataState& d, int noiseFlag) {
+  if (d.continuingCase && d.fileSaveKind == d.saveKind) {
+    // A later case appends its records to the file its first case began.
+    d.file = std::fopen(d.path.c_str(), "ab");
+    if (!d.file) return ErrnoValueToMessageId(errno ? errno : EIO);
+    d.valuesPerPoint = TransferPointValues(2, 0.0, nullptr);
+    return kMsgOk;
+  }
   BinaryFile file;
   if (MessageId r = file.OpenWrite(d.path)) return r;
   file.WriteHeader(Signature(d.analysisKind), kSavedDataVersion);
@@ -341,12 +351,20 @@ MessageId OpenSavedAnalysisFile(int noiseFlag) {
   d.ended = false;
   d.pending = false;
   d.acceptedPoints = 0;
+  d.readAny = false;
+  if (!d.continuingCase) {
+    d.resumeOffset = 0;
+    d.savingAnew = false;
+  }
+  if (d.savingAnew && d.saveMode == 2) d.saveMode = 1;
   if (d.saveMode != 1 && d.saveMode != 2) return kMsgOk;
   MessageId r = d.saveMode == 2 ? OpenForRetrieve(d, noiseFlag) : OpenForSave(d, noiseFlag);
   if (r && d.saveMode == 2 && d.probeState == 0) {
     // A file that cannot serve (reported) is replaced: the run solves and saves anew.
     d.saveMode = 1;
     d.ended = false;
+    d.savingAnew = true;
+    d.continuingCase = false;  // a new file, from its header
     r = OpenForSave(d, noiseFlag);
   }
   if (r) return r;
@@ -399,14 +417,23 @@ bool ReadSavedAnalysisPoint(double& x) {
     for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
     v = std::bit_cast<double>(bits);
   }
-  --d.recordsLeft;
   x = d.buffer.empty() ? 0.0 : d.buffer[0];
+  // A transient case ends where the next case's records begin (its time starts again).
+  if (d.analysisKind == 0 && d.readAny && x < d.lastReadX) {
+    std::fseek(d.file, -static_cast<long>(d.buffer.size() * 8), SEEK_CUR);
+    d.ended = true;
+    return false;
+  }
+  d.readAny = true;
+  d.lastReadX = x;
+  --d.recordsLeft;
   TransferPointValues(0, x, d.buffer.data());
   return true;
 }
 
 void CloseSavedAnalysisFile() {
   SavedDataState& d = SavedData();
+  if (d.file && d.saveMode == 2) d.resumeOffset = std::ftell(d.file);
   if (d.file) std::fclose(d.file);
   d.file = nullptr;
   d.buffer.clear();

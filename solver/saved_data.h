@@ -39,6 +39,13 @@ struct SavedDataState {
   std::string circuitPath;  // the circuit's file (the data must not be older)
   std::uint64_t circuitStamp = 0;  // a hash of the circuit's text: the data must be of it
   int analysisKind = 0;   // 0 transient, 1 AC, 2 DC
+  // A later case (stepping, temperature, Monte Carlo) of the same run: Save appends its
+  // points to the file, Retrieve goes on from the record the previous case stopped at.
+  bool continuingCase = false;
+  long resumeOffset = 0;  // retrieve: where the previous case stopped reading
+  bool readAny = false;   // retrieve: a record of this case was read
+  bool savingAnew = false;  // a refused file is being written anew: later cases save too
+  double lastReadX = 0.0;
 
   // The open file.
   std::FILE* file = nullptr;

@@ -144,6 +144,33 @@ TEST_F(SavedDataTest, RetrieveGivesTheSavedAcPinCurrents) {
   EXPECT_EQ(replayed.BranchPointValue(2, 0, 1, 4), saved[2 * (2 * 11 + 4) + 1]);
 }
 
+// Each case of a stepped run appends its points; a retrieve gives each case its own.
+TEST_F(SavedDataTest, RetrieveGivesEachBranchOfASteppedRun) {
+  struct Case {
+    int kind;
+    std::string text;
+  };
+  const Case cases[] = {{1, std::string(kAcStages) + ".STEP RD LIST 5K 10K 20K\n"},
+                        {0, std::string(kTransient) + ".STEP R1 LIST 1K 2K 4K\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CG2DDoc& first = Run(c.text, c.kind, kSave);
+    ASSERT_EQ(first.BranchCount(), 3);
+    std::vector<int> counts;
+    for (int b = 0; b < 3; ++b) counts.push_back(first.BranchPointCount(0, b));
+    const std::vector<double> saved = Curves(first);
+    KeepDataNewer(c.kind);
+    ui.messages.clear();
+    CG2DDoc& again = Run(c.text, c.kind, kRetrieve);
+    ASSERT_EQ(again.BranchCount(), 3);
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(again.BranchPointCount(0, b), counts[static_cast<std::size_t>(b)]) << b;
+    EXPECT_EQ(Curves(again), saved);
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+    // The steps change the curves, so each branch came from its own records.
+    EXPECT_NE(again.BranchPointValue(0, 0, 1, 5), again.BranchPointValue(0, 1, 1, 5));
+  }
+}
+
 TEST_F(SavedDataTest, TheSaveIntervalWritesEveryNthPointAndTheLast) {
   CG2DDoc& a = Run(kSweep, 2, kSave, 5);
   const int points = 3 * 21;  // accepted points of the run
