@@ -71,6 +71,12 @@ const std::vector<Stage> kStages = {
      ".MODEL PP PNP (BF=80 IS=1E-15 CJE=2P CJC=1P CJS=1P TF=1N RB=10 RC=5 RE=1 ISS=1E-14)\n",
      ".DC VIN -1.4 -1.0 0.2", "Q1",
      {{"IB", "RB", 1.0}, {"IC", "RC", 1.0}, {"IE", "RE", -1.0}, {"IS", "RSUB", -1.0}}},
+    {"lateral PNP (substrate on the base)",
+     "lpnp stage\nVEE 10 0 DC -10\nVIN IN 0 DC -1.2 AC 1 SIN(-1.2 0.05 1MEG)\n"
+     "RB IN B 1K\nRC 10 C 2K\nRE E 0 200\nRSUB SUB 0 10\nQ1 C B E [SUB] LP\n"
+     ".MODEL LP LPNP (BF=80 IS=1E-15 CJE=2P CJC=1P CJS=1P TF=1N RB=10 RC=5 RE=1 ISS=1E-14)\n",
+     ".DC VIN -1.4 -1.0 0.2", "Q1",
+     {{"IB", "RB", 1.0}, {"IC", "RC", 1.0}, {"IE", "RE", -1.0}, {"IS", "RSUB", -1.0}}},
     {"N-channel JFET",
      "jfet stage\nVDD 10 0 DC 10\nVIN IN 0 DC -0.5 AC 1 SIN(-0.5 0.1 1MEG)\n"
      "RG IN G 1K\nRD 10 D 2K\nRS S 0 100\nJ1 D G S NJ\n"
