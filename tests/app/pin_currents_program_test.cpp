@@ -82,6 +82,11 @@ const std::vector<Stage> kStages = {
      "RG IN G 1K\nRD 10 D 2K\nRS S 0 100\nJ1 D G S NJ\n"
      ".MODEL NJ NJF (VTO=-2 BETA=1M LAMBDA=0.01 CGS=2P CGD=1P IS=1E-14)\n",
      ".DC VIN -1.0 -0.6 0.2", "J1", {{"IG", "RG", 1.0}, {"ID", "RD", 1.0}, {"IS", "RS", -1.0}}},
+    {"GaAsFET with series resistances",
+     "gaasfet stage\nVDD 10 0 DC 10\nVIN IN 0 DC -0.5 AC 1 SIN(-0.5 0.1 1MEG)\n"
+     "RG IN G 1K\nRD 10 D 2K\nRS S 0 100\nB1 D G S GA\n"
+     ".MODEL GA GASFET (LEVEL=1 VTO=-2 BETA=1M LAMBDA=0.01 CGS=2P CGD=1P IS=1E-14 RG=5 RD=3 RS=2)\n",
+     ".DC VIN -1.0 -0.6 0.2", "B1", {{"IG", "RG", 1.0}, {"ID", "RD", 1.0}, {"IS", "RS", -1.0}}},
     {"lossless line, the ports' currents",
      "line\nVIN IN 0 DC 1 AC 1 PULSE(0.5 1 0 1N 1N 5N 20N)\nRS IN A 50\nT1 A 0 B 0 ZO=75 TD=2N\nRL B 0 100\n",
      ".DC VIN 1 2 1", "T1", {{"IA", "RS", 1.0}, {"IB", "RL", -1.0}}, false},
