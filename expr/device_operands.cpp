@@ -71,9 +71,31 @@ void MarkRead(CompileContext& context, ExprPart& part, bool both) {
   else MarkPartRead(part, context.deviceFlagMask);
 }
 
-// I of a part: resistor from its node voltages, otherwise its branch or current slot.
+// The slot of a transistor's pin current that a pin letter names: 0 to 3, -1 when the
+// part keeps no pin currents (the part's one current serves), -2 for a letter that is
+// not one of its pins.
+int PinCurrentSlot(const ExprPart& part, char letter) {
+  if (letter == ' ' || !part.currentPins[0]) return -1;
+  for (int i = 0; i < 4 && part.currentPins[i]; ++i)
+    if (part.currentPins[i] == letter) return i;
+  return -2;
+}
+
+// The item reading a kept current: its AC pair in an AC run, else its present value.
+InfixItem KeptCurrent(const CompileContext& context, double* current, double* acCurrent, const std::string& text) {
+  const bool ac = (CurrentAnalysis().g_analysisKind == 1 || context.acMode) && acCurrent;
+  InfixItem item = Item(ac ? kOpComplexPtr : kOpDoublePtr, 15, text);
+  item.pointer = ac ? acCurrent : current;
+  return item;
+}
+
+// I of a part: resistor from its node voltages, a transistor's pin (IG, ID, IC ...) from
+// its pin current, otherwise its branch or current slot.
 MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& items,
-                            ExprPart& part, bool reversed, const std::string& text) {
+                            ExprPart& part, bool reversed, const std::string& text,
+                            const std::string& function, char letter) {
+  const int pin = PinCurrentSlot(part, letter);
+  if (pin == -2) return ReportCompileError(context, 10416, function, part.name);
   if (reversed) {
     items.push_back(Item(kOpOpenParen, -2, "("));
     items.push_back(Item(kOpUnaryMinus, 12, "-"));
@@ -86,6 +108,13 @@ MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& ite
     r.pointer = part.resistance;
     items.push_back(std::move(r));
     items.push_back(Item(kOpCloseParen, -2, ")"));
+  } else if (pin >= 0) {
+    // A pin whose current the device does not keep for this run is refused rather than
+    // read from another pin or from the DC solution.
+    const bool ac = CurrentAnalysis().g_analysisKind == 1 || context.acMode;
+    double* slot = ac ? part.acPinCurrents[pin] : part.pinCurrents[pin];
+    if (!slot) return ReportCompileError(context, 10416, function, part.name);
+    items.push_back(KeptCurrent(context, part.pinCurrents[pin], part.acPinCurrents[pin], text));
   } else if (part.branchIndex >= 0) {
     if (CurrentAnalysis().g_analysisKind == 1) {
       InfixItem item = Item(kOpSolutionIndex, 15, text);
@@ -95,12 +124,9 @@ MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& ite
       items.push_back(NodeOperand(context, part.branchIndex, text));
     }
   } else if (part.current || part.acCurrent) {
-    bool ac = CurrentAnalysis().g_analysisKind == 1 || context.acMode;
-    InfixItem item = Item(ac && part.acCurrent ? kOpComplexPtr : kOpDoublePtr, 15, text);
-    item.pointer = ac && part.acCurrent ? part.acCurrent : part.current;
-    items.push_back(std::move(item));
+    items.push_back(KeptCurrent(context, part.current, part.acCurrent, text));
   } else {
-    return ReportCompileError(context, 10416, "I", part.name);
+    return ReportCompileError(context, 10416, function, part.name);
   }
   if (reversed) items.push_back(Item(kOpCloseParen, -2, ")"));
   MarkRead(context, part, false);
@@ -257,7 +283,7 @@ MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>&
     }
     if (found == 0) return ReportCompileError(context, 10413, args[0], args[1], function);
     if (found > 1) return ReportCompileError(context, 10414, args[0], args[1], function);
-    if (op == 16) return AppendPartCurrent(context, items, *device, reversed, callText);
+    if (op == 16) return AppendPartCurrent(context, items, *device, reversed, callText, function, ' ');
     double* field = PartField(*device, op);
     if (!field) return ReportCompileError(context, 10416, function, device->name);
     InfixItem item = Item(kOpDoublePtr, 15, callText);
@@ -288,7 +314,7 @@ MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>&
       return kMsgOk;
     }
     case 16:
-      return AppendPartCurrent(context, items, *part, false, callText);
+      return AppendPartCurrent(context, items, *part, false, callText, function, letter1);
     case 19: case 20: case 21: case 22: case 23: {
       double* field = PartField(*part, op);
       if (!field) return ReportCompileError(context, 10416, function, args[0]);
@@ -298,10 +324,13 @@ MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>&
       return kMsgOk;
     }
     case 24: {
+      // The AC power pass's complex power in an AC run, else the present power.
+      const bool ac = CurrentAnalysis().g_analysisKind == 1 || context.acMode;
       int slot = letter1 == 'g' ? 0 : letter1 == 'd' ? 1 : letter1 == 's' ? 2 : -1;
-      if (slot < 0 || !part->powerSlots[slot]) return ReportCompileError(context, 10416, function, args[0]);
+      double* power = slot < 0 ? nullptr : ac ? part->acPowerSlots[slot] : part->powerSlots[slot];
+      if (!power) return ReportCompileError(context, 10416, function, args[0]);
       InfixItem item = Item(kOpComplexPtr, 15, callText);
-      item.pointer = part->powerSlots[slot];
+      item.pointer = power;
       items.push_back(std::move(item));
       MarkRead(context, *part, true);
       return kMsgOk;

@@ -28,11 +28,14 @@ void ForEachFlagPair(Change change) {
 void MarkPartRead(ExprPart& part, std::uint32_t bits) {
   part.readFlags[0] = static_cast<std::uint8_t>(part.readFlags[0] | bits);
   DeviceReadFlags().g_deviceReadFlags |= bits;
+  // The model keeps a current only for devices whose flags ask for it.
+  if (part.device && part.deviceList) MarkDeviceRead(*part.device, *part.deviceList, bits);
 }
 
 void MarkPartReadBoth(ExprPart& part, std::uint32_t bits) {
   part.readFlags[1] = static_cast<std::uint8_t>(part.readFlags[1] | bits);
   DeviceReadFlags().g_deviceReadFlags |= bits;
+  if (part.device && part.deviceList) MarkDeviceReadBoth(*part.device, *part.deviceList, bits);
   MarkPartRead(part, bits);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/row_name_index.h"
+#include "devices/device_list.h"
 #include "expr/compiled_expression.h"
 
 namespace qv {
@@ -73,14 +74,25 @@ struct ExprPart {
   double* resistance = nullptr;       // resistor value (I of a resistor, R)
   double* current = nullptr;          // transient current slot
   double* acCurrent = nullptr;        // AC current slot (pair of doubles)
+  // The terminal currents of a transistor by pin letter (a MOSFET "gdsb", a BJT "cbes", a
+  // JFET or GaAsFET "gds"): each pin's present current and its AC current (a pair of
+  // doubles), null where the device keeps none. IG, ID, IS, IB, IC and IE read these.
+  char currentPins[5] = "";
+  double* pinCurrents[4] = {};
+  double* acPinCurrents[4] = {};
   int branchIndex = -1;               // branch current index in the solution, when it has one
   double* powerSlots[3] = {};         // generated, dissipated, stored (pairs of doubles)
+  double* acPowerSlots[3] = {};       // the same of the AC power pass (complex)
   double* capacitance = nullptr;      // C
   double* charge = nullptr;           // Q
   double* flux = nullptr;             // X
   double* inductance = nullptr;       // L
   ExprCoreState* core = nullptr;      // inductor with a magnetic core
   std::uint8_t readFlags[2] = {0, 0};  // device read flags (see device_read_flags.h)
+  // The device instance and its list, whose flags a read marks too (so the model keeps
+  // the currents and powers read); null for parts without one.
+  DeviceInstance* device = nullptr;
+  DeviceList* deviceList = nullptr;
   const void* model = nullptr;        // the part's model instance (opaque here), or null
 };
 

@@ -544,7 +544,9 @@ MessageId LoadAcBjts(int powerPass) {
       const ComplexValue vbc = {s.g_acSolution[2 * bp] - s.g_acSolution[2 * cp],
                                 s.g_acSolution[2 * bp + 1] - s.g_acSolution[2 * cp + 1]};
       const ComplexValue icb = {-bcb * vbc.imaginary, bcb * vbc.real};
-      const ComplexValue isub = {igcs.real + ics.real, igcs.imaginary + ics.imaginary};
+      // The substrate junction's current into the device at its sb end (both parts flow
+      // from sa to sb).
+      const ComplexValue isub = {-(igcs.real + ics.real), -(igcs.imaginary + ics.imaginary)};
       const double dsign = q->polarity < 0 ? -1.0 : 1.0;
       auto sum = [](std::initializer_list<ComplexValue> terms, double sign = 1.0) {
         ComplexValue r{0.0, 0.0};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,10 @@
 #include "expr/run_data.h"
 #include "models/core_model.h"
 #include "devices/controlled_source_records.h"
+#include "devices/ekv_records.h"
+#include "devices/line_records.h"
 #include "devices/passive_records.h"
+#include "devices/semiconductor_records.h"
 #include "devices/source_records.h"
 #include "circuit/cct_doc.h"
 #include "netlist/circuit_compile.h"
@@ -124,6 +129,65 @@ double* StateSlot(std::vector<double>& history, int stateNumber) {
   return stateNumber > 0 && index < history.size() ? &history[index] : nullptr;
 }
 
+// The pin currents of a transistor, by pin letter: each pin's present current and its AC
+// pair (null when the kind keeps its AC current elsewhere or not at all).
+void SetPinCurrents(ExprPart& part, const char* letters, std::initializer_list<double*> present,
+                    std::initializer_list<double*> ac) {
+  std::copy(letters, letters + std::char_traits<char>::length(letters), part.currentPins);
+  std::copy(present.begin(), present.end(), part.pinCurrents);
+  std::copy(ac.begin(), ac.end(), part.acPinCurrents);
+}
+
+// A kept complex current serves both runs: its real part outside AC, the pair in AC.
+void SetComplexPinCurrents(ExprPart& part, const char* letters, ComplexValue* currents, int count) {
+  std::copy(letters, letters + count, part.currentPins);
+  for (int i = 0; i < count; ++i) part.pinCurrents[i] = part.acPinCurrents[i] = &currents[i].real;
+}
+
+void FillPinCurrents(ExprPart& part, DeviceKind kind, DeviceInstance* device) {
+  switch (kind) {
+    case DeviceKind::Mosfet: {
+      auto* m = reinterpret_cast<Mosfet*>(device);
+      SetPinCurrents(part, "gdsb", {&m->gateCurrent, &m->drainCurrent, &m->sourceCurrent, &m->bulkCurrent},
+                     {&m->acGateCurrent.real, &m->acDrainCurrent.real, &m->acSourceCurrent.real, &m->acBulkCurrent.real});
+      // BSIM1 and BSIM2 (levels 4 and 5) have no AC power pass: no AC pin currents.
+      if (m->bsim12) std::fill(std::begin(part.acPinCurrents), std::end(part.acPinCurrents), nullptr);
+      break;
+    }
+    case DeviceKind::EkvMosfet: {
+      // The EKV model has no AC power pass: no AC pin currents.
+      auto* m = reinterpret_cast<EkvMosfet*>(device);
+      SetPinCurrents(part, "gdsb", {&m->ig, &m->id, &m->is, &m->ib}, {nullptr, nullptr, nullptr, nullptr});
+      break;
+    }
+    case DeviceKind::Bjt:
+      SetComplexPinCurrents(part, "cbes", reinterpret_cast<Bjt*>(device)->terminalCurrents, 4);
+      break;
+    case DeviceKind::Jfet:
+    case DeviceKind::GaasFet:
+      SetComplexPinCurrents(part, "gds", reinterpret_cast<JunctionFet*>(device)->terminalCurrents, 3);
+      break;
+    case DeviceKind::TransmissionLine: {
+      auto* t = reinterpret_cast<TransmissionLine*>(device);
+      SetPinCurrents(part, "ab", {&device->deviceCurrent.real, &t->port2Current},
+                     {&device->acDeviceCurrent.real, &t->acPort2Current.real});
+      break;
+    }
+    case DeviceKind::LossyLine: {
+      auto* t = reinterpret_cast<LossyLine*>(device);
+      SetPinCurrents(part, "ab", {&device->deviceCurrent.real, &t->port2Current},
+                     {&device->acDeviceCurrent.real, &t->acPort2Current.real});
+      break;
+    }
+    case DeviceKind::Igbt:
+      // The IGBT model keeps its collector current only: its gate and emitter are refused.
+      SetPinCurrents(part, "c", {&device->deviceCurrent.real}, {&device->acDeviceCurrent.real});
+      break;
+    default:
+      break;
+  }
+}
+
 void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, int inductorOrdinal) {
   SolverState& s = Solver();
   part.current = &device->deviceCurrent.real;
@@ -131,6 +195,12 @@ void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, i
   part.powerSlots[0] = &device->generatedPower.real;
   part.powerSlots[1] = &device->dissipatedPower.real;
   part.powerSlots[2] = &device->storedPower.real;
+  part.acPowerSlots[0] = &device->acGeneratedPower.real;
+  part.acPowerSlots[1] = &device->acDissipatedPower.real;
+  part.acPowerSlots[2] = &device->acStoredPower.real;
+  FillPinCurrents(part, kind, device);
+  part.device = device;
+  part.deviceList = &DeviceListOf(kind);
   switch (kind) {
     case DeviceKind::Resistor:
       part.resistance = &reinterpret_cast<Resistor*>(device)->v.effectiveValue;

@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/report_message.h"
 #include "solver/dc_sweep.h"
+#include "solver/saved_data.h"
 #include "core/value_list.h"
 #include "expr/compiler.h"
 #include "expr/run_data.h"
@@ -162,7 +163,9 @@ MessageId CG2DDoc::RunCases(int kind, MessageId (CG2DDoc::*once)()) {
       r = endOpenRun(r);
       break;
     }
+    SavedData().continuingCase = continuingRun;  // the saved data file goes on from the last case
     r = (this->*once)();
+    SavedData().continuingCase = false;
     if (runEnded) break;
     if (!caseClosed) {  // the driver did not run the case (a stop before it started)
       r = endOpenRun(r ? r : kMsgStoppedByUser);

@@ -33,8 +33,7 @@ std::uint64_t CircuitTextStamp(const CG2DDoc& document) {
 
 void PrepareSavedDataForRun(const CG2DDoc& document, int kind, int runOption) {
   SavedDataState& saved = SavedData();
-  // AC runs keep no saved data yet.
-  saved.saveMode = kind == kLimitsTransient || kind == kLimitsDc ? runOption : 0;
+  saved.saveMode = kind == kLimitsTransient || kind == kLimitsAc || kind == kLimitsDc ? runOption : 0;
   saved.saveKind = 2;
   saved.saveInterval = kind >= 0 && kind < kLimitsKindCount ? document.saveEvery[static_cast<std::size_t>(kind)] : 1;
   saved.probeState = document.probeState;

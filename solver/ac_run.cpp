@@ -12,6 +12,7 @@
 #include "expr/run_data.h"
 #include "solver/initial_conditions.h"
 #include "solver/noise_sources.h"
+#include "solver/saved_data.h"
 #include "solver/limiting.h"
 #include "solver/newton.h"
 #include "solver/solver_hooks.h"
@@ -310,10 +311,18 @@ MessageId SweepFrequencies(AcSweepRecord& sweep, RunSink& sink, int unknowns) {
   g_acState.pivrelRetryUsed = 0;
   Ui().ShowStatusText(LoadStringShared(13989));
   MessageId r = kMsgOk;
+  // Retrieve: each saved point (its frequency, the solution and the device values) stands
+  // for a solved one, and every saved point was accepted when it was written.
+  const bool retrieve = SavedData().saveMode == 2;
   do {
     NextAcFrequency(sweep);
     ResetEnergyTotals();
-    if ((r = SolveAcPoint())) {
+    if (retrieve) {
+      double frequency = 0.0;
+      if (!ReadSavedAnalysisPoint(frequency)) break;
+      sweep.F = frequency;
+      s.g_omega = kTwoPi * frequency;
+    } else if ((r = SolveAcPoint())) {
       if (r != kMsgNoConvergence) AbortAcRun();
       break;
     }
@@ -323,7 +332,16 @@ MessageId SweepFrequencies(AcSweepRecord& sweep, RunSink& sink, int unknowns) {
     point.frequency = sweep.F;
     point.solution = s.g_acSolution.data();
     point.unknowns = unknowns;
-    if ((r = AcceptAcPoint(sweep, sink, point))) break;
+    if (retrieve) {
+      sweep.pointRejected = 0;
+      sweep.previousFrequency = sweep.F;
+      if ((r = sink.AcceptPoint(point))) break;
+      if (PollRunKeyboard(nullptr, 1) == kKeyEscape || RunStopRequested()) r = kMsgStoppedByUser;
+      if (r) break;
+    } else {
+      if ((r = AcceptAcPoint(sweep, sink, point))) break;
+      if (!sweep.pointRejected && (r = WriteSavedAnalysisPoint(sweep.F, s.g_acSolution.data()))) break;
+    }
     if (!sweep.pointRejected) sweep.listIndex += 1;
   } while ((sweep.pointRejected || MoreAcFrequencies(sweep)) && !RunStopRequested());
   return r;
@@ -395,6 +413,11 @@ MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
       g_acState.acReady = 0;
     }
     ReportNonConvergence();
+    if (MessageId saved = FlushSavedAnalysisPoint(); saved && !result) {
+      ReportMessage("E", saved);
+      result = kMsgAlreadyReported;
+    }
+    CloseSavedAnalysisFile();
     Options().PIVREL = pivrel;  // the retry's PIVREL holds for this run only
     s.g_solveKind = 0;
     s.g_adjointMode = 0;  // the AC matrix remembers the setting it was made in
@@ -414,6 +437,7 @@ MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
 
   const int cases = std::max(1, limits.caseCount);
   int repeats = 0;  // failed operating points of the present case in a row
+  bool savedFileOpen = false;  // the saved analysis file, opened once the equations are known
   for (int c = 0; c < cases && r == kMsgOk && !RunStopRequested(); ++c) {
     if (c > 0 || repeats > 0) {  // a new case, or the failed one again with new values
       RunPoint first;
@@ -448,6 +472,11 @@ MessageId RunAc(const AcLimits& limits, AcSweepRecord& sweep, RunSink& sink) {
     std::fill(s.g_acSolution.begin(), s.g_acSolution.end(), 0.0);
     const int unknowns = NumberBranchEquations();
     s.g_equationCount = EquationCount();
+    if (!savedFileOpen) {
+      savedFileOpen = true;
+      SavedData().analysisKind = kSavedAcKind;
+      if ((r = OpenSavedAnalysisFile(s.g_adjointMode))) break;
+    }
     if ((r = PrepareAcMatrix(unknowns))) {
       AbortAcRun();
       break;

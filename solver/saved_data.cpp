@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "core/binary_file.h"
@@ -62,14 +63,30 @@ class Transfer {
   std::size_t count_ = 0;
 };
 
+// The solution a record holds: the AC run's (real, imaginary) pairs, else the real one.
+std::vector<double>& RecordSolution(const SavedDataState& d) {
+  return d.analysisKind == kSavedAcKind ? Solver().g_acSolution : Solver().g_solution;
+}
+
 template <class T, class F>
 void EachDevice(DeviceKind kind, F f) {
   for (T* d : Devices<T>(kind)) f(*d);
 }
 
 // The device blocks, kind by kind in the record's order; `all` adds the save-all values.
-void TransferDevices(Transfer& t, bool all) {
-  const auto pin = [&t](DeviceInstance& h) { t.Value(h.deviceCurrent.real); };
+// An AC record adds each device's AC pin currents: a two-pin device its AC current (real,
+// imaginary) after its present one; a transistor the real parts of its AC pin currents
+// and then their imaginary parts after its present pin currents.
+void TransferDevices(Transfer& t, bool all, bool ac) {
+  const auto pin = [&t, ac](DeviceInstance& h) {
+    t.Value(h.deviceCurrent.real);
+    if (ac) t.Pair(h.acDeviceCurrent);
+  };
+  const auto acPins = [&t, ac](std::initializer_list<ComplexValue*> currents) {
+    if (!ac) return;
+    for (ComplexValue* c : currents) t.Value(c->real);
+    for (ComplexValue* c : currents) t.Value(c->imaginary);
+  };
   // The dissipated and stored power pairs of the save-all record.
   const auto powers = [&t](DeviceInstance& h) {
     t.Pair(h.dissipatedPower);
@@ -77,12 +94,16 @@ void TransferDevices(Transfer& t, bool all) {
   };
   EachDevice<Mosfet>(DeviceKind::Mosfet, [&](Mosfet& m) {
     for (double* c : {&m.gateCurrent, &m.drainCurrent, &m.sourceCurrent, &m.bulkCurrent}) t.Value(*c);
+    acPins({&m.acGateCurrent, &m.acDrainCurrent, &m.acSourceCurrent, &m.acBulkCurrent});
     if (!all) return;
     powers(m.header);
     for (double* c : {&m.capgs, &m.capgd, &m.capgb, &m.capbd, &m.capbs}) t.Value(*c);
   });
   const auto junctionFet = [&](JunctionFet& j) {
+    // Outside AC the pins keep their present currents as real parts; in AC the same
+    // cells hold the AC currents, whose real parts then come twice.
     for (ComplexValue& c : j.terminalCurrents) t.Value(c.real);
+    acPins({&j.terminalCurrents[0], &j.terminalCurrents[1], &j.terminalCurrents[2]});
     if (!all) return;
     powers(j.header);
     t.Value(j.capgs);
@@ -92,6 +113,7 @@ void TransferDevices(Transfer& t, bool all) {
   EachDevice<JunctionFet>(DeviceKind::Jfet, junctionFet);
   EachDevice<Bjt>(DeviceKind::Bjt, [&](Bjt& q) {
     for (ComplexValue& c : q.terminalCurrents) t.Value(c.real);
+    acPins({&q.terminalCurrents[0], &q.terminalCurrents[1], &q.terminalCurrents[2], &q.terminalCurrents[3]});
     if (!all) return;
     powers(q.header);
     t.Value(q.capbe);
@@ -101,6 +123,7 @@ void TransferDevices(Transfer& t, bool all) {
   EachDevice<Diode>(DeviceKind::Diode, [&](Diode& d) {
     pin(d.header);
     t.Value(d.id.real);
+    if (ac) t.Value(d.id.imaginary);
     if (!all) return;
     t.Value(d.capacitance);
     powers(d.header);
@@ -212,20 +235,30 @@ MessageId OpenForRetrieve(SavedDataState& d, int noiseFlag) {
       noise != noiseFlag || std::memcmp(check, kCircuitCheckTag, 4) != 0 || hash != CircuitIdentityHash() || stamp != d.circuitStamp ||
       IsStale(d))
     return Refuse(kMsgObsoleteDataFile, d.path);
-  if (kind == 1 && d.probeState == 0) return Refuse(kMsgVoltageOnlyDataFile, d.path);
+  if (kind == 1 && d.probeState == 0 && d.analysisKind != kSavedAcKind) return Refuse(kMsgVoltageOnlyDataFile, d.path);
   d.saveKind = kind;
   d.valuesPerPoint = TransferPointValues(2, 0.0, nullptr);
   const long long recordBytes = static_cast<long long>(d.valuesPerPoint * 8);
   // Only whole records are data: a cut file is refused before anything is read.
   if (left <= 0 || recordBytes <= 0 || left % recordBytes != 0) return Refuse(kMsgObsoleteDataFile, d.path);
-  d.recordsLeft = left / recordBytes;
+  // A later case goes on where the previous one stopped.
+  const long start = d.continuingCase && d.resumeOffset > static_cast<long>(kHeaderBytes) ? d.resumeOffset
+                                                                                           : static_cast<long>(kHeaderBytes);
+  d.recordsLeft = (left - (start - static_cast<long>(kHeaderBytes))) / recordBytes;
   d.file = std::fopen(d.path.c_str(), "rb");
-  if (!d.file || std::fseek(d.file, static_cast<long>(kHeaderBytes), SEEK_SET) != 0)
+  if (!d.file || std::fseek(d.file, start, SEEK_SET) != 0)
     return Refuse(ErrnoValueToMessageId(errno ? errno : EIO), d.path);
   return kMsgOk;
 }
 
 MessageId OpenForSave(SavedDataState& d, int noiseFlag) {
+  if (d.continuingCase && d.fileSaveKind == d.saveKind) {
+    // A later case appends its records to the file its first case began.
+    d.file = std::fopen(d.path.c_str(), "ab");
+    if (!d.file) return ErrnoValueToMessageId(errno ? errno : EIO);
+    d.valuesPerPoint = TransferPointValues(2, 0.0, nullptr);
+    return kMsgOk;
+  }
   BinaryFile file;
   if (MessageId r = file.OpenWrite(d.path)) return r;
   file.WriteHeader(Signature(d.analysisKind), kSavedDataVersion);
@@ -247,15 +280,15 @@ MessageId OpenForSave(SavedDataState& d, int noiseFlag) {
 }
 
 MessageId WriteRecord(SavedDataState& d, double x, const double* solution) {
-  SolverState& s = Solver();
+  std::vector<double>& present = RecordSolution(d);
   // The point's own solution (a pending point's remembered one) goes into the record.
   std::vector<double> keep;
-  if (solution && solution != s.g_solution.data()) {
-    keep = s.g_solution;
-    std::copy(solution, solution + std::min(keep.size(), d.pendingSolution.size()), s.g_solution.begin());
+  if (solution && solution != present.data()) {
+    keep = present;
+    std::copy(solution, solution + std::min(keep.size(), d.pendingSolution.size()), present.begin());
   }
   TransferPointValues(1, x, d.buffer.data());
-  if (!keep.empty()) s.g_solution = keep;
+  if (!keep.empty()) present = keep;
   unsigned char bytes[8];
   for (double v : d.buffer) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
@@ -285,11 +318,15 @@ std::size_t TransferPointValues(int direction, double x, double* values) {
   double pointKind = s.g_pointKind;
   t.Value(pointKind);
   if (direction == 0) s.g_pointKind = static_cast<int>(pointKind);
-  const int equations = s.g_equationCount;
-  if (direction == 0 && static_cast<int>(s.g_solution.size()) <= equations) s.g_solution.resize(static_cast<std::size_t>(equations) + 1);
+  // An AC solution holds (real, imaginary) pairs from ground on and its equation count is
+  // already doubled: the record takes ground's imaginary part and then every pair.
+  const bool ac = d.analysisKind == kSavedAcKind;
+  std::vector<double>& solution = RecordSolution(d);
+  const int equations = s.g_equationCount + (ac ? 1 : 0);
+  if (direction == 0 && static_cast<int>(solution.size()) <= equations) solution.resize(static_cast<std::size_t>(equations) + 1);
   for (int i = 1; i <= equations; ++i) {
     double scratch = 0.0;
-    t.Value(i < static_cast<int>(s.g_solution.size()) ? s.g_solution[static_cast<std::size_t>(i)] : scratch);
+    t.Value(i < static_cast<int>(solution.size()) ? solution[static_cast<std::size_t>(i)] : scratch);
   }
   const bool all = d.saveKind == 2;
   const std::size_t states = s.g_chargeHistory.size() / 4;
@@ -297,13 +334,13 @@ std::size_t TransferPointValues(int direction, double x, double* values) {
     t.Value(s.g_currentHistory[4 * k]);
     if (all) t.Value(s.g_chargeHistory[4 * k]);
   }
-  if (all) {
+  if (all && !ac) {
     t.Pair(s.g_generatedTotal);
     t.Pair(s.g_dissipatedTotal);
     t.Pair(s.g_storedTotal);
   }
-  TransferDevices(t, all);
-  if (direction == 0 && !s.g_solution.empty()) s.g_solution[0] = 0.0;
+  TransferDevices(t, all, ac);
+  if (direction == 0 && !solution.empty()) solution[0] = 0.0;
   (void)x;
   return t.Count();
 }
@@ -314,12 +351,20 @@ MessageId OpenSavedAnalysisFile(int noiseFlag) {
   d.ended = false;
   d.pending = false;
   d.acceptedPoints = 0;
+  d.readAny = false;
+  if (!d.continuingCase) {
+    d.resumeOffset = 0;
+    d.savingAnew = false;
+  }
+  if (d.savingAnew && d.saveMode == 2) d.saveMode = 1;
   if (d.saveMode != 1 && d.saveMode != 2) return kMsgOk;
   MessageId r = d.saveMode == 2 ? OpenForRetrieve(d, noiseFlag) : OpenForSave(d, noiseFlag);
   if (r && d.saveMode == 2 && d.probeState == 0) {
     // A file that cannot serve (reported) is replaced: the run solves and saves anew.
     d.saveMode = 1;
     d.ended = false;
+    d.savingAnew = true;
+    d.continuingCase = false;  // a new file, from its header
     r = OpenForSave(d, noiseFlag);
   }
   if (r) return r;
@@ -344,7 +389,7 @@ MessageId WriteSavedAnalysisPoint(double x, const double* solution) {
   // The latest point not written yet; the flush writes it at the end of the run.
   d.pending = true;
   d.pendingX = x;
-  d.pendingSolution.assign(solution, solution + Solver().g_solution.size());
+  d.pendingSolution.assign(solution, solution + RecordSolution(d).size());
   return kMsgOk;
 }
 
@@ -372,14 +417,23 @@ bool ReadSavedAnalysisPoint(double& x) {
     for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
     v = std::bit_cast<double>(bits);
   }
-  --d.recordsLeft;
   x = d.buffer.empty() ? 0.0 : d.buffer[0];
+  // A transient case ends where the next case's records begin (its time starts again).
+  if (d.analysisKind == 0 && d.readAny && x < d.lastReadX) {
+    std::fseek(d.file, -static_cast<long>(d.buffer.size() * 8), SEEK_CUR);
+    d.ended = true;
+    return false;
+  }
+  d.readAny = true;
+  d.lastReadX = x;
+  --d.recordsLeft;
   TransferPointValues(0, x, d.buffer.data());
   return true;
 }
 
 void CloseSavedAnalysisFile() {
   SavedDataState& d = SavedData();
+  if (d.file && d.saveMode == 2) d.resumeOffset = std::ftell(d.file);
   if (d.file) std::fclose(d.file);
   d.file = nullptr;
   d.buffer.clear();

@@ -1,10 +1,11 @@
 #pragma once
-// The saved analysis data file: a transient or DC run with the run option Save writes
+// The saved analysis data file: a transient, AC or DC run with the run option Save writes
 // every accepted point (the X value, the point kind, the solution, the charge states, the
 // power totals and the device values the curves may read) to a binary file in the data
-// folder ("<circuit>.TSA", ".DSA"); a run with Retrieve reads the points back instead of
-// solving them. After the common binary header (signature "TSA" or "DSA", version
-// 0x90002) come the save kind (1 voltages and currents, 2 all), the equation count, the
+// folder ("<circuit>.TSA", ".ASA", ".DSA"); a run with Retrieve reads the points back
+// instead of solving them. An AC record holds the complex solution and each device's AC
+// pin currents and no power totals. After the common binary header (signature "TSA",
+// "ASA" or "DSA", version 0x90002) come the save kind (1 voltages and currents, 2 all), the equation count, the
 // noise flag and this program's check of the circuit that wrote the file ("QVCK", the
 // hash of solver/circuit_check.h and a hash of the circuit's text); then the point
 // records, all of one length and nothing after them.
@@ -26,6 +27,7 @@ namespace qv {
 inline constexpr MessageId kMsgObsoleteDataFile = 5360;
 inline constexpr MessageId kMsgVoltageOnlyDataFile = 5361;
 inline constexpr std::int32_t kSavedDataVersion = 0x90002;
+inline constexpr int kSavedAcKind = 1;  // the analysis kind of AC records
 
 // What the analysis document asks of the run, and the open file.
 struct SavedDataState {
@@ -36,7 +38,14 @@ struct SavedDataState {
   std::string path;       // the file of the circuit and analysis kind
   std::string circuitPath;  // the circuit's file (the data must not be older)
   std::uint64_t circuitStamp = 0;  // a hash of the circuit's text: the data must be of it
-  int analysisKind = 0;   // 0 transient, 2 DC
+  int analysisKind = 0;   // 0 transient, 1 AC, 2 DC
+  // A later case (stepping, temperature, Monte Carlo) of the same run: Save appends its
+  // points to the file, Retrieve goes on from the record the previous case stopped at.
+  bool continuingCase = false;
+  long resumeOffset = 0;  // retrieve: where the previous case stopped reading
+  bool readAny = false;   // retrieve: a record of this case was read
+  bool savingAnew = false;  // a refused file is being written anew: later cases save too
+  double lastReadX = 0.0;
 
   // The open file.
   std::FILE* file = nullptr;

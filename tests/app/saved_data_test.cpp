@@ -20,6 +20,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/saved_data_settings.h"
 #include "solver/saved_data.h"
+#include "solver/solver_state.h"
 #include "tests/app/text_circuit_fixture.h"
 #include "tests/app/program_run.h"
 
@@ -34,6 +35,14 @@ const char* const kTransient =
     ".TRAN 50U 2M\n.PRINT TRAN V(2) I(R1) I(D1)\n";
 const char* const kSweep =
     "sweep\nV1 A 0 0\nV2 B 0 0\nR1 A OUT 1K\nR2 B OUT 1K\n.DC V1 0 10 0.5 V2 0 2 1\n.PRINT DC V(OUT) I(R2)\n";
+
+// A MOSFET and a BJT stage whose curves read the AC pin currents; the MOSFET is the
+// first device of every record.
+const char* const kAcStages =
+    "ac stages\nVDD 10 0 DC 5\nVIN IN 0 DC 1.5 AC 1\nRG IN G 1K\nRD 10 D 5K\nM1 D G 0 0 NM L=1U W=10U\n"
+    ".MODEL NM NMOS (LEVEL=1 VTO=0.7 KP=100U CGSO=1N CGDO=1N CBD=1P)\n"
+    "RB IN B 100K\nRC 10 C 2K\nQ1 C B 0 NP\n.MODEL NP NPN (BF=100 CJE=2P CJC=1P)\n"
+    ".AC DEC 5 1MEG 100MEG\n.PRINT AC VM(D) RE(IG(M1)) IMG(IG(M1)) RE(IB(M1)) IMG(IC(Q1)) RE(IE(Q1))\n";
 
 // Every X and Y of every panel and branch.
 std::vector<double> Curves(const CG2DDoc& a) {
@@ -105,6 +114,61 @@ TEST_F(SavedDataTest, RetrieveGivesEveryBranchOfADcSweep) {
   for (int b = 0; b < 3; ++b) EXPECT_EQ(again.BranchPointCount(0, b), 21) << b;
   EXPECT_EQ(Curves(again), saved);
   EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
+TEST_F(SavedDataTest, RetrieveGivesTheSavedAcPinCurrents) {
+  constexpr int kAc = 1;
+  const std::vector<double> saved = Curves(Run(kAcStages, kAc, kSave));
+  ASSERT_EQ(saved.size(), 2u * 6 * 11);
+  EXPECT_EQ(DataFile(kAc).extension(), ".ASA");
+  KeepDataNewer(kAc);
+  ui.messages.clear();
+  EXPECT_EQ(Curves(Run(kAcStages, kAc, kRetrieve)), saved);  // bit for bit
+  EXPECT_TRUE(ui.messages.empty()) << Messages();
+  // The AC record: X, point kind, ground's imaginary part and the (real, imaginary) pair of
+  // every equation, the charge states (current and charge), then the MOSFET's present pin
+  // currents, the real parts of its AC pin currents and their imaginary parts.
+  const std::size_t record = TransferPointValues(2, 0.0, nullptr) * 8;
+  const std::size_t solution = static_cast<std::size_t>(Solver().g_equationCount) + 1;
+  const std::size_t states = Solver().g_chargeHistory.size() / 4;
+  const std::size_t gateImaginary = 2 + solution + 2 * states + 4 + 4;
+  {
+    std::fstream file(DataFile(kAc), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(24 + 12 + 4 + 8 + 8 + 3 * record + gateImaginary * 8));
+    const double changed = 42.0;
+    file.write(reinterpret_cast<const char*>(&changed), sizeof changed);
+  }
+  KeepDataNewer(kAc);
+  CG2DDoc& replayed = Run(kAcStages, kAc, kRetrieve);
+  EXPECT_EQ(replayed.BranchPointValue(2, 0, 1, 3), 42.0);  // IMG(IG(M1)) of the fourth point
+  EXPECT_EQ(replayed.BranchPointValue(2, 0, 1, 4), saved[2 * (2 * 11 + 4) + 1]);
+}
+
+// Each case of a stepped run appends its points; a retrieve gives each case its own.
+TEST_F(SavedDataTest, RetrieveGivesEachBranchOfASteppedRun) {
+  struct Case {
+    int kind;
+    std::string text;
+  };
+  const Case cases[] = {{1, std::string(kAcStages) + ".STEP RD LIST 5K 10K 20K\n"},
+                        {0, std::string(kTransient) + ".STEP R1 LIST 1K 2K 4K\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CG2DDoc& first = Run(c.text, c.kind, kSave);
+    ASSERT_EQ(first.BranchCount(), 3);
+    std::vector<int> counts;
+    for (int b = 0; b < 3; ++b) counts.push_back(first.BranchPointCount(0, b));
+    const std::vector<double> saved = Curves(first);
+    KeepDataNewer(c.kind);
+    ui.messages.clear();
+    CG2DDoc& again = Run(c.text, c.kind, kRetrieve);
+    ASSERT_EQ(again.BranchCount(), 3);
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(again.BranchPointCount(0, b), counts[static_cast<std::size_t>(b)]) << b;
+    EXPECT_EQ(Curves(again), saved);
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+    // The steps change the curves, so each branch came from its own records.
+    EXPECT_NE(again.BranchPointValue(0, 0, 1, 5), again.BranchPointValue(0, 1, 1, 5));
+  }
 }
 
 TEST_F(SavedDataTest, TheSaveIntervalWritesEveryNthPointAndTheLast) {

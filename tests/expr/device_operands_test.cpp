@@ -70,6 +70,24 @@ class DeviceOperandTest : public test::ExprTest {
     rd.solution.size = 7;
     rd.solution.exists = true;
   }
+  // Compiles text in the compile mode and expects the message id it reports (0: none).
+  void ExpectCompileMessage(const char* text, int mode, MessageId id) {
+    test::RecordingUi ui;
+    CompiledExpression e;
+    EXPECT_EQ(test::CompileText(e, text, mode), id ? kMsgAlreadyReported : 0) << text;
+    ASSERT_EQ(ui.messages.size(), id ? 1u : 0u) << text;
+    if (id) {
+      EXPECT_EQ(ui.messages[0].messageId, id) << text;
+    }
+  }
+  // Compiles text for a transient curve whose reads mark the devices with mask.
+  void CompileMarking(const char* text, std::uint32_t mask) {
+    CompiledExpression e;
+    CompileContext context;
+    InitCompileContext(context, text, &e, 0x01, 0x840);
+    context.deviceFlagMask = mask;
+    ASSERT_EQ(CompileExpression(context), 0) << text;
+  }
   double Value(const char* text) {
     CompiledExpression e;
     EXPECT_EQ(test::CompileText(e, text, 0x01), 0) << text;
@@ -170,21 +188,11 @@ TEST_F(DeviceOperandTest, Errors) {
   const Case cases[] = {{"V(Q9)", 10412},  {"I(1,2)", 10414},   {"I(1,OUT)", 10413},
                         {"VBE(R1)", 10416}, {"I(1)", 10416},    {"V(1,NOPE)", 10408},
                         {"V((1))", 10418},  {"C(R1)", 10416}};
-  for (const Case& c : cases) {
-    test::RecordingUi ui;
-    CompiledExpression e;
-    EXPECT_EQ(test::CompileText(e, c.text, 0x01), kMsgAlreadyReported) << c.text;
-    ASSERT_EQ(ui.messages.size(), 1u) << c.text;
-    EXPECT_EQ(ui.messages[0].messageId, c.id) << c.text;
-  }
+  for (const Case& c : cases) ExpectCompileMessage(c.text, 0x01, c.id);
 }
 
 TEST_F(DeviceOperandTest, ReadFlagsMarkTheDevicesRead) {
-  CompiledExpression e;
-  CompileContext context;
-  InitCompileContext(context, "I(C1) + PD(R1)", &e, 0x01, 0x840);
-  context.deviceFlagMask = 0x4;
-  ASSERT_EQ(CompileExpression(context), 0);
+  CompileMarking("I(C1) + PD(R1)", 0x4);
   EXPECT_EQ(circuit_.parts[1].readFlags[0], 0x4);
   EXPECT_EQ(circuit_.parts[1].readFlags[1], 0);
   EXPECT_EQ(circuit_.parts[0].readFlags[0], 0x4);
@@ -199,6 +207,66 @@ TEST_F(DeviceOperandTest, ReadFlagsMarkTheDevicesRead) {
   EXPECT_EQ(circuit_.parts[2].readFlags[1], 0x3);
   ClearAllDeviceFlags();
   EXPECT_EQ(circuit_.parts[2].readFlags[1], 0);
+}
+
+// A MOSFET's four pins, each with its own present current and AC pair; the second part
+// keeps no AC currents for its gate, source and bulk (as an EKV MOSFET).
+class PinCurrentOperandTest : public DeviceOperandTest {
+ protected:
+  void SetUp() override {
+    DeviceOperandTest::SetUp();
+    ExprPart m1;
+    m1.name = "M1";
+    m1.electricalType = 9;
+    m1.deviceKinds = 0x20;
+    std::snprintf(m1.currentPins, sizeof m1.currentPins, "gdsb");
+    for (int i = 0; i < 4; ++i) {
+      m1.pinCurrents[i] = &present_[i];
+      m1.acPinCurrents[i] = ac_[i];
+    }
+    m1.device = &instance_;
+    m1.deviceList = &list_;
+    ExprPart m2 = m1;
+    m2.name = "M2";
+    m2.acPinCurrents[0] = m2.acPinCurrents[2] = m2.acPinCurrents[3] = nullptr;
+    circuit_.parts.push_back(m1);
+    circuit_.parts.push_back(m2);
+  }
+  double present_[4] = {1e-9, 2e-3, -2.1e-3, 9.9e-5};
+  double ac_[4][2] = {{1, 2}, {3, 4}, {-5, -7}, {1, 1}};
+  DeviceInstance instance_{};
+  DeviceList list_{};
+};
+
+TEST_F(PinCurrentOperandTest, EachPinReadsItsOwnCurrentInEveryRun) {
+  const char* const functions[] = {"IG", "ID", "IS", "IB"};
+  for (int pin = 0; pin < 4; ++pin) {
+    const std::string text = std::string(functions[pin]) + "(M1)";
+    EXPECT_EQ(Value(text.c_str()), present_[pin]) << text;
+    CurrentAnalysis().g_analysisKind = 1;
+    CompiledExpression e;
+    ASSERT_EQ(test::CompileText(e, text.c_str(), 0x02), 0) << text;
+    double v[2] = {0, 0};
+    ASSERT_EQ(EvaluateExpression(e, v), 0) << text;
+    EXPECT_EQ(v[0], ac_[pin][0]) << text;
+    EXPECT_EQ(v[1], ac_[pin][1]) << text;
+    CurrentAnalysis().g_analysisKind = 0;
+  }
+}
+
+TEST_F(PinCurrentOperandTest, APinWithoutItsCurrentIsRefusedNotReadFromAnother) {
+  EXPECT_EQ(Value("IG(M2)"), present_[0]);  // outside AC it has them all
+  CurrentAnalysis().g_analysisKind = 1;
+  struct Case { const char* text; MessageId id; };
+  const Case cases[] = {{"IG(M2)", 10416}, {"IS(M2)", 10416}, {"IB(M2)", 10416}, {"ID(M2)", 0}};
+  for (const Case& c : cases) ExpectCompileMessage(c.text, 0x02, c.id);
+}
+
+TEST_F(PinCurrentOperandTest, ReadingAPinMarksTheDeviceSoItsModelKeepsTheCurrents) {
+  CompileMarking("IG(M1) + PD(R1)", 0x1);
+  EXPECT_EQ(instance_.flagsA, 0x1);
+  EXPECT_EQ(list_.flagsA, 0x1);
+  EXPECT_EQ(instance_.flagsB, 0);  // no power of M1 is read
 }
 
 }  // namespace

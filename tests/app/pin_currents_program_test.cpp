@@ -1,0 +1,234 @@
+// The pin-current functions of transistors (IG, ID, IS, IB of MOSFETs and JFETs; IB, IC,
+// IE, IS of BJTs) and of lines (IA, IB) read each pin's own current in AC, DC sweep and
+// transient runs of the program. Every pin of the stages below meets one resistor and nothing else, so the
+// pin's current is that resistor's current (I of a resistor is computed from its node
+// voltages, independently of the device); and the pins of each device sum to zero.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_run.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+struct Pin {
+  const char* function;   // "IG"
+  const char* reference;  // the resistor meeting the pin
+  double sign;            // the pin's current is sign x I(reference)
+};
+
+struct Stage {
+  const char* name;
+  const char* circuit;  // title, elements and models
+  const char* dcSweep;
+  const char* device;
+  std::vector<Pin> pins;
+  bool closes = true;  // the pins are all the device's: they sum to zero (a line's ports do not)
+};
+
+struct Analysis {
+  const char* analysisSwitch;
+  const char* statement;
+  const char* printKind;
+  bool complex;
+  // How close a pin comes to its resistor's current, relative to the largest pin current:
+  // AC solves a linear system exactly; DC and transient currents are the device's at the
+  // last Newton iterate (RELTOL 1e-7 below).
+  double tolerance;
+};
+
+const char* const kMosfetPins =
+    "RG IN G 1K\nRD 10 D 5K\nRS S 0 100\nRBK BK 0 10\n"
+    "VDD 10 0 DC 5\nVIN IN 0 DC 1.5 AC 1 SIN(1.5 0.1 1MEG)\n"
+    "M1 D G S BK NM L=1U W=10U AD=10P AS=10P\n";
+
+const std::vector<Pin> kMosfetPinList = {
+    {"IG", "RG", 1.0}, {"ID", "RD", 1.0}, {"IS", "RS", -1.0}, {"IB", "RBK", -1.0}};
+
+const std::vector<Stage> kStages = {
+    {"NMOS level 1",
+     "mosfet level 1 stage\n"
+     ".MODEL NM NMOS (LEVEL=1 VTO=0.7 KP=100U LAMBDA=0.02 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 IS=1E-12)\n",
+     ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList},
+    {"NMOS BSIM3", "bsim3 stage\n.MODEL NM NMOS (LEVEL=8 TOX=4E-9 CGSO=1N CGDO=1N)\n", ".DC VIN 1.0 1.4 0.2", "M1",
+     kMosfetPinList},
+    {"NPN with substrate",
+     "npn stage\nVCC 10 0 DC 10\nVIN IN 0 DC 1.2 AC 1 SIN(1.2 0.05 1MEG)\n"
+     "RB IN B 1K\nRC 10 C 2K\nRE E 0 200\nRSUB SUB 0 10\nQ1 C B E [SUB] NP\n"
+     ".MODEL NP NPN (BF=100 IS=1E-15 CJE=2P CJC=1P CJS=1P TF=1N RB=10 RC=5 RE=1 ISS=1E-14)\n",
+     ".DC VIN 1.0 1.4 0.2", "Q1",
+     {{"IB", "RB", 1.0}, {"IC", "RC", 1.0}, {"IE", "RE", -1.0}, {"IS", "RSUB", -1.0}}},
+    {"PNP with substrate",
+     "pnp stage\nVEE 10 0 DC -10\nVIN IN 0 DC -1.2 AC 1 SIN(-1.2 0.05 1MEG)\n"
+     "RB IN B 1K\nRC 10 C 2K\nRE E 0 200\nRSUB SUB 0 10\nQ1 C B E [SUB] PP\n"
+     ".MODEL PP PNP (BF=80 IS=1E-15 CJE=2P CJC=1P CJS=1P TF=1N RB=10 RC=5 RE=1 ISS=1E-14)\n",
+     ".DC VIN -1.4 -1.0 0.2", "Q1",
+     {{"IB", "RB", 1.0}, {"IC", "RC", 1.0}, {"IE", "RE", -1.0}, {"IS", "RSUB", -1.0}}},
+    {"lateral PNP (substrate on the base)",
+     "lpnp stage\nVEE 10 0 DC -10\nVIN IN 0 DC -1.2 AC 1 SIN(-1.2 0.05 1MEG)\n"
+     "RB IN B 1K\nRC 10 C 2K\nRE E 0 200\nRSUB SUB 0 10\nQ1 C B E [SUB] LP\n"
+     ".MODEL LP LPNP (BF=80 IS=1E-15 CJE=2P CJC=1P CJS=1P TF=1N RB=10 RC=5 RE=1 ISS=1E-14)\n",
+     ".DC VIN -1.4 -1.0 0.2", "Q1",
+     {{"IB", "RB", 1.0}, {"IC", "RC", 1.0}, {"IE", "RE", -1.0}, {"IS", "RSUB", -1.0}}},
+    {"N-channel JFET",
+     "jfet stage\nVDD 10 0 DC 10\nVIN IN 0 DC -0.5 AC 1 SIN(-0.5 0.1 1MEG)\n"
+     "RG IN G 1K\nRD 10 D 2K\nRS S 0 100\nJ1 D G S NJ\n"
+     ".MODEL NJ NJF (VTO=-2 BETA=1M LAMBDA=0.01 CGS=2P CGD=1P IS=1E-14)\n",
+     ".DC VIN -1.0 -0.6 0.2", "J1", {{"IG", "RG", 1.0}, {"ID", "RD", 1.0}, {"IS", "RS", -1.0}}},
+    {"GaAsFET with series resistances",
+     "gaasfet stage\nVDD 10 0 DC 10\nVIN IN 0 DC -0.5 AC 1 SIN(-0.5 0.1 1MEG)\n"
+     "RG IN G 1K\nRD 10 D 2K\nRS S 0 100\nB1 D G S GA\n"
+     ".MODEL GA GASFET (LEVEL=1 VTO=-2 BETA=1M LAMBDA=0.01 CGS=2P CGD=1P IS=1E-14 RG=5 RD=3 RS=2)\n",
+     ".DC VIN -1.0 -0.6 0.2", "B1", {{"IG", "RG", 1.0}, {"ID", "RD", 1.0}, {"IS", "RS", -1.0}}},
+    {"lossless line, the ports' currents",
+     "line\nVIN IN 0 DC 1 AC 1 PULSE(0.5 1 0 1N 1N 5N 20N)\nRS IN A 50\nT1 A 0 B 0 ZO=75 TD=2N\nRL B 0 100\n",
+     ".DC VIN 1 2 1", "T1", {{"IA", "RS", 1.0}, {"IB", "RL", -1.0}}, false},
+};
+
+const std::vector<Analysis> kAnalyses = {
+    {"/A", ".AC DEC 1 1MEG 10MEG", "AC", true, 1e-9},
+    {"/D", nullptr, "DC", false, 1e-6},
+    {"/T", nullptr, "TRAN", false, 1e-6},
+};
+
+// The .PRINT statement: each pin, then its resistor (real and imaginary parts in AC).
+std::string PrintStatement(const Stage& stage, const Analysis& analysis) {
+  std::string text = std::string(".PRINT ") + analysis.printKind;
+  for (const Pin& pin : stage.pins) {
+    const std::string own = std::string(pin.function) + "(" + stage.device + ")";
+    const std::string reference = std::string("I(") + pin.reference + ")";
+    for (const std::string& value : {own, reference})
+      text += analysis.complex ? " RE(" + value + ") IMG(" + value + ")" : " " + value;
+  }
+  return text + "\n";
+}
+
+using Complex = std::complex<double>;
+
+// The value rows the program prints for a netlist; a run that fails fails the test.
+std::vector<std::vector<double>> PrintedRows(const test::TempHome& home, const std::string& netlist,
+                                             const char* analysisSwitch) {
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "circuit.ckt", netlist, analysisSwitch);
+  EXPECT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  return test::ValueTableRows(run.output);
+}
+
+TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
+  test::TempHome home;
+  for (const Stage& stage : kStages) {
+    for (const Analysis& analysis : kAnalyses) {
+      SCOPED_TRACE(std::string(stage.name) + " " + analysis.printKind);
+      const std::string netlist = std::string(stage.circuit) +
+                                  (stage.device[0] == 'M' ? kMosfetPins : "") +
+                                  ".OPTIONS NUMDGT=10 RELTOL=1E-7\n" +
+                                  (analysis.statement ? analysis.statement
+                                   : analysis.analysisSwitch[1] == 'D' ? stage.dcSweep
+                                   : stage.device[0] == 'T' ? ".TRAN 0.5N 10N" : ".TRAN 0.1U 2U") + "\n" +
+                                  PrintStatement(stage, analysis) + ".END\n";
+      const std::size_t perValue = analysis.complex ? 2 : 1;
+      const std::size_t columns = 1 + 2 * perValue * stage.pins.size();
+      std::vector<std::vector<double>> rows = PrintedRows(home, netlist, analysis.analysisSwitch);
+      std::erase_if(rows, [columns](const std::vector<double>& row) { return row.size() != columns; });
+      ASSERT_GE(rows.size(), 2u) << netlist;
+      for (const std::vector<double>& row : rows) {
+        const auto value = [&](std::size_t pin, std::size_t which) {
+          const std::size_t at = 1 + (2 * pin + which) * perValue;
+          return Complex(row[at], analysis.complex ? row[at + 1] : 0.0);
+        };
+        double scale = 0.0;
+        Complex total;
+        for (std::size_t p = 0; p < stage.pins.size(); ++p) {
+          scale = std::max(scale, std::abs(value(p, 0)));
+          total += value(p, 0);
+        }
+        ASSERT_GT(scale, 1e-6) << "x=" << row[0];
+        if (stage.closes) {
+          EXPECT_LE(std::abs(total), 1e-9 * scale) << "the pins do not sum to zero at x=" << row[0];
+        }
+        for (std::size_t p = 0; p < stage.pins.size(); ++p)
+          EXPECT_LE(std::abs(value(p, 0) - stage.pins[p].sign * value(p, 1)), analysis.tolerance * scale)
+              << stage.pins[p].function << " at x=" << row[0] << ": " << value(p, 0) << " against "
+              << stage.pins[p].sign * value(p, 1);
+      }
+    }
+  }
+}
+
+// PD, PS and PG of an AC run read the AC power pass: the resistor's power is g v^2 of its
+// complex voltage, and the source's generated power is what the resistor dissipates and
+// the capacitor stores.
+TEST(PinCurrentsProgram, PowersOfAnAcRunComeFromTheAcPowerPass) {
+  test::TempHome home;
+  const auto rows = PrintedRows(
+      home,
+      "power\nV1 IN 0 DC 2 AC 1\nR1 IN OUT 1K\nC1 OUT 0 1N\n.OPTIONS NUMDGT=10\n.AC DEC 2 10K 10MEG\n"
+      ".PRINT AC RE(PD(R1)) IMG(PD(R1)) RE(PS(C1)) IMG(PS(C1)) RE(PG(V1)) IMG(PG(V1)) VR(OUT) VI(OUT)\n.END\n",
+      "/A");
+  ASSERT_EQ(rows.size(), 7u);
+  for (const auto& row : rows) {
+    const Complex pd(row[1], row[2]), ps(row[3], row[4]), pg(row[5], row[6]), across = 1.0 - Complex(row[7], row[8]);
+    EXPECT_GT(std::abs(pd), 1e-6);
+    EXPECT_LE(std::abs(pd - across * across / 1e3), 1e-9 * std::abs(pd)) << "f=" << row[0];
+    EXPECT_LE(std::abs(pg - pd - ps), 1e-9 * std::abs(pg)) << "f=" << row[0];
+  }
+}
+
+// The IGBT model keeps its collector current only: IC reads it, and IG is refused with
+// its message instead of giving the collector's current.
+TEST(PinCurrentsProgram, AnIgbtGivesItsCollectorCurrent) {
+  test::TempHome home;
+  const std::string library = (home.path() / "igbt.lib").string();
+  std::ofstream(library) << "* IGBT stage\nZ1 C G E IGB\n"
+                            ".MODEL IGB NIGBT(AGD=5E-6 AREA=1E-5 KP=0.38 TAU=7.1E-6 VT=4.7 WB=9E-5 NB=2E14)\n"
+                            ";$SpiceType=PSPICE\n";
+  const auto rows = PrintedRows(home,
+                                "igbt stage\nVCC VCC 0 DC 20\nRL VCC C 10\nVG G 0 DC 15\nVE E 0 DC 0\n.INCLUDE \"" +
+                                    library + "\"\n.OPTIONS NUMDGT=10 RELTOL=1E-7\n.DC VG 14 15 1\n.PRINT DC IC(Z1) I(RL)\n.END\n",
+                                "/D");
+  ASSERT_GE(rows.size(), 2u);
+  for (const auto& row : rows) {
+    EXPECT_GT(row[2], 0.1);  // the stage conducts
+    EXPECT_NEAR(row[1], row[2], 1e-6 * row[2]);
+  }
+}
+
+// A pin current the device's model does not keep for the run is refused with its message
+// rather than read from another pin or as a zero never written.
+TEST(PinCurrentsProgram, PinsWhoseCurrentTheModelDoesNotKeepAreRefused) {
+  test::TempHome home;
+  std::ofstream(home.path() / "igbt.lib") << "* IGBT\nZ1 C G E IGB\n.MODEL IGB NIGBT(AREA=1E-5 VT=4.7)\n"
+                                             ";$SpiceType=PSPICE\n";
+  struct Case {
+    const char* name;
+    const char* device;  // elements and models
+    const char* analysis;
+    const char* analysisSwitch;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"IGBT gate", ".INCLUDE \"igbt.lib\"\nRL VCC C 10\n", ".DC VG 14 15 1\n.PRINT DC IG(Z1)", "/D", "IG(Z1)"},
+      {"IGBT emitter", ".INCLUDE \"igbt.lib\"\nRL VCC C 10\n", ".TRAN 1U 2U\n.PRINT TRAN IE(Z1)", "/T", "IE(Z1)"},
+      {"EKV in AC", "M1 C G 0 0 NE L=1U W=1U\n.MODEL NE NMOS(LEVEL=44 COX=3.45E-3 VTO=0.6 KP=150E-6)\nRL VCC C 1K\n",
+       ".AC DEC 1 1K 10K\n.PRINT AC RE(IG(M1))", "/A", "IG(M1)"},
+      {"BSIM1 in AC", "M1 C G 0 0 NB L=1U W=1U\n.MODEL NB NMOS(LEVEL=4)\nRL VCC C 1K\n",
+       ".AC DEC 1 1K 10K\n.PRINT AC RE(ID(M1))", "/A", "ID(M1)"},
+  };
+  for (const Case& c : cases) {
+    const test::ProgramRun run = test::RunProgramOnText(
+        home.path(), "refused.ckt",
+        std::string("refused\nVCC VCC 0 DC 5\nVG G 0 DC 15 AC 1\nVE E 0 DC 0\n") + c.device + c.analysis + "\n.END\n",
+        c.analysisSwitch);
+    EXPECT_NE(run.messages.find(std::string("Illegal expression using ") + c.refused), std::string::npos)
+        << c.name << "\n" << run.messages << run.output;
+  }
+}
+
+}  // namespace
+}  // namespace qv
