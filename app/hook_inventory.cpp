@@ -308,7 +308,6 @@ constexpr const char* kTransferAndSensitivityDialogs[] = {
     "RunKeyboardHookTable().internalRunActive", "PipelineHooks().insertTransferFunctionSource",
     "SetTransferFunctionTestPart"};
 constexpr const char* kBehaviouralSources[] = {
-    "PipelineHooks().checkFunctionSources",
     "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
     "PostBuildKinds().isLosslessModel",     "PostBuildKinds().hasAcExpression"};
 constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",

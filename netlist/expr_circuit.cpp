@@ -284,6 +284,11 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   run.solution.dcSolution = &s.g_dcSolution;
 }
 
+void PublishCircuitNamesToExpressions(const CompileDocument& document) {
+  PublishCircuitToExpressions(document);
+  RunData().solution = ExprSolutionState{};
+}
+
 void ForgetPublishedParts(const CompileDocument& document) {
   if (g_partsSource != &document) return;
   g_partsSource = nullptr;

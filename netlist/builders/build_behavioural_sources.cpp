@@ -34,7 +34,8 @@ namespace qv {
 namespace {
 
 constexpr int kAttrTable = 23, kAttrLaplace = 24, kAttrFreq = 25, kAttrKeyword = 34, kAttrClockFrequency = 36, kAttrZexp = 37, kAttrInputExpr = 38,
-              kAttrSampleExpr = 39, kAttrPeriod = 40, kAttrDerivative = 86;
+              kAttrSampleExpr = 39, kAttrPeriod = 40, kAttrNoiseExpression = 58, kAttrDerivative = 86;
+constexpr int kAnalysisAc = 1;
 constexpr int kSampleAndHoldType = 135;
 
 const int* Pins() { return Compile().g_pinNodes; }
@@ -165,6 +166,18 @@ MessageId BuildFunctionSourcePart(CircuitElement& part, int type, const std::str
   if (error != kMsgOk) return error;
   FunctionSource* f = NewFunctionSource(type, Pins()[0], Pins()[1], value, error);
   if (!f) return error;
+  // The AC expression and the noise density serve AC analyses alone.
+  if (CurrentAnalysis().g_analysisKind == kAnalysisAc) {
+    const std::string noise = WithoutOuterBraces(ExpandedAttributeText(part, kAttrNoiseExpression, error));
+    if (error != kMsgOk) return error;
+    if (!noise.empty())
+      if (MessageId r = AppendExpressionText(noise, f->noise)) return r;
+    if (MessageId r = AppendAcFrequencyExpression(part, f->acValue)) return r;
+    if (f->acValue.text) {
+      const std::string ac = WithoutOuterBraces(f->acValue.text);
+      if (MessageId r = AppendExpressionText(ac, f->acValue)) return r;
+    }
+  }
   return Link(f->header, type, part);
 }
 
@@ -198,9 +211,27 @@ bool WantsNumericDerivative(const CircuitElement* part) {
   return numeric;
 }
 
+// The records of the unknowns an AC expression reads; their complex derivatives are
+// found at each frequency.
+MessageId PrepareAcDependencies(FunctionSource& f) {
+  std::vector<int> unknowns;
+  if (f.acValue.expression) CollectUnknowns(*f.acValue.expression, unknowns);
+  if (unknowns.empty()) return kMsgOk;
+  auto* records = static_cast<FunctionDependency*>(std::calloc(unknowns.size(), sizeof(FunctionDependency)));
+  if (!records) {
+    AbortOutOfMemory();
+    return kMsgAlreadyReported;
+  }
+  for (std::size_t i = 0; i < unknowns.size(); ++i) records[i].variable = unknowns[i];
+  f.acDependencies = records;
+  f.acDependencyCount = static_cast<std::int32_t>(unknowns.size());
+  return kMsgOk;
+}
+
 // The dependency records of a compiled function source; algebraic derivatives where
 // every function of the expression has a rule, numeric ones otherwise.
 MessageId PrepareDerivatives(FunctionSource& f) {
+  if (MessageId r = PrepareAcDependencies(f)) return r;
   std::vector<int> unknowns;
   if (f.value.expression) CollectUnknowns(*f.value.expression, unknowns);
   f.numericDerivative = WantsNumericDerivative(f.header.part) ? 1 : 0;
@@ -408,6 +439,8 @@ MessageId CompileBehaviouralExpressions(CompileDocument&) {
     CompiledHolder compiled;
     const CircuitElement* part = f->header.part ? f->header.part : DeviceOwnerPart(f->header);
     if (MessageId r = CompilePartExpression(part, f->value, compiled)) return r;
+    if (MessageId r = CompilePartExpression(part, f->acValue, compiled)) return r;
+    if (MessageId r = CompilePartExpression(part, f->noise, compiled)) return r;
   }
   for (LaplaceSource* l : Devices<LaplaceSource>(DeviceKind::LaplaceSource)) {
     CompiledHolder compiled;
@@ -417,6 +450,18 @@ MessageId CompileBehaviouralExpressions(CompileDocument&) {
     CompiledHolder compiled;
     if (MessageId r = CompilePartExpression(sh->header.part, sh->input, compiled)) return r;
     if (MessageId r = CompilePartExpression(sh->header.part, sh->control, compiled)) return r;
+  }
+  return kMsgOk;
+}
+
+// Right after the component loop, before the equations are numbered: every function
+// source's expressions compile (their errors are reported here, ahead of the circuit
+// checks); what they compile to is thrown away.
+MessageId CheckFunctionSourceExpressions(CompileDocument&) {
+  for (FunctionSource* f : Devices<FunctionSource>(DeviceKind::FunctionSource)) {
+    const CircuitElement* part = f->header.part ? f->header.part : DeviceOwnerPart(f->header);
+    for (const DeviceExpression* holder : {&f->value, &f->acValue, &f->noise})
+      if (MessageId r = CheckPartExpression(part, *holder)) return r;
   }
   return kMsgOk;
 }
@@ -545,6 +590,7 @@ void InstallBehaviouralSourceBuilders() {
   SetComponentBuilder(kSampleAndHoldType, BuildSampleAndHold, false);
   AddDeviceExpressionStep(CompileBehaviouralExpressions);
   PipelineHooks().prepareFunctionSourceDerivatives = PrepareFunctionSourceDerivatives;
+  PipelineHooks().checkFunctionSources = CheckFunctionSourceExpressions;
 }
 
 }  // namespace qv
