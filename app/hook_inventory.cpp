@@ -307,9 +307,6 @@ constexpr const char* kSemiconductors[] = {
 constexpr const char* kTransferAndSensitivityDialogs[] = {
     "RunKeyboardHookTable().internalRunActive", "PipelineHooks().insertTransferFunctionSource",
     "SetTransferFunctionTestPart"};
-constexpr const char* kBehaviouralSources[] = {
-    "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
-    "PostBuildKinds().isLosslessModel",     "PostBuildKinds().hasAcExpression"};
 constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",
                                     "PipelineHooks().buildDigitalPrimitives",
                                     "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};
@@ -321,7 +318,6 @@ const WaitingHooks kWaiting[] = {
     {"stepping, Monte Carlo, parameter sweeps and the optimizer", kStepping},
     {"semiconductor devices", kSemiconductors},
     {"the Transfer Function and Sensitivity dialogs", kTransferAndSensitivityDialogs},
-    {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},
 };

@@ -91,6 +91,7 @@ TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
   struct Case {
     const char* value;
     const char* message;
+    const char* model = "";  // a model statement the line names
   } cases[] = {
       {"Z0=50 F=100MEG", "NL and TL must  not be zero"},
       {"Z0=50 TD=0", "TD must be greater than 1e-16."},
@@ -98,13 +99,20 @@ TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
       {"LEN=2 R=0.1 L=250n", "RL, GL, and GC lossy transmission lines are not supported."},
       {"LEN=2 C=100p", "at least two of R,L,G,C must be specified"},
       {"R=0.1 L=250n C=100p", "Lossy transmission line length missing."},
+      // Without a length anywhere the model is at fault: it is named, once for its lines.
+      {"SHORTLINE", "SHORTLINE", ".MODEL SHORTLINE TRN(R=0.1 L=250N C=100P)\nT2 B 0 C 0 SHORTLINE\nR3 C 0 50\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     const test::ProgramRun run = RunText(home, std::string("faulty line\nV1 A 0 DC 1\nT1 A 0 B 0 ") + c.value +
-                                                   "\nR2 B 0 50\n.TRAN 1N 10N\n.END\n");
+                                                   "\nR2 B 0 50\n" + c.model + ".TRAN 1N 10N\n.END\n");
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+    if (*c.model) {
+      const std::size_t first = run.messages.find("length missing");
+      ASSERT_NE(first, std::string::npos) << run.messages;
+      EXPECT_EQ(run.messages.find("length missing", first + 1), std::string::npos) << run.messages;
+    }
   }
 }
 
