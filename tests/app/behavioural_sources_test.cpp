@@ -112,6 +112,8 @@ TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
       const std::size_t first = run.messages.find("length missing");
       ASSERT_NE(first, std::string::npos) << run.messages;
       EXPECT_EQ(run.messages.find("length missing", first + 1), std::string::npos) << run.messages;
+      EXPECT_NE(run.messages.find("Model:"), std::string::npos) << run.messages;
+      EXPECT_EQ(run.messages.find("Part:"), std::string::npos) << run.messages;  // not a line's fault
     }
   }
 }
