@@ -71,7 +71,15 @@ void MarkRead(CompileContext& context, ExprPart& part, bool both) {
   else MarkPartRead(part, context.deviceFlagMask);
 }
 
-// I of a part: resistor from its node voltages, otherwise its branch or current slot.
+// The branch of a current-sense source in series with the part (function sources read
+// a pin current through one), or -1.
+int SensedBranch(ExprPart& part) {
+  const ExprCircuit* circuit = RunData().circuit;
+  return circuit && circuit->senseCurrent ? circuit->senseCurrent(part) : -1;
+}
+
+// I of a part: resistor from its node voltages, otherwise its branch, the branch of a
+// current-sense source in series with it, or its current slot.
 MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& items,
                             ExprPart& part, bool reversed, const std::string& text) {
   if (reversed) {
@@ -93,6 +101,14 @@ MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& ite
       items.push_back(std::move(item));
     } else {
       items.push_back(NodeOperand(context, part.branchIndex, text));
+    }
+  } else if (const int sensed = SensedBranch(part); sensed >= 0) {
+    if (CurrentAnalysis().g_analysisKind == 1) {
+      InfixItem item = Item(kOpSolutionIndex, 15, text);
+      item.index = sensed;
+      items.push_back(std::move(item));
+    } else {
+      items.push_back(NodeOperand(context, sensed, text));
     }
   } else if (part.current || part.acCurrent) {
     bool ac = CurrentAnalysis().g_analysisKind == 1 || context.acMode;

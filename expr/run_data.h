@@ -82,6 +82,8 @@ struct ExprPart {
   ExprCoreState* core = nullptr;      // inductor with a magnetic core
   std::uint8_t readFlags[2] = {0, 0};  // device read flags (see device_read_flags.h)
   const void* model = nullptr;        // the part's model instance (opaque here), or null
+  void* device = nullptr;             // the part's first device (opaque here), or null
+  int deviceKind = -1;                // its DeviceKind
 };
 
 // A model parameter of a part's model: its index in the model type (-1 when the type has
@@ -123,6 +125,11 @@ struct ExprCircuit {
   // Finds a parameter of a part's model; set by whoever publishes the circuit (the model
   // records belong to the compiler). Null: "part.param" names resolve to nothing.
   FindModelParameterFunction findModelParameter = nullptr;
+  // The branch of a current-sense source in series with the part's first pin, which a
+  // function source's expression reads as the part's current: its equation (0 while the
+  // equations are not numbered yet), or -1 to read the part's current slot. Set by whoever
+  // publishes the circuit; null: current slots.
+  int (*senseCurrent)(ExprPart& part) = nullptr;
 };
 
 // What the AC driver keeps for INOISE and ONOISE at the current frequency: the noise

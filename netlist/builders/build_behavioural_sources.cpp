@@ -22,6 +22,7 @@
 #include "models/device_release.h"
 #include "netlist/builders/build_support.h"
 #include "netlist/builders/component_loop.h"
+#include "netlist/builders/current_sense.h"
 #include "netlist/builders/device_expressions.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/models/model_document.h"
@@ -434,14 +435,23 @@ MessageId BuildSampleAndHold(CircuitElement& part, int, const std::string&) {
 
 // ---- The compile step ----
 
-MessageId CompileBehaviouralExpressions(CompileDocument&) {
+// The function sources' expressions read the current-sense sources put in by the check.
+MessageId CompileFunctionSourceExpressions() {
   for (FunctionSource* f : Devices<FunctionSource>(DeviceKind::FunctionSource)) {
     CompiledHolder compiled;
     const CircuitElement* part = f->header.part ? f->header.part : DeviceOwnerPart(f->header);
-    if (MessageId r = CompilePartExpression(part, f->value, compiled)) return r;
-    if (MessageId r = CompilePartExpression(part, f->acValue, compiled)) return r;
-    if (MessageId r = CompilePartExpression(part, f->noise, compiled)) return r;
+    for (DeviceExpression* holder : {&f->value, &f->acValue, &f->noise})
+      if (MessageId r = CompilePartExpression(part, *holder, compiled)) return r;
   }
+  return kMsgOk;
+}
+
+MessageId CompileBehaviouralExpressions(CompileDocument&) {
+  OpenCurrentSense(false);
+  const MessageId functions = CompileFunctionSourceExpressions();
+  CloseCurrentSense();
+  ForgetCurrentSenses();
+  if (functions != kMsgOk) return functions;
   for (LaplaceSource* l : Devices<LaplaceSource>(DeviceKind::LaplaceSource)) {
     CompiledHolder compiled;
     if (MessageId r = CompilePartExpression(l->header.part, l->transfer, compiled)) return r;
@@ -457,13 +467,19 @@ MessageId CompileBehaviouralExpressions(CompileDocument&) {
 // Right after the component loop, before the equations are numbered: every function
 // source's expressions compile (their errors are reported here, ahead of the circuit
 // checks); what they compile to is thrown away.
+// Reading the current of a diode or a capacitor puts a current-sense source in series
+// with it here, while the equations can still grow.
 MessageId CheckFunctionSourceExpressions(CompileDocument&) {
+  ForgetCurrentSenses();
+  OpenCurrentSense(true);
+  MessageId result = kMsgOk;
   for (FunctionSource* f : Devices<FunctionSource>(DeviceKind::FunctionSource)) {
     const CircuitElement* part = f->header.part ? f->header.part : DeviceOwnerPart(f->header);
     for (const DeviceExpression* holder : {&f->value, &f->acValue, &f->noise})
-      if (MessageId r = CheckPartExpression(part, *holder)) return r;
+      if (result == kMsgOk) result = CheckPartExpression(part, *holder);
   }
-  return kMsgOk;
+  CloseCurrentSense();
+  return result;
 }
 
 // After the device expressions: the unknowns and derivatives of every function source.

@@ -202,6 +202,45 @@ TEST(LinesAndSources, NumericDerivativesSolveTheSameCircuit) {
   }
 }
 
+// A function source that reads the current of the part it feeds back into: B1 draws
+// twice the current of D1 (or C1) from the node a 1 mA source drives, so the part keeps
+// a third of it. The expression reads the part's current as an unknown of the circuit
+// (a 0 V source in series with it), so Newton's method sees the loop: the diode's node
+// sits at Vt ln(I / IS + 1) with I = 1 mA / 3 in the operating point and all along the
+// transient, and the capacitor, from 0 V (UIC), charges at 1 mA / 3 / 1 uF.
+TEST(LinesAndSources, FunctionSourcesReadPartCurrentsAsUnknowns) {
+  test::TempHome home;
+  constexpr double kThermalVoltage = 1.3806226e-23 * 300.15 / 1.6021918e-19;
+  struct Case {
+    const char* part;
+    const char* name;
+    bool diode;
+    const char* start;  // how the transient starts
+  };
+  for (const Case& c : {Case{"D1 A 0 DM\n.MODEL DM D(IS=1E-14)\n", "D1", true, ""},
+                        Case{"C1 A 0 1U\n", "C1", false, " UIC"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string current = std::string("I(") + c.name + ")";
+    const test::ProgramRun run = RunText(home, "sense\nI1 0 A DC 1M\n" + std::string(c.part) + "B1 A 0 I=2*" + current +
+                                                   "\nR9 A 0 1E12\n.OPTIONS NUMDGT=10\n.TRAN 10U 100U" + c.start +
+                                                   "\n.PRINT TRAN V(A) " + current + "\n.END\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, 3);
+    ASSERT_EQ(rows.size(), 11u) << run.output;
+    for (const auto& row : rows) {
+      const double t = row[0];
+      if (std::isnan(t) && *c.start) continue;  // a UIC run stores no point at 0
+      if (c.diode) {
+        EXPECT_NEAR(row[1], kThermalVoltage * std::log(1e-3 / 3 / 1e-14 + 1), 1e-6) << t;
+        EXPECT_NEAR(row[2], 1e-3 / 3, 1e-4 * 1e-3 / 3) << t;  // as the last pass left it
+      } else {
+        EXPECT_NEAR(row[1], 1e-3 / 3 / 1e-6 * t, 1e-6) << t;
+        EXPECT_NEAR(row[2], 1e-3 / 3, 1e-4 * 1e-3 / 3) << t;
+      }
+    }
+  }
+}
+
 // SDT and DDT inside function sources: 1 + the integral of 2 V from time 0, and the
 // derivative of a 1 kHz sine scaled by 1/(2 pi 1k), a cosine. The operator without
 // parentheses is refused.
