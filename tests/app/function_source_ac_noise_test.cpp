@@ -90,9 +90,11 @@ Rows RunSchematic(const std::vector<test::SchematicPart>& parts, const std::stri
   return ScaledValueRows(run.output);
 }
 
-// Three AC expressions driven by V1 (AC 1): a first-order low-pass of V(IN) as a voltage
-// output, a current S 1u V(IN) (a differentiator) into 1k, and a voltage that reads no
-// unknown at all (its own AC source). Their operating-point values (VALUE) do not matter.
+// AC expressions driven by V1 (AC 1, 1 mA into RIN): a first-order low-pass of V(IN) as a
+// voltage output, a current S 1u V(IN) (a differentiator) into 1k, a voltage that reads
+// no unknown at all (its own AC source), and the two outputs reading V1's current (a
+// branch unknown): a low-pass current into 1k and a voltage of gain -2000. Their
+// operating-point values (VALUE) do not matter.
 TEST(FunctionSourceAc, AcExpressionsGiveTheirClosedFormResponses) {
   const std::vector<test::SchematicPart> parts = {
       {"VSpice", "V1", {"IN", "0"}, {{"VALUE", "DC 1 AC 1"}}},
@@ -103,29 +105,38 @@ TEST(FunctionSourceAc, AcExpressionsGiveTheirClosedFormResponses) {
       {"Resistor", "R2", {"DIF", "0"}, {{"VALUE", "1K"}}},
       {"NFV", "E2", {"OWN", "0"}, {{"VALUE", "5"}, {"FREQ", "2/(1+S*10U)"}}},
       {"Resistor", "R3", {"OWN", "0"}, {{"VALUE", "1K"}}},
+      {"NFI", "G2", {"0", "BR"}, {{"VALUE", "0"}, {"FREQ", "I(V1)*1000/(1+S*1M)"}}},
+      {"Resistor", "R4", {"BR", "0"}, {{"VALUE", "1K"}}},
+      {"NFV", "E3", {"BV", "0"}, {{"VALUE", "0"}, {"FREQ", "-2000*I(V1)"}}},
+      {"Resistor", "R5", {"BV", "0"}, {{"VALUE", "1K"}}},
   };
   test::ProgramRun run;
   const Rows rows = RunSchematic(
       parts,
       AcLimits("100K", "10", 9, "NONE", "LOW",
-               {"RE(V(LOW))", "IM(V(LOW))", "RE(V(DIF))", "IM(V(DIF))", "RE(V(OWN))", "IM(V(OWN))"}),
+               {"RE(V(LOW))", "IM(V(LOW))", "RE(V(DIF))", "IM(V(DIF))", "RE(V(OWN))", "IM(V(OWN))",
+                "RE(V(BR))", "IM(V(BR))", "RE(V(BV))", "IM(V(BV))"}),
       run);
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
   EXPECT_EQ(run.output.find("failed to converge"), std::string::npos) << run.output;
   ASSERT_EQ(rows.size(), 9u) << run.output;
   const auto expected = [](double f) {
     const std::complex<double> s(0.0, 2.0 * std::numbers::pi * f);
-    return std::vector<std::complex<double>>{1.0 / (1.0 + s * 1e-3), s * 1e-6 * 1e3, 2.0 / (1.0 + s * 1e-5)};
+    // V1 delivers 1 mA: its branch current (into its positive pin) is -1 mA.
+    const double i1 = -1e-3;
+    return std::vector<std::complex<double>>{1.0 / (1.0 + s * 1e-3), s * 1e-6 * 1e3, 2.0 / (1.0 + s * 1e-5),
+                                             i1 * 1000.0 / (1.0 + s * 1e-3) * 1e3, std::complex<double>(-2000.0 * i1)};
   };
   // A column is printed to 8 decimals of its own scale: each is compared within 1e-6 of
   // the largest magnitude of its response.
-  std::vector<double> scale(3, 0.0);
+  constexpr std::size_t kResponses = 5;
+  std::vector<double> scale(kResponses, 0.0);
   for (const auto& row : rows)
-    for (std::size_t k = 0; k < 3; ++k) scale[k] = std::max(scale[k], std::abs(expected(row[0])[k]));
+    for (std::size_t k = 0; k < kResponses; ++k) scale[k] = std::max(scale[k], std::abs(expected(row[0])[k]));
   for (const auto& row : rows) {
-    ASSERT_EQ(row.size(), 7u);
+    ASSERT_EQ(row.size(), 1 + 2 * kResponses);
     const auto h = expected(row[0]);
-    for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < kResponses; ++k) {
       EXPECT_NEAR(row[1 + 2 * k], h[k].real(), 1e-6 * scale[k]) << row[0] << " response " << k;
       EXPECT_NEAR(row[2 + 2 * k], h[k].imag(), 1e-6 * scale[k]) << row[0] << " response " << k;
     }
