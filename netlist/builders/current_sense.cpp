@@ -8,6 +8,7 @@
 #include "devices/passive_records.h"
 #include "devices/semiconductor_records.h"
 #include "devices/source_records.h"
+#include "devices/switch_records.h"
 #include "expr/run_data.h"
 #include "netlist/builders/device_instance.h"
 
@@ -37,6 +38,12 @@ PinFields FirstPinFields(DeviceInstance& device, int kind) {
     }
     case DeviceKind::Capacitor:
       return {&reinterpret_cast<Capacitor&>(device).p, nullptr};
+    case DeviceKind::Switch:
+      return {&reinterpret_cast<Switch&>(device).p, nullptr};
+    case DeviceKind::VoltageSwitch:
+      return {&reinterpret_cast<VoltageSwitch&>(device).p, nullptr};
+    case DeviceKind::CurrentSwitch:
+      return {&reinterpret_cast<CurrentSwitch&>(device).p, nullptr};
     default:
       break;
   }

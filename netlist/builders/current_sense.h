@@ -1,6 +1,6 @@
 #pragma once
 // Current-sense sources: an expression of a function source that reads the current of a
-// diode or a capacitor reads the branch current of a 0 V source put in series with the
+// diode, a capacitor or a switch reads the branch current of a 0 V source put in series with the
 // part's first pin, an unknown of the circuit like any node voltage, so the source's
 // Newton companion carries the derivative by it (the part's current slot would be one
 // pass behind and without a derivative). The sources are put in while the function

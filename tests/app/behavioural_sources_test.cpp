@@ -203,22 +203,26 @@ TEST(LinesAndSources, NumericDerivativesSolveTheSameCircuit) {
 }
 
 // A function source that reads the current of the part it feeds back into: B1 draws
-// twice the current of D1 (or C1) from the node a 1 mA source drives, so the part keeps
+// twice the current of D1 (C1, S1) from the node a 1 mA source drives, so the part keeps
 // a third of it. The expression reads the part's current as an unknown of the circuit
 // (a 0 V source in series with it), so Newton's method sees the loop: the diode's node
 // sits at Vt ln(I / IS + 1) with I = 1 mA / 3 in the operating point and all along the
-// transient, and the capacitor, from 0 V (UIC), charges at 1 mA / 3 / 1 uF.
+// transient, the closed switch's at RON I, and the capacitor, from 0 V (UIC), charges at
+// 1 mA / 3 / 1 uF.
 TEST(LinesAndSources, FunctionSourcesReadPartCurrentsAsUnknowns) {
   test::TempHome home;
   constexpr double kThermalVoltage = 1.3806226e-23 * 300.15 / 1.6021918e-19;
   struct Case {
     const char* part;
     const char* name;
-    bool diode;
+    double voltage;     // V(A) at rest; 0: the charging capacitor
     const char* start;  // how the transient starts
   };
-  for (const Case& c : {Case{"D1 A 0 DM\n.MODEL DM D(IS=1E-14)\n", "D1", true, ""},
-                        Case{"C1 A 0 1U\n", "C1", false, " UIC"}}) {
+  const double diode = kThermalVoltage * std::log(1e-3 / 3 / 1e-14 + 1);
+  for (const Case& c : {Case{"D1 A 0 DM\n.MODEL DM D(IS=1E-14)\n", "D1", diode, ""},
+                        Case{"S1 A 0 C 0 SMOD\nVC C 0 DC 2\n.MODEL SMOD SW(RON=250 ROFF=1MEG VT=1 VH=0.2)\n", "S1",
+                             250 * 1e-3 / 3, ""},
+                        Case{"C1 A 0 1U\n", "C1", 0.0, " UIC"}}) {
     SCOPED_TRACE(c.name);
     const std::string current = std::string("I(") + c.name + ")";
     const test::ProgramRun run = RunText(home, "sense\nI1 0 A DC 1M\n" + std::string(c.part) + "B1 A 0 I=2*" + current +
@@ -230,8 +234,8 @@ TEST(LinesAndSources, FunctionSourcesReadPartCurrentsAsUnknowns) {
     for (const auto& row : rows) {
       const double t = row[0];
       if (std::isnan(t) && *c.start) continue;  // a UIC run stores no point at 0
-      if (c.diode) {
-        EXPECT_NEAR(row[1], kThermalVoltage * std::log(1e-3 / 3 / 1e-14 + 1), 1e-6) << t;
+      if (c.voltage > 0) {
+        EXPECT_NEAR(row[1], c.voltage, 1e-6) << t;
         EXPECT_NEAR(row[2], 1e-3 / 3, 1e-4 * 1e-3 / 3) << t;  // as the last pass left it
       } else {
         EXPECT_NEAR(row[1], 1e-3 / 3 / 1e-6 * t, 1e-6) << t;
