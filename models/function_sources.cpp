@@ -1,5 +1,7 @@
 // Function sources: the expression's value and its derivatives by the unknowns it reads
-// give a Newton companion (a current or a voltage branch with transconductances).
+// give a Newton companion (a current or a voltage branch with transconductances); in AC
+// analyses the operating point's gains or the AC expression's complex ones, and in noise
+// analyses the noise expression's density.
 #include "models/function_sources.h"
 
 #include <algorithm>
