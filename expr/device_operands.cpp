@@ -71,17 +71,17 @@ void MarkRead(CompileContext& context, ExprPart& part, bool both) {
   else MarkPartRead(part, context.deviceFlagMask);
 }
 
-// The branch of a current-sense source in series with the part (function sources read
-// a pin current through one), or -1.
-int SensedBranch(ExprPart& part) {
+// The branch of a current-sense source in series with a pin of the part (function
+// sources read a pin current through one), or -1.
+int SensedBranch(ExprPart& part, int pin) {
   const ExprCircuit* circuit = RunData().circuit;
-  return circuit && circuit->senseCurrent ? circuit->senseCurrent(part) : -1;
+  return circuit && circuit->senseCurrent ? circuit->senseCurrent(part, pin) : -1;
 }
 
 // I of a part: resistor from its node voltages, otherwise its branch, the branch of a
 // current-sense source in series with it, or its current slot.
 MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& items,
-                            ExprPart& part, bool reversed, const std::string& text) {
+                            ExprPart& part, bool reversed, const std::string& text, int pin = 0) {
   if (reversed) {
     items.push_back(Item(kOpOpenParen, -2, "("));
     items.push_back(Item(kOpUnaryMinus, 12, "-"));
@@ -102,7 +102,7 @@ MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& ite
     } else {
       items.push_back(NodeOperand(context, part.branchIndex, text));
     }
-  } else if (const int sensed = SensedBranch(part); sensed >= 0) {
+  } else if (const int sensed = SensedBranch(part, pin); sensed >= 0) {
     if (CurrentAnalysis().g_analysisKind == 1) {
       InfixItem item = Item(kOpSolutionIndex, 15, text);
       item.index = sensed;
@@ -303,8 +303,14 @@ MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>&
       AppendVoltageDifference(context, items, first, second);
       return kMsgOk;
     }
-    case 16:
-      return AppendPartCurrent(context, items, *part, false, callText);
+    case 16: {
+      // The pin a letter names (IB of a transistor); the first pin without one.
+      int pin = 0;
+      if (letter1 != ' ')
+        for (int i = 0; i < 4 && part->pinLetters[i]; ++i)
+          if (part->pinLetters[i] == letter1) pin = i;
+      return AppendPartCurrent(context, items, *part, false, callText, pin);
+    }
     case 19: case 20: case 21: case 22: case 23: {
       double* field = PartField(*part, op);
       if (!field) return ReportCompileError(context, 10416, function, args[0]);

@@ -1,7 +1,6 @@
 #include "netlist/builders/current_sense.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "circuit/circuit_element.h"
@@ -17,33 +16,68 @@ namespace {
 
 constexpr int kSenseSourceType = 30;  // a SPICE voltage source
 
+struct SensedPin {
+  const DeviceInstance* device;
+  int pin;
+  SpiceSource* source;
+};
+
 struct SenseState {
   bool open = false, insert = false;
-  std::vector<std::pair<const DeviceInstance*, SpiceSource*>> sources;  // by the part's device
+  std::vector<SensedPin> sources;
 };
 SenseState g_sense;
 
-// The node fields of the part's first pin: the pin and, where the part has no series
-// resistance, the internal node that is the pin itself. Null fields for a kind without a
-// sense source.
+// The node fields of a pin of the part: the pin and, where the part has no series
+// resistance there, the internal node that is the pin itself. Null fields for a kind or
+// pin without a sense source.
 struct PinFields {
   std::int32_t* pin = nullptr;
   std::int32_t* same = nullptr;  // moves with the pin when it is on the same node
 };
-PinFields FirstPinFields(DeviceInstance& device, int kind) {
+PinFields FieldsOfPin(DeviceInstance& device, int kind, int pin) {
   switch (static_cast<DeviceKind>(kind)) {
     case DeviceKind::Diode: {
       auto& d = reinterpret_cast<Diode&>(device);
-      return {&d.anode, &d.internalAnode};
+      if (pin == 0) return {&d.anode, &d.internalAnode};
+      break;
     }
     case DeviceKind::Capacitor:
-      return {&reinterpret_cast<Capacitor&>(device).p, nullptr};
+      if (pin == 0) return {&reinterpret_cast<Capacitor&>(device).p, nullptr};
+      break;
     case DeviceKind::Switch:
-      return {&reinterpret_cast<Switch&>(device).p, nullptr};
+      if (pin == 0) return {&reinterpret_cast<Switch&>(device).p, nullptr};
+      break;
     case DeviceKind::VoltageSwitch:
-      return {&reinterpret_cast<VoltageSwitch&>(device).p, nullptr};
+      if (pin == 0) return {&reinterpret_cast<VoltageSwitch&>(device).p, nullptr};
+      break;
     case DeviceKind::CurrentSwitch:
-      return {&reinterpret_cast<CurrentSwitch&>(device).p, nullptr};
+      if (pin == 0) return {&reinterpret_cast<CurrentSwitch&>(device).p, nullptr};
+      break;
+    case DeviceKind::Bjt: {
+      // Pins collector, base, emitter, substrate.
+      auto& q = reinterpret_cast<Bjt&>(device);
+      switch (pin) {
+        case 0: return {&q.collector, &q.collectorInternal};
+        case 1: return {&q.base, &q.baseInternal};
+        case 2: return {&q.emitter, &q.emitterInternal};
+        case 3: return {&q.substrate, nullptr};
+        default: break;
+      }
+      break;
+    }
+    case DeviceKind::Mosfet: {
+      // Pins drain, gate, source, bulk.
+      auto& m = reinterpret_cast<Mosfet&>(device);
+      switch (pin) {
+        case 0: return {&m.drainNode, &m.drainPrimeNode};
+        case 1: return {&m.gateNode, &m.gatePrimeNode};
+        case 2: return {&m.sourceNode, &m.sourcePrimeNode};
+        case 3: return {&m.bulkNode, &m.bulkPrimeNode};
+        default: break;
+      }
+      break;
+    }
     default:
       break;
   }
@@ -77,19 +111,19 @@ void OpenCurrentSense(bool insert) {
 
 void CloseCurrentSense() { g_sense.open = g_sense.insert = false; }
 
-void ForgetCurrentSenses() { std::vector<std::pair<const DeviceInstance*, SpiceSource*>>().swap(g_sense.sources); }
+void ForgetCurrentSenses() { std::vector<SensedPin>().swap(g_sense.sources); }
 
-int SenseCurrentOfPart(ExprPart& part) {
+int SenseCurrentOfPart(ExprPart& part, int pin) {
   auto* device = static_cast<DeviceInstance*>(part.device);
-  if (!g_sense.open || !device) return -1;
-  for (const auto& [sensed, source] : g_sense.sources)
-    if (sensed == device) return g_sense.insert ? 0 : source->branch;
-  const PinFields fields = FirstPinFields(*device, part.deviceKind);
-  // Only a pin that is still on the part's first node (no builder moved it).
-  if (!g_sense.insert || !fields.pin || *fields.pin != part.nodes[0]) return -1;
+  if (!g_sense.open || !device || pin < 0 || pin > 3) return -1;
+  for (const SensedPin& sensed : g_sense.sources)
+    if (sensed.device == device && sensed.pin == pin) return g_sense.insert ? 0 : sensed.source->branch;
+  const PinFields fields = FieldsOfPin(*device, part.deviceKind, pin);
+  // Only a pin that is still on the part's node (no builder moved it).
+  if (!g_sense.insert || !fields.pin || *fields.pin != part.nodes[pin]) return -1;
   SpiceSource* source = InsertSenseSource(*device, fields);
   if (!source) return -1;
-  g_sense.sources.emplace_back(device, source);
+  g_sense.sources.push_back(SensedPin{device, pin, source});
   return 0;
 }
 

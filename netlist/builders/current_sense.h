@@ -1,7 +1,8 @@
 #pragma once
 // Current-sense sources: an expression of a function source that reads the current of a
-// diode, a capacitor or a switch reads the branch current of a 0 V source put in series with the
-// part's first pin, an unknown of the circuit like any node voltage, so the source's
+// diode, a capacitor or a switch, or a pin current of a bipolar transistor or a MOSFET of
+// levels 1 to 3 or BSIM1 to BSIM3 (IB(Q1)), reads the branch current of a 0 V source put
+// in series with that pin, an unknown of the circuit like any node voltage, so the source's
 // Newton companion carries the derivative by it (the part's current slot would be one
 // pass behind and without a derivative). The sources are put in while the function
 // sources' expressions are checked, before the equations are numbered; the compile after
@@ -20,9 +21,9 @@ void CloseCurrentSense();
 void ForgetCurrentSenses();
 
 // The published circuit's hook (ExprCircuit::senseCurrent): the branch equation of the
-// part's sense source, 0 when it was put in and the equations are not numbered yet, -1
-// when the part's current slot is to be read (no function source compiling, a kind
-// without a sense source, or no memory for the source).
-int SenseCurrentOfPart(ExprPart& part);
+// sense source of the part's pin, 0 when it was put in and the equations are not numbered
+// yet, -1 when the part's current slot is to be read (no function source compiling, a
+// kind without sense sources, or no memory for the source).
+int SenseCurrentOfPart(ExprPart& part, int pin);
 
 }  // namespace qv
