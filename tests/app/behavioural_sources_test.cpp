@@ -251,15 +251,20 @@ TEST(LinesAndSources, FunctionSourcesReadPartCurrentsAsUnknowns) {
 // MOSFET's drain current against its drain resistor's, and its gate current 0.
 TEST(LinesAndSources, FunctionSourcesReadTransistorPinCurrents) {
   test::TempHome home;
-  const test::ProgramRun run =
-      RunText(home,
-              "pins\nVCC VCC 0 DC 5\nRC VCC C 500\nRB VCC B 100K\nQ1 C B 0 QM\n.MODEL QM NPN(BF=100 IS=1E-15)\n"
-              "B1 X 0 V=IB(Q1)*1E6\nB2 Y 0 V=IC(Q1)*1E3\nB3 Z 0 V=IE(Q1)*1E3\nRX X 0 1K\nRY Y 0 1K\nRZ Z 0 1K\n"
-              ".OPTIONS NUMDGT=10\n.TRAN 1U 2U\n.PRINT TRAN V(X) V(Y) V(Z) V(B) V(C)\n.END\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  const Rows rows = PrintedRows(run.output, 6);
-  ASSERT_FALSE(rows.empty()) << run.output;
-  for (const auto& row : rows) {
+  // The printed rows of `columns` cells of a transient of the circuit.
+  const auto rowsOf = [&](const std::string& circuit, std::size_t columns) {
+    const test::ProgramRun run = RunText(home, circuit + ".OPTIONS NUMDGT=10\n.TRAN 1U 2U\n.END\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, columns);
+    EXPECT_FALSE(rows.empty()) << run.output;
+    return rows;
+  };
+  const Rows bipolar = rowsOf(
+      "pins\nVCC VCC 0 DC 5\nRC VCC C 500\nRB VCC B 100K\nQ1 C B 0 QM\n.MODEL QM NPN(BF=100 IS=1E-15)\n"
+      "B1 X 0 V=IB(Q1)*1E6\nB2 Y 0 V=IC(Q1)*1E3\nB3 Z 0 V=IE(Q1)*1E3\nRX X 0 1K\nRY Y 0 1K\nRZ Z 0 1K\n"
+      ".PRINT TRAN V(X) V(Y) V(Z) V(B) V(C)\n",
+      6);
+  for (const auto& row : bipolar) {
     const double ib = (5.0 - row[4]) / 100e3, ic = (5.0 - row[5]) / 500.0;
     EXPECT_GT(row[5] - row[4], 1.0);  // the transistor is active
     EXPECT_NEAR(row[1], ib * 1e6, 1e-3 * ib * 1e6) << row[0];
@@ -267,15 +272,11 @@ TEST(LinesAndSources, FunctionSourcesReadTransistorPinCurrents) {
     EXPECT_NEAR(row[3], -(ib + ic) * 1e3, 1e-3 * (ib + ic) * 1e3) << row[0];
   }
   // A level-1 MOSFET's drain current (RD 10k from VDD) and its gate current (none).
-  const test::ProgramRun mos =
-      RunText(home,
-              "mos pins\nVDD VDD 0 DC 5\nRD VDD D 10K\nVG G 0 DC 2\nM1 D G 0 0 NM\n"
-              ".MODEL NM NMOS(LEVEL=1 VTO=1 KP=1E-4)\nB1 W 0 V=ID(M1)*1E4\nB2 U 0 V=IG(M1)*1E4\nRW W 0 1K\n"
-              "RU U 0 1K\n.OPTIONS NUMDGT=10\n.TRAN 1U 2U\n.PRINT TRAN V(W) V(U) V(D)\n.END\n");
-  ASSERT_EQ(mos.exitStatus, 0) << mos.messages;
-  const Rows points = PrintedRows(mos.output, 4);
-  ASSERT_FALSE(points.empty()) << mos.output;
-  for (const auto& row : points) {
+  const Rows mosfet = rowsOf(
+      "mos pins\nVDD VDD 0 DC 5\nRD VDD D 10K\nVG G 0 DC 2\nM1 D G 0 0 NM\n.MODEL NM NMOS(LEVEL=1 VTO=1 KP=1E-4)\n"
+      "B1 W 0 V=ID(M1)*1E4\nB2 U 0 V=IG(M1)*1E4\nRW W 0 1K\nRU U 0 1K\n.PRINT TRAN V(W) V(U) V(D)\n",
+      4);
+  for (const auto& row : mosfet) {
     EXPECT_NEAR(row[1], 5.0 - row[3], 1e-6) << row[0];  // ID RD
     EXPECT_GT(row[1], 0.1);
     EXPECT_NEAR(row[2], 0.0, 1e-9) << row[0];
