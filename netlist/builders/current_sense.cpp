@@ -35,6 +35,12 @@ struct PinFields {
   std::int32_t* pin = nullptr;
   std::int32_t* same = nullptr;  // moves with the pin when it is on the same node
 };
+// The first pin (field p) of a two-terminal record.
+template <class Record>
+PinFields FirstOfTwoPins(DeviceInstance& device, int pin) {
+  return pin == 0 ? PinFields{&reinterpret_cast<Record&>(device).p, nullptr} : PinFields{};
+}
+
 PinFields FieldsOfPin(DeviceInstance& device, int kind, int pin) {
   switch (static_cast<DeviceKind>(kind)) {
     case DeviceKind::Diode: {
@@ -43,17 +49,13 @@ PinFields FieldsOfPin(DeviceInstance& device, int kind, int pin) {
       break;
     }
     case DeviceKind::Capacitor:
-      if (pin == 0) return {&reinterpret_cast<Capacitor&>(device).p, nullptr};
-      break;
+      return FirstOfTwoPins<Capacitor>(device, pin);
     case DeviceKind::Switch:
-      if (pin == 0) return {&reinterpret_cast<Switch&>(device).p, nullptr};
-      break;
+      return FirstOfTwoPins<Switch>(device, pin);
     case DeviceKind::VoltageSwitch:
-      if (pin == 0) return {&reinterpret_cast<VoltageSwitch&>(device).p, nullptr};
-      break;
+      return FirstOfTwoPins<VoltageSwitch>(device, pin);
     case DeviceKind::CurrentSwitch:
-      if (pin == 0) return {&reinterpret_cast<CurrentSwitch&>(device).p, nullptr};
-      break;
+      return FirstOfTwoPins<CurrentSwitch>(device, pin);
     case DeviceKind::Bjt: {
       // Pins collector, base, emitter, substrate.
       auto& q = reinterpret_cast<Bjt&>(device);
