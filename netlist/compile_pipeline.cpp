@@ -299,7 +299,8 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
     c.g_currentCompilePart = nullptr;
     // The function sources' expressions read the names of this circuit's nodes and parts:
     // those are published to the expressions first (the solution vectors follow later).
-    if (result == kMsgOk && g_hooks.checkFunctionSources) {
+    // A circuit without function sources publishes nothing here (large netlists).
+    if (result == kMsgOk && g_hooks.checkFunctionSources && DeviceCount(DeviceKind::FunctionSource) > 0) {
       PublishCircuitNamesToExpressions(document);
       result = Run(g_hooks.checkFunctionSources, document);
     }
