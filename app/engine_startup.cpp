@@ -48,6 +48,7 @@
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/builders/component_loop.h"
+#include "netlist/checks/behavioural_device_checks.h"
 #include "netlist/checks/controlled_device_checks.h"
 #include "netlist/dc_sweep_targets.h"
 #include "netlist/statements/definition_statements.h"
@@ -174,6 +175,7 @@ void InstallEngine() {
   InstallStatementCompileSteps();
   InstallComponentBuilders();
   InstallControlledDeviceChecks();
+  InstallBehaviouralDeviceChecks();
   InstallDocumentCompileSteps();
   InstallDcSweepTargets();
   InstallDcSweepModelUpdate();

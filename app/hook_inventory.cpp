@@ -305,10 +305,6 @@ constexpr const char* kSemiconductors[] = {
 // compile made on a dialog's request (CompileDocument::ServesDialog), which none makes.
 constexpr const char* kCompiledOutputTestSource[] = {"PipelineHooks().insertTransferFunctionSource",
                                                      "SetTransferFunctionTestPart"};
-constexpr const char* kBehaviouralSources[] = {
-    "PipelineHooks().checkFunctionSources",
-    "PostBuildKinds().nextLossyLine",       "PostBuildKinds().firstLossyLine",
-    "PostBuildKinds().isLosslessModel",     "PostBuildKinds().hasAcExpression"};
 constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",
                                     "PipelineHooks().buildDigitalPrimitives",
                                     "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};
@@ -320,7 +316,6 @@ const WaitingHooks kWaiting[] = {
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
     {"semiconductor devices", kSemiconductors},
     {"an output test source compiled into the circuit", kCompiledOutputTestSource},
-    {"function, Laplace and table sources, lossy lines and user sources", kBehaviouralSources},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},
 };

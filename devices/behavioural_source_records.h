@@ -22,6 +22,7 @@ struct FunctionDependency {
   double derivative;                      // in use
   DeviceExpression derivativeExpression;  // algebraic mode: d expression / d variable (owned)
   double previous;                        // of the previous pass (convergence test)
+  double derivativeImaginary;             // AC expression: the imaginary part at this frequency
 };
 
 struct FunctionSource {
@@ -34,6 +35,14 @@ struct FunctionSource {
   std::int32_t numericDerivative;
   std::int32_t dependencyCount;
   FunctionDependency* dependencies;  // owned (malloc)
+  // AC analyses only: the small-signal output as an expression of S, F and the AC
+  // unknowns (FREQ), with the unknowns it reads; and the RMS noise current density
+  // between the output nodes (NOISE_EXPRESSION, A/sqrt(Hz)). Empty holders otherwise.
+  DeviceExpression acValue;
+  std::int32_t acDependencyCount;
+  FunctionDependency* acDependencies;  // owned (malloc); derivatives found at each frequency
+  DeviceExpression noise;
+  ComplexValue acConstant;  // the AC expression's value less its gains' share (last stamp pass)
 };
 
 // The controlled-source pattern of a table or Laplace source: 0 voltage-controlled

@@ -89,13 +89,39 @@ InfixItem KeptCurrent(const CompileContext& context, double* current, double* ac
   return item;
 }
 
-// I of a part: resistor from its node voltages, a transistor's pin (IG, ID, IC ...) from
-// its pin current, otherwise its branch or current slot.
+// The branch of a current-sense source in series with a pin of the part (function
+// sources read a pin current through one), or -1.
+int SensedBranch(ExprPart& part, int pin) {
+  const ExprCircuit* circuit = RunData().circuit;
+  return circuit && circuit->senseCurrent ? circuit->senseCurrent(part, pin) : -1;
+}
+
+// The node index a pin letter names (IB of a transistor); the first pin without one.
+int PinNodeIndex(const ExprPart& part, char letter) {
+  if (letter != ' ')
+    for (int i = 0; i < 4 && part.pinLetters[i]; ++i)
+      if (part.pinLetters[i] == letter) return i;
+  return 0;
+}
+
+// I of a part: resistor from its node voltages, the branch of a current-sense source in
+// series with the pin, a transistor's pin (IG, ID, IC ...) from its pin current,
+// otherwise its branch or current slot.
 MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& items,
                             ExprPart& part, bool reversed, const std::string& text,
                             const std::string& function, char letter) {
   const int pin = PinCurrentSlot(part, letter);
   if (pin == -2) return ReportCompileError(context, 10416, function, part.name);
+  // A branch current: a solution entry in an AC run, a node operand otherwise.
+  auto appendBranch = [&](int index) {
+    if (CurrentAnalysis().g_analysisKind == 1) {
+      InfixItem item = Item(kOpSolutionIndex, 15, text);
+      item.index = index;
+      items.push_back(std::move(item));
+    } else {
+      items.push_back(NodeOperand(context, index, text));
+    }
+  };
   if (reversed) {
     items.push_back(Item(kOpOpenParen, -2, "("));
     items.push_back(Item(kOpUnaryMinus, 12, "-"));
@@ -108,6 +134,10 @@ MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& ite
     r.pointer = part.resistance;
     items.push_back(std::move(r));
     items.push_back(Item(kOpCloseParen, -2, ")"));
+  } else if (const int sensed = SensedBranch(part, PinNodeIndex(part, letter)); sensed >= 0) {
+    // A function source reads this pin: the sense source's branch current is a Newton
+    // unknown, exact in every analysis.
+    appendBranch(sensed);
   } else if (pin >= 0) {
     // A pin whose current the device does not keep for this run is refused rather than
     // read from another pin or from the DC solution.
@@ -116,13 +146,7 @@ MessageId AppendPartCurrent(CompileContext& context, std::vector<InfixItem>& ite
     if (!slot) return ReportCompileError(context, 10416, function, part.name);
     items.push_back(KeptCurrent(context, part.pinCurrents[pin], part.acPinCurrents[pin], text));
   } else if (part.branchIndex >= 0) {
-    if (CurrentAnalysis().g_analysisKind == 1) {
-      InfixItem item = Item(kOpSolutionIndex, 15, text);
-      item.index = part.branchIndex;
-      items.push_back(std::move(item));
-    } else {
-      items.push_back(NodeOperand(context, part.branchIndex, text));
-    }
+    appendBranch(part.branchIndex);
   } else if (part.current || part.acCurrent) {
     items.push_back(KeptCurrent(context, part.current, part.acCurrent, text));
   } else {

@@ -94,6 +94,8 @@ struct ExprPart {
   DeviceInstance* device = nullptr;
   DeviceList* deviceList = nullptr;
   const void* model = nullptr;        // the part's model instance (opaque here), or null
+  void* device = nullptr;             // the part's first device (opaque here), or null
+  int deviceKind = -1;                // its DeviceKind
 };
 
 // A model parameter of a part's model: its index in the model type (-1 when the type has
@@ -135,6 +137,11 @@ struct ExprCircuit {
   // Finds a parameter of a part's model; set by whoever publishes the circuit (the model
   // records belong to the compiler). Null: "part.param" names resolve to nothing.
   FindModelParameterFunction findModelParameter = nullptr;
+  // The branch of a current-sense source in series with a pin of the part (0 the first),
+  // which a function source's expression reads as the pin's current: its equation (0
+  // while the equations are not numbered yet), or -1 to read the part's current slot. Set
+  // by whoever publishes the circuit; null: current slots.
+  int (*senseCurrent)(ExprPart& part, int pin) = nullptr;
 };
 
 // What the AC driver keeps for INOISE and ONOISE at the current frequency: the noise

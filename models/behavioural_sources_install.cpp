@@ -9,6 +9,7 @@
 #include "models/laplace_sources.h"
 #include "models/lossy_lines.h"
 #include "solver/ac_stamping.h"
+#include "solver/noise_sources.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
 
@@ -52,6 +53,7 @@ void InstallBehaviouralSourcesLinesAndIgbts() {
   RegisterLoadRoutine(LoadStep::TableSources, LoadTableSources);
   RegisterLoadRoutine(LoadStep::LaplaceSources, LoadLaplaceSources);
   RegisterAcLoadRoutine(AcLoadStep::FunctionSources, LoadAcFunctionSources);
+  RegisterNoiseRoutine(NoiseStep::FunctionSources, FunctionSourceNoise);
   RegisterAcLoadRoutine(AcLoadStep::TableSources, LoadAcTableSources);
   RegisterAcLoadRoutine(AcLoadStep::LaplaceSources, LoadAcLaplaceSources);
   InstallLossyLines();

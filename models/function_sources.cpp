@@ -1,16 +1,22 @@
 // Function sources: the expression's value and its derivatives by the unknowns it reads
-// give a Newton companion (a current or a voltage branch with transconductances).
+// give a Newton companion (a current or a voltage branch with transconductances); in AC
+// analyses the operating point's gains or the AC expression's complex ones, and in noise
+// analyses the noise expression's density.
 #include "models/function_sources.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "core/report_message.h"
+#include "expr/evaluator.h"
+#include "expr/run_data.h"
 #include "models/device_release.h"
 #include "models/device_values.h"
 #include "solver/ac_stamping.h"
 #include "solver/newton.h"
+#include "solver/noise_sources.h"
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
 #include "solver/stamping.h"
@@ -82,6 +88,11 @@ void DestroyFunctionSource(DeviceInstance* d) {
   std::free(f->dependencies);
   f->dependencies = nullptr;
   f->dependencyCount = 0;
+  FreeDeviceExpression(f->acValue);
+  FreeDeviceExpression(f->noise);
+  std::free(f->acDependencies);
+  f->acDependencies = nullptr;
+  f->acDependencyCount = 0;
 }
 
 MessageId SetUpFunctionSources() {
@@ -160,39 +171,132 @@ MessageId LoadFunctionSources() {
   return 0;
 }
 
-// In AC the source is its linearisation at the operating point: real gains by the
-// unknowns it reads.
+namespace {
+
+// The expressions of AC and noise analyses read S = j 2 pi F at the frequency being
+// solved (the run's F follows the accepted points only).
+class FrequencyOfPoint {
+ public:
+  explicit FrequencyOfPoint(double frequency)
+      : vars_(RunData().vars), frequency_(vars_.frequency), abscissa_(vars_.laplaceAbscissa) {
+    vars_.frequency = frequency;
+    vars_.laplaceAbscissa = 0.0;
+  }
+  ~FrequencyOfPoint() {
+    vars_.frequency = frequency_;
+    vars_.laplaceAbscissa = abscissa_;
+  }
+  FrequencyOfPoint(const FrequencyOfPoint&) = delete;
+  FrequencyOfPoint& operator=(const FrequencyOfPoint&) = delete;
+
+ private:
+  ExprRunVariables& vars_;
+  double frequency_, abscissa_;
+};
+
+// With an AC expression: its complex derivatives by the unknowns it reads at this
+// frequency (into the AC records) and its value less their share, the constant `c`.
+MessageId AcExpressionGains(FunctionSource* f, ComplexValue* c) {
+  Solver().g_acIterationNeeded = 1;
+  const FrequencyOfPoint at(Solver().g_omega / (2.0 * std::numbers::pi));
+  double value[2] = {0.0, 0.0};
+  if (MessageId e = EvaluateExpression(*f->acValue.expression, value)) return e;
+  *c = {value[0], value[1]};
+  for (int i = 0; i < f->acDependencyCount; ++i) {
+    FunctionDependency& dep = f->acDependencies[i];
+    if (MessageId e = AcExpressionDerivative(&dep.derivative, &f->header, dep.variable, &dep.derivativeImaginary,
+                                             f->acValue.expression, value[0], value[1], &c->real, &c->imaginary))
+      return e;
+  }
+  return 0;
+}
+
+// The stamps of one gain: real alone without an AC expression, real and imaginary with.
+MessageId StampAcGain(const FunctionSource* f, int v, ComplexValue d, bool complex) {
+  MessageId r = 0;
+  const bool voltage = VoltageOutput(f);
+  if (voltage) {
+    if (!(r = StampAcReal(-d.real, f->branch, v)) && complex) r = StampAcImaginary(-d.imaginary, f->branch, v);
+  } else if (IsNode(v)) {
+    r = complex ? StampAcComplexTransconductance(d.real, d.imaginary, f->plus, f->minus, v, 0)
+                : StampAcTransconductance(d.real, f->plus, f->minus, v, 0);
+  } else if (!(r = StampAcReal(d.real, f->plus, v)) && !(r = StampAcReal(-d.real, f->minus, v)) && complex &&
+             !(r = StampAcImaginary(d.imaginary, f->plus, v))) {
+    r = StampAcImaginary(-d.imaginary, f->minus, v);
+  }
+  return r;
+}
+
+// Adds to the AC right-hand side at equation k (real and imaginary parts interleaved).
+void AddAcRhs(int k, double real, double imaginary) {
+  std::vector<double>& rhs = Solver().g_rhsVector;
+  if (k <= 0) return;
+  rhs[2 * static_cast<std::size_t>(k)] += real;
+  rhs[2 * static_cast<std::size_t>(k) + 1] += imaginary;
+}
+
+ComplexValue GainOf(const FunctionDependency& dep, bool complex) {
+  return {dep.derivative, complex ? dep.derivativeImaginary : 0.0};
+}
+
+}  // namespace
+
+// In AC the source is its linearisation at the operating point (real gains by the
+// unknowns it reads) or, with an AC expression, that expression's complex value.
 MessageId LoadAcFunctionSources(int powerPass) {
   for (FunctionSource* f : Devices<FunctionSource>(DeviceKind::FunctionSource)) {
     DeviceInstance& h = f->header;
     const bool voltage = VoltageOutput(f);
+    const bool complex = f->acValue.tokenCount > 0;
+    const int count = complex ? f->acDependencyCount : f->dependencyCount;
+    const FunctionDependency* records = complex ? f->acDependencies : f->dependencies;
     if (powerPass) {
       h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{};
       if (voltage) {
-        if (f->dependencyCount > 0) AcVcvsPower(&h.acDeviceCurrent, &h.acGeneratedPower, f->minus, f->branch, f->plus);
+        if (count > 0 || complex) AcVcvsPower(&h.acDeviceCurrent, &h.acGeneratedPower, f->minus, f->branch, f->plus);
         continue;
       }
-      for (int i = 0; i < f->dependencyCount; ++i) {
-        const int v = f->dependencies[i].variable;
+      ComplexValue total = f->acConstant;
+      for (int i = 0; i < count; ++i) {
+        const int v = records[i].variable;
         ComplexValue share{};
-        const ComplexValue gain{f->dependencies[i].derivative, 0.0};
-        if (IsNode(v)) AcVccsPower(&share, gain, &h.acGeneratedPower, v, 0, f->plus, f->minus);
-        else AcCccsPower(&share, &h.acGeneratedPower, f->minus, gain, v, f->plus);
-        h.acDeviceCurrent.real += share.real;
-        h.acDeviceCurrent.imaginary += share.imaginary;
+        if (IsNode(v)) AcVccsPower(&share, GainOf(records[i], complex), &h.acGeneratedPower, v, 0, f->plus, f->minus);
+        else AcCccsPower(&share, &h.acGeneratedPower, f->minus, GainOf(records[i], complex), v, f->plus);
+        total.real += share.real;
+        total.imaginary += share.imaginary;
       }
+      // With an AC expression the output current is the expression's whole value.
+      h.acDeviceCurrent = total;
       continue;
     }
+    ComplexValue c{};
+    if (complex)
+      if (MessageId e = AcExpressionGains(f, &c)) return ReportEvaluationError(f, e);
+    f->acConstant = c;
     MessageId r = 0;
     if (voltage && (r = StampAcBranchIncidence(f->branch, f->plus, f->minus))) return r;
-    for (int i = 0; i < f->dependencyCount; ++i) {
-      const int v = f->dependencies[i].variable;
-      const double d = f->dependencies[i].derivative;
-      if (voltage) r = StampAcReal(-d, f->branch, v);
-      else if (IsNode(v)) r = StampAcTransconductance(d, f->plus, f->minus, v, 0);
-      else if (!(r = StampAcReal(d, f->plus, v))) r = StampAcReal(-d, f->minus, v);
-      if (r) return r;
+    for (int i = 0; i < count; ++i)
+      if ((r = StampAcGain(f, records[i].variable, GainOf(records[i], complex), complex))) return r;
+    if (!complex) continue;
+    if (voltage) {
+      AddAcRhs(f->branch, c.real, c.imaginary);
+    } else {
+      AddAcRhs(f->plus, -c.real, -c.imaginary);
+      AddAcRhs(f->minus, c.real, c.imaginary);
     }
+  }
+  return 0;
+}
+
+// Noise analyses: a source's NOISE_EXPRESSION is a current density between its output
+// nodes; a non-zero real value is listed.
+MessageId FunctionSourceNoise(double frequency) {
+  const FrequencyOfPoint at(frequency);
+  for (FunctionSource* f : Devices<FunctionSource>(DeviceKind::FunctionSource)) {
+    if (f->noise.tokenCount <= 0) continue;
+    double value[2] = {0.0, 0.0};
+    if (MessageId e = EvaluateExpression(*f->noise.expression, value)) return ReportEvaluationError(f, e);
+    if (value[0] != 0.0) AddNoiseSource(value[0], f->plus, f->minus);
   }
   return 0;
 }

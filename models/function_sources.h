@@ -12,6 +12,8 @@ namespace qv {
 MessageId SetUpFunctionSources();
 MessageId LoadFunctionSources();
 MessageId LoadAcFunctionSources(int powerPass);
+// Lists the noise densities of the sources that have a noise expression (noise runs).
+MessageId FunctionSourceNoise(double frequency);
 int NumberFunctionSourceBranch(DeviceInstance* d, int last);
 void DestroyFunctionSource(DeviceInstance* d);
 

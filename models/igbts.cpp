@@ -259,6 +259,28 @@ double BaseChargeCapacitance(const Igbt& d, const double* m, const double v[4]) 
           EvaluateIgbtCurrents(d, m, v[0], v[1], v[2], v[3] - h).qb) / (2.0 * h);
 }
 
+// The bypass test of a pass in the time loop: the anode junction at most 0.6 V, every
+// branch voltage and every current the stored linearisation predicts within the bypass
+// tolerance of the stored ones, and (after the first time point) state 4's current at
+// most twenty times its charge's rate of change. The stored point is then reused.
+bool Bypassed(const Igbt& d, const double v[4], const double predicted[5], const double* qh, const double* ih) {
+  const SolverState& s = Solver();
+  if (v[3] > 0.6 || s.g_runPhase != 2 || s.g_firstOrPredictedStep != 0 || s.g_initMode == kInitSmallSignal)
+    return false;
+  const SolverOptions& o = Options();
+  const double t = s.g_bypassTolerance;
+  const double stored[4] = {d.vgs, d.vds, d.vae, d.veb};
+  for (int k = 0; k < 4; ++k)
+    if (!(std::fabs(v[k] - stored[k]) < (std::max(std::fabs(v[k]), std::fabs(stored[k])) + o.VNTOL) * t)) return false;
+  for (int k = 0; k < 5; ++k) {
+    const double larger = std::max(std::fabs(predicted[k]), std::fabs(d.current[k]));
+    if (!(std::fabs(predicted[k] - d.current[k]) < (larger + o.ABSTOL) * t)) return false;
+  }
+  if (s.g_initMode == kInitFirstTimePoint) return true;
+  const double q4 = qh[4 * kHistorySlots], q4Previous = qh[4 * kHistorySlots + 1];
+  return s.g_timeStep > 0.0 && 20.0 * std::fabs((q4 - q4Previous) / s.g_timeStep) >= std::fabs(ih[4 * kHistorySlots]);
+}
+
 }  // namespace
 
 MessageId LoadIgbts() {
@@ -274,82 +296,99 @@ MessageId LoadIgbts() {
     bool limit = false;
     PassVoltages(d, m, v, limit);
     const int check = limit ? LimitVoltages(d, m, v) : 1;
-    const double vgs = v[0], vds = v[1], vae = v[2], veb = v[3];
     // The currents the stored linearisation predicts, for the convergence test.
     double predicted[5];
     {
-      const double dv[4] = {vgs - d->vgs, vds - d->vds, vae - d->vae, veb - d->veb};
+      const double dv[4] = {v[0] - d->vgs, v[1] - d->vds, v[2] - d->vae, v[3] - d->veb};
       for (int k = 0; k < 5; ++k) predicted[k] = d->current[k];
       for (const Dependence& dep : kDependences) predicted[dep.current] += d->g[dep.slot] * dv[dep.voltage];
     }
-    IgbtCurrents c = EvaluateIgbtCurrents(*d, m, vgs, vds, vae, veb);
-    if (!c.converged) ++s.g_nonConvergedCount;
-    double g[kIgbtConductances];
-    Conductances(*d, m, v, g);
-    if (veb > 0.0) {
-      g[kG1eb] += gmin;
-      g[kG1ds] += gmin;
-      g[kG2eb] += gmin;
-      g[kG2ds] += gmin;
-    } else {
-      g[kG1eb] = g[kG1ds] = gmin;
-      g[kG2eb] = g[kG2ds] = 0.0;
-    }
-    // Charges: 0 gate-source, 1 drain-source depletion, 2 gate-drain, 3 base, 4 the Ccer
-    // charge over vds, 5 (M - 1) times it.
     double* qh = s.g_chargeHistory.data() + state;
     double* ih = s.g_currentHistory.data() + state;
-    double geq[kStates] = {}, cap[5] = {};
-    const double nb = m[kIgbtNb];
-    if (chargeStep) {
-      cap[0] = d->cgs;
-      qh[0] = d->cgs * vgs;
-      const double wds = vds <= -0.59999999 ? 0.024494897427832698 * std::sqrt(2.0 * kEps / (kQ * nb))
-                                            : DepletionWidth(vds + 0.6, nb);
-      qh[kHistorySlots] = kQ * nb * (d->a - d->agdArea) * wds;
-      cap[1] = vds <= -0.59999999 || wds == 0.0 ? 0.0 : kEps * (d->a - d->agdArea) / wds;
-      const double vdg = vds - vgs, vtd = m[kIgbtVtd];
-      if (vds <= vgs - vtd) {
-        qh[2 * kHistorySlots] = d->coxd * vdg;
-        cap[2] = d->coxd;
-      } else {
-        const double wgd = DepletionWidth(vdg + vtd, nb);
-        const double x = d->coxd * wgd / (kEps * d->agdArea);
-        qh[2 * kHistorySlots] = (kEps * kQ * nb * d->agdArea * d->agdArea / d->coxd) * (x - std::log(1.0 + x)) - d->coxd * vtd;
-        cap[2] = d->coxd / (1.0 + x);
-      }
-      qh[3 * kHistorySlots] = c.qb;
-      cap[3] = BaseChargeCapacitance(*d, m, v);
-      const double slope = vds > -0.6 ? std::sqrt(kEps / (2.0 * kQ * nb * (vds + 0.6))) : 0.0;
-      double ccer = c.qb / (3.0 * c.wb) * slope;
-      if (veb < 0.0 || ccer < 1e-12) ccer = 1e-12;
-      cap[4] = ccer;
-      if (s.g_runPhase == 1 && s.g_solverAnalysis == 2) {
-        qh[4 * kHistorySlots] = ccer * vds;
-      } else {
-        const double dv = vds - (s.g_acceptedSolution[d->base] - s.g_acceptedSolution[d->emitter]);
-        qh[4 * kHistorySlots] = qh[4 * kHistorySlots + 1] + (d->cPrevious != 0.0 ? (ccer + d->cPrevious) / 2.0 : ccer) * dv;
-      }
-      qh[5 * kHistorySlots] = (c.m - 1.0) * qh[4 * kHistorySlots];
-      if (s.g_initMode == kInitFirstTimePoint) d->cPrevious = ccer;
-      if (!uicOperatingPoint || s.g_initMode == kInitSmallSignal)
-        for (int k = 0; k < 5; ++k) d->capacitance[k] = cap[k];
-      if (!uicOperatingPoint && s.g_initMode != kInitSmallSignal) {
-        if (s.g_initMode == kInitFirstTimePoint)
-          for (int k = 0; k < kStates; ++k) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
-        const double caps[kStates] = {cap[0], cap[1], cap[2], cap[3], cap[4], (c.m - 1.0) * cap[4]};
-        for (int k = 0; k < kStates; ++k) IntegrateChargeConductance(&geq[k], state + k * kHistorySlots, caps[k]);
-        if (s.g_initMode == kInitFirstTimePoint)
-          for (int k = 0; k < kStates; ++k) ih[k * kHistorySlots + 1] = ih[k * kHistorySlots];
-      }
+    const bool bypassed = limit && !check && Bypassed(*d, v, predicted, qh, ih);
+    if (bypassed) {
+      // The stored point stands: its voltages, currents and conductances, and the
+      // present charge currents over the stored capacitances.
+      v[0] = d->vgs;
+      v[1] = d->vds;
+      v[2] = d->vae;
+      v[3] = d->veb;
     }
-    // The unmerged values are kept for AC and the next prediction.
-    for (int k = 0; k < 5; ++k) d->current[k] = c.i[k];
-    for (int k = 0; k < kIgbtConductances; ++k) d->g[k] = g[k];
-    d->vgs = vgs;
-    d->vds = vds;
-    d->vae = vae;
-    d->veb = veb;
+    const double vgs = v[0], vds = v[1], vae = v[2], veb = v[3];
+    IgbtCurrents c{};
+    double g[kIgbtConductances];
+    double geq[kStates] = {}, cap[5] = {};
+    if (bypassed) {
+      for (int k = 0; k < 5; ++k) c.i[k] = d->current[k];
+      for (int k = 0; k < kIgbtConductances; ++k) g[k] = d->g[k];
+      if (chargeStep)
+        for (int k = 0; k < 5; ++k) geq[k] = s.g_integrationCoefficients[0] * d->capacitance[k];
+    } else {
+      c = EvaluateIgbtCurrents(*d, m, vgs, vds, vae, veb);
+      if (!c.converged) ++s.g_nonConvergedCount;
+      Conductances(*d, m, v, g);
+      if (veb > 0.0) {
+        g[kG1eb] += gmin;
+        g[kG1ds] += gmin;
+        g[kG2eb] += gmin;
+        g[kG2ds] += gmin;
+      } else {
+        g[kG1eb] = g[kG1ds] = gmin;
+        g[kG2eb] = g[kG2ds] = 0.0;
+      }
+      // Charges: 0 gate-source, 1 drain-source depletion, 2 gate-drain, 3 base, 4 the Ccer
+      // charge over vds, 5 (M - 1) times it.
+      const double nb = m[kIgbtNb];
+      if (chargeStep) {
+        cap[0] = d->cgs;
+        qh[0] = d->cgs * vgs;
+        const double wds = vds <= -0.59999999 ? 0.024494897427832698 * std::sqrt(2.0 * kEps / (kQ * nb))
+                                              : DepletionWidth(vds + 0.6, nb);
+        qh[kHistorySlots] = kQ * nb * (d->a - d->agdArea) * wds;
+        cap[1] = vds <= -0.59999999 || wds == 0.0 ? 0.0 : kEps * (d->a - d->agdArea) / wds;
+        const double vdg = vds - vgs, vtd = m[kIgbtVtd];
+        if (vds <= vgs - vtd) {
+          qh[2 * kHistorySlots] = d->coxd * vdg;
+          cap[2] = d->coxd;
+        } else {
+          const double wgd = DepletionWidth(vdg + vtd, nb);
+          const double x = d->coxd * wgd / (kEps * d->agdArea);
+          qh[2 * kHistorySlots] = (kEps * kQ * nb * d->agdArea * d->agdArea / d->coxd) * (x - std::log(1.0 + x)) - d->coxd * vtd;
+          cap[2] = d->coxd / (1.0 + x);
+        }
+        qh[3 * kHistorySlots] = c.qb;
+        cap[3] = BaseChargeCapacitance(*d, m, v);
+        const double slope = vds > -0.6 ? std::sqrt(kEps / (2.0 * kQ * nb * (vds + 0.6))) : 0.0;
+        double ccer = c.qb / (3.0 * c.wb) * slope;
+        if (veb < 0.0 || ccer < 1e-12) ccer = 1e-12;
+        cap[4] = ccer;
+        if (s.g_runPhase == 1 && s.g_solverAnalysis == 2) {
+          qh[4 * kHistorySlots] = ccer * vds;
+        } else {
+          const double dv = vds - (s.g_acceptedSolution[d->base] - s.g_acceptedSolution[d->emitter]);
+          qh[4 * kHistorySlots] = qh[4 * kHistorySlots + 1] + (d->cPrevious != 0.0 ? (ccer + d->cPrevious) / 2.0 : ccer) * dv;
+        }
+        qh[5 * kHistorySlots] = (c.m - 1.0) * qh[4 * kHistorySlots];
+        if (s.g_initMode == kInitFirstTimePoint) d->cPrevious = ccer;
+        if (!uicOperatingPoint || s.g_initMode == kInitSmallSignal)
+          for (int k = 0; k < 5; ++k) d->capacitance[k] = cap[k];
+        if (!uicOperatingPoint && s.g_initMode != kInitSmallSignal) {
+          if (s.g_initMode == kInitFirstTimePoint)
+            for (int k = 0; k < kStates; ++k) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
+          const double caps[kStates] = {cap[0], cap[1], cap[2], cap[3], cap[4], (c.m - 1.0) * cap[4]};
+          for (int k = 0; k < kStates; ++k) IntegrateChargeConductance(&geq[k], state + k * kHistorySlots, caps[k]);
+          if (s.g_initMode == kInitFirstTimePoint)
+            for (int k = 0; k < kStates; ++k) ih[k * kHistorySlots + 1] = ih[k * kHistorySlots];
+        }
+      }
+      // The unmerged values are kept for AC and the next prediction.
+      for (int k = 0; k < 5; ++k) d->current[k] = c.i[k];
+      for (int k = 0; k < kIgbtConductances; ++k) d->g[k] = g[k];
+      d->vgs = vgs;
+      d->vds = vds;
+      d->vae = vae;
+      d->veb = veb;
+    }
     const bool charges = chargeStep && !uicOperatingPoint && s.g_initMode != kInitSmallSignal && s.g_runPhase != 1;
     double j[kStates] = {};
     if (charges)
@@ -366,7 +405,7 @@ MessageId LoadIgbts() {
       i[2] += ih[4 * kHistorySlots];
       g[kG2ds] += geq[4];
     }
-    if (!(s.g_initMode == kInitFix && d->off)) {
+    if (!bypassed && !(s.g_initMode == kInitFix && d->off)) {
       if (check) {
         ++s.g_nonConvergedCount;
         RecordNonConvergence(d, kIgbtNonConvergence, 0.0);
@@ -418,6 +457,15 @@ MessageId LoadIgbts() {
     };
     for (double e : entries) StampNext(e);
     DeviceInstance& h = d->header;
+    if (bypassed) {
+      // The outputs of the stored point stand; its powers still count in the totals.
+      if (h.flagsB) {
+        s.g_dissipatedTotal.real += h.dissipatedPower.real;
+        s.g_storedTotal.real += h.storedPower.real;
+      }
+      state += kStates * kHistorySlots;
+      continue;
+    }
     if (h.flagsA) h.deviceCurrent.real = c.i[4];  // the collector current
     if (h.flagsB) {
       const double vAE = s.g_solution[d->anode] - s.g_solution[d->emitter];

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <map>
 #include <new>
 #include <numbers>
 #include <tuple>
 #include <vector>
 
 #include "core/report_message.h"
+#include "devices/model_records.h"
 #include "models/lossy_line_math.h"
 #include "models/device_point_routines.h"
 #include "models/passive_devices.h"
@@ -86,6 +88,23 @@ MessageId Report(const LossyLine* line, MessageId id) {
   return kAlreadyReported;
 }
 
+// The first line of each lossy model: the head of the chain of its lines (nextOfModel),
+// which the compiler links after the component loop. An entry lives while its lines do.
+std::map<const ModelInstance*, DeviceInstance*> g_firstLines;
+
+// A missing length is the model's fault: a model of the circuit's model table is named,
+// a line's private model by the part of the model's first line.
+MessageId ReportLengthMissing(const LossyLine* line) {
+  const ModelInstance* model = line->header.model;
+  if (model && model->row >= 0 && model->scopedName && !model->scopedName->empty()) {
+    ReportMessage("ME", "Model:", model->scopedName->c_str(), kMsgLossyLineLength);
+    return kAlreadyReported;
+  }
+  const auto first = model ? g_firstLines.find(model) : g_firstLines.end();
+  if (first != g_firstLines.end() && first->second) line = reinterpret_cast<const LossyLine*>(first->second);
+  return Report(line, kMsgLossyLineLength);
+}
+
 // A per-length value: the part's own when its VALUE gave it (a run's model update
 // restores the model's values), else the model's.
 double Param(const LossyLine* line, int index) {
@@ -111,7 +130,7 @@ MessageId SetUpConstants(LossyLine* line, LossyLineState& st) {
   st.g = Param(line, kLineG);
   st.c = Param(line, kLineC);
   st.length = Param(line, kLineLen);
-  if (st.length == 0.0) return Report(line, kMsgLossyLineLength);
+  if (st.length == 0.0) return ReportLengthMissing(line);
   st.lineCase = LossyLineCaseOf(st.r, st.l, st.g, st.c);
   const int given = (st.r != 0) + (st.l != 0) + (st.g != 0) + (st.c != 0);
   if (given < 2) return Report(line, kMsgLossyLineTooFewValues);
@@ -470,8 +489,11 @@ int NumberLossyLineBranches(DeviceInstance* d, int last) {
   return last + 2;
 }
 
+DeviceInstance** FirstLossyLineOf(const ModelInstance& model) { return &g_firstLines[&model]; }
+
 void DestroyLossyLine(DeviceInstance* d) {
   auto* line = reinterpret_cast<LossyLine*>(d);
+  if (d->model) g_firstLines.erase(d->model);
   delete line->state;
   line->state = nullptr;
   std::vector<double>().swap(g_times);

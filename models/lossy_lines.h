@@ -36,6 +36,8 @@ MessageId UpdateLossyLineHistory();
 double LossyLineStepLimit();
 int NumberLossyLineBranches(DeviceInstance* d, int last);
 void DestroyLossyLine(DeviceInstance* d);
+// Where the first line of a lossy model is kept (the head of its chain of lines).
+DeviceInstance** FirstLossyLineOf(const ModelInstance& model);
 // Entries of the accepted-time history of the present run (tests, benchmarks).
 int LossyLineHistorySize();
 

@@ -297,7 +297,13 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
   if (result == kMsgOk) {
     result = Run(g_hooks.buildComponents, document);
     c.g_currentCompilePart = nullptr;
-    if (result == kMsgOk) result = Run(g_hooks.checkFunctionSources, document);
+    // The function sources' expressions read the names of this circuit's nodes and parts:
+    // those are published to the expressions first (the solution vectors follow later).
+    // A circuit without function sources publishes nothing here (large netlists).
+    if (result == kMsgOk && g_hooks.checkFunctionSources && DeviceCount(DeviceKind::FunctionSource) > 0) {
+      PublishCircuitNamesToExpressions(document);
+      result = Run(g_hooks.checkFunctionSources, document);
+    }
     if (result == kMsgOk && servesDialog) result = Run(g_hooks.insertTransferFunctionSource, document);
     if (result == kMsgOk) result = Run(g_hooks.buildInductorCouplings, document);
     if (result == kMsgOk) result = LinkCurrentSwitchInductors(document);

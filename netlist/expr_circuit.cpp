@@ -24,6 +24,7 @@
 #include "devices/semiconductor_records.h"
 #include "devices/source_records.h"
 #include "circuit/cct_doc.h"
+#include "netlist/builders/current_sense.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/expansion/expand_attribute.h"
@@ -328,6 +329,8 @@ void PublishParts(ExprCircuit& published) {
     const int* inductor = inductorOrdinals.Find(device->device);
     FillDeviceFields(part, device->kind, device->device, inductor ? *inductor : 0);
     part.model = device->device->model;
+    part.device = device->device;
+    part.deviceKind = static_cast<int>(device->kind);
     published.parts.push_back(std::move(part));
   }
 }
@@ -337,6 +340,7 @@ void PublishParts(ExprCircuit& published) {
 void PublishCircuitToExpressions(const CompileDocument& document) {
   g_published = ExprCircuit{};
   g_published.findModelParameter = FindPublishedModelParameter;
+  g_published.senseCurrent = SenseCurrentOfPart;
   PublishNodeNames(*document.circuit);
   // The part table waits for the first expression that reads a part: the devices, parts
   // and solver vectors it points into stay as they are until the circuit is withdrawn or
@@ -352,6 +356,11 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   run.solution.size = static_cast<int>(s.g_solution.size());
   run.solution.exists = !s.g_solution.empty();
   run.solution.dcSolution = &s.g_dcSolution;
+}
+
+void PublishCircuitNamesToExpressions(const CompileDocument& document) {
+  PublishCircuitToExpressions(document);
+  RunData().solution = ExprSolutionState{};
 }
 
 void ForgetPublishedParts(const CompileDocument& document) {

@@ -19,6 +19,9 @@ struct ModelParameterRef;
 // current circuit, with the solution vectors of the solver. The part table is made when
 // an expression first reads a part (CircuitParts), from the same compile.
 void PublishCircuitToExpressions(const CompileDocument& document);
+// The same before the circuit's solution vectors exist: names and parts resolve, values
+// read nothing yet (for expressions compiled only to check them).
+void PublishCircuitNamesToExpressions(const CompileDocument& document);
 // A compile that goes away leaves no part table to be made from it.
 void ForgetPublishedParts(const CompileDocument& document);
 // The expression engine no longer sees a circuit.

@@ -79,7 +79,11 @@ MessageId SolveAcPoint() {
         converged = false;
         break;
       }
-    if (converged) return 0;
+    if (converged) {
+      // The passes before this one are no failure of the point.
+      s.g_nonConvergence.count = 0;
+      return 0;
+    }
     std::copy(s.g_acSolution.begin(), s.g_acSolution.end(), s.g_acceptedSolution.begin());
   }
   return kMsgNoConvergence;

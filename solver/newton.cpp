@@ -70,6 +70,7 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
   s.g_coreTolerance = 0.01 * std::pow(2.0, std::log10(o.RELTOL));
   s.g_inductorTolerance = o.RELTOL * 0.001;
   s.g_mosTolerance = o.RELTOL * 0.001;
+  s.g_bypassTolerance = o.RELTOL * 0.001;
   s.g_bsimReltol = o.RELTOL;
   s.g_bsimAbstol = o.ABSTOL;
   s.g_bsimVntol = o.VNTOL;

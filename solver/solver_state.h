@@ -115,6 +115,7 @@ struct SolverState {
   double g_coreTolerance = 0.0;
   double g_inductorTolerance = 0.0;
   double g_mosTolerance = 0.0;
+  double g_bypassTolerance = 0.0;  // RELTOL x 0.001: the devices' bypass tests
   double g_bsimReltol = 0.0, g_bsimAbstol = 0.0, g_bsimVntol = 0.0;
   double g_coreStepFactor = 1.0;
   double g_digitalTick = 1.0;

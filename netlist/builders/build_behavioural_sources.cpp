@@ -22,6 +22,7 @@
 #include "models/device_release.h"
 #include "netlist/builders/build_support.h"
 #include "netlist/builders/component_loop.h"
+#include "netlist/builders/current_sense.h"
 #include "netlist/builders/device_expressions.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/models/model_document.h"
@@ -34,7 +35,8 @@ namespace qv {
 namespace {
 
 constexpr int kAttrTable = 23, kAttrLaplace = 24, kAttrFreq = 25, kAttrKeyword = 34, kAttrClockFrequency = 36, kAttrZexp = 37, kAttrInputExpr = 38,
-              kAttrSampleExpr = 39, kAttrPeriod = 40, kAttrDerivative = 86;
+              kAttrSampleExpr = 39, kAttrPeriod = 40, kAttrNoiseExpression = 58, kAttrDerivative = 86;
+constexpr int kAnalysisAc = 1;
 constexpr int kSampleAndHoldType = 135;
 
 const int* Pins() { return Compile().g_pinNodes; }
@@ -165,6 +167,18 @@ MessageId BuildFunctionSourcePart(CircuitElement& part, int type, const std::str
   if (error != kMsgOk) return error;
   FunctionSource* f = NewFunctionSource(type, Pins()[0], Pins()[1], value, error);
   if (!f) return error;
+  // The AC expression and the noise density serve AC analyses alone.
+  if (CurrentAnalysis().g_analysisKind == kAnalysisAc) {
+    const std::string noise = WithoutOuterBraces(ExpandedAttributeText(part, kAttrNoiseExpression, error));
+    if (error != kMsgOk) return error;
+    if (!noise.empty())
+      if (MessageId r = AppendExpressionText(noise, f->noise)) return r;
+    if (MessageId r = AppendAcFrequencyExpression(part, f->acValue)) return r;
+    if (f->acValue.text) {
+      const std::string ac = WithoutOuterBraces(f->acValue.text);
+      if (MessageId r = AppendExpressionText(ac, f->acValue)) return r;
+    }
+  }
   return Link(f->header, type, part);
 }
 
@@ -198,9 +212,27 @@ bool WantsNumericDerivative(const CircuitElement* part) {
   return numeric;
 }
 
+// The records of the unknowns an AC expression reads; their complex derivatives are
+// found at each frequency.
+MessageId PrepareAcDependencies(FunctionSource& f) {
+  std::vector<int> unknowns;
+  if (f.acValue.expression) CollectUnknowns(*f.acValue.expression, unknowns);
+  if (unknowns.empty()) return kMsgOk;
+  auto* records = static_cast<FunctionDependency*>(std::calloc(unknowns.size(), sizeof(FunctionDependency)));
+  if (!records) {
+    AbortOutOfMemory();
+    return kMsgAlreadyReported;
+  }
+  for (std::size_t i = 0; i < unknowns.size(); ++i) records[i].variable = unknowns[i];
+  f.acDependencies = records;
+  f.acDependencyCount = static_cast<std::int32_t>(unknowns.size());
+  return kMsgOk;
+}
+
 // The dependency records of a compiled function source; algebraic derivatives where
 // every function of the expression has a rule, numeric ones otherwise.
 MessageId PrepareDerivatives(FunctionSource& f) {
+  if (MessageId r = PrepareAcDependencies(f)) return r;
   std::vector<int> unknowns;
   if (f.value.expression) CollectUnknowns(*f.value.expression, unknowns);
   f.numericDerivative = WantsNumericDerivative(f.header.part) ? 1 : 0;
@@ -403,12 +435,23 @@ MessageId BuildSampleAndHold(CircuitElement& part, int, const std::string&) {
 
 // ---- The compile step ----
 
-MessageId CompileBehaviouralExpressions(CompileDocument&) {
+// The function sources' expressions read the current-sense sources put in by the check.
+MessageId CompileFunctionSourceExpressions() {
   for (FunctionSource* f : Devices<FunctionSource>(DeviceKind::FunctionSource)) {
     CompiledHolder compiled;
     const CircuitElement* part = f->header.part ? f->header.part : DeviceOwnerPart(f->header);
-    if (MessageId r = CompilePartExpression(part, f->value, compiled)) return r;
+    for (DeviceExpression* holder : {&f->value, &f->acValue, &f->noise})
+      if (MessageId r = CompilePartExpression(part, *holder, compiled)) return r;
   }
+  return kMsgOk;
+}
+
+MessageId CompileBehaviouralExpressions(CompileDocument&) {
+  OpenCurrentSense(false);
+  const MessageId functions = CompileFunctionSourceExpressions();
+  CloseCurrentSense();
+  ForgetCurrentSenses();
+  if (functions != kMsgOk) return functions;
   for (LaplaceSource* l : Devices<LaplaceSource>(DeviceKind::LaplaceSource)) {
     CompiledHolder compiled;
     if (MessageId r = CompilePartExpression(l->header.part, l->transfer, compiled)) return r;
@@ -419,6 +462,24 @@ MessageId CompileBehaviouralExpressions(CompileDocument&) {
     if (MessageId r = CompilePartExpression(sh->header.part, sh->control, compiled)) return r;
   }
   return kMsgOk;
+}
+
+// Right after the component loop, before the equations are numbered: every function
+// source's expressions compile (their errors are reported here, ahead of the circuit
+// checks); what they compile to is thrown away.
+// Reading the current of a diode or a capacitor puts a current-sense source in series
+// with it here, while the equations can still grow.
+MessageId CheckFunctionSourceExpressions(CompileDocument&) {
+  ForgetCurrentSenses();
+  OpenCurrentSense(true);
+  MessageId result = kMsgOk;
+  for (FunctionSource* f : Devices<FunctionSource>(DeviceKind::FunctionSource)) {
+    const CircuitElement* part = f->header.part ? f->header.part : DeviceOwnerPart(f->header);
+    for (const DeviceExpression* holder : {&f->value, &f->acValue, &f->noise})
+      if (result == kMsgOk) result = CheckPartExpression(part, *holder);
+  }
+  CloseCurrentSense();
+  return result;
 }
 
 // After the device expressions: the unknowns and derivatives of every function source.
@@ -545,6 +606,7 @@ void InstallBehaviouralSourceBuilders() {
   SetComponentBuilder(kSampleAndHoldType, BuildSampleAndHold, false);
   AddDeviceExpressionStep(CompileBehaviouralExpressions);
   PipelineHooks().prepareFunctionSourceDerivatives = PrepareFunctionSourceDerivatives;
+  PipelineHooks().checkFunctionSources = CheckFunctionSourceExpressions;
 }
 
 }  // namespace qv

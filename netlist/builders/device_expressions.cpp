@@ -160,6 +160,17 @@ MessageId CompilePartExpression(const CircuitElement* part, DeviceExpression& ho
   }
 }
 
+MessageId CheckPartExpression(const CircuitElement* part, const DeviceExpression& holder) {
+  if (!holder.text) return kMsgOk;
+  DeviceExpression copy{nullptr, 0, nullptr};
+  if (MessageId r = AppendExpressionText(holder.text, copy)) return r;
+  CompiledHolder result;
+  const MessageId r = CompilePartExpression(part, copy, result);
+  if (copy.expression) std::erase(g_compiledExpressions, copy.expression);
+  FreeDeviceExpression(copy);
+  return r;
+}
+
 MessageId CompileDeviceExpressions(CompileDocument& document) {
   g_flags = DeviceExpressionState{};
   g_compiledExpressions.clear();

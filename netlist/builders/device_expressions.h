@@ -41,6 +41,10 @@ struct CompiledHolder {
 // stays empty.
 MessageId CompilePartExpression(const CircuitElement* part, DeviceExpression& holder, CompiledHolder& out);
 
+// Compiles a copy of the holder's text as CompilePartExpression does, to report its
+// errors, and throws the result away (the holder is left as it is).
+MessageId CheckPartExpression(const CircuitElement* part, const DeviceExpression& holder);
+
 // A step for the expressions of device kinds whose builders live elsewhere; run after
 // the built-in kinds, in the order added (a step added twice runs once).
 using DeviceExpressionStep = MessageId (*)(CompileDocument& document);

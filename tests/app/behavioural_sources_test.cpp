@@ -91,6 +91,7 @@ TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
   struct Case {
     const char* value;
     const char* message;
+    const char* model = "";  // a model statement the line names
   } cases[] = {
       {"Z0=50 F=100MEG", "NL and TL must  not be zero"},
       {"Z0=50 TD=0", "TD must be greater than 1e-16."},
@@ -98,13 +99,22 @@ TEST(LinesAndSources, FaultyLineTextsAreRefusedWithTheirMessages) {
       {"LEN=2 R=0.1 L=250n", "RL, GL, and GC lossy transmission lines are not supported."},
       {"LEN=2 C=100p", "at least two of R,L,G,C must be specified"},
       {"R=0.1 L=250n C=100p", "Lossy transmission line length missing."},
+      // Without a length anywhere the model is at fault: it is named, once for its lines.
+      {"SHORTLINE", "SHORTLINE", ".MODEL SHORTLINE TRN(R=0.1 L=250N C=100P)\nT2 B 0 C 0 SHORTLINE\nR3 C 0 50\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     const test::ProgramRun run = RunText(home, std::string("faulty line\nV1 A 0 DC 1\nT1 A 0 B 0 ") + c.value +
-                                                   "\nR2 B 0 50\n.TRAN 1N 10N\n.END\n");
+                                                   "\nR2 B 0 50\n" + c.model + ".TRAN 1N 10N\n.END\n");
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+    if (*c.model) {
+      const std::size_t first = run.messages.find("length missing");
+      ASSERT_NE(first, std::string::npos) << run.messages;
+      EXPECT_EQ(run.messages.find("length missing", first + 1), std::string::npos) << run.messages;
+      EXPECT_NE(run.messages.find("Model:"), std::string::npos) << run.messages;
+      EXPECT_EQ(run.messages.find("Part:"), std::string::npos) << run.messages;  // not a line's fault
+    }
   }
 }
 
@@ -189,6 +199,87 @@ TEST(LinesAndSources, NumericDerivativesSolveTheSameCircuit) {
     const Rows rows = PrintedRows(run.output, 2);
     ASSERT_FALSE(rows.empty()) << run.output;
     EXPECT_NEAR(rows.back()[1], (std::sqrt(13.0) - 1.0) / 2.0, 1e-9);
+  }
+}
+
+// A function source that reads the current of the part it feeds back into: B1 draws
+// twice the current of D1 (C1, S1) from the node a 1 mA source drives, so the part keeps
+// a third of it. The expression reads the part's current as an unknown of the circuit
+// (a 0 V source in series with it), so Newton's method sees the loop: the diode's node
+// sits at Vt ln(I / IS + 1) with I = 1 mA / 3 in the operating point and all along the
+// transient, the closed switch's at RON I, and the capacitor, from 0 V (UIC), charges at
+// 1 mA / 3 / 1 uF.
+TEST(LinesAndSources, FunctionSourcesReadPartCurrentsAsUnknowns) {
+  test::TempHome home;
+  constexpr double kThermalVoltage = 1.3806226e-23 * 300.15 / 1.6021918e-19;
+  struct Case {
+    const char* part;
+    const char* name;
+    double voltage;     // V(A) at rest; 0: the charging capacitor
+    const char* start;  // how the transient starts
+  };
+  const double diode = kThermalVoltage * std::log(1e-3 / 3 / 1e-14 + 1);
+  for (const Case& c : {Case{"D1 A 0 DM\n.MODEL DM D(IS=1E-14)\n", "D1", diode, ""},
+                        Case{"S1 A 0 C 0 SMOD\nVC C 0 DC 2\n.MODEL SMOD SW(RON=250 ROFF=1MEG VT=1 VH=0.2)\n", "S1",
+                             250 * 1e-3 / 3, ""},
+                        Case{"C1 A 0 1U\n", "C1", 0.0, " UIC"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string current = std::string("I(") + c.name + ")";
+    const test::ProgramRun run = RunText(home, "sense\nI1 0 A DC 1M\n" + std::string(c.part) + "B1 A 0 I=2*" + current +
+                                                   "\nR9 A 0 1E12\n.OPTIONS NUMDGT=10\n.TRAN 10U 100U" + c.start +
+                                                   "\n.PRINT TRAN V(A) " + current + "\n.END\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, 3);
+    ASSERT_EQ(rows.size(), 11u) << run.output;
+    for (const auto& row : rows) {
+      const double t = row[0];
+      if (std::isnan(t) && *c.start) continue;  // a UIC run stores no point at 0
+      if (c.voltage > 0) {
+        EXPECT_NEAR(row[1], c.voltage, 1e-6) << t;
+        EXPECT_NEAR(row[2], 1e-3 / 3, 1e-4 * 1e-3 / 3) << t;  // as the last pass left it
+      } else {
+        EXPECT_NEAR(row[1], 1e-3 / 3 / 1e-6 * t, 1e-6) << t;
+        EXPECT_NEAR(row[2], 1e-3 / 3, 1e-4 * 1e-3 / 3) << t;
+      }
+    }
+  }
+}
+
+// The pin currents of transistors in function sources, each through its own sense
+// source: IB, IC and IE of a biased bipolar stage against the currents its resistors
+// carry (RB 100k from VCC to the base, RC 500 to the collector), IE = -(IB + IC); a
+// MOSFET's drain current against its drain resistor's, and its gate current 0.
+TEST(LinesAndSources, FunctionSourcesReadTransistorPinCurrents) {
+  test::TempHome home;
+  // The printed rows of `columns` cells of a transient of the circuit.
+  const auto rowsOf = [&](const std::string& circuit, std::size_t columns) {
+    const test::ProgramRun run = RunText(home, circuit + ".OPTIONS NUMDGT=10\n.TRAN 1U 2U\n.END\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, columns);
+    EXPECT_FALSE(rows.empty()) << run.output;
+    return rows;
+  };
+  const Rows bipolar = rowsOf(
+      "pins\nVCC VCC 0 DC 5\nRC VCC C 500\nRB VCC B 100K\nQ1 C B 0 QM\n.MODEL QM NPN(BF=100 IS=1E-15)\n"
+      "B1 X 0 V=IB(Q1)*1E6\nB2 Y 0 V=IC(Q1)*1E3\nB3 Z 0 V=IE(Q1)*1E3\nRX X 0 1K\nRY Y 0 1K\nRZ Z 0 1K\n"
+      ".PRINT TRAN V(X) V(Y) V(Z) V(B) V(C)\n",
+      6);
+  for (const auto& row : bipolar) {
+    const double ib = (5.0 - row[4]) / 100e3, ic = (5.0 - row[5]) / 500.0;
+    EXPECT_GT(row[5] - row[4], 1.0);  // the transistor is active
+    EXPECT_NEAR(row[1], ib * 1e6, 1e-3 * ib * 1e6) << row[0];
+    EXPECT_NEAR(row[2], ic * 1e3, 1e-3 * ic * 1e3) << row[0];
+    EXPECT_NEAR(row[3], -(ib + ic) * 1e3, 1e-3 * (ib + ic) * 1e3) << row[0];
+  }
+  // A level-1 MOSFET's drain current (RD 10k from VDD) and its gate current (none).
+  const Rows mosfet = rowsOf(
+      "mos pins\nVDD VDD 0 DC 5\nRD VDD D 10K\nVG G 0 DC 2\nM1 D G 0 0 NM\n.MODEL NM NMOS(LEVEL=1 VTO=1 KP=1E-4)\n"
+      "B1 W 0 V=ID(M1)*1E4\nB2 U 0 V=IG(M1)*1E4\nRW W 0 1K\nRU U 0 1K\n.PRINT TRAN V(W) V(U) V(D)\n",
+      4);
+  for (const auto& row : mosfet) {
+    EXPECT_NEAR(row[1], 5.0 - row[3], 1e-6) << row[0];  // ID RD
+    EXPECT_GT(row[1], 0.1);
+    EXPECT_NEAR(row[2], 0.0, 1e-9) << row[0];
   }
 }
 

@@ -153,5 +153,39 @@ TEST(Igbt, SmallSignalGainIsTheSlopeOfTheTransferCurve) {
   EXPECT_LT(std::hypot(points[4][1], points[4][2]), 0.7 * std::fabs(slope));  // 100 kHz
 }
 
+// A stage held at its operating point through a long transient keeps the operating
+// point's collector voltage and current at every printed point: switched off (0 V on the
+// gate), where the anode junction is off and the loads reuse their stored point once
+// nothing moves (the bypass, which lets a current sit up to RELTOL x 0.001 of itself away
+// from the model's: within 1e-5 here), and fully on (15 V), where every pass computes the
+// model (within 1e-6).
+TEST(Igbt, AStageAtRestStaysAtItsOperatingPoint) {
+  test::TempHome home;
+  const std::string library = WriteLibrary(home);
+  struct Case {
+    const char* gate;
+    double low, high;  // the range of the collector current
+    double relative;   // how far a point's current may be from the operating point's
+  };
+  for (const Case& c : {Case{"DC 0", 1e-9, 1e-6, 1e-5}, Case{"DC 15", 1.0, 2.0, 1e-6}}) {
+    SCOPED_TRACE(c.gate);
+    const test::ProgramRun run = test::RunProgramOnText(
+        home.path(), "igbt.ckt", Stage(library, c.gate, ".TRAN 1U 200U\n.PRINT TRAN V(C) I(VE)"), "/T");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    std::vector<std::vector<double>> rows;
+    for (auto& r : test::ValueTableRows(run.output))
+      if (r.size() == 3) rows.push_back(r);
+    ASSERT_EQ(rows.size(), 201u) << run.output;
+    const double vc = rows[0][1], ic = rows[0][2];
+    EXPECT_GT(ic, c.low);
+    EXPECT_LT(ic, c.high);
+    EXPECT_NEAR(vc, 20.0 - 10.0 * ic, 1e-9 * 20.0);  // the load line
+    for (const auto& r : rows) {
+      EXPECT_NEAR(r[1], vc, 1e-9 * vc) << r[0];
+      EXPECT_NEAR(r[2], ic, c.relative * ic) << r[0];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

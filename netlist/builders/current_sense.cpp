@@ -1,0 +1,132 @@
+#include "netlist/builders/current_sense.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "circuit/circuit_element.h"
+#include "devices/passive_records.h"
+#include "devices/semiconductor_records.h"
+#include "devices/source_records.h"
+#include "devices/switch_records.h"
+#include "expr/run_data.h"
+#include "netlist/builders/device_instance.h"
+
+namespace qv {
+namespace {
+
+constexpr int kSenseSourceType = 30;  // a SPICE voltage source
+
+struct SensedPin {
+  const DeviceInstance* device;
+  int pin;
+  SpiceSource* source;
+};
+
+struct SenseState {
+  bool open = false, insert = false;
+  std::vector<SensedPin> sources;
+};
+SenseState g_sense;
+
+// The node fields of a pin of the part: the pin and, where the part has no series
+// resistance there, the internal node that is the pin itself. Null fields for a kind or
+// pin without a sense source.
+struct PinFields {
+  std::int32_t* pin = nullptr;
+  std::int32_t* same = nullptr;  // moves with the pin when it is on the same node
+};
+// The first pin (field p) of a two-terminal record.
+template <class Record>
+PinFields FirstOfTwoPins(DeviceInstance& device, int pin) {
+  return pin == 0 ? PinFields{&reinterpret_cast<Record&>(device).p, nullptr} : PinFields{};
+}
+
+PinFields FieldsOfPin(DeviceInstance& device, int kind, int pin) {
+  switch (static_cast<DeviceKind>(kind)) {
+    case DeviceKind::Diode: {
+      auto& d = reinterpret_cast<Diode&>(device);
+      if (pin == 0) return {&d.anode, &d.internalAnode};
+      break;
+    }
+    case DeviceKind::Capacitor:
+      return FirstOfTwoPins<Capacitor>(device, pin);
+    case DeviceKind::Switch:
+      return FirstOfTwoPins<Switch>(device, pin);
+    case DeviceKind::VoltageSwitch:
+      return FirstOfTwoPins<VoltageSwitch>(device, pin);
+    case DeviceKind::CurrentSwitch:
+      return FirstOfTwoPins<CurrentSwitch>(device, pin);
+    case DeviceKind::Bjt: {
+      // Pins collector, base, emitter, substrate.
+      auto& q = reinterpret_cast<Bjt&>(device);
+      switch (pin) {
+        case 0: return {&q.collector, &q.collectorInternal};
+        case 1: return {&q.base, &q.baseInternal};
+        case 2: return {&q.emitter, &q.emitterInternal};
+        case 3: return {&q.substrate, nullptr};
+        default: break;
+      }
+      break;
+    }
+    case DeviceKind::Mosfet: {
+      // Pins drain, gate, source, bulk.
+      auto& m = reinterpret_cast<Mosfet&>(device);
+      switch (pin) {
+        case 0: return {&m.drainNode, &m.drainPrimeNode};
+        case 1: return {&m.gateNode, &m.gatePrimeNode};
+        case 2: return {&m.sourceNode, &m.sourcePrimeNode};
+        case 3: return {&m.bulkNode, &m.bulkPrimeNode};
+        default: break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return {};
+}
+
+// A 0 V source from the pin's node to a new node that the pin moves to; null when it
+// cannot be made.
+SpiceSource* InsertSenseSource(DeviceInstance& device, const PinFields& fields) {
+  const int pinNode = *fields.pin;
+  const DeviceListMark mark = MarkDeviceLists();
+  const int node = NewInternalNode();
+  MessageId error = kMsgOk;
+  SpiceSource* source = node > 0 ? NewVoltageSource(pinNode, node, kSenseSourceType, 0.0, error) : nullptr;
+  if (!source) return nullptr;
+  if (device.part) {
+    OwnDevicesSince(mark, *device.part);
+    NameInternalNode(*device.part, "_Sense", node);
+  }
+  if (fields.same && *fields.same == pinNode) *fields.same = node;
+  *fields.pin = node;
+  return source;
+}
+
+}  // namespace
+
+void OpenCurrentSense(bool insert) {
+  g_sense.open = true;
+  g_sense.insert = insert;
+}
+
+void CloseCurrentSense() { g_sense.open = g_sense.insert = false; }
+
+void ForgetCurrentSenses() { std::vector<SensedPin>().swap(g_sense.sources); }
+
+int SenseCurrentOfPart(ExprPart& part, int pin) {
+  auto* device = static_cast<DeviceInstance*>(part.device);
+  if (!g_sense.open || !device || pin < 0 || pin > 3) return -1;
+  for (const SensedPin& sensed : g_sense.sources)
+    if (sensed.device == device && sensed.pin == pin) return g_sense.insert ? 0 : sensed.source->branch;
+  const PinFields fields = FieldsOfPin(*device, part.deviceKind, pin);
+  // Only a pin that is still on the part's node (no builder moved it).
+  if (!g_sense.insert || !fields.pin || *fields.pin != part.nodes[pin]) return -1;
+  SpiceSource* source = InsertSenseSource(*device, fields);
+  if (!source) return -1;
+  g_sense.sources.push_back(SensedPin{device, pin, source});
+  return 0;
+}
+
+}  // namespace qv
