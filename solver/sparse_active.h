@@ -42,12 +42,18 @@ class PoolArray {
   void Resize(int capacity, int keep = 0) {
     T* grown = static_cast<T*>(sparse_memory::Acquire(Bytes(capacity)));
     if (data_ && keep > 0) std::memcpy(grown, data_, Bytes(std::min({keep, capacity, capacity_})));
-    Release();
+    Drop();
     data_ = grown;
     capacity_ = capacity;
   }
   void Release() {
     sparse_memory::Release(data_, Bytes(capacity_));
+    data_ = nullptr;
+    capacity_ = 0;
+  }
+  // The same for contents nobody reads again: the pages leave the process now.
+  void Drop() {
+    sparse_memory::ReleaseDropped(data_, Bytes(capacity_));
     data_ = nullptr;
     capacity_ = 0;
   }
@@ -138,13 +144,17 @@ class ActiveSubmatrix {
   }
 
   // Gives the pools back once every column is eliminated (a complete ordering reads no
-  // entry again), so what the ordering lays down next can take their blocks.
-  void ReleasePools() {
-    entry.row.Release();
-    entry.element.Release();
-    entry.real.Release();
-    entry.imaginary.Release();
-    rowPool_.column.Release();
+  // entry again), so what the ordering lays down next can take their blocks. With
+  // `dropPages` their pages go to the system: the fill-in elements, sorting arrays and
+  // compact copy an ordering with fill lays down are of other sizes, and kept touched
+  // pages would add to the process's peak.
+  void ReleasePools(bool dropPages) {
+    auto giveBack = [dropPages](auto& pool) { dropPages ? pool.Drop() : pool.Release(); };
+    giveBack(entry.row);
+    giveBack(entry.element);
+    giveBack(entry.real);
+    giveBack(entry.imaginary);
+    giveBack(rowPool_.column);
   }
 
   // Writes the value of entry q to its element.

@@ -224,6 +224,23 @@ void Release(void* block, std::size_t bytes) noexcept {
   Free(block, size);
 }
 
+// Smaller blocks keep their pages: they add little to a peak, and dropping them made
+// repeated orderings of a 10 000-node ladder 7 % slower (page faults on the next one).
+constexpr std::size_t kDroppedFrom = std::size_t{1} << 20;
+
+void ReleaseDropped(void* block, std::size_t bytes) noexcept {
+#if defined(__linux__)
+  if (block && bytes >= kDroppedFrom) {
+    // Only the pages wholly inside the block: one cut from a slab shares its end pages.
+    const std::uintptr_t page = 4096;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  }
+#endif
+  Release(block, bytes);
+}
+
 void ReleaseKept() noexcept {
   if (!t_keptGone) ThreadKept().Clear();
 }
