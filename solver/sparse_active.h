@@ -45,17 +45,25 @@ class PoolArray {
     Drop();
     data_ = grown;
     capacity_ = capacity;
+    dropped_ = 0;
   }
   void Release() {
     sparse_memory::Release(data_, Bytes(capacity_));
     data_ = nullptr;
-    capacity_ = 0;
+    capacity_ = dropped_ = 0;
   }
   // The same for contents nobody reads again: the pages leave the process now.
   void Drop() {
     sparse_memory::ReleaseDropped(data_, Bytes(capacity_));
     data_ = nullptr;
-    capacity_ = 0;
+    capacity_ = dropped_ = 0;
+  }
+  // Drops the pages of entries [0, count) (see sparse_memory::DropPages), for an array
+  // read once from its start; entries beyond keep their values.
+  void DropBefore(int count) {
+    if (count <= dropped_) return;
+    sparse_memory::DropPages(data_ + dropped_, Bytes(count - dropped_), Bytes(capacity_));
+    dropped_ = count;
   }
   T* get() const { return data_; }
   T& operator[](int i) const { return data_[i]; }
@@ -64,6 +72,7 @@ class PoolArray {
   static std::size_t Bytes(int count) { return sizeof(T) * static_cast<std::size_t>(count); }
   T* data_ = nullptr;
   int capacity_ = 0;
+  int dropped_ = 0;  // entries whose pages DropBefore gave back
 };
 
 // Where each list of a pool lies: start, entries and room, in one pool of entries.

@@ -105,7 +105,8 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   // elements and the compact copy written last do not add to all of them at the
   // process's peak. (The next ordering pays a page fault for each page dropped: without
   // fill the arrays stay until the end.)
-  auto spent = [drop = missing_ > 0](auto& array) {
+  const bool drop = missing_ > 0;
+  auto spent = [drop](auto& array) {
     if (drop) array.Drop();
   };
   spent(upper_.slot);
@@ -167,6 +168,15 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     if (complex_) compact.imaginaries.push_back(im);
   };
   for (int c = 1; c <= n; ++c) {
+    // What the columns before c read is read no more: its pages go while the pass writes.
+    if (drop && c % 256 == 0) {
+      upperByColumn.DropBefore(upperColumnStart[c]);
+      upperNextInRow.DropBefore(upperColumnStart[c]);
+      lowerByColumn.DropBefore(lowerStep[c]);
+      lowerNextInRow.DropBefore(lowerStep[c]);
+      lower_.real.DropBefore(lowerStep[c]);  // L's log is in column order
+      if (complex_) lower_.imaginary.DropBefore(lowerStep[c]);
+    }
     SparseElement** link = &m->firstInColumn[c];
     compact.columnStart[c] = static_cast<int>(compact.rows.size());
     // A real matrix's imaginary parts are 0.

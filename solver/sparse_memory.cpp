@@ -228,16 +228,24 @@ void Release(void* block, std::size_t bytes) noexcept {
 // repeated orderings of a 10 000-node ladder 7 % slower (page faults on the next one).
 constexpr std::size_t kDroppedFrom = std::size_t{1} << 20;
 
-void ReleaseDropped(void* block, std::size_t bytes) noexcept {
+void DropPages(void* begin, std::size_t bytes, std::size_t blockBytes) noexcept {
 #if defined(__linux__)
-  if (block && bytes >= kDroppedFrom) {
-    // Only the pages wholly inside the block: one cut from a slab shares its end pages.
+  if (begin && blockBytes >= kDroppedFrom) {
+    // Only the pages wholly inside the range: a block cut from a slab shares its end pages.
     const std::uintptr_t page = 4096;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(page - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
   }
+#else
+  (void)begin;
+  (void)bytes;
+  (void)blockBytes;
 #endif
+}
+
+void ReleaseDropped(void* block, std::size_t bytes) noexcept {
+  DropPages(block, bytes, bytes);
   Release(block, bytes);
 }
 
