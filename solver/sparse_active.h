@@ -42,14 +42,28 @@ class PoolArray {
   void Resize(int capacity, int keep = 0) {
     T* grown = static_cast<T*>(sparse_memory::Acquire(Bytes(capacity)));
     if (data_ && keep > 0) std::memcpy(grown, data_, Bytes(std::min({keep, capacity, capacity_})));
-    Release();
+    Drop();
     data_ = grown;
     capacity_ = capacity;
+    dropped_ = 0;
   }
   void Release() {
     sparse_memory::Release(data_, Bytes(capacity_));
     data_ = nullptr;
-    capacity_ = 0;
+    capacity_ = dropped_ = 0;
+  }
+  // The same for contents nobody reads again: the pages leave the process now.
+  void Drop() {
+    sparse_memory::ReleaseDropped(data_, Bytes(capacity_));
+    data_ = nullptr;
+    capacity_ = dropped_ = 0;
+  }
+  // Drops the pages of entries [0, count) (see sparse_memory::DropPages), for an array
+  // read once from its start; entries beyond keep their values.
+  void DropBefore(int count) {
+    if (count <= dropped_) return;
+    sparse_memory::DropPages(data_ + dropped_, Bytes(count - dropped_), Bytes(capacity_));
+    dropped_ = count;
   }
   T* get() const { return data_; }
   T& operator[](int i) const { return data_[i]; }
@@ -58,6 +72,7 @@ class PoolArray {
   static std::size_t Bytes(int count) { return sizeof(T) * static_cast<std::size_t>(count); }
   T* data_ = nullptr;
   int capacity_ = 0;
+  int dropped_ = 0;  // entries whose pages DropBefore gave back
 };
 
 // Where each list of a pool lies: start, entries and room, in one pool of entries.
@@ -138,13 +153,17 @@ class ActiveSubmatrix {
   }
 
   // Gives the pools back once every column is eliminated (a complete ordering reads no
-  // entry again), so what the ordering lays down next can take their blocks.
-  void ReleasePools() {
-    entry.row.Release();
-    entry.element.Release();
-    entry.real.Release();
-    entry.imaginary.Release();
-    rowPool_.column.Release();
+  // entry again), so what the ordering lays down next can take their blocks. With
+  // `dropPages` their pages go to the system: the fill-in elements, sorting arrays and
+  // compact copy an ordering with fill lays down are of other sizes, and kept touched
+  // pages would add to the process's peak.
+  void ReleasePools(bool dropPages) {
+    auto giveBack = [dropPages](auto& pool) { dropPages ? pool.Drop() : pool.Release(); };
+    giveBack(entry.row);
+    giveBack(entry.element);
+    giveBack(entry.real);
+    giveBack(entry.imaginary);
+    giveBack(rowPool_.column);
   }
 
   // Writes the value of entry q to its element.

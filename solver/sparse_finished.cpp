@@ -72,6 +72,7 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   PoolArray<int> lowerColumnPlace;  // place in lowerByColumn of each entry of lowerByRow
   lowerColumnPlace.Resize(lowerCount);
   sparse_memory::Vector<int> upperColumnStart(n + 2, 0), lowerRowStart(n + 2, 0), fill(n + 2, 0);
+  sparse_memory::Vector<SparseElement*> upperFirstInRow(n + 2, nullptr);  // first of U in each row
   SparseMatrix::CompactFactor& compact = m->compact;
   {
     const std::size_t total = static_cast<std::size_t>(upperCount) + lowerCount + n;
@@ -99,6 +100,18 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   for (int r = 1; r <= n; ++r)
     for (int i = upperStep[r]; i < upperStep[r + 1]; ++i)
       upperByColumn[fill[columnPositionOf[upper_.slot[i]]]++] = SortedWithValue{upper_.element[i], upper_.real[i], i, r};
+  // From here on nothing fails. With fill-ins to write, each array goes back (its pages
+  // to the system) as soon as it has been read for the last time, so that the fill-in
+  // elements and the compact copy written last do not add to all of them at the
+  // process's peak. (The next ordering pays a page fault for each page dropped: without
+  // fill the arrays stay until the end.)
+  const bool drop = missing_ > 0;
+  auto spent = [drop](auto& array) {
+    if (drop) array.Drop();
+  };
+  spent(upper_.slot);
+  spent(upper_.element);
+  spent(upper_.real);
 
   // Fill-ins take their elements column by column: U above the diagonal, the pivot, L
   // (the pass over the columns below writes every field). U by row comes out of the same
@@ -121,6 +134,8 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   for (int c = 1; c <= n; ++c)
     for (int i = lowerStep[c]; i < lowerStep[c + 1]; ++i)
       lowerByRow[fill[rowPositionOf[lower_.slot[i]]]++] = Sorted{lower_.element[i], i, c};
+  spent(lower_.slot);
+  spent(lower_.element);
   std::copy(lowerStep, lowerStep + n + 2, fill.begin());
   for (int r = 1; r <= n; ++r)
     for (int p = lowerRowStart[r]; p < lowerRowStart[r + 1]; ++p) {
@@ -137,9 +152,13 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     m->firstInRow[r] = lowerRowStart[r] < lowerEnd ? lowerByRow[lowerRowStart[r]].element : pivot;
     for (int p = lowerRowStart[r]; p < lowerEnd; ++p)
       lowerNextInRow[lowerColumnPlace[p]] = p + 1 < lowerEnd ? lowerByRow[p + 1].element : pivot;
+    if (upperStep[r] < upperEnd) upperFirstInRow[r] = upperByRow[upperStep[r]].element;
     for (int p = upperStep[r]; p < upperEnd; ++p)
       upperNextInRow[upperByRow[p].entry] = p + 1 < upperEnd ? upperByRow[p + 1].element : nullptr;
   }
+  spent(upperByRow);
+  spent(lowerByRow);
+  spent(lowerColumnPlace);
 
   // Columns: every element takes its value, numbers and links in this one pass.
   auto addToCompact = [&compact, this](int row, SparseElement* e, double re, double im) {
@@ -149,6 +168,15 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     if (complex_) compact.imaginaries.push_back(im);
   };
   for (int c = 1; c <= n; ++c) {
+    // What the columns before c read is read no more: its pages go while the pass writes.
+    if (drop && c % 256 == 0) {
+      upperByColumn.DropBefore(upperColumnStart[c]);
+      upperNextInRow.DropBefore(upperColumnStart[c]);
+      lowerByColumn.DropBefore(lowerStep[c]);
+      lowerNextInRow.DropBefore(lowerStep[c]);
+      lower_.real.DropBefore(lowerStep[c]);  // L's log is in column order
+      if (complex_) lower_.imaginary.DropBefore(lowerStep[c]);
+    }
     SparseElement** link = &m->firstInColumn[c];
     compact.columnStart[c] = static_cast<int>(compact.rows.size());
     // A real matrix's imaginary parts are 0.
@@ -164,8 +192,7 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     }
     SparseElement* pivot = pivot_[c];
     compact.diagonalAt[c] = static_cast<int>(compact.rows.size());
-    const int rowStart = upperStep[c];
-    place(pivot, pivotReal_[c], complex_ ? pivotImaginary_[c] : 0.0, c, rowStart < upperStep[c + 1] ? upperByRow[rowStart].element : nullptr);
+    place(pivot, pivotReal_[c], complex_ ? pivotImaginary_[c] : 0.0, c, upperFirstInRow[c]);
     m->diagonal[c] = pivot;
     for (int p = lowerStep[c]; p < lowerStep[c + 1]; ++p) {
       const Sorted& s = lowerByColumn[p];

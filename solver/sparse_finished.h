@@ -52,7 +52,8 @@ class FinishedEntries {
 
   // After a complete ordering (slots given by the position maps): every element takes its
   // value, final numbers and sorted links, diagonal[] its pivots, and the compact copy its
-  // columns. Throws std::bad_alloc before any element has changed.
+  // columns. Throws std::bad_alloc before any element has changed (WriteBack can follow
+  // then); once it returns, the logs are spent.
   void Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf);
   // After a failed ordering: values and numbers of the present order go to the elements;
   // the caller links the lists again. Fill-ins get their elements when `makeFillins` is set

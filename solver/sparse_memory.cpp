@@ -224,6 +224,31 @@ void Release(void* block, std::size_t bytes) noexcept {
   Free(block, size);
 }
 
+// Smaller blocks keep their pages: they add little to a peak, and dropping them made
+// repeated orderings of a 10 000-node ladder 7 % slower (page faults on the next one).
+constexpr std::size_t kDroppedFrom = std::size_t{1} << 20;
+
+void DropPages(void* begin, std::size_t bytes, std::size_t blockBytes) noexcept {
+#if defined(__linux__)
+  if (begin && blockBytes >= kDroppedFrom) {
+    // Only the pages wholly inside the range: a block cut from a slab shares its end pages.
+    const std::uintptr_t page = 4096;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(page - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+  }
+#else
+  (void)begin;
+  (void)bytes;
+  (void)blockBytes;
+#endif
+}
+
+void ReleaseDropped(void* block, std::size_t bytes) noexcept {
+  DropPages(block, bytes, bytes);
+  Release(block, bytes);
+}
+
 void ReleaseKept() noexcept {
   if (!t_keptGone) ThreadKept().Clear();
 }

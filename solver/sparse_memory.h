@@ -28,6 +28,15 @@ inline constexpr std::size_t kKeptBudget = std::size_t{384} << 20;
 void* Acquire(std::size_t bytes);
 // Gives back a block that Acquire returned for the same `bytes`.
 void Release(void* block, std::size_t bytes) noexcept;
+// The same for a block whose contents nobody reads again: when it is large (1 MB or
+// more), its whole pages go back to the system first (the block stays kept; whoever
+// takes it next touches fresh pages). For memory an ordering is done with while it
+// still lays down more, so that the process's peak does not hold both.
+void ReleaseDropped(void* block, std::size_t bytes) noexcept;
+// The pages wholly inside [begin, begin + bytes) of a block of `blockBytes` go back to
+// the system (their contents read as zeros afterwards) when the block is large, as above:
+// for a block read once from its start, given back as its reader moves on.
+void DropPages(void* begin, std::size_t bytes, std::size_t blockBytes) noexcept;
 // For tests: when 0 or more, the number of further Acquire calls that succeed; the one
 // after them throws std::bad_alloc, as when the system has no memory left. Then the count
 // goes back to -1 (no more failures), or, with g_acquireFailureLasts, every later call

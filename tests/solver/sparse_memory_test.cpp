@@ -7,6 +7,11 @@
 #include "solver/sparse_internal.h"
 #include "solver/sparse_memory.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace qv {
 namespace {
 
@@ -103,6 +108,66 @@ TEST_F(SparseMemoryTest, SlabsStayWhileABlockCutFromThemIsInUse) {
   sparse_memory::ReleaseKept();
   EXPECT_EQ(sparse_memory::KeptBytes(), 0u);
 }
+
+#if defined(__linux__)
+// Resident pages of [begin, begin + bytes), whole pages only.
+std::size_t ResidentPages(const char* begin, std::size_t bytes) {
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
+  if (end <= first) return 0;
+  std::vector<unsigned char> flags((end - first) / page);
+  EXPECT_EQ(mincore(reinterpret_cast<void*>(first), end - first, flags.data()), 0);
+  std::size_t resident = 0;
+  for (unsigned char f : flags) resident += f & 1;
+  return resident;
+}
+
+// A block given back as dropped leaves the process's resident memory when it is large,
+// while the blocks beside it in its slab keep every byte (its first and last pages are
+// shared with them); it stays kept and serves its class again.
+TEST_F(SparseMemoryTest, ADroppedLargeBlockGivesItsPagesBackAndSparesItsNeighbours) {
+  const std::size_t kb = 1024;
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"cut from a slab, 1 MB", 1024 * kb, true},
+      {"a mapping of its own, 3 MB", 3072 * kb, true},
+      {"small, 600 kB", 600 * kb, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 5 kB neighbours, so that the block starts and ends inside a page.
+    const std::size_t side = 5 * kb;
+    char* before = static_cast<char*>(sparse_memory::Acquire(side));
+    char* block = static_cast<char*>(sparse_memory::Acquire(c.bytes));
+    char* after = static_cast<char*>(sparse_memory::Acquire(side));
+    std::memset(before, 7, side);
+    std::memset(block, 1, c.bytes);
+    std::memset(after, 9, side);
+    const std::size_t residentBefore = ResidentPages(block, c.bytes);
+    EXPECT_GT(residentBefore, 0u);
+    sparse_memory::ReleaseDropped(block, c.bytes);
+    EXPECT_EQ(ResidentPages(block, c.bytes), c.dropped ? 0u : residentBefore);
+    EXPECT_GE(sparse_memory::KeptBytes(), c.bytes) << "kept for its class";
+    for (std::size_t i = 0; i < side; ++i) {
+      ASSERT_EQ(before[i], 7) << i;
+      ASSERT_EQ(after[i], 9) << i;
+    }
+    char* again = static_cast<char*>(sparse_memory::Acquire(c.bytes));
+    EXPECT_EQ(again, block);
+    std::memset(again, 2, c.bytes);  // usable whole
+    EXPECT_EQ(again[c.bytes - 1], 2);
+    sparse_memory::Release(again, c.bytes);
+    sparse_memory::Release(before, side);
+    sparse_memory::Release(after, side);
+    sparse_memory::ReleaseKept();
+  }
+}
+#endif
 
 // A matrix ordered again after an identical one was destroyed reuses its memory and gets
 // the same result.
