@@ -94,7 +94,6 @@ struct ExprPart {
   DeviceInstance* device = nullptr;
   DeviceList* deviceList = nullptr;
   const void* model = nullptr;        // the part's model instance (opaque here), or null
-  void* device = nullptr;             // the part's first device (opaque here), or null
   int deviceKind = -1;                // its DeviceKind
 };
 

@@ -329,7 +329,6 @@ void PublishParts(ExprCircuit& published) {
     const int* inductor = inductorOrdinals.Find(device->device);
     FillDeviceFields(part, device->kind, device->device, inductor ? *inductor : 0);
     part.model = device->device->model;
-    part.device = device->device;
     part.deviceKind = static_cast<int>(device->kind);
     published.parts.push_back(std::move(part));
   }

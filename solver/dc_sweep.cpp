@@ -201,7 +201,12 @@ void StartDcSweepValue(DcSweepVariable& v) {
 void NextDcSweepValue(DcSweepVariable& v) {
   switch (v.method) {
     case kDcAuto:
-    case kDcLinear: v.value += v.step; break;
+    case kDcLinear:
+      v.value += v.step;
+      // The sweep starts one step before its first value: (low - step) + step need not
+      // give low back exactly, and the first point is the value the user wrote.
+      if (std::fabs(v.value - v.low) <= std::fabs(v.step) * 1e-9) v.value = v.low;
+      break;
     case kDcLog: v.value *= v.step; break;
     default:
       if (v.listIndex < static_cast<int>(v.list.size())) v.value = v.list[v.listIndex];

@@ -40,6 +40,32 @@ TEST(DcSweepVariables, TemperatureSweepFollowsTheTemperatureCoefficients) {
   }
 }
 
+// A linear sweep starts one step before its first value and adds the step: from -1 by
+// 0.025 that gives -0.9999999999999999, which left the first printed row (at -1) before
+// the first solved point, printed as N/A. The first point is the value written.
+TEST(DcSweepVariables, TheFirstPointIsTheStartAsWritten) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "start.ckt",
+                                                      "sweep start\n"
+                                                      "V1 1 0 DC 0\n"
+                                                      "R1 1 2 1K\n"
+                                                      "R2 2 0 3K\n"
+                                                      ".OPTIONS NUMDGT=10\n"
+                                                      ".DC V1 -1 -0.9 0.025\n"
+                                                      ".PRINT DC V(2)\n",
+                                                      "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  ASSERT_EQ(rows.size(), 5u) << run.output;
+  EXPECT_EQ(run.output.find("N/A"), std::string::npos) << run.output;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const double v = -1.0 + 0.025 * static_cast<double>(i);
+    EXPECT_NEAR(rows[i][0], v, 1e-12);
+    EXPECT_NEAR(rows[i][1], 0.75 * v, 1e-9) << "V1=" << v;
+  }
+  EXPECT_EQ(rows.front()[0], -1.0);
+}
+
 TEST(DcSweepVariables, ModelParameterSweepScalesEveryPartOfTheModel) {
   test::TempHome home;
   // Each part gets its own copy of RM (private models): the sweep must reach both.
