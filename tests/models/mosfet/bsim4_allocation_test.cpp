@@ -19,32 +19,8 @@
 #include "solver/solver_options.h"
 #include "solver/transient_run.h"
 #include "tests/models/model_fixture.h"
+#include "tests/support/heap_request_counter.h"
 
-namespace {
-std::atomic<long> g_heapRequests{0};
-
-void* CountedTryAllocate(std::size_t size) noexcept {
-  ++g_heapRequests;
-  return std::malloc(size ? size : 1);
-}
-
-void* CountedAllocate(std::size_t size) {
-  void* block = CountedTryAllocate(size);
-  if (!block) throw std::bad_alloc();
-  return block;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedTryAllocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedTryAllocate(size); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace qv {
 namespace {
@@ -54,7 +30,7 @@ class CountingSink : public RunSink {
   CountingSink() { counts.reserve(kRoom); }
   MessageId BeginRun(RunKind) override { return 0; }
   MessageId AcceptPoint(const RunPoint& point) override {
-    if (counts.size() < kRoom) counts.push_back(g_heapRequests.load());
+    if (counts.size() < kRoom) counts.push_back(test::g_heapRequests.load());
     if (point.solution && point.unknowns > 3) {
       lowest = std::min(lowest, point.solution[3]);
       highest = std::max(highest, point.solution[3]);
