@@ -42,6 +42,9 @@ struct Igbt {
   double g[kIgbtConductances];       // before the charge currents are merged
   double capacitance[5];             // gate-source, drain-source, gate-drain, base, Ccer
   double cPrevious;                  // Ccer of the last first time point (0: none)
+  // Outputs: the currents into the collector, gate and emitter (the real parts outside AC,
+  // the complex AC currents in AC).
+  ComplexValue terminalCurrents[3];
 };
 
 }  // namespace qv

@@ -212,7 +212,11 @@ void PassVoltages(Igbt* d, const double* m, double v[4], bool& limit) {
       d->vds = accepted[1];
       d->vae = accepted[2];
       d->veb = accepted[3];
-      for (int k = 0; k < 4; ++k) v[k] = (1.0 + s.g_predictorFactor) * accepted[k] - s.g_predictorFactor * prior[k];
+      // The first time point has no earlier accepted point to extrapolate from (the prior
+      // solution is still zero, which would double every voltage): it starts from the
+      // accepted one.
+      const double f = s.g_initMode == kInitFirstTimePoint ? 0.0 : s.g_predictorFactor;
+      for (int k = 0; k < 4; ++k) v[k] = (1.0 + f) * accepted[k] - f * prior[k];
       limit = true;
       return;
     }
@@ -457,6 +461,19 @@ MessageId LoadIgbts() {
     };
     for (double e : entries) StampNext(e);
     DeviceInstance& h = d->header;
+    if (h.flagsA) {
+      // Into the collector I4; into the gate the gate-source charge current less the
+      // gate-drain one (a current from B to G); out of the emitter the channel, hole and
+      // multiplication currents (with the drain-source and Ccer charge currents merged into
+      // them in the transient) and the gate-source charge current. A bypassed pass keeps
+      // its stored branch currents but its charge currents are the present ones, so the
+      // pins still close the nodes at the new time point.
+      const double gateSource = charges ? ih[0] : 0.0, gateDrain = charges ? ih[2 * kHistorySlots] : 0.0;
+      h.deviceCurrent.real = c.i[4];
+      d->terminalCurrents[0] = {c.i[4], 0.0};
+      d->terminalCurrents[1] = {gateSource - gateDrain, 0.0};
+      d->terminalCurrents[2] = {-(i[0] + i[2] + c.i[3] + gateSource), 0.0};
+    }
     if (bypassed) {
       // The outputs of the stored point stand; its powers still count in the totals.
       if (h.flagsB) {
@@ -466,7 +483,6 @@ MessageId LoadIgbts() {
       state += kStates * kHistorySlots;
       continue;
     }
-    if (h.flagsA) h.deviceCurrent.real = c.i[4];  // the collector current
     if (h.flagsB) {
       const double vAE = s.g_solution[d->anode] - s.g_solution[d->emitter];
       const double pd = vae * c.i[4] + vAE * c.i[2] + veb * c.i[1] + vds * (c.i[0] + c.i[3]);
@@ -498,20 +514,34 @@ MessageId LoadAcIgbts(int powerPass) {
       // Each conductance's current in its branch (from, to), controlled by its voltage.
       const int branch[5][2] = {{B, E}, {A, B}, {A, E}, {B, E}, {C, A}};
       const int voltage[4][2] = {{Gt, E}, {B, E}, {C, A}, {A, B}};
-      ComplexValue collector{}, share{};
+      // The collector takes the I4 terms; the emitter gives out the I0, I2 and I3 terms and
+      // the gate-source, drain-source and Ccer charge currents; the gate takes the
+      // gate-source current less the gate-drain one (from B to G).
+      ComplexValue collector{}, emitter{}, share{};
+      const auto add = [](ComplexValue& to, const ComplexValue& c, double sign) {
+        to.real += sign * c.real;
+        to.imaginary += sign * c.imaginary;
+      };
       for (const Dependence& dep : kDependences) {
         AcVccsPower(&share, ComplexValue{g[dep.slot], 0.0}, &h.acGeneratedPower, voltage[dep.voltage][0],
                     voltage[dep.voltage][1], branch[dep.current][0], branch[dep.current][1]);
-        if (dep.current == 4) {
-          collector.real += share.real;
-          collector.imaginary += share.imaginary;
-        }
+        if (dep.current == 4) add(collector, share, 1.0);
+        else if (dep.current != 1) add(emitter, share, -1.0);
       }
-      AcTranssusceptancePower(&h.acStoredPower, bcer, A, &share, B, E, E);
+      ComplexValue gateSource{}, gateDrain{};
+      // Ccer's current jw Ccer vds flows from A to E: the routine's current runs from its
+      // last node to its first, so that its power is the one the branch takes in.
+      AcTranssusceptancePower(&h.acStoredPower, bcer, E, &share, B, E, A);
+      add(emitter, share, -1.0);
       AcSusceptancePower(&h.acStoredPower, B, A, &share, bb);
       AcSusceptancePower(&h.acStoredPower, E, B, &share, bds);
-      AcSusceptancePower(&h.acStoredPower, Gt, B, &share, bgd);
-      AcSusceptancePower(&h.acStoredPower, E, Gt, &share, bgs);
+      add(emitter, share, -1.0);
+      AcSusceptancePower(&h.acStoredPower, Gt, B, &gateDrain, bgd);
+      AcSusceptancePower(&h.acStoredPower, E, Gt, &gateSource, bgs);
+      add(emitter, gateSource, -1.0);
+      d->terminalCurrents[0] = collector;
+      d->terminalCurrents[1] = {gateSource.real - gateDrain.real, gateSource.imaginary - gateDrain.imaginary};
+      d->terminalCurrents[2] = emitter;
       h.acDeviceCurrent = collector;
       continue;
     }

@@ -19,6 +19,7 @@
 #include "models/core_model.h"
 #include "devices/controlled_source_records.h"
 #include "devices/ekv_records.h"
+#include "devices/igbt_records.h"
 #include "devices/line_records.h"
 #include "devices/passive_records.h"
 #include "devices/semiconductor_records.h"
@@ -151,8 +152,6 @@ void FillPinCurrents(ExprPart& part, DeviceKind kind, DeviceInstance* device) {
       auto* m = reinterpret_cast<Mosfet*>(device);
       SetPinCurrents(part, "gdsb", {&m->gateCurrent, &m->drainCurrent, &m->sourceCurrent, &m->bulkCurrent},
                      {&m->acGateCurrent.real, &m->acDrainCurrent.real, &m->acSourceCurrent.real, &m->acBulkCurrent.real});
-      // BSIM1 and BSIM2 (levels 4 and 5) have no AC power pass: no AC pin currents.
-      if (m->bsim12) std::fill(std::begin(part.acPinCurrents), std::end(part.acPinCurrents), nullptr);
       break;
     }
     case DeviceKind::EkvMosfet: {
@@ -181,8 +180,7 @@ void FillPinCurrents(ExprPart& part, DeviceKind kind, DeviceInstance* device) {
       break;
     }
     case DeviceKind::Igbt:
-      // The IGBT model keeps its collector current only: its gate and emitter are refused.
-      SetPinCurrents(part, "c", {&device->deviceCurrent.real}, {&device->acDeviceCurrent.real});
+      SetComplexPinCurrents(part, "cge", reinterpret_cast<Igbt*>(device)->terminalCurrents, 3);
       break;
     default:
       break;

@@ -42,6 +42,8 @@ MessageId LoadBsim12Devices();
 void AcceptBsim12Point(Mosfet& d, bool timeLoop);
 // The stamp pass of one instance's AC load.
 MessageId StampBsim12Ac(const Mosfet& d, double omega);
+// The power pass of one instance: its four AC terminal currents and its AC powers.
+void ComputeBsim12AcPowers(Mosfet& d, double omega);
 // The drain-source shunt conductance of the model's RDS (0 without).
 double Bsim12ShuntConductance(const double* modelValues);
 

@@ -182,29 +182,6 @@ int Bsim3AcStamps(const Mosfet& dev, const Bsim3AcNodes& nodes, const Bsim3Recor
 // own number, so that terminals on one node (source and bulk at ground) stay apart.
 constexpr Bsim3AcNodes kNodeRoles{1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-// The current a terminal sends into the device: the device's own stamps of the terminal's
-// rows (the external node and, behind its series resistance, the inner one) times the
-// solution, so that it closes the circuit's node. The stamps are made on the role numbers;
-// `actual` gives each role's node.
-ComplexValue TerminalCurrent(const AcStamp* stamps, int count, const int (&actual)[10], int outer, int inner) {
-  const std::vector<double>& z = Solver().g_acSolution;
-  ComplexValue current{0.0, 0.0};
-  for (int k = 0; k < count; ++k) {
-    const AcStamp& st = stamps[k];
-    const int column = actual[st.column];
-    if ((st.row != outer && st.row != inner) || column <= 0) continue;
-    const double vr = z[2 * static_cast<std::size_t>(column)], vi = z[2 * static_cast<std::size_t>(column) + 1];
-    if (st.imaginary) {
-      current.real -= st.value * vi;
-      current.imaginary += st.value * vr;
-    } else {
-      current.real += st.value * vr;
-      current.imaginary += st.value * vi;
-    }
-  }
-  return current;
-}
-
 // The powers of the conductances, controlled currents and susceptances between the
 // device's nodes, and the four terminal currents (the drain's is also the device current).
 void PowerPass(Mosfet& d, const Bsim3Record& r, double w) {
@@ -241,10 +218,10 @@ void PowerPass(Mosfet& d, const Bsim3Record& r, double w) {
   AcStamp stamps[kMostAcStamps];
   const int count = Bsim3AcStamps(d, kNodeRoles, r, w, stamps);
   const int actual[10] = {0, dn, g, src, bk, dp, gp, sp, bp, d.extraNode};
-  d.acDrainCurrent = TerminalCurrent(stamps, count, actual, kNodeRoles.dn, kNodeRoles.dp);
-  d.acGateCurrent = TerminalCurrent(stamps, count, actual, kNodeRoles.g, kNodeRoles.gp);
-  d.acSourceCurrent = TerminalCurrent(stamps, count, actual, kNodeRoles.src, kNodeRoles.sp);
-  d.acBulkCurrent = TerminalCurrent(stamps, count, actual, kNodeRoles.bk, kNodeRoles.bp);
+  d.acDrainCurrent = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.dn, kNodeRoles.dp);
+  d.acGateCurrent = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.g, kNodeRoles.gp);
+  d.acSourceCurrent = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.src, kNodeRoles.sp);
+  d.acBulkCurrent = MosfetTerminalCurrent(stamps, count, actual, kNodeRoles.bk, kNodeRoles.bp);
   h.acDeviceCurrent = d.acDrainCurrent;
 }
 

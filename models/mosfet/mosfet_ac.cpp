@@ -1,7 +1,9 @@
 // The AC load of the MOSFETs of levels 1 to 3: the Meyer and junction susceptances at the
 // small-signal operating point, the conductances of the channel, junctions and series
 // resistances (RDS included, as the DC load stamps it), and the power pass.
+#include <cstddef>
 #include <initializer_list>
+#include <vector>
 
 #include "devices/model_records.h"
 #include "devices/semiconductor_records.h"
@@ -25,10 +27,10 @@ MessageId StampMosfetAcSusceptances(const MosfetAcNodes& n, double xgs, double x
   return StampAcList(stamps);
 }
 
-MessageId StampMosfetAcConductances(const MosfetAcNodes& n, const MosfetAcConductances& c) {
+void MosfetConductanceStamps(const MosfetAcNodes& n, const MosfetAcConductances& c, AcStamp (&out)[28]) {
   const double xnrm = c.normal ? 1.0 : 0.0, xrev = c.normal ? 0.0 : 1.0, sense = xnrm - xrev;
   const double gm = c.gm, gmbs = c.gmbs, gds = c.gds, gbd = c.gbd, gbs = c.gbs;
-  const AcStamp stamps[] = {
+  const AcStamp stamps[28] = {
       {false, c.gG, n.g, n.g},
       {false, c.gG, n.gp, n.gp},
       {false, -c.gG, n.g, n.gp},
@@ -59,7 +61,32 @@ MessageId StampMosfetAcConductances(const MosfetAcNodes& n, const MosfetAcConduc
       {false, -c.gR, n.dp, n.sp},
       {false, -c.gR, n.sp, n.dp},
   };
+  for (int i = 0; i < 28; ++i) out[i] = stamps[i];
+}
+
+MessageId StampMosfetAcConductances(const MosfetAcNodes& n, const MosfetAcConductances& c) {
+  AcStamp stamps[28];
+  MosfetConductanceStamps(n, c, stamps);
   return StampAcList(stamps);
+}
+
+ComplexValue MosfetTerminalCurrent(const AcStamp* stamps, int count, const int* actual, int outer, int inner) {
+  const std::vector<double>& z = Solver().g_acSolution;
+  ComplexValue current{0.0, 0.0};
+  for (int k = 0; k < count; ++k) {
+    const AcStamp& st = stamps[k];
+    const int column = actual[st.column];
+    if ((st.row != outer && st.row != inner) || column <= 0) continue;
+    const double vr = z[2 * static_cast<std::size_t>(column)], vi = z[2 * static_cast<std::size_t>(column) + 1];
+    if (st.imaginary) {
+      current.real -= st.value * vi;
+      current.imaginary += st.value * vr;
+    } else {
+      current.real += st.value * vr;
+      current.imaginary += st.value * vi;
+    }
+  }
+  return current;
 }
 
 MessageId LoadAcMosfets(int powerPass) {
@@ -67,7 +94,8 @@ MessageId LoadAcMosfets(int powerPass) {
   const double w = s.g_omega;
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
     if (IsBsim12(d->level) && d->bsim12) {
-      if (MessageId r = powerPass ? 0 : StampBsim12Ac(*d, w)) return r;
+      if (powerPass) ComputeBsim12AcPowers(*d, w);
+      else if (MessageId r = StampBsim12Ac(*d, w)) return r;
       continue;
     }
     if (!IsLevel123(d->level)) continue;

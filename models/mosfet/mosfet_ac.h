@@ -15,6 +15,8 @@ struct MosfetAcConductances {
   bool normal;  // the channel's direction: drain at or above the source
 };
 MessageId StampMosfetAcConductances(const MosfetAcNodes& n, const MosfetAcConductances& c);
+// The same 28 real stamps, in their order, without stamping them.
+void MosfetConductanceStamps(const MosfetAcNodes& n, const MosfetAcConductances& c, AcStamp (&out)[28]);
 // The gate-source, gate-drain, gate-bulk, bulk-drain and bulk-source susceptances.
 MessageId StampMosfetAcSusceptances(const MosfetAcNodes& n, double xgs, double xgd, double xgb, double xbd,
                                     double xbs);
@@ -28,5 +30,12 @@ struct MosfetChargeCapacitances {
 // The 16 imaginary stamps of a charge-model instance (BSIM1-3) on its internal nodes, in
 // the order these families stamp them.
 void MosfetChargeStamps(const MosfetAcNodes& n, const MosfetChargeCapacitances& c, double w, AcStamp (&out)[16]);
+
+// The AC current a terminal sends into the device: the device's own stamps of the
+// terminal's rows (its outer node and, behind its series resistance, its inner one) times
+// the AC solution, so that it closes the circuit's node. The stamps are made on role
+// numbers (outer, inner: two of them) and actual[role] is each role's node, so that
+// terminals sharing a node (source and bulk at ground) stay apart.
+ComplexValue MosfetTerminalCurrent(const AcStamp* stamps, int count, const int* actual, int outer, int inner);
 
 }  // namespace qv

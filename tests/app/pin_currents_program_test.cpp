@@ -1,6 +1,6 @@
 // The pin-current functions of transistors (IG, ID, IS, IB of MOSFETs and JFETs; IB, IC,
-// IE, IS of BJTs) and of lines (IA, IB) read each pin's own current in AC, DC sweep and
-// transient runs of the program. Every pin of the stages below meets one resistor and nothing else, so the
+// IE, IS of BJTs; IC, IG, IE of IGBTs) and of lines (IA, IB) read each pin's own current in
+// AC, DC sweep and transient runs of the program. Every pin of the stages below meets one resistor and nothing else, so the
 // pin's current is that resistor's current (I of a resistor is computed from its node
 // voltages, independently of the device); and the pins of each device sum to zero.
 #include <gtest/gtest.h>
@@ -31,6 +31,11 @@ struct Stage {
   const char* device;
   std::vector<Pin> pins;
   bool closes = true;  // the pins are all the device's: they sum to zero (a line's ports do not)
+  bool acPins = true;  // the model keeps AC pin currents (EKV keeps none: refused below)
+  // How close DC and transient pins come to their resistors' currents (see Analysis), and
+  // how close their sum comes to zero (the device's currents of one iterate close exactly).
+  double iterateTolerance = 1e-6;
+  double iterateSumTolerance = 1e-9;
 };
 
 struct Analysis {
@@ -40,7 +45,7 @@ struct Analysis {
   bool complex;
   // How close a pin comes to its resistor's current, relative to the largest pin current:
   // AC solves a linear system exactly; DC and transient currents are the device's at the
-  // last Newton iterate (RELTOL 1e-7 below).
+  // last Newton iterate (RELTOL 1e-7 below), within the stage's own tolerance.
   double tolerance;
 };
 
@@ -87,6 +92,19 @@ const std::vector<Stage> kStages = {
      "RG IN G 1K\nRD 10 D 2K\nRS S 0 100\nB1 D G S GA\n"
      ".MODEL GA GASFET (LEVEL=1 VTO=-2 BETA=1M LAMBDA=0.01 CGS=2P CGD=1P IS=1E-14 RG=5 RD=3 RS=2)\n",
      ".DC VIN -1.0 -0.6 0.2", "B1", {{"IG", "RG", 1.0}, {"ID", "RD", 1.0}, {"IS", "RS", -1.0}}},
+    {"NMOS BSIM1",
+     "bsim1 stage\n.MODEL NM NMOS (LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 ETA=0.002 MUZ=600 U0=0.05 U1=0.02 "
+     "MUS=700 X3MS=10 TOX=0.025 VDD=5 N0=200 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 JS=1E-3 PB=0.8)\n",
+     ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList},
+    {"NMOS EKV (no AC pin currents)",
+     "ekv stage\n.MODEL NM NMOS (LEVEL=44 COX=3.45E-3 VTO=0.6 KP=150E-6 CJ=1E-4 RSH=20 NRD=1 NRS=1)\n",
+     ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList, true, false},
+    // The transient emitter current carries the base's diffusion charge current, whose
+    // conductance over a short step is large: the last Newton step leaves it a few 1e-6 of
+    // the collector current from the node's balance.
+    {"IGBT", "igbt stage\nVCC 10 0 DC 20\nVIN IN 0 DC 7 AC 1 SIN(7 0.5 1MEG)\nRC 10 C 10\nRG IN G 1K\nRE E 0 1\n"
+     ".INCLUDE \"igbt.lib\"\n",
+     ".DC VIN 7 8 0.5", "Z1", {{"IC", "RC", 1.0}, {"IG", "RG", 1.0}, {"IE", "RE", -1.0}}, true, true, 2e-5, 2e-5},
     {"lossless line, the ports' currents",
      "line\nVIN IN 0 DC 1 AC 1 PULSE(0.5 1 0 1N 1N 5N 20N)\nRS IN A 50\nT1 A 0 B 0 ZO=75 TD=2N\nRL B 0 100\n",
      ".DC VIN 1 2 1", "T1", {{"IA", "RS", 1.0}, {"IB", "RL", -1.0}}, false},
@@ -120,10 +138,20 @@ std::vector<std::vector<double>> PrintedRows(const test::TempHome& home, const s
   return test::ValueTableRows(run.output);
 }
 
+// An IGBT (Hefner model) as the program reads it from a library.
+void WriteIgbtLibrary(const test::TempHome& home) {
+  std::ofstream(home.path() / "igbt.lib")
+      << "* IGBT stage\nZ1 C G E IGB\n"
+         ".MODEL IGB NIGBT(AGD=5E-6 AREA=1E-5 KP=0.38 TAU=7.1E-6 VT=4.7 WB=9E-5 NB=2E14)\n"
+         ";$SpiceType=PSPICE\n";
+}
+
 TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
   test::TempHome home;
+  WriteIgbtLibrary(home);
   for (const Stage& stage : kStages) {
     for (const Analysis& analysis : kAnalyses) {
+      if (analysis.complex && !stage.acPins) continue;
       SCOPED_TRACE(std::string(stage.name) + " " + analysis.printKind);
       const std::string netlist = std::string(stage.circuit) +
                                   (stage.device[0] == 'M' ? kMosfetPins : "") +
@@ -137,6 +165,8 @@ TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
       std::vector<std::vector<double>> rows = PrintedRows(home, netlist, analysis.analysisSwitch);
       std::erase_if(rows, [columns](const std::vector<double>& row) { return row.size() != columns; });
       ASSERT_GE(rows.size(), 2u) << netlist;
+      const double tolerance = analysis.complex ? analysis.tolerance : stage.iterateTolerance;
+      const double sumTolerance = analysis.complex ? 1e-9 : stage.iterateSumTolerance;
       for (const std::vector<double>& row : rows) {
         const auto value = [&](std::size_t pin, std::size_t which) {
           const std::size_t at = 1 + (2 * pin + which) * perValue;
@@ -150,10 +180,10 @@ TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
         }
         ASSERT_GT(scale, 1e-6) << "x=" << row[0];
         if (stage.closes) {
-          EXPECT_LE(std::abs(total), 1e-9 * scale) << "the pins do not sum to zero at x=" << row[0];
+          EXPECT_LE(std::abs(total), sumTolerance * scale) << "the pins do not sum to zero at x=" << row[0];
         }
         for (std::size_t p = 0; p < stage.pins.size(); ++p)
-          EXPECT_LE(std::abs(value(p, 0) - stage.pins[p].sign * value(p, 1)), analysis.tolerance * scale)
+          EXPECT_LE(std::abs(value(p, 0) - stage.pins[p].sign * value(p, 1)), tolerance * scale)
               << stage.pins[p].function << " at x=" << row[0] << ": " << value(p, 0) << " against "
               << stage.pins[p].sign * value(p, 1);
       }
@@ -180,6 +210,76 @@ TEST(PinCurrentsProgram, PowersOfAnAcRunComeFromTheAcPowerPass) {
   }
 }
 
+// A device's powers account for the power its pins bring in: the sum over the pins of
+// V(pin) I(pin) (complex products in AC, nothing conjugated) is PD + PS - PG, since every
+// branch inside dissipates, stores or generates what flows through it.
+TEST(PinCurrentsProgram, PowersOfADeviceAreThePowerItsPinsBringIn) {
+  test::TempHome home;
+  WriteIgbtLibrary(home);
+  struct Pin {
+    const char* function;
+    const char* node;
+  };
+  struct Case {
+    const char* name;
+    std::string circuit;  // title, elements and models
+    const char* analysis;
+    const char* analysisSwitch;
+    const char* device;
+    std::vector<Pin> pins;
+    double tolerance;  // relative to the largest power
+  };
+  const std::vector<Pin> mosfet = {{"IG", "G"}, {"ID", "D"}, {"IS", "S"}, {"IB", "BK"}};
+  const std::vector<Pin> igbt = {{"IC", "C"}, {"IG", "G"}, {"IE", "E"}};
+  const std::string bsim1 = std::string(
+      "bsim1\n.MODEL NM NMOS (LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 ETA=0.002 MUZ=600 U0=0.05 U1=0.02 MUS=700 "
+      "X3MS=10 TOX=0.025 VDD=5 N0=200 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 JS=1E-3 PB=0.8 RSH=20)\n") + kMosfetPins;
+  const std::string reversed = std::string(  // drain below source: the channel runs backwards
+      "bsim1 reversed\n.MODEL NM NMOS (LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 MUZ=600 TOX=0.025 VDD=5 "
+      "CGSO=1N CGDO=2N CGBO=0.5N CJ=1E-4 JS=1E-3 PB=0.8)\n"
+      "RG IN G 1K\nRD D 0 100\nRS 10 S 5K\nRBK BK 0 10\nVDD 10 0 DC 5\nVIN IN 0 DC 4 AC 1\n"
+      "M1 D G S BK NM L=1U W=10U AD=10P AS=10P\n");
+  const std::string igbtStage =
+      "igbt\nVCC 10 0 DC 20\nVIN IN 0 DC 7 AC 1\nRC 10 C 10\nRG IN G 1K\nRE E 0 1\n.INCLUDE \"igbt.lib\"\n";
+  const Case cases[] = {
+      {"BSIM1 in AC", bsim1, ".AC DEC 2 1MEG 100MEG", "/A", "M1", mosfet, 1e-9},
+      {"BSIM1 reversed in AC", reversed, ".AC DEC 2 1MEG 100MEG", "/A", "M1", mosfet, 1e-9},
+      {"IGBT in AC", igbtStage, ".AC DEC 2 1MEG 100MEG", "/A", "Z1", igbt, 1e-9},
+      {"IGBT in DC", igbtStage, ".DC VIN 6 8 0.5", "/D", "Z1", igbt, 1e-6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool ac = c.analysisSwitch[1] == 'A';
+    std::string print = std::string(".PRINT ") + (ac ? "AC" : "DC");
+    const auto add = [&](const std::string& value) { print += ac ? " RE(" + value + ") IMG(" + value + ")" : " " + value; };
+    for (const Pin& pin : c.pins) {
+      add(std::string(pin.function) + "(" + c.device + ")");
+      print += ac ? std::string(" VR(") + pin.node + ") VI(" + pin.node + ")" : std::string(" V(") + pin.node + ")";
+    }
+    for (const char* power : {"PD", "PS", "PG"}) add(std::string(power) + "(" + c.device + ")");
+    const auto rows = PrintedRows(home, c.circuit + ".OPTIONS NUMDGT=10 RELTOL=1E-7\n" + c.analysis + "\n" + print + "\n.END\n",
+                                  c.analysisSwitch);
+    ASSERT_GE(rows.size(), 3u);
+    const std::size_t per = ac ? 2 : 1;
+    for (const auto& row : rows) {
+      ASSERT_EQ(row.size(), 1 + per * (2 * c.pins.size() + 3));
+      const auto at = [&](std::size_t k) { return Complex(row[1 + per * k], ac ? row[2 + per * k] : 0.0); };
+      Complex brought;
+      double scale = 0.0;
+      for (std::size_t p = 0; p < c.pins.size(); ++p) {
+        brought += at(2 * p) * at(2 * p + 1);
+        scale = std::max(scale, std::abs(at(2 * p) * at(2 * p + 1)));
+      }
+      const std::size_t powers = 2 * c.pins.size();
+      const Complex pd = at(powers), ps = at(powers + 1), pg = at(powers + 2);
+      scale = std::max({scale, std::abs(pd), std::abs(ps), std::abs(pg)});
+      ASSERT_GT(scale, 1e-9) << "x=" << row[0];
+      EXPECT_LE(std::abs(brought - (pd + ps - pg)), c.tolerance * scale)
+          << "x=" << row[0] << ": pins " << brought << ", PD " << pd << " PS " << ps << " PG " << pg;
+    }
+  }
+}
+
 // The IGBT model keeps its collector current only: IC reads it, and IG is refused with
 // its message instead of giving the collector's current.
 TEST(PinCurrentsProgram, AnIgbtGivesItsCollectorCurrent) {
@@ -200,11 +300,11 @@ TEST(PinCurrentsProgram, AnIgbtGivesItsCollectorCurrent) {
 }
 
 // A pin current the device's model does not keep for the run is refused with its message
-// rather than read from another pin or as a zero never written.
+// rather than read from another pin or as a zero never written: the EKV model computes no
+// AC currents or powers.
 TEST(PinCurrentsProgram, PinsWhoseCurrentTheModelDoesNotKeepAreRefused) {
   test::TempHome home;
-  std::ofstream(home.path() / "igbt.lib") << "* IGBT\nZ1 C G E IGB\n.MODEL IGB NIGBT(AREA=1E-5 VT=4.7)\n"
-                                             ";$SpiceType=PSPICE\n";
+  const char* const kEkv = "M1 C G 0 0 NE L=1U W=1U\n.MODEL NE NMOS(LEVEL=44 COX=3.45E-3 VTO=0.6 KP=150E-6)\nRL VCC C 1K\n";
   struct Case {
     const char* name;
     const char* device;  // elements and models
@@ -213,12 +313,9 @@ TEST(PinCurrentsProgram, PinsWhoseCurrentTheModelDoesNotKeepAreRefused) {
     const char* refused;
   };
   const Case cases[] = {
-      {"IGBT gate", ".INCLUDE \"igbt.lib\"\nRL VCC C 10\n", ".DC VG 14 15 1\n.PRINT DC IG(Z1)", "/D", "IG(Z1)"},
-      {"IGBT emitter", ".INCLUDE \"igbt.lib\"\nRL VCC C 10\n", ".TRAN 1U 2U\n.PRINT TRAN IE(Z1)", "/T", "IE(Z1)"},
-      {"EKV in AC", "M1 C G 0 0 NE L=1U W=1U\n.MODEL NE NMOS(LEVEL=44 COX=3.45E-3 VTO=0.6 KP=150E-6)\nRL VCC C 1K\n",
-       ".AC DEC 1 1K 10K\n.PRINT AC RE(IG(M1))", "/A", "IG(M1)"},
-      {"BSIM1 in AC", "M1 C G 0 0 NB L=1U W=1U\n.MODEL NB NMOS(LEVEL=4)\nRL VCC C 1K\n",
-       ".AC DEC 1 1K 10K\n.PRINT AC RE(ID(M1))", "/A", "ID(M1)"},
+      {"EKV gate in AC", kEkv, ".AC DEC 1 1K 10K\n.PRINT AC RE(IG(M1))", "/A", "IG(M1)"},
+      {"EKV drain in AC", kEkv, ".AC DEC 1 1K 10K\n.PRINT AC IMG(ID(M1))", "/A", "ID(M1)"},
+      {"EKV bulk in AC", kEkv, ".AC DEC 1 1K 10K\n.PRINT AC RE(IB(M1))", "/A", "IB(M1)"},
   };
   for (const Case& c : cases) {
     const test::ProgramRun run = test::RunProgramOnText(
