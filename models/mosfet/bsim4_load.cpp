@@ -122,6 +122,31 @@ bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
          v[kB4Igcmod] == 0.0 && v[kB4Igbmod] == 0.0;
 }
 
+// The channel's values the noise reads at the operating point.
+void KeepNoiseInputs(Bsim4Mosfet& d, const Bsim4Channel& c, double channelVds) {
+  Bsim4NoiseInputs& n = d.noise;
+  n.ueff = c.ueff.v;
+  n.vgsteff = c.vgsteff.v;
+  n.vdseff = c.vdseff.v;
+  n.abulk = c.abulk.v;
+  n.esatL = c.esatL;
+  n.abovVgst2Vtm = c.abulk.v / c.vgst2Vtm;
+  n.idovVds = std::max(c.idsPerVolt.v, 1e-9);
+  n.nstar = c.nstar;
+  n.beta = c.beta.v;
+  // The inversion charge with its bulk-charge correction along the channel, up to the
+  // drain voltage smoothly bounded by Vgsteff / Abulk (so the charge stays positive).
+  constexpr double kDelta = 0.02;
+  const double vg = c.vgsteff.v, vdsat = vg / c.abulk.v;
+  const double t0 = vdsat - channelVds - kDelta, t1 = std::sqrt(t0 * t0 + 4.0 * kDelta * vdsat);
+  const double vdseff = channelVds == 0.0 ? 0.0
+                        : t0 >= 0.0       ? vdsat - 0.5 * (t0 + t1)
+                                          : vdsat * (1.0 - 2.0 * kDelta / (t1 - t0));
+  const double a = c.abulk.v * vdseff, half = vg - 0.5 * a;
+  n.qinv = c.coxeff * d.size.weffCV * d.nf * d.size.leffCV * (half > 0.0 ? half + a * a / (12.0 * half) : 0.0);
+  n.grdsw = c.rds.v > 0.0 ? 1.0 / c.rds.v : 0.0;
+}
+
 // Computes every current at the (limited) voltages of the instance's orientation.
 void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs, double vjs, double vjd,
              double gmin, Bsim4Channel& c) {
@@ -144,6 +169,7 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
   ComputeBsim4Channel(d, cvgs, cvds, cvbs, c);
   d.von = c.von;
   d.vdsat = c.vdsat;
+  KeepNoiseInputs(d, c, cvds.v);
   // gm, gds, gmbs of the channel's own direction.
   auto ownSlopes = [&](const Dual& x, double* g, double* ds, double* b) {
     *g = x.dg;
@@ -635,6 +661,8 @@ MessageId LoadBsim4Devices() {
                                           Dual(vbs - vds, 0, -1, 1));
       const Dual gs =
           ExternalConductance(*d, d->sourceConductance, z.rswmin, z.rs0, Dual(vgs, 1, 0, 0), Dual(vbs, 0, 0, 1));
+      d->noise.gdtot = gd.v;
+      d->noise.gstot = gs.v;
       AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gd, vdes - vds, pol, relative, kOExtD, kOD, nodes);
       AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gs, vses, pol, relative, kOExtS, kOS, nodes);
     }

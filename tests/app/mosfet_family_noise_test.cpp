@@ -87,5 +87,23 @@ TEST(MosfetFamilyNoise, EkvChannelNoiseOfBothLaws) {
   EXPECT_GT(own.noiseHigh, 0.97 * upper);
 }
 
+// A BSIM4 model that gives NLEV leaves its own noise for the NLEV laws: NLEV 2 is the
+// channel's (8/3) kT gm and the flicker noise KF gm^2 / (f^AF Cox Weff Leff) with
+// Cox = eps_ox / TOXE; the effective sizes are L - 2 LINT and W - 2 WINT. Its own TNOIMOD
+// and FNOIMOD (given too) are not used.
+TEST(MosfetFamilyNoise, Bsim4WithNlevTakesTheNlevLaws) {
+  test::TempHome home;
+  const double kf = 1e-25, toxe = 1.75e-9, cox = 3.453133e-11 / toxe, weff = 1e-6 - 10e-9, leff = 45e-9 - 7.5e-9;
+  const Stage s = RunStage(home, "M1 OUT G 0 B NCH L=45N W=1U",
+                           ".MODEL NCH NMOS(LEVEL=14 VERSION=4.5 TOXE=1.75N TOXP=1.1N TOXM=1.75N DTOX=0.65N "
+                           "EPSROX=3.9 WINT=5N LINT=3.75N VTH0=0.47 U0=0.049 VSAT=170000 RDSW=155 NLEV=2 "
+                           "TNOIMOD=1 FNOIMOD=1 KF=1E-25 AF=1)");
+  ASSERT_GT(s.gm, 1e-5);
+  ASSERT_GT(s.rout, 100.0);
+  const double thermal = 8.0 / 3.0 * kBoltzmann * kKelvin * s.gm;
+  EXPECT_NEAR(s.noiseHigh, Expected(s, thermal + kf * s.gm * s.gm / (1e6 * cox * weff * leff)), 1e-4 * s.noiseHigh);
+  EXPECT_NEAR(s.noiseLow, Expected(s, thermal + kf * s.gm * s.gm / (1.0 * cox * weff * leff)), 1e-4 * s.noiseLow);
+}
+
 }  // namespace
 }  // namespace qv
