@@ -225,6 +225,8 @@ struct Bsim4Mosfet {
   double vbd, vdbd;
   Bsim4Voltages present, previous, earlier;
   Bsim4NoiseInputs noise;
+  // The AC power pass: the gate, drain, source and bulk currents into the device.
+  ComplexValue acTerminal[4];
   // Terminal currents cached for display.
   double ig, id, is, ib;
 };

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "core/report_message.h"
 #include "devices/model_records.h"
 #include "models/mosfet/bsim4.h"
 #include "models/mosfet/bsim4_channel.h"
+#include "models/mosfet/bsim4_power.h"
 #include "models/mosfet/bsim4_charges.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "solver/ac_stamping.h"
@@ -305,58 +305,21 @@ void StorePower(Bsim4Mosfet& d, double vgs, double vds, double vbs, double vjs, 
 }  // namespace
 
 MessageId LoadBsim4AcDevices(int powerPass) {
-  // The powers and currents of the AC power pass are not built for BSIM4 yet.
-  if (powerPass) return 0;
   const double w = Solver().g_omega;
+  AcStamp stamps[kBsim4MostAcStamps];
   for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
-    const int nodes[4] = {d->drainNodePrime, d->gateNodePrime, d->sourceNodePrime, d->bulkNodePrime};
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) {
-        if (MessageId e = StampAcReal(d->acConductance[r][c], nodes[r], nodes[c])) return e;
-        if (MessageId e = StampAcImaginary(w * d->acCapacitance[r][c], nodes[r], nodes[c])) return e;
-      }
-    const bool rds = d->header.model->working.values[kB4Rdsmod] != 0.0;
-    if (rds) {
-      const int outer[6] = {d->drainNodePrime, d->gateNodePrime, d->sourceNodePrime, d->bulkNodePrime, d->drainNode,
-                            d->sourceNode};
-      for (int r = 0; r < 6; ++r)
-        for (int c = 0; c < 6; ++c)
-          if (MessageId e = StampAcReal(d->acExternal[r][c], outer[r], outer[c])) return e;
-    } else {
-      if (MessageId e = StampAcConductance(d->drainConductance, d->drainNode, d->drainNodePrime)) return e;
-      if (MessageId e = StampAcConductance(d->sourceConductance, d->sourceNode, d->sourceNodePrime)) return e;
+    if (powerPass) {
+      Bsim4AcPowerPass(*d, w);
+      continue;
     }
-    if (d->rgateMod == 1)
-      if (MessageId e = StampAcConductance(d->size.grgeltd, d->gateNode, d->gateNodePrime)) return e;
-    if (d->rgateMod == 2) {
-      const int gateNodes[5] = {d->gateNode, d->gateNodePrime, d->drainNodePrime, d->sourceNodePrime,
-                                d->bulkNodePrime};
-      for (int c = 0; c < 5; ++c) {
-        if (MessageId e = StampAcReal(d->acGate[c], d->gateNode, gateNodes[c])) return e;
-        if (MessageId e = StampAcReal(-d->acGate[c], d->gateNodePrime, gateNodes[c])) return e;
-      }
-    }
-    if (d->rbodyMod != 0) {
-      // The junctions between the body nodes and the source and drain, and the five body
-      // resistances.
-      const Bsim4Size& z = d->size;
-      const int sb = d->sourceBulkNode, db = d->drainBulkNode, bp = d->bulkNodePrime, b = d->bulkNode;
-      const struct {
-        double g, c;
-        int a, b;
-      } branches[] = {{d->acJunction[0], d->acJunction[2], sb, d->sourceNodePrime},
-                      {d->acJunction[1], d->acJunction[3], db, d->drainNodePrime},
-                      {z.grbps, 0.0, bp, sb},
-                      {z.grbpd, 0.0, bp, db},
-                      {z.grbpb, 0.0, bp, b},
-                      {z.grbsb, 0.0, sb, b},
-                      {z.grbdb, 0.0, db, b}};
-      for (const auto& br : branches) {
-        if (MessageId e = StampAcConductance(br.g, br.a, br.b)) return e;
-        for (const auto& [r, c, sign] : {std::tuple{br.a, br.a, 1.0}, std::tuple{br.b, br.b, 1.0},
-                                         std::tuple{br.a, br.b, -1.0}, std::tuple{br.b, br.a, -1.0}})
-          if (MessageId e = StampAcImaginary(sign * w * br.c, r, c)) return e;
-      }
+    int nodes[12];
+    for (int t = 0; t < 12; ++t) nodes[t] = Bsim4Node(*d, static_cast<Bsim4Terminal>(t));
+    const int count = Bsim4AcStamps(*d, nodes, w, stamps);
+    for (int k = 0; k < count; ++k) {
+      const AcStamp& st = stamps[k];
+      if (MessageId e = st.imaginary ? StampAcImaginary(st.value, st.row, st.column)
+                                     : StampAcReal(st.value, st.row, st.column))
+        return e;
     }
   }
   return 0;
