@@ -131,7 +131,7 @@ void KeepNoiseInputs(Bsim4Mosfet& d, const Bsim4Channel& c, double channelVds) {
   n.abulk = c.abulk.v;
   n.esatL = c.esatL;
   n.abovVgst2Vtm = c.abulk.v / c.vgst2Vtm;
-  n.idovVds = std::max(c.idsPerVolt.v, 1e-9);
+  n.idovVds = std::max(c.idsPerVolt.v * d.nf, 1e-9);  // all fingers', as gm and gds
   n.nstar = c.nstar;
   n.beta = c.beta.v;
   // The inversion charge with its bulk-charge correction along the channel, up to the

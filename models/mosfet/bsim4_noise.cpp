@@ -6,8 +6,9 @@
 // inversion charge (TNOIMOD 0) or from the conductances with the RNOIA/RNOIB partition
 // (TNOIMOD 1, which also lowers the source-side or drain-side resistance noise the channel
 // noise correlates with); the flicker noise KF |id|^AF / f^EF (FNOIMOD 0) or the unified
-// oxide-trap model (FNOIMOD 1). The temperature is the model's device temperature; the
-// record's values are one instance's (no multiplier, no finger count).
+// oxide-trap model (FNOIMOD 1). The temperature is the model's device temperature. The
+// currents and conductances are all NF fingers' (the unified model's width is W/NF times
+// NF); there is no further multiplier.
 #include <algorithm>
 #include <cmath>
 
@@ -49,7 +50,7 @@ double OxideTrapNoise(const Bsim4Mosfet& d, const double* v, double vds, double 
       kChargeSquaredBoltzmann * kelvin * cd * n.ueff / (1e10 * fEf * n.abulk * coxe * leffSq) * number;
   const double nlt = nl + n.nstar;
   const double saturated = kBoltzmann * kelvin * cd * cd * delClm * (a + b * nl + c * nl * nl) /
-                           (1e10 * fEf * leffSq * s.weff * nlt * nlt);
+                           (1e10 * fEf * leffSq * s.weff * d.nf * nlt * nlt);
   return channel + saturated;
 }
 
@@ -64,7 +65,7 @@ double Flicker(const Bsim4Mosfet& d, const double* v, double f, double kelvin) {
   }
   const double ssi = OxideTrapNoise(d, v, std::fabs(d.present.vds), f, kelvin);
   const double swi = v[kB4Noia] * kBoltzmann * kelvin * d.cd * d.cd /
-                     (d.size.weff * d.size.leff * fEf * 1e10 * n.nstar * n.nstar);
+                     (d.size.weff * d.nf * d.size.leff * fEf * 1e10 * n.nstar * n.nstar);
   const double sum = ssi + swi;
   return sum > 0.0 ? ssi * swi / sum : 0.0;
 }

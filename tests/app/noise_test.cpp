@@ -68,11 +68,12 @@ TEST(Noise, Bsim3SpectraFollowNgspice) {
 // the partitioned conductances, with the diffusion resistances' noise the latter lowers),
 // with the gate electrode, the body network and the bias-dependent source and drain
 // resistances, a PMOS stage, and an NMOS with drain and source exchanged (the partition
-// then lowers the drain resistance's noise), against ngspice's BSIM4 4.5 from 1 Hz to
-// 10 GHz. The inversion charge of
-// TNOIMOD 0 is this program's own reading of the published equations: within 3e-4 of
-// ngspice's where the thermal noise dominates. The resistance networks' stage agrees to
-// 1e-4 (its operating point and gain as in the AC references); everything else to 2e-5.
+// then lowers the drain resistance's noise), and two-finger devices (NF 2: the unified
+// model's width and the current per volt of the partition are both fingers'), against
+// ngspice's BSIM4 4.5 from 1 Hz to 10 GHz. The inversion charge of TNOIMOD 0 is this program's own reading of the
+// published equations: within 3e-4 of ngspice's where the thermal noise dominates. The
+// resistance networks' stage agrees to 1e-4 (its operating point and gain as in the AC
+// references); everything else to 2e-5.
 TEST(Noise, Bsim4SpectraFollowNgspice) {
   const struct {
     const char* name;
@@ -83,7 +84,9 @@ TEST(Noise, Bsim4SpectraFollowNgspice) {
                {"bsim4_noise_f1t1", 1e-4},
                {"bsim4_noise_parasitics", 2e-4},
                {"bsim4_noise_pmos", 1e-4},
-               {"bsim4_noise_reversed", 1e-4}};
+               {"bsim4_noise_reversed", 1e-4},
+               {"bsim4_noise_nf_f0t0", 3e-4},
+               {"bsim4_noise_nf_f1t1", 1e-4}};
   for (const auto& c : cases) ExpectReference(c.name, c.relative);
 }
 
