@@ -166,6 +166,15 @@ struct Bsim4Size {
   double sswgTempRevSatCur, dswgTempRevSatCur;
 };
 
+// What the noise reads of the last computation (the operating point): the channel's
+// values of its own direction (one finger's current over Vdseff in idovVds), the
+// inversion charge, the channel resistance's conductance (RDSMOD 0) and the total source
+// and drain conductances (RDSMOD 1).
+struct Bsim4NoiseInputs {
+  double ueff, qinv, vgsteff, vdseff, abulk, esatL, abovVgst2Vtm, idovVds, nstar, beta;
+  double grdsw, gdtot, gstot;
+};
+
 struct Bsim4Mosfet {
   DeviceInstance header;
   // Equation numbers.
@@ -215,6 +224,9 @@ struct Bsim4Mosfet {
   // Voltages: present (this iteration), previous and earlier accepted points.
   double vbd, vdbd;
   Bsim4Voltages present, previous, earlier;
+  Bsim4NoiseInputs noise;
+  // The AC power pass: the gate, drain, source and bulk currents into the device.
+  ComplexValue acTerminal[4];
   // Terminal currents cached for display.
   double ig, id, is, ib;
 };

@@ -17,6 +17,7 @@
 #include "circuit/electrical_types.h"
 #include "expr/run_data.h"
 #include "models/core_model.h"
+#include "devices/bsim4_records.h"
 #include "devices/controlled_source_records.h"
 #include "devices/ekv_records.h"
 #include "devices/igbt_records.h"
@@ -158,6 +159,13 @@ void FillPinCurrents(ExprPart& part, DeviceKind kind, DeviceInstance* device) {
       // The EKV model has no AC power pass: no AC pin currents.
       auto* m = reinterpret_cast<EkvMosfet*>(device);
       SetPinCurrents(part, "gdsb", {&m->ig, &m->id, &m->is, &m->ib}, {nullptr, nullptr, nullptr, nullptr});
+      break;
+    }
+    case DeviceKind::Bsim4Mosfet: {
+      // BSIM4 keeps its four AC currents; outside AC only the drain's (the device current).
+      auto* m = reinterpret_cast<Bsim4Mosfet*>(device);
+      SetPinCurrents(part, "gdsb", {nullptr, &device->deviceCurrent.real, nullptr, nullptr},
+                     {&m->acTerminal[0].real, &m->acTerminal[1].real, &m->acTerminal[2].real, &m->acTerminal[3].real});
       break;
     }
     case DeviceKind::Bjt:

@@ -58,7 +58,7 @@ void AcceptBsim4Point();
 // junction charges (5, 6) of the body network.
 unsigned Bsim4TestedStates(const DeviceInstance* instance);
 // The AC load: the small-signal conductances and capacitances of the operating point
-// (powerPass 1, the AC currents and powers, is not built yet and leaves them 0).
+// (powerPass 0), or the terminal currents and powers after the solve (powerPass 1).
 MessageId LoadBsim4AcDevices(int powerPass);
 
 // ---- Matrix set-up ----

@@ -18,6 +18,7 @@ namespace {
 
 constexpr double kExpThreshold = 34.0, kMinExp = 1.713908431e-15, kMaxExp = 5.834617425e14;
 constexpr double kEpsSi = 1.03594e-10;
+constexpr double kNoiseCharge = 1.60219e-19;  // the charge of N*, as the noise equations take it
 
 // e^x / ((e^x - 1)^2 + 2 e^x MIN_EXP), bounded above the exponent limit.
 Dual ShortChannelFactor(const Dual& x) {
@@ -112,6 +113,7 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
   const Dual tmp3 = p[kB4Cdsc] + p[kB4Cdscb] * vbseff + p[kB4Cdscd] * vds;
   const Dual tmp4 = (p[kB4Nfactor] * tmp1 + tmp3 * theta0 + p[kB4Cit]) / coxe;
   const Dual n = SmoothOnePlus(tmp4);
+  out.nstar = vtm / kNoiseCharge * (coxe + tmp1.v + p[kB4Cit]);
 
   // Drain-induced threshold shift of the pocket implant (in units of n Vt).
   if (p[kB4Dvtp0] > 0.0) {
@@ -266,6 +268,9 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
   const Dual fgche1 = vgsteff * (1.0 - 0.5 * vdseff * abulk / vgst2Vtm);
   const Dual fgche2 = 1.0 + vdseff / esatL;
   const Dual gche = beta * fgche1 / fgche2;
+  out.esatL = esatL.v;
+  out.coxeff = coxeff.v;
+  out.vgst2Vtm = vgst2Vtm.v;
   const Dual idl = gche / (1.0 + gche * rds);
 
   // Pocket-implant degradation.

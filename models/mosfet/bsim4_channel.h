@@ -11,6 +11,9 @@ struct Bsim4Channel {
   Dual vgsEff, vgsteff, vbseff, vdseff, abulk, abulk0, ueff, rds, vth, n;
   Dual beta, idsPerVolt;  // ueff Coxeff W / L, and the drain current over Vdseff (one finger)
   double von = 0.0, vdsat = 0.0;
+  // For the noise: EsatL, the centroid's oxide capacitance, Vgsteff + 2 Vt and the trap
+  // density offset N* = kT/q^2 (Coxe + Cdep + CIT).
+  double esatL = 0.0, coxeff = 0.0, vgst2Vtm = 0.0, nstar = 0.0;
 };
 
 // The gate voltage less the poly depletion drop (NGATE between 1e18 and 1e35, above phi).

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "core/report_message.h"
 #include "devices/model_records.h"
 #include "models/mosfet/bsim4.h"
 #include "models/mosfet/bsim4_channel.h"
+#include "models/mosfet/bsim4_power.h"
 #include "models/mosfet/bsim4_charges.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "solver/ac_stamping.h"
@@ -122,6 +122,31 @@ bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
          v[kB4Igcmod] == 0.0 && v[kB4Igbmod] == 0.0;
 }
 
+// The channel's values the noise reads at the operating point.
+void KeepNoiseInputs(Bsim4Mosfet& d, const Bsim4Channel& c, double channelVds) {
+  Bsim4NoiseInputs& n = d.noise;
+  n.ueff = c.ueff.v;
+  n.vgsteff = c.vgsteff.v;
+  n.vdseff = c.vdseff.v;
+  n.abulk = c.abulk.v;
+  n.esatL = c.esatL;
+  n.abovVgst2Vtm = c.abulk.v / c.vgst2Vtm;
+  n.idovVds = std::max(c.idsPerVolt.v * d.nf, 1e-9);  // all fingers', as gm and gds
+  n.nstar = c.nstar;
+  n.beta = c.beta.v;
+  // The inversion charge with its bulk-charge correction along the channel, up to the
+  // drain voltage smoothly bounded by Vgsteff / Abulk (so the charge stays positive).
+  constexpr double kDelta = 0.02;
+  const double vg = c.vgsteff.v, vdsat = vg / c.abulk.v;
+  const double t0 = vdsat - channelVds - kDelta, t1 = std::sqrt(t0 * t0 + 4.0 * kDelta * vdsat);
+  const double vdseff = channelVds == 0.0 ? 0.0
+                        : t0 >= 0.0       ? vdsat - 0.5 * (t0 + t1)
+                                          : vdsat * (1.0 - 2.0 * kDelta / (t1 - t0));
+  const double a = c.abulk.v * vdseff, half = vg - 0.5 * a;
+  n.qinv = c.coxeff * d.size.weffCV * d.nf * d.size.leffCV * (half > 0.0 ? half + a * a / (12.0 * half) : 0.0);
+  n.grdsw = c.rds.v > 0.0 ? 1.0 / c.rds.v : 0.0;
+}
+
 // Computes every current at the (limited) voltages of the instance's orientation.
 void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs, double vjs, double vjd,
              double gmin, Bsim4Channel& c) {
@@ -144,6 +169,7 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
   ComputeBsim4Channel(d, cvgs, cvds, cvbs, c);
   d.von = c.von;
   d.vdsat = c.vdsat;
+  KeepNoiseInputs(d, c, cvds.v);
   // gm, gds, gmbs of the channel's own direction.
   auto ownSlopes = [&](const Dual& x, double* g, double* ds, double* b) {
     *g = x.dg;
@@ -279,58 +305,21 @@ void StorePower(Bsim4Mosfet& d, double vgs, double vds, double vbs, double vjs, 
 }  // namespace
 
 MessageId LoadBsim4AcDevices(int powerPass) {
-  // The powers and currents of the AC power pass are not built for BSIM4 yet.
-  if (powerPass) return 0;
   const double w = Solver().g_omega;
+  AcStamp stamps[kBsim4MostAcStamps];
   for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
-    const int nodes[4] = {d->drainNodePrime, d->gateNodePrime, d->sourceNodePrime, d->bulkNodePrime};
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) {
-        if (MessageId e = StampAcReal(d->acConductance[r][c], nodes[r], nodes[c])) return e;
-        if (MessageId e = StampAcImaginary(w * d->acCapacitance[r][c], nodes[r], nodes[c])) return e;
-      }
-    const bool rds = d->header.model->working.values[kB4Rdsmod] != 0.0;
-    if (rds) {
-      const int outer[6] = {d->drainNodePrime, d->gateNodePrime, d->sourceNodePrime, d->bulkNodePrime, d->drainNode,
-                            d->sourceNode};
-      for (int r = 0; r < 6; ++r)
-        for (int c = 0; c < 6; ++c)
-          if (MessageId e = StampAcReal(d->acExternal[r][c], outer[r], outer[c])) return e;
-    } else {
-      if (MessageId e = StampAcConductance(d->drainConductance, d->drainNode, d->drainNodePrime)) return e;
-      if (MessageId e = StampAcConductance(d->sourceConductance, d->sourceNode, d->sourceNodePrime)) return e;
+    if (powerPass) {
+      Bsim4AcPowerPass(*d, w);
+      continue;
     }
-    if (d->rgateMod == 1)
-      if (MessageId e = StampAcConductance(d->size.grgeltd, d->gateNode, d->gateNodePrime)) return e;
-    if (d->rgateMod == 2) {
-      const int gateNodes[5] = {d->gateNode, d->gateNodePrime, d->drainNodePrime, d->sourceNodePrime,
-                                d->bulkNodePrime};
-      for (int c = 0; c < 5; ++c) {
-        if (MessageId e = StampAcReal(d->acGate[c], d->gateNode, gateNodes[c])) return e;
-        if (MessageId e = StampAcReal(-d->acGate[c], d->gateNodePrime, gateNodes[c])) return e;
-      }
-    }
-    if (d->rbodyMod != 0) {
-      // The junctions between the body nodes and the source and drain, and the five body
-      // resistances.
-      const Bsim4Size& z = d->size;
-      const int sb = d->sourceBulkNode, db = d->drainBulkNode, bp = d->bulkNodePrime, b = d->bulkNode;
-      const struct {
-        double g, c;
-        int a, b;
-      } branches[] = {{d->acJunction[0], d->acJunction[2], sb, d->sourceNodePrime},
-                      {d->acJunction[1], d->acJunction[3], db, d->drainNodePrime},
-                      {z.grbps, 0.0, bp, sb},
-                      {z.grbpd, 0.0, bp, db},
-                      {z.grbpb, 0.0, bp, b},
-                      {z.grbsb, 0.0, sb, b},
-                      {z.grbdb, 0.0, db, b}};
-      for (const auto& br : branches) {
-        if (MessageId e = StampAcConductance(br.g, br.a, br.b)) return e;
-        for (const auto& [r, c, sign] : {std::tuple{br.a, br.a, 1.0}, std::tuple{br.b, br.b, 1.0},
-                                         std::tuple{br.a, br.b, -1.0}, std::tuple{br.b, br.a, -1.0}})
-          if (MessageId e = StampAcImaginary(sign * w * br.c, r, c)) return e;
-      }
+    int nodes[12];
+    for (int t = 0; t < 12; ++t) nodes[t] = Bsim4Node(*d, static_cast<Bsim4Terminal>(t));
+    const int count = Bsim4AcStamps(*d, nodes, w, stamps);
+    for (int k = 0; k < count; ++k) {
+      const AcStamp& st = stamps[k];
+      if (MessageId e = st.imaginary ? StampAcImaginary(st.value, st.row, st.column)
+                                     : StampAcReal(st.value, st.row, st.column))
+        return e;
     }
   }
   return 0;
@@ -635,6 +624,8 @@ MessageId LoadBsim4Devices() {
                                           Dual(vbs - vds, 0, -1, 1));
       const Dual gs =
           ExternalConductance(*d, d->sourceConductance, z.rswmin, z.rs0, Dual(vgs, 1, 0, 0), Dual(vbs, 0, 0, 1));
+      d->noise.gdtot = gd.v;
+      d->noise.gstot = gs.v;
       AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gd, vdes - vds, pol, relative, kOExtD, kOD, nodes);
       AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gs, vses, pol, relative, kOExtS, kOS, nodes);
     }

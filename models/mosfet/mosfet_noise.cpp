@@ -4,13 +4,14 @@
 // drain voltage below saturation, with GDSNOI) and flicker noise K P / f^e, whose area,
 // numerator and exponent NLEV chooses. An EKV model that gives NLEVEL has noise of its own:
 // the channel noise of its forward and reverse normalized currents and its flicker form.
-// BSIM3 instances take their own sources, in their place in the list.
+// BSIM3 and BSIM4 instances take their own sources, in their place in the list.
 #include "models/mosfet/mosfet_noise.h"
 
 #include <cmath>
 #include <vector>
 
 #include "devices/bsim12_records.h"
+#include "devices/bsim4_records.h"
 #include "devices/ekv_records.h"
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
@@ -20,35 +21,26 @@
 
 namespace qv {
 
-namespace {
-
-constexpr int kMNlev = 52, kMGdsnoi = 53;
-constexpr double kBoltzmannOverCharge = 8.617086918058125e-5;
-constexpr double kFourBoltzmann = 4.0 * 1.3806226e-23;
-
-// What the NLEV noise reads of an instance of any family.
-struct NlevInputs {
-  double nlev, gdsnoi, kf, af, cox;  // cox per square metre
-  double kelvin;
-  double gm, id, vds, vdsat, vgs, von, beta;
-  double leff, weff;
-  bool drainVoltageForm;  // NLEV 3 follows the drain voltage (not for BSIM1/BSIM2)
-};
-
 // NLEV outside 0..3 (or not given) keeps the default law 2.
-int NoiseLevel(double value) {
+int NlevNoiseLevel(double value) {
   const int nlev = IsNotGiven(value) ? 2 : static_cast<int>(std::trunc(value));
   return nlev < 0 || nlev > 3 ? 2 : nlev;
 }
 
 // The channel's thermal noise power.
-double ChannelThermal(const NlevInputs& in, int nlev) {
+double NlevChannelThermal(const NlevInputs& in, int nlev) {
   if (nlev != 3 || !in.drainVoltageForm) return kEightThirdsBoltzmann * in.kelvin * std::fabs(in.gm);
   const double a =
       std::fabs(in.vds) <= std::fabs(in.vdsat) && in.vdsat != 0.0 ? 1.0 - std::fabs(in.vds / in.vdsat) : 0.0;
   return (1.0 + a + a * a) / (1.0 + a) * std::fabs((in.vgs - in.von) * in.beta) * kEightThirdsBoltzmann *
          in.kelvin * in.gdsnoi;
 }
+
+namespace {
+
+constexpr int kMNlev = 52, kMGdsnoi = 53;
+constexpr double kBoltzmannOverCharge = 8.617086918058125e-5;
+constexpr double kFourBoltzmann = 4.0 * 1.3806226e-23;
 
 // Flicker power K P / f^e.
 double ChannelFlicker(const NlevInputs& in, int nlev, double f) {
@@ -104,11 +96,11 @@ MessageId MosfetNoise(double f) {
     }
     if (d->level < 1 || d->level > 5 || (d->level >= 4 && !d->bsim12)) continue;
     const NlevInputs in = MosfetInputs(*d);
-    const int nlev = NoiseLevel(in.nlev);
+    const int nlev = NlevNoiseLevel(in.nlev);
     AddSeriesNoise(in.kelvin, d->drainConductance, d->gateConductance, d->sourceConductance, d->bulkConductance,
                    d->drainNode, d->drainPrimeNode, d->gateNode, d->gatePrimeNode, d->sourceNode, d->sourcePrimeNode,
                    d->bulkNode, d->bulkPrimeNode);
-    AddNoiseSource(std::sqrt(ChannelFlicker(in, nlev, f) + ChannelThermal(in, nlev)), d->drainPrimeNode,
+    AddNoiseSource(std::sqrt(ChannelFlicker(in, nlev, f) + NlevChannelThermal(in, nlev)), d->drainPrimeNode,
                    d->sourcePrimeNode);
   }
   return kMsgOk;
@@ -158,11 +150,16 @@ MessageId EkvNoise(double f) {
       in.leff = d->effectiveLength;
       in.weff = d->effectiveWidth;
       in.drainVoltageForm = true;
-      const int nlev = NoiseLevel(in.nlev);
-      power = ChannelFlicker(in, nlev, f) + ChannelThermal(in, nlev);
+      const int nlev = NlevNoiseLevel(in.nlev);
+      power = ChannelFlicker(in, nlev, f) + NlevChannelThermal(in, nlev);
     }
     AddNoiseSource(std::sqrt(power), d->drainNodePrime, d->sourceNodePrime);
   }
+  return kMsgOk;
+}
+
+MessageId Bsim4Noise(double f) {
+  for (const Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) AddBsim4NoiseSources(*d, f);
   return kMsgOk;
 }
 
@@ -180,6 +177,7 @@ double NlevFlickerNoise(int nlev, double kf, double af, double cox, double weff,
 
 void InstallMosfetNoise() {
   RegisterNoiseRoutine(NoiseStep::Mosfets, MosfetNoise);
+  RegisterNoiseRoutine(NoiseStep::Bsim4, Bsim4Noise);
   RegisterNoiseRoutine(NoiseStep::Ekv, EkvNoise);
 }
 

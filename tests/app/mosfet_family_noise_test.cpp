@@ -54,17 +54,23 @@ double Expected(const Stage& s, double channelPower) {
   return std::sqrt(4.0 * kBoltzmann * kKelvin / kRd + channelPower) * s.rout;
 }
 
+// NLEV 2: the channel's (8/3) kT gm and the flicker noise KF gm^2 / (f Cox W L) (AF 1) at
+// 1 Hz and 1 MHz.
+void ExpectNlev2Noise(const Stage& s, double kf, double cox, double w, double l) {
+  ASSERT_GT(s.gm, 1e-5);
+  const double thermal = 8.0 / 3.0 * kBoltzmann * kKelvin * s.gm;
+  EXPECT_NEAR(s.noiseHigh, Expected(s, thermal + kf * s.gm * s.gm / (1e6 * cox * w * l)), 1e-4 * s.noiseHigh);
+  EXPECT_NEAR(s.noiseLow, Expected(s, thermal + kf * s.gm * s.gm / (1.0 * cox * w * l)), 1e-4 * s.noiseLow);
+}
+
 TEST(MosfetFamilyNoise, Bsim1ChannelAndFlickerNoiseFollowTheClosedForm) {
   test::TempHome home;
   const double kf = 1e-26, cox = 3.453e-13 / (0.025 * 1e-4) * 1e4, w = 20e-6, l = 2e-6;
   const Stage s = RunStage(home, "M1 OUT G 0 B NB L=2U W=20U",
                            ".MODEL NB NMOS(LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 ETA=0.002 MUZ=600 U0=0.05 "
                            "U1=0.02 MUS=700 X3MS=10 TOX=0.025 VDD=5 N0=200 KF=1E-26 AF=1 NLEV=2)");
-  ASSERT_GT(s.gm, 1e-5);
   ASSERT_GT(s.rout, 1e3);
-  const double thermal = 8.0 / 3.0 * kBoltzmann * kKelvin * s.gm;
-  EXPECT_NEAR(s.noiseHigh, Expected(s, thermal + kf * s.gm * s.gm / (1e6 * cox * w * l)), 1e-4 * s.noiseHigh);
-  EXPECT_NEAR(s.noiseLow, Expected(s, thermal + kf * s.gm * s.gm / (1.0 * cox * w * l)), 1e-4 * s.noiseLow);
+  ExpectNlev2Noise(s, kf, cox, w, l);
 }
 
 // Without NLEVEL (NLEV 0 by default) an EKV instance has the NLEV noise (8/3) kT gm; a
@@ -85,6 +91,21 @@ TEST(MosfetFamilyNoise, EkvChannelNoiseOfBothLaws) {
   const double upper = Expected(own, 8.0 / 3.0 * kBoltzmann * kKelvin * gms);
   EXPECT_LT(own.noiseHigh, 1.01 * upper);
   EXPECT_GT(own.noiseHigh, 0.97 * upper);
+}
+
+// A BSIM4 model that gives NLEV leaves its own noise for the NLEV laws: NLEV 2 is the
+// channel's (8/3) kT gm and the flicker noise KF gm^2 / (f^AF Cox Weff Leff) with
+// Cox = eps_ox / TOXE; the effective sizes are L - 2 LINT and W - 2 WINT. Its own TNOIMOD
+// and FNOIMOD (given too) are not used.
+TEST(MosfetFamilyNoise, Bsim4WithNlevTakesTheNlevLaws) {
+  test::TempHome home;
+  const double kf = 1e-25, toxe = 1.75e-9, cox = 3.453133e-11 / toxe, weff = 1e-6 - 10e-9, leff = 45e-9 - 7.5e-9;
+  const Stage s = RunStage(home, "M1 OUT G 0 B NCH L=45N W=1U",
+                           ".MODEL NCH NMOS(LEVEL=14 VERSION=4.5 TOXE=1.75N TOXP=1.1N TOXM=1.75N DTOX=0.65N "
+                           "EPSROX=3.9 WINT=5N LINT=3.75N VTH0=0.47 U0=0.049 VSAT=170000 RDSW=155 NLEV=2 "
+                           "TNOIMOD=1 FNOIMOD=1 KF=1E-25 AF=1)");
+  ASSERT_GT(s.rout, 100.0);
+  ExpectNlev2Noise(s, kf, cox, weff, leff);
 }
 
 }  // namespace

@@ -316,6 +316,9 @@ TEST(PinCurrentsProgram, PinsWhoseCurrentTheModelDoesNotKeepAreRefused) {
       {"EKV gate in AC", kEkv, ".AC DEC 1 1K 10K\n.PRINT AC RE(IG(M1))", "/A", "IG(M1)"},
       {"EKV drain in AC", kEkv, ".AC DEC 1 1K 10K\n.PRINT AC IMG(ID(M1))", "/A", "ID(M1)"},
       {"EKV bulk in AC", kEkv, ".AC DEC 1 1K 10K\n.PRINT AC RE(IB(M1))", "/A", "IB(M1)"},
+      // BSIM4 keeps its four pin currents in AC only; outside AC its drain's.
+      {"BSIM4 gate outside AC", "M1 C G 0 0 N4 L=1U W=1U\n.MODEL N4 NMOS(LEVEL=14)\nRL VCC C 1K\n",
+       ".DC VG 1 2 1\n.PRINT DC IG(M1)", "/D", "IG(M1)"},
   };
   for (const Case& c : cases) {
     const test::ProgramRun run = test::RunProgramOnText(

@@ -94,6 +94,7 @@ run_noise() {  # name
   ngspice -b "/tmp/$name.ngspice.cir" > "/tmp/$name.ngspice.log" 2>&1
 }
 for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise bsim3_noise bsim3_noise_swap bsim3_noise_unified; do run_noise $name; done
+for name in bsim4_noise_f0t0 bsim4_noise_f0t1 bsim4_noise_f1t0 bsim4_noise_f1t1 bsim4_noise_parasitics bsim4_noise_pmos bsim4_noise_reversed bsim4_noise_nf_f0t0 bsim4_noise_nf_f1t1 bsim4_noise_rgate2; do run_noise $name; done
 # .TF: the netlist's own statement runs; the vectors are those of ngspice's tf plot.
 run divider_tf "transfer_function v1#input_impedance output_impedance_at_v(out)" 0
 run bjt_amplifier_tf "transfer_function vin#input_impedance output_impedance_at_v(c)" 0
