@@ -202,6 +202,9 @@ struct Bsim4Mosfet {
   double cbs, gbs, cbd, gbd;
   double channel[4], substrateDrain[4], substrateSource[4], gidl[4], gisl[4];
   double drainTotal[4], bulkTotal[4];
+  // The gate tunnelling currents (IGCMOD, IGBMOD) from the internal gate into the
+  // internal source, drain and bulk, with their slopes.
+  double tunnelSource[4], tunnelDrain[4], tunnelBulk[4];
   // The small-signal pass: conductances and capacitances between the internal nodes D',
   // G', S', B' (rows and columns in that order) for the AC load.
   double acConductance[4][4], acCapacitance[4][4];

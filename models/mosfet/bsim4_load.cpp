@@ -16,6 +16,7 @@
 #include "models/mosfet/bsim4.h"
 #include "models/mosfet/bsim4_channel.h"
 #include "models/mosfet/bsim4_charges.h"
+#include "models/mosfet/bsim4_tunnelling.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "solver/ac_stamping.h"
 #include "solver/limiting.h"
@@ -117,9 +118,8 @@ void AddExternalResistor(double (&m6)[6][6], double* rhs, const Dual& g, double 
 }
 
 // The modes the load stamps so far: every block but the main one needs its own values.
-bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
-  return d.rgateMod >= 0 && d.rgateMod <= 2 && d.trnqsMod == 0 && d.acnqsMod == 0 &&
-         v[kB4Igcmod] == 0.0 && v[kB4Igbmod] == 0.0;
+bool LoadsModes(const Bsim4Mosfet& d) {
+  return d.rgateMod >= 0 && d.rgateMod <= 2 && d.trnqsMod == 0 && d.acnqsMod == 0;
 }
 
 // Computes every current at the (limited) voltages of the instance's orientation.
@@ -174,6 +174,13 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
     Keep(Flow{}, d.gidl);
     Keep(Flow{}, d.gisl);
   }
+
+  // The gate tunnelling currents between the internal gate and the source, drain, bulk.
+  Bsim4Tunnelling t;
+  ComputeBsim4Tunnelling(d, c, Dual(vgs, 1, 0, 0), Dual(vgd, 1, -1, 0), normal, t);
+  Keep(FromDual(t.toSource), d.tunnelSource);
+  Keep(FromDual(t.toDrain), d.tunnelDrain);
+  Keep(FromDual(t.toBulk), d.tunnelBulk);
 
   // The drain and bulk terminal totals the next iteration predicts from, without the
   // junctions (their currents follow their own voltages).
@@ -357,9 +364,9 @@ MessageId LoadBsim4Devices() {
     const int b0 = base;
     base += kBsim4States * kHistorySlots;
     const double* v = d->header.model->working.values.data();
-    if (!LoadsModes(*d, v)) {
+    if (!LoadsModes(*d)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (RGATEMOD 3, TRNQSMOD, ACNQSMOD and gate tunnelling modes)");
+                    "BSIM4 MOSFET (RGATEMOD 3, TRNQSMOD and ACNQSMOD modes)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
@@ -493,6 +500,11 @@ MessageId LoadBsim4Devices() {
       }
     }
 
+    // The tunnelling currents of the last computation, which the new ones are tested against.
+    double lastTunnel[3][4];
+    std::copy_n(d->tunnelSource, 4, lastTunnel[0]);
+    std::copy_n(d->tunnelDrain, 4, lastTunnel[1]);
+    std::copy_n(d->tunnelBulk, 4, lastTunnel[2]);
     Bsim4Channel channel;
     const double vjs = vsbs, vjd = vdbs - vds;
     Compute(*d, v, vgs, vds, vbs, vjs, vjd, o.GMIN, channel);
@@ -508,7 +520,11 @@ MessageId LoadBsim4Devices() {
 
     // Convergence against the currents predicted from the last iteration.
     if (!(d->off && mode == kInitFix)) {
-      if (check || !Converged(cdhat, drainNew, true) || !Converged(cbhat, bulkNew, false))
+      bool tunnelling = true;
+      const double newTunnel[3] = {d->tunnelSource[0], d->tunnelDrain[0], d->tunnelBulk[0]};
+      for (int k = 0; k < 3; ++k)
+        tunnelling = tunnelling && Converged(Predicted(lastTunnel[k], dvgs, dvds, dvbs), newTunnel[k], true);
+      if (check || !Converged(cdhat, drainNew, true) || !tunnelling || !Converged(cbhat, bulkNew, false))
         ++s.g_nonConvergedCount;
     }
     present = {vds, vgs, vbs, vges, vgs, vdbs, vsbs, vses, vdes, 0.0};
@@ -568,9 +584,11 @@ MessageId LoadBsim4Devices() {
     }
 
     // Outputs: the terminal currents with the charge currents.
-    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1]);
-    d->ib = pol * (bulkNew + chargeFlows[1].i + junctionChargeCurrent[0] + junctionChargeCurrent[1]);
-    d->ig = pol * chargeFlows[0].i;
+    // The gate tunnelling currents leave the device at the drain, source and bulk.
+    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1] - d->tunnelDrain[0]);
+    d->ib = pol * (bulkNew + chargeFlows[1].i + junctionChargeCurrent[0] + junctionChargeCurrent[1] -
+                   d->tunnelBulk[0]);
+    d->ig = pol * (chargeFlows[0].i + d->tunnelSource[0] + d->tunnelDrain[0] + d->tunnelBulk[0]);
     d->is = -(d->id + d->ib + d->ig);
     StorePower(*d, vgs, vds, vbs, vjs, vjd, chargeFlows[0].i, chargeFlows[1].i, chargeFlows[2].i);
     // The 4 x 4 block of the internal nodes: channel, substrate currents and junctions;
@@ -594,6 +612,9 @@ MessageId LoadBsim4Devices() {
       m[kS][kS] += gjs;
       m[kD][kD] += gjd;
     }
+    AddFlow(m, Kept(d->tunnelSource), kG, kS);
+    AddFlow(m, Kept(d->tunnelDrain), kG, kD);
+    AddFlow(m, Kept(d->tunnelBulk), kG, kB);
     AddFlow(m, chargeFlows[0], kG, kS);
     AddFlow(m, chargeFlows[1], kB, kS);
     AddFlow(m, chargeFlows[2], kD, kS);
@@ -669,6 +690,9 @@ MessageId LoadBsim4Devices() {
       rhs[db] -= eqd;
       rhs[dp] += eqd;
     }
+    AddFlowRhs(rhs, Kept(d->tunnelSource), pol, vgs, vds, vbs, gp, sp);
+    AddFlowRhs(rhs, Kept(d->tunnelDrain), pol, vgs, vds, vbs, gp, dp);
+    AddFlowRhs(rhs, Kept(d->tunnelBulk), pol, vgs, vds, vbs, gp, bp);
     AddFlowRhs(rhs, chargeFlows[0], pol, vgs, vds, vbs, gp, sp);
     AddFlowRhs(rhs, chargeFlows[1], pol, vgs, vds, vbs, bp, sp);
     AddFlowRhs(rhs, chargeFlows[2], pol, vgs, vds, vbs, dp, sp);
@@ -684,7 +708,7 @@ MessageId LoadBsim4Devices() {
       for (double x : gateRow) StampNext(x);  // (G,G), (G,G'), (G,D'), (G,S'), (G,B')
       StampNext(-gateRow[0]);                 // (G',G)
     }
-    // The gate row: the gate charge (no tunnelling current), less the gate resistance
+    // The gate row: the gate charge and the tunnelling currents, less the gate resistance
     // current's slopes with RGATEMOD 2.
     StampNext(m[kG][kG] + gcrg - gateRow[1]);
     StampNext(m[kG][kD] - gateRow[2]);

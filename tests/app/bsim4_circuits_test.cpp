@@ -39,6 +39,16 @@ TEST(Bsim4Circuits, DrainSweepThroughBothDirectionsFollowsTheReference) {
   test::CompareProgramRun("bsim4_nmos_sweep_rds_dc", "/D", 1e-4);
 }
 
+// Gate tunnelling (IGCMOD 1, IGBMOD 1) with the gate fed through 1 Gohm: the gate current
+// drops 0.6 to 1.5 V across the resistor, so v(g) follows every tunnelling current and its
+// slopes; the drain sweep reverses the channel, which moves the gate-to-channel current's
+// larger share from the drain end to the source end. v(g) agrees to 1e-7; the drain and
+// bulk currents of the reversed channel at vbs = -1 V to 1.3e-5 of their largest, a
+// residual the same circuit shows without tunnelling (gate held at the same voltage).
+TEST(Bsim4Circuits, GateTunnellingCurrentsFollowTheReference) {
+  test::CompareProgramRun("bsim4_tunnel_dc", "/D", 1e-4);
+}
+
 // The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
 // capacitances, with devices of two and four fingers (80.01 against 80.01 ps) and with the
 // body network (83.28 against 83.30 ps) and with the bias-dependent gate resistance (107.68
@@ -155,7 +165,7 @@ TEST_F(Bsim4Build, DissipatedPowerAndItsLimit) {
 
 // A mode whose stamps are not built yet stops the run with one message naming the part.
 TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
-  for (const char* modes : {"RGATEMOD=3", "TRNQSMOD=1", "ACNQSMOD=1", "IGCMOD=1", "IGBMOD=1"}) {
+  for (const char* modes : {"RGATEMOD=3", "TRNQSMOD=1", "ACNQSMOD=1"}) {
     test::TempHome home;
     const std::string netlist = std::string("refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 ") +
                                 modes + ")\n.DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";

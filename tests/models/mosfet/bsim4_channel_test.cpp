@@ -20,6 +20,7 @@
 #include "devices/model_type_table.h"
 #include "models/mosfet/bsim4.h"
 #include "models/mosfet/bsim4_channel.h"
+#include "models/mosfet/bsim4_tunnelling.h"
 #include "models/temperature_update.h"
 #include "tests/models/mosfet/bsim4_test_model.h"
 #include "tests/support/recording_ui.h"
@@ -109,9 +110,58 @@ class Bsim4ChannelGrid : public ::testing::Test {
     EXPECT_EQ(rows, 66) << name;
   }
 
+  // Every row: v(g) v(d) v(b) and the currents of the gate, drain, source and bulk sources
+  // (source at 0 V). Each terminal's current into the device is the sum of the currents
+  // the model puts between its nodes: the gate tunnelling currents leave the gate into the
+  // source, drain and bulk; the channel, substrate and leakage currents as before.
+  void CompareTerminals(const std::string& name) {
+    Bsim4Mosfet* d = Load(name + ".cir");
+    const double pol = model->working.values[kB4Polarity];
+    std::ifstream ref(test::TestDataDir() / "models" / (name + ".ref"));
+    ASSERT_TRUE(ref) << name;
+    double vg, vd, vb, ig, id, is, ib;
+    int rows = 0, gateToBulk = 0, gateToChannel = 0;
+    while (ref >> vg >> vd >> vb >> ig >> id >> is >> ib) {
+      ++rows;
+      const Dual vgs(pol * vg, 1, 0, 0), vds(pol * vd, 0, 1, 0), vbs(pol * vb, 0, 0, 1);
+      Bsim4Channel c;
+      ComputeBsim4Channel(*d, vgs, vds, vbs, c);
+      Bsim4Tunnelling t;
+      ComputeBsim4Tunnelling(*d, c, vgs, vgs - vds, true, t);
+      const Dual vgdEff = Bsim4PolyDepletion(d->size.vfb + d->size.phi, d->size.binned[kB4Ngate],
+                                             model->working.values[kB4Coxe], vgs - vds);
+      const Dual gidl = Bsim4GateInducedLeakage(*d, vds, c.vgsEff, vbs - vds);
+      const Dual gisl = Bsim4GateInducedLeakage(*d, -vds, vgdEff, vbs);
+      const double gate = t.toSource.v + t.toDrain.v + t.toBulk.v;
+      const double drain = c.cdrain.v + c.isub.v + gidl.v - t.toDrain.v;
+      const double bulk = c.isub.v + gidl.v + gisl.v - t.toBulk.v;
+      const double source = -(gate + drain + bulk);
+      const std::string at = name + " vg " + std::to_string(vg) + " vd " + std::to_string(vd) + " vb " +
+                             std::to_string(vb);
+      // The reverse-biased junctions add their saturation currents (about 1e-16 A).
+      const double junctions = 2.0 * (d->size.drainSatCurrent + d->size.sourceSatCurrent);
+      EXPECT_NEAR(gate, -pol * ig, kTolerance * std::fabs(ig)) << at;
+      EXPECT_NEAR(drain, -pol * id, kTolerance * std::fabs(id) + junctions) << at;
+      EXPECT_NEAR(source, -pol * is, kTolerance * std::fabs(is) + junctions) << at;
+      EXPECT_NEAR(bulk, -pol * ib, kTolerance * std::fabs(ib) + junctions) << at;
+      gateToBulk += std::fabs(t.igb.v) > 0.1 * std::fabs(ib);
+      gateToChannel += std::fabs(t.igcs.v + t.igcd.v) > 0.1 * std::fabs(ig);
+    }
+    EXPECT_EQ(rows, 126) << name;
+    // Gate to bulk carries a good share of the bulk current, gate to channel of the gate
+    // current, somewhere on the grid.
+    EXPECT_GE(gateToBulk, 10) << name;
+    EXPECT_GE(gateToChannel, 10) << name;
+  }
+
   std::unique_ptr<ModelInstance> model;
   test::RecordingUi ui;
 };
+
+// IGCMOD 1 and IGBMOD 1: gate to channel (split by PIGCD), the overlap currents and gate
+// to bulk in accumulation (gate at -1 V) and inversion, NMOS and PMOS.
+TEST_F(Bsim4ChannelGrid, NmosGateTunnellingAgainstNgspice) { CompareTerminals("bsim4_nmos_tunnel"); }
+TEST_F(Bsim4ChannelGrid, PmosGateTunnellingAgainstNgspice) { CompareTerminals("bsim4_pmos_tunnel"); }
 
 TEST_F(Bsim4ChannelGrid, NmosGridAgainstNgspice) { Compare("bsim4_nmos_dc"); }
 
