@@ -103,6 +103,8 @@ void ComputeBsim4Tunnelling(const Bsim4Mosfet& d, const Bsim4Channel& c, const D
                            TunnelFactor(kInversionB * b, p[kB4Aigbinv], p[kB4Bigbinv], p[kB4Cigbinv], voxdepinv);
     out.igb = accumulation + inversion;
   }
+  // The widths are one finger's: the device's currents are the fingers' sum.
+  for (Dual* x : {&out.igs, &out.igd, &out.igcs, &out.igcd, &out.igb}) *x = d.nf * *x;
   out.toSource = out.igs + out.igcs;
   out.toDrain = out.igd + out.igcd;
   out.toBulk = out.igb;

@@ -47,6 +47,9 @@ TEST(Bsim4Circuits, DrainSweepThroughBothDirectionsFollowsTheReference) {
 // residual the same circuit shows without tunnelling (gate held at the same voltage).
 TEST(Bsim4Circuits, GateTunnellingCurrentsFollowTheReference) {
   test::CompareProgramRun("bsim4_tunnel_dc", "/D", 1e-4);
+  // Two fingers: each tunnels over its width W/NF, the device carries both (one finger's
+  // current alone puts v(g) 62 mV higher at vds = 0).
+  test::CompareProgramRun("bsim4_tunnel_nf_dc", "/D", 1e-4);
 }
 
 // The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
