@@ -77,14 +77,16 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
 // 0.5, 1: 40/60, 50/50, 0/100), with CAPMOD 0 and 1 and with the gate electrode resistance of
 // RGATEMOD 1 (about 7.3 kohm: the gain at 1 THz falls to 1/2000) or the bias-dependent one
 // of RGATEMOD 2, and with the body network
-// of RBODYMOD 1 or the resistances of RDSMOD 1: the small-signal conductances and the
+// of RBODYMOD 1 or the resistances of RDSMOD 1, or with the gate tunnelling currents and
+// the gate fed through 1 Gohm (their conductances divide the input below the gate's pole,
+// near 400 kHz): the small-signal conductances and the
 // intrinsic, overlap and junction capacitances give ngspice's complex gain within 1e-4 of its magnitude at
 // every frequency (they agree to 1e-5); at 1 THz the load has rolled it off to a
 // thirtieth.
 TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
   for (const char* name :
        {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod0", "bsim4_cs_ac_capmod1",
-        "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rgate2", "bsim4_cs_ac_rbody", "bsim4_cs_ac_rds"}) {
+        "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rgate2", "bsim4_cs_ac_rbody", "bsim4_cs_ac_rds", "bsim4_cs_ac_tunnel"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/A");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
