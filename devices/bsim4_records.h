@@ -213,8 +213,10 @@ struct Bsim4Mosfet {
   // With RDSMOD 1: the bias-dependent source and drain resistances' conductances between
   // D', G', S', B', D, S (rows and columns in that order).
   double acExternal[6][6];
-  // With RGATEMOD 2: the gate resistance current's slopes by G, G', D', S', B'.
+  // With RGATEMOD 2 (3): the gate resistance current's slopes by G (GM), G', D', S', B'.
   double acGate[5];
+  // With RGATEMOD 3: the overlap capacitances of the mid gate to D', S', B'.
+  double acMidGate[3];
   // Voltages: present (this iteration), previous and earlier accepted points.
   double vbd, vdbd;
   Bsim4Voltages present, previous, earlier;

@@ -55,14 +55,14 @@ TEST(Bsim4Circuits, GateTunnellingCurrentsFollowTheReference) {
 // The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
 // capacitances, with devices of two and four fingers (80.01 against 80.01 ps) and with the
 // body network (83.28 against 83.30 ps) and with the bias-dependent gate resistance (107.68
-// against 107.65 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
+// against 107.65 ps; with the mid gate of RGATEMOD 3 107.15 against 107.14 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
 // against 83.29 ps at the 1 ps step, CAPMOD 0: 82.79 against 82.76 ps; the period moves in
 // the first order of the step, 83.56 ps at 2 ps and 83.21 ps at 0.5 ps, as the level-1
 // ring's does).
 TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
   for (const char* name :
        {"bsim4_ring_tran", "bsim4_ring_capmod0_tran", "bsim4_ring_nf_tran", "bsim4_ring_rbody_tran",
-        "bsim4_ring_rgate2_tran"}) {
+        "bsim4_ring_rgate2_tran", "bsim4_ring_rgate3_tran"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/T");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
@@ -76,7 +76,8 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
 // A common-source stage in AC from 1 MHz to 1 THz with each charge partition (XPART 0,
 // 0.5, 1: 40/60, 50/50, 0/100), with CAPMOD 0 and 1 and with the gate electrode resistance of
 // RGATEMOD 1 (about 7.3 kohm: the gain at 1 THz falls to 1/2000) or the bias-dependent one
-// of RGATEMOD 2, and with the body network
+// of RGATEMOD 2, or both in series with the overlap capacitances on the mid gate between
+// them (RGATEMOD 3), and with the body network
 // of RBODYMOD 1 or the resistances of RDSMOD 1, or with the gate tunnelling currents and
 // the gate fed through 1 Gohm (their conductances divide the input below the gate's pole,
 // near 400 kHz): the small-signal conductances and the
@@ -86,7 +87,8 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
 TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
   for (const char* name :
        {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod0", "bsim4_cs_ac_capmod1",
-        "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rgate2", "bsim4_cs_ac_rbody", "bsim4_cs_ac_rds", "bsim4_cs_ac_tunnel"}) {
+        "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rgate2", "bsim4_cs_ac_rbody", "bsim4_cs_ac_rds", "bsim4_cs_ac_tunnel",
+        "bsim4_cs_ac_rgate3"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/A");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
@@ -170,7 +172,7 @@ TEST_F(Bsim4Build, DissipatedPowerAndItsLimit) {
 
 // A mode whose stamps are not built yet stops the run with one message naming the part.
 TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
-  for (const char* modes : {"RGATEMOD=3", "TRNQSMOD=1", "ACNQSMOD=1"}) {
+  for (const char* modes : {"TRNQSMOD=1", "ACNQSMOD=1"}) {
     test::TempHome home;
     const std::string netlist = std::string("refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 ") +
                                 modes + ")\n.DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";
