@@ -42,7 +42,7 @@ TEST(Bsim4Circuits, DrainSweepThroughBothDirectionsFollowsTheReference) {
 // Gate tunnelling (IGCMOD 1, IGBMOD 1) with the gate fed through 1 Gohm: the gate current
 // drops 0.6 to 1.5 V across the resistor, so v(g) follows every tunnelling current and its
 // slopes; the drain sweep reverses the channel, which moves the gate-to-channel current's
-// larger share from the drain end to the source end. v(g) agrees to 1e-7; the drain and
+// larger share from the drain end to the source end. v(g) agrees to about 1e-6; the drain and
 // bulk currents of the reversed channel at vbs = -1 V to 1.3e-5 of their largest, a
 // residual the same circuit shows without tunnelling (gate held at the same voltage).
 TEST(Bsim4Circuits, GateTunnellingCurrentsFollowTheReference) {
@@ -50,6 +50,8 @@ TEST(Bsim4Circuits, GateTunnellingCurrentsFollowTheReference) {
   // Two fingers: each tunnels over its width W/NF, the device carries both (one finger's
   // current alone puts v(g) 62 mV higher at vds = 0).
   test::CompareProgramRun("bsim4_tunnel_nf_dc", "/D", 1e-4);
+  // The PMOS mirror image, with the split's factor PIGCD left to follow the bias.
+  test::CompareProgramRun("bsim4_tunnel_pmos_dc", "/D", 1e-4);
 }
 
 // The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
