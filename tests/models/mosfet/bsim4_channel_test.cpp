@@ -163,6 +163,50 @@ class Bsim4ChannelGrid : public ::testing::Test {
 TEST_F(Bsim4ChannelGrid, NmosGateTunnellingAgainstNgspice) { CompareTerminals("bsim4_nmos_tunnel"); }
 TEST_F(Bsim4ChannelGrid, PmosGateTunnellingAgainstNgspice) { CompareTerminals("bsim4_pmos_tunnel"); }
 
+// The device is symmetric: connected the other way round (its drain on the reference's
+// source node, its source on the drain node) it carries the same node currents. Computed
+// as the load computes a reversed instance (the channel at vgd, -vds, vbd, slopes turned
+// back), the gate-to-channel parts change ends. The NMOS has no substrate current and no
+// gate-induced leakage, so the channel and tunnelling currents are all there is.
+TEST_F(Bsim4ChannelGrid, ReversedNmosGateTunnellingIsTheMirrorImage) {
+  Bsim4Mosfet* d = Load("bsim4_nmos_tunnel.cir");
+  ASSERT_EQ(d->size.binned[kB4Alpha0], 0.0);
+  ASSERT_EQ(d->size.binned[kB4Agidl], 0.0);
+  std::ifstream ref(test::TestDataDir() / "models" / "bsim4_nmos_tunnel.ref");
+  ASSERT_TRUE(ref);
+  const double junctions = 2.0 * (d->size.drainSatCurrent + d->size.sourceSatCurrent);
+  double vg, vd, vb, ig, id, is, ib;
+  int rows = 0;
+  while (ref >> vg >> vd >> vb >> ig >> id >> is >> ib) {
+    ++rows;
+    // The instance's own voltages: its source sits at vd, its drain at 0.
+    const double vgs = vg - vd, vds = -vd, vbs = vb - vd, vgd = vgs - vds, vbd = vbs - vds;
+    Bsim4Channel c;
+    ComputeBsim4Channel(*d, Dual(vgd, 1, -1, 0), Dual(-vds, 0, -1, 0), Dual(vbd, 0, -1, 1), c);
+    Bsim4Tunnelling t;
+    ComputeBsim4Tunnelling(*d, c, Dual(vgs, 1, 0, 0), Dual(vgd, 1, -1, 0), false, t);
+    const std::string at = "vg " + std::to_string(vg) + " vd " + std::to_string(vd) + " vb " + std::to_string(vb);
+    EXPECT_NEAR(t.toSource.v + t.toDrain.v + t.toBulk.v, -ig, kTolerance * std::fabs(ig)) << at;
+    // The channel current enters at the instance's source and leaves at its drain.
+    EXPECT_NEAR(-c.cdrain.v - t.toDrain.v, -is, kTolerance * std::fabs(is) + junctions) << at;
+    EXPECT_NEAR(c.cdrain.v - t.toSource.v, -id, kTolerance * std::fabs(id) + junctions) << at;
+    EXPECT_NEAR(-t.toBulk.v, -ib, kTolerance * std::fabs(ib) + junctions) << at;
+    // Against the same device connected the usual way, the exchange is exact: each end's
+    // tunnelling current (overlap and channel part) is the other end's there (to rounding:
+    // a gate at 1e-16 V rather than 0 moves currents below 1e-27 A).
+    Bsim4Channel cf;
+    const Dual fvgs(vg, 1, 0, 0), fvds(vd, 0, 1, 0), fvbs(vb, 0, 0, 1);
+    ComputeBsim4Channel(*d, fvgs, fvds, fvbs, cf);
+    Bsim4Tunnelling tf;
+    ComputeBsim4Tunnelling(*d, cf, fvgs, fvgs - fvds, true, tf);
+    EXPECT_NEAR(t.toDrain.v, tf.toSource.v, 1e-12 * std::fabs(tf.toSource.v) + 1e-24) << at;
+    EXPECT_NEAR(t.toSource.v, tf.toDrain.v, 1e-12 * std::fabs(tf.toDrain.v) + 1e-24) << at;
+    EXPECT_NEAR(t.igcd.v, tf.igcs.v, 1e-12 * std::fabs(tf.igcs.v) + 1e-24) << at;
+    EXPECT_NEAR(t.toBulk.v, tf.toBulk.v, 1e-12 * std::fabs(tf.toBulk.v) + 1e-24) << at;
+  }
+  EXPECT_EQ(rows, 126);
+}
+
 TEST_F(Bsim4ChannelGrid, NmosGridAgainstNgspice) { Compare("bsim4_nmos_dc"); }
 
 // The substrate current and the gate-induced drain leakage flow from the drain into the
