@@ -172,6 +172,35 @@ TEST_F(Bsim4Build, DissipatedPowerAndItsLimit) {
   EXPECT_EQ(d.header.region, 4);
 }
 
+// The tunnelling laws divide by NIGC, NIGBACC and NIGBINV: with the law on, a value that is
+// not positive stops the run with one fatal line naming the part even without PARAMCHK
+// (it used to end in a floating-point trap); with the law off it is never read.
+TEST(Bsim4Circuits, TunnellingFactorsThatAreNotPositiveAreRefusedByName) {
+  const struct {
+    const char* parameters;
+    const char* fatal;  // nullptr: the run succeeds
+  } cases[] = {{"PARAMCHK=0 IGCMOD=1 NIGC=0", "nigc = 0 is non-positive"},
+               {"PARAMCHK=0 IGBMOD=1 NIGBACC=-1", "nigbacc = -1 is non-positive"},
+               {"PARAMCHK=0 IGBMOD=1 NIGBINV=0", "nigbinv = 0 is non-positive"},
+               {"PARAMCHK=0 IGCMOD=1 POXEDGE=0", "poxedge = 0 is non-positive"},
+               {"PARAMCHK=0 IGCMOD=0 IGBMOD=0 NIGC=0 NIGBACC=0", nullptr}};
+  for (const auto& c : cases) {
+    test::TempHome home;
+    const std::string netlist = std::string("tunnelling factors\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 T4 L=45n W=1u\n") +
+                                ".MODEL T4 NMOS(LEVEL=14 " + c.parameters + ")\n.DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "factors.ckt", netlist, "/D");
+    const std::string all = run.output + run.messages;
+    EXPECT_EQ(all.find("Floating point"), std::string::npos) << c.parameters << all;
+    if (c.fatal) {
+      EXPECT_NE(all.find(c.fatal), std::string::npos) << c.parameters << all;
+      EXPECT_NE(all.find("M1"), std::string::npos) << c.parameters << all;
+    } else {
+      EXPECT_EQ(all.find("non-positive"), std::string::npos) << c.parameters << all;
+      EXPECT_GE(test::ValueTableRows(run.output).size(), 3u) << c.parameters << all;
+    }
+  }
+}
+
 // A mode whose stamps are not built yet stops the run with one message naming the part.
 TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
   for (const char* modes : {"TRNQSMOD=1", "ACNQSMOD=1"}) {
