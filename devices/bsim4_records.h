@@ -211,6 +211,9 @@ struct Bsim4Mosfet {
   double cbs, gbs, cbd, gbd;
   double channel[4], substrateDrain[4], substrateSource[4], gidl[4], gisl[4];
   double drainTotal[4], bulkTotal[4];
+  // The gate tunnelling currents (IGCMOD, IGBMOD) from the internal gate into the
+  // internal source, drain and bulk, with their slopes.
+  double tunnelSource[4], tunnelDrain[4], tunnelBulk[4];
   // The small-signal pass: conductances and capacitances between the internal nodes D',
   // G', S', B' (rows and columns in that order) for the AC load.
   double acConductance[4][4], acCapacitance[4][4];
@@ -219,8 +222,10 @@ struct Bsim4Mosfet {
   // With RDSMOD 1: the bias-dependent source and drain resistances' conductances between
   // D', G', S', B', D, S (rows and columns in that order).
   double acExternal[6][6];
-  // With RGATEMOD 2: the gate resistance current's slopes by G, G', D', S', B'.
+  // With RGATEMOD 2 (3): the gate resistance current's slopes by G (GM), G', D', S', B'.
   double acGate[5];
+  // With RGATEMOD 3: the overlap capacitances of the mid gate to D', S', B'.
+  double acMidGate[3];
   // Voltages: present (this iteration), previous and earlier accepted points.
   double vbd, vdbd;
   Bsim4Voltages present, previous, earlier;

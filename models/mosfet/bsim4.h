@@ -48,14 +48,15 @@ struct Bsim4JunctionCurrent {
 Bsim4JunctionCurrent Bsim4Junction(const Bsim4JunctionSide& side, int diomod, double v, double gmin);
 
 // ---- Load ----
-// The load routine of the kind: currents, CAPMOD 2 charges and their conductances (other
-// charge models and the resistance networks are refused by name until built).
+// The load routine of the kind: currents (with the gate tunnelling currents), the charges
+// of every CAPMOD and their conductances, the gate, body and source/drain resistance
+// networks (the NQS modes are refused by name until built).
 MessageId LoadBsim4Devices();
 // An accepted time point: the earlier voltages take the previous ones, the previous the
 // present ones.
 void AcceptBsim4Point();
 // Which of the states past the first three take part in the time-step control: the
-// junction charges (5, 6) of the body network.
+// junction charges (5, 6) of the body network and the mid gate's charge (7, RGATEMOD 3).
 unsigned Bsim4TestedStates(const DeviceInstance* instance);
 // The AC load: the small-signal conductances and capacitances of the operating point
 // (powerPass 0), or the terminal currents and powers after the solve (powerPass 1).

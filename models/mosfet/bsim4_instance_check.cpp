@@ -44,6 +44,16 @@ class CheckText {
   bool fatal_ = false;
 };
 
+// The factors the gate tunnelling laws divide by or scale with: gate to channel and the
+// overlap currents (igc), gate to bulk (igb).
+void TunnellingChecks(CheckText& c, const double* p, bool igc, bool igb) {
+  c.Fatal(igb && p[kB4Nigbinv] <= 0.0, "Fatal: nigbinv = %g is non-positive.\n", p[kB4Nigbinv]);
+  c.Fatal(igb && p[kB4Nigbacc] <= 0.0, "Fatal: nigbacc = %g is non-positive.\n", p[kB4Nigbacc]);
+  c.Fatal(igc && p[kB4Nigc] <= 0.0, "Fatal: nigc = %g is non-positive.\n", p[kB4Nigc]);
+  c.Fatal(igc && p[kB4Poxedge] <= 0.0, "Fatal: poxedge = %g is non-positive.\n", p[kB4Poxedge]);
+  c.Fatal(igc && p[kB4Pigcd] <= 0.0, "Fatal: pigcd = %g is non-positive.\n", p[kB4Pigcd]);
+}
+
 }  // namespace
 
 void WriteBsim4NumericOutputText(const std::string& text) {
@@ -154,11 +164,7 @@ MessageId CheckBsim4Instance(Bsim4Mosfet& d, const std::string& partName, const 
     c.Fatal(v[kB4Pditsl] < 0.0, "Fatal: pditsl = %g is negative.\n", v[kB4Pditsl]);
     c.Warn(p[kB4Pdiblc1] < 0.0, "Warning: Pdibl1 = %g is negative.\n", p[kB4Pdiblc1]);
     c.Warn(p[kB4Pdiblc2] < 0.0, "Warning: Pdibl2 = %g is negative.\n", p[kB4Pdiblc2]);
-    c.Fatal(p[kB4Nigbinv] <= 0.0, "Fatal: nigbinv = %g is non-positive.\n", p[kB4Nigbinv]);
-    c.Fatal(p[kB4Nigbacc] <= 0.0, "Fatal: nigbacc = %g is non-positive.\n", p[kB4Nigbacc]);
-    c.Fatal(p[kB4Nigc] <= 0.0, "Fatal: nigc = %g is non-positive.\n", p[kB4Nigc]);
-    c.Fatal(p[kB4Poxedge] <= 0.0, "Fatal: poxedge = %g is non-positive.\n", p[kB4Poxedge]);
-    c.Fatal(p[kB4Pigcd] <= 0.0, "Fatal: pigcd = %g is non-positive.\n", p[kB4Pigcd]);
+    TunnellingChecks(c, p, true, true);
     auto notNegative = [&](int slot, const char* format) {
       if (v[slot] >= 0.0) return;
       c.Warn(true, format, v[slot]);
@@ -170,6 +176,8 @@ MessageId CheckBsim4Instance(Bsim4Mosfet& d, const std::string& partName, const 
     notNegative(kB4Tnoib, "Warning: tnoib = %g is negative. Set to zero.\n");
     notNegative(kB4Ntnoi, "Warning: ntnoi = %g is negative. Set to zero.\n");
   }
+  // Without PARAMCHK the tunnelling laws still divide by these: checked when they are on.
+  if (v[kB4Paramchk] != 1.0) TunnellingChecks(c, p, v[kB4Igcmod] != 0.0, v[kB4Igbmod] != 0.0);
   // A parameter set the checks above let through may still leave the equations without a
   // finite value (a surface potential of 0 or below, for instance): one fatal line names
   // the first such value, so no NaN reaches a run.

@@ -16,6 +16,7 @@
 #include "models/mosfet/bsim4_channel.h"
 #include "models/mosfet/bsim4_power.h"
 #include "models/mosfet/bsim4_charges.h"
+#include "models/mosfet/bsim4_tunnelling.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "solver/ac_stamping.h"
 #include "solver/limiting.h"
@@ -117,9 +118,8 @@ void AddExternalResistor(double (&m6)[6][6], double* rhs, const Dual& g, double 
 }
 
 // The modes the load stamps so far: every block but the main one needs its own values.
-bool LoadsModes(const Bsim4Mosfet& d, const double* v) {
-  return d.rgateMod >= 0 && d.rgateMod <= 2 && d.trnqsMod == 0 && d.acnqsMod == 0 &&
-         v[kB4Igcmod] == 0.0 && v[kB4Igbmod] == 0.0;
+bool LoadsModes(const Bsim4Mosfet& d) {
+  return d.rgateMod >= 0 && d.rgateMod <= 3 && d.trnqsMod == 0 && d.acnqsMod == 0;
 }
 
 // The channel's values the noise reads at the operating point.
@@ -201,6 +201,13 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
     Keep(Flow{}, d.gisl);
   }
 
+  // The gate tunnelling currents between the internal gate and the source, drain, bulk.
+  Bsim4Tunnelling t;
+  ComputeBsim4Tunnelling(d, c, Dual(vgs, 1, 0, 0), Dual(vgd, 1, -1, 0), normal, t);
+  Keep(FromDual(t.toSource), d.tunnelSource);
+  Keep(FromDual(t.toDrain), d.tunnelDrain);
+  Keep(FromDual(t.toBulk), d.tunnelBulk);
+
   // The drain and bulk terminal totals the next iteration predicts from, without the
   // junctions (their currents follow their own voltages).
   Keep(Sum(Sum(Kept(d.channel), Kept(d.substrateDrain)), Kept(d.gidl)), d.drainTotal);
@@ -239,7 +246,7 @@ Dual JunctionDepletionCharge(const Bsim4Mosfet& d, const double* v, bool source,
 // states' grouping: gate; bulk with both junctions; drain less its junction; source less
 // its junction.
 Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4Channel& c, double vgs, double vds,
-                             double vbs, bool junctions) {
+                             double vbs, bool junctions, bool overlaps) {
   const bool normal = d.mode >= 0;
   Bsim4Charges q;
   ComputeBsim4IntrinsicCharges(d, c, normal ? Dual(vds, 0, 1, 0) : Dual(-vds, 0, -1, 0), q);
@@ -253,6 +260,12 @@ Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4C
   const Dual qgdo = d.nf * Bsim4OverlapCharge(vgd, s.cgdo, s.weffCV * p[kB4Cgdl], p[kB4Ckappad], capmod);
   const Dual qgso = d.nf * Bsim4OverlapCharge(dvgs, s.cgso, s.weffCV * p[kB4Cgsl], p[kB4Ckappas], capmod);
   const Dual qgb = s.cgbo * (dvgs - dvbs);
+  if (!overlaps) {
+    // RGATEMOD 3: the overlap charges sit on the mid gate (MidGateOverlaps).
+    const Dual qbs = junctions ? JunctionDepletionCharge(d, v, true, dvbs) : Dual(0.0);
+    const Dual qbd = junctions ? JunctionDepletionCharge(d, v, false, vbd) : Dual(0.0);
+    return {q.qgate, q.qbulk + qbs + qbd, q.qdrn - qbd, q.qsrc - qbs};
+  }
   const Dual qbs = junctions ? JunctionDepletionCharge(d, v, true, dvbs) : Dual(0.0);
   const Dual qbd = junctions ? JunctionDepletionCharge(d, v, false, vbd) : Dual(0.0);
   Bsim4Charges t;
@@ -261,6 +274,22 @@ Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4C
   t.qdrn = q.qdrn - qgdo - qbd;
   t.qsrc = q.qsrc - qgso - qbs;
   return t;
+}
+
+// RGATEMOD 3: the overlap charges of the mid gate against the drain, source and bulk, each
+// a capacitor in its own voltage (vgmd, vgms, vgmb): charge and capacitance.
+struct MidGateOverlaps {
+  Dual drain, source, bulk;  // value and slope (dg) by the voltage across
+};
+MidGateOverlaps MidGateCharges(const Bsim4Mosfet& d, const double* v, double vgms, double vds, double vbs) {
+  const Bsim4Size& s = d.size;
+  const double* p = s.binned;
+  const double capmod = v[kB4Capmod];
+  MidGateOverlaps o;
+  o.drain = d.nf * Bsim4OverlapCharge(Dual(vgms - vds, 1, 0, 0), s.cgdo, s.weffCV * p[kB4Cgdl], p[kB4Ckappad], capmod);
+  o.source = d.nf * Bsim4OverlapCharge(Dual(vgms, 1, 0, 0), s.cgso, s.weffCV * p[kB4Cgsl], p[kB4Ckappas], capmod);
+  o.bulk = s.cgbo * Dual(vgms - vbs, 1, 0, 0);
+  return o;
 }
 
 // The small-signal conductances (every current between the internal nodes) and the
@@ -346,9 +375,9 @@ MessageId LoadBsim4Devices() {
     const int b0 = base;
     base += kBsim4States * kHistorySlots;
     const double* v = d->header.model->working.values.data();
-    if (!LoadsModes(*d, v)) {
+    if (!LoadsModes(*d)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (RGATEMOD 3, TRNQSMOD, ACNQSMOD and gate tunnelling modes)");
+                    "BSIM4 MOSFET (TRNQSMOD and ACNQSMOD modes)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
@@ -359,7 +388,7 @@ MessageId LoadBsim4Devices() {
 
     // Terminal voltages by the initialisation mode (vdbs, vsbs: the drain-body and
     // source-body nodes against the source, equal to vbs without the body network).
-    double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0, vdes = 0.0, vses = 0.0, vges = 0.0;
+    double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0, vdes = 0.0, vses = 0.0, vges = 0.0, vgms = 0.0;
     const bool rds = v[kB4Rdsmod] != 0.0;
     bool fromSolution = false;
     if (mode == kInitSmallSignal) {
@@ -371,6 +400,7 @@ MessageId LoadBsim4Devices() {
       vdes = present.vdes;
       vses = present.vses;
       vges = present.vges;
+      vgms = present.vgms;
     } else if (mode == kInitFirstTimePoint) {
       vds = d->previous.vds;
       vgs = d->previous.vgs;
@@ -380,6 +410,7 @@ MessageId LoadBsim4Devices() {
       vdes = d->previous.vdes;
       vses = d->previous.vses;
       vges = d->previous.vges;
+      vgms = d->previous.vgms;
     } else if (mode == kInitJunction && !d->off) {
       vds = pol * d->icVds;
       vgs = pol * d->icVgs;
@@ -393,7 +424,7 @@ MessageId LoadBsim4Devices() {
       vdbs = vsbs = vbs;
       vdes = vds > 0.0 ? vds + 0.01 : vds < 0.0 ? vds - 0.01 : 0.0;
       vses = vds > 0.0 ? -0.01 : vds < 0.0 ? 0.01 : 0.0;
-      vges = vgs;
+      vges = vgms = vgs;
     } else if ((mode == kInitJunction || mode == kInitFix) && d->off) {
       // All zero.
     } else if (mode == kInitPredict) {
@@ -408,6 +439,7 @@ MessageId LoadBsim4Devices() {
       vdes = a * d->previous.vdes - x * d->earlier.vdes;
       vses = a * d->previous.vses - x * d->earlier.vses;
       vges = a * d->previous.vges - x * d->earlier.vges;
+      vgms = a * d->previous.vgms - x * d->earlier.vgms;
       fromSolution = true;
     } else {
       const double* x = s.g_solution.data();
@@ -419,9 +451,11 @@ MessageId LoadBsim4Devices() {
       vdes = pol * (x[d->drainNode] - x[sp]);
       vses = pol * (x[d->sourceNode] - x[sp]);
       vges = pol * (x[d->gateNode] - x[sp]);
+      vgms = pol * (x[d->gateNodeMid] - x[sp]);
       fromSolution = true;
     }
     if (d->rgateMod != 2) vges = vgs;
+    if (d->rgateMod != 3) vgms = vgs;
     if (!rds) {
       vdes = vds;
       vses = 0.0;
@@ -457,6 +491,11 @@ MessageId LoadBsim4Devices() {
       }
       check = limited != 0;
       if (d->rgateMod == 2) vges = LimitFetVoltage(vges, present.vges, d->von);
+      if (d->rgateMod == 3) {
+        // The mid gate like the gate: against its source, or its drain when reversed.
+        if (present.vds >= 0.0) vgms = LimitFetVoltage(vgms, present.vgms, d->von);
+        else vgms = LimitFetVoltage(vgms - vds, present.vgms - present.vds, d->von) + vds;
+      }
       if (rds) {
         if (present.vds >= 0.0) {
           vdes = LimitDrainSourceVoltage(vdes, present.vdes);
@@ -482,6 +521,11 @@ MessageId LoadBsim4Devices() {
       }
     }
 
+    // The tunnelling currents of the last computation, which the new ones are tested against.
+    double lastTunnel[3][4];
+    std::copy_n(d->tunnelSource, 4, lastTunnel[0]);
+    std::copy_n(d->tunnelDrain, 4, lastTunnel[1]);
+    std::copy_n(d->tunnelBulk, 4, lastTunnel[2]);
     Bsim4Channel channel;
     const double vjs = vsbs, vjd = vdbs - vds;
     Compute(*d, v, vgs, vds, vbs, vjs, vjd, o.GMIN, channel);
@@ -497,20 +541,28 @@ MessageId LoadBsim4Devices() {
 
     // Convergence against the currents predicted from the last iteration.
     if (!(d->off && mode == kInitFix)) {
-      if (check || !Converged(cdhat, drainNew, true) || !Converged(cbhat, bulkNew, false))
+      bool tunnelling = true;
+      const double newTunnel[3] = {d->tunnelSource[0], d->tunnelDrain[0], d->tunnelBulk[0]};
+      for (int k = 0; k < 3; ++k)
+        tunnelling = tunnelling && Converged(Predicted(lastTunnel[k], dvgs, dvds, dvbs), newTunnel[k], true);
+      if (check || !Converged(cdhat, drainNew, true) || !tunnelling || !Converged(cbhat, bulkNew, false))
         ++s.g_nonConvergedCount;
     }
-    present = {vds, vgs, vbs, vges, vgs, vdbs, vsbs, vses, vdes, 0.0};
+    present = {vds, vgs, vbs, vges, vgms, vdbs, vsbs, vses, vdes, 0.0};
     d->vbd = vbs - vds;
     d->vdbd = vjd;
 
     // Charges: gate, bulk (with both junctions), drain (less its junction) and source
     // states, integrated into the charge currents of the gate, bulk and drain.
     Flow chargeFlows[3];  // gate, bulk, drain: each into its terminal, out at the source
+    // RGATEMOD 3: the mid gate's overlap capacitances (drain, source, bulk) and the
+    // current of its charge (state 7).
+    const bool mid = d->rgateMod == 3;
+    double midCapacitance[3] = {0.0, 0.0, 0.0}, midChargeCurrent = 0.0;
     double junctionChargeCurrent[2] = {0.0, 0.0}, junctionCapacitance[2] = {0.0, 0.0};  // source, drain
     Bsim4Charges q;
     if (s.g_storeCharges) {
-      q = TerminalCharges(*d, v, channel, vgs, vds, vbs, !body);
+      q = TerminalCharges(*d, v, channel, vgs, vds, vbs, !body, !mid);
       double* qh = s.g_chargeHistory.data() + b0;
       double* ih = s.g_currentHistory.data() + b0;
       const Dual states[3] = {q.qgate, q.qbulk, q.qdrn};
@@ -537,10 +589,28 @@ MessageId LoadBsim4Devices() {
           for (int k : {5, 6}) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
         }
       }
+      if (mid) {
+        // The overlap charges move from the gate to the mid gate (state 7); the bulk, drain
+        // and source states keep their sides of them.
+        const MidGateOverlaps o = MidGateCharges(*d, v, vgms, vds, vbs);
+        midCapacitance[0] = o.drain.dg;
+        midCapacitance[1] = o.source.dg;
+        midCapacitance[2] = o.bulk.dg;
+        qh[1 * kHistorySlots] -= o.bulk.v;
+        qh[2 * kHistorySlots] -= o.drain.v;
+        qh[8 * kHistorySlots] -= o.source.v;
+        qh[7 * kHistorySlots] = o.drain.v + o.source.v + o.bulk.v;
+        if (mode == kInitFirstTimePoint)
+          for (int k : {1, 2, 7}) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
+      }
       if (mode != kInitSmallSignal) {
         for (int k : kStates) IntegrateState(b0 + k * kHistorySlots);
         if (body)
           for (int k : {5, 6}) IntegrateState(b0 + k * kHistorySlots);
+        if (mid) {
+          IntegrateState(b0 + 7 * kHistorySlots);
+          midChargeCurrent = ih[7 * kHistorySlots];
+        }
         for (int k = 0; k < 3; ++k)
           chargeFlows[k] = {ih[kStates[k] * kHistorySlots], ag0 * states[k].dg, ag0 * states[k].dd,
                             ag0 * states[k].db};
@@ -551,15 +621,18 @@ MessageId LoadBsim4Devices() {
           chargeFlows[2].i += junctionChargeCurrent[1];
         }
         if (mode == kInitFirstTimePoint)
-          for (int k : {0, 1, 2, 5, 6})
+          for (int k : {0, 1, 2, 5, 6, 7})
             for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
       }
     }
 
     // Outputs: the terminal currents with the charge currents.
-    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1]);
-    d->ib = pol * (bulkNew + chargeFlows[1].i + junctionChargeCurrent[0] + junctionChargeCurrent[1]);
-    d->ig = pol * chargeFlows[0].i;
+    // The gate tunnelling currents leave the device at the drain, source and bulk.
+    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1] - d->tunnelDrain[0]);
+    d->ib = pol * (bulkNew + chargeFlows[1].i + junctionChargeCurrent[0] + junctionChargeCurrent[1] -
+                   d->tunnelBulk[0]);
+    d->ig = pol * (chargeFlows[0].i + midChargeCurrent + d->tunnelSource[0] + d->tunnelDrain[0] +
+                   d->tunnelBulk[0]);
     d->is = -(d->id + d->ib + d->ig);
     StorePower(*d, vgs, vds, vbs, vjs, vjd, chargeFlows[0].i, chargeFlows[1].i, chargeFlows[2].i);
     // The 4 x 4 block of the internal nodes: channel, substrate currents and junctions;
@@ -583,6 +656,9 @@ MessageId LoadBsim4Devices() {
       m[kS][kS] += gjs;
       m[kD][kD] += gjd;
     }
+    AddFlow(m, Kept(d->tunnelSource), kG, kS);
+    AddFlow(m, Kept(d->tunnelDrain), kG, kD);
+    AddFlow(m, Kept(d->tunnelBulk), kG, kB);
     AddFlow(m, chargeFlows[0], kG, kS);
     AddFlow(m, chargeFlows[1], kB, kS);
     AddFlow(m, chargeFlows[2], kD, kS);
@@ -592,27 +668,59 @@ MessageId LoadBsim4Devices() {
 
     const bool small = mode == kInitSmallSignal;
     // RGATEMOD 2: the bias-dependent gate resistance (the intrinsic input conductance in
-    // series with the electrode's), its current g(v) (vges - vgs) from G to G'.
-    double gateRow[5] = {};  // slopes by G, G', D', S', B'
-    if (d->rgateMod == 2) {
+    // series with the electrode's), its current g(v) (vges - vgs) from G to G'. RGATEMOD 3:
+    // the intrinsic input conductance alone, from the mid gate GM to G' (the electrode's
+    // resistance lies between G and GM).
+    double gateRow[5] = {};  // slopes by G (GM), G', D', S', B'
+    if (d->rgateMod == 2 || mid) {
       const double vtm = v[kB4Vtm], xrcrg1 = d->size.binned[kB4Xrcrg1], xrcrg2 = d->size.binned[kB4Xrcrg2];
       const Dual intrinsic = d->nf * xrcrg1 * (xrcrg2 * vtm * channel.beta + channel.idsPerVolt);
       const double ge = d->size.grgeltd;
-      const Dual g = ge * intrinsic / (ge + intrinsic);
-      const double across = vges - vgs;
+      const Dual g = mid ? intrinsic : ge * intrinsic / (ge + intrinsic);
+      const double outer = mid ? vgms : vges;
+      const double across = outer - vgs;
       gateRow[0] = g.v;
       gateRow[1] = -g.v + across * g.dg;
       gateRow[2] = across * g.dd;
       gateRow[3] = -across * (g.dg + g.dd + g.db);
       gateRow[4] = across * g.db;
       if (!small) {
-        const double eq = pol * (g.v * across - (gateRow[0] * vges + gateRow[1] * vgs + gateRow[2] * vds +
+        const double eq = pol * (g.v * across - (gateRow[0] * outer + gateRow[1] * vgs + gateRow[2] * vds +
                                                   gateRow[4] * vbs));
-        s.g_rhsVector[d->gateNode] -= eq;
+        s.g_rhsVector[mid ? d->gateNodeMid : d->gateNode] -= eq;
         s.g_rhsVector[gp] += eq;
       }
     }
     for (int k = 0; k < 5; ++k) d->acGate[k] = gateRow[k];
+    // RGATEMOD 3: the mid gate's overlap capacitors to D', S', B', each linearized in its
+    // own voltage; their charge currents are in the states (7 on the mid gate, the others
+    // in the bulk and drain states), so only the slopes' part enters here.
+    double midRow[5] = {};     // row GM by GM, G', D', S', B'
+    double midColumn[4] = {};  // column GM by the rows D', G', S', B'
+    for (int k = 0; k < 3; ++k) d->acMidGate[k] = midCapacitance[k];
+    if (mid && !small && s.g_storeCharges) {
+      const double cd = ag0 * midCapacitance[0], cs = ag0 * midCapacitance[1], cb = ag0 * midCapacitance[2];
+      midRow[0] = cd + cs + cb;
+      midRow[2] = -cd;
+      midRow[3] = -cs;
+      midRow[4] = -cb;
+      midColumn[kD] = -cd;
+      midColumn[kS] = -cs;
+      midColumn[kB] = -cb;
+      m[kD][kD] += cd;
+      m[kS][kS] += cs;
+      m[kB][kB] += cb;
+      const double vgmd = vgms - vds, vgmb = vgms - vbs;
+      double* rhs = s.g_rhsVector.data();
+      const double eqMid = pol * (midChargeCurrent - (cd * vgmd + cs * vgms + cb * vgmb));
+      rhs[d->gateNodeMid] -= eqMid;
+      rhs[sp] += eqMid;
+      // The drain and bulk sides (their currents came with their states): the source closes.
+      for (const auto& [node, slopeTerm] : {std::pair{dp, -cd * vgmd}, std::pair{bp, -cb * vgmb}}) {
+        rhs[node] += pol * slopeTerm;
+        rhs[sp] -= pol * slopeTerm;
+      }
+    }
     // RDSMOD 1: the bias-dependent source and drain resistances between the terminals and
     // the internal source and drain.
     double m6[6][6] = {};
@@ -660,6 +768,9 @@ MessageId LoadBsim4Devices() {
       rhs[db] -= eqd;
       rhs[dp] += eqd;
     }
+    AddFlowRhs(rhs, Kept(d->tunnelSource), pol, vgs, vds, vbs, gp, sp);
+    AddFlowRhs(rhs, Kept(d->tunnelDrain), pol, vgs, vds, vbs, gp, dp);
+    AddFlowRhs(rhs, Kept(d->tunnelBulk), pol, vgs, vds, vbs, gp, bp);
     AddFlowRhs(rhs, chargeFlows[0], pol, vgs, vds, vbs, gp, sp);
     AddFlowRhs(rhs, chargeFlows[1], pol, vgs, vds, vbs, bp, sp);
     AddFlowRhs(rhs, chargeFlows[2], pol, vgs, vds, vbs, dp, sp);
@@ -674,8 +785,22 @@ MessageId LoadBsim4Devices() {
     } else if (d->rgateMod == 2) {
       for (double x : gateRow) StampNext(x);  // (G,G), (G,G'), (G,D'), (G,S'), (G,B')
       StampNext(-gateRow[0]);                 // (G',G)
+    } else if (mid) {
+      const double ge = d->size.grgeltd;
+      StampNext(ge);                                // (G,G)
+      StampNext(-ge);                               // (G,GM)
+      StampNext(-ge);                               // (GM,G)
+      StampNext(ge + gateRow[0] + midRow[0]);       // (GM,GM)
+      StampNext(gateRow[2] + midRow[2]);            // (GM,D')
+      StampNext(gateRow[1] + midRow[1]);            // (GM,G')
+      StampNext(gateRow[3] + midRow[3]);            // (GM,S')
+      StampNext(gateRow[4] + midRow[4]);            // (GM,B')
+      StampNext(midColumn[kD]);                     // (D',GM)
+      StampNext(-gateRow[0] + midColumn[kG]);       // (G',GM)
+      StampNext(midColumn[kS]);                     // (S',GM)
+      StampNext(midColumn[kB]);                     // (B',GM)
     }
-    // The gate row: the gate charge (no tunnelling current), less the gate resistance
+    // The gate row: the gate charge and the tunnelling currents, less the gate resistance
     // current's slopes with RGATEMOD 2.
     StampNext(m[kG][kG] + gcrg - gateRow[1]);
     StampNext(m[kG][kD] - gateRow[2]);
@@ -714,8 +839,8 @@ void AcceptBsim4Point() {
 
 unsigned Bsim4TestedStates(const DeviceInstance* instance) {
   const auto* d = reinterpret_cast<const Bsim4Mosfet*>(instance);
-  // The junction charge states of the body network.
-  return d->rbodyMod != 0 ? (1u << 5) | (1u << 6) : 0u;
+  // The junction charge states of the body network and the mid gate's charge.
+  return (d->rbodyMod != 0 ? (1u << 5) | (1u << 6) : 0u) | (d->rgateMod == 3 ? 1u << 7 : 0u);
 }
 
 }  // namespace qv

@@ -52,11 +52,26 @@ int Bsim4AcStamps(const Bsim4Mosfet& d, const int (&node)[12], double w, AcStamp
   }
   const int g = node[kB4G];
   if (d.rgateMod == 1) list.Conductance(d.size.grgeltd, g, gp);
-  if (d.rgateMod == 2) {
-    const int gateNodes[5] = {g, gp, dp, sp, bp};
+  if (d.rgateMod == 2 || d.rgateMod == 3) {
+    // The bias-dependent gate resistance from G (RGATEMOD 2) or the mid gate (3) to G'.
+    const int outer = d.rgateMod == 3 ? node[kB4Gm] : g;
+    const int gateNodes[5] = {outer, gp, dp, sp, bp};
     for (int c = 0; c < 5; ++c) {
-      list.Real(d.acGate[c], g, gateNodes[c]);
+      list.Real(d.acGate[c], outer, gateNodes[c]);
       list.Real(-d.acGate[c], gp, gateNodes[c]);
+    }
+  }
+  if (d.rgateMod == 3) {
+    // The electrode's resistance, and the overlap capacitors of the mid gate.
+    const int gm = node[kB4Gm];
+    list.Conductance(d.size.grgeltd, g, gm);
+    const int sides[3] = {dp, sp, bp};
+    for (int k = 0; k < 3; ++k) {
+      const double b = w * d.acMidGate[k];
+      list.Imaginary(b, gm, gm);
+      list.Imaginary(b, sides[k], sides[k]);
+      list.Imaginary(-b, gm, sides[k]);
+      list.Imaginary(-b, sides[k], gm);
     }
   }
   if (d.rbodyMod != 0) {

@@ -9,8 +9,9 @@
 namespace qv {
 
 // The most stamps one instance makes: the 4 x 4 blocks (32), the RDSMOD 1 block (36), the
-// RGATEMOD 2 rows (10) and the body network's seven branches (56).
-inline constexpr int kBsim4MostAcStamps = 32 + 36 + 10 + 56;
+// RGATEMOD 2 or 3 rows (10), RGATEMOD 3's electrode and mid-gate overlaps (4 + 12) and the
+// body network's seven branches (56).
+inline constexpr int kBsim4MostAcStamps = 32 + 36 + 10 + 16 + 56;
 
 // The stamps at omega w with node[t] the equation number of each Bsim4Terminal t; returns
 // their number.

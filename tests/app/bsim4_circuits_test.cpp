@@ -39,17 +39,32 @@ TEST(Bsim4Circuits, DrainSweepThroughBothDirectionsFollowsTheReference) {
   test::CompareProgramRun("bsim4_nmos_sweep_rds_dc", "/D", 1e-4);
 }
 
+// Gate tunnelling (IGCMOD 1, IGBMOD 1) with the gate fed through 1 Gohm: the gate current
+// drops 0.6 to 1.5 V across the resistor, so v(g) follows every tunnelling current and its
+// slopes; the drain sweep reverses the channel, which moves the gate-to-channel current's
+// larger share from the drain end to the source end. v(g) agrees to about 1e-6; the drain and
+// bulk currents of the reversed channel at vbs = -1 V to 1.3e-5 of their largest, a
+// residual the same circuit shows without tunnelling (gate held at the same voltage).
+TEST(Bsim4Circuits, GateTunnellingCurrentsFollowTheReference) {
+  test::CompareProgramRun("bsim4_tunnel_dc", "/D", 1e-4);
+  // Two fingers: each tunnels over its width W/NF, the device carries both (one finger's
+  // current alone puts v(g) 62 mV higher at vds = 0).
+  test::CompareProgramRun("bsim4_tunnel_nf_dc", "/D", 1e-4);
+  // The PMOS mirror image, with the split's factor PIGCD left to follow the bias.
+  test::CompareProgramRun("bsim4_tunnel_pmos_dc", "/D", 1e-4);
+}
+
 // The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
 // capacitances, with devices of two and four fingers (80.01 against 80.01 ps) and with the
 // body network (83.28 against 83.30 ps) and with the bias-dependent gate resistance (107.68
-// against 107.65 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
+// against 107.65 ps; with the mid gate of RGATEMOD 3 107.15 against 107.14 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
 // against 83.29 ps at the 1 ps step, CAPMOD 0: 82.79 against 82.76 ps; the period moves in
 // the first order of the step, 83.56 ps at 2 ps and 83.21 ps at 0.5 ps, as the level-1
 // ring's does).
 TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
   for (const char* name :
        {"bsim4_ring_tran", "bsim4_ring_capmod0_tran", "bsim4_ring_nf_tran", "bsim4_ring_rbody_tran",
-        "bsim4_ring_rgate2_tran"}) {
+        "bsim4_ring_rgate2_tran", "bsim4_ring_rgate3_tran"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/T");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
@@ -63,15 +78,19 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
 // A common-source stage in AC from 1 MHz to 1 THz with each charge partition (XPART 0,
 // 0.5, 1: 40/60, 50/50, 0/100), with CAPMOD 0 and 1 and with the gate electrode resistance of
 // RGATEMOD 1 (about 7.3 kohm: the gain at 1 THz falls to 1/2000) or the bias-dependent one
-// of RGATEMOD 2, and with the body network
-// of RBODYMOD 1 or the resistances of RDSMOD 1: the small-signal conductances and the
+// of RGATEMOD 2, or both in series with the overlap capacitances on the mid gate between
+// them (RGATEMOD 3), and with the body network
+// of RBODYMOD 1 or the resistances of RDSMOD 1, or with the gate tunnelling currents and
+// the gate fed through 1 Gohm (their conductances divide the input below the gate's pole,
+// near 400 kHz): the small-signal conductances and the
 // intrinsic, overlap and junction capacitances give ngspice's complex gain within 1e-4 of its magnitude at
 // every frequency (they agree to 1e-5); at 1 THz the load has rolled it off to a
 // thirtieth.
 TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
   for (const char* name :
        {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod0", "bsim4_cs_ac_capmod1",
-        "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rgate2", "bsim4_cs_ac_rbody", "bsim4_cs_ac_rds"}) {
+        "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rgate2", "bsim4_cs_ac_rbody", "bsim4_cs_ac_rds", "bsim4_cs_ac_tunnel",
+        "bsim4_cs_ac_rgate3"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/A");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
@@ -153,9 +172,38 @@ TEST_F(Bsim4Build, DissipatedPowerAndItsLimit) {
   EXPECT_EQ(d.header.region, 4);
 }
 
+// The tunnelling laws divide by NIGC, NIGBACC and NIGBINV: with the law on, a value that is
+// not positive stops the run with one fatal line naming the part even without PARAMCHK
+// (it used to end in a floating-point trap); with the law off it is never read.
+TEST(Bsim4Circuits, TunnellingFactorsThatAreNotPositiveAreRefusedByName) {
+  const struct {
+    const char* parameters;
+    const char* fatal;  // nullptr: the run succeeds
+  } cases[] = {{"PARAMCHK=0 IGCMOD=1 NIGC=0", "nigc = 0 is non-positive"},
+               {"PARAMCHK=0 IGBMOD=1 NIGBACC=-1", "nigbacc = -1 is non-positive"},
+               {"PARAMCHK=0 IGBMOD=1 NIGBINV=0", "nigbinv = 0 is non-positive"},
+               {"PARAMCHK=0 IGCMOD=1 POXEDGE=0", "poxedge = 0 is non-positive"},
+               {"PARAMCHK=0 IGCMOD=0 IGBMOD=0 NIGC=0 NIGBACC=0", nullptr}};
+  for (const auto& c : cases) {
+    test::TempHome home;
+    const std::string netlist = std::string("tunnelling factors\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 T4 L=45n W=1u\n") +
+                                ".MODEL T4 NMOS(LEVEL=14 " + c.parameters + ")\n.DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "factors.ckt", netlist, "/D");
+    const std::string all = run.output + run.messages;
+    EXPECT_EQ(all.find("Floating point"), std::string::npos) << c.parameters << all;
+    if (c.fatal) {
+      EXPECT_NE(all.find(c.fatal), std::string::npos) << c.parameters << all;
+      EXPECT_NE(all.find("M1"), std::string::npos) << c.parameters << all;
+    } else {
+      EXPECT_EQ(all.find("non-positive"), std::string::npos) << c.parameters << all;
+      EXPECT_GE(test::ValueTableRows(run.output).size(), 3u) << c.parameters << all;
+    }
+  }
+}
+
 // A mode whose stamps are not built yet stops the run with one message naming the part.
 TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
-  for (const char* modes : {"RGATEMOD=3", "TRNQSMOD=1", "ACNQSMOD=1", "IGCMOD=1", "IGBMOD=1"}) {
+  for (const char* modes : {"TRNQSMOD=1", "ACNQSMOD=1"}) {
     test::TempHome home;
     const std::string netlist = std::string("refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 ") +
                                 modes + ")\n.DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";

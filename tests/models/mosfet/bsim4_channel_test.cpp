@@ -20,6 +20,7 @@
 #include "devices/model_type_table.h"
 #include "models/mosfet/bsim4.h"
 #include "models/mosfet/bsim4_channel.h"
+#include "models/mosfet/bsim4_tunnelling.h"
 #include "models/temperature_update.h"
 #include "tests/models/mosfet/bsim4_test_model.h"
 #include "tests/support/recording_ui.h"
@@ -109,9 +110,102 @@ class Bsim4ChannelGrid : public ::testing::Test {
     EXPECT_EQ(rows, 66) << name;
   }
 
+  // Every row: v(g) v(d) v(b) and the currents of the gate, drain, source and bulk sources
+  // (source at 0 V). Each terminal's current into the device is the sum of the currents
+  // the model puts between its nodes: the gate tunnelling currents leave the gate into the
+  // source, drain and bulk; the channel, substrate and leakage currents as before.
+  void CompareTerminals(const std::string& name) {
+    Bsim4Mosfet* d = Load(name + ".cir");
+    const double pol = model->working.values[kB4Polarity];
+    std::ifstream ref(test::TestDataDir() / "models" / (name + ".ref"));
+    ASSERT_TRUE(ref) << name;
+    double vg, vd, vb, ig, id, is, ib;
+    int rows = 0, gateToBulk = 0, gateToChannel = 0;
+    while (ref >> vg >> vd >> vb >> ig >> id >> is >> ib) {
+      ++rows;
+      const Dual vgs(pol * vg, 1, 0, 0), vds(pol * vd, 0, 1, 0), vbs(pol * vb, 0, 0, 1);
+      Bsim4Channel c;
+      ComputeBsim4Channel(*d, vgs, vds, vbs, c);
+      Bsim4Tunnelling t;
+      ComputeBsim4Tunnelling(*d, c, vgs, vgs - vds, true, t);
+      const Dual vgdEff = Bsim4PolyDepletion(d->size.vfb + d->size.phi, d->size.binned[kB4Ngate],
+                                             model->working.values[kB4Coxe], vgs - vds);
+      const Dual gidl = Bsim4GateInducedLeakage(*d, vds, c.vgsEff, vbs - vds);
+      const Dual gisl = Bsim4GateInducedLeakage(*d, -vds, vgdEff, vbs);
+      const double gate = t.toSource.v + t.toDrain.v + t.toBulk.v;
+      const double drain = c.cdrain.v + c.isub.v + gidl.v - t.toDrain.v;
+      const double bulk = c.isub.v + gidl.v + gisl.v - t.toBulk.v;
+      const double source = -(gate + drain + bulk);
+      const std::string at = name + " vg " + std::to_string(vg) + " vd " + std::to_string(vd) + " vb " +
+                             std::to_string(vb);
+      // The reverse-biased junctions add their saturation currents (about 1e-16 A).
+      const double junctions = 2.0 * (d->size.drainSatCurrent + d->size.sourceSatCurrent);
+      EXPECT_NEAR(gate, -pol * ig, kTolerance * std::fabs(ig)) << at;
+      EXPECT_NEAR(drain, -pol * id, kTolerance * std::fabs(id) + junctions) << at;
+      EXPECT_NEAR(source, -pol * is, kTolerance * std::fabs(is) + junctions) << at;
+      EXPECT_NEAR(bulk, -pol * ib, kTolerance * std::fabs(ib) + junctions) << at;
+      gateToBulk += std::fabs(t.igb.v) > 0.1 * std::fabs(ib);
+      gateToChannel += std::fabs(t.igcs.v + t.igcd.v) > 0.1 * std::fabs(ig);
+    }
+    EXPECT_EQ(rows, 126) << name;
+    // Gate to bulk carries a good share of the bulk current, gate to channel of the gate
+    // current, somewhere on the grid.
+    EXPECT_GE(gateToBulk, 10) << name;
+    EXPECT_GE(gateToChannel, 10) << name;
+  }
+
   std::unique_ptr<ModelInstance> model;
   test::RecordingUi ui;
 };
+
+// IGCMOD 1 and IGBMOD 1: gate to channel (split by PIGCD), the overlap currents and gate
+// to bulk in accumulation (gate at -1 V) and inversion, NMOS and PMOS.
+TEST_F(Bsim4ChannelGrid, NmosGateTunnellingAgainstNgspice) { CompareTerminals("bsim4_nmos_tunnel"); }
+TEST_F(Bsim4ChannelGrid, PmosGateTunnellingAgainstNgspice) { CompareTerminals("bsim4_pmos_tunnel"); }
+
+// The device is symmetric: connected the other way round (its drain on the reference's
+// source node, its source on the drain node) it carries the same node currents. Computed
+// as the load computes a reversed instance (the channel at vgd, -vds, vbd, slopes turned
+// back), the gate-to-channel parts change ends. The NMOS has no substrate current and no
+// gate-induced leakage, so the channel and tunnelling currents are all there is.
+TEST_F(Bsim4ChannelGrid, ReversedNmosGateTunnellingIsTheMirrorImage) {
+  Bsim4Mosfet* d = Load("bsim4_nmos_tunnel.cir");
+  ASSERT_EQ(d->size.binned[kB4Alpha0], 0.0);
+  ASSERT_EQ(d->size.binned[kB4Agidl], 0.0);
+  std::ifstream ref(test::TestDataDir() / "models" / "bsim4_nmos_tunnel.ref");
+  ASSERT_TRUE(ref);
+  const double junctions = 2.0 * (d->size.drainSatCurrent + d->size.sourceSatCurrent);
+  double vg, vd, vb, ig, id, is, ib;
+  int rows = 0;
+  while (ref >> vg >> vd >> vb >> ig >> id >> is >> ib) {
+    ++rows;
+    // The instance's own voltages: its source sits at vd, its drain at 0.
+    const double vgs = vg - vd, vds = -vd, vbs = vb - vd, vgd = vgs - vds, vbd = vbs - vds;
+    Bsim4Channel c;
+    ComputeBsim4Channel(*d, Dual(vgd, 1, -1, 0), Dual(-vds, 0, -1, 0), Dual(vbd, 0, -1, 1), c);
+    Bsim4Tunnelling t;
+    ComputeBsim4Tunnelling(*d, c, Dual(vgs, 1, 0, 0), Dual(vgd, 1, -1, 0), false, t);
+    const std::string at = "vg " + std::to_string(vg) + " vd " + std::to_string(vd) + " vb " + std::to_string(vb);
+    EXPECT_NEAR(t.toSource.v + t.toDrain.v + t.toBulk.v, -ig, kTolerance * std::fabs(ig)) << at;
+    // The channel current enters at the instance's source and leaves at its drain.
+    EXPECT_NEAR(-c.cdrain.v - t.toDrain.v, -is, kTolerance * std::fabs(is) + junctions) << at;
+    EXPECT_NEAR(c.cdrain.v - t.toSource.v, -id, kTolerance * std::fabs(id) + junctions) << at;
+    EXPECT_NEAR(-t.toBulk.v, -ib, kTolerance * std::fabs(ib) + junctions) << at;
+    // Against the same device connected the usual way, the exchange is exact: each end's
+    // tunnelling current (overlap and channel part) is the other end's there (to rounding:
+    // a gate at 1e-16 V rather than 0 moves currents below 1e-27 A).
+    Bsim4Channel cf;
+    const Dual fvgs(vg, 1, 0, 0), fvds(vd, 0, 1, 0), fvbs(vb, 0, 0, 1);
+    ComputeBsim4Channel(*d, fvgs, fvds, fvbs, cf);
+    Bsim4Tunnelling tf;
+    ComputeBsim4Tunnelling(*d, cf, fvgs, fvgs - fvds, true, tf);
+    EXPECT_NEAR(t.toDrain.v, tf.toSource.v, 1e-12 * std::fabs(tf.toSource.v) + 1e-24) << at;
+    EXPECT_NEAR(t.toSource.v, tf.toDrain.v, 1e-12 * std::fabs(tf.toDrain.v) + 1e-24) << at;
+    EXPECT_NEAR(t.igcd.v, tf.igcs.v, 1e-12 * std::fabs(tf.igcs.v) + 1e-24) << at;
+    EXPECT_NEAR(t.toBulk.v, tf.toBulk.v, 1e-12 * std::fabs(tf.toBulk.v) + 1e-24) << at;
+  }
+  EXPECT_EQ(rows, 126);
+}
 
 TEST_F(Bsim4ChannelGrid, NmosGridAgainstNgspice) { Compare("bsim4_nmos_dc"); }
 

@@ -199,3 +199,9 @@ run bsim4_nmos_sweep_rds_dc "i(vd) i(vb)" 0
 run bsim4_cs_ac_rds "vr(out) vi(out)" 0
 run bsim4_cs_ac_rgate2 "vr(out) vi(out)" 0
 run bsim4_ring_rgate2_tran "v(1) v(3)" 1
+run bsim4_tunnel_dc "v(g) i(vd) i(vb)" 0
+run bsim4_tunnel_nf_dc "v(g) i(vd) i(vb)" 0
+run bsim4_tunnel_pmos_dc "v(g) i(vd) i(vb)" 0
+run bsim4_cs_ac_tunnel "vr(out) vi(out)" 0
+run bsim4_cs_ac_rgate3 "vr(out) vi(out)" 0
+run bsim4_ring_rgate3_tran "v(1) v(3)" 1
