@@ -226,6 +226,11 @@ struct Bsim4Mosfet {
   double acGate[5];
   // With RGATEMOD 3: the overlap capacitances of the mid gate to D', S', B'.
   double acMidGate[3];
+  // With ACNQSMOD: the channel's time constant and the intrinsic (channel charge)
+  // capacitances of the drain and source rows by D', G', S', B', whose admittances lag
+  // by it in the AC load.
+  double taunet;
+  double acIntrinsic[2][4];
   // Voltages: present (this iteration), previous and earlier accepted points.
   double vbd, vdbd;
   Bsim4Voltages present, previous, earlier;

@@ -16,6 +16,7 @@
 #include "models/mosfet/bsim4_channel.h"
 #include "models/mosfet/bsim4_power.h"
 #include "models/mosfet/bsim4_charges.h"
+#include "models/mosfet/bsim4_nqs.h"
 #include "models/mosfet/bsim4_tunnelling.h"
 #include "models/mosfet/mosfet_frame.h"
 #include "solver/ac_stamping.h"
@@ -118,9 +119,7 @@ void AddExternalResistor(double (&m6)[6][6], double* rhs, const Dual& g, double 
 }
 
 // The modes the load stamps so far: every block but the main one needs its own values.
-bool LoadsModes(const Bsim4Mosfet& d) {
-  return d.rgateMod >= 0 && d.rgateMod <= 3 && d.trnqsMod == 0 && d.acnqsMod == 0;
-}
+bool LoadsModes(const Bsim4Mosfet& d) { return d.rgateMod >= 0 && d.rgateMod <= 3 && d.trnqsMod == 0; }
 
 // The channel's values the noise reads at the operating point.
 void KeepNoiseInputs(Bsim4Mosfet& d, const Bsim4Channel& c, double channelVds) {
@@ -377,7 +376,7 @@ MessageId LoadBsim4Devices() {
     const double* v = d->header.model->working.values.data();
     if (!LoadsModes(*d)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (TRNQSMOD and ACNQSMOD modes)");
+                    "BSIM4 MOSFET (TRNQSMOD mode)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
@@ -673,8 +672,7 @@ MessageId LoadBsim4Devices() {
     // resistance lies between G and GM).
     double gateRow[5] = {};  // slopes by G (GM), G', D', S', B'
     if (d->rgateMod == 2 || mid) {
-      const double vtm = v[kB4Vtm], xrcrg1 = d->size.binned[kB4Xrcrg1], xrcrg2 = d->size.binned[kB4Xrcrg2];
-      const Dual intrinsic = d->nf * xrcrg1 * (xrcrg2 * vtm * channel.beta + channel.idsPerVolt);
+      const Dual intrinsic = Bsim4IntrinsicInputConductance(*d, channel);
       const double ge = d->size.grgeltd;
       const Dual g = mid ? intrinsic : ge * intrinsic / (ge + intrinsic);
       const double outer = mid ? vgms : vges;
@@ -743,6 +741,7 @@ MessageId LoadBsim4Devices() {
       // The small-signal pass keeps the conductances and capacitances for the AC load;
       // nothing is stamped, the elements are walked.
       StoreSmallSignal(*d, m, gidl, gisl, q);
+      if (d->acnqsMod != 0) KeepBsim4AcNqs(*d, channel, vds);
       const int n = Bsim4ElementList(d->rgateMod, rds, body, d->trnqsMod == 1, elements);
       for (int k = 0; k < n; ++k) StampNext(0.0);
       continue;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "devices/model_records.h"
+#include "models/mosfet/bsim4_nqs.h"
 #include "solver/solver_state.h"
 
 namespace qv {
@@ -37,10 +38,17 @@ int Bsim4AcStamps(const Bsim4Mosfet& d, const int (&node)[12], double w, AcStamp
   StampList list{out};
   const int dp = node[kB4Dp], gp = node[kB4Gp], sp = node[kB4Sp], bp = node[kB4Bp];
   const int inner[4] = {dp, gp, sp, bp};
+  double real[4][4], imaginary[4][4];
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
-      list.Real(d.acConductance[r][c], inner[r], inner[c]);
-      list.Imaginary(w * d.acCapacitance[r][c], inner[r], inner[c]);
+      real[r][c] = d.acConductance[r][c];
+      imaginary[r][c] = w * d.acCapacitance[r][c];
+    }
+  if (d.acnqsMod != 0) ApplyBsim4AcNqs(d, w, real, imaginary);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      list.Real(real[r][c], inner[r], inner[c]);
+      list.Imaginary(imaginary[r][c], inner[r], inner[c]);
     }
   if (d.header.model->working.values[kB4Rdsmod] != 0.0) {
     const int outer[6] = {dp, gp, sp, bp, node[kB4D], node[kB4S]};

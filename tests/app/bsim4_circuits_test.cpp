@@ -82,7 +82,7 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
 // them (RGATEMOD 3), and with the body network
 // of RBODYMOD 1 or the resistances of RDSMOD 1, or with the gate tunnelling currents and
 // the gate fed through 1 Gohm (their conductances divide the input below the gate's pole,
-// near 400 kHz): the small-signal conductances and the
+// near 400 kHz), or with the channel lagging the gate (ACNQSMOD 1): the small-signal conductances and the
 // intrinsic, overlap and junction capacitances give ngspice's complex gain within 1e-4 of its magnitude at
 // every frequency (they agree to 1e-5); at 1 THz the load has rolled it off to a
 // thirtieth.
@@ -90,7 +90,7 @@ TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
   for (const char* name :
        {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod0", "bsim4_cs_ac_capmod1",
         "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rgate2", "bsim4_cs_ac_rbody", "bsim4_cs_ac_rds", "bsim4_cs_ac_tunnel",
-        "bsim4_cs_ac_rgate3"}) {
+        "bsim4_cs_ac_rgate3", "bsim4_cs_ac_acnqs"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/A");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
@@ -201,9 +201,25 @@ TEST(Bsim4Circuits, TunnellingFactorsThatAreNotPositiveAreRefusedByName) {
   }
 }
 
+// The channel's lag (ACNQSMOD 1) is seen in the stage's gain: against the quasi-static
+// stage it adds gm x tau to the gate-drain susceptance (the imaginary gain at 1 MHz grows
+// by about 1.4e-3 of itself) and moves the gain at 1 THz by several per cent; both
+// stages' references come from ngspice, and the lagging run must follow its own.
+TEST(Bsim4Circuits, AcNqsChannelLagMovesTheGain) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunReference("bsim4_cs_ac_acnqs", "/A");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  const auto quasiStatic = test::ReadReferenceRows("bsim4_cs_ac");
+  ASSERT_EQ(rows.size(), quasiStatic.size());
+  EXPECT_GT(rows.front()[2] / quasiStatic.front()[2] - 1.0, 1e-3);
+  const double re = rows.back()[1] - quasiStatic.back()[1], im = rows.back()[2] - quasiStatic.back()[2];
+  EXPECT_GT(std::hypot(re, im), 0.05 * std::hypot(quasiStatic.back()[1], quasiStatic.back()[2]));
+}
+
 // A mode whose stamps are not built yet stops the run with one message naming the part.
 TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
-  for (const char* modes : {"TRNQSMOD=1", "ACNQSMOD=1"}) {
+  for (const char* modes : {"TRNQSMOD=1"}) {
     test::TempHome home;
     const std::string netlist = std::string("refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 ") +
                                 modes + ")\n.DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";

@@ -204,4 +204,5 @@ run bsim4_tunnel_nf_dc "v(g) i(vd) i(vb)" 0
 run bsim4_tunnel_pmos_dc "v(g) i(vd) i(vb)" 0
 run bsim4_cs_ac_tunnel "vr(out) vi(out)" 0
 run bsim4_cs_ac_rgate3 "vr(out) vi(out)" 0
+run bsim4_cs_ac_acnqs "vr(out) vi(out)" 0
 run bsim4_ring_rgate3_tran "v(1) v(3)" 1
