@@ -50,7 +50,7 @@ Bsim4JunctionCurrent Bsim4Junction(const Bsim4JunctionSide& side, int diomod, do
 // ---- Load ----
 // The load routine of the kind: currents (with the gate tunnelling currents), the charges
 // of every CAPMOD and their conductances, the gate, body and source/drain resistance
-// networks (TRNQSMOD is refused by name until built).
+// networks, and the NQS channel of TRNQSMOD and ACNQSMOD.
 MessageId LoadBsim4Devices();
 // An accepted time point: the earlier voltages take the previous ones, the previous the
 // present ones.

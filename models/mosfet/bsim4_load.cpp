@@ -119,7 +119,7 @@ void AddExternalResistor(double (&m6)[6][6], double* rhs, const Dual& g, double 
 }
 
 // The modes the load stamps so far: every block but the main one needs its own values.
-bool LoadsModes(const Bsim4Mosfet& d) { return d.rgateMod >= 0 && d.rgateMod <= 3 && d.trnqsMod == 0; }
+bool LoadsModes(const Bsim4Mosfet& d) { return d.rgateMod >= 0 && d.rgateMod <= 3; }
 
 // The channel's values the noise reads at the operating point.
 void KeepNoiseInputs(Bsim4Mosfet& d, const Bsim4Channel& c, double channelVds) {
@@ -376,7 +376,7 @@ MessageId LoadBsim4Devices() {
     const double* v = d->header.model->working.values.data();
     if (!LoadsModes(*d)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
-                    "BSIM4 MOSFET (TRNQSMOD mode)");
+                    "BSIM4 MOSFET (RGATEMOD outside 0-3)");
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
@@ -560,8 +560,17 @@ MessageId LoadBsim4Devices() {
     double midCapacitance[3] = {0.0, 0.0, 0.0}, midChargeCurrent = 0.0;
     double junctionChargeCurrent[2] = {0.0, 0.0}, junctionCapacitance[2] = {0.0, 0.0};  // source, drain
     Bsim4Charges q;
+    const bool nqs = d->trnqsMod == 1;
     if (s.g_storeCharges) {
       q = TerminalCharges(*d, v, channel, vgs, vds, vbs, !body, !mid);
+      if (nqs && mode != kInitSmallSignal) {
+        // The channel's charge lives on the charge node: the states keep the rest.
+        const Bsim4Charges intrinsic = Bsim4IntrinsicTerminalCharges(*d, channel, vds);
+        q.qgate = q.qgate - intrinsic.qgate;
+        q.qbulk = q.qbulk - intrinsic.qbulk;
+        q.qdrn = q.qdrn - intrinsic.qdrn;
+        q.qsrc = q.qsrc - intrinsic.qsrc;
+      }
       double* qh = s.g_chargeHistory.data() + b0;
       double* ih = s.g_currentHistory.data() + b0;
       const Dual states[3] = {q.qgate, q.qbulk, q.qdrn};
@@ -625,13 +634,19 @@ MessageId LoadBsim4Devices() {
       }
     }
 
+    Bsim4NqsStamps nqsStamps{};
+    if (nqs && mode != kInitSmallSignal) {
+      const Bsim4NqsPass pass{vgs, vds, vbs, pol * s.g_solution[d->chargeNode], s.g_storeCharges != 0,
+                              mode == kInitFirstTimePoint, b0, ag0, pol};
+      nqsStamps = LoadBsim4Nqs(*d, channel, pass, s.g_rhsVector.data());
+    }
     // Outputs: the terminal currents with the charge currents.
     // The gate tunnelling currents leave the device at the drain, source and bulk.
-    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1] - d->tunnelDrain[0]);
+    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1] - d->tunnelDrain[0] + nqsStamps.drain);
     d->ib = pol * (bulkNew + chargeFlows[1].i + junctionChargeCurrent[0] + junctionChargeCurrent[1] -
                    d->tunnelBulk[0]);
     d->ig = pol * (chargeFlows[0].i + midChargeCurrent + d->tunnelSource[0] + d->tunnelDrain[0] +
-                   d->tunnelBulk[0]);
+                   d->tunnelBulk[0] + nqsStamps.gate);
     d->is = -(d->id + d->ib + d->ig);
     StorePower(*d, vgs, vds, vbs, vjs, vjd, chargeFlows[0].i, chargeFlows[1].i, chargeFlows[2].i);
     // The 4 x 4 block of the internal nodes: channel, substrate currents and junctions;
@@ -747,7 +762,7 @@ MessageId LoadBsim4Devices() {
       continue;
     }
     for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c];
+      for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c] + nqsStamps.block[r][c];
     double* rhs = s.g_rhsVector.data();
     AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
     AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
@@ -825,6 +840,10 @@ MessageId LoadBsim4Devices() {
                                gjs + z.grbps + z.grbsb, -z.grbdb, -z.grbpb, -z.grbsb, z.grbsb + z.grbdb + z.grbpb};
       for (double x : body) StampNext(x);
     }
+    if (nqs) {
+      for (double x : nqsStamps.chargeRow) StampNext(x);
+      for (double x : nqsStamps.chargeColumn) StampNext(x);
+    }
   }
   return 0;
 }
@@ -838,8 +857,10 @@ void AcceptBsim4Point() {
 
 unsigned Bsim4TestedStates(const DeviceInstance* instance) {
   const auto* d = reinterpret_cast<const Bsim4Mosfet*>(instance);
-  // The junction charge states of the body network and the mid gate's charge.
-  return (d->rbodyMod != 0 ? (1u << 5) | (1u << 6) : 0u) | (d->rgateMod == 3 ? 1u << 7 : 0u);
+  // The junction charge states of the body network, the mid gate's charge and the
+  // channel's charge deficit (TRNQSMOD).
+  return (d->rbodyMod != 0 ? (1u << 5) | (1u << 6) : 0u) | (d->rgateMod == 3 ? 1u << 7 : 0u) |
+         (d->trnqsMod == 1 ? 1u << 3 : 0u);
 }
 
 }  // namespace qv

@@ -5,11 +5,37 @@
 // a first-order lag.
 #include "devices/bsim4_records.h"
 #include "models/mosfet/bsim4_channel.h"
+#include "models/mosfet/bsim4_charges.h"
 
 namespace qv {
 
 // The intrinsic input conductance of the channel, all fingers, with slopes.
 Dual Bsim4IntrinsicInputConductance(const Bsim4Mosfet& d, const Bsim4Channel& c);
+
+// The intrinsic charges of the operating point in the instance's own orientation (the
+// drain and source charges swapped back for a reversed channel); vds is the instance's.
+Bsim4Charges Bsim4IntrinsicTerminalCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, double vds);
+
+// TRNQSMOD 1 in one load pass (not the small-signal one), in n-channel sense: the charge
+// node Q carries the channel's charge deficit (its voltage times 1e-9 C), which relaxes
+// towards the quasi-static channel charge qcheq = -(qgate + qbulk) with the time constant
+// of Bsim4IntrinsicInputConductance; the deficit's current qdef / tau leaves the gate and
+// enters the drain and source by the charge partition qdrn / qcheq. With charges
+// computed, states 3 (deficit) and 4 (qcheq) are written and integrated. The right-hand
+// side entries go into rhs (equivalents times pol); the stamp values are returned.
+struct Bsim4NqsStamps {
+  double chargeRow[5];     // (Q,Q), (Q,G'), (Q,D'), (Q,S'), (Q,B')
+  double chargeColumn[3];  // (D',Q), (S',Q), (G',Q)
+  double block[4][4];      // slopes by D', G', S', B' of the rows D', G', S', B'
+  double drain, gate;      // the currents into the device's drain and gate
+};
+struct Bsim4NqsPass {
+  double vgs, vds, vbs, vq;  // vq: the charge node's voltage, n-channel sense
+  bool charges, firstTimePoint;
+  int stateBase;
+  double ag0, pol;
+};
+Bsim4NqsStamps LoadBsim4Nqs(const Bsim4Mosfet& d, const Bsim4Channel& c, const Bsim4NqsPass& pass, double* rhs);
 
 // The small-signal pass with ACNQSMOD: the time constant (the channel's gate capacitance
 // over its input conductance) and the intrinsic drain and source capacitances of the

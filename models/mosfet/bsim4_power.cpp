@@ -102,6 +102,14 @@ int Bsim4AcStamps(const Bsim4Mosfet& d, const int (&node)[12], double w, AcStamp
       list.Imaginary(-w * br.c, br.b, br.a);
     }
   }
+  if (d.trnqsMod == 1) {
+    // The charge node carries no AC charge: a unit diagonal keeps its row regular, and
+    // the zero entries hold the positions of the transient stamps.
+    const int q = node[kB4Q];
+    list.Real(1.0, q, q);
+    for (int other : {gp, dp, sp, bp}) list.Real(0.0, q, other);
+    for (int other : {dp, sp, gp}) list.Real(0.0, other, q);
+  }
   return list.count;
 }
 

@@ -10,8 +10,8 @@ namespace qv {
 
 // The most stamps one instance makes: the 4 x 4 blocks (32), the RDSMOD 1 block (36), the
 // RGATEMOD 2 or 3 rows (10), RGATEMOD 3's electrode and mid-gate overlaps (4 + 12) and the
-// body network's seven branches (56).
-inline constexpr int kBsim4MostAcStamps = 32 + 36 + 10 + 16 + 56;
+// body network's seven branches (56) and the charge node's row and column (TRNQSMOD, 8).
+inline constexpr int kBsim4MostAcStamps = 32 + 36 + 10 + 16 + 56 + 8;
 
 // The stamps at omega w with node[t] the equation number of each Bsim4Terminal t; returns
 // their number.

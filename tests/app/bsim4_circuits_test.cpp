@@ -1,12 +1,15 @@
 // BSIM4 (level 14) through the program: an inverter of the 45 nm-style NMOS and PMOS of
 // tests/data/models in its DC transfer, a drain sweep, a common-source AC stage and a
 // five-stage ring oscillator against ngspice's
-// BSIM4 4.5, the instances the builder makes, and the modes the load does not stamp yet
-// refused by name.
+// BSIM4 4.5 (with each gate, body, resistance and NQS mode), and the instances the
+// builder makes.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "devices/bsim4_records.h"
 #include "tests/app/compiled_circuit_fixture.h"
@@ -57,14 +60,16 @@ TEST(Bsim4Circuits, GateTunnellingCurrentsFollowTheReference) {
 // The five-stage ring with the CAPMOD 2 and the CAPMOD 0 charges, overlap and junction
 // capacitances, with devices of two and four fingers (80.01 against 80.01 ps) and with the
 // body network (83.28 against 83.30 ps) and with the bias-dependent gate resistance (107.68
-// against 107.65 ps; with the mid gate of RGATEMOD 3 107.15 against 107.14 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
+// against 107.65 ps; with the mid gate of RGATEMOD 3 107.15 against 107.14 ps; with the
+// channel charge relaxing through the charge node of TRNQSMOD 1 79.26 against 79.27 ps,
+// where the quasi-static ring runs at 83.29 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
 // against 83.29 ps at the 1 ps step, CAPMOD 0: 82.79 against 82.76 ps; the period moves in
 // the first order of the step, 83.56 ps at 2 ps and 83.21 ps at 0.5 ps, as the level-1
 // ring's does).
 TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
   for (const char* name :
        {"bsim4_ring_tran", "bsim4_ring_capmod0_tran", "bsim4_ring_nf_tran", "bsim4_ring_rbody_tran",
-        "bsim4_ring_rgate2_tran", "bsim4_ring_rgate3_tran"}) {
+        "bsim4_ring_rgate2_tran", "bsim4_ring_rgate3_tran", "bsim4_ring_trnqs_tran"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/T");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
@@ -217,16 +222,40 @@ TEST(Bsim4Circuits, AcNqsChannelLagMovesTheGain) {
   EXPECT_GT(std::hypot(re, im), 0.05 * std::hypot(quasiStatic.back()[1], quasiStatic.back()[2]));
 }
 
-// A mode whose stamps are not built yet stops the run with one message naming the part.
-TEST(Bsim4Circuits, ModesWithoutTheirStampsAreRefusedByName) {
-  for (const char* modes : {"TRNQSMOD=1"}) {
+// The charge node of TRNQSMOD 1 changes neither the operating point nor the AC response
+// (its AC row is a unit diagonal; ngspice's TRNQSMOD stage gives the quasi-static stage's
+// numbers to every digit), nor does ACNQSMOD 1 change the operating point: the drain sweep
+// through both directions and the common-source stage with the mode follow the
+// quasi-static references.
+TEST(Bsim4Circuits, NqsModesLeaveTheQuasiStaticResultsWhereTheyShould) {
+  const struct {
+    const char* name;
+    const char* analysis;
+    const char* mode;
+    double relative;
+  } cases[] = {{"bsim4_nmos_sweep_dc", "/D", "TRNQSMOD=1", 1e-5},
+               {"bsim4_nmos_sweep_dc", "/D", "ACNQSMOD=1", 1e-5},
+               {"bsim4_cs_ac", "/A", "TRNQSMOD=1", 1e-4}};
+  for (const auto& c : cases) {
+    std::ifstream in(test::TestDataDir() / "app" / "reference" / (std::string(c.name) + ".cir"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string netlist = text.str();
+    const std::string plain = " RGATEMOD=0 ";
+    const std::size_t at = netlist.find(plain);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    netlist.insert(at + plain.size(), std::string(c.mode) + " ");
     test::TempHome home;
-    const std::string netlist = std::string("refused\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 R4\n.MODEL R4 NMOS(LEVEL=14 ") +
-                                modes + ")\n.DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n";
-    const test::ProgramRun run = test::RunProgramOnText(home.path(), "refused.ckt", netlist, "/D");
-    const std::string all = run.output + run.messages;
-    EXPECT_NE(all.find("can not be simulated yet"), std::string::npos) << modes << all;
-    EXPECT_NE(all.find("M1"), std::string::npos) << modes << all;
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "nqs.ckt", netlist, c.analysis);
+    ASSERT_EQ(run.exitStatus, 0) << c.name << c.mode << run.output << run.messages;
+    // The operating point's listing shows the charge node at 0 V ("4  0.000"), which reads
+    // as a row of two numbers: the table's rows have the reference's columns (its points
+    // are interpolated where the sweeps differ).
+    const auto reference = test::ReadReferenceRows(c.name);
+    std::vector<std::vector<double>> rows;
+    for (const auto& row : test::ValueTableRows(run.output))
+      if (row.size() == reference[0].size()) rows.push_back(row);
+    test::CompareRows(rows, reference, c.name, c.relative);
   }
 }
 
