@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/bsim4_records.h"
@@ -19,6 +20,15 @@
 
 namespace qv {
 namespace {
+
+// The printed table's rows: the operating point's listing shows the charge node at 0 V
+// ("4  0.000"), which reads as a row of two numbers, so only rows of the table's width count.
+std::vector<std::vector<double>> TableRows(const std::string& output, std::size_t columns) {
+  std::vector<std::vector<double>> rows;
+  for (auto& row : test::ValueTableRows(output))
+    if (row.size() == columns) rows.push_back(std::move(row));
+  return rows;
+}
 
 // The transfer agrees within 1e-3 of the supply at every printed point (interpolated in
 // the reference's 12.5 mV steps on the steep part of the curve), with single-finger
@@ -222,6 +232,19 @@ TEST(Bsim4Circuits, AcNqsChannelLagMovesTheGain) {
   EXPECT_GT(std::hypot(re, im), 0.05 * std::hypot(quasiStatic.back()[1], quasiStatic.back()[2]));
 }
 
+// A pass transistor with the charge node of TRNQSMOD 1 (XPART 0.5): the input charges the
+// load and, reversed, discharges it while the gate pulses; the gate's current carries the
+// lagging channel charge (the quasi-static device's differs by 45 uA of its 300 uA peaks),
+// and both the output and the gate current follow ngspice's within 1e-3 of their largest
+// (they agree to 3.5e-4 and 2.2e-4).
+TEST(Bsim4Circuits, PassTransistorWithTheChargeNodeFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunReference("bsim4_pass_trnqs_tran", "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto reference = test::ReadReferenceRows("bsim4_pass_trnqs_tran");
+  test::CompareRows(TableRows(run.output, reference[0].size()), reference, "bsim4_pass_trnqs_tran", 1e-3);
+}
+
 // The charge node of TRNQSMOD 1 changes neither the operating point nor the AC response
 // (its AC row is a unit diagonal; ngspice's TRNQSMOD stage gives the quasi-static stage's
 // numbers to every digit), nor does ACNQSMOD 1 change the operating point: the drain sweep
@@ -248,14 +271,8 @@ TEST(Bsim4Circuits, NqsModesLeaveTheQuasiStaticResultsWhereTheyShould) {
     test::TempHome home;
     const test::ProgramRun run = test::RunProgramOnText(home.path(), "nqs.ckt", netlist, c.analysis);
     ASSERT_EQ(run.exitStatus, 0) << c.name << c.mode << run.output << run.messages;
-    // The operating point's listing shows the charge node at 0 V ("4  0.000"), which reads
-    // as a row of two numbers: the table's rows have the reference's columns (its points
-    // are interpolated where the sweeps differ).
     const auto reference = test::ReadReferenceRows(c.name);
-    std::vector<std::vector<double>> rows;
-    for (const auto& row : test::ValueTableRows(run.output))
-      if (row.size() == reference[0].size()) rows.push_back(row);
-    test::CompareRows(rows, reference, c.name, c.relative);
+    test::CompareRows(TableRows(run.output, reference[0].size()), reference, c.name, c.relative);
   }
 }
 
