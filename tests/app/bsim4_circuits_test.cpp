@@ -72,14 +72,16 @@ TEST(Bsim4Circuits, GateTunnellingCurrentsFollowTheReference) {
 // body network (83.28 against 83.30 ps) and with the bias-dependent gate resistance (107.68
 // against 107.65 ps; with the mid gate of RGATEMOD 3 107.15 against 107.14 ps; with the
 // channel charge relaxing through the charge node of TRNQSMOD 1 79.26 against 79.27 ps,
-// where the quasi-static ring runs at 83.29 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
+// where the quasi-static ring runs at 83.29 ps, and so with the body network and the
+// CAPMOD 0 charges 80.000 against 80.000 ps, quasi-static 82.79 ps): the period of the last ten cycles within 1e-3 of ngspice's (CAPMOD 2: 83.28
 // against 83.29 ps at the 1 ps step, CAPMOD 0: 82.79 against 82.76 ps; the period moves in
 // the first order of the step, 83.56 ps at 2 ps and 83.21 ps at 0.5 ps, as the level-1
 // ring's does).
 TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
   for (const char* name :
        {"bsim4_ring_tran", "bsim4_ring_capmod0_tran", "bsim4_ring_nf_tran", "bsim4_ring_rbody_tran",
-        "bsim4_ring_rgate2_tran", "bsim4_ring_rgate3_tran", "bsim4_ring_trnqs_tran"}) {
+        "bsim4_ring_rgate2_tran", "bsim4_ring_rgate3_tran", "bsim4_ring_trnqs_tran",
+        "bsim4_ring_trnqs_rbody_tran"}) {
     test::TempHome home;
     const test::ProgramRun run = test::RunReference(name, "/T");
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;

@@ -208,3 +208,4 @@ run bsim4_cs_ac_acnqs "vr(out) vi(out)" 0
 run bsim4_ring_rgate3_tran "v(1) v(3)" 1
 run bsim4_ring_trnqs_tran "v(1) v(3)" 1
 run bsim4_pass_trnqs_tran "v(out) i(vg)" 1
+run bsim4_ring_trnqs_rbody_tran "v(1) v(3)" 1
