@@ -92,6 +92,23 @@ TEST(Bsim4Circuits, RingOscillatorPeriodFollowsTheReference) {
   }
 }
 
+// Runs an AC reference stage and checks its complex gain (columns VR, VI) within 1e-4 of
+// the reference's magnitude at every frequency; the rows, or none when the run failed.
+std::vector<std::vector<double>> GainFollowingTheReference(const char* name) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunReference(name, "/A");
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  const auto reference = test::ReadReferenceRows(name);
+  EXPECT_EQ(rows.size(), reference.size()) << name;
+  if (run.exitStatus != 0 || rows.size() != reference.size()) return {};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const double re = rows[i][1] - reference[i][1], im = rows[i][2] - reference[i][2];
+    EXPECT_LT(std::hypot(re, im), 1e-4 * std::hypot(reference[i][1], reference[i][2])) << name << " at " << rows[i][0];
+  }
+  return rows;
+}
+
 // A common-source stage in AC from 1 MHz to 1 THz with each charge partition (XPART 0,
 // 0.5, 1: 40/60, 50/50, 0/100), with CAPMOD 0 and 1 and with the gate electrode resistance of
 // RGATEMOD 1 (about 7.3 kohm: the gain at 1 THz falls to 1/2000) or the bias-dependent one
@@ -108,17 +125,8 @@ TEST(Bsim4Circuits, CommonSourceGainFollowsTheReference) {
        {"bsim4_cs_ac", "bsim4_cs_ac_xpart50", "bsim4_cs_ac_xpart100", "bsim4_cs_ac_capmod0", "bsim4_cs_ac_capmod1",
         "bsim4_cs_ac_rgate1", "bsim4_cs_ac_rgate2", "bsim4_cs_ac_rbody", "bsim4_cs_ac_rds", "bsim4_cs_ac_tunnel",
         "bsim4_cs_ac_rgate3", "bsim4_cs_ac_acnqs"}) {
-    test::TempHome home;
-    const test::ProgramRun run = test::RunReference(name, "/A");
-    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-    const auto rows = test::ValueTableRows(run.output);
-    const auto reference = test::ReadReferenceRows(name);
-    ASSERT_EQ(rows.size(), reference.size()) << name;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const double re = rows[i][1] - reference[i][1], im = rows[i][2] - reference[i][2];
-      EXPECT_LT(std::hypot(re, im), 1e-4 * std::hypot(reference[i][1], reference[i][2]))
-          << name << " at " << rows[i][0];
-    }
+    const auto rows = GainFollowingTheReference(name);
+    ASSERT_FALSE(rows.empty()) << name;
     EXPECT_LT(std::hypot(rows.back()[1], rows.back()[2]), std::hypot(rows.front()[1], rows.front()[2]) / 30.0)
         << name;
   }
@@ -232,6 +240,13 @@ TEST(Bsim4Circuits, AcNqsChannelLagMovesTheGain) {
   EXPECT_GT(rows.front()[2] / quasiStatic.front()[2] - 1.0, 1e-3);
   const double re = rows.back()[1] - quasiStatic.back()[1], im = rows.back()[2] - quasiStatic.back()[2];
   EXPECT_GT(std::hypot(re, im), 0.05 * std::hypot(quasiStatic.back()[1], quasiStatic.back()[2]));
+}
+
+// A PMOS stage with the lagging channel and the 0/100 partition (XPART 1), diffusion
+// resistances in series: the complex gain within 1e-4 of ngspice's magnitude from 1 MHz
+// to 1 THz, where the lag moves it by 13 % of the quasi-static stage's.
+TEST(Bsim4Circuits, AcNqsPmosStageFollowsTheReference) {
+  EXPECT_FALSE(GainFollowingTheReference("bsim4_cs_ac_acnqs_pmos").empty());
 }
 
 // A pass transistor with the charge node of TRNQSMOD 1 (XPART 0.5): the input charges the

@@ -205,6 +205,7 @@ run bsim4_tunnel_pmos_dc "v(g) i(vd) i(vb)" 0
 run bsim4_cs_ac_tunnel "vr(out) vi(out)" 0
 run bsim4_cs_ac_rgate3 "vr(out) vi(out)" 0
 run bsim4_cs_ac_acnqs "vr(out) vi(out)" 0
+run bsim4_cs_ac_acnqs_pmos "vr(out) vi(out)" 0
 run bsim4_ring_rgate3_tran "v(1) v(3)" 1
 run bsim4_ring_trnqs_tran "v(1) v(3)" 1
 run bsim4_pass_trnqs_tran "v(out) i(vg)" 1
