@@ -3,7 +3,7 @@
 // (computed from its own node voltages); the four sum to zero; and the device's PD + PS is
 // the sum of each terminal's voltage times its current (PD holds the transconductances
 // too, so an amplifying stage's is negative). For each gate-resistance, body
-// network and source/drain resistance mode and for a PMOS, from 1 MHz to 10 GHz.
+// network, source/drain resistance and NQS mode and for a PMOS, from 1 MHz to 10 GHz.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +73,8 @@ TEST(Bsim4PowerPass, PinCurrentsCloseTheNodesAndPowersBalance) {
       {"RGATEMOD 2", kModel, nmos, "RDSMOD=0 RBODYMOD=0 RGATEMOD=2", "RSHG=1000"},
       {"RBODYMOD 1", kModel, nmos, "RDSMOD=0 RBODYMOD=1 RGATEMOD=0", "RBDB=500 RBSB=300 RBPB=200 RBPS=100 RBPD=150"},
       {"PMOS, RDSMOD 1 and RBODYMOD 1", PmosModel(), pmos, "RDSMOD=1 RBODYMOD=1 RGATEMOD=0", "RSH=5"},
+      {"ACNQSMOD 1", kModel, nmos, "RDSMOD=0 RBODYMOD=0 RGATEMOD=0 ACNQSMOD=1", "RSH=5"},
+      {"PMOS, TRNQSMOD 1 and RBODYMOD 1", PmosModel(), pmos, "RDSMOD=0 RBODYMOD=1 RGATEMOD=0 TRNQSMOD=1", "RSH=5"},
   };
   // Each pin's current is sign x its resistor's: RG and RD carry current into the
   // device, RS and RBK out of it.
