@@ -234,6 +234,8 @@ struct Bsim4Mosfet {
   ComplexValue acTerminal[4];
   // Terminal currents cached for display.
   double ig, id, is, ib;
+  // Set once the load has computed this instance: only then may a pass bypass it.
+  std::int32_t evaluated;
 };
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/report_message.h"
 #include "devices/model_records.h"
@@ -215,6 +216,26 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
   Keep(Negated(leak), d.bulkTotal);
 }
 
+// The channel of each instance's last computation, in list order, so that a bypassed
+// instance computes its charges and gate resistance from it. It grows with the list at the
+// first pass and is reused afterwards.
+std::vector<Bsim4Channel>& LastChannels() {
+  static std::vector<Bsim4Channel> channels;
+  return channels;
+}
+
+// An instance is bypassed when its voltages and the currents predicted from its stored
+// conductances moved by less than a thousandth of RELTOL: it keeps its last computation.
+struct BypassTest {
+  double relTol, vnTol, absTol;
+  bool Near(double now, double stored) const {
+    return std::fabs(now - stored) < relTol * std::max(std::fabs(now), std::fabs(stored)) + vnTol;
+  }
+  bool Agrees(double predicted, double stored) const {
+    return std::fabs(predicted - stored) < relTol * std::max(std::fabs(predicted), std::fabs(stored)) + absTol;
+  }
+};
+
 double Predicted(const double (&total)[4], double dvgs, double dvds, double dvbs) {
   return total[0] + total[1] * dvgs + total[2] * dvds + total[3] * dvbs;
 }
@@ -371,7 +392,12 @@ MessageId LoadBsim4Devices() {
   const bool chargesActive = s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0;
   const double ag0 = s.g_integrationCoefficients[0];
   int base = MosfetStateBase(DeviceKind::Bsim4Mosfet);
+  const BypassTest bypassTest{s.g_bypassTolerance, o.VNTOL, o.ABSTOL};
+  std::vector<Bsim4Channel>& lastChannels = LastChannels();
+  std::size_t ordinal = 0;
   for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    if (lastChannels.size() <= ordinal) lastChannels.resize(ordinal + 1);
+    Bsim4Channel& channel = lastChannels[ordinal++];
     const int b0 = base;
     base += kBsim4States * kHistorySlots;
     const double* v = d->header.model->working.values.data();
@@ -470,7 +496,33 @@ MessageId LoadBsim4Devices() {
     const double cdhat = Predicted(d->drainTotal, dvgs, dvds, dvbs) - junctionDrainHat;
     const double cbhat = Predicted(d->bulkTotal, dvgs, dvds, dvbs) + junctionDrainHat + junctionSourceHat;
     bool check = true;
-    if (fromSolution) {
+    // The bypass (not at a predicted point; the external resistances' currents are not
+    // kept, so RDSMOD 1 instances are always computed).
+    bool bypass = false;
+    if (fromSolution && mode != kInitPredict && d->evaluated && !rds) {
+      const double drainStored = d->drainTotal[0] - d->cbd, bulkStored = d->bulkTotal[0] + d->cbd + d->cbs;
+      const BypassTest& t = bypassTest;
+      bypass = t.Near(vds, present.vds) && t.Near(vgs, present.vgs) && t.Near(vbs, present.vbs) &&
+               t.Near(vbs - vds, d->vbd) && (d->rgateMod < 2 || t.Near(vges, present.vges)) &&
+               (d->rgateMod != 3 || t.Near(vgms, present.vgms)) &&
+               (!body || (t.Near(vdbs, present.vdbs) && t.Near(vdbs - vds, d->vdbd) && t.Near(vsbs, present.vsbs))) &&
+               t.Agrees(cdhat, drainStored) && t.Agrees(cbhat, bulkStored) &&
+               t.Agrees(Predicted(d->tunnelSource, dvgs, dvds, dvbs), d->tunnelSource[0]) &&
+               t.Agrees(Predicted(d->tunnelDrain, dvgs, dvds, dvbs), d->tunnelDrain[0]) &&
+               t.Agrees(Predicted(d->tunnelBulk, dvgs, dvds, dvbs), d->tunnelBulk[0]);
+      if (bypass) {
+        vds = present.vds;
+        vgs = present.vgs;
+        vbs = present.vbs;
+        vges = present.vges;
+        vgms = present.vgms;
+        vdbs = present.vdbs;
+        vsbs = present.vsbs;
+        vses = present.vses;
+        vdes = present.vdes;
+      }
+    }
+    if (fromSolution && !bypass) {
       double vgd = vgs - vds;
       const double storedVgd = present.vgs - present.vds;
       if (present.vds >= 0.0) {
@@ -526,9 +578,9 @@ MessageId LoadBsim4Devices() {
     std::copy_n(d->tunnelSource, 4, lastTunnel[0]);
     std::copy_n(d->tunnelDrain, 4, lastTunnel[1]);
     std::copy_n(d->tunnelBulk, 4, lastTunnel[2]);
-    Bsim4Channel channel;
     const double vjs = vsbs, vjd = vdbs - vds;
-    Compute(*d, v, vgs, vds, vbs, vjs, vjd, o.GMIN, channel);
+    if (!bypass) Compute(*d, v, vgs, vds, vbs, vjs, vjd, o.GMIN, channel);
+    d->evaluated = 1;
     const double drainNew = d->drainTotal[0] - d->cbd, bulkNew = d->bulkTotal[0] + d->cbd + d->cbs;
     if (!std::isfinite(drainNew) || !std::isfinite(bulkNew)) {
       // A parameter set the checks let through and that gives no finite current here
@@ -540,7 +592,7 @@ MessageId LoadBsim4Devices() {
     }
 
     // Convergence against the currents predicted from the last iteration.
-    if (!(d->off && mode == kInitFix)) {
+    if (!bypass && !(d->off && mode == kInitFix)) {
       bool tunnelling = true;
       const double newTunnel[3] = {d->tunnelSource[0], d->tunnelDrain[0], d->tunnelBulk[0]};
       for (int k = 0; k < 3; ++k)
