@@ -1,0 +1,112 @@
+// The BSIM4 bypass: at a converged operating point, a load pass whose voltages moved by
+// less than RELTOL x 0.001 (relative) and VNTOL keeps the instance's last computation and
+// stamps exactly the matrix and right-hand side of that computation; a larger move, or an
+// instance that was never computed, is computed anew and stamps other values.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "devices/bsim4_records.h"
+#include "devices/model_records.h"
+#include "devices/model_type_lists.h"
+#include "devices/model_type_table.h"
+#include "models/mosfet/bsim4.h"
+#include "models/mosfet/mosfet_install.h"
+#include "models/temperature_update.h"
+#include "solver/element_handles.h"
+#include "solver/solver_options.h"
+#include "tests/models/model_fixture.h"
+
+namespace qv {
+namespace {
+
+class Bsim4Bypass : public test::ModelFixture {
+ protected:
+  void SetUp() override {
+    ModelFixture::SetUp();
+    InstallMosfetDevices();
+    RegisterDeviceKind(DeviceKind::Bsim4Mosfet, sizeof(Bsim4Mosfet), nullptr);
+    Options().RELTOL = 1e-3;
+    Options().VNTOL = 1e-6;
+    Options().ABSTOL = 1e-12;
+    model_ = std::make_unique<ModelInstance>();
+    model_->type = kModelBsim4N;
+    model_->working.values.assign(kBsim4ValueCount, 0.0);
+    for (int i = 0; i < kBsim4ParameterCount; ++i) model_->working.values[i] = g_bsim4Parameters[i].defaultValue;
+    model_->given.assign(kBsim4ValueCount, 0);
+  }
+  // An NMOS with its drain on node 1 and its gate on node 2, source and bulk at ground.
+  Bsim4Mosfet* AddTransistor() {
+    auto* d = reinterpret_cast<Bsim4Mosfet*>(NewDeviceInstance(DeviceKind::Bsim4Mosfet, 46));
+    d->header.model = model_.get();
+    d->drainNode = d->drainNodePrime = 1;
+    d->gateNode = d->gateNodePrime = d->gateNodeMid = 2;
+    d->l = 0.5e-6;
+    d->w = 1e-6;
+    d->lGiven = d->wGiven = 1;
+    d->mode = 1;
+    return d;
+  }
+  // Every matrix element's value and the right-hand side after one pass.
+  static std::vector<double> Stamps() {
+    const SolverState& s = Solver();
+    std::vector<double> out(s.g_rhsVector.begin(), s.g_rhsVector.end());
+    for (const ElementHandle* h = s.g_elementHandles->head(); h; h = h->next) out.push_back(*h->value);
+    return out;
+  }
+  std::unique_ptr<ModelInstance> model_;
+};
+
+TEST_F(Bsim4Bypass, AnInstanceThatDidNotMoveIsStampedWithItsStoredValues) {
+  Solver().g_nodeCount = 2;
+  AddVoltage(1, 0, kFormDc, {}, 1.0);
+  AddVoltage(2, 0, kFormDc, {}, 0.8);
+  Bsim4Mosfet* d = AddTransistor();
+  double temperature = 27.0;
+  ASSERT_EQ(UpdateModelTemperatures(temperature), 0);
+  ASSERT_EQ(UpdateDeviceTemperatures(temperature), 0);
+  ASSERT_EQ(OperatingPoint(), 0);
+  const std::vector<double> solution = Solver().g_solution;
+  ASSERT_NEAR(solution[1], 1.0, 1e-12);
+
+  const struct {
+    const char* name;
+    double drainMove;  // volts added to the drain's solution
+    bool computedBefore;
+    bool bypassed;
+  } cases[] = {
+      {"a move far below VNTOL", 1e-8, true, true},
+      {"the same move, never computed", 1e-8, false, false},
+      {"a move of a millivolt", 1e-3, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A computed pass at the operating point: its stamps are the stored computation's.
+    Solver().g_solution = solution;
+    d->evaluated = 0;
+    CountOfOneLoadPass(kInitNormal);
+    const std::vector<double> stored = Stamps();
+    const double storedCurrent = d->cd, storedVds = d->present.vds;
+    ASSERT_GT(storedCurrent, 1e-6);
+
+    Solver().g_solution[1] += c.drainMove;
+    if (!c.computedBefore) d->evaluated = 0;
+    const int failures = CountOfOneLoadPass(kInitNormal);
+    const std::vector<double> now = Stamps();
+    ASSERT_EQ(now.size(), stored.size());
+    if (c.bypassed) {
+      EXPECT_EQ(failures, 0);
+      EXPECT_EQ(d->cd, storedCurrent);
+      EXPECT_EQ(d->present.vds, storedVds);
+      for (std::size_t k = 0; k < now.size(); ++k) EXPECT_EQ(now[k], stored[k]) << "entry " << k;
+    } else {
+      EXPECT_NE(d->cd, storedCurrent);
+      EXPECT_NEAR(d->present.vds, storedVds + c.drainMove, 1e-15);
+      EXPECT_NE(now, stored);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
