@@ -142,6 +142,15 @@ struct Bsim4Voltages {
   double vds, vgs, vbs, vges, vgms, vdbs, vsbs, vses, vdes, qdef;
 };
 
+// The channel terms that depend on the bulk voltage alone, kept for the last bulk voltage
+// the load computed (an inverter's rarely moves): each term's value and slope by it.
+constexpr int kBsim4BulkTermCount = 11;
+struct Bsim4BulkTerms {
+  double vbs;
+  std::int32_t valid;  // cleared by the instance set-up
+  double value[kBsim4BulkTermCount], slope[kBsim4BulkTermCount];
+};
+
 // The size- and temperature-dependent values of one instance (the temperature set-up).
 // binned holds every model parameter at the instance's size: the binned ones with their
 // length, width and product terms, the others as the model gives them.
@@ -236,6 +245,7 @@ struct Bsim4Mosfet {
   double ig, id, is, ib;
   // Set once the load has computed this instance: only then may a pass bypass it.
   std::int32_t evaluated;
+  Bsim4BulkTerms bulk;
 };
 
 }  // namespace qv

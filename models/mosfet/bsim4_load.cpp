@@ -167,7 +167,7 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
   const Dual cvgs = normal ? Dual(vgs, 1, 0, 0) : Dual(vgd, 1, -1, 0);
   const Dual cvds = normal ? Dual(vds, 0, 1, 0) : Dual(-vds, 0, -1, 0);
   const Dual cvbs = normal ? Dual(vbs, 0, 0, 1) : Dual(vbd, 0, -1, 1);
-  ComputeBsim4Channel(d, cvgs, cvds, cvbs, c);
+  ComputeBsim4Channel(d, cvgs, cvds, cvbs, c, &d.bulk);
   d.von = c.von;
   d.vdsat = c.vdsat;
   KeepNoiseInputs(d, c, cvds.v);
