@@ -52,8 +52,9 @@ Flow Negated(const Flow& a) { return {-a.i, -a.g, -a.d, -a.b}; }
 enum Inner { kD, kG, kS, kB };
 
 // Conductances of a flow into a row of the 4 x 4 block of the internal nodes: the current
-// leaves `from` and enters `to`.
-void AddFlow(double (&m)[4][4], const Flow& f, Inner from, Inner to) {
+// leaves `from` and enters `to`. Inlined: it runs a dozen times per instance and pass, and
+// fixed rows fold away.
+[[gnu::always_inline]] inline void AddFlow(double (&m)[4][4], const Flow& f, Inner from, Inner to) {
   const double cols[4] = {f.d, f.g, -(f.g + f.d + f.b), f.b};
   for (int c = 0; c < 4; ++c) {
     m[from][c] += cols[c];
@@ -789,9 +790,9 @@ MessageId LoadBsim4Devices() {
       AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gd, vdes - vds, pol, relative, kOExtD, kOD, nodes);
       AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gs, vses, pol, relative, kOExtS, kOS, nodes);
     }
-    for (int r = 0; r < 6; ++r)
-      for (int c = 0; c < 6; ++c) d->acExternal[r][c] = m6[r][c];
     if (mode == kInitSmallSignal) {
+      for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) d->acExternal[r][c] = m6[r][c];
       // The small-signal pass keeps the conductances and capacitances for the AC load;
       // nothing is stamped, the elements are walked.
       StoreSmallSignal(*d, m, gidl, gisl, q);
@@ -799,8 +800,9 @@ MessageId LoadBsim4Devices() {
       for (int k = 0; k < n; ++k) StampNext(0.0);
       continue;
     }
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c];
+    if (rds)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c];
     double* rhs = s.g_rhsVector.data();
     AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
     AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
