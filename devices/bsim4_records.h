@@ -151,6 +151,12 @@ struct Bsim4BulkTerms {
   double value[kBsim4BulkTermCount], slope[kBsim4BulkTermCount];
 };
 
+// The depletion charge of a junction and its capacitance at the last voltage computed.
+struct Bsim4KeptJunctionCharge {
+  double vj, charge, capacitance;
+  std::int32_t valid;  // cleared by the instance set-up
+};
+
 // The size- and temperature-dependent values of one instance (the temperature set-up).
 // binned holds every model parameter at the instance's size: the binned ones with their
 // length, width and product terms, the others as the model gives them.
@@ -246,6 +252,7 @@ struct Bsim4Mosfet {
   // Set once the load has computed this instance: only then may a pass bypass it.
   std::int32_t evaluated;
   Bsim4BulkTerms bulk;
+  Bsim4KeptJunctionCharge junctionCharge[2];  // source, drain
 };
 
 }  // namespace qv

@@ -249,7 +249,7 @@ bool Converged(double predicted, double present, bool strict) {
 }
 
 // The depletion charge of the source or drain junction at its voltage.
-Dual JunctionDepletionCharge(const Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
+Dual DepletionChargeAt(const Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
   const Bsim4Size& s = d.size;
   const double widthCJ = s.weffCJ * d.nf;
   if (source) {
@@ -264,10 +264,21 @@ Dual JunctionDepletionCharge(const Bsim4Mosfet& d, const double* v, bool source,
   return Bsim4JunctionCharge(vj, cz, pb, mj);
 }
 
+// The depletion charge of the source or drain junction at its voltage (the source's rarely
+// moves: the charge is kept for the last voltage, and its slope carried by vj's).
+Dual JunctionDepletionCharge(Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
+  Bsim4KeptJunctionCharge& kept = d.junctionCharge[source ? 0 : 1];
+  if (!kept.valid || kept.vj != vj.v) {
+    const Dual q = DepletionChargeAt(d, v, source, Dual(vj.v, 1.0, 0.0, 0.0));
+    kept = {vj.v, q.v, q.dg, 1};
+  }
+  return Dual::Chain(kept.charge, kept.capacitance, vj);
+}
+
 // The charges of the four terminals (intrinsic, overlap and junction parts) in the
 // states' grouping: gate; bulk with both junctions; drain less its junction; source less
 // its junction.
-Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4Channel& c, double vgs, double vds,
+Bsim4Charges TerminalCharges(Bsim4Mosfet& d, const double* v, const Bsim4Channel& c, double vgs, double vds,
                              double vbs, bool junctions, bool overlaps) {
   const bool normal = d.mode >= 0;
   Bsim4Charges q;
