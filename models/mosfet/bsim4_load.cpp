@@ -217,12 +217,18 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
   Keep(Negated(leak), d.bulkTotal);
 }
 
-// The channel of each instance's last computation, in list order, so that a bypassed
-// instance computes its charges and gate resistance from it. It grows with the list at the
-// first pass and is reused afterwards.
-std::vector<Bsim4Channel>& LastChannels() {
-  static std::vector<Bsim4Channel> channels;
-  return channels;
+// Each instance's last computation, in list order: the channel (a bypassed instance's gate
+// resistance needs it) and the terminal charges of that computation's voltages, once a
+// pass has computed them (a bypassed instance takes them back). It grows with the list at
+// the first pass and is reused afterwards.
+struct LastComputation {
+  Bsim4Channel channel;
+  Bsim4Charges charges;
+  bool chargesKept = false;
+};
+std::vector<LastComputation>& LastComputations() {
+  static std::vector<LastComputation> computations;
+  return computations;
 }
 
 // An instance is bypassed when its voltages and the currents predicted from its stored
@@ -405,11 +411,12 @@ MessageId LoadBsim4Devices() {
   const double ag0 = s.g_integrationCoefficients[0];
   int base = MosfetStateBase(DeviceKind::Bsim4Mosfet);
   const BypassTest bypassTest{s.g_bypassTolerance, o.VNTOL, o.ABSTOL};
-  std::vector<Bsim4Channel>& lastChannels = LastChannels();
+  std::vector<LastComputation>& computations = LastComputations();
   std::size_t ordinal = 0;
   for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
-    if (lastChannels.size() <= ordinal) lastChannels.resize(ordinal + 1);
-    Bsim4Channel& channel = lastChannels[ordinal++];
+    if (computations.size() <= ordinal) computations.resize(ordinal + 1);
+    LastComputation& last = computations[ordinal++];
+    Bsim4Channel& channel = last.channel;
     const int b0 = base;
     base += kBsim4States * kHistorySlots;
     const double* v = d->header.model->working.values.data();
@@ -591,7 +598,10 @@ MessageId LoadBsim4Devices() {
     std::copy_n(d->tunnelDrain, 4, lastTunnel[1]);
     std::copy_n(d->tunnelBulk, 4, lastTunnel[2]);
     const double vjs = vsbs, vjd = vdbs - vds;
-    if (!bypass) Compute(*d, v, vgs, vds, vbs, vjs, vjd, o.GMIN, channel);
+    if (!bypass) {
+      Compute(*d, v, vgs, vds, vbs, vjs, vjd, o.GMIN, channel);
+      last.chargesKept = false;
+    }
     d->evaluated = 1;
     const double drainNew = d->drainTotal[0] - d->cbd, bulkNew = d->bulkTotal[0] + d->cbd + d->cbs;
     if (!std::isfinite(drainNew) || !std::isfinite(bulkNew)) {
@@ -626,7 +636,11 @@ MessageId LoadBsim4Devices() {
     double junctionChargeCurrent[2] = {0.0, 0.0}, junctionCapacitance[2] = {0.0, 0.0};  // source, drain
     Bsim4Charges q;
     if (s.g_storeCharges) {
-      q = TerminalCharges(*d, v, channel, vgs, vds, vbs, !body, !mid);
+      if (!bypass || !last.chargesKept) {
+        last.charges = TerminalCharges(*d, v, channel, vgs, vds, vbs, !body, !mid);
+        last.chargesKept = true;
+      }
+      q = last.charges;
       double* qh = s.g_chargeHistory.data() + b0;
       double* ih = s.g_currentHistory.data() + b0;
       const Dual states[3] = {q.qgate, q.qbulk, q.qdrn};
