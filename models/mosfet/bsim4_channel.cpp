@@ -139,19 +139,18 @@ BulkDuals ComputeBulkTerms(const Bsim4Mosfet& d, const Dual& vbs) {
 // The bulk terms at vbs: from the kept ones when they belong to its voltage.
 BulkDuals BulkTermsAt(const Bsim4Mosfet& d, const Dual& vbs, Bsim4BulkTerms* kept) {
   if (!kept) return ComputeBulkTerms(d, vbs);
-  Dual* terms[kBsim4BulkTermCount];
   BulkDuals b;
-  for (int k = 0; k < kBsim4BulkTermCount; ++k) terms[k] = reinterpret_cast<Dual*>(&b) + k;
+  Dual* terms = reinterpret_cast<Dual*>(&b);
   if (!kept->valid || kept->vbs != vbs.v) {
     b = ComputeBulkTerms(d, Dual(vbs.v, 0.0, 0.0, 1.0));
     for (int k = 0; k < kBsim4BulkTermCount; ++k) {
-      kept->value[k] = terms[k]->v;
-      kept->slope[k] = terms[k]->db;
+      kept->value[k] = terms[k].v;
+      kept->slope[k] = terms[k].db;
     }
     kept->vbs = vbs.v;
     kept->valid = 1;
   }
-  for (int k = 0; k < kBsim4BulkTermCount; ++k) *terms[k] = Dual::Chain(kept->value[k], kept->slope[k], vbs);
+  for (int k = 0; k < kBsim4BulkTermCount; ++k) terms[k] = Dual::Chain(kept->value[k], kept->slope[k], vbs);
   return b;
 }
 
