@@ -436,26 +436,22 @@ MessageId LoadBsim4Devices() {
     double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0, vdes = 0.0, vses = 0.0, vges = 0.0, vgms = 0.0;
     const bool rds = v[kB4Rdsmod] != 0.0;
     bool fromSolution = false;
+    // Takes a stored voltage set.
+    auto take = [&](const Bsim4Voltages& x) {
+      vds = x.vds;
+      vgs = x.vgs;
+      vbs = x.vbs;
+      vdbs = x.vdbs;
+      vsbs = x.vsbs;
+      vdes = x.vdes;
+      vses = x.vses;
+      vges = x.vges;
+      vgms = x.vgms;
+    };
     if (mode == kInitSmallSignal) {
-      vds = present.vds;
-      vgs = present.vgs;
-      vbs = present.vbs;
-      vdbs = present.vdbs;
-      vsbs = present.vsbs;
-      vdes = present.vdes;
-      vses = present.vses;
-      vges = present.vges;
-      vgms = present.vgms;
+      take(present);
     } else if (mode == kInitFirstTimePoint) {
-      vds = d->previous.vds;
-      vgs = d->previous.vgs;
-      vbs = d->previous.vbs;
-      vdbs = d->previous.vdbs;
-      vsbs = d->previous.vsbs;
-      vdes = d->previous.vdes;
-      vses = d->previous.vses;
-      vges = d->previous.vges;
-      vgms = d->previous.vgms;
+      take(d->previous);
     } else if (mode == kInitJunction && !d->off) {
       vds = pol * d->icVds;
       vgs = pol * d->icVgs;
@@ -529,17 +525,7 @@ MessageId LoadBsim4Devices() {
                t.Agrees(Predicted(d->tunnelSource, dvgs, dvds, dvbs), d->tunnelSource[0]) &&
                t.Agrees(Predicted(d->tunnelDrain, dvgs, dvds, dvbs), d->tunnelDrain[0]) &&
                t.Agrees(Predicted(d->tunnelBulk, dvgs, dvds, dvbs), d->tunnelBulk[0]);
-      if (bypass) {
-        vds = present.vds;
-        vgs = present.vgs;
-        vbs = present.vbs;
-        vges = present.vges;
-        vgms = present.vgms;
-        vdbs = present.vdbs;
-        vsbs = present.vsbs;
-        vses = present.vses;
-        vdes = present.vdes;
-      }
+      if (bypass) take(present);
     }
     if (fromSolution && !bypass) {
       double vgd = vgs - vds;

@@ -16,38 +16,13 @@
 #include "models/temperature_update.h"
 #include "solver/element_handles.h"
 #include "solver/solver_options.h"
-#include "tests/models/model_fixture.h"
+#include "tests/models/mosfet/bsim4_circuit_fixture.h"
 
 namespace qv {
 namespace {
 
-class Bsim4Bypass : public test::ModelFixture {
+class Bsim4Bypass : public test::Bsim4CircuitFixture {
  protected:
-  void SetUp() override {
-    ModelFixture::SetUp();
-    InstallMosfetDevices();
-    RegisterDeviceKind(DeviceKind::Bsim4Mosfet, sizeof(Bsim4Mosfet), nullptr);
-    Options().RELTOL = 1e-3;
-    Options().VNTOL = 1e-6;
-    Options().ABSTOL = 1e-12;
-    model_ = std::make_unique<ModelInstance>();
-    model_->type = kModelBsim4N;
-    model_->working.values.assign(kBsim4ValueCount, 0.0);
-    for (int i = 0; i < kBsim4ParameterCount; ++i) model_->working.values[i] = g_bsim4Parameters[i].defaultValue;
-    model_->given.assign(kBsim4ValueCount, 0);
-  }
-  // An NMOS with its drain on node 1 and its gate on node 2, source and bulk at ground.
-  Bsim4Mosfet* AddTransistor() {
-    auto* d = reinterpret_cast<Bsim4Mosfet*>(NewDeviceInstance(DeviceKind::Bsim4Mosfet, 46));
-    d->header.model = model_.get();
-    d->drainNode = d->drainNodePrime = 1;
-    d->gateNode = d->gateNodePrime = d->gateNodeMid = 2;
-    d->l = 0.5e-6;
-    d->w = 1e-6;
-    d->lGiven = d->wGiven = 1;
-    d->mode = 1;
-    return d;
-  }
   // Every matrix element's value and the right-hand side after one pass.
   static std::vector<double> Stamps() {
     const SolverState& s = Solver();
@@ -55,14 +30,15 @@ class Bsim4Bypass : public test::ModelFixture {
     for (const ElementHandle* h = s.g_elementHandles->head(); h; h = h->next) out.push_back(*h->value);
     return out;
   }
-  std::unique_ptr<ModelInstance> model_;
 };
 
 TEST_F(Bsim4Bypass, AnInstanceThatDidNotMoveIsStampedWithItsStoredValues) {
   Solver().g_nodeCount = 2;
   AddVoltage(1, 0, kFormDc, {}, 1.0);
   AddVoltage(2, 0, kFormDc, {}, 0.8);
-  Bsim4Mosfet* d = AddTransistor();
+  // An NMOS with its drain on node 1 and its gate on node 2, source and bulk at ground.
+  const auto model = Model(kModelBsim4N);
+  Bsim4Mosfet* d = AddTransistor(model.get(), 1, 2, 0, 1e-6);
   double temperature = 27.0;
   ASSERT_EQ(UpdateModelTemperatures(temperature), 0);
   ASSERT_EQ(UpdateDeviceTemperatures(temperature), 0);
