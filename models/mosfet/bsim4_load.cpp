@@ -435,6 +435,8 @@ MessageId LoadBsim4Devices() {
     // source-body nodes against the source, equal to vbs without the body network).
     double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0, vdes = 0.0, vses = 0.0, vges = 0.0, vgms = 0.0;
     const bool rds = v[kB4Rdsmod] != 0.0;
+    // The gate tunnelling flows are zero without IGCMOD and IGBMOD: their stamps are left out.
+    const bool tunnels = v[kB4Igcmod] != 0.0 || v[kB4Igbmod] != 0.0;
     bool fromSolution = false;
     // Takes a stored voltage set.
     auto take = [&](const Bsim4Voltages& x) {
@@ -522,9 +524,9 @@ MessageId LoadBsim4Devices() {
                (d->rgateMod != 3 || t.Near(vgms, present.vgms)) &&
                (!body || (t.Near(vdbs, present.vdbs) && t.Near(vdbs - vds, d->vdbd) && t.Near(vsbs, present.vsbs))) &&
                t.Agrees(cdhat, drainStored) && t.Agrees(cbhat, bulkStored) &&
-               t.Agrees(Predicted(d->tunnelSource, dvgs, dvds, dvbs), d->tunnelSource[0]) &&
-               t.Agrees(Predicted(d->tunnelDrain, dvgs, dvds, dvbs), d->tunnelDrain[0]) &&
-               t.Agrees(Predicted(d->tunnelBulk, dvgs, dvds, dvbs), d->tunnelBulk[0]);
+               (!tunnels || (t.Agrees(Predicted(d->tunnelSource, dvgs, dvds, dvbs), d->tunnelSource[0]) &&
+                             t.Agrees(Predicted(d->tunnelDrain, dvgs, dvds, dvbs), d->tunnelDrain[0]) &&
+                             t.Agrees(Predicted(d->tunnelBulk, dvgs, dvds, dvbs), d->tunnelBulk[0])));
       if (bypass) take(present);
     }
     if (fromSolution && !bypass) {
@@ -603,7 +605,7 @@ MessageId LoadBsim4Devices() {
     if (!bypass && !(d->off && mode == kInitFix)) {
       bool tunnelling = true;
       const double newTunnel[3] = {d->tunnelSource[0], d->tunnelDrain[0], d->tunnelBulk[0]};
-      for (int k = 0; k < 3; ++k)
+      for (int k = 0; k < 3 && tunnels; ++k)
         tunnelling = tunnelling && Converged(Predicted(lastTunnel[k], dvgs, dvds, dvbs), newTunnel[k], true);
       if (check || !Converged(cdhat, drainNew, true) || !tunnelling || !Converged(cbhat, bulkNew, false))
         ++s.g_nonConvergedCount;
@@ -720,9 +722,11 @@ MessageId LoadBsim4Devices() {
       m[kS][kS] += gjs;
       m[kD][kD] += gjd;
     }
-    AddFlow(m, Kept(d->tunnelSource), kG, kS);
-    AddFlow(m, Kept(d->tunnelDrain), kG, kD);
-    AddFlow(m, Kept(d->tunnelBulk), kG, kB);
+    if (tunnels) {
+      AddFlow(m, Kept(d->tunnelSource), kG, kS);
+      AddFlow(m, Kept(d->tunnelDrain), kG, kD);
+      AddFlow(m, Kept(d->tunnelBulk), kG, kB);
+    }
     AddFlow(m, chargeFlows[0], kG, kS);
     AddFlow(m, chargeFlows[1], kB, kS);
     AddFlow(m, chargeFlows[2], kD, kS);
@@ -833,9 +837,11 @@ MessageId LoadBsim4Devices() {
       rhs[db] -= eqd;
       rhs[dp] += eqd;
     }
-    AddFlowRhs(rhs, Kept(d->tunnelSource), pol, vgs, vds, vbs, gp, sp);
-    AddFlowRhs(rhs, Kept(d->tunnelDrain), pol, vgs, vds, vbs, gp, dp);
-    AddFlowRhs(rhs, Kept(d->tunnelBulk), pol, vgs, vds, vbs, gp, bp);
+    if (tunnels) {
+      AddFlowRhs(rhs, Kept(d->tunnelSource), pol, vgs, vds, vbs, gp, sp);
+      AddFlowRhs(rhs, Kept(d->tunnelDrain), pol, vgs, vds, vbs, gp, dp);
+      AddFlowRhs(rhs, Kept(d->tunnelBulk), pol, vgs, vds, vbs, gp, bp);
+    }
     AddFlowRhs(rhs, chargeFlows[0], pol, vgs, vds, vbs, gp, sp);
     AddFlowRhs(rhs, chargeFlows[1], pol, vgs, vds, vbs, bp, sp);
     AddFlowRhs(rhs, chargeFlows[2], pol, vgs, vds, vbs, dp, sp);
