@@ -149,6 +149,12 @@ void KeepNoiseInputs(Bsim4Mosfet& d, const Bsim4Channel& c, double channelVds) {
   n.grdsw = c.rds.v > 0.0 ? 1.0 / c.rds.v : 0.0;
 }
 
+// The gate-induced leakage is on when AGIDL, BGIDL and CGIDL are all positive.
+bool HasGateInducedLeakage(const Bsim4Mosfet& d) {
+  const double* p = d.size.binned;
+  return p[kB4Agidl] > 0.0 && p[kB4Bgidl] > 0.0 && p[kB4Cgidl] > 0.0;
+}
+
 // Computes every current at the (limited) voltages of the instance's orientation.
 void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs, double vjs, double vjd,
              double gmin, Bsim4Channel& c) {
@@ -191,7 +197,7 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
   // Gate-induced leakage of the drain (vds, vgs, vbd) and the source (-vds, vgd, vbs).
   const Bsim4Size& s = d.size;
   const double* p = s.binned;
-  if (p[kB4Agidl] > 0.0 && p[kB4Bgidl] > 0.0 && p[kB4Cgidl] > 0.0) {
+  if (HasGateInducedLeakage(d)) {
     const double phi = s.vfb + s.phi;
     const Dual dvgs(vgs, 1, 0, 0), dvds(vds, 0, 1, 0), dvbs(vbs, 0, 0, 1);
     const Dual vgsEff = Bsim4PolyDepletion(phi, p[kB4Ngate], v[kB4Coxe], dvgs);
@@ -437,6 +443,8 @@ MessageId LoadBsim4Devices() {
     const bool rds = v[kB4Rdsmod] != 0.0;
     // The gate tunnelling flows are zero without IGCMOD and IGBMOD: their stamps are left out.
     const bool tunnels = v[kB4Igcmod] != 0.0 || v[kB4Igbmod] != 0.0;
+    // Likewise the gate-induced leakage without AGIDL, BGIDL and CGIDL all positive.
+    const bool leaks = HasGateInducedLeakage(*d);
     bool fromSolution = false;
     // Takes a stored voltage set.
     auto take = [&](const Bsim4Voltages& x) {
@@ -731,8 +739,10 @@ MessageId LoadBsim4Devices() {
     AddFlow(m, chargeFlows[1], kB, kS);
     AddFlow(m, chargeFlows[2], kD, kS);
     double gidl[4][4] = {}, gisl[4][4] = {};
-    AddFlow(gidl, Kept(d->gidl), kD, kB);
-    AddFlow(gisl, Kept(d->gisl), kS, kB);
+    if (leaks) {
+      AddFlow(gidl, Kept(d->gidl), kD, kB);
+      AddFlow(gisl, Kept(d->gisl), kS, kB);
+    }
 
     const bool small = mode == kInitSmallSignal;
     // RGATEMOD 2: the bias-dependent gate resistance (the intrinsic input conductance in
@@ -822,8 +832,10 @@ MessageId LoadBsim4Devices() {
     AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
     AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
     AddFlowRhs(rhs, Kept(d->substrateSource), pol, vgs, vds, vbs, sp, bp);
-    AddFlowRhs(rhs, Kept(d->gidl), pol, vgs, vds, vbs, dp, bp);
-    AddFlowRhs(rhs, Kept(d->gisl), pol, vgs, vds, vbs, sp, bp);
+    if (leaks) {
+      AddFlowRhs(rhs, Kept(d->gidl), pol, vgs, vds, vbs, dp, bp);
+      AddFlowRhs(rhs, Kept(d->gisl), pol, vgs, vds, vbs, sp, bp);
+    }
     if (!body) {
       AddFlowRhs(rhs, Flow{d->cbs, 0.0, 0.0, d->gbs}, pol, vgs, vds, vbs, bp, sp);
       AddFlowRhs(rhs, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, pol, vgs, vds, vbs, bp, dp);
