@@ -24,6 +24,13 @@ namespace {
 
 class Bsim4Bypass : public test::Bsim4CircuitFixture {
  protected:
+  // The operating point at 27 degrees, models and devices brought to it first.
+  MessageId TemperedOperatingPoint() {
+    double temperature = 27.0;
+    if (MessageId r = UpdateModelTemperatures(temperature)) return r;
+    if (MessageId r = UpdateDeviceTemperatures(temperature)) return r;
+    return OperatingPoint();
+  }
   // Every matrix element's value and the right-hand side after one pass.
   static std::vector<double> Stamps() {
     const SolverState& s = Solver();
@@ -82,10 +89,7 @@ TEST_F(Bsim4Bypass, AnInstanceThatDidNotMoveIsStampedWithItsStoredValues) {
   // An NMOS with its drain on node 1 and its gate on node 2, source and bulk at ground.
   const auto model = Model(kModelBsim4N);
   Bsim4Mosfet* d = AddTransistor(model.get(), 1, 2, 0, 1e-6);
-  double temperature = 27.0;
-  ASSERT_EQ(UpdateModelTemperatures(temperature), 0);
-  ASSERT_EQ(UpdateDeviceTemperatures(temperature), 0);
-  ASSERT_EQ(OperatingPoint(), 0);
+  ASSERT_EQ(TemperedOperatingPoint(), 0);
   ASSERT_NEAR(Solver().g_solution[1], 1.0, 1e-12);
   CheckBypassAroundSolution(d, 1);
 }
@@ -100,10 +104,7 @@ TEST_F(Bsim4Bypass, ABypassedInstanceTakesBackItsCharges) {
   AddCapacitor(3, 0, 1e-14);
   const auto model = Model(kModelBsim4N);
   Bsim4Mosfet* d = AddTransistor(model.get(), 3, 2, 0, 1e-6);
-  double temperature = 27.0;
-  ASSERT_EQ(UpdateModelTemperatures(temperature), 0);
-  ASSERT_EQ(UpdateDeviceTemperatures(temperature), 0);
-  ASSERT_EQ(OperatingPoint(), 0);
+  ASSERT_EQ(TemperedOperatingPoint(), 0);
   ASSERT_EQ(BeginTransient(1), 0);
   ASSERT_EQ(Step(1e-12, 1), 0);
   ASSERT_EQ(Step(1e-12, 2), 0);
