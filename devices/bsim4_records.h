@@ -142,6 +142,21 @@ struct Bsim4Voltages {
   double vds, vgs, vbs, vges, vgms, vdbs, vsbs, vses, vdes, qdef;
 };
 
+// The channel terms that depend on the bulk voltage alone, kept for the last bulk voltage
+// the load computed (an inverter's rarely moves): each term's value and slope by it.
+constexpr int kBsim4BulkTermCount = 11;
+struct Bsim4BulkTerms {
+  double vbs;
+  std::int32_t valid;  // cleared by the instance set-up
+  double value[kBsim4BulkTermCount], slope[kBsim4BulkTermCount];
+};
+
+// The depletion charge of a junction and its capacitance at the last voltage computed.
+struct Bsim4KeptJunctionCharge {
+  double vj, charge, capacitance;
+  std::int32_t valid;  // cleared by the instance set-up
+};
+
 // The size- and temperature-dependent values of one instance (the temperature set-up).
 // binned holds every model parameter at the instance's size: the binned ones with their
 // length, width and product terms, the others as the model gives them.
@@ -239,6 +254,10 @@ struct Bsim4Mosfet {
   ComplexValue acTerminal[4];
   // Terminal currents cached for display.
   double ig, id, is, ib;
+  // Set once the load has computed this instance: only then may a pass bypass it.
+  std::int32_t evaluated;
+  Bsim4BulkTerms bulk;
+  Bsim4KeptJunctionCharge junctionCharge[2];  // source, drain
 };
 
 }  // namespace qv

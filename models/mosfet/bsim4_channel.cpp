@@ -33,6 +33,9 @@ Dual SmoothOnePlus(const Dual& x) {
   return (1.0 + 3.0 * x) / (3.0 + 8.0 * x);
 }
 
+// The smooth floor of the bulk charge factor at 0.1.
+Dual AbulkFloor(const Dual& a) { return a.v < 0.1 ? (0.2 - a) / (3.0 - 20.0 * a) : a; }
+
 }  // namespace
 
 Dual Bsim4PolyDepletion(double phi, double ngate, double coxe, const Dual& vgs) {
@@ -63,15 +66,20 @@ Dual Bsim4GateInducedLeakage(const Bsim4Mosfet& d, const Dual& vds, const Dual& 
   return leakage * cube / (cgidl + cube);
 }
 
-void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds, const Dual& vbs,
-                         Bsim4Channel& out) {
+// The terms of the channel that depend on the bulk voltage alone.
+struct BulkDuals {
+  Dual vbseff, sqrtPhis, theta0, vthBulk, eta, tmp1, cdscBulk, abulk0Raw, dAbulkdVg, abulk0, ketaFactor;
+};
+static_assert(sizeof(BulkDuals) == kBsim4BulkTermCount * sizeof(Dual));
+
+BulkDuals ComputeBulkTerms(const Bsim4Mosfet& d, const Dual& vbs) {
   const double* v = d.header.model->working.values.data();
-  const std::uint8_t* given = d.header.model->given.data();
   const Bsim4Size& s = d.size;
   const double* p = s.binned;
   const double type = v[kB4Polarity];
-  const double vtm = v[kB4Vtm], toxe = v[kB4Toxe], coxe = v[kB4Coxe];
+  const double toxe = v[kB4Toxe];
   const double leff = s.leff;
+  BulkDuals out;
 
   // Effective bulk voltage, bounded below by vbsc and above near phi.
   Dual vbseff;
@@ -88,7 +96,7 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
   const Dual sqrtPhis = sqrt(phis);
   const Dual xdep = s.xdep0 * sqrtPhis / s.sqrtPhi;
 
-  // Threshold voltage.
+  // Threshold voltage less the drain-induced barrier lowering.
   const Dual sqrtXdep = sqrt(xdep);
   const double v0 = s.vbi - s.phi;
   const Dual lt1 = v[kB4Factor1] * sqrtXdep * SmoothOnePlus(p[kB4Dvt2] * vbseff);
@@ -103,14 +111,67 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
   const double vthNarrowW = toxe * s.phi / (s.weff + p[kB4W0]);
   Dual eta = p[kB4Eta0] + p[kB4Etab] * vbseff;
   if (eta.v < 1.0e-4) eta = (2.0e-4 - eta) / (3.0 - 2.0e4 * eta);
-  const Dual diblSft = eta * s.theta0vb0 * vds;
   const double lpeVb = std::sqrt(1.0 + p[kB4Lpeb] / leff);
-  Dual vth = type * s.vth0 + (s.k1ox * sqrtPhis - s.k1 * s.sqrtPhi) * lpeVb - s.k2ox * vbseff - deltVth -
-             deltVthw + (p[kB4K3] + p[kB4K3b] * vbseff) * vthNarrowW + tempTerm - diblSft;
+  out.vthBulk = type * s.vth0 + (s.k1ox * sqrtPhis - s.k1 * s.sqrtPhi) * lpeVb - s.k2ox * vbseff - deltVth -
+                deltVthw + (p[kB4K3] + p[kB4K3b] * vbseff) * vthNarrowW + tempTerm;
+  out.tmp1 = kEpsSi / xdep;
+  out.cdscBulk = p[kB4Cdsc] + p[kB4Cdscb] * vbseff;
+
+  // The bulk charge factor's terms.
+  {
+    const Dual t1 = 0.5 * s.k1ox * lpeVb / sqrtPhis + s.k2ox - p[kB4K3b] * vthNarrowW;
+    const Dual t9 = sqrt(p[kB4Xj] * xdep);
+    const Dual t5 = leff / (leff + 2.0 * t9);
+    const Dual t2 = p[kB4A0] * t5 + p[kB4B0] / (s.weff + p[kB4B1]);
+    out.abulk0Raw = 1.0 + t1 * t2;
+    out.dAbulkdVg = -t1 * (p[kB4Ags] * p[kB4A0] * t5 * t5 * t5);
+    const Dual k = p[kB4Keta] * vbseff;
+    out.ketaFactor = k.v >= -0.9 ? 1.0 / (1.0 + k) : (17.0 + 20.0 * k) / (0.8 + k);
+    out.abulk0 = AbulkFloor(out.abulk0Raw) * out.ketaFactor;
+  }
+  out.vbseff = vbseff;
+  out.sqrtPhis = sqrtPhis;
+  out.theta0 = theta0;
+  out.eta = eta;
+  return out;
+}
+
+// The bulk terms at vbs: from the kept ones when they belong to its voltage.
+BulkDuals BulkTermsAt(const Bsim4Mosfet& d, const Dual& vbs, Bsim4BulkTerms* kept) {
+  if (!kept) return ComputeBulkTerms(d, vbs);
+  BulkDuals b;
+  Dual* terms = reinterpret_cast<Dual*>(&b);
+  if (!kept->valid || kept->vbs != vbs.v) {
+    b = ComputeBulkTerms(d, Dual(vbs.v, 0.0, 0.0, 1.0));
+    for (int k = 0; k < kBsim4BulkTermCount; ++k) {
+      kept->value[k] = terms[k].v;
+      kept->slope[k] = terms[k].db;
+    }
+    kept->vbs = vbs.v;
+    kept->valid = 1;
+  }
+  for (int k = 0; k < kBsim4BulkTermCount; ++k) terms[k] = Dual::Chain(kept->value[k], kept->slope[k], vbs);
+  return b;
+}
+
+void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds, const Dual& vbs,
+                         Bsim4Channel& out, Bsim4BulkTerms* bulk) {
+  const double* v = d.header.model->working.values.data();
+  const std::uint8_t* given = d.header.model->given.data();
+  const Bsim4Size& s = d.size;
+  const double* p = s.binned;
+  const double vtm = v[kB4Vtm], toxe = v[kB4Toxe], coxe = v[kB4Coxe];
+  const double leff = s.leff;
+  const BulkDuals b = BulkTermsAt(d, vbs, bulk);
+  const Dual& vbseff = b.vbseff;
+  const Dual& sqrtPhis = b.sqrtPhis;
+  const Dual& theta0 = b.theta0;
+  const Dual diblSft = b.eta * s.theta0vb0 * vds;
+  Dual vth = b.vthBulk - diblSft;
 
   // Subthreshold swing factor n.
-  const Dual tmp1 = kEpsSi / xdep;
-  const Dual tmp3 = p[kB4Cdsc] + p[kB4Cdscb] * vbseff + p[kB4Cdscd] * vds;
+  const Dual& tmp1 = b.tmp1;
+  const Dual tmp3 = b.cdscBulk + p[kB4Cdscd] * vds;
   const Dual tmp4 = (p[kB4Nfactor] * tmp1 + tmp3 * theta0 + p[kB4Cit]) / coxe;
   const Dual n = SmoothOnePlus(tmp4);
   out.nstar = vtm / kNoiseCharge * (coxe + tmp1.v + p[kB4Cit]);
@@ -160,23 +221,8 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
   out.rds = rds;
 
   // Bulk charge factor.
-  Dual abulk, abulk0;
-  {
-    const Dual t1 = 0.5 * s.k1ox * lpeVb / sqrtPhis + s.k2ox - p[kB4K3b] * vthNarrowW;
-    const Dual t9 = sqrt(p[kB4Xj] * xdep);
-    const Dual t5 = leff / (leff + 2.0 * t9);
-    const Dual t2 = p[kB4A0] * t5 + p[kB4B0] / (s.weff + p[kB4B1]);
-    abulk0 = 1.0 + t1 * t2;
-    const Dual dAbulkdVg = -t1 * (p[kB4Ags] * p[kB4A0] * t5 * t5 * t5);
-    abulk = abulk0 + dAbulkdVg * vgsteff;
-    auto floor = [](const Dual& a) { return a.v < 0.1 ? (0.2 - a) / (3.0 - 20.0 * a) : a; };
-    abulk0 = floor(abulk0);
-    abulk = floor(abulk);
-    const Dual k = p[kB4Keta] * vbseff;
-    const Dual factor = k.v >= -0.9 ? 1.0 / (1.0 + k) : (17.0 + 20.0 * k) / (0.8 + k);
-    abulk = abulk * factor;
-    abulk0 = abulk0 * factor;
-  }
+  const Dual abulk = AbulkFloor(b.abulk0Raw + b.dAbulkdVg * vgsteff) * b.ketaFactor;
+  const Dual abulk0 = b.abulk0;
   out.abulk = abulk;
   out.abulk0 = abulk0;
 

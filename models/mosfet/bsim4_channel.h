@@ -23,7 +23,10 @@ Dual Bsim4PolyDepletion(double phi, double ngate, double coxe, const Dual& vgs);
 // orientation) or source leakage (the same law with -vds, vgdEff, vbs).
 Dual Bsim4GateInducedLeakage(const Bsim4Mosfet& d, const Dual& vds, const Dual& vgEff, const Dual& vbj);
 
+// With `bulk`, the terms of the bulk voltage alone come from it while its voltage is vbs's
+// (and are computed into it otherwise); vbs's slopes must then each be 0, 1 or -1, so the
+// kept slopes give the same derivatives to the last bit.
 void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds, const Dual& vbs,
-                         Bsim4Channel& out);
+                         Bsim4Channel& out, Bsim4BulkTerms* bulk = nullptr);
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/report_message.h"
 #include "devices/model_records.h"
@@ -52,8 +53,9 @@ Flow Negated(const Flow& a) { return {-a.i, -a.g, -a.d, -a.b}; }
 enum Inner { kD, kG, kS, kB };
 
 // Conductances of a flow into a row of the 4 x 4 block of the internal nodes: the current
-// leaves `from` and enters `to`.
-void AddFlow(double (&m)[4][4], const Flow& f, Inner from, Inner to) {
+// leaves `from` and enters `to`. Inlined: it runs a dozen times per instance and pass, and
+// fixed rows fold away.
+[[gnu::always_inline]] inline void AddFlow(double (&m)[4][4], const Flow& f, Inner from, Inner to) {
   const double cols[4] = {f.d, f.g, -(f.g + f.d + f.b), f.b};
   for (int c = 0; c < 4; ++c) {
     m[from][c] += cols[c];
@@ -146,6 +148,12 @@ void KeepNoiseInputs(Bsim4Mosfet& d, const Bsim4Channel& c, double channelVds) {
   n.grdsw = c.rds.v > 0.0 ? 1.0 / c.rds.v : 0.0;
 }
 
+// The gate-induced leakage is on when AGIDL, BGIDL and CGIDL are all positive.
+bool HasGateInducedLeakage(const Bsim4Mosfet& d) {
+  const double* p = d.size.binned;
+  return p[kB4Agidl] > 0.0 && p[kB4Bgidl] > 0.0 && p[kB4Cgidl] > 0.0;
+}
+
 // Computes every current at the (limited) voltages of the instance's orientation.
 void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs, double vjs, double vjd,
              double gmin, Bsim4Channel& c) {
@@ -165,7 +173,7 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
   const Dual cvgs = normal ? Dual(vgs, 1, 0, 0) : Dual(vgd, 1, -1, 0);
   const Dual cvds = normal ? Dual(vds, 0, 1, 0) : Dual(-vds, 0, -1, 0);
   const Dual cvbs = normal ? Dual(vbs, 0, 0, 1) : Dual(vbd, 0, -1, 1);
-  ComputeBsim4Channel(d, cvgs, cvds, cvbs, c);
+  ComputeBsim4Channel(d, cvgs, cvds, cvbs, c, &d.bulk);
   d.von = c.von;
   d.vdsat = c.vdsat;
   KeepNoiseInputs(d, c, cvds.v);
@@ -188,7 +196,7 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
   // Gate-induced leakage of the drain (vds, vgs, vbd) and the source (-vds, vgd, vbs).
   const Bsim4Size& s = d.size;
   const double* p = s.binned;
-  if (p[kB4Agidl] > 0.0 && p[kB4Bgidl] > 0.0 && p[kB4Cgidl] > 0.0) {
+  if (HasGateInducedLeakage(d)) {
     const double phi = s.vfb + s.phi;
     const Dual dvgs(vgs, 1, 0, 0), dvds(vds, 0, 1, 0), dvbs(vbs, 0, 0, 1);
     const Dual vgsEff = Bsim4PolyDepletion(phi, p[kB4Ngate], v[kB4Coxe], dvgs);
@@ -214,6 +222,32 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
   Keep(Negated(leak), d.bulkTotal);
 }
 
+// Each instance's last computation, in list order: the channel (a bypassed instance's gate
+// resistance needs it) and the terminal charges of that computation's voltages, once a
+// pass has computed them (a bypassed instance takes them back). It grows with the list at
+// the first pass and is reused afterwards.
+struct LastComputation {
+  Bsim4Channel channel;
+  Bsim4Charges charges;
+  bool chargesKept = false;
+};
+std::vector<LastComputation>& LastComputations() {
+  static std::vector<LastComputation> computations;
+  return computations;
+}
+
+// An instance is bypassed when its voltages and the currents predicted from its stored
+// conductances moved by less than a thousandth of RELTOL: it keeps its last computation.
+struct BypassTest {
+  double relTol, vnTol, absTol;
+  bool Near(double now, double stored) const {
+    return std::fabs(now - stored) < relTol * std::max(std::fabs(now), std::fabs(stored)) + vnTol;
+  }
+  bool Agrees(double predicted, double stored) const {
+    return std::fabs(predicted - stored) < relTol * std::max(std::fabs(predicted), std::fabs(stored)) + absTol;
+  }
+};
+
 double Predicted(const double (&total)[4], double dvgs, double dvds, double dvbs) {
   return total[0] + total[1] * dvgs + total[2] * dvds + total[3] * dvbs;
 }
@@ -226,7 +260,7 @@ bool Converged(double predicted, double present, bool strict) {
 }
 
 // The depletion charge of the source or drain junction at its voltage.
-Dual JunctionDepletionCharge(const Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
+Dual DepletionChargeAt(const Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
   const Bsim4Size& s = d.size;
   const double widthCJ = s.weffCJ * d.nf;
   if (source) {
@@ -241,10 +275,21 @@ Dual JunctionDepletionCharge(const Bsim4Mosfet& d, const double* v, bool source,
   return Bsim4JunctionCharge(vj, cz, pb, mj);
 }
 
+// The depletion charge of the source or drain junction at its voltage (the source's rarely
+// moves: the charge is kept for the last voltage, and its slope carried by vj's).
+Dual JunctionDepletionCharge(Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
+  Bsim4KeptJunctionCharge& kept = d.junctionCharge[source ? 0 : 1];
+  if (!kept.valid || kept.vj != vj.v) {
+    const Dual q = DepletionChargeAt(d, v, source, Dual(vj.v, 1.0, 0.0, 0.0));
+    kept = {vj.v, q.v, q.dg, 1};
+  }
+  return Dual::Chain(kept.charge, kept.capacitance, vj);
+}
+
 // The charges of the four terminals (intrinsic, overlap and junction parts) in the
 // states' grouping: gate; bulk with both junctions; drain less its junction; source less
 // its junction.
-Bsim4Charges TerminalCharges(const Bsim4Mosfet& d, const double* v, const Bsim4Channel& c, double vgs, double vds,
+Bsim4Charges TerminalCharges(Bsim4Mosfet& d, const double* v, const Bsim4Channel& c, double vgs, double vds,
                              double vbs, bool junctions, bool overlaps) {
   const bool normal = d.mode >= 0;
   Bsim4Charges q;
@@ -370,7 +415,13 @@ MessageId LoadBsim4Devices() {
   const bool chargesActive = s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0;
   const double ag0 = s.g_integrationCoefficients[0];
   int base = MosfetStateBase(DeviceKind::Bsim4Mosfet);
+  const BypassTest bypassTest{s.g_bypassTolerance, o.VNTOL, o.ABSTOL};
+  std::vector<LastComputation>& computations = LastComputations();
+  std::size_t ordinal = 0;
   for (Bsim4Mosfet* d : Devices<Bsim4Mosfet>(DeviceKind::Bsim4Mosfet)) {
+    if (computations.size() <= ordinal) computations.resize(ordinal + 1);
+    LastComputation& last = computations[ordinal++];
+    Bsim4Channel& channel = last.channel;
     const int b0 = base;
     base += kBsim4States * kHistorySlots;
     const double* v = d->header.model->working.values.data();
@@ -389,27 +440,27 @@ MessageId LoadBsim4Devices() {
     // source-body nodes against the source, equal to vbs without the body network).
     double vds = 0.0, vgs = 0.0, vbs = 0.0, vdbs = 0.0, vsbs = 0.0, vdes = 0.0, vses = 0.0, vges = 0.0, vgms = 0.0;
     const bool rds = v[kB4Rdsmod] != 0.0;
+    // The gate tunnelling flows are zero without IGCMOD and IGBMOD: their stamps are left out.
+    const bool tunnels = v[kB4Igcmod] != 0.0 || v[kB4Igbmod] != 0.0;
+    // Likewise the gate-induced leakage without AGIDL, BGIDL and CGIDL all positive.
+    const bool leaks = HasGateInducedLeakage(*d);
     bool fromSolution = false;
+    // Takes a stored voltage set.
+    auto take = [&](const Bsim4Voltages& x) {
+      vds = x.vds;
+      vgs = x.vgs;
+      vbs = x.vbs;
+      vdbs = x.vdbs;
+      vsbs = x.vsbs;
+      vdes = x.vdes;
+      vses = x.vses;
+      vges = x.vges;
+      vgms = x.vgms;
+    };
     if (mode == kInitSmallSignal) {
-      vds = present.vds;
-      vgs = present.vgs;
-      vbs = present.vbs;
-      vdbs = present.vdbs;
-      vsbs = present.vsbs;
-      vdes = present.vdes;
-      vses = present.vses;
-      vges = present.vges;
-      vgms = present.vgms;
+      take(present);
     } else if (mode == kInitFirstTimePoint) {
-      vds = d->previous.vds;
-      vgs = d->previous.vgs;
-      vbs = d->previous.vbs;
-      vdbs = d->previous.vdbs;
-      vsbs = d->previous.vsbs;
-      vdes = d->previous.vdes;
-      vses = d->previous.vses;
-      vges = d->previous.vges;
-      vgms = d->previous.vgms;
+      take(d->previous);
     } else if (mode == kInitJunction && !d->off) {
       vds = pol * d->icVds;
       vgs = pol * d->icVgs;
@@ -469,7 +520,24 @@ MessageId LoadBsim4Devices() {
     const double cdhat = Predicted(d->drainTotal, dvgs, dvds, dvbs) - junctionDrainHat;
     const double cbhat = Predicted(d->bulkTotal, dvgs, dvds, dvbs) + junctionDrainHat + junctionSourceHat;
     bool check = true;
-    if (fromSolution) {
+    // The bypass (not at a predicted point; the external resistances' currents are not
+    // kept, so RDSMOD 1 instances are always computed, and the charge node's deficit must
+    // be integrated at every pass, so TRNQSMOD instances are too).
+    bool bypass = false;
+    if (fromSolution && mode != kInitPredict && d->evaluated && !rds && d->trnqsMod == 0) {
+      const double drainStored = d->drainTotal[0] - d->cbd, bulkStored = d->bulkTotal[0] + d->cbd + d->cbs;
+      const BypassTest& t = bypassTest;
+      bypass = t.Near(vds, present.vds) && t.Near(vgs, present.vgs) && t.Near(vbs, present.vbs) &&
+               t.Near(vbs - vds, d->vbd) && (d->rgateMod < 2 || t.Near(vges, present.vges)) &&
+               (d->rgateMod != 3 || t.Near(vgms, present.vgms)) &&
+               (!body || (t.Near(vdbs, present.vdbs) && t.Near(vdbs - vds, d->vdbd) && t.Near(vsbs, present.vsbs))) &&
+               t.Agrees(cdhat, drainStored) && t.Agrees(cbhat, bulkStored) &&
+               (!tunnels || (t.Agrees(Predicted(d->tunnelSource, dvgs, dvds, dvbs), d->tunnelSource[0]) &&
+                             t.Agrees(Predicted(d->tunnelDrain, dvgs, dvds, dvbs), d->tunnelDrain[0]) &&
+                             t.Agrees(Predicted(d->tunnelBulk, dvgs, dvds, dvbs), d->tunnelBulk[0])));
+      if (bypass) take(present);
+    }
+    if (fromSolution && !bypass) {
       double vgd = vgs - vds;
       const double storedVgd = present.vgs - present.vds;
       if (present.vds >= 0.0) {
@@ -525,9 +593,12 @@ MessageId LoadBsim4Devices() {
     std::copy_n(d->tunnelSource, 4, lastTunnel[0]);
     std::copy_n(d->tunnelDrain, 4, lastTunnel[1]);
     std::copy_n(d->tunnelBulk, 4, lastTunnel[2]);
-    Bsim4Channel channel;
     const double vjs = vsbs, vjd = vdbs - vds;
-    Compute(*d, v, vgs, vds, vbs, vjs, vjd, o.GMIN, channel);
+    if (!bypass) {
+      Compute(*d, v, vgs, vds, vbs, vjs, vjd, o.GMIN, channel);
+      last.chargesKept = false;
+    }
+    d->evaluated = 1;
     const double drainNew = d->drainTotal[0] - d->cbd, bulkNew = d->bulkTotal[0] + d->cbd + d->cbs;
     if (!std::isfinite(drainNew) || !std::isfinite(bulkNew)) {
       // A parameter set the checks let through and that gives no finite current here
@@ -539,10 +610,10 @@ MessageId LoadBsim4Devices() {
     }
 
     // Convergence against the currents predicted from the last iteration.
-    if (!(d->off && mode == kInitFix)) {
+    if (!bypass && !(d->off && mode == kInitFix)) {
       bool tunnelling = true;
       const double newTunnel[3] = {d->tunnelSource[0], d->tunnelDrain[0], d->tunnelBulk[0]};
-      for (int k = 0; k < 3; ++k)
+      for (int k = 0; k < 3 && tunnels; ++k)
         tunnelling = tunnelling && Converged(Predicted(lastTunnel[k], dvgs, dvds, dvbs), newTunnel[k], true);
       if (check || !Converged(cdhat, drainNew, true) || !tunnelling || !Converged(cbhat, bulkNew, false))
         ++s.g_nonConvergedCount;
@@ -562,7 +633,11 @@ MessageId LoadBsim4Devices() {
     Bsim4Charges q;
     const bool nqs = d->trnqsMod == 1;
     if (s.g_storeCharges) {
-      q = TerminalCharges(*d, v, channel, vgs, vds, vbs, !body, !mid);
+      if (!bypass || !last.chargesKept) {
+        last.charges = TerminalCharges(*d, v, channel, vgs, vds, vbs, !body, !mid);
+        last.chargesKept = true;
+      }
+      q = last.charges;
       if (nqs && mode != kInitSmallSignal) {
         // The channel's charge lives on the charge node: the states keep the rest.
         const Bsim4Charges intrinsic = Bsim4IntrinsicTerminalCharges(*d, channel, vds);
@@ -670,15 +745,19 @@ MessageId LoadBsim4Devices() {
       m[kS][kS] += gjs;
       m[kD][kD] += gjd;
     }
-    AddFlow(m, Kept(d->tunnelSource), kG, kS);
-    AddFlow(m, Kept(d->tunnelDrain), kG, kD);
-    AddFlow(m, Kept(d->tunnelBulk), kG, kB);
+    if (tunnels) {
+      AddFlow(m, Kept(d->tunnelSource), kG, kS);
+      AddFlow(m, Kept(d->tunnelDrain), kG, kD);
+      AddFlow(m, Kept(d->tunnelBulk), kG, kB);
+    }
     AddFlow(m, chargeFlows[0], kG, kS);
     AddFlow(m, chargeFlows[1], kB, kS);
     AddFlow(m, chargeFlows[2], kD, kS);
     double gidl[4][4] = {}, gisl[4][4] = {};
-    AddFlow(gidl, Kept(d->gidl), kD, kB);
-    AddFlow(gisl, Kept(d->gisl), kS, kB);
+    if (leaks) {
+      AddFlow(gidl, Kept(d->gidl), kD, kB);
+      AddFlow(gisl, Kept(d->gisl), kS, kB);
+    }
 
     const bool small = mode == kInitSmallSignal;
     // RGATEMOD 2: the bias-dependent gate resistance (the intrinsic input conductance in
@@ -750,9 +829,9 @@ MessageId LoadBsim4Devices() {
       AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gd, vdes - vds, pol, relative, kOExtD, kOD, nodes);
       AddExternalResistor(m6, small ? nullptr : s.g_rhsVector.data(), gs, vses, pol, relative, kOExtS, kOS, nodes);
     }
-    for (int r = 0; r < 6; ++r)
-      for (int c = 0; c < 6; ++c) d->acExternal[r][c] = m6[r][c];
     if (mode == kInitSmallSignal) {
+      for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) d->acExternal[r][c] = m6[r][c];
       // The small-signal pass keeps the conductances and capacitances for the AC load;
       // nothing is stamped, the elements are walked.
       StoreSmallSignal(*d, m, gidl, gisl, q);
@@ -761,14 +840,17 @@ MessageId LoadBsim4Devices() {
       for (int k = 0; k < n; ++k) StampNext(0.0);
       continue;
     }
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c] + nqsStamps.block[r][c];
+    if (rds || nqs)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c] + nqsStamps.block[r][c];
     double* rhs = s.g_rhsVector.data();
     AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
     AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
     AddFlowRhs(rhs, Kept(d->substrateSource), pol, vgs, vds, vbs, sp, bp);
-    AddFlowRhs(rhs, Kept(d->gidl), pol, vgs, vds, vbs, dp, bp);
-    AddFlowRhs(rhs, Kept(d->gisl), pol, vgs, vds, vbs, sp, bp);
+    if (leaks) {
+      AddFlowRhs(rhs, Kept(d->gidl), pol, vgs, vds, vbs, dp, bp);
+      AddFlowRhs(rhs, Kept(d->gisl), pol, vgs, vds, vbs, sp, bp);
+    }
     if (!body) {
       AddFlowRhs(rhs, Flow{d->cbs, 0.0, 0.0, d->gbs}, pol, vgs, vds, vbs, bp, sp);
       AddFlowRhs(rhs, Flow{d->cbd, 0.0, -d->gbd, d->gbd}, pol, vgs, vds, vbs, bp, dp);
@@ -782,9 +864,11 @@ MessageId LoadBsim4Devices() {
       rhs[db] -= eqd;
       rhs[dp] += eqd;
     }
-    AddFlowRhs(rhs, Kept(d->tunnelSource), pol, vgs, vds, vbs, gp, sp);
-    AddFlowRhs(rhs, Kept(d->tunnelDrain), pol, vgs, vds, vbs, gp, dp);
-    AddFlowRhs(rhs, Kept(d->tunnelBulk), pol, vgs, vds, vbs, gp, bp);
+    if (tunnels) {
+      AddFlowRhs(rhs, Kept(d->tunnelSource), pol, vgs, vds, vbs, gp, sp);
+      AddFlowRhs(rhs, Kept(d->tunnelDrain), pol, vgs, vds, vbs, gp, dp);
+      AddFlowRhs(rhs, Kept(d->tunnelBulk), pol, vgs, vds, vbs, gp, bp);
+    }
     AddFlowRhs(rhs, chargeFlows[0], pol, vgs, vds, vbs, gp, sp);
     AddFlowRhs(rhs, chargeFlows[1], pol, vgs, vds, vbs, bp, sp);
     AddFlowRhs(rhs, chargeFlows[2], pol, vgs, vds, vbs, dp, sp);

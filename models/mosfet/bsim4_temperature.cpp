@@ -576,6 +576,7 @@ MessageId SetUpBsim4Instance(Bsim4Mosfet& d, double runTemperature) {
   v[kB4DeviceTemperature] = deviceTemperature;
   const double tk = deviceTemperature + 273.15, tnomK = v[kB4TMeasured] + 273.15;
   const Names names = NamesOf(d);
+  d.bulk.valid = d.junctionCharge[0].valid = d.junctionCharge[1].valid = 0;
   ModelTemperatureValues(d, tk, tnomK);
   if (!EffectiveSizes(d, names)) return kMsgAlreadyReported;
   Binning(d);

@@ -18,7 +18,7 @@
 #include "models/mosfet/mosfet_install.h"
 #include "solver/solver_options.h"
 #include "solver/transient_run.h"
-#include "tests/models/model_fixture.h"
+#include "tests/models/mosfet/bsim4_circuit_fixture.h"
 #include "tests/support/heap_request_counter.h"
 
 
@@ -43,37 +43,7 @@ class CountingSink : public RunSink {
   double lowest = 1e9, highest = -1e9;  // the output node's range
 };
 
-class Bsim4Allocation : public test::ModelFixture {
- protected:
-  void SetUp() override {
-    ModelFixture::SetUp();
-    InstallMosfetDevices();
-    RegisterDeviceKind(DeviceKind::Bsim4Mosfet, sizeof(Bsim4Mosfet), nullptr);
-    Options().RELTOL = 1e-3;
-    Options().VNTOL = 1e-6;
-    Options().ABSTOL = 1e-12;
-  }
-  std::unique_ptr<ModelInstance> Model(int type) {
-    auto model = std::make_unique<ModelInstance>();
-    model->type = type;
-    model->working.values.assign(kBsim4ValueCount, 0.0);
-    for (int i = 0; i < kBsim4ParameterCount; ++i) model->working.values[i] = g_bsim4Parameters[i].defaultValue;
-    model->given.assign(kBsim4ValueCount, 0);
-    return model;
-  }
-  static void AddTransistor(ModelInstance* model, int drain, int gate, int source, double w) {
-    auto* d = reinterpret_cast<Bsim4Mosfet*>(NewDeviceInstance(DeviceKind::Bsim4Mosfet, 46));
-    d->header.model = model;
-    d->drainNode = d->drainNodePrime = drain;
-    d->gateNode = d->gateNodePrime = d->gateNodeMid = gate;
-    d->sourceNode = d->sourceNodePrime = source;
-    d->bulkNode = d->bulkNodePrime = d->drainBulkNode = d->sourceBulkNode = source;
-    d->l = 0.5e-6;
-    d->w = w;
-    d->lGiven = d->wGiven = 1;
-    d->mode = 1;
-  }
-};
+using Bsim4Allocation = test::Bsim4CircuitFixture;
 
 TEST_F(Bsim4Allocation, SwitchingInverterAllocatesNothingPerPoint) {
   Solver().g_nodeCount = 3;  // 1 supply, 2 input, 3 output

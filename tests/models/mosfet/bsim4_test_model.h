@@ -11,17 +11,21 @@
 
 namespace qv::test {
 
-// Clears the engine's state and registers the BSIM4 kind; the model has every value of the
-// table and no given flag.
-inline std::unique_ptr<ModelInstance> NewBsim4Model(int type = kModelBsim4N) {
-  ResetAllState();
-  RegisterDeviceKind(DeviceKind::Bsim4Mosfet, sizeof(Bsim4Mosfet), nullptr);
+// A model with every value of the table and no given flag.
+inline std::unique_ptr<ModelInstance> Bsim4TableModel(int type = kModelBsim4N) {
   auto model = std::make_unique<ModelInstance>();
   model->type = type;
   model->working.values.assign(kBsim4ValueCount, 0.0);
   for (int i = 0; i < kBsim4ParameterCount; ++i) model->working.values[i] = g_bsim4Parameters[i].defaultValue;
   model->given.assign(kBsim4ValueCount, 0);
   return model;
+}
+
+// Clears the engine's state and registers the BSIM4 kind; the model of the table's values.
+inline std::unique_ptr<ModelInstance> NewBsim4Model(int type = kModelBsim4N) {
+  ResetAllState();
+  RegisterDeviceKind(DeviceKind::Bsim4Mosfet, sizeof(Bsim4Mosfet), nullptr);
+  return Bsim4TableModel(type);
 }
 
 inline void GiveBsim4(ModelInstance& model, int slot, double value) {
