@@ -255,7 +255,11 @@ MessageId LoadBjtDevices() {
       const double dvbe = vbe - q->vbe, dvbc = vbc - q->vbc;
       ccshat = q->ccs + q->gcs * (vcs - q->vcs);
       cchat = q->cc + (q->gm + q->go) * dvbe - (q->go + q->gmu) * dvbc;
-      cbhat = q->cb + q->gpi * dvbe + q->gmu * dvbc;
+      // The base current's prediction carries every conductance the stamps give it: the
+      // base-emitter charge's dependence on vbc (geqcb, from the Early and VTF terms) as
+      // well. Without it, a transistor whose collector swings at a high-impedance node
+      // fails this test at every small step and the run creeps at femtosecond steps.
+      cbhat = q->cb + q->gpi * dvbe + (q->gmu + q->geqcb) * dvbc;
       if (s.g_deviceChecksEnabled && TestVoltageConvergence(vbe, q->vbe) && TestVoltageConvergence(vbc, q->vbc) &&
           TestVoltageConvergence(vcs, q->vcs) && TestCurrentConvergence(ccshat, q->ccs) &&
           TestCurrentConvergence(cchat, q->cc) && TestCurrentConvergence(cbhat, q->cb)) {

@@ -339,6 +339,17 @@ MessageId SolveOperatingPoint(RunSink& sink, bool acRun, bool acOwnOperatingPoin
     }
   }
   if (r == 0 && (s.g_runPhase == 1 || acRun) && s.g_dcSolution) {
+    // The devices hold the values of the iteration before the last solve. A transient
+    // starts its charges from them, so they are first brought to the converged solution:
+    // otherwise every charge starts a few microvolts from the printed operating point and
+    // a high-impedance node swings while the circuit settles back.
+    s.g_initMode = kInitNormal;
+    s.g_deviceChecksEnabled = 0;
+    r = LoadAllDevices();
+    s.g_nonConvergedCount = 0;
+    s.g_nonConvergence.count = 0;
+  }
+  if (r == 0 && (s.g_runPhase == 1 || acRun) && s.g_dcSolution) {
     // One more pass with the converged solution stores the small-signal values and the
     // final device values (flag bit 4) for the displays.
     SetDeviceFlags(0x10);

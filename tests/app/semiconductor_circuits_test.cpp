@@ -24,6 +24,26 @@ TEST(SemiconductorCircuits, BjtDifferentialPairAcFollowsTheReference) {
   test::CompareProgramRun("bjt_diff_pair_ac", "/A", 1e-3);
 }
 
+// A high-impedance output beside transistors with transit times: the run must keep normal
+// steps (it once crept at femtosecond steps, the base current's convergence test failing at
+// every point) and start from the operating point it prints (no swing at the first step).
+TEST(SemiconductorCircuits, MirrorOutputWithoutLoadFollowsTheReference) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunReference("bjt_mirror_output_tran", "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  const auto reference = test::ReadReferenceRows("bjt_mirror_output_tran");
+  test::CompareRows(rows, reference, "bjt_mirror_output_tran", 1e-3);
+  // The output's swing, 0.32 V of a 7.95 V level, within 1e-3 of itself.
+  ASSERT_GE(rows.size(), 30u);
+  const double ours = rows[20][1] - rows[0][1];
+  const double theirs = test::ReferenceAt(reference, 1, rows[20][0]) - reference[0][1];
+  EXPECT_NEAR(ours, theirs, 1e-3 * std::fabs(theirs));
+  // Before the pulse the output stays at its operating point (it once fell by 42 mV at
+  // the first step; what is left is the operating point's own convergence).
+  for (std::size_t i = 1; i < 10; ++i) EXPECT_NEAR(rows[i][1], rows[0][1], 1e-4) << rows[i][0];
+}
+
 // The same circuit run at 27 and at 100 degrees (one .TEMP each).
 TEST(SemiconductorCircuits, DiodeAndBjtAtTwoTemperaturesFollowTheReference) {
   test::TempHome home;

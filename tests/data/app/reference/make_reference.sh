@@ -42,6 +42,7 @@ run subckt_nested_op "v(in) v(mid) v(out) v(x1.inner) v(x2.inner)" 0
 run macro_hierarchy_op "v(in) v(mid) v(out) v(x1.x1.n) v(x2.x1.n)" 0
 run diode_bridge_tran "v(outp) v(p) v(n)" 1
 run bjt_diff_pair_ac "vr(out) vi(out)" 0
+run bjt_mirror_output_tran "v(out) v(e)" 1
 run mosfet_levels23_ac "vr(out2) vi(out2)" 0
 run cmos_inverter_dc "v(out)" 0
 run cmos_inverter_levels23_dc "v(out)" 0
