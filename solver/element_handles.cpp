@@ -31,6 +31,7 @@ void ElementHandleList::Clear() {
   std::vector<double*>().swap(flatValues_);
   resistorConstants.Clear();
   capacitorTable.Clear();
+  matrixLoadRecorded = false;
 }
 
 void ElementHandleList::MarkStep(int step) {

@@ -47,6 +47,11 @@ class ElementHandleList {
   ConstantStamps resistorConstants;
   // The plain capacitors' table on this matrix (constant_stamps.h); cleared with the handles.
   DeviceTable capacitorTable;
+  // A time-invariant circuit's matrix depends only on the integration coefficient a0: the
+  // a0 of the last pass that loaded this matrix in the time loop (valid while set).
+  // Dropped with the constant stamps.
+  bool matrixLoadRecorded = false;
+  double matrixLoadA0 = 0.0;
 
  private:
   static constexpr int kBlockSize = 1024;

@@ -140,6 +140,14 @@ MessageId SolveMatrix(double* solution, double gmin) {
   // An equation that no device stamps never enters the matrix, and its unknown stays 0.
   // That is its solution only while nothing drives it: a node that only a current
   // source feeds makes the circuit singular.
+  if (s.g_solveWithKeptFactors) {
+    // The matrix is the one last factored (checked when it was loaded).
+    s.g_solveWithKeptFactors = false;
+    SparseSolve(s.g_circuitMatrix, s.g_rhsVector.data(), solution);
+    ++s.g_runSolutions;
+    solution[0] = 0.0;
+    return 0;
+  }
   const int count = std::min(s.g_equationCount, static_cast<int>(s.g_rhsVector.size()) - 1);
   if (!SparseHasEquations(s.g_circuitMatrix, count))
     for (int i = 1; i <= count; ++i)
@@ -177,6 +185,14 @@ namespace {
 // where no device can report it, the pass leaves the matrix alone (the next pass clears
 // it). Should a device report one all the same, the pass loads again with the matrix.
 MessageId LoadPass(SolverState& s) {
+  s.g_solveWithKeptFactors = s.g_runPhase == 2 && MatrixKeptThisPass();
+  if (s.g_solveWithKeptFactors) {
+    s.g_loadWithoutMatrix = true;
+    MessageId r = LoadAllDevices();
+    s.g_loadWithoutMatrix = false;
+    ++s.g_matrixLoadsSkipped;
+    return r;
+  }
   s.g_loadWithoutMatrix = s.g_runPhase == 2 && MatrixUnusedThisPass();
   MessageId r = LoadAllDevices();
   if (!s.g_loadWithoutMatrix) return r;

@@ -50,6 +50,9 @@ struct SolverState {
   // not cleared and the constant stamps are left out; the right-hand side and the states
   // load as always.
   bool g_loadWithoutMatrix = false;
+  // This load pass left the matrix as it was and its factors are current
+  // (MatrixKeptThisPass): the next solve reuses them without a factorisation.
+  bool g_solveWithKeptFactors = false;
   long long g_matrixLoadsSkipped = 0;  // such passes (for tests and benchmarks)
   std::vector<double> g_rhsVector;  // complex pairs in AC, so sized for both
   int g_vectorBytes = 0;            // bytes of one real solution vector

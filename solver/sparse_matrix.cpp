@@ -429,6 +429,11 @@ MessageId SparseLUFactor(SparseMatrix* m) {
   return r;
 }
 
+bool SparseFactorsCurrent(const SparseMatrix* m) {
+  return m && m->factored && m->error == 0 && !m->isComplex && m->compact.valuesCurrent && !m->compact.complex &&
+         !g_factorOnElements;
+}
+
 void SparseSolve(SparseMatrix* m, const double* rhs, double* solution) {
   const int n = m->size;
   if (!m->factored || static_cast<int>(m->workVector.size()) < 2 * (n + 1)) return;

@@ -74,6 +74,9 @@ MessageId SparseFactor(SparseMatrix* matrix);
 // pairs. solution[0] is not written; rhs and solution may be one array. Does nothing
 // while the matrix is not factored.
 void SparseSolve(SparseMatrix* matrix, const double* rhs, double* solution);
+// The matrix is factored (real) and its factors sit in the compact copy the solve reads,
+// so SparseSolve may run again on a new right-hand side without a factorisation.
+bool SparseFactorsCurrent(const SparseMatrix* matrix);
 
 // Whether some element lies in the row or column of equation `number`: an equation
 // that nothing stamps is not part of the matrix.

@@ -205,9 +205,13 @@ DeviceTable* CapacitorTableOfPass() {
 
 bool g_matrixSkipOff = false;
 
-bool MatrixUnusedThisPass() {
+namespace {
+
+// Every device of the circuit loads its matrix entries from the time loop's constant stamps
+// and capacitor table (capacitances times a0) or stamps constants (independent sources):
+// no device can report non-convergence, and the matrix depends on a0 alone.
+bool TimeInvariantLinearPass() {
   const SolverState& s = Solver();
-  if (g_matrixSkipOff || s.g_initMode != kInitNormal) return false;
   const ConstantStamps* base = ResistorConstantsOfPass();  // a time loop of a real matrix
   if (!base) return false;
   if (DeviceCount(DeviceKind::Resistor) > 0 && (!base->built || base->walkNeeded)) return false;
@@ -228,10 +232,28 @@ bool MatrixUnusedThisPass() {
   return true;
 }
 
+}  // namespace
+
+bool MatrixUnusedThisPass() {
+  const SolverState& s = Solver();
+  if (g_matrixSkipOff || s.g_initMode != kInitNormal) return false;
+  return TimeInvariantLinearPass();
+}
+
+bool MatrixKeptThisPass() {
+  const SolverState& s = Solver();
+  if (g_matrixSkipOff || (s.g_initMode != kInitNormal && s.g_initMode != kInitPredict)) return false;
+  if (!s.g_elementHandles || !s.g_elementHandles->matrixLoadRecorded) return false;
+  if (s.g_elementHandles->matrixLoadA0 != s.g_integrationCoefficients[0]) return false;
+  if (!SparseFactorsCurrent(s.g_circuitMatrix)) return false;
+  return TimeInvariantLinearPass();
+}
+
 void DropConstantStamps() {
   if (ElementHandleList* handles = Solver().g_elementHandles) {
     handles->resistorConstants.Clear();
     handles->capacitorTable.Clear();
+    handles->matrixLoadRecorded = false;
   }
 }
 
@@ -324,6 +346,10 @@ MessageId LoadAllDevices() {
       const ElementHandle* expected = entry.setUp == kNoSetUp ? before : handles->CursorAfter(entry.setUp);
       if (MessageId r = CheckStampCursor(before, s.g_stampCursor, expected, entry.devices)) return r;
     }
+  }
+  if (s.g_elementHandles && !s.g_loadWithoutMatrix) {
+    s.g_elementHandles->matrixLoadRecorded = s.g_runPhase == 2;
+    s.g_elementHandles->matrixLoadA0 = s.g_integrationCoefficients[0];
   }
   return SolverReportMathError();
 }

@@ -57,6 +57,10 @@ DeviceTable* CapacitorTableOfPass();
 // True when no device of the circuit can report it: resistors and capacitors that load
 // from the loop's constant stamps and table, independent sources, nothing else.
 bool MatrixUnusedThisPass();
+// A time-loop pass (predicting or normal) of such a circuit whose matrix would equal the
+// one last loaded (the same integration coefficient a0) while that matrix's factors are
+// still current: the pass loads only the right-hand side and the solve reuses the factors.
+bool MatrixKeptThisPass();
 // For tests: every load pass loads the matrix.
 extern bool g_matrixSkipOff;
 // Drops the constant stamps of the matrix in use: a time loop starts (values may have

@@ -3,7 +3,8 @@
 // load to the bit, with resistors given by expressions and resistors whose current is asked
 // for mixed in, and the base must follow a change of value between two runs. A circuit of
 // such resistors and capacitors and sources leaves the matrix alone in the pass that ends
-// each point (no factorisation reads it), again to the bit.
+// each point (no factorisation reads it), and in every pass whose capacitors' a0 is that of
+// the matrix last factored (the solve reuses its factors), again to the bit.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -69,8 +70,12 @@ TEST_F(ConstantStampsTest, LadderWaveformIsTheSameToTheBit) {
   ExpectSameBits(byDevice, fromBase);
   EXPECT_EQ(skippedByDevice, 0);
   EXPECT_EQ(skippedWithMatrix, 0);
-  // The pass that ends each point, from the loop's second point on.
+  // The pass that ends each point, from the loop's second point on, and the predicting
+  // pass of every point whose step (so the capacitors' a0) is that of the point before:
+  // those solve with the factors already made.
   EXPECT_GE(skipped, static_cast<long long>(fromBase.size()) - 2);
+  // Steps change only around the pulse's corners here: most points keep their factors.
+  EXPECT_GT(skipped, 3 * static_cast<long long>(fromBase.size()) / 2);
 }
 
 TEST_F(ConstantStampsTest, ExpressionResistorsAndAskedCurrentsStillLoadEachPass) {
