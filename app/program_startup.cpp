@@ -4,6 +4,7 @@
 
 #include "analysis/numeric_output_banner.h"
 #include "app/app_state.h"
+#include "app/component_buttons.h"
 #include "app/settings_file.h"
 #include "app/startup_log.h"
 #include "circuit/component_library.h"
@@ -69,7 +70,9 @@ StartupResult LoadStartupLibraries(const std::string& commandLine) {
     // Without components start-up cannot go on; the failed library was reported.
     app.g_settingsFrozen = 1;
     result.fatal = true;
+    return result;
   }
+  MapComponentButtons();
   return result;
 }
 

@@ -153,6 +153,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
     g_window.reset();
     return 1;
   }
+  g_window->RefreshComponentBars();
   g_window->SetMenuBitmaps();
   g_window->BuildComponentMenu();
   const PreferenceState& p = Preferences();
