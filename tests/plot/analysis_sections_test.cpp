@@ -406,6 +406,51 @@ TEST_F(AnalysisSectionsTest, TransferFunctionSectionKeepsItsOutputsSourceAndPlac
   EXPECT_EQ(ReadBytes(out).find("[TF]"), std::string::npos);
 }
 
+TEST_F(AnalysisSectionsTest, SensitivitySectionKeepsItsOutputsModeAndParameterKind) {
+  // Twelve outputs (the last two find no slot), an empty one, and the kinds in any case.
+  std::string text = "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n[SENS]\r\n";
+  for (int i = 0; i < 12; ++i) text += "Output=v(" + std::to_string(i) + ")\r\n";
+  text += "Multiple=True\r\nParameter Type=model\r\n";
+  const fs::path in = home.path() / "sens.cir";
+  WriteBytes(in, text);
+  CCirDoc* doc = Load(in);
+  ASSERT_NE(doc, nullptr);
+  const SensitivityBlock& sens = doc->sensitivity;
+  EXPECT_EQ(sens.present, 1);
+  EXPECT_EQ(sens.outputs[0], "v(0)");
+  EXPECT_EQ(sens.outputs[9], "v(9)");
+  EXPECT_TRUE(sens.multiple);
+  EXPECT_EQ(sens.parameterType, 0x04u);
+  const fs::path out = home.path() / "sens_saved.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
+  const std::string saved = ReadBytes(out);
+  EXPECT_NE(saved.find("[SENS]\r\nOutput=v(0)\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Output=v(9)\r\nMultiple=True\r\nParameter Type=Model\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Output=v(10)"), std::string::npos);
+  // Empty outputs are left out and the other kinds are written by name; an unknown kind
+  // keeps the circuit's.
+  doc->sensitivity.outputs = {"", "I(R1)"};
+  doc->sensitivity.multiple = false;
+  doc->sensitivity.parameterType = 0x20;
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
+  EXPECT_NE(ReadBytes(out).find("[SENS]\r\nOutput=I(R1)\r\nMultiple=False\r\nParameter Type=Symbolic\r\n"),
+            std::string::npos)
+      << ReadBytes(out);
+  const fs::path sideways = home.path() / "sideways.cir";
+  WriteBytes(sideways, "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n[SENS]\r\nParameter Type=Sideways\r\n");
+  CCirDoc* other = Load(sideways);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->sensitivity.parameterType, 0x08u);
+  EXPECT_EQ(other->sensitivity.present, 1);
+  // 5.20 files have no [SENS]; settings never used write none.
+  const fs::path old = home.path() / "sens_old.cir";
+  ASSERT_EQ(SaveCircuitFile(*doc, old.string(), 0x50014), 0);
+  EXPECT_EQ(ReadBytes(old).find("[SENS]"), std::string::npos);
+  doc->sensitivity.present = 0;
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
+  EXPECT_EQ(ReadBytes(out).find("[SENS]"), std::string::npos);
+}
+
 // The derived windows' sections: 3D, performance (with its curves), Monte Carlo and FFT
 // windows, each with its tool bar and objects.
 class DerivedSectionsTest : public AnalysisSectionsTest {
