@@ -23,6 +23,17 @@ std::string FormatResult(double value) {
   return text;
 }
 
+// The impedance a voltage source sees when its level steps by h and its current goes
+// from `before` to `after`: h / (before - after), "inf" when the current does not move.
+void SetSourceImpedance(double h, double before, double after, double& value, std::string& text) {
+  if (after == before) {
+    text = "inf";
+    return;
+  }
+  value = h / (before - after);
+  text = FormatResult(value);
+}
+
 // What the output expression allows for the output impedance: a voltage between two
 // nodes (a test current is pushed in), or the current of a voltage source (that source
 // is stepped); anything else has none.
@@ -114,11 +125,8 @@ MessageId ComputeResults(CCTDoc& document, const IndependentSource& input, const
   if (input.current) {
     results.inputImpedance = (x0 - x1) / hIn;
     results.inputText = FormatResult(results.inputImpedance);
-  } else if (x1 == x0) {
-    results.inputText = "inf";
   } else {
-    results.inputImpedance = hIn / (x0 - x1);
-    results.inputText = FormatResult(results.inputImpedance);
+    SetSourceImpedance(hIn, x0, x1, results.inputImpedance, results.inputText);
   }
   results.outputImpedancePossible = !outputResponse.empty();
   if (form.voltage) {
@@ -128,12 +136,7 @@ MessageId ComputeResults(CCTDoc& document, const IndependentSource& input, const
     results.outputImpedance = (z1 - y0) / hOut;
     results.outputText = FormatResult(results.outputImpedance);
   } else if (form.sourceCurrent) {
-    if (z1 == y0) {
-      results.outputText = "inf";
-    } else {
-      results.outputImpedance = hOut / (y0 - z1);
-      results.outputText = FormatResult(results.outputImpedance);
-    }
+    SetSourceImpedance(hOut, y0, z1, results.outputImpedance, results.outputText);
   }
   return kMsgOk;
 }
@@ -162,12 +165,7 @@ MessageId OutputImpedanceByTestSource(CCTDoc& document, const OutputForm& form, 
   response.End();
   context.End();
   if (r) return r;
-  if (i1 == i0) {
-    results.outputText = "inf";
-  } else {
-    results.outputImpedance = h / (i0 - i1);
-    results.outputText = FormatResult(results.outputImpedance);
-  }
+  SetSourceImpedance(h, i0, i1, results.outputImpedance, results.outputText);
   return kMsgOk;
 }
 

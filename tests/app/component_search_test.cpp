@@ -12,6 +12,7 @@
 #include "circuit/component_library.h"
 #include "circuit/component_library_file.h"
 #include "core/state_registry.h"
+#include "tests/app/program_run.h"
 
 namespace qv {
 namespace {
@@ -23,7 +24,7 @@ class ComponentSearchTest : public ::testing::Test {
   void SetUp() override {
     ResetAllState();
     ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
-    const fs::path path = fs::path(QV_PROGRAM_PATH).parent_path() / ".." / "share" / "quasivolt" / "Demo.cmp";
+    const fs::path path = test::ProgramDataFile("Demo.cmp");
     library.stamp.path = path.string();
     ASSERT_EQ(ReadComponentLibrary(library, path.string(), false), kMsgOk);
   }

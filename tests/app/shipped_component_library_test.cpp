@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ShippedLibrary() { return fs::path(QV_PROGRAM_PATH).parent_path() / ".." / "share" / "quasivolt" / "Demo.cmp"; }
+fs::path ShippedLibrary() { return test::ProgramDataFile("Demo.cmp"); }
 
 class ShippedComponentLibraryTest : public ::testing::Test {
  protected:

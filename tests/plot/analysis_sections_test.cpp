@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -64,7 +65,7 @@ class AnalysisSectionsTest : public ::testing::Test {
   void TearDown() override {
     while (g_documentList.head) delete g_documentList.head;
     for (const char* name : {"Stepping", "Monte Carlo Options", "Limits", "WaveForm", "Watch", "Breakpoint",
-                             "Transient", "AC", "DC", "Distortion", "Analysis", "Printer", "DSP", "TF", "AObject"})
+                             "Transient", "AC", "DC", "Distortion", "Analysis", "Printer", "DSP", "TF", "SENS", "AObject"})
       SetCircuitSectionHandler(name, nullptr);
     SetAnalysisDocumentFactory(nullptr);
     CircuitAnalysisHooks() = {};
@@ -81,6 +82,19 @@ class AnalysisSectionsTest : public ::testing::Test {
   }
 
   static CG2DDoc& Analysis(CCirDoc& doc) { return *dynamic_cast<CG2DDoc*>(doc.analysisDocument); }
+
+  // A section written from 6.00 once its settings were used: a 5.20 save has none, and
+  // neither has a save after `unuse`.
+  void ExpectOnlyWhenUsed(CCirDoc& doc, const std::string& section, const std::function<void()>& unuse) {
+    const std::string header = "[" + section + "]";
+    const fs::path old = home.path() / (section + "_old.cir");
+    ASSERT_EQ(SaveCircuitFile(doc, old.string(), 0x50014), 0);
+    EXPECT_EQ(ReadBytes(old).find(header), std::string::npos);
+    unuse();
+    const fs::path unused = home.path() / (section + "_unused.cir");
+    ASSERT_EQ(SaveCircuitFileCurrent(doc, unused.string()), 0);
+    EXPECT_EQ(ReadBytes(unused).find(header), std::string::npos);
+  }
 
   // Saves the document in a version, reads that file and saves what was read again in
   // the same version: both texts and the document read (null when a step failed).
@@ -397,13 +411,7 @@ TEST_F(AnalysisSectionsTest, TransferFunctionSectionKeepsItsOutputsSourceAndPlac
             std::string::npos)
       << saved;
   EXPECT_EQ(saved.find("Output=v(10)"), std::string::npos);
-  // 5.20 files have no [TF]; an unused block writes none.
-  const fs::path old = home.path() / "tf_old.cir";
-  ASSERT_EQ(SaveCircuitFile(*doc, old.string(), 0x50014), 0);
-  EXPECT_EQ(ReadBytes(old).find("[TF]"), std::string::npos);
-  doc->transferFunction.used = 0;
-  ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
-  EXPECT_EQ(ReadBytes(out).find("[TF]"), std::string::npos);
+  ExpectOnlyWhenUsed(*doc, "TF", [doc] { doc->transferFunction.used = 0; });
 }
 
 TEST_F(AnalysisSectionsTest, SensitivitySectionKeepsItsOutputsModeAndParameterKind) {
@@ -442,13 +450,7 @@ TEST_F(AnalysisSectionsTest, SensitivitySectionKeepsItsOutputsModeAndParameterKi
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->sensitivity.parameterType, 0x08u);
   EXPECT_EQ(other->sensitivity.present, 1);
-  // 5.20 files have no [SENS]; settings never used write none.
-  const fs::path old = home.path() / "sens_old.cir";
-  ASSERT_EQ(SaveCircuitFile(*doc, old.string(), 0x50014), 0);
-  EXPECT_EQ(ReadBytes(old).find("[SENS]"), std::string::npos);
-  doc->sensitivity.present = 0;
-  ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
-  EXPECT_EQ(ReadBytes(out).find("[SENS]"), std::string::npos);
+  ExpectOnlyWhenUsed(*doc, "SENS", [doc] { doc->sensitivity.present = 0; });
 }
 
 // The derived windows' sections: 3D, performance (with its curves), Monte Carlo and FFT
