@@ -17,6 +17,7 @@
 #include "app/tool_buttons.h"
 #include "app/ui/main_window.h"
 #include "circuit/component_library.h"
+#include "core/analysis_kind.h"
 #include "platform/last_used_menu.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
@@ -79,6 +80,17 @@ void MainWindow::BuildComponentPalettes() {
     });
     frame_->addToolBar(Qt::TopToolBarArea, bar);
     palettes_.push_back(bar);
+    // Ctrl+1 ... Ctrl+9 open a shown palette's list while no analysis is active.
+    auto* key = new QAction(frame_);
+    key->setObjectName(QString("Palette Key %1").arg(p + 1));
+    key->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + p)));
+    key->setShortcutContext(Qt::ApplicationShortcut);
+    connect(key, &QAction::triggered, this, [bar, list] {
+      if (CurrentAnalysis().g_analysisKind != kNoAnalysis || !bar->isVisible() || list->count() == 0) return;
+      list->setFocus();
+      list->showPopup();
+    });
+    frame_->addAction(key);
   }
   RefreshComponentPalettes();
 }

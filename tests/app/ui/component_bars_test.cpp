@@ -115,6 +115,20 @@ TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
   emit analog->activated(5);
   EXPECT_EQ(ComponentSearch().currentComponent, "NPN");
   EXPECT_EQ(Status(), "NPN: NPN bipolar transistor");
+  // Ctrl+1 opens the Analog palette's list; Ctrl+2 (an empty palette) nothing, and none
+  // while an analysis is active.
+  auto key = [this](int n) { return window->Frame()->findChild<QAction*>(QString("Palette Key %1").arg(n)); };
+  ASSERT_TRUE(key(1) && key(9));
+  EXPECT_EQ(key(1)->shortcut(), QKeySequence("Ctrl+1"));
+  key(2)->trigger();
+  EXPECT_FALSE(analog->view()->isVisible());
+  CurrentAnalysis().g_analysisKind = kLimitsTransient;
+  key(1)->trigger();
+  EXPECT_FALSE(analog->view()->isVisible());
+  CurrentAnalysis().g_analysisKind = kNoAnalysis;
+  key(1)->trigger();
+  EXPECT_TRUE(analog->view()->isVisible());
+  analog->hidePopup();
   // Renamed in the settings; not wanted: hidden.
   ComponentButtons().paletteNames[0] = "Passive";
   palettes[0]->setProperty("wanted", false);
