@@ -1,7 +1,8 @@
 #include "app/component_buttons.h"
 
 #include <cstdlib>
-#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "app/settings_file.h"
 #include "app/tool_buttons.h"
@@ -100,26 +101,15 @@ void EnsureDefaults() {
   g_lastUsed.Init(10, "COMPONENT_", "", false);
 }
 
-// Walks one group level as the Component menu shows it: sub-groups, then the level's own
-// components. Stops when visit returns true.
-bool WalkGroup(const ComponentLibraryFile& library, const ComponentGroup& group,
-               const std::function<bool(const ComponentDefinition&)>& visit) {
-  for (const auto& child : group.children)
-    if (WalkGroup(library, *child, visit)) return true;
-  for (const ComponentDefinition& d : library.definitions)
-    if (d.groupId == group.id && visit(d)) return true;
-  return false;
-}
-
-// Every component in menu order with its command; stops at the first visit returning true.
-void ForEachMenuComponent(const std::function<bool(const ComponentDefinition&, int command)>& visit) {
-  int command = kFirstComponentMenuCommand;
-  for (const ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries) {
-    if (!library.groupRoot) continue;
-    const bool stop = WalkGroup(library, *library.groupRoot,
-                                [&](const ComponentDefinition& d) { return visit(d, command++); });
-    if (stop) return;
-  }
+// One library's components in menu order: a group's sub-groups first, then its own
+// components in file order (definitions bucketed by group once, so a large library is
+// walked in one pass).
+void AppendMenuOrder(const ComponentGroup& group,
+                     const std::unordered_map<int, std::vector<const ComponentDefinition*>>& byGroup,
+                     std::vector<const ComponentDefinition*>& out) {
+  for (const auto& child : group.children) AppendMenuOrder(*child, byGroup, out);
+  if (const auto own = byGroup.find(group.id); own != byGroup.end())
+    out.insert(out.end(), own->second.begin(), own->second.end());
 }
 
 std::string GlyphText(const ComponentGlyph& glyph) {
@@ -245,29 +235,39 @@ void ResetComponentButtonSettings() {
   g_lastUsed.Init(10, "COMPONENT_", "", false);
 }
 
-const ComponentDefinition* ComponentOfMenuCommand(int command) {
-  const ComponentDefinition* found = nullptr;
-  ForEachMenuComponent([&](const ComponentDefinition& d, int c) {
-    if (c == command) found = &d;
-    return found != nullptr;
-  });
-  return found;
+std::vector<const ComponentDefinition*> ComponentsInMenuOrder() {
+  std::vector<const ComponentDefinition*> order;
+  for (const ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries) {
+    if (!library.groupRoot) continue;
+    std::unordered_map<int, std::vector<const ComponentDefinition*>> byGroup;
+    for (const ComponentDefinition& d : library.definitions) byGroup[d.groupId].push_back(&d);
+    AppendMenuOrder(*library.groupRoot, byGroup, order);
+  }
+  return order;
 }
 
-int MenuCommandOfComponent(std::string_view name) {
-  int found = 0;
-  if (name.empty()) return 0;
-  ForEachMenuComponent([&](const ComponentDefinition& d, int c) {
-    if (EqualNoCase(d.name, name)) found = c;
-    return found != 0;
-  });
-  return found;
+const ComponentDefinition* ComponentOfMenuCommand(int command) {
+  const std::vector<const ComponentDefinition*> order = ComponentsInMenuOrder();
+  const long index = static_cast<long>(command) - kFirstComponentMenuCommand;
+  return index >= 0 && index < static_cast<long>(order.size()) ? order[static_cast<std::size_t>(index)] : nullptr;
 }
+
+namespace {
+int CommandOfName(const std::vector<const ComponentDefinition*>& order, std::string_view name) {
+  if (name.empty()) return 0;
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (EqualNoCase(order[i]->name, name)) return kFirstComponentMenuCommand + static_cast<int>(i);
+  return 0;
+}
+}  // namespace
+
+int MenuCommandOfComponent(std::string_view name) { return CommandOfName(ComponentsInMenuOrder(), name); }
 
 void MapComponentButtons() {
   EnsureDefaults();
+  const std::vector<const ComponentDefinition*> order = ComponentsInMenuOrder();
   for (int i = 0; i < kComponentButtonCount; ++i)
-    g_state.targets[static_cast<std::size_t>(i)] = MenuCommandOfComponent(g_state.names[static_cast<std::size_t>(i)]);
+    g_state.targets[static_cast<std::size_t>(i)] = CommandOfName(order, g_state.names[static_cast<std::size_t>(i)]);
   for (ButtonEntry& entry : MainButtonList()) {
     const int i = entry.command - kFirstComponentButton;
     if (i >= 0 && i < kComponentButtonCount && g_state.targets[static_cast<std::size_t>(i)] == 0) entry.visible = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/history_list.h"
 
@@ -45,7 +46,8 @@ void ResetPaletteNames();
 void ResetComponentButtonSettings();
 
 // Every loaded component in menu order (library by library, a group's sub-groups before
-// its own components), numbered from 32000: the command of a Component menu item.
+// its own components); the n-th (from 0) has the Component menu command 32000 + n.
+std::vector<const ComponentDefinition*> ComponentsInMenuOrder();
 const ComponentDefinition* ComponentOfMenuCommand(int command);
 // The menu command of the first component of that name (case ignored), 0 when none.
 int MenuCommandOfComponent(std::string_view name);

@@ -96,6 +96,7 @@ void MainWindow::BuildComponentPalettes() {
 }
 
 void MainWindow::RefreshComponentPalettes() {
+  const std::vector<const ComponentDefinition*> order = ComponentsInMenuOrder();
   for (int p = 0; p < static_cast<int>(palettes_.size()); ++p) {
     QToolBar* bar = palettes_[static_cast<std::size_t>(p)];
     const QString name = Utf8(ComponentButtons().paletteNames[static_cast<std::size_t>(p)]);
@@ -104,11 +105,8 @@ void MainWindow::RefreshComponentPalettes() {
     list->clear();
     list->setToolTip(QString("%1 (Ctrl+%2)").arg(name).arg(p + 1));
     // The palette's components in Component menu order.
-    for (int command = kFirstComponentMenuCommand;; ++command) {
-      const ComponentDefinition* d = ComponentOfMenuCommand(command);
-      if (!d) break;
+    for (const ComponentDefinition* d : order)
       if ((d->mask & kMaskPaletteBits) == p + 1) list->addItem(Utf8(d->name));
-    }
     // A palette without components is not shown; a wanted one with components is.
     bar->setVisible(bar->property("wanted").toBool() && list->count() > 0);
   }
