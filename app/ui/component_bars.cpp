@@ -6,6 +6,7 @@
 // component and wait, disabled.
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -66,6 +67,11 @@ void MainWindow::BuildComponentPalettes() {
     auto* bar = new QToolBar(frame_);
     bar->setObjectName(QString("Component-Bar%1").arg(p));
     bar->setProperty("wanted", true);
+    // Docked bars show no caption: the palette's name stands before its list.
+    auto* caption = new QLabel(bar);
+    caption->setObjectName("name");
+    caption->setContentsMargins(4, 0, 4, 0);
+    bar->addWidget(caption);
     auto* list = new QComboBox(bar);
     list->setObjectName("components");
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -101,6 +107,7 @@ void MainWindow::RefreshComponentPalettes() {
     QToolBar* bar = palettes_[static_cast<std::size_t>(p)];
     const QString name = Utf8(ComponentButtons().paletteNames[static_cast<std::size_t>(p)]);
     bar->setWindowTitle(name);
+    bar->findChild<QLabel*>("name")->setText(name);
     auto* list = bar->findChild<QComboBox*>("components");
     list->clear();
     list->setToolTip(QString("%1 (Ctrl+%2)").arg(name).arg(p + 1));

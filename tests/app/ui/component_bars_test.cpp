@@ -134,6 +134,7 @@ TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
   palettes[0]->setProperty("wanted", false);
   window->RefreshComponentPalettes();
   EXPECT_EQ(palettes[0]->windowTitle(), "Passive");
+  EXPECT_EQ(palettes[0]->findChild<QLabel*>("name")->text(), "Passive");
   EXPECT_EQ(analog->toolTip(), "Passive (Ctrl+1)");
   EXPECT_FALSE(palettes[0]->isVisible());
 }
