@@ -5,6 +5,7 @@
 #include "app/analysis_run_context.h"
 #include "app/app_state.h"
 #include "app/batch_report.h"
+#include "app/output_test_source.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
 #include "app/sensitivity.h"
@@ -164,6 +165,8 @@ void InstallEngine() {
   InstallDeviceNoise();
   InstallMosfetNoise();
   InstallSensitivityReportRouting();
+  // The transfer function's output impedance compiles its test source in.
+  InstallOutputTestSource();
   // The transfer function's and sensitivity's own runs read no keys of the window.
   RunKeyboardHookTable().internalRunActive = CalculationRunActive;
   InstallInitialConditionRoutines();

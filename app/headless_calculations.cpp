@@ -56,7 +56,8 @@ std::string FileText(const std::string& path) {
 
 int SensitivityRun(CCTDoc& document) {
   SensitivityResults results;
-  if (CalculateSensitivity(document, {}, {}, results) != kMsgOk) return 1;
+  // The outputs the circuit keeps (a schematic's [SENS]); none: the text's .SENS statement's.
+  if (CalculateSensitivity(document, {}, document.sensitivity.outputs, results) != kMsgOk) return 1;
   const std::string text = "Report: " + results.reportPath + "\n\n" + FileText(results.reportPath);
   if (!WriteCalculationOutput(document, "Sensitivity", text)) return 1;
   bool failed = false;  // an output that could not be computed shows "error"

@@ -300,11 +300,6 @@ constexpr const char* kSchematicsAsRunInput[] = {
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
 constexpr const char* kSemiconductors[] = {
     "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
-// The Transfer Function dialog measures the output impedance by pushing a test current
-// into the solved circuit (app/transfer_function); a test source compiled in waits for a
-// compile made on a dialog's request (CompileDocument::ServesDialog), which none makes.
-constexpr const char* kCompiledOutputTestSource[] = {"PipelineHooks().insertTransferFunctionSource",
-                                                     "SetTransferFunctionTestPart"};
 constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",
                                     "PipelineHooks().buildDigitalPrimitives",
                                     "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};
@@ -315,7 +310,6 @@ const WaitingHooks kWaiting[] = {
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
     {"semiconductor devices", kSemiconductors},
-    {"an output test source compiled into the circuit", kCompiledOutputTestSource},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},
 };

@@ -53,7 +53,7 @@ const MainCommand kCommands[] = {
     {17608, kMenuEdit, "Send to Bac&k", R::kNever, kSchematicEditor},
     {1800, kMenuEdit, "Find in Files...", R::kAlways, "the Find in Files dialog", true},
     // Component
-    {17308, kMenuComponent, "Find Component\tCtrl+Shift+F", R::kNever, kComponentLibraries},
+    {17308, kMenuComponent, "Find Component\tCtrl+Shift+F", R::kSchematicTop, nullptr},
     // Windows
     {cmd::kCascade, kMenuWindows, "&Cascade", R::kDocumentView, nullptr},
     {cmd::kTileHorizontal, kMenuWindows, "Tile &Horizontal", R::kDocumentView, nullptr},
@@ -158,6 +158,7 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
     case R::kTextAny: state.enabled = textView && f.textAny && !f.topIsRunningCircuit; break;
     case R::kTextUndo: state.enabled = textView && f.canUndo && !f.topIsRunningCircuit; break;
     case R::kTextRedo: state.enabled = textView && f.canRedo && !f.topIsRunningCircuit; break;
+    case R::kSchematicTop: state.enabled = f.topKind == 1 && !f.analysisActive; break;
     case R::kNever: break;
   }
   return state;

@@ -92,6 +92,7 @@ enum class CommandRule : int {
   kTextAny,                 // a text view with any text (Select All)
   kTextUndo,                // the text view can undo
   kTextRedo,                // the text view can redo
+  kSchematicTop,            // a schematic on top and no analysis active (Find Component)
   kNever,                   // present for its accelerator only
 };
 

@@ -4,8 +4,11 @@
 
 #include "analysis/numeric_output_banner.h"
 #include "app/app_state.h"
+#include "app/component_buttons.h"
 #include "app/settings_file.h"
 #include "app/startup_log.h"
+#include "circuit/component_library.h"
+#include "circuit/component_library_file.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "qv_version.h"
@@ -14,6 +17,21 @@ namespace qv {
 namespace {
 
 constexpr MessageId kMsgCommandLineError = 10150;
+
+// The component libraries after the settings: those the settings name, else the default
+// library the program ships. A library that cannot be read is reported and left out; false
+// when libraries were to be loaded and none could be. A program folder without the default
+// library (an engine test's) loads nothing: SPICE text needs no components.
+bool LoadComponentLibrariesAtStart() {
+  WriteVerboseLog("Start Loading Component Files.");
+  std::error_code ec;
+  bool loaded = true;
+  if (!ComponentLibraries().g_componentLibraries.empty() ||
+      std::filesystem::exists(GetDefaultComponentLibraryName(), ec))
+    loaded = LoadAllComponentLibraries() == kMsgOk;
+  WriteVerboseLog("Finished Load Component Files.");
+  return loaded;
+}
 
 }  // namespace
 
@@ -48,6 +66,13 @@ StartupResult LoadStartupLibraries(const std::string& commandLine) {
   LoadSettings();
   WriteVerboseLog("Finished Loading %s.", app.settingsPath.c_str());
   TitleMacros().programVersion = QV_VERSION_TEXT;
+  if (!LoadComponentLibrariesAtStart()) {
+    // Without components start-up cannot go on; the failed library was reported.
+    app.g_settingsFrozen = 1;
+    result.fatal = true;
+    return result;
+  }
+  MapComponentButtons();
   return result;
 }
 

@@ -17,6 +17,7 @@
 #include "app/optimizer_settings.h"
 #include "app/tip_file.h"
 #include "app/global_settings.h"
+#include "app/component_buttons.h"
 #include "app/profile_file.h"
 #include "app/settings_defaults.h"
 #include "core/history_list.h"
@@ -223,6 +224,7 @@ MessageId SaveSettings() {
 void ResetSettings(bool resetPaths) {
   if (resetPaths) InitDefaultPaths(true);
   ResetGlobalSettingTexts(true);
+  ResetComponentButtonSettings();
   RestoreSettingsDefaults();
   App().g_statusBarAtStartup = 1;
   g_keptSections.clear();

@@ -1,5 +1,6 @@
 #include "app/tool_buttons.h"
 
+#include "app/component_buttons.h"
 #include "app/settings_file.h"
 #include "core/key_writers.h"
 #include "core/state_registry.h"
@@ -299,8 +300,11 @@ void ResetMainButtonList(int screenWidth) {
   for (int i = 0; i < kToolButtonRowCount; ++i) {
     const ToolButtonRow& row = kRows[i];
     if (!(row.mask & kButtonOnMainBars)) continue;
-    // A component button shows only once a component is bound to it.
-    const bool visible = row.group != kGroupComponent && IsButtonShownByDefault(row, screenMask);
+    // A component button without a component name stays hidden (MapComponentButtons
+    // hides those whose name finds no component).
+    const bool unnamed = row.group == kGroupComponent &&
+                         ComponentButtons().names[static_cast<std::size_t>(row.command - kFirstComponentButton)].empty();
+    const bool visible = !unnamed && IsButtonShownByDefault(row, screenMask);
     g_mainList.push_back({row.command, visible, row.group, i});
   }
 }
@@ -372,6 +376,7 @@ void InstallToolBarSettingsSection() {
   SetSettingsSectionHandler("Cir Default ToolBar", WindowBarSection<1>);
   SetSettingsSectionHandler("Txt Default ToolBar", WindowBarSection<2>);
   SetSettingsSectionHandler("LBR Default ToolBar", WindowBarSection<3>);
+  InstallComponentButtonSections();
 }
 
 }  // namespace qv

@@ -66,8 +66,7 @@ struct ButtonEntry {
 // The main button list: one entry per row marked for the main bars, in table order.
 std::vector<ButtonEntry>& MainButtonList();
 // Builds it afresh with the default visibility for the screen width (also Options >
-// Default Main Tool Bar); the component buttons have no component bound yet and stay
-// hidden.
+// Default Main Tool Bar); component buttons without a name are hidden.
 void ResetMainButtonList(int screenWidth);
 
 // The default button list of a document window's tool bar (0 in the list a separator)
@@ -93,8 +92,8 @@ void ResetWindowBarDefaults(int screenWidth);
 const char* WindowBarSideName(int position);
 int NextWindowBarSide(int position);
 
-// The "Main Toolbar" and the window bars' settings sections (installed with the other
-// sections at start-up).
+// The "Main Toolbar" and the window bars' settings sections, with the component buttons'
+// (installed with the other sections at start-up).
 void InstallToolBarSettingsSection();
 
 }  // namespace qv

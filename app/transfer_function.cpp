@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/analysis_run_context.h"
+#include "app/output_test_source.h"
 #include "netlist/source_lookup.h"
 #include "circuit/cct_doc.h"
 #include "circuit/node_names.h"
@@ -20,6 +21,17 @@ std::string FormatResult(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
+}
+
+// The impedance a voltage source sees when its level steps by h and its current goes
+// from `before` to `after`: h / (before - after), "inf" when the current does not move.
+void SetSourceImpedance(double h, double before, double after, double& value, std::string& text) {
+  if (after == before) {
+    text = "inf";
+    return;
+  }
+  value = h / (before - after);
+  text = FormatResult(value);
 }
 
 // What the output expression allows for the output impedance: a voltage between two
@@ -75,7 +87,7 @@ MessageId ValueAt(OperatingPointResponse& response, const std::vector<double>& s
 
 // The quotients, with the operating point held in the solver.
 MessageId ComputeResults(CCTDoc& document, const IndependentSource& input, const OutputForm& form,
-                         TransferFunctionResults& results) {
+                         TransferFunctionResults& results, double& outputValue) {
   OutputExpression output, inputMeasure, outputMeasure;
   if (MessageId r = output.Compile(results.output, document)) return r;
   // A current source is measured by its voltage, a voltage source by its current.
@@ -107,30 +119,53 @@ MessageId ComputeResults(CCTDoc& document, const IndependentSource& input, const
   response.End();
   if (r) return r;
 
+  outputValue = y0;
   results.transfer = (y1 - y0) / hIn;
   results.transferText = FormatResult(results.transfer);
   if (input.current) {
     results.inputImpedance = (x0 - x1) / hIn;
     results.inputText = FormatResult(results.inputImpedance);
-  } else if (x1 == x0) {
-    results.inputText = "inf";
   } else {
-    results.inputImpedance = hIn / (x0 - x1);
-    results.inputText = FormatResult(results.inputImpedance);
+    SetSourceImpedance(hIn, x0, x1, results.inputImpedance, results.inputText);
   }
   results.outputImpedancePossible = !outputResponse.empty();
   if (form.voltage) {
-    // The voltage change over the test current pushed in: 0 at a node a source holds.
+    // The voltage change over a test current pushed in; 0 at a node a source holds, where
+    // no test source can be placed (it would face that source). Otherwise the test source
+    // gives the value (OutputImpedanceByTestSource).
     results.outputImpedance = (z1 - y0) / hOut;
     results.outputText = FormatResult(results.outputImpedance);
   } else if (form.sourceCurrent) {
-    if (z1 == y0) {
-      results.outputText = "inf";
-    } else {
-      results.outputImpedance = hOut / (y0 - z1);
-      results.outputText = FormatResult(results.outputImpedance);
-    }
+    SetSourceImpedance(hOut, y0, z1, results.outputImpedance, results.outputText);
   }
+  return kMsgOk;
+}
+
+// The output impedance of a V(a) or V(a,b) output: the circuit compiled again with the
+// test source between the nodes at the output's value, that source's level stepped and
+// its current read: h / (I0 - I1).
+MessageId OutputImpedanceByTestSource(CCTDoc& document, const OutputForm& form, double level,
+                                      TransferFunctionResults& results) {
+  OutputTestSourceRequest request(document, form.nodes[0], form.nodes[1], level);
+  AnalysisRunContext context;
+  if (MessageId r = context.Begin(document, kAnalysisTransferFunction)) return r;
+  // The test source's current is its branch unknown (the part is the compile's, not the
+  // circuit's: no expression names it).
+  const IndependentSource test = FindIndependentSource(kOutputTestPartName);
+  MessageId r = test.found && test.branch > 0 ? kMsgOk : kMsgAlreadyReported;
+  OperatingPointResponse response;
+  std::vector<double> nominal, stepped;
+  if (!r) r = response.Begin();
+  if (!r) r = response.StepFromOperatingPoint(nominal);
+  if (!r) r = response.Respond(test.UnitExcitation(), stepped);
+  const std::size_t branch = static_cast<std::size_t>(test.branch);
+  if (!r && (branch >= nominal.size() || branch >= stepped.size())) r = kMsgAlreadyReported;
+  const double h = r ? 0.0 : PerturbationStep(response.OperatingPoint(), stepped);
+  const double i0 = r ? 0.0 : nominal[branch], i1 = r ? 0.0 : nominal[branch] + h * stepped[branch];
+  response.End();
+  context.End();
+  if (r) return r;
+  SetSourceImpedance(h, i0, i1, results.outputImpedance, results.outputText);
   return kMsgOk;
 }
 
@@ -180,8 +215,12 @@ MessageId CalculateTransferFunction(CCTDoc& document, const std::string& output,
     context.End();
     return kMsgOk;
   }
-  if (MessageId r = ComputeResults(document, input, ClassifyOutput(results.output), results)) return fail(r);
+  const OutputForm form = ClassifyOutput(results.output);
+  double outputValue = 0.0;
+  if (MessageId r = ComputeResults(document, input, form, results, outputValue)) return fail(r);
   context.End();
+  if (form.voltage && results.outputImpedance != 0.0)
+    if (MessageId r = OutputImpedanceByTestSource(document, form, outputValue, results)) return fail(r);
   document.transferFunction.used = 1;  // the circuit file keeps it from now on
   return kMsgOk;
 }

@@ -10,6 +10,7 @@
 
 #include "circuit/circuit_model.h"
 #include "circuit/io_doc.h"
+#include "circuit/sensitivity_block.h"
 #include "circuit/transfer_function_block.h"
 #include "core/font_spec.h"
 #include "core/key_writers.h"
@@ -70,6 +71,7 @@ class CCTDoc : public CIODoc {
   int windowsAdjusted = 0;
   MessageId lastCompileResult = kMsgOk;
   TransferFunctionBlock transferFunction;
+  SensitivityBlock sensitivity;
   void* compileOnlyRequest = nullptr;
   double runDuration = 0;
   double runDuration2 = 0;

@@ -390,7 +390,8 @@ MessageId ReadComponentLibrary(ComponentLibraryFile& library, const std::string&
       if (d.type < 0 || d.type >= kElectricalTypeCount) continue;  // dropped; the rest loads
       definitions.push_back(std::move(d));
     }
-    result = file.error;
+    // A read that ran out of bytes is a truncated file, not a failed write.
+    result = file.error == kMsgWriteFailed ? kMsgBadFileFormat : file.error;
     if (result == kMsgOk) {
       library.groupRoot = std::move(root);
       library.definitions = std::move(definitions);

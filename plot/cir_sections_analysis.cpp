@@ -298,6 +298,37 @@ MessageId SerializeTf(CircuitFile& file, CG2DDoc*) {
   });
 }
 
+// [SENS]: the sensitivity outputs, Multiple and the parameter kind (written from 6.00
+// once the settings were used; reading marks them used). Outputs fill the free slots in
+// order; more than ten are ignored.
+MessageId SerializeSens(CircuitFile& file, CG2DDoc*) {
+  SensitivityBlock& sens = file.document->sensitivity;
+  if (file.Writing()) {
+    if (!sens.present || file.fileVersion < kV6) return file.error;
+    WriteSectionHeader(file, "SENS");
+    for (const std::string& output : sens.outputs)
+      if (!output.empty()) WriteKeyValue(file, "Output", output);
+    WriteKeyBool(file, "Multiple", sens.multiple);
+    WriteKeyValue(file, "Parameter Type", SteppingKindName(sens.parameterType));
+    return file.error;
+  }
+  sens.present = 1;
+  return ForEachKeyLine(file, [&sens](const std::string& key, const std::string& value) {
+    if (key == "OUTPUT") {
+      for (std::string& slot : sens.outputs)
+        if (slot.empty()) {
+          slot = value;
+          break;
+        }
+    } else if (key == "MULTIPLE") {
+      sens.multiple = IsTrueText(value);
+    } else if (key == "PARAMETER TYPE") {
+      if (const unsigned kind = SteppingKindFromName(value); kind == 0x04 || kind == 0x08 || kind == 0x20)
+        sens.parameterType = kind;
+    }
+  });
+}
+
 // The section with the document, both directions by one routine.
 template <class F>
 MessageId Both(CircuitFile& file, F f) {
@@ -323,6 +354,7 @@ MessageId SerializeAnalysisSection(CircuitFile& file) { return Both(file, Serial
 MessageId SerializePrinterSection(CircuitFile& file) { return Both(file, SerializePrinter); }
 MessageId SerializeDspSection(CircuitFile& file) { return Both(file, SerializeDsp); }
 MessageId SerializeTfSection(CircuitFile& file) { return Both(file, SerializeTf); }
+MessageId SerializeSensSection(CircuitFile& file) { return Both(file, SerializeSens); }
 
 void InstallAnalysisWindowSections() {
   SetCircuitSectionHandler("Transient", SerializeTransientSection);
@@ -333,6 +365,7 @@ void InstallAnalysisWindowSections() {
   SetCircuitSectionHandler("Printer", SerializePrinterSection);
   SetCircuitSectionHandler("DSP", SerializeDspSection);
   SetCircuitSectionHandler("TF", SerializeTfSection);
+  SetCircuitSectionHandler("SENS", SerializeSensSection);
   InstallPlotObjectSections();
 }
 

@@ -3,7 +3,7 @@
 // (the 2D analysis window's settings per analysis kind: window, title, grid, cursor and
 // FFT keys, the limits window's layout, the data point reduction and the numeric output
 // switches), the combined [Analysis] section of files before 8.00, and the [Printer] and
-// [DSP] sections of those files.
+// [DSP] sections of those files; the circuit's [TF] and [SENS] settings.
 #include "core/message_id.h"
 
 namespace qv {
@@ -18,6 +18,7 @@ MessageId SerializeAnalysisSection(CircuitFile& file);
 MessageId SerializePrinterSection(CircuitFile& file);
 MessageId SerializeDspSection(CircuitFile& file);
 MessageId SerializeTfSection(CircuitFile& file);
+MessageId SerializeSensSection(CircuitFile& file);
 
 void InstallAnalysisWindowSections();
 

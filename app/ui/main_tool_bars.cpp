@@ -12,12 +12,17 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "app/app_state.h"
+#include "app/component_buttons.h"
 #include "app/main_commands.h"
 #include "app/preferences.h"
 #include "app/profile_file.h"
 #include "app/tool_buttons.h"
 #include "app/ui/main_window.h"
+#include "circuit/component_library.h"
 #include "core/string_table.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
@@ -25,7 +30,9 @@
 namespace qv {
 namespace {
 
-constexpr const char* kDockSection = "Dock State";
+constexpr const char* kSummarySection = "General-Summary";
+constexpr int kFirstMainBarId = 14900;
+constexpr int kFirstPaletteId = 14950;
 
 // The button's image: the standard icon where the style has one, else the key's first
 // letters on a small face.
@@ -119,10 +126,19 @@ void MainWindow::BuildMainToolBars() {
     });
     connect(button, &QAction::triggered, action, &QAction::trigger);
     connect(button, &QAction::hovered, action, &QAction::hover);  // its prompt in the status bar
+    if (row.group == kGroupComponent) {
+      // Over a component button the status bar describes its component.
+      const int index = row.command - kFirstComponentButton;
+      connect(button, &QAction::hovered, this, [this, index] {
+        const std::string& name = ComponentButtons().names[static_cast<std::size_t>(index)];
+        const ComponentDefinition* d = ComponentOfMenuCommand(ComponentButtons().targets[static_cast<std::size_t>(index)]);
+        frame_->ShowStatusText(d && !d->memo.empty() ? name + ": " + d->memo : name);
+      });
+    }
     bar->addAction(button);
     if (row.mask & kButtonSeparatorAfter) bar->addSeparator()->setObjectName("separator");
   }
-  ApplyMainToolBars();
+  RefreshComponentButtons();
 }
 
 void MainWindow::SetMenuBitmaps() {
@@ -148,8 +164,10 @@ void MainWindow::OnDisplayChange() {
     for (QAction* button : bar->actions()) {
       if (button->isSeparator()) continue;
       for (const ToolButtonRow& row : ToolButtonTable())
-        if (button->objectName() == row.name) button->setIcon(ButtonIcon(row, frame_->style()));
+        if (row.group != kGroupComponent && button->objectName() == row.name)
+          button->setIcon(ButtonIcon(row, frame_->style()));
     }
+  RefreshComponentButtons();  // the glyphs in the new button text colour
   SetMenuBitmaps();
 }
 
@@ -194,18 +212,43 @@ void MainWindow::ToggleMainToolBars() {
 }
 
 void MainWindow::SaveDockState() {
-  WriteProfileString(kDockSection, "Layout", ToHex(frame_->saveState()).toStdString());
-  std::string wanted;
-  for (QToolBar* bar : bars_) wanted += bar->property("wanted").toBool() ? '1' : '0';
-  WriteProfileString(kDockSection, "Wanted", wanted);
+  // Every bar's section: its id and whether the user wants it.
+  auto saveBars = [](const std::vector<QToolBar*>& bars, const char* prefix, int firstId) {
+    for (std::size_t b = 0; b < bars.size(); ++b) {
+      const std::string section = std::string(prefix) + "-Bar" + std::to_string(b);
+      WriteProfileString(section, "BarID", std::to_string(firstId + static_cast<int>(b)));
+      WriteProfileString(section, "Visible", bars[b]->property("wanted").toBool() ? "1" : "0");
+    }
+  };
+  saveBars(bars_, "Tool", kFirstMainBarId);
+  saveBars(palettes_, "Component", kFirstPaletteId);
+  const QRect screen = frame_->screen() ? frame_->screen()->geometry() : QRect(0, 0, 1024, 768);
+  WriteProfileString(kSummarySection, "Bars", "0");
+  WriteProfileString(kSummarySection, "ToolBars", std::to_string(bars_.size()));
+  WriteProfileString(kSummarySection, "CompBars", std::to_string(palettes_.size()));
+  WriteProfileString(kSummarySection, "ScreenCX", std::to_string(screen.width()));
+  WriteProfileString(kSummarySection, "ScreenCY", std::to_string(screen.height()));
+  WriteProfileString(kSummarySection, "Layout", ToHex(frame_->saveState()).toStdString());
 }
 
 void MainWindow::RestoreDockState() {
-  const std::string layout = ReadProfileString(kDockSection, "Layout");
+  const std::string layout = ReadProfileString(kSummarySection, "Layout");
   if (!layout.empty()) frame_->restoreState(QByteArray::fromHex(QByteArray::fromStdString(layout)));
-  const std::string wanted = ReadProfileString(kDockSection, "Wanted");
-  for (std::size_t b = 0; b < bars_.size() && b < wanted.size(); ++b) bars_[b]->setProperty("wanted", wanted[b] == '1');
+  // A bar is wanted unless its stored section says it is not; only as many bars as the
+  // summary counts (at most the bars there are) are read.
+  auto loadBars = [](const std::vector<QToolBar*>& bars, const char* prefix, const char* countKey) {
+    const int stored = std::atoi(ReadProfileString(kSummarySection, countKey).c_str());
+    for (int b = 0; b < std::min<int>(stored, static_cast<int>(bars.size())); ++b) {
+      const std::string section = std::string(prefix) + "-Bar" + std::to_string(b);
+      if (std::atoi(ReadProfileString(section, "BarID").c_str()) == 0) continue;
+      const std::string visible = ReadProfileString(section, "Visible");
+      bars[static_cast<std::size_t>(b)]->setProperty("wanted", visible.empty() || std::atoi(visible.c_str()) != 0);
+    }
+  };
+  loadBars(bars_, "Tool", "ToolBars");
+  loadBars(palettes_, "Component", "CompBars");
   ApplyMainToolBars();
+  RefreshComponentPalettes();
 }
 
 }  // namespace qv

@@ -33,6 +33,7 @@
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
 #include "app/ui/file_commands.h"
+#include "app/ui/find_component_dialog.h"
 #include "app/ui/info_dialogs.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
@@ -110,6 +111,7 @@ MainWindow::MainWindow() {
   frame_->setObjectName("MainFrame");
   BuildMenus();
   BuildMainToolBars();
+  BuildComponentPalettes();
   auto updateClipboard = [] {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     g_clipboardHasText = data && data->hasText();
@@ -197,7 +199,10 @@ void MainWindow::BuildMenus() {
   connect(Menu(kMenuWindows), &QMenu::aboutToShow, this, [this] { RebuildWindowList(Menu(kMenuWindows)); });
   // The menu is made again each time it opens, so its sub-menus never outlive the
   // libraries they show.
-  connect(Menu(kMenuComponent), &QMenu::aboutToShow, this, [this] { BuildComponentMenu(); });
+  connect(Menu(kMenuComponent), &QMenu::aboutToShow, this, [this] {
+    BuildComponentMenu();
+    UpdateLastUsedComponents(*Menu(kMenuComponent));
+  });
   for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this] { OnIdle(); });
 }
 
@@ -453,9 +458,10 @@ void MainWindow::Command(int id) {
     case cmd::kDefaultMainToolBar:
       ResetMainButtonList(frame_->screen() ? frame_->screen()->geometry().width() : 1024);
       for (QToolBar* bar : bars_) bar->setProperty("wanted", true);
-      ApplyMainToolBars();
+      RefreshComponentBars();
       break;
     case cmd::kUserDefinitions: OpenUserDefinitions(); break;
+    case kFindComponentCommand: FindComponentDialog(frame_, true); break;
     case cmd::kTransient:
     case cmd::kAc:
     case cmd::kDc:

@@ -3,11 +3,15 @@
 // menu built from the command table (app/main_commands.h), the main tool bars, the
 // commands' handlers, the idle step (command states, the status read-out, auto-save) and
 // the closing sequence. There is one, made by the window start-up.
+#include <QIcon>
 #include <QObject>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "app/component_buttons.h"
+#include "platform/last_used_menu.h"
 
 class QAction;
 class QMenu;
@@ -20,6 +24,12 @@ namespace qv {
 
 class CMainFrame;
 struct CommandFacts;
+
+// A component button's 16 x 15 glyph as an icon: the set pixels in the ink colour.
+QIcon ComponentGlyphIcon(const ComponentGlyph& glyph, const QColor& ink);
+// A component button's tip: its component's name and that placing waits for the
+// schematic editor; for a button without a name, that none is bound.
+std::string ComponentButtonToolTip(int button);
 struct ModeFacts;
 
 // Hands a file to the desktop's handler for its type (replaceable for tests); false when
@@ -43,6 +53,8 @@ class MainWindow : public QObject {
   // Options > Mode.
   QMenu* ModeMenu() const { return modeMenu_; }
   const std::vector<QToolBar*>& MainToolBars() const { return bars_; }
+  // The nine component palettes ("Component-Bar0" ... "Component-Bar8").
+  const std::vector<QToolBar*>& ComponentPalettes() const { return palettes_; }
 
   // Runs a command as the menu would (a disabled one does nothing).
   void Command(int id);
@@ -61,7 +73,18 @@ class MainWindow : public QObject {
   // The screen's size or colours changed: the window bars' default button sets follow the
   // new width, the buttons' and menus' images are made again.
   void OnDisplayChange();
-  // The bars' dock layout to and from the profile.
+  // After the component libraries or the component buttons changed: the buttons are
+  // bound again (a button whose component is gone is hidden), their glyphs and tips
+  // redrawn, and the palettes refilled.
+  void RefreshComponentBars();
+  void RefreshComponentButtons();
+  void RefreshComponentPalettes();
+  // The Component menu's last used components (17350 ...), disabled until components can
+  // be placed.
+  void UpdateLastUsedComponents(QMenu& menu);
+  // The bars' dock layout to and from the profile: one section per bar ("Tool-Bar%d",
+  // "Component-Bar%d": "BarID", "Visible") and "General-Summary" (counts, screen size and
+  // the layout).
   void SaveDockState();
   void RestoreDockState();
 
@@ -84,6 +107,7 @@ class MainWindow : public QObject {
  private:
   void BuildMenus();
   void BuildMainToolBars();
+  void BuildComponentPalettes();
   void RebuildRecentFiles(QMenu* menu);
   void RebuildWindowList(QMenu* menu);
   void ChooseFromAllWindows();
@@ -105,6 +129,8 @@ class MainWindow : public QObject {
   std::map<int, QAction*> actions_;
   std::vector<QMenu*> menus_;
   std::vector<QToolBar*> bars_;
+  std::vector<QToolBar*> palettes_;
+  LastUsedMenuState lastUsedState_;
   std::vector<QAction*> recentActions_;
   std::vector<QAction*> windowActions_;
   std::vector<QAction*> componentActions_;

@@ -43,17 +43,11 @@ constexpr int kResultList = 17251, kItemList = 17262, kMultipleList = 17263, kSi
 constexpr int kComponent = 17252, kModel = 17253, kSymbolic = 17254, kOne = 17256, kMultiple = 17257;
 constexpr int kAllOn = 17259, kDefault = 17260, kAllOff = 17261, kCalculate = 17255, kCloseButton = 23;
 
-// What the dialog keeps of a circuit between its openings (per circuit file).
-struct SensitivitySettings {
-  std::array<std::string, kSensitivityOutputCount> outputs;
-  std::uint32_t type = kStepComponent;
-  bool multiple = false;
-  std::vector<SteppingEntry> selection;
-  bool present = false;
-};
-std::map<std::string, SensitivitySettings>& SettingsByCircuit() {
-  static std::map<std::string, SensitivitySettings> settings;
-  return settings;
+// The parameters selected in a circuit's dialog between its openings (per circuit file;
+// the outputs, the parameter kind and Multiple are the circuit's own, kept in its file).
+std::map<std::string, std::vector<SteppingEntry>>& SelectionByCircuit() {
+  static std::map<std::string, std::vector<SteppingEntry>> selections;
+  return selections;
 }
 
 std::uint32_t TypeOf(const SteppingEntry& e) { return e.flags & (kStepComponent | kStepModel | kStepSymbolic); }
@@ -67,7 +61,8 @@ class CSensitivityDlg : public CDialog2 {
   CSensitivityDlg(CCTDoc& circuit, QWidget* parent)
       : CDialog2(kSensitivityCommand, static_cast<PointValue*>(nullptr), parent),
         circuit_(circuit),
-        settings_(SettingsByCircuit()[circuit.PathName()]) {
+        block_(circuit.sensitivity),
+        selection_(SelectionByCircuit()[circuit.PathName()]) {
     setWindowTitle("Sensitivity Analysis");
     auto* layout = new QVBoxLayout(Body());
     results_ = new QTableWidget(kSensitivityOutputCount, 3);
@@ -118,16 +113,16 @@ class CSensitivityDlg : public CDialog2 {
   void OnCommand(int id) override {
     switch (id) {
       case kComponent: case kModel: case kSymbolic:
-        settings_.type = id == kComponent ? kStepComponent : id == kModel ? kStepModel : kStepSymbolic;
+        block_.parameterType = id == kComponent ? kStepComponent : id == kModel ? kStepModel : kStepSymbolic;
         FillItems();
         break;
       case kOne: case kMultiple: SetMultiple(id == kMultiple); break;
       case kAllOff:
-        settings_.selection.clear();
+        selection_.clear();
         FillParameters();
         break;
       case kAllOn: case kDefault:
-        settings_.selection = candidates_;
+        selection_ = candidates_;
         FillParameters();
         break;
       case kCalculate: Calculate(); break;
@@ -149,50 +144,50 @@ class CSensitivityDlg : public CDialog2 {
   // The circuit is compiled once for what it offers: every part value and model parameter
   // a calculation can work, and the outputs of its .SENS statement when none are set.
   void Initialise() {
-    settings_.present = true;
+    block_.present = 1;
     AnalysisRunContext context;
     if (CurrentAnalysis().g_analysisKind == kNoAnalysis && context.Begin(circuit_, kAnalysisSensitivity) == kMsgOk) {
       CircuitCompileData& data = CompileDataOf(circuit_);
       candidates_ = DefaultSensitivitySelection(data.models);
-      if (std::all_of(settings_.outputs.begin(), settings_.outputs.end(), [](auto& o) { return o.empty(); }))
-        settings_.outputs = data.analysisTarget.sensitivityOutputs;
+      if (std::all_of(block_.outputs.begin(), block_.outputs.end(), [](auto& o) { return o.empty(); }))
+        block_.outputs = data.analysisTarget.sensitivityOutputs;
     }
     context.End();
     // Parameters the circuit no longer has leave the selection.
-    std::erase_if(settings_.selection, [this](const SteppingEntry& e) {
+    std::erase_if(selection_, [this](const SteppingEntry& e) {
       return std::none_of(candidates_.begin(), candidates_.end(), [&](const SteppingEntry& c) { return Same(c, e); });
     });
     for (int row = 0; row < kSensitivityOutputCount; ++row) {
-      results_->setItem(row, 0, new QTableWidgetItem(Utf8(settings_.outputs[static_cast<std::size_t>(row)])));
+      results_->setItem(row, 0, new QTableWidgetItem(Utf8(block_.outputs[static_cast<std::size_t>(row)])));
       for (int column = 1; column < 3; ++column) {
         auto* cell = new QTableWidgetItem;
         cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
         results_->setItem(row, column, cell);
       }
     }
-    if (!settings_.selection.empty()) settings_.type = TypeOf(settings_.selection.front());
-    const int typeId = settings_.type == kStepModel ? kModel : settings_.type == kStepSymbolic ? kSymbolic : kComponent;
+    if (!selection_.empty()) block_.parameterType = TypeOf(selection_.front());
+    const int typeId = block_.parameterType == kStepModel ? kModel : block_.parameterType == kStepSymbolic ? kSymbolic : kComponent;
     types_->button(typeId)->setChecked(true);
-    modes_->button(settings_.multiple ? kMultiple : kOne)->setChecked(true);
-    SetMultiple(settings_.multiple);
+    modes_->button(block_.multiple ? kMultiple : kOne)->setChecked(true);
+    SetMultiple(block_.multiple);
   }
 
   void SetMultiple(bool multiple) {
-    if (settings_.multiple != multiple) circuit_.SetDirty(1);
-    settings_.multiple = multiple;
+    if (block_.multiple != multiple) circuit_.SetDirty(1);
+    block_.multiple = multiple;
     single_->setVisible(!multiple);
     multiple_->setVisible(multiple);
     allOn_->setEnabled(multiple);
     default_->setEnabled(multiple);
     allOff_->setEnabled(multiple);
-    if (!multiple && settings_.selection.size() > 1) settings_.selection.resize(1);
+    if (!multiple && selection_.size() > 1) selection_.resize(1);
     FillItems();
   }
 
   std::vector<std::string> Items() const {
     std::vector<std::string> names;
     for (const SteppingEntry& c : candidates_)
-      if (TypeOf(c) == settings_.type && std::find(names.begin(), names.end(), c.name) == names.end())
+      if (TypeOf(c) == block_.parameterType && std::find(names.begin(), names.end(), c.name) == names.end())
         names.push_back(c.name);
     return names;
   }
@@ -204,7 +199,7 @@ class CSensitivityDlg : public CDialog2 {
     const std::vector<std::string> names = Items();
     for (std::size_t i = 0; i < names.size(); ++i) {
       items_->addItem(Utf8(names[i]));
-      if (!settings_.selection.empty() && EqualNoCase(settings_.selection.front().name, names[i]))
+      if (!selection_.empty() && EqualNoCase(selection_.front().name, names[i]))
         current = static_cast<int>(i);
     }
     filling_ = false;
@@ -219,16 +214,16 @@ class CSensitivityDlg : public CDialog2 {
     const QListWidgetItem* item = items_->currentItem();
     const std::string name = item ? item->text().toStdString() : std::string();
     for (const SteppingEntry& c : candidates_) {
-      if (TypeOf(c) != settings_.type || c.name != name) continue;
+      if (TypeOf(c) != block_.parameterType || c.name != name) continue;
       single_->addItem(Utf8(c.parameter));
       multiple_->addItem(Utf8(c.parameter));
-      const bool selected = std::any_of(settings_.selection.begin(), settings_.selection.end(),
+      const bool selected = std::any_of(selection_.begin(), selection_.end(),
                                         [&](const SteppingEntry& e) { return Same(e, c); });
       multiple_->item(multiple_->count() - 1)->setSelected(selected);
       if (selected && single_->currentRow() < 0) single_->setCurrentRow(single_->count() - 1);
     }
     filling_ = false;
-    if (!settings_.multiple && single_->count() > 0) {
+    if (!block_.multiple && single_->count() > 0) {
       if (single_->currentRow() < 0) single_->setCurrentRow(0);
       Synchronise();
     }
@@ -241,44 +236,47 @@ class CSensitivityDlg : public CDialog2 {
     const QListWidgetItem* item = items_->currentItem();
     if (!item) return;
     const std::string name = item->text().toStdString();
-    if (!settings_.multiple) settings_.selection.clear();
-    QListWidget* list = settings_.multiple ? multiple_ : single_;
+    if (!block_.multiple) selection_.clear();
+    QListWidget* list = block_.multiple ? multiple_ : single_;
     for (int row = 0; row < list->count(); ++row) {
       const std::string parameter = list->item(row)->text().toStdString();
-      const bool marked = settings_.multiple ? list->item(row)->isSelected() : row == list->currentRow();
-      const SteppingEntry entry = SensitivityEntry(name, parameter, settings_.type);
-      auto found = std::find_if(settings_.selection.begin(), settings_.selection.end(),
+      const bool marked = block_.multiple ? list->item(row)->isSelected() : row == list->currentRow();
+      const SteppingEntry entry = SensitivityEntry(name, parameter, block_.parameterType);
+      auto found = std::find_if(selection_.begin(), selection_.end(),
                                 [&](const SteppingEntry& e) { return Same(e, entry); });
-      if (marked && found == settings_.selection.end()) settings_.selection.push_back(entry);
-      else if (!marked && found != settings_.selection.end()) settings_.selection.erase(found);
+      if (marked && found == selection_.end()) selection_.push_back(entry);
+      else if (!marked && found != selection_.end()) selection_.erase(found);
     }
   }
 
   void ReadOutputs() {
     for (int row = 0; row < kSensitivityOutputCount; ++row) {
       const QTableWidgetItem* cell = results_->item(row, 0);
-      settings_.outputs[static_cast<std::size_t>(row)] = cell ? cell->text().trimmed().toStdString() : std::string();
+      const std::string text = cell ? cell->text().trimmed().toStdString() : std::string();
+      std::string& output = block_.outputs[static_cast<std::size_t>(row)];
+      if (output != text) circuit_.SetDirty(1);  // the circuit file keeps its outputs
+      output = text;
     }
   }
 
   void Calculate() {
     if (busy_) return;
     ReadOutputs();
-    if (settings_.selection.empty()) {
+    if (selection_.empty()) {
       ReportMessage("E", kMsgNeedInputVariable);
       return;
     }
-    if (std::all_of(settings_.outputs.begin(), settings_.outputs.end(), [](auto& o) { return o.empty(); })) {
+    if (std::all_of(block_.outputs.begin(), block_.outputs.end(), [](auto& o) { return o.empty(); })) {
       ReportMessage("E", kMsgNeedOutputExpression);
       return;
     }
     busy_ = true;
     circuit_.SetDirty(1);
     SensitivityResults results;
-    const MessageId r = CalculateSensitivity(circuit_, settings_.selection, settings_.outputs, results);
+    const MessageId r = CalculateSensitivity(circuit_, selection_, block_.outputs, results);
     busy_ = false;
     if (r != kMsgOk) return;
-    if (settings_.multiple) {
+    if (block_.multiple) {
       ShowReportBesideCircuit(results.reportPath);
       CloseDialog(kReopenDialog);
       return;
@@ -286,7 +284,7 @@ class CSensitivityDlg : public CDialog2 {
     const SensitivityRow* row = results.rows.empty() ? nullptr : &results.rows.front();
     std::size_t j = 0;
     for (int i = 0; i < kSensitivityOutputCount; ++i) {
-      const bool used = !settings_.outputs[static_cast<std::size_t>(i)].empty();
+      const bool used = !block_.outputs[static_cast<std::size_t>(i)].empty();
       std::string absolute, relative;
       if (used && row) {
         absolute = row->run && j < row->absolute.size() ? row->absolute[j] : "N/A";
@@ -323,7 +321,7 @@ class CSensitivityDlg : public CDialog2 {
     CTxtView* view = TextViewOf(&circuit_);
     if (view && App().g_batchMode == kBatchNone && !view->Editor()->isReadOnly()) {
       std::string statement = ".sens";
-      for (const std::string& output : settings_.outputs)
+      for (const std::string& output : block_.outputs)
         if (!output.empty()) statement += " " + output;
       if (statement != ".sens") UpdateAnalysisStatement(*view->Editor(), ".SENS", statement);
     }
@@ -331,7 +329,8 @@ class CSensitivityDlg : public CDialog2 {
   }
 
   CCTDoc& circuit_;
-  SensitivitySettings& settings_;
+  SensitivityBlock& block_;
+  std::vector<SteppingEntry>& selection_;
   std::vector<SteppingEntry> candidates_;
   QTableWidget* results_;
   QButtonGroup* types_;

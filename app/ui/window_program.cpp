@@ -29,7 +29,6 @@
 #include "app/ui/main_window.h"
 #include "app/ui/single_instance.h"
 #include "circuit/cct_doc.h"
-#include "circuit/component_library_file.h"
 #include "core/analysis_kind.h"
 #include "core/report_message.h"
 #include "platform/doc_frames.h"
@@ -100,17 +99,6 @@ void OpenHandedFiles(const std::vector<std::string>& paths) {
 
 namespace {
 
-// The component libraries after the settings: those the settings name, else the default
-// library when the program has one (without any, the Component menu stays empty and SPICE
-// text needs none). A library that cannot be read is reported and left out.
-void LoadComponentLibrariesAtStart() {
-  WriteVerboseLog("Start Loading Component Files.");
-  std::error_code ec;
-  if (!ComponentLibraries().g_componentLibraries.empty() || fs::exists(GetDefaultComponentLibraryName(), ec))
-    LoadAllComponentLibraries();
-  WriteVerboseLog("Finished Load Component Files.");
-}
-
 // Closing a document's window: a run of it stops first, its analysis ends, and a
 // modified document is saved or discarded at the user's word.
 bool GuardDocumentClose(CDoc* document) {
@@ -165,7 +153,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
     g_window.reset();
     return 1;
   }
-  LoadComponentLibrariesAtStart();
+  g_window->RefreshComponentBars();
   g_window->SetMenuBitmaps();
   g_window->BuildComponentMenu();
   const PreferenceState& p = Preferences();

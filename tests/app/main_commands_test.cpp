@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/app_state.h"
+#include "app/component_buttons.h"
 #include "app/main_commands.h"
 #include "app/settings_file.h"
 #include "app/tool_buttons.h"
@@ -99,7 +100,16 @@ TEST(ToolButtons, TableAndDefaultVisibilityByScreen) {
   EXPECT_FALSE(shown("CLEAR", 800));
   EXPECT_TRUE(shown("NEW", 800));
   EXPECT_FALSE(shown("PRTSETUP", 1600));
-  EXPECT_FALSE(shown("TCOMP01", 1600)) << "no component is bound to it";
+  // A named component button shows by its screen mask until the mapping finds no
+  // component of its name; an unnamed one never shows.
+  EXPECT_TRUE(shown("TCOMP01", 1600)) << "named Ground by default";
+  EXPECT_FALSE(shown("TCOMP15", 1600)) << "no name";
+  ResetMainButtonList(1600);
+  MapComponentButtons();  // no library is loaded
+  for (const ButtonEntry& e : MainButtonList())
+    if (e.source == kGroupComponent) {
+      EXPECT_FALSE(e.visible) << ToolButtonTable()[e.row].name;
+    }
   ResetMainButtonList(1024);
   int perBar[kMainToolBarCount] = {};
   for (const ButtonEntry& e : MainButtonList()) ++perBar[e.source];

@@ -52,6 +52,10 @@ ProgramRun RunProgramAt(const std::filesystem::path& program, const std::string&
   return Run(program, environment, arguments, scratch / "program.messages", workingFolder);
 }
 
+std::filesystem::path ProgramDataFile(const std::string& name) {
+  return std::filesystem::path(QV_PROGRAM_PATH).parent_path() / ".." / "share" / "quasivolt" / name;
+}
+
 std::string ReadFileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -31,6 +31,9 @@ ProgramRun RunProgramAt(const std::filesystem::path& program, const std::string&
 ProgramRun RunProgramOnText(const std::filesystem::path& folder, const std::string& name, const std::string& text,
                             const std::string& analysisSwitch);
 
+// A read-only data file of the built program (its share/quasivolt folder: Demo.cmp ...).
+std::filesystem::path ProgramDataFile(const std::string& name);
+
 // The whole content of a file (empty when it cannot be read).
 std::string ReadFileText(const std::filesystem::path& path);
 

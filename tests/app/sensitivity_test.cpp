@@ -74,6 +74,27 @@ TEST(Sensitivity, DividerMatchesItsDerivatives) {
 
 // The RC filter's -3 dB point 1/(2 pi R C) as the output: its derivatives are -F/R and
 // -F/C, relative -1 to both.
+// A schematic keeps its outputs in [SENS]: V1 (1 V) drives R1 1k into OUT, R2 3k to
+// ground, drawn with the shipped library's components; its outputs V(OUT) and I(R2)
+// (through R2 from ground to OUT: -V / (R1 + R2)).
+TEST(Sensitivity, ASchematicTakesTheOutputsOfItsFile) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgram(test::TestDataDir() / "app" / "divider_sens.cir", "/SENS");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const Rows rows = ReportRows(run.output);
+  const double v = 1, r1 = 1e3, r2 = 3e3, sum = r1 + r2, out = v * r2 / sum, i = -v / sum;
+  ExpectCell(rows, "R1.Value", 1, -v * r2 / (sum * sum), 1e-3);
+  ExpectCell(rows, "R1.Value", 2, -r1 / sum, 1e-3);
+  ExpectCell(rows, "R2.Value", 1, v * r1 / (sum * sum), 1e-3);
+  ExpectCell(rows, "R2.Value", 2, r1 / sum, 1e-3);
+  ExpectCell(rows, "V1.Value", 1, out / v, 1e-3);
+  // dI/dR1 = v / sum^2 (the sign of I), relative -R1 / sum; dI/dR2 likewise, -R2 / sum.
+  ExpectCell(rows, "R1.Value", 3, -i / sum, 1e-3);
+  ExpectCell(rows, "R1.Value", 4, -r1 / sum, 1e-3);
+  ExpectCell(rows, "R2.Value", 4, -r2 / sum, 1e-3);
+  ExpectCell(rows, "V1.Value", 3, i / v, 1e-3);
+}
+
 TEST(Sensitivity, RcFilterCornerMatchesItsDerivatives) {
   test::TempHome home;
   const test::ProgramRun run = RunSens(home.path(), "rc.cir",

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/app_state.h"
+#include "app/component_buttons.h"
 #include "core/color_table.h"
 #include "core/path_groups.h"
 #include "app/led_color_types.h"
@@ -192,6 +193,63 @@ TEST_F(SettingsSectionsTest, WindowBarDefaultsKeepTheirSideAndButtons) {
   EXPECT_NE(std::find(text.begin(), text.end(), "SELECT=On"), text.end());
   EXPECT_EQ(Section(saved, "LBR Default ToolBar"), std::vector<std::string>{"Pos=Right"});
   for (const char* name : {"Main Toolbar", "Cir Default ToolBar", "Txt Default ToolBar", "LBR Default ToolBar"})
+    SetSettingsSectionHandler(name, nullptr);
+}
+
+TEST_F(SettingsSectionsTest, ComponentButtonsPalettesAndLastUsedComponents) {
+  InstallToolBarSettingsSection();
+  // Defaults: buttons 1 to 14 named, 15 to 20 empty and blank; the palettes' names.
+  EXPECT_EQ(ComponentButtons().names[1], "Resistor");
+  EXPECT_EQ(ComponentButtons().names[13], "Fixed Analog");
+  EXPECT_EQ(ComponentButtons().names[14], "");
+  EXPECT_EQ(ComponentButtons().glyphs[14], ComponentGlyph{});
+  EXPECT_NE(ComponentButtons().glyphs[0], ComponentGlyph{});
+  EXPECT_EQ(ComponentButtons().paletteNames[8], "Palette 9");
+
+  Load("[Component Palette]\r\nBar 0=Passive\r\nbar 3=\r\nBar 9=Nine\r\n"
+       "[Tool Bitmaps]\r\nBITMAP_COLS=16\r\nBITMAP_ROWS=15\r\nBITMAP_NAME_2=Capacitor\r\n"
+       "bitmap_data_2=1,2,3\r\nBITMAP_NAME_3=\r\nBITMAP_NAME_20=Diode\r\nBITMAP_DATA_20=65535,7\r\n"
+       "BITMAP_NAME_21=Twenty-one\r\nBITMAP_DATA_0=9\r\n"
+       "[Last Used Components]\r\nMax=10\r\nCOMPONENT_1=NPN\r\nCOMPONENT_2=Resistor\r\n");
+  const ComponentButtonState& b = ComponentButtons();
+  EXPECT_EQ(b.paletteNames[0], "Passive");
+  EXPECT_EQ(b.paletteNames[3], "Digital ICs") << "an empty name is not taken";
+  EXPECT_EQ(b.names[1], "Capacitor");
+  EXPECT_EQ(b.glyphs[1], (ComponentGlyph{1, 2, 3}));
+  EXPECT_EQ(b.names[2], "") << "an empty name unbinds the button";
+  EXPECT_EQ(b.names[19], "Diode");
+  EXPECT_EQ(b.glyphs[19], (ComponentGlyph{65535, 7}));
+  EXPECT_EQ(LastUsedComponents().texts[0], "NPN");
+  EXPECT_EQ(LastUsedComponents().texts[1], "Resistor");
+
+  const std::string saved = Saved();
+  const std::vector<std::string> bitmaps = Section(saved, "Tool Bitmaps");
+  ASSERT_GE(bitmaps.size(), 4u);
+  EXPECT_EQ(bitmaps[0], "BITMAP_COLS=16");
+  EXPECT_EQ(bitmaps[1], "BITMAP_ROWS=15");
+  auto has = [&bitmaps](const std::string& line) { return std::find(bitmaps.begin(), bitmaps.end(), line) != bitmaps.end(); };
+  EXPECT_TRUE(has("BITMAP_NAME_2=Capacitor"));
+  EXPECT_TRUE(has("BITMAP_DATA_2=1,2,3,0,0,0,0,0,0,0,0,0,0,0,0"));
+  EXPECT_TRUE(has("BITMAP_NAME_20=Diode"));
+  for (const std::string& line : bitmaps) {
+    EXPECT_NE(line.rfind("BITMAP_NAME_3=", 0), 0u) << "an empty name is not written";
+    EXPECT_NE(line.rfind("BITMAP_DATA_15=", 0), 0u) << "a blank glyph is not written";
+    EXPECT_NE(line.rfind("BITMAP_NAME_21=", 0), 0u) << "only buttons 1 to 20";
+  }
+  EXPECT_EQ(Section(saved, "Component Palette").front(), "Bar 0=Passive");
+  EXPECT_EQ(Section(saved, "Component Palette").size(), 9u);
+  const std::vector<std::string> used = Section(saved, "Last Used Components");
+  EXPECT_NE(std::find(used.begin(), used.end(), "COMPONENT_1=NPN"), used.end());
+
+  // A file of 5.40 has a count before each glyph's rows.
+  Load("[Tool Bitmaps]\r\nBITMAP_DATA_1=15,4,5,6\r\n", "5.40");
+  EXPECT_EQ(ComponentButtons().glyphs[0], (ComponentGlyph{4, 5, 6}));
+  // Every load starts from the defaults.
+  EXPECT_EQ(ComponentButtons().names[1], "Resistor");
+  EXPECT_EQ(ComponentButtons().paletteNames[0], "Analog");
+  EXPECT_EQ(LastUsedComponents().texts[0], "");
+  for (const char* name : {"Main Toolbar", "Cir Default ToolBar", "Txt Default ToolBar", "LBR Default ToolBar",
+                           "Tool Bitmaps", "Component Palette", "Last Used Components"})
     SetSettingsSectionHandler(name, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -64,7 +65,7 @@ class AnalysisSectionsTest : public ::testing::Test {
   void TearDown() override {
     while (g_documentList.head) delete g_documentList.head;
     for (const char* name : {"Stepping", "Monte Carlo Options", "Limits", "WaveForm", "Watch", "Breakpoint",
-                             "Transient", "AC", "DC", "Distortion", "Analysis", "Printer", "DSP", "TF", "AObject"})
+                             "Transient", "AC", "DC", "Distortion", "Analysis", "Printer", "DSP", "TF", "SENS", "AObject"})
       SetCircuitSectionHandler(name, nullptr);
     SetAnalysisDocumentFactory(nullptr);
     CircuitAnalysisHooks() = {};
@@ -81,6 +82,19 @@ class AnalysisSectionsTest : public ::testing::Test {
   }
 
   static CG2DDoc& Analysis(CCirDoc& doc) { return *dynamic_cast<CG2DDoc*>(doc.analysisDocument); }
+
+  // A section written from 6.00 once its settings were used: a 5.20 save has none, and
+  // neither has a save after `unuse`.
+  void ExpectOnlyWhenUsed(CCirDoc& doc, const std::string& section, const std::function<void()>& unuse) {
+    const std::string header = "[" + section + "]";
+    const fs::path old = home.path() / (section + "_old.cir");
+    ASSERT_EQ(SaveCircuitFile(doc, old.string(), 0x50014), 0);
+    EXPECT_EQ(ReadBytes(old).find(header), std::string::npos);
+    unuse();
+    const fs::path unused = home.path() / (section + "_unused.cir");
+    ASSERT_EQ(SaveCircuitFileCurrent(doc, unused.string()), 0);
+    EXPECT_EQ(ReadBytes(unused).find(header), std::string::npos);
+  }
 
   // Saves the document in a version, reads that file and saves what was read again in
   // the same version: both texts and the document read (null when a step failed).
@@ -397,13 +411,46 @@ TEST_F(AnalysisSectionsTest, TransferFunctionSectionKeepsItsOutputsSourceAndPlac
             std::string::npos)
       << saved;
   EXPECT_EQ(saved.find("Output=v(10)"), std::string::npos);
-  // 5.20 files have no [TF]; an unused block writes none.
-  const fs::path old = home.path() / "tf_old.cir";
-  ASSERT_EQ(SaveCircuitFile(*doc, old.string(), 0x50014), 0);
-  EXPECT_EQ(ReadBytes(old).find("[TF]"), std::string::npos);
-  doc->transferFunction.used = 0;
+  ExpectOnlyWhenUsed(*doc, "TF", [doc] { doc->transferFunction.used = 0; });
+}
+
+TEST_F(AnalysisSectionsTest, SensitivitySectionKeepsItsOutputsModeAndParameterKind) {
+  // Twelve outputs (the last two find no slot), an empty one, and the kinds in any case.
+  std::string text = "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n[SENS]\r\n";
+  for (int i = 0; i < 12; ++i) text += "Output=v(" + std::to_string(i) + ")\r\n";
+  text += "Multiple=True\r\nParameter Type=model\r\n";
+  const fs::path in = home.path() / "sens.cir";
+  WriteBytes(in, text);
+  CCirDoc* doc = Load(in);
+  ASSERT_NE(doc, nullptr);
+  const SensitivityBlock& sens = doc->sensitivity;
+  EXPECT_EQ(sens.present, 1);
+  EXPECT_EQ(sens.outputs[0], "v(0)");
+  EXPECT_EQ(sens.outputs[9], "v(9)");
+  EXPECT_TRUE(sens.multiple);
+  EXPECT_EQ(sens.parameterType, 0x04u);
+  const fs::path out = home.path() / "sens_saved.cir";
   ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
-  EXPECT_EQ(ReadBytes(out).find("[TF]"), std::string::npos);
+  const std::string saved = ReadBytes(out);
+  EXPECT_NE(saved.find("[SENS]\r\nOutput=v(0)\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Output=v(9)\r\nMultiple=True\r\nParameter Type=Model\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Output=v(10)"), std::string::npos);
+  // Empty outputs are left out and the other kinds are written by name; an unknown kind
+  // keeps the circuit's.
+  doc->sensitivity.outputs = {"", "I(R1)"};
+  doc->sensitivity.multiple = false;
+  doc->sensitivity.parameterType = 0x20;
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
+  EXPECT_NE(ReadBytes(out).find("[SENS]\r\nOutput=I(R1)\r\nMultiple=False\r\nParameter Type=Symbolic\r\n"),
+            std::string::npos)
+      << ReadBytes(out);
+  const fs::path sideways = home.path() / "sideways.cir";
+  WriteBytes(sideways, "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n[SENS]\r\nParameter Type=Sideways\r\n");
+  CCirDoc* other = Load(sideways);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->sensitivity.parameterType, 0x08u);
+  EXPECT_EQ(other->sensitivity.present, 1);
+  ExpectOnlyWhenUsed(*doc, "SENS", [doc] { doc->sensitivity.present = 0; });
 }
 
 // The derived windows' sections: 3D, performance (with its curves), Monte Carlo and FFT

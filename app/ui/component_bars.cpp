@@ -1,0 +1,139 @@
+// The component side of the main bars: the twenty component buttons of the Component bar
+// (their glyphs drawn in the button text colour, each bound to a component by name and
+// hidden without one), the nine component palettes (a list of the components whose
+// palette number is theirs), and the Component menu's last used components. Placing a
+// component needs the schematic editor: the buttons and the last used entries show their
+// component and wait, disabled.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolBar>
+
+#include "app/component_buttons.h"
+#include "app/component_search.h"
+#include "app/main_commands.h"
+#include "app/tool_buttons.h"
+#include "app/ui/main_window.h"
+#include "circuit/component_library.h"
+#include "core/analysis_kind.h"
+#include "platform/last_used_menu.h"
+#include "platform/main_frame.h"
+#include "platform/qt_text.h"
+
+namespace qv {
+namespace {
+
+constexpr const char* kSchematicEditor = "the schematic editor";
+
+}  // namespace
+
+QIcon ComponentGlyphIcon(const ComponentGlyph& glyph, const QColor& ink) {
+  QImage image(kComponentGlyphColumns, kComponentGlyphRows, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int r = 0; r < kComponentGlyphRows; ++r)
+    for (int c = 0; c < kComponentGlyphColumns; ++c)
+      if (glyph[static_cast<std::size_t>(r)] & (1 << c)) image.setPixelColor(c, r, ink);
+  return QIcon(QPixmap::fromImage(image));
+}
+
+std::string ComponentButtonToolTip(int button) {
+  const std::string& name = ComponentButtons().names[static_cast<std::size_t>(button)];
+  if (name.empty()) return "No component is bound to this button.";
+  return name + "\n" + NotBuiltToolTip(kSchematicEditor);
+}
+
+void MainWindow::RefreshComponentButtons() {
+  const QColor ink = frame_->palette().color(QPalette::ButtonText);
+  QToolBar* bar = bars_.size() > kGroupComponent ? bars_[kGroupComponent] : nullptr;
+  if (!bar) return;
+  for (QAction* button : bar->actions()) {
+    const int i = button->data().toInt() - kFirstComponentButton;
+    if (button->isSeparator() || i < 0 || i >= kComponentButtonCount) continue;
+    button->setIcon(ComponentGlyphIcon(ComponentButtons().glyphs[static_cast<std::size_t>(i)], ink));
+    button->setToolTip(Utf8(ComponentButtonToolTip(i)));
+    const std::string& name = ComponentButtons().names[static_cast<std::size_t>(i)];
+    button->setText(name.empty() ? QString("TCOMP%1").arg(i + 1, 2, 10, QChar('0')) : Utf8(name));
+    button->setEnabled(false);
+  }
+  ApplyMainToolBars();
+}
+
+void MainWindow::BuildComponentPalettes() {
+  frame_->addToolBarBreak(Qt::TopToolBarArea);
+  for (int p = 0; p < kComponentPaletteCount; ++p) {
+    auto* bar = new QToolBar(frame_);
+    bar->setObjectName(QString("Component-Bar%1").arg(p));
+    bar->setProperty("wanted", true);
+    // Docked bars show no caption: the palette's name stands before its list.
+    auto* caption = new QLabel(bar);
+    caption->setObjectName("name");
+    caption->setContentsMargins(4, 0, 4, 0);
+    bar->addWidget(caption);
+    auto* list = new QComboBox(bar);
+    list->setObjectName("components");
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    bar->addWidget(list);
+    // Choosing a component makes it the one to place next and names it in the status bar.
+    connect(list, &QComboBox::activated, this, [this, list](int index) {
+      const std::string name = list->itemText(index).toStdString();
+      ComponentSearch().currentComponent = name;
+      const int command = MenuCommandOfComponent(name);
+      const ComponentDefinition* d = ComponentOfMenuCommand(command);
+      frame_->ShowStatusText(d && !d->memo.empty() ? name + ": " + d->memo : name);
+    });
+    frame_->addToolBar(Qt::TopToolBarArea, bar);
+    palettes_.push_back(bar);
+    // Ctrl+1 ... Ctrl+9 open a shown palette's list while no analysis is active.
+    auto* key = new QAction(frame_);
+    key->setObjectName(QString("Palette Key %1").arg(p + 1));
+    key->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + p)));
+    key->setShortcutContext(Qt::ApplicationShortcut);
+    connect(key, &QAction::triggered, this, [bar, list] {
+      if (CurrentAnalysis().g_analysisKind != kNoAnalysis || !bar->isVisible() || list->count() == 0) return;
+      list->setFocus();
+      list->showPopup();
+    });
+    frame_->addAction(key);
+  }
+  RefreshComponentPalettes();
+}
+
+void MainWindow::RefreshComponentPalettes() {
+  const std::vector<const ComponentDefinition*> order = ComponentsInMenuOrder();
+  for (int p = 0; p < static_cast<int>(palettes_.size()); ++p) {
+    QToolBar* bar = palettes_[static_cast<std::size_t>(p)];
+    const QString name = Utf8(ComponentButtons().paletteNames[static_cast<std::size_t>(p)]);
+    bar->setWindowTitle(name);
+    bar->findChild<QLabel*>("name")->setText(name);
+    auto* list = bar->findChild<QComboBox*>("components");
+    list->clear();
+    list->setToolTip(QString("%1 (Ctrl+%2)").arg(name).arg(p + 1));
+    // The palette's components in Component menu order.
+    for (const ComponentDefinition* d : order)
+      if ((d->mask & kMaskPaletteBits) == p + 1) list->addItem(Utf8(d->name));
+    // A palette without components is not shown; a wanted one with components is.
+    bar->setVisible(bar->property("wanted").toBool() && list->count() > 0);
+  }
+}
+
+void MainWindow::RefreshComponentBars() {
+  MapComponentButtons();
+  RefreshComponentButtons();
+  RefreshComponentPalettes();
+}
+
+void MainWindow::UpdateLastUsedComponents(QMenu& menu) {
+  BuildLastUsedMenu(menu, LastUsedComponents(), lastUsedState_);
+  const std::string waiting = NotBuiltToolTip(kSchematicEditor);
+  for (QAction* action : menu.actions()) {
+    const int id = MenuCommandId(action);
+    if (id < kLastUsedFirst || id >= kLastUsedFirst + 10) continue;
+    action->setEnabled(false);
+    action->setToolTip(Utf8(waiting));
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,243 @@
+// The component side of the main window with the shipped component library loaded: the
+// component buttons with their glyphs, components and tips, the component palettes, the
+// bars' profile sections, the last used components and Find Component.
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "app/component_buttons.h"
+#include "app/component_search.h"
+#include "app/profile_file.h"
+#include "app/ui/find_component_dialog.h"
+#include "circuit/component_library_file.h"
+#include "tests/app/ui/main_window_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+void Click(QWidget* dialog, int id) {
+  auto* button = FindControlAs<QAbstractButton>(dialog, id);
+  ASSERT_TRUE(button) << id;
+  button->click();
+}
+
+std::string Text(QWidget* dialog, int id) {
+  auto* edit = FindControlAs<QLineEdit>(dialog, id);
+  return edit ? edit->text().toStdString() : "(no control)";
+}
+
+class ComponentBarsTest : public MainWindowTest {
+ protected:
+  // The window starts as the program does with the shipped library: the library is read
+  // at start-up and the buttons are bound before the bars are shown.
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+    StartWithLibrary();
+    Preferences().quitWarning = 0;
+  }
+  void StartWithLibrary() {
+    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    window = MainWindow::Instance();
+    ASSERT_EQ(ComponentLibraries().g_componentLibraries.size(), 1u);
+    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 20u);
+  }
+  QAction* Button(const char* name) { return window->MainToolBars()[kGroupComponent]->findChild<QAction*>(name); }
+  std::string Status() {
+    CPromptStatusBar* bar = window->Frame()->StatusBar();
+    return bar->PaneText(bar->PaneIndex(kPaneMessage));
+  }
+};
+
+TEST_F(ComponentBarsTest, ComponentButtonsShowTheirGlyphsAndComponents) {
+  QToolBar* bar = window->MainToolBars()[kGroupComponent];
+  EXPECT_TRUE(bar->isVisible());
+  // Bound buttons show (those marked for screens from 1024 pixels only there), a name
+  // without a component (DClock) and an empty name hide.
+  const bool wide = App().screenWidth >= 1024;
+  struct Case {
+    const char* button;
+    bool shown;
+    const char* name;
+  };
+  const Case cases[] = {{"TCOMP01", true, "Ground"},   {"TCOMP02", true, "Resistor"}, {"TCOMP08", wide, "Opamp"},
+                        {"TCOMP09", false, "DClock"},  {"TCOMP12", wide, "Voltage Source"},
+                        {"TCOMP13", false, "Fixed Digital"}, {"TCOMP15", false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    QAction* button = Button(c.button);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->isVisible(), c.shown);
+    EXPECT_FALSE(button->isEnabled()) << "placing waits for the schematic editor";
+    const std::string tip = button->toolTip().toStdString();
+    if (*c.name) {
+      EXPECT_EQ(tip.substr(0, tip.find('\n')), c.name);
+      EXPECT_NE(tip.find("schematic editor is not built yet"), std::string::npos) << tip;
+    }
+  }
+  // The glyph: the ground symbol's stem is drawn in the button text colour at column 7.
+  const QImage ground = Button("TCOMP01")->icon().pixmap(16, 15).toImage();
+  ASSERT_EQ(ground.size(), QSize(16, 15));
+  EXPECT_EQ(ground.pixelColor(7, 0), window->Frame()->palette().color(QPalette::ButtonText));
+  EXPECT_EQ(ground.pixelColor(0, 0).alpha(), 0);
+  // Hovering a component button describes its component.
+  Button("TCOMP04")->hover();
+  EXPECT_EQ(Status(), "Inductor: Inductor");
+  // Changed glyphs and names in the settings reach the buttons; a button whose component
+  // leaves the libraries hides, and a bar without shown buttons goes and is not wanted.
+  ComponentButtons().glyphs[1] = ComponentGlyph{1};
+  ComponentButtons().names[1] = "Capacitor";
+  window->RefreshComponentBars();
+  const QImage one = Button("TCOMP02")->icon().pixmap(16, 15).toImage();
+  EXPECT_NE(one.pixelColor(0, 0).alpha(), 0);
+  EXPECT_EQ(one.pixelColor(1, 0).alpha(), 0);
+  EXPECT_EQ(Button("TCOMP02")->toolTip().toStdString().substr(0, 9), "Capacitor");
+  ComponentLibraries().g_componentLibraries.clear();
+  window->RefreshComponentBars();
+  EXPECT_FALSE(Button("TCOMP02")->isVisible());
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(bar->property("wanted").toBool());
+}
+
+TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
+  const std::vector<QToolBar*>& palettes = window->ComponentPalettes();
+  ASSERT_EQ(palettes.size(), 9u);
+  auto* analog = palettes[0]->findChild<QComboBox*>("components");
+  ASSERT_TRUE(analog);
+  EXPECT_TRUE(palettes[0]->isVisible());
+  EXPECT_EQ(palettes[0]->windowTitle(), "Analog");
+  EXPECT_EQ(analog->toolTip(), "Analog (Ctrl+1)");
+  ASSERT_EQ(analog->count(), 20) << "every shipped component is on the Analog palette";
+  EXPECT_EQ(analog->itemText(0), "Resistor");
+  EXPECT_EQ(analog->itemText(19), "Ground");
+  for (int p = 1; p < 9; ++p) EXPECT_FALSE(palettes[static_cast<std::size_t>(p)]->isVisible()) << "empty palette " << p;
+  // Choosing one makes it the component to place and describes it.
+  emit analog->activated(5);
+  EXPECT_EQ(ComponentSearch().currentComponent, "NPN");
+  EXPECT_EQ(Status(), "NPN: NPN bipolar transistor");
+  // Ctrl+1 opens the Analog palette's list; Ctrl+2 (an empty palette) nothing, and none
+  // while an analysis is active.
+  auto key = [this](int n) { return window->Frame()->findChild<QAction*>(QString("Palette Key %1").arg(n)); };
+  ASSERT_TRUE(key(1) && key(9));
+  EXPECT_EQ(key(1)->shortcut(), QKeySequence("Ctrl+1"));
+  key(2)->trigger();
+  EXPECT_FALSE(analog->view()->isVisible());
+  CurrentAnalysis().g_analysisKind = kLimitsTransient;
+  key(1)->trigger();
+  EXPECT_FALSE(analog->view()->isVisible());
+  CurrentAnalysis().g_analysisKind = kNoAnalysis;
+  key(1)->trigger();
+  EXPECT_TRUE(analog->view()->isVisible());
+  analog->hidePopup();
+  // Renamed in the settings; not wanted: hidden.
+  ComponentButtons().paletteNames[0] = "Passive";
+  palettes[0]->setProperty("wanted", false);
+  window->RefreshComponentPalettes();
+  EXPECT_EQ(palettes[0]->windowTitle(), "Passive");
+  EXPECT_EQ(palettes[0]->findChild<QLabel*>("name")->text(), "Passive");
+  EXPECT_EQ(analog->toolTip(), "Passive (Ctrl+1)");
+  EXPECT_FALSE(palettes[0]->isVisible());
+}
+
+TEST_F(ComponentBarsTest, BarsKeepTheirSectionsInTheProfile) {
+  window->MainToolBars()[kGroupWindows]->setProperty("wanted", false);
+  window->ComponentPalettes()[0]->setProperty("wanted", false);
+  window->ApplyMainToolBars();
+  window->Frame()->close();  // the closing main window keeps its bars' layout
+  EndMainWindow();
+  EXPECT_EQ(ReadProfileString("Tool-Bar3", "BarID"), "14903");
+  EXPECT_EQ(ReadProfileString("Tool-Bar3", "Visible"), "0");
+  EXPECT_EQ(ReadProfileString("Tool-Bar0", "Visible"), "1");
+  EXPECT_EQ(ReadProfileString("Component-Bar0", "BarID"), "14950");
+  EXPECT_EQ(ReadProfileString("Component-Bar0", "Visible"), "0");
+  EXPECT_EQ(ReadProfileString("Component-Bar8", "Visible"), "1");
+  EXPECT_EQ(ReadProfileString("General-Summary", "ToolBars"), "6");
+  EXPECT_EQ(ReadProfileString("General-Summary", "CompBars"), "9");
+  EXPECT_FALSE(ReadProfileString("General-Summary", "ScreenCX").empty());
+  // A section without a bar id is skipped: the bar stays wanted.
+  WriteProfileString("Tool-Bar1", "BarID", "0");
+  WriteProfileString("Tool-Bar1", "Visible", "0");
+  ResetAllState();
+  StartWithLibrary();
+  EXPECT_FALSE(window->MainToolBars()[kGroupWindows]->isVisible());
+  EXPECT_FALSE(window->MainToolBars()[kGroupWindows]->property("wanted").toBool());
+  EXPECT_TRUE(window->MainToolBars()[kGroupEdit]->isVisible());
+  EXPECT_FALSE(window->ComponentPalettes()[0]->property("wanted").toBool());
+  EXPECT_TRUE(window->ComponentPalettes()[1]->property("wanted").toBool());
+  // Ctrl+0 twice: all bars go, then those with shown buttons come back.
+  window->Command(cmd::kMainToolBar);
+  window->Command(cmd::kMainToolBar);
+  EXPECT_TRUE(window->MainToolBars()[kGroupWindows]->isVisible());
+}
+
+TEST_F(ComponentBarsTest, LastUsedComponentsEndTheComponentMenu) {
+  LastUsedComponents().Add("NPN");
+  LastUsedComponents().Add("Resistor");
+  QMenu* menu = window->Menu(kMenuComponent);
+  auto entries = [menu] {
+    emit menu->aboutToShow();
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions())
+      if (MenuCommandId(a) >= 17350 && MenuCommandId(a) < 17360) {
+        out.push_back(a->text().toStdString());
+        EXPECT_FALSE(a->isEnabled());
+      }
+    return out;
+  };
+  entries();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"&1 Resistor", "&2 NPN"})) << "made afresh, nothing doubled";
+  EXPECT_EQ(menu->actions().back()->text(), "&2 NPN");
+}
+
+TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {
+  // Only with a schematic on top.
+  EXPECT_TRUE(Enabled(kFindComponentCommand));
+  Open(WriteCircuit("rc.ckt"));
+  EXPECT_FALSE(Enabled(kFindComponentCommand));
+  std::vector<std::string> rows;
+  WhenModalShows([&rows](QWidget* dialog) {
+    EXPECT_FALSE(FindControlAs<QPushButton>(dialog, kIdOk)->isEnabled());
+    FindControlAs<QLineEdit>(dialog, 13045)->setText("source");
+    FindControlAs<QCheckBox>(dialog, 13048)->setChecked(false);
+    Click(dialog, 13040);  // Name
+    Click(dialog, 13047);  // Find
+    auto* list = FindControlAs<QListWidget>(dialog, 13046);
+    for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
+    list->setCurrentRow(1);
+    EXPECT_EQ(Text(dialog, 1594), "AutoMacro");
+    EXPECT_EQ(Text(dialog, 1595), "ISpice");
+    EXPECT_NE(Text(dialog, 119).find("Demo.cmp"), std::string::npos);
+    EXPECT_EQ(Text(dialog, 1596), "Current source (DC, AC and a time function)");
+    Click(dialog, kIdOk);
+  });
+  const ComponentDefinition* chosen = FindComponentDialog(window->Frame(), true);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->name, "Current Source");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "Voltage Source\t[Voltage source (DC, AC and a time function)]");
+  EXPECT_EQ(ComponentSearch().currentComponent, "Current Source");
+  EXPECT_EQ(ComponentSearch().text, "source");
+  EXPECT_FALSE(ComponentSearch().beginningOfLine);
+
+  // Nothing found: one row says so and OK stays off; Make File writes the hits found.
+  WhenModalShows([](QWidget* dialog) {
+    EXPECT_EQ(FindControlAs<QLineEdit>(dialog, 13045)->text(), "source") << "the text last used";
+    FindControlAs<QLineEdit>(dialog, 13045)->setText("zzz");
+    Click(dialog, 13047);
+    auto* list = FindControlAs<QListWidget>(dialog, 13046);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "No items found.");
+    EXPECT_FALSE(FindControlAs<QPushButton>(dialog, kIdOk)->isEnabled());
+    FindControlAs<QLineEdit>(dialog, 13045)->setText("bipolar");
+    Click(dialog, 13043);  // Memo
+    Click(dialog, 13047);
+    Click(dialog, 1175);
+    Click(dialog, kIdCancel);
+  });
+  EXPECT_EQ(FindComponentDialog(window->Frame(), true), nullptr);
+  EXPECT_EQ(ComponentSearch().currentComponent, "Current Source") << "a cancel chooses nothing";
+  EXPECT_EQ(ReadFile(fs::path(UserFilePath("Find.txt"))), "NPN NPN bipolar transistor\nPNP PNP bipolar transistor\n");
+}
+
+}  // namespace
+}  // namespace qv::test_ui
