@@ -1,6 +1,7 @@
 // What every operator and plain function computes when the evaluator meets its opcode.
 // Arguments are the top slots, first argument lowest; a function of k slots leaves its
 // result in its first argument's slot and lowers the top by k - 1.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -412,8 +413,11 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
           return true;
         }
       }
-      const long from = static_cast<long>(std::max(first, -1.0 - kMaxSeriesTerms));
-      const long to = static_cast<long>(last);
+      // An empty range may still hold numbers beyond any integer (1e70 to 0): both ends are
+      // held where the range stays empty or unchanged before they become integers.
+      const double lowest = -1.0 - kMaxSeriesTerms;
+      const long from = static_cast<long>(std::clamp(first, lowest, kMaxSeriesTerms + 1.0));
+      const long to = static_cast<long>(std::clamp(last, lowest - 1.0, static_cast<double>(kMaxSeriesTerms)));
       Cx total = op == 574 ? Cx{0, 0} : Cx{1, 0};
       if (body < 0 || body >= expression.argumentCount()) return false;
       // Nested sums share one budget: a SERIES inside a SERIES would otherwise multiply

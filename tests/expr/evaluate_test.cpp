@@ -247,6 +247,10 @@ TEST(SeriesRange, TermCountsAreBounded) {
       {"SERIES(N, -1E10, 1E7, 1)", true, 0},      // ten billion terms
       {"SERIES(N, -1E30, 0, 1)", true, 0},
       {"SERIES(N, 9999999, 1E30, 1)", false, 2},  // the last index is 10 000 000
+      // Empty ranges whose ends lie beyond any integer.
+      {"SERIES(N, 1E70, 0, 1)", false, 0},
+      {"PROD(N, 0, -1E299, 2)", false, 1},
+      {"SERIES(N, -1E298, -1E299, 1)", false, 0},
       // Nested sums share the budget: 1e7 x 1e7 terms would run for days.
       {"SERIES(N, 1, 1E7, SERIES(M, 1, 1E7, 1))", true, 0},
       {"SERIES(N, 1, 1000, SERIES(M, 1, 1000, 1))", false, 1e6},
