@@ -138,7 +138,8 @@ MessageId RunTimeLoop(RunSink& sink) {
         planned = s.g_timeStep;
       }
     }
-    if (analog) SaveAcceptedState();
+    // The accepted state was saved when the point was accepted above (RotateAcceptedState);
+    // nothing since has changed the solution.
     if (!events.empty()) ClipStepToNextEvent();
     if (s.g_pointKind == 2) s.g_pointKind = 0;
 
