@@ -136,14 +136,17 @@ void KeepNoiseInputs(Bsim4Mosfet& d, const Bsim4Channel& c, double channelVds) {
   n.nstar = c.nstar;
   n.beta = c.beta.v;
   // The inversion charge with its bulk-charge correction along the channel, up to the
-  // drain voltage smoothly bounded by Vgsteff / Abulk (so the charge stays positive).
+  // drain voltage smoothly bounded by Vgsteff / AbulkCV (so the charge stays positive).
+  // The bulk-charge factor is the charge model's, Abulk0 x (1 + (CLC / Leff)^CLE): the
+  // current's Abulk would halve the charge's fall with vds near the saturation knee.
   constexpr double kDelta = 0.02;
-  const double vg = c.vgsteff.v, vdsat = vg / c.abulk.v;
+  const double abulkCV = c.abulk0.v * d.size.abulkCVfactor;
+  const double vg = c.vgsteff.v, vdsat = vg / abulkCV;
   const double t0 = vdsat - channelVds - kDelta, t1 = std::sqrt(t0 * t0 + 4.0 * kDelta * vdsat);
   const double vdseff = channelVds == 0.0 ? 0.0
                         : t0 >= 0.0       ? vdsat - 0.5 * (t0 + t1)
                                           : vdsat * (1.0 - 2.0 * kDelta / (t1 - t0));
-  const double a = c.abulk.v * vdseff, half = vg - 0.5 * a;
+  const double a = abulkCV * vdseff, half = vg - 0.5 * a;
   n.qinv = c.coxeff * d.size.weffCV * d.nf * d.size.leffCV * (half > 0.0 ? half + a * a / (12.0 * half) : 0.0);
   n.grdsw = c.rds.v > 0.0 ? 1.0 / c.rds.v : 0.0;
 }

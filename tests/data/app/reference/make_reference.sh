@@ -95,6 +95,12 @@ run_noise() {  # name
 }
 for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise bsim3_noise bsim3_noise_swap bsim3_noise_unified; do run_noise $name; done
 for name in bsim4_noise_f0t0 bsim4_noise_f0t1 bsim4_noise_f1t0 bsim4_noise_f1t1 bsim4_noise_parasitics bsim4_noise_pmos bsim4_noise_reversed bsim4_noise_nf_f0t0 bsim4_noise_nf_f1t1 bsim4_noise_rgate2; do run_noise $name; done
+# The BSIM4 stage across the saturation knee, one supply per file (NAME_VDD.ref).
+for vdd in 0.05 0.1 0.3; do
+  sed "s/^VDD VDD 0 DC .*/VDD VDD 0 DC $vdd/" bsim4_noise_knee.cir > "bsim4_noise_knee_$vdd.cir"
+  run_noise "bsim4_noise_knee_$vdd"
+  rm -f "bsim4_noise_knee_$vdd.cir"
+done
 # .TF: the netlist's own statement runs; the vectors are those of ngspice's tf plot.
 run divider_tf "transfer_function v1#input_impedance output_impedance_at_v(out)" 0
 run bjt_amplifier_tf "transfer_function vin#input_impedance output_impedance_at_v(c)" 0
