@@ -6,7 +6,8 @@
 // inversion charge (TNOIMOD 0) or from the conductances with the RNOIA/RNOIB partition
 // (TNOIMOD 1, which also lowers the source-side or drain-side resistance noise the channel
 // noise correlates with); the flicker noise KF |id|^AF / f^EF (FNOIMOD 0) or the unified
-// oxide-trap model (FNOIMOD 1). The temperature is the model's device temperature. The
+// oxide-trap model (FNOIMOD 1); the shot noise of the gate tunnelling currents (IGCMOD,
+// IGBMOD). The temperature is the model's device temperature. The
 // currents and conductances are all NF fingers' (the unified model's width is W/NF times
 // NF); there is no further multiplier.
 #include <algorithm>
@@ -26,6 +27,9 @@ constexpr double kLogFloor = 1e-38;
 constexpr double kBoltzmann = 1.3806226e-23;
 constexpr double kChargeSquaredBoltzmann = 3.5440838440603305e-61;  // q^2 k of the flicker terms
 constexpr double kInverseCharge = 6.241449993689894e18;            // 1/q of the trap densities
+
+// The shot noise of a current: sqrt(2 q |i|).
+double ShotNoise(double current) { return std::sqrt(kTwoCharge * std::fabs(current)); }
 
 // The oxide-trap flicker power of the conducting channel: the number fluctuation along
 // the channel and the part of the velocity-saturated region near the drain.
@@ -156,8 +160,14 @@ void AddBsim4NoiseSources(const Bsim4Mosfet& d, double f) {
   }
   const double flicker = Flicker(d, v, f, kelvin);
   AddNoiseSource(flicker > 0.0 ? std::sqrt(flicker) : 0.0, d.drainNodePrime, d.sourceNodePrime);
-  // The gate currents' shot noise joins here with gate tunnelling (IGCMOD/IGBMOD are
-  // refused by the load until it is built).
+  // The gate tunnelling currents' shot noise, each branch where it flows: into the source
+  // (overlap plus the channel part at the instance's source, whichever way the channel
+  // runs), into the drain, and into the bulk.
+  if (v[kB4Igcmod] != 0.0 || v[kB4Igbmod] != 0.0) {
+    AddNoiseSource(ShotNoise(d.tunnelSource[0]), d.gateNodePrime, d.sourceNodePrime);
+    AddNoiseSource(ShotNoise(d.tunnelDrain[0]), d.gateNodePrime, d.drainNodePrime);
+    AddNoiseSource(ShotNoise(d.tunnelBulk[0]), d.bulkNodePrime, d.gateNodePrime);
+  }
 }
 
 }  // namespace qv

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
@@ -107,6 +109,34 @@ TEST(Noise, Bsim4ChannelNoiseFollowsNgspiceAcrossTheKnee) {
     std::string netlist = text;
     netlist.replace(at, supply.size(), std::string("VDD VDD 0 DC ") + vdd + "\n");
     ExpectReferenceOf(netlist, std::string("bsim4_noise_knee_") + vdd, 1e-4);
+  }
+}
+
+// The shot noise of the gate tunnelling currents, 2 q |I| on each branch: gate to source
+// and gate to drain (overlap plus the channel's part at that side) and gate to bulk. The
+// gate sits behind 30 Mohm, so its current's noise outweighs the resistor's: in
+// inversion at the output, with drain and source exchanged (the channel's parts follow
+// the instance's terminals), and in accumulation at the gate itself (where the bulk
+// branch is 7 % of the current), against ngspice's BSIM4 4.5.
+TEST(Noise, Bsim4GateTunnellingShotNoiseFollowsNgspice) {
+  const std::string text = ReferenceText("bsim4_noise_tunnel");
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+  } cases[] = {
+      {"bsim4_noise_tunnel", {}},
+      {"bsim4_noise_tunnel_reversed", {{"M1 OUT G 0 0 ", "M1 0 G OUT 0 "}}},
+      {"bsim4_noise_tunnel_accumulation",
+       {{"VIN IN 0 DC 1.4 AC 1", "VIN IN 0 DC -1.5 AC 1"}, {".NOISE V(OUT) ", ".NOISE V(G) "}}},
+  };
+  for (const auto& c : cases) {
+    std::string netlist = text;
+    for (const auto& [from, to] : c.edits) {
+      const std::size_t at = netlist.find("\n" + from);
+      ASSERT_NE(at, std::string::npos) << from;
+      netlist.replace(at + 1, from.size(), to);
+    }
+    ExpectReferenceOf(netlist, c.name, 1e-4);
   }
 }
 
