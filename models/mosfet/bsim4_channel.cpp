@@ -154,6 +154,11 @@ BulkDuals BulkTermsAt(const Bsim4Mosfet& d, const Dual& vbs, Bsim4BulkTerms* kep
   return b;
 }
 
+bool Bsim4HasSubstrateCurrent(const Bsim4Mosfet& d) {
+  const double* p = d.size.binned;
+  return p[kB4Alpha0] + p[kB4Alpha1] * d.size.leff > 0.0 && p[kB4Beta0] > 0.0;
+}
+
 void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds, const Dual& vbs,
                          Bsim4Channel& out, Bsim4BulkTerms* bulk) {
   const double* v = d.header.model->working.values.data();
@@ -375,10 +380,9 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
   idsa = idsa * (1.0 + log(va / vasat) / cclm);
 
   // Substrate current.
-  const double alpha = p[kB4Alpha0] + p[kB4Alpha1] * leff;
   Dual isub = 0.0;
-  if (alpha > 0.0 && p[kB4Beta0] > 0.0) {
-    const double t2 = alpha / leff;
+  if (Bsim4HasSubstrateCurrent(d)) {
+    const double t2 = (p[kB4Alpha0] + p[kB4Alpha1] * leff) / leff;
     const Dual t1 = diffVds.v > p[kB4Beta0] / kExpThreshold ? t2 * diffVds * exp(-p[kB4Beta0] / diffVds)
                                                             : t2 * kMinExp * diffVds;
     isub = t1 * idsa * vdseff;

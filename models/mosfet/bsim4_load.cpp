@@ -262,8 +262,8 @@ bool Converged(double predicted, double present, bool strict) {
   return strict ? diff < tol : diff <= tol;
 }
 
-// The depletion charge of the source or drain junction at its voltage.
-Dual DepletionChargeAt(const Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
+// The depletion charge of the source or drain junction at its voltage, with its slope.
+Bsim4JunctionChargeValue DepletionChargeAt(const Bsim4Mosfet& d, const double* v, bool source, double vj) {
   const Bsim4Size& s = d.size;
   const double widthCJ = s.weffCJ * d.nf;
   if (source) {
@@ -283,8 +283,8 @@ Dual DepletionChargeAt(const Bsim4Mosfet& d, const double* v, bool source, const
 Dual JunctionDepletionCharge(Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
   Bsim4KeptJunctionCharge& kept = d.junctionCharge[source ? 0 : 1];
   if (!kept.valid || kept.vj != vj.v) {
-    const Dual q = DepletionChargeAt(d, v, source, Dual(vj.v, 1.0, 0.0, 0.0));
-    kept = {vj.v, q.v, q.dg, 1};
+    const Bsim4JunctionChargeValue q = DepletionChargeAt(d, v, source, vj.v);
+    kept = {vj.v, q.charge, q.capacitance, 1};
   }
   return Dual::Chain(kept.charge, kept.capacitance, vj);
 }
@@ -413,6 +413,9 @@ MessageId LoadBsim4Devices() {
     }
     return 0;
   }
+  // The stamp cursor stays in a local for the pass and is stored back at every exit.
+  ElementHandle* cursor = s.g_stampCursor;
+  const auto stamp = [&cursor](double value) { cursor = StampAt(cursor, value); };
   const SolverOptions& o = Options();
   const int mode = s.g_initMode;
   const bool chargesActive = s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0;
@@ -431,6 +434,7 @@ MessageId LoadBsim4Devices() {
     if (!LoadsModes(*d)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
                     "BSIM4 MOSFET (RGATEMOD outside 0-3)");
+      s.g_stampCursor = cursor;
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
@@ -445,8 +449,10 @@ MessageId LoadBsim4Devices() {
     const bool rds = v[kB4Rdsmod] != 0.0;
     // The gate tunnelling flows are zero without IGCMOD and IGBMOD: their stamps are left out.
     const bool tunnels = v[kB4Igcmod] != 0.0 || v[kB4Igbmod] != 0.0;
-    // Likewise the gate-induced leakage without AGIDL, BGIDL and CGIDL all positive.
+    // Likewise the gate-induced leakage without AGIDL, BGIDL and CGIDL all positive, and
+    // the substrate current without ALPHA0 + ALPHA1 Leff and BETA0.
     const bool leaks = HasGateInducedLeakage(*d);
+    const bool impact = Bsim4HasSubstrateCurrent(*d);
     bool fromSolution = false;
     // Takes a stored voltage set.
     auto take = [&](const Bsim4Voltages& x) {
@@ -609,6 +615,7 @@ MessageId LoadBsim4Devices() {
       ReportMessage("NF", d->header.part, "BSIM4: the model of %s gives no finite current at vgs = %g, vds = %g, "
                     "vbs = %g (n-channel sense).",
                     Hooks().partName ? std::string(Hooks().partName(&d->header)).c_str() : "", vgs, vds, vbs);
+      s.g_stampCursor = cursor;
       return kMsgAlreadyReported;
     }
 
@@ -731,8 +738,10 @@ MessageId LoadBsim4Devices() {
     // the leakage currents stamp their own elements.
     double m[4][4] = {};
     AddFlow(m, Kept(d->channel), kD, kS);
-    AddFlow(m, Kept(d->substrateDrain), kD, kB);
-    AddFlow(m, Kept(d->substrateSource), kS, kB);
+    if (impact) {
+      AddFlow(m, Kept(d->substrateDrain), kD, kB);
+      AddFlow(m, Kept(d->substrateSource), kS, kB);
+    }
     // The junctions: between the bulk and the source and drain, or with the body network
     // between the body nodes and them (the body block holds the other entries).
     const double agJ = mode == kInitSmallSignal ? 0.0 : ag0;
@@ -840,7 +849,7 @@ MessageId LoadBsim4Devices() {
       StoreSmallSignal(*d, m, gidl, gisl, q);
       if (d->acnqsMod != 0) KeepBsim4AcNqs(*d, channel, vds);
       const int n = Bsim4ElementList(d->rgateMod, rds, body, d->trnqsMod == 1, elements);
-      for (int k = 0; k < n; ++k) StampNext(0.0);
+      for (int k = 0; k < n; ++k) stamp(0.0);
       continue;
     }
     if (rds || nqs)
@@ -848,8 +857,10 @@ MessageId LoadBsim4Devices() {
         for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c] + nqsStamps.block[r][c];
     double* rhs = s.g_rhsVector.data();
     AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
-    AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
-    AddFlowRhs(rhs, Kept(d->substrateSource), pol, vgs, vds, vbs, sp, bp);
+    if (impact) {
+      AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
+      AddFlowRhs(rhs, Kept(d->substrateSource), pol, vgs, vds, vbs, sp, bp);
+    }
     if (leaks) {
       AddFlowRhs(rhs, Kept(d->gidl), pol, vgs, vds, vbs, dp, bp);
       AddFlowRhs(rhs, Kept(d->gisl), pol, vgs, vds, vbs, sp, bp);
@@ -880,58 +891,59 @@ MessageId LoadBsim4Devices() {
     // RGATEMOD 1: the gate electrode resistance between the gate and the internal gate.
     const double gcrg = d->rgateMod == 1 ? d->size.grgeltd : 0.0;
     if (d->rgateMod == 1) {
-      StampNext(gcrg);
-      StampNext(-gcrg);
-      StampNext(-gcrg);
+      stamp(gcrg);
+      stamp(-gcrg);
+      stamp(-gcrg);
     } else if (d->rgateMod == 2) {
-      for (double x : gateRow) StampNext(x);  // (G,G), (G,G'), (G,D'), (G,S'), (G,B')
-      StampNext(-gateRow[0]);                 // (G',G)
+      for (double x : gateRow) stamp(x);  // (G,G), (G,G'), (G,D'), (G,S'), (G,B')
+      stamp(-gateRow[0]);                 // (G',G)
     } else if (mid) {
       const double ge = d->size.grgeltd;
-      StampNext(ge);                                // (G,G)
-      StampNext(-ge);                               // (G,GM)
-      StampNext(-ge);                               // (GM,G)
-      StampNext(ge + gateRow[0] + midRow[0]);       // (GM,GM)
-      StampNext(gateRow[2] + midRow[2]);            // (GM,D')
-      StampNext(gateRow[1] + midRow[1]);            // (GM,G')
-      StampNext(gateRow[3] + midRow[3]);            // (GM,S')
-      StampNext(gateRow[4] + midRow[4]);            // (GM,B')
-      StampNext(midColumn[kD]);                     // (D',GM)
-      StampNext(-gateRow[0] + midColumn[kG]);       // (G',GM)
-      StampNext(midColumn[kS]);                     // (S',GM)
-      StampNext(midColumn[kB]);                     // (B',GM)
+      stamp(ge);                                // (G,G)
+      stamp(-ge);                               // (G,GM)
+      stamp(-ge);                               // (GM,G)
+      stamp(ge + gateRow[0] + midRow[0]);       // (GM,GM)
+      stamp(gateRow[2] + midRow[2]);            // (GM,D')
+      stamp(gateRow[1] + midRow[1]);            // (GM,G')
+      stamp(gateRow[3] + midRow[3]);            // (GM,S')
+      stamp(gateRow[4] + midRow[4]);            // (GM,B')
+      stamp(midColumn[kD]);                     // (D',GM)
+      stamp(-gateRow[0] + midColumn[kG]);       // (G',GM)
+      stamp(midColumn[kS]);                     // (S',GM)
+      stamp(midColumn[kB]);                     // (B',GM)
     }
     // The gate row: the gate charge and the tunnelling currents, less the gate resistance
     // current's slopes with RGATEMOD 2.
-    StampNext(m[kG][kG] + gcrg - gateRow[1]);
-    StampNext(m[kG][kD] - gateRow[2]);
-    StampNext(m[kG][kS] - gateRow[3]);
-    StampNext(m[kG][kB] - gateRow[4]);
+    stamp(m[kG][kG] + gcrg - gateRow[1]);
+    stamp(m[kG][kD] - gateRow[2]);
+    stamp(m[kG][kS] - gateRow[3]);
+    stamp(m[kG][kB] - gateRow[4]);
     if (rds) {
-      for (int c : {kOG, kOS, kOB}) StampNext(m6[kOExtD][c]);
-      for (int c : {kOD, kOG, kOB}) StampNext(m6[kOExtS][c]);
+      for (int c : {kOG, kOS, kOB}) stamp(m6[kOExtD][c]);
+      for (int c : {kOD, kOG, kOB}) stamp(m6[kOExtS][c]);
     }
     const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr + m6[kOD][kOExtD], m[kD][kG], m[kD][kS], m[kD][kB],
                                   -gdpr + m6[kOExtD][kOD], gdpr + m6[kOExtD][kOExtD], m[kS][kD], m[kS][kG],
                                   m[kS][kS] + gspr, -gspr + m6[kOS][kOExtS], m[kS][kB], -gspr + m6[kOExtS][kOS],
                                   gspr + m6[kOExtS][kOExtS], m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};
-    for (double x : mainBlock) StampNext(x);
+    for (double x : mainBlock) stamp(x);
     for (int r : {kD, kB})
-      for (int c : {kD, kG, kS, kB}) StampNext(gidl[r][c]);
+      for (int c : {kD, kG, kS, kB}) stamp(gidl[r][c]);
     for (int r : {kS, kB})
-      for (int c : {kD, kG, kS, kB}) StampNext(gisl[r][c]);
+      for (int c : {kD, kG, kS, kB}) stamp(gisl[r][c]);
     if (body) {
       const Bsim4Size& z = d->size;
       const double body[18] = {-gjd, -gjs, -gjd, gjd + z.grbpd + z.grbdb, -z.grbpd, -z.grbdb, -z.grbpd, -z.grbpb,
                                -z.grbps, z.grbpd + z.grbps + z.grbpb, -gjs, -z.grbps, -z.grbsb,
                                gjs + z.grbps + z.grbsb, -z.grbdb, -z.grbpb, -z.grbsb, z.grbsb + z.grbdb + z.grbpb};
-      for (double x : body) StampNext(x);
+      for (double x : body) stamp(x);
     }
     if (nqs) {
-      for (double x : nqsStamps.chargeRow) StampNext(x);
-      for (double x : nqsStamps.chargeColumn) StampNext(x);
+      for (double x : nqsStamps.chargeRow) stamp(x);
+      for (double x : nqsStamps.chargeColumn) stamp(x);
     }
   }
+  s.g_stampCursor = cursor;
   return 0;
 }
 
