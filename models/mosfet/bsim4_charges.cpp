@@ -183,11 +183,14 @@ void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, c
 
 Dual Bsim4OverlapCharge(const Dual& vgx, double cgxo, double cgxl, double ckappa, double capmod) {
   if (capmod == 0.0) return cgxo * vgx;
-  const Dual t0 = vgx + kDelta1;
-  const Dual t1 = sqrt(t0 * t0 + 4.0 * kDelta1);
-  const Dual t2 = 0.5 * (t0 - t1);
-  const Dual t4 = sqrt(1.0 - 4.0 * t2 / ckappa);
-  return (cgxo + cgxl) * vgx - cgxl * (t2 + 0.5 * ckappa * (t4 - 1.0));
+  // A function of vgx alone: its value and slope, carried to vgx's slopes.
+  const double t0 = vgx.v + kDelta1;
+  const double t1 = std::sqrt(t0 * t0 + 4.0 * kDelta1);
+  const double t2 = 0.5 * (t0 - t1), dt2 = 0.5 * (1.0 - t0 / t1);
+  const double t4 = std::sqrt(1.0 - 4.0 * t2 / ckappa);
+  const double charge = (cgxo + cgxl) * vgx.v - cgxl * (t2 + 0.5 * ckappa * (t4 - 1.0));
+  const double capacitance = cgxo + cgxl - cgxl * dt2 * (1.0 - 1.0 / t4);
+  return Dual::Chain(charge, capacitance, vgx);
 }
 
 Bsim4JunctionChargeValue Bsim4JunctionCharge(double vj, const double (&cz)[3], const double (&pb)[3],

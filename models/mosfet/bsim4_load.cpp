@@ -719,19 +719,24 @@ MessageId LoadBsim4Devices() {
       }
     }
 
-    Bsim4NqsStamps nqsStamps{};
+    // The charge node's stamps are written (and read) only with TRNQSMOD outside the
+    // small-signal pass.
+    Bsim4NqsStamps nqsStamps;
+    double nqsDrain = 0.0, nqsGate = 0.0;
     if (nqs && mode != kInitSmallSignal) {
       const Bsim4NqsPass pass{vgs, vds, vbs, pol * s.g_solution[d->chargeNode], s.g_storeCharges != 0,
                               mode == kInitFirstTimePoint, b0, ag0, pol};
       nqsStamps = LoadBsim4Nqs(*d, channel, pass, s.g_rhsVector.data());
+      nqsDrain = nqsStamps.drain;
+      nqsGate = nqsStamps.gate;
     }
     // Outputs: the terminal currents with the charge currents.
     // The gate tunnelling currents leave the device at the drain, source and bulk.
-    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1] - d->tunnelDrain[0] + nqsStamps.drain);
+    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1] - d->tunnelDrain[0] + nqsDrain);
     d->ib = pol * (bulkNew + chargeFlows[1].i + junctionChargeCurrent[0] + junctionChargeCurrent[1] -
                    d->tunnelBulk[0]);
     d->ig = pol * (chargeFlows[0].i + midChargeCurrent + d->tunnelSource[0] + d->tunnelDrain[0] +
-                   d->tunnelBulk[0] + nqsStamps.gate);
+                   d->tunnelBulk[0] + nqsGate);
     d->is = -(d->id + d->ib + d->ig);
     StorePower(*d, vgs, vds, vbs, vjs, vjd, chargeFlows[0].i, chargeFlows[1].i, chargeFlows[2].i);
     // The 4 x 4 block of the internal nodes: channel, substrate currents and junctions;
@@ -765,10 +770,17 @@ MessageId LoadBsim4Devices() {
     AddFlow(m, chargeFlows[0], kG, kS);
     AddFlow(m, chargeFlows[1], kB, kS);
     AddFlow(m, chargeFlows[2], kD, kS);
-    double gidl[4][4] = {}, gisl[4][4] = {};
-    if (leaks) {
-      AddFlow(gidl, Kept(d->gidl), kD, kB);
-      AddFlow(gisl, Kept(d->gisl), kS, kB);
+    // The leakage blocks are filled only where they are read: with the leakage, and in
+    // the small-signal pass (which keeps them); otherwise their elements take zeros.
+    double gidl[4][4], gisl[4][4];
+    const bool leakBlocks = leaks || mode == kInitSmallSignal;
+    if (leakBlocks) {
+      std::fill_n(&gidl[0][0], 16, 0.0);
+      std::fill_n(&gisl[0][0], 16, 0.0);
+      if (leaks) {
+        AddFlow(gidl, Kept(d->gidl), kD, kB);
+        AddFlow(gisl, Kept(d->gisl), kS, kB);
+      }
     }
 
     const bool small = mode == kInitSmallSignal;
@@ -827,7 +839,9 @@ MessageId LoadBsim4Devices() {
     }
     // RDSMOD 1: the bias-dependent source and drain resistances between the terminals and
     // the internal source and drain.
-    double m6[6][6] = {};
+    // Filled with RDSMOD 1 (and zero in the small-signal pass, which keeps it).
+    double m6[6][6];
+    if (rds || small) std::fill_n(&m6[0][0], 36, 0.0);
     if (rds) {
       const Bsim4Size& z = d->size;
       const double relative[6] = {vds, vgs, 0.0, vbs, vdes, vses};
@@ -854,7 +868,7 @@ MessageId LoadBsim4Devices() {
     }
     if (rds || nqs)
       for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c] + nqsStamps.block[r][c];
+        for (int c = 0; c < 4; ++c) m[r][c] += (rds ? m6[r][c] : 0.0) + (nqs ? nqsStamps.block[r][c] : 0.0);
     double* rhs = s.g_rhsVector.data();
     AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
     if (impact) {
@@ -922,15 +936,20 @@ MessageId LoadBsim4Devices() {
       for (int c : {kOG, kOS, kOB}) stamp(m6[kOExtD][c]);
       for (int c : {kOD, kOG, kOB}) stamp(m6[kOExtS][c]);
     }
-    const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr + m6[kOD][kOExtD], m[kD][kG], m[kD][kS], m[kD][kB],
-                                  -gdpr + m6[kOExtD][kOD], gdpr + m6[kOExtD][kOExtD], m[kS][kD], m[kS][kG],
-                                  m[kS][kS] + gspr, -gspr + m6[kOS][kOExtS], m[kS][kB], -gspr + m6[kOExtS][kOS],
-                                  gspr + m6[kOExtS][kOExtS], m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};
+    const auto ext = [&](int r, int c) { return rds ? m6[r][c] : 0.0; };
+    const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr + ext(kOD, kOExtD), m[kD][kG], m[kD][kS], m[kD][kB],
+                                  -gdpr + ext(kOExtD, kOD), gdpr + ext(kOExtD, kOExtD), m[kS][kD], m[kS][kG],
+                                  m[kS][kS] + gspr, -gspr + ext(kOS, kOExtS), m[kS][kB], -gspr + ext(kOExtS, kOS),
+                                  gspr + ext(kOExtS, kOExtS), m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};
     for (double x : mainBlock) stamp(x);
-    for (int r : {kD, kB})
-      for (int c : {kD, kG, kS, kB}) stamp(gidl[r][c]);
-    for (int r : {kS, kB})
-      for (int c : {kD, kG, kS, kB}) stamp(gisl[r][c]);
+    if (leakBlocks) {
+      for (int r : {kD, kB})
+        for (int c : {kD, kG, kS, kB}) stamp(gidl[r][c]);
+      for (int r : {kS, kB})
+        for (int c : {kD, kG, kS, kB}) stamp(gisl[r][c]);
+    } else {
+      for (int k = 0; k < 16; ++k) stamp(0.0);
+    }
     if (body) {
       const Bsim4Size& z = d->size;
       const double body[18] = {-gjd, -gjs, -gjd, gjd + z.grbpd + z.grbdb, -z.grbpd, -z.grbdb, -z.grbpd, -z.grbpb,
