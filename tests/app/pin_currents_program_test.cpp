@@ -59,7 +59,7 @@ const std::vector<Pin> kMosfetPinList = {
 
 #define BSIM4_PIN_STAGE_PARAMETERS                                                                  \
   "TOXE=1.75N TOXP=1.1N TOXM=1.75N TOXREF=1.75N IGCMOD=1 IGBMOD=1 AGIDL=2E-4 BGIDL=1E9 CGIDL=2E-4 " \
-  "EGIDL=0.2 ALPHA0=1E-6 BETA0=3 RSH=5 NRD=1 NRS=1"
+  "EGIDL=0.2 ALPHA0=1E-6 BETA0=3 RSH=5 NRD=1 NRS=1 U0=0.004"
 
 const std::vector<Stage> kStages = {
     {"NMOS level 1",
@@ -100,9 +100,10 @@ const std::vector<Stage> kStages = {
      "bsim1 stage\n.MODEL NM NMOS (LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 ETA=0.002 MUZ=600 U0=0.05 U1=0.02 "
      "MUS=700 X3MS=10 TOX=0.025 VDD=5 N0=200 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 JS=1E-3 PB=0.8)\n",
      ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList},
-    // BSIM4 at 1.5 V on a 1.75 nm oxide: the gate tunnels into the channel, source, drain
-    // and bulk (tenths of a microampere), the drain leaks to the bulk by gate-induced
-    // leakage and impact ionisation, so every pin carries its own current.
+    // BSIM4 at 1 to 1.4 V on a 1.75 nm oxide: the gate tunnels into the channel, source,
+    // drain and bulk (about 0.1 to 0.4 uA); a low mobility leaves the drain at a few volts,
+    // so it leaks to the bulk by gate-induced leakage (up to 0.3 mA) and impact ionisation
+    // (microamperes): every pin carries its own current.
     {"NMOS BSIM4 (tunnelling, leakage, substrate current)",
      "bsim4 stage\n.MODEL NM NMOS (LEVEL=14 " BSIM4_PIN_STAGE_PARAMETERS ")\n", ".DC VIN 1.0 1.4 0.2", "M1",
      kMosfetPinList, true, true, 1e-7},
