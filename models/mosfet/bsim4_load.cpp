@@ -211,12 +211,19 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
     Keep(Flow{}, d.gisl);
   }
 
-  // The gate tunnelling currents between the internal gate and the source, drain, bulk.
-  Bsim4Tunnelling t;
-  ComputeBsim4Tunnelling(d, c, Dual(vgs, 1, 0, 0), Dual(vgd, 1, -1, 0), normal, t);
-  Keep(FromDual(t.toSource), d.tunnelSource);
-  Keep(FromDual(t.toDrain), d.tunnelDrain);
-  Keep(FromDual(t.toBulk), d.tunnelBulk);
+  // The gate tunnelling currents between the internal gate and the source, drain, bulk
+  // (zero without IGCMOD and IGBMOD).
+  if (v[kB4Igcmod] != 0.0 || v[kB4Igbmod] != 0.0) {
+    Bsim4Tunnelling t;
+    ComputeBsim4Tunnelling(d, c, Dual(vgs, 1, 0, 0), Dual(vgd, 1, -1, 0), normal, t);
+    Keep(FromDual(t.toSource), d.tunnelSource);
+    Keep(FromDual(t.toDrain), d.tunnelDrain);
+    Keep(FromDual(t.toBulk), d.tunnelBulk);
+  } else {
+    Keep(Flow{}, d.tunnelSource);
+    Keep(Flow{}, d.tunnelDrain);
+    Keep(Flow{}, d.tunnelBulk);
+  }
 
   // The drain and bulk terminal totals the next iteration predicts from, without the
   // junctions (their currents follow their own voltages).
