@@ -423,6 +423,10 @@ MessageId LoadBsim4Devices() {
   // The stamp cursor stays in a local for the pass and is stored back at every exit.
   ElementHandle* cursor = s.g_stampCursor;
   const auto stamp = [&cursor](double value) { cursor = StampAt(cursor, value); };
+  // Elements whose value is 0 in this pass: passed over (adding 0 changes nothing).
+  const auto pass = [&cursor](int count) {
+    for (int k = 0; k < count; ++k) cursor = cursor->next;
+  };
   const SolverOptions& o = Options();
   const int mode = s.g_initMode;
   const bool chargesActive = s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0;
@@ -870,7 +874,7 @@ MessageId LoadBsim4Devices() {
       StoreSmallSignal(*d, m, gidl, gisl, q);
       if (d->acnqsMod != 0) KeepBsim4AcNqs(*d, channel, vds);
       const int n = Bsim4ElementList(d->rgateMod, rds, body, d->trnqsMod == 1, elements);
-      for (int k = 0; k < n; ++k) stamp(0.0);
+      pass(n);
       continue;
     }
     if (rds || nqs)
@@ -955,7 +959,7 @@ MessageId LoadBsim4Devices() {
       for (int r : {kS, kB})
         for (int c : {kD, kG, kS, kB}) stamp(gisl[r][c]);
     } else {
-      for (int k = 0; k < 16; ++k) stamp(0.0);
+      pass(16);
     }
     if (body) {
       const Bsim4Size& z = d->size;
