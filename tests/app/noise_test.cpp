@@ -99,7 +99,7 @@ TEST(Noise, Bsim4SpectraFollowNgspice) {
 // charge falls from Coxeff W L Vgsteff at vds = 0 to about two thirds of it in
 // saturation, by the charge model's bulk-charge factor (not the current's). The stage of
 // bsim4_noise_f1t0 at supplies that put its drain at 8, 16 and 56 mV (vdsat about 0.1 V),
-// against ngspice's BSIM4 4.5 at each.
+// and with CAPMOD 0, against ngspice's BSIM4 4.5 at each.
 TEST(Noise, Bsim4ChannelNoiseFollowsNgspiceAcrossTheKnee) {
   const std::string text = ReferenceText("bsim4_noise_knee");
   const std::string supply = "VDD VDD 0 DC 0.3\n";
@@ -110,6 +110,15 @@ TEST(Noise, Bsim4ChannelNoiseFollowsNgspiceAcrossTheKnee) {
     netlist.replace(at, supply.size(), std::string("VDD VDD 0 DC ") + vdd + "\n");
     ExpectReferenceOf(netlist, std::string("bsim4_noise_knee_") + vdd, 1e-4);
   }
+  // The charge is the same whatever the charge model: CAPMOD 0 at VDD 0.1 (its output
+  // noise within 1e-4; the gain that INOISE divides by comes within 1.4e-4 at 10 GHz,
+  // where the long-channel capacitances of the linear region set it).
+  std::string capmod0 = text;
+  capmod0.replace(at, supply.size(), "VDD VDD 0 DC 0.1\n");
+  const std::size_t capmod = capmod0.find(" CAPMOD=2 ");
+  ASSERT_NE(capmod, std::string::npos);
+  capmod0.replace(capmod, 10, " CAPMOD=0 ");
+  ExpectReferenceOf(capmod0, "bsim4_noise_knee_capmod0", 2e-4);
 }
 
 // The shot noise of the gate tunnelling currents, 2 q |I| on each branch: gate to source

@@ -107,6 +107,10 @@ for vdd in 0.05 0.1 0.3; do
   run_noise "bsim4_noise_knee_$vdd"
   rm -f "bsim4_noise_knee_$vdd.cir"
 done
+# The inversion charge does not follow CAPMOD: the same stage with CAPMOD 0 at VDD 0.1.
+sed -e "s/^VDD VDD 0 DC .*/VDD VDD 0 DC 0.1/" -e "s/ CAPMOD=2 / CAPMOD=0 /" bsim4_noise_knee.cir > bsim4_noise_knee_capmod0.cir
+run_noise bsim4_noise_knee_capmod0
+rm -f bsim4_noise_knee_capmod0.cir
 # .TF: the netlist's own statement runs; the vectors are those of ngspice's tf plot.
 run divider_tf "transfer_function v1#input_impedance output_impedance_at_v(out)" 0
 run bjt_amplifier_tf "transfer_function vin#input_impedance output_impedance_at_v(c)" 0
