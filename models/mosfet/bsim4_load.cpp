@@ -130,25 +130,15 @@ void KeepNoiseInputs(Bsim4Mosfet& d, const Bsim4Channel& c, double channelVds) {
   n.vgsteff = c.vgsteff.v;
   n.vdseff = c.vdseff.v;
   n.abulk = c.abulk.v;
+  n.abulkCV = c.abulk0.v * d.size.abulkCVfactor;
+  n.coxeff = c.coxeff;
+  n.vgst2Vtm = c.vgst2Vtm;
+  n.channelVds = channelVds;
   n.esatL = c.esatL;
-  n.abovVgst2Vtm = c.abulk.v / c.vgst2Vtm;
   n.idovVds = std::max(c.idsPerVolt.v * d.nf, 1e-9);  // all fingers', as gm and gds
   n.nstar = c.nstar;
   n.beta = c.beta.v;
-  // The inversion charge with its bulk-charge correction along the channel, up to the
-  // drain voltage smoothly bounded by Vgsteff / AbulkCV (so the charge stays positive).
-  // The bulk-charge factor is the charge model's, Abulk0 x (1 + (CLC / Leff)^CLE): the
-  // current's Abulk would halve the charge's fall with vds near the saturation knee.
-  constexpr double kDelta = 0.02;
-  const double abulkCV = c.abulk0.v * d.size.abulkCVfactor;
-  const double vg = c.vgsteff.v, vdsat = vg / abulkCV;
-  const double t0 = vdsat - channelVds - kDelta, t1 = std::sqrt(t0 * t0 + 4.0 * kDelta * vdsat);
-  const double vdseff = channelVds == 0.0 ? 0.0
-                        : t0 >= 0.0       ? vdsat - 0.5 * (t0 + t1)
-                                          : vdsat * (1.0 - 2.0 * kDelta / (t1 - t0));
-  const double a = abulkCV * vdseff, half = vg - 0.5 * a;
-  n.qinv = c.coxeff * d.size.weffCV * d.nf * d.size.leffCV * (half > 0.0 ? half + a * a / (12.0 * half) : 0.0);
-  n.grdsw = c.rds.v > 0.0 ? 1.0 / c.rds.v : 0.0;
+  n.rds = c.rds.v;
 }
 
 // The gate-induced leakage is on when AGIDL, BGIDL and CGIDL are all positive.

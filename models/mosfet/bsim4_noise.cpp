@@ -28,6 +28,23 @@ constexpr double kBoltzmann = 1.3806226e-23;
 constexpr double kChargeSquaredBoltzmann = 3.5440838440603305e-61;  // q^2 k of the flicker terms
 constexpr double kInverseCharge = 6.241449993689894e18;            // 1/q of the trap densities
 
+// The channel's inversion charge (all fingers') with its bulk-charge correction along the
+// channel, up to the drain voltage smoothly bounded by Vgsteff / AbulkCV (so the charge
+// stays positive). The bulk-charge factor is the charge model's, Abulk0 x (1 + (CLC /
+// Leff)^CLE), whatever the CAPMOD: the current's Abulk would halve the charge's fall with
+// vds near the saturation knee.
+double InversionCharge(const Bsim4Mosfet& d) {
+  const Bsim4NoiseInputs& n = d.noise;
+  constexpr double kDelta = 0.02;
+  const double vg = n.vgsteff, vds = n.channelVds, vdsat = vg / n.abulkCV;
+  const double t0 = vdsat - vds - kDelta, t1 = std::sqrt(t0 * t0 + 4.0 * kDelta * vdsat);
+  const double vdseff = vds == 0.0  ? 0.0
+                        : t0 >= 0.0 ? vdsat - 0.5 * (t0 + t1)
+                                    : vdsat * (1.0 - 2.0 * kDelta / (t1 - t0));
+  const double a = n.abulkCV * vdseff, half = vg - 0.5 * a;
+  return n.coxeff * d.size.weffCV * d.nf * d.size.leffCV * (half > 0.0 ? half + a * a / (12.0 * half) : 0.0);
+}
+
 // The shot noise of a current: sqrt(2 q |i|).
 double ShotNoise(double current) { return std::sqrt(kTwoCharge * std::fabs(current)); }
 
@@ -45,7 +62,7 @@ double OxideTrapNoise(const Bsim4Mosfet& d, const double* v, double vds, double 
   const double coxe = v[kB4Coxe];
   const double a = v[kB4Noia], b = v[kB4Noib], c = v[kB4Noic];
   const double n0 = coxe * n.vgsteff * kInverseCharge;
-  const double nl = coxe * n.vgsteff * (1.0 - n.abovVgst2Vtm * n.vdseff) * kInverseCharge;
+  const double nl = coxe * n.vgsteff * (1.0 - n.abulk / n.vgst2Vtm * n.vdseff) * kInverseCharge;
   const double fEf = std::pow(f, v[kB4Ef]);
   const double cd = std::fabs(d.cd);
   const double number = a * std::log(std::max((n0 + n.nstar) / (nl + n.nstar), kLogFloor)) + b * (n0 - nl) +
@@ -118,7 +135,7 @@ void AddBsim4NoiseSources(const Bsim4Mosfet& d, double f) {
   const bool rdsMod = v[kB4Rdsmod] != 0.0;
   double gdpr = rdsMod ? n.gdtot : d.drainConductance;
   double gspr = rdsMod ? n.gstot : d.sourceConductance;
-  const double rds = !rdsMod && n.grdsw > 0.0 ? 1.0 / n.grdsw : 0.0;
+  const double rds = !rdsMod && n.rds > 0.0 ? n.rds : 0.0;
   double npartBeta = 0.0, npartTheta = 0.0;
   if (tnoimod == 1) {
     // The channel noise's partition between the channel and the induced gate noise; the
@@ -148,7 +165,7 @@ void AddBsim4NoiseSources(const Bsim4Mosfet& d, double f) {
     AddNoiseSource(ThermalNoise(s.grbdb, kelvin), d.bulkNode, d.drainBulkNode);
   }
   if (tnoimod == 0) {
-    const double charge = n.ueff * std::fabs(n.qinv);
+    const double charge = n.ueff * std::fabs(InversionCharge(d));
     const double leff = d.size.leff;
     AddNoiseSource(ThermalNoise(v[kB4Ntnoi] * charge / (leff * leff + charge * rds), kelvin), d.drainNodePrime,
                    d.sourceNodePrime);
