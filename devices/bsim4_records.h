@@ -182,12 +182,14 @@ struct Bsim4Size {
 };
 
 // What the noise reads of the last computation (the operating point): the channel's
-// values of its own direction (one finger's current over Vdseff in idovVds), the
-// inversion charge, the channel resistance's conductance (RDSMOD 0) and the total source
-// and drain conductances (RDSMOD 1).
+// values of its own direction (one finger's current over Vdseff in idovVds, the charge
+// model's bulk-charge factor, the centroid's oxide capacitance, Vgsteff + 2 Vt and the
+// drain voltage the inversion charge is taken at), the channel resistance (RDSMOD 0) and
+// the total source and drain conductances (RDSMOD 1). The noise forms what it derives
+// from them, so the load keeps plain values only.
 struct Bsim4NoiseInputs {
-  double ueff, qinv, vgsteff, vdseff, abulk, esatL, abovVgst2Vtm, idovVds, nstar, beta;
-  double grdsw, gdtot, gstot;
+  double ueff, vgsteff, vdseff, abulk, abulkCV, coxeff, vgst2Vtm, channelVds, esatL, idovVds, nstar, beta;
+  double rds, gdtot, gstot;
 };
 
 struct Bsim4Mosfet {

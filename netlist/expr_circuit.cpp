@@ -162,9 +162,10 @@ void FillPinCurrents(ExprPart& part, DeviceKind kind, DeviceInstance* device) {
       break;
     }
     case DeviceKind::Bsim4Mosfet: {
-      // BSIM4 keeps its four AC currents; outside AC only the drain's (the device current).
+      // BSIM4 keeps its four terminal currents of every load (the tunnelling, leakage and
+      // substrate currents included) and its four AC currents.
       auto* m = reinterpret_cast<Bsim4Mosfet*>(device);
-      SetPinCurrents(part, "gdsb", {nullptr, &device->deviceCurrent.real, nullptr, nullptr},
+      SetPinCurrents(part, "gdsb", {&m->ig, &m->id, &m->is, &m->ib},
                      {&m->acTerminal[0].real, &m->acTerminal[1].real, &m->acTerminal[2].real, &m->acTerminal[3].real});
       break;
     }

@@ -139,10 +139,9 @@ BulkDuals ComputeBulkTerms(const Bsim4Mosfet& d, const Dual& vbs) {
 // The bulk terms at vbs: from the kept ones when they belong to its voltage.
 BulkDuals BulkTermsAt(const Bsim4Mosfet& d, const Dual& vbs, Bsim4BulkTerms* kept) {
   if (!kept) return ComputeBulkTerms(d, vbs);
-  BulkDuals b;
-  Dual* terms = reinterpret_cast<Dual*>(&b);
   if (!kept->valid || kept->vbs != vbs.v) {
-    b = ComputeBulkTerms(d, Dual(vbs.v, 0.0, 0.0, 1.0));
+    const BulkDuals fresh = ComputeBulkTerms(d, Dual(vbs.v, 0.0, 0.0, 1.0));
+    const Dual* terms = reinterpret_cast<const Dual*>(&fresh);
     for (int k = 0; k < kBsim4BulkTermCount; ++k) {
       kept->value[k] = terms[k].v;
       kept->slope[k] = terms[k].db;
@@ -150,8 +149,15 @@ BulkDuals BulkTermsAt(const Bsim4Mosfet& d, const Dual& vbs, Bsim4BulkTerms* kep
     kept->vbs = vbs.v;
     kept->valid = 1;
   }
-  for (int k = 0; k < kBsim4BulkTermCount; ++k) terms[k] = Dual::Chain(kept->value[k], kept->slope[k], vbs);
-  return b;
+  // Built in place, member by member (no cleared copy first).
+  const auto at = [&](int k) { return Dual::Chain(kept->value[k], kept->slope[k], vbs); };
+  static_assert(kBsim4BulkTermCount == 11);
+  return {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10)};
+}
+
+bool Bsim4HasSubstrateCurrent(const Bsim4Mosfet& d) {
+  const double* p = d.size.binned;
+  return p[kB4Alpha0] + p[kB4Alpha1] * d.size.leff > 0.0 && p[kB4Beta0] > 0.0;
 }
 
 void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds, const Dual& vbs,
@@ -375,10 +381,9 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
   idsa = idsa * (1.0 + log(va / vasat) / cclm);
 
   // Substrate current.
-  const double alpha = p[kB4Alpha0] + p[kB4Alpha1] * leff;
   Dual isub = 0.0;
-  if (alpha > 0.0 && p[kB4Beta0] > 0.0) {
-    const double t2 = alpha / leff;
+  if (Bsim4HasSubstrateCurrent(d)) {
+    const double t2 = (p[kB4Alpha0] + p[kB4Alpha1] * leff) / leff;
     const Dual t1 = diffVds.v > p[kB4Beta0] / kExpThreshold ? t2 * diffVds * exp(-p[kB4Beta0] / diffVds)
                                                             : t2 * kMinExp * diffVds;
     isub = t1 * idsa * vdseff;

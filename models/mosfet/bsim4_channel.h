@@ -23,6 +23,10 @@ Dual Bsim4PolyDepletion(double phi, double ngate, double coxe, const Dual& vgs);
 // orientation) or source leakage (the same law with -vds, vgdEff, vbs).
 Dual Bsim4GateInducedLeakage(const Bsim4Mosfet& d, const Dual& vds, const Dual& vgEff, const Dual& vbj);
 
+// The impact-ionisation substrate current is on when ALPHA0 + ALPHA1 Leff and BETA0 are
+// both positive (otherwise it is 0 at every bias).
+bool Bsim4HasSubstrateCurrent(const Bsim4Mosfet& d);
+
 // With `bulk`, the terms of the bulk voltage alone come from it while its voltage is vbs's
 // (and are computed into it otherwise); vbs's slopes must then each be 0, 1 or -1, so the
 // kept slopes give the same derivatives to the last bit.

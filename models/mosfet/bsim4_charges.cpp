@@ -183,29 +183,45 @@ void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, c
 
 Dual Bsim4OverlapCharge(const Dual& vgx, double cgxo, double cgxl, double ckappa, double capmod) {
   if (capmod == 0.0) return cgxo * vgx;
-  const Dual t0 = vgx + kDelta1;
-  const Dual t1 = sqrt(t0 * t0 + 4.0 * kDelta1);
-  const Dual t2 = 0.5 * (t0 - t1);
-  const Dual t4 = sqrt(1.0 - 4.0 * t2 / ckappa);
-  return (cgxo + cgxl) * vgx - cgxl * (t2 + 0.5 * ckappa * (t4 - 1.0));
+  // A function of vgx alone: its value and slope, carried to vgx's slopes.
+  const double t0 = vgx.v + kDelta1;
+  const double t1 = std::sqrt(t0 * t0 + 4.0 * kDelta1);
+  const double t2 = 0.5 * (t0 - t1), dt2 = 0.5 * (1.0 - t0 / t1);
+  const double t4 = std::sqrt(1.0 - 4.0 * t2 / ckappa);
+  const double charge = (cgxo + cgxl) * vgx.v - cgxl * (t2 + 0.5 * ckappa * (t4 - 1.0));
+  const double capacitance = cgxo + cgxl - cgxl * dt2 * (1.0 - 1.0 / t4);
+  return Dual::Chain(charge, capacitance, vgx);
 }
 
-Dual Bsim4JunctionCharge(const Dual& vj, const double (&cz)[3], const double (&pb)[3], const double (&mj)[3]) {
-  if (vj.v == 0.0) return Dual(0.0, vj.dg * (cz[0] + cz[1] + cz[2]), vj.dd * (cz[0] + cz[1] + cz[2]),
-                               vj.db * (cz[0] + cz[1] + cz[2]));
-  if (vj.v < 0.0) {
-    Dual q = 0.0;
+Bsim4JunctionChargeValue Bsim4JunctionCharge(double vj, const double (&cz)[3], const double (&pb)[3],
+                                              const double (&mj)[3]) {
+  const double total = cz[0] + cz[1] + cz[2];
+  if (vj == 0.0) return {0.0, total};
+  if (vj < 0.0) {
+    // Reverse bias: each part pb cz (1 - arg^(1 - mj)) / (1 - mj), arg = 1 - vj / pb, with
+    // the capacitance cz arg^-mj. Parts with the same pb and mj (the sidewall and gate
+    // edge, as a rule) share their power.
+    Bsim4JunctionChargeValue q{0.0, 0.0};
+    double lastPb = 0.0, lastMj = 0.0, sarg = 0.0;
+    bool have = false;
     for (int k = 0; k < 3; ++k) {
       if (!(cz[k] > 0.0)) continue;
-      const Dual arg = 1.0 - vj / pb[k];
-      const Dual sarg = mj[k] == 0.5 ? 1.0 / sqrt(arg) : exp(-mj[k] * log(arg));
-      q = q + pb[k] * cz[k] * (1.0 - arg * sarg) / (1.0 - mj[k]);
+      const double arg = 1.0 - vj / pb[k];
+      if (!have || pb[k] != lastPb || mj[k] != lastMj) {
+        sarg = mj[k] == 0.5 ? 1.0 / std::sqrt(arg) : std::exp(-mj[k] * std::log(arg));
+        lastPb = pb[k];
+        lastMj = mj[k];
+        have = true;
+      }
+      q.charge += pb[k] * cz[k] * (1.0 - arg * sarg) / (1.0 - mj[k]);
+      q.capacitance += cz[k] * sarg;
     }
     return q;
   }
-  const double t0 = cz[0] + cz[1] + cz[2];
-  const Dual t1 = vj * (cz[0] * mj[0] / pb[0] + cz[1] * mj[1] / pb[1] + cz[2] * mj[2] / pb[2]);
-  return vj * (t0 + 0.5 * t1);
+  // Forward bias: the capacitance grows linearly from its zero-bias value.
+  const double slope = cz[0] * mj[0] / pb[0] + cz[1] * mj[1] / pb[1] + cz[2] * mj[2] / pb[2];
+  const double t1 = vj * slope;
+  return {vj * (total + 0.5 * t1), total + t1};
 }
 
 }  // namespace qv

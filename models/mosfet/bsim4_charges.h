@@ -14,7 +14,12 @@ struct Bsim4Charges {
 void ComputeBsim4IntrinsicCharges(const Bsim4Mosfet& d, const Bsim4Channel& c, const Dual& vds, Bsim4Charges& q);
 // The gate overlap charge of one side (CAPMOD 0: the constant capacitance).
 Dual Bsim4OverlapCharge(const Dual& vgx, double cgxo, double cgxl, double ckappa, double capmod);
-// The depletion charge of a junction's bottom, sidewall and gate-edge parts.
-Dual Bsim4JunctionCharge(const Dual& vj, const double (&cz)[3], const double (&pb)[3], const double (&mj)[3]);
+// The depletion charge of a junction's bottom, sidewall and gate-edge parts at the
+// junction voltage, with its capacitance (the charge's slope).
+struct Bsim4JunctionChargeValue {
+  double charge, capacitance;
+};
+Bsim4JunctionChargeValue Bsim4JunctionCharge(double vj, const double (&cz)[3], const double (&pb)[3],
+                                              const double (&mj)[3]);
 
 }  // namespace qv

@@ -130,22 +130,15 @@ void KeepNoiseInputs(Bsim4Mosfet& d, const Bsim4Channel& c, double channelVds) {
   n.vgsteff = c.vgsteff.v;
   n.vdseff = c.vdseff.v;
   n.abulk = c.abulk.v;
+  n.abulkCV = c.abulk0.v * d.size.abulkCVfactor;
+  n.coxeff = c.coxeff;
+  n.vgst2Vtm = c.vgst2Vtm;
+  n.channelVds = channelVds;
   n.esatL = c.esatL;
-  n.abovVgst2Vtm = c.abulk.v / c.vgst2Vtm;
   n.idovVds = std::max(c.idsPerVolt.v * d.nf, 1e-9);  // all fingers', as gm and gds
   n.nstar = c.nstar;
   n.beta = c.beta.v;
-  // The inversion charge with its bulk-charge correction along the channel, up to the
-  // drain voltage smoothly bounded by Vgsteff / Abulk (so the charge stays positive).
-  constexpr double kDelta = 0.02;
-  const double vg = c.vgsteff.v, vdsat = vg / c.abulk.v;
-  const double t0 = vdsat - channelVds - kDelta, t1 = std::sqrt(t0 * t0 + 4.0 * kDelta * vdsat);
-  const double vdseff = channelVds == 0.0 ? 0.0
-                        : t0 >= 0.0       ? vdsat - 0.5 * (t0 + t1)
-                                          : vdsat * (1.0 - 2.0 * kDelta / (t1 - t0));
-  const double a = c.abulk.v * vdseff, half = vg - 0.5 * a;
-  n.qinv = c.coxeff * d.size.weffCV * d.nf * d.size.leffCV * (half > 0.0 ? half + a * a / (12.0 * half) : 0.0);
-  n.grdsw = c.rds.v > 0.0 ? 1.0 / c.rds.v : 0.0;
+  n.rds = c.rds.v;
 }
 
 // The gate-induced leakage is on when AGIDL, BGIDL and CGIDL are all positive.
@@ -208,12 +201,19 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
     Keep(Flow{}, d.gisl);
   }
 
-  // The gate tunnelling currents between the internal gate and the source, drain, bulk.
-  Bsim4Tunnelling t;
-  ComputeBsim4Tunnelling(d, c, Dual(vgs, 1, 0, 0), Dual(vgd, 1, -1, 0), normal, t);
-  Keep(FromDual(t.toSource), d.tunnelSource);
-  Keep(FromDual(t.toDrain), d.tunnelDrain);
-  Keep(FromDual(t.toBulk), d.tunnelBulk);
+  // The gate tunnelling currents between the internal gate and the source, drain, bulk
+  // (zero without IGCMOD and IGBMOD).
+  if (v[kB4Igcmod] != 0.0 || v[kB4Igbmod] != 0.0) {
+    Bsim4Tunnelling t;
+    ComputeBsim4Tunnelling(d, c, Dual(vgs, 1, 0, 0), Dual(vgd, 1, -1, 0), normal, t);
+    Keep(FromDual(t.toSource), d.tunnelSource);
+    Keep(FromDual(t.toDrain), d.tunnelDrain);
+    Keep(FromDual(t.toBulk), d.tunnelBulk);
+  } else {
+    Keep(Flow{}, d.tunnelSource);
+    Keep(Flow{}, d.tunnelDrain);
+    Keep(Flow{}, d.tunnelBulk);
+  }
 
   // The drain and bulk terminal totals the next iteration predicts from, without the
   // junctions (their currents follow their own voltages).
@@ -259,8 +259,8 @@ bool Converged(double predicted, double present, bool strict) {
   return strict ? diff < tol : diff <= tol;
 }
 
-// The depletion charge of the source or drain junction at its voltage.
-Dual DepletionChargeAt(const Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
+// The depletion charge of the source or drain junction at its voltage, with its slope.
+Bsim4JunctionChargeValue DepletionChargeAt(const Bsim4Mosfet& d, const double* v, bool source, double vj) {
   const Bsim4Size& s = d.size;
   const double widthCJ = s.weffCJ * d.nf;
   if (source) {
@@ -280,8 +280,8 @@ Dual DepletionChargeAt(const Bsim4Mosfet& d, const double* v, bool source, const
 Dual JunctionDepletionCharge(Bsim4Mosfet& d, const double* v, bool source, const Dual& vj) {
   Bsim4KeptJunctionCharge& kept = d.junctionCharge[source ? 0 : 1];
   if (!kept.valid || kept.vj != vj.v) {
-    const Dual q = DepletionChargeAt(d, v, source, Dual(vj.v, 1.0, 0.0, 0.0));
-    kept = {vj.v, q.v, q.dg, 1};
+    const Bsim4JunctionChargeValue q = DepletionChargeAt(d, v, source, vj.v);
+    kept = {vj.v, q.charge, q.capacitance, 1};
   }
   return Dual::Chain(kept.charge, kept.capacitance, vj);
 }
@@ -410,6 +410,13 @@ MessageId LoadBsim4Devices() {
     }
     return 0;
   }
+  // The stamp cursor stays in a local for the pass and is stored back at every exit.
+  ElementHandle* cursor = s.g_stampCursor;
+  const auto stamp = [&cursor](double value) { cursor = StampAt(cursor, value); };
+  // Elements whose value is 0 in this pass: passed over (adding 0 changes nothing).
+  const auto pass = [&cursor](int count) {
+    for (int k = 0; k < count; ++k) cursor = cursor->next;
+  };
   const SolverOptions& o = Options();
   const int mode = s.g_initMode;
   const bool chargesActive = s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0;
@@ -428,6 +435,7 @@ MessageId LoadBsim4Devices() {
     if (!LoadsModes(*d)) {
       ReportMessage("NE", d->header.part, kMsgPartNotSimulated,
                     "BSIM4 MOSFET (RGATEMOD outside 0-3)");
+      s.g_stampCursor = cursor;
       return kMsgAlreadyReported;
     }
     const double pol = v[kB4Polarity] == 1.0 ? 1.0 : -1.0;
@@ -442,8 +450,10 @@ MessageId LoadBsim4Devices() {
     const bool rds = v[kB4Rdsmod] != 0.0;
     // The gate tunnelling flows are zero without IGCMOD and IGBMOD: their stamps are left out.
     const bool tunnels = v[kB4Igcmod] != 0.0 || v[kB4Igbmod] != 0.0;
-    // Likewise the gate-induced leakage without AGIDL, BGIDL and CGIDL all positive.
+    // Likewise the gate-induced leakage without AGIDL, BGIDL and CGIDL all positive, and
+    // the substrate current without ALPHA0 + ALPHA1 Leff and BETA0.
     const bool leaks = HasGateInducedLeakage(*d);
+    const bool impact = Bsim4HasSubstrateCurrent(*d);
     bool fromSolution = false;
     // Takes a stored voltage set.
     auto take = [&](const Bsim4Voltages& x) {
@@ -606,6 +616,7 @@ MessageId LoadBsim4Devices() {
       ReportMessage("NF", d->header.part, "BSIM4: the model of %s gives no finite current at vgs = %g, vds = %g, "
                     "vbs = %g (n-channel sense).",
                     Hooks().partName ? std::string(Hooks().partName(&d->header)).c_str() : "", vgs, vds, vbs);
+      s.g_stampCursor = cursor;
       return kMsgAlreadyReported;
     }
 
@@ -709,27 +720,34 @@ MessageId LoadBsim4Devices() {
       }
     }
 
-    Bsim4NqsStamps nqsStamps{};
+    // The charge node's stamps are written (and read) only with TRNQSMOD outside the
+    // small-signal pass.
+    Bsim4NqsStamps nqsStamps;
+    double nqsDrain = 0.0, nqsGate = 0.0;
     if (nqs && mode != kInitSmallSignal) {
       const Bsim4NqsPass pass{vgs, vds, vbs, pol * s.g_solution[d->chargeNode], s.g_storeCharges != 0,
                               mode == kInitFirstTimePoint, b0, ag0, pol};
       nqsStamps = LoadBsim4Nqs(*d, channel, pass, s.g_rhsVector.data());
+      nqsDrain = nqsStamps.drain;
+      nqsGate = nqsStamps.gate;
     }
     // Outputs: the terminal currents with the charge currents.
     // The gate tunnelling currents leave the device at the drain, source and bulk.
-    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1] - d->tunnelDrain[0] + nqsStamps.drain);
+    d->id = pol * (drainNew + chargeFlows[2].i - junctionChargeCurrent[1] - d->tunnelDrain[0] + nqsDrain);
     d->ib = pol * (bulkNew + chargeFlows[1].i + junctionChargeCurrent[0] + junctionChargeCurrent[1] -
                    d->tunnelBulk[0]);
     d->ig = pol * (chargeFlows[0].i + midChargeCurrent + d->tunnelSource[0] + d->tunnelDrain[0] +
-                   d->tunnelBulk[0] + nqsStamps.gate);
+                   d->tunnelBulk[0] + nqsGate);
     d->is = -(d->id + d->ib + d->ig);
     StorePower(*d, vgs, vds, vbs, vjs, vjd, chargeFlows[0].i, chargeFlows[1].i, chargeFlows[2].i);
     // The 4 x 4 block of the internal nodes: channel, substrate currents and junctions;
     // the leakage currents stamp their own elements.
     double m[4][4] = {};
     AddFlow(m, Kept(d->channel), kD, kS);
-    AddFlow(m, Kept(d->substrateDrain), kD, kB);
-    AddFlow(m, Kept(d->substrateSource), kS, kB);
+    if (impact) {
+      AddFlow(m, Kept(d->substrateDrain), kD, kB);
+      AddFlow(m, Kept(d->substrateSource), kS, kB);
+    }
     // The junctions: between the bulk and the source and drain, or with the body network
     // between the body nodes and them (the body block holds the other entries).
     const double agJ = mode == kInitSmallSignal ? 0.0 : ag0;
@@ -753,10 +771,17 @@ MessageId LoadBsim4Devices() {
     AddFlow(m, chargeFlows[0], kG, kS);
     AddFlow(m, chargeFlows[1], kB, kS);
     AddFlow(m, chargeFlows[2], kD, kS);
-    double gidl[4][4] = {}, gisl[4][4] = {};
-    if (leaks) {
-      AddFlow(gidl, Kept(d->gidl), kD, kB);
-      AddFlow(gisl, Kept(d->gisl), kS, kB);
+    // The leakage blocks are filled only where they are read: with the leakage, and in
+    // the small-signal pass (which keeps them); otherwise their elements take zeros.
+    double gidl[4][4], gisl[4][4];
+    const bool leakBlocks = leaks || mode == kInitSmallSignal;
+    if (leakBlocks) {
+      std::fill_n(&gidl[0][0], 16, 0.0);
+      std::fill_n(&gisl[0][0], 16, 0.0);
+      if (leaks) {
+        AddFlow(gidl, Kept(d->gidl), kD, kB);
+        AddFlow(gisl, Kept(d->gisl), kS, kB);
+      }
     }
 
     const bool small = mode == kInitSmallSignal;
@@ -815,7 +840,9 @@ MessageId LoadBsim4Devices() {
     }
     // RDSMOD 1: the bias-dependent source and drain resistances between the terminals and
     // the internal source and drain.
-    double m6[6][6] = {};
+    // Filled with RDSMOD 1 (and zero in the small-signal pass, which keeps it).
+    double m6[6][6];
+    if (rds || small) std::fill_n(&m6[0][0], 36, 0.0);
     if (rds) {
       const Bsim4Size& z = d->size;
       const double relative[6] = {vds, vgs, 0.0, vbs, vdes, vses};
@@ -837,16 +864,18 @@ MessageId LoadBsim4Devices() {
       StoreSmallSignal(*d, m, gidl, gisl, q);
       if (d->acnqsMod != 0) KeepBsim4AcNqs(*d, channel, vds);
       const int n = Bsim4ElementList(d->rgateMod, rds, body, d->trnqsMod == 1, elements);
-      for (int k = 0; k < n; ++k) StampNext(0.0);
+      pass(n);
       continue;
     }
     if (rds || nqs)
       for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) m[r][c] += m6[r][c] + nqsStamps.block[r][c];
+        for (int c = 0; c < 4; ++c) m[r][c] += (rds ? m6[r][c] : 0.0) + (nqs ? nqsStamps.block[r][c] : 0.0);
     double* rhs = s.g_rhsVector.data();
     AddFlowRhs(rhs, Kept(d->channel), pol, vgs, vds, vbs, dp, sp);
-    AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
-    AddFlowRhs(rhs, Kept(d->substrateSource), pol, vgs, vds, vbs, sp, bp);
+    if (impact) {
+      AddFlowRhs(rhs, Kept(d->substrateDrain), pol, vgs, vds, vbs, dp, bp);
+      AddFlowRhs(rhs, Kept(d->substrateSource), pol, vgs, vds, vbs, sp, bp);
+    }
     if (leaks) {
       AddFlowRhs(rhs, Kept(d->gidl), pol, vgs, vds, vbs, dp, bp);
       AddFlowRhs(rhs, Kept(d->gisl), pol, vgs, vds, vbs, sp, bp);
@@ -877,58 +906,64 @@ MessageId LoadBsim4Devices() {
     // RGATEMOD 1: the gate electrode resistance between the gate and the internal gate.
     const double gcrg = d->rgateMod == 1 ? d->size.grgeltd : 0.0;
     if (d->rgateMod == 1) {
-      StampNext(gcrg);
-      StampNext(-gcrg);
-      StampNext(-gcrg);
+      stamp(gcrg);
+      stamp(-gcrg);
+      stamp(-gcrg);
     } else if (d->rgateMod == 2) {
-      for (double x : gateRow) StampNext(x);  // (G,G), (G,G'), (G,D'), (G,S'), (G,B')
-      StampNext(-gateRow[0]);                 // (G',G)
+      for (double x : gateRow) stamp(x);  // (G,G), (G,G'), (G,D'), (G,S'), (G,B')
+      stamp(-gateRow[0]);                 // (G',G)
     } else if (mid) {
       const double ge = d->size.grgeltd;
-      StampNext(ge);                                // (G,G)
-      StampNext(-ge);                               // (G,GM)
-      StampNext(-ge);                               // (GM,G)
-      StampNext(ge + gateRow[0] + midRow[0]);       // (GM,GM)
-      StampNext(gateRow[2] + midRow[2]);            // (GM,D')
-      StampNext(gateRow[1] + midRow[1]);            // (GM,G')
-      StampNext(gateRow[3] + midRow[3]);            // (GM,S')
-      StampNext(gateRow[4] + midRow[4]);            // (GM,B')
-      StampNext(midColumn[kD]);                     // (D',GM)
-      StampNext(-gateRow[0] + midColumn[kG]);       // (G',GM)
-      StampNext(midColumn[kS]);                     // (S',GM)
-      StampNext(midColumn[kB]);                     // (B',GM)
+      stamp(ge);                                // (G,G)
+      stamp(-ge);                               // (G,GM)
+      stamp(-ge);                               // (GM,G)
+      stamp(ge + gateRow[0] + midRow[0]);       // (GM,GM)
+      stamp(gateRow[2] + midRow[2]);            // (GM,D')
+      stamp(gateRow[1] + midRow[1]);            // (GM,G')
+      stamp(gateRow[3] + midRow[3]);            // (GM,S')
+      stamp(gateRow[4] + midRow[4]);            // (GM,B')
+      stamp(midColumn[kD]);                     // (D',GM)
+      stamp(-gateRow[0] + midColumn[kG]);       // (G',GM)
+      stamp(midColumn[kS]);                     // (S',GM)
+      stamp(midColumn[kB]);                     // (B',GM)
     }
     // The gate row: the gate charge and the tunnelling currents, less the gate resistance
     // current's slopes with RGATEMOD 2.
-    StampNext(m[kG][kG] + gcrg - gateRow[1]);
-    StampNext(m[kG][kD] - gateRow[2]);
-    StampNext(m[kG][kS] - gateRow[3]);
-    StampNext(m[kG][kB] - gateRow[4]);
+    stamp(m[kG][kG] + gcrg - gateRow[1]);
+    stamp(m[kG][kD] - gateRow[2]);
+    stamp(m[kG][kS] - gateRow[3]);
+    stamp(m[kG][kB] - gateRow[4]);
     if (rds) {
-      for (int c : {kOG, kOS, kOB}) StampNext(m6[kOExtD][c]);
-      for (int c : {kOD, kOG, kOB}) StampNext(m6[kOExtS][c]);
+      for (int c : {kOG, kOS, kOB}) stamp(m6[kOExtD][c]);
+      for (int c : {kOD, kOG, kOB}) stamp(m6[kOExtS][c]);
     }
-    const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr + m6[kOD][kOExtD], m[kD][kG], m[kD][kS], m[kD][kB],
-                                  -gdpr + m6[kOExtD][kOD], gdpr + m6[kOExtD][kOExtD], m[kS][kD], m[kS][kG],
-                                  m[kS][kS] + gspr, -gspr + m6[kOS][kOExtS], m[kS][kB], -gspr + m6[kOExtS][kOS],
-                                  gspr + m6[kOExtS][kOExtS], m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};
-    for (double x : mainBlock) StampNext(x);
-    for (int r : {kD, kB})
-      for (int c : {kD, kG, kS, kB}) StampNext(gidl[r][c]);
-    for (int r : {kS, kB})
-      for (int c : {kD, kG, kS, kB}) StampNext(gisl[r][c]);
+    const auto ext = [&](int r, int c) { return rds ? m6[r][c] : 0.0; };
+    const double mainBlock[18] = {m[kD][kD] + gdpr, -gdpr + ext(kOD, kOExtD), m[kD][kG], m[kD][kS], m[kD][kB],
+                                  -gdpr + ext(kOExtD, kOD), gdpr + ext(kOExtD, kOExtD), m[kS][kD], m[kS][kG],
+                                  m[kS][kS] + gspr, -gspr + ext(kOS, kOExtS), m[kS][kB], -gspr + ext(kOExtS, kOS),
+                                  gspr + ext(kOExtS, kOExtS), m[kB][kD], m[kB][kG], m[kB][kS], m[kB][kB]};
+    for (double x : mainBlock) stamp(x);
+    if (leakBlocks) {
+      for (int r : {kD, kB})
+        for (int c : {kD, kG, kS, kB}) stamp(gidl[r][c]);
+      for (int r : {kS, kB})
+        for (int c : {kD, kG, kS, kB}) stamp(gisl[r][c]);
+    } else {
+      pass(16);
+    }
     if (body) {
       const Bsim4Size& z = d->size;
       const double body[18] = {-gjd, -gjs, -gjd, gjd + z.grbpd + z.grbdb, -z.grbpd, -z.grbdb, -z.grbpd, -z.grbpb,
                                -z.grbps, z.grbpd + z.grbps + z.grbpb, -gjs, -z.grbps, -z.grbsb,
                                gjs + z.grbps + z.grbsb, -z.grbdb, -z.grbpb, -z.grbsb, z.grbsb + z.grbdb + z.grbpb};
-      for (double x : body) StampNext(x);
+      for (double x : body) stamp(x);
     }
     if (nqs) {
-      for (double x : nqsStamps.chargeRow) StampNext(x);
-      for (double x : nqsStamps.chargeColumn) StampNext(x);
+      for (double x : nqsStamps.chargeRow) stamp(x);
+      for (double x : nqsStamps.chargeColumn) stamp(x);
     }
   }
+  s.g_stampCursor = cursor;
   return 0;
 }
 

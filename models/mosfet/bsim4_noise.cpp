@@ -6,7 +6,8 @@
 // inversion charge (TNOIMOD 0) or from the conductances with the RNOIA/RNOIB partition
 // (TNOIMOD 1, which also lowers the source-side or drain-side resistance noise the channel
 // noise correlates with); the flicker noise KF |id|^AF / f^EF (FNOIMOD 0) or the unified
-// oxide-trap model (FNOIMOD 1). The temperature is the model's device temperature. The
+// oxide-trap model (FNOIMOD 1); the shot noise of the gate tunnelling currents (IGCMOD,
+// IGBMOD). The temperature is the model's device temperature. The
 // currents and conductances are all NF fingers' (the unified model's width is W/NF times
 // NF); there is no further multiplier.
 #include <algorithm>
@@ -27,6 +28,26 @@ constexpr double kBoltzmann = 1.3806226e-23;
 constexpr double kChargeSquaredBoltzmann = 3.5440838440603305e-61;  // q^2 k of the flicker terms
 constexpr double kInverseCharge = 6.241449993689894e18;            // 1/q of the trap densities
 
+// The channel's inversion charge (all fingers') with its bulk-charge correction along the
+// channel, up to the drain voltage smoothly bounded by Vgsteff / AbulkCV (so the charge
+// stays positive). The bulk-charge factor is the charge model's, Abulk0 x (1 + (CLC /
+// Leff)^CLE), whatever the CAPMOD: the current's Abulk would halve the charge's fall with
+// vds near the saturation knee.
+double InversionCharge(const Bsim4Mosfet& d) {
+  const Bsim4NoiseInputs& n = d.noise;
+  constexpr double kDelta = 0.02;
+  const double vg = n.vgsteff, vds = n.channelVds, vdsat = vg / n.abulkCV;
+  const double t0 = vdsat - vds - kDelta, t1 = std::sqrt(t0 * t0 + 4.0 * kDelta * vdsat);
+  const double vdseff = vds == 0.0  ? 0.0
+                        : t0 >= 0.0 ? vdsat - 0.5 * (t0 + t1)
+                                    : vdsat * (1.0 - 2.0 * kDelta / (t1 - t0));
+  const double a = n.abulkCV * vdseff, half = vg - 0.5 * a;
+  return n.coxeff * d.size.weffCV * d.nf * d.size.leffCV * (half > 0.0 ? half + a * a / (12.0 * half) : 0.0);
+}
+
+// The shot noise of a current: sqrt(2 q |i|).
+double ShotNoise(double current) { return std::sqrt(kTwoCharge * std::fabs(current)); }
+
 // The oxide-trap flicker power of the conducting channel: the number fluctuation along
 // the channel and the part of the velocity-saturated region near the drain.
 double OxideTrapNoise(const Bsim4Mosfet& d, const double* v, double vds, double f, double kelvin) {
@@ -41,7 +62,7 @@ double OxideTrapNoise(const Bsim4Mosfet& d, const double* v, double vds, double 
   const double coxe = v[kB4Coxe];
   const double a = v[kB4Noia], b = v[kB4Noib], c = v[kB4Noic];
   const double n0 = coxe * n.vgsteff * kInverseCharge;
-  const double nl = coxe * n.vgsteff * (1.0 - n.abovVgst2Vtm * n.vdseff) * kInverseCharge;
+  const double nl = coxe * n.vgsteff * (1.0 - n.abulk / n.vgst2Vtm * n.vdseff) * kInverseCharge;
   const double fEf = std::pow(f, v[kB4Ef]);
   const double cd = std::fabs(d.cd);
   const double number = a * std::log(std::max((n0 + n.nstar) / (nl + n.nstar), kLogFloor)) + b * (n0 - nl) +
@@ -114,7 +135,7 @@ void AddBsim4NoiseSources(const Bsim4Mosfet& d, double f) {
   const bool rdsMod = v[kB4Rdsmod] != 0.0;
   double gdpr = rdsMod ? n.gdtot : d.drainConductance;
   double gspr = rdsMod ? n.gstot : d.sourceConductance;
-  const double rds = !rdsMod && n.grdsw > 0.0 ? 1.0 / n.grdsw : 0.0;
+  const double rds = !rdsMod && n.rds > 0.0 ? n.rds : 0.0;
   double npartBeta = 0.0, npartTheta = 0.0;
   if (tnoimod == 1) {
     // The channel noise's partition between the channel and the induced gate noise; the
@@ -144,7 +165,7 @@ void AddBsim4NoiseSources(const Bsim4Mosfet& d, double f) {
     AddNoiseSource(ThermalNoise(s.grbdb, kelvin), d.bulkNode, d.drainBulkNode);
   }
   if (tnoimod == 0) {
-    const double charge = n.ueff * std::fabs(n.qinv);
+    const double charge = n.ueff * std::fabs(InversionCharge(d));
     const double leff = d.size.leff;
     AddNoiseSource(ThermalNoise(v[kB4Ntnoi] * charge / (leff * leff + charge * rds), kelvin), d.drainNodePrime,
                    d.sourceNodePrime);
@@ -156,8 +177,14 @@ void AddBsim4NoiseSources(const Bsim4Mosfet& d, double f) {
   }
   const double flicker = Flicker(d, v, f, kelvin);
   AddNoiseSource(flicker > 0.0 ? std::sqrt(flicker) : 0.0, d.drainNodePrime, d.sourceNodePrime);
-  // The gate currents' shot noise joins here with gate tunnelling (IGCMOD/IGBMOD are
-  // refused by the load until it is built).
+  // The gate tunnelling currents' shot noise, each branch where it flows: into the source
+  // (overlap plus the channel part at the instance's source, whichever way the channel
+  // runs), into the drain, and into the bulk.
+  if (v[kB4Igcmod] != 0.0 || v[kB4Igbmod] != 0.0) {
+    AddNoiseSource(ShotNoise(d.tunnelSource[0]), d.gateNodePrime, d.sourceNodePrime);
+    AddNoiseSource(ShotNoise(d.tunnelDrain[0]), d.gateNodePrime, d.drainNodePrime);
+    AddNoiseSource(ShotNoise(d.tunnelBulk[0]), d.bulkNodePrime, d.gateNodePrime);
+  }
 }
 
 }  // namespace qv

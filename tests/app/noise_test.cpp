@@ -8,6 +8,8 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
@@ -33,11 +35,11 @@ std::vector<std::vector<double>> RunRows(const std::string& text, const std::str
   return test::ValueTableRows(run.output);
 }
 
-// Every printed point's ONOISE and INOISE within `relative` of ngspice's at the same
-// frequency.
-void ExpectReference(const std::string& name, double relative) {
+// Every point the netlist prints, ONOISE and INOISE, within `relative` of ngspice's
+// (reference NAME.ref) at the same frequency.
+void ExpectReferenceOf(const std::string& text, const std::string& name, double relative) {
   SCOPED_TRACE(name);
-  const auto rows = RunRows(ReferenceText(name));
+  const auto rows = RunRows(text);
   const auto reference = test::ReadReferenceRows(name);
   ASSERT_EQ(rows.size(), reference.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -46,6 +48,10 @@ void ExpectReference(const std::string& name, double relative) {
     for (std::size_t c : {1u, 2u})
       EXPECT_NEAR(rows[i][c], reference[i][c], relative * reference[i][c]) << "column " << c << " at " << rows[i][0];
   }
+}
+
+void ExpectReference(const std::string& name, double relative) {
+  ExpectReferenceOf(ReferenceText(name), name, relative);
 }
 
 TEST(Noise, SpectraFollowNgspice) {
@@ -70,25 +76,77 @@ TEST(Noise, Bsim3SpectraFollowNgspice) {
 // source and drain resistances, a PMOS stage, an NMOS with drain and source exchanged
 // (the partition then lowers the drain resistance's noise), and two-finger devices (NF 2:
 // the unified model's width and the partition's current per volt are both fingers'),
-// against ngspice's BSIM4 4.5 from 1 Hz to 10 GHz. The inversion charge of TNOIMOD 0 is
-// this program's own reading of the published equations: within 3e-4 of ngspice's where
-// the thermal noise dominates. The resistance networks' stage agrees to 1e-4 (its
-// operating point and gain as in the AC references); everything else to 5e-5.
+// against ngspice's BSIM4 4.5 from 1 Hz to 10 GHz. The resistance networks' stage agrees
+// to 1e-4 (its operating point and gain as in the AC references); everything else to 5e-5.
 TEST(Noise, Bsim4SpectraFollowNgspice) {
   const struct {
     const char* name;
     double relative;
   } cases[] = {{"bsim4_noise_f0t0", 1e-4},
                {"bsim4_noise_f0t1", 1e-4},
-               {"bsim4_noise_f1t0", 3e-4},
+               {"bsim4_noise_f1t0", 1e-4},
                {"bsim4_noise_f1t1", 1e-4},
                {"bsim4_noise_parasitics", 2e-4},
                {"bsim4_noise_pmos", 1e-4},
                {"bsim4_noise_reversed", 1e-4},
-               {"bsim4_noise_nf_f0t0", 3e-4},
+               {"bsim4_noise_nf_f0t0", 1e-4},
                {"bsim4_noise_nf_f1t1", 1e-4},
                {"bsim4_noise_rgate2", 1e-4}};
   for (const auto& c : cases) ExpectReference(c.name, c.relative);
+}
+
+// The channel's thermal noise of TNOIMOD 0 across the saturation knee: the inversion
+// charge falls from Coxeff W L Vgsteff at vds = 0 to about two thirds of it in
+// saturation, by the charge model's bulk-charge factor (not the current's). The stage of
+// bsim4_noise_f1t0 at supplies that put its drain at 8, 16 and 56 mV (vdsat about 0.1 V),
+// and with CAPMOD 0, against ngspice's BSIM4 4.5 at each.
+TEST(Noise, Bsim4ChannelNoiseFollowsNgspiceAcrossTheKnee) {
+  const std::string text = ReferenceText("bsim4_noise_knee");
+  const std::string supply = "VDD VDD 0 DC 0.3\n";
+  const std::size_t at = text.find(supply);
+  ASSERT_NE(at, std::string::npos);
+  for (const char* vdd : {"0.05", "0.1", "0.3"}) {
+    std::string netlist = text;
+    netlist.replace(at, supply.size(), std::string("VDD VDD 0 DC ") + vdd + "\n");
+    ExpectReferenceOf(netlist, std::string("bsim4_noise_knee_") + vdd, 1e-4);
+  }
+  // The charge is the same whatever the charge model: CAPMOD 0 at VDD 0.1 (its output
+  // noise within 1e-4; the gain that INOISE divides by comes within 1.4e-4 at 10 GHz,
+  // where the long-channel capacitances of the linear region set it).
+  std::string capmod0 = text;
+  capmod0.replace(at, supply.size(), "VDD VDD 0 DC 0.1\n");
+  const std::size_t capmod = capmod0.find(" CAPMOD=2 ");
+  ASSERT_NE(capmod, std::string::npos);
+  capmod0.replace(capmod, 10, " CAPMOD=0 ");
+  ExpectReferenceOf(capmod0, "bsim4_noise_knee_capmod0", 2e-4);
+}
+
+// The shot noise of the gate tunnelling currents, 2 q |I| on each branch: gate to source
+// and gate to drain (overlap plus the channel's part at that side) and gate to bulk. The
+// gate sits behind 30 Mohm, so its current's noise outweighs the resistor's: in
+// inversion at the output, with drain and source exchanged (the channel's parts follow
+// the instance's terminals), and in accumulation at the gate itself (where the bulk
+// branch is 7 % of the current), against ngspice's BSIM4 4.5.
+TEST(Noise, Bsim4GateTunnellingShotNoiseFollowsNgspice) {
+  const std::string text = ReferenceText("bsim4_noise_tunnel");
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+  } cases[] = {
+      {"bsim4_noise_tunnel", {}},
+      {"bsim4_noise_tunnel_reversed", {{"M1 OUT G 0 0 ", "M1 0 G OUT 0 "}}},
+      {"bsim4_noise_tunnel_accumulation",
+       {{"VIN IN 0 DC 1.4 AC 1", "VIN IN 0 DC -1.5 AC 1"}, {".NOISE V(OUT) ", ".NOISE V(G) "}}},
+  };
+  for (const auto& c : cases) {
+    std::string netlist = text;
+    for (const auto& [from, to] : c.edits) {
+      const std::size_t at = netlist.find("\n" + from);
+      ASSERT_NE(at, std::string::npos) << from;
+      netlist.replace(at + 1, from.size(), to);
+    }
+    ExpectReferenceOf(netlist, c.name, 1e-4);
+  }
 }
 
 // The divider's output sees R1 || R2 = 750 ohms: 4kTR at every frequency, and referred to

@@ -57,6 +57,10 @@ const char* const kMosfetPins =
 const std::vector<Pin> kMosfetPinList = {
     {"IG", "RG", 1.0}, {"ID", "RD", 1.0}, {"IS", "RS", -1.0}, {"IB", "RBK", -1.0}};
 
+#define BSIM4_PIN_STAGE_PARAMETERS                                                                  \
+  "TOXE=1.75N TOXP=1.1N TOXM=1.75N TOXREF=1.75N IGCMOD=1 IGBMOD=1 AGIDL=2E-4 BGIDL=1E9 CGIDL=2E-4 " \
+  "EGIDL=0.2 ALPHA0=1E-6 BETA0=3 RSH=5 NRD=1 NRS=1 U0=0.004"
+
 const std::vector<Stage> kStages = {
     {"NMOS level 1",
      "mosfet level 1 stage\n"
@@ -96,6 +100,22 @@ const std::vector<Stage> kStages = {
      "bsim1 stage\n.MODEL NM NMOS (LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 ETA=0.002 MUZ=600 U0=0.05 U1=0.02 "
      "MUS=700 X3MS=10 TOX=0.025 VDD=5 N0=200 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 JS=1E-3 PB=0.8)\n",
      ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList},
+    // BSIM4 at 1 to 1.4 V on a 1.75 nm oxide: the gate tunnels into the channel, source,
+    // drain and bulk (about 0.1 to 0.4 uA); a low mobility leaves the drain at a few volts,
+    // so it leaks to the bulk by gate-induced leakage (up to 0.3 mA) and impact ionisation
+    // (microamperes): every pin carries its own current.
+    {"NMOS BSIM4 (tunnelling, leakage, substrate current)",
+     "bsim4 stage\n.MODEL NM NMOS (LEVEL=14 " BSIM4_PIN_STAGE_PARAMETERS ")\n", ".DC VIN 1.0 1.4 0.2", "M1",
+     kMosfetPinList, true, true, 1e-7},
+    // The same with the body network, the gate electrode with its mid gate and the
+    // bias-dependent source and drain resistances; and with the charge node.
+    {"NMOS BSIM4 (RBODYMOD 1, RGATEMOD 3, RDSMOD 1)",
+     "bsim4 modes stage\n.MODEL NM NMOS (LEVEL=14 RBODYMOD=1 RGATEMOD=3 RDSMOD=1 RSHG=10 "
+     BSIM4_PIN_STAGE_PARAMETERS ")\n",
+     ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList, true, true, 1e-7},
+    {"NMOS BSIM4 (TRNQSMOD 1)",
+     "bsim4 nqs stage\n.MODEL NM NMOS (LEVEL=14 TRNQSMOD=1 " BSIM4_PIN_STAGE_PARAMETERS ")\n",
+     ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList, true, true, 1e-7},
     {"NMOS EKV (no AC pin currents)",
      "ekv stage\n.MODEL NM NMOS (LEVEL=44 COX=3.45E-3 VTO=0.6 KP=150E-6 CJ=1E-4 RSH=20 NRD=1 NRS=1)\n",
      ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList, true, false},
@@ -316,9 +336,6 @@ TEST(PinCurrentsProgram, PinsWhoseCurrentTheModelDoesNotKeepAreRefused) {
       {"EKV gate in AC", kEkv, ".AC DEC 1 1K 10K\n.PRINT AC RE(IG(M1))", "/A", "IG(M1)"},
       {"EKV drain in AC", kEkv, ".AC DEC 1 1K 10K\n.PRINT AC IMG(ID(M1))", "/A", "ID(M1)"},
       {"EKV bulk in AC", kEkv, ".AC DEC 1 1K 10K\n.PRINT AC RE(IB(M1))", "/A", "IB(M1)"},
-      // BSIM4 keeps its four pin currents in AC only; outside AC its drain's.
-      {"BSIM4 gate outside AC", "M1 C G 0 0 N4 L=1U W=1U\n.MODEL N4 NMOS(LEVEL=14)\nRL VCC C 1K\n",
-       ".DC VG 1 2 1\n.PRINT DC IG(M1)", "/D", "IG(M1)"},
   };
   for (const Case& c : cases) {
     const test::ProgramRun run = test::RunProgramOnText(

@@ -1,11 +1,13 @@
 // The BSIM4 junction currents by DIOMOD: the diode law below the forward limit, the
 // linear continuation above it, the breakdown terms, continuity of current and
-// conductance at the limits, and conductances that are the slope of the current.
+// conductance at the limits, and conductances that are the slope of the current. The
+// depletion charges of the bottom, sidewall and gate-edge parts with their capacitances.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "models/mosfet/bsim4.h"
+#include "models/mosfet/bsim4_charges.h"
 
 namespace qv {
 namespace {
@@ -70,6 +72,43 @@ TEST(Bsim4Junction, NoSaturationCurrentLeavesGmin) {
   const Bsim4JunctionCurrent c = Bsim4Junction(j, 1, 0.7, kGmin);
   EXPECT_DOUBLE_EQ(c.current, kGmin * 0.7);
   EXPECT_DOUBLE_EQ(c.conductance, kGmin);
+}
+
+// The depletion charge of the three junction parts: in reverse bias each part's closed
+// form pb cz (1 - (1 - v/pb)^(1 - mj)) / (1 - mj) (mj = 0.5 included), in forward bias the
+// linear growth of the capacitance, 0 at 0 V; the capacitance is the charge's slope
+// everywhere (central differences), and parts that share pb and mj (sidewall and gate
+// edge here, as in most models) give what each part alone gives.
+TEST(Bsim4Junction, DepletionChargeClosedFormsAndSlope) {
+  const double cz[3] = {5e-16, 6e-16, 3e-16}, pb[3] = {1.0, 0.8, 0.8}, mj[3] = {0.5, 0.33, 0.33};
+  const auto closedForm = [&](double v) {
+    double q = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      if (v < 0.0) {
+        q += pb[k] * cz[k] * (1.0 - std::pow(1.0 - v / pb[k], 1.0 - mj[k])) / (1.0 - mj[k]);
+      } else {
+        q += cz[k] * v * (1.0 + 0.5 * mj[k] * v / pb[k]);
+      }
+    }
+    return q;
+  };
+  for (double v : {-2.0, -0.7, -0.05, 0.0, 0.05, 0.4}) {
+    const Bsim4JunctionChargeValue q = Bsim4JunctionCharge(v, cz, pb, mj);
+    EXPECT_NEAR(q.charge, closedForm(v), 1e-12 * (std::fabs(closedForm(v)) + 1e-18)) << v;
+    const double h = 1e-6;
+    const double slope =
+        (Bsim4JunctionCharge(v + h, cz, pb, mj).charge - Bsim4JunctionCharge(v - h, cz, pb, mj).charge) / (2 * h);
+    if (v != 0.0) {
+      EXPECT_NEAR(q.capacitance, slope, 1e-6 * q.capacitance) << v;
+    }
+    double separate = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const double one[3] = {k == 0 ? cz[0] : 0.0, k == 1 ? cz[1] : 0.0, k == 2 ? cz[2] : 0.0};
+      separate += Bsim4JunctionCharge(v, one, pb, mj).charge;
+    }
+    EXPECT_NEAR(q.charge, separate, 1e-13 * (std::fabs(separate) + 1e-18)) << v;
+  }
+  EXPECT_EQ(Bsim4JunctionCharge(0.0, cz, pb, mj).capacitance, cz[0] + cz[1] + cz[2]);
 }
 
 }  // namespace

@@ -96,6 +96,22 @@ run_noise() {  # name
 }
 for name in divider_noise rc_noise bjt_noise jfet_noise mosfet_noise bsim3_noise bsim3_noise_swap bsim3_noise_unified; do run_noise $name; done
 for name in bsim4_noise_f0t0 bsim4_noise_f0t1 bsim4_noise_f1t0 bsim4_noise_f1t1 bsim4_noise_parasitics bsim4_noise_pmos bsim4_noise_reversed bsim4_noise_nf_f0t0 bsim4_noise_nf_f1t1 bsim4_noise_rgate2; do run_noise $name; done
+# The BSIM4 stage with gate tunnelling, as it stands, reversed, and in accumulation.
+run_noise bsim4_noise_tunnel
+sed 's/^M1 OUT G 0 0 /M1 0 G OUT 0 /' bsim4_noise_tunnel.cir > bsim4_noise_tunnel_reversed.cir
+sed -e 's/^VIN IN 0 DC 1.4 AC 1/VIN IN 0 DC -1.5 AC 1/' -e 's/^\.NOISE V(OUT) /.NOISE V(G) /' \
+  bsim4_noise_tunnel.cir > bsim4_noise_tunnel_accumulation.cir
+for name in bsim4_noise_tunnel_reversed bsim4_noise_tunnel_accumulation; do run_noise $name; rm -f $name.cir; done
+# The BSIM4 stage across the saturation knee, one supply per file (NAME_VDD.ref).
+for vdd in 0.05 0.1 0.3; do
+  sed "s/^VDD VDD 0 DC .*/VDD VDD 0 DC $vdd/" bsim4_noise_knee.cir > "bsim4_noise_knee_$vdd.cir"
+  run_noise "bsim4_noise_knee_$vdd"
+  rm -f "bsim4_noise_knee_$vdd.cir"
+done
+# The inversion charge does not follow CAPMOD: the same stage with CAPMOD 0 at VDD 0.1.
+sed -e "s/^VDD VDD 0 DC .*/VDD VDD 0 DC 0.1/" -e "s/ CAPMOD=2 / CAPMOD=0 /" bsim4_noise_knee.cir > bsim4_noise_knee_capmod0.cir
+run_noise bsim4_noise_knee_capmod0
+rm -f bsim4_noise_knee_capmod0.cir
 # .TF: the netlist's own statement runs; the vectors are those of ngspice's tf plot.
 run divider_tf "transfer_function v1#input_impedance output_impedance_at_v(out)" 0
 run bjt_amplifier_tf "transfer_function vin#input_impedance output_impedance_at_v(c)" 0
