@@ -51,7 +51,7 @@ void JunctionCurrent(double v, double isat, double nvtm, double ijth, double vjm
     *g = gmin;
     *c = gmin * v;
   } else if (ijth == 0.0 || v < vjm) {
-    const double e = SafeExp(v / nvtm);
+    const double e = v == 0.0 ? 1.0 : SafeExp(v / nvtm);  // a junction at 0 V (source to bulk) is common
     *g = isat * e / nvtm + gmin;
     *c = isat * (e - 1.0) + gmin * v;
   } else {
