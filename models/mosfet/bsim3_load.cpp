@@ -266,6 +266,30 @@ void StoreBsim3Outputs(Mosfet& d, double vbs, double vgs, double vds, double cdr
   AddMosfetPowerTotals(h);
 }
 
+bool KeptStampsApply(const Bsim3KeptStamps& k, double ag0, const double* ih) {
+  return k.ag0 == ag0 && k.chargeCurrents[0] == ih[kStateGate * kHistorySlots] &&
+         k.chargeCurrents[1] == ih[kStateBulk * kHistorySlots] && k.chargeCurrents[2] == ih[kStateDrain * kHistorySlots];
+}
+
+void KeepStamps(Bsim3KeptStamps& k, const double (&stamps)[32], const double (&rhs)[4], double ag0, const double* ih) {
+  std::copy(stamps, stamps + 32, k.matrix);
+  std::copy(rhs, rhs + 4, k.rhs);
+  k.ag0 = ag0;
+  k.chargeCurrents[0] = ih[kStateGate * kHistorySlots];
+  k.chargeCurrents[1] = ih[kStateBulk * kHistorySlots];
+  k.chargeCurrents[2] = ih[kStateDrain * kHistorySlots];
+  k.valid = true;
+}
+
+void AddKeptStamps(const Bsim3KeptStamps& k, std::uint32_t mask, int gp, int bp, int dp, int sp) {
+  double* rhs = Solver().g_rhsVector.data();
+  rhs[gp] += k.rhs[0];
+  rhs[bp] += k.rhs[1];
+  rhs[dp] += k.rhs[2];
+  rhs[sp] += k.rhs[3];
+  StampMosfetElements(k.matrix, mask);
+}
+
 }  // namespace
 
 MessageId SetUpBsim3Devices() {
@@ -398,6 +422,13 @@ MessageId LoadBsim3Devices() {
         vgd = vgs - vds;
       }
     }
+    // A bypassed instance of the time loop whose last computation's stamps were built with
+    // this pass's coefficient and charge currents adds them again.
+    if (bypass && r.kept.valid && chargesNeeded && chargesActive && KeptStampsApply(r.kept, ag0, ih)) {
+      AddKeptStamps(r.kept, d->elementMask, gp, bp, dp, sp);
+      continue;
+    }
+    if (!bypass) r.kept.valid = false;
     const double vgb = vgs - vbs;
 
     double qgdo = 0.0, qgso = 0.0;
@@ -601,11 +632,13 @@ MessageId LoadBsim3Devices() {
     ceqqd *= pol;
     cqdef *= pol;
     cqcheq *= pol;
+    const double rhsValues[4] = {-(m * ceqqg), -(m * (ceqbs + ceqbd + ceqqb)), m * (ceqbd - cdreq - ceqqd),
+                                 m * (cdreq + ceqbs + ceqqg + ceqqb + ceqqd)};
     double* rhs = s.g_rhsVector.data();
-    rhs[gp] -= m * ceqqg;
-    rhs[bp] -= m * (ceqbs + ceqbd + ceqqb);
-    rhs[dp] += m * (ceqbd - cdreq - ceqqd);
-    rhs[sp] += m * (cdreq + ceqbs + ceqqg + ceqqb + ceqqd);
+    rhs[gp] += rhsValues[0];
+    rhs[bp] += rhsValues[1];
+    rhs[dp] += rhsValues[2];
+    rhs[sp] += rhsValues[3];
     if (nqs) rhs[qn] += m * (cqcheq - cqdef);
 
     // The stamps.
@@ -650,6 +683,7 @@ MessageId LoadBsim3Devices() {
     if (m != 1.0)
       for (double& x : stamps) x *= m;
     StampMosfetElements(stamps, d->elementMask);
+    if (!bypass && charges && !nqs && mode != kInitFirstTimePoint) KeepStamps(r.kept, stamps, rhsValues, ag0, ih);
     if (nqs) {
       const double gtau = r.gtau;
       for (double x : {t.gqdef + gtau, t.dxpart * gtau, t.sxpart * gtau, -gtau, t.ggtg - t.gcqgb,
