@@ -534,13 +534,14 @@ MessageId LoadBsim3Devices() {
     }
 
     // Steps 7 and 8: charge states, integration, charge currents.
-    ChargeTerms t;
-    t.dxpart = d->mode >= 0.0 ? 0.4 : 0.6;
-    t.sxpart = 1.0 - t.dxpart;
     double ceqqg = 0.0, ceqqb = 0.0, ceqqd = 0.0, cqdef = 0.0, cqcheq = 0.0;
     const bool charges = chargesNeeded && (!bypass || chargesActive);
+    ChargeTerms t = charges ? BuildChargeTerms(*d, r, ag0, qdef, qgdo, qgso, vgb) : ChargeTerms{};
+    if (!charges) {
+      t.dxpart = d->mode >= 0.0 ? 0.4 : 0.6;
+      t.sxpart = 1.0 - t.dxpart;
+    }
     if (charges) {
-      t = BuildChargeTerms(*d, r, ag0, qdef, qgdo, qgso, vgb);
       r.gtg = t.ggtg;
       r.gtd = t.ggtd;
       r.gts = t.ggts;
@@ -569,8 +570,13 @@ MessageId LoadBsim3Devices() {
       if (!bypass) {
         if (mode == kInitFirstTimePoint)
           for (int k = 0; k < states; ++k) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
-        for (int k : {kStateBulk, kStateGate, kStateDrain, kStateDeficit, kStateCheq})
-          if (k < states) IntegrateState(b0 + k * kHistorySlots);
+        IntegrateState(b0 + kStateBulk * kHistorySlots);
+        IntegrateState(b0 + kStateGate * kHistorySlots);
+        IntegrateState(b0 + kStateDrain * kHistorySlots);
+        if (nqs) {
+          IntegrateState(b0 + kStateDeficit * kHistorySlots);
+          IntegrateState(b0 + kStateCheq * kHistorySlots);
+        }
       }
       ceqqg = ih[kStateGate * kHistorySlots] - t.gcggb * vgb + t.gcgdb * vbd + t.gcgsb * vbs;
       ceqqb = ih[kStateBulk * kHistorySlots] - t.gcbgb * vgb + t.gcbdb * vbd + t.gcbsb * vbs;
