@@ -121,5 +121,35 @@ TEST(Bsim1Equations, N0Of200TurnsTheSubthresholdCurrentOff) {
   EXPECT_EQ(ComputeBsim1(1.0, 0.0, 0.7, p, Inputs(1.0), false).cdrain, 0.0);
 }
 
+// The terms of the bulk voltage kept between computations: a run of biases that returns
+// to an earlier bulk voltage, moves it, and reuses it with new gate and drain voltages
+// gives, at every step, exactly the numbers of a fresh computation (a kept term of another
+// bulk voltage, or one left stale by the set-up, would show as a difference).
+TEST(Bsim1Equations, KeptBulkTermsGiveTheFreshResults) {
+  const Bsim1SizeParams p = Params();
+  const Bsim1Inputs in = Inputs(0.0);
+  Bsim1BulkTerms kept{};
+  for (const Bias& b : {Bias{1.5, 0.1, -0.2}, Bias{4.0, 6.0, -0.2}, Bias{0.7, 0.2, -1.0}, Bias{1.5, 3.0, -0.2},
+                        Bias{3.0, 0.01, 0.3}, Bias{0.9, 1.0, 0.3}}) {
+    SCOPED_TRACE(testing::Message() << b.vgs << " " << b.vds << " " << b.vbs);
+    const Bsim12Output fresh = ComputeBsim1(b.vds, b.vbs, b.vgs, p, in, true);
+    const Bsim12Output reused = ComputeBsim1(b.vds, b.vbs, b.vgs, p, in, true, &kept);
+    EXPECT_EQ(reused.cdrain, fresh.cdrain);
+    EXPECT_EQ(reused.gm, fresh.gm);
+    EXPECT_EQ(reused.gds, fresh.gds);
+    EXPECT_EQ(reused.gmbs, fresh.gmbs);
+    EXPECT_EQ(reused.qgate, fresh.qgate);
+    EXPECT_EQ(reused.qdrain, fresh.qdrain);
+    EXPECT_EQ(reused.caps.cgsb, fresh.caps.cgsb);
+    EXPECT_EQ(reused.caps.cbsb, fresh.caps.cbsb);
+    EXPECT_EQ(kept.vbs, b.vbs);
+  }
+  // Other size parameters after a set-up (which clears the kept terms) are taken.
+  Bsim1SizeParams other = p;
+  other.k1 *= 1.1;
+  kept.valid = false;
+  EXPECT_EQ(ComputeBsim1(3.0, 0.3, 2.0, other, in, true, &kept).cdrain, ComputeBsim1(3.0, 0.3, 2.0, other, in, true).cdrain);
+}
+
 }  // namespace
 }  // namespace qv
