@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "models/mosfet/bsim12.h"
 
@@ -134,14 +136,13 @@ TEST(Bsim1Equations, KeptBulkTermsGiveTheFreshResults) {
     SCOPED_TRACE(testing::Message() << b.vgs << " " << b.vds << " " << b.vbs);
     const Bsim12Output fresh = ComputeBsim1(b.vds, b.vbs, b.vgs, p, in, true);
     const Bsim12Output reused = ComputeBsim1(b.vds, b.vbs, b.vgs, p, in, true, &kept);
-    EXPECT_EQ(reused.cdrain, fresh.cdrain);
-    EXPECT_EQ(reused.gm, fresh.gm);
-    EXPECT_EQ(reused.gds, fresh.gds);
-    EXPECT_EQ(reused.gmbs, fresh.gmbs);
-    EXPECT_EQ(reused.qgate, fresh.qgate);
-    EXPECT_EQ(reused.qdrain, fresh.qdrain);
-    EXPECT_EQ(reused.caps.cgsb, fresh.caps.cgsb);
-    EXPECT_EQ(reused.caps.cbsb, fresh.caps.cbsb);
+    const Bsim12Capacitances& c = reused.caps;
+    const Bsim12Capacitances& f = fresh.caps;
+    const double got[] = {reused.cdrain, reused.gm, reused.gds, reused.gmbs, reused.qgate, reused.qbulk,
+                          reused.qdrain, c.cggb, c.cgdb, c.cgsb, c.cbgb, c.cbdb, c.cbsb, c.cdgb, c.cddb, c.cdsb};
+    const double want[] = {fresh.cdrain, fresh.gm, fresh.gds, fresh.gmbs, fresh.qgate, fresh.qbulk,
+                           fresh.qdrain, f.cggb, f.cgdb, f.cgsb, f.cbgb, f.cbdb, f.cbsb, f.cdgb, f.cddb, f.cdsb};
+    for (std::size_t k = 0; k < std::size(got); ++k) EXPECT_EQ(got[k], want[k]) << "output " << k;
     EXPECT_EQ(kept.vbs, b.vbs);
   }
   // Other size parameters after a set-up (which clears the kept terms) are taken.
