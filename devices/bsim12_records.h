@@ -64,6 +64,16 @@ struct Bsim2SizeParams {
   double vghigh, vglow, sqrtPhi, phiPow15, coxWL, coxWLThird, coxWLTwoThirds, betaSlopeTerm;
 };
 
+// The BSIM1 terms of the bulk voltage alone (each a value and its slopes by vgs, vds, vbs),
+// kept for the last bulk voltage computed: a transistor whose source is its bulk computes
+// them once. The instance set-up clears them.
+struct Bsim1BulkTerms {
+  static constexpr int kCount = 9;
+  double vbs;
+  bool valid;
+  double terms[kCount][4];
+};
+
 struct Bsim12Record {
   Bsim12Capacitances caps;          // of the present computation
   Bsim12Capacitances capsPrevious;  // at the previous accepted time point
@@ -74,6 +84,7 @@ struct Bsim12Record {
   double leffMicron;     // effective length in um
   Bsim1SizeParams b1;
   Bsim2SizeParams b2;
+  Bsim1BulkTerms bulk1;
 };
 
 }  // namespace qv

@@ -46,6 +46,18 @@ struct Bsim3BulkTerms {
   Bsim3BulkValue vbseff, phis, sqrtPhis, theta0, vth, dibl, swing, abulk0, abulkSlope, keta;
 };
 
+// The stamps of an instance's last computation in the time loop (M applied): the 32
+// matrix values and the gate, bulk, drain and source right-hand-side values, with the
+// integration coefficient and the three charge currents they were built from. A bypassed
+// instance whose coefficient and charge currents are those adds them again (the same
+// numbers the rebuild would give).
+struct Bsim3KeptStamps {
+  double matrix[32];
+  double rhs[4];
+  double ag0, chargeCurrents[3];
+  bool valid;
+};
+
 // ---- The instance record ----
 struct Bsim3Record {
   // Model values copied for the load (so it reads one record): modes and constants.
@@ -81,6 +93,7 @@ struct Bsim3Record {
   double cqgb, cqdb, cqsb, cqbb, gtau, gtg, gtd, gts, gtb;
   double cgdOverlapBias, cgsOverlapBias;
   double thetavth, ueff, rds, vdseff, vgsteff, abulk, abovVgst2Vtm, idtot;
+  Bsim3KeptStamps kept;
 };
 
 }  // namespace qv

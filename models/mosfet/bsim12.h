@@ -30,8 +30,10 @@ struct Bsim1Inputs {
   double wlCox = 0.0;  // gate capacitance Cox W L, F
   double leffMicron = 1.0;
 };
+// bulk: the terms of the bulk voltage kept between computations (null: computed afresh;
+// the results are the same to the last bit either way).
 Bsim12Output ComputeBsim1(double vds, double vbs, double vgs, const Bsim1SizeParams& p, const Bsim1Inputs& in,
-                          bool chargesNeeded);
+                          bool chargesNeeded, Bsim1BulkTerms* bulk = nullptr);
 
 
 // Instance set-up of each level at the run temperature (registered temperature steps).

@@ -61,14 +61,14 @@ Bsim12Capacitances Unswap(const Bsim12Capacitances& c) {
 }
 
 Bsim12Output Compute(const Mosfet& d, const double* v, double vds, double vbs, double vgs, bool charges) {
-  const Bsim12Record& r = *d.bsim12;
+  Bsim12Record& r = *d.bsim12;
   Bsim1Inputs in;
   in.vdd = v[kB1Vdd];
   in.xpart = v[kB1Xpart];
   in.vtm = v[kB12N] > 0.0 ? d.junctionNVt / v[kB12N] : d.junctionNVt;
   in.wlCox = r.cox * d.effectiveLength * d.effectiveWidth * 1e4;
   in.leffMicron = r.leffMicron;
-  return ComputeBsim1(vds, vbs, vgs, r.b1, in, charges);
+  return ComputeBsim1(vds, vbs, vgs, r.b1, in, charges, &r.bulk1);
 }
 
 }  // namespace

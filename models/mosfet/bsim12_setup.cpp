@@ -179,6 +179,7 @@ MessageId SetUpInstance(Mosfet& d, double runTemperature) {
 
   const double leffMicron = d.effectiveLength * 1e6, weffMicron = d.effectiveWidth / m * 1e6;
   r.leffMicron = leffMicron;
+  r.bulk1.valid = false;
   const double invL = 1.0 / leffMicron, invW = 1.0 / weffMicron;
   const double coxWOverL = r.cox * d.effectiveWidth / d.effectiveLength;
   double vth0 = 0.0;

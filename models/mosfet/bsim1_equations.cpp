@@ -31,15 +31,11 @@ struct Charges {
 };
 
 // Gate, bulk and drain charges of the long-channel model.
-Charges Bsim1Charges(const Dual& vgs, const Dual& vds, const Dual& vbs, const Dual& sqrtVpb,
+Charges Bsim1Charges(const Dual& vgs, const Dual& vds, const Dual& vbs, const Dual& a, const Dual& vth0,
                      const Bsim1SizeParams& p, const Bsim1Inputs& in) {
   Charges c;
   const double wlcox = in.wlCox;
   const double phi = std::max(0.1, p.phi), vfb = p.vfb, k1 = p.k1;
-  const Dual vpb = sqrtVpb * sqrtVpb;
-  const Dual g = 1.0 - 1.0 / (1.744 + 0.8364 * vpb);
-  const Dual a = AtLeast(1.0 + 0.5 * k1 * g / sqrtVpb, 1.0);
-  const Dual vth0 = vfb + phi + k1 * sqrtVpb;
   const Dual vgsVth = vgs - vth0;
   const Dual arg1 = a * vds;
   const Dual vgb = vgs - vbs;
@@ -78,27 +74,72 @@ Charges Bsim1Charges(const Dual& vgs, const Dual& vds, const Dual& vbs, const Du
   return c;
 }
 
+// The terms of the bulk voltage alone, in the order of Bsim1BulkTerms.
+enum BulkTerm { kUgs, kVthBulk, kA, kBeta0, kBetaVdd, kC1, kC2, kChargeA, kChargeVth0, kBulkTermCount };
+static_assert(kBulkTermCount == Bsim1BulkTerms::kCount);
+
+void ComputeBulkTerms(const Dual& vbs, const Bsim1SizeParams& p, const Bsim1Inputs& in, Dual (&t)[kBulkTermCount]) {
+  const double vdd = in.vdd;
+  Dual ugs = p.u0 + p.x2u0 * vbs;
+  if (ugs.v <= 0.0) ugs = Dual(0.0);
+  t[kUgs] = ugs;
+  const Dual vpb = vbs.v < 0.0 ? p.phi - vbs : Dual(p.phi);
+  const Dual sqrtVpb = sqrt(vpb);
+  t[kVthBulk] = p.vfb + p.phi + p.k1 * sqrtVpb - p.k2 * vpb;
+  const Dual g = 1.0 - 1.0 / (1.744 + 0.8364 * vpb);
+  t[kA] = AtLeast(1.0 + 0.5 * g * p.k1 / sqrtVpb, 1.0);
+  const Dual beta0 = p.beta0 + p.beta0B * vbs;
+  const Dual betaVdd = p.betaVdd + p.betaVddB * vbs;
+  t[kBeta0] = beta0;
+  t[kBetaVdd] = betaVdd;
+  t[kC1] = (-betaVdd + beta0 + p.betaVddD * vdd) / (vdd * vdd);
+  t[kC2] = 2.0 * (betaVdd - beta0) / vdd - p.betaVddD;
+  // The charge model's own forms (its PHI floored at 0.1).
+  const double phiCharge = std::max(0.1, p.phi);
+  const Dual vpbCharge = sqrtVpb * sqrtVpb;
+  const Dual gCharge = 1.0 - 1.0 / (1.744 + 0.8364 * vpbCharge);
+  t[kChargeA] = AtLeast(1.0 + 0.5 * p.k1 * gCharge / sqrtVpb, 1.0);
+  t[kChargeVth0] = p.vfb + phiCharge + p.k1 * sqrtVpb;
+}
+
+// The bulk terms at vbs: the kept ones when they belong to vbs, else computed (and kept).
+void BulkTermsAt(const Dual& vbs, const Bsim1SizeParams& p, const Bsim1Inputs& in, Bsim1BulkTerms* kept,
+                 Dual (&t)[kBulkTermCount]) {
+  if (kept && kept->valid && kept->vbs == vbs.v) {
+    for (int k = 0; k < kBulkTermCount; ++k) t[k] = Dual(kept->terms[k][0], kept->terms[k][1], kept->terms[k][2], kept->terms[k][3]);
+    return;
+  }
+  ComputeBulkTerms(vbs, p, in, t);
+  if (!kept) return;
+  for (int k = 0; k < kBulkTermCount; ++k) {
+    kept->terms[k][0] = t[k].v;
+    kept->terms[k][1] = t[k].dg;
+    kept->terms[k][2] = t[k].dd;
+    kept->terms[k][3] = t[k].db;
+  }
+  kept->vbs = vbs.v;
+  kept->valid = true;
+}
+
 }  // namespace
 
 Bsim12Output ComputeBsim1(double vdsIn, double vbsIn, double vgsIn, const Bsim1SizeParams& p, const Bsim1Inputs& in,
-                          bool chargesNeeded) {
+                          bool chargesNeeded, Bsim1BulkTerms* bulk) {
   const Dual vgs(vgsIn, 1.0, 0.0, 0.0), vds(vdsIn, 0.0, 1.0, 0.0), vbs(vbsIn, 0.0, 0.0, 1.0);
   const double vdd = in.vdd;
   Bsim12Output out;
+  Dual b[kBulkTermCount];
+  BulkTermsAt(vbs, p, in, bulk, b);
 
-  Dual ugs = p.u0 + p.x2u0 * vbs;
-  if (ugs.v <= 0.0) ugs = Dual(0.0);
+  const Dual ugs = b[kUgs];
   Dual uds = p.u1 + p.x2u1 * vbs + p.x3u1 * (vds - vdd);
   uds = uds.v <= 0.0 ? Dual(0.0) : uds / in.leffMicron;
   Dual eta = p.eta + p.x2e * vbs + p.x3e * (vds - vdd);
   if (eta.v <= 0.0) eta = Dual(0.0);
   if (eta.v > 1.0) eta = Dual(1.0);
-  const Dual vpb = vbs.v < 0.0 ? p.phi - vbs : Dual(p.phi);
-  const Dual sqrtVpb = sqrt(vpb);
-  const Dual vth = p.vfb + p.phi + p.k1 * sqrtVpb - p.k2 * vpb - eta * vds;
+  const Dual vth = b[kVthBulk] - eta * vds;
   const Dual vgsVth = vgs - vth;
-  const Dual g = 1.0 - 1.0 / (1.744 + 0.8364 * vpb);
-  const Dual a = AtLeast(1.0 + 0.5 * g * p.k1 / sqrtVpb, 1.0);
+  const Dual a = b[kA];
   const Dual arg = AtLeast(1.0 + ugs * vgsVth, 1.0);
 
   Dual current(0.0);
@@ -108,12 +149,12 @@ Bsim12Output ComputeBsim1(double vdsIn, double vbsIn, double vgsIn, const Bsim1S
   } else {
     // Low-field beta: quadratic in vds from beta0 at 0 to betaVdd at VDD (slope betaVddD
     // there), linear beyond.
-    const Dual beta0 = p.beta0 + p.beta0B * vbs;
-    const Dual betaVdd = p.betaVdd + p.betaVddB * vbs;
+    const Dual beta0 = b[kBeta0];
+    const Dual betaVdd = b[kBetaVdd];
     Dual betaVds;
     if (vds.v <= vdd) {
-      const Dual c1 = (-betaVdd + beta0 + p.betaVddD * vdd) / (vdd * vdd);
-      const Dual c2 = 2.0 * (betaVdd - beta0) / vdd - p.betaVddD;
+      const Dual c1 = b[kC1];
+      const Dual c2 = b[kC2];
       betaVds = beta0 + c2 * vds + c1 * vds * vds;
     } else {
       betaVds = betaVdd + p.betaVddD * (vds - vdd);
@@ -157,7 +198,7 @@ Bsim12Output ComputeBsim1(double vdsIn, double vbsIn, double vgsIn, const Bsim1S
   out.vdsat = vdsat.v;
 
   if (chargesNeeded) {
-    const Charges c = Bsim1Charges(vgs, vds, vbs, sqrtVpb, p, in);
+    const Charges c = Bsim1Charges(vgs, vds, vbs, b[kChargeA], b[kChargeVth0], p, in);
     out.qgate = c.qg.v;
     out.qbulk = c.qb.v;
     out.qdrain = c.qd.v;

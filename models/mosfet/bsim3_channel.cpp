@@ -99,6 +99,7 @@ void PrepareBsim3Constants(Bsim3Record& r) {
   r.subthresholdScale = r.vtm * r.cdep0 / r.cox;
   r.abulkWidth = r.b0 / (r.weff + r.b1);
   r.bulk.valid = false;
+  r.kept.valid = false;
 }
 
 Bsim3Channel ComputeBsim3Channel(Bsim3Record& r, double vgsIn, double vdsIn, double vbsIn) {

@@ -51,7 +51,7 @@ void JunctionCurrent(double v, double isat, double nvtm, double ijth, double vjm
     *g = gmin;
     *c = gmin * v;
   } else if (ijth == 0.0 || v < vjm) {
-    const double e = SafeExp(v / nvtm);
+    const double e = v == 0.0 ? 1.0 : SafeExp(v / nvtm);  // a junction at 0 V (source to bulk) is common
     *g = isat * e / nvtm + gmin;
     *c = isat * (e - 1.0) + gmin * v;
   } else {
@@ -266,6 +266,30 @@ void StoreBsim3Outputs(Mosfet& d, double vbs, double vgs, double vds, double cdr
   AddMosfetPowerTotals(h);
 }
 
+bool KeptStampsApply(const Bsim3KeptStamps& k, double ag0, const double* ih) {
+  return k.ag0 == ag0 && k.chargeCurrents[0] == ih[kStateGate * kHistorySlots] &&
+         k.chargeCurrents[1] == ih[kStateBulk * kHistorySlots] && k.chargeCurrents[2] == ih[kStateDrain * kHistorySlots];
+}
+
+void KeepStamps(Bsim3KeptStamps& k, const double (&stamps)[32], const double (&rhs)[4], double ag0, const double* ih) {
+  std::copy(stamps, stamps + 32, k.matrix);
+  std::copy(rhs, rhs + 4, k.rhs);
+  k.ag0 = ag0;
+  k.chargeCurrents[0] = ih[kStateGate * kHistorySlots];
+  k.chargeCurrents[1] = ih[kStateBulk * kHistorySlots];
+  k.chargeCurrents[2] = ih[kStateDrain * kHistorySlots];
+  k.valid = true;
+}
+
+void AddKeptStamps(const Bsim3KeptStamps& k, std::uint32_t mask, int gp, int bp, int dp, int sp) {
+  double* rhs = Solver().g_rhsVector.data();
+  rhs[gp] += k.rhs[0];
+  rhs[bp] += k.rhs[1];
+  rhs[dp] += k.rhs[2];
+  rhs[sp] += k.rhs[3];
+  StampMosfetElements(k.matrix, mask);
+}
+
 }  // namespace
 
 MessageId SetUpBsim3Devices() {
@@ -398,6 +422,13 @@ MessageId LoadBsim3Devices() {
         vgd = vgs - vds;
       }
     }
+    // A bypassed instance of the time loop whose last computation's stamps were built with
+    // this pass's coefficient and charge currents adds them again.
+    if (bypass && r.kept.valid && chargesNeeded && chargesActive && KeptStampsApply(r.kept, ag0, ih)) {
+      AddKeptStamps(r.kept, d->elementMask, gp, bp, dp, sp);
+      continue;
+    }
+    if (!bypass) r.kept.valid = false;
     const double vgb = vgs - vbs;
 
     double qgdo = 0.0, qgso = 0.0;
@@ -503,13 +534,14 @@ MessageId LoadBsim3Devices() {
     }
 
     // Steps 7 and 8: charge states, integration, charge currents.
-    ChargeTerms t;
-    t.dxpart = d->mode >= 0.0 ? 0.4 : 0.6;
-    t.sxpart = 1.0 - t.dxpart;
     double ceqqg = 0.0, ceqqb = 0.0, ceqqd = 0.0, cqdef = 0.0, cqcheq = 0.0;
     const bool charges = chargesNeeded && (!bypass || chargesActive);
+    ChargeTerms t = charges ? BuildChargeTerms(*d, r, ag0, qdef, qgdo, qgso, vgb) : ChargeTerms{};
+    if (!charges) {
+      t.dxpart = d->mode >= 0.0 ? 0.4 : 0.6;
+      t.sxpart = 1.0 - t.dxpart;
+    }
     if (charges) {
-      t = BuildChargeTerms(*d, r, ag0, qdef, qgdo, qgso, vgb);
       r.gtg = t.ggtg;
       r.gtd = t.ggtd;
       r.gts = t.ggts;
@@ -538,8 +570,13 @@ MessageId LoadBsim3Devices() {
       if (!bypass) {
         if (mode == kInitFirstTimePoint)
           for (int k = 0; k < states; ++k) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
-        for (int k : {kStateBulk, kStateGate, kStateDrain, kStateDeficit, kStateCheq})
-          if (k < states) IntegrateState(b0 + k * kHistorySlots);
+        IntegrateState(b0 + kStateBulk * kHistorySlots);
+        IntegrateState(b0 + kStateGate * kHistorySlots);
+        IntegrateState(b0 + kStateDrain * kHistorySlots);
+        if (nqs) {
+          IntegrateState(b0 + kStateDeficit * kHistorySlots);
+          IntegrateState(b0 + kStateCheq * kHistorySlots);
+        }
       }
       ceqqg = ih[kStateGate * kHistorySlots] - t.gcggb * vgb + t.gcgdb * vbd + t.gcgsb * vbs;
       ceqqb = ih[kStateBulk * kHistorySlots] - t.gcbgb * vgb + t.gcbdb * vbd + t.gcbsb * vbs;
@@ -601,11 +638,13 @@ MessageId LoadBsim3Devices() {
     ceqqd *= pol;
     cqdef *= pol;
     cqcheq *= pol;
+    const double rhsValues[4] = {-(m * ceqqg), -(m * (ceqbs + ceqbd + ceqqb)), m * (ceqbd - cdreq - ceqqd),
+                                 m * (cdreq + ceqbs + ceqqg + ceqqb + ceqqd)};
     double* rhs = s.g_rhsVector.data();
-    rhs[gp] -= m * ceqqg;
-    rhs[bp] -= m * (ceqbs + ceqbd + ceqqb);
-    rhs[dp] += m * (ceqbd - cdreq - ceqqd);
-    rhs[sp] += m * (cdreq + ceqbs + ceqqg + ceqqb + ceqqd);
+    rhs[gp] += rhsValues[0];
+    rhs[bp] += rhsValues[1];
+    rhs[dp] += rhsValues[2];
+    rhs[sp] += rhsValues[3];
     if (nqs) rhs[qn] += m * (cqcheq - cqdef);
 
     // The stamps.
@@ -650,6 +689,7 @@ MessageId LoadBsim3Devices() {
     if (m != 1.0)
       for (double& x : stamps) x *= m;
     StampMosfetElements(stamps, d->elementMask);
+    if (!bypass && charges && !nqs && mode != kInitFirstTimePoint) KeepStamps(r.kept, stamps, rhsValues, ag0, ih);
     if (nqs) {
       const double gtau = r.gtau;
       for (double x : {t.gqdef + gtau, t.dxpart * gtau, t.sxpart * gtau, -gtau, t.ggtg - t.gcqgb,

@@ -5,6 +5,7 @@
 // derivatives of the current the law computes, on every path and with every factor
 // (saturation voltage, mobility, channel length) taken into account.
 #include <cmath>
+#include <cstring>
 
 namespace qv {
 
@@ -17,34 +18,61 @@ struct Dual {
   constexpr Dual(double value, double g, double d, double b) : v(value), dg(g), dd(d), db(b) {}
 
   // A value whose derivatives are `slope` times those of x (the chain rule).
-  static constexpr Dual Chain(double value, double slope, const Dual& x) {
-    return {value, slope * x.dg, slope * x.dd, slope * x.db};
-  }
+  static Dual Chain(double value, double slope, const Dual& x);
 };
 
-constexpr Dual operator-(const Dual& a) { return {-a.v, -a.dg, -a.dd, -a.db}; }
-constexpr Dual operator+(const Dual& a, const Dual& b) { return {a.v + b.v, a.dg + b.dg, a.dd + b.dd, a.db + b.db}; }
-constexpr Dual operator-(const Dual& a, const Dual& b) { return {a.v - b.v, a.dg - b.dg, a.dd - b.dd, a.db - b.db}; }
-constexpr Dual operator*(const Dual& a, const Dual& b) {
-  return {a.v * b.v, a.dg * b.v + a.v * b.dg, a.dd * b.v + a.v * b.dd, a.db * b.v + a.v * b.db};
+// The arithmetic works on the four numbers as one vector (two SSE registers): every lane
+// computes exactly what the scalar formula of that lane computes, in the same order, so
+// the results are the same to the last bit; the value lane of a product or quotient is
+// written separately where the vector formula would add a second term to it.
+namespace dual_detail {
+using Pair = double __attribute__((vector_size(16)));
+struct Lanes {
+  Pair lo, hi;  // {v, dg} and {dd, db}
+};
+inline Lanes Load(const Dual& a) { return {Pair{a.v, a.dg}, Pair{a.dd, a.db}}; }
+inline Dual Store(const Lanes& r) { return {r.lo[0], r.lo[1], r.hi[0], r.hi[1]}; }
+inline Dual Store(const Lanes& r, double value) { return {value, r.lo[1], r.hi[0], r.hi[1]}; }
+inline Lanes operator+(const Lanes& a, const Lanes& b) { return {a.lo + b.lo, a.hi + b.hi}; }
+inline Lanes operator-(const Lanes& a, const Lanes& b) { return {a.lo - b.lo, a.hi - b.hi}; }
+inline Lanes operator-(const Lanes& a) { return {-a.lo, -a.hi}; }
+inline Lanes operator*(const Lanes& a, double b) { return {a.lo * b, a.hi * b}; }
+inline Lanes operator*(double a, const Lanes& b) { return {a * b.lo, a * b.hi}; }
+}  // namespace dual_detail
+
+inline Dual Dual::Chain(double value, double slope, const Dual& x) {
+  return dual_detail::Store(slope * dual_detail::Load(x), value);
+}
+
+inline Dual operator-(const Dual& a) { return dual_detail::Store(-dual_detail::Load(a)); }
+inline Dual operator+(const Dual& a, const Dual& b) { return dual_detail::Store(dual_detail::Load(a) + dual_detail::Load(b)); }
+inline Dual operator-(const Dual& a, const Dual& b) { return dual_detail::Store(dual_detail::Load(a) - dual_detail::Load(b)); }
+inline Dual operator*(const Dual& a, const Dual& b) {
+  using namespace dual_detail;
+  return Store(Load(a) * b.v + a.v * Load(b), a.v * b.v);
 }
 // One division for the value and its three derivatives.
-constexpr Dual operator/(const Dual& a, const Dual& b) {
+inline Dual operator/(const Dual& a, const Dual& b) {
+  using namespace dual_detail;
   const double inverse = 1.0 / b.v;
   const double q = a.v * inverse;
-  return {q, (a.dg - q * b.dg) * inverse, (a.dd - q * b.dd) * inverse, (a.db - q * b.db) * inverse};
+  return Store((Load(a) - q * Load(b)) * inverse, q);
 }
-constexpr Dual operator+(const Dual& a, double b) { return {a.v + b, a.dg, a.dd, a.db}; }
-constexpr Dual operator+(double a, const Dual& b) { return b + a; }
-constexpr Dual operator-(const Dual& a, double b) { return {a.v - b, a.dg, a.dd, a.db}; }
-constexpr Dual operator-(double a, const Dual& b) { return {a - b.v, -b.dg, -b.dd, -b.db}; }
-constexpr Dual operator*(const Dual& a, double b) { return {a.v * b, a.dg * b, a.dd * b, a.db * b}; }
-constexpr Dual operator*(double a, const Dual& b) { return b * a; }
-constexpr Dual operator/(const Dual& a, double b) { return a * (1.0 / b); }
-constexpr Dual operator/(double a, const Dual& b) {
+inline Dual operator+(const Dual& a, double b) { return {a.v + b, a.dg, a.dd, a.db}; }
+inline Dual operator+(double a, const Dual& b) { return b + a; }
+inline Dual operator-(const Dual& a, double b) { return {a.v - b, a.dg, a.dd, a.db}; }
+inline Dual operator-(double a, const Dual& b) {
+  using namespace dual_detail;
+  return Store(-Load(b), a - b.v);
+}
+inline Dual operator*(const Dual& a, double b) { return dual_detail::Store(dual_detail::Load(a) * b); }
+inline Dual operator*(double a, const Dual& b) { return b * a; }
+inline Dual operator/(const Dual& a, double b) { return a * (1.0 / b); }
+inline Dual operator/(double a, const Dual& b) {
+  using namespace dual_detail;
   const double inverse = 1.0 / b.v;
   const double q = a * inverse;
-  return {q, -q * b.dg * inverse, -q * b.dd * inverse, -q * b.db * inverse};
+  return Store(-q * Load(b) * inverse, q);
 }
 
 inline Dual sqrt(const Dual& x) {

@@ -8,6 +8,7 @@
 // over the instance record, so records of other layouts (BSIM4, EKV) with the same field
 // names share them.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -120,12 +121,12 @@ MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask,
 MessageId SetUpMosfetElementList(const Mosfet& d, const MosfetElement* elements, int count);
 // Adds the values of the masked elements through the stamp cursor, in set-up order.
 // The cursor stays in a local for the walk (the global one would be reloaded and stored
-// around every add, as the adds may alias it).
+// around every add, as the adds may alias it), and the walk visits only the set bits (a
+// plain transistor uses half of the 32).
 QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
   SolverState& s = Solver();
   ElementHandle* cursor = s.g_stampCursor;
-  for (int i = 0; i < 32; ++i)
-    if (mask >> i & 1u) cursor = StampAt(cursor, values[i]);
+  for (; mask != 0u; mask &= mask - 1u) cursor = StampAt(cursor, values[std::countr_zero(mask)]);
   s.g_stampCursor = cursor;
 }
 // Walks the masked elements with zeros (the pass right after a set-up stamps no values).

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "models/mosfet/bsim12.h"
 
@@ -119,6 +121,35 @@ TEST(Bsim1Equations, N0Of200TurnsTheSubthresholdCurrentOff) {
   EXPECT_GT(on.cdrain, 1e-12);
   p.n0 = 200.0;
   EXPECT_EQ(ComputeBsim1(1.0, 0.0, 0.7, p, Inputs(1.0), false).cdrain, 0.0);
+}
+
+// The terms of the bulk voltage kept between computations: a run of biases that returns
+// to an earlier bulk voltage, moves it, and reuses it with new gate and drain voltages
+// gives, at every step, exactly the numbers of a fresh computation (a kept term of another
+// bulk voltage, or one left stale by the set-up, would show as a difference).
+TEST(Bsim1Equations, KeptBulkTermsGiveTheFreshResults) {
+  const Bsim1SizeParams p = Params();
+  const Bsim1Inputs in = Inputs(0.0);
+  Bsim1BulkTerms kept{};
+  for (const Bias& b : {Bias{1.5, 0.1, -0.2}, Bias{4.0, 6.0, -0.2}, Bias{0.7, 0.2, -1.0}, Bias{1.5, 3.0, -0.2},
+                        Bias{3.0, 0.01, 0.3}, Bias{0.9, 1.0, 0.3}}) {
+    SCOPED_TRACE(testing::Message() << b.vgs << " " << b.vds << " " << b.vbs);
+    const Bsim12Output fresh = ComputeBsim1(b.vds, b.vbs, b.vgs, p, in, true);
+    const Bsim12Output reused = ComputeBsim1(b.vds, b.vbs, b.vgs, p, in, true, &kept);
+    const Bsim12Capacitances& c = reused.caps;
+    const Bsim12Capacitances& f = fresh.caps;
+    const double got[] = {reused.cdrain, reused.gm, reused.gds, reused.gmbs, reused.qgate, reused.qbulk,
+                          reused.qdrain, c.cggb, c.cgdb, c.cgsb, c.cbgb, c.cbdb, c.cbsb, c.cdgb, c.cddb, c.cdsb};
+    const double want[] = {fresh.cdrain, fresh.gm, fresh.gds, fresh.gmbs, fresh.qgate, fresh.qbulk,
+                           fresh.qdrain, f.cggb, f.cgdb, f.cgsb, f.cbgb, f.cbdb, f.cbsb, f.cdgb, f.cddb, f.cdsb};
+    for (std::size_t k = 0; k < std::size(got); ++k) EXPECT_EQ(got[k], want[k]) << "output " << k;
+    EXPECT_EQ(kept.vbs, b.vbs);
+  }
+  // Other size parameters after a set-up (which clears the kept terms) are taken.
+  Bsim1SizeParams other = p;
+  other.k1 *= 1.1;
+  kept.valid = false;
+  EXPECT_EQ(ComputeBsim1(3.0, 0.3, 2.0, other, in, true, &kept).cdrain, ComputeBsim1(3.0, 0.3, 2.0, other, in, true).cdrain);
 }
 
 }  // namespace
