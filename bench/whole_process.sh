@@ -2,7 +2,7 @@
 # two functions, `ours` and `theirs`, that each run one program once, then calls
 #   compare_medians RUNS WORKDIR
 # which runs them in turn RUNS times (so that a busy machine slows both alike) and prints
-# the median wall time of each and their ratio (ours / theirs).
+# the median wall time of each and their ratio (ours / theirs), then the same for CPU time.
 
 # Wall time in seconds of one run of a command.
 seconds() {
@@ -17,10 +17,12 @@ median() { sort -g "$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }
 compare_medians() {
   : > "$2/ours.times"
   : > "$2/theirs.times"
+  : > "$2/ours.cpu"
+  : > "$2/theirs.cpu"
   n=0
   while [ $n -lt "$1" ]; do
-    seconds ours >> "$2/ours.times"
-    seconds theirs >> "$2/theirs.times"
+    timed ours "$2/ours.times" "$2/ours.cpu"
+    timed theirs "$2/theirs.times" "$2/theirs.cpu"
     n=$((n + 1))
   done
   ours_median=$(median "$2/ours.times")
@@ -28,6 +30,36 @@ compare_medians() {
   echo "quasivolt median: $ours_median s"
   echo "ngspice   median: $theirs_median s"
   echo "ratio (quasivolt / ngspice): $(echo "$ours_median / $theirs_median" | bc -l | cut -c1-6)"
+  # CPU time (user + system, every thread) is steadier than wall time on a busy machine,
+  # but counts a program's second thread as well.
+  ours_cpu=$(median "$2/ours.cpu")
+  theirs_cpu=$(median "$2/theirs.cpu")
+  echo "CPU medians: quasivolt $ours_cpu s, ngspice $theirs_cpu s, ratio $(echo "$ours_cpu / $theirs_cpu" | bc -l | cut -c1-6)"
+}
+
+# One run of a shell function: its wall seconds appended to the first file, its CPU seconds
+# (user + system of the shell's finished children, read before and after) to the second.
+timed() {
+  times > "$3.before"
+  start=$(date +%s.%N)
+  "$1" > /dev/null 2>&1 || true
+  end=$(date +%s.%N)
+  times > "$3.after"
+  echo "$end - $start" | bc -l >> "$2"
+  echo "$(children_cpu "$3.after") - $(children_cpu "$3.before")" | bc -l >> "$3"
+}
+
+# The children's user + system seconds in a saved output of the shell's `times`.
+children_cpu() {
+  sed -n 2p "$1" | awk '{
+    total = 0
+    for (i = 1; i <= 2; i++) {
+      split($i, p, "m")
+      sub("s", "", p[2])
+      total += p[1] * 60 + p[2]
+    }
+    printf "%.3f\n", total
+  }'
 }
 
 # A 101-stage CMOS ring oscillator: write_ring TITLE SUPPLY MODELS TRAN FILE writes the
