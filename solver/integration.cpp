@@ -257,34 +257,65 @@ double SmallestRatio(const TruncationShared& t, const double* charges, const dou
 
 }  // namespace
 
-double TruncationErrorBound(int firstSlot, int endSlot, double bound, double trtol) {
+namespace {
+
+// What every state of one error estimate shares: the order and the step sums.
+int PrepareTruncation(TruncationShared* t, double trtol) {
   const SolverState& s = Solver();
   const SolverOptions& o = Options();
   const double* tsh = s.g_timeStepHistory;
   // The differences read q0..q(order+1): at most order 2 with four history slots.
   const int order = std::min(HistoryOrder(std::max(1, s.g_integrationOrder)), kHistorySlots - 2);
-  TruncationShared t{};
-  t.h = s.g_timeStep;
-  t.abstol = o.ABSTOL;
-  t.reltol = o.RELTOL;
-  t.chgtol = o.CHGTOL;
-  t.trtol = trtol;
-  t.factor = s.g_integrationMethod == 1 ? kTrapezoidalErrorFactor[order - 1] : kGearErrorFactor[order - 1];
-  // The step sums are the same for every state.
-  for (int k = 0; k <= order; ++k) t.span[0][k] = tsh[k];
+  t->h = s.g_timeStep;
+  t->abstol = o.ABSTOL;
+  t->reltol = o.RELTOL;
+  t->chgtol = o.CHGTOL;
+  t->trtol = trtol;
+  t->factor = s.g_integrationMethod == 1 ? kTrapezoidalErrorFactor[order - 1] : kGearErrorFactor[order - 1];
+  for (int k = 0; k <= order; ++k) t->span[0][k] = tsh[k];
   for (int p = 1; p <= order; ++p)
-    for (int k = 0; k <= order - p; ++k) t.span[p][k] = t.span[p - 1][k + 1] + tsh[k];
-  // The step each state allows is its ratio squared (order 1) or the ratio's root squared
-  // (order 2): both rise with a ratio of 0 or more, so the smallest ratio gives the
-  // smallest step, to the bit. A NaN ratio allows any step (it loses every comparison), as
-  // does a negative one at order 2 (its root is NaN); a negative one at order 1 is squared
-  // into the bound.
-  const double* charges = s.g_chargeHistory.data();
-  const double* currents = s.g_currentHistory.data();
-  const double smallest = order == 2 ? SmallestRatio<2>(t, charges, currents, firstSlot, endSlot, &bound)
-                                     : SmallestRatio<1>(t, charges, currents, firstSlot, endSlot, &bound);
+    for (int k = 0; k <= order - p; ++k) t->span[p][k] = t->span[p - 1][k + 1] + tsh[k];
+  return order;
+}
+
+double SmallestRatioOfOrder(const TruncationShared& t, int order, int firstSlot, int endSlot, double* bound) {
+  const double* charges = Solver().g_chargeHistory.data();
+  const double* currents = Solver().g_currentHistory.data();
+  return order == 2 ? SmallestRatio<2>(t, charges, currents, firstSlot, endSlot, bound)
+                    : SmallestRatio<1>(t, charges, currents, firstSlot, endSlot, bound);
+}
+
+// The step each state allows is its ratio squared (order 1) or the ratio's root squared
+// (order 2): both rise with a ratio of 0 or more, so the smallest ratio gives the
+// smallest step, to the bit. A NaN ratio allows any step (it loses every comparison), as
+// does a negative one at order 2 (its root is NaN); a negative one at order 1 is squared
+// into the bound.
+double StepOfRatio(int order, double smallest, double bound) {
   const double del = order == 2 ? std::sqrt(smallest) : smallest;
   return std::min(bound, del * del);
+}
+
+}  // namespace
+
+double TruncationErrorBound(int firstSlot, int endSlot, double bound, double trtol) {
+  TruncationShared t{};
+  const int order = PrepareTruncation(&t, trtol);
+  const double smallest = SmallestRatioOfOrder(t, order, firstSlot, endSlot, &bound);
+  return StepOfRatio(order, smallest, bound);
+}
+
+double TruncationErrorBlocks(int firstSlot, int blockStates, int blockStride, int blocks, double bound,
+                             double trtol) {
+  if (blocks <= 0 || blockStates <= 0) return bound;
+  TruncationShared t{};
+  const int order = PrepareTruncation(&t, trtol);
+  // The smallest ratio over all blocks gives the smallest of their steps (see StepOfRatio).
+  double smallest = std::numeric_limits<double>::infinity();
+  for (int b = 0; b < blocks; ++b) {
+    const int first = firstSlot + b * blockStride * kHistorySlots;
+    smallest = std::min(smallest, SmallestRatioOfOrder(t, order, first, first + blockStates * kHistorySlots, &bound));
+  }
+  return StepOfRatio(order, smallest, bound);
 }
 
 double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum) {
@@ -295,9 +326,7 @@ double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum) {
   bound = TruncationErrorBound(0, s.g_simpleStateSlots, bound, Options().TRTOL);
   auto firstThree = [&](int base, DeviceKind kind) {
     const int statesPer = StatesPerInstance(kind);
-    for (int n = 0; n < DeviceCount(kind); ++n)
-      for (int k = 0; k < std::min(3, statesPer); ++k)
-        bound = TruncationErrorStep(state(base, n * statesPer + k), bound);
+    bound = TruncationErrorBlocks(base, std::min(3, statesPer), statesPer, DeviceCount(kind), bound, Options().TRTOL);
   };
   firstThree(layout.bjtBase, DeviceKind::Bjt);
   firstThree(layout.mosfetBase, DeviceKind::Mosfet);
@@ -310,8 +339,8 @@ double ComputeTruncationTimeStep(bool limitGrowth, bool capAtMaximum) {
         bound = TruncationErrorStep(state(layout.bsim4Base, n * bsim4States + k), bound);
     ++n;
   }
-  for (int e = 0; e < DeviceCount(DeviceKind::EkvMosfet) * StatesPerInstance(DeviceKind::EkvMosfet); ++e)
-    bound = TruncationErrorStep(state(layout.ekvBase, e), bound);
+  const int ekvStates = DeviceCount(DeviceKind::EkvMosfet) * StatesPerInstance(DeviceKind::EkvMosfet);
+  bound = TruncationErrorBound(layout.ekvBase, state(layout.ekvBase, ekvStates), bound, Options().TRTOL);
   const int igbtStates = StatesPerInstance(DeviceKind::Igbt);
   for (int g = 0; g < DeviceCount(DeviceKind::Igbt); ++g)
     for (int k = 0; k < igbtStates; ++k)

@@ -57,6 +57,10 @@ double TruncationErrorStep(int state, double bound, double trtol);
 // The same over the states firstSlot, firstSlot + 4, ... before endSlot: the smallest of
 // their steps' squares, or bound when smaller.
 double TruncationErrorBound(int firstSlot, int endSlot, double bound, double trtol);
+// The same over `blocks` runs of blockStates states each, the runs blockStride states
+// apart from firstSlot (the first states of each instance of a kind).
+double TruncationErrorBlocks(int firstSlot, int blockStates, int blockStride, int blocks, double bound,
+                             double trtol);
 // The next time step from every state that takes part in the error control.
 // capAtMaximum: at most g_maxTimeStep. The order decision after a first-order step asks
 // without that cap: capped, a run already at its largest step could never move to the
