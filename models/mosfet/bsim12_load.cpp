@@ -91,6 +91,7 @@ MessageId LoadBsim12Devices() {
       if (IsBsim12(d->level) && d->bsim12) WalkMosfetElements(d->elementMask);
     return 0;
   }
+  if (!FamilyHasElements(SetUpStep::Bsim12Devices)) return 0;
   const double gmin = Options().GMIN;
   const bool timeLoop = s.g_dcSolution == 0 && s.g_runPhase == 2;
   const bool predicted = s.g_firstOrPredictedStep != 0;

@@ -315,6 +315,7 @@ MessageId LoadBsim3Devices() {
     }
     return 0;
   }
+  if (!FamilyHasElements(SetUpStep::Bsim3Devices)) return 0;
   const SolverOptions& o = Options();
   const double gmin = o.GMIN;
   const int mode = s.g_initMode;

@@ -129,6 +129,15 @@ QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t 
   for (; mask != 0u; mask &= mask - 1u) cursor = StampAt(cursor, values[std::countr_zero(mask)]);
   s.g_stampCursor = cursor;
 }
+// False when the matrix in use holds no element of the family's set-up step, so no
+// instance of the family is in the circuit and its load has nothing to walk (the MOSFET
+// families share one device list). True when that is not known (no handle list).
+inline bool FamilyHasElements(SetUpStep step) {
+  const ElementHandleList* handles = Solver().g_elementHandles;
+  const int k = static_cast<int>(step);
+  return !handles || handles->CursorAfter(k - 1) != handles->CursorAfter(k);
+}
+
 // Walks the masked elements with zeros (the pass right after a set-up stamps no values).
 inline void WalkMosfetElements(std::uint32_t mask) {
   for (int i = 0; i < 32; ++i)

@@ -148,6 +148,7 @@ MessageId LoadMosfetDevices() {
       if (IsLevel123(d->level)) WalkMosfetElements(d->elementMask);
     return 0;
   }
+  if (!FamilyHasElements(SetUpStep::MosfetDevices)) return 0;
   const double gmin = Options().GMIN;
   const bool timeLoop = s.g_dcSolution == 0 && s.g_runPhase == 2;
   const bool predicted = s.g_firstOrPredictedStep != 0;
