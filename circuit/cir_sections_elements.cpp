@@ -94,8 +94,10 @@ void AddComponentNotFoundText(CircuitModel& circuit, const std::string& name, Ci
 // The key name as written: free names lose their commas and equals signs.
 std::string WrittenKeyName(AttributeRecord& a) {
   if (a.keyId == 0) {
-    std::erase_if(a.keyName, [](char c) { return c == ',' || c == '='; });
-    return a.keyName;
+    std::string name = a.keyName.str();
+    std::erase_if(name, [](char c) { return c == ',' || c == '='; });
+    a.keyName = name;
+    return name;
   }
   const char* name = GetAttributeKeyName(a);
   return name ? name : "";

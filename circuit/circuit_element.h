@@ -13,6 +13,8 @@
 #include "circuit/font_spec.h"
 #include "circuit/grid_rect.h"
 #include "circuit/object_style.h"
+#include "circuit/pin_node_list.h"
+#include "circuit/rare_text.h"
 #include "core/node_pool_allocator.h"
 #include "core/text_buffer.h"
 
@@ -23,15 +25,16 @@ inline constexpr std::uint16_t kAttrShowName = 0x1000;
 inline constexpr std::uint16_t kAttrShowValue = 0x2000;
 inline constexpr std::uint16_t kAttrTemporary = 0x8000;
 
+// Members ordered by size: a large netlist makes two or more attributes per part.
 struct AttributeRecord {
-  std::uint16_t displayFlags = 0;
-  int keyId = 0;            // predefined id 1..93; 0 with keyName empty: no name
-  std::string keyName;      // a free name (keyId 0); predefined names are never kept here
+  RareText keyName;         // a free name (keyId 0); predefined names are never kept here
   std::string value;
-  FontSpec font;
+  GridRect textRect;
   int offsetX = 0;
   int offsetY = 0;
-  GridRect textRect;
+  int keyId = 0;            // predefined id 1..93; 0 with keyName empty: no name
+  std::uint16_t displayFlags = 0;
+  FontSpec font;
 
   bool HasKey() const { return keyId != 0 || !keyName.empty(); }
 };
@@ -75,7 +78,7 @@ struct CircuitElement {
   // Links set by the circuit compiler while it builds the part's device.
   void* compilerLink = nullptr;
   std::unique_ptr<ElementExtras> extras;  // null until a part needs one of its members
-  std::vector<int> pinNodes;    // parts: node number of each pin
+  PinNodeList pinNodes;         // parts: node number of each pin
   AttributeList attributes;
   std::string compilerText;
   GridRect bounds;
