@@ -141,7 +141,7 @@ MessageId CopyPartAttributes(CircuitModel& document, CircuitElement& target,
     to->offsetY = from.offsetY;
     to->textRect = from.textRect;
     AttributeKeyRef key = from.keyId != 0 ? AttributeKeyRef(from.keyId)
-                                          : AttributeKeyRef(std::string_view(from.keyName));
+                                          : AttributeKeyRef(std::string_view(from.keyName.str()));
     result = SetAttributeNodeKeyValue(to, key, std::string_view(from.value));
   }
   return result;

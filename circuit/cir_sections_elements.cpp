@@ -94,8 +94,10 @@ void AddComponentNotFoundText(CircuitModel& circuit, const std::string& name, Ci
 // The key name as written: free names lose their commas and equals signs.
 std::string WrittenKeyName(AttributeRecord& a) {
   if (a.keyId == 0) {
-    std::erase_if(a.keyName, [](char c) { return c == ',' || c == '='; });
-    return a.keyName;
+    std::string name = a.keyName.str();
+    std::erase_if(name, [](char c) { return c == ',' || c == '='; });
+    a.keyName = name;
+    return name;
   }
   const char* name = GetAttributeKeyName(a);
   return name ? name : "";
@@ -225,7 +227,7 @@ MessageId SerializeCompSection(CircuitFile& file) {
   if (file.Writing()) {
     CircuitElement& e = *file.currentElement;
     WriteSectionHeader(file, "Comp");
-    const std::string& name = !e.missingComponentName.empty() ? e.missingComponentName
+    const std::string& name = !e.MissingComponentName().empty() ? e.MissingComponentName()
                               : e.definition                 ? e.definition->name
                                                              : std::string();
     WriteKeyValue(file, "Name", name);
@@ -241,8 +243,8 @@ MessageId SerializeCompSection(CircuitFile& file) {
     file.Printf("Grid=%d,%d\n", e.x1, e.y1);
     if (e.rotation != 0) WriteKeyInt(file, "Rot", e.rotation);
     if (e.page != 0) WriteKeyInt(file, "Page", e.page);
-    if (v >= 0x60000 && e.autoMacroBox && e.definition) {
-      const AutoMacroBox& box = *e.autoMacroBox;
+    if (v >= 0x60000 && e.MacroBox() && e.definition) {
+      const AutoMacroBox& box = *e.MacroBox();
       WriteKeyRect(file, "AutoMacroRect", {box.rect.left, box.rect.top, box.rect.right, box.rect.bottom});
       WriteKeyInt(file, "AutoMacroPinCnt", static_cast<int>(box.pins.size()));
       for (std::size_t i = 0; i < box.pins.size(); ++i) {
@@ -268,7 +270,7 @@ MessageId SerializeCompSection(CircuitFile& file) {
       e->definition = LookupCircuitComponent(value, file);
       AddDefaultAttributesPlain(doc.circuit, *e, v < 0x80000 ? 2 : 1);
       if (e->definition == &NotFoundComponent()) {
-        e->missingComponentName = value;
+        e->Extras().missingComponentName = value;
         AddComponentNotFoundText(doc.circuit, value, *e);
       }
     } else if (key == "GRID") {
@@ -300,21 +302,23 @@ MessageId SerializeCompSection(CircuitFile& file) {
     } else if (key == "AUTOMACROPINCNT") {
       macroPinCount = ToInt(value);
     } else if (key == "AUTOMACROPIN" && e->definition) {
-      if (!e->autoMacroBox && macroPinCount > 0 && macroPinCount <= 10000) {
+      if (!e->MacroBox() && macroPinCount > 0 && macroPinCount <= 10000) {
         const int count = std::max(macroPinCount, e->definition->PinCount());
-        e->autoMacroBox = std::make_unique<AutoMacroBox>();
-        e->autoMacroBox->rect = {macroRect.left, macroRect.top, macroRect.right, macroRect.bottom};
-        e->autoMacroBox->pins.resize(static_cast<std::size_t>(count));
+        auto box = std::make_unique<AutoMacroBox>();
+        box->rect = {macroRect.left, macroRect.top, macroRect.right, macroRect.bottom};
+        box->pins.resize(static_cast<std::size_t>(count));
+        e->Extras().autoMacroBox = std::move(box);
       }
-      if (!e->autoMacroBox) continue;
+      AutoMacroBox* const box = e->MacroBox();
+      if (!box) continue;
       std::string pinName, rest = value;
       TakeQuotedField(pinName, rest);
       int index = -1;
       for (int i = 0; i < e->definition->PinCount(); ++i)
         if (EqualNoCase(GetPinName(*e->definition, i), pinName)) index = i;
-      if (index < 0 || index >= static_cast<int>(e->autoMacroBox->pins.size())) continue;
+      if (index < 0 || index >= static_cast<int>(box->pins.size())) continue;
       std::string_view cursor = rest;
-      ComponentPin& p = e->autoMacroBox->pins[static_cast<std::size_t>(index)];
+      ComponentPin& p = box->pins[static_cast<std::size_t>(index)];
       p.name = pinName;
       p.x = static_cast<std::int16_t>(ToInt(NextCommaField(cursor)));
       p.y = static_cast<std::int16_t>(ToInt(NextCommaField(cursor)));

@@ -38,7 +38,7 @@ void ClearCircuitWindowPlacements(CCirDoc& document) {
 
 void ConvertOldPartAttributes(CCirDoc& document) {
   auto named = [](const char* name) {
-    return [name](const AttributeRecord& a) { return a.keyId == 0 && EqualNoCase(a.keyName, name); };
+    return [name](const AttributeRecord& a) { return a.keyId == 0 && EqualNoCase(a.keyName.str(), name); };
   };
   for (CircuitElement& e : document.circuit.elements) {
     if (e.kind != kElementPart) continue;
@@ -73,7 +73,7 @@ void UpgradeCircuitAfterRead(CCirDoc& document, std::int32_t fileVersion) {
   for (CircuitElement& e : document.circuit.elements) {
     if (e.kind == kElementPart && fileVersion <= 0x80000) {
       e.attributes.remove_if([](const AttributeRecord& a) {
-        return a.keyId == 0 && (EqualNoCase(a.keyName, "SLIDER_MIN") || EqualNoCase(a.keyName, "SLIDER_MAX"));
+        return a.keyId == 0 && (EqualNoCase(a.keyName.str(), "SLIDER_MIN") || EqualNoCase(a.keyName.str(), "SLIDER_MAX"));
       });
     } else if (e.kind == kElementGraphic) {
       FixObjectStyleAfterRead(e.objectType, e.style, fileVersion);

@@ -13,6 +13,8 @@
 #include "circuit/font_spec.h"
 #include "circuit/grid_rect.h"
 #include "circuit/object_style.h"
+#include "circuit/pin_node_list.h"
+#include "circuit/rare_text.h"
 #include "core/node_pool_allocator.h"
 #include "core/text_buffer.h"
 
@@ -23,15 +25,16 @@ inline constexpr std::uint16_t kAttrShowName = 0x1000;
 inline constexpr std::uint16_t kAttrShowValue = 0x2000;
 inline constexpr std::uint16_t kAttrTemporary = 0x8000;
 
+// Members ordered by size: a large netlist makes two or more attributes per part.
 struct AttributeRecord {
-  std::uint16_t displayFlags = 0;
-  int keyId = 0;            // predefined id 1..93; 0 with keyName empty: no name
-  std::string keyName;      // a free name (keyId 0); predefined names are never kept here
+  RareText keyName;         // a free name (keyId 0); predefined names are never kept here
   std::string value;
-  FontSpec font;
+  GridRect textRect;
   int offsetX = 0;
   int offsetY = 0;
-  GridRect textRect;
+  int keyId = 0;            // predefined id 1..93; 0 with keyName empty: no name
+  std::uint16_t displayFlags = 0;
+  FontSpec font;
 
   bool HasKey() const { return keyId != 0 || !keyName.empty(); }
 };
@@ -60,44 +63,63 @@ struct AutoMacroBox {
   std::vector<ComponentPin> pins;
 };
 
-struct CircuitElement {
-  ObjectStyle style;
-  std::int16_t kind = kElementPart;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  const ComponentDefinition* definition = nullptr;
-  std::uint16_t styleFlags = 0;
-  std::int16_t objectType = 0;  // graphic objects: 1 Line ... 15 BothCurlyBrackets
-  std::uint8_t showCurrent = 0, showPower = 0, showCondition = 0;
-  std::uint8_t showPackagePins = 0, showPinMarkers = 0;
-  std::int16_t rotation = 0;    // parts: orientation code 0..7; pictures: their rotation
-  std::int16_t wireNode = -1;   // wires: node number from numbering, -1 unknown
+// What few parts own: an animation state, an AutoMacro pin box, the name of a component
+// that was not found. One pointer in every element instead of the three members.
+struct ElementExtras {
   std::unique_ptr<ElementAttachment> animation;
-  int page = 0;
-  std::vector<int> pinNodes;    // parts: node number of each pin
-  std::int16_t origin = 1;      // 1: the circuit's own element; others are compiler-made
-  std::uint8_t attributesChanged = 0;
-  std::uint8_t boundsStale = 1;
-  // A part the compiler read from SPICE text: its statement's first line (from 0) and the
-  // scope it was read in.
-  bool readFromText = false;
-  std::int32_t textLine = 0;
-  std::int32_t textScope = 1;
-  GridRect bounds;
-  void* device = nullptr;       // the device the compiler built from the part
   std::unique_ptr<AutoMacroBox> autoMacroBox;
-  int spiceFormat = kSpiceFormatNone;
-  AttributeList attributes;
+  std::string missingComponentName;
+};
+
+// Members are ordered by size so that a large netlist's elements carry no padding.
+struct CircuitElement {
+  const ComponentDefinition* definition = nullptr;
+  void* device = nullptr;       // the device the compiler built from the part
   // Links set by the circuit compiler while it builds the part's device.
   void* compilerLink = nullptr;
-  int compilerIndex = 0;        // the element's position in its list when last published
+  std::unique_ptr<ElementExtras> extras;  // null until a part needs one of its members
+  PinNodeList pinNodes;         // parts: node number of each pin
+  AttributeList attributes;
   std::string compilerText;
+  GridRect bounds;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int page = 0;
+  // A part the compiler read from SPICE text: its statement's first line (from 0) and the
+  // scope it was read in.
+  std::int32_t textLine = 0;
+  std::int32_t textScope = 1;
+  int spiceFormat = kSpiceFormatNone;
+  int compilerIndex = 0;        // the element's position in its list when last published
   int deviceKind = 0;
-  // A part read from a file whose component was not found keeps the name it was read
-  // with, so saving the circuit again does not lose it.
-  std::string missingComponentName;
+  ObjectStyle style;
+  std::int16_t kind = kElementPart;
+  std::uint16_t styleFlags = 0;
+  std::int16_t objectType = 0;  // graphic objects: 1 Line ... 15 BothCurlyBrackets
+  std::int16_t rotation = 0;    // parts: orientation code 0..7; pictures: their rotation
+  std::int16_t wireNode = -1;   // wires: node number from numbering, -1 unknown
+  std::int16_t origin = 1;      // 1: the circuit's own element; others are compiler-made
+  std::uint8_t showCurrent = 0, showPower = 0, showCondition = 0;
+  std::uint8_t showPackagePins = 0, showPinMarkers = 0;
+  std::uint8_t attributesChanged = 0;
+  std::uint8_t boundsStale = 1;
+  bool readFromText = false;
 
   int PinCount() const { return static_cast<int>(pinNodes.size()); }
   int ElectricalType() const { return definition ? definition->type : -1; }
+
+  // The extras, made on first use by a writer.
+  ElementExtras& Extras() {
+    if (!extras) extras = std::make_unique<ElementExtras>();
+    return *extras;
+  }
+  ElementAttachment* Animation() const { return extras ? extras->animation.get() : nullptr; }
+  AutoMacroBox* MacroBox() const { return extras ? extras->autoMacroBox.get() : nullptr; }
+  // A part read from a file whose component was not found keeps the name it was read
+  // with, so saving the circuit again does not lose it; empty otherwise.
+  const std::string& MissingComponentName() const {
+    static const std::string none;
+    return extras ? extras->missingComponentName : none;
+  }
 };
 
 // Flags of GridTextRecord::flags.

@@ -37,10 +37,10 @@ CircuitElement CopyElement(const CircuitElement& source) {
   e.origin = source.origin;
   e.bounds = source.bounds;
   e.boundsStale = source.boundsStale;
-  if (source.autoMacroBox) e.autoMacroBox = std::make_unique<AutoMacroBox>(*source.autoMacroBox);
+  if (source.MacroBox()) e.Extras().autoMacroBox = std::make_unique<AutoMacroBox>(*source.MacroBox());
   e.spiceFormat = source.spiceFormat;
   e.attributes = source.attributes;
-  e.missingComponentName = source.missingComponentName;
+  if (!source.MissingComponentName().empty()) e.Extras().missingComponentName = source.MissingComponentName();
   return e;
 }
 

@@ -78,7 +78,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 MessageId WriteOldElement(CircuitFile& file, CircuitElement& e) {
   char name[200] = "";
   if (e.kind == kElementPart) {
-    const std::string& n = !e.missingComponentName.empty() ? e.missingComponentName
+    const std::string& n = !e.MissingComponentName().empty() ? e.MissingComponentName()
                            : e.definition                 ? e.definition->name
                                                           : std::string();
     std::snprintf(name, sizeof name, "%s", n.c_str());
@@ -203,7 +203,7 @@ MessageId ReadOldElement(CCirDoc& doc, CircuitFile& file) {
   e->kind = kind;
   e->page = 0;
   e->definition = kind == kElementPart ? LookupCircuitComponent(name, file) : nullptr;
-  if (e->definition == &NotFoundComponent()) e->missingComponentName = name;
+  if (e->definition == &NotFoundComponent()) e->Extras().missingComponentName = name;
   if (v4) {
     long lines = 0;
     file.SerializeLong(lines, kSerializeLineEnd);

@@ -13,8 +13,8 @@ namespace qv {
 
 std::span<const ComponentPin> GetPartPins(const CircuitElement& part) {
   if (!part.definition) return {};
-  if (part.definition->shape == &g_autoMacroShape && part.autoMacroBox)
-    return part.autoMacroBox->pins;
+  if (part.definition->shape == &g_autoMacroShape && part.MacroBox())
+    return part.MacroBox()->pins;
   return part.definition->pins;
 }
 

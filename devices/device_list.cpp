@@ -73,6 +73,15 @@ DeviceList* const DeviceListTable[kDeviceKindCount] = {
 #undef QV_LIST
 
 int g_deviceInsertMode = 2;
+DevicePowers g_unreadDevicePowers{};
+
+namespace {
+// Kinds whose powers are written only while flags ask for them and read only by readers
+// that first call OwnDevicePowers: their instances start without a power record.
+bool StartsWithoutPowers(DeviceKind kind) {
+  return kind == DeviceKind::Resistor || kind == DeviceKind::Capacitor || kind == DeviceKind::Inductor;
+}
+}  // namespace
 void (*g_clearElementInstanceLinks)() = nullptr;
 
 bool RegisterDeviceKind(DeviceKind kind, std::size_t recordSize, DeviceDestroyRoutine destroy) {
@@ -92,6 +101,8 @@ DeviceInstance* NewDeviceInstance(DeviceKind kind, std::int32_t tag) {
   auto* node = static_cast<DeviceInstance*>(CarveInstance(static_cast<int>(kind), list.nodeSize));
   if (!node) return nullptr;
   node->tag = tag;
+  node->powers = &g_unreadDevicePowers;
+  if (!StartsWithoutPowers(kind) && !OwnDevicePowers(kind, *node)) return nullptr;
   if (g_deviceInsertMode == 1) {
     node->next = list.head;
     if (list.head) list.head->previous = node; else list.tail = node;
@@ -103,6 +114,20 @@ DeviceInstance* NewDeviceInstance(DeviceKind kind, std::int32_t tag) {
   }
   ++list.count;
   return node;
+}
+
+DevicePowers* OwnDevicePowers(DeviceKind kind, DeviceInstance& instance) {
+  if (instance.powers != &g_unreadDevicePowers && instance.powers) return instance.powers;
+  auto* own = static_cast<DevicePowers*>(CarveInstance(static_cast<int>(kind), sizeof(DevicePowers)));
+  if (own) instance.powers = own;
+  return own;
+}
+
+bool OwnAllDevicePowers() {
+  for (int kind = 0; kind < kDeviceKindCount; ++kind)
+    for (DeviceInstance* d = g_deviceLists[kind].head; d; d = d->next)
+      if (!OwnDevicePowers(static_cast<DeviceKind>(kind), *d)) return false;
+  return true;
 }
 
 void ClearDeviceList(DeviceList& list) {

@@ -80,6 +80,20 @@ struct ComplexValue {
 struct CircuitElement;  // the part or netlist line an instance was built from (circuit model)
 struct ModelInstance;   // the resolved model whose parameters an instance uses (netlist)
 
+// The powers of one instance: PD, PS, PG of DC and transient solutions (real parts) and
+// the complex PD, PS, PG of the AC power pass.
+struct DevicePowers {
+  ComplexValue dissipatedPower;
+  ComplexValue storedPower;
+  ComplexValue generatedPower;
+  ComplexValue acDissipatedPower;
+  ComplexValue acStoredPower;
+  ComplexValue acGeneratedPower;
+};
+
+// Where the powers of instances without a record of their own go; nothing reads it.
+extern DevicePowers g_unreadDevicePowers;
+
 // Common header of every instance of every device list, fields in this order.
 struct DeviceInstance {
   DeviceInstance* next;      // next instance of the same kind (null at the tail)
@@ -89,12 +103,11 @@ struct DeviceInstance {
   ModelInstance* model;      // null for model-less kinds
   std::int32_t region;       // operating-region code of the last load pass
   double powerLimit;         // dissipation above which the over-limit region is reported
-  ComplexValue dissipatedPower;    // PD, PS, PG of DC and transient solutions (real parts)
-  ComplexValue storedPower;
-  ComplexValue generatedPower;
-  ComplexValue acDissipatedPower;  // complex PD, PS, PG of the AC power pass
-  ComplexValue acStoredPower;
-  ComplexValue acGeneratedPower;
+  // The instance's powers (models write them through this pointer): a record of its own,
+  // or, for resistors, capacitors and inductors until something may read their powers
+  // (OwnDevicePowers), the shared unread record. A large linear netlist then carries no
+  // power fields.
+  DevicePowers* powers = &g_unreadDevicePowers;
   ComplexValue deviceCurrent;      // time-domain device current (kept while flag A is set)
   ComplexValue acDeviceCurrent;    // complex AC device current
   std::uint8_t flagsA;             // keep deviceCurrent: an output reads it
@@ -132,6 +145,13 @@ extern int g_deviceInsertMode;
 // A zero-filled instance of the kind's record size with the tag, linked into the list;
 // null when memory runs out (the builder turns that into 15002).
 DeviceInstance* NewDeviceInstance(DeviceKind kind, std::int32_t tag);
+
+// The instance's own power record, made zero-filled on first call (it goes with its
+// list's blocks); null when memory runs out. Readers of the powers of instances whose
+// flags do not ask for them call it first.
+DevicePowers* OwnDevicePowers(DeviceKind kind, DeviceInstance& instance);
+// Gives every instance of every list its own power record; false when memory runs out.
+bool OwnAllDevicePowers();
 
 // Removes every instance of one list (destroy routine first, then the block).
 void ClearDeviceList(DeviceList& list);

@@ -454,8 +454,8 @@ MessageId LoadBjtDevices() {
         if (gx != 0.0) pd += ib * ib / gx;
         const double* ih = s.g_currentHistory.data() + state;
         const double ps = vbc * ih[kHistorySlots] + vcs * ih[2 * kHistorySlots] + vbe * ih[0];
-        h.dissipatedPower.real = pd;
-        h.storedPower.real = ps;
+        h.powers->dissipatedPower.real = pd;
+        h.powers->storedPower.real = ps;
         s.g_dissipatedTotal.real += pd;
         s.g_storedTotal.real += ps;
         h.region = pd > h.powerLimit ? 4 : vbe > 0.5 ? (std::fabs(vbe - vbc) < 0.3 ? 1 : 6) : 3;
@@ -529,22 +529,22 @@ MessageId LoadAcBjts(int powerPass) {
     }
     if (powerPass) {
       DeviceInstance& h = q->header;
-      h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
+      h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
       ComplexValue unused{}, ipi{}, imu{}, igo{}, igcs{}, igm{}, ibe{}, ibc{}, ibx{}, ics{};
       const double gBase = v[kQRb] != 0.0 ? q->area / std::min(v[kQRbm], v[kQRb]) : 0.0;
-      AcConductancePower(&h.acDissipatedPower, cp, c, &unused, q->gRC);
-      AcConductancePower(&h.acDissipatedPower, ep, e, &unused, q->gRE);
-      AcConductancePower(&h.acDissipatedPower, bp, b, &unused, gBase);
-      AcConductancePower(&h.acDissipatedPower, ep, bp, &ipi, gpi);
-      AcConductancePower(&h.acDissipatedPower, cp, bp, &imu, gmu);
-      AcConductancePower(&h.acDissipatedPower, ep, cp, &igo, go);
+      AcConductancePower(&h.powers->acDissipatedPower, cp, c, &unused, q->gRC);
+      AcConductancePower(&h.powers->acDissipatedPower, ep, e, &unused, q->gRE);
+      AcConductancePower(&h.powers->acDissipatedPower, bp, b, &unused, gBase);
+      AcConductancePower(&h.powers->acDissipatedPower, ep, bp, &ipi, gpi);
+      AcConductancePower(&h.powers->acDissipatedPower, cp, bp, &imu, gmu);
+      AcConductancePower(&h.powers->acDissipatedPower, ep, cp, &igo, go);
       const int sa = lateral ? bp : q->polarity < 0 ? sub : cp, sb = lateral ? sub : q->polarity < 0 ? cp : sub;
-      AcConductancePower(&h.acDissipatedPower, sb, sa, &igcs, gcs);
-      AcVccsPower(&igm, {gm, 0.0}, &h.acGeneratedPower, bp, ep, cp, ep);
-      AcSusceptancePower(&h.acStoredPower, ep, bp, &ibe, bbe);
-      AcSusceptancePower(&h.acStoredPower, cp, bp, &ibc, bbc);
-      AcSusceptancePower(&h.acStoredPower, cp, b, &ibx, bbx);
-      AcSusceptancePower(&h.acStoredPower, sb, sa, &ics, bcs);
+      AcConductancePower(&h.powers->acDissipatedPower, sb, sa, &igcs, gcs);
+      AcVccsPower(&igm, {gm, 0.0}, &h.powers->acGeneratedPower, bp, ep, cp, ep);
+      AcSusceptancePower(&h.powers->acStoredPower, ep, bp, &ibe, bbe);
+      AcSusceptancePower(&h.powers->acStoredPower, cp, bp, &ibc, bbc);
+      AcSusceptancePower(&h.powers->acStoredPower, cp, b, &ibx, bbx);
+      AcSusceptancePower(&h.powers->acStoredPower, sb, sa, &ics, bcs);
       const ComplexValue vbc = {s.g_acSolution[2 * bp] - s.g_acSolution[2 * cp],
                                 s.g_acSolution[2 * bp + 1] - s.g_acSolution[2 * cp + 1]};
       const ComplexValue icb = {-bcb * vbc.imaginary, bcb * vbc.real};

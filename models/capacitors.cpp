@@ -206,7 +206,7 @@ MessageId LoadCapacitors() {
     v.effectiveValue = ceff;
     StampCompanion(pass, c->p, c->m, i, geq, ceq);
     if (c->header.flagsB) {
-      c->header.storedPower.real = voltage * i[0];
+      c->header.powers->storedPower.real = voltage * i[0];
       s.g_storedTotal.real += voltage * i[0];
     }
     if (c->header.flagsA) {
@@ -252,8 +252,8 @@ MessageId LoadAcCapacitors(int powerPass) {
     double b = s.g_omega * v.effectiveValue;
     if (powerPass) {
       DeviceInstance& h = c->header;
-      h.acDeviceCurrent = h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{0.0, 0.0};
-      AcAdmittancePower(&h.acDeviceCurrent, &s.g_storedTotal, &h.acStoredPower, c->p, c->m, 0.0, b);
+      h.acDeviceCurrent = h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{0.0, 0.0};
+      AcAdmittancePower(&h.acDeviceCurrent, &s.g_storedTotal, &h.powers->acStoredPower, c->p, c->m, 0.0, b);
       continue;
     }
     MessageId e;

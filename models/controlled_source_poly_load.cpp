@@ -147,8 +147,8 @@ MessageId LoadPolySources() {
     if (h.flagsA || h.flagsB) {
       const double current = voltageOutput ? x[s->branch] : y;
       h.deviceCurrent.real = current;
-      h.generatedPower.real = -(current * (x[s->p] - x[s->m]));
-      st.g_generatedTotal.real += h.generatedPower.real;
+      h.powers->generatedPower.real = -(current * (x[s->p] - x[s->m]));
+      st.g_generatedTotal.real += h.powers->generatedPower.real;
     }
   }
   return 0;
@@ -168,10 +168,10 @@ MessageId LoadAcPolySources(int powerPass) {
       continue;
     }
     DeviceInstance& h = s->header;
-    h.acDeviceCurrent = h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{0.0, 0.0};
+    h.acDeviceCurrent = h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{0.0, 0.0};
     if (HasVoltageOutput(s)) {
       // The branch current is the whole output: counted once, not once per term.
-      AcVcvsPower(&h.acDeviceCurrent, &h.acGeneratedPower, s->m, s->branch, s->p);
+      AcVcvsPower(&h.acDeviceCurrent, &h.powers->acGeneratedPower, s->m, s->branch, s->p);
       continue;
     }
     // A current output is the sum of its terms' currents; so are the powers.
@@ -180,9 +180,9 @@ MessageId LoadAcPolySources(int powerPass) {
       const ComplexValue gain{c.derivative, 0.0};
       ComplexValue term{0.0, 0.0};
       if (type == 0)
-        AcVccsPower(&term, gain, &h.acGeneratedPower, c.plus, c.minus, s->p, s->m);
+        AcVccsPower(&term, gain, &h.powers->acGeneratedPower, c.plus, c.minus, s->p, s->m);
       else
-        AcCccsPower(&term, &h.acGeneratedPower, s->m, gain, c.plus, s->p);
+        AcCccsPower(&term, &h.powers->acGeneratedPower, s->m, gain, c.plus, s->p);
       h.acDeviceCurrent.real += term.real;
       h.acDeviceCurrent.imaginary += term.imaginary;
     }

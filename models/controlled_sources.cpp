@@ -86,7 +86,7 @@ MessageId LoadDependentSources() {
     h.deviceCurrent.real = current;
     if (h.flagsB) {
       const double absorbed = current * (x[s->outputPlus] - x[s->outputMinus]);
-      h.generatedPower.real = -absorbed;
+      h.powers->generatedPower.real = -absorbed;
       st.g_generatedTotal.real -= absorbed;
     }
   }
@@ -105,8 +105,8 @@ MessageId LoadAcDependentSources(int powerPass) {
       continue;
     }
     DeviceInstance& h = s->header;
-    h.acDeviceCurrent = h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{0.0, 0.0};
-    AcControlledSourcePower(&h.acDeviceCurrent, ComplexValue{s->gain, 0.0}, s->outputMinus, &h.acGeneratedPower, type,
+    h.acDeviceCurrent = h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{0.0, 0.0};
+    AcControlledSourcePower(&h.acDeviceCurrent, ComplexValue{s->gain, 0.0}, s->outputMinus, &h.powers->acGeneratedPower, type,
                             s->branch, OutputBranch(s), s->controlPlus, s->controlMinus, s->outputPlus);
   }
   return 0;

@@ -188,8 +188,8 @@ void DiodePower(Diode& d, double id, double vd, double gspr, double chargeCurren
   double pd = vd * (id - chargeCurrent);
   if (gspr != 0.0) pd += id * id / gspr;
   const double ps = vd * chargeCurrent;
-  h.dissipatedPower.real = pd;
-  h.storedPower.real = ps;
+  h.powers->dissipatedPower.real = pd;
+  h.powers->storedPower.real = ps;
   s.g_dissipatedTotal.real += pd;
   s.g_storedTotal.real += ps;
   const double bv = d.header.model->working.values[kDioBv];
@@ -365,11 +365,11 @@ MessageId LoadAcDiodes(int powerPass) {
     const int a = d->internalAnode, k = d->cathode, p = d->anode;
     if (powerPass) {
       DeviceInstance& h = d->header;
-      h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
+      h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
       ComplexValue series{}, conduction{}, displacement{};
-      AcConductancePower(&h.acDissipatedPower, a, p, &series, gspr);
-      AcConductancePower(&h.acDissipatedPower, k, a, &conduction, gd);
-      AcSusceptancePower(&h.acStoredPower, k, a, &displacement, b);
+      AcConductancePower(&h.powers->acDissipatedPower, a, p, &series, gspr);
+      AcConductancePower(&h.powers->acDissipatedPower, k, a, &conduction, gd);
+      AcSusceptancePower(&h.powers->acStoredPower, k, a, &displacement, b);
       h.acDeviceCurrent = {conduction.real + displacement.real, conduction.imaginary + displacement.imaginary};
       d->id = h.acDeviceCurrent;
       continue;

@@ -164,7 +164,7 @@ MessageId LoadFunctionSources() {
     h.deviceCurrent.real = current;
     if (h.flagsB) {
       const double generated = -(s.g_solution[f->plus] - s.g_solution[f->minus]) * current;
-      h.generatedPower.real = generated;
+      h.powers->generatedPower.real = generated;
       s.g_generatedTotal.real += generated;
     }
   }
@@ -251,17 +251,17 @@ MessageId LoadAcFunctionSources(int powerPass) {
     const int count = complex ? f->acDependencyCount : f->dependencyCount;
     const FunctionDependency* records = complex ? f->acDependencies : f->dependencies;
     if (powerPass) {
-      h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{};
+      h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = h.acDeviceCurrent = ComplexValue{};
       if (voltage) {
-        if (count > 0 || complex) AcVcvsPower(&h.acDeviceCurrent, &h.acGeneratedPower, f->minus, f->branch, f->plus);
+        if (count > 0 || complex) AcVcvsPower(&h.acDeviceCurrent, &h.powers->acGeneratedPower, f->minus, f->branch, f->plus);
         continue;
       }
       ComplexValue total = f->acConstant;
       for (int i = 0; i < count; ++i) {
         const int v = records[i].variable;
         ComplexValue share{};
-        if (IsNode(v)) AcVccsPower(&share, GainOf(records[i], complex), &h.acGeneratedPower, v, 0, f->plus, f->minus);
-        else AcCccsPower(&share, &h.acGeneratedPower, f->minus, GainOf(records[i], complex), v, f->plus);
+        if (IsNode(v)) AcVccsPower(&share, GainOf(records[i], complex), &h.powers->acGeneratedPower, v, 0, f->plus, f->minus);
+        else AcCccsPower(&share, &h.powers->acGeneratedPower, f->minus, GainOf(records[i], complex), v, f->plus);
         total.real += share.real;
         total.imaginary += share.imaginary;
       }

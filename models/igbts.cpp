@@ -477,8 +477,8 @@ MessageId LoadIgbts() {
     if (bypassed) {
       // The outputs of the stored point stand; its powers still count in the totals.
       if (h.flagsB) {
-        s.g_dissipatedTotal.real += h.dissipatedPower.real;
-        s.g_storedTotal.real += h.storedPower.real;
+        s.g_dissipatedTotal.real += h.powers->dissipatedPower.real;
+        s.g_storedTotal.real += h.powers->storedPower.real;
       }
       state += kStates * kHistorySlots;
       continue;
@@ -491,8 +491,8 @@ MessageId LoadIgbts() {
         const double stateVoltage[5] = {vgs, vds, vds - vgs, veb, vAE};
         for (int k = 0; k < 5; ++k) ps += ih[k * kHistorySlots] * stateVoltage[k];
       }
-      h.dissipatedPower.real = pd;
-      h.storedPower.real = ps;
+      h.powers->dissipatedPower.real = pd;
+      h.powers->storedPower.real = ps;
       s.g_dissipatedTotal.real += pd;
       s.g_storedTotal.real += ps;
     }
@@ -510,7 +510,7 @@ MessageId LoadAcIgbts(int powerPass) {
                  bb = w * d->capacitance[3], bcer = w * d->capacitance[4];
     if (powerPass) {
       DeviceInstance& h = d->header;
-      h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{};
+      h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = h.acDeviceCurrent = ComplexValue{};
       // Each conductance's current in its branch (from, to), controlled by its voltage.
       const int branch[5][2] = {{B, E}, {A, B}, {A, E}, {B, E}, {C, A}};
       const int voltage[4][2] = {{Gt, E}, {B, E}, {C, A}, {A, B}};
@@ -523,7 +523,7 @@ MessageId LoadAcIgbts(int powerPass) {
         to.imaginary += sign * c.imaginary;
       };
       for (const Dependence& dep : kDependences) {
-        AcVccsPower(&share, ComplexValue{g[dep.slot], 0.0}, &h.acGeneratedPower, voltage[dep.voltage][0],
+        AcVccsPower(&share, ComplexValue{g[dep.slot], 0.0}, &h.powers->acGeneratedPower, voltage[dep.voltage][0],
                     voltage[dep.voltage][1], branch[dep.current][0], branch[dep.current][1]);
         if (dep.current == 4) add(collector, share, 1.0);
         else if (dep.current != 1) add(emitter, share, -1.0);
@@ -531,13 +531,13 @@ MessageId LoadAcIgbts(int powerPass) {
       ComplexValue gateSource{}, gateDrain{};
       // Ccer's current jw Ccer vds flows from A to E: the routine's current runs from its
       // last node to its first, so that its power is the one the branch takes in.
-      AcTranssusceptancePower(&h.acStoredPower, bcer, E, &share, B, E, A);
+      AcTranssusceptancePower(&h.powers->acStoredPower, bcer, E, &share, B, E, A);
       add(emitter, share, -1.0);
-      AcSusceptancePower(&h.acStoredPower, B, A, &share, bb);
-      AcSusceptancePower(&h.acStoredPower, E, B, &share, bds);
+      AcSusceptancePower(&h.powers->acStoredPower, B, A, &share, bb);
+      AcSusceptancePower(&h.powers->acStoredPower, E, B, &share, bds);
       add(emitter, share, -1.0);
-      AcSusceptancePower(&h.acStoredPower, Gt, B, &gateDrain, bgd);
-      AcSusceptancePower(&h.acStoredPower, E, Gt, &gateSource, bgs);
+      AcSusceptancePower(&h.powers->acStoredPower, Gt, B, &gateDrain, bgd);
+      AcSusceptancePower(&h.powers->acStoredPower, E, Gt, &gateSource, bgs);
       add(emitter, gateSource, -1.0);
       d->terminalCurrents[0] = collector;
       d->terminalCurrents[1] = {gateSource.real - gateDrain.real, gateSource.imaginary - gateDrain.imaginary};

@@ -46,7 +46,7 @@ double BranchCurrent(int branch) { return Solver().g_solution[branch]; }
 double Voltage(int plus, int minus) { return Solver().g_solution[plus] - Solver().g_solution[minus]; }
 
 void AddGenerated(DeviceInstance& h, double power) {
-  h.generatedPower.real = power;
+  h.powers->generatedPower.real = power;
   Solver().g_generatedTotal.real += power;
 }
 
@@ -244,7 +244,7 @@ MessageId LoadAcSources(int powerPass) {
         ComplexValue v{x[2 * s->plus] - x[2 * s->minus], x[2 * s->plus + 1] - x[2 * s->minus + 1]};
         s->header.acDeviceCurrent = {a, b};
         ComplexValue p{-(a * v.real - b * v.imaginary), -(a * v.imaginary + b * v.real)};
-        s->header.acGeneratedPower = p;
+        s->header.powers->acGeneratedPower = p;
         st.g_generatedTotal.real += p.real;
         st.g_generatedTotal.imaginary += p.imaginary;
       }

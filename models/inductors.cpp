@@ -140,7 +140,7 @@ MessageId StampInductors() {
     StampNext(-1.0);
     if (l->header.flagsB) {
       double power = (s.g_solution[l->p] - s.g_solution[l->m]) * current;
-      l->header.storedPower.real = power;
+      l->header.powers->storedPower.real = power;
       s.g_storedTotal.real += power;
     }
     if (l->header.flagsA) l->header.deviceCurrent.real = current;
@@ -221,14 +221,14 @@ MessageId LoadAcInductors(int powerPass) {
     }
     if (powerPass) {
       DeviceInstance& h = l->header;
-      h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{0.0, 0.0};
+      h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{0.0, 0.0};
       const std::vector<double>& x = s.g_acSolution;
       ComplexValue ib{x[2 * b], x[2 * b + 1]};
       ComplexValue vd{x[2 * l->p] - x[2 * l->m], x[2 * l->p + 1] - x[2 * l->m + 1]};
       h.acDeviceCurrent = ib;
-      h.acStoredPower = {vd.real * ib.real - vd.imaginary * ib.imaginary, vd.real * ib.imaginary + vd.imaginary * ib.real};
-      s.g_storedTotal.real += h.acStoredPower.real;
-      s.g_storedTotal.imaginary += h.acStoredPower.imaginary;
+      h.powers->acStoredPower = {vd.real * ib.real - vd.imaginary * ib.imaginary, vd.real * ib.imaginary + vd.imaginary * ib.real};
+      s.g_storedTotal.real += h.powers->acStoredPower.real;
+      s.g_storedTotal.imaginary += h.powers->acStoredPower.imaginary;
       continue;
     }
     MessageId e;

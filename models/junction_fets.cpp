@@ -426,8 +426,8 @@ MessageId LoadFets(const FetKind& k) {
         if (ggpr != 0.0) pd += f->terminalCurrents[0].real * f->terminalCurrents[0].real / ggpr;
         double ps = vgd * ih[kHistorySlots] + vgs * ih[0];
         if (k.gaas) ps += vds * ih[2 * kHistorySlots];
-        h.dissipatedPower.real = pd;
-        h.storedPower.real = ps;
+        h.powers->dissipatedPower.real = pd;
+        h.powers->storedPower.real = ps;
         s.g_dissipatedTotal.real += std::fabs(pd);
         s.g_storedTotal.real += ps;
         if (pd > h.powerLimit) h.region = 4;
@@ -487,18 +487,18 @@ MessageId LoadAcFets(const FetKind& k, int powerPass) {
       continue;
     }
     DeviceInstance& h = f->header;
-    h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
+    h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
     ComplexValue unused{}, igs{}, igd{}, ids{}, igm{}, bgs{}, bgd{}, bds{};
-    AcConductancePower(&h.acDissipatedPower, gp, g, &unused, y.gG);
-    AcConductancePower(&h.acDissipatedPower, dp, d, &unused, y.gD);
-    AcConductancePower(&h.acDissipatedPower, sp, src, &unused, y.gS);
-    AcConductancePower(&h.acDissipatedPower, sp, gp, &igs, y.ggs);
-    AcConductancePower(&h.acDissipatedPower, dp, gp, &igd, y.ggd);
-    AcConductancePower(&h.acDissipatedPower, sp, dp, &ids, y.gds);
-    AcVccsPower(&igm, {y.gm, 0.0}, &h.acGeneratedPower, gp, sp, dp, sp);
-    AcSusceptancePower(&h.acStoredPower, sp, gp, &bgs, y.sgs);
-    AcSusceptancePower(&h.acStoredPower, dp, gp, &bgd, y.sgd);
-    AcSusceptancePower(&h.acStoredPower, sp, dp, &bds, y.sds);
+    AcConductancePower(&h.powers->acDissipatedPower, gp, g, &unused, y.gG);
+    AcConductancePower(&h.powers->acDissipatedPower, dp, d, &unused, y.gD);
+    AcConductancePower(&h.powers->acDissipatedPower, sp, src, &unused, y.gS);
+    AcConductancePower(&h.powers->acDissipatedPower, sp, gp, &igs, y.ggs);
+    AcConductancePower(&h.powers->acDissipatedPower, dp, gp, &igd, y.ggd);
+    AcConductancePower(&h.powers->acDissipatedPower, sp, dp, &ids, y.gds);
+    AcVccsPower(&igm, {y.gm, 0.0}, &h.powers->acGeneratedPower, gp, sp, dp, sp);
+    AcSusceptancePower(&h.powers->acStoredPower, sp, gp, &bgs, y.sgs);
+    AcSusceptancePower(&h.powers->acStoredPower, dp, gp, &bgd, y.sgd);
+    AcSusceptancePower(&h.powers->acStoredPower, sp, dp, &bds, y.sds);
     const ComplexValue gate{igs.real + igd.real + bgs.real + bgd.real,
                             igs.imaginary + igd.imaginary + bgs.imaginary + bgd.imaginary};
     const ComplexValue drain{igm.real + ids.real + bds.real - igd.real - bgd.real,

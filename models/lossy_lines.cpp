@@ -572,7 +572,7 @@ MessageId LoadLossyLines() {
     if (h.flagsB) {
       const double p = (x[line->plus2] - x[line->minus2]) * x[line->branch2] +
                        (x[line->plus1] - x[line->minus1]) * x[line->branch1];
-      h.storedPower.real = p;
+      h.powers->storedPower.real = p;
       s.g_storedTotal.real += p;
     }
   }
@@ -655,8 +655,8 @@ MessageId LoadAcLossyLines(int powerPass) {
     const int p1 = line->plus1, n1 = line->minus1, p2 = line->plus2, n2 = line->minus2;
     const int b1 = line->branch1, b2 = line->branch2;
     if (powerPass) {
-      h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{};
-      AcTwoPortPower(p1, &h.acStoredPower, n1, b2, b1, p2, n2);
+      h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{};
+      AcTwoPortPower(p1, &h.powers->acStoredPower, n1, b2, b1, p2, n2);
       const std::vector<double>& x = s.g_acSolution;
       h.acDeviceCurrent = {x[2 * b1], x[2 * b1 + 1]};
       line->acPort2Current = {x[2 * b2], x[2 * b2 + 1]};

@@ -96,7 +96,7 @@ MessageId LoadOpampDevices() {
     if (o->level == 1) LoadLevel1(*o, s.g_solution, pg);
     else if (o->level == 2) LoadLevel2(*o, s, pg);
     if (h.flagsB) {
-      h.generatedPower.real = pg;
+      h.powers->generatedPower.real = pg;
       s.g_generatedTotal.real += pg;
     }
   }
@@ -112,13 +112,13 @@ MessageId LoadAcOpamps(int powerPass) {
         {o->inPlus, o->inMinus, o->level == 1 ? o->out : o->x}, {o->x, 0, o->y}, {o->y, 0, o->out}};
     const int count = o->level == 1 ? 1 : 3;
     DeviceInstance& h = o->header;
-    if (powerPass) h.acDeviceCurrent = h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{0, 0};
+    if (powerPass) h.acDeviceCurrent = h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{0, 0};
     for (int i = 0; i < count; ++i) {
       const int* st = stages[i];
       if (!powerPass) {
         if (MessageId r = StampAcComplexTransconductance(-g, 0.0, st[2], 0, st[0], st[1])) return r;
       } else {
-        AcVccsPower(&h.acDeviceCurrent, ComplexValue{-g, 0.0}, &h.acGeneratedPower, st[0], st[1], st[2], 0);
+        AcVccsPower(&h.acDeviceCurrent, ComplexValue{-g, 0.0}, &h.powers->acGeneratedPower, st[0], st[1], st[2], 0);
       }
     }
   }

@@ -57,7 +57,7 @@ void ResistorOutputs(Resistor* r, double g) {
   double voltage = FloorSmallVoltage(s.g_solution[r->p] - s.g_solution[r->m]);
   double current = voltage * g;
   r->header.deviceCurrent.real = current;
-  r->header.dissipatedPower.real = voltage * current;
+  r->header.powers->dissipatedPower.real = voltage * current;
   s.g_dissipatedTotal.real += voltage * current;
 }
 
@@ -138,8 +138,8 @@ MessageId LoadAcResistors(int powerPass) {
     double g = 1.0 / v.effectiveValue;
     if (powerPass) {
       DeviceInstance& h = r->header;
-      h.acDeviceCurrent = h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{0.0, 0.0};
-      AcAdmittancePower(&h.acDeviceCurrent, &s.g_dissipatedTotal, &h.acDissipatedPower, r->p, r->m, g, 0.0);
+      h.acDeviceCurrent = h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{0.0, 0.0};
+      AcAdmittancePower(&h.acDeviceCurrent, &s.g_dissipatedTotal, &h.powers->acDissipatedPower, r->p, r->m, g, 0.0);
     } else if (MessageId e = StampAcConductance(g, r->p, r->m)) {
       return e;
     }

@@ -104,7 +104,7 @@ MessageId LoadSampleAndHolds() {
       const double current = s.g_solution[sh->branch];
       const double power = -current * (s.g_solution[sh->plus] - s.g_solution[sh->minus]);
       h.deviceCurrent.real = current;
-      h.generatedPower.real = power;
+      h.powers->generatedPower.real = power;
       s.g_generatedTotal.real += power;
     }
   }

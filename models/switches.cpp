@@ -120,7 +120,7 @@ void StampSwitch(T* sw, int region, double g) {
     const std::vector<double>& x = Solver().g_solution;
     const double v = x[sw->p] - x[sw->m];
     h.deviceCurrent.real = v * g;
-    h.dissipatedPower.real = v * v * g;
+    h.powers->dissipatedPower.real = v * v * g;
   }
 }
 
@@ -174,8 +174,8 @@ MessageId LoadAcSwitchKind(DeviceKind kind, int powerPass) {
       continue;
     }
     DeviceInstance& h = sw->header;
-    h.acDeviceCurrent = h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{0.0, 0.0};
-    AcAdmittancePower(&h.acDeviceCurrent, &s.g_dissipatedTotal, &h.acDissipatedPower, sw->p, sw->m, g, 0.0);
+    h.acDeviceCurrent = h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{0.0, 0.0};
+    AcAdmittancePower(&h.acDeviceCurrent, &s.g_dissipatedTotal, &h.powers->acDissipatedPower, sw->p, sw->m, g, 0.0);
   }
   return 0;
 }

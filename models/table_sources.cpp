@@ -60,7 +60,7 @@ void KeepOutputs(DeviceInstance& h, const ControlledPins& pins, double currentOu
   h.deviceCurrent.real = current;
   if (!h.flagsB) return;
   const double generated = -(s.g_solution[pins.outputPlus] - s.g_solution[pins.outputMinus]) * current;
-  h.generatedPower.real = generated;
+  h.powers->generatedPower.real = generated;
   s.g_generatedTotal.real += generated;
 }
 
@@ -97,8 +97,8 @@ MessageId LoadAcControlledPins(DeviceInstance& h, const ControlledPins& p, Compl
   if (!powerPass)
     return StampAcControlledSource(1, p.branch, p.branch + 1, p.controlPlus, p.outputPlus, p.outputMinus, gain.real,
                                    gain.imaginary, p.pattern, 1, p.controlMinus);
-  h.acDeviceCurrent = h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{};
-  AcTransferSourcePower(&h.acDeviceCurrent, gain, &h.acGeneratedPower, p.pattern, p.branch, OutputBranch(p),
+  h.acDeviceCurrent = h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{};
+  AcTransferSourcePower(&h.acDeviceCurrent, gain, &h.powers->acGeneratedPower, p.pattern, p.branch, OutputBranch(p),
                         p.controlPlus, p.controlMinus, p.outputPlus, p.outputMinus);
   return 0;
 }

@@ -138,7 +138,7 @@ MessageId LoadTransmissionLinePorts() {
     }
     if (l->header.flagsB) {
       const double p = (x[l->plus2] - x[l->minus2]) * i2 + (x[l->plus1] - x[l->minus1]) * i1;
-      l->header.storedPower.real = p;
+      l->header.powers->storedPower.real = p;
       s.g_storedTotal.real += p;
     }
     LoadPortBranch(l->branch1, l->delayedWave[0], dc);
@@ -152,8 +152,8 @@ MessageId LoadAcTransmissionLines(int powerPass) {
   for (TransmissionLine* l : Devices<TransmissionLine>(DeviceKind::TransmissionLine)) {
     DeviceInstance& h = l->header;
     if (powerPass) {
-      h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{};
-      AcTwoPortPower(l->plus1, &h.acStoredPower, l->minus1, l->branch2, l->branch1, l->plus2, l->minus2);
+      h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{};
+      AcTwoPortPower(l->plus1, &h.powers->acStoredPower, l->minus1, l->branch2, l->branch1, l->plus2, l->minus2);
       const std::vector<double>& x = s.g_acSolution;
       h.acDeviceCurrent = {x[2 * l->branch1], x[2 * l->branch1 + 1]};
       l->acPort2Current = {x[2 * l->branch2], x[2 * l->branch2 + 1]};

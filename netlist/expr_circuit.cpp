@@ -4,6 +4,7 @@
 #include <cctype>
 #include <initializer_list>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -198,14 +199,16 @@ void FillPinCurrents(ExprPart& part, DeviceKind kind, DeviceInstance* device) {
 
 void FillDeviceFields(ExprPart& part, DeviceKind kind, DeviceInstance* device, int inductorOrdinal) {
   SolverState& s = Solver();
+  // The power slots hold addresses: the device needs its own power record for them.
+  if (!OwnDevicePowers(kind, *device)) throw std::bad_alloc();
   part.current = &device->deviceCurrent.real;
   part.acCurrent = &device->acDeviceCurrent.real;
-  part.powerSlots[0] = &device->generatedPower.real;
-  part.powerSlots[1] = &device->dissipatedPower.real;
-  part.powerSlots[2] = &device->storedPower.real;
-  part.acPowerSlots[0] = &device->acGeneratedPower.real;
-  part.acPowerSlots[1] = &device->acDissipatedPower.real;
-  part.acPowerSlots[2] = &device->acStoredPower.real;
+  part.powerSlots[0] = &device->powers->generatedPower.real;
+  part.powerSlots[1] = &device->powers->dissipatedPower.real;
+  part.powerSlots[2] = &device->powers->storedPower.real;
+  part.acPowerSlots[0] = &device->powers->acGeneratedPower.real;
+  part.acPowerSlots[1] = &device->powers->acDissipatedPower.real;
+  part.acPowerSlots[2] = &device->powers->acStoredPower.real;
   FillPinCurrents(part, kind, device);
   part.device = device;
   part.deviceList = &DeviceListOf(kind);

@@ -272,9 +272,9 @@ class Writer {
   }
 
   void BuildFamilies() {
-    const ReportRow pd{"PD", [](const DeviceInstance* d) { return d->dissipatedPower.real; }};
-    const ReportRow ps{"PS", [](const DeviceInstance* d) { return d->storedPower.real; }};
-    const ReportRow pg{"PG", [](const DeviceInstance* d) { return d->generatedPower.real; }};
+    const ReportRow pd{"PD", [](const DeviceInstance* d) { return d->powers->dissipatedPower.real; }};
+    const ReportRow ps{"PS", [](const DeviceInstance* d) { return d->powers->storedPower.real; }};
+    const ReportRow pg{"PG", [](const DeviceInstance* d) { return d->powers->generatedPower.real; }};
     // The report follows the operating point, so the pin currents are its DC values in
     // every analysis.
     const auto current = [](const DeviceInstance* d) { return d->deviceCurrent.real; };

@@ -90,7 +90,10 @@ void CG2DDoc::ResetRunState() {
   // compute them during the operating point (the report clears the request).
   if (analysisKind == kLimitsTransient || analysisKind == kLimitsAc) {
     const NumericOutputSettings& output = numericOutput[static_cast<std::size_t>(analysisKind)];
-    if (output.write && output.writeOperatingPoint) SetDeviceFlags(kReportDeviceFlag);
+    if (output.write && output.writeOperatingPoint) {
+      SetDeviceFlags(kReportDeviceFlag);
+      if (!OwnAllDevicePowers()) ReportMessage("E", kMsgOutOfMemory);
+    }
   }
   run.g_runWarningsPending = 0;
   NumericOutput().g_numericOutputMessagesWritten = false;

@@ -26,7 +26,7 @@ std::uint64_t CircuitTextStamp(const CG2DDoc& document) {
   for (const CircuitElement& e : circuit->circuit.elements) {
     mix(std::to_string(e.kind) + "," + std::to_string(e.x1) + "," + std::to_string(e.y1) + "," +
         std::to_string(e.x2) + "," + std::to_string(e.y2));
-    for (const AttributeRecord& a : e.attributes) mix(std::to_string(a.keyId) + a.keyName + "=" + a.value);
+    for (const AttributeRecord& a : e.attributes) mix(std::to_string(a.keyId) + a.keyName.str() + "=" + a.value);
   }
   return h;
 }

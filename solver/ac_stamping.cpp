@@ -241,7 +241,7 @@ void AcAdmittancePower(ComplexValue* current, ComplexValue* total, ComplexValue*
 void AcSourcePower(DeviceInstance* device, int k, int a, int b) {
   ComplexValue i = V(k);
   ComplexValue p = Mul(Sub(V(a), V(b)), i);
-  device->acGeneratedPower = p;
+  device->powers->acGeneratedPower = p;
   device->acDeviceCurrent = i;
   AddTo(&Solver().g_generatedTotal, p);
 }

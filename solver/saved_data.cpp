@@ -77,6 +77,16 @@ void EachDevice(DeviceKind kind, F f) {
 // An AC record adds each device's AC pin currents: a two-pin device its AC current (real,
 // imaginary) after its present one; a transistor the real parts of its AC pin currents
 // and then their imaginary parts after its present pin currents.
+// The power record the save-all record reads and restores: resistors, capacitors and
+// inductors get their own here (zero while they computed none). Should memory run out, a
+// zero record stands in.
+DevicePowers& SavedPowers(DeviceKind kind, DeviceInstance& h) {
+  if (DevicePowers* own = OwnDevicePowers(kind, h)) return *own;
+  static DevicePowers none;
+  none = DevicePowers{};
+  return none;
+}
+
 void TransferDevices(Transfer& t, bool all, bool ac) {
   const auto pin = [&t, ac](DeviceInstance& h) {
     t.Value(h.deviceCurrent.real);
@@ -89,8 +99,8 @@ void TransferDevices(Transfer& t, bool all, bool ac) {
   };
   // The dissipated and stored power pairs of the save-all record.
   const auto powers = [&t](DeviceInstance& h) {
-    t.Pair(h.dissipatedPower);
-    t.Pair(h.storedPower);
+    t.Pair(h.powers->dissipatedPower);
+    t.Pair(h.powers->storedPower);
   };
   EachDevice<Mosfet>(DeviceKind::Mosfet, [&](Mosfet& m) {
     for (double* c : {&m.gateCurrent, &m.drainCurrent, &m.sourceCurrent, &m.bulkCurrent}) t.Value(*c);
@@ -132,18 +142,18 @@ void TransferDevices(Transfer& t, bool all, bool ac) {
     pin(c.header);
     if (!all) return;
     t.Value(c.v.effectiveValue);
-    t.Pair(c.header.storedPower);
+    t.Pair(SavedPowers(DeviceKind::Capacitor, c.header).storedPower);
   });
   EachDevice<Inductor>(DeviceKind::Inductor, [&](Inductor& l) {
     pin(l.header);
     if (!all) return;
     t.Value(l.v.effectiveValue);
-    t.Pair(l.header.storedPower);
+    t.Pair(SavedPowers(DeviceKind::Inductor, l.header).storedPower);
   });
   EachDevice<Resistor>(DeviceKind::Resistor, [&](Resistor& r) {
     pin(r.header);
     t.Value(r.v.effectiveValue);
-    if (all) t.Pair(r.header.dissipatedPower);
+    if (all) t.Pair(SavedPowers(DeviceKind::Resistor, r.header).dissipatedPower);
   });
   if (all)
     EachDevice<InductorCoupling>(DeviceKind::InductorCoupling, [&](InductorCoupling& c) {
@@ -155,17 +165,17 @@ void TransferDevices(Transfer& t, bool all, bool ac) {
     pin(w.header);
     if (!all) return;
     t.Value(w.resistance);
-    t.Pair(w.header.dissipatedPower);
+    t.Pair(w.header.powers->dissipatedPower);
   });
   EachDevice<CurrentSwitch>(DeviceKind::CurrentSwitch, [&](CurrentSwitch& w) {
     pin(w.header);
     if (!all) return;
     t.Value(w.resistance);
-    t.Pair(w.header.dissipatedPower);
+    t.Pair(w.header.powers->dissipatedPower);
   });
   const auto generator = [&](DeviceInstance& h) {
     pin(h);
-    if (all) t.Pair(h.generatedPower);
+    if (all) t.Pair(h.powers->generatedPower);
   };
   EachDevice<DeviceInstance>(DeviceKind::SineSource, generator);
   EachDevice<SpiceSource>(DeviceKind::SpiceSource, [&](SpiceSource& v) {
@@ -179,7 +189,7 @@ void TransferDevices(Transfer& t, bool all, bool ac) {
   EachDevice<DeviceInstance>(DeviceKind::PulseSource, generator);
   EachDevice<DeviceInstance>(DeviceKind::TransmissionLine, [&](DeviceInstance& h) {
     pin(h);
-    if (all) t.Pair(h.storedPower);
+    if (all) t.Pair(h.powers->storedPower);
   });
   EachDevice<DeviceInstance>(DeviceKind::UserSource, generator);
   EachDevice<DeviceInstance>(DeviceKind::SampleAndHold, generator);

@@ -153,12 +153,11 @@ class ActiveSubmatrix {
   }
 
   // Gives the pools back once every column is eliminated (a complete ordering reads no
-  // entry again), so what the ordering lays down next can take their blocks. With
-  // `dropPages` their pages go to the system: the fill-in elements, sorting arrays and
-  // compact copy an ordering with fill lays down are of other sizes, and kept touched
-  // pages would add to the process's peak.
-  void ReleasePools(bool dropPages) {
-    auto giveBack = [dropPages](auto& pool) { dropPages ? pool.Drop() : pool.Release(); };
+  // entry again), so what the ordering lays down next can take their blocks. Their pages
+  // go to the system: the fill-in elements, sorting arrays and compact copy laid down
+  // next are of other sizes, and kept touched pages would add to the process's peak.
+  void ReleasePools() {
+    auto giveBack = [](auto& pool) { pool.Drop(); };
     giveBack(entry.row);
     giveBack(entry.element);
     giveBack(entry.real);

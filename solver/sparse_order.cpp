@@ -720,7 +720,7 @@ MessageId EndOrdering(Ordering& o, bool complete) {
   const int n = m->size;
   if (complete) {
     // Every column is eliminated: not even the failure path below reads an active entry.
-    o.active.ReleasePools(o.finished.Missing() > 0);
+    o.active.ReleasePools();
     try {
       o.finished.Finish(m, o.rowPositionOf.data(), o.columnPositionOf.data());
       return 0;

@@ -66,7 +66,7 @@ void ComputeBsim12AcPowers(Mosfet& d, double w) {
   const int dp = d.drainPrimeNode, gp = d.gatePrimeNode, sp = d.sourcePrimeNode, bp = d.bulkPrimeNode;
   const bool normal = d.mode >= 0.0;
   const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
-  h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
+  h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
   ComplexValue unused{};
   const struct {
     int a, b;
@@ -74,7 +74,7 @@ void ComputeBsim12AcPowers(Mosfet& d, double w) {
   } conductances[] = {{dp, dn, d.drainConductance}, {src, sp, d.sourceConductance}, {g, gp, d.gateConductance},
                       {bk, bp, d.bulkConductance},  {sp, dp, d.gds},                {dp, bp, d.gbd},
                       {sp, bp, d.gbs},              {sp, dp, Bsim12ShuntConductance(h.model->working.values.data())}};
-  for (const auto& c : conductances) AcConductancePower(&h.acDissipatedPower, c.a, c.b, &unused, c.g);
+  for (const auto& c : conductances) AcConductancePower(&h.powers->acDissipatedPower, c.a, c.b, &unused, c.g);
   const struct {
     double gain;
     int cp, cm, op, om;
@@ -82,7 +82,7 @@ void ComputeBsim12AcPowers(Mosfet& d, double w) {
                   {xnrm * d.gmbs, bp, sp, dp, sp},
                   {xrev * d.gm, gp, dp, sp, dp},
                   {xrev * d.gmbs, bp, dp, sp, dp}};
-  for (const auto& c : sources) AcVccsPower(&unused, {c.gain, 0.0}, &h.acGeneratedPower, c.cp, c.cm, c.op, c.om);
+  for (const auto& c : sources) AcVccsPower(&unused, {c.gain, 0.0}, &h.powers->acGeneratedPower, c.cp, c.cm, c.op, c.om);
   AcStamp stamps[44];
   Bsim12AcStamps(d, kRoles, w, stamps);
   const int actual[9] = {0, dn, g, src, bk, dp, gp, sp, bp};
@@ -91,11 +91,11 @@ void ComputeBsim12AcPowers(Mosfet& d, double w) {
     // V(row) times j B V(column)
     const double re = vr.real * vc.real - vr.imaginary * vc.imaginary;
     const double im = vr.real * vc.imaginary + vr.imaginary * vc.real;
-    h.acStoredPower.real -= stamps[k].value * im;
-    h.acStoredPower.imaginary += stamps[k].value * re;
+    h.powers->acStoredPower.real -= stamps[k].value * im;
+    h.powers->acStoredPower.imaginary += stamps[k].value * re;
   }
-  Solver().g_storedTotal.real += h.acStoredPower.real;
-  Solver().g_storedTotal.imaginary += h.acStoredPower.imaginary;
+  Solver().g_storedTotal.real += h.powers->acStoredPower.real;
+  Solver().g_storedTotal.imaginary += h.powers->acStoredPower.imaginary;
   d.acDrainCurrent = MosfetTerminalCurrent(stamps, 44, actual, kRoles.d, kRoles.dp);
   d.acGateCurrent = MosfetTerminalCurrent(stamps, 44, actual, kRoles.g, kRoles.gp);
   d.acSourceCurrent = MosfetTerminalCurrent(stamps, 44, actual, kRoles.s, kRoles.sp);

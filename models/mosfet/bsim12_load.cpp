@@ -284,8 +284,8 @@ MessageId LoadBsim12Devices() {
       if (!bypass) {
         double pd = gR * vds * vds + std::fabs(vds * cdrain) + std::fabs(vbs * d->cbs) + std::fabs(vbd * d->cbd);
         pd += MosfetSeriesPower(d->drainCurrent, d->sourceCurrent, d->gateCurrent, d->bulkCurrent, gD, gS, gG, gB);
-        h.dissipatedPower.real = pd;
-        h.storedPower.real = vgs * ih[0] + vbs * ih[kHistorySlots] + vds * ih[2 * kHistorySlots];
+        h.powers->dissipatedPower.real = pd;
+        h.powers->storedPower.real = vgs * ih[0] + vbs * ih[kHistorySlots] + vds * ih[2 * kHistorySlots];
       }
       AddMosfetPowerTotals(h);
     }

@@ -192,16 +192,16 @@ void PowerPass(Mosfet& d, const Bsim3Record& r, double w) {
   const bool normal = d.mode >= 0.0;
   const double xnrm = normal ? 1.0 : 0.0, xrev = normal ? 0.0 : 1.0;
   const double gRds = d.header.model->working.values[kB3Rds];
-  h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
+  h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
   ComplexValue unused{};
-  AcConductancePower(&h.acDissipatedPower, dp, dn, &unused, m * d.drainConductance);
-  AcConductancePower(&h.acDissipatedPower, src, sp, &unused, m * d.sourceConductance);
-  AcConductancePower(&h.acDissipatedPower, g, gp, &unused, m * d.gateConductance);
-  AcConductancePower(&h.acDissipatedPower, bk, bp, &unused, m * d.bulkConductance);
-  AcConductancePower(&h.acDissipatedPower, sp, dp, &unused, m * d.gds);
-  AcConductancePower(&h.acDissipatedPower, dp, bp, &unused, m * d.gbd);
-  AcConductancePower(&h.acDissipatedPower, sp, bp, &unused, m * d.gbs);
-  AcConductancePower(&h.acDissipatedPower, sp, dp, &unused, m * gRds);
+  AcConductancePower(&h.powers->acDissipatedPower, dp, dn, &unused, m * d.drainConductance);
+  AcConductancePower(&h.powers->acDissipatedPower, src, sp, &unused, m * d.sourceConductance);
+  AcConductancePower(&h.powers->acDissipatedPower, g, gp, &unused, m * d.gateConductance);
+  AcConductancePower(&h.powers->acDissipatedPower, bk, bp, &unused, m * d.bulkConductance);
+  AcConductancePower(&h.powers->acDissipatedPower, sp, dp, &unused, m * d.gds);
+  AcConductancePower(&h.powers->acDissipatedPower, dp, bp, &unused, m * d.gbd);
+  AcConductancePower(&h.powers->acDissipatedPower, sp, bp, &unused, m * d.gbs);
+  AcConductancePower(&h.powers->acDissipatedPower, sp, dp, &unused, m * gRds);
   const struct {
     double gain;
     int cp, cm, op, om;
@@ -209,12 +209,12 @@ void PowerPass(Mosfet& d, const Bsim3Record& r, double w) {
                   {xnrm * m * d.gmbs, bp, sp, dp, sp},
                   {xrev * m * d.gm, gp, dp, sp, dp},
                   {xrev * m * d.gmbs, bp, dp, sp, dp}};
-  for (const auto& c : sources) AcVccsPower(&unused, {c.gain, 0.0}, &h.acGeneratedPower, c.cp, c.cm, c.op, c.om);
-  AcSusceptancePower(&h.acStoredPower, sp, gp, &unused, m * w * (r.cgsOverlapBias + r.cggb + r.cgsb));
-  AcSusceptancePower(&h.acStoredPower, dp, gp, &unused, m * w * (r.cgdOverlapBias + r.cgdb + r.cggb));
-  AcSusceptancePower(&h.acStoredPower, bp, gp, &unused, m * w * (r.cgbo + r.cgdb + r.cggb + r.cgsb));
-  AcSusceptancePower(&h.acStoredPower, dp, bp, &unused, m * w * d.capbd);
-  AcSusceptancePower(&h.acStoredPower, sp, bp, &unused, m * w * d.capbs);
+  for (const auto& c : sources) AcVccsPower(&unused, {c.gain, 0.0}, &h.powers->acGeneratedPower, c.cp, c.cm, c.op, c.om);
+  AcSusceptancePower(&h.powers->acStoredPower, sp, gp, &unused, m * w * (r.cgsOverlapBias + r.cggb + r.cgsb));
+  AcSusceptancePower(&h.powers->acStoredPower, dp, gp, &unused, m * w * (r.cgdOverlapBias + r.cgdb + r.cggb));
+  AcSusceptancePower(&h.powers->acStoredPower, bp, gp, &unused, m * w * (r.cgbo + r.cgdb + r.cggb + r.cgsb));
+  AcSusceptancePower(&h.powers->acStoredPower, dp, bp, &unused, m * w * d.capbd);
+  AcSusceptancePower(&h.powers->acStoredPower, sp, bp, &unused, m * w * d.capbs);
   AcStamp stamps[kMostAcStamps];
   const int count = Bsim3AcStamps(d, kNodeRoles, r, w, stamps);
   const int actual[10] = {0, dn, g, src, bk, dp, gp, sp, bp, d.extraNode};

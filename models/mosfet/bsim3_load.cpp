@@ -258,10 +258,10 @@ void StoreBsim3Outputs(Mosfet& d, double vbs, double vgs, double vds, double cdr
   if (gS != 0.0) pd += d.sourceCurrent * d.sourceCurrent / (m * gS);
   if (gG != 0.0) pd += d.gateCurrent * d.gateCurrent / (m * gG);
   if (gB != 0.0) pd += d.bulkCurrent * d.bulkCurrent / (m * gB);
-  h.dissipatedPower.real = pd;
+  h.powers->dissipatedPower.real = pd;
   // The power into the charges: each terminal's charge current times its voltage to the
   // source (the source charge is minus the sum of the three).
-  h.storedPower.real = m * (vgs * iqg + vbs * iqb + vds * iqd);
+  h.powers->storedPower.real = m * (vgs * iqg + vbs * iqb + vds * iqd);
   if (pd > h.powerLimit) h.region = 4;
   AddMosfetPowerTotals(h);
 }

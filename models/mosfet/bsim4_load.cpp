@@ -369,8 +369,8 @@ void StorePower(Bsim4Mosfet& d, double vgs, double vds, double vbs, double vjs, 
   double pd = std::fabs(vds * (d.cd + d.csub)) + std::fabs(vjd * d.cbd) + std::fabs(vjs * d.cbs);
   if (!rds && d.drainConductance != 0.0) pd += d.id * d.id / d.drainConductance;
   if (!rds && d.sourceConductance != 0.0) pd += d.is * d.is / d.sourceConductance;
-  h.dissipatedPower.real = pd;
-  h.storedPower.real = vgs * iqg + vbs * iqb + vds * iqd;
+  h.powers->dissipatedPower.real = pd;
+  h.powers->storedPower.real = vgs * iqg + vbs * iqb + vds * iqd;
   if (pd > h.powerLimit) h.region = 4;
   AddMosfetPowerTotals(h);
 }

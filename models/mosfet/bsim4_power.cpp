@@ -128,7 +128,7 @@ void Bsim4AcPowerPass(Bsim4Mosfet& d, double w) {
   }
   DeviceInstance& h = d.header;
   for (ComplexValue& c : d.acTerminal) c = ComplexValue{0.0, 0.0};
-  h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = ComplexValue{0.0, 0.0};
+  h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = ComplexValue{0.0, 0.0};
   for (int k = 0; k < count; ++k) {
     const AcStamp& st = stamps[k];
     const int row = st.row - 1, column = st.column - 1;
@@ -138,15 +138,15 @@ void Bsim4AcPowerPass(Bsim4Mosfet& d, double w) {
     terminal.real += current.real;
     terminal.imaginary += current.imaginary;
     const ComplexValue power = Product(voltage[row], current);
-    ComplexValue& into = st.imaginary ? h.acStoredPower : h.acDissipatedPower;
+    ComplexValue& into = st.imaginary ? h.powers->acStoredPower : h.powers->acDissipatedPower;
     into.real += power.real;
     into.imaginary += power.imaginary;
   }
   SolverState& s = Solver();
-  s.g_dissipatedTotal.real += h.acDissipatedPower.real;
-  s.g_dissipatedTotal.imaginary += h.acDissipatedPower.imaginary;
-  s.g_storedTotal.real += h.acStoredPower.real;
-  s.g_storedTotal.imaginary += h.acStoredPower.imaginary;
+  s.g_dissipatedTotal.real += h.powers->acDissipatedPower.real;
+  s.g_dissipatedTotal.imaginary += h.powers->acDissipatedPower.imaginary;
+  s.g_storedTotal.real += h.powers->acStoredPower.real;
+  s.g_storedTotal.imaginary += h.powers->acStoredPower.imaginary;
   h.acDeviceCurrent = d.acTerminal[1];
 }
 

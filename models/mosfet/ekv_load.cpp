@@ -239,8 +239,8 @@ MessageId LoadEkvDevices() {
       DeviceInstance& h = d->header;
       double pd = std::fabs(cdrain * vds) + std::fabs((d->cbs - cqbs) * vbs) + std::fabs((d->cbd - cqbd) * vbd);
       pd += MosfetSeriesPower(d->id, d->is, d->ig, d->ib, gD, gS, gG, gB);
-      h.dissipatedPower.real = pd;
-      h.storedPower.real = vgs * cqgs + vgd * cqgd + vgb * cqgb + vbs * cqbs + vbd * cqbd;
+      h.powers->dissipatedPower.real = pd;
+      h.powers->storedPower.real = vgs * cqgs + vgd * cqgd + vgb * cqgb + vbs * cqbs + vbd * cqbd;
       if (pd > h.powerLimit) h.region = 4;
     }
     AddMosfetPowerTotals(d->header);

@@ -114,16 +114,16 @@ MessageId LoadAcMosfets(int powerPass) {
     const double gRds = v[kMRds];
     if (powerPass) {
       DeviceInstance& h = d->header;
-      h.acDissipatedPower = h.acStoredPower = h.acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
+      h.powers->acDissipatedPower = h.powers->acStoredPower = h.powers->acGeneratedPower = h.acDeviceCurrent = ComplexValue{0.0, 0.0};
       ComplexValue unused{}, i2{}, i3{}, i4{}, i5{}, i6{}, i7{}, i8{}, i9{}, ir{}, ic{};
-      AcConductancePower(&h.acDissipatedPower, dp, dn, &unused, gD);
-      AcConductancePower(&h.acDissipatedPower, src, sp, &unused, gS);
-      AcConductancePower(&h.acDissipatedPower, g, gp, &unused, gG);
-      AcConductancePower(&h.acDissipatedPower, bk, bp, &unused, gB);
-      AcConductancePower(&h.acDissipatedPower, sp, dp, &i2, gds);
-      AcConductancePower(&h.acDissipatedPower, dp, bp, &i3, gbd);
-      AcConductancePower(&h.acDissipatedPower, sp, bp, &i4, gbs);
-      AcConductancePower(&h.acDissipatedPower, sp, dp, &ir, gRds);
+      AcConductancePower(&h.powers->acDissipatedPower, dp, dn, &unused, gD);
+      AcConductancePower(&h.powers->acDissipatedPower, src, sp, &unused, gS);
+      AcConductancePower(&h.powers->acDissipatedPower, g, gp, &unused, gG);
+      AcConductancePower(&h.powers->acDissipatedPower, bk, bp, &unused, gB);
+      AcConductancePower(&h.powers->acDissipatedPower, sp, dp, &i2, gds);
+      AcConductancePower(&h.powers->acDissipatedPower, dp, bp, &i3, gbd);
+      AcConductancePower(&h.powers->acDissipatedPower, sp, bp, &i4, gbs);
+      AcConductancePower(&h.powers->acDissipatedPower, sp, dp, &ir, gRds);
       const struct {
         double gain;
         int cp, cm, op, om;
@@ -131,16 +131,16 @@ MessageId LoadAcMosfets(int powerPass) {
                       {xrev * gmbs, bp, dp, sp, dp}};
       for (const auto& c : sources) {
         ComplexValue i{};
-        AcVccsPower(&i, {c.gain, 0.0}, &h.acGeneratedPower, c.cp, c.cm, c.op, c.om);
+        AcVccsPower(&i, {c.gain, 0.0}, &h.powers->acGeneratedPower, c.cp, c.cm, c.op, c.om);
         const double sign = c.op == dp ? 1.0 : -1.0;
         ic.real += sign * i.real;
         ic.imaginary += sign * i.imaginary;
       }
-      AcSusceptancePower(&h.acStoredPower, sp, gp, &i5, xgs);
-      AcSusceptancePower(&h.acStoredPower, dp, gp, &i6, xgd);
-      AcSusceptancePower(&h.acStoredPower, bp, gp, &i7, xgb);
-      AcSusceptancePower(&h.acStoredPower, dp, bp, &i8, xbd);
-      AcSusceptancePower(&h.acStoredPower, sp, bp, &i9, xbs);
+      AcSusceptancePower(&h.powers->acStoredPower, sp, gp, &i5, xgs);
+      AcSusceptancePower(&h.powers->acStoredPower, dp, gp, &i6, xgd);
+      AcSusceptancePower(&h.powers->acStoredPower, bp, gp, &i7, xgb);
+      AcSusceptancePower(&h.powers->acStoredPower, dp, bp, &i8, xbd);
+      AcSusceptancePower(&h.powers->acStoredPower, sp, bp, &i9, xbs);
       // The terminal currents into the device; RDS, which the AC matrix carries, with the
       // drain and the source so that the four still sum to zero.
       const auto sum = [](std::initializer_list<ComplexValue> terms, std::initializer_list<ComplexValue> minus) {

@@ -451,8 +451,8 @@ QV_LOAD_STEP double MosfetSeriesPower(double id, double is, double ig, double ib
 // Step 11: the instance's dissipated power (absolute) and stored power into the totals.
 QV_LOAD_STEP void AddMosfetPowerTotals(const DeviceInstance& h) {
   SolverState& s = Solver();
-  s.g_dissipatedTotal.real += std::fabs(h.dissipatedPower.real);
-  s.g_storedTotal.real += h.storedPower.real;
+  s.g_dissipatedTotal.real += std::fabs(h.powers->dissipatedPower.real);
+  s.g_storedTotal.real += h.powers->storedPower.real;
 }
 
 }  // namespace qv

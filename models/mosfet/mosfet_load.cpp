@@ -288,8 +288,8 @@ MessageId LoadMosfetDevices() {
         double pd = gRds * vds * vds + std::fabs(vds * cdrain) + std::fabs((d->cbd - ih[3 * kHistorySlots]) * vbd) +
                     std::fabs((d->cbs - ih[4 * kHistorySlots]) * vbs);
         pd += MosfetSeriesPower(d->drainCurrent, d->sourceCurrent, d->gateCurrent, d->bulkCurrent, gD, gS, gG, gB);
-        h.dissipatedPower.real = pd;
-        h.storedPower.real = vgd * ih[kHistorySlots] + vbd * ih[3 * kHistorySlots] + vgs * ih[0] +
+        h.powers->dissipatedPower.real = pd;
+        h.powers->storedPower.real = vgd * ih[kHistorySlots] + vbd * ih[3 * kHistorySlots] + vgs * ih[0] +
                              vbs * ih[4 * kHistorySlots] + vgb * ih[2 * kHistorySlots];
         if (pd > h.powerLimit) h.region = 4;
       }

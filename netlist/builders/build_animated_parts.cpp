@@ -272,10 +272,10 @@ MessageId BuildDcMotor(CircuitElement& part) {
   MessageId error = kMsgOk;
   auto* motor = AllocateRecord<DcMotor>(DeviceKind::DcMotor, kTagOther, nullptr, error);
   if (!motor) return error;
-  auto* state = dynamic_cast<DcMotorAnimationState*>(part.animation.get());
+  auto* state = dynamic_cast<DcMotorAnimationState*>(part.Animation());
   if (!state) {
     state = new (std::nothrow) DcMotorAnimationState;
-    if (state) part.animation.reset(state);
+    if (state) part.Extras().animation.reset(state);
   }
   motor->rpspv = EvaluatePartAttribute(part, kAttrRpspv, error);
   motor->rmotor = EvaluatePartAttribute(part, kAttrRmotor, error);

@@ -88,11 +88,11 @@ MessageId BuildAnalogLed(CircuitElement& part) {
 }
 
 MessageId ReadMeterDisplaySettings(CircuitElement& part) {
-  auto* state = dynamic_cast<MeterDisplayState*>(part.animation.get());
+  auto* state = dynamic_cast<MeterDisplayState*>(part.Animation());
   if (!state) {
     state = new (std::nothrow) MeterDisplayState;
     if (!state) return kMsgOk;
-    part.animation.reset(state);
+    part.Extras().animation.reset(state);
   }
   MessageId error = kMsgOk;
   const std::string scale = ExpandedAttributeValue(part, kAttrScale, error);

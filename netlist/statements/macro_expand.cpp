@@ -180,7 +180,8 @@ MessageId CopyMacroParts(CircuitModel& circuit, const CircuitModel& macro, int s
       copy->origin = 0;  // made by the compiler
       copy->spiceFormat = source.spiceFormat;
       copy->attributes = source.attributes;
-      copy->missingComponentName = source.missingComponentName;
+      if (!source.MissingComponentName().empty())
+        copy->Extras().missingComponentName = source.MissingComponentName();
       g_macros.partScopes[copy] = scope;
     }
   } catch (const std::bad_alloc&) {

@@ -266,7 +266,7 @@ TEST_F(Bsim3SetUpTest, LoadPowersAreThePowerTheTerminalsTakeIn) {
     const double taken = (x[static_cast<std::size_t>(d->gateNode)] - vs) * d->gateCurrent +
                          (x[static_cast<std::size_t>(d->drainNode)] - vs) * d->drainCurrent +
                          (x[static_cast<std::size_t>(d->bulkNode)] - vs) * d->bulkCurrent;
-    const double pd = d->header.dissipatedPower.real, ps = d->header.storedPower.real;
+    const double pd = d->header.powers->dissipatedPower.real, ps = d->header.powers->storedPower.real;
     EXPECT_NEAR(pd + ps, taken, 1e-3 * (std::fabs(pd) + std::fabs(ps)));
     EXPECT_GE(pd, 0.0);
     stored += std::fabs(ps);
@@ -315,7 +315,7 @@ TEST_P(Bsim3AcStageTest, AcTerminalCurrentsCloseTheirNodes) {
     EXPECT_NEAR(std::abs(gate + drain + source + bulk), 0.0, 1e-9 * scale);
     EXPECT_GT(std::abs(bulk), 1e-3 * scale);
     EXPECT_EQ(of(m.header.acDeviceCurrent), drain);
-    EXPECT_GT(m.header.acDissipatedPower.real, 0.0);
+    EXPECT_GT(m.header.powers->acDissipatedPower.real, 0.0);
   }
 }
 

@@ -187,10 +187,10 @@ TEST_F(Bsim4Build, DissipatedPowerAndItsLimit) {
   d.header.powerLimit = 1e9;
   d.header.region = 0;
   ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
-  const double pd = d.header.dissipatedPower.real;
+  const double pd = d.header.powers->dissipatedPower.real;
   EXPECT_GT(d.id, 1e-5);
   EXPECT_NEAR(pd, 1.0 * d.id, 1e-9 * pd);
-  EXPECT_EQ(d.header.storedPower.real, 0.0);
+  EXPECT_EQ(d.header.powers->storedPower.real, 0.0);
   EXPECT_NE(d.header.region, 4);
   d.header.powerLimit = 0.5 * pd;
   ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();

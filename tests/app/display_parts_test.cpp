@@ -105,7 +105,7 @@ TEST_P(MeterTest, InputResistanceInSeriesWithTheSenseSource) {
   EXPECT_EQ(meter.high, 20.0);
   ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
   EXPECT_NEAR(Current(meter.sense) * (1000.0 + c.expectedResistance), 1.0, 1e-6);
-  const auto* state = dynamic_cast<const MeterDisplayState*>(Part("M1")->animation.get());
+  const auto* state = dynamic_cast<const MeterDisplayState*>(Part("M1")->Animation());
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(state->scaleText, "M");  // as expanded: upper case, milli to SPICE
   EXPECT_EQ(state->autoscale, 1);
@@ -185,7 +185,7 @@ TEST_F(DisplayPartTest, DcMotorSpeedIsTheArmatureVoltageTimesRpspv) {
   ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
   EXPECT_NEAR(Voltage("SPEED"), 50.0, 1e-9);
   EXPECT_NEAR(Current(Only<DcMotor>(DeviceKind::DcMotor).sense), 2.5, 1e-9);
-  const auto* state = dynamic_cast<const DcMotorAnimationState*>(Part("MOT1")->animation.get());
+  const auto* state = dynamic_cast<const DcMotorAnimationState*>(Part("MOT1")->Animation());
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(state->rpspv, 10.0);
 }

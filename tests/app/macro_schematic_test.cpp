@@ -174,7 +174,7 @@ TEST_F(MacroSchematic, OlderFilesKeepTheMacroCallInValue) {
   std::vector<std::pair<std::string, std::string>> order;
   for (const AttributeRecord& a : part->attributes) {
     const char* name = GetAttributeKeyName(a);
-    order.emplace_back(name ? name : a.keyName, a.value);
+    order.emplace_back(name ? name : a.keyName.str(), a.value);
   }
   const auto file = std::find(order.begin(), order.end(), std::pair<std::string, std::string>("FILE", "AMP"));
   ASSERT_NE(file, order.end());

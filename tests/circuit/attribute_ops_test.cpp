@@ -116,7 +116,7 @@ TEST_F(Attributes, CopyPartAttributesTakesKeysValuesAndLayout) {
   EXPECT_EQ(copy.textRect, (GridRect{1, 2, 3, 4}));
   EXPECT_EQ(copy.font.height, 33);
   EXPECT_EQ(copy.displayFlags, kAttrShowValue);
-  EXPECT_EQ(target->attributes.back().keyName, "Param:X");
+  EXPECT_EQ(target->attributes.back().keyName.str(), "Param:X");
 }
 
 TEST_F(Attributes, RemoveFlaggedAttributesOnlyOnParts) {

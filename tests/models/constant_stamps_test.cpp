@@ -84,9 +84,10 @@ TEST_F(ConstantStampsTest, ExpressionResistorsAndAskedCurrentsStillLoadEachPass)
   r[2]->v.valueExpression = Compile("300");  // the same value, computed on every pass
   r[5]->header.flagsA = 1;                   // its current is asked for
   r[6]->header.flagsB = 1;                   // its power is asked for
+  ASSERT_NE(OwnDevicePowers(DeviceKind::Resistor, r[6]->header), nullptr);
   const auto byDevice = Run(false);
   const double current = r[5]->header.deviceCurrent.real;
-  const double power = r[6]->header.dissipatedPower.real;
+  const double power = r[6]->header.powers->dissipatedPower.real;
   const double capacitorCurrent = capacitors[4]->header.deviceCurrent.real;
   long long skipped = -1;
   const auto fromBase = Run(true, true, &skipped);
@@ -94,7 +95,7 @@ TEST_F(ConstantStampsTest, ExpressionResistorsAndAskedCurrentsStillLoadEachPass)
   EXPECT_EQ(skipped, 0) << "a resistor given by an expression may report non-convergence";
   EXPECT_EQ(capacitors[4]->header.deviceCurrent.real, capacitorCurrent);
   EXPECT_EQ(r[5]->header.deviceCurrent.real, current);
-  EXPECT_EQ(r[6]->header.dissipatedPower.real, power);
+  EXPECT_EQ(r[6]->header.powers->dissipatedPower.real, power);
   // The current is that of the last solution, not of the pass that built the base.
   const double v = Solver().g_solution[6] - Solver().g_solution[7];
   EXPECT_DOUBLE_EQ(current, v / 600.0);

@@ -342,7 +342,7 @@ TEST_P(DependentSourceTest, OperatingPointAndGeneratedPower) {
   const double v2 = 2.0 * c.perVolt;
   EXPECT_NEAR(V(2), v2, 1e-9 * std::abs(v2));
   // Whatever the type, the source delivers what the load takes: V(2)^2 / 1k.
-  EXPECT_NEAR(s->header.generatedPower.real, v2 * v2 / 1e3, 1e-9 * v2 * v2 / 1e3);
+  EXPECT_NEAR(s->header.powers->generatedPower.real, v2 * v2 / 1e3, 1e-9 * v2 * v2 / 1e3);
   EXPECT_NEAR(std::abs(s->header.deviceCurrent.real), std::abs(v2) / 1e3, 1e-12);
 }
 
@@ -359,7 +359,7 @@ TEST_P(DependentSourceTest, AcResponseAndPowerBalance) {
   EXPECT_NEAR(std::abs(Vac(2) - v2), 0.0, 1e-9 * std::abs(v2));
   ResetEnergyTotals();  // as the AC run does before every frequency
   ASSERT_EQ(ComputeAcPowers(), 0);
-  const std::complex<double> generated(s->header.acGeneratedPower.real, s->header.acGeneratedPower.imaginary);
+  const std::complex<double> generated(s->header.powers->acGeneratedPower.real, s->header.powers->acGeneratedPower.imaginary);
   EXPECT_NEAR(std::abs(generated - v2 * v2 * admittance), 0.0, 1e-9 * std::abs(v2 * v2 * admittance));
   // Tellegen: what all sources generate, the resistors dissipate and the capacitor stores.
   const SolverState& st = Solver();
@@ -395,9 +395,9 @@ TEST_F(ControlledSourceRunTest, PolynomialSourcesInAcCountTheirPowerOnce) {
   EXPECT_NEAR(Vac(4).real(), vg, 1e-9);
   ResetEnergyTotals();  // as the AC run does before every frequency
   ASSERT_EQ(ComputeAcPowers(), 0);
-  EXPECT_NEAR(e->header.acGeneratedPower.real, ve * ve / 1e3, 1e-12);
+  EXPECT_NEAR(e->header.powers->acGeneratedPower.real, ve * ve / 1e3, 1e-12);
   EXPECT_NEAR(e->header.acDeviceCurrent.real, -ve / 1e3, 1e-12);
-  EXPECT_NEAR(g->header.acGeneratedPower.real, vg * vg / 1e3, 1e-12);
+  EXPECT_NEAR(g->header.powers->acGeneratedPower.real, vg * vg / 1e3, 1e-12);
   EXPECT_NEAR(g->header.acDeviceCurrent.real, vg / 1e3, 1e-12);
   const SolverState& st = Solver();
   EXPECT_NEAR(st.g_generatedTotal.real, st.g_dissipatedTotal.real + st.g_storedTotal.real, 1e-12);

@@ -71,7 +71,7 @@ TEST_F(SampleHoldTest, HoldsTheLastSampleBetweenInstants) {
   }
   const double v = sink.points.back().solution[kOut];
   EXPECT_NEAR(sh->header.deviceCurrent.real, -v / kLoad, 1e-12);
-  EXPECT_NEAR(sh->header.generatedPower.real, v * v / kLoad, 1e-12);
+  EXPECT_NEAR(sh->header.powers->generatedPower.real, v * v / kLoad, 1e-12);
 }
 
 TEST_F(SampleHoldTest, InstantsCountFromTheRunStart) {

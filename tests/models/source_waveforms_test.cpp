@@ -192,7 +192,7 @@ TEST_F(SourceTest, CurrentSourceIntoResistor) {
   ASSERT_EQ(OperatingPoint(), 0);
   // The current flows out of the plus node through the source: V(1) = -I R.
   EXPECT_NEAR(V(1), -2.0, 1e-12);
-  EXPECT_NEAR(s->header.generatedPower.real, 4e-3, 1e-15);
+  EXPECT_NEAR(s->header.powers->generatedPower.real, 4e-3, 1e-15);
 }
 
 TEST_F(SourceTest, SetPulseFromCorners) {
@@ -223,7 +223,7 @@ TEST_F(SourceTest, AcCurrentSourceExcitationAndPower) {
   EXPECT_NEAR(Vac(1).imag(), -1.0, 1e-12);
   ASSERT_EQ(ComputeAcPowers(), 0);
   // PG = -(a + jb)(V+ - V-) = -(j 1e-3)(-j) = -1e-3, a complex product without conjugate.
-  EXPECT_NEAR(s->header.acGeneratedPower.real, -1e-3, 1e-15);
+  EXPECT_NEAR(s->header.powers->acGeneratedPower.real, -1e-3, 1e-15);
   EXPECT_NEAR(s->header.acDeviceCurrent.imaginary, 1e-3, 1e-15);
 }
 

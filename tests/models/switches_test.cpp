@@ -165,7 +165,7 @@ TEST_F(SwitchModelTest, CurrentAndPowerWhenAnOutputReadsThem) {
   ASSERT_EQ(OperatingPoint(), 0);
   const double current = 1.0 / 1001.0;
   EXPECT_NEAR(sw->header.deviceCurrent.real, current, 1e-12);
-  EXPECT_NEAR(sw->header.dissipatedPower.real, current * current * 1e3, 1e-12);
+  EXPECT_NEAR(sw->header.powers->dissipatedPower.real, current * current * 1e3, 1e-12);
 }
 
 // ---- W switch ----
@@ -324,7 +324,7 @@ TEST_F(SwitchModelTest, AcAdmittanceAndPowerOfTheResistanceInUse) {
     EXPECT_NEAR(Vac(i + 2).real(), v, 1e-9) << i;
     EXPECT_NEAR(Vac(i + 2).imag(), 0.0, 1e-12) << i;
     EXPECT_NEAR(devices[i]->acDeviceCurrent.real, v / r[i], 1e-12) << i;
-    EXPECT_NEAR(devices[i]->acDissipatedPower.real, v * v / r[i], 1e-12) << i;
+    EXPECT_NEAR(devices[i]->powers->acDissipatedPower.real, v * v / r[i], 1e-12) << i;
     total += v * v / r[i];
   }
   // The resistors' powers join the switches' in the dissipated total.

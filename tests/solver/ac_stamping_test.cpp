@@ -68,6 +68,7 @@ TEST_F(AcStampingTest, PowerPassGivesComplexPowers) {
   auto* source = TestDevices::AddSource(1, 0, 0.0, 1.0);
   source->branch = 3;
   auto* resistor = TestDevices::AddResistor(1, 2, r);
+  ASSERT_NE(OwnDevicePowers(DeviceKind::Resistor, resistor->header), nullptr);
   TestDevices::AddCapacitor(2, 0, c);
   ASSERT_EQ(SetUpAc(3), 0);
   ASSERT_EQ(SolveAt(omega), 0);
@@ -75,12 +76,12 @@ TEST_F(AcStampingTest, PowerPassGivesComplexPowers) {
   ASSERT_EQ(ComputeAcPowers(), 0);
   Complex v = V(2) - V(1);  // (V(b) - V(a))
   Complex p = v * v / r;    // a complex square, not |V|^2 / R
-  EXPECT_NEAR(std::abs(Complex(resistor->header.acDissipatedPower.real, resistor->header.acDissipatedPower.imaginary) - p),
+  EXPECT_NEAR(std::abs(Complex(resistor->header.powers->acDissipatedPower.real, resistor->header.powers->acDissipatedPower.imaginary) - p),
               0.0, 1e-15);
   EXPECT_NEAR(Solver().g_dissipatedTotal.real, p.real(), 1e-15);
   Complex current = V(3);
   Complex generated = (V(0) - V(1)) * current;  // sources pass a = minus, b = plus
-  EXPECT_NEAR(std::abs(Complex(source->header.acGeneratedPower.real, source->header.acGeneratedPower.imaginary) -
+  EXPECT_NEAR(std::abs(Complex(source->header.powers->acGeneratedPower.real, source->header.powers->acGeneratedPower.imaginary) -
                        generated), 0.0, 1e-15);
   EXPECT_NEAR(Solver().g_generatedTotal.real, generated.real(), 1e-15);
   // The generated power equals the dissipated plus the stored power.
@@ -109,10 +110,11 @@ TEST_F(AcStampingTest, NoiseModeBuildsTheTransposeAndAUnitOutputExcitation) {
   for (int i = 0; i < 8; ++i) h = h->next;
   EXPECT_EQ(h->value, SparseGetElement(holder.matrix, 1, 3));
   auto* resistor = TestDevices::AddResistor(1, 2, 1.0);  // not stamped: powers untouched
+  ASSERT_NE(OwnDevicePowers(DeviceKind::Resistor, resistor->header), nullptr);
   ResetEnergyTotals();
   EXPECT_EQ(ComputeAcPowers(), 0);
   EXPECT_EQ(Solver().g_dissipatedTotal.real, 0.0);
-  EXPECT_EQ(resistor->header.acDissipatedPower.real, 0.0);
+  EXPECT_EQ(resistor->header.powers->acDissipatedPower.real, 0.0);
 }
 
 TEST_F(AcStampingTest, FetNetworkConservesCurrent) {

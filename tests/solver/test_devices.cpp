@@ -142,9 +142,9 @@ MessageId LoadCapacitors() {
 MessageId AcResistors(int powerPass) {
   for (auto* r : Devices<TestResistor>(DeviceKind::Resistor)) {
     if (powerPass) {
-      r->header.acDissipatedPower = {0.0, 0.0};
+      r->header.powers->acDissipatedPower = {0.0, 0.0};
       ComplexValue current;
-      AcConductancePower(&r->header.acDissipatedPower, r->a, r->b, &current, r->g);
+      AcConductancePower(&r->header.powers->acDissipatedPower, r->a, r->b, &current, r->g);
       r->header.acDeviceCurrent = current;
     } else if (MessageId e = StampAcConductance(r->g, r->a, r->b)) {
       return e;
@@ -157,9 +157,9 @@ MessageId AcCapacitors(int powerPass) {
   for (auto* c : Devices<TestCapacitor>(DeviceKind::Capacitor)) {
     double b = Solver().g_omega * c->c;
     if (powerPass) {
-      c->header.acStoredPower = {0.0, 0.0};
+      c->header.powers->acStoredPower = {0.0, 0.0};
       ComplexValue current;
-      AcSusceptancePower(&c->header.acStoredPower, c->a, c->b, &current, b);
+      AcSusceptancePower(&c->header.powers->acStoredPower, c->a, c->b, &current, b);
     } else {
       MessageId e;
       if ((e = StampAcImaginary(b, c->a, c->a)) || (e = StampAcImaginary(b, c->b, c->b)) ||
