@@ -2,6 +2,7 @@
 // Arguments are the top slots, first argument lowest; a function of k slots leaves its
 // result in its first argument's slot and lowers the top by k - 1.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -39,12 +40,22 @@ std::string FormatValueText(double value) {
 
 int LevelOf(double code) { return LogicLevelOfState(static_cast<std::uint32_t>(code)); }
 
+// 0! to 170! (171! overflows a double), each the product of the one before and its
+// number: the same products in the same order as multiplying 2 to k, so the same bits.
+const std::array<double, 171>& FactorialTable() {
+  static const std::array<double, 171> table = [] {
+    std::array<double, 171> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = i < 2 ? 1 : t[i - 1] * static_cast<double>(i);
+    return t;
+  }();
+  return table;
+}
+
 double Factorial(double n) {
   if (n < 0) return 1;
-  int k = ClampToInt(n > 170 ? 170 : n);
-  double f = 1;
-  for (int i = 2; i <= k; ++i) f *= i;
-  return f;
+  const int k = ClampToInt(n > 170 ? 170 : n);
+  return k < 2 ? 1 : FactorialTable()[static_cast<std::size_t>(k)];
 }
 
 // J_n(z) by its power series with K terms (capped at 80).
@@ -62,6 +73,8 @@ Cx BesselSeries(int n, Cx z, int terms) {
     sum.re += term.re;
     sum.im += term.im;
     power = CxMultiply(power, half2);
+    // At z = 0 every later term is 0: the sum is complete (adding zeros changes no bit).
+    if (power.re == 0 && power.im == 0) break;
   }
   return sum;
 }

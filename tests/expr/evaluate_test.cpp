@@ -166,6 +166,9 @@ const RealCase kFunctions[] = {
     {"J1(2.5)", std::cyl_bessel_j(1.0, 2.5)},
     {"JN(3, 2.5)", std::cyl_bessel_j(3.0, 2.5)},
     {"JN(0, 2.5)", std::cyl_bessel_j(0.0, 2.5)},
+    {"JN(0, 0, 100)", 1},  // the series at 0: its first term, however many are asked for
+    {"JN(2, 0, 100)", 0},
+    {"JN(3, 2.5, 40)", std::cyl_bessel_j(3.0, 2.5)},
     {"Y0(2.5)", std::cyl_neumann(0.0, 2.5)},
     {"Y1(2.5)", std::cyl_neumann(1.0, 2.5)},
     {"YN(2, 2.5)", std::cyl_neumann(2.0, 2.5)},
