@@ -203,7 +203,6 @@ const HookRow kHooks[] = {
     QV_HOOK(ModelHookTable().isValueStepped),
     QV_HOOK(ModelHookTable().userSourceValue),
     QV_HOOK(TemperatureHookTable().modelSteps),
-    QV_HOOK(TemperatureHookTable().lateModelSteps),
     QV_HOOK(TemperatureHookTable().deviceSteps),
     // netlist
     QV_HOOK(GetNetlistDocumentHooks().windowKind),
@@ -298,8 +297,6 @@ constexpr const char* kSchematicsAsRunInput[] = {
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
-constexpr const char* kSemiconductors[] = {
-    "IntegrationHookTable().acceptIgbtHistory", "TemperatureHookTable().lateModelSteps"};
 constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",
                                     "PipelineHooks().buildDigitalPrimitives",
                                     "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};
@@ -309,7 +306,6 @@ const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
-    {"semiconductor devices", kSemiconductors},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},
 };

@@ -38,10 +38,13 @@ struct Igbt {
   double a, w, agdArea, kpValue, tauValue, cgs, coxd, b, vt, mua, diffusionLength, f, bv, ni;
   // Kept from the last load.
   double vgs, vds, vae, veb;
+  double vAnodeEmitter, vBaseGate;   // V(A) - V(E) and V(B) - V(G) of the solution
   double current[5];
   double g[kIgbtConductances];       // before the charge currents are merged
-  double capacitance[5];             // gate-source, drain-source, gate-drain, base, Ccer
-  double cPrevious;                  // Ccer of the last first time point (0: none)
+  double chargeConductance[6];       // the equivalent conductances of the six charges
+  // Gate-source, drain-source, gate-drain, base, Ccer and (M - 1) Ccer.
+  double capacitance[6];
+  double cPrevious;                  // Ccer of the last accepted point (0: none yet)
   // Outputs: the currents into the collector, gate and emitter (the real parts outside AC,
   // the complex AC currents in AC).
   ComplexValue terminalCurrents[3];

@@ -1,5 +1,6 @@
 #include "expr/device_operands.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -322,6 +323,17 @@ MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>&
   if (!part) return error ? error : ReportCompileError(context, 10412, args[0], function);
   char letter1 = function.size() > 1 ? static_cast<char>(function[1] - 'A' + 'a') : ' ';
   char letter2 = function.size() > 2 ? static_cast<char>(function[2] - 'A' + 'a') : ' ';
+  if (circuit && circuit->deviceValue) {
+    // The conductance rows keep their position among themselves in the row's target.
+    const int position =
+        op == 30 ? static_cast<int>(reinterpret_cast<std::intptr_t>(row.target) / static_cast<std::intptr_t>(sizeof(double))) : -1;
+    if (double* value = circuit->deviceValue(*part, function, op, position)) {
+      InfixItem item = Item(kOpDoublePtr, 15, callText);
+      item.pointer = value;
+      items.push_back(std::move(item));
+      return kMsgOk;
+    }
+  }
   switch (op) {
     case 15: {
       int first = -1, second = -1;

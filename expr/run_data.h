@@ -141,6 +141,12 @@ struct ExprCircuit {
   // while the equations are not numbered yet), or -1 to read the part's current slot. Set
   // by whoever publishes the circuit; null: current slots.
   int (*senseCurrent)(ExprPart& part, int pin) = nullptr;
+  // A value that a device keeps for a function row of its own (an IGBT's conductances,
+  // charges, capacitances, charge currents and branch voltages): the row's name and
+  // opcode, and for the conductances the row's position among them. Null when the part
+  // has no such value (the general resolution follows). Set by whoever publishes the
+  // circuit; null: no device values.
+  double* (*deviceValue)(ExprPart& part, std::string_view function, int opcode, int position) = nullptr;
 };
 
 // What the AC driver keeps for INOISE and ONOISE at the current frequency: the noise

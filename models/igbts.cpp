@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "devices/model_records.h"
 #include "models/temperature_update.h"
@@ -134,6 +135,9 @@ MessageId SetUpIgbtInstances(double runTemperature) {
     const double tm = m[kIgbtTMeasured] + 273.15;
     const double eg = 1.16 - 7.02e-4 * tm * tm / (tm + 1108.0);
     d->ni = 1.45e10 * std::pow(tm / 300.15, 1.5) * ClampExp(21.5565981 - eg / (2.0 * 8.617087e-5 * tm));
+    // A new run has no accepted point yet (0 stands for none).
+    d->cPrevious = 0.0;
+    std::fill(std::begin(d->capacitance), std::end(d->capacitance), 0.0);
     d->a = InstanceOr(d->area, m[kIgbtArea]) * 1e4;
     d->w = InstanceOr(d->wb, m[kIgbtWb]) * 100.0;
     d->agdArea = InstanceOr(d->agd, m[kIgbtAgd]) * 1e4;
@@ -299,6 +303,11 @@ MessageId LoadIgbts() {
     double v[4];
     bool limit = false;
     PassVoltages(d, m, v, limit);
+    if (s.g_initMode != kInitJunction && s.g_initMode != kInitFix) {
+      const double* x = s.g_solution.data();
+      d->vAnodeEmitter = x[d->anode] - x[d->emitter];
+      d->vBaseGate = x[d->base] - x[d->gate];
+    }
     const int check = limit ? LimitVoltages(d, m, v) : 1;
     // The currents the stored linearisation predicts, for the convergence test.
     double predicted[5];
@@ -374,8 +383,10 @@ MessageId LoadIgbts() {
         }
         qh[5 * kHistorySlots] = (c.m - 1.0) * qh[4 * kHistorySlots];
         if (s.g_initMode == kInitFirstTimePoint) d->cPrevious = ccer;
-        if (!uicOperatingPoint || s.g_initMode == kInitSmallSignal)
+        if (!uicOperatingPoint || s.g_initMode == kInitSmallSignal) {
           for (int k = 0; k < 5; ++k) d->capacitance[k] = cap[k];
+          d->capacitance[5] = (c.m - 1.0) * cap[4];
+        }
         if (!uicOperatingPoint && s.g_initMode != kInitSmallSignal) {
           if (s.g_initMode == kInitFirstTimePoint)
             for (int k = 0; k < kStates; ++k) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
@@ -388,6 +399,7 @@ MessageId LoadIgbts() {
       // The unmerged values are kept for AC and the next prediction.
       for (int k = 0; k < 5; ++k) d->current[k] = c.i[k];
       for (int k = 0; k < kIgbtConductances; ++k) d->g[k] = g[k];
+      for (int k = 0; k < kStates; ++k) d->chargeConductance[k] = geq[k];
       d->vgs = vgs;
       d->vds = vds;
       d->vae = vae;
@@ -591,6 +603,12 @@ MessageId LoadAcIgbts(int powerPass) {
   return 0;
 }
 
+void AcceptIgbtHistory() {
+  // The Ccer charge integrates over vds by the trapezoid between the last accepted point
+  // and the present one, so the capacitance of the accepted point is kept.
+  for (Igbt* d : Devices<Igbt>(DeviceKind::Igbt)) d->cPrevious = d->capacitance[4];
+}
+
 void InstallIgbts() {
   RegisterDeviceKind(DeviceKind::Igbt, sizeof(Igbt), nullptr);
   ClaimStateSlots(DeviceKind::Igbt, kStates);
@@ -598,6 +616,7 @@ void InstallIgbts() {
   RegisterLoadRoutine(LoadStep::Igbts, LoadIgbts);
   RegisterAcLoadRoutine(AcLoadStep::Igbts, LoadAcIgbts);
   RegisterDeviceTemperatureStep(SetUpIgbtInstances);
+  IntegrationHookTable().acceptIgbtHistory = AcceptIgbtHistory;
 }
 
 }  // namespace qv

@@ -25,6 +25,8 @@ MessageId SetUpIgbtInstances(double runTemperature);
 MessageId SetUpIgbts();
 MessageId LoadIgbts();
 MessageId LoadAcIgbts(int powerPass);
+// At an accepted point: each instance keeps its Ccer for the next point's charge.
+void AcceptIgbtHistory();
 
 void InstallIgbts();
 

@@ -146,7 +146,6 @@ MessageId UpdateModelTemperatures(double temperature) {
     DefaultSourcePulseEdges(std::span<PulseSourceValues>(&values, 1));
     std::copy(values.values, values.values + 7, s->parameters);
   }
-  if (g_temperatureHooks.lateModelSteps) return g_temperatureHooks.lateModelSteps(temperature);
   return 0;
 }
 

@@ -21,11 +21,11 @@ struct TemperatureGlobals {
 TemperatureGlobals& Temperatures();
 
 // Steps of other device modules, each called at its place in the order (null: skipped).
-// Model steps run after the thermal voltage and before the pulse checks; device steps
-// after the passive devices.
+// Model steps run after the thermal voltage and before the pulse checks (all of them: the
+// steps that could come after the pulse checks cannot fail, so their place changes nothing
+// a run shows); device steps after the passive devices.
 struct TemperatureStepHooks {
   MessageId (*modelSteps)(double temperature) = nullptr;
-  MessageId (*lateModelSteps)(double temperature) = nullptr;  // after the pulse checks
   MessageId (*deviceSteps)(double& temperature) = nullptr;
 };
 TemperatureStepHooks& TemperatureHookTable();

@@ -31,6 +31,7 @@
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/expansion/expand_attribute.h"
+#include "netlist/expr_device_values.h"
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
 #include "devices/device_list.h"
@@ -350,6 +351,7 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   g_published = ExprCircuit{};
   g_published.findModelParameter = FindPublishedModelParameter;
   g_published.senseCurrent = SenseCurrentOfPart;
+  g_published.deviceValue = DeviceValueOfPart;
   PublishNodeNames(*document.circuit);
   // The part table waits for the first expression that reads a part: the devices, parts
   // and solver vectors it points into stay as they are until the circuit is withdrawn or

@@ -155,6 +155,7 @@ const std::map<std::string, const char*> kNotHooks = {
     {"faultCheck", "an argument the sparse matrix keeps from its creation"},
     {"publishParts", "set by each publication of a compiled circuit, for that circuit alone"},
     {"senseCurrent", "set by each publication of a compiled circuit, for that circuit alone"},
+    {"deviceValue", "set by each publication of a compiled circuit, for that circuit alone"},
     {"installed", "the inventory's own test"},
     {"setUpRoutine", "a column of the MOSFET frame's constant routine table"},
     {"loadRoutine", "a column of the MOSFET frame's constant routine table"},

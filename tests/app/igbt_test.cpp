@@ -187,5 +187,74 @@ TEST(Igbt, AStageAtRestStaysAtItsOperatingPoint) {
   }
 }
 
+// The part's own rows read what the model keeps: the branch voltages of its inner
+// transistors (a the collector pin, e the inner anode, b and d the inner base, c and s the
+// emitter pin), against the printed node voltages; the channel's conductances against the
+// channel current's closed-form slopes at the printed voltages; a row of another kind's
+// part is refused.
+TEST(Igbt, ItsRowsReadTheModelsOwnValues) {
+  test::TempHome home;
+  const std::string library = WriteLibrary(home);
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "igbt.ckt",
+      Stage(library, "DC 15",
+            ".TRAN 1U 2U\n.PRINT TRAN V(C) V(Z1_A) V(Z1_B) VGS(Z1) VDS(Z1) VAE(Z1) VES(Z1) VEB(Z1) VDG(Z1) VCG(Z1) "
+            "GIMGS(Z1) GIMDS(Z1)"),
+      "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  std::vector<double> r;
+  for (const auto& row : test::ValueTableRows(run.output))
+    if (row.size() == 13) r = row;
+  ASSERT_EQ(r.size(), 13u) << run.output;
+  const double vc = r[1], va = r[2], vb = r[3], gate = 15.0;
+  const double tolerance = 1e-6;  // the kept voltages are the last pass's, within Newton's tolerance
+  EXPECT_NEAR(r[4], gate, tolerance);
+  EXPECT_NEAR(r[5], vb, tolerance);
+  EXPECT_NEAR(r[6], vc - va, tolerance);
+  EXPECT_NEAR(r[7], va, tolerance);
+  EXPECT_NEAR(r[8], va - vb, tolerance);
+  EXPECT_NEAR(r[9], vb - gate, tolerance);
+  EXPECT_NEAR(r[10], vc - gate, 1e-9 * gate);  // the pins' own voltages (as printed)
+  // The channel below saturation (vgs - VT above vds): I0 = KP KF d (vgst vds - KF vds^2/2)
+  // with d = 1/(1 + THETA vgst).
+  const Parameters p;
+  const double vds = r[5], vgst = r[4] - p.vt, d = 1.0 / (1.0 + p.theta * vgst);
+  ASSERT_LT(vds, vgst / p.kf);
+  const double i0 = p.kp * p.kf * d * (vgst * vds - p.kf * vds * vds / 2);
+  EXPECT_NEAR(r[11], (p.kp * p.kf * vds - i0 * p.theta) * d, 1e-6 * r[11]);
+  EXPECT_NEAR(r[12], p.kp * p.kf * d * (vgst - p.kf * vds), 1e-6 * r[12]);
+
+  const test::ProgramRun wrong = test::RunProgramOnText(
+      home.path(), "igbt.ckt", Stage(library, "DC 15", ".TRAN 1U 2U\n.PRINT TRAN GIMGS(RL)"), "/T");
+  EXPECT_NE(wrong.exitStatus, 0);
+  EXPECT_NE(wrong.messages.find("GIMGS(RL)"), std::string::npos) << wrong.messages;
+}
+
+// The charge of the Ccer capacitance is its integral over vds: while the stage switches
+// off and vds climbs from 1 V to 19 V the capacitance falls a hundredfold, and the charge's
+// change equals the trapezoid sum of the printed capacitance over the printed vds (the
+// charge integrates between accepted points, so the capacitance of the last accepted
+// point, not of the run's first one, enters each step).
+TEST(Igbt, CcerChargeIsTheIntegralOfItsCapacitance) {
+  test::TempHome home;
+  const std::string library = WriteLibrary(home);
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "igbt.ckt",
+      Stage(library, "PULSE(0 15 1U 50N 50N 10U 40U)", ".TRAN 10N 30U 0 10N\n.PRINT TRAN VDS(Z1) CCER(Z1) QCER(Z1)"),
+      "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  std::vector<std::vector<double>> rows;
+  for (auto& r : test::ValueTableRows(run.output))
+    if (r.size() == 4 && r[0] >= 10.9e-6) rows.push_back(r);
+  ASSERT_GT(rows.size(), 1000u) << run.output;
+  double integral = 0.0;
+  for (std::size_t k = 1; k < rows.size(); ++k)
+    integral += (rows[k][2] + rows[k - 1][2]) / 2.0 * (rows[k][1] - rows[k - 1][1]);
+  const double change = rows.back()[3] - rows.front()[3];
+  EXPECT_GT(rows.back()[1] - rows.front()[1], 15.0);
+  EXPECT_GT(rows.front()[2], 50.0 * rows.back()[2]);
+  EXPECT_NEAR(change, integral, 1e-2 * std::fabs(integral));
+}
+
 }  // namespace
 }  // namespace qv

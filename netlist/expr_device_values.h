@@ -1,0 +1,16 @@
+#pragma once
+// Values that devices keep for function rows of their own, for the expression compiler.
+#include <string_view>
+
+#include "expr/run_data.h"
+
+namespace qv {
+
+// The IGBT's values that its rows name: the 14 branch-current conductances and the six
+// charges' equivalent conductances (GIMGS to GCIBC, by position), the capacitances CDS,
+// CCER and CMULT, the charges QDS, QCER and QMULT, the charge currents IGS to IQMULT
+// and the branch voltages it keeps (VAE, VBC, VDS, VDG, VEB, VES, VGS). Null for any other
+// part or row, and for a state the solver vectors do not hold yet.
+double* DeviceValueOfPart(ExprPart& part, std::string_view function, int opcode, int position);
+
+}  // namespace qv
