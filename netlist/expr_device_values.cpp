@@ -33,11 +33,13 @@ double* IgbtStateSlot(std::vector<double>& history, const Igbt* device, int stat
 }
 
 double* IgbtRowValue(Igbt& d, std::string_view function, int opcode, int position) {
-  static const char* const kCapacitances[] = {"CDS", "CCER", "CMULT"};
-  static const char* const kCharges[] = {"QDS", "QCER", "QMULT"};
+  // The charges and capacitances by name: gate-source, gate-drain, base (e b), then the
+  // IGBT's own rows of states 1, 4 and 5.
+  static const char* const kCapacitances[] = {"CGS", "CDG", "CEB", "CDS", "CCER", "CMULT"};
+  static const char* const kCharges[] = {"QGS", "QDG", "QEB", "QDS", "QCER", "QMULT"};
   static const char* const kCurrents[] = {"IGS", "IQDS", "IQDG", "IQEB", "IQCER", "IQMULT"};
   static const char* const kVoltages[] = {"VAE", "VBC", "VDS", "VDG", "VEB", "VES", "VGS"};
-  constexpr int kStateOfThree[] = {1, 4, 5};  // drain-source, Ccer, multiplication
+  constexpr int kStateOfRow[] = {0, 2, 3, 1, 4, 5};
   SolverState& s = Solver();
   switch (opcode) {
     case 30:
@@ -46,10 +48,10 @@ double* IgbtRowValue(Igbt& d, std::string_view function, int opcode, int positio
         return &d.chargeConductance[position - kIgbtConductances];
       return nullptr;
     case 20:
-      if (const int r = RowOf(function, kCapacitances); r >= 0) return &d.capacitance[kStateOfThree[r]];
+      if (const int r = RowOf(function, kCapacitances); r >= 0) return &d.capacitance[kStateOfRow[r]];
       return nullptr;
     case 19:
-      if (const int r = RowOf(function, kCharges); r >= 0) return IgbtStateSlot(s.g_chargeHistory, &d, kStateOfThree[r]);
+      if (const int r = RowOf(function, kCharges); r >= 0) return IgbtStateSlot(s.g_chargeHistory, &d, kStateOfRow[r]);
       return nullptr;
     case 16:
       if (const int r = RowOf(function, kCurrents); r >= 0) return IgbtStateSlot(s.g_currentHistory, &d, r);

@@ -190,8 +190,9 @@ TEST(Igbt, AStageAtRestStaysAtItsOperatingPoint) {
 // The part's own rows read what the model keeps: the branch voltages of its inner
 // transistors (a the collector pin, e the inner anode, b and d the inner base, c and s the
 // emitter pin), against the printed node voltages; the channel's conductances against the
-// channel current's closed-form slopes at the printed voltages; a row of another kind's
-// part is refused.
+// channel current's closed-form slopes at the printed voltages; the gate-source
+// capacitance and charge against their closed forms; a row of another kind's part is
+// refused.
 TEST(Igbt, ItsRowsReadTheModelsOwnValues) {
   test::TempHome home;
   const std::string library = WriteLibrary(home);
@@ -199,13 +200,13 @@ TEST(Igbt, ItsRowsReadTheModelsOwnValues) {
       home.path(), "igbt.ckt",
       Stage(library, "DC 15",
             ".TRAN 1U 2U\n.PRINT TRAN V(C) V(Z1_A) V(Z1_B) VGS(Z1) VDS(Z1) VAE(Z1) VES(Z1) VEB(Z1) VDG(Z1) VCG(Z1) "
-            "GIMGS(Z1) GIMDS(Z1)"),
+            "GIMGS(Z1) GIMDS(Z1) CGS(Z1) QGS(Z1)"),
       "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
   std::vector<double> r;
   for (const auto& row : test::ValueTableRows(run.output))
-    if (row.size() == 13) r = row;
-  ASSERT_EQ(r.size(), 13u) << run.output;
+    if (row.size() == 15) r = row;
+  ASSERT_EQ(r.size(), 15u) << run.output;
   const double vc = r[1], va = r[2], vb = r[3], gate = 15.0;
   const double tolerance = 1e-6;  // the kept voltages are the last pass's, within Newton's tolerance
   EXPECT_NEAR(r[4], gate, tolerance);
@@ -223,6 +224,9 @@ TEST(Igbt, ItsRowsReadTheModelsOwnValues) {
   const double i0 = p.kp * p.kf * d * (vgst * vds - p.kf * vds * vds / 2);
   EXPECT_NEAR(r[11], (p.kp * p.kf * vds - i0 * p.theta) * d, 1e-6 * r[11]);
   EXPECT_NEAR(r[12], p.kp * p.kf * d * (vgst - p.kf * vds), 1e-6 * r[12]);
+  // The gate-source charge is linear: CGS (AREA - AGD) = 1.24e-8 F/cm^2 x 0.05 cm^2.
+  EXPECT_NEAR(r[13], 6.2e-10, 1e-9 * 6.2e-10);
+  EXPECT_NEAR(r[14], 6.2e-10 * gate, 1e-9 * 6.2e-10 * gate);
 
   const test::ProgramRun wrong = test::RunProgramOnText(
       home.path(), "igbt.ckt", Stage(library, "DC 15", ".TRAN 1U 2U\n.PRINT TRAN GIMGS(RL)"), "/T");
