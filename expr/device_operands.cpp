@@ -323,6 +323,9 @@ MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>&
   if (!part) return error ? error : ReportCompileError(context, 10412, args[0], function);
   char letter1 = function.size() > 1 ? static_cast<char>(function[1] - 'A' + 'a') : ' ';
   char letter2 = function.size() > 2 ? static_cast<char>(function[2] - 'A' + 'a') : ' ';
+  // BSIM4 keeps no capacitance between two pins.
+  if (op == 20 && part->deviceKind == static_cast<int>(DeviceKind::Bsim4Mosfet))
+    return ReportCompileError(context, 10442, callText);
   if (circuit && circuit->deviceValue) {
     // The conductance rows keep their position among themselves in the row's target.
     const int position =

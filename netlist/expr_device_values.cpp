@@ -4,13 +4,14 @@
 
 #include "devices/device_list.h"
 #include "devices/igbt_records.h"
+#include "devices/semiconductor_records.h"
 #include "solver/solver_state.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kIgbtStates = 6;
+constexpr int kIgbtStates = 6;  // the charges whose conductances follow the 14
 
 // The row among names, or -1.
 template <std::size_t N>
@@ -20,16 +21,23 @@ int RowOf(std::string_view function, const char* const (&names)[N]) {
   return -1;
 }
 
-// The present slot of an IGBT's charge state (0 to 5) in a history vector, or null.
-double* IgbtStateSlot(std::vector<double>& history, const Igbt* device, int state) {
+// The present slot of a device's charge state in a history vector, or null: the kind's
+// block starts at base, each instance of the list holds the states its kind claimed.
+template <class Record>
+double* StateSlotOf(std::vector<double>& history, DeviceKind kind, const Record* device, int base, int state) {
+  const int perInstance = DeviceListOf(kind).statesPerInstance;
   int ordinal = 0;
-  for (const Igbt* d : Devices<Igbt>(DeviceKind::Igbt)) {
+  for (const Record* d : Devices<Record>(kind)) {
     if (d == device) break;
     ++ordinal;
   }
-  const std::size_t index = static_cast<std::size_t>(ComputeStateLayout().igbtBase) +
-                            static_cast<std::size_t>((ordinal * kIgbtStates + state) * kHistorySlots);
+  const std::size_t index =
+      static_cast<std::size_t>(base) + static_cast<std::size_t>((ordinal * perInstance + state) * kHistorySlots);
   return index < history.size() ? &history[index] : nullptr;
+}
+
+double* IgbtStateSlot(std::vector<double>& history, const Igbt* device, int state) {
+  return StateSlotOf(history, DeviceKind::Igbt, device, ComputeStateLayout().igbtBase, state);
 }
 
 double* IgbtRowValue(Igbt& d, std::string_view function, int opcode, int position) {
@@ -70,11 +78,79 @@ double* IgbtRowValue(Igbt& d, std::string_view function, int opcode, int positio
   }
 }
 
+// A junction charge or capacitance by the pin pair of a Q or C row (the pair unordered:
+// QBE and QEB, CGS and CSG name the same value): the state and the capacitance field of
+// the pair, -1 for a pair the kind does not have.
+struct PairValue {
+  char first, second;
+  int state;
+};
+int PairIndex(const PairValue* pairs, int count, char a, char b) {
+  for (int i = 0; i < count; ++i)
+    if ((pairs[i].first == a && pairs[i].second == b) || (pairs[i].first == b && pairs[i].second == a)) return i;
+  return -1;
+}
+
+// Q and C of the diode (the part alone) and of the transistors by pin pair: a pointer to
+// the present charge in the state vector or to the capacitance the last load kept.
+double* JunctionValue(ExprPart& part, int opcode, char a, char b) {
+  SolverState& s = Solver();
+  std::vector<double>& charges = s.g_chargeHistory;
+  const StateLayout layout = ComputeStateLayout();
+  const bool charge = opcode == 19;
+  switch (static_cast<DeviceKind>(part.deviceKind)) {
+    case DeviceKind::Diode: {
+      if (a != ' ') return nullptr;
+      auto* d = reinterpret_cast<Diode*>(part.device);
+      return charge ? StateSlotOf(charges, DeviceKind::Diode, d, layout.diodeBase, 0) : &d->capacitance;
+    }
+    case DeviceKind::Bjt: {
+      static constexpr PairValue kPairs[] = {{'b', 'e', 0}, {'b', 'c', 1}, {'c', 's', 2}};
+      const int i = PairIndex(kPairs, 3, a, b);
+      if (i < 0) return nullptr;
+      auto* d = reinterpret_cast<Bjt*>(part.device);
+      double* const caps[] = {&d->capbe, &d->capbc, &d->capcs};
+      return charge ? StateSlotOf(charges, DeviceKind::Bjt, d, layout.bjtBase, kPairs[i].state) : caps[i];
+    }
+    case DeviceKind::Jfet:
+    case DeviceKind::GaasFet: {
+      static constexpr PairValue kPairs[] = {{'g', 's', 0}, {'g', 'd', 1}};
+      const int i = PairIndex(kPairs, 2, a, b);
+      if (i < 0) return nullptr;
+      auto* d = reinterpret_cast<JunctionFet*>(part.device);
+      const DeviceKind kind = static_cast<DeviceKind>(part.deviceKind);
+      const bool gaas = kind == DeviceKind::GaasFet;
+      double* const caps[] = {&d->capgs, &d->capgd};
+      return charge ? StateSlotOf(charges, kind, d, gaas ? layout.gaasFetBase : layout.jfetBase, kPairs[i].state)
+                    : caps[i];
+    }
+    case DeviceKind::Mosfet: {
+      // Levels 1 to 3: the Meyer gate charges and the bulk junctions. (The BSIM levels
+      // keep terminal charges, not charges between two pins.)
+      auto* d = reinterpret_cast<Mosfet*>(part.device);
+      if (d->level < 1 || d->level > 3) return nullptr;
+      static constexpr PairValue kPairs[] = {{'g', 's', 0}, {'g', 'd', 1}, {'g', 'b', 2}, {'b', 'd', 3}, {'b', 's', 4}};
+      const int i = PairIndex(kPairs, 5, a, b);
+      if (i < 0) return nullptr;
+      double* const caps[] = {&d->capgs, &d->capgd, &d->capgb, &d->capbd, &d->capbs};
+      return charge ? StateSlotOf(charges, DeviceKind::Mosfet, d, layout.mosfetBase, kPairs[i].state) : caps[i];
+    }
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 double* DeviceValueOfPart(ExprPart& part, std::string_view function, int opcode, int position) {
-  if (part.deviceKind != static_cast<int>(DeviceKind::Igbt) || !part.device) return nullptr;
-  return IgbtRowValue(*reinterpret_cast<Igbt*>(part.device), function, opcode, position);
+  if (!part.device) return nullptr;
+  if (part.deviceKind == static_cast<int>(DeviceKind::Igbt))
+    return IgbtRowValue(*reinterpret_cast<Igbt*>(part.device), function, opcode, position);
+  if (opcode != 19 && opcode != 20) return nullptr;
+  // The pin letters of the row's name (CSCX: s and c).
+  const char a = function.size() > 1 ? static_cast<char>(function[1] - 'A' + 'a') : ' ';
+  const char b = function.size() > 2 ? static_cast<char>(function[2] - 'A' + 'a') : ' ';
+  return JunctionValue(part, opcode, a, b);
 }
 
 }  // namespace qv
