@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "circuit/circuit_element.h"
+#include "devices/bsim4_records.h"
+#include "devices/ekv_records.h"
+#include "devices/igbt_records.h"
 #include "devices/passive_records.h"
 #include "devices/semiconductor_records.h"
 #include "devices/source_records.h"
@@ -29,11 +32,11 @@ struct SenseState {
 SenseState g_sense;
 
 // The node fields of a pin of the part: the pin and, where the part has no series
-// resistance there, the internal node that is the pin itself. Null fields for a kind or
-// pin without a sense source.
+// resistance (or body or gate network) there, the internal nodes that are the pin itself.
+// Null fields for a kind or pin without a sense source.
 struct PinFields {
   std::int32_t* pin = nullptr;
-  std::int32_t* same = nullptr;  // moves with the pin when it is on the same node
+  std::int32_t* same[3] = {nullptr, nullptr, nullptr};  // move with the pin when on its node
 };
 // The first pin (field p) of a two-terminal record.
 template <class Record>
@@ -45,7 +48,7 @@ PinFields FieldsOfPin(DeviceInstance& device, int kind, int pin) {
   switch (static_cast<DeviceKind>(kind)) {
     case DeviceKind::Diode: {
       auto& d = reinterpret_cast<Diode&>(device);
-      if (pin == 0) return {&d.anode, &d.internalAnode};
+      if (pin == 0) return {&d.anode, {&d.internalAnode}};
       break;
     }
     case DeviceKind::Capacitor:
@@ -60,10 +63,10 @@ PinFields FieldsOfPin(DeviceInstance& device, int kind, int pin) {
       // Pins collector, base, emitter, substrate.
       auto& q = reinterpret_cast<Bjt&>(device);
       switch (pin) {
-        case 0: return {&q.collector, &q.collectorInternal};
-        case 1: return {&q.base, &q.baseInternal};
-        case 2: return {&q.emitter, &q.emitterInternal};
-        case 3: return {&q.substrate, nullptr};
+        case 0: return {&q.collector, {&q.collectorInternal}};
+        case 1: return {&q.base, {&q.baseInternal}};
+        case 2: return {&q.emitter, {&q.emitterInternal}};
+        case 3: return {&q.substrate, {}};
         default: break;
       }
       break;
@@ -72,10 +75,57 @@ PinFields FieldsOfPin(DeviceInstance& device, int kind, int pin) {
       // Pins drain, gate, source, bulk.
       auto& m = reinterpret_cast<Mosfet&>(device);
       switch (pin) {
-        case 0: return {&m.drainNode, &m.drainPrimeNode};
-        case 1: return {&m.gateNode, &m.gatePrimeNode};
-        case 2: return {&m.sourceNode, &m.sourcePrimeNode};
-        case 3: return {&m.bulkNode, &m.bulkPrimeNode};
+        case 0: return {&m.drainNode, {&m.drainPrimeNode}};
+        case 1: return {&m.gateNode, {&m.gatePrimeNode}};
+        case 2: return {&m.sourceNode, {&m.sourcePrimeNode}};
+        case 3: return {&m.bulkNode, {&m.bulkPrimeNode}};
+        default: break;
+      }
+      break;
+    }
+    case DeviceKind::EkvMosfet: {
+      auto& m = reinterpret_cast<EkvMosfet&>(device);
+      switch (pin) {
+        case 0: return {&m.drainNode, {&m.drainNodePrime}};
+        case 1: return {&m.gateNode, {&m.gateNodePrime}};
+        case 2: return {&m.sourceNode, {&m.sourceNodePrime}};
+        case 3: return {&m.bulkNode, {&m.bulkNodePrime}};
+        default: break;
+      }
+      break;
+    }
+    case DeviceKind::Bsim4Mosfet: {
+      // The gate network's two inner nodes and the body network's three are the pin's own
+      // node where the instance has no such network.
+      auto& m = reinterpret_cast<Bsim4Mosfet&>(device);
+      switch (pin) {
+        case 0: return {&m.drainNode, {&m.drainNodePrime}};
+        case 1: return {&m.gateNode, {&m.gateNodePrime, &m.gateNodeMid}};
+        case 2: return {&m.sourceNode, {&m.sourceNodePrime}};
+        case 3: return {&m.bulkNode, {&m.bulkNodePrime, &m.drainBulkNode, &m.sourceBulkNode}};
+        default: break;
+      }
+      break;
+    }
+    case DeviceKind::Jfet:
+    case DeviceKind::GaasFet: {
+      // Pins drain, gate, source.
+      auto& f = reinterpret_cast<JunctionFet&>(device);
+      switch (pin) {
+        case 0: return {&f.drain, {&f.drainInternal}};
+        case 1: return {&f.gate, {&f.gateInternal}};
+        case 2: return {&f.source, {&f.sourceInternal}};
+        default: break;
+      }
+      break;
+    }
+    case DeviceKind::Igbt: {
+      // Pins collector, gate, emitter (the base and anode are inner nodes of their own).
+      auto& z = reinterpret_cast<Igbt&>(device);
+      switch (pin) {
+        case 0: return {&z.collector, {}};
+        case 1: return {&z.gate, {}};
+        case 2: return {&z.emitter, {}};
         default: break;
       }
       break;
@@ -99,7 +149,8 @@ SpiceSource* InsertSenseSource(DeviceInstance& device, const PinFields& fields) 
     OwnDevicesSince(mark, *device.part);
     NameInternalNode(*device.part, "_Sense", node);
   }
-  if (fields.same && *fields.same == pinNode) *fields.same = node;
+  for (std::int32_t* same : fields.same)
+    if (same && *same == pinNode) *same = node;
   *fields.pin = node;
   return source;
 }

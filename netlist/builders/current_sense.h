@@ -1,7 +1,7 @@
 #pragma once
 // Current-sense sources: an expression of a function source that reads the current of a
-// diode, a capacitor or a switch, or a pin current of a bipolar transistor or a MOSFET of
-// levels 1 to 3 or BSIM1 to BSIM3 (IB(Q1)), reads the branch current of a 0 V source put
+// diode, a capacitor or a switch, or a pin current of a bipolar transistor, a JFET, a
+// GaAsFET, a MOSFET of any level or an IGBT (IB(Q1)), reads the branch current of a 0 V source put
 // in series with that pin, an unknown of the circuit like any node voltage, so the source's
 // Newton companion carries the derivative by it (the part's current slot would be one
 // pass behind and without a derivative). The sources are put in while the function

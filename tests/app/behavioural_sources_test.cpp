@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <cstdio>
 #include <complex>
 #include <string>
@@ -281,6 +282,50 @@ TEST(LinesAndSources, FunctionSourcesReadTransistorPinCurrents) {
     EXPECT_GT(row[1], 0.1);
     EXPECT_NEAR(row[2], 0.0, 1e-9) << row[0];
   }
+}
+
+// The drain (collector) current of every other transistor kind through a sense source:
+// a function source puts ID times the drain resistor's value on a node, which equals the
+// resistor's voltage; and a JFET whose gate a function source drives from its own drain
+// current (V(G) = -500 ID) settles where ID = BETA (V(G) - VTO)^2 with that gate voltage,
+// 2.7085 mA (the smaller root of 250 x^2 - 4 x + 0.009 = 0), which needs the current's
+// derivative in the Newton step (read one pass behind, the operating point fails).
+TEST(LinesAndSources, FunctionSourcesReadEveryTransistorKindsPinCurrents) {
+  test::TempHome home;
+  const std::string library = (home.path() / "igbt.lib").string();
+  std::ofstream(library) << "* IGBT\nZ1 D G 0 IGB\n.MODEL IGB NIGBT(AGD=5E-6 AREA=1E-5 KP=0.38 TAU=7.1E-6 VT=4.7 "
+                            "WB=9E-5 NB=2E14)\n;$SpiceType=PSPICE\n";
+  struct Case {
+    const char* name;
+    std::string parts;  // the transistor between D, G and ground, its gate source and model
+    const char* current;
+  };
+  const Case cases[] = {
+      {"JFET", "J1 D G 0 JM\nVG G 0 DC -1\n.MODEL JM NJF(VTO=-3 BETA=1E-4)\n", "ID(J1)"},
+      {"GaAsFET", "Z9 D G 0 GM\nVG G 0 DC -0.5\n.MODEL GM GASFET(VTO=-2 BETA=1E-3)\n", "ID(Z9)"},
+      {"EKV", "M1 D G 0 0 EM\nVG G 0 DC 2\n.MODEL EM NMOS(LEVEL=44 VTO=0.7 KP=5E-5)\n", "ID(M1)"},
+      {"BSIM4", "M1 D G 0 0 B4 L=1U W=10U\nVG G 0 DC 1.2\n.MODEL B4 NMOS(LEVEL=14)\n", "ID(M1)"},
+      {"IGBT", "VG G 0 DC 15\n.INCLUDE \"" + library + "\"\n", "IC(Z1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("pin current\nVS S 0 DC 5\nRD S D 100\n") + c.parts + "B1 W 0 V=" +
+                             c.current + "*100\nRW W 0 1K\n.OPTIONS NUMDGT=10\n.TRAN 1U 2U\n.PRINT TRAN V(W) V(D)\n.END\n";
+    const test::ProgramRun run = RunText(home, text);
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const Rows rows = PrintedRows(run.output, 3);
+    ASSERT_FALSE(rows.empty()) << run.output;
+    for (const auto& row : rows) {
+      EXPECT_GT(5.0 - row[2], 1e-3) << row[0];  // current flows
+      EXPECT_NEAR(row[1], 5.0 - row[2], 1e-6 * 5.0) << row[0];
+    }
+  }
+  const test::ProgramRun feedback =
+      RunText(home, "jfet feedback\nVDD VDD 0 DC 10\nRD VDD D 1K\nJ1 D G 0 JM\nB1 G 0 V=-ID(J1)*500\n"
+                    ".MODEL JM NJF(VTO=-3 BETA=1E-3)\n.OPTIONS NUMDGT=10\n.TRAN 1U 2U\n.PRINT TRAN V(D)\n.END\n");
+  ASSERT_EQ(feedback.exitStatus, 0) << feedback.messages;
+  const double id = (4.0 - std::sqrt(7.0)) / 500.0;
+  for (const auto& row : PrintedRows(feedback.output, 2)) EXPECT_NEAR(row[1], 10.0 - 1e3 * id, 1e-6) << row[0];
 }
 
 // SDT and DDT inside function sources: 1 + the integral of 2 V from time 0, and the
