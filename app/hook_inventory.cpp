@@ -253,7 +253,6 @@ const HookRow kHooks[] = {
     QV_HOOK(DefinitionHooks().parseOptions),
     QV_HOOK(DefinitionHooks().addLibraryFile),
     QV_HOOK(TextPageHookTable().parseWarning),
-    QV_HOOK(TextPageHookTable().readScopeInclude),
     QV_HOOK(DeviceHooks().checkPartName),
     QV_HOOK(DeviceHooks().registerPartName),
     QV_HOOK(PostBuildKinds().switchControl),
@@ -292,7 +291,7 @@ constexpr const char* kWindows[] = {
     "GetNetlistDocumentHooks().selectStatementLines"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",    "SetNodeNameTest",
-    "TextPageHookTable().parseWarning",  "TextPageHookTable().readScopeInclude",
+    "TextPageHookTable().parseWarning",
     "GetShapeLibraryFileHandlers().read",
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).

@@ -119,6 +119,7 @@ struct TextStatementRecord {
   int owningPart = -1;
   int flags = 0;                     // bit 0: switched off, skipped by every pass
   std::string sourceFile;            // the file of the statement's scope, or empty
+  int includeDepth = 0;              // .INCLUDE files between the statement and its scope's text
   const void* placedText = nullptr;  // a statement grid text placed on a schematic page
 };
 

@@ -39,6 +39,7 @@
 #include "netlist/statements/library_lookup.h"
 #include "netlist/statements/macro_call.h"
 #include "netlist/statements/node_aliases.h"
+#include "netlist/statements/scope_include.h"
 #include "netlist/statements/text_pages.h"
 
 namespace qv {
@@ -232,38 +233,6 @@ MessageId ReadMacroTextPages(ExpansionCircuit& circuit, const CircuitModel& macr
     if (result) return result == kMsgAlreadyReported ? result : (ReportMessage("E", result), kMsgAlreadyReported);
   }
   return kMsgOk;
-}
-
-// An .INCLUDE of a macro: the file's statements join the scope.
-MessageId ReadScopeInclude(ExpansionCircuit& circuit, const TextStatementRecord& record,
-                           const std::vector<std::string>& folders) {
-  std::string name(StatementText(record));
-  name.erase(0, name.find_first_of(" \t") == std::string::npos ? name.size() : name.find_first_of(" \t"));
-  for (char& c : name)
-    if (c == '"') c = ' ';
-  TrimSpace(name);
-  if (name.size() > 260) name.resize(260);
-  std::string path = name;
-  if (ResolveFilePath(path, kPathLibrary) != kMsgOk) {
-    path.clear();
-    for (const std::string& folder : folders) {
-      std::string beside = NativePath(folder) + NativePath(name);
-      if (!folder.empty() && FileExists(beside) == kMsgOk) {
-        path = FindPathIgnoringCase(beside);
-        break;
-      }
-    }
-  }
-  NetlistSource source;
-  const MessageId opened = path.empty() ? kMsgFileNotFound : OpenFileSource(source, path);
-  if (opened) {
-    ReportMessage("tE", name.c_str(), opened, name.c_str());
-    CloseSource(source);
-    return kMsgAlreadyReported;
-  }
-  const MessageId result = ReadIncludeStatements(circuit, source, record.scope, -1);
-  CloseSource(source);
-  return result;
 }
 
 struct MacroParameters {

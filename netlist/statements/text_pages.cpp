@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "circuit/circuit_model.h"
 #include "core/char_class.h"
+#include "core/paths.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
 #include "netlist/reader/compile_document.h"
@@ -19,6 +21,7 @@
 #include "netlist/models/model_statement.h"
 #include "netlist/reader/netlist_text.h"
 #include "netlist/statements/options_limits.h"
+#include "netlist/statements/scope_include.h"
 #include "netlist/expansion/part_name_check.h"
 #include "netlist/statements/statement_analysis.h"
 #include "netlist/reader/statement_include.h"
@@ -113,9 +116,13 @@ MessageId DefineFromStatement(CompileDocument& document, ExpansionCircuit& circu
     if (CheckPartName(&circuit, name, record.scope, kStatementPartNameCheck, nullptr))
       result = kMsgAlreadyReported;
   }
-  if (!result && TextPageHookTable().readScopeInclude) {
+  if (!result && IsTextCommand(text, kTextCmdInclude)) {
+    // The file is looked for beside the file of the statement, then beside the circuit.
     record.scope = 1;
-    result = TextPageHookTable().readScopeInclude(circuit, record);
+    std::vector<std::string> folders;
+    if (!record.sourceFile.empty()) folders.push_back(GetFileDirectory(record.sourceFile));
+    folders.push_back(GetFileDirectory(document.filePath));
+    result = ReadScopeInclude(circuit, record, folders);
   }
   return result;
 }

@@ -17,9 +17,6 @@ struct TextPageHooks {
   // A .WARNING statement becomes a run warning of the circuit document.
   MessageId (*parseWarning)(CompileDocument& document, const char* statement,
                             const SourceRef& source) = nullptr;
-  // Reads the file of an .INCLUDE statement into the definitions, arrays and statements
-  // of scope 1.
-  MessageId (*readScopeInclude)(ExpansionCircuit& circuit, TextStatementRecord& statement) = nullptr;
 };
 TextPageHooks& TextPageHookTable();
 
