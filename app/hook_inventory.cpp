@@ -290,7 +290,7 @@ constexpr const char* kWindows[] = {
     "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs",
     "GetNetlistDocumentHooks().selectStatementLines"};
 constexpr const char* kSchematicsAsRunInput[] = {
-    "MessageHooks().statementFields",    "SetNodeNameTest",
+    "MessageHooks().statementFields",
     "TextPageHookTable().parseWarning",
     "GetShapeLibraryFileHandlers().read",
     "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};

@@ -25,4 +25,11 @@ bool IsNotIdentifier(const char* text) {
   return false;
 }
 
+bool IsPlainNodeNameText(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!IsLabelChar(c, kNameAllowDot)) return false;
+  return true;
+}
+
 }  // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 // The characters of part labels and definition names.
+#include <string_view>
 
 namespace qv {
 
@@ -13,5 +14,8 @@ bool HasIllegalNameChar(const char* name, unsigned flags);
 
 // True unless the text is a letter or "_" followed by letters, digits and "_".
 bool IsNotIdentifier(const char* text);
+
+// A grid text that names a node: label characters and "." only ("+5V", "VCC/2", "OUT.1").
+bool IsPlainNodeNameText(std::string_view text);
 
 }  // namespace qv

@@ -8,12 +8,14 @@
 #include "circuit/component_definition.h"
 #include "circuit/component_library.h"
 #include "circuit/electrical_types.h"
+#include "circuit/selection_ops.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
 #include "netlist/reader/netlist_include_stack.h"
+#include "netlist/reader/part_name_chars.h"
 #include "netlist/reader/statement_report.h"
 #include "netlist/reader/statement_scan.h"
 #include "netlist/statements/node_aliases.h"
@@ -59,6 +61,8 @@ void IndexTextNodeEntry(int entry) {
 void InstallNameIndex() {
   CompilerNodeNames& nodes = CompilerNodes();
   if (!nodes.nameIndex) nodes.nameIndex = FindTextNodeEntry;
+  // A schematic's grid texts name nodes by the compiler's own name characters.
+  SetNodeNameTest(IsPlainNodeNameText);
 }
 
 TextNodeState& TextNodes() { return g_textNodes; }
