@@ -8,13 +8,15 @@
 // leaves would touch every element several times in no useful order; the elements are
 // scattered over megabytes, so the ordering would wait on memory for most of its time.
 // Instead the entries are appended here (element, slot of the still-unknown direction,
-// value) and, once the ordering ends, counting sorts give each row and column its final
-// sorted sequence, and each element is written once, in column order, with its value,
-// numbers and both links; the matrix's compact copy is laid down in that pass.
+// value) and, once the ordering ends, the matrix's compact copy is laid down from them
+// column by column (U's log scattered by column, each column of L sorted by row), and the
+// elements take their values, numbers and sorted links in one pass over that copy.
 //
-// Fill-ins get no element while the ordering runs (their entries carry a null element):
-// they are made at the end, in column order, so that the pass over the columns writes
-// them one after the other, as later column walks read them.
+// Fill-ins get no element while the ordering runs (their entries carry a null element).
+// A real matrix's fill-ins keep none afterwards either, but for pivots: they live in the
+// compact copy alone (SparseMatrix::CompactFactor::fillinsDetached) until something needs
+// the whole element lists. A complex matrix's fill-ins get theirs at the end, in column
+// order, so that later column walks read them one after the other.
 #include "solver/sparse_active.h"
 #include "solver/sparse_internal.h"
 #include "solver/sparse_memory.h"
@@ -50,9 +52,9 @@ class FinishedEntries {
   // Entries logged without an element (fill-ins).
   long long Missing() const { return missing_; }
 
-  // After a complete ordering (slots given by the position maps): every element takes its
-  // value, final numbers and sorted links, diagonal[] its pivots, and the compact copy its
-  // columns. Throws std::bad_alloc before any element has changed (WriteBack can follow
+  // After a complete ordering (slots given by the position maps): the compact copy takes
+  // its columns, every element its value, final numbers and sorted links, diagonal[] its
+  // pivots. Throws std::bad_alloc before any element has changed (WriteBack can follow
   // then); once it returns, the logs are spent.
   void Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf);
   // After a failed ordering: values and numbers of the present order go to the elements;
@@ -82,6 +84,20 @@ class FinishedEntries {
       ++size;
       ++perSlot[slotNumber];
     }
+    // The pages of entries [0, count) go back (read once from the start, see
+    // PoolArray::DropBefore), and all of them.
+    void DropBefore(int count) {
+      element.DropBefore(count);
+      slot.DropBefore(count);
+      real.DropBefore(count);
+      if (complex) imaginary.DropBefore(count);
+    }
+    void Drop() {
+      element.Drop();
+      slot.Drop();
+      real.Drop();
+      imaginary.Drop();
+    }
     // Writes entry i's value into its element.
     void Store(int i) const {
       SparseElement* e = element[i];
@@ -89,23 +105,6 @@ class FinishedEntries {
       if (complex) e->imaginary = imaginary[i];
     }
   };
-  // An entry of a log with the number of the direction it is sorted by; its element
-  // travels with it, so the passes over the sorted order read elements in sequence.
-  struct Sorted {
-    SparseElement* element;
-    int entry;
-    int number;
-  };
-  // The same with its value, for U by column: U's log is in row order, so reading values
-  // from it in column order would wait on memory at every entry. (L by column reads its
-  // values from the log's own segment of that column.)
-  struct SortedWithValue {
-    SparseElement* element;
-    double real;
-    int entry;
-    int number;
-  };
-
   int n_ = 0;
   bool complex_ = false;
   int pivots_ = 0;  // steps that have their pivot

@@ -800,6 +800,7 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
   m->relativeThreshold = relativeThreshold;
   if (absoluteThreshold < 0.0) absoluteThreshold = m->absoluteThreshold;
   m->absoluteThreshold = absoluteThreshold;
+  if (!FillinsAttached(m)) return m->error;  // the ordering reads the whole lists
 
   if (!m->rowsLinked) LinkRows(m);
   if (!m->workVectorsMade || static_cast<int>(m->rowCount.size()) != m->size + 1 ||
