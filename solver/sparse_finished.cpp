@@ -26,7 +26,6 @@ void FinishedEntries::Log::Reserve(int more) {
   const long long wanted = std::max<long long>(static_cast<long long>(size) + more, 2LL * capacity);
   if (wanted > INT_MAX / 2) throw std::bad_alloc();
   const int grown = static_cast<int>(wanted);
-  element.Resize(grown, size);
   slot.Resize(grown, size);
   real.Resize(grown, size);
   if (complex) imaginary.Resize(grown, size);
@@ -37,7 +36,6 @@ void FinishedEntries::Begin(int n, bool complex, std::size_t expected) {
   n_ = n;
   complex_ = complex;
   pivots_ = 0;
-  missing_ = 0;
   upper_.Begin(n, complex, expected / 2);
   lower_.Begin(n, complex, expected / 2);
   pivot_.assign(n + 1, nullptr);
@@ -50,7 +48,8 @@ void FinishedEntries::Reserve(int upper, int lower) {
   lower_.Reserve(lower);
 }
 
-void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf) {
+void FinishedEntries::Finish(SparseMatrix* m, const ActiveSubmatrix& active, long long fillins,
+                             const int* rowPositionOf, const int* columnPositionOf) {
   const int n = n_;
   const int upperCount = upper_.size;
   const int lowerCount = lower_.size;
@@ -69,7 +68,7 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   for (int c = 1; c <= n; ++c) longestLower = std::max(longestLower, lowerStep[c + 1] - lowerStep[c]);
   // A column of L by ascending row: (row << 32 | place in the column's log), sorted.
   sparse_memory::Vector<std::uint64_t> lowerOrder(static_cast<std::size_t>(longestLower));
-  sparse_memory::Vector<int> fill(n + 2, 0);
+  sparse_memory::Vector<int> fill(n + 2, 0), where(n + 1, 0);
   const std::size_t total = static_cast<std::size_t>(upperCount) + lowerCount + n;
   compact.complex = complex_;
   compact.columnStart.assign(n + 2, 0);
@@ -80,7 +79,7 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
   compact.imaginaries.resize(complex_ ? total : 0);
   long long pivotsMissing = 0;
   for (int c = 1; c <= n; ++c) pivotsMissing += pivot_[c] == nullptr;
-  sparse_detail::ReserveFillins(m, detach ? pivotsMissing : missing_);
+  sparse_detail::ReserveFillins(m, detach ? pivotsMissing : fillins);
 
   // From here on nothing fails. Each log goes back (its pages to the system, for blocks of
   // 1 MB or more) as it is read for the last time, so that the compact copy written now
@@ -107,7 +106,6 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     if (c % 256 == 0) lower_.DropBefore(lowerStep[c]);
     const int d = compact.diagonalAt[c];
     rows[d] = c;
-    elements[d] = pivot_[c] ? pivot_[c] : sparse_detail::TakeElement(m, true);
     values[d] = pivotReal_[c];
     if (complex_) imaginaries[d] = pivotImaginary_[c];
     const int begin = lowerStep[c], count = lowerStep[c + 1] - begin;
@@ -117,7 +115,6 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     for (int j = 0; j < count; ++j) {
       const int i = begin + static_cast<int>(order[j] & 0xffffffffu), p = d + 1 + j;
       rows[p] = static_cast<int>(order[j] >> 32);
-      elements[p] = lower_.element[i];
       values[p] = lower_.real[i];
       if (complex_) imaginaries[p] = lower_.imaginary[i];
     }
@@ -129,30 +126,51 @@ void FinishedEntries::Finish(SparseMatrix* m, const int* rowPositionOf, const in
     for (int i = upperStep[r]; i < upperStep[r + 1]; ++i) {
       const int p = fill[columnPositionOf[upper_.slot[i]]]++;
       rows[p] = r;
-      elements[p] = upper_.element[i];
       values[p] = upper_.real[i];
       if (complex_) imaginaries[p] = upper_.imaginary[i];
     }
   }
   upper_.Drop();
-  if (!detach) {
+  // The elements: each column's own take their places (found by their final row), every
+  // other entry is a fill-in.
+  for (int slot = 1; slot <= n; ++slot) fill[columnPositionOf[slot]] = slot;
+  for (int c = 1; c <= n; ++c) {
+    for (int p = compact.columnStart[c]; p < compact.columnStart[c + 1]; ++p) {
+      where[rows[p]] = p;
+      elements[p] = nullptr;
+    }
+    int count = 0;
+    SparseElement* const* originals = active.OriginalsOf(fill[c], &count);
+    for (int j = 0; j < count; ++j) elements[where[rowPositionOf[originals[j]->row]]] = originals[j];
     // In column order, so that the walks over the lists read each column's fill-ins in
     // sequence.
-    for (std::size_t p = 0; p < total; ++p)
-      if (!elements[p]) elements[p] = sparse_detail::TakeElement(m, true);
+    const int d = compact.diagonalAt[c];
+    if (!detach) {
+      for (int p = compact.columnStart[c]; p < compact.columnStart[c + 1]; ++p)
+        if (!elements[p]) elements[p] = sparse_detail::TakeElement(m, true);
+    } else if (!elements[d]) {
+      elements[d] = sparse_detail::TakeElement(m, true);
+    }
   }
-  compact.fillinsDetached = detach && missing_ > pivotsMissing;
+  compact.fillinsDetached = detach && fillins > pivotsMissing;
   compact.detachedZero = false;  // they stand for their factors, as the elements do
   // Every element takes its value, numbers and sorted links.
   sparse_detail::LinkFromCompact(m, true);
 }
 
-void FinishedEntries::WriteBack(SparseMatrix* m, bool makeFillins, const int* rowPositionOf,
-                                const int* columnPositionOf) {
-  // A fill-in's element, made now; null when it is dropped (then it never existed).
-  auto element = [m, makeFillins](SparseElement*& e) {
+void FinishedEntries::WriteBack(SparseMatrix* m, const ActiveSubmatrix& active, bool makeFillins,
+                                const int* rowSlotAt, const int* columnSlotAt) {
+  // An entry's element; a fill-in's is made now, or is null when it is dropped (then it
+  // never existed).
+  auto element = [m, makeFillins, &active](int rowSlot, int columnSlot) {
+    SparseElement* e = active.Original(rowSlot, columnSlot);
     if (e) return e;
-    if (makeFillins) return e = sparse_detail::NewElement(m, true);
+    if (makeFillins) {
+      e = sparse_detail::NewElement(m, true);
+      e->row = rowSlot;
+      e->column = columnSlot;
+      return e;
+    }
     --m->elementCount;
     --m->fillinCount;
     return e;
@@ -161,23 +179,15 @@ void FinishedEntries::WriteBack(SparseMatrix* m, bool makeFillins, const int* ro
     return k < pivots_ ? log.stepStart[k + 1] : log.size;
   };
   for (int k = 1; k <= pivots_; ++k) {
-    if (SparseElement* pivot = element(pivot_[k])) {
+    const int rowSlot = rowSlotAt[k], columnSlot = columnSlotAt[k];
+    if (SparseElement* pivot = element(rowSlot, columnSlot)) {
       pivot->real = pivotReal_[k];
       if (complex_) pivot->imaginary = pivotImaginary_[k];
-      pivot->row = pivot->column = k;
     }
-    for (int i = upper_.stepStart[k], end = stepEnd(upper_, k); i < end; ++i) {
-      if (!element(upper_.element[i])) continue;
-      upper_.Store(i);
-      upper_.element[i]->row = k;
-      upper_.element[i]->column = columnPositionOf[upper_.slot[i]];
-    }
-    for (int i = lower_.stepStart[k], end = stepEnd(lower_, k); i < end; ++i) {
-      if (!element(lower_.element[i])) continue;
-      lower_.Store(i);
-      lower_.element[i]->row = rowPositionOf[lower_.slot[i]];
-      lower_.element[i]->column = k;
-    }
+    for (int i = upper_.stepStart[k], end = stepEnd(upper_, k); i < end; ++i)
+      if (SparseElement* e = element(rowSlot, upper_.slot[i])) upper_.Store(i, e);
+    for (int i = lower_.stepStart[k], end = stepEnd(lower_, k); i < end; ++i)
+      if (SparseElement* e = element(lower_.slot[i], columnSlot)) lower_.Store(i, e);
   }
 }
 

@@ -31,7 +31,6 @@ class FinishedEntries {
   void Reserve(int upper, int lower);
   // Starts step k with its pivot (values are the final ones: the pivot's reciprocal).
   void AddPivot(int k, SparseElement* e, double re, double im) {
-    missing_ += e == nullptr;
     upper_.stepStart[k] = upper_.size;
     lower_.stepStart[k] = lower_.size;
     pivot_[k] = e;
@@ -41,33 +40,28 @@ class FinishedEntries {
   }
   // An entry of row k of U at column slot `columnSlot`, and one of column k of L at row
   // slot `rowSlot` (k being the last pivot's step).
-  void AddUpper(SparseElement* e, int columnSlot, double re, double im) {
-    missing_ += e == nullptr;
-    upper_.Add(e, columnSlot, re, im);
-  }
-  void AddLower(SparseElement* e, int rowSlot, double re, double im) {
-    missing_ += e == nullptr;
-    lower_.Add(e, rowSlot, re, im);
-  }
-  // Entries logged without an element (fill-ins).
-  long long Missing() const { return missing_; }
+  void AddUpper(int columnSlot, double re, double im) { upper_.Add(columnSlot, re, im); }
+  void AddLower(int rowSlot, double re, double im) { lower_.Add(rowSlot, re, im); }
 
-  // After a complete ordering (slots given by the position maps): the compact copy takes
-  // its columns, every element its value, final numbers and sorted links, diagonal[] its
-  // pivots. Throws std::bad_alloc before any element has changed (WriteBack can follow
-  // then); once it returns, the logs are spent.
-  void Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf);
-  // After a failed ordering: values and numbers of the present order go to the elements;
-  // the caller links the lists again. Fill-ins get their elements when `makeFillins` is set
+  // After a complete ordering (slots given by the position maps; `active` knows the
+  // elements the ordering started with, `fillins` is the number it made): the compact copy
+  // takes its columns, every element its value, final numbers and sorted links,
+  // diagonal[] its pivots. Throws std::bad_alloc before any element has changed
+  // (WriteBack can follow then); once it returns, the logs are spent.
+  void Finish(SparseMatrix* m, const ActiveSubmatrix& active, long long fillins, const int* rowPositionOf,
+              const int* columnPositionOf);
+  // After a failed ordering: the values of the logged entries go to their elements, whose
+  // numbers stay the slots (the caller numbers every element and links the lists again).
+  // Fill-ins get their elements, numbered by slot, when `makeFillins` is set
   // (ReserveFillins made room for them) and are dropped otherwise.
-  void WriteBack(SparseMatrix* m, bool makeFillins, const int* rowPositionOf, const int* columnPositionOf);
+  void WriteBack(SparseMatrix* m, const ActiveSubmatrix& active, bool makeFillins, const int* rowSlotAt,
+                 const int* columnSlotAt);
 
  private:
-  // The entries of one direction: per entry its element, the slot of its other number and
-  // its value; the entries of step k start at stepStart[k].
+  // The entries of one direction: per entry the slot of its other number and its value;
+  // the entries of step k start at stepStart[k].
   // Plain arrays: Reserve makes the room, so adding is a few stores.
   struct Log {
-    PoolArray<SparseElement*> element;
     PoolArray<int> slot;
     PoolArray<double> real, imaginary;  // imaginary only for a complex matrix
     int size = 0, capacity = 0;
@@ -76,8 +70,7 @@ class FinishedEntries {
     bool complex = false;
     void Begin(int n, bool complexValues, std::size_t expected);
     void Reserve(int more);
-    void Add(SparseElement* e, int slotNumber, double re, double im) {
-      element[size] = e;
+    void Add(int slotNumber, double re, double im) {
       slot[size] = slotNumber;
       real[size] = re;
       if (complex) imaginary[size] = im;
@@ -87,20 +80,17 @@ class FinishedEntries {
     // The pages of entries [0, count) go back (read once from the start, see
     // PoolArray::DropBefore), and all of them.
     void DropBefore(int count) {
-      element.DropBefore(count);
       slot.DropBefore(count);
       real.DropBefore(count);
       if (complex) imaginary.DropBefore(count);
     }
     void Drop() {
-      element.Drop();
       slot.Drop();
       real.Drop();
       imaginary.Drop();
     }
-    // Writes entry i's value into its element.
-    void Store(int i) const {
-      SparseElement* e = element[i];
+    // Writes entry i's value into element e.
+    void Store(int i, SparseElement* e) const {
       e->real = real[i];
       if (complex) e->imaginary = imaginary[i];
     }
@@ -108,7 +98,6 @@ class FinishedEntries {
   int n_ = 0;
   bool complex_ = false;
   int pivots_ = 0;  // steps that have their pivot
-  long long missing_ = 0;
   Log upper_, lower_;
   sparse_memory::Vector<SparseElement*> pivot_;
   sparse_memory::Vector<double> pivotReal_, pivotImaginary_;
