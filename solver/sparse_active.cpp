@@ -11,7 +11,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kSpareRoom = 4;  // room a list gets beyond its entries
+constexpr int kSpareRoom = 4;  // room a list gets beyond its entries when it moves
 
 bool IsNegativeZero(double value) {
   std::uint64_t bits;
@@ -124,10 +124,15 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
     }
   for (int c = 1; c <= n; ++c) originalStart_[c + 1] = originalStart_[c] + columns_.Size(c);
   originals_.resize(static_cast<std::size_t>(originalStart_[n + 1]));
-  const long long columnRoom = columns_.LayOut(kSpareRoom), rowRoom = rows_.LayOut(kSpareRoom);
-  columns_.capacity = PoolCapacity(columnRoom);
+  // No spare room at first: a list that grows moves to the pool's end with room to spare,
+  // and many never grow (a ladder has no fill; spare room there doubled the pools' pages).
+  // The pools are made as large as with spare room: pages not yet written cost nothing,
+  // and a matrix with fill grows its pools less often.
+  const long long columnRoom = columns_.LayOut(0), rowRoom = rows_.LayOut(0);
+  const long long spare = static_cast<long long>(kSpareRoom) * n;
+  columns_.capacity = PoolCapacity(columnRoom + spare);
   columns_.used = static_cast<int>(columnRoom);
-  rows_.capacity = PoolCapacity(rowRoom);
+  rows_.capacity = PoolCapacity(rowRoom + spare);
   rows_.used = static_cast<int>(rowRoom);
   entry.Allocate(columns_.capacity);
   rowPool_.column.Resize(rows_.capacity);
