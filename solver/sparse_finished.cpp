@@ -158,22 +158,25 @@ void FinishedEntries::Finish(SparseMatrix* m, const ActiveSubmatrix& active, lon
   sparse_detail::LinkFromCompact(m, true);
 }
 
+SparseElement* FinishedEntries::EntryElement(SparseMatrix* m, const ActiveSubmatrix& active, bool makeFillins,
+                                             int rowSlot, int columnSlot) {
+  SparseElement* e = active.Original(rowSlot, columnSlot);
+  if (e) return e;
+  if (makeFillins) {
+    e = sparse_detail::NewElement(m, true);
+    e->row = rowSlot;
+    e->column = columnSlot;
+    return e;
+  }
+  --m->elementCount;
+  --m->fillinCount;
+  return e;
+}
+
 void FinishedEntries::WriteBack(SparseMatrix* m, const ActiveSubmatrix& active, bool makeFillins,
                                 const int* rowSlotAt, const int* columnSlotAt) {
-  // An entry's element; a fill-in's is made now, or is null when it is dropped (then it
-  // never existed).
   auto element = [m, makeFillins, &active](int rowSlot, int columnSlot) {
-    SparseElement* e = active.Original(rowSlot, columnSlot);
-    if (e) return e;
-    if (makeFillins) {
-      e = sparse_detail::NewElement(m, true);
-      e->row = rowSlot;
-      e->column = columnSlot;
-      return e;
-    }
-    --m->elementCount;
-    --m->fillinCount;
-    return e;
+    return EntryElement(m, active, makeFillins, rowSlot, columnSlot);
   };
   auto stepEnd = [this](const Log& log, int k) {
     return k < pivots_ ? log.stepStart[k + 1] : log.size;

@@ -56,6 +56,11 @@ class FinishedEntries {
   // (ReserveFillins made room for them) and are dropped otherwise.
   void WriteBack(SparseMatrix* m, const ActiveSubmatrix& active, bool makeFillins, const int* rowSlotAt,
                  const int* columnSlotAt);
+  // After a failed ordering: the element of the entry at (row slot, column slot); a
+  // fill-in's is made now, numbered by slot, or, without `makeFillins`, is dropped (null:
+  // it never existed).
+  static SparseElement* EntryElement(SparseMatrix* m, const ActiveSubmatrix& active, bool makeFillins,
+                                     int rowSlot, int columnSlot);
 
  private:
   // The entries of one direction: per entry the slot of its other number and its value;

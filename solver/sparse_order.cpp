@@ -745,18 +745,8 @@ MessageId EndOrdering(Ordering& o, bool complete) {
   for (int slot = 1; slot <= n; ++slot) {
     if (a.columnEliminated[slot]) continue;
     for (int q = a.ColumnBegin(slot), end = a.ColumnEnd(slot); q < end; ++q) {
-      const int rowSlot = a.entry.row[q];
-      SparseElement* e = a.Original(rowSlot, slot);
-      if (!e && makeFillins) {
-        e = NewElement(m, true);
-        e->row = rowSlot;
-        e->column = slot;
-      }
-      if (!e) {
-        --m->elementCount;
-        --m->fillinCount;
-        continue;
-      }
+      SparseElement* e = FinishedEntries::EntryElement(m, a, makeFillins, a.entry.row[q], slot);
+      if (!e) continue;
       e->real = a.entry.real[q];
       if (a.complex) e->imaginary = a.entry.imaginary[q];
     }
