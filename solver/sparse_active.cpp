@@ -124,6 +124,7 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
     }
   for (int c = 1; c <= n; ++c) originalStart_[c + 1] = originalStart_[c] + columns_.Size(c);
   originals_.resize(static_cast<std::size_t>(originalStart_[n + 1]));
+  originalRows_.resize(originals_.size());
   // No spare room at first: a list that grows moves to the pool's end with room to spare,
   // and many never grow (a ladder has no fill; spare room there doubled the pools' pages).
   // The pools are made as large as with spare room: pages not yet written cost nothing,
@@ -141,6 +142,7 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
   for (int c = 1; c <= n; ++c) {
     int q = columns_.Start(c), o = originalStart_[c];
     for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn, ++q) {
+      originalRows_[o] = e->row;
       originals_[o++] = e;
       if (e->row == c) diagonalOffset[c] = q - columns_.Start(c);
       negativeZero |= IsNegativeZero(e->real) || (complex && IsNegativeZero(e->imaginary));
@@ -153,11 +155,10 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
 }
 
 SparseElement* ActiveSubmatrix::Original(int rowSlot, int columnSlot) const {
-  SparseElement* const* begin = originals_.data() + originalStart_[columnSlot];
-  SparseElement* const* end = originals_.data() + originalStart_[columnSlot + 1];
-  SparseElement* const* at =
-      std::lower_bound(begin, end, rowSlot, [](const SparseElement* e, int row) { return e->row < row; });
-  return at != end && (*at)->row == rowSlot ? *at : nullptr;
+  const int* begin = originalRows_.data() + originalStart_[columnSlot];
+  const int* end = originalRows_.data() + originalStart_[columnSlot + 1];
+  const int* at = std::lower_bound(begin, end, rowSlot);
+  return at != end && *at == rowSlot ? originals_[static_cast<std::size_t>(at - originalRows_.data())] : nullptr;
 }
 
 void ActiveSubmatrix::EnlargeColumn(int j) { columns_.Enlarge(j, entry); }

@@ -114,11 +114,13 @@ class ActiveSubmatrix {
   void Load(SparseMatrix* m);
 
   // The element the ordering started with at (row slot, column slot), or null (a
-  // fill-in). Reads the elements' row numbers, which must still be the slots.
+  // fill-in).
   SparseElement* Original(int rowSlot, int columnSlot) const;
-  // The elements the ordering started with in column slot j, by ascending row slot.
-  SparseElement* const* OriginalsOf(int j, int* count) const {
+  // The elements the ordering started with in column slot j and their row slots,
+  // ascending.
+  SparseElement* const* OriginalsOf(int j, const int** rowSlots, int* count) const {
     *count = originalStart_[j + 1] - originalStart_[j];
+    *rowSlots = originalRows_.data() + originalStart_[j];
     return originals_.data() + originalStart_[j];
   }
 
@@ -203,7 +205,8 @@ class ActiveSubmatrix {
   void EnlargeRow(int i);
 
   int size_ = 0;
-  sparse_memory::Vector<int> originalStart_;
+  // Row slots beside the elements: a look-up reads one array, not scattered elements.
+  sparse_memory::Vector<int> originalStart_, originalRows_;
   sparse_memory::Vector<SparseElement*> originals_;
   SegmentTable columns_, rows_;
   RowPool rowPool_;

@@ -140,8 +140,9 @@ void FinishedEntries::Finish(SparseMatrix* m, const ActiveSubmatrix& active, lon
       elements[p] = nullptr;
     }
     int count = 0;
-    SparseElement* const* originals = active.OriginalsOf(fill[c], &count);
-    for (int j = 0; j < count; ++j) elements[where[rowPositionOf[originals[j]->row]]] = originals[j];
+    const int* rowSlots = nullptr;
+    SparseElement* const* originals = active.OriginalsOf(fill[c], &rowSlots, &count);
+    for (int j = 0; j < count; ++j) elements[where[rowPositionOf[rowSlots[j]]]] = originals[j];
     // In column order, so that the walks over the lists read each column's fill-ins in
     // sequence.
     const int d = compact.diagonalAt[c];

@@ -730,9 +730,9 @@ MessageId EndOrdering(Ordering& o, bool complete) {
   }
   m->compact.built = m->compact.valuesCurrent = false;
   // Fill-ins made so far get their elements, or, when there is no memory for them, are
-  // dropped: they hold no loaded value, and the next ordering makes them again. Until
-  // every value is written, the elements keep their slots as numbers (the look-up of an
-  // entry's element reads them).
+  // dropped: they hold no loaded value, and the next ordering makes them again. Every
+  // element, old or made now, is numbered by its slots until all of them are renumbered
+  // at once.
   ActiveSubmatrix& a = o.active;
   bool makeFillins = true;
   try {
