@@ -110,7 +110,8 @@ void FinishedEntries::Finish(SparseMatrix* m, const ActiveSubmatrix& active, lon
     if (complex_) imaginaries[d] = pivotImaginary_[c];
     const int begin = lowerStep[c], count = lowerStep[c + 1] - begin;
     for (int j = 0; j < count; ++j)
-      order[j] = static_cast<std::uint64_t>(rowPositionOf[lower_.slot[begin + j]]) << 32 | static_cast<std::uint32_t>(j);
+      order[j] = static_cast<std::uint64_t>(rowPositionOf[lower_.slot[begin + j]]) << 32 |
+                 static_cast<std::uint32_t>(j);
     std::sort(order, order + count);
     for (int j = 0; j < count; ++j) {
       const int i = begin + static_cast<int>(order[j] & 0xffffffffu), p = d + 1 + j;

@@ -270,7 +270,8 @@ TEST_P(FillinLookupTest, AFillinAskedForIsFoundWithTheValueItStandsFor) {
     const double* value =
         SparseGetElement(m, m->internalToExternalRow[row], m->internalToExternalColumn[column]);
     ASSERT_NE(value, nullptr);
-    const double expected = GetParam().cleared ? 0.0 : dense.values[static_cast<std::size_t>(row) * (n + 1) + column].real();
+    const std::size_t at = static_cast<std::size_t>(row) * (n + 1) + column;
+    const double expected = GetParam().cleared ? 0.0 : dense.values[at].real();
     ASSERT_TRUE(SameBits(*value, expected)) << "(" << row << ", " << column << "): " << *value << " vs " << expected;
   }
   EXPECT_EQ(m->elementCount, elements);
