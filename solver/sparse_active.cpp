@@ -11,7 +11,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kSpareRoom = 4;  // room a list gets beyond its entries
+constexpr int kSpareRoom = 4;  // room a list gets beyond its entries when it moves
 
 bool IsNegativeZero(double value) {
   std::uint64_t bits;
@@ -85,7 +85,6 @@ void SegmentTable::Enlarge(int list, Pool& pool) {
 
 void ActiveSubmatrix::Entries::Allocate(int capacity) {
   row.Resize(capacity);
-  element.Resize(capacity);
   real.Resize(capacity);
   if (complex) imaginary.Resize(capacity);
   else imaginary.Release();
@@ -93,14 +92,12 @@ void ActiveSubmatrix::Entries::Allocate(int capacity) {
 
 void ActiveSubmatrix::Entries::Move(int from, int to, int count) {
   MoveWithin(row.get(), from, to, count);
-  MoveWithin(element.get(), from, to, count);
   MoveWithin(real.get(), from, to, count);
   if (complex) MoveWithin(imaginary.get(), from, to, count);
 }
 
 void ActiveSubmatrix::Entries::Grow(int capacity, int keep) {
   row.Resize(capacity, keep);
-  element.Resize(capacity, keep);
   real.Resize(capacity, keep);
   if (complex) imaginary.Resize(capacity, keep);
 }
@@ -119,32 +116,49 @@ void ActiveSubmatrix::Load(SparseMatrix* m) {
   columnEliminated.assign(n + 1, 0);
   diagonalOffset.assign(n + 1, -1);
   negativeZero = false;
+  originalStart_.assign(n + 2, 0);
   for (int c = 1; c <= n; ++c)
     for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
       ++columns_.SizeOf(c);
       ++rows_.SizeOf(e->row);
     }
-  const long long columnRoom = columns_.LayOut(kSpareRoom), rowRoom = rows_.LayOut(kSpareRoom);
-  columns_.capacity = PoolCapacity(columnRoom);
+  for (int c = 1; c <= n; ++c) originalStart_[c + 1] = originalStart_[c] + columns_.Size(c);
+  originals_.resize(static_cast<std::size_t>(originalStart_[n + 1]));
+  originalRows_.resize(originals_.size());
+  // No spare room at first: a list that grows moves to the pool's end with room to spare,
+  // and many never grow (a ladder has no fill; spare room there doubled the pools' pages).
+  // The pools are made as large as with spare room: pages not yet written cost nothing,
+  // and a matrix with fill grows its pools less often.
+  const long long columnRoom = columns_.LayOut(0), rowRoom = rows_.LayOut(0);
+  const long long spare = static_cast<long long>(kSpareRoom) * n;
+  columns_.capacity = PoolCapacity(columnRoom + spare);
   columns_.used = static_cast<int>(columnRoom);
-  rows_.capacity = PoolCapacity(rowRoom);
+  rows_.capacity = PoolCapacity(rowRoom + spare);
   rows_.used = static_cast<int>(rowRoom);
   entry.Allocate(columns_.capacity);
   rowPool_.column.Resize(rows_.capacity);
 
   for (int i = 1; i <= n; ++i) rows_.SizeOf(i) = 0;
   for (int c = 1; c <= n; ++c) {
-    int q = columns_.Start(c);
+    int q = columns_.Start(c), o = originalStart_[c];
     for (SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn, ++q) {
+      originalRows_[o] = e->row;
+      originals_[o++] = e;
       if (e->row == c) diagonalOffset[c] = q - columns_.Start(c);
       negativeZero |= IsNegativeZero(e->real) || (complex && IsNegativeZero(e->imaginary));
       entry.row[q] = e->row;
-      entry.element[q] = e;
       entry.real[q] = e->real;
       if (complex) entry.imaginary[q] = e->imaginary;
       rowPool_.column[rows_.Start(e->row) + rows_.SizeOf(e->row)++] = c;
     }
   }
+}
+
+SparseElement* ActiveSubmatrix::Original(int rowSlot, int columnSlot) const {
+  const int* begin = originalRows_.data() + originalStart_[columnSlot];
+  const int* end = originalRows_.data() + originalStart_[columnSlot + 1];
+  const int* at = std::lower_bound(begin, end, rowSlot);
+  return at != end && *at == rowSlot ? originals_[static_cast<std::size_t>(at - originalRows_.data())] : nullptr;
 }
 
 void ActiveSubmatrix::EnlargeColumn(int j) { columns_.Enlarge(j, entry); }
@@ -155,7 +169,6 @@ void ActiveSubmatrix::RemoveFromColumn(int j, int q) {
   const int last = ColumnEnd(j) - 1;
   if (q != last) {
     entry.row[q] = entry.row[last];
-    entry.element[q] = entry.element[last];
     entry.real[q] = entry.real[last];
     if (complex) entry.imaginary[q] = entry.imaginary[last];
     const int start = columns_.Start(j);

@@ -3,8 +3,10 @@
 // The active (not yet eliminated) part of a matrix while it is being ordered.
 //
 // Each column's active entries lie in one contiguous segment of a shared pool: the row
-// slot, the element the entry belongs to (none yet for a fill-in), and the value (the
-// imaginary part in a parallel array, filled only for a complex matrix). The elimination
+// slot and the value (the imaginary part in a parallel array, filled only for a complex
+// matrix). Which element an entry belongs to is looked up when the ordering ends
+// (`Original`): the elements the ordering started with are kept by column slot, sorted by
+// row slot, and a fill-in is an entry that none of them holds. The elimination
 // walks these segments instead of linked elements, so it reads a few bytes per entry from
 // memory that is already in cache. Segments are unordered: removing an entry moves the segment's last entry into
 // its place, and a full segment moves to the end of the pool with twice the room (the
@@ -111,15 +113,25 @@ class ActiveSubmatrix {
   // which become the slots). Throws std::bad_alloc.
   void Load(SparseMatrix* m);
 
+  // The element the ordering started with at (row slot, column slot), or null (a
+  // fill-in).
+  SparseElement* Original(int rowSlot, int columnSlot) const;
+  // The elements the ordering started with in column slot j and their row slots,
+  // ascending.
+  SparseElement* const* OriginalsOf(int j, const int** rowSlots, int* count) const {
+    *count = originalStart_[j + 1] - originalStart_[j];
+    *rowSlots = originalRows_.data() + originalStart_[j];
+    return originals_.data() + originalStart_[j];
+  }
+
   int ColumnBegin(int j) const { return columns_.Start(j); }
   int ColumnEnd(int j) const { return columns_.Start(j) + columns_.Size(j); }
   int ColumnSize(int j) const { return columns_.Size(j); }
   // Appends an entry and returns its index; may move any segment. Throws std::bad_alloc.
-  int AppendToColumn(int j, int rowSlot, SparseElement* e, double re, double im) {
+  int AppendToColumn(int j, int rowSlot, double re, double im) {
     if (columns_.Full(j)) EnlargeColumn(j);
     const int q = columns_.Start(j) + columns_.SizeOf(j)++;
     entry.row[q] = rowSlot;
-    entry.element[q] = e;
     entry.real[q] = re;
     if (complex) entry.imaginary[q] = im;
     return q;
@@ -159,23 +171,14 @@ class ActiveSubmatrix {
   void ReleasePools() {
     auto giveBack = [](auto& pool) { pool.Drop(); };
     giveBack(entry.row);
-    giveBack(entry.element);
     giveBack(entry.real);
     giveBack(entry.imaginary);
     giveBack(rowPool_.column);
   }
 
-  // Writes the value of entry q to its element.
-  void WriteBack(int q) const {
-    SparseElement* e = entry.element[q];
-    e->real = entry.real[q];
-    if (complex) e->imaginary = entry.imaginary[q];
-  }
-
   // Column pool arrays, indexed by entry.
   struct Entries {
     PoolArray<int> row;
-    PoolArray<SparseElement*> element;
     PoolArray<double> real, imaginary;  // imaginary only for a complex matrix
     bool complex = false;
     void Allocate(int capacity);
@@ -202,6 +205,9 @@ class ActiveSubmatrix {
   void EnlargeRow(int i);
 
   int size_ = 0;
+  // Row slots beside the elements: a look-up reads one array, not scattered elements.
+  sparse_memory::Vector<int> originalStart_, originalRows_;
+  sparse_memory::Vector<SparseElement*> originals_;
   SegmentTable columns_, rows_;
   RowPool rowPool_;
 };

@@ -22,6 +22,61 @@ MessageId EndCompactFactor(SparseMatrix* m, MessageId result) {
 
 }  // namespace
 
+void LinkFromCompact(SparseMatrix* m, bool values) {
+  const SparseMatrix::CompactFactor& c = m->compact;
+  const int n = m->size;
+  for (int r = 1; r <= n; ++r) m->firstInRow[r] = nullptr;
+  // Backwards, pushing onto the front: every list comes out ascending.
+  for (int k = n; k >= 1; --k) {
+    SparseElement* next = nullptr;
+    for (int p = c.columnStart[k + 1] - 1; p >= c.columnStart[k]; --p) {
+      SparseElement* e = c.elements[p];
+      if (!e) continue;
+      const int row = c.rows[p];
+      if (values) {
+        e->real = c.values[p];
+        e->imaginary = c.complex ? c.imaginaries[p] : 0.0;
+      }
+      e->row = row;
+      e->column = k;
+      e->nextInColumn = next;
+      next = e;
+      e->nextInRow = m->firstInRow[row];
+      m->firstInRow[row] = e;
+    }
+    m->firstInColumn[k] = next;
+    m->diagonal[k] = c.elements[c.diagonalAt[k]];
+  }
+}
+
+void AttachFillins(SparseMatrix* m) {
+  SparseMatrix::CompactFactor& c = m->compact;
+  if (!c.fillinsDetached) return;
+  const std::size_t count = c.elements.size();
+  long long missing = 0;
+  for (std::size_t p = 0; p < count; ++p) missing += c.elements[p] == nullptr;
+  ReserveFillins(m, missing);
+  for (std::size_t p = 0; p < count; ++p) {
+    if (c.elements[p]) continue;
+    SparseElement* e = TakeElement(m, true);
+    e->real = c.detachedZero ? 0.0 : c.values[p];
+    e->imaginary = 0.0;  // detached only in a real matrix, whose clears and factors leave it 0
+    c.elements[p] = e;
+  }
+  c.fillinsDetached = false;
+  LinkFromCompact(m, false);
+}
+
+bool FillinsAttached(SparseMatrix* m) {
+  try {
+    AttachFillins(m);
+  } catch (const std::bad_alloc&) {
+    m->error = kMsgOutOfMemory;
+    return false;
+  }
+  return true;
+}
+
 bool CompactReady(SparseMatrix* m) {
   if (g_factorOnElements) return false;
   if (m->compact.built && m->compact.complex == (m->isComplex != 0)) return true;
@@ -34,6 +89,7 @@ bool BuildCompactFactor(SparseMatrix* m) {
   c.valuesCurrent = false;
   c.complex = m->isComplex != 0;
   const int n = m->size;
+  if (!FillinsAttached(m)) return false;
   try {
     c.columnStart.assign(n + 2, 0);
     c.diagonalAt.assign(n + 1, -1);
@@ -95,7 +151,16 @@ MessageId FactorRealCompact(SparseMatrix* m) {
   const int* start = c.columnStart.data();
   const int* diag = c.diagonalAt.data();
   const std::size_t count = c.elements.size();
-  for (std::size_t p = 0; p < count; ++p) v[p] = c.elements[p]->real;
+  SparseElement* const* elements = c.elements.data();
+  if (c.fillinsDetached) {
+    const bool zero = c.detachedZero;
+    for (std::size_t p = 0; p < count; ++p) {
+      if (elements[p]) v[p] = elements[p]->real;
+      else if (zero) v[p] = 0.0;
+    }
+  } else {
+    for (std::size_t p = 0; p < count; ++p) v[p] = elements[p]->real;
+  }
   double* w = m->workVector.data();
   int* table = c.table.data();
   MessageId result = 0;
@@ -136,7 +201,13 @@ MessageId FactorRealCompact(SparseMatrix* m) {
       }
     }
   }
-  for (std::size_t p = 0; p < count; ++p) c.elements[p]->real = v[p];
+  if (c.fillinsDetached) {
+    for (std::size_t p = 0; p < count; ++p)
+      if (elements[p]) elements[p]->real = v[p];
+    c.detachedZero = false;
+  } else {
+    for (std::size_t p = 0; p < count; ++p) elements[p]->real = v[p];
+  }
   return EndCompactFactor(m, result);
 }
 

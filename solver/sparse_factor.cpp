@@ -27,13 +27,27 @@ void DecidePartition(SparseMatrix* m) {
   if (static_cast<int>(m->rowCount.size()) < n + 1) return;
   // The count arrays serve as scratch: below-diagonal counts per column first.
   std::vector<int>& below = m->rowCount;
+  const SparseMatrix::CompactFactor& c = m->compact;
+  bool complex = !m->complexDirect.empty();
+  if (c.fillinsDetached) {
+    // The compact copy holds every entry in the lists' order, the detached fill-ins too.
+    for (int j = 1; j <= n; ++j) below[j] = c.columnStart[j + 1] - c.diagonalAt[j] - 1;
+    for (int k = 1; k <= n; ++k) {
+      const long long nc = c.columnStart[k + 1] - c.columnStart[k], nm = c.diagonalAt[k] - c.columnStart[k];
+      long long no = 0;
+      for (int p = c.columnStart[k]; p < c.diagonalAt[k]; ++p) no += below[c.rows[p]];
+      m->realDirect[k] = (nm + no > 3 * nc - 2 * nm) ? 1 : 0;
+      if (complex) m->complexDirect[k] = (nm + no > 7 * nc - 4 * nm) ? 1 : 0;
+    }
+    m->partitioned = 1;
+    return;
+  }
   for (int j = 1; j <= n; ++j) {
     int count = 0;
     if (m->diagonal[j])
       for (SparseElement* e = m->diagonal[j]->nextInColumn; e; e = e->nextInColumn) ++count;
     below[j] = count;
   }
-  bool complex = !m->complexDirect.empty();
   for (int k = 1; k <= n; ++k) {
     long long nc = 0, nm = 0, no = 0;
     for (SparseElement* e = m->firstInColumn[k]; e; e = e->nextInColumn) {
@@ -66,6 +80,7 @@ MessageId FactorRealInOrder(SparseMatrix* m) {
     return 0;
   }
   if (CompactReady(m)) return FactorRealCompact(m);
+  if (!FillinsAttached(m)) return m->error;
   if (!m->diagonal[1] || m->diagonal[1]->real == 0.0) return Singular(m);
   m->diagonal[1]->real = 1.0 / m->diagonal[1]->real;
   double* w = m->workVector.data();
@@ -116,6 +131,7 @@ MessageId FactorComplexInOrder(SparseMatrix* m) {
     return 0;
   }
   if (CompactReady(m)) return FactorComplexCompact(m);
+  if (!FillinsAttached(m)) return m->error;
   if (!m->diagonal[1] || Magnitude(m->diagonal[1]) == 0.0) return Singular(m);
   ComplexReciprocal(m->diagonal[1]->real, m->diagonal[1]->imaginary);
   double* w = m->workVector.data();

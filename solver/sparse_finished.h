@@ -8,13 +8,15 @@
 // leaves would touch every element several times in no useful order; the elements are
 // scattered over megabytes, so the ordering would wait on memory for most of its time.
 // Instead the entries are appended here (element, slot of the still-unknown direction,
-// value) and, once the ordering ends, counting sorts give each row and column its final
-// sorted sequence, and each element is written once, in column order, with its value,
-// numbers and both links; the matrix's compact copy is laid down in that pass.
+// value) and, once the ordering ends, the matrix's compact copy is laid down from them
+// column by column (U's log scattered by column, each column of L sorted by row), and the
+// elements take their values, numbers and sorted links in one pass over that copy.
 //
-// Fill-ins get no element while the ordering runs (their entries carry a null element):
-// they are made at the end, in column order, so that the pass over the columns writes
-// them one after the other, as later column walks read them.
+// Fill-ins get no element while the ordering runs (their entries carry a null element).
+// A real matrix's fill-ins keep none afterwards either, but for pivots: they live in the
+// compact copy alone (SparseMatrix::CompactFactor::fillinsDetached) until something needs
+// the whole element lists. A complex matrix's fill-ins get theirs at the end, in column
+// order, so that later column walks read them one after the other.
 #include "solver/sparse_active.h"
 #include "solver/sparse_internal.h"
 #include "solver/sparse_memory.h"
@@ -29,7 +31,6 @@ class FinishedEntries {
   void Reserve(int upper, int lower);
   // Starts step k with its pivot (values are the final ones: the pivot's reciprocal).
   void AddPivot(int k, SparseElement* e, double re, double im) {
-    missing_ += e == nullptr;
     upper_.stepStart[k] = upper_.size;
     lower_.stepStart[k] = lower_.size;
     pivot_[k] = e;
@@ -39,33 +40,33 @@ class FinishedEntries {
   }
   // An entry of row k of U at column slot `columnSlot`, and one of column k of L at row
   // slot `rowSlot` (k being the last pivot's step).
-  void AddUpper(SparseElement* e, int columnSlot, double re, double im) {
-    missing_ += e == nullptr;
-    upper_.Add(e, columnSlot, re, im);
-  }
-  void AddLower(SparseElement* e, int rowSlot, double re, double im) {
-    missing_ += e == nullptr;
-    lower_.Add(e, rowSlot, re, im);
-  }
-  // Entries logged without an element (fill-ins).
-  long long Missing() const { return missing_; }
+  void AddUpper(int columnSlot, double re, double im) { upper_.Add(columnSlot, re, im); }
+  void AddLower(int rowSlot, double re, double im) { lower_.Add(rowSlot, re, im); }
 
-  // After a complete ordering (slots given by the position maps): every element takes its
-  // value, final numbers and sorted links, diagonal[] its pivots, and the compact copy its
-  // columns. Throws std::bad_alloc before any element has changed (WriteBack can follow
-  // then); once it returns, the logs are spent.
-  void Finish(SparseMatrix* m, const int* rowPositionOf, const int* columnPositionOf);
-  // After a failed ordering: values and numbers of the present order go to the elements;
-  // the caller links the lists again. Fill-ins get their elements when `makeFillins` is set
+  // After a complete ordering (slots given by the position maps; `active` knows the
+  // elements the ordering started with, `fillins` is the number it made): the compact copy
+  // takes its columns, every element its value, final numbers and sorted links,
+  // diagonal[] its pivots. Throws std::bad_alloc before any element has changed
+  // (WriteBack can follow then); once it returns, the logs are spent.
+  void Finish(SparseMatrix* m, const ActiveSubmatrix& active, long long fillins, const int* rowPositionOf,
+              const int* columnPositionOf);
+  // After a failed ordering: the values of the logged entries go to their elements, whose
+  // numbers stay the slots (the caller numbers every element and links the lists again).
+  // Fill-ins get their elements, numbered by slot, when `makeFillins` is set
   // (ReserveFillins made room for them) and are dropped otherwise.
-  void WriteBack(SparseMatrix* m, bool makeFillins, const int* rowPositionOf, const int* columnPositionOf);
+  void WriteBack(SparseMatrix* m, const ActiveSubmatrix& active, bool makeFillins, const int* rowSlotAt,
+                 const int* columnSlotAt);
+  // After a failed ordering: the element of the entry at (row slot, column slot); a
+  // fill-in's is made now, numbered by slot, or, without `makeFillins`, is dropped (null:
+  // it never existed).
+  static SparseElement* EntryElement(SparseMatrix* m, const ActiveSubmatrix& active, bool makeFillins,
+                                     int rowSlot, int columnSlot);
 
  private:
-  // The entries of one direction: per entry its element, the slot of its other number and
-  // its value; the entries of step k start at stepStart[k].
+  // The entries of one direction: per entry the slot of its other number and its value;
+  // the entries of step k start at stepStart[k].
   // Plain arrays: Reserve makes the room, so adding is a few stores.
   struct Log {
-    PoolArray<SparseElement*> element;
     PoolArray<int> slot;
     PoolArray<double> real, imaginary;  // imaginary only for a complex matrix
     int size = 0, capacity = 0;
@@ -74,42 +75,34 @@ class FinishedEntries {
     bool complex = false;
     void Begin(int n, bool complexValues, std::size_t expected);
     void Reserve(int more);
-    void Add(SparseElement* e, int slotNumber, double re, double im) {
-      element[size] = e;
+    void Add(int slotNumber, double re, double im) {
       slot[size] = slotNumber;
       real[size] = re;
       if (complex) imaginary[size] = im;
       ++size;
       ++perSlot[slotNumber];
     }
-    // Writes entry i's value into its element.
-    void Store(int i) const {
-      SparseElement* e = element[i];
+    // The pages of entries [0, count) go back (read once from the start, see
+    // PoolArray::DropBefore), and all of them.
+    void DropBefore(int count) {
+      slot.DropBefore(count);
+      real.DropBefore(count);
+      if (complex) imaginary.DropBefore(count);
+    }
+    void Drop() {
+      slot.Drop();
+      real.Drop();
+      imaginary.Drop();
+    }
+    // Writes entry i's value into element e.
+    void Store(int i, SparseElement* e) const {
       e->real = real[i];
       if (complex) e->imaginary = imaginary[i];
     }
   };
-  // An entry of a log with the number of the direction it is sorted by; its element
-  // travels with it, so the passes over the sorted order read elements in sequence.
-  struct Sorted {
-    SparseElement* element;
-    int entry;
-    int number;
-  };
-  // The same with its value, for U by column: U's log is in row order, so reading values
-  // from it in column order would wait on memory at every entry. (L by column reads its
-  // values from the log's own segment of that column.)
-  struct SortedWithValue {
-    SparseElement* element;
-    double real;
-    int entry;
-    int number;
-  };
-
   int n_ = 0;
   bool complex_ = false;
   int pivots_ = 0;  // steps that have their pivot
-  long long missing_ = 0;
   Log upper_, lower_;
   sparse_memory::Vector<SparseElement*> pivot_;
   sparse_memory::Vector<double> pivotReal_, pivotImaginary_;

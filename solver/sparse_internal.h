@@ -101,9 +101,17 @@ struct SparseMatrix {
     // the factors in values; WriteBackKeptFactors writes them before anything reads the
     // elements as factors. The next clear zeroes the elements and ends it.
     mutable bool elementsHoldInputs = false;
-    sparse_memory::Vector<int> columnStart, rows, diagonalAt, rowStart, rowColumns, rowPositions;
-    sparse_memory::Vector<SparseElement*> elements;
-    sparse_memory::Vector<double> values, imaginaries;
+    // The fill-ins of a real ordering have no element: they live here alone (a null in
+    // elements), and no device can reach them. Each reads 0 after a clear and its entry of
+    // values once the factors went to the elements (a factorisation, WriteBackKeptFactors),
+    // as an element would. AttachFillins gives them elements when the lists must be whole.
+    bool fillinsDetached = false;
+    mutable bool detachedZero = false;
+    sparse_memory::Vector<int> columnStart, diagonalAt, rowStart, rowColumns, rowPositions;
+    // Written whole at the end of an ordering (see FinishedEntries::Finish).
+    sparse_memory::UnwrittenVector<int> rows;
+    sparse_memory::UnwrittenVector<SparseElement*> elements;
+    sparse_memory::UnwrittenVector<double> values, imaginaries;
     sparse_memory::Vector<int> table;
   } compact;
 
@@ -165,6 +173,17 @@ bool ReuseKeptFactors(SparseMatrix* m);
 // loaded values (see CompactFactor::elementsHoldInputs).
 void WriteBackKeptFactors(const SparseMatrix* m);
 bool IndexCompactRows(SparseMatrix* m);
+// Gives the detached fill-ins (CompactFactor::fillinsDetached) their elements, with the
+// values they stand for, and links every list again, sorted: the element lists are whole
+// afterwards. Throws std::bad_alloc and then leaves the matrix as it was.
+void AttachFillins(SparseMatrix* m);
+// The same for callers that report failure: false, with kMsgOutOfMemory as the matrix's
+// error, when there was no memory for the elements.
+bool FillinsAttached(SparseMatrix* m);
+// Links the column and row lists of every element of the compact copy, sorted (the copy
+// is in column order with ascending rows), numbers them and sets the diagonal; with
+// `values` each element also takes its value from the copy.
+void LinkFromCompact(SparseMatrix* m, bool values);
 // The compact copy, built when missing or made for the other kind of matrix; false when
 // it cannot be had (the element lists serve then).
 bool CompactReady(SparseMatrix* m);

@@ -79,6 +79,8 @@ SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, b
     if (e->row > row) break;
     after = e;
   }
+  // A fill-in without an element is still part of the matrix: found, once the lists are whole.
+  if (m->compact.fillinsDetached) return FillinsAttached(m) ? FindOrCreate(m, row, column, create, fillin) : nullptr;
   if (!create) return nullptr;
   SparseElement* e = NewElement(m, fillin);
   if (!e) return nullptr;
@@ -138,6 +140,8 @@ namespace {
 // Grows the per-number arrays to hold internal number `size`.
 bool EnlargeMatrix(SparseMatrix* m, int newSize) {
   int old = m->allocatedSize;
+  // The detached fill-ins are laid out for the present size.
+  if (newSize != m->size && !FillinsAttached(m)) return false;
   if (newSize != m->size) {
     // A new row and column: the factors no longer fit the matrix.
     m->factored = 0;
@@ -309,6 +313,8 @@ int SparseFillinCount(const SparseMatrix* m) { return m->fillinCount; }
 
 std::vector<SparseEntry> SparseEntries(const SparseMatrix* m) {
   WriteBackKeptFactors(m);
+  // The fill-ins' elements change how the matrix is stored, not what it holds.
+  AttachFillins(const_cast<SparseMatrix*>(m));
   std::vector<SparseEntry> entries;
   entries.reserve(static_cast<std::size_t>(m->elementCount));
   for (int c = 1; c <= m->size; ++c)
@@ -351,6 +357,7 @@ void SparseClear(SparseMatrix* m) {
   m->previousWasComplex = m->isComplex;
   m->compact.valuesCurrent = false;
   m->compact.elementsHoldInputs = false;
+  m->compact.detachedZero = true;
 }
 
 MessageId SparsePreorder(SparseMatrix* m) {
@@ -412,6 +419,7 @@ MessageId SparseLUFactor(SparseMatrix* m) {
   // An ordering started here keeps the matrix's relative threshold and, as the classic
   // factor call does, tests no absolute one (0).
   if (m->needsOrdering) {
+    if (!FillinsAttached(m)) return m->error;
     if (m->isComplex) kept.elements.clear();
     else CaptureFactorInput(m);
     MessageId r = SparseOrderAndFactor(m, 0.0, 0.0, true);
@@ -444,6 +452,7 @@ void SparseSolve(SparseMatrix* m, const double* rhs, double* solution) {
     return;
   }
   WriteBackKeptFactors(m);
+  if (!FillinsAttached(m)) return;
   if (!m->isComplex) {
     for (int k = 1; k <= n; ++k) w[k] = rhs[m->internalToExternalRow[k]];
     for (int k = 1; k <= n; ++k) {

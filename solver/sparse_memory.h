@@ -13,6 +13,7 @@
 // kept blocks belong to the calling thread.
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "core/block_source_allocator.h"
@@ -60,5 +61,27 @@ using Allocator = BlockSourceAllocator<T, KeptBlocks>;
 // Vector whose storage comes from Acquire.
 template <class T>
 using Vector = std::vector<T, Allocator<T>>;
+
+// The same allocator, but resize() leaves new plain values unwritten: for arrays whose
+// every entry is written next, so that their pages are touched as they are written, not
+// all at once by zeroing.
+template <class T>
+struct UnwrittenAllocator : Allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnwrittenAllocator<U>;
+  };
+  UnwrittenAllocator() = default;
+  template <class U>
+  UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    if constexpr (sizeof...(Args) == 0) ::new (static_cast<void*>(place)) U;
+    else ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
+template <class T>
+using UnwrittenVector = std::vector<T, UnwrittenAllocator<T>>;
 
 }  // namespace qv::sparse_memory

@@ -72,6 +72,7 @@ struct Ordering {
         std::min(16 * static_cast<std::size_t>(m->elementCount) + 1024, static_cast<std::size_t>(n) * n + 1);
     finished.Begin(n, m->isComplex != 0, expected);
     uColumns.reserve(n + 1);  // never grows during a step
+    fillinsAtStart = m->fillinCount;
     m->compact.built = m->compact.valuesCurrent = false;
   }
 
@@ -102,6 +103,7 @@ struct Ordering {
   sparse_memory::Vector<double> diagonalMagnitude, diagonalLargestOther;
   sparse_memory::Vector<char> diagonalKept;
   FinishedEntries finished;  // pivots, rows of U and columns of L, in step order
+  int fillinsAtStart = 0;    // the fill-ins made by this ordering: m->fillinCount beyond it
 };
 
 int ProductOf(const SparseMatrix* m, int i) {
@@ -503,7 +505,7 @@ void MovePivotToStep(Ordering& o, Pick pivot, int k) {
 // already, so only the row list may throw, and then the entry is counted and kept.
 void AddFillin(Ordering& o, int rowSlot, int column, double re, double im) {
   SparseMatrix* m = o.m;
-  const int q = o.active.AppendToColumn(column, rowSlot, nullptr, re, im);
+  const int q = o.active.AppendToColumn(column, rowSlot, re, im);
   ++m->elementCount;
   ++m->fillinCount;
   const int row = o.rowPositionOf[rowSlot];
@@ -552,7 +554,7 @@ int Eliminate(Ordering& o, int k) {
   else pr = 1.0 / pr;
   a.entry.real[pivotAt] = pr;
   if (kComplex) a.entry.imaginary[pivotAt] = pi;
-  o.finished.AddPivot(k, a.entry.element[pivotAt], pr, pi);
+  o.finished.AddPivot(k, a.Original(pivotRow, pivotColumn), pr, pi);
 
   // The rows of L are numbered 1..count; markIndex gives a row slot's number (0 for rows
   // outside L), and number 0 carries a zero multiplier, so the walk down a column of U can
@@ -562,7 +564,7 @@ int Eliminate(Ordering& o, int k) {
   for (int q = a.ColumnBegin(pivotColumn), end = a.ColumnEnd(pivotColumn); q < end; ++q) {
     if (q == pivotAt) continue;
     const int row = a.entry.row[q];
-    o.finished.AddLower(a.entry.element[q], row, a.entry.real[q], kComplex ? a.entry.imaginary[q] : 0.0);
+    o.finished.AddLower(row, a.entry.real[q], kComplex ? a.entry.imaginary[q] : 0.0);
     // A real L of magnitude 1e-100 or less takes no part: its multiplier is 0.
     const bool takesPart = kComplex || std::fabs(a.entry.real[q]) > 1e-100;
     markIndex[row] = ++count;
@@ -597,9 +599,6 @@ int Eliminate(Ordering& o, int k) {
       u += 4;
     while (u < end && entryRow[u] != pivotRow) ++u;
     if (u == end) continue;  // cannot happen: the row list names only columns with an entry
-    // U's element goes to the log after the walk; the walk never reads the element array,
-    // so fetch its line now instead of waiting for it then.
-    __builtin_prefetch(&a.entry.element[u]);
     const int stamp = ++o.hitCounter;
     int found = 0;
     double ur, ui = 0.0;
@@ -651,7 +650,7 @@ int Eliminate(Ordering& o, int k) {
         if (lr[i] != 0.0) value[q] -= lr[i] * ur;
       }
     }
-    o.finished.AddUpper(a.entry.element[u], column, ur, ui);
+    o.finished.AddUpper(column, ur, ui);
     a.RemoveFromColumn(column, u);
     if (found == count) continue;
     a.ReserveInColumn(column, count - found);
@@ -718,11 +717,12 @@ void BeginOrdering(Ordering& o) {
 MessageId EndOrdering(Ordering& o, bool complete) {
   SparseMatrix* m = o.m;
   const int n = m->size;
+  const long long fillins = m->fillinCount - o.fillinsAtStart;
   if (complete) {
     // Every column is eliminated: not even the failure path below reads an active entry.
     o.active.ReleasePools();
     try {
-      o.finished.Finish(m, o.rowPositionOf.data(), o.columnPositionOf.data());
+      o.finished.Finish(m, o.active, fillins, o.rowPositionOf.data(), o.columnPositionOf.data());
       return 0;
     } catch (const std::bad_alloc&) {
       m->error = kMsgOutOfMemory;
@@ -730,35 +730,36 @@ MessageId EndOrdering(Ordering& o, bool complete) {
   }
   m->compact.built = m->compact.valuesCurrent = false;
   // Fill-ins made so far get their elements, or, when there is no memory for them, are
-  // dropped: they hold no loaded value, and the next ordering makes them again.
+  // dropped: they hold no loaded value, and the next ordering makes them again. Every
+  // element, old or made now, is numbered by its slots until all of them are renumbered
+  // at once.
   ActiveSubmatrix& a = o.active;
-  long long missing = o.finished.Missing();
-  for (int slot = 1; slot <= n; ++slot)
-    if (!a.columnEliminated[slot])
-      for (int q = a.ColumnBegin(slot), end = a.ColumnEnd(slot); q < end; ++q) missing += !a.entry.element[q];
   bool makeFillins = true;
   try {
-    ReserveFillins(m, missing);
+    ReserveFillins(m, fillins);
   } catch (const std::bad_alloc&) {
     makeFillins = false;
     m->error = kMsgOutOfMemory;
   }
-  o.finished.WriteBack(m, makeFillins, o.rowPositionOf.data(), o.columnPositionOf.data());
+  o.finished.WriteBack(m, a, makeFillins, o.rowSlotAt.data(), o.columnSlotAt.data());
   for (int slot = 1; slot <= n; ++slot) {
     if (a.columnEliminated[slot]) continue;
     for (int q = a.ColumnBegin(slot), end = a.ColumnEnd(slot); q < end; ++q) {
-      SparseElement*& e = a.entry.element[q];
-      if (!e && makeFillins) e = NewElement(m, true);
-      if (!e) {
-        --m->elementCount;
-        --m->fillinCount;
-        continue;
-      }
-      a.WriteBack(q);
-      e->row = o.rowPositionOf[a.entry.row[q]];
-      e->column = o.columnPositionOf[slot];
+      SparseElement* e = FinishedEntries::EntryElement(m, a, makeFillins, a.entry.row[q], slot);
+      if (!e) continue;
+      e->real = a.entry.real[q];
+      if (a.complex) e->imaginary = a.entry.imaginary[q];
     }
   }
+  auto number = [&o](SparseMatrix::ElementBlock& block) {
+    for (int i = 0; i < block.used; ++i) {
+      SparseElement& e = block.elements[i];
+      e.row = o.rowPositionOf[e.row];
+      e.column = o.columnPositionOf[e.column];
+    }
+  };
+  for (auto& block : m->elementBlocks) number(block);
+  number(m->fillinReserve);
   MessageId result = RebuildSortedLists(m);
   for (int k = 1; k <= n; ++k) {
     m->diagonal[k] = nullptr;
@@ -800,6 +801,7 @@ MessageId SparseOrderAndFactor(SparseMatrix* m, double relativeThreshold, double
   m->relativeThreshold = relativeThreshold;
   if (absoluteThreshold < 0.0) absoluteThreshold = m->absoluteThreshold;
   m->absoluteThreshold = absoluteThreshold;
+  if (!FillinsAttached(m)) return m->error;  // the ordering reads the whole lists
 
   if (!m->rowsLinked) LinkRows(m);
   if (!m->workVectorsMade || static_cast<int>(m->rowCount.size()) != m->size + 1 ||

@@ -78,7 +78,9 @@ void WriteBackKeptFactors(const SparseMatrix* m) {
   if (!c.elementsHoldInputs) return;
   c.elementsHoldInputs = false;
   const std::size_t count = c.elements.size();
-  for (std::size_t p = 0; p < count; ++p) c.elements[p]->real = c.values[p];
+  for (std::size_t p = 0; p < count; ++p)
+    if (c.elements[p]) c.elements[p]->real = c.values[p];
+  c.detachedZero = false;
 }
 
 }  // namespace qv::sparse_detail

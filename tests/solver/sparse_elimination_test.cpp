@@ -98,8 +98,17 @@ DenseFactors::DenseFactors(const SparseMatrix* m, const std::vector<Stamp>& stam
   }
 }
 
-// Every list sorted and complete, every element numbered by the lists it is in, the
-// diagonal pointers right: what the refactorisation and the element handles rely on.
+// Fill-ins of the last ordering that have no element (they live in the compact copy).
+long long DetachedFillins(const SparseMatrix* m) {
+  if (!m->compact.fillinsDetached) return 0;
+  long long count = 0;
+  for (const SparseElement* e : m->compact.elements) count += e == nullptr;
+  return count;
+}
+
+// Every list sorted and complete (but for the detached fill-ins), every element numbered
+// by the lists it is in, the diagonal pointers right: what the refactorisation and the
+// element handles rely on.
 void ExpectConsistentLists(const SparseMatrix* m) {
   long long inColumns = 0, inRows = 0;
   for (int c = 1; c <= m->size; ++c) {
@@ -124,8 +133,8 @@ void ExpectConsistentLists(const SparseMatrix* m) {
       EXPECT_EQ(m->diagonal[r]->row, r);
     }
   }
-  EXPECT_EQ(inColumns, m->elementCount);
-  EXPECT_EQ(inRows, m->elementCount);
+  EXPECT_EQ(inColumns, m->elementCount - DetachedFillins(m));
+  EXPECT_EQ(inRows, m->elementCount - DetachedFillins(m));
 }
 
 struct EliminationCase {
@@ -183,6 +192,12 @@ TEST_P(EliminationTest, OrderingFactorsAreThoseOfDenseEliminationInTheChosenOrde
   SparsePreorder(m);
   ASSERT_EQ(complex ? SparseFactor(m) : SparseFactorWithGmin(m, 0.0), 0);
   EXPECT_GT(m->fillinCount, 0) << "the case must create fill-ins";
+  // A real matrix's fill-ins off the diagonal stay without elements until the lists must
+  // be whole; then they take their factors from the compact copy.
+  EXPECT_EQ(DetachedFillins(m) > 0, !complex);
+  ExpectConsistentLists(m);
+  sparse_detail::AttachFillins(m);
+  EXPECT_EQ(DetachedFillins(m), 0);
   ExpectConsistentLists(m);
   const DenseFactors dense(m, stamps, complex);
   const int n = m->size;
@@ -215,6 +230,65 @@ INSTANTIATE_TEST_SUITE_P(
         EliminationCase{"NegativeZeros", [](bool* c) { *c = false; return TinyEntries(103, true); }},
         EliminationCase{"NegativeZerosComplex", [](bool* c) { *c = true; return TinyEntries(104, true); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A position asked for after the ordering that holds a fill-in without an element is that
+// fill-in, as it would be had it an element: no new element, no new ordering, and it reads
+// its factor (from the dense elimination) or, after a clear, 0. The next load and
+// factorisation keep the order.
+struct FillinLookupCase {
+  const char* name;
+  bool cleared;
+  unsigned seed;
+};
+
+class FillinLookupTest : public ::testing::TestWithParam<FillinLookupCase> {};
+
+TEST_P(FillinLookupTest, AFillinAskedForIsFoundWithTheValueItStandsFor) {
+  ResetAllState();
+  std::feclearexcept(FE_ALL_EXCEPT);
+  const std::vector<Stamp> stamps = TinyEntries(GetParam().seed);
+  SparseMatrix* m = nullptr;
+  ASSERT_EQ(SparseCreate(&m, SparseThresholds{}, nullptr), 0);
+  std::vector<double*> handles;
+  for (const Stamp& s : stamps) {
+    handles.push_back(SparseGetElement(m, s.row, s.column));
+    *handles.back() += s.value.real();
+  }
+  SparsePreorder(m);
+  ASSERT_EQ(SparseFactorWithGmin(m, 0.0), 0);
+  const DenseFactors dense(m, stamps, false);
+  const int n = m->size;
+  std::vector<std::pair<int, int>> detached;  // internal (row, column)
+  const SparseMatrix::CompactFactor& c = m->compact;
+  for (int k = 1; k <= n; ++k)
+    for (int p = c.columnStart[k]; p < c.columnStart[k + 1]; ++p)
+      if (!c.elements[p]) detached.push_back({c.rows[p], k});
+  ASSERT_GT(detached.size(), 10u);
+  if (GetParam().cleared) SparseClear(m);
+  const int elements = m->elementCount, fillins = m->fillinCount;
+  for (auto [row, column] : detached) {
+    const double* value =
+        SparseGetElement(m, m->internalToExternalRow[row], m->internalToExternalColumn[column]);
+    ASSERT_NE(value, nullptr);
+    const std::size_t at = static_cast<std::size_t>(row) * (n + 1) + column;
+    const double expected = GetParam().cleared ? 0.0 : dense.values[at].real();
+    ASSERT_TRUE(SameBits(*value, expected)) << "(" << row << ", " << column << "): " << *value << " vs " << expected;
+  }
+  EXPECT_EQ(m->elementCount, elements);
+  EXPECT_EQ(m->fillinCount, fillins);
+  EXPECT_EQ(m->needsOrdering, 0);
+  ExpectConsistentLists(m);
+  SparseClear(m);
+  for (std::size_t i = 0; i < stamps.size(); ++i) *handles[i] += stamps[i].value.real();
+  ASSERT_EQ(SparseFactorWithGmin(m, 0.0), 0);
+  EXPECT_EQ(m->fillinCount, fillins) << "no new ordering";
+  SparseDestroy(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, FillinLookupTest,
+                         ::testing::Values(FillinLookupCase{"Factored", false, 105},
+                                           FillinLookupCase{"Cleared", true, 106}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An ordering that stops at a singular step leaves every element in sorted lists under the
 // numbering reached so far, and the next factorisation orders again from there.

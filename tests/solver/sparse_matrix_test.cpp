@@ -159,6 +159,7 @@ TEST_P(RandomMnaTest, CompactCopyFactorsAndSolvesAsTheElementListsDo) {
     r.solution.assign(width * (n + 1), 0.0);
     SparseSolve(m.get(), s.rhs.data(), r.solution.data());
     sparse_detail::g_factorOnElements = false;
+    sparse_detail::AttachFillins(m.get());  // the detached fill-ins take their factors
     for (int c = 1; c <= n; ++c)
       for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
         r.values.push_back(e->real);
