@@ -39,8 +39,9 @@ void JunctionCharge(double vj, double cz, double czsw, double pb, double pbsw, d
     *q = vj * (cz + czsw + vj * slope / 2.0);
     *cap = cz + czsw + vj * slope;
   } else {
-    // a^-m, with the grading of 0.5 as a square root and one power for equal junctions.
-    auto power = [](double a, double m) { return m == 0.5 ? 1.0 / std::sqrt(a) : std::pow(a, -m); };
+    // a^-m, with the grading of 0.5 as a square root and one power for equal junctions;
+    // other gradings as exp(-m log a), which costs half of pow and differs by round-off.
+    auto power = [](double a, double m) { return m == 0.5 ? 1.0 / std::sqrt(a) : std::exp(-m * std::log(a)); };
     const double a = 1.0 - vj / pb, asw = 1.0 - vj / pbsw;
     const double s = power(a, mj), ssw = asw == a && mjsw == mj ? s : power(asw, mjsw);
     *q = pb * cz * (1.0 - a * s) / (1.0 - mj) + pbsw * czsw * (1.0 - asw * ssw) / (1.0 - mjsw);
