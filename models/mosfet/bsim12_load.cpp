@@ -97,6 +97,7 @@ MessageId LoadBsim12Devices() {
   const bool timeLoop = s.g_dcSolution == 0 && s.g_runPhase == 2;
   const bool predicted = s.g_firstOrPredictedStep != 0;
   const bool firstPoint = s.g_initMode == kInitFirstTimePoint;
+  const IntegrationRule rule = CurrentIntegrationRule();  // read once for the three states of each instance
   int base = MosfetStateBase(DeviceKind::Mosfet);
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
     const int b0 = base;
@@ -215,7 +216,8 @@ MessageId LoadBsim12Devices() {
         if (!bypass) {
           if (firstPoint)
             for (int k = 0; k < 3; ++k) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
-          for (int k = 0; k < 3; ++k) IntegrateState(b0 + k * kHistorySlots);
+          if (rule.known)
+            for (int k = 0; k < 3; ++k) rule.Integrate(qh + k * kHistorySlots, ih + k * kHistorySlots);
         }
         ceqqg = ih[0] - gc[0] * vgb + gc[1] * vbd + gc[2] * vbs;
         ceqqb = ih[kHistorySlots] - gc[3] * vgb + gc[4] * vbd + gc[5] * vbs;
