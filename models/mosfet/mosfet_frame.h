@@ -8,6 +8,7 @@
 // over the instance record, so records of other layouts (BSIM4, EKV) with the same field
 // names share them.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -138,25 +139,32 @@ MessageId SetUpMosfetElementList(const Mosfet& d, const MosfetElement* elements,
 // Adds the values of the masked elements through the stamp cursor, in set-up order.
 // The cursor stays in a local for the walk (the global one would be reloaded and stored
 // around every add, as the adds may alias it), and the walk visits only the set bits (a
-// plain transistor uses half of the 32).
-// A plain transistor's mask is walked as straight-line code (the same adds in the same
-// order, without the bit loop).
-template <std::uint32_t kMask>
-QV_LOAD_STEP ElementHandle* StampFixedMosfetElements(ElementHandle* cursor, const double (&values)[32]) {
+// plain transistor uses half of the 32). A plain transistor's mask is walked as
+// straight-line code: the same adds in the same order, without the bit loop.
+template <std::uint32_t kMask, class Values>
+QV_LOAD_STEP ElementHandle* StampFixedMosfetElements(ElementHandle* cursor, const Values& values) {
   [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
     ((kMask >> kIndex & 1u ? (cursor = StampAt(cursor, values[kIndex])) : cursor), ...);
   }(std::make_index_sequence<32>{});
   return cursor;
 }
-QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
+// The values are what `make` returns (the 32 as a std::array, or a reference to them),
+// made inside each path: for a plain transistor the compiler keeps only the 16 it adds.
+template <class Make>
+QV_LOAD_STEP void StampMosfetValues(std::uint32_t mask, Make make) {
   SolverState& s = Solver();
   ElementHandle* cursor = s.g_stampCursor;
   if (mask == kPlainMosfetMask) {
+    const auto& values = make();
     cursor = StampFixedMosfetElements<kPlainMosfetMask>(cursor, values);
   } else {
+    const auto& values = make();
     for (; mask != 0u; mask &= mask - 1u) cursor = StampAt(cursor, values[std::countr_zero(mask)]);
   }
   s.g_stampCursor = cursor;
+}
+QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
+  StampMosfetValues(mask, [&]() -> const double(&)[32] { return values; });
 }
 // False when the matrix in use holds no element of the family's set-up step, so no
 // instance of the family is in the circuit and its load has nothing to walk (the MOSFET
