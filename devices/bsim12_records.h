@@ -80,6 +80,9 @@ struct Bsim12Record {
   double cdPrevious, cbsPrevious, cbdPrevious, gmPrevious, gdsPrevious, gmbsPrevious, gbdPrevious, gbsPrevious;
   double cox;            // oxide capacitance per area, F/cm^2
   double tPb, tPbsw;     // junction potentials at the device temperature
+  // The forward-bias slopes of the source and drain junction capacitances (bottom and
+  // sidewall together), F/V: constant per instance and temperature.
+  double sourceCapSlope, drainCapSlope;
   double vt;             // thermal voltage at the device temperature
   double leffMicron;     // effective length in um
   Bsim1SizeParams b1;

@@ -31,18 +31,18 @@ QV_LOAD_STEP void Junction(double vj, double isat, double vt, double gmin, doubl
   }
 }
 
-// Charge and capacitance of one bulk junction (bottom and sidewall), with transit time.
-void JunctionCharge(double vj, double cz, double czsw, double pb, double pbsw, double mj, double mjsw, double tt,
-                    double current, double conductance, double* q, double* cap) {
+// Charge and capacitance of one bulk junction (bottom and sidewall), with transit time;
+// slope is the instance's mj cz / pb + mjsw czsw / pbsw.
+void JunctionCharge(double vj, double cz, double czsw, double pb, double pbsw, double mj, double mjsw, double slope,
+                    double tt, double current, double conductance, double* q, double* cap) {
   if (vj >= 0.0) {
-    const double slope = mj * cz / pb + mjsw * czsw / pbsw;
     *q = vj * (cz + czsw + vj * slope / 2.0);
     *cap = cz + czsw + vj * slope;
   } else {
     // a^-m, with the grading of 0.5 as a square root and one power for equal junctions;
     // other gradings as exp(-m log a), which costs half of pow and differs by round-off.
     auto power = [](double a, double m) { return m == 0.5 ? 1.0 / std::sqrt(a) : std::exp(-m * std::log(a)); };
-    const double a = 1.0 - vj / pb, asw = 1.0 - vj / pbsw;
+    const double a = 1.0 - vj / pb, asw = pbsw == pb ? a : 1.0 - vj / pbsw;
     const double s = power(a, mj), ssw = asw == a && mjsw == mj ? s : power(asw, mjsw);
     *q = pb * cz * (1.0 - a * s) / (1.0 - mj) + pbsw * czsw * (1.0 - asw * ssw) / (1.0 - mjsw);
     *cap = cz * s + czsw * ssw;
@@ -165,10 +165,10 @@ MessageId LoadBsim12Devices() {
         qdrain = normal ? out.qdrain : -(out.qgate + out.qbulk + out.qdrain);
         double qbs = 0.0, qbd = 0.0;
         const double tt = v[kB12Tt];
-        JunctionCharge(vbs, d->czbs, d->czbssw, r.tPb, r.tPbsw, v[kB12Mj], v[kB12Mjsw], tt, d->cbs, d->gbs, &qbs,
-                       &d->capbs);
-        JunctionCharge(vbd, d->czbd, d->czbdsw, r.tPb, r.tPbsw, v[kB12Mj], v[kB12Mjsw], tt, d->cbd, d->gbd, &qbd,
-                       &d->capbd);
+        JunctionCharge(vbs, d->czbs, d->czbssw, r.tPb, r.tPbsw, v[kB12Mj], v[kB12Mjsw], r.sourceCapSlope, tt, d->cbs,
+                       d->gbs, &qbs, &d->capbs);
+        JunctionCharge(vbd, d->czbd, d->czbdsw, r.tPb, r.tPbsw, v[kB12Mj], v[kB12Mjsw], r.drainCapSlope, tt, d->cbd,
+                       d->gbd, &qbd, &d->capbd);
         qh[3 * kHistorySlots] = qbd;
         qh[4 * kHistorySlots] = qbs;
         qbulk += qbs + qbd;

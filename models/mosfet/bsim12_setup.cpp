@@ -170,6 +170,9 @@ MessageId SetUpInstance(Mosfet& d, double runTemperature) {
   d.czbdsw = cjsw * pd;
   d.czbs = cbs != 0.0 ? cbs : cj * as;
   d.czbssw = cjsw * ps;
+  auto capSlope = [&](double cz, double czsw) { return v[kB12Mj] * cz / r.tPb + v[kB12Mjsw] * czsw / r.tPbsw; };
+  r.sourceCapSlope = capSlope(d.czbs, d.czbssw);
+  r.drainCapSlope = capSlope(d.czbd, d.czbdsw);
   d.gateSourceOverlapCap = v[kB12Cgso] * d.effectiveWidth;
   d.gateDrainOverlapCap = v[kB12Cgdo] * d.effectiveWidth;
   d.gateBulkOverlapCap = v[kB12Cgbo] * d.effectiveLength;
