@@ -149,12 +149,15 @@ void JunctionCharge(const double* values, int limitIndex, int coefficientIndex, 
 
 void ShiftStateHistory() {
   SolverState& s = Solver();
+  static_assert(kHistorySlots == 4);
   for (std::vector<double>* h : {&s.g_chargeHistory, &s.g_currentHistory}) {
-    std::vector<double>& v = *h;
-    for (std::size_t base = 0; base + kHistorySlots <= v.size(); base += kHistorySlots) {
-      v[base + 3] = v[base + 2];
-      v[base + 2] = v[base + 1];
-      v[base + 1] = v[base];
+    double* p = h->data();
+    // Each state's slots 0..2 are read before any is written: one pass of plain moves.
+    for (const double* end = p + h->size() / kHistorySlots * kHistorySlots; p != end; p += kHistorySlots) {
+      const double q0 = p[0], q1 = p[1], q2 = p[2];
+      p[1] = q0;
+      p[2] = q1;
+      p[3] = q2;
     }
   }
 }
