@@ -216,8 +216,7 @@ MessageId LoadBsim12Devices() {
         if (!bypass) {
           if (firstPoint)
             for (int k = 0; k < 3; ++k) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
-          if (rule.known)
-            for (int k = 0; k < 3; ++k) rule.Integrate(qh + k * kHistorySlots, ih + k * kHistorySlots);
+          if (rule.known) rule.IntegrateStates(qh, ih, 3, kHistorySlots);
         }
         ceqqg = ih[0] - gc[0] * vgb + gc[1] * vbd + gc[2] * vbs;
         ceqqb = ih[kHistorySlots] - gc[3] * vgb + gc[4] * vbd + gc[5] * vbs;
