@@ -206,6 +206,9 @@ Bsim12Output ComputeBsim1(double vdsIn, double vbsIn, double vgsIn, const Bsim1S
     Derivatives(c.qb, &out.caps.cbgb, &out.caps.cbdb, &out.caps.cbsb);
     Derivatives(c.qd, &out.caps.cdgb, &out.caps.cddb, &out.caps.cdsb);
     out.region = c.region;
+  } else {
+    out.qgate = out.qbulk = out.qdrain = 0.0;
+    out.caps = Bsim12Capacitances{};
   }
   return out;
 }
