@@ -83,6 +83,8 @@ struct Bsim12Record {
   // The forward-bias slopes of the source and drain junction capacitances (bottom and
   // sidewall together), F/V: constant per instance and temperature.
   double sourceCapSlope, drainCapSlope;
+  // The reverse-bias source and drain junction conductances without GMIN (IS / N Vt).
+  double sourceReverseConductance, drainReverseConductance;
   double vt;             // thermal voltage at the device temperature
   double leffMicron;     // effective length in um
   Bsim1SizeParams b1;

@@ -19,14 +19,15 @@ namespace qv {
 
 namespace {
 
-// Current and conductance of one bulk junction: GMIN in both.
-QV_LOAD_STEP void Junction(double vj, double isat, double vt, double gmin, double* c, double* g) {
+// Current and conductance of one bulk junction: GMIN in both; reverse is the instance's
+// isat / vt.
+QV_LOAD_STEP void Junction(double vj, double isat, double vt, double reverse, double gmin, double* c, double* g) {
   if (vj > 0.0) {
     const double e = SafeExp(vj / vt);
     *g = isat * e / vt + gmin;
     *c = isat * (e - 1.0) + gmin * vj;
   } else {
-    *g = isat / vt + gmin;
+    *g = reverse + gmin;
     *c = *g * vj;
   }
 }
@@ -145,8 +146,8 @@ MessageId LoadBsim12Devices() {
     } else {
       vbd = vbs - vds;
       vgd = vgs - vds;
-      Junction(vbs, d->sourceSatCurrent, d->junctionNVt, gmin, &d->cbs, &d->gbs);
-      Junction(vbd, d->drainSatCurrent, d->junctionNVt, gmin, &d->cbd, &d->gbd);
+      Junction(vbs, d->sourceSatCurrent, d->junctionNVt, r.sourceReverseConductance, gmin, &d->cbs, &d->gbs);
+      Junction(vbd, d->drainSatCurrent, d->junctionNVt, r.drainReverseConductance, gmin, &d->cbd, &d->gbd);
       d->mode = vds >= 0.0 ? 1.0 : -1.0;
       const bool normal = d->mode > 0.0;
       const Bsim12Output out = normal ? Compute(*d, v, vds, vbs, vgs, charges) : Compute(*d, v, -vds, vbd, vgd, charges);

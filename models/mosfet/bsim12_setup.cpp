@@ -166,6 +166,8 @@ MessageId SetUpInstance(Mosfet& d, double runTemperature) {
     d.drainSatCurrent = ad * jst + (jssw != 0.0 ? jssw * pd : 0.0);
     d.sourceSatCurrent = as * jst + (jssw != 0.0 ? jssw * ps : 0.0);
   }
+  r.sourceReverseConductance = d.sourceSatCurrent / d.junctionNVt;
+  r.drainReverseConductance = d.drainSatCurrent / d.junctionNVt;
   d.czbd = cbd != 0.0 ? cbd : cj * ad;
   d.czbdsw = cjsw * pd;
   d.czbs = cbs != 0.0 ? cbs : cj * as;
