@@ -42,11 +42,23 @@ void JunctionCharge(double vj, double cz, double czsw, double pb, double pbsw, d
   } else {
     // a^-m, with the grading of 0.5 as a square root and one power for equal junctions;
     // other gradings as exp(-m log a), which costs half of pow and differs by round-off.
+    // A part of zero capacitance (no area or no perimeter given) adds 0 and takes no
+    // power (a grading of 1 would make its 0 x 0 / 0 a NaN).
     auto power = [](double a, double m) { return m == 0.5 ? 1.0 / std::sqrt(a) : std::exp(-m * std::log(a)); };
-    const double a = 1.0 - vj / pb, asw = pbsw == pb ? a : 1.0 - vj / pbsw;
-    const double s = power(a, mj), ssw = asw == a && mjsw == mj ? s : power(asw, mjsw);
-    *q = pb * cz * (1.0 - a * s) / (1.0 - mj) + pbsw * czsw * (1.0 - asw * ssw) / (1.0 - mjsw);
-    *cap = cz * s + czsw * ssw;
+    const double a = 1.0 - vj / pb;
+    double s = 0.0;
+    *q = *cap = 0.0;
+    if (cz != 0.0) {
+      s = power(a, mj);
+      *q = pb * cz * (1.0 - a * s) / (1.0 - mj);
+      *cap = cz * s;
+    }
+    if (czsw != 0.0) {
+      const double asw = pbsw == pb ? a : 1.0 - vj / pbsw;
+      const double ssw = cz != 0.0 && asw == a && mjsw == mj ? s : power(asw, mjsw);
+      *q += pbsw * czsw * (1.0 - asw * ssw) / (1.0 - mjsw);
+      *cap += czsw * ssw;
+    }
   }
   if (tt > 0.0) {
     *q += tt * current;
