@@ -34,8 +34,8 @@ QV_LOAD_STEP void Junction(double vj, double isat, double vt, double reverse, do
 
 // Charge and capacitance of one bulk junction (bottom and sidewall), with transit time;
 // slope is the instance's mj cz / pb + mjsw czsw / pbsw.
-void JunctionCharge(double vj, double cz, double czsw, double pb, double pbsw, double mj, double mjsw, double slope,
-                    double tt, double current, double conductance, double* q, double* cap) {
+void JunctionChargeOf(double vj, double cz, double czsw, double pb, double pbsw, double mj, double mjsw, double slope,
+                      double tt, double current, double conductance, double* q, double* cap) {
   if (vj >= 0.0) {
     *q = vj * (cz + czsw + vj * slope / 2.0);
     *cap = cz + czsw + vj * slope;
@@ -64,6 +64,16 @@ void JunctionCharge(double vj, double cz, double czsw, double pb, double pbsw, d
     *q += tt * current;
     *cap += tt * conductance;
   }
+}
+
+// The same, 0 at once for a junction with neither capacitance nor transit time.
+QV_LOAD_STEP void JunctionCharge(double vj, double cz, double czsw, double pb, double pbsw, double mj, double mjsw,
+                                 double slope, double tt, double current, double conductance, double* q, double* cap) {
+  if (cz == 0.0 && czsw == 0.0 && !(tt > 0.0)) {
+    *q = *cap = 0.0;
+    return;
+  }
+  JunctionChargeOf(vj, cz, czsw, pb, pbsw, mj, mjsw, slope, tt, current, conductance, q, cap);
 }
 
 // The charge derivatives of a computation in the swapped direction, seen from the
