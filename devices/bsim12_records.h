@@ -87,6 +87,8 @@ struct Bsim12Record {
   double sourceReverseConductance, drainReverseConductance;
   double vt;             // thermal voltage at the device temperature
   double leffMicron;     // effective length in um
+  double wlCox;          // gate capacitance Cox W L, F
+  double subthresholdVt; // thermal voltage of the BSIM1 subthreshold current (N Vt / N)
   Bsim1SizeParams b1;
   Bsim2SizeParams b2;
   Bsim1BulkTerms bulk1;

@@ -89,8 +89,8 @@ Bsim12Output Compute(const Mosfet& d, const double* v, double vds, double vbs, d
   Bsim1Inputs in;
   in.vdd = v[kB1Vdd];
   in.xpart = v[kB1Xpart];
-  in.vtm = v[kB12N] > 0.0 ? d.junctionNVt / v[kB12N] : d.junctionNVt;
-  in.wlCox = r.cox * d.effectiveLength * d.effectiveWidth * 1e4;
+  in.vtm = r.subthresholdVt;
+  in.wlCox = r.wlCox;
   in.leffMicron = r.leffMicron;
   return ComputeBsim1(vds, vbs, vgs, r.b1, in, charges, &r.bulk1);
 }

@@ -184,6 +184,8 @@ MessageId SetUpInstance(Mosfet& d, double runTemperature) {
 
   const double leffMicron = d.effectiveLength * 1e6, weffMicron = d.effectiveWidth / m * 1e6;
   r.leffMicron = leffMicron;
+  r.wlCox = r.cox * d.effectiveLength * d.effectiveWidth * 1e4;
+  r.subthresholdVt = v[kB12N] > 0.0 ? d.junctionNVt / v[kB12N] : d.junctionNVt;
   r.bulk1.valid = false;
   const double invL = 1.0 / leffMicron, invW = 1.0 / weffMicron;
   const double coxWOverL = r.cox * d.effectiveWidth / d.effectiveLength;
