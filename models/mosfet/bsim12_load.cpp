@@ -40,11 +40,12 @@ void JunctionChargeOf(double vj, double cz, double czsw, double pb, double pbsw,
     *q = vj * (cz + czsw + vj * slope / 2.0);
     *cap = cz + czsw + vj * slope;
   } else {
-    // a^-m, with the grading of 0.5 as a square root and one power for equal junctions;
-    // other gradings as exp(-m log a), which costs half of pow and differs by round-off.
+    // a^-m, with the grading of 0.5 as a square root and one power for equal junctions.
+    // (exp(-m log a) costs less than pow, but its round-off alone sets the phase of a ring
+    // started from its balanced point: a 5-stage ring's printed waveform moved by volts.)
     // A part of zero capacitance (no area or no perimeter given) adds 0 and takes no
     // power (a grading of 1 would make its 0 x 0 / 0 a NaN).
-    auto power = [](double a, double m) { return m == 0.5 ? 1.0 / std::sqrt(a) : std::exp(-m * std::log(a)); };
+    auto power = [](double a, double m) { return m == 0.5 ? 1.0 / std::sqrt(a) : std::pow(a, -m); };
     const double a = 1.0 - vj / pb;
     double s = 0.0;
     *q = *cap = 0.0;
