@@ -80,8 +80,15 @@ struct Bsim12Record {
   double cdPrevious, cbsPrevious, cbdPrevious, gmPrevious, gdsPrevious, gmbsPrevious, gbdPrevious, gbsPrevious;
   double cox;            // oxide capacitance per area, F/cm^2
   double tPb, tPbsw;     // junction potentials at the device temperature
+  // The forward-bias slopes of the source and drain junction capacitances (bottom and
+  // sidewall together), F/V: constant per instance and temperature.
+  double sourceCapSlope, drainCapSlope;
+  // The reverse-bias source and drain junction conductances without GMIN (IS / N Vt).
+  double sourceReverseConductance, drainReverseConductance;
   double vt;             // thermal voltage at the device temperature
   double leffMicron;     // effective length in um
+  double wlCox;          // gate capacitance Cox W L, F
+  double subthresholdVt; // thermal voltage of the BSIM1 subthreshold current (N Vt / N)
   Bsim1SizeParams b1;
   Bsim2SizeParams b2;
   Bsim1BulkTerms bulk1;

@@ -149,12 +149,15 @@ void JunctionCharge(const double* values, int limitIndex, int coefficientIndex, 
 
 void ShiftStateHistory() {
   SolverState& s = Solver();
+  static_assert(kHistorySlots == 4);
   for (std::vector<double>* h : {&s.g_chargeHistory, &s.g_currentHistory}) {
-    std::vector<double>& v = *h;
-    for (std::size_t base = 0; base + kHistorySlots <= v.size(); base += kHistorySlots) {
-      v[base + 3] = v[base + 2];
-      v[base + 2] = v[base + 1];
-      v[base + 1] = v[base];
+    double* p = h->data();
+    // Each state's slots 0..2 are read before any is written: one pass of plain moves.
+    for (const double* end = p + h->size() / kHistorySlots * kHistorySlots; p != end; p += kHistorySlots) {
+      const double q0 = p[0], q1 = p[1], q2 = p[2];
+      p[1] = q0;
+      p[2] = q1;
+      p[3] = q2;
     }
   }
 }
@@ -223,11 +226,29 @@ T TruncationRatio(const TruncationShared& t, const T* q, T i0, T i1) {
   return Splat<T>(t.trtol) * tol / Larger(Splat<T>(t.abstol), Splat<T>(t.factor) * Abs(diff[0]));
 }
 
-// The smallest ratio of the states, at a fixed order (straight-line differences). NaN and
-// negative ratios are left to the caller's `bound` (see TruncationErrorBound).
+// The slots of the states an estimate walks: runs of `run` states, each state 4 slots after
+// the one before and each run `jump` slots after the start of the one before.
+struct StateSlots {
+  int slot, run, jump;
+  int inRun = 0;
+  int Next() {
+    const int s = slot;
+    if (++inRun == run) {
+      inRun = 0;
+      slot += jump - (run - 1) * kHistorySlots;
+    } else {
+      slot += kHistorySlots;
+    }
+    return s;
+  }
+};
+
+// The smallest ratio of `count` states, at a fixed order (straight-line differences), two
+// at a time across the runs. NaN and negative ratios are left to the caller's `bound` (see
+// TruncationErrorBound).
 template <int kOrder>
-double SmallestRatio(const TruncationShared& t, const double* charges, const double* currents, int firstSlot,
-                     int endSlot, double* bound) {
+double SmallestRatio(const TruncationShared& t, const double* charges, const double* currents, int count,
+                     StateSlots slots, double* bound) {
   double smallest = std::numeric_limits<double>::infinity();
   auto consider = [&](double ratio) {
     if (ratio >= 0.0) {
@@ -236,19 +257,21 @@ double SmallestRatio(const TruncationShared& t, const double* charges, const dou
       *bound = std::min(*bound, ratio * ratio);
     }
   };
-  int state = firstSlot;
-  for (; state + kHistorySlots < endSlot; state += 2 * kHistorySlots) {
-    const double* qa = charges + state;
-    const double* qb = qa + kHistorySlots;
-    const double* ia = currents + state;
-    const double* ib = ia + kHistorySlots;
+  int n = 0;
+  for (; n + 1 < count; n += 2) {
+    const int first = slots.Next(), second = slots.Next();
+    const double* qa = charges + first;
+    const double* qb = charges + second;
+    const double* ia = currents + first;
+    const double* ib = currents + second;
     Pair q[kOrder + 2];
     for (int k = 0; k <= kOrder + 1; ++k) q[k] = Pair{qa[k], qb[k]};
     const Pair ratio = TruncationRatio<kOrder>(t, q, Pair{ia[0], ib[0]}, Pair{ia[1], ib[1]});
     consider(ratio[0]);
     consider(ratio[1]);
   }
-  for (; state < endSlot; state += kHistorySlots) {
+  if (n < count) {
+    const int state = slots.Next();
     const double* i = currents + state;
     consider(TruncationRatio<kOrder>(t, charges + state, i[0], i[1]));
   }
@@ -278,11 +301,11 @@ int PrepareTruncation(TruncationShared* t, double trtol) {
   return order;
 }
 
-double SmallestRatioOfOrder(const TruncationShared& t, int order, int firstSlot, int endSlot, double* bound) {
+double SmallestRatioOfOrder(const TruncationShared& t, int order, int count, StateSlots slots, double* bound) {
   const double* charges = Solver().g_chargeHistory.data();
   const double* currents = Solver().g_currentHistory.data();
-  return order == 2 ? SmallestRatio<2>(t, charges, currents, firstSlot, endSlot, bound)
-                    : SmallestRatio<1>(t, charges, currents, firstSlot, endSlot, bound);
+  return order == 2 ? SmallestRatio<2>(t, charges, currents, count, slots, bound)
+                    : SmallestRatio<1>(t, charges, currents, count, slots, bound);
 }
 
 // The step each state allows is its ratio squared (order 1) or the ratio's root squared
@@ -298,9 +321,11 @@ double StepOfRatio(int order, double smallest, double bound) {
 }  // namespace
 
 double TruncationErrorBound(int firstSlot, int endSlot, double bound, double trtol) {
+  if (endSlot <= firstSlot) return bound;
   TruncationShared t{};
   const int order = PrepareTruncation(&t, trtol);
-  const double smallest = SmallestRatioOfOrder(t, order, firstSlot, endSlot, &bound);
+  const int count = (endSlot - firstSlot + kHistorySlots - 1) / kHistorySlots;
+  const double smallest = SmallestRatioOfOrder(t, order, count, StateSlots{firstSlot, count, 0}, &bound);
   return StepOfRatio(order, smallest, bound);
 }
 
@@ -309,12 +334,10 @@ double TruncationErrorBlocks(int firstSlot, int blockStates, int blockStride, in
   if (blocks <= 0 || blockStates <= 0) return bound;
   TruncationShared t{};
   const int order = PrepareTruncation(&t, trtol);
-  // The smallest ratio over all blocks gives the smallest of their steps (see StepOfRatio).
-  double smallest = std::numeric_limits<double>::infinity();
-  for (int b = 0; b < blocks; ++b) {
-    const int first = firstSlot + b * blockStride * kHistorySlots;
-    smallest = std::min(smallest, SmallestRatioOfOrder(t, order, first, first + blockStates * kHistorySlots, &bound));
-  }
+  // The smallest ratio over all blocks gives the smallest of their steps (see StepOfRatio);
+  // the states are taken in pairs across the blocks.
+  const double smallest = SmallestRatioOfOrder(t, order, blocks * blockStates,
+                                               StateSlots{firstSlot, blockStates, blockStride * kHistorySlots}, &bound);
   return StepOfRatio(order, smallest, bound);
 }
 

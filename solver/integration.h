@@ -17,14 +17,21 @@ struct IntegrationRule {
   const double* a = nullptr;
 
   // Derivative of the state whose charges start at q, into i[0] (IntegrateState).
-  void Integrate(const double* q, double* i) const {
-    if (trapezoidal) {
-      if (order == 1) i[0] = a[0] * q[0] + a[1] * q[1];
-      else i[0] = a[0] * (q[0] - q[1]) - a[1] * i[1];
+  void Integrate(const double* q, double* i) const { IntegrateStates(q, i, 1, 0); }
+  // The same for `count` states `stride` slots apart (one instance's charge states): the
+  // rule is chosen once and its coefficients read once for all of them.
+  void IntegrateStates(const double* q, double* i, int count, int stride) const {
+    const double a0 = a[0], a1 = a[1];
+    if (trapezoidal && order == 1) {
+      for (int n = 0; n < count; ++n, q += stride, i += stride) i[0] = a0 * q[0] + a1 * q[1];
+    } else if (trapezoidal) {
+      for (int n = 0; n < count; ++n, q += stride, i += stride) i[0] = a0 * (q[0] - q[1]) - a1 * i[1];
     } else {
-      double sum = 0.0;
-      for (int k = 0; k <= order; ++k) sum += a[k] * q[k];
-      i[0] = sum;
+      for (int n = 0; n < count; ++n, q += stride, i += stride) {
+        double sum = 0.0;
+        for (int k = 0; k <= order; ++k) sum += a[k] * q[k];
+        i[0] = sum;
+      }
     }
   }
 };

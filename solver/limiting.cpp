@@ -30,45 +30,7 @@ void LimitJunctionVoltageInPlace(double* v, int* check, double vold, double vt, 
   else *check = 0;
 }
 
-double LimitFetVoltage(double vnew, double vold, double vto) {
-  double vtsthi = std::fabs(2.0 * (vold - vto)) + 2.0;
-  double vtstlo = vtsthi / 2.0 + 2.0;
-  double vtox = vto + 3.5;
-  double delv = vnew - vold;
-  if (vold >= vto) {
-    if (vold >= vtox) {
-      if (delv <= 0.0) {
-        if (vnew >= vtox) {
-          if (-delv > vtstlo) vnew = vold - vtstlo;
-        } else {
-          vnew = std::max(vnew, vto + 2.0);
-        }
-      } else if (delv >= vtsthi) {
-        vnew = vold + vtsthi;
-      }
-    } else {
-      vnew = delv <= 0.0 ? std::max(vnew, vto - 0.5) : std::min(vnew, vto + 4.0);
-    }
-  } else if (delv <= 0.0) {
-    if (-delv > vtsthi) vnew = vold - vtsthi;
-  } else if (vnew <= vto + 0.5) {
-    if (delv > vtstlo) vnew = vold + vtstlo;
-  } else {
-    vnew = vto + 0.5;
-  }
-  return vnew;
-}
-
 void LimitFetVoltageInPlace(double* v, double vold, double vto) { *v = LimitFetVoltage(*v, vold, vto); }
-
-double LimitDrainSourceVoltage(double vnew, double vold) {
-  if (vold >= 3.5) {
-    if (vnew > vold) return std::min(vnew, 3.0 * vold + 2.0);
-    if (vnew < 3.5) return std::max(vnew, 2.0);
-    return vnew;
-  }
-  return vnew > vold ? std::min(vnew, 4.0) : std::max(vnew, -0.5);
-}
 
 namespace {
 double Larger(double a, double b) { return std::max(std::fabs(a), std::fabs(b)); }

@@ -13,13 +13,15 @@ struct Mosfet;
 
 inline bool IsBsim12(int level) { return level == 4 || level == 5; }
 
-// What one intrinsic computation returns (n-channel sense, vds at or above 0).
+// What one intrinsic computation returns (n-channel sense, vds at or above 0). The
+// routine writes every field (the charges 0 when they are not asked for), so the record
+// has no initializers to clear on every call.
 struct Bsim12Output {
-  double cdrain = 0.0, gm = 0.0, gds = 0.0, gmbs = 0.0;
-  double qgate = 0.0, qbulk = 0.0, qdrain = 0.0;
-  Bsim12Capacitances caps{};
-  double von = 0.0, vdsat = 0.0;
-  int region = 0;
+  double cdrain, gm, gds, gmbs;
+  double qgate, qbulk, qdrain;
+  Bsim12Capacitances caps;
+  double von, vdsat;
+  int region;
 };
 
 // Inputs that do not come from the size parameters.

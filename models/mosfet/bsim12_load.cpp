@@ -19,37 +19,62 @@ namespace qv {
 
 namespace {
 
-// Current and conductance of one bulk junction: GMIN in both.
-QV_LOAD_STEP void Junction(double vj, double isat, double vt, double gmin, double* c, double* g) {
+// Current and conductance of one bulk junction: GMIN in both; reverse is the instance's
+// isat / vt.
+QV_LOAD_STEP void Junction(double vj, double isat, double vt, double reverse, double gmin, double* c, double* g) {
   if (vj > 0.0) {
     const double e = SafeExp(vj / vt);
     *g = isat * e / vt + gmin;
     *c = isat * (e - 1.0) + gmin * vj;
   } else {
-    *g = isat / vt + gmin;
+    *g = reverse + gmin;
     *c = *g * vj;
   }
 }
 
-// Charge and capacitance of one bulk junction (bottom and sidewall), with transit time.
-void JunctionCharge(double vj, double cz, double czsw, double pb, double pbsw, double mj, double mjsw, double tt,
-                    double current, double conductance, double* q, double* cap) {
+// Charge and capacitance of one bulk junction (bottom and sidewall), with transit time;
+// slope is the instance's mj cz / pb + mjsw czsw / pbsw.
+void JunctionChargeOf(double vj, double cz, double czsw, double pb, double pbsw, double mj, double mjsw, double slope,
+                      double tt, double current, double conductance, double* q, double* cap) {
   if (vj >= 0.0) {
-    const double slope = mj * cz / pb + mjsw * czsw / pbsw;
     *q = vj * (cz + czsw + vj * slope / 2.0);
     *cap = cz + czsw + vj * slope;
   } else {
     // a^-m, with the grading of 0.5 as a square root and one power for equal junctions.
+    // (exp(-m log a) costs less than pow, but its round-off alone sets the phase of a ring
+    // started from its balanced point: a 5-stage ring's printed waveform moved by volts.)
+    // A part of zero capacitance (no area or no perimeter given) adds 0 and takes no
+    // power (a grading of 1 would make its 0 x 0 / 0 a NaN).
     auto power = [](double a, double m) { return m == 0.5 ? 1.0 / std::sqrt(a) : std::pow(a, -m); };
-    const double a = 1.0 - vj / pb, asw = 1.0 - vj / pbsw;
-    const double s = power(a, mj), ssw = asw == a && mjsw == mj ? s : power(asw, mjsw);
-    *q = pb * cz * (1.0 - a * s) / (1.0 - mj) + pbsw * czsw * (1.0 - asw * ssw) / (1.0 - mjsw);
-    *cap = cz * s + czsw * ssw;
+    const double a = 1.0 - vj / pb;
+    double s = 0.0;
+    *q = *cap = 0.0;
+    if (cz != 0.0) {
+      s = power(a, mj);
+      *q = pb * cz * (1.0 - a * s) / (1.0 - mj);
+      *cap = cz * s;
+    }
+    if (czsw != 0.0) {
+      const double asw = pbsw == pb ? a : 1.0 - vj / pbsw;
+      const double ssw = cz != 0.0 && asw == a && mjsw == mj ? s : power(asw, mjsw);
+      *q += pbsw * czsw * (1.0 - asw * ssw) / (1.0 - mjsw);
+      *cap += czsw * ssw;
+    }
   }
   if (tt > 0.0) {
     *q += tt * current;
     *cap += tt * conductance;
   }
+}
+
+// The same, 0 at once for a junction with neither capacitance nor transit time.
+QV_LOAD_STEP void JunctionCharge(double vj, double cz, double czsw, double pb, double pbsw, double mj, double mjsw,
+                                 double slope, double tt, double current, double conductance, double* q, double* cap) {
+  if (cz == 0.0 && czsw == 0.0 && !(tt > 0.0)) {
+    *q = *cap = 0.0;
+    return;
+  }
+  JunctionChargeOf(vj, cz, czsw, pb, pbsw, mj, mjsw, slope, tt, current, conductance, q, cap);
 }
 
 // The charge derivatives of a computation in the swapped direction, seen from the
@@ -65,8 +90,8 @@ Bsim12Output Compute(const Mosfet& d, const double* v, double vds, double vbs, d
   Bsim1Inputs in;
   in.vdd = v[kB1Vdd];
   in.xpart = v[kB1Xpart];
-  in.vtm = v[kB12N] > 0.0 ? d.junctionNVt / v[kB12N] : d.junctionNVt;
-  in.wlCox = r.cox * d.effectiveLength * d.effectiveWidth * 1e4;
+  in.vtm = r.subthresholdVt;
+  in.wlCox = r.wlCox;
   in.leffMicron = r.leffMicron;
   return ComputeBsim1(vds, vbs, vgs, r.b1, in, charges, &r.bulk1);
 }
@@ -96,6 +121,7 @@ MessageId LoadBsim12Devices() {
   const bool timeLoop = s.g_dcSolution == 0 && s.g_runPhase == 2;
   const bool predicted = s.g_firstOrPredictedStep != 0;
   const bool firstPoint = s.g_initMode == kInitFirstTimePoint;
+  const IntegrationRule rule = CurrentIntegrationRule();  // read once for the three states of each instance
   int base = MosfetStateBase(DeviceKind::Mosfet);
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
     const int b0 = base;
@@ -143,8 +169,8 @@ MessageId LoadBsim12Devices() {
     } else {
       vbd = vbs - vds;
       vgd = vgs - vds;
-      Junction(vbs, d->sourceSatCurrent, d->junctionNVt, gmin, &d->cbs, &d->gbs);
-      Junction(vbd, d->drainSatCurrent, d->junctionNVt, gmin, &d->cbd, &d->gbd);
+      Junction(vbs, d->sourceSatCurrent, d->junctionNVt, r.sourceReverseConductance, gmin, &d->cbs, &d->gbs);
+      Junction(vbd, d->drainSatCurrent, d->junctionNVt, r.drainReverseConductance, gmin, &d->cbd, &d->gbd);
       d->mode = vds >= 0.0 ? 1.0 : -1.0;
       const bool normal = d->mode > 0.0;
       const Bsim12Output out = normal ? Compute(*d, v, vds, vbs, vgs, charges) : Compute(*d, v, -vds, vbd, vgd, charges);
@@ -163,10 +189,10 @@ MessageId LoadBsim12Devices() {
         qdrain = normal ? out.qdrain : -(out.qgate + out.qbulk + out.qdrain);
         double qbs = 0.0, qbd = 0.0;
         const double tt = v[kB12Tt];
-        JunctionCharge(vbs, d->czbs, d->czbssw, r.tPb, r.tPbsw, v[kB12Mj], v[kB12Mjsw], tt, d->cbs, d->gbs, &qbs,
-                       &d->capbs);
-        JunctionCharge(vbd, d->czbd, d->czbdsw, r.tPb, r.tPbsw, v[kB12Mj], v[kB12Mjsw], tt, d->cbd, d->gbd, &qbd,
-                       &d->capbd);
+        JunctionCharge(vbs, d->czbs, d->czbssw, r.tPb, r.tPbsw, v[kB12Mj], v[kB12Mjsw], r.sourceCapSlope, tt, d->cbs,
+                       d->gbs, &qbs, &d->capbs);
+        JunctionCharge(vbd, d->czbd, d->czbdsw, r.tPb, r.tPbsw, v[kB12Mj], v[kB12Mjsw], r.drainCapSlope, tt, d->cbd,
+                       d->gbd, &qbd, &d->capbd);
         qh[3 * kHistorySlots] = qbd;
         qh[4 * kHistorySlots] = qbs;
         qbulk += qbs + qbd;
@@ -214,7 +240,7 @@ MessageId LoadBsim12Devices() {
         if (!bypass) {
           if (firstPoint)
             for (int k = 0; k < 3; ++k) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
-          for (int k = 0; k < 3; ++k) IntegrateState(b0 + k * kHistorySlots);
+          if (rule.known) rule.IntegrateStates(qh, ih, 3, kHistorySlots);
         }
         ceqqg = ih[0] - gc[0] * vgb + gc[1] * vbd + gc[2] * vbs;
         ceqqb = ih[kHistorySlots] - gc[3] * vgb + gc[4] * vbd + gc[5] * vbs;
@@ -238,39 +264,40 @@ MessageId LoadBsim12Devices() {
     rhs[sp] += cdreq + ceqbs + pol * ceqqg + pol * ceqqb + pol * ceqqd;
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
     const double gR = Bsim12ShuntConductance(v);
-    const double stamps[32] = {-gR,
-                               -gR,
-                               gR,
-                               gR,
-                               gD,
-                               gc[0] + gG,
-                               -gG,
-                               -gG,
-                               gG,
-                               gS,
-                               gbd + gbs - gc[3] - gc[4] - gc[5] + gB,
-                               -gB,
-                               -gB,
-                               gB,
-                               gD + gds + gbd + xrev * (gm + gmbs) + gc[7],
-                               gS + gds + gbs + xnrm * (gm + gmbs) + gc[11],
-                               -gD,
-                               -gc[0] - gc[1] - gc[2],
-                               gc[1],
-                               gc[2],
-                               -gS,
-                               gc[4] - gbd,
-                               gc[5] - gbs,
-                               gc[8] - gds - xnrm * (gm + gmbs),
-                               -gD,
-                               gc[3],
-                               sense * gm + gc[6],
-                               gc[9] - sense * gm,
-                               -gS,
-                               sense * gmbs - gbd - gc[6] - gc[7] - gc[8],
-                               -gbs - sense * gmbs - gc[9] - gc[10] - gc[11],
-                               gc[10] - gds - xrev * (gm + gmbs)};
-    StampMosfetElements(stamps, d->elementMask);
+    StampMosfetValues(d->elementMask, [&] {
+      return std::array<double, 32>{-gR,
+                                     -gR,
+                                     gR,
+                                     gR,
+                                     gD,
+                                     gc[0] + gG,
+                                     -gG,
+                                     -gG,
+                                     gG,
+                                     gS,
+                                     gbd + gbs - gc[3] - gc[4] - gc[5] + gB,
+                                     -gB,
+                                     -gB,
+                                     gB,
+                                     gD + gds + gbd + xrev * (gm + gmbs) + gc[7],
+                                     gS + gds + gbs + xnrm * (gm + gmbs) + gc[11],
+                                     -gD,
+                                     -gc[0] - gc[1] - gc[2],
+                                     gc[1],
+                                     gc[2],
+                                     -gS,
+                                     gc[4] - gbd,
+                                     gc[5] - gbs,
+                                     gc[8] - gds - xnrm * (gm + gmbs),
+                                     -gD,
+                                     gc[3],
+                                     sense * gm + gc[6],
+                                     gc[9] - sense * gm,
+                                     -gS,
+                                     sense * gmbs - gbd - gc[6] - gc[7] - gc[8],
+                                     -gbs - sense * gmbs - gc[9] - gc[10] - gc[11],
+                                     gc[10] - gds - xrev * (gm + gmbs)};
+    });
 
     if (!bypass && d->header.flagsA) {
       d->gateCurrent = pol * ih[0];

@@ -166,10 +166,15 @@ MessageId SetUpInstance(Mosfet& d, double runTemperature) {
     d.drainSatCurrent = ad * jst + (jssw != 0.0 ? jssw * pd : 0.0);
     d.sourceSatCurrent = as * jst + (jssw != 0.0 ? jssw * ps : 0.0);
   }
+  r.sourceReverseConductance = d.sourceSatCurrent / d.junctionNVt;
+  r.drainReverseConductance = d.drainSatCurrent / d.junctionNVt;
   d.czbd = cbd != 0.0 ? cbd : cj * ad;
   d.czbdsw = cjsw * pd;
   d.czbs = cbs != 0.0 ? cbs : cj * as;
   d.czbssw = cjsw * ps;
+  auto capSlope = [&](double cz, double czsw) { return v[kB12Mj] * cz / r.tPb + v[kB12Mjsw] * czsw / r.tPbsw; };
+  r.sourceCapSlope = capSlope(d.czbs, d.czbssw);
+  r.drainCapSlope = capSlope(d.czbd, d.czbdsw);
   d.gateSourceOverlapCap = v[kB12Cgso] * d.effectiveWidth;
   d.gateDrainOverlapCap = v[kB12Cgdo] * d.effectiveWidth;
   d.gateBulkOverlapCap = v[kB12Cgbo] * d.effectiveLength;
@@ -179,6 +184,8 @@ MessageId SetUpInstance(Mosfet& d, double runTemperature) {
 
   const double leffMicron = d.effectiveLength * 1e6, weffMicron = d.effectiveWidth / m * 1e6;
   r.leffMicron = leffMicron;
+  r.wlCox = r.cox * d.effectiveLength * d.effectiveWidth * 1e4;
+  r.subthresholdVt = v[kB12N] > 0.0 ? d.junctionNVt / v[kB12N] : d.junctionNVt;
   r.bulk1.valid = false;
   const double invL = 1.0 / leffMicron, invW = 1.0 / weffMicron;
   const double coxWOverL = r.cox * d.effectiveWidth / d.effectiveLength;

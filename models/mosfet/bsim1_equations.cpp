@@ -102,23 +102,27 @@ void ComputeBulkTerms(const Dual& vbs, const Bsim1SizeParams& p, const Bsim1Inpu
   t[kChargeVth0] = p.vfb + phiCharge + p.k1 * sqrtVpb;
 }
 
-// The bulk terms at vbs: the kept ones when they belong to vbs, else computed (and kept).
-void BulkTermsAt(const Dual& vbs, const Bsim1SizeParams& p, const Bsim1Inputs& in, Bsim1BulkTerms* kept,
-                 Dual (&t)[kBulkTermCount]) {
-  if (kept && kept->valid && kept->vbs == vbs.v) {
-    for (int k = 0; k < kBulkTermCount; ++k) t[k] = Dual(kept->terms[k][0], kept->terms[k][1], kept->terms[k][2], kept->terms[k][3]);
-    return;
-  }
+// The bulk terms at vbs as rows of value and slopes: the kept ones when they belong to vbs,
+// else computed into the kept rows (or into `scratch` when none are kept). Each term is
+// read where it is used, so reused terms are not copied first.
+using BulkRows = double[kBulkTermCount][4];
+const BulkRows& BulkTermsAt(const Dual& vbs, const Bsim1SizeParams& p, const Bsim1Inputs& in, Bsim1BulkTerms* kept,
+                            BulkRows& scratch) {
+  if (kept && kept->valid && kept->vbs == vbs.v) return kept->terms;
+  Dual t[kBulkTermCount];
   ComputeBulkTerms(vbs, p, in, t);
-  if (!kept) return;
+  BulkRows& rows = kept ? kept->terms : scratch;
   for (int k = 0; k < kBulkTermCount; ++k) {
-    kept->terms[k][0] = t[k].v;
-    kept->terms[k][1] = t[k].dg;
-    kept->terms[k][2] = t[k].dd;
-    kept->terms[k][3] = t[k].db;
+    rows[k][0] = t[k].v;
+    rows[k][1] = t[k].dg;
+    rows[k][2] = t[k].dd;
+    rows[k][3] = t[k].db;
   }
-  kept->vbs = vbs.v;
-  kept->valid = true;
+  if (kept) {
+    kept->vbs = vbs.v;
+    kept->valid = true;
+  }
+  return rows;
 }
 
 }  // namespace
@@ -128,18 +132,19 @@ Bsim12Output ComputeBsim1(double vdsIn, double vbsIn, double vgsIn, const Bsim1S
   const Dual vgs(vgsIn, 1.0, 0.0, 0.0), vds(vdsIn, 0.0, 1.0, 0.0), vbs(vbsIn, 0.0, 0.0, 1.0);
   const double vdd = in.vdd;
   Bsim12Output out;
-  Dual b[kBulkTermCount];
-  BulkTermsAt(vbs, p, in, bulk, b);
+  BulkRows scratch;
+  const BulkRows& rows = BulkTermsAt(vbs, p, in, bulk, scratch);
+  auto b = [&rows](int k) { return Dual(rows[k][0], rows[k][1], rows[k][2], rows[k][3]); };
 
-  const Dual ugs = b[kUgs];
+  const Dual ugs = b(kUgs);
   Dual uds = p.u1 + p.x2u1 * vbs + p.x3u1 * (vds - vdd);
   uds = uds.v <= 0.0 ? Dual(0.0) : uds / in.leffMicron;
   Dual eta = p.eta + p.x2e * vbs + p.x3e * (vds - vdd);
   if (eta.v <= 0.0) eta = Dual(0.0);
   if (eta.v > 1.0) eta = Dual(1.0);
-  const Dual vth = b[kVthBulk] - eta * vds;
+  const Dual vth = b(kVthBulk) - eta * vds;
   const Dual vgsVth = vgs - vth;
-  const Dual a = b[kA];
+  const Dual a = b(kA);
   const Dual arg = AtLeast(1.0 + ugs * vgsVth, 1.0);
 
   Dual current(0.0);
@@ -149,12 +154,12 @@ Bsim12Output ComputeBsim1(double vdsIn, double vbsIn, double vgsIn, const Bsim1S
   } else {
     // Low-field beta: quadratic in vds from beta0 at 0 to betaVdd at VDD (slope betaVddD
     // there), linear beyond.
-    const Dual beta0 = b[kBeta0];
-    const Dual betaVdd = b[kBetaVdd];
+    const Dual beta0 = b(kBeta0);
+    const Dual betaVdd = b(kBetaVdd);
     Dual betaVds;
     if (vds.v <= vdd) {
-      const Dual c1 = b[kC1];
-      const Dual c2 = b[kC2];
+      const Dual c1 = b(kC1);
+      const Dual c2 = b(kC2);
       betaVds = beta0 + c2 * vds + c1 * vds * vds;
     } else {
       betaVds = betaVdd + p.betaVddD * (vds - vdd);
@@ -198,7 +203,7 @@ Bsim12Output ComputeBsim1(double vdsIn, double vbsIn, double vgsIn, const Bsim1S
   out.vdsat = vdsat.v;
 
   if (chargesNeeded) {
-    const Charges c = Bsim1Charges(vgs, vds, vbs, b[kChargeA], b[kChargeVth0], p, in);
+    const Charges c = Bsim1Charges(vgs, vds, vbs, b(kChargeA), b(kChargeVth0), p, in);
     out.qgate = c.qg.v;
     out.qbulk = c.qb.v;
     out.qdrain = c.qd.v;
@@ -206,6 +211,9 @@ Bsim12Output ComputeBsim1(double vdsIn, double vbsIn, double vgsIn, const Bsim1S
     Derivatives(c.qb, &out.caps.cbgb, &out.caps.cbdb, &out.caps.cbsb);
     Derivatives(c.qd, &out.caps.cdgb, &out.caps.cddb, &out.caps.cdsb);
     out.region = c.region;
+  } else {
+    out.qgate = out.qbulk = out.qdrain = 0.0;
+    out.caps = Bsim12Capacitances{};
   }
   return out;
 }

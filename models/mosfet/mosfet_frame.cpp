@@ -101,14 +101,11 @@ int MosfetNode(const Mosfet& d, MosfetTerminal terminal) {
 
 std::uint32_t MosfetElementMask(bool shunt, double gD, double gG, double gS, double gB) {
   std::uint32_t mask = 0xFFFFFFFFu;
-  auto drop = [&mask](std::initializer_list<int> elements) {
-    for (int e : elements) mask &= ~(1u << (e - 1));
-  };
-  if (!shunt) drop({1, 2, 3, 4});
-  if (gD == 0.0) drop({5, 17, 25});
-  if (gG == 0.0) drop({7, 8, 9});
-  if (gS == 0.0) drop({10, 21, 29});
-  if (gB == 0.0) drop({12, 13, 14});
+  if (!shunt) mask &= ~kMosfetShuntElements;
+  if (gD == 0.0) mask &= ~kMosfetDrainElements;
+  if (gG == 0.0) mask &= ~kMosfetGateElements;
+  if (gS == 0.0) mask &= ~kMosfetSourceElements;
+  if (gB == 0.0) mask &= ~kMosfetBulkElements;
   return mask;
 }
 

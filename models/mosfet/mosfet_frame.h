@@ -8,9 +8,12 @@
 // over the instance record, so records of other layouts (BSIM4, EKV) with the same field
 // names share them.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "core/message_id.h"
 #include "devices/device_list.h"
@@ -110,6 +113,20 @@ inline constexpr MosfetElement kBsim3ChargeNodeOrder[8] = {
 // by the temperature set-up, which precedes every matrix set-up, and a resistance of 0
 // stays 0 at every temperature.
 std::uint32_t MosfetElementMask(bool shunt, double gD, double gG, double gS, double gB);
+// The elements each of those conductances alone feeds (bit i: element i + 1).
+constexpr std::uint32_t MosfetElementBits(std::initializer_list<int> elements) {
+  std::uint32_t bits = 0;
+  for (int e : elements) bits |= 1u << (e - 1);
+  return bits;
+}
+inline constexpr std::uint32_t kMosfetShuntElements = MosfetElementBits({1, 2, 3, 4});
+inline constexpr std::uint32_t kMosfetDrainElements = MosfetElementBits({5, 17, 25});
+inline constexpr std::uint32_t kMosfetGateElements = MosfetElementBits({7, 8, 9});
+inline constexpr std::uint32_t kMosfetSourceElements = MosfetElementBits({10, 21, 29});
+inline constexpr std::uint32_t kMosfetBulkElements = MosfetElementBits({12, 13, 14});
+// The mask of a transistor without series resistances or RDS (the common case).
+inline constexpr std::uint32_t kPlainMosfetMask = ~(kMosfetShuntElements | kMosfetDrainElements | kMosfetGateElements |
+                                                     kMosfetSourceElements | kMosfetBulkElements);
 
 // The equation number of a terminal of the instance.
 int MosfetNode(const Mosfet& d, MosfetTerminal terminal);
@@ -122,12 +139,32 @@ MessageId SetUpMosfetElementList(const Mosfet& d, const MosfetElement* elements,
 // Adds the values of the masked elements through the stamp cursor, in set-up order.
 // The cursor stays in a local for the walk (the global one would be reloaded and stored
 // around every add, as the adds may alias it), and the walk visits only the set bits (a
-// plain transistor uses half of the 32).
-QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
+// plain transistor uses half of the 32). A plain transistor's mask is walked as
+// straight-line code: the same adds in the same order, without the bit loop.
+template <std::uint32_t kMask, class Values>
+QV_LOAD_STEP ElementHandle* StampFixedMosfetElements(ElementHandle* cursor, const Values& values) {
+  [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+    ((kMask >> kIndex & 1u ? (cursor = StampAt(cursor, values[kIndex])) : cursor), ...);
+  }(std::make_index_sequence<32>{});
+  return cursor;
+}
+// The values are what `make` returns (the 32 as a std::array, or a reference to them),
+// made inside each path: for a plain transistor the compiler keeps only the 16 it adds.
+template <class Make>
+QV_LOAD_STEP void StampMosfetValues(std::uint32_t mask, Make make) {
   SolverState& s = Solver();
   ElementHandle* cursor = s.g_stampCursor;
-  for (; mask != 0u; mask &= mask - 1u) cursor = StampAt(cursor, values[std::countr_zero(mask)]);
+  if (mask == kPlainMosfetMask) {
+    const auto& values = make();
+    cursor = StampFixedMosfetElements<kPlainMosfetMask>(cursor, values);
+  } else {
+    const auto& values = make();
+    for (; mask != 0u; mask &= mask - 1u) cursor = StampAt(cursor, values[std::countr_zero(mask)]);
+  }
   s.g_stampCursor = cursor;
+}
+QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
+  StampMosfetValues(mask, [&]() -> const double(&)[32] { return values; });
 }
 // False when the matrix in use holds no element of the family's set-up step, so no
 // instance of the family is in the circuit and its load has nothing to walk (the MOSFET

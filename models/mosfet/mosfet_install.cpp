@@ -14,10 +14,11 @@ namespace qv {
 
 namespace {
 
-// The accepted point of every level of the Mosfet kind.
+// The accepted point of every level of the Mosfet kind (BSIM3's walk of the shared list
+// only when the circuit holds a BSIM3 instance).
 void AcceptMosfetPoints() {
   AcceptMosfetPoint();
-  AcceptBsim3Point();
+  if (FamilyHasElements(SetUpStep::Bsim3Devices)) AcceptBsim3Point();
 }
 
 }  // namespace

@@ -72,6 +72,39 @@ TEST(Bsim1Circuits, RingOscillatorFollowsTheReference) { CompareRing("bsim1_ring
 // BSIM1 and level-1 instances in one MOSFET list: each family's charges in its own states.
 TEST(Bsim1Circuits, RingWithALevel1StageFollowsTheReference) { CompareRing("bsim1_mixed_ring_tran"); }
 
+// Junctions without area or perimeter (no AD, AS, PD, PS) hold no charge whatever their
+// grading: a grading of 1, whose charge formula divides by 1 - MJ, gives the same
+// transient as the usual gradings instead of stopping on an invalid operation.
+TEST(Bsim1Circuits, ZeroAreaJunctionsHoldNoChargeForAnyGrading) {
+  test::TempHome home;
+  auto run = [&](const std::string& mj, const std::string& mjsw) {
+    const std::string model = "CJ=4E-4 CJSW=3E-10 PB=0.8 PBSW=0.8 MJ=" + mj + " MJSW=" + mjsw;
+    return test::RunProgramOnText(
+        home.path(), "grading.ckt",
+        "zero-area junctions\nVDD VDD 0 DC 5\nVIN IN 0 PULSE(0 5 0.2N 0.2N 0.2N 1N 2N)\n"
+        "MP OUT IN VDD VDD PB L=1U W=4U\nMN OUT IN 0 0 NB L=1U W=2U\nCL OUT 0 10F\n"
+        ".MODEL NB NMOS(LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 MUZ=600 MUS=700 U0=0.05 U1=0.02 "
+        "TOX=0.025 VDD=5 N0=200 XPART=1 " + model + ")\n"
+        ".MODEL PB PMOS(LEVEL=4 VFB=-0.25 PHI=0.8 K1=0.6 K2=0.02 MUZ=220 MUS=240 U0=0.08 U1=0.01 "
+        "TOX=0.025 VDD=5 N0=200 XPART=1 " + model + ")\n"
+        ".TRAN 0.05N 3N 0 0.01N\n.PRINT TRAN V(OUT)\n.END\n",
+        "/T");
+  };
+  const test::ProgramRun usual = run("0.5", "0.33");
+  ASSERT_EQ(usual.exitStatus, 0) << usual.output << usual.messages;
+  const auto expected = test::ValueTableRows(usual.output);
+  ASSERT_GT(expected.size(), 50u);
+  struct Grading {
+    const char* mj;
+    const char* mjsw;
+  };
+  for (const Grading g : {Grading{"1", "0.33"}, Grading{"0.5", "1"}, Grading{"1", "1"}, Grading{"0.7", "0.2"}}) {
+    const test::ProgramRun r = run(g.mj, g.mjsw);
+    ASSERT_EQ(r.exitStatus, 0) << "MJ=" << g.mj << " MJSW=" << g.mjsw << "\n" << r.messages;
+    EXPECT_EQ(test::ValueTableRows(r.output), expected) << "MJ=" << g.mj << " MJSW=" << g.mjsw;
+  }
+}
+
 // BSIM2's intrinsic routine is not built: a level-5 part is refused with its message and
 // the run does not start.
 TEST(Bsim1Circuits, Level5PartsAreRefusedUntilBsim2IsBuilt) {

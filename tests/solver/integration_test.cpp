@@ -280,6 +280,26 @@ TEST_F(IntegrationTest, BoundOverManyStatesIsTheSmallestStepOfEach) {
                 << "method " << method << " order " << order << " trtol " << trtol << " bound " << bound
                 << " states " << states;
           }
+  // Runs of states a stride apart (the first states of each instance of a kind), taken in
+  // pairs across the runs: the same smallest step as state by state.
+  struct Blocks {
+    int first, states, stride, blocks;
+  };
+  for (const Blocks b : {Blocks{0, 3, 7, 28}, Blocks{4, 3, 7, 27}, Blocks{0, 2, 5, 39}, Blocks{8, 1, 3, 60},
+                         Blocks{0, 3, 3, 66}, Blocks{0, 3, 7, 1}})
+    for (int method : {1, 0})
+      for (int order : {1, 2})
+        for (double trtol : trtols) {
+          Solver().g_integrationMethod = method;
+          Solver().g_integrationOrder = order;
+          double expected = 1e20;
+          for (int n = 0; n < b.blocks; ++n)
+            for (int k = 0; k < b.states; ++k)
+              expected = LiteralTruncationStep(4 * (b.first + n * b.stride + k), expected, trtol);
+          EXPECT_EQ(TruncationErrorBlocks(4 * b.first, b.states, b.stride, b.blocks, 1e20, trtol), expected)
+              << "blocks of " << b.states << " every " << b.stride << " from " << b.first << " (" << b.blocks
+              << "), method " << method << " order " << order << " trtol " << trtol;
+        }
 }
 
 TEST_F(IntegrationTest, TimeStepIsLimitedByMaximumAndGrowth) {
