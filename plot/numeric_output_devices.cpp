@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/numeric_output.h"
@@ -85,7 +88,14 @@ class Writer {
     if (Print()) file_.Printf("%c   %*s", c_.delimiter, valueWidth_, text.c_str());
     else valueWidth_ = std::max(valueWidth_, static_cast<int>(text.size()));
   }
-  void ValueCell(double value) { TextCell(FormatOperatingPointValue(value, c_.format)); }
+  // The measuring pass and the printing pass show the same values: each is formatted once.
+  void ValueCell(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    auto [at, added] = formatted_.try_emplace(bits);
+    if (added) at->second = FormatOperatingPointValue(value, c_.format);
+    TextCell(at->second);
+  }
 
   void ValueRow(const char* label, const std::vector<const DeviceInstance*>& group, const DeviceValue& value) {
     Label(label);
@@ -421,6 +431,7 @@ class Writer {
   int valueWidth_ = kMinimumValueWidth;
   int labelWidth_ = 12;
   std::vector<Family> families_;
+  std::unordered_map<std::uint64_t, std::string> formatted_;  // value bits -> its text
 };
 
 }  // namespace
