@@ -92,6 +92,7 @@ MessageId RunTimeLoop(RunSink& sink) {
   int solvedPoints = 0;    // analog points solved (accepted or not)
   bool firstPoint = true;  // no analog point accepted yet
   int crossingRejects = -1;
+  double windowStart = s.g_time;  // the time at the start of the present progress window
 
   for (bool firstPass = true;; firstPass = false) {
     // Top of the loop: the point just solved (or the initial one) is accepted.
@@ -235,6 +236,13 @@ MessageId RunTimeLoop(RunSink& sink) {
         }
         firstPoint = false;
         ++t.g_acceptedPoints;
+        if (t.g_askAtStepLimit && t.g_acceptedPoints % kProgressWindow == 0) {
+          if (StepsProjectedBeyondLimit(t.g_acceptedPoints, s.g_time - windowStart, s.g_stopTime - s.g_time)) {
+            t.g_askAtStepLimit = 0;
+            if (!AskYes(kMsgManyTimeSteps, 0.0)) return kMsgSilent;
+          }
+          windowStart = s.g_time;
+        }
         break;
       }
       // Rejection: back to the last accepted point with the smaller step.

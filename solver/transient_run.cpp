@@ -52,12 +52,6 @@ bool StateAvailable() {
 
 bool HasChargeStates() { return ComputeStateLayout().totalSlots > 0; }
 
-// Answer of a Yes/No question before a run too large to go on unasked; No, the safe
-// answer, is the default (and the answer of a program without windows).
-bool AskYes(MessageId id, double value) {
-  return ReportMessage("ES", id, kStyleYesNoDefaultNo, value) == kButtonYes;
-}
-
 // Makes the holder's matrix current, building it with a set-up pass when missing.
 MessageId UseHolder(MatrixHolder& holder, const char* buildingText) {
   SolverState& s = Solver();
@@ -114,6 +108,20 @@ MessageId GminStepping() {
 }
 
 }  // namespace
+
+// Answer of a Yes/No question before a run too large to go on unasked; No, the safe
+// answer, is the default (and the answer of a program without windows).
+bool AskYes(MessageId id, double value) {
+  return ReportMessage("ES", id, kStyleYesNoDefaultNo, value) == kButtonYes;
+}
+
+bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining) {
+  if (accepted >= kStepQuestionLimit) return true;
+  if (!(remaining > 0.0)) return false;
+  if (!(advanced > 0.0)) return true;
+  return accepted + remaining / advanced * kProgressWindow > kStepQuestionLimit;
+}
+
 
 TransientState& Transient() { return g_transient; }
 TransientDeviceHooks& TransientHooks() { return g_transientHooks; }
@@ -454,13 +462,16 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
   // (a sine of many periods) make the largest step smaller.
   bool stepCountAsked = false;
   auto declinesStepCount = [&]() {
-    if (stepCountAsked || t.g_timeRange / s.g_maxTimeStep < 1e7 || StateAvailable() || t.g_operatingPointOnly ||
-        !limits.warnings)
+    if (stepCountAsked || t.g_timeRange / s.g_maxTimeStep < kStepQuestionLimit || StateAvailable() ||
+        t.g_operatingPointOnly || !limits.warnings)
       return false;
     stepCountAsked = true;
     return !AskYes(kMsgManyTimeSteps, 0.0);
   };
   if (declinesStepCount()) return finish(kMsgSilent);
+  // Unasked so far, the question comes when the run's accepted points reach the limit
+  // (a step that has collapsed crawls on far beyond what the limits imply).
+  t.g_askAtStepLimit = limits.warnings && !stepCountAsked && !StateAvailable() && !t.g_operatingPointOnly;
   {
     double n = std::trunc(std::pow(2.0, std::log10(1.0 / o.RELTOL) + 6.0) + 0.01);
     double points = std::pow(2.0, std::ceil(std::log2(n)));
@@ -484,6 +495,9 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     if (g_transientHooks.sourceTimeStepLimit)
       s.g_maxTimeStep = std::min(s.g_maxTimeStep, g_transientHooks.sourceTimeStepLimit());
     if (declinesStepCount()) return finish(kMsgSilent);
+  // Unasked so far, the question comes when the run's accepted points reach the limit
+  // (a step that has collapsed crawls on far beyond what the limits imply).
+  t.g_askAtStepLimit = limits.warnings && !stepCountAsked && !StateAvailable() && !t.g_operatingPointOnly;
     t.g_minTimeStep = s.g_maxTimeStep * 1e-18;
     s.g_time = t.g_startTime;
     if ((r = SetUpSourceBreakpoints(limits.warnings))) return finish(r);

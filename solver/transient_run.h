@@ -16,6 +16,14 @@ inline constexpr MessageId kMsgIllegalTemperature = 13541;
 inline constexpr MessageId kMsgPulsePeriods = 13544;
 inline constexpr MessageId kMsgIllegalTimeRange = 13545;
 inline constexpr MessageId kMsgManyTimeSteps = 13546;
+// The time steps beyond which a run asks before it goes on (13546).
+inline constexpr int kStepQuestionLimit = 10'000'000;
+// Accepted points between two looks at a run's progress.
+inline constexpr int kProgressWindow = 100'000;
+// True when a run that has accepted `accepted` points, the last kProgressWindow of them
+// over `advanced` seconds, would at that pace need more than kStepQuestionLimit points
+// for the `remaining` seconds (a step collapsed to femtoseconds crawls for hours).
+bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining);
 inline constexpr MessageId kMsgCountsAsSuccess = 15072;
 
 // The transient analysis limits and run options the analysis document passes in.
@@ -67,6 +75,9 @@ struct AdjustedOptions {
 MessageId RunTransient(const TransientLimits& limits, RunSink& sink);
 MessageId SolveOperatingPoint(RunSink& sink, bool acRun = false, bool acOwnOperatingPoint = true);
 MessageId RunTimeLoop(RunSink& sink);
+// Answer of a Yes/No question before a run too large to go on unasked; No, the safe
+// answer, is the default (and the answer of a program without windows).
+bool AskYes(MessageId id, double value);
 
 void SetUpRunOptions(const TransientLimits& limits);
 MessageId PrepareInitialState();

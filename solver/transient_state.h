@@ -29,6 +29,7 @@ struct TransientState {
   int g_optionsAdjusted = 0;     // 0, 1 or 2: which automatic option changes were made
   int g_stepTooSmallSeen = 0;
   int g_acceptedPoints = 0;
+  int g_askAtStepLimit = 0;  // the step-count question waits for the accepted points
   int g_rejectedPoints = 0;
   int g_runFailedReported = 0;
   int g_pendingReset = 0;
