@@ -1,6 +1,7 @@
 #include "netlist/builders/current_sense.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "circuit/circuit_element.h"
@@ -44,12 +45,16 @@ PinFields FirstOfTwoPins(DeviceInstance& device, int pin) {
   return pin == 0 ? PinFields{&reinterpret_cast<Record&>(device).p, nullptr} : PinFields{};
 }
 
+// The fields of pin `pin` among the part's pins, in pin order; none past the last.
+PinFields PinAt(int pin, std::initializer_list<PinFields> pins) {
+  return pin >= 0 && pin < static_cast<int>(pins.size()) ? pins.begin()[pin] : PinFields{};
+}
+
 PinFields FieldsOfPin(DeviceInstance& device, int kind, int pin) {
   switch (static_cast<DeviceKind>(kind)) {
     case DeviceKind::Diode: {
       auto& d = reinterpret_cast<Diode&>(device);
-      if (pin == 0) return {&d.anode, {&d.internalAnode}};
-      break;
+      return PinAt(pin, {{&d.anode, {&d.internalAnode}}});
     }
     case DeviceKind::Capacitor:
       return FirstOfTwoPins<Capacitor>(device, pin);
@@ -62,78 +67,49 @@ PinFields FieldsOfPin(DeviceInstance& device, int kind, int pin) {
     case DeviceKind::Bjt: {
       // Pins collector, base, emitter, substrate.
       auto& q = reinterpret_cast<Bjt&>(device);
-      switch (pin) {
-        case 0: return {&q.collector, {&q.collectorInternal}};
-        case 1: return {&q.base, {&q.baseInternal}};
-        case 2: return {&q.emitter, {&q.emitterInternal}};
-        case 3: return {&q.substrate, {}};
-        default: break;
-      }
-      break;
+      return PinAt(pin, {{&q.collector, {&q.collectorInternal}},
+                         {&q.base, {&q.baseInternal}},
+                         {&q.emitter, {&q.emitterInternal}},
+                         {&q.substrate, {}}});
     }
     case DeviceKind::Mosfet: {
       // Pins drain, gate, source, bulk.
       auto& m = reinterpret_cast<Mosfet&>(device);
-      switch (pin) {
-        case 0: return {&m.drainNode, {&m.drainPrimeNode}};
-        case 1: return {&m.gateNode, {&m.gatePrimeNode}};
-        case 2: return {&m.sourceNode, {&m.sourcePrimeNode}};
-        case 3: return {&m.bulkNode, {&m.bulkPrimeNode}};
-        default: break;
-      }
-      break;
+      return PinAt(pin, {{&m.drainNode, {&m.drainPrimeNode}},
+                         {&m.gateNode, {&m.gatePrimeNode}},
+                         {&m.sourceNode, {&m.sourcePrimeNode}},
+                         {&m.bulkNode, {&m.bulkPrimeNode}}});
     }
     case DeviceKind::EkvMosfet: {
       auto& m = reinterpret_cast<EkvMosfet&>(device);
-      switch (pin) {
-        case 0: return {&m.drainNode, {&m.drainNodePrime}};
-        case 1: return {&m.gateNode, {&m.gateNodePrime}};
-        case 2: return {&m.sourceNode, {&m.sourceNodePrime}};
-        case 3: return {&m.bulkNode, {&m.bulkNodePrime}};
-        default: break;
-      }
-      break;
+      return PinAt(pin, {{&m.drainNode, {&m.drainNodePrime}},
+                         {&m.gateNode, {&m.gateNodePrime}},
+                         {&m.sourceNode, {&m.sourceNodePrime}},
+                         {&m.bulkNode, {&m.bulkNodePrime}}});
     }
     case DeviceKind::Bsim4Mosfet: {
       // The gate network's two inner nodes and the body network's three are the pin's own
       // node where the instance has no such network.
       auto& m = reinterpret_cast<Bsim4Mosfet&>(device);
-      switch (pin) {
-        case 0: return {&m.drainNode, {&m.drainNodePrime}};
-        case 1: return {&m.gateNode, {&m.gateNodePrime, &m.gateNodeMid}};
-        case 2: return {&m.sourceNode, {&m.sourceNodePrime}};
-        case 3: return {&m.bulkNode, {&m.bulkNodePrime, &m.drainBulkNode, &m.sourceBulkNode}};
-        default: break;
-      }
-      break;
+      return PinAt(pin, {{&m.drainNode, {&m.drainNodePrime}},
+                         {&m.gateNode, {&m.gateNodePrime, &m.gateNodeMid}},
+                         {&m.sourceNode, {&m.sourceNodePrime}},
+                         {&m.bulkNode, {&m.bulkNodePrime, &m.drainBulkNode, &m.sourceBulkNode}}});
     }
     case DeviceKind::Jfet:
     case DeviceKind::GaasFet: {
       // Pins drain, gate, source.
       auto& f = reinterpret_cast<JunctionFet&>(device);
-      switch (pin) {
-        case 0: return {&f.drain, {&f.drainInternal}};
-        case 1: return {&f.gate, {&f.gateInternal}};
-        case 2: return {&f.source, {&f.sourceInternal}};
-        default: break;
-      }
-      break;
+      return PinAt(pin, {{&f.drain, {&f.drainInternal}}, {&f.gate, {&f.gateInternal}}, {&f.source, {&f.sourceInternal}}});
     }
     case DeviceKind::Igbt: {
       // Pins collector, gate, emitter (the base and anode are inner nodes of their own).
       auto& z = reinterpret_cast<Igbt&>(device);
-      switch (pin) {
-        case 0: return {&z.collector, {}};
-        case 1: return {&z.gate, {}};
-        case 2: return {&z.emitter, {}};
-        default: break;
-      }
-      break;
+      return PinAt(pin, {{&z.collector, {}}, {&z.gate, {}}, {&z.emitter, {}}});
     }
     default:
-      break;
+      return {};
   }
-  return {};
 }
 
 // A 0 V source from the pin's node to a new node that the pin moves to; null when it
