@@ -25,11 +25,11 @@ inline constexpr std::uint16_t kAttrShowName = 0x1000;
 inline constexpr std::uint16_t kAttrShowValue = 0x2000;
 inline constexpr std::uint16_t kAttrTemporary = 0x8000;
 
-// Members ordered by size: a large netlist makes two or more attributes per part.
+// Members ordered by size: a large netlist makes two or more attributes per part. The
+// displayed text's rectangle is not kept: nothing reads it (80 bytes to 64).
 struct AttributeRecord {
   RareText keyName;         // a free name (keyId 0); predefined names are never kept here
   std::string value;
-  GridRect textRect;
   int offsetX = 0;
   int offsetY = 0;
   int keyId = 0;            // predefined id 1..93; 0 with keyName empty: no name
