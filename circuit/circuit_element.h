@@ -80,7 +80,6 @@ struct CircuitElement {
   std::unique_ptr<ElementExtras> extras;  // null until a part needs one of its members
   PinNodeList pinNodes;         // parts: node number of each pin
   AttributeList attributes;
-  std::string compilerText;
   GridRect bounds;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int page = 0;
@@ -102,6 +101,9 @@ struct CircuitElement {
   std::uint8_t showPackagePins = 0, showPinMarkers = 0;
   std::uint8_t attributesChanged = 0;
   std::uint8_t boundsStale = 1;
+  // The compiler checked the part's name and entered its scoped name (X1.R1) in the part
+  // name index, where the name is kept; the element keeps no copy of it.
+  std::uint8_t nameRegistered = 0;
   bool readFromText = false;
 
   int PinCount() const { return static_cast<int>(pinNodes.size()); }

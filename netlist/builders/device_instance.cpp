@@ -274,9 +274,10 @@ MessageId LinkDeviceToPart(DeviceInstance* device, int electricalType, void* mod
   SetPartInstanceData(part, instanceData);
   part.deviceKind = electricalType;
   ExpansionCircuit* expansion = CurrentExpansion();
-  part.compilerText = expansion ? GetScopedPartName(expansion, &part) : name;
+  part.nameRegistered = 1;
   if (g_deviceHooks.registerPartName) {
-    const MessageId result = g_deviceHooks.registerPartName(part, part.compilerText);
+    const MessageId result =
+        g_deviceHooks.registerPartName(part, expansion ? GetScopedPartName(expansion, &part) : name);
     if (result != kMsgOk) {
       if (result == kMsgOutOfMemory) AbortOutOfMemory();
       return kMsgAlreadyReported;

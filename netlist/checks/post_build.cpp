@@ -131,7 +131,7 @@ MessageId CheckNodeConnections(CompileDocument& document, bool strict) {
 MessageId WarnPartNodeSameName(CompileDocument& document) {
   if (!document.circuit || !PipelineHooks().warnPartNodeSameName || RunInProgress()) return kMsgOk;
   for (const CircuitElement& part : document.circuit->elements) {
-    if (part.kind != kElementPart || part.compilerText.empty()) continue;
+    if (part.kind != kElementPart || !part.nameRegistered) continue;
     const int scope = document.expansion ? document.expansion->ScopeOfPart(&part) : 1;
     if (FindNodeEntry(GetPartNameUpper(&part), scope, -1) >= 0) {
       ReportMessage("NEC", &part, kMsgPartNodeSameName, &PipelineHooks().warnPartNodeSameName);

@@ -93,7 +93,7 @@ TEST_F(PassiveBuilderTest, ResistorTakesNodesModelAndValue) {
   EXPECT_EQ(r->header.model->scopedName.value_or(""), "RMOD");
   EXPECT_EQ(r->header.part, &part);
   EXPECT_EQ(part.device, &r->header);
-  EXPECT_EQ(part.compilerText, "R1");
+  EXPECT_TRUE(part.nameRegistered);
   EXPECT_DOUBLE_EQ(r->header.powerLimit, 0.1);
   EXPECT_FALSE(r->v.tc1Given);
   EXPECT_TRUE(IsNotGiven(r->v.tc1));
