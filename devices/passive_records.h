@@ -10,19 +10,27 @@
 
 namespace qv {
 
+// What a passive part without an AC value reads as one: no text, no tokens.
+inline constexpr DeviceExpression kNoDeviceExpression{nullptr, 0, nullptr};
+
 // Fields common to the value of a resistor, capacitor or inductor.
 struct PassiveValue {
   double value;                 // as given on the part (ohms, farads, henries)
   DeviceExpression valueExpression;
-  DeviceExpression freqExpression;  // AC value; used only when hasFreq is set
-  std::int32_t hasFreq;
+  // The AC value (FREQ) in a block of its own, made only for a part that gives one (the
+  // parts of a large netlist rarely do): 8 bytes a part instead of 24. Null: none.
+  DeviceExpression* freqRecord;
   double workingValue;          // the value in use; stepping binds here
   double nominalValue;          // the value as built (stepping and Monte Carlo restore it)
   double effectiveValue;        // value of the current pass
   double previousEffective;     // value of the previous pass (change test)
   double temperatureFactor;     // 1 + tc1 dT + tc2 dT^2 (temperature update)
   double tc1, tc2;
+  std::int32_t hasFreq;         // set exactly when freqRecord is
   std::int32_t tc1Given, tc2Given;
+
+  // The AC value; used only when hasFreq is set.
+  const DeviceExpression& FreqExpression() const { return freqRecord ? *freqRecord : kNoDeviceExpression; }
 };
 
 struct Resistor {

@@ -20,7 +20,7 @@ constexpr double kCurrentSourceLimit = 1e50;
 MessageId UpdateCapacitorValue(Capacitor* c) {
   PassiveValue& v = c->v;
   const DeviceExpression& e =
-      Solver().g_solveKind == 1 && v.hasFreq ? v.freqExpression : v.valueExpression;
+      Solver().g_solveKind == 1 && v.hasFreq ? v.FreqExpression() : v.valueExpression;
   if (e.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
     double value = 0.0;
     if (MessageId r = EvaluateDeviceExpression(e, &value)) return r;
@@ -242,10 +242,10 @@ MessageId LoadAcCapacitors(int powerPass) {
   SolverState& s = Solver();
   for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
     PassiveValue& v = c->v;
-    if (!powerPass && v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+    if (!powerPass && v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
       s.g_acIterationNeeded = 1;
       double value = 0.0;
-      if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+      if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
       ClampAwayFromZero(&value);
       v.effectiveValue = v.value = v.workingValue = value;
     }

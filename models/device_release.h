@@ -25,7 +25,10 @@ inline void FreeDeviceExpression(DeviceExpression& e) {
 
 inline void ReleasePassiveValue(PassiveValue& v) {
   FreeDeviceExpression(v.valueExpression);
-  FreeDeviceExpression(v.freqExpression);
+  if (v.freqRecord) FreeDeviceExpression(*v.freqRecord);
+  delete v.freqRecord;
+  v.freqRecord = nullptr;
+  v.hasFreq = 0;
 }
 inline void ReleaseResistor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Resistor*>(d)->v); }
 inline void ReleaseCapacitor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Capacitor*>(d)->v); }

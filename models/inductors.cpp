@@ -61,8 +61,8 @@ MessageId ComputeInductorFluxes() {
     if (!l->core) {
       double value = 0.0;
       if (s.g_solveKind == 1 && v.hasFreq) {
-        if (v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
-          if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+        if (v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+          if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
           ClampToRmin(&value);
           v.value = v.workingValue = value;
         }
@@ -212,10 +212,10 @@ MessageId LoadAcInductors(int powerPass) {
   for (Inductor* l : Devices<Inductor>(DeviceKind::Inductor)) {
     const int b = s.g_nodeCount + ++position;
     PassiveValue& v = l->v;
-    if (!powerPass && v.hasFreq && v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+    if (!powerPass && v.hasFreq && v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
       s.g_acIterationNeeded = 1;
       double value = 0.0;
-      if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+      if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
       ClampAwayFromZero(&value);
       v.value = v.workingValue = v.effectiveValue = value;
     }

@@ -18,9 +18,9 @@ constexpr int kResistorChangeCode = 26;
 MessageId UpdateResistorValue(Resistor* r) {
   PassiveValue& v = r->v;
   if (Solver().g_solveKind == 1 && v.hasFreq) {
-    if (v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+    if (v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
       double value = 0.0;
-      if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+      if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
       ClampToRmin(&value);
       v.value = v.workingValue = v.effectiveValue = value;
     }
@@ -128,10 +128,10 @@ MessageId LoadAcResistors(int powerPass) {
   SolverState& s = Solver();
   for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor)) {
     PassiveValue& v = r->v;
-    if (!powerPass && v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+    if (!powerPass && v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
       s.g_acIterationNeeded = 1;
       double value = 0.0;
-      if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+      if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
       ClampToRmin(&value);
       v.effectiveValue = v.value = v.workingValue = value;
     }

@@ -62,7 +62,7 @@ MessageId CompilePassive(const CircuitElement* part, PassiveValue& v, DeviceKind
   // The AC value replaces the value only while an AC analysis evaluates it: a constant
   // stays a one-token expression.
   CompiledHolder result;
-  if (MessageId e = CompilePartExpression(part, v.freqExpression, result)) return e;
+  if (MessageId e = CompilePartExpression(part, *v.freqRecord, result)) return e;
   if (result.compiled) Mark(kind);
   return kMsgOk;
 }

@@ -1,6 +1,8 @@
 #include "netlist/builders/passive_value.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "circuit/attribute_names.h"
@@ -83,6 +85,28 @@ MessageId ReadTemperatureCoefficients(const char*& p, int scope, PassiveValue& v
 
 }  // namespace
 
+namespace {
+
+// The part's AC value, when it gives one, in a record of its own.
+MessageId AppendPassiveFrequencyExpression(const CircuitElement& part, PassiveValue& value) {
+  DeviceExpression freq = kNoDeviceExpression;
+  if (MessageId r = AppendAcFrequencyExpression(part, freq)) {
+    std::free(freq.text);
+    return r;
+  }
+  if (!freq.text) return kMsgOk;
+  value.freqRecord = new (std::nothrow) DeviceExpression(freq);
+  if (!value.freqRecord) {
+    std::free(freq.text);
+    AbortOutOfMemory();
+    return kMsgAlreadyReported;
+  }
+  value.hasFreq = 1;
+  return kMsgOk;
+}
+
+}  // namespace
+
 MessageId ParsePassiveValue(int electricalType, DeviceInstance& device, PassiveValue& value,
                             InitialCondition initial, ModelInstance* model, CircuitElement& part) {
   if (MessageId r = LinkDeviceToPart(&device, electricalType, model, nullptr, part)) return r;
@@ -101,8 +125,7 @@ MessageId ParsePassiveValue(int electricalType, DeviceInstance& device, PassiveV
   } else if (MessageId r = AppendExpressionText(token, value.valueExpression)) {
     return r;
   }
-  if (MessageId r = AppendAcFrequencyExpression(part, value.freqExpression)) return r;
-  value.hasFreq = value.freqExpression.text != nullptr;
+  if (MessageId r = AppendPassiveFrequencyExpression(part, value)) return r;
 
   SkipBlanks(p, false);
   if (!*p) return kMsgOk;

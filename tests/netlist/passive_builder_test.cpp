@@ -215,7 +215,8 @@ TEST_F(PassiveBuilderTest, FrequencyExpressionOnlyInAnAcAnalysis) {
     ASSERT_EQ(Build(), kMsgOk) << LastText();
     Resistor* r = First<Resistor>(DeviceKind::Resistor);
     EXPECT_EQ(r->v.hasFreq, kind == 1);
-    EXPECT_EQ(r->v.freqExpression.text != nullptr, kind == 1);
+    EXPECT_EQ(r->v.FreqExpression().text != nullptr, kind == 1);
+    EXPECT_EQ(r->v.freqRecord != nullptr, kind == 1);
   }
 }
 
