@@ -87,10 +87,12 @@ struct CircuitElement {
   // scope it was read in.
   std::int32_t textLine = 0;
   std::int32_t textScope = 1;
-  int spiceFormat = kSpiceFormatNone;
   int compilerIndex = 0;        // the element's position in its list when last published
-  int deviceKind = 0;
   ObjectStyle style;
+  // SPICE dialect code (19601..19606) and electrical type of the built device (0..147):
+  // 16 bits each, so the element carries no padding (168 bytes to 160).
+  std::int16_t spiceFormat = kSpiceFormatNone;
+  std::int16_t deviceKind = 0;
   std::int16_t kind = kElementPart;
   std::uint16_t styleFlags = 0;
   std::int16_t objectType = 0;  // graphic objects: 1 Line ... 15 BothCurlyBrackets

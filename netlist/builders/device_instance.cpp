@@ -272,7 +272,7 @@ MessageId LinkDeviceToPart(DeviceInstance* device, int electricalType, void* mod
   }
   part.compilerLink = modelInstance;
   SetPartInstanceData(part, instanceData);
-  part.deviceKind = electricalType;
+  part.deviceKind = static_cast<std::int16_t>(electricalType);
   ExpansionCircuit* expansion = CurrentExpansion();
   part.nameRegistered = 1;
   if (g_deviceHooks.registerPartName) {
