@@ -21,7 +21,6 @@
 #include "netlist/builders/build_switches.h"
 #include "netlist/reader/compile_document.h"
 #include "netlist/reader/compile_state.h"
-#include "netlist/reader/part_name_index.h"
 #include "netlist/builders/device_expressions.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/expansion/expand_state.h"
@@ -151,7 +150,6 @@ MessageId BuildComponents(CompileDocument& document) {
   int partCount = 0;
   for (const CircuitElement& element : document.circuit->elements)
     if (element.kind == kElementPart) ++partCount;
-  ReservePartNames(static_cast<std::size_t>(partCount));
   std::string shown;
   int count = 0;
   MessageId result = kMsgOk;

@@ -46,19 +46,6 @@ class NameTable {
   }
   int Count() const { return static_cast<int>(rows_.size()); }
 
-  // Room for this many more names of about this length without growing; false when
-  // memory runs out (the table then grows as names come).
-  bool Reserve(std::size_t names, std::size_t length) {
-    try {
-      rows_.reserve(rows_.size() + names);
-      text_.reserve(text_.size() + names * length);
-      index_.Reserve(index_.Count() + names);
-      return true;
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
-
   // False when memory runs out; a name outside the alphabet is not stored (true). A name
   // stored again takes the new value.
   bool Insert(std::string_view name, Value value) {
@@ -134,12 +121,6 @@ NameIndexes& Indexes() {
 void BuildNameAlphabets() { (void)Letters(); }
 int NameAlphabetIndex(char c) { return Letters().index[static_cast<unsigned char>(c)]; }
 int NameAlphabetSize() { return Letters().size; }
-
-void ReservePartNames(std::size_t parts) {
-  // A ladder's names (R1234) take 5 to 8 characters; longer names grow the text once.
-  constexpr std::size_t kTypicalLength = 8;
-  Indexes().parts.Reserve(parts, kTypicalLength);
-}
 
 MessageId InsertPartName(std::string_view name, CircuitElement* part) {
   return Indexes().parts.Insert(name, part) ? kMsgOk : kMsgOutOfMemory;

@@ -4,7 +4,6 @@
 // (label characters and ".", upper case); a name with any other character is neither
 // inserted nor found. An empty index (size 0: no name stored) makes the callers fall back
 // to linear searches.
-#include <cstddef>
 #include <string_view>
 
 #include "core/message_id.h"
@@ -20,9 +19,6 @@ int NameAlphabetIndex(char c);
 int NameAlphabetSize();
 
 MessageId InsertPartName(std::string_view name, CircuitElement* part);
-// Makes room for this many more part names at once, so a large circuit's table is not
-// copied and rehashed as it fills (a failure is not reported: the table grows instead).
-void ReservePartNames(std::size_t parts);
 CircuitElement* LookUpPartName(std::string_view name);
 int PartNameIndexSize();  // the names stored
 

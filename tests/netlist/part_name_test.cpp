@@ -77,22 +77,6 @@ TEST_F(NameIndexTest, PartsAreFoundByTheirWholeName) {
   EXPECT_EQ(LookUpPartName("R1"), nullptr);
 }
 
-// Room made ahead (as the compile does for its parts) changes nothing a look-up sees: names
-// stored before it stay, and more or longer names than reserved still go in and are found.
-TEST_F(NameIndexTest, ReservedRoomKeepsEarlierNamesAndTakesMore) {
-  std::vector<CircuitElement> parts(40);
-  ASSERT_EQ(InsertPartName("R0", &parts[0]), 0);
-  ReservePartNames(3);
-  std::vector<std::string> names = {"R0"};
-  for (int i = 1; i < 40; ++i) {
-    names.push_back(i % 3 ? "R" + std::to_string(i) : "X" + std::to_string(i) + ".XINNER.RLONGNAME" + std::to_string(i));
-    ASSERT_EQ(InsertPartName(names.back(), &parts[static_cast<std::size_t>(i)]), 0);
-  }
-  EXPECT_EQ(PartNameIndexSize(), 40);
-  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(LookUpPartName(names[i]), &parts[i]) << names[i];
-  EXPECT_EQ(LookUpPartName("R40"), nullptr);
-}
-
 TEST_F(NameIndexTest, NodesDefaultToNone) {
   ASSERT_EQ(InsertNodeName("OUT", 4), 0);
   ASSERT_EQ(InsertNodeName("X1.OUT", 7), 0);
