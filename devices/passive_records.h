@@ -16,9 +16,10 @@ inline constexpr DeviceExpression kNoDeviceExpression{nullptr, 0, nullptr};
 // Fields common to the value of a resistor, capacitor or inductor.
 struct PassiveValue {
   double value;                 // as given on the part (ohms, farads, henries)
-  DeviceExpression valueExpression;
-  // The AC value (FREQ) in a block of its own, made only for a part that gives one (the
-  // parts of a large netlist rarely do): 8 bytes a part instead of 24. Null: none.
+  // The value's expression and the AC value (FREQ), each in a block of its own made only
+  // for a part that gives one (the parts of a large netlist give plain numbers): 8 bytes
+  // a part each instead of 24. Null: none.
+  DeviceExpression* valueRecord;
   DeviceExpression* freqRecord;
   double workingValue;          // the value in use; stepping binds here
   double nominalValue;          // the value as built (stepping and Monte Carlo restore it)
@@ -29,6 +30,7 @@ struct PassiveValue {
   std::int32_t hasFreq;         // set exactly when freqRecord is
   std::int32_t tc1Given, tc2Given;
 
+  const DeviceExpression& ValueExpression() const { return valueRecord ? *valueRecord : kNoDeviceExpression; }
   // The AC value; used only when hasFreq is set.
   const DeviceExpression& FreqExpression() const { return freqRecord ? *freqRecord : kNoDeviceExpression; }
 };

@@ -24,10 +24,11 @@ inline void FreeDeviceExpression(DeviceExpression& e) {
 }
 
 inline void ReleasePassiveValue(PassiveValue& v) {
-  FreeDeviceExpression(v.valueExpression);
-  if (v.freqRecord) FreeDeviceExpression(*v.freqRecord);
-  delete v.freqRecord;
-  v.freqRecord = nullptr;
+  for (DeviceExpression** record : {&v.valueRecord, &v.freqRecord}) {
+    if (*record) FreeDeviceExpression(**record);
+    delete *record;
+    *record = nullptr;
+  }
   v.hasFreq = 0;
 }
 inline void ReleaseResistor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Resistor*>(d)->v); }

@@ -66,8 +66,8 @@ MessageId ComputeInductorFluxes() {
           ClampToRmin(&value);
           v.value = v.workingValue = value;
         }
-      } else if (v.valueExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
-        if (MessageId e = EvaluateDeviceExpression(v.valueExpression, &value)) return e;
+      } else if (v.ValueExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+        if (MessageId e = EvaluateDeviceExpression(v.ValueExpression(), &value)) return e;
         ClampAwayFromZero(&value);
         v.value = v.workingValue = value;
       }
@@ -92,7 +92,7 @@ MessageId ComputeInductorFluxes() {
       s.g_chargeHistory[state] = flux;
       l->fluxCopy = flux;
     }
-    if (v.valueExpression.tokenCount > 0 && TestValueConvergence(&v.previousEffective, v.effectiveValue))
+    if (v.ValueExpression().tokenCount > 0 && TestValueConvergence(&v.previousEffective, v.effectiveValue))
       RecordNonConvergence(l, kInductorChangeCode, v.effectiveValue);
   }
   return 0;

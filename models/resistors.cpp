@@ -26,9 +26,9 @@ MessageId UpdateResistorValue(Resistor* r) {
     }
     return 0;
   }
-  if (v.valueExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+  if (v.ValueExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
     double value = 0.0;
-    if (MessageId e = EvaluateDeviceExpression(v.valueExpression, &value)) return e;
+    if (MessageId e = EvaluateDeviceExpression(v.ValueExpression(), &value)) return e;
     ClampToRmin(&value);
     v.value = v.workingValue = value;
   } else {
@@ -48,7 +48,7 @@ MessageId SetUpResistors() {
 namespace {
 
 // A resistor given by a number: its conductance holds for a whole time loop.
-bool ConstantResistor(const Resistor* r) { return r->v.valueExpression.tokenCount < 1; }
+bool ConstantResistor(const Resistor* r) { return r->v.ValueExpression().tokenCount < 1; }
 
 // The current and dissipated power, when the circuit's outputs ask for them.
 void ResistorOutputs(Resistor* r, double g) {
@@ -83,7 +83,7 @@ MessageId LoadResistor(Resistor* r, ConstantStampBuilder* constants) {
   StampNext(-g);
   StampNext(g);
   StampNext(g);
-  if (v.valueExpression.tokenCount >= 1)
+  if (v.ValueExpression().tokenCount >= 1)
     TestDeviceValueChange(&r->header, kResistorChangeCode, resistance, &v.previousEffective);
   ResistorOutputs(r, g);
   return 0;

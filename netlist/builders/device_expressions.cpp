@@ -56,7 +56,8 @@ MessageId CompileValueHolder(const CircuitElement* part, DeviceExpression& holde
 }
 
 MessageId CompilePassive(const CircuitElement* part, PassiveValue& v, DeviceKind kind, bool ac) {
-  if (MessageId e = CompileValueHolder(part, v.valueExpression, v.value, kind)) return e;
+  if (v.valueRecord)
+    if (MessageId e = CompileValueHolder(part, *v.valueRecord, v.value, kind)) return e;
   v.workingValue = v.nominalValue = v.value;
   if (!ac || !v.hasFreq) return kMsgOk;
   // The AC value replaces the value only while an AC analysis evaluates it: a constant

@@ -83,9 +83,14 @@ MessageId ReadTemperatureCoefficients(const char*& p, int scope, PassiveValue& v
   return kMsgOk;
 }
 
-}  // namespace
-
-namespace {
+// Moves an expression made for the part (its value or AC value) into a record of its own.
+MessageId StoreExpressionRecord(const DeviceExpression& made, DeviceExpression*& record) {
+  record = new (std::nothrow) DeviceExpression(made);
+  if (record) return kMsgOk;
+  std::free(made.text);
+  AbortOutOfMemory();
+  return kMsgAlreadyReported;
+}
 
 // The part's AC value, when it gives one, in a record of its own.
 MessageId AppendPassiveFrequencyExpression(const CircuitElement& part, PassiveValue& value) {
@@ -95,12 +100,7 @@ MessageId AppendPassiveFrequencyExpression(const CircuitElement& part, PassiveVa
     return r;
   }
   if (!freq.text) return kMsgOk;
-  value.freqRecord = new (std::nothrow) DeviceExpression(freq);
-  if (!value.freqRecord) {
-    std::free(freq.text);
-    AbortOutOfMemory();
-    return kMsgAlreadyReported;
-  }
+  if (MessageId r = StoreExpressionRecord(freq, value.freqRecord)) return r;
   value.hasFreq = 1;
   return kMsgOk;
 }
@@ -122,8 +122,10 @@ MessageId ParsePassiveValue(int electricalType, DeviceInstance& device, PassiveV
   double number = 0.0;
   if (PlainNumber(token, number)) {
     value.value = value.workingValue = value.nominalValue = number;
-  } else if (MessageId r = AppendExpressionText(token, value.valueExpression)) {
-    return r;
+  } else {
+    DeviceExpression expression = kNoDeviceExpression;
+    if (MessageId r = AppendExpressionText(token, expression)) return r;
+    if (MessageId r = StoreExpressionRecord(expression, value.valueRecord)) return r;
   }
   if (MessageId r = AppendPassiveFrequencyExpression(part, value)) return r;
 
