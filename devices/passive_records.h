@@ -10,7 +10,8 @@
 
 namespace qv {
 
-// What a passive part without an AC value reads as one: no text, no tokens.
+// What a passive part without a value expression or AC value reads as one: no text, no
+// tokens.
 inline constexpr DeviceExpression kNoDeviceExpression{nullptr, 0, nullptr};
 
 // Fields common to the value of a resistor, capacitor or inductor.
@@ -27,11 +28,11 @@ struct PassiveValue {
   double previousEffective;     // value of the previous pass (change test)
   double temperatureFactor;     // 1 + tc1 dT + tc2 dT^2 (temperature update)
   double tc1, tc2;
-  std::int32_t hasFreq;         // set exactly when freqRecord is
   std::int32_t tc1Given, tc2Given;
 
   const DeviceExpression& ValueExpression() const { return valueRecord ? *valueRecord : kNoDeviceExpression; }
-  // The AC value; used only when hasFreq is set.
+  // The AC value; used only when the part gives one.
+  bool HasFreq() const { return freqRecord != nullptr; }
   const DeviceExpression& FreqExpression() const { return freqRecord ? *freqRecord : kNoDeviceExpression; }
 };
 

@@ -20,7 +20,7 @@ constexpr double kCurrentSourceLimit = 1e50;
 MessageId UpdateCapacitorValue(Capacitor* c) {
   PassiveValue& v = c->v;
   const DeviceExpression& e =
-      Solver().g_solveKind == 1 && v.hasFreq ? v.FreqExpression() : v.ValueExpression();
+      Solver().g_solveKind == 1 && v.HasFreq() ? v.FreqExpression() : v.ValueExpression();
   if (e.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
     double value = 0.0;
     if (MessageId r = EvaluateDeviceExpression(e, &value)) return r;

@@ -29,7 +29,6 @@ inline void ReleasePassiveValue(PassiveValue& v) {
     delete *record;
     *record = nullptr;
   }
-  v.hasFreq = 0;
 }
 inline void ReleaseResistor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Resistor*>(d)->v); }
 inline void ReleaseCapacitor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Capacitor*>(d)->v); }

@@ -60,7 +60,7 @@ MessageId ComputeInductorFluxes() {
     double l0 = v.effectiveValue;
     if (!l->core) {
       double value = 0.0;
-      if (s.g_solveKind == 1 && v.hasFreq) {
+      if (s.g_solveKind == 1 && v.HasFreq()) {
         if (v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
           if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
           ClampToRmin(&value);
@@ -212,7 +212,7 @@ MessageId LoadAcInductors(int powerPass) {
   for (Inductor* l : Devices<Inductor>(DeviceKind::Inductor)) {
     const int b = s.g_nodeCount + ++position;
     PassiveValue& v = l->v;
-    if (!powerPass && v.hasFreq && v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+    if (!powerPass && v.HasFreq() && v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
       s.g_acIterationNeeded = 1;
       double value = 0.0;
       if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;

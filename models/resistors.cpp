@@ -17,7 +17,7 @@ constexpr int kResistorChangeCode = 26;
 // The value update at the start of a resistor's load.
 MessageId UpdateResistorValue(Resistor* r) {
   PassiveValue& v = r->v;
-  if (Solver().g_solveKind == 1 && v.hasFreq) {
+  if (Solver().g_solveKind == 1 && v.HasFreq()) {
     if (v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
       double value = 0.0;
       if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;

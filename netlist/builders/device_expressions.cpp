@@ -59,7 +59,7 @@ MessageId CompilePassive(const CircuitElement* part, PassiveValue& v, DeviceKind
   if (v.valueRecord)
     if (MessageId e = CompileValueHolder(part, *v.valueRecord, v.value, kind)) return e;
   v.workingValue = v.nominalValue = v.value;
-  if (!ac || !v.hasFreq) return kMsgOk;
+  if (!ac || !v.HasFreq()) return kMsgOk;
   // The AC value replaces the value only while an AC analysis evaluates it: a constant
   // stays a one-token expression.
   CompiledHolder result;

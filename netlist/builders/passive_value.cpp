@@ -100,9 +100,7 @@ MessageId AppendPassiveFrequencyExpression(const CircuitElement& part, PassiveVa
     return r;
   }
   if (!freq.text) return kMsgOk;
-  if (MessageId r = StoreExpressionRecord(freq, value.freqRecord)) return r;
-  value.hasFreq = 1;
-  return kMsgOk;
+  return StoreExpressionRecord(freq, value.freqRecord);
 }
 
 }  // namespace

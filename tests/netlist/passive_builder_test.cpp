@@ -214,7 +214,7 @@ TEST_F(PassiveBuilderTest, FrequencyExpressionOnlyInAnAcAnalysis) {
     SetAttribute(part, AttributeIdFromName("FREQ"), "{1K+F}");
     ASSERT_EQ(Build(), kMsgOk) << LastText();
     Resistor* r = First<Resistor>(DeviceKind::Resistor);
-    EXPECT_EQ(r->v.hasFreq, kind == 1);
+    EXPECT_EQ(r->v.HasFreq(), kind == 1);
     EXPECT_EQ(r->v.FreqExpression().text != nullptr, kind == 1);
     EXPECT_EQ(r->v.freqRecord != nullptr, kind == 1);
   }
