@@ -219,11 +219,11 @@ bool SplitModelName(const std::string& text, std::string& keyword, std::string& 
 
 double* PartMainValue(const CircuitElement* part) {
   for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor))
-    if (r->header.part == part) return r->v.valueExpression.tokenCount ? nullptr : &r->v.workingValue;
+    if (r->header.part == part) return r->v.ValueExpression().tokenCount ? nullptr : &r->v.workingValue;
   for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor))
-    if (c->header.part == part) return c->v.valueExpression.tokenCount ? nullptr : &c->v.workingValue;
+    if (c->header.part == part) return c->v.ValueExpression().tokenCount ? nullptr : &c->v.workingValue;
   for (Inductor* l : Devices<Inductor>(DeviceKind::Inductor))
-    if (l->header.part == part) return l->v.valueExpression.tokenCount ? nullptr : &l->v.workingValue;
+    if (l->header.part == part) return l->v.ValueExpression().tokenCount ? nullptr : &l->v.workingValue;
   for (SpiceSource* s : Devices<SpiceSource>(DeviceKind::SpiceSource))
     if (s->header.part == part) return s->form == kFormDc ? &s->parameters[kParamDc] : nullptr;
   return nullptr;

@@ -139,7 +139,6 @@ MessageId CopyPartAttributes(CircuitModel& document, CircuitElement& target,
     to->displayFlags = from.displayFlags;
     to->offsetX = from.offsetX;
     to->offsetY = from.offsetY;
-    to->textRect = from.textRect;
     AttributeKeyRef key = from.keyId != 0 ? AttributeKeyRef(from.keyId)
                                           : AttributeKeyRef(std::string_view(from.keyName.str()));
     result = SetAttributeNodeKeyValue(to, key, std::string_view(from.value));

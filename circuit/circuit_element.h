@@ -25,11 +25,11 @@ inline constexpr std::uint16_t kAttrShowName = 0x1000;
 inline constexpr std::uint16_t kAttrShowValue = 0x2000;
 inline constexpr std::uint16_t kAttrTemporary = 0x8000;
 
-// Members ordered by size: a large netlist makes two or more attributes per part.
+// Members ordered by size: a large netlist makes two or more attributes per part. The
+// displayed text's rectangle is not kept: nothing reads it (80 bytes to 64).
 struct AttributeRecord {
   RareText keyName;         // a free name (keyId 0); predefined names are never kept here
   std::string value;
-  GridRect textRect;
   int offsetX = 0;
   int offsetY = 0;
   int keyId = 0;            // predefined id 1..93; 0 with keyName empty: no name
@@ -80,7 +80,6 @@ struct CircuitElement {
   std::unique_ptr<ElementExtras> extras;  // null until a part needs one of its members
   PinNodeList pinNodes;         // parts: node number of each pin
   AttributeList attributes;
-  std::string compilerText;
   GridRect bounds;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int page = 0;
@@ -88,10 +87,12 @@ struct CircuitElement {
   // scope it was read in.
   std::int32_t textLine = 0;
   std::int32_t textScope = 1;
-  int spiceFormat = kSpiceFormatNone;
   int compilerIndex = 0;        // the element's position in its list when last published
-  int deviceKind = 0;
   ObjectStyle style;
+  // SPICE dialect code (19601..19606) and electrical type of the built device (0..147):
+  // 16 bits each, so the element carries no padding (168 bytes to 160).
+  std::int16_t spiceFormat = kSpiceFormatNone;
+  std::int16_t deviceKind = 0;
   std::int16_t kind = kElementPart;
   std::uint16_t styleFlags = 0;
   std::int16_t objectType = 0;  // graphic objects: 1 Line ... 15 BothCurlyBrackets
@@ -102,6 +103,9 @@ struct CircuitElement {
   std::uint8_t showPackagePins = 0, showPinMarkers = 0;
   std::uint8_t attributesChanged = 0;
   std::uint8_t boundsStale = 1;
+  // The compiler checked the part's name and entered its scoped name (X1.R1) in the part
+  // name index, where the name is kept; the element keeps no copy of it.
+  std::uint8_t nameRegistered = 0;
   bool readFromText = false;
 
   int PinCount() const { return static_cast<int>(pinNodes.size()); }

@@ -77,15 +77,16 @@ std::string FindNodeNameByKey(int node, int scope, int page, bool stripScope) {
   });
 }
 
+std::string NodeNameKey(std::string_view name, int scope) {
+  if (scope != 0 && scope != 1) return MakeScopedName(name, scope);
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
 int FindNodeEntry(std::string_view name, int scope, int page) {
   if (name == "0") return 0;
-  std::string key;
-  if (scope == 0 || scope == 1) {
-    key = name;
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  } else {
-    key = MakeScopedName(name, scope);
-  }
+  const std::string key = NodeNameKey(name, scope);
   const auto& names = g_compilerNodes.g_nodeNames;
   if (g_compilerNodes.nameIndex) {
     const int hit = g_compilerNodes.nameIndex(key);

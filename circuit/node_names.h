@@ -13,7 +13,11 @@ std::string NodeNameText(int entry, int scope, bool stripScope);
 std::string GetNodeName(int node, int scope, int page, bool stripScope);
 // As GetNodeName, searching from the first entry forward.
 std::string FindNodeNameByKey(int node, int scope, int page, bool stripScope);
-// The entry index of a name on a page (-1: any page), or -1; "0" is entry 0.
+// The key a name is looked up by in a scope: upper-cased at the top level (scope 0 or 1),
+// else behind the scope's name.
+std::string NodeNameKey(std::string_view name, int scope);
+// The entry index of a name on a page (-1: any page), or -1; "0" is entry 0. The entry's
+// name is NodeNameKey(name, scope).
 int FindNodeEntry(std::string_view name, int scope, int page);
 int GetNodeNumber(std::string_view name, int scope, int page);
 

@@ -94,13 +94,14 @@ struct DevicePowers {
 // Where the powers of instances without a record of their own go; nothing reads it.
 extern DevicePowers g_unreadDevicePowers;
 
-// Common header of every instance of every device list, fields in this order.
+// Common header of every instance of every device list. The two 32-bit codes sit side by
+// side so that the header carries no padding between its fields (96 bytes, not 104).
 struct DeviceInstance {
   DeviceInstance* next;      // next instance of the same kind (null at the tail)
   DeviceInstance* previous;  // previous instance (null at the head)
-  std::int32_t tag;          // allocation code of the builder; -1 once released
   CircuitElement* part;      // null for instances no element owns
   ModelInstance* model;      // null for model-less kinds
+  std::int32_t tag;          // allocation code of the builder; -1 once released
   std::int32_t region;       // operating-region code of the last load pass
   double powerLimit;         // dissipation above which the over-limit region is reported
   // The instance's powers (models write them through this pointer): a record of its own,

@@ -10,12 +10,18 @@
 
 namespace qv {
 
+// What a passive part without a value expression or AC value reads as one: no text, no
+// tokens.
+inline constexpr DeviceExpression kNoDeviceExpression{nullptr, 0, nullptr};
+
 // Fields common to the value of a resistor, capacitor or inductor.
 struct PassiveValue {
   double value;                 // as given on the part (ohms, farads, henries)
-  DeviceExpression valueExpression;
-  DeviceExpression freqExpression;  // AC value; used only when hasFreq is set
-  std::int32_t hasFreq;
+  // The value's expression and the AC value (FREQ), each in a block of its own made only
+  // for a part that gives one (the parts of a large netlist give plain numbers): 8 bytes
+  // a part each instead of 24. Null: none.
+  DeviceExpression* valueRecord;
+  DeviceExpression* freqRecord;
   double workingValue;          // the value in use; stepping binds here
   double nominalValue;          // the value as built (stepping and Monte Carlo restore it)
   double effectiveValue;        // value of the current pass
@@ -23,6 +29,11 @@ struct PassiveValue {
   double temperatureFactor;     // 1 + tc1 dT + tc2 dT^2 (temperature update)
   double tc1, tc2;
   std::int32_t tc1Given, tc2Given;
+
+  const DeviceExpression& ValueExpression() const { return valueRecord ? *valueRecord : kNoDeviceExpression; }
+  // The AC value; used only when the part gives one.
+  bool HasFreq() const { return freqRecord != nullptr; }
+  const DeviceExpression& FreqExpression() const { return freqRecord ? *freqRecord : kNoDeviceExpression; }
 };
 
 struct Resistor {

@@ -20,7 +20,7 @@ constexpr double kCurrentSourceLimit = 1e50;
 MessageId UpdateCapacitorValue(Capacitor* c) {
   PassiveValue& v = c->v;
   const DeviceExpression& e =
-      Solver().g_solveKind == 1 && v.hasFreq ? v.freqExpression : v.valueExpression;
+      Solver().g_solveKind == 1 && v.HasFreq() ? v.FreqExpression() : v.ValueExpression();
   if (e.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
     double value = 0.0;
     if (MessageId r = EvaluateDeviceExpression(e, &value)) return r;
@@ -119,7 +119,7 @@ inline void StampCompanion(CapacitorPass& pass, int p, int m, double* i, double 
 // voltage for a whole time loop: linear, given by a number, neither current nor power
 // asked for.
 bool PlainCapacitor(const Capacitor* c) {
-  return c->linear && c->v.valueExpression.tokenCount < 1 && !c->header.flagsA && !c->header.flagsB;
+  return c->linear && c->v.ValueExpression().tokenCount < 1 && !c->header.flagsA && !c->header.flagsB;
 }
 
 // A later pass of a time loop over the plain capacitors' table.
@@ -201,7 +201,7 @@ MessageId LoadCapacitors() {
     double geq = 0.0, ceq = 0.0;
     Companion(pass, q, i, ceff, &geq, &ceq);
     if (!c->linear) ceq = i[0] - geq * voltage;
-    if (v.valueExpression.tokenCount >= 1)
+    if (v.ValueExpression().tokenCount >= 1)
       TestDeviceValueChange(&c->header, kCapacitorChangeCode, ceff, &v.previousEffective);
     v.effectiveValue = ceff;
     StampCompanion(pass, c->p, c->m, i, geq, ceq);
@@ -242,10 +242,10 @@ MessageId LoadAcCapacitors(int powerPass) {
   SolverState& s = Solver();
   for (Capacitor* c : Devices<Capacitor>(DeviceKind::Capacitor)) {
     PassiveValue& v = c->v;
-    if (!powerPass && v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+    if (!powerPass && v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
       s.g_acIterationNeeded = 1;
       double value = 0.0;
-      if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+      if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
       ClampAwayFromZero(&value);
       v.effectiveValue = v.value = v.workingValue = value;
     }

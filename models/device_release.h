@@ -24,8 +24,11 @@ inline void FreeDeviceExpression(DeviceExpression& e) {
 }
 
 inline void ReleasePassiveValue(PassiveValue& v) {
-  FreeDeviceExpression(v.valueExpression);
-  FreeDeviceExpression(v.freqExpression);
+  for (DeviceExpression** record : {&v.valueRecord, &v.freqRecord}) {
+    if (*record) FreeDeviceExpression(**record);
+    delete *record;
+    *record = nullptr;
+  }
 }
 inline void ReleaseResistor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Resistor*>(d)->v); }
 inline void ReleaseCapacitor(DeviceInstance* d) { ReleasePassiveValue(reinterpret_cast<Capacitor*>(d)->v); }

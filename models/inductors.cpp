@@ -60,14 +60,14 @@ MessageId ComputeInductorFluxes() {
     double l0 = v.effectiveValue;
     if (!l->core) {
       double value = 0.0;
-      if (s.g_solveKind == 1 && v.hasFreq) {
-        if (v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
-          if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+      if (s.g_solveKind == 1 && v.HasFreq()) {
+        if (v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+          if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
           ClampToRmin(&value);
           v.value = v.workingValue = value;
         }
-      } else if (v.valueExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
-        if (MessageId e = EvaluateDeviceExpression(v.valueExpression, &value)) return e;
+      } else if (v.ValueExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+        if (MessageId e = EvaluateDeviceExpression(v.ValueExpression(), &value)) return e;
         ClampAwayFromZero(&value);
         v.value = v.workingValue = value;
       }
@@ -92,7 +92,7 @@ MessageId ComputeInductorFluxes() {
       s.g_chargeHistory[state] = flux;
       l->fluxCopy = flux;
     }
-    if (v.valueExpression.tokenCount > 0 && TestValueConvergence(&v.previousEffective, v.effectiveValue))
+    if (v.ValueExpression().tokenCount > 0 && TestValueConvergence(&v.previousEffective, v.effectiveValue))
       RecordNonConvergence(l, kInductorChangeCode, v.effectiveValue);
   }
   return 0;
@@ -212,10 +212,10 @@ MessageId LoadAcInductors(int powerPass) {
   for (Inductor* l : Devices<Inductor>(DeviceKind::Inductor)) {
     const int b = s.g_nodeCount + ++position;
     PassiveValue& v = l->v;
-    if (!powerPass && v.hasFreq && v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+    if (!powerPass && v.HasFreq() && v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
       s.g_acIterationNeeded = 1;
       double value = 0.0;
-      if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+      if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
       ClampAwayFromZero(&value);
       v.value = v.workingValue = v.effectiveValue = value;
     }

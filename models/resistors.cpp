@@ -17,18 +17,18 @@ constexpr int kResistorChangeCode = 26;
 // The value update at the start of a resistor's load.
 MessageId UpdateResistorValue(Resistor* r) {
   PassiveValue& v = r->v;
-  if (Solver().g_solveKind == 1 && v.hasFreq) {
-    if (v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+  if (Solver().g_solveKind == 1 && v.HasFreq()) {
+    if (v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
       double value = 0.0;
-      if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+      if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
       ClampToRmin(&value);
       v.value = v.workingValue = v.effectiveValue = value;
     }
     return 0;
   }
-  if (v.valueExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+  if (v.ValueExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
     double value = 0.0;
-    if (MessageId e = EvaluateDeviceExpression(v.valueExpression, &value)) return e;
+    if (MessageId e = EvaluateDeviceExpression(v.ValueExpression(), &value)) return e;
     ClampToRmin(&value);
     v.value = v.workingValue = value;
   } else {
@@ -48,7 +48,7 @@ MessageId SetUpResistors() {
 namespace {
 
 // A resistor given by a number: its conductance holds for a whole time loop.
-bool ConstantResistor(const Resistor* r) { return r->v.valueExpression.tokenCount < 1; }
+bool ConstantResistor(const Resistor* r) { return r->v.ValueExpression().tokenCount < 1; }
 
 // The current and dissipated power, when the circuit's outputs ask for them.
 void ResistorOutputs(Resistor* r, double g) {
@@ -83,7 +83,7 @@ MessageId LoadResistor(Resistor* r, ConstantStampBuilder* constants) {
   StampNext(-g);
   StampNext(g);
   StampNext(g);
-  if (v.valueExpression.tokenCount >= 1)
+  if (v.ValueExpression().tokenCount >= 1)
     TestDeviceValueChange(&r->header, kResistorChangeCode, resistance, &v.previousEffective);
   ResistorOutputs(r, g);
   return 0;
@@ -128,10 +128,10 @@ MessageId LoadAcResistors(int powerPass) {
   SolverState& s = Solver();
   for (Resistor* r : Devices<Resistor>(DeviceKind::Resistor)) {
     PassiveValue& v = r->v;
-    if (!powerPass && v.freqExpression.tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
+    if (!powerPass && v.FreqExpression().tokenCount >= 1 && !IsValueStepped(&v.workingValue)) {
       s.g_acIterationNeeded = 1;
       double value = 0.0;
-      if (MessageId e = EvaluateDeviceExpression(v.freqExpression, &value)) return e;
+      if (MessageId e = EvaluateDeviceExpression(v.FreqExpression(), &value)) return e;
       ClampToRmin(&value);
       v.effectiveValue = v.value = v.workingValue = value;
     }

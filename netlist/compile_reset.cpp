@@ -58,7 +58,7 @@ void CutGenerated(CompileDocument& document) {
   for (CircuitElement& element : circuit->elements) {
     if (element.kind != kElementPart) continue;
     element.compilerLink = nullptr;
-    element.compilerText.clear();
+    element.nameRegistered = 0;
     SetPartInstanceData(element, nullptr);
   }
 }

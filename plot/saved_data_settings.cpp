@@ -1,5 +1,8 @@
 #include "plot/saved_data_settings.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "analysis/numeric_output.h"
 #include "circuit/cct_doc.h"
 #include "plot/g2d_doc.h"
@@ -13,22 +16,56 @@ std::string SavedAnalysisFilePath(const std::string& circuitPath, int kind) {
   return path;
 }
 
-std::uint64_t CircuitTextStamp(const CG2DDoc& document) {
-  std::uint64_t h = 1469598103934665603ull;
-  const auto mix = [&h](const std::string& text) {
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-    h = (h ^ 0xFF) * 1099511628211ull;
-  };
-  const CCTDoc* circuit = document.circuit;
-  if (!circuit) return h;
-  for (const CircuitPage& page : circuit->circuit.pages)
-    if (page.text) mix(page.text->Text());
-  for (const CircuitElement& e : circuit->circuit.elements) {
-    mix(std::to_string(e.kind) + "," + std::to_string(e.x1) + "," + std::to_string(e.y1) + "," +
-        std::to_string(e.x2) + "," + std::to_string(e.y2));
-    for (const AttributeRecord& a : e.attributes) mix(std::to_string(a.keyId) + a.keyName.str() + "=" + a.value);
+namespace {
+
+// FNV-1a over texts, each closed by 0xFF. Numbers are mixed as their decimal digits
+// without building the texts (a large netlist has hundreds of thousands of parts).
+class StampHash {
+ public:
+  void Bytes(std::string_view text) {
+    for (unsigned char c : text) Byte(c);
   }
-  return h;
+  void Number(int value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Bytes(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  void Byte(unsigned char c) { h_ = (h_ ^ c) * 1099511628211ull; }
+  void EndText() { Byte(0xFF); }
+  std::uint64_t Value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 1469598103934665603ull;
+};
+
+}  // namespace
+
+std::uint64_t CircuitTextStamp(const CG2DDoc& document) {
+  StampHash h;
+  const CCTDoc* circuit = document.circuit;
+  if (!circuit) return h.Value();
+  for (const CircuitPage& page : circuit->circuit.pages) {
+    if (!page.text) continue;
+    h.Bytes(page.text->Text());
+    h.EndText();
+  }
+  // Per element "kind,x1,y1,x2,y2", then per attribute "keyId" key name "=" value.
+  for (const CircuitElement& e : circuit->circuit.elements) {
+    h.Number(e.kind);
+    for (int value : {e.x1, e.y1, e.x2, e.y2}) {
+      h.Byte(',');
+      h.Number(value);
+    }
+    h.EndText();
+    for (const AttributeRecord& a : e.attributes) {
+      h.Number(a.keyId);
+      h.Bytes(a.keyName.str());
+      h.Byte('=');
+      h.Bytes(a.value);
+      h.EndText();
+    }
+  }
+  return h.Value();
 }
 
 void PrepareSavedDataForRun(const CG2DDoc& document, int kind, int runOption) {

@@ -224,9 +224,9 @@ MessageId CheckCoreTurns(CompileDocument&) {
   for (Inductor* l : Devices<Inductor>(DeviceKind::Inductor)) {
     if (!l->core) continue;
     double turns = l->v.value;
-    if (l->v.valueExpression.tokenCount > 0 && l->v.valueExpression.expression) {
+    if (l->v.ValueExpression().tokenCount > 0 && l->v.ValueExpression().expression) {
       double result[2] = {0.0, 0.0};
-      if (MessageId r = EvaluateExpression(*l->v.valueExpression.expression, result)) {
+      if (MessageId r = EvaluateExpression(*l->v.ValueExpression().expression, result)) {
         ReportMessage("NE", l->header.part, r);
         return kMsgAlreadyReported;
       }

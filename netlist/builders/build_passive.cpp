@@ -48,20 +48,11 @@ ValueWords SplitValueWords(const std::string& text) {
   return words;
 }
 
-// Writes the word into MODEL and tells whether it names a model of the part's type.
-bool TryModelWord(CircuitElement& part, const std::string& word, int& row, MessageId& error) {
-  const bool hadModel = FindAttribute(&part, AttributeKeyRef(kAttrModel)) != nullptr;
-  if (SetPartAttribute(part, kAttrModel, word) != kMsgOk) {
-    error = kMsgAlreadyReported;
-    return false;
-  }
-  row = ResolvePartModelRow(part, kAttrModel, error);
-  // A word that names no model leaves no MODEL attribute behind on a part that had none
-  // (most parts of a large netlist give a plain value).
-  if (row < 0 && error == kMsgOk && !hadModel) {
-    const AttributeRecord* added = FindAttribute(&part, AttributeKeyRef(kAttrModel));
-    part.attributes.remove_if([added](const AttributeRecord& a) { return &a == added; });
-  }
+// Tells whether the word names a model of the part's type. The part is not changed: the
+// caller writes the MODEL attribute once it knows which word is the model (most parts of
+// a large netlist give a plain value and keep no MODEL attribute).
+bool TryModelWord(const CircuitElement& part, const std::string& word, int& row, MessageId& error) {
+  row = ResolveModelWordRow(part, word, error);
   return row >= 0;
 }
 

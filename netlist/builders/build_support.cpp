@@ -81,9 +81,12 @@ ModelPartRef MakeModelPartRef(const CircuitElement& part) {
   return ref;
 }
 
-int ResolvePartModelRow(const CircuitElement& part, int attribute, MessageId& error) {
-  MessageId expandError = kMsgOk;
-  const std::string name = ExpandedAttributeText(part, attribute, expandError);
+namespace {
+
+// The row of the expanded model name for the part (the I/O model type, or its electrical
+// type's), in the part's scope; an expansion failure is reported.
+int ModelRowOfName(const CircuitElement& part, bool ioModel, const std::string& name, MessageId expandError,
+                   MessageId& error) {
   if (expandError != kMsgOk) {
     if (expandError != kMsgAlreadyReported) ReportMessage("NE", &part, expandError);
     error = kMsgAlreadyReported;
@@ -91,12 +94,32 @@ int ResolvePartModelRow(const CircuitElement& part, int attribute, MessageId& er
   }
   ModelDocument* models = BuildModels();
   if (!models || name.empty()) return -1;
-  const ModelPartRef ref = MakeModelPartRef(part);
-  const int type = attribute == kAttrIoModel ? kModelUio : ref.modelType;
+  const int electricalType = part.ElectricalType();
+  const int type = ioModel ? kModelUio
+                   : IsValidElectricalType(electricalType) ? ElectricalTypeTable[electricalType].modelType
+                                                           : -1;
   int failed = 0;
-  const int row = ResolveModelName(*models, type, ref.scope, name, &failed);
+  const int row = ResolveModelName(*models, type, PartScope(part), name, &failed);
   if (failed) error = kMsgAlreadyReported;
   return row;
+}
+
+}  // namespace
+
+int ResolvePartModelRow(const CircuitElement& part, int attribute, MessageId& error) {
+  MessageId expandError = kMsgOk;
+  const std::string name = ExpandedAttributeText(part, attribute, expandError);
+  return ModelRowOfName(part, attribute == kAttrIoModel, name, expandError, error);
+}
+
+int ResolveModelWordRow(const CircuitElement& part, std::string_view word, MessageId& error) {
+  MessageId expandError = kMsgOk;
+  std::string name;
+  if (ExpansionCircuit* expansion = BuildExpansion())
+    name = ExpandPartModelName(expansion->expander, &part, word, expandError);
+  else
+    name = std::string(word);
+  return ModelRowOfName(part, false, name, expandError, error);
 }
 
 ModelInstance* PartModelInstance(const CircuitElement& part, MessageId& error) {

@@ -43,6 +43,9 @@ ModelPartRef MakeModelPartRef(const CircuitElement& part);
 // the model type of the part's electrical type in the part's scope; -1 when none. A
 // failure of the look-up itself is reported and sets error to 15055.
 int ResolvePartModelRow(const CircuitElement& part, int attribute, MessageId& error);
+// The row the word would name as the part's MODEL attribute (expanded as that attribute
+// would be); the part is not changed.
+int ResolveModelWordRow(const CircuitElement& part, std::string_view word, MessageId& error);
 
 // The resolved model of the part's MODEL attribute; null with error 15055 after the
 // missing model was reported.

@@ -56,13 +56,14 @@ MessageId CompileValueHolder(const CircuitElement* part, DeviceExpression& holde
 }
 
 MessageId CompilePassive(const CircuitElement* part, PassiveValue& v, DeviceKind kind, bool ac) {
-  if (MessageId e = CompileValueHolder(part, v.valueExpression, v.value, kind)) return e;
+  if (v.valueRecord)
+    if (MessageId e = CompileValueHolder(part, *v.valueRecord, v.value, kind)) return e;
   v.workingValue = v.nominalValue = v.value;
-  if (!ac || !v.hasFreq) return kMsgOk;
+  if (!ac || !v.HasFreq()) return kMsgOk;
   // The AC value replaces the value only while an AC analysis evaluates it: a constant
   // stays a one-token expression.
   CompiledHolder result;
-  if (MessageId e = CompilePartExpression(part, v.freqExpression, result)) return e;
+  if (MessageId e = CompilePartExpression(part, *v.freqRecord, result)) return e;
   if (result.compiled) Mark(kind);
   return kMsgOk;
 }

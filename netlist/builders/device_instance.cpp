@@ -272,11 +272,13 @@ MessageId LinkDeviceToPart(DeviceInstance* device, int electricalType, void* mod
   }
   part.compilerLink = modelInstance;
   SetPartInstanceData(part, instanceData);
-  part.deviceKind = electricalType;
+  part.deviceKind = static_cast<std::int16_t>(electricalType);
   ExpansionCircuit* expansion = CurrentExpansion();
-  part.compilerText = expansion ? GetScopedPartName(expansion, &part) : name;
+  part.nameRegistered = 1;
   if (g_deviceHooks.registerPartName) {
-    const MessageId result = g_deviceHooks.registerPartName(part, part.compilerText);
+    // The scoped name (X1.R1) from the name already read, as GetScopedPartName makes it.
+    const MessageId result = g_deviceHooks.registerPartName(
+        part, expansion ? MakeScopedName(expansion, name, expansion->ScopeOfPart(&part)) : name);
     if (result != kMsgOk) {
       if (result == kMsgOutOfMemory) AbortOutOfMemory();
       return kMsgAlreadyReported;

@@ -1,6 +1,8 @@
 #include "netlist/builders/passive_value.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "circuit/attribute_names.h"
@@ -81,6 +83,26 @@ MessageId ReadTemperatureCoefficients(const char*& p, int scope, PassiveValue& v
   return kMsgOk;
 }
 
+// Moves an expression made for the part (its value or AC value) into a record of its own.
+MessageId StoreExpressionRecord(const DeviceExpression& made, DeviceExpression*& record) {
+  record = new (std::nothrow) DeviceExpression(made);
+  if (record) return kMsgOk;
+  std::free(made.text);
+  AbortOutOfMemory();
+  return kMsgAlreadyReported;
+}
+
+// The part's AC value, when it gives one, in a record of its own.
+MessageId AppendPassiveFrequencyExpression(const CircuitElement& part, PassiveValue& value) {
+  DeviceExpression freq = kNoDeviceExpression;
+  if (MessageId r = AppendAcFrequencyExpression(part, freq)) {
+    std::free(freq.text);
+    return r;
+  }
+  if (!freq.text) return kMsgOk;
+  return StoreExpressionRecord(freq, value.freqRecord);
+}
+
 }  // namespace
 
 MessageId ParsePassiveValue(int electricalType, DeviceInstance& device, PassiveValue& value,
@@ -98,11 +120,12 @@ MessageId ParsePassiveValue(int electricalType, DeviceInstance& device, PassiveV
   double number = 0.0;
   if (PlainNumber(token, number)) {
     value.value = value.workingValue = value.nominalValue = number;
-  } else if (MessageId r = AppendExpressionText(token, value.valueExpression)) {
-    return r;
+  } else {
+    DeviceExpression expression = kNoDeviceExpression;
+    if (MessageId r = AppendExpressionText(token, expression)) return r;
+    if (MessageId r = StoreExpressionRecord(expression, value.valueRecord)) return r;
   }
-  if (MessageId r = AppendAcFrequencyExpression(part, value.freqExpression)) return r;
-  value.hasFreq = value.freqExpression.text != nullptr;
+  if (MessageId r = AppendPassiveFrequencyExpression(part, value)) return r;
 
   SkipBlanks(p, false);
   if (!*p) return kMsgOk;

@@ -2,13 +2,18 @@
 // the same name, no AC signal).
 #include "netlist/checks/post_build.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "circuit/circuit_model.h"
+#include "circuit/compiler_node_names.h"
 #include "circuit/electrical_types.h"
 #include "circuit/node_names.h"
 #include "circuit/pin_geometry.h"
 #include "core/report_message.h"
+#include "core/row_name_index.h"
 #include "core/state_registry.h"
 #include "devices/source_records.h"
 #include "netlist/reader/compile_document.h"
@@ -21,6 +26,32 @@ namespace qv {
 namespace {
 
 PostBuildSettings g_settings;
+
+// The hashes of the node-name table's names as bits, made in one pass over the table: a
+// name whose bit is clear is in no entry, so most parts of a large netlist are checked
+// without a look-up in the node-name index (a cache miss each). A set bit is only a
+// maybe: the look-up decides.
+class NodeNameFilter {
+ public:
+  explicit NodeNameFilter(const std::vector<NodeNameEntry>& names) {
+    std::size_t bits = 1024;
+    while (bits < names.size() * 8) bits *= 2;
+    words_.assign(bits / 64, 0);
+    mask_ = bits - 1;
+    for (const NodeNameEntry& entry : names) {
+      const std::size_t bit = HashName(entry.name) & mask_;
+      words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+  }
+  bool MayHold(std::string_view key) const {
+    const std::size_t bit = HashName(key) & mask_;
+    return (words_[bit / 64] >> (bit % 64)) & 1u;
+  }
+
+ private:
+  std::vector<std::uint64_t> words_;
+  std::size_t mask_ = 0;
+};
 PostBuildKindHooks g_kindHooks;
 
 void ResetPostBuildSettings() { g_settings = PostBuildSettings{}; }
@@ -130,10 +161,13 @@ MessageId CheckNodeConnections(CompileDocument& document, bool strict) {
 
 MessageId WarnPartNodeSameName(CompileDocument& document) {
   if (!document.circuit || !PipelineHooks().warnPartNodeSameName || RunInProgress()) return kMsgOk;
+  const NodeNameFilter filter(CompilerNodes().g_nodeNames);
   for (const CircuitElement& part : document.circuit->elements) {
-    if (part.kind != kElementPart || part.compilerText.empty()) continue;
+    if (part.kind != kElementPart || !part.nameRegistered) continue;
     const int scope = document.expansion ? document.expansion->ScopeOfPart(&part) : 1;
-    if (FindNodeEntry(GetPartNameUpper(&part), scope, -1) >= 0) {
+    const std::string name = GetPartNameUpper(&part);
+    if (name != "0" && !filter.MayHold(NodeNameKey(name, scope))) continue;
+    if (FindNodeEntry(name, scope, -1) >= 0) {
       ReportMessage("NEC", &part, kMsgPartNodeSameName, &PipelineHooks().warnPartNodeSameName);
       break;
     }

@@ -300,18 +300,34 @@ MessageId ExpandAttribute(AttributeExpander& expander, std::string& out, int sco
   return kMsgOk;
 }
 
-std::string ExpandPartAttribute(AttributeExpander& expander, const CircuitElement* part,
-                                int attribute, MessageId& err, bool evaluate) {
+namespace {
+
+// The text expanded in the part's scope; empty with err set on failure.
+std::string ExpandInPartScope(AttributeExpander& expander, const CircuitElement* part, std::string_view text,
+                              int mode, MessageId& err) {
   err = kMsgOk;
-  const std::string& value = GetAttributeValue(part, attribute);
-  if (value.empty()) return {};
-  const bool nameAttribute = attribute == kAttrModel || attribute == kAttrFile ||
-                             attribute == kAttrTimingModel || attribute == kAttrIoModel;
-  const int mode = evaluate && !nameAttribute ? kExpandParentheses : kExpandDropMarkers;
+  if (text.empty()) return {};
   const ExpansionCircuit* circuit = expander.owner ? expander.owner : Expansion().g_currentCircuitDoc;
   const int scope = circuit ? circuit->ScopeOfPart(part) : 1;
   std::string out;
-  err = ExpandAttribute(expander, out, scope, value, false, mode);
+  err = ExpandAttribute(expander, out, scope, text, false, mode);
+  if (err) return {};
+  return out;
+}
+
+}  // namespace
+
+std::string ExpandPartModelName(AttributeExpander& expander, const CircuitElement* part, std::string_view name,
+                                MessageId& err) {
+  return ExpandInPartScope(expander, part, name, kExpandDropMarkers, err);
+}
+
+std::string ExpandPartAttribute(AttributeExpander& expander, const CircuitElement* part,
+                                int attribute, MessageId& err, bool evaluate) {
+  const bool nameAttribute = attribute == kAttrModel || attribute == kAttrFile ||
+                             attribute == kAttrTimingModel || attribute == kAttrIoModel;
+  const int mode = evaluate && !nameAttribute ? kExpandParentheses : kExpandDropMarkers;
+  std::string out = ExpandInPartScope(expander, part, GetAttributeValue(part, attribute), mode, err);
   if (err) return {};
   if (attribute == kAttrFile) {
     const std::size_t open = out.find('"');

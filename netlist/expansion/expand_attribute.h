@@ -39,6 +39,10 @@ std::string ExpandPartAttributeText(AttributeExpander& expander, const CircuitEl
                                     int attribute, MessageId& err);
 std::string ExpandPartAttributeValue(ExpansionCircuit& circuit, const CircuitElement* part,
                                      int attribute, MessageId& err);
+// A model name for the part expanded as its MODEL attribute would be, without storing it in
+// the part first.
+std::string ExpandPartModelName(AttributeExpander& expander, const CircuitElement* part, std::string_view name,
+                                MessageId& err);
 
 // Fetches the definitions of the libraries the first time a compile needs them, and those
 // of a macro scope's own file. 0 or the fetch's result.

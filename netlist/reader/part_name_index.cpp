@@ -93,8 +93,9 @@ class NameTable {
   };
   static bool InAlphabet(std::string_view name) {
     if (name.empty()) return false;
+    const Alphabet& letters = Letters();  // once per name, not once per character
     for (char c : name)
-      if (NameAlphabetIndex(c) < 0) return false;
+      if (letters.index[static_cast<unsigned char>(c)] < 0) return false;
     return true;
   }
 

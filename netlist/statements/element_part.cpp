@@ -110,7 +110,7 @@ MessageId CreateTextPartWithNodes(std::string_view name, int electricalType,
   if (out) *out = nullptr;
   if (MessageId r = CreateTextPart(name, electricalType, &part)) return r;
   if (out) *out = part;
-  part->spiceFormat = CurrentStatementDialect();
+  part->spiceFormat = static_cast<std::int16_t>(CurrentStatementDialect());
   for (int& node : part->pinNodes) node = 0;
   for (int i = 0; i < count; ++i)
     if (MessageId r = MapTextNode(*part, nodeNames[i], i)) return r;

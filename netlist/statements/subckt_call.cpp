@@ -52,7 +52,7 @@ MessageId OnXStatement(const char* statement) {
   CircuitModel* document = TextPartDocument();
   CircuitElement* part = nullptr;
   if (MessageId r = CreateTextPart(words[0], kTypeSubckt, &part)) return r;
-  part->spiceFormat = CurrentStatementDialect();
+  part->spiceFormat = static_cast<std::int16_t>(CurrentStatementDialect());
 
   // Node words and the name stand before the keywords and before the first assignment.
   std::size_t position = 1;

@@ -14,6 +14,7 @@
 #include "circuit/cir_doc.h"
 #include "core/state_registry.h"
 #include "netlist/circuit_compile.h"
+#include "netlist/expansion/expand_scopes.h"
 #include "expr/compiler.h"
 #include "expr/evaluator.h"
 #include "models/temperature_update.h"
@@ -92,8 +93,9 @@ TEST_F(NetlistCompileTest, ScopedNamesStayApartAndCaseDoesNot) {
   // A B C first, then the inner node M of each instance.
   EXPECT_EQ(doc.circuit.nodeCount, 5);
   std::map<std::string, const CircuitElement*> byScopedName;
+  const ExpansionCircuit* expansion = &CompileDataOf(doc).expansion;
   for (const CircuitElement& e : doc.circuit.elements)
-    if (e.kind == kElementPart && !e.compilerText.empty()) byScopedName[e.compilerText] = &e;
+    if (e.kind == kElementPart && e.nameRegistered) byScopedName[GetScopedPartName(expansion, &e)] = &e;
   ASSERT_TRUE(byScopedName.count("X1.R1") && byScopedName.count("X2.R1") && byScopedName.count("R9"));
   EXPECT_EQ(byScopedName["X1.R1"]->pinNodes[0], 1);
   EXPECT_EQ(byScopedName["X1.R1"]->pinNodes[1], 4);

@@ -101,7 +101,6 @@ TEST_F(Attributes, CopyPartAttributesTakesKeysValuesAndLayout) {
   AttributeRecord* a = SetAttributeValue(doc, *part, kAttrValue, std::string_view("1k"));
   a->displayFlags = kAttrShowValue;
   a->offsetX = 7;
-  a->textRect = {1, 2, 3, 4};
   a->font.height = 33;
   SetAttributeValue(doc, *part, "Param:X", std::string_view("5"));
   CircuitElement* target = doc.NewElement();
@@ -113,7 +112,6 @@ TEST_F(Attributes, CopyPartAttributesTakesKeysValuesAndLayout) {
   EXPECT_EQ(copy.keyId, kAttrValue);
   EXPECT_EQ(copy.value, "1k");
   EXPECT_EQ(copy.offsetX, 7);
-  EXPECT_EQ(copy.textRect, (GridRect{1, 2, 3, 4}));
   EXPECT_EQ(copy.font.height, 33);
   EXPECT_EQ(copy.displayFlags, kAttrShowValue);
   EXPECT_EQ(target->attributes.back().keyName.str(), "Param:X");

@@ -81,7 +81,7 @@ TEST_F(ConstantStampsTest, LadderWaveformIsTheSameToTheBit) {
 TEST_F(ConstantStampsTest, ExpressionResistorsAndAskedCurrentsStillLoadEachPass) {
   std::vector<Resistor*> r = Ladder(8);
   capacitors[4]->header.flagsA = 1;  // a capacitor's current asked for: no capacitor table
-  r[2]->v.valueExpression = Compile("300");  // the same value, computed on every pass
+  r[2]->v.valueRecord = new DeviceExpression(Compile("300"));  // the same value, each pass
   r[5]->header.flagsA = 1;                   // its current is asked for
   r[6]->header.flagsB = 1;                   // its power is asked for
   ASSERT_NE(OwnDevicePowers(DeviceKind::Resistor, r[6]->header), nullptr);

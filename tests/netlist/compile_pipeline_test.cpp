@@ -183,7 +183,7 @@ TEST_F(CompilePipelineTest, DividerBuildsDeviceListsWithNodesAndPartLinks) {
                                            {27, 1, 0, 5.0, &v1}};
   EXPECT_EQ(DeviceRows(), expected);
   EXPECT_EQ(r1.device, DeviceListOf(DeviceKind::Resistor).head);
-  EXPECT_EQ(r1.compilerText, "R1");
+  EXPECT_TRUE(r1.nameRegistered);
   EXPECT_EQ(r1.deviceKind, kResistorType);
   EXPECT_DOUBLE_EQ(DeviceListOf(DeviceKind::Resistor).head->powerLimit, 0.1);
   EXPECT_EQ(Solver().g_solution.size(), Solver().g_previousSolution.size());
@@ -266,7 +266,7 @@ TEST_F(CompilePipelineTest, FailingStepReleasesEverythingTheCompileMade) {
   EXPECT_TRUE(Solver().g_solution.empty());
   EXPECT_EQ(circuit.elements.size(), elements);
   EXPECT_EQ(circuit.nodeCount, 1);
-  for (const CircuitElement& part : circuit.elements) EXPECT_TRUE(part.compilerText.empty());
+  for (const CircuitElement& part : circuit.elements) EXPECT_FALSE(part.nameRegistered);
   EXPECT_TRUE(CompilerNodes().g_nodeNames.empty() || !IsGeneratedNodeName(1));
 }
 
@@ -485,7 +485,7 @@ class LateFailureTest : public CompilePipelineTest, public ::testing::WithParamI
     for (const CircuitElement& part : circuit.elements) {
       EXPECT_EQ(part.device, nullptr);
       EXPECT_EQ(PartInstanceData(part), nullptr);
-      EXPECT_TRUE(part.compilerText.empty());
+      EXPECT_FALSE(part.nameRegistered);
     }
   }
 };

@@ -55,7 +55,7 @@ TEST_F(ComponentLoopTest, EachTypeGoesToItsBuilder) {
   EXPECT_EQ(DeviceCount(DeviceKind::Resistor), 1);
   EXPECT_EQ(DeviceCount(DeviceKind::Capacitor), 1);
   EXPECT_EQ(DeviceCount(DeviceKind::Inductor), 1);
-  EXPECT_EQ(circuit_.elements.back().compilerText, "X1");
+  EXPECT_TRUE(circuit_.elements.back().nameRegistered);
   // The analog state part grounds its source: the circuit has a ground.
   EXPECT_TRUE(Compile().g_groundFound);
   EXPECT_TRUE(ui_.messages.empty());
@@ -175,7 +175,7 @@ TEST_F(ComponentLoopTest, SwitchValueChoosesControlBandAndResistances) {
     EXPECT_EQ(s->m, 2);
     EXPECT_EQ(part.device, &s->header);
     EXPECT_EQ(s->header.part, &part);
-    EXPECT_TRUE(part.compilerText.empty());  // linked without name registration
+    EXPECT_FALSE(part.nameRegistered);  // linked without name registration
   }
 }
 

@@ -93,7 +93,7 @@ TEST_F(PassiveBuilderTest, ResistorTakesNodesModelAndValue) {
   EXPECT_EQ(r->header.model->scopedName.value_or(""), "RMOD");
   EXPECT_EQ(r->header.part, &part);
   EXPECT_EQ(part.device, &r->header);
-  EXPECT_EQ(part.compilerText, "R1");
+  EXPECT_TRUE(part.nameRegistered);
   EXPECT_DOUBLE_EQ(r->header.powerLimit, 0.1);
   EXPECT_FALSE(r->v.tc1Given);
   EXPECT_TRUE(IsNotGiven(r->v.tc1));
@@ -154,7 +154,7 @@ TEST_F(PassiveBuilderTest, ValueTextWithTemperatureCoefficientsAndInitialConditi
       if (l->initialCurrentGiven) initial = l->initialCurrent;
     }
     EXPECT_DOUBLE_EQ(v->value, c.number);
-    EXPECT_EQ(v->valueExpression.text, nullptr);
+    EXPECT_EQ(v->ValueExpression().text, nullptr);
     EXPECT_EQ(v->tc1Given != 0, !std::isnan(c.tc1));
     if (v->tc1Given) {
       EXPECT_DOUBLE_EQ(v->tc1, c.tc1);
@@ -177,22 +177,22 @@ TEST_F(PassiveBuilderTest, ExpressionValuesBecomeNumbersOrRunTimeExpressions) {
   ASSERT_EQ(Build(), kMsgOk) << LastText();
   Resistor* r = First<Resistor>(DeviceKind::Resistor);
   Capacitor* c = First<Capacitor>(DeviceKind::Capacitor);
-  ASSERT_NE(r->v.valueExpression.text, nullptr);
+  ASSERT_NE(r->v.ValueExpression().text, nullptr);
   ASSERT_EQ(CompileDeviceExpressions(document_), kMsgOk) << LastText();
   // A constant needs no evaluation in the loads.
   EXPECT_DOUBLE_EQ(r->v.value, 1000.0);
   EXPECT_DOUBLE_EQ(r->v.workingValue, 1000.0);
-  EXPECT_EQ(r->v.valueExpression.tokenCount, 0);
-  EXPECT_EQ(r->v.valueExpression.expression, nullptr);
-  EXPECT_GT(c->v.valueExpression.tokenCount, 1);
-  EXPECT_NE(c->v.valueExpression.expression, nullptr);
+  EXPECT_EQ(r->v.ValueExpression().tokenCount, 0);
+  EXPECT_EQ(r->v.ValueExpression().expression, nullptr);
+  EXPECT_GT(c->v.ValueExpression().tokenCount, 1);
+  EXPECT_NE(c->v.ValueExpression().expression, nullptr);
   EXPECT_EQ(DeviceExpressionFlags().changesDuringRun[static_cast<int>(DeviceKind::Capacitor)], 1);
   EXPECT_EQ(DeviceExpressionFlags().changesDuringRun[static_cast<int>(DeviceKind::Resistor)], 0);
   // Only the expression left for the run joins the run's list; compiling again replaces
   // the list (and the freed expression) instead of adding to it.
-  EXPECT_EQ(CompiledDeviceExpressions(), std::vector<CompiledExpression*>{c->v.valueExpression.expression});
+  EXPECT_EQ(CompiledDeviceExpressions(), std::vector<CompiledExpression*>{c->v.ValueExpression().expression});
   ASSERT_EQ(CompileDeviceExpressions(document_), kMsgOk) << LastText();
-  EXPECT_EQ(CompiledDeviceExpressions(), std::vector<CompiledExpression*>{c->v.valueExpression.expression});
+  EXPECT_EQ(CompiledDeviceExpressions(), std::vector<CompiledExpression*>{c->v.ValueExpression().expression});
 }
 
 TEST_F(PassiveBuilderTest, AnExpressionThatDoesNotCompileNamesThePart) {
@@ -214,8 +214,9 @@ TEST_F(PassiveBuilderTest, FrequencyExpressionOnlyInAnAcAnalysis) {
     SetAttribute(part, AttributeIdFromName("FREQ"), "{1K+F}");
     ASSERT_EQ(Build(), kMsgOk) << LastText();
     Resistor* r = First<Resistor>(DeviceKind::Resistor);
-    EXPECT_EQ(r->v.hasFreq, kind == 1);
-    EXPECT_EQ(r->v.freqExpression.text != nullptr, kind == 1);
+    EXPECT_EQ(r->v.HasFreq(), kind == 1);
+    EXPECT_EQ(r->v.FreqExpression().text != nullptr, kind == 1);
+    EXPECT_EQ(r->v.freqRecord != nullptr, kind == 1);
   }
 }
 

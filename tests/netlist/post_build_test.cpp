@@ -361,10 +361,10 @@ TEST_F(AcSourceFixture, CompileForAcAnalysisWarnsAfterSuccess) {
 
 TEST_F(PostBuildFixture, PartNamedLikeANodeWarnsOnceUnlessSwitchedOffOrRunning) {
   Expansion().hooks.runInProgress = [] { return g_runInProgress; };
-  AddPart(kResistorType, "R1", {1, 0}).compilerText = "R1";
+  AddPart(kResistorType, "R1", {1, 0}).nameRegistered = 1;
   CircuitElement& out = AddPart(kResistorType, "OUT", {2, 0});
-  out.compilerText = "OUT";
-  AddPart(kResistorType, "IN", {1, 0}).compilerText = "IN";
+  out.nameRegistered = 1;
+  AddPart(kResistorType, "IN", {1, 0}).nameRegistered = 1;
   AddPart(kResistorType, "MID", {1, 0});  // built nothing: not checked
   NameNode("IN", 1);
   NameNode("OUT", 2);
