@@ -122,7 +122,6 @@ bool StepsProjectedBeyondLimit(int accepted, double advanced, double remaining) 
   return accepted + remaining / advanced * kProgressWindow > kStepQuestionLimit;
 }
 
-
 TransientState& Transient() { return g_transient; }
 TransientDeviceHooks& TransientHooks() { return g_transientHooks; }
 std::uint32_t& CurrentTick() { return g_currentTick; }
@@ -469,9 +468,6 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     return !AskYes(kMsgManyTimeSteps, 0.0);
   };
   if (declinesStepCount()) return finish(kMsgSilent);
-  // Unasked so far, the question comes when the run's accepted points reach the limit
-  // (a step that has collapsed crawls on far beyond what the limits imply).
-  t.g_askAtStepLimit = limits.warnings && !stepCountAsked && !StateAvailable() && !t.g_operatingPointOnly;
   {
     double n = std::trunc(std::pow(2.0, std::log10(1.0 / o.RELTOL) + 6.0) + 0.01);
     double points = std::pow(2.0, std::ceil(std::log2(n)));
@@ -495,9 +491,9 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     if (g_transientHooks.sourceTimeStepLimit)
       s.g_maxTimeStep = std::min(s.g_maxTimeStep, g_transientHooks.sourceTimeStepLimit());
     if (declinesStepCount()) return finish(kMsgSilent);
-  // Unasked so far, the question comes when the run's accepted points reach the limit
-  // (a step that has collapsed crawls on far beyond what the limits imply).
-  t.g_askAtStepLimit = limits.warnings && !stepCountAsked && !StateAvailable() && !t.g_operatingPointOnly;
+    // Unasked so far, the question comes when the run's pace would need more steps than
+    // the limit (a step that has collapsed crawls on far beyond what the limits imply).
+    t.g_askAtStepLimit = limits.warnings && !stepCountAsked && !StateAvailable() && !t.g_operatingPointOnly;
     t.g_minTimeStep = s.g_maxTimeStep * 1e-18;
     s.g_time = t.g_startTime;
     if ((r = SetUpSourceBreakpoints(limits.warnings))) return finish(r);
