@@ -76,7 +76,10 @@ void PrepareSavedDataForRun(const CG2DDoc& document, int kind, int runOption) {
   saved.probeState = document.probeState;
   saved.path = SavedAnalysisFilePath(document.CircuitPath(), kind);
   saved.circuitPath = document.circuit ? document.circuit->pathName : std::string();
-  saved.circuitStamp = CircuitTextStamp(document);
+  // Only a run that saves or retrieves data compares stamps (a large netlist's stamp
+  // reads every attribute of every part).
+  const bool usesFile = saved.saveMode == 1 || saved.saveMode == 2;
+  saved.circuitStamp = usesFile ? CircuitTextStamp(document) : 0;
 }
 
 }  // namespace qv
