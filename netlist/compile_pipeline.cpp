@@ -13,6 +13,7 @@
 #include "core/last_error.h"
 #include "core/report_message.h"
 #include "core/ui_services.h"
+#include "core/zero_pages.h"
 #include "netlist/compile_reset.h"
 #include "netlist/expr_circuit.h"
 #include "netlist/schematic_node_names.h"
@@ -86,11 +87,21 @@ std::size_t RunVectorSize(int equations) {
   return std::max(n + 3, 2 * (n + 1));
 }
 
+// A solution-sized vector: only the real run's N + 3 doubles are touched now; the complex
+// pairs' room beyond them stays zero without holding memory until an AC or noise run
+// writes it (six vectors of a 100 000-node circuit: 4.8 MB).
+bool AllocateSolutionVector(std::vector<double>& vector, std::size_t size, int equations) {
+  if (!AllocateVector(vector, size)) return false;
+  const std::size_t used = std::min(vector.size(), static_cast<std::size_t>(equations) + 3);
+  ReleaseZeroedPages(vector.data() + used, (vector.size() - used) * sizeof(double));
+  return true;
+}
+
 MessageId AllocateRunVectors(CompileDocument& document, int equations) {
   SolverState& s = Solver();
   const std::size_t size = RunVectorSize(equations);
   for (std::vector<double>* v : {&s.g_solution, &s.g_acceptedSolution, &s.g_previousSolution})
-    if (!AllocateVector(*v, size)) return OutOfMemory(document);
+    if (!AllocateSolutionVector(*v, size, equations)) return OutOfMemory(document);
   s.g_vectorBytes = static_cast<int>((static_cast<std::size_t>(equations) + 3) * sizeof(double));
   Compile().g_stateCount = StateCount();
   if (Compile().g_stateCount > 0) {
@@ -105,7 +116,7 @@ MessageId AllocateFinalVectors(CompileDocument& document, int equations) {
   SolverState& s = Solver();
   const std::size_t size = RunVectorSize(equations);
   for (std::vector<double>* v : {&s.g_rhsVector, &s.g_acSolution, &s.g_priorAcceptedSolution})
-    if (!AllocateVector(*v, size)) return OutOfMemory(document);
+    if (!AllocateSolutionVector(*v, size, equations)) return OutOfMemory(document);
   return kMsgOk;
 }
 

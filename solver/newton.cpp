@@ -9,6 +9,7 @@
 #include "core/ui_services.h"
 #include "solver/integration.h"
 #include "solver/limiting.h"
+#include "solver/solution_vectors.h"
 #include "solver/solver_hooks.h"
 #include "solver/solver_options.h"
 #include "solver/stamping.h"
@@ -40,7 +41,6 @@ void SizeVectors(SolverState& s) {
   s.g_stateHistoryCount = layout.totalSlots / kHistorySlots;
 }
 
-void ZeroVector(std::vector<double>& v) { std::fill(v.begin(), v.end(), 0.0); }
 
 // Polls the keyboard; true when the run must stop (Esc now or a stop requested before).
 bool PollForStop(void* pollContext) {
@@ -109,10 +109,10 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
     if (MessageId r = CreateCircuitMatrix(&s.g_circuitMatrix)) return r;
   }
   if (resetState) {
-    ZeroVector(s.g_solution);
-    ZeroVector(s.g_acceptedSolution);
-    ZeroVector(s.g_priorAcceptedSolution);
-    ZeroVector(s.g_previousSolution);
+    ZeroSolutionVector(s.g_solution);
+    ZeroSolutionVector(s.g_acceptedSolution);
+    ZeroSolutionVector(s.g_priorAcceptedSolution);
+    ZeroSolutionVector(s.g_previousSolution);
     if (MessageId r = PrepareInitialState()) {
       handBack();
       return r;
@@ -287,7 +287,7 @@ MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin) {
           for (int node = 1; node <= s.g_nodeCount; ++node)
             if (TestUnknownConvergence(s.g_solution[node], s.g_previousSolution[node])) break;
         }
-        std::copy(s.g_solution.begin(), s.g_solution.end(), s.g_previousSolution.begin());
+        CopyRealSolution(s.g_solution, s.g_previousSolution);
         s.g_nonConvergence.count = 0;
         if (PollForStop(pollContext)) return kMsgStoppedByUser;
       }
@@ -347,7 +347,7 @@ MessageId SourceStepping(void* pollContext, int iterationLimit) {
   double remembered = s.g_sourceFactor;
   for (int steps = 0;;) {
     if (!s.g_stepLimitReached) {
-      s.g_acceptedSolution = s.g_solution;
+      CopyRealSolution(s.g_solution, s.g_acceptedSolution);
       remembered = s.g_sourceFactor;
       s.g_sourceFactor = std::min(remembered * multiplier, 1.0);
       s.g_initMode = kInitFix;
@@ -376,8 +376,8 @@ MessageId SourceStepping(void* pollContext, int iterationLimit) {
     // The step failed: go back to the last converged factor with a smaller multiplier.
     s.g_sourceFactor = remembered;
     multiplier = std::sqrt(multiplier);
-    s.g_solution = s.g_acceptedSolution;
-    s.g_previousSolution = s.g_acceptedSolution;
+    CopyRealSolution(s.g_acceptedSolution, s.g_solution);
+    CopyRealSolution(s.g_acceptedSolution, s.g_previousSolution);
     if (multiplier <= 1.0001) return FailSourceStepping(s);
     s.g_stepLimitReached = 0;
   }
@@ -385,8 +385,8 @@ MessageId SourceStepping(void* pollContext, int iterationLimit) {
 
 void SaveAcceptedState() {
   SolverState& s = Solver();
-  s.g_acceptedSolution = s.g_solution;
-  s.g_previousSolution = s.g_solution;
+  CopyRealSolution(s.g_solution, s.g_acceptedSolution);
+  CopyRealSolution(s.g_solution, s.g_previousSolution);
 }
 
 void RotateAcceptedState() {

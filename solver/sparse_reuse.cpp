@@ -28,6 +28,12 @@ void CaptureFactorInput(SparseMatrix* m) {
   k.elements.clear();
   k.inputs.clear();
   try {
+    // Sized once: grown by doubling, the two lists of a large matrix would hold up to
+    // twice the room they use for the rest of the run.
+    std::size_t count = static_cast<std::size_t>(m->fillinReserve.used);
+    for (const auto& block : m->elementBlocks) count += static_cast<std::size_t>(block.used);
+    k.elements.reserve(count);
+    k.inputs.reserve(count);
     ForEachElement(m, [&](SparseElement* e) {
       k.elements.push_back(e);
       k.inputs.push_back(e->real);

@@ -10,6 +10,7 @@
 #include "core/ui_services.h"
 #include "solver/event_list.h"
 #include "solver/saved_data.h"
+#include "solver/solution_vectors.h"
 #include "solver/initial_conditions.h"
 #include "solver/integration.h"
 #include "solver/newton.h"
@@ -165,7 +166,7 @@ MessageId ResetSimulationState() {
     if (MessageId r = SizeRunVectors()) return r;
     for (std::vector<double>* v : {&s.g_solution, &s.g_acceptedSolution, &s.g_priorAcceptedSolution,
                                    &s.g_previousSolution})
-      std::fill(v->begin(), v->end(), 0.0);
+      ZeroSolutionVector(*v);
     ClearStateHistory();
     s.g_timeStep = s.g_maxTimeStep * 0.5;
     for (int i = 0; i < 7; ++i) s.g_timeStepHistory[i] = s.g_timeStep;
@@ -260,8 +261,8 @@ void WriteAdjustedOptions(bool confirmed, void (*writer)(const char* name, doubl
 
 void RestoreAcceptedState() {
   SolverState& s = Solver();
-  std::copy(s.g_acceptedSolution.begin(), s.g_acceptedSolution.end(), s.g_solution.begin());
-  std::copy(s.g_acceptedSolution.begin(), s.g_acceptedSolution.end(), s.g_previousSolution.begin());
+  CopyRealSolution(s.g_acceptedSolution, s.g_solution);
+  CopyRealSolution(s.g_acceptedSolution, s.g_previousSolution);
 }
 
 void EndAnalysisCleanup() { ClearEventList(); }
