@@ -116,10 +116,19 @@ struct SparseMatrix {
   } compact;
 
   // Factor reuse (sparse_reuse.cpp): every element the matrix had when it was last ordered
-  // and the values the last real factorisation started from.
+  // and the values the last real factorisation started from. The elements are those the
+  // element blocks then held (blocks only ever grow at their end and any new element asked
+  // for forgets them), so their counts name them: no list of addresses.
   struct KeptFactors {
-    std::vector<SparseElement*> elements;
-    std::vector<double> inputs;
+    std::vector<int> blockUsed;  // per element block, its elements then
+    int reserveUsed = 0;         // the fill-in reserve's elements then
+    std::vector<double> inputs;  // their values, in block order
+    bool Captured() const { return !inputs.empty(); }
+    void Forget() {
+      inputs.clear();
+      blockUsed.clear();
+      reserveUsed = 0;
+    }
     double gmin = 0.0;         // the gmin of the last factorisation
     double pendingGmin = 0.0;  // the gmin of the factorisation asked for now
     bool valid = false;        // the compact values hold the factors of these inputs

@@ -327,7 +327,7 @@ double* SparseGetElement(SparseMatrix* m, int row, int column) {
   WriteBackKeptFactors(m);
   // Whoever asks for an element may stamp into it: the kept factors no longer tell.
   m->kept.valid = false;
-  m->kept.elements.clear();
+  m->kept.Forget();
   if (row == 0 || column == 0) return &m->groundElement.real;
   if (row < 0 || column < 0) {
     m->error = kMsgOutOfMemory;
@@ -420,10 +420,10 @@ MessageId SparseLUFactor(SparseMatrix* m) {
   // factor call does, tests no absolute one (0).
   if (m->needsOrdering) {
     if (!FillinsAttached(m)) return m->error;
-    if (m->isComplex) kept.elements.clear();
+    if (m->isComplex) kept.Forget();
     else CaptureFactorInput(m);
     MessageId r = SparseOrderAndFactor(m, 0.0, 0.0, true);
-    kept.valid = r == 0 && !m->isComplex && !kept.elements.empty() && m->compact.valuesCurrent;
+    kept.valid = r == 0 && !m->isComplex && kept.Captured() && m->compact.valuesCurrent;
     return r;
   }
   if (!m->partitioned) DecidePartition(m);
@@ -433,7 +433,7 @@ MessageId SparseLUFactor(SparseMatrix* m) {
   }
   if (ReuseKeptFactors(m)) return 0;
   MessageId r = FactorRealInOrder(m);
-  kept.valid = r == 0 && !kept.elements.empty() && m->compact.valuesCurrent;
+  kept.valid = r == 0 && kept.Captured() && m->compact.valuesCurrent;
   return r;
 }
 

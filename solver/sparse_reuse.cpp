@@ -14,53 +14,51 @@
 namespace qv::sparse_detail {
 
 namespace {
+// Calls visit(value) for each kept element's value, in block order.
 template <class Visit>
-void ForEachElement(SparseMatrix* m, Visit visit) {
-  for (auto& block : m->elementBlocks)
-    for (int i = 0; i < block.used; ++i) visit(&block.elements[i]);
-  for (int i = 0; i < m->fillinReserve.used; ++i) visit(&m->fillinReserve.elements[i]);
+void ForEachKeptValue(SparseMatrix* m, Visit visit) {
+  const SparseMatrix::KeptFactors& k = m->kept;
+  for (std::size_t b = 0; b < k.blockUsed.size(); ++b) {
+    SparseElement* elements = m->elementBlocks[b].elements;
+    for (int i = 0, n = k.blockUsed[b]; i < n; ++i) visit(elements[i].real);
+  }
+  for (int i = 0; i < k.reserveUsed; ++i) visit(m->fillinReserve.elements[i].real);
 }
 }  // namespace
 
 void CaptureFactorInput(SparseMatrix* m) {
   SparseMatrix::KeptFactors& k = m->kept;
   k.valid = false;
-  k.elements.clear();
-  k.inputs.clear();
+  k.Forget();
   try {
-    // Sized once: grown by doubling, the two lists of a large matrix would hold up to
-    // twice the room they use for the rest of the run.
     std::size_t count = static_cast<std::size_t>(m->fillinReserve.used);
-    for (const auto& block : m->elementBlocks) count += static_cast<std::size_t>(block.used);
-    k.elements.reserve(count);
+    k.blockUsed.reserve(m->elementBlocks.size());
+    for (const auto& block : m->elementBlocks) {
+      k.blockUsed.push_back(block.used);
+      count += static_cast<std::size_t>(block.used);
+    }
+    k.reserveUsed = m->fillinReserve.used;
     k.inputs.reserve(count);
-    ForEachElement(m, [&](SparseElement* e) {
-      k.elements.push_back(e);
-      k.inputs.push_back(e->real);
-    });
   } catch (const std::bad_alloc&) {
-    k.elements.clear();
-    k.inputs.clear();
+    k.Forget();
     return;
   }
+  ForEachKeptValue(m, [&](double value) { k.inputs.push_back(value); });
   k.gmin = k.pendingGmin;
 }
 
 bool FactorInputUnchanged(SparseMatrix* m) {
   SparseMatrix::KeptFactors& k = m->kept;
-  if (k.elements.empty()) return false;
+  if (!k.Captured()) return false;
   // One pass compares and keeps the present values for the next call. Bits, not
   // numbers: -0 and 0 factor alike but are not the same input.
   std::uint64_t differs = std::bit_cast<std::uint64_t>(k.gmin) ^ std::bit_cast<std::uint64_t>(k.pendingGmin);
   k.gmin = k.pendingGmin;
-  SparseElement* const* elements = k.elements.data();
-  double* inputs = k.inputs.data();
-  const std::size_t n = k.elements.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const double value = elements[i]->real;
-    differs |= std::bit_cast<std::uint64_t>(value) ^ std::bit_cast<std::uint64_t>(inputs[i]);
-    inputs[i] = value;
-  }
+  double* input = k.inputs.data();
+  ForEachKeptValue(m, [&](double value) {
+    differs |= std::bit_cast<std::uint64_t>(value) ^ std::bit_cast<std::uint64_t>(*input);
+    *input++ = value;
+  });
   return differs == 0;
 }
 

@@ -123,6 +123,26 @@ TEST_F(SparseReuseTest, TheElementsOfAReusedFactorisationReadAsFreshFactors) {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// Elements made after the ordering (its fill-ins, given elements when the lists must be
+// whole) come after the kept ones in the blocks: a changed value of a kept element is still
+// seen, and every solution is a fresh factorisation's.
+TEST_F(SparseReuseTest, ElementsMadeAfterTheOrderingLeaveTheComparisonWhole) {
+  reference.LoadFactorSolve();
+  tested.LoadFactorSolve();
+  ASSERT_GT(tested.matrix->fillinCount, 0);
+  sparse_detail::AttachFillins(tested.matrix.get());
+  double previous = 1.0;
+  for (double scale : {1.0, 1.0, 1.0 + 1e-15, 1.0 + 1e-15, 1.0}) {
+    const long long before = tested.matrix->kept.reuses;
+    const std::vector<double> x = tested.LoadFactorSolve(scale);
+    if (scale != previous) {
+      EXPECT_EQ(tested.matrix->kept.reuses, before) << scale;
+    }
+    EXPECT_TRUE(SameBits(Reference(scale, 0.0), x)) << scale;
+    previous = scale;
+  }
+}
+
 TEST_F(SparseReuseTest, AskingForAnElementDropsTheKeptFactors) {
   tested.LoadFactorSolve();
   SparseGetElement(tested.matrix.get(), 3, 3);  // as a new set-up pass would
