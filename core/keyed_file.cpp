@@ -471,6 +471,32 @@ MessageId KeyedFile::ReadLine(char* buffer, std::size_t size) {
   return result;
 }
 
+MessageId KeyedFile::ReadRestOfFile(std::string& bytes) {
+  bytes.clear();
+  if (error) return error;
+  if (!handle || sourceDocument) return kMsgErrorLoadingFile;
+  try {
+    const long long position = std::ftell(handle);
+    const long long expected = position >= 0 && fileLength > position ? fileLength - position : 0;
+    bytes.resize(static_cast<std::size_t>(expected));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), handle));
+    // A file that grew since it was opened: the rest in blocks.
+    char block[65536];
+    std::size_t got;
+    while (!std::ferror(handle) && (got = std::fread(block, 1, sizeof block, handle)) > 0) bytes.append(block, got);
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return error = kMsgOutOfMemory;
+  }
+  if (std::ferror(handle)) {
+    const MessageId failure = ErrnoToMessageId();
+    bytes.clear();
+    return error = failure ? failure : kMsgErrorLoadingFile;
+  }
+  return kMsgOk;
+}
+
 MessageId KeyedFile::ReadSourceLine(char* buffer, std::size_t size) {
   if (error) return error;
   if (!buffer || size == 0) return kMsgErrorLoadingFile;

@@ -78,6 +78,10 @@ class KeyedFile : public FileBase {
   MessageId ReadLongLine(std::string& line);
   // One line from the disk file only; 15007 at the end.
   MessageId ReadLine(char* buffer, std::size_t size);
+  // The bytes of the open disk file from the current position to its end, as they stand
+  // (no line-end translation), read in large blocks into a text sized once from the
+  // file's length; 15002 when memory runs out, a read failure as its message id.
+  MessageId ReadRestOfFile(std::string& bytes);
   // One line from the in-memory source; 15007 when nothing is left.
   MessageId ReadSourceLine(char* buffer, std::size_t size);
   // The next line that is neither empty nor a ';' comment, blanks trimmed; an empty text
