@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/row_name_index.h"
 #include "core/state_registry.h"
+#include "netlist/reader/numbered_name_index.h"
 #include "netlist/reader/part_name_chars.h"
 
 namespace qv {
@@ -102,7 +102,7 @@ class NameTable {
   Value none_;
   std::string text_;
   std::vector<Row> rows_;
-  RowNameIndex index_;
+  NumberedNameIndex index_;
 };
 
 struct NameIndexes {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/message_id.h"
-#include "core/row_name_index.h"
+#include "netlist/reader/numbered_name_index.h"
 
 namespace qv {
 
@@ -34,7 +34,7 @@ struct TextNodeState {
   bool g_groundSeen = false;      // a "0" node was named
   bool pendingTypeBinding = false;  // an N-type part may become its P variant at pass end
   // Node-name table entries by name; the names themselves are kept once, in the table.
-  RowNameIndex nameIndex;
+  NumberedNameIndex nameIndex;
   std::vector<int> nodeKinds;     // per node-name entry: -1 undecided, 0 analog, 1 digital
   // Text components per document, with stable addresses for the parts that point at them.
   struct DocumentComponents {
