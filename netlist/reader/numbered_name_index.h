@@ -59,6 +59,31 @@ class NumberedNameIndex {
     slot = row;
   }
 
+  // The row name finds; when it finds none, from now on it finds row (returned). One
+  // look-up where Find and Assign take two. May throw std::bad_alloc (nothing added).
+  template <typename NameOf>
+  int AddIfAbsent(std::string_view name, int row, const NameOf& nameOf) {
+    const Numbered split = Split(name);
+    Family* family = split.number < 0 ? nullptr : FamilyFor(split.prefix);
+    if (family) {
+      const std::size_t n = static_cast<std::size_t>(split.number);
+      if (n < family->rows.size()) {
+        const int found = family->rows[n];
+        if (found >= 0 && nameOf(found) == name) return found;
+      }
+      if (family->hashedNames == 0 && n < kSpan * (family->count + kSpanSlack)) {
+        if (n >= family->rows.size()) family->rows.resize(std::max(n + 1, family->rows.size() * 2), -1);
+        family->rows[n] = row;
+        ++family->count;
+        return row;
+      }
+    }
+    const int found = Find(name, nameOf);
+    if (found >= 0) return found;
+    Assign(name, row, nameOf);
+    return row;
+  }
+
   void Clear() {
     families_ = std::vector<Family>();
     familiesFull_ = false;

@@ -51,21 +51,23 @@ class NameTable {
   bool Insert(std::string_view name, Value value) {
     if (!InAlphabet(name)) return true;
     try {
-      const int row = index_.Find(name, Names{this});
-      if (row >= 0) {
-        rows_[static_cast<std::size_t>(row)].value = value;
-        return true;
-      }
       if (text_.size() + name.size() > UINT32_MAX) return false;
       if (rows_.size() == rows_.capacity()) rows_.reserve(rows_.empty() ? 64 : rows_.size() * 2);
+      // The new row, findable once the index takes it; a name found already keeps its row.
       text_.append(name);
       rows_.push_back(Row{static_cast<std::uint32_t>(text_.size() - name.size()), static_cast<std::uint32_t>(name.size()), value});
+      const int added = static_cast<int>(rows_.size()) - 1;
+      int row = -1;
       try {
-        index_.Assign(name, static_cast<int>(rows_.size()) - 1, Names{this});
+        row = index_.AddIfAbsent(name, added, Names{this});
       } catch (const std::bad_alloc&) {
+        row = -2;
+      }
+      if (row != added) {
         rows_.pop_back();
         text_.resize(text_.size() - name.size());
-        return false;
+        if (row < 0) return false;
+        rows_[static_cast<std::size_t>(row)].value = value;
       }
       return true;
     } catch (const std::bad_alloc&) {

@@ -80,6 +80,27 @@ TEST(NumberedNameIndex, LargeAndMixedNamingsAnswerAsAMap) {
   t.ExpectAll({});
 }
 
+// AddIfAbsent keeps the row a name has and gives a new name the row offered, whether the
+// name is numbered, hashed, sparse or of a family past the limit.
+TEST(NumberedNameIndex, AddIfAbsentKeepsTheFirstRow) {
+  Indexed t;
+  std::mt19937 random(7);
+  for (int i = 0; i < 30000; ++i) {
+    const unsigned kind = random() % 4;
+    const unsigned n = random() % 2000;
+    const std::string name = kind == 0   ? std::to_string(n)
+                             : kind == 1 ? "RS" + std::to_string(n)
+                             : kind == 2 ? "OUT_" + std::to_string(n) + "X"
+                                         : "F" + std::to_string(random() % 100) + "." + std::to_string(n * 100000);
+    t.rows.names.push_back(name);
+    const int offered = static_cast<int>(t.rows.names.size()) - 1;
+    const auto [it, added] = t.truth.try_emplace(name, offered);
+    EXPECT_EQ(t.index.AddIfAbsent(name, offered, t.rows), it->second) << name;
+    (void)added;
+  }
+  t.ExpectAll({"2000", "RS2000", "OUT_1", "F100.0"});
+}
+
 // Rows the table lost (a compile cut back the previous one's names) are not found, and
 // the same name given a row again is found there; after Clear nothing is found.
 TEST(NumberedNameIndex, LostRowsAndClear) {
