@@ -2,6 +2,7 @@
 // the same name, no AC signal).
 #include "netlist/checks/post_build.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -166,7 +167,10 @@ MessageId WarnPartNodeSameName(CompileDocument& document) {
     if (part.kind != kElementPart || !part.nameRegistered) continue;
     const int scope = document.expansion ? document.expansion->ScopeOfPart(&part) : 1;
     const std::string name = GetPartNameUpper(&part);
-    if (name != "0" && !filter.MayHold(NodeNameKey(name, scope))) continue;
+    // At the top scope an upper-case ASCII name is its own node-name key (no copy).
+    const bool ownKey = (scope == 0 || scope == 1) &&
+                        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (name != "0" && !filter.MayHold(ownKey ? std::string_view(name) : std::string_view(NodeNameKey(name, scope)))) continue;
     if (FindNodeEntry(name, scope, -1) >= 0) {
       ReportMessage("NEC", &part, kMsgPartNodeSameName, &PipelineHooks().warnPartNodeSameName);
       break;

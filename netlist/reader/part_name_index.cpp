@@ -75,6 +75,15 @@ class NameTable {
     }
   }
 
+  void Reserve(std::size_t names, std::size_t bytes) {
+    try {
+      rows_.reserve(names);
+      text_.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+      // Only a hint: the table grows as it did.
+    }
+  }
+
   Value Find(std::string_view name) const {
     if (!InAlphabet(name)) return none_;
     const int row = index_.Find(name, Names{this});
@@ -128,6 +137,7 @@ int NameAlphabetSize() { return Letters().size; }
 MessageId InsertPartName(std::string_view name, CircuitElement* part) {
   return Indexes().parts.Insert(name, part) ? kMsgOk : kMsgOutOfMemory;
 }
+void ReservePartNames(std::size_t names, std::size_t bytes) { Indexes().parts.Reserve(names, bytes); }
 CircuitElement* LookUpPartName(std::string_view name) { return Indexes().parts.Find(name); }
 int PartNameIndexSize() { return Indexes().parts.Count(); }
 

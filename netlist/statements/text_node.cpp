@@ -58,6 +58,15 @@ void IndexTextNodeEntry(int entry) {
   g_textNodes.nameIndex.Assign(table[static_cast<std::size_t>(entry)].name, entry, EntryName{table});
 }
 
+void ReserveTextNodeNames(std::size_t names) {
+  try {
+    CompilerNodes().g_nodeNames.reserve(names);
+    g_textNodes.nodeKinds.reserve(names);
+  } catch (const std::bad_alloc&) {
+    // Only a hint: the table grows as it did.
+  }
+}
+
 void InstallNameIndex() {
   CompilerNodeNames& nodes = CompilerNodes();
   if (!nodes.nameIndex) nodes.nameIndex = FindTextNodeEntry;

@@ -52,6 +52,10 @@ TextNodeState& TextNodes();
 // installed at start-up and again after a reset, when the first node is looked up.
 void InstallNameIndex();
 
+// Room in the node-name table for this many names (a hint from the text's line count:
+// the table then does not copy itself as it grows; room never written costs no memory).
+void ReserveTextNodeNames(std::size_t names);
+
 // The node-name table entry the index gives for a (scoped) name, or -1.
 int FindTextNodeEntry(std::string_view name);
 // Makes the name of the entry find it (an entry of the same name found until now is no
