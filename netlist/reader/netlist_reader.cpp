@@ -112,11 +112,21 @@ MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int 
 
   std::string& statement = handle.emplace(std::move(spare));
   statement.assign(text, first, end - first);
-  for (char& c : statement)
+  // A statement of one line without tabs or ';' and not starting with '*' has nothing
+  // for the comment pass to blank but its line end (most lines of a large netlist).
+  std::size_t specials = 0;  // tabs, ';' and line feeds
+  for (char& c : statement) {
     if (c == '\r') c = ' ';
+    else specials += c == '\t' || c == ';' || c == '\n';
+  }
   const bool raw = (flags & kReadRaw) != 0;
-  if (!(raw && Compile().g_keepRawStatements))
+  const bool plainLine = !raw && statement.front() != '*' &&
+                         (specials == 0 || (specials == 1 && statement.back() == '\n'));
+  if (plainLine) {
+    if (statement.back() == '\n') statement.back() = ' ';
+  } else if (!(raw && Compile().g_keepRawStatements)) {
     BlankStatementComments(statement.data(), statement.size(), raw);
+  }
   if (!(flags & kReadKeepTrailing)) CutTrailingWhite(statement);
   if (raw) return kMsgOk;
   const bool fold = (flags & kReadFoldCase) || !Compile().g_keepStatementCase;

@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"R1 1 0   10K", 0}, {"", 2}, {"R2 2 0 1", 3}}},
         StatementCase{"inline comment", "R1 1 0 5 ; the load\n", kReadFoldCase,
                       {{"R1 1 0 5", 0}}},
+        // Plain one-line statements: a "*" inside a line and a lone CR are no comments
+        // or line ends of their own; an empty line's statement is empty.
+        StatementCase{"plain lines", "r*1 1 0 5\r\nR2 2\r0 7  \r\n\nc1 1 0 1n", kReadFoldCase,
+                      {{"R*1 1 0 5", 0}, {"R2 2 0 7", 1}, {"C1 1 0 1N", 3}}},
         StatementCase{"extension comment stays", ".step param x 1 2 1 ;$QVE 1,2\n", kReadFoldCase,
                       {{".STEP PARAM X 1 2 1 ;$QVE 1,2", 0}}},
         StatementCase{"warning keeps its case", ".warning Vout Too High\n.tran 1n 1u",
