@@ -59,19 +59,19 @@ std::size_t PageTextOfBytes(std::string_view bytes, char* out, int& dialect) {
 MessageId LoadSpiceTextFile(CTxtDoc& document, const std::string& path) {
   KeyedFile file;
   if (MessageId r = file.OpenRead(path)) return r;
-  std::string bytes;
+  KeyedFile::Bytes bytes;
   const MessageId r = file.ReadRestOfFile(bytes);
   file.Close();
   if (r != kMsgOk) return r;
   int dialect = -1;
   std::unique_ptr<char[]> text;
   try {
-    text = std::make_unique_for_overwrite<char[]>(2 * bytes.size() + 1);  // pages touched as written
+    text = std::make_unique_for_overwrite<char[]>(2 * bytes.size + 1);  // pages touched as written
   } catch (const std::bad_alloc&) {
     return kMsgOutOfMemory;
   }
-  const std::size_t length = PageTextOfBytes(bytes, text.get(), dialect);
-  bytes = std::string();
+  const std::size_t length = PageTextOfBytes(bytes.View(), text.get(), dialect);
+  bytes = KeyedFile::Bytes();
   const int page = std::max(0, document.FindTextPage());
   document.PageText(page)->SetText(std::string_view(text.get(), length));
   document.SetPathName(path);

@@ -471,27 +471,32 @@ MessageId KeyedFile::ReadLine(char* buffer, std::size_t size) {
   return result;
 }
 
-MessageId KeyedFile::ReadRestOfFile(std::string& bytes) {
-  bytes.clear();
+MessageId KeyedFile::ReadRestOfFile(Bytes& bytes) {
+  bytes = Bytes();
   if (error) return error;
   if (!handle || sourceDocument) return kMsgErrorLoadingFile;
   try {
     const long long position = std::ftell(handle);
     const long long expected = position >= 0 && fileLength > position ? fileLength - position : 0;
-    bytes.resize(static_cast<std::size_t>(expected));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), handle));
-    // A file that grew since it was opened: the rest in blocks.
-    char block[65536];
+    std::size_t capacity = static_cast<std::size_t>(expected) + 1;  // one more shows the end
+    bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t got;
-    while (!std::ferror(handle) && (got = std::fread(block, 1, sizeof block, handle)) > 0) bytes.append(block, got);
+    while ((got = std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, handle)) > 0) {
+      bytes.size += got;
+      if (bytes.size < capacity) continue;
+      // A file that grew since it was opened: twice the room.
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(larger);
+      capacity *= 2;
+    }
   } catch (const std::bad_alloc&) {
-    bytes.clear();
-    bytes.shrink_to_fit();
+    bytes = Bytes();
     return error = kMsgOutOfMemory;
   }
   if (std::ferror(handle)) {
     const MessageId failure = ErrnoToMessageId();
-    bytes.clear();
+    bytes = Bytes();
     return error = failure ? failure : kMsgErrorLoadingFile;
   }
   return kMsgOk;
