@@ -8,6 +8,7 @@
 // hashed RowNameIndex. Same contract as RowNameIndex: each name is stored once, in its
 // row; nameOf(row) reads it, and a row the table no longer has answers a different name.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -125,12 +126,16 @@ class NumberedNameIndex {
 
   const Family* FamilyOf(std::string_view prefix) const {
     if (lastFamily_ < families_.size() && families_[lastFamily_].prefix == prefix) return &families_[lastFamily_];
-    for (std::size_t i = 0; i < families_.size(); ++i)
-      if (families_[i].prefix == prefix) {
-        lastFamily_ = i;
-        return &families_[i];
+    if (families_.empty()) return nullptr;
+    // The families by the hash of their prefix (a hierarchy fills all of them).
+    for (std::size_t i = HashName(prefix) % kFamilySlots;; i = (i + 1) % kFamilySlots) {
+      const int slot = familySlots_[i];
+      if (slot < 0) return nullptr;
+      if (families_[static_cast<std::size_t>(slot)].prefix == prefix) {
+        lastFamily_ = static_cast<std::size_t>(slot);
+        return &families_[lastFamily_];
       }
-    return nullptr;
+    }
   }
   Family* FamilyFor(std::string_view prefix) {
     if (const Family* found = FamilyOf(prefix)) return const_cast<Family*>(found);
@@ -138,12 +143,18 @@ class NumberedNameIndex {
       familiesFull_ = true;
       return nullptr;
     }
+    if (families_.empty()) familySlots_.fill(-1);
     families_.push_back(Family{std::string(prefix), {}, 0, 0});
     lastFamily_ = families_.size() - 1;
+    std::size_t i = HashName(prefix) % kFamilySlots;
+    while (familySlots_[i] >= 0) i = (i + 1) % kFamilySlots;
+    familySlots_[i] = static_cast<int>(lastFamily_);
     return &families_.back();
   }
 
+  static constexpr std::size_t kFamilySlots = 2 * kMaxFamilies;
   std::vector<Family> families_;
+  std::array<int, kFamilySlots> familySlots_{};  // family numbers by prefix hash; -1 free
   bool familiesFull_ = false;         // a numbered name of no family may be hashed
   mutable std::size_t lastFamily_ = 0;  // the family found last (names come in runs)
   RowNameIndex hashed_;

@@ -179,6 +179,8 @@ ComponentDefinition* NewTextComponent(CircuitModel& document, int electricalType
     component.name = prefix + std::to_string(g_textNodes.componentCounter++) + "$";
     component.memo.clear();
     component.type = electricalType;
+    if (!pool->firstOfType[static_cast<std::size_t>(electricalType)])
+      pool->firstOfType[static_cast<std::size_t>(electricalType)] = &component;
     return &component;
   } catch (const std::bad_alloc&) {
     ReportMessage("E", kMsgOutOfMemory);
@@ -210,6 +212,10 @@ const ComponentDefinition* FindTextComponentByType(const CircuitModel& document,
   if (electricalType == 0) return FindComponentByType(0);
   for (const auto& pool : g_textNodes.textComponents) {
     if (pool.document != &document) continue;
+    if (IsValidElectricalType(electricalType)) {
+      if (const ComponentDefinition* first = pool.firstOfType[static_cast<std::size_t>(electricalType)]) return first;
+      continue;
+    }
     for (const ComponentDefinition& component : pool.components)
       if (component.type == electricalType) return &component;
   }

@@ -4,12 +4,14 @@
 // (CompilerNodes().g_nodeNames) holding a provisional node number until numbering. Each
 // electrical type a text part uses needs a component definition: one of the document's own
 // text components, one of the loaded component libraries, or a new one made on the spot.
+#include <array>
 #include <list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "circuit/electrical_types.h"
 #include "core/message_id.h"
 #include "netlist/reader/numbered_name_index.h"
 
@@ -40,6 +42,9 @@ struct TextNodeState {
   struct DocumentComponents {
     const CircuitModel* document = nullptr;
     std::list<ComponentDefinition> components;
+    // The first component of each electrical type (each subcircuit call adds one of its
+    // own, so a search of the list grew with the calls).
+    std::array<const ComponentDefinition*, kElectricalTypeCount> firstOfType{};
   };
   std::list<DocumentComponents> textComponents;
   int componentCounter = 1;       // the number in "%s%d$"; the reader reset restarts it
