@@ -88,7 +88,7 @@ class NumberedNameIndex {
   void Clear() {
     families_ = std::vector<Family>();
     familiesFull_ = false;
-    lastFamily_ = 0;
+    lastFamily_ = previousFamily_ = 0;
     hashed_.Clear();
   }
 
@@ -124,18 +124,34 @@ class NumberedNameIndex {
   }
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+  static bool SamePrefix(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  // The family of a prefix: the two found last first (names come in runs, or alternate
+  // between two families as "RS1", "RP1", "RS2" do), then by the hash of the prefix.
   const Family* FamilyOf(std::string_view prefix) const {
-    if (lastFamily_ < families_.size() && families_[lastFamily_].prefix == prefix) return &families_[lastFamily_];
+    if (lastFamily_ < families_.size() && SamePrefix(families_[lastFamily_].prefix, prefix)) return &families_[lastFamily_];
     if (families_.empty()) return nullptr;
-    // The families by the hash of their prefix (a hierarchy fills all of them).
-    for (std::size_t i = HashName(prefix) % kFamilySlots;; i = (i + 1) % kFamilySlots) {
-      const int slot = familySlots_[i];
-      if (slot < 0) return nullptr;
-      if (families_[static_cast<std::size_t>(slot)].prefix == prefix) {
-        lastFamily_ = static_cast<std::size_t>(slot);
-        return &families_[lastFamily_];
+    std::size_t found = families_.size();
+    if (previousFamily_ < families_.size() && SamePrefix(families_[previousFamily_].prefix, prefix)) {
+      found = previousFamily_;
+    } else {
+      // The families by the hash of their prefix (a hierarchy fills all of them).
+      for (std::size_t i = HashName(prefix) % kFamilySlots;; i = (i + 1) % kFamilySlots) {
+        const int slot = familySlots_[i];
+        if (slot < 0) return nullptr;
+        if (SamePrefix(families_[static_cast<std::size_t>(slot)].prefix, prefix)) {
+          found = static_cast<std::size_t>(slot);
+          break;
+        }
       }
     }
+    previousFamily_ = lastFamily_;
+    lastFamily_ = found;
+    return &families_[found];
   }
   Family* FamilyFor(std::string_view prefix) {
     if (const Family* found = FamilyOf(prefix)) return const_cast<Family*>(found);
@@ -145,6 +161,7 @@ class NumberedNameIndex {
     }
     if (families_.empty()) familySlots_.fill(-1);
     families_.push_back(Family{std::string(prefix), {}, 0, 0});
+    previousFamily_ = lastFamily_;
     lastFamily_ = families_.size() - 1;
     std::size_t i = HashName(prefix) % kFamilySlots;
     while (familySlots_[i] >= 0) i = (i + 1) % kFamilySlots;
@@ -156,7 +173,8 @@ class NumberedNameIndex {
   std::vector<Family> families_;
   std::array<int, kFamilySlots> familySlots_{};  // family numbers by prefix hash; -1 free
   bool familiesFull_ = false;         // a numbered name of no family may be hashed
-  mutable std::size_t lastFamily_ = 0;  // the family found last (names come in runs)
+  mutable std::size_t lastFamily_ = 0;      // the family found last
+  mutable std::size_t previousFamily_ = 0;  // the one found before it
   RowNameIndex hashed_;
 };
 
