@@ -8,6 +8,8 @@
 #   usage: bench/large_netlist.sh [program] [runs] [sizes]
 #   e.g.   bench/large_netlist.sh build/app/quasivolt 5 "20000 200000 2000000"
 # The largest size runs at most 3 times (each run takes tens of seconds).
+# SHAPE=subckt times a hierarchy instead: n calls of a four-resistor subcircuit in a
+# chain (X1 1 2 SEC, X2 2 3 SEC, ...; 4n elements), flattened before the solve.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 program=${1:-$here/../build/app/quasivolt}
@@ -21,6 +23,25 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QUASIVOLT_HOME="$work/home"
 mkdir -p "$QUASIVOLT_HOME"
+
+# The chain of n calls of a subcircuit of four resistors (three in series, one shunt).
+subckt_chain() {
+  awk -v n="$1" 'BEGIN {
+    print "Subcircuit chain of " n " calls"
+    print ".SUBCKT SEC A B"
+    print "R1 A M1 1K"
+    print "R2 M1 M2 1K"
+    print "R3 M2 B 1K"
+    print "R4 M1 0 10K"
+    print ".ENDS"
+    print "V1 1 0 DC 1"
+    for (i = 1; i <= n; i++) printf "X%d %d %d SEC\n", i, i, i + 1
+    printf "RL %d 0 1K\n", n + 1
+    print ".DC V1 0 1 1"
+    print ".PRINT DC V(2)"
+    print ".END"
+  }'
+}
 
 # The ladder of n elements: n/2 sections of a series and a shunt resistor.
 ladder() {
@@ -48,10 +69,10 @@ column_median() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-printf '%-10s %12s %12s %7s %12s %12s %7s\n' elements "ours s" "ngspice s" ratio "ours MB" "ngspice MB" ratio
+printf '%-10s %12s %12s %7s %12s %12s %7s\n' "$([ "${SHAPE:-ladder}" = subckt ] && echo calls || echo elements)" "ours s" "ngspice s" ratio "ours MB" "ngspice MB" ratio
 for n in $sizes; do
   netlist="$work/ladder$n.cir"
-  ladder "$n" > "$netlist"
+  if [ "${SHAPE:-ladder}" = subckt ]; then subckt_chain "$n" > "$netlist"; else ladder "$n" > "$netlist"; fi
   count=$runs
   [ "$n" -ge 1000000 ] && [ "$count" -gt 3 ] && count=3
   : > "$work/ours"

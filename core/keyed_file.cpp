@@ -471,6 +471,37 @@ MessageId KeyedFile::ReadLine(char* buffer, std::size_t size) {
   return result;
 }
 
+MessageId KeyedFile::ReadRestOfFile(Bytes& bytes) {
+  bytes = Bytes();
+  if (error) return error;
+  if (!handle || sourceDocument) return kMsgErrorLoadingFile;
+  try {
+    const long long position = std::ftell(handle);
+    const long long expected = position >= 0 && fileLength > position ? fileLength - position : 0;
+    std::size_t capacity = static_cast<std::size_t>(expected) + 1;  // one more shows the end
+    bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t got;
+    while ((got = std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, handle)) > 0) {
+      bytes.size += got;
+      if (bytes.size < capacity) continue;
+      // A file that grew since it was opened: twice the room.
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(larger);
+      capacity *= 2;
+    }
+  } catch (const std::bad_alloc&) {
+    bytes = Bytes();
+    return error = kMsgOutOfMemory;
+  }
+  if (std::ferror(handle)) {
+    const MessageId failure = ErrnoToMessageId();
+    bytes = Bytes();
+    return error = failure ? failure : kMsgErrorLoadingFile;
+  }
+  return kMsgOk;
+}
+
 MessageId KeyedFile::ReadSourceLine(char* buffer, std::size_t size) {
   if (error) return error;
   if (!buffer || size == 0) return kMsgErrorLoadingFile;

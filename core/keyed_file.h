@@ -8,6 +8,7 @@
 // with CR LF or LF. Names passed to the open operations must carry a folder ('/' or '\').
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,16 @@ class KeyedFile : public FileBase {
   MessageId ReadLongLine(std::string& line);
   // One line from the disk file only; 15007 at the end.
   MessageId ReadLine(char* buffer, std::size_t size);
+  // The bytes of the open disk file from the current position to its end, as they stand
+  // (no line-end translation), read in large blocks into a buffer sized once from the
+  // file's length (not filled first); 15002 when memory runs out, a read failure as its
+  // message id.
+  struct Bytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view View() const { return {data.get(), size}; }
+  };
+  MessageId ReadRestOfFile(Bytes& bytes);
   // One line from the in-memory source; 15007 when nothing is left.
   MessageId ReadSourceLine(char* buffer, std::size_t size);
   // The next line that is neither empty nor a ';' comment, blanks trimmed; an empty text

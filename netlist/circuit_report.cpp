@@ -1,6 +1,6 @@
 #include "netlist/circuit_report.h"
 
-#include <map>
+#include <array>
 
 #include "circuit/cct_doc.h"
 #include "circuit/circuit_model.h"
@@ -174,16 +174,16 @@ std::string BuildCircuitReport(const CompileDocument& document) {
       ReportScope(document, contents, scope, text, files);
     }
   }
-  std::map<int, int> counts;
+  std::array<int, kElectricalTypeCount> counts{};  // by electrical type, listed in type order
   for (const CircuitElement& part : document.circuit->elements) {
     if (part.kind != kElementPart || !IsValidElectricalType(part.ElectricalType())) continue;
     const int scope = document.expansion ? document.expansion->ScopeOfPart(&part) : 1;
     if (IsProtected(document, scope)) continue;
-    ++counts[part.ElectricalType()];
+    ++counts[static_cast<std::size_t>(part.ElectricalType())];
   }
   text += "\r\nComponents:\r\n";
-  for (const auto& [type, count] : counts)
-    if (!IsConnectionType(type))
+  for (int type = 0; type < kElectricalTypeCount; ++type)
+    if (const int count = counts[static_cast<std::size_t>(type)]; count > 0 && !IsConnectionType(type))
       text += std::string(kIndent) + ElectricalTypeTable[type].typeName + " = " + std::to_string(count) + "\r\n";
   text += "\r\nFiles Used:\r\n";
   for (const std::string& file : files.Texts()) text += std::string(kIndent) + file + "\r\n";

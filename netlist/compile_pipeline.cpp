@@ -341,9 +341,12 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
   // Device expressions read nodes and parts by name: the circuit is published to the
   // expression engine before they compile (and again, complete, when the compile ends).
   if (result == kMsgOk) PublishCircuitToExpressions(document);
+  DeviceExpressionFlags().passiveValuesStored = false;
   if (result == kMsgOk) result = Run(g_hooks.compileDeviceExpressions, document);
   Prompt(0);
-  if (result == kMsgOk) result = Run(g_hooks.storePassiveNominalValues, document);
+  // A pass over every passive device, unless the expression compile just made it.
+  if (result == kMsgOk && !DeviceExpressionFlags().passiveValuesStored)
+    result = Run(g_hooks.storePassiveNominalValues, document);
   if (result == kMsgOk) result = Run(g_hooks.checkCoreTurns, document);
   if (result == kMsgOk) result = WarnPartNodeSameName(document);
   if (result == kMsgOk) result = Run(g_hooks.processInitialConditions, document);

@@ -1,6 +1,9 @@
 #include "netlist/builders/build_support.h"
 
+#include <array>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
@@ -83,6 +86,45 @@ ModelPartRef MakeModelPartRef(const CircuitElement& part) {
 
 namespace {
 
+// Model names that found no model of a type in a scope while the parts are built: a
+// large netlist's value words ("1K", "10K") are tried as model names part after part,
+// and each try searched the model table and the libraries again. A miss stays a miss
+// while the model table keeps its size (a library model found is added to it) within
+// one component loop; the memo is on only during that loop, and holds a few names.
+struct ModelNameMiss {
+  std::string name;
+  int type = 0;
+  int scope = 0;
+};
+struct ModelNameMisses {
+  bool active = false;
+  const ModelDocument* models = nullptr;
+  std::size_t modelCount = 0;
+  std::array<ModelNameMiss, 8> rows;
+  std::size_t used = 0;
+  std::size_t next = 0;  // the row a new miss replaces once all are used
+
+  bool Holds(const ModelDocument& doc, int type, int scope, std::string_view name) {
+    if (!active || models != &doc || modelCount != doc.modelTable.size()) return false;
+    for (std::size_t i = 0; i < used; ++i)
+      if (rows[i].type == type && rows[i].scope == scope && rows[i].name == name) return true;
+    return false;
+  }
+  void Add(const ModelDocument& doc, int type, int scope, std::string_view name) {
+    if (!active) return;
+    if (models != &doc || modelCount != doc.modelTable.size()) {
+      models = &doc;
+      modelCount = doc.modelTable.size();
+      used = next = 0;
+    }
+    ModelNameMiss& row = used < rows.size() ? rows[used++] : rows[next++ % rows.size()];
+    row.name.assign(name);
+    row.type = type;
+    row.scope = scope;
+  }
+};
+ModelNameMisses g_modelNameMisses;
+
 // The row of the expanded model name for the part (the I/O model type, or its electrical
 // type's), in the part's scope; an expansion failure is reported.
 int ModelRowOfName(const CircuitElement& part, bool ioModel, const std::string& name, MessageId expandError,
@@ -98,13 +140,22 @@ int ModelRowOfName(const CircuitElement& part, bool ioModel, const std::string& 
   const int type = ioModel ? kModelUio
                    : IsValidElectricalType(electricalType) ? ElectricalTypeTable[electricalType].modelType
                                                            : -1;
+  const int scope = PartScope(part);
+  if (g_modelNameMisses.Holds(*models, type, scope, name)) return -1;
   int failed = 0;
-  const int row = ResolveModelName(*models, type, PartScope(part), name, &failed);
+  const int row = ResolveModelName(*models, type, scope, name, &failed);
   if (failed) error = kMsgAlreadyReported;
+  else if (row < 0) g_modelNameMisses.Add(*models, type, scope, name);
   return row;
 }
 
 }  // namespace
+
+ModelNameMissMemo::ModelNameMissMemo() {
+  g_modelNameMisses = ModelNameMisses();
+  g_modelNameMisses.active = true;
+}
+ModelNameMissMemo::~ModelNameMissMemo() { g_modelNameMisses = ModelNameMisses(); }
 
 int ResolvePartModelRow(const CircuitElement& part, int attribute, MessageId& error) {
   MessageId expandError = kMsgOk;

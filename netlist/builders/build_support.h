@@ -43,6 +43,14 @@ ModelPartRef MakeModelPartRef(const CircuitElement& part);
 // the model type of the part's electrical type in the part's scope; -1 when none. A
 // failure of the look-up itself is reported and sets error to 15055.
 int ResolvePartModelRow(const CircuitElement& part, int attribute, MessageId& error);
+// While one lives (the component loop), a model name that found no model is remembered
+// and not searched for again as long as the model table keeps its size.
+struct ModelNameMissMemo {
+  ModelNameMissMemo();
+  ~ModelNameMissMemo();
+  ModelNameMissMemo(const ModelNameMissMemo&) = delete;
+  ModelNameMissMemo& operator=(const ModelNameMissMemo&) = delete;
+};
 // The row the word would name as the part's MODEL attribute (expanded as that attribute
 // would be); the part is not changed.
 int ResolveModelWordRow(const CircuitElement& part, std::string_view word, MessageId& error);

@@ -153,6 +153,7 @@ MessageId BuildComponents(CompileDocument& document) {
   std::string shown;
   int count = 0;
   MessageId result = kMsgOk;
+  const ModelNameMissMemo missedModelNames;
   for (CircuitElement& part : document.circuit->elements) {
     c.g_currentCompilePart = &part;
     ++count;

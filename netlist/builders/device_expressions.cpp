@@ -180,6 +180,7 @@ MessageId CompileDeviceExpressions(CompileDocument& document) {
   if (MessageId e = CompileCouplingKinds()) return e;
   for (DeviceExpressionStep step : ExtraSteps())
     if (MessageId e = step(document)) return e;
+  g_flags.passiveValuesStored = true;  // by CompilePassive; the steps leave them alone
   return kMsgOk;
 }
 

@@ -20,6 +20,9 @@ struct CompiledExpression;
 // Per device kind: some device of the kind has an expression that changes during a run.
 struct DeviceExpressionState {
   std::array<int, kDeviceKindCount> changesDuringRun{};
+  // The compile of the device expressions ended well and stored every resistor's,
+  // capacitor's and inductor's value as its nominal and working value.
+  bool passiveValuesStored = false;
 };
 DeviceExpressionState& DeviceExpressionFlags();
 

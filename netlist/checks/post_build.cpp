@@ -2,16 +2,20 @@
 // the same name, no AC signal).
 #include "netlist/checks/post_build.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
 #include "circuit/electrical_types.h"
 #include "circuit/node_names.h"
 #include "circuit/pin_geometry.h"
+#include "core/char_class.h"
 #include "core/report_message.h"
 #include "core/row_name_index.h"
 #include "core/state_registry.h"
@@ -162,11 +166,16 @@ MessageId CheckNodeConnections(CompileDocument& document, bool strict) {
 MessageId WarnPartNodeSameName(CompileDocument& document) {
   if (!document.circuit || !PipelineHooks().warnPartNodeSameName || RunInProgress()) return kMsgOk;
   const NodeNameFilter filter(CompilerNodes().g_nodeNames);
+  std::string name;  // each part's name in upper case, in one buffer
   for (const CircuitElement& part : document.circuit->elements) {
     if (part.kind != kElementPart || !part.nameRegistered) continue;
     const int scope = document.expansion ? document.expansion->ScopeOfPart(&part) : 1;
-    const std::string name = GetPartNameUpper(&part);
-    if (name != "0" && !filter.MayHold(NodeNameKey(name, scope))) continue;
+    name.assign(GetAttributeValue(&part, AttributeKeyRef(kAttrPart)));
+    for (char& c : name) c = UpperChar(c);  // as GetPartNameUpper
+    // At the top scope an upper-case ASCII name is its own node-name key (no copy).
+    const bool ownKey = (scope == 0 || scope == 1) &&
+                        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (name != "0" && !filter.MayHold(ownKey ? std::string_view(name) : std::string_view(NodeNameKey(name, scope)))) continue;
     if (FindNodeEntry(name, scope, -1) >= 0) {
       ReportMessage("NEC", &part, kMsgPartNodeSameName, &PipelineHooks().warnPartNodeSameName);
       break;

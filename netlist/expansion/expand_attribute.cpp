@@ -38,6 +38,24 @@ std::size_t SkipBlanksFrom(const std::string& text, std::size_t i) {
   return i;
 }
 
+// Words of digits, letters and dots, each starting with no identifier character, with
+// blanks between them ("1K", "10K ", "2.2U 1E3"): every token of such a text is a number,
+// which no definition names, and it holds no braces, quotes, markers or line ends.
+bool IsPlainNumberText(std::string_view text) {
+  bool wordStart = true;
+  for (char c : text) {
+    if (c == ' ') {
+      wordStart = true;
+      continue;
+    }
+    const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letterOrDigit && c != '.') return false;
+    if (wordStart && IsIdentStart(c)) return false;
+    wordStart = false;
+  }
+  return true;
+}
+
 bool NeedsWork(const std::string& text, const AttributeExpander& expander) {
   if (!expander.HasTables() && text.find('{') == std::string::npos) return false;
   if (!text.empty() && IsIdentStart(text[0])) return true;
@@ -188,6 +206,12 @@ MessageId ExpandDefineCall(const ExpansionCircuit* circuit, const std::string& t
 
 MessageId ExpandAttribute(AttributeExpander& expander, std::string& out, int scope,
                           std::string_view text, bool forceAll, int mode) {
+  if (IsPlainNumberText(text)) {
+    // No token can name a definition: the text in upper case is the expansion.
+    out.assign(text);
+    for (char& c : out) c = static_cast<char>(UpperCaseTable[static_cast<unsigned char>(c)]);
+    return kMsgOk;
+  }
   std::string work = UpperOutsideQuotes(text);
   if (!Compile().g_translationMode) {
     for (char& c : work)

@@ -61,7 +61,8 @@ CircuitElement* FindPartByName(std::string_view name, int scope) {
       }
     }
   } else {
-    const std::string sought = scope == 1 ? upper : MakeScopedName(circuit, upper, scope);
+    const std::string scoped = scope == 1 ? std::string() : MakeScopedName(circuit, upper, scope);
+    const std::string& sought = scope == 1 ? upper : scoped;
     if (indexed) {
       found = LookUpPartName(sought);
     } else if (circuit->model) {
@@ -95,8 +96,7 @@ bool CheckPartName(ExpansionCircuit* circuit, std::string_view name, int scope, 
     duplicate = found != nullptr && found != part;
   }
   if (flags & (kCheckCharacters | kCheckStrict)) {
-    const std::string upper = UpperCopy(text);
-    if (!(flags & kCheckNoReserved) && !upper.empty() && IsReservedSymbol(upper.c_str(), false)) {
+    if (!(flags & kCheckNoReserved) && !text.empty() && IsReservedSymbol(UpperCopy(text).c_str(), false)) {
       if (report) ReportWithScope(circuit, kMsgReservedSymbol, scope, text, part);
       return true;
     }

@@ -37,26 +37,30 @@ void CutTrailingWhite(std::string& text) {
   text.resize(length);
 }
 
-// Upper-cases the statement, except the message of a .WARNING statement: only its
-// command letters are folded.
-void FoldStatementCase(std::string& text) {
-  std::size_t end = text.size();
-  if (IsTextCommand(text.c_str(), kTextCmdWarning)) end = std::strlen(".WARNING");
-  for (std::size_t i = 0; i < end; ++i) text[i] = Upper(text[i]);
+// The end of the part of a statement that is upper-cased: the whole statement, except the
+// message of a .WARNING statement (only its command letters are folded).
+std::size_t FoldedLength(const std::string& text) {
+  return IsTextCommand(text.c_str(), kTextCmdWarning) ? std::strlen(".WARNING") : text.size();
 }
 
-// Every white-space character becomes a blank; leading blanks go, and trailing ones
-// unless they are kept. Runs inside the statement stay.
-void NormalizeBlanks(std::string& text, bool keepTrailing) {
-  for (char& c : text)
-    if (IsWhite(c)) c = ' ';
+// Every white-space character becomes a blank, and the first foldedLength characters are
+// upper-cased, in one pass; leading blanks go, and trailing ones unless they are kept.
+// Runs inside the statement stay.
+void NormalizeBlanks(std::string& text, bool keepTrailing, std::size_t foldedLength) {
+  char* const p = text.data();
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = i < foldedLength ? Upper(p[i]) : p[i];
+    p[i] = IsWhite(c) ? ' ' : c;
+  }
   std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) first = text.size();
   text.erase(0, first);
   if (!keepTrailing) CutTrailingWhite(text);
 }
 
-MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int flags) {
+// spare: an earlier statement's text, whose room the new one reuses.
+MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int flags, std::string spare) {
   const std::string_view text = SourceText(source);
   const std::size_t length = text.size();
   source.statementLine = source.line;
@@ -106,16 +110,27 @@ MessageId ReadStatementText(NetlistSource& source, StatementHandle& handle, int 
   if ((flags & kReadDotOnly) && !IsFileSource(source) && text[first] != '.')
     return kMsgOk;  // dropped: the handle stays empty
 
-  std::string& statement = handle.emplace(text, first, end - first);
-  for (char& c : statement)
+  std::string& statement = handle.emplace(std::move(spare));
+  statement.assign(text, first, end - first);
+  // A statement of one line without tabs or ';' and not starting with '*' has nothing
+  // for the comment pass to blank but its line end (most lines of a large netlist).
+  std::size_t specials = 0;  // tabs, ';' and line feeds
+  for (char& c : statement) {
     if (c == '\r') c = ' ';
+    else specials += c == '\t' || c == ';' || c == '\n';
+  }
   const bool raw = (flags & kReadRaw) != 0;
-  if (!(raw && Compile().g_keepRawStatements))
+  const bool plainLine = !raw && statement.front() != '*' &&
+                         (specials == 0 || (specials == 1 && statement.back() == '\n'));
+  if (plainLine) {
+    if (statement.back() == '\n') statement.back() = ' ';
+  } else if (!(raw && Compile().g_keepRawStatements)) {
     BlankStatementComments(statement.data(), statement.size(), raw);
+  }
   if (!(flags & kReadKeepTrailing)) CutTrailingWhite(statement);
   if (raw) return kMsgOk;
-  if ((flags & kReadFoldCase) || !Compile().g_keepStatementCase) FoldStatementCase(statement);
-  NormalizeBlanks(statement, (flags & kReadKeepTrailing) != 0);
+  const bool fold = (flags & kReadFoldCase) || !Compile().g_keepStatementCase;
+  NormalizeBlanks(statement, (flags & kReadKeepTrailing) != 0, fold ? FoldedLength(statement) : 0);
   return kMsgOk;
 }
 
@@ -140,11 +155,13 @@ int DialectFromTrailer(std::string_view text) {
 }  // namespace
 
 MessageId ReadStatement(NetlistSource& source, StatementHandle& handle, int flags) {
+  std::string spare;  // the last statement's room, for the next one (no allocation per line)
+  if (handle) spare = std::move(*handle);
   handle.reset();
   if (source.error) return source.error;
   if (!IsSourceOpen(source)) return kMsgEndOfInput;
   try {
-    return ReadStatementText(source, handle, flags);
+    return ReadStatementText(source, handle, flags, std::move(spare));
   } catch (const std::bad_alloc&) {
     handle.reset();
     CloseSource(source);

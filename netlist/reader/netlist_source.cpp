@@ -1,5 +1,8 @@
 #include "netlist/reader/netlist_source.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace qv {
@@ -56,10 +59,20 @@ MessageId CloseSource(NetlistSource& source) {
 }
 
 int CountTextLines(std::string_view text) {
-  int lines = 1;
-  for (char c : text)
-    if (c == '\n') ++lines;
-  return lines;
+  // Eight bytes at a time: a byte of x is zero where the text holds a line feed; adding
+  // 0x7F to each low seven bits sets the high bit of every byte that is not zero.
+  constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  std::size_t feeds = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t x = word ^ kLineFeeds;
+    const std::uint64_t nonZero = ((x & kLow7) + kLow7) | x;
+    feeds += static_cast<std::size_t>(std::popcount(~nonZero & ~kLow7));
+  }
+  for (; i < text.size(); ++i) feeds += text[i] == '\n';
+  return static_cast<int>(feeds) + 1;
 }
 
 }  // namespace qv

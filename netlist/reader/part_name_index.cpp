@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/row_name_index.h"
 #include "core/state_registry.h"
+#include "netlist/reader/numbered_name_index.h"
 #include "netlist/reader/part_name_chars.h"
 
 namespace qv {
@@ -51,25 +51,36 @@ class NameTable {
   bool Insert(std::string_view name, Value value) {
     if (!InAlphabet(name)) return true;
     try {
-      const int row = index_.Find(name, Names{this});
-      if (row >= 0) {
-        rows_[static_cast<std::size_t>(row)].value = value;
-        return true;
-      }
       if (text_.size() + name.size() > UINT32_MAX) return false;
       if (rows_.size() == rows_.capacity()) rows_.reserve(rows_.empty() ? 64 : rows_.size() * 2);
+      // The new row, findable once the index takes it; a name found already keeps its row.
       text_.append(name);
       rows_.push_back(Row{static_cast<std::uint32_t>(text_.size() - name.size()), static_cast<std::uint32_t>(name.size()), value});
+      const int added = static_cast<int>(rows_.size()) - 1;
+      int row = -1;
       try {
-        index_.Assign(name, static_cast<int>(rows_.size()) - 1, Names{this});
+        row = index_.AddIfAbsent(name, added, Names{this});
       } catch (const std::bad_alloc&) {
+        row = -2;
+      }
+      if (row != added) {
         rows_.pop_back();
         text_.resize(text_.size() - name.size());
-        return false;
+        if (row < 0) return false;
+        rows_[static_cast<std::size_t>(row)].value = value;
       }
       return true;
     } catch (const std::bad_alloc&) {
       return false;
+    }
+  }
+
+  void Reserve(std::size_t names, std::size_t bytes) {
+    try {
+      rows_.reserve(names);
+      text_.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+      // Only a hint: the table grows as it did.
     }
   }
 
@@ -102,7 +113,7 @@ class NameTable {
   Value none_;
   std::string text_;
   std::vector<Row> rows_;
-  RowNameIndex index_;
+  NumberedNameIndex index_;
 };
 
 struct NameIndexes {
@@ -126,6 +137,7 @@ int NameAlphabetSize() { return Letters().size; }
 MessageId InsertPartName(std::string_view name, CircuitElement* part) {
   return Indexes().parts.Insert(name, part) ? kMsgOk : kMsgOutOfMemory;
 }
+void ReservePartNames(std::size_t names, std::size_t bytes) { Indexes().parts.Reserve(names, bytes); }
 CircuitElement* LookUpPartName(std::string_view name) { return Indexes().parts.Find(name); }
 int PartNameIndexSize() { return Indexes().parts.Count(); }
 

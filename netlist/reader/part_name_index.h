@@ -19,6 +19,8 @@ int NameAlphabetIndex(char c);
 int NameAlphabetSize();
 
 MessageId InsertPartName(std::string_view name, CircuitElement* part);
+// Room for this many part names of this many bytes in all (a hint; nothing is stored).
+void ReservePartNames(std::size_t names, std::size_t bytes);
 CircuitElement* LookUpPartName(std::string_view name);
 int PartNameIndexSize();  // the names stored
 

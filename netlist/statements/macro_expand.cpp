@@ -395,6 +395,7 @@ MessageId MapMacroPins(CompileDocument& document, CircuitElement& part, int scop
 }  // namespace
 
 int MacroPartScope(const CircuitElement* part) {
+  if (g_macros.partScopes.empty()) return -1;  // no macro copies: asked once per part and pass
   auto hit = g_macros.partScopes.find(part);
   return hit == g_macros.partScopes.end() ? -1 : hit->second;
 }

@@ -7,7 +7,9 @@
 #include "netlist/reader/compile_state.h"
 #include "netlist/reader/netlist_include_stack.h"
 #include "netlist/reader/netlist_reader.h"
+#include "netlist/reader/part_name_index.h"
 #include "netlist/statements/statement_dispatch.h"
+#include "netlist/statements/text_node.h"
 #include "netlist/reader/statement_report.h"
 #include "netlist/reader/statement_scan.h"
 
@@ -90,7 +92,12 @@ MessageId ReadSpiceText(const SpiceTextInput& input) {
   if (result == kMsgEndOfInput) result = kMsgOk;
   row0.dialect = input.dialect;
 
-  PassProgress progress(CountTextLines(input.text));
+  // A statement names at most one part and brings few new nodes: the line count sizes
+  // the name tables once for a large netlist.
+  const int lines = row0.pageLineCount;  // the text's line count, counted when it opened
+  ReserveTextNodeNames(static_cast<std::size_t>(lines));
+  ReservePartNames(static_cast<std::size_t>(lines), input.text.size());
+  PassProgress progress(lines);
   int definitionDepth = 0;
   while (result == kMsgOk && HasMoreInput(*CurrentSource())) {
     NetlistSource& source = *CurrentSource();

@@ -40,6 +40,12 @@ using Catalog = std::map<std::string, SubcktPlace>;
 struct DefinitionState {
   std::map<std::string, Catalog> catalogs;
   std::string currentDefinitionFile;
+  // The line count of the page text last opened for a definition: every subcircuit call
+  // reopens the same page, and counting its lines each time made a large hierarchy's
+  // flattening grow with the square of its calls. Forgotten with the catalogs.
+  const char* countedText = nullptr;
+  std::size_t countedLength = 0;
+  int countedLines = 0;
 };
 DefinitionState g_definitions;
 
@@ -109,7 +115,13 @@ MessageId OpenAtPlace(const CompileDocument& document, const SubcktPlace& place)
   if (place.document) {
     std::string_view text;
     if (!PageText(document, place.document, place.page, text)) return kMsgErrorLoadingFile;
-    OpenTextPageSource(row0, text, place.document, place.page);
+    DefinitionState& state = g_definitions;
+    if (state.countedText != text.data() || state.countedLength != text.size()) {
+      state.countedText = text.data();
+      state.countedLength = text.size();
+      state.countedLines = CountTextLines(text);
+    }
+    OpenTextPageSource(row0, text, place.document, place.page, state.countedLines);
     row0.fileName = place.file;
   } else if (place.text) {
     OpenMemorySource(row0, *place.text);
@@ -292,7 +304,10 @@ class ScopeSwitch {
 
 std::string CurrentDefinitionFile() { return g_definitions.currentDefinitionFile; }
 
-void ForgetSubcktCatalogs() { g_definitions.catalogs.clear(); }
+void ForgetSubcktCatalogs() {
+  g_definitions.catalogs.clear();
+  g_definitions.countedText = nullptr;
+}
 
 std::optional<SubcktPlace> FindSubcktInFile(const std::string& path, std::string_view name) {
   auto hit = g_definitions.catalogs.find(path);

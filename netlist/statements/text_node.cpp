@@ -58,6 +58,15 @@ void IndexTextNodeEntry(int entry) {
   g_textNodes.nameIndex.Assign(table[static_cast<std::size_t>(entry)].name, entry, EntryName{table});
 }
 
+void ReserveTextNodeNames(std::size_t names) {
+  try {
+    CompilerNodes().g_nodeNames.reserve(names);
+    g_textNodes.nodeKinds.reserve(names);
+  } catch (const std::bad_alloc&) {
+    // Only a hint: the table grows as it did.
+  }
+}
+
 void InstallNameIndex() {
   CompilerNodeNames& nodes = CompilerNodes();
   if (!nodes.nameIndex) nodes.nameIndex = FindTextNodeEntry;
@@ -170,6 +179,8 @@ ComponentDefinition* NewTextComponent(CircuitModel& document, int electricalType
     component.name = prefix + std::to_string(g_textNodes.componentCounter++) + "$";
     component.memo.clear();
     component.type = electricalType;
+    if (!pool->firstOfType[static_cast<std::size_t>(electricalType)])
+      pool->firstOfType[static_cast<std::size_t>(electricalType)] = &component;
     return &component;
   } catch (const std::bad_alloc&) {
     ReportMessage("E", kMsgOutOfMemory);
@@ -201,6 +212,10 @@ const ComponentDefinition* FindTextComponentByType(const CircuitModel& document,
   if (electricalType == 0) return FindComponentByType(0);
   for (const auto& pool : g_textNodes.textComponents) {
     if (pool.document != &document) continue;
+    if (IsValidElectricalType(electricalType)) {
+      if (const ComponentDefinition* first = pool.firstOfType[static_cast<std::size_t>(electricalType)]) return first;
+      continue;
+    }
     for (const ComponentDefinition& component : pool.components)
       if (component.type == electricalType) return &component;
   }

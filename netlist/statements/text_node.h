@@ -4,14 +4,16 @@
 // (CompilerNodes().g_nodeNames) holding a provisional node number until numbering. Each
 // electrical type a text part uses needs a component definition: one of the document's own
 // text components, one of the loaded component libraries, or a new one made on the spot.
+#include <array>
 #include <list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "circuit/electrical_types.h"
 #include "core/message_id.h"
-#include "core/row_name_index.h"
+#include "netlist/reader/numbered_name_index.h"
 
 namespace qv {
 
@@ -34,12 +36,15 @@ struct TextNodeState {
   bool g_groundSeen = false;      // a "0" node was named
   bool pendingTypeBinding = false;  // an N-type part may become its P variant at pass end
   // Node-name table entries by name; the names themselves are kept once, in the table.
-  RowNameIndex nameIndex;
+  NumberedNameIndex nameIndex;
   std::vector<int> nodeKinds;     // per node-name entry: -1 undecided, 0 analog, 1 digital
   // Text components per document, with stable addresses for the parts that point at them.
   struct DocumentComponents {
     const CircuitModel* document = nullptr;
     std::list<ComponentDefinition> components;
+    // The first component of each electrical type (each subcircuit call adds one of its
+    // own, so a search of the list grew with the calls).
+    std::array<const ComponentDefinition*, kElectricalTypeCount> firstOfType{};
   };
   std::list<DocumentComponents> textComponents;
   int componentCounter = 1;       // the number in "%s%d$"; the reader reset restarts it
@@ -51,6 +56,10 @@ TextNodeState& TextNodes();
 // The compiler's node-name look-ups (circuit/node_names.h) use the text nodes' index;
 // installed at start-up and again after a reset, when the first node is looked up.
 void InstallNameIndex();
+
+// Room in the node-name table for this many names (a hint from the text's line count:
+// the table then does not copy itself as it grows; room never written costs no memory).
+void ReserveTextNodeNames(std::size_t names);
 
 // The node-name table entry the index gives for a (scoped) name, or -1.
 int FindTextNodeEntry(std::string_view name);

@@ -93,5 +93,60 @@ TEST(SpiceTextFile, TextAndDialectTrailerAreRead) {
   EXPECT_NE(LoadSpiceTextFile(missing, home.path().string() + "/none.ckt"), kMsgOk);
 }
 
+// Line ends of every kind become CR LF between lines, trailing blanks go, the 0xFE line
+// mark becomes a line end, and the last ";$SpiceType=" line at a line start names the
+// dialect.
+struct LoadedTextCase {
+  std::string bytes;
+  std::string text;
+  int dialect;
+};
+
+TEST(SpiceTextFile, LineEndsBlanksAndDialectLines) {
+  const LoadedTextCase cases[] = {
+      {"", "", kDialectNotDetected},
+      {"\n", "", kDialectNotDetected},
+      {"\r", "", kDialectNotDetected},
+      {"\r\r\n", "\r\n", kDialectNotDetected},
+      {"a\nb\n", "a\r\nb", kDialectNotDetected},
+      {"a\r\nb", "a\r\nb", kDialectNotDetected},
+      {"a\rb\r", "a\r\nb", kDialectNotDetected},
+      {"a\n\n\nb\n\n", "a\r\n\r\n\r\nb\r\n", kDialectNotDetected},
+      {"a  \n  b \r\n \n", "a\r\n  b\r\n", kDialectNotDetected},
+      {"a\tb\t\n", "a\tb\t", kDialectNotDetected},
+      {"x\xFEy \xFE  \n", "x\r\ny \r\n", kDialectNotDetected},
+      {"t\n;$SpiceType=SPICE3 \n", "t\r\n;$SpiceType=SPICE3", kDialectSpice3},
+      {"t\n ;$SpiceType=SPICE3\n", "t\r\n ;$SpiceType=SPICE3", kDialectNotDetected},
+      {";$SpiceType=SPICE3\r;$SpiceType=nothing", ";$SpiceType=SPICE3\r\n;$SpiceType=nothing", kDialectNotDetected},
+  };
+  ResetAllState();
+  test::TempHome home;
+  const std::string path = home.path().string() + "/lines.cir";
+  for (const LoadedTextCase& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    CTxtDoc doc;
+    ASSERT_EQ(LoadSpiceTextFile(doc, path), kMsgOk) << c.bytes;
+    EXPECT_EQ(doc.PageText(doc.FindTextPage())->Text(), c.text) << c.bytes;
+    EXPECT_EQ(doc.spiceDialect, c.dialect) << c.bytes;
+  }
+}
+
+// A text far larger than any read block arrives whole, line for line.
+TEST(SpiceTextFile, LargeTextArrivesWhole) {
+  ResetAllState();
+  test::TempHome home;
+  const std::string path = home.path().string() + "/large.cir";
+  std::string bytes, expected;
+  for (int i = 0; i < 100000; ++i) {
+    const std::string line = "R" + std::to_string(i) + " " + std::to_string(i) + " 0 1K";
+    bytes += line + (i % 2 ? "\r\n" : "\n");
+    expected += (i ? "\r\n" : "") + line;
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
+  CTxtDoc doc;
+  ASSERT_EQ(LoadSpiceTextFile(doc, path), kMsgOk);
+  EXPECT_EQ(doc.PageText(doc.FindTextPage())->Text(), expected);
+}
+
 }  // namespace
 }  // namespace qv

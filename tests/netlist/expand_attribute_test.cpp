@@ -38,6 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExpandTableTest,
     ::testing::Values(
         ExpandCase{"NumberOnlyUpperCased", 1, {".DEFINE K 3"}, "10k", 1, "10K", 0},
+        ExpandCase{"NumberWordsKeepTheirBlanks", 1, {".DEFINE K 3", ".DEFINE U 4"}, "2.2u  1e3 .5k ", 1, "2.2U  1E3 .5K ", 0},
+        ExpandCase{"NameAfterNumberExpands", 1, {".DEFINE RVAL 5"}, "1k rval", 1, "1K 5", 0},
+        ExpandCase{"LetterWordBesideNumberExpands", 1, {".DEFINE K 3"}, "10 k", 1, "10 3", 0},
+        ExpandCase{"NameAfterOperatorExpands", 1, {".DEFINE K 3"}, "10-K", 1, "10-3", 0},
         ExpandCase{"SumInProductMode1", 1, {".DEFINE X 1+2"}, "2*X", 1, "2*(1+2)", 0},
         ExpandCase{"SumInProductMode2", 1, {".DEFINE X 1+2"}, "2*X", 2, "2*1+2", 0},
         ExpandCase{"SumInProductMode0", 1, {".DEFINE X 1+2"}, "2*X", 0, "2*\x02" "1+2\x01", 0},

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"R1 1 0   10K", 0}, {"", 2}, {"R2 2 0 1", 3}}},
         StatementCase{"inline comment", "R1 1 0 5 ; the load\n", kReadFoldCase,
                       {{"R1 1 0 5", 0}}},
+        // Plain one-line statements: a "*" inside a line and a lone CR are no comments
+        // or line ends of their own; an empty line's statement is empty.
+        StatementCase{"plain lines", "r*1 1 0 5\r\nR2 2\r0 7  \r\n\nc1 1 0 1n", kReadFoldCase,
+                      {{"R*1 1 0 5", 0}, {"R2 2 0 7", 1}, {"C1 1 0 1N", 3}}},
         StatementCase{"extension comment stays", ".step param x 1 2 1 ;$QVE 1,2\n", kReadFoldCase,
                       {{".STEP PARAM X 1 2 1 ;$QVE 1,2", 0}}},
         StatementCase{"warning keeps its case", ".warning Vout Too High\n.tran 1n 1u",
@@ -127,6 +133,21 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// The line count is the line feeds plus one, whatever bytes stand beside them (bytes one
+// bit away from a line feed, zero bytes, high bytes) and wherever a text ends.
+TEST(CountTextLines, CountsEveryLineFeedAndNothingElse) {
+  const char alphabet[] = {'\n', '\x8A', '\x0B', '\x09', '\0', '\xFF', '\x7F', '\r', 'a', '\x0E'};
+  std::mt19937 random(28);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 70, ' ');
+    for (char& c : text) c = alphabet[random() % sizeof alphabet];
+    const int expected = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    ASSERT_EQ(CountTextLines(text), expected) << round;
+  }
+  EXPECT_EQ(CountTextLines(""), 1);
+  EXPECT_EQ(CountTextLines(std::string(17, '\n')), 18);
+}
 
 TEST_F(ReaderTest, FilesOfEverySizeAreReadWhole) {
   for (const std::string& body : {std::string(), std::string("R"), std::string("R1 1 0 5\n+ 2")}) {
