@@ -120,9 +120,7 @@ bool CCTDoc::WriteRunTextIntoInfoPage(std::string_view text) {
   const int page = FindInfoPage();
   TextBuffer* info = page < 0 ? nullptr : PageText(page);
   if (!info) return false;
-  std::string kept = info->Text().substr(0, std::min(infoReportLength, info->Text().size()));
-  kept += text;
-  info->SetText(kept);
+  info->ReplaceAfter(infoReportLength, text);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/text_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -57,6 +58,12 @@ void TextBuffer::SetText(std::string_view text) {
 }
 
 void TextBuffer::Append(std::string_view text) {
+  text_.append(text);
+  Changed();
+}
+
+void TextBuffer::ReplaceAfter(std::size_t keep, std::string_view text) {
+  text_.resize(std::min(keep, text_.size()));
   text_.append(text);
   Changed();
 }

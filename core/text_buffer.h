@@ -32,6 +32,9 @@ class TextBuffer {
   const std::string& Text() const { return text_; }
   void SetText(std::string_view text);
   void Append(std::string_view text);
+  // Keeps the first `keep` characters (all when fewer) and appends text after them, in
+  // place: one change, and no copy of the kept part (a large circuit's report).
+  void ReplaceAfter(std::size_t keep, std::string_view text);
   void Clear() { SetText({}); }
 
   // Lines are separated by LF (a CR before it belongs to the line end): line feeds + 1.

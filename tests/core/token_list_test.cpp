@@ -141,5 +141,26 @@ TEST(TextBufferTest, LinesAndInsertion) {
   EXPECT_TRUE(t.IsModified());
 }
 
+TEST(TextBufferTest, ReplaceAfterKeepsTheLeadAndAppends) {
+  struct Case {
+    std::size_t keep;
+    const char* expected;
+  } cases[] = {
+      {6, "REPORTrun 2"},        // the report kept, the old run text replaced
+      {0, "run 2"},              // nothing kept
+      {99, "REPORTrun 1run 2"},  // more than the text: all of it kept
+  };
+  for (const Case& c : cases) {
+    TextBuffer t;
+    t.SetText("REPORTrun 1");
+    t.SetModified(false);
+    const unsigned before = t.ChangeCount();
+    t.ReplaceAfter(c.keep, "run 2");
+    EXPECT_EQ(t.Text(), c.expected) << c.keep;
+    EXPECT_EQ(t.ChangeCount(), before + 1) << c.keep;
+    EXPECT_TRUE(t.IsModified());
+  }
+}
+
 }  // namespace
 }  // namespace qv
