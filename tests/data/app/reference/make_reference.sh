@@ -45,6 +45,8 @@ run bjt_diff_pair_ac "vr(out) vi(out)" 0
 run bjt_mirror_output_tran "v(out) v(e)" 1
 run mosfet_levels23_ac "vr(out2) vi(out2)" 0
 run cmos_inverter_dc "v(out)" 0
+run latch_abstol "v(qa) v(qb)" 0
+run latch_abstol_tight "v(qa) v(qb)" 0
 run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
 run bsim3_inverter_dc "v(out)" 0
