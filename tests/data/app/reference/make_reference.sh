@@ -123,6 +123,37 @@ for t in 27 100; do
   run "semiconductor_temperature_dc_$t" "v(a) v(c) v(b)" 0
   rm -f "semiconductor_temperature_dc_$t.cir"
 done
+run bsim4_vtl_dc "i(vd)" 0
+# The BSIM4 junctions' trap-assisted tunnelling at 27 and 85 degrees.
+for t in 27 85; do
+  sed "s/^\.TEMP .*/.TEMP $t/" bsim4_trap_tunnel_dc.cir > "bsim4_trap_tunnel_dc_$t.cir"
+  run "bsim4_trap_tunnel_dc_$t" "i(vb) i(vd)" 0
+  rm -f "bsim4_trap_tunnel_dc_$t.cir"
+done
+
+# The BSIM4 terminal charges qg, qd, qs, qb of every transistor of NAME.cir at ngspice's
+# operating point, one row per transistor (M1 to Mn), into OUT.ref; the netlist's .TRAN and
+# .PRINT lines are left out; EDIT is a sed expression applied to the netlist.
+run_charges() {  # name, transistor count, out, edit
+  name=$1; count=$2; out=$3; edit=${4:-}
+  {
+    sed -e '/^\.END *$/Id' -e '/^\.TRAN/Id' -e '/^\.PRINT/,/^[^+]/{/^\.PRINT/d;/^+/d}' "$name.cir" | sed -e "$edit"
+    printf '.control\nop\nset wr_singlescale\nset wr_vecnames\noption numdgt=12\n'
+    echo "let device = vector($count) + 1"
+    for q in qg qd qs qb; do
+      echo "let $q = vector($count)"
+      k=1
+      while [ $k -le "$count" ]; do echo "let $q[$((k - 1))] = @m$k[$q]"; k=$((k + 1)); done
+    done
+    echo "setscale device"
+    echo "wrdata $out.ref qg qd qs qb"
+    echo ".endc"
+    echo ".end"
+  } > "/tmp/$out.ngspice.cir"
+  ngspice -b "/tmp/$out.ngspice.cir" > "/tmp/$out.ngspice.log" 2>&1
+}
+run_charges bsim4_charges_op 5 bsim4_charges_op
+run_charges bsim4_charges_op 5 bsim4_charges_op_capmod0 's/ CAPMOD=2 / CAPMOD=0 /'
 
 # .STEP is not in ngspice batch: its control loop alters the part and runs the analysis
 # once per value of the list, appending each run's numbers to NAME.ref (one block per
