@@ -291,9 +291,11 @@ constexpr const char* kWindows[] = {
     "GetNetlistDocumentHooks().selectStatementLines"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",
-    "TextPageHookTable().parseWarning",
-    "GetShapeLibraryFileHandlers().read",
-    "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
+    "TextPageHookTable().parseWarning"};
+// The shape library file is read and written without them; the editor's own versions
+// (with its upgrade prompts) replace that when it is built.
+constexpr const char* kShapeEditor[] = {"GetShapeLibraryFileHandlers().read", "GetShapeLibraryFileHandlers().write",
+                                        "GetShapeLibraryFileHandlers().openForComponents"};
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
 constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",
@@ -303,7 +305,8 @@ constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 
 const WaitingHooks kWaiting[] = {
     {"windows, views and dialogs", kWindows},
-    {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
+    {"schematics and text pages as run input", kSchematicsAsRunInput},
+    {"the shape editor", kShapeEditor},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
     {"the digital simulator", kDigital},
     {"probe mode", kProbe},

@@ -3,6 +3,7 @@
 # "ngspice"), an independent simulator: for each NAME.cir it writes NAME.ref, the vectors
 # listed below, one point per line. Transient results are linearized onto the print step.
 # ngspice names the current-controlled switch model CSW where these netlists write ISWITCH.
+# A netlist whose ".LIB" names the program's default library gets the shipped NOM.LIB.
 # The BSIM3 netlists write VERSION=3.2 (this program reads a number); ngspice gets 3.2.4,
 # the release of its BSIM3 the numbers are meant to be.
 #   usage: ./make_reference.sh     (ngspice-39 made the stored files)
@@ -11,7 +12,8 @@ cd "$(dirname "$0")"
 run() {  # name, vectors, linearize (1/0)
   name=$1; vectors=$2; linear=$3
   {
-    sed -e '/^\.END *$/Id' -e 's/ ISWITCH(/ CSW(/' -e 's/ VERSION=3\.2 / VERSION=3.2.4 /' "$name.cir"
+    sed -e '/^\.END *$/Id' -e 's/ ISWITCH(/ CSW(/' -e 's/ VERSION=3\.2 / VERSION=3.2.4 /' \
+        -e 's|^\.LIB$|.include ../../../../data/library/NOM.LIB|' "$name.cir"
     echo ".control"
     echo "set wr_singlescale"
     echo "set wr_vecnames"
@@ -260,3 +262,4 @@ run bsim4_ring_rgate3_tran "v(1) v(3)" 1
 run bsim4_ring_trnqs_tran "v(1) v(3)" 1
 run bsim4_pass_trnqs_tran "v(out) i(vg)" 1
 run bsim4_ring_trnqs_rbody_tran "v(1) v(3)" 1
+run generic_models_dc "v(a) v(b) v(z) i(vcn) i(vcp) i(vdjn) i(vdjp) i(vdmn) i(vdmp)" 0
