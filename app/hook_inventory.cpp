@@ -359,10 +359,9 @@ bool FollowsFact(bool (*answer)(), Fact& fact, Fact on, Fact off) {
   return seesOn && seesOff;
 }
 
-#define QV_PREFERENCE(field, key)                          \
-  CompileSettingRow {                                      \
-    "ProgramCompileSettings()." #field, key,               \
-        [] { return FollowsPreference<&CompileSettings::field>(key); } \
+#define QV_PREFERENCE(field, key)                                                              \
+  CompileSettingRow {                                                                          \
+    "ProgramCompileSettings()." #field, key, [] { return FollowsPreference<&CompileSettings::field>(key); } \
   }
 
 const CompileSettingRow kSettings[] = {
@@ -390,6 +389,9 @@ const CompileSettingRow kSettings[] = {
     {"ProgramCompileSettings().dynamicRerun", "a dynamic DC or AC re-run of the schematic", nullptr},
     {"ProgramCompileSettings().silentChecks", "the analysis document of a dynamic mode", nullptr},
     {"ProgramCompileSettings().warnAgainDuringRun", "the analysis document of a dynamic mode", nullptr},
+    // Compile state that windows set around their own compiles.
+    {"Compile().g_keepStatementCase", "the part attribute dialog computing its values (no strict rules)", nullptr},
+    {"CompileDocument::pathsCompile", "Options > Show All Paths (no loop and DC path checks)", nullptr},
 };
 
 #undef QV_PREFERENCE
@@ -397,8 +399,12 @@ const CompileSettingRow kSettings[] = {
 constexpr const char* kDynamicModes[] = {"ProgramCompileSettings().dynamicRerun",
                                          "ProgramCompileSettings().silentChecks",
                                          "ProgramCompileSettings().warnAgainDuringRun"};
+constexpr const char* kAttributeDialog[] = {"Compile().g_keepStatementCase"};
+constexpr const char* kShowAllPaths[] = {"CompileDocument::pathsCompile"};
 const WaitingHooks kWaitingSettings[] = {
     {"dynamic DC and AC", kDynamicModes},
+    {"the part attribute dialog", kAttributeDialog},
+    {"the digital simulator's Show All Paths", kShowAllPaths},
 };
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST(HookInventory, EveryHookTheSourcesDeclareIsInTheInventory) {
 }
 
 // Every field of the compiler's settings record is a row of the settings inventory, and
-// every row names a field (or the AC flag the pipeline computes).
+// every row of the record names one of its fields.
 TEST(HookInventory, EveryCompileSettingIsInTheInventory) {
   std::ifstream in(SourceRoot() / "netlist" / "reader" / "compile_settings.h");
   std::stringstream text;
@@ -286,7 +286,7 @@ TEST(HookInventory, EveryCompileSettingIsInTheInventory) {
     EXPECT_TRUE(rows.count(field)) << field << " is missing from app/hook_inventory.cpp";
   }
   for (const std::string& row : rows) {
-    if (row != "CompilingForAcAnalysis()") {
+    if (row.starts_with("ProgramCompileSettings().")) {
       EXPECT_TRUE(fields.count(row)) << row << " is no field of CompileSettings";
     }
   }
