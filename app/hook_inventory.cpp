@@ -289,17 +289,25 @@ constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageH
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
                                         "SetVerboseLogViewer", "SetCircuitPasswordPrompt"};
 
-constexpr const char* kWindows[] = {
+// Links of the main and SPICE text windows, which are built, that no window installs yet:
+// include files read from the window that holds them, saving over a file another window
+// holds, reloading a text written to disk, a read error's statement selected in the
+// editor, the error location after a failed run, the status-bar test of the iteration text.
+constexpr const char* kTextWindowLinks[] = {
     "MessageHooks().recordErrorLocation",
     "GetKeyedFileHooks().pageText", "GetKeyedFileHooks().findDocumentForPath",
     "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
-    "GetKeyedFileHooks().reloadTextDocument", "RunKeyboardHookTable().pauseRun",
-    "RunKeyboardHookTable().inAttributeDialog", "RunKeyboardHookTable().togglePrintValues",
-    "CircuitModel::wireCleanup", "CircuitModel::refreshView",
-    "LibraryFileHooks().promptSaveFileName", "LibraryFileHooks().setUserPaletteName",
-    "LibraryFileHooks().buildSortedIndex", "Hooks().statusBarVisible", "Hooks().endAnalysisInCircuit",
-    "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs",
-    "GetNetlistDocumentHooks().selectStatementLines"};
+    "GetKeyedFileHooks().reloadTextDocument", "GetNetlistDocumentHooks().selectStatementLines",
+    "Hooks().statusBarVisible"};
+constexpr const char* kPlotWindows[] = {"RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues"};
+constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::wireCleanup",
+                                            "CircuitModel::refreshView", "Hooks().endAnalysisInCircuit"};
+constexpr const char* kComponentLibraryWindows[] = {"LibraryFileHooks().promptSaveFileName",
+                                                    "LibraryFileHooks().setUserPaletteName",
+                                                    "LibraryFileHooks().buildSortedIndex"};
+constexpr const char* kDynamicModeHooks[] = {"RunLogHookTable().dynamicModeActive"};
+// Analysis documents that keep no run log: the filter designer's and the attribute plots'.
+constexpr const char* kNonLoggingAnalyses[] = {"RunLogHookTable().documentLogs"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",
     "TextPageHookTable().parseWarning",
@@ -313,7 +321,12 @@ constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hook
 constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 
 const WaitingHooks kWaiting[] = {
-    {"windows, views and dialogs", kWindows},
+    {"the main and SPICE text windows' links to the engine (windows built, links not yet)", kTextWindowLinks},
+    {"the analysis plot windows", kPlotWindows},
+    {"the schematic editor and its part attribute dialog", kSchematicEditor},
+    {"the component library windows", kComponentLibraryWindows},
+    {"dynamic DC and AC", kDynamicModeHooks},
+    {"the filter designer and the attribute plots", kNonLoggingAnalyses},
     {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
     {"the digital simulator", kDigital},
