@@ -1,0 +1,286 @@
+// The BSIM2 intrinsic device: the threshold with its square-root body effect (a rational
+// form for a forward-biased bulk), drain-induced barrier lowering ETA0 + ETAB vbs, the
+// effective gate drive that joins the subthreshold exponential to the strong-inversion
+// drive by a cubic spline between VGLOW and VGHIGH, the vertical-field mobility
+// UA and UB, velocity saturation U1 with its drain dependence U1D, the drain-dependent
+// mobility (a hyperbolic tangent in vds / vdsat from MU0 to MUS plus the MU3 and MU4
+// terms), the hot-electron output resistance AI and BI, and the long-channel gate, bulk
+// and drain charges with the 40/60 partition in saturation. Written once over Dual
+// numbers: the conductances and the nine capacitances are the exact derivatives of the
+// current and charges computed (the hand derivatives of the classic form drop the
+// bulk-charge term of K2 for a forward-biased bulk and keep slopes through its clamps).
+#include <algorithm>
+#include <cmath>
+
+#include "models/mosfet/bsim12.h"
+#include "models/mosfet/dual_number.h"
+
+namespace qv {
+
+namespace {
+
+Dual AtLeast(const Dual& x, double floor) { return x.v < floor ? Dual(floor) : x; }
+Dual AtMost(const Dual& x, double ceiling) { return x.v > ceiling ? Dual(ceiling) : x; }
+
+// The charge derivatives by the gate, drain and source voltages (the bulk as reference)
+// from derivatives by vgs, vds, vbs.
+void Derivatives(const Dual& q, double* byGate, double* byDrain, double* bySource) {
+  *byGate = q.dg;
+  *byDrain = q.dd;
+  *bySource = -(q.dg + q.dd + q.db);
+}
+
+// What the current and the charges share of the threshold and the bulk.
+struct Threshold {
+  Dual phisb;  // surface potential minus the bulk bias (rational for a forward bias)
+  Dual sqrtPhisb;
+  Dual vth, vgst;
+  Dual a;  // bulk-charge factor
+};
+
+Threshold ThresholdOf(const Dual& vgs, const Dual& vds, const Dual& vbs, const Bsim2SizeParams& p) {
+  Threshold t;
+  if (vbs.v <= 0.0) {
+    t.phisb = p.phi - vbs;
+    t.sqrtPhisb = sqrt(t.phisb);
+  } else {
+    t.phisb = p.phi * (p.phi / (p.phi + vbs));
+    t.sqrtPhisb = p.phiPow15 / (p.phi + 0.5 * vbs);
+  }
+  const Dual eta = p.eta0 + p.etab * vbs;
+  t.vth = p.vfb + p.phi + p.k1 * t.sqrtPhisb - p.k2 * t.phisb - eta * vds;
+  t.vgst = vgs - t.vth;
+  const Dual g = 1.0 - 1.0 / (1.744 + 0.8364 * t.phisb);
+  t.a = 1.0 + 0.5 * p.k1 * g / t.sqrtPhisb;
+  return t;
+}
+
+// The subthreshold pieces: the exponential of the gate drive below the threshold and the
+// drain factor 1 - exp(-vds / Vt).
+struct Subthreshold {
+  Dual n, halfOverNVt, exp0, exp1, drainFactor;
+};
+
+Subthreshold SubthresholdOf(const Dual& vgstBelow, const Dual& vds, const Dual& vbs, const Threshold& t,
+                            const Bsim2SizeParams& p, double vtm) {
+  Subthreshold s;
+  const Dual vof = p.vof0 + p.vofb * vbs + p.vofd * vds;
+  s.n = p.n0 + p.nb / t.sqrtPhisb + p.nd * vds;
+  s.halfOverNVt = 0.5 / (s.n * vtm);
+  s.exp1 = exp(AtLeast(-vds / vtm, -30.0));
+  s.drainFactor = 1.0 - s.exp1;
+  s.exp0 = exp(0.5 * vof + AtLeast(vgstBelow * s.halfOverNVt, -30.0));
+  return s;
+}
+
+// sqrt(2 A (1 - exp(-vds / Vt))) Vt exp0: the effective gate drive of the exponential
+// region, 0 at vds = 0 (its slope there is left at 0).
+Dual ExponentialDrive(const Subthreshold& s, const Dual& a, double vtm, double floor) {
+  const Dual factor = floor > 0.0 ? AtLeast(s.drainFactor, floor) : s.drainFactor;
+  if (!(factor.v > 0.0)) return Dual(0.0);
+  return sqrt(2.0 * a * factor) * vtm * s.exp0;
+}
+
+// The cubic through (VGLOW, drive at VGLOW) with the exponential's slope there and
+// through (VGHIGH, VGHIGH) with slope 1, evaluated at vgst.
+Dual Spline(const Dual& vgst, const Dual& lowValue, const Dual& lowSlope, double vghigh, double vglow) {
+  const double sqHigh = vghigh * vghigh, sqLow = vglow * vglow;
+  const double t0 = 2.0 * vghigh, t1 = 2.0 * vglow, t2 = 3.0 * sqHigh, t3 = 3.0 * sqLow;
+  const double t4 = vghigh - vglow, t5 = sqHigh - sqLow, t6 = vghigh * sqHigh - vglow * sqLow;
+  const double delta = 1.0 / ((t1 - t0) * t6 + (t2 - t3) * t5 + (t0 * t3 - t1 * t2) * t4);
+  const Dual t7 = vghigh - lowValue;
+  const Dual b = (t1 - lowSlope * t0) * t6 + (lowSlope * t2 - t3) * t5 + (t0 * t3 - t1 * t2) * t7;
+  const Dual c = (lowSlope - 1.0) * t6 + (t2 - t3) * t7 + (t3 - lowSlope * t2) * t4;
+  const Dual d = (t1 - t0) * t7 + (1.0 - lowSlope) * t5 + (lowSlope * t0 - t1) * t4;
+  const Dual a = sqHigh * (c + d * t0);
+  return (a + vgst * (b + vgst * (c + vgst * d))) * delta;
+}
+
+// Velocity saturation: the vertical-field mobility factor, Vc and K of a gate drive.
+struct Saturation {
+  Dual uvert, k, vdsat;
+};
+
+Saturation SaturationOf(const Dual& drive, const Dual& vbs, const Dual& a, const Bsim2SizeParams& p) {
+  Saturation s;
+  const Dual ua = p.ua0 + p.uab * vbs, ub = p.ub0 + p.ubb * vbs, u1s = p.u10 + p.u1b * vbs;
+  s.uvert = AtLeast(1.0 + drive * (ua + drive * ub), 0.2);
+  const Dual vc = u1s * drive / (a * s.uvert);
+  s.k = 0.5 * (1.0 + vc + sqrt(1.0 + 2.0 * vc));
+  s.vdsat = drive / (a * sqrt(s.k));
+  return s;
+}
+
+// The hot-electron factor 1 + AI exp(-BI / (vds - vdsat)) beyond saturation.
+Dual HotElectronFactor(const Dual& vds, const Dual& vbs, const Dual& vdsat, const Bsim2SizeParams& p) {
+  const Dual ai = p.ai0 + p.aib * vbs, bi = p.bi0 + p.bib * vbs;
+  const Dual t5 = AtMost(bi / (vds - vdsat), 30.0);
+  return 1.0 + ai * exp(-t5);
+}
+
+struct Charges {
+  Dual qg, qb, qd;
+};
+
+// Gate, bulk and drain charges: accumulation, depletion, then the linear and saturated
+// channel with the drain taking 40 % of the channel charge in saturation.
+Charges Bsim2Charges(const Dual& vgs, const Dual& vds, const Dual& vbs, const Threshold& t, const Dual& vdsatCurrent,
+                     const Bsim2SizeParams& p) {
+  Charges c;
+  const double coxWL = p.coxWL, third = p.coxWLThird, twoThirds = p.coxWLTwoThirds;
+  const Dual vbsEff = vbs.v < 0.0 ? vbs : p.phi - t.phisb;
+  const Dual arg1 = vgs - vbsEff - p.vfb;
+  const Dual arg2 = arg1 - t.vgst;
+  const Dual qbulk = third * arg2;
+  const Dual& vgst = t.vgst;
+  if (arg1.v <= 0.0) {  // accumulation
+    c.qg = coxWL * arg1;
+    c.qb = -c.qg;
+    c.qd = Dual(0.0);
+  } else if (vgst.v <= 0.0) {  // depletion
+    const Dual r = arg1 / arg2;
+    c.qg = coxWL * arg1 * (1.0 - r * (1.0 - r / 3.0));
+    c.qb = -c.qg;
+    c.qd = Dual(0.0);
+  } else {
+    const Dual vdsat = vgst.v < p.vghigh ? SaturationOf(vgst, vbs, t.a, p).vdsat : vdsatCurrent;
+    if (vds.v >= vdsat.v) {  // saturation
+      c.qg = twoThirds * vgst + qbulk;
+      c.qb = -qbulk;
+      c.qd = -0.4 * twoThirds * vgst;
+    } else {  // linear
+      const Dual vgdt = vgst * (1.0 - vds / vdsat);
+      const Dual sum = vgst + vgdt;
+      const Dual t0 = vgst / sum, t1 = vgdt / sum;
+      const Dual t5 = t0 * t1;
+      c.qg = twoThirds * (vgst + vgdt - vgdt * t0) + qbulk;
+      c.qb = -qbulk;
+      c.qd = -third * (0.2 * vgdt + 0.8 * vgst + vgdt * t1 + 0.2 * t5 * (vgdt - vgst));
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+Bsim12Output ComputeBsim2(double vdsIn, double vbsIn, double vgsIn, const Bsim2SizeParams& p, const Bsim2Inputs& in,
+                          bool chargesNeeded) {
+  // The bias is held inside the model's range (2 VDD, 2 VGG, 2 VBB); beyond it the
+  // current and charges are those of the bound and do not change.
+  const Dual vgs = vgsIn > in.vgsMax ? Dual(in.vgsMax) : Dual(vgsIn, 1.0, 0.0, 0.0);
+  const Dual vds = vdsIn > in.vdsMax ? Dual(in.vdsMax) : Dual(vdsIn, 0.0, 1.0, 0.0);
+  const Dual vbs = vbsIn < in.vbsMin ? Dual(in.vbsMin) : Dual(vbsIn, 0.0, 0.0, 1.0);
+  const double vtm = in.vtm, vdd = in.vdd;
+  const double vghigh = p.vghigh, vglow = p.vglow;
+
+  const Threshold t = ThresholdOf(vgs, vds, vbs, p);
+  const Dual& vgst = t.vgst;
+
+  // The effective gate drive: vgst above VGHIGH (or without subthreshold slope), the
+  // exponential below VGLOW, the spline between.
+  Dual vgeff = vgst;
+  Subthreshold sub;
+  const bool exponential = vgst.v <= vglow;
+  const bool spline = !exponential && vgst.v < vghigh && p.n0 != 0.0;
+  // Without a subthreshold slope (N0 = 0) the drive is vgst itself; the exponential
+  // current below VGLOW is then computed only when that drive is positive.
+  if (spline || (exponential && (p.n0 != 0.0 || vgst.v > 0.0))) {
+    sub = SubthresholdOf(exponential ? vgst : Dual(vglow), vds, vbs, t, p, vtm);
+    if (spline) {
+      const Dual low = ExponentialDrive(sub, t.a, vtm, 0.0);
+      vgeff = Spline(vgst, low, low * sub.halfOverNVt, vghigh, vglow);
+    } else if (p.n0 != 0.0) {
+      vgeff = ExponentialDrive(sub, t.a, vtm, 1e-18);
+    }
+  }
+
+  Bsim12Output out;
+  Dual current(0.0);
+  Dual vdsat(0.0);
+  if (vgeff.v > 0.0) {
+    const Saturation sat = SaturationOf(vgeff, vbs, t.a, p);
+    vdsat = AtLeast(sat.vdsat, 1e-18);
+    const Dual beta0 = p.beta0 + p.beta0B * vbs;
+    const Dual betas = p.betaS0 + p.betaSB * vbs;
+    const Dual beta2 = p.mu20 + p.mu2B * vbs + p.mu2G * vgs;
+    const Dual beta3 = p.beta30 + p.beta3B * vbs + p.beta3G * vgs;
+    const Dual beta4 = p.beta40 + p.beta4B * vbs + p.beta4G * vgs;
+    const Dual beta1 = betas - (beta0 + vdd * (beta3 - vdd * beta4));
+    const Dual e = exp(AtMost(vds * beta2 / vdsat, 30.0));
+    const Dual e2 = e * e;
+    const Dual tanh = (e2 - 1.0) / (e2 + 1.0);
+    const Dual beta = beta0 + beta1 * tanh + vds * (beta3 - beta4 * vds);
+    const bool hotElectron = p.ai0 != 0.0;
+    if (vgst.v > vglow) {
+      if (vds.v <= vdsat.v) {  // triode
+        const Dual r = vds / vdsat - 1.0;
+        const Dual u1 = (p.u10 + p.u1b * vbs) * (1.0 - p.u1d * r * r);
+        const Dual utot = AtLeast(sat.uvert + u1 * vds, 0.5);
+        current = beta / utot * ((vgeff - 0.5 * t.a * vds) * vds);
+      } else {  // saturation
+        current = beta / sat.uvert * (0.5 * vgeff * (vgeff / (t.a * sat.k)));
+        if (hotElectron) current = current * HotElectronFactor(vds, vbs, vdsat, p);
+      }
+    } else {  // exponential region
+      current = beta * (vtm * vtm) * (sub.exp0 * sub.exp0) * sub.drainFactor;
+      if (vds.v > vdsat.v && hotElectron) current = current * HotElectronFactor(vds, vbs, vdsat, p);
+    }
+  }
+  out.gm = current.dg;
+  out.gds = std::max(current.dd, 1e-20);
+  out.gmbs = current.db;
+  out.von = t.vth.v;
+  out.vdsat = vdsat.v;
+  out.region = vds.v <= vdsat.v ? 6 : 1;
+
+  // The partition flag: 2 or more computes no charges; below -4 asks for them whatever
+  // the analysis (the values it returns in place of the current are charges).
+  const int flag = static_cast<int>(in.xpart);
+  if (flag < 2 && (chargesNeeded || flag < -4)) {
+    const Charges c = Bsim2Charges(vgs, vds, vbs, t, vdsat, p);
+    out.qgate = c.qg.v;
+    out.qbulk = c.qb.v;
+    out.qdrain = c.qd.v;
+    Derivatives(c.qg, &out.caps.cggb, &out.caps.cgdb, &out.caps.cgsb);
+    Derivatives(c.qb, &out.caps.cbgb, &out.caps.cbdb, &out.caps.cbsb);
+    Derivatives(c.qd, &out.caps.cdgb, &out.caps.cddb, &out.caps.cdsb);
+  } else {
+    out.qgate = out.qbulk = out.qdrain = 0.0;
+    out.caps = Bsim12Capacitances{};
+  }
+  out.cdrain = Bsim2ReturnedValue(flag, std::max(current.v, 1e-50), out);
+  return out;
+}
+
+double Bsim2ReturnedValue(int flag, double current, const Bsim12Output& o) {
+  const Bsim12Capacitances& c = o.caps;
+  constexpr double pico = 1e-12;
+  switch (flag) {
+    case -2: return o.gm;
+    case -3: return o.gds;
+    case -4: return 1.0 / o.gds;
+    case -5: return o.gmbs;
+    case -6: return o.qgate / pico;
+    case -7: return o.qbulk / pico;
+    case -8: return o.qdrain / pico;
+    case -9: return -(o.qgate + o.qbulk + o.qdrain) / pico;
+    case -10: return c.cggb / pico;
+    case -11: return c.cgdb / pico;
+    case -12: return c.cgsb / pico;
+    case -13: return -(c.cggb + c.cgdb + c.cgsb) / pico;
+    case -14: return c.cbgb / pico;
+    case -15: return c.cbdb / pico;
+    case -16: return c.cbsb / pico;
+    case -17: return -(c.cbgb + c.cbdb + c.cbsb) / pico;
+    case -18: return c.cdgb / pico;
+    case -19: return c.cddb / pico;
+    case -20: return c.cdsb / pico;
+    case -21: return -(c.cdgb + c.cddb + c.cdsb) / pico;
+    case -22: return -(c.cggb + c.cdgb + c.cbgb) / pico;
+    case -23: return -(c.cgdb + c.cddb + c.cbdb) / pico;
+    case -24: return -(c.cgsb + c.cdsb + c.cbsb) / pico;
+    default: return current;
+  }
+}
+
+}  // namespace qv
