@@ -95,7 +95,7 @@ Bsim12Output Compute(const Mosfet& d, const double* v, double vds, double vbs, d
     in.vgsMax = v[kB2Vgg2];
     in.vbsMin = v[kB2Vbb2];
     in.xpart = v[kB2Xpart];
-    return ComputeBsim2(vds, vbs, vgs, r.b2, in, charges);
+    return ComputeBsim2(vds, vbs, vgs, r.b2, in, charges, &r.bulk2);
   }
   Bsim1Inputs in;
   in.vdd = v[kB1Vdd];

@@ -20,7 +20,6 @@ namespace qv {
 namespace {
 
 Dual AtLeast(const Dual& x, double floor) { return x.v < floor ? Dual(floor) : x; }
-Dual AtMost(const Dual& x, double ceiling) { return x.v > ceiling ? Dual(ceiling) : x; }
 
 // The charge derivatives by the gate, drain and source voltages (the bulk as reference)
 // from derivatives by vgs, vds, vbs.
@@ -30,55 +29,80 @@ void Derivatives(const Dual& q, double* byGate, double* byDrain, double* bySourc
   *bySource = -(q.dg + q.dd + q.db);
 }
 
-// What the current and the charges share of the threshold and the bulk.
-struct Threshold {
-  Dual phisb;  // surface potential minus the bulk bias (rational for a forward bias)
-  Dual sqrtPhisb;
-  Dual vth, vgst;
-  Dual a;  // bulk-charge factor
+// The terms of the bulk voltage alone, in the order of Bsim2BulkTerms.
+enum BulkTerm {
+  kPhisb,      // surface potential minus the bulk bias (a rational form for a forward bias)
+  kSqrtPhisb,  // its square root
+  kVthBulk,    // the threshold without the drain's lowering
+  kA,          // bulk-charge factor
+  kEta,        // drain-induced barrier lowering
+  kUa, kUb, kU1s,
+  kBeta0, kBetaS, kBeta2, kBeta3, kBeta4,  // the mobility terms (without their gate terms)
+  kNBulk, kVofBulk,                        // subthreshold slope and offset (without the drain terms)
+  kAi, kBi,                                // hot-electron factor
+  kVbsEff,                                 // the bulk bias of the charges
+  kBulkTermCount
 };
+static_assert(kBulkTermCount == Bsim2BulkTerms::kCount);
 
-Threshold ThresholdOf(const Dual& vgs, const Dual& vds, const Dual& vbs, const Bsim2SizeParams& p) {
-  Threshold t;
+void ComputeBulkTerms(const Dual& vbs, const Bsim2SizeParams& p, Dual (&t)[kBulkTermCount]) {
+  Dual phisb, sqrtPhisb;
   if (vbs.v <= 0.0) {
-    t.phisb = p.phi - vbs;
-    t.sqrtPhisb = sqrt(t.phisb);
+    phisb = p.phi - vbs;
+    sqrtPhisb = sqrt(phisb);
   } else {
-    t.phisb = p.phi * (p.phi / (p.phi + vbs));
-    t.sqrtPhisb = p.phiPow15 / (p.phi + 0.5 * vbs);
+    phisb = p.phi * (p.phi / (p.phi + vbs));
+    sqrtPhisb = p.phiPow15 / (p.phi + 0.5 * vbs);
   }
-  const Dual eta = p.eta0 + p.etab * vbs;
-  t.vth = p.vfb + p.phi + p.k1 * t.sqrtPhisb - p.k2 * t.phisb - eta * vds;
-  t.vgst = vgs - t.vth;
-  const Dual g = 1.0 - 1.0 / (1.744 + 0.8364 * t.phisb);
-  t.a = 1.0 + 0.5 * p.k1 * g / t.sqrtPhisb;
-  return t;
+  t[kPhisb] = phisb;
+  t[kSqrtPhisb] = sqrtPhisb;
+  t[kVthBulk] = p.vfb + p.phi + p.k1 * sqrtPhisb - p.k2 * phisb;
+  const Dual g = 1.0 - 1.0 / (1.744 + 0.8364 * phisb);
+  t[kA] = 1.0 + 0.5 * p.k1 * g / sqrtPhisb;
+  t[kEta] = p.eta0 + p.etab * vbs;
+  t[kUa] = p.ua0 + p.uab * vbs;
+  t[kUb] = p.ub0 + p.ubb * vbs;
+  t[kU1s] = p.u10 + p.u1b * vbs;
+  t[kBeta0] = p.beta0 + p.beta0B * vbs;
+  t[kBetaS] = p.betaS0 + p.betaSB * vbs;
+  t[kBeta2] = p.mu20 + p.mu2B * vbs;
+  t[kBeta3] = p.beta30 + p.beta3B * vbs;
+  t[kBeta4] = p.beta40 + p.beta4B * vbs;
+  t[kNBulk] = p.n0 + p.nb / sqrtPhisb;
+  t[kVofBulk] = p.vof0 + p.vofb * vbs;
+  t[kAi] = p.ai0 + p.aib * vbs;
+  t[kBi] = p.bi0 + p.bib * vbs;
+  t[kVbsEff] = vbs.v < 0.0 ? vbs : p.phi - phisb;
 }
 
-// The subthreshold pieces: the exponential of the gate drive below the threshold and the
-// drain factor 1 - exp(-vds / Vt).
-struct Subthreshold {
-  Dual n, halfOverNVt, exp0, exp1, drainFactor;
-};
-
-Subthreshold SubthresholdOf(const Dual& vgstBelow, const Dual& vds, const Dual& vbs, const Threshold& t,
-                            const Bsim2SizeParams& p, double vtm) {
-  Subthreshold s;
-  const Dual vof = p.vof0 + p.vofb * vbs + p.vofd * vds;
-  s.n = p.n0 + p.nb / t.sqrtPhisb + p.nd * vds;
-  s.halfOverNVt = 0.5 / (s.n * vtm);
-  s.exp1 = exp(AtLeast(-vds / vtm, -30.0));
-  s.drainFactor = 1.0 - s.exp1;
-  s.exp0 = exp(0.5 * vof + AtLeast(vgstBelow * s.halfOverNVt, -30.0));
-  return s;
+// The bulk terms at vbs as rows of value and slope by vbs: the kept ones when they belong
+// to vbs (and to its being held at 2 VBB or not), else computed into the kept rows (or
+// into `scratch` when none are kept).
+using BulkRows = double[kBulkTermCount][2];
+const BulkRows& BulkTermsAt(const Dual& vbs, const Bsim2SizeParams& p, Bsim2BulkTerms* kept, BulkRows& scratch) {
+  const bool held = vbs.db == 0.0;
+  if (kept && kept->valid && kept->vbs == vbs.v && kept->held == held) return kept->terms;
+  Dual t[kBulkTermCount];
+  ComputeBulkTerms(vbs, p, t);
+  BulkRows& rows = kept ? kept->terms : scratch;
+  for (int k = 0; k < kBulkTermCount; ++k) {
+    rows[k][0] = t[k].v;
+    rows[k][1] = t[k].db;
+  }
+  if (kept) {
+    kept->vbs = vbs.v;
+    kept->held = held;
+    kept->valid = true;
+  }
+  return rows;
 }
 
 // sqrt(2 A (1 - exp(-vds / Vt))) Vt exp0: the effective gate drive of the exponential
 // region, 0 at vds = 0 (its slope there is left at 0).
-Dual ExponentialDrive(const Subthreshold& s, const Dual& a, double vtm, double floor) {
-  const Dual factor = floor > 0.0 ? AtLeast(s.drainFactor, floor) : s.drainFactor;
+Dual ExponentialDrive(const Dual& drainFactor, const Dual& exp0, const Dual& a, double vtm, double floor) {
+  const Dual factor = floor > 0.0 ? AtLeast(drainFactor, floor) : drainFactor;
   if (!(factor.v > 0.0)) return Dual(0.0);
-  return sqrt(2.0 * a * factor) * vtm * s.exp0;
+  return sqrt(2.0 * a * factor) * vtm * exp0;
 }
 
 // The cubic through (VGLOW, drive at VGLOW) with the exponential's slope there and
@@ -96,14 +120,14 @@ Dual Spline(const Dual& vgst, const Dual& lowValue, const Dual& lowSlope, double
   return (a + vgst * (b + vgst * (c + vgst * d))) * delta;
 }
 
-// Velocity saturation: the vertical-field mobility factor, Vc and K of a gate drive.
+// Velocity saturation: the vertical-field mobility factor, K and the saturation voltage of
+// a gate drive.
 struct Saturation {
   Dual uvert, k, vdsat;
 };
 
-Saturation SaturationOf(const Dual& drive, const Dual& vbs, const Dual& a, const Bsim2SizeParams& p) {
+Saturation SaturationOf(const Dual& drive, const Dual& a, const Dual& ua, const Dual& ub, const Dual& u1s) {
   Saturation s;
-  const Dual ua = p.ua0 + p.uab * vbs, ub = p.ub0 + p.ubb * vbs, u1s = p.u10 + p.u1b * vbs;
   s.uvert = AtLeast(1.0 + drive * (ua + drive * ub), 0.2);
   const Dual vc = u1s * drive / (a * s.uvert);
   s.k = 0.5 * (1.0 + vc + sqrt(1.0 + 2.0 * vc));
@@ -111,11 +135,17 @@ Saturation SaturationOf(const Dual& drive, const Dual& vbs, const Dual& a, const
   return s;
 }
 
+const double kExpMinus30 = std::exp(-30.0);
+// tanh(30) as the published form computes it from exp(30).
+const double kTanh30 = [] {
+  const double e = std::exp(30.0), e2 = e * e;
+  return (e2 - 1.0) / (e2 + 1.0);
+}();
+
 // The hot-electron factor 1 + AI exp(-BI / (vds - vdsat)) beyond saturation.
-Dual HotElectronFactor(const Dual& vds, const Dual& vbs, const Dual& vdsat, const Bsim2SizeParams& p) {
-  const Dual ai = p.ai0 + p.aib * vbs, bi = p.bi0 + p.bib * vbs;
-  const Dual t5 = AtMost(bi / (vds - vdsat), 30.0);
-  return 1.0 + ai * exp(-t5);
+Dual HotElectronFactor(const Dual& vds, const Dual& vdsat, const Dual& ai, const Dual& bi) {
+  if (bi.v / (vds.v - vdsat.v) > 30.0) return 1.0 + ai * kExpMinus30;
+  return 1.0 + ai * exp(-(bi / (vds - vdsat)));
 }
 
 struct Charges {
@@ -124,39 +154,39 @@ struct Charges {
 
 // Gate, bulk and drain charges: accumulation, depletion, then the linear and saturated
 // channel with the drain taking 40 % of the channel charge in saturation.
-Charges Bsim2Charges(const Dual& vgs, const Dual& vds, const Dual& vbs, const Threshold& t, const Dual& vdsatCurrent,
-                     const Bsim2SizeParams& p) {
+Charges Bsim2Charges(const Dual& vgs, const Dual& vds, const Dual& vgst, const Dual& vbsEff, const Dual& vdsatCurrent,
+                     const Dual& a, const Dual& ua, const Dual& ub, const Dual& u1s, const Bsim2SizeParams& p) {
   Charges c;
   const double coxWL = p.coxWL, third = p.coxWLThird, twoThirds = p.coxWLTwoThirds;
-  const Dual vbsEff = vbs.v < 0.0 ? vbs : p.phi - t.phisb;
   const Dual arg1 = vgs - vbsEff - p.vfb;
-  const Dual arg2 = arg1 - t.vgst;
-  const Dual qbulk = third * arg2;
-  const Dual& vgst = t.vgst;
   if (arg1.v <= 0.0) {  // accumulation
     c.qg = coxWL * arg1;
     c.qb = -c.qg;
     c.qd = Dual(0.0);
-  } else if (vgst.v <= 0.0) {  // depletion
+    return c;
+  }
+  const Dual arg2 = arg1 - vgst;
+  if (vgst.v <= 0.0) {  // depletion
     const Dual r = arg1 / arg2;
     c.qg = coxWL * arg1 * (1.0 - r * (1.0 - r / 3.0));
     c.qb = -c.qg;
     c.qd = Dual(0.0);
-  } else {
-    const Dual vdsat = vgst.v < p.vghigh ? SaturationOf(vgst, vbs, t.a, p).vdsat : vdsatCurrent;
-    if (vds.v >= vdsat.v) {  // saturation
-      c.qg = twoThirds * vgst + qbulk;
-      c.qb = -qbulk;
-      c.qd = -0.4 * twoThirds * vgst;
-    } else {  // linear
-      const Dual vgdt = vgst * (1.0 - vds / vdsat);
-      const Dual sum = vgst + vgdt;
-      const Dual t0 = vgst / sum, t1 = vgdt / sum;
-      const Dual t5 = t0 * t1;
-      c.qg = twoThirds * (vgst + vgdt - vgdt * t0) + qbulk;
-      c.qb = -qbulk;
-      c.qd = -third * (0.2 * vgdt + 0.8 * vgst + vgdt * t1 + 0.2 * t5 * (vgdt - vgst));
-    }
+    return c;
+  }
+  const Dual qbulk = third * arg2;
+  const Dual vdsat = vgst.v < p.vghigh ? SaturationOf(vgst, a, ua, ub, u1s).vdsat : vdsatCurrent;
+  if (vds.v >= vdsat.v) {  // saturation
+    c.qg = twoThirds * vgst + qbulk;
+    c.qb = -qbulk;
+    c.qd = -0.4 * twoThirds * vgst;
+  } else {  // linear
+    const Dual vgdt = vgst * (1.0 - vds / vdsat);
+    const Dual sum = vgst + vgdt;
+    const Dual t0 = vgst / sum, t1 = vgdt / sum;
+    const Dual t5 = t0 * t1;
+    c.qg = twoThirds * (vgst + vgdt - vgdt * t0) + qbulk;
+    c.qb = -qbulk;
+    c.qd = -third * (0.2 * vgdt + 0.8 * vgst + vgdt * t1 + 0.2 * t5 * (vgdt - vgst));
   }
   return c;
 }
@@ -164,7 +194,7 @@ Charges Bsim2Charges(const Dual& vgs, const Dual& vds, const Dual& vbs, const Th
 }  // namespace
 
 Bsim12Output ComputeBsim2(double vdsIn, double vbsIn, double vgsIn, const Bsim2SizeParams& p, const Bsim2Inputs& in,
-                          bool chargesNeeded) {
+                          bool chargesNeeded, Bsim2BulkTerms* bulk) {
   // The bias is held inside the model's range (2 VDD, 2 VGG, 2 VBB); beyond it the
   // current and charges are those of the bound and do not change.
   const Dual vgs = vgsIn > in.vgsMax ? Dual(in.vgsMax) : Dual(vgsIn, 1.0, 0.0, 0.0);
@@ -172,25 +202,33 @@ Bsim12Output ComputeBsim2(double vdsIn, double vbsIn, double vgsIn, const Bsim2S
   const Dual vbs = vbsIn < in.vbsMin ? Dual(in.vbsMin) : Dual(vbsIn, 0.0, 0.0, 1.0);
   const double vtm = in.vtm, vdd = in.vdd;
   const double vghigh = p.vghigh, vglow = p.vglow;
+  BulkRows scratch;
+  const BulkRows& rows = BulkTermsAt(vbs, p, bulk, scratch);
+  auto b = [&rows](int k) { return Dual(rows[k][0], 0.0, 0.0, rows[k][1]); };
 
-  const Threshold t = ThresholdOf(vgs, vds, vbs, p);
-  const Dual& vgst = t.vgst;
+  const Dual vth = b(kVthBulk) - b(kEta) * vds;
+  const Dual vgst = vgs - vth;
+  const Dual a = b(kA);
 
   // The effective gate drive: vgst above VGHIGH (or without subthreshold slope), the
-  // exponential below VGLOW, the spline between.
+  // exponential below VGLOW, the spline between. Without a subthreshold slope (N0 = 0)
+  // the exponential current below VGLOW is computed only when vgst is positive.
   Dual vgeff = vgst;
-  Subthreshold sub;
+  Dual exp0, drainFactor;
   const bool exponential = vgst.v <= vglow;
   const bool spline = !exponential && vgst.v < vghigh && p.n0 != 0.0;
-  // Without a subthreshold slope (N0 = 0) the drive is vgst itself; the exponential
-  // current below VGLOW is then computed only when that drive is positive.
   if (spline || (exponential && (p.n0 != 0.0 || vgst.v > 0.0))) {
-    sub = SubthresholdOf(exponential ? vgst : Dual(vglow), vds, vbs, t, p, vtm);
+    const Dual vof = b(kVofBulk) + p.vofd * vds;
+    const Dual n = b(kNBulk) + p.nd * vds;
+    const Dual halfOverNVt = 0.5 / (n * vtm);
+    const Dual drainArg = -vds / vtm;
+    drainFactor = 1.0 - (drainArg.v < -30.0 ? Dual(kExpMinus30) : exp(drainArg));
+    exp0 = exp(0.5 * vof + AtLeast((exponential ? vgst : Dual(vglow)) * halfOverNVt, -30.0));
     if (spline) {
-      const Dual low = ExponentialDrive(sub, t.a, vtm, 0.0);
-      vgeff = Spline(vgst, low, low * sub.halfOverNVt, vghigh, vglow);
+      const Dual low = ExponentialDrive(drainFactor, exp0, a, vtm, 0.0);
+      vgeff = Spline(vgst, low, low * halfOverNVt, vghigh, vglow);
     } else if (p.n0 != 0.0) {
-      vgeff = ExponentialDrive(sub, t.a, vtm, 1e-18);
+      vgeff = ExponentialDrive(drainFactor, exp0, a, vtm, 1e-18);
     }
   }
 
@@ -198,38 +236,44 @@ Bsim12Output ComputeBsim2(double vdsIn, double vbsIn, double vgsIn, const Bsim2S
   Dual current(0.0);
   Dual vdsat(0.0);
   if (vgeff.v > 0.0) {
-    const Saturation sat = SaturationOf(vgeff, vbs, t.a, p);
+    const Saturation sat = SaturationOf(vgeff, a, b(kUa), b(kUb), b(kU1s));
     vdsat = AtLeast(sat.vdsat, 1e-18);
-    const Dual beta0 = p.beta0 + p.beta0B * vbs;
-    const Dual betas = p.betaS0 + p.betaSB * vbs;
-    const Dual beta2 = p.mu20 + p.mu2B * vbs + p.mu2G * vgs;
-    const Dual beta3 = p.beta30 + p.beta3B * vbs + p.beta3G * vgs;
-    const Dual beta4 = p.beta40 + p.beta4B * vbs + p.beta4G * vgs;
-    const Dual beta1 = betas - (beta0 + vdd * (beta3 - vdd * beta4));
-    const Dual e = exp(AtMost(vds * beta2 / vdsat, 30.0));
-    const Dual e2 = e * e;
-    const Dual tanh = (e2 - 1.0) / (e2 + 1.0);
+    const Dual beta0 = b(kBeta0);
+    const Dual beta2 = b(kBeta2) + p.mu2G * vgs;
+    const Dual beta3 = b(kBeta3) + p.beta3G * vgs;
+    const Dual beta4 = b(kBeta4) + p.beta4G * vgs;
+    const Dual beta1 = b(kBetaS) - (beta0 + vdd * (beta3 - vdd * beta4));
+    // tanh(vds beta2 / vdsat), its argument held at 30 (a device below the threshold has
+    // a small vdsat and is held there).
+    Dual tanh;
+    if (vds.v * beta2.v / vdsat.v > 30.0) {
+      tanh = Dual(kTanh30);
+    } else {
+      const Dual e = exp(vds * beta2 / vdsat);
+      const Dual e2 = e * e;
+      tanh = (e2 - 1.0) / (e2 + 1.0);
+    }
     const Dual beta = beta0 + beta1 * tanh + vds * (beta3 - beta4 * vds);
     const bool hotElectron = p.ai0 != 0.0;
     if (vgst.v > vglow) {
       if (vds.v <= vdsat.v) {  // triode
         const Dual r = vds / vdsat - 1.0;
-        const Dual u1 = (p.u10 + p.u1b * vbs) * (1.0 - p.u1d * r * r);
+        const Dual u1 = b(kU1s) * (1.0 - p.u1d * r * r);
         const Dual utot = AtLeast(sat.uvert + u1 * vds, 0.5);
-        current = beta / utot * ((vgeff - 0.5 * t.a * vds) * vds);
+        current = beta / utot * ((vgeff - 0.5 * a * vds) * vds);
       } else {  // saturation
-        current = beta / sat.uvert * (0.5 * vgeff * (vgeff / (t.a * sat.k)));
-        if (hotElectron) current = current * HotElectronFactor(vds, vbs, vdsat, p);
+        current = beta / sat.uvert * (0.5 * vgeff * (vgeff / (a * sat.k)));
+        if (hotElectron) current = current * HotElectronFactor(vds, vdsat, b(kAi), b(kBi));
       }
     } else {  // exponential region
-      current = beta * (vtm * vtm) * (sub.exp0 * sub.exp0) * sub.drainFactor;
-      if (vds.v > vdsat.v && hotElectron) current = current * HotElectronFactor(vds, vbs, vdsat, p);
+      current = beta * (vtm * vtm) * (exp0 * exp0) * drainFactor;
+      if (vds.v > vdsat.v && hotElectron) current = current * HotElectronFactor(vds, vdsat, b(kAi), b(kBi));
     }
   }
   out.gm = current.dg;
   out.gds = std::max(current.dd, 1e-20);
   out.gmbs = current.db;
-  out.von = t.vth.v;
+  out.von = vth.v;
   out.vdsat = vdsat.v;
   out.region = vds.v <= vdsat.v ? 6 : 1;
 
@@ -237,7 +281,7 @@ Bsim12Output ComputeBsim2(double vdsIn, double vbsIn, double vgsIn, const Bsim2S
   // the analysis (the values it returns in place of the current are charges).
   const int flag = static_cast<int>(in.xpart);
   if (flag < 2 && (chargesNeeded || flag < -4)) {
-    const Charges c = Bsim2Charges(vgs, vds, vbs, t, vdsat, p);
+    const Charges c = Bsim2Charges(vgs, vds, vgst, b(kVbsEff), vdsat, a, b(kUa), b(kUb), b(kU1s), p);
     out.qgate = c.qg.v;
     out.qbulk = c.qb.v;
     out.qdrain = c.qd.v;

@@ -241,6 +241,28 @@ TEST(Bsim2Equations, TheBiasIsHeldAtTwiceVddVggAndVbb) {
   EXPECT_GT(raised.cdrain, ComputeBsim2(2.0, 0.0, 2.0, p, Inputs(), false).cdrain);
 }
 
+// The terms of the bulk voltage kept between calls give the results computed afresh, to
+// the last bit, along a sequence that returns to earlier bulk voltages and holds one at
+// 2 VBB (whose terms have no slope by vbs, unlike the same value not held).
+TEST(Bsim2Equations, KeptBulkTermsGiveTheResultsComputedAfresh) {
+  const Bsim2SizeParams p = Params();
+  Bsim2BulkTerms kept{};
+  const struct {
+    double vgs, vds, vbs;
+  } steps[] = {{2.0, 1.0, 0.0}, {2.1, 1.5, 0.0}, {2.1, 1.5, -1.0}, {0.5, 2.0, -1.0}, {2.0, 1.0, 0.3},
+               {2.0, 1.0, -12.0}, {2.0, 1.0, -10.0}, {2.0, 1.0, -10.0}, {3.0, 0.1, 0.0}};
+  for (const auto& st : steps) {
+    const Bsim12Output fresh = ComputeBsim2(st.vds, st.vbs, st.vgs, p, Inputs(), true);
+    const Bsim12Output reused = ComputeBsim2(st.vds, st.vbs, st.vgs, p, Inputs(), true, &kept);
+    EXPECT_EQ(reused.cdrain, fresh.cdrain) << st.vbs;
+    EXPECT_EQ(reused.gm, fresh.gm) << st.vbs;
+    EXPECT_EQ(reused.gds, fresh.gds) << st.vbs;
+    EXPECT_EQ(reused.gmbs, fresh.gmbs) << st.vbs;
+    EXPECT_EQ(reused.qbulk, fresh.qbulk) << st.vbs;
+    EXPECT_EQ(reused.caps.cbsb, fresh.caps.cbsb) << st.vbs;
+  }
+}
+
 // Without a subthreshold slope (N0 = 0) the gate drive is vgst itself: below the
 // threshold the channel carries nothing, the current is held at 1e-50 and gds at 1e-20.
 TEST(Bsim2Equations, AnOffDeviceKeepsItsFloors) {
