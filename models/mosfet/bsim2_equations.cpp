@@ -37,7 +37,7 @@ enum BulkTerm {
   kA,          // bulk-charge factor
   kEta,        // drain-induced barrier lowering
   kUa, kUb, kU1s,
-  kBeta0, kBetaS, kBeta2, kBeta3, kBeta4,  // the mobility terms (without their gate terms)
+  kBeta0, kBeta1, kBeta2, kBeta3, kBeta4,  // the mobility terms (without their gate terms)
   kNBulk, kVofBulk,                        // subthreshold slope and offset (without the drain terms)
   kAi, kBi,                                // hot-electron factor
   kVbsEff,                                 // the bulk bias of the charges
@@ -45,7 +45,7 @@ enum BulkTerm {
 };
 static_assert(kBulkTermCount == Bsim2BulkTerms::kCount);
 
-void ComputeBulkTerms(const Dual& vbs, const Bsim2SizeParams& p, Dual (&t)[kBulkTermCount]) {
+void ComputeBulkTerms(const Dual& vbs, const Bsim2SizeParams& p, double vdd, Dual (&t)[kBulkTermCount]) {
   Dual phisb, sqrtPhisb;
   if (vbs.v <= 0.0) {
     phisb = p.phi - vbs;
@@ -64,10 +64,11 @@ void ComputeBulkTerms(const Dual& vbs, const Bsim2SizeParams& p, Dual (&t)[kBulk
   t[kUb] = p.ub0 + p.ubb * vbs;
   t[kU1s] = p.u10 + p.u1b * vbs;
   t[kBeta0] = p.beta0 + p.beta0B * vbs;
-  t[kBetaS] = p.betaS0 + p.betaSB * vbs;
   t[kBeta2] = p.mu20 + p.mu2B * vbs;
   t[kBeta3] = p.beta30 + p.beta3B * vbs;
   t[kBeta4] = p.beta40 + p.beta4B * vbs;
+  // The amplitude of the drain-dependent mobility: MUS at VDD less the other terms there.
+  t[kBeta1] = (p.betaS0 + p.betaSB * vbs) - (t[kBeta0] + vdd * (t[kBeta3] - vdd * t[kBeta4]));
   t[kNBulk] = p.n0 + p.nb / sqrtPhisb;
   t[kVofBulk] = p.vof0 + p.vofb * vbs;
   t[kAi] = p.ai0 + p.aib * vbs;
@@ -79,11 +80,12 @@ void ComputeBulkTerms(const Dual& vbs, const Bsim2SizeParams& p, Dual (&t)[kBulk
 // to vbs (and to its being held at 2 VBB or not), else computed into the kept rows (or
 // into `scratch` when none are kept).
 using BulkRows = double[kBulkTermCount][2];
-const BulkRows& BulkTermsAt(const Dual& vbs, const Bsim2SizeParams& p, Bsim2BulkTerms* kept, BulkRows& scratch) {
+const BulkRows& BulkTermsAt(const Dual& vbs, const Bsim2SizeParams& p, double vdd, Bsim2BulkTerms* kept,
+                            BulkRows& scratch) {
   const bool held = vbs.db == 0.0;
   if (kept && kept->valid && kept->vbs == vbs.v && kept->held == held) return kept->terms;
   Dual t[kBulkTermCount];
-  ComputeBulkTerms(vbs, p, t);
+  ComputeBulkTerms(vbs, p, vdd, t);
   BulkRows& rows = kept ? kept->terms : scratch;
   for (int k = 0; k < kBulkTermCount; ++k) {
     rows[k][0] = t[k].v;
@@ -182,7 +184,7 @@ Charges Bsim2Charges(const Dual& vgs, const Dual& vds, const Dual& vgst, const D
   } else {  // linear
     const Dual vgdt = vgst * (1.0 - vds / vdsat);
     const Dual sum = vgst + vgdt;
-    const Dual t0 = vgst / sum, t1 = vgdt / sum;
+    const Dual t0 = vgst / sum, t1 = 1.0 - t0;
     const Dual t5 = t0 * t1;
     c.qg = twoThirds * (vgst + vgdt - vgdt * t0) + qbulk;
     c.qb = -qbulk;
@@ -203,7 +205,7 @@ Bsim12Output ComputeBsim2(double vdsIn, double vbsIn, double vgsIn, const Bsim2S
   const double vtm = in.vtm, vdd = in.vdd;
   const double vghigh = p.vghigh, vglow = p.vglow;
   BulkRows scratch;
-  const BulkRows& rows = BulkTermsAt(vbs, p, bulk, scratch);
+  const BulkRows& rows = BulkTermsAt(vbs, p, vdd, bulk, scratch);
   auto b = [&rows](int k) { return Dual(rows[k][0], 0.0, 0.0, rows[k][1]); };
 
   const Dual vth = b(kVthBulk) - b(kEta) * vds;
@@ -238,31 +240,30 @@ Bsim12Output ComputeBsim2(double vdsIn, double vbsIn, double vgsIn, const Bsim2S
   if (vgeff.v > 0.0) {
     const Saturation sat = SaturationOf(vgeff, a, b(kUa), b(kUb), b(kU1s));
     vdsat = AtLeast(sat.vdsat, 1e-18);
-    const Dual beta0 = b(kBeta0);
     const Dual beta2 = b(kBeta2) + p.mu2G * vgs;
     const Dual beta3 = b(kBeta3) + p.beta3G * vgs;
     const Dual beta4 = b(kBeta4) + p.beta4G * vgs;
-    const Dual beta1 = b(kBetaS) - (beta0 + vdd * (beta3 - vdd * beta4));
+    const Dual beta1 = b(kBeta1) - (vdd * (p.beta3G - vdd * p.beta4G)) * vgs;
     // tanh(vds beta2 / vdsat), its argument held at 30 (a device below the threshold has
     // a small vdsat and is held there).
+    const Dual ratio = vds / vdsat;
     Dual tanh;
-    if (vds.v * beta2.v / vdsat.v > 30.0) {
+    if (ratio.v * beta2.v > 30.0) {
       tanh = Dual(kTanh30);
     } else {
-      const Dual e = exp(vds * beta2 / vdsat);
-      const Dual e2 = e * e;
-      tanh = (e2 - 1.0) / (e2 + 1.0);
+      const Dual e = exp(ratio * beta2);
+      tanh = 1.0 - 2.0 / (e * e + 1.0);
     }
-    const Dual beta = beta0 + beta1 * tanh + vds * (beta3 - beta4 * vds);
+    const Dual beta = b(kBeta0) + beta1 * tanh + vds * (beta3 - beta4 * vds);
     const bool hotElectron = p.ai0 != 0.0;
     if (vgst.v > vglow) {
       if (vds.v <= vdsat.v) {  // triode
-        const Dual r = vds / vdsat - 1.0;
+        const Dual r = ratio - 1.0;
         const Dual u1 = b(kU1s) * (1.0 - p.u1d * r * r);
         const Dual utot = AtLeast(sat.uvert + u1 * vds, 0.5);
-        current = beta / utot * ((vgeff - 0.5 * a * vds) * vds);
+        current = beta * ((vgeff - 0.5 * a * vds) * vds) / utot;
       } else {  // saturation
-        current = beta / sat.uvert * (0.5 * vgeff * (vgeff / (a * sat.k)));
+        current = beta * (0.5 * vgeff * vgeff) / (sat.uvert * a * sat.k);
         if (hotElectron) current = current * HotElectronFactor(vds, vdsat, b(kAi), b(kBi));
       }
     } else {  // exponential region
