@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,70 @@ void CompareAdmittances(const std::string& name) {
 TEST(Bsim2Circuits, AdmittancesOfTheGateFollowTheReferenceWithin1e6) { CompareAdmittances("bsim2_bias_ac_gate"); }
 TEST(Bsim2Circuits, AdmittancesOfTheDrainFollowTheReferenceWithin1e6) { CompareAdmittances("bsim2_bias_ac_drain"); }
 TEST(Bsim2Circuits, AdmittancesOfTheBulkFollowTheReferenceWithin1e6) { CompareAdmittances("bsim2_bias_ac_bulk"); }
+
+// The N2 model card of the bias grid with its XPART set to `flag` and named `name`.
+std::string GridModel(const std::string& name, int flag) {
+  std::ifstream in(test::TestDataDir() / "app" / "reference" / "bsim2_bias_dc.cir");
+  std::string line, card;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind(".MODEL ", 0) == 0) inside = line.rfind(".MODEL N2 ", 0) == 0;
+    if (inside) card += line + "\n";
+  }
+  const std::size_t at = card.find("XPART=0");
+  EXPECT_NE(at, std::string::npos);
+  card.replace(at, 7, "XPART=" + std::to_string(flag));
+  card.replace(7, 2, name);
+  return card;
+}
+
+// A partition flag of -2 to -24 makes the routine return a conductance or a charge
+// derivative (in pF) in place of the drain current: through the program, the drain
+// "current" of the saturated device 2 of the grid (gate 2 V, drain 4 V) with each flag
+// against ngspice's admittances of the same device (its AC grid: the drain's real part
+// is -gm with the gate excited, -(gds + gbd) with the drain, -(gmbs - gbd) with the bulk;
+// the gate's and drain's imaginary parts -w cggb and -w cdgb with the gate excited).
+TEST(Bsim2Circuits, ThePartitionFlagReturnsConductancesAndCapacitances) {
+  test::TempHome home;
+  const double w = 2.0 * M_PI * 100e6, gbd = 1e-12 + 2e-15 / 0.025864, pico = 1e-12;
+  const auto gate = test::ReadReferenceRows("bsim2_bias_ac_gate").front();
+  const auto drain = test::ReadReferenceRows("bsim2_bias_ac_drain").front();
+  const auto bulk = test::ReadReferenceRows("bsim2_bias_ac_bulk").front();
+  const std::size_t at = 1 + 6 * 1;  // the grid's device 2, the second of the AC grid
+  const struct {
+    int flag;
+    double expected;
+    double slack;  // the junction conductance where the admittance carries it
+  } cases[] = {
+      {-2, -gate[at + 2], 0.0},
+      {-3, -drain[at + 2] - gbd, 2e-15},
+      {-5, -bulk[at + 2] + gbd, 2e-15},
+      {-10, -gate[at + 1] / w / pico, 0.0},
+      {-18, -gate[at + 3] / w / pico, 0.0},
+  };
+  std::string netlist = "partition flags\nVX X 0 DC 0\nRX X 0 1K\nVG G 0 DC 2\nVD D 0 DC 4\n";
+  std::string print = ".PRINT DC";
+  for (const auto& c : cases) {
+    const std::string n = std::to_string(-c.flag);
+    netlist += "VD" + n + " D D" + n + " DC 0\nM" + n + " D" + n + " G 0 0 F" + n + " L=2U W=10U AD=20P AS=20P\n" +
+               GridModel("F" + n, c.flag);
+    print += " I(VD" + n + ")";
+  }
+  netlist += ".OPTIONS NUMDGT=10 RELTOL=1E-7 ABSTOL=1E-15 VNTOL=1E-9\n.DC VX 0 1 1\n" + print + "\n.END\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "flags.ckt", netlist, "/D");
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+  const auto rows = test::ValueTableRows(run.output);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows.front().size(), 1 + std::size(cases));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    // The ammeter's current flows into the drain: the returned value less the drain
+    // junction's current (about -4e-12 A at vbd = -4 V).
+    const double returned = rows.front()[1 + k];
+    ASSERT_GT(std::fabs(cases[k].expected), 1e-9) << cases[k].flag;
+    EXPECT_NEAR(returned, cases[k].expected, 1e-6 * std::fabs(cases[k].expected) + cases[k].slack + 5e-12)
+        << "XPART=" << cases[k].flag;
+  }
+}
 
 TEST(Bsim2Circuits, InverterTransferFollowsTheReference) { test::CompareProgramRun("bsim2_inverter_dc", "/D", 1e-6); }
 
