@@ -107,19 +107,16 @@ Dual ExponentialDrive(const Dual& drainFactor, const Dual& exp0, const Dual& a, 
   return sqrt(2.0 * a * factor) * vtm * exp0;
 }
 
-// The cubic through (VGLOW, drive at VGLOW) with the exponential's slope there and
-// through (VGHIGH, VGHIGH) with slope 1, evaluated at vgst.
+// The cubic between VGLOW and VGHIGH that meets the exponential drive there with value
+// and slope and reaches vgst itself at VGHIGH with slope 1, evaluated at vgst (the Hermite
+// form over s = (vgst - VGLOW) / (VGHIGH - VGLOW)).
 Dual Spline(const Dual& vgst, const Dual& lowValue, const Dual& lowSlope, double vghigh, double vglow) {
-  const double sqHigh = vghigh * vghigh, sqLow = vglow * vglow;
-  const double t0 = 2.0 * vghigh, t1 = 2.0 * vglow, t2 = 3.0 * sqHigh, t3 = 3.0 * sqLow;
-  const double t4 = vghigh - vglow, t5 = sqHigh - sqLow, t6 = vghigh * sqHigh - vglow * sqLow;
-  const double delta = 1.0 / ((t1 - t0) * t6 + (t2 - t3) * t5 + (t0 * t3 - t1 * t2) * t4);
-  const Dual t7 = vghigh - lowValue;
-  const Dual b = (t1 - lowSlope * t0) * t6 + (lowSlope * t2 - t3) * t5 + (t0 * t3 - t1 * t2) * t7;
-  const Dual c = (lowSlope - 1.0) * t6 + (t2 - t3) * t7 + (t3 - lowSlope * t2) * t4;
-  const Dual d = (t1 - t0) * t7 + (1.0 - lowSlope) * t5 + (lowSlope * t0 - t1) * t4;
-  const Dual a = sqHigh * (c + d * t0);
-  return (a + vgst * (b + vgst * (c + vgst * d))) * delta;
+  const double span = vghigh - vglow;
+  const Dual s = (vgst - vglow) * (1.0 / span);
+  const Dual rest = 1.0 - s;
+  const Dual restSquared = rest * rest, sSquared = s * s;
+  return (1.0 + 2.0 * s) * restSquared * lowValue + s * restSquared * (span * lowSlope) +
+         sSquared * (3.0 - 2.0 * s) * vghigh - sSquared * rest * span;
 }
 
 // Velocity saturation: the vertical-field mobility factor, K and the saturation voltage of
