@@ -17,6 +17,9 @@ netlist=$work/ring101.cir
 models=$(sed -n '/^\.MODEL N2/,/^\.OPTIONS/p' "$here/../tests/data/app/reference/bsim2_ring_tran.cir" |
   sed '$d' | sed 's/^\.MODEL N2 /.MODEL NM /; s/^\.MODEL P2 /.MODEL PM /')
 write_ring "101-stage CMOS ring oscillator, BSIM2 MOSFETs" 5 "$models" ".TRAN 0.1N 20N 0 0.01N" "$netlist"
+# A current pulse into node 1 starts the ring at 1.5 ns in both programs: from its
+# balanced point alone the start (and so the work of the run) would follow round-off.
+sed -i 's/^VSUP .*/&\nIKICK 0 1 PULSE(0 200U 1.5N 0.1N 0.1N 0.1N 100N)/' "$netlist"
 sed 's/(LEVEL=5 /(LEVEL=5 TEMP=27.15 /' "$netlist" > "$work/ring101_ngspice.cir"
 ours() { "$program" "$netlist" /T; }
 theirs() { ngspice -b "$work/ring101_ngspice.cir"; }
