@@ -1,0 +1,66 @@
+#include "tests/translate/ibis_test_support.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "core/state_registry.h"
+#include "translate/ibis/ibis_check_log.h"
+#include "translate/ibis/ibis_log.h"
+
+namespace qv::test {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+IbisFolder::IbisFolder() {
+  static std::atomic<int> counter{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("qv_ibis_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  std::filesystem::create_directories(path_);
+}
+
+IbisFolder::~IbisFolder() {
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
+std::filesystem::path IbisFolder::Write(const std::string& name, const std::string& text) const {
+  const std::filesystem::path file = path_ / name;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  return file;
+}
+
+std::string IbisCheckLog(const std::filesystem::path& file, bool showWarnings) {
+  ResetAllState();
+  IBIS_SetShowWarnings(showWarnings ? 1 : 0);
+  IBIS_SuppressWarnings(showWarnings ? 0 : 1);
+  IbisFolder logFolder;
+  const std::filesystem::path log = logFolder.path() / "check.log";
+  OpenIbisCheckLog(file.string(), log.string());
+  return ReadFile(log);
+}
+
+std::string IbisCheckLogOfText(const std::string& text, const std::string& name, bool showWarnings) {
+  IbisFolder folder;
+  return IbisCheckLog(folder.Write(name, text), showWarnings);
+}
+
+int CountLines(const std::string& log, const std::string& line) {
+  int count = 0;
+  for (std::size_t at = 0; (at = log.find(line, at)) != std::string::npos; at += line.size())
+    if ((at == 0 || log[at - 1] == '\n') && (at + line.size() == log.size() || log[at + line.size()] == '\n')) ++count;
+  return count;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,33 @@
+#pragma once
+// Runs the IBIS reader or checker on a file or on a text (written to a file of the given
+// name in a fresh folder) and gives back the whole check log.
+#include <filesystem>
+#include <string>
+
+namespace qv::test {
+
+// The check log of a file, with warnings shown or not.
+std::string IbisCheckLog(const std::filesystem::path& file, bool showWarnings = true);
+
+// A folder of its own for one test's IBIS files, removed afterwards.
+class IbisFolder {
+ public:
+  IbisFolder();
+  ~IbisFolder();
+  IbisFolder(const IbisFolder&) = delete;
+  IbisFolder& operator=(const IbisFolder&) = delete;
+  std::filesystem::path Write(const std::string& name, const std::string& text) const;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The check log of a text written as the named file.
+std::string IbisCheckLogOfText(const std::string& text, const std::string& name = "part.ibs",
+                               bool showWarnings = true);
+
+// How often a line occurs in a log.
+int CountLines(const std::string& log, const std::string& line);
+
+}  // namespace qv::test
