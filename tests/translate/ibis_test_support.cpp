@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "core/state_registry.h"
 #include "translate/ibis/ibis_check_log.h"
 #include "translate/ibis/ibis_log.h"
+#include "translate/ibis/ibis_parse.h"
 
 namespace qv::test {
 namespace {
@@ -48,6 +50,20 @@ std::string IbisCheckLog(const std::filesystem::path& file, bool showWarnings) {
   IbisFolder logFolder;
   const std::filesystem::path log = logFolder.path() / "check.log";
   OpenIbisCheckLog(file.string(), log.string());
+  return ReadFile(log);
+}
+
+std::string IbisParseLog(const std::filesystem::path& file, int fileType, bool showWarnings) {
+  ResetAllState();
+  IBIS_SuppressWarnings(showWarnings ? 0 : 1);
+  IbisFolder logFolder;
+  const std::filesystem::path log = logFolder.path() / "check.log";
+  std::FILE* stream = std::fopen(log.c_str(), "w");
+  std::fputs("QVIBIS V1.0\n", stream);
+  IBIS_SetLogFile(stream);
+  PARSE_ParseFile(file.string(), fileType);
+  IBIS_SetLogFile(nullptr);
+  std::fclose(stream);
   return ReadFile(log);
 }
 

@@ -9,6 +9,10 @@ namespace qv::test {
 // The check log of a file, with warnings shown or not.
 std::string IbisCheckLog(const std::filesystem::path& file, bool showWarnings = true);
 
+// The log of a package (2) or board description (3) file read by the reader alone,
+// headed like a check log.
+std::string IbisParseLog(const std::filesystem::path& file, int fileType, bool showWarnings = true);
+
 // A folder of its own for one test's IBIS files, removed afterwards.
 class IbisFolder {
  public:

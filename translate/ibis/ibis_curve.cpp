@@ -73,7 +73,7 @@ void CRV_Begin(std::string_view line, const char* name, std::unique_ptr<IbisTabl
   holder = std::make_unique<IbisTable>();
   std::string_view rest = line;
   if (!CMN_SkipKeyword(rest)) {
-    IBIS_BugAtLine("Should Not Be Here: %s, %d", "ibis/CRV", __LINE__);
+    IBIS_BugAtLine("Should Not Be Here: %s, %d", "ibis/CRV", 1);
   } else {
     CMN_TokenList words;
     CMN_TokenizeLine(rest, 1, words);

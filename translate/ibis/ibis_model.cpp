@@ -201,7 +201,7 @@ void KeywordLine(MDL& m, int keyword, std::string_view line) {
   std::string_view value = line;
   if (!CMN_SkipKeyword(value)) {
     const std::string text(line);
-    IBIS_BugAtLine("Unable to eat keyword <%s>: %s %d", text.c_str(), "ibis/MDL2", __LINE__);
+    IBIS_BugAtLine("Unable to eat keyword <%s>: %s %d", text.c_str(), "ibis/MDL2", 1);
     return;
   }
   for (const RangeKeyword& r : kRangeKeywords) {

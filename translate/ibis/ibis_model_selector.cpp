@@ -84,7 +84,7 @@ void MSEL_Init() {
   (void)g_registered;
   IBIS* root = IBIS_GetCurrent();
   if (!root) {
-    IBIS_BugAtLine("%s:%d:MSEL_Init unable to get IBIS?", "ibis/MSEL", __LINE__);
+    IBIS_BugAtLine("%s:%d:MSEL_Init unable to get IBIS?", "ibis/MSEL", 1);
     return;
   }
   if (g_selector.namesRoot != root->serial) {
@@ -108,7 +108,7 @@ void MSEL_Dispatch(int lineClass, int keyword, std::string_view line) {
     CMN_SkipKeyword(value);
     g_selector.keyword = keyword;
     if (keyword != kKwModelSelector) {
-      IBIS_BugAtLine("%s:%d:Illegal keyword.", "ibis/MSEL", __LINE__);
+      IBIS_BugAtLine("%s:%d:Illegal keyword.", "ibis/MSEL", 2);
       return;
     }
     NameLine(s, value);
@@ -119,7 +119,7 @@ void MSEL_Dispatch(int lineClass, int keyword, std::string_view line) {
     }
     EntryLine(s, line);
   } else {
-    IBIS_BugAtLine("%s:%d:Illegal line type received.", "ibis/MSEL", __LINE__);
+    IBIS_BugAtLine("%s:%d:Illegal line type received.", "ibis/MSEL", 3);
   }
 }
 
@@ -135,7 +135,7 @@ int MSEL_Find(std::string_view name, MSEL* selectors) { return FindSelectorNamed
 void MSEL_CheckAfterParse(MSEL* selectors) {
   IBIS* root = IBIS_GetCurrent();
   if (!root) {
-    IBIS_Bug("%s:%d:Unable to get IBIS?", "ibis/MSEL", __LINE__);
+    IBIS_Bug("%s:%d:Unable to get IBIS?", "ibis/MSEL", 4);
     return;
   }
   for (MSEL* s = selectors; s; s = s->next.get()) {

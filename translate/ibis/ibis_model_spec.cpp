@@ -117,7 +117,7 @@ void MSPEC_Begin(std::string_view line, std::unique_ptr<MSPEC>& holder) {
   holder = std::make_unique<MSPEC>();
   std::string_view rest = line;
   if (!CMN_SkipKeyword(rest)) {
-    IBIS_BugAtLine("Should Not Be Here: %s, %d", "ibis/MSPEC", __LINE__);
+    IBIS_BugAtLine("Should Not Be Here: %s, %d", "ibis/MSPEC", 1);
   } else {
     CMN_TokenList words;
     CMN_TokenizeLine(rest, 1, words);

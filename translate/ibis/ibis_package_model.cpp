@@ -296,7 +296,7 @@ void PKGMDL_Init() {
   (void)g_registered;
   IBIS* root = IBIS_GetCurrent();
   if (!root) {
-    IBIS_BugAtLine("%s:%d:PKGMDL_Init unable to get IBIS?", "ibis/PKGMDL", __LINE__);
+    IBIS_BugAtLine("%s:%d:PKGMDL_Init unable to get IBIS?", "ibis/PKGMDL", 1);
     return;
   }
   auto package = std::make_unique<PKGMDL>();
@@ -324,7 +324,7 @@ void PKGMDL_Dispatch(int lineClass, int keyword, std::string_view line) {
     return;
   }
   if (lineClass != kLineKeyword) {
-    IBIS_BugAtLine("%s:%d:Illegal line type received.", "ibis/PKGMDL", __LINE__);
+    IBIS_BugAtLine("%s:%d:Illegal line type received.", "ibis/PKGMDL", 2);
     return;
   }
   std::string_view value = line;
@@ -356,7 +356,7 @@ void PKGMDL_Dispatch(int lineClass, int keyword, std::string_view line) {
       FlagKeyword(g_package.endModelDataGiven, "End_Model_Data", value);
       break;
     case kKwEndPackageModel: FlagKeyword(g_package.endPackageModelGiven, "End_Package_Model", value); break;
-    default: IBIS_BugAtLine("%s:%d:Illegal keyword.", "ibis/PKGMDL", __LINE__); break;
+    default: IBIS_BugAtLine("%s:%d:Illegal keyword.", "ibis/PKGMDL", 3); break;
   }
 }
 

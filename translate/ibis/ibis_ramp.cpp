@@ -96,7 +96,7 @@ void RAMP_Begin(std::string_view line, std::unique_ptr<RAMP>& holder) {
   holder = std::make_unique<RAMP>();
   std::string_view rest = line;
   if (!CMN_SkipKeyword(rest)) {
-    IBIS_BugAtLine("Should Not Be Here: %s, %d", "ibis/RAMP", __LINE__);
+    IBIS_BugAtLine("Should Not Be Here: %s, %d", "ibis/RAMP", 1);
   } else {
     CMN_TokenList words;
     CMN_TokenizeLine(rest, 1, words);

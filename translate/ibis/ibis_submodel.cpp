@@ -55,7 +55,7 @@ void SMSPEC_ParseLine(SMSPEC& spec, std::string_view line, const SUBMDL& submode
   else if (first == "V_trigger_f") slot = &spec.vTriggerF, name = "V_trigger_f";
   else if (first == "Off_delay") slot = &spec.offDelay, name = "Off_delay";
   if (!slot) {
-    IBIS_BugAtLine("Should Not Be Here: %s, %d", "ibis/SMSPEC", __LINE__);
+    IBIS_BugAtLine("Should Not Be Here: %s, %d", "ibis/SMSPEC", 1);
     return;
   }
   if (*slot) {
@@ -130,7 +130,7 @@ void KeywordLine(SUBMDL& s, int keyword, std::string_view line) {
   std::string_view value = line;
   if (!CMN_SkipKeyword(value)) {
     const std::string text(line);
-    IBIS_BugAtLine("Unable to eat keyword <%s>: %s %d", text.c_str(), "ibis/SUBMDL", __LINE__);
+    IBIS_BugAtLine("Unable to eat keyword <%s>: %s %d", text.c_str(), "ibis/SUBMDL", 2);
     return;
   }
   switch (keyword) {

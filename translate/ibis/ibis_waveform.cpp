@@ -74,7 +74,7 @@ WVFRM* WVFRM_Begin(std::string_view line, WaveformList& list, const char* name) 
   if (existing >= 100) IBIS_ErrorAtLine("More than 100 %ss are defined", name);
   std::string_view rest = line;
   if (!CMN_SkipKeyword(rest)) {
-    IBIS_BugAtLine("Should Not Be Here: %s, %d", "ibis/WVFRM", __LINE__);
+    IBIS_BugAtLine("Should Not Be Here: %s, %d", "ibis/WVFRM", 1);
   } else {
     CMN_TokenList words;
     CMN_TokenizeLine(rest, 1, words);
