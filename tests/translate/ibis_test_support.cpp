@@ -13,6 +13,7 @@
 #include "translate/ibis/ibis_parse.h"
 
 namespace qv::test {
+using namespace qv::ibis;
 namespace {
 
 std::string ReadFile(const std::filesystem::path& path) {

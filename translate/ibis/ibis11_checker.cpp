@@ -9,7 +9,7 @@
 #include "core/state_registry.h"
 #include "translate/ibis/ibis_log.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 Chk11State g_chk;
@@ -604,4 +604,4 @@ void CHK11_CheckFile(std::string_view path) {
   Finish(false);
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qv {
+namespace qv::ibis {
 
 // The one entry: the outcome is in the check log.
 void CHK11_CheckFile(std::string_view path);
@@ -90,4 +90,4 @@ bool CHK11_Model();
 bool CHK11_Component();
 bool CHK11_IsKnownModel(const std::string& name);
 
-}  // namespace qv
+}  // namespace qv::ibis

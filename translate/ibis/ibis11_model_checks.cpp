@@ -5,7 +5,7 @@
 
 #include "translate/ibis/ibis11_checker.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 struct Chk11Range {
@@ -547,4 +547,4 @@ bool CHK11_Component() {
   return true;
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

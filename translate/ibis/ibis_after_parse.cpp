@@ -12,7 +12,7 @@
 #include "translate/ibis/ibis_root.h"
 #include "translate/ibis/ibis_table_math.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 constexpr int kCorners[3] = {kCornerTyp, kCornerMin, kCornerMax};
@@ -369,4 +369,4 @@ void IBIS_CheckAfterParse() {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

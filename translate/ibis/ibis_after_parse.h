@@ -6,7 +6,7 @@
 // times, package and pin parasitics).
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 void IBIS_CheckAfterParse();
 int IBIS_CheckModelsDc(MDL* models);
@@ -29,4 +29,4 @@ int IBIS_CheckPackageRlc(const PKG& package, const char* component);
 int IBIS_CheckPinRlc(const PIN& pin, const char* component);
 void IBIS_CheckSubmodels(SUBMDL* submodels);
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -14,7 +14,7 @@
 #include "translate/ibis/ibis_root.h"
 #include "translate/ibis/ibis_sections.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 struct BoardState {
@@ -621,4 +621,4 @@ void EBDMDL_CheckBoards(EBDMDL* boards, int noRecursion) {
 
 void EBDMDL_ClearCurrent() { g_board = BoardState{}; }
 
-}  // namespace qv
+}  // namespace qv::ibis

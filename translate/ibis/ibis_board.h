@@ -6,7 +6,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 void EBDMDL_Init();
 void EBDMDL_Dispatch(int lineClass, int keyword, std::string_view line);
@@ -15,4 +15,4 @@ void EBDMDL_Close(int previous, int next);
 void EBDMDL_CheckBoards(EBDMDL* boards, int noRecursion);
 void EBDMDL_ClearCurrent();
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -11,7 +11,7 @@
 #include "translate/ibis/ibis_parse.h"
 #include "translate/ibis/ibis_root.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 constexpr MessageId kMsgCannotAccess = 15023;  // "%ECannot access '%s'."
@@ -55,4 +55,4 @@ MessageId LoadIbisCheckLog(const std::string& ibisPath, std::string& logPath) {
   return OpenIbisCheckLog(ibisPath, logPath);
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -6,7 +6,7 @@
 
 #include "core/message_id.h"
 
-namespace qv {
+namespace qv::ibis {
 
 inline constexpr const char* kIbisCheckLogName = "$IBIS$.TMP";
 
@@ -18,4 +18,4 @@ MessageId OpenIbisCheckLog(const std::string& ibisPath, const std::string& logPa
 // user's data folder (its path in logPath). 0 when the file was read.
 MessageId LoadIbisCheckLog(const std::string& ibisPath, std::string& logPath);
 
-}  // namespace qv
+}  // namespace qv::ibis

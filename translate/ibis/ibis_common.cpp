@@ -11,7 +11,7 @@
 #include "translate/ibis/ibis_log.h"
 #include "translate/ibis/ibis_parse.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 struct CommonState {
@@ -506,4 +506,4 @@ std::FILE* CMN_OpenBinary(const std::string& path, const char* mode) {
 std::string CMN_GetDirectory() { return g_common.fileLocation; }
 void CMN_SetDirectory(std::string_view folder) { g_common.fileLocation.assign(folder); }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv {
+namespace qv::ibis {
 
 // Blank for the reader: any white-space character.
 inline bool IbisIsSpace(char c) {
@@ -138,4 +138,4 @@ std::FILE* CMN_OpenBinary(const std::string& path, const char* mode);
 std::string CMN_GetDirectory();
 void CMN_SetDirectory(std::string_view folder);
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -14,7 +14,7 @@
 #include "translate/ibis/ibis_root.h"
 #include "translate/ibis/ibis_series_pins.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 ComponentState g_component;
@@ -250,4 +250,4 @@ void CMPNT_CheckAll(CMPNT* components) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -6,7 +6,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 // Positions (0, 1, 2) of R_pin, L_pin and C_pin among the fourth to sixth [Pin] columns.
 struct PinColumnPositions {
@@ -28,4 +28,4 @@ void CMPNT_Keyword(int lineClass, int keyword, std::string_view line);
 void CMPNT_Close(int next);
 void CMPNT_CheckAll(CMPNT* components);
 
-}  // namespace qv
+}  // namespace qv::ibis

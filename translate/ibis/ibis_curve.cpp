@@ -9,7 +9,7 @@
 #include "translate/ibis/ibis_parse.h"
 #include "translate/ibis/ibis_range.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 // One column's monotonic tracker: its last value and direction.
@@ -173,4 +173,4 @@ void CRV_Check(const char* ownerName, int ownerType, int kind, IbisTable* table,
   }
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -7,7 +7,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 // Which table is read (decides the expected direction of its current).
 enum IbisCurveKind : int {
@@ -25,4 +25,4 @@ void CRV_AddRow(std::string_view line, IbisTable& table, const char* name);
 void CRV_Check(const char* ownerName, int ownerType, int kind, IbisTable* table, const char* name,
                const char* ownerKind);
 
-}  // namespace qv
+}  // namespace qv::ibis

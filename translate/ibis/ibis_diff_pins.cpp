@@ -10,7 +10,7 @@
 #include "translate/ibis/ibis_pins.h"
 #include "translate/ibis/ibis_root.h"
 
-namespace qv {
+namespace qv::ibis {
 
 void CMPNT_DiffPinHeader(std::string_view text, CMPNT& component) {
   if (component.diffPinKeywordSeen) {
@@ -154,4 +154,4 @@ void DIFPIN_CheckAll(DIFPIN* diffPins, PIN* pins, const char* component) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

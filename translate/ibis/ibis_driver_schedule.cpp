@@ -8,7 +8,7 @@
 #include "translate/ibis/ibis_log.h"
 #include "translate/ibis/ibis_model.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 // Model names of the schedule being read.
@@ -121,4 +121,4 @@ void DRVSH_CheckModels(MDL* models) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

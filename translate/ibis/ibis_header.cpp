@@ -8,7 +8,7 @@
 #include "translate/ibis/ibis_parse.h"
 #include "translate/ibis/ibis_root.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 enum SeenFlag { kSeenIbisVer, kSeenFileName, kSeenFileRev, kSeenDate, kSeenSource, kSeenNotes,
@@ -164,4 +164,4 @@ std::string HDR_GetFileName() {
   return last->fileName;
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv {
+namespace qv::ibis {
 
 // [IBIS Ver] opens a new File Header.
 void HDR_Open();
@@ -15,4 +15,4 @@ void HDR_ClearCurrent();
 // The [File Name] of the root's oldest header (the file's own); empty when none.
 std::string HDR_GetFileName();
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -6,7 +6,7 @@
 #include "core/state_registry.h"
 #include "translate/ibis/ibis_parse.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 IbisLogState g_log;
@@ -126,4 +126,4 @@ void IBIS_WriteRaw(const char* format, ...) {
   va_end(args);
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -8,7 +8,7 @@
 // says how many were left out.
 #include <cstdio>
 
-namespace qv {
+namespace qv::ibis {
 
 inline constexpr unsigned long kIbisLogMessageLimit = 100000;
 inline constexpr int kIbisMessageMax = 2207;  // characters of one formatted message
@@ -64,4 +64,4 @@ void IBIS_Summary();
 // checker); nothing without a log.
 void IBIS_WriteRaw(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -9,7 +9,7 @@
 #include "translate/ibis/ibis_package_model.h"
 #include "translate/ibis/ibis_parse.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 MTX* g_matrix = nullptr;  // the matrix being read
@@ -293,4 +293,4 @@ void MTX_CheckBandwidth(const char* name, const MTX* matrix) {
 
 void MTX_ClearCurrent() { g_matrix = nullptr; }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -6,7 +6,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 void MTX_BeginKeyword(PKGMDL& package, std::string_view text, int matrixKeyword);
 void MTX_RouteBandwidth(int previous, std::string_view text, PKGMDL& package);
@@ -18,4 +18,4 @@ void MTX_CheckBandwidth(const char* name, const MTX* matrix);
 std::unique_ptr<MTX>* MTX_Slot(PKGMDL& package, int matrixKeyword);
 void MTX_ClearCurrent();
 
-}  // namespace qv
+}  // namespace qv::ibis

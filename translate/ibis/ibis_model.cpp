@@ -16,7 +16,7 @@
 #include "translate/ibis/ibis_submodel.h"
 #include "translate/ibis/ibis_waveform.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 ModelState g_model;
@@ -493,4 +493,4 @@ void MDL_CheckUnreferencedSubmodels(MDL* models, SUBMDL* submodels) {
     if (!used.count(s->name)) IBIS_Warning("Submodel %s is not referenced by any model [Add Submodel] keyword", s->name.c_str());
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -8,7 +8,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 struct ModelState {
   MDL* current = nullptr;
@@ -39,4 +39,4 @@ bool HasNoRampRequirement(int type);
 bool IsEclType(int type);
 
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -11,7 +11,7 @@
 #include "translate/ibis/ibis_parse.h"
 #include "translate/ibis/ibis_root.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 struct SelectorState {
@@ -154,4 +154,4 @@ void MSEL_ClearCurrent() {
   g_selector.keyword = kKwNone;
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -4,7 +4,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 void MSEL_Init();
 void MSEL_Dispatch(int lineClass, int keyword, std::string_view line);
@@ -14,4 +14,4 @@ void MSEL_CheckAfterParse(MSEL* selectors);
 // Forgets the selector being read (a new file starts).
 void MSEL_ClearCurrent();
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -9,7 +9,7 @@
 #include "translate/ibis/ibis_parse.h"
 #include "translate/ibis/ibis_range.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 unsigned long g_specLine = 0;
@@ -216,4 +216,4 @@ void MSPEC_Check(MDL& model) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -6,7 +6,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 // Slots in table order.
 enum ModelSpecSlot : int {
@@ -19,4 +19,4 @@ void MSPEC_Begin(std::string_view line, std::unique_ptr<MSPEC>& holder);
 void MSPEC_ParseLine(MSPEC& spec, std::string_view line, const MDL& model);
 void MSPEC_Check(MDL& model);
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -14,7 +14,7 @@
 #include "translate/ibis/ibis_root.h"
 #include "translate/ibis/ibis_sections.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 PackageState g_package;
@@ -432,4 +432,4 @@ void PKGMDL_ClearCurrent() {
   MTX_ClearCurrent();
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

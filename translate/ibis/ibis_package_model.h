@@ -7,7 +7,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 struct PackageState {
   PKGMDL* current = nullptr;
@@ -36,4 +36,4 @@ void PKGMDL_CheckDuplicates(PKGMDL* packages);
 void PKGMDL_ClearForkStack();
 void PKGMDL_ClearCurrent();
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -16,7 +16,7 @@
 #include "translate/ibis/ibis_series_elements.h"
 #include "translate/ibis/ibis_submodel.h"
 
-namespace qv {
+namespace qv::ibis {
 
 // Rows are searched in order and the first match wins, so the rows of ids 52, 67, 68 and
 // 78 to 84 are reached only through the context remaps of the look-up.
@@ -427,4 +427,4 @@ int CMN_GetIbisVersion(std::string_view path, unsigned long& lineCounter, int fi
   return version;
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

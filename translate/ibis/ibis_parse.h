@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv {
+namespace qv::ibis {
 
 // Keyword ids (the same in the 2.x and 3.x tables).
 enum IbisKeywordId : int {
@@ -147,4 +147,4 @@ std::string PARSE_GetFilePath();
 // The [IBIS Ver] pre-scan: 0 (none found), 1, 2 or 3; lineCounter grows per line read.
 int CMN_GetIbisVersion(std::string_view path, unsigned long& lineCounter, int fileType);
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -12,7 +12,7 @@
 #include "translate/ibis/ibis_parse.h"
 #include "translate/ibis/ibis_root.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 bool IsPowerName(std::string_view model) { return CMN_EqualNoCase(model, "POWER"); }
@@ -285,4 +285,4 @@ void PINMPG_CheckAll(PINMPG* mappings, PIN* pins, const char* component) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

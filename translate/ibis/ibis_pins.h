@@ -7,7 +7,7 @@
 #include "translate/ibis/ibis_component.h"
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 void CMPNT_PinHeader(std::string_view text, CMPNT& component);
 int PIN_ReadRow(std::string_view row, int headerColumns, const PinColumnPositions& positions,
@@ -28,4 +28,4 @@ int PIN_IsPowerOrGnd(PIN* pins, std::string_view name);
 PINMPG* PINMPG_Find(PINMPG* mappings, std::string_view name);
 int PINMPG_HasPin(PINMPG* mappings, std::string_view name);
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -7,7 +7,7 @@
 #include "translate/ibis/ibis_log.h"
 #include "translate/ibis/ibis_parse.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 unsigned long g_rampStartLine = 0;
@@ -122,4 +122,4 @@ void RAMP_Check(const RAMP& ramp) {
   if (!ramp.dvdtF) IBIS_Error("%s Not Defined For Ramp Beginning on Line %d", "dV/dt_f", line);
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

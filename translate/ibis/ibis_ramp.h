@@ -5,10 +5,10 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 void RAMP_Begin(std::string_view line, std::unique_ptr<RAMP>& holder);
 void RAMP_ParseLine(std::string_view line, RAMP& ramp, const char* owner);
 void RAMP_Check(const RAMP& ramp);
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -7,7 +7,7 @@
 #include "translate/ibis/ibis_common.h"
 #include "translate/ibis/ibis_log.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 // First-column values of the table being appended to, so each new row finds its repeats
@@ -100,4 +100,4 @@ int RNGP_Previous(RNGP* row, RNGP*& previous) {
   return previous ? 1 : 0;
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

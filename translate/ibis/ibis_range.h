@@ -6,7 +6,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 std::unique_ptr<RNG> RNG_Create();
 // A typ/min/max line (the text starts at the first value); always gives a range.
@@ -22,4 +22,4 @@ int RNGP_Previous(RNGP* row, RNGP*& previous);
 // The "Typ value is not in between Min and Max " check of three given values.
 void RNG_CheckTypBetween(const RNG& range);
 
-}  // namespace qv
+}  // namespace qv::ibis

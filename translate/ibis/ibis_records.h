@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace qv {
+namespace qv::ibis {
 
 // Releases a singly linked chain of unique_ptr-owned nodes without recursion.
 template <class T>
@@ -509,4 +509,4 @@ struct IBIS {
   ~IBIS() { DropChain(next); }
 };
 
-}  // namespace qv
+}  // namespace qv::ibis

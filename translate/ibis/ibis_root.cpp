@@ -6,7 +6,7 @@
 #include "core/state_registry.h"
 #include "translate/ibis/ibis_log.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 struct RootState {
@@ -149,4 +149,4 @@ PINMPG* FindPinMappingNamed(PINMPG* mappings, std::string_view name) {
   return index.Find(mappings, name);
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -7,7 +7,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 int IBIS_Create();
 IBIS* IBIS_GetCurrent();
@@ -41,4 +41,4 @@ PKGMDL* FindPackageModelNamed(PKGMDL* packages, std::string_view name);
 PIN* FindPinNamed(PIN* pins, std::string_view name);
 PINMPG* FindPinMappingNamed(PINMPG* mappings, std::string_view name);
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -3,7 +3,7 @@
 #include "translate/ibis/ibis_common.h"
 #include "translate/ibis/ibis_log.h"
 
-namespace qv {
+namespace qv::ibis {
 
 int SECT_Parse(std::string_view text, std::unique_ptr<SECT>& section, std::string_view& rest) {
   section.reset();
@@ -52,4 +52,4 @@ int SECT_Parse(std::string_view text, std::unique_ptr<SECT>& section, std::strin
   }
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

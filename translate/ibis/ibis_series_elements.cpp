@@ -11,7 +11,7 @@
 #include "translate/ibis/ibis_model.h"
 #include "translate/ibis/ibis_parse.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 SeriesState g_series;
@@ -185,4 +185,4 @@ void SINFO_Check(const SINFO& set, const char* modelName, const char* setName) {
   CheckSameVds(set, modelName, setName);
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -6,7 +6,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 struct SeriesState {
   SINFO* current = nullptr;  // the model's set that series keywords fill
@@ -26,4 +26,4 @@ void SMOS_ParseLine(std::string_view line);
 void SMOS_Check(const MDL& model);
 void SINFO_Check(const SINFO& set, const char* modelName, const char* setName);
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -12,7 +12,7 @@
 #include "translate/ibis/ibis_pins.h"
 #include "translate/ibis/ibis_root.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 // The names of the switch group entry being filled (a name may repeat only once per entry).
@@ -236,4 +236,4 @@ void SSWCH_CheckAll(SSWCH* groups, SPINMPG* mappings, const char* component) {
         IBIS_Warning("Component: %s Series Switch Function '%s' is used but not defined", component, name.c_str());
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

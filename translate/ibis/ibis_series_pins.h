@@ -7,7 +7,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 void CMPNT_SeriesPinMappingHeader(std::string_view text, CMPNT& component);
 int SPINMPG_ReadRow(std::string_view row, int headerColumns, std::unique_ptr<SPINMPG>& mapping);
@@ -19,4 +19,4 @@ void CMPNT_SeriesSwitchGroupsKeyword(CMPNT& component, std::string_view text);
 int SSWCH_ReadLine(std::string_view line, CMPNT& component);
 void SSWCH_CheckAll(SSWCH* groups, SPINMPG* mappings, const char* component);
 
-}  // namespace qv
+}  // namespace qv::ibis

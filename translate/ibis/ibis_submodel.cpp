@@ -14,7 +14,7 @@
 #include "translate/ibis/ibis_root.h"
 #include "translate/ibis/ibis_waveform.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 struct SubmodelState {
@@ -391,4 +391,4 @@ void SUBMDL_ClearCurrent() {
   g_submodel.keyword = kKwNone;
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -5,7 +5,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 void ADDSUB_Begin(MDL& model, std::string_view line);
 void ADDSUB_ParseLine(MDL& model, std::string_view line);
@@ -15,4 +15,4 @@ void SUBMDL_Dispatch(int lineClass, int keyword, std::string_view line);
 void SUBMDL_Close(int ending, int next);
 void SUBMDL_ClearCurrent();
 
-}  // namespace qv
+}  // namespace qv::ibis

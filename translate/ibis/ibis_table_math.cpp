@@ -5,7 +5,7 @@
 #include "translate/ibis/ibis_log.h"
 #include "translate/ibis/ibis_model.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 bool Usable(const RNGP* p, int corner) { return p->xState == kValueGiven && CornerState(*p, corner) == kValueGiven; }
@@ -271,4 +271,4 @@ std::unique_ptr<IbisTable> CopyIbisTable(const IbisTable* table) {
 
 void FreeIbisRamp(std::unique_ptr<RAMP>& ramp) { ramp.reset(); }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -6,7 +6,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 const char* IbisCornerName(int corner);
 int GetRangeCornerValue(const RNG* range, int corner, double& out);
@@ -37,4 +37,4 @@ void FreeIbisRamp(std::unique_ptr<RAMP>& ramp);
 double CornerY(const RNGP& p, int corner);
 int CornerState(const RNGP& p, int corner);
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -8,7 +8,7 @@
 #include "translate/ibis/ibis_parse.h"
 #include "translate/ibis/ibis_range.h"
 
-namespace qv {
+namespace qv::ibis {
 namespace {
 
 struct WaveformState {
@@ -159,4 +159,4 @@ void WVFRM_Check(const char* kind, bool isWaveform) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -6,7 +6,7 @@
 
 #include "translate/ibis/ibis_records.h"
 
-namespace qv {
+namespace qv::ibis {
 
 // Appends a new waveform to the list and makes it current.
 WVFRM* WVFRM_Begin(std::string_view line, WaveformList& list, const char* name);
@@ -18,4 +18,4 @@ void WVFRM_Check(const char* kind, bool isWaveform);
 std::unique_ptr<WVFRM> WVFRM_Create();
 void WVFRM_FreeList(WaveformList& list);
 
-}  // namespace qv
+}  // namespace qv::ibis

@@ -8,6 +8,7 @@ errors without 72 to 75, warnings with a line 58 to 75, warnings without 70 to 7
 The findings themselves are read off the IBIS file by hand; see the .findings files.
 
     python3 expected_log.py FINDINGS > LOG
+    python3 expected_log.py --no-warnings FINDINGS > LOG   (Show Warnings off)
 
 A findings file holds one finding per line, "E <line> text", "E - text", "W <line> text",
 "W - text" or "B - text"; "\\n" in a text stands for a line feed. The line "SUMMARY" ends
@@ -30,7 +31,7 @@ def layout(kind, line, text):
         return f"{head}\n    {text}\n"
     return f"{head} {text}\n"
 
-def main(path):
+def main(path, warnings=True):
     out = ["QVIBIS V1.0\n"]
     counts = {"B": 0, "E": 0, "W": 0}
     for raw in open(path, encoding="ascii"):
@@ -41,6 +42,8 @@ def main(path):
             break
         kind, where, text = raw.split(" ", 2)
         text = text.replace("\\n", "\n")
+        if kind == "W" and not warnings:
+            continue
         counts[kind] += 1
         out.append(layout(kind, None if where == "-" else int(where), text))
     if any(counts.values()):
@@ -54,4 +57,7 @@ def main(path):
     sys.stdout.write("".join(out))
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--no-warnings":
+        main(sys.argv[2], False)
+    else:
+        main(sys.argv[1])
