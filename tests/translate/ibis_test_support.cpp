@@ -73,6 +73,35 @@ std::string IbisCheckLogOfText(const std::string& text, const std::string& name,
   return IbisCheckLog(folder.Write(name, text), showWarnings);
 }
 
+std::string LogEntry(char kind, int line, const std::string& text) {
+  const int n = static_cast<int>(text.size());
+  char head[64];
+  if (kind == 'B') {
+    if (line) std::snprintf(head, sizeof head, "PROGRAM BUG (line %4d) -", line);
+    else std::snprintf(head, sizeof head, "PROGRAM BUG -");
+    return std::string(head) + " " + text;
+  }
+  const char* word = kind == 'E' ? "ERROR" : "WARNING";
+  int low = 0;
+  if (line) {
+    std::snprintf(head, sizeof head, "%s (line %4d) -", word, line);
+    low = kind == 'E' ? 60 : 58;
+  } else {
+    std::snprintf(head, sizeof head, "%s -", word);
+    low = kind == 'E' ? 72 : 70;
+  }
+  if (n >= low && n <= 75) return std::string(head) + "\n    " + text;
+  return std::string(head) + " " + text;
+}
+
+std::string Ibs(const std::string& body) {
+  return "[IBIS Ver] 3.2\n[File Name] part.ibs\n[File Rev] 1\n" + body + "[End]\n";
+}
+
+std::string Ibs2(const std::string& body) {
+  return "[IBIS Ver] 2.1\n[File Name] part.ibs\n[File Rev] 1\n" + body + "[End]\n";
+}
+
 int CountLines(const std::string& log, const std::string& line) {
   int count = 0;
   for (std::size_t at = 0; (at = log.find(line, at)) != std::string::npos; at += line.size())

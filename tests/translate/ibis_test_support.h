@@ -31,6 +31,13 @@ class IbisFolder {
 std::string IbisCheckLogOfText(const std::string& text, const std::string& name = "part.ibs",
                                bool showWarnings = true);
 
+// A log entry as the check log lays it out: kind 'E', 'W' or 'B', line 0 for none.
+std::string LogEntry(char kind, int line, const std::string& text);
+
+// A 3.2 (or 2.1) component file: three header lines, the body (from line 4), [End].
+std::string Ibs(const std::string& body);
+std::string Ibs2(const std::string& body);
+
 // How often a line occurs in a log.
 int CountLines(const std::string& log, const std::string& line);
 
