@@ -228,6 +228,7 @@ bool IbisVer() {
   if (g_chk.ibisVerSeen) CHK11_Message(21, "IBIS Ver");
   g_chk.ibisVerSeen = true;
   g_chk.ibisVersion = " ";
+  g_chk.ibisVerValid = false;
   if (g_chk.keywordLines != 1) CHK11_Message(40);
   const Chk11Items items = CHK11_KeywordItems();
   const std::string label = CHK11_KeywordLabel("IBIS Ver");
