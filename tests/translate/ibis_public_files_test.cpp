@@ -51,6 +51,9 @@ const LogCase kLogCases[] = {
     {"public/ibis_v2_1.pkg", "public/ibis_v2_1.pkg.log", true, 2},
     {"public/ibis_v3_2.pkg", "public/ibis_v3_2.pkg.log", true, 2},
     {"own/clean_v32.ibs", "own/clean_v32.log", true, 0},
+    {"own/every_keyword.ibs", "own/every_keyword.log", true, 0},
+    {"own/packages.pkg", "own/packages.pkg.log", true, 2},
+    {"own/board.ebd", "own/board.ebd.log", true, 3},
 };
 INSTANTIATE_TEST_SUITE_P(Files, IbisFileLogs, ::testing::ValuesIn(kLogCases));
 
