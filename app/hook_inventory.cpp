@@ -14,6 +14,8 @@
 #include "circuit/component_library_file.h"
 #include "circuit/selection_ops.h"
 #include "circuit/shape_library.h"
+#include "editor/editor_settings.h"
+#include "editor/schematic_view_link.h"
 #include "core/clock_text.h"
 #include "core/document_list.h"
 #include "core/history_list.h"
@@ -138,6 +140,8 @@ const HookRow kHooks[] = {
     QV_SET("SetApplySteppingValuesHook", GetApplySteppingValuesHook()),
     // circuit
     QV_CIRCUIT_HOOK(wireCleanup),
+    QV_HOOK(DefaultCircuitModelServices().wireCleanup),
+    QV_SET("SetSchematicChangedHook", GetSchematicChangedHook()),
     QV_CIRCUIT_HOOK(refreshView),
     QV_SET("SetCircuitDocumentReleaseHook", GetCircuitDocumentReleaseHook()),
     QV_SET("SetAnalysisDocumentFactory", GetAnalysisDocumentFactory()),
@@ -261,6 +265,9 @@ const HookRow kHooks[] = {
     QV_HOOK(PostBuildKinds().firstLossyLine),
     QV_HOOK(PostBuildKinds().isLosslessModel),
     QV_HOOK(PostBuildKinds().hasAcExpression),
+    // editor
+    QV_HOOK(EditorServiceTable().expandTitleField),
+    QV_HOOK(SchematicViewLinkTable().update),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
 };
@@ -273,7 +280,7 @@ const HookRow kHooks[] = {
 
 // ---- The hooks that wait, by the feature they wait for ----
 
-constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
+constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update", "MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
                                         "SetVerboseLogViewer", "SetCircuitPasswordPrompt"};
@@ -284,7 +291,7 @@ constexpr const char* kWindows[] = {
     "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
     "GetKeyedFileHooks().reloadTextDocument", "RunKeyboardHookTable().pauseRun",
     "RunKeyboardHookTable().inAttributeDialog", "RunKeyboardHookTable().togglePrintValues",
-    "CircuitModel::wireCleanup", "CircuitModel::refreshView",
+    "CircuitModel::refreshView",
     "LibraryFileHooks().promptSaveFileName", "LibraryFileHooks().setUserPaletteName",
     "LibraryFileHooks().buildSortedIndex", "Hooks().statusBarVisible", "Hooks().endAnalysisInCircuit",
     "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs",
