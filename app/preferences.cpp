@@ -304,6 +304,7 @@ void PublishPreferences() {
   editor.componentCursor = p.componentCursor != 0;
   editor.textIncrement = p.textIncrement != 0;
   editor.nodeSnap = p.nodeSnap != 0;
+  editor.formulaFormat = p.formulaFormat;
   PublishDefaultCurveStyles();
 }
 

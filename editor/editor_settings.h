@@ -5,6 +5,8 @@
 // start-up).
 #include <string>
 
+#include "core/number_format.h"
+
 namespace qv {
 
 class CCirDoc;
@@ -17,6 +19,7 @@ struct EditorPreferences {
   bool textIncrement = true;    // pasted node names count up
   bool nodeSnap = true;
   int nodeHighlightColor = 10;  // the "CIR Node Highlight" colour
+  NumberFormat formulaFormat;   // "FormulaFormat": the results of grid-text formulas
 };
 EditorPreferences& EditorPrefs();
 

@@ -6,6 +6,8 @@
 #include "circuit/selection_ops.h"
 #include "core/analysis_kind.h"
 #include "core/document_list.h"
+#include "core/number_eval.h"
+#include "core/number_text.h"
 #include "core/text_utils.h"
 #include "editor/editor_settings.h"
 #include "editor/element_geometry.h"
@@ -42,6 +44,35 @@ void SelectNodeElements(CCirDoc& d, int node) {
   if (node >= 0 && node < static_cast<int>(d.circuit.nodeLabels.size())) d.circuit.nodeLabels[node].selected |= 1;
   for (GridTextRecord& t : d.circuit.gridTexts)
     if ((t.flags & kGridTextNodeName) && t.nodeNumber == node) t.style.flags |= kStyleSelected;
+}
+
+bool EvaluateGridTextFormulas(CCirDoc& d) {
+  bool changed = false;
+  for (GridTextRecord& t : d.circuit.gridTexts) {
+    std::string result;
+    if (!t.text.empty() && t.text[0] == '=') {
+      std::string expression = t.text.substr(1), expanded;
+      MessageId error = kMsgOk;
+      if (ExpandCircuitText(expression.c_str(), &expanded, &error) && error == kMsgOk) expression = expanded;
+      error = kMsgOk;
+      const double value = EvaluateNumberText(expression.c_str(), &error);
+      if (error == kMsgOk) {
+        // Engineering notation without trailing zeros: 2*3 reads 6.
+        char text[512];
+        const NumberFormat& format = EditorPrefs().formulaFormat;
+        FormatNumber(text, sizeof text, value, format.digits, format.kind, 0);
+        result = text;
+        while (!result.empty() && result.back() == ' ') result.pop_back();
+        while (!result.empty() && result.front() == ' ') result.erase(result.begin());
+        if (result.size() > 500) result.resize(500);
+      }
+    }
+    if (result != t.resultText) {
+      t.resultText = result;
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 bool IsPartNameUsed(const CCirDoc& d, const CircuitElement& part) {

@@ -22,6 +22,12 @@ std::vector<std::vector<int>> FlagMenuColumns(int flags);
 std::string NodeDisplayName(const CCirDoc& document, int node);
 // Selects every wire and node-name text of a node.
 void SelectNodeElements(CCirDoc& document, int node);
+// The results of the grid texts that are formulas ("=" and an expression), evaluated
+// with the circuit's definitions when it is the current circuit, written in the
+// "FormulaFormat" format; the results of other texts are dropped. True when a result
+// changed.
+bool EvaluateGridTextFormulas(CCirDoc& document);
+
 // Whether another part has the part's name (ignoring case).
 bool IsPartNameUsed(const CCirDoc& document, const CircuitElement& part);
 // Every element of every open schematic measured again (after shape or font changes).

@@ -146,7 +146,8 @@ void CPageTabBar::paintEvent(QPaintEvent*) {
     if (Row(textColor) == Row(fill)) textColor = Row(0) == Row(fill) ? 15 : 0;
     p.setPen(Row(textColor));
     p.setFont(TabFont(isActive));
-    p.drawText(QRect(t.x + dd, 0, t.textWidth + (h - dd), h), Qt::AlignCenter, QString::fromStdString(page.name));
+    // Centred between the slants.
+    p.drawText(QRect(t.x, 0, t.textWidth + h, h), Qt::AlignCenter, QString::fromStdString(page.name));
   };
   for (const PlacedTab& t : tabs) {
     if (t.page == s.activePage) {

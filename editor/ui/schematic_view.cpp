@@ -607,6 +607,7 @@ void CCirView::InvalidatePane(int pane) {
 
 void CCirView::PrepareForDrawing() {
   if (CurrentAnalysis().g_analysisKind == kNoAnalysis) RenumberNodesIfDirty(doc_.circuit, false);
+  EvaluateGridTextFormulas(doc_);
   UpdateExtents();
 }
 
