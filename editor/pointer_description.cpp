@@ -20,7 +20,7 @@ PointedObject ObjectAtPoint(CCirDoc& d, int page, GridPoint fine, const TextMeas
   return found;
 }
 
-std::string DescribePointer(CCirDoc& d, int page, GridPoint fine, const TextMeasure& measure, AttributeTextCache&) {
+PointerDescription DescribePointer(CCirDoc& d, int page, GridPoint fine, const TextMeasure& measure) {
   const PointedObject object = ObjectAtPoint(d, page, fine, measure);
   std::string text;
   int node = -1;
@@ -42,7 +42,7 @@ std::string DescribePointer(CCirDoc& d, int page, GridPoint fine, const TextMeas
       if ((t.flags & kGridTextNodeName) && t.nodeNumber == node) text += "," + t.text;
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return PointerDescription{text, node};
 }
 
 }  // namespace qv

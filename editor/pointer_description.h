@@ -17,7 +17,10 @@ struct PointedObject {
 };
 PointedObject ObjectAtPoint(CCirDoc& document, int page, GridPoint fine, const TextMeasure& measure);
 
-std::string DescribePointer(CCirDoc& document, int page, GridPoint fine, const TextMeasure& measure,
-                            AttributeTextCache& cache);
+struct PointerDescription {
+  std::string text;
+  int node = -1;  // the node of the wire or node-name text under the point, -1 none
+};
+PointerDescription DescribePointer(CCirDoc& document, int page, GridPoint fine, const TextMeasure& measure);
 
 }  // namespace qv

@@ -38,6 +38,26 @@ namespace qv {
 namespace {
 
 constexpr int kCrosshairPeriodMs = 55;
+constexpr int kPromptTextArea = 17886;
+constexpr int kPromptTextPage = 17884;
+constexpr int kPromptInfoPage = 17885;
+constexpr int kPromptDrawingArea = 17887;
+constexpr int kPromptSplitter = 17889;
+constexpr int kPromptScrollBar = 17894;
+constexpr int kPromptTabBar = 12363;
+
+// The status-bar prompt of a control of the view while the pointer is over it.
+class AreaPrompt : public QObject {
+ public:
+  AreaPrompt(QObject* parent, int prompt) : QObject(parent), prompt_(prompt) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Enter && MainFrame()) MainFrame()->ShowPrompt(prompt_);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  int prompt_;
+};
 
 QRect ToQRect(const GridRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
@@ -111,9 +131,12 @@ void CCirView::CreateControls() {
     QObject::connect(v, &QScrollBar::valueChanged, this, [this, pane](int value) { OnScrollBar(pane, false, value); });
     h->hide();
     v->hide();
+    h->installEventFilter(new AreaPrompt(h, kPromptScrollBar));
+    v->installEventFilter(new AreaPrompt(v, kPromptScrollBar));
     hbars_[static_cast<std::size_t>(pane)] = h;
     vbars_[static_cast<std::size_t>(pane)] = v;
     auto* tabs = new CPageTabBar(*this, pane);
+    tabs->installEventFilter(new AreaPrompt(tabs, kPromptTabBar));
     tabs->hide();
     tabs_[static_cast<std::size_t>(pane)] = tabs;
   }
@@ -283,6 +306,9 @@ QPlainTextEdit* CCirView::EditorFor(int page) {
     doc_.MarkEdited();
   });
   edit->installEventFilter(area_);
+  const bool info = doc_.circuit.pages[static_cast<std::size_t>(page)].type == kPageInfo;
+  edit->installEventFilter(new AreaPrompt(edit, info ? kPromptInfoPage : kPromptTextPage));
+  edit->viewport()->installEventFilter(new AreaPrompt(edit->viewport(), kPromptTextArea));
   editors_[buffer] = edit;
   return edit;
 }
@@ -471,6 +497,16 @@ void CCirView::ScrollEnd() {
     const ObjectsExtent extent = GetObjectsExtent(doc_.circuit, PanePage(pane), 0, measure, textCache_);
     CenterOnPoint(pane, {extent.world.right, extent.world.bottom});
   }
+}
+
+void CCirView::BeginDrag() {
+  dragActive_ = true;
+  autoScroll_.Start(area_, [this] { return ToQRect(PaneRect(ActivePane())); });
+}
+
+void CCirView::EndDrag() {
+  dragActive_ = false;
+  autoScroll_.Stop();
 }
 
 bool CCirView::AutoScrollDuringDrag(QPoint point, int pane) {
@@ -768,8 +804,15 @@ void CCirView::TrackPointer(QPoint point) {
   const auto measure = [](const FontSpec& f, std::string_view t) { return QtSchematicCanvas::Measure(f, t); };
   const GridRect r = PaneRect(pane);
   const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
-  description_ = DescribePointer(doc_, PanePage(pane), fine, measure, textCache_);
-  if (MainFrame() && (!description_.empty() || !readout_.empty())) MainFrame()->ShowStatusText(description_);
+  const qv::PointerDescription pointed = DescribePointer(doc_, PanePage(pane), fine, measure);
+  description_ = pointed.text;
+  if (MainFrame()) {
+    if (description_.empty()) MainFrame()->ShowPrompt(kPromptDrawingArea);
+    else MainFrame()->ShowStatusText(description_);
+  }
+  // The node under the pointer is highlighted (with the preference, or cleared when
+  // there is none).
+  if (!splitterDrag_ && (EditorPrefs().nodeHighlight || pointed.node < 0)) HighlightNode(doc_, pointed.node, nullptr);
   if (!CrosshairOn() || !area_->hasFocus()) return;
   if (!crosshairTimer_.isActive()) crosshairTimer_.start();
   // Through the grid point nearest to the pointer.
@@ -831,9 +874,15 @@ void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons) {
     area_->update();
     return;
   }
-  (void)buttons;
+  // A drag that leaves the pane scrolls it (the auto-scroll timer repeats the move
+  // while the pointer rests outside).
+  if (dragActive_ && (buttons & Qt::LeftButton)) AutoScrollDuringDrag(point, ActivePane());
   const int hit = HitTestSplitter(layout_, {point.x(), point.y()});
   SetWidgetCursor(area_, SplitterCursor(hit));
+  if (hit) {
+    if (MainFrame()) MainFrame()->ShowPrompt(kPromptSplitter);
+    return;
+  }
   TrackPointer(point);
 }
 

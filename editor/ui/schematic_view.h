@@ -103,6 +103,12 @@ class CCirView : public CMDIView {
   // One auto-scroll step of a drag at a client point: a line towards the side the point
   // left the pane by; false when the point is inside (the pane shrunk by one pixel).
   bool AutoScrollDuringDrag(QPoint areaPoint, int pane);
+  // A drag of the pointer begins or ends: while it lasts a move outside the active pane
+  // scrolls it, and the auto-scroll timer repeats the move every 500 ms while the
+  // pointer rests outside.
+  void BeginDrag();
+  void EndDrag();
+  bool Dragging() const { return dragActive_; }
 
   // ---- pages ----
   void ShowPageInPane(int pane, int page);
@@ -203,6 +209,7 @@ class CCirView : public CMDIView {
   int splitterDrag_ = 0;
   QPoint splitterPoint_;
   int flagMenuPane_ = -1;
+  bool dragActive_ = false;
   std::string readout_;
   std::string description_;
   AutoScrollTimer autoScroll_;

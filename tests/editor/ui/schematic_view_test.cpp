@@ -14,6 +14,7 @@
 #include "editor/schematic_view_link.h"
 #include "editor/view_coordinates.h"
 #include "editor/ui/page_tab_bar.h"
+#include "platform/shared_cursors.h"
 #include "tests/editor/ui/schematic_window_fixture.h"
 
 namespace qv::test_ui {
@@ -262,6 +263,65 @@ TEST_F(SchematicWindowTest, TheCrosshairPassesThroughTheNearestGridPoint) {
   EXPECT_EQ(view->CrosshairVertical().x1(), 104);
   view->HideCrosshair();
   EXPECT_TRUE(view->CrosshairHorizontal().isNull());
+}
+
+TEST_F(SchematicWindowTest, ADragOutsideThePaneScrollsIt) {
+  ASSERT_TRUE(OpenSchematic());
+  SchematicArea* area = view->Area();
+  const GridRect pane = view->PaneRect(kPaneBottomRight);
+  view->BeginDrag();
+  QMouseEvent inside(QEvent::MouseMove, QPointF(100, 100), area->mapToGlobal(QPointF(100, 100)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(area, &inside);
+  EXPECT_EQ(view->PaneOrigin(kPaneBottomRight), (GridPoint{0, 0}));
+  const QPointF below(100, pane.bottom + 3), right(pane.right + 2, pane.bottom + 3);
+  QMouseEvent out(QEvent::MouseMove, below, area->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(area, &out);
+  EXPECT_EQ(view->PaneOrigin(kPaneBottomRight), (GridPoint{0, kLineScroll}));
+  QMouseEvent corner(QEvent::MouseMove, right, area->mapToGlobal(right), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(area, &corner);
+  EXPECT_EQ(view->PaneOrigin(kPaneBottomRight), (GridPoint{kLineScroll, 2 * kLineScroll})) << "both axes in one step";
+  view->EndDrag();
+  QApplication::sendEvent(area, &out);
+  EXPECT_EQ(view->PaneOrigin(kPaneBottomRight), (GridPoint{kLineScroll, 2 * kLineScroll})) << "no drag, no scroll";
+}
+
+TEST_F(SchematicWindowTest, CursorsOfTheTabGripAndTheSplitters) {
+  ASSERT_TRUE(OpenSchematic());
+  CPageTabBar* tabs = view->TabBar(kPaneBottomRight);
+  const int grip = tabs->width() - 3, before = tabs->width() - 6;
+  QTest::mouseMove(tabs, QPoint(grip, 5));
+  EXPECT_EQ(tabs->cursor().shape(), Qt::SizeHorCursor);
+  QTest::mouseMove(tabs, QPoint(before, 5));
+  EXPECT_EQ(tabs->cursor().shape(), Qt::ArrowCursor);
+  {
+    // While a wait cursor shows, nothing changes the cursor.
+    WaitCursor busy;
+    QTest::mouseMove(tabs, QPoint(grip, 5));
+    EXPECT_EQ(tabs->cursor().shape(), Qt::ArrowCursor);
+  }
+  // Over the horizontal splitter box of the unsplit window: the north-south cursor.
+  const GridRect box = view->Panes().horizontalBox;
+  QTest::mouseMove(view->Area(), QPoint(box.left + 2, box.top + 1));
+  EXPECT_EQ(view->Area()->cursor().shape(), Qt::SizeVerCursor);
+  QTest::mouseMove(view->Area(), QPoint(100, 100));
+  EXPECT_EQ(view->Area()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(SchematicWindowTest, TheNodeUnderThePointerIsHighlighted) {
+  ASSERT_TRUE(OpenSchematic());
+  QTest::mouseMove(view->Area(), QPoint(140, 80));
+  QApplication::processEvents();
+  const CircuitElement* wire = nullptr;
+  for (const CircuitElement& e : Doc().circuit.elements)
+    if (e.kind == kElementWire && e.page == 0) wire = &e;
+  ASSERT_NE(wire, nullptr);
+  EXPECT_GE(wire->wireNode, 1) << "numbered when the window drew it";
+  EXPECT_EQ(Doc().highlightedNode, wire->wireNode);
+  EXPECT_TRUE(wire->style.flags & kNodeHighlighted);
+  QTest::mouseMove(view->Area(), QPoint(300, 300));
+  QApplication::processEvents();
+  EXPECT_FALSE(wire->style.flags & kNodeHighlighted);
 }
 
 TEST_F(SchematicWindowTest, ShowingASchematicChangesNothingItsFileKeeps) {
