@@ -322,6 +322,18 @@ QPlainTextEdit* CCirView::PageEditor(int page) const {
 }
 
 void CCirView::ShowTextEditors() {
+  // Editors of text objects no page holds any more (deleted pages, undone edits) go.
+  std::vector<const TextBuffer*> live;
+  for (const CircuitPage& page : doc_.circuit.pages)
+    if (page.text) live.push_back(page.text.get());
+  for (auto it = editors_.begin(); it != editors_.end();) {
+    if (std::find(live.begin(), live.end(), it->first) == live.end()) {
+      delete it->second.data();
+      it = editors_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   std::vector<QPlainTextEdit*> shown;
   for (int pane = 0; pane < kPaneCount; ++pane) {
     if (!layout_.Exists(pane) || PaneShowsSchematic(pane) || PanePage(pane) < 0) continue;

@@ -2,6 +2,7 @@
 // under given points, zoom, scrolling by keys, wheel and scroll bars, page tabs, splits,
 // the crosshair, and the example schematic drawn by the program itself.
 #include <QPlainTextEdit>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -322,6 +323,49 @@ TEST_F(SchematicWindowTest, TheNodeUnderThePointerIsHighlighted) {
   QTest::mouseMove(view->Area(), QPoint(300, 300));
   QApplication::processEvents();
   EXPECT_FALSE(wire->style.flags & kNodeHighlighted);
+}
+
+TEST_F(SchematicWindowTest, GoToFlagShowsItsPageAroundTheFlag) {
+  ASSERT_TRUE(OpenSchematic());
+  EXPECT_TRUE(Enabled(kGoToFlag));
+  test::WhenModalShows([](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("Flags");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "Start");
+    list->setCurrentRow(0);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  window->Command(kGoToFlag);
+  EXPECT_EQ(view->PanePage(kPaneBottomRight), 1);
+  const GridRect r = view->PaneRect(kPaneBottomRight);
+  const CenteredOrigin centred = CenterPointInPane({200, 150}, 1, r.right - r.left, r.bottom - r.top);
+  EXPECT_EQ(view->PaneOrigin(kPaneBottomRight), centred.origin);
+  const QPoint flag = view->WorldToClient({200, 150}, kPaneBottomRight);
+  EXPECT_NEAR(flag.x(), (r.left + r.right) / 2, 1);
+  EXPECT_NEAR(flag.y(), (r.top + r.bottom) / 2, 1);
+}
+
+TEST_F(SchematicWindowTest, PagesAddedAndDeletedFromTheMenu) {
+  ASSERT_TRUE(OpenSchematic());
+  window->Command(kAddPage);
+  ASSERT_EQ(Doc().circuit.pages.size(), 5u);
+  EXPECT_EQ(Doc().circuit.pages[4].name, "Page 5");
+  EXPECT_EQ(view->PanePage(kPaneBottomRight), 4) << "the new page is shown";
+  const std::vector<PlacedTab> tabs = LayoutTabs(view->TabBar(kPaneBottomRight)->State());
+  EXPECT_EQ(tabs.back().page, 4) << "its tab is visible";
+  test::WhenModalShows([](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(list->item(i)->text() == "Page 5");
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text() == "&OK") button->click();
+  });
+  window->Command(kDeletePage);
+  EXPECT_EQ(Doc().circuit.pages.size(), 4u);
+  EXPECT_LT(view->PanePage(kPaneBottomRight), 4);
+  window->Command(cmd::kEditUndo);
+  EXPECT_EQ(Doc().circuit.pages.size(), 5u) << "undone";
 }
 
 TEST_F(SchematicWindowTest, ShowingASchematicChangesNothingItsFileKeeps) {
