@@ -5,6 +5,7 @@
 #include "app/analysis_run_context.h"
 #include "app/app_state.h"
 #include "app/batch_report.h"
+#include "app/compile_settings_binding.h"
 #include "app/output_test_source.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
@@ -186,6 +187,8 @@ void InstallEngine() {
   InstallControlledDeviceChecks();
   InstallBehaviouralDeviceChecks();
   InstallDocumentCompileSteps();
+  // The preferences and the program's state the compile reads.
+  InstallCompileSettings();
   InstallDcSweepTargets();
   InstallDcSweepModelUpdate();
   // A .FUNC call in a value text is one token, as a built-in function's is.

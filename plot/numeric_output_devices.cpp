@@ -12,8 +12,10 @@
 #include "analysis/numeric_output.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_element.h"
+#include "devices/bsim3_records.h"
 #include "devices/controlled_source_records.h"
 #include "devices/device_list.h"
+#include "devices/igbt_records.h"
 #include "devices/line_records.h"
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
@@ -22,6 +24,7 @@
 #include "devices/source_records.h"
 #include "devices/switch_records.h"
 #include "devices/timed_part_records.h"
+#include "models/igbts.h"
 #include "models/inductors.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/models/model_document.h"
@@ -51,10 +54,16 @@ struct ReportRow {
   DeviceValue value;
 };
 
-template <class T>
-DeviceValue Field(double (*get)(const T*)) {
+template <class T, class Get>
+DeviceValue Field(Get get) {
   return [get](const DeviceInstance* d) { return get(reinterpret_cast<const T*>(d)); };
 }
+
+// A titled block of rows that stands in place of the pin currents (the IGBT's).
+struct RowBlock {
+  const char* title;
+  std::vector<ReportRow> rows;
+};
 
 // One device family: its list, heading, label width and row blocks.
 struct Family {
@@ -67,7 +76,57 @@ struct Family {
   std::vector<ReportRow> pins;
   bool condition;
   std::vector<ReportRow> variables;
+  std::vector<RowBlock> blocks = {};                            // after the power terms
+  std::function<bool(const DeviceInstance*)> includes = {};    // null: every device
+  bool conditionLeadingLine = true;
 };
+
+// The IGBT: its power, then its outer and inner voltages and currents, capacitances and
+// charges, and its instance values.
+Family IgbtFamily(const ReportRow& pd) {
+  const auto igbt = [](auto get) { return Field<Igbt>(get); };
+  const auto charge = [](int k) {
+    return Field<Igbt>([k](const Igbt* g) {
+      double q[6];
+      IgbtCharges(*g, q);
+      return q[k];
+    });
+  };
+  const auto cap = [](int k) { return Field<Igbt>([k](const Igbt* g) { return g->capacitance[k]; }); };
+  const auto current = [](int k) { return Field<Igbt>([k](const Igbt* g) { return g->current[k]; }); };
+  Family f{DeviceKind::Igbt, "IGBT Devices", 13, true, {}, {pd}, {}, false,
+      {{"area", igbt([](const Igbt* g) { return g->area.value; })},
+       {"wb", igbt([](const Igbt* g) { return g->wb.value; })},
+       {"agd", igbt([](const Igbt* g) { return g->agd.value; })},
+       {"kp", igbt([](const Igbt* g) { return g->kp.value; })},
+       {"tau", igbt([](const Igbt* g) { return g->tau.value; })},
+       {"vgs", igbt([](const Igbt* g) { return g->vgs; })},
+       {"vae", igbt([](const Igbt* g) { return g->vae; })},
+       {"vds", igbt([](const Igbt* g) { return g->vds; })},
+       {"veb", igbt([](const Igbt* g) { return g->veb; })}}};
+  // The model's currents: 0 the channel, 1 the base, 2 the collector, 3 the avalanche
+  // multiplication, 4 the anode.
+  f.blocks = std::vector<RowBlock>{
+      {"External volgages and currents:",
+       {{"IC", igbt([](const Igbt* g) { return g->terminalCurrents[0].real; })},
+        {"VCE", igbt([](const Igbt* g) { return Node(g->collector) - Node(g->emitter); })},
+        {"VGE", igbt([](const Igbt* g) { return Node(g->gate) - Node(g->emitter); })}}},
+      {"Internal volgages and currents:",
+       {{"VAE", igbt([](const Igbt* g) { return g->vae; })},
+        {"VDS", igbt([](const Igbt* g) { return g->vds; })},
+        {"VEB", igbt([](const Igbt* g) { return g->veb; })},
+        {"IBSS", current(1)},
+        {"ICSS", current(2)},
+        {"IMULT", current(3)},
+        {"IMOS", current(0)},
+        {"IT", current(4)}}},
+      {"Capacitances:",
+       {{"CGS", cap(0)}, {"CDS", cap(1)}, {"CDG", cap(2)}, {"CEB", cap(3)}, {"CCER", cap(4)}, {"CMULT", cap(5)}}},
+      {"Charges:",
+       {{"QGS", charge(0)}, {"QDS", charge(1)}, {"QDG", charge(2)}, {"QEB", charge(3)}, {"QCER", charge(4)},
+        {"QMULT", charge(5)}}}};
+  return f;
+}
 
 class Writer {
  public:
@@ -143,7 +202,8 @@ class Writer {
 
   void FamilyReport(const Family& f) {
     std::vector<const DeviceInstance*> all;
-    for (const DeviceInstance* d : Devices(f.kind)) all.push_back(d);
+    for (const DeviceInstance* d : Devices(f.kind))
+      if (!f.includes || f.includes(d)) all.push_back(d);
     if (all.empty()) return;
     Heading(f.heading);
     labelWidth_ = f.labelWidth;
@@ -159,7 +219,12 @@ class Writer {
         Text("\n\nPin Currents:");
         for (const ReportRow& row : f.pins) ValueRow(row.label, group, row.value);
       }
-      if (f.condition) ConditionRow(group, true);
+      for (const RowBlock& block : f.blocks) {
+        Text("\n\n");
+        Text(block.title);
+        for (const ReportRow& row : block.rows) ValueRow(row.label, group, row.value);
+      }
+      if (f.condition) ConditionRow(group, f.conditionLeadingLine);
       if (!f.variables.empty()) {
         Text("\n\nDevice Variables:");
         for (const ReportRow& row : f.variables) ValueRow(row.label, group, row.value);
@@ -379,16 +444,57 @@ class Writer {
          {"nrb", mos([](const Mosfet* m) { return m->nrb; })},
          {"nrg", mos([](const Mosfet* m) { return m->nrg; })}}});
 
+    // The BSIM3 instances of the MOSFET list again, with the model's own variables.
+    const auto b3 = [](auto get) {
+      return Field<Mosfet>([get](const Mosfet* m) { return m->bsim3 ? get(m, m->bsim3) : 0.0; });
+    };
+    Family bsim3{DeviceKind::Mosfet, "BSim3 Devices", 12, false,
+        {{"cbd", b3([](const Mosfet* m, const Bsim3Record*) { return m->cbd; })},
+         {"cbs", b3([](const Mosfet* m, const Bsim3Record*) { return m->cbs; })},
+         {"gbd", b3([](const Mosfet* m, const Bsim3Record*) { return m->gbd; })},
+         {"gbs", b3([](const Mosfet* m, const Bsim3Record*) { return m->gbs; })},
+         {"gds", b3([](const Mosfet* m, const Bsim3Record*) { return m->gds; })},
+         {"gm", b3([](const Mosfet* m, const Bsim3Record*) { return m->gm; })},
+         {"gmbs", b3([](const Mosfet* m, const Bsim3Record*) { return m->gmbs; })},
+         {"id", b3([](const Mosfet* m, const Bsim3Record*) { return m->cd; })},
+         {"qb", b3([](const Mosfet*, const Bsim3Record* r) { return r->qbulk; })},
+         {"qd", b3([](const Mosfet*, const Bsim3Record* r) { return r->qdrn; })},
+         {"qg", b3([](const Mosfet*, const Bsim3Record* r) { return r->qgate; })},
+         {"vbs", b3([](const Mosfet* m, const Bsim3Record*) { return m->vbs; })},
+         {"vds", b3([](const Mosfet* m, const Bsim3Record*) { return m->vds; })},
+         {"vdsat", b3([](const Mosfet* m, const Bsim3Record*) { return m->vdsat; })},
+         {"vgs", b3([](const Mosfet* m, const Bsim3Record*) { return m->vgs; })},
+         {"vth", b3([](const Mosfet* m, const Bsim3Record*) { return m->von; })}},
+        {}, {}, false, {}};
+    bsim3.includes = [](const DeviceInstance* d) { return reinterpret_cast<const Mosfet*>(d)->level == 8; };
+    families_.push_back(std::move(bsim3));
+
+    families_.push_back(IgbtFamily(pd));
+
     families_.push_back(Family{DeviceKind::GaasFet, "GaAsFET Devices", 12, true, fetRows(true), {pd, ps}, fetPinRows, true, {}});
     families_.push_back(Family{DeviceKind::Resistor, "Resistor Devices", 13, false, {}, {pd}, {{"Ir", current}}, false, {}});
+    const auto line = [](int value) {
+      return Field<TransmissionLine>([value](const TransmissionLine* t) { return t->values[value].value; });
+    };
     families_.push_back(Family{DeviceKind::TransmissionLine, "TransmissionLine Devices", 13, false, {}, {ps},
         {{"Input", branch([](const DeviceInstance* d) { return reinterpret_cast<const TransmissionLine*>(d)->branch1; })},
          {"Output", branch([](const DeviceInstance* d) { return reinterpret_cast<const TransmissionLine*>(d)->branch2; })}},
-        false, {}});
+        false, {{"z0", line(kLineZo)}, {"td", line(kLineTd)}, {"f", line(kLineF)}, {"nl", line(kLineNl)}}});
+    // The lossy line's VALUE holds LEN, R, L, G, C in this order.
+    const auto lossy = [](int value) {
+      return Field<LossyLine>([value](const LossyLine* t) { return t->values[value].value; });
+    };
+    families_.push_back(Family{DeviceKind::LossyLine, "Ltra Devices", 13, false, {}, {ps},
+        {{"Input", branch([](const DeviceInstance* d) { return reinterpret_cast<const LossyLine*>(d)->branch1; })},
+         {"Output", branch([](const DeviceInstance* d) { return reinterpret_cast<const LossyLine*>(d)->branch2; })}},
+        false, {{"r", lossy(1)}, {"l", lossy(2)}, {"g", lossy(3)}, {"c", lossy(4)}, {"len", lossy(0)}}});
     families_.push_back(Family{DeviceKind::Inductor, "Inductor Devices", 13, false, {}, {ps},
         {{"Il", branch([](const DeviceInstance* d) { return InductorBranch(reinterpret_cast<const Inductor*>(d)); })}},
         false, {}});
     families_.push_back(Family{DeviceKind::Capacitor, "Capacitor Devices", 13, false, {}, {ps}, {{"Ic", current}}, false, {}});
+    Family opamps{DeviceKind::Opamp, "Opamp Devices", 12, false, {}, {}, {}, true, {}};
+    opamps.conditionLeadingLine = false;
+    families_.push_back(std::move(opamps));
     const auto sourceBranch = [&](DeviceKind kind, const char* heading, int label, auto get) {
       families_.push_back(Family{kind, heading, label, false, {}, {pg}, {{"ISource", branch(get)}}, false, {}});
     };

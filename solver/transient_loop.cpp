@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/report_message.h"
+#include "expr/run_data.h"
 #include "solver/event_list.h"
 #include "solver/integration.h"
 #include "solver/newton.h"
@@ -175,6 +176,8 @@ MessageId RunTimeLoop(RunSink& sink) {
         s.g_time += s.g_timeStep;
         currentTick = TickOf(s.g_time);
       }
+      // Expressions of the circuit (T in a function source, DELAY) read the point being solved.
+      RunData().vars.time = s.g_time;
       if (TransientHooks().evaluateSourceValues)
         if (MessageId r = TransientHooks().evaluateSourceValues()) return r;
       if (!s.g_noAnalogNodes) {

@@ -21,6 +21,7 @@
 #include "solver/stamping.h"
 #include "solver/transient_state.h"
 #include "expr/device_read_flags.h"
+#include "expr/run_data.h"
 
 namespace qv {
 
@@ -308,6 +309,8 @@ MessageId SolveOperatingPoint(RunSink& sink, bool acRun, bool acOwnOperatingPoin
   s.g_time = s.g_solverAnalysis == 2 ? t.g_startTime : 0.0;
   s.g_integrationCoefficients[0] = s.g_integrationCoefficients[1] = 0.0;
   s.g_integrationA0 = s.g_integrationA1 = 0.0;
+  // Expressions of the circuit (T in a function source, DELAY) read the point being solved.
+  RunData().vars.time = s.g_time;
   if (g_transientHooks.evaluateSourceValues)
     if (MessageId r = g_transientHooks.evaluateSourceValues()) return r;
   if (s.g_solverAnalysis == 3) return 0;
@@ -498,6 +501,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     t.g_minTimeStep = s.g_maxTimeStep * 1e-18;
     s.g_time = t.g_startTime;
     if ((r = SetUpSourceBreakpoints(limits.warnings))) return finish(r);
+    sink.SetUpBreakpoints();
     ApplyTransientStepLimit();
     s.g_timeStep = std::min(s.g_timeStep, s.g_maxTimeStep);
     for (int i = 0; i < 7; ++i) s.g_timeStepHistory[i] = s.g_maxTimeStep;

@@ -96,6 +96,37 @@ TEST_F(NumericOutputGoldenTest, OperatingPointOfEveryDeviceKind) {
     EXPECT_NE(text.find(heading), std::string::npos) << heading;
 }
 
+// The families of the transistor and line kinds: BSIM3 (its own block, only the level-8
+// instances), IGBT (its blocks in place of the pin currents), the lossless and the lossy
+// line with their device variables. The currents agree with the resistors around them:
+// I(RC) = (20 V - V(6)) / 100, the lossy line's 1 V / (1k + 100), the lossless line (a wire
+// in DC) 1 V / 50.
+TEST_F(NumericOutputGoldenTest, OperatingPointOfTransistorAndLineKinds) {
+  fs::copy_file(Data("opmore.inc"), home.path() / "opmore.inc", fs::copy_options::overwrite_existing);
+  const std::string text = Run("opmore.ckt", "/T", "TNO");
+  const std::size_t from = text.find("MOSFET Devices");
+  const std::size_t sources = text.find("SPICE Source Devices");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(sources, std::string::npos);
+  const std::size_t to = text.find("\r\n\r\n\r\n", sources);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(text.substr(from, to + 6 - from), test::ReadFileText(Data("opmore.TNO.golden")));
+  const std::size_t bsim3 = text.find("BSim3 Devices\r\n=============\r\nInstance:               M1\r\n");
+  ASSERT_NE(bsim3, std::string::npos);
+  EXPECT_GT(text.find("M2", bsim3), text.find("IGBT Devices"));  // M2 (level 1) is not listed
+  for (const char* row : {"IC                 193.112m", "VCE                688.820m", "IT                 193.112m",
+                          "Input              909.091u", "Input               20.000m", "len                  1.000"})
+    EXPECT_NE(text.find(row), std::string::npos) << row;
+  // The blocks come in their order, each once.
+  std::size_t at = 0;
+  for (const char* heading : {"MOSFET Devices", "BSim3 Devices", "IGBT Devices", "Resistor Devices",
+                              "TransmissionLine Devices", "Ltra Devices", "SPICE Source Devices"}) {
+    const std::size_t found = text.find(heading, at);
+    ASSERT_NE(found, std::string::npos) << heading;
+    at = found + 1;
+  }
+}
+
 TEST_F(NumericOutputGoldenTest, RcTransientAtEvenlySpacedPoints) {
   test::ProgramRun run;
   const std::string text = Run("rc.ckt", "/T", "TNO", &run);
