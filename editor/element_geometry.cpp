@@ -5,6 +5,7 @@
 
 #include "circuit/pin_geometry.h"
 #include "circuit/shape_primitives.h"
+#include "editor/shape_drawing.h"
 #include "editor/text_layout.h"
 #include "editor/view_coordinates.h"
 
@@ -70,7 +71,7 @@ GridRect ComputeElementBounds(const CircuitElement& e) {
     if (d && (d->shape || autoMacro)) {
       const int x = e.x1 * kFinePerWorld, y = e.y1 * kFinePerWorld;
       if (autoMacro) r = AutoMacroBoxRect(e);
-      else r = OffsetRect(NormalizeRect(TransformRect(e.rotation & 7, 0, 0, d->shape->bounds)), x, y);
+      else r = OffsetRect(ShapeDrawnExtent(*d->shape, e.rotation & 7), x, y);
       r = Extend(r, x, y);
       for (int pin = 0; pin < static_cast<int>(GetPartPins(e).size()); ++pin) {
         const GridPoint p = GetPinPosition(&e, pin);

@@ -69,6 +69,12 @@ int FindSubcktPage(const CCTDoc& d) {
 
 int CurrentSchematicPage(const CCirDoc& d) { return d.circuit.GetCurrentSchematicPage(); }
 
+int FirstSchematicPage(const CCTDoc& d) {
+  for (int i = 0; i < static_cast<int>(d.circuit.pages.size()); ++i)
+    if (d.circuit.pages[static_cast<std::size_t>(i)].type == kPageSchematic) return i;
+  return -1;
+}
+
 int CurrentTextPage(const CCirDoc& d) {
   const int p = d.currentTextPage;
   if (p >= 0 && p < PageCount(d) && d.circuit.pages[static_cast<std::size_t>(p)].type != kPageSchematic) return p;

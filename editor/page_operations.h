@@ -26,6 +26,8 @@ int FindModelsPage(const CCTDoc& document);  // "Models", else "Text", else the 
 int FindSubcktPage(const CCTDoc& document);  // "Subckt", else the first text page
 // The recorded current page of its kind if still of that kind, else the first of the kind.
 int CurrentSchematicPage(const CCirDoc& document);
+// The lowest-numbered schematic page, or -1 when there is none.
+int FirstSchematicPage(const CCTDoc& document);
 int CurrentTextPage(const CCirDoc& document);
 void SetCurrentPage(CCirDoc& document, int page);
 

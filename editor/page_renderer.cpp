@@ -15,6 +15,8 @@
 namespace qv {
 namespace {
 
+constexpr int kTypeAnimatedMeter = 142;
+
 // The colours of one page drawing (colour-table indices).
 struct PageColors {
   int background = 15;
@@ -253,6 +255,12 @@ void DrawSelectionBlock(PageRenderContext& c, const GridRect& r, int flags) {
   c.canvas->Rectangle(GridRect{r.left - 1, r.top - 1, r.right + 2, r.bottom + 2});
 }
 
+// The colour of an unselected part without its own colour.
+int ClassPartColor(const PageRenderContext& c, const CircuitElement& part) {
+  if (part.style.flags & kOnDigitalPath) return c.document->styles.digitalPathColor;
+  return Override(c, c.document->styles.componentColor);
+}
+
 int PartColor(const PageRenderContext& c, const CircuitElement& part, int flags, bool highlight) {
   const CCirDoc& d = *c.document;
   if (highlight && (flags & kStyleSelected)) return Override(c, g_colors.selection);
@@ -372,6 +380,13 @@ void DrawParts(PageRenderContext& c, bool highlightPass) {
             if (blockSelect && c.drawMode == kDrawNormal && (flags & kStyleSelected)) color = PartColor(c, part, flags, false);
             painter.penColor = color;
             painter.fillColor = c.drawMode == kDrawNormal && part.style.fillColour != kDefaultColour ? part.style.fillColour : -1;
+            if (part.ElectricalType() == kTypeAnimatedMeter && part.style.colour != kDefaultColour &&
+                c.drawMode == kDrawNormal) {
+              // A meter's own colour is its housing's; its lines keep the class colour.
+              if (!(flags & kStyleSelected) || blockSelect) color = ClassPartColor(c, part);
+              painter.penColor = color;
+              painter.fillColor = part.style.colour;
+            }
             painter.selectionColor = g_colors.selection;
             painter.blockSelect = blockSelect;
             painter.highlighted = flags & kStyleSelected;

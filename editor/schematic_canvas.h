@@ -4,6 +4,7 @@
 // layer implements it over its drawing context; tests implement it to record what is
 // drawn. Colours are colour-table indices (core/color_table.h), or an RGB value where a
 // colour is computed (the grid's contrast colour).
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -73,6 +74,12 @@ class SchematicCanvas {
   virtual void SetRaster(int mode) = 0;
 
   virtual void Line(GridPoint a, GridPoint b) = 0;
+  // A line between points between fine units (a dial's ticks); surfaces that keep whole
+  // units round them.
+  virtual void LineBetween(double x1, double y1, double x2, double y2) {
+    Line(GridPoint{static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1))},
+         GridPoint{static_cast<int>(std::lround(x2)), static_cast<int>(std::lround(y2))});
+  }
   // Pairs of points, each pair one line in the current pen.
   virtual void Lines(std::span<const GridPoint> ends) {
     for (std::size_t i = 0; i + 1 < ends.size(); i += 2) Line(ends[i], ends[i + 1]);

@@ -1,6 +1,7 @@
 #include "editor/shape_drawing.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,11 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/pin_geometry.h"
 #include "circuit/shape_library.h"
+#include "core/font_records.h"
+#include "core/number_text.h"
 #include "editor/element_geometry.h"
 #include "editor/text_layout.h"
+#include "editor/view_coordinates.h"
 
 namespace qv {
 namespace {
@@ -25,6 +29,12 @@ constexpr int kTypeDigitalLed = 125;
 constexpr int kTypeSevenSegment = 127;
 constexpr int kAttrHigh = 64;
 constexpr int kAttrLow = 65;
+constexpr int kAttrScale = 74;
+constexpr int kContactDotRadius = 2;
+// Room around a bar graph for its values and scale marks, and to its right for the texts.
+constexpr int kBarMargin = 10;
+constexpr int kBarTextRoom = 35;
+constexpr int kMeterFaceColor = 15;  // white
 
 GridRect Normalized(GridRect r) { return NormalizeRect(r); }
 
@@ -229,7 +239,7 @@ void DrawSwitchDisplay(ShapePainter& p, const GridRect& r) {
 
 void ContactDot(ShapePainter& p, GridPoint c) {
   FillWith(p, p.penColor);
-  p.canvas->Ellipse(GridRect{c.x - 2, c.y - 2, c.x + 2, c.y + 2});
+  p.canvas->Ellipse(GridRect{c.x - kContactDotRadius, c.y - kContactDotRadius, c.x + kContactDotRadius, c.y + kContactDotRadius});
 }
 
 void DrawSpst(ShapePainter& p, const GridRect& r) {
@@ -291,43 +301,130 @@ void DrawTrafficLight(ShapePainter& p, const GridRect& r) {
   }
 }
 
+// The meter: a housing in the part's fill colour (its own colour, a light grey by default),
+// a white display area and, along the housing's lower edge, the mode and unit labels with
+// the active ones in bold. The analog display shows a scale from low to high with a
+// needle; the digital display the value in seven-segment digits and its unit letter.
 void DrawMeter(ShapePainter& p, const GridRect& r) {
-  Hollow(p);
+  const bool colours = p.mode != kShapeNoFill && p.mode != kShapeOutline;
+  if (colours && p.fillColor >= 0) FillWith(p, p.fillColor);
+  else Hollow(p);
   p.canvas->Rectangle(r);
   const int w = r.right - r.left, h = r.bottom - r.top;
-  const GridRect dial{r.left + w / 10, r.top + h / 10, r.right - w / 10, r.bottom - h / 4};
+  const GridRect dial{r.left + w / 12, r.top + h / 12, r.right - w / 12, r.bottom - h * 3 / 8};
+  if (colours) FillWith(p, kMeterFaceColor);
+  else Hollow(p);
   p.canvas->Rectangle(dial);
+  Hollow(p);
   if (p.mode == kShapeOutline) return;
+  const CanvasColor ink = CanvasColor::Index(p.penColor);
+  const bool digital = p.part && IsDigitalMode(p.part);
+  const bool amps = p.part && IsAmpsMode(p.part);
+  const bool autoscale = false;  // the run's state turns it on
   double low = p.part ? AttributeNumber(p.part, kAttrLow, 0) : 0;
   double high = p.part ? AttributeNumber(p.part, kAttrHigh, 20) : 20;
   if (high == low) high = low + 1;
-  const double value = 0;
-  // The scale: an arc about a centre below the dial, sweeping between the dial's top corners.
-  const GridPoint centre{(dial.left + dial.right) / 2, dial.bottom};
-  const double radius = std::min((dial.right - dial.left) / 2.0, (dial.bottom - dial.top) * 0.9);
-  const double a = std::atan2(static_cast<double>(dial.bottom - dial.top), (dial.right - dial.left) / 2.0) * 180 / kPi;
+  double scale = 1;
+  if (const AttributeRecord* suffix = p.part ? FindAttribute(p.part, kAttrScale) : nullptr) {
+    double factor = 1;
+    const bool none = suffix->value.size() == 4 && std::toupper(static_cast<unsigned char>(suffix->value[0])) == 'N' &&
+                      std::toupper(static_cast<unsigned char>(suffix->value[1])) == 'O';
+    if (!none && !suffix->value.empty() && ParseScaleSuffix(&factor, suffix->value.c_str()) > 0 && factor != 0)
+      scale = factor;
+  }
+  const double value = 0;  // no run data: the needle rests at zero
+  // Labels in two rows under the display, the display mode's (and Autoscale for the analog
+  // display) above the unit's, in a font fitted to a quarter of the display height and
+  // narrowed until the longer row fits the housing.
+  const int dialHeight = dial.bottom - dial.top;
+  struct Label {
+    const char* text;
+    bool active;
+  };
+  std::vector<Label> rows[2] = {{{"Analog", !digital}, {"Digital", digital}}, {{"Volts", !amps}, {"Amps", amps}}};
+  if (!digital) rows[0].push_back({"Autoscale", autoscale});
+  const int strip = r.bottom - dial.bottom;
+  FontSpec font{static_cast<std::int16_t>(std::max(1, std::min(dialHeight / 4, strip * 2 / 5))), 0, 0, 0};
+  auto labelFont = [&](const Label& l) {
+    FontSpec f = font;
+    if (l.active) f.style |= kFontBold;
+    return f;
+  };
+  auto rowWidth = [&](const std::vector<Label>& row) {
+    int total = 0;
+    for (const Label& l : row) total += p.canvas->MeasureText(labelFont(l), l.text).width + font.height / 2;
+    return total - font.height / 2;
+  };
+  const int room = dial.right - dial.left;
+  for (int pass = 0; pass < 4; ++pass) {
+    const int widest = std::max(rowWidth(rows[0]), rowWidth(rows[1]));
+    if (widest <= room || font.height <= 1) break;
+    font.height = static_cast<std::int16_t>(std::max(1, font.height * room / widest));
+  }
+  const int gap = std::max(0, (strip - 2 * font.height) / 3);
+  for (int row = 0; row < 2; ++row) {
+    int x = dial.left;
+    const int top = dial.bottom + gap + row * (font.height + gap);
+    for (const Label& l : rows[row]) {
+      const int width = p.canvas->MeasureText(labelFont(l), l.text).width;
+      if (x + width > r.right) break;  // a label that cannot fit is left out
+      p.canvas->Text(labelFont(l), l.text, {x, top}, 0, ink);
+      x += width + font.height / 2;
+    }
+  }
+  if (digital) {
+    // The value's digits in cells of the display height, then the scale and unit letters.
+    char text[40];
+    FormatNumber(text, sizeof text, value / scale, 3, 0, 0);
+    std::string digits = text;
+    while (!digits.empty() && digits.back() == ' ') digits.pop_back();
+    std::string letters;
+    while (!digits.empty() && std::isalpha(static_cast<unsigned char>(digits.back())) && digits.back() != 'E' &&
+           digits.back() != 'e') {
+      letters.insert(letters.begin(), digits.back());
+      digits.pop_back();
+    }
+    letters += amps ? 'A' : 'V';
+    const int cellHeight = dialHeight * 3 / 4;
+    const int cellWidth = cellHeight / 2;
+    const int top = dial.top + (dialHeight - cellHeight) / 2;
+    FillWith(p, p.penColor);
+    int cx = dial.left + cellWidth / 3;
+    for (char c : digits) {
+      if (cx + cellWidth > dial.right) break;
+      DrawSevenSegmentChar(p, cx, top, cx + cellWidth, top + cellHeight, c);
+      cx += c == '.' ? cellWidth / 2 : cellWidth;
+    }
+    Hollow(p);
+    const FontSpec unitFont{static_cast<std::int16_t>(std::max(1, cellHeight / 2)), 0, 0, 0};
+    p.canvas->Text(unitFont, letters, {cx + cellWidth / 4, top + cellHeight - unitFont.height}, 0, ink);
+    return;
+  }
+  // The scale: an arc about a centre on the display's lower edge, between the angles its top
+  // corners make with that centre; ticks every 5 % of the range, longer every 25 %.
+  const double cx = (dial.left + dial.right) / 2.0, cy = dial.bottom;
+  const double radius = std::min((dial.right - dial.left) / 2.0, dialHeight * 0.9);
+  const double a = std::atan2(static_cast<double>(dialHeight), (dial.right - dial.left) / 2.0) * 180 / kPi;
   const double corner = std::clamp(90 - a, 10.0, 80.0);
   const double sweep = 180 - 2 * corner;
-  auto point = [&](double degrees, double rr) {
-    const double t = degrees * kPi / 180;
-    return GridPoint{centre.x + static_cast<int>(std::lround(rr * std::cos(t))),
-                     centre.y - static_cast<int>(std::lround(rr * std::sin(t)))};
+  auto line = [&](double degrees, double from, double to) {
+    const double t = degrees * kPi / 180, c = std::cos(t), s = std::sin(t);
+    p.canvas->LineBetween(cx + from * c, cy - from * s, cx + to * c, cy - to * s);
   };
-  for (int k = 0; k <= 20; ++k) {
-    const double deg = (180 - corner) - k * sweep / 20;
-    p.canvas->Line(point(deg, radius * (k % 5 == 0 ? 0.78 : 0.85)), point(deg, radius * 0.92));
-  }
+  // Minor ticks closer than 3 pixels would merge into a band: only the major ones then.
+  const double zoom = p.canvas->Zoom() > 0 ? p.canvas->Zoom() : 1;
+  const bool minor = radius * sweep * kPi / 180 / 20 / zoom >= 3;
+  for (int k = 0; k <= 20; ++k)
+    if (minor || k % 5 == 0) line((180 - corner) - k * sweep / 20, radius * (k % 5 == 0 ? 0.7 : 0.78), radius * 0.88);
   const double f = std::clamp((value - low) / (high - low), 0.0, 1.0);
-  p.canvas->Line(centre, point((180 - corner) - f * sweep, radius * 0.9));
-  FontSpec font{static_cast<std::int16_t>(std::max(6, h / 8)), 0, 0, 0};
+  line((180 - corner) - f * sweep, 0, radius * 0.85);
+  const FontSpec scaleFont{static_cast<std::int16_t>(std::max(1, dialHeight / 4)), 0, 0, 0};
   char text[32];
-  std::snprintf(text, sizeof text, "%g", low);
-  p.canvas->Text(font, text, {dial.left + 2, dial.bottom - font.height - 1}, 0, CanvasColor::Index(p.penColor));
-  std::snprintf(text, sizeof text, "%g", high);
-  const TextExtent e = p.canvas->MeasureText(font, text);
-  p.canvas->Text(font, text, {dial.right - 2 - e.width, dial.bottom - font.height - 1}, 0, CanvasColor::Index(p.penColor));
-  const char* unit = p.part && IsAmpsMode(p.part) ? "Amps" : "Volts";
-  p.canvas->Text(font, unit, {r.left + w / 10, r.bottom - h / 4 + 2}, 0, CanvasColor::Index(p.penColor));
+  std::snprintf(text, sizeof text, "%g", low / scale);
+  p.canvas->Text(scaleFont, text, {dial.left + 2, dial.bottom - scaleFont.height - 1}, 0, ink);
+  std::snprintf(text, sizeof text, "%g", high / scale);
+  const TextExtent e = p.canvas->MeasureText(scaleFont, text);
+  p.canvas->Text(scaleFont, text, {dial.right - 2 - e.width, dial.bottom - scaleFont.height - 1}, 0, ink);
 }
 
 void DrawAnalogBar(ShapePainter& p, const GridRect& r) {
@@ -349,8 +446,9 @@ void DrawAnalogBar(ShapePainter& p, const GridRect& r) {
   p.canvas->Text(font, text, {column.right + 3, column.top}, 0, CanvasColor::Index(p.penColor));
   std::snprintf(text, sizeof text, "%g", low);
   p.canvas->Text(font, text, {column.right + 3, column.bottom - 10}, 0, CanvasColor::Index(p.penColor));
-  p.canvas->Line({column.right, column.bottom - 24}, {column.right + 3, column.bottom - 24});
-  p.canvas->Line({column.right, column.bottom - 8}, {column.right + 3, column.bottom - 8});
+  // Scale marks at 3 and 1 grid steps above the bottom, those that fall on the column.
+  for (int mark : {3 * kFinePerWorld, kFinePerWorld})
+    if (column.bottom - mark >= column.top) p.canvas->Line({column.right, column.bottom - mark}, {column.right + 3, column.bottom - mark});
 }
 
 void DrawRelay(ShapePainter& p, const GridRect& r) {
@@ -570,6 +668,26 @@ int DrawShapeTree(ShapePainter& p, const ShapeRecord& shape, int orientation, in
     DrawShapePrimitives(p, rect, code, itemFlags, payload, orientation, x, y, flags);
   });
   return 1;
+}
+
+GridRect ShapeDrawnExtent(const ShapeRecord& shape, int orientation) {
+  GridRect extent = NormalizeRect(TransformRect(orientation & 7, 0, 0, shape.bounds));
+  ForEachPackedPrimitive(shape.primitives, [&](int code, std::uint16_t, std::span<const std::uint8_t> payload) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    switch (code) {
+      case kPrimSpstSwitch: case kPrimSpdtSwitch: case kPrimDpstSwitch:
+        left = top = right = bottom = kContactDotRadius + 1;
+        break;
+      case kPrimAnalogBar:
+        left = top = bottom = kBarMargin;
+        right = kBarMargin + kBarTextRoom;
+        break;
+      default: return;
+    }
+    const GridRect r = NormalizeRect(TransformRect(orientation & 7, 0, 0, PayloadRect(payload, 0)));
+    extent = UnionRect(extent, GridRect{r.left - left, r.top - top, r.right + right, r.bottom + bottom});
+  });
+  return extent;
 }
 
 void DrawPinBox(ShapePainter& p, const CircuitElement& part) {

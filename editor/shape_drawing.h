@@ -58,6 +58,12 @@ int DrawComponentShape(ShapePainter& painter, const CircuitElement& part);
 // The AutoMacro pin box: the turned box and a stub from every pin to it.
 void DrawPinBox(ShapePainter& painter, const CircuitElement& part);
 
+// What a shape drawn at the origin in the orientation can cover: its turned bounds and
+// what its animated displays draw beyond their rectangles (a switch's contact dots, the
+// values and scale marks beside a bar graph). A part's bounds take this, so that a redraw
+// of the bounds takes all of the part.
+GridRect ShapeDrawnExtent(const ShapeRecord& shape, int orientation);
+
 // One character of a seven-segment readout ('0'-'9', '-', '.', 'E'/'e'; others blank).
 void DrawSevenSegmentChar(ShapePainter& painter, int left, int top, int right, int bottom, char c);
 // One segment: a hexagon along the segment with ends pointed over thickness / 2 - 2.

@@ -115,6 +115,10 @@ void QtSchematicCanvas::Line(GridPoint a, GridPoint b) {
   if (hasPen_) painter_.drawLine(P(a), P(b));
 }
 
+void QtSchematicCanvas::LineBetween(double x1, double y1, double x2, double y2) {
+  if (hasPen_) painter_.drawLine(QLineF(x1, y1, x2, y2));
+}
+
 void QtSchematicCanvas::Lines(std::span<const GridPoint> ends) {
   if (!hasPen_ || ends.size() < 2) return;
   QVarLengthArray<QLineF, 512> lines;

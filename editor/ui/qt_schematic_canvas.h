@@ -25,6 +25,7 @@ class QtSchematicCanvas : public SchematicCanvas {
   void SetBrush(const CanvasBrush& brush) override;
   void SetRaster(int mode) override;
   void Line(GridPoint a, GridPoint b) override;
+  void LineBetween(double x1, double y1, double x2, double y2) override;
   void Lines(std::span<const GridPoint> ends) override;
   void Polyline(std::span<const GridPoint> points) override;
   void Polygon(std::span<const GridPoint> points) override;

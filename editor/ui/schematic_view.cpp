@@ -541,7 +541,7 @@ void CCirView::ShowPageInPane(int pane, int page) {
   if (doc_.circuit.pages[static_cast<std::size_t>(page)].type != kPageSchematic) {
     // A text page shows in one pane at a time: its editor is a single window.
     for (int other = 0; other < kPaneCount; ++other)
-      if (other != pane && doc_.panes[other].page == page) doc_.panes[other].page = std::max(0, CurrentSchematicPage(doc_));
+      if (other != pane && doc_.panes[other].page == page) doc_.panes[other].page = std::max(0, FirstSchematicPage(doc_));
   }
   doc_.panes[pane].page = page;
   SetCurrentPage(doc_, page);

@@ -26,7 +26,9 @@ TEST(ElementBounds, PartsTurnWithTheirOrientation) {
     CircuitElement& part = d.Part(*d.lib.resistor, 10, 5, c.rotation);
     EXPECT_EQ(GetElementBounds(part), c.bounds) << "rotation " << c.rotation;
     const GridRect& b = GetElementBounds(part);
-    if (c.rotation == 1) EXPECT_EQ(b.Width(), 8) << "a quarter turn swaps width and height";
+    if (c.rotation == 1) {
+      EXPECT_EQ(b.Width(), 8) << "a quarter turn swaps width and height";
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // missing shapes, graphic objects and the printed-page borders with their title blocks.
 #include <gtest/gtest.h>
 
+#include "circuit/electrical_types.h"
 #include "editor/editor_settings.h"
 #include "editor/graphic_objects.h"
 #include "editor/page_renderer.h"
@@ -183,7 +184,9 @@ TEST(PageRendering, ConnectionDotsByTheirKind) {
   r.Draw();
   EXPECT_EQ(r.canvas.CountOf("ellipse"), 2);
   for (const auto& c : r.canvas.calls)
-    if (c.what == "ellipse" && c.rect.left == 14) EXPECT_EQ(c.rect, (GridRect{14, 14, 19, 19}));
+    if (c.what == "ellipse" && c.rect.left == 14) {
+      EXPECT_EQ(c.rect, (GridRect{14, 14, 19, 19}));
+    }
 }
 
 TEST(PageRendering, OtherPagesAndProtectedCircuitsDrawNothing) {
@@ -214,7 +217,9 @@ TEST(PageRendering, GraphicObjects) {
   EXPECT_EQ(r.canvas.CountOf("polyline"), 1) << "a diamond without fill is an outline";
   // The arrow of a width-1 line has size 4: its base 8 back from the tip.
   for (const auto& c : r.canvas.calls)
-    if (c.what == "polygon") EXPECT_EQ(c.points, (std::vector<GridPoint>{{80, 0}, {72, 4}, {72, -4}}));
+    if (c.what == "polygon") {
+      EXPECT_EQ(c.points, (std::vector<GridPoint>{{80, 0}, {72, 4}, {72, -4}}));
+    }
   EXPECT_EQ(SchematicArrowSize(1), 4);
   EXPECT_EQ(SchematicArrowSize(2), 5);
 }
@@ -260,6 +265,53 @@ TEST(PageRendering, BordersAndOneTitleBlock) {
   EXPECT_EQ(every.canvas.CountOf("text") / 5, 6) << "a title block in every tile";
   EXPECT_NE(every.canvas.FindText("Sheet 6/6"), nullptr);
   EditorServiceTable().expandTitleField = nullptr;
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Every animated display draws its outline in the part's colour; a meter's own colour
+// fills its housing.
+TEST(PageRendering, DisplayPrimitivesOutlineInThePartColour) {
+  struct Case {
+    int code;
+    const char* type;
+  };
+  for (const Case& k : {Case{kPrimMeter, "ANIMATED METER"}, Case{kPrimTrafficLight, "ANIMATED TRAFFIC LIGHT"},
+                        Case{kPrimAnalogBar, "ANIMATED ANALOG BAR"}, Case{kPrimRelay, "ANIMATED RELAY"},
+                        Case{kPrimMotor, "ANIMATED DC MOTOR"}, Case{kPrimSevenSegment, "SEVEN SEGMENT"}}) {
+    Drawing d;
+    d.doc.styles.componentColor = 4;
+    // Wide enough for the meter's labels in the fixed-width measure of the test surface.
+    auto shape = test::MakeShape("Display", {test::Prim(k.code, MakeRectPayload({8, -8, 208, 120}))}, {8, -8, 208, 120});
+    auto def = test::Fixture::MakeComponent(FindElectricalTypeByName(k.type), "Display", shape.get(), {{0, 0}});
+    ASSERT_GE(def->type, 0) << k.type;
+    CircuitElement& part = d.Part(*def, 2, 2);
+    if (k.code == kPrimMeter) part.style.colour = 56;  // a new meter's own colour
+    Render r(d);
+    r.Draw();
+    int outline = 0, other = 0;
+    for (const auto& c : r.canvas.calls) {
+      if (c.what == "text" || c.what == "grid") continue;
+      if (c.pen.color.index == 4) ++outline;
+      else if (c.what == "rect" || c.what == "line") ++other;
+    }
+    EXPECT_GT(outline, 0) << k.type;
+    if (k.code == kPrimMeter) {
+      EXPECT_EQ(other, 0) << "the meter's lines keep the class colour";
+      ASSERT_GE(r.canvas.CountOf("rect"), 2);
+      std::vector<int> fills;
+      for (const auto& c : r.canvas.calls)
+        if (c.what == "rect") fills.push_back(c.brush.color.index);
+      EXPECT_EQ(fills[0], 56) << "the housing in the meter's own colour";
+      EXPECT_EQ(fills[1], 15) << "a white display";
+      for (const char* label : {"Analog", "Volts", "Digital", "Amps", "Autoscale", "0", "20"})
+        EXPECT_NE(r.canvas.FindText(label), nullptr) << label;
+    }
+  }
 }
 
 }  // namespace

@@ -71,7 +71,9 @@ TEST(Rewiring, CollinearPiecesMergeUnlessAJunctionHoldsThem) {
     if (c.third == 3) d.Text("N1", 10, 0).flags |= kGridTextNodeName;
     CleanUpWires(d.doc.circuit, nullptr, false);
     EXPECT_EQ(d.Count(kElementWire), c.wires) << c.name;
-    if (c.third == 0) EXPECT_TRUE(d.HasWire(0, 0, 20, 0));
+    if (c.third == 0) {
+      EXPECT_TRUE(d.HasWire(0, 0, 20, 0));
+    }
   }
 }
 

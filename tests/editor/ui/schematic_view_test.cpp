@@ -252,6 +252,19 @@ TEST_F(SchematicWindowTest, SplitsShowTheDrawingAndTheText) {
   EXPECT_FALSE(view->PaneExists(kPaneTopLeft));
 }
 
+TEST_F(SchematicWindowTest, ATextPageMovesToTheLastPaneThatAsksForIt) {
+  ASSERT_TRUE(OpenSchematic());
+  view->HandleCommand(kSplitVertical);
+  ASSERT_EQ(view->PanePage(kPaneTopRight), 2);
+  // The second schematic page becomes the current one; the freed pane still goes to the first.
+  view->ShowPageInPane(kPaneTopLeft, 1);
+  view->ShowPageInPane(kPaneTopLeft, 2);
+  EXPECT_EQ(view->PanePage(kPaneTopLeft), 2);
+  EXPECT_EQ(view->PanePage(kPaneTopRight), 0);
+  EXPECT_TRUE(view->PaneShowsSchematic(kPaneTopRight));
+  EXPECT_FALSE(view->PaneShowsSchematic(kPaneTopLeft));
+}
+
 TEST_F(SchematicWindowTest, TheCrosshairPassesThroughTheNearestGridPoint) {
   ASSERT_TRUE(OpenSchematic());
   Doc().circuit.viewFlags |= kShowCrosshair;
