@@ -24,7 +24,13 @@
 #include "plot/state_file.h"
 #include "solver/transient_run.h"
 
+#include "app/print_macros.h"
 #include "circuit/attribute_names.h"
+#include "circuit/cir_doc.h"
+#include "circuit/circuit_model.h"
+#include "editor/editor_settings.h"
+#include "editor/schematic_changes.h"
+#include "editor/wire_index.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
 #include "circuit/component_library_file.h"
@@ -238,6 +244,12 @@ void InstallEngine() {
   MessageHooks().autoCloseDelay = WarningTime;
   ClockTextHookTable().showDate = DateStampOn;
   ClockTextHookTable().showTime = TimeStampOn;
+
+  // The schematic editor: wires tidied before numbering, the change notification of
+  // schematics, the title block texts of page borders.
+  DefaultCircuitModelServices().wireCleanup = CleanUpWiresBeforeNumbering;
+  SetSchematicChangedHook(OnSchematicChanged);
+  EditorServiceTable().expandTitleField = ExpandTitleField;
 }
 
 }  // namespace qv

@@ -19,6 +19,8 @@
 #include "circuit/component_library_file.h"
 #include "circuit/selection_ops.h"
 #include "circuit/shape_library.h"
+#include "editor/editor_settings.h"
+#include "editor/schematic_view_link.h"
 #include "core/clock_text.h"
 #include "core/document_list.h"
 #include "core/history_list.h"
@@ -147,6 +149,8 @@ const HookRow kHooks[] = {
     QV_SET("SetApplySteppingValuesHook", GetApplySteppingValuesHook()),
     // circuit
     QV_CIRCUIT_HOOK(wireCleanup),
+    QV_HOOK(DefaultCircuitModelServices().wireCleanup),
+    QV_SET("SetSchematicChangedHook", GetSchematicChangedHook()),
     QV_CIRCUIT_HOOK(refreshView),
     QV_SET("SetCircuitDocumentReleaseHook", GetCircuitDocumentReleaseHook()),
     QV_SET("SetAnalysisDocumentFactory", GetAnalysisDocumentFactory()),
@@ -272,6 +276,9 @@ const HookRow kHooks[] = {
     QV_HOOK(PostBuildKinds().hasAcExpression),
     QV_HOOK(ProgramCompileSettings().batchRunActive),
     QV_HOOK(ProgramCompileSettings().demoPlaying),
+    // editor
+    QV_HOOK(EditorServiceTable().expandTitleField),
+    QV_HOOK(SchematicViewLinkTable().update),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
 };
@@ -284,7 +291,7 @@ const HookRow kHooks[] = {
 
 // ---- The hooks that wait, by the feature they wait for ----
 
-constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
+constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update", "MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
                                         "SetVerboseLogViewer", "SetCircuitPasswordPrompt"};
@@ -300,8 +307,8 @@ constexpr const char* kTextWindowLinks[] = {
     "GetKeyedFileHooks().reloadTextDocument", "GetNetlistDocumentHooks().selectStatementLines",
     "Hooks().statusBarVisible"};
 constexpr const char* kPlotWindows[] = {"RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues"};
-constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::wireCleanup",
-                                            "CircuitModel::refreshView", "Hooks().endAnalysisInCircuit"};
+constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::refreshView",
+                                            "Hooks().endAnalysisInCircuit"};
 constexpr const char* kComponentLibraryWindows[] = {"LibraryFileHooks().promptSaveFileName",
                                                     "LibraryFileHooks().setUserPaletteName",
                                                     "LibraryFileHooks().buildSortedIndex"};
