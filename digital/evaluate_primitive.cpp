@@ -1,0 +1,304 @@
+#include "digital/evaluate_primitive.h"
+
+#include <iterator>
+
+#include "digital/digital_state.h"
+#include "digital/digital_store.h"
+#include "digital/flip_flops.h"
+#include "digital/node_resolution.h"
+#include "digital/output_functions.h"
+#include "digital/statement_primitives.h"
+#include "solver/event_list.h"
+#include "solver/solver_state.h"
+#include "solver/transient_run.h"
+
+namespace qv {
+namespace {
+
+// Offset of the delay triplet (UTGATE order: 0 TPLH, 3 TPHL, 6 TPLZ, 9 TPHZ, 12 TPZL,
+// 15 TPZH) by old level (row) and new level (column); 18: no delay of its own.
+constexpr std::uint8_t kGateDelayTable[8][8] = {
+    {18, 0, 18, 0, 0, 6, 18, 18},    {3, 18, 18, 0, 0, 9, 18, 18},   {3, 18, 18, 0, 0, 6, 18, 18},
+    {3, 18, 3, 18, 3, 9, 18, 18},    {3, 18, 18, 0, 18, 9, 18, 18},  {12, 18, 18, 15, 12, 18, 18, 18},
+    {0, 0, 0, 0, 0, 0, 0, 0},        {18, 18, 18, 18, 18, 18, 18, 18}};
+
+bool IsDc() { return DigitalRun().dcSolution; }
+
+const std::int32_t* DelaysOf(int p, int& count) {
+  const DigitalStore& d = Digital();
+  count = d.delayCount[p];
+  return count > 0 ? &d.delays[static_cast<std::size_t>(d.delayStart[p])] : nullptr;
+}
+
+// Delay of a gate-like primitive (DLYLINE: DLYMN, DLYTY, DLYMX for every transition).
+struct GateContext {
+  int p;
+  int low, high;
+};
+std::int32_t GateTransitionDelay(const void* context, int fromState, int toLevel, int selection) {
+  const auto* g = static_cast<const GateContext*>(context);
+  if (Digital().modelTypes[g->p] == kUdlyModel) {
+    int count = 0;
+    const std::int32_t* delays = DelaysOf(g->p, count);
+    return delays && selection < count ? delays[selection] : 0;
+  }
+  return GateDelay(g->p, fromState, toLevel, g->low, g->high, selection);
+}
+
+MessageId ScheduleGateOutput(int p, int value, int n, int low, int high, std::int32_t tick, bool differs) {
+  DigitalStore& d = Digital();
+  const int selection = d.delaySelect[p];
+  GateContext context{p, low, high};
+  if (selection == 4) {
+    int count = 0;
+    const std::int32_t* delays = DelaysOf(p, count);
+    const bool noSpread = !delays || count < 3 || (delays[0] == 0 && delays[2] == 0);
+    return ScheduleWorstCase(p, n, value, low, high, tick, differs, GateTransitionDelay, &context, false, noSpread);
+  }
+  const int old = GetOutputDriveValue(p, n);
+  const int index = selection >= 1 && selection <= 3 ? selection - 1 : 1;
+  const std::int32_t delay = GateTransitionDelay(&context, old, LevelOf(value), index);
+  return ScheduleOutputChange(tick + delay, low, high, n, p, value, differs);
+}
+
+// The events of p on n later than the current tick.
+template <typename Visit>
+void ForPendingEvents(int n, int p, Visit visit) {
+  const std::uint32_t now = CurrentTick();
+  for (auto it = Events().g_eventList.begin(); it != Events().g_eventList.end();) {
+    auto next = std::next(it);
+    if (it->kind == kEventNodeChange && it->node == n && it->pin == p && it->tick > now) visit(it);
+    it = next;
+  }
+}
+
+// After pending changes of p on n went away: its scheduled value and tick fall back to
+// its drive value and the run's start; the node's projection to the last change still
+// pending on it, else to its present state.
+void FallBackAfterCancel(int n, int p) {
+  DigitalStore& d = Digital();
+  SetOutputScheduledValue(p, n, GetOutputDriveValue(p, n));
+  SetOutputScheduledTick(p, n, static_cast<std::int32_t>(Events().g_startTick));
+  int projected = d.states[n];
+  for (const DigitalEvent& e : Events().g_eventList)
+    if (e.kind == kEventNodeChange && e.node == n) projected = e.state;
+  d.projectedStates[n] = static_cast<std::int16_t>(projected);
+}
+
+}  // namespace
+
+std::int32_t CurrentEventTick() { return static_cast<std::int32_t>(CurrentTick()); }
+
+std::int32_t GateDelay(int p, int oldValue, int newLevel, int low, int high, int selection) {
+  const DigitalStore& d = Digital();
+  int oldLevel = LevelOf(oldValue);
+  int level = newLevel & kLevelBits;
+  if (d.modelTypes[p] == kUtgateModel) {
+    const int strength = FinalLevelOfState(level) != kLevel0 ? high : low;
+    if (strength == 0) level = kLevelZ;
+    if (!HasStrength(oldValue)) oldLevel = kLevelZ;
+  }
+  int count = 0;
+  const std::int32_t* delays = DelaysOf(p, count);
+  if (!delays) return 0;
+  const int offset = kGateDelayTable[oldLevel][level];
+  if (offset == 18) return delays[0];
+  const int index = offset + selection;
+  return index < count ? delays[index] : delays[0];
+}
+
+MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, int value, bool differs) {
+  DigitalStore& d = Digital();
+  DigitalRunState& run = DigitalRun();
+  const std::int32_t now = CurrentEventTick();
+  const int slot = OutputSlotOf(p, n);
+  if (t > now && slot >= 0)
+    t += IsLowLevel(LevelOf(value)) ? d.outputFallLoadDelays[slot] : d.outputRiseLoadDelays[slot];
+  if (run.suppressScheduling) return 0;
+  TransitionLogEntry entry;
+  if (run.transitionLogging) {
+    entry.low = static_cast<std::uint8_t>(low);
+    entry.high = static_cast<std::uint8_t>(high);
+    entry.node = n;
+    entry.primitive = p;
+    entry.stateBefore = d.states[n];
+    entry.projectedBefore = d.projectedStates[n];
+    entry.previousBefore = d.previousStates[n];
+    entry.tick = t;
+  }
+  if (t <= now && !IsDc()) {
+    int resolved = value;
+    if (MessageId r = ResolveNodeState(n, low, high, p, resolved, t)) return r;
+    if (run.transitionLogging) {
+      entry.kind = kAppliedAtOnce;
+      d.projectedStates[n] = static_cast<std::int16_t>(resolved);
+      SetOutputScheduledValue(p, n, value);
+      return AppendTransition(entry);
+    }
+    return 0;
+  }
+  if (run.transitionLogging && (value != d.projectedStates[n] || differs)) {
+    if (t < 0) return 0;
+    entry.kind = kScheduledAsEvent;
+    if (MessageId r = ScheduleEvent(static_cast<std::uint32_t>(t), static_cast<std::uint8_t>(low),
+                                    static_cast<std::uint8_t>(high), kEventNodeChange, n, p, value))
+      return r;
+    d.projectedStates[n] = static_cast<std::int16_t>(value);
+    SetOutputScheduledValue(p, n, value);
+    SetOutputScheduledTick(p, n, t);
+    return AppendTransition(entry);
+  }
+  return 0;
+}
+
+MessageId ScheduleWorstCase(int p, int n, int value, int low, int high, std::int32_t tick, bool differs,
+                            TransitionDelay delay, const void* context, bool spreadRule, bool noSpread) {
+  DigitalStore& d = Digital();
+  const int present = d.states[n];
+  const int r = LevelOf(present);
+  const int f = LevelOf(value);
+  int ambiguity = f;
+  bool interval = true, condition = false;
+  switch (f) {
+    case kLevelRise:
+      condition = r == kLevelFall || r == kLevelX;
+      ambiguity = condition ? kLevelX : kLevelRise;
+      break;
+    case kLevelFall:
+      condition = r == kLevelRise || r == kLevelX;
+      ambiguity = condition ? kLevelX : kLevelFall;
+      break;
+    case kLevel1:
+      condition = r == kLevelFall || r == kLevelX;
+      ambiguity = condition ? kLevel1 : kLevelRise;
+      interval = !condition;
+      break;
+    case kLevel0:
+      condition = r == kLevelRise || r == kLevelX;
+      ambiguity = condition ? kLevel0 : kLevelFall;
+      interval = !condition;
+      break;
+    default:
+      break;
+  }
+  if (condition && DigitalRun().transitionLogging) VoidPendingChanges(n, p);
+  const int strength = value & kStrengthBits;
+  if (interval) {
+    const std::int32_t mn = delay(context, present, ambiguity, 0);
+    const bool skip = spreadRule ? mn == delay(context, present, ambiguity, 2) : noSpread;
+    if (!skip)
+      if (MessageId e = ScheduleOutputChange(tick + mn, low, high, n, p, ambiguity | strength, differs)) return e;
+  }
+  int final = -1;
+  if (f == kLevel1 || f == kLevel0) final = f;
+  if (f == kLevelX) final = kLevelX;
+  if (final < 0) return 0;
+  const std::int32_t mx = delay(context, present, final == kLevelX ? kLevel1 : final, 2);
+  return ScheduleOutputChange(tick + mx, low, high, n, p, final | strength, differs);
+}
+
+void MarkPendingChangeUnknown(int n, int p) {
+  DigitalStore& d = Digital();
+  ForPendingEvents(n, p, [&](auto it) {
+    it->state = (it->state & kStrengthBits) | kLevelX;
+    d.projectedStates[n] = static_cast<std::int16_t>(it->state);
+    SetOutputScheduledValue(p, n, it->state);
+  });
+}
+
+void RemovePendingChanges(int n, int p) {
+  ForPendingEvents(n, p, [&](auto it) {
+    if (Events().g_eventHintSet && Events().g_eventHint == it) ClearEventHint();
+    Events().g_eventList.erase(it);
+  });
+  FallBackAfterCancel(n, p);
+}
+
+void VoidPendingChanges(int n, int p) {
+  ForPendingEvents(n, p, [&](auto it) { it->node = 0; });
+  SetOutputScheduledTick(p, n, static_cast<std::int32_t>(Events().g_startTick));
+  Digital().projectedStates[n] = Digital().states[n];
+}
+
+MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick) {
+  DigitalStore& d = Digital();
+  DigitalRunState& run = DigitalRun();
+  const int modelType = d.modelTypes[p];
+  if (modelType == kUadcModel) return 0;
+  const int trailer = TrailerIndex(d, p);
+  const int outputs = d.pinList[trailer];
+  const bool dc = IsDc();
+  const std::int32_t now = dc ? 0 : tick;
+  for (int i = 1; i <= outputs; ++i) {
+    const int pinNode = d.pinList[trailer - i];
+    const int k = i - 1;
+    int n = pinNode;
+    if (n < 1 || n > d.nodeCount) continue;
+    const int driverEnd = d.nodeDriverStart[n + 1];
+    for (int slot = d.nodeDriverStart[n]; slot < driverEnd; ++slot) {
+      if (d.nodeDrivers[slot] != p) continue;
+      const int type = d.nodeDriverTypes[slot];
+      if (type == 0) continue;
+      int low = 0, high = 0, cause = 0, v = 0;
+      bool noChange = false;
+      if (modelType == kUromModel || modelType == kUramModel || modelType == kUioModel) {
+        if (!dc) continue;
+        v = kLevel0;  // no strength: they never drive
+      } else if (modelType == kUeffModel || modelType == kUgffModel) {
+        v = FlipFlopFunction(changedNode, p, type, i, cause, now, low, high);
+        noChange = cause == -1;
+      } else {
+        const OutputResult r = PrimitiveOutput(p, type, modelType, k, outputs, now, changedNode, low, high);
+        if (r.error) return r.error;
+        if (type == kConstraintType) continue;
+        if (type == kPinDelayType && r.node > 0) n = r.node;
+        v = r.value;
+        noChange = r.noChange;
+      }
+      const bool multi = d.driverCounts[n] > 1;
+      if (dc) {
+        int resolved = v;
+        if (MessageId r = ResolveNodeState(n, low, high, p, resolved, 0)) return r;
+        d.projectedStates[n] = static_cast<std::int16_t>(resolved);
+        continue;
+      }
+      if (noChange) continue;
+      int vp = CheckTransitionHazard(v, n);
+      const bool differs =
+          multi ? (GetOutputScheduledValue(p, n) != vp || d.projectedStates[n] != vp) : d.projectedStates[n] != vp;
+      const bool worst = d.delaySelect[p] == 4;
+      if (run.transitionLogging && d.types[p] != kDelayLineType &&
+          (!run.inertialCancellation || run.inertialCancellation()) &&
+          (differs || (worst && LevelOf(vp) == kLevelX)) && GetOutputScheduledTick(p, n) > now) {
+        if (LevelOf(vp) == kLevelX) {
+          MarkPendingChangeUnknown(n, p);
+        } else {
+          const int cur = multi ? GetOutputDriveValue(p, n) : d.states[n];
+          const int pend = multi ? GetOutputScheduledValue(p, n) : d.projectedStates[n];
+          const int lv = LevelOf(vp), lc = LevelOf(cur);
+          const bool supersede =
+              lc == kLevelX ||
+              (FinalLevelOfState(LevelOf(pend)) != FinalLevelOfState(lv) && HasStrength(vp)) ||
+              (!worst && ((lv == kLevelFall && lc != kLevel1) || (lv == kLevelRise && lc == kLevel0))) ||
+              (!HasStrength(vp) && !HasStrength(cur));
+          if (supersede) {
+            d.projectedStates[n] = d.states[n];
+            vp = CheckTransitionHazard(v, n);
+            if (multi) SetOutputScheduledValue(p, n, GetOutputDriveValue(p, n));
+            RemovePendingChanges(n, p);
+          }
+        }
+      }
+      if (run.transitionLogging && !differs) continue;
+      MessageId r = 0;
+      if (d.types[p] == kPinDelayType) r = SchedulePinDelayOutput(p, vp, n, low, high, now, differs);
+      else if (modelType == kUeffModel) r = ScheduleEdgeFlipFlopOutput(p, vp, n, low, high, now, cause, differs);
+      else if (modelType == kUgffModel) r = ScheduleGatedFlipFlopOutput(p, vp, n, low, high, now, cause, differs);
+      else r = ScheduleGateOutput(p, vp, n, low, high, now, differs);
+      if (r) return r;
+    }
+  }
+  return 0;
+}
+
+}  // namespace qv
