@@ -55,8 +55,10 @@ int AcceptDigitalPoint() {
   d.savedStates = d.states;
   d.savedPreviousStates = d.previousStates;
   d.savedProjectedStates = d.projectedStates;
-  d.savedLowStrength = d.lowStrength;
-  d.savedHighStrength = d.highStrength;
+  for (int p = 1; p <= d.primitiveCount; ++p) {
+    d.savedLowStrength[static_cast<std::size_t>(p)] = d.prim[static_cast<std::size_t>(p)].low;
+    d.savedHighStrength[static_cast<std::size_t>(p)] = d.prim[static_cast<std::size_t>(p)].high;
+  }
   return ResetDigitalMarks();
 }
 
@@ -69,8 +71,10 @@ void RejectDigitalPoint() {
     d.states = d.savedStates;
     d.previousStates = d.savedPreviousStates;
     d.projectedStates = d.savedProjectedStates;
-    d.lowStrength = d.savedLowStrength;
-    d.highStrength = d.savedHighStrength;
+    for (int p = 1; p <= d.primitiveCount; ++p) {
+      d.prim[static_cast<std::size_t>(p)].low = d.savedLowStrength[static_cast<std::size_t>(p)];
+      d.prim[static_cast<std::size_t>(p)].high = d.savedHighStrength[static_cast<std::size_t>(p)];
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "digital/digital_netlist.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
 
 #include "devices/model_type_table.h"
@@ -68,23 +69,15 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
     d.nodeCount = input.nodeCount + constraints;
     const std::size_t primitives = static_cast<std::size_t>(count) + 2;
     const std::size_t nodes = static_cast<std::size_t>(d.nodeCount) + 2;
-    Size(d.types, primitives);
-    Size(d.modelTypes, primitives, static_cast<std::int16_t>(kNoModelType));
+    Size(d.prim, primitives + 1);
     Size<const void*>(d.parts, primitives, nullptr);
     Size(d.partNames, primitives);
     Size<ModelInstance*>(d.timingModels, primitives, nullptr);
     Size<ModelInstance*>(d.ioModels, primitives, nullptr);
-    Size(d.delaySelect, primitives, static_cast<std::int16_t>(2));
     Size(d.ioLevel, primitives, static_cast<std::int16_t>(2));
     Size(d.interfaceGate, primitives);
-    Size(d.delayStart, primitives);
-    Size(d.delayCount, primitives);
-    Size(d.privateIndex, primitives, -1);
-    Size(d.pinStart, primitives + 1);
-    Size(d.outputEnd, primitives);
-    for (auto* v : {&d.lowStrength, &d.highStrength, &d.nominalLowStrength, &d.nominalHighStrength,
-                    &d.savedLowStrength, &d.savedHighStrength})
-      Size(*v, primitives);
+    Size(d.savedLowStrength, primitives);
+    Size(d.savedHighStrength, primitives);
     d.pinList.assign(pinEntries + 3, 0);
     for (auto* v : {&d.states, &d.previousStates, &d.projectedStates, &d.savedStates, &d.savedPreviousStates,
                     &d.savedProjectedStates, &d.displayStates})
@@ -104,36 +97,47 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
     // The primitives and their pin entries.
     int k = 1;  // pin-list position (entry 0 unused)
     int nextConstraintNode = input.nodeCount;
+    std::map<std::pair<const ModelInstance*, int>, std::int32_t> sharedDelays;
     for (int p = 1; p <= count; ++p) {
       const DigitalPartInput& part = input.parts[static_cast<std::size_t>(p - 1)];
       const int type = part.type;
-      d.types[p] = static_cast<std::int16_t>(type);
+      d.prim[p].type = static_cast<std::int16_t>(type);
       d.parts[p] = part.part;
       d.partNames[p] = part.name;
       const int modelType = ModelTypeOf(type);
-      d.modelTypes[p] = static_cast<std::int16_t>(modelType);
+      d.prim[p].modelType = static_cast<std::int16_t>(modelType);
       d.timingModels[p] = part.timingModel;
       d.ioModels[p] = part.ioModel;
-      d.delaySelect[p] = static_cast<std::int16_t>(part.delaySelect);
+      d.prim[p].delaySelect = static_cast<std::int16_t>(part.delaySelect);
       d.ioLevel[p] = static_cast<std::int16_t>(part.ioLevel);
       d.interfaceGate[p] = part.interfaceGate ? 1 : 0;
-      d.delayStart[p] = static_cast<std::int32_t>(d.delays.size());
+      d.prim[p].delayStart = static_cast<std::int32_t>(d.delays.size());
       if (modelType != kNoModelType && part.timingModel) {
         const int params = ModelTypeTable[modelType].slotCount;
-        d.delayCount[p] = params;
-        d.delays.resize(d.delays.size() + static_cast<std::size_t>(params), 0);
+        d.prim[p].delayCount = params;
+        // Primitives of one timing model share its delays (the same ticks for all of
+        // them: one block stays in the cache however many there are). An interface gate
+        // loses its I/O model's switching times and keeps a block of its own.
+        const auto key = std::make_pair(part.timingModel, modelType);
+        const auto shared = part.interfaceGate ? sharedDelays.end() : sharedDelays.find(key);
+        if (shared != sharedDelays.end()) {
+          d.prim[p].delayStart = shared->second;
+        } else {
+          if (!part.interfaceGate) sharedDelays.emplace(key, d.prim[p].delayStart);
+          d.delays.resize(d.delays.size() + static_cast<std::size_t>(params), 0);
+        }
       }
-      d.pinStart[p] = k;
+      d.prim[p].pinStart = k;
       const int pinCount = static_cast<int>(part.pins.size());
       for (int i = 0; i < pinCount; ++i) d.pinList[static_cast<std::size_t>(k++)] = Node(part.pins[i], input.nodeCount);
       int trailer = 1;
       if (IsFlipFlop(type)) {
         std::swap(d.pinList[static_cast<std::size_t>(k - 1)], d.pinList[static_cast<std::size_t>(k - 2)]);
         trailer = 2;
-        auto record = std::make_unique<FlipFlopRecord>();
-        record->primitive = p;
-        d.privateIndex[p] = static_cast<std::int32_t>(d.flipFlops.size());
-        d.flipFlops.push_back(std::move(record));
+        FlipFlopRecord record;
+        record.primitive = p;
+        d.prim[p].privateIndex = static_cast<std::int32_t>(d.flipFlops.size());
+        d.flipFlops.push_back(record);
       } else if (IsAndOr(type)) {
         const int size = std::max(1, part.inputCount);
         const int output = d.pinList[static_cast<std::size_t>(k - 1)];
@@ -161,7 +165,7 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
       if (type == kStimType && !Stimuli().entries.empty()) Stimuli().entries.back().seed = part.seed;
       if (r) return r;
     }
-    d.pinStart[static_cast<std::size_t>(count) + 1] = k;
+    d.prim[static_cast<std::size_t>(count) + 1].pinStart = k;
 
     ComputeDriveStrengths();
 
@@ -169,7 +173,7 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
     int slots = 0;
     for (int p = 1; p <= count; ++p) {
       slots += OutputCount(d, p);
-      d.outputEnd[p] = slots;
+      d.prim[p].outputEnd = slots;
     }
     d.outputSlotCount = slots;
     const std::size_t slotSize = static_cast<std::size_t>(slots) + 2;
@@ -208,16 +212,16 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
         if (n < 1 || n > d.nodeCount) continue;
         const int slot = d.nodeDriverStart[n] + fill[n]++;
         d.nodeDrivers[slot] = p;
-        d.nodeDriverTypes[slot] = d.types[p];
+        d.nodeDriverTypes[slot] = d.prim[p].type;
       }
     }
 
     // Fan-out lists: every input entry (absolute node numbers; not the AND-OR group words).
     std::fill(counts.begin(), counts.end(), 0);
     auto forInputs = [&](int p, auto visit) {
-      const int first = d.pinStart[p];
+      const int first = d.prim[p].pinStart;
       int last = InputEnd(d, p) - 1;
-      if (IsAndOr(d.types[p])) last -= 2;
+      if (IsAndOr(d.prim[p].type)) last -= 2;
       for (int e = first; e <= last; ++e) visit(std::abs(d.pinList[e]));
     };
     for (int p = 1; p <= count; ++p)
@@ -233,13 +237,13 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
     d.nodeFanoutStart[static_cast<std::size_t>(d.nodeCount) + 1] = total;
     Size(d.nodeFanout, static_cast<std::size_t>(total) + 2);
     std::fill(fill.begin(), fill.end(), 0);
+    std::vector<int> lastListed(nodes, 0);  // primitives come in order: a repeat is the last one
     for (int p = 1; p <= count; ++p)
       forInputs(p, [&](int n) {
         if (n < 1 || n > d.nodeCount) return;
-        const int start = d.nodeFanoutStart[n];
-        bool listed = false;
-        for (int s = start; s < start + fill[n]; ++s) listed = listed || d.nodeFanout[s] == p;
-        d.nodeFanout[start + fill[n]++] = listed ? 0 : p;
+        const bool listed = lastListed[n] == p;
+        lastListed[n] = p;
+        d.nodeFanout[d.nodeFanoutStart[n] + fill[n]++] = listed ? 0 : p;
       });
 
     Size(d.invertingTypes, 160);
@@ -261,6 +265,7 @@ MessageId InitDigitalDevices(bool full) {
   run.eventsTaken = 0;
   run.transitionLogging = true;
   run.dcSolution = false;
+  run.inertial = !run.inertialCancellation || run.inertialCancellation();
   std::fill(d.outputScheduledTicks.begin(), d.outputScheduledTicks.end(), 0);
   ResolveDigitalDelays();
   InitDigitalNodeStates(full);

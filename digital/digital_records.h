@@ -21,6 +21,7 @@ struct FlipFlopRecord {
   std::int32_t gateOpen = 0;            // gated kinds: the tick the gate last opened
   bool dataChangedOutput = false;       // gated kinds: the last data change through the
                                         // open gate changed the output
+  bool checks = false;                  // its timing model sets a width, setup or hold limit
 };
 
 // Variable kinds of a name table.

@@ -6,20 +6,31 @@
 #include "digital/digital_records.h"
 
 namespace qv {
+namespace digital_detail {
+DigitalStore* g_store = nullptr;
+DigitalRunState g_run;
+}  // namespace digital_detail
+
 namespace {
 
-std::unique_ptr<DigitalStore> g_store;
-DigitalRunState g_run;
+using digital_detail::g_run;
+
+std::unique_ptr<DigitalStore> g_owned;
+
+// A fresh, empty store in place of the present one.
+void NewStore() {
+  g_owned = std::make_unique<DigitalStore>();
+  digital_detail::g_store = g_owned.get();
+}
+const bool g_storeMade = (NewStore(), true);
 
 void ResetDigital() {
-  g_store.reset();
+  NewStore();
   auto preference = g_run.inertialCancellation;  // an installation, not state
   g_run = DigitalRunState{};
   g_run.inertialCancellation = preference;
 }
 const bool g_registered = RegisterStateReset(ResetDigital);
-
-bool IsPull(int type) { return type == kPullupType || type == kPulldownType; }
 
 // Grows a log by whole steps so that a run rarely reallocates.
 template <typename T>
@@ -38,62 +49,10 @@ MessageId Append(std::vector<T>& log, const T& entry) {
 DigitalStore::DigitalStore() = default;
 DigitalStore::~DigitalStore() = default;
 
-DigitalStore& Digital() {
-  if (!g_store) g_store = std::make_unique<DigitalStore>();
-  return *g_store;
-}
-DigitalRunState& DigitalRun() { return g_run; }
+void FreeDigitalStore() { NewStore(); }
 
-void FreeDigitalStore() { g_store.reset(); }
-
-int OutputSlotOf(int p, int n) {
-  const DigitalStore& d = Digital();
-  if (p < 1 || p > d.primitiveCount) return -1;
-  const int trailer = TrailerIndex(d, p);
-  const int outputs = d.pinList[trailer];
-  for (int i = 1; i <= outputs; ++i)
-    if (d.pinList[trailer - i] == n) return d.outputEnd[p] - i;
-  return -1;
-}
-
-int GetOutputDriveValue(int p, int n) {
-  const int slot = OutputSlotOf(p, n);
-  return slot < 0 ? 0 : Digital().outputDriveValues[slot];
-}
-int GetOutputScheduledValue(int p, int n) {
-  const int slot = OutputSlotOf(p, n);
-  return slot < 0 ? 0 : Digital().outputScheduledValues[slot];
-}
-int GetOutputScheduledTick(int p, int n) {
-  const int slot = OutputSlotOf(p, n);
-  return slot < 0 ? 0 : Digital().outputScheduledTicks[slot];
-}
-
-namespace {
-// Calls set(slot) for every output of p on n.
-template <typename Set>
-void ForEachOutputOn(int p, int n, Set set) {
-  DigitalStore& d = Digital();
-  if (p < 1 || p > d.primitiveCount) return;
-  const int trailer = TrailerIndex(d, p);
-  const int outputs = d.pinList[trailer];
-  for (int i = 1; i <= outputs; ++i)
-    if (d.pinList[trailer - i] == n) set(d.outputEnd[p] - i);
-}
-}  // namespace
-
-void SetOutputScheduledValue(int p, int n, int value) {
-  ForEachOutputOn(p, n, [&](int s) { Digital().outputScheduledValues[s] = static_cast<std::int16_t>(value); });
-}
-void SetOutputScheduledTick(int p, int n, int tick) {
-  ForEachOutputOn(p, n, [&](int s) { Digital().outputScheduledTicks[s] = tick; });
-}
-void SetOutputDriveValue(int p, int n, int value) {
-  if (p >= 1 && p <= Digital().primitiveCount && IsPull(Digital().types[p])) return;
-  ForEachOutputOn(p, n, [&](int s) { Digital().outputDriveValues[s] = static_cast<std::int16_t>(value); });
-}
 void SetOutputValues(int p, int n, int value) {
-  if (p >= 1 && p <= Digital().primitiveCount && IsPull(Digital().types[p])) return;
+  if (p >= 1 && p <= Digital().primitiveCount && IsPullType(Digital().prim[p].type)) return;
   ForceOutputValues(p, n, value);
 }
 void ForceOutputValues(int p, int n, int value) {
@@ -134,7 +93,7 @@ MessageId ResetDigitalMarks() {
   return 0;
 }
 
-MessageId AppendTransition(const TransitionLogEntry& entry) { return Append(Digital().transitionLog, entry); }
-MessageId AppendResolution(const ResolutionLogEntry& entry) { return Append(Digital().resolutionLog, entry); }
+MessageId GrowAndAppendTransition(const TransitionLogEntry& entry) { return Append(Digital().transitionLog, entry); }
+MessageId GrowAndAppendResolution(const ResolutionLogEntry& entry) { return Append(Digital().resolutionLog, entry); }
 
 }  // namespace qv

@@ -76,29 +76,34 @@ struct ResolutionLogEntry {
 
 inline constexpr int kLogGrowth = 5000;
 
+struct PrimitiveRecord {
+  std::int16_t type = 0;            // electrical type
+  std::int16_t modelType = -1;      // the type's model type (DigitalModelType)
+  std::int16_t delaySelect = 2;     // 1 min, 2 typ, 3 max, 4 worst case
+  std::uint8_t low = 0, high = 0;   // current strengths
+  std::uint8_t nominalLow = 0, nominalHigh = 0;  // strengths of the I/O model
+  std::int32_t pinStart = 0;        // first entry in the pin list; entry count + 1 ends the last
+  std::int32_t outputEnd = 0;       // output slots of primitives 1..p
+  std::int32_t delayStart = 0;      // first entry in `delays` (shared by one timing model's primitives)
+  std::int32_t delayCount = 0;
+  std::int32_t privateIndex = -1;   // index into the kind's record list, -1
+};
+
 struct DigitalStore {
   int primitiveCount = 0;
   int nodeCount = 0;
   int outputSlotCount = 0;
 
-  // Per primitive, 1 .. primitiveCount.
-  std::vector<std::int16_t> types;
-  std::vector<std::int16_t> modelTypes;
+  // Per primitive, 1 .. primitiveCount: what every evaluation reads, packed in one record
+  // (one cache line instead of one per array), and the rest beside it.
+  std::vector<PrimitiveRecord> prim;
   std::vector<const void*> parts;             // the compiled part (messages)
   std::vector<std::string> partNames;         // its scoped name (warnings)
   std::vector<ModelInstance*> timingModels;
   std::vector<ModelInstance*> ioModels;
-  std::vector<std::int16_t> delaySelect;      // 1 min, 2 typ, 3 max, 4 worst case
   std::vector<std::int16_t> ioLevel;
   std::vector<std::uint8_t> interfaceGate;    // ISDTOA begins with "T"
-  std::vector<std::int32_t> delayStart;       // first entry in `delays`
-  std::vector<std::int32_t> delayCount;
   std::vector<std::int32_t> delays;           // ticks, by timing-model parameter
-  std::vector<std::int32_t> privateIndex;     // index into the kind's record list, -1
-  std::vector<std::int32_t> pinStart;         // entry count + 1 ends the last primitive
-  std::vector<std::int32_t> outputEnd;        // output slots of primitives 1..p
-  std::vector<std::uint8_t> lowStrength, highStrength;
-  std::vector<std::uint8_t> nominalLowStrength, nominalHighStrength;
   std::vector<std::uint8_t> savedLowStrength, savedHighStrength;
 
   // The packed pin list: per primitive its inputs, its outputs and a trailer entry holding
@@ -132,7 +137,7 @@ struct DigitalStore {
   std::vector<ResolutionLogEntry> resolutionLog;
 
   // Kind records.
-  std::vector<std::unique_ptr<FlipFlopRecord>> flipFlops;
+  std::vector<FlipFlopRecord> flipFlops;  // contiguous: the flip-flops are many and hot
   std::vector<std::unique_ptr<LogicExpressionRecord>> logicExpressions;
   std::vector<std::unique_ptr<PinDelayRecord>> pinDelays;
   std::vector<std::unique_ptr<ConstraintRecord>> constraints;
@@ -153,34 +158,81 @@ struct DigitalRunState {
   bool suppressScheduling = false;
   bool dcSolution = false;        // the operating point is being settled
   int acceptedPoints = 0;         // accepted time points of the run (timing checks wait for one)
+  // Some primitive feeding others may change its output at the tick of its input's change
+  // (a delay of 0): only then can the changes of a tick ripple before the tick ends.
+  bool zeroDelayPaths = true;
+  bool flipFlopChecks = false;    // some flip-flop's timing model sets a width, setup or hold limit
   int warningCount = 0;           // digital warnings of the run
   long long eventsTaken = 0;      // node-change events applied (for the benchmark)
   DigitalOptions options;
-  // Preference "Inertial Cancellation"; installed by the application (true without it).
+  // Preference "Inertial Cancellation"; installed by the application (true without it),
+  // read once per run into `inertial`.
   bool (*inertialCancellation)() = nullptr;
+  bool inertial = true;
 };
 
-DigitalStore& Digital();
-DigitalRunState& DigitalRun();
+namespace digital_detail {
+extern DigitalStore* g_store;  // never null: an empty store until a circuit is built
+extern DigitalRunState g_run;
+}  // namespace digital_detail
+inline DigitalStore& Digital() { return *digital_detail::g_store; }
+inline DigitalRunState& DigitalRun() { return digital_detail::g_run; }
 // Drops the whole store (a new compile, or the end of the analysis).
 void FreeDigitalStore();
 
-// The output accessors: the output of primitive p on node n, found by walking p's outputs
-// from the last to the first.
-int OutputSlotOf(int p, int n);  // -1 when p has no output on n
-int GetOutputDriveValue(int p, int n);
-int GetOutputScheduledValue(int p, int n);
-int GetOutputScheduledTick(int p, int n);
-void SetOutputScheduledValue(int p, int n, int value);
-void SetOutputScheduledTick(int p, int n, int tick);
-void SetOutputDriveValue(int p, int n, int value);   // not for PULLUP and PULLDN
-void SetOutputValues(int p, int n, int value);       // drive and scheduled, not PULLUP/PULLDN
-void ForceOutputValues(int p, int n, int value);     // drive and scheduled, every kind
-
 // The primitive's output count (its trailer) and the pin-list index of its trailer.
-inline int TrailerIndex(const DigitalStore& d, int p) { return d.pinStart[p + 1] - 1; }
+inline int TrailerIndex(const DigitalStore& d, int p) { return d.prim[p + 1].pinStart - 1; }
 inline int OutputCount(const DigitalStore& d, int p) { return d.pinList[TrailerIndex(d, p)]; }
 inline int InputEnd(const DigitalStore& d, int p) { return TrailerIndex(d, p) - OutputCount(d, p); }
+
+// The output accessors: the output of primitive p on node n, found by walking p's outputs
+// from the last to the first (inline: every event reaches them several times).
+inline int OutputSlotOf(int p, int n) {  // -1 when p has no output on n
+  const DigitalStore& d = Digital();
+  if (p < 1 || p > d.primitiveCount) return -1;
+  const int trailer = TrailerIndex(d, p);
+  const int outputs = d.pinList[trailer];
+  for (int i = 1; i <= outputs; ++i)
+    if (d.pinList[trailer - i] == n) return d.prim[p].outputEnd - i;
+  return -1;
+}
+inline int GetOutputDriveValue(int p, int n) {
+  const int slot = OutputSlotOf(p, n);
+  return slot < 0 ? 0 : Digital().outputDriveValues[slot];
+}
+inline int GetOutputScheduledValue(int p, int n) {
+  const int slot = OutputSlotOf(p, n);
+  return slot < 0 ? 0 : Digital().outputScheduledValues[slot];
+}
+inline int GetOutputScheduledTick(int p, int n) {
+  const int slot = OutputSlotOf(p, n);
+  return slot < 0 ? 0 : Digital().outputScheduledTicks[slot];
+}
+// Calls set(slot) for every output of p on n.
+template <typename Set>
+inline void ForEachOutputOn(int p, int n, Set set) {
+  const DigitalStore& d = Digital();
+  if (p < 1 || p > d.primitiveCount) return;
+  const int trailer = TrailerIndex(d, p);
+  const int outputs = d.pinList[trailer];
+  for (int i = 1; i <= outputs; ++i)
+    if (d.pinList[trailer - i] == n) set(d.prim[p].outputEnd - i);
+}
+inline bool IsPullType(int type) { return type == kPullupType || type == kPulldownType; }
+// The setters reach every output of p on n.
+inline void SetOutputScheduledValue(int p, int n, int value) {
+  ForEachOutputOn(p, n, [&](int s) { Digital().outputScheduledValues[s] = static_cast<std::int16_t>(value); });
+}
+inline void SetOutputScheduledTick(int p, int n, int tick) {
+  ForEachOutputOn(p, n, [&](int s) { Digital().outputScheduledTicks[s] = tick; });
+}
+// Not for PULLUP and PULLDN, whose values never change.
+inline void SetOutputDriveValue(int p, int n, int value) {
+  if (p >= 1 && p <= Digital().primitiveCount && IsPullType(Digital().prim[p].type)) return;
+  ForEachOutputOn(p, n, [&](int s) { Digital().outputDriveValues[s] = static_cast<std::int16_t>(value); });
+}
+void SetOutputValues(int p, int n, int value);       // drive and scheduled, not PULLUP/PULLDN
+void ForceOutputValues(int p, int n, int value);     // drive and scheduled, every kind
 
 // The changed-node list: appends n unless it already stands at or after the scan position.
 MessageId AddChangedNode(int n);
@@ -190,8 +242,20 @@ void CommitChangedNodes();
 // Empties the transition and resolution logs.
 MessageId ResetDigitalMarks();
 
-// Appends a log entry (15002 when the log cannot grow).
-MessageId AppendTransition(const TransitionLogEntry& entry);
-MessageId AppendResolution(const ResolutionLogEntry& entry);
+// Appends a log entry (15002 when the log cannot grow); the growth out of line.
+MessageId GrowAndAppendTransition(const TransitionLogEntry& entry);
+MessageId GrowAndAppendResolution(const ResolutionLogEntry& entry);
+inline MessageId AppendTransition(const TransitionLogEntry& entry) {
+  auto& log = Digital().transitionLog;
+  if (log.size() == log.capacity()) return GrowAndAppendTransition(entry);
+  log.push_back(entry);
+  return 0;
+}
+inline MessageId AppendResolution(const ResolutionLogEntry& entry) {
+  auto& log = Digital().resolutionLog;
+  if (log.size() == log.capacity()) return GrowAndAppendResolution(entry);
+  log.push_back(entry);
+  return 0;
+}
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include "digital/digital_state.h"
 #include "digital/digital_store.h"
+#include "digital/event_queue.h"
 #include "digital/flip_flops.h"
 #include "digital/node_resolution.h"
 #include "digital/output_functions.h"
@@ -26,8 +27,8 @@ bool IsDc() { return DigitalRun().dcSolution; }
 
 const std::int32_t* DelaysOf(int p, int& count) {
   const DigitalStore& d = Digital();
-  count = d.delayCount[p];
-  return count > 0 ? &d.delays[static_cast<std::size_t>(d.delayStart[p])] : nullptr;
+  count = d.prim[p].delayCount;
+  return count > 0 ? &d.delays[static_cast<std::size_t>(d.prim[p].delayStart)] : nullptr;
 }
 
 // Delay of a gate-like primitive (DLYLINE: DLYMN, DLYTY, DLYMX for every transition).
@@ -37,7 +38,7 @@ struct GateContext {
 };
 std::int32_t GateTransitionDelay(const void* context, int fromState, int toLevel, int selection) {
   const auto* g = static_cast<const GateContext*>(context);
-  if (Digital().modelTypes[g->p] == kUdlyModel) {
+  if (Digital().prim[g->p].modelType == kUdlyModel) {
     int count = 0;
     const std::int32_t* delays = DelaysOf(g->p, count);
     return delays && selection < count ? delays[selection] : 0;
@@ -47,7 +48,7 @@ std::int32_t GateTransitionDelay(const void* context, int fromState, int toLevel
 
 MessageId ScheduleGateOutput(int p, int value, int n, int low, int high, std::int32_t tick, bool differs) {
   DigitalStore& d = Digital();
-  const int selection = d.delaySelect[p];
+  const int selection = d.prim[p].delaySelect;
   GateContext context{p, low, high};
   if (selection == 4) {
     int count = 0;
@@ -61,27 +62,18 @@ MessageId ScheduleGateOutput(int p, int value, int n, int low, int high, std::in
   return ScheduleOutputChange(tick + delay, low, high, n, p, value, differs);
 }
 
-// The events of p on n later than the current tick.
-template <typename Visit>
-void ForPendingEvents(int n, int p, Visit visit) {
-  const std::uint32_t now = CurrentTick();
-  for (auto it = Events().g_eventList.begin(); it != Events().g_eventList.end();) {
-    auto next = std::next(it);
-    if (it->kind == kEventNodeChange && it->node == n && it->pin == p && it->tick > now) visit(it);
-    it = next;
-  }
-}
-
-// After pending changes of p on n went away: its scheduled value and tick fall back to
-// its drive value and the run's start; the node's projection to the last change still
-// pending on it, else to its present state.
+// After pending changes of an output went away: its scheduled value and tick fall back to
+// its drive value and the run's start; the node's projection to its present state, or on
+// a node of several drivers to the last change still pending on it.
 void FallBackAfterCancel(int n, int p) {
   DigitalStore& d = Digital();
   SetOutputScheduledValue(p, n, GetOutputDriveValue(p, n));
   SetOutputScheduledTick(p, n, static_cast<std::int32_t>(Events().g_startTick));
   int projected = d.states[n];
-  for (const DigitalEvent& e : Events().g_eventList)
-    if (e.kind == kEventNodeChange && e.node == n) projected = e.state;
+  if (d.driverCounts[n] > 1)
+    for (const auto& [tick, bucket] : PendingChanges())
+      for (const QueuedChange& c : bucket)
+        if (c.node == n) projected = c.value;
   d.projectedStates[n] = static_cast<std::int16_t>(projected);
 }
 
@@ -93,7 +85,7 @@ std::int32_t GateDelay(int p, int oldValue, int newLevel, int low, int high, int
   const DigitalStore& d = Digital();
   int oldLevel = LevelOf(oldValue);
   int level = newLevel & kLevelBits;
-  if (d.modelTypes[p] == kUtgateModel) {
+  if (d.prim[p].modelType == kUtgateModel) {
     const int strength = FinalLevelOfState(level) != kLevel0 ? high : low;
     if (strength == 0) level = kLevelZ;
     if (!HasStrength(oldValue)) oldLevel = kLevelZ;
@@ -115,40 +107,43 @@ MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, 
   if (t > now && slot >= 0)
     t += IsLowLevel(LevelOf(value)) ? d.outputFallLoadDelays[slot] : d.outputRiseLoadDelays[slot];
   if (run.suppressScheduling) return 0;
-  TransitionLogEntry entry;
-  if (run.transitionLogging) {
+  auto logEntry = [&](std::int16_t kind, int stateBefore, int projectedBefore) {
+    TransitionLogEntry entry;
+    entry.kind = kind;
     entry.low = static_cast<std::uint8_t>(low);
     entry.high = static_cast<std::uint8_t>(high);
     entry.node = n;
     entry.primitive = p;
-    entry.stateBefore = d.states[n];
-    entry.projectedBefore = d.projectedStates[n];
+    entry.stateBefore = static_cast<std::int16_t>(stateBefore);
+    entry.projectedBefore = static_cast<std::int16_t>(projectedBefore);
     entry.previousBefore = d.previousStates[n];
     entry.tick = t;
-  }
+    return AppendTransition(entry);
+  };
   if (t <= now && !IsDc()) {
+    const int stateBefore = d.states[n], projectedBefore = d.projectedStates[n];
     int resolved = value;
     if (MessageId r = ResolveNodeState(n, low, high, p, resolved, t)) return r;
-    if (run.transitionLogging) {
-      entry.kind = kAppliedAtOnce;
-      d.projectedStates[n] = static_cast<std::int16_t>(resolved);
-      SetOutputScheduledValue(p, n, value);
-      return AppendTransition(entry);
-    }
-    return 0;
-  }
-  if (run.transitionLogging && (value != d.projectedStates[n] || differs)) {
-    if (t < 0) return 0;
-    entry.kind = kScheduledAsEvent;
-    if (MessageId r = ScheduleEvent(static_cast<std::uint32_t>(t), static_cast<std::uint8_t>(low),
-                                    static_cast<std::uint8_t>(high), kEventNodeChange, n, p, value))
-      return r;
-    d.projectedStates[n] = static_cast<std::int16_t>(value);
+    if (!run.transitionLogging) return 0;
+    d.projectedStates[n] = static_cast<std::int16_t>(resolved);
     SetOutputScheduledValue(p, n, value);
-    SetOutputScheduledTick(p, n, t);
-    return AppendTransition(entry);
+    return logEntry(kAppliedAtOnce, stateBefore, projectedBefore);
   }
-  return 0;
+  if (!run.transitionLogging || (value == d.projectedStates[n] && !differs) || t < 0) return 0;
+  QueuedChange change;
+  change.node = n;
+  change.primitive = p;
+  change.value = static_cast<std::int16_t>(value);
+  change.low = static_cast<std::uint8_t>(low);
+  change.high = static_cast<std::uint8_t>(high);
+  // Only a change of this output already at that tick can be the one to replace.
+  const bool again = slot >= 0 && d.outputScheduledTicks[slot] == t;
+  if (MessageId r = QueueChange(t, change, again)) return r;
+  const int projectedBefore = d.projectedStates[n];
+  d.projectedStates[n] = static_cast<std::int16_t>(value);
+  SetOutputScheduledValue(p, n, value);
+  SetOutputScheduledTick(p, n, t);
+  return logEntry(kScheduledAsEvent, d.states[n], projectedBefore);
 }
 
 MessageId ScheduleWorstCase(int p, int n, int value, int low, int high, std::int32_t tick, bool differs,
@@ -199,23 +194,25 @@ MessageId ScheduleWorstCase(int p, int n, int value, int low, int high, std::int
 
 void MarkPendingChangeUnknown(int n, int p) {
   DigitalStore& d = Digital();
-  ForPendingEvents(n, p, [&](auto it) {
-    it->state = (it->state & kStrengthBits) | kLevelX;
-    d.projectedStates[n] = static_cast<std::int16_t>(it->state);
-    SetOutputScheduledValue(p, n, it->state);
+  ForPendingChangesOf(n, p, CurrentEventTick(), GetOutputScheduledTick(p, n), [&](std::int32_t, QueuedChange& c) {
+    c.value = static_cast<std::int16_t>((c.value & kStrengthBits) | kLevelX);
+    d.projectedStates[n] = c.value;
+    SetOutputScheduledValue(p, n, c.value);
+    return false;
   });
 }
 
 void RemovePendingChanges(int n, int p) {
-  ForPendingEvents(n, p, [&](auto it) {
-    if (Events().g_eventHintSet && Events().g_eventHint == it) ClearEventHint();
-    Events().g_eventList.erase(it);
-  });
+  ForPendingChangesOf(n, p, CurrentEventTick(), GetOutputScheduledTick(p, n),
+                      [](std::int32_t, QueuedChange&) { return true; });
   FallBackAfterCancel(n, p);
 }
 
 void VoidPendingChanges(int n, int p) {
-  ForPendingEvents(n, p, [&](auto it) { it->node = 0; });
+  ForPendingChangesOf(n, p, CurrentEventTick(), GetOutputScheduledTick(p, n), [](std::int32_t, QueuedChange& c) {
+    c.node = 0;
+    return false;
+  });
   SetOutputScheduledTick(p, n, static_cast<std::int32_t>(Events().g_startTick));
   Digital().projectedStates[n] = Digital().states[n];
 }
@@ -223,22 +220,20 @@ void VoidPendingChanges(int n, int p) {
 MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick) {
   DigitalStore& d = Digital();
   DigitalRunState& run = DigitalRun();
-  const int modelType = d.modelTypes[p];
+  const int modelType = d.prim[p].modelType;
   if (modelType == kUadcModel) return 0;
   const int trailer = TrailerIndex(d, p);
   const int outputs = d.pinList[trailer];
   const bool dc = IsDc();
   const std::int32_t now = dc ? 0 : tick;
+  const int type = d.prim[p].type;
+  // Each output from the last to the first (the driver slot of an output names this
+  // primitive and its type).
   for (int i = 1; i <= outputs; ++i) {
-    const int pinNode = d.pinList[trailer - i];
     const int k = i - 1;
-    int n = pinNode;
+    int n = d.pinList[trailer - i];
     if (n < 1 || n > d.nodeCount) continue;
-    const int driverEnd = d.nodeDriverStart[n + 1];
-    for (int slot = d.nodeDriverStart[n]; slot < driverEnd; ++slot) {
-      if (d.nodeDrivers[slot] != p) continue;
-      const int type = d.nodeDriverTypes[slot];
-      if (type == 0) continue;
+    {
       int low = 0, high = 0, cause = 0, v = 0;
       bool noChange = false;
       if (modelType == kUromModel || modelType == kUramModel || modelType == kUioModel) {
@@ -266,10 +261,9 @@ MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick) {
       int vp = CheckTransitionHazard(v, n);
       const bool differs =
           multi ? (GetOutputScheduledValue(p, n) != vp || d.projectedStates[n] != vp) : d.projectedStates[n] != vp;
-      const bool worst = d.delaySelect[p] == 4;
-      if (run.transitionLogging && d.types[p] != kDelayLineType &&
-          (!run.inertialCancellation || run.inertialCancellation()) &&
-          (differs || (worst && LevelOf(vp) == kLevelX)) && GetOutputScheduledTick(p, n) > now) {
+      const bool worst = d.prim[p].delaySelect == 4;
+      if ((differs || (worst && LevelOf(vp) == kLevelX)) && run.transitionLogging && run.inertial &&
+          type != kDelayLineType && GetOutputScheduledTick(p, n) > now) {
         if (LevelOf(vp) == kLevelX) {
           MarkPendingChangeUnknown(n, p);
         } else {
@@ -291,7 +285,7 @@ MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick) {
       }
       if (run.transitionLogging && !differs) continue;
       MessageId r = 0;
-      if (d.types[p] == kPinDelayType) r = SchedulePinDelayOutput(p, vp, n, low, high, now, differs);
+      if (d.prim[p].type == kPinDelayType) r = SchedulePinDelayOutput(p, vp, n, low, high, now, differs);
       else if (modelType == kUeffModel) r = ScheduleEdgeFlipFlopOutput(p, vp, n, low, high, now, cause, differs);
       else if (modelType == kUgffModel) r = ScheduleGatedFlipFlopOutput(p, vp, n, low, high, now, cause, differs);
       else r = ScheduleGateOutput(p, vp, n, low, high, now, differs);

@@ -5,6 +5,7 @@
 #include "digital/digital_state.h"
 #include "digital/digital_store.h"
 #include "digital/evaluate_primitive.h"
+#include "digital/event_queue.h"
 #include "digital/node_resolution.h"
 #include "digital/time_base.h"
 #include "solver/event_list.h"
@@ -16,34 +17,44 @@ namespace {
 MessageId EvaluateFanout(int n, std::int32_t t) {
   DigitalStore& d = Digital();
   const int end = d.nodeFanoutStart[n + 1];
+  const std::int32_t* fanout = d.nodeFanout.data();
   for (int s = d.nodeFanoutStart[n]; s < end; ++s) {
-    const int q = d.nodeFanout[s];
+    // A wide fan-out reads primitives far apart: their records and pins are asked for
+    // ahead of their turn.
+    if (s + 4 < end) __builtin_prefetch(&d.prim[static_cast<std::size_t>(fanout[s + 4])]);
+    if (s + 2 < end) __builtin_prefetch(&d.pinList[static_cast<std::size_t>(d.prim[static_cast<std::size_t>(fanout[s + 2])].pinStart)]);
+    const int q = fanout[s];
     if (q == 0) continue;
     if (MessageId r = EvaluateDigitalPrimitive(n, q, t)) return r;
   }
   return 0;
 }
 
-// The first event of p on n still in the list gives its scheduled tick, else 0.
+// The first pending change of p on n gives its scheduled tick, else 0.
 void RestoreScheduledTick(int n, int p) {
   std::int32_t tick = 0;
-  for (const DigitalEvent& e : Events().g_eventList)
-    if (e.kind == kEventNodeChange && e.node == n && e.pin == p) {
-      tick = static_cast<std::int32_t>(e.tick);
-      break;
-    }
+  for (const auto& [at, bucket] : PendingChanges()) {
+    for (const QueuedChange& c : bucket)
+      if (c.node == n && c.primitive == p) {
+        tick = at;
+        break;
+      }
+    if (tick) break;
+  }
   SetOutputScheduledTick(p, n, tick);
 }
 
-void RemoveFirstEvent(std::int32_t tick, int n) {
-  auto& list = Events().g_eventList;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->kind == kEventNodeChange && static_cast<std::int32_t>(it->tick) == tick && it->node == n) {
-      if (Events().g_eventHintSet && Events().g_eventHint == it) ClearEventHint();
-      list.erase(it);
-      return;
+void RemoveFirstChange(std::int32_t tick, int n) {
+  ChangeBuckets& buckets = PendingChanges();
+  const auto it = buckets.find(tick);
+  if (it == buckets.end()) return;
+  std::vector<QueuedChange>& bucket = it->second;
+  for (std::size_t i = 0; i < bucket.size(); ++i)
+    if (bucket[i].node == n) {
+      bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
     }
-  }
+  if (bucket.empty()) RemoveBucket(it);
 }
 
 struct LoggingOff {
@@ -103,62 +114,79 @@ MessageId ProcessDigitalEvents(std::int32_t t, bool* changed) {
   if (changed) *changed = false;
   DigitalStore& d = Digital();
   DigitalRunState& run = DigitalRun();
-  auto& events = Events().g_eventList;
+  ChangeBuckets& pending = PendingChanges();
   ClearChangedNodes();
-  for (const DigitalEvent& e : events) {
-    if (static_cast<std::int32_t>(e.tick) != t) break;
-    if (e.kind != kEventNodeChange || e.node <= 0) continue;
-    int value = e.state;
-    if (MessageId r = ResolveNodeState(e.node, e.attrA, e.attrB, e.pin, value, t)) return r;
-  }
-  const std::size_t last = d.changedNodes.size();
-  {
-    LoggingOff off;
-    int passes = 0;
-    do {
-      if (++passes > Options().ITL1) return kMsgDigitalNoConvergence;
-      run.settled = true;
-      if (MessageId r = EvaluateChangedNodes(t)) return r;
-    } while (!run.settled);
-  }
-  for (std::size_t i = last; i < d.changedNodes.size(); ++i) {
-    const int n = d.changedNodes[i];
-    if (n > 0 && d.projectedStates[n] == d.states[n]) d.changedNodes[i] = 0;
-  }
-  while (!events.empty() && static_cast<std::int32_t>(events.front().tick) == t) {
-    const DigitalEvent e = events.front();
-    if (e.kind == kEventNodeChange && e.node > 0) {
-      TransitionLogEntry entry;
-      entry.kind = kEventTaken;
-      entry.tick = t;
-      entry.node = e.node;
-      entry.primitive = e.pin;
-      entry.value = static_cast<std::int16_t>(e.state);
-      entry.low = e.attrA;
-      entry.high = e.attrB;
-      entry.stateBefore = d.states[e.node];
-      entry.projectedBefore = d.projectedStates[e.node];
-      entry.previousBefore = d.previousStates[e.node];
-      int value = e.state;
-      if (MessageId r = ResolveNodeState(e.node, e.attrA, e.attrB, e.pin, value, t)) return r;
-      if (MessageId r = AppendTransition(entry)) return r;
-      ++run.eventsTaken;
+  // Takes the changes due now into their nodes with a log entry each (a change whose own
+  // tick was merged away in the time loop's list is taken at the next tick processed).
+  auto take = [&]() -> MessageId {
+    while (!pending.empty() && pending.begin()->first <= t) {
+      for (const QueuedChange& c : pending.begin()->second) {
+        if (c.node <= 0) continue;
+        TransitionLogEntry entry;
+        entry.kind = kEventTaken;
+        entry.tick = pending.begin()->first;
+        entry.node = c.node;
+        entry.primitive = c.primitive;
+        entry.value = c.value;
+        entry.low = c.low;
+        entry.high = c.high;
+        entry.stateBefore = d.states[c.node];
+        entry.projectedBefore = d.projectedStates[c.node];
+        entry.previousBefore = d.previousStates[c.node];
+        int value = c.value;
+        if (MessageId r = ResolveNodeState(c.node, c.low, c.high, c.primitive, value, t)) return r;
+        if (MessageId r = AppendTransition(entry)) return r;
+        ++run.eventsTaken;
+      }
+      RemoveBucket(pending.begin());
     }
-    PopFirstEvent();
+    return 0;
+  };
+  if (run.zeroDelayPaths) {
+    // All changes of the tick reach their nodes first; then the zero-delay changes they
+    // cause ripple until the nodes are stable, scheduling nothing.
+    for (auto it = pending.begin(); it != pending.end() && it->first <= t; ++it)
+      for (const QueuedChange& c : it->second) {
+        if (c.node <= 0) continue;
+        int value = c.value;
+        if (MessageId r = ResolveNodeState(c.node, c.low, c.high, c.primitive, value, t)) return r;
+      }
+    const std::size_t last = d.changedNodes.size();
+    {
+      LoggingOff off;
+      int passes = 0;
+      do {
+        if (++passes > Options().ITL1) return kMsgDigitalNoConvergence;
+        run.settled = true;
+        if (MessageId r = EvaluateChangedNodes(t)) return r;
+      } while (!run.settled);
+    }
+    for (std::size_t i = last; i < d.changedNodes.size(); ++i) {
+      const int n = d.changedNodes[i];
+      if (n > 0 && d.projectedStates[n] == d.states[n]) d.changedNodes[i] = 0;
+    }
   }
+  // The changes leave the queue with their log entries (resolved again after the settling
+  // passes; without zero delays such a pass could only repeat what the pass below does, so
+  // none runs and this is their one resolution).
+  if (MessageId r = take()) return r;
+  auto& events = Events().g_eventList;
+  while (!events.empty() && static_cast<std::int32_t>(events.front().tick) <= t) PopFirstEvent();
   MessageId result = EvaluateChangedNodes(t);
   CommitChangedNodes();
+  if (!result) result = MarkEarliestPendingTick();
   return result;
 }
 
 void ApplyInitialDigitalEvents() {
   DigitalStore& d = Digital();
-  for (const DigitalEvent& e : Events().g_eventList) {
-    if (e.tick != 0) break;
-    if (e.kind != kEventNodeChange || e.node < 1 || e.node > d.nodeCount) continue;
-    const int state = LevelOf(e.state) | kStrengthBits;
-    d.states[e.node] = d.previousStates[e.node] = d.projectedStates[e.node] = static_cast<std::int16_t>(state);
-    SetOutputValues(e.pin, e.node, state);
+  const auto it = PendingChanges().find(0);
+  if (it == PendingChanges().end()) return;
+  for (const QueuedChange& c : it->second) {
+    if (c.node < 1 || c.node > d.nodeCount) continue;
+    const int state = LevelOf(c.value) | kStrengthBits;
+    d.states[c.node] = d.previousStates[c.node] = d.projectedStates[c.node] = static_cast<std::int16_t>(state);
+    SetOutputValues(c.primitive, c.node, state);
   }
 }
 
@@ -172,14 +200,20 @@ void UndoDigitalTransitions() {
         d.states[e.node] = e.stateBefore;
         d.projectedStates[e.node] = e.projectedBefore;
         d.previousStates[e.node] = e.previousBefore;
-        RemoveFirstEvent(e.tick, e.node);
+        RemoveFirstChange(e.tick, e.node);
         break;
-      case kEventTaken:
-        ScheduleEvent(static_cast<std::uint32_t>(e.tick), e.low, e.high, kEventNodeChange, e.node, e.primitive,
-                      e.value);
+      case kEventTaken: {
+        QueuedChange change;
+        change.node = e.node;
+        change.primitive = e.primitive;
+        change.value = e.value;
+        change.low = e.low;
+        change.high = e.high;
+        QueueChange(e.tick, change, false);
         d.projectedStates[e.node] = e.projectedBefore;
         d.previousStates[e.node] = e.previousBefore;
         break;
+      }
       default:
         d.states[e.node] = e.stateBefore;
         d.projectedStates[e.node] = e.projectedBefore;

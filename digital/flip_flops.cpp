@@ -47,18 +47,19 @@ int LevelOfBit(int bit) { return bit == 0 ? kLevel0 : bit == 1 ? kLevel1 : kLeve
 
 FlipFlopRecord* RecordOf(int p) {
   DigitalStore& d = Digital();
-  const int index = d.privateIndex[p];
-  return index >= 0 && index < static_cast<int>(d.flipFlops.size()) ? d.flipFlops[index].get() : nullptr;
+  const int index = d.prim[p].privateIndex;
+  return index >= 0 && index < static_cast<int>(d.flipFlops.size()) ? &d.flipFlops[static_cast<std::size_t>(index)]
+                                                                     : nullptr;
 }
 
 // The delay at a position of the timing model, by the primitive's selection.
 std::int32_t DelayAt(int p, int position, int selection) {
   const DigitalStore& d = Digital();
-  if (position + selection >= d.delayCount[p]) return 0;
-  return d.delays[static_cast<std::size_t>(d.delayStart[p] + position + selection)];
+  if (position + selection >= d.prim[p].delayCount) return 0;
+  return d.delays[static_cast<std::size_t>(d.prim[p].delayStart + position + selection)];
 }
 int CheckSelection(int p) {
-  const int s = Digital().delaySelect[p];
+  const int s = Digital().prim[p].delaySelect;
   return s == 2 ? 1 : s == 3 ? 2 : 0;  // MN for 1 and 4
 }
 
@@ -69,15 +70,19 @@ bool ChecksRun() {
 double Seconds(std::int32_t ticks) { return static_cast<double>(ticks) * DigitalTick(); }
 
 // One timing check: fails when the time since `reference` is below the limit (0: none).
-// The lines are written while warnings are allowed.
-bool Check(int p, int position, std::int32_t now, std::int32_t reference, const std::string& first,
-           const std::string& rest) {
+// The lines (made only for a failure) are written while warnings are allowed.
+struct Lines {
+  std::string first, rest;
+};
+template <typename Text>
+bool Check(int p, int position, std::int32_t now, std::int32_t reference, Text text) {
   const std::int32_t limit = DelayAt(p, position, CheckSelection(p));
   if (limit <= 0 || now - reference >= limit) return false;
   if (DigitalWarningsAllowed()) {
     ++DigitalRun().warningCount;
-    WriteWarningHeader(first, p);
-    WriteDigitalText(rest);
+    const Lines lines = text();
+    WriteWarningHeader(lines.first, p);
+    WriteDigitalText(lines.rest);
   }
   return true;
 }
@@ -86,16 +91,16 @@ bool Check(int p, int position, std::int32_t now, std::int32_t reference, const 
 bool SimpleCheck(int p, int position, std::int32_t now, std::int32_t reference, const char* violation,
                  const char* required, const char* measured, const char* label) {
   const std::int32_t limit = DelayAt(p, position, CheckSelection(p));
-  return Check(p, position, now, reference, Formatted(violation, label, Seconds(now)),
-               Formatted(required, label, Seconds(limit)) + Formatted(measured, label, Seconds(now - reference)));
+  return Check(p, position, now, reference, [&] { return Lines{Formatted(violation, label, Seconds(now)),
+               Formatted(required, label, Seconds(limit)) + Formatted(measured, label, Seconds(now - reference))}; });
 }
 
 // The same without a label: every line takes one time.
 bool LineCheck(int p, int position, std::int32_t now, std::int32_t reference, const char* violation,
                const char* required, const char* measured) {
   const std::int32_t limit = DelayAt(p, position, CheckSelection(p));
-  return Check(p, position, now, reference, Formatted(violation, Seconds(now)),
-               Formatted(required, Seconds(limit)) + Formatted(measured, Seconds(now - reference)));
+  return Check(p, position, now, reference, [&] { return Lines{Formatted(violation, Seconds(now)),
+               Formatted(required, Seconds(limit)) + Formatted(measured, Seconds(now - reference))}; });
 }
 
 // The checks of the edge-triggered kinds at the change of `changed`.
@@ -113,21 +118,21 @@ void EdgeChecks(int p, const int* pins, int dataCount, int changed, bool risingA
     const bool rising = High(level) && !High(before);
     const bool falling = Active(level) && !Active(before);
     if (rising && r.clockFall > 0)
-      Check(p, kTwclkl, now, r.clockFall, Formatted("Minimum clock width low violation at t=%g\n", Seconds(now)),
+      Check(p, kTwclkl, now, r.clockFall, [&] { return Lines{Formatted("Minimum clock width low violation at t=%g\n", Seconds(now)),
             Formatted("Required minimum clock low width is %g\n", Seconds(DelayAt(p, kTwclkl, CheckSelection(p)))) +
-                Formatted("Measured minimum clock low width is %g\n", Seconds(now - r.clockFall)));
+                Formatted("Measured minimum clock low width is %g\n", Seconds(now - r.clockFall))}; });
     if (falling && r.clockRise > 0)
-      Check(p, kTwclkh, now, r.clockRise, Formatted("Minimum clock width high violation at t=%g\n", Seconds(now)),
+      Check(p, kTwclkh, now, r.clockRise, [&] { return Lines{Formatted("Minimum clock width high violation at t=%g\n", Seconds(now)),
             Formatted("Required minimum clock high width is %g\n", Seconds(DelayAt(p, kTwclkh, CheckSelection(p)))) +
-                Formatted("Measured minimum clock high width is %g\n", Seconds(now - r.clockRise)));
+                Formatted("Measured minimum clock high width is %g\n", Seconds(now - r.clockRise))}; });
     if (risingActive ? rising : falling) {
       const std::int32_t setup = DelayAt(p, kTsudclk, CheckSelection(p));
       for (int i = 0; i < dataCount; ++i) {
         const std::int32_t changedAt = r.dataChange[i];
-        Check(p, kTsudclk, now, changedAt, Formatted("%s setup time violation at t=%g\n", labels[i], Seconds(now)),
+        Check(p, kTsudclk, now, changedAt, [&] { return Lines{Formatted("%s setup time violation at t=%g\n", labels[i], Seconds(now)),
               Formatted("%s changed at %g\n", labels[i], Seconds(changedAt)) +
                   Formatted("Required %s setup time is %g\n", labels[i], Seconds(setup)) +
-                  Formatted("Measured %s setup time is %g\n", labels[i], Seconds(now - changedAt)));
+                  Formatted("Measured %s setup time is %g\n", labels[i], Seconds(now - changedAt))}; });
       }
       SimpleCheck(p, kTsupcclkh, now, r.presetRise, "%s setup violation at t=%g\n", "Required %s setup is %g\n",
                   "Measured %s setup is %g\n", "Preb input");
@@ -139,11 +144,11 @@ void EdgeChecks(int p, const int* pins, int dataCount, int changed, bool risingA
   for (int i = 0; i < dataCount; ++i) {
     if (changed != pins[3 + i] || activeEdge <= 0) continue;
     const std::int32_t hold = DelayAt(p, kThdclk, CheckSelection(p));
-    Check(p, kThdclk, now, activeEdge, Formatted("%s hold violation at t=%g\n", labels[i], Seconds(now)),
+    Check(p, kThdclk, now, activeEdge, [&] { return Lines{Formatted("%s hold violation at t=%g\n", labels[i], Seconds(now)),
           Formatted("Clock changed at %g\n", Seconds(activeEdge)) +
               Formatted("%s changed at %g\n", labels[i], Seconds(now)) +
               Formatted("Required %s hold time is %g\n", labels[i], Seconds(hold)) +
-              Formatted("Measured %s hold time is %g\n", labels[i], Seconds(now - activeEdge)));
+              Formatted("Measured %s hold time is %g\n", labels[i], Seconds(now - activeEdge))}; });
   }
 }
 
@@ -289,7 +294,7 @@ void GatedFlipFlop(int changed, int p, bool latch, const int* pins, int& q, int&
     cause = kCauseDc;
     return;
   }
-  const bool checks = r && ChecksRun();
+  const bool checks = r && r->checks && ChecksRun();
   if (changed == pins[0]) {
     cause = kCausePreset;
     if (checks && High(preb) && Active(PreviousLevel(pins[0])) &&
@@ -349,10 +354,10 @@ void GatedHoldCheck(int p, bool latch, const int* pins, int changed, std::int32_
     if (changed != pins[3 + i] || r.clockFall <= 0 || High(NodeLevel(pins[2]))) continue;
     const char* label = latch ? "D input" : kSr[i];
     const std::int32_t hold = DelayAt(p, kThdg, CheckSelection(p));
-    Check(p, kThdg, now, r.clockFall, Formatted("Data hold violation at t=%g\n", Seconds(now)),
+    Check(p, kThdg, now, r.clockFall, [&] { return Lines{Formatted("Data hold violation at t=%g\n", Seconds(now)),
           Formatted("Clock changed at %g\n", Seconds(r.clockFall)) + Formatted("%s changed at %g\n", label, Seconds(now)) +
               Formatted("Required data hold time is %g\n", Seconds(hold)) +
-              Formatted("Measured data hold time is %g\n", Seconds(now - r.clockFall)));
+              Formatted("Measured data hold time is %g\n", Seconds(now - r.clockFall))}; });
   }
 }
 
@@ -392,7 +397,7 @@ std::int32_t FlipFlopTransitionDelay(const void* context, int fromState, int toL
 MessageId ScheduleFlipFlop(int p, int value, int n, int low, int high, std::int32_t tick, int cause, bool differs,
                            bool gated) {
   const FlipFlopContext context{p, cause, gated};
-  const int selection = Digital().delaySelect[p];
+  const int selection = Digital().prim[p].delaySelect;
   if (selection == 4)
     return ScheduleWorstCase(p, n, value, low, high, tick, differs, FlipFlopTransitionDelay, &context, true, false);
   const int index = selection >= 1 && selection <= 3 ? selection - 1 : 1;
@@ -440,8 +445,8 @@ int FlipFlopFunction(int changedNode, int p, int type, int output, int& cause, s
     return 0;
   }
   DigitalStore& d = Digital();
-  low = d.lowStrength[p];
-  high = d.highStrength[p];
+  low = d.prim[p].low;
+  high = d.prim[p].high;
   auto withStrength = [&](int level) {
     return MakeState(level, FinalLevelOfState(level) == kLevel0 ? low : high);
   };
@@ -449,10 +454,12 @@ int FlipFlopFunction(int changedNode, int p, int type, int output, int& cause, s
     cause = g_cache.cause;
     return withStrength(g_cache.qb);
   }
-  const int* pins = &d.pinList[static_cast<std::size_t>(d.pinStart[p])];
+  const int* pins = &d.pinList[static_cast<std::size_t>(d.prim[p].pinStart)];
   const bool dc = DigitalRun().dcSolution;
-  FlipFlopRecord* record = RecordOf(p);
-  const bool checks = record && ChecksRun();
+  // The record only matters to the timing checks (and a latch's own flag).
+  FlipFlopRecord* record = DigitalRun().flipFlopChecks || type == kSrffType || type == kDlatchType ? RecordOf(p)
+                                                                                                    : nullptr;
+  const bool checks = record && record->checks && ChecksRun();
   int q = kLevelX, qb = kLevelX;
   cause = kCauseNone;
   switch (type) {
@@ -498,26 +505,35 @@ MessageId ScheduleGatedFlipFlopOutput(int p, int value, int n, int low, int high
 
 void InitFlipFlopStates(bool withOutputs) {
   DigitalStore& d = Digital();
-  for (auto& r : d.flipFlops) {
+  DigitalRun().flipFlopChecks = false;
+  for (FlipFlopRecord& record : d.flipFlops) {
+    FlipFlopRecord* r = &record;
     const int p = r->primitive;
     *r = FlipFlopRecord{};
     r->primitive = p;
+    // Width, setup and hold limits (a flip-flop without them records no change times).
+    static constexpr int kEdgeLimits[] = {kTwpcl, kTwclkl, kTwclkh, kTsudclk, kTsupcclkh, kThdclk};
+    static constexpr int kGatedLimits[] = {kTwpcl, kTwgh, kTsudg, kTsupcgh, kThdg, kThdg};
+    const int* limits = d.prim[p].modelType == kUeffModel ? kEdgeLimits : kGatedLimits;
+    for (int i = 0; i < 6; ++i)
+      for (int k = 0; k < 3; ++k) r->checks = r->checks || DelayAt(p, limits[i], k) > 0;
+    DigitalRun().flipFlopChecks = DigitalRun().flipFlopChecks || r->checks;
   }
   if (!withOutputs) return;
   const int init = DigitalRun().options.DIGINITSTATE;
   for (int p = 1; p <= d.primitiveCount; ++p) {
-    const int type = d.types[p];
+    const int type = d.prim[p].type;
     if (type < kJkffType || type > kDlatchType) continue;
     int q, qb;
     if (init == 0) {
-      q = MakeState(kLevel0, d.lowStrength[p]);
-      qb = MakeState(kLevel1, d.highStrength[p]);
+      q = MakeState(kLevel0, d.prim[p].low);
+      qb = MakeState(kLevel1, d.prim[p].high);
     } else if (init == 1) {
-      q = MakeState(kLevel1, d.highStrength[p]);
-      qb = MakeState(kLevel0, d.lowStrength[p]);
+      q = MakeState(kLevel1, d.prim[p].high);
+      qb = MakeState(kLevel0, d.prim[p].low);
     } else {
-      q = MakeState(kLevelX, d.highStrength[p]);
-      qb = MakeState(kLevelX, d.lowStrength[p]);
+      q = MakeState(kLevelX, d.prim[p].high);
+      qb = MakeState(kLevelX, d.prim[p].low);
     }
     const int trailer = TrailerIndex(d, p);
     const int qNode = d.pinList[trailer - 1], qbNode = d.pinList[trailer - 2];

@@ -28,7 +28,7 @@ bool IsPull(int type) { return type == kPullupType || type == kPulldownType; }
 // The strength of one PINDLY output on node n (its record keeps them per output).
 int PinDelayStrength(int level, int p, int n) {
   const DigitalStore& d = Digital();
-  const int index = d.privateIndex[p];
+  const int index = d.prim[p].privateIndex;
   if (index < 0 || index >= static_cast<int>(d.pinDelays.size())) return 0;
   const PinDelayRecord& r = *d.pinDelays[index];
   const int trailer = TrailerIndex(d, p);
@@ -55,14 +55,14 @@ void ComputeDriveStrengths() {
   DigitalOptions& o = DigitalRun().options;
   if (o.DIGDRVZ <= 0.001) o.DIGDRVZ = 0.001;
   if (o.DIGDRVF <= 0.001) o.DIGDRVF = 0.001;
-  if (d.lowStrength.empty()) return;
-  d.lowStrength[0] = d.highStrength[0] = d.nominalLowStrength[0] = d.nominalHighStrength[0] = 0;
+  if (d.prim.empty()) return;
+  d.prim[0].low = d.prim[0].high = d.prim[0].nominalLow = d.prim[0].nominalHigh = 0;
   for (int p = 1; p <= d.primitiveCount; ++p) {
     const ModelInstance* io = d.ioModels[p];
     const int low = StrengthOfResistance(IoParameter(io, kDrvlIndex), o.DIGDRVF, o.DIGDRVZ);
     const int high = StrengthOfResistance(IoParameter(io, kDrvhIndex), o.DIGDRVF, o.DIGDRVZ);
-    d.lowStrength[p] = d.nominalLowStrength[p] = static_cast<std::uint8_t>(low);
-    d.highStrength[p] = d.nominalHighStrength[p] = static_cast<std::uint8_t>(high);
+    d.prim[p].low = d.prim[p].nominalLow = static_cast<std::uint8_t>(low);
+    d.prim[p].high = d.prim[p].nominalHigh = static_cast<std::uint8_t>(high);
   }
 }
 
@@ -70,7 +70,7 @@ int DriverStrength(int level, int slot, int p, int n) {
   const DigitalStore& d = Digital();
   if (d.nodeDriverTypes[slot] == kPinDelayType) return PinDelayStrength(level, p, n);
   const int stored = GetOutputDriveValue(p, n);
-  return IsLowLevel(LevelOf(stored)) ? d.lowStrength[p] : d.highStrength[p];
+  return IsLowLevel(LevelOf(stored)) ? d.prim[p].low : d.prim[p].high;
 }
 
 MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick) {
@@ -78,15 +78,15 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
   DigitalStore& d = Digital();
   if (n > d.nodeCount) return 0;
   if (p >= 1 && p <= d.primitiveCount) {
-    d.lowStrength[p] = static_cast<std::uint8_t>(low);
-    d.highStrength[p] = static_cast<std::uint8_t>(high);
-    if (!IsPull(d.types[p])) SetOutputDriveValue(p, n, value);
+    d.prim[p].low = static_cast<std::uint8_t>(low);
+    d.prim[p].high = static_cast<std::uint8_t>(high);
+    if (!IsPull(d.prim[p].type)) SetOutputDriveValue(p, n, value);
   }
   int result;
   if (d.driverCounts[n] <= 1) {
     int strength = 0;
     if (p >= 1 && p <= d.primitiveCount)
-      strength = IsLowLevel(LevelOf(GetOutputDriveValue(p, n))) ? d.lowStrength[p] : d.highStrength[p];
+      strength = IsLowLevel(LevelOf(GetOutputDriveValue(p, n))) ? d.prim[p].low : d.prim[p].high;
     result = MakeState(LevelOf(value), strength);
   } else {
     int s1 = 0, s2 = 0;
@@ -151,19 +151,19 @@ void InitDigitalNodeStates(bool withOutputs) {
   };
   if (withOutputs) {
     for (int p = 1; p <= d.primitiveCount; ++p) {
-      const int type = d.types[p];
+      const int type = d.prim[p].type;
       if (type < kPullupType || type > kPlnxorcType) continue;
       int state;
       switch (type) {
         case kPullupType: case kPlandType: case kPlnorType: case kPlnxorType: case kPlandcType:
         case kPlnorcType: case kPlnxorcType:
-          state = MakeState(kLevel1, d.highStrength[p]);
+          state = MakeState(kLevel1, d.prim[p].high);
           break;
         case kDelayLineType:
           state = kStateXStrong;
           break;
         default:
-          state = MakeState(kLevel0, d.lowStrength[p]);
+          state = MakeState(kLevel0, d.prim[p].low);
           break;
       }
       const int trailer = TrailerIndex(d, p);

@@ -29,9 +29,9 @@ OutputResult PrimitiveOutput(int p, int type, int modelType, int k, int outputCo
   (void)outputCount;
   const DigitalStore& d = Digital();
   OutputResult r;
-  low = d.nominalLowStrength[p];
-  high = d.nominalHighStrength[p];
-  const int first = d.pinStart[p];
+  low = d.prim[p].nominalLow;
+  high = d.prim[p].nominalHigh;
+  const int first = d.prim[p].pinStart;
   int last = InputEnd(d, p) - 1;  // the last input entry
   const std::int32_t* pins = d.pinList.data();
   if (modelType == kUtgateModel) {

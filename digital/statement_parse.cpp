@@ -333,7 +333,7 @@ MessageId BuildConstraint(int primitive, const DigitalPartInput& part) {
   DigitalStore& d = Digital();
   auto record = std::make_unique<ConstraintRecord>();
   ConstraintRecord& rec = *record;
-  d.privateIndex[primitive] = static_cast<std::int32_t>(d.constraints.size());
+  d.prim[primitive].privateIndex = static_cast<std::int32_t>(d.constraints.size());
   d.constraints.push_back(std::move(record));
   rec.primitive = primitive;
   rec.inputCount = part.inputCount;
@@ -360,7 +360,7 @@ MessageId BuildLogicExpression(int primitive, const DigitalPartInput& part) {
   DigitalStore& d = Digital();
   auto record = std::make_unique<LogicExpressionRecord>();
   LogicExpressionRecord& rec = *record;
-  d.privateIndex[primitive] = static_cast<std::int32_t>(d.logicExpressions.size());
+  d.prim[primitive].privateIndex = static_cast<std::int32_t>(d.logicExpressions.size());
   d.logicExpressions.push_back(std::move(record));
   rec.primitive = primitive;
   rec.inputCount = part.inputCount;
@@ -387,7 +387,7 @@ MessageId BuildPinDelay(int primitive, const DigitalPartInput& part) {
   DigitalStore& d = Digital();
   auto record = std::make_unique<PinDelayRecord>();
   PinDelayRecord& rec = *record;
-  d.privateIndex[primitive] = static_cast<std::int32_t>(d.pinDelays.size());
+  d.prim[primitive].privateIndex = static_cast<std::int32_t>(d.pinDelays.size());
   d.pinDelays.push_back(std::move(record));
   rec.primitive = primitive;
   int enables = 0, references = 0, paths = 0;

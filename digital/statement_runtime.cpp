@@ -27,7 +27,7 @@ double Seconds(std::int32_t ticks) { return static_cast<double>(ticks) * Digital
 void LoadInputs(int p, NameTable& names, int inputs) {
   const DigitalStore& d = Digital();
   std::uint8_t levels[256];
-  const int first = d.pinStart[p];
+  const int first = d.prim[p].pinStart;
   for (int done = 0; done < inputs;) {
     const int n = std::min(256, inputs - done);
     InputLevels(first + done, first + done + n - 1, levels);
@@ -45,7 +45,7 @@ bool Condition(const TimingCheck& c, const NameTable& names) {
 
 void UpdatePinHistory(int p, std::vector<PinHistory>& history, std::int32_t tick) {
   const DigitalStore& d = Digital();
-  const int first = d.pinStart[p];
+  const int first = d.prim[p].pinStart;
   for (std::size_t i = 0; i < history.size(); ++i) {
     const int n = std::abs(d.pinList[first + static_cast<int>(i)]);
     const int state = n >= 1 && n <= d.nodeCount ? d.states[n] : kStateXStrong;
@@ -60,7 +60,7 @@ void UpdatePinHistory(int p, std::vector<PinHistory>& history, std::int32_t tick
 void ResetHistory(int p, std::vector<PinHistory>& history) {
   const DigitalStore& d = Digital();
   const std::int32_t start = static_cast<std::int32_t>(Events().g_startTick);
-  const int first = d.pinStart[p];
+  const int first = d.prim[p].pinStart;
   for (std::size_t i = 0; i < history.size(); ++i) {
     const int n = std::abs(d.pinList[first + static_cast<int>(i)]);
     const int state = n >= 1 && n <= d.nodeCount ? d.states[n] : kStateXStrong;
@@ -84,7 +84,7 @@ void ResetCheck(TimingCheck& c) {
 // The node of variable v (an input pin) and its name.
 int VariableNode(int p, int v) {
   const DigitalStore& d = Digital();
-  return std::abs(d.pinList[d.pinStart[p] + v]);
+  return std::abs(d.pinList[d.prim[p].pinStart + v]);
 }
 std::string NodeName(int n) {
   const DigitalStore& d = Digital();
@@ -225,7 +225,7 @@ void ReportGeneral(TimingCheck& c, int p, const NameTable& names, std::int32_t t
 int ChangedVariable(int p, int inputs, int changedNode) {
   const DigitalStore& d = Digital();
   for (int i = 0; i < inputs; ++i)
-    if (std::abs(d.pinList[d.pinStart[p] + i]) == changedNode) return i;
+    if (std::abs(d.pinList[d.prim[p].pinStart + i]) == changedNode) return i;
   return -1;
 }
 
@@ -252,7 +252,7 @@ void RunCheck(TimingCheck& c, int p, NameTable& names, int changed, std::int32_t
 
 template <typename Record>
 Record* RecordOf(std::vector<std::unique_ptr<Record>>& list, int p) {
-  const int index = Digital().privateIndex[p];
+  const int index = Digital().prim[p].privateIndex;
   return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
@@ -326,8 +326,8 @@ OutputResult PinDelayOutput(int p, int k, int tick, int changedNode, int& low, i
       for (int o : c.outputs) {
         const int path = o - r->inputCount;
         if (path < 0 || path >= r->pathCount) continue;
-        const int lo = enabled ? d.nominalLowStrength[p] : 0, hi = enabled ? d.nominalHighStrength[p] : 0;
-        const int inputNode = std::abs(d.pinList[d.pinStart[p] + path]);
+        const int lo = enabled ? d.prim[p].nominalLow : 0, hi = enabled ? d.prim[p].nominalHigh : 0;
+        const int inputNode = std::abs(d.pinList[d.prim[p].pinStart + path]);
         const int inState = inputNode >= 1 && inputNode <= d.nodeCount ? d.states[inputNode] : kStateXStrong;
         const int level = HasStrength(inState) ? LevelOf(inState) : kLevelX;
         const int value = MakeState(level, FinalLevelOfState(level) == kLevel0 ? lo : hi);
@@ -379,7 +379,7 @@ MessageId SchedulePinDelayOutput(int p, int value, int n, int low, int high, std
   if (path < 0) return 0;
   const TickTriple& triple = r->delays[static_cast<std::size_t>(path)];
   PathContext context{&triple};
-  const int selection = d.delaySelect[p];
+  const int selection = d.prim[p].delaySelect;
   if (selection == 4)
     return ScheduleWorstCase(p, n, value, low, high, tick, differs, PathDelay, &context, true, false);
   const int index = selection >= 1 && selection <= 3 ? selection - 1 : 1;
@@ -392,8 +392,8 @@ void ResetPinDelays() {
     for (TimingCheck& c : r->checks) ResetCheck(c);
     for (std::size_t i = 0; i < r->values.size(); ++i) {
       r->values[i] = kStateXStrong;
-      r->lowStrengths[i] = Digital().nominalLowStrength[static_cast<std::size_t>(r->primitive)];
-      r->highStrengths[i] = Digital().nominalHighStrength[static_cast<std::size_t>(r->primitive)];
+      r->lowStrengths[i] = Digital().prim[static_cast<std::size_t>(r->primitive)].nominalLow;
+      r->highStrengths[i] = Digital().prim[static_cast<std::size_t>(r->primitive)].nominalHigh;
     }
   }
 }

@@ -1,6 +1,7 @@
 // The stimulus table walked like a small interpreter before a transient run: every change
 // of a stimulus output becomes a node-change event at its tick.
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/state_registry.h"
 #include "digital/digital_state.h"
 #include "digital/digital_store.h"
+#include "digital/event_queue.h"
 #include "digital/stimulus.h"
 #include "digital/time_base.h"
 #include "solver/event_list.h"
@@ -69,10 +71,15 @@ std::string IntToBits(std::uint64_t value, int width) {
 
 std::int64_t TickOfTime(double time) { return static_cast<std::int64_t>(std::trunc(time / DigitalTick())); }
 
-MessageId Schedule(std::int64_t tick, int low, int high, int node, int p, int state) {
-  if (tick < 0 || tick > 0xFFFFFFFFll) return 0;
-  return ScheduleEvent(static_cast<std::uint32_t>(tick), static_cast<std::uint8_t>(low),
-                       static_cast<std::uint8_t>(high), kEventNodeChange, node, p, state);
+MessageId Schedule(std::int64_t tick, int low, int high, int node, int p, int state, bool mayReplace) {
+  if (tick < 0 || tick > kEventLimitTick) return 0;
+  QueuedChange change;
+  change.node = node;
+  change.primitive = p;
+  change.value = static_cast<std::int16_t>(state);
+  change.low = static_cast<std::uint8_t>(low);
+  change.high = static_cast<std::uint8_t>(high);
+  return QueueChange(static_cast<std::int32_t>(tick), change, mayReplace);
 }
 
 // One entry's walk. steps counts the changes of this primitive.
@@ -89,9 +96,10 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
   double present = 0, base = 0;
   std::string value;
   std::vector<char> previous(static_cast<std::size_t>(entry.width), '#');
+  std::vector<std::int64_t> pinTick(static_cast<std::size_t>(entry.width), -1);  // of each pin's last change
   std::int64_t lastTick = -1;
   bool restartBase = true, rebaseNext = false, jumped = false;
-  const int pinStart = d.pinStart[p];
+  const int pinStart = d.prim[p].pinStart;
   const int outputs = OutputCount(d, p);
   MessageId result = 0;
   const int count = static_cast<int>(entry.items.size());
@@ -173,7 +181,7 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
         const int mapped = StateLevelTable[static_cast<unsigned char>(c)];
         const int level = c == 'Z' ? static_cast<int>(kLevelZ) : mapped == 0xFF ? static_cast<int>(kLevelX) : mapped;
         const int node = d.pinList[pinStart + i];
-        int low = d.nominalLowStrength[p], high = d.nominalHighStrength[p];
+        int low = d.prim[p].nominalLow, high = d.prim[p].nominalHigh;
         if (level == kLevelZ) low = high = 0;
         const int state = MakeState(level, FinalLevelOfState(level) == kLevel0 ? low : high);
         std::int64_t at;
@@ -181,14 +189,17 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
           at = tick == tminTick ? firstTick : tminTick;
           if (node >= 1 && node <= d.nodeCount && !pass.counting) d.projectedStates[node] = static_cast<std::int16_t>(state);
         } else {
-          const int slot = d.outputEnd[p] - 1 - i;
+          const int slot = d.prim[p].outputEnd - 1 - i;
           at = tick + (IsLowLevel(level) ? d.outputFallLoadDelays[slot] : d.outputRiseLoadDelays[slot]);
           if (at < tminTick) at = -1;
           if (node >= 1 && node <= d.nodeCount && !pass.counting) d.projectedStates[node] = static_cast<std::int16_t>(state);
         }
         ++steps;
-        if (!pass.counting && at >= 0)
-          if ((result = Schedule(at, low, high, node, p, state))) break;
+        if (!pass.counting && at >= 0) {
+          const bool again = pinTick[static_cast<std::size_t>(i)] == at;
+          pinTick[static_cast<std::size_t>(i)] = at;
+          if ((result = Schedule(at, low, high, node, p, state, again))) break;
+        }
         previous[static_cast<std::size_t>(i)] = c;
       }
       if (result) break;
@@ -212,19 +223,21 @@ MessageId RunPass(const Pass& pass, bool& declined) {
   const double tmin = Transient().g_startTime, tmax = Solver().g_stopTime;
   if (!pass.counting && d.primitiveCount > 0) {
     const double delay = std::max(tmax * 1e-7, 1e-12);
-    if (MessageId r = Schedule(TickOfTime(tmin + delay), 0, 0, 0, 0, 0)) return r;
+    const std::int64_t wake = TickOfTime(tmin + delay);
+    if (wake >= 0 && wake <= kEventLimitTick)
+      if (MessageId r = MarkDigitalTick(static_cast<std::int32_t>(wake))) return r;
   }
   std::size_t next = 0;
   for (int p = 1; p <= d.primitiveCount; ++p) {
     if (RunStopRequested()) break;
-    const int type = d.types[p];
+    const int type = d.prim[p].type;
     if ((type == kPullupType || type == kPulldownType) && !pass.counting) {
       const bool up = type == kPullupType;
-      const int state = up ? MakeState(kLevel1, d.nominalHighStrength[p]) : MakeState(kLevel0, d.nominalLowStrength[p]);
+      const int state = up ? MakeState(kLevel1, d.prim[p].nominalHigh) : MakeState(kLevel0, d.prim[p].nominalLow);
       const int trailer = TrailerIndex(d, p);
       for (int i = 1; i <= d.pinList[trailer]; ++i)
-        if (MessageId r = Schedule(TickOfTime(tmin + tmax * 1e-7), d.nominalLowStrength[p], d.nominalHighStrength[p],
-                                   d.pinList[trailer - i], p, state))
+        if (MessageId r = Schedule(TickOfTime(tmin + tmax * 1e-7), d.prim[p].nominalLow, d.prim[p].nominalHigh,
+                                   d.pinList[trailer - i], p, state, false))
           return r;
     }
     if (type != kStimType) continue;
@@ -249,6 +262,7 @@ StimulusTable& Stimuli() { return g_stimuli; }
 void FreeStimulusTable() { g_stimuli = StimulusTable{}; }
 
 MessageId ScheduleDigitalStimuli() {
+  ClearPendingChanges();  // the time loop's list was emptied for this run too
   if (Digital().primitiveCount == 0) return 0;
   bool declined = false;
   if (!g_stimuli.entries.empty()) {

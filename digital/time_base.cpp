@@ -48,10 +48,10 @@ std::int32_t SingleValue(const ModelInstance* model, int type, int index) {
 
 void FillDelays(int p) {
   DigitalStore& d = Digital();
-  const int type = d.modelTypes[p];
-  const int count = d.delayCount[p];
+  const int type = d.prim[p].modelType;
+  const int count = d.prim[p].delayCount;
   if (count <= 0 || type == kDoutputModel || type == kDinputModel) return;
-  std::int32_t* out = &d.delays[static_cast<std::size_t>(d.delayStart[p])];
+  std::int32_t* out = &d.delays[static_cast<std::size_t>(d.prim[p].delayStart)];
   const ModelInstance* model = d.timingModels[p];
   int i = 0;
   while (i < count) {
@@ -86,13 +86,13 @@ void FillDelays(int p) {
 // Interface gates lose the switching times of their I/O model from their delays.
 void SubtractSwitchingTimes(int p) {
   DigitalStore& d = Digital();
-  if (!d.interfaceGate[p] || (d.modelTypes[p] != kUgateModel && d.modelTypes[p] != kUtgateModel)) return;
+  if (!d.interfaceGate[p] || (d.prim[p].modelType != kUgateModel && d.prim[p].modelType != kUtgateModel)) return;
   const int level = std::max<int>(1, d.ioLevel[p]);
   if (level > 4) return;
   const ModelInstance* io = d.ioModels[p];
   const std::int32_t lh = SecondsToTicks(IoParameter(io, kTswlh1 + level - 1));
   const std::int32_t hl = SecondsToTicks(IoParameter(io, kTswhl1 + level - 1));
-  std::int32_t* out = &d.delays[static_cast<std::size_t>(d.delayStart[p])];
+  std::int32_t* out = &d.delays[static_cast<std::size_t>(d.prim[p].delayStart)];
   auto cut = [](std::int32_t& v, std::int32_t by) { v = std::max<std::int32_t>(0, v - by); };
   if (level == 1) {
     for (int k = 0; k < 3; ++k) cut(out[k], lh);
@@ -153,13 +153,59 @@ TickTriple ResolveLimitTriplet(double a, double t, double b) {
   return {SecondsToTicks(a), SecondsToTicks(t), SecondsToTicks(b)};
 }
 
+namespace {
+
+// Whether primitive p may change an output that others read at the very tick of an input
+// change: some propagation delay of its timing model is 0, or its delays are not from a
+// timing model at all.
+bool MayChangeAtOnce(int p) {
+  const DigitalStore& d = Digital();
+  // A primitive without inputs (a stimulus, a pull-up) is never evaluated in a tick.
+  if (InputEnd(d, p) <= d.prim[p].pinStart) return false;
+  bool feeds = false;
+  const int trailer = TrailerIndex(d, p);
+  for (int i = 1; i <= d.pinList[trailer] && !feeds; ++i) {
+    const int n = d.pinList[trailer - i];
+    if (n < 1 || n > d.nodeCount) continue;
+    for (int s = d.nodeFanoutStart[n]; s < d.nodeFanoutStart[n + 1] && !feeds; ++s) feeds = d.nodeFanout[s] != 0;
+  }
+  if (!feeds) return false;
+  int ranges[2][2] = {{0, 0}, {0, 0}};  // propagation delay positions [from, to)
+  switch (d.prim[p].modelType) {
+    case kUgateModel: case kUpldModel: ranges[0][1] = 6; break;
+    case kUtgateModel: ranges[0][1] = 18; break;
+    case kUeffModel: ranges[0][1] = 6; ranges[1][0] = 9; ranges[1][1] = 15; break;
+    case kUgffModel: ranges[0][1] = 6; ranges[1][0] = 9; ranges[1][1] = 21; break;
+    case kUdlyModel: ranges[0][1] = 3; break;
+    default: return true;
+  }
+  if (d.prim[p].type == kPinDelayType || d.prim[p].delayCount == 0) return true;
+  // A flip-flop's preset and clear delays matter only when PREB or CLRB can change (not
+  // when they are tied to nodes nothing drives, such as $D_HI).
+  if (d.prim[p].modelType == kUeffModel || d.prim[p].modelType == kUgffModel) {
+    const int first = d.prim[p].pinStart;
+    auto fixed = [&](int n) { return n < 1 || n > d.nodeCount || d.driverCounts[n] == 0; };
+    if (fixed(d.pinList[first]) && fixed(d.pinList[first + 1])) ranges[0][0] = ranges[0][1] = 0;
+  }
+  const std::int32_t* delays = &d.delays[static_cast<std::size_t>(d.prim[p].delayStart)];
+  for (const auto& range : ranges)
+    for (int i = range[0]; i < range[1] && i < d.prim[p].delayCount; ++i)
+      if (delays[i] == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void ResolveDigitalDelays() {
   DigitalStore& d = Digital();
   for (int p = 1; p <= d.primitiveCount; ++p) {
-    if (d.modelTypes[p] == kNoModelType) continue;
+    if (d.prim[p].modelType == kNoModelType) continue;
     FillDelays(p);
     SubtractSwitchingTimes(p);
   }
+  bool zero = false;
+  for (int p = 1; p <= d.primitiveCount && !zero; ++p) zero = MayChangeAtOnce(p);
+  DigitalRun().zeroDelayPaths = zero;
   for (auto& r : d.pinDelays)
     for (TimingCheck& c : r->checks) ResolveCheckTimes(c);
   for (auto& r : d.constraints)
@@ -185,12 +231,12 @@ void ComputeLoadDelays() {
         for (int s = d.nodeFanoutStart[n]; s < d.nodeFanoutStart[n + 1]; ++s) {
           const int q = d.nodeFanout[s];
           if (q == 0) continue;
-          const int t = d.types[q];
+          const int t = d.prim[q].type;
           if (t == kLogicExpType || t == kPinDelayType || t == kConstraintType) continue;
           c += IoParameter(d.ioModels[q], kInld);
         }
       }
-      const int slot = d.outputEnd[p] - i;
+      const int slot = d.prim[p].outputEnd - i;
       d.outputFallLoadDelays[slot] = static_cast<std::int32_t>(std::trunc(std::min(c * fall, 2e9)));
       d.outputRiseLoadDelays[slot] = static_cast<std::int32_t>(std::trunc(std::min(c * rise, 2e9)));
     }

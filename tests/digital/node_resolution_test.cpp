@@ -89,7 +89,9 @@ TEST_F(Resolution, HazardOfEdges) {
     Digital().projectedStates[3] = static_cast<std::int16_t>(MakeState(std::string("0RF1XZ?").find(c.projected), 34));
     const int v = CheckTransitionHazard(MakeState(std::string("0RF1XZ?").find(c.edge), 34), 3);
     EXPECT_EQ(LevelOf(v), static_cast<int>(std::string("0RF1XZ?").find(c.result))) << c.projected << c.edge;
-    if (c.result == 'X') EXPECT_EQ(StrengthOf(v), 0);  // the bare level
+    if (c.result == 'X') {
+      EXPECT_EQ(StrengthOf(v), 0);  // the bare level
+    }
   }
 }
 
