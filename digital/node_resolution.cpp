@@ -135,14 +135,6 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
   return 0;
 }
 
-int CheckTransitionHazard(int value, int n) {
-  const int projected = LevelOf(Digital().projectedStates[n]);
-  const int level = LevelOf(value);
-  if (level == kLevelRise && (projected == kLevelFall || projected == kLevel1 || projected == kLevelX)) return kLevelX;
-  if (level == kLevelFall && (projected == kLevel0 || projected == kLevelRise || projected == kLevelX)) return kLevelX;
-  return value & (kLevelBits | kStrengthBits);
-}
-
 void InitDigitalNodeStates(bool withOutputs) {
   DigitalStore& d = Digital();
   auto setAll = [&](int n, int state) {

@@ -2,6 +2,8 @@
 // Drive strengths of primitive outputs and the resolution of the outputs that drive one
 // node into that node's state; the initial node states of a run.
 #include "core/message_id.h"
+#include "digital/digital_state.h"
+#include "digital/digital_store.h"
 
 namespace qv {
 
@@ -21,7 +23,15 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
 
 // The value to schedule for an output whose new level is an edge: a rise onto a node
 // projected 'F', '1' or 'X', or a fall onto one projected '0', 'R' or 'X', gives 'X'.
-int CheckTransitionHazard(int value, int n);
+inline int CheckTransitionHazard(int value, int n) {
+  const int level = LevelOf(value);
+  if (level == kLevelRise || level == kLevelFall) {
+    const int projected = LevelOf(Digital().projectedStates[n]);
+    if (level == kLevelRise && (projected == kLevelFall || projected == kLevel1 || projected == kLevelX)) return kLevelX;
+    if (level == kLevelFall && (projected == kLevel0 || projected == kLevelRise || projected == kLevelX)) return kLevelX;
+  }
+  return value & (kLevelBits | kStrengthBits);
+}
 
 // The initial states of a run: pull-ups, pull-downs and programmable arrays with outputs,
 // the level nodes $D_HI, $D_LO and $D_X; the warning count back to 0.
