@@ -172,8 +172,13 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
     // Output slots.
     int slots = 0;
     for (int p = 1; p <= count; ++p) {
-      slots += OutputCount(d, p);
+      const int outputs = OutputCount(d, p);
+      slots += outputs;
       d.prim[p].outputEnd = slots;
+      const int trailer = TrailerIndex(d, p);
+      for (int i = 1; i <= outputs; ++i)
+        for (int j = i + 1; j <= outputs; ++j)
+          if (d.pinList[trailer - i] == d.pinList[trailer - j]) d.prim[p].sharedOutputNode = true;
     }
     d.outputSlotCount = slots;
     const std::size_t slotSize = static_cast<std::size_t>(slots) + 2;
@@ -272,7 +277,6 @@ MessageId InitDigitalDevices(bool full) {
   InitFlipFlopStates(full);
   if (full) ResetPinDelays();
   ResetConstraints();
-  ResetDigitalCounters();
   ClearChangedNodes();
   return ResetDigitalMarks();
 }

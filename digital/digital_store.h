@@ -82,6 +82,7 @@ struct PrimitiveRecord {
   std::int16_t delaySelect = 2;     // 1 min, 2 typ, 3 max, 4 worst case
   std::uint8_t low = 0, high = 0;   // current strengths
   std::uint8_t nominalLow = 0, nominalHigh = 0;  // strengths of the I/O model
+  bool sharedOutputNode = false;    // one node on two of its outputs
   std::int32_t pinStart = 0;        // first entry in the pin list; entry count + 1 ends the last
   std::int32_t outputEnd = 0;       // output slots of primitives 1..p
   std::int32_t delayStart = 0;      // first entry in `delays` (shared by one timing model's primitives)
@@ -225,6 +226,17 @@ inline void SetOutputScheduledValue(int p, int n, int value) {
 }
 inline void SetOutputScheduledTick(int p, int n, int tick) {
   ForEachOutputOn(p, n, [&](int s) { Digital().outputScheduledTicks[s] = tick; });
+}
+// The same through a known slot of p on n (every slot on n when p has one node twice).
+inline void SetSlotScheduled(int p, int n, int slot, int value, int tick) {
+  DigitalStore& d = Digital();
+  if (slot >= 0 && !d.prim[p].sharedOutputNode) {
+    d.outputScheduledValues[slot] = static_cast<std::int16_t>(value);
+    d.outputScheduledTicks[slot] = tick;
+    return;
+  }
+  SetOutputScheduledValue(p, n, value);
+  SetOutputScheduledTick(p, n, tick);
 }
 // Not for PULLUP and PULLDN, whose values never change.
 inline void SetOutputDriveValue(int p, int n, int value) {

@@ -99,6 +99,25 @@ std::int32_t GateDelay(int p, int oldValue, int newLevel, int low, int high, int
   return index < count ? delays[index] : delays[0];
 }
 
+namespace {
+
+MessageId LogTransition(std::int16_t kind, std::int32_t t, int n, int p, int stateBefore, int projectedBefore,
+                        int low, int high) {
+  TransitionLogEntry entry;
+  entry.kind = kind;
+  entry.low = static_cast<std::uint8_t>(low);
+  entry.high = static_cast<std::uint8_t>(high);
+  entry.node = n;
+  entry.primitive = p;
+  entry.stateBefore = static_cast<std::int16_t>(stateBefore);
+  entry.projectedBefore = static_cast<std::int16_t>(projectedBefore);
+  entry.previousBefore = Digital().previousStates[n];
+  entry.tick = t;
+  return AppendTransition(entry);
+}
+
+}  // namespace
+
 MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, int value, bool differs) {
   DigitalStore& d = Digital();
   DigitalRunState& run = DigitalRun();
@@ -107,19 +126,6 @@ MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, 
   if (t > now && slot >= 0)
     t += IsLowLevel(LevelOf(value)) ? d.outputFallLoadDelays[slot] : d.outputRiseLoadDelays[slot];
   if (run.suppressScheduling) return 0;
-  auto logEntry = [&](std::int16_t kind, int stateBefore, int projectedBefore) {
-    TransitionLogEntry entry;
-    entry.kind = kind;
-    entry.low = static_cast<std::uint8_t>(low);
-    entry.high = static_cast<std::uint8_t>(high);
-    entry.node = n;
-    entry.primitive = p;
-    entry.stateBefore = static_cast<std::int16_t>(stateBefore);
-    entry.projectedBefore = static_cast<std::int16_t>(projectedBefore);
-    entry.previousBefore = d.previousStates[n];
-    entry.tick = t;
-    return AppendTransition(entry);
-  };
   if (t <= now && !IsDc()) {
     const int stateBefore = d.states[n], projectedBefore = d.projectedStates[n];
     int resolved = value;
@@ -127,7 +133,7 @@ MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, 
     if (!run.transitionLogging) return 0;
     d.projectedStates[n] = static_cast<std::int16_t>(resolved);
     SetOutputScheduledValue(p, n, value);
-    return logEntry(kAppliedAtOnce, stateBefore, projectedBefore);
+    return LogTransition(kAppliedAtOnce, t, n, p, stateBefore, projectedBefore, low, high);
   }
   if (!run.transitionLogging || (value == d.projectedStates[n] && !differs) || t < 0) return 0;
   QueuedChange change;
@@ -141,9 +147,8 @@ MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, 
   if (MessageId r = QueueChange(t, change, again)) return r;
   const int projectedBefore = d.projectedStates[n];
   d.projectedStates[n] = static_cast<std::int16_t>(value);
-  SetOutputScheduledValue(p, n, value);
-  SetOutputScheduledTick(p, n, t);
-  return logEntry(kScheduledAsEvent, d.states[n], projectedBefore);
+  SetSlotScheduled(p, n, slot, value, t);
+  return LogTransition(kScheduledAsEvent, t, n, p, d.states[n], projectedBefore, low, high);
 }
 
 MessageId ScheduleWorstCase(int p, int n, int value, int low, int high, std::int32_t tick, bool differs,
@@ -217,9 +222,61 @@ void VoidPendingChanges(int n, int p) {
   Digital().projectedStates[n] = Digital().states[n];
 }
 
-MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick) {
+namespace {
+
+// The new value v of output node n of p: resolved at once in the operating point, else
+// scheduled (pending changes of the output superseded as inertial delay wants).
+MessageId TakeOutputValue(int p, int n, int v, int low, int high, int cause, bool noChange, bool dc,
+                          std::int32_t now) {
   DigitalStore& d = Digital();
   DigitalRunState& run = DigitalRun();
+  if (dc) {
+    int resolved = v;
+    if (MessageId r = ResolveNodeState(n, low, high, p, resolved, 0)) return r;
+    d.projectedStates[n] = static_cast<std::int16_t>(resolved);
+    return 0;
+  }
+  if (noChange) return 0;
+  const int modelType = d.prim[p].modelType;
+  const int type = d.prim[p].type;
+  const bool multi = d.driverCounts[n] > 1;
+  // The output's slot (the first when p drives n twice, as the accessors read it).
+  const int slot = OutputSlotOf(p, n);
+  const int scheduledValue = slot < 0 ? 0 : d.outputScheduledValues[slot];
+  int vp = CheckTransitionHazard(v, n);
+  const bool differs = multi ? (scheduledValue != vp || d.projectedStates[n] != vp) : d.projectedStates[n] != vp;
+  const bool worst = d.prim[p].delaySelect == 4;
+  if ((differs || (worst && LevelOf(vp) == kLevelX)) && run.transitionLogging && run.inertial &&
+      type != kDelayLineType && (slot < 0 ? 0 : d.outputScheduledTicks[slot]) > now) {
+    if (LevelOf(vp) == kLevelX) {
+      MarkPendingChangeUnknown(n, p);
+    } else {
+      const int cur = multi ? GetOutputDriveValue(p, n) : d.states[n];
+      const int pend = multi ? scheduledValue : d.projectedStates[n];
+      const int lv = LevelOf(vp), lc = LevelOf(cur);
+      const bool supersede =
+          lc == kLevelX || (FinalLevelOfState(LevelOf(pend)) != FinalLevelOfState(lv) && HasStrength(vp)) ||
+          (!worst && ((lv == kLevelFall && lc != kLevel1) || (lv == kLevelRise && lc == kLevel0))) ||
+          (!HasStrength(vp) && !HasStrength(cur));
+      if (supersede) {
+        d.projectedStates[n] = d.states[n];
+        vp = CheckTransitionHazard(v, n);
+        if (multi) SetOutputScheduledValue(p, n, GetOutputDriveValue(p, n));
+        RemovePendingChanges(n, p);
+      }
+    }
+  }
+  if (run.transitionLogging && !differs) return 0;
+  if (type == kPinDelayType) return SchedulePinDelayOutput(p, vp, n, low, high, now, differs);
+  if (modelType == kUeffModel) return ScheduleEdgeFlipFlopOutput(p, vp, n, low, high, now, cause, differs);
+  if (modelType == kUgffModel) return ScheduleGatedFlipFlopOutput(p, vp, n, low, high, now, cause, differs);
+  return ScheduleGateOutput(p, vp, n, low, high, now, differs);
+}
+
+}  // namespace
+
+MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick) {
+  DigitalStore& d = Digital();
   const int modelType = d.prim[p].modelType;
   if (modelType == kUadcModel) return 0;
   const int trailer = TrailerIndex(d, p);
@@ -227,70 +284,38 @@ MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick) {
   const bool dc = IsDc();
   const std::int32_t now = dc ? 0 : tick;
   const int type = d.prim[p].type;
+  if (modelType == kUeffModel || modelType == kUgffModel) {
+    // Both outputs come from one evaluation; none changes when it names no cause.
+    const FlipFlopOutputs f = EvaluateFlipFlop(changedNode, p, type, now);
+    if (f.cause == kCauseNone && !dc) return 0;
+    for (int i = 1; i <= outputs && i <= 2; ++i) {
+      const int n = d.pinList[trailer - i];
+      if (n < 1 || n > d.nodeCount) continue;
+      if (MessageId r = TakeOutputValue(p, n, i == 1 ? f.q : f.qb, f.low, f.high, f.cause, f.cause == kCauseNone, dc,
+                                        now))
+        return r;
+    }
+    return 0;
+  }
   // Each output from the last to the first (the driver slot of an output names this
   // primitive and its type).
   for (int i = 1; i <= outputs; ++i) {
-    const int k = i - 1;
     int n = d.pinList[trailer - i];
     if (n < 1 || n > d.nodeCount) continue;
-    {
-      int low = 0, high = 0, cause = 0, v = 0;
-      bool noChange = false;
-      if (modelType == kUromModel || modelType == kUramModel || modelType == kUioModel) {
-        if (!dc) continue;
-        v = kLevel0;  // no strength: they never drive
-      } else if (modelType == kUeffModel || modelType == kUgffModel) {
-        v = FlipFlopFunction(changedNode, p, type, i, cause, now, low, high);
-        noChange = cause == -1;
-      } else {
-        const OutputResult r = PrimitiveOutput(p, type, modelType, k, outputs, now, changedNode, low, high);
-        if (r.error) return r.error;
-        if (type == kConstraintType) continue;
-        if (type == kPinDelayType && r.node > 0) n = r.node;
-        v = r.value;
-        noChange = r.noChange;
-      }
-      const bool multi = d.driverCounts[n] > 1;
-      if (dc) {
-        int resolved = v;
-        if (MessageId r = ResolveNodeState(n, low, high, p, resolved, 0)) return r;
-        d.projectedStates[n] = static_cast<std::int16_t>(resolved);
-        continue;
-      }
-      if (noChange) continue;
-      int vp = CheckTransitionHazard(v, n);
-      const bool differs =
-          multi ? (GetOutputScheduledValue(p, n) != vp || d.projectedStates[n] != vp) : d.projectedStates[n] != vp;
-      const bool worst = d.prim[p].delaySelect == 4;
-      if ((differs || (worst && LevelOf(vp) == kLevelX)) && run.transitionLogging && run.inertial &&
-          type != kDelayLineType && GetOutputScheduledTick(p, n) > now) {
-        if (LevelOf(vp) == kLevelX) {
-          MarkPendingChangeUnknown(n, p);
-        } else {
-          const int cur = multi ? GetOutputDriveValue(p, n) : d.states[n];
-          const int pend = multi ? GetOutputScheduledValue(p, n) : d.projectedStates[n];
-          const int lv = LevelOf(vp), lc = LevelOf(cur);
-          const bool supersede =
-              lc == kLevelX ||
-              (FinalLevelOfState(LevelOf(pend)) != FinalLevelOfState(lv) && HasStrength(vp)) ||
-              (!worst && ((lv == kLevelFall && lc != kLevel1) || (lv == kLevelRise && lc == kLevel0))) ||
-              (!HasStrength(vp) && !HasStrength(cur));
-          if (supersede) {
-            d.projectedStates[n] = d.states[n];
-            vp = CheckTransitionHazard(v, n);
-            if (multi) SetOutputScheduledValue(p, n, GetOutputDriveValue(p, n));
-            RemovePendingChanges(n, p);
-          }
-        }
-      }
-      if (run.transitionLogging && !differs) continue;
-      MessageId r = 0;
-      if (d.prim[p].type == kPinDelayType) r = SchedulePinDelayOutput(p, vp, n, low, high, now, differs);
-      else if (modelType == kUeffModel) r = ScheduleEdgeFlipFlopOutput(p, vp, n, low, high, now, cause, differs);
-      else if (modelType == kUgffModel) r = ScheduleGatedFlipFlopOutput(p, vp, n, low, high, now, cause, differs);
-      else r = ScheduleGateOutput(p, vp, n, low, high, now, differs);
-      if (r) return r;
+    int low = 0, high = 0, v = 0;
+    bool noChange = false;
+    if (modelType == kUromModel || modelType == kUramModel || modelType == kUioModel) {
+      if (!dc) continue;
+      v = kLevel0;  // no strength: they never drive
+    } else {
+      const OutputResult r = PrimitiveOutput(p, type, modelType, i - 1, outputs, now, changedNode, low, high);
+      if (r.error) return r.error;
+      if (type == kConstraintType) continue;
+      if (type == kPinDelayType && r.node > 0) n = r.node;
+      v = r.value;
+      noChange = r.noChange;
     }
+    if (MessageId r = TakeOutputValue(p, n, v, low, high, 0, noChange, dc, now)) return r;
   }
   return 0;
 }

@@ -22,7 +22,9 @@ MessageId EvaluateFanout(int n, std::int32_t t) {
     // A wide fan-out reads primitives far apart: their records and pins are asked for
     // ahead of their turn.
     if (s + 4 < end) __builtin_prefetch(&d.prim[static_cast<std::size_t>(fanout[s + 4])]);
-    if (s + 2 < end) __builtin_prefetch(&d.pinList[static_cast<std::size_t>(d.prim[static_cast<std::size_t>(fanout[s + 2])].pinStart)]);
+    if (s + 2 < end)
+      __builtin_prefetch(
+          &d.pinList[static_cast<std::size_t>(d.prim[static_cast<std::size_t>(fanout[s + 2])].pinStart)]);
     const int q = fanout[s];
     if (q == 0) continue;
     if (MessageId r = EvaluateDigitalPrimitive(n, q, t)) return r;

@@ -11,14 +11,20 @@ namespace {
 
 ChangeBuckets g_pending;
 std::vector<std::vector<QueuedChange>> g_spare;  // emptied buckets, their storage kept
-// The bucket the last change went into: changes come in runs of one tick (a clock edge
-// schedules every flip-flop it reaches with the same delay).
-ChangeBuckets::iterator g_last = g_pending.end();
+// The buckets the last changes went into: changes come in runs of a few ticks (a clock
+// edge schedules every flip-flop it reaches with the same one or two delays).
+constexpr int kRecent = 4;
+ChangeBuckets::iterator g_recent[kRecent];
+int g_nextRecent = 0;
+void ForgetRecent() {
+  for (auto& it : g_recent) it = g_pending.end();
+}
 const bool g_registered = RegisterStateReset([] {
   g_pending.clear();
   g_spare.clear();
-  g_last = g_pending.end();
+  ForgetRecent();
 });
+const bool g_recentSet = (ForgetRecent(), true);
 
 }  // namespace
 
@@ -29,7 +35,8 @@ MessageId MarkDigitalTick(std::int32_t tick) {
 ChangeBuckets& PendingChanges() { return g_pending; }
 
 ChangeBuckets::iterator RemoveBucket(ChangeBuckets::iterator bucket) {
-  if (bucket == g_last) g_last = g_pending.end();
+  for (auto& it : g_recent)
+    if (it == bucket) it = g_pending.end();
   bucket->second.clear();
   try {
     g_spare.push_back(std::move(bucket->second));
@@ -39,17 +46,20 @@ ChangeBuckets::iterator RemoveBucket(ChangeBuckets::iterator bucket) {
 }
 void ClearPendingChanges() {
   g_pending.clear();
-  g_last = g_pending.end();
+  ForgetRecent();
 }
 
 MessageId QueueChange(std::int32_t tick, const QueuedChange& change, bool mayReplace) {
   if (tick < 0) return 0;
   try {
     bool fresh = false;
-    ChangeBuckets::iterator it = g_last;
-    if (it == g_pending.end() || it->first != tick) {
+    ChangeBuckets::iterator it = g_pending.end();
+    for (const auto& recent : g_recent)
+      if (recent != g_pending.end() && recent->first == tick) it = recent;
+    if (it == g_pending.end()) {
       std::tie(it, fresh) = g_pending.try_emplace(tick);
-      g_last = it;
+      g_recent[g_nextRecent] = it;
+      g_nextRecent = (g_nextRecent + 1) % kRecent;
     }
     std::vector<QueuedChange>& bucket = it->second;
     if (fresh && !g_spare.empty()) {

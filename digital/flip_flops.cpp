@@ -19,13 +19,6 @@ constexpr int kTppcqlh = 0, kTppcqhl = 3, kTwpcl = 6, kTpclkqlh = 9, kTpclkqhl =
 constexpr int kTpgqlh = 9, kTpgqhl = 12, kTpdqlh = 15, kTpdqhl = 18, kTwgh = 21, kTsudg = 24, kTsupcgh = 27,
               kThdg = 30;
 
-// The cached second output and cause of the last first call.
-struct Cache {
-  int qb = 0;
-  int cause = 1;
-};
-Cache g_cache;
-
 // The level a flip-flop input reads: 'X' without strength.
 int Level(int state) { return HasStrength(state) ? LevelOf(state) : kLevelX; }
 int NodeLevel(int n) {
@@ -36,6 +29,18 @@ int PreviousLevel(int n) {
   const DigitalStore& d = Digital();
   return n >= 1 && n <= d.nodeCount ? Level(d.previousStates[n]) : kLevelX;
 }
+// The same through copies of the arrays' addresses: the next-state rules read them
+// between writes through references the compiler must assume could reach the store.
+struct Levels {
+  const std::int16_t* now;
+  const std::int16_t* before;
+  unsigned count;
+  Levels()
+      : now(Digital().states.data()), before(Digital().previousStates.data()),
+        count(static_cast<unsigned>(Digital().nodeCount)) {}
+  int Now(int n) const { return static_cast<unsigned>(n - 1) < count ? Level(now[n]) : kLevelX; }
+  int Before(int n) const { return static_cast<unsigned>(n - 1) < count ? Level(before[n]) : kLevelX; }
+};
 bool Active(int level) { return level == kLevel0 || level == kLevelFall; }
 bool High(int level) { return level == kLevel1 || level == kLevelRise; }
 
@@ -118,21 +123,29 @@ void EdgeChecks(int p, const int* pins, int dataCount, int changed, bool risingA
     const bool rising = High(level) && !High(before);
     const bool falling = Active(level) && !Active(before);
     if (rising && r.clockFall > 0)
-      Check(p, kTwclkl, now, r.clockFall, [&] { return Lines{Formatted("Minimum clock width low violation at t=%g\n", Seconds(now)),
+      Check(p, kTwclkl, now, r.clockFall, [&] {
+        return Lines{
+            Formatted("Minimum clock width low violation at t=%g\n", Seconds(now)),
             Formatted("Required minimum clock low width is %g\n", Seconds(DelayAt(p, kTwclkl, CheckSelection(p)))) +
-                Formatted("Measured minimum clock low width is %g\n", Seconds(now - r.clockFall))}; });
+                Formatted("Measured minimum clock low width is %g\n", Seconds(now - r.clockFall))};
+      });
     if (falling && r.clockRise > 0)
-      Check(p, kTwclkh, now, r.clockRise, [&] { return Lines{Formatted("Minimum clock width high violation at t=%g\n", Seconds(now)),
+      Check(p, kTwclkh, now, r.clockRise, [&] {
+        return Lines{
+            Formatted("Minimum clock width high violation at t=%g\n", Seconds(now)),
             Formatted("Required minimum clock high width is %g\n", Seconds(DelayAt(p, kTwclkh, CheckSelection(p)))) +
-                Formatted("Measured minimum clock high width is %g\n", Seconds(now - r.clockRise))}; });
+                Formatted("Measured minimum clock high width is %g\n", Seconds(now - r.clockRise))};
+      });
     if (risingActive ? rising : falling) {
       const std::int32_t setup = DelayAt(p, kTsudclk, CheckSelection(p));
       for (int i = 0; i < dataCount; ++i) {
         const std::int32_t changedAt = r.dataChange[i];
-        Check(p, kTsudclk, now, changedAt, [&] { return Lines{Formatted("%s setup time violation at t=%g\n", labels[i], Seconds(now)),
-              Formatted("%s changed at %g\n", labels[i], Seconds(changedAt)) +
-                  Formatted("Required %s setup time is %g\n", labels[i], Seconds(setup)) +
-                  Formatted("Measured %s setup time is %g\n", labels[i], Seconds(now - changedAt))}; });
+        Check(p, kTsudclk, now, changedAt, [&] {
+          return Lines{Formatted("%s setup time violation at t=%g\n", labels[i], Seconds(now)),
+                       Formatted("%s changed at %g\n", labels[i], Seconds(changedAt)) +
+                           Formatted("Required %s setup time is %g\n", labels[i], Seconds(setup)) +
+                           Formatted("Measured %s setup time is %g\n", labels[i], Seconds(now - changedAt))};
+        });
       }
       SimpleCheck(p, kTsupcclkh, now, r.presetRise, "%s setup violation at t=%g\n", "Required %s setup is %g\n",
                   "Measured %s setup is %g\n", "Preb input");
@@ -144,11 +157,13 @@ void EdgeChecks(int p, const int* pins, int dataCount, int changed, bool risingA
   for (int i = 0; i < dataCount; ++i) {
     if (changed != pins[3 + i] || activeEdge <= 0) continue;
     const std::int32_t hold = DelayAt(p, kThdclk, CheckSelection(p));
-    Check(p, kThdclk, now, activeEdge, [&] { return Lines{Formatted("%s hold violation at t=%g\n", labels[i], Seconds(now)),
-          Formatted("Clock changed at %g\n", Seconds(activeEdge)) +
-              Formatted("%s changed at %g\n", labels[i], Seconds(now)) +
-              Formatted("Required %s hold time is %g\n", labels[i], Seconds(hold)) +
-              Formatted("Measured %s hold time is %g\n", labels[i], Seconds(now - activeEdge))}; });
+    Check(p, kThdclk, now, activeEdge, [&] {
+      return Lines{Formatted("%s hold violation at t=%g\n", labels[i], Seconds(now)),
+                   Formatted("Clock changed at %g\n", Seconds(activeEdge)) +
+                       Formatted("%s changed at %g\n", labels[i], Seconds(now)) +
+                       Formatted("Required %s hold time is %g\n", labels[i], Seconds(hold)) +
+                       Formatted("Measured %s hold time is %g\n", labels[i], Seconds(now - activeEdge))};
+    });
   }
 }
 
@@ -191,27 +206,28 @@ int InProgress(int next, int previousQ) {
 }
 
 void JkFlipFlop(int changed, const int* pins, int& q, int& qb, int& cause, bool dc) {
-  const int preb = NodeLevel(pins[0]), clrb = NodeLevel(pins[1]), clk = NodeLevel(pins[2]);
+  const Levels lv;
+  const int preb = lv.Now(pins[0]), clrb = lv.Now(pins[1]), clk = lv.Now(pins[2]);
   const int qNode = pins[6], qbNode = pins[5];
   cause = kCauseNone;
   if (PresetClear(preb, clrb, q, qb, cause)) return;
   if (dc) {
-    q = NodeLevel(qNode);
-    qb = NodeLevel(qbNode);
+    q = lv.Now(qNode);
+    qb = lv.Now(qbNode);
     cause = kCauseDc;
     return;
   }
-  if (PreviousLevel(pins[0]) == kLevel0 && PreviousLevel(pins[1]) == kLevel0) {
+  if (lv.Before(pins[0]) == kLevel0 && lv.Before(pins[1]) == kLevel0) {
     q = qb = kLevelX;
     cause = kCausePreset;
     return;
   }
-  const bool falling = (clk == kLevel0 || clk == kLevelFall) && PreviousLevel(pins[2]) != kLevel0;
+  const bool falling = (clk == kLevel0 || clk == kLevelFall) && lv.Before(pins[2]) != kLevel0;
   if (!falling || preb != kLevel1 || clrb != kLevel1) return;
   const bool present = clk == kLevelFall && changed != pins[2];
-  const int j = present ? NodeLevel(pins[3]) : PreviousLevel(pins[3]);
-  const int k = present ? NodeLevel(pins[4]) : PreviousLevel(pins[4]);
-  const int previousQ = PreviousLevel(qNode);
+  const int j = present ? lv.Now(pins[3]) : lv.Before(pins[3]);
+  const int k = present ? lv.Now(pins[4]) : lv.Before(pins[4]);
+  const int previousQ = lv.Before(qNode);
   int next = LevelOfBit(JkNextState(Reduce(j), ReduceQ(previousQ), Reduce(k)));
   if (clk == kLevelFall) next = InProgress(next, previousQ);
   q = next;
@@ -220,26 +236,27 @@ void JkFlipFlop(int changed, const int* pins, int& q, int& qb, int& cause, bool 
 }
 
 void DFlipFlop(int changed, const int* pins, int& q, int& qb, int& cause, bool dc) {
-  const int preb = NodeLevel(pins[0]), clrb = NodeLevel(pins[1]), clk = NodeLevel(pins[2]);
+  const Levels lv;
+  const int preb = lv.Now(pins[0]), clrb = lv.Now(pins[1]), clk = lv.Now(pins[2]);
   const int qNode = pins[5], qbNode = pins[4];
   cause = kCauseNone;
   if (PresetClear(preb, clrb, q, qb, cause)) return;
   if (dc) {
-    q = NodeLevel(qNode);
-    qb = NodeLevel(qbNode);
+    q = lv.Now(qNode);
+    qb = lv.Now(qbNode);
     cause = kCauseDc;
     return;
   }
-  const bool clockRisesNow = High(clk) && PreviousLevel(pins[2]) == kLevel0;
-  if (PreviousLevel(pins[0]) == kLevel0 && PreviousLevel(pins[1]) == kLevel0 && !clockRisesNow) {
+  const bool clockRisesNow = High(clk) && lv.Before(pins[2]) == kLevel0;
+  if (lv.Before(pins[0]) == kLevel0 && lv.Before(pins[1]) == kLevel0 && !clockRisesNow) {
     q = qb = kLevelX;
     cause = kCausePreset;
     return;
   }
   if (preb != kLevel1 || clrb != kLevel1) return;
-  const int presentQ = NodeLevel(qNode);
-  if (changed == pins[2] && High(clk) && PreviousLevel(pins[2]) != kLevel1) {
-    const int data = PreviousLevel(pins[3]);
+  const int presentQ = lv.Now(qNode);
+  if (changed == pins[2] && High(clk) && lv.Before(pins[2]) != kLevel1) {
+    const int data = lv.Before(pins[3]);
     int next = data == kLevelRise || data == kLevelFall ? kLevelX : data;
     if (clk == kLevelRise && next != presentQ) next = InProgress(next, presentQ);
     q = next;
@@ -248,7 +265,7 @@ void DFlipFlop(int changed, const int* pins, int& q, int& qb, int& cause, bool d
     return;
   }
   if (changed == pins[3] && clk == kLevelRise) {
-    const int data = NodeLevel(pins[3]);
+    const int data = lv.Now(pins[3]);
     if (data == kLevel1 && presentQ == kLevel0) q = kLevelRise;
     else if (data == kLevel0 && presentQ == kLevel1) q = kLevelFall;
     else return;
@@ -354,10 +371,13 @@ void GatedHoldCheck(int p, bool latch, const int* pins, int changed, std::int32_
     if (changed != pins[3 + i] || r.clockFall <= 0 || High(NodeLevel(pins[2]))) continue;
     const char* label = latch ? "D input" : kSr[i];
     const std::int32_t hold = DelayAt(p, kThdg, CheckSelection(p));
-    Check(p, kThdg, now, r.clockFall, [&] { return Lines{Formatted("Data hold violation at t=%g\n", Seconds(now)),
-          Formatted("Clock changed at %g\n", Seconds(r.clockFall)) + Formatted("%s changed at %g\n", label, Seconds(now)) +
-              Formatted("Required data hold time is %g\n", Seconds(hold)) +
-              Formatted("Measured data hold time is %g\n", Seconds(now - r.clockFall))}; });
+    Check(p, kThdg, now, r.clockFall, [&] {
+      return Lines{Formatted("Data hold violation at t=%g\n", Seconds(now)),
+                   Formatted("Clock changed at %g\n", Seconds(r.clockFall)) +
+                       Formatted("%s changed at %g\n", label, Seconds(now)) +
+                       Formatted("Required data hold time is %g\n", Seconds(hold)) +
+                       Formatted("Measured data hold time is %g\n", Seconds(now - r.clockFall))};
+    });
   }
 }
 
@@ -438,30 +458,18 @@ void LatchSettle(int s, int g, int preset, int clear, int r, int previousQ, int 
   if (FinalLevelOfState(qb) != FinalLevelOfState(qb2)) qb = kLevelX;
 }
 
-int FlipFlopFunction(int changedNode, int p, int type, int output, int& cause, std::int32_t tick, int& low,
-                     int& high) {
-  if (p < 0) {
-    g_cache = Cache{};
-    return 0;
-  }
+FlipFlopOutputs EvaluateFlipFlop(int changedNode, int p, int type, std::int32_t tick) {
   DigitalStore& d = Digital();
-  low = d.prim[p].low;
-  high = d.prim[p].high;
-  auto withStrength = [&](int level) {
-    return MakeState(level, FinalLevelOfState(level) == kLevel0 ? low : high);
-  };
-  if (output != 1) {
-    cause = g_cache.cause;
-    return withStrength(g_cache.qb);
-  }
+  FlipFlopOutputs out;
+  out.low = d.prim[p].low;
+  out.high = d.prim[p].high;
   const int* pins = &d.pinList[static_cast<std::size_t>(d.prim[p].pinStart)];
   const bool dc = DigitalRun().dcSolution;
   // The record only matters to the timing checks (and a latch's own flag).
   FlipFlopRecord* record = DigitalRun().flipFlopChecks || type == kSrffType || type == kDlatchType ? RecordOf(p)
                                                                                                     : nullptr;
   const bool checks = record && record->checks && ChecksRun();
-  int q = kLevelX, qb = kLevelX;
-  cause = kCauseNone;
+  int q = kLevelX, qb = kLevelX, cause = kCauseNone;
   switch (type) {
     case kJkffType: {
       static const char* const kLabels[] = {"J input", "K input"};
@@ -488,9 +496,11 @@ int FlipFlopFunction(int changedNode, int p, int type, int output, int& cause, s
     default:
       break;
   }
-  g_cache.qb = qb;
-  g_cache.cause = cause;
-  return withStrength(q);
+  out.cause = cause;
+  if (cause == kCauseNone && !dc) return out;
+  out.q = MakeState(q, FinalLevelOfState(q) == kLevel0 ? out.low : out.high);
+  out.qb = MakeState(qb, FinalLevelOfState(qb) == kLevel0 ? out.low : out.high);
+  return out;
 }
 
 MessageId ScheduleEdgeFlipFlopOutput(int p, int value, int n, int low, int high, std::int32_t tick, int cause,
@@ -544,7 +554,5 @@ void InitFlipFlopStates(bool withOutputs) {
     }
   }
 }
-
-void ResetDigitalCounters() { g_cache = Cache{}; }
 
 }  // namespace qv

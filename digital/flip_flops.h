@@ -17,11 +17,15 @@ enum FlipFlopCause : int {
   kCausePresetClearSetup = 15,
 };
 
-// The new value of output `output` (1 the last output Q, 2 the first, QB) of flip-flop p
-// after `changedNode` changed. The first call computes both outputs; the second returns
-// the cached QB with the same cause. -1 as cause: nothing changes.
-int FlipFlopFunction(int changedNode, int p, int type, int output, int& cause, std::int32_t tick, int& low,
-                     int& high);
+// The new values of flip-flop p after `changedNode` changed: Q (its last output) and QB
+// (the one before) with strengths, the cause of the change (kCauseNone: nothing changes)
+// and the strengths the outputs drive with.
+struct FlipFlopOutputs {
+  int q = 0, qb = 0;
+  int cause = kCauseNone;
+  int low = 0, high = 0;
+};
+FlipFlopOutputs EvaluateFlipFlop(int changedNode, int p, int type, std::int32_t tick);
 
 MessageId ScheduleEdgeFlipFlopOutput(int p, int value, int n, int low, int high, std::int32_t tick, int cause,
                                      bool differs);
@@ -38,6 +42,5 @@ int JkNextState(int j, int q, int k);
 // Start of a run: the change ticks of every flip-flop record cleared; with outputs, Q and
 // QB set from DIGINITSTATE.
 void InitFlipFlopStates(bool withOutputs);
-void ResetDigitalCounters();
 
 }  // namespace qv

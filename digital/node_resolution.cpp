@@ -77,16 +77,22 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
   if (n <= 0) return 0;
   DigitalStore& d = Digital();
   if (n > d.nodeCount) return 0;
-  if (p >= 1 && p <= d.primitiveCount) {
+  const bool known = p >= 1 && p <= d.primitiveCount;
+  const int slot = known ? OutputSlotOf(p, n) : -1;
+  if (known) {
     d.prim[p].low = static_cast<std::uint8_t>(low);
     d.prim[p].high = static_cast<std::uint8_t>(high);
-    if (!IsPull(d.prim[p].type)) SetOutputDriveValue(p, n, value);
+    if (IsPull(d.prim[p].type)) {
+    } else if (slot >= 0 && !d.prim[p].sharedOutputNode) {
+      d.outputDriveValues[slot] = static_cast<std::int16_t>(value);
+    } else {
+      SetOutputDriveValue(p, n, value);
+    }
   }
   int result;
   if (d.driverCounts[n] <= 1) {
     int strength = 0;
-    if (p >= 1 && p <= d.primitiveCount)
-      strength = IsLowLevel(LevelOf(GetOutputDriveValue(p, n))) ? d.prim[p].low : d.prim[p].high;
+    if (known) strength = IsLowLevel(LevelOf(slot < 0 ? 0 : d.outputDriveValues[slot])) ? low : high;
     result = MakeState(LevelOf(value), strength);
   } else {
     int s1 = 0, s2 = 0;

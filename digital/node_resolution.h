@@ -27,8 +27,10 @@ inline int CheckTransitionHazard(int value, int n) {
   const int level = LevelOf(value);
   if (level == kLevelRise || level == kLevelFall) {
     const int projected = LevelOf(Digital().projectedStates[n]);
-    if (level == kLevelRise && (projected == kLevelFall || projected == kLevel1 || projected == kLevelX)) return kLevelX;
-    if (level == kLevelFall && (projected == kLevel0 || projected == kLevelRise || projected == kLevelX)) return kLevelX;
+    if (level == kLevelRise && (projected == kLevelFall || projected == kLevel1 || projected == kLevelX))
+      return kLevelX;
+    if (level == kLevelFall && (projected == kLevel0 || projected == kLevelRise || projected == kLevelX))
+      return kLevelX;
   }
   return value & (kLevelBits | kStrengthBits);
 }

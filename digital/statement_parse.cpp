@@ -416,7 +416,8 @@ MessageId BuildPinDelay(int primitive, const DigitalPartInput& part) {
         if (r.Token() != "ENABLE") return r.Fail(kMsgTristateEnable);
         r.SkipBlanks();
         std::string level;
-        while (r.pos < r.text.size() && std::isalpha(static_cast<unsigned char>(r.text[r.pos]))) level += r.text[r.pos++];
+        while (r.pos < r.text.size() && std::isalpha(static_cast<unsigned char>(r.text[r.pos])))
+          level += r.text[r.pos++];
         if (level != "LO" && level != "HI") {
           (void)r.Token();
           return r.Fail(kMsgTristateEnable);

@@ -31,7 +31,8 @@ void LoadInputs(int p, NameTable& names, int inputs) {
   for (int done = 0; done < inputs;) {
     const int n = std::min(256, inputs - done);
     InputLevels(first + done, first + done + n - 1, levels);
-    for (int i = 0; i < n; ++i) names.values[static_cast<std::size_t>(done + i)] = static_cast<std::int16_t>(levels[i] | kFull);
+    for (int i = 0; i < n; ++i)
+      names.values[static_cast<std::size_t>(done + i)] = static_cast<std::int16_t>(levels[i] | kFull);
     done += n;
   }
 }
@@ -132,8 +133,10 @@ void CheckSetupHold(TimingCheck& c, int p, const NameTable& names, int changed, 
                Formatted(minimum, limit.seconds) + NodeLine(node, "setup time", Seconds(measured)));
         };
         check(kSetupTime, "Setup time violation at t=%g\n", "Minimum setup time is %g\n");
-        if (level == kLevel0) check(kSetupTimeLo, "Setup time low violation at t=%g\n", "Minimum setup time low is %g\n");
-        if (level == kLevel1) check(kSetupTimeHi, "Setup time high violation at t=%g\n", "Minimum setup time high is %g\n");
+        if (level == kLevel0)
+          check(kSetupTimeLo, "Setup time low violation at t=%g\n", "Minimum setup time low is %g\n");
+        if (level == kLevel1)
+          check(kSetupTimeHi, "Setup time high violation at t=%g\n", "Minimum setup time high is %g\n");
       }
     } else {
       for (TimingCheck::Data& data : c.data) {
@@ -150,7 +153,8 @@ void CheckSetupHold(TimingCheck& c, int p, const NameTable& names, int changed, 
         };
         check(kHoldTime, "*Hold time violation at t=%g\n", "Minimum hold time is %g\n");
         if (level == kLevel1) check(kHoldTimeLo, "Hold time low violation at t=%g\n", "Minimum hold time low is %g\n");
-        if (level == kLevel0) check(kHoldTimeHi, "Hold time high violation at t=%g\n", "Minimum hold time high is %g\n");
+        if (level == kLevel0)
+          check(kHoldTimeHi, "Hold time high violation at t=%g\n", "Minimum hold time high is %g\n");
       }
     }
   }
@@ -237,7 +241,8 @@ bool ChecksMayRun() {
 // One check item: a BOOLEAN assignment always, the timed checks only when `timed`.
 void RunCheck(TimingCheck& c, int p, NameTable& names, int changed, std::int32_t t, bool timed) {
   if (c.kind == kCheckBoolean) {
-    if (c.node >= 0) names.values[static_cast<std::size_t>(c.node)] = static_cast<std::int16_t>(Evaluate(c.program, names) | kFull);
+    if (c.node >= 0)
+      names.values[static_cast<std::size_t>(c.node)] = static_cast<std::int16_t>(Evaluate(c.program, names) | kFull);
     return;
   }
   if (!timed) return;
@@ -273,7 +278,8 @@ int LogicExpressionOutput(int p, int k) {
   if (k == 0) {
     LoadInputs(p, r->names, r->inputCount);
     for (const LogicAssignment& a : r->assignments)
-      r->names.values[static_cast<std::size_t>(a.variable)] = static_cast<std::int16_t>(Evaluate(a.program, r->names) | kFull);
+      r->names.values[static_cast<std::size_t>(a.variable)] =
+          static_cast<std::int16_t>(Evaluate(a.program, r->names) | kFull);
   }
   const int outputs = OutputCount(Digital(), p);
   const int variable = r->inputCount + outputs - 1 - k;

@@ -187,12 +187,14 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
         std::int64_t at;
         if (tick == 0 || tick == tminTick || previous[static_cast<std::size_t>(i)] == '#') {
           at = tick == tminTick ? firstTick : tminTick;
-          if (node >= 1 && node <= d.nodeCount && !pass.counting) d.projectedStates[node] = static_cast<std::int16_t>(state);
+          if (node >= 1 && node <= d.nodeCount && !pass.counting)
+            d.projectedStates[node] = static_cast<std::int16_t>(state);
         } else {
           const int slot = d.prim[p].outputEnd - 1 - i;
           at = tick + (IsLowLevel(level) ? d.outputFallLoadDelays[slot] : d.outputRiseLoadDelays[slot]);
           if (at < tminTick) at = -1;
-          if (node >= 1 && node <= d.nodeCount && !pass.counting) d.projectedStates[node] = static_cast<std::int16_t>(state);
+          if (node >= 1 && node <= d.nodeCount && !pass.counting)
+            d.projectedStates[node] = static_cast<std::int16_t>(state);
         }
         ++steps;
         if (!pass.counting && at >= 0) {

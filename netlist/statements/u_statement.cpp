@@ -245,7 +245,8 @@ MessageId OnUStatement(const char* statement) {
   if (info.family == Family::TristateArray) nodeWords = static_cast<long long>(instances) * (gateInputs + 1) + 1;
   if (info.family == Family::FlipFlop) nodeWords = 3 + static_cast<long long>(instances) * (flipFlopData + 2);
   if (info.family == Family::Pull) nodeWords = instances;
-  if (nodeWords > kMaxStatementNodes) return ReportStatementError(kMsgIllegalNumber, first, std::to_string(nodeWords).c_str());
+  if (nodeWords > kMaxStatementNodes)
+    return ReportStatementError(kMsgIllegalNumber, first, std::to_string(nodeWords).c_str());
 
   // The component: one for the statement's counts (own-pin kinds carry the node words as
   // pin names, so each such statement has its own).
@@ -258,7 +259,8 @@ MessageId OnUStatement(const char* statement) {
   std::string power = at < words.size() ? words[at++] : std::string();
   std::string ground = at < words.size() ? words[at++] : std::string();
 
-  if (at + static_cast<std::size_t>(nodeWords) > words.size()) return ReportStatementError(kMsgMissingNodes, first, nullptr);
+  if (at + static_cast<std::size_t>(nodeWords) > words.size())
+    return ReportStatementError(kMsgMissingNodes, first, nullptr);
   const std::size_t nodeStart = at;
   at += static_cast<std::size_t>(nodeWords);
   try {
@@ -326,7 +328,8 @@ MessageId OnUStatement(const char* statement) {
   if (base == kTypeStim && values.size() > 1) attributes.push_back({kAttrFormat, valueWords[1]});
   attributes.push_back({kAttrPowerNode, power});
   attributes.push_back({kAttrGroundNode, ground});
-  if (ElectricalTypeTable[base].modelType != -1 && at < words.size()) attributes.push_back({kAttrTimingModel, words[at++]});
+  if (ElectricalTypeTable[base].modelType != -1 && at < words.size())
+    attributes.push_back({kAttrTimingModel, words[at++]});
   if (at < words.size()) attributes.push_back({kAttrIoModel, words[at++]});
   for (;;) {
     if (at >= words.size()) break;
