@@ -1,5 +1,6 @@
 #include "digital/evaluate_primitive.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "digital/digital_state.h"
@@ -9,6 +10,7 @@
 #include "digital/node_resolution.h"
 #include "digital/output_functions.h"
 #include "digital/statement_primitives.h"
+#include "digital/time_base.h"
 #include "solver/event_list.h"
 #include "solver/solver_state.h"
 #include "solver/transient_run.h"
@@ -123,8 +125,12 @@ MessageId ScheduleOutputChange(std::int32_t t, int low, int high, int n, int p, 
   DigitalRunState& run = DigitalRun();
   const std::int32_t now = CurrentEventTick();
   const int slot = OutputSlotOf(p, n);
-  if (t > now && slot >= 0)
-    t += IsLowLevel(LevelOf(value)) ? d.outputFallLoadDelays[slot] : d.outputRiseLoadDelays[slot];
+  if (t > now && slot >= 0) {
+    // Delays are at most kLongestTicks each: the sum stays in 32 bits up to the limit.
+    const std::int64_t loaded = static_cast<std::int64_t>(t) +
+                                (IsLowLevel(LevelOf(value)) ? d.outputFallLoadDelays[slot] : d.outputRiseLoadDelays[slot]);
+    t = static_cast<std::int32_t>(std::min<std::int64_t>(loaded, kEventLimitTick));
+  }
   if (run.suppressScheduling) return 0;
   if (t <= now && !IsDc()) {
     const int stateBefore = d.states[n], projectedBefore = d.projectedStates[n];

@@ -1,7 +1,7 @@
 // The stimulus table walked like a small interpreter before a transient run: every change
 // of a stimulus output becomes a node-change event at its tick.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,7 +69,13 @@ std::string IntToBits(std::uint64_t value, int width) {
   return out;
 }
 
-std::int64_t TickOfTime(double time) { return static_cast<std::int64_t>(std::trunc(time / DigitalTick())); }
+// Ticks of a time, held within +-1e18 (far beyond any tick an event may take; undefined
+// gives -1, which nothing schedules).
+std::int64_t TickOfTime(double time) {
+  const double ticks = std::trunc(time / DigitalTick());
+  if (ticks != ticks) return -1;
+  return static_cast<std::int64_t>(std::clamp(ticks, -1e18, 1e18));
+}
 
 MessageId Schedule(std::int64_t tick, int low, int high, int node, int p, int state, bool mayReplace) {
   if (tick < 0 || tick > kEventLimitTick) return 0;
@@ -103,6 +109,10 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
   const int outputs = OutputCount(d, p);
   MessageId result = 0;
   const int count = static_cast<int>(entry.items.size());
+  // Items visited since the present time last moved on by a tick: a loop that never
+  // moves it (a repeat of +0NS items, or of steps below the tick) would never end.
+  long long stalled = 0;
+  std::int64_t stalledTick = -1;
   for (int index = 0; index < count && !result;) {
     if (RunStopRequested()) break;
     StimulusItem& item = entry.items[static_cast<std::size_t>(index)];
@@ -214,6 +224,14 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
     }
     if (present - tmax > 1e-6 * std::fabs(present)) break;
     if (pass.counting && steps > kStepQuestion) break;
+    const std::int64_t presentTick = TickOfTime(present);
+    stalled = presentTick == stalledTick ? stalled + 1 : 0;
+    stalledTick = presentTick;
+    if (stalled > kStepQuestion) {
+      ReportMessage("NE", entry.part, kMsgTimeOrder);
+      result = kMsgAlreadyReported;
+      break;
+    }
     index = next;
   }
   if (seeded && !pass.counting) SetRandomSeed(savedSeed);

@@ -41,7 +41,7 @@ bool InList(int position, std::initializer_list<int> list) {
 std::int32_t SingleValue(const ModelInstance* model, int type, int index) {
   const ModelParameterEntry* row = GetModelParameterEntry(type, index);
   const double v = Parameter(model, index);
-  if (row && row->valueType == kModelValueState) return v < 0 ? 0 : static_cast<std::int32_t>(v);
+  if (row && row->valueType == kModelValueState) return TicksOf(v, 1.0);  // a whole number, held the same way
   if (row && row->valueType == kModelValueText) return 0;
   return SecondsToTicks(v);
 }
@@ -123,11 +123,7 @@ void SetDigitalTimeScale(double stopTime) {
   if (stopTime > 0.0) Solver().g_digitalTick = stopTime * 1e-9;
 }
 
-std::int32_t SecondsToTicks(double seconds) {
-  if (!(seconds > 0.0)) return 0;
-  const double ticks = std::trunc(seconds / DigitalTick());
-  return ticks >= 2147483647.0 ? 2147483647 : static_cast<std::int32_t>(ticks);
-}
+std::int32_t SecondsToTicks(double seconds) { return TicksOf(seconds, DigitalTick()); }
 
 TickTriple ResolveDelayTriplet(double a, double t, double b) {
   const DigitalOptions& o = DigitalRun().options;
@@ -237,8 +233,8 @@ void ComputeLoadDelays() {
         }
       }
       const int slot = d.prim[p].outputEnd - i;
-      d.outputFallLoadDelays[slot] = static_cast<std::int32_t>(std::trunc(std::min(c * fall, 2e9)));
-      d.outputRiseLoadDelays[slot] = static_cast<std::int32_t>(std::trunc(std::min(c * rise, 2e9)));
+      d.outputFallLoadDelays[slot] = TicksOf(c * fall, 1.0);
+      d.outputRiseLoadDelays[slot] = TicksOf(c * rise, 1.0);
     }
   }
 }

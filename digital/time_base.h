@@ -18,7 +18,7 @@ void SetDigitalTimeScale(double stopTime);
 // Minimum, typical and maximum times in seconds (negative: not given) to ticks.
 TickTriple ResolveDelayTriplet(double min, double typ, double max);  // propagation rule
 TickTriple ResolveLimitTriplet(double min, double typ, double max);  // limit rule
-// A time in seconds to ticks, truncated (negative gives 0).
+// A time in seconds to ticks, truncated (negative gives 0, at most kLongestTicks).
 std::int32_t SecondsToTicks(double seconds);
 
 // Fills the delays of every primitive, converts the times of the PINDLY and CONSTRAINT

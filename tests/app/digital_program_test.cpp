@@ -5,6 +5,7 @@
 // violations appear as "Digital Warning" blocks with the summary after the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,62 @@ TEST(DigitalProgram, SetupAndHoldViolationsAreWarnedInTheNumericOutput) {
     EXPECT_NE(output.find(wanted), std::string::npos) << block << "\n" << run.output;
   }
   EXPECT_NE(run.messages.find("4 digital warning messages."), std::string::npos) << run.messages;
+}
+
+// The warning limits, the summary's number, and the WIDTH, FREQ and SETUP_HOLD checks of a
+// CONSTRAINT on a clock, each case a circuit whose violations are counted by hand.
+TEST(DigitalProgram, ConstraintWarningsTheirLimitAndTheSummary) {
+  struct Case {
+    const char* what;
+    const char* options;
+    const char* stimulus;  // the items after "+ 0NS 0" of the clock CLK
+    const char* check;
+    int blocks;               // "Digital Warning" blocks in the numeric output
+    const char* summary;      // the summary on the messages, "" for none
+    const char* line;         // one line every block of the case has (or "")
+  };
+  // Ten 2 ns high pulses, 10 ns apart.
+  const char* const kTenPulses = "+ REPEAT 10 TIMES\n+ +8NS 1\n+ +2NS 0\n+ ENDREPEAT\n";
+  const Case cases[] = {
+      {"ten width violations, DIGERRLIMIT 3", ".OPTIONS DIGERRLIMIT=3\n", kTenPulses, "WIDTH: NODE=CLK MIN_HI=5NS", 3,
+       "3 digital warning messages.", "Minimum high width is 5e-09"},
+      {"ten width violations", "", kTenPulses, "WIDTH: NODE=CLK MIN_HI=5NS", 10, "10 digital warning messages.",
+       "Node CLK, measured width was 2e-09"},
+      {"one violation: the singular", "", "+ 10NS 1\n+ 12NS 0\n+ 40NS 1\n", "WIDTH: NODE=CLK MIN_HI=5NS", 1,
+       "1 digital warning message.", "Width high violation at t=1.2e-08"},
+      {"wide enough", "", "+ 10NS 1\n+ 16NS 0\n", "WIDTH: NODE=CLK MIN_HI=5NS", 0, "", ""},
+      // Ten 5 ns periods (10 ns is the shortest allowed), one good period, then fast again.
+      {"frequency once until a good period", "",
+       "+ REPEAT 10 TIMES\n+ +2.5NS 1\n+ +2.5NS 0\n+ ENDREPEAT\n+ +20NS 1\n+ +20NS 0\n"
+       "+ REPEAT 3 TIMES\n+ +2.5NS 1\n+ +2.5NS 0\n+ ENDREPEAT\n",
+       "FREQ: NODE=CLK MAXFREQ=100MEG", 2, "2 digital warning messages.", "Minimum period is 1e-08"},
+      {"setup and hold of 0 never warn", "", kTenPulses,
+       "SETUP_HOLD: CLOCK LH=CLK DATA(1)=D SETUPTIME=0 HOLDTIME=0", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    TempHome home;
+    const std::string text = std::string("Constraint warnings\n.MODEL IO_STD UIO\n") + c.options +
+                             "U0 STIM(1,1) $G_DPWR $G_DGND CLK IO_STD\n+ 0NS 0\n" + c.stimulus +
+                             "U1 STIM(1,1) $G_DPWR $G_DGND D IO_STD\n+ 0NS 0\n+ 9NS 1\n+ 29NS 0\n"
+                             "U2 CONSTRAINT(2) $G_DPWR $G_DGND CLK D IO_STD\n+ " + c.check +
+                             "\n.PRINT TRAN D(CLK)\n.TRAN 1NS 200NS\n.END\n";
+    const ProgramRun run = RunProgramOnText(home.path(), "warnings.ckt", text, "/T");
+    ASSERT_EQ(run.exitStatus, 0) << c.what << "\n" << run.messages;
+    std::string output = run.output;  // lines end in "\r\n" on the way out
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+    int blocks = 0, withLine = 0;
+    for (std::size_t at = output.find("\nDigital Warning\n"); at != std::string::npos;
+         at = output.find("\nDigital Warning\n", at + 1)) {
+      ++blocks;
+      const std::size_t end = output.find("\n\n", at + 1);
+      const std::string block = output.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+      if (*c.line && block.find(std::string(c.line) + "\n") != std::string::npos) ++withLine;
+    }
+    EXPECT_EQ(blocks, c.blocks) << c.what << "\n" << run.output;
+    if (*c.line) EXPECT_EQ(withLine, c.blocks) << c.what << "\n" << run.output;
+    if (*c.summary) EXPECT_NE(run.messages.find(c.summary), std::string::npos) << c.what << "\n" << run.messages;
+    else EXPECT_EQ(run.messages.find("digital warning"), std::string::npos) << c.what << "\n" << run.messages;
+  }
 }
 
 }  // namespace

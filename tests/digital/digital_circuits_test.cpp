@@ -130,5 +130,61 @@ TEST_F(DigitalCircuits, PinDelayChoosesTheDelayByTransition) {
   EXPECT_EQ(digital.ValueAt("OUT", 35.1e-9), '0');  // falling: 5 ns
 }
 
+TEST_F(DigitalCircuits, AbsurdDelaysEndBeyondTheRun) {
+  // Delays, loads and stimulus times far beyond the run: nothing of them lands inside it
+  // (a delay added to the present tick must not wrap round to an early change). Every
+  // node starts at 'X', Q at '0'; the stimulus drives IN to '0' at once and to '1' at 20 ns.
+  struct Case {
+    const char* what;
+    const char* models;
+    const char* extra;
+    char in, out;  // IN at 30 ns, OUT at the end
+  };
+  const Case cases[] = {
+      {"gate delay", ".MODEL SLOW UGATE (TPLHTY=1E30 TPHLTY=1E30)\n.MODEL IO_STD UIO\n", "", '1', 'X'},
+      {"beyond 32 bits of ticks", ".MODEL SLOW UGATE (TPLHTY=3 TPHLTY=3)\n.MODEL IO_STD UIO\n", "", '1', 'X'},
+      {"loads", ".MODEL SLOW UGATE (TPLHTY=1E-3 TPHLTY=1E-3)\n.MODEL IO_STD UIO (INLD=1E30 OUTLD=1E30)\n", "",
+       '0', 'X'},
+      {"stimulus time", ".MODEL SLOW UGATE\n.MODEL IO_STD UIO\n", "+ 1E30NS 0\n", '1', '1'},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("Slow buffer\n") + c.models +
+                             "U0 STIM(1,1) $G_DPWR $G_DGND IN IO_STD\n+ 0NS 0\n+ 20NS 1\n" + c.extra +
+                             "U1 BUF $G_DPWR $G_DGND IN OUT SLOW IO_STD\n"
+                             "U2 DFF(1) $G_DPWR $G_DGND $D_HI $D_HI IN IN Q QB SLOWFF IO_STD\n"
+                             ".MODEL SLOWFF UEFF (TPCLKQLHTY=1E300 TPCLKQHLTY=1E300 TSUDCLK=1E300)\n"
+                             ".TRAN 1NS 100NS\n.END\n";
+    ASSERT_EQ(RunText(text, 100e-9), kMsgOk) << c.what << "\n" << Messages();
+    EXPECT_EQ(digital.ValueAt("IN", 30e-9), c.in) << c.what;
+    EXPECT_EQ(digital.ValueAt("IN", 99e-9), c.in) << c.what;
+    EXPECT_EQ(digital.ValueAt("OUT", 99e-9), c.out) << c.what;
+    EXPECT_EQ(digital.ValueAt("Q", 99e-9), '0') << c.what;  // the clock edge's change never comes
+  }
+}
+
+TEST_F(DigitalCircuits, StimulusLoopsThatNeverEndAreRefused) {
+  // Forever loops whose time never moves on by a tick, and one that would make too many
+  // changes (the question is answered No without a user): each ends with its message.
+  struct Case {
+    const char* loop;
+    double stop;
+    MessageId message;
+  };
+  const Case cases[] = {
+      {"+ 1NS 1\n+ REPEAT FOREVER\n+ +0NS 1\n+ ENDREPEAT\n", 100e-9, 13194},
+      {"+ 1NS 1\n+ REPEAT FOREVER\n+ +1E-30NS 1\n+ ENDREPEAT\n", 100e-9, 13194},
+      {"+ REPEAT FOREVER\n+ +1PS 1\n+ +1PS 0\n+ ENDREPEAT\n", 1e-3, 13552},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("Stimulus loop\n") + kIo + "U0 STIM(1,1) $G_DPWR $G_DGND IN IO_STD\n+ 0NS 0\n" +
+                             c.loop + ".TRAN 1NS 1MS\n.END\n";
+    ui.messages.clear();
+    EXPECT_NE(RunText(text, c.stop), kMsgOk) << c.loop;
+    bool reported = false;
+    for (const MessageRecord& m : ui.messages) reported = reported || m.messageId == c.message;
+    EXPECT_TRUE(reported) << c.loop << Messages();
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -81,5 +81,19 @@ TEST_F(DigitalStatementErrors, ConstraintLogicAndPinDelay) {
   for (const Case& c : cases) EXPECT_EQ(FirstError(c.body), c.id) << c.body << "\n" << Messages();
 }
 
+TEST_F(DigitalStatementErrors, NodesOfBothKinds) {
+  // The interface parts that join analog and digital pins on one node are not built: the
+  // node is refused naming its part; a level node on analog pins alone has its own error.
+  struct Case { const char* body; MessageId id; };
+  const Case cases[] = {
+      {"V1 A 0 1\nU1 BUF $G_DPWR $G_DGND A Y G IO_STD", 10997},   // digital input on an analog node
+      {"U1 BUF $G_DPWR $G_DGND A Y G IO_STD\nR1 Y 0 1K", 10997},  // analog pin on a digital output
+      {"R1 $D_HI 0 1K", 10912},
+      {"R1 $D_NC 0 1K", 10912},
+      {"U1 BUF $G_DPWR $G_DGND $D_HI Y G IO_STD\nU2 INV $G_DPWR $G_DGND Y Z G IO_STD\nR1 A 0 1K\nV1 A 0 1", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstError(c.body), c.id) << c.body << "\n" << Messages();
+}
+
 }  // namespace
 }  // namespace qv::test
