@@ -59,6 +59,9 @@
 #include "netlist/checks/behavioural_device_checks.h"
 #include "netlist/checks/controlled_device_checks.h"
 #include "netlist/dc_sweep_targets.h"
+#include "netlist/digital_build.h"
+#include "digital/digital_install.h"
+#include "digital/digital_store.h"
 #include "netlist/statements/definition_statements.h"
 #include "netlist/statements/element_statements.h"
 #include "netlist/statements/macro_parameter_header.h"
@@ -232,6 +235,11 @@ void InstallEngine() {
   // Default curve rows tell analog from digital nodes by the compiled node-name table.
   LimitsHookTable().nodeKind = TextNodeKind;
   InstallPlotCurveHooks();
+
+  // The digital simulator: built by the compiler, run inside the analog loops.
+  InstallDigitalSimulator();
+  InstallDigitalBuild();
+  DigitalRun().inertialCancellation = [] { return Preferences().inertialCancellation != 0; };
 
   // Random values of the run's expressions: RND at every point, RNDI at its instants.
   InstallRunRandomValueHooks();

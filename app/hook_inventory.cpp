@@ -52,7 +52,9 @@
 #include "netlist/reader/netlist_text.h"
 #include "netlist/statements/definition_statements.h"
 #include "netlist/statements/text_pages.h"
+#include "digital/digital_store.h"
 #include "solver/dc_sweep.h"
+#include "solver/digital_run_hooks.h"
 #include "solver/initial_conditions.h"
 #include "solver/integration.h"
 #include "solver/run_log.h"
@@ -212,6 +214,12 @@ const HookRow kHooks[] = {
     QV_HOOK(IntegrationHookTable().acceptEkvHistory),
     QV_HOOK(IntegrationHookTable().acceptIgbtHistory),
     QV_HOOK(InitialConditions().setDigitalNodeState),
+    QV_HOOK(DigitalRunHooks().replayChanges),
+    QV_HOOK(DigitalRunHooks().acceptPoint),
+    QV_HOOK(DigitalRunHooks().rejectPoint),
+    QV_HOOK(DigitalRunHooks().endRun),
+    // digital
+    QV_HOOK(DigitalRun().inertialCancellation),
     // models
     QV_HOOK(ModelHookTable().isValueStepped),
     QV_HOOK(ModelHookTable().userSourceValue),
@@ -324,9 +332,7 @@ constexpr const char* kShapeEditor[] = {"GetShapeLibraryFileHandlers().read", "G
                                         "GetShapeLibraryFileHandlers().openForComponents"};
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
-constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",
-                                    "PipelineHooks().buildDigitalPrimitives",
-                                    "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};
+constexpr const char* kDigital[] = {"SetConvertBreakpointEventsHook"};
 constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 
 const WaitingHooks kWaiting[] = {
@@ -339,7 +345,7 @@ const WaitingHooks kWaiting[] = {
     {"schematics and text pages as run input", kSchematicsAsRunInput},
     {"the shape editor", kShapeEditor},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
-    {"the digital simulator", kDigital},
+    {"the digital simulator's analog/digital interfaces", kDigital},
     {"probe mode", kProbe},
 };
 
