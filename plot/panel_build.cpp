@@ -19,6 +19,7 @@
 #include "netlist/builders/device_expressions.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_compile_context.h"
+#include "plot/run_random_values.h"
 #include "plot/run_state.h"
 
 namespace qv {
@@ -235,6 +236,7 @@ MessageId CG2DDoc::RecompilePanelExpressions() {
     }
   }
   runningExpressions.circuitExpressions = CompiledDeviceExpressions();
+  RebindRunRandomValues(runningExpressions, analysisKind);
   return kMsgOk;
 }
 

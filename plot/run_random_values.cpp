@@ -66,6 +66,12 @@ void BeginRunRandomValues(const RunningExpressionSet& set, int analysisKind) {
     g_run.intervals = BuildRandomIntervalList(g_run.random, false, 0.0, 0.0, nullptr);
 }
 
+void RebindRunRandomValues(const RunningExpressionSet& set, int analysisKind) {
+  // A case compiled again mid-run replaced the expressions the lists named: gather them
+  // again; the new expressions' tokens have no values yet, so they draw theirs.
+  BeginRunRandomValues(set, analysisKind);
+}
+
 void BeginBranchRandomValues() { RefreshRandomValues(g_run.random, kOpRndc); }
 
 void EndRunRandomValues() { ClearRunExpressions(g_run); }

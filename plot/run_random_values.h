@@ -12,6 +12,9 @@ namespace qv {
 // Start of a run: gathers the set's expressions, draws new RNDR and then RND values, and
 // for a transient or AC run collects the RNDI tokens.
 void BeginRunRandomValues(const RunningExpressionSet& set, int analysisKind);
+// After the circuit is compiled again within a run (a stepped or Monte Carlo case): the
+// list is gathered again and the new expressions draw their values.
+void RebindRunRandomValues(const RunningExpressionSet& set, int analysisKind);
 // Start of a run branch (a stepping or Monte Carlo case): new RNDC values.
 void BeginBranchRandomValues();
 // End of the run: the list is emptied, so nothing refreshes expressions the run left.

@@ -126,5 +126,42 @@ TEST(RandomValues, RndIsOneWhileADcSolutionIsSolved) {
   }
 }
 
+// A stepped value that the circuit's compile reads ({RB}) compiles the circuit again for
+// each case; the function source's RND must go on changing in every case (the run once
+// kept the first case's freed expressions in its refresh list).
+TEST(RandomValues, RndKeepsChangingInCasesCompiledAgain) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "random_step.ckt",
+                                                      "RND in stepped cases\n"
+                                                      ".PARAM RB=1K\n"
+                                                      "V1 IN 0 DC 1\n"
+                                                      "R1 IN OUT 1K\n"
+                                                      "R2 OUT 0 {RB}\n"
+                                                      "B1 AMP 0 V=V(OUT)*(1+0.01*RND)\n"
+                                                      "RL AMP 0 1K\n"
+                                                      ".STEP PARAM RB LIST 1K 2K 3K\n"
+                                                      ".TRAN 100U 2M\n"
+                                                      ".PRINT TRAN V(AMP)\n"
+                                                      ".OPTIONS NUMDGT=8\n"
+                                                      ".END\n",
+                                                      "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  auto rows = test::ValueTableRows(run.output);
+  std::erase_if(rows, [](const std::vector<double>& row) { return row.size() != 2; });
+  ASSERT_EQ(rows.size(), 3u * 21u) << run.output;
+  const double divider[] = {0.5, 2.0 / 3.0, 0.75};  // V(OUT) of each case
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    std::set<double> distinct;
+    for (int i = 0; i < 21; ++i) {
+      const double v = rows[static_cast<std::size_t>(21 * k + i)][1];
+      EXPECT_GE(v, divider[k] * (1 - 1e-7));
+      EXPECT_LE(v, divider[k] * 1.01 * (1 + 1e-7));
+      distinct.insert(v);
+    }
+    EXPECT_GT(distinct.size(), 10u);
+  }
+}
+
 }  // namespace
 }  // namespace qv
