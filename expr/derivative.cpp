@@ -34,6 +34,10 @@ class Tree {
   std::vector<Node> nodes;
   std::string culprit;  // the function without a derivative, when one was met
   const void* variable = nullptr;
+  // Building, deriving and emitting recurse once per nesting level: the depth is bounded
+  // so that the stack always holds them.
+  int depth = 0;
+  bool tooDeep = false;
 
   int Add(Node node) {
     nodes.push_back(std::move(node));
@@ -120,6 +124,15 @@ bool IsBinaryWithRule(int op) {
 }
 
 bool Tree::Build(const std::vector<ExpressionToken>& tokens, int& pos, int* out) {
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  } level(depth);
+  if (depth > kMaxDerivativeDepth) {
+    tooDeep = true;
+    return false;
+  }
   if (pos < 0) {
     culprit = "?";
     return false;
@@ -405,6 +418,7 @@ MessageId DifferentiateToExpression(const CompiledExpression& source, CompiledEx
     tree.variable = variable;
     int root = 0;
     if (!BuildTree(source, tree, &root)) {
+      if (tree.tooDeep) return kMsgDerivativeTooDeep;
       *differentiable = false;
       if (culprit) *culprit = tree.culprit;
       return kMsgOk;
@@ -447,6 +461,7 @@ MessageId Differentiate(const std::string& expression, std::string& variable, st
   Tree tree;
   int root = 0;
   if (!BuildTree(compiled, tree, &root)) {
+    if (tree.tooDeep) return kMsgDerivativeTooDeep;
     char buffer[300];
     std::snprintf(buffer, sizeof buffer, "Can't find the derivative of %s.", tree.culprit.c_str());
     result = buffer;

@@ -13,7 +13,12 @@ namespace qv {
 // Builds the derivative of `source` with respect to the variable whose value lives at
 // `variable` into `target`. When some function of the source has no derivative rule the
 // target stays empty, *differentiable becomes false and the function's text is stored in
-// *culprit. Returns 0 or 15002.
+// *culprit. An expression nested deeper than kMaxDerivativeDepth (a sum of many thousand
+// terms is nested once per term) is not differentiated: the result is
+// kMsgDerivativeTooDeep, and a caller that can differentiate numerically does so.
+// Otherwise returns 0 or 15002.
+inline constexpr int kMaxDerivativeDepth = 5000;
+inline constexpr MessageId kMsgDerivativeTooDeep = 10431;
 MessageId DifferentiateToExpression(const CompiledExpression& source, CompiledExpression& target,
                                     const void* variable, bool* differentiable,
                                     std::string* culprit);

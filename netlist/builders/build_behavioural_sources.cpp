@@ -255,13 +255,15 @@ MessageId PrepareDerivatives(FunctionSource& f) {
     InitExpression(*derivative);
     bool differentiable = true;
     std::string culprit;
-    if (MessageId e = DifferentiateToExpression(*f.value.expression, *derivative, s.solution + unknowns[i],
-                                                &differentiable, &culprit)) {
+    const MessageId e = DifferentiateToExpression(*f.value.expression, *derivative, s.solution + unknowns[i],
+                                                  &differentiable, &culprit);
+    if (e && e != kMsgDerivativeTooDeep) {
       FreeExpression(*derivative);
       return ReportPartMessage(true, f.header.part, e);
     }
-    if (!differentiable) {
-      // A function without a derivative rule: the whole source differentiates numerically.
+    if (!differentiable || e == kMsgDerivativeTooDeep) {
+      // A function without a derivative rule, or an expression nested too deeply for the
+      // symbolic derivative: the whole source differentiates numerically.
       FreeExpression(*derivative);
       f.numericDerivative = 1;
       break;

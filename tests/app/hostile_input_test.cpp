@@ -93,6 +93,10 @@ TEST(HostileInput, OddButSoundInputRunsRight) {
   const std::string longValue = "1" + std::string(60, '0') + "E-57";  // 1000 ohms written in 64 characters
   const std::string longA = "R" + std::string(80, 'A') + "1";
   const std::string longB = "R" + std::string(80, 'A') + "2";
+  // A function source summing 30 000 terms (once too deep for the symbolic derivative's
+  // stack): V(2) = 30 000 V(1)^2 across 30 MEG.
+  std::string longSum = "V(1)*V(1)";
+  for (int k = 1; k < 30000; ++k) longSum += "+V(1)*V(1)";
   const SoundOddCase cases[] = {
       {"carriage-return line ends", "x\rV1 1 0 DC 1\rR1 1 0 1K\r.OPTIONS NUMDGT=6\r.DC V1 0 1 1\r.PRINT DC I(R1)\r.END\r",
        1e-3},
@@ -103,6 +107,10 @@ TEST(HostileInput, OddButSoundInputRunsRight) {
       {"names differing after 80 characters",
        "x\nV1 1 0 DC 1\nR1 1 0 1K\n" + longA + " 1 0 1K\n" + longB +
            " 1 0 1K\n.OPTIONS NUMDGT=6\n.DC V1 0 1 1\n.PRINT DC I(R1) I(V1)\n.END\n",
+       1e-3},
+      {"a sum of 30 000 terms",
+       "x\nV1 1 0 DC 1\nB1 2 0 V=" + longSum +
+           "\nR1 2 0 30MEG\n.OPTIONS NUMDGT=6\n.DC V1 0 1 1\n.PRINT DC I(R1)\n.END\n",
        1e-3},
   };
   test::TempHome home;
