@@ -72,7 +72,7 @@ MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
   kind_ = kind;
   regenerated_ = false;
   stepping_ = monteCarlo_ = false;
-  failuresInRow_ = casesLeftOut_ = 0;
+  failuresInRow_ = casesLeftOut_ = casesKept_ = 0;
   const auto k = static_cast<std::size_t>(kind);
   // The distortion analysis steps its input amplitude through the 21st entry.
   entries_ = std::span<SteppingEntry>(doc.stepping.entries[k].data(),
@@ -463,6 +463,7 @@ void SteppedRunControl::DescribeBranch(CG2DDoc& /*doc*/, BranchRecord& record) {
 bool SteppedRunControl::ContinueAfter(CG2DDoc& doc, MessageId& result) {
   if (result == kMsgOk) {
     failuresInRow_ = 0;
+    ++casesKept_;
     if (monteCarlo_) {
       // A Report When condition that does not compile was reported: the run ends as a failure.
       if (MessageId r = reportWhen_.CheckBranch(doc)) {
@@ -483,7 +484,7 @@ bool SteppedRunControl::ContinueAfter(CG2DDoc& doc, MessageId& result) {
   return true;
 }
 
-void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
+MessageId SteppedRunControl::EndCases(CG2DDoc& doc, MessageId result) {
   // A run that changed values leaves the circuit as the analysis found it: nominal values
   // at 27 degrees. A plain run leaves its models as they ran (the transfer function and
   // the sensitivity read them after the run).
@@ -508,6 +509,9 @@ void SteppedRunControl::EndCases(CG2DDoc& doc, MessageId /*result*/) {
   stepping_ = monteCarlo_ = false;
   if (casesLeftOut_) ReportMessage("E", kMsgMonteCarloCasesLeftOut, casesLeftOut_);
   PlotRun().g_steppingActive = PlotRun().g_monteCarloActive = 0;
+  // A Monte Carlo run whose every case was left out computed nothing: it failed.
+  if (result == kMsgOk && casesLeftOut_ > 0 && casesKept_ == 0) return kMsgAlreadyReported;
+  return result;
 }
 
 std::optional<double> SteppedRunControl::SteppedDefineValue(std::string_view name) const {

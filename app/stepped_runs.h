@@ -33,7 +33,7 @@ class SteppedRunControl final : public RunCaseControl {
   MessageId ApplyCaseValues(CG2DDoc& doc) override;
   void DescribeBranch(CG2DDoc& doc, BranchRecord& record) override;
   bool ContinueAfter(CG2DDoc& doc, MessageId& result) override;
-  void EndCases(CG2DDoc& doc, MessageId result) override;
+  MessageId EndCases(CG2DDoc& doc, MessageId result) override;
 
   // While a run's cases are set up or run (definitions then take their stepped values).
   bool InProgress() const { return active_; }
@@ -85,6 +85,7 @@ class SteppedRunControl final : public RunCaseControl {
   int caseNumber_ = 0;
   int failuresInRow_ = 0;
   int casesLeftOut_ = 0;
+  int casesKept_ = 0;  // Monte Carlo cases that ran to their end
   std::int64_t seed_ = 0;
   double temperature_ = 27.0;
   double steppedTemperature_ = 27.0;

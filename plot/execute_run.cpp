@@ -175,8 +175,7 @@ MessageId CG2DDoc::RunCases(int kind, MessageId (CG2DDoc::*once)()) {
   }
   caseControl = nullptr;
   continuingRun = moreCasesFollow = false;
-  control->EndCases(*this, r);
-  return r;
+  return control->EndCases(*this, r);
 }
 
 MessageId CG2DDoc::RunDistortionOnce() { return RunDistortion(*this); }

@@ -32,7 +32,8 @@ class RunCaseControl {
   // for a failure of its own (a condition that does not compile) sets `result` to it.
   virtual bool ContinueAfter(CG2DDoc& doc, MessageId& result) = 0;
   // After the last case (or the first failure): the values from before the run go back.
-  virtual void EndCases(CG2DDoc& doc, MessageId result) = 0;
+  // Returns the run's result: `result`, or a failure when every case was left out.
+  virtual MessageId EndCases(CG2DDoc& doc, MessageId result) = 0;
 };
 
 // The control every run uses; null runs each analysis once. Returns the previous one.

@@ -194,6 +194,10 @@ TEST(MonteCarloRuns, CasesWithoutASolutionAreLeftOutWithinABound) {
   run = test::RunProgramOnText(home.path(), "none.ckt", netlist("1MEG", 200), "/T");
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_NE(run.messages.find("in 11 Monte Carlo cases in a row"), std::string::npos) << run.messages;
+  // Fewer cases than the bound, every one left out: nothing ran, and the run fails.
+  run = test::RunProgramOnText(home.path(), "three.ckt", netlist("1MEG", 3), "/T");
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.messages.find("3 Monte Carlo cases failed and were left out"), std::string::npos) << run.messages;
 }
 
 // A define with a tolerance clause is drawn for every case and the circuit compiled with
