@@ -54,6 +54,7 @@ MessageId BatchReport::Create(const std::string& path, const std::string& listPa
     return r;
   }
   path_ = path;
+  loggedProblems_ = loggedQuestions_ = loggedErrors_ = 0;
   char date[100], time[100];
   file_.Printf("%s %s %s\n", listPath.c_str(), GetShortDateText(date, sizeof date), GetTimeText(time, sizeof time));
   file_.Printf("%s\n%s\n", FindStringText(kStringHeaderFirst), FindStringText(kStringHeaderSecond));
@@ -91,6 +92,7 @@ void BatchReport::LogMessage(const MessageRecord& record) {
     ++loggedQuestions_;
   }
   if (record.kind == "Error" || record.kind == "Warning" || !note.empty()) ++loggedProblems_;
+  if (record.kind == "Error") ++loggedErrors_;
   file_.WriteText(text);
   Flush();
 }

@@ -41,6 +41,7 @@ class BatchReport {
   // opened: a run that logged any is a run with errors or warnings.
   int loggedProblems() const { return loggedProblems_; }
   int loggedQuestions() const { return loggedQuestions_; }
+  int loggedErrors() const { return loggedErrors_; }
   void Close();
   const std::string& Path() const { return path_; }
 
@@ -55,6 +56,7 @@ class BatchReport {
   std::string path_;
   int loggedProblems_ = 0;
   int loggedQuestions_ = 0;
+  int loggedErrors_ = 0;
 };
 
 BatchReport& TheBatchReport();

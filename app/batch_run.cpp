@@ -42,6 +42,7 @@ constexpr MessageId kMsgNoProbe = 10164;
 constexpr MessageId kMsgRunDiffers = 10166;
 constexpr MessageId kMsgNoCircuit = 10167;
 constexpr MessageId kMsgIbisNotBuilt = 10168;
+constexpr MessageId kMsgBatchFailed = 10170;
 constexpr char kAnalysisLetters[] = "TAD";
 
 std::string Upper(std::string text) {
@@ -79,11 +80,17 @@ class BatchRunner {
     start_ = SecondsClock();
     if (ReadList()) RunLines();
     Finish();
-    return 0;
+    // An unattended batch is a regression check: its failures show in the exit status
+    // and in one line on the error output, not only in the report.
+    const int errors = report_.loggedErrors() + runsStoppedByQuestions_;
+    if (errors == 0 && totals_.runsWithDifferences == 0) return 0;
+    ReportMessage("E", kMsgBatchFailed, errors, totals_.runsWithDifferences, reportPath.c_str());
+    return 1;
   }
 
  private:
-  // The list is read whole (lines cut to their length limit), so GOTO can search it.
+  // The list is read whole, so GOTO can search it. Lines keep their whole length: a cut
+  // line named another file or lost its switches.
   bool ReadList() {
     std::ifstream in(settings_.listPath, std::ios::binary);
     if (!in) {
@@ -92,7 +99,6 @@ class BatchRunner {
       return false;
     }
     for (std::string line; std::getline(in, line);) {
-      if (line.size() > kMaxBatchLineLength) line.resize(kMaxBatchLineLength);
       lines_.push_back(CleanBatchLine(line));
     }
     return true;
@@ -248,6 +254,7 @@ class BatchRunner {
         report_.loggedProblems() > problemsBefore)
       ++totals_.runsWithErrors;
     if (result == kMsgStoppedByUser && !stoppedByQuestion) App().g_runStopRequested = 1;
+    if (stoppedByQuestion) ++runsStoppedByQuestions_;
     if (differs) ++totals_.runsWithDifferences;
     ++totals_.simulations;
 
@@ -298,6 +305,7 @@ class BatchRunner {
   std::vector<std::string> lines_;
   CCTDoc* active_ = nullptr;
   BatchTotals totals_;
+  int runsStoppedByQuestions_ = 0;  // runs that a question answered No ended
   double start_ = 0;
 };
 

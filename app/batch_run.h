@@ -18,7 +18,6 @@
 namespace qv {
 
 inline constexpr int kMaxBackwardJumps = 1000;
-inline constexpr int kMaxBatchLineLength = 260;
 
 // What the command line says about the whole batch.
 struct BatchSettings {

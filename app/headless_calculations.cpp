@@ -17,6 +17,8 @@ namespace qv {
 
 namespace {
 
+constexpr MessageId kMsgTransferSourceNotFound = 10171;
+
 // The text with its CR LF line ends as the file layer writes them (LF, made CR LF).
 std::string WithLineFeeds(const std::string& text) {
   std::string out;
@@ -44,7 +46,10 @@ int TransferFunctionRun(CCTDoc& document) {
   const MessageId r = CalculateTransferFunction(document, "", "", results);
   if (results.transferText.empty()) return 1;  // nothing to show: the failure was reported
   if (!WriteCalculationOutput(document, "Transfer Function", results.ResultText())) return 1;
-  return PrintNumericOutput(document) && r == kMsgOk && results.sourceFound ? 0 : 1;
+  const bool printed = PrintNumericOutput(document);
+  // The table says "Bad source."; the failure itself is a message, on the error output.
+  if (r == kMsgOk && !results.sourceFound) ReportMessage("E", kMsgTransferSourceNotFound, results.source.c_str());
+  return printed && r == kMsgOk && results.sourceFound ? 0 : 1;
 }
 
 // The report as written, for the numeric output.

@@ -83,7 +83,9 @@ TEST_F(BatchRunTest, ListGrammarRowsMessagesAndTotals) {
       "/A\n"
       "rc.ckt /PC /T\n"
       "rc.ckt /PROBE /T\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  // The errors fail the batch: the exit status and one line on the error output say so.
+  EXPECT_EQ(run.exitStatus, 1) << run.messages;
+  EXPECT_EQ(CountOf(run.messages, "The batch list ended with"), 1) << run.messages;
   const std::string report = Report();
   EXPECT_EQ(report.find((home.path() / "runs.lst").string() + " "), 0u) << report;
   EXPECT_NE(report.find("Circuit               Analog       Total   Rejected      Total        Run      Setup"),
@@ -108,6 +110,25 @@ TEST_F(BatchRunTest, ListGrammarRowsMessagesAndTotals) {
   EXPECT_NE(report.find("Total run time                 "), std::string::npos);
   // Messages go into the report, not to the screen.
   EXPECT_EQ(run.messages.find("not supported"), std::string::npos) << run.messages;
+  EXPECT_EQ(run.messages.find("Missing nodes."), std::string::npos) << run.messages;
+}
+
+// A line is read whole however long: a name of 290 characters keeps its switches (it once
+// lost them at the 260th character, or named another file cut there).
+TEST_F(BatchRunTest, LongLinesKeepTheirWholeNameAndSwitches) {
+  const std::string folder(120, 'f');
+  const std::string name(160, 'n');
+  fs::create_directories(home.path() / folder);
+  Write(folder + "/" + name + ".ckt", kGoodCircuit);
+  Write(folder + "/" + std::string(name.size() - 30, 'n'), kGoodCircuit);  // what a cut line named
+  const std::string line = folder + "/" + name + ".ckt /T /A";
+  ASSERT_GT(line.size(), 280u);
+  const test::ProgramRun run = RunList(line + "\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.messages;
+  const std::string report = Report();
+  EXPECT_EQ(RowsOf(report).size(), 2u) << report;
+  EXPECT_EQ(report.find("Did not specify what to run."), std::string::npos) << report;
+  EXPECT_EQ(Total(report, "Total Simulations\t\t          "), 2) << report;
 }
 
 TEST_F(BatchRunTest, RowsCountTheSolversWork) {
@@ -145,7 +166,9 @@ TEST_F(BatchRunTest, SaveThenCompareCountsOnlyChangedCircuits) {
   std::string changed = kGoodCircuit;
   changed.replace(changed.find("RES(R=1)"), 8, "RES(R=2)");
   Write("rc.ckt", changed);
-  ASSERT_EQ(RunList(list, "/R").exitStatus, 0);
+  const test::ProgramRun compared = RunList(list, "/R");
+  EXPECT_EQ(compared.exitStatus, 1);
+  EXPECT_NE(compared.messages.find("0 errors and 2 runs whose results differ"), std::string::npos) << compared.messages;
   report = Report();
   EXPECT_EQ(Total(report, "Total runs with Difa Errors    "), 2) << report;
   EXPECT_NE(report.find("differ from the saved data"), std::string::npos);
@@ -155,7 +178,7 @@ TEST_F(BatchRunTest, SaveThenCompareCountsOnlyChangedCircuits) {
   ASSERT_EQ(RunList("rc2.ckt /A /S\nrc2.ckt /A /R\n").exitStatus, 0);
   EXPECT_EQ(Total(Report(), "Total runs with Difa Errors    "), 0);
   // Comparing without saved data is an error of that run.
-  ASSERT_EQ(RunList("rc2.ckt /D /R\n").exitStatus, 0);
+  EXPECT_EQ(RunList("rc2.ckt /D /R\n").exitStatus, 1);
   report = Report();
   EXPECT_NE(report.find("There is no saved data of"), std::string::npos) << report;
   EXPECT_EQ(Total(report, "Total runs with Error/Warnings "), 1);
@@ -166,7 +189,7 @@ TEST_F(BatchRunTest, CommandLineSwitchesApplyToEveryLine) {
   // /SAVE writes each circuit back after its line (the program's own line ends) and
   // closes it; /P asks every line for printing, which needs the window version.
   test::ProgramRun run = RunList("rc.ckt /T\n/A\n", "/SAVE /P");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  EXPECT_EQ(run.exitStatus, 1) << run.messages;  // the /A line had no circuit
   std::string report = Report();
   EXPECT_EQ(RowsOf(report), std::vector<std::string>{"rc.ckt /T"}) << report;
   EXPECT_NE(report.find("There is no circuit to run"), std::string::npos);  // the /A line: closed
@@ -185,7 +208,7 @@ TEST_F(BatchRunTest, CommandLineSwitchesApplyToEveryLine) {
 TEST_F(BatchRunTest, BackwardGotoIsBoundedAndMissingLabelEndsTheBatch) {
   Write("rc.ckt", kGoodCircuit);
   test::ProgramRun run = RunList("LABEL AGAIN\n* nothing to do\nGOTO again\nrc.ckt /T\n");
-  ASSERT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 1);
   std::string report = Report();
   EXPECT_NE(report.find("jumped back to LABEL AGAIN 1000 times"), std::string::npos) << report;
   EXPECT_TRUE(RowsOf(report).empty());
@@ -211,7 +234,7 @@ TEST_F(BatchRunTest, BadInputIsReportedAndTheNextRunStillHappens) {
   Write("recursive.ckt", "recursive\nV1 1 0 1\n.SUBCKT A 1 2\nX1 1 2 A\n.ENDS\nX2 1 0 A\n.TRAN 1U 10U\n.END\n");
   const test::ProgramRun run =
       RunList("empty.ckt /T\nrc.ckt /T\nrandom.ckt /T\nrc.ckt /A\nloop.ckt /T\nrc.ckt /D\nrecursive.ckt /T\nrc.ckt /T\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  EXPECT_EQ(run.exitStatus, 1) << run.messages;
   const std::string report = Report();
   const std::vector<std::string> expected = {"empty.ckt /T", "rc.ckt /T",        "random.ckt /T", "rc.ckt /A",
                                              "loop.ckt /T",  "rc.ckt /D",        "recursive.ckt /T", "rc.ckt /T"};
@@ -226,7 +249,8 @@ TEST_F(BatchRunTest, AHugeRunIsDeclinedAndTheBatchGoesOn) {
   Write("rc.ckt", kGoodCircuit);
   Write("huge.ckt", "huge\nV1 1 0 DC 1\nR1 1 0 1K\n.TRAN 1E-9 1\n.PRINT TRAN V(1)\n.END\n");
   const test::ProgramRun run = RunList("huge.ckt /T\nrc.ckt /T\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  EXPECT_EQ(run.exitStatus, 1) << run.messages;  // the declined run did not happen
+  EXPECT_NE(run.messages.find("1 errors and 0 runs"), std::string::npos) << run.messages;
   const std::string report = Report();
   const std::vector<std::string> expected = {"huge.ckt /T", "rc.ckt /T"};
   EXPECT_EQ(RowsOf(report), expected) << report;
@@ -241,13 +265,13 @@ TEST_F(BatchRunTest, UnreadableListsGiveAnEmptyReport) {
   for (char& c : bytes) c = static_cast<char>(random());
   for (const std::string& list : {std::string(), bytes}) {
     const test::ProgramRun run = RunList(list);
-    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;  // nothing ran, nothing failed
     const std::string report = Report();
     EXPECT_EQ(Total(report, "Total Simulations\t\t          "), 0) << report;
   }
   // A list that does not exist: the report says so and holds the totals.
   const test::ProgramRun run = test::RunProgramWith("@" + (home.path() / "none.lst").string(), home.path());
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 1);
   const std::string report = test::ReadFileText(home.path() / "data" / "none.DOC");
   EXPECT_NE(report.find("none.lst"), std::string::npos);
   EXPECT_EQ(Total(report, "Total Circuits\t\t\t          "), 0);

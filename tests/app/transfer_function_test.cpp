@@ -151,6 +151,7 @@ TEST(TransferFunction, AMissingSourceOrStatementIsSaid) {
   EXPECT_EQ(bad.exitStatus, 1);
   EXPECT_EQ(Parse(bad).transfer, "Bad source.");
   EXPECT_EQ(bad.output.find("Input Impedance"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.messages.find("'R1' is not an independent source"), std::string::npos) << bad.messages;
   const test::ProgramRun none =
       test::RunProgramOnText(home.path(), "none.cir", "no statement\nV1 IN 0 DC 1\nR1 IN 0 1K\n.END\n", "/TF");
   EXPECT_EQ(none.exitStatus, 1);
