@@ -42,7 +42,7 @@ constexpr MessageId kMsgNoProbe = 10164;
 constexpr MessageId kMsgRunDiffers = 10166;
 constexpr MessageId kMsgNoCircuit = 10167;
 constexpr MessageId kMsgIbisNotBuilt = 10168;
-constexpr MessageId kMsgBatchFailed = 10170;
+constexpr MessageId kMsgBatchFailed = 10177;
 constexpr char kAnalysisLetters[] = "TAD";
 
 std::string Upper(std::string text) {

@@ -115,10 +115,20 @@ std::string CurveDifference(const SavedCurve& saved, const SavedCurve& now) {
     const std::vector<double>& n = now.branches[b];
     if (s.size() != n.size())
       return now.name + ": " + std::to_string(n.size() / 2) + " points, saved " + std::to_string(s.size() / 2);
-    double scale = 0;
-    for (double v : s) scale = std::max(scale, std::fabs(v));
+    // Each value is compared with its own size; values near zero with the median size of
+    // the saved run (not its largest value, where one huge point, a 1/0, hid every change).
+    std::vector<double> sizes;
+    sizes.reserve(s.size());
+    for (double v : s)
+      if (std::isfinite(v)) sizes.push_back(std::fabs(v));
+    double typical = 0;
+    if (!sizes.empty()) {
+      std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+      typical = sizes[sizes.size() / 2];
+    }
     for (std::size_t i = 0; i < n.size(); ++i) {
-      const bool same = n[i] == s[i] || std::fabs(n[i] - s[i]) <= kRelativeTolerance * scale;
+      const double tolerance = kRelativeTolerance * (std::min(std::fabs(n[i]), std::fabs(s[i])) + typical);
+      const bool same = n[i] == s[i] || std::fabs(n[i] - s[i]) <= tolerance;
       if (same) continue;
       char text[300];
       std::snprintf(text, sizeof text, "%s: %s %g, saved %g (point %zu, X %g)", now.name.c_str(),
@@ -142,9 +152,13 @@ MessageId SaveRunResults(const CG2DDoc& analysis, int kind, const std::string& c
   const std::string path = SavedRunDataPath(circuitPath, kind);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  // Written beside the kept file and renamed over it only when whole: a full disk leaves
+  // the previous results as they were, never cut.
+  const std::string temporary = path + ".new";
   BinaryFile file;
-  if (MessageId r = file.OpenWrite(path)) {
+  if (MessageId r = file.OpenWrite(temporary)) {
     file.Close();
+    std::filesystem::remove(temporary, ec);
     return r;
   }
   const std::vector<SavedCurve> curves = CurvesOf(analysis);
@@ -158,7 +172,13 @@ MessageId SaveRunResults(const CG2DDoc& analysis, int kind, const std::string& c
       for (double v : branch) WriteDouble(file, v);
     }
   }
-  return file.Close();
+  MessageId r = file.Close();
+  if (r == kMsgOk) {
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) r = kMsgWriteFailed;
+  }
+  if (r != kMsgOk) std::filesystem::remove(temporary, ec);
+  return r;
 }
 
 MessageId CompareRunResults(const CG2DDoc& analysis, int kind, const std::string& circuitPath,

@@ -17,7 +17,7 @@ namespace qv {
 
 namespace {
 
-constexpr MessageId kMsgTransferSourceNotFound = 10171;
+constexpr MessageId kMsgTransferSourceNotFound = 10178;
 
 // The text with its CR LF line ends as the file layer writes them (LF, made CR LF).
 std::string WithLineFeeds(const std::string& text) {

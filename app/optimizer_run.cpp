@@ -1,5 +1,6 @@
 #include "app/optimizer_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <array>
 #include <cstdio>
@@ -346,7 +347,13 @@ double Optimization::Evaluate(double* x) {
 }
 
 void Optimization::StoreOptimizedFindValues(const OptimizerVector& p) {
-  for (std::size_t k = 0; k < active_.size(); ++k) active_[k].row->optimizedValue = p[k + 1];
+  // The search may end on a vertex it never tried (one beyond a bound, or a huge start
+  // value's reflection): a result always lies within its row's Low .. High.
+  for (std::size_t k = 0; k < active_.size(); ++k) {
+    FindRow& row = *active_[k].row;
+    const double value = p[k + 1];
+    row.optimizedValue = std::isnan(value) ? row.low : std::clamp(value, std::min(row.low, row.high), std::max(row.low, row.high));
+  }
 }
 
 void Optimization::ComputeRmsError() {

@@ -105,6 +105,11 @@ MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
   perTemperature_ = validation.caseCount;
 
   const bool monteCarloOn = (doc.monteCarloOptions[k] & kMonteCarloOn) != 0;
+  // A count beyond the limit is refused like the other case limits, not run as 30000.
+  if (monteCarloOn && EvaluateNumberTextOrZero(doc.monteCarloRuns[k].c_str()) > kMaxMonteCarloRuns) {
+    ReportMessage("E", kMsgMonteCarloRunLimit, doc.monteCarloRuns[k].c_str());
+    return unbind();
+  }
   const int runs = monteCarloOn ? MonteCarloRunCount(doc.monteCarloRuns[k]) : 1;
   if (monteCarloOn && runs > 1 && stepping_) {
     ReportMessage("E", kMsgMonteCarloAndStepping);
@@ -125,6 +130,12 @@ MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
     MessageId error = kMsgOk;
     const std::string& seedText = doc.monteCarloSeed[k];
     const double seed = seedText.empty() ? 0.0 : EvaluateNumberText(seedText.c_str(), &error);
+    // The generator takes 32 bits: a larger seed (1E20) is refused, not rounded out of
+    // the integers.
+    if (!error && !(seed <= kMaxMonteCarloSeed)) {
+      ReportMessage("E", kMsgMonteCarloSeedRange, seedText.c_str());
+      return unbind();
+    }
     seed_ = error ? 0 : std::llround(seed);
     if (seed_ <= 0) SeedRandom(0);  // no seed: every analysis differs
     zeroTolerance_ = doc.monteCarloZeroTolerance[k] != 0;

@@ -9,12 +9,11 @@
 namespace qv {
 
 inline constexpr int kTransferOutputHistory = 10;
-inline constexpr std::size_t kTransferInputChars = 50;
 
 struct TransferFunctionBlock {
   int used = 0;  // set once a transfer function was worked out or read from the file
   HistoryList outputs;
-  std::string inputSource;  // at most 49 characters from the file
+  std::string inputSource;  // whole: hierarchical names are long, and a cut one names another source
   int placeText = 0;
   int textGridX = -1, textGridY = -1;  // -1: not placed yet
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,7 +27,8 @@ double g_legendre[32][17];
 
 constexpr int kMaxSeriesOrder = 170;  // 170! is the largest factorial a double holds
 constexpr MessageId kMsgOrderOutOfRange = 10447;
-constexpr int kMaxSeriesTerms = 10000000;  // SERIES and PROD stop at this index, and run no more terms
+constexpr int kMaxLegendreOrder = 1000000;  // PN's recurrence runs n steps
+constexpr int kMaxSeriesTerms = 10000000;  // SERIES and PROD run no more terms than this
 constexpr MessageId kMsgTooManyTerms = 10448;
 // Nesting depth of SERIES and PROD evaluations, and the terms run since the outermost began.
 int g_seriesDepth = 0;
@@ -412,8 +414,10 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
       ExpressionValue& slot = s[top - 3];
       double* cell = static_cast<double*>(slot.ref);
       // The range in doubles first: a count from the text may not fit an integer.
+      // The count is checked on the range asked for: holding the end at the limit first
+      // summed 1e7 terms of a longer range without a word.
       const double first = std::trunc(s[top - 2].re);
-      const double last = std::min(std::trunc(s[top - 1].re), static_cast<double>(kMaxSeriesTerms));
+      const double last = std::trunc(s[top - 1].re);
       int body = s[top].index;
       top -= 3;
       if (!(last - first < kMaxSeriesTerms)) {  // also NaN
@@ -426,11 +430,11 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
           return true;
         }
       }
-      // An empty range may still hold numbers beyond any integer (1e70 to 0): both ends are
-      // held where the range stays empty or unchanged before they become integers.
-      const double lowest = -1.0 - kMaxSeriesTerms;
-      const long from = static_cast<long>(std::clamp(first, lowest, kMaxSeriesTerms + 1.0));
-      const long to = static_cast<long>(std::clamp(last, lowest - 1.0, static_cast<double>(kMaxSeriesTerms)));
+      // An empty range may still hold numbers beyond any integer (1e70 to 0), and a short
+      // one lie far out: both ends are held within exact integers before they become longs.
+      constexpr double kIndexReach = 1e15;
+      const long from = static_cast<long>(std::clamp(first, -kIndexReach, kIndexReach));
+      const long to = static_cast<long>(std::clamp(last, -kIndexReach - 1.0, kIndexReach));
       Cx total = op == 574 ? Cx{0, 0} : Cx{1, 0};
       if (body < 0 || body >= expression.argumentCount()) return false;
       // Nested sums share one budget: a SERIES inside a SERIES would otherwise multiply
@@ -481,6 +485,20 @@ bool ApplyOperator(CompiledExpression& expression, ExpressionToken& token, int b
           sum.re += g_legendre[n][j] * p.re;
           sum.im += g_legendre[n][j] * p.im;
         }
+      } else if (n >= 32 && n <= kMaxLegendreOrder) {
+        // Beyond the coefficient table (whose factorials lose every digit there), Bonnet's
+        // recurrence (k + 1) P[k+1] = (2k + 1) x P[k] - k P[k-1], in complex arithmetic.
+        std::complex<double> previous(1.0, 0.0), current(x.re, x.im);
+        const std::complex<double> z(x.re, x.im);
+        for (int k = 1; k < n; ++k) {
+          const std::complex<double> next = ((2.0 * k + 1.0) * z * current - static_cast<double>(k) * previous) / (k + 1.0);
+          previous = current;
+          current = next;
+        }
+        sum = {current.real(), operandsComplex ? current.imag() : 0.0};
+      } else if (n > kMaxLegendreOrder) {
+        SetLastErrorMessage(kMsgOrderOutOfRange, FormatValueText(a.re).c_str(), "PN", kMaxLegendreOrder);
+        MathErrors().g_mathErrorCode = kMsgLastError;
       }
       setA(sum);
       return true;

@@ -287,7 +287,7 @@ MessageId SerializeTf(CircuitFile& file, CG2DDoc*) {
     if (key == "OUTPUT") {
       if (next < outputs.count) outputs.texts[static_cast<std::size_t>(next++)] = value;
     } else if (key == "INPUT SOURCE") {
-      tf.inputSource = value.substr(0, kTransferInputChars - 1);
+      tf.inputSource = value;
     } else if (key == "PLACE TEXT") {
       tf.placeText = IsTrueText(value) ? 1 : 0;
     } else if (key == "TEXTGRID") {

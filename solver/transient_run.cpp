@@ -462,6 +462,9 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
   if (limits.optionsMaxTimeStep > 0.0 && (s.g_maxTimeStep == 0.0 || limits.optionsMaxTimeStep < s.g_maxTimeStep))
     s.g_maxTimeStep = limits.optionsMaxTimeStep;
   if (s.g_maxTimeStep <= 0.0) s.g_maxTimeStep = t.g_timeRange * 0.02;
+  // A maximum step beyond the run (1E30) is the run's own length: steps of that size
+  // skipped the whole response, and their tick counts left the integers.
+  if (s.g_maxTimeStep > t.g_timeRange && t.g_timeRange > 0.0) s.g_maxTimeStep = t.g_timeRange;
   s.g_timeStep = s.g_maxTimeStep * 0.5;
   // The step-count question, asked once: for the entered step and again when the sources
   // (a sine of many periods) make the largest step smaller.

@@ -17,6 +17,9 @@ namespace qv {
 inline constexpr MessageId kMsgMonteCarloPopulation = 15001;  // "Monte Carlo population exceeded"
 inline constexpr MessageId kMsgMonteCarloAndStepping = 24407;
 inline constexpr int kMaxMonteCarloRuns = 30000;
+inline constexpr MessageId kMsgMonteCarloRunLimit = 24430;  // "More than 30000 Monte Carlo cases ..."
+inline constexpr MessageId kMsgMonteCarloSeedRange = 24431;
+inline constexpr double kMaxMonteCarloSeed = 4294967295.0;
 inline constexpr int kToleranceGroups = 10;
 inline constexpr std::uint8_t kNoToleranceGroup = 255;
 

@@ -17,6 +17,8 @@ MessageId BuildTemperatureList(const std::string& text, int method, std::vector<
   if (error) return error;
   values.resize(std::min<std::size_t>(values.size(), static_cast<std::size_t>(std::max(count, 0))));
   if (method == 1 || values.empty()) {
+    // A list has the case limit of a range.
+    if (values.size() > static_cast<std::size_t>(kMaxSteppingCases)) return kMsgSteppingCaseLimit;
     temperatures = std::move(values);
     return kMsgOk;
   }

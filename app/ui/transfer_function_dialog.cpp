@@ -71,7 +71,6 @@ class CTransferFunctionDlg : public CDialog2 {
     form->addRow("Output Expression", output_);
     source_ = new QComboBox;
     source_->setEditable(true);
-    source_->lineEdit()->setMaxLength(static_cast<int>(kTransferInputChars));
     SetControlId(source_, kSourceCombo);
     form->addRow("Input Source Name", source_);
     const char* labels[] = {"Transfer Function", "Input Impedance", "Output Impedance"};
@@ -141,7 +140,7 @@ class CTransferFunctionDlg : public CDialog2 {
     fields_[0]->setText(Utf8(results.transferText));
     fields_[1]->setText(Utf8(results.inputText));
     fields_[2]->setText(Utf8(results.outputText));
-    circuit_.transferFunction.inputSource = results.source.substr(0, kTransferInputChars);
+    circuit_.transferFunction.inputSource = results.source;
     if (r != kMsgOk) return false;
     if (!results.output.empty()) {
       circuit_.transferFunction.Outputs().Add(results.output);

@@ -299,7 +299,6 @@ MessageId HandleTfStatement(const char* statement) {
   std::string input = last == std::string::npos ? text : text.substr(last + 1);
   std::string output = last == std::string::npos ? std::string() : text.substr(0, last);
   TrimSpace(output);
-  if (input.size() > kTransferInputChars) input.resize(kTransferInputChars);
   target->transferFunctionInput = input;
   if (target->transferFunctionOutputs && !output.empty()) target->transferFunctionOutputs->Add(output);
   return kMsgOk;

@@ -184,6 +184,20 @@ TEST_F(BatchRunTest, SaveThenCompareCountsOnlyChangedCircuits) {
   EXPECT_EQ(Total(report, "Total runs with Error/Warnings "), 1);
 }
 
+// One huge value in a curve (here 1E50 from 1.9 ms on) must not hide a change elsewhere:
+// values are compared each with its own size.
+TEST_F(BatchRunTest, AnOutlierDoesNotMaskAChangedCurve) {
+  std::string circuit = kGoodCircuit;
+  circuit.replace(circuit.find(".PRINT TRAN V(2)"), 16, ".PRINT TRAN V(2)+1E50*STP(1.9M)");
+  Write("rc.ckt", circuit);
+  ASSERT_EQ(RunList("rc.ckt /T\n", "/S").exitStatus, 0);
+  ASSERT_EQ(RunList("rc.ckt /T\n", "/R").exitStatus, 0) << Report();
+  circuit.replace(circuit.find("RES(R=1)"), 8, "RES(R=1.01)");
+  Write("rc.ckt", circuit);
+  EXPECT_EQ(RunList("rc.ckt /T\n", "/R").exitStatus, 1);
+  EXPECT_EQ(Total(Report(), "Total runs with Difa Errors    "), 1) << Report();
+}
+
 TEST_F(BatchRunTest, CommandLineSwitchesApplyToEveryLine) {
   Write("rc.ckt", kGoodCircuit);
   // /SAVE writes each circuit back after its line (the program's own line ends) and

@@ -61,6 +61,12 @@ const HostileCase kCases[] = {
     {"a pulse of negative rise time",
      "x\nV1 1 0 PULSE(0 1 0 -1N 1N 1U 2U)\nR1 1 0 1K\n.TRAN 1U 10U\n.PRINT TRAN V(1)\n.END\n", "/T",
      "Time values must be >= 0."},
+    {"a hundred million Monte Carlo cases",
+     "x\nV1 1 0 DC 1\nR1 1 0 RM 1K\n.MODEL RM RES(R=1 DEV=1%)\n.TRAN 1U 10U\n.MC 100000000\n.PRINT TRAN V(1)\n.END\n",
+     "/T", "More than 30000 Monte Carlo cases (100000000)."},
+    {"a Monte Carlo seed beyond 32 bits",
+     "x\nV1 1 0 DC 1\nR1 1 0 RM 1K\n.MODEL RM RES(R=1 DEV=1%)\n.TRAN 1U 10U\n.MC 3 SEED=1E20\n.PRINT TRAN V(1)\n.END\n",
+     "/T", "The Monte Carlo seed 1E20 is too large"},
 };
 
 TEST(HostileInput, EndsAtOnceWithAMessage) {
@@ -71,6 +77,14 @@ TEST(HostileInput, EndsAtOnceWithAMessage) {
     EXPECT_EQ(run.exitStatus, 1) << run.messages;
     EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
   }
+  // A temperature list has the case limit of a range (it once ran 10 000 cases).
+  std::string temperatures = ".TEMP";
+  for (int k = 0; k <= 1000; ++k) temperatures += " " + std::to_string(k % 100);
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "temps.ckt", "x\nV1 1 0 DC 1\nR1 1 0 1K\n.TRAN 1U 10U\n" + temperatures + "\n.PRINT TRAN V(1)\n.END\n",
+      "/T");
+  EXPECT_EQ(run.exitStatus, 1) << run.messages;
+  EXPECT_NE(run.messages.find("More than 1000 cases in stepping settings."), std::string::npos) << run.messages;
 }
 
 TEST(HostileInput, IncludeOfADeviceIsRefused) {

@@ -130,6 +130,21 @@ TEST(OptimizerProgram, ASchematicIsOptimizedThroughItsParts) {
   EXPECT_EQ(test::ReadFileText(circuit), before);
 }
 
+// A target no value can reach drives the search against its bounds: the result applied
+// still lies within Low .. High (it once came out as -47530.5 ohm).
+TEST(OptimizerProgram, AnUnreachableTargetLeavesTheResultWithinItsBounds) {
+  test::TempHome home;
+  std::string setup = kSetup;
+  setup.replace(setup.find("-3.0102999566"), 13, "1E20");
+  std::ofstream(home.path() / "rc.optimize", std::ios::binary) << setup;
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", kRcLowPass, "/A /OPT");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(run.output, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << run.output << run.messages;
+  const double r = std::stod(found[1].str());
+  EXPECT_GE(r, 100.0);
+  EXPECT_LE(r, 10e3);
+}
+
 TEST(OptimizerProgram, AMissingSetUpIsAnErrorAndNothingRuns) {
   test::TempHome home;
   const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", kRcLowPass, "/A /OPT");

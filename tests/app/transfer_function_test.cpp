@@ -129,6 +129,14 @@ TEST(TransferFunction, SourceKindsAndOutputForms) {
       // A voltage between two nodes; the source is a sine source (its DC offset is stepped).
       {"node pair", "V1 IN 0 SIN(2 1 1K)\nR1 IN A 1K\nR2 A B 1K\nR3 B 0 2K\n.TF V(A,B) V1\n", "0.25", "4000",
        "750"},
+      // Two sources whose names share their first 60 characters: the second is meant (a
+      // name cut at 50 characters found the first, 0.545455).
+      {"long source names",
+       "VSOURCE_OF_A_DEEP_HIERARCHY_WITH_A_NAME_LONGER_THAN_FIFTY_CHARS_A IN1 0 DC 1\n"
+       "VSOURCE_OF_A_DEEP_HIERARCHY_WITH_A_NAME_LONGER_THAN_FIFTY_CHARS_B IN2 0 DC 1\n"
+       "R1 IN1 OUT 1K\nR2 IN2 OUT 2K\nR3 OUT 0 3K\n"
+       ".TF V(OUT) VSOURCE_OF_A_DEEP_HIERARCHY_WITH_A_NAME_LONGER_THAN_FIFTY_CHARS_B\n",
+       "0.272727", "2750", "545.455"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

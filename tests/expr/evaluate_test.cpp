@@ -178,6 +178,9 @@ const RealCase kFunctions[] = {
     {"PN(5, 0.3)", std::legendre(5, 0.3)},
     {"PN(12, -0.7)", std::legendre(12, -0.7)},
     {"PN(-1, 0.3)", 0},
+    // Orders past the coefficient table (once 0 without a word).
+    {"PN(32, 0.5)", std::legendre(32, 0.5)},
+    {"PN(200, -0.9)", std::legendre(200, -0.9)},
 };
 INSTANTIATE_TEST_SUITE_P(Functions, RealValueTest, ::testing::ValuesIn(kFunctions));
 
@@ -234,8 +237,8 @@ TEST(BesselSeries, OrdersOutOfRangeAreRefusedAndHugeCountsCapped) {
   EXPECT_NEAR(Evaluate("JN(1, 0.1, 5.2E14)").value.real(), std::cyl_bessel_j(1.0, 0.1), 1e-12);
 }
 
-// SERIES and PROD stop at index 10 000 000 and refuse a range of more terms than that,
-// counting the terms of nested sums together.
+// SERIES and PROD refuse a range of more than 10 000 000 terms, counting the terms of
+// nested sums together; the range asked for counts, not a part of it.
 TEST(SeriesRange, TermCountsAreBounded) {
   ResetAllState();
   struct Case {
@@ -249,7 +252,9 @@ TEST(SeriesRange, TermCountsAreBounded) {
       {"PROD(N, 1, 5, N)", false, 120},
       {"SERIES(N, -1E10, 1E7, 1)", true, 0},      // ten billion terms
       {"SERIES(N, -1E30, 0, 1)", true, 0},
-      {"SERIES(N, 9999999, 1E30, 1)", false, 2},  // the last index is 10 000 000
+      {"SERIES(N, 9999999, 1E30, 1)", true, 0},
+      {"SERIES(N, 1, 2E7, 1)", true, 0},           // once 1e7 terms of the 2e7 asked for
+      {"SERIES(N, 19999999, 2E7, N)", false, 39999999},  // few terms, beyond index 1e7
       // Empty ranges whose ends lie beyond any integer.
       {"SERIES(N, 1E70, 0, 1)", false, 0},
       {"PROD(N, 0, -1E299, 2)", false, 1},
@@ -257,6 +262,7 @@ TEST(SeriesRange, TermCountsAreBounded) {
       // Nested sums share the budget: 1e7 x 1e7 terms would run for days.
       {"SERIES(N, 1, 1E7, SERIES(M, 1, 1E7, 1))", true, 0},
       {"SERIES(N, 1, 1000, SERIES(M, 1, 1000, 1))", false, 1e6},
+      {"PN(2E6, 0.5)", true, 0},  // an order whose recurrence would run two million steps
   };
   for (const Case& c : cases) {
     test::EvalResult r = Evaluate(c.text);

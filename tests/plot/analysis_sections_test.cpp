@@ -399,7 +399,7 @@ TEST_F(AnalysisSectionsTest, TransferFunctionSectionKeepsItsOutputsSourceAndPlac
   const TransferFunctionBlock& tf = doc->transferFunction;
   ASSERT_EQ(tf.outputs.count, kTransferOutputHistory);  // the two beyond the list are ignored
   EXPECT_EQ(tf.outputs.texts[9], "v(9)");
-  EXPECT_EQ(tf.inputSource, std::string(49, 'S'));
+  EXPECT_EQ(tf.inputSource, std::string(60, 'S'));  // kept whole: a cut name finds another source
   EXPECT_EQ(tf.placeText, 1);
   EXPECT_EQ(tf.textGridX, 12);
   EXPECT_EQ(tf.textGridY, 34);
@@ -407,7 +407,7 @@ TEST_F(AnalysisSectionsTest, TransferFunctionSectionKeepsItsOutputsSourceAndPlac
   ASSERT_EQ(SaveCircuitFileCurrent(*doc, out.string()), 0);
   const std::string saved = ReadBytes(out);
   EXPECT_NE(saved.find("[TF]\r\nOutput=v(0)\r\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("Output=v(9)\r\nInput Source=" + std::string(49, 'S') + "\r\nPlace Text=True\r\nTextGrid=12,34\r\n"),
+  EXPECT_NE(saved.find("Output=v(9)\r\nInput Source=" + std::string(60, 'S') + "\r\nPlace Text=True\r\nTextGrid=12,34\r\n"),
             std::string::npos)
       << saved;
   EXPECT_EQ(saved.find("Output=v(10)"), std::string::npos);
