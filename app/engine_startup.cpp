@@ -88,6 +88,7 @@
 #include "netlist/builders/device_instance.h"
 #include "core/keyed_file.h"
 #include "netlist/models/model_document.h"
+#include "translate/nport_device.h"
 
 namespace qv {
 namespace {
@@ -187,6 +188,7 @@ void InstallEngine() {
   InstallDefinitionStatementHandlers();
   InstallStatementCompileSteps();
   InstallComponentBuilders();
+  InstallNPortDevices();
   InstallControlledDeviceChecks();
   InstallBehaviouralDeviceChecks();
   InstallDocumentCompileSteps();

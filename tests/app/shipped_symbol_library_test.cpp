@@ -251,8 +251,8 @@ TEST_F(ShippedSymbolLibraryTest, EveryKindOfDeviceHasItsComponent) {
     EXPECT_EQ(d->pins[2].y, d->pins[3].y) << name;
   }
   // Every type a schematic part can be (not a digital primitive) has a component, but for
-  // those no part is built of: the placeholder types, the N-port (not simulated) and the
-  // macro (a macro's component is made for each macro file).
+  // the placeholder types, the N-port (its pin count follows its Touchstone file's ports)
+  // and the macro (a macro's component is made for each macro file).
   const std::set<std::string> none = {"NULL", "Short", "Blank", "Macro", "N_PORT", ""};
   std::set<int> types;
   for (const ComponentDefinition& d : components.definitions) types.insert(d.type);

@@ -1,0 +1,174 @@
+// N-port parts run by the program: a schematic with a two-port taken from a Touchstone
+// file, driven through 50 ohm and loaded with 50 ohm, gives the AC response of the
+// network the file describes (closed forms of tests/data/translate/touchstone).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_run.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kPi = 3.14159265358979323846;
+
+std::string Fixture(const std::string& name) {
+  return (test::TestDataDir() / "translate" / "touchstone" / name).string();
+}
+
+// The schematic: V1 (AC 1) - RS 50 - node A = port 1 of NP1; port 2 = node B, RL 50 to
+// ground; a three-port's port 3 = node C, RL3 50 to ground. Positions are in grid units
+// (the parts' row at y = 14); every pin meets a wire end.
+std::string Schematic(const std::string& file, int ports = 2) {
+  const auto at = [](int x, int y) { return std::to_string(x) + "," + std::to_string(y); };
+  const auto wire = [&](int x1, int y1, int x2, int y2) { return "[Wire]\nGrids=" + at(x1, y1) + "," + at(x2, y2) + "\n\n"; };
+  const auto part = [&](const char* component, int x, int y, const char* name, const std::string& attribute,
+                        const std::string& value) {
+    return "[Comp]\nName=" + std::string(component) + "\nGrid=" + at(x, y) + "\n\n[Attr]\nONV=8,0,PART," + name +
+           "\nStyle=8192\n\n[Attr]\nONV=8,12," + attribute + "," + value + "\nStyle=8192\n\n";
+  };
+  const auto ground = [&](int x, int y) { return "[Comp]\nName=QV Ground\nGrid=" + at(x, y) + "\n\n"; };
+  std::string text =
+      "[Main]\nFileType=CIR\nVersion=8.01\n\n"
+      "[shapedef]\nName=QV Box\nRectangle=0,0,48,48\n\n"
+      "[shapedef]\nName=QV StubV\nLine=0,0,0,48\n\n"
+      "[shapedef]\nName=QV StubH\nLine=0,0,48,0\n\n"
+      "[shapedef]\nName=QV Ground\nLine=0,0,0,8\n\n"
+      "[compdef]\nName=QV Source\nDefinition=VSpice\nShape=QV StubV\nMask=4096\nPinCnt=2\n"
+      "Pin=\"Plus\",0,0\nPin=\"Minus\",0,6\n\n"
+      "[compdef]\nName=QV ResistorV\nDefinition=Resistor\nShape=QV StubV\nMask=4096\nPinCnt=2\n"
+      "Pin=\"Plus\",0,0\nPin=\"Minus\",0,6\n\n"
+      "[compdef]\nName=QV ResistorH\nDefinition=Resistor\nShape=QV StubH\nMask=4096\nPinCnt=2\n"
+      "Pin=\"Plus\",0,0\nPin=\"Minus\",6,0\n\n"
+      "[compdef]\nName=QV Ground\nDefinition=Ground\nShape=QV Ground\nMask=4096\nPinCnt=1\nPin=\"PinA\",0,0\n\n"
+      "[compdef]\nName=QV NPort\nDefinition=N_PORT\nShape=QV Box\nMask=4096\nPinCnt=" +
+      std::to_string(2 * ports) + "\nPin=\"P1\",0,0\nPin=\"M1\",0,6\nPin=\"P2\",6,0\nPin=\"M2\",6,6\n" +
+      (ports == 3 ? "Pin=\"P3\",3,0\nPin=\"M3\",3,6\n" : "") + "\n" +
+      part("QV Source", 2, 14, "V1", "VALUE", "DC 0 AC 1") + part("QV ResistorH", 6, 14, "RS", "VALUE", "50") +
+      part("QV NPort", 20, 14, "NP1", "FILE", file) + part("QV ResistorV", 32, 14, "RL", "VALUE", "50");
+  std::vector<int> grounded = {2, 20, 26, 32};
+  if (ports == 3) {
+    grounded.push_back(23);
+    // RL3 stands above port 3: from node C at (23, 14) up to ground at (23, 4).
+    text += part("QV ResistorV", 23, 6, "RL3", "VALUE", "50") + wire(23, 12, 23, 14) + wire(23, 6, 23, 4) + ground(23, 4) +
+            "[Grid Text]\nText=\"C\"\nGrid=" + at(23, 14) + "\n\n";
+  }
+  for (int x : grounded) text += ground(x, 22) + wire(x, 20, x, 22);
+  text += wire(2, 14, 6, 14) + wire(12, 14, 20, 14) + wire(26, 14, 32, 14) +
+          "[Grid Text]\nText=\"A\"\nGrid=" + at(20, 14) + "\n\n[Grid Text]\nText=\"B\"\nGrid=" + at(26, 14) +
+          "\n\n"
+          "[Schematic]\nGridType=Normal\nScale=0.5\n\n"
+          "[Limits]\nAnalysis=AC\nFRange=100Meg,1K\nNPts=51\nTemp=27\nMaxChng=5\nNInput=NONE\nNOutput=2\n"
+          "Sweep type=Log\nOPT=64\nStateVar=Zero\nRunOption=Normal\nTemperature Type=Linear\n\n";
+  const std::vector<std::string> rows = {"re(v(B))", "im(v(B))", "re(v(C))"};
+  for (int k = 0; k < (ports == 3 ? 3 : 2); ++k) {
+    text += "[WaveForm]\nAnalysis=AC\nPlt=1\nAliasID=" + std::to_string(k + 1) + "\nXExp=F\nYExp=" + rows[k] +
+            "\nXRng=Auto\nYRng=Auto\nOptions=OUTPUT,LINEARY\nVFmtX=12E\nVFmtY=12E\n\n";
+  }
+  return text + "[Page]\nIndex=0\nName=Main\nScale 3=0.5\n\n[Page]\nIndex=1\nType=Text\nName=Text\n";
+}
+
+class NPortProgramTest : public ::testing::Test {
+ protected:
+  // Runs the AC analysis of the schematic with NP1 reading `file`; the rows of its
+  // numeric output: f, Re V(B), Im V(B).
+  std::vector<std::vector<double>> Run(const std::string& file, int ports = 2) {
+    const std::filesystem::path circuit = home_.path() / "nport.cir";
+    std::ofstream(circuit) << Schematic(file, ports);
+    run_ = test::RunProgram(circuit, "/A");
+    return test::ValueTableRows(test::ReadFileText(home_.path() / "data" / "nport.ANO"));
+  }
+  test::TempHome home_;
+  test::ProgramRun run_;
+};
+
+// The RLC two-port's file in each kind: V(B) equals the network's own response at every
+// frequency of the file (the sweep's points are the file's points).
+TEST_F(NPortProgramTest, RlcTwoPortGivesTheNetworksResponse) {
+  for (const char* file : {"rlc_s_ri.s2p", "rlc_z_ma.s2p", "rlc_a_ma.s2p"}) {
+    const auto rows = Run(Fixture(file));
+    ASSERT_EQ(run_.exitStatus, 0) << run_.messages;
+    ASSERT_EQ(rows.size(), 51u) << file << "\n" << run_.messages;
+    for (const auto& r : rows) {
+      const double w = 2 * kPi * r[0];
+      const Complex ys = 1.0 / Complex(10, w * 1e-6);
+      const Complex y11 = 1.0 / 200 + ys + 1.0 / 50, y12 = -ys, y22 = Complex(1e-3, w * 1e-9) + ys + 1.0 / 50;
+      // Nodal equations of A and B with the source's 1 V through 50 ohm.
+      const Complex vb = -y12 * (1.0 / 50) / (y11 * y22 - y12 * y12);
+      EXPECT_NEAR(r[1], vb.real(), 1e-6 * std::abs(vb)) << file << " f=" << r[0];
+      EXPECT_NEAR(r[2], vb.imag(), 1e-6 * std::abs(vb)) << file << " f=" << r[0];
+    }
+  }
+}
+
+// A matched 6 dB attenuator between 50 ohm ends passes a quarter of the source.
+TEST_F(NPortProgramTest, AttenuatorPassesAQuarter) {
+  const auto rows = Run(Fixture("attenuator_6db.s2p"));
+  ASSERT_EQ(run_.exitStatus, 0) << run_.messages;
+  ASSERT_EQ(rows.size(), 51u);
+  for (const auto& r : rows) {
+    EXPECT_NEAR(r[1], 0.25, 1e-12) << r[0];
+    EXPECT_NEAR(r[2], 0, 1e-12) << r[0];
+  }
+}
+
+// A resistive star of three 50 ohm arms given as Y parameters (Y = (I - J / 3) / 50),
+// each other port loaded with 50 ohm: the centre sits at 1/3, ports 2 and 3 at 1/6.
+TEST_F(NPortProgramTest, ThreePortStarSharesTheSource) {
+  const std::filesystem::path file = home_.path() / "star.y3p";
+  {
+    std::ofstream out(file);
+    out.precision(17);
+    out << "! resistive star, 50 ohm arms\n# Hz Y RI R 50\n";
+    for (double f : {1.0, 1e9}) {
+      out << f;
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) out << " " << (i == j ? 2.0 : -1.0) / 150 << " 0";
+        out << "\n";
+      }
+    }
+  }
+  const auto rows = Run(file.string(), 3);
+  ASSERT_EQ(run_.exitStatus, 0) << run_.messages;
+  ASSERT_EQ(rows.size(), 51u) << run_.messages;
+  for (const auto& r : rows) {
+    EXPECT_NEAR(r[1], 1.0 / 6, 1e-12) << r[0];
+    EXPECT_NEAR(r[2], 0, 1e-12) << r[0];
+    EXPECT_NEAR(r[3], 1.0 / 6, 1e-12) << r[0];
+  }
+}
+
+// Files that cannot serve the part are refused with a message naming the fault; the
+// program ends normally.
+TEST_F(NPortProgramTest, BadFilesAreRefusedWithAMessage) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"three.s3p", "# GHz S MA\n1 0 0 0 0 0 0 0 0\n", "wrong number of ports"},
+      {"short.s2p", "# GHz S MA\n1 .5 0 .5 0 .5 0 .5 0\n2 .5 0 .5\n", "line 3"},
+      {"empty.s2p", "! nothing here\n", "Can't find the table"},
+      {"option.s2p", "# GHz S MB\n1 .5 0 .5 0 .5 0 .5 0\n", "Illegal Format"},
+      {"missing.s2p", nullptr, "Can't open"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = home_.path() / c.name;
+    if (c.text) std::ofstream(file) << c.text;
+    const auto rows = Run(file.string());
+    EXPECT_NE(run_.messages.find(c.message), std::string::npos) << c.name << ": " << run_.messages;
+    EXPECT_TRUE(rows.empty()) << c.name;
+    EXPECT_LT(run_.exitStatus, 128) << c.name;  // no crash
+  }
+}
+
+}  // namespace
+}  // namespace qv

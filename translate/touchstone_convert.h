@@ -1,0 +1,54 @@
+#pragma once
+// Converts the points of a Touchstone file from the file's parameter kind into Y, S, Z, G
+// or H parameters (the matrix arithmetic is core's network matrices). One reference
+// resistance serves every port.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/message_id.h"
+#include "translate/touchstone_file.h"
+
+namespace qv {
+
+// out gets one point per input point, with the input's frequency and the matrix of kind
+// `to` ('Y', 'S', 'Z', 'G' or 'H'). 0; 15051 when a point's matrix has no such form
+// (singular); 15002 when out of memory. H and G need one or two ports, A and T two.
+MessageId ConvertTouchstonePoints(const TouchstoneData& data, char to, const std::vector<TouchstonePoint>& in,
+                                  std::vector<TouchstonePoint>& out);
+
+inline MessageId ConvertToY(const TouchstoneData& d, std::vector<TouchstonePoint>& out,
+                            const std::vector<TouchstonePoint>& in) {
+  return ConvertTouchstonePoints(d, 'Y', in, out);
+}
+inline MessageId ConvertToS(const TouchstoneData& d, std::vector<TouchstonePoint>& out,
+                            const std::vector<TouchstonePoint>& in) {
+  return ConvertTouchstonePoints(d, 'S', in, out);
+}
+inline MessageId ConvertToZ(const TouchstoneData& d, std::vector<TouchstonePoint>& out,
+                            const std::vector<TouchstonePoint>& in) {
+  return ConvertTouchstonePoints(d, 'Z', in, out);
+}
+inline MessageId ConvertToG(const TouchstoneData& d, std::vector<TouchstonePoint>& out,
+                            const std::vector<TouchstonePoint>& in) {
+  return ConvertTouchstonePoints(d, 'G', in, out);
+}
+inline MessageId ConvertToH(const TouchstoneData& d, std::vector<TouchstonePoint>& out,
+                            const std::vector<TouchstonePoint>& in) {
+  return ConvertTouchstonePoints(d, 'H', in, out);
+}
+
+}  // namespace qv
+
+namespace qv {
+
+// Whether a file name's extension is a Touchstone one: "." then one of S Y Z H G A T,
+// digits, and "P" (any case): the files the conversion command offers to rewrite.
+bool IsTouchstoneFileName(std::string_view path);
+
+// The conversion command's work: reads `from`, converts every point to `kind` and writes
+// `to` in `format` with the source's unit and R. H and G need one or two ports. 0, or
+// 15055 after reporting (read, conversion and write failures).
+MessageId ConvertTouchstoneFile(const std::string& from, char kind, int format, const std::string& to);
+
+}  // namespace qv
