@@ -48,7 +48,7 @@ MessageId SetUpResistors() {
 namespace {
 
 // A resistor given by a number: its conductance holds for a whole time loop.
-bool ConstantResistor(const Resistor* r) { return r->v.ValueExpression().tokenCount < 1; }
+bool ConstantResistor(const Resistor* r) { return r->v.ValueExpression().tokenCount < 1 && !r->driven; }
 
 // The current and dissipated power, when the circuit's outputs ask for them.
 void ResistorOutputs(Resistor* r, double g) {

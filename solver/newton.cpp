@@ -76,6 +76,7 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
   s.g_bsimVntol = o.VNTOL;
 
   s.g_atodStepFactor = 1e30;
+  s.g_dtoaStepLimit = 1e30;
   s.g_coreStepFactor = 1.0;
   if (s.g_digitalTick <= 0.0) s.g_digitalTick = 1.0;
   if (s.g_convolutionMaxStep <= 0.0) s.g_convolutionMaxStep = 1.0;

@@ -189,6 +189,12 @@ MessageId RunTimeLoop(RunSink& sink) {
         s.g_pointKind = clippedKind();
         s.g_timeStepHistory[0] = s.g_timeStep;
       }
+      if (s.g_timeStep > s.g_dtoaStepLimit) {
+        // A D/A bridge is moving its resistances: the step follows the transition.
+        s.g_timeStep = s.g_dtoaStepLimit;
+        s.g_pointKind = 0;
+        e.g_stepClipped = 0;
+      }
       const double landing = s.g_time + s.g_timeStep;
       if (e.g_stepClipped && !events.empty() &&
           std::fabs(landing - EventTime(events.front())) <= 1e-6 * s.g_timeStep) {
