@@ -41,7 +41,6 @@ struct Resistor {
   std::int32_t p, m;
   PassiveValue v;
   std::int32_t noise;  // the resistor makes noise: 1 for the resistor of a Resistor part
-  std::int32_t driven; // another device sets its value before every load (D/A bridges)
 };
 
 struct Capacitor {

@@ -13,6 +13,7 @@
 #include "digital/digital_warnings.h"
 #include "digital/event_processing.h"
 #include "digital/event_queue.h"
+#include "solver/interface_step_limit.h"
 #include "solver/solver_options.h"
 #include "solver/solver_state.h"
 #include "solver/stamping.h"
@@ -297,11 +298,11 @@ MessageId AcceptBridgePoint() {
     CommitChangedNodes();
   }
   // The transitions still running limit the next step to a fraction of their switching time.
-  s.g_dtoaStepLimit = 1e30;
+  DtoaStepLimit() = 1e30;
   const double parts = std::max(20.0, 6.0 * std::fabs(std::log10(Options().RELTOL)) + 2.0);
   k = 0;
   for (DtoaBridge* b : Devices<DtoaBridge>(DeviceKind::DtoaBridge)) {
-    if (s.g_time - b->start < b->switchTime) s.g_dtoaStepLimit = std::min(s.g_dtoaStepLimit, b->switchTime / parts);
+    if (s.g_time - b->start < b->switchTime) DtoaStepLimit() = std::min(DtoaStepLimit(), b->switchTime / parts);
     if (k < g_dtoaSaved.size())
       g_dtoaSaved[k] = {b->present, b->lastApplied, b->switchTime, b->start, b->oldLow, b->oldHigh, b->newLow, b->newHigh};
     ++k;

@@ -202,7 +202,8 @@ MessageId BuildInterfaceBridge(CompileDocument& document, CircuitElement& part) 
   if (!b->toLow) return error ? error : kMsgAlreadyReported;
   b->toHigh = NewResistor(b->output, b->high, 1e30, 0, error);
   if (!b->toHigh) return error ? error : kMsgAlreadyReported;
-  b->toLow->driven = b->toHigh->driven = 1;
+  // The resistors belong to the N part: their load reads the values the bridge sets.
+  b->toLow->header.part = b->toHigh->header.part = &part;
   return 0;
 }
 

@@ -72,7 +72,6 @@ struct SolverState {
   int g_firstOrPredictedStep = 0;
   int g_storeCharges = 0;
   double g_atodStepFactor = 1.0;
-  double g_dtoaStepLimit = 1e30;  // largest step while a D/A bridge's transition runs
 
   // Power and energy totals: PGT/EGT, PDT/EDT, PST/EST (complex in AC)
   ComplexValue g_generatedTotal{};

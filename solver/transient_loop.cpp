@@ -11,6 +11,7 @@
 #include "solver/digital_run_hooks.h"
 #include "solver/event_list.h"
 #include "solver/integration.h"
+#include "solver/interface_step_limit.h"
 #include "solver/newton.h"
 #include "solver/run_log.h"
 #include "solver/solver_hooks.h"
@@ -189,9 +190,9 @@ MessageId RunTimeLoop(RunSink& sink) {
         s.g_pointKind = clippedKind();
         s.g_timeStepHistory[0] = s.g_timeStep;
       }
-      if (s.g_timeStep > s.g_dtoaStepLimit) {
+      if (s.g_timeStep > DtoaStepLimit()) {
         // A D/A bridge is moving its resistances: the step follows the transition.
-        s.g_timeStep = s.g_dtoaStepLimit;
+        s.g_timeStep = DtoaStepLimit();
         s.g_pointKind = 0;
         e.g_stepClipped = 0;
       }
