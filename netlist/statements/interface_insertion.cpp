@@ -19,7 +19,6 @@
 #include "core/text_utils.h"
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
-#include "netlist/builders/build_support.h"
 #include "netlist/expansion/expand_records.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
@@ -36,6 +35,7 @@
 namespace qv {
 namespace {
 
+constexpr MessageId kMsgMissingModel = 10834;        // "%EMissing model statement '%s'."
 constexpr MessageId kMsgLabelTooLong = 10928;        // "%ELabel name too long '%s'."
 constexpr MessageId kMsgMissingPower = 10915;        // "%EMissing PWR node in part."
 constexpr MessageId kMsgMissingGround = 10920;       // "%EMissing GND node in part."
@@ -198,10 +198,14 @@ class Inserter {
     if (MessageId r = LookupTextNode(power, powerEntry, scope, -1, false, false)) return r;
     if (MessageId r = LookupTextNode(ground, groundEntry, scope, -1, false, false)) return r;
 
-    ModelDocument* models = BuildModels();
+    ModelDocument* models = document_.models;
     if (!models) return Fail(&digital, kMsgMissingModel, GetAttributeValue(&digital, kAttrIoModel).c_str());
-    ModelPartRef ref = MakeModelPartRef(digital);
+    ModelPartRef ref;
+    ref.partName = GetPartNameUpper(&digital);
+    ref.modelAttribute = GetAttributeValue(&digital, kAttrModel);
     ref.ioModelAttribute = GetAttributeValue(&digital, kAttrIoModel);
+    ref.modelType = ElectricalTypeTable[digital.ElectricalType()].modelType;
+    ref.scope = scope;
     const int row = ResolvePartModel(*models, ref, kAttrIoModel);
     if (row < 0) return kMsgAlreadyReported;
     ModelInstance* io = GetModelInstance(*models, kModelUio, row);
