@@ -7,6 +7,7 @@
 #include "digital/digital_store.h"
 #include "digital/digital_warnings.h"
 #include "digital/event_processing.h"
+#include "digital/interface_bridges.h"
 #include "digital/statement_primitives.h"
 #include "digital/stimulus.h"
 #include "solver/digital_run_hooks.h"
@@ -23,10 +24,14 @@ MessageId ProcessEventsNow(bool* changed) {
     if (changed) *changed = false;
     return 0;
   }
-  return ProcessDigitalEvents(static_cast<std::int32_t>(CurrentTick()), changed);
+  if (MessageId r = ProcessDigitalEvents(static_cast<std::int32_t>(CurrentTick()), changed)) return r;
+  return DtoaNodesChanged(changed);
 }
 
-MessageId InitForRun(bool full) { return InitDigitalDevices(full); }
+MessageId InitForRun(bool full) {
+  if (MessageId r = InitDigitalDevices(full)) return r;
+  return ResetInterfaceBridges();
+}
 
 void SetNodeState(int node, int state) {
   DigitalStore& d = Digital();
@@ -48,6 +53,7 @@ MessageId Replay(EmitTimePoint emit, void* context) { return ReplayDigitalChange
 
 int AcceptDigitalPoint() {
   DigitalStore& d = Digital();
+  if (MessageId r = AcceptBridgePoint()) return r;
   ++DigitalRun().acceptedPoints;
   if (d.primitiveCount == 0) return 0;
   AdvanceConstraintHistory();
@@ -64,6 +70,7 @@ int AcceptDigitalPoint() {
 
 void RejectDigitalPoint() {
   DigitalStore& d = Digital();
+  RejectBridgePoint();
   if (d.primitiveCount == 0) return;
   UndoDigitalTransitions();
   ResetDigitalMarks();
@@ -89,6 +96,7 @@ void InstallDigitalSimulator() {
   table.rejectPoint = RejectDigitalPoint;
   table.endRun = EndRun;
   RegisterBreakpointRoutine(BreakpointSource::DigitalStimuli, ScheduleDigitalStimuli);
+  InstallInterfaceBridges();
 }
 
 }  // namespace qv

@@ -1,6 +1,8 @@
 // Resistor set-up, load and AC load.
 #include <cmath>
 
+#include "circuit/circuit_element.h"
+#include "circuit/electrical_types.h"
 #include "models/passive_devices.h"
 #include "solver/ac_stamping.h"
 #include "solver/limiting.h"
@@ -48,7 +50,11 @@ MessageId SetUpResistors() {
 namespace {
 
 // A resistor given by a number: its conductance holds for a whole time loop.
-bool ConstantResistor(const Resistor* r) { return r->v.ValueExpression().tokenCount < 1; }
+// The resistors of a D/A bridge (an N part) take the values the bridge sets each pass.
+bool ConstantResistor(const Resistor* r) {
+  return r->v.ValueExpression().tokenCount < 1 &&
+         !(r->header.part && r->header.part->ElectricalType() == kTypeDigitalInput);
+}
 
 // The current and dissipated power, when the circuit's outputs ask for them.
 void ResistorOutputs(Resistor* r, double g) {

@@ -14,11 +14,14 @@
 #include "core/number_eval.h"
 #include "core/number_text.h"
 #include "core/report_message.h"
+#include "devices/bridge_records.h"
 #include "digital/digital_netlist.h"
+#include "digital/interface_bridges.h"
 #include "digital/digital_store.h"
 #include "expr/run_data.h"
 #include "netlist/builders/build_support.h"
 #include "netlist/builders/component_loop.h"
+#include "netlist/builders/device_instance.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/expansion/expand_report.h"
 #include "netlist/expansion/expand_scopes.h"
@@ -143,12 +146,74 @@ MessageId Describe(CompileDocument& document, CircuitElement& part, DigitalPartI
   return 0;
 }
 
+// The analog name of a node number (the first entry that gives it), for messages.
+std::string AnalogNodeName(int node) {
+  if (node <= 0) return "0";
+  const auto& table = CompilerNodes().g_nodeNames;
+  for (std::size_t e = 0; e < table.size(); ++e)
+    if (TextNodeKind(static_cast<int>(e)) != 1 && table[e].node == node) return table[e].name;
+  return std::to_string(node);
+}
+
+// An N part (digital state to two resistances) or an O part (voltage to digital state):
+// its model's state table, its nodes and, for N, the two resistors it drives.
+MessageId BuildInterfaceBridge(CompileDocument& document, CircuitElement& part) {
+  const int type = part.ElectricalType();
+  ModelDocument* models = BuildModels();
+  if (!models) {
+    ReportMessage("NE", &part, kMsgMissingModel, GetAttributeValue(&part, kAttrModel).c_str());
+    return kMsgAlreadyReported;
+  }
+  ModelPartRef ref = MakeModelPartRef(part);
+  ref.modelAttribute = GetAttributeValue(&part, kAttrModel);
+  ref.modelType = ElectricalTypeTable[type].modelType;
+  const int row = ResolvePartModel(*models, ref, kAttrModel);
+  if (row < 0) return kMsgAlreadyReported;
+  ModelInstance* model = GetModelInstance(*models, -1, row);
+  if (!model) return kMsgAlreadyReported;
+  auto node = [&](int pin) {
+    const int n = pin < part.PinCount() ? part.pinNodes[static_cast<std::size_t>(pin)] : 0;
+    return n > 0 ? n : 0;
+  };
+  MessageId error = 0;
+  if (type == kTypeDigitalOutput) {
+    auto* b = AllocateRecord<AtodBridge>(DeviceKind::AtodBridge, 0, nullptr, error);
+    if (!b) return error ? error : kMsgAlreadyReported;
+    b->header.part = &part;
+    b->header.model = model;
+    b->plus = node(0);
+    b->minus = node(1);
+    b->digitalNode = node(2);
+    ReadAtodTable(*b, model);
+    NameAtodBridge(b, document.expansion ? GetScopedPartName(document.expansion, &part) : GetAttributeValue(&part, kAttrPart),
+                   AnalogNodeName(b->plus));
+    return 0;
+  }
+  auto* b = AllocateRecord<DtoaBridge>(DeviceKind::DtoaBridge, 0, nullptr, error);
+  if (!b) return error ? error : kMsgAlreadyReported;
+  b->header.part = &part;
+  b->header.model = model;
+  b->output = node(0);
+  b->low = node(1);
+  b->high = node(2);
+  b->digitalNode = node(3);
+  ReadDtoaTable(*b, model);
+  b->toLow = NewResistor(b->output, b->low, 1e30, 0, error);
+  if (!b->toLow) return error ? error : kMsgAlreadyReported;
+  b->toHigh = NewResistor(b->output, b->high, 1e30, 0, error);
+  if (!b->toHigh) return error ? error : kMsgAlreadyReported;
+  // The resistors belong to the N part: their load reads the values the bridge sets.
+  b->toLow->header.part = b->toHigh->header.part = &part;
+  return 0;
+}
+
 }  // namespace
 
 MessageId BuildDigitalPrimitives(CompileDocument& document) {
   if (!document.circuit) return 0;
   Solver().g_noAnalogNodes = document.circuit->nodeCount == 0;
   CopyOptions();
+  ForgetAtodNames();
   DigitalCircuitInput input;
   input.nodeCount = document.digitalNodeCount;
   input.nodeNames.assign(static_cast<std::size_t>(input.nodeCount) + 1, std::string());
@@ -168,6 +233,13 @@ MessageId BuildDigitalPrimitives(CompileDocument& document) {
     const int type = part.ElectricalType();
     if (!IsValidElectricalType(type) || ElectricalTypeTable[type].kind != 1) continue;
     Compile().g_currentCompilePart = &part;
+    if (type == kTypeDigitalInput || type == kTypeDigitalOutput) {
+      if (MessageId r = BuildInterfaceBridge(document, part)) {
+        SetErrorSourcePart(document, &part);
+        return r;
+      }
+      continue;
+    }
     if (!Simulated(type)) {
       ReportMessage("NE", &part, kMsgPartNotSimulated, ElectricalTypeTable[type].typeName);
       SetErrorSourcePart(document, &part);

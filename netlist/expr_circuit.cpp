@@ -14,6 +14,7 @@
 #include "circuit/compiler_node_names.h"
 #include "core/pointer_map.h"
 #include "netlist/expansion/expand_scopes.h"
+#include "netlist/statements/text_node.h"
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
 #include "expr/run_data.h"
@@ -56,8 +57,12 @@ void PublishNodeNames(const CircuitModel& circuit) {
   g_published.nodeNames.assign(static_cast<std::size_t>(nodeCount) + 1, std::string());
   g_published.nodeNames[0].assign(1, '0');
   std::vector<bool> named(static_cast<std::size_t>(nodeCount) + 1, false);
-  for (const NodeNameEntry& entry : CompilerNodes().g_nodeNames) {
+  const auto& table = CompilerNodes().g_nodeNames;
+  for (std::size_t e = 0; e < table.size(); ++e) {
+    const NodeNameEntry& entry = table[e];
     if (entry.node <= 0 || entry.node > nodeCount || entry.name.empty()) continue;
+    // Digital nodes are numbered apart: their numbers name no analog node.
+    if (TextNodeKind(static_cast<int>(e)) == 1) continue;
     const auto at = static_cast<std::size_t>(entry.node);
     const bool proper = entry.scope == 1 && !std::isdigit(static_cast<unsigned char>(entry.name[0]));
     if (g_published.nodeNames[at].empty() || (proper && !named[at])) {

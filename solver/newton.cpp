@@ -8,6 +8,7 @@
 #include "core/run_keyboard.h"
 #include "core/ui_services.h"
 #include "solver/integration.h"
+#include "solver/interface_step_limit.h"
 #include "solver/limiting.h"
 #include "solver/solution_vectors.h"
 #include "solver/solver_hooks.h"
@@ -76,6 +77,7 @@ MessageId InitSolverGlobals(bool resetState, MatrixHolder& holder) {
   s.g_bsimVntol = o.VNTOL;
 
   s.g_atodStepFactor = 1e30;
+  DtoaStepLimit() = 1e30;
   s.g_coreStepFactor = 1.0;
   if (s.g_digitalTick <= 0.0) s.g_digitalTick = 1.0;
   if (s.g_convolutionMaxStep <= 0.0) s.g_convolutionMaxStep = 1.0;

@@ -11,6 +11,7 @@
 #include "solver/digital_run_hooks.h"
 #include "solver/event_list.h"
 #include "solver/integration.h"
+#include "solver/interface_step_limit.h"
 #include "solver/newton.h"
 #include "solver/run_log.h"
 #include "solver/solver_hooks.h"
@@ -188,6 +189,12 @@ MessageId RunTimeLoop(RunSink& sink) {
         ClipStepToNextEvent();
         s.g_pointKind = clippedKind();
         s.g_timeStepHistory[0] = s.g_timeStep;
+      }
+      if (s.g_timeStep > DtoaStepLimit()) {
+        // A D/A bridge is moving its resistances: the step follows the transition.
+        s.g_timeStep = DtoaStepLimit();
+        s.g_pointKind = 0;
+        e.g_stepClipped = 0;
       }
       const double landing = s.g_time + s.g_timeStep;
       if (e.g_stepClipped && !events.empty() &&

@@ -1,8 +1,9 @@
 #pragma once
-// Nodes where analog and digital pins meet, found while text nodes are numbered. The
-// interface parts that would join the two sides are not built yet: such a node is
-// refused, naming the part, instead of leaving a pin unconnected. The digital level
-// nodes ($D_HI, $D_LO, $D_X, $D_NC) on analog pins alone are refused too.
+// Nodes where analog and digital pins still meet when text nodes are numbered (the
+// interface insertion joins them in a compile that expands subcircuits; one that does not
+// leaves them): such a node is refused, naming the part, instead of leaving a pin
+// unconnected. The digital level nodes ($D_HI, $D_LO, $D_X, $D_NC) on analog pins alone
+// are refused too.
 #include <vector>
 
 #include "circuit/compiler_node_names.h"

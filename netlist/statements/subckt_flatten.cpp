@@ -15,6 +15,7 @@
 #include "core/ui_services.h"
 #include "netlist/expansion/expand_finish.h"
 #include "netlist/reader/compile_document.h"
+#include "netlist/statements/interface_insertion.h"
 #include "netlist/statements/macro_expand.h"
 #include "netlist/statements/subckt_definition.h"
 #include "netlist/statements/text_node.h"
@@ -169,6 +170,17 @@ MessageId FlattenCircuit(CompileDocument& document) {
     if (schematic) result = ExpandSchematicMacros(document, request.part);
     Ui().ShowStatusText("Processing subcircuits.");
     if (result == kMsgOk) result = ExpandSubcircuits(document, request.part);
+    Ui().ShowStatusText("");
+  }
+  if (result == kMsgOk && expand && request.finish && !document.expansion->netlistExport) {
+    // The interface subcircuits joining analog and digital pins expand like any call.
+    Ui().ShowStatusText("Scan for AtoD interface.");
+    std::vector<CircuitElement*> added;
+    result = InsertInterfaceParts(document, added);
+    for (CircuitElement* part : added) {
+      if (result) break;
+      result = ExpandSubcircuits(document, part);
+    }
     Ui().ShowStatusText("");
   }
   ForgetSubcktCatalogs();

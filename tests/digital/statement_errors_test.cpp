@@ -82,12 +82,20 @@ TEST_F(DigitalStatementErrors, ConstraintLogicAndPinDelay) {
 }
 
 TEST_F(DigitalStatementErrors, NodesOfBothKinds) {
-  // The interface parts that join analog and digital pins on one node are not built: the
-  // node is refused naming its part; a level node on analog pins alone has its own error.
+  // Analog and digital pins on one node are joined by an interface subcircuit; an O or N
+  // device must not have its digital pin on such a node, and a level node on analog pins
+  // alone has its own error.
   struct Case { const char* body; MessageId id; };
   const Case cases[] = {
-      {"V1 A 0 1\nU1 BUF $G_DPWR $G_DGND A Y G IO_STD", 10997},   // digital input on an analog node
-      {"U1 BUF $G_DPWR $G_DGND A Y G IO_STD\nR1 Y 0 1K", 10997},  // analog pin on a digital output
+      // Without a library the compile asks for the interface the I/O model names.
+      {"V1 A 0 1\nU1 BUF $G_DPWR $G_DGND A Y G IO_STD", 10903},   // digital input on an analog node
+      {"U1 BUF $G_DPWR $G_DGND A Y G IO_STD\nR1 Y 0 1K", 10903},  // analog pin on a digital output
+      // With the interface and supply the text defines, the node is joined.
+      {"V1 A 0 1\nU1 BUF $G_DPWR $G_DGND A Y G IO_STD\n"
+       ".SUBCKT AtoDDefault A D DPWR DGND PARAMS: CAPACITANCE=0 DRVH=0 DRVL=0\n"
+       "O0 A DGND DOX DGTLNET=D IO_STD\n.ENDS\n.MODEL DOX DOUTPUT\n"
+       ".SUBCKT DIGIFPWR AGND\nVP $G_DPWR $G_DGND 5\nVG $G_DGND AGND 0\n.ENDS", 0},
+      {"V1 A 0 1\nO1 A 0 DO_DEFAULT DGTLNET=Y IO_STD\nR1 Y 0 1K\nU1 BUF $G_DPWR $G_DGND Y Z G IO_STD", 10932},
       {"R1 $D_HI 0 1K", 10912},
       {"R1 $D_NC 0 1K", 10912},
       {"U1 BUF $G_DPWR $G_DGND $D_HI Y G IO_STD\nU2 INV $G_DPWR $G_DGND Y Z G IO_STD\nR1 A 0 1K\nV1 A 0 1", 0},
