@@ -178,6 +178,20 @@ QV_LOAD_STEP void KeepMosfetStamps(const double (&values)[32], std::uint32_t mas
     for (; mask != 0u; mask &= mask - 1u) out.Stamp(values[std::countr_zero(mask)]);
   }
 }
+// The values `make` returns (the 32 as a std::array), made inside each path so that a
+// plain transistor makes only its 16, into a load output.
+template <class Output, class Make>
+QV_LOAD_STEP void KeepMosfetValues(std::uint32_t mask, Output& out, Make make) {
+  if (mask == kPlainMosfetMask) {
+    const auto values = make();
+    [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+      ((kPlainMosfetMask >> kIndex & 1u ? out.Stamp(values[kIndex]) : void()), ...);
+    }(std::make_index_sequence<32>{});
+  } else {
+    const auto values = make();
+    for (; mask != 0u; mask &= mask - 1u) out.Stamp(values[std::countr_zero(mask)]);
+  }
+}
 // The masked elements receive nothing (the small-signal pass): zeros into the output.
 template <class Output>
 QV_LOAD_STEP void SkipMosfetStamps(std::uint32_t mask, Output& out) {

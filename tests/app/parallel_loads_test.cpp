@@ -61,6 +61,26 @@ const std::string kLevel1Models =
 const Stage kLevel1{"PM L=1U W=4U", "NM L=1U W=2U AD=4P AS=4P PD=6U PS=6U"};
 const Stage kLevel23{"PM3 L=1U W=4U", "NM2 L=1U W=2U"};
 const Stage kBsim3{"PCH L=0.18U W=2U AD=1P AS=1P PD=3U PS=3U", "NCH L=0.18U W=1U AD=0.5P AS=0.5P PD=2U PS=2U"};
+const Stage kBsim1{"PB L=1U W=4U AD=8P AS=8P PD=12U PS=12U", "NB L=1U W=2U AD=4P AS=4P PD=8U PS=8U"};
+const Stage kBsim2{"P2 L=1U W=4U AD=8P AS=8P PD=12U PS=12U", "N2 L=1U W=2U AD=4P AS=4P PD=8U PS=8U"};
+const Stage kBsim4{"PCH4 L=45N W=2U AD=0.2P AS=0.2P PD=2.4U PS=2.4U", "NCH4 L=45N W=1U AD=0.1P AS=0.1P PD=1.2U PS=1.2U"};
+
+std::string Bsim3Models() {
+  return ModelStatements("app/semiconductors/bsim3_nmos.cir") + ModelStatements("app/semiconductors/bsim3_pmos.cir");
+}
+std::string Bsim12Models() {
+  return ModelStatements("app/reference/bsim1_ring_tran.cir") + ModelStatements("app/reference/bsim2_ring_tran.cir");
+}
+// The BSIM4 models under names of their own (NCH4, PCH4).
+std::string Bsim4Models() {
+  std::string text = ModelStatements("app/reference/bsim4_inverter_dc.cir");
+  for (const char* name : {"NCH", "PCH"}) {
+    const std::string from = std::string(".MODEL ") + name + " ";
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), std::string(".MODEL ") + name + "4 ");
+  }
+  return text;
+}
 
 // The program's output with `threads` threads (the run-time line and what follows it,
 // which differ from run to run, cut off).
@@ -87,18 +107,23 @@ TEST(ParallelLoads, Level1RingPrintsTheSameForEveryThreadCount) {
 }
 
 TEST(ParallelLoads, Bsim3RingPrintsTheSameForEveryThreadCount) {
-  const std::string models = ModelStatements("app/semiconductors/bsim3_nmos.cir") +
-                             ModelStatements("app/semiconductors/bsim3_pmos.cir");
-  ExpectSameForEveryThreadCount("bsim3.cir", Ring(51, {kBsim3}, models, 1.8, ".TRAN 10P 1N 0 2P"));
+  ExpectSameForEveryThreadCount("bsim3.cir", Ring(51, {kBsim3}, Bsim3Models(), 1.8, ".TRAN 10P 1N 0 2P"));
 }
 
-// Levels 1, 2, 3 and BSIM3 side by side in one list: each family walks its own instances
-// and their states among the others'.
+TEST(ParallelLoads, Bsim4RingPrintsTheSameForEveryThreadCount) {
+  ExpectSameForEveryThreadCount("bsim4.cir", Ring(51, {kBsim4}, Bsim4Models(), 1.0, ".TRAN 5P 0.5N 0 1P"));
+}
+
+TEST(ParallelLoads, Bsim1AndBsim2RingPrintsTheSameForEveryThreadCount) {
+  ExpectSameForEveryThreadCount("bsim12.cir", Ring(101, {kBsim1, kBsim2}, Bsim12Models(), 5.0, ".TRAN 0.1N 4N 0 0.01N"));
+}
+
+// Levels 1, 2, 3, BSIM1, BSIM2 and BSIM3 side by side in one list: each family walks its
+// own instances and their states among the others'.
 TEST(ParallelLoads, MixedFamiliesPrintTheSameForEveryThreadCount) {
-  const std::string models = kLevel1Models + ModelStatements("app/semiconductors/bsim3_nmos.cir") +
-                             ModelStatements("app/semiconductors/bsim3_pmos.cir");
-  ExpectSameForEveryThreadCount("mixed.cir",
-                                Ring(101, {kLevel1, kBsim3, kLevel23}, models, 1.8, ".TRAN 10P 2N 0 5P"));
+  const std::string models = kLevel1Models + Bsim3Models() + Bsim12Models();
+  ExpectSameForEveryThreadCount(
+      "mixed.cir", Ring(101, {kLevel1, kBsim3, kBsim1, kLevel23, kBsim2}, models, 2.5, ".TRAN 10P 2N 0 5P"));
 }
 
 }  // namespace
