@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -27,14 +28,25 @@ inline void CpuRelax() {
 #endif
 }
 
+// The processors this process may use for its loads: the machine's, less those that other
+// work kept busy over the last minute (a worker without a processor of its own holds up
+// every pass it takes part in). Read once, when the first pass asks.
+int FreeProcessors() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int all = cores == 0 ? 1 : std::min(static_cast<int>(cores), kMaxThreads);
+  double load[1] = {0.0};
+  if (getloadavg(load, 1) != 1) return all;
+  const int busy = static_cast<int>(std::lround(load[0]));
+  return std::clamp(all - busy, 1, all);
+}
+
 int DefaultThreads() {
   if (const char* text = std::getenv("QUASIVOLT_THREADS")) {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
     if (end != text && *end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
   }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : std::min(static_cast<int>(cores), kMaxThreads);
+  return FreeProcessors();
 }
 
 int g_requestedThreads = 0;  // 0: the default

@@ -7,16 +7,18 @@
 // the bit for any number of threads.
 //
 // Small passes stay on the calling thread: waking the workers costs more than they give.
-// Unless the count is set, each family also times its passes and keeps to the number of
-// threads that has served it best: on a machine whose cores are busy with other work a
-// worker that loses its core holds up the whole pass, and one thread is then faster.
+// On a machine whose processors are busy with other work a worker that loses its
+// processor holds up the whole pass: the default count leaves out the busy processors, and
+// unless the count is set each family also times its passes and keeps to the number of
+// threads that has served it best.
 #include <cstdint>
 
 namespace qv {
 
 // Threads a load pass may use, the calling thread included: the count set with
 // SetLoadThreadCount, else the QUASIVOLT_THREADS environment variable when it holds
-// 1 .. 64, else the machine's processors (at most 64).
+// 1 .. 64, else the machine's processors (at most 64) less those its load average (over
+// the last minute, when the program starts its first pass) says are busy.
 int LoadThreadCount();
 // Sets the count for the passes that follow, which then use exactly that many threads
 // wherever the pass is large enough (tests run a circuit with several counts); 0 goes

@@ -150,7 +150,7 @@ struct Bsim12Pass {
 };
 
 template <class Out>
-void EvaluateBsim12(Mosfet& instance, int b0, const Bsim12Pass& pass, Out& out) {
+QV_LOAD_STEP void EvaluateBsim12(Mosfet& instance, int b0, const Bsim12Pass& pass, Out& out) {
   SolverState& s = *pass.s;
   Mosfet* d = &instance;
   const double gmin = pass.gmin;
@@ -367,7 +367,7 @@ MessageId LoadBsim12Devices() {
   return LoadFamilyInstances<Mosfet, Bsim12Values, DirectLoadSink>(
       g_bsim12Pass, DeviceKind::Mosfet, MosfetStateBase(DeviceKind::Mosfet), kMosfetStates, 2.0,
       [](const Mosfet& d) { return IsBsim12(d.level) && d.bsim12; },
-      [&pass](Mosfet& d, int b0, auto& out) { EvaluateBsim12(d, b0, pass, out); },
+      [&pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim12(d, b0, pass, out); },
       [](Mosfet& d, const auto&) {
         if (d.header.flagsB) AddMosfetPowerTotals(d.header);
         return MessageId{0};

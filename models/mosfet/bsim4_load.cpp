@@ -464,7 +464,7 @@ struct Bsim4Pass {
 };
 
 template <class Out>
-void EvaluateBsim4(Bsim4Mosfet& instance, int b0, const Bsim4Pass& pass, Out& out) {
+QV_LOAD_STEP void EvaluateBsim4(Bsim4Mosfet& instance, int b0, const Bsim4Pass& pass, Out& out) {
   SolverState& s = *pass.s;
   Bsim4Mosfet* d = &instance;
   const SolverOptions& o = Options();
@@ -1036,7 +1036,7 @@ MessageId LoadBsim4Devices() {
                        firstState};
   return LoadFamilyInstances<Bsim4Mosfet, Bsim4Output, Bsim4Direct>(
       g_bsim4Pass, DeviceKind::Bsim4Mosfet, firstState, kBsim4States, 4.0, [](const Bsim4Mosfet&) { return true; },
-      [&pass](Bsim4Mosfet& d, int b0, auto& out) { EvaluateBsim4(d, b0, pass, out); },
+      [&pass](Bsim4Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim4(d, b0, pass, out); },
       [](Bsim4Mosfet& d, const auto& out) -> MessageId {
         if (out.error == kBsim4ModesNotLoaded) {
           ReportMessage("NE", d.header.part, kMsgPartNotSimulated, "BSIM4 MOSFET (RGATEMOD outside 0-3)");

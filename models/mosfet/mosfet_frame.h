@@ -27,6 +27,8 @@
 
 // The load steps are part of every load's inner loop.
 #define QV_LOAD_STEP [[gnu::always_inline]] inline
+// The same for a lambda that evaluates one instance inside a family's walk.
+#define QV_LOAD_LAMBDA __attribute__((always_inline))
 
 namespace qv {
 

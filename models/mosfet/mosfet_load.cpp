@@ -160,7 +160,7 @@ struct Level123Pass {
 
 // Steps A to L of one instance into its output (the power totals are added with it).
 template <class Out>
-void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass, Out& out) {
+QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass, Out& out) {
   SolverState& s = *pass.s;
   Mosfet* d = &dr;
   const bool timeLoop = pass.timeLoop, predicted = pass.predicted;
@@ -327,7 +327,7 @@ MessageId LoadMosfetDevices() {
   return LoadFamilyInstances<Mosfet, Level123Output, DirectLoadSink>(
       g_level123Pass, DeviceKind::Mosfet, MosfetStateBase(DeviceKind::Mosfet), kMosfetStates, 1.0,
       [](const Mosfet& d) { return IsLevel123(d.level); },
-      [&pass](Mosfet& d, int b0, auto& out) { EvaluateLevel123(d, b0, pass, out); },
+      [&pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateLevel123(d, b0, pass, out); },
       [](Mosfet& d, const auto&) {
         if (d.header.flagsB) AddMosfetPowerTotals(d.header);
         return MessageId{0};

@@ -7,8 +7,6 @@
 #include <atomic>
 #include <cfenv>
 #include <cmath>
-#include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -38,21 +36,24 @@ TEST(ParallelLoads, EveryItemRunsExactlyOnceForAnyThreadsAndChunks) {
   }
 }
 
-// With slow items, workers take part: more than one thread runs chunks.
+// Workers take part: while the calling thread holds its first chunk, another thread
+// takes the others.
 TEST(ParallelLoads, WorkersTakeChunks) {
   ThreadCountGuard guard;
   SetLoadThreadCount(4);
-  std::mutex lock;
-  std::set<std::thread::id> ids;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> workerRan{false};
   auto body = [&](int) {
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      ids.insert(std::this_thread::get_id());
+    if (std::this_thread::get_id() != caller) {
+      workerRan = true;
+      return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // A busy machine may take a while to give a worker a processor.
+    for (int waited = 0; !workerRan && waited < 20000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
-  ParallelForEach(4, 200, 1, body);
-  EXPECT_GT(ids.size(), 1u);
+  ParallelForEach(4, 64, 1, body);
+  EXPECT_TRUE(workerRan);
 }
 
 // An item that overflows on a worker raises the flag on the calling thread.
