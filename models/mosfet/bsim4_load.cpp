@@ -456,6 +456,7 @@ FamilyPass<Bsim4Mosfet, Bsim4Output> g_bsim4Pass;
 // What every instance of a pass reads alike.
 struct Bsim4Pass {
   SolverState* s;
+  IntegrationRule rule;
   int mode;
   bool chargesActive;
   double ag0;
@@ -742,11 +743,15 @@ QV_LOAD_STEP void EvaluateBsim4(Bsim4Mosfet& instance, int b0, const Bsim4Pass& 
     }
     KeepPairCharges(*d, last.charges, !body, o);
     if (mode != kInitSmallSignal) {
-      for (int k : kStates) IntegrateState(b0 + k * kHistorySlots);
+      const IntegrationRule& rule = pass.rule;
+      auto integrate = [&](int k) {
+        if (rule.known) rule.Integrate(qh + k * kHistorySlots, ih + k * kHistorySlots);
+      };
+      for (int k : kStates) integrate(k);
       if (body)
-        for (int k : {5, 6}) IntegrateState(b0 + k * kHistorySlots);
+        for (int k : {5, 6}) integrate(k);
       if (mid) {
-        IntegrateState(b0 + 7 * kHistorySlots);
+        integrate(7);
         midChargeCurrent = ih[7 * kHistorySlots];
       }
       for (int k = 0; k < 3; ++k)
@@ -1029,6 +1034,7 @@ MessageId LoadBsim4Devices() {
   if (computations.size() < count) computations.resize(count);
   const int firstState = MosfetStateBase(DeviceKind::Bsim4Mosfet);
   const Bsim4Pass pass{&s,
+                       CurrentIntegrationRule(),
                        s.g_initMode,
                        s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0,
                        s.g_integrationCoefficients[0],

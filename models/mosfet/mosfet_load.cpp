@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/guarded_math.h"
 #include "devices/model_records.h"
@@ -132,7 +133,12 @@ void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double 
   }
 }
 
+namespace {
+void ForgetKeptLevel123Values();
+}  // namespace
+
 MessageId SetUpMosfetDevices() {
+  ForgetKeptLevel123Values();
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
     if (!IsLevel123(d->level)) continue;
     d->elementMask = MosfetElementMask(d->header.model->working.values[kMRds] != 0.0, d->drainConductance,
@@ -149,10 +155,26 @@ namespace {
 using Level123Output = LoadOutput<32, 4>;
 FamilyPass<Mosfet, Level123Output> g_level123Pass;
 
+// The values of an instance's last pass in the time loop, with the time point and the
+// integration coefficient they were made with. An instance bypassed later in the same
+// point makes the same values again (the stored voltages, conductances and currents, the
+// charge kept from its last computation and the same history and coefficient), so it
+// takes these instead.
+struct KeptLevel123 {
+  double stamps[32];
+  double rhs[4];
+  int count = 0;
+  double time = 0.0, ag0 = 0.0;
+  bool valid = false;
+};
+std::vector<KeptLevel123> g_keptLevel123;  // by place in the Mosfet list
+void ForgetKeptLevel123Values() { g_keptLevel123.clear(); }
+
 // What every instance of a pass reads alike.
 struct Level123Pass {
   SolverState* s;
   IntegrationRule rule;
+  int firstState;
   double gmin;
   bool timeLoop;   // the transient time loop
   bool predicted;  // modes 5 and 6: the trial voltages are predicted
@@ -170,6 +192,10 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
   const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
   double* qh = s.g_chargeHistory.data() + b0;
   double* ih = s.g_currentHistory.data() + b0;
+  // The kept values serve the passes of the time loop that integrate (not mode 5).
+  KeptLevel123* kept = timeLoop && s.g_initMode != kInitFirstTimePoint
+                           ? &g_keptLevel123[static_cast<std::size_t>((b0 - pass.firstState) / (kMosfetStates * kHistorySlots))]
+                           : nullptr;
   MosfetTrial trial = MosfetTrialVoltages(*d, pol, d->tVto, bp, gp, dp, sp);
   double vbs = trial.vbs, vgs = trial.vgs, vds = trial.vds;
   // The reversal rule of the time loop: a change of sign of vds is taken only on the
@@ -197,6 +223,11 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
     vgd = prediction.vgd;
     if (!predicted && s.g_initMode != kInitSmallSignal && MosfetBypassAllowed(*d, prediction, vbs, vgs, vds)) {
       bypass = true;
+      if (kept && kept->valid && kept->time == s.g_time && kept->ag0 == pass.rule.a[0]) {
+        for (int k = 0; k < 4; ++k) out.Rhs(k == 0 ? gp : k == 1 ? bp : k == 2 ? dp : sp, kept->rhs[k]);
+        for (int k = 0; k < kept->count; ++k) out.Stamp(kept->stamps[k]);
+        return;
+      }
       TakeStoredMosfetVoltages(*d, vbs, vbd, vgs, vds, vgd);
       cdrain = d->mode * (d->cd + d->cbd);
       if (timeLoop || s.g_solverAnalysis == 2) {
@@ -288,9 +319,29 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
   const double ceqbd = pol * (d->cbd - gbd * vbd);
   const bool normal = d->mode >= 0.0;
   const double cdreq = MosfetDrainEquivalent(normal, pol, cdrain, gm, gds, gmbs, vgs, vds, vbs, vgd, vbd);
-  KeepMosfetRightHandSide(out, pol, ceqbs, ceqbd, cdreq, ceqgs, ceqgd, ceqgb, gp, bp, dp, sp);
   const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
-  KeepMosfetCompanion({gRds, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb, normal}, d->elementMask, out);
+  const MosfetCompanion companion{gRds, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb, normal};
+  if (kept) {
+    // The values go through the kept record into the output.
+    struct Keeper {
+      KeptLevel123& k;
+      void Stamp(double x) { k.stamps[k.count++] = x; }
+    } keeper{*kept};
+    kept->count = 0;
+    kept->rhs[0] = -(pol * (ceqgs + ceqgb + ceqgd));
+    kept->rhs[1] = -(ceqbs + ceqbd - pol * ceqgb);
+    kept->rhs[2] = ceqbd - cdreq + pol * ceqgd;
+    kept->rhs[3] = cdreq + ceqbs + pol * ceqgs;
+    KeepMosfetCompanion(companion, d->elementMask, keeper);
+    kept->time = s.g_time;
+    kept->ag0 = pass.rule.a[0];
+    kept->valid = true;
+    for (int k = 0; k < 4; ++k) out.Rhs(k == 0 ? gp : k == 1 ? bp : k == 2 ? dp : sp, kept->rhs[k]);
+    for (int k = 0; k < kept->count; ++k) out.Stamp(kept->stamps[k]);
+  } else {
+    KeepMosfetRightHandSide(out, pol, ceqbs, ceqbd, cdreq, ceqgs, ceqgd, ceqgb, gp, bp, dp, sp);
+    KeepMosfetCompanion(companion, d->elementMask, out);
+  }
 
   if (!bypass && d->header.flagsA) {
     d->gateCurrent = pol * (ih[0] + ih[2 * kHistorySlots] + ih[kHistorySlots]);
@@ -322,10 +373,13 @@ MessageId LoadMosfetDevices() {
     return 0;
   }
   if (!FamilyHasElements(SetUpStep::MosfetDevices)) return 0;
-  const Level123Pass pass{&s, CurrentIntegrationRule(), Options().GMIN, s.g_dcSolution == 0 && s.g_runPhase == 2,
-                          s.g_firstOrPredictedStep != 0};
+  const std::size_t count = static_cast<std::size_t>(DeviceCount(DeviceKind::Mosfet));
+  if (g_keptLevel123.size() < count) g_keptLevel123.resize(count);
+  const int firstState = MosfetStateBase(DeviceKind::Mosfet);
+  const Level123Pass pass{&s,          CurrentIntegrationRule(), firstState, Options().GMIN,
+                          s.g_dcSolution == 0 && s.g_runPhase == 2, s.g_firstOrPredictedStep != 0};
   return LoadFamilyInstances<Mosfet, Level123Output, DirectLoadSink>(
-      g_level123Pass, DeviceKind::Mosfet, MosfetStateBase(DeviceKind::Mosfet), kMosfetStates, 1.0,
+      g_level123Pass, DeviceKind::Mosfet, firstState, kMosfetStates, 1.0,
       [](const Mosfet& d) { return IsLevel123(d.level); },
       [&pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateLevel123(d, b0, pass, out); },
       [](Mosfet& d, const auto&) {
