@@ -160,12 +160,12 @@ FamilyPass<Mosfet, Level123Output> g_level123Pass;
 // point makes the same values again (the stored voltages, conductances and currents, the
 // charge kept from its last computation and the same history and coefficient), so it
 // takes these instead.
+// Kept for plain transistors (their 16 elements; the others compute their values).
 struct KeptLevel123 {
-  double stamps[32];
+  double stamps[16];
   double rhs[4];
+  double time = -1.0, ag0 = 0.0;  // a time of -1: nothing kept
   int count = 0;
-  double time = 0.0, ag0 = 0.0;
-  bool valid = false;
 };
 std::vector<KeptLevel123> g_keptLevel123;  // by place in the Mosfet list
 void ForgetKeptLevel123Values() { g_keptLevel123.clear(); }
@@ -193,7 +193,7 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
   double* qh = s.g_chargeHistory.data() + b0;
   double* ih = s.g_currentHistory.data() + b0;
   // The kept values serve the passes of the time loop that integrate (not mode 5).
-  KeptLevel123* kept = timeLoop && s.g_initMode != kInitFirstTimePoint
+  KeptLevel123* kept = timeLoop && s.g_initMode != kInitFirstTimePoint && d->elementMask == kPlainMosfetMask
                            ? &g_keptLevel123[static_cast<std::size_t>((b0 - pass.firstState) / (kMosfetStates * kHistorySlots))]
                            : nullptr;
   MosfetTrial trial = MosfetTrialVoltages(*d, pol, d->tVto, bp, gp, dp, sp);
@@ -223,7 +223,7 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
     vgd = prediction.vgd;
     if (!predicted && s.g_initMode != kInitSmallSignal && MosfetBypassAllowed(*d, prediction, vbs, vgs, vds)) {
       bypass = true;
-      if (kept && kept->valid && kept->time == s.g_time && kept->ag0 == pass.rule.a[0]) {
+      if (kept && kept->time == s.g_time && kept->ag0 == pass.rule.a[0]) {
         for (int k = 0; k < 4; ++k) out.Rhs(k == 0 ? gp : k == 1 ? bp : k == 2 ? dp : sp, kept->rhs[k]);
         for (int k = 0; k < kept->count; ++k) out.Stamp(kept->stamps[k]);
         return;
@@ -335,7 +335,6 @@ QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass,
     KeepMosfetCompanion(companion, d->elementMask, keeper);
     kept->time = s.g_time;
     kept->ag0 = pass.rule.a[0];
-    kept->valid = true;
     for (int k = 0; k < 4; ++k) out.Rhs(k == 0 ? gp : k == 1 ? bp : k == 2 ? dp : sp, kept->rhs[k]);
     for (int k = 0; k < kept->count; ++k) out.Stamp(kept->stamps[k]);
   } else {
