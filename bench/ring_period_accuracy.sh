@@ -5,9 +5,9 @@
 # ABSTOL=1e-15, VNTOL=1e-9, CHGTOL=1e-18 and a maximum step a tenth of the benchmark's.
 # The period is the mean time between the rising crossings of half the supply at node 1
 # after the first two (linear interpolation between printed points, 20 000 rows; the runs
-# are made long enough for at least five periods). Prints
-# each period and the relative deviations from the reference.
-#   usage: bench/ring_period_accuracy.sh [program]
+# are made long enough for about five periods). Prints each period and the relative
+# deviations from the reference. RINGS (level1, bsim1, bsim2, bsim3) picks some of them.
+#   usage: [RINGS="level1 bsim3"] bench/ring_period_accuracy.sh [program]
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 program=${1:-$here/../build/app/quasivolt}
@@ -66,13 +66,15 @@ refine() {
 }
 
 tight="RELTOL=1e-6 ABSTOL=1e-15 VNTOL=1e-9 CHGTOL=1e-18"
-# Each ring runs long enough for at least five periods after its start.
-for bench in ring_oscillator_101:level1:4 bsim1_ring_oscillator_101:bsim1:8 bsim2_ring_oscillator_101:bsim2:8 \
-             ring_oscillator_101:bsim3:2; do
+# Each ring runs long enough for about five periods after its start (the BSIM3 ring's
+# period is 8.5 ns, the level-1 ring's 22 ns).
+for bench in ring_oscillator_101:level1:6 bsim1_ring_oscillator_101:bsim1:8 bsim2_ring_oscillator_101:bsim2:8 \
+             ring_oscillator_101:bsim3:10; do
   script=${bench%%:*}
   rest=${bench#*:}
   name=${rest%%:*}
   longer=${rest#*:}
+  case " ${RINGS:-level1 bsim1 bsim2 bsim3} " in *" $name "*) ;; *) continue ;; esac
   dir="$work/$name"
   mkdir -p "$dir"
   if [ "$name" = bsim3 ]; then MODELS=bsim3 NETLIST_ONLY="$dir" sh "$here/$script.sh"
