@@ -52,8 +52,12 @@ fuzz: deps
 fuzz-smoke:
 	@FUZZ_SEED=1 $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$${FUZZ_SMOKE_SECONDS:-8}
 
+# The benchmark programs, then the whole-process benchmarks against the reference programs
+# (bench/*.sh: ngspice, vvp; whole_process.sh is their shared part).
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for s in bench/*.sh; do [ "$$s" = bench/whole_process.sh ] || { echo "== $$s"; sh $$s $(BUILD_DIR)/app/quasivolt; }; done
+	@echo "== MODELS=bsim3 bench/ring_oscillator_101.sh"; MODELS=bsim3 sh bench/ring_oscillator_101.sh $(BUILD_DIR)/app/quasivolt
 
 clean:
 	@rm -rf $(BUILD_DIR)

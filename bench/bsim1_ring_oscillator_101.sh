@@ -16,6 +16,8 @@ netlist=$work/ring101.cir
 models=$(sed -n '/^\.MODEL NB/,/^\.OPTIONS/p' "$here/../tests/data/app/reference/bsim1_ring_tran.cir" |
   sed '$d' | sed 's/^\.MODEL NB /.MODEL NM /; s/^\.MODEL PB /.MODEL PM /')
 write_ring "101-stage CMOS ring oscillator, BSIM1 MOSFETs" 5 "$models" ".TRAN 0.1N 20N 0 0.01N" "$netlist"
+# NETLIST_ONLY=folder: the netlists go there and nothing runs (bench/ring_period_accuracy.sh).
+if [ -n "${NETLIST_ONLY:-}" ]; then cp "$work"/*.cir "$NETLIST_ONLY"/; exit 0; fi
 ours() { "$program" "$netlist" /T; }
 theirs() { ngspice -b "$netlist"; }
 compare_medians "$runs" "$work"

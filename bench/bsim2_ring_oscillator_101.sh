@@ -21,6 +21,8 @@ write_ring "101-stage CMOS ring oscillator, BSIM2 MOSFETs" 5 "$models" ".TRAN 0.
 # balanced point alone the start (and so the work of the run) would follow round-off.
 sed -i 's/^VSUP .*/&\nIKICK 0 1 PULSE(0 200U 1.5N 0.1N 0.1N 0.1N 100N)/' "$netlist"
 sed 's/(LEVEL=5 /(LEVEL=5 TEMP=27.15 /' "$netlist" > "$work/ring101_ngspice.cir"
+# NETLIST_ONLY=folder: the netlists go there and nothing runs (bench/ring_period_accuracy.sh).
+if [ -n "${NETLIST_ONLY:-}" ]; then cp "$work"/*.cir "$NETLIST_ONLY"/; exit 0; fi
 ours() { "$program" "$netlist" /T; }
 theirs() { ngspice -b "$work/ring101_ngspice.cir"; }
 compare_medians "$runs" "$work"

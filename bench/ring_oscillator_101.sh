@@ -54,6 +54,8 @@ sed 's/ VERSION=3\.2 / VERSION=3.2.4 /' "$netlist" > "$work/ring101_ngspice.cir"
 
 . "$here/whole_process.sh"
 
+# NETLIST_ONLY=folder: the netlists go there and nothing runs (bench/ring_period_accuracy.sh).
+if [ -n "${NETLIST_ONLY:-}" ]; then cp "$work"/*.cir "$NETLIST_ONLY"/; exit 0; fi
 ours() { "$program" "$netlist" /T; }
 theirs() { ngspice -b "$work/ring101_ngspice.cir"; }
 compare_medians "$runs" "$work"

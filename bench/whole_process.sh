@@ -82,3 +82,16 @@ write_ring() {
     echo ".END"
   } > "$5"
 }
+
+# The peak resident memory (GNU time's maximum resident set size) of one run of each of two
+# commands: peak_memory WORKDIR "OUR COMMAND" "THEIR COMMAND".
+peak_memory() {
+  if [ ! -x /usr/bin/time ]; then
+    echo "peak memory: /usr/bin/time (Debian package \"time\") is not installed"
+    return 0
+  fi
+  /usr/bin/time -f %M -o "$1/ours.peak" sh -c "$2" > /dev/null 2>&1 || true
+  /usr/bin/time -f %M -o "$1/theirs.peak" sh -c "$3" > /dev/null 2>&1 || true
+  echo "peak memory: quasivolt $(awk '{ printf "%.1f", $1 / 1024 }' "$1/ours.peak") MB," \
+    "ngspice $(awk '{ printf "%.1f", $1 / 1024 }' "$1/theirs.peak") MB"
+}

@@ -28,7 +28,7 @@ void ElementHandleList::Clear() {
   usedInBlock_ = kBlockSize;
   stepEnds_.clear();
   stepCounts_.clear();
-  std::vector<double*>().swap(flatValues_);
+  std::vector<std::vector<double*>>().swap(stepValues_);
   resistorConstants.Clear();
   capacitorTable.Clear();
   matrixLoadRecorded = false;
@@ -42,23 +42,30 @@ void ElementHandleList::MarkStep(int step) {
   }
   stepEnds_[static_cast<std::size_t>(step)] = tail_;
   stepCounts_[static_cast<std::size_t>(step)] = count_;
-  flatValues_.clear();  // made again from the complete list when asked for
+  stepValues_.clear();  // made again from the complete list when asked for
 }
 
 double* const* ElementHandleList::StepValues(int step) {
   if (step < 0 || static_cast<std::size_t>(step) >= stepCounts_.size()) return nullptr;
-  if (flatValues_.size() != static_cast<std::size_t>(count_)) {
-    try {
-      flatValues_.clear();
-      flatValues_.reserve(static_cast<std::size_t>(count_));
-      for (ElementHandle* h = head_; h; h = h->next) flatValues_.push_back(h->value);
-    } catch (const std::bad_alloc&) {
-      std::vector<double*>().swap(flatValues_);
-      return nullptr;
+  const std::size_t k = static_cast<std::size_t>(step);
+  const std::int32_t first = step == 0 ? 0 : stepCounts_[k - 1];
+  const std::int32_t count = stepCounts_[k] - first;
+  if (count <= 0) return nullptr;
+  try {
+    if (stepValues_.size() <= k) stepValues_.resize(k + 1);
+    std::vector<double*>& values = stepValues_[k];
+    if (values.size() != static_cast<std::size_t>(count)) {
+      // Only the step's own handles: a large circuit's other steps hold most of them.
+      values.clear();
+      values.reserve(static_cast<std::size_t>(count));
+      ElementHandle* h = CursorAfter(step - 1);
+      for (std::int32_t i = 0; i < count && h; ++i, h = h->next) values.push_back(h->value);
     }
+    return values.data();
+  } catch (const std::bad_alloc&) {
+    std::vector<std::vector<double*>>().swap(stepValues_);
+    return nullptr;
   }
-  const std::int32_t first = step == 0 ? 0 : stepCounts_[static_cast<std::size_t>(step) - 1];
-  return flatValues_.data() + first;
 }
 
 ElementHandle* ElementHandleList::CursorAfter(int step) const {

@@ -62,7 +62,7 @@ class ElementHandleList {
   std::vector<std::unique_ptr<ElementHandle[]>> blocks_;
   std::vector<ElementHandle*> stepEnds_;  // the tail when each step ended (null: no handle yet)
   std::vector<std::int32_t> stepCounts_;  // the handle count when each step ended
-  std::vector<double*> flatValues_;       // every handle's value in order (StepValues)
+  std::vector<std::vector<double*>> stepValues_;  // each asked step's handle values in order (StepValues)
 };
 
 }  // namespace qv

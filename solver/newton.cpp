@@ -1,6 +1,7 @@
 #include "solver/newton.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -154,8 +155,19 @@ MessageId SolveMatrix(double* solution, double gmin) {
   if (!SparseHasEquations(s.g_circuitMatrix, count))
     for (int i = 1; i <= count; ++i)
       if (s.g_rhsVector[i] != 0.0 && !SparseHasEquation(s.g_circuitMatrix, i)) return kMsgMatrixSingular;
+  // A nearly singular matrix of a diverging iteration can overflow in the factors or the
+  // solution: that is the iteration's failure to converge, not a fault of an expression,
+  // which the next load pass would report and end the run with. The flags the
+  // factorisation and the solve raise are dropped, and a solution that is no longer
+  // finite is marked for the Newton loop.
+  const int raisedBefore = std::fetestexcept(FE_ALL_EXCEPT);
   MessageId r = SparseFactorWithGmin(s.g_circuitMatrix, s.g_gminSteppingActive ? gmin : 0.0);
   if (r == 0) SparseSolve(s.g_circuitMatrix, s.g_rhsVector.data(), solution);
+  if (const int raised = std::fetestexcept(FE_ALL_EXCEPT) & ~raisedBefore) {
+    std::feclearexcept(raised);
+    if (r == 0 && (raised & (FE_OVERFLOW | FE_INVALID)))
+      for (int i = 1; i <= count && !s.g_solutionDiverged; ++i) s.g_solutionDiverged = !std::isfinite(solution[i]);
+  }
   ++s.g_runSolutions;
   solution[0] = 0.0;
   return r;
@@ -283,6 +295,17 @@ MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin) {
           break;
         }
         if (MessageId r = SolveMatrix(s.g_solution.data(), gmin)) return r;
+        if (s.g_solutionDiverged) {
+          // The solve overflowed: no later iteration starts from it. The point ends as at
+          // the iteration limit, from the last iterate (the aids of the operating point and
+          // the time loop's smaller step take over).
+          s.g_solutionDiverged = false;
+          CopyRealSolution(s.g_previousSolution, s.g_solution);
+          result = s.g_runPhase == 1 ? kMsgNoConvergence : 0;
+          s.g_stepLimitReached = 1;
+          finished = true;
+          break;
+        }
         // Every solve after the first must leave the node voltages where the previous one
         // put them before the point can converge: the devices' own tests in the next load
         // pass measure their currents, which a loose ABSTOL lets through while the nodes

@@ -115,6 +115,7 @@ struct SolverState {
   int g_hadNodeset = 0;
   int g_forcedFailure = 0;  // node-set rule: one counted failure after modes 2 and 3
   int g_gminSteppingActive = 0;  // the operating point steps Gmin: SolveMatrix adds it to the diagonal
+  bool g_solutionDiverged = false;  // the last solve overflowed (SolveMatrix; the Newton loop clears it)
   NonConvergenceTable g_nonConvergence;
 
   // Tolerances and factors derived per run for the device loads

@@ -17,8 +17,10 @@
 #include "models/mosfet/bsim3_constants.h"
 #include "models/mosfet/bsim3_equations.h"
 #include "models/mosfet/mosfet_frame.h"
+#include "models/mosfet/mosfet_instances.h"
 #include "models/mosfet/mosfet_pair_values.h"
 #include "solver/integration.h"
+#include "solver/load_output.h"
 
 namespace qv {
 
@@ -142,7 +144,7 @@ struct ChargeTerms {
 // The conductances and terminal charges of one computation from the capacitances in the
 // record and the instance (intrinsic charges in the record's qgate, qbulk, qdrn, the
 // overlap charges given), as the published model builds them.
-ChargeTerms BuildChargeTerms(const Mosfet& d, const Bsim3Record& r, double ag0, double qdef, double qgdo,
+QV_LOAD_STEP ChargeTerms BuildChargeTerms(const Mosfet& d, const Bsim3Record& r, double ag0, double qdef, double qgdo,
                              double qgso, double vgb) {
   ChargeTerms t;
   const double cgdo = r.cgdOverlapBias, cgso = r.cgsOverlapBias, cgbo = r.cgbo;
@@ -224,7 +226,7 @@ ChargeTerms BuildChargeTerms(const Mosfet& d, const Bsim3Record& r, double ag0, 
 // The charges and capacitances between two pins: the intrinsic charges of the
 // computation (the quasi-static ones, also under NQS) with the overlap and junction
 // charges, turned from the channel's direction to the instance's own drain and source.
-void KeepBsim3PairValues(Mosfet& d, const Bsim3Record& r, double qgdo, double qgso, double vgb) {
+QV_LOAD_STEP void KeepBsim3PairValues(Mosfet& d, const Bsim3Record& r, double qgdo, double qgso, double vgb) {
   const bool normal = d.mode > 0.0;
   const double qsrc = -(r.qgate + r.qbulk + r.qdrn), csgb = -(r.cggb + r.cbgb + r.cdgb);
   const double qd = normal ? r.qdrn : qsrc, qs = normal ? qsrc : r.qdrn;
@@ -254,7 +256,8 @@ double DrainTestCurrent(const Mosfet& d, const Bsim3Record& r, double prediction
 // The terminal currents (polarity and M applied) and, when an output reads them, the
 // dissipated and stored powers. ih: the charge currents of the instance's states, or null
 // without charges.
-void StoreBsim3Outputs(Mosfet& d, double vbs, double vgs, double vds, double cdrain, const double* ih) {
+// Returns true when the powers were computed (they then join the pass's totals).
+bool StoreBsim3Outputs(Mosfet& d, double vbs, double vgs, double vds, double cdrain, const double* ih) {
   const Bsim3Record& r = *d.bsim3;
   const double* v = d.header.model->working.values.data();
   const double pol = v[kB3Polarity], m = r.m, gRds = v[kB3Rds];
@@ -268,7 +271,7 @@ void StoreBsim3Outputs(Mosfet& d, double vbs, double vgs, double vds, double cdr
   d.sourceCurrent = -(d.gateCurrent + d.drainCurrent + d.bulkCurrent);
   DeviceInstance& h = d.header;
   if (h.flagsA) h.deviceCurrent.real = d.drainCurrent;
-  if (!h.flagsB) return;
+  if (!h.flagsB) return false;
   const double gD = d.drainConductance, gS = d.sourceConductance, gG = d.gateConductance, gB = d.bulkConductance;
   const double vdb = normal ? vds - vbs : -vds - vbd;
   double pd = m * (std::fabs(cdrain * vds) + std::fabs(r.csub * vdb) + gRds * vds * vds + std::fabs(d.cbd * vbd) +
@@ -282,7 +285,7 @@ void StoreBsim3Outputs(Mosfet& d, double vbs, double vgs, double vds, double cdr
   // source (the source charge is minus the sum of the three).
   h.powers->storedPower.real = m * (vgs * iqg + vbs * iqb + vds * iqd);
   if (pd > h.powerLimit) h.region = 4;
-  AddMosfetPowerTotals(h);
+  return true;
 }
 
 bool KeptStampsApply(const Bsim3KeptStamps& k, double ag0, const double* ih) {
@@ -300,14 +303,39 @@ void KeepStamps(Bsim3KeptStamps& k, const double (&stamps)[32], const double (&r
   k.valid = true;
 }
 
-void AddKeptStamps(const Bsim3KeptStamps& k, std::uint32_t mask, int gp, int bp, int dp, int sp) {
-  double* rhs = Solver().g_rhsVector.data();
-  rhs[gp] += k.rhs[0];
-  rhs[bp] += k.rhs[1];
-  rhs[dp] += k.rhs[2];
-  rhs[sp] += k.rhs[3];
-  StampMosfetElements(k.matrix, mask);
+// One instance's values of a BSIM3 load pass: its 32 elements (those of its mask) and
+// the 8 of its charge node, the right-hand side of its four internal nodes and the charge
+// node; whether its powers join the totals.
+template <class Base>
+struct Bsim3Values : Base {
+  bool powers = false;
+  void Clear() {
+    Base::Clear();
+    powers = false;
+  }
+};
+using Bsim3Output = Bsim3Values<LoadOutput<40, 5>>;
+using Bsim3Direct = Bsim3Values<DirectLoadSink>;
+
+template <class Out>
+void KeepKeptStamps(const Bsim3KeptStamps& k, std::uint32_t mask, int gp, int bp, int dp, int sp, Out& out) {
+  out.Rhs(gp, k.rhs[0]);
+  out.Rhs(bp, k.rhs[1]);
+  out.Rhs(dp, k.rhs[2]);
+  out.Rhs(sp, k.rhs[3]);
+  KeepMosfetStamps(k.matrix, mask, out);
 }
+
+FamilyPass<Mosfet, Bsim3Output> g_bsim3Pass;
+
+// What every instance of a pass reads alike.
+struct Bsim3Pass {
+  SolverState* s;
+  IntegrationRule rule;
+  int mode;
+  bool chargesNeeded, chargesActive;
+  double ag0, bypassTol, gmin;
+};
 
 }  // namespace
 
@@ -322,6 +350,388 @@ MessageId SetUpBsim3Devices() {
   return 0;
 }
 
+namespace {
+
+// Steps 1 to 9 of one instance into its output.
+template <class Out>
+QV_LOAD_STEP void EvaluateBsim3(Mosfet& instance, int b0, const Bsim3Pass& pass, Out& out) {
+  SolverState& s = *pass.s;
+  Mosfet* d = &instance;
+  const SolverOptions& o = Options();
+  const int mode = pass.mode;
+  const bool chargesNeeded = pass.chargesNeeded, chargesActive = pass.chargesActive;
+  const double ag0 = pass.ag0, bypassTol = pass.bypassTol, gmin = pass.gmin;
+  Bsim3Record& r = *d->bsim3;
+  const double* v = d->header.model->working.values.data();
+  const double pol = v[kB3Polarity], m = r.m;
+  const bool nqs = HasChargeNode(*d);
+  double* qh = s.g_chargeHistory.data() + b0;
+  double* ih = s.g_currentHistory.data() + b0;
+  const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
+  const int qn = d->extraNode;
+
+  // Step 1: terminal voltages by the initialisation mode.
+  double vbs = 0.0, vgs = 0.0, vds = 0.0, qdef = 0.0;
+  bool fromSolution = false, predicted = false;
+  if (mode == kInitSmallSignal) {
+    vbs = d->vbs;
+    vgs = d->vgs;
+    vds = d->vds;
+    qdef = r.qdef;
+  } else if (mode == kInitFirstTimePoint) {
+    vbs = d->vbs1;
+    vgs = d->vgs1;
+    vds = d->vds1;
+    qdef = qh[kStateDeficit * kHistorySlots + 1] / kNqsScaling;
+  } else if (mode == kInitJunction && !d->off) {
+    vds = pol * d->icVds;
+    vgs = pol * d->icVgs;
+    vbs = pol * d->icVbs;
+    if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
+        (chargesActive || s.g_solverAnalysis == 1 || s.g_solverAnalysis == 3 || !s.g_useInitialConditions)) {
+      vbs = 0.0;
+      vgs = r.vth0 + 0.1;
+      vds = 0.1;
+    }
+  } else if ((mode == kInitJunction || mode == kInitFix) && d->off) {
+    // All three stay 0.
+  } else if (mode == kInitPredict) {
+    predicted = true;
+    d->vbs = d->vbs1;
+    d->vgs = d->vgs1;
+    d->vds = d->vds1;
+    d->vbd = d->vbs1 - d->vds1;
+    const double a = s.g_predictorFactorPlusOne, x = s.g_predictorFactor;
+    vbs = a * d->vbs1 - x * d->vbs2;
+    vgs = a * d->vgs1 - x * d->vgs2;
+    vds = a * d->vds1 - x * d->vds2;
+    r.qdef = r.qdef1;
+    qdef = a * r.qdef1 - x * r.qdef2;
+  } else {
+    const double* x = s.g_solution.data();
+    vbs = pol * (x[bp] - x[sp]);
+    vgs = pol * (x[gp] - x[sp]);
+    vds = pol * (x[dp] - x[sp]);
+    qdef = nqs ? pol * x[qn] : 0.0;
+    fromSolution = true;
+  }
+
+  // Step 2: predicted currents and bypass.
+  double vbd = vbs - vds, vgd = vgs - vds;
+  double cdhat = 0.0, cbhat = 0.0, cdrain = 0.0;
+  bool bypass = false, check = true;
+  if (fromSolution || predicted) {
+    const double delvbs = vbs - d->vbs, delvbd = vbd - d->vbd, delvgs = vgs - d->vgs, delvds = vds - d->vds;
+    const double delvgd = vgd - (d->vgs - d->vds);
+    double idtot, ibtot = d->cbs + d->cbd - r.csub;
+    if (d->mode >= 0.0) {
+      idtot = d->cd + r.csub - d->cbd;
+      cdhat = idtot - d->gbd * delvbd + (d->gmbs + r.gbbs) * delvbs + (d->gm + r.gbgs) * delvgs +
+              (d->gds + r.gbds) * delvds;
+      cbhat = ibtot + d->gbd * delvbd + (d->gbs - r.gbbs) * delvbs - r.gbgs * delvgs - r.gbds * delvds;
+    } else {
+      idtot = d->cd - d->cbd;
+      cdhat = idtot - (d->gbd - d->gmbs) * delvbd + d->gm * delvgd - d->gds * delvds;
+      cbhat = ibtot + d->gbs * delvbs + (d->gbd - r.gbbs) * delvbd - r.gbgs * delvgd + r.gbds * delvds;
+    }
+    auto near = [&](double delta, double a, double b) {
+      return std::fabs(delta) < bypassTol * std::max(std::fabs(a), std::fabs(b)) + o.VNTOL;
+    };
+    if (!predicted && near(delvbs, vbs, d->vbs) && near(delvbd, vbd, d->vbd) && near(delvgs, vgs, d->vgs) &&
+        near(delvds, vds, d->vds) &&
+        std::fabs(cdhat - idtot) < bypassTol * std::max(std::fabs(cdhat), std::fabs(idtot)) + o.ABSTOL &&
+        std::fabs(cbhat - ibtot) < bypassTol * (std::max(std::fabs(cbhat), std::fabs(ibtot)) + o.ABSTOL)) {
+      bypass = true;
+      vbs = d->vbs;
+      vbd = d->vbd;
+      vgs = d->vgs;
+      vds = d->vds;
+      vgd = vgs - vds;
+      qdef = r.qdef;
+      cdrain = d->cd;
+    } else {
+      // Step 3: limiting.
+      check = LimitMosfetVoltages(*d, d->von, d->junctionNVt, vbs, vgs, vds, vbd, vgd);
+      vbd = vbs - vds;
+      vgd = vgs - vds;
+    }
+  }
+  // A bypassed instance of the time loop whose last computation's stamps were built with
+  // this pass's coefficient and charge currents adds them again.
+  if (bypass && r.kept.valid && chargesNeeded && chargesActive && KeptStampsApply(r.kept, ag0, ih)) {
+    KeepKeptStamps(r.kept, d->elementMask, gp, bp, dp, sp, out);
+    return;
+  }
+  if (!bypass) r.kept.valid = false;
+  const double vgb = vgs - vbs;
+
+  double qgdo = 0.0, qgso = 0.0;
+  if (!bypass) {
+    // Step 4: the model.
+    JunctionCurrent(vbs, d->sourceSatCurrent, r.nvtm, r.ijth, r.vjsm, r.isEvjsm, gmin, &d->cbs, &d->gbs);
+    JunctionCurrent(vbd, d->drainSatCurrent, r.nvtm, r.ijth, r.vjdm, r.isEvjdm, gmin, &d->cbd, &d->gbd);
+    const bool normal = vds >= 0.0;
+    const double predictionMode = d->mode;  // the frame cdhat and cbhat were predicted in
+    d->mode = normal ? 1.0 : -1.0;
+    const double mvds = normal ? vds : -vds, mvgs = normal ? vgs : vgd, mvbs = normal ? vbs : vbd;
+    const Bsim3Channel c = ComputeBsim3Channel(r, mvgs, mvds, mvbs);
+    d->von = c.vth.v;
+    d->vdsat = c.vdsat.v;
+    cdrain = c.ids.v;
+    d->cd = cdrain;
+    d->gm = c.ids.dg;
+    d->gds = c.ids.dd;
+    d->gmbs = c.ids.db;
+    r.csub = c.isub.v;
+    r.gbgs = c.isub.dg;
+    r.gbds = c.isub.dd;
+    r.gbbs = c.isub.db;
+    if (chargesNeeded) {
+      if (r.xpart < 0.0) {
+        r.qgate = r.qbulk = r.qdrn = 0.0;
+        r.cggb = r.cgdb = r.cgsb = r.cbgb = r.cbdb = r.cbsb = r.cdgb = r.cddb = r.cdsb = 0.0;
+        r.cqgb = r.cqdb = r.cqsb = r.cqbb = r.gtau = 0.0;
+      } else {
+        const Bsim3Charges q = ComputeBsim3Charges(r, c, mvds, mvbs);
+        r.qgate = q.qgate.v;
+        r.qbulk = q.qbulk.v;
+        r.qdrn = q.qdrn.v;
+        r.cggb = q.qgate.dg;
+        r.cgdb = q.qgate.dd;
+        r.cgsb = -(q.qgate.dg + q.qgate.dd + q.qgate.db);
+        r.cbgb = q.qbulk.dg;
+        r.cbdb = q.qbulk.dd;
+        r.cbsb = -(q.qbulk.dg + q.qbulk.dd + q.qbulk.db);
+        r.cdgb = q.qdrn.dg;
+        r.cddb = q.qdrn.dd;
+        r.cdsb = -(q.qdrn.dg + q.qdrn.dd + q.qdrn.db);
+        if (nqs) {
+          const double qcheq = -(r.qbulk + r.qgate);
+          r.cqgb = -(r.cggb + r.cbgb);
+          r.cqdb = -(r.cgdb + r.cbdb);
+          r.cqsb = -(r.cgsb + r.cbsb);
+          r.cqbb = -(r.cqgb + r.cqdb + r.cqsb);
+          r.gtau = std::fabs(r.tconst * qcheq) * kNqsScaling +
+                   16.0 * r.u0temp * r.vtm / (r.leffCV * r.leffCV) * kNqsScaling;
+        }
+      }
+      r.qinv = -(r.qgate + r.qbulk);
+      // Junction charges (with the transit time).
+      const double mj[3] = {r.mj, r.mjsw, r.mjswg}, pb[3] = {r.pb, r.pbsw, r.pbswg};
+      JunctionCharge(vbs, {d->czbs, d->czbssw, r.czbsswg}, pb, mj, &r.qbs, &d->capbs);
+      JunctionCharge(vbd, {d->czbd, d->czbdsw, r.czbdswg}, pb, mj, &r.qbd, &d->capbd);
+      if (r.tt > 0.0) {
+        r.qbs += r.tt * d->cbs;
+        d->capbs += r.tt * d->gbs;
+        r.qbd += r.tt * d->cbd;
+        d->capbd += r.tt * d->gbd;
+      }
+    }
+
+    // Step 5: convergence.
+    if (!(d->off && mode == kInitFix)) {
+      if (check) {
+        out.Fail(kMosPnCheck, 0.0);
+      } else {
+        const double idtot = DrainTestCurrent(*d, r, predictionMode);
+        const double ibtot = d->cbs + d->cbd - r.csub;
+        if (std::fabs(cdhat - idtot) >= o.RELTOL * std::max(std::fabs(cdhat), std::fabs(idtot)) + o.ABSTOL) {
+          r.idtot = idtot;
+          out.Fail(kBsim3DrainCurrent, cdhat);
+        } else if (std::fabs(cbhat - ibtot) > o.RELTOL * std::max(std::fabs(cbhat), std::fabs(ibtot)) + o.ABSTOL) {
+          r.idtot = idtot;
+          out.Fail(kBsim3DrainCurrent, cdhat);
+        }
+      }
+    }
+    // Step 6: store.
+    d->vbs = vbs;
+    d->vbd = vbd;
+    d->vgs = vgs;
+    d->vds = vds;
+    r.qdef = qdef;
+  }
+
+  // Overlap charges (bias-dependent capacitances kept for the AC analysis).
+  const double wl = r.weffCV;
+  if (chargesNeeded) {
+    double cgdo = 0.0, cgso = 0.0;
+    Overlap(r, vgd, r.cgdo, wl * r.cgdl, &qgdo, &cgdo);
+    Overlap(r, vgs, r.cgso, wl * r.cgsl, &qgso, &cgso);
+    if (!bypass) {
+      r.cgdOverlapBias = cgdo;
+      r.cgsOverlapBias = cgso;
+    }
+  }
+
+  // Steps 7 and 8: charge states, integration, charge currents.
+  double ceqqg = 0.0, ceqqb = 0.0, ceqqd = 0.0, cqdef = 0.0, cqcheq = 0.0;
+  const bool charges = chargesNeeded && (!bypass || chargesActive);
+  ChargeTerms t = charges ? BuildChargeTerms(*d, r, ag0, qdef, qgdo, qgso, vgb) : ChargeTerms{};
+  if (!charges) {
+    t.dxpart = d->mode >= 0.0 ? 0.4 : 0.6;
+    t.sxpart = 1.0 - t.dxpart;
+  }
+  if (charges) {
+    r.gtg = t.ggtg;
+    r.gtd = t.ggtd;
+    r.gts = t.ggts;
+    r.gtb = t.ggtb;
+    if (!bypass) {
+      KeepBsim3PairValues(*d, r, qgdo, qgso, vgb);
+      qh[kStateGate * kHistorySlots] = t.qgate;
+      qh[kStateDrain * kHistorySlots] = t.qdrn - r.qbd;
+      qh[kStateBulk * kHistorySlots] = t.qbulk + r.qbd + r.qbs;
+      if (nqs) {
+        qh[kStateDeficit * kHistorySlots] = qdef * kNqsScaling;
+        qh[kStateCheq * kHistorySlots] = t.qcheq;
+      }
+    }
+  }
+  if (mode == kInitSmallSignal) {
+    // The capacitances stay for the small-signal analysis; nothing is stamped, and the
+    // outputs are those of the operating point (no charge currents).
+    SkipMosfetStamps(d->elementMask, out);
+    if (nqs) out.Skip(8);
+    out.powers = StoreBsim3Outputs(*d, vbs, vgs, vds, cdrain, nullptr);
+    return;
+  }
+  if (charges) {
+    const int states = nqs ? 5 : 3;
+    if (!bypass) {
+      if (mode == kInitFirstTimePoint)
+        for (int k = 0; k < states; ++k) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
+      if (pass.rule.known) {
+        for (int k : {kStateBulk, kStateGate, kStateDrain}) pass.rule.Integrate(qh + k * kHistorySlots, ih + k * kHistorySlots);
+        if (nqs)
+          for (int k : {kStateDeficit, kStateCheq})
+            pass.rule.Integrate(qh + k * kHistorySlots, ih + k * kHistorySlots);
+      }
+    }
+    ceqqg = ih[kStateGate * kHistorySlots] - t.gcggb * vgb + t.gcgdb * vbd + t.gcgsb * vbs;
+    ceqqb = ih[kStateBulk * kHistorySlots] - t.gcbgb * vgb + t.gcbdb * vbd + t.gcbsb * vbs;
+    ceqqd = ih[kStateDrain * kHistorySlots] - t.gcdgb * vgb + t.gcddb * vbd + t.gcdsb * vbs;
+    if (nqs) {
+      const double t0 = t.ggtg * vgb - t.ggtd * vbd - t.ggts * vbs;
+      ceqqg += t0;
+      ceqqd -= t.dxpart * t0 + qdef * r.gtau * (t.ddxpart[1] * vgb - t.ddxpart[0] * vbd - t.ddxpart[2] * vbs);
+      cqdef = ih[kStateDeficit * kHistorySlots] - t.gqdef * qdef;
+      cqcheq = ih[kStateCheq * kHistorySlots] - (t.gcqgb * vgb - t.gcqdb * vbd - t.gcqsb * vbs) + t0;
+    }
+    if (mode == kInitFirstTimePoint)
+      for (int k = 0; k < states; ++k)
+        for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+  } else if (nqs) {
+    r.gtau = 16.0 * r.u0temp * r.vtm / (r.leffCV * r.leffCV) * kNqsScaling;
+  }
+  if (!nqs && !charges) r.gtau = 0.0;
+
+  // The equivalent currents.
+  const bool normal = d->mode >= 0.0;
+  const double gm = d->gm, gds = d->gds, gmbs = d->gmbs, gbd = d->gbd, gbs = d->gbs;
+  const double gbbs = r.gbbs, gbgs = r.gbgs, gbds = r.gbds;
+  double Gm, Gmbs, fwdSum, revSum, cdreq, ceqbd, ceqbs;
+  double gbbdp, gbbsp, gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspsp = 0, gbspb = 0, gbspdp = 0;
+  if (normal) {
+    Gm = gm;
+    Gmbs = gmbs;
+    fwdSum = Gm + Gmbs;
+    revSum = 0.0;
+    cdreq = pol * (cdrain - gds * vds - Gm * vgs - Gmbs * vbs);
+    ceqbd = -pol * (r.csub - gbds * vds - gbgs * vgs - gbbs * vbs);
+    ceqbs = 0.0;
+    gbbdp = -gbds;
+    gbbsp = gbds + gbgs + gbbs;
+    gbdpg = gbgs;
+    gbdpdp = gbds;
+    gbdpb = gbbs;
+    gbdpsp = -(gbdpg + gbdpdp + gbdpb);
+  } else {
+    Gm = -gm;
+    Gmbs = -gmbs;
+    fwdSum = 0.0;
+    revSum = -(Gm + Gmbs);
+    cdreq = -pol * (cdrain + gds * vds + Gm * vgd + Gmbs * vbd);
+    ceqbs = -pol * (r.csub + gbds * vds - gbgs * vgd - gbbs * vbd);
+    ceqbd = 0.0;
+    gbbsp = -gbds;
+    gbbdp = gbds + gbgs + gbbs;
+    gbspg = gbgs;
+    gbspsp = gbds;
+    gbspb = gbbs;
+    gbspdp = -(gbspg + gbspsp + gbspb);
+  }
+  ceqbs += pol * (d->cbs - gbs * vbs);
+  ceqbd += pol * (d->cbd - gbd * vbd);
+  ceqqg *= pol;
+  ceqqb *= pol;
+  ceqqd *= pol;
+  cqdef *= pol;
+  cqcheq *= pol;
+  const double rhsValues[4] = {-(m * ceqqg), -(m * (ceqbs + ceqbd + ceqqb)), m * (ceqbd - cdreq - ceqqd),
+                               m * (cdreq + ceqbs + ceqqg + ceqqb + ceqqd)};
+  out.Rhs(gp, rhsValues[0]);
+  out.Rhs(bp, rhsValues[1]);
+  out.Rhs(dp, rhsValues[2]);
+  out.Rhs(sp, rhsValues[3]);
+  if (nqs) out.Rhs(qn, m * (cqcheq - cqdef));
+
+  // The stamps.
+  const double gRds = v[kB3Rds];
+  const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance,
+               gB = d->bulkConductance;
+  const double t1 = qdef * r.gtau;
+  const double* dd = t.ddxpart;  // by Vd, Vg, Vs, Vb
+  const double* ds = t.dsxpart;
+  double stamps[32] = {-gRds,
+                       -gRds,
+                       gRds,
+                       gRds,
+                       gD,
+                       t.gcggb - t.ggtg + gG,
+                       -gG,
+                       -gG,
+                       gG,
+                       gS,
+                       gbd + gbs - t.gcbgb - t.gcbdb - t.gcbsb - gbbs + gB,
+                       -gB,
+                       -gB,
+                       gB,
+                       gD + gds + gbd + revSum + t.gcddb + t.dxpart * t.ggtd + t1 * dd[0] + gbdpdp,
+                       gS + gds + gbs + fwdSum + t.gcssb + t.sxpart * t.ggts + t1 * ds[2] + gbspsp,
+                       -gD,
+                       -(t.gcggb + t.gcgdb + t.gcgsb + t.ggtb),
+                       t.gcgdb - t.ggtd,
+                       t.gcgsb - t.ggts,
+                       -gS,
+                       t.gcbgb - gbgs,
+                       t.gcbdb - gbd + gbbdp,
+                       t.gcbsb - gbs + gbbsp,
+                       -gD,
+                       Gm + t.gcdgb + t.dxpart * t.ggtg + t1 * dd[1] + gbdpg,
+                       -(gbd - Gmbs + t.gcdgb + t.gcddb + t.gcdsb - t.dxpart * t.ggtb - t1 * dd[3] - gbdpb),
+                       -(gds + fwdSum - t.gcdsb - t.dxpart * t.ggts - t1 * dd[2] - gbdpsp),
+                       t.gcsgb - Gm + t.sxpart * t.ggtg + t1 * ds[1] + gbspg,
+                       -gS,
+                       -(gbs + Gmbs + t.gcsgb + t.gcsdb + t.gcssb - t.sxpart * t.ggtb - t1 * ds[3] - gbspb),
+                       -(gds + revSum - t.gcsdb - t.sxpart * t.ggtd - t1 * ds[0] - gbspdp)};
+  if (m != 1.0)
+    for (double& x : stamps) x *= m;
+  KeepMosfetStamps(stamps, d->elementMask, out);
+  if (!bypass && charges && !nqs && mode != kInitFirstTimePoint) KeepStamps(r.kept, stamps, rhsValues, ag0, ih);
+  if (nqs) {
+    const double gtau = r.gtau;
+    for (double x : {t.gqdef + gtau, t.dxpart * gtau, t.sxpart * gtau, -gtau, t.ggtg - t.gcqgb,
+                     t.ggtd - t.gcqdb, t.ggts - t.gcqsb, t.ggtb - t.gcqbb})
+      out.Stamp(m * x);
+  }
+
+  // Step 9: cached outputs.
+  if (!bypass) out.powers = StoreBsim3Outputs(*d, vbs, vgs, vds, cdrain, charges ? ih : nullptr);
+}
+
+}  // namespace
+
 MessageId LoadBsim3Devices() {
   SolverState& s = Solver();
   if (!s.g_devicesSetUp) {
@@ -335,394 +745,24 @@ MessageId LoadBsim3Devices() {
     return 0;
   }
   if (!FamilyHasElements(SetUpStep::Bsim3Devices)) return 0;
-  const SolverOptions& o = Options();
-  const double gmin = o.GMIN;
-  const int mode = s.g_initMode;
-  const bool chargesNeeded = s.g_storeCharges != 0;
-  const bool chargesActive = s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0;
-  const double ag0 = s.g_integrationCoefficients[0];
-  const double bypassTol = o.RELTOL * 0.001;
-  int base = MosfetStateBase(DeviceKind::Mosfet);
-  for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
-    const int b0 = base;
-    base += kMosfetStates * kHistorySlots;
-    if (d->level != kBsim3Level || !d->bsim3) continue;
-    Bsim3Record& r = *d->bsim3;
-    const double* v = d->header.model->working.values.data();
-    const double pol = v[kB3Polarity], m = r.m;
-    const bool nqs = HasChargeNode(*d);
-    double* qh = s.g_chargeHistory.data() + b0;
-    double* ih = s.g_currentHistory.data() + b0;
-    const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
-    const int qn = d->extraNode;
-
-    // Step 1: terminal voltages by the initialisation mode.
-    double vbs = 0.0, vgs = 0.0, vds = 0.0, qdef = 0.0;
-    bool fromSolution = false, predicted = false;
-    if (mode == kInitSmallSignal) {
-      vbs = d->vbs;
-      vgs = d->vgs;
-      vds = d->vds;
-      qdef = r.qdef;
-    } else if (mode == kInitFirstTimePoint) {
-      vbs = d->vbs1;
-      vgs = d->vgs1;
-      vds = d->vds1;
-      qdef = qh[kStateDeficit * kHistorySlots + 1] / kNqsScaling;
-    } else if (mode == kInitJunction && !d->off) {
-      vds = pol * d->icVds;
-      vgs = pol * d->icVgs;
-      vbs = pol * d->icVbs;
-      if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
-          (chargesActive || s.g_solverAnalysis == 1 || s.g_solverAnalysis == 3 || !s.g_useInitialConditions)) {
-        vbs = 0.0;
-        vgs = r.vth0 + 0.1;
-        vds = 0.1;
-      }
-    } else if ((mode == kInitJunction || mode == kInitFix) && d->off) {
-      // All three stay 0.
-    } else if (mode == kInitPredict) {
-      predicted = true;
-      d->vbs = d->vbs1;
-      d->vgs = d->vgs1;
-      d->vds = d->vds1;
-      d->vbd = d->vbs1 - d->vds1;
-      const double a = s.g_predictorFactorPlusOne, x = s.g_predictorFactor;
-      vbs = a * d->vbs1 - x * d->vbs2;
-      vgs = a * d->vgs1 - x * d->vgs2;
-      vds = a * d->vds1 - x * d->vds2;
-      r.qdef = r.qdef1;
-      qdef = a * r.qdef1 - x * r.qdef2;
-    } else {
-      const double* x = s.g_solution.data();
-      vbs = pol * (x[bp] - x[sp]);
-      vgs = pol * (x[gp] - x[sp]);
-      vds = pol * (x[dp] - x[sp]);
-      qdef = nqs ? pol * x[qn] : 0.0;
-      fromSolution = true;
-    }
-
-    // Step 2: predicted currents and bypass.
-    double vbd = vbs - vds, vgd = vgs - vds;
-    double cdhat = 0.0, cbhat = 0.0, cdrain = 0.0;
-    bool bypass = false, check = true;
-    if (fromSolution || predicted) {
-      const double delvbs = vbs - d->vbs, delvbd = vbd - d->vbd, delvgs = vgs - d->vgs, delvds = vds - d->vds;
-      const double delvgd = vgd - (d->vgs - d->vds);
-      double idtot, ibtot = d->cbs + d->cbd - r.csub;
-      if (d->mode >= 0.0) {
-        idtot = d->cd + r.csub - d->cbd;
-        cdhat = idtot - d->gbd * delvbd + (d->gmbs + r.gbbs) * delvbs + (d->gm + r.gbgs) * delvgs +
-                (d->gds + r.gbds) * delvds;
-        cbhat = ibtot + d->gbd * delvbd + (d->gbs - r.gbbs) * delvbs - r.gbgs * delvgs - r.gbds * delvds;
-      } else {
-        idtot = d->cd - d->cbd;
-        cdhat = idtot - (d->gbd - d->gmbs) * delvbd + d->gm * delvgd - d->gds * delvds;
-        cbhat = ibtot + d->gbs * delvbs + (d->gbd - r.gbbs) * delvbd - r.gbgs * delvgd + r.gbds * delvds;
-      }
-      auto near = [&](double delta, double a, double b) {
-        return std::fabs(delta) < bypassTol * std::max(std::fabs(a), std::fabs(b)) + o.VNTOL;
-      };
-      if (!predicted && near(delvbs, vbs, d->vbs) && near(delvbd, vbd, d->vbd) && near(delvgs, vgs, d->vgs) &&
-          near(delvds, vds, d->vds) &&
-          std::fabs(cdhat - idtot) < bypassTol * std::max(std::fabs(cdhat), std::fabs(idtot)) + o.ABSTOL &&
-          std::fabs(cbhat - ibtot) < bypassTol * (std::max(std::fabs(cbhat), std::fabs(ibtot)) + o.ABSTOL)) {
-        bypass = true;
-        vbs = d->vbs;
-        vbd = d->vbd;
-        vgs = d->vgs;
-        vds = d->vds;
-        vgd = vgs - vds;
-        qdef = r.qdef;
-        cdrain = d->cd;
-      } else {
-        // Step 3: limiting.
-        check = LimitMosfetVoltages(*d, d->von, d->junctionNVt, vbs, vgs, vds, vbd, vgd);
-        vbd = vbs - vds;
-        vgd = vgs - vds;
-      }
-    }
-    // A bypassed instance of the time loop whose last computation's stamps were built with
-    // this pass's coefficient and charge currents adds them again.
-    if (bypass && r.kept.valid && chargesNeeded && chargesActive && KeptStampsApply(r.kept, ag0, ih)) {
-      AddKeptStamps(r.kept, d->elementMask, gp, bp, dp, sp);
-      continue;
-    }
-    if (!bypass) r.kept.valid = false;
-    const double vgb = vgs - vbs;
-
-    double qgdo = 0.0, qgso = 0.0;
-    if (!bypass) {
-      // Step 4: the model.
-      JunctionCurrent(vbs, d->sourceSatCurrent, r.nvtm, r.ijth, r.vjsm, r.isEvjsm, gmin, &d->cbs, &d->gbs);
-      JunctionCurrent(vbd, d->drainSatCurrent, r.nvtm, r.ijth, r.vjdm, r.isEvjdm, gmin, &d->cbd, &d->gbd);
-      const bool normal = vds >= 0.0;
-      const double predictionMode = d->mode;  // the frame cdhat and cbhat were predicted in
-      d->mode = normal ? 1.0 : -1.0;
-      const double mvds = normal ? vds : -vds, mvgs = normal ? vgs : vgd, mvbs = normal ? vbs : vbd;
-      const Bsim3Channel c = ComputeBsim3Channel(r, mvgs, mvds, mvbs);
-      d->von = c.vth.v;
-      d->vdsat = c.vdsat.v;
-      cdrain = c.ids.v;
-      d->cd = cdrain;
-      d->gm = c.ids.dg;
-      d->gds = c.ids.dd;
-      d->gmbs = c.ids.db;
-      r.csub = c.isub.v;
-      r.gbgs = c.isub.dg;
-      r.gbds = c.isub.dd;
-      r.gbbs = c.isub.db;
-      if (chargesNeeded) {
-        if (r.xpart < 0.0) {
-          r.qgate = r.qbulk = r.qdrn = 0.0;
-          r.cggb = r.cgdb = r.cgsb = r.cbgb = r.cbdb = r.cbsb = r.cdgb = r.cddb = r.cdsb = 0.0;
-          r.cqgb = r.cqdb = r.cqsb = r.cqbb = r.gtau = 0.0;
-        } else {
-          const Bsim3Charges q = ComputeBsim3Charges(r, c, mvds, mvbs);
-          r.qgate = q.qgate.v;
-          r.qbulk = q.qbulk.v;
-          r.qdrn = q.qdrn.v;
-          r.cggb = q.qgate.dg;
-          r.cgdb = q.qgate.dd;
-          r.cgsb = -(q.qgate.dg + q.qgate.dd + q.qgate.db);
-          r.cbgb = q.qbulk.dg;
-          r.cbdb = q.qbulk.dd;
-          r.cbsb = -(q.qbulk.dg + q.qbulk.dd + q.qbulk.db);
-          r.cdgb = q.qdrn.dg;
-          r.cddb = q.qdrn.dd;
-          r.cdsb = -(q.qdrn.dg + q.qdrn.dd + q.qdrn.db);
-          if (nqs) {
-            const double qcheq = -(r.qbulk + r.qgate);
-            r.cqgb = -(r.cggb + r.cbgb);
-            r.cqdb = -(r.cgdb + r.cbdb);
-            r.cqsb = -(r.cgsb + r.cbsb);
-            r.cqbb = -(r.cqgb + r.cqdb + r.cqsb);
-            r.gtau = std::fabs(r.tconst * qcheq) * kNqsScaling +
-                     16.0 * r.u0temp * r.vtm / (r.leffCV * r.leffCV) * kNqsScaling;
-          }
-        }
-        r.qinv = -(r.qgate + r.qbulk);
-        // Junction charges (with the transit time).
-        const double mj[3] = {r.mj, r.mjsw, r.mjswg}, pb[3] = {r.pb, r.pbsw, r.pbswg};
-        JunctionCharge(vbs, {d->czbs, d->czbssw, r.czbsswg}, pb, mj, &r.qbs, &d->capbs);
-        JunctionCharge(vbd, {d->czbd, d->czbdsw, r.czbdswg}, pb, mj, &r.qbd, &d->capbd);
-        if (r.tt > 0.0) {
-          r.qbs += r.tt * d->cbs;
-          d->capbs += r.tt * d->gbs;
-          r.qbd += r.tt * d->cbd;
-          d->capbd += r.tt * d->gbd;
-        }
-      }
-
-      // Step 5: convergence.
-      if (!(d->off && mode == kInitFix)) {
-        if (check) {
-          ++s.g_nonConvergedCount;
-          RecordNonConvergence(d, kMosPnCheck, 0.0);
-        } else {
-          const double idtot = DrainTestCurrent(*d, r, predictionMode);
-          const double ibtot = d->cbs + d->cbd - r.csub;
-          if (std::fabs(cdhat - idtot) >= o.RELTOL * std::max(std::fabs(cdhat), std::fabs(idtot)) + o.ABSTOL) {
-            ++s.g_nonConvergedCount;
-            r.idtot = idtot;
-            RecordNonConvergence(d, kBsim3DrainCurrent, cdhat);
-          } else if (std::fabs(cbhat - ibtot) > o.RELTOL * std::max(std::fabs(cbhat), std::fabs(ibtot)) + o.ABSTOL) {
-            ++s.g_nonConvergedCount;
-            r.idtot = idtot;
-            RecordNonConvergence(d, kBsim3DrainCurrent, cdhat);
-          }
-        }
-      }
-      // Step 6: store.
-      d->vbs = vbs;
-      d->vbd = vbd;
-      d->vgs = vgs;
-      d->vds = vds;
-      r.qdef = qdef;
-    }
-
-    // Overlap charges (bias-dependent capacitances kept for the AC analysis).
-    const double wl = r.weffCV;
-    if (chargesNeeded) {
-      double cgdo = 0.0, cgso = 0.0;
-      Overlap(r, vgd, r.cgdo, wl * r.cgdl, &qgdo, &cgdo);
-      Overlap(r, vgs, r.cgso, wl * r.cgsl, &qgso, &cgso);
-      if (!bypass) {
-        r.cgdOverlapBias = cgdo;
-        r.cgsOverlapBias = cgso;
-      }
-    }
-
-    // Steps 7 and 8: charge states, integration, charge currents.
-    double ceqqg = 0.0, ceqqb = 0.0, ceqqd = 0.0, cqdef = 0.0, cqcheq = 0.0;
-    const bool charges = chargesNeeded && (!bypass || chargesActive);
-    ChargeTerms t = charges ? BuildChargeTerms(*d, r, ag0, qdef, qgdo, qgso, vgb) : ChargeTerms{};
-    if (!charges) {
-      t.dxpart = d->mode >= 0.0 ? 0.4 : 0.6;
-      t.sxpart = 1.0 - t.dxpart;
-    }
-    if (charges) {
-      r.gtg = t.ggtg;
-      r.gtd = t.ggtd;
-      r.gts = t.ggts;
-      r.gtb = t.ggtb;
-      if (!bypass) {
-        KeepBsim3PairValues(*d, r, qgdo, qgso, vgb);
-        qh[kStateGate * kHistorySlots] = t.qgate;
-        qh[kStateDrain * kHistorySlots] = t.qdrn - r.qbd;
-        qh[kStateBulk * kHistorySlots] = t.qbulk + r.qbd + r.qbs;
-        if (nqs) {
-          qh[kStateDeficit * kHistorySlots] = qdef * kNqsScaling;
-          qh[kStateCheq * kHistorySlots] = t.qcheq;
-        }
-      }
-    }
-    if (mode == kInitSmallSignal) {
-      // The capacitances stay for the small-signal analysis; nothing is stamped, and the
-      // outputs are those of the operating point (no charge currents).
-      WalkMosfetElements(d->elementMask);
-      if (nqs)
-        for (int k = 0; k < 8; ++k) StampNext(0.0);
-      StoreBsim3Outputs(*d, vbs, vgs, vds, cdrain, nullptr);
-      continue;
-    }
-    if (charges) {
-      const int states = nqs ? 5 : 3;
-      if (!bypass) {
-        if (mode == kInitFirstTimePoint)
-          for (int k = 0; k < states; ++k) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
-        IntegrateState(b0 + kStateBulk * kHistorySlots);
-        IntegrateState(b0 + kStateGate * kHistorySlots);
-        IntegrateState(b0 + kStateDrain * kHistorySlots);
-        if (nqs) {
-          IntegrateState(b0 + kStateDeficit * kHistorySlots);
-          IntegrateState(b0 + kStateCheq * kHistorySlots);
-        }
-      }
-      ceqqg = ih[kStateGate * kHistorySlots] - t.gcggb * vgb + t.gcgdb * vbd + t.gcgsb * vbs;
-      ceqqb = ih[kStateBulk * kHistorySlots] - t.gcbgb * vgb + t.gcbdb * vbd + t.gcbsb * vbs;
-      ceqqd = ih[kStateDrain * kHistorySlots] - t.gcdgb * vgb + t.gcddb * vbd + t.gcdsb * vbs;
-      if (nqs) {
-        const double t0 = t.ggtg * vgb - t.ggtd * vbd - t.ggts * vbs;
-        ceqqg += t0;
-        ceqqd -= t.dxpart * t0 + qdef * r.gtau * (t.ddxpart[1] * vgb - t.ddxpart[0] * vbd - t.ddxpart[2] * vbs);
-        cqdef = ih[kStateDeficit * kHistorySlots] - t.gqdef * qdef;
-        cqcheq = ih[kStateCheq * kHistorySlots] - (t.gcqgb * vgb - t.gcqdb * vbd - t.gcqsb * vbs) + t0;
-      }
-      if (mode == kInitFirstTimePoint)
-        for (int k = 0; k < states; ++k)
-          for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
-    } else if (nqs) {
-      r.gtau = 16.0 * r.u0temp * r.vtm / (r.leffCV * r.leffCV) * kNqsScaling;
-    }
-    if (!nqs && !charges) r.gtau = 0.0;
-
-    // The equivalent currents.
-    const bool normal = d->mode >= 0.0;
-    const double gm = d->gm, gds = d->gds, gmbs = d->gmbs, gbd = d->gbd, gbs = d->gbs;
-    const double gbbs = r.gbbs, gbgs = r.gbgs, gbds = r.gbds;
-    double Gm, Gmbs, fwdSum, revSum, cdreq, ceqbd, ceqbs;
-    double gbbdp, gbbsp, gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspsp = 0, gbspb = 0, gbspdp = 0;
-    if (normal) {
-      Gm = gm;
-      Gmbs = gmbs;
-      fwdSum = Gm + Gmbs;
-      revSum = 0.0;
-      cdreq = pol * (cdrain - gds * vds - Gm * vgs - Gmbs * vbs);
-      ceqbd = -pol * (r.csub - gbds * vds - gbgs * vgs - gbbs * vbs);
-      ceqbs = 0.0;
-      gbbdp = -gbds;
-      gbbsp = gbds + gbgs + gbbs;
-      gbdpg = gbgs;
-      gbdpdp = gbds;
-      gbdpb = gbbs;
-      gbdpsp = -(gbdpg + gbdpdp + gbdpb);
-    } else {
-      Gm = -gm;
-      Gmbs = -gmbs;
-      fwdSum = 0.0;
-      revSum = -(Gm + Gmbs);
-      cdreq = -pol * (cdrain + gds * vds + Gm * vgd + Gmbs * vbd);
-      ceqbs = -pol * (r.csub + gbds * vds - gbgs * vgd - gbbs * vbd);
-      ceqbd = 0.0;
-      gbbsp = -gbds;
-      gbbdp = gbds + gbgs + gbbs;
-      gbspg = gbgs;
-      gbspsp = gbds;
-      gbspb = gbbs;
-      gbspdp = -(gbspg + gbspsp + gbspb);
-    }
-    ceqbs += pol * (d->cbs - gbs * vbs);
-    ceqbd += pol * (d->cbd - gbd * vbd);
-    ceqqg *= pol;
-    ceqqb *= pol;
-    ceqqd *= pol;
-    cqdef *= pol;
-    cqcheq *= pol;
-    const double rhsValues[4] = {-(m * ceqqg), -(m * (ceqbs + ceqbd + ceqqb)), m * (ceqbd - cdreq - ceqqd),
-                                 m * (cdreq + ceqbs + ceqqg + ceqqb + ceqqd)};
-    double* rhs = s.g_rhsVector.data();
-    rhs[gp] += rhsValues[0];
-    rhs[bp] += rhsValues[1];
-    rhs[dp] += rhsValues[2];
-    rhs[sp] += rhsValues[3];
-    if (nqs) rhs[qn] += m * (cqcheq - cqdef);
-
-    // The stamps.
-    const double gRds = v[kB3Rds];
-    const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance,
-                 gB = d->bulkConductance;
-    const double t1 = qdef * r.gtau;
-    const double* dd = t.ddxpart;  // by Vd, Vg, Vs, Vb
-    const double* ds = t.dsxpart;
-    double stamps[32] = {-gRds,
-                         -gRds,
-                         gRds,
-                         gRds,
-                         gD,
-                         t.gcggb - t.ggtg + gG,
-                         -gG,
-                         -gG,
-                         gG,
-                         gS,
-                         gbd + gbs - t.gcbgb - t.gcbdb - t.gcbsb - gbbs + gB,
-                         -gB,
-                         -gB,
-                         gB,
-                         gD + gds + gbd + revSum + t.gcddb + t.dxpart * t.ggtd + t1 * dd[0] + gbdpdp,
-                         gS + gds + gbs + fwdSum + t.gcssb + t.sxpart * t.ggts + t1 * ds[2] + gbspsp,
-                         -gD,
-                         -(t.gcggb + t.gcgdb + t.gcgsb + t.ggtb),
-                         t.gcgdb - t.ggtd,
-                         t.gcgsb - t.ggts,
-                         -gS,
-                         t.gcbgb - gbgs,
-                         t.gcbdb - gbd + gbbdp,
-                         t.gcbsb - gbs + gbbsp,
-                         -gD,
-                         Gm + t.gcdgb + t.dxpart * t.ggtg + t1 * dd[1] + gbdpg,
-                         -(gbd - Gmbs + t.gcdgb + t.gcddb + t.gcdsb - t.dxpart * t.ggtb - t1 * dd[3] - gbdpb),
-                         -(gds + fwdSum - t.gcdsb - t.dxpart * t.ggts - t1 * dd[2] - gbdpsp),
-                         t.gcsgb - Gm + t.sxpart * t.ggtg + t1 * ds[1] + gbspg,
-                         -gS,
-                         -(gbs + Gmbs + t.gcsgb + t.gcsdb + t.gcssb - t.sxpart * t.ggtb - t1 * ds[3] - gbspb),
-                         -(gds + revSum - t.gcsdb - t.sxpart * t.ggtd - t1 * ds[0] - gbspdp)};
-    if (m != 1.0)
-      for (double& x : stamps) x *= m;
-    StampMosfetElements(stamps, d->elementMask);
-    if (!bypass && charges && !nqs && mode != kInitFirstTimePoint) KeepStamps(r.kept, stamps, rhsValues, ag0, ih);
-    if (nqs) {
-      const double gtau = r.gtau;
-      for (double x : {t.gqdef + gtau, t.dxpart * gtau, t.sxpart * gtau, -gtau, t.ggtg - t.gcqgb,
-                       t.ggtd - t.gcqdb, t.ggts - t.gcqsb, t.ggtb - t.gcqbb})
-        StampNext(m * x);
-    }
-
-    // Step 9: cached outputs.
-    if (!bypass) StoreBsim3Outputs(*d, vbs, vgs, vds, cdrain, charges ? ih : nullptr);
-  }
-  return 0;
+  const Bsim3Pass pass{&s,
+                       CurrentIntegrationRule(),
+                       s.g_initMode,
+                       s.g_storeCharges != 0,
+                       s.g_transientOrAcLoad != 0 || s.g_transientOpWithUic != 0,
+                       s.g_integrationCoefficients[0],
+                       Options().RELTOL * 0.001,
+                       Options().GMIN};
+  return LoadFamilyInstances<Mosfet, Bsim3Output, Bsim3Direct>(
+      g_bsim3Pass, DeviceKind::Mosfet, MosfetStateBase(DeviceKind::Mosfet), kMosfetStates, 5.0,
+      [](const Mosfet& d) { return d.level == kBsim3Level && d.bsim3; },
+      [&pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateBsim3(d, b0, pass, out); },
+      [](Mosfet& d, const auto& out) {
+        if (out.powers) AddMosfetPowerTotals(d.header);
+        return MessageId{0};
+      });
 }
+
 
 void AcceptBsim3Point() {
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {

@@ -30,7 +30,7 @@ Bsim4Charges Bsim4IntrinsicTerminalCharges(const Bsim4Mosfet& d, const Bsim4Chan
   return q;
 }
 
-Bsim4NqsStamps LoadBsim4Nqs(const Bsim4Mosfet& d, const Bsim4Channel& c, const Bsim4NqsPass& pass, double* rhs) {
+Bsim4NqsStamps LoadBsim4Nqs(const Bsim4Mosfet& d, const Bsim4Channel& c, const Bsim4NqsPass& pass) {
   const double* v = d.header.model->working.values.data();
   const Bsim4Size& s = d.size;
   const double coxWL = v[kB4Coxe] * s.weffCV * d.nf * s.leffCV;
@@ -54,16 +54,17 @@ Bsim4NqsStamps LoadBsim4Nqs(const Bsim4Mosfet& d, const Bsim4Channel& c, const B
   // charge node's column carries the rest, so the equivalent currents are the slopes'
   // terms alone.
   const double vgs = pass.vgs, vds = pass.vds, vbs = pass.vbs;
-  auto row = [&](Inner r, const Dual& x, int node) {
+  auto row = [&](Inner r, const Dual& x, int k, int node) {
     out.block[r][kD] = x.dd;
     out.block[r][kG] = x.dg;
     out.block[r][kB] = x.db;
     out.block[r][kS] = -(x.dg + x.dd + x.db);
-    rhs[node] += pass.pol * (x.dg * vgs + x.dd * vds + x.db * vbs);
+    out.rhsNode[k] = node;
+    out.rhs[k] = pass.pol * (x.dg * vgs + x.dd * vds + x.db * vbs);
   };
-  row(kD, drain, d.drainNodePrime);
-  row(kS, source, d.sourceNodePrime);
-  row(kG, -current, d.gateNodePrime);
+  row(kD, drain, 0, d.drainNodePrime);
+  row(kS, source, 1, d.sourceNodePrime);
+  row(kG, -current, 2, d.gateNodePrime);
   out.chargeColumn[0] = share.v * gtau.v;
   out.chargeColumn[1] = (1.0 - share.v) * gtau.v;
   out.chargeColumn[2] = -gtau.v;
@@ -99,7 +100,8 @@ Bsim4NqsStamps LoadBsim4Nqs(const Bsim4Mosfet& d, const Bsim4Channel& c, const B
   out.chargeRow[4] = slopes.db;
   const double f = deficitCurrent + current.v - chargeCurrent;
   const double eq = f - (slopes.dg * vgs + slopes.dd * vds + slopes.db * vbs) - diagonal * pass.vq;
-  rhs[d.chargeNode] -= pass.pol * eq;
+  out.rhsNode[3] = d.chargeNode;
+  out.rhs[3] = -(pass.pol * eq);
   return out;
 }
 

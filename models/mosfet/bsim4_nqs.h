@@ -21,13 +21,16 @@ Bsim4Charges Bsim4IntrinsicTerminalCharges(const Bsim4Mosfet& d, const Bsim4Chan
 // towards the quasi-static channel charge qcheq = -(qgate + qbulk) with the time constant
 // of Bsim4IntrinsicInputConductance; the deficit's current qdef / tau leaves the gate and
 // enters the drain and source by the charge partition qdrn / qcheq. With charges
-// computed, states 3 (deficit) and 4 (qcheq) are written and integrated. The right-hand
-// side entries go into rhs (equivalents times pol); the stamp values are returned.
+// computed, states 3 (deficit) and 4 (qcheq) are written and integrated. The stamp
+// values are returned with the right-hand-side additions (equivalents times pol, each
+// added to rhs[rhsNode[k]] in that order).
 struct Bsim4NqsStamps {
   double chargeRow[5];     // (Q,Q), (Q,G'), (Q,D'), (Q,S'), (Q,B')
   double chargeColumn[3];  // (D',Q), (S',Q), (G',Q)
   double block[4][4];      // slopes by D', G', S', B' of the rows D', G', S', B'
   double drain, gate;      // the currents into the device's drain and gate
+  int rhsNode[4];          // D', S', G', Q
+  double rhs[4];
 };
 struct Bsim4NqsPass {
   double vgs, vds, vbs, vq;  // vq: the charge node's voltage, n-channel sense
@@ -35,7 +38,7 @@ struct Bsim4NqsPass {
   int stateBase;
   double ag0, pol;
 };
-Bsim4NqsStamps LoadBsim4Nqs(const Bsim4Mosfet& d, const Bsim4Channel& c, const Bsim4NqsPass& pass, double* rhs);
+Bsim4NqsStamps LoadBsim4Nqs(const Bsim4Mosfet& d, const Bsim4Channel& c, const Bsim4NqsPass& pass);
 
 // The small-signal pass with ACNQSMOD: the time constant (the channel's gate capacitance
 // over its input conductance) and the intrinsic drain and source capacitances of the

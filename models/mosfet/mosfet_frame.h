@@ -27,6 +27,8 @@
 
 // The load steps are part of every load's inner loop.
 #define QV_LOAD_STEP [[gnu::always_inline]] inline
+// The same for a lambda that evaluates one instance inside a family's walk.
+#define QV_LOAD_LAMBDA __attribute__((always_inline))
 
 namespace qv {
 
@@ -165,6 +167,37 @@ QV_LOAD_STEP void StampMosfetValues(std::uint32_t mask, Make make) {
 }
 QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
   StampMosfetValues(mask, [&]() -> const double(&)[32] { return values; });
+}
+// The values of the masked elements, in set-up order, into a load output (the plain
+// transistor's 16 as straight-line code).
+template <class Output>
+QV_LOAD_STEP void KeepMosfetStamps(const double (&values)[32], std::uint32_t mask, Output& out) {
+  if (mask == kPlainMosfetMask) {
+    [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+      ((kPlainMosfetMask >> kIndex & 1u ? out.Stamp(values[kIndex]) : void()), ...);
+    }(std::make_index_sequence<32>{});
+  } else {
+    for (; mask != 0u; mask &= mask - 1u) out.Stamp(values[std::countr_zero(mask)]);
+  }
+}
+// The values `make` returns (the 32 as a std::array), made inside each path so that a
+// plain transistor makes only its 16, into a load output.
+template <class Output, class Make>
+QV_LOAD_STEP void KeepMosfetValues(std::uint32_t mask, Output& out, Make make) {
+  if (mask == kPlainMosfetMask) {
+    const auto values = make();
+    [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+      ((kPlainMosfetMask >> kIndex & 1u ? out.Stamp(values[kIndex]) : void()), ...);
+    }(std::make_index_sequence<32>{});
+  } else {
+    const auto values = make();
+    for (; mask != 0u; mask &= mask - 1u) out.Stamp(values[std::countr_zero(mask)]);
+  }
+}
+// The masked elements receive nothing (the small-signal pass): zeros into the output.
+template <class Output>
+QV_LOAD_STEP void SkipMosfetStamps(std::uint32_t mask, Output& out) {
+  out.Skip(std::popcount(mask));
 }
 // False when the matrix in use holds no element of the family's set-up step, so no
 // instance of the family is in the circuit and its load has nothing to walk (the MOSFET
@@ -312,6 +345,25 @@ QV_LOAD_STEP bool LimitMosfetVoltages(const Record& d, double vton, double junct
   return limited != 0;
 }
 
+// Step 7: the non-convergence code of the instance (0: converged) when the junction was
+// limited or a predicted current differs from the new one by more than RELTOL of the
+// larger plus ABSTOL; value: the prediction the report prints.
+QV_LOAD_STEP int MosfetConvergenceCode(bool limited, bool testCurrents, double cdhat, double cd, double cbhat,
+                                       double cb, double* value) {
+  const SolverOptions& o = Options();
+  *value = 0.0;
+  if (limited) return kMosPnCheck;
+  if (testCurrents && std::fabs(cdhat - cd) >= o.RELTOL * std::max(std::fabs(cdhat), std::fabs(cd)) + o.ABSTOL) {
+    *value = cdhat;
+    return kMosDrainCurrent;
+  }
+  if (testCurrents && std::fabs(cbhat - cb) > o.RELTOL * std::max(std::fabs(cbhat), std::fabs(cb)) + o.ABSTOL) {
+    *value = cbhat;
+    return kMosBulkCurrent;
+  }
+  return 0;
+}
+
 // Step 7: counts and records the instance when the junction was limited or a predicted
 // current differs from the new one by more than RELTOL of the larger plus ABSTOL.
 // A family with one report line for every failure (EKV) passes its code as onlyCode.
@@ -379,6 +431,25 @@ inline void MosfetGateCompanions(int b0, const double (&cap)[3], const double (&
     for (int k = 0; k < 3; ++k)
       for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
 }
+// The same with the pass's integration rule read once (the load of many instances).
+inline void MosfetGateCompanions(const IntegrationRule& rule, double* qh, double* ih, const double (&cap)[3],
+                                 const double (&v)[3], bool integrate, bool firstTimePoint, double (&g)[3],
+                                 double (&ceq)[3]) {
+  for (int k = 0; k < 3; ++k) {
+    g[k] = ceq[k] = 0.0;
+    if (!integrate) continue;
+    double* i = ih + k * kHistorySlots;
+    if (cap[k] == 0.0) i[0] = 0.0;
+    if (rule.known) {
+      rule.Integrate(qh + k * kHistorySlots, i);
+      g[k] = rule.a[0] * cap[k];
+    }
+    ceq[k] = i[0] - g[k] * v[k];
+  }
+  if (firstTimePoint)
+    for (int k = 0; k < 3; ++k)
+      for (int j = 1; j < 4; ++j) ih[k * kHistorySlots + j] = ih[k * kHistorySlots];
+}
 // Charge and capacitance of one bulk junction: the depletion charge of its bottom and
 // sidewall (linear in v above depCap), plus transit time times the junction's current.
 void MosfetJunctionCharge(double v, double cz, double czsw, double f2, double f3, double f4, double depCap,
@@ -411,6 +482,51 @@ void MosfetJunctionStates(Record& d, int b0, double qbd, double qbs, bool timeLo
   d.cbs += ih[4 * kHistorySlots];
 }
 
+// The same with the pass's integration rule read once; a junction whose charge is always
+// 0 (no capacitance, whatever its transit time: `chargeless`) keeps zero states and adds nothing
+// (its companion would add exact zeros).
+template <class Record>
+void MosfetJunctionStates(const IntegrationRule& rule, Record& d, double* qh, double* ih, double qbd, double qbs,
+                          bool timeLoop, bool chargeless) {
+  const SolverState& s = Solver();
+  qh[3 * kHistorySlots] = qbd;
+  qh[4 * kHistorySlots] = qbs;
+  const bool firstPoint = s.g_initMode == kInitFirstTimePoint;
+  if (firstPoint && (timeLoop || !s.g_useInitialConditions))
+    for (int k = 1; k < 4; ++k) {
+      qh[3 * kHistorySlots + k] = qbd;
+      qh[4 * kHistorySlots + k] = qbs;
+    }
+  if (!(timeLoop || (firstPoint && !s.g_useInitialConditions))) return;
+  double geqd = 0.0, geqs = 0.0;
+  if (rule.known) {
+    if (chargeless) {
+      ih[3 * kHistorySlots] = ih[4 * kHistorySlots] = 0.0;
+    } else {
+      rule.Integrate(qh + 3 * kHistorySlots, ih + 3 * kHistorySlots);
+      rule.Integrate(qh + 4 * kHistorySlots, ih + 4 * kHistorySlots);
+    }
+    geqd = rule.a[0] * d.capbd;
+    geqs = rule.a[0] * d.capbs;
+  }
+  d.gbd += geqd;
+  d.cbd += ih[3 * kHistorySlots];
+  d.cd -= ih[3 * kHistorySlots];
+  d.gbs += geqs;
+  d.cbs += ih[4 * kHistorySlots];
+}
+
+// Step 10: the right-hand side of a capacitor-model load (as AddMosfetRightHandSide) into
+// a load output.
+template <class Output>
+QV_LOAD_STEP void KeepMosfetRightHandSide(Output& out, double pol, double ceqbs, double ceqbd, double cdreq,
+                                          double ceqgs, double ceqgd, double ceqgb, int gp, int bp, int dp, int sp) {
+  out.Rhs(gp, -(pol * (ceqgs + ceqgb + ceqgd)));
+  out.Rhs(bp, -(ceqbs + ceqbd - pol * ceqgb));
+  out.Rhs(dp, ceqbd - cdreq + pol * ceqgd);
+  out.Rhs(sp, cdreq + ceqbs + pol * ceqgs);
+}
+
 // Step 10: the equivalent drain current of the channel's linearization (n-channel sense,
 // times the polarity), for the normal or the swapped direction.
 QV_LOAD_STEP double MosfetDrainEquivalent(bool normal, double pol, double cdrain, double gm, double gds, double gmbs,
@@ -437,41 +553,58 @@ struct MosfetCompanion {
   double gR, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb;
   bool normal;
 };
-QV_LOAD_STEP void MosfetCompanionValues(const MosfetCompanion& c, double (&v)[32]) {
+QV_LOAD_STEP std::array<double, 32> MosfetCompanionArray(const MosfetCompanion& c) {
   const double xnrm = c.normal ? 1.0 : 0.0, xrev = c.normal ? 0.0 : 1.0, sense = xnrm - xrev;
-  const double values[32] = {-c.gR,
-                             -c.gR,
-                             c.gR,
-                             c.gR,
-                             c.gD,
-                             c.gG + c.gcgd + c.gcgs + c.gcgb,
-                             -c.gG,
-                             -c.gG,
-                             c.gG,
-                             c.gS,
-                             c.gbd + c.gB + c.gbs + c.gcgb,
-                             -c.gB,
-                             -c.gB,
-                             c.gB,
-                             c.gD + c.gds + c.gbd + xrev * (c.gm + c.gmbs) + c.gcgd,
-                             c.gS + c.gds + c.gbs + xnrm * (c.gm + c.gmbs) + c.gcgs,
-                             -c.gD,
-                             -c.gcgb,
-                             -c.gcgd,
-                             -c.gcgs,
-                             -c.gS,
-                             -c.gbd,
-                             -c.gbs,
-                             -(c.gds + xnrm * (c.gm + c.gmbs)),
-                             -c.gD,
-                             -c.gcgb,
-                             sense * c.gm - c.gcgd,
-                             -sense * c.gm - c.gcgs,
-                             -c.gS,
-                             -c.gbd + sense * c.gmbs,
-                             -c.gbs - sense * c.gmbs,
-                             -(c.gds + xrev * (c.gm + c.gmbs))};
+  return {-c.gR,
+          -c.gR,
+          c.gR,
+          c.gR,
+          c.gD,
+          c.gG + c.gcgd + c.gcgs + c.gcgb,
+          -c.gG,
+          -c.gG,
+          c.gG,
+          c.gS,
+          c.gbd + c.gB + c.gbs + c.gcgb,
+          -c.gB,
+          -c.gB,
+          c.gB,
+          c.gD + c.gds + c.gbd + xrev * (c.gm + c.gmbs) + c.gcgd,
+          c.gS + c.gds + c.gbs + xnrm * (c.gm + c.gmbs) + c.gcgs,
+          -c.gD,
+          -c.gcgb,
+          -c.gcgd,
+          -c.gcgs,
+          -c.gS,
+          -c.gbd,
+          -c.gbs,
+          -(c.gds + xnrm * (c.gm + c.gmbs)),
+          -c.gD,
+          -c.gcgb,
+          sense * c.gm - c.gcgd,
+          -sense * c.gm - c.gcgs,
+          -c.gS,
+          -c.gbd + sense * c.gmbs,
+          -c.gbs - sense * c.gmbs,
+          -(c.gds + xrev * (c.gm + c.gmbs))};
+}
+QV_LOAD_STEP void MosfetCompanionValues(const MosfetCompanion& c, double (&v)[32]) {
+  const std::array<double, 32> values = MosfetCompanionArray(c);
   for (int i = 0; i < 32; ++i) v[i] = values[i];
+}
+// The masked companion values into a load output, each made where it is kept (a plain
+// transistor's 16 only).
+template <class Output>
+QV_LOAD_STEP void KeepMosfetCompanion(const MosfetCompanion& c, std::uint32_t mask, Output& out) {
+  if (mask == kPlainMosfetMask) {
+    const std::array<double, 32> values = MosfetCompanionArray(c);
+    [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+      ((kPlainMosfetMask >> kIndex & 1u ? out.Stamp(values[kIndex]) : void()), ...);
+    }(std::make_index_sequence<32>{});
+  } else {
+    const std::array<double, 32> values = MosfetCompanionArray(c);
+    for (; mask != 0u; mask &= mask - 1u) out.Stamp(values[std::countr_zero(mask)]);
+  }
 }
 
 // Step 11: the power of the four series conductances (I^2 / G of each that is not 0).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/guarded_math.h"
 #include "devices/model_records.h"
@@ -13,8 +14,10 @@
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim12.h"
 #include "models/mosfet/mosfet_frame.h"
+#include "models/mosfet/mosfet_instances.h"
 #include "models/mosfet/mosfet_level123.h"
 #include "solver/integration.h"
+#include "solver/load_output.h"
 
 namespace qv {
 
@@ -130,7 +133,12 @@ void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double 
   }
 }
 
+namespace {
+void ForgetKeptLevel123Values();
+}  // namespace
+
 MessageId SetUpMosfetDevices() {
+  ForgetKeptLevel123Values();
   for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
     if (!IsLevel123(d->level)) continue;
     d->elementMask = MosfetElementMask(d->header.model->working.values[kMRds] != 0.0, d->drainConductance,
@@ -139,6 +147,221 @@ MessageId SetUpMosfetDevices() {
   }
   return 0;
 }
+
+namespace {
+
+// One instance's values of a levels 1-3 load pass: its 32 elements (those of its mask)
+// and the right-hand side of its four internal nodes.
+using Level123Output = LoadOutput<32, 4>;
+FamilyPass<Mosfet, Level123Output> g_level123Pass;
+
+// The values of an instance's last pass in the time loop, with the time point and the
+// integration coefficient they were made with. An instance bypassed later in the same
+// point makes the same values again (the stored voltages, conductances and currents, the
+// charge kept from its last computation and the same history and coefficient), so it
+// takes these instead.
+// Kept for plain transistors (their 16 elements; the others compute their values).
+struct KeptLevel123 {
+  double stamps[16];
+  double rhs[4];
+  double time = -1.0, ag0 = 0.0;  // a time of -1: nothing kept
+  int count = 0;
+};
+std::vector<KeptLevel123> g_keptLevel123;  // by place in the Mosfet list
+void ForgetKeptLevel123Values() { g_keptLevel123.clear(); }
+
+// What every instance of a pass reads alike.
+struct Level123Pass {
+  SolverState* s;
+  IntegrationRule rule;
+  int firstState;
+  double gmin;
+  bool timeLoop;   // the transient time loop
+  bool predicted;  // modes 5 and 6: the trial voltages are predicted
+};
+
+// Steps A to L of one instance into its output (the power totals are added with it).
+template <class Out>
+QV_LOAD_STEP void EvaluateLevel123(Mosfet& dr, int b0, const Level123Pass& pass, Out& out) {
+  SolverState& s = *pass.s;
+  Mosfet* d = &dr;
+  const bool timeLoop = pass.timeLoop, predicted = pass.predicted;
+  const double* v = d->header.model->working.values.data();
+  Level123Params& p = d->p;
+  const double pol = v[kMPolarity];
+  const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
+  double* qh = s.g_chargeHistory.data() + b0;
+  double* ih = s.g_currentHistory.data() + b0;
+  // The kept values serve the passes of the time loop that integrate (not mode 5).
+  KeptLevel123* kept = timeLoop && s.g_initMode != kInitFirstTimePoint && d->elementMask == kPlainMosfetMask
+                           ? &g_keptLevel123[static_cast<std::size_t>((b0 - pass.firstState) / (kMosfetStates * kHistorySlots))]
+                           : nullptr;
+  MosfetTrial trial = MosfetTrialVoltages(*d, pol, d->tVto, bp, gp, dp, sp);
+  double vbs = trial.vbs, vgs = trial.vgs, vds = trial.vds;
+  // The reversal rule of the time loop: a change of sign of vds is taken only on the
+  // second iteration that proposes it.
+  if (trial.fromSolution && s.g_dcSolution == 0) {
+    if (vds * d->vds < 0.0 && d->reversalCount <= 0) {
+      vbs = d->vbs;
+      vgs = d->vgs;
+      vds = d->vds;
+      ++d->reversalCount;
+    } else {
+      d->reversalCount = 0;
+    }
+  }
+
+  double vbd = 0.0, vgd = 0.0, cdrain = 0.0;
+  MosfetPrediction prediction;
+  bool bypass = false, limited = false;
+  if (!trial.direct) {
+    vbs = ClampMosfetTrial(vbs);
+    vgs = ClampMosfetTrial(vgs);
+    vds = ClampMosfetTrial(vds);
+    prediction = PredictMosfetCurrents(*d, vbs, vgs, vds);
+    vbd = prediction.vbd;
+    vgd = prediction.vgd;
+    if (!predicted && s.g_initMode != kInitSmallSignal && MosfetBypassAllowed(*d, prediction, vbs, vgs, vds)) {
+      bypass = true;
+      if (kept && kept->time == s.g_time && kept->ag0 == pass.rule.a[0]) {
+        for (int k = 0; k < 4; ++k) out.Rhs(k == 0 ? gp : k == 1 ? bp : k == 2 ? dp : sp, kept->rhs[k]);
+        for (int k = 0; k < kept->count; ++k) out.Stamp(kept->stamps[k]);
+        return;
+      }
+      TakeStoredMosfetVoltages(*d, vbs, vbd, vgs, vds, vgd);
+      cdrain = d->mode * (d->cd + d->cbd);
+      if (timeLoop || s.g_solverAnalysis == 2) {
+        d->capgs = p.capgsHalf + p.capgsHalfPrevious + d->gateSourceOverlapCap;
+        d->capgd = p.capgdHalf + p.capgdHalfPrevious + d->gateDrainOverlapCap;
+        d->capgb = p.capgbHalf + p.capgbHalfPrevious + d->gateBulkOverlapCap;
+      }
+    } else {
+      limited = LimitMosfetVoltages(*d, pol * d->von, d->junctionNVt, vbs, vgs, vds, vbd, vgd);
+    }
+  }
+
+  const double gRds = v[kMRds];
+  double vgb = vgs - vbs;
+  if (!bypass) {
+    vbd = vbs - vds;
+    vgd = vgs - vds;
+    vgb = vgs - vbs;
+    JunctionCurrent(vbs, d->sourceSatCurrent, d->junctionNVt, pass.gmin, &d->cbs, &d->gbs);
+    JunctionCurrent(vbd, d->drainSatCurrent, d->junctionNVt, pass.gmin, &d->cbd, &d->gbd);
+    d->mode = vds >= 0.0 ? 1.0 : -1.0;
+    cdrain = ChannelCurrent(*d, v, vgs, vgd, vds, vbs, vbd);
+    d->cd = d->mode * cdrain - d->cbd;
+
+    if (s.g_chargeLoad) {
+      // A junction without capacitance has no charge (nor power) whatever its transit time.
+      const bool sourceCharged = d->czbs != 0.0 || d->czbssw != 0.0, drainCharged = d->czbd != 0.0 || d->czbdsw != 0.0;
+      double qbs = 0.0, qbd = 0.0;
+      if (sourceCharged)
+        MosfetJunctionCharge(vbs, d->czbs, d->czbssw, p.f2s, p.f3s, p.f4s, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
+                             v[kMTt], d->cbs, d->gbs, &qbs, &d->capbs);
+      else
+        d->capbs = 0.0;
+      if (drainCharged)
+        MosfetJunctionCharge(vbd, d->czbd, d->czbdsw, p.f2d, p.f3d, p.f4d, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
+                             v[kMTt], d->cbd, d->gbd, &qbd, &d->capbd);
+      else
+        d->capbd = 0.0;
+      MosfetJunctionStates(pass.rule, *d, qh, ih, qbd, qbs, timeLoop, !sourceCharged && !drainCharged);
+    }
+
+    if (!(d->off && (s.g_initMode == kInitFix || s.g_initMode == kInitSmallSignal))) {
+      double value = 0.0;
+      if (const int code = MosfetConvergenceCode(limited, !trial.direct, prediction.cdhat, d->cd, prediction.cbhat,
+                                                 d->cbs + d->cbd, &value))
+        out.Fail(code, value);
+    }
+    d->vbs = vbs;
+    d->vbd = vbd;
+    d->vgs = vgs;
+    d->vds = vds;
+
+    if (s.g_chargeLoad) {
+      if (p.oxideCap > 0.0) {
+        if (d->mode > 0.0)
+          MeyerCapacitances(vgs, vgd, pol * d->von, pol * d->vdsat, p.tPhi, p.oxideCap, &p.capgsHalf, &p.capgdHalf,
+                            &p.capgbHalf);
+        else
+          MeyerCapacitances(vgd, vgs, pol * d->von, pol * d->vdsat, p.tPhi, p.oxideCap, &p.capgdHalf, &p.capgsHalf,
+                            &p.capgbHalf);
+      } else {
+        p.capgsHalf = p.capgdHalf = p.capgbHalf = 0.0;
+      }
+      // The operating point of a transient run (and the small-signal pass) has no previous
+      // point: twice the present half. The time loop averages the present and previous.
+      const double half[3] = {p.capgsHalf, p.capgdHalf, p.capgbHalf};
+      const double previous[3] = {p.capgsHalfPrevious, p.capgdHalfPrevious, p.capgbHalfPrevious};
+      const double overlap[3] = {d->gateSourceOverlapCap, d->gateDrainOverlapCap, d->gateBulkOverlapCap};
+      double cap[3];
+      MosfetGateCapacitances(half, previous, overlap,
+                             (s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal, cap);
+      d->capgs = cap[0];
+      d->capgd = cap[1];
+      d->capgb = cap[2];
+      const double vgx[3] = {vgs, vgd, vgb};
+      const double vgx1[3] = {d->vgs1, d->vgs1 - d->vds1, d->vgs1 - d->vbs1};
+      MosfetGateCharges(qh, cap, vgx, vgx1, predicted, timeLoop);
+    }
+  }
+
+  // Gate-charge companions.
+  double gc[3], ceq[3];
+  MosfetGateCompanions(pass.rule, qh, ih, {d->capgs, d->capgd, d->capgb}, {vgs, vgd, vgb},
+                       timeLoop && s.g_initMode != kInitFirstTimePoint, s.g_initMode == kInitFirstTimePoint, gc, ceq);
+  const double gcgs = gc[0], gcgd = gc[1], gcgb = gc[2], ceqgs = ceq[0], ceqgd = ceq[1], ceqgb = ceq[2];
+
+  const double gm = d->gm, gds = d->gds, gmbs = d->gmbs, gbd = d->gbd, gbs = d->gbs;
+  const double ceqbs = pol * (d->cbs - gbs * vbs);
+  const double ceqbd = pol * (d->cbd - gbd * vbd);
+  const bool normal = d->mode >= 0.0;
+  const double cdreq = MosfetDrainEquivalent(normal, pol, cdrain, gm, gds, gmbs, vgs, vds, vbs, vgd, vbd);
+  const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
+  const MosfetCompanion companion{gRds, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb, normal};
+  if (kept) {
+    // The values go through the kept record into the output.
+    struct Keeper {
+      KeptLevel123& k;
+      void Stamp(double x) { k.stamps[k.count++] = x; }
+    } keeper{*kept};
+    kept->count = 0;
+    kept->rhs[0] = -(pol * (ceqgs + ceqgb + ceqgd));
+    kept->rhs[1] = -(ceqbs + ceqbd - pol * ceqgb);
+    kept->rhs[2] = ceqbd - cdreq + pol * ceqgd;
+    kept->rhs[3] = cdreq + ceqbs + pol * ceqgs;
+    KeepMosfetCompanion(companion, d->elementMask, keeper);
+    kept->time = s.g_time;
+    kept->ag0 = pass.rule.a[0];
+    for (int k = 0; k < 4; ++k) out.Rhs(k == 0 ? gp : k == 1 ? bp : k == 2 ? dp : sp, kept->rhs[k]);
+    for (int k = 0; k < kept->count; ++k) out.Stamp(kept->stamps[k]);
+  } else {
+    KeepMosfetRightHandSide(out, pol, ceqbs, ceqbd, cdreq, ceqgs, ceqgd, ceqgb, gp, bp, dp, sp);
+    KeepMosfetCompanion(companion, d->elementMask, out);
+  }
+
+  if (!bypass && d->header.flagsA) {
+    d->gateCurrent = pol * (ih[0] + ih[2 * kHistorySlots] + ih[kHistorySlots]);
+    d->drainCurrent = pol * (d->cd - ih[kHistorySlots] + gRds * vds);
+    d->bulkCurrent = pol * (d->cbd + d->cbs - ih[2 * kHistorySlots]);
+    d->sourceCurrent = -(d->gateCurrent + d->drainCurrent + d->bulkCurrent);
+    d->header.deviceCurrent.real = d->drainCurrent;
+  }
+  if (d->header.flagsB && !bypass) {
+    DeviceInstance& h = d->header;
+    double pd = gRds * vds * vds + std::fabs(vds * cdrain) + std::fabs((d->cbd - ih[3 * kHistorySlots]) * vbd) +
+                std::fabs((d->cbs - ih[4 * kHistorySlots]) * vbs);
+    pd += MosfetSeriesPower(d->drainCurrent, d->sourceCurrent, d->gateCurrent, d->bulkCurrent, gD, gS, gG, gB);
+    h.powers->dissipatedPower.real = pd;
+    h.powers->storedPower.real = vgd * ih[kHistorySlots] + vbd * ih[3 * kHistorySlots] + vgs * ih[0] +
+                                 vbs * ih[4 * kHistorySlots] + vgb * ih[2 * kHistorySlots];
+    if (pd > h.powerLimit) h.region = 4;
+  }
+}
+
+}  // namespace
 
 MessageId LoadMosfetDevices() {
   SolverState& s = Solver();
@@ -149,154 +372,19 @@ MessageId LoadMosfetDevices() {
     return 0;
   }
   if (!FamilyHasElements(SetUpStep::MosfetDevices)) return 0;
-  const double gmin = Options().GMIN;
-  const bool timeLoop = s.g_dcSolution == 0 && s.g_runPhase == 2;
-  const bool predicted = s.g_firstOrPredictedStep != 0;
-  int base = MosfetStateBase(DeviceKind::Mosfet);
-  for (Mosfet* d : Devices<Mosfet>(DeviceKind::Mosfet)) {
-    const int b0 = base;
-    base += kMosfetStates * kHistorySlots;
-    if (!IsLevel123(d->level)) continue;
-    const double* v = d->header.model->working.values.data();
-    Level123Params& p = d->p;
-    const double pol = v[kMPolarity];
-    const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
-    double* qh = s.g_chargeHistory.data() + b0;
-    double* ih = s.g_currentHistory.data() + b0;
-    MosfetTrial trial = MosfetTrialVoltages(*d, pol, d->tVto, bp, gp, dp, sp);
-    double vbs = trial.vbs, vgs = trial.vgs, vds = trial.vds;
-    // The reversal rule of the time loop: a change of sign of vds is taken only on the
-    // second iteration that proposes it.
-    if (trial.fromSolution && s.g_dcSolution == 0) {
-      if (vds * d->vds < 0.0 && d->reversalCount <= 0) {
-        vbs = d->vbs;
-        vgs = d->vgs;
-        vds = d->vds;
-        ++d->reversalCount;
-      } else {
-        d->reversalCount = 0;
-      }
-    }
-
-    double vbd = 0.0, vgd = 0.0, cdrain = 0.0;
-    MosfetPrediction prediction;
-    bool bypass = false, limited = false;
-    if (!trial.direct) {
-      vbs = ClampMosfetTrial(vbs);
-      vgs = ClampMosfetTrial(vgs);
-      vds = ClampMosfetTrial(vds);
-      prediction = PredictMosfetCurrents(*d, vbs, vgs, vds);
-      vbd = prediction.vbd;
-      vgd = prediction.vgd;
-      if (!predicted && s.g_initMode != kInitSmallSignal && MosfetBypassAllowed(*d, prediction, vbs, vgs, vds)) {
-        bypass = true;
-        TakeStoredMosfetVoltages(*d, vbs, vbd, vgs, vds, vgd);
-        cdrain = d->mode * (d->cd + d->cbd);
-        if (timeLoop || s.g_solverAnalysis == 2) {
-          d->capgs = p.capgsHalf + p.capgsHalfPrevious + d->gateSourceOverlapCap;
-          d->capgd = p.capgdHalf + p.capgdHalfPrevious + d->gateDrainOverlapCap;
-          d->capgb = p.capgbHalf + p.capgbHalfPrevious + d->gateBulkOverlapCap;
-        }
-      } else {
-        limited = LimitMosfetVoltages(*d, pol * d->von, d->junctionNVt, vbs, vgs, vds, vbd, vgd);
-      }
-    }
-
-    const double gRds = v[kMRds];
-    double vgb = vgs - vbs;
-    if (!bypass) {
-      vbd = vbs - vds;
-      vgd = vgs - vds;
-      vgb = vgs - vbs;
-      JunctionCurrent(vbs, d->sourceSatCurrent, d->junctionNVt, gmin, &d->cbs, &d->gbs);
-      JunctionCurrent(vbd, d->drainSatCurrent, d->junctionNVt, gmin, &d->cbd, &d->gbd);
-      d->mode = vds >= 0.0 ? 1.0 : -1.0;
-      cdrain = ChannelCurrent(*d, v, vgs, vgd, vds, vbs, vbd);
-      d->cd = d->mode * cdrain - d->cbd;
-
-      if (s.g_chargeLoad) {
-        double qbs = 0.0, qbd = 0.0;
-        MosfetJunctionCharge(vbs, d->czbs, d->czbssw, p.f2s, p.f3s, p.f4s, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
-                             v[kMTt], d->cbs, d->gbs, &qbs, &d->capbs);
-        MosfetJunctionCharge(vbd, d->czbd, d->czbdsw, p.f2d, p.f3d, p.f4d, p.tDepCap, p.tPb, v[kMMj], v[kMMjsw],
-                             v[kMTt], d->cbd, d->gbd, &qbd, &d->capbd);
-        MosfetJunctionStates(*d, b0, qbd, qbs, timeLoop);
-      }
-
-      if (!(d->off && (s.g_initMode == kInitFix || s.g_initMode == kInitSmallSignal)))
-        TestMosfetConvergence(d, limited, !trial.direct, prediction.cdhat, d->cd, prediction.cbhat, d->cbs + d->cbd);
-      d->vbs = vbs;
-      d->vbd = vbd;
-      d->vgs = vgs;
-      d->vds = vds;
-
-      if (s.g_chargeLoad) {
-        if (p.oxideCap > 0.0) {
-          if (d->mode > 0.0)
-            MeyerCapacitances(vgs, vgd, pol * d->von, pol * d->vdsat, p.tPhi, p.oxideCap, &p.capgsHalf, &p.capgdHalf,
-                              &p.capgbHalf);
-          else
-            MeyerCapacitances(vgd, vgs, pol * d->von, pol * d->vdsat, p.tPhi, p.oxideCap, &p.capgdHalf, &p.capgsHalf,
-                              &p.capgbHalf);
-        } else {
-          p.capgsHalf = p.capgdHalf = p.capgbHalf = 0.0;
-        }
-        // The operating point of a transient run (and the small-signal pass) has no previous
-        // point: twice the present half. The time loop averages the present and previous.
-        const double half[3] = {p.capgsHalf, p.capgdHalf, p.capgbHalf};
-        const double previous[3] = {p.capgsHalfPrevious, p.capgdHalfPrevious, p.capgbHalfPrevious};
-        const double overlap[3] = {d->gateSourceOverlapCap, d->gateDrainOverlapCap, d->gateBulkOverlapCap};
-        double cap[3];
-        MosfetGateCapacitances(half, previous, overlap,
-                               (s.g_solverAnalysis == 2 && !timeLoop) || s.g_initMode == kInitSmallSignal, cap);
-        d->capgs = cap[0];
-        d->capgd = cap[1];
-        d->capgb = cap[2];
-        const double vgx[3] = {vgs, vgd, vgb};
-        const double vgx1[3] = {d->vgs1, d->vgs1 - d->vds1, d->vgs1 - d->vbs1};
-        MosfetGateCharges(qh, cap, vgx, vgx1, predicted, timeLoop);
-      }
-    }
-
-    // Gate-charge companions.
-    double gc[3], ceq[3];
-    MosfetGateCompanions(b0, {d->capgs, d->capgd, d->capgb}, {vgs, vgd, vgb},
-                         timeLoop && s.g_initMode != kInitFirstTimePoint, gc, ceq);
-    const double gcgs = gc[0], gcgd = gc[1], gcgb = gc[2], ceqgs = ceq[0], ceqgd = ceq[1], ceqgb = ceq[2];
-
-    const double gm = d->gm, gds = d->gds, gmbs = d->gmbs, gbd = d->gbd, gbs = d->gbs;
-    const double ceqbs = pol * (d->cbs - gbs * vbs);
-    const double ceqbd = pol * (d->cbd - gbd * vbd);
-    const bool normal = d->mode >= 0.0;
-    const double cdreq = MosfetDrainEquivalent(normal, pol, cdrain, gm, gds, gmbs, vgs, vds, vbs, vgd, vbd);
-    AddMosfetRightHandSide(pol, ceqbs, ceqbd, cdreq, ceqgs, ceqgd, ceqgb, gp, bp, dp, sp);
-    const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance, gB = d->bulkConductance;
-    double stamps[32];
-    MosfetCompanionValues({gRds, gD, gS, gG, gB, gds, gbd, gbs, gm, gmbs, gcgs, gcgd, gcgb, normal}, stamps);
-    StampMosfetElements(stamps, d->elementMask);
-
-    if (!bypass && d->header.flagsA) {
-      d->gateCurrent = pol * (ih[0] + ih[2 * kHistorySlots] + ih[kHistorySlots]);
-      d->drainCurrent = pol * (d->cd - ih[kHistorySlots] + gRds * vds);
-      d->bulkCurrent = pol * (d->cbd + d->cbs - ih[2 * kHistorySlots]);
-      d->sourceCurrent = -(d->gateCurrent + d->drainCurrent + d->bulkCurrent);
-      d->header.deviceCurrent.real = d->drainCurrent;
-    }
-    if (d->header.flagsB) {
-      DeviceInstance& h = d->header;
-      if (!bypass) {
-        double pd = gRds * vds * vds + std::fabs(vds * cdrain) + std::fabs((d->cbd - ih[3 * kHistorySlots]) * vbd) +
-                    std::fabs((d->cbs - ih[4 * kHistorySlots]) * vbs);
-        pd += MosfetSeriesPower(d->drainCurrent, d->sourceCurrent, d->gateCurrent, d->bulkCurrent, gD, gS, gG, gB);
-        h.powers->dissipatedPower.real = pd;
-        h.powers->storedPower.real = vgd * ih[kHistorySlots] + vbd * ih[3 * kHistorySlots] + vgs * ih[0] +
-                             vbs * ih[4 * kHistorySlots] + vgb * ih[2 * kHistorySlots];
-        if (pd > h.powerLimit) h.region = 4;
-      }
-      AddMosfetPowerTotals(h);
-    }
-  }
-  return 0;
+  const std::size_t count = static_cast<std::size_t>(DeviceCount(DeviceKind::Mosfet));
+  if (g_keptLevel123.size() < count) g_keptLevel123.resize(count);
+  const int firstState = MosfetStateBase(DeviceKind::Mosfet);
+  const Level123Pass pass{&s,          CurrentIntegrationRule(), firstState, Options().GMIN,
+                          s.g_dcSolution == 0 && s.g_runPhase == 2, s.g_firstOrPredictedStep != 0};
+  return LoadFamilyInstances<Mosfet, Level123Output, DirectLoadSink>(
+      g_level123Pass, DeviceKind::Mosfet, firstState, kMosfetStates, 1.0,
+      [](const Mosfet& d) { return IsLevel123(d.level); },
+      [&pass](Mosfet& d, int b0, auto& out) QV_LOAD_LAMBDA { EvaluateLevel123(d, b0, pass, out); },
+      [](Mosfet& d, const auto&) {
+        if (d.header.flagsB) AddMosfetPowerTotals(d.header);
+        return MessageId{0};
+      });
 }
 
 void AcceptMosfetPoint() {

@@ -1,0 +1,94 @@
+#pragma once
+// What one instance's evaluation in a load pass contributes, kept until it is added into
+// the matrix and the right-hand side: its matrix values in stamping order, its
+// right-hand-side additions in order and its non-convergence. A load that evaluates its
+// instances on several threads (parallel_loads.h) keeps one output per instance and adds
+// them afterwards in list order; a load on one thread keeps one output and adds it after
+// each instance. Either way every element and every right-hand-side entry receives the
+// same additions in the same order, so the sums are the same to the bit.
+#include "solver/integration.h"
+#include "solver/newton.h"
+#include "solver/solver_state.h"
+#include "solver/stamping.h"
+
+namespace qv {
+
+template <int kStamps, int kRhs>
+struct LoadOutput {
+  int stampCount = 0;
+  int rhsCount = 0;
+  bool failed = false;  // counted as not converged
+  int code = 0;         // the non-convergence entry to record (0: none)
+  double value = 0.0;
+  double stamps[kStamps];
+  int rhsNode[kRhs];
+  double rhsValue[kRhs];
+
+  void Clear() {
+    stampCount = rhsCount = 0;
+    failed = false;
+    code = 0;
+    value = 0.0;
+  }
+  // The value of the next element of the instance.
+  void Stamp(double x) { stamps[stampCount++] = x; }
+  // The next `count` elements receive nothing in this pass (an addition of 0 changes no
+  // element: a cleared element holds +0 and sums of it never become -0).
+  void Skip(int count) {
+    for (int k = 0; k < count; ++k) stamps[stampCount++] = 0.0;
+  }
+  // rhs[node] += x, in this order among the instance's additions (rhs[node] -= y is the
+  // addition of -y, the same to the bit).
+  void Rhs(int node, double x) {
+    rhsNode[rhsCount] = node;
+    rhsValue[rhsCount++] = x;
+  }
+  // The instance counts as not converged; a code other than 0 is recorded with the value.
+  void Fail(int failureCode, double failureValue) {
+    failed = true;
+    code = failureCode;
+    value = failureValue;
+  }
+};
+
+// Adds one instance's output: the right-hand side, the matrix values through the stamp
+// cursor (which then stands after the instance's elements), the non-convergence.
+template <int kStamps, int kRhs>
+inline void AddLoadOutput(const LoadOutput<kStamps, kRhs>& out, const void* device) {
+  SolverState& s = Solver();
+  double* rhs = s.g_rhsVector.data();
+  for (int k = 0; k < out.rhsCount; ++k) rhs[out.rhsNode[k]] += out.rhsValue[k];
+  ElementHandle* cursor = s.g_stampCursor;
+  for (int k = 0; k < out.stampCount; ++k) cursor = StampAt(cursor, out.stamps[k]);
+  s.g_stampCursor = cursor;
+  if (out.failed) {
+    ++s.g_nonConvergedCount;
+    if (out.code) RecordNonConvergence(device, out.code, out.value);
+  }
+}
+
+// The same interface for a pass on one thread: the values go straight into the matrix
+// (through a local copy of the stamp cursor, stored back by Finish) and the right-hand
+// side, and a failure is counted and recorded at once.
+struct DirectLoadSink {
+  ElementHandle* cursor;
+  double* rhs;
+  const void* device = nullptr;
+
+  DirectLoadSink() : cursor(Solver().g_stampCursor), rhs(Solver().g_rhsVector.data()) {}
+  void Clear() {}
+  void Stamp(double x) { cursor = StampAt(cursor, x); }
+  void Skip(int count) {
+    for (int k = 0; k < count; ++k) cursor = cursor->next;
+  }
+  void Rhs(int node, double x) { rhs[node] += x; }
+  void Fail(int failureCode, double failureValue) {
+    SolverState& s = Solver();
+    ++s.g_nonConvergedCount;
+    if (failureCode) RecordNonConvergence(device, failureCode, failureValue);
+  }
+  // The cursor back into the solver's state when the pass is done.
+  void Finish() { Solver().g_stampCursor = cursor; }
+};
+
+}  // namespace qv

@@ -1,0 +1,263 @@
+#include "solver/parallel_loads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+constexpr int kMaxThreads = 64;
+// A pass below this many units of work (one level-1 MOSFET evaluation each) stays on the
+// calling thread: waking and collecting the workers costs about as much.
+constexpr double kMinParallelWork = 160.0;
+// How long a worker spins for the next pass before it sleeps: the passes of one time
+// point follow each other within a solve, and a sleeping worker takes far longer to wake.
+constexpr std::chrono::microseconds kSpinTime{20};
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// The processors this process may use for its loads: the machine's, less those that other
+// work kept busy over the last minute (a worker without a processor of its own holds up
+// every pass it takes part in). Read once, when the first pass asks.
+int FreeProcessors() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int all = cores == 0 ? 1 : std::min(static_cast<int>(cores), kMaxThreads);
+  double load[1] = {0.0};
+  if (getloadavg(load, 1) != 1) return all;
+  const int busy = static_cast<int>(std::lround(load[0]));
+  return std::clamp(all - busy, 1, all);
+}
+
+int DefaultThreads() {
+  if (const char* text = std::getenv("QUASIVOLT_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
+  }
+  return FreeProcessors();
+}
+
+int g_requestedThreads = 0;  // 0: the default
+
+// True when the environment variable sets the count (then used as it is).
+bool EnvironmentSetsThreads() {
+  static const bool set = [] {
+    const char* text = std::getenv("QUASIVOLT_THREADS");
+    if (!text) return false;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && n >= 1 && n <= kMaxThreads;
+  }();
+  return set;
+}
+
+// The pool: workers wait for a new job generation, claim chunks of it until none is
+// left and count the chunks they finished. The claim word holds the generation in its
+// high half and the next chunk in its low half, so a worker that wakes late for an old
+// job can never take a chunk of a newer one.
+class WorkerPool {
+ public:
+  ~WorkerPool() { Stop(); }
+
+  void Run(int workers, int count, int grain, void* context, void (*run)(void*, int, int)) {
+    Start(workers);
+    participants_.store(workers, std::memory_order_relaxed);
+    context_ = context;
+    run_ = run;
+    count_ = count;
+    grain_ = grain;
+    chunks_.store((count + grain - 1) / grain, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    raised_.store(0, std::memory_order_relaxed);
+    const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+    claims_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
+    generation_.store(generation, std::memory_order_release);
+    generation_.notify_all();
+    // The calling thread keeps its own floating-point flags: what its chunks raise stays.
+    int finished = Work(generation, false);
+    // The chunks that workers claimed: wait for each to finish.
+    for (int spins = 0, chunks = chunks_.load(std::memory_order_relaxed);
+         done_.load(std::memory_order_acquire) + finished < chunks; ++spins) {
+      if (spins < 4096) CpuRelax();
+      else std::this_thread::yield();
+    }
+    // What the workers' chunks raised is raised here, as if they had run on this thread.
+    if (const int raised = raised_.load(std::memory_order_relaxed)) std::feraiseexcept(raised);
+  }
+
+ private:
+  void Start(int workers) {
+    if (static_cast<int>(threads_.size()) >= workers) return;
+    while (static_cast<int>(threads_.size()) < workers) {
+      const int index = static_cast<int>(threads_.size());
+      threads_.emplace_back([this, index] { Loop(index); });
+    }
+  }
+
+  void Stop() {
+    if (threads_.empty()) return;
+    stop_.store(true, std::memory_order_release);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+  void Loop(int index) {
+    std::uint32_t seen = generation_.load(std::memory_order_acquire);
+    for (;;) {
+      std::uint32_t now = generation_.load(std::memory_order_acquire);
+      if (now == seen) {
+        const auto until = std::chrono::steady_clock::now() + kSpinTime;
+        for (int spins = 0; (now = generation_.load(std::memory_order_acquire)) == seen; ++spins) {
+          if (spins % 64 == 63 && std::chrono::steady_clock::now() > until) {
+            generation_.wait(seen, std::memory_order_acquire);
+            spins = 0;
+          } else {
+            CpuRelax();
+          }
+        }
+      }
+      seen = now;
+      if (stop_.load(std::memory_order_acquire)) return;
+      // A pass that asked for fewer workers leaves the others waiting.
+      if (index >= participants_.load(std::memory_order_relaxed)) continue;
+      const int finished = Work(seen, true);
+      if (finished) done_.fetch_add(finished, std::memory_order_release);
+    }
+  }
+
+  // Claims and runs chunks of job `generation` until none is left; the number run.
+  int Work(std::uint32_t generation, bool worker) {
+    int finished = 0;
+    std::uint64_t claim = claims_.load(std::memory_order_acquire);
+    for (;;) {
+      if (static_cast<std::uint32_t>(claim >> 32) != generation) break;
+      const int chunk = static_cast<int>(claim & 0xFFFFFFFFu);
+      // A worker late for an old job may read a newer job's count here; its claim then
+      // fails on the generation.
+      if (chunk >= chunks_.load(std::memory_order_relaxed)) break;
+      if (!claims_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+        continue;
+      const int begin = chunk * grain_;
+      const int end = std::min(count_, begin + grain_);
+      if (worker) std::feclearexcept(FE_ALL_EXCEPT);
+      run_(context_, begin, end);
+      if (worker)
+        if (const int raised = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID))
+          raised_.fetch_or(raised, std::memory_order_relaxed);
+      ++finished;
+      claim = claims_.load(std::memory_order_acquire);
+    }
+    return finished;
+  }
+
+  std::vector<std::thread> threads_;
+  std::atomic<std::uint32_t> generation_{0};
+  std::atomic<std::uint64_t> claims_{0};
+  std::atomic<int> done_{0};
+  std::atomic<int> raised_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<int> participants_{0};
+  void* context_ = nullptr;
+  void (*run_)(void*, int, int) = nullptr;
+  int count_ = 0, grain_ = 1;
+  std::atomic<int> chunks_{0};
+};
+
+WorkerPool& Pool() {
+  static WorkerPool pool;
+  return pool;
+}
+
+}  // namespace
+
+int LoadThreadCount() {
+  static const int defaultThreads = DefaultThreads();
+  return g_requestedThreads > 0 ? g_requestedThreads : defaultThreads;
+}
+
+void SetLoadThreadCount(int threads) { g_requestedThreads = std::clamp(threads, 0, kMaxThreads); }
+
+bool WorthThreads(int count, double cost) { return LoadThreadCount() > 1 && count * cost >= kMinParallelWork; }
+
+std::int64_t LoadClockNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+namespace {
+
+// Candidate k of a machine that allows `most` threads: 1, 2, 4 ... and `most` last.
+int CandidateThreads(int k, int most) { return std::min(1 << k, most); }
+int CandidateCount(int most) {
+  int n = 1;
+  while ((1 << (n - 1)) < most) ++n;
+  return n;
+}
+// Every this many passes one times a candidate other than the best.
+constexpr int kExploreEvery = 64;
+// A candidate with more threads is taken when its time is below this share of the time of
+// the one with fewer.
+constexpr double kClearGain = 0.8;
+
+}  // namespace
+
+int ThreadChoice::Choose(int count, double cost) {
+  if (!WorthThreads(count, cost)) return 1;
+  const int most = LoadThreadCount();
+  if (g_requestedThreads > 0 || EnvironmentSetsThreads()) return most;
+  const int n = std::min(CandidateCount(most), kCandidates);
+  ++passes_;
+  for (int k = 0; k < n; ++k)
+    if (nanosecondsPerItem_[k] == 0.0) return CandidateThreads(k, most);
+  if (passes_ % kExploreEvery == 0) {
+    explore_ = (explore_ + 1) % n;
+    return CandidateThreads(explore_, most);
+  }
+  // More threads only where they are clearly faster than fewer: they take processors
+  // from other work, and a gain inside the noise of the timing (large on a busy machine)
+  // is no gain.
+  int chosen = 0;
+  for (int k = 1; k < n; ++k)
+    if (nanosecondsPerItem_[k] < kClearGain * nanosecondsPerItem_[chosen]) chosen = k;
+  return CandidateThreads(chosen, most);
+}
+
+void ThreadChoice::Record(int threads, std::int64_t nanoseconds, int count) {
+  if (count <= 0) return;
+  const int most = LoadThreadCount();
+  const int n = std::min(CandidateCount(most), kCandidates);
+  for (int k = 0; k < n; ++k) {
+    if (CandidateThreads(k, most) != threads) continue;
+    const double x = std::max(1.0, static_cast<double>(nanoseconds) / count);
+    double& mean = nanosecondsPerItem_[k];
+    mean = mean == 0.0 ? x : 0.875 * mean + 0.125 * x;
+    return;
+  }
+}
+
+void RunInChunks(int threads, int count, int grain, void* context, void (*run)(void* context, int begin, int end)) {
+  if (count <= 0) return;
+  grain = std::max(grain, 1);
+  if (threads <= 1 || count <= grain) {
+    run(context, 0, count);
+    return;
+  }
+  const int chunks = (count + grain - 1) / grain;
+  Pool().Run(std::min(threads, chunks) - 1, count, grain, context, run);
+}
+
+}  // namespace qv

@@ -1,0 +1,68 @@
+#pragma once
+// Device evaluation on several threads. A load pass of a family with many nonlinear
+// instances evaluates them on a pool of worker threads and the calling thread together;
+// each instance writes only its own record, its own charge states and its own output,
+// and the family then adds the outputs into the matrix and the right-hand side on the
+// calling thread, instance by instance in list order. The sums are therefore the same to
+// the bit for any number of threads.
+//
+// Small passes stay on the calling thread: waking the workers costs more than they give.
+// On a machine whose processors are busy with other work a worker that loses its
+// processor holds up the whole pass: the default count leaves out the busy processors, and
+// unless the count is set each family also times its passes and keeps to the number of
+// threads that has served it best.
+#include <cstdint>
+
+namespace qv {
+
+// Threads a load pass may use, the calling thread included: the count set with
+// SetLoadThreadCount, else the QUASIVOLT_THREADS environment variable when it holds
+// 1 .. 64, else the machine's processors (at most 64) less those its load average (over
+// the last minute, when the program starts its first pass) says are busy.
+int LoadThreadCount();
+// Sets the count for the passes that follow, which then use exactly that many threads
+// wherever the pass is large enough (tests run a circuit with several counts); 0 goes
+// back to the default.
+void SetLoadThreadCount(int threads);
+
+// True when `count` items of `cost` each (in units of one level-1 MOSFET evaluation) are
+// worth threads: more than one thread is allowed and the pass is large enough.
+bool WorthThreads(int count, double cost);
+
+// The number of threads one family's passes use: a count that is set (the environment
+// variable or SetLoadThreadCount) is used as it is; otherwise each candidate (1, 2, 4 ...
+// up to the machine's processors) is timed now and then and the fastest so far is used.
+class ThreadChoice {
+ public:
+  // Threads for a pass of `count` items of `cost` each.
+  int Choose(int count, double cost);
+  // The pass just made with `threads` took `nanoseconds` for `count` items.
+  void Record(int threads, std::int64_t nanoseconds, int count);
+
+ private:
+  static constexpr int kCandidates = 7;  // 1, 2, 4, ... 64
+  double nanosecondsPerItem_[kCandidates] = {};  // running means (0: not timed yet)
+  int passes_ = 0;
+  int explore_ = 0;  // the candidate the next exploring pass times
+};
+
+// Runs run(context, begin, end) over [0, count) in chunks of at most `grain` items, on
+// `threads` threads (the calling thread and threads - 1 workers), each item exactly once;
+// returns when every chunk has run. With one thread, it runs [0, count) on the calling
+// thread.
+void RunInChunks(int threads, int count, int grain, void* context,
+                 void (*run)(void* context, int begin, int end));
+
+// body(i) for every i in [0, count), in chunks as above.
+template <class Body>
+void ParallelForEach(int threads, int count, int grain, Body& body) {
+  RunInChunks(threads, count, grain, &body, [](void* context, int begin, int end) {
+    Body& work = *static_cast<Body*>(context);
+    for (int i = begin; i < end; ++i) work(i);
+  });
+}
+
+// A monotonic clock in nanoseconds (for the timing of passes).
+std::int64_t LoadClockNanoseconds();
+
+}  // namespace qv
