@@ -1,6 +1,8 @@
 #include "plot/analysis_doc.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -128,6 +130,38 @@ int CAPDoc::FindRunOfPoint(int pointIndex, int panelIndex) const {
   for (std::size_t b = 0; b < panel.branchStarts.size(); ++b)
     if (panel.branchStarts[b] <= pointIndex && pointIndex <= panel.branchEnds[b]) return static_cast<int>(b);
   return -1;
+}
+
+int CAPDoc::DivisionCount(const PlotPanel& panel, int axis) const {
+  int count;
+  if (!panel.linear[axis]) {
+    const double low = panel.low[axis], high = panel.high[axis];
+    if (low == 0.0 || high / low == 0.0) count = 1;
+    else count = static_cast<int>(std::floor(std::fabs(std::log10(high / low)) + 0.5));
+  } else if (axis == kAxisY) {
+    const int height = panels.empty() ? 0 : panels.front()->layout.pixelHeight;
+    count = lineHeight > 0 ? (height + 1) / lineHeight : plotFlags.yDivisions;
+    count = std::min(count, plotFlags.yDivisions);
+  } else {
+    count = plotFlags.xDivisions;
+  }
+  return std::max(count, 1);
+}
+
+std::vector<int> CAPDoc::GroupPanels(int group) const {
+  std::vector<int> members;
+  for (int i = 0; i < PanelCount(); ++i)
+    if (Panel(i).plotGroup == group) members.push_back(i);
+  return members;
+}
+
+int CAPDoc::FirstOfGroup(int panelIndex) const {
+  if (panelIndex < 0 || panelIndex >= PanelCount()) return -1;
+  const int group = Panel(panelIndex).plotGroup;
+  if (group < 1) return panelIndex;
+  for (int i = 0; i < PanelCount(); ++i)
+    if (Panel(i).plotGroup == group) return i;
+  return panelIndex;
 }
 
 void CAPDoc::MarkUniqueColumns() {

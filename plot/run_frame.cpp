@@ -300,6 +300,7 @@ void CG2DDoc::StartCurveBranch(double dcSource2) {
   branchOpen = true;
   WriteNumericOutput(0, 0);
   importBranch(record);
+  NotifyWindow(WindowEvent::BranchStarted);
 }
 
 void CG2DDoc::CloseBranch() {
@@ -308,6 +309,7 @@ void CG2DDoc::CloseBranch() {
   int stop = 0, derived = 0;
   MessageId error = kMsgOk;
   OnRunPoint(stop, error, valueTablePoints, derived);
+  NotifyWindow(WindowEvent::BranchEnded);
   if (stop || PlotRun().g_runStopFlag) RequestRunStop();
 }
 
@@ -326,6 +328,7 @@ MessageId G2DRunSink::BeginRun(RunKind) {
       d.StartBranch(record);
       d.branchOpen = true;
       r = d.LoadImportCurves(record);
+      d.NotifyWindow(CG2DDoc::WindowEvent::BranchStarted);
     }
     return r;
   }
@@ -342,6 +345,7 @@ MessageId G2DRunSink::BeginRun(RunKind) {
   // A breakpoint that does not compile is reported and disabled; the run does not start.
   if (!r) r = d.CompileBreakpoints();
   if (!r) d.ResetRunState();
+  if (!r && d.NotifyWindow(CG2DDoc::WindowEvent::RunStarted)) r = kMsgAlreadyReported;
   if (!r) r = d.BeginRunBranch();
   if (!r) {
     BranchRecord record;
@@ -350,6 +354,7 @@ MessageId G2DRunSink::BeginRun(RunKind) {
     d.StartBranch(record);
     d.branchOpen = true;
     r = d.LoadImportCurves(record);
+    d.NotifyWindow(CG2DDoc::WindowEvent::BranchStarted);
   }
   return r;
 }
@@ -380,6 +385,7 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   // A store that could not grow ends the run: what is stored so far is kept and printed.
   if (d.store.Failed()) return d.store.Failure();
   d.AcceptPoint();
+  d.NotifyWindow(CG2DDoc::WindowEvent::PointAccepted);
   ReportDifferenceErrors(d);
   // The point is accepted: the running functions take it into their history, and DELAY
   // keeps the time-domain values it looks back on.
@@ -402,6 +408,7 @@ void G2DRunSink::EndRun(MessageId result) {
     result = kMsgOk;  // a last case that was left out ends the run like the others
   }
   d.runResult = d.EndRun(result);
+  d.NotifyWindow(CG2DDoc::WindowEvent::RunEnded, d.runResult);
 }
 
 MessageId CG2DDoc::BindPoint(const RunPoint& point) {

@@ -1,0 +1,75 @@
+#pragma once
+// Curves reduced to what the pixels show. Per pixel column a curve keeps its first, lowest,
+// highest and last point (the lowest and highest in the order they came), so every
+// extreme stays visible however many points fall into one column: a one-sample spike in
+// ten million points is drawn as it would be by a line through every point. Runs of
+// points on one straight line merge into one segment. Used for the live curve during a
+// run and for the per-branch polyline of a stored curve.
+#include <cstdint>
+#include <vector>
+
+#include "plot/analysis_doc.h"
+
+namespace qv {
+
+struct PixelPoint {
+  int x = 0, y = 0;
+  bool operator==(const PixelPoint&) const = default;
+};
+
+// Feeds device points one by one; whenever a column is complete its points go out.
+class ColumnDecimator {
+ public:
+  void Reset() { open_ = false; }
+  bool Open() const { return open_; }
+  // A point of the curve; the points of a completed column are appended to out.
+  void Add(int x, int y, std::vector<PixelPoint>& out);
+  // The open column's points (the curve's end, or a pause in a live run).
+  void Finish(std::vector<PixelPoint>& out);
+  // The open column's last point (valid while Open()).
+  PixelPoint Last() const { return {x_, last_}; }
+
+ private:
+  void Emit(std::vector<PixelPoint>& out) const;
+  bool open_ = false;
+  int x_ = 0, first_ = 0, low_ = 0, high_ = 0, last_ = 0;
+  bool lowFirst_ = true;  // the lowest came before the highest
+};
+
+// Drops points that lie on the straight line of their neighbours (same direction, exact
+// integer slope) and repeated points, from index `from` on.
+void MergeCollinear(std::vector<PixelPoint>& points, std::size_t from = 0);
+
+// The device polyline of one branch of a stored curve with the panel's current mapping:
+// from the branch's first plotted point, decimated per column and merged. Points on a log
+// Y axis whose stored Y is 0 are left out. stopEvery > 0 calls stop() every that many
+// points, and the walk ends when it answers true (stopped is then set).
+struct PolylineRequest {
+  int stopEvery = 0;
+  bool (*stop)(void* context) = nullptr;
+  void* context = nullptr;
+};
+std::vector<PixelPoint> BuildBranchPolyline(const CAPDoc& doc, const PlotPanel& panel, int branch,
+                                            const PolylineRequest& request = {}, bool* stopped = nullptr);
+// The same for a polar or Smith chart curve: its real and imaginary parts.
+std::vector<PixelPoint> BuildChartPolyline(const CAPDoc& doc, const PlotPanel& panel, int branch);
+// The device points of a branch (markers of data points), one per distinct device point
+// inside the plot rectangle grown by its own size.
+std::vector<PixelPoint> BranchMarkerPoints(const CAPDoc& doc, const PlotPanel& panel, int branch);
+
+// The live path of one panel during a run: the points mapped and decimated as they come.
+struct LiveCurve {
+  ColumnDecimator decimator;
+  std::vector<PixelPoint> pending;  // polyline points not drawn yet
+  PixelPoint lastDrawn{};          // where the drawn polyline ends
+  bool started = false;            // a point of the branch was drawn
+  int branch = -1;
+  void Reset() {
+    decimator.Reset();
+    pending.clear();
+    started = false;
+    branch = -1;
+  }
+};
+
+}  // namespace qv
