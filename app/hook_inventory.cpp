@@ -25,6 +25,7 @@
 #include "expr/compiler.h"
 #include "expr/plot_curves.h"
 #include "plot/cir_sections_limits.h"
+#include "plot/plot_window_hooks.h"
 #include "plot/run_cases.h"
 #include "expr/running_expressions.h"
 #include "expr/running_functions.h"
@@ -119,6 +120,12 @@ const HookRow kHooks[] = {
     QV_HOOK(RunKeyboardHookTable().pauseRun),
     QV_HOOK(RunKeyboardHookTable().inAttributeDialog),
     QV_HOOK(RunKeyboardHookTable().togglePrintValues),
+    QV_HOOK(PlotWindowHookTable().analysisEnded),
+    QV_HOOK(PlotWindowHookTable().runStarted),
+    QV_HOOK(PlotWindowHookTable().branchStarted),
+    QV_HOOK(PlotWindowHookTable().pointAccepted),
+    QV_HOOK(PlotWindowHookTable().branchEnded),
+    QV_HOOK(PlotWindowHookTable().runEnded),
     QV_HOOK(ClockTextHookTable().showDate),
     QV_HOOK(ClockTextHookTable().showTime),
     QV_SET("SetPlotDocumentChooser", GetPlotDocumentChooser()),
@@ -276,14 +283,19 @@ const HookRow kHooks[] = {
 constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
-                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt"};
+                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt",
+                                        "RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues",
+                                        "PlotWindowHookTable().analysisEnded",
+                                        "PlotWindowHookTable().runStarted", "PlotWindowHookTable().branchStarted",
+                                        "PlotWindowHookTable().pointAccepted", "PlotWindowHookTable().branchEnded",
+                                        "PlotWindowHookTable().runEnded"};
 
 constexpr const char* kWindows[] = {
     "MessageHooks().recordErrorLocation",
     "GetKeyedFileHooks().pageText", "GetKeyedFileHooks().findDocumentForPath",
     "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
-    "GetKeyedFileHooks().reloadTextDocument", "RunKeyboardHookTable().pauseRun",
-    "RunKeyboardHookTable().inAttributeDialog", "RunKeyboardHookTable().togglePrintValues",
+    "GetKeyedFileHooks().reloadTextDocument",
+    "RunKeyboardHookTable().inAttributeDialog",
     "CircuitModel::wireCleanup", "CircuitModel::refreshView",
     "LibraryFileHooks().promptSaveFileName", "LibraryFileHooks().setUserPaletteName",
     "LibraryFileHooks().buildSortedIndex", "Hooks().statusBarVisible", "Hooks().endAnalysisInCircuit",

@@ -99,33 +99,21 @@ void MergeCollinear(std::vector<PixelPoint>& points, std::size_t from) {
   points.resize(w);
 }
 
-std::vector<PixelPoint> BuildBranchPolyline(const CAPDoc& doc, const PlotPanel& panel, int branch,
-                                            const PolylineRequest& request, bool* stopped) {
+std::vector<PixelPoint> BuildBranchPolyline(const CAPDoc& doc, const PlotPanel& panel, int branch) {
   std::vector<PixelPoint> out;
-  if (stopped) *stopped = false;
   const int start = doc.BranchStart(panel, branch), end = doc.BranchEnd(panel, branch);
   if (start < 0 || end < start) return out;
   const AxisMap mx = MapOf(panel, kAxisX), my = MapOf(panel, kAxisY);
   const bool logY = !panel.linear[kAxisY];
   ColumnDecimator decimator;
-  int counter = 0;
-  bool halted = false;
   ForEachStoredPoint(doc, panel.xColumn, panel.yColumn, start + panel.firstPlottedPoint, end,
                      [&](int, double x, double y) {
-                       if (request.stopEvery > 0 && ++counter >= request.stopEvery) {
-                         counter = 0;
-                         if (request.stop && request.stop(request.context)) {
-                           halted = true;
-                           return false;
-                         }
-                       }
                        if (logY && (y == 0.0 || y == 1e-50)) return true;
                        decimator.Add(mx(x), my(y), out);
                        return true;
                      });
   decimator.Finish(out);
   MergeCollinear(out);
-  if (stopped) *stopped = halted;
   return out;
 }
 

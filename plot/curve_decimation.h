@@ -42,15 +42,8 @@ void MergeCollinear(std::vector<PixelPoint>& points, std::size_t from = 0);
 
 // The device polyline of one branch of a stored curve with the panel's current mapping:
 // from the branch's first plotted point, decimated per column and merged. Points on a log
-// Y axis whose stored Y is 0 are left out. stopEvery > 0 calls stop() every that many
-// points, and the walk ends when it answers true (stopped is then set).
-struct PolylineRequest {
-  int stopEvery = 0;
-  bool (*stop)(void* context) = nullptr;
-  void* context = nullptr;
-};
-std::vector<PixelPoint> BuildBranchPolyline(const CAPDoc& doc, const PlotPanel& panel, int branch,
-                                            const PolylineRequest& request = {}, bool* stopped = nullptr);
+// Y axis whose stored Y is 0 are left out.
+std::vector<PixelPoint> BuildBranchPolyline(const CAPDoc& doc, const PlotPanel& panel, int branch);
 // The same for a polar or Smith chart curve: its real and imaginary parts.
 std::vector<PixelPoint> BuildChartPolyline(const CAPDoc& doc, const PlotPanel& panel, int branch);
 // The device points of a branch (markers of data points), one per distinct device point

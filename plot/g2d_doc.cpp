@@ -4,7 +4,6 @@
 #include "core/text_utils.h"
 #include "netlist/models/model_document.h"
 #include "netlist/models/model_instance.h"
-#include "plot/plot_window_hooks.h"
 
 namespace qv {
 namespace {
@@ -69,12 +68,7 @@ CG2DDoc* CreateAnalysisDocument() { return new CG2DDoc(); }
 
 void CG2DDoc::LoadKindSettings(int kind) {
   if (kind < 0 || kind >= kLimitsKindCount) return;
-  KindPlotSettings& s = kindSettings[static_cast<std::size_t>(kind)];
-  // A kind never set (no file, no window) starts from the plot window defaults.
-  if (s.plotFlags.xDivisions == 0 && PlotDefaults().published) {
-    s.plotFlags = PlotDefaults().flags;
-    s.plotColors = PlotDefaults().colors;
-  }
+  const KindPlotSettings& s = kindSettings[static_cast<std::size_t>(kind)];
   plotFlags = s.plotFlags;
   plotColors = s.plotColors;
   titleTemplate = s.titleTemplate;

@@ -202,6 +202,7 @@ class CG2DDoc : public CAPDoc {
   int breakpointBranch = -1;
   int runFinished = 0;
   int runEnded = 0;
+  int runStepped = 0;        // the last run stepped its entries (branch labels name them)
   int monteCarloSeedValue = 0;
   int runCount = 1, runIndex = 0, lastRun = 0;  // transient retrace runs
   int panelsChanged = 0;

@@ -125,14 +125,30 @@ std::vector<LogTick> LogTicks(double low, double high, bool minorAll, bool minor
   return ticks;
 }
 
+std::string TrimLabelZeros(std::string text) {
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos) return text;
+  std::size_t end = point + 1;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  std::size_t keep = end;
+  while (keep > point + 1 && text[keep - 1] == '0') --keep;
+  if (keep == point + 1) keep = point;  // no decimals left: no point either
+  return text.substr(0, keep) + text.substr(end);
+}
+
 std::string ScaleLabelText(const PlotPanel& panel, int axis, double value) {
   const NumberFormat& format = axis == kAxisX ? panel.formats.scaleX : panel.formats.scaleY;
   char text[104];
+  if (!panel.linear[axis]) {
+    // Decades read best each with its own engineering suffix (10, 100, 1K ...).
+    format.FormatValue(text, sizeof text, value, 0, 0);
+    return TrimLabelZeros(text);
+  }
   // With "None" the labels carry the scale letter; otherwise the axis title names the
   // scale and the labels show the scaled numbers alone.
   const bool none = EqualNoCase(panel.ScaleFactorText(axis), "None");
   format.FormatValue(text, sizeof text, value, none ? kFormatValueScaled : kFormatValueScaledNoSuffix, 0);
-  return text;
+  return TrimLabelZeros(text);
 }
 
 std::vector<ScaleLabel> AxisScaleLabels(const CAPDoc& doc, const PlotPanel& panel, int axis,

@@ -66,7 +66,10 @@ struct LabelContext {
   bool minorLog = false, minorLog25 = false, labelAllMinor = false;
 };
 
-// The text of a label value in the axis's scale-label format.
+// A number's decimals without their trailing zeros ("15.000" 15, "632.100m" 632.1m).
+std::string TrimLabelZeros(std::string text);
+// The text of a label value in the axis's scale-label format (log axes: each value with
+// its own engineering suffix), trailing decimal zeros left out.
 std::string ScaleLabelText(const PlotPanel& panel, int axis, double value);
 // The labels of a linear or log axis. Measuring (draw false) needs no mapping and gives
 // only texts and widths; drawing places the boxes and leaves out overlapping labels.

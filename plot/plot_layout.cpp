@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/analysis_errors.h"
+#include "core/text_utils.h"
 #include "plot/plot_scales.h"
+#include "plot/run_state.h"
 #include "plot/value_mapping.h"
 
 namespace qv {
 namespace {
 
 constexpr int kMaxLayoutDepth = 64;
+constexpr MessageId kMsgDifferentLogLinear = 13802;
+constexpr MessageId kMsgDifferentPlotType = 13804;
+constexpr MessageId kMsgDifferentXExpressions = 13807;
 
 bool IsChart(const PlotPanel& p) { return p.plotType == kPlotPolar || p.plotType == kPlotSmith; }
 
@@ -97,6 +103,31 @@ void PreparePanelGroups(CAPDoc& doc) {
   SaveLimitScales(doc);
 }
 
+bool CheckPlotGroups(CAPDoc& doc) {
+  for (int g = 1; g <= 9; ++g) {
+    const std::vector<int> members = doc.GroupPanels(g);
+    if (members.empty()) continue;
+    const PlotPanel& first = doc.Panel(members.front());
+    for (std::size_t m = 1; m < members.size(); ++m) {
+      if (RunAborted()) return false;
+      const PlotPanel& p = doc.Panel(members[m]);
+      if (p.plotType != first.plotType) {
+        ReportSetupError(kSetupFieldCell, p.limitsRow, -1, "", kMsgDifferentPlotType);
+        break;
+      }
+      if (p.linear[kAxisX] != first.linear[kAxisX] || p.linear[kAxisY] != first.linear[kAxisY]) {
+        ReportSetupError(kSetupFieldCell, p.limitsRow, -1, "", kMsgDifferentLogLinear);
+        break;
+      }
+      if (!SameCompiledExpression(p.xExpression, first.xExpression)) {
+        ReportSetupError(kSetupFieldCell, p.limitsRow, 1, p.xText.c_str(), kMsgDifferentXExpressions);
+        break;
+      }
+    }
+  }
+  return !RunAborted();
+}
+
 int DigitalRowCount(const CAPDoc& doc, const PlotPanel& panel) {
   if (!panel.digital) return 10;
   const int height = panel.layout.pixelHeight;
@@ -110,7 +141,18 @@ int DigitalRowCount(const CAPDoc& doc, const PlotPanel& panel) {
 
 std::string BuildAxisTitle(const PlotPanel& panel, int axis) {
   const std::string& expression = axis == kAxisX ? panel.xText : panel.yText;
-  const std::string unit = panel.GetUnitText(axis);
+  std::string unit = panel.GetUnitText(axis);
+  // Log axes label each decade with its own suffix: the title names the unit alone.
+  if (!panel.linear[axis]) {
+    const std::string& scaleText = panel.ScaleFactorText(axis);
+    const NumberFormat& format = axis == kAxisX ? panel.formats.valueX : panel.formats.valueY;
+    std::size_t prefix = 0;
+    if (scaleText.empty() || EqualNoCase(scaleText, "Auto"))
+      prefix = format.suffixLetter == 'M' ? 3 : format.suffixLetter ? 1 : 0;
+    else if (!EqualNoCase(scaleText, "None"))
+      prefix = scaleText.size();
+    unit = unit.substr(std::min(prefix, unit.size()));
+  }
   return unit.empty() ? expression : expression + " (" + unit + ")";
 }
 

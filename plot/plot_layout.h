@@ -40,6 +40,10 @@ int MeasureScaleMargins(CAPDoc& doc, PlotTextMeasure& text, const LayoutRequest&
 int DigitalRowCount(const CAPDoc& doc, const PlotPanel& panel);
 // "%s (%s)" of the axis expression and its unit text, or the expression alone.
 std::string BuildAxisTitle(const PlotPanel& panel, int axis);
+// The curves of each plot group against its first: the same plot type (13804), the same
+// log or linear axes (13802) and the same X expression (13807), reported for the curve's
+// limits row; false when one was reported (the run is aborted).
+bool CheckPlotGroups(CAPDoc& doc);
 // The highest group number in use.
 int PlotGroupCount(const CAPDoc& doc);
 

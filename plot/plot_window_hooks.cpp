@@ -4,6 +4,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/plot_labels.h"
 #include "plot/plot_layout.h"
+#include "plot/run_fault_flags.h"
 #include "plot/run_state.h"
 
 namespace qv {
@@ -25,11 +26,18 @@ PlotWindowDefaults& PlotDefaults() {
 
 int CG2DDoc::NotifyWindow(WindowEvent event, MessageId result) {
   if (Quiet()) return 0;
+  // Every accepted point comes here: that path keeps its flags itself where it needs to.
+  if (event == WindowEvent::PointAccepted) {
+    if (g_hooks.pointAccepted) g_hooks.pointAccepted(*this);
+    return 0;
+  }
+  KeepRunFaultFlags keep;
   switch (event) {
     case WindowEvent::RunStarted:
       if (!g_hooks.runStarted) return 0;
       outerValueFrozen = 0;
       PreparePanelGroups(*this);
+      if (!CheckPlotGroups(*this)) return 1;
       ReanchorObjects(*this);
       return g_hooks.runStarted(*this);
     case WindowEvent::BranchStarted:
@@ -43,7 +51,6 @@ int CG2DDoc::NotifyWindow(WindowEvent event, MessageId result) {
       return 0;
     case WindowEvent::RunEnded:
       if (!g_hooks.runEnded) return 0;
-      outerValueFrozen = 0;
       BuildAllPointLabels(*this);
       g_hooks.runEnded(*this, result);
       return 0;

@@ -11,6 +11,8 @@ namespace qv {
 class CG2DDoc;
 
 struct PlotWindowHooks {
+  // The analysis ended (the window closes; the document stays with its circuit).
+  void (*analysisEnded)(CG2DDoc& document) = nullptr;
   // The panels are built: the window lays out and clears its plot. Non-zero stops the run
   // before its first branch.
   int (*runStarted)(CG2DDoc& document) = nullptr;

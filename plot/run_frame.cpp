@@ -62,6 +62,8 @@ bool CG2DDoc::Quiet() const {
 
 MessageId CG2DDoc::BeginRun() {
   PlotRunState& run = PlotRun();
+  // Fault flags left by anything before the run (the windows' own arithmetic) are not its.
+  ResetMathErrors();
   MessageId result = kMsgOk;
   const std::size_t kind = static_cast<std::size_t>(analysisKind);
   if (monteCarloOptions[kind] & 0x1000) {
@@ -99,6 +101,7 @@ void CG2DDoc::ResetRunState() {
     }
   }
   run.g_runWarningsPending = 0;
+  runStepped = 0;
   NumericOutput().g_numericOutputMessagesWritten = false;
   run.g_runStartSeconds = SecondsClock();
   run.g_lastRunKey = 0;
@@ -130,6 +133,7 @@ MessageId CG2DDoc::BeginRunBranch() {
   ApplyModelParameters(models);
   if (caseControl)
     if (MessageId r = caseControl->ApplyCaseValues(*this)) return r;
+  runStepped = runStepped || run.g_steppingActive;
   BeginBranchRandomValues();
   double temperature = run.g_runTemperature;
   RunData().vars.temperature = temperature;
