@@ -65,11 +65,19 @@ void CAPDoc::FreePlotData() {
 }
 
 MessageId CAPDoc::BeginRuns(int analysisKind) {
-  // Column 0 holds the analysis variable of every point; then each panel's columns.
+  // Column 0 holds the analysis variable of every point; then each panel's columns. A
+  // curve plotted over the analysis variable itself (T, or F in AC) reads its X from
+  // column 0: every analog curve stores every point at the same index, so the values are
+  // the same, and a redraw of many curves reads one X column instead of one each. Curves
+  // that rewrite their X (FFT plots resample every curve) keep their own.
+  const bool shareVariable = !AnyTransformedPanel();
   int next = 1;
   for (auto& p : panels) {
     PlotPanel& panel = *p;
-    panel.xColumn = next++;
+    const bool timeAxis = (analysisKind == 0 || analysisKind == 3) && panel.xLetter == 'T' && panel.linear[kAxisX];
+    const bool frequencyAxis = analysisKind == 1 && panel.xLetter == 'F';
+    const bool rectangular = panel.plotType == kPlotRectangular;  // charts keep the real part as X
+    panel.xColumn = shareVariable && rectangular && !panel.digital && (timeAxis || frequencyAxis) ? 0 : next++;
     panel.yColumn = next++;
     if (analysisKind == 1)
       for (int& column : panel.acColumns) column = next++;

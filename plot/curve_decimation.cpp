@@ -42,7 +42,7 @@ void ColumnDecimator::Emit(std::vector<PixelPoint>& out) const {
     if (out.empty() || out.back().x != x || out.back().y != y) out.push_back({x, y});
   };
   push(x_, first_);
-  if (lowFirst_) {
+  if (lowAt_ <= highAt_) {
     push(x_, low_);
     push(x_, high_);
   } else {
@@ -52,24 +52,12 @@ void ColumnDecimator::Emit(std::vector<PixelPoint>& out) const {
   push(x_, last_);
 }
 
-void ColumnDecimator::Add(int x, int y, std::vector<PixelPoint>& out) {
-  if (open_ && x == x_) {
-    if (y < low_) {
-      low_ = y;
-      lowFirst_ = false;  // the lowest now comes after the highest
-    }
-    if (y > high_) {
-      high_ = y;
-      lowFirst_ = true;
-    }
-    last_ = y;
-    return;
-  }
+void ColumnDecimator::Start(int x, int y, std::vector<PixelPoint>& out) {
   if (open_) Emit(out);
   open_ = true;
   x_ = x;
   first_ = low_ = high_ = last_ = y;
-  lowFirst_ = true;
+  count_ = lowAt_ = highAt_ = 0;
 }
 
 void ColumnDecimator::Finish(std::vector<PixelPoint>& out) {
@@ -99,19 +87,90 @@ void MergeCollinear(std::vector<PixelPoint>& points, std::size_t from) {
   points.resize(w);
 }
 
-std::vector<PixelPoint> BuildBranchPolyline(const CAPDoc& doc, const PlotPanel& panel, int branch) {
+void ColumnSummaries::Extend(const CAPDoc& doc, int column, int last) {
+  const int complete = (last + 1) / kSummaryBlock;
+  if (static_cast<int>(blocks.size()) >= complete) return;
+  int block = static_cast<int>(blocks.size());
+  blocks.resize(static_cast<std::size_t>(complete));
+  ValueBlockSummary* summary = nullptr;
+  int lowAt = 0, highAt = 0, k = 0;
+  ForEachStoredValue(doc, column, block * kSummaryBlock, complete * kSummaryBlock - 1, [&](int i, double v) {
+    if (i % kSummaryBlock == 0) {
+      summary = &blocks[static_cast<std::size_t>(i / kSummaryBlock)];
+      *summary = ValueBlockSummary{v, v, v, v, true};
+      lowAt = highAt = k = 0;
+      return true;
+    }
+    ++k;
+    if (v < summary->low) summary->low = v, lowAt = k;
+    if (v > summary->high) summary->high = v, highAt = k;
+    summary->last = v;
+    summary->lowFirst = lowAt <= highAt;
+    return true;
+  });
+}
+
+std::vector<PixelPoint> BuildBranchPolyline(const CAPDoc& doc, const PlotPanel& panel, int branch,
+                                            const ColumnSummaries* xSummaries, const ColumnSummaries* ySummaries) {
   std::vector<PixelPoint> out;
   const int start = doc.BranchStart(panel, branch), end = doc.BranchEnd(panel, branch);
   if (start < 0 || end < start) return out;
   const AxisMap mx = MapOf(panel, kAxisX), my = MapOf(panel, kAxisY);
   const bool logY = !panel.linear[kAxisY];
   ColumnDecimator decimator;
-  ForEachStoredPoint(doc, panel.xColumn, panel.yColumn, start + panel.firstPlottedPoint, end,
-                     [&](int, double x, double y) {
-                       if (logY && (y == 0.0 || y == 1e-50)) return true;
-                       decimator.Add(mx(x), my(y), out);
-                       return true;
-                     });
+  const int first = start + panel.firstPlottedPoint;
+  if (mx.linear && my.linear) {
+    // Linear axes: the mapping inlined, rounded half away from zero without branches.
+    auto pixel = [](double v, double scale, double offset) {
+      double p = v * scale + offset;
+      p = p < kLowest ? kLowest : p;  // compiles to min and max, no calls
+      p = p > kHighest ? kHighest : p;
+      return static_cast<int>(p + std::copysign(0.5, p));
+    };
+    auto points = [&](int from, int to) {
+      ForEachStoredPoint(doc, panel.xColumn, panel.yColumn, from, to, [&](int, double x, double y) {
+        decimator.Add(pixel(x, mx.scale, mx.offset), pixel(y, my.scale, my.offset), out);
+        return true;
+      });
+    };
+    const bool summarized = xSummaries && ySummaries;
+    int i = first;
+    while (i <= end) {
+      const int block = i / kSummaryBlock;
+      const int blockEnd = (block + 1) * kSummaryBlock - 1;
+      const bool whole = summarized && i % kSummaryBlock == 0 && blockEnd <= end &&
+                         block < static_cast<int>(xSummaries->blocks.size()) &&
+                         block < static_cast<int>(ySummaries->blocks.size());
+      if (whole) {
+        const ValueBlockSummary& xs = xSummaries->blocks[static_cast<std::size_t>(block)];
+        const int column = pixel(xs.first, mx.scale, mx.offset);
+        if (pixel(xs.low, mx.scale, mx.offset) == column && pixel(xs.high, mx.scale, mx.offset) == column) {
+          const ValueBlockSummary& ys = ySummaries->blocks[static_cast<std::size_t>(block)];
+          int lowPixel = pixel(ys.low, my.scale, my.offset), highPixel = pixel(ys.high, my.scale, my.offset);
+          bool lowFirst = ys.lowFirst;
+          if (lowPixel > highPixel) {  // a downward axis: the highest value is the lowest pixel
+            std::swap(lowPixel, highPixel);
+            lowFirst = !lowFirst;
+          }
+          decimator.AddRun(column, pixel(ys.first, my.scale, my.offset), lowPixel, highPixel, lowFirst,
+                           pixel(ys.last, my.scale, my.offset), out);
+          i = blockEnd + 1;
+          continue;
+        }
+      }
+      const int to = summarized ? std::min(end, blockEnd) : end;
+      points(i, to);
+      i = to + 1;
+    }
+    decimator.Finish(out);
+    MergeCollinear(out);
+    return out;
+  }
+  ForEachStoredPoint(doc, panel.xColumn, panel.yColumn, first, end, [&](int, double x, double y) {
+    if (logY && (y == 0.0 || y == 1e-50)) return true;
+    decimator.Add(mx(x), my(y), out);
+    return true;
+  });
   decimator.Finish(out);
   MergeCollinear(out);
   return out;

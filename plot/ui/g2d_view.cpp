@@ -27,7 +27,7 @@ namespace {
 
 using namespace plotcmd;
 
-constexpr int kLivePaintInterval = 40;  // milliseconds between live repaints
+constexpr int kLivePaintInterval = 50;  // milliseconds between live repaints
 
 bool IsChart(const PlotPanel& p) { return p.plotType == kPlotPolar || p.plotType == kPlotSmith; }
 
@@ -53,7 +53,7 @@ CG2DView::CG2DView(CG2DDoc& document) : CMDIView(document), doc_(&document) {
   setMouseTracking(true);
   setMinimumSize(200, 150);
   liveTimer_.setSingleShot(true);
-  QObject::connect(&liveTimer_, &QTimer::timeout, this, [this] { update(); });
+  QObject::connect(&liveTimer_, &QTimer::timeout, this, [this] { UpdateLiveArea(); });
   sincePaint_.start();
 }
 
@@ -136,6 +136,7 @@ void CG2DView::paintEvent(QPaintEvent* event) {
     painter.drawRect(QRect(dragStart_, dragLast_).normalized());
   }
   updateRequested_ = false;
+  liveDirty_ = QRect();
   sincePaint_.restart();
 }
 
@@ -175,8 +176,19 @@ void CG2DView::RequestLiveUpdate() {
   updateRequested_ = true;
   const qint64 waited = sincePaint_.elapsed();
   // The run's first new piece shows at once; later ones at most every interval.
-  if (waited >= kLivePaintInterval || liveDrawings == liveDrawingsAtStart_) update();
+  if (waited >= kLivePaintInterval || liveDrawings == liveDrawingsAtStart_) UpdateLiveArea();
   else if (!liveTimer_.isActive()) liveTimer_.start(static_cast<int>(kLivePaintInterval - waited));
+}
+
+void CG2DView::UpdateLiveArea() {
+  // Only where the new pieces are (and the readouts when the values are printed).
+  if (liveDirty_.isEmpty() || doc_->printValues || CursorMode()) update();
+  else update(liveDirty_.adjusted(-2, -2, 2, 2));
+}
+
+void CG2DView::AddLiveDirty(int x, int y) {
+  const QRect point(x, y, 1, 1);
+  liveDirty_ = liveDirty_.isEmpty() ? point : liveDirty_.united(point);
 }
 
 void CG2DView::DrawLivePieces() {
@@ -277,6 +289,8 @@ void CG2DView::OnPointAccepted() {
       int& last = lastState_[static_cast<std::size_t>(i)];
       if (last >= 0 && state != last) {
         digitalPending_.push_back({i, lastStateX_[static_cast<std::size_t>(i)], last, x, state, branch});
+        AddLiveDirty(std::max(lastStateX_[static_cast<std::size_t>(i)], p.layout.plot.left), p.layout.bandTop);
+        AddLiveDirty(std::min(x, p.layout.plot.right), p.layout.bandBottom);
         grew = true;
       }
       if (last < 0 || state != last) {
@@ -288,7 +302,13 @@ void CG2DView::OnPointAccepted() {
     LiveCurve& l = live_[static_cast<std::size_t>(i)];
     const std::size_t before = l.pending.size();
     l.decimator.Add(x, MapValue(p, kAxisY, p.plotValue[kAxisY], 0), l.pending);
-    grew = grew || l.pending.size() != before;
+    if (l.pending.size() != before) {
+      grew = true;
+      const RectValue& r = p.layout.plot;
+      for (std::size_t k = before; k < l.pending.size(); ++k)
+        AddLiveDirty(std::clamp(l.pending[k].x, r.left, r.right), std::clamp(l.pending[k].y, r.top, r.bottom));
+      if (l.started) AddLiveDirty(std::clamp(l.lastDrawn.x, r.left, r.right), std::clamp(l.lastDrawn.y, r.top, r.bottom));
+    }
   }
   if (grew) RequestLiveUpdate();
 }
@@ -649,6 +669,7 @@ void CG2DView::NormalizeCommand(int command) {
     else value = StoredYExtreme(*doc_, p, command == kNormalizeMaximum);
   }
   Normalize(*doc_, panel, command, value);
+  caches_.Clear();  // the stored values changed
   for (int c = 0; c < 2; ++c) MoveCursor(*doc_, panel, c, CursorPointIndex(*doc_, panel, c), &p.cursors[c].x, Options());
   const PlotFlagSet saved = doc_->plotFlags;
   doc_->plotFlags.enableXScaling = doc_->plotFlags.enableYScaling = 1;

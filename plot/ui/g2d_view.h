@@ -72,6 +72,8 @@ class CG2DView : public CMDIView {
   void RebuildImage();
   void DrawLivePieces();
   void RequestLiveUpdate();
+  void UpdateLiveArea();
+  void AddLiveDirty(int x, int y);
   void ResetLiveCurves();
   bool Busy() const;  // a run is going on (and not paused)
   int PanelAt(QPoint point) const;
@@ -95,6 +97,7 @@ class CG2DView : public CMDIView {
   std::vector<DigitalPiece> digitalPending_;
   std::vector<int> lastState_, lastStateX_;
   bool updateRequested_ = false;
+  QRect liveDirty_;  // where the live pieces not yet shown lie
   QElapsedTimer sincePaint_;
   QTimer liveTimer_;
   bool scaledAtQuarter_ = false, scaledAtHalf_ = false;

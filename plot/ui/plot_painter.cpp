@@ -396,7 +396,11 @@ const std::vector<PixelPoint>& PlotPainter::Polyline(int panel, int branch) {
   BranchCache& cache = branches[static_cast<std::size_t>(branch)];
   const double mapping[4] = {p.layout.pixelOffset[0], p.layout.pixelScale[0], p.layout.pixelOffset[1], p.layout.pixelScale[1]};
   if (cache.polyline.empty() || !std::equal(mapping, mapping + 4, cache.mapping)) {
-    cache.polyline = BuildBranchPolyline(doc_, p, branch);
+    ColumnSummaries& xs = caches_.columns[p.xColumn];
+    ColumnSummaries& ys = caches_.columns[p.yColumn];
+    xs.Extend(doc_, p.xColumn, p.lastPoint);
+    ys.Extend(doc_, p.yColumn, p.lastPoint);
+    cache.polyline = BuildBranchPolyline(doc_, p, branch, &xs, &ys);
     std::copy(mapping, mapping + 4, cache.mapping);
   }
   return cache.polyline;

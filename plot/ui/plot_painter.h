@@ -6,6 +6,7 @@
 // tags. The layout, mappings, grids, labels and cursor values come from the engine.
 #include <QFont>
 #include <QPainter>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,15 @@ struct BranchCache {
   double mapping[4] = {0, 0, 0, 0};
   std::vector<PixelPoint> polyline;
 };
-// The caches of every panel (by panel index) and branch.
+// The caches of every panel (by panel index) and branch, and the block summaries of the
+// stored columns (valid until the stored values change: a run or a normalization).
 struct PlotCaches {
   std::vector<std::vector<BranchCache>> panels;
-  void Clear() { panels.clear(); }
+  std::map<int, ColumnSummaries> columns;
+  void Clear() {
+    panels.clear();
+    columns.clear();
+  }
 };
 
 // How the window shows the document.

@@ -99,6 +99,37 @@ TEST(CurveDecimation, ASingleSampleSpikeInTenMillionPointsIsDrawn) {
   EXPECT_TRUE(found) << "no point at (" << spikeX << ", " << spikeY << ")";
 }
 
+TEST(CurveDecimation, BlockSummariesDrawTheSamePixelsAsEveryPoint) {
+  // Noisy curves with jittering X, on upward and downward Y axes, branches that start and
+  // end inside summary blocks.
+  for (bool downward : {false, true}) {
+    StoredCurves c;
+    c.AddPanel(1, 0, 1, downward ? 1.0 : -1.0, downward ? -1.0 : 1.0);
+    c.Begin();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> noise(-0.3, 0.3), jitter(-2e-5, 2e-5);
+    const int counts[] = {100003, 77, 50021};
+    for (int count : counts)
+      c.Branch(count, [&](int, int i) {
+        return std::pair<double, double>{i / double(count) + jitter(random), std::sin(i * 1e-4) * 0.5 + noise(random)};
+      });
+    c.Layout(900, 500);
+    const PlotPanel& p = c.doc.Panel(0);
+    ColumnSummaries xs, ys;
+    xs.Extend(c.doc, p.xColumn, p.lastPoint);
+    ys.Extend(c.doc, p.yColumn, p.lastPoint);
+    // The same pixels (a column's lowest and highest may come in another order when two
+    // values share a pixel, which draws the same).
+    for (int b = 0; b < 3; ++b) {
+      const std::vector<PixelPoint> fast = BuildBranchPolyline(c.doc, p, b, &xs, &ys);
+      const std::vector<PixelPoint> full = BuildBranchPolyline(c.doc, p, b);
+      EXPECT_EQ(Raster(fast), Raster(full)) << "branch " << b;
+      EXPECT_EQ(fast.front(), full.front());
+      EXPECT_EQ(fast.back(), full.back());
+    }
+  }
+}
+
 TEST(CurveDecimation, LogAxesLeaveOutStoredZeros) {
   StoredCurves c;
   c.AddPanel(1, 0, 10, 1e-3, 1, true, false);
