@@ -199,8 +199,14 @@ MessageId CG2DDoc::StorePanelPoint(PlotPanel& panel, bool forced) {
                               panel.expressionValues[1], panel.expressionValues[2], panel.expressionValues[3]};
     for (int i = 0; i < 6; ++i) SetPointValue(panel.acColumns[i], index, &values[i]);
   }
-  panel.hasData = 1;
   if (!panel.digital) SetPointValue(0, index, &analysisVariable);
+  if (store.Failed()) {
+    // The point did not fit whole (a column had no room): it is none of the curve's points.
+    --panel.lastPoint;
+    if (!panel.branchEnds.empty()) panel.branchEnds.back() = panel.lastPoint;
+    return kMsgOk;
+  }
+  panel.hasData = 1;
   return kMsgOk;
 }
 

@@ -287,9 +287,8 @@ void PlotPainter::DrawPolarGrid(QPainter& painter, int index) {
     if (odd && k % 2 == 0) continue;
     // The circle's fraction of the outer circle.
     char buffer[48];
-    p.formats.scaleY.FormatValue(buffer, sizeof buffer, k * 0.1, 0, 0);
-    TrimNumberText(buffer);
-    const QString label = ToQString(buffer);
+    p.formats.scaleY.FormatValue(buffer, sizeof buffer, k * 0.1, kFormatValueScaled, 0);
+    const QString label = ToQString(TrimLabelZeros(buffer));
     const int w = metrics.horizontalAdvance(label);
     const int x = l.circleX - static_cast<int>(k * R * 0.1);
     painter.drawText(QRect(x - w - 1, l.circleY - metrics.height(), w, metrics.height()), Qt::AlignRight, label);

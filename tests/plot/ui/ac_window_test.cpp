@@ -51,7 +51,6 @@ TEST_F(PlotWindowTest, AnAcRunPlotsDecibelsAndPhaseInTwoPanelsOnLogFrequency) {
   // Where the curves must be: 0 dB and 0 degrees at 10 Hz, -3 dB and -45 degrees at the
   // corner, each drawn in its curve's colour.
   const QImage picture = View()->Picture();
-  SaveScreenshot(View()->window()->grab().toImage(), "plot-bode.png");
   const double corner = 1.0 / (2 * M_PI * 1e3 * 100e-9);
   struct Point {
     const PlotPanel* panel;
@@ -72,6 +71,12 @@ TEST_F(PlotWindowTest, AnAcRunPlotsDecibelsAndPhaseInTwoPanelsOnLogFrequency) {
   ASSERT_TRUE(MoveCursorToValue(doc, 0, 1e6, 1, kAxisX, 0, 0));
   doc.Panel(0).slopeUnit = 2;
   EXPECT_EQ(SlopeText(doc.Panel(0), kAxisX, kAxisY, 2).substr(0, 3), "-19");
+  QTest::keyClick(View(), Qt::Key_F7);
+  // The grids of Scope > View (an AC window starts without them): decade lines and the
+  // minor lines between them on the frequency axis.
+  for (int command : {18403, 18404, 18405}) ASSERT_TRUE(View()->Command(command));
+  EXPECT_EQ(doc.limits.kinds[1].optionFlags & 0x38, 0x38);
+  SaveScreenshot("plot-bode.png");
 }
 
 class ChartTest : public PlotWindowTest {
@@ -98,7 +103,6 @@ class ChartTest : public PlotWindowTest {
     CG2DDoc& doc = *Analysis();
     const PlotPanel& p = doc.Panel(0);
     const QImage picture = View()->Picture();
-    SaveScreenshot(View()->window()->grab().toImage(), screenshot);
     const PanelLayout& l = p.layout;
     const QPoint centre(l.circleX, l.circleY);
     const QPoint right(l.circleX + static_cast<int>(l.circleRadius), l.circleY);
@@ -107,6 +111,7 @@ class ChartTest : public PlotWindowTest {
     // The stored points agree: the last is the match, the first the open.
     EXPECT_LT(std::hypot(*doc.GetPointValue(p.xColumn, p.lastPoint), *doc.GetPointValue(p.yColumn, p.lastPoint)), 1e-3);
     EXPECT_GT(*doc.GetPointValue(p.xColumn, 0), 0.99);
+    SaveScreenshot(screenshot);
   }
 };
 

@@ -62,7 +62,7 @@ TEST_F(PlotWindowTest, ASteppedRunPlotsOneLabelledBranchPerCase) {
   ASSERT_TRUE(View()->Command(plotcmd::kTrackerBranchInfo));
   QTest::keyClick(View(), Qt::Key_Up);  // the left cursor to the next branch
   EXPECT_EQ(doc.Panel(0).cursors[0].branch, 1);
-  SaveScreenshot(View()->window()->grab().toImage(), "plot-stepped.png");
+  SaveScreenshot("plot-stepped.png");
 }
 
 TEST_F(PlotWindowTest, AMonteCarloRunPlotsOneBranchPerCase) {

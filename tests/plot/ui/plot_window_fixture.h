@@ -58,10 +58,18 @@ class PlotWindowTest : public test_ui::MainWindowTest {
     ASSERT_TRUE(Analysis()->HasPlotData());
     QApplication::processEvents();
   }
-  // Saves a picture under QV_SCREENSHOT_DIR when it is set (tools/plot-screenshots).
-  static void SaveScreenshot(const QImage& picture, const char* name) {
-    if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
-      picture.save(QString::fromStdString((fs::path(folder) / name).string()));
+  // A picture of the main window under QV_SCREENSHOT_DIR when it is set
+  // (tools/plot-screenshots), at a size that suits the README.
+  void SaveScreenshot(const char* name) {
+    const char* folder = std::getenv("QV_SCREENSHOT_DIR");
+    if (!folder) return;
+    QWidget* frame = window->Frame();
+    frame->showNormal();
+    frame->resize(900, 640);
+    QApplication::processEvents();
+    if (CG2DView* view = View()) view->Redraw();
+    QApplication::processEvents();
+    frame->grab().toImage().save(QString::fromStdString((fs::path(folder) / name).string()));
   }
 
  public:

@@ -55,7 +55,7 @@ TEST_F(TransientWindowTest, F2RunsAndTheWindowDrawsTheCurveWhileTheRunGoesOn) {
   EXPECT_GT(ColorPixelsNear(picture, end, 2, p.style.lineColor), 0);
   // After the run the window scales with the mouse (Scale mode).
   EXPECT_EQ(view->Mode(), plotcmd::kScaleMode);
-  SaveScreenshot(view->window()->grab().toImage(), "plot-transient.png");
+  SaveScreenshot("plot-transient.png");  // last: it resizes the window
 }
 
 TEST_F(TransientWindowTest, TheLeftCursorAtOneTimeConstantReadsOneMinusOneOverE) {
@@ -75,6 +75,9 @@ TEST_F(TransientWindowTest, TheLeftCursorAtOneTimeConstantReadsOneMinusOneOverE)
   EXPECT_NEAR(Out().cursors[0].y, 1.0 - std::exp(-1.0), 1e-3);
   // The readout shows the cursor's value in the curve's format.
   EXPECT_EQ(CursorReadoutOf(*doc, Out(), kAxisY).left, Out().FormatAxisValue(kAxisY, Out().cursors[0].y));
+  // The right cursor three time constants later.
+  ASSERT_TRUE(MoveCursorToValue(*doc, out, kStepMiddle + 3 * kTau, 1, kAxisX, 0, 0));
+  SaveScreenshot("plot-cursors.png");
 }
 
 TEST_F(TransientWindowTest, CursorFunctionsAgreeWithTheStoredPoints) {
