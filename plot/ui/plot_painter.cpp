@@ -37,6 +37,35 @@ Qt::PenStyle PenStyleOf(int pattern) {
   }
 }
 
+void DrawTokenShape(QPainter& painter, int shape, QPoint at, int h, const QColor& colour, const QColor& background) {
+  const QRect box(at.x() - h, at.y() - h, 2 * h, 2 * h);
+  painter.setPen(colour);
+  painter.setBrush(Qt::NoBrush);
+  switch (shape) {
+    case 0: painter.fillRect(box, colour); break;
+    case 1: painter.setBrush(background); painter.drawRect(box); break;
+    case 2: painter.drawLine(at.x() - h, at.y(), at.x() + h, at.y()); painter.drawLine(at.x(), at.y() - h, at.x(), at.y() + h); break;
+    case 3: painter.drawLine(box.topLeft(), box.bottomRight()); painter.drawLine(box.topRight(), box.bottomLeft()); break;
+    case 4: {
+      const QPoint triangle[] = {{at.x(), at.y() - h}, {at.x() + h, at.y() + h}, {at.x() - h, at.y() + h}, {at.x(), at.y() - h}};
+      painter.drawPolyline(triangle, 4);
+      break;
+    }
+    case 5: {
+      const QPoint diamond[] = {{at.x(), at.y() - h}, {at.x() + h, at.y()}, {at.x(), at.y() + h}, {at.x() - h, at.y()}, {at.x(), at.y() - h}};
+      painter.drawPolyline(diamond, 5);
+      break;
+    }
+    case 6:
+      painter.drawLine(at.x() - h, at.y(), at.x() + h, at.y());
+      painter.drawLine(at.x(), at.y() - h, at.x(), at.y() + h);
+      painter.drawLine(box.topLeft(), box.bottomRight());
+      painter.drawLine(box.topRight(), box.bottomLeft());
+      break;
+    default: break;
+  }
+}
+
 QString ToQString(const std::string& text) { return QString::fromUtf8(text.c_str(), static_cast<int>(text.size())); }
 
 }  // namespace
@@ -323,8 +352,15 @@ void PlotPainter::DrawScales(QPainter& painter) {
     PlotPanel& p = doc_.Panel(i);
     if (p.Skipped() || !p.layout.laidOut) continue;
     // Curves keep visible against the backgrounds.
+    const CurveStyle before = p.style;
     if (Color(p.style.lineColor) == Color(doc_.plotColors.backgroundColor)) p.style.lineColor ^= 15;
     if (Color(p.style.textColor) == Color(WindowBackground())) p.style.textColor ^= 15;
+    // The changed colours go back into the curve's limits row.
+    AnalysisKindLimits* kind = doc_.limits.Kind(doc_.analysisKind);
+    if (!(before == p.style) && kind && p.limitsRow >= 0 && p.limitsRow < static_cast<int>(kind->rows.size())) {
+      kind->rows[static_cast<std::size_t>(p.limitsRow)].style.lineColor = p.style.lineColor;
+      kind->rows[static_cast<std::size_t>(p.limitsRow)].style.textColor = p.style.textColor;
+    }
     const bool first = p.layout.indexInGroup == 0;
     if (!IsChart(p)) {
       for (int axis = kAxisX; axis <= kAxisY; ++axis) {
@@ -343,6 +379,11 @@ void PlotPainter::DrawScales(QPainter& painter) {
     painter.setFont(font);
     painter.setPen(Color(p.style.textColor));
     const int height = text_.LineHeight();
+    if ((ViewFlags() & kViewTokens) && p.layout.indexInGroup >= 1 && p.layout.indexInGroup < 10 && !p.digital)
+      DrawTokenShape(painter, (p.layout.indexInGroup - 1) % 8,
+                     QPoint(p.layout.legendX - doc_.maxCharWidth / 2, p.layout.legendY + height / 2), 3,
+                     Color(p.style.lineColor), Color(WindowBackground()));
+    painter.setPen(Color(p.style.textColor));
     painter.drawText(QRect(p.layout.legendX, p.layout.legendY, p.layout.axisTitleWidth[kAxisY] + 4, height),
                      Qt::AlignLeft | Qt::AlignTop, ToQString(p.layout.axisTitle[kAxisY]));
     painter.setFont(text_.Font());
@@ -447,6 +488,7 @@ void PlotPainter::DrawStoredCurves(QPainter& painter) {
       } else {
         DrawPolyline(painter, i, b, Polyline(i, b));
         if (markers) DrawMarkers(painter, i, b);
+        if (ViewFlags() & kViewTokens) DrawTokens(painter, i, b);
       }
     }
     painter.setClipping(false);
@@ -534,6 +576,24 @@ void PlotPainter::DrawSticks(QPainter& painter, int panel, int branch) {
   }
 }
 
+void PlotPainter::DrawTokens(QPainter& painter, int panel, int branch) {
+  // The first curve of a group has no token; curve k takes shape (k - 1) mod 8, placed
+  // along the curve at least a twentieth of the plot's width apart.
+  const PlotPanel& p = doc_.Panel(panel);
+  const int k = p.layout.indexInGroup;
+  if (k < 1 || k >= 10 || p.digital) return;
+  const RectValue& r = p.layout.plot;
+  const int h = std::max(2, std::min(p.layout.pixelWidth, p.layout.pixelHeight) / 160 + (p.style.lineWidth > 1 ? p.style.lineWidth : 0));
+  const int spacing = 4 * (p.layout.pixelWidth / 80);
+  int last = r.left - spacing - 1;
+  for (const PixelPoint& q : Polyline(panel, branch)) {
+    if (q.x < r.left || q.x > r.right || q.y < r.top || q.y > r.bottom || q.x - last <= spacing) continue;
+    DrawTokenShape(painter, (k - 1) % 8, QPoint(q.x, q.y), h, Color(CurveColor(panel, branch)),
+                   Color(doc_.plotColors.backgroundColor));
+    last = q.x;
+  }
+}
+
 void PlotPainter::DrawMarkers(QPainter& painter, int panel, int branch) {
   const PlotPanel& p = doc_.Panel(panel);
   const int b = std::max(p.style.lineWidth, 1) / 2;
@@ -582,6 +642,32 @@ void PlotPainter::DrawObjects(QPainter& painter) {
         const QFontMetrics m(text_.Font());
         const QString text = ToQString(o.text);
         painter.drawText(QRect(x2, y2 - m.height(), m.horizontalAdvance(text) + 4, m.height()), Qt::AlignLeft, text);
+        break;
+      }
+      case kPlotObjectMeasureH:
+      case kPlotObjectMeasureV: {
+        // A dimension line between the two points at the measure's position, with the
+        // difference written at its middle.
+        const bool horizontal = o.type == kPlotObjectMeasureH;
+        const int at = horizontal ? ObjectValueToDevice(doc_, o.panel, o.measure, kAxisY, d)
+                                  : ObjectValueToDevice(doc_, o.panel, o.measure, kAxisX, d);
+        const QPoint a = horizontal ? QPoint(x1, at) : QPoint(at, y1);
+        const QPoint b = horizontal ? QPoint(x2, at) : QPoint(at, y2);
+        painter.drawLine(a, b);
+        if (horizontal) {
+          painter.drawLine(x1, y1, x1, at);
+          painter.drawLine(x2, y2, x2, at);
+        } else {
+          painter.drawLine(x1, y1, at, y1);
+          painter.drawLine(x2, y2, at, y2);
+        }
+        const QFontMetrics m(text_.Font());
+        const QString text = ToQString(o.text);
+        const QPoint middle = (a + b) / 2;
+        const QRect box(middle.x() - m.horizontalAdvance(text) / 2 - 2, middle.y() - m.height() - 1,
+                        m.horizontalAdvance(text) + 4, m.height());
+        painter.fillRect(box, Color(WindowBackground()));
+        painter.drawText(box, Qt::AlignCenter, text);
         break;
       }
       default: break;

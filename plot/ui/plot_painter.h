@@ -96,6 +96,7 @@ class PlotPainter {
   void DrawDigitalCurve(QPainter& painter, int panel, int branch);
   void DrawSticks(QPainter& painter, int panel, int branch);
   void DrawMarkers(QPainter& painter, int panel, int branch);
+  void DrawTokens(QPainter& painter, int panel, int branch);
   void DrawCursorLines(QPainter& painter, int panel);
   void DrawTags(QPainter& painter, int panel);
   void DrawPointLabels(QPainter& painter);
