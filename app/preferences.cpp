@@ -9,6 +9,7 @@
 #include "core/font_records.h"
 #include "app/settings_file.h"
 #include "circuit/circuit_settings.h"
+#include "editor/editor_settings.h"
 #include "plot/plot_window_hooks.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
@@ -298,6 +299,14 @@ void PublishPreferences() {
   NumericOutput().operatingPointFormat = p.operatingPointFormat;
   CircuitGlobals().nodeRecalc = p.nodeRecalc;
   CircuitGlobals().cirComponentImport = p.componentImport != 0;
+  EditorPreferences& editor = EditorPrefs();
+  editor.blockSelect = p.blockSelectFlag != 0;
+  editor.printBackground = p.printBackground != 0;
+  editor.nodeHighlight = p.nodeHighlight != 0;
+  editor.componentCursor = p.componentCursor != 0;
+  editor.textIncrement = p.textIncrement != 0;
+  editor.nodeSnap = p.nodeSnap != 0;
+  editor.formulaFormat = p.formulaFormat;
   PublishDefaultCurveStyles();
   // New analysis kinds of the 2D windows start from the plot preferences.
   const PlotWindowPreferences& w = p.plot2D;

@@ -83,7 +83,7 @@ void AddItems(QMenu* menu, std::initializer_list<MenuItem> items) {
         }
         const int id = action->data().toInt();
         if (id == 0) continue;
-        action->setEnabled(view && view->CommandEnabled(id));
+        action->setEnabled(view && view->IsCommandEnabled(id));
         action->setChecked(view && view->CommandChecked(id));
       }
     };

@@ -567,7 +567,7 @@ bool CG2DView::event(QEvent* event) {
 
 // ---- Commands
 
-bool CG2DView::CommandEnabled(int id) const {
+bool CG2DView::IsCommandEnabled(int id) const {
   const bool data = doc_->HasPlotData();
   const bool idle = !Busy();
   switch (id) {
@@ -721,7 +721,7 @@ void CG2DView::TagCursorPair(int command) {
 }
 
 bool CG2DView::Command(int id) {
-  if (!CommandEnabled(id)) return false;
+  if (!IsCommandEnabled(id)) return false;
   auto toggle = [this](int& flag) {
     flag = !flag;
     Redraw();

@@ -31,7 +31,7 @@ class CG2DView : public CMDIView {
 
   // A command of the menus, keys or tests; false when it is not the view's or is off.
   bool Command(int id);
-  bool CommandEnabled(int id) const;
+  bool IsCommandEnabled(int id) const;
   bool CommandChecked(int id) const;
 
   // Lays out and paints the whole plot into the image again (and the window).

@@ -135,7 +135,7 @@ TEST_F(PlotWindowTest, PauseHoldsTheRunAndPTogglesThePrintedValues) {
         if (!PlotRun().g_runPaused) return;
         sawPause = true;
         pointsWhilePaused = doc.Panel(0).lastPoint;
-        runRefused = !view->CommandEnabled(plotcmd::kRun);
+        runRefused = !view->IsCommandEnabled(plotcmd::kRun);
         ++step;
         break;
       case 3:
