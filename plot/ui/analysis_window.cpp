@@ -115,6 +115,17 @@ void InsertAnalysisMenus(int kind) {
                    {kScaleMode, "S&cale\tF7"},
                    {kCursorMode, "&Cursor\tF8"},
                    {0, nullptr}});
+  QMenu* draw = scope->addMenu("&Draw");
+  AddItems(draw, {{kTextMode, "&Text\tCtrl+T"},
+                  {kLineMode, "&Line"},
+                  {kEllipseMode, "&Ellipse"},
+                  {kRectangleMode, "&Rectangle"},
+                  {kDiamondMode, "&Diamond"},
+                  {kHorizontalTagMode, "&Horizontal Tag"},
+                  {kVerticalTagMode, "&Vertical Tag"},
+                  {kPointTagMode, "&Point Tag"},
+                  {0, nullptr},
+                  {kChangeObjectColor, "C&olor..."}});
   QMenu* view = scope->addMenu("&View");
   AddItems(view, {{18400, "&Data Points"},
                   {18401, "&Ruler"},

@@ -1,5 +1,6 @@
 #include "plot/ui/g2d_view.h"
 
+#include <QColorDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -9,11 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/color_table.h"
 #include "core/digital_text.h"
 #include "core/run_keyboard.h"
 #include "expr/run_data.h"
 #include "plot/plot_labels.h"
 #include "plot/plot_layout.h"
+#include "plot/plot_objects.h"
 #include "plot/run_state.h"
 #include "plot/ui/analysis_window.h"
 #include "plot/ui/plot_commands.h"
@@ -135,6 +138,7 @@ void CG2DView::paintEvent(QPaintEvent* event) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(dragStart_, dragLast_).normalized());
   }
+  if (drag_ == Drag::NewObject) DrawRubberBand(painter);
   updateRequested_ = false;
   liveDirty_ = QRect();
   sincePaint_.restart();
@@ -432,6 +436,10 @@ void CG2DView::mousePressEvent(QMouseEvent* event) {
   dragStart_ = dragLast_ = point;
   dragPanel_ = panel;
   const bool selectKeys = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+  if (event->button() == Qt::LeftButton && (selectKeys || Mode() == kSelectMode || Mode() == kTextMode || ModeObjectType() != 0)) {
+    PressForObjects(event, point, panel);
+    return;
+  }
   if (CursorMode() && !selectKeys && doc_->HasPlotData()) {
     dragCursor_ = event->button() == Qt::RightButton ? 1 : 0;
     drag_ = Drag::Cursor;
@@ -456,7 +464,14 @@ void CG2DView::mouseMoveEvent(QMouseEvent* event) {
   if (Busy() || point == dragLast_) return;
   switch (drag_) {
     case Drag::Cursor: MoveCursorToPixel(dragCursor_, point); break;
-    case Drag::Zoom: update(); break;
+    case Drag::Zoom:
+    case Drag::NewObject: update(); break;
+    case Drag::MoveObjects: {
+      PlotPainter plot(*doc_, caches_, PaintOptions());
+      if (MoveSelectedObjects(*doc_, point.x() - dragLast_.x(), point.y() - dragLast_.y(), PaintOptions().drawRect, plot.Text()) > 0)
+        Redraw();
+      break;
+    }
     case Drag::Pan:
       if (DragScales(*doc_, dragPanel_, PointValue{dragLast_.x(), dragLast_.y()}, PointValue{point.x(), point.y()}))
         AfterScaleChange();
@@ -473,6 +488,7 @@ void CG2DView::mouseReleaseEvent(QMouseEvent* event) {
     ZoomToBox(*doc_, dragPanel_, PointValue{dragStart_.x(), dragStart_.y()}, PointValue{point.x(), point.y()});
     AfterScaleChange();
   }
+  if (drag_ == Drag::NewObject && !Busy()) FinishNewObject(point);
   drag_ = Drag::None;
   update();
   CMDIView::mouseReleaseEvent(event);
@@ -547,6 +563,15 @@ void CG2DView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_I: id = ctrl ? kTrackerIntercept : 0; break;
     case Qt::Key_M: id = ctrl ? kTrackerMouse : 0; break;
     case Qt::Key_E: id = ctrl ? kSelectMode : 0; break;
+    case Qt::Key_T: id = ctrl ? kTextMode : 0; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: id = kEditSelectedObject; break;
+    case Qt::Key_Delete:
+      if (!Busy() && DeleteSelectedObjects(*doc_) > 0) {
+        Redraw();
+        return;
+      }
+      break;
     default: break;
   }
   if (id && Command(id)) return;
@@ -594,6 +619,17 @@ bool CG2DView::IsCommandEnabled(int id) const {
     case kAlignCursors: return CursorMode() && PlotGroupCount(*doc_) > 1;
     case kKeepCursorsOnSameBranch: return CursorMode();
     case kThumbnail: return doc_->PanelCount() > 0;
+    case kTextMode:
+    case kLineMode:
+    case kEllipseMode:
+    case kRectangleMode:
+    case kDiamondMode: return idle && !doc_->probeMode;
+    case kHorizontalTagMode:
+    case kVerticalTagMode:
+    case kPointTagMode: return data && idle && !doc_->probeMode;
+    case kDeleteAllObjects: return !PlotObjectsOf(*doc_).empty();
+    case kChangeObjectColor:
+    case kEditSelectedObject: return idle && SelectedObjectCount(*doc_) > 0;
     case kSameYScales:
     case kEnableXScaling:
     case kEnableYScaling:
@@ -618,7 +654,15 @@ bool CG2DView::CommandChecked(int id) const {
     case kPrintValues: return doc_->printValues != 0;
     case kSelectMode:
     case kScaleMode:
-    case kCursorMode: return Mode() == id;
+    case kCursorMode:
+    case kTextMode:
+    case kLineMode:
+    case kEllipseMode:
+    case kRectangleMode:
+    case kDiamondMode:
+    case kHorizontalTagMode:
+    case kVerticalTagMode:
+    case kPointTagMode: return Mode() == id;
     case kPlusMark: return doc_->plusMark != 0;
     case kMinorLogGrids25: return doc_->minorLogGrids25 != 0;
     case kLabelAllMinorGrids: return doc_->labelAllMinorGrids != 0;
@@ -741,7 +785,27 @@ bool CG2DView::Command(int id) {
       return true;
     case kSelectMode:
     case kScaleMode:
-    case kCursorMode: SetMode(id); return true;
+    case kCursorMode:
+    case kTextMode:
+    case kLineMode:
+    case kEllipseMode:
+    case kRectangleMode:
+    case kDiamondMode:
+    case kHorizontalTagMode:
+    case kVerticalTagMode:
+    case kPointTagMode: SetMode(id); return true;
+    case kEditSelectedObject: EditSelectedObject(); return true;
+    case kChangeObjectColor: {
+      int start = 0;
+      for (const PlotObject& o : PlotObjectsOf(*doc_))
+        if (o.style.flags & kPlotObjectSelected) start = o.style.colour == kPlotNoColour ? o.font.colour : o.style.colour;
+      const ColorRef current = PaletteColor(start);
+      const QColor chosen = QColorDialog::getColor(QColor(ColorRed(current), ColorGreen(current), ColorBlue(current)), this, "Color");
+      if (!chosen.isValid()) return true;
+      ChangeSelectedObjectsColour(*doc_, FindNearestColorIndex(Rgb(chosen.red(), chosen.green(), chosen.blue())));
+      Redraw();
+      return true;
+    }
     case kAutoScale:
       AutoScaleGroup(*doc_, Busy());
       AfterScaleChange();
@@ -825,8 +889,7 @@ bool CG2DView::Command(int id) {
     case kLabelDataPoints: RunLabelPointsDialog(*this); return true;
     case kThumbnail: ToggleThumbnail(*this); return true;
     case kDeleteAllObjects:
-      PlotObjectsOf(*doc_).clear();
-      Redraw();
+      if (DeleteObjects(*doc_, false)) Redraw();
       return true;
     default: break;
   }
@@ -853,6 +916,105 @@ bool CG2DView::Command(int id) {
     return true;
   }
   return false;
+}
+
+// ---- Plot objects
+
+int CG2DView::ModeObjectType() const {
+  switch (Mode()) {
+    case kLineMode: return kPlotObjectLine;
+    case kEllipseMode: return kPlotObjectEllipse;
+    case kRectangleMode: return kPlotObjectRectangle;
+    case kDiamondMode: return kPlotObjectDiamond;
+    case kHorizontalTagMode: return kPlotObjectMeasureH;
+    case kVerticalTagMode: return kPlotObjectMeasureV;
+    case kPointTagMode: return kPlotObjectTag;
+    default: return 0;
+  }
+}
+
+void CG2DView::PressForObjects(QMouseEvent* event, QPoint point, int panel) {
+  const bool selectKeys = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+  const RectValue drawRect = PaintOptions().drawRect;
+  if (!selectKeys && Mode() == kTextMode) {
+    AddTextAt(point, panel);
+    return;
+  }
+  const int type = selectKeys ? 0 : ModeObjectType();
+  if (type != 0) {
+    // Tags measure curves: they start only on a plot.
+    if (IsMeasureOrTagType(type) && panel < 0) return;
+    newObjectType_ = type;
+    drag_ = Drag::NewObject;
+    return;
+  }
+  // Select: the object under the point (Shift adds to the selection), dragged to move.
+  PlotPainter plot(*doc_, caches_, PaintOptions());
+  const int hit = ObjectAt(*doc_, PointValue{point.x(), point.y()}, drawRect, plot.Text());
+  std::vector<PlotObject>& objects = PlotObjectsOf(*doc_);
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  if (hit < 0) {
+    if (!shift && SelectedObjectCount(*doc_) > 0) {
+      ClearObjectSelection(*doc_);
+      Redraw();
+    }
+    return;
+  }
+  PlotObject& o = objects[static_cast<std::size_t>(hit)];
+  if (!shift && !(o.style.flags & kPlotObjectSelected)) ClearObjectSelection(*doc_);
+  o.style.flags |= kPlotObjectSelected;
+  drag_ = Drag::MoveObjects;
+  Redraw();
+}
+
+void CG2DView::FinishNewObject(QPoint end) {
+  const int type = newObjectType_;
+  newObjectType_ = 0;
+  if (type == 0 || (end == dragStart_ && !IsMeasureOrTagType(type))) return;
+  const RectValue device{dragStart_.x(), dragStart_.y(), end.x(), end.y()};
+  // Shapes drawn over a curve keep to its values; elsewhere they keep to the window.
+  const int panel = dragPanel_ >= 0 && dragPanel_ < doc_->PanelCount() ? dragPanel_ : -1;
+  ClearObjectSelection(*doc_);
+  AddPlotObject(*doc_, 0, type, panel, device, PaintOptions().drawRect);
+  Redraw();
+}
+
+void CG2DView::AddTextAt(QPoint point, int panel) {
+  std::string text;
+  bool relative = panel >= 0;
+  if (!RunPlotTextDialog(*this, text, relative, panel >= 0)) return;
+  const RectValue drawRect = PaintOptions().drawRect;
+  const int anchor = relative ? panel : -1;
+  ClearObjectSelection(*doc_);
+  PlotObject& o = AddPlotObject(*doc_, 0, kPlotObjectText, anchor, RectValue{point.x(), point.y(), point.x(), point.y()}, drawRect);
+  o.text = text;
+  Redraw();
+}
+
+void CG2DView::EditSelectedObject() {
+  if (SelectedObjectCount(*doc_) != 1) return;
+  for (PlotObject& o : PlotObjectsOf(*doc_)) {
+    if (!(o.style.flags & kPlotObjectSelected) || o.type != kPlotObjectText) continue;
+    std::string text = o.text;
+    bool relative = o.panel >= 0;
+    const bool canBeRelative = o.panel >= 0 || PanelAt(QPoint(0, 0)) >= 0;
+    if (!RunPlotTextDialog(*this, text, relative, canBeRelative || o.panel >= 0)) return;
+    o.text = text;
+    Redraw();
+    return;
+  }
+}
+
+void CG2DView::DrawRubberBand(QPainter& painter) const {
+  painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  painter.setBrush(Qt::NoBrush);
+  const QRect box = QRect(dragStart_, dragLast_).normalized();
+  switch (newObjectType_) {
+    case kPlotObjectEllipse: painter.drawEllipse(box); break;
+    case kPlotObjectRectangle:
+    case kPlotObjectDiamond: painter.drawRect(box); break;
+    default: painter.drawLine(dragStart_, dragLast_); break;
+  }
 }
 
 }  // namespace qv

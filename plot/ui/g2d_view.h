@@ -103,7 +103,17 @@ class CG2DView : public CMDIView {
   bool scaledAtQuarter_ = false, scaledAtHalf_ = false;
   int liveDrawingsAtStart_ = 0;
   // Mouse.
-  enum class Drag { None, Cursor, Zoom, Pan } drag_ = Drag::None;
+  // Plot objects: the type a drawing mode makes (0 none), a text placed at a point, the
+  // selection at a press, and the rubber band of a new object.
+  int ModeObjectType() const;
+  void AddTextAt(QPoint point, int panel);
+  void PressForObjects(QMouseEvent* event, QPoint point, int panel);
+  void FinishNewObject(QPoint end);
+  void DrawRubberBand(QPainter& painter) const;
+  void EditSelectedObject();
+
+  enum class Drag { None, Cursor, Zoom, Pan, NewObject, MoveObjects } drag_ = Drag::None;
+  int newObjectType_ = 0;
   int dragCursor_ = 0;
   QPoint dragStart_, dragLast_;
   int dragPanel_ = -1;

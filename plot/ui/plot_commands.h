@@ -14,6 +14,17 @@ inline constexpr int kCloseAnalysis = 17216;  // F3
 inline constexpr int kSelectMode = 17561;
 inline constexpr int kScaleMode = 17576;
 inline constexpr int kCursorMode = 17577;
+// Drawing modes: a press and drag makes the object (Text asks for its text).
+inline constexpr int kTextMode = 17563;
+inline constexpr int kLineMode = 17568;
+inline constexpr int kEllipseMode = 17569;
+inline constexpr int kRectangleMode = 17570;
+inline constexpr int kDiamondMode = 17571;
+inline constexpr int kHorizontalTagMode = 17581;
+inline constexpr int kVerticalTagMode = 17582;
+inline constexpr int kPointTagMode = 17583;
+inline constexpr int kChangeObjectColor = 17450;
+inline constexpr int kEditSelectedObject = 17644;  // Enter
 
 inline constexpr int kAutoScale = 17168;
 inline constexpr int kRestoreLimitScales = 17632;

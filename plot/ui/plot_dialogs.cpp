@@ -108,4 +108,31 @@ void RunLabelPointsDialog(CG2DView& view) {
   view.Redraw();
 }
 
+bool RunPlotTextDialog(CG2DView& view, std::string& text, bool& relative, bool canBeRelative) {
+  QDialog dialog(&view);
+  dialog.setWindowTitle("Analysis Text");
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel("Text", &dialog));
+  auto* edit = new QPlainTextEdit(QString::fromStdString(text), &dialog);
+  auto* absolute = new QRadioButton("Absolute", &dialog);
+  auto* tied = new QRadioButton("Relative", &dialog);
+  SetControlId(edit, kControlObjectText);
+  SetControlId(absolute, kControlAbsolute);
+  SetControlId(tied, kControlRelative);
+  (relative && canBeRelative ? tied : absolute)->setChecked(true);
+  absolute->setEnabled(canBeRelative);
+  tied->setEnabled(canBeRelative);
+  layout->addWidget(edit);
+  auto* anchor = new QHBoxLayout;
+  anchor->addWidget(absolute);
+  anchor->addWidget(tied);
+  layout->addLayout(anchor);
+  layout->addWidget(OkCancel(dialog));
+  edit->setFocus();
+  if (RunCountedModal(dialog) != kIdOk) return false;
+  text = edit->toPlainText().toStdString();
+  relative = canBeRelative && tied->isChecked();
+  return !text.empty();
+}
+
 }  // namespace qv

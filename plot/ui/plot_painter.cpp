@@ -12,6 +12,7 @@
 #include "plot/cursor_search.h"
 #include "plot/plot_labels.h"
 #include "plot/plot_layout.h"
+#include "plot/plot_objects.h"
 #include "plot/value_mapping.h"
 #include "platform/color_table.h"
 #include "platform/font_conversions.h"
@@ -20,6 +21,7 @@ namespace qv {
 namespace {
 
 constexpr int kNoColour = 74;
+constexpr int kSelectColour = 12;  // selected objects, as in the schematic
 constexpr int kPopsicle = 1;
 
 bool IsChart(const PlotPanel& p) { return p.plotType == kPlotPolar || p.plotType == kPlotSmith; }
@@ -151,6 +153,7 @@ void PlotPainter::DrawAll(QPainter& painter) {
   DrawBackground(painter);
   DrawGrids(painter);
   DrawScales(painter);
+  DrawObjectLayer(painter, true);
   DrawStoredCurves(painter);
   DrawTitle(painter);
   DrawObjects(painter);
@@ -610,71 +613,151 @@ void PlotPainter::DrawMarkers(QPainter& painter, int panel, int branch) {
 }
 
 void PlotPainter::DrawObjects(QPainter& painter) {
-  painter.save();
-  const RectValue& d = options_.drawRect;
-  for (const PlotObject& o : PlotObjectsOf(doc_)) {
-    if (o.style.flags & 0x02) continue;
-    if (o.panel >= doc_.PanelCount()) continue;
-    const int x1 = ObjectValueToDevice(doc_, o.panel, o.anchors[0], kAxisX, d);
-    const int y1 = ObjectValueToDevice(doc_, o.panel, o.anchors[1], kAxisY, d);
-    const int x2 = ObjectValueToDevice(doc_, o.panel2, o.anchors[2], kAxisX, d);
-    const int y2 = ObjectValueToDevice(doc_, o.panel2, o.anchors[3], kAxisY, d);
-    const int border = o.style.colour == kNoColour ? 0 : o.style.colour;
-    painter.setPen(QPen(Color(border), std::max<int>(o.style.weight, 1)));
-    painter.setBrush(o.style.fillColour == kNoColour ? QBrush(Qt::NoBrush) : QBrush(Color(o.style.fillColour)));
-    switch (o.type) {
-      case 1: painter.drawLine(x1, y1, x2, y2); break;
-      case 2: painter.drawEllipse(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized()); break;
-      case 3: painter.drawRect(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized()); break;
-      case kPlotObjectText: {
-        QFont font = text_.Font();
-        painter.setFont(font);
-        const QFontMetrics m(font);
-        const QString text = ToQString(o.text);
-        const QRect box(x1, y1, m.horizontalAdvance(text) + 4, m.height());
-        if (o.style.fillColour != kNoColour) painter.fillRect(box, Color(o.style.fillColour));
-        painter.setPen(Color(o.font.colour));
-        painter.drawText(box, Qt::AlignCenter, text);
-        break;
-      }
-      case kPlotObjectTag: {
-        painter.drawLine(x1, y1, x2, y2);
-        const QFontMetrics m(text_.Font());
-        const QString text = ToQString(o.text);
-        painter.drawText(QRect(x2, y2 - m.height(), m.horizontalAdvance(text) + 4, m.height()), Qt::AlignLeft, text);
-        break;
-      }
-      case kPlotObjectMeasureH:
-      case kPlotObjectMeasureV: {
-        // A dimension line between the two points at the measure's position, with the
-        // difference written at its middle.
-        const bool horizontal = o.type == kPlotObjectMeasureH;
-        const int at = horizontal ? ObjectValueToDevice(doc_, o.panel, o.measure, kAxisY, d)
-                                  : ObjectValueToDevice(doc_, o.panel, o.measure, kAxisX, d);
-        const QPoint a = horizontal ? QPoint(x1, at) : QPoint(at, y1);
-        const QPoint b = horizontal ? QPoint(x2, at) : QPoint(at, y2);
-        painter.drawLine(a, b);
-        if (horizontal) {
-          painter.drawLine(x1, y1, x1, at);
-          painter.drawLine(x2, y2, x2, at);
-        } else {
-          painter.drawLine(x1, y1, at, y1);
-          painter.drawLine(x2, y2, at, y2);
-        }
-        const QFontMetrics m(text_.Font());
-        const QString text = ToQString(o.text);
-        const QPoint middle = (a + b) / 2;
-        const QRect box(middle.x() - m.horizontalAdvance(text) / 2 - 2, middle.y() - m.height() - 1,
-                        m.horizontalAdvance(text) + 4, m.height());
-        painter.fillRect(box, Color(WindowBackground()));
-        painter.drawText(box, Qt::AlignCenter, text);
-        break;
-      }
-      default: break;
+  DrawObjectLayer(painter, false);
+  DrawPointLabels(painter);
+}
+
+void PlotPainter::DrawObjectLayer(QPainter& painter, bool background) {
+  // Unselected objects first, selected ones over them; a background object that is
+  // selected comes forward so that it can be seen.
+  std::vector<PlotObject>& objects = PlotObjectsOf(doc_);
+  for (int pass = 0; pass < 2; ++pass)
+    for (PlotObject& o : objects) {
+      const bool selected = (o.style.flags & kPlotObjectSelected) != 0;
+      if (selected != (pass == 1)) continue;
+      if ((o.first != 0 && !selected) != background) continue;
+      DrawObject(painter, o);
     }
+}
+
+void PlotPainter::DrawObject(QPainter& painter, PlotObject& o) {
+  if ((o.style.flags & kPlotObjectHidden) || o.panel >= doc_.PanelCount() || o.type == 0) return;
+  const RectValue& d = options_.drawRect;
+  painter.save();
+  const bool windowAnchored = o.panel < 0;
+  if (!windowAnchored) {
+    const RectValue& r = doc_.Panel(o.panel).layout.plot;
+    painter.setClipRect(QRect(r.left + 1, r.top + 1, r.right - r.left - 2, r.bottom - r.top - 2));
+  }
+  // A colour that matches what lies under the object would hide it: it takes its
+  // complement, which is kept.
+  const int under = windowAnchored ? WindowBackground() : doc_.plotColors.backgroundColor;
+  if (o.style.colour != kNoColour && Color(o.style.colour) == Color(under)) o.style.colour ^= 15;
+  if (Color(o.font.colour) == Color(under)) o.font.colour ^= 15;
+  const bool selected = (o.style.flags & kPlotObjectSelected) != 0;
+  const int border = selected ? kSelectColour : o.style.colour == kNoColour ? -1 : o.style.colour;
+  const int weight = std::max<int>(o.style.weight, 1);
+  painter.setPen(border < 0 ? QPen(Qt::NoPen) : QPen(Color(border), weight, PenStyleOf(o.style.linePattern)));
+  const bool filled = o.style.fillColour != kNoColour && o.type != kPlotObjectText;
+  painter.setBrush(filled ? QBrush(Color(selected ? kSelectColour : o.style.fillColour)) : QBrush(Qt::NoBrush));
+  const RectValue rect = ObjectDeviceRect(doc_, o, d, text_);
+  const QPoint a(rect.left, rect.top), b(rect.right, rect.bottom);
+  const QRect box = QRect(a, b).normalized();
+  switch (o.type) {
+    case kPlotObjectLine: painter.drawLine(a, b); break;
+    case kPlotObjectEllipse: painter.drawEllipse(box); break;
+    case kPlotObjectRectangle:
+      if (o.styleFlags & 0x0002) painter.drawRoundedRect(box, box.width() / 8.0, box.height() / 8.0);
+      else painter.drawRect(box);
+      break;
+    case kPlotObjectDiamond: {
+      const QPoint c = box.center();
+      const QPoint corners[] = {{c.x(), box.top()}, {box.right(), c.y()}, {c.x(), box.bottom()}, {box.left(), c.y()}};
+      painter.drawPolygon(corners, 4);
+      break;
+    }
+    case 5: painter.drawArc(box, 0, 90 * 16); break;
+    case 6: painter.drawPie(box, 0, 90 * 16); break;
+    case kPlotObjectPoly: {
+      QPolygon polygon;
+      for (const PlotObjectPoint& q : o.points) {
+        const PointValue p = PolyPointToDevice(doc_, o.panel, q, d);
+        polygon << QPoint(p.x, p.y);
+      }
+      if (filled) painter.drawPolygon(polygon, Qt::OddEvenFill);
+      else painter.drawPolyline(polygon);
+      break;
+    }
+    case 13:
+    case 14:
+    case 15: {
+      // Braces: a bracket along the box's left, right or both sides.
+      auto bracket = [&](int x, int inward) {
+        const int mid = box.center().y(), w = std::max(box.width() / 4, 3) * inward;
+        painter.drawLine(x + w, box.top(), x, box.top() + 3);
+        painter.drawLine(x, box.top() + 3, x, mid - 3);
+        painter.drawLine(x, mid - 3, x - w, mid);
+        painter.drawLine(x - w, mid, x, mid + 3);
+        painter.drawLine(x, mid + 3, x, box.bottom() - 3);
+        painter.drawLine(x, box.bottom() - 3, x + w, box.bottom());
+      };
+      if (o.type != 14) bracket(box.left() + box.width() / 4, 1);
+      if (o.type != 13) bracket(box.right() - box.width() / 4, -1);
+      break;
+    }
+    case kPlotObjectText: {
+      const QString text = ToQString(ObjectDisplayText(o));
+      const QRect textBox(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+      if (o.style.fillColour != kNoColour) painter.fillRect(textBox, Color(o.style.fillColour));
+      if (border >= 0) {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(textBox);
+      }
+      painter.setFont(text_.Font());
+      painter.setPen(Color(selected ? kSelectColour : o.font.colour));
+      painter.drawText(textBox, Qt::AlignCenter, text);
+      break;
+    }
+    case kPlotObjectTag: {
+      const PointValue t = ObjectPointToDevice(doc_, o.panel, o.anchors[2], o.anchors[3], d);
+      painter.drawLine(a, QPoint(t.x, t.y));
+      painter.drawEllipse(QRect(a.x() - 2, a.y() - 2, 5, 5));
+      const QFontMetrics m(text_.Font());
+      const QString text = ToQString(o.text.empty() ? TagText(o) : o.text);
+      painter.setPen(Color(selected ? kSelectColour : o.font.colour));
+      painter.drawText(QRect(t.x, t.y - m.height(), m.horizontalAdvance(text) + 4, m.height()), Qt::AlignLeft, text);
+      break;
+    }
+    case kPlotObjectMeasureH:
+    case kPlotObjectMeasureV: {
+      // A dimension line between the two points at the measure's position, with the
+      // difference written at its middle.
+      const bool horizontal = o.type == kPlotObjectMeasureH;
+      const int x1 = rect.left, y1 = rect.top, x2 = rect.right, y2 = rect.bottom;
+      const int at = horizontal ? ObjectValueToDevice(doc_, o.panel, o.measure, kAxisY, d)
+                                : ObjectValueToDevice(doc_, o.panel, o.measure, kAxisX, d);
+      const QPoint m1 = horizontal ? QPoint(x1, at) : QPoint(at, y1);
+      const QPoint m2 = horizontal ? QPoint(x2, at) : QPoint(at, y2);
+      painter.drawLine(m1, m2);
+      if (horizontal) {
+        painter.drawLine(x1, y1, x1, at);
+        painter.drawLine(x2, y2, x2, at);
+      } else {
+        painter.drawLine(x1, y1, at, y1);
+        painter.drawLine(x2, y2, at, y2);
+      }
+      const QFontMetrics m(text_.Font());
+      const QString text = ToQString(o.text.empty() ? TagText(o) : o.text);
+      const QPoint middle = (m1 + m2) / 2;
+      const QRect label(middle.x() - m.horizontalAdvance(text) / 2 - 2, middle.y() - m.height() - 1,
+                        m.horizontalAdvance(text) + 4, m.height());
+      painter.fillRect(label, Color(under));
+      painter.setPen(Color(selected ? kSelectColour : o.font.colour));
+      painter.drawText(label, Qt::AlignCenter, text);
+      break;
+    }
+    default: break;
   }
   painter.restore();
-  DrawPointLabels(painter);
+}
+
+std::string PlotPainter::TagText(const PlotObject& o) const {
+  // A measure made with the mouse shows the difference of its ends; a point tag its point.
+  if (o.panel < 0 || o.panel >= doc_.PanelCount()) return {};
+  const PlotPanel& p = doc_.Panel(o.panel);
+  if (o.type == kPlotObjectMeasureH) return p.FormatAxisValue(kAxisX, o.anchors[2] - o.anchors[0]);
+  if (o.type == kPlotObjectMeasureV) return p.FormatAxisValue(kAxisY, o.anchors[3] - o.anchors[1]);
+  return p.FormatAxisValue(kAxisX, o.anchors[0]) + "," + p.FormatAxisValue(kAxisY, o.anchors[1]);
 }
 
 void PlotPainter::DrawPointLabels(QPainter& painter) {

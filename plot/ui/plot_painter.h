@@ -76,7 +76,10 @@ class PlotPainter {
   void DrawScales(QPainter& painter);
   void DrawTitle(QPainter& painter);
   void DrawStoredCurves(QPainter& painter);
+  // The objects drawn over the curves, and the point labels.
   void DrawObjects(QPainter& painter);
+  // The objects behind the curves (background) or over them.
+  void DrawObjectLayer(QPainter& painter, bool background);
   // A polyline of a panel's branch, clipped to its plot area.
   void DrawPolyline(QPainter& painter, int panel, int branch, const std::vector<PixelPoint>& points);
   // The readouts of a panel (cursor values, or the current value with print values).
@@ -100,6 +103,8 @@ class PlotPainter {
   void DrawCursorLines(QPainter& painter, int panel);
   void DrawTags(QPainter& painter, int panel);
   void DrawPointLabels(QPainter& painter);
+  void DrawObject(QPainter& painter, PlotObject& object);
+  std::string TagText(const PlotObject& object) const;
   const std::vector<PixelPoint>& Polyline(int panel, int branch);
   LabelContext Labels() const;
 
