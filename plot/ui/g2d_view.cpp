@@ -993,13 +993,19 @@ void CG2DView::AddTextAt(QPoint point, int panel) {
 
 void CG2DView::EditSelectedObject() {
   if (SelectedObjectCount(*doc_) != 1) return;
+  const RectValue drawRect = PaintOptions().drawRect;
   for (PlotObject& o : PlotObjectsOf(*doc_)) {
     if (!(o.style.flags & kPlotObjectSelected) || o.type != kPlotObjectText) continue;
+    // The text may be tied to the curve under it; either way it stays where it is shown.
+    const PointValue at = ObjectPointToDevice(*doc_, o.panel, o.anchors[0], o.anchors[1], drawRect);
+    const int under = o.panel >= 0 ? o.panel : PanelAt(QPoint(at.x, at.y));
     std::string text = o.text;
     bool relative = o.panel >= 0;
-    const bool canBeRelative = o.panel >= 0 || PanelAt(QPoint(0, 0)) >= 0;
-    if (!RunPlotTextDialog(*this, text, relative, canBeRelative || o.panel >= 0)) return;
+    if (!RunPlotTextDialog(*this, text, relative, under >= 0)) return;
     o.text = text;
+    o.panel = o.panel2 = relative ? under : -1;
+    o.alias = o.alias2 = relative ? doc_->Panel(under).alias : 0;
+    SetObjectCoordinates(*doc_, o, RectValue{at.x, at.y, at.x, at.y}, kSetX1 | kSetY1, drawRect);
     Redraw();
     return;
   }

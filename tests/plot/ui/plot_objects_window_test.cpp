@@ -232,6 +232,21 @@ TEST_F(DrawingTest, TextModeAsksForTheTextAndShowsAFormulasValue) {
   test::WhenModalShows([](QWidget* dialog) { static_cast<QDialog*>(dialog)->done(2); });
   QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(0.6e-3, 0.5));
   EXPECT_EQ(PlotObjectsOf(*doc).size(), 1u);
+  // Selected and edited with Enter: tied to the window instead, it stays where it stands.
+  QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at + QPoint(3, 3));
+  ASSERT_EQ(SelectedObjectCount(*doc), 1);
+  test::WhenModalShows([](QWidget* dialog) {
+    dynamic_cast<QRadioButton*>(FindControl(dialog, kControlAbsolute))->setChecked(true);
+    static_cast<QDialog*>(dialog)->done(1);
+  });
+  QTest::keyClick(view, Qt::Key_Return);
+  const PlotObject& moved = PlotObjectsOf(*doc)[0];
+  EXPECT_EQ(moved.panel, -1);
+  const PointValue now = ObjectPointToDevice(*doc, moved.panel, moved.anchors[0], moved.anchors[1],
+                                             RectValue{0, 0, view->width(), view->height()});
+  EXPECT_NEAR(now.x, at.x(), 1);
+  EXPECT_NEAR(now.y, at.y(), 1);
 }
 
 TEST_F(DrawingTest, AnObjectBehindTheCurvesIsCoveredByThem) {
