@@ -35,6 +35,7 @@
 #include "expr/compiler.h"
 #include "expr/plot_curves.h"
 #include "plot/cir_sections_limits.h"
+#include "plot/plot_window_hooks.h"
 #include "plot/run_cases.h"
 #include "expr/running_expressions.h"
 #include "expr/running_functions.h"
@@ -132,6 +133,12 @@ const HookRow kHooks[] = {
     QV_HOOK(RunKeyboardHookTable().pauseRun),
     QV_HOOK(RunKeyboardHookTable().inAttributeDialog),
     QV_HOOK(RunKeyboardHookTable().togglePrintValues),
+    QV_HOOK(PlotWindowHookTable().analysisEnded),
+    QV_HOOK(PlotWindowHookTable().runStarted),
+    QV_HOOK(PlotWindowHookTable().branchStarted),
+    QV_HOOK(PlotWindowHookTable().pointAccepted),
+    QV_HOOK(PlotWindowHookTable().branchEnded),
+    QV_HOOK(PlotWindowHookTable().runEnded),
     QV_HOOK(ClockTextHookTable().showDate),
     QV_HOOK(ClockTextHookTable().showTime),
     QV_SET("SetPlotDocumentChooser", GetPlotDocumentChooser()),
@@ -302,7 +309,12 @@ const HookRow kHooks[] = {
 constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update", "MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
-                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt"};
+                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt",
+                                        "RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues",
+                                        "PlotWindowHookTable().analysisEnded",
+                                        "PlotWindowHookTable().runStarted", "PlotWindowHookTable().branchStarted",
+                                        "PlotWindowHookTable().pointAccepted", "PlotWindowHookTable().branchEnded",
+                                        "PlotWindowHookTable().runEnded"};
 
 // Links of the main and SPICE text windows, which are built, that no window installs yet:
 // include files read from the window that holds them, saving over a file another window
@@ -314,7 +326,6 @@ constexpr const char* kTextWindowLinks[] = {
     "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
     "GetKeyedFileHooks().reloadTextDocument", "GetNetlistDocumentHooks().selectStatementLines",
     "Hooks().statusBarVisible"};
-constexpr const char* kPlotWindows[] = {"RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues"};
 constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::refreshView",
                                             "Hooks().endAnalysisInCircuit"};
 constexpr const char* kComponentLibraryWindows[] = {"LibraryFileHooks().promptSaveFileName",
@@ -337,7 +348,6 @@ constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 
 const WaitingHooks kWaiting[] = {
     {"the main and SPICE text windows' links to the engine (windows built, links not yet)", kTextWindowLinks},
-    {"the analysis plot windows", kPlotWindows},
     {"the schematic editor and its part attribute dialog", kSchematicEditor},
     {"the component library windows", kComponentLibraryWindows},
     {"dynamic DC and AC", kDynamicModeHooks},

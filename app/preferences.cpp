@@ -1,5 +1,6 @@
 #include "app/preferences.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "analysis/numeric_output.h"
@@ -9,6 +10,7 @@
 #include "app/settings_file.h"
 #include "circuit/circuit_settings.h"
 #include "editor/editor_settings.h"
+#include "plot/plot_window_hooks.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
 #include "solver/transient_state.h"
@@ -306,6 +308,13 @@ void PublishPreferences() {
   editor.nodeSnap = p.nodeSnap != 0;
   editor.formulaFormat = p.formulaFormat;
   PublishDefaultCurveStyles();
+  // New analysis kinds of the 2D windows start from the plot preferences.
+  const PlotWindowPreferences& w = p.plot2D;
+  PlotWindowDefaults& d = PlotDefaults();
+  d.flags = PlotFlagSet{w.sameYScales, w.enableXScaling, w.enableYScaling, w.keepXScalesSame, w.staticGrids,
+                        std::clamp(w.xGrids, 2, 100), std::clamp(w.yGrids, 2, 100)};
+  d.colors = PlotColorSet{w.grid.colour, w.graphBackground.colour, w.baseline, std::max<int>(w.gridWeight, 1), w.gridPattern};
+  d.published = true;
 }
 
 std::vector<SettingsItem> BuildPreferenceKeyTable(bool reading, std::vector<std::string>& names, int* legacyWord) {

@@ -17,6 +17,7 @@
 #include "netlist/models/model_document.h"
 #include "plot/distortion_setup.h"
 #include "plot/g2d_doc.h"
+#include "plot/plot_window_hooks.h"
 #include "plot/run_state.h"
 #include "solver/ac_run.h"
 #include "devices/device_list.h"
@@ -169,6 +170,8 @@ MessageId RunAnalysis(CCTDoc& document, int kind, bool probe) {
 
 void EndAnalysis(CCTDoc& document, bool noWriteBack) {
   (void)noWriteBack;  // writing analysis settings back into the text is not built yet
+  if (document.analysisDocument && PlotWindowHookTable().analysisEnded)
+    PlotWindowHookTable().analysisEnded(AnalysisDocumentOf(document));
   const int kind = CurrentAnalysis().g_analysisKind;
   if (kind == 0 || kind == 3) EndAnalysisCleanup();
   if (kind == 1) {

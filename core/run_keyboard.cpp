@@ -49,8 +49,8 @@ int PollRunKeyboard(void* drawContext, int n) {
       g_state.g_runStopRequested = 1;
       return g_state.g_runPendingKey;
     case kKeyP:
-      if (!drawContext || Hook(g_hooks.inAttributeDialog) || !g_hooks.togglePrintValues)
-        return g_state.g_runPendingKey;
+      // The windows draw through their own contexts: a run's poll passes none.
+      if (Hook(g_hooks.inAttributeDialog) || !g_hooks.togglePrintValues) return g_state.g_runPendingKey;
       g_hooks.togglePrintValues(drawContext);
       g_state.g_runPendingKey = 0;
       return 0;

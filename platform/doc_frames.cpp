@@ -130,6 +130,23 @@ void CloseDocument(CDoc* document) {
   delete document;
 }
 
+void CloseFrameKeepDocument(CDoc* document) {
+  if (!document) return;
+  g_documentList.Remove(document);
+  auto& table = WindowTable();
+  if (auto entry = table.find(document); entry != table.end()) {
+    if (CMDIView* view = entry->second->mainView) {
+      if (CMDIFrame* frame = view->Frame()) {
+        frame->closingDocument = true;
+        delete frame;  // the view with it
+      } else {
+        delete view;
+      }
+    }
+    table.erase(document);
+  }
+}
+
 CMDIView* FindView(void* pointer) {
   if (!pointer) return nullptr;
   for (const auto& [document, window] : WindowTable())

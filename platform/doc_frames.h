@@ -73,6 +73,9 @@ CMDIView* CreateFrameAndView(CDoc& document, std::string_view title);
 void SetDocumentTitle(CDoc& document, std::string_view title);
 // Closes a document: its frame and view go, it leaves g_documentList and is deleted.
 void CloseDocument(CDoc* document);
+// Closes a document's frame and view and forgets its window side, keeping the document
+// (one that another document owns, such as a circuit's analysis document).
+void CloseFrameKeepDocument(CDoc* document);
 // Asked when the user closes a document's frame: false keeps it open (the application
 // asks about unsaved changes and stops a run of the document first). Unset: it closes.
 std::function<bool(CDoc* document)>& DocumentCloseGuard();

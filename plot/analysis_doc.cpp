@@ -1,6 +1,8 @@
 #include "plot/analysis_doc.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -63,11 +65,19 @@ void CAPDoc::FreePlotData() {
 }
 
 MessageId CAPDoc::BeginRuns(int analysisKind) {
-  // Column 0 holds the analysis variable of every point; then each panel's columns.
+  // Column 0 holds the analysis variable of every point; then each panel's columns. A
+  // curve plotted over the analysis variable itself (T, or F in AC) reads its X from
+  // column 0: every analog curve stores every point at the same index, so the values are
+  // the same, and a redraw of many curves reads one X column instead of one each. Curves
+  // that rewrite their X (FFT plots resample every curve) keep their own.
+  const bool shareVariable = !AnyTransformedPanel();
   int next = 1;
   for (auto& p : panels) {
     PlotPanel& panel = *p;
-    panel.xColumn = next++;
+    const bool timeAxis = (analysisKind == 0 || analysisKind == 3) && panel.xLetter == 'T' && panel.linear[kAxisX];
+    const bool frequencyAxis = analysisKind == 1 && panel.xLetter == 'F';
+    const bool rectangular = panel.plotType == kPlotRectangular;  // charts keep the real part as X
+    panel.xColumn = shareVariable && rectangular && !panel.digital && (timeAxis || frequencyAxis) ? 0 : next++;
     panel.yColumn = next++;
     if (analysisKind == 1)
       for (int& column : panel.acColumns) column = next++;
@@ -128,6 +138,38 @@ int CAPDoc::FindRunOfPoint(int pointIndex, int panelIndex) const {
   for (std::size_t b = 0; b < panel.branchStarts.size(); ++b)
     if (panel.branchStarts[b] <= pointIndex && pointIndex <= panel.branchEnds[b]) return static_cast<int>(b);
   return -1;
+}
+
+int CAPDoc::DivisionCount(const PlotPanel& panel, int axis) const {
+  int count;
+  if (!panel.linear[axis]) {
+    const double low = panel.low[axis], high = panel.high[axis];
+    if (low == 0.0 || high / low == 0.0) count = 1;
+    else count = static_cast<int>(std::floor(std::fabs(std::log10(high / low)) + 0.5));
+  } else if (axis == kAxisY) {
+    const int height = panels.empty() ? 0 : panels.front()->layout.pixelHeight;
+    count = lineHeight > 0 ? (height + 1) / lineHeight : plotFlags.yDivisions;
+    count = std::min(count, plotFlags.yDivisions);
+  } else {
+    count = plotFlags.xDivisions;
+  }
+  return std::max(count, 1);
+}
+
+std::vector<int> CAPDoc::GroupPanels(int group) const {
+  std::vector<int> members;
+  for (int i = 0; i < PanelCount(); ++i)
+    if (Panel(i).plotGroup == group) members.push_back(i);
+  return members;
+}
+
+int CAPDoc::FirstOfGroup(int panelIndex) const {
+  if (panelIndex < 0 || panelIndex >= PanelCount()) return -1;
+  const int group = Panel(panelIndex).plotGroup;
+  if (group < 1) return panelIndex;
+  for (int i = 0; i < PanelCount(); ++i)
+    if (Panel(i).plotGroup == group) return i;
+  return panelIndex;
 }
 
 void CAPDoc::MarkUniqueColumns() {

@@ -112,6 +112,27 @@ class CAPDoc : public CANDoc {
   // Numeric-output uniqueness flags of every panel.
   void MarkUniqueColumns();
 
+  // ---- What the plot window asks of the document's kind
+  // The axis takes its range from the analysis variable (time, frequency, DC input);
+  // false when it does not (the base has no analysis variable).
+  virtual bool AxisRangeFromLimits(PlotPanel& panel, int axis) {
+    (void)panel;
+    (void)axis;
+    return false;
+  }
+  // An automatic range found by scaling is written back to the curve's limits row.
+  virtual void WriteRangeBack(const PlotPanel& panel, int axis) {
+    (void)panel;
+    (void)axis;
+  }
+  // The number of grid divisions of an axis: the decades of a log axis, the rows of one
+  // line height that fit a linear Y (at most the Y division count), the X division count.
+  int DivisionCount(const PlotPanel& panel, int axis) const;
+  // The panels of a plot group (1..9), in panel order.
+  std::vector<int> GroupPanels(int group) const;
+  // The first panel (index in group 0) of the panel's group; the panel itself outside groups.
+  int FirstOfGroup(int panelIndex) const;
+
   PlotFlagSet plotFlags;
   PlotColorSet plotColors;
   int cursorTracker = 1, interceptTracker = 0, branchInfo = 0, mouseTracker = 1, horizontalCursor = 0;
@@ -120,6 +141,12 @@ class CAPDoc : public CANDoc {
   int expressionStop = 0;
   int titleLines = 1;
   int documentFlags = 0x400;  // Auto Scale allowed
+  // The layout's words: the Y scale margin, the plot font's widest character and line
+  // height (text height plus external leading).
+  int scaleMargin = 0, maxCharWidth = 0, lineHeight = 0;
+  // The outer circle value of polar charts is kept from the end of a run until the next
+  // run builds its panels.
+  int outerValueFrozen = 0;
   RunStore store;
 };
 

@@ -56,7 +56,7 @@ std::string CG2DDoc::MakeBranchLabel(int rangeForm, int withTemperature, bool mu
   const bool monteCarlo = kind >= 0 && kind < kLimitsKindCount && (monteCarloOptions[static_cast<std::size_t>(kind)] & kMonteCarloOn);
   if (run.g_branchCounter > 1 || rangeForm == 0) {
     if (monteCarlo) label += "$case";
-    else if (run.g_steppingActive) label += "$Stepping";
+    else if (run.g_steppingActive || runStepped) label += "$Stepping";
   }
   std::string out = ExpandRunMacros(label, rangeForm, multiLine);
   const std::size_t end = out.find_last_not_of(" \n");

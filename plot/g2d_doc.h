@@ -140,6 +140,18 @@ class CG2DDoc : public CAPDoc {
   std::string MakeBranchLabel(int rangeForm, int withTemperature, bool multiLine) const;
   std::string ExpandRunMacros(const std::string& text, int rangeForm, bool multiLine) const;
 
+  // ---- What the plot window asks (plot/plot_scales.h)
+  bool AxisRangeFromLimits(PlotPanel& panel, int axis) override { return RangeFromLimits(panel, axis); }
+  void WriteRangeBack(const PlotPanel& panel, int axis) override {
+    if (probeState == 0) StoreRangeInLimitsRow(panel, axis);
+  }
+  // Tells the plot window about the run (plot/plot_window_hooks.h); nothing in a quiet run.
+  enum class WindowEvent { RunStarted, BranchStarted, PointAccepted, BranchEnded, RunEnded };
+  int NotifyWindow(WindowEvent event, MessageId result = kMsgOk);
+  // The plot title (the circuit's file name, a retrace run's number and the branch
+  // label, or the user's title template expanded).
+  std::string MakePlotTitle(int rangeForm) const;
+
   // ---- Stored points (tests, command-line output)
   // The number of points of the panel in a branch and the X or Y value of point i of it.
   int BranchPointCount(int panel, int branch) const;
@@ -190,6 +202,7 @@ class CG2DDoc : public CAPDoc {
   int breakpointBranch = -1;
   int runFinished = 0;
   int runEnded = 0;
+  int runStepped = 0;        // the last run stepped its entries (branch labels name them)
   int monteCarloSeedValue = 0;
   int runCount = 1, runIndex = 0, lastRun = 0;  // transient retrace runs
   int panelsChanged = 0;

@@ -2,8 +2,8 @@
 // PlotPanel: one plotted curve, built before every run from a limits row (or one curve of
 // a derived window): its compiled X and Y expressions, axis ranges and formats, the data
 // extent of what was stored, and where its points lie in the run store (data columns,
-// last point index, first and last index of every branch). Drawing state (pixel mapping,
-// clip regions, point caches) belongs to the window code and is not kept here.
+// last point index, first and last index of every branch). The layout's results (pixel
+// mapping, rectangles) and the cursors are plain data here; drawing is window code.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "core/key_writers.h"
 #include "expr/compiled_expression.h"
 #include "expr/evaluator.h"
+#include "plot/panel_layout.h"
 #include "sweep/imported_curves.h"
 
 namespace qv {
@@ -95,12 +96,21 @@ struct PlotPanel {
   // computed from them at the end of each branch.
   WaveformColumns waveform;
   int differenceReported = -1;  // the last point the difference-error check has passed
+  // The window side's data: layout and mapping, cursors, normalization, point labels.
+  PanelLayout layout;
+  PanelCursor cursors[2];
+  double normalizeValue = 0.0;  // 0: not normalized
+  int normalizeSubtract = 0;    // normalized by subtraction (a dB curve)
+  int normalizeCommand = 0;     // the command that normalized it
+  PointLabels pointLabels;
 
   // Maximum trackers -1e200, minimum trackers +1e200.
   void ResetDataExtent();
   // Folds the current plot values into the extent (pointIndex: the stored index).
   void UpdateDataExtent(int pointIndex, int branchPointIndex);
   bool IsPlotted() const { return (flags & kPanelPlotted) != 0; }
+  // Computed for the numeric output only, or hidden: not drawn.
+  bool Skipped() const { return !IsPlotted() || hidden == 1; }
   bool FeedsNumericOutput() const { return (flags & kPanelNumericOutput) != 0; }
   // The Y expression uses the FFT family or is shown transformed.
   bool IsTransformed() const {

@@ -62,6 +62,8 @@ bool CG2DDoc::Quiet() const {
 
 MessageId CG2DDoc::BeginRun() {
   PlotRunState& run = PlotRun();
+  // Fault flags left by anything before the run (the windows' own arithmetic) are not its.
+  ResetMathErrors();
   MessageId result = kMsgOk;
   const std::size_t kind = static_cast<std::size_t>(analysisKind);
   if (monteCarloOptions[kind] & 0x1000) {
@@ -99,6 +101,7 @@ void CG2DDoc::ResetRunState() {
     }
   }
   run.g_runWarningsPending = 0;
+  runStepped = 0;
   NumericOutput().g_numericOutputMessagesWritten = false;
   run.g_runStartSeconds = SecondsClock();
   run.g_lastRunKey = 0;
@@ -130,6 +133,7 @@ MessageId CG2DDoc::BeginRunBranch() {
   ApplyModelParameters(models);
   if (caseControl)
     if (MessageId r = caseControl->ApplyCaseValues(*this)) return r;
+  runStepped = runStepped || run.g_steppingActive;
   BeginBranchRandomValues();
   double temperature = run.g_runTemperature;
   RunData().vars.temperature = temperature;
@@ -195,8 +199,14 @@ MessageId CG2DDoc::StorePanelPoint(PlotPanel& panel, bool forced) {
                               panel.expressionValues[1], panel.expressionValues[2], panel.expressionValues[3]};
     for (int i = 0; i < 6; ++i) SetPointValue(panel.acColumns[i], index, &values[i]);
   }
-  panel.hasData = 1;
   if (!panel.digital) SetPointValue(0, index, &analysisVariable);
+  if (store.Failed()) {
+    // The point did not fit whole (a column had no room): it is none of the curve's points.
+    --panel.lastPoint;
+    if (!panel.branchEnds.empty()) panel.branchEnds.back() = panel.lastPoint;
+    return kMsgOk;
+  }
+  panel.hasData = 1;
   return kMsgOk;
 }
 
@@ -300,6 +310,7 @@ void CG2DDoc::StartCurveBranch(double dcSource2) {
   branchOpen = true;
   WriteNumericOutput(0, 0);
   importBranch(record);
+  NotifyWindow(WindowEvent::BranchStarted);
 }
 
 void CG2DDoc::CloseBranch() {
@@ -308,6 +319,7 @@ void CG2DDoc::CloseBranch() {
   int stop = 0, derived = 0;
   MessageId error = kMsgOk;
   OnRunPoint(stop, error, valueTablePoints, derived);
+  NotifyWindow(WindowEvent::BranchEnded);
   if (stop || PlotRun().g_runStopFlag) RequestRunStop();
 }
 
@@ -326,6 +338,7 @@ MessageId G2DRunSink::BeginRun(RunKind) {
       d.StartBranch(record);
       d.branchOpen = true;
       r = d.LoadImportCurves(record);
+      d.NotifyWindow(CG2DDoc::WindowEvent::BranchStarted);
     }
     return r;
   }
@@ -342,6 +355,7 @@ MessageId G2DRunSink::BeginRun(RunKind) {
   // A breakpoint that does not compile is reported and disabled; the run does not start.
   if (!r) r = d.CompileBreakpoints();
   if (!r) d.ResetRunState();
+  if (!r && d.NotifyWindow(CG2DDoc::WindowEvent::RunStarted)) r = kMsgAlreadyReported;
   if (!r) r = d.BeginRunBranch();
   if (!r) {
     BranchRecord record;
@@ -350,6 +364,7 @@ MessageId G2DRunSink::BeginRun(RunKind) {
     d.StartBranch(record);
     d.branchOpen = true;
     r = d.LoadImportCurves(record);
+    d.NotifyWindow(CG2DDoc::WindowEvent::BranchStarted);
   }
   return r;
 }
@@ -380,6 +395,7 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   // A store that could not grow ends the run: what is stored so far is kept and printed.
   if (d.store.Failed()) return d.store.Failure();
   d.AcceptPoint();
+  d.NotifyWindow(CG2DDoc::WindowEvent::PointAccepted);
   ReportDifferenceErrors(d);
   // The point is accepted: the running functions take it into their history, and DELAY
   // keeps the time-domain values it looks back on.
@@ -402,6 +418,7 @@ void G2DRunSink::EndRun(MessageId result) {
     result = kMsgOk;  // a last case that was left out ends the run like the others
   }
   d.runResult = d.EndRun(result);
+  d.NotifyWindow(CG2DDoc::WindowEvent::RunEnded, d.runResult);
 }
 
 MessageId CG2DDoc::BindPoint(const RunPoint& point) {

@@ -8,6 +8,7 @@
 #include "platform/small_dialogs.h"
 #include "platform/startup_log_window.h"
 #include "platform/window_layer.h"
+#include "plot/ui/analysis_window.h"
 
 namespace qv {
 namespace {
@@ -31,6 +32,9 @@ void InstallApplicationWindowHooks(bool install) {
 
 }  // namespace
 
-void RegisterApplicationWindowHooks() { AddWindowServiceInstaller(InstallApplicationWindowHooks); }
+void RegisterApplicationWindowHooks() {
+  AddWindowServiceInstaller(InstallApplicationWindowHooks);
+  RegisterPlotWindowHooks();
+}
 
 }  // namespace qv

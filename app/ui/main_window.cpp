@@ -53,6 +53,7 @@
 #include "platform/qt_text.h"
 #include "platform/window_hooks.h"
 #include "plot/g2d_doc.h"
+#include "plot/ui/analysis_window.h"
 #include "plot/run_state.h"
 #include "solver/newton.h"
 #include "solver/solver_hooks.h"
@@ -76,6 +77,13 @@ MainWindow* g_instance = nullptr;
 bool g_clipboardHasText = false;
 
 bool RunBusy() { return PlotRun().g_runActive || PlotRun().g_runPaused; }
+
+// The circuit an analysis window plots (the file commands act on it); other documents
+// stand for themselves.
+CDoc* CircuitOfAnalysisWindow(CDoc* document) {
+  auto* plot = dynamic_cast<CG2DDoc*>(document);
+  return plot && plot->circuit ? static_cast<CDoc*>(plot->circuit) : document;
+}
 
 double NowSeconds() {
   using namespace std::chrono;
@@ -241,6 +249,13 @@ ModeFacts MainWindow::ModeFactsOfTopView() const {
     for (const ButtonEntry& entry : bar->entries)
       if (entry.command) modeBarCommands_.push_back(entry.command);
   f.barCommands = modeBarCommands_;
+  // A plot window edits in Select, Scale and Cursor mode; without data only in Select.
+  if (auto* plot = dynamic_cast<CG2DDoc*>(view->Document())) {
+    static const int kPlotModes[] = {kModeSelect, 17576, 17577};
+    f.barCommands = kPlotModes;
+    f.plotObjects = true;
+    f.plotHasData = plot->HasPlotData();
+  }
   // A window starts in Select mode before any mode was set.
   const int mode = DocumentWindowOf(*view->Document()).modeId;
   f.mode = mode ? mode : kModeSelect;
@@ -360,7 +375,7 @@ CommandFacts MainWindow::Facts() const {
   f.runBusy = RunBusy();
   f.pathsDialog = ShowAllPathsOpen();
   f.circuitFrame = GetTopCircuitFrame() != nullptr;
-  if (CDoc* top = GetTopDocument()) f.topKind = top->windowKind;
+  if (CDoc* top = GetTopDocument()) f.topKind = CircuitOfAnalysisWindow(top)->windowKind;
   if (CTxtView* text = TopTextView()) {
     QPlainTextEdit* edit = text->Editor();
     f.textSelection = edit->textCursor().hasSelection();
@@ -439,7 +454,7 @@ void MainWindow::Command(int id) {
   }
   CMDIView* view = GetTopDocumentView();
   CTxtView* text = TopTextView();
-  auto* document = view ? dynamic_cast<CIODoc*>(view->Document()) : nullptr;
+  auto* document = view ? dynamic_cast<CIODoc*>(CircuitOfAnalysisWindow(view->Document())) : nullptr;
   switch (id) {
     case cmd::kFileNew: OnFileNew(frame_); break;
     case cmd::kFileOpen: OnFileOpen(frame_); break;
@@ -525,7 +540,9 @@ void MainWindow::StartAnalysis(int kind) {
   SaveSettings();
   CCTDoc* circuit = GetActiveCircuitDoc();
   if (!circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
-  RunAnalysis(*circuit, kind, false);
+  // The analysis window opens with the analysis (it closes when the analysis ends).
+  if (RunAnalysis(*circuit, kind, false) == kMsgOk && CurrentAnalysis().g_analysisKind == kind)
+    OpenAnalysisWindow(AnalysisDocumentOf(*circuit), kind);
 }
 
 void MainWindow::RunCurrentAnalysis() {

@@ -27,6 +27,7 @@
 #include "app/ui/file_commands.h"
 #include "app/ui/info_dialogs.h"
 #include "app/ui/main_window.h"
+#include "plot/ui/analysis_window.h"
 #include "app/ui/single_instance.h"
 #include "circuit/cct_doc.h"
 #include "core/analysis_kind.h"
@@ -135,6 +136,9 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   if (options.singleInstance && HandToRunningInstance(files)) return -1;
 
   RegisterCircuitTemplates();
+  InstallPlotWindows([](int command) {
+    if (MainWindow* window = MainWindow::Instance()) window->Command(command);
+  });
   InstallToolBarSettingsSection();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int screenWidth = screen ? screen->geometry().width() : 1024;

@@ -64,11 +64,14 @@ TEST_F(RunKeyboardTest, PTogglesPrintingWithoutStopping) {
   EXPECT_EQ(RunKeyboard().g_runStopRequested, 0);
 }
 
-TEST_F(RunKeyboardTest, PStaysPendingWithoutDrawContextOrInAttributeDialog) {
-  ui.keysToPress = {'p'};
-  EXPECT_EQ(PollRunKeyboard(nullptr, 1), kKeyP);
-  EXPECT_EQ(g_printToggles, 0);
-  RunKeyboard().g_runPendingKey = 0;
+TEST_F(RunKeyboardTest, PTogglesWithoutADrawContextAndStaysPendingInTheAttributeDialog) {
+  // The runs poll without a drawing context (the windows draw through their own): P still
+  // toggles, and the poll goes on reading keys (a P left pending stopped it).
+  ui.keysToPress = {'p', 'P'};
+  EXPECT_EQ(PollRunKeyboard(nullptr, 1), 0);
+  EXPECT_EQ(PollRunKeyboard(nullptr, 1), 0);
+  EXPECT_EQ(g_printToggles, 2);
+  g_printToggles = 0;
   RunKeyboardHookTable().inAttributeDialog = [] { return true; };
   ui.keysToPress = {'P'};
   EXPECT_EQ(PollRunKeyboard(&drawContext, 1), kKeyP);

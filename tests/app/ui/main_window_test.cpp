@@ -984,7 +984,11 @@ TEST_F(MainWindowTest, TheModeMenuFollowsTheViewOnTop) {
   window->OnIdle();
   EXPECT_TRUE(mode(kModeSelect)->isEnabled()) << "Select stays during an analysis";
   mode(kModeSelect)->trigger();
-  EXPECT_EQ(DocumentWindowOf(*text).modeId, kModeSelect);
+  // The analysis window is on top during the analysis: the mode is its own.
+  CDoc* plot = GetTopDocument();
+  ASSERT_TRUE(plot);
+  EXPECT_EQ(plot->windowKind, 5);
+  EXPECT_EQ(DocumentWindowOf(*plot).modeId, kModeSelect);
   window->Command(cmd::kExitAnalysis);
   while (CDoc* d = GetTopDocument()) CloseDocument(d);
   window->OnIdle();

@@ -1,0 +1,150 @@
+// Redrawing a plot window of 10 curves of 1 million stored points each (1280 x 800): the
+// first drawing after a run (the stored columns summarized, every polyline built), a
+// full redraw after a scale change (every polyline built again), and a repaint from the
+// per-branch caches. Also the engine's part alone: one curve's polyline from the store,
+// point by point.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "plot/curve_decimation.h"
+#include "plot/g2d_doc.h"
+#include "plot/ui/plot_painter.h"
+
+namespace qv {
+namespace {
+
+constexpr int kCurves = 10;
+constexpr int kPoints = 1'000'000;
+
+// A document of kCurves noisy sine curves in one plot group, stored as a run stores them.
+std::unique_ptr<CG2DDoc> MakeDocument() {
+  auto doc = std::make_unique<CG2DDoc>();
+  doc->analysisKind = 0;
+  doc->plotFlags = PlotFlagSet{1, 1, 1, 0, 0, 5, 5};
+  doc->plotColors = PlotColorSet{8, 15, 12, 1, 2};
+  for (int c = 0; c < kCurves; ++c) {
+    auto p = std::make_unique<PlotPanel>();
+    p->flags = kPanelPlotted;
+    p->plotGroup = p->plotGroupNumber = 1;
+    p->low[kAxisX] = 0, p->high[kAxisX] = 1;
+    p->low[kAxisY] = -2, p->high[kAxisY] = 2;
+    p->xText = "T";
+    p->xLetter = 'T';  // as a compiled transient curve over time
+    p->yText = "V(" + std::to_string(c + 1) + ")";
+    p->style.lineColor = p->style.textColor = 9 + c % 5;
+    doc->panels.push_back(std::move(p));
+  }
+  doc->BeginRuns(0);
+  doc->ResetRuns();
+  doc->StartBranch(BranchRecord{});
+  for (int i = 0; i < kPoints; ++i) {
+    const double t = i / double(kPoints - 1);
+    for (int c = 0; c < kCurves; ++c) {
+      PlotPanel& p = doc->Panel(c);
+      doc->AdvanceBranchIndex(p);
+      const double y = std::sin(2 * M_PI * (c + 1) * t) + 0.05 * std::sin(i * 0.37 + c);
+      doc->SetPointValue(p.xColumn, p.lastPoint, &t);
+      doc->SetPointValue(p.yColumn, p.lastPoint, &y);
+      p.plotValue[kAxisX] = t, p.plotValue[kAxisY] = y;
+      p.UpdateDataExtent(p.lastPoint, i);
+    }
+  }
+  return doc;
+}
+
+CG2DDoc& Document() {
+  // QV_BENCH_MEMORY_MB: the run store's memory budget (64 MiB by default; past it the
+  // store pages its blocks out to a file, which a redraw then reads back).
+  if (const char* mb = std::getenv("QV_BENCH_MEMORY_MB")) RunStore::memoryBudgetBytes = std::size_t(std::atoll(mb)) << 20;
+  static std::unique_ptr<CG2DDoc> doc = MakeDocument();
+  return *doc;
+}
+
+PlotPaintOptions Options() {
+  PlotPaintOptions o;
+  o.drawRect = RectValue{0, 0, 1280, 800};
+  return o;
+}
+
+// The first drawing after a run: every column summarized and every polyline built.
+void BM_FirstRedrawAfterARun(benchmark::State& state) {
+  CG2DDoc& doc = Document();
+  QImage image(1280, 800, QImage::Format_RGB32);
+  for (auto _ : state) {
+    PlotCaches caches;  // fresh: every polyline is built from the store
+    QPainter painter(&image);
+    PlotPainter plot(doc, caches, Options());
+    plot.Layout();
+    plot.DrawAll(painter);
+  }
+  state.SetItemsProcessed(state.iterations() * kCurves * kPoints);
+}
+BENCHMARK(BM_FirstRedrawAfterARun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A full redraw after a scale change (zoom, pan, Auto Scale, a resize): the mapping
+// changed, so every polyline is built again; the columns' summaries still hold.
+void BM_RedrawTenCurvesOfAMillionPoints(benchmark::State& state) {
+  CG2DDoc& doc = Document();
+  QImage image(1280, 800, QImage::Format_RGB32);
+  PlotCaches caches;
+  {
+    QPainter painter(&image);
+    PlotPainter plot(doc, caches, Options());
+    plot.Layout();
+    plot.DrawAll(painter);
+  }
+  for (auto _ : state) {
+    caches.panels.clear();  // the polylines of the old mapping
+    QPainter painter(&image);
+    PlotPainter plot(doc, caches, Options());
+    plot.Layout();
+    plot.DrawAll(painter);
+  }
+  state.SetItemsProcessed(state.iterations() * kCurves * kPoints);
+}
+BENCHMARK(BM_RedrawTenCurvesOfAMillionPoints)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RepaintFromTheCaches(benchmark::State& state) {
+  CG2DDoc& doc = Document();
+  QImage image(1280, 800, QImage::Format_RGB32);
+  PlotCaches caches;
+  {
+    QPainter painter(&image);
+    PlotPainter plot(doc, caches, Options());
+    plot.Layout();
+    plot.DrawAll(painter);
+  }
+  for (auto _ : state) {
+    QPainter painter(&image);
+    PlotPainter plot(doc, caches, Options());
+    plot.Layout();
+    plot.DrawAll(painter);
+  }
+}
+BENCHMARK(BM_RepaintFromTheCaches)->Unit(benchmark::kMillisecond);
+
+void BM_PolylineOfOneCurve(benchmark::State& state) {
+  CG2DDoc& doc = Document();
+  const int panel = static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(BuildBranchPolyline(doc, doc.Panel(panel), 0));
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_PolylineOfOneCurve)->Arg(0)->Arg(9)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qv
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
