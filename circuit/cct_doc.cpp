@@ -23,7 +23,12 @@ struct TextPageUndoStep {
 };
 
 void FreeTextPageUndoStep(PooledListNode* node) {
-  FreeStringHandle(reinterpret_cast<TextPageUndoStep*>(node)->text);
+  auto* step = reinterpret_cast<TextPageUndoStep*>(node);
+  if (step->base.kind == kUndoTextEdits) {
+    delete static_cast<UndoPayload*>(step->base.object);
+    step->base.object = nullptr;
+  }
+  FreeStringHandle(step->text);
   FreeUndoStep(node);
 }
 
@@ -244,6 +249,10 @@ bool CCTDoc::ApplyUndoStep(UndoStep& step) {
     AssignStringHandle(kept, exchanged.c_str());
     OnDocumentChanged();
     return true;
+  }
+  if (step.kind == kUndoTextEdits) {
+    auto* payload = static_cast<UndoPayload*>(step.object);
+    return payload && payload->Apply(*this);
   }
   if (step.kind == kUndoTextFont) {
     const FontSpec previous = UnpackFontSpec(step.words);
