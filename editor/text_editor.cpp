@@ -253,25 +253,39 @@ bool TextEditor::SetText(std::string_view text) {
   return true;
 }
 
+bool HasLoneLineEnds(std::string_view t) {
+  const std::size_t n = t.size();
+  const char* p = t.data();
+  // Line feeds first (the common case: a text without lone ends is scanned once, fast).
+  for (const char* lf = p; (lf = static_cast<const char*>(std::memchr(lf, '\n', n - static_cast<std::size_t>(lf - p))));
+       ++lf)
+    if (lf == p || lf[-1] != '\r') return true;
+  for (const char* cr = p; (cr = static_cast<const char*>(std::memchr(cr, '\r', n - static_cast<std::size_t>(cr - p))));
+       ++cr)
+    if (cr + 1 >= p + n || cr[1] != '\n') return true;
+  return false;
+}
+
+std::string CompleteLoneLineEnds(std::string_view t) {
+  const std::size_t n = t.size();
+  std::string out;
+  out.reserve(n + n / 32 + 16);
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = t[i];
+    if (c == '\n' && (i == 0 || t[i - 1] != '\r')) out += '\r';
+    out += c;
+    if (c == '\r' && (i + 1 >= n || t[i + 1] != '\n')) out += '\n';
+  }
+  return out;
+}
+
 bool TextEditor::NormalizeLineEnds(bool complete) {
   Sync();
   const std::string& t = buffer_.Text();
   const std::size_t n = t.size();
-  bool lone = false;
-  for (std::size_t i = 0; i < n && !lone; ++i) {
-    if (t[i] == '\r' && (i + 1 >= n || t[i + 1] != '\n')) lone = true;
-    else if (t[i] == '\n' && (i == 0 || t[i - 1] != '\r')) lone = true;
-  }
-  if (!lone) return false;
+  if (!HasLoneLineEnds(t)) return false;
   if (complete) {
-    std::string out;
-    out.reserve(n + 64);
-    for (std::size_t i = 0; i < n; ++i) {
-      const char c = t[i];
-      if (c == '\n' && (i == 0 || t[i - 1] != '\r')) out += '\r';
-      out += c;
-      if (c == '\r' && (i + 1 >= n || t[i + 1] != '\n')) out += '\n';
-    }
+    const std::string out = CompleteLoneLineEnds(t);
     if (!GrowBuffer(out.size() - n)) return false;
     buffer_.SetText(out);
   } else {

@@ -254,6 +254,11 @@ class TextEditor {
   unsigned generation_ = 0;
 };
 
+// The text with every lone CR followed by an LF and every lone LF preceded by a CR (a
+// file's text as the editor takes it); unchanged when there is none.
+bool HasLoneLineEnds(std::string_view text);
+std::string CompleteLoneLineEnds(std::string_view text);
+
 // Word characters of word moves and double clicks: letters, digits and $ % * + - / _ .
 bool IsEditorWordChar(char c);
 
