@@ -35,6 +35,7 @@
 #include "core/number_eval.h"
 #include "core/report_message.h"
 #include "core/run_keyboard.h"
+#include "editor/text_search.h"
 #include "expr/compiler.h"
 #include "expr/device_read_flags.h"
 #include "analysis/numeric_output.h"
@@ -193,6 +194,7 @@ void InstallEngine() {
   NetlistDocumentHooks documents;
   documents.windowKind = CircuitWindowKind;
   documents.spiceDialect = CircuitSpiceDialect;
+  documents.selectStatementLines = SelectPageStatementLines;
   SetNetlistDocumentHooks(documents);
   MessageHooks().partNameAndLine = PartNameAndLine;
   MessageHooks().analysisActive = AnalysisActive;

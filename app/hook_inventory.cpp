@@ -287,8 +287,7 @@ constexpr const char* kWindows[] = {
     "CircuitModel::wireCleanup", "CircuitModel::refreshView",
     "LibraryFileHooks().promptSaveFileName", "LibraryFileHooks().setUserPaletteName",
     "LibraryFileHooks().buildSortedIndex", "Hooks().statusBarVisible", "Hooks().endAnalysisInCircuit",
-    "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs",
-    "GetNetlistDocumentHooks().selectStatementLines"};
+    "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",
     "TextPageHookTable().parseWarning"};

@@ -197,6 +197,9 @@ class TextEditor {
   std::string Cut();
   void Paste(std::string_view text);
 
+  // The document hears of a change made through SetText (Replace All).
+  void NotifyDocumentChanged() { Notify(); }
+
   // ---- Undo
   // The next edit starts a new undo step.
   void CloseUndoStep();
