@@ -45,6 +45,9 @@ const MainCommand kCommands[] = {
     {cmd::kEditPaste, kMenuEdit, "&Paste\tCtrl+V", R::kTextPaste, nullptr},
     {cmd::kEditClear, kMenuEdit, "Cl&ear", R::kTextEdit, nullptr},
     {cmd::kEditSelectAll, kMenuEdit, "Select &All\tCtrl+A", R::kTextAny, nullptr},
+    {cmd::kFind, kMenuEdit, "&Find...\tCtrl+F", R::kView, nullptr, true},
+    {cmd::kRepeatFind, kMenuEdit, "Repeat &Last Find\tF3", R::kView, nullptr},
+    {cmd::kReplace, kMenuEdit, "R&eplace...", R::kView, nullptr},
     {17207, kMenuEdit, "&Box", R::kNever, kSchematicEditor, true},
     {15678, kMenuEdit, "&Properties...\tF10", R::kDocumentView, "the properties dialogs of the windows"},
     {15679, kMenuEdit, "&Graphic Object Properties", R::kNever, kSchematicEditor},
@@ -159,6 +162,7 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
     case R::kTextUndo: state.enabled = textView && f.canUndo && !f.topIsRunningCircuit; break;
     case R::kTextRedo: state.enabled = textView && f.canRedo && !f.topIsRunningCircuit; break;
     case R::kSchematicTop: state.enabled = f.topKind == 1 && !f.analysisActive; break;
+    case R::kView: break;  // the window code asks the view on top
     case R::kNever: break;
   }
   return state;
@@ -234,11 +238,14 @@ CommandState EvaluateModeCommand(int id, const ModeFacts& f) {
 int AcceleratorTableOf(int id) {
   switch (id) {
     case cmd::kFileNew:
+    case cmd::kRepeatFind:  // F3 ends an analysis while one is on
     case cmd::kTransient: case cmd::kAc: case cmd::kDc: case 17627: case 17626: case 17250: case 17230:
     case cmd::kDistortion: case 17623: case 17624: case 17625:
       return 507;
     case 17151: case cmd::kNumericOutput: case 17176: case 17179:
       return 506;
+    case cmd::kExitAnalysis:
+      return kAnalysisExitKeys;
     default: return 500;
   }
 }
@@ -247,6 +254,7 @@ bool AcceleratorTableApplies(int table, const CommandFacts& f) {
   switch (table) {
     case 507: return !f.analysisActive;
     case 506: return f.analysisActive && !f.dynamicMode;
+    case kAnalysisExitKeys: return f.analysisActive || f.dynamicMode;
     default: return true;
   }
 }

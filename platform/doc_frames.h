@@ -121,6 +121,11 @@ class CMDIView : public QWidget {
   virtual void ShowProperties() {}
   virtual void PrintDocument() {}
   virtual void OnKey(int key);
+  // A command the view handles itself (its tool bar's, the Edit menu's for its kind):
+  // ViewCommandState is -1 for a command that is not the view's, else 1 when enabled now
+  // and 0 when not; OnViewCommand runs it (false when it did nothing).
+  virtual int ViewCommandState(int id) const { (void)id; return -1; }
+  virtual bool OnViewCommand(int id) { (void)id; return false; }
 
   void ShowFrame(bool show);
   void CloseFrame();

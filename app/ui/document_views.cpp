@@ -1,54 +1,20 @@
 #include "app/ui/document_views.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QPlainTextEdit>
-#include <QScreen>
-#include <QTextBlock>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/main_commands.h"
 #include "app/tool_buttons.h"
+#include "core/string_table.h"
 #include "circuit/cir_doc.h"
 #include "platform/draw_context.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
 
 namespace qv {
-namespace {
-
-TextBuffer* TextPageOf(CDoc* document) {
-  auto* circuit = dynamic_cast<CCTDoc*>(document);
-  return circuit ? circuit->PageText(std::max(0, circuit->FindTextPage())) : nullptr;
-}
-
-// The editor shows LF line ends; the page keeps the file's CR LF between its lines (the
-// file's writer ends the last line).
-std::string WithCrLf(const QString& text) {
-  std::string out;
-  std::string lf = text.toStdString();
-  if (!lf.empty() && lf.back() == '\n') lf.pop_back();
-  out.reserve(lf.size() + lf.size() / 16);
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-QString WithoutCr(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (c != '\r') out += c;
-  return QString::fromStdString(out);
-}
-
-}  // namespace
-
 void RegisterCircuitTemplates() {
   DocumentTemplate schematic;
   schematic.kind = kWindowSchematic;
@@ -59,11 +25,24 @@ void RegisterCircuitTemplates() {
   DocumentTemplate text;
   text.kind = kWindowSpiceText;
   text.newDocument = [] { return static_cast<CDoc*>(new CTxtDoc); };
-  text.newView = [](CDoc& d) { return static_cast<CMDIView*>(new CTxtView(d)); };
+  text.newView = [](CDoc& d) {
+    auto* view = new CTxtView(d);
+    CreateWindowToolBar(*view, *view->Layout());
+    return static_cast<CMDIView*>(view);
+  };
   RegisterDocumentTemplate(text);
 }
 
 namespace {
+
+// A tool button's tip: the text after its prompt's line end.
+std::string ToolButtonTip(int command) {
+  const char* prompt = FindStringText(command);
+  if (!prompt) return {};
+  const std::string text(prompt);
+  const std::size_t newline = text.find('\n');
+  return newline == std::string::npos ? text : text.substr(newline + 1);
+}
 
 // The bar's side: the view's box runs from the bar to the content (left to right for a
 // bar on the left, bottom to top for one at the bottom ...).
@@ -124,6 +103,13 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
         view.SetMode(kModeSelect);
         action->setChecked(true);
       });
+    } else if (view.ViewCommandState(row.command) >= 0) {
+      action->setEnabled(view.ViewCommandState(row.command) == 1);
+      action->setToolTip(Utf8(ToolButtonTip(row.command)));
+      QObject::connect(action, &QAction::triggered, &view, [&view, command = row.command] {
+        view.OnViewCommand(command);
+        UpdateWindowToolBar(view);
+      });
     } else {
       action->setEnabled(false);
       action->setToolTip("This command's window is not built yet.");
@@ -146,55 +132,15 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
   return bar;
 }
 
-CTxtView::CTxtView(CDoc& document) : CMDIView(document), edit_(new QPlainTextEdit(this)) {
-  auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(edit_);
-  CreateWindowToolBar(*this, *layout);
-  QFont fixed("Monospace");
-  fixed.setStyleHint(QFont::TypeWriter);
-  edit_->setFont(fixed);
-  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  setFocusProxy(edit_);
-  ReloadText();
-  QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_, [this] { TextEdited(); });
-}
-
-void CTxtView::ReloadText() {
-  loading_ = true;
-  const TextBuffer* page = TextPageOf(Document());
-  edit_->setPlainText(page ? WithoutCr(page->Text()) : QString());
-  edit_->document()->setModified(false);
-  loading_ = false;
-}
-
-void CTxtView::TextEdited() {
-  if (loading_) return;
-  TextBuffer* page = TextPageOf(Document());
-  if (!page) return;
-  page->SetText(WithCrLf(edit_->toPlainText()));
-  if (auto* io = dynamic_cast<CIODoc*>(Document())) io->MarkEdited();
-}
-
-void CTxtView::SetReadOnly(bool readOnly) {
-  if (edit_->isReadOnly() != readOnly) edit_->setReadOnly(readOnly);
-}
-
-void CTxtView::Cut(bool remove) {
-  if (remove) edit_->cut();
-  else edit_->copy();
-}
-void CTxtView::Copy() { edit_->copy(); }
-void CTxtView::Paste() { edit_->paste(); }
-void CTxtView::Clear() { edit_->textCursor().removeSelectedText(); }
-void CTxtView::SelectAll() { edit_->selectAll(); }
-
-int CTxtView::CaretLine() const { return edit_->textCursor().blockNumber() + 1; }
-
-int CTxtView::CaretColumn() const {
-  const QTextCursor cursor = edit_->textCursor();
-  return cursor.selectionStart() - cursor.block().position() + 1;
+void UpdateWindowToolBar(CMDIView& view) {
+  auto* bar = view.findChild<QToolBar*>("WindowToolBar");
+  if (!bar) return;
+  for (QAction* action : bar->actions()) {
+    const int command = action->data().toInt();
+    if (command == kModeSelect || command == 0) continue;
+    const int state = view.ViewCommandState(command);
+    if (state >= 0 && action->isEnabled() != (state == 1)) action->setEnabled(state == 1);
+  }
 }
 
 CCirView::CCirView(CDoc& document) : CMDIView(document) {
@@ -208,11 +154,6 @@ void CCirView::OnDraw(DrawContext& context) {
   const RectValue area{0, 0, width(), height()};
   context.DrawTextInRect("The schematic editor is not built yet: this window shows no drawing.", area,
                          kTextCenter | kTextVCenter | kTextSingleLine | kTextNoPrefix);
-}
-
-CTxtView* TextViewOf(CDoc* document) {
-  if (!document || !HasDocumentWindow(document)) return nullptr;
-  return dynamic_cast<CTxtView*>(DocumentWindowOf(*document).mainView);
 }
 
 }  // namespace qv

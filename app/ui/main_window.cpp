@@ -12,7 +12,6 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSessionManager>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -32,6 +31,7 @@
 #include "app/tool_buttons.h"
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
+#include "editor/ui/text_edit_window.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/find_component_dialog.h"
 #include "app/ui/info_dialogs.h"
@@ -42,6 +42,7 @@
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
+#include "core/undo_list.h"
 #include "core/report_message.h"
 #include "netlist/statements/global_include.h"
 #include "platform/dialog2.h"
@@ -361,11 +362,10 @@ CommandFacts MainWindow::Facts() const {
   f.circuitFrame = GetTopCircuitFrame() != nullptr;
   if (CDoc* top = GetTopDocument()) f.topKind = top->windowKind;
   if (CTxtView* text = TopTextView()) {
-    QPlainTextEdit* edit = text->Editor();
-    f.textSelection = edit->textCursor().hasSelection();
-    f.textAny = !edit->document()->isEmpty();
-    f.canUndo = edit->document()->isUndoAvailable();
-    f.canRedo = edit->document()->isRedoAvailable();
+    f.textSelection = text->ViewCommandState(cmd::kEditCopy) == 1;
+    if (const CTxtEditWnd* editor = text->ActiveEditor()) f.textAny = editor->Editor().GetLength() > 0;
+    f.canUndo = UndoStepOf(*text->Document()) != nullptr;
+    f.canRedo = RedoStepOf(*text->Document()) != nullptr;
     f.topIsRunningCircuit = f.analysisActive && CurrentCircuit().g_currentCircuitDoc == text->Document();
   }
   f.clipboardText = g_clipboardHasText;
@@ -374,12 +374,22 @@ CommandFacts MainWindow::Facts() const {
   return f;
 }
 
+// A command of the views follows the view on top; the others their rule.
+CommandState MainWindow::StateOf(const MainCommand& command, const CommandFacts& facts) const {
+  CommandState state = EvaluateCommand(command, facts);
+  if (command.rule == CommandRule::kView) {
+    CMDIView* top = GetTopDocumentView();
+    state.enabled = top && !facts.pathsDialog && top->ViewCommandState(command.id) == 1;
+  }
+  return state;
+}
+
 void MainWindow::OnIdle() {
   const CommandFacts facts = Facts();
   for (const MainCommand& command : MainCommandTable()) {
     QAction* action = Action(command.id);
     if (!action) continue;
-    const CommandState state = EvaluateCommand(command, facts);
+    const CommandState state = StateOf(command, facts);
     if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
     if (action->isCheckable() && action->isChecked() != state.checked) action->setChecked(state.checked);
     if (const QVariant key = action->property("key"); key.isValid()) {
@@ -393,6 +403,7 @@ void MainWindow::OnIdle() {
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (CTxtView* view = TextViewOf(d))
       view->SetReadOnly(facts.analysisActive && CurrentCircuit().g_currentCircuitDoc == d);
+  if (CMDIView* top = GetTopDocumentView()) UpdateWindowToolBar(*top);
   UpdateModeMenu();
   UpdateStatusReadout();
   AutoSaveCheck();
@@ -421,11 +432,9 @@ void MainWindow::AutoSaveCheck() {
 
 void MainWindow::Command(int id) {
   if (const MainCommand* command = FindMainCommand(id)) {
-    CommandFacts f = Facts();
-    if (!EvaluateCommand(*command, f).enabled) return;
+    if (!StateOf(*command, Facts()).enabled) return;
   }
   CMDIView* view = GetTopDocumentView();
-  CTxtView* text = TopTextView();
   auto* document = view ? dynamic_cast<CIODoc*>(view->Document()) : nullptr;
   switch (id) {
     case cmd::kFileNew: OnFileNew(frame_); break;
@@ -441,8 +450,16 @@ void MainWindow::Command(int id) {
       break;
     case cmd::kFileClose: CloseTopDocument(); break;
     case cmd::kExit: frame_->close(); break;
-    case cmd::kEditUndo: if (text) text->Editor()->undo(); break;
-    case cmd::kEditRedo: if (text) text->Editor()->redo(); break;
+    case cmd::kEditUndo:
+    case cmd::kEditRedo:
+      if (view && view->ViewCommandState(id) >= 0) view->OnViewCommand(id);
+      else if (document) id == cmd::kEditUndo ? UndoLastStep(*document) : RedoNextStep(*document);
+      break;
+    case cmd::kFind:
+    case cmd::kRepeatFind:
+    case cmd::kReplace:
+      if (view) view->OnViewCommand(id);
+      break;
     case cmd::kEditCut: if (view) view->Cut(true); break;
     case cmd::kEditCopy: if (view) view->Copy(); break;
     case cmd::kEditPaste: if (view) view->Paste(); break;
