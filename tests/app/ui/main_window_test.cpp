@@ -415,6 +415,29 @@ TEST_F(MainWindowTest, ASecondStartHandsItsFileToTheFirst) {
   EXPECT_EQ(received, std::vector<std::string>{circuit.string()});
 }
 
+// One program per user and display: starts on the same display meet, other displays not.
+TEST(SingleInstance, TheSocketIsPerDisplay) {
+  struct Case {
+    const char* x11;
+    const char* wayland;
+    const char* key;
+  };
+  const Case cases[] = {
+      {":1", nullptr, "x-1"},           {":1.0", nullptr, "x-1"},         {"unix:1.2", nullptr, "x-1"},
+      {"host:10.0", nullptr, "x-host-10"}, {nullptr, "wayland-0", "w-wayland-0"}, {"", "", "none"},
+      {":0/../x", nullptr, "x-0"},  // nothing of a path survives
+  };
+  for (const Case& c : cases) EXPECT_EQ(InstanceDisplayKey(c.x11, c.wayland), c.key) << (c.x11 ? c.x11 : "");
+  const QByteArray display = qgetenv("DISPLAY");
+  qputenv("DISPLAY", ":7");
+  const std::string seven = InstanceSocketPath();
+  qputenv("DISPLAY", ":8.0");
+  const std::string eight = InstanceSocketPath();
+  qputenv("DISPLAY", display);
+  EXPECT_NE(seven, eight);
+  EXPECT_TRUE(seven.ends_with("-x-7"));
+}
+
 TEST_F(MainWindowTest, FileDialogsStartWhereThePathsChoiceSays) {
   fs::create_directories(home.path() / "work");
   fs::create_directories(home.path() / "last");
