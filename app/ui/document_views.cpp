@@ -10,6 +10,7 @@
 #include "app/tool_buttons.h"
 #include "core/string_table.h"
 #include "circuit/cir_doc.h"
+#include "editor/ui/schematic_view.h"
 #include "platform/draw_context.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
@@ -19,7 +20,11 @@ void RegisterCircuitTemplates() {
   DocumentTemplate schematic;
   schematic.kind = kWindowSchematic;
   schematic.newDocument = [] { return static_cast<CDoc*>(new CCirDoc); };
-  schematic.newView = [](CDoc& d) { return static_cast<CMDIView*>(new CCirView(d)); };
+  schematic.newView = [](CDoc& d) {
+    auto* view = new CCirView(d);
+    CreateWindowToolBar(*view, *view->BoxLayout());
+    return static_cast<CMDIView*>(view);
+  };
   schematic.flags = kDocPrintPreview;
   RegisterDocumentTemplate(schematic);
   DocumentTemplate text;
@@ -103,11 +108,11 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
         view.SetMode(kModeSelect);
         action->setChecked(true);
       });
-    } else if (view.ViewCommandState(row.command) >= 0) {
-      action->setEnabled(view.ViewCommandState(row.command) == 1);
+    } else if (view.CommandEnabled(row.command) >= 0) {
+      action->setEnabled(view.CommandEnabled(row.command) == 1);
       action->setToolTip(Utf8(ToolButtonTip(row.command)));
       QObject::connect(action, &QAction::triggered, &view, [&view, command = row.command] {
-        view.OnViewCommand(command);
+        view.HandleCommand(command);
         UpdateWindowToolBar(view);
       });
     } else {
@@ -138,22 +143,9 @@ void UpdateWindowToolBar(CMDIView& view) {
   for (QAction* action : bar->actions()) {
     const int command = action->data().toInt();
     if (command == kModeSelect || command == 0) continue;
-    const int state = view.ViewCommandState(command);
+    const int state = view.CommandEnabled(command);
     if (state >= 0 && action->isEnabled() != (state == 1)) action->setEnabled(state == 1);
   }
-}
-
-CCirView::CCirView(CDoc& document) : CMDIView(document) {
-  auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addStretch(1);
-  CreateWindowToolBar(*this, *layout);
-}
-
-void CCirView::OnDraw(DrawContext& context) {
-  const RectValue area{0, 0, width(), height()};
-  context.DrawTextInRect("The schematic editor is not built yet: this window shows no drawing.", area,
-                         kTextCenter | kTextVCenter | kTextSingleLine | kTextNoPrefix);
 }
 
 }  // namespace qv

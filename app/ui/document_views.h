@@ -1,9 +1,9 @@
 #pragma once
 // The views of the two circuit document kinds the main window opens: a SPICE text
 // document (kind 2) shows its pages in the program's text editor control
-// (editor/ui/spice_text_view.h); a schematic (kind 1) shows an empty drawing area until
-// the schematic editor exists. Both register their document templates with the window
-// layer and carry their kind's window tool bar.
+// (editor/ui/spice_text_view.h); a schematic (kind 1) shows the schematic window of the
+// editor (editor/ui). Both register their document templates with the window layer;
+// each view gets its kind's window tool bar here.
 #include "editor/ui/spice_text_view.h"
 #include "platform/doc_frames.h"
 
@@ -23,15 +23,8 @@ void RegisterCircuitTemplates();
 // double click on the bar's background moves it to the next side of the window.
 QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout);
 
-// The schematic's window until its editor is built: the page background only.
-class CCirView : public CMDIView {
- public:
-  explicit CCirView(CDoc& document);
-  void OnDraw(DrawContext& context) override;
-};
-
 // The states of a view's window tool bar: a button of a command the view handles
-// follows the view's state (ViewCommandState); Select shows the view's mode.
+// follows the view's state (CommandEnabled); Select shows the view's mode.
 void UpdateWindowToolBar(CMDIView& view);
 
 }  // namespace qv

@@ -39,6 +39,7 @@
 #include "core/analysis_kind.h"
 #include "core/clock_text.h"
 #include "core/history_list.h"
+#include "core/undo_list.h"
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
@@ -362,11 +363,21 @@ CommandFacts MainWindow::Facts() const {
   f.circuitFrame = GetTopCircuitFrame() != nullptr;
   if (CDoc* top = GetTopDocument()) f.topKind = top->windowKind;
   if (CTxtView* text = TopTextView()) {
-    f.textSelection = text->ViewCommandState(cmd::kEditCopy) == 1;
+    f.textSelection = text->CommandEnabled(cmd::kEditCopy) == 1;
     if (const CTxtEditWnd* editor = text->ActiveEditor()) f.textAny = editor->Editor().GetLength() > 0;
     f.canUndo = UndoStepOf(*text->Document()) != nullptr;
     f.canRedo = RedoStepOf(*text->Document()) != nullptr;
     f.topIsRunningCircuit = f.analysisActive && CurrentCircuit().g_currentCircuitDoc == text->Document();
+  }
+  if (CMDIView* view = GetTopDocumentView()) {
+    for (const MainCommand& command : MainCommandTable())
+      if (command.rule == CommandRule::kViewCommand && view->CommandEnabled(command.id) == 1)
+        f.viewCommands.push_back(command.id);
+    if (f.topKind == kWindowSchematic && view->Document()) {
+      f.canUndo = UndoStepOf(*view->Document()) != nullptr;
+      f.canRedo = RedoStepOf(*view->Document()) != nullptr;
+      f.topIsRunningCircuit = f.analysisActive && CurrentCircuit().g_currentCircuitDoc == view->Document();
+    }
   }
   f.clipboardText = g_clipboardHasText;
   f.statusBarShown = frame_->StatusBar() && frame_->StatusBar()->isVisible();
@@ -374,13 +385,9 @@ CommandFacts MainWindow::Facts() const {
   return f;
 }
 
-// A command of the views follows the view on top; the others their rule.
+// A command's state from its rule and the facts of the moment.
 CommandState MainWindow::StateOf(const MainCommand& command, const CommandFacts& facts) const {
   CommandState state = EvaluateCommand(command, facts);
-  if (command.rule == CommandRule::kView) {
-    CMDIView* top = GetTopDocumentView();
-    state.enabled = top && !facts.pathsDialog && top->ViewCommandState(command.id) == 1;
-  }
   return state;
 }
 
@@ -417,6 +424,8 @@ void MainWindow::UpdateStatusReadout() {
   std::string text;
   if (CTxtView* view = TopTextView())
     text = "Ln " + std::to_string(view->CaretLine()) + ",Col " + std::to_string(view->CaretColumn());
+  else if (CMDIView* view = GetTopDocumentView())
+    text = view->LineReadout();
   if (bar->PaneText(pane) != text) bar->SetPaneText(pane, text);
 }
 
@@ -452,13 +461,12 @@ void MainWindow::Command(int id) {
     case cmd::kExit: frame_->close(); break;
     case cmd::kEditUndo:
     case cmd::kEditRedo:
-      if (view && view->ViewCommandState(id) >= 0) view->OnViewCommand(id);
-      else if (document) id == cmd::kEditUndo ? UndoLastStep(*document) : RedoNextStep(*document);
-      break;
-    case cmd::kFind:
-    case cmd::kRepeatFind:
-    case cmd::kReplace:
-      if (view) view->OnViewCommand(id);
+      if (view && view->CommandEnabled(id) >= 0) {
+        view->HandleCommand(id);
+      } else if (document) {
+        const bool done = id == cmd::kEditUndo ? UndoLastStep(*document) : RedoNextStep(*document);
+        if (done && view->kind == kWindowSchematic) view->UpdateView(56);
+      }
       break;
     case cmd::kEditCut: if (view) view->Cut(true); break;
     case cmd::kEditCopy: if (view) view->Copy(); break;
@@ -508,7 +516,10 @@ void MainWindow::Command(int id) {
     case cmd::kHelpSearch:
     case cmd::kProductSupport:
     case cmd::kNewFeatures: OpenHelpFile(); break;
-    default: break;
+    default:
+      if (const MainCommand* command = FindMainCommand(id); command && command->rule == CommandRule::kViewCommand && view)
+        view->HandleCommand(id);
+      break;
   }
   if (g_instance == this && !closing_) OnIdle();
 }

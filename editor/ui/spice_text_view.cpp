@@ -216,7 +216,7 @@ int CTxtView::CaretColumn() const {
   return start - editor->Editor().LineStartOffset(editor->Editor().LineFromOffset(start)) + 1;
 }
 
-int CTxtView::ViewCommandState(int id) const {
+int CTxtView::CommandEnabled(int id) const {
   using namespace editor_cmd;
   using namespace text_view_cmd;
   const CTxtEditWnd* editor = ActiveEditor();
@@ -247,10 +247,10 @@ int CTxtView::ViewCommandState(int id) const {
   }
 }
 
-bool CTxtView::OnViewCommand(int id) {
+bool CTxtView::HandleCommand(int id) {
   using namespace text_view_cmd;
   CTxtEditWnd* editor = ActiveEditor();
-  if (!editor || ViewCommandState(id) != 1) return false;
+  if (!editor || CommandEnabled(id) != 1) return false;
   switch (id) {
     case kFind: FindInTextPage(this, *editor, true); return true;
     case kRepeatFind:

@@ -63,8 +63,8 @@ class CTxtView : public CMDIView {
   void Paste() override;
   void Clear() override;
   void SelectAll() override;
-  int ViewCommandState(int id) const override;
-  bool OnViewCommand(int id) override;
+  int CommandEnabled(int id) const override;
+  bool HandleCommand(int id) override;
 
   // Caret line and column of the shown page, both from 1.
   int CaretLine() const;

@@ -141,7 +141,7 @@ TEST_F(TextWindowTest, ReplaceAllWithWholeWordsThroughTheDialog) {
     result = dialog->findChild<QLabel*>("Result")->text().toStdString();
     FindControlAs<QPushButton>(dialog, 23)->click();
   });
-  view->OnViewCommand(text_view_cmd::kReplace);
+  view->HandleCommand(text_view_cmd::kReplace);
   EXPECT_EQ(result, "2 occurrences changed.");
   EXPECT_EQ(Text(), "RIN A B 1k\r\nR10 B C 2k\r\nX1 RIN Y");
   EXPECT_EQ(TextSearch().findHistory.texts[0], "r1");
@@ -161,14 +161,14 @@ TEST_F(TextWindowTest, FindAsksOnceThenRepeatsAndWraps) {
     test::TypeText(find->lineEdit(), "1N");
     test::PressKey(find->lineEdit(), Qt::Key_Return);
   });
-  view->OnViewCommand(text_view_cmd::kFind);
+  view->HandleCommand(text_view_cmd::kFind);
   int start, end;
   Editor().GetSelection(start, end);
   EXPECT_EQ(start, 7);
-  view->OnViewCommand(text_view_cmd::kRepeatFind);
+  view->HandleCommand(text_view_cmd::kRepeatFind);
   Editor().GetSelection(start, end);
   EXPECT_EQ(start, 18);
-  view->OnViewCommand(text_view_cmd::kRepeatFind);  // wraps to the first
+  view->HandleCommand(text_view_cmd::kRepeatFind);  // wraps to the first
   Editor().GetSelection(start, end);
   EXPECT_EQ(start, 7);
   EXPECT_TRUE(ui.messages.empty());
