@@ -32,6 +32,7 @@
 #include "core/settings_table.h"
 #include "core/text_utils.h"
 #include "devices/device_list.h"
+#include "expr/calculator.h"
 #include "expr/compiler.h"
 #include "expr/plot_curves.h"
 #include "plot/cir_sections_limits.h"

@@ -29,7 +29,7 @@ const MainCommand kCommands[] = {
     {cmd::kFileNew, kMenuFile, "&New...\tCtrl+N", R::kAlways, nullptr},
     {cmd::kFileOpen, kMenuFile, "&Open...\tCtrl+O", R::kNotAnalysisNoPaths, nullptr},
     {cmd::kPaths, kMenuFile, "Paths...", R::kNoPathsNoRun, nullptr},
-    {296, kMenuFile, "Cleanup...", R::kNoPathsNoRun, "the Cleanup dialog"},
+    {296, kMenuFile, "Cleanup...", R::kNoPathsNoRun, nullptr},
     {18500, kMenuFile, "Binary Library to SPICE &Text File...", R::kAlways, kLibraryWindow},
     {17102, kMenuFile, "Load &MC File...", R::kNotAnalysisNoPaths, kMonteCarloWindows},
     {cmd::kFileSave, kMenuFile, "&Save\tCtrl+S", R::kDocumentWindow, nullptr, true},
@@ -59,7 +59,7 @@ const MainCommand kCommands[] = {
     {12208, kMenuEdit, "Delete Page...", R::kViewCommand, nullptr},
     {17454, kMenuEdit, "&Rename Components...", R::kViewCommand, nullptr},
     {17455, kMenuEdit, "Rename &Defines", R::kViewCommand, nullptr},
-    {1800, kMenuEdit, "Find in Files...", R::kAlways, "the Find in Files dialog", true},
+    {1800, kMenuEdit, "Find in Files...", R::kAlways, nullptr, true},
     // Component
     {17308, kMenuComponent, "Find Component\tCtrl+Shift+F", R::kSchematicTop, nullptr},
     // Windows
@@ -75,7 +75,7 @@ const MainCommand kCommands[] = {
     {17501, kMenuWindows, "&Remove Splits", R::kViewCommand, nullptr},
     {17669, kMenuWindows, "Toggle Drawing/Text\tCtrl+G", R::kViewCommand, nullptr},
     {17304, kMenuWindows, "Overlap", R::kAnalysisMode, kPlotWindows},
-    {17330, kMenuWindows, "Calculator...", R::kNoPaths, "the calculator window", true},
+    {17330, kMenuWindows, "Calculator...", R::kNoPaths, nullptr, true, true},
     {17314, kMenuWindows, "Check Model Library Parameters", R::kNotAnalysisNoPaths, "the model limits check"},
     {17306, kMenuWindows, "Component Editor...", R::kNotAnalysisNoPaths, "the component editor"},
     {20400, kMenuWindows, "&Package Editor...", R::kNotAnalysisNoPaths, "the package editor"},

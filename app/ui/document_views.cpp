@@ -8,6 +8,7 @@
 
 #include "app/main_commands.h"
 #include "app/tool_buttons.h"
+#include "app/ui/button_icons.h"
 #include "core/string_table.h"
 #include "circuit/cir_doc.h"
 #include "editor/ui/schematic_view.h"
@@ -86,7 +87,7 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
   auto* bar = new QToolBar(&view);
   bar->setObjectName("WindowToolBar");
   bar->setIconSize(QSize(16, 16));
-  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   bool pendingSeparator = false;
   for (const ButtonEntry& entry : defaults->entries) {
     if (entry.command == 0) {
@@ -97,7 +98,7 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
     if (pendingSeparator) bar->addSeparator();
     pendingSeparator = false;
     const ToolButtonRow& row = ToolButtonTable()[entry.row];
-    QAction* action = bar->addAction(QString(row.name).left(4));
+    QAction* action = bar->addAction(ToolButtonIcon(row), QString(row.name));
     action->setObjectName(row.name);
     action->setData(row.command);
     if (row.command == kModeSelect) {

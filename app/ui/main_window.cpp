@@ -31,6 +31,10 @@
 #include "app/tool_buttons.h"
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
+#include "app/ui/error_source_view.h"
+#include "app/ui/find_in_files_dialog.h"
+#include "app/ui/cleanup_dialog.h"
+#include "expr/ui/calculator_dialog.h"
 #include "editor/ui/text_edit_window.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/find_component_dialog.h"
@@ -388,6 +392,7 @@ CommandFacts MainWindow::Facts() const {
 // A command's state from its rule and the facts of the moment.
 CommandState MainWindow::StateOf(const MainCommand& command, const CommandFacts& facts) const {
   CommandState state = EvaluateCommand(command, facts);
+  if (command.id == kCalculatorCommand) state.checked = CalculatorWindow() != nullptr;
   return state;
 }
 
@@ -507,6 +512,9 @@ void MainWindow::Command(int id) {
     case cmd::kNumericOutput: ShowNumericOutput(); break;
     case cmd::kExitAnalysis: ExitAnalysis(); break;
     case cmd::kAbout: ShowAboutBox(frame_); break;
+    case kCalculatorCommand: ShowCalculator(frame_); break;
+    case kFindInFilesCommand: RunFindInFilesDialog(frame_); break;
+    case kCleanupCommand: RunCleanupDialog(frame_); break;
     case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
     case cmd::kUsersGuide: OpenManual("UG.PDF"); break;
@@ -531,7 +539,7 @@ void MainWindow::StartAnalysis(int kind) {
   SaveSettings();
   CCTDoc* circuit = GetActiveCircuitDoc();
   if (!circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
-  RunAnalysis(*circuit, kind, false);
+  if (RunAnalysis(*circuit, kind, false) != kMsgOk) ShowRecordedErrorSource(*circuit);
 }
 
 void MainWindow::RunCurrentAnalysis() {
