@@ -42,6 +42,9 @@
 #include "core/number_eval.h"
 #include "core/report_message.h"
 #include "core/run_keyboard.h"
+#include "app/calculator_context.h"
+#include "editor/text_search.h"
+#include "expr/calculator.h"
 #include "expr/compiler.h"
 #include "expr/device_read_flags.h"
 #include "analysis/numeric_output.h"
@@ -207,7 +210,10 @@ void InstallEngine() {
   NetlistDocumentHooks documents;
   documents.windowKind = CircuitWindowKind;
   documents.spiceDialect = CircuitSpiceDialect;
+  documents.selectStatementLines = SelectPageStatementLines;
   SetNetlistDocumentHooks(documents);
+  CalculatorHookTable().expandText = ExpandCalculatorText;
+  CalculatorHookTable().seedOption = CalculatorSeedOption;
   MessageHooks().partNameAndLine = PartNameAndLine;
   MessageHooks().analysisActive = AnalysisActive;
   SetCircuitDocumentReleaseHook(ReleaseCompileData);

@@ -228,6 +228,7 @@ FindRun SearchFiles(const std::string& typesText, const std::string& pathsText, 
     }
   }
   state.paths.Add(pathsText);
+  state.stopRequested = 0;
   if (!missing) {
     std::string folders = state.subfolders ? ExpandSubfolders(pathsText) : pathsText;
     Searcher searcher(state, searchText, run);
@@ -237,7 +238,7 @@ FindRun SearchFiles(const std::string& typesText, const std::string& pathsText, 
         for (const std::string& file : FilesOf(folder, pattern)) {
           Ui().ShowStatusText("Searching " + file);
           searcher.File(file);
-          if (PumpMessagesUntilKey() == kEscapeKey) {
+          if (PumpMessagesUntilKey() == kEscapeKey || state.stopRequested) {
             run.stopped = true;
             break;
           }

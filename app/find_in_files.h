@@ -24,6 +24,7 @@ struct FindInFilesState {
   int definition = -1;  // an electrical type, valid when 0 to 148
   int subfolders = 0;
   HistoryList types, texts, paths;  // "Types_", "Text_", "Paths_", 20 entries each
+  int stopRequested = 0;            // set by the window's Stop button while a search runs
 };
 FindInFilesState& FindInFiles();
 

@@ -32,6 +32,7 @@
 #include "core/settings_table.h"
 #include "core/text_utils.h"
 #include "devices/device_list.h"
+#include "expr/calculator.h"
 #include "expr/compiler.h"
 #include "expr/plot_curves.h"
 #include "plot/cir_sections_limits.h"
@@ -324,7 +325,7 @@ constexpr const char* kTextWindowLinks[] = {
     "MessageHooks().recordErrorLocation",
     "GetKeyedFileHooks().pageText", "GetKeyedFileHooks().findDocumentForPath",
     "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
-    "GetKeyedFileHooks().reloadTextDocument", "GetNetlistDocumentHooks().selectStatementLines",
+    "GetKeyedFileHooks().reloadTextDocument",
     "Hooks().statusBarVisible"};
 constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::refreshView",
                                             "Hooks().endAnalysisInCircuit"};

@@ -29,7 +29,7 @@ const MainCommand kCommands[] = {
     {cmd::kFileNew, kMenuFile, "&New...\tCtrl+N", R::kAlways, nullptr},
     {cmd::kFileOpen, kMenuFile, "&Open...\tCtrl+O", R::kNotAnalysisNoPaths, nullptr},
     {cmd::kPaths, kMenuFile, "Paths...", R::kNoPathsNoRun, nullptr},
-    {296, kMenuFile, "Cleanup...", R::kNoPathsNoRun, "the Cleanup dialog"},
+    {296, kMenuFile, "Cleanup...", R::kNoPathsNoRun, nullptr},
     {18500, kMenuFile, "Binary Library to SPICE &Text File...", R::kAlways, kLibraryWindow},
     {17102, kMenuFile, "Load &MC File...", R::kNotAnalysisNoPaths, kMonteCarloWindows},
     {cmd::kFileSave, kMenuFile, "&Save\tCtrl+S", R::kDocumentWindow, nullptr, true},
@@ -46,6 +46,9 @@ const MainCommand kCommands[] = {
     {cmd::kEditPaste, kMenuEdit, "&Paste\tCtrl+V", R::kTextPaste, nullptr},
     {cmd::kEditClear, kMenuEdit, "Cl&ear", R::kTextEdit, nullptr},
     {cmd::kEditSelectAll, kMenuEdit, "Select &All\tCtrl+A", R::kTextAny, nullptr},
+    {cmd::kFind, kMenuEdit, "&Find...\tCtrl+F", R::kViewCommand, nullptr, true},
+    {cmd::kRepeatFind, kMenuEdit, "Repeat &Last Find\tF3", R::kViewCommand, nullptr},
+    {cmd::kReplace, kMenuEdit, "R&eplace...", R::kViewCommand, nullptr},
     {17207, kMenuEdit, "&Box", R::kNever, kSchematicEditor, true},
     {15678, kMenuEdit, "&Properties...\tF10", R::kDocumentView, "the properties dialogs of the windows"},
     {15679, kMenuEdit, "&Graphic Object Properties", R::kNever, kSchematicEditor},
@@ -56,7 +59,7 @@ const MainCommand kCommands[] = {
     {12208, kMenuEdit, "Delete Page...", R::kViewCommand, nullptr},
     {17454, kMenuEdit, "&Rename Components...", R::kViewCommand, nullptr},
     {17455, kMenuEdit, "Rename &Defines", R::kViewCommand, nullptr},
-    {1800, kMenuEdit, "Find in Files...", R::kAlways, "the Find in Files dialog", true},
+    {1800, kMenuEdit, "Find in Files...", R::kAlways, nullptr, true},
     // Component
     {17308, kMenuComponent, "Find Component\tCtrl+Shift+F", R::kSchematicTop, nullptr},
     // Windows
@@ -72,7 +75,7 @@ const MainCommand kCommands[] = {
     {17501, kMenuWindows, "&Remove Splits", R::kViewCommand, nullptr},
     {17669, kMenuWindows, "Toggle Drawing/Text\tCtrl+G", R::kViewCommand, nullptr},
     {17304, kMenuWindows, "Overlap", R::kAnalysisMode, kPlotWindows},
-    {17330, kMenuWindows, "Calculator...", R::kNoPaths, "the calculator window", true},
+    {17330, kMenuWindows, "Calculator...", R::kNoPaths, nullptr, true, true},
     {17314, kMenuWindows, "Check Model Library Parameters", R::kNotAnalysisNoPaths, "the model limits check"},
     {17306, kMenuWindows, "Component Editor...", R::kNotAnalysisNoPaths, "the component editor"},
     {20400, kMenuWindows, "&Package Editor...", R::kNotAnalysisNoPaths, "the package editor"},
@@ -249,11 +252,14 @@ CommandState EvaluateModeCommand(int id, const ModeFacts& f) {
 int AcceleratorTableOf(int id) {
   switch (id) {
     case cmd::kFileNew:
+    case cmd::kRepeatFind:  // F3 ends an analysis while one is on
     case cmd::kTransient: case cmd::kAc: case cmd::kDc: case 17627: case 17626: case 17250: case 17230:
     case cmd::kDistortion: case 17623: case 17624: case 17625:
       return 507;
     case 17151: case cmd::kNumericOutput: case 17176: case 17179:
       return 506;
+    case cmd::kExitAnalysis:
+      return kAnalysisExitKeys;
     default: return 500;
   }
 }
@@ -262,6 +268,7 @@ bool AcceleratorTableApplies(int table, const CommandFacts& f) {
   switch (table) {
     case 507: return !f.analysisActive;
     case 506: return f.analysisActive && !f.dynamicMode;
+    case kAnalysisExitKeys: return f.analysisActive || f.dynamicMode;
     default: return true;
   }
 }

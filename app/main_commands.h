@@ -45,6 +45,9 @@ inline constexpr int kEditPaste = 57637;
 inline constexpr int kEditSelectAll = 57642;
 inline constexpr int kEditUndo = 57643;
 inline constexpr int kEditRedo = 57644;
+inline constexpr int kFind = 17213;
+inline constexpr int kRepeatFind = 17217;
+inline constexpr int kReplace = 17218;
 inline constexpr int kCascade = 57650;
 inline constexpr int kTileHorizontal = 57651;
 inline constexpr int kTileVertical = 57652;
@@ -181,6 +184,10 @@ struct ModeFacts {
 // not while a run executes, and only a mode whose button the view's bar holds (in a plot
 // without data only Select). Checked: the current mode; Graphics for any drawing mode.
 CommandState EvaluateModeCommand(int id, const ModeFacts& facts);
+
+// F3 is Repeat Last Find (table 507) without an analysis and Exit Analysis while one (or
+// a dynamic mode) is on: the exit key's own rule.
+inline constexpr int kAnalysisExitKeys = 5060;
 
 // The accelerator table a command's key belongs to: 507 (the Analysis menu's Alt keys,
 // Ctrl+N: only while no analysis is active), 506 (F4, F5, Ctrl+W, Alt+F9: only while an

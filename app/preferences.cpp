@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "expr/calculator.h"
 #include "analysis/numeric_output.h"
 #include "app/analysis_preference_colours.h"
 #include "app/app_state.h"
@@ -259,7 +260,7 @@ void RestorePreferenceDefaults() {
   SetFormat(p.operatingPointFormat, "3");
   SetFormat(p.pathDelayFormat, "3");
   SetFormat(p.formulaFormat, "3");
-  SetFormat(p.calculatorFormat, "16e");
+  SetFormat(Calculator().format, "16e");  // the calculator keeps its own
   RestoreDisplayStyleColors(0, kDisplayStyleCount - 1);
   p.userGrid = 10;
   p.defaultObject = DefaultGraphicObject{};
@@ -412,7 +413,7 @@ std::vector<SettingsItem> BuildPreferenceKeyTable(bool reading, std::vector<std:
   AddPlotWindowKeys(t, "FTT", p.fftWindow);
   AddFftKeys(t, "FTT", p.fftOfFftWindow);
   t.Add("PathDelayFormat", &p.pathDelayFormat, kSetNumberFormat);
-  t.Add("CalculatorFormat", &p.calculatorFormat, kSetNumberFormat);
+  t.Add("CalculatorFormat", &Calculator().format, kSetNumberFormat);
   t.Add("FormulaFormat", &p.formulaFormat, kSetNumberFormat);
   t.Add("NodeRecalc", &p.nodeRecalc, kSetInt);
   t.Add("AlignZ", &p.alignZ, kSetYesNo);

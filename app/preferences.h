@@ -77,7 +77,7 @@ struct PreferenceState {
   DefaultGraphicObject defaultObject;
   int spiceType = 19605;  // "AMBIGUOUS"
   NumberFormat tagFormat, nodeVoltageFormat, operatingPointFormat, optimizeFormat, watchFormat;
-  NumberFormat pathDelayFormat, calculatorFormat, formulaFormat;
+  NumberFormat pathDelayFormat, formulaFormat;  // the calculator's format: Calculator().format
   int userGrid = 10;
   RectValue fileDialogPlacement;
   int slopeUnit2D = 0;

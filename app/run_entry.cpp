@@ -7,6 +7,7 @@
 #include "circuit/circuit_settings.h"
 #include "core/report_message.h"
 #include "core/clock_text.h"
+#include "expr/math_errors.h"
 #include "expr/run_data.h"
 #include "devices/source_records.h"
 #include "models/temperature_update.h"
@@ -156,6 +157,8 @@ MessageId DispatchAnalysis(CCTDoc& document, int kind) {
 }
 
 MessageId RunAnalysis(CCTDoc& document, int kind, bool probe) {
+  // The analysis owns the floating-point fault flags from its start (see ExecuteRun).
+  ResetMathErrors();
   const double start = SecondsClock();
   CG2DDoc& analysis = AnalysisDocumentOf(document);
   MakeCurrent(document);

@@ -27,6 +27,7 @@
 #include "core/section_dispatch.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
+#include "editor/text_search.h"
 #include "expr/calculator.h"
 
 namespace qv {
@@ -35,6 +36,8 @@ namespace {
 MessageId RecentFilesSection(SettingsFile& file) { return SerializeRecentFileSection(file, false); }
 MessageId CalculatorHistorySection(SettingsFile& file) { return Calculator().history.Serialize(file, true); }
 MessageId PathGroupsSectionHandler(SettingsFile& file) { return SerializePathGroupsSection(file); }
+MessageId TextSearchHistorySection(SettingsFile& file) { return TextAreaSearchTextSection(file); }
+MessageId TextReplaceHistorySection(SettingsFile& file) { return TextAreaReplaceTextSection(file); }
 
 SettingsSection g_sections[kSettingsSectionCount] = {
     {"Main", MainSectionHandler, 0},
@@ -58,8 +61,8 @@ SettingsSection g_sections[kSettingsSectionCount] = {
     {"Last Used Components", nullptr, 0},
     {"Last Used Calculator Expressions", CalculatorHistorySection, 0},
     {"Last Used Schematic Search Text", nullptr, 0},
-    {"Last Used Text Area Search Text", nullptr, 0},
-    {"Last Used Text Area Replace Text", nullptr, 0},
+    {"Last Used Text Area Search Text", TextSearchHistorySection, 0},
+    {"Last Used Text Area Replace Text", TextReplaceHistorySection, 0},
     {"Component Files", nullptr, 0},
     {"Shape Files", nullptr, 0},
     {"Package Files", nullptr, 0},

@@ -1,7 +1,9 @@
 #pragma once
-// Loading a SPICE text file into a SPICE text document: the whole file becomes the text
-// of the document's "Text" page; a ";$SpiceType=" line of the display-setting trailer at
-// the file's end gives the document its SPICE dialect.
+// Loading and saving a SPICE text document: the file's bytes become the text of the
+// document's "Text" page as they are (lone CR or LF characters completed to CR LF), less
+// the display-setting trailer at the end, which gives the document its colours, font and
+// SPICE dialect (editor/spice_text_trailer.h). Saving writes the text unchanged and the
+// trailer after it.
 #include <string>
 
 #include "core/message_id.h"
@@ -13,8 +15,8 @@ class CTxtDoc;
 // 0, or the file error (15950 + errno and the like; not reported here).
 MessageId LoadSpiceTextFile(CTxtDoc& document, const std::string& path);
 
-// Writes the document's text page to the path (CR LF line ends); the file is replaced
-// only when the new text was written whole. 0 or the file error.
+// Writes the document's text page and its trailer to the path; the file is replaced only
+// when everything was written (a short write gives 15008, "Error in writing file").
 MessageId SaveSpiceTextFile(CTxtDoc& document, const std::string& path);
 
 }  // namespace qv

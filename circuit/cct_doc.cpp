@@ -27,6 +27,10 @@ struct TextPageUndoStep {
 
 void FreeTextPageUndoStep(PooledListNode* node) {
   auto* step = reinterpret_cast<TextPageUndoStep*>(node);
+  if (step->base.kind == kUndoTextEdits) {
+    delete static_cast<UndoPayload*>(step->base.object);
+    step->base.object = nullptr;
+  }
   FreeStringHandle(step->text);
   delete step->drawing;
   step->drawing = nullptr;
@@ -258,6 +262,10 @@ bool CCTDoc::ApplyUndoStep(UndoStep& step) {
     AssignStringHandle(kept, exchanged.c_str());
     OnDocumentChanged();
     return true;
+  }
+  if (step.kind == kUndoTextEdits) {
+    auto* payload = static_cast<UndoPayload*>(step.object);
+    return payload && payload->Apply(*this);
   }
   if (step.kind == kUndoTextFont) {
     const FontSpec previous = UnpackFontSpec(step.words);

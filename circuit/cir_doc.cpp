@@ -85,6 +85,15 @@ void CCirDoc::OnDocumentChanged() {
 
 CCirDoc* CreateSchematicDocument() { return new CCirDoc(); }
 
-CTxtDoc::CTxtDoc() { windowKind = kWindowSpiceText; }
+// A new SPICE text takes the text area of the schematic defaults (font and colours).
+CTxtDoc::CTxtDoc() {
+  windowKind = kWindowSpiceText;
+  const SchematicStyles& defaults = SchematicStyleDefaults();
+  textFont = defaults.textPageFont;
+  commentColor = defaults.commentColor;
+  backgroundColor = defaults.textBackgroundColor;
+}
+
+void CTxtDoc::OnDocumentChanged() { MarkEdited(); }
 
 }  // namespace qv

@@ -125,6 +125,14 @@ CCirDoc* CreateSchematicDocument();
 class CTxtDoc : public CCTDoc {
  public:
   CTxtDoc();
+  // An edit of the text marks the document modified and edited.
+  void OnDocumentChanged() override;
+
+  // The text area's other two colours (the text colour is textFont's).
+  int commentColor = 2;
+  int backgroundColor = 15;
+  // Set when the file carried display settings (colours, font): they are written back.
+  int displaySettings = 0;
 };
 
 }  // namespace qv

@@ -84,3 +84,21 @@ function(qv_test_folder target)
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
 endfunction()
+
+# The windows of an engine folder (its ui/ subfolder): a static, position-independent
+# library over the window layer that the window module takes in (app/CMakeLists.txt). It
+# links the engine libraries it uses for static consumers (the tests) only.
+function(qv_window_library target)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC qv_platform)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    if(TARGET ${dep})
+      qv_link_engine_unless_module(${target} ${dep})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QV_WINDOW_TARGETS ${target})
+endfunction()

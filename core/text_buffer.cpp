@@ -68,6 +68,17 @@ void TextBuffer::ReplaceAfter(std::size_t keep, std::string_view text) {
   Changed();
 }
 
+void TextBuffer::Insert(std::size_t position, std::string_view text) {
+  text_.insert(std::min(position, text_.size()), text);
+  Changed();
+}
+
+void TextBuffer::Erase(std::size_t position, std::size_t count) {
+  if (position >= text_.size()) return;
+  text_.erase(position, count);
+  Changed();
+}
+
 int TextBuffer::LineCount() const {
   int lines = 1;
   for (char c : text_)

@@ -36,6 +36,14 @@ class TextBuffer {
   // place: one change, and no copy of the kept part (a large circuit's report).
   void ReplaceAfter(std::size_t keep, std::string_view text);
   void Clear() { SetText({}); }
+  // In-place edits of the text editor control (one change each).
+  void Insert(std::size_t position, std::string_view text);
+  void Erase(std::size_t position, std::size_t count);
+  // Overwrites characters in place without changing the length (case conversions).
+  char* MutableData() { return text_.data(); }
+  void MarkChanged() { Changed(); }
+  // Makes room for a text of at least n characters (the editor's growth steps).
+  void Reserve(std::size_t n) { text_.reserve(n); }
 
   // Lines are separated by LF (a CR before it belongs to the line end): line feeds + 1.
   int LineCount() const;

@@ -16,6 +16,7 @@ inline constexpr int kUndoStepNodeKind = 41;
 inline constexpr int kUndoObject = 7;       // one object, swapped with its copy
 inline constexpr int kUndoTextFont = 10;    // a circuit's text font
 inline constexpr int kUndoShowTextPage = 11;
+inline constexpr int kUndoTextEdits = 11;   // a text page's edits, entry by entry
 inline constexpr int kUndoBox = 12;         // the box region and the object lists
 inline constexpr int kUndoPlot = 13;        // plot state of an analysis window
 inline constexpr int kUndoTextPage = 14;    // a text page's text
@@ -29,6 +30,15 @@ struct UndoStep {
   DocumentBox box;
   int words[2];         // for the families
   StringHandle label;   // shown after "&Undo " and "&Redo "; owned
+};
+
+// What a step of kind 11 owns beyond the base record (through `object`): the text
+// editor's entries. Applying it exchanges the page's state with the step's, like any
+// other step; it is deleted with the step.
+class UndoPayload {
+ public:
+  virtual ~UndoPayload() = default;
+  virtual bool Apply(CDoc& document) = 0;
 };
 
 // Sets a list up for records of the given size (at least the base record) whose

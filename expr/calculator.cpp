@@ -20,6 +20,11 @@ const bool g_registered = RegisterStateReset([] { InitCalculator(Calculator()); 
 
 }  // namespace
 
+CalculatorHooks& CalculatorHookTable() {
+  static CalculatorHooks hooks;
+  return hooks;
+}
+
 CalculatorState& Calculator() {
   static CalculatorState state = [] {
     CalculatorState s;
@@ -40,14 +45,21 @@ MessageId CalculatorCompute(const std::string& expression, std::string& variable
   std::string trimmed = variable.substr(0, 100);
   std::size_t a = trimmed.find_first_not_of(' '), b = trimmed.find_last_not_of(' ');
   trimmed = a == std::string::npos ? std::string() : trimmed.substr(a, b - a + 1);
-  MessageId r;
-  if (differentiate) {
-    r = Differentiate(text, trimmed, result);
+  // RND repeats its values with a positive SEED; the program's sequence goes on after.
+  const CalculatorHooks& hooks = CalculatorHookTable();
+  const std::uint32_t previousSeed = SeedRandom(hooks.seedOption ? hooks.seedOption() : 0);
+  std::string expanded = text;
+  MessageId r = hooks.expandText ? hooks.expandText(expanded) : kMsgOk;
+  if (r != kMsgOk) {
+    result = expanded;
+  } else if (differentiate) {
+    r = Differentiate(expanded, trimmed, result);
     variable = trimmed;
   } else {
-    r = EvaluateTextExpressions(nullptr, calc.format, result, 500, text.c_str(), 0,
+    r = EvaluateTextExpressions(nullptr, calc.format, result, 500, expanded.c_str(), 0,
                                 kResultKindDefault);
   }
+  SetRandomSeed(previousSeed);
   calc.busy = r != kMsgOk;
   if (r == kMsgOk) calc.history.Add(text, 0, differentiate ? trimmed : std::string());
   return r;

@@ -1,5 +1,9 @@
 #include "platform/dialog2.h"
 
+#include <QApplication>
+
+#include <QPointer>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
@@ -111,10 +115,15 @@ void CDialog2::PlacePromptBar(CPromptStatusBar* bar) {
 
 int RunCountedModal(QDialog& dialog) {
   WindowGlobals& globals = Windows();
+  // The window the dialog came from gets the keyboard back afterwards: without a window
+  // manager nobody else gives it back, and its shortcuts (Alt+1 ...) would go unheard.
+  QPointer<QWidget> owner = QApplication::activeWindow();
+  if (!owner && dialog.parentWidget()) owner = dialog.parentWidget()->window();
   ++globals.g_modalDepth;
   const int result = dialog.exec();
   globals.g_currentDialog = nullptr;
   --globals.g_modalDepth;
+  if (owner && owner != &dialog && owner->isVisible() && !QApplication::activeModalWidget()) owner->activateWindow();
   return result;
 }
 

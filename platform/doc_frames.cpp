@@ -84,6 +84,7 @@ CMDIView* CreateFrameAndView(CDoc& document, std::string_view title) {
   window.flags |= found->second.flags;
   frame->view = view;
   window.mainView = view;
+  document.mainView = view;  // the engine's document records undo steps once it has a view
   view->frame = frame;
   if (!title.empty()) SetDocumentTitle(document, title);
   view->OnInitialUpdate();
@@ -216,6 +217,7 @@ CMDIView::~CMDIView() {
     DocumentWindow& window = DocumentWindowOf(*document_);
     if (window.mainView == this) window.mainView = nullptr;
   }
+  if (document_ && document_->mainView == this) document_->mainView = nullptr;
   if (frame && frame->view == this) frame->view = nullptr;
 }
 

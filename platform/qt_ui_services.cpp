@@ -27,6 +27,20 @@ class KeyCatcher final : public QObject {
   std::vector<std::pair<QPointer<QObject>, QKeyEvent*>> later;
 };
 
+// The floating-point fault flags belong to the engine's work that calls up: the window
+// code run for it (layouts, painting, a message box's own loop) may raise FE_INVALID
+// (seen in painting under X11), which the engine would report as its own fault.
+class KeepFloatingPointFlags {
+ public:
+  KeepFloatingPointFlags() { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
+  ~KeepFloatingPointFlags() { std::fesetexceptflag(&flags_, FE_ALL_EXCEPT); }
+  KeepFloatingPointFlags(const KeepFloatingPointFlags&) = delete;
+  KeepFloatingPointFlags& operator=(const KeepFloatingPointFlags&) = delete;
+
+ private:
+  std::fexcept_t flags_;
+};
+
 }  // namespace
 
 int VirtualKeyFromQtKey(int qtKey) {
@@ -44,15 +58,20 @@ int VirtualKeyFromQtKey(int qtKey) {
   }
 }
 
-int QtUiServices::ShowMessageBox(const MessageRecord& record) { return ShowMessageBoxDialog(record); }
+int QtUiServices::ShowMessageBox(const MessageRecord& record) {
+  const KeepFloatingPointFlags keep;
+  return ShowMessageBoxDialog(record);
+}
 
 void QtUiServices::ShowStatusText(std::string_view text) {
   lastStatusText.assign(text);
+  const KeepFloatingPointFlags keep;
   if (CMainFrame* frame = MainFrame()) frame->ShowStatusText(text);
 }
 
 void QtUiServices::ShowProgress(int percent) {
   lastProgress = percent;
+  const KeepFloatingPointFlags keep;
   CMainFrame* frame = MainFrame();
   if (!frame) return;
   if (percent < 0) frame->EndProgress();
@@ -63,14 +82,14 @@ int QtUiServices::PumpMessagesUntilKey() {
   KeyCatcher catcher;
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return 0;
-  // The windows' own arithmetic while the queue is pumped (layouts, painting) must not
-  // leave floating-point fault flags for the run that pumps: they are the run's record.
-  std::fexcept_t runFlags;
-  std::fegetexceptflag(&runFlags, FE_ALL_EXCEPT);
-  app->installEventFilter(&catcher);
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  app->removeEventFilter(&catcher);
-  std::fesetexceptflag(&runFlags, FE_ALL_EXCEPT);
+  {
+    // The windows' own arithmetic while the queue is pumped (layouts, painting) must not
+    // leave floating-point fault flags for the run that pumps: they are the run's record.
+    const KeepFloatingPointFlags keep;
+    app->installEventFilter(&catcher);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    app->removeEventFilter(&catcher);
+  }
   for (auto& [receiver, event] : catcher.later) {
     if (receiver) QCoreApplication::postEvent(receiver, event);
     else delete event;
@@ -79,6 +98,7 @@ int QtUiServices::PumpMessagesUntilKey() {
 }
 
 void QtUiServices::ShowErrorSource(const void* part, const void* statement) {
+  const KeepFloatingPointFlags keep;
   if (errorSourceViewer) errorSourceViewer(part, statement);
 }
 

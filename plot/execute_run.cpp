@@ -16,6 +16,7 @@
 #include "core/value_list.h"
 #include "expr/compiler.h"
 #include "expr/run_data.h"
+#include "expr/math_errors.h"
 #include "plot/distortion_setup.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
@@ -83,6 +84,9 @@ bool CG2DDoc::ConfirmValueTableRows(int kind) const {
 }
 
 MessageId CG2DDoc::ExecuteRun(int kind) {
+  // The run owns the floating-point fault flags from here: whatever raised them before
+  // (window code painting between the commands) is not the run's fault.
+  ResetMathErrors();
   runStartClock = SecondsClock();
   // The run's message text, written after the run-time line: emptied once for the whole
   // run, so the first stepped case's line (logged before its run starts) stays.

@@ -1,12 +1,11 @@
 #include "app/ui/analysis_statement_update.h"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "platform/qt_text.h"
+#include "circuit/cct_doc.h"
+#include "editor/text_editor.h"
 
 namespace qv {
 namespace {
@@ -82,21 +81,17 @@ std::string ReplaceAnalysisStatement(const std::string& text, const std::string&
   return out;
 }
 
-void UpdateAnalysisStatement(QPlainTextEdit& editor, const std::string& keyword, const std::string& statement) {
-  const std::string before = editor.toPlainText().toStdString();
+void UpdateAnalysisStatement(TextEditor& editor, const std::string& keyword, const std::string& statement) {
+  const std::string before = editor.Text();
   const std::string after = ReplaceAnalysisStatement(before, keyword, statement);
   if (after == before) return;
-  const int line = editor.textCursor().blockNumber();
-  QTextCursor cursor(editor.document());
-  cursor.beginEditBlock();
-  cursor.select(QTextCursor::Document);
-  cursor.insertText(Utf8(after));
-  cursor.endEditBlock();
-  const QTextBlock block = editor.document()->findBlockByNumber(line);
-  if (block.isValid()) {
-    QTextCursor caret(block);
-    editor.setTextCursor(caret);
-  }
+  const int line = editor.LineFromOffset(editor.Caret());
+  if (auto* circuit = dynamic_cast<CCTDoc*>(editor.Document())) circuit->SaveTextPageUndo(editor.Page(), "Text change");
+  editor.SetText(after);
+  editor.NotifyDocumentChanged();
+  const int start = editor.LineStartOffset(std::min(line, editor.GetLineCount() - 1));
+  editor.SetSelection(std::max(0, start), std::max(0, start));
+  editor.ClearSelection();
 }
 
 }  // namespace qv

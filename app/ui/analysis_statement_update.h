@@ -4,9 +4,9 @@
 // subcircuits, before ".END") give way to one new statement, as one undoable edit.
 #include <string>
 
-class QPlainTextEdit;
-
 namespace qv {
+
+class TextEditor;
 
 // The text with every top-level statement of the keyword (".TF" or ".SENS", any case,
 // with its "+" continuation lines; comment lines among them stay) replaced by the new
@@ -17,6 +17,6 @@ std::string ReplaceAnalysisStatement(const std::string& text, const std::string&
                                      const std::string& statement);
 
 // The same in a text editor, as one undo step; the caret stays on its line.
-void UpdateAnalysisStatement(QPlainTextEdit& editor, const std::string& keyword, const std::string& statement);
+void UpdateAnalysisStatement(TextEditor& editor, const std::string& keyword, const std::string& statement);
 
 }  // namespace qv

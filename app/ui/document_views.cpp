@@ -1,17 +1,15 @@
 #include "app/ui/document_views.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QPlainTextEdit>
-#include <QScreen>
-#include <QTextBlock>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/main_commands.h"
 #include "app/tool_buttons.h"
+#include "app/ui/button_icons.h"
+#include "core/string_table.h"
 #include "circuit/cir_doc.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/draw_context.h"
@@ -19,37 +17,6 @@
 #include "platform/qt_text.h"
 
 namespace qv {
-namespace {
-
-TextBuffer* TextPageOf(CDoc* document) {
-  auto* circuit = dynamic_cast<CCTDoc*>(document);
-  return circuit ? circuit->PageText(std::max(0, circuit->FindTextPage())) : nullptr;
-}
-
-// The editor shows LF line ends; the page keeps the file's CR LF between its lines (the
-// file's writer ends the last line).
-std::string WithCrLf(const QString& text) {
-  std::string out;
-  std::string lf = text.toStdString();
-  if (!lf.empty() && lf.back() == '\n') lf.pop_back();
-  out.reserve(lf.size() + lf.size() / 16);
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-QString WithoutCr(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (c != '\r') out += c;
-  return QString::fromStdString(out);
-}
-
-}  // namespace
-
 void RegisterCircuitTemplates() {
   DocumentTemplate schematic;
   schematic.kind = kWindowSchematic;
@@ -64,11 +31,24 @@ void RegisterCircuitTemplates() {
   DocumentTemplate text;
   text.kind = kWindowSpiceText;
   text.newDocument = [] { return static_cast<CDoc*>(new CTxtDoc); };
-  text.newView = [](CDoc& d) { return static_cast<CMDIView*>(new CTxtView(d)); };
+  text.newView = [](CDoc& d) {
+    auto* view = new CTxtView(d);
+    CreateWindowToolBar(*view, *view->Layout());
+    return static_cast<CMDIView*>(view);
+  };
   RegisterDocumentTemplate(text);
 }
 
 namespace {
+
+// A tool button's tip: the text after its prompt's line end.
+std::string ToolButtonTip(int command) {
+  const char* prompt = FindStringText(command);
+  if (!prompt) return {};
+  const std::string text(prompt);
+  const std::size_t newline = text.find('\n');
+  return newline == std::string::npos ? text : text.substr(newline + 1);
+}
 
 // The bar's side: the view's box runs from the bar to the content (left to right for a
 // bar on the left, bottom to top for one at the bottom ...).
@@ -107,7 +87,7 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
   auto* bar = new QToolBar(&view);
   bar->setObjectName("WindowToolBar");
   bar->setIconSize(QSize(16, 16));
-  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   bool pendingSeparator = false;
   for (const ButtonEntry& entry : defaults->entries) {
     if (entry.command == 0) {
@@ -118,7 +98,7 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
     if (pendingSeparator) bar->addSeparator();
     pendingSeparator = false;
     const ToolButtonRow& row = ToolButtonTable()[entry.row];
-    QAction* action = bar->addAction(QString(row.name).left(4));
+    QAction* action = bar->addAction(ToolButtonIcon(row), QString(row.name));
     action->setObjectName(row.name);
     action->setData(row.command);
     if (row.command == kModeSelect) {
@@ -130,9 +110,12 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
         action->setChecked(true);
       });
     } else if (view.CommandEnabled(row.command) >= 0) {
-      // A command the view handles itself (zoom, pages, flags).
-      action->setToolTip(QString(row.name));
-      QObject::connect(action, &QAction::triggered, &view, [&view, command = row.command] { view.HandleCommand(command); });
+      action->setEnabled(view.CommandEnabled(row.command) == 1);
+      action->setToolTip(Utf8(ToolButtonTip(row.command)));
+      QObject::connect(action, &QAction::triggered, &view, [&view, command = row.command] {
+        view.HandleCommand(command);
+        UpdateWindowToolBar(view);
+      });
     } else {
       action->setEnabled(false);
       action->setToolTip("This command's window is not built yet.");
@@ -155,60 +138,15 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
   return bar;
 }
 
-CTxtView::CTxtView(CDoc& document) : CMDIView(document), edit_(new QPlainTextEdit(this)) {
-  auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(edit_);
-  CreateWindowToolBar(*this, *layout);
-  QFont fixed("Monospace");
-  fixed.setStyleHint(QFont::TypeWriter);
-  edit_->setFont(fixed);
-  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  setFocusProxy(edit_);
-  ReloadText();
-  QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_, [this] { TextEdited(); });
-}
-
-void CTxtView::ReloadText() {
-  loading_ = true;
-  const TextBuffer* page = TextPageOf(Document());
-  edit_->setPlainText(page ? WithoutCr(page->Text()) : QString());
-  edit_->document()->setModified(false);
-  loading_ = false;
-}
-
-void CTxtView::TextEdited() {
-  if (loading_) return;
-  TextBuffer* page = TextPageOf(Document());
-  if (!page) return;
-  page->SetText(WithCrLf(edit_->toPlainText()));
-  if (auto* io = dynamic_cast<CIODoc*>(Document())) io->MarkEdited();
-}
-
-void CTxtView::SetReadOnly(bool readOnly) {
-  if (edit_->isReadOnly() != readOnly) edit_->setReadOnly(readOnly);
-}
-
-void CTxtView::Cut(bool remove) {
-  if (remove) edit_->cut();
-  else edit_->copy();
-}
-void CTxtView::Copy() { edit_->copy(); }
-void CTxtView::Paste() { edit_->paste(); }
-void CTxtView::Clear() { edit_->textCursor().removeSelectedText(); }
-void CTxtView::SelectAll() { edit_->selectAll(); }
-
-int CTxtView::CaretLine() const { return edit_->textCursor().blockNumber() + 1; }
-
-int CTxtView::CaretColumn() const {
-  const QTextCursor cursor = edit_->textCursor();
-  return cursor.selectionStart() - cursor.block().position() + 1;
-}
-
-CTxtView* TextViewOf(CDoc* document) {
-  if (!document || !HasDocumentWindow(document)) return nullptr;
-  return dynamic_cast<CTxtView*>(DocumentWindowOf(*document).mainView);
+void UpdateWindowToolBar(CMDIView& view) {
+  auto* bar = view.findChild<QToolBar*>("WindowToolBar");
+  if (!bar) return;
+  for (QAction* action : bar->actions()) {
+    const int command = action->data().toInt();
+    if (command == kModeSelect || command == 0) continue;
+    const int state = view.CommandEnabled(command);
+    if (state >= 0 && action->isEnabled() != (state == 1)) action->setEnabled(state == 1);
+  }
 }
 
 }  // namespace qv

@@ -21,6 +21,7 @@
 #include "app/preferences.h"
 #include "app/profile_file.h"
 #include "app/tool_buttons.h"
+#include "app/ui/button_icons.h"
 #include "app/ui/main_window.h"
 #include "circuit/component_library.h"
 #include "core/string_table.h"
@@ -33,32 +34,6 @@ namespace {
 constexpr const char* kSummarySection = "General-Summary";
 constexpr int kFirstMainBarId = 14900;
 constexpr int kFirstPaletteId = 14950;
-
-// The button's image: the standard icon where the style has one, else the key's first
-// letters on a small face.
-QIcon ButtonIcon(const ToolButtonRow& row, QStyle* style) {
-  switch (row.command) {
-    case cmd::kFileNew: return style->standardIcon(QStyle::SP_FileIcon);
-    case cmd::kFileOpen: return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case cmd::kFileSave: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case cmd::kRun: return style->standardIcon(QStyle::SP_MediaPlay);
-    default: break;
-  }
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QColor(90, 90, 110));
-  painter.setBrush(QColor(236, 238, 244));
-  painter.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-  QFont font;
-  font.setPixelSize(9);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.setPen(QColor(30, 40, 90));
-  painter.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, QString(row.name).left(3));
-  return QIcon(pixmap);
-}
 
 QByteArray ToHex(const QByteArray& bytes) { return bytes.toHex(); }
 
@@ -95,7 +70,7 @@ void MainWindow::BuildMainToolBars() {
   for (int b = 0; b < kMainToolBarCount; ++b) {
     auto* bar = new QToolBar(MainToolBarCaption(b), frame_);
     bar->setObjectName(QString("Tool-Bar%1").arg(b));
-    bar->setIconSize(QSize(20, 20));
+    bar->setIconSize(QSize(16, 16));  // the drawings' own grid: whole pixels
     bar->installEventFilter(new BarBackgroundPrompt(*bar, *frame_));
     bar->setProperty("wanted", true);
     frame_->addToolBar(Qt::TopToolBarArea, bar);
@@ -114,7 +89,7 @@ void MainWindow::BuildMainToolBars() {
     }
     const QString text = action->text().section('\t', 0, 0);  // without the key
     QAction* button = new QAction(text.isEmpty() ? QString(row.name) : text, bar);
-    button->setIcon(ButtonIcon(row, frame_->style()));
+    button->setIcon(ToolButtonIcon(row));
     button->setToolTip(action->toolTip());
     button->setEnabled(action->isEnabled());
     button->setData(row.command);
@@ -148,7 +123,7 @@ void MainWindow::SetMenuBitmaps() {
     if (row.group == kGroupComponent || row.command == 616 || row.command == 17306) continue;
     QAction* action = Action(row.command);
     if (!action) continue;
-    action->setIcon(on ? ButtonIcon(row, frame_->style()) : QIcon());
+    action->setIcon(on ? ToolButtonIcon(row) : QIcon());
     action->setIconVisibleInMenu(on);
   }
 }
@@ -165,7 +140,7 @@ void MainWindow::OnDisplayChange() {
       if (button->isSeparator()) continue;
       for (const ToolButtonRow& row : ToolButtonTable())
         if (row.group != kGroupComponent && button->objectName() == row.name)
-          button->setIcon(ButtonIcon(row, frame_->style()));
+          button->setIcon(ToolButtonIcon(row));
     }
   RefreshComponentButtons();  // the glyphs in the new button text colour
   SetMenuBitmaps();

@@ -12,7 +12,6 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSessionManager>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -32,6 +31,11 @@
 #include "app/tool_buttons.h"
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
+#include "app/ui/error_source_view.h"
+#include "app/ui/find_in_files_dialog.h"
+#include "app/ui/cleanup_dialog.h"
+#include "expr/ui/calculator_dialog.h"
+#include "editor/ui/text_edit_window.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/find_component_dialog.h"
 #include "app/ui/info_dialogs.h"
@@ -43,6 +47,7 @@
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
+#include "core/undo_list.h"
 #include "core/report_message.h"
 #include "netlist/statements/global_include.h"
 #include "platform/dialog2.h"
@@ -377,11 +382,10 @@ CommandFacts MainWindow::Facts() const {
   f.circuitFrame = GetTopCircuitFrame() != nullptr;
   if (CDoc* top = GetTopDocument()) f.topKind = CircuitOfAnalysisWindow(top)->windowKind;
   if (CTxtView* text = TopTextView()) {
-    QPlainTextEdit* edit = text->Editor();
-    f.textSelection = edit->textCursor().hasSelection();
-    f.textAny = !edit->document()->isEmpty();
-    f.canUndo = edit->document()->isUndoAvailable();
-    f.canRedo = edit->document()->isRedoAvailable();
+    f.textSelection = text->CommandEnabled(cmd::kEditCopy) == 1;
+    if (const CTxtEditWnd* editor = text->ActiveEditor()) f.textAny = editor->Editor().GetLength() > 0;
+    f.canUndo = UndoStepOf(*text->Document()) != nullptr;
+    f.canRedo = RedoStepOf(*text->Document()) != nullptr;
     f.topIsRunningCircuit = f.analysisActive && CurrentCircuit().g_currentCircuitDoc == text->Document();
   }
   if (CMDIView* view = GetTopDocumentView()) {
@@ -400,12 +404,19 @@ CommandFacts MainWindow::Facts() const {
   return f;
 }
 
+// A command's state from its rule and the facts of the moment.
+CommandState MainWindow::StateOf(const MainCommand& command, const CommandFacts& facts) const {
+  CommandState state = EvaluateCommand(command, facts);
+  if (command.id == kCalculatorCommand) state.checked = CalculatorWindow() != nullptr;
+  return state;
+}
+
 void MainWindow::OnIdle() {
   const CommandFacts facts = Facts();
   for (const MainCommand& command : MainCommandTable()) {
     QAction* action = Action(command.id);
     if (!action) continue;
-    const CommandState state = EvaluateCommand(command, facts);
+    const CommandState state = StateOf(command, facts);
     if (action->isEnabled() != state.enabled) action->setEnabled(state.enabled);
     if (action->isCheckable() && action->isChecked() != state.checked) action->setChecked(state.checked);
     if (const QVariant key = action->property("key"); key.isValid()) {
@@ -419,6 +430,7 @@ void MainWindow::OnIdle() {
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (CTxtView* view = TextViewOf(d))
       view->SetReadOnly(facts.analysisActive && CurrentCircuit().g_currentCircuitDoc == d);
+  if (CMDIView* top = GetTopDocumentView()) UpdateWindowToolBar(*top);
   UpdateModeMenu();
   UpdateStatusReadout();
   AutoSaveCheck();
@@ -449,11 +461,9 @@ void MainWindow::AutoSaveCheck() {
 
 void MainWindow::Command(int id) {
   if (const MainCommand* command = FindMainCommand(id)) {
-    CommandFacts f = Facts();
-    if (!EvaluateCommand(*command, f).enabled) return;
+    if (!StateOf(*command, Facts()).enabled) return;
   }
   CMDIView* view = GetTopDocumentView();
-  CTxtView* text = TopTextView();
   auto* document = view ? dynamic_cast<CIODoc*>(CircuitOfAnalysisWindow(view->Document())) : nullptr;
   switch (id) {
     case cmd::kFileNew: OnFileNew(frame_); break;
@@ -470,12 +480,13 @@ void MainWindow::Command(int id) {
     case cmd::kFileClose: CloseTopDocument(); break;
     case cmd::kExit: frame_->close(); break;
     case cmd::kEditUndo:
-      if (text) text->Editor()->undo();
-      else if (view && view->kind == kWindowSchematic && UndoLastStep(*view->Document())) view->UpdateView(56);
-      break;
     case cmd::kEditRedo:
-      if (text) text->Editor()->redo();
-      else if (view && view->kind == kWindowSchematic && RedoNextStep(*view->Document())) view->UpdateView(56);
+      if (view && view->CommandEnabled(id) >= 0) {
+        view->HandleCommand(id);
+      } else if (document) {
+        const bool done = id == cmd::kEditUndo ? UndoLastStep(*document) : RedoNextStep(*document);
+        if (done && view->kind == kWindowSchematic) view->UpdateView(56);
+      }
       break;
     case cmd::kEditCut: if (view) view->Cut(true); break;
     case cmd::kEditCopy: if (view) view->Copy(); break;
@@ -516,6 +527,9 @@ void MainWindow::Command(int id) {
     case cmd::kNumericOutput: ShowNumericOutput(); break;
     case cmd::kExitAnalysis: ExitAnalysis(); break;
     case cmd::kAbout: ShowAboutBox(frame_); break;
+    case kCalculatorCommand: ShowCalculator(frame_); break;
+    case kFindInFilesCommand: RunFindInFilesDialog(frame_); break;
+    case kCleanupCommand: RunCleanupDialog(frame_); break;
     case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
     case cmd::kUsersGuide: OpenManual("UG.PDF"); break;
@@ -540,9 +554,12 @@ void MainWindow::StartAnalysis(int kind) {
   SaveSettings();
   CCTDoc* circuit = GetActiveCircuitDoc();
   if (!circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  if (RunAnalysis(*circuit, kind, false) != kMsgOk) {
+    ShowRecordedErrorSource(*circuit);
+    return;
+  }
   // The analysis window opens with the analysis (it closes when the analysis ends).
-  if (RunAnalysis(*circuit, kind, false) == kMsgOk && CurrentAnalysis().g_analysisKind == kind)
-    OpenAnalysisWindow(AnalysisDocumentOf(*circuit), kind);
+  if (CurrentAnalysis().g_analysisKind == kind) OpenAnalysisWindow(AnalysisDocumentOf(*circuit), kind);
 }
 
 void MainWindow::RunCurrentAnalysis() {

@@ -24,6 +24,8 @@ namespace qv {
 
 class CMainFrame;
 struct CommandFacts;
+struct CommandState;
+struct MainCommand;
 
 // A component button's 16 x 15 glyph as an icon: the set pixels in the ink colour.
 QIcon ComponentGlyphIcon(const ComponentGlyph& glyph, const QColor& ink);
@@ -61,6 +63,7 @@ class MainWindow : public QObject {
   // The idle step: command states, the status read-out, auto-save; also run by a timer.
   void OnIdle();
   CommandFacts Facts() const;
+  CommandState StateOf(const MainCommand& command, const CommandFacts& facts) const;
 
   // Options > Main Tool Bar and Default Main Tool Bar.
   void ToggleMainToolBars();

@@ -22,6 +22,7 @@
 #include "app/sensitivity.h"
 #include "app/sensitivity_parameters.h"
 #include "app/ui/analysis_statement_update.h"
+#include "editor/ui/text_edit_window.h"
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
 #include "app/ui/file_commands.h"
@@ -319,11 +320,12 @@ class CSensitivityDlg : public CDialog2 {
     if (busy_) return;
     ReadOutputs();
     CTxtView* view = TextViewOf(&circuit_);
-    if (view && App().g_batchMode == kBatchNone && !view->Editor()->isReadOnly()) {
+    CTxtEditWnd* page = view ? view->PageEditor(std::max(0, circuit_.FindTextPage())) : nullptr;
+    if (page && App().g_batchMode == kBatchNone && !view->IsReadOnly()) {
       std::string statement = ".sens";
       for (const std::string& output : block_.outputs)
         if (!output.empty()) statement += " " + output;
-      if (statement != ".sens") UpdateAnalysisStatement(*view->Editor(), ".SENS", statement);
+      if (statement != ".sens") UpdateAnalysisStatement(page->Editor(), ".SENS", statement);
     }
     CloseDialog(kIdCancel);
   }

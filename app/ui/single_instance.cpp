@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVariant>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,10 +29,33 @@ bool PeerIsSameUser(const QLocalSocket& socket) {
 
 }  // namespace
 
+std::string InstanceDisplayKey(const char* x11Display, const char* waylandDisplay) {
+  std::string key;
+  if (x11Display && *x11Display) {
+    std::string display(x11Display);
+    const std::size_t colon = display.rfind(':');
+    std::string host = colon == std::string::npos ? std::string() : display.substr(0, colon);
+    std::string number = colon == std::string::npos ? display : display.substr(colon + 1);
+    if (const std::size_t dot = number.find('.'); dot != std::string::npos) number.resize(dot);  // the screen
+    if (host == "unix" || host == "localhost") host.clear();
+    key = "x-" + (host.empty() ? std::string() : host + "-") + number;
+  } else if (waylandDisplay && *waylandDisplay) {
+    key = std::string("w-") + waylandDisplay;
+  } else {
+    key = "none";
+  }
+  std::string safe;
+  for (char c : key)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') safe += c;
+  return safe.substr(0, 40);
+}
+
 std::string InstanceSocketPath() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (folder.isEmpty()) folder = QString("/tmp");
-  return (std::filesystem::path(folder.toStdString()) / ("quasivolt-" + std::to_string(getuid()))).string();
+  const std::string name = "quasivolt-" + std::to_string(getuid()) + "-" +
+                           InstanceDisplayKey(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  return (std::filesystem::path(folder.toStdString()) / name).string();
 }
 
 std::vector<std::string> PathsOfInstanceMessage(const std::string& message) {

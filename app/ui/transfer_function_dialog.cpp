@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/transfer_function.h"
 #include "app/ui/analysis_statement_update.h"
+#include "editor/ui/text_edit_window.h"
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
 #include "circuit/cct_doc.h"
@@ -180,8 +181,9 @@ class CTransferFunctionDlg : public CDialog2 {
     const TransferFunctionBlock& tf = circuit_.transferFunction;
     CTxtView* view = TextViewOf(&circuit_);
     const std::string output = tf.outputs.count > 0 ? tf.outputs.texts[0] : std::string();
-    if (view && App().g_batchMode == kBatchNone && !output.empty() && !view->Editor()->isReadOnly())
-      UpdateAnalysisStatement(*view->Editor(), ".TF", ".TF " + output + " " + tf.inputSource);
+    CTxtEditWnd* page = view ? view->PageEditor(std::max(0, circuit_.FindTextPage())) : nullptr;
+    if (page && App().g_batchMode == kBatchNone && !output.empty() && !view->IsReadOnly())
+      UpdateAnalysisStatement(page->Editor(), ".TF", ".TF " + output + " " + tf.inputSource);
     CloseDialog(kIdCancel);
   }
 

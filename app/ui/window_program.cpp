@@ -174,6 +174,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   // Dialogs' Help buttons and F1 open the help file (there is no help viewer).
   WindowHooks().showHelp = [](int) { OpenHelpFile(); };
   ShowMainFrameAtSavedPlacement(*frame, screen);
+  frame->activateWindow();  // without a window manager nothing else makes it active
   CloseVerboseLog();
 
   const std::string workingFolder = fs::current_path().string();

@@ -86,16 +86,16 @@ TEST(SpiceTextFile, TextAndDialectTrailerAreRead) {
   std::ofstream(path, std::ios::binary) << "divider\r\nR1 1 0 1K\r\n;$SpiceType=SPICE3\r\n";
   CTxtDoc doc;
   ASSERT_EQ(LoadSpiceTextFile(doc, path), kMsgOk);
-  EXPECT_EQ(doc.PageText(doc.FindTextPage())->Text(), "divider\r\nR1 1 0 1K\r\n;$SpiceType=SPICE3");
+  EXPECT_EQ(doc.PageText(doc.FindTextPage())->Text(), "divider\r\nR1 1 0 1K\r\n");
   EXPECT_EQ(doc.spiceDialect, kDialectSpice3);
   EXPECT_EQ(doc.PathName(), path);
   CTxtDoc missing;
   EXPECT_NE(LoadSpiceTextFile(missing, home.path().string() + "/none.ckt"), kMsgOk);
 }
 
-// Line ends of every kind become CR LF between lines, trailing blanks go, the 0xFE line
-// mark becomes a line end, and the last ";$SpiceType=" line at a line start names the
-// dialect.
+// The file's bytes stay as they are (blanks, tabs and other bytes included); only lone CR
+// or LF characters become CR LF. The ";$" trailer lines at the end are cut off, the
+// dialect line naming the dialect; a line that does not start with ";$" ends the trailer.
 struct LoadedTextCase {
   std::string bytes;
   std::string text;
@@ -105,19 +105,20 @@ struct LoadedTextCase {
 TEST(SpiceTextFile, LineEndsBlanksAndDialectLines) {
   const LoadedTextCase cases[] = {
       {"", "", kDialectNotDetected},
-      {"\n", "", kDialectNotDetected},
-      {"\r", "", kDialectNotDetected},
-      {"\r\r\n", "\r\n", kDialectNotDetected},
-      {"a\nb\n", "a\r\nb", kDialectNotDetected},
+      {"\n", "\r\n", kDialectNotDetected},
+      {"\r", "\r\n", kDialectNotDetected},
+      {"\r\r\n", "\r\n\r\n", kDialectNotDetected},
+      {"a\nb\n", "a\r\nb\r\n", kDialectNotDetected},
       {"a\r\nb", "a\r\nb", kDialectNotDetected},
-      {"a\rb\r", "a\r\nb", kDialectNotDetected},
-      {"a\n\n\nb\n\n", "a\r\n\r\n\r\nb\r\n", kDialectNotDetected},
-      {"a  \n  b \r\n \n", "a\r\n  b\r\n", kDialectNotDetected},
-      {"a\tb\t\n", "a\tb\t", kDialectNotDetected},
-      {"x\xFEy \xFE  \n", "x\r\ny \r\n", kDialectNotDetected},
-      {"t\n;$SpiceType=SPICE3 \n", "t\r\n;$SpiceType=SPICE3", kDialectSpice3},
-      {"t\n ;$SpiceType=SPICE3\n", "t\r\n ;$SpiceType=SPICE3", kDialectNotDetected},
-      {";$SpiceType=SPICE3\r;$SpiceType=nothing", ";$SpiceType=SPICE3\r\n;$SpiceType=nothing", kDialectNotDetected},
+      {"a\rb\r", "a\r\nb\r\n", kDialectNotDetected},
+      {"a\n\n\nb\n\n", "a\r\n\r\n\r\nb\r\n\r\n", kDialectNotDetected},
+      {"a  \n  b \r\n \n", "a  \r\n  b \r\n \r\n", kDialectNotDetected},
+      {"a\tb\t\n", "a\tb\t\r\n", kDialectNotDetected},
+      {"x\xFEy \xFE  \n", "x\xFEy \xFE  \r\n", kDialectNotDetected},
+      {"t\n;$SpiceType=SPICE3 \n", "t\r\n", kDialectSpice3},
+      {"t\n ;$SpiceType=SPICE3\n", "t\r\n ;$SpiceType=SPICE3\r\n", kDialectNotDetected},
+      {";$SpiceType=SPICE3\r;$SpiceType=nothing", "", kDialectSpice3},
+      {"t\r\n;$spicetype=SPICE3\r\n", "t\r\n;$spicetype=SPICE3\r\n", kDialectNotDetected},
   };
   ResetAllState();
   test::TempHome home;
@@ -140,7 +141,7 @@ TEST(SpiceTextFile, LargeTextArrivesWhole) {
   for (int i = 0; i < 100000; ++i) {
     const std::string line = "R" + std::to_string(i) + " " + std::to_string(i) + " 0 1K";
     bytes += line + (i % 2 ? "\r\n" : "\n");
-    expected += (i ? "\r\n" : "") + line;
+    expected += line + "\r\n";
   }
   std::ofstream(path, std::ios::binary) << bytes;
   CTxtDoc doc;

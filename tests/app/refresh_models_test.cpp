@@ -35,7 +35,7 @@ TEST_F(RefreshModelsTest, LibraryModelsAndSubcircuitsAreCopiedBeforeTheEnd) {
       ".SUBCKT MINE A\r\nR1 A 0 1k\r\n.ENDS\r\n.TRAN 1U 2U\r\n"
       "***  From file " + library + "\r\n.SUBCKT HALF A B\r\nR1 A B 2k\r\n.ENDS HALF\r\n"
       "*** From file " + library + "\r\n.MODEL DLIB D (IS=2E-14 N=1.5)\r\n"
-      ".end";
+      ".end\r\n";  // the file's last line end stays
   const std::string copied = document->PageText(document->FindTextPage())->Text();
   EXPECT_EQ(copied, expected);
   // A second Add finds everything in the circuit.

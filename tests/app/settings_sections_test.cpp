@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "expr/calculator.h"
 #include "app/app_state.h"
 #include "app/component_buttons.h"
 #include "core/color_table.h"
@@ -264,7 +265,7 @@ TEST_F(SettingsSectionsTest, DefaultsOfTheAreas) {
   EXPECT_EQ(Preferences().displayStyles[8].height, -11);  // three quarters of 11 points
   EXPECT_EQ(Preferences().displayStyles[9].height, -10);  // two thirds of -15
   EXPECT_EQ(Preferences().plot2D.waveforms[1].lineColor, 9);
-  EXPECT_STREQ(Preferences().calculatorFormat.specifier, "16e");
+  EXPECT_STREQ(Calculator().format.specifier, "16e");
 }
 
 }  // namespace

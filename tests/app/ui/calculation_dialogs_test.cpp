@@ -106,10 +106,10 @@ TEST_F(CalculationDialogTest, TransferFunctionOfADividerAndItsStatement) {
   EXPECT_EQ(sources, (std::vector<std::string>{"V1"}));
   // Close leaves the last calculation as the text's .TF statement, before .END, as one
   // undoable edit.
-  const std::string text = view->Editor()->toPlainText().toStdString();
-  EXPECT_NE(text.find(".TF V(OUT) V1\n.END"), std::string::npos) << text;
-  view->Editor()->undo();
-  EXPECT_EQ(view->Editor()->toPlainText().toStdString().find(".TF"), std::string::npos);
+  const std::string text = view->ActiveEditor()->Editor().Text();
+  EXPECT_NE(text.find(".TF V(OUT) V1\r\n.END"), std::string::npos) << text;
+  window->Command(cmd::kEditUndo);
+  EXPECT_EQ(view->ActiveEditor()->Editor().Text().find(".TF"), std::string::npos);
   EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis) << "no analysis stays current";
 }
 
@@ -190,11 +190,11 @@ TEST_F(CalculationDialogTest, SensitivityOfADividerOneAndMultiple) {
   std::string report;
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (auto* io = dynamic_cast<CIODoc*>(d); io && io->PathName().ends_with(".sen"))
-      if (CTxtView* reportView = TextViewOf(d)) report = reportView->Editor()->toPlainText().toStdString();
+      if (CTxtView* reportView = TextViewOf(d)) report = reportView->ActiveEditor()->Editor().Text();
   EXPECT_NE(report.find("R1.Value"), std::string::npos) << report;
   EXPECT_NE(report.find("R2.Value"), std::string::npos) << report;
   EXPECT_NEAR(relativeAfterOne, -0.25, 1e-5);
-  EXPECT_NE(view->Editor()->toPlainText().toStdString().find(".sens V(OUT)\n.END"), std::string::npos);
+  EXPECT_NE(view->ActiveEditor()->Editor().Text().find(".sens V(OUT)\r\n.END"), std::string::npos);
 }
 
 TEST(AnalysisStatement, ReplacesTheTopLevelStatementsOnly) {

@@ -43,6 +43,8 @@
 #include "app/ui/main_window.h"
 #include "app/ui/single_instance.h"
 #include "app/ui/window_program.h"
+#include "editor/text_editor.h"
+#include "editor/ui/text_edit_window.h"
 #include "circuit/cir_doc.h"
 #include "circuit/component_library.h"
 #include "core/analysis_kind.h"
@@ -64,6 +66,25 @@ namespace qv::test_ui {
 
 namespace fs = std::filesystem;
 using test::WhenModalShows;
+
+// The text editor of a document's shown page.
+inline TextEditor& ShownTextEditor(CDoc* document) { return TextViewOf(document)->ActiveEditor()->Editor(); }
+// The page's text as the editor has it (CR LF between lines).
+inline std::string ViewText(CDoc* document) { return ShownTextEditor(document).Text(); }
+// A whole new text, as a user's edit would leave it (the document is modified).
+inline void SetViewText(CDoc* document, const std::string& text) {
+  TextEditor& editor = ShownTextEditor(document);
+  editor.SetSelection(0, -1);
+  editor.Paste(text);
+}
+// A line added at the end of the text, as typed.
+inline void AppendViewLine(CDoc* document, const std::string& line) {
+  TextEditor& editor = ShownTextEditor(document);
+  editor.SetSelection(editor.GetLength(), editor.GetLength());
+  editor.ClearSelection();
+  const std::string& text = editor.Text();
+  editor.Paste((text.empty() || text.back() == '\n' ? "" : "\r\n") + line);
+}
 
 const char* const kRcCircuit =
     "RC step\r\n"

@@ -83,20 +83,24 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
   EXPECT_EQ(GetTopDocument(), text);
   EXPECT_FALSE(g_documentList.Contains(DefaultDocument())) << "the empty schematic makes way";
   check(&Expect::text, "SPICE text");
-  // The text window's own bar: Select works, the rest waits for its windows.
+  // The text window's own bar: Select and the view's commands (Find ...) work, the rest
+  // waits for its windows.
   auto* bar = TextViewOf(text)->findChild<QToolBar*>("WindowToolBar");
   ASSERT_TRUE(bar);
   QAction* select = bar->findChild<QAction*>("SELECT");
   QAction* find = bar->findChild<QAction*>("FIND");
-  ASSERT_TRUE(select && find);
+  QAction* library = bar->findChild<QAction*>("LIB2LBR");
+  ASSERT_TRUE(select && find && library);
   EXPECT_TRUE(select->isEnabled() && select->isChecked());
-  EXPECT_FALSE(find->isEnabled());
+  EXPECT_TRUE(find->isEnabled());
+  EXPECT_FALSE(library->isEnabled());
   CPromptStatusBar* status = window->Frame()->StatusBar();
   find->hover();
-  EXPECT_EQ(status->PaneText(status->PaneIndex(kPaneMessage)), "This command's window is not built yet.");
+  EXPECT_EQ(status->PaneText(status->PaneIndex(kPaneMessage)),
+            "Finds text in the text area, or parts, nodes and texts on the schematic.");
   select->trigger();
   EXPECT_EQ(DocumentWindowOf(*text).modeId, kModeSelect);
-  TextViewOf(text)->Editor()->selectAll();
+  window->Command(cmd::kEditSelectAll);
   check(&Expect::textSelected, "selected text");
   window->Command(cmd::kTransient);
   ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
@@ -104,10 +108,10 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
   EXPECT_EQ(key(cmd::kTransient), "");
   EXPECT_EQ(key(cmd::kNumericOutput), "F5");
   EXPECT_EQ(key(cmd::kRun), "F2");
-  EXPECT_TRUE(TextViewOf(text)->Editor()->isReadOnly());
+  EXPECT_TRUE(TextViewOf(text)->IsReadOnly());
   window->Command(cmd::kExitAnalysis);
   EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
-  EXPECT_FALSE(TextViewOf(text)->Editor()->isReadOnly());
+  EXPECT_FALSE(TextViewOf(text)->IsReadOnly());
 }
 
 TEST_F(MainWindowTest, NewSaveOpenRoundTripsSpiceText) {
@@ -123,7 +127,7 @@ TEST_F(MainWindowTest, NewSaveOpenRoundTripsSpiceText) {
   CDoc* document = GetTopDocument();
   ASSERT_TRUE(document);
   ASSERT_EQ(document->windowKind, kWindowSpiceText);
-  TextViewOf(document)->Editor()->setPlainText(QString::fromStdString(std::string(kRcCircuit)).remove('\r'));
+  SetViewText(document, kRcCircuit);
   EXPECT_TRUE(dynamic_cast<CIODoc*>(document)->IsDirty());
   // A name without extension gets the type's.
   ChooseInFileDialog((home.path() / "step").string());
@@ -141,10 +145,8 @@ TEST_F(MainWindowTest, NewSaveOpenRoundTripsSpiceText) {
   CDoc* opened = GetTopDocument();
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->windowKind, kWindowSpiceText);
-  // The editor shows the lines without their CR and without a line end after the last.
-  std::string lines = QString(kRcCircuit).remove('\r').toStdString();
-  lines.pop_back();
-  EXPECT_EQ(TextViewOf(opened)->Editor()->toPlainText().toStdString(), lines);
+  // The page holds the file's bytes.
+  EXPECT_EQ(ViewText(opened), kRcCircuit);
 }
 
 TEST_F(MainWindowTest, SaveAsRefusesAWrongTypeAndRoundTripsACircuitFile) {
@@ -300,8 +302,8 @@ TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksOnce) {
   CDoc* a = Open(WriteCircuit("a.ckt"));
   CDoc* b = Open(WriteCircuit("b.ckt"));
   ASSERT_TRUE(a && b);
-  TextViewOf(a)->Editor()->appendPlainText("* edited");
-  TextViewOf(b)->Editor()->appendPlainText("* edited");
+  AppendViewLine(a, "* edited");
+  AppendViewLine(b, "* edited");
   {
     BoxAnswerer cancel(kButtonCancel);
     EXPECT_FALSE(window->Frame()->close());
@@ -326,7 +328,7 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItFirstAndLosesNothing) {
                                         ".TRAN 50U 50M 0 10N\r\n.PRINT TRAN V(OUT)\r\n.END\r\n");
   CDoc* document = Open(circuit);
   ASSERT_TRUE(document);
-  TextViewOf(document)->Editor()->appendPlainText("* note");
+  AppendViewLine(document, "* note");
   window->Command(cmd::kTransient);
   ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
   bool closedDuringRun = false, runWasActive = false;
@@ -375,7 +377,7 @@ TEST_F(MainWindowTest, AutoSaveWritesBesideTheUsersFileNeverOverIt) {
   const fs::path circuit = WriteCircuit("rc.ckt");
   CDoc* document = Open(circuit);
   ASSERT_TRUE(document);
-  TextViewOf(document)->Editor()->appendPlainText("* unsaved");
+  AppendViewLine(document, "* unsaved");
   Preferences().autoSave = 1;
   Preferences().autoSaveMinutes = 1;
   window->lastAutoSave -= 61;
@@ -411,6 +413,29 @@ TEST_F(MainWindowTest, ASecondStartHandsItsFileToTheFirst) {
   qunsetenv("XDG_RUNTIME_DIR");
   EXPECT_TRUE(handed);
   EXPECT_EQ(received, std::vector<std::string>{circuit.string()});
+}
+
+// One program per user and display: starts on the same display meet, other displays not.
+TEST(SingleInstance, TheSocketIsPerDisplay) {
+  struct Case {
+    const char* x11;
+    const char* wayland;
+    const char* key;
+  };
+  const Case cases[] = {
+      {":1", nullptr, "x-1"},           {":1.0", nullptr, "x-1"},         {"unix:1.2", nullptr, "x-1"},
+      {"host:10.0", nullptr, "x-host-10"}, {nullptr, "wayland-0", "w-wayland-0"}, {"", "", "none"},
+      {":0/../x", nullptr, "x-0"},  // nothing of a path survives
+  };
+  for (const Case& c : cases) EXPECT_EQ(InstanceDisplayKey(c.x11, c.wayland), c.key) << (c.x11 ? c.x11 : "");
+  const QByteArray display = qgetenv("DISPLAY");
+  qputenv("DISPLAY", ":7");
+  const std::string seven = InstanceSocketPath();
+  qputenv("DISPLAY", ":8.0");
+  const std::string eight = InstanceSocketPath();
+  qputenv("DISPLAY", display);
+  EXPECT_NE(seven, eight);
+  EXPECT_TRUE(seven.ends_with("-x-7"));
 }
 
 TEST_F(MainWindowTest, FileDialogsStartWhereThePathsChoiceSays) {
@@ -698,20 +723,19 @@ TEST_F(MainWindowTest, RecentFilesReopenFromTheFileMenu) {
 TEST_F(MainWindowTest, EditCommandsReachTheTextWindow) {
   CDoc* document = Open(WriteCircuit("rc.ckt"));
   ASSERT_TRUE(document);
-  QPlainTextEdit* edit = TextViewOf(document)->Editor();
-  const QString before = edit->toPlainText();
+  const std::string before = ViewText(document);
   window->Command(cmd::kEditSelectAll);
-  EXPECT_EQ(edit->textCursor().selectedText().size(), before.size());
+  EXPECT_EQ(ShownTextEditor(document).GetSelectedText(), before);
   window->Command(cmd::kEditCut);
-  EXPECT_TRUE(edit->toPlainText().isEmpty());
-  EXPECT_EQ(QApplication::clipboard()->text().replace(QChar::ParagraphSeparator, '\n'), before);
+  EXPECT_TRUE(ViewText(document).empty());
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), before);
   window->Command(cmd::kEditUndo);
-  EXPECT_EQ(edit->toPlainText(), before);
+  EXPECT_EQ(ViewText(document), before);
   window->Command(cmd::kEditRedo);
-  EXPECT_TRUE(edit->toPlainText().isEmpty());
+  EXPECT_TRUE(ViewText(document).empty());
   QTest::qWait(10);  // the clipboard's change reaches the command states
   window->Command(cmd::kEditPaste);
-  EXPECT_EQ(edit->toPlainText(), before);
+  EXPECT_EQ(ViewText(document), before);
 }
 
 TEST_F(MainWindowTest, AMissingManualIsNamed) {
@@ -899,7 +923,7 @@ TEST_F(MainWindowTest, UserDefinitionsOpenTheGlobalIncludeFile) {
   EXPECT_EQ(document->windowKind, kWindowSpiceText);
   EXPECT_EQ(fs::path(document->PathName()), include);
   EXPECT_FALSE(document->IsDirty());
-  TextViewOf(document)->Editor()->setPlainText(".PARAM GAIN=10");
+  SetViewText(document, ".PARAM GAIN=10\r\n");
   window->Command(cmd::kFileSave);
   EXPECT_EQ(ReadFile(include), ".PARAM GAIN=10\r\n");
   window->Command(cmd::kFileClose);
@@ -907,7 +931,7 @@ TEST_F(MainWindowTest, UserDefinitionsOpenTheGlobalIncludeFile) {
   // There: the file itself.
   window->Command(cmd::kUserDefinitions);
   ASSERT_TRUE(TextViewOf(GetTopDocument()));
-  EXPECT_EQ(TextViewOf(GetTopDocument())->Editor()->toPlainText().toStdString(), ".PARAM GAIN=10");
+  EXPECT_EQ(ViewText(GetTopDocument()), ".PARAM GAIN=10\r\n");
   SetProgramDirectory(programFolder);
 }
 
@@ -1020,7 +1044,7 @@ TEST_F(MainWindowTest, ActionsOnEveryDocumentWindow) {
 TEST_F(MainWindowTest, TheSessionsEndClosesAsTheWindowDoes) {
   CDoc* document = Open(WriteCircuit("rc.ckt"));
   ASSERT_TRUE(document);
-  TextViewOf(document)->Editor()->appendPlainText("* kept");
+  AppendViewLine(document, "* kept");
   {
     BoxAnswerer cancel(kButtonCancel);
     EXPECT_FALSE(window->EndSession()) << "Cancel keeps the window, and the session waits";

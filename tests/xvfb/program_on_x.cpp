@@ -1,0 +1,114 @@
+#include "tests/xvfb/program_on_x.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/xvfb_server.h"
+
+extern char** environ;
+
+namespace qv::test {
+
+ProgramOnX::ProgramOnX(const std::string& display, const std::filesystem::path& home,
+                       const std::filesystem::path& runtime, const std::vector<std::string>& arguments)
+    : output_(home / ("program-output-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".txt")) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v(*e);
+    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("QUASIVOLT_HOME=", 0) == 0 || v.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
+        v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0)
+      continue;
+    env.push_back(v);
+  }
+  env.push_back("DISPLAY=" + display);
+  env.push_back("QUASIVOLT_HOME=" + home.string());
+  env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+  std::vector<std::string> argv = {QV_PROGRAM_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> a, e;
+  for (std::string& s : argv) a.push_back(s.data());
+  a.push_back(nullptr);
+  for (std::string& s : env) e.push_back(s.data());
+  e.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data()) == 0) pid_ = pid;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+ProgramOnX::~ProgramOnX() {
+  if (Running()) {
+    kill(pid_, SIGTERM);
+    if (WaitForExit(3000) < 0) {
+      kill(pid_, SIGKILL);
+      WaitForExit(3000);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove(output_, ec);
+}
+
+bool ProgramOnX::Running() {
+  if (pid_ <= 0 || status_ >= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    return false;
+  }
+  return true;
+}
+
+int ProgramOnX::WaitForExit(int milliseconds) {
+  WaitUntil(milliseconds, [this] { return !Running(); });
+  return status_;
+}
+
+std::string ProgramOnX::Output() const {
+  std::ifstream in(output_);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> WindowsNamed(const std::string& display, const std::string& pattern) {
+  std::string output;
+  RunXdotool(display, {"search", "--onlyvisible", "--name", pattern}, &output);
+  std::vector<std::string> ids;
+  std::stringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) ids.push_back(line);
+  return ids;
+}
+
+bool WaitForWindow(const std::string& display, const std::string& pattern, int milliseconds) {
+  return WaitUntil(milliseconds, [&] { return !WindowsNamed(display, pattern).empty(); });
+}
+
+void PressKeys(const std::string& display, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    RunXdotool(display, {"key", "--delay", "30", key});
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+}
+
+bool WaitUntil(int milliseconds, const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return condition();
+}
+
+}  // namespace qv::test

@@ -1,0 +1,42 @@
+#pragma once
+// The built program started on an X display as a user starts it (its own user folder and
+// runtime folder), watched and ended by the test; and waits on its windows by name.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+class ProgramOnX {
+ public:
+  // Starts the program with the arguments on the display; home is its QUASIVOLT_HOME,
+  // runtime its XDG_RUNTIME_DIR (where the single-instance socket lives).
+  ProgramOnX(const std::string& display, const std::filesystem::path& home, const std::filesystem::path& runtime,
+             const std::vector<std::string>& arguments);
+  ~ProgramOnX();
+  ProgramOnX(const ProgramOnX&) = delete;
+  ProgramOnX& operator=(const ProgramOnX&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // Whether it still runs; its exit status once it ended (-1 while it runs).
+  bool Running();
+  int WaitForExit(int milliseconds);
+  std::string Output() const;  // what it printed on standard output
+
+ private:
+  int pid_ = -1;
+  int status_ = -1;
+  std::filesystem::path output_;
+};
+
+// The window ids of the display whose names match the regular expression (xdotool's).
+std::vector<std::string> WindowsNamed(const std::string& display, const std::string& pattern);
+// Waits until a window of that name exists; false after the time.
+bool WaitForWindow(const std::string& display, const std::string& pattern, int milliseconds);
+// Presses keys on the display (xdotool key names: "Escape", "alt+1", "F2" ...).
+void PressKeys(const std::string& display, const std::vector<std::string>& keys);
+// Waits for a condition, polling every 100 ms.
+bool WaitUntil(int milliseconds, const std::function<bool()>& condition);
+
+}  // namespace qv::test

@@ -1,0 +1,130 @@
+// The program on a real X display (Xvfb), as a user ran it: keys pressed through the X
+// server reach its windows through the platform plugin, the focus and the shortcuts.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/temp_home.h"
+#include "tests/support/xvfb_server.h"
+#include "tests/xvfb/program_on_x.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ProgramOnXTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+      GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+    display = qEnvironmentVariable("DISPLAY").toStdString();
+    runtime = home.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  fs::path CopyExample(const char* name) {
+    const fs::path target = home.path() / name;
+    fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
+    return target;
+  }
+  // The program with the circuit, its tip of the day answered with Esc.
+  std::unique_ptr<test::ProgramOnX> Start(const fs::path& circuit, const std::string& on = {}) {
+    auto program = std::make_unique<test::ProgramOnX>(on.empty() ? display : on, home.path(), runtime,
+                                                      std::vector<std::string>{circuit.string()});
+    EXPECT_TRUE(program->Started());
+    EXPECT_TRUE(test::WaitForWindow(on.empty() ? display : on, "Quasivolt .*" + circuit.stem().string(), 20000));
+    if (test::WaitForWindow(on.empty() ? display : on, "^Tip of the Day$", 3000))
+      test::PressKeys(on.empty() ? display : on, {"Escape"});
+    return program;
+  }
+
+  test::TempHome home;
+  std::string display;
+  fs::path runtime;
+};
+
+// The first run after start-up gives the values of the step response (the window code that
+// painted before it raised a floating-point flag the run took as its own).
+TEST_F(ProgramOnXTest, TheFirstRunAfterStartUpGivesItsValues) {
+  const fs::path circuit = CopyExample("rc_lowpass.ckt");
+  auto program = Start(circuit);
+  test::PressKeys(display, {"alt+1"});
+  test::WaitUntil(2000, [] { return false; });
+  test::PressKeys(display, {"F2"});
+  fs::path output;
+  std::string text;
+  const bool written = test::WaitUntil(20000, [&] {
+    for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+      if (entry.path().extension() == ".TNO") output = entry.path();
+    text = output.empty() ? std::string() : ReadText(output);
+    return text.find("   0.140 ") != std::string::npos;
+  });
+  ASSERT_TRUE(written) << text;
+  EXPECT_TRUE(test::WindowsNamed(display, "^Quasivolt$").empty()) << "a message box is open";
+  // The row at 0.14 ms: the input is 1 V, the output follows 1 - exp(-(t - t0) / RC).
+  std::istringstream row(text.substr(text.find("   0.140 ")));
+  double t = 0, in = 0, out = 0;
+  row >> t >> in >> out;
+  EXPECT_DOUBLE_EQ(in, 1.0);
+  const double expected = 1 - std::exp(-(0.14e-3 - 0.1e-3 - 0.5e-6) / 1e-4);
+  EXPECT_NEAR(out, expected, 0.01);
+}
+
+// Keys with Alt are the program's commands whatever dialog was closed before; none of
+// them ever reaches the text as a character.
+TEST_F(ProgramOnXTest, AltKeysNeverTypeIntoTheText) {
+  const fs::path circuit = CopyExample("rc_lowpass.ckt");
+  const std::string original = ReadText(circuit);
+  auto program = Start(circuit);
+  test::PressKeys(display, {"alt+z"});
+  ASSERT_TRUE(test::WaitForWindow(display, "^Statistics$", 5000));
+  test::PressKeys(display, {"Escape"});
+  ASSERT_TRUE(test::WaitUntil(5000, [&] { return test::WindowsNamed(display, "^Statistics$").empty(); }));
+  test::PressKeys(display, {"alt+6"});
+  EXPECT_TRUE(test::WaitForWindow(display, "^Sensitivity Analysis$", 5000)) << "Alt+6 opens the Sensitivity dialog";
+  test::PressKeys(display, {"Escape"});
+  test::WaitUntil(5000, [&] { return test::WindowsNamed(display, "^Sensitivity Analysis$").empty(); });
+  test::PressKeys(display, {"alt+1", "F3", "ctrl+s"});
+  test::WaitUntil(1000, [] { return false; });
+  // Saved with CR LF line ends (the example has LF ones); not a character more.
+  std::string saved = ReadText(circuit);
+  std::erase(saved, '\r');
+  EXPECT_EQ(saved, original);
+}
+
+// One program per display: a start on a second display keeps its own program, a second
+// start on the first display hands its file over and ends.
+TEST_F(ProgramOnXTest, TwoDisplaysKeepTwoProgramsOneDisplayHandsItsFileOver) {
+  test::XvfbServer other;
+  ASSERT_TRUE(other.Running());
+  const fs::path first = CopyExample("rc_lowpass.ckt");
+  fs::copy_file(first, home.path() / "second.ckt");
+  fs::copy_file(first, home.path() / "third.ckt");
+  auto a = Start(first);
+  auto b = Start(home.path() / "second.ckt", other.Display());
+  test::WaitUntil(2000, [] { return false; });
+  EXPECT_TRUE(a->Running());
+  EXPECT_TRUE(b->Running()) << b->Output();
+  EXPECT_FALSE(test::WindowsNamed(other.Display(), "Quasivolt .*second").empty());
+  test::ProgramOnX c(display, home.path(), runtime, {(home.path() / "third.ckt").string()});
+  EXPECT_EQ(c.WaitForExit(15000), 0);
+  EXPECT_NE(c.Output().find("runs already"), std::string::npos) << c.Output();
+  EXPECT_TRUE(test::WaitForWindow(display, "Quasivolt .*third", 10000)) << "the first program opened the file";
+  EXPECT_TRUE(test::WindowsNamed(other.Display(), "Quasivolt .*third").empty());
+}
+
+}  // namespace
+}  // namespace qv
