@@ -280,6 +280,8 @@ const HookRow kHooks[] = {
     QV_HOOK(PipelineHooks().writeCircuitReport),
     QV_HOOK(PipelineHooks().isScopeProtected),
     QV_HOOK(DefinitionHooks().parseOptions),
+    QV_HOOK(CalculatorHookTable().expandText),
+    QV_HOOK(CalculatorHookTable().seedOption),
     QV_HOOK(DefinitionHooks().addLibraryFile),
     QV_HOOK(TextPageHookTable().parseWarning),
     QV_HOOK(DeviceHooks().checkPartName),

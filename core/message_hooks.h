@@ -55,6 +55,8 @@ struct MessageDestinations {
   MessageDestination modelLimitsReport;
   // The batch run's report file.
   MessageDestination batchReport;
+  // The calculator's result box: its failures are shown there, not in a message box.
+  MessageDestination calculatorResult;
 };
 
 MessageContextHooks& MessageHooks();

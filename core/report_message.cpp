@@ -269,7 +269,9 @@ int RouteMessage(MessageRecord& record) {
     copy.text = WithoutFileRows(record.text);
     g_destinations.sensitivityLog.write(copy);
   }
-  if (g_destinations.numericOutput.Active()) {
+  if (g_destinations.calculatorResult.Active()) {
+    g_destinations.calculatorResult.write(record);
+  } else if (g_destinations.numericOutput.Active()) {
     g_destinations.numericOutput.write(record);
   } else if (g_destinations.modelLimitsReport.Active()) {
     MessageRecord copy = record;

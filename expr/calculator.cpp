@@ -1,5 +1,7 @@
 #include "expr/calculator.h"
 
+#include "core/message_hooks.h"
+#include "core/message_record.h"
 #include "core/number_text.h"
 #include "core/state_registry.h"
 #include "expr/compiled_expression.h"
@@ -17,6 +19,30 @@ void InitCalculator(CalculatorState& state) {
 }
 
 const bool g_registered = RegisterStateReset([] { InitCalculator(Calculator()); });
+
+// While the calculator computes, the messages of its failures are kept for its result box.
+bool g_capturing = false;
+std::string g_capturedText;
+
+// Takes the calculator's messages for the time it computes; the previous destination
+// comes back after.
+class CapturedMessages {
+ public:
+  CapturedMessages() : saved_(MessageDestinationHooks().calculatorResult) {
+    g_capturing = true;
+    g_capturedText.clear();
+    MessageDestinationHooks().calculatorResult = {[] { return g_capturing; }, [](const MessageRecord& record) {
+      if (g_capturedText.empty()) g_capturedText = record.text;
+    }};
+  }
+  ~CapturedMessages() {
+    g_capturing = false;
+    MessageDestinationHooks().calculatorResult = saved_;
+  }
+
+ private:
+  MessageDestination saved_;
+};
 
 }  // namespace
 
@@ -49,6 +75,7 @@ MessageId CalculatorCompute(const std::string& expression, std::string& variable
   const CalculatorHooks& hooks = CalculatorHookTable();
   const std::uint32_t previousSeed = SeedRandom(hooks.seedOption ? hooks.seedOption() : 0);
   std::string expanded = text;
+  CapturedMessages captured;
   MessageId r = hooks.expandText ? hooks.expandText(expanded) : kMsgOk;
   if (r != kMsgOk) {
     result = expanded;
@@ -60,6 +87,7 @@ MessageId CalculatorCompute(const std::string& expression, std::string& variable
                                 kResultKindDefault);
   }
   SetRandomSeed(previousSeed);
+  if (r != kMsgOk && result.empty()) result = g_capturedText;
   calc.busy = r != kMsgOk;
   if (r == kMsgOk) calc.history.Add(text, 0, differentiate ? trimmed : std::string());
   return r;
