@@ -197,7 +197,7 @@ void CCirView::BeginPendingDrag(Qt::KeyboardModifiers modifiers) {
   const PointedObject object = ObjectAtPoint(doc_, PanePage(editPane_), fine, Measure());
   const bool onSelected = (object.element && object.element->style.IsSelected()) ||
                           (object.gridText && object.gridText->style.IsSelected()) ||
-                          (!object.element && !object.gridText && HasBox(doc_) && RectContains(BoxRect(doc_), pressWorld_));
+                          (HasBox(doc_) && RectContains(BoxRect(doc_), pressWorld_));
   if (onSelected) {
     operation_ = kOperationMove;
     BeginSelectionMove(editPane_, pressWorld_, MoveOptions{true, EditorPrefs().rubberBanding, ctrlAtPress_});
