@@ -37,6 +37,8 @@
 #include "core/analysis_kind.h"
 #include "plot/g2d_doc.h"
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QMenu>
 #include <cmath>
 #include <fstream>
@@ -309,6 +311,11 @@ class X11Drawing : public X11Scenario {
       ASSERT_TRUE(XDo(Global(p)));
       last = p;
     }
+    if (shotDuringWire) {
+      shotDuringWire = false;
+      WaitFor([&] { return view->Operation() == kOperationWire; });
+      Shot("wire_mode");
+    }
     ASSERT_TRUE(XDo({"mouseup", "1"}));
     ASSERT_TRUE(WaitFor([&] { return view->Operation() == 0; }));
   }
@@ -367,7 +374,17 @@ class X11Drawing : public X11Scenario {
     MainWindow::Instance()->Command(cmd::kExitAnalysis);
     return points;
   }
+  // With QV_SCREENSHOT_DIR set, the drawing area as the server shows it, to a PNG.
+  void Shot(const char* name) {
+    const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QTest::qWait(100);
+    const QPoint at = view->Area()->mapToGlobal(QPoint(0, 0));
+    const QPixmap picture = view->Area()->screen()->grabWindow(0, at.x(), at.y(), 420, 260);
+    picture.save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+  }
   CCirView* view = nullptr;
+  bool shotDuringWire = false;
 };
 
 TEST_F(X11Drawing, AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
@@ -423,10 +440,12 @@ TEST_F(X11Drawing, AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
       {plus, {plus.x, r0.y}}, {{plus.x, r0.y}, r0},           {r1, {c0.x, r1.y}},          {{c0.x, r1.y}, c0},
       {c1, {c1.x, below}},    {{c1.x, below}, {minus.x, below}}, {{minus.x, below}, minus}};
   for (const auto& [a, b] : pieces) {
+    shotDuringWire = &a == &pieces[4].first;
     DrawWire(a, b);
     states.push_back(Saved(file));
   }
 
+  Shot("rc_drawn");
   // The nodes: the capacitor's first pin shares the resistor's second pin's node.
   CCirDoc& doc = view->Doc();
   RenumberNodesIfDirty(doc.circuit, true);
@@ -460,6 +479,33 @@ TEST_F(X11Drawing, AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
     ASSERT_TRUE(XDo({"key", "ctrl+y"}));
     EXPECT_TRUE(WaitFor([&] { return Saved(file) == states[i]; })) << "redo to step " << i;
   }
+  // Select mode: a box around the resistor, then the resistor dragged (pictures of both
+  // while the button is held; the move is undone again before saving).
+  ASSERT_TRUE(XDo({"key", "ctrl+e"}));
+  ASSERT_TRUE(WaitFor([&] { return view->Mode() == 17561; }));
+  const GridRect rb = GetElementBounds(*resistor);
+  const GridPoint boxFrom{rb.left / 8 - 2, rb.top / 8 - 3}, boxTo{rb.right / 8 + 2, rb.bottom / 8 + 3};
+  ASSERT_TRUE(XDo(Global(boxFrom)));
+  ASSERT_TRUE(XDo({"mousedown", "1"}));
+  ASSERT_TRUE(XDo(Global({boxFrom.x + 1, boxFrom.y + 1})));
+  ASSERT_TRUE(XDo(Global(boxTo)));
+  ASSERT_TRUE(WaitFor([&] { return view->Operation() == kOperationBox; }));
+  Shot("select_box");
+  ASSERT_TRUE(XDo({"mouseup", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return view->Operation() == 0 && resistor->style.IsSelected(); }));
+  const GridPoint body{(r0.x + r1.x) / 2, r0.y};
+  ASSERT_TRUE(XDo(Global(body)));
+  ASSERT_TRUE(XDo({"mousedown", "1"}));
+  ASSERT_TRUE(XDo(Global({body.x + 1, body.y + 1})));
+  ASSERT_TRUE(XDo(Global({body.x + 3, body.y + 4})));
+  ASSERT_TRUE(WaitFor([&] { return view->Operation() == kOperationMove && resistor->y1 == r0.y + 4; }));
+  Shot("drag_move");
+  ASSERT_TRUE(XDo({"mouseup", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return view->Operation() == 0; }));
+  EXPECT_EQ(resistor->y1, r0.y + 4) << "the drag moved the resistor";
+  ASSERT_TRUE(XDo({"key", "ctrl+z"}));
+  ASSERT_TRUE(WaitFor([&] { return Saved(file) == states.back(); })) << "the move undone";
+
   // Closed and opened again, it gives the same numbers.
   ASSERT_EQ(doc.SaveToPath(&path), 0);
   doc.SetPathName(path);
