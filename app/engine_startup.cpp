@@ -92,6 +92,8 @@
 #include "core/keyed_file.h"
 #include "netlist/models/model_document.h"
 #include "translate/nport_device.h"
+#include "editor/part_placement.h"
+#include "app/component_buttons.h"
 
 namespace qv {
 namespace {
@@ -266,6 +268,8 @@ void InstallEngine() {
   DefaultCircuitModelServices().wireCleanup = CleanUpWiresBeforeNumbering;
   SetSchematicChangedHook(OnSchematicChanged);
   EditorServiceTable().expandTitleField = ExpandTitleField;
+  // A placed component goes to the front of the last used components.
+  PartPlacedHookSlot() = [](const ComponentDefinition& component) { LastUsedComponents().Add(component.name); };
 }
 
 }  // namespace qv

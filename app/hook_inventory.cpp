@@ -20,6 +20,7 @@
 #include "circuit/selection_ops.h"
 #include "circuit/shape_library.h"
 #include "editor/editor_settings.h"
+#include "editor/part_placement.h"
 #include "editor/schematic_view_link.h"
 #include "core/clock_text.h"
 #include "core/document_list.h"
@@ -296,6 +297,7 @@ const HookRow kHooks[] = {
     QV_HOOK(ProgramCompileSettings().demoPlaying),
     // editor
     QV_HOOK(EditorServiceTable().expandTitleField),
+    QV_HOOK(PartPlacedHookSlot()),
     QV_HOOK(SchematicViewLinkTable().update),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),

@@ -50,6 +50,9 @@ const MainCommand kCommands[] = {
     {cmd::kRepeatFind, kMenuEdit, "Repeat &Last Find\tF3", R::kViewCommand, nullptr},
     {cmd::kReplace, kMenuEdit, "R&eplace...", R::kViewCommand, nullptr},
     {17207, kMenuEdit, "&Box", R::kNever, kSchematicEditor, true},
+    {17209, kMenuEdit, "&Rotate\tCtrl+R", R::kViewCommand, nullptr},
+    {17210, kMenuEdit, "Flip &X", R::kViewCommand, nullptr},
+    {17211, kMenuEdit, "Flip &Y", R::kViewCommand, nullptr},
     {15678, kMenuEdit, "&Properties...\tF10", R::kDocumentView, "the properties dialogs of the windows"},
     {15679, kMenuEdit, "&Graphic Object Properties", R::kNever, kSchematicEditor},
     {17206, kMenuEdit, "Copy the Visible Portion of Window in BMP Format", R::kDocumentView, nullptr},
@@ -150,6 +153,12 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
   if (command.id == cmd::kMainToolBar) state.checked = f.mainBarVisible;
   if (command.missing) return state;
   const bool textView = f.topKind == 2;
+  // A schematic view decides its edit commands itself (its selection, its clipboard).
+  const bool editRule = command.rule == R::kTextEdit || command.rule == R::kTextPaste || command.rule == R::kTextAny;
+  if (editRule && f.topKind == 1) {
+    state.enabled = std::find(f.viewCommands.begin(), f.viewCommands.end(), command.id) != f.viewCommands.end();
+    return state;
+  }
   switch (command.rule) {
     case R::kAlways: state.enabled = true; break;
     case R::kNoPaths: state.enabled = !f.pathsDialog; break;
@@ -214,8 +223,8 @@ namespace {
 
 constexpr const char* kEditors = "editing in schematic and plot windows";
 const ModeCommand kModes[] = {
-    {17561, "&Select", nullptr},          {17562, "&Component", kEditors},     {17563, "&Text", kEditors},
-    {17564, "&Wire", kEditors},           {17565, "&Diagonal Wire", kEditors}, {17567, "&Help", kEditors},
+    {17561, "&Select", nullptr},          {17562, "&Component", nullptr},     {17563, "&Text", kEditors},
+    {17564, "&Wire", nullptr},           {17565, "&Diagonal Wire", nullptr}, {17567, "&Help", kEditors},
     {17586, "&Graphics", kEditors},       {17568, "&Line", kEditors},          {17569, "&Ellipse", kEditors},
     {17570, "&Rectangle", kEditors},      {17571, "&Diamond", kEditors},       {17572, "&Arc", kEditors},
     {17573, "{", kEditors},               {17574, "}", kEditors},              {17575, "{}", kEditors},

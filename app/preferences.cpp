@@ -307,6 +307,8 @@ void PublishPreferences() {
   editor.componentCursor = p.componentCursor != 0;
   editor.textIncrement = p.textIncrement != 0;
   editor.nodeSnap = p.nodeSnap != 0;
+  editor.rubberBanding = p.rubberBanding != 0;
+  editor.selectModeAfterAction = p.selectMode != 0;
   editor.formulaFormat = p.formulaFormat;
   PublishDefaultCurveStyles();
   // New analysis kinds of the 2D windows start from the plot preferences.

@@ -1,7 +1,8 @@
 // The schematic window on a large drawing: a generated schematic of 5 000 parts (each with
 // its name and value shown) and 10 000 wires. Opening it (reading the file, numbering the
 // nodes, the window and its first drawing), redrawing the whole drawing at the zoom that
-// fits it into the window, and hit tests under the pointer.
+// fits it into the window, hit tests under the pointer, and the edits: a drag of 500
+// parts step by step, a box selection, undo and redo of a move.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,7 +18,11 @@
 #include "circuit/load_circuit.h"
 #include "circuit/node_numbering.h"
 #include "core/state_registry.h"
+#include "core/undo_list.h"
+#include "editor/box_operations.h"
+#include "editor/editor_settings.h"
 #include "editor/element_geometry.h"
+#include "editor/move_selection.h"
 #include "editor/pointer_description.h"
 #include "editor/schematic_view_link.h"
 #include "editor/ui/qt_schematic_canvas.h"
@@ -166,6 +171,94 @@ void BM_HitTest(benchmark::State& state) {
   delete doc;
 }
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
+
+// Dragging 500 selected parts (five full rows, with the wires between and below them) on
+// the 5 000-part schematic: one mouse move of the drag, as the window handles it (the
+// parts and the 500 wires that stretch move by a grid unit and the pane's picture is
+// composed again), at 100 % (arg 8) and at the zoom that fits the drawing (arg 64).
+void BM_DragStep500Parts(benchmark::State& state) {
+  Startup();
+  CCirDoc* doc = LoadLarge();
+  CCirView* view = Show(*doc, QSize(1280, 800));
+  view->OnInitialUpdate();
+  const int pane = kPaneBottomRight;
+  view->SetPaneZoom(pane, state.range(0) / 8.0);
+  view->ScrollPane(pane, 0, 0);
+  (void)view->PaneImage(pane);
+  EditorPrefs().rubberBanding = true;
+  view->SetMode(cirview::kModeSelect);
+  // The first five rows (y 4 to 36) selected by a box.
+  const GridRect box{2, 2, 4 + 10 * kColumns, 37};
+  SetBox(*doc, box);
+  SelectInRect(*doc, 0, box, kRectSelect, false, view->Measure());
+  const GridPoint start{5, 4};
+  view->AreaPress(view->WorldToClient(start, pane), Qt::LeftButton, {});
+  // The first move starts the drag (the undo step, the wires that follow, the picture
+  // without the selection): not part of a step.
+  view->AreaMove(view->WorldToClient({start.x + 1, start.y}, pane), Qt::LeftButton, {});
+  if (view->Operation() != kOperationMove) {
+    state.SkipWithError("the drag did not start");
+    return;
+  }
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    const GridPoint p{start.x + 1 + step % 2, start.y + step % 2};
+    view->AreaMove(view->WorldToClient(p, pane), Qt::LeftButton, {});
+  }
+  view->AreaRelease(view->WorldToClient({start.x + 1, start.y}, pane), Qt::LeftButton, {});
+  state.counters["zoom"] = state.range(0) / 8.0;
+  EditorPrefs().rubberBanding = false;
+  CloseDocument(doc);
+}
+BENCHMARK(BM_DragStep500Parts)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The engine's part of one drag step alone: 500 parts and their stretching wires moved.
+void BM_MoveStepEngine500Parts(benchmark::State& state) {
+  Startup();
+  CCirDoc* doc = LoadLarge();
+  const TextMeasure measure = [](const FontSpec& f, std::string_view t) { return QtSchematicCanvas::Measure(f, t); };
+  SelectInRect(*doc, 0, GridRect{2, 2, 4 + 10 * kColumns, 37}, kRectSelect, false, measure);
+  SelectionMove move;
+  move.Begin(*doc, 0, {5, 4}, MoveOptions{false, true, false}, measure);
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    benchmark::DoNotOptimize(move.Step({5 + step % 2, 4 + step % 2}, false));
+  }
+  move.End({5, 4}, false);
+  delete doc;
+}
+BENCHMARK(BM_MoveStepEngine500Parts)->Unit(benchmark::kMicrosecond);
+
+// Selecting by a box over a fifth of the drawing, and the undo of a move (the whole
+// drawing exchanged with the step's).
+void BM_SelectInRect(benchmark::State& state) {
+  Startup();
+  CCirDoc* doc = LoadLarge();
+  const TextMeasure measure = [](const FontSpec& f, std::string_view t) { return QtSchematicCanvas::Measure(f, t); };
+  for (auto _ : state) benchmark::DoNotOptimize(SelectInRect(*doc, 0, GridRect{2, 2, 4 + 10 * kColumns, 81}, kRectSelect, false, measure));
+  delete doc;
+}
+BENCHMARK(BM_SelectInRect)->Unit(benchmark::kMillisecond);
+
+void BM_UndoRedoOfAMove(benchmark::State& state) {
+  Startup();
+  CCirDoc* doc = LoadLarge();
+  CCirView* view = Show(*doc, QSize(1280, 800));
+  view->OnInitialUpdate();
+  const TextMeasure measure = view->Measure();
+  SelectInRect(*doc, 0, GridRect{2, 2, 4 + 10 * kColumns, 37}, kRectSelect, false, measure);
+  SelectionMove move;
+  move.Begin(*doc, 0, {5, 4}, MoveOptions{true, false, false}, measure);
+  move.End({6, 5}, false);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(UndoLastStep(*doc));
+    benchmark::DoNotOptimize(RedoNextStep(*doc));
+  }
+  CloseDocument(doc);
+}
+BENCHMARK(BM_UndoRedoOfAMove)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circuit/part_naming.h"
 #include "circuit/schematic_snapshot.h"
 #include "core/analysis_kind.h"
 #include "core/state_registry.h"
@@ -22,6 +23,7 @@ SchematicStyles& SchematicStyleDefaults() {
 CCirDoc::CCirDoc() {
   (void)kRegistered;
   windowKind = kWindowSchematic;
+  box = DocumentBox{-1, -1, -1, -1};  // no box region
   circuit.windowKind = kWindowKindSchematic;
   circuit.viewFlags = 48;  // grid texts and attribute texts shown
   circuit.renumberNeeded = true;
@@ -74,7 +76,10 @@ bool CCirDoc::ApplyUndoStep(UndoStep& step) {
     if (CurrentAnalysis().g_analysisKind != kNoAnalysis) return false;
     if (SchematicSnapshot* drawing = DrawingOf(step)) SwapSchematicSnapshot(*this, *drawing);
   }
-  return CCTDoc::ApplyUndoStep(step);
+  const bool applied = CCTDoc::ApplyUndoStep(step);
+  // The names in use changed with the drawing: new parts must not take a name again.
+  if (applied) RecountPartNames(circuit);
+  return applied;
 }
 
 void CCirDoc::OnDocumentChanged() {

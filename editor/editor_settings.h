@@ -18,6 +18,8 @@ struct EditorPreferences {
   bool componentCursor = true;
   bool textIncrement = true;    // pasted node names count up
   bool nodeSnap = true;
+  bool rubberBanding = false;   // wires follow a dragged selection
+  bool selectModeAfterAction = false;  // back to Select after every mouse operation
   int nodeHighlightColor = 10;  // the "CIR Node Highlight" colour
   NumberFormat formulaFormat;   // "FormulaFormat": the results of grid-text formulas
 };

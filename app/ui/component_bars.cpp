@@ -19,6 +19,9 @@
 #include "app/ui/main_window.h"
 #include "circuit/component_library.h"
 #include "core/analysis_kind.h"
+#include "core/document_list.h"
+#include "editor/part_placement.h"
+#include "platform/doc_frames.h"
 #include "platform/last_used_menu.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
@@ -27,6 +30,7 @@ namespace qv {
 namespace {
 
 constexpr const char* kSchematicEditor = "the schematic editor";
+constexpr int kModeComponentId = 17562;
 
 }  // namespace
 
@@ -83,6 +87,8 @@ void MainWindow::BuildComponentPalettes() {
       const int command = MenuCommandOfComponent(name);
       const ComponentDefinition* d = ComponentOfMenuCommand(command);
       frame_->ShowStatusText(d && !d->memo.empty() ? name + ": " + d->memo : name);
+      // The chosen component is the one the next click in a schematic places.
+      if (d && d->shape) ChooseComponentToPlace(d);
     });
     frame_->addToolBar(Qt::TopToolBarArea, bar);
     palettes_.push_back(bar);
@@ -127,13 +133,27 @@ void MainWindow::RefreshComponentBars() {
 
 void MainWindow::UpdateLastUsedComponents(QMenu& menu) {
   BuildLastUsedMenu(menu, LastUsedComponents(), lastUsedState_);
-  const std::string waiting = NotBuiltToolTip(kSchematicEditor);
   for (QAction* action : menu.actions()) {
     const int id = MenuCommandId(action);
     if (id < kLastUsedFirst || id >= kLastUsedFirst + 10) continue;
-    action->setEnabled(false);
-    action->setToolTip(Utf8(waiting));
+    const std::string name = LastUsedComponents().texts[static_cast<std::size_t>(id - kLastUsedFirst)];
+    const ComponentDefinition* d = ComponentOfMenuCommand(MenuCommandOfComponent(name));
+    action->setEnabled(d && d->shape);
+    connect(action, &QAction::triggered, this, [name] {
+      ChooseComponentToPlace(ComponentOfMenuCommand(MenuCommandOfComponent(name)));
+    });
   }
+}
+
+void ChooseComponentToPlace(const ComponentDefinition* component) {
+  if (!component) return;
+  PlacementComponent() = component;
+  ComponentSearch().currentComponent = component->name;
+  // The top schematic window takes the component in Component mode.
+  if (CMDIView* view = GetTopDocumentView(); view && view->kind == kWindowSchematic &&
+                                             CurrentAnalysis().g_analysisKind == kNoAnalysis)
+    view->SetMode(kModeComponentId);
+  if (MainFrame()) MainFrame()->ShowStatusText(component->memo.empty() ? component->name : component->name + ": " + component->memo);
 }
 
 }  // namespace qv

@@ -1,7 +1,7 @@
 // The Component menu: each loaded component library's top-level groups as sub-menus and
 // its top-level components as entries, then "Find Component". A sub-menu is filled when
-// it opens, so a large library costs nothing until it is browsed. Placing a component
-// needs the schematic editor: the entries show the library and wait, disabled.
+// it opens, so a large library costs nothing until it is browsed. Choosing a component
+// makes it the one the next click in a schematic places.
 #include <QAction>
 #include <QMenu>
 #include <functional>
@@ -45,7 +45,6 @@ void FillComponentLevel(QMenu& menu, const ComponentLibraryFile& library, const 
     anyGroup = true;
   }
   bool separated = false;
-  const std::string waiting = NotBuiltToolTip("the schematic editor");
   for (const ComponentDefinition& d : library.definitions) {
     if (d.groupId != group.id) continue;
     if (anyGroup && !separated) {
@@ -55,8 +54,11 @@ void FillComponentLevel(QMenu& menu, const ComponentLibraryFile& library, const 
       separated = true;
     }
     auto* item = new QAction(Utf8(d.name), &menu);
-    item->setEnabled(false);
-    item->setToolTip(Utf8(d.shape ? waiting : "The component has no shape."));
+    item->setEnabled(d.shape != nullptr);
+    if (!d.shape) item->setToolTip("The component has no shape.");
+    else if (!d.memo.empty()) item->setToolTip(Utf8(d.memo));
+    const ComponentDefinition* chosen = &d;
+    QObject::connect(item, &QAction::triggered, item, [chosen] { ChooseComponentToPlace(chosen); });
     insert(item);
   }
 }

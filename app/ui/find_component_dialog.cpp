@@ -20,6 +20,7 @@
 #include "app/component_search.h"
 #include "app/document_types.h"
 #include "app/ui/file_commands.h"
+#include "app/ui/main_window.h"
 #include "circuit/component_library.h"
 #include "circuit/electrical_types.h"
 #include "core/file_base.h"
@@ -190,6 +191,7 @@ const ComponentDefinition* FindComponentDialog(QWidget* parent, bool forPlacing,
   if (forPlacing) {
     ComponentSearch().text = dialog.FinalText();
     if (dialog.chosen) ComponentSearch().currentComponent = dialog.chosen->name;
+    if (dialog.chosen && dialog.chosen->shape) ChooseComponentToPlace(dialog.chosen);
   }
   return dialog.chosen;
 }

@@ -390,7 +390,10 @@ CommandFacts MainWindow::Facts() const {
   }
   if (CMDIView* view = GetTopDocumentView()) {
     for (const MainCommand& command : MainCommandTable())
-      if (command.rule == CommandRule::kViewCommand && view->CommandEnabled(command.id) == 1)
+      if ((command.rule == CommandRule::kViewCommand ||
+           (view->kind == kWindowSchematic && (command.rule == CommandRule::kTextEdit || command.rule == CommandRule::kTextPaste ||
+                                               command.rule == CommandRule::kTextAny))) &&
+          view->CommandEnabled(command.id) == 1)
         f.viewCommands.push_back(command.id);
     if (f.topKind == kWindowSchematic && view->Document()) {
       f.canUndo = UndoStepOf(*view->Document()) != nullptr;

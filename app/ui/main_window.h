@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/component_buttons.h"
+#include "circuit/component_definition.h"
 #include "platform/last_used_menu.h"
 
 class QAction;
@@ -143,4 +144,8 @@ class MainWindow : public QObject {
   bool closing_ = false;
 };
 
+// The component the next Component-mode click places: chosen from the Component menu, a
+// palette, the last used components or Find Component; the top schematic window goes
+// to Component mode.
+void ChooseComponentToPlace(const ComponentDefinition* component);
 }  // namespace qv

@@ -39,17 +39,20 @@ void SchematicArea::wheelEvent(QWheelEvent* event) {
 
 void SchematicArea::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
-  view_.AreaPress(event->position().toPoint(), event->button());
+  view_.AreaPress(event->position().toPoint(), event->button(), event->modifiers());
 }
 
-void SchematicArea::mouseMoveEvent(QMouseEvent* event) { view_.AreaMove(event->position().toPoint(), event->buttons()); }
+void SchematicArea::mouseMoveEvent(QMouseEvent* event) {
+  view_.AreaMove(event->position().toPoint(), event->buttons(), event->modifiers());
+}
 
 void SchematicArea::mouseReleaseEvent(QMouseEvent* event) {
-  view_.AreaRelease(event->position().toPoint(), event->button());
+  view_.AreaRelease(event->position().toPoint(), event->button(), event->modifiers());
 }
 
 void SchematicArea::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) view_.AreaDoubleClick(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) view_.AreaDoubleClick(event->position().toPoint(), event->modifiers());
+  else if (event->button() == Qt::RightButton) view_.AreaPress(event->position().toPoint(), Qt::RightButton, event->modifiers());
 }
 
 void SchematicArea::keyPressEvent(QKeyEvent* event) {
@@ -88,7 +91,10 @@ bool SchematicArea::event(QEvent* event) {
     if ((ctrl && (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down ||
                   k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
                   k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Equal || k == Qt::Key_G)) ||
-        k == Qt::Key_PageUp || k == Qt::Key_PageDown) {
+        k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
+        // The editing keys: modes, rotation, Delete, Space and Esc.
+        (ctrl && (k == Qt::Key_E || k == Qt::Key_D || k == Qt::Key_W || k == Qt::Key_R)) ||
+        (!ctrl && (k == Qt::Key_Delete || k == Qt::Key_Space || k == Qt::Key_Escape))) {
       event->accept();
       return true;
     }

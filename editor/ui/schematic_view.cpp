@@ -14,8 +14,10 @@
 #include <cstdio>
 
 #include "circuit/node_numbering.h"
+#include "circuit/selection_ops.h"
 #include "core/analysis_kind.h"
 #include "core/string_table.h"
+#include "editor/edit_commands.h"
 #include "editor/editor_settings.h"
 #include "editor/page_operations.h"
 #include "editor/page_renderer.h"
@@ -149,6 +151,8 @@ void CCirView::OnInitialUpdate() {
     if (pane.page < 0 || pane.page >= pages) pane.page = std::max(0, CurrentSchematicPage(doc_));
   PrepareForDrawing();
   RecalcLayout();
+  // A new schematic starts in Component mode, an opened one in Select mode.
+  if (!DocumentWindowOf(doc_).modeId) SetMode(doc_.editMode);
 }
 
 int CCirView::ScrollBarExtent() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
@@ -682,12 +686,16 @@ void CCirView::UpdateView(int flags) {
 void CCirView::RenderPaneRegion(int pane, const QRect& region) {
   PaneImageCache& cache = caches_[static_cast<std::size_t>(pane)];
   if (cache.image.isNull() || region.isEmpty()) return;
+  RenderPaneInto(cache.image, pane, region, 3, true);
+}
+
+void CCirView::RenderPaneInto(QImage& image, int pane, const QRect& region, int modeFlags, bool fill) {
   ++renderCount_;
   const double zoom = PaneZoom(pane);
   const GridPoint origin = PaneOrigin(pane);
-  QPainter painter(&cache.image);
+  QPainter painter(&image);
   painter.setClipRect(region);
-  painter.fillRect(region, ColorTable::Get().Color(doc_.styles.backgroundColor));
+  if (fill) painter.fillRect(region, ColorTable::Get().Color(doc_.styles.backgroundColor));
   QtSchematicCanvas canvas(painter, origin, zoom, QPointF(0, 0));
   PageRenderContext context;
   context.document = &doc_;
@@ -699,7 +707,7 @@ void CCirView::RenderPaneRegion(int pane, const QRect& region) {
                                          static_cast<int>(std::ceil(origin.x + (region.right() + 1) * zoom)),
                                          static_cast<int>(std::ceil(origin.y + (region.bottom() + 1) * zoom))},
                                 2, 2);
-  SetDrawMode(context, 3);
+  SetDrawMode(context, modeFlags);
   context.analysisActive = CurrentAnalysis().g_analysisKind != kNoAnalysis;
   context.schematicPageCount = CountSchematicPages(doc_);
   if (doc_.titleBlockBorder || doc_.titleBlock) {
@@ -773,6 +781,7 @@ void CCirView::PaintArea(QPainter& painter, const QRect& rect) {
     painter.drawLine(crossV_);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
+  DrawEditFeedback(painter);
   // Splitter drag feedback.
   if (splitterDrag_) {
     painter.setPen(QPen(shadow, 2, Qt::DotLine));
@@ -853,9 +862,9 @@ void CCirView::AreaWheel(QPoint point, int delta, bool control) {
   ScrollBy(pane, 0, delta > 0 ? -kLineScroll : kLineScroll);
 }
 
-void CCirView::AreaPress(QPoint point, Qt::MouseButton button) {
+void CCirView::AreaPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
   const int hit = HitTestSplitter(layout_, {point.x(), point.y()});
-  if (hit && button == Qt::LeftButton) {
+  if (hit && button == Qt::LeftButton && operation_ == kOperationNone) {
     HideCrosshair();
     splitterDrag_ = hit;
     splitterPoint_ = point;
@@ -863,24 +872,28 @@ void CCirView::AreaPress(QPoint point, Qt::MouseButton button) {
     return;
   }
   const int pane = PaneFromPoint(point);
-  if (pane >= 0) {
+  if (pane >= 0 && operation_ == kOperationNone) {
     SetActivePane(pane);
     if (PaneShowsSchematic(pane)) ClientToWorld(point, pane);
   }
+  EditPress(point, button, modifiers);
 }
 
-void CCirView::AreaDoubleClick(QPoint point) {
+void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   const int pane = PaneFromPoint(point);
-  if (pane < 0 || !PaneShowsSchematic(pane)) return;
+  if (pane < 0 || !PaneShowsSchematic(pane) || operation_ != kOperationNone) return;
+  // Only in Select mode, or with Ctrl or Shift held.
+  if (Mode() != cirview::kModeSelect && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) return;
   const GridRect r = PaneRect(pane);
   const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
-  const auto measure = [](const FontSpec& f, std::string_view t) { return QtSchematicCanvas::Measure(f, t); };
-  const PointedObject object = ObjectAtPoint(doc_, PanePage(pane), fine, measure);
-  if (object.element && object.element->kind == kElementWire && CurrentAnalysis().g_analysisKind == kNoAnalysis)
-    RunWireDialog(*this, *object.element, ClientToWorld(point, pane));
+  const PointedObject object = ObjectAtPoint(doc_, PanePage(pane), fine, Measure());
+  if (!object.element || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  if (object.element->kind == kElementWire) RunWireDialog(*this, *object.element, ClientToWorld(point, pane));
+  else if (object.element->kind == kElementPart) EditPartAttributes(*object.element);
 }
 
-void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons) {
+void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  if (operation_ != kOperationNone || pendingBegin_ || rightPressed_) EditMove(point, buttons, modifiers);
   if (splitterDrag_) {
     splitterPoint_ = point;
     area_->update();
@@ -898,8 +911,11 @@ void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons) {
   TrackPointer(point);
 }
 
-void CCirView::AreaRelease(QPoint point, Qt::MouseButton button) {
-  if (!splitterDrag_ || button != Qt::LeftButton) return;
+void CCirView::AreaRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  if (!splitterDrag_ || button != Qt::LeftButton) {
+    EditRelease(point, button, modifiers);
+    return;
+  }
   const int kind = splitterDrag_;
   splitterDrag_ = 0;
   const int x = kind == kHitSplitterHorizontal ? doc_.splitterXs : point.x();
@@ -913,6 +929,7 @@ void CCirView::AreaLeft() {
 }
 
 bool CCirView::AreaKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (EditKey(key, modifiers)) return true;
   const bool ctrl = modifiers & Qt::ControlModifier;
   const bool alt = modifiers & Qt::AltModifier;
   const int pane = ActivePane();
@@ -955,6 +972,8 @@ bool CCirView::HandleCommand(int id) {
     case kDeletePage: RunDeletePagesDialog(*this); return true;
     case kRenameComponents: RunRenameComponentsDialog(*this); return true;
     case kRenameDefines: RenameDefines(doc_); return true;
+    case cirview::kModeSelect: case cirview::kModeComponent: case kModeWire: case kModeDiagonalWire: SetMode(id); return true;
+    case kRotate: case kFlipX: case kFlipY: RotateOrFlip(id); return true;
     case kGoToFlag:
       if (GridTextRecord* flag = RunGoToFlagDialog(*this)) GoToFlag(ActivePane(), *flag);
       return true;
@@ -1005,6 +1024,19 @@ int CCirView::CommandEnabled(int id) const {
       return CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
     case kDeletePage: return CurrentAnalysis().g_analysisKind == kNoAnalysis && !DeletablePages(doc_).empty() ? 1 : 0;
     case kGoToFlag: return !FlagTexts(doc_).empty() ? 1 : 0;
+    case cirview::kModeSelect: return 1;
+    case cirview::kModeComponent: case kModeWire: case kModeDiagonalWire: return CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
+    case kRotate: case kFlipX: case kFlipY: {
+      // With a box region: something selected; without: exactly one element.
+      if (text || CurrentAnalysis().g_analysisKind != kNoAnalysis) return 0;
+      if (doc_.box.left >= 0) return CountSelected(doc_.circuit, kSelectElements | kSelectGridTexts, nullptr) > 0 ? 1 : 0;
+      return CountSelected(doc_.circuit, kSelectElements, nullptr) == 1 ? 1 : 0;
+    }
+    case kEditCut: case kEditCopy: case kEditClear:
+      return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis &&
+                     CountSelected(doc_.circuit, kSelectElements | kSelectGridTexts, nullptr) > 0 ? 1 : 0;
+    case kEditPaste: return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis && !ClipboardEmpty() ? 1 : 0;
+    case kEditSelectAll: return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
     default: return -1;
   }
 }

@@ -10,12 +10,15 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "circuit/cir_doc.h"
 #include "editor/element_geometry.h"
+#include "editor/move_selection.h"
+#include "editor/part_placement.h"
 #include "editor/pane_layout.h"
 #include "platform/auto_scroll.h"
 #include "platform/doc_frames.h"
@@ -29,6 +32,13 @@ namespace qv {
 class CPageTabBar;
 class SchematicArea;
 class TextBuffer;
+
+// Mouse operations of the view (what a press started).
+inline constexpr int kOperationNone = 0;
+inline constexpr int kOperationNewPart = 1;
+inline constexpr int kOperationMove = 2;
+inline constexpr int kOperationWire = 8;
+inline constexpr int kOperationBox = 16;
 
 // Commands of the view.
 namespace cirview {
@@ -56,6 +66,18 @@ inline constexpr int kDeletePage = 12208;
 inline constexpr int kRenameComponents = 17454;
 inline constexpr int kRenameDefines = 17455;
 inline constexpr int kFlagMenuFirst = 22000;
+inline constexpr int kModeSelect = 17561;
+inline constexpr int kModeComponent = 17562;
+inline constexpr int kModeWire = 17564;
+inline constexpr int kModeDiagonalWire = 17565;
+inline constexpr int kRotate = 17209;
+inline constexpr int kFlipX = 17210;
+inline constexpr int kFlipY = 17211;
+inline constexpr int kEditClear = 57632;
+inline constexpr int kEditCopy = 57634;
+inline constexpr int kEditCut = 57635;
+inline constexpr int kEditPaste = 57637;
+inline constexpr int kEditSelectAll = 57642;
 }  // namespace cirview
 
 class CCirView : public CMDIView {
@@ -155,14 +177,35 @@ class CCirView : public CMDIView {
   void HideCrosshair();
   std::string PointerDescription() const { return description_; }
 
+  // ---- editing ----
+  // The document's editing mode (a mode command id; Select before any was chosen).
+  int Mode() const;
+  void SetMode(int modeId) override;
+  void Cut(bool remove) override;
+  void Copy() override;
+  void Paste() override;
+  void Clear() override;
+  void SelectAll() override;
+  // The mouse operation under way (kOperation...).
+  int Operation() const { return operation_; }
+  // The editor that new parts open (the part attribute dialog); tests set their own.
+  NewPartEditor& PartEditor() { return partEditor_; }
+  // Opens the attribute editor of a part: true when it changed the part.
+  bool EditPartAttributes(CircuitElement& part);
+  TextMeasure Measure() const;
+  // The page of the active pane (-1 for a text page).
+  int ActiveSchematicPage() const;
+  // The next paste point of a page (world units).
+  GridPoint PastePoint(int page) const;
+
   // Used by the area widget.
   void PaintArea(QPainter& painter, const QRect& rect);
   void AreaResized();
   void AreaWheel(QPoint point, int delta, bool control);
-  void AreaPress(QPoint point, Qt::MouseButton button);
-  void AreaMove(QPoint point, Qt::MouseButtons buttons);
-  void AreaRelease(QPoint point, Qt::MouseButton button);
-  void AreaDoubleClick(QPoint point);
+  void AreaPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {});
+  void AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {});
+  void AreaRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {});
+  void AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers = {});
   bool AreaKey(int key, Qt::KeyboardModifiers modifiers);
   void AreaLeft();
 
@@ -176,6 +219,24 @@ class CCirView : public CMDIView {
     unsigned generation = 0;
     bool valid = false;
   };
+
+  void RenderPaneInto(QImage& image, int pane, const QRect& region, int modeFlags, bool fill);
+  // Editing (schematic_editing.cpp).
+  void EditPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+  void EditMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+  void EditRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+  bool EditKey(int key, Qt::KeyboardModifiers modifiers);
+  void SelectPress(int pane, QPoint point, GridPoint world, bool shift);
+  void BeginPendingDrag(Qt::KeyboardModifiers modifiers);
+  void BeginSelectionMove(int pane, GridPoint world, const MoveOptions& options);
+  void RotateDragged(QPoint point, bool shift);
+  void ComposeDragFrame();
+  void EndDragFrame();
+  void DrawEditFeedback(QPainter& painter);
+  void FinishOperation();
+  void Repaint();
+  GridPoint WorldAt(QPoint point, int pane) const;
+  bool RotateOrFlip(int command);
 
   void CreateControls();
   void PlaceControls();
@@ -213,6 +274,29 @@ class CCirView : public CMDIView {
   std::string readout_;
   std::string description_;
   AutoScrollTimer autoScroll_;
+  // Editing state.
+  int operation_ = kOperationNone;
+  bool pendingBegin_ = false;
+  bool shiftAtPress_ = false;
+  bool ctrlAtPress_ = false;
+  bool rightMove_ = false;      // a move the right button started (ends on its release)
+  int resizeHandle_ = 0;        // the box handle being dragged, 0 none
+  GridPoint dragOrigin_{-1, -1};
+  double dragZoom_ = 0;
+  bool rightPressed_ = false;
+  int editPane_ = -1;
+  QPoint pressPoint_;
+  GridPoint pressWorld_;
+  CircuitElement* placing_ = nullptr;
+  SelectionMove move_;
+  GridPoint trackStart_, trackEnd_;
+  int trackOrientation_ = -1;
+  bool trackDiagonal_ = false;
+  bool trackShown_ = false;
+  GridRect boxBeforeResize_;
+  QImage dragBackground_;
+  std::map<int, GridPoint> pastePoints_;
+  NewPartEditor partEditor_;
 };
 
 // The schematic view of a document, null when it has none.

@@ -196,6 +196,7 @@ void CollectHooks(const std::string& file, const std::string& text, const std::s
 // tables whose fields are inventory rows of their own.
 const std::map<std::string, const char*> kNotHooks = {
     {"liveDigitalState", "a call parameter of FormatNodeLabel"},
+    {"measure_", "the text measure a drag of the selection was begun with, kept for its steps"},
     {"liveSolution", "a call parameter of FormatNodeLabel"},
     {"formatValue", "a call parameter of FormatNodeLabel"},
     {"allocateVector", "a test seam whose default is the real allocation"},

@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
       {cmd::kFileNew, true, true, true, true},          {cmd::kFileOpen, true, true, true, false},
       {cmd::kFileSave, true, true, true, true},         {cmd::kFileClose, true, true, true, true},
       {cmd::kEditCut, false, false, true, false},       {cmd::kEditCopy, false, false, true, false},
-      {cmd::kEditSelectAll, false, true, true, false},  {cmd::kTransient, true, true, true, true},
+      {cmd::kEditSelectAll, true, true, true, false},   {cmd::kTransient, true, true, true, true},
       {cmd::kRun, false, false, false, true},           {cmd::kExitAnalysis, false, false, false, true},
       {16071, false, false, false, false},              {cmd::kStatistics, true, true, true, true},
   };

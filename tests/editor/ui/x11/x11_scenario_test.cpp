@@ -24,6 +24,25 @@
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
 #include "app/document_types.h"
+#include "app/component_buttons.h"
+#include "app/main_commands.h"
+#include "analysis/limits_fields.h"
+#include "analysis/numeric_output.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/component_library.h"
+#include "circuit/node_numbering.h"
+#include "circuit/pin_geometry.h"
+#include "circuit/shape_library.h"
+#include "core/analysis_kind.h"
+#include "plot/g2d_doc.h"
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QMenu>
+#include <cmath>
+#include <fstream>
+#include <sstream>
 #include "core/state_registry.h"
 #include "editor/page_tabs.h"
 #include "editor/view_coordinates.h"
@@ -200,6 +219,309 @@ TEST_F(X11Scenario, WheelKeysAndTabsOnARealServer) {
   // Ctrl+PageUp from the text goes back a page.
   ASSERT_TRUE(XDo({"key", "ctrl+Prior"}));
   EXPECT_TRUE(WaitFor([&] { return view->PanePage(pane) == tab.page - 1; })) << view->PanePage(pane);
+}
+
+// Drawing an RC low-pass from nothing with real mouse clicks and keys on the server: a
+// new schematic, the battery, resistor, capacitor and ground chosen from the Component
+// menu and placed by clicks (the values typed into the attribute dialog each placement
+// opens), wires drawn pin to pin in Wire mode, the transient run from the Analysis menu.
+// The capacitor's voltage follows 1 - exp(-t/RC); the drawing saved, closed, reopened
+// and run again gives the same numbers; Ctrl+Z back to the empty page and Ctrl+Y forward
+// again give the same file at every step.
+class X11Drawing : public X11Scenario {
+ protected:
+  void SetUp() override {
+    if (!g_server) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+    ASSERT_TRUE(g_xdotool) << "xdotool is not installed (tools/install-deps installs it)";
+    ResetAllState();
+    InstallEngine();
+    AddShapeLibrary(QV_PROGRAM_DATA_DIR "/Standard.shp");
+    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    Preferences().quitWarning = 0;
+  }
+  // The Component menu's entry of a component (its group's sub-menu filled on opening).
+  static QAction* MenuEntry(const std::string& name) {
+    MainWindow::Instance()->BuildComponentMenu();
+    QAction* entry = nullptr;
+    std::function<void(QMenu*)> find = [&](QMenu* menu) {
+      emit menu->aboutToShow();
+      for (QAction* a : menu->actions()) {
+        if (a->menu()) find(a->menu());
+        else if (a->text().toStdString() == name) entry = a;
+      }
+    };
+    find(MainWindow::Instance()->Menu(kMenuComponent));
+    return entry;
+  }
+  QStringList Global(GridPoint world) const {
+    const QPoint p = view->Area()->mapToGlobal(view->WorldToClient(world, view->ActivePane()));
+    // Not synchronous: the server keeps the order of the pointer's events, and a
+    // synchronous move to where the pointer already is would wait for ever.
+    return {"mousemove", QString::number(p.x()), QString::number(p.y())};
+  }
+  // Chooses the component in the menu and places it with a click; a value (when given)
+  // is typed into the attribute dialog that opens.
+  CircuitElement* Place(const std::string& component, GridPoint at, const std::string& value) {
+    QAction* entry = MenuEntry(component);
+    EXPECT_TRUE(entry && entry->isEnabled()) << component;
+    if (!entry) return nullptr;
+    entry->trigger();
+    const std::size_t before = view->Doc().circuit.elements.size();
+    // The dialog runs its own loop inside the click's release: the typing is sent from
+    // a timer of that loop once the dialog shows.
+    bool typed = false;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (typed || !dialog || dialog->objectName() != "PartAttributes" || !dialog->isVisible()) return;
+      // Without a window manager the new window gets the keyboard when it asks for it.
+      if (QApplication::activeWindow() != dialog) {
+        dialog->activateWindow();
+        return;
+      }
+      typed = true;
+      XDo({"type", "--delay", "20", QString::fromStdString(value)});
+      XDo({"key", "Return"});
+    });
+    if (!value.empty()) typist.start(50);
+    EXPECT_TRUE(XDo(Global(at)));
+    EXPECT_TRUE(XDo({"click", "1"}));
+    EXPECT_TRUE(WaitFor([&] { return view->Doc().circuit.elements.size() == before + 1 && view->Operation() == 0 &&
+                                     !QApplication::activeModalWidget(); }))
+        << component;
+    typist.stop();
+    EXPECT_EQ(typed, !value.empty()) << "the attribute dialog of " << component;
+    return &view->Doc().circuit.elements.back();
+  }
+  // A wire from one grid point to another: the button held while the pointer moves.
+  void DrawWire(GridPoint from, GridPoint to) {
+    ASSERT_TRUE(XDo(Global(from)));
+    ASSERT_TRUE(XDo({"mousedown", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return view->Operation() == kOperationWire; }));
+    // Along x first, then y (the first movement decides the corner), through distinct
+    // points: a synchronous move to where the pointer already is would wait for ever.
+    const int steps = 4;
+    std::vector<GridPoint> path;
+    for (int i = 1; i <= steps; ++i) path.push_back({from.x + (to.x - from.x) * i / steps, from.y});
+    for (int i = 1; i <= steps; ++i) path.push_back({to.x, from.y + (to.y - from.y) * i / steps});
+    GridPoint last = from;
+    for (const GridPoint& p : path) {
+      if (p == last) continue;
+      ASSERT_TRUE(XDo(Global(p)));
+      last = p;
+    }
+    if (shotDuringWire) {
+      shotDuringWire = false;
+      WaitFor([&] { return view->Operation() == kOperationWire; });
+      Shot("wire_mode");
+    }
+    ASSERT_TRUE(XDo({"mouseup", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return view->Operation() == 0; }));
+  }
+  std::string Saved(const fs::path& path) {
+    auto& doc = view->Doc();
+    RenumberNodesIfDirty(doc.circuit, false);
+    EXPECT_EQ(doc.WriteToFile(path.string()), 0);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Runs the transient from the Analysis menu with the operating point off (the
+  // capacitor starts empty) and returns (t, v) of the capacitor's node.
+  std::vector<std::pair<double, double>> RunTransient(CCirDoc& doc, int node) {
+    MainWindow::Instance()->Command(cmd::kTransient);
+    EXPECT_EQ(CurrentAnalysis().g_analysisKind, 0);
+    auto* analysis = dynamic_cast<CG2DDoc*>(doc.analysisDocument);
+    EXPECT_NE(analysis, nullptr);
+    std::vector<std::pair<double, double>> points;
+    if (!analysis) return points;
+    AnalysisKindLimits& k = analysis->limits.kinds[0];
+    k.optionFlags &= ~kOptionOperatingPoint;
+    k.stateVariables = 0;
+    k.fields[0] = "5u";
+    k.fields[1] = "10n";  // a step small enough for the curve to three decimals
+    k.fields[2] = "51";
+    if (k.rows.empty()) analysis->limits.SetLimitsRowCount(0, 1);
+    k.rows[0].yExpression = "v(" + std::to_string(node) + ")";
+    k.rows[0].xExpression = "T";
+    k.rows[0].options |= kRowNumericOutput;
+    MainWindow::Instance()->Command(cmd::kRun);
+    const std::string table = [&] {
+      std::ifstream in(NumericOutputFileName(doc.PathName(), 0), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      return text.str();
+    }();
+    // The table: a header, a row of units ("(u)" for microseconds), then t and V.
+    std::istringstream lines(table);
+    bool inTable = false;
+    double timeScale = 1;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      double t, v;
+      if (fields >> t >> v) {
+        if (inTable) points.emplace_back(t * timeScale, v);
+      } else if (const std::size_t open = line.find_first_not_of(' '); open != std::string::npos && line[open] == '(' &&
+                                                                        !inTable) {
+        const char unit = line.size() > open + 1 ? line[open + 1] : ')';
+        timeScale = unit == 'u' ? 1e-6 : unit == 'n' ? 1e-9 : unit == 'm' ? 1e-3 : unit == 'p' ? 1e-12 : 1;
+        inTable = true;
+      }
+    }
+    if (points.empty()) ADD_FAILURE() << table;
+    MainWindow::Instance()->Command(cmd::kExitAnalysis);
+    return points;
+  }
+  // With QV_SCREENSHOT_DIR set, the drawing area as the server shows it, to a PNG.
+  void Shot(const char* name) {
+    const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QTest::qWait(100);
+    const QPoint at = view->Area()->mapToGlobal(QPoint(0, 0));
+    const QPixmap picture = view->Area()->screen()->grabWindow(0, at.x(), at.y(), 420, 260);
+    picture.save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+  }
+  CCirView* view = nullptr;
+  bool shotDuringWire = false;
+};
+
+TEST_F(X11Drawing, AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
+  // Message boxes are answered with their first button, as Enter would.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget())) {
+      std::string text;
+      for (QLabel* label : box->findChildren<QLabel*>()) text += label->text().toStdString() + " ";
+      std::fprintf(stderr, "box: %s\n", text.c_str());
+      box->done(1);
+    }
+  });
+  boxes.start(50);
+  CDoc* document = NewDocumentOfKind(kWindowSchematic);
+  ASSERT_NE(document, nullptr);
+  view = SchematicViewOf(document);
+  ASSERT_NE(view, nullptr);
+  MainWindow::Instance()->Frame()->showMaximized();
+  view->Frame()->showMaximized();
+  MainWindow::Instance()->Frame()->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
+  QTest::qWait(200);
+  const fs::path file = home.path() / "drawn_rc.cir";
+  std::vector<std::string> states{Saved(file)};
+
+  CircuitElement* battery = Place("Battery", {10, 20}, "1");
+  ASSERT_NE(battery, nullptr);
+  states.push_back(Saved(file));
+  CircuitElement* resistor = Place("Resistor", {20, 10}, "1k");
+  ASSERT_NE(resistor, nullptr);
+  states.push_back(Saved(file));
+  CircuitElement* capacitor = Place("Capacitor", {30, 20}, "1n");
+  ASSERT_NE(capacitor, nullptr);
+  states.push_back(Saved(file));
+  EXPECT_EQ(GetAttributeValue(battery, kAttrValue), "1");
+  EXPECT_EQ(GetAttributeValue(resistor, kAttrValue), "1k");
+  EXPECT_EQ(GetAttributeValue(capacitor, kAttrValue), "1n");
+  // The ground right on the battery's second pin.
+  const GridPoint minus = GetPinPosition(battery, 1);
+  CircuitElement* ground = Place("Ground", minus, "");
+  ASSERT_NE(ground, nullptr);
+  states.push_back(Saved(file));
+
+  // Wire mode from the keyboard, then the wires pin to pin.
+  ASSERT_TRUE(XDo({"key", "ctrl+w"}));
+  ASSERT_TRUE(WaitFor([&] { return view->Mode() == 17564; }));
+  // Straight pieces around the parts, so that no wire runs over another pin.
+  const GridPoint plus = GetPinPosition(battery, 0), r0 = GetPinPosition(resistor, 0), r1 = GetPinPosition(resistor, 1);
+  const GridPoint c0 = GetPinPosition(capacitor, 0), c1 = GetPinPosition(capacitor, 1);
+  const int below = std::max(c1.y, minus.y) + 8;
+  const std::vector<std::pair<GridPoint, GridPoint>> pieces = {
+      {plus, {plus.x, r0.y}}, {{plus.x, r0.y}, r0},           {r1, {c0.x, r1.y}},          {{c0.x, r1.y}, c0},
+      {c1, {c1.x, below}},    {{c1.x, below}, {minus.x, below}}, {{minus.x, below}, minus}};
+  for (const auto& [a, b] : pieces) {
+    shotDuringWire = &a == &pieces[4].first;
+    DrawWire(a, b);
+    states.push_back(Saved(file));
+  }
+
+  Shot("rc_drawn");
+  // The nodes: the capacitor's first pin shares the resistor's second pin's node.
+  CCirDoc& doc = view->Doc();
+  RenumberNodesIfDirty(doc.circuit, true);
+  const int out = capacitor->pinNodes[0];
+  EXPECT_EQ(out, resistor->pinNodes[1]);
+  EXPECT_EQ(battery->pinNodes[0], resistor->pinNodes[0]);
+  EXPECT_EQ(capacitor->pinNodes[1], 0) << "the capacitor's other pin is on ground";
+  EXPECT_EQ(battery->pinNodes[1], 0);
+  ASSERT_GT(out, 0);
+
+  // Saved through the program, then run: V follows 1 - exp(-t / RC) with RC = 1 us.
+  std::string path = file.string();
+  ASSERT_EQ(doc.SaveToPath(&path), 0);
+  doc.SetPathName(path);
+  const auto first = RunTransient(doc, out);
+  ASSERT_GT(first.size(), 10u);
+  double worst = 0;
+  for (const auto& [t, v] : first) worst = std::max(worst, std::abs(v - (1 - std::exp(-t / 1e-6))));
+  // The output's three decimals round by up to 5e-4.
+  EXPECT_LT(worst, 1e-3) << "largest difference from 1 - exp(-t/RC)";
+
+  // Undo back to the empty page and Redo forward again, with the keys.
+  view->ActivateFrame();
+  view->Area()->setFocus();
+  const std::size_t steps = states.size();
+  for (std::size_t i = steps - 1; i > 0; --i) {
+    ASSERT_TRUE(XDo({"key", "ctrl+z"}));
+    EXPECT_TRUE(WaitFor([&] { return Saved(file) == states[i - 1]; })) << "undo to step " << i - 1;
+  }
+  for (std::size_t i = 1; i < steps; ++i) {
+    ASSERT_TRUE(XDo({"key", "ctrl+y"}));
+    EXPECT_TRUE(WaitFor([&] { return Saved(file) == states[i]; })) << "redo to step " << i;
+  }
+  // Select mode: a box around the resistor, then the resistor dragged (pictures of both
+  // while the button is held; the move is undone again before saving).
+  ASSERT_TRUE(XDo({"key", "ctrl+e"}));
+  ASSERT_TRUE(WaitFor([&] { return view->Mode() == 17561; }));
+  const GridRect rb = GetElementBounds(*resistor);
+  const GridPoint boxFrom{rb.left / 8 - 2, rb.top / 8 - 3}, boxTo{rb.right / 8 + 2, rb.bottom / 8 + 3};
+  ASSERT_TRUE(XDo(Global(boxFrom)));
+  ASSERT_TRUE(XDo({"mousedown", "1"}));
+  ASSERT_TRUE(XDo(Global({boxFrom.x + 1, boxFrom.y + 1})));
+  ASSERT_TRUE(XDo(Global(boxTo)));
+  ASSERT_TRUE(WaitFor([&] { return view->Operation() == kOperationBox; }));
+  Shot("select_box");
+  ASSERT_TRUE(XDo({"mouseup", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return view->Operation() == 0 && resistor->style.IsSelected(); }));
+  const GridPoint body{(r0.x + r1.x) / 2, r0.y};
+  ASSERT_TRUE(XDo(Global(body)));
+  ASSERT_TRUE(XDo({"mousedown", "1"}));
+  ASSERT_TRUE(XDo(Global({body.x + 1, body.y + 1})));
+  ASSERT_TRUE(XDo(Global({body.x + 3, body.y + 4})));
+  ASSERT_TRUE(WaitFor([&] { return view->Operation() == kOperationMove && resistor->y1 == r0.y + 4; }));
+  Shot("drag_move");
+  ASSERT_TRUE(XDo({"mouseup", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return view->Operation() == 0; }));
+  EXPECT_EQ(resistor->y1, r0.y + 4) << "the drag moved the resistor";
+  ASSERT_TRUE(XDo({"key", "ctrl+z"}));
+  ASSERT_TRUE(WaitFor([&] { return Saved(file) == states.back(); })) << "the move undone";
+
+  // Closed and opened again, it gives the same numbers.
+  ASSERT_EQ(doc.SaveToPath(&path), 0);
+  doc.SetPathName(path);
+  CloseDocument(&doc);
+  QTest::qWait(100);
+  CDoc* reopened = OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
+  ASSERT_NE(reopened, nullptr);
+  auto* again = dynamic_cast<CCirDoc*>(reopened);
+  ASSERT_NE(again, nullptr);
+  RenumberNodesIfDirty(again->circuit, true);
+  const auto second = RunTransient(*again, out);
+  ASSERT_EQ(second.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_DOUBLE_EQ(second[i].first, first[i].first);
+    EXPECT_DOUBLE_EQ(second[i].second, first[i].second);
+  }
 }
 
 // The program itself, started as a user starts it on the server: the example schematic
