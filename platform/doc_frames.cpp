@@ -112,40 +112,55 @@ CDoc* CreateDocumentOfKind(int kind, std::string_view title) {
   return document;
 }
 
+namespace {
+
+// A frame is deleted rather than closed, so the area's own close handling, which hands a
+// maximized state on to the window that becomes active, never runs: without this the
+// window below would come up at its never-used normal size (a title bar and a toolbar).
+void DeleteFrame(CMDIFrame* frame) {
+  QMdiArea* area = frame->mdiArea();
+  const bool maximized = frame->isMaximized();
+  frame->closingDocument = true;
+  delete frame;  // the view with it
+  if (!maximized || !area) return;
+  QMdiSubWindow* next = area->activeSubWindow();
+  if (!next) {
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.rbegin(); it != stack.rend() && !next; ++it)
+      if ((*it)->isVisible() && !(*it)->isMinimized()) next = *it;
+  }
+  if (next && !next->isMinimized() && !next->isMaximized()) {
+    next->showMaximized();
+    area->setActiveSubWindow(next);
+  }
+}
+
+// Removes the document's window (its frame, or a view without one) from the table.
+void DeleteWindowOf(CDoc* document) {
+  auto& table = WindowTable();
+  if (auto entry = table.find(document); entry != table.end()) {
+    if (CMDIView* view = entry->second->mainView) {
+      if (CMDIFrame* frame = view->Frame()) DeleteFrame(frame);
+      else delete view;
+    }
+    table.erase(document);
+  }
+}
+
+}  // namespace
+
 void CloseDocument(CDoc* document) {
   if (!document) return;
   if (DefaultDocument() == document) DefaultDocument() = nullptr;
   g_documentList.Remove(document);
-  auto& table = WindowTable();
-  if (auto entry = table.find(document); entry != table.end()) {
-    if (CMDIView* view = entry->second->mainView) {
-      if (CMDIFrame* frame = view->Frame()) {
-        frame->closingDocument = true;
-        delete frame;  // the view with it
-      } else {
-        delete view;
-      }
-    }
-    table.erase(document);
-  }
+  DeleteWindowOf(document);
   delete document;
 }
 
 void CloseFrameKeepDocument(CDoc* document) {
   if (!document) return;
   g_documentList.Remove(document);
-  auto& table = WindowTable();
-  if (auto entry = table.find(document); entry != table.end()) {
-    if (CMDIView* view = entry->second->mainView) {
-      if (CMDIFrame* frame = view->Frame()) {
-        frame->closingDocument = true;
-        delete frame;  // the view with it
-      } else {
-        delete view;
-      }
-    }
-    table.erase(document);
-  }
+  DeleteWindowOf(document);
 }
 
 CMDIView* FindView(void* pointer) {

@@ -165,6 +165,32 @@ TEST_F(DocumentWindowTest, ClosingTheFrameClosesTheDocumentUnlessShowAllPathsIsO
   EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
 }
 
+// A maximized window that goes away (a plot window whose analysis ends, a closed circuit)
+// leaves the window under it maximized, not shrunk to its never-used normal size.
+TEST_F(DocumentWindowTest, TheWindowUnderAClosedMaximizedOneStaysMaximized) {
+  for (const bool keepDocument : {true, false}) {
+    SCOPED_TRACE(keepDocument ? "frame closed, document kept" : "document closed");
+    CDoc* below = CreateDocumentOfKind(12, "/data/below.cir");
+    CMDIFrame* belowFrame = DocumentWindowOf(*below).mainView->Frame();
+    belowFrame->showMaximized();
+    CDoc* top = CreateDocumentOfKind(12, "/data/top.cir");
+    CMDIFrame* topFrame = DocumentWindowOf(*top).mainView->Frame();
+    topFrame->showMaximized();
+    frame.MdiArea()->setActiveSubWindow(topFrame);
+    QCoreApplication::processEvents();
+    if (keepDocument) {
+      CloseFrameKeepDocument(top);
+      delete top;
+    } else {
+      CloseDocument(top);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(belowFrame->isMaximized());
+    EXPECT_EQ(belowFrame->size(), frame.MdiArea()->viewport()->size());
+    CloseDocument(below);
+  }
+}
+
 TEST_F(DocumentWindowTest, BackgroundAndMonochromeColours) {
   CDoc* doc = CreateDocumentOfKind(12, "");
   CMDIView* view = DocumentWindowOf(*doc).mainView;
