@@ -6,6 +6,7 @@
 
 #include "analysis/limits_parse.h"
 #include "app/app_state.h"
+#include "app/limits_write_back.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
 #include "app/startup_log.h"
@@ -34,6 +35,7 @@
 #include "expr/plot_curves.h"
 #include "plot/cir_sections_limits.h"
 #include "plot/run_cases.h"
+#include "plot/run_step.h"
 #include "expr/running_expressions.h"
 #include "expr/running_functions.h"
 #include "models/device_values.h"
@@ -272,8 +274,13 @@ const HookRow kHooks[] = {
     QV_HOOK(PostBuildKinds().hasAcExpression),
     QV_HOOK(ProgramCompileSettings().batchRunActive),
     QV_HOOK(ProgramCompileSettings().demoPlaying),
+    // plot: what a run tells the windows
+    QV_HOOK(RunStepHookTable().pointAccepted),
+    QV_HOOK(RunStepHookTable().pauseAtBreakpoint),
+    QV_HOOK(RunStepHookTable().askReduceDataPoints),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
+    QV_HOOK(LimitsWriteBackHookTable().replaceText),
 };
 
 #undef QV_HOOK
@@ -287,7 +294,10 @@ const HookRow kHooks[] = {
 constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
-                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt"};
+                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt",
+                                        "RunStepHookTable().pointAccepted", "RunStepHookTable().pauseAtBreakpoint",
+                                        "RunStepHookTable().askReduceDataPoints",
+                                        "LimitsWriteBackHookTable().replaceText"};
 
 // Links of the main and SPICE text windows, which are built, that no window installs yet:
 // include files read from the window that holds them, saving over a file another window

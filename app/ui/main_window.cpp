@@ -30,6 +30,8 @@
 #include "app/run_statistics.h"
 #include "app/settings_file.h"
 #include "app/tool_buttons.h"
+#include "analysis/ui/analysis_windows.h"
+#include "expr/math_errors.h"
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
 #include "app/ui/file_commands.h"
@@ -389,6 +391,11 @@ void MainWindow::OnIdle() {
       if (action->shortcut() != wanted) action->setShortcut(wanted);
     }
   }
+  // The analysis set-up windows follow the analysis; their commands ask them.
+  UpdateAnalysisWindows();
+  for (int id : {16071, 17176, 17179, 5400, 18700})
+    if (QAction* action = Action(id); action && action->isEnabled() && !AnalysisWindowCommandEnabled(id))
+      action->setEnabled(false);
   // The running circuit's text is read-only while its analysis is on.
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (CTxtView* view = TextViewOf(d))
@@ -482,6 +489,7 @@ void MainWindow::Command(int id) {
     case cmd::kNumericOutput: ShowNumericOutput(); break;
     case cmd::kExitAnalysis: ExitAnalysis(); break;
     case cmd::kAbout: ShowAboutBox(frame_); break;
+    case 16071: case 17176: case 17179: case 5400: case 18700: case 16070: RunAnalysisWindowCommand(id); break;
     case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
     case cmd::kUsersGuide: OpenManual("UG.PDF"); break;
@@ -504,6 +512,7 @@ void MainWindow::StartAnalysis(int kind) {
   CCTDoc* circuit = GetActiveCircuitDoc();
   if (!circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
   RunAnalysis(*circuit, kind, false);
+  if (CurrentAnalysis().g_analysisKind != kNoAnalysis) AnalysisStarted();
 }
 
 void MainWindow::RunCurrentAnalysis() {
@@ -512,9 +521,12 @@ void MainWindow::RunCurrentAnalysis() {
   if (!circuit || kind == kNoAnalysis || RunBusy()) return;
   CG2DDoc& analysis = AnalysisDocumentOf(*circuit);
   ResetRunCounters();
+  // Floating-point flags the windows' layouts and painting left are not the run's.
+  ResetMathErrors();
   const double start = SecondsClock();
   analysis.ExecuteRun(kind);
   analysis.CloseNumericOutput();
+  AnalysisRunEnded();
   // The circuit may have gone while the run polled the window (a close is retried later).
   if (CurrentCircuit().g_currentCircuitDoc == circuit) RecordRunStatistics(*circuit, analysis, SecondsClock() - start);
 }
@@ -524,6 +536,7 @@ void MainWindow::ExitAnalysis() {
     RunEntry().dynamicMode = false;
     return;
   }
+  AnalysisEnding();
   if (CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc) EndAnalysis(*circuit, false);
 }
 

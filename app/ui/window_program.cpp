@@ -1,5 +1,6 @@
 #include "app/ui/window_program.h"
 #include "app/ui/application_window_hooks.h"
+#include "app/ui/analysis_window_links.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -125,6 +126,7 @@ bool GuardDocumentClose(CDoc* document) {
 
 int StartMainWindow(const std::vector<std::string>& arguments, const WindowStartOptions& options) {
   RegisterApplicationWindowHooks();
+  RegisterAnalysisWindowLinks();
   InstallWindowServices();
   const StartupCommandLine preview = ParseStartupCommandLine(JoinArguments(arguments));
   std::vector<std::string> files;
