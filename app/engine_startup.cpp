@@ -24,7 +24,13 @@
 #include "plot/state_file.h"
 #include "solver/transient_run.h"
 
+#include "app/print_macros.h"
 #include "circuit/attribute_names.h"
+#include "circuit/cir_doc.h"
+#include "circuit/circuit_model.h"
+#include "editor/editor_settings.h"
+#include "editor/schematic_changes.h"
+#include "editor/wire_index.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
 #include "circuit/component_library_file.h"
@@ -53,6 +59,9 @@
 #include "netlist/checks/behavioural_device_checks.h"
 #include "netlist/checks/controlled_device_checks.h"
 #include "netlist/dc_sweep_targets.h"
+#include "netlist/digital_build.h"
+#include "digital/digital_install.h"
+#include "digital/digital_store.h"
 #include "netlist/statements/definition_statements.h"
 #include "netlist/statements/element_statements.h"
 #include "netlist/statements/macro_parameter_header.h"
@@ -227,6 +236,11 @@ void InstallEngine() {
   LimitsHookTable().nodeKind = TextNodeKind;
   InstallPlotCurveHooks();
 
+  // The digital simulator: built by the compiler, run inside the analog loops.
+  InstallDigitalSimulator();
+  InstallDigitalBuild();
+  DigitalRun().inertialCancellation = [] { return Preferences().inertialCancellation != 0; };
+
   // Random values of the run's expressions: RND at every point, RNDI at its instants.
   InstallRunRandomValueHooks();
 
@@ -238,6 +252,12 @@ void InstallEngine() {
   MessageHooks().autoCloseDelay = WarningTime;
   ClockTextHookTable().showDate = DateStampOn;
   ClockTextHookTable().showTime = TimeStampOn;
+
+  // The schematic editor: wires tidied before numbering, the change notification of
+  // schematics, the title block texts of page borders.
+  DefaultCircuitModelServices().wireCleanup = CleanUpWiresBeforeNumbering;
+  SetSchematicChangedHook(OnSchematicChanged);
+  EditorServiceTable().expandTitleField = ExpandTitleField;
 }
 
 }  // namespace qv

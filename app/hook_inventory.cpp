@@ -20,6 +20,8 @@
 #include "circuit/component_library_file.h"
 #include "circuit/selection_ops.h"
 #include "circuit/shape_library.h"
+#include "editor/editor_settings.h"
+#include "editor/schematic_view_link.h"
 #include "core/clock_text.h"
 #include "core/document_list.h"
 #include "core/history_list.h"
@@ -52,7 +54,9 @@
 #include "netlist/reader/netlist_text.h"
 #include "netlist/statements/definition_statements.h"
 #include "netlist/statements/text_pages.h"
+#include "digital/digital_store.h"
 #include "solver/dc_sweep.h"
+#include "solver/digital_run_hooks.h"
 #include "solver/initial_conditions.h"
 #include "solver/integration.h"
 #include "solver/run_log.h"
@@ -149,6 +153,8 @@ const HookRow kHooks[] = {
     QV_SET("SetApplySteppingValuesHook", GetApplySteppingValuesHook()),
     // circuit
     QV_CIRCUIT_HOOK(wireCleanup),
+    QV_HOOK(DefaultCircuitModelServices().wireCleanup),
+    QV_SET("SetSchematicChangedHook", GetSchematicChangedHook()),
     QV_CIRCUIT_HOOK(refreshView),
     QV_SET("SetCircuitDocumentReleaseHook", GetCircuitDocumentReleaseHook()),
     QV_SET("SetAnalysisDocumentFactory", GetAnalysisDocumentFactory()),
@@ -210,6 +216,12 @@ const HookRow kHooks[] = {
     QV_HOOK(IntegrationHookTable().acceptEkvHistory),
     QV_HOOK(IntegrationHookTable().acceptIgbtHistory),
     QV_HOOK(InitialConditions().setDigitalNodeState),
+    QV_HOOK(DigitalRunHooks().replayChanges),
+    QV_HOOK(DigitalRunHooks().acceptPoint),
+    QV_HOOK(DigitalRunHooks().rejectPoint),
+    QV_HOOK(DigitalRunHooks().endRun),
+    // digital
+    QV_HOOK(DigitalRun().inertialCancellation),
     // models
     QV_HOOK(ModelHookTable().isValueStepped),
     QV_HOOK(ModelHookTable().userSourceValue),
@@ -278,6 +290,9 @@ const HookRow kHooks[] = {
     QV_HOOK(RunStepHookTable().pointAccepted),
     QV_HOOK(RunStepHookTable().pauseAtBreakpoint),
     QV_HOOK(RunStepHookTable().askReduceDataPoints),
+    // editor
+    QV_HOOK(EditorServiceTable().expandTitleField),
+    QV_HOOK(SchematicViewLinkTable().update),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
     QV_HOOK(LimitsWriteBackHookTable().replaceText),
@@ -291,7 +306,7 @@ const HookRow kHooks[] = {
 
 // ---- The hooks that wait, by the feature they wait for ----
 
-constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
+constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update", "MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
                                         "SetVerboseLogViewer", "SetCircuitPasswordPrompt",
@@ -310,8 +325,8 @@ constexpr const char* kTextWindowLinks[] = {
     "GetKeyedFileHooks().reloadTextDocument", "GetNetlistDocumentHooks().selectStatementLines",
     "Hooks().statusBarVisible"};
 constexpr const char* kPlotWindows[] = {"RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues"};
-constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::wireCleanup",
-                                            "CircuitModel::refreshView", "Hooks().endAnalysisInCircuit"};
+constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::refreshView",
+                                            "Hooks().endAnalysisInCircuit"};
 constexpr const char* kComponentLibraryWindows[] = {"LibraryFileHooks().promptSaveFileName",
                                                     "LibraryFileHooks().setUserPaletteName",
                                                     "LibraryFileHooks().buildSortedIndex"};
@@ -327,9 +342,7 @@ constexpr const char* kShapeEditor[] = {"GetShapeLibraryFileHandlers().read", "G
                                         "GetShapeLibraryFileHandlers().openForComponents"};
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
-constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",
-                                    "PipelineHooks().buildDigitalPrimitives",
-                                    "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};
+constexpr const char* kDigital[] = {"SetConvertBreakpointEventsHook"};
 constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 
 const WaitingHooks kWaiting[] = {
@@ -342,7 +355,7 @@ const WaitingHooks kWaiting[] = {
     {"schematics and text pages as run input", kSchematicsAsRunInput},
     {"the shape editor", kShapeEditor},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
-    {"the digital simulator", kDigital},
+    {"the digital simulator's analog/digital interfaces", kDigital},
     {"probe mode", kProbe},
 };
 

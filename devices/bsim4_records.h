@@ -232,6 +232,9 @@ struct Bsim4Mosfet {
   // The gate tunnelling currents (IGCMOD, IGBMOD) from the internal gate into the
   // internal source, drain and bulk, with their slopes.
   double tunnelSource[4], tunnelDrain[4], tunnelBulk[4];
+  // Their parts for the report: the overlap currents Igs and Igd, the channel parts Igcs
+  // and Igcd, and Igb.
+  double igs, igd, igcs, igcd, igb;
   // The small-signal pass: conductances and capacitances between the internal nodes D',
   // G', S', B' (rows and columns in that order) for the AC load.
   double acConductance[4][4], acCapacitance[4][4];

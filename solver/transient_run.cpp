@@ -8,6 +8,7 @@
 #include "core/run_keyboard.h"
 #include "core/state_registry.h"
 #include "core/ui_services.h"
+#include "solver/digital_run_hooks.h"
 #include "solver/event_list.h"
 #include "solver/saved_data.h"
 #include "solver/solution_vectors.h"
@@ -422,6 +423,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     // The last point skipped by the save interval, then the saved file is done.
     if (MessageId saved = FlushSavedAnalysisPoint(); saved && !result) result = saved;
     CloseSavedAnalysisFile();
+    if (DigitalRunHooks().endRun) DigitalRunHooks().endRun(result);
     sink.EndRun(result);
     return result;
   };
@@ -491,6 +493,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
 
   for (;;) {  // restart point
     s.g_dcSolution = t.g_computeOperatingPoint;
+    s.g_settleDigital = t.g_computeOperatingPoint;  // a circuit without analog nodes
     if (!HasChargeStates() && !limits.lossyLines) s.g_maxTimeStep = std::min(s.g_maxTimeStep, t.g_printStep);
     if (g_transientHooks.sourceTimeStepLimit)
       s.g_maxTimeStep = std::min(s.g_maxTimeStep, g_transientHooks.sourceTimeStepLimit());
@@ -544,6 +547,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     if (t.g_operatingPointOnly) break;
 
     s.g_dcSolution = 0;
+    s.g_settleDigital = 0;
     s.g_runPhase = 2;
     if ((r = UseHolder(s.g_timeLoopMatrix, "Preparing the transient analysis matrix.\n"))) return finish(r);
     s.g_runPhase = 2;

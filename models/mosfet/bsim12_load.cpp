@@ -88,6 +88,16 @@ Bsim12Capacitances Unswap(const Bsim12Capacitances& c) {
 
 Bsim12Output Compute(const Mosfet& d, const double* v, double vds, double vbs, double vgs, bool charges) {
   Bsim12Record& r = *d.bsim12;
+  if (d.level == 5) {
+    Bsim2Inputs in;
+    in.vtm = v[kB2Vt];
+    in.vdd = v[kB2Vdd];
+    in.vdsMax = v[kB2Vdd2];
+    in.vgsMax = v[kB2Vgg2];
+    in.vbsMin = v[kB2Vbb2];
+    in.xpart = v[kB2Xpart];
+    return ComputeBsim2(vds, vbs, vgs, r.b2, in, charges, &r.bulk2);
+  }
   Bsim1Inputs in;
   in.vdd = v[kB1Vdd];
   in.xpart = v[kB1Xpart];

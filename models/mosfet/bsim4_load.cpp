@@ -229,10 +229,12 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
     Keep(FromDual(t.toSource), d.tunnelSource);
     Keep(FromDual(t.toDrain), d.tunnelDrain);
     Keep(FromDual(t.toBulk), d.tunnelBulk);
+    d.igs = t.igs.v, d.igd = t.igd.v, d.igcs = t.igcs.v, d.igcd = t.igcd.v, d.igb = t.igb.v;
   } else {
     Keep(Flow{}, d.tunnelSource);
     Keep(Flow{}, d.tunnelDrain);
     Keep(Flow{}, d.tunnelBulk);
+    d.igs = d.igd = d.igcs = d.igcd = d.igb = 0.0;
   }
 
   // The drain and bulk terminal totals the next iteration predicts from, without the

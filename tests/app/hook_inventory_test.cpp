@@ -241,7 +241,7 @@ bool InInventory(const std::string& name) {
 TEST(HookInventory, EveryHookTheSourcesDeclareIsInTheInventory) {
   const fs::path root = SourceRoot();
   const std::vector<std::string> folders = {"core",   "devices", "expr",    "circuit", "sweep", "analysis",
-                                            "solver", "models",  "netlist", "plot",    "app"};
+                                            "solver", "models",  "netlist", "plot",    "editor", "app"};
   std::vector<std::pair<std::string, std::string>> headers;  // path, text without comments
   std::set<std::string> aliases;
   for (const std::string& folder : folders) {

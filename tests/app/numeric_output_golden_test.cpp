@@ -127,6 +127,22 @@ TEST_F(NumericOutputGoldenTest, OperatingPointOfTransistorAndLineKinds) {
   }
 }
 
+// The BSIM4 and EKV families of an AC run: the drain currents are the ones through the
+// resistors from the supply ((1.8 V - V(3)) / 2k and (1.8 V - V(4)) / 2k, in the Resistor
+// block), and the EKV terminal currents and power read 0 in an AC analysis.
+TEST_F(NumericOutputGoldenTest, OperatingPointOfBsim4AndEkvKinds) {
+  const std::string text = Run("opmos.ckt", "/A", "ANO");
+  const std::size_t from = text.find("BSim4 Devices");
+  const std::size_t to = text.find("Resistor Devices");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(text.substr(from, to - from), test::ReadFileText(Data("opmos.ANO.golden")));
+  EXPECT_LT(from, text.find("EKV Devices"));
+  for (const char* row : {"id                 378.620u", "378.620u        81.149u", "Id                              81.149u",
+                          "ib                               0.000 ", "power                            0.000 "})
+    EXPECT_NE(text.find(row), std::string::npos) << row;
+}
+
 TEST_F(NumericOutputGoldenTest, RcTransientAtEvenlySpacedPoints) {
   test::ProgramRun run;
   const std::string text = Run("rc.ckt", "/T", "TNO", &run);
