@@ -41,12 +41,12 @@ CBreakpointsDlg::CBreakpointsDlg(QWidget* parent)
   left->addWidget(list_, 1);
   layout->addLayout(left, 1);
   auto* buttons = new QVBoxLayout;
-  struct Spec {
+  struct ButtonText {
     int id;
     const char* text;
   };
-  for (const Spec& s : {Spec{kIdOk, "OK"}, Spec{kIdCancel, "Cancel"}, Spec{kIdHelp, "&Help..."},
-                        Spec{kBreakpointRemove, "Remove"}, Spec{kBreakpointRemoveAll, "Remove All"}}) {
+  for (const ButtonText& s : {ButtonText{kIdOk, "OK"}, ButtonText{kIdCancel, "Cancel"}, ButtonText{kIdHelp, "&Help..."},
+                        ButtonText{kBreakpointRemove, "Remove"}, ButtonText{kBreakpointRemoveAll, "Remove All"}}) {
     auto* button = new QPushButton(s.text, Body());
     SetControlId(button, s.id);
     button->setAutoDefault(false);

@@ -104,19 +104,19 @@ CAnalysisLimitsDlg::~CAnalysisLimitsDlg() {
 }
 
 void CAnalysisLimitsDlg::BuildButtons() {
-  struct ButtonSpec {
+  struct ButtonText {
     int id;
     const char* text;
   };
-  static const ButtonSpec kButtons[] = {{kRunButton, "Run"},          {kAddButton, "&Add"},
+  static const ButtonText kButtons[] = {{kRunButton, "Run"},          {kAddButton, "&Add"},
                                         {kDeleteButton, "&Delete"},     {kExpandButton, "Expand..."},
                                         {kSteppingButton, "Stepping..."}, {kPropertiesButton, "Properties..."},
                                         {kIdHelp, "&Help..."}};
-  for (const ButtonSpec& spec : kButtons) {
-    auto* button = new QPushButton(spec.text, Body());
-    SetControlId(button, spec.id);
+  for (const ButtonText& entry : kButtons) {
+    auto* button = new QPushButton(entry.text, Body());
+    SetControlId(button, entry.id);
     button->setAutoDefault(false);
-    const int id = spec.id;
+    const int id = entry.id;
     connect(button, &QPushButton::clicked, this, [this, id] { DispatchCommand(id); });
     buttons_.push_back(button);
   }

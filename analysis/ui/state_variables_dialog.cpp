@@ -95,13 +95,13 @@ CStateVariablesDlg::CStateVariablesDlg(QWidget* parent) : CDialog2(kStateVariabl
   }
   connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) { Scroll(value); });
   auto* buttons = new QHBoxLayout;
-  struct Spec {
+  struct ButtonText {
     int id;
     const char* text;
   };
-  for (const Spec& s : {Spec{kStateClose, "&Close"}, Spec{kStateClear, "Clear"}, Spec{kStateRead, "Read..."},
-                        Spec{kStateWrite, "Write..."}, Spec{kStatePrint, "Print"}, Spec{kStateInitialConditions, ".IC..."},
-                        Spec{kIdHelp, "&Help..."}}) {
+  for (const ButtonText& s : {ButtonText{kStateClose, "&Close"}, ButtonText{kStateClear, "Clear"}, ButtonText{kStateRead, "Read..."},
+                        ButtonText{kStateWrite, "Write..."}, ButtonText{kStatePrint, "Print"}, ButtonText{kStateInitialConditions, ".IC..."},
+                        ButtonText{kIdHelp, "&Help..."}}) {
     auto* button = new QPushButton(s.text, Body());
     SetControlId(button, s.id);
     button->setAutoDefault(false);
@@ -275,6 +275,8 @@ void OpenStateVariablesEditor() {
   }
   g_editor = new CStateVariablesDlg(MainFrame());
   g_editor->show();
+  // F12 is pressed to type values: the editor takes the keyboard.
+  g_editor->activateWindow();
 }
 
 void CloseStateVariablesEditor() {

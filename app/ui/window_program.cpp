@@ -1,6 +1,7 @@
 #include "app/ui/window_program.h"
 #include "app/ui/application_window_hooks.h"
 #include "app/ui/analysis_window_links.h"
+#include "analysis/ui/analysis_windows.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -201,8 +202,11 @@ void EndMainWindow() {
   g_server.reset();
   DocumentCloseGuard() = nullptr;
   WindowHooks().showHelp = nullptr;
-  if (CurrentCircuit().g_currentCircuitDoc && CurrentAnalysis().g_analysisKind != kNoAnalysis)
+  if (CurrentCircuit().g_currentCircuitDoc && CurrentAnalysis().g_analysisKind != kNoAnalysis) {
+    // The limits, watch and state windows read the analysis: they go before it ends.
+    AnalysisEnding();
     EndAnalysis(*CurrentCircuit().g_currentCircuitDoc, false);
+  }
   while (CDoc* document = g_documentList.head) CloseDocument(document);
   // The main window's end is the settings file's save point, its placement with them.
   if (g_window) {

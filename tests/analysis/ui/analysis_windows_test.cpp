@@ -170,6 +170,7 @@ class AnalysisWindows : public AnalysisWindowsTest {
     MainKey(Qt::Key_F12);
     ASSERT_TRUE(WaitFor([] { return StateVariablesEditor() != nullptr; }, 5000));
     CStateVariablesDlg* editor = StateVariablesEditor();
+    if (OnRealX()) EXPECT_TRUE(QTest::qWaitForWindowActive(editor, 5000)) << "F12's editor did not take the keyboard";
     EXPECT_EQ(editor->RowCount(), 2);
     EXPECT_EQ(editor->NodeLabel(1)->text().toStdString(), "OUT");
     EXPECT_EQ(editor->VoltageEdit(1)->text().toStdString(), "+0.00000e+00");
