@@ -31,7 +31,9 @@ CBreakpointsDlg::CBreakpointsDlg(QWidget* parent)
   if (AnalysisKindLimits* k = CurrentKindLimits()) working_ = BreakpointList(k->breakpoints, k->breakpointEnabled);
   auto* layout = new QHBoxLayout(Body());
   auto* left = new QVBoxLayout;
-  left->addWidget(new QLabel("Break &at:", Body()));
+  auto* breakAt = new QLabel("Break &at:", Body());
+  breakAt->setBuddy(field_);  // Alt+A moves to the field
+  left->addWidget(breakAt);
   SetControlId(field_, kBreakAtField);
   field_->setFixedHeight(field_->fontMetrics().height() * 3);
   field_->setLineWrapMode(QTextEdit::NoWrap);

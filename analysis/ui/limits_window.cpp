@@ -168,12 +168,17 @@ void CAnalysisLimitsDlg::BuildOptions(bool stateVariables, bool operatingPointOn
   AnalysisLimitsData* limits = Limits();
   const AnalysisKindLimits* k = limits ? limits->Kind(kind_) : nullptr;
   auto* options = new QHBoxLayout;
-  options->addWidget(new QLabel("&Run Options", top_));
-  options->addWidget(MakeCombo(kRunOptionsCombo, RunOptionChoices(), k ? k->runOption : 0));
+  // Each label's Alt key moves to its combo box (the label then shows its mnemonic).
+  auto addLabelled = [&](const char* label, QComboBox* combo) {
+    auto* text = new QLabel(label, top_);
+    text->setBuddy(combo);
+    options->addWidget(text);
+    options->addWidget(combo);
+  };
+  addLabelled("&Run Options", MakeCombo(kRunOptionsCombo, RunOptionChoices(), k ? k->runOption : 0));
   if (stateVariables) {
-    options->addWidget(new QLabel("&State Variables", top_));
     const bool lossy = Links() && Links()->HasLossyLines();
-    options->addWidget(MakeCombo(kStateVariablesCombo, StateVariableChoices(kind_, lossy), k ? k->stateVariables : 0));
+    addLabelled("&State Variables", MakeCombo(kStateVariablesCombo, StateVariableChoices(kind_, lossy), k ? k->stateVariables : 0));
   }
   options->addStretch(1);
   form->addLayout(options, form->rowCount(), 0, 1, 3);
@@ -630,6 +635,9 @@ void CAnalysisLimitsDlg::OnCancel() {
   CommitAll();
   SaveWindowPosition();
   if (g_limitsWindow == this) g_limitsWindow = nullptr;
+  // Hidden first: called from the window's own close event, the close below is ignored
+  // and the window would stay on the screen (and active) until its deletion.
+  hide();
   CloseModeless();
 }
 
@@ -730,12 +738,7 @@ void OpenLimitsWindow(bool force) {
 
 void CloseLimitsWindow() {
   if (!g_limitsWindow) return;
-  CAnalysisLimitsDlg* window = g_limitsWindow;
-  window->CommitAll();
-  g_limitsWindow = nullptr;
-  window->SaveWindowPosition();
-  window->close();
-  window->deleteLater();
+  g_limitsWindow->OnCancel();
 }
 
 }  // namespace qv

@@ -19,7 +19,6 @@ double StepResponse(double t) {
   const double start = kStepAt + 0.5e-6;  // the middle of the 1 us rise
   return t <= start ? 0.0 : 1.0 - std::exp(-(t - start) / kTau);
 }
-double Number(const std::string& text) { return EvaluateNumberTextOrZero(text.c_str()); }
 double Number(const char* text) { return EvaluateNumberTextOrZero(text); }
 
 // V(IN): the pulse's 1 us rise from 0 to 1 V at 0.1 ms.
@@ -170,7 +169,9 @@ class AnalysisWindows : public AnalysisWindowsTest {
     MainKey(Qt::Key_F12);
     ASSERT_TRUE(WaitFor([] { return StateVariablesEditor() != nullptr; }, 5000));
     CStateVariablesDlg* editor = StateVariablesEditor();
-    if (OnRealX()) EXPECT_TRUE(QTest::qWaitForWindowActive(editor, 5000)) << "F12's editor did not take the keyboard";
+    if (OnRealX()) {
+      EXPECT_TRUE(QTest::qWaitForWindowActive(editor, 5000)) << "F12's editor did not take the keyboard";
+    }
     EXPECT_EQ(editor->RowCount(), 2);
     EXPECT_EQ(editor->NodeLabel(1)->text().toStdString(), "OUT");
     EXPECT_EQ(editor->VoltageEdit(1)->text().toStdString(), "+0.00000e+00");
@@ -204,11 +205,73 @@ class AnalysisWindows : public AnalysisWindowsTest {
     Click(FindControl(editor, kStateClose));
     EXPECT_FALSE(StateVariablesEditor());
   }
+
+  // Analysis > Reduce Data Points...: "Display every" 5th with "Now" keeps every fifth
+  // stored point and each curve's last one, and leaves the run-time count at 1. The
+  // end-of-run question counts the points and proposes n; "Don't warn me anymore." ends it.
+  void DataPointReduction() {
+    ASSERT_TRUE(OpenExample("rc_lowpass.ckt"));
+    ASSERT_TRUE(StartAnalysisByKey(Qt::Key_1));
+    ASSERT_TRUE(RunFromLimitsWindow());
+    const auto full = Curve("V(OUT)");
+    ASSERT_GT(full.size(), 20u);
+    window->OnIdle();
+    ASSERT_TRUE(Enabled(kReduceDataPointsCommand));
+    WhenModalShows([](QWidget* shown) {
+      auto* dialog = dynamic_cast<CDataPointReductionDlg*>(shown);
+      ASSERT_TRUE(dialog);
+      EXPECT_EQ(dialog->windowTitle().toStdString(), "Data Point Reduction");
+      EXPECT_TRUE(dialog->Now()->isChecked());
+      EXPECT_FALSE(dialog->SaveEvery()->isEnabled());  // "Now" reduces the display only
+      EXPECT_EQ(dialog->DisplayEvery()->currentText().toStdString(), "1st");
+      dialog->DisplayEvery()->setFocus();
+      dialog->DisplayEvery()->setCurrentIndex(dialog->DisplayEvery()->findText("5th"));
+      Picture(dialog, "data-point-reduction.png");
+      Click(FindControl(dialog, kIdOk));
+    });
+    window->Action(kReduceDataPointsCommand)->trigger();
+    std::vector<std::pair<double, double>> kept;
+    for (std::size_t i = 0; i < full.size(); ++i)
+      if (i % 5 == 0 || i + 1 == full.size()) kept.push_back(full[i]);
+    EXPECT_EQ(Curve("V(OUT)"), kept);
+    EXPECT_EQ(Analysis().displayEvery[0], 1);
+
+    struct Case {
+      long long total;
+      int proposed;
+      bool dontWarn;
+      const char* count;
+      int warnAfter;
+    };
+    for (const Case& c : {Case{3000002, 1, false, "There are 3,000,002 data points.", 1},
+                          Case{12500000, 12, true, "There are 12,500,000 data points.", 0}}) {
+      std::string countLine, shownN;
+      WhenModalShows([&](QWidget* shown) {
+        auto* dialog = dynamic_cast<CDataPointReductionDlg*>(shown);
+        ASSERT_TRUE(dialog);
+        auto* line = dynamic_cast<QLabel*>(FindControl(dialog, kCountLine));
+        ASSERT_TRUE(line);
+        countLine = line->text().toStdString();
+        shownN = dialog->DisplayEvery()->currentText().toStdString();
+        if (c.dontWarn) Click(dialog->DontWarn());
+        if (c.proposed == 12) Picture(dialog, "excessive-points.png");
+        Click(FindControl(dialog, kIdOk));
+      });
+      int warn = 1;
+      EXPECT_EQ(AskReduceDataPoints(c.total, c.proposed, warn), c.proposed);
+      EXPECT_EQ(countLine, c.count);
+      EXPECT_EQ(shownN, c.proposed == 1 ? "1st" : "12");
+      EXPECT_EQ(warn, c.warnAfter);
+    }
+    int off = 0;  // once turned off the question is not asked
+    EXPECT_EQ(AskReduceDataPoints(3000002, 3, off), 0);
+  }
 };
 
 TEST_F(AnalysisWindows, LimitsEditRunAndWriteBack) { LimitsEditRunAndWriteBack(); }
 TEST_F(AnalysisWindows, BreakpointPausesAndWatchShowsEachStep) { BreakpointPausesAndWatchShowsEachStep(); }
 TEST_F(AnalysisWindows, StateVariablesSetTheNextStart) { StateVariablesSetTheNextStart(); }
+TEST_F(AnalysisWindows, DataPointReduction) { DataPointReduction(); }
 
 // The same scenarios on a real X server (tests/analysis/ui/run_on_xvfb starts one).
 class RealX : public AnalysisWindows {
@@ -222,6 +285,7 @@ class RealX : public AnalysisWindows {
 TEST_F(RealX, LimitsEditRunAndWriteBack) { LimitsEditRunAndWriteBack(); }
 TEST_F(RealX, BreakpointPausesAndWatchShowsEachStep) { BreakpointPausesAndWatchShowsEachStep(); }
 TEST_F(RealX, StateVariablesSetTheNextStart) { StateVariablesSetTheNextStart(); }
+TEST_F(RealX, DataPointReduction) { DataPointReduction(); }
 
 }  // namespace
 }  // namespace qv::test_ui
