@@ -122,7 +122,7 @@ TEST_F(RunStepTest, TheWindowsSeeEveryPointsValues) {
 
 TEST_F(RunStepTest, TheEndOfRunQuestionOnlyPastAMillionPoints) {
   static long long asked = -1;
-  static int proposed = -1;
+  [[maybe_unused]] static int proposed = -1;
   asked = -1;
   RunStepHookTable().askReduceDataPoints = [](CG2DDoc&, long long total, int n) {
     asked = total;
