@@ -28,7 +28,9 @@ LimitsWriteBackState& LimitsWriteBack() {
 }
 
 MessageId WriteBackAnalysisLimitsOf(CCTDoc& document, int kind) {
-  if (LimitsWriteBack().g_rewriteSuppressed || document.windowKind != kSpiceTextWindow || kind < 0 || kind > 3 ||
+  // Only a circuit the user edits in a window gets its statements rewritten: batch lists,
+  // the command line and the optimizer leave the files they run as they were.
+  if (!g_hooks.replaceText || LimitsWriteBack().g_rewriteSuppressed || document.windowKind != kSpiceTextWindow || kind < 0 || kind > 3 ||
       !document.analysisDocument)
     return kMsgOk;
   TextBuffer* page = document.PageText(0);

@@ -44,6 +44,8 @@ TEST_F(LimitsWriteBackTest, TheEndOfAnAnalysisRewritesTheKindsStatementsAsOneUnd
   tran.fields[kTranTimeRange] = "2M";
   tran.rows[1].yExpression = "V(IN)-V(OUT)";
   doc->mainView = doc;  // a document records undo steps once it is shown
+  // Windows are there (the hook is set) but none takes the edit: the document keeps it.
+  LimitsWriteBackHookTable().replaceText = [](CCTDoc&, const std::string&, const char*) { return false; };
   doc->SetDirty(0);
   EndAnalysis(*doc, false);
   const std::string text = Text();
