@@ -6,6 +6,7 @@
 
 #include "analysis/limits_parse.h"
 #include "app/app_state.h"
+#include "app/limits_write_back.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
 #include "app/startup_log.h"
@@ -39,6 +40,7 @@
 #include "plot/cir_sections_limits.h"
 #include "plot/plot_window_hooks.h"
 #include "plot/run_cases.h"
+#include "plot/run_step.h"
 #include "expr/running_expressions.h"
 #include "expr/running_functions.h"
 #include "models/device_values.h"
@@ -295,12 +297,17 @@ const HookRow kHooks[] = {
     QV_HOOK(PostBuildKinds().hasAcExpression),
     QV_HOOK(ProgramCompileSettings().batchRunActive),
     QV_HOOK(ProgramCompileSettings().demoPlaying),
+    // plot: what a run tells the windows
+    QV_HOOK(RunStepHookTable().pointAccepted),
+    QV_HOOK(RunStepHookTable().pauseAtBreakpoint),
+    QV_HOOK(RunStepHookTable().askReduceDataPoints),
     // editor
     QV_HOOK(EditorServiceTable().expandTitleField),
     QV_HOOK(PartPlacedHookSlot()),
     QV_HOOK(SchematicViewLinkTable().update),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
+    QV_HOOK(LimitsWriteBackHookTable().replaceText),
 };
 
 #undef QV_HOOK
@@ -319,7 +326,11 @@ constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update", "Mess
                                         "PlotWindowHookTable().analysisEnded",
                                         "PlotWindowHookTable().runStarted", "PlotWindowHookTable().branchStarted",
                                         "PlotWindowHookTable().pointAccepted", "PlotWindowHookTable().branchEnded",
-                                        "PlotWindowHookTable().runEnded"};
+                                        "PlotWindowHookTable().runEnded",
+                                        "RunStepHookTable().pointAccepted", "RunStepHookTable().pauseAtBreakpoint",
+                                        "RunStepHookTable().askReduceDataPoints",
+                                        "LimitsWriteBackHookTable().replaceText"};
+
 
 // Links of the main and SPICE text windows, which are built, that no window installs yet:
 // include files read from the window that holds them, saving over a file another window

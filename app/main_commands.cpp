@@ -11,7 +11,6 @@ namespace {
 using R = CommandRule;
 
 // Windows whose code is not built yet (the menus keep their commands, disabled).
-constexpr const char* kLimitsWindow = "the analysis limits window";
 constexpr const char* kSchematicEditor = "the schematic editor";
 constexpr const char* kComponentLibraries = "the component library windows";
 constexpr const char* kLibraryWindow = "the model library window";
@@ -107,14 +106,15 @@ const MainCommand kCommands[] = {
     {17624, kMenuAnalysis, "Probe AC...\tCtrl+Alt+2", R::kNever, kProbe},
     {17625, kMenuAnalysis, "Probe DC...\tCtrl+Alt+3", R::kNever, kProbe},
     {cmd::kRun, kMenuAnalysis, "&Run\tF2", R::kAnalysisModeNoRun, nullptr, true},
-    {16071, kMenuAnalysis, "&Limits...\tF9", R::kNever, kLimitsWindow},
+    {16071, kMenuAnalysis, "&Limits...\tF9", R::kAnalysisActive, nullptr},
     {18100, kMenuAnalysis, "&Stepping...\tF11", R::kNever, "the stepping dialog"},
     {18899, kMenuAnalysis, "&Optimize...\tCtrl+F11", R::kNever, "the optimizer dialogs"},
     {cmd::kNumericOutput, kMenuAnalysis, "&Numeric Output\tF5", R::kAlways, nullptr},
     {17151, kMenuAnalysis, "Analysis Window\tF4", R::kNever, kPlotWindows},
-    {5400, kMenuAnalysis, "State &Variables Editor...\tF12", R::kNever, "the state variables editor"},
-    {17176, kMenuAnalysis, "Watch\tCtrl+W", R::kNever, "the watch window"},
-    {17179, kMenuAnalysis, "Breakpoints...\tAlt+F9", R::kNever, "the breakpoints dialog"},
+    {5400, kMenuAnalysis, "State &Variables Editor...\tF12", R::kAnalysisActive, nullptr},
+    {17176, kMenuAnalysis, "Watch\tCtrl+W", R::kAnalysisActive, nullptr},
+    {17179, kMenuAnalysis, "Breakpoints...\tAlt+F9", R::kAnalysisActive, nullptr},
+    {18700, kMenuAnalysis, "R&educe Data Points...", R::kAnalysisActive, nullptr},
     {cmd::kExitAnalysis, kMenuAnalysis, "E&xit Analysis\tF3", R::kAnalysisActive, nullptr, true},
     // Design
     {16100, kMenuDesign, "&Active Filters...", R::kNever, kFilterDesigner},

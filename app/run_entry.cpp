@@ -1,5 +1,6 @@
 #include "app/run_entry.h"
 
+#include "app/limits_write_back.h"
 #include "app/preferences.h"
 #include "app/user_sources.h"
 
@@ -172,10 +173,14 @@ MessageId RunAnalysis(CCTDoc& document, int kind, bool probe) {
 }
 
 void EndAnalysis(CCTDoc& document, bool noWriteBack) {
-  (void)noWriteBack;  // writing analysis settings back into the text is not built yet
   if (document.analysisDocument && PlotWindowHookTable().analysisEnded)
     PlotWindowHookTable().analysisEnded(AnalysisDocumentOf(document));
   const int kind = CurrentAnalysis().g_analysisKind;
+  // The limits the user left go back into a SPICE text's analysis statements.
+  if (!noWriteBack && !g_runEntry.dynamicMode) {
+    const MessageId r = WriteBackAnalysisLimitsOf(document, kind);
+    if (r != kMsgOk) ReportMessage("E", r);
+  }
   if (kind == 0 || kind == 3) EndAnalysisCleanup();
   if (kind == 1) {
     AbortAcRun();

@@ -465,18 +465,20 @@ void TextEditor::RecordEdit(int kind, int position, char c, std::string_view tex
   TextUndoPayload* step = CurrentTextUndo(*document_);
   bool continued = step && step->editor == this && !step->closed &&
                    (step->entries.empty() || position == lastEditEnd_) && kind != kUndoInsertText;
+  if (groupStepName_) continued = groupStepBegun_ && step && step->editor == this;
   if (continued && (kind == kUndoDeleteChar || kind == kUndoDeleteText)) {
     for (std::size_t i = 0; i < step->applied; ++i)
       if (step->entries[i].kind == kUndoInsertChar || step->entries[i].kind == kUndoInsertText) continued = false;
   }
   if (!continued) {
-    UndoStep* base = document_->BeginUndoStep(kUndoTextEdits, "Text change");
+    UndoStep* base = document_->BeginUndoStep(kUndoTextEdits, groupStepName_ ? groupStepName_ : "Text change");
     if (!base) return;
     try {
       auto* payload = new TextUndoPayload(this, page_);
       base->object = static_cast<UndoPayload*>(payload);
       base->words[0] = page_;
       step = payload;
+      groupStepBegun_ = groupStepName_ != nullptr;
     } catch (const std::bad_alloc&) {
       return;  // the edit happens without an entry
     }
@@ -498,6 +500,21 @@ void TextEditor::RecordEdit(int kind, int position, char c, std::string_view tex
     case kUndoInsertText: lastEditEnd_ = position + static_cast<int>(text.size()); break;
     default: lastEditEnd_ = position; break;
   }
+}
+
+void TextEditor::ReplaceAsOneStep(int start, int end, std::string_view text, const char* stepName) {
+  Sync();
+  CloseUndoStep();
+  const std::string copy(text);
+  anchor_ = std::clamp(start, 0, GetLength());
+  caret_ = std::clamp(end, anchor_, GetLength());
+  selection_ = caret_ != anchor_;
+  groupStepName_ = stepName;
+  groupStepBegun_ = false;
+  InsertText(copy);
+  groupStepName_ = nullptr;
+  groupStepBegun_ = false;
+  CloseUndoStep();
 }
 
 void TextEditor::CloseUndoStep() {

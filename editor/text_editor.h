@@ -200,6 +200,11 @@ class TextEditor {
   // The document hears of a change made through SetText (Replace All).
   void NotifyDocumentChanged() { Notify(); }
 
+  // Replaces the offsets [start, end) by the text as one undo step of its own with the
+  // given name (a change the program makes to the text, undone with one Undo); the caret
+  // goes after the text.
+  void ReplaceAsOneStep(int start, int end, std::string_view text, const char* stepName);
+
   // ---- Undo
   // The next edit starts a new undo step.
   void CloseUndoStep();
@@ -254,6 +259,8 @@ class TextEditor {
   bool dragging_ = false;
   bool readOnly_ = false;
   int lastEditEnd_ = -1;
+  const char* groupStepName_ = nullptr;  // set while ReplaceAsOneStep records its edits
+  bool groupStepBegun_ = false;
   unsigned generation_ = 0;
 };
 

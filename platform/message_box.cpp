@@ -19,6 +19,7 @@
 #include "core/message_hooks.h"
 #include "core/paths.h"
 #include "platform/control_ids.h"
+#include "platform/main_frame.h"
 #include "platform/qt_text.h"
 #include "platform/window_hooks.h"
 
@@ -304,7 +305,11 @@ QWidget* OwnerWindow(void* owner) {
 
 int ShowMessageBoxDialog(const MessageRecord& record) {
   QWidget* parent = OwnerWindow(record.owner);
-  CMessageBoxDlg box(record, parent ? parent->window() : QApplication::activeWindow());
+  QWidget* over = parent ? parent->window() : QApplication::activeWindow();
+  // A window that was closed may still count as active until its deferred deletion,
+  // which would take the box with it: such a box stands over the main window instead.
+  if (over && !over->isVisible()) over = MainFrame();
+  CMessageBoxDlg box(record, over);
   return box.DoModal();
 }
 

@@ -1,8 +1,12 @@
 // Data point reduction: every n-th stored point of each analog curve is kept, in place in
 // the run store, with the first and last point of every branch always kept.
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "plot/data_point_reduction.h"
 #include "plot/g2d_doc.h"
+#include "plot/run_step.h"
 
 namespace qv {
 namespace {
@@ -67,6 +71,23 @@ bool CG2DDoc::ReduceDataPoints(int n) {
     if (i == oldLast || to != map[static_cast<std::size_t>(i) + 1]) MoveValue(*this, 0, i, to);
   }
   return true;
+}
+
+StoredPointCount CountStoredPoints(const CG2DDoc& document) {
+  StoredPointCount count;
+  for (const auto& panel : document.panels) {
+    if (panel->digital) continue;
+    count.total += panel->lastPoint + 1;
+    count.largestLast = std::max(count.largestLast, panel->lastPoint);
+  }
+  return count;
+}
+
+int ReduceDataPointsQuery(CG2DDoc& document) {
+  const StoredPointCount count = CountStoredPoints(document);
+  if (!count.Excessive() || !RunStepHookTable().askReduceDataPoints) return 0;
+  const int n = RunStepHookTable().askReduceDataPoints(document, count.total, count.Proposed());
+  return n > 1 && document.ReduceDataPoints(n) ? 1 : 0;
 }
 
 }  // namespace qv

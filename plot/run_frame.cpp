@@ -18,11 +18,13 @@
 #include "models/temperature_update.h"
 #include "models/transmission_lines.h"
 #include "netlist/builders/device_expressions.h"
+#include "plot/data_point_reduction.h"
 #include "plot/difference_errors.h"
 #include "plot/fft_preparation.h"
 #include "plot/g2d_doc.h"
 #include "plot/numeric_output_devices.h"
 #include "plot/run_random_values.h"
+#include "plot/run_step.h"
 #include "plot/saved_data_settings.h"
 #include "plot/watch_values.h"
 #include "plot/run_state.h"
@@ -117,6 +119,7 @@ void CG2DDoc::ResetRunState() {
   cursorFunction = kCursorFunctionDefault;
   ResetMathErrors();
   breakpointBranch = -1;
+  ResetRunStep();
   // The run's expressions: the panels' and the compiled circuit's.
   runningExpressions.panels.clear();
   for (auto& panel : panels)
@@ -270,6 +273,8 @@ MessageId CG2DDoc::EndRun(MessageId error) {
   if (run.g_runActive) --run.g_activeRunCount;
   run.g_runActive = 0;
   const bool quiet = Quiet();
+  // Curves of more than a million points: the user may keep every n-th point only.
+  if (!quiet && (error == kMsgOk || error == kMsgStoppedByUser) && !RunAborted()) ReduceDataPointsQuery(*this);
   if (!quiet && (error == kMsgOk || error == kMsgStoppedByUser) && probeState != 1 && !RunAborted())
     AutoScaleFromData(true);
   if (!quiet) {
@@ -402,7 +407,8 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   UpdateRunningExpressions(d.runningExpressions, kRunEventCommit);
   if (point.kind == RunKind::Transient) UpdateRunningExpressions(d.runningExpressions, kRunEventDelayRecord);
   CommitRunningExtremes(d.runningExpressions);
-  return kMsgOk;
+  // The watch window and the breakpoints see the accepted point; a breakpoint may pause here.
+  return AfterAcceptedPoint(d);
 }
 
 void G2DRunSink::SetUpBreakpoints() { UpdateRunningExpressions(doc_.runningExpressions, kRunEventDelayBreakpoints); }

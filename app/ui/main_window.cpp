@@ -29,6 +29,8 @@
 #include "app/run_statistics.h"
 #include "app/settings_file.h"
 #include "app/tool_buttons.h"
+#include "analysis/ui/analysis_windows.h"
+#include "expr/math_errors.h"
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
 #include "app/ui/error_source_view.h"
@@ -429,6 +431,11 @@ void MainWindow::OnIdle() {
       if (action->shortcut() != wanted) action->setShortcut(wanted);
     }
   }
+  // The analysis set-up windows follow the analysis; their commands ask them.
+  UpdateAnalysisWindows();
+  for (int id : {16071, 17176, 17179, 5400, 18700})
+    if (QAction* action = Action(id); action && action->isEnabled() && !AnalysisWindowCommandEnabled(id))
+      action->setEnabled(false);
   // The running circuit's text is read-only while its analysis is on.
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (CTxtView* view = TextViewOf(d))
@@ -533,6 +540,7 @@ void MainWindow::Command(int id) {
     case kCalculatorCommand: ShowCalculator(frame_); break;
     case kFindInFilesCommand: RunFindInFilesDialog(frame_); break;
     case kCleanupCommand: RunCleanupDialog(frame_); break;
+    case 16071: case 17176: case 17179: case 5400: case 18700: case 16070: RunAnalysisWindowCommand(id); break;
     case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
     case cmd::kUsersGuide: OpenManual("UG.PDF"); break;
@@ -561,8 +569,10 @@ void MainWindow::StartAnalysis(int kind) {
     ShowRecordedErrorSource(*circuit);
     return;
   }
-  // The analysis window opens with the analysis (it closes when the analysis ends).
+  // The analysis window opens with the analysis (it closes when the analysis ends), and
+  // the limits window (with the watch window when it was open) beside it.
   if (CurrentAnalysis().g_analysisKind == kind) OpenAnalysisWindow(AnalysisDocumentOf(*circuit), kind);
+  if (CurrentAnalysis().g_analysisKind != kNoAnalysis) AnalysisStarted();
 }
 
 void MainWindow::RunCurrentAnalysis() {
@@ -571,9 +581,12 @@ void MainWindow::RunCurrentAnalysis() {
   if (!circuit || kind == kNoAnalysis || RunBusy()) return;
   CG2DDoc& analysis = AnalysisDocumentOf(*circuit);
   ResetRunCounters();
+  // Floating-point flags the windows' layouts and painting left are not the run's.
+  ResetMathErrors();
   const double start = SecondsClock();
   analysis.ExecuteRun(kind);
   analysis.CloseNumericOutput();
+  AnalysisRunEnded();
   // The circuit may have gone while the run polled the window (a close is retried later).
   if (CurrentCircuit().g_currentCircuitDoc == circuit) RecordRunStatistics(*circuit, analysis, SecondsClock() - start);
 }
@@ -583,6 +596,7 @@ void MainWindow::ExitAnalysis() {
     RunEntry().dynamicMode = false;
     return;
   }
+  AnalysisEnding();
   if (CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc) EndAnalysis(*circuit, false);
 }
 

@@ -1,5 +1,7 @@
 #include "app/ui/window_program.h"
 #include "app/ui/application_window_hooks.h"
+#include "app/ui/analysis_window_links.h"
+#include "analysis/ui/analysis_windows.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -126,6 +128,7 @@ bool GuardDocumentClose(CDoc* document) {
 
 int StartMainWindow(const std::vector<std::string>& arguments, const WindowStartOptions& options) {
   RegisterApplicationWindowHooks();
+  RegisterAnalysisWindowLinks();
   InstallWindowServices();
   const StartupCommandLine preview = ParseStartupCommandLine(JoinArguments(arguments));
   std::vector<std::string> files;
@@ -204,8 +207,11 @@ void EndMainWindow() {
   g_server.reset();
   DocumentCloseGuard() = nullptr;
   WindowHooks().showHelp = nullptr;
-  if (CurrentCircuit().g_currentCircuitDoc && CurrentAnalysis().g_analysisKind != kNoAnalysis)
+  if (CurrentCircuit().g_currentCircuitDoc && CurrentAnalysis().g_analysisKind != kNoAnalysis) {
+    // The limits, watch and state windows read the analysis: they go before it ends.
+    AnalysisEnding();
     EndAnalysis(*CurrentCircuit().g_currentCircuitDoc, false);
+  }
   while (CDoc* document = g_documentList.head) CloseDocument(document);
   // The main window's end is the settings file's save point, its placement with them.
   if (g_window) {

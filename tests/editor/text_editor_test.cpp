@@ -138,6 +138,30 @@ TEST_F(TextEditorTest, TypingAtOnePlaceIsOneUndoStep) {
   EXPECT_EQ(editor->Caret(), 3);
 }
 
+// A change the program makes (limits written back, statements added) is one named step
+// between the user's typing: one Undo takes back the whole replacement, not half of it.
+TEST_F(TextEditorTest, AProgramReplacementIsOneNamedUndoStep) {
+  const std::string before = "V1 1 0 1\r\n.TRAN 1U 1M\r\n.END\r\n";
+  editor->SetText(before);
+  document.ClearUndoList();
+  Type("* ");  // the user's own step first
+  const std::string typed = editor->Text();
+  editor->ReplaceAsOneStep(0, editor->GetLength(), "V1 1 0 1\r\n.TRAN 2U 5M 0\r\n.END\r\n", "Analysis limits change");
+  Type("x");  // typing afterwards starts a step of its own
+  EXPECT_EQ(UndoSteps(), 3);
+  EXPECT_TRUE(UndoLastStep(document));
+  EXPECT_EQ(editor->Text(), "V1 1 0 1\r\n.TRAN 2U 5M 0\r\n.END\r\n");
+  EXPECT_TRUE(UndoLastStep(document));
+  EXPECT_EQ(editor->Text(), typed);
+  EXPECT_TRUE(RedoNextStep(document));
+  EXPECT_EQ(editor->Text(), "V1 1 0 1\r\n.TRAN 2U 5M 0\r\n.END\r\n");
+  // An insertion at the end (no range to replace) is a step too.
+  editor->ReplaceAsOneStep(editor->GetLength(), editor->GetLength(), ".IC V(1)=0\r\n", "Create .IC");
+  EXPECT_NE(editor->Text().find(".END\r\n.IC V(1)=0\r\n"), std::string::npos);
+  EXPECT_TRUE(UndoLastStep(document));
+  EXPECT_EQ(editor->Text(), "V1 1 0 1\r\n.TRAN 2U 5M 0\r\n.END\r\n");
+}
+
 TEST_F(TextEditorTest, UndoStepsFollowTheCaret) {
   struct Case {
     const char* name;

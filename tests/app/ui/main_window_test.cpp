@@ -29,15 +29,15 @@ TEST_F(MainWindowTest, StartsWithTheMenusAndAnEmptySchematic) {
   EXPECT_EQ(GetTopDocument()->windowKind, kWindowSchematic);
   EXPECT_EQ(DefaultDocument(), GetTopDocument());
   // A command whose window is not built yet is there, disabled, and says why.
-  EXPECT_FALSE(Enabled(16071));
-  EXPECT_EQ(window->Action(16071)->toolTip().toStdString(), "The analysis limits window is not built yet.");
+  EXPECT_FALSE(Enabled(18100));
+  EXPECT_EQ(window->Action(18100)->toolTip().toStdString(), "The stepping dialog is not built yet.");
   EXPECT_TRUE(window->Menu(kMenuAnalysis)->toolTipsVisible());
   // The item under the mouse shows its prompt in the status bar.
   CPromptStatusBar* bar = window->Frame()->StatusBar();
   window->Action(cmd::kFileOpen)->hover();
   EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "Opens an existing document.");
-  window->Action(16071)->hover();
-  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "The analysis limits window is not built yet.");
+  window->Action(18100)->hover();
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "The stepping dialog is not built yet.");
   QAction* newButton = window->MainToolBars()[kGroupFile]->findChild<QAction*>("NEW");
   ASSERT_TRUE(newButton);
   newButton->hover();
@@ -66,7 +66,8 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
       {cmd::kEditCut, false, false, true, false},       {cmd::kEditCopy, false, false, true, false},
       {cmd::kEditSelectAll, true, true, true, false},   {cmd::kTransient, true, true, true, true},
       {cmd::kRun, false, false, false, true},           {cmd::kExitAnalysis, false, false, false, true},
-      {16071, false, false, false, false},              {cmd::kStatistics, true, true, true, true},
+      {16071, false, false, false, true},               {cmd::kStatistics, true, true, true, true},
+      {18100, false, false, false, false},
   };
   auto check = [&](auto column, const char* where) {
     for (const Expect& e : expected) EXPECT_EQ(Enabled(e.id), e.*column) << where << ": command " << e.id;

@@ -1,0 +1,41 @@
+#include "analysis/ui/expand_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "analysis/limits_rows_editing.h"
+#include "analysis/ui/expression_edit.h"
+#include "platform/control_ids.h"
+#include "platform/qt_text.h"
+
+namespace qv {
+
+namespace {
+constexpr int kExpandEditId = 3104;
+}
+
+CExpandFieldDlg::CExpandFieldDlg(const std::string& title, const std::string& initial, QWidget* parent)
+    : CDialog2(kExpandDialogTemplate, static_cast<PointValue*>(nullptr), parent), edit_(new CExpressionEdit(Body())) {
+  setWindowTitle(Utf8(title));
+  auto* layout = new QVBoxLayout(Body());
+  SetControlId(edit_, kExpandEditId);
+  edit_->EnableRecolor();
+  edit_->SetText(initial);
+  edit_->setMinimumSize(420, 140);
+  layout->addWidget(edit_);
+  auto* buttons = new QDialogButtonBox(Body());
+  SetControlId(buttons->addButton("&OK", QDialogButtonBox::AcceptRole), kIdOk);
+  SetControlId(buttons->addButton("&Cancel", QDialogButtonBox::RejectRole), kIdCancel);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { DispatchCommand(kIdOk); });
+  connect(buttons, &QDialogButtonBox::rejected, this, [this] { DispatchCommand(kIdCancel); });
+  layout->addWidget(buttons);
+  edit_->setFocus();
+}
+
+void CExpandFieldDlg::OnOK() {
+  text = ExpandedTextAsCell(edit_->Text());
+  CDialog2::OnOK();
+}
+
+}  // namespace qv
