@@ -70,6 +70,7 @@ TEST_F(ShippedComponentLibraryTest, HoldsThePrimitivesWithTheirTypesPinsAndGroup
       {"Sine Source", "Sine source", "Sources", {"Plus", "Minus"}},
       {"Opamp", "Opamp", "Analog ICs", {"Plus input", "Minus input", "VEE", "Output", "VCC"}},
       {"Ground", "Ground", "Connectors", {"PinA"}},
+      {"SPDT Switch", "ANIMATED SPDT SWITCH", "Connectors", {"A", "B", "C"}},
   };
   ASSERT_EQ(library.definitions.size(), expected.size());
   auto d = library.definitions.begin();

@@ -62,6 +62,9 @@ const Part kParts[] = {
     // Plus input, minus input, VEE, output, VCC.
     {"Opamp", "Opamp", 3, "Operational amplifier", {{0, 2}, {0, 0}, {2, 3}, {4, 1}, {2, -1}}},
     {"Ground", "Ground", 4, "Ground", {{0, 0}}},
+    // Throw 1, throw 2, common; the filter designer's test circuits switch between their
+    // step and impulse sources with it.
+    {"SPDT Switch", "ANIMATED SPDT SWITCH", 4, "Single-pole double-throw switch", {{0, 0}, {0, 2}, {4, 1}}},
 };
 
 // The box of the generated symbol: the pins' bounding box, at least one grid step wide
