@@ -33,10 +33,13 @@ double LowerToDecadeStep(double x) {
   return decade * std::floor(x / decade);
 }
 
+// A curve row; `options` chooses the linear axes (the response's frequency axis is
+// logarithmic, its levels in decibels, degrees and seconds linear).
 void SetRow(LimitsRow& row, const std::string& x, const std::string& y, const std::string& xRange,
-            const std::string& yRange, char group, int style) {
+            const std::string& yRange, char group, int style, std::uint16_t options) {
   row.Init();
   row.SetDefaultStyle(style);
+  row.options = options;
   row.xExpression = x;
   row.yExpression = y;
   row.xRange = xRange;
@@ -124,8 +127,9 @@ void GetResponseFrequencyRange(const CFilterDesigner& d, double& fmax, double& f
 void SetUpTransientRows(const CFilterDesigner& d, CG2DDoc& analysis) {
   AnalysisKindLimits& tran = analysis.limits.kinds[kLimitsTransient];
   if (analysis.limits.SetLimitsRowCount(kLimitsTransient, 2) != 0) return;
-  SetRow(tran.rows[0], "T", "V(IN)", "AUTO", "AUTO", '1', 0);
-  SetRow(tran.rows[1], "T", "V(OUT)", "AUTO", "AUTO", '1', 1);
+  const std::uint16_t linear = kRowLinearX | kRowLinearY;
+  SetRow(tran.rows[0], "T", "V(IN)", "AUTO", "AUTO", '1', 0, linear);
+  SetRow(tran.rows[1], "T", "V(OUT)", "AUTO", "AUTO", '1', 1, linear);
   const double fc = d.spec.designFrequency;
   tran.fields[kTranTimeRange] = FormatToString("%g", 10 / fc);
   tran.fields[kTranMaxTimeStep] = FormatToString("%g", 0.01 / fc);
@@ -148,13 +152,15 @@ void SetUpResponseAnalysis(const CFilterDesigner& d, CCTDoc& circuit) {
   const std::string xRange = FormatToString("%g,%g", fmax, fmin);
   static const char* const kIdealNames[kFilterTypeCount] = {"LP", "HP", "BP", "BR", "AP"};
   int row = 0;
-  if (d.plotGain) SetRow(ac.rows[row++], "f", "DB(" + prefix + "V(OUT))", xRange, "AUTO", '1', 0);
-  if (ideal) SetRow(ac.rows[row++], "f", std::string("DB(") + kIdealNames[d.spec.filterType] + ")", xRange, "AUTO", '1', 1);
+  if (d.plotGain) SetRow(ac.rows[row++], "f", "DB(" + prefix + "V(OUT))", xRange, "AUTO", '1', 0, kRowLinearY);
+  if (ideal)
+    SetRow(ac.rows[row++], "f", std::string("DB(") + kIdealNames[d.spec.filterType] + ")", xRange, "AUTO", '1', 1,
+           kRowLinearY);
   const char phaseGroup = gainRows == 2 && d.separatePlots ? '2' : '1';
-  if (d.plotPhase) SetRow(ac.rows[row++], "f", "PH(" + prefix + "V(OUT))", xRange, "AUTO", phaseGroup, 2);
+  if (d.plotPhase) SetRow(ac.rows[row++], "f", "PH(" + prefix + "V(OUT))", xRange, "AUTO", phaseGroup, 2, kRowLinearY);
   if (d.plotGroupDelay)
     SetRow(ac.rows[row++], "f", "GD(" + prefix + "V(OUT))", xRange, "AUTO",
-           d.separatePlots ? static_cast<char>(phaseGroup + 1) : phaseGroup, 3);
+           d.separatePlots ? static_cast<char>(phaseGroup + 1) : phaseGroup, 3, kRowLinearY);
   ac.fields[kAcPointCount] = FormatToString("%d", d.dataPoints);
   // The response is swept logarithmically, with the operating point computed first.
   analysis->limits.acSweepMethod = kSweepLog;
