@@ -18,7 +18,6 @@ struct StageColumn {
 
 void DelaySectionElements(CFilterDesigner& d, StageColumn& row, int circuit, double ws, double qd, double k) {
   const double rd = d.normResistor * d.elementScale, cd = d.baseCapacitance;
-  const double r10k = NormalisedTenKilohms(d);
   const double threshold = std::sqrt(2.0) / 2 - 1e-14;
   switch (circuit) {
     case kCircuitMfb:
@@ -58,14 +57,17 @@ void DelaySectionElements(CFilterDesigner& d, StageColumn& row, int circuit, dou
       for (int r = 3; r <= 8; ++r) row[r] = rd;
       break;
     case kCircuitTowThomas2:
+      // The other sections' impedance level (farads Cd, ohms Rd): taken as the normalised
+      // 1 F and R10k these rows left a section of 1 F capacitors and resistors of a few
+      // hundred microohms, which no opamp drives.
       row[0] = kOpenElement;
-      row[1] = 1 / (k * ws);
-      row[2] = r10k * qd / k;
-      row[12] = k;
-      row[13] = row[14] = 1;
-      row[3] = qd / ws;
-      row[4] = row[7] = 1 / ws;
-      row[5] = row[6] = r10k;
+      row[1] = 1 / (k * ws * cd);
+      row[2] = rd * qd / k;
+      row[12] = k * cd;
+      row[13] = row[14] = cd;
+      row[3] = qd / (ws * cd);
+      row[4] = row[7] = 1 / (ws * cd);
+      row[5] = row[6] = rd;
       break;
     default: break;  // Sallen-Key and KHN sections: no elements
   }
@@ -89,7 +91,7 @@ MessageId WriteDelayStages(CFilterDesigner& d, const StageWriterArguments& a) {
   auto P = [&](double x) { return FormatPolyNumber(d, x); };
   const double delay = a.bandRatio;
   double cp = 0, bp = 0;
-  for (int j = 1; j <= m; ++j) {
+  for (int j = 1; j <= m && j < kStageSlots; ++j) {
     StageColumn row{d, j};
     const int circuit = GetStageCircuit(d, j);
     if (j % 2 == 1) {
@@ -115,7 +117,7 @@ MessageId WriteDelayStages(CFilterDesigner& d, const StageWriterArguments& a) {
       re = aa / 2 - std::sqrt(discriminant) / 2;
     }
     std::string& text = d.stageText[j - 1];
-    text = "F";
+    text.assign(1, 'F');
     const std::string section =
         FormatToString("%s*(S*S+%s*S+%s)/(S*S+%s*S+%s)", P(k).c_str(), P(-aa).c_str(), P(w2).c_str(), P(aa).c_str(),
                    P(w2).c_str());

@@ -45,7 +45,7 @@ MessageId WriteLowOrHighPass(CFilterDesigner& d, const StageWriterArguments& a, 
   auto P = [&](double x) { return FormatPolyNumber(d, x); };
   const double norm = t.normFrequency;
 
-  for (int k = 1; k <= m; ++k) {
+  for (int k = 1; k <= m && k < kStageSlots; ++k) {
     if (d.setArrays) {
       if (t.zeroSq[k] != 0)
         d.stageFN[k - 1] = highPass ? norm / std::sqrt(t.zeroSq[k]) : norm * std::sqrt(t.zeroSq[k]);
@@ -114,6 +114,7 @@ MessageId WriteLowOrHighPass(CFilterDesigner& d, const StageWriterArguments& a, 
     return kMsgOk;
   }
   // The first-order stage m + 1.
+  if (m + 1 >= kStageSlots) return kMsgOk;
   const double p = t.poleRe[m + 1];
   d.lowPassProductText += FormatToString("%s/(U+%s)\r\n", P(p).c_str(), P(p).c_str());
   std::string& text = d.stageText[m];

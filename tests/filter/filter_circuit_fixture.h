@@ -64,6 +64,11 @@ class FilterCircuitTest : public ::testing::Test {
     return ValueTableRows(run.output);
   }
 
+  // Closes every document (the circuits of a build), keeping the engine's state.
+  void CloseFilterDocumentsOfTest() {
+    while (g_documentList.head) delete g_documentList.head;
+  }
+
   TempHome home;
   RecordingUi ui;
   ProgramRun lastRun;

@@ -23,6 +23,95 @@ struct StageTemplate {
   const char* outNet = "OUT";  // the net the "Out" label stands on
 };
 
+
+// The Tow-Thomas loop: lossy integrator (R1 damping, C1; input R4), integrator (R2, C2),
+// inverter (inv1, inv2) closing the loop through R3. Outputs: "V1" bandpass, "V2" low-pass.
+inline std::vector<TemplatePart> TowThomasCore(const char* v1, const char* v2, const char* inv1, const char* inv2) {
+  return {{'R', "R4", {"IN", "N1"}},   {'R', "R1", {"N1", v1}},    {'C', "C1", {"N1", v1}},
+          {'O', "U1", {"0", "N1", v1}}, {'R', "R2", {v1, "N2"}},    {'C', "C2", {"N2", v2}},
+          {'O', "U2", {"0", "N2", v2}}, {'R', inv1, {v2, "N3"}},    {'R', inv2, {"N3", "V3"}},
+          {'O', "U3", {"0", "N3", "V3"}}, {'R', "R3", {"V3", "N1"}}};
+}
+
+// The Akerberg-Mossberg loop: as Tow-Thomas, but the integrator takes its capacitor from
+// the inverter's output (non-inverting), and the loop closes from the integrator.
+inline std::vector<TemplatePart> AckerMossbergCore(const char* v1, const char* v2, const char* inv1,
+                                                   const char* inv2) {
+  return {{'R', "R4", {"IN", "N1"}},   {'R', "R1", {"N1", v1}},    {'C', "C1", {"N1", v1}},
+          {'O', "U1", {"0", "N1", v1}}, {'R', "R2", {v1, "N2"}},    {'C', "C2", {"N2", "V3"}},
+          {'O', "U2", {"0", "N2", v2}}, {'R', inv1, {v2, "N3"}},    {'R', inv2, {"N3", "V3"}},
+          {'O', "U3", {"0", "N3", "V3"}}, {'R', "R3", {v2, "N1"}}};
+}
+
+inline std::vector<TemplatePart> Joined(std::vector<TemplatePart> a, const std::vector<TemplatePart>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A notch from the Tow-Thomas or Akerberg-Mossberg loop (R4 = R1 = 1/b, R2 = R3 =
+// 1/sqrt(c), equal inverter): the input, the bandpass output (R9, R10) and the low-pass
+// output or its inverse (R5 through R11 or R12, one of them a wire, the other left out)
+// summed into R6: K c (s^2 + 1)/(s^2 + b s + c). `lowPass` is the node where the loop's
+// low-pass output stands with the sign of the input, `inverse` its opposite.
+inline std::vector<TemplatePart> NotchSummer(const char* lowPass, const char* inverse) {
+  return {{'R', "R9", {"IN", "N4"}},    {'R', "R10", {"V1", "N4"}},  {'R', "R5", {"X", "N4"}},
+          {'R', "R11", {lowPass, "X"}}, {'R', "R12", {inverse, "X"}}, {'R', "R6", {"N4", "OUT"}},
+          {'O', "U4", {"0", "N4", "OUT"}}};
+}
+
+// The all-pass of a delay section from a bandpass output V1 (-a s/D): R4 from the input
+// and R5 (R4/2) from V1 summed into R6: -K (s^2 - a s + w^2)/(s^2 + a s + w^2).
+inline std::vector<TemplatePart> AllPassSummer(const char* input, const char* bandpass, const char* inputRow,
+                                               const char* bandpassRow, const char* feedbackRow) {
+  return {{'R', inputRow, {input, "N4"}},
+          {'R', bandpassRow, {bandpass, "N4"}},
+          {'R', feedbackRow, {"N4", "OUT"}},
+          {'O', "U4", {"0", "N4", "OUT"}}};
+}
+
+// Multiple feedback bandpass: R1 in, R3 to ground, C1 and R2 feedback, C2 to the
+// inverting input: -(s/(R1 C1))/(s^2 + (2/(R2 C)) s + (1/R1 + 1/R3)/(R2 C^2)).
+inline std::vector<TemplatePart> MfbBandpass(const char* out) {
+  return {{'R', "R1", {"IN", "A"}},   {'R', "R3", {"A", "0"}},  {'C', "C1", {"A", out}},
+          {'C', "C2", {"A", "N1"}},   {'R', "R2", {"N1", out}}, {'O', "U1", {"0", "N1", out}}};
+}
+
+// The Kerwin-Huelsman-Newcomb state-variable loop: the summing amplifier takes the input
+// and the bandpass output through the divider R1, R2 at its non-inverting input and the
+// low-pass (R3) and high-pass (R6) outputs at its inverting one; integrators R4, C1 and
+// R5, C2. Outputs "HP", "BP", "LP".
+inline std::vector<TemplatePart> KhnLoop(const char* hp, const char* bp, const char* lp) {
+  return {{'R', "R1", {"IN", "P"}},    {'R', "R2", {bp, "P"}},     {'R', "R3", {lp, "N"}},
+          {'R', "R6", {hp, "N"}},      {'O', "U1", {"P", "N", hp}}, {'R', "R4", {hp, "N2"}},
+          {'C', "C1", {"N2", bp}},     {'O', "U2", {"0", "N2", bp}}, {'R', "R5", {bp, "N3"}},
+          {'C', "C2", {"N3", lp}},     {'O', "U3", {"0", "N3", lp}}};
+}
+
+// Fleischer-Tow: lossy integrator (R1 damping, C1) fed by the input through R4 and by the
+// integrator through R2; inverter R7, R8 with the input through R5; integrator R3, C2 of
+// the inverter's output with the input through R6. At the inverter's output:
+// -(g s^2 - s(gA - g b) + gB sqrt(c))/(s^2 + b s + c), every type from the choice of R4, R5, R6.
+inline std::vector<TemplatePart> FleischerTow() {
+  return {{'R', "R4", {"IN", "N1"}},   {'R', "R1", {"N1", "V1"}},   {'C', "C1", {"N1", "V1"}},
+          {'R', "R2", {"V2", "N1"}},   {'O', "U1", {"0", "N1", "V1"}}, {'R', "R7", {"V1", "N3"}},
+          {'R', "R8", {"N3", "OUT"}},  {'R', "R5", {"IN", "N3"}},   {'O', "U3", {"0", "N3", "OUT"}},
+          {'R', "R3", {"OUT", "N2"}},  {'C', "C2", {"N2", "V2"}},   {'R', "R6", {"IN", "N2"}},
+          {'O', "U2", {"0", "N2", "V2"}}};
+}
+
+// Tow-Thomas with feed-forward ("Tow-Thomas 2"): lossy integrator (R4 damping, C2) fed by
+// the input through R1 and C1 and by the inverter through R8; integrator R5, C3 of its
+// output with the input through R2; inverter R6, R7 with the input through R3. At the
+// lossy integrator's output: -(C1 s^2 + s(g1 - c g3) + g2 c/g5)/(s^2 + b s + c), every
+// type (and the zero stages) from the choice of R1, R2, R3 and C1.
+inline std::vector<TemplatePart> TowThomas2() {
+  return {{'R', "R1", {"IN", "N1"}},   {'C', "C1", {"IN", "N1"}},   {'R', "R4", {"N1", "OUT"}},
+          {'C', "C2", {"N1", "OUT"}},  {'R', "R8", {"V3", "N1"}},   {'O', "U1", {"0", "N1", "OUT"}},
+          {'R', "R5", {"OUT", "N2"}},  {'C', "C3", {"N2", "V2"}},   {'R', "R2", {"IN", "N2"}},
+          {'O', "U2", {"0", "N2", "V2"}}, {'R', "R6", {"V2", "N3"}}, {'R', "R7", {"N3", "V3"}},
+          {'R', "R3", {"IN", "N3"}},   {'O', "U3", {"0", "N3", "V3"}}};
+}
+
 inline std::vector<StageTemplate> FilterTemplates() {
   return {
       // ---- Low-pass second-order stages.
@@ -72,6 +161,11 @@ inline std::vector<StageTemplate> FilterTemplates() {
         {'R', "R6", {"N3", "O3"}},
         {'O', "U3", {"0", "N3", "O3"}},
         {'R', "R3", {"OUT", "N1"}}}},
+      {"LK", KhnLoop("HP", "BP", "OUT")},
+      {"LF", FleischerTow()},
+      {"LFE", FleischerTow()},
+      {"LX", TowThomas2()},
+      {"LXE", TowThomas2()},
       // ---- High-pass second-order stages.
       // Sallen-Key, gain K = 1 + R4/R3: K s^2/(s^2 + bH s + cH); R1 feedback, R2 to ground.
       {"HS",
@@ -90,6 +184,43 @@ inline std::vector<StageTemplate> FilterTemplates() {
         {'C', "C3", {"A", "OUT"}},
         {'R', "R2", {"N", "OUT"}},
         {'O', "U1", {"0", "N", "OUT"}}}},
+      {"HK", KhnLoop("OUT", "BP", "LP")},
+      {"HF", FleischerTow()},
+      {"HFE", FleischerTow()},
+      // ---- Bandpass stages (GA s/(s^2 + b s + c) at the centre frequency's scale).
+      // Sallen-Key with the input divided by R1, R6 (Thevenin R, ratio x), R2 feedback,
+      // R3 to ground, gain 1 + R5/R4 = 4 - b R: x (4 - b R)/R s/(s^2 + (4 - (4 - b R))/R s + 2/R^2).
+      {"PS",
+       {{'R', "R1", {"IN", "A"}},
+        {'R', "R6", {"A", "0"}},
+        {'C', "C1", {"A", "0"}},
+        {'R', "R2", {"A", "OUT"}},
+        {'C', "C2", {"A", "B"}},
+        {'R', "R3", {"B", "0"}},
+        {'O', "U1", {"B", "N", "OUT"}},
+        {'R', "R4", {"N", "0"}},
+        {'R', "R5", {"OUT", "N"}}}},
+      {"PM", MfbBandpass("OUT")},
+      {"PT", TowThomasCore("OUT", "V2", "R5", "R6")},
+      {"PA", AckerMossbergCore("OUT", "V2", "R5", "R6")},
+      {"PK", KhnLoop("HP", "OUT", "LP")},
+      {"PF", FleischerTow()},
+      {"PFE", FleischerTow()},
+      // ---- Notch stages.
+      {"RT", Joined(TowThomasCore("V1", "V2", "R7", "R8"), NotchSummer("V2", "V3"))},
+      // The non-inverting integrator of this loop gives the low-pass the other sign.
+      {"RA", Joined(AckerMossbergCore("V1", "V2", "R7", "R8"), NotchSummer("V3", "V2"))},
+      {"RK", Joined(TowThomasCore("V1", "V2", "R7", "R8"), NotchSummer("V2", "V3"))},
+      {"RF", FleischerTow()},
+      {"RFE", FleischerTow()},
+      // The odd stage of an elliptic or inverse Chebyshev notch: the multiple feedback
+      // bandpass (peak -1) added to the input, -R5/R4 (s^2 + 1)/(s^2 + b s + 1).
+      {"RME", Joined(MfbBandpass("V1"), AllPassSummer("IN", "V1", "R4", "R6", "R5"))},
+      // ---- Delay (all-pass) sections: a bandpass output subtracted twice from the input.
+      {"AM", Joined(MfbBandpass("V1"), AllPassSummer("IN", "V1", "R4", "R5", "R6"))},
+      {"AT", Joined(TowThomasCore("V1", "V2", "R7", "R8"), AllPassSummer("IN", "V1", "R5", "R6", "R9"))},
+      {"AA", Joined(AckerMossbergCore("V1", "V2", "R7", "R8"), AllPassSummer("IN", "V1", "R5", "R6", "R9"))},
+      {"AF", FleischerTow()},
       // ---- Gain adjusting stage: -R2/R1.
       {"GADJ", {{'R', "R1", {"IN", "N"}}, {'R', "R2", {"N", "OUT"}}, {'O', "U1", {"0", "N", "OUT"}}}},
       // ---- First-order low-pass stages, pole 1/(R C1).

@@ -20,6 +20,18 @@ them to lower the order; the designer keeps them).
 
 chebyshev5_response.txt: "<frequency Hz> <gain dB>" of cheby1(5, 0.5 dB, 1 kHz) from
 freqs: the design response of the 5th-order 0.5 dB Chebyshev low-pass at 1 kHz.
+
+designs.txt: blocks "design <type> <response> <order> <frequency Hz> <ripple dB> <steepness>
+<q>" (Mode 2 specifications at 0 dB gain) followed by "<frequency Hz> <dB>" lines: the
+response of the analog filter the specification describes, from the prototype
+(butter, cheby1, ellip, cheby2) and lp2hp/lp2bp/lp2bs with freqs_zpk, 0 dB at the
+block's first frequency line (a reference in the passband); for a delay design (its "q"
+the delay) the all-pass product of its sections, with a third column, the phase in
+degrees against the first line. The designer's conventions:
+an inverse Chebyshev Mode 2 design has 10 dB attenuation at its reference frequency, the
+cutoff times the steepness for a low-pass (divided by it for a high-pass); an elliptic
+one's stopband starts at the steepness; a bandpass or notch of centre C and q spans
+(1 -+ 0.5/q) C, the geometric centre of those edges over their difference being its Q.
 """
 import math
 
@@ -146,7 +158,107 @@ def chebyshev_response():
             out.write("%.17g %.17g\n" % (f, 20 * math.log10(abs(value))))
 
 
+DESIGNS = [
+    # type, response, order, frequency (cutoff or centre), ripple, steepness, q
+    ("lowpass", "butterworth", 4, 1000, 1, 1.5, 10),
+    ("lowpass", "chebyshev", 5, 1000, 1, 1.5, 10),
+    ("lowpass", "elliptic", 4, 1000, 1, 1.5, 10),
+    ("lowpass", "elliptic", 5, 1000, 0.5, 2.0, 10),
+    ("lowpass", "inverse_chebyshev", 4, 1000, 1, 1.5, 10),
+    ("highpass", "butterworth", 5, 1000, 1, 1.5, 10),
+    ("highpass", "chebyshev", 4, 1000, 0.5, 1.5, 10),
+    ("highpass", "elliptic", 4, 1000, 1, 1.5, 10),
+    ("highpass", "inverse_chebyshev", 5, 1000, 1, 1.5, 10),
+    ("bandpass", "butterworth", 4, 1000, 1, 1.5, 5),
+    ("bandpass", "chebyshev", 3, 1000, 0.5, 1.5, 4),
+    ("bandpass", "elliptic", 4, 1000, 1, 2.0, 5),
+    ("bandpass", "inverse_chebyshev", 4, 1000, 1, 1.5, 5),
+    ("notch", "butterworth", 4, 1000, 1, 1.5, 2),
+    ("notch", "chebyshev", 3, 1000, 0.5, 1.5, 2),
+    ("notch", "elliptic", 4, 1000, 1, 2.0, 2),
+    ("notch", "inverse_chebyshev", 4, 1000, 1, 1.5, 2),
+    ("bandpass", "elliptic", 3, 1000, 0.5, 2.0, 5),
+    ("notch", "elliptic", 3, 1000, 0.5, 2.0, 2),
+    ("delay", "bessel", 4, 1000, 1, 1.5, 0.001),
+    ("delay", "butterworth", 4, 1000, 1, 1.5, 0.0005),
+]
+
+
+def design_zpk(kind, response, order, frequency, ripple, steepness, q):
+    """The analog filter (zeros, poles, gain; rad/s) of a Mode 2 specification."""
+    if response == "butterworth":
+        z, p, k = signal.buttap(order)
+    elif response == "chebyshev":
+        z, p, k = signal.cheb1ap(order, ripple)
+    elif response == "elliptic":
+        z, p, k = signal.ellipap(order, ripple, elliptic_attenuation(order, steepness, ripple))
+    else:
+        z, p, k = signal.cheb2ap(order, 10.0)
+    if kind in ("lowpass", "highpass"):
+        reference = frequency
+        if response == "inverse_chebyshev":
+            reference = frequency * steepness if kind == "lowpass" else frequency / steepness
+        w = 2 * math.pi * reference
+        return signal.lp2lp_zpk(z, p, k, w) if kind == "lowpass" else signal.lp2hp_zpk(z, p, k, w)
+    f1, f2 = (1 - 0.5 / q) * frequency, (1 + 0.5 / q) * frequency
+    centre = math.sqrt(f1 * f2)
+    wo, bw = 2 * math.pi * centre, 2 * math.pi * (f2 - f1)
+    return signal.lp2bp_zpk(z, p, k, wo, bw) if kind == "bandpass" else signal.lp2bs_zpk(z, p, k, wo, bw)
+
+
+def delay_sections(response, order, delay):
+    """The all-pass sections of a delay design: each second-order section j of the
+    prototype (1 rad/s) scaled so that its own low-frequency group delay is the delay,
+    K (s^2 - a s + w2)/(s^2 + a s + w2) with s = 2 (b / c) / T, wS = |p| s, a = 2 s Re(-p),
+    w2 = wS^2."""
+    if response == "bessel":
+        _, poles, _ = signal.besselap(order, norm="delay")
+    else:
+        _, poles, _ = signal.buttap(order)
+    pairs = sorted([p for p in poles if p.imag > 1e-12], key=lambda p: -2 * p.real)
+    sections = []
+    for p in pairs[: order // 2]:
+        b, c = -2 * p.real, abs(p) ** 2
+        scale = (2 * b / c) / delay
+        ws = abs(p) * scale
+        sections.append((2 * scale * -p.real, ws * ws))
+    return sections
+
+
+def designs():
+    with open("designs.txt", "w") as out:
+        for kind, response, order, frequency, ripple, steepness, q in DESIGNS:
+            if kind == "delay":
+                # "q" is the delay; the lines also give the phase in degrees (unwrapped).
+                grid = np.logspace(math.log10(frequency / 100), math.log10(frequency * 2), 25)
+                s = 2j * math.pi * grid
+                h = np.ones_like(s)
+                for a, w2 in delay_sections(response, order, q):
+                    h = h * (s * s - a * s + w2) / (s * s + a * s + w2)
+                db = 20 * np.log10(np.abs(h))
+                phase = np.degrees(np.unwrap(np.angle(h)))
+                out.write("design %s %s %d %.17g %.17g %.17g %.17g\n" % (kind, response, order, frequency, ripple, steepness, q))
+                for f, value, degrees in zip(grid, db - db[0], phase - phase[0]):
+                    out.write("%.17g %.17g %.17g\n" % (f, value, degrees))
+                continue
+            z, p, k = design_zpk(kind, response, order, frequency, ripple, steepness, q)
+            if kind == "lowpass":
+                grid = np.logspace(math.log10(frequency / 10), math.log10(frequency * 4), 25)
+            elif kind == "highpass":
+                grid = np.logspace(math.log10(frequency * 10), math.log10(frequency / 4), 25)
+            elif kind == "bandpass":
+                grid = np.concatenate(([frequency], np.logspace(math.log10(frequency / 2), math.log10(frequency * 2), 25)))
+            else:
+                grid = np.concatenate(([frequency / 10], np.logspace(math.log10(frequency / 3), math.log10(frequency * 3), 25)))
+            _, h = signal.freqs_zpk(z, p, k, 2 * math.pi * grid)
+            db = 20 * np.log10(np.abs(h))
+            out.write("design %s %s %d %.17g %.17g %.17g %.17g\n" % (kind, response, order, frequency, ripple, steepness, q))
+            for f, value in zip(grid, db - db[0]):
+                out.write("%.17g %.17g\n" % (f, value))
+
+
 if __name__ == "__main__":
+    designs()
     prototypes()
     order_cases()
     chebyshev_response()
