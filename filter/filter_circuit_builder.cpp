@@ -374,11 +374,12 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
     if (!name.empty() && !PlaceStageAtOutput(build, gainStage, name, number, 2, 0)) return fail(kMsgAlreadyReported);
   }
 
-  // The passive load at the output.
+  // The passive load at the output, running right from it to ground (the stage's own
+  // wiring stands below its output).
   if (!d.isActive && build.outLabel) {
     const double rl = d.resistorValues.RoundToPartValue(s.sourceLoadResistor * s.impedanceScale);
     if (CircuitElement* r =
-            AddPartWithPinAt(build, target, build.resistor, 0, GridPoint{build.outLabel->x, build.outLabel->y}, 1, true)) {
+            AddPartWithPinAt(build, target, build.resistor, 0, GridPoint{build.outLabel->x, build.outLabel->y}, 0, true)) {
       SetAttributeValue(target.circuit, *r, kAttrValue, std::string_view(FormatCompNumber(d, rl)));
       build.partValues[r] = rl;
       const GridPoint foot = PinPosition(*r, 1);

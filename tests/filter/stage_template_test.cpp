@@ -77,10 +77,11 @@ void Specify(CFilterDesigner& d, const DesignReference& r, int circuit) {
 
 class StageTemplateTest : public test::FilterCircuitTest {
  protected:
+  void Compare(CCirDoc& built, const DesignReference& r, const std::string& output);
   // The circuit's response at the frequencies (an AC list sweep run in this process):
   // the level of the output node in dB, and with `phases` its phase in degrees.
   std::vector<double> Response(CCirDoc& circuit, const std::vector<double>& frequencies,
-                               std::vector<double>* phases = nullptr) {
+                               std::vector<double>* phases = nullptr, const std::string& output = "V(OUT)") {
     CG2DDoc* analysis = FilterAnalysisDocument(circuit);
     AnalysisKindLimits& ac = analysis->limits.kinds[kLimitsAc];
     std::string list;
@@ -91,7 +92,7 @@ class StageTemplateTest : public test::FilterCircuitTest {
     for (std::size_t row = 0; row < ac.rows.size(); ++row) {
       ac.rows[row].Init();
       ac.rows[row].xExpression = "F";
-      ac.rows[row].yExpression = row == 0 ? "DB(V(OUT))" : "PH(V(OUT))";
+      ac.rows[row].yExpression = (row == 0 ? "DB(" : "PH(") + output + ")";
       ac.rows[row].plotGroup = '1';
       ac.rows[row].options |= kRowLinearY;
     }
@@ -114,6 +115,40 @@ class StageTemplateTest : public test::FilterCircuitTest {
   }
 };
 
+// The built circuit, read back from its file, against the reference: levels in dB
+// against the reference's first frequency within 0.05 dB down to -50 dB (deeper ones
+// must stay deep), and the phase of a delay design.
+void StageTemplateTest::Compare(CCirDoc& built, const DesignReference& r, const std::string& output) {
+  std::vector<std::pair<double, double>> points = r.points;
+  std::sort(points.begin(), points.end());  // the list sweep runs in rising order
+  std::vector<double> frequencies;
+  for (const auto& p : points) frequencies.push_back(p.first);
+  const std::string path = (home.path() / "stage.cir").string();
+  ASSERT_EQ(SaveCircuitFileCurrent(built, path), kMsgOk);
+  MessageId error = kMsgOk;
+  CCirDoc* loaded = LoadCircuitFile(path, kDocKindSchematic, 0, error);
+  ASSERT_NE(loaded, nullptr) << error;
+  std::vector<double> phases;
+  const bool delay = !r.phases.empty();
+  const std::vector<double> levels = Response(*loaded, frequencies, delay ? &phases : nullptr, output);
+  ASSERT_EQ(levels.size(), points.size());
+  std::size_t reference = 0;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    if (points[i].first == r.points.front().first) reference = i;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double simulated = levels[i] - levels[reference], expected = points[i].second;
+    if (expected > -50) EXPECT_NEAR(simulated, expected, 0.05) << "at " << points[i].first << " Hz";
+    else EXPECT_LT(simulated, -45) << "at " << points[i].first << " Hz";
+  }
+  if (!delay) return;
+  ASSERT_EQ(phases.size(), r.phases.size());
+  for (std::size_t i = 0; i < phases.size(); ++i) {
+    // The sections may invert: phases compare as turns against the first point.
+    const double difference = std::remainder((phases[i] - phases[0]) - r.phases[i], 360.0);
+    EXPECT_NEAR(difference, 0, 0.5) << "at " << points[i].first << " Hz";
+  }
+}
+
 TEST_F(StageTemplateTest, EveryStageCircuitHasTheDesignResponse) {
   StageLibrary library;
   ASSERT_EQ(ReadStageLibrary(ProgramFilePath("FILTER.BIN"), library), kMsgOk);
@@ -132,37 +167,27 @@ TEST_F(StageTemplateTest, EveryStageCircuitHasTheDesignResponse) {
       Specify(d, r, circuit);
       CCirDoc* built = Build(d);
       ASSERT_NE(built, nullptr);
-      // Frequencies in rising order (the list sweep sorts them); the reference point first.
-      std::vector<std::pair<double, double>> points = r.points;
-      std::sort(points.begin(), points.end());
-      std::vector<double> frequencies;
-      for (const auto& p : points) frequencies.push_back(p.first);
-      // The circuit as the program reads it back from its file.
-      const std::string path = (home.path() / "stage.cir").string();
-      ASSERT_EQ(SaveCircuitFileCurrent(*built, path), kMsgOk);
-      MessageId error = kMsgOk;
-      CCirDoc* loaded = LoadCircuitFile(path, kDocKindSchematic, 0, error);
-      ASSERT_NE(loaded, nullptr) << error;
-      std::vector<double> phases;
-      const bool delay = !r.phases.empty();
-      const std::vector<double> levels = Response(*loaded, frequencies, delay ? &phases : nullptr);
-      ASSERT_EQ(levels.size(), points.size());
-      std::size_t reference = 0;
-      for (std::size_t i = 0; i < points.size(); ++i)
-        if (points[i].first == r.points.front().first) reference = i;
-      for (std::size_t i = 0; i < points.size(); ++i) {
-        const double simulated = levels[i] - levels[reference], expected = points[i].second;
-        if (expected > -50) EXPECT_NEAR(simulated, expected, 0.05) << "at " << points[i].first << " Hz";
-        else EXPECT_LT(simulated, -45) << "at " << points[i].first << " Hz";
-      }
-      if (delay) {
-        ASSERT_EQ(phases.size(), r.phases.size());
-        for (std::size_t i = 0; i < phases.size(); ++i) {
-          // The sections may invert: phases compare as turns against the first point.
-          const double difference = std::remainder((phases[i] - phases[0]) - r.phases[i], 360.0);
-          EXPECT_NEAR(difference, 0, 0.5) << "at " << points[i].first << " Hz";
-        }
-      }
+      Compare(*built, r, "V(OUT)");
+      CloseFilterDocumentsOfTest();
+    }
+  }
+}
+
+// The passive ladders, Standard and Dual, of every Butterworth and (odd) Chebyshev design:
+// twice the output, behind the source and load divider, is the response.
+TEST_F(StageTemplateTest, EveryLadderHasTheDesignResponse) {
+  for (const DesignReference& r : ReadDesigns()) {
+    const int response = ResponseOf(r.response), type = TypeOf(r.type);
+    if (type == kFilterDelay || response > kResponseChebyshev) continue;
+    if (response == kResponseChebyshev && r.order % 2 == 0) continue;
+    for (int dual = 0; dual <= 1; ++dual) {
+      SCOPED_TRACE(r.type + " " + r.response + " order " + std::to_string(r.order) + (dual ? " Dual" : " Standard"));
+      PassiveFilterDesigner d;
+      Specify(d, r, 0);
+      d.spec.passiveCircuit = dual;
+      CCirDoc* built = Build(d);
+      ASSERT_NE(built, nullptr);
+      Compare(*built, r, "2*V(OUT)");
       CloseFilterDocumentsOfTest();
     }
   }
