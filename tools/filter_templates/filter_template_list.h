@@ -112,6 +112,29 @@ inline std::vector<TemplatePart> TowThomas2() {
           {'R', "R3", {"IN", "N3"}},   {'O', "U3", {"0", "N3", "V3"}}};
 }
 
+// The Sallen-Key stage with a zero pair (low-pass form): a twin-T of R1, R2 = 2 R1 with
+// C1 bootstrapped from the output, and C3, C4 = C3/2 with R3 to ground, into node X held
+// by C2 and by R4 (with R8 a divider whose tap T feeds the amplifier; R8 a wire when the
+// gain M = 1 + R7/R6 is 1 or more, R6 left out and R7 a wire when it is less):
+// with zr = z/c it realises (M zr/(zr + 1)) c/z (s^2 + z)/(s^2 + b s + c).
+inline std::vector<TemplatePart> SallenKeyZeroLowPass() {
+  return {{'R', "R1", {"IN", "A"}},    {'R', "R2", {"A", "X"}},    {'C', "C1", {"A", "OUT"}},
+          {'C', "C3", {"IN", "B"}},    {'C', "C4", {"B", "X"}},    {'R', "R3", {"B", "0"}},
+          {'C', "C2", {"X", "0"}},     {'R', "R4", {"0", "T"}},    {'R', "R8", {"T", "X"}},
+          {'O', "U1", {"T", "N", "OUT"}}, {'R', "R6", {"N", "0"}},  {'R', "R7", {"OUT", "N"}}};
+}
+
+// The high-pass form: the same twin-T with resistors and capacitors exchanged (C1, C2 in
+// the first arm, R1 bootstrapped; R3, R4 with C3 to ground), node X held by C4 (or C5)
+// and R2 (or the divider R9, R8): M zr/(zr + 1) (s^2 + 1/z)/(s^2 + (b/c) s + 1/c).
+inline std::vector<TemplatePart> SallenKeyZeroHighPass() {
+  return {{'C', "C1", {"IN", "A"}},    {'C', "C2", {"A", "X"}},    {'R', "R1", {"A", "OUT"}},
+          {'R', "R3", {"IN", "B"}},    {'R', "R4", {"B", "X"}},    {'C', "C3", {"B", "0"}},
+          {'C', "C4", {"X", "0"}},     {'C', "C5", {"X", "0"}},    {'R', "R2", {"X", "0"}},
+          {'R', "R9", {"0", "T"}},     {'R', "R8", {"T", "X"}},    {'O', "U1", {"T", "N", "OUT"}},
+          {'R', "R6", {"N", "0"}},     {'R', "R7", {"OUT", "N"}}};
+}
+
 inline std::vector<StageTemplate> FilterTemplates() {
   return {
       // ---- Low-pass second-order stages.
@@ -161,6 +184,7 @@ inline std::vector<StageTemplate> FilterTemplates() {
         {'R', "R6", {"N3", "O3"}},
         {'O', "U3", {"0", "N3", "O3"}},
         {'R', "R3", {"OUT", "N1"}}}},
+      {"LSE", SallenKeyZeroLowPass()},
       {"LK", KhnLoop("HP", "BP", "OUT")},
       {"LF", FleischerTow()},
       {"LFE", FleischerTow()},
@@ -184,6 +208,7 @@ inline std::vector<StageTemplate> FilterTemplates() {
         {'C', "C3", {"A", "OUT"}},
         {'R', "R2", {"N", "OUT"}},
         {'O', "U1", {"0", "N", "OUT"}}}},
+      {"HSE", SallenKeyZeroHighPass()},
       {"HK", KhnLoop("OUT", "BP", "LP")},
       {"HF", FleischerTow()},
       {"HFE", FleischerTow()},
@@ -200,6 +225,7 @@ inline std::vector<StageTemplate> FilterTemplates() {
         {'O', "U1", {"B", "N", "OUT"}},
         {'R', "R4", {"N", "0"}},
         {'R', "R5", {"OUT", "N"}}}},
+      {"PSE", SallenKeyZeroLowPass()},
       {"PM", MfbBandpass("OUT")},
       {"PT", TowThomasCore("OUT", "V2", "R5", "R6")},
       {"PA", AckerMossbergCore("OUT", "V2", "R5", "R6")},
@@ -207,6 +233,9 @@ inline std::vector<StageTemplate> FilterTemplates() {
       {"PF", FleischerTow()},
       {"PFE", FleischerTow()},
       // ---- Notch stages.
+      // Sallen-Key: the stage with a zero pair with its zero at the centre frequency.
+      {"RS", SallenKeyZeroLowPass()},
+      {"RSE", SallenKeyZeroLowPass()},
       {"RT", Joined(TowThomasCore("V1", "V2", "R7", "R8"), NotchSummer("V2", "V3"))},
       // The non-inverting integrator of this loop gives the low-pass the other sign.
       {"RA", Joined(AckerMossbergCore("V1", "V2", "R7", "R8"), NotchSummer("V3", "V2"))},
