@@ -159,9 +159,9 @@ TEST_F(StageTemplateTest, EveryStageCircuitHasTheDesignResponse) {
     const bool zeros = ResponseHasZeros(ResponseOf(r.response));
     for (int circuit = 0; circuit < kFilterCircuitCount; ++circuit) {
       const char* code = ActiveStageCircuitCode(zeros ? 1 : 0, circuit, type);
-      // Every circuit of a type the template library holds; a Sallen-Key stage with a zero
-      // pair and the dual amplifier bandpass are not in it.
-      if (!IsOfferedCircuitCode(code) || !library.Find(code)) continue;
+      // Every circuit the type offers; all of them are in the template library.
+      if (!IsOfferedCircuitCode(code)) continue;
+      ASSERT_NE(library.Find(code), nullptr) << code;
       SCOPED_TRACE(r.type + " " + r.response + " order " + std::to_string(r.order) + " on " + code);
       ActiveFilterDesigner d;
       Specify(d, r, circuit);

@@ -135,6 +135,21 @@ inline std::vector<TemplatePart> SallenKeyZeroHighPass() {
           {'R', "R6", {"N", "0"}},     {'R', "R7", {"OUT", "N"}}};
 }
 
+// The dual amplifier bandpass: R1 from the input (with R6 to ground a divider, left out
+// when the stage's gain is 2), C1 to ground and R2 to U1's output at node N1; U1 compares
+// N1 with N2, which C2 couples to U1's output and R3 to the output of U2, a non-inverting
+// amplifier of N1 with gain 1 + R5/R4. With R2 = R3 = 1/(sqrt(c) C) and R1 || R6 = 1/(b C):
+// 2 R6/(R1 + R6) b s/(s^2 + b s + c) at "out".
+inline std::vector<TemplatePart> DualAmplifierBandpass(const char* out, bool divider) {
+  std::vector<TemplatePart> parts = {{'R', "R1", {"IN", "N1"}},      {'C', "C1", {"N1", "0"}},
+                                     {'R', "R2", {"N1", "O1"}},      {'C', "C2", {"N2", "O1"}},
+                                     {'O', "U1", {"N1", "N2", "O1"}}, {'R', "R3", {"N2", out}},
+                                     {'R', "R4", {"N3", "0"}},       {'R', "R5", {out, "N3"}},
+                                     {'O', "U2", {"N1", "N3", out}}};
+  if (divider) parts.insert(parts.begin() + 1, {'R', "R6", {"N1", "0"}});
+  return parts;
+}
+
 inline std::vector<StageTemplate> FilterTemplates() {
   return {
       // ---- Low-pass second-order stages.
@@ -231,6 +246,7 @@ inline std::vector<StageTemplate> FilterTemplates() {
       {"PA", AckerMossbergCore("OUT", "V2", "R5", "R6")},
       {"PK", KhnLoop("HP", "OUT", "LP")},
       {"PF", FleischerTow()},
+      {"PD", DualAmplifierBandpass("OUT", true)},
       {"PFE", FleischerTow()},
       // ---- Notch stages.
       // Sallen-Key: the stage with a zero pair with its zero at the centre frequency.
@@ -250,6 +266,14 @@ inline std::vector<StageTemplate> FilterTemplates() {
       {"AT", Joined(TowThomasCore("V1", "V2", "R7", "R8"), AllPassSummer("IN", "V1", "R5", "R6", "R9"))},
       {"AA", Joined(AckerMossbergCore("V1", "V2", "R7", "R8"), AllPassSummer("IN", "V1", "R5", "R6", "R9"))},
       {"AF", FleischerTow()},
+      // The dual amplifier bandpass (peak 2) taken from the input by a difference amplifier
+      // of equal resistors R6 to R9: (s^2 - a s + w^2)/(s^2 + a s + w^2).
+      {"AD", Joined(DualAmplifierBandpass("V1", false),
+                    {{'R', "R6", {"V1", "N5"}},
+                     {'R', "R7", {"N5", "OUT"}},
+                     {'R', "R8", {"IN", "P5"}},
+                     {'R', "R9", {"P5", "0"}},
+                     {'O', "U3", {"P5", "N5", "OUT"}}})},
       // ---- Gain adjusting stage: -R2/R1.
       {"GADJ", {{'R', "R1", {"IN", "N"}}, {'R', "R2", {"N", "OUT"}}, {'O', "U1", {"0", "N", "OUT"}}}},
       // ---- First-order low-pass stages, pole 1/(R C1).

@@ -178,6 +178,8 @@ DESIGNS = [
     ("notch", "elliptic", 4, 1000, 1, 2.0, 2),
     ("notch", "inverse_chebyshev", 4, 1000, 1, 1.5, 2),
     ("bandpass", "elliptic", 3, 1000, 0.5, 2.0, 5),
+    # A broad bandpass: stage gains below twice the damping (the dual amplifier divider).
+    ("bandpass", "butterworth", 2, 1000, 1, 1.5, 1),
     ("notch", "elliptic", 3, 1000, 0.5, 2.0, 2),
     ("delay", "bessel", 4, 1000, 1, 1.5, 0.001),
     ("delay", "butterworth", 4, 1000, 1, 1.5, 0.0005),
