@@ -51,6 +51,14 @@ void EmptyCircuit(CCirDoc& circuit) {
   circuit.circuit.renumberNeeded = true;
 }
 
+// Gives the part the name when no other part of the circuit has it; else it keeps the
+// next free name of its type it was given.
+void NamePartIfFree(CCirDoc& circuit, CircuitElement& part, std::string_view name) {
+  for (const CircuitElement& e : circuit.circuit.elements)
+    if (&e != &part && e.kind == kElementPart && EqualNoCase(GetAttributeValue(&e, kAttrPart), name)) return;
+  SetAttributeValue(circuit.circuit, part, kAttrPart, name);
+}
+
 // The test sources at the filter's input: a switch choosing between the step and the
 // impulse source, its common pin on the input.
 void AddSources(FilterBuild& build, CCirDoc& circuit, GridPoint input) {
@@ -313,6 +321,7 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
     input = {firstIn.x - span, firstIn.y};
     const double rs = d.resistorValues.RoundToPartValue(s.sourceLoadResistor * s.impedanceScale);
     if (CircuitElement* r = AddPartWithPinAt(build, target, build.resistor, 1, firstIn, 0, true)) {
+      NamePartIfFree(target, *r, "RS");
       SetAttributeValue(target.circuit, *r, kAttrValue, std::string_view(FormatCompNumber(d, rs)));
       build.partValues[r] = rs;
     }
@@ -380,6 +389,7 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
     const double rl = d.resistorValues.RoundToPartValue(s.sourceLoadResistor * s.impedanceScale);
     if (CircuitElement* r =
             AddPartWithPinAt(build, target, build.resistor, 0, GridPoint{build.outLabel->x, build.outLabel->y}, 0, true)) {
+      NamePartIfFree(target, *r, "RL");
       SetAttributeValue(target.circuit, *r, kAttrValue, std::string_view(FormatCompNumber(d, rl)));
       build.partValues[r] = rl;
       const GridPoint foot = PinPosition(*r, 1);

@@ -67,20 +67,31 @@ void MeasureAc(CCirDoc& circuit, const std::string& y) {
 
 class CircuitResponseTest : public test::FilterCircuitTest {
  protected:
+  // The rows of the program's AC run of the circuit (measured with `measured`), checked
+  // against the design response.
+  std::vector<std::vector<double>> CheckDesignResponse(CCirDoc& circuit, const std::string& name) {
+    const std::vector<std::vector<double>> rows = CurveRows(RunAc(circuit, name + ".cir"));
+    const std::vector<ResponsePoint> design = ReadResponse(test::TestDataDir() / "filter" / "chebyshev5_response.txt");
+    EXPECT_EQ(design.size(), 21u);
+    EXPECT_EQ(rows.size(), design.size()) << lastRun.output;
+    if (rows.size() != design.size()) return rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].size(), 2u);
+      if (rows[i].size() != 2) continue;
+      EXPECT_NEAR(rows[i][0], design[i].frequency, design[i].frequency * 1e-9);
+      EXPECT_NEAR(rows[i][1], design[i].db, 0.01) << "at " << design[i].frequency << " Hz";
+    }
+    return rows;
+  }
   // The rows of the program's AC run of the circuit, checked against the references:
   // the design response and ngspice's run of the stored netlist, which prints the output
   // node's level (`offsetDb` below the measured response).
   void CheckResponse(CCirDoc& circuit, const std::string& name, const std::string& measured, double offsetDb) {
     MeasureAc(circuit, measured);
-    const std::vector<std::vector<double>> rows = CurveRows(RunAc(circuit, name + ".cir"));
+    if (HasFailure()) return;
+    const std::vector<std::vector<double>> rows = CheckDesignResponse(circuit, name);
     const std::vector<ResponsePoint> design = ReadResponse(test::TestDataDir() / "filter" / "chebyshev5_response.txt");
-    ASSERT_EQ(design.size(), 21u);
-    ASSERT_EQ(rows.size(), design.size()) << lastRun.output;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      ASSERT_EQ(rows[i].size(), 2u);
-      EXPECT_NEAR(rows[i][0], design[i].frequency, design[i].frequency * 1e-9);
-      EXPECT_NEAR(rows[i][1], design[i].db, 0.01) << "at " << design[i].frequency << " Hz";
-    }
+    if (HasFailure()) return;
     // The same circuit as a SPICE netlist: the stored one, which ngspice ran.
     const int out = test::LabelNode(circuit, "Out");
     ASSERT_GT(out, 0);
@@ -128,6 +139,26 @@ TEST_F(CircuitResponseTest, ChebyshevLowPassAsPassiveLadder) {
   ASSERT_NE(circuit, nullptr);
   // The output sits behind the source and load divider: twice its voltage is the response.
   CheckResponse(*circuit, "cheb5_ladder", "DB(2*V(OUT))", 20 * std::log10(2.0));
+}
+
+// The same design as a macro: the stages saved in the macro file, one part of the
+// macro's two-pin component in a new main circuit between the test sources and "Out".
+TEST_F(CircuitResponseTest, ChebyshevLowPassAsMacroInANewCircuit) {
+  ActiveFilterDesigner d;
+  d.spec.specMode[kFilterLowPass] = 2;
+  d.spec.response = kResponseChebyshev;
+  d.spec.lowHighMode2 = LowHighMode2Block{0, 1000, 0.5, 5, 1.5};
+  d.showCircuit = 0;
+  d.saveAs = 2;
+  d.saveTo = 1;
+  d.autoMacroName = 0;
+  d.macroName = (home.path() / "cheb5.mac").string();
+  ASSERT_EQ(WriteFilterText(d, true), kMsgOk);
+  for (const MessageRecord& m : ui.messages) ADD_FAILURE() << m.text;
+  ASSERT_NE(d.mainCircuit, nullptr);
+  ASSERT_TRUE(fs::exists(home.path() / "cheb5.mac"));
+  MeasureAc(*d.mainCircuit, "DB(V(OUT))");
+  CheckDesignResponse(*d.mainCircuit, "cheb5_main");
 }
 
 }  // namespace

@@ -173,6 +173,29 @@ TEST_F(StageTemplateTest, EveryStageCircuitHasTheDesignResponse) {
   }
 }
 
+// The first-order stage of an odd low-pass or high-pass, each of the three choices, behind
+// Sallen-Key stages.
+TEST_F(StageTemplateTest, EveryOddStageChoiceHasTheDesignResponse) {
+  int checked = 0;
+  for (const DesignReference& r : ReadDesigns()) {
+    const int type = TypeOf(r.type);
+    if ((type != kFilterLowPass && type != kFilterHighPass) || r.order % 2 == 0) continue;
+    for (int choice = 0; choice < 3; ++choice) {
+      SCOPED_TRACE(r.type + " " + r.response + " order " + std::to_string(r.order) + " odd stage " +
+                   std::to_string(choice + 1));
+      ActiveFilterDesigner d;
+      Specify(d, r, kCircuitSallenKey);
+      d.spec.oddLowPassStage = d.spec.oddHighPassStage = choice;
+      CCirDoc* built = Build(d);
+      ASSERT_NE(built, nullptr);
+      Compare(*built, r, "V(OUT)");
+      CloseFilterDocumentsOfTest();
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 12);
+}
+
 // The passive ladders, Standard and Dual, of every Butterworth and (odd) Chebyshev design:
 // twice the output, behind the source and load divider, is the response.
 TEST_F(StageTemplateTest, EveryLadderHasTheDesignResponse) {

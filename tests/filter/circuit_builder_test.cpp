@@ -1,0 +1,336 @@
+// What the circuit builder puts into a schematic: the stages, sources, supplies or
+// terminations, labels, texts and models of a design, the parts a stage leaves out gone
+// with their wiring, and the macro component of a design saved as a macro, with the
+// refusals of names that cannot become one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/load_circuit.h"
+#include "circuit/pin_geometry.h"
+#include "core/text_buffer.h"
+#include "filter/filter_messages.h"
+#include "tests/filter/filter_circuit_fixture.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBattery = 1, kResistor = 2, kInductor = 3, kCapacitor = 4, kPulse = 13, kGround = 18, kOpamp = 19,
+              kMacro = 22, kSpdtSwitch = 138;
+
+std::vector<const CircuitElement*> PartsOfType(const CCirDoc& c, int type) {
+  std::vector<const CircuitElement*> parts;
+  for (const CircuitElement& e : c.circuit.elements)
+    if (e.kind == kElementPart && e.ElectricalType() == type) parts.push_back(&e);
+  return parts;
+}
+
+const CircuitElement* PartNamed(const CCirDoc& c, const std::string& name) {
+  for (const CircuitElement& e : c.circuit.elements)
+    if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == name) return &e;
+  return nullptr;
+}
+
+const GridTextRecord* TextAt(const CCirDoc& c, const std::string& text) {
+  for (const GridTextRecord& t : c.circuit.gridTexts)
+    if (t.text == text) return &t;
+  return nullptr;
+}
+
+// Every text page of the circuit, one after the other.
+std::string PageTexts(const CCirDoc& c) {
+  std::string all;
+  for (const CircuitPage& page : c.circuit.pages)
+    if (page.text) all += page.text->Text();
+  return all;
+}
+
+bool OnSegment(const CircuitElement& wire, GridPoint p) {
+  const int xl = std::min(wire.x1, wire.x2), xh = std::max(wire.x1, wire.x2);
+  const int yl = std::min(wire.y1, wire.y2), yh = std::max(wire.y1, wire.y2);
+  const long cross = static_cast<long>(wire.x2 - wire.x1) * (p.y - wire.y1) -
+                     static_cast<long>(wire.y2 - wire.y1) * (p.x - wire.x1);
+  return cross == 0 && p.x >= xl && p.x <= xh && p.y >= yl && p.y <= yh;
+}
+
+// What touches the point besides `self`: part pins, node labels, points of other wires.
+int Touching(const CCirDoc& c, const CircuitElement* self, GridPoint p) {
+  int count = 0;
+  for (const GridTextRecord& t : c.circuit.gridTexts) count += t.x == p.x && t.y == p.y;
+  for (const CircuitElement& e : c.circuit.elements) {
+    if (&e == self) continue;
+    if (e.kind == kElementWire) {
+      count += OnSegment(e, p);
+    } else if (e.kind == kElementPart) {
+      for (int pin = 0; pin < e.PinCount(); ++pin) {
+        const GridPoint at = GetPinPosition(&e, pin);
+        count += at.x == p.x && at.y == p.y;
+      }
+    }
+  }
+  return count;
+}
+
+// No wire end and no ground left open.
+void ExpectNothingDangles(const CCirDoc& c) {
+  for (const CircuitElement& e : c.circuit.elements) {
+    if (e.kind == kElementWire) {
+      EXPECT_GT(Touching(c, &e, GridPoint{e.x1, e.y1}), 0) << "wire end at " << e.x1 << "," << e.y1;
+      EXPECT_GT(Touching(c, &e, GridPoint{e.x2, e.y2}), 0) << "wire end at " << e.x2 << "," << e.y2;
+    } else if (e.kind == kElementPart && e.ElectricalType() == kGround) {
+      const GridPoint at = GetPinPosition(&e, 0);
+      EXPECT_GT(Touching(c, &e, at), 0) << "ground at " << at.x << "," << at.y;
+    }
+  }
+}
+
+class CircuitBuilderTest : public test::FilterCircuitTest {
+ protected:
+  // A design saved as a macro into a new main circuit; the result of the design.
+  MessageId BuildMacro(CFilterDesigner& d, const std::string& macroName) {
+    d.showCircuit = 0;
+    d.saveAs = 2;
+    d.saveTo = 1;
+    d.autoMacroName = 0;
+    d.macroName = macroName;
+    return WriteFilterText(d, true);
+  }
+  std::vector<int> MessageIds() const {
+    std::vector<int> ids;
+    for (const MessageRecord& m : ui.messages) ids.push_back(m.messageId);
+    return ids;
+  }
+};
+
+TEST_F(CircuitBuilderTest, FourthOrderSallenKeyLowPassAsANewCircuit) {
+  ActiveFilterDesigner d;
+  d.spec.specMode[kFilterLowPass] = 2;
+  d.spec.lowHighMode2 = LowHighMode2Block{0, 1000, 1, 4, 1.5};
+  // The texts of the design (a build frees them once placed).
+  ActiveFilterDesigner texts;
+  texts.spec = d.spec;
+  texts.showCircuit = 0;
+  ASSERT_EQ(WriteFilterText(texts, false), kMsgOk);
+  CCirDoc* c = Build(d);
+  ASSERT_NE(c, nullptr);
+  // Two unity-gain stages: their gain resistor to ground left out, the feedback one a wire.
+  EXPECT_EQ(PartsOfType(*c, kOpamp).size(), 2u);
+  EXPECT_EQ(PartsOfType(*c, kResistor).size(), 4u);
+  EXPECT_EQ(PartsOfType(*c, kCapacitor).size(), 4u);
+  EXPECT_TRUE(PartsOfType(*c, kInductor).empty());
+  for (const CircuitElement* u : PartsOfType(*c, kOpamp)) EXPECT_EQ(GetAttributeValue(u, kAttrModel), "$IDEAL");
+  for (const CircuitElement* r : PartsOfType(*c, kResistor)) EXPECT_EQ(GetAttributeValue(r, kAttrModel), "RM1");
+  for (const CircuitElement* k : PartsOfType(*c, kCapacitor)) EXPECT_EQ(GetAttributeValue(k, kAttrModel), "CM1");
+  // Supplies and test sources.
+  ASSERT_EQ(PartsOfType(*c, kBattery).size(), 2u);
+  for (const char* name : {"V3", "V4"}) {
+    const CircuitElement* v = PartNamed(*c, name);
+    ASSERT_NE(v, nullptr) << name;
+    EXPECT_EQ(v->ElectricalType(), kBattery);
+    EXPECT_EQ(GetAttributeValue(v, kAttrValue), "15");
+  }
+  const std::map<std::string, std::string> sources = {{"V1", "Step"}, {"V2", "Impulse"}};
+  for (const auto& [name, model] : sources) {
+    const CircuitElement* v = PartNamed(*c, name);
+    ASSERT_NE(v, nullptr) << name;
+    EXPECT_EQ(v->ElectricalType(), kPulse);
+    EXPECT_EQ(GetAttributeValue(v, kAttrModel), model);
+  }
+  ASSERT_EQ(PartsOfType(*c, kSpdtSwitch).size(), 1u);
+  EXPECT_EQ(GetAttributeValue(PartsOfType(*c, kSpdtSwitch)[0], kAttrState), "DOWN");
+  for (const char* label : {"VP", "VM", "In", "Out"}) EXPECT_NE(TextAt(*c, label), nullptr) << label;
+  // The title and the describing texts.
+  bool title = false;
+  for (const GridTextRecord& t : c->circuit.gridTexts)
+    title = title || t.text.find("Gain=0dB Cutoff Frequency=1000Hz Ripple=1dB Order=4") != std::string::npos;
+  EXPECT_TRUE(title);
+  // (A low-pass has no band product; the design's texts end in line breaks, which the
+  // placed blocks leave off.)
+  EXPECT_TRUE(texts.bandProductText.empty());
+  for (std::string block : {std::string("LP = Ideal low-pass response based upon choice of filter type and response. "),
+                            texts.unitDefineText, texts.lowPassProductText}) {
+    while (block.size() >= 2 && block.compare(block.size() - 2, 2, "\r\n") == 0) block.resize(block.size() - 2);
+    ASSERT_GT(block.size(), 3u);
+    EXPECT_NE(TextAt(*c, block), nullptr) << block;
+  }
+  // Models: the sources', the opamp's (no library holds "$IDEAL") and the tolerances.
+  const std::string models = PageTexts(*c);
+  for (const char* line : {".MODEL Step PUL (vzero=0 vone=1 p1=0 p2=1p p3=.1 p4=.11 p5=1)\r\n",
+                           ".MODEL Impulse PUL (vzero=0 vone=1e9 p1=0 p2=.001n p3=1n p4=1.001n p5=1)\r\n",
+                           ".MODEL $IDEAL OPA (Level=1 A=1E8 RoutAC=.5m RoutDC=1m)\r\n", ".MODEL RM1 RES (R=1 LOT=",
+                           ".MODEL CM1 CAP (C=1 LOT="})
+    EXPECT_NE(models.find(line), std::string::npos) << line;
+  EXPECT_EQ(models.find("IM1"), std::string::npos);
+  ExpectNothingDangles(*c);
+}
+
+TEST_F(CircuitBuilderTest, FifthOrderLowPassEndsWithItsOddStage) {
+  struct Case {
+    int oddStage;
+    std::size_t opamps;
+  };
+  // Each odd stage choice has one opamp of its own (their responses: stage_template_test).
+  for (const Case& k : {Case{0, 3}, Case{1, 3}, Case{2, 3}}) {
+    SCOPED_TRACE(k.oddStage);
+    ActiveFilterDesigner d;
+    d.spec.specMode[kFilterLowPass] = 2;
+    d.spec.lowHighMode2 = LowHighMode2Block{0, 1000, 1, 5, 1.5};
+    d.spec.oddLowPassStage = k.oddStage;
+    CCirDoc* c = Build(d);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(PartsOfType(*c, kOpamp).size(), k.opamps);
+    EXPECT_EQ(PartsOfType(*c, kCapacitor).size(), 5u);
+    ExpectNothingDangles(*c);
+    CloseFilterDocumentsOfTest();
+  }
+}
+
+TEST_F(CircuitBuilderTest, ThirdOrderPassiveStandardLowPass) {
+  PassiveFilterDesigner d;
+  d.spec.specMode[kFilterLowPass] = 2;
+  d.spec.lowHighMode2 = LowHighMode2Block{0, 1000, 1, 3, 1.5};
+  CCirDoc* c = Build(d);
+  ASSERT_NE(c, nullptr);
+  // C - L - C: the ladder section and its odd end.
+  EXPECT_EQ(PartsOfType(*c, kCapacitor).size(), 2u);
+  EXPECT_EQ(PartsOfType(*c, kInductor).size(), 1u);
+  EXPECT_TRUE(PartsOfType(*c, kOpamp).empty());
+  EXPECT_TRUE(PartsOfType(*c, kBattery).empty());
+  const CircuitElement* rs = PartNamed(*c, "RS");
+  const CircuitElement* rl = PartNamed(*c, "RL");
+  ASSERT_NE(rs, nullptr);
+  ASSERT_NE(rl, nullptr);
+  EXPECT_EQ(GetAttributeValue(rs, kAttrValue), "50");
+  EXPECT_EQ(GetAttributeValue(rl, kAttrValue), "50");
+  for (const CircuitElement* l : PartsOfType(*c, kInductor)) EXPECT_EQ(GetAttributeValue(l, kAttrModel), "IM1");
+  const std::string models = PageTexts(*c);
+  for (const char* line : {".MODEL RM1 RES (R=1 LOT=", ".MODEL CM1 CAP (C=1 LOT=", ".MODEL IM1 IND (L=1 LOT="})
+    EXPECT_NE(models.find(line), std::string::npos) << line;
+  EXPECT_EQ(models.find(" OPA "), std::string::npos);
+  for (const char* label : {"In", "Out"}) EXPECT_NE(TextAt(*c, label), nullptr) << label;
+  EXPECT_EQ(TextAt(*c, "VP"), nullptr);
+  ExpectNothingDangles(*c);
+}
+
+TEST_F(CircuitBuilderTest, AMacroGoesIntoFilterComponentsAndANewMainCircuit) {
+  ActiveFilterDesigner d;
+  d.spec.specMode[kFilterLowPass] = 2;
+  const fs::path macro = home.path() / "lowpass.mac";
+  ASSERT_EQ(BuildMacro(d, macro.string()), kMsgOk);
+  ASSERT_NE(d.mainCircuit, nullptr);
+  ASSERT_TRUE(fs::exists(macro));
+  // The main circuit: the part between the labels the sources feed and "Out".
+  const std::vector<const CircuitElement*> macros = PartsOfType(*d.mainCircuit, kMacro);
+  ASSERT_EQ(macros.size(), 1u);
+  EXPECT_EQ(GetAttributeValue(macros[0], kAttrFile), macro.string());
+  const GridTextRecord* in = TextAt(*d.mainCircuit, "In");
+  const GridTextRecord* out = TextAt(*d.mainCircuit, "Out");
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(std::make_pair(in->x, in->y), std::make_pair(15, 14));
+  EXPECT_EQ(std::make_pair(out->x, out->y), std::make_pair(35, 14));
+  EXPECT_EQ(PartsOfType(*d.mainCircuit, kPulse).size(), 2u);
+  EXPECT_TRUE(PartsOfType(*d.mainCircuit, kOpamp).empty());
+  // The component, as the library file holds it.
+  const fs::path library = home.path() / "Filter.cmp";
+  ASSERT_TRUE(fs::exists(library));
+  ComponentLibraryFile read;
+  ASSERT_EQ(ReadComponentLibrary(read, library.string(), false), kMsgOk);
+  const ComponentDefinition* component = nullptr;
+  for (const ComponentDefinition& c : read.definitions)
+    if (c.name == "lowpass") component = &c;
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(component->type, kMacro);
+  ASSERT_EQ(component->PinCount(), 2);
+  EXPECT_EQ(component->pins[0].name, "IN");
+  EXPECT_EQ(std::make_pair(int{component->pins[0].x}, int{component->pins[0].y}), std::make_pair(0, 4));
+  EXPECT_EQ(component->pins[1].name, "OUT");
+  EXPECT_EQ(std::make_pair(int{component->pins[1].x}, int{component->pins[1].y}), std::make_pair(20, 4));
+  // The macro file holds the stages.
+  MessageId error = kMsgOk;
+  CCirDoc* stages = LoadCircuitFile(macro.string(), kDocKindSchematic, 0, error);
+  ASSERT_NE(stages, nullptr) << error;
+  EXPECT_FALSE(PartsOfType(*stages, kOpamp).empty());
+  // A second build of the same name reuses the component and leaves the library file alone.
+  const auto written = fs::last_write_time(library);
+  const std::size_t count = read.definitions.size();
+  CloseFilterDocumentsOfTest();
+  ASSERT_EQ(BuildMacro(d, macro.string()), kMsgOk);
+  EXPECT_EQ(fs::last_write_time(library), written);
+  ComponentLibraryFile again;
+  ASSERT_EQ(ReadComponentLibrary(again, library.string(), false), kMsgOk);
+  EXPECT_EQ(again.definitions.size(), count);
+}
+
+TEST_F(CircuitBuilderTest, MacroNamesThatCannotBeUsedAreRefused) {
+  // Components that take the names away: a three-pin macro and a macro of other pins.
+  ComponentLibraryFile& loaded = ComponentLibraries().g_componentLibraries.front();
+  auto addMacro = [&](const char* name, std::vector<const char*> pins) {
+    ComponentDefinition c;
+    c.type = kMacro;
+    c.name = name;
+    for (const char* p : pins) {
+      ComponentPin pin;
+      pin.kind = 'a';
+      pin.name = p;
+      c.pins.push_back(pin);
+    }
+    loaded.definitions.push_back(std::move(c));
+  };
+  addMacro("THREEPIN", {"IN", "OUT", "GND"});
+  addMacro("OTHERPINS", {"A", "B"});
+  addMacro("SWAPPED", {"OUT", "IN"});
+  struct Case {
+    const char* name;
+    MessageId shown;  // 0: built
+  };
+  const Case cases[] = {
+      {"Resistor.mac", kMsgMacroNameUsed},
+      {"THREEPIN.mac", kMsgMacroPinCount},
+      {"OTHERPINS.mac", kMsgMacroPinLabels},
+      {".mac", kMsgMacroNameMissing},
+      {"lowpass.txt", kMsgMacroExtension},
+      {"SWAPPED.mac", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.messages.clear();
+    ActiveFilterDesigner d;
+    d.spec.specMode[kFilterLowPass] = 2;
+    const MessageId result = BuildMacro(d, (home.path() / c.name).string());
+    if (c.shown == 0) {
+      EXPECT_EQ(result, kMsgOk);
+      EXPECT_TRUE(ui.messages.empty());
+    } else {
+      EXPECT_NE(result, kMsgOk);
+      EXPECT_EQ(MessageIds(), std::vector<int>{c.shown});
+    }
+    CloseFilterDocumentsOfTest();
+  }
+  // None of the refused names made a component or a library file.
+  EXPECT_FALSE(fs::exists(home.path() / "Filter.cmp"));
+}
+
+TEST_F(CircuitBuilderTest, AMissingStageLibraryIsReported) {
+  const fs::path empty = home.path() / "program";
+  fs::create_directories(empty);
+  SetProgramDirectory(empty.string());
+  ActiveFilterDesigner d;
+  d.showCircuit = 0;
+  d.saveAs = 1;
+  EXPECT_NE(WriteFilterText(d, true), kMsgOk);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].messageId, kMsgStageLibraryMissing);
+  EXPECT_NE(ui.messages[0].text.find((empty / "FILTER.BIN").string()), std::string::npos) << ui.messages[0].text;
+}
+
+}  // namespace
+}  // namespace qv
