@@ -72,6 +72,10 @@ int AddStageLabel(FilterBuild& build, bool afterGain, int stageNumber, int x0, i
 // Appends a template at the target's current "Out"; false when it is not in the library.
 bool PlaceStageAtOutput(FilterBuild& build, bool afterGain, const std::string& name, int stageNumber, int labelKind,
                         int gainIndex);
+// Comments out (its first character made "*") the circuit's definition of the name a
+// ".define" text declares: the first grid text of a schematic page, else the first line
+// of a text page, that defines it.
+void CommentOutDefine(CCirDoc& circuit, const std::string& text);
 // A grid text of the target (a node name when it is a plain identifier).
 GridTextRecord* AddBuildText(FilterBuild& build, CCirDoc& circuit, const std::string& text, int x, int y);
 // A part of the component at the grid point, turned by the orientation, with the default

@@ -1,13 +1,17 @@
 #include "filter/filter_circuit_builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
 #include "circuit/circuit_file.h"
 #include "circuit/part_naming.h"
+#include "circuit/selection_ops.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
@@ -160,6 +164,43 @@ int CountConnectionsAt(const CCirDoc& circuit, GridPoint p) {
     }
   }
   return count;
+}
+
+// The label name with its trailing number raised until no label of the circuit has it.
+std::string UniqueLabelName(const CCirDoc& circuit, const std::string& name) {
+  std::size_t digits = name.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
+  const std::string base = name.substr(0, digits);
+  long number = digits < name.size() ? std::atol(name.c_str() + digits) : 0;
+  while (true) {
+    const std::string candidate = base + std::to_string(++number);
+    bool used = false;
+    for (const GridTextRecord& t : circuit.circuit.gridTexts) used = used || EqualNoCase(t.text, candidate);
+    if (!used) return candidate;
+  }
+}
+
+// Added to a circuit that has them already, the build's own "VP", "VM", "IN" and "OUT"
+// labels take a new name, the same one for every label of a name.
+void RenameClashingLabels(FilterBuild& build) {
+  if (build.designer.saveTo != 2) return;
+  CCirDoc& target = *build.target;
+  const auto placed = [&](const GridTextRecord& t) {
+    return std::find(build.placedTexts.begin(), build.placedTexts.end(), &t) != build.placedTexts.end();
+  };
+  for (const char* name : {"VP", "VM", "IN", "OUT"}) {
+    bool exists = false;
+    for (const GridTextRecord& t : target.circuit.gridTexts) exists = exists || (!placed(t) && EqualNoCase(t.text, name));
+    if (!exists) continue;
+    std::string renamed;
+    for (GridTextRecord* t : build.placedTexts) {
+      if (!EqualNoCase(t->text, name)) continue;
+      if (renamed.empty()) renamed = UniqueLabelName(target, t->text);
+      t->text = renamed;
+      UpdateGridTextNodeFlag(*t);
+    }
+  }
+  target.circuit.renumberNeeded = true;
 }
 
 // Wires (and grounds) that only led to removed parts.
@@ -351,6 +392,10 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
   }
   if (d.savePolynomialText) {
     const std::string blocks[4] = {d.responseNoteText, d.unitDefineText, d.lowPassProductText, d.bandProductText};
+    // Definitions of the same names already in the current circuit give way to the new ones.
+    if (d.saveTo == 2)
+      for (const std::string* text : {&d.unitDefineText, &d.lowPassProductText, &d.bandProductText})
+        CommentOutDefine(*build.main, *text);
     int blockY = y;
     for (const std::string& text : blocks) blockY += AddTextBlock(build, target, text, std::max(1, build.leftEdge), blockY);
     if (d.saveAs == 2 && d.saveTo == 1) {
@@ -405,6 +450,7 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
         if (CG2DDoc* analysis = FilterAnalysisDocument(*build.main)) DrawSpecificationMask(d, *analysis);
     }
   }
+  RenameClashingLabels(build);
   RemoveDanglingWires(build);
 
   if (d.saveAs == 2 && !d.showUpdating && !d.responseBuild)

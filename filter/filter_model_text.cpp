@@ -1,8 +1,11 @@
 // The model statements of a generated filter: the step and impulse test sources, the
 // opamp model and the resistor, capacitor and inductor models that carry the part value
 // files' tolerances, on the "Models" page; earlier copies of the same models are
-// commented out, so the circuit holds each once.
+// commented out, so the circuit holds each once; so are definitions of the names a design
+// defines anew in a circuit it is added to.
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "circuit/cir_doc.h"
 #include "core/text_utils.h"
@@ -71,6 +74,21 @@ void CommentOutModel(CCirDoc& circuit, std::string& text, const std::string& nam
     if (CommentOutModelIn(t.text, name, keyword)) return;
 }
 
+// The name a ".define" statement text declares (blanks skipped, letters and digits,
+// upper case); empty when the text is no such statement.
+std::string DefinedName(std::string_view text) {
+  std::size_t p = 0;
+  while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+  if (text.size() < p + 7 || !EqualNoCase(text.substr(p, 7), ".define")) return {};
+  p += 7;
+  if (p < text.size() && text[p] != ' ' && text[p] != '\t') return {};
+  while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+  std::string name;
+  while (p < text.size() && std::isalnum(static_cast<unsigned char>(text[p])))
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(text[p++])));
+  return name;
+}
+
 }  // namespace
 
 std::size_t FindTextNoCaseAt(const std::string& text, const char* pattern, std::size_t from) {
@@ -117,6 +135,31 @@ void WriteModelText(FilterBuild& build) {
     text += FormatToString(".MODEL IM1 IND (L=1 LOT=%s)\r\n", d.inductorValues.tolerance.c_str());
   }
   SetPageText(target, FindModelsPage(target), text);
+}
+
+void CommentOutDefine(CCirDoc& circuit, const std::string& text) {
+  const std::string name = DefinedName(text);
+  if (name.empty()) return;
+  // A definition in a grid text of a schematic page.
+  for (GridTextRecord& t : circuit.circuit.gridTexts) {
+    if (!circuit.circuit.IsSchematicPage(t.page) || t.text.empty() || DefinedName(t.text) != name) continue;
+    t.text[0] = '*';
+    return;
+  }
+  // One on a line of a text page.
+  for (CircuitPage& page : circuit.circuit.pages) {
+    if (page.type != kPageText || !page.text) continue;
+    std::string pageText = page.text->Text();
+    for (std::size_t line = 0; line < pageText.size();) {
+      const std::size_t end = std::min(pageText.find('\n', line), pageText.size());
+      if (DefinedName(std::string_view(pageText).substr(line, end - line)) == name) {
+        pageText[line] = '*';
+        page.text->SetText(pageText);
+        return;
+      }
+      line = end + 1;
+    }
+  }
 }
 
 }  // namespace qv

@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "analysis/limits_data.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/load_circuit.h"
 #include "circuit/pin_geometry.h"
 #include "core/text_buffer.h"
+#include "filter/design_entry.h"
 #include "filter/filter_messages.h"
+#include "plot/g2d_doc.h"
 #include "tests/filter/filter_circuit_fixture.h"
 
 namespace qv {
@@ -330,6 +336,224 @@ TEST_F(CircuitBuilderTest, AMissingStageLibraryIsReported) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].messageId, kMsgStageLibraryMissing);
   EXPECT_NE(ui.messages[0].text.find((empty / "FILTER.BIN").string()), std::string::npos) << ui.messages[0].text;
+}
+
+// The AC rows of the generated circuit by the plot options; a passive design measures
+// twice its output (behind the source and load divider).
+TEST_F(CircuitBuilderTest, AnalysisRowsFollowThePlotOptions) {
+  struct Case {
+    const char* what;
+    bool active;
+    int gain, polynomial, phase, groupDelay, separate;
+    std::vector<std::pair<std::string, char>> rows;  // Y expression, plot group
+  };
+  const Case cases[] = {
+      {"gain and ideal response", true, 1, 1, 0, 0, 0, {{"DB(V(OUT))", '1'}, {"DB(LP)", '1'}}},
+      {"passive gain", false, 1, 0, 0, 0, 0, {{"DB(2*V(OUT))", '1'}}},
+      {"all in one plot", true, 1, 1, 1, 1, 0,
+       {{"DB(V(OUT))", '1'}, {"DB(LP)", '1'}, {"PH(V(OUT))", '1'}, {"GD(V(OUT))", '1'}}},
+      {"all in separate plots", false, 1, 1, 1, 1, 1,
+       {{"DB(2*V(OUT))", '1'}, {"DB(LP)", '1'}, {"PH(2*V(OUT))", '2'}, {"GD(2*V(OUT))", '3'}}},
+      {"phase and delay apart", true, 0, 1, 1, 1, 1, {{"PH(V(OUT))", '1'}, {"GD(V(OUT))", '2'}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ActiveFilterDesigner active;
+    PassiveFilterDesigner passive;
+    CFilterDesigner& d = c.active ? static_cast<CFilterDesigner&>(active) : passive;
+    d.spec.specMode[kFilterLowPass] = 2;
+    d.plotGain = c.gain;
+    d.savePolynomialText = c.polynomial;
+    d.plotPhase = c.phase;
+    d.plotGroupDelay = c.groupDelay;
+    d.separatePlots = c.separate;
+    CCirDoc* circuit = Build(d);
+    ASSERT_NE(circuit, nullptr);
+    const AnalysisKindLimits& ac = FilterAnalysisDocument(*circuit)->limits.kinds[kLimitsAc];
+    EXPECT_EQ(ac.fields[kAcFrequencyRange], "100000,100");
+    EXPECT_EQ(ac.fields[kAcPointCount], "500");
+    ASSERT_EQ(ac.rows.size(), c.rows.size());
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(ac.rows[i].xExpression, "f");
+      EXPECT_EQ(ac.rows[i].xRange, "100000,100");
+      EXPECT_EQ(ac.rows[i].yExpression, c.rows[i].first);
+      EXPECT_EQ(ac.rows[i].plotGroup, c.rows[i].second) << c.rows[i].first;
+    }
+    CloseFilterDocumentsOfTest();
+  }
+}
+
+// The Mode 1 tolerance scheme of a low-pass on the gain plot: the passband band sits
+// below the gain, or above it for an even-order Chebyshev (whose ripple starts at the top).
+TEST_F(CircuitBuilderTest, TheLowPassMaskFollowsTheRippleBand) {
+  constexpr int kLeft = 1, kRight = 2, kTop = 2;
+  struct Case {
+    double attenuation;
+    int order;
+    double top;  // the band's top edge: gain 6 dB, ripple 1 dB
+  };
+  for (const Case& k : {Case{20, 3, 6}, Case{30, 4, 7}}) {
+    SCOPED_TRACE(k.order);
+    ActiveFilterDesigner d;
+    d.spec.response = kResponseChebyshev;
+    d.spec.lowPassMode1 = EdgeMode1Block{6, 1, 1000, k.attenuation, 2000};
+    CCirDoc* circuit = Build(d);
+    ASSERT_NE(circuit, nullptr);
+    EXPECT_EQ(d.designOrder, k.order);
+    const auto& objects = FilterAnalysisDocument(*circuit)->kindSettings[kLimitsAc].objects;
+    ASSERT_EQ(objects.size(), 1u);
+    const double t = k.top, a = k.attenuation, b = k.top - 1;
+    const std::vector<PlotObjectPoint> expected = {
+        {0, kLeft, t, 0},  {2000, 0, t, 0}, {2000, 0, t - a, 0}, {0, kRight, t - a, 0}, {0, kRight, 0, kTop},
+        {1000, 0, 0, kTop}, {1000, 0, b, 0}, {0, kLeft, b, 0},   {0, kLeft, t, 0}};
+    ASSERT_EQ(objects[0].points.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(objects[0].points[i].xMode, expected[i].xMode) << i;
+      EXPECT_EQ(objects[0].points[i].yMode, expected[i].yMode) << i;
+      if (expected[i].xMode == 0) {
+        EXPECT_DOUBLE_EQ(objects[0].points[i].x, expected[i].x) << i;
+      }
+      if (expected[i].yMode == 0) {
+        EXPECT_NEAR(objects[0].points[i].y, expected[i].y, 1e-12) << i;
+      }
+    }
+    CloseFilterDocumentsOfTest();
+  }
+}
+
+// Extreme but accepted specifications build circuits whose every value is a finite
+// number (the refused ones: specification_test).
+TEST_F(CircuitBuilderTest, ExtremeSpecificationsBuildWithFiniteValues) {
+  struct Case {
+    const char* what;
+    bool active;
+    void (*specify)(FilterSpecification&);
+  };
+  const Case cases[] = {
+      {"a microhertz low-pass", true, [](FilterSpecification& s) { s.lowPassMode1 = EdgeMode1Block{0, 1, 1e-6, 20, 2e-6}; }},
+      {"a 1e12 Hz high-pass", true,
+       [](FilterSpecification& s) {
+         s.filterType = kFilterHighPass;
+         s.highPassMode1 = EdgeMode1Block{0, 1, 1e12, 20, 5e11};
+       }},
+      {"a tiny ripple Chebyshev", true,
+       [](FilterSpecification& s) {
+         s.response = kResponseChebyshev;
+         s.lowPassMode1 = EdgeMode1Block{0, 1e-9, 1000, 20, 2000};
+       }},
+      {"a steep elliptic", true,
+       [](FilterSpecification& s) {
+         s.response = kResponseElliptic;
+         s.lowPassMode1 = EdgeMode1Block{0, 0.1, 1000, 100, 1001};
+       }},
+      {"a very narrow bandpass", true,
+       [](FilterSpecification& s) {
+         s.filterType = kFilterBandpass;
+         s.specMode[kFilterBandpass] = 2;
+         s.bandNotchMode2 = BandNotchMode2Block{0, 1000, 1, 6, 1.5, 1e6};
+       }},
+      {"a wide notch", true,
+       [](FilterSpecification& s) {
+         s.filterType = kFilterNotch;
+         s.specMode[kFilterNotch] = 2;
+         s.bandNotchMode2 = BandNotchMode2Block{0, 1000, 1, 4, 1.5, 0.001};
+       }},
+      {"a high gain", true,
+       [](FilterSpecification& s) {
+         s.specMode[kFilterLowPass] = 2;
+         s.lowHighMode2 = LowHighMode2Block{80, 1000, 1, 6, 1.5};
+       }},
+      {"a huge impedance scale", false,
+       [](FilterSpecification& s) {
+         s.specMode[kFilterLowPass] = 2;
+         s.impedanceScale = 1e30;
+       }},
+      {"a long delay", true, [](FilterSpecification& s) { s.delayMode2 = DelayMode2Block{0, 10, 1e6, 1.5}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.messages.clear();
+    ActiveFilterDesigner active;
+    PassiveFilterDesigner passive;
+    CFilterDesigner& d = c.active ? static_cast<CFilterDesigner&>(active) : passive;
+    c.specify(d.spec);
+    d.showCircuit = 0;
+    d.saveAs = 1;
+    const MessageId result = WriteFilterText(d, true);
+    ASSERT_EQ(result, kMsgOk);
+    for (const MessageRecord& m : ui.messages) ADD_FAILURE() << m.text;
+    ASSERT_NE(d.mainCircuit, nullptr);
+    int valued = 0;
+    for (const CircuitElement& e : d.mainCircuit->circuit.elements) {
+      const int type = e.kind == kElementPart ? e.ElectricalType() : -1;
+      if (type != kResistor && type != kCapacitor && type != kInductor) continue;
+      const std::string& value = GetAttributeValue(&e, kAttrValue);
+      ++valued;
+      std::string lower = value;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(lower.find("nan"), std::string::npos) << value;
+      EXPECT_EQ(lower.find("inf"), std::string::npos) << value;
+      char* end = nullptr;
+      const double number = std::strtod(value.c_str(), &end);
+      EXPECT_NE(end, value.c_str()) << value;
+      EXPECT_TRUE(std::isfinite(number)) << value;
+    }
+    EXPECT_GT(valued, 0);
+    CloseFilterDocumentsOfTest();
+  }
+}
+
+// A second design added to the circuit of the first: the first one's definitions of the
+// same names are commented out, the new parts stand below the old ones and every part
+// keeps a name of its own.
+TEST_F(CircuitBuilderTest, AddingToTheCurrentCircuitCommentsOutItsDefinitions) {
+  ActiveFilterDesigner first;
+  first.spec.specMode[kFilterLowPass] = 2;
+  CCirDoc* c = Build(first);
+  ASSERT_NE(c, nullptr);
+  int lowest = 0;
+  for (const CircuitElement& e : c->circuit.elements) lowest = std::max({lowest, e.y1, e.y2});
+  std::vector<const CircuitElement*> old;
+  for (const CircuitElement& e : c->circuit.elements) old.push_back(&e);
+
+  ActiveFilterDesigner second;
+  second.spec.specMode[kFilterLowPass] = 2;
+  second.spec.lowHighMode2.order = 2;
+  second.showCircuit = 0;
+  second.saveTo = 2;
+  second.saveAs = 1;
+  second.currentCircuit = c;
+  ASSERT_EQ(WriteFilterText(second, true), kMsgOk);
+  for (const MessageRecord& m : ui.messages) ADD_FAILURE() << m.text;
+
+  std::map<std::string, int> starts;
+  for (const GridTextRecord& t : c->circuit.gridTexts)
+    for (const char* prefix : {".define U ", "*define U ", ".define LP", "*define LP"})
+      if (t.text.rfind(prefix, 0) == 0) ++starts[prefix];
+  EXPECT_EQ(starts[".define U "], 1);
+  EXPECT_EQ(starts["*define U "], 1);
+  EXPECT_EQ(starts[".define LP"], 1);
+  EXPECT_EQ(starts["*define LP"], 1);
+  std::map<std::string, int> names;
+  for (const CircuitElement& e : c->circuit.elements) {
+    if (e.kind != kElementPart || e.ElectricalType() == kGround) continue;
+    ++names[GetAttributeValue(&e, kAttrPart)];
+    if (std::find(old.begin(), old.end(), &e) == old.end()) {
+      EXPECT_GT(e.y1, lowest);
+    }
+  }
+  for (const auto& [name, count] : names) EXPECT_EQ(count, 1) << name;
+  EXPECT_EQ(PartsOfType(*c, kOpamp).size(), 3u);
+  // The new filter's input, output and supply labels take names of their own (the supply
+  // labels stand at every opamp, all renamed alike).
+  std::map<std::string, int> labels;
+  for (const GridTextRecord& t : c->circuit.gridTexts) ++labels[t.text];
+  EXPECT_EQ(labels["In"], 1);
+  EXPECT_EQ(labels["In1"], 1);
+  EXPECT_EQ(labels["Out"], 1);
+  EXPECT_EQ(labels["Out1"], 1);
+  EXPECT_GT(labels["VP1"], 0);
+  EXPECT_GT(labels["VM1"], 0);
 }
 
 }  // namespace
