@@ -20,7 +20,9 @@
 #include "circuit/pin_geometry.h"
 #include "core/text_buffer.h"
 #include "filter/design_entry.h"
+#include "filter/filter_build_state.h"
 #include "filter/filter_messages.h"
+#include "netlist/statements/text_node.h"
 #include "plot/g2d_doc.h"
 #include "tests/filter/filter_circuit_fixture.h"
 
@@ -554,6 +556,40 @@ TEST_F(CircuitBuilderTest, AddingToTheCurrentCircuitCommentsOutItsDefinitions) {
   EXPECT_EQ(labels["Out1"], 1);
   EXPECT_GT(labels["VP1"], 0);
   EXPECT_GT(labels["VM1"], 0);
+}
+
+// A template whose leftmost part or wire stands at x 11 or less is moved right so that it
+// starts at x 12; its "In" and "Out" move with it.
+TEST_F(CircuitBuilderTest, TemplatesNearTheLeftEdgeMoveRight) {
+  struct Case {
+    int wireX, partX, shift;
+  };
+  const Case cases[] = {{4, 20, 8}, {11, 20, 1}, {12, 20, 0}, {30, 40, 0}, {20, 3, 9}};
+  ActiveFilterDesigner d;
+  FilterBuild build(d);
+  build.resistor = FindComponentByType(kResistor);
+  ASSERT_NE(build.resistor, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.wireX) + " " + std::to_string(c.partX));
+    std::vector<StageRecord> records(4);
+    records[0].kind = -1;
+    records[0].x = c.wireX;
+    records[0].y = records[0].y2 = 10;
+    records[0].x2 = 60;
+    records[1].kind = kResistor;
+    records[1].text = "R1";
+    records[1].x = c.partX;
+    records[1].y = 20;
+    records[2].kind = records[3].kind = -2;
+    records[2].text = "In";
+    records[2].x = 14;
+    records[3].text = "Out";
+    records[3].x = 60;
+    const StageGeometry g = MeasureStageTemplate(build, records);
+    EXPECT_EQ(g.shiftX, c.shift);
+    EXPECT_EQ(g.in.x, 14 + c.shift);
+    EXPECT_EQ(g.out.x, 60 + c.shift);
+  }
 }
 
 }  // namespace
