@@ -41,7 +41,8 @@ TEST_F(ComponentSearchTest, ButtonsBindToTheirComponentsInMenuOrder) {
   EXPECT_EQ(MenuCommandOfComponent("resistor"), 32000);
   EXPECT_EQ(ComponentOfMenuCommand(32003)->name, "K");
   EXPECT_EQ(ComponentOfMenuCommand(32019)->name, "Ground");
-  EXPECT_EQ(ComponentOfMenuCommand(32020), nullptr);
+  EXPECT_EQ(ComponentOfMenuCommand(32020)->name, "SPDT Switch");
+  EXPECT_EQ(ComponentOfMenuCommand(32021), nullptr);
   EXPECT_EQ(ComponentOfMenuCommand(31999), nullptr);
   EXPECT_EQ(MenuCommandOfComponent("DClock"), 0);
 
@@ -80,10 +81,10 @@ TEST_F(ComponentSearchTest, FindsByFieldAtTheStartOrAnywhere) {
   };
   using F = ComponentSearchField;
   const std::vector<std::string> everything = Names(FindComponents("", F::kName, true));
-  ASSERT_EQ(everything.size(), 20u);
+  ASSERT_EQ(everything.size(), 21u);
   const Case cases[] = {
       {"n?n", F::kName, true, {"NPN"}},
-      {"s*", F::kName, true, {"Sine Source"}},
+      {"s*", F::kName, true, {"Sine Source", "SPDT Switch"}},
       {"  sine  ", F::kName, true, {"Sine Source"}},  // trimmed
       {"SOURCE", F::kName, false, {"Voltage Source", "Current Source", "Pulse Source", "Sine Source"}},
       {"SOURCE", F::kName, true, {}},

@@ -40,7 +40,7 @@ class ComponentBarsTest : public MainWindowTest {
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     window = MainWindow::Instance();
     ASSERT_EQ(ComponentLibraries().g_componentLibraries.size(), 1u);
-    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 20u);
+    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 21u);
   }
   QAction* Button(const char* name) { return window->MainToolBars()[kGroupComponent]->findChild<QAction*>(name); }
   std::string Status() {
@@ -107,9 +107,10 @@ TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
   EXPECT_TRUE(palettes[0]->isVisible());
   EXPECT_EQ(palettes[0]->windowTitle(), "Analog");
   EXPECT_EQ(analog->toolTip(), "Analog (Ctrl+1)");
-  ASSERT_EQ(analog->count(), 20) << "every shipped component is on the Analog palette";
+  ASSERT_EQ(analog->count(), 21) << "every shipped component is on the Analog palette";
   EXPECT_EQ(analog->itemText(0), "Resistor");
   EXPECT_EQ(analog->itemText(19), "Ground");
+  EXPECT_EQ(analog->itemText(20), "SPDT Switch");
   for (int p = 1; p < 9; ++p) EXPECT_FALSE(palettes[static_cast<std::size_t>(p)]->isVisible()) << "empty palette " << p;
   // Choosing one makes it the component to place and describes it.
   emit analog->activated(5);
