@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <unordered_set>
+#include <vector>
 
 #include "analysis/limits_parse.h"
 #include "circuit/compiler_node_names.h"
@@ -164,18 +165,26 @@ std::string FindNodeName(int node, int nodeKind, bool named) {
 std::string NextDefaultNodeName(int step, int& index, int nodeKind, bool& namedPhase) {
   if (step < 1) step = 1;
   const int highest = HighestNode();
+  // The names FindNodeName gives, for every node of the kind from one walk over the table
+  // (a walk per node made a circuit of many nodes quadratic): the last proper top-level
+  // name of each node, else its last numbered one.
+  std::vector<std::string> proper(static_cast<std::size_t>(highest) + 1), numbered(proper.size());
+  const std::vector<NodeNameEntry>& names = CompilerNodes().g_nodeNames;
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    const NodeNameEntry& entry = names[i];
+    if (entry.node < 1 || entry.node > highest || entry.scope != 1 || entry.name.empty()) continue;
+    if (EntryNodeKind(i) != nodeKind) continue;
+    (BeginsWithDigit(entry.name) ? numbered : proper)[static_cast<std::size_t>(entry.node)] = entry.name;
+  }
+  auto node = [&] { return static_cast<std::size_t>(index / step + 1); };
   if (namedPhase) {
-    for (; index / step + 1 <= highest; index += step) {
-      std::string name = FindNodeName(index / step + 1, nodeKind, true);
-      if (!name.empty()) return name;
-    }
+    for (; index / step + 1 <= highest; index += step)
+      if (!proper[node()].empty()) return proper[node()];
     namedPhase = false;
     index = 0;
   }
-  for (; index / step + 1 <= highest; index += step) {
-    std::string name = FindNodeName(index / step + 1, nodeKind, false);
-    if (!name.empty()) return name;
-  }
+  for (; index / step + 1 <= highest; index += step)
+    if (proper[node()].empty() && !numbered[node()].empty()) return numbered[node()];
   return std::string();
 }
 

@@ -29,6 +29,8 @@
 #include "solver/newton.h"
 #include "solver/solver_state.h"
 #include "solver/transient_state.h"
+#include "translate/ibis/ibis_check_log.h"
+#include "translate/ibis/ibis_root.h"
 
 namespace qv {
 namespace {
@@ -167,7 +169,10 @@ class BatchRunner {
     if (active_ && EqualNoCase(active_->PathName(), path)) return true;
     CloseActive();
     if (IsIbisFile(path)) {
-      ReportMessage("E", kMsgIbisNotBuilt, path.c_str());
+      // The translation's load step: the file is read and checked into its check log.
+      std::string log;
+      if (ibis::LoadIbisCheckLog(path, log) == kMsgOk) ReportMessage("E", kMsgIbisNotBuilt, path.c_str(), log.c_str());
+      ibis::IBIS_FreeCurrent();
       return false;
     }
     report_.subject = path;

@@ -5,6 +5,7 @@
 #include "app/analysis_run_context.h"
 #include "app/app_state.h"
 #include "app/batch_report.h"
+#include "app/compile_settings_binding.h"
 #include "app/output_test_source.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
@@ -23,7 +24,13 @@
 #include "plot/state_file.h"
 #include "solver/transient_run.h"
 
+#include "app/print_macros.h"
 #include "circuit/attribute_names.h"
+#include "circuit/cir_doc.h"
+#include "circuit/circuit_model.h"
+#include "editor/editor_settings.h"
+#include "editor/schematic_changes.h"
+#include "editor/wire_index.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
 #include "circuit/component_library_file.h"
@@ -52,6 +59,9 @@
 #include "netlist/checks/behavioural_device_checks.h"
 #include "netlist/checks/controlled_device_checks.h"
 #include "netlist/dc_sweep_targets.h"
+#include "netlist/digital_build.h"
+#include "digital/digital_install.h"
+#include "digital/digital_store.h"
 #include "netlist/statements/definition_statements.h"
 #include "netlist/statements/element_statements.h"
 #include "netlist/statements/macro_parameter_header.h"
@@ -180,6 +190,8 @@ void InstallEngine() {
   InstallControlledDeviceChecks();
   InstallBehaviouralDeviceChecks();
   InstallDocumentCompileSteps();
+  // The preferences and the program's state the compile reads.
+  InstallCompileSettings();
   InstallDcSweepTargets();
   InstallDcSweepModelUpdate();
   // A .FUNC call in a value text is one token, as a built-in function's is.
@@ -224,6 +236,11 @@ void InstallEngine() {
   LimitsHookTable().nodeKind = TextNodeKind;
   InstallPlotCurveHooks();
 
+  // The digital simulator: built by the compiler, run inside the analog loops.
+  InstallDigitalSimulator();
+  InstallDigitalBuild();
+  DigitalRun().inertialCancellation = [] { return Preferences().inertialCancellation != 0; };
+
   // Random values of the run's expressions: RND at every point, RNDI at its instants.
   InstallRunRandomValueHooks();
 
@@ -235,6 +252,12 @@ void InstallEngine() {
   MessageHooks().autoCloseDelay = WarningTime;
   ClockTextHookTable().showDate = DateStampOn;
   ClockTextHookTable().showTime = TimeStampOn;
+
+  // The schematic editor: wires tidied before numbering, the change notification of
+  // schematics, the title block texts of page borders.
+  DefaultCircuitModelServices().wireCleanup = CleanUpWiresBeforeNumbering;
+  SetSchematicChangedHook(OnSchematicChanged);
+  EditorServiceTable().expandTitleField = ExpandTitleField;
 }
 
 }  // namespace qv

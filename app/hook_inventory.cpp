@@ -1,8 +1,13 @@
 #include "app/hook_inventory.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "analysis/limits_parse.h"
+#include "app/app_state.h"
+#include "app/preferences.h"
+#include "app/run_entry.h"
 #include "app/startup_log.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
@@ -14,13 +19,18 @@
 #include "circuit/component_library_file.h"
 #include "circuit/selection_ops.h"
 #include "circuit/shape_library.h"
+#include "editor/editor_settings.h"
+#include "editor/schematic_view_link.h"
 #include "core/clock_text.h"
 #include "core/document_list.h"
 #include "core/history_list.h"
 #include "core/keyed_file.h"
 #include "core/message_hooks.h"
 #include "core/number_eval.h"
+#include "core/analysis_kind.h"
 #include "core/run_keyboard.h"
+#include "core/settings_table.h"
+#include "core/text_utils.h"
 #include "devices/device_list.h"
 #include "expr/compiler.h"
 #include "expr/plot_curves.h"
@@ -37,11 +47,14 @@
 #include "netlist/expansion/part_name_check.h"
 #include "netlist/models/model_library_doc.h"
 #include "netlist/reader/compile_document.h"
+#include "netlist/reader/compile_settings.h"
 #include "netlist/reader/netlist_source.h"
 #include "netlist/reader/netlist_text.h"
 #include "netlist/statements/definition_statements.h"
 #include "netlist/statements/text_pages.h"
+#include "digital/digital_store.h"
 #include "solver/dc_sweep.h"
+#include "solver/digital_run_hooks.h"
 #include "solver/initial_conditions.h"
 #include "solver/integration.h"
 #include "solver/run_log.h"
@@ -138,6 +151,8 @@ const HookRow kHooks[] = {
     QV_SET("SetApplySteppingValuesHook", GetApplySteppingValuesHook()),
     // circuit
     QV_CIRCUIT_HOOK(wireCleanup),
+    QV_HOOK(DefaultCircuitModelServices().wireCleanup),
+    QV_SET("SetSchematicChangedHook", GetSchematicChangedHook()),
     QV_CIRCUIT_HOOK(refreshView),
     QV_SET("SetCircuitDocumentReleaseHook", GetCircuitDocumentReleaseHook()),
     QV_SET("SetAnalysisDocumentFactory", GetAnalysisDocumentFactory()),
@@ -199,6 +214,12 @@ const HookRow kHooks[] = {
     QV_HOOK(IntegrationHookTable().acceptEkvHistory),
     QV_HOOK(IntegrationHookTable().acceptIgbtHistory),
     QV_HOOK(InitialConditions().setDigitalNodeState),
+    QV_HOOK(DigitalRunHooks().replayChanges),
+    QV_HOOK(DigitalRunHooks().acceptPoint),
+    QV_HOOK(DigitalRunHooks().rejectPoint),
+    QV_HOOK(DigitalRunHooks().endRun),
+    // digital
+    QV_HOOK(DigitalRun().inertialCancellation),
     // models
     QV_HOOK(ModelHookTable().isValueStepped),
     QV_HOOK(ModelHookTable().userSourceValue),
@@ -261,6 +282,11 @@ const HookRow kHooks[] = {
     QV_HOOK(PostBuildKinds().firstLossyLine),
     QV_HOOK(PostBuildKinds().isLosslessModel),
     QV_HOOK(PostBuildKinds().hasAcExpression),
+    QV_HOOK(ProgramCompileSettings().batchRunActive),
+    QV_HOOK(ProgramCompileSettings().demoPlaying),
+    // editor
+    QV_HOOK(EditorServiceTable().expandTitleField),
+    QV_HOOK(SchematicViewLinkTable().update),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
 };
@@ -273,43 +299,155 @@ const HookRow kHooks[] = {
 
 // ---- The hooks that wait, by the feature they wait for ----
 
-constexpr const char* kWindowLayer[] = {"MessageHooks().activeWindow", "MessageHooks().mainWindow",
+constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update", "MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
                                         "SetVerboseLogViewer", "SetCircuitPasswordPrompt"};
 
-constexpr const char* kWindows[] = {
+// Links of the main and SPICE text windows, which are built, that no window installs yet:
+// include files read from the window that holds them, saving over a file another window
+// holds, reloading a text written to disk, a read error's statement selected in the
+// editor, the error location after a failed run, the status-bar test of the iteration text.
+constexpr const char* kTextWindowLinks[] = {
     "MessageHooks().recordErrorLocation",
     "GetKeyedFileHooks().pageText", "GetKeyedFileHooks().findDocumentForPath",
     "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
-    "GetKeyedFileHooks().reloadTextDocument", "RunKeyboardHookTable().pauseRun",
-    "RunKeyboardHookTable().inAttributeDialog", "RunKeyboardHookTable().togglePrintValues",
-    "CircuitModel::wireCleanup", "CircuitModel::refreshView",
-    "LibraryFileHooks().promptSaveFileName", "LibraryFileHooks().setUserPaletteName",
-    "LibraryFileHooks().buildSortedIndex", "Hooks().statusBarVisible", "Hooks().endAnalysisInCircuit",
-    "RunLogHookTable().dynamicModeActive", "RunLogHookTable().documentLogs",
-    "GetNetlistDocumentHooks().selectStatementLines"};
+    "GetKeyedFileHooks().reloadTextDocument", "GetNetlistDocumentHooks().selectStatementLines",
+    "Hooks().statusBarVisible"};
+constexpr const char* kPlotWindows[] = {"RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues"};
+constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::refreshView",
+                                            "Hooks().endAnalysisInCircuit"};
+constexpr const char* kComponentLibraryWindows[] = {"LibraryFileHooks().promptSaveFileName",
+                                                    "LibraryFileHooks().setUserPaletteName",
+                                                    "LibraryFileHooks().buildSortedIndex"};
+constexpr const char* kDynamicModeHooks[] = {"RunLogHookTable().dynamicModeActive"};
+// Analysis documents that keep no run log: the filter designer's and the attribute plots'.
+constexpr const char* kNonLoggingAnalyses[] = {"RunLogHookTable().documentLogs"};
 constexpr const char* kSchematicsAsRunInput[] = {
     "MessageHooks().statementFields",
-    "TextPageHookTable().parseWarning",
-    "GetShapeLibraryFileHandlers().read",
-    "GetShapeLibraryFileHandlers().write", "GetShapeLibraryFileHandlers().openForComponents"};
+    "TextPageHookTable().parseWarning"};
+// The shape library file is read and written without them; the editor's own versions
+// (with its upgrade prompts) replace that when it is built.
+constexpr const char* kShapeEditor[] = {"GetShapeLibraryFileHandlers().read", "GetShapeLibraryFileHandlers().write",
+                                        "GetShapeLibraryFileHandlers().openForComponents"};
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
-constexpr const char* kDigital[] = {"Hooks().settleDigitalOperatingPoint", "Hooks().processDigitalEvents",
-                                    "PipelineHooks().buildDigitalPrimitives",
-                                    "InitialConditions().setDigitalNodeState", "SetConvertBreakpointEventsHook"};
+constexpr const char* kDigital[] = {"SetConvertBreakpointEventsHook"};
 constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 
 const WaitingHooks kWaiting[] = {
-    {"windows, views and dialogs", kWindows},
-    {"schematics, text pages and shape libraries as run input", kSchematicsAsRunInput},
+    {"the main and SPICE text windows' links to the engine (windows built, links not yet)", kTextWindowLinks},
+    {"the analysis plot windows", kPlotWindows},
+    {"the schematic editor and its part attribute dialog", kSchematicEditor},
+    {"the component library windows", kComponentLibraryWindows},
+    {"dynamic DC and AC", kDynamicModeHooks},
+    {"the filter designer and the attribute plots", kNonLoggingAnalyses},
+    {"schematics and text pages as run input", kSchematicsAsRunInput},
+    {"the shape editor", kShapeEditor},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
-    {"the digital simulator", kDigital},
+    {"the digital simulator's analog/digital interfaces", kDigital},
     {"probe mode", kProbe},
 };
 
+// ---- Compile settings ----
+
+// Whether the compile reads the value the preference key stores: the key's row of the
+// settings file's preference table points at the very int the setting points at, and a
+// "Yes" and a "No" read for the key reach the compile.
+template <int* CompileSettings::*field>
+bool FollowsPreference(const char* key) {
+  std::vector<std::string> names;
+  int legacyWord = 0;
+  std::vector<SettingsItem> rows = BuildPreferenceKeyTable(true, names, &legacyWord);
+  int* const read = ProgramCompileSettings().*field;
+  for (const SettingsItem& row : rows) {
+    if (!EqualNoCase(row.key, key) || row.type != kSetYesNo) continue;
+    if (row.value != read) return false;
+    const int kept = *read;
+    const int count = static_cast<int>(rows.size());
+    ReadSettingsItem(rows.data(), count, key, "Yes");
+    const bool yes = *(ProgramCompileSettings().*field) == 1;
+    ReadSettingsItem(rows.data(), count, key, "No");
+    const bool no = *(ProgramCompileSettings().*field) == 0;
+    *read = kept;
+    return yes && no;
+  }
+  return false;
+}
+
+// Whether a state hook's answer follows the application's fact.
+template <class Fact>
+bool FollowsFact(bool (*answer)(), Fact& fact, Fact on, Fact off) {
+  if (!answer) return false;
+  const Fact kept = fact;
+  fact = on;
+  const bool seesOn = answer();
+  fact = off;
+  const bool seesOff = !answer();
+  fact = kept;
+  return seesOn && seesOff;
+}
+
+#define QV_PREFERENCE(field, key)                                                              \
+  CompileSettingRow {                                                                          \
+    "ProgramCompileSettings()." #field, key, [] { return FollowsPreference<&CompileSettings::field>(key); } \
+  }
+
+const CompileSettingRow kSettings[] = {
+    QV_PREFERENCE(checkDcPathToGround, "Check DC Path To Ground"),
+    QV_PREFERENCE(addDcPathToGround, "Add DC Path To Ground"),
+    QV_PREFERENCE(addDcPathWarning, "Add DC Path To Ground Warning"),
+    QV_PREFERENCE(floatingNodesCheck, "Floating Nodes Check"),
+    QV_PREFERENCE(addParenthesesToDefine, "Add Parentheses To Define"),
+    QV_PREFERENCE(acSignalWarning, "AC Signal Warning"),
+    QV_PREFERENCE(partNodeSameWarning, "Part Node The Same Warning"),
+    {"ProgramCompileSettings().batchRunActive", "a batch list runs (App().g_batchMode)",
+     [] { return FollowsFact(ProgramCompileSettings().batchRunActive, App().g_batchMode, kBatchList, kBatchNone); }},
+    {"ProgramCompileSettings().demoPlaying", "the demo player runs (App().g_demoPlaying)",
+     [] { return FollowsFact(ProgramCompileSettings().demoPlaying, App().g_demoPlaying, 1, 0); }},
+    {"CompilingForAcAnalysis()", "the analysis kind the run entry sets",
+     [] {
+       const int kept = CurrentAnalysis().g_analysisKind;
+       SetAnalysisKind(1, 1.0);
+       const bool ac = CompilingForAcAnalysis();
+       SetAnalysisKind(0, 0.0);
+       const bool transient = !CompilingForAcAnalysis();
+       SetAnalysisKind(kept, kept);
+       return ac && transient;
+     }},
+    {"ProgramCompileSettings().dynamicRerun", "a dynamic DC or AC re-run of the schematic", nullptr},
+    {"ProgramCompileSettings().silentChecks", "the analysis document of a dynamic mode", nullptr},
+    {"ProgramCompileSettings().warnAgainDuringRun", "the analysis document of a dynamic mode", nullptr},
+    // Compile state that windows set around their own compiles.
+    {"Compile().g_keepStatementCase", "the part attribute dialog computing its values (no strict rules)", nullptr},
+    {"CompileDocument::pathsCompile", "Options > Show All Paths (no loop and DC path checks)", nullptr},
+};
+
+#undef QV_PREFERENCE
+
+constexpr const char* kDynamicModes[] = {"ProgramCompileSettings().dynamicRerun",
+                                         "ProgramCompileSettings().silentChecks",
+                                         "ProgramCompileSettings().warnAgainDuringRun"};
+constexpr const char* kAttributeDialog[] = {"Compile().g_keepStatementCase"};
+constexpr const char* kShowAllPaths[] = {"CompileDocument::pathsCompile"};
+const WaitingHooks kWaitingSettings[] = {
+    {"dynamic DC and AC", kDynamicModes},
+    {"the part attribute dialog", kAttributeDialog},
+    {"the digital simulator's Show All Paths", kShowAllPaths},
+};
+
 }  // namespace
+
+std::span<const CompileSettingRow> CompileSettingRows() { return kSettings; }
+
+std::span<const WaitingHooks> SettingsWaitingForFeatures() { return kWaitingSettings; }
+
+const char* FeatureAwaitedBySetting(std::string_view setting) {
+  for (const WaitingHooks& w : kWaitingSettings)
+    for (const char* name : w.hooks)
+      if (setting == name) return w.feature;
+  return nullptr;
+}
 
 std::span<const HookRow> EngineHooks() { return kHooks; }
 

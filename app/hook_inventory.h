@@ -26,6 +26,22 @@ std::span<const WaitingHooks> HooksWaitingForFeatures();
 // The feature a hook waits for; null when it must be installed.
 const char* FeatureAwaitedBy(std::string_view hook);
 
+// ---- Compile settings ----
+// Every setting the compiler reads from the program (the fields of CompileSettings,
+// netlist/reader/compile_settings.h), with what feeds it and a test whether the program
+// feeds it now. A preference is fed when the compile reads the very value that the
+// settings file's key stores; a fact of the program's state when the compile's answer
+// follows that fact. The start-up test checks every row after InstallEngine() and a run.
+struct CompileSettingRow {
+  const char* name;       // as the code names it: "ProgramCompileSettings().checkDcPathToGround"
+  const char* source;     // the preference's key, or the fact of the program that feeds it
+  bool (*connected)();    // null for a row that waits for a feature not built yet
+};
+std::span<const CompileSettingRow> CompileSettingRows();
+// The settings that wait, by the feature they wait for.
+std::span<const WaitingHooks> SettingsWaitingForFeatures();
+const char* FeatureAwaitedBySetting(std::string_view setting);
+
 // Hooks only windows can answer (message owners, a view's frame and file path): the
 // window layer installs them when the program has a display (platform/window_layer.h);
 // a headless program leaves them unset.

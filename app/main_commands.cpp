@@ -1,5 +1,6 @@
 #include "app/main_commands.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/string_table.h"
@@ -51,6 +52,10 @@ const MainCommand kCommands[] = {
     {17206, kMenuEdit, "Copy the Visible Portion of Window in BMP Format", R::kDocumentView, nullptr},
     {17607, kMenuEdit, "Bring to &Front", R::kNever, kSchematicEditor},
     {17608, kMenuEdit, "Send to Bac&k", R::kNever, kSchematicEditor},
+    {12200, kMenuEdit, "Add Page", R::kViewCommand, nullptr, true},
+    {12208, kMenuEdit, "Delete Page...", R::kViewCommand, nullptr},
+    {17454, kMenuEdit, "&Rename Components...", R::kViewCommand, nullptr},
+    {17455, kMenuEdit, "Rename &Defines", R::kViewCommand, nullptr},
     {1800, kMenuEdit, "Find in Files...", R::kAlways, "the Find in Files dialog", true},
     // Component
     {17308, kMenuComponent, "Find Component\tCtrl+Shift+F", R::kSchematicTop, nullptr},
@@ -59,6 +64,13 @@ const MainCommand kCommands[] = {
     {cmd::kTileHorizontal, kMenuWindows, "Tile &Horizontal", R::kDocumentView, nullptr},
     {cmd::kTileVertical, kMenuWindows, "Tile &Vertical", R::kDocumentView, nullptr},
     {cmd::kMaximize, kMenuWindows, "Maximize", R::kDocumentView, nullptr},
+    {cmd::kZoomIn, kMenuWindows, "Zoom-In\tCtrl+Num+", R::kViewCommand, nullptr, true},
+    {cmd::kZoomOut, kMenuWindows, "Zoom-Out\tCtrl+Num-", R::kViewCommand, nullptr},
+    {17317, kMenuWindows, "Go To Flag...", R::kViewCommand, nullptr},
+    {17507, kMenuWindows, "Split Horizontal", R::kViewCommand, nullptr, true},
+    {17503, kMenuWindows, "Split Vertical", R::kViewCommand, nullptr},
+    {17501, kMenuWindows, "&Remove Splits", R::kViewCommand, nullptr},
+    {17669, kMenuWindows, "Toggle Drawing/Text\tCtrl+G", R::kViewCommand, nullptr},
     {17304, kMenuWindows, "Overlap", R::kAnalysisMode, kPlotWindows},
     {17330, kMenuWindows, "Calculator...", R::kNoPaths, "the calculator window", true},
     {17314, kMenuWindows, "Check Model Library Parameters", R::kNotAnalysisNoPaths, "the model limits check"},
@@ -156,9 +168,12 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
     case R::kTextEdit: state.enabled = textView && f.textSelection && !f.topIsRunningCircuit; break;
     case R::kTextPaste: state.enabled = textView && f.clipboardText && !f.topIsRunningCircuit; break;
     case R::kTextAny: state.enabled = textView && f.textAny && !f.topIsRunningCircuit; break;
-    case R::kTextUndo: state.enabled = textView && f.canUndo && !f.topIsRunningCircuit; break;
-    case R::kTextRedo: state.enabled = textView && f.canRedo && !f.topIsRunningCircuit; break;
+    case R::kTextUndo: state.enabled = (textView || f.topKind == 1) && f.canUndo && !f.topIsRunningCircuit; break;
+    case R::kTextRedo: state.enabled = (textView || f.topKind == 1) && f.canRedo && !f.topIsRunningCircuit; break;
     case R::kSchematicTop: state.enabled = f.topKind == 1 && !f.analysisActive; break;
+    case R::kViewCommand:
+      state.enabled = std::find(f.viewCommands.begin(), f.viewCommands.end(), command.id) != f.viewCommands.end();
+      break;
     case R::kNever: break;
   }
   return state;

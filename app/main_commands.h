@@ -6,6 +6,7 @@
 // menus, disabled, with a tool tip that says so.
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/document_list.h"  // kModeSelect
 
@@ -48,6 +49,8 @@ inline constexpr int kCascade = 57650;
 inline constexpr int kTileHorizontal = 57651;
 inline constexpr int kTileVertical = 57652;
 inline constexpr int kMaximize = 17305;
+inline constexpr int kZoomIn = 17504;
+inline constexpr int kZoomOut = 17505;
 inline constexpr int kWindowFirst = 65280;
 inline constexpr int kWindowMore = 65289;
 inline constexpr int kStatusBar = 18432;
@@ -93,6 +96,7 @@ enum class CommandRule : int {
   kTextUndo,                // the text view can undo
   kTextRedo,                // the text view can redo
   kSchematicTop,            // a schematic on top and no analysis active (Find Component)
+  kViewCommand,             // a command of the top view, enabled by the view (zoom, pages, splits)
   kNever,                   // present for its accelerator only
 };
 
@@ -124,6 +128,7 @@ struct CommandFacts {
   bool canUndo = false, canRedo = false;
   bool statusBarShown = false;
   bool mainBarVisible = false;   // any main tool bar is shown
+  std::vector<int> viewCommands;  // the top view's own commands it enables now
 };
 
 struct CommandState {

@@ -71,8 +71,11 @@ MessageId ReportWhenCondition::CheckBranch(CG2DDoc& doc) {
     std::string normalized = text_;
     UpperCaseWithoutBlanks(normalized);
     NormalizeExpressionText(normalized);
+    // A plot expression at the branch's last point, or a performance function measuring a
+    // plotted curve over the whole branch, as the optimizer's functions do.
     CompileContext context;
     InitPlotCompileContext(context, normalized, &expression_, doc.analysisKind);
+    context.contexts |= kPerformanceContext;
     context.owner = &doc;
     context.acMode = doc.analysisKind == kLimitsAc ? 1 : 0;
     if (MessageId r = CompileExpression(context)) {
@@ -83,6 +86,7 @@ MessageId ReportWhenCondition::CheckBranch(CG2DDoc& doc) {
     compiled_ = true;
   }
   double value[2] = {0.0, 0.0};
+  expression_.run.runNumber = doc.BranchCount() - 1;  // the branch just finished
   if (EvaluateExpression(expression_, value, nullptr) || value[0] == 0.0) return kMsgOk;
   WriteMonteCarloFailureReport(text_, *doc.models);
   return kMsgOk;

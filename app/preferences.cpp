@@ -8,6 +8,7 @@
 #include "core/font_records.h"
 #include "app/settings_file.h"
 #include "circuit/circuit_settings.h"
+#include "editor/editor_settings.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
 #include "solver/transient_state.h"
@@ -296,6 +297,14 @@ void PublishPreferences() {
   NumericOutput().operatingPointFormat = p.operatingPointFormat;
   CircuitGlobals().nodeRecalc = p.nodeRecalc;
   CircuitGlobals().cirComponentImport = p.componentImport != 0;
+  EditorPreferences& editor = EditorPrefs();
+  editor.blockSelect = p.blockSelectFlag != 0;
+  editor.printBackground = p.printBackground != 0;
+  editor.nodeHighlight = p.nodeHighlight != 0;
+  editor.componentCursor = p.componentCursor != 0;
+  editor.textIncrement = p.textIncrement != 0;
+  editor.nodeSnap = p.nodeSnap != 0;
+  editor.formulaFormat = p.formulaFormat;
   PublishDefaultCurveStyles();
 }
 

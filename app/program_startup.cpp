@@ -9,6 +9,8 @@
 #include "app/startup_log.h"
 #include "circuit/component_library.h"
 #include "circuit/component_library_file.h"
+#include "circuit/shape_library.h"
+#include "circuit/shape_library_file.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "qv_version.h"
@@ -31,6 +33,18 @@ bool LoadComponentLibrariesAtStart() {
     loaded = LoadAllComponentLibraries() == kMsgOk;
   WriteVerboseLog("Finished Load Component Files.");
   return loaded;
+}
+
+// The shape libraries before the components, which find their shapes by name: those
+// registered, else the library the program ships. A failure is reported and start-up goes
+// on (components then draw without their shapes). A program folder without the shipped
+// library (an engine test's) loads none.
+void LoadShapeLibrariesAtStart() {
+  WriteVerboseLog("Start Loading Shape Files.");
+  std::error_code ec;
+  if (!ShapeLibraries().g_shapeLibraries.empty() || std::filesystem::exists(GetDefaultShapeLibraryName(), ec))
+    LoadShapeLibraries();
+  WriteVerboseLog("Finished Load Shape Files.");
 }
 
 }  // namespace
@@ -66,6 +80,7 @@ StartupResult LoadStartupLibraries(const std::string& commandLine) {
   LoadSettings();
   WriteVerboseLog("Finished Loading %s.", app.settingsPath.c_str());
   TitleMacros().programVersion = QV_VERSION_TEXT;
+  LoadShapeLibrariesAtStart();
   if (!LoadComponentLibrariesAtStart()) {
     // Without components start-up cannot go on; the failed library was reported.
     app.g_settingsFrozen = 1;

@@ -13,8 +13,9 @@ struct StartupResult {
 };
 
 // Reads the command line (batch mode, start-up analysis, "/DEBUG"), opens the start-up
-// log, refuses an unknown switch (10150, fatal), loads the settings file and the component
-// libraries (fatal when none of those to load can be read).
+// log, refuses an unknown switch (10150, fatal), loads the settings file, the shape
+// libraries and the component libraries (fatal when no component library to load can be
+// read).
 StartupResult LoadStartupLibraries(const std::string& commandLine);
 
 // A file named on the command line: relative to the working folder when it is there,

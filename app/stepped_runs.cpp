@@ -460,10 +460,16 @@ void SteppedRunControl::DescribeBranch(CG2DDoc& /*doc*/, BranchRecord& record) {
     record.steppingValues[i] = entries_[i].bound ? entries_[i].currentValue : 0.0;
 }
 
-bool SteppedRunControl::ContinueAfter(CG2DDoc& doc, MessageId result) {
+bool SteppedRunControl::ContinueAfter(CG2DDoc& doc, MessageId& result) {
   if (result == kMsgOk) {
     failuresInRow_ = 0;
-    if (monteCarlo_ && reportWhen_.CheckBranch(doc)) return false;
+    if (monteCarlo_) {
+      // A Report When condition that does not compile was reported: the run ends as a failure.
+      if (MessageId r = reportWhen_.CheckBranch(doc)) {
+        result = r;
+        return false;
+      }
+    }
     return true;
   }
   // A Monte Carlo case that fails (reported by the driver) is left out, but not for ever:

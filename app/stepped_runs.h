@@ -32,7 +32,7 @@ class SteppedRunControl final : public RunCaseControl {
   MessageId PrepareCase(CG2DDoc& doc, int index) override;
   MessageId ApplyCaseValues(CG2DDoc& doc) override;
   void DescribeBranch(CG2DDoc& doc, BranchRecord& record) override;
-  bool ContinueAfter(CG2DDoc& doc, MessageId result) override;
+  bool ContinueAfter(CG2DDoc& doc, MessageId& result) override;
   void EndCases(CG2DDoc& doc, MessageId result) override;
 
   // While a run's cases are set up or run (definitions then take their stepped values).

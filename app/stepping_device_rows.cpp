@@ -1,6 +1,7 @@
 #include "app/stepping_device_rows.h"
 
 #include "core/text_utils.h"
+#include "devices/bsim4_records.h"
 #include "devices/ekv_records.h"
 #include "devices/igbt_records.h"
 #include "devices/line_records.h"
@@ -74,6 +75,25 @@ constexpr MosfetRow kMosfetRows[] = {{"m", &Mosfet::m},     {"l", &Mosfet::l},  
                                      {"ps", &Mosfet::ps},   {"nrd", &Mosfet::nrd}, {"nrs", &Mosfet::nrs},
                                      {"nrb", &Mosfet::nrb}, {"nrg", &Mosfet::nrg}};
 
+// The BSIM4 MOSFET's rows, each with its given mark: an unmarked value takes its default
+// again at every temperature update, a marked one stays as written (MIN is read as an
+// integer).
+struct Bsim4Row {
+  const char* name;
+  double Bsim4Mosfet::*field;
+  std::int32_t Bsim4Mosfet::*given;
+};
+constexpr Bsim4Row kBsim4Rows[] = {
+    {"l", &Bsim4Mosfet::l, &Bsim4Mosfet::lGiven},         {"w", &Bsim4Mosfet::w, &Bsim4Mosfet::wGiven},
+    {"nf", &Bsim4Mosfet::nf, &Bsim4Mosfet::nfGiven},      {"min", &Bsim4Mosfet::min, &Bsim4Mosfet::minGiven},
+    {"ad", &Bsim4Mosfet::ad, &Bsim4Mosfet::adGiven},      {"as", &Bsim4Mosfet::as, &Bsim4Mosfet::asGiven},
+    {"pd", &Bsim4Mosfet::pd, &Bsim4Mosfet::pdGiven},      {"ps", &Bsim4Mosfet::ps, &Bsim4Mosfet::psGiven},
+    {"nrd", &Bsim4Mosfet::nrd, &Bsim4Mosfet::nrdGiven},   {"nrs", &Bsim4Mosfet::nrs, &Bsim4Mosfet::nrsGiven},
+    {"rbdb", &Bsim4Mosfet::rbdb, &Bsim4Mosfet::rbdbGiven}, {"rbsb", &Bsim4Mosfet::rbsb, &Bsim4Mosfet::rbsbGiven},
+    {"rbpb", &Bsim4Mosfet::rbpb, &Bsim4Mosfet::rbpbGiven}, {"rbps", &Bsim4Mosfet::rbps, &Bsim4Mosfet::rbpsGiven},
+    {"rbpd", &Bsim4Mosfet::rbpd, &Bsim4Mosfet::rbpdGiven},
+};
+
 }  // namespace
 
 DeviceRowTarget FindDeviceRow(DeviceKind kind, DeviceInstance* device, const std::string& parameter, bool& hasTable) {
@@ -90,8 +110,13 @@ DeviceRowTarget FindDeviceRow(DeviceKind kind, DeviceInstance* device, const std
     }
     case DeviceKind::EkvMosfet:
       return prefixed ? FindMarked(device, name, kEkvRows, false) : DeviceRowTarget{};
-    // DeviceKind::Bsim4Mosfet: its table (l, w, nf, min, ad, as, pd, ps, nrd, nrs, rbdb,
-    // rbsb, rbpb, rbps, rbpd, each with a given mark) joins here with the BSIM4 record.
+    case DeviceKind::Bsim4Mosfet: {
+      if (!prefixed) return {};
+      auto* mosfet = reinterpret_cast<Bsim4Mosfet*>(device);
+      for (const Bsim4Row& row : kBsim4Rows)
+        if (EqualNoCase(name, row.name)) return {&(mosfet->*row.field), &(mosfet->*row.given), 0.0, false};
+      return {};
+    }
     case DeviceKind::Igbt: {
       if (!prefixed) return {};
       DeviceRowTarget row = FindMarked(device, name, kIgbtRows, true);

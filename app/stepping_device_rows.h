@@ -2,10 +2,9 @@
 // The "value.<name>" rows a part's device instance offers to stepping, one table per
 // device family: the instance value a row changes, the mark that the part's VALUE gave it
 // (set while the row is stepped, so that the device's set-up takes the stepped value
-// instead of its model's), and what the family must do after a change. A new family
-// (BSIM4: l, w, nf, min, ad, as, pd, ps, nrd, nrs, rbdb, rbsb, rbpb, rbps, rbpd, each with
-// a given mark) adds its case to FindDeviceRow and, when it derives values from them at
-// build time, to RefreshDeviceRow.
+// instead of its model's), and what the family must do after a change. A new family adds
+// its case to FindDeviceRow and, when it derives values from them at build time, to
+// RefreshDeviceRow.
 #include <cstdint>
 #include <string>
 

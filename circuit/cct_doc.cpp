@@ -6,6 +6,7 @@
 #include <string>
 
 #include "circuit/attribute_ops.h"
+#include "circuit/schematic_snapshot.h"
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
@@ -16,18 +17,31 @@ namespace {
 
 const bool kRegistered = RegisterStateReset([] { CurrentCircuit() = CurrentCircuitState{}; });
 
-// A circuit's undo steps carry a page text besides the base record.
+// A circuit's undo steps carry a page text, or a schematic's drawing, besides the base
+// record (raw zeroed memory: plain fields).
 struct TextPageUndoStep {
   UndoStep base;
   StringHandle text;
+  SchematicSnapshot* drawing;
 };
 
 void FreeTextPageUndoStep(PooledListNode* node) {
-  FreeStringHandle(reinterpret_cast<TextPageUndoStep*>(node)->text);
+  auto* step = reinterpret_cast<TextPageUndoStep*>(node);
+  FreeStringHandle(step->text);
+  delete step->drawing;
+  step->drawing = nullptr;
   FreeUndoStep(node);
 }
 
 }  // namespace
+
+void CCTDoc::AttachDrawing(UndoStep& step, SchematicSnapshot* drawing) {
+  auto& record = reinterpret_cast<TextPageUndoStep&>(step);
+  delete record.drawing;
+  record.drawing = drawing;
+}
+
+SchematicSnapshot* CCTDoc::DrawingOf(UndoStep& step) { return reinterpret_cast<TextPageUndoStep&>(step).drawing; }
 
 CurrentCircuitState& CurrentCircuit() {
   static CurrentCircuitState state;

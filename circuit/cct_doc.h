@@ -17,6 +17,8 @@
 
 namespace qv {
 
+struct SchematicSnapshot;
+
 // Document flags (CIODoc::documentFlags).
 inline constexpr int kDocFlagListsShared = 0x2;   // the lists belong to another document
 inline constexpr int kDocFlagNumericOutput = 0x4;
@@ -62,6 +64,9 @@ class CCTDoc : public CIODoc {
   };
   void SaveValuesUndo(const ValuesEdit& edit, const char* label);
   bool ApplyUndoStep(UndoStep& step) override;
+  // The drawing a schematic's undo step keeps (owned by the step, freed with it).
+  static void AttachDrawing(UndoStep& step, SchematicSnapshot* drawing);
+  static SchematicSnapshot* DrawingOf(UndoStep& step);
 
   CircuitModel circuit;
   FontSpec textFont{-13, 0, 0, 0};

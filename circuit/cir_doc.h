@@ -70,6 +70,15 @@ class CCirDoc : public CCTDoc {
   CCirDoc* ReloadFromDisk() override;
   MessageId WriteToFile(const std::string& path) override;
 
+  // Undo of the drawing: the list is kept shorter for larger drawings; every step of the
+  // box kind keeps the whole drawing, and applying it exchanges the two.
+  UndoStep* BeginUndoStep(int kind, const char* label) override;
+  void SaveUndo(const char* label) override;
+  bool ApplyUndoStep(UndoStep& step) override;
+  // After every edit: modified and edited, nodes to be numbered again; then the editor's
+  // part (value displays, the view), when installed.
+  void OnDocumentChanged() override;
+
   void ApplyDefaultStyles();
 
   std::int32_t fileVersion = kCircuitFileVersion;
@@ -95,9 +104,20 @@ class CCirDoc : public CCTDoc {
   bool ownsPageTexts = false;  // page texts read in a hidden load
   bool protectedCircuit = false;  // read from a protected file without its password
   ToolBarState toolBar;
+  int activePane = 3;          // the pane of the window the user works in
+  int highlightedNode = -1;    // the node the pointer highlights, -1 none
   // Sections read from the circuit file that no handler took, written back on saving.
   std::vector<KeptSection> keptSections;
 };
+
+// The schematic editor's part of the change notification (installed by the engine's
+// start-up; unset, a change only marks the document).
+using SchematicChangedHook = void (*)(CCirDoc& document);
+void SetSchematicChangedHook(SchematicChangedHook hook);
+SchematicChangedHook GetSchematicChangedHook();
+
+// The number of undo steps a schematic of n elements keeps: 100000 / (n + 1), 10 to 200.
+int SchematicUndoLimit(std::size_t elements);
 
 // A schematic without a window (hidden loads of included circuits and macros).
 CCirDoc* CreateSchematicDocument();

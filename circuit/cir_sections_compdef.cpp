@@ -489,6 +489,7 @@ const ShapeRecord* FindOrCreateImportShape(CircuitFile& file, ShapeEditList& lis
   if (file.shapeLibraryIndex < 0) return nullptr;
   // An import library read from disk may already hold the shape.
   ShapeLibraryFile& library = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(file.shapeLibraryIndex)];
+  if (const ShapeRecord* held = FindShapeInLibrary(library, name)) return held;
   try {
     std::vector<PackedPrimitive> packed;
     for (const ShapeEditPrimitive& node : list)

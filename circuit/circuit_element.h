@@ -158,6 +158,10 @@ struct CircuitPage {
   int scrollY[4] = {0, 0, 0, 0};
   double scale[4] = {1, 1, 1, 1};
   int grid[2] = {0, 0};
+  // The bounding rectangle of the page's objects (world units), kept by the schematic
+  // view for its scroll ranges, and the last pointer position over the page.
+  GridRect extent;
+  GridPoint lastPointer{1, 1};
   std::string name;
   PrintPreviewSettings printPreview[4];
   int print = 0;

@@ -6,6 +6,11 @@
 
 namespace qv {
 
+CircuitModelServices& DefaultCircuitModelServices() {
+  static CircuitModelServices services;
+  return services;
+}
+
 CircuitElement* CircuitModel::NewElement() {
   try {
     CircuitElement& element = insertAtHead ? elements.emplace_front() : elements.emplace_back();

@@ -19,9 +19,17 @@ inline constexpr int kWindowKindSchematic = 1;
 inline constexpr unsigned kViewNodeNumbers = 1;
 inline constexpr unsigned kViewNodeVoltages = 2;
 
+class CircuitModel;
+
+// The editor services every new circuit starts with (the engine's start-up installs them).
+struct CircuitModelServices {
+  std::function<void(CircuitModel&, bool fullCleanup)> wireCleanup;
+};
+CircuitModelServices& DefaultCircuitModelServices();
+
 class CircuitModel {
  public:
-  CircuitModel() = default;
+  CircuitModel() : wireCleanup(DefaultCircuitModelServices().wireCleanup) {}
   virtual ~CircuitModel() = default;
   CircuitModel(const CircuitModel&) = delete;
   CircuitModel& operator=(const CircuitModel&) = delete;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "circuit/attribute_names.h"
+#include "circuit/shape_library_file.h"
 #include "core/file_base.h"
 #include "core/paths.h"
 #include "core/report_message.h"
@@ -127,11 +128,11 @@ void SetShapeLibraryFileHandlers(const ShapeLibraryFileHandlers& handlers) { g_h
 const ShapeLibraryFileHandlers& GetShapeLibraryFileHandlers() { return g_handlers; }
 
 MessageId ReadShapeLibrary(ShapeLibraryFile& library, const std::string& path, bool report) {
-  return g_handlers.read ? g_handlers.read(library, path, report) : kMsgOk;
+  return g_handlers.read ? g_handlers.read(library, path, report) : ReadShapeLibraryFile(library, path, report);
 }
 
 MessageId WriteShapeLibrary(ShapeLibraryFile& library, int version) {
-  return g_handlers.write ? g_handlers.write(library, version) : kMsgAlreadyReported;
+  return g_handlers.write ? g_handlers.write(library, version) : WriteShapeLibraryFile(library, version);
 }
 
 }  // namespace qv

@@ -1,9 +1,9 @@
 #pragma once
 // The loaded shape libraries as far as the circuit side needs them: the list of libraries
 // with their shapes, look-up by name and by recorded source name, and adding a library
-// entry for a path. Reading and writing the shape library file belong to the shape
-// editor's module, which installs them (SetShapeLibraryFileHandlers); without them a
-// library is neither read nor written.
+// entry for a path. The file itself is read and written by shape_library_file.h; the
+// shape editor may install handlers of its own (SetShapeLibraryFileHandlers), which then
+// replace that reading and writing.
 #include <list>
 #include <string>
 #include <string_view>
@@ -58,8 +58,7 @@ struct ShapeLibraryFileHandlers {
 };
 void SetShapeLibraryFileHandlers(const ShapeLibraryFileHandlers& handlers);
 const ShapeLibraryFileHandlers& GetShapeLibraryFileHandlers();
-// Without an installed reader nothing is read (0); without a writer nothing is written
-// and 15055 is returned, so a caller never takes an unwritten library for a saved one.
+// The installed handler, else the shape library file of shape_library_file.h.
 MessageId ReadShapeLibrary(ShapeLibraryFile& library, const std::string& path, bool report);
 MessageId WriteShapeLibrary(ShapeLibraryFile& library, int version);
 

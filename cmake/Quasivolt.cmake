@@ -67,6 +67,15 @@ function(qv_test_folder target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # GoogleTest and the standard headers every test reads, parsed once per binary instead of
+  # once per file: most of a test file's compile time is GoogleTest's headers.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cmath> <cstdint>
+                            <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string>
+                            <vector>)
+  # GCC 12 reports out-of-bounds copies and overflows inside std::string for long string
+  # literals once the standard headers come precompiled (known false positives of its
+  # inliner).
+  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   # One CTest entry per binary: starting a process per test case costs more than the
   # tests themselves; GoogleTest's own output names any failing case.

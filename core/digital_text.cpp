@@ -42,7 +42,9 @@ std::string FormatBusValue(std::uint32_t usage2, std::uint32_t value, int widthB
 
 std::string GetNodeStateText(std::uint32_t usage2, std::uint32_t value, int widthBits) {
   if (usage2 & kRadixBits) return FormatBusValue(usage2, value, widthBits);
-  return std::string(1, DigitalStateChar(static_cast<int>(value)));
+  // A node state: its level's character, 'Z' when it carries no strength (bits 3-8).
+  if ((value & 0x1F8u) == 0) return "Z";
+  return std::string(1, DigitalStateChar(static_cast<int>(value & 7u)));
 }
 
 std::uint32_t ViewOptionBit(int commandId) {

@@ -29,7 +29,8 @@ char DigitalStateChar(int index);
 // hexadecimal overrides an earlier one), padded with '0' to the digits the bus width
 // needs; decimal is not padded. Values are taken as unsigned 32-bit numbers.
 std::string FormatBusValue(std::uint32_t usage2, std::uint32_t value, int widthBits);
-// A radix bus value when usage2 has a radix bit, else the state character of the value.
+// A radix bus value when usage2 has a radix bit, else the character of the value as a
+// node state (level in bits 0-2, 'Z' without strength in bits 3-8).
 std::string GetNodeStateText(std::uint32_t usage2, std::uint32_t value, int widthBits);
 
 // 0x10000 for View > Baseline, otherwise 1 << (command % 32).

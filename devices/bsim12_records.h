@@ -74,6 +74,16 @@ struct Bsim1BulkTerms {
   double terms[kCount][4];
 };
 
+// The BSIM2 terms of the bulk voltage alone (each a value and its slope by vbs), kept
+// for the last bulk voltage computed, as BSIM1's. The instance set-up clears them.
+struct Bsim2BulkTerms {
+  static constexpr int kCount = 18;
+  double vbs;
+  bool valid;
+  bool held;  // vbs was held at 2 VBB (its terms have no slope)
+  double terms[kCount][2];
+};
+
 struct Bsim12Record {
   Bsim12Capacitances caps;          // of the present computation
   Bsim12Capacitances capsPrevious;  // at the previous accepted time point
@@ -92,6 +102,7 @@ struct Bsim12Record {
   Bsim1SizeParams b1;
   Bsim2SizeParams b2;
   Bsim1BulkTerms bulk1;
+  Bsim2BulkTerms bulk2;
 };
 
 }  // namespace qv

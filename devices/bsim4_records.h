@@ -209,7 +209,8 @@ struct Bsim4Mosfet {
   double nf;
   std::int32_t off;
   std::int32_t mode;  // +1 normal, -1 source and drain swapped
-  std::int32_t trnqsMod, acnqsMod, rbodyMod, rgateMod, geoMod, rgeoMod, min;
+  std::int32_t trnqsMod, acnqsMod, rbodyMod, rgateMod, geoMod, rgeoMod;
+  double min;  // MIN (read as an integer; a double so that stepping can write it)
   // Stress distances: no VALUE word sets them, so they stay 0 and unmarked.
   double sa, sb, sd;
   std::int32_t saGiven, sbGiven, sdGiven;
@@ -231,6 +232,9 @@ struct Bsim4Mosfet {
   // The gate tunnelling currents (IGCMOD, IGBMOD) from the internal gate into the
   // internal source, drain and bulk, with their slopes.
   double tunnelSource[4], tunnelDrain[4], tunnelBulk[4];
+  // Their parts for the report: the overlap currents Igs and Igd, the channel parts Igcs
+  // and Igcd, and Igb.
+  double igs, igd, igcs, igcd, igb;
   // The small-signal pass: conductances and capacitances between the internal nodes D',
   // G', S', B' (rows and columns in that order) for the AC load.
   double acConductance[4][4], acCapacitance[4][4];
@@ -256,6 +260,9 @@ struct Bsim4Mosfet {
   ComplexValue acTerminal[4];
   // Terminal currents cached for display.
   double ig, id, is, ib;
+  // The charges between gs, gd, gb, bd and bs of the last charge computation (n-channel
+  // sense; quasi-static also under TRNQSMOD).
+  double pairCharge[5];
   // Set once the load has computed this instance: only then may a pass bypass it.
   std::int32_t evaluated;
   Bsim4BulkTerms bulk;

@@ -83,6 +83,7 @@ struct EkvMosfet {
   double ig, id, is, ib;
   // Pinch-off quantities of the last computation (noise and output).
   double vp, slope, beta, forwardCurrent, reverseCurrent;
+  double reverseUnsaturatedCurrent, vgPrime, vgEff;  // ir before velocity saturation, VG', VG''
 };
 
 }  // namespace qv

@@ -170,6 +170,9 @@ struct Mosfet {
   double cd, cbs, cbd;
   double gm, gds, gmbs, gbd, gbs;
   double capgs, capgd, capgb, capbd, capbs;
+  // The BSIM levels' charges between gs, gd, gb, bd and bs (levels 1-3 keep theirs in their
+  // states).
+  double pairCharge[5];
   double gateCurrent, drainCurrent, sourceCurrent, bulkCurrent;
   // The AC terminal currents of the power pass, each into the device (BSIM3 instances).
   ComplexValue acGateCurrent, acDrainCurrent, acSourceCurrent, acBulkCurrent;

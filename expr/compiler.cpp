@@ -104,6 +104,7 @@ class Parser {
   MessageId OnClose();
   MessageId ApplyCompletionRules(FunctionLevel& level, int argCount);
   MessageId ParseDeviceCall(const SymbolEntry& row, const std::string& name);
+  MessageId ParseDigitalNode(const std::string& name);
   MessageId CompileArgument(CompiledExpression& target, std::uint32_t classes,
                             std::string* argText);
   MessageId ExpandEnergyTotal(const SymbolEntry& row);
@@ -650,6 +651,7 @@ bool Parser::ResolveModelParameter(std::string& name) {
 }
 
 MessageId Parser::OpenFunction(const SymbolEntry& row, const std::string& name) {
+  if (row.opcode == 120) return ParseDigitalNode(name);
   if (row.kind & (kKindNodeArg | kKindPartArg | kKindNodeOrPart)) {
     if (row.opcode != 121 && row.opcode != 120) return ParseDeviceCall(row, name);
   }
@@ -1085,6 +1087,25 @@ MessageId Parser::OnClose() {
 
 // V, I, Q, C, X, L, R and the other functions of node or part names: the argument names
 // are read whole and handed to the device-operand resolver.
+// D(node): the state of a digital node, read where the digital simulator keeps it.
+MessageId Parser::ParseDigitalNode(const std::string& name) {
+  SkipBlanks();
+  const std::size_t open = pos_++;
+  const std::size_t close = s_.find(')', pos_);
+  if (close == std::string::npos) return Error(10406, ctx_.text);
+  const std::string node = TrimBlanks(s_.substr(pos_, close - pos_));
+  pos_ = close + 1;
+  const std::string callText = name + s_.substr(open, pos_ - open);
+  const ExprCircuit* circuit = RunData().circuit;
+  if (circuit && circuit->digitalStates)
+    for (std::size_t n = 1; n < circuit->digitalNodeNames.size(); ++n)
+      if (circuit->digitalNodeNames[n] == node) {
+        AddPointer(kOpDigitalStatePtr, const_cast<std::int16_t*>(&circuit->digitalStates[n]), callText);
+        return kMsgOk;
+      }
+  return Error(10408, node, callText);
+}
+
 MessageId Parser::ParseDeviceCall(const SymbolEntry& row, const std::string& name) {
   SkipBlanks();
   std::size_t open = pos_++;

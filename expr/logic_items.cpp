@@ -44,12 +44,11 @@ MessageId BuildLogicItems(std::vector<LogicItem>& items, const CompiledExpressio
   return kMsgOk;
 }
 
-namespace {
-int Ticks(double value, double tick) {
-  if (value < 0) value = 0;
-  return static_cast<int>(value / tick);
+int TicksOf(double seconds, double tick) {
+  if (!(seconds > 0.0) || !(tick > 0.0)) return 0;
+  if (seconds >= tick * kLongestTicks) return kLongestTicks;  // compared before dividing: no overflow
+  return static_cast<int>(seconds / tick);
 }
-}  // namespace
 
 TickTriple CompleteMinTypMax(double min, double typ, double max, double tick) {
   const ExprOptionValues& o = RunData().options;
@@ -67,14 +66,14 @@ TickTriple CompleteMinTypMax(double min, double typ, double max, double tick) {
     if (min < 0) min = o.digmntyscale * typ;
     if (max < 0) max = o.digtymxscale * typ;
   }
-  return {Ticks(min, tick), Ticks(typ, tick), Ticks(max, tick)};
+  return {TicksOf(min, tick), TicksOf(typ, tick), TicksOf(max, tick)};
 }
 
 TickTriple CompleteMinTypMaxPlain(double min, double typ, double max, double tick) {
   if (min < 0) min = 0;
   if (max < 0) max = typ > 0 ? typ : min;
   if (typ < 0) typ = (min + max) / 2;
-  return {Ticks(min, tick), Ticks(typ, tick), Ticks(max, tick)};
+  return {TicksOf(min, tick), TicksOf(typ, tick), TicksOf(max, tick)};
 }
 
 void ResolveDelayItems(std::vector<LogicItem>& items, double tick) {
@@ -88,7 +87,8 @@ void ResolveDelayItems(std::vector<LogicItem>& items, double tick) {
       items[i + 2].intOperand = t.max;
       i += 2;
     } else if (item.op == kLogicItemNumber) {
-      item.intOperand = static_cast<std::int32_t>(item.realOperand / tick);
+      const double v = item.realOperand;
+      item.intOperand = v < 0 ? -TicksOf(-v, tick) : TicksOf(v, tick);
     }
   }
 }

@@ -23,6 +23,13 @@ inline constexpr int kLogicModeKeepReal = 128;
 MessageId BuildLogicItems(std::vector<LogicItem>& items, const CompiledExpression& expression,
                           int mode);
 
+// The longest time in ticks: a run spans 1e9 ticks, so a longer delay or limit ends
+// beyond any run the same, and a tick plus two such times stays within 32 bits.
+inline constexpr int kLongestTicks = 1000000001;
+// Seconds over the tick, truncated: 0 for a negative or undefined time, at most
+// kLongestTicks.
+int TicksOf(double seconds, double tick);
+
 struct TickTriple {
   int min = 0, typ = 0, max = 0;
 };

@@ -147,6 +147,10 @@ struct ExprCircuit {
   // has no such value (the general resolution follows). Set by whoever publishes the
   // circuit; null: no device values.
   double* (*deviceValue)(ExprPart& part, std::string_view function, int opcode, int position) = nullptr;
+  // The digital nodes by number (entry 0 unused) and their states, which D(node) reads;
+  // empty and null in a circuit without digital nodes.
+  std::vector<std::string> digitalNodeNames;
+  const std::int16_t* digitalStates = nullptr;
 };
 
 // What the AC driver keeps for INOISE and ONOISE at the current frequency: the noise

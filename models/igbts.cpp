@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "devices/model_records.h"
 #include "models/temperature_update.h"
@@ -290,6 +291,20 @@ bool Bypassed(const Igbt& d, const double v[4], const double predicted[5], const
 }
 
 }  // namespace
+
+void IgbtCharges(const Igbt& d, double charges[6]) {
+  // The instances keep their states in list order from the kind's first state on.
+  const std::vector<double>& q = Solver().g_chargeHistory;
+  int state = ComputeStateLayout().igbtBase;
+  for (const Igbt* other : Devices<Igbt>(DeviceKind::Igbt)) {
+    if (other == &d) break;
+    state += kStates * kHistorySlots;
+  }
+  for (int k = 0; k < kStates; ++k) {
+    const auto at = static_cast<std::size_t>(state + k * kHistorySlots);
+    charges[k] = at < q.size() ? q[at] : 0.0;
+  }
+}
 
 MessageId LoadIgbts() {
   SolverState& s = Solver();

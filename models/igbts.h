@@ -24,6 +24,10 @@ IgbtCurrents EvaluateIgbtCurrents(const Igbt& d, const double* model, double vgs
 MessageId SetUpIgbtInstances(double runTemperature);
 MessageId SetUpIgbts();
 MessageId LoadIgbts();
+
+// The six charges of an instance as its last load stored them: gate-source, drain-source,
+// gate-drain, base, the Ccer charge and (M - 1) times it.
+void IgbtCharges(const Igbt& d, double charges[6]);
 MessageId LoadAcIgbts(int powerPass);
 // At an accepted point: each instance keeps its Ccer for the next point's charge.
 void AcceptIgbtHistory();

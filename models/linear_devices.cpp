@@ -14,6 +14,7 @@
 #include "solver/source_breakpoints.h"
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
+#include "solver/transient_state.h"
 #include "models/device_release.h"
 
 namespace qv {
@@ -72,6 +73,8 @@ MessageId AcceptTimedDevicePoint() {
   if (MessageId r = AcceptTransmissionLinePoint()) return r;
   SaveSampleAndHoldValues();
   UpdateTimers();
+  // A PWL whose trigger has just become true plays from this accepted point on.
+  EvaluateSourceExpressions();
   return 0;
 }
 
@@ -81,9 +84,11 @@ MessageId ResetRunDevices(bool full) {
 }
 
 // Every (re)start of a transient case: the timers restart before the sampling
-// breakpoints are scheduled.
+// breakpoints are scheduled, and triggered PWL sources wait for their trigger again.
 MessageId StartTimedParts() {
   ResetTimers();
+  SourceGlobals().g_startTime = Transient().g_startTime;
+  ResetPwlSources();
   return ScheduleSampleTimes();
 }
 

@@ -17,6 +17,7 @@
 #include "netlist/compile_reset.h"
 #include "netlist/expr_circuit.h"
 #include "netlist/schematic_node_names.h"
+#include "netlist/reader/compile_settings.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/checks/dc_path.h"
 #include "netlist/builders/device_expressions.h"
@@ -301,7 +302,9 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
     document.savedNodeCount = circuit.nodeCount;
     document.savedDigitalNodeCount = document.digitalNodeCount;
     if (result == kMsgOk) result = Run(g_hooks.applyIcNodesetStatements, document);
-    if (result == kMsgOk) result = CheckNodeConnections(document, g_hooks.strictConnectionCheck);
+    // The strict rules are the preference's, except while the part attribute dialog computes values.
+    const bool strict = *ProgramCompileSettings().floatingNodesCheck && !c.g_keepStatementCase;
+    if (result == kMsgOk) result = CheckNodeConnections(document, strict);
   }
 
   int equations = 0;
@@ -355,7 +358,8 @@ MessageId CompileCircuitSteps(CompileDocument& document, bool expandMacros) {
     Prompt(kPromptVoltageLoops);
     if (result == kMsgOk) result = CheckVoltageLoops(document, circuit.nodeCount);
     Prompt(0);
-    if (result == kMsgOk && g_hooks.checkDcPath) result = CheckDcPathToGround(document, circuit.nodeCount);
+    if (result == kMsgOk && *ProgramCompileSettings().checkDcPathToGround)
+      result = CheckDcPathToGround(document, circuit.nodeCount);
   }
   if (g_hooks.freePolySourceControls) g_hooks.freePolySourceControls(document);
 
@@ -437,7 +441,7 @@ MessageId CompileCircuit(CompileDocument& document, bool expandMacros) {
     ReleaseFailedCompile(document);
   } else {
     ResetDerivedData(document, kResetAfterSuccess);
-    if (g_hooks.acAnalysis) WarnZeroAcSources(document);
+    if (CompilingForAcAnalysis()) WarnZeroAcSources(document);
     document.compiled = true;
   }
   c.g_noAnalogNodes = document.circuit->nodeCount == 0;

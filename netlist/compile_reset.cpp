@@ -13,6 +13,7 @@
 #include "core/state_registry.h"
 #include "core/ui_services.h"
 #include "netlist/compile_pipeline.h"
+#include "netlist/reader/compile_settings.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/expansion/expand_records.h"
@@ -109,7 +110,7 @@ void ResetDerivedData(CompileDocument& document, unsigned flags) {
   if (flags & kResetReaderTables) CloseNetlistReader();
   if (flags & kResetSearchPaths) RunHooks(document, kResetSearchPaths);
   if ((flags & kResetGeneratedAndRenumber) && document.circuit && document.IsSchematic() &&
-      !PipelineHooks().batchRunActive)
+      !BatchListRunning())
     RenumberNodesIfDirty(*document.circuit, true);
 
   Ui().ShowStatusText("");

@@ -30,6 +30,7 @@
 #include "netlist/builders/current_sense.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
+#include "netlist/digital_build.h"
 #include "netlist/expansion/expand_attribute.h"
 #include "netlist/expr_device_values.h"
 #include "devices/model_records.h"
@@ -353,6 +354,7 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   g_published.senseCurrent = SenseCurrentOfPart;
   g_published.deviceValue = DeviceValueOfPart;
   PublishNodeNames(*document.circuit);
+  PublishDigitalNodes(g_published);
   // The part table waits for the first expression that reads a part: the devices, parts
   // and solver vectors it points into stay as they are until the circuit is withdrawn or
   // compiled again.

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "devices/bsim4_records.h"
 #include "devices/device_list.h"
+#include "devices/ekv_records.h"
 #include "devices/igbt_records.h"
 #include "devices/semiconductor_records.h"
 #include "solver/solver_state.h"
@@ -85,6 +87,10 @@ struct PairValue {
   char first, second;
   int state;
 };
+// The MOSFETs' pairs, in the order of the level 1-3 charge states (and of the BSIM
+// levels' kept pair charges).
+constexpr PairValue kMosfetPairs[] = {{'g', 's', 0}, {'g', 'd', 1}, {'g', 'b', 2}, {'b', 'd', 3}, {'b', 's', 4}};
+
 int PairIndex(const PairValue* pairs, int count, char a, char b) {
   for (int i = 0; i < count; ++i)
     if ((pairs[i].first == a && pairs[i].second == b) || (pairs[i].first == b && pairs[i].second == a)) return i;
@@ -125,15 +131,32 @@ double* JunctionValue(ExprPart& part, int opcode, char a, char b) {
                     : caps[i];
     }
     case DeviceKind::Mosfet: {
-      // Levels 1 to 3: the Meyer gate charges and the bulk junctions. (The BSIM levels
-      // keep terminal charges, not charges between two pins.)
+      // Levels 1 to 3: the Meyer gate charges and the bulk junctions in their states; the
+      // BSIM levels keep terminal charges, and their loads keep the charges between two
+      // pins beside them (the capacitances in the same fields).
       auto* d = reinterpret_cast<Mosfet*>(part.device);
-      if (d->level < 1 || d->level > 3) return nullptr;
-      static constexpr PairValue kPairs[] = {{'g', 's', 0}, {'g', 'd', 1}, {'g', 'b', 2}, {'b', 'd', 3}, {'b', 's', 4}};
-      const int i = PairIndex(kPairs, 5, a, b);
+      const int i = PairIndex(kMosfetPairs, 5, a, b);
       if (i < 0) return nullptr;
       double* const caps[] = {&d->capgs, &d->capgd, &d->capgb, &d->capbd, &d->capbs};
-      return charge ? StateSlotOf(charges, DeviceKind::Mosfet, d, layout.mosfetBase, kPairs[i].state) : caps[i];
+      if (!charge) return caps[i];
+      if (d->level >= 1 && d->level <= 3)
+        return StateSlotOf(charges, DeviceKind::Mosfet, d, layout.mosfetBase, kMosfetPairs[i].state);
+      return &d->pairCharge[kMosfetPairs[i].state];
+    }
+    case DeviceKind::EkvMosfet: {
+      // As levels 1 to 3: gate charges and junctions in the same five states.
+      auto* d = reinterpret_cast<EkvMosfet*>(part.device);
+      const int i = PairIndex(kMosfetPairs, 5, a, b);
+      if (i < 0) return nullptr;
+      double* const caps[] = {&d->capgs, &d->capgd, &d->capgb, &d->capbd, &d->capbs};
+      return charge ? StateSlotOf(charges, DeviceKind::EkvMosfet, d, layout.ekvBase, kMosfetPairs[i].state) : caps[i];
+    }
+    case DeviceKind::Bsim4Mosfet: {
+      // The charges only (the expression compiler refuses C of a BSIM4 part).
+      auto* d = reinterpret_cast<Bsim4Mosfet*>(part.device);
+      const int i = PairIndex(kMosfetPairs, 5, a, b);
+      if (i < 0 || !charge) return nullptr;
+      return &d->pairCharge[kMosfetPairs[i].state];
     }
     default:
       return nullptr;

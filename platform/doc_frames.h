@@ -121,6 +121,18 @@ class CMDIView : public QWidget {
   virtual void ShowProperties() {}
   virtual void PrintDocument() {}
   virtual void OnKey(int key);
+  // Commands a view handles itself (Zoom-In, Zoom-Out, Go To Flag ...): true when handled.
+  virtual bool HandleCommand(int id) {
+    (void)id;
+    return false;
+  }
+  // Whether the view enables a command of its own: 1 yes, 0 no, -1 not its command.
+  virtual int CommandEnabled(int id) const {
+    (void)id;
+    return -1;
+  }
+  // The text of the status bar's line pane while the view is on top (empty: none).
+  virtual std::string LineReadout() const { return {}; }
 
   void ShowFrame(bool show);
   void CloseFrame();

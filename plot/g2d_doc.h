@@ -45,6 +45,7 @@ class G2DRunSink final : public RunSink {
   void BeginBranch(const RunPoint& first) override;
   MessageId AcceptPoint(const RunPoint& point) override;
   void EndRun(MessageId result) override;
+  void SetUpBreakpoints() override;
   MessageId PrepareNoise(NoiseRequest& request) override;  // plot/noise_request.cpp
 
  private:

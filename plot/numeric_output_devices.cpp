@@ -9,11 +9,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/limits_fields.h"
 #include "analysis/numeric_output.h"
+#include "core/analysis_kind.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_element.h"
+#include "devices/bsim3_records.h"
+#include "devices/bsim4_records.h"
 #include "devices/controlled_source_records.h"
 #include "devices/device_list.h"
+#include "devices/ekv_records.h"
+#include "devices/igbt_records.h"
 #include "devices/line_records.h"
 #include "devices/model_records.h"
 #include "devices/model_type_table.h"
@@ -22,6 +28,8 @@
 #include "devices/source_records.h"
 #include "devices/switch_records.h"
 #include "devices/timed_part_records.h"
+#include "models/igbts.h"
+#include "models/mosfet/ekv.h"
 #include "models/inductors.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/models/model_document.h"
@@ -51,10 +59,16 @@ struct ReportRow {
   DeviceValue value;
 };
 
-template <class T>
-DeviceValue Field(double (*get)(const T*)) {
+template <class T, class Get>
+DeviceValue Field(Get get) {
   return [get](const DeviceInstance* d) { return get(reinterpret_cast<const T*>(d)); };
 }
+
+// A titled block of rows that stands in place of the pin currents (the IGBT's).
+struct RowBlock {
+  const char* title;
+  std::vector<ReportRow> rows;
+};
 
 // One device family: its list, heading, label width and row blocks.
 struct Family {
@@ -67,7 +81,221 @@ struct Family {
   std::vector<ReportRow> pins;
   bool condition;
   std::vector<ReportRow> variables;
+  std::vector<RowBlock> blocks = {};                            // after the power terms
+  std::function<bool(const DeviceInstance*)> includes = {};    // null: every device
+  bool conditionLeadingLine = true;
 };
+
+// BSIM4: the instance's own variables (capacitances between the internal nodes as the
+// small-signal pass keeps them), then its instance values.
+Family Bsim4Family() {
+  const auto b4 = [](auto get) { return Field<Bsim4Mosfet>(get); };
+  enum { kD, kG, kS, kB };  // the capacitance matrix's rows and columns
+  const auto cap = [](int r, int c) { return Field<Bsim4Mosfet>([r, c](const Bsim4Mosfet* m) { return m->acCapacitance[r][c]; }); };
+  // The pair charges are gs, gd, gb, bd, bs: each gate pair the charge its node holds
+  // against the gate, sign turned.
+  const auto pair = [](int k) { return Field<Bsim4Mosfet>([k](const Bsim4Mosfet* m) { return -m->pairCharge[k]; }); };
+  return Family{DeviceKind::Bsim4Mosfet, "BSim4 Devices", 12, false,
+      {{"capbd", b4([](const Bsim4Mosfet* m) { return m->acJunction[3]; })},
+       {"capbs", b4([](const Bsim4Mosfet* m) { return m->acJunction[2]; })},
+       {"cbb", cap(kB, kB)}, {"cbd", cap(kB, kD)}, {"cbg", cap(kB, kG)}, {"cbs", cap(kB, kS)},
+       {"cdb", cap(kD, kB)}, {"cdd", cap(kD, kD)}, {"cdg", cap(kD, kG)}, {"cds", cap(kD, kS)},
+       {"cgb", cap(kG, kB)}, {"cgd", cap(kG, kD)}, {"cgg", cap(kG, kG)}, {"cgs", cap(kG, kS)},
+       {"csb", cap(kS, kB)}, {"csd", cap(kS, kD)}, {"csg", cap(kS, kG)}, {"css", cap(kS, kS)},
+       {"gds", b4([](const Bsim4Mosfet* m) { return m->gds; })},
+       {"gm", b4([](const Bsim4Mosfet* m) { return m->gm; })},
+       {"gmbs", b4([](const Bsim4Mosfet* m) { return m->gmbs; })},
+       {"ibd", b4([](const Bsim4Mosfet* m) { return m->cbd; })},
+       {"ibs", b4([](const Bsim4Mosfet* m) { return m->cbs; })},
+       {"id", b4([](const Bsim4Mosfet* m) { return m->cd; })},
+       {"igb", b4([](const Bsim4Mosfet* m) { return m->igb; })},
+       {"igcd", b4([](const Bsim4Mosfet* m) { return m->igcd; })},
+       {"igcs", b4([](const Bsim4Mosfet* m) { return m->igcs; })},
+       {"igd", b4([](const Bsim4Mosfet* m) { return m->igd; })},
+       {"igidl", b4([](const Bsim4Mosfet* m) { return m->gidl[0]; })},
+       {"igisl", b4([](const Bsim4Mosfet* m) { return m->gisl[0]; })},
+       {"igs", b4([](const Bsim4Mosfet* m) { return m->igs; })},
+       {"isub", b4([](const Bsim4Mosfet* m) { return m->csub; })},
+       {"qb", pair(2)}, {"qd", pair(1)},
+       {"qg", b4([](const Bsim4Mosfet* m) { return m->pairCharge[0] + m->pairCharge[1] + m->pairCharge[2]; })},
+       {"qs", pair(0)},
+       {"vbs", b4([](const Bsim4Mosfet* m) { return m->present.vbs; })},
+       {"vds", b4([](const Bsim4Mosfet* m) { return m->present.vds; })},
+       {"vdsat", b4([](const Bsim4Mosfet* m) { return m->vdsat; })},
+       {"vgs", b4([](const Bsim4Mosfet* m) { return m->present.vgs; })},
+       {"vth", b4([](const Bsim4Mosfet* m) { return m->von; })}},
+      {}, {}, false,
+      {{"l", b4([](const Bsim4Mosfet* m) { return m->l; })},
+       {"w", b4([](const Bsim4Mosfet* m) { return m->w; })},
+       {"nf", b4([](const Bsim4Mosfet* m) { return m->nf; })},
+       {"min", b4([](const Bsim4Mosfet* m) { return m->min; })},
+       {"ad", b4([](const Bsim4Mosfet* m) { return m->ad; })},
+       {"as", b4([](const Bsim4Mosfet* m) { return m->as; })},
+       {"pd", b4([](const Bsim4Mosfet* m) { return m->pd; })},
+       {"ps", b4([](const Bsim4Mosfet* m) { return m->ps; })},
+       {"nrd", b4([](const Bsim4Mosfet* m) { return m->nrd; })},
+       {"nrs", b4([](const Bsim4Mosfet* m) { return m->nrs; })},
+       {"rbdb", b4([](const Bsim4Mosfet* m) { return m->rbdb; })},
+       {"rbsb", b4([](const Bsim4Mosfet* m) { return m->rbsb; })},
+       {"rbpb", b4([](const Bsim4Mosfet* m) { return m->rbpb; })},
+       {"rbps", b4([](const Bsim4Mosfet* m) { return m->rbps; })},
+       {"rbpd", b4([](const Bsim4Mosfet* m) { return m->rbpd; })}}};
+}
+
+// EKV: junction capacitances at zero bias, lead resistances, the operating point, the
+// temperature values and the pinch-off quantities. The gate charge currents (the first
+// three states) give ig and take the gate-bulk one from ib; an AC analysis shows 0 for
+// the terminal currents and the power.
+Family EkvFamily() {
+  const auto ekv = [](auto get) { return Field<EkvMosfet>(get); };
+  const auto inAc = [] { return CurrentAnalysis().g_analysisKind == kLimitsAc; };
+  const auto ib = [](const EkvMosfet* e) { return e->cbd + e->cbs - EkvStates(*e).current[2]; };
+  const auto ig = [](const EkvMosfet* e) {
+    if (Solver().g_dcSolution) return 0.0;  // no charge flows while the operating point is solved
+    const EkvStateValues q = EkvStates(*e);
+    return q.current[0] + q.current[1] + q.current[2];
+  };
+  return Family{DeviceKind::EkvMosfet, "EKV Devices", 24, false,
+      {{"Cbd(at v=0)", ekv([](const EkvMosfet* e) { return e->czbd; })},
+       {"Cbdsw(at v=0)", ekv([](const EkvMosfet* e) { return e->czbdsw; })},
+       {"Cbs(at v=0)", ekv([](const EkvMosfet* e) { return e->czbs; })},
+       {"Cbssw(at v=0)", ekv([](const EkvMosfet* e) { return e->czbssw; })},
+       {"drain lead resistance", ekv([](const EkvMosfet* e) { return Reciprocal(e->drainConductance); })},
+       {"source lead resistance", ekv([](const EkvMosfet* e) { return Reciprocal(e->sourceConductance); })},
+       {"gate lead resistance", ekv([](const EkvMosfet* e) { return Reciprocal(e->gateConductance); })},
+       {"bulk lead resistance", ekv([](const EkvMosfet* e) { return Reciprocal(e->bulkConductance); })},
+       {"drain vcrit", ekv([](const EkvMosfet* e) { return e->vcritDrain; })},
+       {"gbd", ekv([](const EkvMosfet* e) { return e->gbd; })},
+       {"gbs", ekv([](const EkvMosfet* e) { return e->gbs; })},
+       {"gds", ekv([](const EkvMosfet* e) { return e->gds; })},
+       {"gm", ekv([](const EkvMosfet* e) { return e->gm; })},
+       {"gmb", ekv([](const EkvMosfet* e) { return e->gmbs; })},
+       {"gms", ekv([](const EkvMosfet* e) { return e->gms; })},
+       {"ib", ekv([ib, inAc](const EkvMosfet* e) { return inAc() ? 0.0 : ib(e); })},
+       {"Ibd", ekv([](const EkvMosfet* e) { return e->cbd; })},
+       {"Ibs", ekv([](const EkvMosfet* e) { return e->cbs; })},
+       {"Id", ekv([](const EkvMosfet* e) { return e->cd; })},
+       {"If", ekv([](const EkvMosfet* e) { return e->forwardCurrent; })},
+       {"ig", ekv([ig, inAc](const EkvMosfet* e) { return inAc() ? 0.0 : ig(e); })},
+       {"ir", ekv([](const EkvMosfet* e) { return e->reverseUnsaturatedCurrent; })},
+       {"irprime", ekv([](const EkvMosfet* e) { return e->reverseCurrent; })},
+       {"is", ekv([ib, inAc](const EkvMosfet* e) { return inAc() ? 0.0 : -(e->cd + ib(e)); })},
+       {"isub", ekv([](const EkvMosfet* e) { return e->substrateCurrent; })},
+       {"n_slope", ekv([](const EkvMosfet* e) { return e->slope; })},
+       {"power", ekv([ib, inAc](const EkvMosfet* e) {
+          if (inAc()) return 0.0;
+          return Node(e->bulkNode) * ib(e) + Node(e->drainNode) * e->cd - Node(e->sourceNode) * (e->cd + e->cbd + e->cbs);
+        })},
+       {"qbd", ekv([](const EkvMosfet* e) { return EkvStates(*e).charge[3]; })},
+       {"qbs", ekv([](const EkvMosfet* e) { return EkvStates(*e).charge[4]; })},
+       // The lead resistances of the nodes the instance made of its own (0 without).
+       {"rd", ekv([](const EkvMosfet* e) { return e->drainNodePrime != e->drainNode ? Reciprocal(e->drainConductance) : 0.0; })},
+       {"rs", ekv([](const EkvMosfet* e) { return e->sourceNodePrime != e->sourceNode ? Reciprocal(e->sourceConductance) : 0.0; })},
+       {"sourcevcrit", ekv([](const EkvMosfet* e) { return e->vcritSource; })},
+       {"taf", ekv([](const EkvMosfet* e) { return e->taf; })},
+       {"tau", ekv([](const EkvMosfet*) { return 0.0; })},  // the quasi-static model has no channel time constant
+       {"tcbd", ekv([](const EkvMosfet* e) { return e->tcbd; })},
+       {"tcbs", ekv([](const EkvMosfet* e) { return e->tcbs; })},
+       {"tcj", ekv([](const EkvMosfet* e) { return e->tcj; })},
+       {"tcjsw", ekv([](const EkvMosfet* e) { return e->tcjsw; })},
+       {"tibb", ekv([](const EkvMosfet* e) { return e->tibb; })},
+       {"tis", ekv([](const EkvMosfet* e) { return e->tis; })},
+       {"tjs", ekv([](const EkvMosfet* e) { return e->tjs; })},
+       {"tjsw", ekv([](const EkvMosfet* e) { return e->tjsw; })},
+       {"tkp", ekv([](const EkvMosfet* e) { return e->tkp; })},
+       {"tpb", ekv([](const EkvMosfet* e) { return e->tpb; })},
+       {"tpbsw", ekv([](const EkvMosfet* e) { return e->tpbsw; })},
+       {"tphi", ekv([](const EkvMosfet* e) { return e->tphi; })},
+       {"trd", ekv([](const EkvMosfet* e) { return e->trd; })},
+       {"trdc", ekv([](const EkvMosfet* e) { return e->trdc; })},
+       {"trs", ekv([](const EkvMosfet* e) { return e->trs; })},
+       {"trsc", ekv([](const EkvMosfet* e) { return e->trsc; })},
+       {"trsh", ekv([](const EkvMosfet* e) { return e->trsh; })},
+       {"tucrit", ekv([](const EkvMosfet* e) { return e->tucrit; })},
+       {"tvto", ekv([](const EkvMosfet* e) { return e->tvto; })},
+       {"vbd", ekv([](const EkvMosfet* e) { return e->vbd; })},
+       {"vbs", ekv([](const EkvMosfet* e) { return e->vbs; })},
+       {"vds", ekv([](const EkvMosfet* e) { return e->vds; })},
+       {"vdsat", ekv([](const EkvMosfet* e) { return e->vdsat; })},
+       {"vgeff", ekv([](const EkvMosfet* e) { return e->vgEff; })},
+       {"vgprime", ekv([](const EkvMosfet* e) { return e->vgPrime; })},
+       {"vgs", ekv([](const EkvMosfet* e) { return e->vgs; })},
+       {"vgstar", ekv([](const EkvMosfet* e) { return e->vgEff; })},
+       {"vp", ekv([](const EkvMosfet* e) { return e->vp; })},
+       {"vth", ekv([](const EkvMosfet* e) { return e->von; })}},
+      {}, {}, false,
+      {{"l", ekv([](const EkvMosfet* e) { return e->length.value; })},
+       {"l(eff)", ekv([](const EkvMosfet* e) { return e->effectiveLength; })},
+       {"w", ekv([](const EkvMosfet* e) { return e->width.value; })},
+       {"w(eff)", ekv([](const EkvMosfet* e) { return e->effectiveWidth; })},
+       {"ad", ekv([](const EkvMosfet* e) { return e->drainArea.value; })},
+       {"ad(eff)", ekv([](const EkvMosfet* e) { return e->effectiveDrainArea; })},
+       {"as", ekv([](const EkvMosfet* e) { return e->sourceArea.value; })},
+       {"as(eff)", ekv([](const EkvMosfet* e) { return e->effectiveSourceArea; })},
+       {"pd", ekv([](const EkvMosfet* e) { return e->drainPerimeter.value; })},
+       {"pd(eff)", ekv([](const EkvMosfet* e) { return e->effectiveDrainPerimeter; })},
+       {"ps", ekv([](const EkvMosfet* e) { return e->sourcePerimeter.value; })},
+       {"ps(eff)", ekv([](const EkvMosfet* e) { return e->effectiveSourcePerimeter; })},
+       {"nrd", ekv([](const EkvMosfet* e) { return e->drainSquares.value; })},
+       {"nrs", ekv([](const EkvMosfet* e) { return e->sourceSquares.value; })},
+       {"vds", ekv([](const EkvMosfet* e) { return e->icVds.value; })},
+       {"vgs", ekv([](const EkvMosfet* e) { return e->icVgs.value; })},
+       {"vbs", ekv([](const EkvMosfet* e) { return e->icVbs.value; })},
+       {"np", ekv([](const EkvMosfet* e) { return e->parallelCount.value; })},
+       {"ns", ekv([](const EkvMosfet* e) { return e->seriesCount.value; })},
+       {"nrb", ekv([](const EkvMosfet* e) { return e->bulkSquares.value; })},
+       {"nrg", ekv([](const EkvMosfet* e) { return e->gateSquares.value; })},
+       {"scale", ekv([](const EkvMosfet* e) { return e->scale.value; })},
+       {"geo", ekv([](const EkvMosfet* e) { return e->geometry.value; })},
+       {"temp", ekv([](const EkvMosfet* e) { return e->temperature.value; })}}};
+}
+
+// The IGBT: its power, then its outer and inner voltages and currents, capacitances and
+// charges, and its instance values.
+Family IgbtFamily(const ReportRow& pd) {
+  const auto igbt = [](auto get) { return Field<Igbt>(get); };
+  const auto charge = [](int k) {
+    return Field<Igbt>([k](const Igbt* g) {
+      double q[6];
+      IgbtCharges(*g, q);
+      return q[k];
+    });
+  };
+  const auto cap = [](int k) { return Field<Igbt>([k](const Igbt* g) { return g->capacitance[k]; }); };
+  const auto current = [](int k) { return Field<Igbt>([k](const Igbt* g) { return g->current[k]; }); };
+  Family f{DeviceKind::Igbt, "IGBT Devices", 13, true, {}, {pd}, {}, false,
+      {{"area", igbt([](const Igbt* g) { return g->area.value; })},
+       {"wb", igbt([](const Igbt* g) { return g->wb.value; })},
+       {"agd", igbt([](const Igbt* g) { return g->agd.value; })},
+       {"kp", igbt([](const Igbt* g) { return g->kp.value; })},
+       {"tau", igbt([](const Igbt* g) { return g->tau.value; })},
+       {"vgs", igbt([](const Igbt* g) { return g->vgs; })},
+       {"vae", igbt([](const Igbt* g) { return g->vae; })},
+       {"vds", igbt([](const Igbt* g) { return g->vds; })},
+       {"veb", igbt([](const Igbt* g) { return g->veb; })}}};
+  // The model's currents: 0 the channel, 1 the base, 2 the collector, 3 the avalanche
+  // multiplication, 4 the anode.
+  f.blocks = std::vector<RowBlock>{
+      {"External volgages and currents:",
+       {{"IC", igbt([](const Igbt* g) { return g->terminalCurrents[0].real; })},
+        {"VCE", igbt([](const Igbt* g) { return Node(g->collector) - Node(g->emitter); })},
+        {"VGE", igbt([](const Igbt* g) { return Node(g->gate) - Node(g->emitter); })}}},
+      {"Internal volgages and currents:",
+       {{"VAE", igbt([](const Igbt* g) { return g->vae; })},
+        {"VDS", igbt([](const Igbt* g) { return g->vds; })},
+        {"VEB", igbt([](const Igbt* g) { return g->veb; })},
+        {"IBSS", current(1)},
+        {"ICSS", current(2)},
+        {"IMULT", current(3)},
+        {"IMOS", current(0)},
+        {"IT", current(4)}}},
+      {"Capacitances:",
+       {{"CGS", cap(0)}, {"CDS", cap(1)}, {"CDG", cap(2)}, {"CEB", cap(3)}, {"CCER", cap(4)}, {"CMULT", cap(5)}}},
+      {"Charges:",
+       {{"QGS", charge(0)}, {"QDS", charge(1)}, {"QDG", charge(2)}, {"QEB", charge(3)}, {"QCER", charge(4)},
+        {"QMULT", charge(5)}}}};
+  return f;
+}
 
 class Writer {
  public:
@@ -143,7 +371,8 @@ class Writer {
 
   void FamilyReport(const Family& f) {
     std::vector<const DeviceInstance*> all;
-    for (const DeviceInstance* d : Devices(f.kind)) all.push_back(d);
+    for (const DeviceInstance* d : Devices(f.kind))
+      if (!f.includes || f.includes(d)) all.push_back(d);
     if (all.empty()) return;
     Heading(f.heading);
     labelWidth_ = f.labelWidth;
@@ -159,7 +388,12 @@ class Writer {
         Text("\n\nPin Currents:");
         for (const ReportRow& row : f.pins) ValueRow(row.label, group, row.value);
       }
-      if (f.condition) ConditionRow(group, true);
+      for (const RowBlock& block : f.blocks) {
+        Text("\n\n");
+        Text(block.title);
+        for (const ReportRow& row : block.rows) ValueRow(row.label, group, row.value);
+      }
+      if (f.condition) ConditionRow(group, f.conditionLeadingLine);
       if (!f.variables.empty()) {
         Text("\n\nDevice Variables:");
         for (const ReportRow& row : f.variables) ValueRow(row.label, group, row.value);
@@ -379,16 +613,59 @@ class Writer {
          {"nrb", mos([](const Mosfet* m) { return m->nrb; })},
          {"nrg", mos([](const Mosfet* m) { return m->nrg; })}}});
 
+    // The BSIM3 instances of the MOSFET list again, with the model's own variables.
+    const auto b3 = [](auto get) {
+      return Field<Mosfet>([get](const Mosfet* m) { return m->bsim3 ? get(m, m->bsim3) : 0.0; });
+    };
+    Family bsim3{DeviceKind::Mosfet, "BSim3 Devices", 12, false,
+        {{"cbd", b3([](const Mosfet* m, const Bsim3Record*) { return m->cbd; })},
+         {"cbs", b3([](const Mosfet* m, const Bsim3Record*) { return m->cbs; })},
+         {"gbd", b3([](const Mosfet* m, const Bsim3Record*) { return m->gbd; })},
+         {"gbs", b3([](const Mosfet* m, const Bsim3Record*) { return m->gbs; })},
+         {"gds", b3([](const Mosfet* m, const Bsim3Record*) { return m->gds; })},
+         {"gm", b3([](const Mosfet* m, const Bsim3Record*) { return m->gm; })},
+         {"gmbs", b3([](const Mosfet* m, const Bsim3Record*) { return m->gmbs; })},
+         {"id", b3([](const Mosfet* m, const Bsim3Record*) { return m->cd; })},
+         {"qb", b3([](const Mosfet*, const Bsim3Record* r) { return r->qbulk; })},
+         {"qd", b3([](const Mosfet*, const Bsim3Record* r) { return r->qdrn; })},
+         {"qg", b3([](const Mosfet*, const Bsim3Record* r) { return r->qgate; })},
+         {"vbs", b3([](const Mosfet* m, const Bsim3Record*) { return m->vbs; })},
+         {"vds", b3([](const Mosfet* m, const Bsim3Record*) { return m->vds; })},
+         {"vdsat", b3([](const Mosfet* m, const Bsim3Record*) { return m->vdsat; })},
+         {"vgs", b3([](const Mosfet* m, const Bsim3Record*) { return m->vgs; })},
+         {"vth", b3([](const Mosfet* m, const Bsim3Record*) { return m->von; })}},
+        {}, {}, false, {}};
+    bsim3.includes = [](const DeviceInstance* d) { return reinterpret_cast<const Mosfet*>(d)->level == 8; };
+    families_.push_back(std::move(bsim3));
+
+    families_.push_back(Bsim4Family());
+    families_.push_back(EkvFamily());
+    families_.push_back(IgbtFamily(pd));
+
     families_.push_back(Family{DeviceKind::GaasFet, "GaAsFET Devices", 12, true, fetRows(true), {pd, ps}, fetPinRows, true, {}});
     families_.push_back(Family{DeviceKind::Resistor, "Resistor Devices", 13, false, {}, {pd}, {{"Ir", current}}, false, {}});
+    const auto line = [](int value) {
+      return Field<TransmissionLine>([value](const TransmissionLine* t) { return t->values[value].value; });
+    };
     families_.push_back(Family{DeviceKind::TransmissionLine, "TransmissionLine Devices", 13, false, {}, {ps},
         {{"Input", branch([](const DeviceInstance* d) { return reinterpret_cast<const TransmissionLine*>(d)->branch1; })},
          {"Output", branch([](const DeviceInstance* d) { return reinterpret_cast<const TransmissionLine*>(d)->branch2; })}},
-        false, {}});
+        false, {{"z0", line(kLineZo)}, {"td", line(kLineTd)}, {"f", line(kLineF)}, {"nl", line(kLineNl)}}});
+    // The lossy line's VALUE holds LEN, R, L, G, C in this order.
+    const auto lossy = [](int value) {
+      return Field<LossyLine>([value](const LossyLine* t) { return t->values[value].value; });
+    };
+    families_.push_back(Family{DeviceKind::LossyLine, "Ltra Devices", 13, false, {}, {ps},
+        {{"Input", branch([](const DeviceInstance* d) { return reinterpret_cast<const LossyLine*>(d)->branch1; })},
+         {"Output", branch([](const DeviceInstance* d) { return reinterpret_cast<const LossyLine*>(d)->branch2; })}},
+        false, {{"r", lossy(1)}, {"l", lossy(2)}, {"g", lossy(3)}, {"c", lossy(4)}, {"len", lossy(0)}}});
     families_.push_back(Family{DeviceKind::Inductor, "Inductor Devices", 13, false, {}, {ps},
         {{"Il", branch([](const DeviceInstance* d) { return InductorBranch(reinterpret_cast<const Inductor*>(d)); })}},
         false, {}});
     families_.push_back(Family{DeviceKind::Capacitor, "Capacitor Devices", 13, false, {}, {ps}, {{"Ic", current}}, false, {}});
+    Family opamps{DeviceKind::Opamp, "Opamp Devices", 12, false, {}, {}, {}, true, {}};
+    opamps.conditionLeadingLine = false;
+    families_.push_back(std::move(opamps));
     const auto sourceBranch = [&](DeviceKind kind, const char* heading, int label, auto get) {
       families_.push_back(Family{kind, heading, label, false, {}, {pg}, {{"ISource", branch(get)}}, false, {}});
     };

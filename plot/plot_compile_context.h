@@ -9,6 +9,8 @@
 namespace qv {
 
 inline constexpr std::uint32_t kPlotContext = 0x10;
+// Where performance functions may stand (they measure a plotted curve over a whole run).
+inline constexpr std::uint32_t kPerformanceContext = 0x20;
 inline constexpr std::uint32_t kPlotAcceptedClasses = 0x7C840;
 
 // For an analysis of `kind` (its context bit), or of none when kind is negative.

@@ -28,8 +28,9 @@ class RunCaseControl {
   // The branch record of the case (temperature, stepped values, Monte Carlo case).
   virtual void DescribeBranch(CG2DDoc& doc, BranchRecord& record) = 0;
   // A case ended with `result`: true when the run goes on (or, after the last case, ends
-  // as a success): a Monte Carlo case that failed is left out.
-  virtual bool ContinueAfter(CG2DDoc& doc, MessageId result) = 0;
+  // as a success): a Monte Carlo case that failed is left out. A control that ends the run
+  // for a failure of its own (a condition that does not compile) sets `result` to it.
+  virtual bool ContinueAfter(CG2DDoc& doc, MessageId& result) = 0;
   // After the last case (or the first failure): the values from before the run go back.
   virtual void EndCases(CG2DDoc& doc, MessageId result) = 0;
 };

@@ -38,8 +38,11 @@ constexpr MessageId kMsgCheckNumericOutput = 13590;
 constexpr double kValueLimit = 1e50;
 constexpr double kStoredLogZero = 1e-50;
 constexpr std::uint32_t kRecordValuesFlags = 0x03;  // all but bit 4 (devices record values)
-constexpr int kRunEventStart = 2;
-constexpr int kRunEventBranchEnd = 3;
+// The run events of the running functions (UpdateRunningExpressions).
+constexpr int kRunEventDelayBreakpoints = 1;
+constexpr int kRunEventReset = 2;
+constexpr int kRunEventCommit = 3;
+constexpr int kRunEventDelayRecord = 4;
 
 double AxisValue(double re, double im, bool linear) {
   double value = im != 0.0 ? std::hypot(re, im) : re;
@@ -116,7 +119,7 @@ void CG2DDoc::ResetRunState() {
   for (auto& panel : panels)
     runningExpressions.panels.push_back({{&panel->xExpression}, {&panel->yExpression}});
   runningExpressions.circuitExpressions = CompiledDeviceExpressions();
-  UpdateRunningExpressions(runningExpressions, kRunEventStart);
+  UpdateRunningExpressions(runningExpressions, kRunEventReset);
   BeginRunRandomValues(runningExpressions, analysisKind);
 }
 
@@ -225,7 +228,7 @@ void CG2DDoc::OnRunPoint(int& stop, MessageId& error, int outputPoint, int& deri
   if (LimitsGlobals().g_dynamicMode != kDynamicNone) return;
   StorePoints(true);
   ReportDifferenceErrors(*this, true);
-  UpdateRunningExpressions(runningExpressions, kRunEventBranchEnd);
+  UpdateRunningExpressions(runningExpressions, kRunEventCommit);
   if (analysisKind != kLimitsDc && PrepareFftCurves(*this) < 0) PlotRun().g_runStopFlag = 1;
   if (hiddenRun || !numericOutput[static_cast<std::size_t>(analysisKind)].write) return;
   AutoScaleFromData(false);
@@ -369,15 +372,24 @@ MessageId G2DRunSink::AcceptPoint(const RunPoint& point) {
   PlotRunState& run = PlotRun();
   ++run.g_enginePointCounter;
   ++run.g_branchPointIndex;
+  // Every branch (a case, a temperature, a curve of the second DC variable) starts its
+  // running integrals, differences and phases afresh from its own first point.
+  if (run.g_branchPointIndex == 0) UpdateRunningExpressions(d.runningExpressions, kRunEventReset);
   if (MessageId r = d.EvaluatePointValues()) return r;
   d.StorePoints(false);
   // A store that could not grow ends the run: what is stored so far is kept and printed.
   if (d.store.Failed()) return d.store.Failure();
   d.AcceptPoint();
   ReportDifferenceErrors(d);
+  // The point is accepted: the running functions take it into their history, and DELAY
+  // keeps the time-domain values it looks back on.
+  UpdateRunningExpressions(d.runningExpressions, kRunEventCommit);
+  if (point.kind == RunKind::Transient) UpdateRunningExpressions(d.runningExpressions, kRunEventDelayRecord);
   CommitRunningExtremes(d.runningExpressions);
   return kMsgOk;
 }
+
+void G2DRunSink::SetUpBreakpoints() { UpdateRunningExpressions(doc_.runningExpressions, kRunEventDelayBreakpoints); }
 
 void G2DRunSink::EndRun(MessageId result) {
   CG2DDoc& d = doc_;

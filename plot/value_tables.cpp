@@ -151,10 +151,15 @@ void CG2DDoc::WriteValueTable(bool fourier, int pointCount, bool measure) {
     step = (high - low) / (pointCount - 1);
   }
   int rows = pointCount;
+  // A branch of one point (a sweep from a value to itself) prints that point as its one
+  // row; otherwise the rows are spaced over the range and need two points to interpolate.
+  const bool onePoint = !listRows && !fourier && firstCurve.last == firstCurve.first;
   if (listRows) {
     rows = static_cast<int>(acSweep.frequencyList.size());
+  } else if (onePoint) {
+    rows = 1;
   } else if (firstCurve.last - firstCurve.first < 1) {
-    return;  // the table needs a first curve of more than one point
+    return;
   }
   auto rowX = [&](int r) { return acLog ? low * std::pow(factor, r) : low + r * step; };
   for (TableCurve& curve : curves) {
@@ -180,7 +185,7 @@ void CG2DDoc::WriteValueTable(bool fourier, int pointCount, bool measure) {
         std::string text;
         if (r < curve.leadingRows) {
           text = "N/A";
-        } else if (fourier || listRows) {
+        } else if (fourier || listRows || onePoint) {
           text = CellText(panel, axis, PointValue(ColumnOf(panel, axis), curve.first + r - curve.leadingRows));
         } else {
           const double x = rowX(r);

@@ -281,9 +281,15 @@ MessageId NewtonIterate(void* pollContext, int iterationLimit, double gmin) {
           break;
         }
         if (MessageId r = SolveMatrix(s.g_solution.data(), gmin)) return r;
-        int counted = s.g_nonConvergedCount;
+        // Every solve after the first must leave the node voltages where the previous one
+        // put them before the point can converge: the devices' own tests in the next load
+        // pass measure their currents, which a loose ABSTOL lets through while the nodes
+        // still move (an iteration whose load counted failures is no exception).
+        // A DC sweep point, which no truncation error watches, also holds its first solve
+        // to the point it started from, so a steep stretch of a transfer curve gets a
+        // second solve where the first moved the nodes.
         s.g_nonConvergedCount = 0;
-        if (counted == 0 && s.g_iterationCount > 1) {
+        if (s.g_iterationCount > 1 || s.g_solverAnalysis == kSolverDcSweep) {
           for (int node = 1; node <= s.g_nodeCount; ++node)
             if (TestUnknownConvergence(s.g_solution[node], s.g_previousSolution[node])) break;
         }

@@ -44,6 +44,9 @@ class RunSink {
   // A point the driver could not solve and left out (a gap in the curve).
   virtual void SkippedPoint(const RunPoint& /*point*/, MessageId /*why*/) {}
   virtual void EndRun(MessageId result) = 0;
+  // A transient run's breakpoints are set up (the sources' are in the event list): the
+  // breakpoints that the plotted and circuit expressions need (DELAY) join them.
+  virtual void SetUpBreakpoints() {}
   // The first plotted curve at the point being judged by an automatic step method:
   // screen x and y (AC) or the curve value in y (DC); false when nothing is plotted.
   virtual bool FirstCurvePoint(const RunPoint& /*point*/, double* /*x*/, double* /*y*/) { return false; }

@@ -41,6 +41,9 @@ struct MatrixHolder {
   ElementHandleList handles;
 };
 
+// g_solverAnalysis of the DC sweep driver.
+inline constexpr int kSolverDcSweep = 3;
+
 struct SolverState {
   // Equations and stamping
   SparseMatrix* g_circuitMatrix = nullptr;

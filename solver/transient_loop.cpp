@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "core/report_message.h"
+#include "expr/run_data.h"
+#include "solver/digital_run_hooks.h"
 #include "solver/event_list.h"
 #include "solver/integration.h"
 #include "solver/newton.h"
@@ -29,6 +31,24 @@ std::uint32_t TickOf(double time) {
 }
 
 long long TickGap(std::uint32_t a, std::uint32_t b) { return std::llabs(static_cast<long long>(a) - b); }
+
+// Every digital change since the last accepted point becomes an output point of its own,
+// at its own time (point kind 1), before the point being accepted.
+MessageId EmitDigitalPoint(double time, void* sink) {
+  Solver().g_time = time;
+  return AcceptTimePoint(*static_cast<RunSink*>(sink));
+}
+MessageId ReplayDigitalChanges(RunSink& sink) {
+  if (!DigitalRunHooks().replayChanges) return 0;
+  SolverState& s = Solver();
+  const double time = s.g_time;
+  const int kind = s.g_pointKind;
+  s.g_pointKind = 1;
+  const MessageId r = DigitalRunHooks().replayChanges(EmitDigitalPoint, &sink);
+  s.g_time = time;
+  s.g_pointKind = kind;
+  return r;
+}
 
 // The time step fell below the minimum: restart once with the automatic option changes,
 // else report it and end the run.
@@ -98,8 +118,10 @@ MessageId RunTimeLoop(RunSink& sink) {
     // Top of the loop: the point just solved (or the initial one) is accepted.
     t.g_runFinished = !(!events.empty() && TickGap(endTick, currentTick) > 1 && currentTick < endTick);
     bool skipAcceptance = firstPass && s.g_useInitialConditions;
-    if (!skipAcceptance && (AnalogPoint(s.g_pointKind) || t.g_runFinished))
+    if (!skipAcceptance && (AnalogPoint(s.g_pointKind) || t.g_runFinished)) {
+      if (MessageId r = ReplayDigitalChanges(sink)) return r;
       if (MessageId r = AcceptTimePoint(sink)) return r;
+    }
     ApplyTransientStepLimit();
     next = std::min(next, s.g_maxTimeStep);
     const bool analog = AnalogPoint(s.g_pointKind);
@@ -109,6 +131,8 @@ MessageId RunTimeLoop(RunSink& sink) {
       AcceptMosfetHistory();
       if (TransientHooks().acceptDevicePoint)
         if (MessageId r = TransientHooks().acceptDevicePoint()) return r;
+      if (DigitalRunHooks().acceptPoint)
+        if (MessageId r = DigitalRunHooks().acceptPoint()) return r;
       for (int i = 6; i >= 1; --i) s.g_timeStepHistory[i] = s.g_timeStepHistory[i - 1];
       s.g_timeStepHistory[0] = next;
       s.g_lastAcceptedTime = s.g_time;
@@ -175,6 +199,8 @@ MessageId RunTimeLoop(RunSink& sink) {
         s.g_time += s.g_timeStep;
         currentTick = TickOf(s.g_time);
       }
+      // Expressions of the circuit (T in a function source, DELAY) read the point being solved.
+      RunData().vars.time = s.g_time;
       if (TransientHooks().evaluateSourceValues)
         if (MessageId r = TransientHooks().evaluateSourceValues()) return r;
       if (!s.g_noAnalogNodes) {
@@ -247,6 +273,7 @@ MessageId RunTimeLoop(RunSink& sink) {
       }
       // Rejection: back to the last accepted point with the smaller step.
       if (TransientHooks().restoreDevicePoint) TransientHooks().restoreDevicePoint();
+      if (DigitalRunHooks().rejectPoint) DigitalRunHooks().rejectPoint();
       s.g_timeStepHistory[0] = s.g_timeStep;
       ++t.g_rejectedPoints;
       e.g_stepClipped = 0;

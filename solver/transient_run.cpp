@@ -8,6 +8,7 @@
 #include "core/run_keyboard.h"
 #include "core/state_registry.h"
 #include "core/ui_services.h"
+#include "solver/digital_run_hooks.h"
 #include "solver/event_list.h"
 #include "solver/saved_data.h"
 #include "solver/solution_vectors.h"
@@ -21,6 +22,7 @@
 #include "solver/stamping.h"
 #include "solver/transient_state.h"
 #include "expr/device_read_flags.h"
+#include "expr/run_data.h"
 
 namespace qv {
 
@@ -308,6 +310,8 @@ MessageId SolveOperatingPoint(RunSink& sink, bool acRun, bool acOwnOperatingPoin
   s.g_time = s.g_solverAnalysis == 2 ? t.g_startTime : 0.0;
   s.g_integrationCoefficients[0] = s.g_integrationCoefficients[1] = 0.0;
   s.g_integrationA0 = s.g_integrationA1 = 0.0;
+  // Expressions of the circuit (T in a function source, DELAY) read the point being solved.
+  RunData().vars.time = s.g_time;
   if (g_transientHooks.evaluateSourceValues)
     if (MessageId r = g_transientHooks.evaluateSourceValues()) return r;
   if (s.g_solverAnalysis == 3) return 0;
@@ -419,6 +423,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     // The last point skipped by the save interval, then the saved file is done.
     if (MessageId saved = FlushSavedAnalysisPoint(); saved && !result) result = saved;
     CloseSavedAnalysisFile();
+    if (DigitalRunHooks().endRun) DigitalRunHooks().endRun(result);
     sink.EndRun(result);
     return result;
   };
@@ -488,6 +493,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
 
   for (;;) {  // restart point
     s.g_dcSolution = t.g_computeOperatingPoint;
+    s.g_settleDigital = t.g_computeOperatingPoint;  // a circuit without analog nodes
     if (!HasChargeStates() && !limits.lossyLines) s.g_maxTimeStep = std::min(s.g_maxTimeStep, t.g_printStep);
     if (g_transientHooks.sourceTimeStepLimit)
       s.g_maxTimeStep = std::min(s.g_maxTimeStep, g_transientHooks.sourceTimeStepLimit());
@@ -498,6 +504,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     t.g_minTimeStep = s.g_maxTimeStep * 1e-18;
     s.g_time = t.g_startTime;
     if ((r = SetUpSourceBreakpoints(limits.warnings))) return finish(r);
+    sink.SetUpBreakpoints();
     ApplyTransientStepLimit();
     s.g_timeStep = std::min(s.g_timeStep, s.g_maxTimeStep);
     for (int i = 0; i < 7; ++i) s.g_timeStepHistory[i] = s.g_maxTimeStep;
@@ -540,6 +547,7 @@ MessageId RunTransient(const TransientLimits& limits, RunSink& sink) {
     if (t.g_operatingPointOnly) break;
 
     s.g_dcSolution = 0;
+    s.g_settleDigital = 0;
     s.g_runPhase = 2;
     if ((r = UseHolder(s.g_timeLoopMatrix, "Preparing the transient analysis matrix.\n"))) return finish(r);
     s.g_runPhase = 2;

@@ -4,9 +4,26 @@
 
 namespace qv {
 
+// The runs of one temperature: every stepping case (the first entry's when the entries
+// step together), or every Monte Carlo case. Taken from the counts, not from the runs
+// made, so a run stopped early keeps its runs under their own temperature.
 int RunLayout::GroupSize() const {
-  if (temperatureCount < 1) return std::max(runCount, 1);
-  return std::max(runCount / temperatureCount, 1);
+  if (steppingOn) {
+    int size = 1;
+    for (int k = 0; k < static_cast<int>(caseCounts.size()); ++k) {
+      if (!Enabled(k)) continue;
+      if (simultaneous) return caseCounts[static_cast<std::size_t>(k)];
+      size *= caseCounts[static_cast<std::size_t>(k)];
+    }
+    return size;
+  }
+  if (monteCarloOn) return std::max(monteCarloCases, 1);
+  return 1;
+}
+
+int RunLayout::GroupCount() const {
+  const int g = GroupSize();
+  return std::max((runCount + g - 1) / g, 1);
 }
 
 int RunLayout::Stride(int k) const {
@@ -20,7 +37,7 @@ int RunLayout::Stride(int k) const {
 RunRange GetRunRange(const RunLayout& layout, const BranchChoices& choices, int x) {
   RunRange r;
   const int g = layout.GroupSize();
-  const int groups = std::max(layout.temperatureCount, 1);
+  const int groups = layout.GroupCount();
   if (x == kRunVariableTemperature) {
     r.step = g;
     r.last = g * groups - 1;

@@ -28,8 +28,10 @@ struct RunLayout {
   bool monteCarloOn = false;
   int monteCarloCases = 1;
 
-  // Runs per temperature (G).
+  // Runs per temperature (G), and the temperatures that have runs (the last may be
+  // incomplete when the run stopped early).
   int GroupSize() const;
+  int GroupCount() const;
   // The distance between two values of entry k (S(k)): the product of the counts of the
   // enabled entries after it; 1 when the entries step together.
   int Stride(int k) const;

@@ -4,6 +4,7 @@
 
 #include "app/startup_log.h"
 #include "circuit/protected_circuit_file.h"
+#include "editor/ui/schematic_view.h"
 #include "platform/small_dialogs.h"
 #include "platform/startup_log_window.h"
 #include "platform/window_layer.h"
@@ -25,6 +26,7 @@ bool AskCircuitPassword(std::string& password) {
 void InstallApplicationWindowHooks(bool install) {
   SetVerboseLogViewer(install ? ShowStartupLogLine : nullptr);
   SetCircuitPasswordPrompt(install ? AskCircuitPassword : nullptr);
+  InstallSchematicWindowLink(install);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "app/tool_buttons.h"
 #include "circuit/cir_doc.h"
+#include "editor/ui/schematic_view.h"
 #include "platform/draw_context.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
@@ -53,7 +54,11 @@ void RegisterCircuitTemplates() {
   DocumentTemplate schematic;
   schematic.kind = kWindowSchematic;
   schematic.newDocument = [] { return static_cast<CDoc*>(new CCirDoc); };
-  schematic.newView = [](CDoc& d) { return static_cast<CMDIView*>(new CCirView(d)); };
+  schematic.newView = [](CDoc& d) {
+    auto* view = new CCirView(d);
+    CreateWindowToolBar(*view, *view->BoxLayout());
+    return static_cast<CMDIView*>(view);
+  };
   schematic.flags = kDocPrintPreview;
   RegisterDocumentTemplate(schematic);
   DocumentTemplate text;
@@ -124,6 +129,10 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
         view.SetMode(kModeSelect);
         action->setChecked(true);
       });
+    } else if (view.CommandEnabled(row.command) >= 0) {
+      // A command the view handles itself (zoom, pages, flags).
+      action->setToolTip(QString(row.name));
+      QObject::connect(action, &QAction::triggered, &view, [&view, command = row.command] { view.HandleCommand(command); });
     } else {
       action->setEnabled(false);
       action->setToolTip("This command's window is not built yet.");
@@ -195,19 +204,6 @@ int CTxtView::CaretLine() const { return edit_->textCursor().blockNumber() + 1; 
 int CTxtView::CaretColumn() const {
   const QTextCursor cursor = edit_->textCursor();
   return cursor.selectionStart() - cursor.block().position() + 1;
-}
-
-CCirView::CCirView(CDoc& document) : CMDIView(document) {
-  auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addStretch(1);
-  CreateWindowToolBar(*this, *layout);
-}
-
-void CCirView::OnDraw(DrawContext& context) {
-  const RectValue area{0, 0, width(), height()};
-  context.DrawTextInRect("The schematic editor is not built yet: this window shows no drawing.", area,
-                         kTextCenter | kTextVCenter | kTextSingleLine | kTextNoPrefix);
 }
 
 CTxtView* TextViewOf(CDoc* document) {

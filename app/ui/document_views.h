@@ -1,8 +1,8 @@
 #pragma once
 // The views of the two circuit document kinds the main window opens: a SPICE text
 // document (kind 2) shows its text page in a plain text editor; a schematic (kind 1)
-// shows an empty drawing area until the schematic editor exists. Both register their
-// document templates with the window layer.
+// shows the schematic window of the editor (editor/ui). Both register their document
+// templates with the window layer; each view gets its kind's window tool bar here.
 #include "platform/doc_frames.h"
 
 class QBoxLayout;
@@ -47,13 +47,6 @@ class CTxtView : public CMDIView {
   void TextEdited();
   QPlainTextEdit* edit_;
   bool loading_ = false;
-};
-
-// The schematic's window until its editor is built: the page background only.
-class CCirView : public CMDIView {
- public:
-  explicit CCirView(CDoc& document);
-  void OnDraw(DrawContext& context) override;
 };
 
 // The text view of a document, null when it has none.

@@ -39,6 +39,7 @@
 #include "core/analysis_kind.h"
 #include "core/clock_text.h"
 #include "core/history_list.h"
+#include "core/undo_list.h"
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
@@ -368,6 +369,16 @@ CommandFacts MainWindow::Facts() const {
     f.canRedo = edit->document()->isRedoAvailable();
     f.topIsRunningCircuit = f.analysisActive && CurrentCircuit().g_currentCircuitDoc == text->Document();
   }
+  if (CMDIView* view = GetTopDocumentView()) {
+    for (const MainCommand& command : MainCommandTable())
+      if (command.rule == CommandRule::kViewCommand && view->CommandEnabled(command.id) == 1)
+        f.viewCommands.push_back(command.id);
+    if (f.topKind == kWindowSchematic && view->Document()) {
+      f.canUndo = UndoStepOf(*view->Document()) != nullptr;
+      f.canRedo = RedoStepOf(*view->Document()) != nullptr;
+      f.topIsRunningCircuit = f.analysisActive && CurrentCircuit().g_currentCircuitDoc == view->Document();
+    }
+  }
   f.clipboardText = g_clipboardHasText;
   f.statusBarShown = frame_->StatusBar() && frame_->StatusBar()->isVisible();
   for (QToolBar* bar : bars_) f.mainBarVisible = f.mainBarVisible || bar->isVisible();
@@ -406,6 +417,8 @@ void MainWindow::UpdateStatusReadout() {
   std::string text;
   if (CTxtView* view = TopTextView())
     text = "Ln " + std::to_string(view->CaretLine()) + ",Col " + std::to_string(view->CaretColumn());
+  else if (CMDIView* view = GetTopDocumentView())
+    text = view->LineReadout();
   if (bar->PaneText(pane) != text) bar->SetPaneText(pane, text);
 }
 
@@ -441,8 +454,14 @@ void MainWindow::Command(int id) {
       break;
     case cmd::kFileClose: CloseTopDocument(); break;
     case cmd::kExit: frame_->close(); break;
-    case cmd::kEditUndo: if (text) text->Editor()->undo(); break;
-    case cmd::kEditRedo: if (text) text->Editor()->redo(); break;
+    case cmd::kEditUndo:
+      if (text) text->Editor()->undo();
+      else if (view && view->kind == kWindowSchematic && UndoLastStep(*view->Document())) view->UpdateView(56);
+      break;
+    case cmd::kEditRedo:
+      if (text) text->Editor()->redo();
+      else if (view && view->kind == kWindowSchematic && RedoNextStep(*view->Document())) view->UpdateView(56);
+      break;
     case cmd::kEditCut: if (view) view->Cut(true); break;
     case cmd::kEditCopy: if (view) view->Copy(); break;
     case cmd::kEditPaste: if (view) view->Paste(); break;
@@ -491,7 +510,10 @@ void MainWindow::Command(int id) {
     case cmd::kHelpSearch:
     case cmd::kProductSupport:
     case cmd::kNewFeatures: OpenHelpFile(); break;
-    default: break;
+    default:
+      if (const MainCommand* command = FindMainCommand(id); command && command->rule == CommandRule::kViewCommand && view)
+        view->HandleCommand(id);
+      break;
   }
   if (g_instance == this && !closing_) OnIdle();
 }

@@ -37,6 +37,20 @@ struct Bsim1Inputs {
 Bsim12Output ComputeBsim1(double vds, double vbs, double vgs, const Bsim1SizeParams& p, const Bsim1Inputs& in,
                           bool chargesNeeded, Bsim1BulkTerms* bulk = nullptr);
 
+// Inputs of the BSIM2 routine that do not come from the size parameters.
+struct Bsim2Inputs {
+  double vtm = 0.0;    // thermal voltage of the model (8.625e-5 T)
+  double vdd = 0.0;    // VDD of the drain-dependent mobility
+  double vdsMax = 0.0, vgsMax = 0.0, vbsMin = 0.0;  // 2 VDD, 2 VGG, 2 VBB: the bias range
+  double xpart = 0.0;  // partition flag: 2 or more no charges; -2 to -24 a value in place of the current
+};
+// bulk: the terms of the bulk voltage kept between computations (null: computed afresh;
+// the results are the same to the last bit either way).
+Bsim12Output ComputeBsim2(double vds, double vbs, double vgs, const Bsim2SizeParams& p, const Bsim2Inputs& in,
+                          bool chargesNeeded, Bsim2BulkTerms* bulk = nullptr);
+// What the BSIM2 routine returns in place of the drain current for a partition flag of
+// -2 to -24 (a conductance, or a charge or capacitance in pico units); `current` otherwise.
+double Bsim2ReturnedValue(int flag, double current, const Bsim12Output& out);
 
 // Instance set-up of each level at the run temperature (registered temperature steps).
 MessageId SetUpBsim12Instances(double runTemperature);

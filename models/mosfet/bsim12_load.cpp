@@ -13,6 +13,7 @@
 #include "devices/semiconductor_records.h"
 #include "models/mosfet/bsim12.h"
 #include "models/mosfet/mosfet_frame.h"
+#include "models/mosfet/mosfet_pair_values.h"
 #include "solver/integration.h"
 
 namespace qv {
@@ -87,6 +88,16 @@ Bsim12Capacitances Unswap(const Bsim12Capacitances& c) {
 
 Bsim12Output Compute(const Mosfet& d, const double* v, double vds, double vbs, double vgs, bool charges) {
   Bsim12Record& r = *d.bsim12;
+  if (d.level == 5) {
+    Bsim2Inputs in;
+    in.vtm = v[kB2Vt];
+    in.vdd = v[kB2Vdd];
+    in.vdsMax = v[kB2Vdd2];
+    in.vgsMax = v[kB2Vgg2];
+    in.vbsMin = v[kB2Vbb2];
+    in.xpart = v[kB2Xpart];
+    return ComputeBsim2(vds, vbs, vgs, r.b2, in, charges, &r.bulk2);
+  }
   Bsim1Inputs in;
   in.vdd = v[kB1Vdd];
   in.xpart = v[kB1Xpart];
@@ -94,6 +105,18 @@ Bsim12Output Compute(const Mosfet& d, const double* v, double vds, double vbs, d
   in.wlCox = r.wlCox;
   in.leffMicron = r.leffMicron;
   return ComputeBsim1(vds, vbs, vgs, r.b1, in, charges, &r.bulk1);
+}
+
+// The charges and capacitances between two pins, from the terminal charges (gate, bulk
+// and drain with their junction and overlap parts) and the intrinsic capacitances turned
+// to the instance's own drain and source.
+void KeepBsim12PairValues(Mosfet& d, const Bsim12Capacitances& c, double qgate, double qbulk, double qdrain,
+                          double qbd, double qbs) {
+  const double cgso = d.gateSourceOverlapCap, cgdo = d.gateDrainOverlapCap, cgbo = d.gateBulkOverlapCap;
+  const MosfetTerminalCharges t{qdrain + qbd,  qbs - (qgate + qbulk + qdrain),     qbulk - qbd - qbs,
+                                c.cdgb - cgdo, -(c.cggb + c.cbgb + c.cdgb + cgso), c.cbgb - cgbo};
+  MosfetPairCharges(t, qbd, qbs, d.pairCharge);
+  MosfetGatePairCapacitances(t, &d.capgs, &d.capgd, &d.capgb);
 }
 
 }  // namespace
@@ -219,6 +242,7 @@ MessageId LoadBsim12Devices() {
         qh[0] = qgate;
         qh[kHistorySlots] = qbulk;
         qh[2 * kHistorySlots] = qdrain;
+        KeepBsim12PairValues(*d, r.caps, qgate, qbulk, qdrain, qh[3 * kHistorySlots], qh[4 * kHistorySlots]);
       }
       if (timeLoop) {
         const Bsim12Capacitances& c = r.caps;

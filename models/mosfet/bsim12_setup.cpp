@@ -187,6 +187,7 @@ MessageId SetUpInstance(Mosfet& d, double runTemperature) {
   r.wlCox = r.cox * d.effectiveLength * d.effectiveWidth * 1e4;
   r.subthresholdVt = v[kB12N] > 0.0 ? d.junctionNVt / v[kB12N] : d.junctionNVt;
   r.bulk1.valid = false;
+  r.bulk2.valid = false;
   const double invL = 1.0 / leffMicron, invW = 1.0 / weffMicron;
   const double coxWOverL = r.cox * d.effectiveWidth / d.effectiveLength;
   double vth0 = 0.0;

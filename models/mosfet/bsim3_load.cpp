@@ -17,6 +17,7 @@
 #include "models/mosfet/bsim3_constants.h"
 #include "models/mosfet/bsim3_equations.h"
 #include "models/mosfet/mosfet_frame.h"
+#include "models/mosfet/mosfet_pair_values.h"
 #include "solver/integration.h"
 
 namespace qv {
@@ -218,6 +219,24 @@ ChargeTerms BuildChargeTerms(const Mosfet& d, const Bsim3Record& r, double ag0, 
   t.qbulk = -qgb;
   t.qdrn = -qgdo;
   return t;
+}
+
+// The charges and capacitances between two pins: the intrinsic charges of the
+// computation (the quasi-static ones, also under NQS) with the overlap and junction
+// charges, turned from the channel's direction to the instance's own drain and source.
+void KeepBsim3PairValues(Mosfet& d, const Bsim3Record& r, double qgdo, double qgso, double vgb) {
+  const bool normal = d.mode > 0.0;
+  const double qsrc = -(r.qgate + r.qbulk + r.qdrn), csgb = -(r.cggb + r.cbgb + r.cdgb);
+  const double qd = normal ? r.qdrn : qsrc, qs = normal ? qsrc : r.qdrn;
+  const double cdg = normal ? r.cdgb : csgb, csg = normal ? csgb : r.cdgb;
+  const MosfetTerminalCharges t{qd - qgdo,
+                                qs - qgso,
+                                r.qbulk - r.cgbo * vgb,
+                                cdg - r.cgdOverlapBias,
+                                csg - r.cgsOverlapBias,
+                                r.cbgb - r.cgbo};
+  MosfetPairCharges(t, r.qbd, r.qbs, d.pairCharge);
+  MosfetGatePairCapacitances(t, &d.capgs, &d.capgd, &d.capgb);
 }
 
 // The drain current the convergence test compares with the prediction cdhat, in the frame
@@ -548,6 +567,7 @@ MessageId LoadBsim3Devices() {
       r.gts = t.ggts;
       r.gtb = t.ggtb;
       if (!bypass) {
+        KeepBsim3PairValues(*d, r, qgdo, qgso, vgb);
         qh[kStateGate * kHistorySlots] = t.qgate;
         qh[kStateDrain * kHistorySlots] = t.qdrn - r.qbd;
         qh[kStateBulk * kHistorySlots] = t.qbulk + r.qbd + r.qbs;

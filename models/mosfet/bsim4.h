@@ -37,6 +37,10 @@ MessageId CheckBsim4Instance(Bsim4Mosfet& d, const std::string& partName, const 
 // Writes a text into the numeric output when it is open (the model's notes of a run).
 void WriteBsim4NumericOutputText(const std::string& text);
 
+// The instance's MIN as the integer the geometry rules read (the VALUE's or a stepped
+// value, truncated).
+inline int MinFlag(const Bsim4Mosfet& d) { return static_cast<int>(d.min); }
+
 // ---- Junctions ----
 // One junction's saturation current and limits (the temperature set-up's values).
 struct Bsim4JunctionSide {
@@ -46,6 +50,14 @@ struct Bsim4JunctionCurrent {
   double current, conductance;
 };
 Bsim4JunctionCurrent Bsim4Junction(const Bsim4JunctionSide& side, int diomod, double v, double gmin);
+// The trap-assisted tunnelling and recombination current of one junction in reverse bias
+// (bottom, sidewall and gate-edge parts), from the bulk into the source or drain: each
+// part's reverse saturation current at temperature, its emission voltage (the thermal
+// voltage at TNOM times its NJTS at temperature) and its VTS voltage.
+struct Bsim4TrapAssistedSide {
+  double revSatCurrent[3], nvtm[3], vts[3];
+};
+Bsim4JunctionCurrent Bsim4TrapAssistedCurrent(const Bsim4TrapAssistedSide& side, double v);
 
 // ---- Load ----
 // The load routine of the kind: currents (with the gate tunnelling currents), the charges

@@ -394,11 +394,15 @@ void ComputeBsim4Channel(const Bsim4Mosfet& d, const Dual& vgs, const Dual& vds,
   out.beta = beta;
   out.idsPerVolt = ids;
 
-  // Source-end velocity limit.
+  // Source-end velocity limit. Without a carrier velocity (no current: vds = 0) there is
+  // nothing to limit, and the power law has no slope there: the current is left as it is.
   if (given[kB4Vtl] && v[kB4Vtl] > 0.0) {
     const Dual vs = cdrain / (leff * coxeffWovL * vgsteff);
-    const Dual t2 = 1.0 + exp(6.0 * log(vs / (p[kB4Vtl] * s.tfactor)));
-    cdrain = cdrain * exp(-1.0 / 6.0 * log(t2));
+    const Dual ratio = vs / (p[kB4Vtl] * s.tfactor);
+    if (ratio.v > 0.0) {
+      const Dual t2 = 1.0 + exp(6.0 * log(ratio));
+      cdrain = cdrain * exp(-1.0 / 6.0 * log(t2));
+    }
   }
   // The equations give one finger's current (the widths are per finger); NF fingers are
   // in parallel.

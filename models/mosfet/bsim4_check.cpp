@@ -95,7 +95,7 @@ bool NeedsSeriesNode(const Bsim4Mosfet& d, const double* v, const Bsim4CheckCont
   const double squares = side == 1 ? d.nrs : d.nrd;
   if (squaresGiven) return squares > 0.0;
   if (d.rgeoMod == 0) return false;
-  return Bsim4RdseffGeo(d.header.part, d.nf, d.geoMod, d.rgeoMod, d.min, d.w, v[kB4Rsh], v[kB4Dmcg] - v[kB4Dmcgt],
+  return Bsim4RdseffGeo(d.header.part, d.nf, d.geoMod, d.rgeoMod, MinFlag(d), d.w, v[kB4Rsh], v[kB4Dmcg] - v[kB4Dmcgt],
                         v[kB4Dmci], v[kB4Dmdg] - v[kB4Dmcgt], side) > 0.0;
 }
 

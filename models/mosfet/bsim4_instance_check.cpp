@@ -176,6 +176,18 @@ MessageId CheckBsim4Instance(Bsim4Mosfet& d, const std::string& partName, const 
     notNegative(kB4Tnoib, "Warning: tnoib = %g is negative. Set to zero.\n");
     notNegative(kB4Ntnoi, "Warning: ntnoi = %g is negative. Set to zero.\n");
   }
+  // The junctions' trap-assisted tunnelling divides by its emission coefficients at the
+  // device temperature wherever one of its currents is given.
+  const struct {
+    int slot;
+    double density[2];
+    const char* format;
+  } traps[] = {{kB4NjtsTemp, {v[kB4Jtss], v[kB4Jtsd]}, "Fatal: Njts = %g is not positive at this temperature.\n"},
+               {kB4NjtsswTemp, {v[kB4Jtssws], v[kB4Jtsswd]}, "Fatal: Njtssw = %g is not positive at this temperature.\n"},
+               {kB4NjtsswgTemp, {v[kB4Jtsswgs], v[kB4Jtsswgd]},
+                "Fatal: Njtsswg = %g is not positive at this temperature.\n"}};
+  for (const auto& t : traps)
+    c.Fatal((t.density[0] != 0.0 || t.density[1] != 0.0) && !(v[t.slot] > 0.0), t.format, v[t.slot]);
   // Without PARAMCHK the tunnelling laws still divide by these: checked when they are on.
   if (v[kB4Paramchk] != 1.0) TunnellingChecks(c, p, v[kB4Igcmod] != 0.0, v[kB4Igbmod] != 0.0);
   // A parameter set the checks above let through may still leave the equations without a

@@ -1,7 +1,8 @@
 // The BSIM4 source and drain junction currents by DIOMOD: 0 the diode with its breakdown
 // term, 1 the diode continued linearly above the forward limit, 2 both limits with the
 // breakdown term; GMIN parallel to every junction. A saturation current that is not
-// positive leaves GMIN alone.
+// positive leaves GMIN alone. Beside them flows the trap-assisted tunnelling current of
+// reverse bias, whatever the DIOMOD.
 #include <cmath>
 
 #include "models/mosfet/bsim4.h"
@@ -9,7 +10,21 @@
 namespace qv {
 
 namespace {
-constexpr double kExpThreshold = 34.0, kMinExp = 1.713908431e-15;
+constexpr double kExpThreshold = 34.0, kMinExp = 1.713908431e-15, kMaxExp = 5.834617425e14;
+
+// exp(x) continued linearly above the exponent limit and held at its floor below it, with
+// its slope.
+void CappedExp(double x, double* value, double* slope) {
+  if (x > kExpThreshold) {
+    *value = kMaxExp * (1.0 + x - kExpThreshold);
+    *slope = kMaxExp;
+  } else if (x < -kExpThreshold) {
+    *value = kMinExp;
+    *slope = 0.0;
+  } else {
+    *value = *slope = std::exp(x);
+  }
+}
 }  // namespace
 
 Bsim4JunctionCurrent Bsim4Junction(const Bsim4JunctionSide& j, int diomod, double v, double gmin) {
@@ -51,6 +66,31 @@ Bsim4JunctionCurrent Bsim4Junction(const Bsim4JunctionSide& j, int diomod, doubl
     default:
       return {gmin * v, gmin};
   }
+}
+
+Bsim4JunctionCurrent Bsim4TrapAssistedCurrent(const Bsim4TrapAssistedSide& side, double v) {
+  Bsim4JunctionCurrent out{0.0, 0.0};
+  for (int k = 0; k < 3; ++k) {
+    const double isat = side.revSatCurrent[k];
+    if (isat == 0.0) continue;
+    const double nvtm = side.nvtm[k], vts = side.vts[k];
+    // exp(-v / nvtm x vts / (vts - v)), which grows without bound as v nears vts: within a
+    // millivolt of it the exponent's factor is held at 1e3.
+    double x = 0.0, dx = 0.0;
+    if (vts - v < 1e-3) {
+      x = -v / nvtm * 1e3;
+      dx = -1e3 / nvtm;
+    } else {
+      const double t9 = 1.0 / (vts - v);
+      x = -v / nvtm * vts * t9;
+      dx = -vts / nvtm * (t9 + v * t9 * t9);
+    }
+    double e = 0.0, de = 0.0;
+    CappedExp(x, &e, &de);
+    out.current -= isat * (e - 1.0);
+    out.conductance -= isat * de * dx;
+  }
+  return out;
 }
 
 }  // namespace qv

@@ -20,6 +20,7 @@
 #include "models/mosfet/bsim4_nqs.h"
 #include "models/mosfet/bsim4_tunnelling.h"
 #include "models/mosfet/mosfet_frame.h"
+#include "models/mosfet/mosfet_pair_values.h"
 #include "solver/ac_stamping.h"
 #include "solver/limiting.h"
 #include "solver/newton.h"
@@ -79,6 +80,23 @@ Bsim4JunctionSide DrainSide(const Bsim4Mosfet& d, const double* v) {
   const Bsim4Size& s = d.size;
   return {s.drainSatCurrent, v[kB4Vtm] * v[kB4Njd], v[kB4Bvd], v[kB4Xjbvd], s.xExpBVD, s.vjdmFwd, s.ivjdmFwd,
           s.dslpFwd, s.vjdmRev, s.ivjdmRev, s.dslpRev};
+}
+
+// The trap-assisted tunnelling of the source and drain junctions: bottom, sidewall and
+// gate-edge parts (the drain's with the source's emission coefficients).
+Bsim4TrapAssistedSide SourceTraps(const Bsim4Mosfet& d, const double* v) {
+  const Bsim4Size& s = d.size;
+  const double vtm0 = v[kB4Vtm0];
+  return {{s.sjctTempRevSatCur, s.sswTempRevSatCur, s.sswgTempRevSatCur},
+          {vtm0 * v[kB4NjtsTemp], vtm0 * v[kB4NjtsswTemp], vtm0 * v[kB4NjtsswgTemp]},
+          {v[kB4Vtss], v[kB4Vtssws], v[kB4Vtsswgs]}};
+}
+Bsim4TrapAssistedSide DrainTraps(const Bsim4Mosfet& d, const double* v) {
+  const Bsim4Size& s = d.size;
+  const double vtm0 = v[kB4Vtm0];
+  return {{s.djctTempRevSatCur, s.dswTempRevSatCur, s.dswgTempRevSatCur},
+          {vtm0 * v[kB4NjtsTemp], vtm0 * v[kB4NjtsswTemp], vtm0 * v[kB4NjtsswgTemp]},
+          {v[kB4Vtsd], v[kB4Vtsswd], v[kB4Vtsswgd]}};
 }
 
 // The conductance of the bias-dependent external resistance of one side (RDSMOD 1): the
@@ -154,10 +172,12 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
   const int diomod = static_cast<int>(v[kB4Diomod]);
   const Bsim4JunctionCurrent js = Bsim4Junction(SourceSide(d, v), diomod, vjs, gmin);
   const Bsim4JunctionCurrent jd = Bsim4Junction(DrainSide(d, v), diomod, vjd, gmin);
-  d.cbs = js.current;
-  d.gbs = js.conductance;
-  d.cbd = jd.current;
-  d.gbd = jd.conductance;
+  const Bsim4JunctionCurrent ts = Bsim4TrapAssistedCurrent(SourceTraps(d, v), vjs);
+  const Bsim4JunctionCurrent td = Bsim4TrapAssistedCurrent(DrainTraps(d, v), vjd);
+  d.cbs = js.current + ts.current;
+  d.gbs = js.conductance + ts.conductance;
+  d.cbd = jd.current + td.current;
+  d.gbd = jd.conductance + td.conductance;
 
   const bool normal = vds >= 0.0;
   d.mode = normal ? 1 : -1;
@@ -209,10 +229,12 @@ void Compute(Bsim4Mosfet& d, const double* v, double vgs, double vds, double vbs
     Keep(FromDual(t.toSource), d.tunnelSource);
     Keep(FromDual(t.toDrain), d.tunnelDrain);
     Keep(FromDual(t.toBulk), d.tunnelBulk);
+    d.igs = t.igs.v, d.igd = t.igd.v, d.igcs = t.igcs.v, d.igcd = t.igcd.v, d.igb = t.igb.v;
   } else {
     Keep(Flow{}, d.tunnelSource);
     Keep(Flow{}, d.tunnelDrain);
     Keep(Flow{}, d.tunnelBulk);
+    d.igs = d.igd = d.igcs = d.igcd = d.igb = 0.0;
   }
 
   // The drain and bulk terminal totals the next iteration predicts from, without the
@@ -334,6 +356,18 @@ MidGateOverlaps MidGateCharges(const Bsim4Mosfet& d, const double* v, double vgm
   o.source = d.nf * Bsim4OverlapCharge(Dual(vgms, 1, 0, 0), s.cgso, s.weffCV * p[kB4Cgsl], p[kB4Ckappas], capmod);
   o.bulk = s.cgbo * Dual(vgms - vbs, 1, 0, 0);
   return o;
+}
+
+// The charges between two pins that expressions read, from the terminal charges of the
+// computation (before the NQS channel takes its part; with the junctions when they are in
+// the states) and the mid gate's overlaps of RGATEMOD 3 (zero otherwise).
+void KeepPairCharges(Bsim4Mosfet& d, const Bsim4Charges& q, bool junctionsIncluded, const MidGateOverlaps& mid) {
+  const double qbs = d.junctionCharge[0].valid ? d.junctionCharge[0].charge : 0.0;
+  const double qbd = d.junctionCharge[1].valid ? d.junctionCharge[1].charge : 0.0;
+  const double inS = junctionsIncluded ? qbs : 0.0, inD = junctionsIncluded ? qbd : 0.0;
+  const MosfetTerminalCharges t{q.qdrn.v + inD - mid.drain.v, q.qsrc.v + inS - mid.source.v,
+                                q.qbulk.v - inS - inD - mid.bulk.v, 0.0, 0.0, 0.0};
+  MosfetPairCharges(t, qbd, qbs, d.pairCharge);
 }
 
 // The small-signal conductances (every current between the internal nodes) and the
@@ -683,10 +717,11 @@ MessageId LoadBsim4Devices() {
           for (int k : {5, 6}) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
         }
       }
+      MidGateOverlaps o;
       if (mid) {
         // The overlap charges move from the gate to the mid gate (state 7); the bulk, drain
         // and source states keep their sides of them.
-        const MidGateOverlaps o = MidGateCharges(*d, v, vgms, vds, vbs);
+        o = MidGateCharges(*d, v, vgms, vds, vbs);
         midCapacitance[0] = o.drain.dg;
         midCapacitance[1] = o.source.dg;
         midCapacitance[2] = o.bulk.dg;
@@ -697,6 +732,7 @@ MessageId LoadBsim4Devices() {
         if (mode == kInitFirstTimePoint)
           for (int k : {1, 2, 7}) qh[k * kHistorySlots + 1] = qh[k * kHistorySlots];
       }
+      KeepPairCharges(*d, last.charges, !body, o);
       if (mode != kInitSmallSignal) {
         for (int k : kStates) IntegrateState(b0 + k * kHistorySlots);
         if (body)

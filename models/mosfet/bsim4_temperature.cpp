@@ -463,7 +463,7 @@ void Parasitics(Bsim4Mosfet& d) {
 
   const double dmcg = v[kB4Dmcg] - v[kB4Dmcgt], dmdg = v[kB4Dmdg] - v[kB4Dmcgt];
   double ps = 0.0, pd = 0.0, as = 0.0, ad = 0.0;
-  Bsim4JunctionGeometry(d.min, d.nf, d.geoMod, s.weffCJ, dmcg, v[kB4Dmci], dmdg, &ps, &pd, &as, &ad);
+  Bsim4JunctionGeometry(MinFlag(d), d.nf, d.geoMod, s.weffCJ, dmcg, v[kB4Dmci], dmdg, &ps, &pd, &as, &ad);
   const bool perimeterIncludesGate = v[kB4Permod] != 0.0;
   s.pseff = d.psGiven ? (perimeterIncludesGate ? d.ps - s.weffCJ * d.nf : d.ps) : ps;
   s.pdeff = d.pdGiven ? (perimeterIncludesGate ? d.pd - s.weffCJ * d.nf : d.pd) : pd;
@@ -475,7 +475,7 @@ void Parasitics(Bsim4Mosfet& d) {
     double r = 0.0;
     if (squaresGiven) r = v[kB4Rsh] * squares;
     else if (d.rgeoMod >= 1)
-      r = Bsim4RdseffGeo(d.header.part, d.nf, d.geoMod, d.rgeoMod, d.min, s.weffCJ, v[kB4Rsh], dmcg, v[kB4Dmci],
+      r = Bsim4RdseffGeo(d.header.part, d.nf, d.geoMod, d.rgeoMod, MinFlag(d), s.weffCJ, v[kB4Rsh], dmcg, v[kB4Dmci],
                          dmdg, side);
     return r > 0.0 ? 1.0 / r : 1000.0;
   };
@@ -576,7 +576,9 @@ MessageId SetUpBsim4Instance(Bsim4Mosfet& d, double runTemperature) {
   v[kB4DeviceTemperature] = deviceTemperature;
   const double tk = deviceTemperature + 273.15, tnomK = v[kB4TMeasured] + 273.15;
   const Names names = NamesOf(d);
+  // What the load kept of its last computation belongs to the old sizes and temperature.
   d.bulk.valid = d.junctionCharge[0].valid = d.junctionCharge[1].valid = 0;
+  d.evaluated = 0;
   ModelTemperatureValues(d, tk, tnomK);
   if (!EffectiveSizes(d, names)) return kMsgAlreadyReported;
   Binning(d);

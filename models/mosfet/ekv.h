@@ -7,6 +7,8 @@
 
 namespace qv {
 
+inline constexpr int kEkvStateCount = 5;
+
 struct ModelInstance;
 
 // The two interpolation functions of the normalized current: i(v) and its square root.
@@ -23,6 +25,8 @@ struct EkvOutput {
   double von = 0.0, vdsat = 0.0;
   double cgs = 0.0, cgd = 0.0, cgb = 0.0;  // intrinsic gate capacitances (whole values)
   double vp = 0.0, slope = 0.0, beta = 0.0, forward = 0.0, reverse = 0.0;
+  double reverseUnsaturated = 0.0;   // ir, before velocity saturation (reverse is ir')
+  double vgPrime = 0.0, vgEff = 0.0;  // VG' and its smoothed VG''
 };
 // vds at or above 0 (the swapped voltages for a reversed instance).
 EkvOutput ComputeEkv(double vds, double vgs, double vbs, const EkvMosfet& d, double polarity, bool capacitances);
@@ -39,6 +43,12 @@ double EkvSourceResistance(const EkvMosfet& d, double kelvin);
 
 MessageId SetUpEkvDevices();
 MessageId LoadEkvDevices();
+// The instance's charge states as its last load stored them: charge and current of the
+// gate-source, gate-drain, gate-bulk, bulk-drain and bulk-source states, in this order.
+struct EkvStateValues {
+  double charge[kEkvStateCount], current[kEkvStateCount];
+};
+EkvStateValues EkvStates(const EkvMosfet& d);
 MessageId LoadEkvAc(int powerPass);
 void AcceptEkvPoint();
 

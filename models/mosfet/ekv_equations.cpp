@@ -158,6 +158,9 @@ EkvOutput ComputeEkv(double vdsIn, double vgsIn, double vbsIn, const EkvMosfet& 
   out.beta = beta.v;
   out.forward = forward.current.v;
   out.reverse = reverseSat.current.v;
+  out.reverseUnsaturated = reverse.current.v;
+  out.vgPrime = vgPrime.v;
+  out.vgEff = vgEff.v;
 
   if (capacitances && p.ekvdyn != 0.0) {
     const double ctot = cox * weff * leff;

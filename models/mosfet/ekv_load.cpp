@@ -62,6 +62,23 @@ MessageId SetUpEkvDevices() {
   return 0;
 }
 
+EkvStateValues EkvStates(const EkvMosfet& d) {
+  static_assert(kEkvStateCount == kEkvStates);
+  EkvStateValues out{};
+  const SolverState& s = Solver();
+  int base = MosfetStateBase(DeviceKind::EkvMosfet);
+  for (const EkvMosfet* other : Devices<EkvMosfet>(DeviceKind::EkvMosfet)) {
+    if (other == &d) break;
+    base += kEkvStates * kHistorySlots;
+  }
+  for (int k = 0; k < kEkvStates; ++k) {
+    const auto at = static_cast<std::size_t>(base + k * kHistorySlots);
+    if (at < s.g_chargeHistory.size()) out.charge[k] = s.g_chargeHistory[at];
+    if (at < s.g_currentHistory.size()) out.current[k] = s.g_currentHistory[at];
+  }
+  return out;
+}
+
 MessageId LoadEkvDevices() {
   SolverState& s = Solver();
   if (!s.g_devicesSetUp) {
@@ -164,6 +181,9 @@ MessageId LoadEkvDevices() {
       d->beta = out.beta;
       d->forwardCurrent = out.forward;
       d->reverseCurrent = out.reverse;
+      d->reverseUnsaturatedCurrent = out.reverseUnsaturated;
+      d->vgPrime = out.vgPrime;
+      d->vgEff = out.vgEff;
       d->cd = d->mode * cdrain - d->cbd;
       if (charges) {
         // Half capacitances: the load uses twice the present half (or present plus

@@ -29,7 +29,7 @@ constexpr MosfetRoutineRow kRows[] = {
     {MosfetFamily::Bsim1, DeviceKind::Mosfet, 4, 4, 98, kMosfetStates, SetUpStep::Bsim12Devices,
      LoadStep::Bsim12Devices, AcLoadStep::Mosfets, SetUpBsim12Devices, LoadBsim12Devices, nullptr, "BSIM1"},
     {MosfetFamily::Bsim2, DeviceKind::Mosfet, 5, 5, 158, kMosfetStates, SetUpStep::Bsim12Devices,
-     LoadStep::Bsim12Devices, AcLoadStep::Mosfets, nullptr, nullptr, nullptr, "BSIM2"},
+     LoadStep::Bsim12Devices, AcLoadStep::Mosfets, SetUpBsim12Devices, LoadBsim12Devices, nullptr, "BSIM2"},
     {MosfetFamily::Bsim3, DeviceKind::Mosfet, 8, 8, 428, kMosfetStates, SetUpStep::Bsim3Devices,
      LoadStep::Bsim3Devices, AcLoadStep::Bsim3, SetUpBsim3Devices, LoadBsim3Devices, LoadBsim3Ac, "BSIM3"},
     {MosfetFamily::Bsim4, DeviceKind::Bsim4Mosfet, 0, 0, 712, kBsim4States, SetUpStep::Bsim4Devices,

@@ -60,9 +60,8 @@ MessageId ScanBsim4Value(const CircuitElement* part, Bsim4Mosfet& d, const std::
   Take(l, &d.l, &d.lGiven);
   Take(w, &d.w, &d.wGiven);
   Take(nf, &d.nf, &d.nfGiven);
-  double minValue = 0.0;
-  Take(min, &minValue, &d.minGiven);
-  if (d.minGiven) d.min = static_cast<std::int32_t>(minValue);
+  Take(min, &d.min, &d.minGiven);
+  if (d.minGiven) d.min = static_cast<double>(static_cast<std::int32_t>(d.min));  // an integer word
   Take(ad, &d.ad, &d.adGiven);
   Take(as, &d.as, &d.asGiven);
   Take(pd, &d.pd, &d.pdGiven);

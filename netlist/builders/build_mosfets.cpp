@@ -187,7 +187,7 @@ MessageId BuildMosfet(CircuitElement& part, int /*electricalType: the model deci
   const double level = bsim3 ? 8.0 : std::trunc(ModelParameter(model, kMLevel, 1.0));
   const int base = BaseModelType(model->type);
   if ((base != kModelNmos && base != kModelPmos) || !MosfetLevelLoads(DeviceKind::Mosfet, static_cast<int>(level)))
-    return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (BSIM2 and BSIM4 levels)");
+    return ReportPartMessage(true, &part, kMsgPartNotSimulated, "MOSFET (this level)");
   const bool bsim12 = !bsim3 && IsBsim12(static_cast<int>(level));
 
   auto* d = AllocateRecord<Mosfet>(DeviceKind::Mosfet, kTagMosfet, ReleaseMosfet, error);

@@ -7,6 +7,7 @@
 #include "circuit/circuit_model.h"
 #include "core/report_message.h"
 #include "netlist/reader/compile_document.h"
+#include "netlist/reader/compile_settings.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/checks/netlist_node_graph.h"
@@ -84,9 +85,9 @@ MessageId CheckDcPathToGround(CompileDocument& document, int nodeCount) {
   }
   MarkGroundedNodes(graph, spare);
 
-  const PostBuildSettings& settings = PostBuildOptions();
+  const CompileSettings& settings = ProgramCompileSettings();
   const bool dynamicRerun = document.IsSchematic() && settings.dynamicRerun;
-  const bool addResistors = dynamicRerun || settings.addDcPath;
+  const bool addResistors = dynamicRerun || *settings.addDcPathToGround;
   int floating = 0;
   std::string list;
   const CircuitElement* sourcePart = nullptr;
@@ -109,10 +110,10 @@ MessageId CheckDcPathToGround(CompileDocument& document, int nodeCount) {
   }
 
   if (floating > 0 && !dynamicRerun) {
-    if (settings.addDcPath) {
-      if (settings.addDcPathWarning)
+    if (*settings.addDcPathToGround) {
+      if (*settings.addDcPathWarning)
         ReportMessage("NEC", sourcePart, floating == 1 ? kMsgDcPathResistor : kMsgDcPathResistors,
-                      &PostBuildOptions().addDcPathWarning, list.c_str());
+                      settings.addDcPathWarning, list.c_str());
     } else {
       ReportMessage("NE", sourcePart, floating == 1 ? kMsgNoDcPath : kMsgNoDcPaths, list.c_str());
       SetErrorSourcePart(document, sourcePart);

@@ -4,6 +4,7 @@
 // devices conduct between, and reports the nodes not connected to ground or ties each to
 // ground with a resistor of 1 / GMIN.
 #include <initializer_list>
+#include <span>
 
 #include "core/message_id.h"
 #include "devices/device_list.h"
@@ -38,13 +39,16 @@ class DcPathEdges {
   int nodeCount_;
 };
 
-// Adds the DC edges of one device kind's list. Resistors, inductors and the sine, pulse,
-// user and SPICE sources are built in; every other conducting kind (switches, diodes,
-// transistors, lines, dependent, Laplace, table and function sources, sample-and-hold,
-// converters, N-ports) is installed by the kind's owner at start-up. A kind without a
-// collector adds no edges.
+// The edges of every kind whose record the compiler builds are the check's own. Kinds whose
+// records live elsewhere (the digital simulator's converters, N-ports) join through a
+// collector their owner installs; a kind without one adds no edges.
 using DcPathEdgeCollector = void (*)(DcPathEdges& edges);
 void SetDcPathEdgeCollector(DeviceKind kind, DcPathEdgeCollector collector);
+
+// The kinds that add edges, in the check's order, and those that join no nodes
+// themselves; together they name every device kind once.
+std::span<const DeviceKind> DcPathEdgeKinds();
+std::span<const DeviceKind> DcPathKindsWithoutEdges();
 
 // Every edge of the built devices, kind by kind in the check's fixed order.
 void AddDcPathEdges(DcPathEdges& edges);

@@ -21,6 +21,7 @@
 #include "core/state_registry.h"
 #include "devices/source_records.h"
 #include "netlist/reader/compile_document.h"
+#include "netlist/reader/compile_settings.h"
 #include "netlist/expansion/expand_records.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/expansion/expand_state.h"
@@ -164,7 +165,8 @@ MessageId CheckNodeConnections(CompileDocument& document, bool strict) {
 }
 
 MessageId WarnPartNodeSameName(CompileDocument& document) {
-  if (!document.circuit || !PipelineHooks().warnPartNodeSameName || RunInProgress()) return kMsgOk;
+  int* warning = ProgramCompileSettings().partNodeSameWarning;
+  if (!document.circuit || !*warning || RunInProgress()) return kMsgOk;
   const NodeNameFilter filter(CompilerNodes().g_nodeNames);
   std::string name;  // each part's name in upper case, in one buffer
   for (const CircuitElement& part : document.circuit->elements) {
@@ -177,7 +179,7 @@ MessageId WarnPartNodeSameName(CompileDocument& document) {
                         std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (name != "0" && !filter.MayHold(ownKey ? std::string_view(name) : std::string_view(NodeNameKey(name, scope)))) continue;
     if (FindNodeEntry(name, scope, -1) >= 0) {
-      ReportMessage("NEC", &part, kMsgPartNodeSameName, &PipelineHooks().warnPartNodeSameName);
+      ReportMessage("NEC", &part, kMsgPartNodeSameName, warning);
       break;
     }
   }
@@ -185,11 +187,11 @@ MessageId WarnPartNodeSameName(CompileDocument& document) {
 }
 
 MessageId WarnZeroAcSources(CompileDocument&) {
-  const PostBuildSettings& s = g_settings;
-  if (s.demoPlaying || PipelineHooks().batchRunActive || !s.warnZeroAcSources) return kMsgOk;
+  const CompileSettings& s = ProgramCompileSettings();
+  if (DemoPlayerRunning() || BatchListRunning() || !*s.acSignalWarning) return kMsgOk;
   if (RunInProgress() && !s.warnAgainDuringRun) return kMsgOk;
   if (!AllAcSourcesZero()) return kMsgOk;
-  return ReportMessage("EC", kMsgZeroAcSources, &g_settings.warnZeroAcSources);
+  return ReportMessage("EC", kMsgZeroAcSources, s.acSignalWarning);
 }
 
 }  // namespace qv

@@ -27,19 +27,11 @@ inline constexpr MessageId kMsgZeroAcSources = 11891;        // "%WThe AC signal
 // Control mode of a Switch device that a current through an inductor controls.
 inline constexpr int kSwitchCurrentControl = 3;
 
-// Preferences and run state the checks read; the application keeps them up to date.
+// What the checks leave for their callers, and a test seam. The preferences and the
+// program's state they read are the compile settings (netlist/reader/compile_settings.h).
 struct PostBuildSettings {
-  // The analysis document asks for silent checks: a voltage loop is only recorded (in
-  // silentLoopPart), not reported.
-  bool silentChecks = false;
+  // With silent checks (compile settings) a voltage loop is only recorded here.
   const CircuitElement* silentLoopPart = nullptr;
-  int warnZeroAcSources = 1;        // user setting of warning 11891 (its check box)
-  bool warnAgainDuringRun = false;  // the compile was asked to repeat warnings during a run
-  bool demoPlaying = false;         // the demo player runs
-  // DC path to ground (dc_path.h).
-  bool addDcPath = false;           // preference "Add DC Path To Ground"
-  int addDcPathWarning = 1;         // preference "Add DC Path To Ground Warning" (check box)
-  bool dynamicRerun = false;        // Dynamic DC or AC re-runs the schematic after an edit
   // Test seam: fails the next allocations of the checks' work arrays when positive.
   int failAllocations = 0;
 };
@@ -51,16 +43,9 @@ struct VoltageBranch {
   const CircuitElement* part = nullptr;
 };
 
-// Appends the voltage-defined branches of one device kind's list, in list order.
-using VoltageBranchCollector = void (*)(std::vector<VoltageBranch>& branches);
-
-// Fields of the device kinds whose records live with their builders. Each kind's owner
-// installs its entries at start-up; a kind without its entries takes no part in the
-// check or link that needs them.
+// Fields of the device kinds that the links read through their owners' routines. Each is
+// installed at start-up; a kind without its entry takes no part in the link that needs it.
 struct PostBuildKindHooks {
-  // Voltage-defined branches of DependentSource, LaplaceSource, TableSource, Table3Source
-  // and FunctionSource devices (the kinds this file cannot read itself).
-  VoltageBranchCollector voltageBranches[kDeviceKindCount] = {};
   // Switch: its control mode, its two control nodes and where its controlling inductor goes.
   struct SwitchControl {
     int mode = 0;
@@ -79,11 +64,11 @@ struct PostBuildKindHooks {
   bool (*hasAcExpression)(const DeviceInstance& device) = nullptr;
 };
 PostBuildKindHooks& PostBuildKinds();
-void SetVoltageBranchCollector(DeviceKind kind, VoltageBranchCollector collector);
 
 // The voltage-defined branches in the check's fixed order: inductors (unless
-// .SKIP_L_LOOP was read), sine, pulse, user and SPICE voltage sources, then the dependent,
-// Laplace, table, frequency-table and function sources.
+// .SKIP_L_LOOP was read), sine, pulse, user and SPICE voltage sources, then the voltage
+// outputs and current-sense branches of the dependent, polynomial, Laplace, table and
+// frequency-table sources, the function voltage sources and the sample-and-holds.
 std::vector<VoltageBranch> CollectVoltageBranches();
 
 // 15055 after reporting 10853 with the part of the branch that closed a loop.

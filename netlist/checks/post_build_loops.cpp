@@ -5,9 +5,13 @@
 
 #include "circuit/circuit_element.h"
 #include "core/report_message.h"
+#include "devices/behavioural_source_records.h"
+#include "devices/controlled_source_records.h"
 #include "devices/passive_records.h"
 #include "devices/source_records.h"
+#include "devices/timed_part_records.h"
 #include "netlist/reader/compile_document.h"
+#include "netlist/reader/compile_settings.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/builders/device_instance.h"
 #include "netlist/checks/post_build.h"
@@ -19,15 +23,26 @@ namespace {
 // The kinds that contribute voltage-defined branches, in the order the check visits them
 // (the order decides which branch is reported as closing a loop).
 constexpr DeviceKind kBranchKinds[] = {
-    DeviceKind::Inductor,        DeviceKind::SineSource,   DeviceKind::PulseSource,
-    DeviceKind::UserSource,      DeviceKind::SpiceSource,  DeviceKind::DependentSource,
-    DeviceKind::LaplaceSource,   DeviceKind::TableSource,  DeviceKind::Table3Source,
-    DeviceKind::FunctionSource,
+    DeviceKind::Inductor,      DeviceKind::SineSource,      DeviceKind::PulseSource,
+    DeviceKind::UserSource,    DeviceKind::SpiceSource,     DeviceKind::DependentSource,
+    DeviceKind::PolySource,    DeviceKind::LaplaceSource,   DeviceKind::TableSource,
+    DeviceKind::Table3Source,  DeviceKind::FunctionSource,  DeviceKind::SampleAndHold,
 };
 
 template <class Record>
 void AddPlusMinusBranches(DeviceKind kind, std::vector<VoltageBranch>& branches) {
   for (const Record* d : Devices<Record>(kind)) branches.push_back({d->plus, d->minus, d->header.part});
+}
+
+// A voltage output fixes the voltage between the output pins; a current control is a
+// zero-volt branch between the control pins, which fixes theirs as well.
+template <class Record>
+void AddControlledBranches(DeviceKind kind, std::vector<VoltageBranch>& branches) {
+  for (const Record* s : Devices<Record>(kind)) {
+    const ControlledPins& p = s->pins;
+    if (PatternHasVoltageOutput(p.pattern)) branches.push_back({p.outputPlus, p.outputMinus, s->header.part});
+    if (PatternIsCurrentControlled(p.pattern)) branches.push_back({p.controlPlus, p.controlMinus, s->header.part});
+  }
 }
 
 void AddBranchesOfKind(DeviceKind kind, std::vector<VoltageBranch>& branches) {
@@ -51,9 +66,39 @@ void AddBranchesOfKind(DeviceKind kind, std::vector<VoltageBranch>& branches) {
       for (const SpiceSource* v : Devices<SpiceSource>(kind))
         if (v->typeCode == kSourceTypeVoltage) branches.push_back({v->plus, v->minus, v->header.part});
       return;
+    case DeviceKind::DependentSource:
+      // Voltage outputs, and the sense branches of the current-controlled types.
+      for (const DependentSource* s : Devices<DependentSource>(kind)) {
+        if (DependentHasVoltageOutput(s->electricalType))
+          branches.push_back({s->outputPlus, s->outputMinus, s->header.part});
+        if (DependentHasSenseBranch(s->electricalType))
+          branches.push_back({s->controlPlus, s->controlMinus, s->header.part});
+      }
+      return;
+    case DeviceKind::PolySource:
+      // E and H (POLY and the opamp macro model's stages) own a voltage output.
+      for (const PolySource* s : Devices<PolySource>(kind))
+        if (PolyHasVoltageOutput(s->electricalType)) branches.push_back({s->p, s->m, s->header.part});
+      return;
+    case DeviceKind::LaplaceSource:
+      AddControlledBranches<LaplaceSource>(kind, branches);
+      return;
+    case DeviceKind::TableSource:
+      AddControlledBranches<TableSource>(kind, branches);
+      return;
+    case DeviceKind::Table3Source:
+      AddControlledBranches<Table3Source>(kind, branches);
+      return;
+    case DeviceKind::FunctionSource:
+      // Function voltage sources: B with V=, E with VALUE.
+      for (const FunctionSource* f : Devices<FunctionSource>(kind))
+        if (f->electricalType == kTypeNfv) branches.push_back({f->plus, f->minus, f->header.part});
+      return;
+    case DeviceKind::SampleAndHold:
+      // The held value is a voltage output.
+      AddPlusMinusBranches<SampleAndHold>(kind, branches);
+      return;
     default:
-      if (VoltageBranchCollector collect = PostBuildKinds().voltageBranches[static_cast<int>(kind)])
-        collect(branches);
       return;
   }
 }
@@ -99,10 +144,6 @@ int FindLoopFrom(int start, const std::vector<VoltageBranch>& branches, std::vec
 
 }  // namespace
 
-void SetVoltageBranchCollector(DeviceKind kind, VoltageBranchCollector collector) {
-  PostBuildKinds().voltageBranches[static_cast<int>(kind)] = collector;
-}
-
 std::vector<VoltageBranch> CollectVoltageBranches() {
   std::vector<VoltageBranch> branches;
   for (DeviceKind kind : kBranchKinds) AddBranchesOfKind(kind, branches);
@@ -139,7 +180,7 @@ MessageId CheckVoltageLoops(CompileDocument& document, int nodeCount) {
     const int closing = FindLoopFrom(start, branches, labels, reached);
     if (closing >= 0) {
       const CircuitElement* part = branches[static_cast<std::size_t>(closing)].part;
-      if (PostBuildOptions().silentChecks) {
+      if (ProgramCompileSettings().silentChecks) {
         PostBuildOptions().silentLoopPart = part;
       } else {
         ReportMessage("NE", part, kMsgVoltageLoop);

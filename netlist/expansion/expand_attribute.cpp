@@ -7,6 +7,7 @@
 #include "circuit/attribute_ops.h"
 #include "core/char_class.h"
 #include "expr/symbol_table.h"
+#include "netlist/reader/compile_settings.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/expansion/expand_definitions.h"
 #include "netlist/expansion/expand_report.h"
@@ -306,7 +307,7 @@ MessageId ExpandAttribute(AttributeExpander& expander, std::string& out, int sco
     }
     if (braces) {
       replacement = "{" + replacement + "}";
-    } else if (state.addParenthesesToDefine && !IsSingleOperand(replacement) &&
+    } else if (*ProgramCompileSettings().addParenthesesToDefine && !IsSingleOperand(replacement) &&
                (mode == kExpandKeepMarkers || mode == kExpandParentheses)) {
       replacement = kMarkerOpen + replacement + kMarkerClose;
       markersUsed = true;

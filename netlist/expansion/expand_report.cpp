@@ -68,8 +68,9 @@ MessageId ReportStatementMessage(MessageId id, const SourceRef& source, const ch
                                  const char* argument) {
   SetErrorSource(source);
   if (DefinitionMessagesQuiet()) return kMsgAlreadyReported;
-  const void* part = source.kind == kSourcePart ? source.reference : nullptr;
-  ReportMessage("NMEn", part, "Text:", statement ? statement : "", id, argument ? argument : "");
+  // A statement placed on a page refers to its grid text, which is no part: the message names
+  // no part, and the error source set above leads the user to the text.
+  ReportMessage("NMEn", nullptr, "Text:", statement ? statement : "", id, argument ? argument : "");
   return kMsgAlreadyReported;
 }
 

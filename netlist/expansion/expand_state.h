@@ -60,7 +60,6 @@ struct ExpansionHooks {
 
 struct ExpansionState {
   ExpansionCircuit* g_currentCircuitDoc = nullptr;  // the circuit being compiled
-  bool addParenthesesToDefine = true;  // the preference "Add Parentheses to Define"
   bool partDialogOpen = false;         // the part attribute dialog is open
   bool slashDelimiter = true;
   // The remembered position of NextExpansionToken.

@@ -96,14 +96,9 @@ struct CompilePipelineHooks {
   CompileStep writeCircuitReport = nullptr;
   // Test seam: the allocation of one solver vector; default resizes it zeroed.
   bool (*allocateVector)(std::vector<double>& vector, std::size_t size) = nullptr;
-  // Settings the pipeline reads.
-  bool strictConnectionCheck = false;  // main window's connection-check setting
-  bool checkDcPath = false;            // preference "Check DC Path To Ground"
-  bool groundCheck = true;             // report a missing ground
-  bool batchRunActive = false;         // a batch run: no renumbering on reset
-  bool acAnalysis = false;
-  int warnPartNodeSameName = 1;        // user setting of warning 10866 (its check box)
-  double gmin = 1e-12;                 // the GMIN option after the first .OPTIONS pass             // the compile is for an AC analysis
+  // Test seam: with false a circuit without ground is compiled without the report.
+  bool groundCheck = true;
+  double gmin = 1e-12;                 // the GMIN option after the first .OPTIONS pass
   // Whether a scope, or one enclosing it, comes from a protected circuit or is hidden
   // (its parts are not counted). Unset: none is.
   bool (*isScopeProtected)(const CompileDocument& document, int scope) = nullptr;

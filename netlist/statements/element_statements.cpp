@@ -15,6 +15,7 @@
 #include "netlist/reader/statement_report.h"
 #include "netlist/statements/spice_text_pass.h"
 #include "netlist/statements/subckt_call.h"
+#include "netlist/statements/u_statement.h"
 #include "netlist/reader/statement_scan.h"
 #include "netlist/reader/statement_tables.h"
 #include "netlist/statements/text_node.h"
@@ -488,8 +489,7 @@ void InstallElementHandlers() {
   SetElementHandler('W', &Located<&HandleW>);
   SetElementHandler('X', &Located<&OnXStatement>);
   SetElementHandler('Z', &Located<&HandleZ>);
-  // U (digital primitives) keeps the placeholder that reports 10996 until its reader
-  // exists.
+  SetElementHandler('U', &Located<&OnUStatement>);
 }
 
 }  // namespace qv

@@ -191,8 +191,10 @@ int ParseDcSweepVariable(int index, std::string& name, std::string& range, std::
   double startValue = 0.0, stopValue = 0.0;
   if (firstVariable && haveThird && count != 0.0 && TokenValue(start.c_str(), startValue) &&
       TokenValue(stop.c_str(), stopValue)) {
+    // One printed row per swept value, both ends included (as .TRAN and .AC count them),
+    // so the rows land on the values the sweep computes instead of between them.
     if (AnalysisLimitsData* limits = SettingsToChange())
-      limits->kinds[kLimitsDc].fields[kDcPointCount] = FormatG((stopValue - startValue) / count);
+      limits->kinds[kLimitsDc].fields[kDcPointCount] = FormatG((stopValue - startValue) / count + 1.0);
   }
   return std::min(i + 3, TokCount());
 }

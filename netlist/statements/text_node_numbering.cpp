@@ -11,6 +11,7 @@
 #include "circuit/pin_geometry.h"
 #include "netlist/expansion/expand_records.h"
 #include "netlist/reader/compile_document.h"
+#include "netlist/statements/digital_node_kinds.h"
 #include "netlist/statements/node_aliases.h"
 #include "netlist/statements/text_node.h"
 
@@ -114,15 +115,20 @@ MessageId NumberTextNodes(CompileDocument& document, bool allAnalog) {
     byProvisional.TryEmplace(provisional, std::make_pair(kind, number));
   }
 
+  MixedPin mixed;
   for (CircuitElement& part : circuit.elements) {
     if (part.kind != kElementPart) continue;
     for (int pin = 0; pin < static_cast<int>(part.pinNodes.size()); ++pin) {
       int& node = part.pinNodes[pin];
       if (node < 0 || node >= entryCount) continue;
       const int pinKind = allAnalog ? 0 : (IsDigitalPin(part, pin) == 1 ? 1 : 0);
+      if (kinds[node] != pinKind && kinds[node] != -1 && !mixed.part && !IsHierarchyPart(part))
+        mixed = {&part, pin, node};
       node = kinds[node] == pinKind || kinds[node] == -1 ? finalNumber[node] : -1;
     }
   }
+  if (!allAnalog)
+    if (MessageId r = RefuseMixedNodes(document, table, kinds, mixed)) return r;
   for (int e = 0; e < entryCount; ++e) table[e].node = finalNumber[e];
   circuit.nodeCount = analogCount;
   document.digitalNodeCount = digitalCount;

@@ -105,19 +105,5 @@ TEST(Bsim1Circuits, ZeroAreaJunctionsHoldNoChargeForAnyGrading) {
   }
 }
 
-// BSIM2's intrinsic routine is not built: a level-5 part is refused with its message and
-// the run does not start.
-TEST(Bsim1Circuits, Level5PartsAreRefusedUntilBsim2IsBuilt) {
-  test::TempHome home;
-  const test::ProgramRun run = test::RunProgramOnText(
-      home.path(), "level5.ckt",
-      "level 5\nVD D 0 DC 1\nVG G 0 DC 1\nM1 D G 0 0 NB L=1U W=1U\n.MODEL NB NMOS(LEVEL=5)\n"
-      ".DC VD 0 1 0.5\n.PRINT DC I(VD)\n.END\n",
-      "/D");
-  EXPECT_NE(run.exitStatus, 0);
-  EXPECT_NE(run.messages.find("Parts of type 'MOSFET"), std::string::npos) << run.messages;
-  EXPECT_NE(run.messages.find("' can not be simulated yet."), std::string::npos) << run.messages;
-}
-
 }  // namespace
 }  // namespace qv

@@ -1,8 +1,8 @@
 // BSIM4 (level 14) through the program: an inverter of the 45 nm-style NMOS and PMOS of
 // tests/data/models in its DC transfer, a drain sweep, a common-source AC stage and a
 // five-stage ring oscillator against ngspice's
-// BSIM4 4.5 (with each gate, body, resistance and NQS mode), and the instances the
-// builder makes.
+// BSIM4 4.5 (with each gate, body, resistance and NQS mode), the junctions' trap-assisted
+// tunnelling, the velocity limit, and the instances the builder makes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -208,7 +208,12 @@ TEST(Bsim4Circuits, TunnellingFactorsThatAreNotPositiveAreRefusedByName) {
                {"PARAMCHK=0 IGBMOD=1 NIGBACC=-1", "nigbacc = -1 is non-positive"},
                {"PARAMCHK=0 IGBMOD=1 NIGBINV=0", "nigbinv = 0 is non-positive"},
                {"PARAMCHK=0 IGCMOD=1 POXEDGE=0", "poxedge = 0 is non-positive"},
-               {"PARAMCHK=0 IGCMOD=0 IGBMOD=0 NIGC=0 NIGBACC=0", nullptr}};
+               {"PARAMCHK=0 IGCMOD=0 IGBMOD=0 NIGC=0 NIGBACC=0", nullptr},
+               // The junctions' trap-assisted tunnelling divides by its emission coefficients
+               // wherever one of its currents is given.
+               {"JTSSWGD=1E-7 NJTSSWG=0", "Njtsswg = 0 is not positive"},
+               {"JTSS=1E-4 NJTS=-1", "Njts = -1 is not positive"},
+               {"JTSS=0 NJTS=0", nullptr}};
   for (const auto& c : cases) {
     test::TempHome home;
     const std::string netlist = std::string("tunnelling factors\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 T4 L=45n W=1u\n") +
@@ -224,6 +229,49 @@ TEST(Bsim4Circuits, TunnellingFactorsThatAreNotPositiveAreRefusedByName) {
       EXPECT_GE(test::ValueTableRows(run.output).size(), 3u) << c.parameters << all;
     }
   }
+}
+
+// The junctions' trap-assisted tunnelling (JTSS to TNJTSSWG, source and drain, bottom,
+// sidewall and gate-edge parts) at 27 and 85 degrees: the bulk and drain currents of a bulk
+// sweep in reverse bias within 1e-4 of the largest (at -1.5 V and 27 degrees the bulk
+// draws 1.70e-9 A, against 2.85e-12 A without the tunnelling). The bulk current agrees to
+// 1e-10, the drain current, which carries the channel's subthreshold current too, to 3e-5.
+TEST(Bsim4Circuits, JunctionTrapAssistedTunnellingFollowsTheReference) {
+  const std::string netlist =
+      test::ReadFileText(test::TestDataDir() / "app" / "reference" / "bsim4_trap_tunnel_dc.cir");
+  for (const char* temperature : {"27", "85"}) {
+    SCOPED_TRACE(temperature);
+    std::string text = netlist;
+    const std::size_t at = text.find(".TEMP 27 85");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 11, std::string(".TEMP ") + temperature);
+    test::TempHome home;
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "traps.ckt", text, "/D");
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+    const auto reference = test::ReadReferenceRows(std::string("bsim4_trap_tunnel_dc_") + temperature);
+    test::CompareRows(test::ValueTableRows(run.output), reference, temperature, 1e-4);
+  }
+}
+
+// A model with the source-end velocity limit (VTL) at vds = 0: the run goes through with no
+// current where the limit has no slope (it stopped with a floating-point division by zero),
+// and the drain sweep from 0 V follows ngspice's within 1e-4 of the largest current (the
+// limit takes 2.2 % off at 1 V; without it the two agree to 2.2e-5 as with it).
+TEST(Bsim4Circuits, VelocityLimitAtZeroDrainVoltage) {
+  {
+    test::TempHome home;
+    const test::ProgramRun run = test::RunProgramOnText(
+        home.path(), "vtl.ckt",
+        "vtl\nM1 d g 0 0 N1 L=0.1u W=1u\nVD d 0 0\nVG g 0 1\n.model N1 NMOS LEVEL=14 VTL=2e5\n.OPTIONS NUMDGT=10\n"
+        ".DC VG 0 1 0.5\n.PRINT DC I(VD)\n.END\n",
+        "/D");
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
+    EXPECT_EQ((run.output + run.messages).find("Floating point"), std::string::npos) << run.output << run.messages;
+    const auto rows = test::ValueTableRows(run.output);
+    ASSERT_GE(rows.size(), 3u) << run.output;
+    for (const auto& row : rows) EXPECT_EQ(std::fabs(row[1]), 0.0) << row[0];
+  }
+  test::CompareProgramRun("bsim4_vtl_dc", "/D", 1e-4);
 }
 
 // The channel's lag (ACNQSMOD 1) is seen in the stage's gain: against the quasi-static

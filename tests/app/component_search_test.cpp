@@ -40,9 +40,9 @@ TEST_F(ComponentSearchTest, ButtonsBindToTheirComponentsInMenuOrder) {
   // Menu order: the groups in order, each group's components in file order.
   EXPECT_EQ(MenuCommandOfComponent("resistor"), 32000);
   EXPECT_EQ(ComponentOfMenuCommand(32003)->name, "K");
-  EXPECT_EQ(ComponentOfMenuCommand(32019)->name, "Ground");
-  EXPECT_EQ(ComponentOfMenuCommand(32020)->name, "SPDT Switch");
-  EXPECT_EQ(ComponentOfMenuCommand(32021), nullptr);
+  EXPECT_EQ(ComponentOfMenuCommand(32040)->name, "Ground");
+  EXPECT_EQ(ComponentOfMenuCommand(32088)->name, "Subckt 8");
+  EXPECT_EQ(ComponentOfMenuCommand(32089), nullptr);
   EXPECT_EQ(ComponentOfMenuCommand(31999), nullptr);
   EXPECT_EQ(MenuCommandOfComponent("DClock"), 0);
 
@@ -52,8 +52,8 @@ TEST_F(ComponentSearchTest, ButtonsBindToTheirComponentsInMenuOrder) {
   const std::vector<int> targets(b.targets.begin(), b.targets.begin() + 14);
   // Ground, Resistor, Capacitor, Inductor, Diode, NPN, NMOS, Opamp, DClock, Battery,
   // Current Source, Voltage Source, Fixed Digital, Fixed Analog.
-  EXPECT_EQ(targets, (std::vector<int>{32019, 32000, 32001, 32002, 32004, 32005, 32007, 32018, 0, 32011, 32013,
-                                       32012, 0, 0}));
+  EXPECT_EQ(targets, (std::vector<int>{32040, 32000, 32001, 32002, 32007, 32010, 32014, 32039, 0, 32022, 32024,
+                                       32023, 0, 32038}));
   std::vector<int> shown;
   for (const ButtonEntry& e : MainButtonList())
     if (e.source == kGroupComponent && e.visible) shown.push_back(e.command - kFirstComponentButton + 1);
@@ -81,15 +81,16 @@ TEST_F(ComponentSearchTest, FindsByFieldAtTheStartOrAnywhere) {
   };
   using F = ComponentSearchField;
   const std::vector<std::string> everything = Names(FindComponents("", F::kName, true));
-  ASSERT_EQ(everything.size(), 21u);
+  ASSERT_EQ(everything.size(), 89u);
   const Case cases[] = {
-      {"n?n", F::kName, true, {"NPN"}},
-      {"s*", F::kName, true, {"Sine Source", "SPDT Switch"}},
-      {"  sine  ", F::kName, true, {"Sine Source"}},  // trimmed
-      {"SOURCE", F::kName, false, {"Voltage Source", "Current Source", "Pulse Source", "Sine Source"}},
-      {"SOURCE", F::kName, true, {}},
-      {"transistor", F::kMemo, false, {"NPN", "PNP"}},
-      {"VSpice", F::kDefinition, true, {"Voltage Source", "VSpice"}},
+      {"n?n", F::kName, true, {"NPN", "NPN4"}},
+      {"si*", F::kName, true, {"Sine Source", "Sine Current Source"}},
+      {"  sine  ", F::kName, true, {"Sine Source", "Sine Current Source"}},  // trimmed
+      {"CURRENT SOURCE", F::kName, false,
+       {"Current Source", "Pulse Current Source", "Sine Current Source", "PWL Current Source"}},
+      {"URRENT", F::kName, true, {}},
+      {"transistor", F::kMemo, false, {"NPN", "PNP", "NPN4", "PNP4", "IGBT"}},
+      {"VSpice", F::kDefinition, true, {"Voltage Source", "VSpice", "PWL Source", "Exp Source", "SFFM Source"}},
       {"mutual", F::kAll, false, {"K"}},
       {"resistor", F::kAll, false, {"Resistor"}},  // name, type and memo match: listed once
       {"zzz", F::kAll, false, {}},
@@ -98,7 +99,8 @@ TEST_F(ComponentSearchTest, FindsByFieldAtTheStartOrAnywhere) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Names(FindComponents(c.text, c.field, c.beginning)), c.names);
   }
-  EXPECT_EQ(Names(FindComponents("AUTO", F::kShape, true)), everything);
+  EXPECT_EQ(Names(FindComponents("I SOURCE", F::kShape, true)),
+            (std::vector<std::string>{"Current Source", "ISpice", "Isource"}));
   const ComponentDefinition* resistor = FindComponents("Resistor", F::kName, true).front();
   EXPECT_EQ(ComponentHitText(*resistor), "Resistor\t[Resistor]");
   EXPECT_NE(LibraryPathOfComponent(resistor).find("Demo.cmp"), std::string::npos);

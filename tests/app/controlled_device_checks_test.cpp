@@ -28,7 +28,7 @@ class TextCheckTest : public CompiledCircuitTest, public ::testing::WithParamInt
 
 TEST_P(TextCheckTest, CompileFindsLoopsAndDcPaths) {
   const CheckCase& c = GetParam();
-  PipelineHooks().checkDcPath = true;
+  *ProgramCompileSettings().checkDcPathToGround = 1;
   std::string text = "Check case\r\n";
   for (const char* p = c.lines; *p; ++p) text += *p == '|' ? std::string("\r\n") : std::string(1, *p);
   text += "\r\n.END\r\n";

@@ -113,7 +113,7 @@ TEST_F(ExamplesTest, ActiveLowPassFollowsItsTransferFunction) {
 // VON = 3 V (5 V less RON's share).
 TEST_F(ExamplesTest, SwitchOpensAndClosesWithItsControl) {
   const auto rows = Rows("switched_rc.DNO");
-  ASSERT_EQ(rows.size(), 10u);
+  ASSERT_EQ(rows.size(), 11u);  // 0, 0.5, ... 5 V
   for (const auto& r : rows) {
     if (r[0] < 2) {
       EXPECT_NEAR(r[2], 5.0 / (1e9 + 101e3) * 1e6, 0.001) << r[0];  // I(R1) in uA

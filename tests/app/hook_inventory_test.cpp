@@ -16,7 +16,12 @@
 #include <vector>
 
 #include "app/engine_startup.h"
+#include "app/run_entry.h"
+#include "circuit/cir_doc.h"
 #include "core/state_registry.h"
+#include "netlist/reader/compile_settings.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
@@ -51,6 +56,61 @@ TEST(HookInventory, EveryWaitingHookIsAnInventoryRowOnce) {
     EXPECT_TRUE(rows.count(name)) << name << " (installed by the window layer) is no hook";
     EXPECT_FALSE(waiting.count(name)) << name << " is installed by the window layer and waits";
   }
+}
+
+// ---- Compile settings ----
+
+// A transient of a small circuit through the run entry, as the program starts every run.
+void RunAnAnalysis() {
+  CTxtDoc document;
+  document.PageText(0)->SetText("run\r\nV1 1 0 1\r\nR1 1 0 1K\r\n.TRAN 1U 10U\r\n.END\r\n");
+  ASSERT_EQ(RunAnalysis(document, 0, false), kMsgOk);
+  EndAnalysis(document, false);
+}
+
+TEST(HookInventory, StartUpAndARunFeedEveryCompileSetting) {
+  test::TempHome home;
+  test::RecordingUi ui;
+  ResetAllState();
+  InstallEngine();
+  RunAnAnalysis();
+  std::string unfed, stale;
+  for (const CompileSettingRow& row : CompileSettingRows()) {
+    const char* feature = FeatureAwaitedBySetting(row.name);
+    if (!feature && (!row.connected || !row.connected()))
+      unfed += std::string("\n  ") + row.name + " (" + row.source + ")";
+    if (feature && row.connected) stale += std::string("\n  ") + row.name + " (listed as waiting for " + feature + ")";
+  }
+  EXPECT_TRUE(unfed.empty()) << "compile settings the program does not feed:" << unfed;
+  EXPECT_TRUE(stale.empty()) << "fed settings still named as waiting:" << stale;
+  ResetAllState();
+}
+
+// What the inventory is for: a setting that only a test sets is not fed by the program.
+TEST(HookInventory, ASettingOnlyATestSetsIsNotFed) {
+  ResetAllState();
+  *ProgramCompileSettings().checkDcPathToGround = 1;
+  ProgramCompileSettings().batchRunActive = [] { return true; };
+  for (const CompileSettingRow& row : CompileSettingRows()) {
+    const std::string name = row.name;
+    if (name.ends_with("checkDcPathToGround") || name.ends_with("batchRunActive")) {
+      ASSERT_NE(row.connected, nullptr);
+      EXPECT_FALSE(row.connected()) << name;
+    }
+  }
+  ResetAllState();
+}
+
+TEST(HookInventory, EveryWaitingSettingIsAnInventoryRowOnce) {
+  std::set<std::string> rows;
+  for (const CompileSettingRow& row : CompileSettingRows())
+    EXPECT_TRUE(rows.insert(row.name).second) << row.name << " twice";
+  std::set<std::string> waiting;
+  for (const WaitingHooks& w : SettingsWaitingForFeatures())
+    for (const char* name : w.hooks) {
+      EXPECT_TRUE(rows.count(name)) << name << " (waiting for " << w.feature << ") is no setting";
+      EXPECT_TRUE(waiting.insert(name).second) << name << " waits twice";
+    }
 }
 
 // ---- The source scan ----
@@ -146,7 +206,6 @@ const std::map<std::string, const char*> kNotHooks = {
     {"SetNetlistDocumentHooks", "its fields are rows"},
     {"SetComponentBuilder", "registry of the builders per electrical type"},
     {"SetDcPathEdgeCollector", "registry per device kind"},
-    {"SetVoltageBranchCollector", "registry per device kind"},
     {"SetDotCommandHandler", "registry of dot commands"},
     {"SetElementHandler", "registry of element letters"},
     {"SetCircuitSectionHandler", "registry of circuit file sections"},
@@ -157,6 +216,7 @@ const std::map<std::string, const char*> kNotHooks = {
     {"senseCurrent", "set by each publication of a compiled circuit, for that circuit alone"},
     {"deviceValue", "set by each publication of a compiled circuit, for that circuit alone"},
     {"installed", "the inventory's own test"},
+    {"connected", "the settings inventory's own test"},
     {"setUpRoutine", "a column of the MOSFET frame's constant routine table"},
     {"loadRoutine", "a column of the MOSFET frame's constant routine table"},
     {"acLoadRoutine", "a column of the MOSFET frame's constant routine table"},
@@ -181,7 +241,7 @@ bool InInventory(const std::string& name) {
 TEST(HookInventory, EveryHookTheSourcesDeclareIsInTheInventory) {
   const fs::path root = SourceRoot();
   const std::vector<std::string> folders = {"core",   "devices", "expr",    "circuit", "sweep", "analysis",
-                                            "solver", "models",  "netlist", "plot",    "app"};
+                                            "solver", "models",  "netlist", "plot",    "editor", "app"};
   std::vector<std::pair<std::string, std::string>> headers;  // path, text without comments
   std::set<std::string> aliases;
   for (const std::string& folder : folders) {
@@ -203,6 +263,33 @@ TEST(HookInventory, EveryHookTheSourcesDeclareIsInTheInventory) {
   for (const Declared& d : declared)
     if (!kNotHooks.count(d.name) && !InInventory(d.name)) missing += "\n  " + d.name + " (" + d.where + ")";
   EXPECT_TRUE(missing.empty()) << "hooks missing from app/hook_inventory.cpp:" << missing;
+}
+
+// Every field of the compiler's settings record is a row of the settings inventory, and
+// every row of the record names one of its fields.
+TEST(HookInventory, EveryCompileSettingIsInTheInventory) {
+  std::ifstream in(SourceRoot() / "netlist" / "reader" / "compile_settings.h");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string header = WithoutComments(text.str());
+  const std::size_t open = header.find("struct CompileSettings {");
+  ASSERT_NE(open, std::string::npos);
+  const std::string body = header.substr(open, header.find("};", open) - open);
+  static const std::regex member(R"((\w+)\s*(?:\)\s*\(\s*\))?\s*;)");
+  std::set<std::string> fields;
+  for (std::sregex_iterator it(body.begin(), body.end(), member), end; it != end; ++it)
+    fields.insert("ProgramCompileSettings()." + (*it)[1].str());
+  ASSERT_GE(fields.size(), 10u) << "the scan finds the fields";
+  std::set<std::string> rows;
+  for (const CompileSettingRow& row : CompileSettingRows()) rows.insert(row.name);
+  for (const std::string& field : fields) {
+    EXPECT_TRUE(rows.count(field)) << field << " is missing from app/hook_inventory.cpp";
+  }
+  for (const std::string& row : rows) {
+    if (row.starts_with("ProgramCompileSettings().")) {
+      EXPECT_TRUE(fields.count(row)) << row << " is no field of CompileSettings";
+    }
+  }
 }
 
 }  // namespace

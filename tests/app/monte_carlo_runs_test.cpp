@@ -243,6 +243,52 @@ TEST(MonteCarloRuns, ReportWhenListsTheModelsOfTheCasesWhereItHolds) {
   EXPECT_EQ(reports, holding);
 }
 
+// REPORT with a performance function: PEAK_Y measures each case's V(OUT) over the whole
+// case. An RC low-pass charging to 1 V for 1 ms peaks at 1 - exp(-1 ms / RC), above 0.6
+// exactly when R < 1 ms / (1 uF x ln 2.5) = 1091.357 ohm; the cases reported are those whose
+// last printed V(OUT) (the peak) is above 0.6, and their drawn resistances are below it.
+TEST(MonteCarloRuns, ReportWhenMeasuresEachCaseWithAPerformanceFunction) {
+  test::TempHome home;
+  const char* text = "rc monte carlo\nV1 IN 0 PULSE(0 1 0 1U 1U 1 2)\nR1 IN OUT RMOD 1K\nC1 OUT 0 1U\n"
+                     ".MODEL RMOD RES(R=1 DEV=20%)\n.TRAN 10U 1M\n.PRINT TRAN V(OUT)\n.OPTIONS NUMDGT=10\n"
+                     ".MC 10 UNIFORM SEED=7 REPORT PEAK_Y(V(OUT),1,1)>0.6\n.END\n";
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "peak.ckt", text, "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages;
+  EXPECT_TRUE(run.messages.empty()) << run.messages;
+  // Each case's table ends at T = 1 ms, where the charging curve peaks.
+  int above = 0, cases = 0;
+  for (const std::vector<double>& row : test::ValueTableRows(run.output))
+    if (row.size() == 2 && std::fabs(row[0] - 1e-3) < 1e-12) {
+      ++cases;
+      above += row[1] > 0.6;
+    }
+  ASSERT_EQ(cases, 10);
+  ASSERT_GT(above, 0);
+  ASSERT_LT(above, 10);
+  const std::string heading = "PEAK_Y(V(OUT),1,1)>0.6 occurred for the following parameters:\n";
+  const std::string lead = "model for: R1\n.MODEL RMOD RES (R=";
+  int reports = 0;
+  for (std::size_t at = run.output.find(heading); at != std::string::npos; at = run.output.find(heading, at + 1)) {
+    ++reports;
+    const std::size_t p = run.output.find(lead, at);
+    ASSERT_NE(p, std::string::npos);
+    char* end = nullptr;
+    double factor = std::strtod(run.output.c_str() + p + lead.size(), &end);
+    if (*end == 'm') factor *= 1e-3;
+    EXPECT_LT(1e3 * factor, 1091.357) << factor;
+  }
+  EXPECT_EQ(reports, above);
+}
+
+// A REPORT condition that does not compile is reported and ends the run as a failure.
+TEST(MonteCarloRuns, ReportWhenThatDoesNotCompileFailsTheRun) {
+  test::TempHome home;
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "badreport.ckt", Divider("R=1 DEV=10%", ".MC 5 UNIFORM SEED=7 REPORT NOSUCH(V(OUT))>1"), "/D");
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.messages.find("Unknown identifier 'NOSUCH'"), std::string::npos) << run.messages;
+}
+
 // Stepping and Monte Carlo exclude each other: the run says so and does not start.
 TEST(MonteCarloRuns, StepAndMonteCarloTogetherAreRefused) {
   test::TempHome home;

@@ -117,9 +117,15 @@ TEST_F(MosfetBuildTest, PartsTakeTheTypeOfTheirModel) {
   EXPECT_DOUBLE_EQ(q.polarity, -1.0);
 }
 
-TEST_F(MosfetBuildTest, LevelsWithoutTheirLawAreRefusedByName) {
-  EXPECT_EQ(Build("M1 D G 0 0 B2\n", ".MODEL B2 NMOS(LEVEL=5)"), kMsgAlreadyReported);
-  EXPECT_NE(Messages().find("can not be simulated yet"), std::string::npos) << Messages();
+// LEVEL=5 builds a BSIM2 instance with its record; a PMOS model gives it polarity -1 in
+// the BSIM2 slot.
+TEST_F(MosfetBuildTest, Level5PartsBuildAsBsim2) {
+  ASSERT_EQ(Build("M1 D G 0 0 B2\nM2 D G 0 0 P2\n", ".MODEL B2 NMOS(LEVEL=5)\n.MODEL P2 PMOS(LEVEL=5)"), kMsgOk)
+      << Messages();
+  EXPECT_EQ(Device(0).level, 5);
+  EXPECT_NE(Device(0).bsim12, nullptr);
+  EXPECT_EQ(Device(1).header.model->type, kModelBsim2P);
+  EXPECT_EQ(Device(1).header.part->deviceKind, 8);  // PMOS
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Noise of BSIM1 and EKV MOSFETs through the program, against the closed form of a
+// Noise of BSIM1, BSIM2 and EKV MOSFETs through the program, against the closed form of a
 // common-source stage: the output noise density is sqrt(4kT/RD + S) Rout with the channel
 // power S of the model's noise law, where gm and Rout come from the same program's AC
 // gain (gm Rout) and output impedance (Rout) at the operating point. Flicker noise adds
@@ -69,6 +69,17 @@ TEST(MosfetFamilyNoise, Bsim1ChannelAndFlickerNoiseFollowTheClosedForm) {
   const Stage s = RunStage(home, "M1 OUT G 0 B NB L=2U W=20U",
                            ".MODEL NB NMOS(LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 ETA=0.002 MUZ=600 U0=0.05 "
                            "U1=0.02 MUS=700 X3MS=10 TOX=0.025 VDD=5 N0=200 KF=1E-26 AF=1 NLEV=2)");
+  ASSERT_GT(s.rout, 1e3);
+  ExpectNlev2Noise(s, kf, cox, w, l);
+}
+
+// BSIM2 takes the same NLEV laws with its own NLEV, KF, AF and oxide capacitance.
+TEST(MosfetFamilyNoise, Bsim2ChannelAndFlickerNoiseFollowTheClosedForm) {
+  test::TempHome home;
+  const double kf = 1e-26, cox = 3.453e-13 / (0.025 * 1e-4) * 1e4, w = 20e-6, l = 2e-6;
+  const Stage s = RunStage(home, "M1 OUT G 0 B NB L=2U W=20U",
+                           ".MODEL NB NMOS(LEVEL=5 VFB=-0.9 PHI=0.75 K1=1.0 K2=0.06 ETA0=0.002 MU0=500 MUS0=600 "
+                           "U10=0.05 U1D=0.3 TOX=0.025 VDD=5 VGG=5 VBB=-5 KF=1E-26 AF=1 NLEV=2)");
   ASSERT_GT(s.rout, 1e3);
   ExpectNlev2Noise(s, kf, cox, w, l);
 }

@@ -96,6 +96,53 @@ TEST_F(NumericOutputGoldenTest, OperatingPointOfEveryDeviceKind) {
     EXPECT_NE(text.find(heading), std::string::npos) << heading;
 }
 
+// The families of the transistor and line kinds: BSIM3 (its own block, only the level-8
+// instances), IGBT (its blocks in place of the pin currents), the lossless and the lossy
+// line with their device variables. The currents agree with the resistors around them:
+// I(RC) = (20 V - V(6)) / 100, the lossy line's 1 V / (1k + 100), the lossless line (a wire
+// in DC) 1 V / 50.
+TEST_F(NumericOutputGoldenTest, OperatingPointOfTransistorAndLineKinds) {
+  fs::copy_file(Data("opmore.inc"), home.path() / "opmore.inc", fs::copy_options::overwrite_existing);
+  const std::string text = Run("opmore.ckt", "/T", "TNO");
+  const std::size_t from = text.find("MOSFET Devices");
+  const std::size_t sources = text.find("SPICE Source Devices");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(sources, std::string::npos);
+  const std::size_t to = text.find("\r\n\r\n\r\n", sources);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(text.substr(from, to + 6 - from), test::ReadFileText(Data("opmore.TNO.golden")));
+  const std::size_t bsim3 = text.find("BSim3 Devices\r\n=============\r\nInstance:               M1\r\n");
+  ASSERT_NE(bsim3, std::string::npos);
+  EXPECT_GT(text.find("M2", bsim3), text.find("IGBT Devices"));  // M2 (level 1) is not listed
+  for (const char* row : {"IC                 193.112m", "VCE                688.820m", "IT                 193.112m",
+                          "Input              909.091u", "Input               20.000m", "len                  1.000"})
+    EXPECT_NE(text.find(row), std::string::npos) << row;
+  // The blocks come in their order, each once.
+  std::size_t at = 0;
+  for (const char* heading : {"MOSFET Devices", "BSim3 Devices", "IGBT Devices", "Resistor Devices",
+                              "TransmissionLine Devices", "Ltra Devices", "SPICE Source Devices"}) {
+    const std::size_t found = text.find(heading, at);
+    ASSERT_NE(found, std::string::npos) << heading;
+    at = found + 1;
+  }
+}
+
+// The BSIM4 and EKV families of an AC run: the drain currents are the ones through the
+// resistors from the supply ((1.8 V - V(3)) / 2k and (1.8 V - V(4)) / 2k, in the Resistor
+// block), and the EKV terminal currents and power read 0 in an AC analysis.
+TEST_F(NumericOutputGoldenTest, OperatingPointOfBsim4AndEkvKinds) {
+  const std::string text = Run("opmos.ckt", "/A", "ANO");
+  const std::size_t from = text.find("BSim4 Devices");
+  const std::size_t to = text.find("Resistor Devices");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(text.substr(from, to - from), test::ReadFileText(Data("opmos.ANO.golden")));
+  EXPECT_LT(from, text.find("EKV Devices"));
+  for (const char* row : {"id                 378.620u", "378.620u        81.149u", "Id                              81.149u",
+                          "ib                               0.000 ", "power                            0.000 "})
+    EXPECT_NE(text.find(row), std::string::npos) << row;
+}
+
 TEST_F(NumericOutputGoldenTest, RcTransientAtEvenlySpacedPoints) {
   test::ProgramRun run;
   const std::string text = Run("rc.ckt", "/T", "TNO", &run);

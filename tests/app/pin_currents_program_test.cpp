@@ -100,6 +100,11 @@ const std::vector<Stage> kStages = {
      "bsim1 stage\n.MODEL NM NMOS (LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 ETA=0.002 MUZ=600 U0=0.05 U1=0.02 "
      "MUS=700 X3MS=10 TOX=0.025 VDD=5 N0=200 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 JS=1E-3 PB=0.8)\n",
      ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList},
+    {"NMOS BSIM2",
+     "bsim2 stage\n.MODEL NM NMOS (LEVEL=5 VFB=-0.9 PHI=0.75 K1=1.0 K2=0.06 ETA0=0.002 MU0=500 MUS0=600 "
+     "U10=0.05 U1D=0.3 AI0=2 BI0=20 TOX=0.025 VDD=5 VGG=5 VBB=-5 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 JS=1E-3 "
+     "PB=0.8 RSH=20)\n",
+     ".DC VIN 1.0 1.4 0.2", "M1", kMosfetPinList},
     // BSIM4 at 1 to 1.4 V on a 1.75 nm oxide: the gate tunnels into the channel, source,
     // drain and bulk (about 0.1 to 0.4 uA); a low mobility leaves the drain at a few volts,
     // so it leaks to the bulk by gate-induced leakage (up to 0.3 mA) and impact ionisation
@@ -254,6 +259,9 @@ TEST(PinCurrentsProgram, PowersOfADeviceAreThePowerItsPinsBringIn) {
   const std::string bsim1 = std::string(
       "bsim1\n.MODEL NM NMOS (LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 ETA=0.002 MUZ=600 U0=0.05 U1=0.02 MUS=700 "
       "X3MS=10 TOX=0.025 VDD=5 N0=200 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 JS=1E-3 PB=0.8 RSH=20)\n") + kMosfetPins;
+  const std::string bsim2 = std::string(
+      "bsim2\n.MODEL NM NMOS (LEVEL=5 VFB=-0.9 PHI=0.75 K1=1.0 K2=0.06 MU0=500 MUS0=600 U10=0.05 TOX=0.025 "
+      "VDD=5 VGG=5 VBB=-5 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 JS=1E-3 PB=0.8 RSH=20)\n") + kMosfetPins;
   const std::string reversed = std::string(  // drain below source: the channel runs backwards
       "bsim1 reversed\n.MODEL NM NMOS (LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 MUZ=600 TOX=0.025 VDD=5 "
       "CGSO=1N CGDO=2N CGBO=0.5N CJ=1E-4 JS=1E-3 PB=0.8)\n"
@@ -264,6 +272,7 @@ TEST(PinCurrentsProgram, PowersOfADeviceAreThePowerItsPinsBringIn) {
   const Case cases[] = {
       {"BSIM1 in AC", bsim1, ".AC DEC 2 1MEG 100MEG", "/A", "M1", mosfet, 1e-9},
       {"BSIM1 reversed in AC", reversed, ".AC DEC 2 1MEG 100MEG", "/A", "M1", mosfet, 1e-9},
+      {"BSIM2 in AC", bsim2, ".AC DEC 2 1MEG 100MEG", "/A", "M1", mosfet, 1e-9},
       {"IGBT in AC", igbtStage, ".AC DEC 2 1MEG 100MEG", "/A", "Z1", igbt, 1e-9},
       {"IGBT in DC", igbtStage, ".DC VIN 6 8 0.5", "/D", "Z1", igbt, 1e-6},
   };

@@ -16,6 +16,7 @@
 #include "core/state_registry.h"
 #include "plot/g2d_doc.h"
 #include "netlist/compile_pipeline.h"
+#include "netlist/reader/compile_settings.h"
 #include "devices/device_list.h"
 #include "solver/sparse_matrix.h"
 #include "tests/app/engine_fixture.h"
@@ -68,6 +69,7 @@ TEST_F(RunEntryTest, TransientOfATextRunsWithItsStatements) {
 }
 
 TEST_F(RunEntryTest, NodeFedOnlyByACurrentSourceIsASingularMatrix) {
+  *ProgramCompileSettings().checkDcPathToGround = 0;  // the preference off: the solver meets the node
   doc->SetPathName((home.path() / "singular.ckt").string());
   SetText("singular\r\nV1 1 0 1\r\nR1 1 0 1K\r\nI1 2 0 1M\r\n.TRAN 1U 10U\r\n.PRINT TRAN V(2)\r\n");
   ASSERT_EQ(RunAnalysis(*doc, 0, false), kMsgOk) << Messages();
@@ -78,12 +80,11 @@ TEST_F(RunEntryTest, NodeFedOnlyByACurrentSourceIsASingularMatrix) {
 }
 
 TEST_F(RunEntryTest, FloatingNodesAreReportedWhenTheDcPathCheckIsOn) {
-  PipelineHooks().checkDcPath = true;
+  *ProgramCompileSettings().checkDcPathToGround = 1;
   SetText("floating\r\nV1 1 0 1\r\nR1 1 0 1K\r\nC1 1 2 1U\r\nR2 2 3 1K\r\n.TRAN 1U 10U\r\n");
   EXPECT_EQ(RunAnalysis(*doc, 0, false), kMsgAlreadyReported);
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_EQ(ui.messages.back().messageId, 10863);  // "Nodes 2, 3 have no DC path to ground."
-  PipelineHooks().checkDcPath = false;
 }
 
 TEST_F(RunEntryTest, CompileFailureEndsTheAnalysisAndClearsTheCurrentCircuit) {

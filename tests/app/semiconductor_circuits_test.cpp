@@ -75,6 +75,23 @@ TEST(SemiconductorCircuits, CmosInverterTransferFollowsTheReference) {
 
 // A level-2 NMOS against a level-3 PMOS: both laws through the program, the PMOS through
 // the polarity.
+// A latch whose device currents are a few microamperes: at ABSTOL=1U the devices' current
+// tests accept almost any iterate, and the operating point is the reference's only because
+// every solve must also leave the node voltages in place. The same latch at ABSTOL=1E-12
+// lands on the same point.
+TEST(SemiconductorCircuits, LatchAtLooseAbstolSettlesWhereTheReferenceDoes) {
+  test::TempHome home;
+  for (const char* name : {"latch_abstol", "latch_abstol_tight"}) {
+    const test::ProgramRun run = test::RunReference(name, "/D");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const auto rows = test::ValueTableRows(run.output);
+    const auto reference = test::ReadReferenceRows(name);
+    ASSERT_EQ(rows.size(), 1u) << name;
+    ASSERT_EQ(reference.size(), 1u);
+    for (std::size_t c = 1; c < 3; ++c) EXPECT_NEAR(rows[0][c], reference[0][c], 1e-5) << name << " column " << c;
+  }
+}
+
 TEST(SemiconductorCircuits, CmosInverterOfLevels2And3FollowsTheReference) {
   test::CompareProgramRun("cmos_inverter_levels23_dc", "/D", 1e-3);
 }

@@ -1,13 +1,14 @@
-// The component library the program ships (Demo.cmp beside its other data files): what it
-// holds, that a circuit of a 4.00 file, whose parts name library components, runs through
-// the program with it, and that a damaged library ends start-up instead of running on.
+// The component library the program ships (Demo.cmp beside its other data files): the
+// components older circuits name, that a circuit of a 4.00 file, whose parts name library
+// components, runs through the program with it, and that a damaged library ends start-up
+// instead of running on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "circuit/component_library.h"
 #include "circuit/component_library_file.h"
 #include "circuit/electrical_types.h"
-#include "circuit/shape_primitives.h"
 #include "core/state_registry.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
@@ -34,7 +34,10 @@ class ShippedComponentLibraryTest : public ::testing::Test {
   test::TempHome home;
 };
 
-TEST_F(ShippedComponentLibraryTest, HoldsThePrimitivesWithTheirTypesPinsAndGroups) {
+// The components circuits of older files and the default tool buttons name keep their
+// names, types, groups and pins (pin positions included: a circuit's wires meet them
+// there). What every other component holds is tests/app/shipped_symbol_library_test.cpp's.
+TEST_F(ShippedComponentLibraryTest, KeepsTheComponentsOlderCircuitsName) {
   ComponentLibraryFile library;
   ASSERT_EQ(ReadComponentLibrary(library, ShippedLibrary().string(), false), kMsgOk);
   EXPECT_EQ(library.version, kComponentLibraryVersion);
@@ -42,7 +45,8 @@ TEST_F(ShippedComponentLibraryTest, HoldsThePrimitivesWithTheirTypesPinsAndGroup
   std::map<int, std::string> groups;
   for (const auto& g : library.groupRoot->children) groups[g->id] = g->name;
 
-  // Component, electrical type, group, pin names in order (by the type's naming rule).
+  // Component, electrical type, group, pin names in order (by the type's naming rule) and
+  // the positions of two-terminal parts.
   struct Expected {
     const char* name;
     const char* type;
@@ -70,32 +74,33 @@ TEST_F(ShippedComponentLibraryTest, HoldsThePrimitivesWithTheirTypesPinsAndGroup
       {"Sine Source", "Sine source", "Sources", {"Plus", "Minus"}},
       {"Opamp", "Opamp", "Analog ICs", {"Plus input", "Minus input", "VEE", "Output", "VCC"}},
       {"Ground", "Ground", "Connectors", {"PinA"}},
-      {"SPDT Switch", "ANIMATED SPDT SWITCH", "Connectors", {"A", "B", "C"}},
+      {"SPDT Switch", "ANIMATED SPDT SWITCH", "Animated Parts", {"A", "B", "C"}},
   };
-  ASSERT_EQ(library.definitions.size(), expected.size());
-  auto d = library.definitions.begin();
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);
-    EXPECT_EQ(d->name, e.name);
+    const auto d = std::find_if(library.definitions.begin(), library.definitions.end(),
+                                [&](const ComponentDefinition& c) { return c.name == e.name; });
+    ASSERT_NE(d, library.definitions.end());
     EXPECT_EQ(d->type, FindElectricalTypeByName(e.type));
     EXPECT_EQ(groups[d->groupId], e.group);
     std::vector<std::string> pins;
     for (int n = 0; n < d->PinCount(); ++n) pins.push_back(GetPinName(*d, n));
     EXPECT_EQ(pins, e.pins);
-    EXPECT_EQ(d->PinCount(), GetComponentPinCount(*d));
-    // Drawn by the generated box symbol, which needs no shape library, around its pins.
-    EXPECT_EQ(d->shape, &g_autoMacroShape);
-    for (const ComponentPin& p : d->pins) {
-      EXPECT_GE(p.x, d->autoRect[0]);
-      EXPECT_GE(p.y, d->autoRect[1]);
-      EXPECT_LE(p.x, d->autoRect[2]);
-      EXPECT_LE(p.y, d->autoRect[3]);
+    if (pins.size() == 2) {
+      EXPECT_EQ(d->pins[0].x, 0);
+      EXPECT_EQ(d->pins[0].y, 0);
+      EXPECT_EQ(d->pins[1].x, 4);
+      EXPECT_EQ(d->pins[1].y, 0);
     }
-    // No two pins of a part on one point (they would be one node).
-    std::set<std::pair<int, int>> points;
-    for (const ComponentPin& p : d->pins) EXPECT_TRUE(points.insert({p.x, p.y}).second);
-    EXPECT_EQ(d->mask & kMaskPaletteBits, 1);  // the "Analog" palette
-    ++d;
+    if (e.pins == std::vector<std::string>{"PinA"}) {
+      EXPECT_EQ(d->pins[0].x, 0);
+      EXPECT_EQ(d->pins[0].y, 0);
+    }
+  }
+  // Every shipped component is on the "Analog" palette and shows its name and value.
+  for (const ComponentDefinition& d : library.definitions) {
+    EXPECT_EQ(d.mask & kMaskPaletteBits, 1) << d.name;
+    EXPECT_EQ(d.mask & (kMaskShowPart | kMaskShowValue), kMaskShowPart | kMaskShowValue) << d.name;
   }
 }
 

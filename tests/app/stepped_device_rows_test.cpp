@@ -1,5 +1,6 @@
-// Device parameters stepped through the program ("value.<name>" after ";$QVE"): the EKV
-// MOSFET's sizes and temperature, the IGBT's area and the transmission lines' values.
+// Device parameters stepped through the program ("value.<name>" after ";$QVE"): the BSIM4
+// MOSFET's sizes, junction geometry and resistances, the EKV MOSFET's sizes and
+// temperature, the IGBT's area and the transmission lines' values.
 // Each stepped case equals a run whose part gives that value itself; the lossless line
 // also meets the quarter-wave closed form.
 #include <gtest/gtest.h>
@@ -37,6 +38,22 @@ M1 D G 0 0 NE L=1U@
 .END
 )";
 
+// A BSIM4 NMOS with its source junction forward-biased (its current follows the source
+// area and perimeter and crosses the source-side body resistance RBSB of the body
+// network), and the source and drain resistances of RDSMOD 1 (their nodes always exist;
+// NRD and RSH set the drain's diffusion part).
+constexpr const char* kBsim4Stage = R"(BSIM4 stage
+VG G 0 DC 1
+VD D 0 DC 1
+VB B 0 DC 0.5
+M1 D G 0 B N1 L=0.1U@
+.MODEL N1 NMOS(LEVEL=14 RSH=20 RDSMOD=1 RBODYMOD=1 JSWS=1E-10 JSWD=1E-10)
+.OPTIONS NUMDGT=10 RELTOL=1E-7 ABSTOL=1E-15 VNTOL=1E-9
+.DC VG 0.6 1.2 0.3
+.PRINT DC I(VD) I(VB)
+.END
+)";
+
 // The IGBT's part comes from a library of the dialect that has the Z statement.
 std::string IgbtStage(const test::TempHome& home, const std::string& partValue) {
   const std::string library = (home.path() / "igbt.lib").string();
@@ -65,6 +82,10 @@ struct DeviceRowCase {
   const char* stepped;     // the .STEP statement
   const char* values[2];   // the stepped values, in order
   const char* given[2];    // the same values as the part gives them
+  // How near the case's rows come to the part's own: a new case starts its DC sweep's
+  // prediction from the last case's points, which moves a BSIM4 stage's currents within
+  // RELTOL.
+  double relative = 1e-9;
 };
 
 // A stepped device value gives what the part's own VALUE gives: the binding reaches the
@@ -76,6 +97,18 @@ TEST(SteppedDeviceRows, SteppedValueEqualsThePartGivingIt) {
       {"ekv temperature", kEkvStage, "/D", ".STEP M1 LIST 50 100 ;$QVE VALUE.TEMP", {"50", "100"},
        {" TEMP=50", " TEMP=100"}},
       {"ekv parallel count", kEkvStage, "/D", ".STEP M1 LIST 2 3 ;$QVE value.np", {"2", "3"}, {" NP=2", " NP=3"}},
+      {"bsim4 width", kBsim4Stage, "/D", ".STEP M1 LIST 2U 4U ;$QVE value.w", {"2U", "4U"}, {" W=2U", " W=4U"}, 1e-6},
+      {"bsim4 length", kBsim4Stage, "/D", ".STEP M1 LIST 0.2U 0.5U ;$QVE VALUE.L", {"0.2U", "0.5U"},
+       {" L=0.2U", " L=0.5U"}, 1e-6},
+      {"bsim4 fingers", kBsim4Stage, "/D", ".STEP M1 LIST 2 4 ;$QVE value.nf", {"2", "4"}, {" NF=2", " NF=4"}, 1e-6},
+      {"bsim4 source area", kBsim4Stage, "/D", ".STEP M1 LIST 1P 3P ;$QVE value.as", {"1P", "3P"},
+       {" AS=1P", " AS=3P"}, 1e-6},
+      {"bsim4 source perimeter", kBsim4Stage, "/D", ".STEP M1 LIST 4U 9U ;$QVE value.ps", {"4U", "9U"},
+       {" PS=4U", " PS=9U"}, 1e-6},
+      {"bsim4 drain squares", kBsim4Stage, "/D", ".STEP M1 LIST 2 30 ;$QVE value.nrd", {"2", "30"},
+       {" NRD=2", " NRD=30"}, 1e-6},
+      {"bsim4 body resistance", kBsim4Stage, "/D", ".STEP M1 LIST 10 1MEG ;$QVE value.rbsb", {"10", "1MEG"},
+       {" RBSB=10", " RBSB=1MEG"}, 1e-6},
       {"lossy line length", kLossyDivider, "/D", ".STEP T1 LIST 2 5 ;$QVE value.len", {"2", "5"},
        {" LEN=2", " LEN=5"}},
       {"igbt area", nullptr, "/D", ".STEP Z1 LIST 2E-5 4E-5 ;$QVE value.area", {"2E-5", "4E-5"},
@@ -103,7 +136,8 @@ TEST(SteppedDeviceRows, SteppedValueEqualsThePartGivingIt) {
       ASSERT_EQ(caseRows.size(), rows.size()) << c.values[i];
       for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t k = 1; k < rows[r].size(); ++k)
-          EXPECT_NEAR(caseRows[r][k], rows[r][k], 1e-9 * std::fabs(rows[r][k]) + 1e-15) << c.values[i] << " row " << r;
+          EXPECT_NEAR(caseRows[r][k], rows[r][k], c.relative * std::fabs(rows[r][k]) + 1e-15)
+              << c.values[i] << " row " << r;
     }
   }
 }

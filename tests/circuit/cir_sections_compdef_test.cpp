@@ -194,6 +194,27 @@ TEST_F(CompDefTest, ShapesThatImportedShapesIncludeAreCopiedIntoTheImportLibrary
   EXPECT_EQ(copy->primitives, ShapeLibraries().g_shapeLibraries[0].shapes.front().primitives);
 }
 
+// A later start reads the import library the first load wrote: the circuit's shapes are
+// found there, not added to it a second time.
+TEST_F(CompDefTest, ASecondStartFindsTheShapesInTheImportLibraryItWrote) {
+  SetShapeLibraryFileHandlers({});  // the real shape library file
+  const std::string importShp = UserFilePath("Import.shp");
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    MessageId error = kMsgOk;
+    ASSERT_NE(Load(Fixture(), error), nullptr) << error;
+    while (g_documentList.head) delete g_documentList.head;
+    // What the next start has in memory: the program's own libraries, not the imports.
+    RemoveShapeLibrary(FindShapeLibraryByPath(importShp));
+    RemoveComponentLibrary(FindComponentLibrary(ImportCmp()));
+    ShapeLibraryFile written;
+    ASSERT_EQ(ReadShapeLibrary(written, importShp, false), kMsgOk);
+    std::vector<std::string> names;
+    for (const ShapeRecord& shape : written.shapes) names.push_back(shape.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Flux Shape", "Inner Shape"}));
+  }
+}
+
 TEST_F(CompDefTest, SaveWritesTheSectionsBackAndAReloadIsByteIdentical) {
   MessageId error = 0;
   CCirDoc* doc = Load(Fixture(), error);

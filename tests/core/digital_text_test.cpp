@@ -36,7 +36,9 @@ TEST(DigitalText, BusValues) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(FormatBusValue(c.radix, c.value, c.width), c.text) << c.value;
-  EXPECT_EQ(GetNodeStateText(0, 4, 1), "X");
+  EXPECT_EQ(GetNodeStateText(0, 508, 1), "X");  // a node state: 'X' at strength 63
+  EXPECT_EQ(GetNodeStateText(0, 507, 1), "1");
+  EXPECT_EQ(GetNodeStateText(0, 3, 1), "Z");    // no strength
   EXPECT_EQ(GetNodeStateText(kRadixOctal, 8, 6), "10");
 }
 

@@ -15,6 +15,8 @@
 #include "circuit/circuit_file.h"
 #include "circuit/component_library.h"
 #include "circuit/component_library_file.h"
+#include "circuit/shape_library.h"
+#include "circuit/shape_library_file.h"
 #include "core/document_list.h"
 #include "core/paths.h"
 #include "core/state_registry.h"
@@ -32,6 +34,10 @@ class FilterCircuitTest : public ::testing::Test {
     ResetAllState();
     InstallEngine();
     SetProgramDirectory(ProgramDataFile("Demo.cmp").parent_path().string());
+    // The shipped symbols: the components draw with the shapes of Standard.shp.
+    const std::string shapes = ProgramDataFile("Standard.shp").string();
+    ASSERT_EQ(AddShapeLibrary(shapes), 0);
+    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
     ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
     const std::filesystem::path path = ProgramDataFile("Demo.cmp");
     library.stamp.path = path.string();

@@ -189,7 +189,7 @@ TEST_F(AnalysisStatementsTest, DcTextFillsBothSweepVariables) {
   EXPECT_EQ(dc.fields[kDcRange1], "5,0,0.1");
   EXPECT_EQ(dc.fields[kDcName2], "V2");
   EXPECT_EQ(dc.fields[kDcRange2], "1,0,0.5");
-  EXPECT_EQ(dc.fields[kDcPointCount], "50");
+  EXPECT_EQ(dc.fields[kDcPointCount], "51");
   EXPECT_EQ(limits_.dcSweep1Method, kSweepLinear);
   EXPECT_EQ(limits_.dcSweep2Method, kSweepLinear);
   ASSERT_EQ(dc.rows.size(), 2u);
@@ -275,7 +275,7 @@ TEST_F(AnalysisStatementsTest, StatementsWriteTheirFields) {
       {".DC LIN V1 0 5 0.1 V2 0 1 0.5", kLimitsDc, kDcRange1, "5,0,0.1"},
       {".DC LIN V1 0 5 0.1 V2 0 1 0.5", kLimitsDc, kDcName2, "V2"},
       {".DC LIN V1 0 5 0.1 V2 0 1 0.5", kLimitsDc, kDcRange2, "1,0,0.5"},
-      {".DC LIN V1 0 5 0.1 V2 0 1 0.5", kLimitsDc, kDcPointCount, "50"},
+      {".DC LIN V1 0 5 0.1 V2 0 1 0.5", kLimitsDc, kDcPointCount, "51"},
       {".DC DEC V1 1 100 10", kLimitsDc, kDcRange1, "100,1,1.258925411794167"},
       {".DC OCT I1 1M 8M 1", kLimitsDc, kDcRange1, "8M,1M,2"},
       {".DC NPN QN(BF) 50 150 10", kLimitsDc, kDcName1, "NPN QN(BF)"},

@@ -13,6 +13,7 @@
 #include "circuit/circuit_model.h"
 #include "circuit/circuit_settings.h"
 #include "circuit/node_names.h"
+#include "core/message_hooks.h"
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "devices/passive_records.h"
@@ -407,6 +408,24 @@ TEST_F(SchematicTextPageTest, ABadTrStatementOfATextPageStopsThePreparation) {
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].messageId, kMsgTimesNotIncreasing);
   EXPECT_EQ(Compile().g_errorSource.line, 1);
+}
+
+// A placed statement's message leads to its grid text; the grid text is no part, so the
+// message must not ask for a part name through it (that read it as a part).
+TEST_F(SchematicTextPageTest, ABadDefineInAGridTextNamesNoPart) {
+  static int partNameCalls;
+  partNameCalls = 0;
+  auto saved = MessageHooks().partNameAndLine;
+  MessageHooks().partNameAndLine = [](const void*, std::string&, int&) {
+    ++partNameCalls;
+    return false;
+  };
+  circuit_.gridTexts.front().text = ".DEFINE [Main]";
+  EXPECT_EQ(CompileCircuit(document_, true), kMsgAlreadyReported);
+  MessageHooks().partNameAndLine = saved;
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].messageId, kMsgIllegalIdentifier);
+  EXPECT_EQ(partNameCalls, 0);
 }
 
 TEST_F(CompileSettingsTest, OptionValuesAreWrittenBackIntoTheText) {

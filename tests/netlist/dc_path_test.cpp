@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "devices/semiconductor_records.h"
 #include "netlist/builders/device_instance.h"
 #include "tests/netlist/post_build_fixture.h"
 #include "netlist/expansion/expand_report.h"
@@ -102,9 +103,9 @@ class AddDcPathTest : public DcPathTest, public ::testing::WithParamInterface<Ad
 TEST_P(AddDcPathTest, FloatingNodesGetAHighResistanceToGround) {
   const AddCase& c = GetParam();
   circuit.windowKind = c.schematic ? 1 : 2;
-  PostBuildOptions().addDcPath = c.addDcPath;
-  PostBuildOptions().addDcPathWarning = c.warning;
-  PostBuildOptions().dynamicRerun = c.dynamicRerun;
+  *ProgramCompileSettings().addDcPathToGround = c.addDcPath;
+  *ProgramCompileSettings().addDcPathWarning = c.warning;
+  ProgramCompileSettings().dynamicRerun = c.dynamicRerun;
   Build({{"V", "V1", 1, 0}, {"C", "C1", 1, 2}, {"R", "R1", 2, 3}, {"C", "C2", 1, 4}});
   EXPECT_EQ(CheckDcPathToGround(document, circuit.nodeCount), c.result);
   EXPECT_EQ(LastMessageId(), c.expected);
@@ -112,7 +113,7 @@ TEST_P(AddDcPathTest, FloatingNodesGetAHighResistanceToGround) {
   EXPECT_EQ(AddedResistorNodes(1), added ? std::vector<int>({2, 3, 4}) : std::vector<int>());
   if (c.expected == kMsgDcPathResistors) {
     EXPECT_EQ(LastText(), "Nodes 2, 3, 4 have no DC path to ground.\nResistors added.");
-    EXPECT_EQ(LastKeepWarning(), &PostBuildOptions().addDcPathWarning);
+    EXPECT_EQ(LastKeepWarning(), ProgramCompileSettings().addDcPathWarning);
   }
 }
 
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DcPathTest, OneAddedResistorGivesTheSingularWarning) {
-  PostBuildOptions().addDcPath = true;
+  *ProgramCompileSettings().addDcPathToGround = 1;
   Build({{"V", "V1", 1, 0}, {"C", "C1", 1, 2}});
   EXPECT_EQ(CheckDcPathToGround(document, circuit.nodeCount), kMsgOk);
   EXPECT_EQ(LastMessageId(), kMsgDcPathResistor);
@@ -139,7 +140,7 @@ TEST_F(DcPathTest, OneAddedResistorGivesTheSingularWarning) {
 }
 
 TEST_F(DcPathTest, FailedResistorAllocationIsReportedOnceWithoutTheWarning) {
-  PostBuildOptions().addDcPath = true;
+  *ProgramCompileSettings().addDcPathToGround = 1;
   Build({{"V", "V1", 1, 0}, {"C", "C1", 1, 2}, {"C", "C2", 1, 3}});
   DeviceHooks().failAllocations = 1;
   EXPECT_EQ(CheckDcPathToGround(document, circuit.nodeCount), kMsgAlreadyReported);
@@ -159,49 +160,44 @@ TEST_F(DcPathTest, FailedGraphAllocationTakesTheOutOfMemoryPath) {
   }
 }
 
-// Records of other owners' kinds, with the collectors their owners would install.
-struct TestDiode {
+TEST_F(DcPathTest, DiodeJoinsItsNodesAMosfetGateDoesNot) {
+  Build({{"V", "V1", 1, 0}});
+  auto* d = NewRecord<Diode>(DeviceKind::Diode, &AddPart(5, "D1", {3, 1}));
+  d->anode = 3;
+  d->cathode = 1;
+  d->internalAnode = 4;  // behind its series resistance
+  // Two gates tied only to each other: the gate does not reach the channel.
+  for (const char* name : {"M1", "M2"}) {
+    auto* m = NewRecord<Mosfet>(DeviceKind::Mosfet, &AddPart(9, name, {1, 2, 0, 0}));
+    m->drainNode = m->drainPrimeNode = 1;
+    m->gateNode = m->gatePrimeNode = 2;
+  }
+  EXPECT_EQ(CheckDcPathToGround(document, 4), kMsgAlreadyReported);
+  EXPECT_EQ(LastText(), "Node 2 has no DC path to ground.");
+  EXPECT_EQ(ErrorSourcePart(), PartNamed("M1"));
+}
+
+// A kind whose record lives with another owner (here a converter's) joins through the
+// collector that owner installs.
+struct TestConverter {
   DeviceInstance header;
-  int anode, cathode, internalAnode;
-};
-struct TestMosfet {
-  DeviceInstance header;
-  int drain, gate, source, bulk;
-  int drainPrime, gatePrime, sourcePrime, bulkPrime;
+  int in, out;
 };
 
 TEST_F(DcPathTest, KindsOfOtherOwnersJoinThroughTheirCollectors) {
   Build({{"V", "V1", 1, 0}});
-  auto* d = NewRecord<TestDiode>(DeviceKind::Diode, &AddPart(5, "D1", {3, 1}));
-  d->anode = 3;
-  d->cathode = 1;
-  d->internalAnode = 3;
-  // Two gates tied only to each other: the gate does not reach the channel.
-  for (const char* name : {"M1", "M2"}) {
-    auto* m = NewRecord<TestMosfet>(DeviceKind::Mosfet, &AddPart(9, name, {1, 2, 0, 0}));
-    m->drain = m->drainPrime = 1;
-    m->gate = m->gatePrime = 2;
-  }
+  auto* dac = NewRecord<TestConverter>(DeviceKind::DacConverter, &AddPart(0, "DAC1", {1, 2}));
+  dac->in = 1;
+  dac->out = 2;
   EXPECT_EQ(CheckDcPathToGround(document, circuit.nodeCount), kMsgAlreadyReported);
-  EXPECT_EQ(LastText(), "Nodes 2, 3 have no DC path to ground.") << "no collectors yet";
+  EXPECT_EQ(LastText(), "Node 2 has no DC path to ground.") << "no collector yet";
 
-  SetDcPathEdgeCollector(DeviceKind::Diode, [](DcPathEdges& edges) {
-    for (auto* d : Devices<TestDiode>(DeviceKind::Diode)) edges.Group({d->cathode, d->anode, d->internalAnode});
-  });
-  SetDcPathEdgeCollector(DeviceKind::Mosfet, [](DcPathEdges& edges) {
-    for (auto* m : Devices<TestMosfet>(DeviceKind::Mosfet)) {
-      edges.Edge(m->gatePrime, m->gate);
-      edges.Edge(m->drainPrime, m->drain);
-      edges.Edge(m->sourcePrime, m->source);
-      edges.Edge(m->sourcePrime, m->drainPrime);
-      edges.Group({m->bulkPrime, m->drainPrime, m->sourcePrime, m->bulk});
-    }
+  SetDcPathEdgeCollector(DeviceKind::DacConverter, [](DcPathEdges& edges) {
+    for (auto* c : Devices<TestConverter>(DeviceKind::DacConverter)) edges.Edge(c->out, c->in);
   });
   ui.messages.clear();
-  ClearErrorSource();
-  EXPECT_EQ(CheckDcPathToGround(document, circuit.nodeCount), kMsgAlreadyReported);
-  EXPECT_EQ(LastText(), "Node 2 has no DC path to ground.");
-  EXPECT_EQ(ErrorSourcePart(), PartNamed("M1"));
+  EXPECT_EQ(CheckDcPathToGround(document, circuit.nodeCount), kMsgOk);
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(DcPathTest, EdgesToNodesOutsideTheCircuitAreLeftOut) {
@@ -239,7 +235,7 @@ TEST_F(DcPathTest, AgreesWithUnionFindOnRandomCircuits) {
     Build(devices);
     const std::set<int> expected = FloatingNodes(devices, nodeCount);
 
-    PostBuildOptions().addDcPath = false;
+    *ProgramCompileSettings().addDcPathToGround = 0;
     const MessageId reported = CheckDcPathToGround(document, nodeCount);
     if (expected.empty()) {
       EXPECT_EQ(reported, kMsgOk);
@@ -255,8 +251,8 @@ TEST_F(DcPathTest, AgreesWithUnionFindOnRandomCircuits) {
                 std::string::npos);
     }
 
-    PostBuildOptions().addDcPath = true;
-    PostBuildOptions().addDcPathWarning = 0;
+    *ProgramCompileSettings().addDcPathToGround = 1;
+    *ProgramCompileSettings().addDcPathWarning = 0;
     const std::size_t built = static_cast<std::size_t>(DeviceCount(DeviceKind::Resistor));
     EXPECT_EQ(CheckDcPathToGround(document, nodeCount), kMsgOk);
     const std::vector<int> added = AddedResistorNodes(built);
@@ -291,7 +287,7 @@ TEST_F(DcPathTest, CompileRunsTheCheckOnlyWhenAskedAndNotForShowAllPaths) {
   PipelineHooks().buildComponents = &BuildPassiveParts;
   EXPECT_EQ(CompileCircuit(document, true), kMsgOk) << "the preference is off";
 
-  PipelineHooks().checkDcPath = true;
+  *ProgramCompileSettings().checkDcPathToGround = 1;
   document.pathsCompile = true;
   EXPECT_EQ(CompileCircuit(document, true), kMsgOk);
 

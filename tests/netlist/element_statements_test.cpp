@@ -221,7 +221,7 @@ const BadCase kBadCases[] = {
     {"N1 A LO HI NMOD NET IOM", 11902, "Expecting 'DGTLNET' but found 'NET'."},
     {"O1 A REF OMOD DGTLNET NET IOM", 11900, "Expecting '='."},
     {"N2 A LO HI NMOD DGTLNET=NET IOM IS 1", 11901, "Expecting '=' to follow 'IS'."},
-    {"U1 AND(2) $G_DPWR $G_DGND A B Y DMOD IOM", 10996, "The statement 'U1' is not supported yet."},
+    {"U1 FROB(2) $G_DPWR $G_DGND A B Y DMOD IOM", 10910, "Unknown component FROB."},
 };
 
 TEST_F(ElementStatementTest, BadStatementsReportTheirMessageAndLine) {

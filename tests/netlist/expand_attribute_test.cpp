@@ -6,6 +6,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
+#include "netlist/reader/compile_settings.h"
 #include "tests/netlist/expand_fixture.h"
 
 namespace qv::test {
@@ -201,7 +202,7 @@ TEST_F(ExpandFixture, FirstErrorRecordsItsSourceLine) {
 }
 
 TEST_F(ExpandFixture, ParenthesesPreferenceOff) {
-  Expansion().addParenthesesToDefine = false;
+  *ProgramCompileSettings().addParenthesesToDefine = 0;
   ASSERT_EQ(Define(".DEFINE X 1+2"), 0);
   EXPECT_EQ(Expand("2*X", 1, kExpandParentheses), "2*1+2");
 }

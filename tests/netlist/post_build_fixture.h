@@ -18,6 +18,7 @@
 #include "devices/source_records.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/compile_reset.h"
+#include "netlist/reader/compile_settings.h"
 #include "netlist/reader/compile_state.h"
 #include "netlist/checks/dc_path.h"
 #include "netlist/expansion/expand_records.h"

@@ -3,6 +3,9 @@
 #include <map>
 #include <random>
 
+#include "devices/behavioural_source_records.h"
+#include "devices/controlled_source_records.h"
+#include "devices/timed_part_records.h"
 #include "tests/netlist/post_build_fixture.h"
 
 namespace qv::test {
@@ -57,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VoltageLoopCheckTest, SilentChecksRecordTheLoopWithoutAMessage) {
   auto parts = Build({{"V", "V1", 1, 0}, {"V", "V2", 1, 0}});
-  PostBuildOptions().silentChecks = true;
+  ProgramCompileSettings().silentChecks = true;
   EXPECT_EQ(CheckVoltageLoops(document, circuit.nodeCount), kMsgAlreadyReported);
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(PostBuildOptions().silentLoopPart, parts.at("V2"));
@@ -73,26 +76,96 @@ TEST_F(VoltageLoopCheckTest, InternalCurrentSenseSourcesAreVoltageBranches) {
   EXPECT_EQ(LastMessageId(), kMsgVoltageLoop);
 }
 
-// A dependent source's record as its owner would describe it to the check.
-struct TestDependentSource {
-  DeviceInstance header;
-  int outPlus, outMinus;
+// One device of a voltage-defining kind (or its current-output twin) with nodes 1 and 0
+// as its output and 2 and 3 as its control pins, as its builder leaves it.
+struct KindBranchCase {
+  const char* label;
+  DeviceInstance* (*make)(CircuitElement& part);
+  bool outputIsBranch;  // a source across nodes 1 and 0 closes a loop
+  bool senseIsBranch;   // a source across nodes 2 and 3 closes a loop
 };
 
-TEST_F(VoltageLoopCheckTest, KindsOfOtherOwnersJoinThroughTheirCollector) {
-  Build({{"V", "V1", 1, 0}});
-  auto* e = NewRecord<TestDependentSource>(DeviceKind::DependentSource, &AddPart(28, "E1", {1, 0, 2, 0}));
-  e->outPlus = 1;
-  e->outMinus = 0;
-  EXPECT_EQ(CheckVoltageLoops(document, circuit.nodeCount), kMsgOk) << "no collector: not a branch";
-
-  SetVoltageBranchCollector(DeviceKind::DependentSource, [](std::vector<VoltageBranch>& branches) {
-    for (auto* d : Devices<TestDependentSource>(DeviceKind::DependentSource))
-      branches.push_back({d->outPlus, d->outMinus, d->header.part});
-  });
-  EXPECT_EQ(CheckVoltageLoops(document, circuit.nodeCount), kMsgAlreadyReported);
-  EXPECT_EQ(ErrorSourcePart(), e->header.part);
+template <class Record>
+DeviceInstance* MakeControlled(CircuitElement& part, DeviceKind kind, int pattern) {
+  auto* s = NewRecord<Record>(kind, &part);
+  s->pins = ControlledPins{2, 3, 1, 0, 0, pattern, 0};
+  return &s->header;
 }
+DeviceInstance* MakeFunction(CircuitElement& part, int type) {
+  auto* f = NewRecord<FunctionSource>(DeviceKind::FunctionSource, &part);
+  f->plus = 1;
+  f->minus = 0;
+  f->electricalType = type;
+  return &f->header;
+}
+DeviceInstance* MakePoly(CircuitElement& part, int type) {
+  auto* p = NewRecord<PolySource>(DeviceKind::PolySource, &part);
+  p->p = 1;
+  p->m = 0;
+  p->electricalType = type;
+  return &p->header;
+}
+DeviceInstance* MakeDependent(CircuitElement& part, int type) {
+  auto* d = NewRecord<DependentSource>(DeviceKind::DependentSource, &part);
+  d->outputPlus = 1;
+  d->outputMinus = 0;
+  d->controlPlus = 2;
+  d->controlMinus = 3;
+  d->electricalType = type;
+  return &d->header;
+}
+
+class KindBranchTest : public VoltageLoopCheckTest, public ::testing::WithParamInterface<KindBranchCase> {};
+
+TEST_P(KindBranchTest, VoltageOutputsAndSenseBranchesCloseLoops) {
+  const KindBranchCase& c = GetParam();
+  const struct {
+    int plus, minus;
+    bool loop;
+  } placements[] = {{1, 0, c.outputIsBranch}, {2, 3, c.senseIsBranch}};
+  for (const auto& at : placements) {
+    Clear();
+    Build({{"V", "V1", at.plus, at.minus}});
+    CircuitElement& part = AddPart(0, "X1", {1, 0, 2, 3});
+    c.make(part);
+    EXPECT_EQ(CheckVoltageLoops(document, 3), at.loop ? kMsgAlreadyReported : kMsgOk) << at.plus;
+    EXPECT_EQ(ErrorSourcePart(), at.loop ? &part : nullptr) << at.plus;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KindBranchTest,
+    ::testing::Values(
+        KindBranchCase{"DependentVofV", [](CircuitElement& p) { return MakeDependent(p, kTypeVofV); }, true, false},
+        KindBranchCase{"DependentIofI", [](CircuitElement& p) { return MakeDependent(p, kTypeIofI); }, false, true},
+        KindBranchCase{"PolyE", [](CircuitElement& p) { return MakePoly(p, kTypeEVofV); }, true, false},
+        KindBranchCase{"PolyG", [](CircuitElement& p) { return MakePoly(p, kTypeGIofV); }, false, false},
+        KindBranchCase{"FunctionVoltage", [](CircuitElement& p) { return MakeFunction(p, kTypeNfv); }, true, false},
+        KindBranchCase{"FunctionCurrent", [](CircuitElement& p) { return MakeFunction(p, kTypeNfi); }, false, false},
+        KindBranchCase{"LaplaceIofV",
+                       [](CircuitElement& p) { return MakeControlled<LaplaceSource>(p, DeviceKind::LaplaceSource, 0); },
+                       false, false},
+        KindBranchCase{"LaplaceIofI",
+                       [](CircuitElement& p) { return MakeControlled<LaplaceSource>(p, DeviceKind::LaplaceSource, 1); },
+                       false, true},
+        KindBranchCase{"LaplaceVofV",
+                       [](CircuitElement& p) { return MakeControlled<LaplaceSource>(p, DeviceKind::LaplaceSource, 2); },
+                       true, false},
+        KindBranchCase{"TableVofI",
+                       [](CircuitElement& p) { return MakeControlled<TableSource>(p, DeviceKind::TableSource, 3); },
+                       true, true},
+        KindBranchCase{"FrequencyTableVofV",
+                       [](CircuitElement& p) { return MakeControlled<Table3Source>(p, DeviceKind::Table3Source, 2); },
+                       true, false},
+        KindBranchCase{"SampleAndHold",
+                       [](CircuitElement& p) {
+                         auto* s = NewRecord<SampleAndHold>(DeviceKind::SampleAndHold, &p);
+                         s->plus = 1;
+                         s->minus = 0;
+                         return &s->header;
+                       },
+                       true, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(VoltageLoopCheckTest, NodesOutsideTheCircuitAreIgnored) {
   Build({{"V", "V1", 1, 0}, {"V", "V2", 7, 0}, {"V", "V3", 7, 0}, {"V", "V4", -1, 1}});

@@ -5,6 +5,7 @@
 
 #include "netlist/expansion/expand_definitions.h"
 #include "devices/model_records.h"
+#include "core/analysis_kind.h"
 #include "tests/netlist/post_build_fixture.h"
 
 namespace qv::test {
@@ -303,7 +304,7 @@ TEST_P(ZeroAcSourceTest, WarnsOnlyWhenNoSourceGivesAnAcSignal) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(LastMessageId(), kMsgZeroAcSources);
   EXPECT_EQ(LastText(), "The AC signal magnitudes of all sources in this circuit are zero.");
-  EXPECT_EQ(LastKeepWarning(), &PostBuildOptions().warnZeroAcSources);
+  EXPECT_EQ(LastKeepWarning(), ProgramCompileSettings().acSignalWarning);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZeroAcSourceTest,
@@ -320,16 +321,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZeroAcSourceTest,
 TEST_F(AcSourceFixture, SuppressedInDemoBatchRunAndOnceSwitchedOff) {
   AddSources("B");
   Expansion().hooks.runInProgress = [] { return g_runInProgress; };
-  PostBuildOptions().demoPlaying = true;
+  ProgramCompileSettings().demoPlaying = [] { return true; };
   WarnZeroAcSources(document);
-  PostBuildOptions().demoPlaying = false;
-  PipelineHooks().batchRunActive = true;
+  ProgramCompileSettings().demoPlaying = nullptr;
+  ProgramCompileSettings().batchRunActive = [] { return true; };
   WarnZeroAcSources(document);
-  PipelineHooks().batchRunActive = false;
+  ProgramCompileSettings().batchRunActive = [] { return false; };
   g_runInProgress = true;
   WarnZeroAcSources(document);
   EXPECT_TRUE(ui.messages.empty());
-  PostBuildOptions().warnAgainDuringRun = true;
+  ProgramCompileSettings().warnAgainDuringRun = true;
   WarnZeroAcSources(document);
   g_runInProgress = false;
   ASSERT_EQ(ui.messages.size(), 1u);
@@ -340,7 +341,7 @@ TEST_F(AcSourceFixture, SuppressedInDemoBatchRunAndOnceSwitchedOff) {
 }
 
 TEST_F(AcSourceFixture, CompileForAcAnalysisWarnsAfterSuccess) {
-  PipelineHooks().acAnalysis = true;
+  CurrentAnalysis().g_analysisKind = 1;  // the run entry of an AC analysis
   PipelineHooks().buildComponents = [](CompileDocument& d) {
     for (CircuitElement& part : d.circuit->elements) {
       if (part.ElectricalType() != kVoltageSourceType) continue;
@@ -374,12 +375,12 @@ TEST_F(PostBuildFixture, PartNamedLikeANodeWarnsOnceUnlessSwitchedOffOrRunning) 
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(LastMessageId(), kMsgPartNodeSameName);
   EXPECT_EQ(LastText(), "Part and node have the same name.");
-  EXPECT_EQ(LastKeepWarning(), &PipelineHooks().warnPartNodeSameName);
+  EXPECT_EQ(LastKeepWarning(), ProgramCompileSettings().partNodeSameWarning);
 
   g_runInProgress = true;
   EXPECT_EQ(WarnPartNodeSameName(document), kMsgOk);
   g_runInProgress = false;
-  PipelineHooks().warnPartNodeSameName = 0;
+  *ProgramCompileSettings().partNodeSameWarning = 0;
   EXPECT_EQ(WarnPartNodeSameName(document), kMsgOk);
   EXPECT_EQ(ui.messages.size(), 1u);
 }

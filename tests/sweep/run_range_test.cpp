@@ -33,6 +33,39 @@ TEST(RunRange, TemperaturesAndMonteCarloCases) {
   EXPECT_EQ(all.variable, kRunVariableTemperature);
 }
 
+// A Monte Carlo run over two temperatures that stopped after five of its six runs: the
+// runs stay grouped by the case count, so the second temperature holds runs 3 and 4.
+TEST(RunRange, RunStoppedEarlyKeepsItsTemperatureGroups) {
+  RunLayout layout;
+  layout.runCount = 5;
+  layout.temperatureCount = 2;
+  layout.monteCarloOn = true;
+  layout.monteCarloCases = 3;
+  EXPECT_EQ(layout.GroupSize(), 3);
+  EXPECT_EQ(layout.GroupCount(), 2);
+  BranchChoices choices;
+  choices.temperature = 1;
+  const RunRange second = GetRunRange(layout, choices, kRunVariableCase);
+  EXPECT_EQ(Runs(second), (std::vector<int>{3, 4}));
+  EXPECT_TRUE(second.cut);
+  choices = BranchChoices{};
+  choices.monteCarloCase = 2;
+  EXPECT_EQ(Runs(GetRunRange(layout, choices, kRunVariableTemperature)), (std::vector<int>{2}));
+  // Stepping of 2 x 3 cases over two temperatures, stopped after 8 runs: the group is the
+  // product of the case counts.
+  RunLayout stepped;
+  stepped.runCount = 8;
+  stepped.temperatureCount = 2;
+  stepped.steppingOn = true;
+  stepped.caseCounts = {2, 3};
+  EXPECT_EQ(stepped.GroupSize(), 6);
+  choices = BranchChoices{};
+  choices.temperature = 1;
+  EXPECT_EQ(Runs(GetRunRange(stepped, choices, kRunVariableEntry + 1)), (std::vector<int>{6, 7}));
+  stepped.simultaneous = true;
+  EXPECT_EQ(stepped.GroupSize(), 2);
+}
+
 TEST(RunRange, NestedEntriesAndACutRange) {
   RunLayout layout;  // two entries of 3 and 4 values, nested: S(0) = 4, twelve runs
   layout.runCount = 12;

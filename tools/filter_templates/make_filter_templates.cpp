@@ -1,6 +1,9 @@
 // Writes the filter designer's stage template library (FILTER.BIN): every stage circuit
 // of filter_template_list.h laid out on the schematic grid and wired. The build runs this
-// and puts the file beside the program's other data files (build/share/quasivolt).
+// and puts the file beside the program's other data files (build/share/quasivolt). The
+// pins of the resistor, capacitor, inductor, opamp and ground are those of the program's
+// component library (Demo.cmp, read from the path given), so the wires end on the pins of
+// the parts the circuit builder places.
 //
 // Layout: the parts stand in one row, two-terminal parts horizontal; every pin that is
 // not grounded rises on a column of its own to the horizontal bus of its net (one row per
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/component_library_file.h"
 #include "core/binary_file.h"
 #include "tools/filter_templates/filter_template_list.h"
 
@@ -41,9 +45,61 @@ struct Point {
   int x, y;
 };
 
+// The pin offsets (grid steps from the part's origin, in the type's pin order) of the
+// parts the templates use.
+struct PartPins {
+  std::vector<Point> resistor, capacitor, inductor, ground;
+  std::vector<Point> opamp;  // plus input, minus input, VEE, output, VCC
+};
+
+std::vector<Point> PinsOf(const ComponentLibraryFile& library, const char* name, std::size_t count) {
+  for (const ComponentDefinition& d : library.definitions)
+    if (d.name == name) {
+      std::vector<Point> pins;
+      for (const ComponentPin& p : d.pins) pins.push_back({p.x, p.y});
+      if (pins.size() != count) {
+        std::fprintf(stderr, "component '%s' has %zu pins, not %zu\n", name, pins.size(), count);
+        return {};
+      }
+      return pins;
+    }
+  std::fprintf(stderr, "no component '%s' in the component library\n", name);
+  return {};
+}
+
+// Reads the pins and checks what the layout relies on: two-terminal parts run left to
+// right on one row, the opamp's inputs stand on its left edge (minus above plus) and its
+// output right of them.
+bool ReadPartPins(const std::string& path, PartPins& pins) {
+  ComponentLibraryFile library;
+  if (ReadComponentLibrary(library, path, false) != kMsgOk) {
+    std::fprintf(stderr, "cannot read the component library %s\n", path.c_str());
+    return false;
+  }
+  pins.resistor = PinsOf(library, "Resistor", 2);
+  pins.capacitor = PinsOf(library, "Capacitor", 2);
+  pins.inductor = PinsOf(library, "Inductor", 2);
+  pins.ground = PinsOf(library, "Ground", 1);
+  pins.opamp = PinsOf(library, "Opamp", 5);
+  for (const auto* two : {&pins.resistor, &pins.capacitor, &pins.inductor})
+    if (two->empty() || (*two)[0].y != (*two)[1].y || (*two)[0].x >= (*two)[1].x) {
+      std::fprintf(stderr, "a two-terminal part whose pins do not run left to right\n");
+      return false;
+    }
+  if (pins.ground.empty() || pins.opamp.empty()) return false;
+  const std::vector<Point>& o = pins.opamp;
+  const int left = std::min(o[0].x, o[1].x);
+  if (o[0].x != o[1].x || o[1].y >= o[0].y || o[3].x <= left ||
+      std::min({o[2].x, o[3].x, o[4].x}) <= left) {
+    std::fprintf(stderr, "the opamp's inputs are not on its left edge\n");
+    return false;
+  }
+  return true;
+}
+
 class Layout {
  public:
-  explicit Layout(const StageTemplate& t) : template_(t) {}
+  Layout(const StageTemplate& t, const PartPins& pins) : template_(t), pins_(pins) {}
 
   std::vector<Record> Build() {
     PlaceParts();
@@ -86,14 +142,19 @@ class Layout {
     records_.push_back(r);
   }
 
+  // Parts drop to ground five rows below the part row (below the lowest opamp pin).
   void Ground(Point pin) {
-    const Point foot{pin.x, kPartRow + 5};
+    const Point foot{pin.x, std::max(kPartRow + 5, pin.y + 2)};
     Wire(pin, foot);
     Record r;
     r.kind = kTypeGround;
-    r.x = foot.x;
-    r.y = foot.y;
+    r.x = foot.x - pins_.ground[0].x;
+    r.y = foot.y - pins_.ground[0].y;
     records_.push_back(r);
+  }
+
+  const std::vector<Point>& TwoPins(char kind) const {
+    return kind == 'C' ? pins_.capacitor : kind == 'L' ? pins_.inductor : pins_.resistor;
   }
 
   // A pin on a net: grounded, a supply label, or a tap rising from `rise` (reached from
@@ -114,25 +175,32 @@ class Layout {
       r.kind = TypeOf(part.kind);
       r.text = part.name;
       if (part.kind == 'O') {
-        // Pins: plus (0,2), minus (0,0), VEE (2,3), output (4,1), VCC (2,-1).
-        const int ox = x + 2;
+        // The minus input rises from its pin; the plus input runs two steps left and the
+        // output two steps right before they rise, clear of the opamp's body. The supply
+        // pins carry the labels.
+        const std::vector<Point>& o = pins_.opamp;
+        const int ox = x + 2 - o[1].x;
+        auto at = [&](int pin) { return Point{ox + o[pin].x, kPartRow + o[pin].y}; };
         r.x = ox;
         r.y = kPartRow;
         r.partOffset[1] = -4;
         records_.push_back(r);
-        Connect(part.nets[1], {ox, kPartRow}, {ox, kPartRow});
-        Connect(part.nets[0], {ox, kPartRow + 2}, {x, kPartRow + 2});
-        Connect(part.nets[2], {ox + 4, kPartRow + 1}, {x + 8, kPartRow + 1});
-        Label("VP", {ox + 2, kPartRow - 1});
-        Label("VM", {ox + 2, kPartRow + 3});
-        x += 12;
+        const Point minus = at(1), plus = at(0), out = at(3);
+        Connect(part.nets[1], minus, minus);
+        Connect(part.nets[0], plus, {plus.x - 2, plus.y});
+        Connect(part.nets[2], out, {out.x + 2, out.y});
+        Label("VM", at(2));
+        Label("VP", at(4));
+        x = out.x + 6;
       } else {
-        r.x = x;
-        r.y = kPartRow;
+        const std::vector<Point>& p = TwoPins(part.kind);
+        r.x = x - p[0].x;
+        r.y = kPartRow - p[0].y;
         records_.push_back(r);
-        Connect(part.nets[0], {x, kPartRow}, {x, kPartRow});
-        Connect(part.nets[1], {x + 4, kPartRow}, {x + 4, kPartRow});
-        x += 8;
+        const Point a{x, kPartRow}, b{x + p[1].x - p[0].x, kPartRow};
+        Connect(part.nets[0], a, a);
+        Connect(part.nets[1], b, b);
+        x = b.x + 4;
       }
     }
     rightEdge_ = x;
@@ -172,6 +240,7 @@ class Layout {
   }
 
   const StageTemplate& template_;
+  const PartPins& pins_;
   std::vector<Record> records_;
   std::map<std::string, std::vector<Point>> taps_;
   int rightEdge_ = 0;
@@ -196,14 +265,16 @@ void StoreRecord(unsigned char* out, const Record& r) {
   }
 }
 
-int Write(const std::string& path) {
+int Write(const std::string& componentPath, const std::string& path) {
+  PartPins pins;
+  if (!ReadPartPins(componentPath, pins)) return 1;
   const std::vector<StageTemplate> templates = FilterTemplates();
   if (templates.size() > kMaxTemplates) {
     std::fprintf(stderr, "%zu templates: the library holds at most %d\n", templates.size(), kMaxTemplates);
     return 1;
   }
   std::vector<std::vector<Record>> laid;
-  for (const StageTemplate& t : templates) laid.push_back(Layout(t).Build());
+  for (const StageTemplate& t : templates) laid.push_back(Layout(t, pins).Build());
   BinaryFile file;
   if (file.OpenWrite(path)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -242,9 +313,9 @@ int Write(const std::string& path) {
 }  // namespace qv::tools
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_filter_templates <FILTER.BIN>\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_filter_templates <component library> <FILTER.BIN>\n");
     return 2;
   }
-  return qv::tools::Write(argv[1]);
+  return qv::tools::Write(argv[1], argv[2]);
 }

@@ -40,7 +40,7 @@ class ComponentBarsTest : public MainWindowTest {
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     window = MainWindow::Instance();
     ASSERT_EQ(ComponentLibraries().g_componentLibraries.size(), 1u);
-    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 21u);
+    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 89u);
   }
   QAction* Button(const char* name) { return window->MainToolBars()[kGroupComponent]->findChild<QAction*>(name); }
   std::string Status() {
@@ -107,13 +107,12 @@ TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
   EXPECT_TRUE(palettes[0]->isVisible());
   EXPECT_EQ(palettes[0]->windowTitle(), "Analog");
   EXPECT_EQ(analog->toolTip(), "Analog (Ctrl+1)");
-  ASSERT_EQ(analog->count(), 21) << "every shipped component is on the Analog palette";
+  ASSERT_EQ(analog->count(), 89) << "every shipped component is on the Analog palette";
   EXPECT_EQ(analog->itemText(0), "Resistor");
-  EXPECT_EQ(analog->itemText(19), "Ground");
-  EXPECT_EQ(analog->itemText(20), "SPDT Switch");
+  EXPECT_EQ(analog->itemText(40), "Ground");
   for (int p = 1; p < 9; ++p) EXPECT_FALSE(palettes[static_cast<std::size_t>(p)]->isVisible()) << "empty palette " << p;
   // Choosing one makes it the component to place and describes it.
-  emit analog->activated(5);
+  emit analog->activated(10);
   EXPECT_EQ(ComponentSearch().currentComponent, "NPN");
   EXPECT_EQ(Status(), "NPN: NPN bipolar transistor");
   // Ctrl+1 opens the Analog palette's list; Ctrl+2 (an empty palette) nothing, and none
@@ -205,7 +204,7 @@ TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {
     auto* list = FindControlAs<QListWidget>(dialog, 13046);
     for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
     list->setCurrentRow(1);
-    EXPECT_EQ(Text(dialog, 1594), "AutoMacro");
+    EXPECT_EQ(Text(dialog, 1594), "I Source");
     EXPECT_EQ(Text(dialog, 1595), "ISpice");
     EXPECT_NE(Text(dialog, 119).find("Demo.cmp"), std::string::npos);
     EXPECT_EQ(Text(dialog, 1596), "Current source (DC, AC and a time function)");
@@ -214,7 +213,7 @@ TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {
   const ComponentDefinition* chosen = FindComponentDialog(window->Frame(), true);
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->name, "Current Source");
-  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows.size(), 12u);
   EXPECT_EQ(rows[0], "Voltage Source\t[Voltage source (DC, AC and a time function)]");
   EXPECT_EQ(ComponentSearch().currentComponent, "Current Source");
   EXPECT_EQ(ComponentSearch().text, "source");
@@ -237,7 +236,9 @@ TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {
   });
   EXPECT_EQ(FindComponentDialog(window->Frame(), true), nullptr);
   EXPECT_EQ(ComponentSearch().currentComponent, "Current Source") << "a cancel chooses nothing";
-  EXPECT_EQ(ReadFile(fs::path(UserFilePath("Find.txt"))), "NPN NPN bipolar transistor\nPNP PNP bipolar transistor\n");
+  EXPECT_EQ(ReadFile(fs::path(UserFilePath("Find.txt"))),
+            "NPN NPN bipolar transistor\nPNP PNP bipolar transistor\nNPN4 NPN bipolar transistor with substrate\n"
+            "PNP4 Lateral PNP bipolar transistor with substrate\nIGBT N-channel insulated-gate bipolar transistor\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // linear continuation above it, the breakdown terms, continuity of current and
 // conductance at the limits, and conductances that are the slope of the current. The
 // depletion charges of the bottom, sidewall and gate-edge parts with their capacitances.
+// The trap-assisted tunnelling current of reverse bias.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,6 +65,41 @@ TEST(Bsim4Junction, ConductanceIsTheSlopeAndLimitsAreContinuous) {
   }
   // The forward limit is where the current reaches IJTH (0.1 A here).
   EXPECT_NEAR(Bsim4Junction(Side(1), 1, Side(1).vjmFwd, 0.0).current, 0.1, 1e-9);
+}
+
+// The trap-assisted tunnelling current of reverse bias: each part -Is (exp(-v / nvtm x
+// vts / (vts - v)) - 1) (closed form), zero at 0 V, its conductance the slope of its
+// current, also beyond the switch to the linear exponent within a millivolt of VTS
+// (where the exponent is capped at 34 and continued linearly).
+TEST(Bsim4Junction, TrapAssistedTunnellingCurrent) {
+  const Bsim4TrapAssistedSide side{{1e-12, 2e-13, 5e-14}, {0.517, 0.6, 0.155}, {10.0, 8.0, 2.0}};
+  for (double v : {-3.0, -1.5, -0.2, 0.0, 0.4}) {
+    double expected = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const double vts = side.vts[k];
+      expected -= side.revSatCurrent[k] * (std::exp(-v / side.nvtm[k] * vts / (vts - v)) - 1.0);
+    }
+    EXPECT_NEAR(Bsim4TrapAssistedCurrent(side, v).current, expected, 1e-12 * std::fabs(expected) + 1e-30) << v;
+  }
+  EXPECT_EQ(Bsim4TrapAssistedCurrent(side, 0.0).current, 0.0);
+  EXPECT_LT(Bsim4TrapAssistedCurrent(side, -1.5).current, -1e-12);  // a reverse current, out of the bulk
+  // A steep part (vts / nvtm = 100) passes the exponent cap near -5.2 V.
+  const Bsim4TrapAssistedSide steep{{1e-20, 0.0, 0.0}, {0.1, 0.5, 0.5}, {10.0, 10.0, 10.0}};
+  for (const Bsim4TrapAssistedSide* s : {&side, &steep}) {
+    for (double v : {-6.0, -5.5, -4.0, -1.0, -0.01, 0.3, 1.9, 1.9995, 2.5}) {
+      const double h = 1e-8;
+      const double slope =
+          (Bsim4TrapAssistedCurrent(*s, v + h).current - Bsim4TrapAssistedCurrent(*s, v - h).current) / (2.0 * h);
+      EXPECT_NEAR(Bsim4TrapAssistedCurrent(*s, v).conductance, slope, 1e-5 * std::fabs(slope) + 1e-20) << v;
+    }
+  }
+  // Beyond the cap the current grows linearly with the exponent: 5.834617425e14 (1 + x - 34).
+  const double x = 6.0 / 0.1 * 10.0 / 16.0;
+  EXPECT_NEAR(Bsim4TrapAssistedCurrent(steep, -6.0).current, -1e-20 * (5.834617425e14 * (1.0 + x - 34.0) - 1.0), 1e-12);
+  // Parts without a current cost nothing and give nothing.
+  const Bsim4TrapAssistedSide none{{0.0, 0.0, 0.0}, {0.5, 0.5, 0.5}, {10.0, 10.0, 10.0}};
+  EXPECT_EQ(Bsim4TrapAssistedCurrent(none, -2.0).current, 0.0);
+  EXPECT_EQ(Bsim4TrapAssistedCurrent(none, -2.0).conductance, 0.0);
 }
 
 TEST(Bsim4Junction, NoSaturationCurrentLeavesGmin) {

@@ -87,7 +87,10 @@ TEST_F(MosfetFamilyCounts, StatesAndElementsPerInstance) {
     const MosfetRoutineRow* row = FindMosfetRoutine(r.kind, r.level);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->statesPerInstance, r.states);
-    if (!row->setUpRoutine) continue;  // a family the compiler does not build yet
+    ASSERT_NE(row->setUpRoutine, nullptr);
+    // The Mosfet instances take the row's level (BSIM1 and BSIM2 share one set-up).
+    if (r.kind == DeviceKind::Mosfet)
+      for (Mosfet* m : Devices<Mosfet>(DeviceKind::Mosfet)) m->level = r.level;
     const int before = holder.handles.count();
     ASSERT_EQ(row->setUpRoutine(), 0);
     EXPECT_EQ(holder.handles.count() - before, r.elements);

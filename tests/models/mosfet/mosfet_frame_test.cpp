@@ -21,7 +21,7 @@ TEST(MosfetFrame, RowsServeKindsAndLevels) {
       {DeviceKind::Mosfet, 1, MosfetFamily::Level123, 60, true},
       {DeviceKind::Mosfet, 3, MosfetFamily::Level123, 60, true},
       {DeviceKind::Mosfet, 4, MosfetFamily::Bsim1, 98, true},
-      {DeviceKind::Mosfet, 5, MosfetFamily::Bsim2, 158, false},
+      {DeviceKind::Mosfet, 5, MosfetFamily::Bsim2, 158, true},
       {DeviceKind::Mosfet, 8, MosfetFamily::Bsim3, 428, true},
       {DeviceKind::EkvMosfet, 0, MosfetFamily::Ekv, 85, true},
       {DeviceKind::Bsim4Mosfet, 0, MosfetFamily::Bsim4, 712, true},

@@ -3,6 +3,7 @@
 # "ngspice"), an independent simulator: for each NAME.cir it writes NAME.ref, the vectors
 # listed below, one point per line. Transient results are linearized onto the print step.
 # ngspice names the current-controlled switch model CSW where these netlists write ISWITCH.
+# A netlist whose ".LIB" names the program's default library gets the shipped NOM.LIB.
 # The BSIM3 netlists write VERSION=3.2 (this program reads a number); ngspice gets 3.2.4,
 # the release of its BSIM3 the numbers are meant to be.
 #   usage: ./make_reference.sh     (ngspice-39 made the stored files)
@@ -11,7 +12,8 @@ cd "$(dirname "$0")"
 run() {  # name, vectors, linearize (1/0)
   name=$1; vectors=$2; linear=$3
   {
-    sed -e '/^\.END *$/Id' -e 's/ ISWITCH(/ CSW(/' -e 's/ VERSION=3\.2 / VERSION=3.2.4 /' "$name.cir"
+    sed -e '/^\.END *$/Id' -e 's/ ISWITCH(/ CSW(/' -e 's/ VERSION=3\.2 / VERSION=3.2.4 /' \
+        -e 's|^\.LIB$|.include ../../../../data/library/NOM.LIB|' "$name.cir"
     echo ".control"
     echo "set wr_singlescale"
     echo "set wr_vecnames"
@@ -45,6 +47,8 @@ run bjt_diff_pair_ac "vr(out) vi(out)" 0
 run bjt_mirror_output_tran "v(out) v(e)" 1
 run mosfet_levels23_ac "vr(out2) vi(out2)" 0
 run cmos_inverter_dc "v(out)" 0
+run latch_abstol "v(qa) v(qb)" 0
+run latch_abstol_tight "v(qa) v(qb)" 0
 run cmos_inverter_levels23_dc "v(out)" 0
 run ring_oscillator_tran "v(1) v(3)" 1
 run bsim3_inverter_dc "v(out)" 0
@@ -121,6 +125,37 @@ for t in 27 100; do
   run "semiconductor_temperature_dc_$t" "v(a) v(c) v(b)" 0
   rm -f "semiconductor_temperature_dc_$t.cir"
 done
+run bsim4_vtl_dc "i(vd)" 0
+# The BSIM4 junctions' trap-assisted tunnelling at 27 and 85 degrees.
+for t in 27 85; do
+  sed "s/^\.TEMP .*/.TEMP $t/" bsim4_trap_tunnel_dc.cir > "bsim4_trap_tunnel_dc_$t.cir"
+  run "bsim4_trap_tunnel_dc_$t" "i(vb) i(vd)" 0
+  rm -f "bsim4_trap_tunnel_dc_$t.cir"
+done
+
+# The BSIM4 terminal charges qg, qd, qs, qb of every transistor of NAME.cir at ngspice's
+# operating point, one row per transistor (M1 to Mn), into OUT.ref; the netlist's .TRAN and
+# .PRINT lines are left out; EDIT is a sed expression applied to the netlist.
+run_charges() {  # name, transistor count, out, edit
+  name=$1; count=$2; out=$3; edit=${4:-}
+  {
+    sed -e '/^\.END *$/Id' -e '/^\.TRAN/Id' -e '/^\.PRINT/,/^[^+]/{/^\.PRINT/d;/^+/d}' "$name.cir" | sed -e "$edit"
+    printf '.control\nop\nset wr_singlescale\nset wr_vecnames\noption numdgt=12\n'
+    echo "let device = vector($count) + 1"
+    for q in qg qd qs qb; do
+      echo "let $q = vector($count)"
+      k=1
+      while [ $k -le "$count" ]; do echo "let $q[$((k - 1))] = @m$k[$q]"; k=$((k + 1)); done
+    done
+    echo "setscale device"
+    echo "wrdata $out.ref qg qd qs qb"
+    echo ".endc"
+    echo ".end"
+  } > "/tmp/$out.ngspice.cir"
+  ngspice -b "/tmp/$out.ngspice.cir" > "/tmp/$out.ngspice.log" 2>&1
+}
+run_charges bsim4_charges_op 5 bsim4_charges_op
+run_charges bsim4_charges_op 5 bsim4_charges_op_capmod0 's/ CAPMOD=2 / CAPMOD=0 /'
 
 # .STEP is not in ngspice batch: its control loop alters the part and runs the analysis
 # once per value of the list, appending each run's numbers to NAME.ref (one block per
@@ -227,3 +262,4 @@ run bsim4_ring_rgate3_tran "v(1) v(3)" 1
 run bsim4_ring_trnqs_tran "v(1) v(3)" 1
 run bsim4_pass_trnqs_tran "v(out) i(vg)" 1
 run bsim4_ring_trnqs_rbody_tran "v(1) v(3)" 1
+run generic_models_dc "v(a) v(b) v(z) i(vcn) i(vcp) i(vdjn) i(vdjp) i(vdmn) i(vdmp)" 0

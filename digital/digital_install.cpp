@@ -1,0 +1,94 @@
+#include "digital/digital_install.h"
+
+#include <algorithm>
+
+#include "digital/digital_netlist.h"
+#include "digital/digital_state.h"
+#include "digital/digital_store.h"
+#include "digital/digital_warnings.h"
+#include "digital/event_processing.h"
+#include "digital/statement_primitives.h"
+#include "digital/stimulus.h"
+#include "solver/digital_run_hooks.h"
+#include "solver/initial_conditions.h"
+#include "solver/solver_hooks.h"
+#include "solver/source_breakpoints.h"
+#include "solver/transient_run.h"
+
+namespace qv {
+namespace {
+
+MessageId ProcessEventsNow(bool* changed) {
+  if (Digital().primitiveCount == 0) {
+    if (changed) *changed = false;
+    return 0;
+  }
+  return ProcessDigitalEvents(static_cast<std::int32_t>(CurrentTick()), changed);
+}
+
+MessageId InitForRun(bool full) { return InitDigitalDevices(full); }
+
+void SetNodeState(int node, int state) {
+  DigitalStore& d = Digital();
+  if (node < 1 || node > d.nodeCount) return;
+  d.states[node] = d.previousStates[node] = d.projectedStates[node] = static_cast<std::int16_t>(state);
+}
+
+void EndRun(MessageId result) {
+  DigitalStore& d = Digital();
+  if (!d.states.empty()) {
+    std::copy(d.states.begin(), d.states.end(), d.displayStates.begin());
+  }
+  ReportDigitalWarningCount(result != 0);
+}
+
+MessageId Replay(EmitTimePoint emit, void* context) { return ReplayDigitalChanges(emit, context); }
+
+}  // namespace
+
+int AcceptDigitalPoint() {
+  DigitalStore& d = Digital();
+  ++DigitalRun().acceptedPoints;
+  if (d.primitiveCount == 0) return 0;
+  AdvanceConstraintHistory();
+  AdvancePinDelayHistory();
+  d.savedStates = d.states;
+  d.savedPreviousStates = d.previousStates;
+  d.savedProjectedStates = d.projectedStates;
+  for (int p = 1; p <= d.primitiveCount; ++p) {
+    d.savedLowStrength[static_cast<std::size_t>(p)] = d.prim[static_cast<std::size_t>(p)].low;
+    d.savedHighStrength[static_cast<std::size_t>(p)] = d.prim[static_cast<std::size_t>(p)].high;
+  }
+  return ResetDigitalMarks();
+}
+
+void RejectDigitalPoint() {
+  DigitalStore& d = Digital();
+  if (d.primitiveCount == 0) return;
+  UndoDigitalTransitions();
+  ResetDigitalMarks();
+  if (d.savedStates.size() == d.states.size()) {
+    d.states = d.savedStates;
+    d.previousStates = d.savedPreviousStates;
+    d.projectedStates = d.savedProjectedStates;
+    for (int p = 1; p <= d.primitiveCount; ++p) {
+      d.prim[static_cast<std::size_t>(p)].low = d.savedLowStrength[static_cast<std::size_t>(p)];
+      d.prim[static_cast<std::size_t>(p)].high = d.savedHighStrength[static_cast<std::size_t>(p)];
+    }
+  }
+}
+
+void InstallDigitalSimulator() {
+  Hooks().settleDigitalOperatingPoint = SettleDigitalOperatingPoint;
+  Hooks().processDigitalEvents = ProcessEventsNow;
+  TransientHooks().initDigitalDevices = InitForRun;
+  InitialConditions().setDigitalNodeState = SetNodeState;
+  DigitalRunHookTable& table = DigitalRunHooks();
+  table.replayChanges = Replay;
+  table.acceptPoint = AcceptDigitalPoint;
+  table.rejectPoint = RejectDigitalPoint;
+  table.endRun = EndRun;
+  RegisterBreakpointRoutine(BreakpointSource::DigitalStimuli, ScheduleDigitalStimuli);
+}
+
+}  // namespace qv

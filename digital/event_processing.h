@@ -1,0 +1,34 @@
+#pragma once
+// The digital half's main loop inside an analog run: settling at the operating point, the
+// events of one tick in the time loop (applied, rippled through zero-delay paths until
+// stable, future changes scheduled, the tick committed), the initial events of a run, and
+// the undo of a rejected time step.
+#include <cstdint>
+
+#include "core/message_id.h"
+
+namespace qv {
+
+inline constexpr MessageId kMsgDigitalNoConvergence = 14190;
+
+// Passes over all nodes until nothing changes (ITL1 passes at most); 0 or 14190.
+MessageId SettleDigitalOperatingPoint();
+// The events of tick t; *changed is set when a change reaches the analog side. 0, 14190
+// or 15002.
+MessageId ProcessDigitalEvents(std::int32_t t, bool* changed);
+// One settling pass over every node (operating point).
+MessageId EvaluateAllNodes();
+// One pass over the changed-node list, which may grow while it runs.
+MessageId EvaluateChangedNodes(std::int32_t t);
+// Every node-change event at tick 0 sets its node before the run.
+void ApplyInitialDigitalEvents();
+// Undoes everything recorded in the two logs since they were last emptied.
+void UndoDigitalTransitions();
+
+// The changes since the last accepted point, one at a time at their own ticks: restores
+// the states before them, then applies each and calls emit(time, context). Returns the
+// first error of emit.
+using EmitDigitalPoint = MessageId (*)(double time, void* context);
+MessageId ReplayDigitalChanges(EmitDigitalPoint emit, void* context);
+
+}  // namespace qv

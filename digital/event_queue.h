@@ -1,0 +1,64 @@
+#pragma once
+// The pending node changes of the digital simulator, by tick. The analog time loop sees one
+// node-change entry per pending tick in its own event list (node 0, a marker), so that a
+// time point lands there; the changes themselves wait here, in buckets of equal tick kept
+// in the order they were scheduled. Inserting costs a look-up among the pending ticks, not
+// a walk over the pending changes: a tick of thousands of changes stays cheap.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "core/message_id.h"
+
+namespace qv {
+
+struct QueuedChange {
+  std::int32_t node = 0;       // 0: voided (changes nothing when its tick comes)
+  std::int32_t primitive = 0;
+  std::int16_t value = 0;
+  std::uint8_t low = 0, high = 0;
+};
+
+using ChangeBuckets = std::map<std::int32_t, std::vector<QueuedChange>>;
+
+// The pending changes.
+ChangeBuckets& PendingChanges();
+void ClearPendingChanges();
+
+// Removes a bucket, keeping its storage for the next new tick.
+ChangeBuckets::iterator RemoveBucket(ChangeBuckets::iterator bucket);
+
+// Adds a change at tick, with the time loop's marker for a new tick. With `mayReplace`, a
+// change of the same node and primitive already at that tick takes the new value instead.
+// 0 or 15002.
+MessageId QueueChange(std::int32_t tick, const QueuedChange& change, bool mayReplace);
+
+// The marker of a tick in the time loop's list: a node change of no node by a primitive
+// that does not exist, so that it never stands for another entry of that list (a
+// breakpoint at the same tick becomes a node change through it).
+inline constexpr std::int32_t kMarkerPrimitive = -1;
+MessageId MarkDigitalTick(std::int32_t tick);
+
+// Marks the earliest pending tick in the time loop's list again (a marker may have been
+// merged with a neighbouring entry of that list).
+MessageId MarkEarliestPendingTick();
+
+// Calls visit(tick, change) for the changes of node n by primitive p at ticks after `from`
+// up to `to` (inclusive); visit returns true to remove the change.
+template <typename Visit>
+void ForPendingChangesOf(int n, int p, std::int32_t from, std::int32_t to, Visit visit) {
+  ChangeBuckets& buckets = PendingChanges();
+  for (auto it = buckets.upper_bound(from); it != buckets.end() && it->first <= to;) {
+    std::vector<QueuedChange>& bucket = it->second;
+    for (std::size_t i = 0; i < bucket.size();) {
+      if (bucket[i].node == n && bucket[i].primitive == p && visit(it->first, bucket[i])) {
+        bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      ++i;
+    }
+    it = bucket.empty() ? RemoveBucket(it) : std::next(it);
+  }
+}
+
+}  // namespace qv

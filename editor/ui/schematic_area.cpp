@@ -1,0 +1,99 @@
+#include "editor/ui/schematic_area.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QWheelEvent>
+
+#include "editor/ui/schematic_view.h"
+
+namespace qv {
+
+SchematicArea::SchematicArea(CCirView& view) : QWidget(&view), view_(view) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setObjectName("SchematicArea");
+}
+
+void SchematicArea::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  view_.PaintArea(painter, event->rect());
+}
+
+void SchematicArea::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  view_.AreaResized();
+}
+
+void SchematicArea::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  if (delta == 0 && event->angleDelta().x() == 0) {
+    event->ignore();
+    return;
+  }
+  view_.AreaWheel(event->position().toPoint(), delta, event->modifiers() & Qt::ControlModifier);
+  event->accept();
+}
+
+void SchematicArea::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  view_.AreaPress(event->position().toPoint(), event->button());
+}
+
+void SchematicArea::mouseMoveEvent(QMouseEvent* event) { view_.AreaMove(event->position().toPoint(), event->buttons()); }
+
+void SchematicArea::mouseReleaseEvent(QMouseEvent* event) {
+  view_.AreaRelease(event->position().toPoint(), event->button());
+}
+
+void SchematicArea::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) view_.AreaDoubleClick(event->position().toPoint());
+}
+
+void SchematicArea::keyPressEvent(QKeyEvent* event) {
+  if (!view_.AreaKey(event->key(), event->modifiers())) QWidget::keyPressEvent(event);
+}
+
+void SchematicArea::leaveEvent(QEvent* event) {
+  view_.AreaLeft();
+  QWidget::leaveEvent(event);
+}
+
+void SchematicArea::focusOutEvent(QFocusEvent* event) {
+  view_.HideCrosshair();
+  QWidget::focusOutEvent(event);
+}
+
+bool SchematicArea::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched != this) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    const int k = key->key();
+    if (ctrl && (k == Qt::Key_G || k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Plus ||
+                 k == Qt::Key_Minus || k == Qt::Key_Equal))
+      return view_.AreaKey(k, key->modifiers());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool SchematicArea::event(QEvent* event) {
+  // The view's keys reach it before the main window's shortcuts take them.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers m = key->modifiers();
+    const int k = key->key();
+    const bool ctrl = m & Qt::ControlModifier;
+    if ((ctrl && (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down ||
+                  k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
+                  k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Equal || k == Qt::Key_G)) ||
+        k == Qt::Key_PageUp || k == Qt::Key_PageDown) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace qv

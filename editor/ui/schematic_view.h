@@ -1,0 +1,225 @@
+#pragma once
+// The schematic window's view (window kind 1). Its client area is divided into up to four
+// panes by a horizontal and a vertical split; each pane shows one page of the circuit
+// with its own page tab bar and scroll bars, and every page keeps its scroll position and
+// zoom per pane. A schematic page is drawn by the page renderer into a per-pane image
+// that is kept until the drawing, the page, the origin or the zoom change, so exposes,
+// the crosshair and scrolling repaint only what changed; a text or info page shows its
+// text editor over the pane.
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "circuit/cir_doc.h"
+#include "editor/element_geometry.h"
+#include "editor/pane_layout.h"
+#include "platform/auto_scroll.h"
+#include "platform/doc_frames.h"
+
+class QBoxLayout;
+class QPlainTextEdit;
+class QScrollBar;
+
+namespace qv {
+
+class CPageTabBar;
+class SchematicArea;
+class TextBuffer;
+
+// Commands of the view.
+namespace cirview {
+inline constexpr int kZoomIn = 17504;
+inline constexpr int kZoomOut = 17505;
+inline constexpr int kSplitHorizontal = 17507;
+inline constexpr int kSplitVertical = 17503;
+inline constexpr int kRemoveSplits = 17501;
+inline constexpr int kToggleDrawingText = 17669;
+inline constexpr int kPreviousPage = 17638;
+inline constexpr int kNextPage = 17639;
+inline constexpr int kLineLeft = 17634;
+inline constexpr int kLineRight = 17635;
+inline constexpr int kLineUp = 17636;
+inline constexpr int kLineDown = 17637;
+inline constexpr int kPageUp = 17640;
+inline constexpr int kPageDown = 17641;
+inline constexpr int kPageLeft = 17642;
+inline constexpr int kPageRight = 17643;
+inline constexpr int kScrollHome = 17632;
+inline constexpr int kScrollEnd = 17633;
+inline constexpr int kGoToFlag = 17317;
+inline constexpr int kAddPage = 12200;
+inline constexpr int kDeletePage = 12208;
+inline constexpr int kRenameComponents = 17454;
+inline constexpr int kRenameDefines = 17455;
+inline constexpr int kFlagMenuFirst = 22000;
+}  // namespace cirview
+
+class CCirView : public CMDIView {
+ public:
+  explicit CCirView(CDoc& document);
+  ~CCirView() override;
+
+  CCirDoc& Doc() const { return doc_; }
+  QBoxLayout* BoxLayout() const { return box_; }
+  SchematicArea* Area() const { return area_; }
+
+  // ---- CMDIView ----
+  void OnInitialUpdate() override;
+  void UpdateView(int flags) override;
+  bool HandleCommand(int id) override;
+  int CommandEnabled(int id) const override;
+  std::string LineReadout() const override { return readout_; }
+
+  // ---- panes ----
+  const PaneLayout& Panes() const { return layout_; }
+  int ActivePane() const;
+  bool PaneExists(int pane) const { return layout_.Exists(pane); }
+  int PanePage(int pane) const;
+  bool PaneShowsSchematic(int pane) const;
+  GridRect PaneRect(int pane) const { return layout_.panes[static_cast<std::size_t>(pane)]; }
+  GridPoint PaneOrigin(int pane) const;
+  double PaneZoom(int pane) const;
+  int PaneFromPoint(QPoint areaPoint) const;
+  // A point of the client area as a world point (at least 1 in each axis); remembered as
+  // the page's last pointer position.
+  GridPoint ClientToWorld(QPoint areaPoint, int pane);
+  // The client point of a world point in a pane.
+  QPoint WorldToClient(GridPoint world, int pane) const;
+
+  // ---- scrolling and zoom ----
+  // Scrolls a pane to an origin (fine units, clamped to 0 .. 8 x extent + 1600); -1 keeps
+  // an axis. False when nothing moved.
+  bool ScrollPane(int pane, int x, int y);
+  bool ScrollBy(int pane, int dx, int dy);
+  void Zoom(bool zoomIn);
+  void SetPaneZoom(int pane, double zoom);
+  void CenterOnPoint(int pane, GridPoint world);
+  void ScrollHome();
+  void ScrollEnd();
+  // One auto-scroll step of a drag at a client point: a line towards the side the point
+  // left the pane by; false when the point is inside (the pane shrunk by one pixel).
+  bool AutoScrollDuringDrag(QPoint areaPoint, int pane);
+  // A drag of the pointer begins or ends: while it lasts a move outside the active pane
+  // scrolls it, and the auto-scroll timer repeats the move every 500 ms while the
+  // pointer rests outside.
+  void BeginDrag();
+  void EndDrag();
+  bool Dragging() const { return dragActive_; }
+
+  // ---- pages ----
+  void ShowPageInPane(int pane, int page);
+  void ShowPage(int page);
+  void StepPage(bool forward);
+  void EnsurePageTabVisible(int pane, int page);
+  void Split(int command);
+  void ToggleDrawingText();
+  int TabBarWidth(int pane) const;
+  void SetTabBarWidth(int pane, int width);
+  CPageTabBar* TabBar(int pane) const { return tabs_[static_cast<std::size_t>(pane)]; }
+  QScrollBar* HorizontalBar(int pane) const { return hbars_[static_cast<std::size_t>(pane)]; }
+  QScrollBar* VerticalBar(int pane) const { return vbars_[static_cast<std::size_t>(pane)]; }
+  QPlainTextEdit* PageEditor(int page) const;
+  void SetActivePane(int pane);
+
+  // ---- flags ----
+  // Shows a flag's page in the pane, centred on the flag.
+  void GoToFlag(int pane, const GridTextRecord& flag);
+  // The flag drop-down below a widget (the tool bar's button): commands 22000 up.
+  void ShowFlagMenu(QWidget* below);
+
+  // ---- splitters ----
+  int SplitX() const { return layout_.splitX; }
+  int SplitY() const { return layout_.splitY; }
+  void SetSplits(int x, int y);
+
+  // ---- drawing ----
+  // Renders the pane's page over a region of the pane (pane pixels) into its image.
+  void RenderPaneRegion(int pane, const QRect& region);
+  // The whole pane image (rendered first when stale).
+  const QImage& PaneImage(int pane);
+  AttributeTextCache& TextCache() { return textCache_; }
+  int RenderCount() const { return renderCount_; }
+  // Recomputes the layout from the client size and places the controls.
+  void RecalcLayout();
+  void RefreshScrollBars();
+
+  // ---- crosshair and pointer ----
+  bool CrosshairOn() const;
+  QLine CrosshairHorizontal() const { return crossH_; }
+  QLine CrosshairVertical() const { return crossV_; }
+  void TrackPointer(QPoint areaPoint);
+  void HideCrosshair();
+  std::string PointerDescription() const { return description_; }
+
+  // Used by the area widget.
+  void PaintArea(QPainter& painter, const QRect& rect);
+  void AreaResized();
+  void AreaWheel(QPoint point, int delta, bool control);
+  void AreaPress(QPoint point, Qt::MouseButton button);
+  void AreaMove(QPoint point, Qt::MouseButtons buttons);
+  void AreaRelease(QPoint point, Qt::MouseButton button);
+  void AreaDoubleClick(QPoint point);
+  bool AreaKey(int key, Qt::KeyboardModifiers modifiers);
+  void AreaLeft();
+
+ private:
+  struct PaneImageCache {
+    QImage image;
+    int page = -1;
+    GridPoint origin;
+    double zoom = 0;
+    QSize size;
+    unsigned generation = 0;
+    bool valid = false;
+  };
+
+  void CreateControls();
+  void PlaceControls();
+  void UpdatePaneScrollBars(int pane);
+  void OnScrollBar(int pane, bool horizontal, int value);
+  void UpdateExtents();
+  void Invalidate();
+  void InvalidatePane(int pane);
+  void PrepareForDrawing();
+  QPlainTextEdit* EditorFor(int page);
+  void ShowTextEditors();
+  int ScrollBarExtent() const;
+
+  CCirDoc& doc_;
+  QBoxLayout* box_ = nullptr;
+  SchematicArea* area_ = nullptr;
+  std::array<QScrollBar*, kPaneCount> hbars_{};
+  std::array<QScrollBar*, kPaneCount> vbars_{};
+  std::array<CPageTabBar*, kPaneCount> tabs_{};
+  std::unordered_map<const TextBuffer*, QPointer<QPlainTextEdit>> editors_;
+  PaneLayout layout_;
+  AttributeTextCache textCache_;
+  std::array<PaneImageCache, kPaneCount> caches_{};
+  unsigned generation_ = 1;
+  int renderCount_ = 0;
+  bool updatingBars_ = false;
+  // Crosshair.
+  QLine crossH_, crossV_;
+  QTimer crosshairTimer_;
+  // Splitter drag: the hit code (0 none) and the tracked point.
+  int splitterDrag_ = 0;
+  QPoint splitterPoint_;
+  int flagMenuPane_ = -1;
+  bool dragActive_ = false;
+  std::string readout_;
+  std::string description_;
+  AutoScrollTimer autoScroll_;
+};
+
+// The schematic view of a document, null when it has none.
+CCirView* SchematicViewOf(const CDoc* document);
+
+// Installs (or removes) the link from the editor's engine operations to the schematic
+// windows.
+void InstallSchematicWindowLink(bool install);
+
+}  // namespace qv

@@ -1,0 +1,200 @@
+#include "netlist/digital_build.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/circuit_element.h"
+#include "circuit/circuit_model.h"
+#include "circuit/compiler_node_names.h"
+#include "circuit/component_definition.h"
+#include "circuit/electrical_types.h"
+#include "core/number_eval.h"
+#include "core/number_text.h"
+#include "core/report_message.h"
+#include "digital/digital_netlist.h"
+#include "digital/digital_store.h"
+#include "expr/run_data.h"
+#include "netlist/builders/build_support.h"
+#include "netlist/builders/component_loop.h"
+#include "netlist/compile_pipeline.h"
+#include "netlist/expansion/expand_report.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/models/model_instance.h"
+#include "netlist/models/model_statement.h"
+#include "netlist/reader/compile_document.h"
+#include "netlist/reader/compile_state.h"
+#include "netlist/statements/options_table.h"
+#include "netlist/statements/text_node.h"
+#include "solver/solver_state.h"
+
+namespace qv {
+namespace {
+
+enum : int {
+  kAttrMntymx = 8, kAttrIoLevel = 9, kAttrFormat = 12, kAttrCommand = 13, kAttrTimeStep = 14, kAttrLogic = 15,
+  kAttrPinDelay = 16, kAttrConstraint = 17, kAttrIsdtoa = 32, kAttrSeed = 87,
+};
+
+// The kinds the digital simulator does not run yet: the analog/digital interfaces and
+// converters, programmable arrays, memories, file stimuli, bidirectional gates and the
+// animated digital parts.
+bool Simulated(int type) {
+  return (type >= kBufType && type <= kNxorType) || (type >= kAoType && type <= kNxor3Type) ||
+         (type >= kJkffType && type <= kDelayLineType) || type == kStimType || type == kLogicExpType ||
+         type == kPinDelayType || type == kConstraintType;
+}
+
+void CopyOptions() {
+  const OptionValues& v = OptionsGlobals().values;
+  DigitalOptions& o = DigitalRun().options;
+  o.DIGDRVF = v.DIGDRVF;
+  o.DIGDRVZ = v.DIGDRVZ;
+  o.DIGOVRDRV = v.DIGOVRDRV;
+  o.DIGMNTYSCALE = v.DIGMNTYSCALE;
+  o.DIGTYMXSCALE = v.DIGTYMXSCALE;
+  o.DIGMNTYMX = v.DIGMNTYMX;
+  o.DIGIOLVL = v.DIGIOLVL;
+  o.DIGINITSTATE = v.DIGINITSTATE;
+  o.DIGERRLIMIT = v.DIGERRLIMIT;
+  o.DIGERRDEFAULT = v.DIGERRDEFAULT;
+  o.NOOUTMSG = v.NOOUTMSG;
+  // The delay items of the statement primitives complete their triples with these.
+  RunData().options.digmntyscale = v.DIGMNTYSCALE;
+  RunData().options.digtymxscale = v.DIGTYMXSCALE;
+}
+
+// A whole-number attribute (MNTYMXDLY, IO_LEVEL); the option when empty or 0.
+int NumberAttribute(const CircuitElement& part, int attribute, int option, MessageId& error) {
+  const std::string text = ExpandedAttributeValue(part, attribute, error);
+  if (error) return 0;
+  const int value = text.empty() ? 0 : ClampToInt(EvaluateNumberTextOrZero(text.c_str()));
+  if (value != 0) return value;
+  return option < 1 ? 1 : option;
+}
+
+// The resolved model of the part's TIMING MODEL (kind 3 of the reference) or I/O MODEL.
+ModelInstance* PartModel(const CircuitElement& part, int type, bool io) {
+  ModelDocument* models = BuildModels();
+  if (!models) {
+    ReportMessage("NE", &part, kMsgMissingModel,
+                  GetAttributeValue(&part, io ? kAttrIoModel : kAttrTimingModel).c_str());
+    return nullptr;
+  }
+  ModelPartRef ref = MakeModelPartRef(part);
+  ref.modelAttribute = GetAttributeValue(&part, kAttrTimingModel);
+  ref.modelType = ElectricalTypeTable[type].modelType;
+  const int row = ResolvePartModel(*models, ref, io ? kAttrIoModel : kAttrModel);
+  if (row < 0) return nullptr;
+  return GetModelInstance(*models, io ? 31 : -1, row);
+}
+
+MessageId Describe(CompileDocument& document, CircuitElement& part, DigitalPartInput& in) {
+  const int type = part.ElectricalType();
+  const ComponentDefinition* component = part.definition;
+  in.part = &part;
+  in.name = document.expansion ? GetScopedPartName(document.expansion, &part) : GetAttributeValue(&part, kAttrPart);
+  in.type = type;
+  in.inputCount = component ? component->data1 : 0;
+  in.outputCount = component ? component->data2 : 0;
+  const bool ownPins = ElectricalTypeTable[type].pinNameBase == kPinNamesOwn;
+  for (int i = 0; i < part.PinCount(); ++i) {
+    const int node = part.pinNodes[static_cast<std::size_t>(i)];
+    in.pins.push_back(node > 0 ? node : 0);
+    if (ownPins && component) {
+      in.pinNames.push_back(GetPinName(*component, i));
+      in.pinKinds.push_back(i < component->PinCount() ? component->pins[static_cast<std::size_t>(i)].kind : 'i');
+    }
+  }
+  if (type == kLogicExpType) in.outputCount = part.PinCount() - in.inputCount;
+  if (type == kPinDelayType)  // paths, enables, references, then one output per path
+    in.outputCount = static_cast<int>(std::count(in.pinKinds.begin(), in.pinKinds.end(), 'o'));
+  if (type == kConstraintType) in.inputCount = part.PinCount();
+  const DigitalOptions& o = DigitalRun().options;
+  MessageId error = 0;
+  in.delaySelect = NumberAttribute(part, kAttrMntymx, o.DIGMNTYMX, error);
+  if (!error) in.ioLevel = NumberAttribute(part, kAttrIoLevel, o.DIGIOLVL, error);
+  if (error) {
+    if (error != kMsgAlreadyReported) ReportMessage("NE", &part, error);
+    return kMsgAlreadyReported;
+  }
+  in.interfaceGate = GetAttributeValue(&part, kAttrIsdtoa).rfind('T', 0) == 0;
+  if (ElectricalTypeTable[type].modelType != -1) {
+    in.timingModel = PartModel(part, type, false);
+    if (!in.timingModel) return kMsgAlreadyReported;
+  }
+  in.ioModel = PartModel(part, type, true);
+  if (!in.ioModel) return kMsgAlreadyReported;
+  const int statement = type == kLogicExpType ? kAttrLogic : type == kPinDelayType ? kAttrPinDelay
+                        : type == kConstraintType ? kAttrConstraint : type == kStimType ? kAttrCommand : 0;
+  if (statement) in.statement = GetAttributeValue(&part, statement);
+  if (type == kStimType) {
+    in.format = GetAttributeValue(&part, kAttrFormat);
+    in.timeStep = ExpandedAttributeValue(part, kAttrTimeStep, error);
+    const std::string seed = GetAttributeValue(&part, kAttrSeed);
+    if (!seed.empty()) in.seed = EvaluateNumberTextOrZero(seed.c_str());
+    if (error) {
+      if (error != kMsgAlreadyReported) ReportMessage("NE", &part, error);
+      return kMsgAlreadyReported;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+MessageId BuildDigitalPrimitives(CompileDocument& document) {
+  if (!document.circuit) return 0;
+  Solver().g_noAnalogNodes = document.circuit->nodeCount == 0;
+  CopyOptions();
+  DigitalCircuitInput input;
+  input.nodeCount = document.digitalNodeCount;
+  input.nodeNames.assign(static_cast<std::size_t>(input.nodeCount) + 1, std::string());
+  const auto& table = CompilerNodes().g_nodeNames;
+  for (std::size_t e = 0; e < table.size(); ++e) {
+    if (TextNodeKind(static_cast<int>(e)) != 1) continue;
+    const int n = table[e].node;
+    if (n < 1 || n > input.nodeCount) continue;
+    std::string& name = input.nodeNames[static_cast<std::size_t>(n)];
+    if (name.empty() || table[e].scope == 1) name = table[e].name;
+    if (table[e].name == "$D_HI") input.highNode = n;
+    if (table[e].name == "$D_LO") input.lowNode = n;
+    if (table[e].name == "$D_X") input.unknownNode = n;
+  }
+  for (CircuitElement& part : document.circuit->elements) {
+    if (part.kind != kElementPart) continue;
+    const int type = part.ElectricalType();
+    if (!IsValidElectricalType(type) || ElectricalTypeTable[type].kind != 1) continue;
+    Compile().g_currentCompilePart = &part;
+    if (!Simulated(type)) {
+      ReportMessage("NE", &part, kMsgPartNotSimulated, ElectricalTypeTable[type].typeName);
+      SetErrorSourcePart(document, &part);
+      return kMsgAlreadyReported;
+    }
+    DigitalPartInput in;
+    if (MessageId r = Describe(document, part, in)) {
+      SetErrorSourcePart(document, &part);
+      return r;
+    }
+    input.parts.push_back(std::move(in));
+  }
+  const MessageId result = BuildDigitalNetlist(input);
+  if (result == kMsgOutOfMemory) {
+    ReportMessage("E", kMsgOutOfMemory);
+    return kMsgAlreadyReported;
+  }
+  return result;
+}
+
+void PublishDigitalNodes(ExprCircuit& circuit) {
+  const DigitalStore& d = Digital();
+  if (d.nodeCount == 0 || d.states.empty()) return;
+  circuit.digitalNodeNames = d.nodeNames;
+  circuit.digitalStates = d.states.data();
+}
+
+void InstallDigitalBuild() { PipelineHooks().buildDigitalPrimitives = BuildDigitalPrimitives; }
+
+}  // namespace qv

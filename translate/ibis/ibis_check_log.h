@@ -1,0 +1,21 @@
+#pragma once
+// Reading and checking one IBIS file into its check log: the log is headed with the
+// checker's name, the file's [IBIS Ver] is pre-scanned, and a version 1 file goes to the
+// IBIS 1.1 checker while version 2 and 3 files are read into a parsed root.
+#include <string>
+
+#include "core/message_id.h"
+
+namespace qv::ibis {
+
+inline constexpr const char* kIbisCheckLogName = "$IBIS$.TMP";
+
+// 0 when the file was read or checked; 15055 (already reported) otherwise.
+MessageId OpenIbisCheckLog(const std::string& ibisPath, const std::string& logPath);
+
+// The load step of the IBIS translation: frees the previously parsed file, suppresses
+// warnings unless Show Warnings is on, and writes the check log "$IBIS$.TMP" in the
+// user's data folder (its path in logPath). 0 when the file was read.
+MessageId LoadIbisCheckLog(const std::string& ibisPath, std::string& logPath);
+
+}  // namespace qv::ibis
