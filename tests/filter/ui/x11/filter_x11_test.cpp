@@ -119,7 +119,10 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     ASSERT_TRUE(Click(FindControl(s->design, 16293)));
     ASSERT_TRUE(WaitFor([&] { return FindControl(s->design, 16223)->isVisible(); }));
     auto type = [&](int id, const char* text) {
+      // A click on a window that is not active may only activate it: a second one focuses.
       ASSERT_TRUE(Click(FindControl(s->design, id)));
+      if (!WaitFor([&] { return FindControl(s->design, id)->hasFocus(); }))
+        ASSERT_TRUE(Click(FindControl(s->design, id)));
       ASSERT_TRUE(WaitFor([&] { return FindControl(s->design, id)->hasFocus(); }));
       ASSERT_TRUE(XDo({"key", "ctrl+a"}));
       ASSERT_TRUE(XDo({"type", text}));
