@@ -18,7 +18,6 @@ constexpr const char* kMonteCarloWindows = "the Monte Carlo windows";
 constexpr const char* kPrinting = "printing";
 constexpr const char* kTranslators = "the IBIS translator";
 constexpr const char* kDemoPlayer = "the demo player";
-constexpr const char* kFilterDesigner = "the filter designer";
 constexpr const char* kProbe = "probe mode";
 constexpr const char* kDynamic = "dynamic DC and AC";
 constexpr const char* kPlotWindows = "the analysis plot windows";
@@ -117,8 +116,8 @@ const MainCommand kCommands[] = {
     {18700, kMenuAnalysis, "R&educe Data Points...", R::kAnalysisActive, nullptr},
     {cmd::kExitAnalysis, kMenuAnalysis, "E&xit Analysis\tF3", R::kAnalysisActive, nullptr, true},
     // Design
-    {16100, kMenuDesign, "&Active Filters...", R::kNever, kFilterDesigner},
-    {16470, kMenuDesign, "&Passive Filters...", R::kNever, kFilterDesigner},
+    {cmd::kActiveFilters, kMenuDesign, "&Active Filters...", R::kNoAnalysisNoPaths, nullptr},
+    {cmd::kPassiveFilters, kMenuDesign, "&Passive Filters...", R::kNoAnalysisNoPaths, nullptr},
     // Help
     {cmd::kHelpContents, kMenuHelp, "&Contents...\tF1", R::kAlways, nullptr},
     {cmd::kHelpSearch, kMenuHelp, "&Search for Help On...", R::kAlways, nullptr},

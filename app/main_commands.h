@@ -76,6 +76,8 @@ inline constexpr int kTipOfTheDay = 17803;
 inline constexpr int kStatistics = 1021;
 inline constexpr int kUsersGuide = 17842;
 inline constexpr int kReferenceManual = 17843;
+inline constexpr int kActiveFilters = 16100;
+inline constexpr int kPassiveFilters = 16470;
 }  // namespace cmd
 
 // When a command is enabled (the handling Part's rule where the table names none).

@@ -46,6 +46,7 @@
 #include "core/clock_text.h"
 #include "core/history_list.h"
 #include "core/undo_list.h"
+#include "filter/ui/filter_sheet.h"
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
@@ -533,6 +534,11 @@ void MainWindow::Command(int id) {
         if (id == kTransferFunctionCommand) RunTransferFunctionDialog(*circuit, frame_);
         else RunSensitivityDialog(*circuit, frame_);
       }
+      break;
+    case cmd::kActiveFilters:
+    case cmd::kPassiveFilters:
+      RunEntry().dynamicMode = false;
+      RunFilterDesigner(id == cmd::kActiveFilters, frame_);
       break;
     case cmd::kNumericOutput: ShowNumericOutput(); break;
     case cmd::kExitAnalysis: ExitAnalysis(); break;

@@ -74,6 +74,7 @@ TEST_F(ShippedComponentLibraryTest, KeepsTheComponentsOlderCircuitsName) {
       {"Sine Source", "Sine source", "Sources", {"Plus", "Minus"}},
       {"Opamp", "Opamp", "Analog ICs", {"Plus input", "Minus input", "VEE", "Output", "VCC"}},
       {"Ground", "Ground", "Connectors", {"PinA"}},
+      {"SPDT Switch", "ANIMATED SPDT SWITCH", "Animated Parts", {"A", "B", "C"}},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);

@@ -1,0 +1,47 @@
+#include "filter/filter_documents.h"
+
+#include <set>
+
+#include "circuit/cir_doc.h"
+#include "core/document_list.h"
+#include "core/state_registry.h"
+
+namespace qv {
+namespace {
+
+std::set<const CCTDoc*> g_owned;
+const bool g_registered = RegisterStateReset([] { g_owned.clear(); });
+
+}  // namespace
+
+bool IsOpenDocument(const CCTDoc* document) {
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (d == document) return true;
+  return false;
+}
+
+CCirDoc* NewFilterSchematic(const std::string& path) {
+  auto* document = new CCirDoc;
+  g_documentList.Add(document);
+  document->SetPathName(path);
+  g_owned.insert(document);
+  return document;
+}
+
+bool IsFilterOwned(const CCTDoc* document) { return document && g_owned.count(document) > 0; }
+
+void MarkFilterOwned(CCTDoc* document, bool owned) {
+  if (!document) return;
+  if (owned) g_owned.insert(document);
+  else g_owned.erase(document);
+}
+
+void CloseFilterDocument(CCTDoc* document) {
+  if (!document) return;
+  g_owned.erase(document);
+  if (!IsOpenDocument(document)) return;
+  document->SetDirty(0);
+  document->OnCloseDocument();
+}
+
+}  // namespace qv

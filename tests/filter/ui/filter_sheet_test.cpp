@@ -1,0 +1,344 @@
+// The filter designer's sheet inside the program's main window on Qt's offscreen
+// platform: Design > Active Filters, a 4th-order Butterworth low-pass at 1 kHz entered on
+// the Design page, its Bode, step and impulse windows against the closed form, a change of
+// the order replotted at once, and OK building a circuit that the program simulates to the
+// same response.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+
+#include "analysis/limits_data.h"
+#include "app/engine_startup.h"
+#include "app/main_commands.h"
+#include "app/preferences.h"
+#include "app/ui/main_window.h"
+#include "app/ui/window_program.h"
+#include "circuit/cir_doc.h"
+#include "circuit/circuit_file.h"
+#include "circuit/component_library.h"
+#include "core/analysis_kind.h"
+#include "core/document_list.h"
+#include "core/paths.h"
+#include "core/state_registry.h"
+#include "filter/design_entry.h"
+#include "filter/ui/filter_sheet.h"
+#include "plot/g2d_doc.h"
+#include "platform/control_ids.h"
+#include "platform/main_frame.h"
+#include "tests/app/program_run.h"
+#include "tests/filter/ui/butterworth_truth.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string MessageBoxText(QWidget* box) {
+  std::string text;
+  for (QLabel* label : box->findChildren<QLabel*>()) text += label->text().toStdString() + " ";
+  return text;
+}
+
+// Runs `act` once on the designer's sheet as soon as its modal loop shows it.
+void OnceTheSheetRuns(QObject* owner, std::function<void(CFilterSheet&)> act) {
+  auto* timer = new QTimer(owner);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    CFilterSheet* s = RunningFilterSheet();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != s) {
+      // A message box in the way is a failure of its own: its text is reported.
+      ADD_FAILURE() << "unexpected window: " << modal->windowTitle().toStdString() << " "
+                    << MessageBoxText(modal);
+      modal->close();
+      return;
+    }
+    if (!s || !s->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*s);
+  });
+  timer->start(10);
+}
+
+class FilterSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    SetProgramDirectory(QV_PROGRAM_DATA_DIR);  // the stage templates
+    window = MainWindow::Instance();
+    Preferences().quitWarning = 0;
+  }
+  void TearDown() override {
+    sheet.reset();
+    EndMainWindow();
+    ResetAllState();
+  }
+  // The active sheet shown (not modal), with the live circuit off so that the tests see
+  // the design alone.
+  CFilterSheet& OpenSheet(bool active = true) {
+    sheet = std::make_unique<CFilterSheet>(active, window->Frame());
+    sheet->Designer().showCircuit = 0;
+    sheet->show();
+    return *sheet;
+  }
+  // Types a value into an edit of the page and leaves it, as the user does.
+  static void Type(QWidget* page, int id, const char* text) {
+    auto* edit = FindControlAs<QLineEdit>(page, id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setText(text);
+    edit->setModified(true);
+    emit edit->editingFinished();
+  }
+  // The 4th-order Butterworth low-pass at 1 kHz, in Mode 2.
+  void EnterButterworth4(CFilterSheet& s) {
+    FindControlAs<QRadioButton>(s.design, 16200)->click();
+    FindControlAs<QRadioButton>(s.design, 16205)->click();
+    FindControlAs<QRadioButton>(s.design, 16293)->click();
+    Type(s.design, 16221, "1k");
+    Type(s.design, 16223, "4");
+  }
+
+  test::TempHome home;
+  MainWindow* window = nullptr;
+  std::unique_ptr<CFilterSheet> sheet;
+};
+
+TEST_F(FilterSheetTest, DesignMenuOpensTheSheetsUnlessAnAnalysisIsActive) {
+  for (int id : {cmd::kActiveFilters, cmd::kPassiveFilters}) {
+    SCOPED_TRACE(id);
+    window->OnIdle();
+    EXPECT_TRUE(window->Action(id)->isEnabled());
+    std::string caption;
+    OnceTheSheetRuns(window, [&](CFilterSheet& s) {
+      caption = s.windowTitle().toStdString();
+      s.CancelAllPages();
+    });
+    window->Command(id);
+    EXPECT_EQ(caption, id == cmd::kActiveFilters ? "Active Filter Designer" : "Passive Filter Designer");
+    EXPECT_EQ(RunningFilterSheet(), nullptr);
+  }
+  CurrentAnalysis().g_analysisKind = 1;
+  window->OnIdle();
+  EXPECT_FALSE(window->Action(cmd::kActiveFilters)->isEnabled());
+  bool opened = false;
+  QTimer::singleShot(0, [&] { opened = RunningFilterSheet() != nullptr; });
+  window->Command(cmd::kActiveFilters);
+  QTest::qWait(10);
+  EXPECT_FALSE(opened);
+  CurrentAnalysis().g_analysisKind = kNoAnalysis;
+}
+
+TEST_F(FilterSheetTest, BodeWindowShowsTheDesignedResponse) {
+  CFilterSheet& s = OpenSheet();
+  EnterButterworth4(s);
+  CFilterDesigner& d = s.Designer();
+  EXPECT_EQ(d.designOrder, 4);
+  EXPECT_EQ(FindControlAs<QLabel>(s.design, 16210)->text(), "4") << "the Butterworth order read-out";
+  d.plotPhase = d.plotGroupDelay = 1;
+  d.separatePlots = 1;
+  FilterResponseWindow* bode = s.OpenResponseWindow(kFilterPlotBode);
+  ASSERT_NE(bode, nullptr);
+  EXPECT_EQ(bode->windowTitle(), "Bode Plot");
+  const FilterResponseColumns& c = bode->Columns();
+  ASSERT_EQ(c.frequency.size(), 500u);
+  const double ratio = c.frequency[1] / c.frequency[0];
+  for (std::size_t i = 0; i < c.frequency.size(); ++i) {
+    const double f = c.frequency[i];
+    if (i > 0) {
+      ASSERT_NEAR(f / c.frequency[i - 1], ratio, 1e-9 * ratio);
+    }
+    EXPECT_NEAR(c.gainDb[i], test::ButterworthDb(4, f, 1000), 2e-3 + 1e-4 * std::abs(c.gainDb[i])) << f;
+    if (i == 0) continue;
+    EXPECT_NEAR(c.phaseDeg[i], test::ButterworthPhaseDeg(4, f, 1000), 0.02) << f;
+    // The delay is a difference quotient over one step: compare at the step's middle.
+    const double mid = std::sqrt(f * c.frequency[i - 1]);
+    EXPECT_NEAR(c.delay[i], test::ButterworthDelay(4, mid, 1000), 2e-3 * test::ButterworthDelay(4, 0, 1000)) << f;
+  }
+  // The phase runs on past -180 degrees instead of jumping back.
+  EXPECT_LT(c.phaseDeg.back(), -300);
+  // The plotted curves are the columns: gain from point 0, phase and delay from point 1,
+  // each in a plot of its own.
+  const auto& curves = bode->Plot()->Curves();
+  ASSERT_EQ(curves.size(), 3u);
+  EXPECT_EQ(curves[0].name, "Gain (dB)");
+  EXPECT_EQ(curves[0].y, c.gainDb);
+  EXPECT_EQ(curves[1].y, std::vector<double>(c.phaseDeg.begin() + 1, c.phaseDeg.end()));
+  EXPECT_EQ(curves[2].y, std::vector<double>(c.delay.begin() + 1, c.delay.end()));
+  EXPECT_EQ(curves[2].group, 3);
+  // A second press brings the same window to the top.
+  EXPECT_EQ(s.OpenResponseWindow(kFilterPlotBode), bode);
+}
+
+TEST_F(FilterSheetTest, StepAndImpulseWindowsShowTheTimeResponse) {
+  CFilterSheet& s = OpenSheet();
+  EnterButterworth4(s);
+  s.ExtraButton(kFilterStepButton)->click();
+  FilterResponseWindow* step = s.ResponseWindow(kFilterPlotStep);
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->windowTitle(), "Step Response Plot");
+  const FilterTimeColumns& t = step->TimeColumns();
+  ASSERT_EQ(t.time.size(), 500u);
+  EXPECT_DOUBLE_EQ(t.time.back(), 10e-3);
+  for (std::size_t i = 0; i < t.time.size(); ++i)
+    EXPECT_NEAR(t.value[i], test::ButterworthStep(4, t.time[i], 1000), 2e-4) << t.time[i];
+  EXPECT_EQ(step->Plot()->Curves().at(0).y, t.value);
+  // The impulse response is the step response's slope.
+  s.ExtraButton(kFilterImpulseButton)->click();
+  FilterResponseWindow* impulse = s.ResponseWindow(kFilterPlotImpulse);
+  ASSERT_NE(impulse, nullptr);
+  const FilterTimeColumns& h = impulse->TimeColumns();
+  ASSERT_EQ(h.time.size(), t.time.size());
+  const double dt = 1e-7;
+  for (std::size_t i = 1; i < h.time.size(); i += 7) {
+    const double slope =
+        (test::ButterworthStep(4, h.time[i] + dt, 1000) - test::ButterworthStep(4, h.time[i] - dt, 1000)) / (2 * dt);
+    EXPECT_NEAR(h.value[i], slope, 2.0) << h.time[i];  // slopes reach about 5000 per second
+  }
+}
+
+TEST_F(FilterSheetTest, ChangingTheOrderOrRippleReplotsAtOnce) {
+  CFilterSheet& s = OpenSheet();
+  EnterButterworth4(s);
+  FilterResponseWindow* bode = s.OpenResponseWindow(kFilterPlotBode);
+  QApplication::processEvents();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::function<double(double)> expected;  // gain in dB at f
+  };
+  const Step steps[] = {
+      {"order 6", [&] { Type(s.design, 16223, "6"); }, [](double f) { return test::ButterworthDb(6, f, 1000); }},
+      {"Chebyshev 0.5 dB",
+       [&] {
+         FindControlAs<QRadioButton>(s.design, 16206)->click();
+         Type(s.design, 16222, "0.5");
+       },
+       [](double f) {
+         // |H|^2 = (1 + e^2) / (1 + e^2 T6(f/fc)^2), e^2 = 10^(R/10) - 1: the even order's
+         // ripple runs from 0 dB at DC up to +R, as the designer scales it.
+         const double x = f / 1000, e2 = std::pow(10, 0.05) - 1;
+         const double t = x <= 1 ? std::cos(6 * std::acos(x)) : std::cosh(6 * std::acosh(x));
+         return 10 * std::log10((1 + e2) / (1 + e2 * t * t));
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int before = bode->Plot()->repaints;
+    step.act();
+    QApplication::processEvents();
+    EXPECT_EQ(bode->Plot()->repaints, before + 1) << "one redraw";
+    const FilterResponseColumns& c = bode->Columns();
+    const auto& gain = bode->Plot()->Curves().at(0).y;
+    ASSERT_EQ(gain.size(), c.frequency.size());
+    for (std::size_t i = 0; i < gain.size(); i += 5)
+      EXPECT_NEAR(gain[i], step.expected(c.frequency[i]), 5e-3 + 1e-4 * std::abs(gain[i])) << c.frequency[i];
+  }
+}
+
+TEST_F(FilterSheetTest, PagesShowTheDesignAndRefuseBadValues) {
+  CFilterSheet& s = OpenSheet();
+  CFilterDesigner& d = s.Designer();
+  // Mode 1 low-pass: a bad attenuation is refused, a scale suffix is read.
+  FindControlAs<QRadioButton>(s.design, 16292)->click();
+  Type(s.design, 16243, "-1");
+  EXPECT_EQ(FindControlAs<QLineEdit>(s.design, 16243)->text(), "20");
+  Type(s.design, 16244, "8k");
+  Type(s.design, 16242, "2k");
+  EXPECT_EQ(d.spec.lowPassMode1.passband, 2000);
+  // Delay: Mode 2, Bessel enabled, Elliptic not.
+  FindControlAs<QRadioButton>(s.design, 16208)->click();
+  FindControlAs<QRadioButton>(s.design, 16204)->click();
+  EXPECT_TRUE(FindControlAs<QRadioButton>(s.design, 16293)->isChecked());
+  EXPECT_FALSE(FindControlAs<QRadioButton>(s.design, 16292)->isEnabled());
+  EXPECT_TRUE(FindControlAs<QRadioButton>(s.design, 16207)->isEnabled());
+  EXPECT_TRUE(FindControlAs<QRadioButton>(s.design, 16205)->isChecked()) << "Elliptic became Butterworth";
+  // An odd low-pass lists its first-order stage with "." for Q0 and FN.
+  FindControlAs<QRadioButton>(s.design, 16200)->click();
+  FindControlAs<QRadioButton>(s.design, 16293)->click();
+  Type(s.design, 16223, "5");
+  FilterStageList* list = s.design->stageList;
+  ASSERT_EQ(list->rowCount(), 3);
+  EXPECT_EQ(list->item(2, 2)->text(), ".");
+  EXPECT_EQ(list->item(2, 3)->text(), ".");
+  EXPECT_FALSE(list->IsCellEditable(0, 0));
+  EXPECT_TRUE(list->IsCellEditable(1, 0));
+  // The swap menu of stage 1's Q0 offers stage 2 only, its F0 stages 2 and 3.
+  EXPECT_EQ(list->SwapCandidates(2, 0), std::vector<int>({1}));
+  EXPECT_EQ(list->SwapCandidates(1, 0), std::vector<int>({1, 2}));
+  // Typing "1k" into an F0 cell stores 1000.
+  list->item(0, 1)->setText("1k");
+  // (the recalculation runs the stage through the design again: equal to rounding)
+  EXPECT_NEAR(d.stageF0[0], 1000, 1e-9);
+  EXPECT_NEAR(list->item(0, 1)->text().toDouble(), 1000, 1e-9);
+  // The Implementation page lists the stages with their circuits; the Options page's
+  // name is built from the specification.
+  s.SetActivePage(1);
+  ASSERT_NE(s.activePage, nullptr);
+  EXPECT_EQ(s.activePage->stageList->rowCount(), 3);
+  EXPECT_EQ(s.activePage->stageList->item(0, 1)->text(), "Sallen-Key");
+  s.activePage->ChooseCircuit(1, kCircuitMfb);
+  EXPECT_EQ(s.activePage->stageList->item(2, 1)->text(), "MFB") << "same circuit for each stage";
+  s.SetActivePage(2);
+  EXPECT_EQ(d.macroName.substr(d.macroName.find_last_of("/\\") + 1), "L_B_M_1000_5.MAC");
+}
+
+// The design's circuit, as OK builds it, run by the program: the AC response is the
+// closed form within 0.01 dB.
+TEST_F(FilterSheetTest, OkBuildsACircuitThatSimulatesToTheResponse) {
+  std::string built;
+  OnceTheSheetRuns(window, [&](CFilterSheet& s) {
+    s.Designer().showCircuit = 0;
+    EnterButterworth4(s);
+    s.SetActivePage(2);
+    FindControlAs<QRadioButton>(s.options, 16318)->click();  // as a circuit
+    s.OKAllPages();
+  });
+  window->Command(cmd::kActiveFilters);
+  // The new circuit is the top document: its AC measured over 100 Hz to 10 kHz.
+  CCirDoc* circuit = nullptr;
+  for (CDoc* doc = g_documentList.head; doc; doc = doc->docNext)
+    if (auto* c = dynamic_cast<CCirDoc*>(doc)) circuit = c;
+  ASSERT_NE(circuit, nullptr);
+  CG2DDoc* analysis = FilterAnalysisDocument(*circuit);
+  ASSERT_NE(analysis, nullptr);
+  AnalysisKindLimits& ac = analysis->limits.kinds[kLimitsAc];
+  ac.fields[kAcFrequencyRange] = "10000,100";
+  ac.fields[kAcPointCount] = "21";
+  analysis->limits.acSweepMethod = kSweepLog;
+  ASSERT_EQ(analysis->limits.SetLimitsRowCount(kLimitsAc, 1), kMsgOk);
+  LimitsRow& row = ac.rows[0];
+  row.Init();
+  row.xExpression = "F";
+  row.yExpression = "DB(V(OUT))";
+  row.plotGroup = '1';
+  row.options |= kRowNumericOutput | kRowLinearY;
+  for (NumberFormat* f : {&row.formats.valueX, &row.formats.valueY}) f->SetSpec("10E");
+  row.formats.scaleFactorX = row.formats.scaleFactorY = "None";
+  const fs::path path = home.path() / "butterworth4.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(*circuit, path.string()), kMsgOk);
+  const test::ProgramRun run = test::RunProgram(path, "/A");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  int compared = 0;
+  for (const auto& r : test::ValueTableRows(run.output)) {
+    if (r.size() != 2 || r[0] < 99 || r[0] > 10001) continue;
+    EXPECT_NEAR(r[1], test::ButterworthDb(4, r[0], 1000), 0.01) << r[0];
+    ++compared;
+  }
+  EXPECT_EQ(compared, 21) << run.output;
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,211 @@
+// The filter designer on a real X server: the test starts Xvfb on a free display, opens
+// Design > Active Filters in the program's main window there and works the sheet with
+// real mouse and key events sent through the server (xdotool): the order typed into the
+// Design page, the Bode and Step buttons clicked, the Options page chosen by its tab. With
+// QV_SCREENSHOT_DIR set, each page and response window is saved there as a PNG.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/engine_startup.h"
+#include "app/main_commands.h"
+#include "app/preferences.h"
+#include "app/ui/main_window.h"
+#include "app/ui/window_program.h"
+#include "circuit/component_library.h"
+#include "core/paths.h"
+#include "core/state_registry.h"
+#include "filter/ui/filter_sheet.h"
+#include "platform/control_ids.h"
+#include "platform/main_frame.h"
+#include "tests/filter/ui/butterworth_truth.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+struct XServer {
+  QProcess process;
+  QString display;
+  bool Start() {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty()) return false;
+    process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1000x24", "-nolisten", "tcp"});
+    if (!process.waitForStarted(10000)) return false;
+    for (int i = 0; i < 100 && display.isEmpty(); ++i) {
+      process.waitForReadyRead(100);
+      const QString out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+      if (!out.isEmpty()) display = ":" + out;
+    }
+    return !display.isEmpty();
+  }
+  ~XServer() {
+    if (process.state() != QProcess::NotRunning) {
+      process.terminate();
+      process.waitForFinished(5000);
+    }
+  }
+};
+
+XServer* g_server = nullptr;
+bool g_xdotool = false;
+
+bool XDo(const QStringList& arguments) {
+  QProcess tool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", g_server->display);
+  tool.setProcessEnvironment(environment);
+  tool.start("xdotool", arguments);
+  if (!tool.waitForFinished(10000)) return false;
+  return tool.exitCode() == 0;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 300; ++i) {
+    if (condition()) return true;
+    QTest::qWait(10);
+  }
+  return condition();
+}
+
+// A real click at the middle of the widget.
+bool Click(QWidget* widget) {
+  const QPoint global = widget->mapToGlobal(widget->rect().center());
+  return XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}) &&
+         XDo({"click", "1"});
+}
+
+void Shot(QWidget* widget, const char* name) {
+  const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+  if (folder.isEmpty() || !widget) return;
+  widget->grab().save(QString::fromLocal8Bit(folder) + "/" + name);
+}
+
+TEST(FilterX11, DesignerWorkedWithRealEvents) {
+  if (!g_server) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+  ASSERT_TRUE(g_xdotool) << "xdotool is not installed (tools/install-deps installs it)";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  SetProgramDirectory(QV_PROGRAM_DATA_DIR);  // the stage templates
+  Preferences().quitWarning = 0;
+  MainWindow::Instance()->Frame()->show();
+
+  bool finished = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    CFilterSheet* s = RunningFilterSheet();
+    if (!s || !s->isVisible()) return;
+    poll.stop();
+    s->Designer().showCircuit = 0;
+    s->move(20, 20);
+    s->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return s->isVisible() && s->design->isVisible(); }));
+    QTest::qWait(200);
+    // Low-pass, Butterworth, Mode 2, cutoff 1k, order 4: clicks and typed keys.
+    ASSERT_TRUE(Click(FindControl(s->design, 16200)));
+    ASSERT_TRUE(Click(FindControl(s->design, 16205)));
+    ASSERT_TRUE(Click(FindControl(s->design, 16293)));
+    ASSERT_TRUE(WaitFor([&] { return FindControl(s->design, 16223)->isVisible(); }));
+    auto type = [&](int id, const char* text) {
+      // A click on a window that is not active may only activate it: a second one focuses.
+      ASSERT_TRUE(Click(FindControl(s->design, id)));
+      if (!WaitFor([&] { return FindControl(s->design, id)->hasFocus(); }))
+        ASSERT_TRUE(Click(FindControl(s->design, id)));
+      ASSERT_TRUE(WaitFor([&] { return FindControl(s->design, id)->hasFocus(); }));
+      ASSERT_TRUE(XDo({"key", "ctrl+a"}));
+      ASSERT_TRUE(XDo({"type", text}));
+      ASSERT_TRUE(XDo({"key", "Tab"}));
+    };
+    type(16221, "1k");
+    type(16223, "4");
+    ASSERT_TRUE(WaitFor([&] { return s->Designer().designOrder == 4 && s->Designer().spec.lowHighMode2.cutoff == 1000; }))
+        << s->Designer().designOrder;
+    Shot(s, "filter_design_page.png");
+    // Bode: the window opens on the click and shows the designed response.
+    s->Designer().plotPhase = s->Designer().plotGroupDelay = 1;
+    s->Designer().separatePlots = 1;
+    ASSERT_TRUE(Click(s->ExtraButton(kFilterBodeButton)));
+    ASSERT_TRUE(WaitFor([&] { return s->ResponseWindow(kFilterPlotBode) != nullptr; }));
+    FilterResponseWindow* bode = s->ResponseWindow(kFilterPlotBode);
+    bode->move(700, 20);
+    ASSERT_TRUE(WaitFor([&] { return bode->isVisible() && bode->Plot()->repaints > 0; }));
+    const FilterResponseColumns& c = bode->Columns();
+    ASSERT_FALSE(c.frequency.empty());
+    for (std::size_t i = 0; i < c.frequency.size(); i += 25)
+      EXPECT_NEAR(c.gainDb[i], test::ButterworthDb(4, c.frequency[i], 1000), 2e-3 + 1e-4 * std::abs(c.gainDb[i]));
+    ASSERT_TRUE(Click(s->ExtraButton(kFilterStepButton)));
+    ASSERT_TRUE(WaitFor([&] { return s->ResponseWindow(kFilterPlotStep) != nullptr; }));
+    FilterResponseWindow* step = s->ResponseWindow(kFilterPlotStep);
+    step->move(700, 380);
+    ASSERT_TRUE(WaitFor([&] { return step->isVisible() && step->Plot()->repaints > 0; }));
+    const FilterTimeColumns& t = step->TimeColumns();
+    for (std::size_t i = 0; i < t.time.size(); i += 25)
+      EXPECT_NEAR(t.value[i], test::ButterworthStep(4, t.time[i], 1000), 2e-4);
+    QTest::qWait(200);
+    Shot(bode, "filter_bode_window.png");
+    Shot(step, "filter_step_window.png");
+    // The order typed anew replots the open windows at once.
+    s->activateWindow();
+    QTest::qWait(100);
+    const int before = bode->Plot()->repaints;
+    type(16223, "6");
+    ASSERT_TRUE(WaitFor([&] { return s->Designer().designOrder == 6; }));
+    EXPECT_TRUE(WaitFor([&] { return bode->Plot()->repaints > before; }));
+    EXPECT_NEAR(bode->Columns().gainDb.back(), test::ButterworthDb(6, bode->Columns().frequency.back(), 1000), 0.05);
+    // The other pages, chosen by their tabs.
+    QTabBar* tabs = s->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int page = 1; page < 3; ++page) {
+      const QRect r = tabs->tabRect(page);
+      const QPoint global = tabs->mapToGlobal(r.center());
+      ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
+      ASSERT_TRUE(XDo({"click", "1"}));
+      ASSERT_TRUE(WaitFor([&] { return s->ActiveIndex() == page; })) << page;
+      QTest::qWait(150);
+      Shot(s, page == 1 ? "filter_implementation_page.png" : "filter_options_page.png");
+    }
+    EXPECT_EQ(s->activePage->stageList->rowCount(), 3);
+    s->CancelAllPages();
+    finished = true;
+  });
+  poll.start(10);
+  MainWindow::Instance()->Command(cmd::kActiveFilters);
+  EXPECT_TRUE(finished);
+  EndMainWindow();
+  ResetAllState();
+}
+
+}  // namespace
+}  // namespace qv
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  qv::XServer server;
+  if (server.Start()) {
+    qv::g_server = &server;
+    qputenv("DISPLAY", server.display.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("WAYLAND_DISPLAY");
+    qv::g_xdotool = !QStandardPaths::findExecutable("xdotool").isEmpty();
+  }
+  int qtArgc = 1;
+  char name[] = "test_filter_x11";
+  char* qtArgv[] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+  if (qv::g_server) app = std::make_unique<QApplication>(qtArgc, qtArgv);
+  const int result = RUN_ALL_TESTS();
+  app.reset();
+  return result;
+}
