@@ -44,7 +44,7 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	@tools/install-deps clang
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DQV_FUZZ=ON -DQV_WINDOWS=OFF -DQV_BUILD_TESTS=OFF \
-	  -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	  -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" > /dev/null
 	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS)
 	@tools/run-fuzzers $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
 

@@ -87,12 +87,6 @@ void CCTDoc::SetPathName(std::string_view path) {
   fileName = GetFileName(path);
 }
 
-int CCTDoc::GetPageTextLength(int page) const {
-  if (page < 0 || page >= static_cast<int>(circuit.pages.size())) return 0;
-  const auto& text = circuit.pages[page].text;
-  return text ? static_cast<int>(text->Text().size()) : 0;
-}
-
 void CCTDoc::OnCloseDocument() {
   if (analysisDocument) {
     delete analysisDocument;

@@ -30,7 +30,6 @@ class CCTDoc : public CIODoc {
   ~CCTDoc() override;
 
   void SetPathName(std::string_view path) override;
-  virtual int GetPageTextLength(int page) const;
   // Factories of the circuit's records (the schematic forms of the circuit model).
   virtual CircuitElement* NewElement() { return circuit.NewElement(); }
   virtual GridTextRecord* NewGridText() { return circuit.NewGridText(); }

@@ -64,11 +64,6 @@ ShapeRecord* FindShapeByAlias(std::string_view name) {
   return nullptr;
 }
 
-void ClearShapeUsedMarks() {
-  for (ShapeLibraryFile& library : g_state.g_shapeLibraries)
-    for (ShapeRecord& shape : library.shapes) shape.used = false;
-}
-
 void RemoveShapeLibrary(int n) {
   auto& libraries = g_state.g_shapeLibraries;
   if (n < 0 || n >= static_cast<int>(libraries.size())) return;

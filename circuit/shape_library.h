@@ -39,7 +39,6 @@ const ShapeRecord* FindShapeByName(std::string_view name);
 ShapeRecord* FindShapeInLibrary(ShapeLibraryFile& library, std::string_view name);
 // The first shape whose recorded source name matches (case ignored).
 ShapeRecord* FindShapeByAlias(std::string_view name);
-void ClearShapeUsedMarks();
 // Removes library n (nothing for a number out of range): the components that use one of
 // its shapes lose their shape reference; later libraries move down by one.
 void RemoveShapeLibrary(int n);

@@ -31,12 +31,7 @@ class SelectionMove {
   // tidied before the next numbering.
   void End(GridPoint world, bool axisLock);
   bool Active() const { return document_ != nullptr; }
-  // The offset moved since the begin (world units).
-  GridPoint TotalOffset() const { return total_; }
   int Page() const { return page_; }
-  // The wires that stretch: selected while the drag lasts, so they are drawn with what
-  // is dragged; their own flags return at the end.
-  const std::vector<CircuitElement*>& StretchedWires() const { return stretched_; }
 
  private:
   struct Item {

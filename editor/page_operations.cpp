@@ -61,12 +61,6 @@ int FindModelsPage(const CCTDoc& d) {
   return FindFirstTextPage(d);
 }
 
-int FindSubcktPage(const CCTDoc& d) {
-  const int i = FindPageByName(d, "Subckt");
-  if (i >= 0 && d.circuit.pages[static_cast<std::size_t>(i)].type == kPageText) return i;
-  return FindFirstTextPage(d);
-}
-
 int CurrentSchematicPage(const CCirDoc& d) { return d.circuit.GetCurrentSchematicPage(); }
 
 int FirstSchematicPage(const CCTDoc& d) {

@@ -23,7 +23,6 @@ int CountSchematicPages(const CCTDoc& document);
 int CountTextPages(const CCTDoc& document);  // type 1 only
 int FindFirstTextPage(const CCTDoc& document);
 int FindModelsPage(const CCTDoc& document);  // "Models", else "Text", else the first text page
-int FindSubcktPage(const CCTDoc& document);  // "Subckt", else the first text page
 // The recorded current page of its kind if still of that kind, else the first of the kind.
 int CurrentSchematicPage(const CCirDoc& document);
 // The lowest-numbered schematic page, or -1 when there is none.

@@ -82,12 +82,6 @@ bool IsPartNameUsed(const CCirDoc& d, const CircuitElement& part) {
   return false;
 }
 
-void MarkAllSchematicRectsStale() {
-  for (CDoc* doc = g_documentList.head; doc; doc = doc->docNext)
-    if (auto* schematic = dynamic_cast<CCirDoc*>(doc))
-      for (CircuitElement& e : schematic->circuit.elements) MarkElementStale(e);
-}
-
 bool HighlightNode(CCirDoc& d, int node, const CircuitElement* element) {
   constexpr std::uint8_t kMark = 0x80;
   std::vector<int> set;

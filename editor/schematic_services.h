@@ -30,8 +30,6 @@ bool EvaluateGridTextFormulas(CCirDoc& document);
 
 // Whether another part has the part's name (ignoring case).
 bool IsPartNameUsed(const CCirDoc& document, const CircuitElement& part);
-// Every element of every open schematic measured again (after shape or font changes).
-void MarkAllSchematicRectsStale();
 
 // The node highlight: with an element, the nodes of the horizontal and vertical wires of
 // its page its points touch (at most 128; none gives -1); without one the node given.

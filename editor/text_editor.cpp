@@ -420,38 +420,6 @@ void TextEditor::InsertText(std::string_view text) {
   ShowCaretInView();
 }
 
-void TextEditor::ReplaceLines(int first, int last, std::string_view text) {
-  const int start = std::max(0, LineStartOffset(first));
-  const int next = LineStartOffset(last + 1);
-  const int end = next < 0 ? GetLength() : next;
-  anchor_ = start;
-  caret_ = std::max(start, end);
-  selection_ = true;
-  InsertText(text);
-}
-
-void TextEditor::DeleteLine(int n) {
-  const int start = LineStartOffset(n);
-  if (start < 0) return;
-  const int next = LineStartOffset(n + 1);
-  const int end = next < 0 ? GetLength() : next;
-  buffer_.Erase(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-  seenChanges_ = buffer_.ChangeCount() + 1;
-  Sync();
-  caretRow_ = caretColumn_ = 0;
-}
-
-void TextEditor::EnsureTrailingNewline() {
-  Sync();
-  const std::string& t = buffer_.Text();
-  if (t.size() <= 2 || t.back() == '\n') return;
-  caret_ = anchor_ = GetLength();
-  selection_ = false;
-  if (document_) ++document_->undoSuspended;
-  InsertTextAt("\r\n");
-  if (document_) --document_->undoSuspended;
-}
-
 bool TextEditor::SetReadOnly(bool readOnly) {
   const bool previous = readOnly_;
   readOnly_ = readOnly;
@@ -719,13 +687,6 @@ void TextEditor::ScrollUpLines(int n) {
   top_ = p;
   topLine_ -= moved;
   ++generation_;
-}
-
-void TextEditor::ScrollTopToOffset(int offset) {
-  const int target = StartOfLineOf(offset);
-  const int targetLine = LineFromOffset(target);
-  if (targetLine > topLine_) ScrollDownLines(targetLine - topLine_);
-  else if (targetLine < topLine_) ScrollUpLines(topLine_ - targetLine);
 }
 
 void TextEditor::ScrollToLine(int n) {

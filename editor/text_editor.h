@@ -99,9 +99,7 @@ class TextEditor {
   std::string GetSelectedText() const;
   bool HasSelection() const { return selection_; }
   int Caret() const { return caret_; }
-  int Anchor() const { return anchor_; }
   int GetTopLine() const { return topLine_; }
-  int TopOffset() const { return top_; }
 
   // ---- Changing the text
   // Replaces the whole text: caret, anchor, top and horizontal scroll go to 0, the undo
@@ -110,14 +108,6 @@ class TextEditor {
   bool SetText(std::string_view text);
   // Deletes the selection, inserts at the caret and leaves the caret after the text.
   void InsertText(std::string_view text);
-  // Replaces lines first..last (their line ends included) by the text.
-  void ReplaceLines(int first, int last, std::string_view text);
-  // Removes line n with its line end; no undo entry, no notification (the caller
-  // repositions the caret).
-  void DeleteLine(int n);
-  // A text longer than 2 characters whose last line is not empty gets a CR LF at its end
-  // (not recorded for undo).
-  void EnsureTrailingNewline();
   bool SetReadOnly(bool readOnly);
   bool IsReadOnly() const { return readOnly_; }
 
@@ -145,7 +135,6 @@ class TextEditor {
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
   int HScroll() const { return hScroll_; }
-  int WidestLine() const { return widest_; }
   int CaretRow() const { return caretRow_; }
   int CaretColumn() const { return caretColumn_; }
   // Row r of the screen image: `columns` characters, tabs expanded, the horizontal scroll
@@ -168,7 +157,6 @@ class TextEditor {
   void ScrollRight(int n);
   void ScrollDownLines(int n);
   void ScrollUpLines(int n);
-  void ScrollTopToOffset(int offset);
   void OnHScroll(ScrollCode code, int position = 0);
   void OnVScroll(ScrollCode code, int position = 0);
   // Lines per scroll-bar unit: line count / 32767 + 1.

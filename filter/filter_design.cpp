@@ -306,8 +306,6 @@ MessageId ReportPendingMathError() {
 
 }  // namespace
 
-FilterDesignState& FilterDesignGlobals() { return g_state; }
-
 MessageId ComputeFilterDesign(CFilterDesigner& d) {
   ResetDesignWorkingState(d);
   PrototypeTable& table = Prototype();

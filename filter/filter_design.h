@@ -15,7 +15,6 @@ struct FilterDesignState {
   double acFocusFrequencyHigh = 0;
   int order = 2;  // the order of the last design; a rule that yields none keeps it
 };
-FilterDesignState& FilterDesignGlobals();
 
 // The first half of a design: reset of the working state, the specification turned into
 // frequency, ripple, attenuation, gain, steepness, Q and order, the checks, and the stage

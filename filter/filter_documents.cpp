@@ -28,8 +28,6 @@ CCirDoc* NewFilterSchematic(const std::string& path) {
   return document;
 }
 
-bool IsFilterOwned(const CCTDoc* document) { return document && g_owned.count(document) > 0; }
-
 void MarkFilterOwned(CCTDoc* document, bool owned) {
   if (!document) return;
   if (owned) g_owned.insert(document);

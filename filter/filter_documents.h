@@ -11,7 +11,6 @@ class CCirDoc;
 
 // A new empty schematic document in the document list, marked as the designer's own.
 CCirDoc* NewFilterSchematic(const std::string& path);
-bool IsFilterOwned(const CCTDoc* document);
 void MarkFilterOwned(CCTDoc* document, bool owned);
 // Clears the modified flag and closes the document when it is still open.
 void CloseFilterDocument(CCTDoc* document);

@@ -18,7 +18,6 @@ struct PartValueSelector {
   int filterStringId = 0;        // the file dialog's filter text
   std::vector<double> values;    // in the order the file builds them; neither sorted nor unique
 
-  int ValueCount() const { return static_cast<int>(values.size()); }
 
   // Builds the table from the file. Nothing while exact is set; no file turns exact on; a
   // file that does not open keeps the previous table; a file without values turns exact

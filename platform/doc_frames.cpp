@@ -236,12 +236,6 @@ CMDIView::~CMDIView() {
   if (frame && frame->view == this) frame->view = nullptr;
 }
 
-void CMDIView::ShowMaximized() {
-  WindowPlacement placement;
-  GetFramePlacement(placement);
-  RestorePlacement(placement);
-}
-
 void CMDIView::SetMode(int modeId) {
   DocumentWindow& window = DocumentWindowOf(*document_);
   if (window.modeId != modeId && window.modeId != kModeSelect && window.modeId != 0)
@@ -260,14 +254,6 @@ int CMDIView::BackgroundColor(const DrawContext& context) {
 
 void CMDIView::OnKey(int key) {
   if (key == 27) SetMode(kModeSelect);
-}
-
-void CMDIView::ShowFrame(bool show) {
-  if (frame) frame->setVisible(show);
-}
-
-void CMDIView::CloseFrame() {
-  if (frame) frame->close();
 }
 
 void CMDIView::ActivateFrame() {
@@ -321,30 +307,11 @@ bool CMDIView::IsOtherFrameMaximized() const {
   return top && top != frame && top->isMaximized();
 }
 
-void CMDIView::FillMdiClient() {
-  if (!frame || !frame->mdiArea()) return;
-  frame->showNormal();
-  frame->setGeometry(frame->mdiArea()->viewport()->rect());
-}
-
-void CMDIView::PlaceInTopRightQuarter() {
-  if (!frame || !frame->mdiArea()) return;
-  const QRect client = frame->mdiArea()->viewport()->rect();
-  frame->showNormal();
-  frame->setGeometry(client.width() / 2, client.top(), client.width() / 2, client.height() / 2);
-}
-
 RectValue CMDIView::GetDrawRect(const DrawContext& context) const {
   const DocumentWindow& window = DocumentWindowOf(*document_);
   if (window.printTileRect) return *window.printTileRect;
   if (context.deviceKind == kDevicePrinter) return {0, 0, context.PrintableWidth(), context.PrintableHeight()};
   return {0, 0, width(), height()};
-}
-
-void CMDIView::GetDrawSize(const DrawContext& context, int& w, int& h) const {
-  const RectValue rect = GetDrawRect(context);
-  w = rect.right - rect.left;
-  h = rect.bottom - rect.top;
 }
 
 bool CMDIView::ShouldPaintBackground(const DrawContext& context) {

@@ -112,7 +112,6 @@ class CMDIView : public QWidget {
   virtual void OnDraw(DrawContext& context) { (void)context; }
 
   // Operations of every view, in the base's behaviour.
-  virtual void ShowMaximized();
   virtual void SetMode(int modeId);
   virtual void UpdateView(int flags) { (void)flags; update(); }
   virtual int BackgroundColor(const DrawContext& context);
@@ -137,17 +136,12 @@ class CMDIView : public QWidget {
   // The text of the status bar's line pane while the view is on top (empty: none).
   virtual std::string LineReadout() const { return {}; }
 
-  void ShowFrame(bool show);
-  void CloseFrame();
   void ActivateFrame();
   int MaximizeAndActivate();
   void RestorePlacement(WindowPlacement& placement);
   void GetFramePlacement(WindowPlacement& out) const;
   bool IsOtherFrameMaximized() const;
-  void FillMdiClient();
-  void PlaceInTopRightQuarter();
   RectValue GetDrawRect(const DrawContext& context) const;
-  void GetDrawSize(const DrawContext& context, int& width, int& height) const;
   bool ShouldPaintBackground(const DrawContext& context);
   // On monochrome output (or a black-and-white document) every colour but "none" becomes
   // black, or white when the background is printed and is black; false when unchanged.

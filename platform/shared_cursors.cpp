@@ -8,8 +8,6 @@ namespace {
 int g_waitCursors = 0;
 }  // namespace
 
-int WaitCursorCount() { return g_waitCursors; }
-
 WaitCursor::WaitCursor() {
   ++g_waitCursors;
   QApplication::setOverrideCursor(Qt::WaitCursor);

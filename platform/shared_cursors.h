@@ -14,8 +14,6 @@ inline constexpr int kCursorSizeAll = 30979;
 inline constexpr int kCursorSizeWE = 30980;
 inline constexpr int kCursorSizeNS = 30981;
 
-// The number of wait cursors showing (override cursors of the wait kind).
-int WaitCursorCount();
 // A wait cursor for the lifetime of the object.
 class WaitCursor {
  public:

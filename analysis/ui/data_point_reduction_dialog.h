@@ -36,7 +36,6 @@ class CDataPointReductionDlg : public CDialog2 {
   QComboBox* SaveEvery() const { return save_; }
   QComboBox* DisplayEvery() const { return display_; }
   QRadioButton* Now() const { return now_; }
-  QRadioButton* RunTime() const { return runTime_; }
   QCheckBox* DontWarn() const { return dontWarnBox_; }
 
  private:

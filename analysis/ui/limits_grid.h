@@ -49,8 +49,6 @@ class CLimitsGrid : public QWidget {
   int Kind() const { return kind_; }
   int RowCount() const;
   int ScrollPosition() const { return scroll_; }
-  int VisibleLines() const { return visibleLines_; }
-  int Capacity() const { return capacity_; }
   int LineHeight() const { return lineHeight_; }
   int HeaderHeight() const;
   int ZonesWidth() const { return zoneWidth_ * zoneCount_ + 2; }
@@ -64,9 +62,6 @@ class CLimitsGrid : public QWidget {
 
   QLineEdit* Cell(int line, int column) const;
   QHeaderView* Header() const { return header_; }
-  QScrollBar* ScrollBar() const { return scrollBar_; }
-  int LastFocusedLine() const { return lastLine_; }
-  int LastFocusedColumn() const { return lastColumn_; }
   // The row of the last focused cell, or of the first visible line.
   int CurrentRow() const;
 

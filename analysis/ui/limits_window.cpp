@@ -404,10 +404,6 @@ void CAnalysisLimitsDlg::RedrawRow(int row) {
   if (grid_) grid_->RedrawRow(row);
 }
 
-void CAnalysisLimitsDlg::RefreshGrid() {
-  if (grid_) grid_->Reload();
-}
-
 void CAnalysisLimitsDlg::CommitAll() {
   for (int n = 0; n < LimitsFieldCount(kind_); ++n) {
     if (!FieldControl(n)) continue;

@@ -56,7 +56,6 @@ class CAnalysisLimitsDlg : public CDialog2 {
   // Selects a top field (target 1, its index) or a grid cell (target 2: row, column).
   void FocusField(int target, int index, int column);
   void RedrawRow(int row);
-  void RefreshGrid();
   // Stores whatever is being edited (before a run starts).
   void CommitAll();
   // The window's height follows the shown lines.

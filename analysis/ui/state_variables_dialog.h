@@ -39,9 +39,7 @@ class CStateVariablesDlg : public CDialog2 {
   int ScrollPosition() const { return scroll_; }
   int RowCount() const { return rows_; }
   QLineEdit* VoltageEdit(int row) const { return voltages_[static_cast<std::size_t>(row)]; }
-  QLineEdit* CurrentEdit(int row) const { return currents_[static_cast<std::size_t>(row)]; }
   QLabel* NodeLabel(int row) const { return nodeLabels_[static_cast<std::size_t>(row)]; }
-  QLabel* InductorLabel(int row) const { return inductorLabels_[static_cast<std::size_t>(row)]; }
   QLabel* Title() const { return title_; }
   bool stateChanged = false;
 

@@ -107,9 +107,4 @@ QIcon ToolButtonIcon(const ToolButtonRow& row) {
   return icon;
 }
 
-QIcon CommandIcon(int command) {
-  const int row = FindToolButton(command);
-  return row < 0 ? QIcon() : ToolButtonIcon(ToolButtonTable()[static_cast<std::size_t>(row)]);
-}
-
 }  // namespace qv

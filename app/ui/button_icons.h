@@ -11,8 +11,6 @@ namespace qv {
 struct ToolButtonRow;
 
 QIcon ToolButtonIcon(const ToolButtonRow& row);
-// The image of a command's first tool-button row; a null icon when it has no row.
-QIcon CommandIcon(int command);
 // Whether the program has its own drawing for the row (tests, the icon sheet).
 bool HasOwnButtonDrawing(const ToolButtonRow& row);
 

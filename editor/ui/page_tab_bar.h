@@ -21,7 +21,6 @@ class CPageTabBar : public QWidget {
   // The width that shows the tabs from the first visible one to the last.
   int FittedWidth() const;
   int FirstVisibleShowing(int page) const;
-  int DropTarget() const { return dropTarget_; }
 
   // The context menu's commands at an insertion index or on a page.
   void AddPageAt(int type, int index);

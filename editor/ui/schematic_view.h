@@ -154,8 +154,6 @@ class CCirView : public CMDIView {
   void ShowFlagMenu(QWidget* below);
 
   // ---- splitters ----
-  int SplitX() const { return layout_.splitX; }
-  int SplitY() const { return layout_.splitY; }
   void SetSplits(int x, int y);
 
   // ---- drawing ----
@@ -163,7 +161,6 @@ class CCirView : public CMDIView {
   void RenderPaneRegion(int pane, const QRect& region);
   // The whole pane image (rendered first when stale).
   const QImage& PaneImage(int pane);
-  AttributeTextCache& TextCache() { return textCache_; }
   int RenderCount() const { return renderCount_; }
   // Recomputes the layout from the client size and places the controls.
   void RecalcLayout();
@@ -235,7 +232,6 @@ class CCirView : public CMDIView {
   void DrawEditFeedback(QPainter& painter);
   void FinishOperation();
   void Repaint();
-  GridPoint WorldAt(QPoint point, int pane) const;
   bool RotateOrFlip(int command);
 
   void CreateControls();

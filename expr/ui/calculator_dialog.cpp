@@ -159,8 +159,4 @@ CCalculatorDlg* ShowCalculator(QWidget* parent) {
 
 CCalculatorDlg* CalculatorWindow() { return g_calculatorDialog; }
 
-void CloseCalculator() {
-  if (g_calculatorDialog) g_calculatorDialog->close();
-}
-
 }  // namespace qv

@@ -44,6 +44,5 @@ class CCalculatorDlg : public CDialog2 {
 CCalculatorDlg* ShowCalculator(QWidget* parent);
 // The open calculator, null when none.
 CCalculatorDlg* CalculatorWindow();
-void CloseCalculator();
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 // transfer function over a logarithmic sweep), impulse and step response, each drawn by a
 // small plot of its own.
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -43,27 +44,47 @@ void FilterPlotWidget::paintEvent(QPaintEvent*) {
   int groups = 0;
   for (const Curve& c : curves_) groups = std::max(groups, c.group);
   if (groups == 0) return;
-  const int left = 60, right = 10, top = 8, bottom = 22;
-  const double bandHeight = double(height() - top - bottom) / groups;
   auto xOf = [&](double x) { return logX_ ? std::log10(std::max(x, 1e-300)) : x; };
-  for (int g = 1; g <= groups; ++g) {
-    const QRectF area(left, top + (g - 1) * bandHeight + 4, width() - left - right, bandHeight - 8);
+  // Each band's ranges first: the widest of the Y labels sets the left margin, so no
+  // label is cut.
+  struct Range {
     double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    QString low, high;
+  };
+  std::vector<Range> ranges(static_cast<std::size_t>(groups) + 1);
+  const QFontMetrics metrics(font());
+  int labelWidth = 0;
+  for (int g = 1; g <= groups; ++g) {
+    Range& r = ranges[static_cast<std::size_t>(g)];
     for (const Curve& c : curves_) {
       if (c.group != g) continue;
       for (std::size_t i = 0; i < c.x.size(); ++i) {
         if (!std::isfinite(c.y[i])) continue;
-        x0 = std::min(x0, xOf(c.x[i]));
-        x1 = std::max(x1, xOf(c.x[i]));
-        y0 = std::min(y0, c.y[i]);
-        y1 = std::max(y1, c.y[i]);
+        r.x0 = std::min(r.x0, xOf(c.x[i]));
+        r.x1 = std::max(r.x1, xOf(c.x[i]));
+        r.y0 = std::min(r.y0, c.y[i]);
+        r.y1 = std::max(r.y1, c.y[i]);
       }
     }
-    if (x1 <= x0) continue;
-    if (y1 - y0 < 1e-12 * std::max(1.0, std::abs(y1))) {
-      y0 -= 1;
-      y1 += 1;
+    if (r.x1 <= r.x0) continue;
+    if (r.y1 - r.y0 < 1e-12 * std::max(1.0, std::abs(r.y1))) {
+      r.y0 -= 1;
+      r.y1 += 1;
     }
+    // A value that is zero within the span's rounding (a passband gain of -1e-6 dB) reads 0.
+    const double span = r.y1 - r.y0;
+    auto label = [span](double v) { return QString::number(std::abs(v) < 1e-6 * span ? 0.0 : v, 'g', 4); };
+    r.low = label(r.y0);
+    r.high = label(r.y1);
+    labelWidth = std::max({labelWidth, metrics.horizontalAdvance(r.low), metrics.horizontalAdvance(r.high)});
+  }
+  const int left = labelWidth + 8, right = 10, top = 8, bottom = 22;
+  const double bandHeight = double(height() - top - bottom) / groups;
+  for (int g = 1; g <= groups; ++g) {
+    const QRectF area(left, top + (g - 1) * bandHeight + 4, width() - left - right, bandHeight - 8);
+    const Range& r = ranges[static_cast<std::size_t>(g)];
+    const double x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1;
+    if (x1 <= x0) continue;
     p.setPen(Qt::black);
     p.drawRect(area);
     p.setPen(QColor(200, 200, 200));
@@ -72,8 +93,8 @@ void FilterPlotWidget::paintEvent(QPaintEvent*) {
       p.drawLine(QPointF(area.left(), fy), QPointF(area.right(), fy));
     }
     p.setPen(Qt::black);
-    p.drawText(QRectF(0, area.top() - 2, left - 4, 14), Qt::AlignRight, QString::number(y1, 'g', 4));
-    p.drawText(QRectF(0, area.bottom() - 12, left - 4, 14), Qt::AlignRight, QString::number(y0, 'g', 4));
+    p.drawText(QRectF(0, area.top() - 2, left - 4, 14), Qt::AlignRight, r.high);
+    p.drawText(QRectF(0, area.bottom() - 12, left - 4, 14), Qt::AlignRight, r.low);
     int colour = 0;
     for (const Curve& c : curves_) {
       if (c.group != g) continue;

@@ -40,11 +40,6 @@ constexpr MosfetRoutineRow kRows[] = {
 
 }  // namespace
 
-const MosfetRoutineRow* MosfetRoutineRows(int* count) {
-  *count = static_cast<int>(std::size(kRows));
-  return kRows;
-}
-
 const MosfetRoutineRow* FindMosfetRoutine(DeviceKind kind, int level) {
   for (const MosfetRoutineRow& row : kRows) {
     if (row.kind != kind) continue;

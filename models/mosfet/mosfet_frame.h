@@ -52,8 +52,6 @@ struct MosfetRoutineRow {
   const char* name;
 };
 
-// The rows in the solver's set-up and load order.
-const MosfetRoutineRow* MosfetRoutineRows(int* count);
 // The row that serves an instance of the kind (the Mosfet kind: by its level); null for a
 // level no row serves.
 const MosfetRoutineRow* FindMosfetRoutine(DeviceKind kind, int level);
@@ -164,9 +162,6 @@ QV_LOAD_STEP void StampMosfetValues(std::uint32_t mask, Make make) {
     for (; mask != 0u; mask &= mask - 1u) cursor = StampAt(cursor, values[std::countr_zero(mask)]);
   }
   s.g_stampCursor = cursor;
-}
-QV_LOAD_STEP void StampMosfetElements(const double (&values)[32], std::uint32_t mask) {
-  StampMosfetValues(mask, [&]() -> const double(&)[32] { return values; });
 }
 // The values of the masked elements, in set-up order, into a load output (the plain
 // transistor's 16 as straight-line code).

@@ -269,7 +269,15 @@ MessageId ParseOptionsStatement(const char* text, bool global, const TextStateme
       double& current = Compile().g_maxTimeStep;
       if (step > 0.0 && (current == 0.0 || step < current)) current = step;
     } else if (target.type == kOptionReal) {
-      *target.real = ParseNumber(value.c_str());
+      const double number = ParseNumber(value.c_str());
+      // The truncation error tolerance divides the step bound: zero or less would shrink
+      // the transient's steps without end.
+      if (name == "TRTOL" && !(number > 0.0)) {
+        if (record) SetErrorSource(StatementSourceOf(*record));
+        ReportMessage("tME", statement.c_str(), "Value:", value.c_str(), kMsgBadOptionValue, name.c_str());
+        return kMsgAlreadyReported;
+      }
+      *target.real = number;
     } else {
       *target.integer = ParseInt(value.c_str());
     }

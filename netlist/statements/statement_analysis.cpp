@@ -110,6 +110,7 @@ int CurrentKind() { return CurrentAnalysis().g_analysisKind; }
 
 constexpr MessageId kMsgEmptyList = 11906;
 constexpr MessageId kMsgPointsNotPositive = 11907;
+constexpr MessageId kMsgTooManySensOutputs = 11908;
 
 MessageId ReportWithStatement(const char* statement, MessageId id, const char* a1, const char* a2) {
   ReportMessage("tE", statement ? statement : "", id, a1 ? a1 : "", a2 ? a2 : "");
@@ -308,11 +309,15 @@ MessageId HandleSensStatement(const char* statement) {
   AnalysisStatementTarget* target = CurrentAnalysisTarget();
   if (!target) return kMsgOk;
   for (const std::string& word : SplitWords(TextAfterCommand(statement))) {
+    bool placed = false;
     for (std::string& output : target->sensitivityOutputs) {
       if (!output.empty()) continue;
       output = word;
+      placed = true;
       break;
     }
+    // An output beyond the slots would otherwise vanish from the report without a word.
+    if (!placed) return ReportWithStatement(statement, kMsgTooManySensOutputs, word.c_str(), nullptr);
   }
   return kMsgOk;
 }

@@ -222,6 +222,21 @@ TEST_F(AnalysisStatementsTest, TruncatedAndMalformedStatementsNeverCrash) {
   }
 }
 
+// Ten outputs fill the sensitivity slots; an eleventh is refused by name rather than
+// left out of the report without a word.
+TEST_F(AnalysisStatementsTest, SensTakesTenOutputsAndRefusesTheEleventh) {
+  std::string ten = ".SENS";
+  for (int i = 1; i <= 10; ++i) ten += " V(" + std::to_string(i) + ")";
+  EXPECT_EQ(Run(ten.c_str()), kMsgOk);
+  EXPECT_EQ(target_.sensitivityOutputs[9], "V(10)");
+  EXPECT_TRUE(ui_.messages.empty());
+  for (std::string& output : target_.sensitivityOutputs) output.clear();
+  EXPECT_EQ(Run((ten + " I(R1)").c_str()), kMsgAlreadyReported);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].messageId, 11908);
+  EXPECT_NE(ui_.messages[0].formatted.find("'I(R1)' is one too many"), std::string::npos) << ui_.messages[0].formatted;
+}
+
 TEST_F(AnalysisStatementsTest, TextWithoutRowsGetsThreeDefaultRowsAndOpAlone) {
   ASSERT_EQ(ReadText("title\n.OP\n"), kMsgOk);
   const AnalysisKindLimits& tran = Kind(kLimitsTransient);

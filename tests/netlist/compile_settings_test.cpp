@@ -310,6 +310,8 @@ TEST_F(CompileSettingsTest, BadOptionsReportTheirMessageAndLine) {
       {".OPTIONS ABSTOL=1n RELTOL=", 11896, "Missing value for 'RELTOL'."},
       {".OPTIONS RELTOL=X", 11897, "Bad value following RELTOL."},
       {".OPT ITL1=abc", 11897, "Bad value following ITL1."},
+      {".OPTIONS TRTOL=0", 11897, "Bad value following TRTOL."},
+      {".OPTIONS TRTOL=-7", 11897, "Bad value following TRTOL."},
   };
   for (const test::MessageCase& c : cases) ExpectCompileFailure("title\n* a comment\n", c, 2);
 }

@@ -468,8 +468,6 @@ void CHK11_Message(int id, const char* a, const char* b, const char* c, const ch
   Report(text, kMessages[id].kind);
 }
 
-const char* CHK11_KeywordName(int id) { return id >= 0 && id < kChk11KeywordCount ? kKeywordNames[id] : ""; }
-
 bool CHK11_NextLine() {
   if (g_chk.endOfFile) return false;
   if (!g_chk.consumed) return true;

@@ -73,7 +73,6 @@ void CHK11_Message(int id, const char* a = "", const char* b = "", const char* c
 bool CHK11_NextLine();
 // The current line has been handled.
 void CHK11_Take();
-const char* CHK11_KeywordName(int id);
 Chk11Items CHK11_KeywordItems();
 Chk11Items CHK11_LineItems();
 std::string CHK11_GetValue(int keyword);

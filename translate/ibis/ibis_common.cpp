@@ -140,12 +140,6 @@ std::string_view CMN_TrimRight(std::string_view text) {
   return text;
 }
 
-std::string CMN_ToUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
 bool CMN_IsNotReserved(std::string_view word) {
   return !(CMN_EqualNoCase(word, "GND") || CMN_EqualNoCase(word, "NC") ||
            CMN_EqualNoCase(word, "POWER") || CMN_EqualNoCase(word, "NA"));
@@ -504,6 +498,5 @@ std::FILE* CMN_OpenBinary(const std::string& path, const char* mode) {
 }
 
 std::string CMN_GetDirectory() { return g_common.fileLocation; }
-void CMN_SetDirectory(std::string_view folder) { g_common.fileLocation.assign(folder); }
 
 }  // namespace qv::ibis

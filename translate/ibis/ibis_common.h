@@ -35,7 +35,6 @@ void CMN_SkipWord(std::string_view& text);
 // Past the first ']' and the white space after it; false when there is none.
 bool CMN_SkipKeyword(std::string_view& text);
 std::string_view CMN_TrimRight(std::string_view text);
-std::string CMN_ToUpper(std::string_view text);
 
 // Reserved words: GND, NC, POWER, NA in any case.
 bool CMN_IsNotReserved(std::string_view word);
@@ -58,7 +57,6 @@ int CMN_GetUnsigned(std::string_view text, unsigned& value);
 bool CMN_GetScale(std::string_view text, double& factor);
 // 0 not a number, 1 a number, 2 a number whose suffix part holds digits.
 int CMN_GetValue(std::string_view text, double& value);
-inline int CMN_GetNumber(std::string_view text, double& value) { return CMN_GetValue(text, value); }
 int CMN_GetValueOrNA(std::string_view text, double& value, int& isNA);
 // Reads an optional value (no text leaves it absent) with the messages of a bad or
 // suspicious number; result 0 only for an invalid value.
@@ -136,6 +134,5 @@ int CMN_OpenFile(std::string_view path, int fileType, std::string& fileName, std
 std::FILE* CMN_OpenBinary(const std::string& path, const char* mode);
 // The folder of the last IBIS file opened (with its trailing separator).
 std::string CMN_GetDirectory();
-void CMN_SetDirectory(std::string_view folder);
 
 }  // namespace qv::ibis

@@ -290,8 +290,6 @@ bool FileDefines(const std::string& path, const std::string& name) {
 
 }  // namespace
 
-PackageState& PackageParse() { return g_package; }
-
 void PKGMDL_Init() {
   (void)g_registered;
   IBIS* root = IBIS_GetCurrent();
@@ -424,8 +422,6 @@ void PKGMDL_CheckDuplicates(PKGMDL* packages) {
     if (later) IBIS_ErrorRepeated(later, "Define_Package_Model '%s' is duplicated within the .ibs file.", p->name.c_str());
   }
 }
-
-void PKGMDL_ClearForkStack() { g_package.forks.clear(); }
 
 void PKGMDL_ClearCurrent() {
   g_package = PackageState{};

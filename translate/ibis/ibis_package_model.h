@@ -23,7 +23,6 @@ struct PackageState {
   // PKGMDL_NextPinName's position.
   std::size_t iterator = 0;
 };
-PackageState& PackageParse();
 
 void PKGMDL_Init();
 void PKGMDL_Dispatch(int lineClass, int keyword, std::string_view line);
@@ -33,7 +32,6 @@ int PKGMDL_FindExternal(const std::string& name);
 int PKGMDL_FindPinIndex(std::string_view pin, unsigned& index);
 int PKGMDL_NextPinName(PKGMDL* packages, std::string_view package, int first, std::string& name);
 void PKGMDL_CheckDuplicates(PKGMDL* packages);
-void PKGMDL_ClearForkStack();
 void PKGMDL_ClearCurrent();
 
 }  // namespace qv::ibis

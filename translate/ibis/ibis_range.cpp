@@ -95,9 +95,4 @@ int RNGP_Append(IbisTable& table, RNGP* row, int& count) {
   return count;
 }
 
-int RNGP_Previous(RNGP* row, RNGP*& previous) {
-  previous = row ? row->prev : nullptr;
-  return previous ? 1 : 0;
-}
-
 }  // namespace qv::ibis

@@ -17,7 +17,6 @@ int RNGP_Parse(std::string_view text, const char* table, const char* firstColumn
 // Appends the row (the table takes it) with the repeated-first-column warnings; count is
 // the number of rows including the new one.
 int RNGP_Append(IbisTable& table, RNGP* row, int& count);
-int RNGP_Previous(RNGP* row, RNGP*& previous);
 
 // The "Typ value is not in between Min and Max " check of three given values.
 void RNG_CheckTypBetween(const RNG& range);

@@ -269,6 +269,4 @@ std::unique_ptr<IbisTable> CopyIbisTable(const IbisTable* table) {
   return copy;
 }
 
-void FreeIbisRamp(std::unique_ptr<RAMP>& ramp) { ramp.reset(); }
-
 }  // namespace qv::ibis

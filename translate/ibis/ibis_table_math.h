@@ -31,7 +31,6 @@ void AddInterpolatedPoint(RNGP*& cursorA, RNGP*& cursorB, int direction, double 
 std::unique_ptr<IbisTable> AddIbisTables(IbisTable* a, IbisTable* b, int corners);
 IbisTable* ZeroIbisTable();
 std::unique_ptr<IbisTable> CopyIbisTable(const IbisTable* table);
-void FreeIbisRamp(std::unique_ptr<RAMP>& ramp);
 
 // The y value of a row for a corner and its state.
 double CornerY(const RNGP& p, int corner);
