@@ -46,9 +46,8 @@ enum : int {
 
 bool IsProgrammableArray(int type) { return type >= kPlandType && type <= kPlnxorcType; }
 
-// The kinds the digital simulator does not run yet: the analog/digital interfaces and
-// converters, programmable arrays, memories, file stimuli, bidirectional gates and the
-// animated digital parts.
+// The kinds the digital simulator runs (the converters, memories, bidirectional gates and
+// the animated digital parts are refused with 10997).
 bool Simulated(int type) {
   return (type >= kBufType && type <= kNxorType) || (type >= kAoType && type <= kNxor3Type) ||
          (type >= kJkffType && type <= kDelayLineType) || type == kStimType || type == kLogicExpType ||
