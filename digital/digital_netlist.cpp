@@ -47,6 +47,28 @@ void Size(std::vector<T>& v, std::size_t n, T value = T{}) {
   v.assign(n, value);
 }
 
+// The signal name of every pin of a file stimulus: the SIGNAMES words in order, then the
+// names of the pins' nodes.
+std::vector<std::string> FileSignalNames(const DigitalPartInput& part, const std::vector<std::string>& nodeNames) {
+  std::vector<std::string> names;
+  std::string word;
+  for (std::size_t i = 0; i <= part.signalNames.size(); ++i) {
+    const char c = i < part.signalNames.size() ? part.signalNames[i] : ' ';
+    if (c == ' ' || c == '\t' || c == ',') {
+      if (!word.empty()) names.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  for (std::size_t i = names.size(); i < part.pins.size(); ++i) {
+    const int node = part.pins[i];
+    names.push_back(node > 0 && static_cast<std::size_t>(node) < nodeNames.size() ? nodeNames[node] : std::string());
+  }
+  names.resize(part.pins.size());
+  return names;
+}
+
 }  // namespace
 
 MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
@@ -129,7 +151,11 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
       }
       d.prim[p].pinStart = k;
       const int pinCount = static_cast<int>(part.pins.size());
-      for (int i = 0; i < pinCount; ++i) d.pinList[static_cast<std::size_t>(k++)] = Node(part.pins[i], input.nodeCount);
+      for (int i = 0; i < pinCount; ++i) {
+        // A programmable array's row names a complemented input by its negated node.
+        const int pin = part.pins[i];
+        d.pinList[static_cast<std::size_t>(k++)] = pin < 0 ? -Node(-pin, input.nodeCount) : Node(pin, input.nodeCount);
+      }
       int trailer = 1;
       if (IsFlipFlop(type)) {
         std::swap(d.pinList[static_cast<std::size_t>(k - 1)], d.pinList[static_cast<std::size_t>(k - 2)]);
@@ -156,6 +182,8 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
       MessageId r = 0;
       if (type == kStimType)
         r = ParseStimCommands(part.part, p, part.statement, part.format, part.timeStep, pinCount);
+      else if (type == kFstimType)
+        r = ReadStimulusFile(part.part, p, part.fileName, FileSignalNames(part, input.nodeNames));
       else if (type == kLogicExpType)
         r = BuildLogicExpression(p, part);
       else if (type == kPinDelayType)

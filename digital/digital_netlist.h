@@ -31,6 +31,8 @@ struct DigitalPartInput {
   std::string format;             // STIM: FORMAT
   std::string timeStep;           // STIM: TIMESTEP
   double seed = 0;                // STIM: SEED
+  std::string fileName;           // FSTIM: the resolved stimulus file
+  std::string signalNames;        // FSTIM: SIGNAMES (blank-separated)
 };
 
 struct DigitalCircuitInput {

@@ -37,6 +37,7 @@ struct StimulusEntry {
   int primitive = 0;
   const void* part = nullptr;
   double seed = 0;  // the part's SEED (0: none)
+  std::string fileName;  // a file stimulus: its resolved path
 };
 
 struct StimulusTable {
@@ -54,6 +55,16 @@ std::string ExpandStimValue(const std::string& format, const std::string& value)
 // attribute ("" when none); pinCount: the part's pins. 0, or 15055 after the report.
 MessageId ParseStimCommands(const void* part, int primitive, const std::string& commandText,
                             const std::string& formatText, const std::string& timeStepText, int pinCount);
+
+// Checks a value against the entry's format digits (13192 reported for the part) and
+// stores it expanded to one state character per signal.
+MessageId StoreStimValue(const void* part, const StimulusEntry& entry, StimulusItem& item, const std::string& token);
+
+// Reads a file stimulus into a new entry: a header of signal names (HEX and OCT groups, an
+// optional TIMESCALE line), an empty line, then one time and value per line. pinSignals:
+// the signal name of every pin. 0, or 15055 after the report.
+MessageId ReadStimulusFile(const void* part, int primitive, const std::string& path,
+                           const std::vector<std::string>& pinSignals);
 
 // Turns the stimulus table into node-change events of the run about to start (and the
 // fixed levels of pull-ups and pull-downs, and one wake-up event). 0, 15056 when the

@@ -100,15 +100,7 @@ struct Parser {
 
   // The value check and expansion of a value token into the item.
   MessageId StoreValue(StimulusItem& item, const std::string& token) {
-    std::string text = token;
-    if (text == "RND") text.assign(entry.formatText.size(), '?');
-    bool valid = text.size() == entry.formatText.size();
-    for (std::size_t i = 0; valid && i < text.size(); ++i)
-      valid = std::string(AllowedCharacters(entry.formatText[i])).find(text[i]) != std::string::npos;
-    if (!valid) return Fail(kMsgInvalidValue, token.c_str());
-    item.value = ExpandStimValue(entry.formatText, text);
-    item.hasValue = true;
-    return 0;
+    return StoreStimValue(part, entry, item, token);
   }
 
   // "n TIMES": the count is the token's leading integer.
@@ -240,6 +232,21 @@ struct Parser {
 };
 
 }  // namespace
+
+MessageId StoreStimValue(const void* part, const StimulusEntry& entry, StimulusItem& item, const std::string& token) {
+  std::string text = token;
+  if (text == "RND") text.assign(entry.formatText.size(), '?');
+  bool valid = text.size() == entry.formatText.size();
+  for (std::size_t i = 0; valid && i < text.size(); ++i)
+    valid = std::string(AllowedCharacters(entry.formatText[i])).find(text[i]) != std::string::npos;
+  if (!valid) {
+    ReportMessage("NE", part, kMsgInvalidValue, token.c_str());
+    return kMsgAlreadyReported;
+  }
+  item.value = ExpandStimValue(entry.formatText, text);
+  item.hasValue = true;
+  return 0;
+}
 
 int FormatBitCount(const std::string& format) {
   int sum = 0;

@@ -183,7 +183,7 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
     }
     if (output) {
       const std::int64_t tick = TickOfTime(present);
-      for (int i = 0; i < outputs && i < entry.width; ++i) {
+      for (int i = 0; i < outputs && i < static_cast<int>(entry.pinColumn.size()); ++i) {
         const std::size_t column = static_cast<std::size_t>(entry.pinColumn[static_cast<std::size_t>(i)]);
         const char c = column < value.size() ? value[column] : 'X';
         if (c == previous[static_cast<std::size_t>(i)]) continue;
@@ -260,7 +260,7 @@ MessageId RunPass(const Pass& pass, bool& declined) {
                                    d.pinList[trailer - i], p, state, false))
           return r;
     }
-    if (type != kStimType) continue;
+    if (type != kStimType && type != kFstimType) continue;
     if (next >= g_stimuli.entries.size()) break;
     StimulusEntry& entry = g_stimuli.entries[next++];
     long long steps = 0;

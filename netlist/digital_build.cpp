@@ -13,11 +13,14 @@
 #include "circuit/electrical_types.h"
 #include "core/number_eval.h"
 #include "core/number_text.h"
+#include "core/paths.h"
+#include "core/text_utils.h"
 #include "core/report_message.h"
 #include "devices/bridge_records.h"
 #include "digital/digital_netlist.h"
 #include "digital/interface_bridges.h"
 #include "digital/digital_store.h"
+#include "digital/pld_fuses.h"
 #include "expr/run_data.h"
 #include "netlist/builders/build_support.h"
 #include "netlist/builders/component_loop.h"
@@ -38,16 +41,34 @@ namespace {
 
 enum : int {
   kAttrMntymx = 8, kAttrIoLevel = 9, kAttrFormat = 12, kAttrCommand = 13, kAttrTimeStep = 14, kAttrLogic = 15,
-  kAttrPinDelay = 16, kAttrConstraint = 17, kAttrIsdtoa = 32, kAttrSeed = 87,
+  kAttrPinDelay = 16, kAttrConstraint = 17, kAttrData = 18, kAttrSignames = 30, kAttrIsdtoa = 32, kAttrSeed = 87,
 };
 
-// The kinds the digital simulator does not run yet: the analog/digital interfaces and
-// converters, programmable arrays, memories, file stimuli, bidirectional gates and the
-// animated digital parts.
+bool IsProgrammableArray(int type) { return type >= kPlandType && type <= kPlnxorcType; }
+
+// The kinds the digital simulator runs (the converters, memories, bidirectional gates and
+// the animated digital parts are refused with 10997).
 bool Simulated(int type) {
   return (type >= kBufType && type <= kNxorType) || (type >= kAoType && type <= kNxor3Type) ||
          (type >= kJkffType && type <= kDelayLineType) || type == kStimType || type == kLogicExpType ||
-         type == kPinDelayType || type == kConstraintType;
+         type == kPinDelayType || type == kConstraintType || type == kFstimType || IsProgrammableArray(type);
+}
+
+// A data file named by a part: along the data path, else beside the circuit's own file;
+// the name as written (quotes removed) when neither has it, so that opening it reports.
+std::string ResolveDataFile(const CompileDocument& document, std::string name) {
+  const std::size_t q1 = name.find('"'), q2 = name.rfind('"');
+  if (q1 != std::string::npos && q2 > q1) name = name.substr(q1 + 1, q2 - q1 - 1);
+  TrimSpace(name);
+  std::string path = name;
+  if (name.empty() || ResolveFilePath(path, kPathData) == kMsgOk) return path;
+  const std::string native = NativePath(name);
+  const std::string own = NativePath(document.filePath);
+  if (native.front() != '/' && own.rfind('/') != std::string::npos) {
+    const std::string beside = own.substr(0, own.rfind('/') + 1) + native;
+    if (FileExists(beside) == kMsgOk) return FindPathIgnoringCase(beside);
+  }
+  return name;
 }
 
 void CopyOptions() {
@@ -207,6 +228,47 @@ MessageId BuildInterfaceBridge(CompileDocument& document, CircuitElement& part) 
   return 0;
 }
 
+// A programmable array becomes one primitive per output: its fuse map (a JEDEC file named
+// by FILE, else the DATA attribute) decides which inputs each output row reads.
+MessageId AddPldRows(CompileDocument& document, CircuitElement& part, const DigitalPartInput& in,
+                     std::vector<DigitalPartInput>& out) {
+  MessageId error = 0;
+  const std::string file = ExpandedAttributeValue(part, kAttrFile, error);
+  if (error) {
+    if (error != kMsgAlreadyReported) ReportMessage("NE", &part, error);
+    return kMsgAlreadyReported;
+  }
+  const int inputs = std::min<int>(in.inputCount, static_cast<int>(in.pins.size()));
+  const int outputs = std::min<int>(in.outputCount, static_cast<int>(in.pins.size()) - inputs);
+  PldFuseMap map;
+  std::string name = file;
+  TrimSpace(name);
+  if (!name.empty() && name != "\"\"") {
+    if (MessageId r = ReadJedecFile(&part, ResolveDataFile(document, name), map)) return r;
+  } else {
+    const int count = PldFuseCount(in.type, inputs, outputs);
+    if (MessageId r = ReadPldData(&part, GetAttributeValue(&part, kAttrData), count, map)) return r;
+  }
+  PldLayout layout;
+  if (in.timingModel) {
+    const std::vector<double>& v = in.timingModel->working.values;
+    auto given = [&](std::size_t i) { return i < v.size() && !IsNotGiven(v[i]) ? v[i] : -1.0; };
+    layout = {given(6), given(7), given(8), given(9)};
+  }
+  const std::vector<int> inputNodes(in.pins.begin(), in.pins.begin() + inputs);
+  const std::vector<int> outputNodes(in.pins.begin() + inputs, in.pins.begin() + inputs + outputs);
+  std::vector<std::vector<int>> rows;
+  if (MessageId r = BuildPldRows(&part, in.type, map, layout, inputNodes, outputNodes, rows)) return r;
+  for (std::vector<int>& row : rows) {
+    DigitalPartInput r = in;
+    r.inputCount = static_cast<int>(row.size()) - 1;
+    r.outputCount = 1;
+    r.pins = std::move(row);
+    out.push_back(std::move(r));
+  }
+  return 0;
+}
+
 }  // namespace
 
 MessageId BuildDigitalPrimitives(CompileDocument& document) {
@@ -249,6 +311,23 @@ MessageId BuildDigitalPrimitives(CompileDocument& document) {
     if (MessageId r = Describe(document, part, in)) {
       SetErrorSourcePart(document, &part);
       return r;
+    }
+    if (IsProgrammableArray(type)) {
+      if (MessageId r = AddPldRows(document, part, in, input.parts)) {
+        SetErrorSourcePart(document, &part);
+        return r;
+      }
+      continue;
+    }
+    if (type == kFstimType) {
+      MessageId error = 0;
+      in.fileName = ResolveDataFile(document, ExpandedAttributeValue(part, kAttrFile, error));
+      if (!error) in.signalNames = ExpandedAttributeValue(part, kAttrSignames, error);
+      if (error) {
+        if (error != kMsgAlreadyReported) ReportMessage("NE", &part, error);
+        SetErrorSourcePart(document, &part);
+        return kMsgAlreadyReported;
+      }
     }
     input.parts.push_back(std::move(in));
   }

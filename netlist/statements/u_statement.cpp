@@ -28,7 +28,10 @@ constexpr long long kMaxStatementNodes = 1000000;
 enum : int {
   kAttrMntymx = 8, kAttrIoLevel = 9, kAttrPowerNode = 10, kAttrGroundNode = 11, kAttrFormat = 12,
   kAttrCommand = 13, kAttrTimeStep = 14, kAttrLogic = 15, kAttrPinDelay = 16, kAttrConstraint = 17,
+  kAttrData = 18, kAttrSignames = 30,
 };
+
+bool IsProgrammableArray(int type) { return type >= 101 && type <= 112; }
 
 // Statement words: blanks separate; "(", ")", "," and "=" are words of their own; a brace
 // group or a quoted text stays one word.
@@ -204,9 +207,13 @@ MessageId OnUStatement(const char* statement) {
   int data1 = 0, data2 = 0, pins = -1;
   const int gateInputs = arrays ? (info.inputsPerGate ? info.inputsPerGate : p1) : p1;
   std::vector<char> kinds;  // own pins only
-  if (base == kTypeStim) {
+  if (base == kTypeStim || base == kTypeFstim) {
     data2 = p1;
     pins = p1;
+  } else if (IsProgrammableArray(base)) {
+    data1 = p1;
+    data2 = p2;
+    pins = p1 + p2;
   } else if (typeName == "LOGICEXP") {
     data1 = p1;
     data2 = p2;
@@ -335,6 +342,39 @@ MessageId OnUStatement(const char* statement) {
     if (at >= words.size()) break;
     const std::string& key = words[at];
     int id = 0;
+    const bool arrayOrFile = IsProgrammableArray(base) || base == kTypeFstim;
+    if (arrayOrFile && (SameName(key, "FILE") || (IsProgrammableArray(base) && SameName(key, "DATA")))) {
+      std::size_t next = at + 1;
+      if (next < words.size() && words[next] == "=") ++next;
+      if (next >= words.size()) return ReportStatementError(kMsgExpectingWord, first, "value");
+      std::string value;
+      if (SameName(key, "FILE")) {
+        value = words[next++];
+        if (value.size() >= 2 && value.front() == '|' && value.back() == '|')
+          value = "{" + value.substr(1, value.size() - 2) + "}";
+        attributes.push_back({kAttrFile, value});
+      } else {
+        // The fuse data: the words up to the one holding the second '$', joined.
+        int dollars = 0;
+        while (next < words.size() && dollars < 2) {
+          const std::string& w = words[next++];
+          if (w == ")" || w == "}" || w == "(") continue;
+          for (char c : w) dollars += c == '$';
+          if (!value.empty()) value += ' ';
+          value += w;
+        }
+        attributes.push_back({kAttrData, value});
+      }
+      at = next;
+      continue;
+    }
+    if (base == kTypeFstim && SameName(key, "SIGNAMES")) {
+      std::size_t next = at + 1;
+      if (next < words.size() && words[next] == "=") ++next;
+      attributes.push_back({kAttrSignames, JoinWords(words, next)});
+      at = words.size();
+      break;
+    }
     if (key == "IO_LEVEL") id = kAttrIoLevel;
     else if (key == "MNTYMXDLY") id = kAttrMntymx;
     else if (key == "TIMESTEP" && base == kTypeStim) id = kAttrTimeStep;
