@@ -8,6 +8,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
 #include "circuit/electrical_types.h"
+#include "core/number_text.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
 #include "netlist/circuit_compile.h"
@@ -138,8 +139,9 @@ struct LineBuilder {
     if (!Text().empty() && Text().back() == '\n') Text().pop_back();
     Text() += ";'FREQ=" + freq + "' ignored.\n";
   }
-  void AddedLine(const char* format, const std::string& a, const std::string& b, const std::string& c) {
-    AppendOutputLine(scope, format, name.c_str(), a.c_str(), b.c_str(), c.c_str(), name.c_str());
+  // A helper line of the part: its name, two nodes and the part's name again.
+  void AddedLine(const char* format, const std::string& a, const std::string& b) {
+    AppendOutputLine(scope, format, name.c_str(), a.c_str(), b.c_str(), name.c_str());
   }
 };
 
@@ -184,7 +186,7 @@ void WriteUnsupportedPart(LineBuilder& b) {
 // "V(A,B)"-controlled helpers write a 1 G resistor across the controlling pins, so that
 // the controlling nodes have a DC path in any simulator.
 void WriteSensingResistor(LineBuilder& b, bool blank) {
-  b.AddedLine(blank ? "R%s %s %s 1G ;added by %s\n" : "R%s %s %s 1G;added by %s\n", b.Node(2), b.Node(3), "");
+  b.AddedLine(blank ? "R%s %s %s 1G ;added by %s\n" : "R%s %s %s 1G;added by %s\n", b.Node(2), b.Node(3));
 }
 
 MessageId WriteDiodeLike(LineBuilder& b, const std::string& value) {
@@ -233,17 +235,16 @@ MessageId WriteDiodeLike(LineBuilder& b, const std::string& value) {
 }
 
 MessageId WriteTransformer(LineBuilder& b, const std::string& value) {
-  double v[3];
-  int count = 0;
-  const char* p = value.c_str();
-  for (; count < 3; ++count) {
-    char* end = nullptr;
-    v[count] = std::strtod(p, &end);
-    if (end == p) break;
-    p = end;
-    while (*p == ' ' || *p == ',') ++p;
+  // L1, L2 and K, numbers with scale suffixes, separated by blanks or commas.
+  double v[3] = {0, 0, 0};
+  const std::vector<std::string> words = SplitNameList(value);
+  bool good = words.size() == 3;
+  for (std::size_t i = 0; good && i < 3; ++i) {
+    int error = 0;
+    v[i] = ParseNumber(words[i].c_str(), &error);
+    good = error == 0;
   }
-  if (count < 3) {
+  if (!good) {
     ReportMessage("NE", &b.part, kMsgTransformerValue, value.c_str());
     return kMsgAlreadyReported;
   }
@@ -312,12 +313,26 @@ MessageId WriteOnePart(SpiceExportJob& job, const CircuitElement& part, int scop
       break;
     case kDiode: case kNpn: case kPnp: case kPjfet: case kNjfet: case kNpn4: case kPnp4: case kGaasfet:
       return WriteDiodeLike(b, GetAttributeValue(&part, kAttrValue));
-    case kPmos: case kNmos:
+    case kPmos: case kNmos: {
       b.NameAndNodes();
       b.ModelName(false);
-      if (!Trimmed(value).empty()) b.Text() += " " + Trimmed(value);
+      std::string items = Trimmed(value);
+      if (spice2g) {
+        // SPICE 2G has no model L and W: the model's defaults go on the line, unless the
+        // part sets them itself.
+        std::string defaults = ModelLengthWidthDefaults(job, part);
+        for (const char* key : {"L", "W"}) {
+          std::string given;
+          std::string copy = items;
+          ExtractKeywordValue(copy, key, &given, false, nullptr);
+          if (!given.empty()) ExtractKeywordValue(defaults, key, nullptr, true, nullptr);
+        }
+        items = Trimmed(Trimmed(defaults) + " " + items);
+      }
+      if (!items.empty()) b.Text() += " " + items;
       b.Text() += "\n";
       break;
+    }
     case kTransformer: return WriteTransformer(b, value);
     case kTline:
       b.NameAndNodes();
@@ -339,7 +354,7 @@ MessageId WriteOnePart(SpiceExportJob& job, const CircuitElement& part, int scop
       if (type == kVofI && (v.empty() || v[0] != '{')) v = "{" + v + "}";
       AppendFormat(b.Text(), "%s %s %s V%s %s\n", b.name.c_str(), b.Node(0).c_str(), b.Node(1).c_str(), b.name.c_str(),
                    v.c_str());
-      b.AddedLine("V%s %s %s 0 ;added by %s\n", b.Node(2), b.Node(3), "");
+      b.AddedLine("V%s %s %s 0 ;added by %s\n", b.Node(2), b.Node(3));
       break;
     }
     case kLfIofV: case kZlfIofV: case kLfVofV: case kZlfVofV:

@@ -256,6 +256,15 @@ MessageId WriteSourceModelLine(SpiceExportJob& job, const CircuitElement& part, 
   return kMsgOk;
 }
 
+std::string ModelLengthWidthDefaults(SpiceExportJob& job, const CircuitElement& part) {
+  MessageId err = kMsgOk;
+  const std::string modelName = ExpandPartAttributeText(job.data->expansion.expander, &part, kAttrModel, err);
+  const ModelEntry* row = err ? nullptr : FindModelRow(job, modelName);
+  if (!row) return {};
+  auto it = job.secondText.find(row);
+  return it == job.secondText.end() ? std::string() : it->second;
+}
+
 MessageId WriteOpampSubcircuits(SpiceExportJob& job, int& group) {
   for (ModelEntry& row : job.data->models.modelTable) {
     if (row.type != kModelOpamp || row.exportMark) continue;

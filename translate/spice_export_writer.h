@@ -53,6 +53,8 @@ void WriteModelStatements(SpiceExportJob& job, int scope);
 
 // A pulse or sine source's line with its model's arguments.
 MessageId WriteSourceModelLine(SpiceExportJob& job, const CircuitElement& part, int scope);
+// The L and W items a SPICE 2G MOSFET model gave up for its element lines ("" when none).
+std::string ModelLengthWidthDefaults(SpiceExportJob& job, const CircuitElement& part);
 // One subcircuit per opamp model the parts use, each in a new group after `group`.
 MessageId WriteOpampSubcircuits(SpiceExportJob& job, int& group);
 
