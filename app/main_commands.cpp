@@ -32,6 +32,7 @@ const MainCommand kCommands[] = {
     {17102, kMenuFile, "Load &MC File...", R::kNotAnalysisNoPaths, kMonteCarloWindows},
     {cmd::kFileSave, kMenuFile, "&Save\tCtrl+S", R::kDocumentWindow, nullptr, true},
     {cmd::kFileSaveAs, kMenuFile, "Save &As...", R::kDocumentWindow, nullptr},
+    {19600, kMenuFile, "Schematic to SPICE Te&xt File...", R::kSchematicTop, nullptr},
     {18509, kMenuFile, "IBIS to SPICE File...\tCtrl+Shift+I", R::kAlways, kTranslators},
     {cmd::kFileClose, kMenuFile, "&Close\tCtrl+F4", R::kCloseWindow, nullptr, true},
     {57606, kMenuFile, "Pr&int Setup...", R::kNoPaths, kPrinting},

@@ -47,6 +47,8 @@
 #include "core/history_list.h"
 #include "core/undo_list.h"
 #include "filter/ui/filter_sheet.h"
+#include "translate/spice_export_settings.h"
+#include "translate/ui/spice_export_dialog.h"
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
@@ -534,6 +536,15 @@ void MainWindow::Command(int id) {
         if (id == kTransferFunctionCommand) RunTransferFunctionDialog(*circuit, frame_);
         else RunSensitivityDialog(*circuit, frame_);
       }
+      break;
+    case kSpiceExportCommand:
+      if (CCTDoc* circuit = GetActiveCircuitDoc(); circuit && circuit->windowKind == kWindowSchematic)
+        if (RunSpiceExportCommand(*circuit, frame_)) {
+          // The written text opens in a SPICE text window that reads it in the export's dialect.
+          std::string path = SpiceExport().outputPath;
+          if (auto* text = dynamic_cast<CCTDoc*>(OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1))))
+            text->spiceDialect = SpiceExport().dialect;
+        }
       break;
     case cmd::kActiveFilters:
     case cmd::kPassiveFilters:
