@@ -41,10 +41,13 @@ void ForEachTextLine(CCirDoc& document, F&& f) {
 
 }  // namespace
 
-std::vector<std::string> ListModelNames(CCirDoc& document, int modelType) {
-  std::vector<std::string> names;
-  auto add = [&](const std::string& name) {
-    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+std::vector<ListedModel> ListModelNames(CCirDoc& document, int modelType) {
+  std::vector<ListedModel> names;
+  auto add = [&](const std::string& name, const std::string& path) {
+    if (name.empty()) return;
+    for (const ListedModel& m : names)
+      if (m.name == name) return;
+    names.push_back(ListedModel{name, path});
   };
   const int base = BaseModelType(modelType);
   CompileDocument compile;
@@ -72,10 +75,11 @@ std::vector<std::string> ListModelNames(CCirDoc& document, int modelType) {
     const LibraryIndex* index = LoadLibraryIndex(path, error);
     if (!index) continue;
     for (const LibraryIndexRecord& r : index->records)
-      if (r.kind == kIndexModel && BaseModelType(r.type) == base) add(r.name);
+      if (r.kind == kIndexModel && BaseModelType(r.type) == base)
+        add(r.name, index->files[static_cast<std::size_t>(r.file)].path);
   }
   for (const auto& [name, type] : ownModels)
-    if (type >= 0 && BaseModelType(type) == base) add(name);
+    if (type >= 0 && BaseModelType(type) == base) add(name, {});
   return names;
 }
 

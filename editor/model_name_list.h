@@ -9,7 +9,13 @@ namespace qv {
 
 class CCirDoc;
 
+// A listed model and the library file that defines it (empty: the circuit's own text).
+struct ListedModel {
+  std::string name;
+  std::string libraryPath;
+};
+
 // Library models first, in library order, then the circuit's own; each name once.
-std::vector<std::string> ListModelNames(CCirDoc& document, int modelType);
+std::vector<ListedModel> ListModelNames(CCirDoc& document, int modelType);
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
@@ -206,7 +207,9 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
     if (!edit_.IsModelNameRow(row)) return;
     for (int n = 1;; ++n) {
       const std::string upper = "NEWMODEL" + std::to_string(n);
-      if (std::find(listedModels_.begin(), listedModels_.end(), upper) != listedModels_.end()) continue;
+      if (std::any_of(listedModels_.begin(), listedModels_.end(),
+                      [&](const ListedModel& m) { return NamesEqualNoCase(m.name, upper); }))
+        continue;
       edit_.ApplyValue(row, "NewModel" + std::to_string(n));
       break;
     }
@@ -309,17 +312,23 @@ void CAttributeDlg::FillModelList() {
     listedModels_ = ListModelNames(edit_.Document(), edit_.ModelType());
     filling_ = true;
     models_->clear();
-    for (const std::string& name : listedModels_) models_->addItem(Utf8(name));
+    for (const ListedModel& m : listedModels_) models_->addItem(Utf8(m.name));
     filling_ = false;
   }
   const std::string current = GetAttributeValue(&edit_.Copy(), edit_.ModelAttribute());
   filling_ = true;
   models_->setCurrentRow(-1);
+  std::string library;
   for (int i = 0; i < models_->count(); ++i)
-    if (NamesEqualNoCase(models_->item(i)->text().toStdString(), current)) models_->setCurrentRow(i);
+    if (NamesEqualNoCase(listedModels_[static_cast<std::size_t>(i)].name, current)) {
+      models_->setCurrentRow(i);
+      library = listedModels_[static_cast<std::size_t>(i)].libraryPath;
+    }
   filling_ = false;
-  const std::string path = edit_.Document().PathName();
-  source_->setText(Utf8("Source:Local text area of " + path));
+  // Where the shown model comes from: a library file, or this circuit's own text.
+  const std::string own = edit_.Document().PathName();
+  if (!library.empty() && !NamesEqualNoCase(library, own)) source_->setText(Utf8("Source:Global library located at " + library));
+  else source_->setText(Utf8("Source:Local text area of " + own));
 }
 
 void CAttributeDlg::ShowSelected() {

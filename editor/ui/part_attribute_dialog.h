@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "circuit/cir_doc.h"
+#include "editor/model_name_list.h"
 #include "editor/part_attribute_edit.h"
 
 class QCheckBox;
@@ -56,7 +57,7 @@ class CAttributeDlg : public QDialog {
   QCheckBox *pinMarkers_ = nullptr, *pinNames_ = nullptr, *pinNumbers_ = nullptr;
   QCheckBox *current_ = nullptr, *power_ = nullptr, *condition_ = nullptr;
   SourceWaveformPages* pages_ = nullptr;
-  std::vector<std::string> listedModels_;
+  std::vector<ListedModel> listedModels_;
   int listedModelType_ = -2;
   bool filling_ = false;
 };

@@ -10,6 +10,11 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "core/paths.h"
+#include "analysis/limits_fields.h"
+#include "circuit/node_numbering.h"
+#include "circuit/pin_geometry.h"
+#include "plot/g2d_doc.h"
+#include <cmath>
 #include "core/undo_list.h"
 #include "editor/ui/part_attribute_dialog.h"
 #include "editor/ui/source_waveform_pages.h"
@@ -93,6 +98,9 @@ TEST_F(AttributeDialogTest, AMissingOrReservedModelNameKeepsTheDialogOpen) {
     ASSERT_EQ(found.size(), 1);
     models->setCurrentItem(found[0]);
     EXPECT_EQ(Value(&d)->currentText(), "GENERIC_D");
+    const std::string line = d.findChild<QLabel*>("SourceLine")->text().toStdString();
+    EXPECT_EQ(line.rfind("Source:Global library located at ", 0), 0u) << line;
+    EXPECT_NE(line.find("NOM.LIB"), std::string::npos) << line;
     d.accept();
   });
   ASSERT_NE(diode, nullptr);
@@ -121,6 +129,90 @@ TEST_F(AttributeDialogTest, TheModelListHoldsTheUsersLibraryAndTheCircuitsOwnMod
   });
   ASSERT_NE(diode, nullptr);
   EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "MYDIODE");
+}
+
+// A current source typed in the dialog drives a diode whose model is picked from the
+// user's library: the run gives V = Vt ln(I/IS + 1) (N = 1, no series resistance).
+TEST_F(AttributeDialogTest, AModelOfTheUsersLibraryReachesTheRun) {
+  const std::filesystem::path library = home.path() / "mine.lib";
+  std::ofstream(library) << ".MODEL MYDIODE D(IS=1e-12 N=1 RS=0)\n";
+  CCirDoc& doc = view->Doc();
+  for (CircuitPage& page : doc.circuit.pages)
+    if (page.type != kPageSchematic && page.text) {
+      page.text->SetText(".LIB \"" + library.string() + "\"\n");
+      break;
+    }
+  BoxAnswerer boxes(1);
+  CircuitElement* source = PlaceWith("ISpice", {12, 10}, [](CAttributeDlg& d) {
+    Value(&d)->setEditText("DC 1m");
+    d.accept();
+  });
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(GetAttributeValue(source, kAttrValue), "DC 1m");
+  CircuitElement* diode = PlaceWith("Diode", GetPinPosition(source, 1), [](CAttributeDlg& d) {
+    QListWidget* models = Models(&d);
+    models->setCurrentItem(models->findItems("MYDIODE", Qt::MatchExactly).value(0));
+    d.accept();
+  });
+  ASSERT_NE(diode, nullptr);
+  ASSERT_EQ(GetAttributeValue(diode, kAttrModel), "MYDIODE");
+  PlacementComponent() = Component("Ground");
+  view->SetMode(cirview::kModeComponent);
+  for (GridPoint at : {GetPinPosition(source, 0), GetPinPosition(diode, 1)}) {
+    Press(view, at);
+    Release(view, at);
+  }
+  view->SetMode(cirview::kModeSelect);
+  RenumberNodesIfDirty(doc.circuit, true);
+  const int anode = diode->pinNodes[0];
+  ASSERT_GT(anode, 0);
+  ASSERT_EQ(source->pinNodes[1], anode);
+  ASSERT_EQ(diode->pinNodes[1], 0);
+  std::string path = (home.path() / "user_model.cir").string();
+  ASSERT_EQ(doc.SaveToPath(&path), 0);
+  doc.SetPathName(path);
+  window->Command(cmd::kTransient);
+  auto* analysis = dynamic_cast<CG2DDoc*>(doc.analysisDocument);
+  ASSERT_NE(analysis, nullptr);
+  AnalysisKindLimits& k = analysis->limits.kinds[0];
+  k.fields[0] = "1u";
+  k.fields[1] = "100n";
+  k.fields[2] = "11";
+  if (k.rows.empty()) analysis->limits.SetLimitsRowCount(0, 1);
+  k.rows[0].yExpression = "v(" + std::to_string(anode) + ")";
+  k.rows[0].xExpression = "T";
+  k.rows[0].options |= kRowNumericOutput;
+  window->Command(cmd::kRun);
+  std::ifstream in(NumericOutputFileName(doc.PathName(), 0), std::ios::binary);
+  const double expected = 1.380649e-23 * 300.15 / 1.602176634e-19 * std::log(1e-3 / 1e-12 + 1);
+  // The table: a row of units ("(m)" for millivolts) per column, then the values.
+  auto scaleOf = [](const std::string& unit) {
+    const char c = unit.size() > 1 ? unit[1] : ')';
+    return c == 'u' ? 1e-6 : c == 'n' ? 1e-9 : c == 'm' ? 1e-3 : c == 'p' ? 1e-12 : 1.0;
+  };
+  int rows = 0;
+  bool inTable = false;
+  double valueScale = 1;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    double t, v;
+    if (fields >> t >> v) {
+      if (!inTable) continue;
+      ++rows;
+      EXPECT_NEAR(v * valueScale, expected, 1e-3) << "t=" << t;
+    } else if (const std::size_t first = line.find_first_not_of(' ');
+               !inTable && first != std::string::npos && line[first] == '(') {
+      std::istringstream units(line);
+      std::string timeUnit, valueUnit;
+      units >> timeUnit >> valueUnit;
+      valueScale = scaleOf(valueUnit);
+      inTable = true;
+    }
+  }
+  EXPECT_GT(rows, 5);
+  if (HasFailure()) ADD_FAILURE() << ReadFile(NumericOutputFileName(doc.PathName(), 0));
+  window->Command(cmd::kExitAnalysis);
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
 }
 
 TEST_F(AttributeDialogTest, ThePulsePageBuildsTheSourceValue) {
