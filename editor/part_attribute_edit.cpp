@@ -316,6 +316,46 @@ void PartAttributeEdit::ApplyValue(int row, std::string_view input) {
   }
 }
 
+std::vector<CircuitElement*> PartAttributeEdit::PartsToChange(int row, std::vector<std::string>* texts) {
+  std::vector<CircuitElement*> parts;
+  const AttributeRecord* a = Row(row);
+  if (!a || a->keyId == kAttrPart) return parts;
+  const char* key = GetAttributeKeyName(*a);
+  if (!key) return parts;
+  for (CircuitElement& e : document_.circuit.elements) {
+    if (e.kind != kElementPart || !e.definition || e.ElectricalType() != electricalType_ || &e == placed_) continue;
+    const AttributeRecord* other = FindAttribute(&e, AttributeKeyRef(std::string_view(key)));
+    if (!other || other->value == a->value) continue;
+    parts.push_back(&e);
+    if (texts) texts->push_back(GetAttributeValue(&e, kAttrPart) + " " + other->value.substr(0, 200));
+  }
+  return parts;
+}
+
+void PartAttributeEdit::ChangeOnParts(int row, const std::vector<CircuitElement*>& parts) {
+  const AttributeRecord* a = Row(row);
+  if (!a) return;
+  const char* key = GetAttributeKeyName(*a);
+  for (CircuitElement* e : parts) {
+    if (AttributeRecord* other = FindAttribute(e, AttributeKeyRef(std::string_view(key ? key : "")))) {
+      SetAttributeNodeValue(*other, a->value);
+      e->attributesChanged = 1;
+      MarkElementStale(*e);
+    }
+  }
+  if (!parts.empty()) document_.circuit.renumberNeeded = true;
+}
+
+std::string PartAttributeEdit::ExpandedValue(std::string_view text) const {
+  std::string value = Trim(text);
+  if (!IsSource())
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') value.erase(i, 1);
+      if (value[i] == '\r' || value[i] == '\n') value[i] = ' ';
+    }
+  return value;
+}
+
 SourcePageFields PartAttributeEdit::SourcePage() {
   const std::string& value = GetAttributeValue(&copy_, kAttrValue);
   return SplitSourceValue(value, value);

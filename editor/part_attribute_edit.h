@@ -68,6 +68,14 @@ class PartAttributeEdit {
   std::string CorrectValue(int row, std::string_view text);
   void ApplyValue(int row, std::string_view text);
 
+  // "Change": the other parts of the type that have the row's attribute with another
+  // value, and the list texts ("R2 1k"); then the value put into the parts chosen.
+  std::vector<CircuitElement*> PartsToChange(int row, std::vector<std::string>* texts);
+  void ChangeOnParts(int row, const std::vector<CircuitElement*>& parts);
+  // The text of the expanded editor as the row takes it: trimmed, on one line except
+  // for sources.
+  std::string ExpandedValue(std::string_view text) const;
+
   // Source waveforms: the page of the VALUE text, a page built into VALUE (and its saved
   // copy), and a page entered (its saved text restored when it has one; a page left with
   // tab -1 is not written, and a fresh page then starts from DC 0 AC 1 0).

@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/component_definition.h"
 #include "core/report_message.h"
 #include "editor/model_name_list.h"
+#include "editor/ui/attribute_companion_dialogs.h"
 #include "editor/ui/source_waveform_pages.h"
 #include "platform/qt_text.h"
 
@@ -74,6 +76,16 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
   fields->addWidget(new QLabel("Value", this), 1, 0);
   fields->addWidget(value_, 1, 1);
   fields->addWidget(showValue_, 1, 2);
+  auto* changeAll = new QPushButton("Change", this);
+  changeAll->setObjectName("ChangeAll");
+  changeAll->setAutoDefault(false);
+  auto* expand = new QPushButton("Expand...", this);
+  expand->setObjectName("Expand");
+  expand->setAutoDefault(false);
+  fields->addWidget(changeAll, 1, 3);
+  fields->addWidget(expand, 0, 3);
+  connect(changeAll, &QPushButton::clicked, this, [this] { ChangeOnAllParts(); });
+  connect(expand, &QPushButton::clicked, this, [this] { ExpandValue(); });
 
   auto* toggles = new QHBoxLayout;
   layout->addLayout(toggles);
@@ -139,6 +151,7 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
 
   connect(ok, &QPushButton::clicked, this, &CAttributeDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CAttributeDlg::reject);
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ExpandValue(); });
   connect(list_, &QListWidget::currentRowChanged, this, [this](int) {
     if (!filling_) ShowSelected();
   });
@@ -379,6 +392,37 @@ void CAttributeDlg::ApplyTypedValue(bool correct) {
   if (a->keyId == kAttrValue) ShowSource();
   FillList();
   if (correct) FillModelList();
+}
+
+void CAttributeDlg::ExpandValue() {
+  const int row = SelectedRow();
+  AttributeRecord* a = edit_.Row(row);
+  if (!a) return;
+  const char* key = GetAttributeKeyName(*a);
+  const std::optional<std::string> text = RunExpandAttributeDialog(this, key ? key : "", value_->currentText().toStdString());
+  if (!text) return;
+  filling_ = true;
+  value_->setEditText(Utf8(edit_.ExpandedValue(*text)));
+  filling_ = false;
+  ApplyTypedValue(true);
+  ShowSource();
+  FillList();
+  value_->setFocus();
+}
+
+void CAttributeDlg::ChangeOnAllParts() {
+  const int row = SelectedRow();
+  AttributeRecord* a = edit_.Row(row);
+  if (!a) return;
+  ApplyTypedValue(true);
+  std::vector<std::string> texts;
+  const std::vector<CircuitElement*> parts = edit_.PartsToChange(row, &texts);
+  if (parts.empty()) return;
+  const char* key = GetAttributeKeyName(*a);
+  const std::string title = "Change " + std::string(key ? key : "") + " Attribute To " + a->value + " for selected part names";
+  std::vector<CircuitElement*> chosen;
+  for (int i : RunSelectListDialog(this, title, texts)) chosen.push_back(parts[static_cast<std::size_t>(i)]);
+  edit_.ChangeOnParts(row, chosen);
 }
 
 bool CAttributeDlg::CommitOrReport() {

@@ -44,6 +44,8 @@ class CAttributeDlg : public QDialog {
   void ShowSource();
   void UpdateButtons();
   bool CommitOrReport();
+  void ExpandValue();
+  void ChangeOnAllParts();
 
   PartAttributeEdit edit_;
   QLineEdit* name_ = nullptr;

@@ -114,6 +114,28 @@ TEST_F(PartAttributeEditTest, ValueChoicesAndCorrections) {
   EXPECT_EQ(other.ValueChoices(1), (std::vector<std::string>{"1k", "2k"}));
 }
 
+TEST_F(PartAttributeEditTest, ChangeOffersThePartsWithAnotherValueAndSetsTheChosenOnes) {
+  auto resistor = Type("Resistor");
+  CircuitElement& r1 = PartWith(*resistor, {{kAttrPart, "R1"}, {kAttrValue, "1k"}});
+  CircuitElement& r2 = PartWith(*resistor, {{kAttrPart, "R2"}, {kAttrValue, "2k"}});
+  CircuitElement& r3 = PartWith(*resistor, {{kAttrPart, "R3"}, {kAttrValue, "3k"}});
+  PartWith(*resistor, {{kAttrPart, "R4"}, {kAttrValue, "1k"}});
+  PartAttributeEdit edit(d.doc, r1);
+  std::vector<std::string> texts;
+  const std::vector<CircuitElement*> parts = edit.PartsToChange(1, &texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{"R2 2k", "R3 3k"})) << "R4 holds the value already";
+  EXPECT_TRUE(edit.PartsToChange(0, nullptr).empty()) << "never PART";
+  edit.ChangeOnParts(1, {parts[1]});
+  EXPECT_EQ(GetAttributeValue(&r2, kAttrValue), "2k") << "left out of the choice";
+  EXPECT_EQ(GetAttributeValue(&r3, kAttrValue), "1k");
+  // The expanded editor's text: one line, except for sources.
+  EXPECT_EQ(edit.ExpandedValue("  1k\r\n+2k\n "), "1k +2k");
+  auto vsource = Type("VSpice");
+  CircuitElement& v1 = PartWith(*vsource, {{kAttrPart, "V1"}, {kAttrValue, "DC 1"}});
+  PartAttributeEdit sourceEdit(d.doc, v1);
+  EXPECT_EQ(sourceEdit.ExpandedValue("PWL 0,0\n1u,1"), "PWL 0,0\n1u,1");
+}
+
 TEST_F(PartAttributeEditTest, SourcePagesSplitBuildAndRemember) {
   auto vsource = Type("VSpice");
   CircuitElement& part = PartWith(*vsource, {{kAttrPart, "V1"}, {kAttrValue, "DC 0 AC 1 0 Pulse 0 5 100n 10n 10n 400n 1u"}});

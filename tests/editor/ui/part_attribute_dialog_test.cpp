@@ -4,6 +4,7 @@
 // reserved model name shows the message and the dialog stays; a double-click opens it on
 // a placed part, the step buttons walk the parts, and Cancel after steps restores them.
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QTabWidget>
 
@@ -289,6 +290,52 @@ TEST_F(AttributeDialogTest, DoubleClickStepsAndCancelRestoresEveryPart) {
   QTest::mouseDClick(view->Area(), Qt::LeftButton, {}, At(view, body));
   EXPECT_EQ(value(0), "10k");
   EXPECT_EQ(value(1), "20k");
+}
+
+TEST_F(AttributeDialogTest, ChangeGivesTheValueToThePartsLeftSelectedAndExpandEditsIt) {
+  std::vector<CircuitElement*> parts;
+  for (const char* value : {"1k", "2k", "3k"}) {
+    const std::string text = value;
+    parts.push_back(PlaceWith("Resistor", {10, 10 + 20 * static_cast<int>(parts.size())}, [text](CAttributeDlg& d) {
+      Value(&d)->setEditText(QString::fromStdString(text));
+      d.accept();
+    }));
+    ASSERT_NE(parts.back(), nullptr);
+  }
+  const GridRect bounds = GetElementBounds(*parts[0]);
+  const GridPoint body{(bounds.left + bounds.right) / 16, (bounds.top + bounds.bottom) / 16};
+  std::string listTitle;
+  std::vector<std::string> listed;
+  QTimer companion;
+  QObject::connect(&companion, &QTimer::timeout, [&] {
+    QWidget* top = QApplication::activeModalWidget();
+    if (!top) return;
+    if (top->objectName() == "SelectList") {
+      auto* entries = top->findChild<QListWidget*>("Entries");
+      listTitle = top->windowTitle().toStdString();
+      for (int i = 0; i < entries->count(); ++i) listed.push_back(entries->item(i)->text().toStdString());
+      entries->item(1)->setSelected(false);
+      static_cast<QDialog*>(top)->accept();
+    } else if (top->objectName() == "ExpandAttribute") {
+      auto* text = top->findChild<QPlainTextEdit*>("ExpandedText");
+      text->setPlainText("  5k\n");
+      static_cast<QDialog*>(top)->accept();
+    }
+  });
+  companion.start(10);
+  WhenModalShows([&](QWidget* dialog) {
+    auto& d = dynamic_cast<CAttributeDlg&>(*dialog);
+    d.findChild<QPushButton*>("Expand")->click();
+    EXPECT_EQ(Value(&d)->currentText(), "5k") << "the expanded text, trimmed";
+    d.findChild<QPushButton*>("ChangeAll")->click();
+    d.accept();
+  });
+  QTest::mouseDClick(view->Area(), Qt::LeftButton, {}, At(view, body));
+  EXPECT_EQ(listTitle, "Change VALUE Attribute To 5k for selected part names");
+  EXPECT_EQ(listed, (std::vector<std::string>{"R2 2k", "R3 3k"}));
+  EXPECT_EQ(GetAttributeValue(parts[0], kAttrValue), "5k");
+  EXPECT_EQ(GetAttributeValue(parts[1], kAttrValue), "5k");
+  EXPECT_EQ(GetAttributeValue(parts[2], kAttrValue), "3k") << "left out of the list's choice";
 }
 
 }  // namespace
