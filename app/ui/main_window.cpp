@@ -71,6 +71,8 @@
 namespace qv {
 namespace {
 
+constexpr int kPropertiesCommand = 15678;
+
 namespace fs = std::filesystem;
 
 constexpr MessageId kMsgManualMissing = 14900;
@@ -568,7 +570,9 @@ void MainWindow::Command(int id) {
     case cmd::kProductSupport:
     case cmd::kNewFeatures: OpenHelpFile(); break;
     default:
-      if (const MainCommand* command = FindMainCommand(id); command && command->rule == CommandRule::kViewCommand && view)
+      // Properties (F10) belongs to the active window's view.
+      if (const MainCommand* command = FindMainCommand(id);
+          command && (command->rule == CommandRule::kViewCommand || id == kPropertiesCommand) && view)
         view->HandleCommand(id);
       break;
   }

@@ -1,68 +1,459 @@
 #include "editor/ui/part_attribute_dialog.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
-#include <vector>
+#include <algorithm>
+#include <optional>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
-#include "circuit/electrical_types.h"
-#include "editor/element_geometry.h"
+#include "circuit/component_definition.h"
+#include "core/report_message.h"
+#include "editor/model_name_list.h"
+#include "editor/ui/attribute_companion_dialogs.h"
+#include "editor/ui/source_waveform_pages.h"
 #include "platform/qt_text.h"
 
 namespace qv {
+namespace {
 
-bool RunPartAttributeDialog(QWidget* parent, CCirDoc& document, CircuitElement& part) {
-  QDialog dialog(parent);
-  dialog.setObjectName("PartAttributes");
-  const std::string name = GetAttributeValue(&part, kAttrPart);
-  const std::string component = part.definition ? part.definition->name : std::string();
-  dialog.setWindowTitle(Utf8(component + (name.empty() ? "" : ": " + name)));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* form = new QFormLayout;
-  layout->addLayout(form);
-  struct Row {
-    AttributeRecord* attribute;
-    QLineEdit* edit;
+CAttributeDlg*& CurrentDialog() {
+  static CAttributeDlg* dialog = nullptr;
+  return dialog;
+}
+
+// Runs a callback when a widget loses the keyboard focus.
+class FocusOutFilter : public QObject {
+ public:
+  FocusOutFilter(QObject* parent, std::function<void()> left) : QObject(parent), left_(std::move(left)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) left_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> left_;
+};
+
+QCheckBox* Toggle(QWidget* parent, const char* text, const char* name) {
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(name);
+  return box;
+}
+
+}  // namespace
+
+CAttributeDlg* CurrentAttributeDialog() { return CurrentDialog(); }
+
+CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement& part, bool navigation)
+    : QDialog(parent), edit_(document, part) {
+  setObjectName("PartAttributes");
+  auto* layout = new QVBoxLayout(this);
+
+  auto* fields = new QGridLayout;
+  layout->addLayout(fields);
+  name_ = new QLineEdit(this);
+  name_->setObjectName("AttributeName");
+  name_->setMaxLength(99);
+  showName_ = Toggle(this, "Show", "ShowName");
+  value_ = new QComboBox(this);
+  value_->setObjectName("AttributeValue");
+  value_->setEditable(true);
+  value_->setInsertPolicy(QComboBox::NoInsert);
+  value_->setMinimumWidth(260);
+  showValue_ = Toggle(this, "Show", "ShowValue");
+  fields->addWidget(new QLabel("Name", this), 0, 0);
+  fields->addWidget(name_, 0, 1);
+  fields->addWidget(showName_, 0, 2);
+  fields->addWidget(new QLabel("Value", this), 1, 0);
+  fields->addWidget(value_, 1, 1);
+  fields->addWidget(showValue_, 1, 2);
+  auto* changeAll = new QPushButton("Change", this);
+  changeAll->setObjectName("ChangeAll");
+  changeAll->setAutoDefault(false);
+  auto* expand = new QPushButton("Expand...", this);
+  expand->setObjectName("Expand");
+  expand->setAutoDefault(false);
+  fields->addWidget(changeAll, 1, 3);
+  fields->addWidget(expand, 0, 3);
+  connect(changeAll, &QPushButton::clicked, this, [this] { ChangeOnAllParts(); });
+  connect(expand, &QPushButton::clicked, this, [this] { ExpandValue(); });
+
+  auto* toggles = new QHBoxLayout;
+  layout->addLayout(toggles);
+  pinMarkers_ = Toggle(this, "Pin Markers", "PinMarkers");
+  pinNames_ = Toggle(this, "Pin Names", "PinNames");
+  pinNumbers_ = Toggle(this, "Pin Numbers", "PinNumbers");
+  current_ = Toggle(this, "Current", "Current");
+  power_ = Toggle(this, "Power", "Power");
+  condition_ = Toggle(this, "Condition", "Condition");
+  for (QCheckBox* box : {pinMarkers_, pinNames_, pinNumbers_, current_, power_, condition_}) toggles->addWidget(box);
+
+  auto* lists = new QHBoxLayout;
+  layout->addLayout(lists);
+  list_ = new QListWidget(this);
+  list_->setObjectName("AttributeList");
+  models_ = new QListWidget(this);
+  models_->setObjectName("ModelList");
+  models_->setMaximumWidth(180);
+  lists->addWidget(list_, 3);
+  lists->addWidget(models_, 1);
+
+  source_ = new QLabel(this);
+  source_->setObjectName("SourceLine");
+  layout->addWidget(source_);
+  pages_ = new SourceWaveformPages(this);
+  layout->addWidget(pages_);
+
+  auto* buttons = new QHBoxLayout;
+  layout->addLayout(buttons);
+  auto* ok = new QPushButton("&OK", this);
+  ok->setObjectName("OK");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("&Cancel", this);
+  cancel->setObjectName("Cancel");
+  add_ = new QPushButton("&Add", this);
+  add_->setObjectName("Add");
+  delete_ = new QPushButton("&Delete", this);
+  delete_->setObjectName("Delete");
+  newModel_ = new QPushButton("New", this);
+  newModel_->setObjectName("New");
+  for (QPushButton* b : {ok, cancel, add_, delete_, newModel_}) {
+    if (b != ok) b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  buttons->addStretch();
+  struct StepButton {
+    const char* text;
+    const char* name;
+    PartStep step;
   };
-  std::vector<Row> rows;
-  const int type = part.ElectricalType();
-  const int mainKey = IsValidElectricalType(type) ? ElectricalTypeTable[type].defaultAttributes[0] : 0;
-  QLineEdit* focus = nullptr;
-  for (AttributeRecord& a : part.attributes) {
-    const char* key = GetAttributeKeyName(a);
-    auto* edit = new QLineEdit(Utf8(a.value), &dialog);
-    edit->setObjectName(Utf8(key ? key : ""));
-    form->addRow(new QLabel(Utf8(key ? key : ""), &dialog), edit);
-    rows.push_back(Row{&a, edit});
-    if (a.keyId == mainKey && mainKey) focus = edit;
+  for (const StepButton& s : {StepButton{"^", "PriorType", PartStep::kPriorType},
+                              StepButton{"V", "NextType", PartStep::kNextType},
+                              StepButton{"<", "PriorPart", PartStep::kPrior}, StepButton{">", "NextPart", PartStep::kNext}}) {
+    auto* b = new QPushButton(s.text, this);
+    b->setObjectName(s.name);
+    b->setAutoDefault(false);
+    b->setFixedWidth(28);
+    b->setVisible(navigation);
+    const PartStep step = s.step;
+    connect(b, &QPushButton::clicked, this, [this, step] { Step(step); });
+    buttons->addWidget(b);
   }
-  if (!focus && !rows.empty()) focus = rows.front().edit;
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  if (focus) {
-    focus->setFocus();
-    focus->selectAll();
+
+  connect(ok, &QPushButton::clicked, this, &CAttributeDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &CAttributeDlg::reject);
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ExpandValue(); });
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int) {
+    if (!filling_) ShowSelected();
+  });
+  connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const int row = SelectedRow();
+    if (!edit_.CanRename(row)) return;
+    edit_.Rename(row, text.toStdString());
+    FillList();
+  });
+  name_->installEventFilter(new FocusOutFilter(this, [this] {
+    edit_.MakeNameUnique(SelectedRow());
+    FillList();
+  }));
+  connect(value_, &QComboBox::editTextChanged, this, [this] {
+    if (!filling_) ApplyTypedValue(false);
+  });
+  connect(value_, qOverload<int>(&QComboBox::activated), this, [this] { ApplyTypedValue(true); });
+  value_->installEventFilter(new FocusOutFilter(this, [this] { ApplyTypedValue(true); }));
+  connect(showName_, &QCheckBox::toggled, this, [this](bool on) {
+    if (AttributeRecord* a = edit_.Row(SelectedRow()); a && !filling_)
+      a->displayFlags = static_cast<std::uint16_t>(on ? a->displayFlags | kAttrShowName : a->displayFlags & ~kAttrShowName);
+  });
+  connect(showValue_, &QCheckBox::toggled, this, [this](bool on) {
+    if (AttributeRecord* a = edit_.Row(SelectedRow()); a && !filling_)
+      a->displayFlags =
+          static_cast<std::uint16_t>(on ? a->displayFlags | kAttrShowValue : a->displayFlags & ~kAttrShowValue);
+  });
+  auto bindByte = [this](QCheckBox* box, std::uint8_t CircuitElement::*field) {
+    connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+      if (!filling_) edit_.Copy().*field = on ? 1 : 0;
+    });
+  };
+  bindByte(pinMarkers_, &CircuitElement::showPinMarkers);
+  bindByte(pinNumbers_, &CircuitElement::showPackagePins);
+  bindByte(current_, &CircuitElement::showCurrent);
+  bindByte(power_, &CircuitElement::showPower);
+  bindByte(condition_, &CircuitElement::showCondition);
+  connect(pinNames_, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    std::uint16_t& flags = edit_.Copy().styleFlags;
+    flags = static_cast<std::uint16_t>(on ? flags | kPartShowPinText : flags & ~kPartShowPinText);
+  });
+  connect(add_, &QPushButton::clicked, this, [this] {
+    const int row = edit_.AddUserAttribute();
+    FillList();
+    SelectRow(row);
+    name_->setFocus();
+    name_->selectAll();
+  });
+  connect(delete_, &QPushButton::clicked, this, [this] {
+    const int row = SelectedRow();
+    edit_.Delete(row);
+    FillList();
+    SelectRow(std::min(row, edit_.RowCount() - 1));
+  });
+  connect(models_, &QListWidget::currentTextChanged, this, [this](const QString& text) {
+    if (filling_ || text.isEmpty() || !edit_.IsModelNameRow(SelectedRow())) return;
+    std::string name = text.toStdString();
+    if (const std::size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
+    edit_.ApplyValue(SelectedRow(), name);
+    FillList();
+    ShowSelected();
+  });
+  connect(newModel_, &QPushButton::clicked, this, [this] {
+    const int row = SelectedRow();
+    if (!edit_.IsModelNameRow(row)) return;
+    for (int n = 1;; ++n) {
+      const std::string upper = "NEWMODEL" + std::to_string(n);
+      if (std::any_of(listedModels_.begin(), listedModels_.end(),
+                      [&](const ListedModel& m) { return NamesEqualNoCase(m.name, upper); }))
+        continue;
+      edit_.ApplyValue(row, "NewModel" + std::to_string(n));
+      break;
+    }
+    FillList();
+    ShowSelected();
+  });
+  pages_->onEdited = [this] {
+    edit_.CommitSourcePage(pages_->Fields());
+    FillList();
+    ShowSelected();
+  };
+  pages_->onTabChanged = [this](int tab, const SourcePageFields& leaving) {
+    const SourcePageFields page = edit_.EnterSourceTab(tab, leaving);
+    pages_->Show(page, edit_.IsCurrentSource());
+    FillList();
+    ShowSelected();
+  };
+  pages_->onPreset = [this](int tab, int slot) {
+    edit_.ApplySourcePreset(tab, slot);
+    ShowSource();
+    FillList();
+    ShowSelected();
+  };
+  LoadPart();
+  CurrentDialog() = this;
+}
+
+CAttributeDlg::~CAttributeDlg() {
+  if (CurrentDialog() == this) CurrentDialog() = nullptr;
+}
+
+int CAttributeDlg::SelectedRow() const { return list_->currentRow(); }
+
+void CAttributeDlg::SelectRow(int row) {
+  list_->setCurrentRow(row);
+  ShowSelected();
+}
+
+void CAttributeDlg::LoadPart() {
+  filling_ = true;
+  CircuitElement& copy = edit_.Copy();
+  setWindowTitle(Utf8(FormatComponentLabel(copy.definition)));
+  pinMarkers_->setChecked(copy.showPinMarkers);
+  pinNames_->setChecked(copy.styleFlags & kPartShowPinText);
+  pinNumbers_->setChecked(copy.showPackagePins);
+  current_->setChecked(copy.showCurrent);
+  power_->setChecked(copy.showPower);
+  condition_->setChecked(copy.showCondition);
+  filling_ = false;
+  models_->setVisible(edit_.HasModel());
+  newModel_->setVisible(edit_.HasModel());
+  listedModelType_ = -2;
+  source_->setVisible(edit_.HasModel());
+  pages_->setVisible(edit_.IsSource());
+  if (edit_.IsSource()) {
+    // A source without a waveform yet starts on the Pulse page.
+    if (FindAttribute(&copy, kAttrValue) && GetAttributeValue(&copy, kAttrValue).empty())
+      {
+      SourcePageFields none;
+      none.tab = -1;
+      edit_.EnterSourceTab(kSourceTabPulse, none);
+    }
+    ShowSource();
   }
-  if (dialog.exec() != QDialog::Accepted) return false;
-  bool changed = false;
-  for (const Row& row : rows) {
-    const std::string value = row.edit->text().toStdString();
-    if (value == row.attribute->value) continue;
-    SetAttributeNodeValue(*row.attribute, value);
-    changed = true;
+  FillList();
+  SelectRow(edit_.FirstSelection());
+  adjustSize();
+}
+
+void CAttributeDlg::ShowSource() {
+  if (edit_.IsSource()) pages_->Show(edit_.SourcePage(), edit_.IsCurrentSource());
+}
+
+void CAttributeDlg::FillList() {
+  filling_ = true;
+  const int selected = list_->currentRow();
+  const int top = list_->count() ? list_->row(list_->itemAt(1, 1)) : 0;
+  const int rows = edit_.RowCount();
+  while (list_->count() > rows) delete list_->takeItem(list_->count() - 1);
+  for (int i = 0; i < rows; ++i) {
+    const QString text = Utf8(edit_.RowText(i));
+    if (i < list_->count()) {
+      if (list_->item(i)->text() != text) list_->item(i)->setText(text);
+    } else {
+      list_->addItem(text);
+    }
   }
-  if (changed) {
-    MarkElementStale(part);
-    document.circuit.renumberNeeded = true;
+  if (top > 0 && top < rows) list_->scrollToItem(list_->item(top), QAbstractItemView::PositionAtTop);
+  list_->setCurrentRow(std::min(selected, rows - 1));
+  filling_ = false;
+}
+
+void CAttributeDlg::FillModelList() {
+  const bool modelRow = edit_.IsModelNameRow(SelectedRow());
+  models_->setEnabled(modelRow);
+  newModel_->setEnabled(modelRow && edit_.HasModel());
+  if (!edit_.HasModel()) return;
+  if (listedModelType_ != edit_.ModelType()) {
+    listedModelType_ = edit_.ModelType();
+    listedModels_ = ListModelNames(edit_.Document(), edit_.ModelType());
+    filling_ = true;
+    models_->clear();
+    for (const ListedModel& m : listedModels_) models_->addItem(Utf8(m.name));
+    filling_ = false;
   }
+  const std::string current = GetAttributeValue(&edit_.Copy(), edit_.ModelAttribute());
+  filling_ = true;
+  models_->setCurrentRow(-1);
+  std::string library;
+  for (int i = 0; i < models_->count(); ++i)
+    if (NamesEqualNoCase(listedModels_[static_cast<std::size_t>(i)].name, current)) {
+      models_->setCurrentRow(i);
+      library = listedModels_[static_cast<std::size_t>(i)].libraryPath;
+    }
+  filling_ = false;
+  // Where the shown model comes from: a library file, or this circuit's own text.
+  const std::string own = edit_.Document().PathName();
+  if (!library.empty() && !NamesEqualNoCase(library, own)) source_->setText(Utf8("Source:Global library located at " + library));
+  else source_->setText(Utf8("Source:Local text area of " + own));
+}
+
+void CAttributeDlg::ShowSelected() {
+  const int row = SelectedRow();
+  AttributeRecord* a = edit_.Row(row);
+  filling_ = true;
+  value_->clear();
+  if (a) {
+    for (const std::string& choice : edit_.ValueChoices(row)) value_->addItem(Utf8(choice));
+    const char* key = GetAttributeKeyName(*a);
+    name_->setText(Utf8(key ? key : ""));
+    name_->setReadOnly(!edit_.CanRename(row));
+    value_->setEditText(Utf8(a->value));
+    showName_->setChecked(a->displayFlags & kAttrShowName);
+    showValue_->setChecked(a->displayFlags & kAttrShowValue);
+  } else {
+    name_->clear();
+    value_->setEditText({});
+  }
+  filling_ = false;
+  FillModelList();
+  UpdateButtons();
+  value_->setFocus();
+  if (value_->lineEdit()) value_->lineEdit()->selectAll();
+}
+
+void CAttributeDlg::UpdateButtons() {
+  const int row = SelectedRow();
+  delete_->setEnabled(edit_.CanDelete(row));
+}
+
+void CAttributeDlg::ApplyTypedValue(bool correct) {
+  const int row = SelectedRow();
+  AttributeRecord* a = edit_.Row(row);
+  if (!a) return;
+  std::string text = value_->currentText().toStdString();
+  if (correct) {
+    text = edit_.CorrectValue(row, text);
+    if (value_->currentText().toStdString() != text) {
+      filling_ = true;
+      value_->setEditText(Utf8(text));
+      filling_ = false;
+    }
+  }
+  const bool changed = text != a->value;
+  edit_.ApplyValue(row, text);
+  if (!changed) return;
+  if (a->keyId == kAttrValue) ShowSource();
+  FillList();
+  if (correct) FillModelList();
+}
+
+void CAttributeDlg::ExpandValue() {
+  const int row = SelectedRow();
+  AttributeRecord* a = edit_.Row(row);
+  if (!a) return;
+  const char* key = GetAttributeKeyName(*a);
+  const std::optional<std::string> text = RunExpandAttributeDialog(this, key ? key : "", value_->currentText().toStdString());
+  if (!text) return;
+  filling_ = true;
+  value_->setEditText(Utf8(edit_.ExpandedValue(*text)));
+  filling_ = false;
+  ApplyTypedValue(true);
+  ShowSource();
+  FillList();
+  value_->setFocus();
+}
+
+void CAttributeDlg::ChangeOnAllParts() {
+  const int row = SelectedRow();
+  AttributeRecord* a = edit_.Row(row);
+  if (!a) return;
+  ApplyTypedValue(true);
+  std::vector<std::string> texts;
+  const std::vector<CircuitElement*> parts = edit_.PartsToChange(row, &texts);
+  if (parts.empty()) return;
+  const char* key = GetAttributeKeyName(*a);
+  const std::string title = "Change " + std::string(key ? key : "") + " Attribute To " + a->value + " for selected part names";
+  std::vector<CircuitElement*> chosen;
+  for (int i : RunSelectListDialog(this, title, texts)) chosen.push_back(parts[static_cast<std::size_t>(i)]);
+  edit_.ChangeOnParts(row, chosen);
+}
+
+bool CAttributeDlg::CommitOrReport() {
+  ApplyTypedValue(true);
+  if (edit_.IsSource() && pages_->isVisible() && !value_->hasFocus()) edit_.CommitSourcePage(pages_->Fields());
+  std::string name;
+  const MessageId failed = edit_.Commit(&name);
+  if (!failed) return true;
+  ReportMessage("E", failed, name.c_str());
+  // The model name row, where the user mends it.
+  for (int i = 0; i < edit_.RowCount(); ++i)
+    if (edit_.IsModelNameRow(i)) SelectRow(i);
+  return false;
+}
+
+void CAttributeDlg::accept() {
+  if (!CommitOrReport()) return;
+  QDialog::accept();
+}
+
+bool CAttributeDlg::Step(PartStep step) {
+  if (!CommitOrReport()) return false;
+  CircuitElement* next = PartAttributeEdit::FindNextPart(edit_.Document().circuit, edit_.Placed(), step);
+  edit_.Load(*next);
+  LoadPart();
   return true;
+}
+
+bool RunPartAttributeDialog(QWidget* parent, CCirDoc& document, CircuitElement& part, bool navigation) {
+  CAttributeDlg dialog(parent, document, part, navigation);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace qv

@@ -1,14 +1,73 @@
 #pragma once
-// The attributes of one part in a dialog: every attribute with its name and an editable
-// value, the value of the part's main attribute focused and selected so that typing
-// replaces it. OK writes the changed values back.
-#include <QWidget>
+// The part attribute dialog: the attributes of one placed part in a list, the selected
+// one's name and value (with its choices) and their Show boxes, the part's display
+// toggles, the model names of its type, the waveform pages of a source, and buttons that
+// step to the prior and next part. It edits a working copy; OK (or a step) writes it back.
+#include <QDialog>
+#include <memory>
 
 #include "circuit/cir_doc.h"
+#include "editor/model_name_list.h"
+#include "editor/part_attribute_edit.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 
 namespace qv {
 
-// Runs the dialog; true when OK changed the part.
-bool RunPartAttributeDialog(QWidget* parent, CCirDoc& document, CircuitElement& part);
+class SourceWaveformPages;
+
+class CAttributeDlg : public QDialog {
+ public:
+  // Without navigation (a part being placed) the step buttons are hidden.
+  CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement& part, bool navigation);
+  ~CAttributeDlg() override;
+
+  PartAttributeEdit& Edit() { return edit_; }
+  // The step buttons: commit, then show the part found (false when the commit failed).
+  bool Step(PartStep step);
+  void SelectRow(int row);
+  int SelectedRow() const;
+
+  void accept() override;
+
+ private:
+  void LoadPart();
+  void FillList();
+  void ShowSelected();
+  void FillModelList();
+  void ApplyTypedValue(bool correct);
+  void ShowSource();
+  void UpdateButtons();
+  bool CommitOrReport();
+  void ExpandValue();
+  void ChangeOnAllParts();
+
+  PartAttributeEdit edit_;
+  QLineEdit* name_ = nullptr;
+  QCheckBox* showName_ = nullptr;
+  QComboBox* value_ = nullptr;
+  QCheckBox* showValue_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QListWidget* models_ = nullptr;
+  QLabel* source_ = nullptr;
+  QPushButton *add_ = nullptr, *delete_ = nullptr, *newModel_ = nullptr;
+  QCheckBox *pinMarkers_ = nullptr, *pinNames_ = nullptr, *pinNumbers_ = nullptr;
+  QCheckBox *current_ = nullptr, *power_ = nullptr, *condition_ = nullptr;
+  SourceWaveformPages* pages_ = nullptr;
+  std::vector<ListedModel> listedModels_;
+  int listedModelType_ = -2;
+  bool filling_ = false;
+};
+
+// Runs the dialog on the part; true when OK wrote the part back.
+bool RunPartAttributeDialog(QWidget* parent, CCirDoc& document, CircuitElement& part, bool navigation = false);
+
+// The dialog while one runs (tests and other windows ask), else null.
+CAttributeDlg* CurrentAttributeDialog();
 
 }  // namespace qv

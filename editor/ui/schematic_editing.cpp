@@ -61,9 +61,10 @@ void CCirView::Repaint() { UpdateView(kViewUpdateFull | kViewUpdateNodeCheck); }
 
 bool CCirView::EditPartAttributes(CircuitElement& part) {
   doc_.SaveUndo("Attribute Change");
-  const bool accepted = RunPartAttributeDialog(this, doc_, part);
+  // One undo step covers every part the dialog's step buttons commit; Cancel applies it.
+  const bool accepted = RunPartAttributeDialog(this, doc_, part, true);
   if (!accepted) {
-    doc_.DiscardUndoStep(false);
+    doc_.DiscardUndoStep(true);
     return false;
   }
   doc_.OnDocumentChanged();

@@ -26,6 +26,7 @@
 #include "editor/schematic_services.h"
 #include "editor/schematic_view_link.h"
 #include "editor/view_coordinates.h"
+#include "editor/ui/circuit_properties_sheet.h"
 #include "editor/ui/page_tab_bar.h"
 #include "editor/ui/printed_page.h"
 #include "editor/ui/schematic_dialogs.h"
@@ -887,7 +888,13 @@ void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   const GridRect r = PaneRect(pane);
   const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
   const PointedObject object = ObjectAtPoint(doc_, PanePage(pane), fine, Measure());
-  if (!object.element || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  if (CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  // An empty place opens the circuit's properties.
+  if (!object.element && !object.gridText) {
+    HandleCommand(cirview::kProperties);
+    return;
+  }
+  if (!object.element) return;
   if (object.element->kind == kElementWire) RunWireDialog(*this, *object.element, ClientToWorld(point, pane));
   else if (object.element->kind == kElementPart) EditPartAttributes(*object.element);
 }
@@ -972,6 +979,10 @@ bool CCirView::HandleCommand(int id) {
     case kDeletePage: RunDeletePagesDialog(*this); return true;
     case kRenameComponents: RunRenameComponentsDialog(*this); return true;
     case kRenameDefines: RenameDefines(doc_); return true;
+    case kProperties:
+      if (RunCircuitPropertiesSheet(this, doc_)) Repaint();
+      else area_->update();
+      return true;
     case cirview::kModeSelect: case cirview::kModeComponent: case kModeWire: case kModeDiagonalWire: SetMode(id); return true;
     case kRotate: case kFlipX: case kFlipY: RotateOrFlip(id); return true;
     case kGoToFlag:

@@ -73,6 +73,7 @@ inline constexpr int kModeDiagonalWire = 17565;
 inline constexpr int kRotate = 17209;
 inline constexpr int kFlipX = 17210;
 inline constexpr int kFlipY = 17211;
+inline constexpr int kProperties = 15678;
 inline constexpr int kEditClear = 57632;
 inline constexpr int kEditCopy = 57634;
 inline constexpr int kEditCut = 57635;

@@ -45,6 +45,12 @@
 #include <sstream>
 #include "core/state_registry.h"
 #include "editor/page_tabs.h"
+#include "editor/ui/part_attribute_dialog.h"
+#include "editor/ui/source_waveform_pages.h"
+#include "core/paths.h"
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
 #include "editor/view_coordinates.h"
 #include "editor/ui/page_tab_bar.h"
 #include "editor/ui/schematic_area.h"
@@ -522,6 +528,212 @@ TEST_F(X11Drawing, AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
     EXPECT_DOUBLE_EQ(second[i].first, first[i].first);
     EXPECT_DOUBLE_EQ(second[i].second, first[i].second);
   }
+}
+
+// The attribute dialog with real clicks and keys: the pulse of a source set with the
+// waveform page's preset button, a typed resistance, and a diode whose OK without a model
+// shows the message and stays open until a model of NOM.LIB is picked from the list. The
+// run gives what the closed forms give: the diode's forward voltage while the pulse is
+// high (V = N Vt ln(I/IS + 1) + I RS with I = (5 - V)/R), nothing while it is low.
+class X11AttributeDialog : public X11Drawing {
+ protected:
+  // Places the component; the action runs once on the attribute dialog when it has the
+  // keyboard, inside the dialog's own loop.
+  CircuitElement* PlaceAndAct(const std::string& component, GridPoint at, const std::function<void(CAttributeDlg&)>& act) {
+    QAction* entry = MenuEntry(component);
+    EXPECT_TRUE(entry) << component;
+    if (!entry) return nullptr;
+    entry->trigger();
+    const std::size_t before = view->Doc().circuit.elements.size();
+    bool acted = false;
+    QTimer actor;
+    QObject::connect(&actor, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CAttributeDlg*>(QApplication::activeModalWidget());
+      if (acted || !dialog || !dialog->isVisible()) return;
+      if (QApplication::activeWindow() != dialog) {
+        dialog->activateWindow();
+        return;
+      }
+      acted = true;
+      act(*dialog);
+    });
+    actor.start(50);
+    EXPECT_TRUE(XDo(Global(at)));
+    EXPECT_TRUE(XDo({"click", "1"}));
+    EXPECT_TRUE(WaitFor([&] {
+      return acted && view->Doc().circuit.elements.size() == before + 1 && !QApplication::activeModalWidget();
+    })) << component;
+    actor.stop();
+    return &view->Doc().circuit.elements.back();
+  }
+  // A real click on the middle of a widget (or of a rectangle of it).
+  static void ClickOn(QWidget* widget, QRect rect = {}) {
+    if (rect.isNull()) rect = widget->rect();
+    const QPoint p = widget->mapToGlobal(rect.center());
+    ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}));
+    ASSERT_TRUE(XDo({"click", "1"}));
+    QTest::qWait(100);
+  }
+  void ShotOf(QWidget* window, const char* name) {
+    const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QTest::qWait(150);
+    const QRect r = window->frameGeometry();
+    window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+  }
+  // The transient's table of v(node) over 1.2 us, with the operating point.
+  std::vector<std::pair<double, double>> Run(CCirDoc& doc, int node) {
+    MainWindow::Instance()->Command(cmd::kTransient);
+    auto* analysis = dynamic_cast<CG2DDoc*>(doc.analysisDocument);
+    std::vector<std::pair<double, double>> points;
+    if (!analysis) {
+      ADD_FAILURE() << "no analysis";
+      return points;
+    }
+    AnalysisKindLimits& k = analysis->limits.kinds[0];
+    k.fields[0] = "1.2u";
+    k.fields[1] = "5n";
+    k.fields[2] = "121";
+    if (k.rows.empty()) analysis->limits.SetLimitsRowCount(0, 1);
+    k.rows[0].yExpression = "v(" + std::to_string(node) + ")";
+    k.rows[0].xExpression = "T";
+    k.rows[0].options |= kRowNumericOutput;
+    MainWindow::Instance()->Command(cmd::kRun);
+    std::ifstream in(NumericOutputFileName(doc.PathName(), 0), std::ios::binary);
+    bool inTable = false;
+    double timeScale = 1;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      double t, v;
+      if (fields >> t >> v) {
+        if (inTable) points.emplace_back(t * timeScale, v);
+      } else if (const std::size_t open = line.find_first_not_of(' ');
+                 open != std::string::npos && line[open] == '(' && !inTable) {
+        const char unit = line.size() > open + 1 ? line[open + 1] : ')';
+        timeScale = unit == 'u' ? 1e-6 : unit == 'n' ? 1e-9 : unit == 'm' ? 1e-3 : 1;
+        inTable = true;
+      }
+    }
+    MainWindow::Instance()->Command(cmd::kExitAnalysis);
+    return points;
+  }
+};
+
+TEST_F(X11AttributeDialog, APulseATypedValueAndAPickedModelReachTheRun) {
+  Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
+  std::vector<std::string> boxes;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget())) {
+      std::string text;
+      for (QLabel* label : box->findChildren<QLabel*>()) text += label->text().toStdString() + " ";
+      boxes.push_back(text);
+      box->done(1);
+    }
+  });
+  answer.start(50);
+  CDoc* document = NewDocumentOfKind(kWindowSchematic);
+  ASSERT_NE(document, nullptr);
+  view = SchematicViewOf(document);
+  ASSERT_NE(view, nullptr);
+  MainWindow::Instance()->Frame()->showMaximized();
+  view->Frame()->showMaximized();
+  MainWindow::Instance()->Frame()->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
+  QTest::qWait(200);
+
+  // In a row: ground, source (its second pin on the resistor), resistor, diode, ground.
+  CircuitElement* resistor = Place("Resistor", {20, 10}, "1k");
+  ASSERT_NE(resistor, nullptr);
+  EXPECT_EQ(GetAttributeValue(resistor, kAttrValue), "1k");
+  const GridPoint left = GetPinPosition(resistor, 0), right = GetPinPosition(resistor, 1);
+  const GridPoint sourceAt{left.x - (right.x - left.x), left.y};
+  CircuitElement* source = PlaceAndAct("VSpice", sourceAt, [&](CAttributeDlg& d) {
+    auto* pages = d.findChild<SourceWaveformPages*>("SourceTabs");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(pages->isVisible());
+    EXPECT_EQ(pages->currentIndex(), kSourceTabPulse);
+    QPushButton* typical = pages->widget(kSourceTabPulse)->findChild<QPushButton*>("Preset1");
+    ASSERT_NE(typical, nullptr);
+    ClickOn(typical);
+    EXPECT_EQ(GetAttributeValue(&d.Edit().Copy(), kAttrValue), "DC 0 AC 1 0 PULSE 0 5 100n 20n 20n 400n 1u");
+    // The pulsed value typed into its field: the source's first pin is on ground, so
+    // -5 there puts +5 on the resistor.
+    QLineEdit* pulsed = pages->widget(kSourceTabPulse)->findChild<QLineEdit*>("Parameter1");
+    ASSERT_NE(pulsed, nullptr);
+    ClickOn(pulsed);
+    ASSERT_TRUE(XDo({"key", "ctrl+a"}));
+    ASSERT_TRUE(XDo({"type", "--", "-5"}));
+    ASSERT_TRUE(XDo({"key", "Tab"}));
+    EXPECT_TRUE(WaitFor([&] {
+      return GetAttributeValue(&d.Edit().Copy(), kAttrValue) == "DC 0 AC 1 0 PULSE 0 -5 100n 20n 20n 400n 1u";
+    })) << GetAttributeValue(&d.Edit().Copy(), kAttrValue);
+    ShotOf(&d, "attribute-dialog-pulse");
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  });
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(GetAttributeValue(source, kAttrValue), "DC 0 AC 1 0 PULSE 0 -5 100n 20n 20n 400n 1u");
+  const GridPoint sourceLow = GetPinPosition(source, 0);
+  ASSERT_TRUE(GetPinPosition(source, 1) == left);
+
+  CircuitElement* diode = PlaceAndAct("Diode", right, [&](CAttributeDlg& d) {
+    ASSERT_TRUE(d.Edit().IsModelNameRow(d.SelectedRow())) << "a diode opens on its model";
+    // Enter with no model: the message, and the dialog stays.
+    ASSERT_TRUE(XDo({"key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
+    QTest::qWait(100);
+    EXPECT_TRUE(d.isVisible());
+    auto* models = d.findChild<QListWidget*>("ModelList");
+    const auto items = models->findItems("GENERIC_D", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    models->scrollToItem(items[0]);
+    ClickOn(models->viewport(), models->visualItemRect(items[0]));
+    EXPECT_EQ(d.findChild<QComboBox*>("AttributeValue")->currentText(), "GENERIC_D");
+    ShotOf(&d, "attribute-dialog-model");
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  });
+  ASSERT_NE(diode, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("No Model Name Given."), std::string::npos) << boxes[0];
+  EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "GENERIC_D");
+  ASSERT_TRUE(GetPinPosition(diode, 0) == right);
+  Place("Ground", GetPinPosition(diode, 1), "");
+  Place("Ground", sourceLow, "");
+
+  CCirDoc& doc = view->Doc();
+  RenumberNodesIfDirty(doc.circuit, true);
+  const int anode = diode->pinNodes[0];
+  Shot("attribute-dialog-circuit");
+  ASSERT_GT(anode, 0);
+  EXPECT_EQ(resistor->pinNodes[1], anode);
+  EXPECT_EQ(diode->pinNodes[1], 0);
+  EXPECT_EQ(source->pinNodes[0], 0);
+  EXPECT_EQ(source->pinNodes[1], resistor->pinNodes[0]);
+  std::string path = (home.path() / "pulse_diode.cir").string();
+  ASSERT_EQ(doc.SaveToPath(&path), 0);
+  doc.SetPathName(path);
+  const auto points = Run(doc, anode);
+  ASSERT_GT(points.size(), 50u);
+  // GENERIC_D: IS=4n N=1.9 RS=0.6, at 27 C.
+  const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19, is = 4e-9, n = 1.9, rs = 0.6, r = 1e3;
+  double vd = 0.6;
+  for (int i = 0; i < 200; ++i) {
+    const double current = (5 - vd) / r;
+    vd = n * vt * std::log(current / is + 1) + current * rs;
+  }
+  int high = 0, low = 0;
+  for (const auto& [t, v] : points) {
+    if (t >= 200e-9 && t <= 500e-9) {
+      ++high;
+      EXPECT_NEAR(v, vd, 2e-3) << "t=" << t;
+    } else if (t >= 700e-9 && t <= 1.05e-6) {
+      ++low;
+      EXPECT_NEAR(v, 0, 2e-3) << "t=" << t;
+    }
+  }
+  EXPECT_GT(high, 10);
+  EXPECT_GT(low, 10);
+  EXPECT_TRUE(boxes.size() == 1u) << boxes.back();
 }
 
 // The program itself, started as a user starts it on the server: the example schematic

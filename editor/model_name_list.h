@@ -1,0 +1,21 @@
+#pragma once
+// The model names a part may pick in its attribute dialog: the models of its type in the
+// circuit's model libraries (NOM.LIB and the libraries its .LIB statements name), then the
+// models of that type that the circuit's own text pages define.
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class CCirDoc;
+
+// A listed model and the library file that defines it (empty: the circuit's own text).
+struct ListedModel {
+  std::string name;
+  std::string libraryPath;
+};
+
+// Library models first, in library order, then the circuit's own; each name once.
+std::vector<ListedModel> ListModelNames(CCirDoc& document, int modelType);
+
+}  // namespace qv

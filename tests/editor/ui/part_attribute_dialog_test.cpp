@@ -1,0 +1,342 @@
+// The part attribute dialog in the schematic window (Qt's offscreen platform): placing a
+// part opens it, the typed value, a model picked from the list (the program's NOM.LIB and
+// a library of the user's) and a waveform page reach the part; OK with a missing or
+// reserved model name shows the message and the dialog stays; a double-click opens it on
+// a placed part, the step buttons walk the parts, and Cancel after steps restores them.
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "core/paths.h"
+#include "analysis/limits_fields.h"
+#include "circuit/node_numbering.h"
+#include "circuit/pin_geometry.h"
+#include "plot/g2d_doc.h"
+#include <cmath>
+#include "core/undo_list.h"
+#include "editor/ui/part_attribute_dialog.h"
+#include "editor/ui/source_waveform_pages.h"
+#include "tests/editor/ui/schematic_editing_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+class AttributeDialogTest : public EditingWindowTest {
+ protected:
+  void SetUp() override {
+    EditingWindowTest::SetUp();
+    Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
+    view = NewSchematic();
+    ASSERT_NE(view, nullptr);
+  }
+  // Places the component at the point; the action runs on the dialog that opens.
+  CircuitElement* PlaceWith(const std::string& component, GridPoint at, std::function<void(CAttributeDlg&)> action) {
+    PlacementComponent() = Component(component);
+    EXPECT_NE(PlacementComponent(), nullptr) << component;
+    view->SetMode(cirview::kModeComponent);
+    bool ran = false;
+    WhenModalShows([&](QWidget* dialog) {
+      auto* attributes = dynamic_cast<CAttributeDlg*>(dialog);
+      ASSERT_NE(attributes, nullptr) << "the attribute dialog opens on placing";
+      EXPECT_EQ(CurrentAttributeDialog(), attributes);
+      ran = true;
+      action(*attributes);
+    });
+    const std::size_t before = view->Doc().circuit.elements.size();
+    Press(view, at);
+    Release(view, at);
+    EXPECT_TRUE(ran);
+    view->SetMode(cirview::kModeSelect);
+    if (view->Doc().circuit.elements.size() != before + 1) return nullptr;
+    return &view->Doc().circuit.elements.back();
+  }
+  static QComboBox* Value(QWidget* d) { return d->findChild<QComboBox*>("AttributeValue"); }
+  static QListWidget* Models(QWidget* d) { return d->findChild<QListWidget*>("ModelList"); }
+  static void TypeValue(QWidget* d, const char* text) {
+    QComboBox* value = Value(d);
+    ASSERT_NE(value, nullptr);
+    QWidget* focus = d->focusWidget();
+    ASSERT_TRUE(focus == value || focus == value->lineEdit())
+        << "the value has the keyboard, not " << (focus ? focus->objectName().toStdString() : "nothing");
+    QTest::keyClicks(value, text);
+  }
+  CCirView* view = nullptr;
+};
+
+TEST_F(AttributeDialogTest, TheTypedValueReplacesTheSelectedOneAndEnterIsOk) {
+  CircuitElement* resistor = PlaceWith("Resistor", {10, 10}, [](CAttributeDlg& d) {
+    EXPECT_EQ(Value(&d)->currentText(), "") << "a new resistor has no value yet";
+    TypeValue(&d, "4.7k");
+    QTest::keyClick(Value(&d), Qt::Key_Return);
+  });
+  ASSERT_NE(resistor, nullptr);
+  EXPECT_EQ(GetAttributeValue(resistor, kAttrValue), "4.7k");
+  EXPECT_EQ(GetAttributeValue(resistor, kAttrPart), "R1");
+  // Cancel on placing leaves no part behind.
+  CircuitElement* none = PlaceWith("Resistor", {30, 10}, [](CAttributeDlg& d) { d.reject(); });
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(AttributeDialogTest, AMissingOrReservedModelNameKeepsTheDialogOpen) {
+  std::vector<std::string> boxes;
+  CircuitElement* diode = PlaceWith("Diode", {10, 10}, [&](CAttributeDlg& d) {
+    EXPECT_TRUE(d.Edit().IsModelNameRow(d.SelectedRow())) << "a diode opens on its model";
+    for (const char* name : {"", "PI"}) {
+      Value(&d)->setEditText(name);
+      BoxAnswerer answer(1);
+      d.accept();
+      QTest::qWait(50);
+      EXPECT_EQ(answer.count, 1) << name;
+      if (!answer.texts.empty()) boxes.push_back(answer.texts[0]);
+      EXPECT_TRUE(d.isVisible()) << "the dialog stays open after " << name;
+    }
+    // The program's NOM.LIB lists its generic diodes; picking one names the model.
+    QListWidget* models = Models(&d);
+    const auto found = models->findItems("GENERIC_D", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    models->setCurrentItem(found[0]);
+    EXPECT_EQ(Value(&d)->currentText(), "GENERIC_D");
+    const std::string line = d.findChild<QLabel*>("SourceLine")->text().toStdString();
+    EXPECT_EQ(line.rfind("Source:Global library located at ", 0), 0u) << line;
+    EXPECT_NE(line.find("NOM.LIB"), std::string::npos) << line;
+    d.accept();
+  });
+  ASSERT_NE(diode, nullptr);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("No Model Name Given."), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("Illegal use of reserved variable or symbol, 'PI'."), std::string::npos) << boxes[1];
+  EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "GENERIC_D");
+}
+
+TEST_F(AttributeDialogTest, TheModelListHoldsTheUsersLibraryAndTheCircuitsOwnModels) {
+  const std::filesystem::path library = home.path() / "mine.lib";
+  std::ofstream(library) << ".MODEL MYDIODE D(IS=1e-12)\n";
+  CCirDoc& doc = view->Doc();
+  for (CircuitPage& page : doc.circuit.pages)
+    if (page.type != kPageSchematic && page.text) {
+      page.text->SetText(".LIB \"" + library.string() + "\"\n.MODEL LOCALD D(IS=2e-12)\n");
+      break;
+    }
+  CircuitElement* diode = PlaceWith("Diode", {10, 10}, [&](CAttributeDlg& d) {
+    QListWidget* models = Models(&d);
+    EXPECT_EQ(models->findItems("MYDIODE", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(models->findItems("LOCALD", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(models->findItems("GENERIC_NPN", Qt::MatchExactly).size(), 0) << "only diodes";
+    models->setCurrentItem(models->findItems("MYDIODE", Qt::MatchExactly).value(0));
+    d.accept();
+  });
+  ASSERT_NE(diode, nullptr);
+  EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "MYDIODE");
+}
+
+// A current source typed in the dialog drives a diode whose model is picked from the
+// user's library: the run gives V = Vt ln(I/IS + 1) (N = 1, no series resistance).
+TEST_F(AttributeDialogTest, AModelOfTheUsersLibraryReachesTheRun) {
+  const std::filesystem::path library = home.path() / "mine.lib";
+  std::ofstream(library) << ".MODEL MYDIODE D(IS=1e-12 N=1 RS=0)\n";
+  CCirDoc& doc = view->Doc();
+  for (CircuitPage& page : doc.circuit.pages)
+    if (page.type != kPageSchematic && page.text) {
+      page.text->SetText(".LIB \"" + library.string() + "\"\n");
+      break;
+    }
+  BoxAnswerer boxes(1);
+  CircuitElement* source = PlaceWith("ISpice", {12, 10}, [](CAttributeDlg& d) {
+    Value(&d)->setEditText("DC 1m");
+    d.accept();
+  });
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(GetAttributeValue(source, kAttrValue), "DC 1m");
+  CircuitElement* diode = PlaceWith("Diode", GetPinPosition(source, 1), [](CAttributeDlg& d) {
+    QListWidget* models = Models(&d);
+    models->setCurrentItem(models->findItems("MYDIODE", Qt::MatchExactly).value(0));
+    d.accept();
+  });
+  ASSERT_NE(diode, nullptr);
+  ASSERT_EQ(GetAttributeValue(diode, kAttrModel), "MYDIODE");
+  PlacementComponent() = Component("Ground");
+  view->SetMode(cirview::kModeComponent);
+  for (GridPoint at : {GetPinPosition(source, 0), GetPinPosition(diode, 1)}) {
+    Press(view, at);
+    Release(view, at);
+  }
+  view->SetMode(cirview::kModeSelect);
+  RenumberNodesIfDirty(doc.circuit, true);
+  const int anode = diode->pinNodes[0];
+  ASSERT_GT(anode, 0);
+  ASSERT_EQ(source->pinNodes[1], anode);
+  ASSERT_EQ(diode->pinNodes[1], 0);
+  std::string path = (home.path() / "user_model.cir").string();
+  ASSERT_EQ(doc.SaveToPath(&path), 0);
+  doc.SetPathName(path);
+  window->Command(cmd::kTransient);
+  auto* analysis = dynamic_cast<CG2DDoc*>(doc.analysisDocument);
+  ASSERT_NE(analysis, nullptr);
+  AnalysisKindLimits& k = analysis->limits.kinds[0];
+  k.fields[0] = "1u";
+  k.fields[1] = "100n";
+  k.fields[2] = "11";
+  if (k.rows.empty()) analysis->limits.SetLimitsRowCount(0, 1);
+  k.rows[0].yExpression = "v(" + std::to_string(anode) + ")";
+  k.rows[0].xExpression = "T";
+  k.rows[0].options |= kRowNumericOutput;
+  window->Command(cmd::kRun);
+  std::ifstream in(NumericOutputFileName(doc.PathName(), 0), std::ios::binary);
+  const double expected = 1.380649e-23 * 300.15 / 1.602176634e-19 * std::log(1e-3 / 1e-12 + 1);
+  // The table: a row of units ("(m)" for millivolts) per column, then the values.
+  auto scaleOf = [](const std::string& unit) {
+    const char c = unit.size() > 1 ? unit[1] : ')';
+    return c == 'u' ? 1e-6 : c == 'n' ? 1e-9 : c == 'm' ? 1e-3 : c == 'p' ? 1e-12 : 1.0;
+  };
+  int rows = 0;
+  bool inTable = false;
+  double valueScale = 1;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    double t, v;
+    if (fields >> t >> v) {
+      if (!inTable) continue;
+      ++rows;
+      EXPECT_NEAR(v * valueScale, expected, 1e-3) << "t=" << t;
+    } else if (const std::size_t first = line.find_first_not_of(' ');
+               !inTable && first != std::string::npos && line[first] == '(') {
+      std::istringstream units(line);
+      std::string timeUnit, valueUnit;
+      units >> timeUnit >> valueUnit;
+      valueScale = scaleOf(valueUnit);
+      inTable = true;
+    }
+  }
+  EXPECT_GT(rows, 5);
+  if (HasFailure()) ADD_FAILURE() << ReadFile(NumericOutputFileName(doc.PathName(), 0));
+  window->Command(cmd::kExitAnalysis);
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+}
+
+TEST_F(AttributeDialogTest, ThePulsePageBuildsTheSourceValue) {
+  CircuitElement* source = PlaceWith("VSpice", {10, 10}, [&](CAttributeDlg& d) {
+    auto* tabs = d.findChild<SourceWaveformPages*>("SourceTabs");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(tabs->isVisible());
+    EXPECT_EQ(tabs->currentIndex(), kSourceTabPulse) << "a source without a value starts on Pulse";
+    // The Sin page, then the first preset of the Pulse page.
+    tabs->setCurrentIndex(2);
+    EXPECT_EQ(GetAttributeValue(&d.Edit().Copy(), kAttrValue), "DC 0 AC 1 0 SIN 0 1 1meg 0 0 0");
+    tabs->setCurrentIndex(kSourceTabPulse);
+    auto* typical = tabs->widget(kSourceTabPulse)->findChild<QPushButton*>("Preset1");
+    ASSERT_NE(typical, nullptr);
+    EXPECT_EQ(typical->text(), "Typical");
+    typical->click();
+    // A field typed and left.
+    auto* width = tabs->widget(kSourceTabPulse)->findChild<QLineEdit*>("Parameter5");
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->text(), "400n");
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "300n");
+    d.findChild<QListWidget*>("AttributeList")->setFocus();
+    QTest::qWait(20);
+    d.accept();
+  });
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(GetAttributeValue(source, kAttrValue), "DC 0 AC 1 0 PULSE 0 5 100n 20n 20n 300n 1u");
+}
+
+TEST_F(AttributeDialogTest, DoubleClickStepsAndCancelRestoresEveryPart) {
+  CircuitElement* r1 = PlaceWith("Resistor", {10, 10}, [](CAttributeDlg& d) {
+    Value(&d)->setEditText("1k");
+    d.accept();
+  });
+  CircuitElement* r2 = PlaceWith("Resistor", {10, 30}, [](CAttributeDlg& d) {
+    Value(&d)->setEditText("2k");
+    d.accept();
+  });
+  ASSERT_TRUE(r1 && r2);
+  const GridRect bounds = GetElementBounds(*r1);
+  const GridPoint body{(bounds.left + bounds.right) / 16, (bounds.top + bounds.bottom) / 16};
+  // OK after a step writes both parts.
+  bool stepped = false;
+  WhenModalShows([&](QWidget* dialog) {
+    auto& d = dynamic_cast<CAttributeDlg&>(*dialog);
+    EXPECT_EQ(Value(&d)->currentText(), "1k");
+    Value(&d)->setEditText("10k");
+    d.findChild<QPushButton*>("NextPart")->click();
+    EXPECT_EQ(Value(&d)->currentText(), "2k") << "the next resistor";
+    Value(&d)->setEditText("20k");
+    stepped = true;
+    d.accept();
+  });
+  QTest::mouseDClick(view->Area(), Qt::LeftButton, {}, At(view, body));
+  ASSERT_TRUE(stepped);
+  auto value = [&](int n) {
+    int i = 0;
+    for (CircuitElement& e : view->Doc().circuit.elements)
+      if (e.kind == kElementPart && i++ == n) return GetAttributeValue(&e, kAttrValue);
+    return std::string();
+  };
+  EXPECT_EQ(value(0), "10k");
+  EXPECT_EQ(value(1), "20k");
+  // Cancel after a step: both as before.
+  WhenModalShows([&](QWidget* dialog) {
+    auto& d = dynamic_cast<CAttributeDlg&>(*dialog);
+    Value(&d)->setEditText("1");
+    d.findChild<QPushButton*>("NextPart")->click();
+    Value(&d)->setEditText("2");
+    d.reject();
+  });
+  QTest::mouseDClick(view->Area(), Qt::LeftButton, {}, At(view, body));
+  EXPECT_EQ(value(0), "10k");
+  EXPECT_EQ(value(1), "20k");
+}
+
+TEST_F(AttributeDialogTest, ChangeGivesTheValueToThePartsLeftSelectedAndExpandEditsIt) {
+  std::vector<CircuitElement*> parts;
+  for (const char* value : {"1k", "2k", "3k"}) {
+    const std::string text = value;
+    parts.push_back(PlaceWith("Resistor", {10, 10 + 20 * static_cast<int>(parts.size())}, [text](CAttributeDlg& d) {
+      Value(&d)->setEditText(QString::fromStdString(text));
+      d.accept();
+    }));
+    ASSERT_NE(parts.back(), nullptr);
+  }
+  const GridRect bounds = GetElementBounds(*parts[0]);
+  const GridPoint body{(bounds.left + bounds.right) / 16, (bounds.top + bounds.bottom) / 16};
+  std::string listTitle;
+  std::vector<std::string> listed;
+  QTimer companion;
+  QObject::connect(&companion, &QTimer::timeout, [&] {
+    QWidget* top = QApplication::activeModalWidget();
+    if (!top) return;
+    if (top->objectName() == "SelectList") {
+      auto* entries = top->findChild<QListWidget*>("Entries");
+      listTitle = top->windowTitle().toStdString();
+      for (int i = 0; i < entries->count(); ++i) listed.push_back(entries->item(i)->text().toStdString());
+      entries->item(1)->setSelected(false);
+      static_cast<QDialog*>(top)->accept();
+    } else if (top->objectName() == "ExpandAttribute") {
+      auto* text = top->findChild<QPlainTextEdit*>("ExpandedText");
+      text->setPlainText("  5k\n");
+      static_cast<QDialog*>(top)->accept();
+    }
+  });
+  companion.start(10);
+  WhenModalShows([&](QWidget* dialog) {
+    auto& d = dynamic_cast<CAttributeDlg&>(*dialog);
+    d.findChild<QPushButton*>("Expand")->click();
+    EXPECT_EQ(Value(&d)->currentText(), "5k") << "the expanded text, trimmed";
+    d.findChild<QPushButton*>("ChangeAll")->click();
+    d.accept();
+  });
+  QTest::mouseDClick(view->Area(), Qt::LeftButton, {}, At(view, body));
+  EXPECT_EQ(listTitle, "Change VALUE Attribute To 5k for selected part names");
+  EXPECT_EQ(listed, (std::vector<std::string>{"R2 2k", "R3 3k"}));
+  EXPECT_EQ(GetAttributeValue(parts[0], kAttrValue), "5k");
+  EXPECT_EQ(GetAttributeValue(parts[1], kAttrValue), "5k");
+  EXPECT_EQ(GetAttributeValue(parts[2], kAttrValue), "3k") << "left out of the list's choice";
+}
+
+}  // namespace
+}  // namespace qv::test_ui
