@@ -41,6 +41,7 @@
 #include "app/ui/file_commands.h"
 #include "app/ui/find_component_dialog.h"
 #include "app/ui/info_dialogs.h"
+#include "app/ui/stepping_command.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
 #include "core/clock_text.h"
@@ -547,6 +548,7 @@ void MainWindow::Command(int id) {
     case kFindInFilesCommand: RunFindInFilesDialog(frame_); break;
     case kCleanupCommand: RunCleanupDialog(frame_); break;
     case 16071: case 17176: case 17179: case 5400: case 18700: case 16070: RunAnalysisWindowCommand(id); break;
+    case 18100: RunSteppingCommand(frame_); break;
     case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
     case cmd::kUsersGuide: OpenManual("UG.PDF"); break;
