@@ -108,6 +108,8 @@ const MainCommand kCommands[] = {
     {16071, kMenuAnalysis, "&Limits...\tF9", R::kAnalysisActive, nullptr},
     {18100, kMenuAnalysis, "&Stepping...\tF11", R::kAnalysisActive, nullptr},
     {18899, kMenuAnalysis, "&Optimize...\tCtrl+F11", R::kNever, "the optimizer dialogs"},
+    {17155, kMenuAnalysis, "&Monte Carlo Options...", R::kAnalysisActive, nullptr},
+    {17166, kMenuAnalysis, "Monte Carlo Stat&istics...", R::kAnalysisActive, nullptr},
     {cmd::kNumericOutput, kMenuAnalysis, "&Numeric Output\tF5", R::kAlways, nullptr},
     {17151, kMenuAnalysis, "Analysis Window\tF4", R::kNever, kPlotWindows},
     {5400, kMenuAnalysis, "State &Variables Editor...\tF12", R::kAnalysisActive, nullptr},

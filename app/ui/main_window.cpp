@@ -41,6 +41,7 @@
 #include "app/ui/file_commands.h"
 #include "app/ui/find_component_dialog.h"
 #include "app/ui/info_dialogs.h"
+#include "app/ui/monte_carlo_commands.h"
 #include "app/ui/stepping_command.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
@@ -438,6 +439,10 @@ void MainWindow::OnIdle() {
   for (int id : {16071, 17176, 17179, 5400, 18700})
     if (QAction* action = Action(id); action && action->isEnabled() && !AnalysisWindowCommandEnabled(id))
       action->setEnabled(false);
+  if (QAction* action = Action(17155); action && action->isEnabled() && !MonteCarloOptionsEnabled())
+    action->setEnabled(false);
+  if (QAction* action = Action(17166); action && action->isEnabled() && !MonteCarloStatisticsEnabled())
+    action->setEnabled(false);
   // The running circuit's text is read-only while its analysis is on.
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (CTxtView* view = TextViewOf(d))
@@ -549,6 +554,8 @@ void MainWindow::Command(int id) {
     case kCleanupCommand: RunCleanupDialog(frame_); break;
     case 16071: case 17176: case 17179: case 5400: case 18700: case 16070: RunAnalysisWindowCommand(id); break;
     case 18100: RunSteppingCommand(frame_); break;
+    case 17155: RunMonteCarloOptionsCommand(frame_); break;
+    case 17166: RunMonteCarloStatisticsCommand(frame_); break;
     case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
     case cmd::kUsersGuide: OpenManual("UG.PDF"); break;

@@ -118,6 +118,8 @@ TEST_F(SteppingDialogTest, R1SteppedFromOneToThreeKiloOhmsGivesTheBranchesOfThre
     EXPECT_TRUE(Control<QLabel>(dialog, kFromLabel)->text() == "&From");
     ClickControl(dialog, kYes);
     EXPECT_EQ(Control<QTabBar>(dialog, kTabs)->tabText(0), "1:R1.Value");
+    if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+      dialog->grab().save(QString::fromStdString((fs::path(folder) / "stepping-dialog.png").string()));
     ClickControl(dialog, kIdOk);
   });
   QTest::keyClick(window->Frame(), Qt::Key_F11);
