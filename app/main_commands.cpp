@@ -107,7 +107,7 @@ const MainCommand kCommands[] = {
     {cmd::kRun, kMenuAnalysis, "&Run\tF2", R::kAnalysisModeNoRun, nullptr, true},
     {16071, kMenuAnalysis, "&Limits...\tF9", R::kAnalysisActive, nullptr},
     {18100, kMenuAnalysis, "&Stepping...\tF11", R::kAnalysisActive, nullptr},
-    {18899, kMenuAnalysis, "&Optimize...\tCtrl+F11", R::kNever, "the optimizer dialogs"},
+    {18899, kMenuAnalysis, "&Optimize...\tCtrl+F11", R::kAnalysisActive, nullptr},
     {17155, kMenuAnalysis, "&Monte Carlo Options...", R::kAnalysisActive, nullptr},
     {17166, kMenuAnalysis, "Monte Carlo Stat&istics...", R::kAnalysisActive, nullptr},
     {cmd::kNumericOutput, kMenuAnalysis, "&Numeric Output\tF5", R::kAlways, nullptr},

@@ -42,6 +42,7 @@
 #include "app/ui/find_component_dialog.h"
 #include "app/ui/info_dialogs.h"
 #include "app/ui/monte_carlo_commands.h"
+#include "app/ui/optimize_dialog.h"
 #include "app/ui/stepping_command.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
@@ -439,6 +440,8 @@ void MainWindow::OnIdle() {
   for (int id : {16071, 17176, 17179, 5400, 18700})
     if (QAction* action = Action(id); action && action->isEnabled() && !AnalysisWindowCommandEnabled(id))
       action->setEnabled(false);
+  if (QAction* action = Action(kOptimizeCommand); action && action->isEnabled() && !OptimizeCommandEnabled())
+    action->setEnabled(false);
   if (QAction* action = Action(17155); action && action->isEnabled() && !MonteCarloOptionsEnabled())
     action->setEnabled(false);
   if (QAction* action = Action(17166); action && action->isEnabled() && !MonteCarloStatisticsEnabled())
@@ -555,6 +558,13 @@ void MainWindow::Command(int id) {
     case 16071: case 17176: case 17179: case 5400: case 18700: case 16070: RunAnalysisWindowCommand(id); break;
     case 18100: RunSteppingCommand(frame_); break;
     case 17155: RunMonteCarloOptionsCommand(frame_); break;
+    case kOptimizeCommand: {
+      OptimizeDialogLinks links;
+      links.endAnalysis = [this] { ExitAnalysis(); };
+      links.startAnalysis = [this](int kind) { StartAnalysis(kind); };
+      RunOptimizeCommand(frame_, links);
+      break;
+    }
     case 17166: RunMonteCarloStatisticsCommand(frame_); break;
     case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
