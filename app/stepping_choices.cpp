@@ -142,6 +142,11 @@ SteppingNominal Nominal(CG2DDoc& analysis, int kind, const SteppingEntry& shown)
 
 }  // namespace
 
+int& FailedSteppingEntry() {
+  static int entry = -1;
+  return entry;
+}
+
 SteppingChoices SteppingChoicesOf(CG2DDoc& analysis, int kind) {
   SteppingChoices choices;
   choices.items = [&analysis](StepType type) { return Items(analysis, type); };

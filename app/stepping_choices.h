@@ -12,4 +12,8 @@ class CG2DDoc;
 // functions read the compiled circuit when they are called.
 SteppingChoices SteppingChoicesOf(CG2DDoc& analysis, int kind);
 
+// The entry (0 to 19) whose binding or validation failed at the start of the last run,
+// -1 when none: the window then opens the Stepping dialog on that entry's tab.
+int& FailedSteppingEntry();
+
 }  // namespace qv

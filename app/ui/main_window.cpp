@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "analysis/numeric_output.h"
 #include "app/app_state.h"
@@ -44,6 +45,7 @@
 #include "app/ui/monte_carlo_commands.h"
 #include "app/ui/optimize_dialog.h"
 #include "app/ui/stepping_command.h"
+#include "app/stepping_choices.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
 #include "core/clock_text.h"
@@ -609,9 +611,12 @@ void MainWindow::RunCurrentAnalysis() {
   // Floating-point flags the windows' layouts and painting left are not the run's.
   ResetMathErrors();
   const double start = SecondsClock();
+  FailedSteppingEntry() = -1;
   analysis.ExecuteRun(kind);
   analysis.CloseNumericOutput();
   AnalysisRunEnded();
+  // A stepping entry that did not bind or validate: the dialog opens on its tab.
+  if (const int failed = std::exchange(FailedSteppingEntry(), -1); failed >= 0) RunSteppingCommand(frame_, failed);
   // The circuit may have gone while the run polled the window (a close is retried later).
   if (CurrentCircuit().g_currentCircuitDoc == circuit) RecordRunStatistics(*circuit, analysis, SecondsClock() - start);
 }

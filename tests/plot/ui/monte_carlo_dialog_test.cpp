@@ -65,7 +65,8 @@ class MonteCarloDialogTest : public PlotWindowTest {
 };
 
 TEST_F(MonteCarloDialogTest, FiftyRunsSetUpInTheDialogGiveTheSameReportForTheSameSeed) {
-  ASSERT_TRUE(OpenText("divider.ckt", kDivider));
+  CDoc* circuitText = OpenText("divider.ckt", kDivider);
+  ASSERT_TRUE(circuitText);
   window->Command(cmd::kDc);
   ASSERT_TRUE(View());
   bool shown = false;
@@ -112,6 +113,11 @@ TEST_F(MonteCarloDialogTest, FiftyRunsSetUpInTheDialogGiveTheSameReportForTheSam
   window->Command(cmd::kRun);
   ASSERT_EQ(doc.BranchCount(), 50);
   EXPECT_EQ(Report(), first);
+  // The text keeps the options as its .MC statement when the analysis ends.
+  window->Command(cmd::kExitAnalysis);
+  QApplication::processEvents();
+  const std::string text = test_ui::ViewText(circuitText);
+  EXPECT_NE(text.find(".MC 50 GAUSS SEED=7\r\n.END"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -167,5 +167,44 @@ TEST_F(SteppingDialogTest, CancelLeavesTheEntriesAndAllOnSkipsEmptyTabs) {
   for (int i = 1; i < kSteppingUserEntries; ++i) EXPECT_FALSE(entries[static_cast<std::size_t>(i)].InUse()) << i;
 }
 
+TEST_F(SteppingDialogTest, AnEntryThatDoesNotBindReopensTheDialogOnItsTab) {
+  ASSERT_TRUE(OpenText("rc_bad.ckt", CircuitWith("1K")));
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(View());
+  test::WhenModalShows([&](QWidget* dialog) {
+    QTabBar* tabs = Control<QTabBar>(dialog, kTabs);
+    tabs->setCurrentIndex(2);
+    auto* what = Control<QComboBox>(dialog, kStepWhat);
+    what->setFocus();
+    what->setEditText("R9");
+    emit what->lineEdit()->editingFinished();
+    TypeInto(dialog, kFrom, "1k");
+    TypeInto(dialog, kTo, "2k");
+    TypeInto(dialog, kStep, "1k");
+    ClickControl(dialog, kYes);
+    ClickControl(dialog, kIdOk);
+  });
+  window->Command(kSteppingDialogCommand);
+  ASSERT_EQ(Analysis()->stepping.entries[0][2].name, "R9");
+  int reopenedOn = -1;
+  test::WhenModalShows([&](QWidget* dialog) {
+    if (auto* tabs = dynamic_cast<QTabBar*>(FindControl(dialog, kTabs))) {
+      reopenedOn = tabs->currentIndex();
+      ClickControl(dialog, kIdCancel);
+    } else {
+      auto* box = dynamic_cast<CMessageBoxDlg*>(dialog);  // the message about R9
+      ASSERT_TRUE(box);
+      EXPECT_NE(test_ui::BoxText(box).find("R9"), std::string::npos) << test_ui::BoxText(box);
+      test::WhenModalShows([&](QWidget* stepping) {
+        reopenedOn = Control<QTabBar>(stepping, kTabs)->currentIndex();
+        ClickControl(stepping, kIdCancel);
+      });
+      box->Button(kButtonOk)->click();
+    }
+  });
+  window->Command(cmd::kRun);
+  EXPECT_EQ(reopenedOn, 2);
+}
+
 }  // namespace
 }  // namespace qv::test_plot
