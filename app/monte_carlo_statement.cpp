@@ -52,8 +52,10 @@ void RewriteMonteCarloStatement(TextBuffer& text, const CG2DDoc& analysis, int k
     text.Erase(start, next - start);
   }
   if (!(analysis.monteCarloOptions[k] & kMonteCarloOn)) return;
+  // The statement keeps the place of the one it replaces; a new one goes before .END.
+  end = erased.empty() ? -1 : erased.front();
   depth = 0;
-  for (int i = 0; i < text.LineCount(); ++i) {
+  for (int i = 0; i < text.LineCount() && erased.empty(); ++i) {
     const std::string word = FirstWord(text.Line(i));
     if (word == ".SUBCKT") ++depth;
     if (word == ".ENDS" && depth > 0) --depth;
