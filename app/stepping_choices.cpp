@@ -149,9 +149,9 @@ int& FailedSteppingEntry() {
 
 SteppingChoices SteppingChoicesOf(CG2DDoc& analysis, int kind) {
   SteppingChoices choices;
-  choices.items = [&analysis](StepType type) { return Items(analysis, type); };
-  choices.parameters = [&analysis](StepType type, const std::string& item) { return Parameters(analysis, type, item); };
-  choices.nominal = [&analysis, kind](const SteppingEntry& entry) { return Nominal(analysis, kind, entry); };
+  choices.stepWhatItems = [&analysis](StepType type) { return Items(analysis, type); };
+  choices.parameterItems = [&analysis](StepType type, const std::string& item) { return Parameters(analysis, type, item); };
+  choices.nominalOf = [&analysis, kind](const SteppingEntry& entry) { return Nominal(analysis, kind, entry); };
   choices.hasDefines = !Items(analysis, StepType::Symbolic).empty();
   return choices;
 }

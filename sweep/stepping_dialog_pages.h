@@ -60,11 +60,11 @@ int IntegerParameterHigh(const std::string& modelKeyword, const std::string& par
 // What the compiled circuit offers the dialog.
 struct SteppingChoices {
   // The Step What items of a type: part names, "TYPE NAME" of models, define names.
-  std::function<std::vector<std::string>(StepType)> items;
+  std::function<std::vector<std::string>(StepType)> stepWhatItems;
   // The parameters of an item ("Value" first where the part has one).
-  std::function<std::vector<std::string>(StepType, const std::string&)> parameters;
+  std::function<std::vector<std::string>(StepType, const std::string&)> parameterItems;
   // The nominal value of the entry's target (type, name and parameter filled in).
-  std::function<SteppingNominal(const SteppingEntry&)> nominal;
+  std::function<SteppingNominal(const SteppingEntry&)> nominalOf;
   bool hasDefines = false;
 };
 

@@ -225,8 +225,8 @@ void CSteppingDlg::RefillStepWhat() {
   const bool was = filling_;
   filling_ = true;
   stepWhat_->clear();
-  if (choices_.items)
-    for (const std::string& item : choices_.items(Type())) stepWhat_->addItem(Utf8(item));
+  if (choices_.stepWhatItems)
+    for (const std::string& item : choices_.stepWhatItems(Type())) stepWhat_->addItem(Utf8(item));
   const QString name = Utf8(Shown().name);
   const int found = stepWhat_->findText(name, Qt::MatchFixedString);
   if (found >= 0) stepWhat_->setCurrentIndex(found);
@@ -241,8 +241,8 @@ void CSteppingDlg::RefreshParameters(const std::string& select) {
   const StepType type = Type();
   const bool has = type == StepType::Component || type == StepType::Model;
   parameter_->setEnabled(has);
-  if (has && choices_.parameters)
-    for (const std::string& p : choices_.parameters(type, Trimmed(stepWhat_->currentText())))
+  if (has && choices_.parameterItems)
+    for (const std::string& p : choices_.parameterItems(type, Trimmed(stepWhat_->currentText())))
       parameter_->addItem(Utf8(p));
   if (has) {
     const int found = parameter_->findText(Utf8(select), Qt::MatchFixedString);
@@ -263,7 +263,7 @@ void CSteppingDlg::FillDefaults() {
   KeepTab();
   SteppingEntry& e = Shown();
   if (!e.fromText.empty() && !e.toText.empty() && !e.stepText.empty()) return;
-  const SteppingNominal nominal = choices_.nominal ? choices_.nominal(e) : SteppingNominal{};
+  const SteppingNominal nominal = choices_.nominalOf ? choices_.nominalOf(e) : SteppingNominal{};
   FillDefaultTexts(e, Method(), nominal);
   from_->setText(Utf8(e.fromText));
   to_->setText(Utf8(e.toText));
