@@ -13,6 +13,8 @@
 #include "app/startup_log.h"
 #include "app/stepped_runs.h"
 #include "app/user_sources.h"
+#include "app/user_waveform_save.h"
+#include "plot/plot_properties.h"
 #include "plot/cir_sections_analysis.h"
 #include "plot/cir_sections_derived.h"
 #include "plot/cir_sections_limits.h"
@@ -253,6 +255,8 @@ void InstallEngine() {
 
   // Random values of the run's expressions: RND at every point, RNDI at its instants.
   InstallRunRandomValueHooks();
+  // The plot properties' Save Curves page writes through the user waveform files.
+  PlotPropertiesHookTable().saveCurve = SaveCurveToUserFile;
 
   // The application: messages of a batch run go into its report; the start-up log.
   InstallBatchReportDestination();

@@ -38,6 +38,7 @@
 #include "expr/compiler.h"
 #include "expr/plot_curves.h"
 #include "plot/cir_sections_limits.h"
+#include "plot/plot_properties.h"
 #include "plot/plot_window_hooks.h"
 #include "plot/run_cases.h"
 #include "plot/run_step.h"
@@ -190,6 +191,7 @@ const HookRow kHooks[] = {
     QV_SET("SetAttributeNumberFunction", GetAttributeNumberFunction()),
     // analysis
     QV_HOOK(LimitsHookTable().nodeKind),
+    QV_HOOK(PlotPropertiesHookTable().saveCurve),
     // solver
     QV_HOOK(TransientHooks().evaluateSourceValues),
     QV_HOOK(TransientHooks().sourceTimeStepLimit),

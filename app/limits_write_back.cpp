@@ -1,5 +1,6 @@
 #include "app/limits_write_back.h"
 
+#include "app/monte_carlo_statement.h"
 #include "app/run_entry.h"
 #include "circuit/cct_doc.h"
 #include "core/state_registry.h"
@@ -42,6 +43,7 @@ MessageId WriteBackAnalysisLimitsOf(CCTDoc& document, int kind) {
   TextBuffer rewritten;
   rewritten.SetText(page->Text());
   if (MessageId r = WriteBackAnalysisLimits(rewritten, analysis.limits, &analysis.stepping, kind, context)) return r;
+  RewriteMonteCarloStatement(rewritten, analysis, kind);
   if (rewritten.Text() == page->Text()) return kMsgOk;
   if (g_hooks.replaceText && g_hooks.replaceText(document, rewritten.Text(), kLimitsChangeLabel)) return kMsgOk;
   document.SaveTextPageUndo(0, kLimitsChangeLabel);

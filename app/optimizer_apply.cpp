@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/limits_write_back.h"
 #include "app/optimizer_targets.h"
 #include "app/run_entry.h"
 #include "circuit/attribute_names.h"
@@ -332,9 +333,14 @@ int ApplyOptimizedValues(CCTDoc& document, int kind) {
     }
   }
   // One undo step for the whole change, made while the page still holds the old text.
+  // A circuit shown in a window takes the change through its editor (its Undo restores
+  // the old text in one step).
   if (text != page->Text()) {
-    document.SaveTextPageUndo(0, "Optimize");
-    page->SetText(text);
+    LimitsWriteBackHooks& hooks = LimitsWriteBackHookTable();
+    if (!hooks.replaceText || !hooks.replaceText(document, text, "Optimize")) {
+      document.SaveTextPageUndo(0, "Optimize");
+      page->SetText(text);
+    }
     document.OnDocumentChanged();
   }
   return applied;

@@ -8,6 +8,7 @@
 
 #include "analysis/limits_fields.h"
 #include "app/run_entry.h"
+#include "app/stepping_choices.h"
 #include "app/user_sources.h"
 #include "circuit/cct_doc.h"
 #include "core/number_eval.h"
@@ -94,11 +95,16 @@ MessageId SteppedRunControl::BeginCases(CG2DDoc& doc, int kind, int& cases) {
   if (temperatures_.empty()) temperatures_.push_back(27.0);
 
   const SteppingCircuit circuit = Circuit(doc);
-  for (SteppingEntry& e : entries_)
-    if (BindSteppingEntry(e, circuit, true)) return unbind();
+  // A stepping set-up that fails leaves its entry for the Stepping dialog to show.
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (BindSteppingEntry(entries_[i], circuit, true)) {
+      if (i < static_cast<std::size_t>(kSteppingUserEntries)) FailedSteppingEntry() = static_cast<int>(i);
+      return unbind();
+    }
   const SteppingValidation validation = ValidateSteppingCounts(entries_, simultaneous_);
   if (validation.error) {
     ReportMessage("E", validation.error, validation.text.c_str());
+    FailedSteppingEntry() = validation.failedEntry;
     return unbind();
   }
   stepping_ = validation.active;

@@ -337,12 +337,12 @@ AnalysisSetupServices* g_previousSetup = nullptr;
 
 // The write-back as an edit of the text window's editor (its Undo restores the text); the
 // caret stays on its line.
-bool ReplaceInTextWindow(CCTDoc& document, const std::string& text, const char*) {
+bool ReplaceInTextWindow(CCTDoc& document, const std::string& text, const char* undoLabel) {
   TextEditor* editor = OpenPageEditor(document, 0);
   if (!editor) return false;
   const bool readOnly = editor->SetReadOnly(false);
   const int line = editor->LineFromOffset(editor->Caret());
-  editor->ReplaceAsOneStep(0, editor->GetLength(), text, "Analysis limits change");
+  editor->ReplaceAsOneStep(0, editor->GetLength(), text, undoLabel ? undoLabel : kLimitsChangeLabel);
   const int start = editor->LineStartOffset(std::min(line, editor->GetLineCount() - 1));
   editor->SetSelection(std::max(start, 0), std::max(start, 0));
   editor->SetReadOnly(readOnly);

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "analysis/numeric_output.h"
 #include "app/app_state.h"
@@ -41,6 +42,10 @@
 #include "app/ui/file_commands.h"
 #include "app/ui/find_component_dialog.h"
 #include "app/ui/info_dialogs.h"
+#include "app/ui/monte_carlo_commands.h"
+#include "app/ui/optimize_dialog.h"
+#include "app/ui/stepping_command.h"
+#include "app/stepping_choices.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
 #include "core/clock_text.h"
@@ -441,6 +446,12 @@ void MainWindow::OnIdle() {
   for (int id : {16071, 17176, 17179, 5400, 18700})
     if (QAction* action = Action(id); action && action->isEnabled() && !AnalysisWindowCommandEnabled(id))
       action->setEnabled(false);
+  if (QAction* action = Action(kOptimizeCommand); action && action->isEnabled() && !OptimizeCommandEnabled())
+    action->setEnabled(false);
+  if (QAction* action = Action(17155); action && action->isEnabled() && !MonteCarloOptionsEnabled())
+    action->setEnabled(false);
+  if (QAction* action = Action(17166); action && action->isEnabled() && !MonteCarloStatisticsEnabled())
+    action->setEnabled(false);
   // The running circuit's text is read-only while its analysis is on.
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (CTxtView* view = TextViewOf(d))
@@ -560,6 +571,16 @@ void MainWindow::Command(int id) {
     case kFindInFilesCommand: RunFindInFilesDialog(frame_); break;
     case kCleanupCommand: RunCleanupDialog(frame_); break;
     case 16071: case 17176: case 17179: case 5400: case 18700: case 16070: RunAnalysisWindowCommand(id); break;
+    case 18100: RunSteppingCommand(frame_); break;
+    case 17155: RunMonteCarloOptionsCommand(frame_); break;
+    case kOptimizeCommand: {
+      OptimizeDialogLinks links;
+      links.endAnalysis = [this] { ExitAnalysis(); };
+      links.startAnalysis = [this](int kind) { StartAnalysis(kind); };
+      RunOptimizeCommand(frame_, links);
+      break;
+    }
+    case 17166: RunMonteCarloStatisticsCommand(frame_); break;
     case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
     case cmd::kUsersGuide: OpenManual("UG.PDF"); break;
@@ -605,9 +626,12 @@ void MainWindow::RunCurrentAnalysis() {
   // Floating-point flags the windows' layouts and painting left are not the run's.
   ResetMathErrors();
   const double start = SecondsClock();
+  FailedSteppingEntry() = -1;
   analysis.ExecuteRun(kind);
   analysis.CloseNumericOutput();
   AnalysisRunEnded();
+  // A stepping entry that did not bind or validate: the dialog opens on its tab.
+  if (const int failed = std::exchange(FailedSteppingEntry(), -1); failed >= 0) RunSteppingCommand(frame_, failed);
   // The circuit may have gone while the run polled the window (a close is retried later).
   if (CurrentCircuit().g_currentCircuitDoc == circuit) RecordRunStatistics(*circuit, analysis, SecondsClock() - start);
 }

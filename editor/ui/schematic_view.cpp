@@ -1026,6 +1026,7 @@ int CCirView::CommandEnabled(int id) const {
   const int pane = ActivePane();
   const bool text = !PaneShowsSchematic(pane);
   switch (id) {
+    case kProperties: return 1;  // the drawing's Circuit Properties, also while a run is on
     case kZoomIn: return text || CanZoomIn(PaneZoom(pane)) ? 1 : 0;
     case kZoomOut: return text || CanZoomOut(PaneZoom(pane)) ? 1 : 0;
     case kRemoveSplits: return doc_.splitterXs != 0 || doc_.splitterYs != 0 ? 1 : 0;

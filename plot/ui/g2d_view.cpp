@@ -1,4 +1,5 @@
 #include "plot/ui/g2d_view.h"
+#include "plot/ui/plot_properties_sheet.h"
 
 #include <QColorDialog>
 #include <QKeyEvent>
@@ -646,6 +647,17 @@ bool CG2DView::IsCommandEnabled(int id) const {
       if (id >= kStepLeftCursorFirst && id <= kStepRightCursorLast) return data && idle && CursorMode();
       return data && idle;
   }
+}
+
+int CG2DView::CommandEnabled(int id) const {
+  if (id != kPropertiesCommand) return -1;
+  return PlotRun().g_runActive || PlotRun().g_runPaused ? 0 : 1;
+}
+
+bool CG2DView::HandleCommand(int id) {
+  if (id != kPropertiesCommand || CommandEnabled(id) != 1) return false;
+  RunPlotPropertiesSheet(*this);
+  return true;
 }
 
 bool CG2DView::CommandChecked(int id) const {

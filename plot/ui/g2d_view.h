@@ -33,6 +33,9 @@ class CG2DView : public CMDIView {
   bool Command(int id);
   bool IsCommandEnabled(int id) const;
   bool CommandChecked(int id) const;
+  // The main window's view commands: Properties (F10) opens the plot properties sheet.
+  bool HandleCommand(int id) override;
+  int CommandEnabled(int id) const override;
 
   // Lays out and paints the whole plot into the image again (and the window).
   void Redraw();

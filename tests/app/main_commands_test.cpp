@@ -67,7 +67,8 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
       {cmd::kExitAnalysis, false, false, false, true, true, false},
       {cmd::kAbout, true, true, true, true, true, true},
       {16071, false, false, false, true, true, false},    // the limits window
-      {18100, false, false, false, false, false, false},  // the stepping dialog: not built
+      {18100, false, false, false, true, true, false},    // the stepping dialog
+      {17627, false, false, false, false, false, false},  // dynamic DC: not built
   };
   for (const Case& c : cases) {
     const MainCommand* command = FindMainCommand(c.id);
@@ -79,7 +80,7 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
     EXPECT_EQ(EvaluateCommand(*command, running).enabled, c.running) << c.id << " run";
     EXPECT_EQ(EvaluateCommand(*command, paths).enabled, c.paths) << c.id << " paths dialog";
   }
-  EXPECT_EQ(CommandToolTip(*FindMainCommand(18100)), "The stepping dialog is not built yet.");
+  EXPECT_EQ(CommandToolTip(*FindMainCommand(17627)), "Dynamic DC and AC is not built yet.");
   EXPECT_EQ(CommandToolTip(*FindMainCommand(cmd::kFileOpen)), "Open");
 }
 

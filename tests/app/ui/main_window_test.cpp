@@ -29,15 +29,15 @@ TEST_F(MainWindowTest, StartsWithTheMenusAndAnEmptySchematic) {
   EXPECT_EQ(GetTopDocument()->windowKind, kWindowSchematic);
   EXPECT_EQ(DefaultDocument(), GetTopDocument());
   // A command whose window is not built yet is there, disabled, and says why.
-  EXPECT_FALSE(Enabled(18100));
-  EXPECT_EQ(window->Action(18100)->toolTip().toStdString(), "The stepping dialog is not built yet.");
+  EXPECT_FALSE(Enabled(17627));
+  EXPECT_EQ(window->Action(17627)->toolTip().toStdString(), "Dynamic DC and AC is not built yet.");
   EXPECT_TRUE(window->Menu(kMenuAnalysis)->toolTipsVisible());
   // The item under the mouse shows its prompt in the status bar.
   CPromptStatusBar* bar = window->Frame()->StatusBar();
   window->Action(cmd::kFileOpen)->hover();
   EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "Opens an existing document.");
-  window->Action(18100)->hover();
-  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "The stepping dialog is not built yet.");
+  window->Action(17627)->hover();
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "Dynamic DC and AC is not built yet.");
   QAction* newButton = window->MainToolBars()[kGroupFile]->findChild<QAction*>("NEW");
   ASSERT_TRUE(newButton);
   newButton->hover();
@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
       {cmd::kEditSelectAll, true, true, true, false},   {cmd::kTransient, true, true, true, true},
       {cmd::kRun, false, false, false, true},           {cmd::kExitAnalysis, false, false, false, true},
       {16071, false, false, false, true},               {cmd::kStatistics, true, true, true, true},
-      {18100, false, false, false, false},
+      {18100, false, false, false, true},
   };
   auto check = [&](auto column, const char* where) {
     for (const Expect& e : expected) EXPECT_EQ(Enabled(e.id), e.*column) << where << ": command " << e.id;

@@ -1,0 +1,262 @@
+// The Plot and the Scales and Formats pages of the plot properties sheet.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <QApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/number_eval.h"
+#include "core/number_text.h"
+#include "platform/control_ids.h"
+#include "platform/qt_text.h"
+#include "plot/g2d_doc.h"
+#include "plot/ui/plot_properties_pages.h"
+
+namespace qv {
+namespace {
+
+QListWidget* CurveList(QWidget* page, int id, const PlotSheetData& data) {
+  auto* list = new QListWidget(page);
+  SetControlId(list, id);
+  for (const PanelProperties& c : data.working.panels) list->addItem(Utf8(c.yText));
+  return list;
+}
+
+QString G(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
+  CompactExponent(text);
+  return QString::fromLatin1(text);
+}
+
+PanelProperties* Selected(PlotSheetData& data) {
+  if (data.selected < 0 || data.selected >= static_cast<int>(data.working.panels.size())) return nullptr;
+  return &data.working.panels[static_cast<std::size_t>(data.selected)];
+}
+
+}  // namespace
+
+// ---- Plot
+
+CG2DPlotPage::CG2DPlotPage(PlotSheetData& data) : CPropertyPage2(15680, "Plot"), data_(data) {
+  auto* layout = new QVBoxLayout(this);
+  auto* titleRow = new QHBoxLayout;
+  titleRow->addWidget(new QLabel("Title", this));
+  title_ = new QLineEdit(this);
+  title_->setMaxLength(99);
+  SetControlId(title_, 20300);
+  titleRow->addWidget(title_);
+  autoTitle_ = new QCheckBox("Auto", this);
+  SetControlId(autoTitle_, 20301);
+  titleRow->addWidget(autoTitle_);
+  layout->addLayout(titleRow);
+  layout->addWidget(new QLabel("Curves", this));
+  curves_ = CurveList(this, 20202, data_);
+  layout->addWidget(curves_);
+  auto* row = new QHBoxLayout;
+  show_ = new QCheckBox("Show", this);
+  SetControlId(show_, 20203);
+  row->addWidget(show_);
+  row->addWidget(new QLabel("Plot Group", this));
+  group_ = new QComboBox(this);
+  SetControlId(group_, 20204);
+  for (int g = 1; g <= 9; ++g) group_->addItem(QString::number(g));
+  row->addWidget(group_);
+  row->addStretch();
+  layout->addLayout(row);
+
+  connect(curves_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (filling_ || row < 0) return;
+    data_.selected = row;
+    ShowCurve();
+  });
+  connect(show_, &QCheckBox::clicked, this, [this](bool on) {
+    if (PanelProperties* c = Selected(data_)) {
+      c->hidden = on ? 0 : 1;
+      SetModified();
+    }
+  });
+  connect(group_, &QComboBox::activated, this, [this](int index) {
+    PanelProperties* c = Selected(data_);
+    if (!c || filling_) return;
+    const int number = index + 1;
+    if (number == c->plotGroupNumber) return;
+    // A group number in use takes the curve to that group's position; a new one goes
+    // after every group with a lower number.
+    int position = -1;
+    for (const PanelProperties& other : data_.working.panels)
+      if (other.plotGroupNumber == number) position = other.plotGroup;
+    if (position < 0) {
+      position = 1;
+      for (const PanelProperties& other : data_.working.panels)
+        if (other.plotGroupNumber < number) position = std::max(position, other.plotGroup + 1);
+      for (PanelProperties& other : data_.working.panels)
+        if (other.plotGroup >= position && &other != c) ++other.plotGroup;
+    }
+    c->plotGroup = position;
+    c->plotGroupNumber = number;
+    SetModified();
+  });
+  connect(autoTitle_, &QCheckBox::clicked, this, [this](bool on) {
+    data_.working.window.autoTitle = on ? 1 : 0;
+    title_->setReadOnly(on);
+    if (on) title_->setText(Utf8(data_.doc->MakePlotTitle(1)));
+    SetModified();
+  });
+  connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    data_.working.window.titleTemplate = text.toStdString();
+    SetModified();
+  });
+}
+
+void CG2DPlotPage::OnInitDialog() {
+  const bool any = !data_.working.panels.empty();
+  curves_->setEnabled(any);
+  show_->setEnabled(any);
+  group_->setEnabled(any);
+  const WindowProperties& w = data_.working.window;
+  autoTitle_->setChecked(w.autoTitle != 0);
+  title_->setReadOnly(w.autoTitle != 0);
+  title_->setText(Utf8(w.autoTitle ? data_.doc->MakePlotTitle(1) : w.titleTemplate));
+  ShowCurve();
+  CPropertyPage2::OnInitDialog();
+}
+
+void CG2DPlotPage::ShowCurve() {
+  filling_ = true;
+  if (curves_->currentRow() != data_.selected) curves_->setCurrentRow(data_.selected);
+  if (const PanelProperties* c = Selected(data_)) {
+    show_->setChecked(c->hidden == 0 || c->hidden == 99);
+    group_->setCurrentIndex(std::clamp(c->plotGroupNumber, 1, 9) - 1);
+  }
+  filling_ = false;
+}
+
+// ---- Scales and Formats
+
+CG2DFormatPage::CG2DFormatPage(PlotSheetData& data) : CPropertyPage2(15681, "Scales and Formats"), data_(data) {
+  auto* layout = new QHBoxLayout(this);
+  curves_ = CurveList(this, 20211, data_);
+  curves_->setMaximumWidth(200);
+  layout->addWidget(curves_);
+  auto* right = new QVBoxLayout;
+  const char* axisNames[2] = {"X", "Y"};
+  const int lowIds[2] = {20212, 20213}, highIds[2] = {20214, 20215}, gridIds[2] = {20225, 20226};
+  const int boldIds[2] = {20227, 20228}, logIds[2] = {20221, 20222};
+  for (int a = 0; a < 2; ++a) {
+    auto* box = new QGroupBox(axisNames[a], this);
+    auto* grid = new QGridLayout(box);
+    auto edit = [&](const char* label, int id, int row) {
+      auto* e = new QLineEdit(box);
+      SetControlId(e, id);
+      grid->addWidget(new QLabel(label, box), row, 0);
+      grid->addWidget(e, row, 1);
+      return e;
+    };
+    low_[a] = edit("Range Low", lowIds[a], 0);
+    high_[a] = edit("Range High", highIds[a], 1);
+    grid_[a] = edit("Grid Spacing", gridIds[a], 2);
+    bold_[a] = edit("Bold Grid Spacing", boldIds[a], 3);
+    log_[a] = new QCheckBox("Log", box);
+    SetControlId(log_[a], logIds[a]);
+    grid->addWidget(log_[a], 4, 1);
+    right->addWidget(box);
+    connect(low_[a], &QLineEdit::editingFinished, this, [this, a] { RangeEdited(a, false); });
+    connect(high_[a], &QLineEdit::editingFinished, this, [this, a] { RangeEdited(a, true); });
+    connect(low_[a], &QLineEdit::textEdited, this, [this] { SetModified(); });
+    connect(high_[a], &QLineEdit::textEdited, this, [this] { SetModified(); });
+    connect(grid_[a], &QLineEdit::editingFinished, this, [this, a] { GridEdited(a, false); });
+    connect(bold_[a], &QLineEdit::editingFinished, this, [this, a] { GridEdited(a, true); });
+    connect(log_[a], &QCheckBox::clicked, this, [this, a](bool on) {
+      SetLogAxis(data_.working, data_.selected, a, on);
+      SetModified();
+      ShowCurve();
+    });
+  }
+  sameY_ = new QCheckBox("Same Y Scales for Each Plot Group", this);
+  SetControlId(sameY_, 20218);
+  saveRanges_ = new QCheckBox("Save Range Edits", this);
+  SetControlId(saveRanges_, 20220);
+  right->addWidget(sameY_);
+  right->addWidget(saveRanges_);
+  right->addStretch();
+  layout->addLayout(right);
+  connect(sameY_, &QCheckBox::clicked, this, [this](bool on) {
+    data_.working.window.flags.sameYScales = on ? 1 : 0;
+    SetModified();
+  });
+  connect(saveRanges_, &QCheckBox::clicked, this, [this](bool on) {
+    data_.working.window.saveRangeEdits = on ? 1 : 0;
+    SetModified();
+  });
+  connect(curves_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (filling_ || row < 0) return;
+    data_.selected = row;
+    ShowCurve();
+  });
+}
+
+void CG2DFormatPage::OnInitDialog() {
+  ShowCurve();
+  CPropertyPage2::OnInitDialog();
+}
+
+void CG2DFormatPage::ShowCurve() {
+  filling_ = true;
+  if (curves_->currentRow() != data_.selected) curves_->setCurrentRow(data_.selected);
+  if (const PanelProperties* c = Selected(data_)) {
+    for (int a = 0; a < 2; ++a) {
+      low_[a]->setText(G(c->low[a]));
+      high_[a]->setText(G(c->high[a]));
+      grid_[a]->setText(G(c->gridStep[a]));
+      bold_[a]->setText(G(c->boldGridStep[a]));
+      log_[a]->setChecked(c->linear[a] == 0);
+      grid_[a]->setEnabled(c->linear[a] != 0 && !data_.working.window.flags.staticGrids);
+      bold_[a]->setEnabled(c->gridStep[a] != 0.0 && !data_.working.window.flags.staticGrids);
+    }
+  }
+  sameY_->setChecked(data_.working.window.flags.sameYScales != 0);
+  saveRanges_->setChecked(data_.working.window.saveRangeEdits != 0);
+  filling_ = false;
+}
+
+void CG2DFormatPage::RangeEdited(int axis, bool high) {
+  if (filling_) return;
+  QLineEdit* edit = high ? high_[axis] : low_[axis];
+  MessageId error = kMsgOk;
+  const double value = EvaluateNumberText(edit->text().toStdString().c_str(), &error);
+  const PanelProperties* c = Selected(data_);
+  if (!c) return;
+  const double before = high ? c->high[axis] : c->low[axis];
+  if (error || !SetRangeEnd(data_.working, data_.selected, axis, high, value)) {
+    QApplication::beep();  // the typed text stays until the curve is shown again
+    return;
+  }
+  if (value != before) SetModified();
+}
+
+void CG2DFormatPage::GridEdited(int axis, bool bold) {
+  if (filling_) return;
+  PanelProperties* c = Selected(data_);
+  if (!c) return;
+  QLineEdit* edit = bold ? bold_[axis] : grid_[axis];
+  const double value = EvaluateNumberTextOrZero(edit->text().toStdString().c_str());
+  const double before = bold ? c->boldGridStep[axis] : c->gridStep[axis];
+  if (bold) c->boldGridStep[axis] = std::fabs(value);
+  else SetGridSpacing(data_.working, data_.selected, axis, value);
+  const double after = bold ? c->boldGridStep[axis] : c->gridStep[axis];
+  if (after != before) SetModified();
+  filling_ = true;
+  edit->setText(G(after));
+  filling_ = false;
+}
+
+}  // namespace qv

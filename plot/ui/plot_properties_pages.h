@@ -1,0 +1,103 @@
+#pragma once
+// The pages of the plot properties sheet (plot/ui/plot_properties_sheet.h).
+#include "platform/property_sheet.h"
+#include "plot/ui/plot_properties_sheet.h"
+
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace qv {
+
+// Plot: the title, and per curve "Show" and its plot group.
+class CG2DPlotPage : public CPropertyPage2 {
+ public:
+  explicit CG2DPlotPage(PlotSheetData& data);
+  void OnInitDialog() override;
+  void ShowCurve();
+
+ private:
+  PlotSheetData& data_;
+  QLineEdit* title_ = nullptr;
+  QCheckBox* autoTitle_ = nullptr;
+  QListWidget* curves_ = nullptr;
+  QCheckBox* show_ = nullptr;
+  QComboBox* group_ = nullptr;
+  bool filling_ = false;
+};
+
+// Scales and Formats: per curve the ranges, grids and log axes; the window's scaling flags.
+class CG2DFormatPage : public CPropertyPage2 {
+ public:
+  explicit CG2DFormatPage(PlotSheetData& data);
+  void OnInitDialog() override;
+  void ShowCurve();
+
+ private:
+  void RangeEdited(int axis, bool high);
+  void GridEdited(int axis, bool bold);
+  PlotSheetData& data_;
+  QListWidget* curves_ = nullptr;
+  QLineEdit* low_[2] = {};
+  QLineEdit* high_[2] = {};
+  QLineEdit* grid_[2] = {};
+  QLineEdit* bold_[2] = {};
+  QCheckBox* log_[2] = {};
+  QCheckBox* sameY_ = nullptr;
+  QCheckBox* saveRanges_ = nullptr;
+  bool filling_ = false;
+};
+
+// Colors, Fonts, and Lines: the window's fixed elements, "Plot All" and every curve; a
+// palette of 64 colours, line width and pattern, and the font of the text elements.
+class CG2DColorPage : public CPropertyPage2 {
+ public:
+  explicit CG2DColorPage(PlotSheetData& data);
+  void OnInitDialog() override;
+  void ShowObject();
+
+ private:
+  int FirstCurveLine() const { return 12; }  // eleven fixed lines, then "Plot All"
+  int CurveOfLine(int line) const { return line - FirstCurveLine(); }
+  FontSpec* FontOfLine(int line);
+  int* ColorOfLine(int line);
+  void ColorChosen(int index);
+  void WidthChosen(int width);
+  void PatternChosen(int pattern);
+  void FontChosen();
+  PlotSheetData& data_;
+  QListWidget* objects_ = nullptr;
+  QComboBox* width_ = nullptr;
+  QComboBox* pattern_ = nullptr;
+  QFontComboBox* face_ = nullptr;
+  QComboBox* size_ = nullptr;
+  QWidget* sample_ = nullptr;
+  bool filling_ = false;
+};
+
+// Save Curves: a branch of chosen curves written as named waveforms into a .USR file.
+class CG2DWaveformPage : public CPropertyPage2 {
+ public:
+  explicit CG2DWaveformPage(PlotSheetData& data);
+  void OnInitDialog() override;
+  void OnOK() override;
+  void OnCommand(int id) override;
+  int saved = 0;  // something was written to a file
+
+ private:
+  void CurveChanged();
+  PlotSheetData& data_;
+  QListWidget* curves_ = nullptr;
+  QLabel* curveName_ = nullptr;
+  QLineEdit* saveName_ = nullptr;
+  QLineEdit* points_ = nullptr;
+  QCheckBox* actual_ = nullptr;
+  QLineEdit* file_ = nullptr;
+  QComboBox* branch_ = nullptr;
+  std::vector<std::string> names_;
+};
+
+}  // namespace qv

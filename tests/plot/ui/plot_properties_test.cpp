@@ -1,0 +1,200 @@
+// The plot properties sheet through the program: F10 on the analysis window of the RC
+// schematic, a curve's colour, a scale's range and the text font changed with the mouse
+// and keys, the drawing checked, the circuit saved and read back; and a curve saved from
+// the Save Curves page into a waveform file that reads back as the curve.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "circuit/cct_doc.h"
+#include "plot/ui/plot_properties_pages.h"
+#include "plot/ui/plot_properties_sheet.h"
+#include "sweep/user_waveform_file.h"
+#include "tests/plot/ui/plot_window_fixture.h"
+
+namespace qv::test_plot {
+namespace {
+
+constexpr int kCurveColor = 10;  // a palette colour the curve does not start with
+
+int CountColor(const QImage& picture, int colorIndex) {
+  return PlotWindowTest::ColorPixelsNear(picture, QPoint(picture.width() / 2, picture.height() / 2),
+                                         std::max(picture.width(), picture.height()), colorIndex);
+}
+
+void Click(QWidget* sheet, int id) {
+  auto* button = dynamic_cast<QAbstractButton*>(FindControl(sheet, id));
+  ASSERT_TRUE(button) << id;
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+}
+
+void Type(QWidget* sheet, int id, const char* text) {
+  auto* edit = dynamic_cast<QLineEdit*>(FindControl(sheet, id));
+  ASSERT_TRUE(edit) << id;
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  emit edit->editingFinished();
+}
+
+void ShowPage(CG2DPropSheet* sheet, const char* caption) {
+  for (int i = 0; i < sheet->PageCount(); ++i)
+    if (sheet->Page(i)->Caption() == caption) sheet->SetActivePage(i);
+  QApplication::processEvents();
+}
+
+void SaveSheetPicture(QWidget* sheet, const char* name) {
+  if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+    sheet->grab().save(QString::fromStdString((fs::path(folder) / name).string()));
+}
+
+class PlotPropertiesTest : public PlotWindowTest {
+ protected:
+  void OpenSchematicAndRun() {
+    const fs::path source = test::TestDataDir().parent_path().parent_path() / "examples" / "rc_schematic.cir";
+    path = home.path() / "rc_schematic.cir";
+    fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+    test_ui::BoxAnswerer imports(kButtonOk);
+    ASSERT_TRUE(Open(path));
+    StartAndRun(cmd::kTransient);
+  }
+  // F10 on the analysis window, the sheet worked by `action`.
+  void WithSheet(std::function<void(CG2DPropSheet*)> action) {
+    bool shown = false;
+    test::WhenModalShows([&](QWidget* dialog) {
+      shown = true;
+      auto* sheet = dynamic_cast<CG2DPropSheet*>(dialog);
+      ASSERT_TRUE(sheet);
+      action(sheet);
+    });
+    window->OnIdle();
+    ASSERT_TRUE(window->Action(kPropertiesCommand)->isEnabled());
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_F10);
+    if (!shown) window->Command(kPropertiesCommand);  // a key the shortcut map did not take
+    ASSERT_TRUE(shown);
+    QApplication::processEvents();
+  }
+  fs::path path;
+};
+
+TEST_F(PlotPropertiesTest, ColourRangeAndFontChangeTheDrawingAndAreSavedWithTheCircuit) {
+  OpenSchematicAndRun();
+  CG2DDoc& doc = *Analysis();
+  ASSERT_GE(doc.PanelCount(), 1);
+  ASSERT_NE(doc.Panel(0).style.lineColor, kCurveColor);
+  View()->Redraw();
+  const QImage before = View()->Picture();
+  EXPECT_EQ(CountColor(before, kCurveColor), 0);
+  const int textColor = doc.kindSettings[0].textFont.colour;
+  const int textPixelsBefore = CountColor(before, textColor);
+  const std::int16_t heightBefore = doc.kindSettings[0].textFont.height;
+
+  WithSheet([&](CG2DPropSheet* sheet) {
+    EXPECT_EQ(sheet->windowTitle(), "Properties");
+    ShowPage(sheet, "Colors, Fonts, and Lines");
+    auto* objects = dynamic_cast<QListWidget*>(FindControl(sheet, 20201));
+    ASSERT_TRUE(objects);
+    ASSERT_EQ(objects->count(), 13) << "eleven fixed lines, Plot All and the curve";
+    EXPECT_EQ(objects->item(12)->text().toUpper(), "V(OUT)");
+    objects->setCurrentRow(12);
+    Click(sheet, 19800 + kCurveColor);
+    objects->setCurrentRow(0);  // General Text
+    auto* size = dynamic_cast<QComboBox*>(FindControl(sheet, 1665));
+    ASSERT_TRUE(size && size->isEnabled());
+    size->setEditText("20");
+    SaveSheetPicture(sheet, "plot-properties-colors.png");
+    ShowPage(sheet, "Scales and Formats");
+    Type(sheet, 20215, "2");  // Y Range High
+    Click(sheet, 20220);      // Save Range Edits
+    Click(sheet, kIdOk);
+  });
+  // The drawing: the curve in its new colour, below the middle of a 0..2 scale, the texts
+  // larger.
+  EXPECT_EQ(doc.Panel(0).style.lineColor, kCurveColor);
+  EXPECT_EQ(doc.Panel(0).high[kAxisY], 2.0);
+  EXPECT_NE(doc.kindSettings[0].textFont.height, heightBefore);
+  View()->Redraw();
+  const QImage after = View()->Picture();
+  EXPECT_GT(CountColor(after, kCurveColor), 50);
+  const PlotPanel& p = doc.Panel(0);
+  const int last = p.lastPoint;
+  const QPoint end(ValueToPixel(p, kAxisX, *doc.GetPointValue(p.xColumn, last)) - 1,
+                   ValueToPixel(p, kAxisY, *doc.GetPointValue(p.yColumn, last)));
+  EXPECT_GT(ColorPixelsNear(after, end, 2, kCurveColor), 0);
+  EXPECT_GT(end.y(), (p.layout.plot.top + p.layout.plot.bottom) / 2) << "a value near 1 on a 0..2 scale";
+  EXPECT_GT(CountColor(after, textColor), textPixelsBefore) << "larger text";
+  SaveScreenshot("plot-properties-applied.png");
+
+  // Saved with the circuit and read back unchanged.
+  const FontSpec font = doc.kindSettings[0].textFont;
+  window->Command(cmd::kExitAnalysis);
+  QApplication::processEvents();
+  window->OnIdle();
+  window->Command(cmd::kFileSave);
+  {
+    test_ui::BoxAnswerer no(kButtonNo);
+    window->Command(cmd::kFileClose);
+  }
+  QApplication::processEvents();
+  test_ui::BoxAnswerer imports(kButtonOk);
+  auto* circuit = dynamic_cast<CCTDoc*>(Open(path));
+  ASSERT_TRUE(circuit);
+  CG2DDoc& reread = AnalysisDocumentOf(*circuit);
+  ASSERT_GE(reread.limits.kinds[0].rows.size(), 1u);
+  const LimitsRow& row = reread.limits.kinds[0].rows[0];
+  EXPECT_EQ(row.style.lineColor, kCurveColor);
+  EXPECT_EQ(row.yRange.substr(0, 1), "2") << row.yRange;
+  EXPECT_EQ(reread.kindSettings[0].textFont.height, font.height);
+  EXPECT_EQ(reread.kindSettings[0].textFont.faceIndex, font.faceIndex);
+}
+
+TEST_F(PlotPropertiesTest, CancelAfterApplyPutsTheStartBack) {
+  OpenSchematicAndRun();
+  CG2DDoc& doc = *Analysis();
+  const int colour = doc.Panel(0).style.lineColor;
+  WithSheet([&](CG2DPropSheet* sheet) {
+    ShowPage(sheet, "Colors, Fonts, and Lines");
+    dynamic_cast<QListWidget*>(FindControl(sheet, 20201))->setCurrentRow(11);  // Plot All
+    Click(sheet, 19800 + kCurveColor);
+    Click(sheet, kIdApply);
+    EXPECT_EQ(doc.Panel(0).style.lineColor, kCurveColor) << "Apply writes at once";
+    Click(sheet, kIdCancel);
+  });
+  EXPECT_EQ(doc.Panel(0).style.lineColor, colour);
+}
+
+TEST_F(PlotPropertiesTest, ACurveSavedFromTheSaveCurvesPageReadsBackAsTheCurve) {
+  OpenSchematicAndRun();
+  CG2DDoc& doc = *Analysis();
+  const fs::path file = home.path() / "curves.usr";
+  WithSheet([&](CG2DPropSheet* sheet) {
+    ShowPage(sheet, "Save Curves");
+    auto* curves = dynamic_cast<QListWidget*>(FindControl(sheet, 15701));
+    ASSERT_TRUE(curves && curves->count() == 1);
+    EXPECT_FALSE(FindControl(sheet, 15702)->isEnabled()) << "nothing ticked";
+    curves->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(FindControl(sheet, 15702)->isEnabled());
+    Type(sheet, 15705, "rc out  ");
+    Type(sheet, 15707, file.string().c_str());
+    SaveSheetPicture(sheet, "plot-properties-save-curves.png");
+    Click(sheet, 15702);
+    Click(sheet, kIdOk);
+  });
+  const std::string written = (home.path() / "curves.USR").string();
+  ASSERT_TRUE(fs::exists(written) || fs::exists(file));
+  const std::string usr = fs::exists(written) ? written : file.string();
+  EXPECT_EQ(ListUserWaveforms(usr), (std::vector<std::string>{"rc out"})) << "trailing blanks dropped";
+  UserWaveform wave;
+  ASSERT_EQ(ReadUserWaveform(usr, "rc out", "T", UserWaveformColumn::CurveY, wave), kMsgOk);
+  const int points = doc.BranchPointCount(0, 0);
+  ASSERT_EQ(static_cast<int>(wave.x.size()), points);
+  for (int i = 0; i < points; i += 7) {
+    EXPECT_NEAR(wave.x[static_cast<std::size_t>(i)], doc.BranchPointValue(0, 0, 0, i), 1e-15);
+    EXPECT_NEAR(wave.re[static_cast<std::size_t>(i)], doc.BranchPointValue(0, 0, 1, i), 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace qv::test_plot
