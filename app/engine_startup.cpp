@@ -30,6 +30,7 @@
 #include "circuit/circuit_model.h"
 #include "editor/editor_settings.h"
 #include "editor/schematic_changes.h"
+#include "app/dynamic_mode.h"
 #include "editor/wire_index.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
@@ -266,7 +267,7 @@ void InstallEngine() {
   // The schematic editor: wires tidied before numbering, the change notification of
   // schematics, the title block texts of page borders.
   DefaultCircuitModelServices().wireCleanup = CleanUpWiresBeforeNumbering;
-  SetSchematicChangedHook(OnSchematicChanged);
+  SetSchematicChangedHook(OnSchematicChangedInDynamicMode);
   EditorServiceTable().expandTitleField = ExpandTitleField;
   // A placed component goes to the front of the last used components.
   PartPlacedHookSlot() = [](const ComponentDefinition& component) { LastUsedComponents().Add(component.name); };

@@ -45,7 +45,8 @@ std::uint64_t CircuitTextStamp(const CG2DDoc& document) {
   const CCTDoc* circuit = document.circuit;
   if (!circuit) return h.Value();
   for (const CircuitPage& page : circuit->circuit.pages) {
-    if (!page.text) continue;
+    // The Info page is the program's report of the runs, not circuit input.
+    if (!page.text || page.type == kPageInfo) continue;
     h.Bytes(page.text->Text());
     h.EndText();
   }
