@@ -33,14 +33,14 @@ std::string NodeExpressionName(CCirDoc& document, int node, int page) {
   return name.empty() ? std::to_string(node) : name;
 }
 
-// Dynamic AC shows magnitude and phase in degrees.
+// Dynamic AC shows magnitude and phase in degrees, from the real and imaginary parts.
 std::string AcText(const std::string& variable, int kind, const char* unit) {
-  double magnitude = 0.0, phase = 0.0;
-  if (!EvaluateAtRunEnd("MAG(" + variable + ")", kind, magnitude)) return "";
-  if (!EvaluateAtRunEnd("PH(" + variable + ")", kind, phase)) return "";
+  double re = 0.0, im = 0.0;
+  if (!EvaluateAtRunEnd("RE(" + variable + ")", kind, re)) return "";
+  if (!EvaluateAtRunEnd("IM(" + variable + ")", kind, im)) return "";
   char degrees[32];
-  FormatNumber(degrees, sizeof degrees, phase, 3, 'g', 0);
-  return DynamicValueText(magnitude, unit) + "/" + degrees + "\xC2\xB0";
+  FormatNumber(degrees, sizeof degrees, std::atan2(im, re) * 180.0 / M_PI, 4, 'g', 0);
+  return DynamicValueText(std::hypot(re, im), unit) + "/" + degrees + "\xC2\xB0";
 }
 
 std::string ValueText(const std::string& variable, int kind, const char* unit) {

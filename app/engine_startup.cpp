@@ -21,6 +21,7 @@
 #include "plot/cir_sections_watch.h"
 #include "plot/old_circuit_file.h"
 #include "plot/g2d_doc.h"
+#include "plot/probe_curves.h"
 #include "plot/state_file.h"
 #include "solver/transient_run.h"
 
@@ -186,6 +187,11 @@ void InstallEngine() {
   InstallOutputTestSource();
   // The transfer function's and sensitivity's own runs read no keys of the window.
   RunKeyboardHookTable().internalRunActive = CalculationRunActive;
+  // A probe re-plot reads no keys: a click must not start another re-plot inside it.
+  RunKeyboardHookTable().probeWaiting = [] {
+    const auto* analysis = dynamic_cast<const CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc);
+    return analysis && analysis->probeState == kProbeReplot;
+  };
   InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.

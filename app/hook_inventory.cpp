@@ -360,7 +360,6 @@ constexpr const char* kShapeEditor[] = {"GetShapeLibraryFileHandlers().read", "G
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
 constexpr const char* kDigital[] = {"SetConvertBreakpointEventsHook"};
-constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 
 const WaitingHooks kWaiting[] = {
     {"the main and SPICE text windows' links to the engine (windows built, links not yet)", kTextWindowLinks},
@@ -372,7 +371,6 @@ const WaitingHooks kWaiting[] = {
     {"the shape editor", kShapeEditor},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
     {"the digital simulator's analog/digital interfaces", kDigital},
-    {"probe mode", kProbe},
 };
 
 // ---- Compile settings ----

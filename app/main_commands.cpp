@@ -172,7 +172,8 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
     // A calculation runs analyses of its own: none may be current.
     case R::kCircuitFrameIdle: state.enabled = f.circuitFrame && !f.analysisActive && !f.pathsDialog; break;
     case R::kAnalysisModeNoRun: state.enabled = f.analysisMode && !f.runBusy; break;
-    case R::kAnalysisActive: state.enabled = f.analysisActive; break;
+    // Exit Analysis also leaves a dynamic mode.
+    case R::kAnalysisActive: state.enabled = f.analysisActive || (command.id == cmd::kExitAnalysis && f.dynamicMode); break;
     // A text view that is the running circuit's takes no edits while its analysis is on.
     case R::kTextEdit: state.enabled = textView && f.textSelection && !f.topIsRunningCircuit; break;
     case R::kTextPaste: state.enabled = textView && f.clipboardText && !f.topIsRunningCircuit; break;

@@ -586,7 +586,9 @@ TEST_F(X11Scenario, ProbeClicksPlotTheOutputAndTheResistorCurrent) {
   }
   QTest::qWait(300);
   const char* shots = std::getenv("QV_SCREENSHOT_DIR");
-  if (shots) MainWindow::Instance()->Frame()->grab().save(QString(shots) + "/probe_transient.png");
+  if (shots)
+    MainWindow::Instance()->Frame()->grab().scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .save(QString(shots) + "/probe_transient.png");
   MainWindow::Instance()->Command(cmd::kExitAnalysis);
 }
 
