@@ -101,7 +101,9 @@ DynamicModeState& DynamicMode() { return g_dynamic; }
 std::string DynamicValueText(double value, const char* unit) {
   char text[40];
   FormatNumber(text, sizeof text, value, 4, 0, 0);
-  return std::string(text) + unit;
+  std::string number = text;
+  while (!number.empty() && number.back() == ' ') number.pop_back();
+  return number + unit;
 }
 
 int ToggleDynamicMode(int command, const std::vector<CCirDoc*>& schematics) {

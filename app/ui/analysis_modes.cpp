@@ -77,8 +77,7 @@ void PostDynamicRerun(CCirDoc& document) {
 
 void StartProbeCommand(CCTDoc* circuit, int command) {
   const int kind = command - 17623;
-  ExitDynamicMode();
-  RepaintSchematics();
+  LeaveDynamicMode();
   if (!circuit || kind < 0 || kind > 2 || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
   if (RunAnalysis(*circuit, kind, true) != kMsgOk) return;
   CG2DDoc& analysis = AnalysisDocumentOf(*circuit);
@@ -96,6 +95,12 @@ void EndProbeOfCircuit(CCTDoc* circuit) {
 
 void DynamicModeCommand(int command) {
   ToggleDynamicMode(command, OpenSchematics());
+  RepaintSchematics();
+}
+
+void LeaveDynamicMode() {
+  if (DynamicMode().mode < 0) return;
+  ExitDynamicMode();
   RepaintSchematics();
 }
 

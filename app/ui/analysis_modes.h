@@ -10,6 +10,8 @@ class CCTDoc;
 void StartProbeCommand(CCTDoc* circuit, int command);
 // Dynamic AC (17626) and Dynamic DC (17627): toggles the mode over the open schematics.
 void DynamicModeCommand(int command);
+// Leaves a dynamic mode (another analysis starts) and repaints the schematics.
+void LeaveDynamicMode();
 // Whether the mode of the command is on (the menu item is checked).
 bool DynamicModeOn(int command);
 // The analysis ends: probe mode ends with it.

@@ -530,7 +530,7 @@ void MainWindow::Command(int id) {
     case cmd::kRun: RunCurrentAnalysis(); break;
     case kTransferFunctionCommand:
     case kSensitivityCommand:
-      ExitDynamicMode();
+      LeaveDynamicMode();
       if (CCTDoc* circuit = GetActiveCircuitDoc()) {
         if (circuit->windowKind == kWindowSchematic) {
           ReportMessage("E", kMsgCalculationNeedsText, circuit->PathName().c_str());
@@ -542,7 +542,7 @@ void MainWindow::Command(int id) {
       break;
     case cmd::kActiveFilters:
     case cmd::kPassiveFilters:
-      ExitDynamicMode();
+      LeaveDynamicMode();
       RunFilterDesigner(id == cmd::kActiveFilters, frame_);
       break;
     case cmd::kNumericOutput: ShowNumericOutput(); break;
@@ -572,10 +572,11 @@ void MainWindow::Command(int id) {
 // The analysis commands: leave dynamic mode, save the settings, start the analysis of the
 // active circuit; it then waits for Run (F2).
 void MainWindow::StartAnalysis(int kind) {
-  ExitDynamicMode();
+  LeaveDynamicMode();
   SaveSettings();
   CCTDoc* circuit = GetActiveCircuitDoc();
   if (!circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  EndProbeOfCircuit(circuit);  // a probe analysis that ended with its window
   if (RunAnalysis(*circuit, kind, false) != kMsgOk) {
     ShowRecordedErrorSource(*circuit);
     return;

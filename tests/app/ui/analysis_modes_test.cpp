@@ -208,8 +208,7 @@ TEST_F(AnalysisModesTest, DynamicDcShowsTheOperatingPointAndFollowsEdits) {
     for (int dx = 0; dx < 20; ++dx) labelPixels += image.pixelColor(at + QPoint(dx, dy)) == QColor(255, 255, 225);
   EXPECT_GT(labelPixels, 20);
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
-    view->Frame()->grab().scaled(640, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        .save(QString(shots) + "/dynamic_dc.png");
+    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {24, 15}))).save(QString(shots) + "/dynamic_dc.png");
 
   // The command again leaves the mode; the labels go.
   window->Command(kDynamicDcCommand);

@@ -36,6 +36,7 @@
 #include "circuit/shape_library.h"
 #include "core/analysis_kind.h"
 #include "plot/g2d_doc.h"
+#include "plot/probe_curves.h"
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -576,8 +577,11 @@ TEST_F(X11Scenario, ProbeClicksPlotTheOutputAndTheResistorCurrent) {
   };
   click({17, 6});
   ASSERT_TRUE(WaitFor([&] { return a.PanelCount() == 1; })) << "the click on OUT plotted nothing";
+  // With the Y item Current a part gives its current.
+  Probe().settings[0].yItem = kProbeTransientCurrent;
   click({11, 6});
   ASSERT_TRUE(WaitFor([&] { return a.PanelCount() == 2; })) << "the click on R1 plotted nothing";
+  Probe().settings[0].yItem = kProbeTransientVoltage;
   // V(OUT) charges towards 1 V with RC = 100 us; I(R1) is what R1 drops over 1K.
   for (int i = 0; i < a.BranchPointCount(0, 0); ++i) {
     const double t = a.BranchPointValue(0, 0, 0, i), v = a.BranchPointValue(0, 0, 1, i);
