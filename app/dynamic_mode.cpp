@@ -179,6 +179,7 @@ void OnSchematicChangedInDynamicMode(CCirDoc& document) {
 }
 
 void SetDynamicRerunPoster(DynamicRerunPoster poster) { g_rerunPoster = poster; }
+DynamicRerunPoster GetDynamicRerunPoster() { return g_rerunPoster; }
 
 const std::vector<ValueLabel>* DynamicLabelsOf(const CCirDoc& document) {
   const auto it = g_dynamic.labels.find(&document);

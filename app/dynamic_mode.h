@@ -45,6 +45,7 @@ const std::vector<ValueLabel>* DynamicLabelsOf(const CCirDoc& document);
 void OnSchematicChangedInDynamicMode(CCirDoc& document);
 using DynamicRerunPoster = void (*)(CCirDoc& document);
 void SetDynamicRerunPoster(DynamicRerunPoster poster);
+DynamicRerunPoster GetDynamicRerunPoster();
 
 // How a value is written on the schematic: engineering notation with a unit, e.g.
 // "1.5mA", "-2.25V".

@@ -6,6 +6,7 @@
 
 #include "analysis/limits_parse.h"
 #include "app/app_state.h"
+#include "app/dynamic_mode.h"
 #include "app/limits_write_back.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
@@ -307,6 +308,7 @@ const HookRow kHooks[] = {
     QV_HOOK(SchematicViewLinkTable().update),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
+    QV_SET("SetDynamicRerunPoster", GetDynamicRerunPoster()),
     QV_HOOK(LimitsWriteBackHookTable().replaceText),
 };
 
@@ -321,7 +323,7 @@ const HookRow kHooks[] = {
 constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update", "MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
-                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt",
+                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt", "SetDynamicRerunPoster",
                                         "RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues",
                                         "PlotWindowHookTable().analysisEnded",
                                         "PlotWindowHookTable().runStarted", "PlotWindowHookTable().branchStarted",
