@@ -45,9 +45,10 @@ std::uint64_t CircuitTextStamp(const CG2DDoc& document) {
   const CCTDoc* circuit = document.circuit;
   if (!circuit) return h.Value();
   for (const CircuitPage& page : circuit->circuit.pages) {
-    // The Info page is the program's report of the runs, not circuit input.
-    if (!page.text || page.type == kPageInfo) continue;
-    h.Bytes(page.text->Text());
+    if (!page.text) continue;
+    // The Info page is the program's report of the runs, not circuit input: it counts as
+    // empty (so a run's report does not make its own data obsolete).
+    if (page.type != kPageInfo) h.Bytes(page.text->Text());
     h.EndText();
   }
   // Per element "kind,x1,y1,x2,y2", then per attribute "keyId" key name "=" value.
