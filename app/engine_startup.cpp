@@ -23,6 +23,7 @@
 #include "plot/cir_sections_watch.h"
 #include "plot/old_circuit_file.h"
 #include "plot/g2d_doc.h"
+#include "plot/probe_curves.h"
 #include "plot/state_file.h"
 #include "solver/transient_run.h"
 
@@ -32,6 +33,7 @@
 #include "circuit/circuit_model.h"
 #include "editor/editor_settings.h"
 #include "editor/schematic_changes.h"
+#include "app/dynamic_mode.h"
 #include "editor/wire_index.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
@@ -187,6 +189,11 @@ void InstallEngine() {
   InstallOutputTestSource();
   // The transfer function's and sensitivity's own runs read no keys of the window.
   RunKeyboardHookTable().internalRunActive = CalculationRunActive;
+  // A probe re-plot reads no keys: a click must not start another re-plot inside it.
+  RunKeyboardHookTable().probeWaiting = [] {
+    const auto* analysis = dynamic_cast<const CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc);
+    return analysis && analysis->probeState == kProbeReplot;
+  };
   InstallInitialConditionRoutines();
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.
@@ -270,7 +277,7 @@ void InstallEngine() {
   // The schematic editor: wires tidied before numbering, the change notification of
   // schematics, the title block texts of page borders.
   DefaultCircuitModelServices().wireCleanup = CleanUpWiresBeforeNumbering;
-  SetSchematicChangedHook(OnSchematicChanged);
+  SetSchematicChangedHook(OnSchematicChangedInDynamicMode);
   EditorServiceTable().expandTitleField = ExpandTitleField;
   // A placed component goes to the front of the last used components.
   PartPlacedHookSlot() = [](const ComponentDefinition& component) { LastUsedComponents().Add(component.name); };

@@ -6,6 +6,7 @@
 
 #include "analysis/limits_parse.h"
 #include "app/app_state.h"
+#include "app/dynamic_mode.h"
 #include "app/limits_write_back.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
@@ -309,6 +310,7 @@ const HookRow kHooks[] = {
     QV_HOOK(SchematicViewLinkTable().update),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
+    QV_SET("SetDynamicRerunPoster", GetDynamicRerunPoster()),
     QV_HOOK(LimitsWriteBackHookTable().replaceText),
 };
 
@@ -323,7 +325,7 @@ const HookRow kHooks[] = {
 constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update", "MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
-                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt",
+                                        "SetVerboseLogViewer", "SetCircuitPasswordPrompt", "SetDynamicRerunPoster",
                                         "RunKeyboardHookTable().pauseRun", "RunKeyboardHookTable().togglePrintValues",
                                         "PlotWindowHookTable().analysisEnded",
                                         "PlotWindowHookTable().runStarted", "PlotWindowHookTable().branchStarted",
@@ -362,7 +364,6 @@ constexpr const char* kShapeEditor[] = {"GetShapeLibraryFileHandlers().read", "G
 // Expressions compiled for one stepped case (the performance and 3D windows' curves).
 constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"};
 constexpr const char* kDigital[] = {"SetConvertBreakpointEventsHook"};
-constexpr const char* kProbe[] = {"RunKeyboardHookTable().probeWaiting"};
 
 const WaitingHooks kWaiting[] = {
     {"the main and SPICE text windows' links to the engine (windows built, links not yet)", kTextWindowLinks},
@@ -374,7 +375,6 @@ const WaitingHooks kWaiting[] = {
     {"the shape editor", kShapeEditor},
     {"the performance and 3D windows' stepped-case curves", kSteppedCaseExpressions},
     {"the digital simulator's analog/digital interfaces", kDigital},
-    {"probe mode", kProbe},
 };
 
 // ---- Compile settings ----

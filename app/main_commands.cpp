@@ -18,8 +18,6 @@ constexpr const char* kMonteCarloWindows = "the Monte Carlo windows";
 constexpr const char* kPrinting = "printing";
 constexpr const char* kTranslators = "the IBIS translator";
 constexpr const char* kDemoPlayer = "the demo player";
-constexpr const char* kProbe = "probe mode";
-constexpr const char* kDynamic = "dynamic DC and AC";
 constexpr const char* kPlotWindows = "the analysis plot windows";
 
 const MainCommand kCommands[] = {
@@ -97,14 +95,14 @@ const MainCommand kCommands[] = {
     {cmd::kTransient, kMenuAnalysis, "&Transient...\tAlt+1", R::kCircuitFrame, nullptr},
     {cmd::kAc, kMenuAnalysis, "&AC...\tAlt+2", R::kCircuitFrame, nullptr},
     {cmd::kDc, kMenuAnalysis, "&DC...\tAlt+3", R::kCircuitFrame, nullptr},
-    {17627, kMenuAnalysis, "D&ynamic DC...\tAlt+4", R::kNever, kDynamic},
-    {17626, kMenuAnalysis, "Dynamic AC...\tAlt+5", R::kNever, kDynamic},
+    {17627, kMenuAnalysis, "D&ynamic DC...\tAlt+4", R::kCircuitFrame, nullptr, false, true},
+    {17626, kMenuAnalysis, "Dynamic AC...\tAlt+5", R::kCircuitFrame, nullptr, false, true},
     {17250, kMenuAnalysis, "&Sensitivity...\tAlt+6", R::kCircuitFrameIdle, nullptr},
     {17230, kMenuAnalysis, "Transfer &Function...\tAlt+7", R::kCircuitFrameIdle, nullptr},
     {cmd::kDistortion, kMenuAnalysis, "D&istortion...\tAlt+8", R::kCircuitFrame, nullptr},
-    {17623, kMenuAnalysis, "Probe Transient...\tCtrl+Alt+1", R::kNever, kProbe, true},
-    {17624, kMenuAnalysis, "Probe AC...\tCtrl+Alt+2", R::kNever, kProbe},
-    {17625, kMenuAnalysis, "Probe DC...\tCtrl+Alt+3", R::kNever, kProbe},
+    {17623, kMenuAnalysis, "Probe Transient...\tCtrl+Alt+1", R::kCircuitFrame, nullptr, true},
+    {17624, kMenuAnalysis, "Probe AC...\tCtrl+Alt+2", R::kCircuitFrame, nullptr},
+    {17625, kMenuAnalysis, "Probe DC...\tCtrl+Alt+3", R::kCircuitFrame, nullptr},
     {cmd::kRun, kMenuAnalysis, "&Run\tF2", R::kAnalysisModeNoRun, nullptr, true},
     {16071, kMenuAnalysis, "&Limits...\tF9", R::kAnalysisActive, nullptr},
     {18100, kMenuAnalysis, "&Stepping...\tF11", R::kAnalysisActive, nullptr},
@@ -177,7 +175,8 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
     // A calculation runs analyses of its own: none may be current.
     case R::kCircuitFrameIdle: state.enabled = f.circuitFrame && !f.analysisActive && !f.pathsDialog; break;
     case R::kAnalysisModeNoRun: state.enabled = f.analysisMode && !f.runBusy; break;
-    case R::kAnalysisActive: state.enabled = f.analysisActive; break;
+    // Exit Analysis also leaves a dynamic mode.
+    case R::kAnalysisActive: state.enabled = f.analysisActive || (command.id == cmd::kExitAnalysis && f.dynamicMode); break;
     // A text view that is the running circuit's takes no edits while its analysis is on.
     case R::kTextEdit: state.enabled = textView && f.textSelection && !f.topIsRunningCircuit; break;
     case R::kTextPaste: state.enabled = textView && f.clipboardText && !f.topIsRunningCircuit; break;

@@ -202,6 +202,8 @@ MessageId CG2DDoc::RunTransientOnce() {
   ParseRunTemperature(kTranTemperature);
   t.stateVariablesMode = k.stateVariables;
   t.flagWord = k.optionFlags;
+  // A dynamic mode needs the operating point only.
+  t.dynamicMode = LimitsGlobals().g_dynamicMode != kDynamicNone;
   valueTablePoints = t.pointCount;
   if (!ConfirmValueTableRows(kLimitsTransient)) return kMsgStoppedByUser;
   ExprRunVariables& v = RunData().vars;
@@ -226,6 +228,11 @@ MessageId CG2DDoc::RunAcOnce() {
   a.operatingPoint = (k.optionFlags & kOptionOperatingPoint) != 0;
   a.temperature = ParseRunTemperature(kAcTemperature);
   a.newOperatingPoint = true;
+  // Dynamic AC solves the frequencies of its own list.
+  if (LimitsGlobals().g_dynamicMode == kDynamicAc) {
+    a.stepMethod = kAcList;
+    a.frequencyRange = limits.dynamicAcFrequencies;
+  }
   valueTablePoints = ParsePointCount(kAcPointCount);
   if (!ConfirmValueTableRows(kLimitsAc)) return kMsgStoppedByUser;
   // The frequency range is known before the run so that "FMAX" and "FMIN" mean something

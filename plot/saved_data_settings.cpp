@@ -46,7 +46,9 @@ std::uint64_t CircuitTextStamp(const CG2DDoc& document) {
   if (!circuit) return h.Value();
   for (const CircuitPage& page : circuit->circuit.pages) {
     if (!page.text) continue;
-    h.Bytes(page.text->Text());
+    // The Info page is the program's report of the runs, not circuit input: it counts as
+    // empty (so a run's report does not make its own data obsolete).
+    if (page.type != kPageInfo) h.Bytes(page.text->Text());
     h.EndText();
   }
   // Per element "kind,x1,y1,x2,y2", then per attribute "keyId" key name "=" value.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/startup_log.h"
+#include "app/ui/analysis_modes.h"
 #include "circuit/protected_circuit_file.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/small_dialogs.h"
@@ -28,6 +29,7 @@ void InstallApplicationWindowHooks(bool install) {
   SetVerboseLogViewer(install ? ShowStartupLogLine : nullptr);
   SetCircuitPasswordPrompt(install ? AskCircuitPassword : nullptr);
   InstallSchematicWindowLink(install);
+  InstallAnalysisModeHooks(install);
 }
 
 }  // namespace

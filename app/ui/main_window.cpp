@@ -1,4 +1,6 @@
 #include "app/ui/main_window.h"
+#include "app/ui/analysis_modes.h"
+#include "app/dynamic_mode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -423,6 +425,7 @@ CommandFacts MainWindow::Facts() const {
 CommandState MainWindow::StateOf(const MainCommand& command, const CommandFacts& facts) const {
   CommandState state = EvaluateCommand(command, facts);
   if (command.id == kCalculatorCommand) state.checked = CalculatorWindow() != nullptr;
+  if (command.id == kDynamicAcCommand || command.id == kDynamicDcCommand) state.checked = DynamicModeOn(command.id);
   return state;
 }
 
@@ -537,10 +540,12 @@ void MainWindow::Command(int id) {
     case cmd::kAc:
     case cmd::kDc:
     case cmd::kDistortion: StartAnalysis(AnalysisKindOfCommand(id)); break;
+    case 17623: case 17624: case 17625: StartProbeCommand(GetActiveCircuitDoc(), id); break;
+    case kDynamicAcCommand: case kDynamicDcCommand: DynamicModeCommand(id); break;
     case cmd::kRun: RunCurrentAnalysis(); break;
     case kTransferFunctionCommand:
     case kSensitivityCommand:
-      RunEntry().dynamicMode = false;
+      LeaveDynamicMode();
       if (CCTDoc* circuit = GetActiveCircuitDoc()) {
         if (circuit->windowKind == kWindowSchematic) {
           ReportMessage("E", kMsgCalculationNeedsText, circuit->PathName().c_str());
@@ -561,7 +566,7 @@ void MainWindow::Command(int id) {
       break;
     case cmd::kActiveFilters:
     case cmd::kPassiveFilters:
-      RunEntry().dynamicMode = false;
+      LeaveDynamicMode();
       RunFilterDesigner(id == cmd::kActiveFilters, frame_);
       break;
     case cmd::kNumericOutput: ShowNumericOutput(); break;
@@ -603,10 +608,11 @@ void MainWindow::Command(int id) {
 // The analysis commands: leave dynamic mode, save the settings, start the analysis of the
 // active circuit; it then waits for Run (F2).
 void MainWindow::StartAnalysis(int kind) {
-  RunEntry().dynamicMode = false;
+  LeaveDynamicMode();
   SaveSettings();
   CCTDoc* circuit = GetActiveCircuitDoc();
   if (!circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  EndProbeOfCircuit(circuit);  // a probe analysis that ended with its window
   if (RunAnalysis(*circuit, kind, false) != kMsgOk) {
     ShowRecordedErrorSource(*circuit);
     return;
@@ -638,10 +644,12 @@ void MainWindow::RunCurrentAnalysis() {
 
 void MainWindow::ExitAnalysis() {
   if (RunEntry().dynamicMode) {
+    DynamicModeCommand(DynamicModeOn(kDynamicAcCommand) ? kDynamicAcCommand : kDynamicDcCommand);
     RunEntry().dynamicMode = false;
     return;
   }
   AnalysisEnding();
+  EndProbeOfCircuit(CurrentCircuit().g_currentCircuitDoc);
   if (CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc) EndAnalysis(*circuit, false);
 }
 

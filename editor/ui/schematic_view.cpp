@@ -1,4 +1,5 @@
 #include "editor/ui/schematic_view.h"
+#include "editor/ui/schematic_run_hooks.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -751,6 +752,8 @@ void CCirView::PaintArea(QPainter& painter, const QRect& rect) {
     const QImage& image = PaneImage(pane);
     const QRect part = r.intersected(rect);
     painter.drawImage(part, image, QRectF(QPointF(part.topLeft() - r.topLeft()), QSizeF(part.size())));
+    if (const auto& labels = RunHooksOfSchematics().valueLabels)
+      if (const std::vector<ValueLabel>* list = labels(doc_); list && !list->empty()) DrawValueLabels(painter, *this, pane, *list);
   }
   // Splitter bars with a raised look, the boxes and the corner squares.
   const QColor light = palette.color(QPalette::Light), dark = palette.color(QPalette::Dark),
@@ -876,6 +879,12 @@ void CCirView::AreaPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
   if (pane >= 0 && operation_ == kOperationNone) {
     SetActivePane(pane);
     if (PaneShowsSchematic(pane)) ClientToWorld(point, pane);
+    // Probe mode plots what a left click points at instead of editing.
+    if (button == Qt::LeftButton && PaneShowsSchematic(pane) && RunHooksOfSchematics().probeClick) {
+      const GridRect r = PaneRect(pane);
+      const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
+      if (RunHooksOfSchematics().probeClick(*this, PanePage(pane), fine, modifiers)) return;
+    }
   }
   EditPress(point, button, modifiers);
 }

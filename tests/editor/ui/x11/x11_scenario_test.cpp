@@ -36,6 +36,7 @@
 #include "circuit/shape_library.h"
 #include "core/analysis_kind.h"
 #include "plot/g2d_doc.h"
+#include "plot/probe_curves.h"
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -769,6 +770,42 @@ TEST(X11Program, TheExampleSchematicIsDrawn) {
     }
   EXPECT_GT(parts, 100) << "the battery, resistor, capacitor and ground";
   EXPECT_GT(wires, 80) << "the wires";
+}
+
+// Probe Transient on a real server: clicks sent through the X server on the output wire
+// and on the resistor plot V(OUT) and I(R1) in the analysis window; both curves stay.
+TEST_F(X11Scenario, ProbeClicksPlotTheOutputAndTheResistorCurrent) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  MainWindow::Instance()->Command(17623);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  CG2DDoc& a = *static_cast<CG2DDoc*>(view->Doc().analysisDocument);
+  QTest::qWait(300);
+  SchematicArea* area = view->Area();
+  const int pane = view->ActivePane();
+  auto click = [&](GridPoint world) {
+    ASSERT_TRUE(XDo(At(area, view->WorldToClient(world, pane))));
+    ASSERT_TRUE(XDo({"click", "1"}));
+  };
+  click({17, 6});
+  ASSERT_TRUE(WaitFor([&] { return a.PanelCount() == 1; })) << "the click on OUT plotted nothing";
+  // With the Y item Current a part gives its current.
+  Probe().settings[0].yItem = kProbeTransientCurrent;
+  click({11, 6});
+  ASSERT_TRUE(WaitFor([&] { return a.PanelCount() == 2; })) << "the click on R1 plotted nothing";
+  Probe().settings[0].yItem = kProbeTransientVoltage;
+  // V(OUT) charges towards 1 V with RC = 100 us; I(R1) is what R1 drops over 1K.
+  for (int i = 0; i < a.BranchPointCount(0, 0); ++i) {
+    const double t = a.BranchPointValue(0, 0, 0, i), v = a.BranchPointValue(0, 0, 1, i);
+    EXPECT_NEAR(v, 1.0 - std::exp(-t / 100e-6), 2e-3) << t;
+    EXPECT_NEAR(a.BranchPointValue(1, 0, 1, i), (1.0 - v) / 1000.0, 1e-9) << t;
+  }
+  QTest::qWait(300);
+  const char* shots = std::getenv("QV_SCREENSHOT_DIR");
+  if (shots)
+    MainWindow::Instance()->Frame()->grab().scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .save(QString(shots) + "/probe_transient.png");
+  MainWindow::Instance()->Command(cmd::kExitAnalysis);
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+#include "app/dynamic_mode.h"
+
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "analysis/limits_fields.h"
+#include "analysis/limits_parse.h"
+#include "app/run_entry.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/cir_doc.h"
+#include "circuit/pin_geometry.h"
+#include "core/analysis_kind.h"
+#include "core/number_text.h"
+#include "core/value_list.h"
+#include "editor/probe_target.h"
+#include "editor/schematic_changes.h"
+#include "plot/g2d_doc.h"
+#include "plot/run_end_values.h"
+
+namespace qv {
+namespace {
+
+DynamicModeState g_dynamic;
+DynamicRerunPoster g_rerunPoster = nullptr;
+
+constexpr int kModeAc = 4;
+constexpr int kModeDc = 5;
+
+std::string NodeExpressionName(CCirDoc& document, int node, int page) {
+  const std::string name = ProbeNodeName(document, node, page);
+  return name.empty() ? std::to_string(node) : name;
+}
+
+// Dynamic AC shows magnitude and phase in degrees, from the real and imaginary parts.
+std::string AcText(const std::string& variable, int kind, const char* unit) {
+  double re = 0.0, im = 0.0;
+  if (!EvaluateAtRunEnd("RE(" + variable + ")", kind, re)) return "";
+  if (!EvaluateAtRunEnd("IM(" + variable + ")", kind, im)) return "";
+  char degrees[32];
+  FormatNumber(degrees, sizeof degrees, std::atan2(im, re) * 180.0 / M_PI, 4, 'g', 0);
+  return DynamicValueText(std::hypot(re, im), unit) + "/" + degrees + "\xC2\xB0";
+}
+
+std::string ValueText(const std::string& variable, int kind, const char* unit) {
+  if (kind == kLimitsAc) return AcText(variable, kind, unit);
+  double value = 0.0;
+  if (!EvaluateAtRunEnd(variable, kind, value)) return "";
+  return DynamicValueText(value, unit);
+}
+
+// One label per node and page, at the middle of the node's first wire; one per two-pin
+// part with its current, at the middle between its pins.
+std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
+  std::vector<ValueLabel> labels;
+  std::set<std::pair<int, int>> shown;
+  for (const CircuitElement& e : document.circuit.elements) {
+    if (e.origin != 1) continue;
+    if (e.kind == kElementWire && e.wireNode > 0 && shown.insert({e.page, e.wireNode}).second) {
+      ValueLabel label;
+      label.page = e.page;
+      label.world = {(e.x1 + e.x2) / 2, (e.y1 + e.y2) / 2};
+      label.text = ValueText("V(" + NodeExpressionName(document, e.wireNode, e.page) + ")", kind, "V");
+      if (!label.text.empty()) labels.push_back(std::move(label));
+    } else if (e.kind == kElementPart && e.PinCount() == 2) {
+      const std::string& name = GetAttributeValue(&e, kAttrPart);
+      if (name.empty()) continue;
+      ValueLabel label;
+      label.page = e.page;
+      const GridPoint a = GetPinPosition(&e, 0), b = GetPinPosition(&e, 1);
+      label.world = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+      label.text = ValueText("I(" + name + ")", kind, "A");
+      label.current = true;
+      if (!label.text.empty()) labels.push_back(std::move(label));
+    }
+  }
+  return labels;
+}
+
+std::vector<double> FrequencyList(const CG2DDoc& analysis) {
+  int count = 0;
+  MessageId error = kMsgOk;
+  const std::string text = analysis.limits.dynamicAcFrequencies.empty() ? "1E6" : analysis.limits.dynamicAcFrequencies;
+  std::vector<double> values = ParseNumberList(text.c_str(), count, error);
+  if (error != kMsgOk) values.clear();
+  if (count >= 0 && static_cast<std::size_t>(count) < values.size()) values.resize(static_cast<std::size_t>(count));
+  return values;
+}
+
+void SetGlobalsOfMode(int mode) {
+  g_dynamic.mode = mode;
+  RunEntry().dynamicMode = mode >= 0;
+  LimitsGlobals().g_dynamicMode = mode == kModeAc ? kDynamicAc : mode == kModeDc ? kDynamicDc : kDynamicNone;
+}
+
+}  // namespace
+
+DynamicModeState& DynamicMode() { return g_dynamic; }
+
+std::string DynamicValueText(double value, const char* unit) {
+  char text[40];
+  FormatNumber(text, sizeof text, value, 4, 0, 0);
+  std::string number = text;
+  while (!number.empty() && number.back() == ' ') number.pop_back();
+  return number + unit;
+}
+
+int ToggleDynamicMode(int command, const std::vector<CCirDoc*>& schematics) {
+  const int mode = command == kDynamicAcCommand ? kModeAc : kModeDc;
+  if (CurrentAnalysis().g_analysisKind != kNoAnalysis) return g_dynamic.mode;
+  if (mode == g_dynamic.mode) {
+    ExitDynamicMode();
+    return g_dynamic.mode;
+  }
+  if (g_dynamic.mode >= 0) ExitDynamicMode();
+  SetGlobalsOfMode(mode);
+  g_dynamic.frequencyIndex = 0;
+  for (CCirDoc* document : schematics)
+    if (document && g_dynamic.mode >= 0) RerunDynamicAnalysis(*document);
+  return g_dynamic.mode;
+}
+
+void ExitDynamicMode() {
+  if (g_dynamic.mode < 0) return;
+  SetGlobalsOfMode(-1);
+  g_dynamic.labels.clear();
+  g_dynamic.frequency = 0.0;
+  g_dynamic.frequencyIndex = 0;
+}
+
+MessageId RerunDynamicAnalysis(CCirDoc& document) {
+  if (g_dynamic.mode < 0 || g_dynamic.rerunning || CurrentAnalysis().g_analysisKind != kNoAnalysis) return kMsgOk;
+  g_dynamic.rerunning = true;
+  const int kind = g_dynamic.mode == kModeAc ? kLimitsAc : kLimitsTransient;
+  MessageId result = RunAnalysis(document, kind, false);
+  if (result == kMsgOk) {
+    CG2DDoc& analysis = AnalysisDocumentOf(document);
+    if (kind == kLimitsAc) {
+      // One frequency of the list per run.
+      const std::vector<double> frequencies = FrequencyList(analysis);
+      if (frequencies.empty()) {
+        result = kMsgAlreadyReported;
+      } else {
+        const int count = static_cast<int>(frequencies.size());
+        g_dynamic.frequencyIndex = ((g_dynamic.frequencyIndex % count) + count) % count;
+        const double f = frequencies[static_cast<std::size_t>(g_dynamic.frequencyIndex)];
+        const std::string list = analysis.limits.dynamicAcFrequencies;
+        char text[40];
+        FormatNumber(text, sizeof text, f, 15, 'g', 0);
+        analysis.limits.dynamicAcFrequencies = text;
+        result = analysis.ExecuteRun(kind);
+        analysis.limits.dynamicAcFrequencies = list;
+        if (result == kMsgOk) g_dynamic.frequency = f;
+      }
+    } else {
+      result = analysis.ExecuteRun(kind);
+    }
+    if (result == kMsgOk) g_dynamic.labels[&document] = BuildLabels(document, kind);
+    EndAnalysis(document, true);
+  }
+  g_dynamic.rerunning = false;
+  // The error was reported by the run; a Dynamic DC that cannot run ends.
+  if (result != kMsgOk && g_dynamic.mode == kModeDc) ExitDynamicMode();
+  return result;
+}
+
+MessageId StepDynamicFrequency(CCirDoc& document, bool forward) {
+  if (g_dynamic.mode != kModeAc) return kMsgOk;
+  g_dynamic.frequencyIndex += forward ? 1 : -1;
+  return RerunDynamicAnalysis(document);
+}
+
+void OnSchematicChangedInDynamicMode(CCirDoc& document) {
+  OnSchematicChanged(document);
+  if (g_dynamic.mode < 0 || g_dynamic.rerunning) return;
+  if (g_rerunPoster) g_rerunPoster(document);
+  else RerunDynamicAnalysis(document);
+}
+
+void SetDynamicRerunPoster(DynamicRerunPoster poster) { g_rerunPoster = poster; }
+DynamicRerunPoster GetDynamicRerunPoster() { return g_rerunPoster; }
+
+const std::vector<ValueLabel>* DynamicLabelsOf(const CCirDoc& document) {
+  const auto it = g_dynamic.labels.find(&document);
+  return it == g_dynamic.labels.end() ? nullptr : &it->second;
+}
+
+}  // namespace qv

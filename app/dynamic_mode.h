@@ -1,0 +1,54 @@
+#pragma once
+// Dynamic DC and dynamic AC: modes in which the schematic is the result window. Every
+// edit of a schematic re-runs its operating point (Dynamic DC) or an AC analysis at one
+// frequency of the mode's list (Dynamic AC) at once, quietly (no analysis window, no
+// numeric output), and the node voltages and part currents are shown on the drawing.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/message_id.h"
+#include "editor/value_labels.h"
+
+namespace qv {
+
+class CCirDoc;
+
+inline constexpr int kDynamicAcCommand = 17626;
+inline constexpr int kDynamicDcCommand = 17627;
+
+struct DynamicModeState {
+  int mode = -1;            // -1 off, 4 Dynamic AC, 5 Dynamic DC
+  bool rerunning = false;   // a re-run is under way (a nested one is dropped)
+  int frequencyIndex = 0;   // Dynamic AC: the entry of the frequency list shown
+  double frequency = 0.0;   // Dynamic AC: the frequency of the last run
+  std::map<const CCirDoc*, std::vector<ValueLabel>> labels;
+};
+DynamicModeState& DynamicMode();
+
+// The command of a mode: the same mode again leaves it, the other switches to it. The
+// schematics are re-run. Returns the mode now on (-1 off).
+int ToggleDynamicMode(int command, const std::vector<CCirDoc*>& schematics);
+// Leaves the mode (nothing when off): the labels go.
+void ExitDynamicMode();
+// Re-runs a schematic in the mode on and rebuilds its labels. A failed compile or run
+// leaves the labels as they were; a failed Dynamic DC run ends the mode.
+MessageId RerunDynamicAnalysis(CCirDoc& document);
+// Dynamic AC: shows the next (or previous) frequency of the list, wrapping around.
+MessageId StepDynamicFrequency(CCirDoc& document, bool forward);
+// The labels of a schematic, null when none.
+const std::vector<ValueLabel>* DynamicLabelsOf(const CCirDoc& document);
+
+// The schematics' change notification: the editor's (value displays off, repaint), then
+// in a dynamic mode a re-run of the schematic, posted through the poster when the windows
+// installed one (so it runs once the edit is finished), else at once.
+void OnSchematicChangedInDynamicMode(CCirDoc& document);
+using DynamicRerunPoster = void (*)(CCirDoc& document);
+void SetDynamicRerunPoster(DynamicRerunPoster poster);
+DynamicRerunPoster GetDynamicRerunPoster();
+
+// How a value is written on the schematic: engineering notation with a unit, e.g.
+// "1.5mA", "-2.25V".
+std::string DynamicValueText(double value, const char* unit);
+
+}  // namespace qv

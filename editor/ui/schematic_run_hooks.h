@@ -1,0 +1,29 @@
+#pragma once
+// What the analysis modes add to a schematic view: probe mode takes its left clicks, and
+// the dynamic modes draw their values over its panes. The application installs them.
+#include <QPainter>
+#include <Qt>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "circuit/grid_rect.h"
+#include "editor/value_labels.h"
+
+namespace qv {
+
+class CCirView;
+class CCirDoc;
+
+struct SchematicRunHooks {
+  // A left click at a fine point of a pane's page; true when the click was taken.
+  std::function<bool(CCirView& view, int page, GridPoint fine, Qt::KeyboardModifiers modifiers)> probeClick;
+  // The labels to draw over the document's pages (null or empty: none).
+  std::function<const std::vector<ValueLabel>*(const CCirDoc& document)> valueLabels;
+};
+SchematicRunHooks& RunHooksOfSchematics();
+
+// Draws the labels of a pane's page over the pane (client coordinates of the view's area).
+void DrawValueLabels(QPainter& painter, const CCirView& view, int pane, const std::vector<ValueLabel>& labels);
+
+}  // namespace qv

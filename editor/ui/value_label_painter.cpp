@@ -1,0 +1,37 @@
+#include <QFontMetrics>
+
+#include "editor/ui/schematic_run_hooks.h"
+#include "editor/ui/schematic_view.h"
+
+namespace qv {
+
+SchematicRunHooks& RunHooksOfSchematics() {
+  static SchematicRunHooks hooks;
+  return hooks;
+}
+
+void DrawValueLabels(QPainter& painter, const CCirView& view, int pane, const std::vector<ValueLabel>& labels) {
+  const int page = view.PanePage(pane);
+  const GridRect r = view.PaneRect(pane);
+  const QRect paneRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  painter.save();
+  painter.setClipRect(paneRect);
+  QFont font = painter.font();
+  font.setPointSize(8);
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  for (const ValueLabel& label : labels) {
+    if (label.page != page || label.text.empty()) continue;
+    const QPoint at = view.WorldToClient(label.world, pane) + QPoint(3, -3);
+    const QString text = QString::fromStdString(label.text);
+    QRect box = metrics.boundingRect(text).translated(at).adjusted(-1, -1, 1, 1);
+    // A light box keeps the value readable over wires and shapes.
+    painter.fillRect(box, QColor(255, 255, 225));
+    painter.setPen(label.current ? QColor(0, 0, 200) : QColor(160, 0, 0));
+    painter.drawRect(box);
+    painter.drawText(at, text);
+  }
+  painter.restore();
+}
+
+}  // namespace qv

@@ -1,0 +1,267 @@
+// Probe mode and the dynamic modes through the main window: the example schematic opened
+// as a user opens it, the Analysis menu's commands, clicks on the drawing with mouse
+// events; the plotted curves and the values drawn on the schematic compared with a
+// normal run and with the closed forms of the circuits.
+#include <cmath>
+
+#include "app/dynamic_mode.h"
+#include "app/run_entry.h"
+#include "app/ui/analysis_modes.h"
+#include "app/ui/document_views.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/cct_doc.h"
+#include "editor/ui/schematic_area.h"
+#include "editor/ui/schematic_view.h"
+#include "plot/g2d_doc.h"
+#include "plot/probe_curves.h"
+#include "tests/app/ui/main_window_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+constexpr int kProbeTransient = 17623, kProbeDc = 17625;
+
+class AnalysisModesTest : public MainWindowTest {
+ protected:
+  // The example, or a copy of it with its text changed.
+  CCirView* OpenExample(const std::string& from = "", const std::string& to = "") {
+    std::string text = ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
+    if (!from.empty()) {
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    }
+    const fs::path path = home.path() / "rc_schematic.cir";
+    std::ofstream(path, std::ios::binary) << text;
+    BoxAnswerer answer(1);
+    CDoc* document = Open(path);
+    CCirView* view = SchematicViewOf(document);
+    if (view) {
+      view->Frame()->showMaximized();
+      QApplication::processEvents();
+    }
+    return view;
+  }
+  // The pane point of a world point in the view's active pane.
+  static QPoint At(CCirView& view, GridPoint world) { return view.WorldToClient(world, view.ActivePane()); }
+  static CircuitElement* Part(CCirView& view, const std::string& name) {
+    for (CircuitElement& e : view.Doc().circuit.elements)
+      if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == name) return &e;
+    return nullptr;
+  }
+  static void Click(CCirView& view, GridPoint world, Qt::KeyboardModifiers keys = {}) {
+    QTest::mouseClick(view.Area(), Qt::LeftButton, keys, At(view, world));
+    QApplication::processEvents();
+  }
+  // The Y values of a panel's first branch.
+  static std::vector<double> Values(const CG2DDoc& a, int panel, int axis = 1) {
+    std::vector<double> values;
+    for (int i = 0; i < a.BranchPointCount(panel, 0); ++i) values.push_back(a.BranchPointValue(panel, 0, axis, i));
+    return values;
+  }
+  static const ValueLabel* LabelAt(const CCirDoc& document, GridPoint world) {
+    const std::vector<ValueLabel>* labels = DynamicLabelsOf(document);
+    if (!labels) return nullptr;
+    // The label of the node or part under the point: on the same row within two units.
+    for (const ValueLabel& label : *labels)
+      if (label.world.y == world.y && std::abs(label.world.x - world.x) <= 2) return &label;
+    return nullptr;
+  }
+};
+
+// The wire from 16,6 to 18,6 is the node OUT; R1 lies from 8,6 to 14,6.
+const GridPoint kOutWire{17, 6};
+const GridPoint kResistor{11, 6};
+
+TEST_F(AnalysisModesTest, ProbeTransientPlotsWhatIsClickedAsANormalRunDoes) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  CCTDoc& circuit = view->Doc();
+  ASSERT_TRUE(Enabled(kProbeTransient));
+  window->Command(kProbeTransient);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  CG2DDoc& a = AnalysisDocumentOf(circuit);
+  EXPECT_TRUE(a.probeMode);
+  EXPECT_EQ(a.probeState, kProbeIdle);
+  EXPECT_EQ(a.PanelCount(), 0) << "nothing is plotted before a click";
+
+  Click(*view, kOutWire);
+  ASSERT_EQ(a.PanelCount(), 1);
+  ASSERT_EQ(Probe().curves.size(), 1u);
+  EXPECT_EQ(Probe().curves[0].yExpression, "V(OUT)");
+  const std::vector<double> time = Values(a, 0, 0), out = Values(a, 0);
+  ASSERT_GT(out.size(), 10u);
+  // The battery charges the capacitor from zero through 1K: 1 - exp(-t / 100us).
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], 1.0 - std::exp(-time[i] / 100e-6), 2e-3) << time[i];
+
+  // A click on the resistor adds the voltage across it; with the Y item Current, a click
+  // adds its current; the curves stay.
+  Click(*view, kResistor);
+  ASSERT_EQ(a.PanelCount(), 2);
+  EXPECT_EQ(Probe().curves[1].yExpression, "V(R1)");
+  const std::vector<double> across = Values(a, 1);
+  ASSERT_EQ(across.size(), out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(across[i], 1.0 - out[i], 1e-9);
+  Probe().settings[0].yItem = kProbeTransientCurrent;
+  Click(*view, kResistor);
+  ASSERT_EQ(a.PanelCount(), 3);
+  EXPECT_EQ(Probe().curves[2].yExpression, "I(R1)");
+  const std::vector<double> current = Values(a, 2);
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(current[i], (1.0 - out[i]) / 1000.0, 1e-12);
+  Probe().settings[0].yItem = kProbeTransientVoltage;
+  EXPECT_EQ(Values(a, 0), out) << "the first curve is read again from the data file";
+
+  // Clicking the node again removes its curve.
+  Click(*view, kOutWire);
+  ASSERT_EQ(Probe().curves.size(), 2u);
+  EXPECT_EQ(Probe().curves[0].yExpression, "V(R1)");
+  EXPECT_EQ(a.PanelCount(), 2);
+
+  // A normal run of the example (its own row plots V(OUT)) gives the same values.
+  window->Command(cmd::kExitAnalysis);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+  EXPECT_FALSE(a.probeMode);
+  EXPECT_TRUE(Probe().curves.empty());
+  window->Command(cmd::kTransient);
+  window->Command(cmd::kRun);
+  ASSERT_GE(a.PanelCount(), 1);
+  EXPECT_EQ(Values(a, 0), out);
+  window->Command(cmd::kExitAnalysis);
+}
+
+TEST_F(AnalysisModesTest, ProbeClicksOnNothingPlotNothingAndShiftPicksTwoNodes) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  window->Command(kProbeTransient);
+  CG2DDoc& a = AnalysisDocumentOf(view->Doc());
+  Click(*view, {30, 30});
+  EXPECT_EQ(a.PanelCount(), 0);
+  EXPECT_TRUE(Probe().curves.empty());
+  // Shift on the battery's wire, then the output: the voltage across R1.
+  Click(*view, {6, 6}, Qt::ShiftModifier);
+  EXPECT_TRUE(Probe().curves.empty());
+  Click(*view, kOutWire);
+  ASSERT_EQ(Probe().curves.size(), 1u);
+  const std::string& y = Probe().curves[0].yExpression;
+  EXPECT_EQ(y.substr(0, 2), "V(");
+  EXPECT_NE(y.find(",OUT)"), std::string::npos) << y;
+  ASSERT_EQ(a.PanelCount(), 1);
+  const std::vector<double> time = Values(a, 0, 0), across = Values(a, 0);
+  for (std::size_t i = 0; i < across.size(); ++i) EXPECT_NEAR(across[i], std::exp(-time[i] / 100e-6), 2e-3);
+  window->Command(cmd::kExitAnalysis);
+}
+
+TEST_F(AnalysisModesTest, ProbeDcPlotsAgainstTheSweptSource) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  CG2DDoc& a = AnalysisDocumentOf(view->Doc());
+  AnalysisKindLimits& dc = a.limits.kinds[kLimitsDc];
+  dc.fields[kDcName1] = "V1";
+  dc.fields[kDcRange1] = "2,0,0.5";
+  window->Command(kProbeDc);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 2);
+  Click(*view, kOutWire);
+  ASSERT_EQ(a.PanelCount(), 1);
+  EXPECT_EQ(Probe().curves[0].xExpression, "V(V1)");
+  const std::vector<double> x = Values(a, 0, 0), y = Values(a, 0);
+  ASSERT_GT(x.size(), 2u);
+  EXPECT_NEAR(x.front(), 0.0, 1e-12);
+  EXPECT_NEAR(x.back(), 2.0, 1e-12);
+  for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], x[i], 1e-9) << "no current through the capacitor";
+  window->Command(cmd::kExitAnalysis);
+}
+
+// The example with its capacitor made a 3K resistor R2: a divider.
+TEST_F(AnalysisModesTest, DynamicDcShowsTheOperatingPointAndFollowsEdits) {
+  CCirView* view = OpenExample("Definition=Capacitor", "Definition=Resistor");
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  CircuitElement* r1 = Part(*view, "R1");
+  CircuitElement* c1 = Part(*view, "C1");
+  ASSERT_TRUE(r1 && c1);
+  SetAttributeValue(doc.circuit, *c1, kAttrValue, "3K");
+  ASSERT_TRUE(Enabled(kDynamicDcCommand));
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  window->OnIdle();
+  EXPECT_TRUE(window->Action(kDynamicDcCommand)->isChecked());
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis) << "no analysis stays open";
+  const ValueLabel* out = LabelAt(doc, kOutWire);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->text, DynamicValueText(0.75, "V"));
+  const ValueLabel* current = LabelAt(doc, kResistor);
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->text, DynamicValueText(0.25e-3, "A"));
+
+  // A changed resistor: the labels follow once the edit is drawn.
+  SetAttributeValue(doc.circuit, *r1, kAttrValue, "3K");
+  doc.OnDocumentChanged();
+  QApplication::processEvents();
+  out = LabelAt(doc, kOutWire);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->text, DynamicValueText(0.5, "V"));
+  // The values are drawn on the schematic.
+  const QImage image = view->Area()->grab().toImage();
+  const QPoint at = At(*view, kOutWire) + QPoint(6, -6);
+  int labelPixels = 0;
+  for (int dy = -6; dy < 6; ++dy)
+    for (int dx = 0; dx < 20; ++dx) labelPixels += image.pixelColor(at + QPoint(dx, dy)) == QColor(255, 255, 225);
+  EXPECT_GT(labelPixels, 20);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {24, 15}))).save(QString(shots) + "/dynamic_dc.png");
+
+  // The command again leaves the mode; the labels go.
+  window->Command(kDynamicDcCommand);
+  EXPECT_FALSE(DynamicModeOn(kDynamicDcCommand));
+  EXPECT_EQ(DynamicLabelsOf(doc), nullptr);
+}
+
+TEST_F(AnalysisModesTest, DynamicModesSwitchAndAnotherAnalysisLeavesThem) {
+  CCirView* view = OpenExample("Definition=Capacitor", "Definition=Resistor");
+  ASSERT_NE(view, nullptr);
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  {
+    BoxAnswerer noAcSource(1);  // the divider's battery has no AC magnitude: the run says so
+    window->Command(kDynamicAcCommand);
+    EXPECT_EQ(noAcSource.count, 1);
+  }
+  EXPECT_TRUE(DynamicModeOn(kDynamicAcCommand));
+  EXPECT_FALSE(DynamicModeOn(kDynamicDcCommand));
+  window->Command(kProbeTransient);
+  EXPECT_FALSE(DynamicModeOn(kDynamicAcCommand));
+  EXPECT_FALSE(RunEntry().dynamicMode);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  window->Command(cmd::kExitAnalysis);
+}
+
+// The example's battery given an AC magnitude of 1: V(OUT) = 1 / (1 + j 2 pi f RC).
+TEST_F(AnalysisModesTest, DynamicAcShowsMagnitudeAndPhaseAtTheListedFrequencies) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  CircuitElement* v1 = Part(*view, "V1");
+  ASSERT_NE(v1, nullptr);
+  SetAttributeValue(doc.circuit, *v1, kAttrValue, "1 AC 1");
+  AnalysisDocumentOf(doc).limits.dynamicAcFrequencies = "1K,10K";
+  window->Command(kDynamicAcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicAcCommand));
+  for (double f : {1e3, 1e4, 1e3}) {
+    EXPECT_DOUBLE_EQ(DynamicMode().frequency, f);
+    const double w = 2 * M_PI * f * 1e3 * 100e-9;
+    const double magnitude = 1 / std::sqrt(1 + w * w), phase = -std::atan(w) * 180 / M_PI;
+    const ValueLabel* out = LabelAt(doc, kOutWire);
+    ASSERT_NE(out, nullptr);
+    const std::string expected = DynamicValueText(magnitude, "V") + "/";
+    EXPECT_EQ(out->text.substr(0, expected.size()), expected) << f;
+    EXPECT_NEAR(std::stod(out->text.substr(expected.size())), phase, 0.01) << out->text;
+    StepDynamicFrequency(doc, true);
+  }
+  // Leaving the mode leaves no labels.
+  window->Command(cmd::kExitAnalysis);
+  EXPECT_FALSE(DynamicModeOn(kDynamicAcCommand));
+  EXPECT_EQ(DynamicLabelsOf(doc), nullptr);
+}
+
+}  // namespace
+}  // namespace qv::test_ui
