@@ -68,7 +68,7 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
       {cmd::kAbout, true, true, true, true, true, true},
       {16071, false, false, false, true, true, false},    // the limits window
       {18100, false, false, false, true, true, false},    // the stepping dialog
-      {17627, false, false, false, false, false, false},  // dynamic DC: not built
+      {17820, false, false, false, false, false, false},  // the demo player: not built
   };
   for (const Case& c : cases) {
     const MainCommand* command = FindMainCommand(c.id);
@@ -80,7 +80,7 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
     EXPECT_EQ(EvaluateCommand(*command, running).enabled, c.running) << c.id << " run";
     EXPECT_EQ(EvaluateCommand(*command, paths).enabled, c.paths) << c.id << " paths dialog";
   }
-  EXPECT_EQ(CommandToolTip(*FindMainCommand(17627)), "Dynamic DC and AC is not built yet.");
+  EXPECT_EQ(CommandToolTip(*FindMainCommand(17820)), "The demo player is not built yet.");
   EXPECT_EQ(CommandToolTip(*FindMainCommand(cmd::kFileOpen)), "Open");
 }
 
