@@ -101,7 +101,7 @@ TEST_F(BatchRunTest, ListGrammarRowsMessagesAndTotals) {
   EXPECT_NE(report.find("broken.ckt: line 3"), std::string::npos) << report;
   EXPECT_NE(report.find("rc.ckt              Did not specify what to run."), std::string::npos) << report;
   EXPECT_NE(report.find("Printing needs the window version"), std::string::npos);
-  EXPECT_NE(report.find("Probe mode needs the window version"), std::string::npos);
+  EXPECT_NE(report.find("Probe mode needs the schematic window"), std::string::npos);
   // Circuits: my rc, rc, broken, rc again (the lines after it reuse it); missing fails.
   EXPECT_EQ(Total(report, "Total Circuits\t\t\t          "), 4) << report;
   EXPECT_EQ(Total(report, "Total Simulations\t\t          "), 6);
@@ -214,7 +214,7 @@ TEST_F(BatchRunTest, CommandLineSwitchesApplyToEveryLine) {
   // /PROBE: probe mode needs the window version; a line with /NOPROBE is skipped.
   run = RunList("rc.ckt /T\nrc.ckt /A /NOPROBE\n", "/PROBE");
   report = Report();
-  EXPECT_NE(report.find("Probe mode needs the window version"), std::string::npos);
+  EXPECT_NE(report.find("Probe mode needs the schematic window"), std::string::npos);
   EXPECT_TRUE(RowsOf(report).empty()) << report;
   EXPECT_EQ(Total(report, "Total Circuits\t\t\t          "), 1);
 }
