@@ -35,7 +35,7 @@ std::string Shown(double value) { return FormatToString("%.16g", value); }
 }  // namespace
 
 MacroNameTexts DesignPageNameTexts(const CFilterDesigner& d) {
-  const FilterSpecification& s = d.spec;
+  const FilterRequirements& s = d.spec;
   const int type = s.filterType;
   if (type != kFilterDelay && s.specMode[type] == 1) {
     switch (type) {

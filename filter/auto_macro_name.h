@@ -1,6 +1,6 @@
 #pragma once
 // The automatic name of the macro a design creates: type, response, circuit and two
-// specification values joined by "_", as "L_B_S_1000_2000.MAC" in the first library
+// requirement values joined by "_", as "L_B_S_1000_2000.MAC" in the first library
 // folder.
 #include <string>
 

@@ -50,7 +50,7 @@ void SetRow(LimitsRow& row, const std::string& x, const std::string& y, const st
 }  // namespace
 
 std::string MakeDesignTitle(const CFilterDesigner& d) {
-  const FilterSpecification& s = d.spec;
+  const FilterRequirements& s = d.spec;
   std::string title = FormatToString("%s %s %s\r\n", s.typeText.c_str(), s.responseText.c_str(), TitleCircuitName(d));
   const int type = s.filterType;
   const bool mode2 = type == kFilterDelay || s.specMode[type] == 2;
@@ -85,7 +85,7 @@ std::string MakeDesignTitle(const CFilterDesigner& d) {
 }
 
 void GetResponseFrequencyRange(const CFilterDesigner& d, double& fmax, double& fmin) {
-  const FilterSpecification& s = d.spec;
+  const FilterRequirements& s = d.spec;
   const double fc = s.designFrequency;
   switch (s.filterType) {
     case kFilterLowPass:
@@ -168,8 +168,8 @@ void SetUpResponseAnalysis(const CFilterDesigner& d, CCTDoc& circuit) {
   ac.present = true;
 }
 
-void DrawSpecificationMask(const CFilterDesigner& d, CG2DDoc& analysis) {
-  const FilterSpecification& s = d.spec;
+void DrawRequirementsMask(const CFilterDesigner& d, CG2DDoc& analysis) {
+  const FilterRequirements& s = d.spec;
   if (s.filterType == kFilterDelay) return;
   const double g = 20 * std::log10(s.gainFactor);
   double ripple = 0, attenuation = 0, fc = 0, fs = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // What describes a finished design to the user: the title of the generated circuit and
 // of the response plots, the frequency range of the response, the analysis rows of the
-// generated circuit and the specification mask of a gain plot.
+// generated circuit and the requirements mask of a gain plot.
 #include <string>
 
 namespace qv {
@@ -22,7 +22,7 @@ void SetUpTransientRows(const CFilterDesigner& designer, CG2DDoc& analysis);
 void SetUpResponseAnalysis(const CFilterDesigner& designer, CCTDoc& circuit);
 
 // The Mode 1 tolerance scheme as a polygon on the AC plot of the analysis document.
-void DrawSpecificationMask(const CFilterDesigner& designer, CG2DDoc& analysis);
+void DrawRequirementsMask(const CFilterDesigner& designer, CG2DDoc& analysis);
 
 // The analysis document of a circuit, made when it has none yet.
 CG2DDoc* FilterAnalysisDocument(CCTDoc& circuit);

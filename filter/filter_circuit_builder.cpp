@@ -249,7 +249,7 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
   build.opamp = FindComponentByType(kPartOpamp);
   build.battery = FindComponentByType(kPartBattery);
   build.spdtSwitch = FindComponentByType(kPartSpdtSwitch);
-  const FilterSpecification& s = d.spec;
+  const FilterRequirements& s = d.spec;
   const bool withZeros = ResponseHasZeros(s.response);
   const bool oddOrder = order % 2 == 1;
   const int savedSaveTo = d.saveTo, savedSaveAs = d.saveAs;
@@ -445,9 +445,9 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
   FinishPlacedParts(build);
   if (d.plotGain && (type == kFilterDelay || s.specMode[type] == 1)) {
     if (type != kFilterDelay) {
-      if (CG2DDoc* analysis = FilterAnalysisDocument(target)) DrawSpecificationMask(d, *analysis);
+      if (CG2DDoc* analysis = FilterAnalysisDocument(target)) DrawRequirementsMask(d, *analysis);
       if (build.macro && d.saveTo == 1)
-        if (CG2DDoc* analysis = FilterAnalysisDocument(*build.main)) DrawSpecificationMask(d, *analysis);
+        if (CG2DDoc* analysis = FilterAnalysisDocument(*build.main)) DrawRequirementsMask(d, *analysis);
     }
   }
   RenameClashingLabels(build);

@@ -177,7 +177,7 @@ MessageId NotchMode1(CFilterDesigner& d, DesignQuantities& w) {
 }
 
 void Mode2(CFilterDesigner& d, DesignQuantities& w, int& n) {
-  FilterSpecification& s = d.spec;
+  FilterRequirements& s = d.spec;
   const bool noRipple = IsButterworthOrBessel(s.response);
   switch (s.filterType) {
     case kFilterLowPass:
@@ -224,7 +224,7 @@ void Mode2(CFilterDesigner& d, DesignQuantities& w, int& n) {
   }
 }
 
-// The order rule of the response for a Mode 1 specification.
+// The order rule of the response for Mode 1 requirements.
 void OrderFromRules(CFilterDesigner& d, const DesignQuantities& w, int& n) {
   switch (d.spec.response) {
     case kResponseButterworth:
@@ -310,7 +310,7 @@ MessageId ComputeFilterDesign(CFilterDesigner& d) {
   ResetDesignWorkingState(d);
   PrototypeTable& table = Prototype();
   if (table.defaultRipple == 0) table.defaultRipple = DefaultRipple();
-  FilterSpecification& s = d.spec;
+  FilterRequirements& s = d.spec;
   DesignQuantities w;
   int n = g_state.order;
   const int type = s.filterType;

@@ -17,7 +17,7 @@ CFilterDesigner::CFilterDesigner(bool active) : isActive(active ? 1 : 0) {
 CFilterDesigner::~CFilterDesigner() = default;
 
 void CFilterDesigner::ResetDefaults() {
-  FilterSpecification defaults;
+  FilterRequirements defaults;
   const double ripple = DefaultRipple();
   defaults.lowPassMode1.ripple = defaults.highPassMode1.ripple = ripple;
   defaults.bandPassMode1.ripple = defaults.notchMode1.ripple = ripple;

@@ -1,5 +1,5 @@
 #pragma once
-// The state of one run of the filter designer: the specification (kept twice, the
+// The state of one run of the filter designer: the filter requirements (kept twice, the
 // current one and the last that designed without error), how the filter is built, the
 // stage list, the output options and the working state of the design mathematics. One
 // record serves the active and the passive designer; `isActive` tells them apart and two
@@ -54,7 +54,7 @@ struct DelayMode2Block {
   double delay = 0.001, steepness = 1.5;
 };
 
-struct FilterSpecification {
+struct FilterRequirements {
   int stageCircuit[kFilterTypeCount][kFilterResponseCount][kStageSlots] = {};
   int passiveCircuit = 0;  // 0 Standard, 1 Dual
   int filterType = kFilterLowPass;
@@ -103,8 +103,8 @@ class CFilterDesigner {
   std::string responseNoteText, unitDefineText, lowPassProductText, bandProductText;
   std::array<std::string, kStageSlots> stageText;
 
-  FilterSpecification spec;
-  FilterSpecification lastGoodSpec;
+  FilterRequirements spec;
+  FilterRequirements lastGoodSpec;
   int setArrays = 1;
   int replotNeeded = 0;
   int stageCount = 0, sectionCount = 0;

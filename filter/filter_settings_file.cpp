@@ -78,7 +78,7 @@ MessageId MainSection(FilterSettingsFile& file) {
 // ---- [Data]
 void WriteData(FilterSettingsFile& file) {
   const CFilterDesigner& d = *file.designer;
-  const FilterSpecification& s = d.spec;
+  const FilterRequirements& s = d.spec;
   const bool active = d.isActive != 0;
   WriteKeyValue(file, "Format Poly", d.polynomialFormat.specifier);
   WriteKeyValue(file, "Format Comp", d.componentFormat.specifier);
@@ -162,7 +162,7 @@ void ReadCircuitList(CFilterDesigner& d, int type, int response, const std::stri
 }
 
 void ReadDataKey(CFilterDesigner& d, const std::string& key, const std::string& value, int circuitNumbers[]) {
-  FilterSpecification& s = d.spec;
+  FilterRequirements& s = d.spec;
   const bool active = d.isActive != 0;
   auto yes = [&] { return IsYesText(value) ? 1 : 0; };
   if (KeyIs(key, "Format Poly")) d.polynomialFormat.SetSpec(value);

@@ -1,6 +1,6 @@
 #pragma once
 // The filter designers' settings files, "Active.flt" and "Passive.flt" in the user
-// folder: the whole specification, the stage list and circuit choices, and the options
+// folder: all the requirements, the stage list and circuit choices, and the options
 // of the design record, as keyed text.
 #include <string>
 

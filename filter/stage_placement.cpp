@@ -212,7 +212,7 @@ int AddStageLabel(FilterBuild& build, bool afterGain, int stageNumber, int x0, i
                   int gainIndex) {
   CFilterDesigner& d = build.designer;
   if (!d.isActive || !d.savePolynomialText) return y;
-  const FilterSpecification& s = d.spec;
+  const FilterRequirements& s = d.spec;
   std::string text;
   if (labelKind == 1) {
     text = FormatToString("Stage %d:Gain Adjustment stage\r\n", stageNumber);

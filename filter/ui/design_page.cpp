@@ -1,4 +1,4 @@
-// The Design page: type, response and mode, the specification of the chosen type and
+// The Design page: type, response and mode, the requirements of the chosen type and
 // mode, the order each response needs, a sketch of the tolerance scheme and the stages.
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -26,19 +26,19 @@ constexpr int kStageList = 16180;
 constexpr double kHuge = 1e20;
 constexpr double kButterworthRipple = 3.0103;
 
-// One edit of a specification group: the field of the specification it sets and the range
+// One edit of a requirements group: the field of the requirements it sets and the range
 // a typed value must meet (an integer field for the orders).
 struct SpecField {
   int id;
   const char* label;
   double min, max;
-  double* (*real)(FilterSpecification&);
-  int* (*integer)(FilterSpecification&);
+  double* (*real)(FilterRequirements&);
+  int* (*integer)(FilterRequirements&);
   bool ripple;
 };
 
-#define QV_REAL(member) [](FilterSpecification& s) { return &s.member; }, nullptr
-#define QV_INT(member) nullptr, [](FilterSpecification& s) { return &s.member; }
+#define QV_REAL(member) [](FilterRequirements& s) { return &s.member; }, nullptr
+#define QV_INT(member) nullptr, [](FilterRequirements& s) { return &s.member; }
 
 struct SpecGroup {
   const char* name;
@@ -250,7 +250,7 @@ void FilterDesignPage::OnOK() {
 void FilterDesignPage::OnCancel() { sheet_.CloseResponseWindows(); }
 
 void FilterDesignPage::ReadControls() {
-  FilterSpecification& s = sheet_.Designer().spec;
+  FilterRequirements& s = sheet_.Designer().spec;
   const int type = types_->checkedId();
   if (type >= 0 && (sheet_.Active() || type != kFilterDelay)) {
     s.filterType = type;
@@ -274,7 +274,7 @@ void FilterDesignPage::ReadControls() {
 }
 
 void FilterDesignPage::ShowValues() {
-  FilterSpecification& s = sheet_.Designer().spec;
+  FilterRequirements& s = sheet_.Designer().spec;
   for (const SpecGroup& g : SpecGroups())
     for (const SpecField& f : g.fields) {
       if (f.ripple && s.response == kResponseButterworth) SetDlgItemText(this, f.id, "3.0103");
@@ -285,7 +285,7 @@ void FilterDesignPage::ShowValues() {
 }
 
 void FilterDesignPage::ShowChoices() {
-  FilterSpecification& s = sheet_.Designer().spec;
+  FilterRequirements& s = sheet_.Designer().spec;
   const int type = s.filterType >= 0 && s.filterType < kFilterTypeCount ? s.filterType : 0;
   types_->button(type)->setChecked(true);
   sheet_.typeCaption = kTypeNames[type];
@@ -411,7 +411,7 @@ void FilterDesignPage::OnResponseClicked(int response) {
   if (response == d.spec.response) return;
   if (d.spec.response == kResponseButterworth) {
     // The ripple edits showed the fixed 3 dB corner: the stored ripples come back.
-    FilterSpecification& s = d.spec;
+    FilterRequirements& s = d.spec;
     SetDlgItemText(this, 16241, FormatToString("%.16g", s.lowPassMode1.ripple));
     SetDlgItemText(this, 16271, FormatToString("%.16g", s.highPassMode1.ripple));
     SetDlgItemText(this, 16262, FormatToString("%.16g", s.notchMode1.ripple));

@@ -66,7 +66,7 @@ class FilterDesignPage : public CPropertyPage2 {
   void ShowChoices();
   void ShowOrders();
   void UpdateVisibility();
-  // Reads the page, designs (restoring the last good specification on failure), replots
+  // Reads the page, designs (restoring the last good requirements on failure), replots
   // the open response windows and refills the stage list.
   void Recalculate(bool replot);
   FilterStageList* stageList = nullptr;
@@ -83,7 +83,7 @@ class FilterDesignPage : public CPropertyPage2 {
   QButtonGroup* responses_ = nullptr;
   QButtonGroup* modes_ = nullptr;
   std::array<QLabel*, kFilterResponseCount> orders_{};
-  std::vector<QWidget*> groups_;  // the seven specification groups
+  std::vector<QWidget*> groups_;  // the seven requirement groups
   QLabel* sketch_ = nullptr;
 };
 

@@ -98,7 +98,7 @@ FilterActivePage::FilterActivePage(CFilterSheet& sheet) : CPropertyPage2(16450, 
   connect(sameCircuit_, &QCheckBox::clicked, this, [this] {
     CFilterDesigner& d = sheet_.Designer();
     if (sameCircuit_->isChecked()) {
-      FilterSpecification& s = d.spec;
+      FilterRequirements& s = d.spec;
       for (int i = 1; i < stageList->rowCount(); ++i)
         s.stageCircuit[s.filterType][s.response][i] = s.stageCircuit[s.filterType][s.response][0];
       FillStageList();
@@ -149,7 +149,7 @@ void FilterActivePage::ShowValues() {
 }
 
 void FilterActivePage::ReadControls() {
-  FilterSpecification& s = sheet_.Designer().spec;
+  FilterRequirements& s = sheet_.Designer().spec;
   s.impedanceScale = EvaluateNumberTextOrZero(scale_->text().toStdString().c_str());
   s.sameCircuit = sameCircuit_->isChecked() ? 1 : 0;
   s.opampModel = opamp_->currentText().left(49).toStdString();
@@ -167,7 +167,7 @@ void FilterActivePage::Changed() {
 void FilterActivePage::FillStageList() {
   CFilterDesigner& d = sheet_.Designer();
   caption_->setText(QString::fromStdString(sheet_.typeCaption));
-  FilterSpecification& s = d.spec;
+  FilterRequirements& s = d.spec;
   if (s.sameCircuit)
     for (int i = 1; i < GetStageCount(d) && i < kStageSlots; ++i)
       s.stageCircuit[s.filterType][s.response][i] = s.stageCircuit[s.filterType][s.response][0];
@@ -182,7 +182,7 @@ bool FilterActivePage::CircuitAvailable(int circuit) const {
 }
 
 void FilterActivePage::ChooseCircuit(int row, int circuit) {
-  FilterSpecification& s = sheet_.Designer().spec;
+  FilterRequirements& s = sheet_.Designer().spec;
   const int rows = stageList->rowCount();
   for (int i = 0; i < rows; ++i)
     if (i == row || s.sameCircuit) s.stageCircuit[s.filterType][s.response][i] = circuit;
@@ -192,7 +192,7 @@ void FilterActivePage::ChooseCircuit(int row, int circuit) {
 }
 
 void FilterActivePage::ValidateCircuits() {
-  FilterSpecification& s = sheet_.Designer().spec;
+  FilterRequirements& s = sheet_.Designer().spec;
   int first = 3;
   for (int c = 0; c < kFilterCircuitCount; ++c)
     if (CircuitAvailable(c)) {
@@ -261,7 +261,7 @@ void FilterPassivePage::ShowValues() {
 }
 
 void FilterPassivePage::ReadControls() {
-  FilterSpecification& s = sheet_.Designer().spec;
+  FilterRequirements& s = sheet_.Designer().spec;
   s.impedanceScale = EvaluateNumberTextOrZero(scale_->text().toStdString().c_str());
   s.passiveCircuit = standard_->isChecked() ? 0 : 1;
   s.sourceLoadResistor = EvaluateNumberTextOrZero(sourceLoad_->text().toStdString().c_str());

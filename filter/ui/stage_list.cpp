@@ -83,7 +83,7 @@ bool FilterStageList::IsCellEditable(int column, int row) const {
   if (column == 0) return false;
   bool odd = false, lowHigh = false;
   const int n = GetStageCount(d, &odd, &lowHigh);
-  const FilterSpecification& s = d.spec;
+  const FilterRequirements& s = d.spec;
   if (column == gainColumn) {
     bool sallenFleischer2 = false, dabp = false, sallen = false;
     for (int k = 0; k < rowCount(); ++k) {

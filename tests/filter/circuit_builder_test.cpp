@@ -423,54 +423,54 @@ TEST_F(CircuitBuilderTest, TheLowPassMaskFollowsTheRippleBand) {
   }
 }
 
-// Extreme but accepted specifications build circuits whose every value is a finite
-// number (the refused ones: specification_test).
-TEST_F(CircuitBuilderTest, ExtremeSpecificationsBuildWithFiniteValues) {
+// Extreme but accepted requirements build circuits whose every value is a finite
+// number (the refused ones: the requirement checks' tests).
+TEST_F(CircuitBuilderTest, ExtremeRequirementsBuildWithFiniteValues) {
   struct Case {
     const char* what;
     bool active;
-    void (*specify)(FilterSpecification&);
+    void (*specify)(FilterRequirements&);
   };
   const Case cases[] = {
-      {"a microhertz low-pass", true, [](FilterSpecification& s) { s.lowPassMode1 = EdgeMode1Block{0, 1, 1e-6, 20, 2e-6}; }},
+      {"a microhertz low-pass", true, [](FilterRequirements& s) { s.lowPassMode1 = EdgeMode1Block{0, 1, 1e-6, 20, 2e-6}; }},
       {"a 1e12 Hz high-pass", true,
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterHighPass;
          s.highPassMode1 = EdgeMode1Block{0, 1, 1e12, 20, 5e11};
        }},
       {"a tiny ripple Chebyshev", true,
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.response = kResponseChebyshev;
          s.lowPassMode1 = EdgeMode1Block{0, 1e-9, 1000, 20, 2000};
        }},
       {"a steep elliptic", true,
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.response = kResponseElliptic;
          s.lowPassMode1 = EdgeMode1Block{0, 0.1, 1000, 100, 1001};
        }},
       {"a very narrow bandpass", true,
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterBandpass;
          s.specMode[kFilterBandpass] = 2;
          s.bandNotchMode2 = BandNotchMode2Block{0, 1000, 1, 6, 1.5, 1e6};
        }},
       {"a wide notch", true,
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterNotch;
          s.specMode[kFilterNotch] = 2;
          s.bandNotchMode2 = BandNotchMode2Block{0, 1000, 1, 4, 1.5, 0.001};
        }},
       {"a high gain", true,
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.specMode[kFilterLowPass] = 2;
          s.lowHighMode2 = LowHighMode2Block{80, 1000, 1, 6, 1.5};
        }},
       {"a huge impedance scale", false,
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.specMode[kFilterLowPass] = 2;
          s.impedanceScale = 1e30;
        }},
-      {"a long delay", true, [](FilterSpecification& s) { s.delayMode2 = DelayMode2Block{0, 10, 1e6, 1.5}; }},
+      {"a long delay", true, [](FilterRequirements& s) { s.delayMode2 = DelayMode2Block{0, 10, 1e6, 1.5}; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

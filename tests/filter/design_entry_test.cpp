@@ -152,13 +152,13 @@ TEST_F(DesignEntryTest, Titles) {
 TEST_F(DesignEntryTest, ResponseFrequencyRanges) {
   struct Case {
     const char* what;
-    void (*specify)(FilterSpecification&);
+    void (*specify)(FilterRequirements&);
     double fmin, fmax;
   };
   const Case cases[] = {
-      {"low-pass at 1 kHz", [](FilterSpecification&) {}, 100, 100000},
+      {"low-pass at 1 kHz", [](FilterRequirements&) {}, 100, 100000},
       {"high-pass at 250 Hz",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterHighPass;
          s.highPassMode1 = EdgeMode1Block{0, 1, 250, 20, 100};
        },
@@ -167,7 +167,7 @@ TEST_F(DesignEntryTest, ResponseFrequencyRanges) {
       // centre of its edges equal to the width): edges 618.03 and 1618.03 Hz, halved and
       // doubled, rounded outwards to the decade's steps.
       {"broad bandpass in Mode 1",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterBandpass;
          s.bandPassMode1 = BandMode1Block{1000, 0, 1, 2000 / std::sqrt(5.0), 20, 1500};
        },
@@ -175,7 +175,7 @@ TEST_F(DesignEntryTest, ResponseFrequencyRanges) {
       // Mode 2, q = 1: the band 500..1500 Hz, centred at b = sqrt(500 * 1500): edges
       // 535.2 and 1401.2 Hz, halved and doubled to 267.6 and 2802.5, rounded outwards.
       {"broad bandpass in Mode 2",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterBandpass;
          s.specMode[kFilterBandpass] = 2;
          s.bandNotchMode2.q = 1;
@@ -183,7 +183,7 @@ TEST_F(DesignEntryTest, ResponseFrequencyRanges) {
        200, 3000},
       // Mode 2, q = 10: b = sqrt(950 * 1050), the range b (1 -+ 2/q).
       {"narrow bandpass in Mode 2",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterBandpass;
          s.specMode[kFilterBandpass] = 2;
          s.bandNotchMode2.q = 10;
@@ -191,7 +191,7 @@ TEST_F(DesignEntryTest, ResponseFrequencyRanges) {
        0.8 * 998.74921777190895, 1.2 * 998.74921777190895},
       // Mode 1, passband width 100 (q 10): the centre give or take the stopband width.
       {"notch in Mode 1",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterNotch;
          s.notchMode1 = BandMode1Block{1000, 0, 1, 100, 20, 30};
        },

@@ -15,7 +15,7 @@ class DesignTest : public ::testing::Test {
   void SetUp() override { ResetAllState(); }
   void TearDown() override { ResetAllState(); }
 
-  // A Mode 2 low-pass or high-pass specification.
+  // Mode 2 low-pass or high-pass requirements.
   static void LowHighMode2(CFilterDesigner& d, int type, int response, int order, double cutoff, double ripple,
                            double gain = 0) {
     d.showCircuit = 0;

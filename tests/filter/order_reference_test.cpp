@@ -1,4 +1,4 @@
-// The orders the design takes from a Mode 1 specification, against SciPy's order
+// The orders the design takes from Mode 1 requirements, against SciPy's order
 // functions (tests/data/filter/orders.txt, made by make_references.py there).
 #include <gtest/gtest.h>
 
@@ -44,10 +44,10 @@ int ResponseOf(const std::string& name) {
   return kResponseElliptic;
 }
 
-// The designer with the case's Mode 1 specification.
+// The designer with the case's Mode 1 requirements.
 void Specify(CFilterDesigner& d, const OrderCase& c) {
   d.showCircuit = 0;
-  FilterSpecification& s = d.spec;
+  FilterRequirements& s = d.spec;
   s.filterType = TypeOf(c.type);
   s.response = ResponseOf(c.response);
   s.specMode[s.filterType] = 1;

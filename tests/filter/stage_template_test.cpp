@@ -1,5 +1,5 @@
 // Every stage circuit of the template library, built into a design and run by the
-// program's AC analysis, has the response of the analog filter its specification
+// program's AC analysis, has the response of the analog filter its requirements
 // describes (SciPy: tests/data/filter/designs.txt, made by make_references.py there).
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ int ResponseOf(const std::string& name) {
 }
 
 void Specify(CFilterDesigner& d, const DesignReference& r, int circuit) {
-  FilterSpecification& s = d.spec;
+  FilterRequirements& s = d.spec;
   s.filterType = TypeOf(r.type);
   s.response = ResponseOf(r.response);
   s.specMode[s.filterType] = 2;

@@ -14,7 +14,7 @@ whose own selectivity then equals the steepness.
 orders.txt: "<type> <response> <f a> <f b> <f c> <ripple dB> <attenuation dB> <order>":
 the orders of buttord/cheb1ord/cheb2ord/ellipord (analog) for the band edges (low-pass
 and high-pass: passband edge, stopband edge, 0; bandpass and notch: centre, passband
-width, stopband width). A Butterworth specification's ripple is 10 |log10 0.5| dB. For a
+width, stopband width). A Butterworth design's ripple is 10 |log10 0.5| dB. For a
 notch the same formulas run on the passband edges as given (SciPy's functions would move
 them to lower the order; the designer keeps them).
 
@@ -22,8 +22,8 @@ chebyshev5_response.txt: "<frequency Hz> <gain dB>" of cheby1(5, 0.5 dB, 1 kHz) 
 freqs: the design response of the 5th-order 0.5 dB Chebyshev low-pass at 1 kHz.
 
 designs.txt: blocks "design <type> <response> <order> <frequency Hz> <ripple dB> <steepness>
-<q>" (Mode 2 specifications at 0 dB gain) followed by "<frequency Hz> <dB>" lines: the
-response of the analog filter the specification describes, from the prototype
+<q>" (Mode 2 requirements at 0 dB gain) followed by "<frequency Hz> <dB>" lines: the
+response of the analog filter the requirements describe, from the prototype
 (butter, cheby1, ellip, cheby2) and lp2hp/lp2bp/lp2bs with freqs_zpk, 0 dB at the
 block's first frequency line (a reference in the passband); for a delay design (its "q"
 the delay) the all-pass product of its sections, with a third column, the phase in
@@ -117,9 +117,9 @@ ORDER_CASES = [
 
 
 def fixed_edge_stop_order(response, wp, ws, rp, rs):
-    """SciPy's order formulas for a band-stop specification with its passband edges as
+    """SciPy's order formulas for band-stop requirements with its passband edges as
     given. (SciPy's own buttord ... ellipord move the passband edges of a band-stop
-    specification to lower the order; the designer keeps the edges the user gave.)"""
+    requirements to lower the order; the designer keeps the edges the user gave.)"""
     nat = min(abs(s * (wp[0] - wp[1]) / (s * s - wp[0] * wp[1])) for s in ws)
     gstop, gpass = 10 ** (0.1 * rs) - 1, 10 ** (0.1 * rp) - 1
     if response == "butterworth":
@@ -187,7 +187,7 @@ DESIGNS = [
 
 
 def design_zpk(kind, response, order, frequency, ripple, steepness, q):
-    """The analog filter (zeros, poles, gain; rad/s) of a Mode 2 specification."""
+    """The analog filter (zeros, poles, gain; rad/s) of Mode 2 requirements."""
     if response == "butterworth":
         z, p, k = signal.buttap(order)
     elif response == "chebyshev":

@@ -284,7 +284,7 @@ TEST_F(FilterSheetTest, PagesShowTheDesignAndRefuseBadValues) {
   EXPECT_NEAR(d.stageF0[0], 1000, 1e-9);
   EXPECT_NEAR(list->item(0, 1)->text().toDouble(), 1000, 1e-9);
   // The Implementation page lists the stages with their circuits; the Options page's
-  // name is built from the specification.
+  // name is built from the filter requirements.
   s.SetActivePage(1);
   ASSERT_NE(s.activePage, nullptr);
   EXPECT_EQ(s.activePage->stageList->rowCount(), 3);

@@ -1,5 +1,5 @@
-// From a specification to the order and the design quantities, and the checks that
-// refuse impossible specifications with the designer's messages.
+// From the filter requirements to the order and the design quantities, and the checks that
+// refuse impossible requirements with the designer's messages.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,9 +11,9 @@
 namespace qv {
 namespace {
 
-using SpecificationTest = test::DesignTest;
+using RequirementsTest = test::DesignTest;
 
-TEST_F(SpecificationTest, ButterworthLowPassMode1ForcesTheThreeDecibelRipple) {
+TEST_F(RequirementsTest, ButterworthLowPassMode1ForcesTheThreeDecibelRipple) {
   ActiveFilterDesigner d;
   d.showCircuit = 0;
   d.spec.lowPassMode1 = EdgeMode1Block{0, 0.5, 1000, 20, 2000};
@@ -26,61 +26,61 @@ TEST_F(SpecificationTest, ButterworthLowPassMode1ForcesTheThreeDecibelRipple) {
   EXPECT_EQ(d.spec.rippleUsed, Prototype().defaultRipple);
 }
 
-TEST_F(SpecificationTest, ImpossibleSpecificationsGetTheirMessages) {
+TEST_F(RequirementsTest, ImpossibleRequirementsGetTheirMessages) {
   struct Case {
     const char* what;
-    void (*specify)(FilterSpecification&);
+    void (*specify)(FilterRequirements&);
     MessageId id;
   };
   const Case cases[] = {
       {"low-pass stopband on the passband",
-       [](FilterSpecification& s) { s.lowPassMode1.stopband = s.lowPassMode1.passband; }, kMsgLowPassStopband},
+       [](FilterRequirements& s) { s.lowPassMode1.stopband = s.lowPassMode1.passband; }, kMsgLowPassStopband},
       {"low-pass stopband inside the passband",
-       [](FilterSpecification& s) { s.lowPassMode1.stopband = 500; }, kMsgLowPassStopband},
+       [](FilterRequirements& s) { s.lowPassMode1.stopband = 500; }, kMsgLowPassStopband},
       {"high-pass stopband above the passband",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterHighPass;
          s.highPassMode1.stopband = 3000;
        },
        kMsgHighPassStopband},
       {"bandpass passband wider than the stopband",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterBandpass;
          s.bandPassMode1.passband = 300;
        },
        kMsgBandpassPbAboveSb},
       {"bandpass passband beyond the centre",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterBandpass;
          s.bandPassMode1 = BandMode1Block{1000, 0, 1, 2000, 20, 3000};
        },
        kMsgBandpassHalfPb},
       {"bandpass stopband beyond the centre",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterBandpass;
          s.bandPassMode1 = BandMode1Block{1000, 0, 1, 100, 20, 2500};
        },
        kMsgBandpassHalfSb},
       {"notch passband inside the stopband",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterNotch;
          s.notchMode1.passband = 50;
        },
        kMsgNotchPbBelowSb},
       {"notch passband beyond the centre",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterNotch;
          s.notchMode1 = BandMode1Block{1000, 0, 1, 2500, 20, 100};
        },
        kMsgNotchHalfPb},
       {"order above the limit",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.specMode[kFilterLowPass] = 2;
          s.lowHighMode2.order = 51;
        },
        kMsgFilterOrderRange},
       {"Bessel order above ten",
-       [](FilterSpecification& s) {
+       [](FilterRequirements& s) {
          s.filterType = kFilterDelay;
          s.response = kResponseBessel;
          s.delayMode2.order = 12;
@@ -93,7 +93,7 @@ TEST_F(SpecificationTest, ImpossibleSpecificationsGetTheirMessages) {
     ActiveFilterDesigner d;
     d.showCircuit = 0;
     c.specify(d.spec);
-    const FilterSpecification lastGood = d.lastGoodSpec;
+    const FilterRequirements lastGood = d.lastGoodSpec;
     EXPECT_EQ(WriteFilterText(d, false), kMsgAlreadyReported);
     EXPECT_EQ(MessageIds(), std::vector<int>{c.id});
     EXPECT_EQ(d.lastGoodSpec.lowPassMode1.stopband, lastGood.lowPassMode1.stopband);
@@ -108,7 +108,7 @@ TEST_F(SpecificationTest, ImpossibleSpecificationsGetTheirMessages) {
   }
 }
 
-TEST_F(SpecificationTest, TheOrderMessageNamesTheOrderAndTheLimit) {
+TEST_F(RequirementsTest, TheOrderMessageNamesTheOrderAndTheLimit) {
   ActiveFilterDesigner d;
   LowHighMode2(d, kFilterLowPass, kResponseButterworth, 51, 1000, 1);
   EXPECT_EQ(WriteFilterText(d, false), kMsgAlreadyReported);
@@ -117,7 +117,7 @@ TEST_F(SpecificationTest, TheOrderMessageNamesTheOrderAndTheLimit) {
   EXPECT_NE(ui.messages[0].text.find("between 2 and 50"), std::string::npos) << ui.messages[0].text;
 }
 
-TEST_F(SpecificationTest, BandpassMode1FromTheStopbandWidth) {
+TEST_F(RequirementsTest, BandpassMode1FromTheStopbandWidth) {
   ActiveFilterDesigner d;
   d.showCircuit = 0;
   d.spec.filterType = kFilterBandpass;
@@ -132,7 +132,7 @@ TEST_F(SpecificationTest, BandpassMode1FromTheStopbandWidth) {
   EXPECT_EQ(d.spec.bandPassMode1.stopHigh, 1400);
 }
 
-TEST_F(SpecificationTest, PassiveChebyshevTakesOddOrders) {
+TEST_F(RequirementsTest, PassiveChebyshevTakesOddOrders) {
   {
     PassiveFilterDesigner d;
     d.showCircuit = 0;
@@ -151,7 +151,7 @@ TEST_F(SpecificationTest, PassiveChebyshevTakesOddOrders) {
   }
 }
 
-TEST_F(SpecificationTest, InverseChebyshevMovesTheReferenceToTheStopbandEdge) {
+TEST_F(RequirementsTest, InverseChebyshevMovesTheReferenceToTheStopbandEdge) {
   ActiveFilterDesigner d;
   d.showCircuit = 0;
   d.spec.response = kResponseInverseChebyshev;
@@ -160,7 +160,7 @@ TEST_F(SpecificationTest, InverseChebyshevMovesTheReferenceToTheStopbandEdge) {
   EXPECT_EQ(d.spec.designFrequency, 2000);
 }
 
-TEST_F(SpecificationTest, AnOrderBelowTwoBecomesTwo) {
+TEST_F(RequirementsTest, AnOrderBelowTwoBecomesTwo) {
   ActiveFilterDesigner d;
   d.showCircuit = 0;
   d.spec.lowPassMode1 = EdgeMode1Block{0, 1, 1000, 3, 10000};
@@ -168,7 +168,7 @@ TEST_F(SpecificationTest, AnOrderBelowTwoBecomesTwo) {
   EXPECT_EQ(d.designOrder, 2);
 }
 
-TEST_F(SpecificationTest, ASuccessfulDesignBecomesTheLastGoodOne) {
+TEST_F(RequirementsTest, ASuccessfulDesignBecomesTheLastGoodOne) {
   ActiveFilterDesigner d;
   LowHighMode2(d, kFilterLowPass, kResponseChebyshev, 5, 2500, 0.25);
   ASSERT_EQ(WriteFilterText(d, false), kMsgOk);
