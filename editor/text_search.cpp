@@ -115,6 +115,13 @@ int ReplaceAll(TextEditor& editor, std::string_view pattern, std::string_view re
 void SelectStatementLines(TextEditor& editor, int n) {
   const int lineCount = editor.GetLineCount();
   if (n < 0 || n >= lineCount) return;
+  // The walk reads line after line of what may be a long text: without the line-start
+  // index each read would scan from the top. Nothing edits the text while it stands.
+  struct LineIndexForTheWalk {
+    TextEditor& e;
+    explicit LineIndexForTheWalk(TextEditor& editor) : e(editor) { e.BuildLineIndex(); }
+    ~LineIndexForTheWalk() { e.FreeLineIndex(); }
+  } lineIndex(editor);
   auto content = [&](int line, bool& continuation) {
     std::string text = editor.GetLineText(line, kStatementLineLength);
     continuation = !text.empty() && text[0] == '+';

@@ -136,33 +136,6 @@ MessageId SetUpMosfetElements(const Mosfet& d, std::uint32_t mask,
                               const MosfetElement (&order)[32] = kMosfetElementOrder);
 // Allocates elements of a list in its order; 0 or the first allocation failure.
 MessageId SetUpMosfetElementList(const Mosfet& d, const MosfetElement* elements, int count);
-// Adds the values of the masked elements through the stamp cursor, in set-up order.
-// The cursor stays in a local for the walk (the global one would be reloaded and stored
-// around every add, as the adds may alias it), and the walk visits only the set bits (a
-// plain transistor uses half of the 32). A plain transistor's mask is walked as
-// straight-line code: the same adds in the same order, without the bit loop.
-template <std::uint32_t kMask, class Values>
-QV_LOAD_STEP ElementHandle* StampFixedMosfetElements(ElementHandle* cursor, const Values& values) {
-  [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
-    ((kMask >> kIndex & 1u ? (cursor = StampAt(cursor, values[kIndex])) : cursor), ...);
-  }(std::make_index_sequence<32>{});
-  return cursor;
-}
-// The values are what `make` returns (the 32 as a std::array, or a reference to them),
-// made inside each path: for a plain transistor the compiler keeps only the 16 it adds.
-template <class Make>
-QV_LOAD_STEP void StampMosfetValues(std::uint32_t mask, Make make) {
-  SolverState& s = Solver();
-  ElementHandle* cursor = s.g_stampCursor;
-  if (mask == kPlainMosfetMask) {
-    const auto& values = make();
-    cursor = StampFixedMosfetElements<kPlainMosfetMask>(cursor, values);
-  } else {
-    const auto& values = make();
-    for (; mask != 0u; mask &= mask - 1u) cursor = StampAt(cursor, values[std::countr_zero(mask)]);
-  }
-  s.g_stampCursor = cursor;
-}
 // The values of the masked elements, in set-up order, into a load output (the plain
 // transistor's 16 as straight-line code).
 template <class Output>

@@ -111,6 +111,12 @@ TEST_F(TextSearchTest, SelectingAStatementTakesItsContinuationLines) {
     SelectStatementLines(*editor, c.line);
     EXPECT_EQ(editor->GetSelectedText(), c.selected) << c.line;
   }
+  // The walk's line index goes with it: typing afterwards must not meet stale line starts.
+  EXPECT_FALSE(editor->HasLineIndex());
+  editor->SetSelection(0, 0);
+  editor->TypeChar('X');
+  SelectStatementLines(*editor, 5);
+  EXPECT_EQ(editor->GetSelectedText(), "R1 IN OUT 1k");
 }
 
 }  // namespace
