@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/engine_startup.h"
+#include "bench/bench_home.h"
 #include "app/main_commands.h"
 #include "app/ui/file_commands.h"
 #include "app/document_types.h"
@@ -83,9 +84,8 @@ BENCHMARK(BM_TransientWithLivePlot)->Iterations(1)->Repetitions(2)->MeasureProce
 int main(int argc, char** argv) {
   using namespace qv;
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  const fs::path home = fs::temp_directory_path() / ("qv-plot-live-" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  setenv("QUASIVOLT_HOME", home.c_str(), 1);
+  const bench::BenchHome scratch("qv-plot-live");
+  const fs::path& home = scratch.Path();
   QApplication app(argc, argv);
   ResetAllState();
   InstallEngine();
@@ -100,7 +100,5 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   EndMainWindow();
   ResetAllState();
-  std::error_code ignored;
-  fs::remove_all(home, ignored);
   return 0;
 }

@@ -72,16 +72,21 @@ PlotPaintOptions Options() {
   return o;
 }
 
+// One drawing of the whole window into the image through the caches.
+void DrawWindow(CG2DDoc& doc, PlotCaches& caches, QImage& image) {
+  QPainter painter(&image);
+  PlotPainter plot(doc, caches, Options());
+  plot.Layout();
+  plot.DrawAll(painter);
+}
+
 // The first drawing after a run: every column summarized and every polyline built.
 void BM_FirstRedrawAfterARun(benchmark::State& state) {
   CG2DDoc& doc = Document();
   QImage image(1280, 800, QImage::Format_RGB32);
   for (auto _ : state) {
     PlotCaches caches;  // fresh: every polyline is built from the store
-    QPainter painter(&image);
-    PlotPainter plot(doc, caches, Options());
-    plot.Layout();
-    plot.DrawAll(painter);
+    DrawWindow(doc, caches, image);
   }
   state.SetItemsProcessed(state.iterations() * kCurves * kPoints);
 }
@@ -93,18 +98,10 @@ void BM_RedrawTenCurvesOfAMillionPoints(benchmark::State& state) {
   CG2DDoc& doc = Document();
   QImage image(1280, 800, QImage::Format_RGB32);
   PlotCaches caches;
-  {
-    QPainter painter(&image);
-    PlotPainter plot(doc, caches, Options());
-    plot.Layout();
-    plot.DrawAll(painter);
-  }
+  DrawWindow(doc, caches, image);
   for (auto _ : state) {
     caches.panels.clear();  // the polylines of the old mapping
-    QPainter painter(&image);
-    PlotPainter plot(doc, caches, Options());
-    plot.Layout();
-    plot.DrawAll(painter);
+    DrawWindow(doc, caches, image);
   }
   state.SetItemsProcessed(state.iterations() * kCurves * kPoints);
 }
@@ -114,18 +111,8 @@ void BM_RepaintFromTheCaches(benchmark::State& state) {
   CG2DDoc& doc = Document();
   QImage image(1280, 800, QImage::Format_RGB32);
   PlotCaches caches;
-  {
-    QPainter painter(&image);
-    PlotPainter plot(doc, caches, Options());
-    plot.Layout();
-    plot.DrawAll(painter);
-  }
-  for (auto _ : state) {
-    QPainter painter(&image);
-    PlotPainter plot(doc, caches, Options());
-    plot.Layout();
-    plot.DrawAll(painter);
-  }
+  DrawWindow(doc, caches, image);
+  for (auto _ : state) DrawWindow(doc, caches, image);
 }
 BENCHMARK(BM_RepaintFromTheCaches)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/engine_startup.h"
+#include "bench/bench_home.h"
 #include "app/run_entry.h"
 #include "circuit/cir_doc.h"
 #include "plot/g2d_doc.h"
@@ -21,12 +22,9 @@ using namespace qv;
 constexpr int kSections = 500;  // an R and a C each
 
 struct ProbeBench {
-  fs::path folder;
+  bench::BenchHome folder{"qv_probe_bench"};
   CTxtDoc* doc = nullptr;
   ProbeBench() {
-    folder = fs::temp_directory_path() / ("qv_probe_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    setenv("QUASIVOLT_HOME", folder.c_str(), 1);
     InstallEngine();
     std::string text = "RC ladder\nV1 N0 0 PULSE(0 1 0 1U 1U 1 2)\n";
     for (int i = 1; i <= kSections; ++i) {
@@ -35,7 +33,7 @@ struct ProbeBench {
     }
     text += ".TRAN 1U 200U\n.PRINT TRAN V(N1)\n";
     doc = new CTxtDoc;
-    doc->SetPathName((folder / "ladder.ckt").string());
+    doc->SetPathName((folder.Path() / "ladder.ckt").string());
     doc->PageText(0)->SetText(text);
   }
   ~ProbeBench() {
@@ -43,8 +41,6 @@ struct ProbeBench {
       EndAnalysis(*doc, true);
       delete doc;
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
   }
 };
 

@@ -28,6 +28,7 @@
 #include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
+#include "bench/bench_home.h"
 #include "platform/doc_frames.h"
 
 namespace {
@@ -38,21 +39,13 @@ using namespace qv;
 constexpr int kColumns = 100;
 constexpr int kRows = 50;  // 5 000 parts, two wires each
 
-struct BenchFolder {
-  fs::path path;
-  ~BenchFolder() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-} g_folder;
+bench::BenchHome g_folder;
 
 // Rows of resistors joined by wires, each with a branch wire down to the row below.
 const fs::path& LargeSchematic() {
   static const fs::path file = [] {
-    g_folder.path = fs::temp_directory_path() / ("qv_schematic_bench_" + std::to_string(::getpid()));
-    fs::create_directories(g_folder.path);
-    setenv("QUASIVOLT_HOME", g_folder.path.c_str(), 1);
-    const fs::path path = g_folder.path / "large.cir";
+    g_folder.Make("qv_schematic_bench");
+    const fs::path path = g_folder.Path() / "large.cir";
     std::ofstream out(path, std::ios::binary);
     out << "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n"
         << "[shapedef]\r\nName=Bench Resistor\r\nRectangle=8,-4,40,4\r\nLine=0,0,8,0\r\nLine=40,0,48,0\r\n\r\n"

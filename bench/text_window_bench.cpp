@@ -19,6 +19,7 @@
 #include "app/ui/window_program.h"
 #include "core/state_registry.h"
 #include "editor/ui/text_edit_window.h"
+#include "bench/bench_home.h"
 #include "platform/doc_frames.h"
 
 namespace {
@@ -28,20 +29,12 @@ using namespace qv;
 
 constexpr std::size_t kTargetBytes = 10u << 20;
 
-struct BenchFolder {
-  fs::path path;
-  ~BenchFolder() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-} g_folder;
+bench::BenchHome g_folder;
 
 const fs::path& LargeNetlist() {
   static const fs::path file = [] {
-    g_folder.path = fs::temp_directory_path() / ("qv_text_bench_" + std::to_string(::getpid()));
-    fs::create_directories(g_folder.path);
-    setenv("QUASIVOLT_HOME", g_folder.path.c_str(), 1);
-    const fs::path path = g_folder.path / "large.ckt";
+    g_folder.Make("qv_text_bench");
+    const fs::path path = g_folder.Path() / "large.ckt";
     std::ofstream out(path, std::ios::binary);
     std::size_t bytes = 0;
     auto line = [&](const std::string& text) {

@@ -75,14 +75,26 @@ MessageId LowHighMode1(CFilterDesigner& d, DesignQuantities& w, bool highPass) {
   return kMsgOk;
 }
 
-MessageId BandpassMode1(CFilterDesigner& d, DesignQuantities& w) {
-  BandMode1Block& block = d.spec.bandPassMode1;
-  if (!(block.passband < block.stopband)) return Refuse(d, kMsgBandpassPbAboveSb);
-  if (!(block.center - block.passband / 2 > 0)) return Refuse(d, kMsgBandpassHalfPb);
-  if (!(block.center - block.stopband / 2 > 0)) return Refuse(d, kMsgBandpassHalfSb);
-  const double savedPassband = block.passband, savedStopband = block.stopband;
-  const bool inverse = d.spec.response == kResponseInverseChebyshev && !d.orderOnly;
-  if (inverse) {
+// The edges of a band from its centre and widths.
+void SetBandEdges(BandMode1Block& block) {
+  const double fc = block.center;
+  block.passLow = fc - block.passband / 2;
+  block.passHigh = fc + block.passband / 2;
+  block.stopLow = fc - block.stopband / 2;
+  block.stopHigh = fc + block.stopband / 2;
+}
+
+struct BandMeasure {
+  double savedPassband, savedStopband;
+  bool inverse;
+  double d1, d2;  // the lower and upper stopband edges' distances, mapped to the low-pass
+};
+
+// An inverse Chebyshev band is designed with its widths scaled to the stopband; the
+// geometric centre goes to w.fc and the edges are set from the (scaled) widths.
+BandMeasure MeasureBand(const CFilterDesigner& d, DesignQuantities& w, BandMode1Block& block) {
+  BandMeasure m{block.passband, block.stopband, d.spec.response == kResponseInverseChebyshev && !d.orderOnly, 0, 0};
+  if (m.inverse) {
     const double r = block.stopband / block.passband;
     block.passband *= r;
     block.stopband *= r;
@@ -93,13 +105,14 @@ MessageId BandpassMode1(CFilterDesigner& d, DesignQuantities& w) {
   double s1 = fc - block.stopband / 2, s2 = fc + block.stopband / 2;
   if (s1 == 0) s1 = 1;
   if (s2 == 0) s2 = 1;
-  const double d1 = std::fabs(w.fc * w.fc / s1 - s1), d2 = std::fabs(s2 - w.fc * w.fc / s2);
-  const double dd = d2 < d1 ? d2 : d1;
-  block.passLow = f1;
-  block.passHigh = f2;
-  block.stopLow = fc - block.stopband / 2;
-  block.stopHigh = fc + block.stopband / 2;
-  if (block.passband != 0) w.steep = w.rho = dd / block.passband;
+  m.d1 = std::fabs(w.fc * w.fc / s1 - s1);
+  m.d2 = std::fabs(s2 - w.fc * w.fc / s2);
+  SetBandEdges(block);
+  return m;
+}
+
+// Gain, ripple, discrimination and Q of a band; the widths the user gave come back.
+void FinishBand(CFilterDesigner& d, DesignQuantities& w, BandMode1Block& block, const BandMeasure& m) {
   w.gain = std::pow(10.0, block.gain / 20);
   SettleRippleField(d, block.ripple);
   w.discrimination = Discrimination(block.attenuation, block.ripple, w.discrimination);
@@ -108,15 +121,23 @@ MessageId BandpassMode1(CFilterDesigner& d, DesignQuantities& w) {
     w.q = w.fc / block.passband;
     d.spec.bandNotchMode2.q = w.q;
   }
-  if (inverse) {
-    block.passband = savedPassband;
-    block.stopband = savedStopband;
-    block.passLow = fc - block.passband / 2;
-    block.passHigh = fc + block.passband / 2;
-    block.stopLow = fc - block.stopband / 2;
-    block.stopHigh = fc + block.stopband / 2;
+  if (m.inverse) {
+    block.passband = m.savedPassband;
+    block.stopband = m.savedStopband;
+    SetBandEdges(block);
   }
   w.attenuation = block.attenuation;
+}
+
+MessageId BandpassMode1(CFilterDesigner& d, DesignQuantities& w) {
+  BandMode1Block& block = d.spec.bandPassMode1;
+  if (!(block.passband < block.stopband)) return Refuse(d, kMsgBandpassPbAboveSb);
+  if (!(block.center - block.passband / 2 > 0)) return Refuse(d, kMsgBandpassHalfPb);
+  if (!(block.center - block.stopband / 2 > 0)) return Refuse(d, kMsgBandpassHalfSb);
+  const BandMeasure m = MeasureBand(d, w, block);
+  const double dd = m.d2 < m.d1 ? m.d2 : m.d1;
+  if (block.passband != 0) w.steep = w.rho = dd / block.passband;
+  FinishBand(d, w, block, m);
   // The elliptic order rule takes the edge ratio the prototype is made with (the
   // stopband width mapped to the low-pass, over the passband width): the ratio of the
   // two widths themselves overstates the steepness of a wide band and gave orders whose
@@ -131,46 +152,13 @@ MessageId NotchMode1(CFilterDesigner& d, DesignQuantities& w) {
   if (!(block.passband > block.stopband)) return Refuse(d, kMsgNotchPbBelowSb);
   if (!(block.center - block.passband / 2 > 0)) return Refuse(d, kMsgNotchHalfPb);
   if (!(block.center - block.stopband / 2 > 0)) return Refuse(d, kMsgNotchHalfSb);
-  const double savedPassband = block.passband, savedStopband = block.stopband;
-  const bool inverse = d.spec.response == kResponseInverseChebyshev && !d.orderOnly;
-  if (inverse) {
-    const double r = block.stopband / block.passband;
-    block.passband *= r;
-    block.stopband *= r;
-  }
-  const double fc = block.center;
-  const double f1 = fc - block.passband / 2, f2 = fc + block.passband / 2;
-  w.fc = std::sqrt(f1 * f2);
-  double s1 = fc - block.stopband / 2, s2 = fc + block.stopband / 2;
-  if (s1 == 0) s1 = 1;
-  if (s2 == 0) s2 = 1;
-  const double d1 = std::fabs(w.fc * w.fc / s1 - s1), d2 = std::fabs(s2 - w.fc * w.fc / s2);
-  const double dd = d2 > d1 ? d2 : d1;
-  block.passLow = f1;
-  block.passHigh = f2;
-  block.stopLow = fc - block.stopband / 2;
-  block.stopHigh = fc + block.stopband / 2;
+  const BandMeasure m = MeasureBand(d, w, block);
+  const double dd = m.d2 > m.d1 ? m.d2 : m.d1;
   if (dd != 0) {
     if (!(block.passband / dd > 1)) block.passband = 2 * dd;
     w.steep = w.rho = block.passband / dd;
   }
-  w.gain = std::pow(10.0, block.gain / 20);
-  SettleRippleField(d, block.ripple);
-  w.discrimination = Discrimination(block.attenuation, block.ripple, w.discrimination);
-  w.ripple = IsButterworthOrBessel(d.spec.response) ? 0 : block.ripple;
-  if (block.passband != 0) {
-    w.q = w.fc / block.passband;
-    d.spec.bandNotchMode2.q = w.q;
-  }
-  if (inverse) {
-    block.passband = savedPassband;
-    block.stopband = savedStopband;
-    block.passLow = fc - block.passband / 2;
-    block.passHigh = fc + block.passband / 2;
-    block.stopLow = fc - block.stopband / 2;
-    block.stopHigh = fc + block.stopband / 2;
-  }
-  w.attenuation = block.attenuation;
+  FinishBand(d, w, block, m);
   w.lower = dd;
   w.higher = block.passband;
   return kMsgOk;

@@ -40,6 +40,28 @@ struct SpecField {
 #define QV_REAL(member) [](FilterRequirements& s) { return &s.member; }, nullptr
 #define QV_INT(member) nullptr, [](FilterRequirements& s) { return &s.member; }
 
+// The fields of a Mode 1 block of the requirements, ids from `first` on: a low-pass or
+// high-pass block has edges, a bandpass or notch block a centre and widths.
+#define QV_BLOCK_REAL(field) [](FilterRequirements& s) { return &(s.*kBlock).field; }, nullptr
+template <EdgeMode1Block FilterRequirements::*kBlock>
+std::vector<SpecField> EdgeMode1Fields(int first) {
+  return {{first, "Passband Gain (dB)", -100, 100, QV_BLOCK_REAL(gain), false},
+          {first + 1, "Passband Ripple (R) dB", 0.001, 10, QV_BLOCK_REAL(ripple), true},
+          {first + 2, "Passband (Fc) Hz", 1e-6, kHuge, QV_BLOCK_REAL(passband), false},
+          {first + 3, "Stopband Atten. (A) dB", 0, 200, QV_BLOCK_REAL(attenuation), false},
+          {first + 4, "Stopband (Fs) Hz", 1e-6, kHuge, QV_BLOCK_REAL(stopband), false}};
+}
+template <BandMode1Block FilterRequirements::*kBlock>
+std::vector<SpecField> BandMode1Fields(int first) {
+  return {{first, "Center Freq. (Fc) Hz", -kHuge, kHuge, QV_BLOCK_REAL(center), false},
+          {first + 1, "Passband Gain (dB)", -100, 100, QV_BLOCK_REAL(gain), false},
+          {first + 2, "Passband Ripple (R) dB", 0.001, 10, QV_BLOCK_REAL(ripple), true},
+          {first + 3, "Passband (PB) Hz", 1e-6, kHuge, QV_BLOCK_REAL(passband), false},
+          {first + 4, "Stopband Atten. (A) dB", 0, 200, QV_BLOCK_REAL(attenuation), false},
+          {first + 5, "Stopband (SB) Hz", 1e-6, kHuge, QV_BLOCK_REAL(stopband), false}};
+}
+#undef QV_BLOCK_REAL
+
 struct SpecGroup {
   const char* name;
   std::vector<SpecField> fields;
@@ -47,32 +69,10 @@ struct SpecGroup {
 
 const std::vector<SpecGroup>& SpecGroups() {
   static const std::vector<SpecGroup> groups = {
-      {"Low-Pass Mode 1",
-       {{16240, "Passband Gain (dB)", -100, 100, QV_REAL(lowPassMode1.gain), false},
-        {16241, "Passband Ripple (R) dB", 0.001, 10, QV_REAL(lowPassMode1.ripple), true},
-        {16242, "Passband (Fc) Hz", 1e-6, kHuge, QV_REAL(lowPassMode1.passband), false},
-        {16243, "Stopband Atten. (A) dB", 0, 200, QV_REAL(lowPassMode1.attenuation), false},
-        {16244, "Stopband (Fs) Hz", 1e-6, kHuge, QV_REAL(lowPassMode1.stopband), false}}},
-      {"High-Pass Mode 1",
-       {{16270, "Passband Gain (dB)", -100, 100, QV_REAL(highPassMode1.gain), false},
-        {16271, "Passband Ripple (R) dB", 0.001, 10, QV_REAL(highPassMode1.ripple), true},
-        {16272, "Passband (Fc) Hz", 1e-6, kHuge, QV_REAL(highPassMode1.passband), false},
-        {16273, "Stopband Atten. (A) dB", 0, 200, QV_REAL(highPassMode1.attenuation), false},
-        {16274, "Stopband (Fs) Hz", 1e-6, kHuge, QV_REAL(highPassMode1.stopband), false}}},
-      {"Bandpass Mode 1",
-       {{16250, "Center Freq. (Fc) Hz", -kHuge, kHuge, QV_REAL(bandPassMode1.center), false},
-        {16251, "Passband Gain (dB)", -100, 100, QV_REAL(bandPassMode1.gain), false},
-        {16252, "Passband Ripple (R) dB", 0.001, 10, QV_REAL(bandPassMode1.ripple), true},
-        {16253, "Passband (PB) Hz", 1e-6, kHuge, QV_REAL(bandPassMode1.passband), false},
-        {16254, "Stopband Atten. (A) dB", 0, 200, QV_REAL(bandPassMode1.attenuation), false},
-        {16255, "Stopband (SB) Hz", 1e-6, kHuge, QV_REAL(bandPassMode1.stopband), false}}},
-      {"Notch Mode 1",
-       {{16260, "Center Freq. (Fc) Hz", -kHuge, kHuge, QV_REAL(notchMode1.center), false},
-        {16261, "Passband Gain (dB)", -100, 100, QV_REAL(notchMode1.gain), false},
-        {16262, "Passband Ripple (R) dB", 0.001, 10, QV_REAL(notchMode1.ripple), true},
-        {16263, "Passband (PB) Hz", 1e-6, kHuge, QV_REAL(notchMode1.passband), false},
-        {16264, "Stopband Atten. (A) dB", 0, 200, QV_REAL(notchMode1.attenuation), false},
-        {16265, "Stopband (SB) Hz", 1e-6, kHuge, QV_REAL(notchMode1.stopband), false}}},
+      {"Low-Pass Mode 1", EdgeMode1Fields<&FilterRequirements::lowPassMode1>(16240)},
+      {"High-Pass Mode 1", EdgeMode1Fields<&FilterRequirements::highPassMode1>(16270)},
+      {"Bandpass Mode 1", BandMode1Fields<&FilterRequirements::bandPassMode1>(16250)},
+      {"Notch Mode 1", BandMode1Fields<&FilterRequirements::notchMode1>(16260)},
       {"Low-Pass/High-Pass Mode 2",
        {{16220, "Gain (dB)", -100, 100, QV_REAL(lowHighMode2.gain), false},
         {16221, "Passband Frequency Hz", 1e-6, kHuge, QV_REAL(lowHighMode2.cutoff), false},

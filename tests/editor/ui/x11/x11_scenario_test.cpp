@@ -60,72 +60,28 @@
 #include "platform/main_frame.h"
 #include "platform/message_box.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/x11_session.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The X server of the test run, started before the QApplication.
-struct XServer {
-  QProcess process;
-  QString display;
-  bool Start() {
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    if (xvfb.isEmpty()) return false;
-    // -displayfd: the server picks a free display and writes its number on fd 1.
-    process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    if (!process.waitForStarted(10000)) return false;
-    for (int i = 0; i < 100 && display.isEmpty(); ++i) {
-      process.waitForReadyRead(100);
-      const QString out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-      if (!out.isEmpty()) display = ":" + out;
-    }
-    return !display.isEmpty();
-  }
-  ~XServer() {
-    if (process.state() != QProcess::NotRunning) {
-      process.terminate();
-      process.waitForFinished(5000);
-    }
-  }
-};
-
-XServer* g_server = nullptr;
-bool g_xdotool = false;
-
-// Runs xdotool with the arguments on the test's display; true when it succeeded.
-bool XDo(const QStringList& arguments) {
-  QProcess tool;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", g_server->display);
-  tool.setProcessEnvironment(environment);
-  tool.start("xdotool", arguments);
-  if (!tool.waitForFinished(10000)) return false;
-  return tool.exitCode() == 0;
-}
-
-// Pumps the window's events until the condition holds (at most about two seconds).
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 200; ++i) {
-    if (condition()) return true;
-    QTest::qWait(10);
-  }
-  return condition();
-}
+using test::WaitFor;
+using test::XDo;
 
 class X11Scenario : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!g_server) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
-    ASSERT_TRUE(g_xdotool) << "xdotool is not installed (tools/install-deps installs it)";
+    if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+    ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
     ResetAllState();
     InstallEngine();
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     Preferences().quitWarning = 0;
   }
   void TearDown() override {
-    if (!g_server) return;
+    if (!test::XvfbRunning()) return;
     EndMainWindow();
     ResetAllState();
   }
@@ -238,14 +194,39 @@ TEST_F(X11Scenario, WheelKeysAndTabsOnARealServer) {
 class X11Drawing : public X11Scenario {
  protected:
   void SetUp() override {
-    if (!g_server) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
-    ASSERT_TRUE(g_xdotool) << "xdotool is not installed (tools/install-deps installs it)";
+    if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+    ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
     ResetAllState();
     InstallEngine();
     AddShapeLibrary(QV_PROGRAM_DATA_DIR "/Standard.shp");
     ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     Preferences().quitWarning = 0;
+  }
+  // A new schematic window, maximized in the maximized main window, its drawing area shown.
+  void OpenNewSchematic() {
+    CDoc* document = NewDocumentOfKind(kWindowSchematic);
+    ASSERT_NE(document, nullptr);
+    view = SchematicViewOf(document);
+    ASSERT_NE(view, nullptr);
+    MainWindow::Instance()->Frame()->showMaximized();
+    view->Frame()->showMaximized();
+    MainWindow::Instance()->Frame()->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
+    QTest::qWait(200);
+  }
+  // Every message box that comes up is answered with its first button, as Enter would;
+  // its text goes to `seen` first.
+  static void AnswerMessageBoxes(QTimer& timer, const std::function<void(const std::string&)>& seen) {
+    QObject::connect(&timer, &QTimer::timeout, [seen] {
+      if (auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget())) {
+        std::string text;
+        for (QLabel* label : box->findChildren<QLabel*>()) text += label->text().toStdString() + " ";
+        seen(text);
+        box->done(1);
+      }
+    });
+    timer.start(50);
   }
   // The Component menu's entry of a component (its group's sub-menu filled on opening).
   static QAction* MenuEntry(const std::string& name) {
@@ -335,6 +316,45 @@ class X11Drawing : public X11Scenario {
     text << in.rdbuf();
     return text.str();
   }
+  // Sets up the transient's first row as v(node) over T with numeric output, with the
+  // given run length, maximum step and number of printed points.
+  static void SetTransientRow(CG2DDoc& analysis, int node, const char* length, const char* step, const char* points) {
+    AnalysisKindLimits& k = analysis.limits.kinds[0];
+    k.fields[0] = length;
+    k.fields[1] = step;
+    k.fields[2] = points;
+    if (k.rows.empty()) analysis.limits.SetLimitsRowCount(0, 1);
+    k.rows[0].yExpression = "v(" + std::to_string(node) + ")";
+    k.rows[0].xExpression = "T";
+    k.rows[0].options |= kRowNumericOutput;
+  }
+  // The (t, v) pairs of a transient's numeric output: a header, a row of units ("(u)"
+  // for microseconds), then t and V.
+  static std::vector<std::pair<double, double>> TransientTable(const std::string& table) {
+    std::vector<std::pair<double, double>> points;
+    std::istringstream lines(table);
+    bool inTable = false;
+    double timeScale = 1;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      double t, v;
+      if (fields >> t >> v) {
+        if (inTable) points.emplace_back(t * timeScale, v);
+      } else if (const std::size_t open = line.find_first_not_of(' ');
+                 open != std::string::npos && line[open] == '(' && !inTable) {
+        const char unit = line.size() > open + 1 ? line[open + 1] : ')';
+        timeScale = unit == 'u' ? 1e-6 : unit == 'n' ? 1e-9 : unit == 'm' ? 1e-3 : unit == 'p' ? 1e-12 : 1;
+        inTable = true;
+      }
+    }
+    return points;
+  }
+  static std::string NumericOutputOf(CCirDoc& doc) {
+    std::ifstream in(NumericOutputFileName(doc.PathName(), 0), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
   // Runs the transient from the Analysis menu with the operating point off (the
   // capacitor starts empty) and returns (t, v) of the capacitor's node.
   std::vector<std::pair<double, double>> RunTransient(CCirDoc& doc, int node) {
@@ -347,36 +367,10 @@ class X11Drawing : public X11Scenario {
     AnalysisKindLimits& k = analysis->limits.kinds[0];
     k.optionFlags &= ~kOptionOperatingPoint;
     k.stateVariables = 0;
-    k.fields[0] = "5u";
-    k.fields[1] = "10n";  // a step small enough for the curve to three decimals
-    k.fields[2] = "51";
-    if (k.rows.empty()) analysis->limits.SetLimitsRowCount(0, 1);
-    k.rows[0].yExpression = "v(" + std::to_string(node) + ")";
-    k.rows[0].xExpression = "T";
-    k.rows[0].options |= kRowNumericOutput;
+    SetTransientRow(*analysis, node, "5u", "10n", "51");  // a step small enough for the curve to three decimals
     MainWindow::Instance()->Command(cmd::kRun);
-    const std::string table = [&] {
-      std::ifstream in(NumericOutputFileName(doc.PathName(), 0), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      return text.str();
-    }();
-    // The table: a header, a row of units ("(u)" for microseconds), then t and V.
-    std::istringstream lines(table);
-    bool inTable = false;
-    double timeScale = 1;
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream fields(line);
-      double t, v;
-      if (fields >> t >> v) {
-        if (inTable) points.emplace_back(t * timeScale, v);
-      } else if (const std::size_t open = line.find_first_not_of(' '); open != std::string::npos && line[open] == '(' &&
-                                                                        !inTable) {
-        const char unit = line.size() > open + 1 ? line[open + 1] : ')';
-        timeScale = unit == 'u' ? 1e-6 : unit == 'n' ? 1e-9 : unit == 'm' ? 1e-3 : unit == 'p' ? 1e-12 : 1;
-        inTable = true;
-      }
-    }
+    const std::string table = NumericOutputOf(doc);
+    points = TransientTable(table);
     if (points.empty()) ADD_FAILURE() << table;
     MainWindow::Instance()->Command(cmd::kExitAnalysis);
     return points;
@@ -397,24 +391,8 @@ class X11Drawing : public X11Scenario {
 TEST_F(X11Drawing, AnRcLowPassDrawnWithTheMouseRunsSavesAndUndoes) {
   // Message boxes are answered with their first button, as Enter would.
   QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [] {
-    if (auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget())) {
-      std::string text;
-      for (QLabel* label : box->findChildren<QLabel*>()) text += label->text().toStdString() + " ";
-      std::fprintf(stderr, "box: %s\n", text.c_str());
-      box->done(1);
-    }
-  });
-  boxes.start(50);
-  CDoc* document = NewDocumentOfKind(kWindowSchematic);
-  ASSERT_NE(document, nullptr);
-  view = SchematicViewOf(document);
-  ASSERT_NE(view, nullptr);
-  MainWindow::Instance()->Frame()->showMaximized();
-  view->Frame()->showMaximized();
-  MainWindow::Instance()->Frame()->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
-  QTest::qWait(200);
+  AnswerMessageBoxes(boxes, [](const std::string& text) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
+  ASSERT_NO_FATAL_FAILURE(OpenNewSchematic());
   const fs::path file = home.path() / "drawn_rc.cir";
   std::vector<std::string> states{Saved(file)};
 
@@ -591,30 +569,9 @@ class X11AttributeDialog : public X11Drawing {
       ADD_FAILURE() << "no analysis";
       return points;
     }
-    AnalysisKindLimits& k = analysis->limits.kinds[0];
-    k.fields[0] = "1.2u";
-    k.fields[1] = "5n";
-    k.fields[2] = "121";
-    if (k.rows.empty()) analysis->limits.SetLimitsRowCount(0, 1);
-    k.rows[0].yExpression = "v(" + std::to_string(node) + ")";
-    k.rows[0].xExpression = "T";
-    k.rows[0].options |= kRowNumericOutput;
+    SetTransientRow(*analysis, node, "1.2u", "5n", "121");
     MainWindow::Instance()->Command(cmd::kRun);
-    std::ifstream in(NumericOutputFileName(doc.PathName(), 0), std::ios::binary);
-    bool inTable = false;
-    double timeScale = 1;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream fields(line);
-      double t, v;
-      if (fields >> t >> v) {
-        if (inTable) points.emplace_back(t * timeScale, v);
-      } else if (const std::size_t open = line.find_first_not_of(' ');
-                 open != std::string::npos && line[open] == '(' && !inTable) {
-        const char unit = line.size() > open + 1 ? line[open + 1] : ')';
-        timeScale = unit == 'u' ? 1e-6 : unit == 'n' ? 1e-9 : unit == 'm' ? 1e-3 : 1;
-        inTable = true;
-      }
-    }
+    points = TransientTable(NumericOutputOf(doc));
     MainWindow::Instance()->Command(cmd::kExitAnalysis);
     return points;
   }
@@ -624,24 +581,8 @@ TEST_F(X11AttributeDialog, APulseATypedValueAndAPickedModelReachTheRun) {
   Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
   std::vector<std::string> boxes;
   QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget())) {
-      std::string text;
-      for (QLabel* label : box->findChildren<QLabel*>()) text += label->text().toStdString() + " ";
-      boxes.push_back(text);
-      box->done(1);
-    }
-  });
-  answer.start(50);
-  CDoc* document = NewDocumentOfKind(kWindowSchematic);
-  ASSERT_NE(document, nullptr);
-  view = SchematicViewOf(document);
-  ASSERT_NE(view, nullptr);
-  MainWindow::Instance()->Frame()->showMaximized();
-  view->Frame()->showMaximized();
-  MainWindow::Instance()->Frame()->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
-  QTest::qWait(200);
+  AnswerMessageBoxes(answer, [&](const std::string& text) { boxes.push_back(text); });
+  ASSERT_NO_FATAL_FAILURE(OpenNewSchematic());
 
   // In a row: ground, source (its second pin on the resistor), resistor, diode, ground.
   CircuitElement* resistor = Place("Resistor", {20, 10}, "1k");
@@ -742,14 +683,14 @@ TEST_F(X11AttributeDialog, APulseATypedValueAndAPickedModelReachTheRun) {
 // the opening shows (the circuit's shapes go to the import libraries) is answered with
 // Enter on the keyboard.
 TEST(X11Program, TheExampleSchematicIsDrawn) {
-  if (!g_server) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_TRUE(g_xdotool);
+  if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(test::XdotoolFound());
   test::TempHome home;
   const QString picture = QString::fromStdString((home.path() / "main.png").string());
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QUASIVOLT_HOME", QString::fromStdString(home.path().string()));
-  environment.insert("DISPLAY", g_server->display);
+  environment.insert("DISPLAY", test::XDisplay());
   environment.remove("QT_QPA_PLATFORM");
   program.setProcessEnvironment(environment);
   program.start(QV_PROGRAM_PATH, {QString(QV_SOURCE_DIR) + "/examples/rc_schematic.cir", "--exit-when-idle",
@@ -811,23 +752,4 @@ TEST_F(X11Scenario, ProbeClicksPlotTheOutputAndTheResistorCurrent) {
 }  // namespace
 }  // namespace qv
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // The X server first, then the application on it.
-  qv::XServer server;
-  if (server.Start()) {
-    qv::g_server = &server;
-    qputenv("DISPLAY", server.display.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("WAYLAND_DISPLAY");
-    qv::g_xdotool = !QStandardPaths::findExecutable("xdotool").isEmpty();
-  }
-  int qtArgc = 1;
-  char name[] = "test_editor_x11";
-  char* qtArgv[] = {name, nullptr};
-  std::unique_ptr<QApplication> app;
-  if (qv::g_server) app = std::make_unique<QApplication>(qtArgc, qtArgv);
-  const int result = RUN_ALL_TESTS();
-  app.reset();
-  return result;
-}
+int main(int argc, char** argv) { return qv::test::RunTestsOnXvfb(argc, argv, "test_editor_x11"); }

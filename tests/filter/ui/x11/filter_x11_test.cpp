@@ -29,53 +29,14 @@
 #include "platform/main_frame.h"
 #include "tests/filter/ui/butterworth_truth.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/x11_session.h"
 
 namespace qv {
 namespace {
 
-struct XServer {
-  QProcess process;
-  QString display;
-  bool Start() {
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    if (xvfb.isEmpty()) return false;
-    process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1000x24", "-nolisten", "tcp"});
-    if (!process.waitForStarted(10000)) return false;
-    for (int i = 0; i < 100 && display.isEmpty(); ++i) {
-      process.waitForReadyRead(100);
-      const QString out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-      if (!out.isEmpty()) display = ":" + out;
-    }
-    return !display.isEmpty();
-  }
-  ~XServer() {
-    if (process.state() != QProcess::NotRunning) {
-      process.terminate();
-      process.waitForFinished(5000);
-    }
-  }
-};
+using test::XDo;
 
-XServer* g_server = nullptr;
-bool g_xdotool = false;
-
-bool XDo(const QStringList& arguments) {
-  QProcess tool;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", g_server->display);
-  tool.setProcessEnvironment(environment);
-  tool.start("xdotool", arguments);
-  if (!tool.waitForFinished(10000)) return false;
-  return tool.exitCode() == 0;
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 300; ++i) {
-    if (condition()) return true;
-    QTest::qWait(10);
-  }
-  return condition();
-}
+bool WaitFor(const std::function<bool()>& condition) { return test::WaitFor(condition, 300); }
 
 // A real click at the middle of the widget.
 bool Click(QWidget* widget) {
@@ -91,8 +52,8 @@ void Shot(QWidget* widget, const char* name) {
 }
 
 TEST(FilterX11, DesignerWorkedWithRealEvents) {
-  if (!g_server) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
-  ASSERT_TRUE(g_xdotool) << "xdotool is not installed (tools/install-deps installs it)";
+  if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+  ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
   test::TempHome home;
   ResetAllState();
   InstallEngine();
@@ -121,8 +82,9 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     auto type = [&](int id, const char* text) {
       // A click on a window that is not active may only activate it: a second one focuses.
       ASSERT_TRUE(Click(FindControl(s->design, id)));
-      if (!WaitFor([&] { return FindControl(s->design, id)->hasFocus(); }))
+      if (!WaitFor([&] { return FindControl(s->design, id)->hasFocus(); })) {
         ASSERT_TRUE(Click(FindControl(s->design, id)));
+      }
       ASSERT_TRUE(WaitFor([&] { return FindControl(s->design, id)->hasFocus(); }));
       ASSERT_TRUE(XDo({"key", "ctrl+a"}));
       ASSERT_TRUE(XDo({"type", text}));
@@ -190,22 +152,4 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
 }  // namespace
 }  // namespace qv
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  qv::XServer server;
-  if (server.Start()) {
-    qv::g_server = &server;
-    qputenv("DISPLAY", server.display.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("WAYLAND_DISPLAY");
-    qv::g_xdotool = !QStandardPaths::findExecutable("xdotool").isEmpty();
-  }
-  int qtArgc = 1;
-  char name[] = "test_filter_x11";
-  char* qtArgv[] = {name, nullptr};
-  std::unique_ptr<QApplication> app;
-  if (qv::g_server) app = std::make_unique<QApplication>(qtArgc, qtArgv);
-  const int result = RUN_ALL_TESTS();
-  app.reset();
-  return result;
-}
+int main(int argc, char** argv) { return qv::test::RunTestsOnXvfb(argc, argv, "test_filter_x11", 1280, 1000); }
