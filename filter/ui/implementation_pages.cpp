@@ -12,6 +12,7 @@
 
 #include "core/number_eval.h"
 #include "filter/band_transforms.h"
+#include "filter/opamp_model_list.h"
 #include "filter/stage_writers.h"
 #include "filter/ui/filter_sheet.h"
 #include "platform/control_ids.h"
@@ -87,7 +88,9 @@ FilterActivePage::FilterActivePage(CFilterSheet& sheet) : CPropertyPage2(16450, 
   SetControlId(sameCircuit_, 16289);
   grid->addWidget(sameCircuit_, 2, 0, 1, 2);
   scale_ = AddEdit(grid, this, 3, "Impedance Scale Factor", 16290);
-  opamp_ = AddCombo(grid, this, 4, "Opamp Model to Use", 16291, {"$IDEAL"});
+  QStringList opamps;
+  for (const std::string& name : OpampModelNames()) opamps << QString::fromStdString(name);
+  opamp_ = AddCombo(grid, this, 4, "Opamp Model to Use", 16291, opamps);
   opamp_->setEditable(true);
   oddLow_ = AddCombo(grid, this, 5, "Odd Low Pass Stage", 16294, {"LODD1", "LODD2", "LODD3"});
   oddHigh_ = AddCombo(grid, this, 6, "Odd High Pass Stage", 16295, {"HODD1", "HODD2", "HODD3"});

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,12 +16,14 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <fstream>
 #include <functional>
 
 #include "analysis/limits_data.h"
 #include "app/engine_startup.h"
 #include "app/main_commands.h"
 #include "app/preferences.h"
+#include "app/settings_file.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
 #include "circuit/cir_doc.h"
@@ -93,6 +96,39 @@ class FilterSheetTest : public ::testing::Test {
     sheet->Designer().showCircuit = 0;
     sheet->show();
     return *sheet;
+  }
+  // The built circuit is the top document: its AC over 100 Hz to 10 kHz, run by the
+  // program from the saved file, is the 4th-order Butterworth response within 0.01 dB.
+  void ExpectTheBuiltCircuitSimulatesToTheResponse(const fs::path& path) {
+    CCirDoc* circuit = nullptr;
+    for (CDoc* doc = g_documentList.head; doc; doc = doc->docNext)
+      if (auto* c = dynamic_cast<CCirDoc*>(doc)) circuit = c;
+    ASSERT_NE(circuit, nullptr);
+    CG2DDoc* analysis = FilterAnalysisDocument(*circuit);
+    ASSERT_NE(analysis, nullptr);
+    AnalysisKindLimits& ac = analysis->limits.kinds[kLimitsAc];
+    ac.fields[kAcFrequencyRange] = "10000,100";
+    ac.fields[kAcPointCount] = "21";
+    analysis->limits.acSweepMethod = kSweepLog;
+    ASSERT_EQ(analysis->limits.SetLimitsRowCount(kLimitsAc, 1), kMsgOk);
+    LimitsRow& row = ac.rows[0];
+    row.Init();
+    row.xExpression = "F";
+    row.yExpression = "DB(V(OUT))";
+    row.plotGroup = '1';
+    row.options |= kRowNumericOutput | kRowLinearY;
+    for (NumberFormat* f : {&row.formats.valueX, &row.formats.valueY}) f->SetSpec("10E");
+    row.formats.scaleFactorX = row.formats.scaleFactorY = "None";
+    ASSERT_EQ(SaveCircuitFileCurrent(*circuit, path.string()), kMsgOk);
+    const test::ProgramRun run = test::RunProgram(path, "/A");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+    int compared = 0;
+    for (const auto& r : test::ValueTableRows(run.output)) {
+      if (r.size() != 2 || r[0] < 99 || r[0] > 10001) continue;
+      EXPECT_NEAR(r[1], test::ButterworthDb(4, r[0], 1000), 0.01) << r[0];
+      ++compared;
+    }
+    EXPECT_EQ(compared, 21) << run.output;
   }
   // Types a value into an edit of the page and leaves it, as the user does.
   static void Type(QWidget* page, int id, const char* text) {
@@ -298,7 +334,6 @@ TEST_F(FilterSheetTest, PagesShowTheDesignAndRefuseBadValues) {
 // The design's circuit, as OK builds it, run by the program: the AC response is the
 // closed form within 0.01 dB.
 TEST_F(FilterSheetTest, OkBuildsACircuitThatSimulatesToTheResponse) {
-  std::string built;
   OnceTheSheetRuns(window, [&](CFilterSheet& s) {
     s.Designer().showCircuit = 0;
     EnterButterworth4(s);
@@ -307,37 +342,45 @@ TEST_F(FilterSheetTest, OkBuildsACircuitThatSimulatesToTheResponse) {
     s.OKAllPages();
   });
   window->Command(cmd::kActiveFilters);
-  // The new circuit is the top document: its AC measured over 100 Hz to 10 kHz.
-  CCirDoc* circuit = nullptr;
-  for (CDoc* doc = g_documentList.head; doc; doc = doc->docNext)
-    if (auto* c = dynamic_cast<CCirDoc*>(doc)) circuit = c;
-  ASSERT_NE(circuit, nullptr);
-  CG2DDoc* analysis = FilterAnalysisDocument(*circuit);
-  ASSERT_NE(analysis, nullptr);
-  AnalysisKindLimits& ac = analysis->limits.kinds[kLimitsAc];
-  ac.fields[kAcFrequencyRange] = "10000,100";
-  ac.fields[kAcPointCount] = "21";
-  analysis->limits.acSweepMethod = kSweepLog;
-  ASSERT_EQ(analysis->limits.SetLimitsRowCount(kLimitsAc, 1), kMsgOk);
-  LimitsRow& row = ac.rows[0];
-  row.Init();
-  row.xExpression = "F";
-  row.yExpression = "DB(V(OUT))";
-  row.plotGroup = '1';
-  row.options |= kRowNumericOutput | kRowLinearY;
-  for (NumberFormat* f : {&row.formats.valueX, &row.formats.valueY}) f->SetSpec("10E");
-  row.formats.scaleFactorX = row.formats.scaleFactorY = "None";
-  const fs::path path = home.path() / "butterworth4.cir";
-  ASSERT_EQ(SaveCircuitFileCurrent(*circuit, path.string()), kMsgOk);
-  const test::ProgramRun run = test::RunProgram(path, "/A");
-  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  int compared = 0;
-  for (const auto& r : test::ValueTableRows(run.output)) {
-    if (r.size() != 2 || r[0] < 99 || r[0] > 10001) continue;
-    EXPECT_NEAR(r[1], test::ButterworthDb(4, r[0], 1000), 0.01) << r[0];
-    ++compared;
-  }
-  EXPECT_EQ(compared, 21) << run.output;
+  ExpectTheBuiltCircuitSimulatesToTheResponse(home.path() / "butterworth4.cir");
+}
+
+// The opamp list of the Implementation page: the designer's ideal opamp, then the opamp
+// models of the model libraries (NOM.LIB and a library it names), no other kind of model.
+// A picked library opamp goes into the built circuit without a model line of its own, and
+// the program's run finds it in the library.
+TEST_F(FilterSheetTest, TheOpampListOffersTheLibrariesOpampsAndAPickedOneReachesTheRun) {
+  const fs::path library = home.path() / "library";
+  fs::create_directories(library);
+  std::ofstream(library / "NOM.LIB") << "* test library\n.MODEL GENERIC_D D(IS=1n)\n"
+                                        ".MODEL FASTOP OPA(LEVEL=1 A=2E5 ROUTAC=.5m ROUTDC=1m)\n.LIB OPAMPS.LIB\n";
+  std::ofstream(library / "OPAMPS.LIB") << ".MODEL SLOWOP OPA(LEVEL=1 A=1E5 ROUTAC=.5m ROUTDC=1m)\n";
+  Paths().userPaths[kPathLibrary] = library.string() + "/";
+  ASSERT_EQ(SaveSettings(), kMsgOk);  // the program run below reads the library path from them
+  std::vector<std::string> listed;
+  OnceTheSheetRuns(window, [&](CFilterSheet& s) {
+    s.Designer().showCircuit = 0;
+    EnterButterworth4(s);
+    s.SetActivePage(1);
+    auto* opamps = FindControlAs<QComboBox>(s.activePage, 16291);
+    if (!opamps) {
+      ADD_FAILURE() << "no opamp list";
+    } else {
+      for (int i = 0; i < opamps->count(); ++i) listed.push_back(opamps->itemText(i).toStdString());
+      opamps->setCurrentText("SLOWOP");
+    }
+    s.SetActivePage(2);
+    FindControlAs<QRadioButton>(s.options, 16318)->click();  // as a circuit
+    s.OKAllPages();
+  });
+  window->Command(cmd::kActiveFilters);
+  EXPECT_EQ(listed, (std::vector<std::string>{"$IDEAL", "FASTOP", "SLOWOP"}));
+  const fs::path path = home.path() / "library_opamp.cir";
+  ExpectTheBuiltCircuitSimulatesToTheResponse(path);
+  const std::string text = test::ReadFileText(path);
+  EXPECT_NE(text.find("SLOWOP"), std::string::npos);
+  EXPECT_EQ(text.find("$IDEAL"), std::string::npos) << "no model line of the ideal opamp";
+  EXPECT_EQ(text.find(".MODEL SLOWOP"), std::string::npos) << "the library defines it";
 }
 
 }  // namespace
