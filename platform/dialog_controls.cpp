@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -33,6 +34,7 @@ void SetDlgItemText(QWidget* dialog, int id, const std::string& text) {
   else if (auto* rich = dynamic_cast<QTextEdit*>(control)) rich->setPlainText(Utf8(text));
   else if (auto* combo = dynamic_cast<QComboBox*>(control); combo && combo->isEditable()) combo->setEditText(Utf8(text));
   else if (auto* button = dynamic_cast<QAbstractButton*>(control)) button->setText(Utf8(text));
+  else if (auto* label = dynamic_cast<QLabel*>(control)) label->setText(Utf8(text));
 }
 
 std::string GetDlgItemText(QWidget* dialog, int id) {
@@ -41,6 +43,7 @@ std::string GetDlgItemText(QWidget* dialog, int id) {
   if (auto* rich = dynamic_cast<QTextEdit*>(control)) return rich->toPlainText().toStdString();
   if (auto* combo = dynamic_cast<QComboBox*>(control)) return combo->currentText().toStdString();
   if (auto* button = dynamic_cast<QAbstractButton*>(control)) return button->text().toStdString();
+  if (auto* label = dynamic_cast<QLabel*>(control)) return label->text().toStdString();
   return {};
 }
 

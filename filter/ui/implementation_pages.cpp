@@ -3,18 +3,24 @@
 // scale and the source and load resistance. Both hold the part value choices.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <cstring>
+#include <functional>
 
 #include "core/number_eval.h"
+#include "core/paths.h"
+#include "core/report_message.h"
 #include "filter/band_transforms.h"
 #include "filter/opamp_model_list.h"
 #include "filter/stage_writers.h"
 #include "filter/ui/filter_sheet.h"
+#include "platform/dialog2.h"
 #include "platform/control_ids.h"
 #include "platform/dialog_controls.h"
 
@@ -51,6 +57,10 @@ QCheckBox* AddExact(QGridLayout* grid, QWidget* parent, int row, const char* gro
   auto* file = new QLabel(box);
   SetControlId(file, id + 1);
   layout->addWidget(file, 0, 1);
+  auto* browse = new QPushButton("Browse...", box);
+  SetControlId(browse, id + 2);
+  layout->addWidget(browse, 0, 2);
+  layout->setColumnStretch(1, 1);
   grid->addWidget(box, row, 0, 1, 2);
   return exact;
 }
@@ -63,11 +73,52 @@ void ShowSelector(QWidget* page, QCheckBox* box, const PartValueSelector& s) {
   if (QWidget* file = FindControl(page, ControlId(box) + 1)) file->setEnabled(!s.exact);
 }
 
-// Clearing Exact takes the values of the selector's file; without a file Exact stays on.
+// The part value file dialog, from the selector's file (else the program's folder, where
+// the standard series are): a chosen file clears Exact and gives the values; without any
+// file Exact stays on.
+void BrowseValues(QWidget* page, QCheckBox* box, PartValueSelector& s) {
+  char filter[200];
+  LoadStringText(filter, s.filterStringId, sizeof filter);
+  // "Name (*.a;*.b)|*.a;*.b|": the name part, with Qt's blank between patterns.
+  const QString nameFilter = QString::fromLocal8Bit(filter).section('|', 0, 0).replace(';', ' ');
+  const std::string start = s.filePath.empty() ? ProgramDirectory() : s.filePath;
+  QFileDialog dialog(page, QString::fromStdString("Open " + s.kindName), QString::fromStdString(start),
+                     nameFilter + ";;All files (*)");
+  dialog.setObjectName("PartValueFileDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (!s.filePath.empty()) dialog.selectFile(QString::fromStdString(s.filePath));
+  if (RunCountedModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    s.exact = 0;
+    s.filePath = dialog.selectedFiles().front().toStdString();
+    s.LoadValues();
+  }
+  if (s.filePath.empty()) s.exact = 1;
+  ShowSelector(page, box, s);
+}
+
+// Clearing Exact takes the values of the selector's file, or asks for one.
 void ExactClicked(QWidget* page, QCheckBox* box, PartValueSelector& s) {
   s.exact = box->isChecked() ? 1 : 0;
+  if (!s.exact && s.filePath.empty()) return BrowseValues(page, box, s);
   if (!s.exact) s.LoadValues();
   ShowSelector(page, box, s);
+}
+
+// The Exact box and Browse button of a selector; each change goes through the page's
+// Changed (its controls read, the design recalculated when the circuit is shown).
+void ConnectSelector(QWidget* page, CFilterSheet& sheet, int exactId, PartValueSelector CFilterDesigner::*member,
+                     const std::function<void()>& changed) {
+  auto* box = FindControlAs<QCheckBox>(page, exactId);
+  QObject::connect(box, &QCheckBox::clicked, page, [page, &sheet, box, member, changed] {
+    ExactClicked(page, box, sheet.Designer().*member);
+    changed();
+  });
+  QObject::connect(FindControlAs<QPushButton>(page, exactId + 2), &QPushButton::clicked, page,
+                   [page, &sheet, box, member, changed] {
+                     BrowseValues(page, box, sheet.Designer().*member);
+                     changed();
+                   });
 }
 
 }  // namespace
@@ -114,14 +165,8 @@ FilterActivePage::FilterActivePage(CFilterSheet& sheet) : CPropertyPage2(16450, 
   });
   for (QComboBox* combo : {opamp_, oddLow_, oddHigh_, gainAdjust_})
     connect(combo, &QComboBox::activated, this, [this] { Changed(); });
-  connect(resistorExact_, &QCheckBox::clicked, this, [this] {
-    ExactClicked(this, resistorExact_, sheet_.Designer().resistorValues);
-    Changed();
-  });
-  connect(capacitorExact_, &QCheckBox::clicked, this, [this] {
-    ExactClicked(this, capacitorExact_, sheet_.Designer().capacitorValues);
-    Changed();
-  });
+  ConnectSelector(this, sheet_, 16297, &CFilterDesigner::resistorValues, [this] { Changed(); });
+  ConnectSelector(this, sheet_, 16300, &CFilterDesigner::capacitorValues, [this] { Changed(); });
 }
 
 void FilterActivePage::OnInitDialog() {
@@ -233,17 +278,9 @@ FilterPassivePage::FilterPassivePage(CFilterSheet& sheet) : CPropertyPage2(16451
       if (e->isModified()) Changed();
       e->setModified(false);
     });
-  const std::pair<int, PartValueSelector CFilterDesigner::*> selectors[] = {
-      {16297, &CFilterDesigner::resistorValues},
-      {16300, &CFilterDesigner::capacitorValues},
-      {16303, &CFilterDesigner::inductorValues}};
-  for (const auto& [id, member] : selectors) {
-    auto* box = FindControlAs<QCheckBox>(this, id);
-    connect(box, &QCheckBox::clicked, this, [this, box, member = member] {
-      ExactClicked(this, box, sheet_.Designer().*member);
-      Changed();
-    });
-  }
+  ConnectSelector(this, sheet_, 16297, &CFilterDesigner::resistorValues, [this] { Changed(); });
+  ConnectSelector(this, sheet_, 16300, &CFilterDesigner::capacitorValues, [this] { Changed(); });
+  ConnectSelector(this, sheet_, 16303, &CFilterDesigner::inductorValues, [this] { Changed(); });
 }
 
 void FilterPassivePage::OnInitDialog() {

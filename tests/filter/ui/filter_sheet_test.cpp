@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "filter/design_entry.h"
+#include "filter/part_values.h"
 #include "filter/ui/filter_sheet.h"
 #include "plot/g2d_doc.h"
 #include "platform/control_ids.h"
@@ -381,6 +383,51 @@ TEST_F(FilterSheetTest, TheOpampListOffersTheLibrariesOpampsAndAPickedOneReaches
   EXPECT_NE(text.find("SLOWOP"), std::string::npos);
   EXPECT_EQ(text.find("$IDEAL"), std::string::npos) << "no model line of the ideal opamp";
   EXPECT_EQ(text.find(".MODEL SLOWOP"), std::string::npos) << "the library defines it";
+}
+
+// The part value selectors of the Implementation page: clearing Exact without a file
+// asks for one ("Open Resistor", the resistor files' filter); the chosen E12 file rounds
+// the values; Cancel on a later Browse keeps it; Exact set again stops the rounding.
+TEST_F(FilterSheetTest, AChosenValueFileRoundsAndCancelKeepsIt) {
+  CFilterSheet& s = OpenSheet();
+  s.SetActivePage(1);
+  ASSERT_NE(s.activePage, nullptr);
+  PartValueSelector& r = s.Designer().resistorValues;
+  ASSERT_EQ(r.exact, 1);
+  r.filePath.clear();
+  const std::string e12 = fs::weakly_canonical(test::ProgramDataFile("E12.res")).string();
+  // The dialog runs its own loop: a timer of that loop answers it.
+  std::vector<std::string> seen;
+  auto answer = [&](bool choose) {
+    auto* timer = new QTimer(window);
+    QObject::connect(timer, &QTimer::timeout, [timer, choose, e12, &seen] {
+      auto* dialog = dynamic_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      timer->stop();
+      timer->deleteLater();
+      seen = {dialog->windowTitle().toStdString(), dialog->nameFilters().value(0).toStdString()};
+      if (!choose) return dialog->reject();
+      dialog->selectFile(QString::fromStdString(e12));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    timer->start(10);
+  };
+  answer(true);
+  FindControlAs<QCheckBox>(s.activePage, 16297)->click();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Open Resistor", "Resistor values (*.res)"}));
+  EXPECT_EQ(r.exact, 0);
+  EXPECT_EQ(r.filePath, e12);
+  EXPECT_EQ(r.tolerance, "10%");
+  EXPECT_EQ(r.RoundToPartValue(1234), 1200);
+  EXPECT_FALSE(FindControlAs<QCheckBox>(s.activePage, 16297)->isChecked());
+  EXPECT_EQ(FindControlAs<QLabel>(s.activePage, 16298)->text(), "E12.res");
+  answer(false);
+  FindControlAs<QPushButton>(s.activePage, 16299)->click();
+  EXPECT_EQ(r.filePath, e12) << "Cancel keeps the file";
+  EXPECT_EQ(r.exact, 0);
+  FindControlAs<QCheckBox>(s.activePage, 16297)->click();
+  EXPECT_EQ(r.exact, 1);
+  EXPECT_EQ(r.RoundToPartValue(1234), 1234);
 }
 
 }  // namespace
