@@ -22,12 +22,12 @@ constexpr std::pair<int, const char*> kKinds[] = {
 
 }  // namespace
 
-void NumberFormatControls::Attach(QWidget* page, NumberFormat* format, int idOffset) {
+void NumberFormatControls::Attach(QWidget* page, NumberFormat* format, int idOffset, const char* title) {
   page_ = page;
   format_ = format;
   offset_ = idOffset;
   auto* layout = page->layout() ? static_cast<QBoxLayout*>(page->layout()) : new QVBoxLayout(page);
-  auto* group = new QGroupBox("Format", page);
+  auto* group = new QGroupBox(title, page);
   auto* kinds = new QVBoxLayout(group);
   auto* exclusive = new QButtonGroup(group);
   for (const auto& [id, text] : kKinds) {

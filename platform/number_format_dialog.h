@@ -14,8 +14,9 @@ namespace qv {
 
 class NumberFormatControls {
  public:
-  // Makes the controls in the page (ids 5801..5806 plus the offset) and shows the format.
-  void Attach(QWidget* page, NumberFormat* format, int idOffset = 0);
+  // Makes the controls in the page (ids 5801..5806 plus the offset; the page has a box
+  // layout or none) under a group of the title, and shows the format.
+  void Attach(QWidget* page, NumberFormat* format, int idOffset = 0, const char* title = "Format");
   void ShowSpec();
   // The specifier the controls describe ("%dE", "%d", "%dF", "%dG"), parsed into out;
   // true when it differs from the format's specifier.

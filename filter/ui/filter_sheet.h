@@ -9,6 +9,7 @@
 
 #include "filter/filter_designer.h"
 #include "filter/filter_response.h"
+#include "platform/number_format_dialog.h"
 #include "platform/property_sheet.h"
 
 class QButtonGroup;
@@ -144,6 +145,7 @@ class FilterOptionsPage : public CPropertyPage2 {
  private:
   void ApplyOptions();
   CFilterSheet& sheet_;
+  NumberFormatControls polynomialFormat_, componentFormat_;
 };
 
 // The plot drawn inside a response window: one or more curves against a logarithmic

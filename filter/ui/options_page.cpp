@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <utility>
 
 #include "filter/auto_macro_name.h"
 #include "filter/ui/filter_sheet.h"
@@ -106,6 +109,23 @@ FilterOptionsPage::FilterOptionsPage(CFilterSheet& sheet) : CPropertyPage2(16452
     UpdateEnable();
   });
   grid->addWidget(create, 2, 1);
+
+  // The number formats of the written polynomials and component values.
+  const std::pair<NumberFormatControls*, NumberFormat*> formats[] = {
+      {&polynomialFormat_, &sheet_.Designer().polynomialFormat}, {&componentFormat_, &sheet_.Designer().componentFormat}};
+  for (int i = 0; i < 2; ++i) {
+    auto* holder = new QWidget(this);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    NumberFormatControls& controls = *formats[i].first;
+    controls.Attach(holder, formats[i].second, i == 0 ? 0 : 6, i == 0 ? "Polynomial Format" : "Component Value Format");
+    for (QRadioButton* kind : holder->findChildren<QRadioButton*>())
+      connect(kind, &QRadioButton::clicked, this, [this] { ApplyOptions(); });
+    connect(controls.Digits(), &QSpinBox::editingFinished, this, [this, &controls] {
+      if (controls.HasChanged()) ApplyOptions();
+    });
+    grid->addWidget(holder, 3, i);
+  }
 }
 
 void FilterOptionsPage::OnInitDialog() {
@@ -122,6 +142,8 @@ void FilterOptionsPage::ShowValues() {
   SetDlgItemText(this, 16313, std::to_string(d.dataPoints));
   FindControlAs<QRadioButton>(this, d.saveTo == 1 ? 16314 : 16315)->setChecked(true);
   FindControlAs<QRadioButton>(this, d.saveAs == 1 ? 16318 : 16319)->setChecked(true);
+  polynomialFormat_.ShowSpec();
+  componentFormat_.ShowSpec();
   if (d.autoMacroName) BuildAutoMacroName(d);
   SetDlgItemText(this, 16320, d.macroName);
   UpdateEnable();
@@ -135,6 +157,8 @@ void FilterOptionsPage::ReadControls() {
   d.saveTo = FindControlAs<QRadioButton>(this, 16314)->isChecked() ? 1 : 2;
   d.saveAs = FindControlAs<QRadioButton>(this, 16318)->isChecked() ? 1 : 2;
   d.macroName = GetDlgItemText(this, 16320).substr(0, kMaxMacroNameLength);
+  polynomialFormat_.ReadSpec(d.polynomialFormat);
+  componentFormat_.ReadSpec(d.componentFormat);
 }
 
 void FilterOptionsPage::UpdateEnable() {

@@ -14,11 +14,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include "analysis/limits_data.h"
 #include "app/engine_startup.h"
@@ -428,6 +430,47 @@ TEST_F(FilterSheetTest, AChosenValueFileRoundsAndCancelKeepsIt) {
   FindControlAs<QCheckBox>(s.activePage, 16297)->click();
   EXPECT_EQ(r.exact, 1);
   EXPECT_EQ(r.RoundToPartValue(1234), 1234);
+}
+
+// The Options page's number formats: the component value format chosen there (Scientific,
+// 3 digits) is the format of the values in the built circuit; the page shows a format
+// the record holds.
+TEST_F(FilterSheetTest, TheComponentValueFormatOfTheOptionsPageWritesTheValues) {
+  std::string shownKind;
+  int shownDigits = -1;
+  OnceTheSheetRuns(window, [&](CFilterSheet& s) {
+    s.Designer().showCircuit = 0;
+    EnterButterworth4(s);
+    s.Designer().polynomialFormat.SetSpec("7F");
+    s.SetActivePage(2);
+    s.options->ShowValues();
+    if (FindControlAs<QRadioButton>(s.options, 5803)->isChecked()) shownKind = "Decimal";
+    shownDigits = FindControlAs<QSpinBox>(s.options, 5806)->value();
+    FindControlAs<QRadioButton>(s.options, 5807)->click();
+    auto* digits = FindControlAs<QSpinBox>(s.options, 5812);
+    digits->setValue(3);
+    emit digits->editingFinished();
+    EXPECT_STREQ(s.Designer().componentFormat.specifier, "3E");
+    FindControlAs<QRadioButton>(s.options, 16318)->click();  // as a circuit
+    s.OKAllPages();
+  });
+  window->Command(cmd::kActiveFilters);
+  EXPECT_EQ(shownKind, "Decimal");
+  EXPECT_EQ(shownDigits, 7);
+  const fs::path path = home.path() / "formatted.cir";
+  ExpectTheBuiltCircuitSimulatesToTheResponse(path);
+  // Every resistor and capacitor value has three decimals and an exponent.
+  const std::string text = test::ReadFileText(path);
+  const std::regex value(R"(ONV=[-0-9]+,[-0-9]+,VALUE,([^\r\n]*))");
+  int values = 0;
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), value); m != std::sregex_iterator(); ++m) {
+    const std::string v = (*m)[1];
+    if (v.find_first_of("0123456789") != 0) continue;  // not a number (a model or source text)
+    if (v == "15") continue;                           // the opamp supplies of the templates
+    EXPECT_TRUE(std::regex_match(v, std::regex(R"(\d\.\d{3}E[-+]\d+)"))) << v;
+    ++values;
+  }
+  EXPECT_GT(values, 4) << text.substr(0, 2000);
 }
 
 }  // namespace
