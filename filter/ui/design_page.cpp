@@ -9,6 +9,9 @@
 #include <QRadioButton>
 
 #include <QPixmap>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "filter/auto_macro_name.h"
 #include "filter/band_transforms.h"
@@ -129,18 +132,57 @@ QPixmap DrawSketch(int type, bool mode2, QSize size) {
              << at(3. / 8, 1) << at(0, 1);
   p.setBrush(QColor(200, 220, 255));
   p.drawPolygon(corridor);
+  p.setBrush(Qt::NoBrush);
   p.setFont(QFont("Arial", 8));
-  const int y = frame.bottom() + 14;
+  // A line with a head at each end: the extent of a band or level the field gives.
+  auto doubleArrow = [&](QPointF from, QPointF to) {
+    p.drawLine(from, to);
+    const QPointF along = (to - from) / std::max(1.0, std::hypot(to.x() - from.x(), to.y() - from.y()));
+    const QPointF across(-along.y(), along.x());
+    for (const auto& [tip, back] : {std::pair{from, along}, std::pair{to, -along}}) {
+      const QPointF base = tip + back * 4;
+      p.drawPolygon(QPolygonF{tip, base + across * 2.5, base - across * 2.5});
+    }
+  };
+  // "F" with its subscript under a tick at the frame's bottom, and a dotted line up the
+  // band edge.
+  auto tick = [&](double fx, const char* subscript) {
+    const QPointF bottom = at(fx, 1);
+    p.save();
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.drawLine(at(fx, 0), bottom);
+    p.restore();
+    p.drawLine(bottom, bottom + QPointF(0, 4));
+    p.drawText(bottom + QPointF(-5, 15), "F");
+    QFont small("Arial", 6);
+    p.save();
+    p.setFont(small);
+    p.drawText(bottom + QPointF(1, 17), subscript);
+    p.restore();
+  };
+  p.setBrush(Qt::black);
   if (type == kFilterLowPass || type == kFilterHighPass) {
     const bool low = type == kFilterLowPass;
-    p.drawText(at(5. / 15, 1).toPoint() + QPoint(-6, 14), low ? "Fc" : "Fs");
-    p.drawText(at(10. / 15, 1).toPoint() + QPoint(-6, 14), low ? "Fs" : "Fc");
-    p.drawText(at(low ? 10. / 15 : 5. / 15, 2. / 8).toPoint() + QPoint(3, 4), "R");
-    p.drawText(at(low ? 1 : 0, 3. / 8).toPoint() + QPoint(low ? -12 : 3, 4), "A");
+    tick(5. / 15, low ? "c" : "s");
+    tick(10. / 15, low ? "s" : "c");
+    // The ripple band beside the passband edge, the attenuation at the outer edge.
+    const double rippleX = low ? 10. / 15 + 0.03 : 5. / 15 - 0.03;
+    doubleArrow(at(rippleX, 1. / 8), at(rippleX, 3. / 8));
+    p.drawText(at(rippleX, 2. / 8) + QPointF(low ? 3 : -10, 4), "R");
+    const double attenuationX = low ? 1 - 0.04 : 0.04;
+    doubleArrow(at(attenuationX, 1. / 8), at(attenuationX, 6. / 8));
+    p.drawText(at(attenuationX, 4. / 8) + QPointF(low ? -10 : 3, 4), "A");
   } else {
-    p.drawText(QPoint(frame.center().x() - 6, y), "Fc");
-    p.drawText(at(2. / 8, 0).toPoint() + QPoint(2, 12), type == kFilterBandpass ? "SB" : "PB");
-    p.drawText(at(3. / 8, 2. / 5).toPoint() + QPoint(2, 12), type == kFilterBandpass ? "PB" : "SB");
+    const bool band = type == kFilterBandpass;
+    tick(0.5, "c");
+    doubleArrow(at(2. / 8, 0.08), at(6. / 8, 0.08));
+    p.drawText(at(0.5, 0.08) + QPointF(-6, -2), band ? "SB" : "PB");
+    doubleArrow(at(3. / 8, 0.3), at(5. / 8, 0.3));
+    p.drawText(at(0.5, 0.3) + QPointF(-6, -2), band ? "PB" : "SB");
+    doubleArrow(at(0.96, 1. / 5), at(0.96, 4. / 5));
+    p.drawText(at(0.96, 3. / 5) + QPointF(-10, 4), "A");
+    doubleArrow(at(5. / 8 + 0.03, 1. / 5), at(5. / 8 + 0.03, 2. / 5));
+    p.drawText(at(5. / 8 + 0.03, 1.5 / 5) + QPointF(3, 4), "R");
   }
   return pixmap;
 }

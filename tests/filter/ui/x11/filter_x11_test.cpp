@@ -77,6 +77,10 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     // Low-pass, Butterworth, Mode 2, cutoff 1k, order 4: clicks and typed keys.
     ASSERT_TRUE(Click(FindControl(s->design, 16200)));
     ASSERT_TRUE(Click(FindControl(s->design, 16205)));
+    // Mode 1 shows the sketch of the requirements.
+    ASSERT_TRUE(Click(FindControl(s->design, 16292)));
+    ASSERT_TRUE(WaitFor([&] { return FindControl(s->design, 16244)->isVisible(); }));
+    Shot(s, "filter_design_mode1.png");
     ASSERT_TRUE(Click(FindControl(s->design, 16293)));
     ASSERT_TRUE(WaitFor([&] { return FindControl(s->design, 16223)->isVisible(); }));
     auto type = [&](int id, const char* text) {
