@@ -21,6 +21,7 @@
 #include "circuit/component_library_file.h"
 #include "circuit/selection_ops.h"
 #include "circuit/shape_library.h"
+#include "filter/filter_documents.h"
 #include "editor/editor_settings.h"
 #include "editor/part_placement.h"
 #include "editor/schematic_view_link.h"
@@ -308,6 +309,9 @@ const HookRow kHooks[] = {
     QV_HOOK(EditorServiceTable().expandTitleField),
     QV_HOOK(PartPlacedHookSlot()),
     QV_HOOK(SchematicViewLinkTable().update),
+    // filter
+    QV_HOOK(FilterDocumentHookTable().newSchematic),
+    QV_HOOK(FilterDocumentHookTable().close),
     // app
     QV_SET("SetVerboseLogViewer", GetVerboseLogViewer()),
     QV_SET("SetDynamicRerunPoster", GetDynamicRerunPoster()),
@@ -322,7 +326,9 @@ const HookRow kHooks[] = {
 
 // ---- The hooks that wait, by the feature they wait for ----
 
-constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update", "MessageHooks().activeWindow", "MessageHooks().mainWindow",
+constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update",
+                                        "FilterDocumentHookTable().newSchematic", "FilterDocumentHookTable().close",
+                                        "MessageHooks().activeWindow", "MessageHooks().mainWindow",
                                         "MessageHooks().activateViewFrame", "MessageHooks().viewFilePath",
                                         "MessageHooks().frameFilePath", "SetPlotDocumentChooser",
                                         "SetVerboseLogViewer", "SetCircuitPasswordPrompt", "SetDynamicRerunPoster",

@@ -299,6 +299,10 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
   } else {
     build.main = NewFilterSchematic(NewCircuitName());
     createdMain = true;
+    if (!build.main) {
+      restore();
+      return kMsgOutOfMemory;
+    }
   }
   if (d.saveTo == 2 && d.saveAs == 1 && !createdMain) {
     int lowest = 0;
@@ -313,6 +317,11 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
       build.macro = static_cast<CCirDoc*>(d.openedDocument);
     else
       build.macro = NewFilterSchematic(build.macroPath);
+    if (!build.macro) {
+      if (createdMain) CloseFilterDocument(build.main);
+      restore();
+      return kMsgOutOfMemory;
+    }
   }
   build.target = d.saveAs == 2 ? build.macro : build.main;
   d.targetCircuit = build.target;

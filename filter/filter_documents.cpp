@@ -14,6 +14,11 @@ const bool g_registered = RegisterStateReset([] { g_owned.clear(); });
 
 }  // namespace
 
+FilterDocumentHooks& FilterDocumentHookTable() {
+  static FilterDocumentHooks hooks;
+  return hooks;
+}
+
 bool IsOpenDocument(const CCTDoc* document) {
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (d == document) return true;
@@ -21,8 +26,14 @@ bool IsOpenDocument(const CCTDoc* document) {
 }
 
 CCirDoc* NewFilterSchematic(const std::string& path) {
-  auto* document = new CCirDoc;
-  g_documentList.Add(document);
+  CCirDoc* document = nullptr;
+  if (auto make = FilterDocumentHookTable().newSchematic) {
+    document = make(path);
+    if (!document) return nullptr;
+  } else {
+    document = new CCirDoc;
+    g_documentList.Add(document);
+  }
   document->SetPathName(path);
   g_owned.insert(document);
   return document;
@@ -39,7 +50,8 @@ void CloseFilterDocument(CCTDoc* document) {
   g_owned.erase(document);
   if (!IsOpenDocument(document)) return;
   document->SetDirty(0);
-  document->OnCloseDocument();
+  if (auto close = FilterDocumentHookTable().close) close(document);
+  else document->OnCloseDocument();
 }
 
 }  // namespace qv

@@ -4,8 +4,11 @@
 
 #include "app/startup_log.h"
 #include "app/ui/analysis_modes.h"
+#include "circuit/cir_doc.h"
 #include "circuit/protected_circuit_file.h"
+#include "filter/filter_documents.h"
 #include "editor/ui/schematic_view.h"
+#include "platform/doc_frames.h"
 #include "platform/small_dialogs.h"
 #include "platform/startup_log_window.h"
 #include "platform/window_layer.h"
@@ -25,7 +28,15 @@ bool AskCircuitPassword(std::string& password) {
   return true;
 }
 
+// The filter designer's circuits open in schematic windows of their own.
+CCirDoc* NewFilterSchematicWindow(const std::string& path) {
+  return dynamic_cast<CCirDoc*>(CreateDocumentOfKind(kWindowSchematic, path));
+}
+void CloseFilterDocumentWindow(CCTDoc* document) { CloseDocument(static_cast<CDoc*>(document)); }
+
 void InstallApplicationWindowHooks(bool install) {
+  FilterDocumentHookTable().newSchematic = install ? NewFilterSchematicWindow : nullptr;
+  FilterDocumentHookTable().close = install ? CloseFilterDocumentWindow : nullptr;
   SetVerboseLogViewer(install ? ShowStartupLogLine : nullptr);
   SetCircuitPasswordPrompt(install ? AskCircuitPassword : nullptr);
   InstallSchematicWindowLink(install);

@@ -3,12 +3,15 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
+#include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
 #include "core/paths.h"
 #include "filter/auto_macro_name.h"
 #include "filter/filter_design.h"
+#include "filter/filter_documents.h"
 #include "filter/filter_settings_file.h"
 #include "platform/control_ids.h"
+#include "platform/doc_frames.h"
 
 namespace qv {
 namespace {
@@ -160,6 +163,10 @@ int RunFilterDesigner(bool active, QWidget* parent) {
   if (result == kIdOk) {
     WriteFilterSettings(sheet.Designer(), sheet.settingsPath);
     DesignFilter(sheet.Designer(), true);
+    // The built circuit comes to the front in its window.
+    CCirDoc* built = sheet.Designer().mainCircuit;
+    if (built && IsOpenDocument(built) && HasDocumentWindow(built))
+      if (CMDIView* view = DocumentWindowOf(*built).mainView) view->MaximizeAndActivate();
   }
   g_filterSheet = nullptr;
   return result;

@@ -30,6 +30,8 @@
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
 #include "circuit/cir_doc.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/attribute_names.h"
 #include "circuit/circuit_file.h"
 #include "circuit/component_library.h"
 #include "core/analysis_kind.h"
@@ -37,7 +39,9 @@
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "filter/design_entry.h"
+#include "filter/filter_documents.h"
 #include "filter/part_values.h"
+#include "editor/ui/schematic_view.h"
 #include "filter/ui/filter_sheet.h"
 #include "plot/g2d_doc.h"
 #include "platform/control_ids.h"
@@ -108,6 +112,7 @@ class FilterSheetTest : public ::testing::Test {
     for (CDoc* doc = g_documentList.head; doc; doc = doc->docNext)
       if (auto* c = dynamic_cast<CCirDoc*>(doc)) circuit = c;
     ASSERT_NE(circuit, nullptr);
+    EXPECT_NE(SchematicViewOf(circuit), nullptr) << "the built circuit is shown in a schematic window";
     CG2DDoc* analysis = FilterAnalysisDocument(*circuit);
     ASSERT_NE(analysis, nullptr);
     AnalysisKindLimits& ac = analysis->limits.kinds[kLimitsAc];
@@ -471,6 +476,35 @@ TEST_F(FilterSheetTest, TheComponentValueFormatOfTheOptionsPageWritesTheValues) 
     ++values;
   }
   EXPECT_GT(values, 4) << text.substr(0, 2000);
+}
+
+// The live circuit: with Show on, each change of the design rebuilds the circuit in one
+// open schematic, which follows the order (two opamps for 4th order, three for 6th).
+TEST_F(FilterSheetTest, TheShownCircuitFollowsTheDesign) {
+  CFilterSheet& s = OpenSheet();
+  EnterButterworth4(s);
+  s.SetActivePage(2);
+  FindControlAs<QCheckBox>(s.options, 16456)->click();
+  ASSERT_EQ(s.Designer().showCircuit, 1);
+  auto opamps = [&] {
+    auto* live = dynamic_cast<CCirDoc*>(s.Designer().openedDocument);
+    if (!live || !IsOpenDocument(static_cast<const CCTDoc*>(live))) return -1;
+    int count = 0;
+    for (const CircuitElement& e : live->circuit.elements)
+      if (e.kind == kElementPart && GetAttributeValue(&e, kAttrModel) == "$IDEAL") ++count;
+    return count;
+  };
+  EXPECT_EQ(opamps(), 2);
+  CDoc* first = s.Designer().openedDocument;
+  EXPECT_NE(SchematicViewOf(first), nullptr) << "the live circuit is shown in a window";
+  s.SetActivePage(0);
+  Type(s.design, 16223, "6");
+  EXPECT_EQ(opamps(), 3);
+  EXPECT_EQ(s.Designer().openedDocument, first) << "the same schematic, rebuilt";
+  s.SetActivePage(2);
+  FindControlAs<QCheckBox>(s.options, 16456)->click();
+  EXPECT_EQ(s.Designer().openedDocument, nullptr) << "Show off closes it";
+  EXPECT_FALSE(IsOpenDocument(static_cast<const CCTDoc*>(first)));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "app/engine_startup.h"
@@ -22,10 +24,13 @@
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
 #include "circuit/component_library.h"
+#include "circuit/shape_library.h"
 #include "core/paths.h"
 #include "core/state_registry.h"
+#include "editor/ui/schematic_view.h"
 #include "filter/ui/filter_sheet.h"
 #include "platform/control_ids.h"
+#include "platform/doc_frames.h"
 #include "platform/main_frame.h"
 #include "tests/filter/ui/butterworth_truth.h"
 #include "tests/support/temp_home.h"
@@ -57,9 +62,13 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
   test::TempHome home;
   ResetAllState();
   InstallEngine();
+  AddShapeLibrary(QV_PROGRAM_DATA_DIR "/Standard.shp");
   ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
   ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
   SetProgramDirectory(QV_PROGRAM_DATA_DIR);  // the stage templates
+  // The design's macro goes into the first library folder: the user's own here.
+  std::filesystem::create_directories(home.path() / "library");
+  Paths().userPaths[kPathLibrary] = (home.path() / "library").string() + "/";
   Preferences().quitWarning = 0;
   MainWindow::Instance()->Frame()->show();
 
@@ -143,12 +152,38 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
       Shot(s, page == 1 ? "filter_implementation_page.png" : "filter_options_page.png");
     }
     EXPECT_EQ(s->activePage->stageList->rowCount(), 3);
-    s->CancelAllPages();
+    // OK with a real click: the design is built.
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : s->findChildren<QPushButton*>())
+      if (b->text().remove('&') == "OK") ok = b;
+    ASSERT_NE(ok, nullptr);
     finished = true;
+    ASSERT_TRUE(Click(ok));
   });
   poll.start(10);
+  // A message box of the build is a failure of its own: its text is reported.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == RunningFilterSheet() || !finished) return;
+    std::string text;
+    for (QLabel* label : modal->findChildren<QLabel*>()) text += label->text().toStdString() + " ";
+    ADD_FAILURE() << "message: " << text;
+    modal->close();
+  });
+  boxes.start(50);
   MainWindow::Instance()->Command(cmd::kActiveFilters);
+  boxes.stop();
   EXPECT_TRUE(finished);
+  // The built circuit is in front, in a schematic window of its own.
+  CCirView* front = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    front = dynamic_cast<CCirView*>(GetTopDocumentView());
+    return front && !front->Doc().circuit.elements.empty();
+  }));
+  QTest::qWait(300);
+  Shot(MainWindow::Instance()->Frame(), "filter_built_circuit.png");
+  EXPECT_EQ(RunningFilterSheet(), nullptr);
   EndMainWindow();
   ResetAllState();
 }
