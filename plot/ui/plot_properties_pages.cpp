@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QApplication>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "core/number_eval.h"
 #include "core/number_text.h"
 #include "platform/control_ids.h"
+#include "platform/number_format_dialog.h"
 #include "platform/qt_text.h"
 #include "plot/g2d_doc.h"
 #include "plot/ui/plot_properties_pages.h"
@@ -35,6 +37,14 @@ QString G(double value) {
   std::snprintf(text, sizeof text, "%g", value);
   CompactExponent(text);
   return QString::fromLatin1(text);
+}
+
+NumberFormat& FormatOf(PanelProperties& c, int axis, bool value) {
+  if (value) return axis == kAxisX ? c.formats.valueX : c.formats.valueY;
+  return axis == kAxisX ? c.formats.scaleX : c.formats.scaleY;
+}
+const NumberFormat& FormatOf(const PanelProperties& c, int axis, bool value) {
+  return FormatOf(const_cast<PanelProperties&>(c), axis, value);
 }
 
 PanelProperties* Selected(PlotSheetData& data) {
@@ -168,6 +178,17 @@ CG2DFormatPage::CG2DFormatPage(PlotSheetData& data) : CPropertyPage2(15681, "Sca
     log_[a] = new QCheckBox("Log", box);
     SetControlId(log_[a], logIds[a]);
     grid->addWidget(log_[a], 4, 1);
+    // The number formats of the scale labels and of the readouts.
+    const int formatIds[2][2] = {{19781, 19784}, {19782, 19785}}, textIds[2][2] = {{19787, 19791}, {19788, 19792}};
+    for (int value = 0; value < 2; ++value) {
+      auto* button = new QPushButton(value ? "Value Format..." : "Scale Format...", box);
+      SetControlId(button, formatIds[a][value]);
+      formatText_[a][value] = new QLabel(box);
+      SetControlId(formatText_[a][value], textIds[a][value]);
+      grid->addWidget(button, 5 + value, 0);
+      grid->addWidget(formatText_[a][value], 5 + value, 1);
+      connect(button, &QPushButton::clicked, this, [this, a, value] { FormatClicked(a, value != 0); });
+    }
     right->addWidget(box);
     connect(low_[a], &QLineEdit::editingFinished, this, [this, a] { RangeEdited(a, false); });
     connect(high_[a], &QLineEdit::editingFinished, this, [this, a] { RangeEdited(a, true); });
@@ -221,11 +242,28 @@ void CG2DFormatPage::ShowCurve() {
       log_[a]->setChecked(c->linear[a] == 0);
       grid_[a]->setEnabled(c->linear[a] != 0 && !data_.working.window.flags.staticGrids);
       bold_[a]->setEnabled(c->gridStep[a] != 0.0 && !data_.working.window.flags.staticGrids);
+      formatText_[a][0]->setText(QString::fromStdString(FormatOf(*c, a, false).Describe()));
+      formatText_[a][1]->setText(QString::fromStdString(FormatOf(*c, a, true).Describe()));
     }
   }
   sameY_->setChecked(data_.working.window.flags.sameYScales != 0);
   saveRanges_->setChecked(data_.working.window.saveRangeEdits != 0);
   filling_ = false;
+}
+
+void CG2DFormatPage::FormatClicked(int axis, bool value) {
+  PanelProperties* c = Selected(data_);
+  if (!c) return;
+  NumberFormat edited = FormatOf(*c, axis, value);
+  CNumberFormatDlg dialog(this, edited);
+  if (dialog.DoModal() != kIdOk || !dialog.changed) return;
+  // An X format, or a Y format with the same Y scales per group, serves the whole group.
+  const bool group = axis == kAxisX || data_.working.window.flags.sameYScales;
+  for (int i : CurvesOfGroup(data_.working, data_.selected))
+    if (group || i == data_.selected)
+      FormatOf(data_.working.panels[static_cast<std::size_t>(i)], axis, value).SetSpec(edited.specifier);
+  SetModified();
+  ShowCurve();
 }
 
 void CG2DFormatPage::RangeEdited(int axis, bool high) {

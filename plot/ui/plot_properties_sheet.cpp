@@ -4,6 +4,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "plot/ui/g2d_view.h"
+#include "plot/ui/plot_output_pages.h"
 #include "plot/ui/plot_properties_pages.h"
 
 namespace qv {
@@ -30,6 +31,10 @@ CG2DPropSheet::CG2DPropSheet(CG2DView& view, QWidget* parent)
   if (!data_.working.panels.empty()) AddPage(new CG2DFormatPage(data_));
   AddPage(new CG2DColorPage(data_));
   if (!data_.working.panels.empty()) AddPage(new CG2DWaveformPage(data_));
+  AddPage(new CG2DNumOutPage(data_));
+  AddPage(new CG2DNumericOutputPage(data_));
+  // DC sweeps have no FFT; probe curves keep none.
+  if (data_.kind != 2 && !view.Doc().probeMode) AddPage(new CFFTPage(data_));
 }
 
 void CG2DPropSheet::Store(const PlotProperties& values) {
