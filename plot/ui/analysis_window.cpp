@@ -174,6 +174,7 @@ void InsertAnalysisMenus(int kind) {
                    {0, nullptr},
                    {kGoToX, "Go to &X...\tShift+Ctrl+X"},
                    {kGoToY, "Go to &Y...\tShift+Ctrl+Y"},
+                   {kGoToPerformance, "Go to &Performance..."},
                    {kGoToBranch, "Go to Branch..."},
                    {0, nullptr},
                    {kNormalizeCursor, "&Normalize at Cursor\tCtrl+N"},

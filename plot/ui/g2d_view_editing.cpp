@@ -7,6 +7,7 @@
 #include "plot/plot_object_edit.h"
 #include "plot/run_state.h"
 #include "plot/ui/g2d_view.h"
+#include "plot/ui/goto_performance_dialog.h"
 #include "plot/ui/plot_commands.h"
 #include "plot/ui/plot_object_dialogs.h"
 #include "plot/value_mapping.h"
@@ -31,7 +32,8 @@ int CG2DView::EditCommandEnabled(int id) const {
     case kPolygonMode: return idle && !doc_->probeMode;
     case kChangeFont: return idle && (data || SelectedObjectCount(*doc_) > 0);
     case kGoToX:
-    case kGoToY: return data && idle && doc_->selectedPanel >= 0;
+    case kGoToY:
+    case kGoToPerformance: return data && idle && doc_->selectedPanel >= 0;
     case kGoToBranch: return data && idle && doc_->BranchCount() >= 2;
     default: return -1;
   }
@@ -55,7 +57,8 @@ int CG2DView::EditCommand(int id) {
     case kChangeFont: ChangeFontCommand(); return 1;
     case kGoToX:
     case kGoToY:
-    case kGoToBranch: GoToCommand(id); return 1;
+    case kGoToBranch:
+    case kGoToPerformance: GoToCommand(id); return 1;
     default: return -1;
   }
 }
@@ -129,7 +132,8 @@ void CG2DView::GoToCommand(int id) {
   if (id != kGoToBranch && !CursorMode()) SetMode(kCursorMode);
   if (id != kGoToBranch && !CursorMode()) return;
   update();
-  RunGoToDialog(*this, id);
+  if (id == kGoToPerformance) RunGoToPerformanceDialog(*this);
+  else RunGoToDialog(*this, id);
 }
 
 // ---- Polygons

@@ -39,6 +39,7 @@ inline constexpr int kObjectDelete = 57632;
 inline constexpr int kGoToX = 17182;
 inline constexpr int kGoToY = 17183;
 inline constexpr int kGoToBranch = 17194;
+inline constexpr int kGoToPerformance = 17190;
 
 inline constexpr int kAutoScale = 17168;
 inline constexpr int kRestoreLimitScales = 17632;

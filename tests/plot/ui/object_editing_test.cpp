@@ -3,6 +3,7 @@
 // font and properties dialogs, and the Go To dialogs that move a cursor to a value.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "plot/plot_labels.h"
 #include "plot/plot_object_edit.h"
 #include "plot/plot_objects.h"
+#include "plot/ui/goto_performance_dialog.h"
 #include "plot/ui/plot_commands.h"
 #include "plot/ui/plot_object_dialogs.h"
 #include "tests/plot/ui/plot_window_fixture.h"
@@ -286,6 +288,35 @@ TEST_F(EditingTest, GoToXAndYMoveTheCursorsOntoTheStoredCurve) {
   GoTo(view, Qt::Key_Y, "5", kButtonGoToLeft);
   EXPECT_EQ(panel->cursors[0].x, before);
   EXPECT_FALSE(view->IsCommandEnabled(plotcmd::kGoToBranch)) << "one branch only";
+}
+
+TEST_F(EditingTest, GoToPerformancePutsBothCursorsOnARiseTime) {
+  for (int i = 0; i < doc->PanelCount() && doc->Panel(doc->selectedPanel).yText != "V(OUT)"; ++i)
+    QTest::keyClick(view, Qt::Key_Tab);
+  panel = &doc->Panel(doc->selectedPanel);
+  std::string result;
+  test::WhenModalShows([&result](QWidget* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Go To Performance");
+    auto* function = dynamic_cast<QComboBox*>(FindControl(dialog, kControlPerformanceFunction));
+    ASSERT_TRUE(function);
+    function->setCurrentIndex(function->findText("Rise_Time"));
+    const char* values[] = {"1", "0.1", "0.9"};
+    for (int k = 0; k < 3; ++k) dynamic_cast<QLineEdit*>(FindControl(dialog, kControlPerformanceFirstValue + k))->setText(values[k]);
+    auto* go = dynamic_cast<QPushButton*>(FindControl(dialog, kButtonGoToLeft));
+    EXPECT_EQ(go->text(), "Go To") << "a rise time places both cursors";
+    EXPECT_FALSE(FindControl(dialog, kButtonGoToRight)->isEnabled());
+    QTest::mouseClick(go, Qt::LeftButton);
+    result = dynamic_cast<QLabel*>(FindControl(dialog, kControlPerformanceResult))->text().toStdString();
+    QTest::mouseClick(dynamic_cast<QPushButton*>(FindControl(dialog, kButtonGoToClose)), Qt::LeftButton);
+  });
+  ASSERT_TRUE(view->Command(plotcmd::kGoToPerformance));
+  const PanelCursor& left = panel->cursors[0];
+  const PanelCursor& right = panel->cursors[1];
+  // The cursors stand where the stored curve crosses 10 % and 90 %: 2.197 RC apart.
+  EXPECT_NEAR(StoredYAt(left.x), 0.1, 1e-6);
+  EXPECT_NEAR(StoredYAt(right.x), 0.9, 1e-6);
+  EXPECT_NEAR(right.x - left.x, 1e-4 * std::log(9.0), 0.02e-4);
+  EXPECT_NEAR(std::stod(result), right.x - left.x, 1e-3 * (right.x - left.x)) << result;
 }
 
 }  // namespace
