@@ -20,6 +20,7 @@
 #include "platform/number_format_dialog.h"
 #include "platform/qt_text.h"
 #include "plot/g2d_doc.h"
+#include "plot/plot_scales.h"
 #include "plot/ui/plot_properties_pages.h"
 
 namespace qv {
@@ -178,6 +179,10 @@ CG2DFormatPage::CG2DFormatPage(PlotSheetData& data) : CPropertyPage2(15681, "Sca
     log_[a] = new QCheckBox("Log", box);
     SetControlId(log_[a], logIds[a]);
     grid->addWidget(log_[a], 4, 1);
+    auto* autoScale = new QPushButton("Auto Scale", box);
+    SetControlId(autoScale, a == kAxisX ? 20216 : 20217);
+    grid->addWidget(autoScale, 4, 0);
+    connect(autoScale, &QPushButton::clicked, this, [this, a] { AutoScaleClicked(a); });
     // The number formats of the scale labels and of the readouts.
     const int formatIds[2][2] = {{19781, 19784}, {19782, 19785}}, textIds[2][2] = {{19787, 19791}, {19788, 19792}};
     for (int value = 0; value < 2; ++value) {
@@ -249,6 +254,53 @@ void CG2DFormatPage::ShowCurve() {
   sameY_->setChecked(data_.working.window.flags.sameYScales != 0);
   saveRanges_->setChecked(data_.working.window.saveRangeEdits != 0);
   filling_ = false;
+}
+
+void CG2DFormatPage::AutoScaleClicked(int axis) {
+  if (!Selected(data_)) return;
+  CG2DDoc& doc = *data_.doc;
+  std::vector<PanelProperties>& copies = data_.working.panels;
+  const int n = std::min(doc.PanelCount(), static_cast<int>(copies.size()));
+  SetModified();
+  // The window scales the edited ranges: they go into the document for the scaling, and
+  // the document's own come back afterwards.
+  ScaleUndoRecord kept;
+  std::vector<double> grids[2];
+  std::vector<int> modes[2];
+  for (int i = 0; i < n; ++i) {
+    const PanelProperties& c = copies[static_cast<std::size_t>(i)];
+    kept.xLow.push_back(c.low[kAxisX]);
+    kept.yLow.push_back(c.low[kAxisY]);
+    kept.xHigh.push_back(c.high[kAxisX]);
+    kept.yHigh.push_back(c.high[kAxisY]);
+    for (int a = 0; a < 2; ++a) {
+      grids[a].push_back(doc.Panel(i).gridStep[a]);
+      modes[a].push_back(doc.Panel(i).scaleMode[a]);
+      doc.Panel(i).gridStep[a] = c.gridStep[a];
+    }
+  }
+  SwapScaleRanges(doc, kept);
+  const PlotFlagSet flags = doc.plotFlags;
+  const int selected = doc.selectedPanel;
+  doc.plotFlags = data_.working.window.flags;
+  doc.selectedPanel = data_.selected;
+  AutoScaleGroup(doc, false);
+  for (int i = 0; i < n; ++i) {
+    if (i != data_.selected && !data_.working.window.flags.sameYScales) continue;
+    PanelProperties& c = copies[static_cast<std::size_t>(i)];
+    c.low[axis] = doc.Panel(i).low[axis];
+    c.high[axis] = doc.Panel(i).high[axis];
+    c.gridStep[axis] = doc.Panel(i).gridStep[axis];
+  }
+  SwapScaleRanges(doc, kept);
+  for (int i = 0; i < n; ++i)
+    for (int a = 0; a < 2; ++a) {
+      doc.Panel(i).gridStep[a] = grids[a][static_cast<std::size_t>(i)];
+      doc.Panel(i).scaleMode[a] = modes[a][static_cast<std::size_t>(i)];
+    }
+  doc.plotFlags = flags;
+  doc.selectedPanel = selected;
+  ShowCurve();
 }
 
 void CG2DFormatPage::FormatClicked(int axis, bool value) {

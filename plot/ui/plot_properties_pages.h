@@ -40,6 +40,7 @@ class CG2DFormatPage : public CPropertyPage2 {
   void RangeEdited(int axis, bool high);
   void GridEdited(int axis, bool bold);
   void FormatClicked(int axis, bool value);
+  void AutoScaleClicked(int axis);
   PlotSheetData& data_;
   QLabel* formatText_[2][2] = {};  // [axis][scale, value]
   QListWidget* curves_ = nullptr;

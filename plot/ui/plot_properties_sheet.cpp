@@ -30,11 +30,14 @@ CG2DPropSheet::CG2DPropSheet(CG2DView& view, QWidget* parent)
   AddPage(new CG2DPlotPage(data_));
   if (!data_.working.panels.empty()) AddPage(new CG2DFormatPage(data_));
   AddPage(new CG2DColorPage(data_));
+  // DC sweeps have no FFT; probe curves keep no FFT and write no numeric output.
+  const bool probe = view.Doc().probeMode != 0;
+  if (data_.kind != 2 && !probe) AddPage(new CFFTPage(data_));
+  if (!probe) {
+    AddPage(new CG2DNumOutPage(data_));
+    AddPage(new CG2DNumericOutputPage(data_));
+  }
   if (!data_.working.panels.empty()) AddPage(new CG2DWaveformPage(data_));
-  AddPage(new CG2DNumOutPage(data_));
-  AddPage(new CG2DNumericOutputPage(data_));
-  // DC sweeps have no FFT; probe curves keep none.
-  if (data_.kind != 2 && !view.Doc().probeMode) AddPage(new CFFTPage(data_));
 }
 
 void CG2DPropSheet::Store(const PlotProperties& values) {

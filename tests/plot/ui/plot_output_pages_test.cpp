@@ -169,5 +169,33 @@ TEST_F(OutputPagesTest, AValueFormatChosenOnTheScalesPageIsUsedAndKept) {
   EXPECT_STREQ(row.formats.valueY.specifier, "5E") << "kept with the curve for the circuit file";
 }
 
+TEST_F(OutputPagesTest, AutoScaleOnTheScalesPageScalesTheEditedCurveOnly) {
+  StartAndRun(cmd::kTransient);
+  CG2DDoc& doc = *Analysis();
+  const int selected = doc.selectedPanel;
+  const double low = doc.Panel(selected).low[kAxisY], high = doc.Panel(selected).high[kAxisY];
+  const int mode = doc.Panel(selected).scaleMode[kAxisY];
+  WithSheet([&](CG2DPropSheet* sheet) {
+    ShowPage(sheet, "Scales and Formats");
+    auto* highEdit = dynamic_cast<QLineEdit*>(FindControl(sheet, 20215));
+    ASSERT_TRUE(highEdit);
+    highEdit->setFocus();
+    highEdit->selectAll();
+    QTest::keyClicks(highEdit, "5");
+    emit highEdit->editingFinished();
+    EXPECT_EQ(sheet->Data().working.panels[static_cast<std::size_t>(selected)].high[kAxisY], 5.0);
+    Click(sheet, 20217);  // Y Auto Scale
+    // The curve's data scale again, on the page only.
+    const PanelProperties& c = sheet->Data().working.panels[static_cast<std::size_t>(selected)];
+    EXPECT_EQ(c.high[kAxisY], high);
+    EXPECT_EQ(c.low[kAxisY], low);
+    EXPECT_EQ(highEdit->text().toDouble(), high);
+    EXPECT_EQ(doc.Panel(selected).high[kAxisY], high) << "the document keeps its range until OK";
+    EXPECT_EQ(doc.Panel(selected).scaleMode[kAxisY], mode) << "nor does its scaling change";
+    Click(sheet, kIdCancel);
+  });
+  EXPECT_EQ(doc.Panel(selected).high[kAxisY], high);
+}
+
 }  // namespace
 }  // namespace qv::test_plot
