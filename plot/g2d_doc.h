@@ -20,6 +20,7 @@
 #include "plot/derived_windows.h"
 #include "plot/kind_plot_settings.h"
 #include "plot/plot_object.h"
+#include "plot/plot_object_history.h"
 #include "plot/run_cases.h"
 #include "solver/ac_run.h"
 #include "solver/dc_sweep.h"
@@ -162,6 +163,7 @@ class CG2DDoc : public CAPDoc {
   SteppingTable stepping;
   std::array<NumericOutputSettings, kLimitsKindCount> numericOutput{};
   std::array<KindPlotSettings, kLimitsKindCount> kindSettings{};
+  PlotObjectHistory objectHistory;  // undo and redo of object edits (plot/plot_object_edit.h)
   std::array<int, kLimitsKindCount> displayEvery{1, 1, 1, 1};
   std::array<int, kLimitsKindCount> saveEvery{1, 1, 1, 1};
   std::array<int, kLimitsKindCount> monteCarloOptions{1, 1, 1, 1};  // bits 0-1 distribution, 0x1000 on

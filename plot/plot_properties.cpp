@@ -41,6 +41,7 @@ PlotProperties ReadPlotProperties(const CG2DDoc& doc, int kind) {
     c.hidden = p.hidden;
     c.plotGroup = p.plotGroup;
     c.plotGroupNumber = p.plotGroupNumber;
+    c.formats = p.formats;
     for (int a = 0; a < 2; ++a) {
       c.low[a] = p.low[a];
       c.high[a] = p.high[a];
@@ -81,6 +82,10 @@ void WritePlotProperties(const PlotProperties& v, CG2DDoc& doc, int kind) {
     p.hidden = c.hidden;
     p.plotGroup = c.plotGroup;
     p.plotGroupNumber = c.plotGroupNumber;
+    p.formats.scaleX.SetSpec(c.formats.scaleX.specifier);
+    p.formats.scaleY.SetSpec(c.formats.scaleY.specifier);
+    p.formats.valueX.SetSpec(c.formats.valueX.specifier);
+    p.formats.valueY.SetSpec(c.formats.valueY.specifier);
     for (int a = 0; a < 2; ++a) {
       if (c.low[a] != c.high[a]) {
         // An edited range stays as given: the window no longer scales the axis itself.
@@ -106,6 +111,11 @@ void WritePlotPropertiesToLimits(CG2DDoc& doc, int kind) {
     LimitsRow& row = rows[static_cast<std::size_t>(p.limitsRow)];
     row.style = p.style;
     if (p.plotGroupNumber >= 1 && p.plotGroupNumber <= 9) row.plotGroup = static_cast<char>('0' + p.plotGroupNumber);
+    // The number formats the user chose stay with the curve.
+    row.formats.scaleX.SetSpec(p.formats.scaleX.specifier);
+    row.formats.scaleY.SetSpec(p.formats.scaleY.specifier);
+    row.formats.valueX.SetSpec(p.formats.valueX.specifier);
+    row.formats.valueY.SetSpec(p.formats.valueY.specifier);
     if (!ranges) continue;
     for (int a = 0; a < 2; ++a) {
       if (p.low[a] != p.high[a]) doc.WriteRangeBack(p, a);

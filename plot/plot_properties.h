@@ -26,6 +26,7 @@ struct PanelProperties {
   double low[2] = {0, 0}, high[2] = {0, 0};
   double gridStep[2] = {0, 0}, boldGridStep[2] = {0, 0};
   int linear[2] = {1, 1};
+  XYFormatPair formats{};  // the number formats of the scales and the values
 };
 
 // What the sheet edits of the window.

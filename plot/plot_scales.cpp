@@ -19,9 +19,13 @@ bool IsAuto(int mode) { return mode == kScaleAuto || mode == kScaleAutoOnce; }
 
 bool IsNone(const std::string& text) { return EqualNoCase(text, "None"); }
 
-// The factor that turns the axis's values into the units its labels show.
+// The factor that turns the axis's values into the units its labels show. A factor the
+// format chose itself ("Auto") follows each curve's own range (1 V against 999.88 mV), so
+// curves share their ranges in their values then; only a factor the user fixed makes the
+// shared range one of displayed units.
 double DisplayFactor(PlotPanel& panel, int axis) {
-  if (IsNone(panel.ScaleFactorText(axis))) return 1.0;
+  const std::string& text = panel.ScaleFactorText(axis);
+  if (IsNone(text) || text.empty() || EqualNoCase(text, "Auto")) return 1.0;
   const double f = panel.ScaleFormat(axis).scaleFactor;
   return f == 0.0 ? 1.0 : f;
 }

@@ -8,6 +8,7 @@
 
 #include "core/key_writers.h"
 #include "plot/analysis_doc.h"
+#include "plot/plot_object_history.h"
 
 namespace qv {
 
@@ -59,10 +60,6 @@ bool DragScales(CAPDoc& doc, int panelIndex, PointValue from, PointValue to);
 // the panels changed.
 std::vector<int> SyncXScales(CAPDoc& doc, int panelIndex);
 
-// The ranges of every panel in use (X low, Y low, X high, Y high), for the scale undo.
-struct ScaleUndoRecord {
-  std::vector<double> xLow, yLow, xHigh, yHigh;
-};
 ScaleUndoRecord SaveScaleRanges(const CAPDoc& doc);
 // Exchanges the record with the panels' current ranges (so one record serves undo and
 // redo) and updates the axis formats.

@@ -29,6 +29,9 @@
 #include "platform/qt_text.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
+#include "plot/ui/g2d_view.h"
+#include "app/ui/optimizer_settings_dialog.h"
+#include "platform/number_format_dialog.h"
 
 namespace qv {
 namespace {
@@ -39,6 +42,7 @@ constexpr int kFindCurrent = 18921, kFindOptimized = 18940;
 constexpr int kThatType = 18925, kThatFunction = 18929, kThatTo = 18964, kThatCurrent = 18933;
 constexpr int kThatOptimized = 18944, kThatError = 18970, kRmsError = 18974, kConstraint = 18952;
 constexpr int kUpdatePlot = 1431, kOptimize = 18939, kStop = 18969, kApply = 18975, kClose = 8;
+constexpr int kFormat = 18976, kSettings = 18986;
 
 PointValue g_position{-1, -1};
 
@@ -138,6 +142,8 @@ class COptimizeDlg : public CDialog2 {
     AddCommandButton(this, buttons, kOptimize, "&Optimize")->setDefault(true);
     AddCommandButton(this, buttons, kStop, "Stop");
     AddCommandButton(this, buttons, kApply, "&Apply");
+    AddCommandButton(this, buttons, kFormat, "&Format...");
+    AddCommandButton(this, buttons, kSettings, "&Settings...");
     AddCommandButton(this, buttons, kClose, "Close");
     AddCommandButton(this, buttons, kIdHelp, "&Help...");
     layout->addLayout(buttons);
@@ -150,6 +156,7 @@ class COptimizeDlg : public CDialog2 {
         connect(Edit(id + k), &QLineEdit::textEdited, this, [this, k] { ReadFindRow(k); });
       connect(Edit(kThatFunction + k), &QLineEdit::textEdited, this, [this, k] { FunctionTyped(k); });
       connect(Edit(kThatTo + k), &QLineEdit::textEdited, this, [this, k] {
+        HideTargets();
         Block().thatRows[static_cast<std::size_t>(k)].toText = Trimmed(Edit(kThatTo + k)->text());
       });
     }
@@ -189,6 +196,12 @@ class COptimizeDlg : public CDialog2 {
       case kApply:
         if (ApplyOptimizedValues(circuit_, kind_) > 0) circuit_.SetDirty(1);
         break;
+      case kFormat: {
+        CNumberFormatDlg dialog(this, analysis_.optimizer.format);
+        if (dialog.DoModal() == kIdOk) ShowValues();
+        break;
+      }
+      case kSettings: RunOptimizerSettingsDialog(this); break;
       case kClose:
       case kIdCancel: OnCancel(); break;
       default: break;
@@ -204,6 +217,23 @@ class COptimizeDlg : public CDialog2 {
 
  private:
   OptimizerBlock& Block() { return analysis_.optimizer.blocks[static_cast<std::size_t>(kind_)]; }
+
+  // With Update Plot, the plot marks where the Equates rows want their curves to be; an
+  // edit of the targets takes the marks away.
+  void ShowTargets() {
+    CG2DView* view = AnalysisViewOf(analysis_);
+    if (!view) return;
+    bool equates = false;
+    for (const ThatRow& t : Block().thatRows) equates = equates || t.type == kThatEquates;
+    view->optimizerTargets = Block().updatePlot != 0 && equates;
+    view->update();
+  }
+  void HideTargets() {
+    if (CG2DView* view = AnalysisViewOf(analysis_); view && view->optimizerTargets) {
+      view->optimizerTargets = false;
+      view->update();
+    }
+  }
   QLineEdit* Edit(int id) { return static_cast<QLineEdit*>(FindControl(this, id)); }
   QComboBox* Combo(int id) { return static_cast<QComboBox*>(FindControl(this, id)); }
 
@@ -302,6 +332,7 @@ class COptimizeDlg : public CDialog2 {
   }
 
   void FunctionTyped(int k) {
+    HideTargets();
     ThatRow& t = Block().thatRows[static_cast<std::size_t>(k)];
     const std::string text = Trimmed(Edit(kThatFunction + k)->text());
     if (text == t.function) return;
@@ -313,6 +344,7 @@ class COptimizeDlg : public CDialog2 {
 
   // Equates rows are never mixed with Minimizes or Maximizes rows.
   void TypeChosen(int k, int type) {
+    HideTargets();
     OptimizerBlock& b = Block();
     ThatRow& t = b.thatRows[static_cast<std::size_t>(k)];
     t.type = type;
@@ -347,6 +379,7 @@ class COptimizeDlg : public CDialog2 {
     const OptimizationSummary summary = RunOptimization(circuit_, kind_);
     if (links_.startAnalysis) links_.startAnalysis(kind_);
     running_ = false;
+    ShowTargets();
     ShowValues();
     Enable();
     FindControl(this, kApply)->setEnabled(summary.result == kMsgOk);

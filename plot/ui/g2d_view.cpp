@@ -17,6 +17,8 @@
 #include "expr/run_data.h"
 #include "plot/plot_labels.h"
 #include "plot/plot_layout.h"
+#include "circuit/circuit_file.h"
+#include "plot/plot_object_edit.h"
 #include "plot/plot_objects.h"
 #include "plot/run_state.h"
 #include "plot/ui/analysis_window.h"
@@ -71,6 +73,7 @@ int CG2DView::Mode() const {
 bool CG2DView::CursorMode() const { return Mode() == kCursorMode; }
 
 void CG2DView::SetMode(int modeId) {
+  FinishPoly();
   if (modeId == kCursorMode && !(doc_->PanelCount() == 0 || doc_->Panel(0).lastPoint >= 0)) return;
   const bool changed = (modeId == kCursorMode) != CursorMode();
   CMDIView::SetMode(modeId);
@@ -124,6 +127,7 @@ QImage CG2DView::Picture() {
   QPainter painter(&picture);
   PlotPainter plot(*doc_, caches_, PaintOptions());
   plot.DrawOverlay(painter);
+  DrawEditOverlay(painter);
   return picture;
 }
 
@@ -140,6 +144,7 @@ void CG2DView::paintEvent(QPaintEvent* event) {
     painter.drawRect(QRect(dragStart_, dragLast_).normalized());
   }
   if (drag_ == Drag::NewObject) DrawRubberBand(painter);
+  DrawEditOverlay(painter);
   updateRequested_ = false;
   liveDirty_ = QRect();
   sincePaint_.restart();
@@ -232,6 +237,7 @@ void CG2DView::DrawLivePieces() {
 }
 
 int CG2DView::OnRunStarted() {
+  FinishPoly();
   liveDrawingsAtStart_ = liveDrawings;
   if (frame) ActivateFrame();
   CMDIView::SetMode(kSelectMode);
@@ -437,6 +443,10 @@ void CG2DView::mousePressEvent(QMouseEvent* event) {
   dragStart_ = dragLast_ = point;
   dragPanel_ = panel;
   const bool selectKeys = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+  if (event->button() == Qt::LeftButton && !selectKeys && Mode() == kPolygonMode) {
+    PressForPoly(point, panel);
+    return;
+  }
   if (event->button() == Qt::LeftButton && (selectKeys || Mode() == kSelectMode || Mode() == kTextMode || ModeObjectType() != 0)) {
     PressForObjects(event, point, panel);
     return;
@@ -448,7 +458,7 @@ void CG2DView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() == Qt::RightButton) {
-    scaleUndo_ = SaveScaleRanges(*doc_);
+    SaveScaleUndo(*doc_);
     drag_ = panel >= 0 ? Drag::Pan : Drag::None;
     return;
   }
@@ -467,7 +477,9 @@ void CG2DView::mouseMoveEvent(QMouseEvent* event) {
     case Drag::Cursor: MoveCursorToPixel(dragCursor_, point); break;
     case Drag::Zoom:
     case Drag::NewObject: update(); break;
+    case Drag::Handle: DragHandle(point); break;
     case Drag::MoveObjects: {
+      SaveMoveUndo();
       PlotPainter plot(*doc_, caches_, PaintOptions());
       if (MoveSelectedObjects(*doc_, point.x() - dragLast_.x(), point.y() - dragLast_.y(), PaintOptions().drawRect, plot.Text()) > 0)
         Redraw();
@@ -477,7 +489,9 @@ void CG2DView::mouseMoveEvent(QMouseEvent* event) {
       if (DragScales(*doc_, dragPanel_, PointValue{dragLast_.x(), dragLast_.y()}, PointValue{point.x(), point.y()}))
         AfterScaleChange();
       break;
-    case Drag::None: break;
+    case Drag::None:
+      if (polyIndex_ >= 0) DragHandle(point);  // the polygon's last point follows the mouse
+      break;
   }
   dragLast_ = point;
 }
@@ -485,7 +499,7 @@ void CG2DView::mouseMoveEvent(QMouseEvent* event) {
 void CG2DView::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (drag_ == Drag::Zoom && !Busy()) {
-    scaleUndo_ = SaveScaleRanges(*doc_);
+    SaveScaleUndo(*doc_);
     ZoomToBox(*doc_, dragPanel_, PointValue{dragStart_.x(), dragStart_.y()}, PointValue{point.x(), point.y()});
     AfterScaleChange();
   }
@@ -558,21 +572,25 @@ void CG2DView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_L: id = ctrl ? kTagLeft : 0; break;
     case Qt::Key_R: id = ctrl ? kTagRight : 0; break;
     case Qt::Key_H: id = ctrl && shift ? kTagHorizontal : 0; break;
-    case Qt::Key_V: id = ctrl && shift ? kTagVertical : 0; break;
     case Qt::Key_N: id = ctrl ? kNormalizeCursor : 0; break;
-    case Qt::Key_C: id = ctrl && shift ? kTrackerCursor : 0; break;
+    case Qt::Key_C: id = ctrl && shift ? kTrackerCursor : ctrl ? kObjectCopy : 0; break;
     case Qt::Key_I: id = ctrl ? kTrackerIntercept : 0; break;
     case Qt::Key_M: id = ctrl ? kTrackerMouse : 0; break;
     case Qt::Key_E: id = ctrl ? kSelectMode : 0; break;
     case Qt::Key_T: id = ctrl ? kTextMode : 0; break;
     case Qt::Key_Return:
     case Qt::Key_Enter: id = kEditSelectedObject; break;
-    case Qt::Key_Delete:
-      if (!Busy() && DeleteSelectedObjects(*doc_) > 0) {
-        Redraw();
+    case Qt::Key_Delete: id = kObjectDelete; break;
+    case Qt::Key_Escape:
+      if (BuildingPoly()) {
+        FinishPoly();
         return;
       }
       break;
+    case Qt::Key_Z: id = ctrl ? kObjectUndo : 0; break;
+    case Qt::Key_Y: id = ctrl && shift ? kGoToY : ctrl ? kObjectRedo : 0; break;
+    case Qt::Key_X: id = ctrl && shift ? kGoToX : ctrl ? kObjectCut : 0; break;
+    case Qt::Key_V: id = ctrl && shift ? kTagVertical : ctrl ? kObjectPaste : 0; break;
     default: break;
   }
   if (id && Command(id)) return;
@@ -594,6 +612,7 @@ bool CG2DView::event(QEvent* event) {
 // ---- Commands
 
 bool CG2DView::IsCommandEnabled(int id) const {
+  if (const int edit = EditCommandEnabled(id); edit >= 0) return edit != 0;
   const bool data = doc_->HasPlotData();
   const bool idle = !Busy();
   switch (id) {
@@ -650,11 +669,13 @@ bool CG2DView::IsCommandEnabled(int id) const {
 }
 
 int CG2DView::CommandEnabled(int id) const {
+  if (id == kObjectUndo || id == kObjectRedo) return EditCommandEnabled(id);
   if (id != kPropertiesCommand) return -1;
   return PlotRun().g_runActive || PlotRun().g_runPaused ? 0 : 1;
 }
 
 bool CG2DView::HandleCommand(int id) {
+  if (id == kObjectUndo || id == kObjectRedo) return Command(id);
   if (id != kPropertiesCommand || CommandEnabled(id) != 1) return false;
   RunPlotPropertiesSheet(*this);
   return true;
@@ -674,6 +695,7 @@ bool CG2DView::CommandChecked(int id) const {
     case kDiamondMode:
     case kHorizontalTagMode:
     case kVerticalTagMode:
+    case kPolygonMode:
     case kPointTagMode: return Mode() == id;
     case kPlusMark: return doc_->plusMark != 0;
     case kMinorLogGrids25: return doc_->minorLogGrids25 != 0;
@@ -752,6 +774,7 @@ void CG2DView::TagCursor(int cursor) {
   tag.anchors[2] = PixelToValue(p, kAxisX, at.x + (cursor == 0 ? 20 : -60));
   tag.anchors[3] = PixelToValue(p, kAxisY, at.y - 40);
   tag.text = p.FormatAxisValue(kAxisX, c.x) + "," + p.FormatAxisValue(kAxisY, c.y);
+  SaveObjectUndo(*doc_, "Add Tag");
   PlotObjectsOf(*doc_).push_back(tag);
   Redraw();
 }
@@ -772,12 +795,14 @@ void CG2DView::TagCursorPair(int command) {
   const double delta = axis == kAxisX ? p.cursors[1].x - p.cursors[0].x : p.cursors[1].y - p.cursors[0].y;
   measure.text = p.FormatAxisValue(axis, delta);
   measure.measure = axis == kAxisX ? (p.cursors[0].y + p.cursors[1].y) / 2 : (p.cursors[0].x + p.cursors[1].x) / 2;
+  SaveObjectUndo(*doc_, command == kTagHorizontal ? "Add MeasureH" : "Add MeasureV");
   PlotObjectsOf(*doc_).push_back(measure);
   Redraw();
 }
 
 bool CG2DView::Command(int id) {
   if (!IsCommandEnabled(id)) return false;
+  if (const int edit = EditCommand(id); edit >= 0) return edit != 0;
   auto toggle = [this](int& flag) {
     flag = !flag;
     Redraw();
@@ -814,6 +839,7 @@ bool CG2DView::Command(int id) {
       const ColorRef current = PaletteColor(start);
       const QColor chosen = QColorDialog::getColor(QColor(ColorRed(current), ColorGreen(current), ColorBlue(current)), this, "Color");
       if (!chosen.isValid()) return true;
+      SaveObjectUndo(*doc_, "Change Color");
       ChangeSelectedObjectsColour(*doc_, FindNearestColorIndex(Rgb(chosen.red(), chosen.green(), chosen.blue())));
       Redraw();
       return true;
@@ -827,7 +853,7 @@ bool CG2DView::Command(int id) {
       return true;
     case kZoomIn:
     case kZoomOut:
-      scaleUndo_ = SaveScaleRanges(*doc_);
+      SaveScaleUndo(*doc_);
       ZoomGroup(*doc_, id == kZoomIn);
       AfterScaleChange();
       return true;
@@ -901,7 +927,9 @@ bool CG2DView::Command(int id) {
     case kLabelDataPoints: RunLabelPointsDialog(*this); return true;
     case kThumbnail: ToggleThumbnail(*this); return true;
     case kDeleteAllObjects:
+      SaveObjectUndo(*doc_, "Delete All Objects");
       if (DeleteObjects(*doc_, false)) Redraw();
+      else DropLastObjectUndo(*doc_);
       return true;
     default: break;
   }
@@ -960,7 +988,9 @@ void CG2DView::PressForObjects(QMouseEvent* event, QPoint point, int panel) {
     drag_ = Drag::NewObject;
     return;
   }
-  // Select: the object under the point (Shift adds to the selection), dragged to move.
+  // Select: a handle of a selected object sizes it; the object under the point (Shift
+  // adds to the selection) is dragged to move.
+  if (!selectKeys && PressOnHandle(point)) return;
   PlotPainter plot(*doc_, caches_, PaintOptions());
   const int hit = ObjectAt(*doc_, PointValue{point.x(), point.y()}, drawRect, plot.Text());
   std::vector<PlotObject>& objects = PlotObjectsOf(*doc_);
@@ -976,6 +1006,7 @@ void CG2DView::PressForObjects(QMouseEvent* event, QPoint point, int panel) {
   if (!shift && !(o.style.flags & kPlotObjectSelected)) ClearObjectSelection(*doc_);
   o.style.flags |= kPlotObjectSelected;
   drag_ = Drag::MoveObjects;
+  moveUndoSaved_ = false;
   Redraw();
 }
 
@@ -987,6 +1018,7 @@ void CG2DView::FinishNewObject(QPoint end) {
   // Shapes drawn over a curve keep to its values; elsewhere they keep to the window.
   const int panel = dragPanel_ >= 0 && dragPanel_ < doc_->PanelCount() ? dragPanel_ : -1;
   ClearObjectSelection(*doc_);
+  SaveObjectUndo(*doc_, std::string("Add ") + GetGraphicObjectTypeName(type));
   AddPlotObject(*doc_, 0, type, panel, device, PaintOptions().drawRect);
   Redraw();
 }
@@ -998,6 +1030,7 @@ void CG2DView::AddTextAt(QPoint point, int panel) {
   const RectValue drawRect = PaintOptions().drawRect;
   const int anchor = relative ? panel : -1;
   ClearObjectSelection(*doc_);
+  SaveObjectUndo(*doc_, "Add Text");
   PlotObject& o = AddPlotObject(*doc_, 0, kPlotObjectText, anchor, RectValue{point.x(), point.y(), point.x(), point.y()}, drawRect);
   o.text = text;
   Redraw();
@@ -1007,13 +1040,18 @@ void CG2DView::EditSelectedObject() {
   if (SelectedObjectCount(*doc_) != 1) return;
   const RectValue drawRect = PaintOptions().drawRect;
   for (PlotObject& o : PlotObjectsOf(*doc_)) {
-    if (!(o.style.flags & kPlotObjectSelected) || o.type != kPlotObjectText) continue;
+    if (!(o.style.flags & kPlotObjectSelected)) continue;
+    if (o.type != kPlotObjectText) {
+      EditObjectProperties(o);
+      return;
+    }
     // The text may be tied to the curve under it; either way it stays where it is shown.
     const PointValue at = ObjectPointToDevice(*doc_, o.panel, o.anchors[0], o.anchors[1], drawRect);
     const int under = o.panel >= 0 ? o.panel : PanelAt(QPoint(at.x, at.y));
     std::string text = o.text;
     bool relative = o.panel >= 0;
     if (!RunPlotTextDialog(*this, text, relative, under >= 0)) return;
+    SaveObjectUndo(*doc_, "Text change");
     o.text = text;
     o.panel = o.panel2 = relative ? under : -1;
     o.alias = o.alias2 = relative ? doc_->Panel(under).alias : 0;

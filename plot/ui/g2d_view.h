@@ -54,8 +54,24 @@ class CG2DView : public CMDIView {
   void MoveCursorToPixel(int cursor, QPoint point);
   CursorOptions Options() const;
 
+  // Object edits (plot/ui/g2d_view_editing.cpp): undo, clipboard, font, properties,
+  // polygons, handles and the Go To dialogs. -1: not an edit command.
+  int EditCommandEnabled(int id) const;
+  int EditCommand(int id);
+  void Cut(bool remove) override;
+  void Copy() override;
+  void Paste() override;
+  void Clear() override;
+  bool BuildingPoly() const { return polyIndex_ >= 0; }
+  void FinishPoly();
+
   // The text of the mouse tracker at a point (empty off the curves).
   std::string TrackerText(QPoint point) const;
+
+  // The optimizer's targets are marked on the plot (set after an optimization with
+  // Update Plot, cleared when a target is edited).
+  bool optimizerTargets = false;
+  void DrawOptimizerTargets(QPainter& painter);
 
   // How often new pieces of the curves were drawn while a run went on.
   int liveDrawings = 0;
@@ -67,6 +83,7 @@ class CG2DView : public CMDIView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
 
@@ -114,13 +131,24 @@ class CG2DView : public CMDIView {
   void FinishNewObject(QPoint end);
   void DrawRubberBand(QPainter& painter) const;
   void EditSelectedObject();
+  // Editing (plot/ui/g2d_view_editing.cpp).
+  void PressForPoly(QPoint point, int panel);
+  bool PressOnHandle(QPoint point);
+  void DragHandle(QPoint point);
+  void DrawEditOverlay(QPainter& painter);
+  void SaveMoveUndo();
+  void ChangeFontCommand();
+  void EditObjectProperties(PlotObject& object);
+  void GoToCommand(int id);
 
-  enum class Drag { None, Cursor, Zoom, Pan, NewObject, MoveObjects } drag_ = Drag::None;
+  enum class Drag { None, Cursor, Zoom, Pan, NewObject, MoveObjects, Handle } drag_ = Drag::None;
+  int polyIndex_ = -1;  // the polygon being built
+  int handleObject_ = -1, handle_ = -1;
+  bool moveUndoSaved_ = false;
   int newObjectType_ = 0;
   int dragCursor_ = 0;
   QPoint dragStart_, dragLast_;
   int dragPanel_ = -1;
-  ScaleUndoRecord scaleUndo_;
 };
 
 // The 2D view of a document, when its window is open.

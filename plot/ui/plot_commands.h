@@ -23,8 +23,23 @@ inline constexpr int kDiamondMode = 17571;
 inline constexpr int kHorizontalTagMode = 17581;
 inline constexpr int kVerticalTagMode = 17582;
 inline constexpr int kPointTagMode = 17583;
+inline constexpr int kPolygonMode = 17588;  // clicks add points; a double click or Esc ends it
 inline constexpr int kChangeObjectColor = 17450;
+inline constexpr int kChangeFont = 17452;  // the selected objects' font, else the plot font
 inline constexpr int kEditSelectedObject = 17644;  // Enter
+
+// Object editing: the edit commands of the main window, as the plot view takes them.
+inline constexpr int kObjectUndo = 57643;
+inline constexpr int kObjectRedo = 57644;
+inline constexpr int kObjectCut = 57635;
+inline constexpr int kObjectCopy = 57634;
+inline constexpr int kObjectPaste = 57637;
+inline constexpr int kObjectDelete = 57632;
+// Go To: a value on the X or Y axis, or the same X on another branch.
+inline constexpr int kGoToX = 17182;
+inline constexpr int kGoToY = 17183;
+inline constexpr int kGoToBranch = 17194;
+inline constexpr int kGoToPerformance = 17190;
 
 inline constexpr int kAutoScale = 17168;
 inline constexpr int kRestoreLimitScales = 17632;

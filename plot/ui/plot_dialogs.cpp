@@ -12,6 +12,7 @@
 
 #include "core/number_eval.h"
 #include "plot/plot_labels.h"
+#include "plot/plot_object_edit.h"
 #include "plot/ui/g2d_view.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
@@ -66,7 +67,9 @@ void RunLabelBranchesDialog(CG2DView& view) {
   Choice().automatic = automatic->isChecked();
   Choice().value = value->text();
   const double x = EvaluateNumberTextOrZero(value->text().toStdString().c_str());
-  LabelBranches(doc, panel, Choice().automatic, x);
+  // Labels at the automatic place can be taken back as one step.
+  if (Choice().automatic) SaveObjectUndo(doc, "Label Waveform");
+  if (LabelBranches(doc, panel, Choice().automatic, x) == 0 && Choice().automatic) DropLastObjectUndo(doc);
   view.Redraw();
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QApplication>
 #include <algorithm>
@@ -16,8 +17,10 @@
 #include "core/number_eval.h"
 #include "core/number_text.h"
 #include "platform/control_ids.h"
+#include "platform/number_format_dialog.h"
 #include "platform/qt_text.h"
 #include "plot/g2d_doc.h"
+#include "plot/plot_scales.h"
 #include "plot/ui/plot_properties_pages.h"
 
 namespace qv {
@@ -35,6 +38,14 @@ QString G(double value) {
   std::snprintf(text, sizeof text, "%g", value);
   CompactExponent(text);
   return QString::fromLatin1(text);
+}
+
+NumberFormat& FormatOf(PanelProperties& c, int axis, bool value) {
+  if (value) return axis == kAxisX ? c.formats.valueX : c.formats.valueY;
+  return axis == kAxisX ? c.formats.scaleX : c.formats.scaleY;
+}
+const NumberFormat& FormatOf(const PanelProperties& c, int axis, bool value) {
+  return FormatOf(const_cast<PanelProperties&>(c), axis, value);
 }
 
 PanelProperties* Selected(PlotSheetData& data) {
@@ -168,6 +179,21 @@ CG2DFormatPage::CG2DFormatPage(PlotSheetData& data) : CPropertyPage2(15681, "Sca
     log_[a] = new QCheckBox("Log", box);
     SetControlId(log_[a], logIds[a]);
     grid->addWidget(log_[a], 4, 1);
+    auto* autoScale = new QPushButton("Auto Scale", box);
+    SetControlId(autoScale, a == kAxisX ? 20216 : 20217);
+    grid->addWidget(autoScale, 4, 0);
+    connect(autoScale, &QPushButton::clicked, this, [this, a] { AutoScaleClicked(a); });
+    // The number formats of the scale labels and of the readouts.
+    const int formatIds[2][2] = {{19781, 19784}, {19782, 19785}}, textIds[2][2] = {{19787, 19791}, {19788, 19792}};
+    for (int value = 0; value < 2; ++value) {
+      auto* button = new QPushButton(value ? "Value Format..." : "Scale Format...", box);
+      SetControlId(button, formatIds[a][value]);
+      formatText_[a][value] = new QLabel(box);
+      SetControlId(formatText_[a][value], textIds[a][value]);
+      grid->addWidget(button, 5 + value, 0);
+      grid->addWidget(formatText_[a][value], 5 + value, 1);
+      connect(button, &QPushButton::clicked, this, [this, a, value] { FormatClicked(a, value != 0); });
+    }
     right->addWidget(box);
     connect(low_[a], &QLineEdit::editingFinished, this, [this, a] { RangeEdited(a, false); });
     connect(high_[a], &QLineEdit::editingFinished, this, [this, a] { RangeEdited(a, true); });
@@ -221,11 +247,75 @@ void CG2DFormatPage::ShowCurve() {
       log_[a]->setChecked(c->linear[a] == 0);
       grid_[a]->setEnabled(c->linear[a] != 0 && !data_.working.window.flags.staticGrids);
       bold_[a]->setEnabled(c->gridStep[a] != 0.0 && !data_.working.window.flags.staticGrids);
+      formatText_[a][0]->setText(QString::fromStdString(FormatOf(*c, a, false).Describe()));
+      formatText_[a][1]->setText(QString::fromStdString(FormatOf(*c, a, true).Describe()));
     }
   }
   sameY_->setChecked(data_.working.window.flags.sameYScales != 0);
   saveRanges_->setChecked(data_.working.window.saveRangeEdits != 0);
   filling_ = false;
+}
+
+void CG2DFormatPage::AutoScaleClicked(int axis) {
+  if (!Selected(data_)) return;
+  CG2DDoc& doc = *data_.doc;
+  std::vector<PanelProperties>& copies = data_.working.panels;
+  const int n = std::min(doc.PanelCount(), static_cast<int>(copies.size()));
+  SetModified();
+  // The window scales the edited ranges: they go into the document for the scaling, and
+  // the document's own come back afterwards.
+  ScaleUndoRecord kept;
+  std::vector<double> grids[2];
+  std::vector<int> modes[2];
+  for (int i = 0; i < n; ++i) {
+    const PanelProperties& c = copies[static_cast<std::size_t>(i)];
+    kept.xLow.push_back(c.low[kAxisX]);
+    kept.yLow.push_back(c.low[kAxisY]);
+    kept.xHigh.push_back(c.high[kAxisX]);
+    kept.yHigh.push_back(c.high[kAxisY]);
+    for (int a = 0; a < 2; ++a) {
+      grids[a].push_back(doc.Panel(i).gridStep[a]);
+      modes[a].push_back(doc.Panel(i).scaleMode[a]);
+      doc.Panel(i).gridStep[a] = c.gridStep[a];
+    }
+  }
+  SwapScaleRanges(doc, kept);
+  const PlotFlagSet flags = doc.plotFlags;
+  const int selected = doc.selectedPanel;
+  doc.plotFlags = data_.working.window.flags;
+  doc.selectedPanel = data_.selected;
+  AutoScaleGroup(doc, false);
+  for (int i = 0; i < n; ++i) {
+    if (i != data_.selected && !data_.working.window.flags.sameYScales) continue;
+    PanelProperties& c = copies[static_cast<std::size_t>(i)];
+    c.low[axis] = doc.Panel(i).low[axis];
+    c.high[axis] = doc.Panel(i).high[axis];
+    c.gridStep[axis] = doc.Panel(i).gridStep[axis];
+  }
+  SwapScaleRanges(doc, kept);
+  for (int i = 0; i < n; ++i)
+    for (int a = 0; a < 2; ++a) {
+      doc.Panel(i).gridStep[a] = grids[a][static_cast<std::size_t>(i)];
+      doc.Panel(i).scaleMode[a] = modes[a][static_cast<std::size_t>(i)];
+    }
+  doc.plotFlags = flags;
+  doc.selectedPanel = selected;
+  ShowCurve();
+}
+
+void CG2DFormatPage::FormatClicked(int axis, bool value) {
+  PanelProperties* c = Selected(data_);
+  if (!c) return;
+  NumberFormat edited = FormatOf(*c, axis, value);
+  CNumberFormatDlg dialog(this, edited);
+  if (dialog.DoModal() != kIdOk || !dialog.changed) return;
+  // An X format, or a Y format with the same Y scales per group, serves the whole group.
+  const bool group = axis == kAxisX || data_.working.window.flags.sameYScales;
+  for (int i : CurvesOfGroup(data_.working, data_.selected))
+    if (group || i == data_.selected)
+      FormatOf(data_.working.panels[static_cast<std::size_t>(i)], axis, value).SetSpec(edited.specifier);
+  SetModified();
+  ShowCurve();
 }
 
 void CG2DFormatPage::RangeEdited(int axis, bool high) {

@@ -39,7 +39,10 @@ class CG2DFormatPage : public CPropertyPage2 {
  private:
   void RangeEdited(int axis, bool high);
   void GridEdited(int axis, bool bold);
+  void FormatClicked(int axis, bool value);
+  void AutoScaleClicked(int axis);
   PlotSheetData& data_;
+  QLabel* formatText_[2][2] = {};  // [axis][scale, value]
   QListWidget* curves_ = nullptr;
   QLineEdit* low_[2] = {};
   QLineEdit* high_[2] = {};

@@ -4,6 +4,7 @@
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "plot/ui/g2d_view.h"
+#include "plot/ui/plot_output_pages.h"
 #include "plot/ui/plot_properties_pages.h"
 
 namespace qv {
@@ -29,6 +30,13 @@ CG2DPropSheet::CG2DPropSheet(CG2DView& view, QWidget* parent)
   AddPage(new CG2DPlotPage(data_));
   if (!data_.working.panels.empty()) AddPage(new CG2DFormatPage(data_));
   AddPage(new CG2DColorPage(data_));
+  // DC sweeps have no FFT; probe curves keep no FFT and write no numeric output.
+  const bool probe = view.Doc().probeMode != 0;
+  if (data_.kind != 2 && !probe) AddPage(new CFFTPage(data_));
+  if (!probe) {
+    AddPage(new CG2DNumOutPage(data_));
+    AddPage(new CG2DNumericOutputPage(data_));
+  }
   if (!data_.working.panels.empty()) AddPage(new CG2DWaveformPage(data_));
 }
 

@@ -127,6 +127,24 @@ TEST(PlotScales, SameYScalesGiveTheGroupOneRangeInDisplayedUnits) {
   EXPECT_FALSE(c.doc.Panel(1).layout.yScaleShown);
 }
 
+TEST(PlotScales, AutomaticScaleFactorsDoNotScaleTheSharedRange) {
+  // 0..1 V and 0..0.99988 V: the formats pick no suffix and "m"; the shared range is the
+  // values' 0..1, not 0..999.88 of the millivolt labels.
+  StoredCurves c;
+  c.AddPanel(1, 0, 1, 0, 1);
+  c.AddPanel(1, 0, 1, 0, 0.99988);
+  c.doc.plotFlags.sameYScales = 1;
+  ShareGroupScales(c.doc, kAxisX, kAxisY);
+  for (int i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(c.doc.Panel(i).high[kAxisY], 1.0) << i;
+  // A factor the user fixed still shares displayed units.
+  c.doc.Panel(1).formats.scaleFactorY = "m";
+  c.doc.Panel(1).high[kAxisY] = 0.5;
+  c.doc.Panel(0).high[kAxisY] = 0.2;
+  ShareGroupScales(c.doc, kAxisX, kAxisY);
+  EXPECT_DOUBLE_EQ(c.doc.Panel(0).high[kAxisY], 500.0);
+  EXPECT_DOUBLE_EQ(c.doc.Panel(1).high[kAxisY], 0.5);
+}
+
 TEST(PlotScales, ZoomBoxAndDragMoveTheGroupsRanges) {
   StoredCurves c;
   c.AddPanel(1, 0, 10, 0, 10);

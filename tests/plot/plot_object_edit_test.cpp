@@ -1,0 +1,166 @@
+// Editing plot objects without a window: undo steps that swap the whole list (and the
+// ranges of a Scale step), the object clipboard between windows, handles of each kind of
+// object, and polygons ended with too few points.
+#include <gtest/gtest.h>
+
+#include "plot/plot_labels.h"
+#include "plot/plot_object_edit.h"
+#include "plot/plot_scales.h"
+#include "plot/value_mapping.h"
+#include "tests/plot/stored_curves.h"
+
+namespace qv {
+namespace {
+
+using test::StoredCurves;
+
+const RectValue kDraw{0, 0, 800, 600};
+
+class ObjectEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Two curves in one plot group: y = i and y = 2 i.
+    c.AddPanel(1, 0, 10, 0, 20);
+    c.AddPanel(1, 0, 10, 0, 20);
+    c.Begin();
+    c.Branch(11, [](int panel, int i) {
+      return std::pair<double, double>{static_cast<double>(i), panel == 1 ? 2.0 * i : static_cast<double>(i)};
+    });
+    c.Layout();
+    for (int i = 0; i < c.doc.PanelCount(); ++i) c.doc.Panel(i).alias = 100 + i;
+  }
+  PointValue Device(int panel, double x, double y) {
+    const PlotPanel& p = c.doc.Panel(panel);
+    return PointValue{ValueToPixel(p, kAxisX, x), ValueToPixel(p, kAxisY, y)};
+  }
+  PlotObject& Box(int panel, double x1, double y1, double x2, double y2) {
+    const PointValue a = Device(panel, x1, y1), b = Device(panel, x2, y2);
+    return AddPlotObject(c.doc, 0, kPlotObjectRectangle, panel, RectValue{a.x, a.y, b.x, b.y}, kDraw);
+  }
+  std::vector<PlotObject>& Objects() { return PlotObjectsOf(c.doc); }
+  StoredCurves c;
+  test::FixedTextMeasure text;
+};
+
+TEST_F(ObjectEditTest, UndoAndRedoSwapTheWholeListStepByStep) {
+  SaveObjectUndo(c.doc, "Add Rectangle");
+  Box(0, 1, 1, 3, 3);
+  SaveObjectUndo(c.doc, "Add Rectangle");
+  Box(0, 5, 5, 7, 7);
+  SaveObjectUndo(c.doc, "Change Color");
+  Objects()[0].style.colour = 9;
+  EXPECT_EQ(ObjectUndoLabel(c.doc, false), "Change Color");
+  ASSERT_TRUE(UndoObjectEdit(c.doc));
+  EXPECT_EQ(Objects()[0].style.colour, 4);
+  ASSERT_TRUE(UndoObjectEdit(c.doc));
+  EXPECT_EQ(Objects().size(), 1u);
+  EXPECT_EQ(ObjectUndoLabel(c.doc, true), "Add Rectangle");
+  ASSERT_TRUE(RedoObjectEdit(c.doc));
+  ASSERT_TRUE(RedoObjectEdit(c.doc));
+  EXPECT_EQ(Objects().size(), 2u);
+  EXPECT_EQ(Objects()[0].style.colour, 9);
+  EXPECT_FALSE(RedoObjectEdit(c.doc));
+  // A new edit drops what could be redone.
+  ASSERT_TRUE(UndoObjectEdit(c.doc));
+  SaveObjectUndo(c.doc, "Delete");
+  EXPECT_TRUE(ObjectUndoLabel(c.doc, true).empty());
+}
+
+TEST_F(ObjectEditTest, AScaleStepPutsEveryPanelsRangesBack) {
+  SaveScaleUndo(c.doc);
+  ZoomGroup(c.doc, true);
+  const double zoomedLow = c.doc.Panel(1).low[kAxisX];
+  ASSERT_NE(zoomedLow, 0.0);
+  ASSERT_TRUE(UndoObjectEdit(c.doc));
+  EXPECT_EQ(c.doc.Panel(0).low[kAxisX], 0.0);
+  EXPECT_EQ(c.doc.Panel(1).high[kAxisY], 20.0);
+  EXPECT_EQ(c.doc.Panel(1).span[kAxisY], 20.0) << "the span follows the range";
+  ASSERT_TRUE(RedoObjectEdit(c.doc));
+  EXPECT_EQ(c.doc.Panel(1).low[kAxisX], zoomedLow);
+}
+
+TEST_F(ObjectEditTest, PastedObjectsFindTheirCurveByAliasOrAreLeftOut) {
+  Box(1, 1, 2, 3, 4).style.flags = kPlotObjectSelected;
+  AddPlotObject(c.doc, 0, kPlotObjectLine, -1, RectValue{10, 10, 50, 50}, kDraw).style.flags = kPlotObjectSelected;
+  ASSERT_EQ(CopySelectedObjects(c.doc), 2);
+  // Another window whose second curve is gone and whose first has the alias of that curve.
+  StoredCurves other;
+  other.AddPanel(1, 0, 10, 0, 20);
+  other.Begin();
+  other.Layout();
+  other.doc.Panel(0).alias = 101;
+  ASSERT_EQ(PasteObjects(other.doc), 2);
+  const std::vector<PlotObject>& pasted = PlotObjectsOf(other.doc);
+  EXPECT_EQ(pasted[0].panel, 0) << "the curve of the same alias";
+  EXPECT_EQ(pasted[0].anchors[1], PlotObjectClipboard()[0].anchors[1]) << "the same values";
+  EXPECT_EQ(pasted[1].panel, -1) << "tied to the window";
+  EXPECT_TRUE(pasted[0].style.flags & kPlotObjectSelected);
+  other.doc.Panel(0).alias = 7;
+  PlotObjectsOf(other.doc).clear();
+  EXPECT_EQ(PasteObjects(other.doc), 1) << "no curve of that alias: only the window's object";
+  // Cut removes the selection as one undo step.
+  EXPECT_EQ(CutSelectedObjects(c.doc), 2);
+  EXPECT_TRUE(Objects().empty());
+  ASSERT_TRUE(UndoObjectEdit(c.doc));
+  EXPECT_EQ(Objects().size(), 2u);
+}
+
+TEST_F(ObjectEditTest, HandlesOfBoxesLinesTextsAndPolygons) {
+  PlotObject& box = Box(0, 2, 4, 6, 12);
+  EXPECT_EQ(ObjectHandles(c.doc, box, kDraw, text).size(), 4u);
+  // The corner handle of (x2, y1) moves only those two coordinates.
+  const double x1 = box.anchors[0], y2 = box.anchors[3];
+  const PointValue to = Device(0, 8, 16);
+  MoveObjectHandle(c.doc, box, 1, to, kDraw, text);
+  EXPECT_EQ(box.anchors[0], x1);
+  EXPECT_NEAR(box.anchors[1], 16.0, 0.05);
+  EXPECT_NEAR(box.anchors[2], 8.0, 0.05);
+  EXPECT_EQ(box.anchors[3], y2);
+  EXPECT_EQ(ObjectHandleAt(c.doc, box, PointValue{to.x + 3, to.y - 3}, kDraw, text), 1);
+  EXPECT_EQ(ObjectHandleAt(c.doc, box, PointValue{to.x + 6, to.y}, kDraw, text), -1);
+  PlotObject line = box;
+  line.type = kPlotObjectLine;
+  EXPECT_EQ(ObjectHandles(c.doc, line, kDraw, text).size(), 2u);
+  PlotObject label = box;
+  label.type = kPlotObjectText;
+  EXPECT_TRUE(ObjectHandles(c.doc, label, kDraw, text).empty()) << "a text is moved, not sized";
+  // A closed polygon: one handle per corner; moving the first moves its closing copy.
+  PlotObject poly;
+  poly.type = kPlotObjectPoly;
+  poly.panel = poly.panel2 = 0;
+  poly.points = {{1, 0, 1, 0}, {5, 0, 1, 0}, {3, 0, 8, 0}, {1, 0, 1, 0}};
+  EXPECT_EQ(ObjectHandles(c.doc, poly, kDraw, text).size(), 3u);
+  MoveObjectHandle(c.doc, poly, 0, Device(0, 2, 2), kDraw, text);
+  EXPECT_EQ(poly.points.back(), poly.points.front());
+  EXPECT_NEAR(poly.points[0].x, 2.0, 0.05);
+}
+
+TEST_F(ObjectEditTest, AMeasureEndSnapsToTheCurveWhenItsHandleMoves) {
+  const PointValue a = Device(0, 2, 2), b = Device(0, 8, 8);
+  PlotObject& m = AddPlotObject(c.doc, 0, kPlotObjectMeasureH, 0, RectValue{a.x, a.y, b.x, b.y}, kDraw);
+  // The second end dragged near (5, 5.4) lands on the stored point (5, 5).
+  MoveObjectHandle(c.doc, m, 1, Device(0, 5, 5.4), kDraw, text);
+  EXPECT_EQ(m.anchors[2], 5.0);
+  EXPECT_EQ(m.anchors[3], 5.0);
+  EXPECT_EQ(m.anchors[0], 2.0) << "the other end stays";
+}
+
+TEST_F(ObjectEditTest, APolygonOfOnePointLeavesNothing) {
+  const std::size_t index = Objects().size();
+  BeginPolyObject(c.doc, 0, Device(0, 1, 1), kDraw);
+  EXPECT_EQ(ObjectUndoLabel(c.doc, false), "Add Poly");
+  EXPECT_FALSE(FinishPolyObject(c.doc, index));
+  EXPECT_TRUE(Objects().empty());
+  EXPECT_TRUE(ObjectUndoLabel(c.doc, false).empty()) << "and no undo step";
+  // Two clicks on one spot and a third elsewhere: the repeat is dropped, the figure closed.
+  PlotObject& poly = BeginPolyObject(c.doc, 0, Device(0, 1, 1), kDraw);
+  AddPolyPoint(c.doc, poly, Device(0, 1, 1), kDraw);
+  AddPolyPoint(c.doc, poly, Device(0, 6, 9), kDraw);
+  MoveLastPolyPoint(c.doc, poly, Device(0, 9, 2), kDraw);
+  ASSERT_TRUE(FinishPolyObject(c.doc, 0));
+  ASSERT_EQ(Objects()[0].points.size(), 3u);
+  EXPECT_EQ(Objects()[0].points[2], Objects()[0].points[0]);
+}
+
+}  // namespace
+}  // namespace qv

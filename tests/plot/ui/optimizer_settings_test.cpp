@@ -1,0 +1,139 @@
+// The Optimize dialog's Settings and Format buttons, and the targets an optimization with
+// Update Plot marks on the plot.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "app/ui/optimize_dialog.h"
+#include "app/ui/optimizer_settings_dialog.h"
+#include "sweep/optimizer_block.h"
+#include "tests/plot/ui/plot_window_fixture.h"
+
+namespace qv::test_plot {
+namespace {
+
+void Press(QWidget* dialog, int id) {
+  QWidget* control = FindControl(dialog, id);
+  ASSERT_TRUE(control) << id;
+  QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(6, control->height() / 2));
+}
+
+void Enter(QWidget* dialog, int id, const char* text) {
+  auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, id));
+  ASSERT_TRUE(edit) << id;
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  emit edit->editingFinished();
+}
+
+class OptimizerSettingsTest : public PlotWindowTest {
+ protected:
+  void SetUp() override {
+    PlotWindowTest::SetUp();
+    ResetOptimizerSettings();
+    ASSERT_TRUE(OpenExample("rc_corner.ckt"));
+    window->Command(cmd::kAc);
+    ASSERT_TRUE(View());
+  }
+  void TearDown() override {
+    ResetOptimizerSettings();
+    RecomputeOptimizerSettings();
+    PlotWindowTest::TearDown();
+  }
+  void WithOptimizeDialog(std::function<void(QWidget*)> action) {
+    bool shown = false;
+    test::WhenModalShows([&](QWidget* dialog) {
+      shown = true;
+      action(dialog);
+      Press(dialog, 8);  // Close
+    });
+    window->OnIdle();
+    window->Command(kOptimizeCommand);
+    ASSERT_TRUE(shown);
+  }
+};
+
+TEST_F(OptimizerSettingsTest, SettingsAreKeptOnOkOnlyAndDefaultRestoresThem) {
+  WithOptimizeDialog([](QWidget* optimize) {
+    test::WhenModalShows([](QWidget* settings) {
+      EXPECT_EQ(settings->windowTitle(), "Optimizer Settings");
+      EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(settings, kControlOptimizerTolerance))->text(), "1e-4");
+      Enter(settings, kControlOptimizerTolerance, "1e-6");
+      Enter(settings, kControlOptimizerRangeFactor, " 4 ");
+      if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+        settings->grab().save(QString::fromStdString((fs::path(folder) / "optimizer-settings.png").string()));
+      Press(settings, kIdOk);
+    });
+    Press(optimize, 18986);
+    EXPECT_EQ(OptimizerSettingsState().tolText, "1e-6");
+    EXPECT_DOUBLE_EQ(OptimizerSettingsState().tolerance, 1e-6);
+    EXPECT_DOUBLE_EQ(OptimizerSettingsState().rangeFactor, 4.0) << "blanks dropped";
+    // Cancel keeps them; Default puts the built-in texts into the boxes.
+    test::WhenModalShows([](QWidget* settings) {
+      Enter(settings, kControlOptimizerPercent, "5");
+      Press(settings, kIdCancel);
+    });
+    Press(optimize, 18986);
+    EXPECT_EQ(OptimizerSettingsState().percentTolText, ".1");
+    test::WhenModalShows([](QWidget* settings) {
+      Press(settings, 1348);
+      EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(settings, kControlOptimizerTolerance))->text(), "1e-4");
+      EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(settings, kControlOptimizerRangeFactor))->text(), "2");
+      Press(settings, kIdOk);
+    });
+    Press(optimize, 18986);
+    EXPECT_DOUBLE_EQ(OptimizerSettingsState().tolerance, 1e-4);
+  });
+  // The range factor is what a new Find row's default range uses.
+  OptimizerSettingsState().rangeFactorText = "4";
+  RecomputeOptimizerSettings();
+  WithOptimizeDialog([](QWidget* optimize) {
+    Enter(optimize, 18905, "R1");
+    EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(optimize, 18909))->text(), "1250");
+    EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(optimize, 18913))->text(), "20000");
+  });
+}
+
+TEST_F(OptimizerSettingsTest, TheFormatButtonChangesTheShownDigits) {
+  WithOptimizeDialog([this](QWidget* optimize) {
+    test::WhenModalShows([](QWidget* format) {
+      dynamic_cast<QSpinBox*>(FindControl(format, 5806))->setValue(6);
+      Press(format, kIdOk);
+    });
+    Press(optimize, 18976);
+    EXPECT_EQ(Analysis()->optimizer.format.digits, 6);
+  });
+}
+
+TEST_F(OptimizerSettingsTest, UpdatePlotMarksTheEquatesTargetsUntilOneIsEdited) {
+  WithOptimizeDialog([this](QWidget* optimize) {
+    Enter(optimize, 18905, "R1");
+    Enter(optimize, 18909, "100");
+    Enter(optimize, 18913, "10K");
+    auto* type = dynamic_cast<QComboBox*>(FindControl(optimize, 18925));
+    type->setCurrentIndex(2);
+    emit type->activated(2);  // Equates
+    Enter(optimize, 18929, "Y_LEVEL(DB(V(OUT)),1,1,1K)");
+    Enter(optimize, 18964, "-3.0103");
+    Press(optimize, 1431);   // Update Plot
+    Press(optimize, 18939);  // Optimize
+    CG2DView* view = View();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->optimizerTargets);
+    const ThatRow& that = Analysis()->optimizer.blocks[1].thatRows[0];
+    ASSERT_TRUE(that.hasPoint);
+    view->Redraw();
+    const PlotPanel& p = Analysis()->Panel(0);
+    const QPoint at(ValueToPixel(p, kAxisX, that.pointX), ValueToPixel(p, kAxisY, that.target));
+    // A circle of radius 4 around the target: its colour on the ring, not in the middle.
+    const QImage picture = view->Picture();
+    EXPECT_GT(ColorPixelsNear(picture, at + QPoint(4, 0), 1, 9) + ColorPixelsNear(picture, at - QPoint(4, 0), 1, 9), 0);
+    // Editing the target takes the mark away.
+    Enter(optimize, 18964, "-6");
+    EXPECT_FALSE(view->optimizerTargets);
+  });
+}
+
+}  // namespace
+}  // namespace qv::test_plot
