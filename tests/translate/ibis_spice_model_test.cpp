@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/paths.h"
-#include "core/state_registry.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 #include "translate/ibis/ibis_check_log.h"
@@ -43,13 +42,14 @@ int Count(const std::string& text, const std::string& part) {
 class IbisSpiceModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllState();
+    // The data folder of this test's home receives the check log and the simulation file.
+    FreeProgramDirectories();
+    InitDefaultPaths(true);
     IbisSimulation().runTransient = nullptr;
     std::filesystem::copy_file(TestDataDir() / "translate" / "ibis_spice" / "buffer.ibs", home.path() / "buffer.ibs");
   }
   void TearDown() override {
     IBIS_FreeAll();
-    ResetAllState();
   }
   std::string Translate(int golden) {
     std::string output = (home.path() / (golden ? "golden.lib" : "standard.lib")).string();
