@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,38 @@ TEST_F(IbisSpiceModelTest, OutputThatCannotBeCreatedIsReported) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_TRUE(Has(ui.messages[0].text, "Cannot access")) << ui.messages[0].text;
   EXPECT_FALSE(std::filesystem::exists(home.path() / "no such folder"));
+}
+
+// buffer.ibs edited: the waveforms taken out, and the input model's type changed.
+std::string EditedBuffer(const std::string& inputType) {
+  std::string text = Read(TestDataDir() / "translate" / "ibis_spice" / "buffer.ibs");
+  const std::size_t from = text.find("[Rising Waveform]"), to = text.find("|\n[Model]          rcv");
+  text.erase(from, to - from);
+  const std::size_t type = text.find("Model_type       Input");
+  text.replace(type, std::string("Model_type       Input").size(), "Model_type       " + inputType);
+  return text;
+}
+
+TEST_F(IbisSpiceModelTest, RampAloneGivesHundredPointWaveformsAndUnsupportedTypesAreNamed) {
+  std::ofstream(home.path() / "buffer.ibs", std::ios::binary | std::ios::trunc) << EditedBuffer("Open_sink");
+  const std::string lib = Translate(0);
+  // The ramp's 20-80 % edge (1.32 V in 0.6 ns) stretched to the whole swing: 2.2 V in 1 ns.
+  std::string simPath = kIbisSimulationFileName;
+  CompleteFilePath(simPath, kPathData);
+  const std::string sim = Read(simPath);
+  EXPECT_TRUE(Has(sim, "R_FIXTURE1 OUTA2 0 50\n")) << sim;
+  const std::size_t pwl = sim.find(".SUBCKT PWLR1 1 2\n");
+  ASSERT_NE(pwl, std::string::npos) << sim;
+  const std::string rising = sim.substr(pwl, sim.find(".ENDS PWLR1", pwl) - pwl);
+  EXPECT_EQ(Count(rising, "\n+"), 100);
+  EXPECT_TRUE(Has(rising, "\n+0,0\n+1e-11,0.022\n")) << rising;
+  EXPECT_TRUE(Has(rising, "\n+9.9e-10,2.178\n")) << rising;
+  const std::size_t fall = sim.find(".SUBCKT PWLF1 1 2\n");
+  ASSERT_NE(fall, std::string::npos);
+  EXPECT_TRUE(Has(sim.substr(fall), "PWL \n+0,2.178\n")) << sim.substr(fall, 200);
+  // Open_sink is not written: one line in the summary pass, one in the models.
+  EXPECT_EQ(Count(lib, "*** Incomplete Model=rcv type=Open_sink pin=3\n"), 2) << lib;
+  EXPECT_FALSE(Has(lib, ".SUBCKT RCV_"));
 }
 
 TEST(IbisSpiceValues, RoundToOneDigit) {
