@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "core/paths.h"
@@ -162,8 +163,8 @@ class CIbisToSpiceDlg : public CDialog2 {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    AddCommandButton(this, buttons, kGolden, "Create Golden Waveforms Check File");
-    AddCommandButton(this, buttons, kStandard, "Create Standard IBIS Models");
+    buttons_[kGolden] = AddCommandButton(this, buttons, kGolden, "Create Golden Waveforms Check File");
+    buttons_[kStandard] = AddCommandButton(this, buttons, kStandard, "Create Standard IBIS Models");
     AddCommandButton(this, buttons, kIdHelp, "&Help...");
     AddCommandButton(this, buttons, kIdClose, "Close")->setDefault(true);
     layout->addLayout(buttons, 3, 0, 1, 3);
@@ -242,6 +243,7 @@ class CIbisToSpiceDlg : public CDialog2 {
     SetControlId(button, id);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, id] { DispatchCommand(id); });
+    buttons_[id] = button;
     return button;
   }
   QLineEdit* Edit(int id) {
@@ -252,9 +254,10 @@ class CIbisToSpiceDlg : public CDialog2 {
   QCheckBox* Check(int id, const char* text) {
     auto* box = new QCheckBox(text);
     SetControlId(box, id);
+    boxes_[id] = box;
     return box;
   }
-  QCheckBox* Box(int id) { return FindControlAs<QCheckBox>(this, id); }
+  QCheckBox* Box(int id) { return boxes_.at(id); }
 
   void LoadIbisFile() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -422,7 +425,7 @@ class CIbisToSpiceDlg : public CDialog2 {
     preview_->SetCurves(std::move(curves), corners, waveChecked);
   }
 
-  QPushButton* Button(int id) { return FindControlAs<QPushButton>(this, id); }
+  QPushButton* Button(int id) { return buttons_.at(id); }
 
   void EnableControls() {
     const bool loaded = root_ != nullptr && !busy_;
@@ -461,6 +464,8 @@ class CIbisToSpiceDlg : public CDialog2 {
     EnableControls();
   }
 
+  std::map<int, QCheckBox*> boxes_;
+  std::map<int, QPushButton*> buttons_;
   IBIS* root_ = nullptr;
   int viewBy_ = kViewPin;
   int busy_ = 0;

@@ -25,7 +25,6 @@
 #include "app/preferences.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
-#include "core/keyed_file.h"
 #include "core/state_registry.h"
 #include "platform/control_ids.h"
 #include "platform/main_frame.h"
@@ -109,11 +108,12 @@ TEST_F(IbisDialogTest, FileMenuCommandLoadsPreviewsAndWritesModels) {
     EXPECT_TRUE(rising->isChecked() && rising->isEnabled());
     EXPECT_EQ(rising->text(), "Rising Waveform for VFIX = 0");
     EXPECT_FALSE(FindControlAs<QCheckBox>(dialog, 1405)->isEnabled());
-    auto* preview = dialog->findChild<IbisPreview*>();
+    auto* preview = static_cast<IbisPreview*>(dialog->findChild<QWidget*>("IbisPreview"));
     ASSERT_NE(preview, nullptr);
     EXPECT_DOUBLE_EQ(preview->xMin, 0.0);
     EXPECT_NEAR(preview->xMax, 2e-9, 1e-21);  // waveforms of 2 ns
-    EXPECT_NEAR(preview->yMax, 2.2, 1e-12);
+    EXPECT_NEAR(preview->yMin, 0.0, 1e-12);
+    EXPECT_NEAR(preview->yMax, 2.5, 1e-12);  // 0 to 2.2 V in steps of 0.5
     // Select All lists every pin: the input's row brings no waveform.
     Click(FindControl(dialog, 1408));
     ASSERT_TRUE(WaitFor([&] { return pins->topLevelItemCount() == 3; }));
@@ -136,8 +136,10 @@ TEST_F(IbisDialogTest, FileMenuCommandLoadsPreviewsAndWritesModels) {
   EXPECT_NE(lib.find(".SUBCKT BUF_TYPVCC_VKUR 10 IN EN\n"), std::string::npos);  // the solver ran
   EXPECT_NE(lib.find("*** Did not find a Model for=GND\n"), std::string::npos);
   // The written file is open in a SPICE text window.
-  ASSERT_NE(GetKeyedFileHooks().findOpenDocumentByPath, nullptr);
-  EXPECT_NE(GetKeyedFileHooks().findOpenDocumentByPath((home.path() / "buffer.lib").string()), nullptr);
+  bool open = false;
+  for (QWidget* w : MainWindow::Instance()->Frame()->findChildren<QWidget*>())
+    open = open || w->windowTitle().contains("buffer.lib", Qt::CaseInsensitive);
+  EXPECT_TRUE(open);
 }
 
 }  // namespace
