@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "app/run_entry.h"
+#include "app/settings_file.h"
 #include "app/spice_text_file.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
 #include "plot/g2d_doc.h"
 #include "translate/ibis_simulation_hook.h"
+#include "translate/ibis_spice_settings.h"
 
 namespace qv {
 namespace {
@@ -41,6 +43,9 @@ MessageId RunIbisTransient(const std::string& path, std::vector<ibis::IbisRunCur
 
 }  // namespace
 
-void InstallIbisSimulationRun() { ibis::IbisSimulation().runTransient = RunIbisTransient; }
+void InstallIbisSimulationRun() {
+  ibis::IbisSimulation().runTransient = RunIbisTransient;
+  SetSettingsSectionHandler("IBIS", [](SettingsFile& file) { return ibis::SerializeIbisSettings(file); });
+}
 
 }  // namespace qv

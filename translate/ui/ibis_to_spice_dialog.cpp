@@ -29,6 +29,7 @@
 #include "translate/ibis/ibis_root.h"
 #include "translate/ibis_spice_model.h"
 #include "translate/ibis_spice_prepare.h"
+#include "translate/ibis_spice_settings.h"
 #include "translate/ui/ibis_preview.h"
 
 namespace qv {
@@ -43,16 +44,6 @@ constexpr int kRisingLow = 1404, kRisingHigh = 1405, kFallingLow = 1406, kFallin
 constexpr int kTyp = 1409, kMax = 1410, kMin = 1411, kComponents = 1418, kSelection = 1381, kPinList = 1386;
 constexpr int kLog = 1393, kGolden = 1414, kStandard = 1415;
 constexpr int kCurveBoxes[8] = {kPowerClamp, kGndClamp, kPullup, kPulldown, kRisingLow, kRisingHigh, kFallingLow, kFallingHigh};
-
-// Kept from one opening of the dialog to the next.
-struct IbisDialogMemory {
-  std::string input, output;
-  int points = 400;
-};
-IbisDialogMemory& Memory() {
-  static IbisDialogMemory memory;
-  return memory;
-}
 
 // The preview's pick of a waveform list: the lower (which 1) or higher (2) typ fixture
 // voltage of the first two, available when its first row has a typ value.
@@ -179,8 +170,8 @@ class CIbisToSpiceDlg : public CDialog2 {
     connect(pinList_, &QTreeWidget::itemSelectionChanged, this, [this] { DrawPreview(true); });
     connect(input_, &QLineEdit::editingFinished, this, [this] {
       const std::string text = input_->text().trimmed().toStdString();
-      if (text == Memory().input) return;
-      Memory().input = text;
+      if (text == IbisTranslation().inputPath) return;
+      IbisTranslation().inputPath = text;
       LoadIbisFile();
     });
   }
@@ -189,12 +180,12 @@ class CIbisToSpiceDlg : public CDialog2 {
 
   void OnInitDialog() override {
     CDialog2::OnInitDialog();
-    input_->setText(QString::fromStdString(Memory().input));
-    output_->setText(QString::fromStdString(Memory().output));
-    points_->setText(QString::number(Memory().points));
+    input_->setText(QString::fromStdString(IbisTranslation().inputPath));
+    output_->setText(QString::fromStdString(IbisTranslation().outputPath));
+    points_->setText(QString::number(IbisTranslation().points));
     Box(kShowWarnings)->setChecked(IBIS_ShowWarnings());
     resize(1000, 640);
-    if (!Memory().input.empty()) LoadIbisFile();
+    if (!IbisTranslation().inputPath.empty()) LoadIbisFile();
     EnableControls();
   }
 
@@ -205,7 +196,7 @@ class CIbisToSpiceDlg : public CDialog2 {
                                                             QFileDialog::DontUseNativeDialog);
         if (chosen.isEmpty()) return;
         input_->setText(chosen);
-        Memory().input = chosen.toStdString();
+        IbisTranslation().inputPath = chosen.toStdString();
         LoadIbisFile();
         break;
       }
@@ -234,7 +225,7 @@ class CIbisToSpiceDlg : public CDialog2 {
  private:
   void Close() {
     if (busy_) return;
-    Memory().output = output_->text().toStdString();
+    IbisTranslation().outputPath = output_->text().toStdString();
     CloseDialog(0);
   }
 
@@ -263,7 +254,7 @@ class CIbisToSpiceDlg : public CDialog2 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     IBIS_SetShowWarnings(Box(kShowWarnings)->isChecked());
     std::string logPath;
-    const std::string path = Memory().input;
+    const std::string path = IbisTranslation().inputPath;
     root_ = nullptr;
     components_->clear();
     selection_->clear();
@@ -447,7 +438,7 @@ class CIbisToSpiceDlg : public CDialog2 {
       points_->setFocus();
       return;
     }
-    Memory().points = points;
+    IbisTranslation().points = points;
     busy_ = 1;
     EnableControls();
     QApplication::setOverrideCursor(Qt::WaitCursor);
