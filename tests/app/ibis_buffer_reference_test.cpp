@@ -1,8 +1,8 @@
 // The SPICE model that the IBIS translation writes for a buffer, run by the program's own
 // simulator while it drives 50 ohm, against the same buffer simulated by ngspice with
 // coefficients solved independently from the IBIS waveforms
-// (tests/data/translate/ibis_spice/make_reference.py); and its final output against the
-// load line of the pull-up table.
+// (tests/data/translate/ibis_spice/make_reference.py); and its high level on loads from
+// 10 ohm to 1 kohm against the load line of the pull-up table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,7 +33,7 @@ std::vector<std::vector<double>> ReadRows(const std::filesystem::path& path) {
 class IbisBufferReferenceTest : public test::TextDocumentTest {
  protected:
   // The standard model file of buffer.ibs with a 50 ohm load on the typical buffer's pin.
-  std::string LoadedModelText() {
+  std::string LoadedModelText(const std::string& load = "50") {
     FreeProgramDirectories();
     InitDefaultPaths(true);
     const std::filesystem::path ibs = home.path() / "buffer.ibs";
@@ -46,7 +46,7 @@ class IbisBufferReferenceTest : public test::TextDocumentTest {
     std::string lib = text.str();
     const std::size_t at = lib.find(".TEMP 27\n");
     EXPECT_NE(at, std::string::npos);
-    lib.insert(at, "RLOAD BUF_1_TYPVCC 0 50\n");
+    lib.insert(at, "RLOAD BUF_1_TYPVCC 0 " + load + "\n");
     return lib;
   }
 };
@@ -79,10 +79,27 @@ TEST_F(IbisBufferReferenceTest, BufferDriving50OhmMatchesNgspice) {
     if ((row[0] > 2e-9 && row[0] < 4.2e-9) || row[0] > 6.5e-9) {
       EXPECT_NEAR(at(row[0]), row[1], 1e-3) << row[0];
     }
+}
+
+// After the rising edge the pull-up alone drives the pin: on each load the output sits on
+// the pull-up table's load line.
+TEST_F(IbisBufferReferenceTest, HighLevelLiesOnThePullupLoadLine) {
   const auto dc = ReadRows(test::TestDataDir() / "translate" / "ibis_spice" / "buffer_dc.ref");
-  ASSERT_EQ(dc.size(), 1u);
-  // The final high level: the pull-up's load line, less the package resistance's share.
-  EXPECT_NEAR(at(4e-9), dc[0][0] * 50 / 50.01, 1e-3);
+  ASSERT_EQ(dc.size(), 5u);
+  const std::string base = LoadedModelText("RL_VALUE");
+  const std::size_t at = base.find("RL_VALUE");
+  for (const auto& row : dc) {
+    std::ostringstream load;
+    load << row[0];
+    doc->PageText(0)->SetText(std::string(base).replace(at, 8, load.str()));
+    ASSERT_EQ(RunAnalysis(*doc, 0, false), kMsgOk) << Messages();
+    ASSERT_EQ(Analysis().ExecuteRun(0), kMsgOk) << Messages();
+    const std::vector<double> t = Points(1, 0), v = Points(1, 1);
+    std::size_t i = 0;
+    while (i + 1 < t.size() && t[i] < 4e-9) ++i;
+    EXPECT_NEAR(v[i], row[1], 1e-3) << row[0] << " ohm";
+    EndAnalysis(*doc, false);
+  }
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
    program's test circuit; an edge's coefficients start when the input crosses 1.01 Vinh
    (2.02 V); before the first rising edge the falling edge's coefficients run from 0.
    Columns: time, V(out).
-2. buffer_dc.ref: the output's final voltage after the rising edge, the load line of the
-   pull-up table alone into 50 ohm solved by bisection: V = -50 pullup(VCC - V).
+2. buffer_dc.ref: the output's voltage after the rising edge into loads of 10 ohm to
+   1 kohm: the load line of the pull-up table alone (the edge ends with Ku = 1, Kd = 0)
+   through the package resistance, solved by bisection: V = -(R + R_pkg) pullup(VCC - V),
+   the output R / (R + R_pkg) of it.
 
 usage: ./make_reference.py   (ngspice-39, Python 3 made the stored files)
 """
@@ -132,15 +134,17 @@ wrdata /tmp/buffer_50ohm.data v(out)
             if line.strip() and n % 10 == 0:  # every 10 ps
                 t, v = line.split()[:2]
                 out.write("%.6e %.9e\n" % (float(t), float(v)))
-    lo, hi = 0.0, VCC
-    for _ in range(200):
-        mid = (lo + hi) / 2
-        if -50 * interp(tables["Pullup"], VCC - mid) > mid:
-            lo = mid
-        else:
-            hi = mid
     with open(os.path.join(HERE, "buffer_dc.ref"), "w") as out:
-        out.write("final output voltage into 50 ohm\n%.12e\n" % lo)
-
+        out.write("load_ohm v(out) after the rising edge\n")
+        for load in (10.0, 25.0, 50.0, 100.0, 1000.0):
+            # The die voltage on the pull-up's load line through the package resistance.
+            lo, hi = 0.0, VCC
+            for _ in range(200):
+                mid = (lo + hi) / 2
+                if -(load + RPKG) * interp(tables["Pullup"], VCC - mid) > mid:
+                    lo = mid
+                else:
+                    hi = mid
+            out.write("%g %.12e\n" % (load, lo * load / (load + RPKG)))
 
 main()
