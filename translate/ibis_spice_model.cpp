@@ -211,7 +211,9 @@ MessageId IbisSpiceWriter::WriteIbisSpiceModels(const std::string& outputPath) {
   int bench = 0;
   for (MDL* m : ModelsInFileOrder(root_)) m->written = 0;
   for (MDL* m : ModelsInFileOrder(root_)) {
-    if (m->incomplete) continue;
+    // Benches drive drivers only: another model's pin sub-circuit has no enable and output
+    // (and the golden file holds none of them).
+    if (m->incomplete || !m->isDriver) continue;
     const IbisPinRow* row = nullptr;
     for (const IbisPinRow& r : rows_)
       if (EqualNoCase(r.modelName, m->name)) {

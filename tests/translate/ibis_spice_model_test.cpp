@@ -167,6 +167,20 @@ TEST_F(IbisSpiceModelTest, RampAloneGivesHundredPointWaveformsAndUnsupportedType
   EXPECT_FALSE(Has(lib, ".SUBCKT RCV_"));
 }
 
+TEST_F(IbisSpiceModelTest, BenchesDriveOnlyDrivers) {
+  // The input model given pull-up and pull-down tables as well.
+  std::string text = Read(TestDataDir() / "translate" / "ibis_spice" / "buffer.ibs");
+  const std::size_t at = text.find("[GND Clamp]", text.find("Model_type       Input"));
+  text.insert(at, "[Pulldown]\n0 0 0 0\n1 0.01 0.01 0.01\n[Pullup]\n0 0 0 0\n1 -0.01 -0.01 -0.01\n");
+  std::ofstream(home.path() / "buffer.ibs", std::ios::binary | std::ios::trunc) << text;
+  const std::string golden = Translate(1);
+  EXPECT_EQ(Count(golden, " PULSE ("), 3) << golden;  // the driver's three corners
+  EXPECT_FALSE(Has(golden, "RCV_"));
+  const std::string standard = Translate(0);
+  EXPECT_EQ(Count(standard, " PULSE ("), 3) << standard;
+  EXPECT_TRUE(Has(standard, ".SUBCKT RCV_3_TYPVCC IN VCC VEE\n"));
+}
+
 TEST(IbisSpiceValues, RoundToOneDigit) {
   const double cases[][2] = {{2e-8, 2e-8}, {1.5e-9, 2e-9}, {-2.5, -3}, {0.0, 0.0}, {94, 90}, {96, 100}, {4e-9 * 5, 2e-8}};
   for (const auto& c : cases) EXPECT_NEAR(RoundToOneDigit(c[0]), c[1], std::fabs(c[1]) * 1e-12) << c[0];
