@@ -29,8 +29,7 @@
 #include "solver/newton.h"
 #include "solver/solver_state.h"
 #include "solver/transient_state.h"
-#include "translate/ibis/ibis_check_log.h"
-#include "translate/ibis/ibis_root.h"
+#include "translate/ibis_spice_translation.h"
 
 namespace qv {
 namespace {
@@ -41,7 +40,6 @@ constexpr MessageId kMsgNoPrinting = 10163;
 constexpr MessageId kMsgNoProbe = 10164;
 constexpr MessageId kMsgRunDiffers = 10166;
 constexpr MessageId kMsgNoCircuit = 10167;
-constexpr MessageId kMsgIbisNotBuilt = 10168;
 constexpr MessageId kMsgBatchFailed = 10177;
 constexpr char kAnalysisLetters[] = "TAD";
 
@@ -175,10 +173,10 @@ class BatchRunner {
     if (active_ && EqualNoCase(active_->PathName(), path)) return true;
     CloseActive();
     if (IsIbisFile(path)) {
-      // The translation's load step: the file is read and checked into its check log.
-      std::string log;
-      if (ibis::LoadIbisCheckLog(path, log) == kMsgOk) ReportMessage("E", kMsgIbisNotBuilt, path.c_str(), log.c_str());
-      ibis::IBIS_FreeCurrent();
+      // An IBIS file is translated into its golden waveform check file beside it; the
+      // line has no circuit to run.
+      std::string output;
+      ibis::TranslateIbisFile(path, output, 1, true);
       return false;
     }
     report_.subject = path;

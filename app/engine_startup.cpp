@@ -96,6 +96,7 @@
 #include "core/keyed_file.h"
 #include "netlist/models/model_document.h"
 #include "translate/nport_device.h"
+#include "app/ibis_simulation_run.h"
 #include "editor/part_placement.h"
 #include "app/component_buttons.h"
 
@@ -203,6 +204,7 @@ void InstallEngine() {
   InstallStatementCompileSteps();
   InstallComponentBuilders();
   InstallNPortDevices();
+  InstallIbisSimulationRun();
   InstallControlledDeviceChecks();
   InstallBehaviouralDeviceChecks();
   InstallDocumentCompileSteps();

@@ -68,6 +68,7 @@
 #include "solver/run_log.h"
 #include "solver/solver_hooks.h"
 #include "solver/transient_run.h"
+#include "translate/ibis_simulation_hook.h"
 
 namespace qv {
 namespace {
@@ -274,6 +275,7 @@ const HookRow kHooks[] = {
     QV_HOOK(PipelineHooks().applyIcNodesetStatements),
     QV_HOOK(PipelineHooks().buildComponents),
     QV_HOOK(PipelineHooks().checkFunctionSources),
+    QV_HOOK(ibis::IbisSimulation().runTransient),
     QV_HOOK(PipelineHooks().insertTransferFunctionSource),
     QV_HOOK(PipelineHooks().buildInductorCouplings),
     QV_HOOK(PipelineHooks().buildDigitalPrimitives),

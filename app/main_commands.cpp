@@ -16,7 +16,6 @@ constexpr const char* kComponentLibraries = "the component library windows";
 constexpr const char* kLibraryWindow = "the model library window";
 constexpr const char* kMonteCarloWindows = "the Monte Carlo windows";
 constexpr const char* kPrinting = "printing";
-constexpr const char* kTranslators = "the IBIS translator";
 constexpr const char* kDemoPlayer = "the demo player";
 constexpr const char* kPlotWindows = "the analysis plot windows";
 
@@ -31,7 +30,7 @@ const MainCommand kCommands[] = {
     {cmd::kFileSave, kMenuFile, "&Save\tCtrl+S", R::kDocumentWindow, nullptr, true},
     {cmd::kFileSaveAs, kMenuFile, "Save &As...", R::kDocumentWindow, nullptr},
     {19600, kMenuFile, "Schematic to SPICE Te&xt File...", R::kSchematicTop, nullptr},
-    {18509, kMenuFile, "IBIS to SPICE File...\tCtrl+Shift+I", R::kAlways, kTranslators},
+    {18509, kMenuFile, "IBIS to SPICE File...\tCtrl+Shift+I", R::kAlways, nullptr},
     {cmd::kFileClose, kMenuFile, "&Close\tCtrl+F4", R::kCloseWindow, nullptr, true},
     {57606, kMenuFile, "Pr&int Setup...", R::kNoPaths, kPrinting},
     {cmd::kExit, kMenuFile, "E&xit\tAlt+F4", R::kNoPaths, nullptr, true},

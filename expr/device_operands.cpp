@@ -237,7 +237,13 @@ ExprPart* FindFunctionPart(CompileContext& context, const std::string& name,
                            std::uint32_t kinds, const std::string& function, bool report,
                            MessageId* error) {
   ExprCircuit* circuit = RunData().circuit;
-  ExprPart* found = circuit ? FindPartNamed(*circuit, name) : nullptr;
+  ExprPart* found = nullptr;
+  // Inside a subcircuit a name is first one of its own parts (named behind the scope of
+  // the part whose expression this is), then a global one.
+  const std::size_t scopeEnd = context.partName.rfind('.');
+  if (circuit && context.scope > 1 && scopeEnd != std::string::npos)
+    found = FindPartNamed(*circuit, context.partName.substr(0, scopeEnd + 1) + name);
+  if (!found && circuit) found = FindPartNamed(*circuit, name);
   if (!found) {
     if (report && error) *error = ReportCompileError(context, 10412, name, function);
     return nullptr;
@@ -272,15 +278,18 @@ MessageId ResolveDeviceFunction(CompileContext& context, std::vector<InfixItem>&
   // Node arguments first.
   int nodes[2] = {-1, -1};
   int nodeCount = 0;
+  ExprCircuit* circuit = RunData().circuit;
   bool nodeArgs = (row.kind & (kKindNodeArg | kKindNodeOrPart)) != 0;
   if (nodeArgs) {
     for (const std::string& arg : args) {
-      int node = FindNodeNumber(arg);
+      // Inside a subcircuit a name is first its own node (or pin), then a global one.
+      int node = -1;
+      if (context.scope > 1 && circuit && circuit->nodeInScope) node = circuit->nodeInScope(arg, context.scope);
+      if (node < 0) node = FindNodeNumber(arg);
       if (node < 0) break;
       nodes[nodeCount++] = node;
     }
   }
-  ExprCircuit* circuit = RunData().circuit;
   if (nodeArgs && nodeCount > 0 && nodeCount < static_cast<int>(args.size()))
     return ReportCompileError(context, 10408, args[nodeCount], callText);
 

@@ -147,6 +147,10 @@ struct ExprCircuit {
   // has no such value (the general resolution follows). Set by whoever publishes the
   // circuit; null: no device values.
   double* (*deviceValue)(ExprPart& part, std::string_view function, int opcode, int position) = nullptr;
+  // The node number of a name as the statements of a subcircuit scope write it (a local
+  // node or a pin), -1 when the scope has no such name. Set by whoever publishes the
+  // circuit; null: names are looked up as written.
+  int (*nodeInScope)(std::string_view name, int scope) = nullptr;
   // The digital nodes by number (entry 0 unused) and their states, which D(node) reads;
   // empty and null in a circuit without digital nodes.
   std::vector<std::string> digitalNodeNames;

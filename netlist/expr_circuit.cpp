@@ -12,6 +12,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
+#include "circuit/node_names.h"
 #include "core/pointer_map.h"
 #include "netlist/expansion/expand_scopes.h"
 #include "netlist/statements/text_node.h"
@@ -358,6 +359,7 @@ void PublishCircuitToExpressions(const CompileDocument& document) {
   g_published.findModelParameter = FindPublishedModelParameter;
   g_published.senseCurrent = SenseCurrentOfPart;
   g_published.deviceValue = DeviceValueOfPart;
+  g_published.nodeInScope = [](std::string_view name, int scope) { return GetNodeNumber(name, scope, -1); };
   PublishNodeNames(*document.circuit);
   PublishDigitalNodes(g_published);
   // The part table waits for the first expression that reads a part: the devices, parts

@@ -56,6 +56,7 @@
 #include "filter/ui/filter_sheet.h"
 #include "translate/spice_export_settings.h"
 #include "translate/ui/spice_export_dialog.h"
+#include "translate/ui/ibis_to_spice_dialog.h"
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
@@ -563,6 +564,11 @@ void MainWindow::Command(int id) {
           if (auto* text = dynamic_cast<CCTDoc*>(OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1))))
             text->spiceDialect = SpiceExport().dialect;
         }
+      break;
+    case kIbisToSpiceCommand:
+      LeaveDynamicMode();
+      if (std::string path = RunIbisToSpiceCommand(frame_); !path.empty())
+        OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
       break;
     case cmd::kActiveFilters:
     case cmd::kPassiveFilters:

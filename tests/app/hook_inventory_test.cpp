@@ -216,6 +216,7 @@ const std::map<std::string, const char*> kNotHooks = {
     {"publishParts", "set by each publication of a compiled circuit, for that circuit alone"},
     {"senseCurrent", "set by each publication of a compiled circuit, for that circuit alone"},
     {"deviceValue", "set by each publication of a compiled circuit, for that circuit alone"},
+    {"nodeInScope", "set by each publication of a compiled circuit, for that circuit alone"},
     {"installed", "the inventory's own test"},
     {"connected", "the settings inventory's own test"},
     {"setUpRoutine", "a column of the MOSFET frame's constant routine table"},

@@ -1,6 +1,7 @@
 // The settings file: sections found by name in any order and case, unknown ones skipped,
 // sections of parts not built yet kept, the whole file rejected on a bad type, the old
-// file kept when a save fails, and the global options bounded as they are read.
+// file kept when a save fails, the global options bounded as they are read, and the IBIS
+// translation's paths.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/app_state.h"
+#include "app/engine_startup.h"
 #include "app/global_settings.h"
 #include "app/preferences.h"
 #include "app/print_macros.h"
@@ -23,6 +25,7 @@
 #include "solver/solver_options.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
+#include "translate/ibis_spice_settings.h"
 
 namespace qv {
 namespace {
@@ -178,6 +181,24 @@ TEST_F(SettingsFileTest, VersionFiveThreeLayoutIsRead) {
   EXPECT_EQ(Preferences().sound, 0);
   EXPECT_EQ(Preferences().nodeSnap, 0);
   EXPECT_EQ(Preferences().quitWarning, 1);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(SettingsFileTest, IbisSectionKeepsTheTranslationPaths) {
+  InstallEngine();
+  const std::string longName = "/x/" + std::string(300, 'a') + ".ibs";
+  Write("[Main]\r\nFileType=QVLT.DAT\r\nVersion=8.00\r\n[IBIS]\r\nInput File=/x/buf.ibs\r\nOutput File=" + longName + "\r\n");
+  LoadSettings();
+  EXPECT_EQ(ibis::IbisTranslation().inputPath, "/x/buf.ibs");
+  EXPECT_EQ(ibis::IbisTranslation().outputPath, longName.substr(0, 260));
+  ibis::IbisTranslation().outputPath = "/x/buf.lib";
+  ASSERT_EQ(SaveSettings(), kMsgOk);
+  EXPECT_NE(Saved().find("[IBIS]\r\nInput File=/x/buf.ibs\r\nOutput File=/x/buf.lib\r\n"), std::string::npos) << Saved();
 }
 
 }  // namespace

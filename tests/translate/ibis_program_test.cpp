@@ -1,7 +1,6 @@
-// The IBIS check through the program: a batch list naming an .ibs file makes the program
-// read and check it into the check log $IBIS$.TMP of the user's data folder, as the IBIS
-// to SPICE translation's load step does (Show Warnings is off in a batch run), and its
-// report says so.
+// The IBIS translation through the program: a batch list naming an .ibs file makes the
+// program read and check it into the check log $IBIS$.TMP of the user's data folder (Show
+// Warnings is off in a batch run) and write its golden waveform check file beside it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,10 +44,28 @@ TEST(IbisProgram, BatchListEntryWritesTheCheckLog) {
     std::ofstream(home.path() / "runs.lst") << copy.filename().string() << "\n";
     EXPECT_EQ(RunProgram("\"@" + (home.path() / "runs.lst").string() + "\""), 0) << c.file;
     EXPECT_EQ(Read(home.path() / "data" / "$IBIS$.TMP"), Read(data / c.log)) << c.file;
-    const std::string report = Read(home.path() / "data" / "runs.DOC");
-    EXPECT_NE(report.find("'" + copy.string() + "' was read and checked into the check log"), std::string::npos)
-        << report;
+    std::filesystem::path lib = copy;
+    lib.replace_extension(".lib");
+    const std::string models = Read(lib);
+    EXPECT_NE(models.find("*** TEST CIRCUIT FOR DRIVING THE BUFFER.\n"), std::string::npos) << c.file;
+    EXPECT_EQ(models.substr(models.size() < 5 ? 0 : models.size() - 5), ".END\n") << c.file;
   }
+}
+
+TEST(IbisProgram, BatchListEntrySolvesTheSwitchingCoefficients) {
+  TempHome home;
+  std::filesystem::copy_file(TestDataDir() / "translate" / "ibis_spice" / "buffer.ibs", home.path() / "buffer.ibs");
+  std::ofstream(home.path() / "runs.lst") << "buffer.ibs\n";
+  EXPECT_EQ(RunProgram("\"@" + (home.path() / "runs.lst").string() + "\""), 0);
+  const std::string models = Read(home.path() / "buffer.lib");
+  // The solver's runs produced the four coefficient curves of every corner, sampled at a
+  // power of ten near the 400 points of a batch run: 10 ps over the 10 ns run.
+  for (const char* corner : {"TYP", "MIN", "MAX"})
+    for (const char* curve : {"VKUR 10", "VKDR 14", "VKUF 11", "VKDF 15"})
+      EXPECT_NE(models.find(std::string(".SUBCKT BUF_") + corner + "VCC_" + curve + " IN EN\n"), std::string::npos)
+          << corner << curve;
+  EXPECT_NE(models.find("(1e-11,0.00530"), std::string::npos);
+  EXPECT_NE(models.find(".SUBCKT BUF_TYPVCC_LOWVFIX IN EN OUT VCC VEE\n"), std::string::npos);
 }
 
 }  // namespace
