@@ -15,6 +15,7 @@
 #include "filter/design_entry.h"
 #include "plot/g2d_doc.h"
 #include "tests/filter/filter_circuit_fixture.h"
+#include "tests/filter/measure_ac.h"
 #include "tests/filter/spice_netlist.h"
 
 namespace qv {
@@ -44,27 +45,6 @@ std::vector<ResponsePoint> ReadResponse(const fs::path& path) {
   return points;
 }
 
-// The analysis the tests ask of a generated circuit: its AC rows replaced by the one
-// measured (printed into the numeric output in plain scientific numbers) over 21 points
-// from 100 Hz to 10 kHz, logarithmically, the points of the references.
-void MeasureAc(CCirDoc& circuit, const std::string& y) {
-  CG2DDoc* analysis = FilterAnalysisDocument(circuit);
-  ASSERT_NE(analysis, nullptr);
-  AnalysisKindLimits& ac = analysis->limits.kinds[kLimitsAc];
-  ac.fields[kAcFrequencyRange] = "10000,100";
-  ac.fields[kAcPointCount] = "21";
-  analysis->limits.acSweepMethod = kSweepLog;
-  ASSERT_EQ(analysis->limits.SetLimitsRowCount(kLimitsAc, 1), kMsgOk);
-  LimitsRow& row = ac.rows[0];
-  row.Init();
-  row.xExpression = "F";
-  row.yExpression = y;
-  row.plotGroup = '1';
-  row.options |= kRowNumericOutput | kRowLinearY;
-  for (NumberFormat* f : {&row.formats.valueX, &row.formats.valueY}) f->SetSpec("10E");
-  row.formats.scaleFactorX = row.formats.scaleFactorY = "None";
-}
-
 class CircuitResponseTest : public test::FilterCircuitTest {
  protected:
   // The rows of the program's AC run of the circuit (measured with `measured`), checked
@@ -87,7 +67,7 @@ class CircuitResponseTest : public test::FilterCircuitTest {
   // the design response and ngspice's run of the stored netlist, which prints the output
   // node's level (`offsetDb` below the measured response).
   void CheckResponse(CCirDoc& circuit, const std::string& name, const std::string& measured, double offsetDb) {
-    MeasureAc(circuit, measured);
+    test::MeasureAc(circuit, measured);
     if (HasFailure()) return;
     const std::vector<std::vector<double>> rows = CheckDesignResponse(circuit, name);
     const std::vector<ResponsePoint> design = ReadResponse(test::TestDataDir() / "filter" / "chebyshev5_response.txt");
@@ -157,7 +137,7 @@ TEST_F(CircuitResponseTest, ChebyshevLowPassAsMacroInANewCircuit) {
   for (const MessageRecord& m : ui.messages) ADD_FAILURE() << m.text;
   ASSERT_NE(d.mainCircuit, nullptr);
   ASSERT_TRUE(fs::exists(home.path() / "cheb5.mac"));
-  MeasureAc(*d.mainCircuit, "DB(V(OUT))");
+  test::MeasureAc(*d.mainCircuit, "DB(V(OUT))");
   CheckDesignResponse(*d.mainCircuit, "cheb5_main");
 }
 

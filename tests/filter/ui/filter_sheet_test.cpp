@@ -47,6 +47,7 @@
 #include "platform/control_ids.h"
 #include "platform/main_frame.h"
 #include "tests/app/program_run.h"
+#include "tests/filter/measure_ac.h"
 #include "tests/filter/ui/butterworth_truth.h"
 #include "tests/support/temp_home.h"
 
@@ -113,21 +114,7 @@ class FilterSheetTest : public ::testing::Test {
       if (auto* c = dynamic_cast<CCirDoc*>(doc)) circuit = c;
     ASSERT_NE(circuit, nullptr);
     EXPECT_NE(SchematicViewOf(circuit), nullptr) << "the built circuit is shown in a schematic window";
-    CG2DDoc* analysis = FilterAnalysisDocument(*circuit);
-    ASSERT_NE(analysis, nullptr);
-    AnalysisKindLimits& ac = analysis->limits.kinds[kLimitsAc];
-    ac.fields[kAcFrequencyRange] = "10000,100";
-    ac.fields[kAcPointCount] = "21";
-    analysis->limits.acSweepMethod = kSweepLog;
-    ASSERT_EQ(analysis->limits.SetLimitsRowCount(kLimitsAc, 1), kMsgOk);
-    LimitsRow& row = ac.rows[0];
-    row.Init();
-    row.xExpression = "F";
-    row.yExpression = "DB(V(OUT))";
-    row.plotGroup = '1';
-    row.options |= kRowNumericOutput | kRowLinearY;
-    for (NumberFormat* f : {&row.formats.valueX, &row.formats.valueY}) f->SetSpec("10E");
-    row.formats.scaleFactorX = row.formats.scaleFactorY = "None";
+    ASSERT_NO_FATAL_FAILURE(test::MeasureAc(*circuit, "DB(V(OUT))"));
     ASSERT_EQ(SaveCircuitFileCurrent(*circuit, path.string()), kMsgOk);
     const test::ProgramRun run = test::RunProgram(path, "/A");
     ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
