@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "analysis/ui/expression_edit.h"
+#include "analysis/ui/limits_grid.h"
+#include "analysis/ui/limits_window.h"
+#include "platform/control_ids.h"
 #include "app/run_entry.h"
 #include "app/ui/analysis_modes.h"
 #include "app/ui/document_views.h"
@@ -325,6 +328,45 @@ TEST_F(ProbeMenusTest, ClicksInTheSpiceTextPlotNodesAndParts) {
   ASSERT_EQ(Probe().curves.size(), 2u);
   EXPECT_EQ(Probe().curves[1].yExpression, "I(R1)");
   Trigger(kProbeTransientVoltage);
+  window->Command(cmd::kExitAnalysis);
+}
+
+// In probe mode the limits window is the small one: the fields a probe run reads, no
+// curve rows, Stepping, Help and Close.
+TEST_F(ProbeMenusTest, LimitsWindowOfProbeModeHasNoRows) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  window->Command(kProbeTransient);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  window->Command(16071);
+  QApplication::processEvents();
+  CAnalysisLimitsDlg* limits = LimitsWindow();
+  ASSERT_NE(limits, nullptr);
+  EXPECT_TRUE(limits->ProbeTemplate());
+  EXPECT_EQ(limits->templateId, 16075);
+  EXPECT_EQ(limits->windowTitle().toStdString(), "Transient Analysis Limits");
+  auto shown = [&](int id) {
+    QWidget* control = FindControl(limits, id);
+    return control && control->isVisibleTo(limits);
+  };
+  EXPECT_TRUE(shown(17131)) << "Time Range";
+  EXPECT_TRUE(shown(17132)) << "Maximum Time Step";
+  EXPECT_TRUE(shown(17134)) << "Temperature";
+  EXPECT_FALSE(shown(17133)) << "Number of Points";
+  EXPECT_FALSE(shown(17135)) << "Retrace Runs";
+  EXPECT_FALSE(shown(kRunOptionsCombo));
+  EXPECT_FALSE(shown(kAutoScaleCheck));
+  EXPECT_FALSE(shown(kRunButton));
+  EXPECT_TRUE(shown(kSteppingButton));
+  EXPECT_TRUE(shown(kIdClose));
+  EXPECT_FALSE(shown(kGridHeaderId)) << "no curve rows";
+  EXPECT_FALSE(shown(300)) << "no cells";
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) limits->grab().save(QString(shots) + "/probe_limits.png");
+  // Close closes it; the analysis goes on.
+  static_cast<QPushButton*>(FindControl(limits, kIdClose))->click();
+  QApplication::processEvents();
+  EXPECT_EQ(LimitsWindow(), nullptr);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, 0);
   window->Command(cmd::kExitAnalysis);
 }
 
