@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/analysis_modes.h"
 #include "app/ui/dynamic_ac_dialog.h"
+#include "app/ui/dynamic_dc_dialog.h"
 #include "app/dynamic_mode.h"
 
 #include <QAction>
@@ -450,7 +451,8 @@ void MainWindow::OnIdle() {
   for (int id : {16071, 17176, 17179, 5400, 18700})
     if (QAction* action = Action(id); action && action->isEnabled() && !AnalysisWindowCommandEnabled(id))
       action->setEnabled(false);
-  if (QAction* action = Action(16071); action && !action->isEnabled() && DynamicModeOn(kDynamicAcCommand))
+  if (QAction* action = Action(16071);
+      action && !action->isEnabled() && (DynamicModeOn(kDynamicAcCommand) || DynamicModeOn(kDynamicDcCommand)))
     action->setEnabled(true);
   if (QAction* action = Action(kOptimizeCommand); action && action->isEnabled() && !OptimizeCommandEnabled())
     action->setEnabled(false);
@@ -492,9 +494,10 @@ void MainWindow::AutoSaveCheck() {
 }
 
 void MainWindow::Command(int id) {
-  // Limits (F9) in Dynamic AC is the mode's own dialog.
-  if (id == 16071 && DynamicModeOn(kDynamicAcCommand)) {
-    RunDynamicAcLimitsDialog(GetActiveCircuitDoc(), frame_);
+  // Limits (F9) in a dynamic mode is the mode's own dialog.
+  if (id == 16071 && (DynamicModeOn(kDynamicAcCommand) || DynamicModeOn(kDynamicDcCommand))) {
+    if (DynamicModeOn(kDynamicAcCommand)) RunDynamicAcLimitsDialog(GetActiveCircuitDoc(), frame_);
+    else RunDynamicDcLimitsDialog(GetActiveCircuitDoc(), frame_);
     return;
   }
   if (const MainCommand* command = FindMainCommand(id)) {

@@ -10,6 +10,7 @@
 #include "app/ui/analysis_modes.h"
 #include "app/ui/document_views.h"
 #include "app/ui/dynamic_ac_dialog.h"
+#include "app/ui/dynamic_dc_dialog.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "editor/ui/schematic_view.h"
@@ -47,9 +48,9 @@ TEST_F(DynamicAcDialogTest, StartNextPreviousStop) {
   CCirView* view = SchematicViewOf(opened);
   ASSERT_NE(view, nullptr);
   CCirDoc& doc = view->Doc();
-  for (CircuitElement& e : doc.circuit.elements)
-    if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == "V1")
-      SetAttributeValue(doc.circuit, e, kAttrValue, "1 AC 1");
+  for (CircuitElement& e : doc.circuit.elements) {
+    if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == "V1") SetAttributeValue(doc.circuit, e, kAttrValue, "1 AC 1");
+  }
   view->Frame()->showMaximized();
   QApplication::processEvents();
   window->Command(kDynamicAcCommand);
@@ -100,6 +101,45 @@ TEST_F(DynamicAcDialogTest, StartNextPreviousStop) {
   EXPECT_NE(listBefore, "1k,10k");
   window->Command(kDynamicAcCommand);
   EXPECT_FALSE(DynamicModeOn(kDynamicAcCommand));
+}
+
+// Dynamic DC's dialog: OK keeps the temperature list and slider step, Cancel keeps the old
+// ones; the schematic is re-run after it (the divider's output stays at its 3/4).
+TEST_F(DynamicAcDialogTest, DynamicDcDialogKeepsItsTextsOnOkOnly) {
+  std::string text = ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
+  for (std::size_t at = text.find("Definition=Capacitor"); at != std::string::npos; at = text.find("Definition=Capacitor"))
+    text.replace(at, 20, "Definition=Resistor");
+  const fs::path path = home.path() / "divider.cir";
+  std::ofstream(path, std::ios::binary) << text;
+  CDoc* opened = nullptr;
+  {
+    BoxAnswerer answer(1);
+    opened = Open(path);
+  }
+  CCirView* view = SchematicViewOf(opened);
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  for (CircuitElement& e : doc.circuit.elements) {
+    if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == "C1") SetAttributeValue(doc.circuit, e, kAttrValue, "3K");
+  }
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  CG2DDoc& analysis = AnalysisDocumentOf(doc);
+  const std::string before = analysis.limits.dynamicDcTemperature;
+  for (int button : {kIdCancel, kIdOk}) {
+    WhenModalShows([button](QWidget* dialog) {
+      ASSERT_EQ(dialog->windowTitle().toStdString(), "Dynamic DC Limits");
+      static_cast<QLineEdit*>(FindControl(dialog, 116))->setText("50");
+      static_cast<QLineEdit*>(FindControl(dialog, 1441))->setText("5");
+      static_cast<CDialog2*>(dialog)->DispatchCommand(button);
+    });
+    window->Command(16071);
+    if (button == kIdCancel) EXPECT_EQ(analysis.limits.dynamicDcTemperature, before);
+  }
+  EXPECT_EQ(analysis.limits.dynamicDcTemperature, "50");
+  EXPECT_EQ(analysis.limits.dynamicDcSliderPercent, "5");
+  EXPECT_EQ(OutLabel(doc), DynamicValueText(0.75, "V"));
+  window->Command(kDynamicDcCommand);
 }
 
 }  // namespace
