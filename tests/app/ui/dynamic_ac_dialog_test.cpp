@@ -134,7 +134,9 @@ TEST_F(DynamicAcDialogTest, DynamicDcDialogKeepsItsTextsOnOkOnly) {
       static_cast<CDialog2*>(dialog)->DispatchCommand(button);
     });
     window->Command(16071);
-    if (button == kIdCancel) EXPECT_EQ(analysis.limits.dynamicDcTemperature, before);
+    if (button == kIdCancel) {
+      EXPECT_EQ(analysis.limits.dynamicDcTemperature, before);
+    }
   }
   EXPECT_EQ(analysis.limits.dynamicDcTemperature, "50");
   EXPECT_EQ(analysis.limits.dynamicDcSliderPercent, "5");
