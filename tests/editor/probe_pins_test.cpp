@@ -6,6 +6,7 @@
 #include "circuit/component_definition.h"
 #include "circuit/electrical_types.h"
 #include "editor/probe_pins.h"
+#include "editor/probe_target.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace qv {
@@ -64,6 +65,39 @@ TEST_F(ProbePinsTest, PinAtTheClick) {
   EXPECT_EQ(at.pin, 1) << "within a quarter unit";
   EXPECT_EQ(PartPinAt(drawing.doc.circuit, 0, {84, 96}).part, nullptr);
   EXPECT_EQ(PartPinAt(drawing.doc.circuit, 1, {80, 96}).part, nullptr) << "another page";
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A macro's Select Node(s) rows: one per connected pin, "pin<TAB>node", the node by its
+// node-name text when it has one; none for a letter other than V.
+TEST(ProbeSelectNodes, RowsOfTheConnectedPins) {
+  test::Drawing drawing;
+  ComponentPin in, out, spare;
+  in.kind = out.kind = spare.kind = '?';
+  in.name = "IN";
+  out.name = "OUT";
+  spare.name = "NC";
+  auto macro = test::Fixture::MakeComponent(FindElectricalTypeByName("Macro"), "Test Macro", nullptr, {});
+  macro->pins = {in, out, spare};
+  CircuitElement& x1 = drawing.Part(*macro, 10, 10);
+  x1.pinNodes[0] = 3;
+  x1.pinNodes[1] = 5;
+  x1.pinNodes[2] = -1;
+  GridTextRecord& label = drawing.Text("CLK", 4, 4);
+  label.flags |= kGridTextNodeName;
+  label.nodeNumber = 3;
+  const std::vector<ProbeNodeRow> rows = ProbeSelectNodeRows(drawing.doc, x1, 'V');
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].text, GetPinName(*macro, 0) + "\tCLK");
+  EXPECT_EQ(rows[0].node, 3);
+  EXPECT_EQ(rows[1].node, 5);
+  EXPECT_EQ(rows[1].text.substr(0, GetPinName(*macro, 1).size() + 1), GetPinName(*macro, 1) + "\t");
+  EXPECT_TRUE(ProbeSelectNodeRows(drawing.doc, x1, 'I').empty());
 }
 
 }  // namespace
