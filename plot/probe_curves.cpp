@@ -1,5 +1,6 @@
 #include "plot/probe_curves.h"
 
+#include <cctype>
 #include <utility>
 
 #include "analysis/limits_fields.h"
@@ -25,6 +26,10 @@ std::string NodeText(int node, const std::string& name) {
 
 // The rows a re-plot runs with: one per curve, in the curve's plot group.
 std::vector<LimitsRow> CurveRows(int kind) {
+  const ProbeSettings& settings = Probe().settings[static_cast<std::size_t>(KindIndex(kind))];
+  bool analog = false, digital = false;
+  for (const ProbeCurve& curve : Probe().curves) (curve.digital ? digital : analog) = true;
+  const bool separate = settings.separate && analog && digital;
   std::vector<LimitsRow> rows(Probe().curves.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     LimitsRow& row = rows[i];
@@ -34,10 +39,13 @@ std::vector<LimitsRow> CurveRows(int kind) {
     row.yExpression = curve.yExpression;
     row.xRange = "Auto";
     row.yRange = "Auto";
-    row.plotGroup = static_cast<char>('0' + (curve.plotGroup >= 1 && curve.plotGroup <= 9 ? curve.plotGroup : 1));
+    int group = curve.plotGroup >= 1 && curve.plotGroup <= 9 ? curve.plotGroup : 1;
+    if (separate) group = curve.digital ? 2 : 1;
+    row.plotGroup = static_cast<char>('0' + group);
     row.aliasId = static_cast<std::int32_t>(i + 1);
-    row.options = kRowLinearY;
-    if (kind != kLimitsAc) row.options |= kRowLinearX;
+    row.options = 0;
+    if (settings.yScale != 1) row.options |= kRowLinearY;
+    if (settings.xScale != 1) row.options |= kRowLinearX;
     row.SetDefaultStyle(static_cast<int>(i));
   }
   return rows;
@@ -69,45 +77,103 @@ bool SameCurve(const ProbeCurve& a, const ProbeCurve& b) {
 
 ProbeSession& Probe() { return g_probe; }
 
-char ProbeLetter(int kind) {
+char ProbeItemLetter(int kind, int item) {
   const int k = KindIndex(kind);
-  const int index = Probe().settings[static_cast<std::size_t>(k)].yItem - kFirstYItem[k];
+  const ProbeSettings defaults = DefaultProbeSettings(k);
   const std::string letters = kYLetters[k];
-  return index >= 0 && index < static_cast<int>(letters.size()) ? letters[static_cast<std::size_t>(index)] : 'V';
+  for (int first : {defaults.yItemFirst, defaults.xItemFirst}) {
+    const int index = item - first;
+    if (index >= 0 && index < static_cast<int>(letters.size())) return letters[static_cast<std::size_t>(index)];
+  }
+  return 'V';
 }
 
-std::string ProbeYExpression(int kind, const ProbeCurve& curve) {
-  const char letter = ProbeLetter(kind);
+char ProbeLetter(int kind) {
+  return ProbeItemLetter(kind, Probe().settings[static_cast<std::size_t>(KindIndex(kind))].yItem);
+}
+
+std::string ProbeFunctionName(int function) {
+  for (int first : {kProbeFunctionFirst, kProbeXFunctionFirst})
+    if (function >= first && function < first + 6) return kFunctionNames[function - first];
+  return "";
+}
+
+std::string ProbeAxisExpression(int kind, char letter, int function, const ProbeCurve& curve) {
+  const std::string l(1, letter);
   std::string text;
   if (letter == '1') {
     text = "inoise";
   } else if (letter == '2') {
     text = "onoise";
   } else if (letter == 'F' || letter == 'T') {
-    text = std::string(1, letter);
+    return l;  // the sweep variable itself
   } else if (curve.partName.empty()) {
     if (curve.node < 0) return "";
-    text = std::string(1, letter) + "(" + NodeText(curve.node, curve.nodeName);
+    text = l + "(" + NodeText(curve.node, curve.nodeName);
     if (curve.secondNode >= 0) text += "," + NodeText(curve.secondNode, curve.secondNodeName);
     text += ")";
+  } else if (curve.pinLetters[0] == ' ') {
+    text = l + "(" + curve.partName + ")";
   } else {
-    text = std::string(1, letter) + "(" + curve.partName + ")";
+    const char first = curve.pinLetters[0], second = curve.pinLetters[1];
+    const bool sign = second == '-' || second == '+';
+    if (letter == 'C' || letter == 'Q' || letter == 'V')
+      text = l + first + (sign ? std::string() : std::string(1, second)) + "(" + curve.partName + ")";
+    else if (letter == 'I')
+      text = std::string(second == '-' ? "-I" : "I") + first + "(" + curve.partName + ")";
+    else
+      text = l + "(" + curve.partName + ")";
   }
-  const int function = Probe().settings[static_cast<std::size_t>(KindIndex(kind))].yFunction;
-  if (kind == kLimitsAc && function >= kProbeFunctionFirst && function < kProbeFunctionFirst + 6)
-    text = std::string(kFunctionNames[function - kProbeFunctionFirst]) + "(" + text + ")";
-  return text;
+  const std::string name = kind == kLimitsAc ? ProbeFunctionName(function) : std::string();
+  return name.empty() ? text : name + "(" + text + ")";
 }
 
-std::string ProbeXExpression(const CG2DDoc& document, int kind) {
-  if (kind == kLimitsAc) return "F";
-  if (kind != kLimitsDc) return "T";
-  // A DC sweep of a source plots against the source's voltage or current.
-  const AnalysisKindLimits& limits = document.limits.kinds[kLimitsDc];
-  const std::string& name = limits.fields[kDcName1];
-  if (!name.empty() && (name[0] == 'V' || name[0] == 'v')) return "V(" + name + ")";
-  if (!name.empty() && (name[0] == 'I' || name[0] == 'i')) return "I(" + name + ")";
-  return "DCINPUT1";
+std::string ProbeYExpression(int kind, const ProbeCurve& curve) {
+  const ProbeSettings& settings = Probe().settings[static_cast<std::size_t>(KindIndex(kind))];
+  return ProbeAxisExpression(kind, ProbeItemLetter(kind, settings.yItem), settings.yFunction, curve);
+}
+
+std::string ProbeXExpression(const CG2DDoc& document, int kind, const ProbeCurve& curve) {
+  const ProbeSettings& settings = Probe().settings[static_cast<std::size_t>(KindIndex(kind))];
+  const char letter = ProbeItemLetter(kind, settings.xItem);
+  if (kind == kLimitsDc) {
+    // A DC sweep of a source plots against the source's voltage or current.
+    const AnalysisKindLimits& limits = document.limits.kinds[kLimitsDc];
+    const std::string& name = limits.fields[kDcName1];
+    const char c = name.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    if (c == 'V' || c == 'I') return std::string(1, letter) + "(" + name + ")";
+    return "DCINPUT1";
+  }
+  if (kind == kLimitsAc && letter == 'F') return "F";
+  return ProbeAxisExpression(kind, letter, settings.xFunction, curve);
+}
+
+int ProbeRequestedSaveKind(int kind) {
+  return Probe().settings[static_cast<std::size_t>(KindIndex(kind))].saveMode == kProbeSaveAll ? 2 : 1;
+}
+
+ProbeCurve NewProbeCurve(int kind) {
+  const ProbeSettings& settings = Probe().settings[static_cast<std::size_t>(KindIndex(kind))];
+  ProbeCurve curve;
+  curve.plotGroup = settings.plotGroup;
+  curve.xItem = settings.xItem;
+  curve.xFunction = settings.xFunction;
+  return curve;
+}
+
+ProbeSettings DefaultProbeSettings(int kind) {
+  ProbeSettings s;
+  if (kind == kLimitsAc) {
+    s.menuLevels = 2;
+    s.xItem = 16050, s.xFunction = 16051, s.xScale = 1;
+    s.xItemFirst = 16045, s.xFunctionFirst = 16051, s.xItemLast = 16050, s.xFunctionLast = 16056;
+    s.yItem = kProbeAcVoltage, s.yFunction = kProbeFunctionDb, s.yScale = 2;
+    s.yItemFirst = 16032, s.yFunctionFirst = 16038, s.yItemLast = 16037, s.yFunctionLast = 16043;
+  } else if (kind == kLimitsDc) {
+    s.xItem = 16060, s.xItemFirst = 16060, s.xItemLast = 16062;
+    s.yItem = kProbeDcVoltage, s.yItemFirst = 16057, s.yItemLast = 16059;
+  }
+  return s;
 }
 
 MessageId RunProbeAnalysis(CG2DDoc& document, int kind) {
@@ -115,6 +181,7 @@ MessageId RunProbeAnalysis(CG2DDoc& document, int kind) {
   if (document.probeState == kProbeRunAndWrite) {
     const MessageId result = document.ExecuteRun(kind);
     Probe().dataStamp = CircuitTextStamp(document);
+    Probe().fileSaveKind[static_cast<std::size_t>(KindIndex(kind))] = ProbeRequestedSaveKind(kind);
     document.probeState = kProbeIdle;
     if (result != kMsgOk) return result;
   }
@@ -128,39 +195,19 @@ MessageId StartProbe(CG2DDoc& document, int kind) {
   return RunProbeAnalysis(document, kind);
 }
 
-MessageId ProbeClick(CG2DDoc& document, int kind, const ProbeTarget& target, bool shift, bool ctrl) {
-  ProbeSession& probe = Probe();
-  if (target.Empty()) return kMsgOk;
-  // A node picked with Shift waits for the second node of a two-node voltage.
-  if (shift && probe.pendingNode < 0 && target.partName.empty()) {
-    probe.pendingNode = target.node;
-    probe.pendingNodeName = target.nodeName;
-    return kMsgOk;
+MessageId ReplotProbeCurves(CG2DDoc& document, int kind) {
+  if (document.probeState == kProbeNewRun || Probe().dataStamp != CircuitTextStamp(document)) {
+    document.probeState = kProbeNewRun;
+    return RunProbeAnalysis(document, kind);
   }
+  return Replot(document, kind);
+}
+
+MessageId AddProbeCurve(CG2DDoc& document, int kind, const ProbeCurve& curve) {
+  ProbeSession& probe = Probe();
   // The data file is of the circuit as it was: after an edit the circuit is solved anew.
   if (probe.dataStamp != CircuitTextStamp(document)) document.probeState = kProbeNewRun;
-  const ProbeSettings& settings = probe.settings[static_cast<std::size_t>(KindIndex(kind))];
   std::vector<ProbeCurve> before = probe.curves;
-  if (settings.traceMode == kProbeOneCurve && !ctrl) probe.curves.clear();
-  ProbeCurve curve;
-  curve.plotGroup = settings.plotGroup;
-  if (target.partName.empty()) {
-    if (probe.pendingNode >= 0) {
-      curve.node = probe.pendingNode;
-      curve.nodeName = probe.pendingNodeName;
-      curve.secondNode = target.node;
-      curve.secondNodeName = target.nodeName;
-    } else {
-      curve.node = target.node;
-      curve.nodeName = target.nodeName;
-    }
-  } else {
-    curve.partName = target.partName;
-  }
-  probe.pendingNode = -1;
-  probe.pendingNodeName.clear();
-  curve.xExpression = ProbeXExpression(document, kind);
-  curve.yExpression = ProbeYExpression(kind, curve);
   // Clicking a plotted variable again removes its curve.
   bool removed = false;
   for (auto it = probe.curves.begin(); it != probe.curves.end(); ++it)
@@ -177,6 +224,56 @@ MessageId ProbeClick(CG2DDoc& document, int kind, const ProbeTarget& target, boo
     Replot(document, kind);
   }
   return result;
+}
+
+MessageId AddProbeCurves(CG2DDoc& document, int kind, const std::vector<ProbeCurve>& curves) {
+  ProbeSession& probe = Probe();
+  if (curves.empty()) return kMsgOk;
+  if (probe.dataStamp != CircuitTextStamp(document)) document.probeState = kProbeNewRun;
+  const std::size_t before = probe.curves.size();
+  probe.curves.insert(probe.curves.end(), curves.begin(), curves.end());
+  const MessageId result = RunProbeAnalysis(document, kind);
+  if (result != kMsgOk) {
+    probe.curves.resize(before);
+    Replot(document, kind);
+  }
+  return result;
+}
+
+MessageId ProbeClick(CG2DDoc& document, int kind, const ProbeTarget& target, bool shift, bool ctrl) {
+  ProbeSession& probe = Probe();
+  if (target.Empty()) return kMsgOk;
+  // A node picked with Shift waits for the second node of a two-node voltage.
+  if (shift && probe.pendingNode < 0 && target.partName.empty() && !target.digital) {
+    probe.pendingNode = target.node;
+    probe.pendingNodeName = target.nodeName;
+    return kMsgOk;
+  }
+  const ProbeSettings& settings = probe.settings[static_cast<std::size_t>(KindIndex(kind))];
+  if (settings.traceMode == kProbeOneCurve && !ctrl) probe.curves.clear();
+  ProbeCurve curve = NewProbeCurve(kind);
+  curve.digital = target.digital;
+  if (target.partName.empty()) {
+    if (probe.pendingNode >= 0) {
+      curve.node = probe.pendingNode;
+      curve.nodeName = probe.pendingNodeName;
+      curve.secondNode = target.node;
+      curve.secondNodeName = target.nodeName;
+    } else {
+      curve.node = target.node;
+      curve.nodeName = target.nodeName;
+    }
+  } else {
+    curve.partName = target.partName;
+    curve.pinLetters[0] = target.pinLetters[0];
+    curve.pinLetters[1] = target.pinLetters[1];
+  }
+  probe.pendingNode = -1;
+  probe.pendingNodeName.clear();
+  curve.xExpression = ProbeXExpression(document, kind, curve);
+  curve.yExpression = curve.digital && target.partName.empty() ? "D(" + NodeText(curve.node, curve.nodeName) + ")"
+                                                               : ProbeYExpression(kind, curve);
+  return AddProbeCurve(document, kind, curve);
 }
 
 void ClearProbeCurves(CG2DDoc& document) {

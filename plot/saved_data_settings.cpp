@@ -6,6 +6,7 @@
 #include "analysis/numeric_output.h"
 #include "circuit/cct_doc.h"
 #include "plot/g2d_doc.h"
+#include "plot/probe_curves.h"
 #include "solver/saved_data.h"
 
 namespace qv {
@@ -73,7 +74,7 @@ std::uint64_t CircuitTextStamp(const CG2DDoc& document) {
 void PrepareSavedDataForRun(const CG2DDoc& document, int kind, int runOption) {
   SavedDataState& saved = SavedData();
   saved.saveMode = kind == kLimitsTransient || kind == kLimitsAc || kind == kLimitsDc ? runOption : 0;
-  saved.saveKind = 2;
+  saved.saveKind = document.probeMode ? ProbeRequestedSaveKind(kind) : 2;
   saved.saveInterval = kind >= 0 && kind < kLimitsKindCount ? document.saveEvery[static_cast<std::size_t>(kind)] : 1;
   saved.probeState = document.probeState;
   saved.path = SavedAnalysisFilePath(document.CircuitPath(), kind);

@@ -96,6 +96,7 @@ CAnalysisLimitsDlg::CAnalysisLimitsDlg(int kind, QWidget* parent)
   grid_->focused = [this](int column) { SetDeleteExpandForTopFocus(false, column); };
   grid_->rowsChanged = [this] { FitHeight(); };
   grid_->numericChanged = [this] { ApplyEnables(); };
+  if (Links() && Links()->ProbeMode() && kind_ != kLimitsDistortion) ApplyProbeTemplate();
 }
 
 CAnalysisLimitsDlg::~CAnalysisLimitsDlg() {
@@ -352,6 +353,11 @@ void CAnalysisLimitsDlg::OnInitDialog() {
   }
   ApplyEnables();
   FitHeight();
+  if (probe_) {
+    grid_->hide();  // building the lines showed it
+    Body()->layout()->activate();
+    setFixedSize(sizeHint());
+  }
   // Centred in the work area, just below the main window's menu and tool bars.
   int y = work.top() + 40;
   if (CMainFrame* frame = MainFrame()) y = std::max(work.top(), frame->geometry().top() + 60);

@@ -51,6 +51,7 @@ class CAnalysisLimitsDlg : public CDialog2 {
   void OnCancel() override;
   void OnCommand(int id) override;
 
+  bool ProbeTemplate() const { return probe_; }
   // Reloads the top fields and the grid from the document.
   void FillRows(bool keepShown = false);
   // Selects a top field (target 1, its index) or a grid cell (target 2: row, column).
@@ -93,8 +94,12 @@ class CAnalysisLimitsDlg : public CDialog2 {
   void OnCheck(int id, bool on);
   void MarkChanged();
   void PostMain(int command);
+  // Probe mode's smaller window: no curve rows, only the fields a probe run reads, the
+  // buttons Stepping, Help and Close, a fixed size.
+  void ApplyProbeTemplate();
 
   int kind_;
+  bool probe_ = false;
   CLimitsGrid* grid_ = nullptr;
   QWidget* top_ = nullptr;
   std::array<QWidget*, 7> fields_{};        // QLineEdit or QComboBox per field

@@ -7,15 +7,21 @@
 #include "analysis/ui/analysis_windows.h"
 #include "app/dynamic_mode.h"
 #include "app/run_entry.h"
+#include "app/ui/probe_menus.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
 #include "core/document_list.h"
+#include "circuit/selection_ops.h"
 #include "editor/probe_target.h"
+#include "editor/probe_text_words.h"
+#include "editor/ui/text_edit_window.h"
+#include "editor/schematic_services.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_run_hooks.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/main_frame.h"
 #include "plot/g2d_doc.h"
+#include "plot/probe_commands.h"
 #include "plot/probe_curves.h"
 #include "plot/run_state.h"
 #include "plot/ui/analysis_window.h"
@@ -36,16 +42,6 @@ void RepaintSchematics() {
     if (CCirView* view = SchematicViewOf(document)) view->Area()->update();
 }
 
-// The probe run of the current analysis, framed as the Run command frames a run.
-template <class Run>
-MessageId ProbeRun(CG2DDoc& analysis, Run&& run) {
-  ResetRunCounters();
-  const MessageId result = run();
-  analysis.CloseNumericOutput();
-  AnalysisRunEnded();
-  return result;
-}
-
 bool ProbeClickOnSchematic(CCirView& view, int page, GridPoint fine, Qt::KeyboardModifiers modifiers) {
   CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc;
   if (circuit != &view.Doc() || !circuit->analysisDocument) return false;
@@ -54,8 +50,60 @@ bool ProbeClickOnSchematic(CCirView& view, int page, GridPoint fine, Qt::Keyboar
   if (!analysis.probeMode || kind < 0 || kind > 2) return false;
   // Clicks wait while a run is under way.
   if (PlotRun().g_runActive || PlotRun().g_runPaused) return true;
-  const ProbeTarget target = ProbeTargetAt(view.Doc(), page, fine, view.Measure());
-  ProbeRun(analysis, [&] {
+  ProbeTarget target = ProbeTargetAt(view.Doc(), page, fine, view.Measure());
+  // Power and energy come in several kinds: the Power dialog asks which.
+  if (ProbePowerDialogAxis(kind) >= 0) {
+    RunProbePowerDialog(analysis, kind, target);
+    return true;
+  }
+  // A digital part, macro or subcircuit: the user picks among its nodes.
+  if (target.listPart) {
+    RunSelectNodesDialog(analysis, kind, view.Doc(), *static_cast<const CircuitElement*>(target.listPart),
+                         modifiers & Qt::ControlModifier);
+    return true;
+  }
+  const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
+  const bool firstOfPair = shift && Probe().pendingNode < 0 && target.partName.empty() && !target.digital;
+  MessageId result = RunProbeStep(analysis, [&] { return ProbeClick(analysis, kind, target, shift, ctrl); });
+  // A pin's node that cannot be plotted: the click means what lies under it instead.
+  if (result != kMsgOk && result != 1 && target.pinHit) {
+    target = ProbeTargetAt(view.Doc(), page, fine, view.Measure(), false);
+    result = RunProbeStep(analysis, [&] { return ProbeClick(analysis, kind, target, shift, ctrl); });
+  }
+  // The first node of a two-node voltage stays selected until the second is clicked.
+  SetSelection(view.Doc().circuit, ~0u, false);
+  if (firstOfPair && Probe().pendingNode >= 0) SelectNodeElements(view.Doc(), Probe().pendingNode);
+  view.Area()->update();
+  return true;
+}
+
+// A click in the running circuit's SPICE text: the statement's part or the node of the
+// pin that the clicked word names.
+bool ProbeClickInText(CTxtEditWnd& window, Qt::KeyboardModifiers modifiers) {
+  CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc;
+  if (!circuit || window.Document() != circuit || !circuit->analysisDocument) return false;
+  CG2DDoc& analysis = AnalysisDocumentOf(*circuit);
+  const int kind = CurrentAnalysis().g_analysisKind;
+  if (!analysis.probeMode || kind < 0 || kind > 2) return false;
+  if (PlotRun().g_runActive || PlotRun().g_runPaused) return false;
+  const TextEditor& editor = window.Editor();
+  std::vector<std::string> lines;
+  for (int i = 0; i < editor.GetLineCount(); ++i) lines.push_back(editor.GetLineText(i, 1047));
+  const int line = editor.LineFromOffset(editor.Caret());
+  const ProbeTextWords words = ProbeWordsAt(lines, line, editor.Caret() - editor.LineStartOffset(line));
+  if (!words.taken) return false;
+  ProbeTarget target = ProbeTextTarget(*circuit, words.statement, words.word, words.onName);
+  if (ProbePowerDialogAxis(kind) >= 0) {
+    if (!target.partName.empty()) RunProbePowerDialog(analysis, kind, target);
+    return true;
+  }
+  auto* schematic = dynamic_cast<CCirDoc*>(circuit);
+  if (target.listPart && schematic) {
+    RunSelectNodesDialog(analysis, kind, *schematic, *static_cast<const CircuitElement*>(target.listPart),
+                         modifiers & Qt::ControlModifier);
+    return true;
+  }
+  RunProbeStep(analysis, [&] {
     return ProbeClick(analysis, kind, target, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
   });
   return true;
@@ -75,6 +123,14 @@ void PostDynamicRerun(CCirDoc& document) {
 
 }  // namespace
 
+MessageId RunProbeStep(CG2DDoc& analysis, const std::function<MessageId()>& step) {
+  ResetRunCounters();
+  const MessageId result = step();
+  analysis.CloseNumericOutput();
+  AnalysisRunEnded();
+  return result;
+}
+
 void StartProbeCommand(CCTDoc* circuit, int command) {
   const int kind = command - 17623;
   LeaveDynamicMode();
@@ -85,11 +141,13 @@ void StartProbeCommand(CCTDoc* circuit, int command) {
   if (CurrentAnalysis().g_analysisKind == kNoAnalysis) return;
   // The schematic and the plot side by side.
   if (MainFrame()) MainFrame()->MdiArea()->tileSubWindows();
-  const MessageId result = ProbeRun(analysis, [&] { return StartProbe(analysis, kind); });
+  const MessageId result = RunProbeStep(analysis, [&] { return StartProbe(analysis, kind); });
   if (result != kMsgOk) EndProbe(analysis);
+  else InsertProbeMenus(kind);
 }
 
 void EndProbeOfCircuit(CCTDoc* circuit) {
+  RemoveProbeMenus();
   if (circuit && circuit->analysisDocument) EndProbe(AnalysisDocumentOf(*circuit));
 }
 
@@ -112,6 +170,7 @@ void InstallAnalysisModeHooks(bool install) {
   SchematicRunHooks& hooks = RunHooksOfSchematics();
   hooks.probeClick = install ? ProbeClickOnSchematic : nullptr;
   hooks.valueLabels = install ? LabelsOf : nullptr;
+  CTxtEditWnd::ProbeClick() = install ? ProbeClickInText : nullptr;
   SetDynamicRerunPoster(install ? PostDynamicRerun : nullptr);
 }
 

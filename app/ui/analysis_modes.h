@@ -1,9 +1,18 @@
 #pragma once
 // The Analysis menu's probe and dynamic commands and what they add to the schematic
 // windows: probe clicks and the dynamic modes' values.
+#include <functional>
+
+#include "core/message_id.h"
+
 namespace qv {
 
 class CCTDoc;
+class CG2DDoc;
+
+// One step of probe mode (a click, a Probe menu command) framed as the Run command frames
+// a run.
+MessageId RunProbeStep(CG2DDoc& analysis, const std::function<MessageId()>& step);
 
 // Probe Transient, Probe AC, Probe DC (17623-17625) of the circuit: the analysis starts in
 // probe mode, its window opens beside the schematic and the data file is written.

@@ -1,5 +1,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/analysis_modes.h"
+#include "app/ui/dynamic_ac_dialog.h"
+#include "app/ui/dynamic_dc_dialog.h"
 #include "app/dynamic_mode.h"
 
 #include <QAction>
@@ -450,6 +452,9 @@ void MainWindow::OnIdle() {
   for (int id : {16071, 17176, 17179, 5400, 18700})
     if (QAction* action = Action(id); action && action->isEnabled() && !AnalysisWindowCommandEnabled(id))
       action->setEnabled(false);
+  if (QAction* action = Action(16071);
+      action && !action->isEnabled() && (DynamicModeOn(kDynamicAcCommand) || DynamicModeOn(kDynamicDcCommand)))
+    action->setEnabled(true);
   if (QAction* action = Action(kOptimizeCommand); action && action->isEnabled() && !OptimizeCommandEnabled())
     action->setEnabled(false);
   if (QAction* action = Action(17155); action && action->isEnabled() && !MonteCarloOptionsEnabled())
@@ -490,6 +495,12 @@ void MainWindow::AutoSaveCheck() {
 }
 
 void MainWindow::Command(int id) {
+  // Limits (F9) in a dynamic mode is the mode's own dialog.
+  if (id == 16071 && (DynamicModeOn(kDynamicAcCommand) || DynamicModeOn(kDynamicDcCommand))) {
+    if (DynamicModeOn(kDynamicAcCommand)) RunDynamicAcLimitsDialog(GetActiveCircuitDoc(), frame_);
+    else RunDynamicDcLimitsDialog(GetActiveCircuitDoc(), frame_);
+    return;
+  }
   if (const MainCommand* command = FindMainCommand(id)) {
     if (!StateOf(*command, Facts()).enabled) return;
   }

@@ -427,6 +427,15 @@ void CTxtEditWnd::mousePressEvent(QMouseEvent* event) {
   editor_->MouseDown(row, column);
   autoScroll_->start();
   Changed();
+  if (ProbeClick() && ProbeClick()(*this, event->modifiers())) {
+    editor_->MouseUp();
+    autoScroll_->stop();
+  }
+}
+
+CTxtEditWnd::ProbeClickHook& CTxtEditWnd::ProbeClick() {
+  static ProbeClickHook hook;
+  return hook;
 }
 
 void CTxtEditWnd::mouseMoveEvent(QMouseEvent* event) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The text editor control's window: it shows one text page of a circuit document through
 // the engine's TextEditor (editor/text_editor.h) in character cells of a fixed-pitch font,
 // with ";" comments in the comment colour and the selection inverted, and turns keys,
@@ -35,6 +36,12 @@ class CTxtEditWnd : public QWidget {
   TextEditor& Editor() { return *editor_; }
   const TextEditor& Editor() const { return *editor_; }
   int Page() const { return page_; }
+  CDoc* Document() const { return document_; }
+
+  // A left click, after the caret went to it, offered to probe mode (installed by the
+  // application): true when the click was taken.
+  using ProbeClickHook = std::function<bool(CTxtEditWnd& window, Qt::KeyboardModifiers modifiers)>;
+  static ProbeClickHook& ProbeClick();
 
   // The pane's scroll bars, which the control sets and reads from now on.
   void AttachScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
