@@ -23,6 +23,8 @@
 #include <regex>
 
 #include "analysis/limits_data.h"
+#include "platform/doc_frames.h"
+#include "analysis/numeric_output.h"
 #include "app/engine_startup.h"
 #include "app/main_commands.h"
 #include "app/preferences.h"
@@ -492,6 +494,45 @@ TEST_F(FilterSheetTest, TheShownCircuitFollowsTheDesign) {
   FindControlAs<QCheckBox>(s.options, 16456)->click();
   EXPECT_EQ(s.Designer().openedDocument, nullptr) << "Show off closes it";
   EXPECT_FALSE(IsOpenDocument(static_cast<const CCTDoc*>(first)));
+}
+
+// The built circuit runs in its window as a user runs it: Analysis > AC, Run, with no
+// message on the way and the design's response in the numeric output.
+TEST_F(FilterSheetTest, TheBuiltCircuitRunsFromItsWindow) {
+  OnceTheSheetRuns(window, [&](CFilterSheet& s) {
+    s.Designer().showCircuit = 0;
+    EnterButterworth4(s);
+    s.SetActivePage(2);
+    FindControlAs<QRadioButton>(s.options, 16318)->click();  // as a circuit
+    s.OKAllPages();
+  });
+  window->Command(cmd::kActiveFilters);
+  CCirView* front = dynamic_cast<CCirView*>(GetTopDocumentView());
+  ASSERT_NE(front, nullptr);
+  CCirDoc& circuit = front->Doc();
+  std::vector<std::string> messages;
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      messages.push_back(MessageBoxText(modal));
+      modal->close();
+    }
+  });
+  boxes.start(20);
+  window->Command(cmd::kAc);
+  ASSERT_NO_FATAL_FAILURE(test::MeasureAc(circuit, "DB(V(OUT))"));
+  window->Command(cmd::kRun);
+  boxes.stop();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  const std::string table = test::ReadFileText(NumericOutputFileName(circuit.PathName(), kLimitsAc));
+  int compared = 0;
+  for (const auto& r : test::ValueTableRows(table)) {
+    if (r.size() != 2 || r[0] < 99 || r[0] > 10001) continue;
+    EXPECT_NEAR(r[1], test::ButterworthDb(4, r[0], 1000), 0.01) << r[0];
+    ++compared;
+  }
+  EXPECT_EQ(compared, 21) << table;
+  window->Command(cmd::kExitAnalysis);
 }
 
 }  // namespace
