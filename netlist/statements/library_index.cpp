@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
@@ -31,6 +33,7 @@ constexpr MessageId kMsgIllegalModelType = 11855;      // "%EIllegal model type 
 struct CachedText {
   std::int64_t modified = 0;
   std::int64_t size = -1;
+  std::int64_t readAt = 0;  // the second the text was read
   std::shared_ptr<const std::string> text;
 };
 struct CachedIndex {
@@ -59,6 +62,10 @@ void ResetIndexState() {
   State().builds = 0;
 }
 [[maybe_unused]] const bool g_registered = RegisterStateReset(&ResetIndexState);
+
+std::int64_t NowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::size_t HashText(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 bool StatFile(const std::string& path, std::int64_t& modified, std::int64_t& size) {
   struct stat info {};
@@ -317,14 +324,29 @@ void BuildNameMap(LibraryIndex& index) {
     if (!index.records[r].name.empty()) index.byName[index.records[r].name].push_back(r);
 }
 
-// The index is current when every file it lists still has its recorded time.
-bool IsCurrent(const LibraryIndex& index) {
+// The index is current when every file it lists still has its recorded time and size,
+// and a text file written within the second this program read it still has its text.
+bool IsCurrent(LibraryIndex& index) {
   if (index.files.empty()) return false;
-  for (const LibraryIndexFile& file : index.files) {
+  for (LibraryIndexFile& file : index.files) {
     std::int64_t modified = 0, size = 0;
     if (!StatFile(file.path, modified, size) || static_cast<std::int32_t>(modified) != file.modified) return false;
     if (file.size >= 0 && size != file.size) return false;
+    if (file.readAt == 0 || modified < file.readAt || file.kind != kIndexTextFile) continue;
+    std::shared_ptr<const std::string> text = LibraryText(file.path);
+    if (!text || HashText(*text) != file.contentHash) return false;
+    file.readAt = NowSeconds();  // compared now: a later write moves the time on
   }
+  return true;
+}
+
+// An index file is trusted only for libraries last written before it: a library written
+// in the second its index was written may have changed after it, size and time the same.
+bool WrittenBeforeIndex(const LibraryIndex& index, const std::string& indexPath) {
+  std::int64_t written = 0, size = 0;
+  if (!StatFile(indexPath, written, size)) return false;
+  for (const LibraryIndexFile& file : index.files)
+    if (file.modified >= written) return false;
   return true;
 }
 
@@ -363,14 +385,17 @@ std::shared_ptr<const std::string> LibraryText(const std::string& path) {
   std::int64_t modified = 0, size = 0;
   if (!StatFile(path, modified, size)) return nullptr;
   CachedText& cached = State().texts[path];
-  if (cached.text && cached.modified == modified && cached.size == size) return cached.text;
+  // A text read in the second its file was written is read again: it may have been
+  // written once more within that second.
+  if (cached.text && cached.modified == modified && cached.size == size && modified < cached.readAt) return cached.text;
+  const std::int64_t readAt = NowSeconds();
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
   auto text = std::make_shared<std::string>();
   text->resize(static_cast<std::size_t>(size));
   in.read(text->data(), size);
   text->resize(static_cast<std::size_t>(in.gcount()));
-  cached = CachedText{modified, size, text};
+  cached = CachedText{modified, size, readAt, text};
   return text;
 }
 
@@ -535,7 +560,8 @@ MessageId GenerateLibraryIndex(const std::string& libraryPath, LibraryIndex& ind
     // Offsets are stored in 32 bits; a longer text is indexed up to that length.
     std::string_view view(*text);
     if (view.size() > 0x7FFFFFFF) view = view.substr(0, 0x7FFFFFFF);
-    index.files.push_back({path, static_cast<std::int32_t>(modified), kIndexTextFile, size});
+    index.files.push_back({path, static_cast<std::int32_t>(modified), kIndexTextFile, size,
+                           State().texts[path].readAt, HashText(*text)});
     if (IndexText(index, static_cast<int>(index.files.size()) - 1, view, files) != kMsgOk) {
       Ui().ShowStatusText("");
       return kMsgAlreadyReported;
@@ -559,8 +585,9 @@ const LibraryIndex* LoadLibraryIndex(const std::string& libraryPath, MessageId& 
   // from the same state (a library edited within the same second keeps its time).
   const bool staleInMemory = cached.index != nullptr;
   auto index = std::make_unique<LibraryIndex>();
-  if (staleInMemory || !ReadIndexFile(IndexFilePath(libraryPath), *index) || !IsCurrent(*index) ||
-      index->files.front().path != libraryPath) {
+  const std::string indexPath = IndexFilePath(libraryPath);
+  if (staleInMemory || !ReadIndexFile(indexPath, *index) || !IsCurrent(*index) ||
+      !WrittenBeforeIndex(*index, indexPath) || index->files.front().path != libraryPath) {
     error = GenerateLibraryIndex(libraryPath, *index);
     if (error) {
       State().indexes.erase(libraryPath);

@@ -38,6 +38,11 @@ struct LibraryIndexFile {
   std::uint8_t kind = kIndexTextFile;
   std::int64_t size = -1;     // known when the index was built in this program: a file
                               // edited within the same second is seen by its new size
+  // Known when this program read the file for the index: the second it read it and a hash
+  // of the text. A file whose time is not older than that second may have been written
+  // again within it, size and time unchanged: its text is compared then.
+  std::int64_t readAt = 0;
+  std::size_t contentHash = 0;
 };
 
 struct LibraryIndexRecord {

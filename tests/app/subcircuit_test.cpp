@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,12 @@ TEST(Subcircuits, DefinitionsFromLibrariesThroughTheirIndex) {
     vendor << "* vendor\n.SUBCKT ATTEN IN OUT PARAMS: R=1k\nR1 IN OUT {R}\nR2 OUT 0 {R}\n.ENDS\n.LIB more.lib\n";
     std::ofstream more(home.path() / "lib" / "more.lib", std::ios::binary);
     more << "* more\n.MODEL RBIG RES (R=2)\n.SUBCKT SHUNT A\nR1 A 0 3k\n.ENDS\n";
+  }
+  // Libraries written before the runs: one written in the second its index is made may
+  // change again within it, and its index is then made anew by the next run.
+  for (const char* name : {"vendor.lib", "more.lib"}) {
+    const auto path = home.path() / "lib" / name;
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::seconds(5));
   }
   const std::string text =
       "library use\n.LIB lib/vendor.lib\nV1 1 0 DC 10\nX1 1 2 ATTEN PARAMS: R=2k\nX2 2 SHUNT\nR5 2 0 RBIG 1k\n"

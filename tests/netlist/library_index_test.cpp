@@ -3,6 +3,7 @@
 // when the library's folder cannot be written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,6 +120,8 @@ TEST_F(LibraryIndexTest, BinaryLibrariesAreIndexedWithoutPositions) {
 TEST_F(LibraryIndexTest, ALibraryThatChangesIsIndexedAgain) {
   const fs::path library = home.path() / "b.lib";
   WriteFile(library, ".MODEL RX RES (R=2)\n");
+  // Written well before its index: the index file is trusted by the next run.
+  fs::last_write_time(library, fs::last_write_time(library) - std::chrono::seconds(5));
   MessageId error = kMsgOk;
   ASSERT_NE(LoadLibraryIndex(library.string(), error), nullptr);
   const int builds = LibraryIndexBuildCount();
@@ -131,6 +134,33 @@ TEST_F(LibraryIndexTest, ALibraryThatChangesIsIndexedAgain) {
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(LibraryIndexBuildCount(), builds + 1);
   EXPECT_EQ(index->byName.count("RY"), 1u);
+}
+
+// A library written again within the second it was indexed, to the same size: its time
+// and size say nothing, so its text decides. The model renamed (DB to DA) is found, by
+// this program run and by the next one, which reads the index file.
+TEST_F(LibraryIndexTest, ALibraryRewrittenInTheSameSecondToTheSameSizeIsIndexedAgain) {
+  for (const bool newRun : {false, true}) {
+    SCOPED_TRACE(newRun ? "a new run" : "the same run");
+    ForgetLibraryIndexes();
+    const fs::path library = home.path() / (newRun ? "d2.lib" : "d1.lib");
+    WriteFile(library, ".MODEL DB D (IS=1e-14)\n");
+    const auto written = fs::last_write_time(library);
+    MessageId error = kMsgOk;
+    const LibraryIndex* index = LoadLibraryIndex(library.string(), error);
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->byName.count("DB"), 1u);
+    if (newRun) ForgetLibraryIndexes();
+    WriteFile(library, ".MODEL DA D (IS=1e-14)\n");
+    fs::last_write_time(library, written);  // the same time as before, to the nanosecond
+    index = LoadLibraryIndex(library.string(), error);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->byName.count("DA"), 1u);
+    EXPECT_EQ(index->byName.count("DB"), 0u);
+    const std::shared_ptr<const std::string> text = LibraryText(library.string());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->substr(0, 10), ".MODEL DA ");
+  }
 }
 
 TEST_F(LibraryIndexTest, AReadOnlyFolderKeepsItsIndexInTheUserFolder) {
