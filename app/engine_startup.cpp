@@ -98,6 +98,8 @@
 #include "translate/nport_device.h"
 #include "editor/part_placement.h"
 #include "app/component_buttons.h"
+#include "app/run_warnings.h"
+#include "netlist/statements/text_pages.h"
 
 namespace qv {
 namespace {
@@ -198,6 +200,8 @@ void InstallEngine() {
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.
   InstallElementHandlers();
+  // .WARNING statements become run warnings of their circuit.
+  TextPageHookTable().parseWarning = ParseWarningStatement;
   InstallNameIndex();
   InstallDefinitionStatementHandlers();
   InstallStatementCompileSteps();
