@@ -12,6 +12,9 @@
 #include "core/analysis_kind.h"
 #include "core/state_registry.h"
 #include "devices/device_list.h"
+#include "devices/display_records.h"
+#include "editor/animated_readings.h"
+#include "solver/solver_state.h"
 #include "editor/page_renderer.h"
 #include "editor/probe_target.h"
 #include "plot/run_end_values.h"
@@ -38,31 +41,35 @@ std::string FormatLabelNumber(double value) {
   return number.substr(first, number.find_last_not_of(' ') - first + 1);
 }
 
-PartValueReader ReaderAtRunEnd(int kind) {
-  PartValueReader reader;
-  reader.hasDevice = [](const CircuitElement& part) { return part.device != nullptr; };
-  reader.terminalCurrent = [kind](const CircuitElement& part, char terminal, double& re, double& im) {
+// The values at the end of the run, read through the expression engine's device values.
+class RunEndReader : public PartValueReader {
+ public:
+  explicit RunEndReader(int kind) : kind_(kind) {}
+  bool HasDevice(const CircuitElement& part) const override { return part.device != nullptr; }
+  bool TerminalCurrent(const CircuitElement& part, char terminal, double& re, double& im) const override {
     const std::string& name = GetAttributeValue(&part, kAttrPart);
     if (name.empty()) return false;
     std::string expression = "I";
     if (terminal) expression += terminal;
     im = 0.0;
-    return EvaluateAtRunEnd(expression + "(" + name + ")", kind, re);
-  };
-  reader.powers = [kind](const CircuitElement& part, double powers[3], int& condition) {
+    return EvaluateAtRunEnd(expression + "(" + name + ")", kind_, re);
+  }
+  bool Powers(const CircuitElement& part, double powers[3], int& condition) const override {
     const std::string& name = GetAttributeValue(&part, kAttrPart);
     if (name.empty() || !part.device) return false;
     const char* const functions[3] = {"PD", "PG", "PS"};
     bool any = false;
     for (int i = 0; i < 3; ++i) {
       powers[i] = 0.0;
-      any = EvaluateAtRunEnd(std::string(functions[i]) + "(" + name + ")", kind, powers[i]) || any;
+      any = EvaluateAtRunEnd(std::string(functions[i]) + "(" + name + ")", kind_, powers[i]) || any;
     }
     condition = static_cast<const DeviceInstance*>(part.device)->region;
     return any;
-  };
-  return reader;
-}
+  }
+
+ private:
+  int kind_;
+};
 
 void FillNodeValues(CCirDoc& document, int kind) {
   CircuitModel& circuit = document.circuit;
@@ -77,6 +84,38 @@ void FillNodeValues(CCirDoc& document, int kind) {
   }
 }
 
+constexpr int kAnalogLedType = 141;
+constexpr int kMeterType = 142;
+constexpr double kLedTurnOnMargin = 1.001;  // the device's turn-on voltage is the COLOR voltage x this
+
+// What the animated parts show: a meter its volts or amps, an LED whether it is lit (its
+// forward voltage has reached its COLOR voltage).
+void SetAnimatedReadings(CCirDoc& document, int kind) {
+  ForgetAnimatedReadings(document.circuit);
+  const std::vector<double>& x = Solver().g_solution;
+  const auto node = [&](int n) { return n > 0 && n < static_cast<int>(x.size()) ? x[static_cast<std::size_t>(n)] : 0.0; };
+  for (const CircuitElement& e : document.circuit.elements) {
+    if (e.kind != kElementPart || !e.device) continue;
+    const int type = e.ElectricalType();
+    AnimatedReading reading;
+    if (type == kMeterType) {
+      const std::string& name = GetAttributeValue(&e, kAttrPart);
+      if (IsAmpsMode(&e)) {
+        if (!EvaluateAtRunEnd("I(" + name + ")", kind, reading.value)) continue;
+      } else {
+        const auto* meter = static_cast<const AnimatedMeter*>(e.device);
+        reading.value = node(meter->plus) - node(meter->minus);
+      }
+    } else if (type == kAnalogLedType) {
+      const auto* led = static_cast<const AnalogLed*>(e.device);
+      reading.lit = node(led->anode) - node(led->cathode) >= led->turnOnVoltage / kLedTurnOnMargin;
+    } else {
+      continue;
+    }
+    AnimatedReadings()[&e] = reading;
+  }
+}
+
 }  // namespace
 
 RunValueLabels& RunValueLabelsOf(const CCirDoc& document) { return Tables()[&document]; }
@@ -87,8 +126,9 @@ void RebuildRunValueLabels(CCTDoc& circuit, int analysisKind) {
   auto* document = dynamic_cast<CCirDoc*>(&circuit);
   if (!document || (analysisKind != kLimitsTransient && analysisKind != kLimitsDc)) return;
   RunValueLabels& table = RunValueLabelsOf(*document);
-  BuildValueLabels(*document, ReaderAtRunEnd(analysisKind), table.parts);
+  BuildValueLabels(*document, RunEndReader(analysisKind), table.parts);
   FillNodeValues(*document, analysisKind);
+  SetAnimatedReadings(*document, analysisKind);
   table.partValuesAvailable = true;
   table.nodeValuesAvailable = true;
 }

@@ -163,7 +163,7 @@ struct Builder {
   void Part(const CircuitElement& part, const TypeLabels& row) {
     for (const TerminalLabel& t : row.currents) {
       double re = 0.0, im = 0.0;
-      if (!reader.terminalCurrent || !reader.terminalCurrent(part, t.terminal, re, im)) continue;
+      if (!reader.TerminalCurrent(part, t.terminal, re, im)) continue;
       if (t.pin < 0) AddPartCurrentLabel(part, re, im);
       else AddPinCurrentLabel(part, re, im, t.pin);
     }
@@ -174,7 +174,7 @@ struct Builder {
     if (!text) return;
     double p[3] = {0, 0, 0};
     int condition = 0;
-    if (!reader.powers || !reader.powers(part, p, condition)) return;
+    if (!reader.Powers(part, p, condition)) return;
     const double value[3][2] = {{p[0], 0}, {p[1], 0}, {p[2], 0}};
     const GridPoint anchor{text->offsetX + part.x1 * kFine, text->offsetY + part.y1 * kFine};
     Add(kLabelPowerStored | kLabelPowerGenerated | kLabelPowerDissipated | (row.condition ? kLabelCondition : 0), value,
@@ -213,7 +213,7 @@ void BuildValueLabels(const CCirDoc& document, const PartValueReader& reader, st
     if (e.kind != kElementPart || !e.definition || e.origin != 1) continue;
     const int type = e.ElectricalType();
     if (type == kTypeGround || type == kTypeBlank) continue;
-    if (reader.hasDevice && !reader.hasDevice(e)) continue;
+    if (!reader.HasDevice(e)) continue;
     if (const TypeLabels* row = LabelsOfType(type)) b.Part(e, *row);
   }
 }

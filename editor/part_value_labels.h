@@ -37,14 +37,16 @@ struct PartValueLabel {
 };
 
 // What the run tells about a part's device.
-struct PartValueReader {
+class PartValueReader {
+ public:
+  virtual ~PartValueReader() = default;
   // The present current of a terminal ('\0' for the device's own current); false when
   // the device has none. Imaginary part 0 outside an AC display.
-  std::function<bool(const CircuitElement& part, char terminal, double& re, double& im)> terminalCurrent;
+  virtual bool TerminalCurrent(const CircuitElement& part, char terminal, double& re, double& im) const = 0;
   // Dissipated, generated and stored power and the condition code; false without a device.
-  std::function<bool(const CircuitElement& part, double powers[3], int& condition)> powers;
+  virtual bool Powers(const CircuitElement& part, double powers[3], int& condition) const = 0;
   // Whether the compiler built a device for the part.
-  std::function<bool(const CircuitElement& part)> hasDevice;
+  virtual bool HasDevice(const CircuitElement& part) const = 0;
 };
 
 // Which values the schematic shows (the Current, Power and Condition view switches).

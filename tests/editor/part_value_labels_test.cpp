@@ -35,27 +35,32 @@ class PartValueLabelsTest : public ::testing::Test {
     e.pinNodes[1] = nodeB;
     return e;
   }
-  PartValueReader Reader() {
-    PartValueReader r;
-    r.hasDevice = [](const CircuitElement&) { return true; };
-    r.terminalCurrent = [this](const CircuitElement& part, char terminal, double& re, double& im) {
+  // Currents by "name" or "name.terminal", powers and condition by name.
+  class MapReader : public PartValueReader {
+   public:
+    explicit MapReader(const PartValueLabelsTest& t) : t_(t) {}
+    bool HasDevice(const CircuitElement&) const override { return true; }
+    bool TerminalCurrent(const CircuitElement& part, char terminal, double& re, double& im) const override {
       std::string key = GetAttributeValue(&part, kAttrPart);
       if (terminal) key += std::string(".") + terminal;
-      const auto it = currents.find(key);
-      if (it == currents.end()) return false;
+      const auto it = t_.currents.find(key);
+      if (it == t_.currents.end()) return false;
       re = it->second;
       im = 0;
       return true;
-    };
-    r.powers = [this](const CircuitElement& part, double p[3], int& condition) {
-      const auto it = powers.find(GetAttributeValue(&part, kAttrPart));
-      if (it == powers.end()) return false;
+    }
+    bool Powers(const CircuitElement& part, double p[3], int& condition) const override {
+      const auto it = t_.powers.find(GetAttributeValue(&part, kAttrPart));
+      if (it == t_.powers.end()) return false;
       for (int i = 0; i < 3; ++i) p[i] = it->second[static_cast<std::size_t>(i)];
       condition = static_cast<int>(it->second[3]);
       return true;
-    };
-    return r;
-  }
+    }
+
+   private:
+    const PartValueLabelsTest& t_;
+  };
+  MapReader Reader() const { return MapReader(*this); }
   std::vector<const PartValueLabel*> CurrentLabels() const {
     std::vector<const PartValueLabel*> list;
     for (const PartValueLabel& l : labels)
