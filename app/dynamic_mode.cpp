@@ -7,6 +7,7 @@
 #include "analysis/limits_fields.h"
 #include "analysis/limits_parse.h"
 #include "app/run_entry.h"
+#include "app/run_value_labels.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
@@ -156,7 +157,10 @@ MessageId RerunDynamicAnalysis(CCirDoc& document) {
     } else {
       result = analysis.ExecuteRun(kind);
     }
-    if (result == kMsgOk) g_dynamic.labels[&document] = BuildLabels(document, kind);
+    if (result == kMsgOk) {
+      g_dynamic.labels[&document] = BuildLabels(document, kind);
+      RebuildRunValueLabels(document, kind);
+    }
     EndAnalysis(document, true);
   }
   g_dynamic.rerunning = false;

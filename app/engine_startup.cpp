@@ -99,6 +99,8 @@
 #include "app/ibis_simulation_run.h"
 #include "editor/part_placement.h"
 #include "app/component_buttons.h"
+#include "app/run_warnings.h"
+#include "netlist/statements/text_pages.h"
 
 namespace qv {
 namespace {
@@ -199,6 +201,8 @@ void InstallEngine() {
 
   // Compiler: statements of SPICE text, the document steps of the pipeline.
   InstallElementHandlers();
+  // .WARNING statements become run warnings of their circuit.
+  TextPageHookTable().parseWarning = ParseWarningStatement;
   InstallNameIndex();
   InstallDefinitionStatementHandlers();
   InstallStatementCompileSteps();

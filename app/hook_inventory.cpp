@@ -363,8 +363,7 @@ constexpr const char* kDynamicModeHooks[] = {"RunLogHookTable().dynamicModeActiv
 // Analysis documents that keep no run log: the filter designer's and the attribute plots'.
 constexpr const char* kNonLoggingAnalyses[] = {"RunLogHookTable().documentLogs"};
 constexpr const char* kSchematicsAsRunInput[] = {
-    "MessageHooks().statementFields",
-    "TextPageHookTable().parseWarning"};
+    "MessageHooks().statementFields"};
 // The shape library file is read and written without them; the editor's own versions
 // (with its upgrade prompts) replace that when it is built.
 constexpr const char* kShapeEditor[] = {"GetShapeLibraryFileHandlers().read", "GetShapeLibraryFileHandlers().write",

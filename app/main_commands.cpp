@@ -90,6 +90,10 @@ const MainCommand kCommands[] = {
     {20600, kMenuOptions, "Model Parameter Limits Editor...", R::kNotAnalysisNoPaths, "the limits editor"},
     {cmd::kUserDefinitions, kMenuOptions, "&User Definitions", R::kNotAnalysisNoPaths, nullptr},
     {17541, kMenuOptions, "&Component Palettes", R::kNever, kComponentLibraries, true},
+    {17404, kMenuOptions, "Node &Voltages", R::kViewCommand, nullptr, true, true},
+    {219, kMenuOptions, "Cu&rrent", R::kViewCommand, nullptr, false, true},
+    {220, kMenuOptions, "Po&wer", R::kViewCommand, nullptr, false, true},
+    {222, kMenuOptions, "Co&ndition", R::kViewCommand, nullptr, false, true},
     // Analysis
     {cmd::kTransient, kMenuAnalysis, "&Transient...\tAlt+1", R::kCircuitFrame, nullptr},
     {cmd::kAc, kMenuAnalysis, "&AC...\tAlt+2", R::kCircuitFrame, nullptr},

@@ -309,6 +309,7 @@ void PublishPreferences() {
   editor.nodeSnap = p.nodeSnap != 0;
   editor.rubberBanding = p.rubberBanding != 0;
   editor.selectModeAfterAction = p.selectMode != 0;
+  editor.showSlider = p.showSlider != 0;
   editor.formulaFormat = p.formulaFormat;
   PublishDefaultCurveStyles();
   // New analysis kinds of the 2D windows start from the plot preferences.

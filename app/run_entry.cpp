@@ -30,6 +30,7 @@
 #include "solver/stamping.h"
 #include "solver/transient_run.h"
 #include "core/analysis_kind.h"
+#include "app/run_warnings.h"
 
 namespace qv {
 namespace {
@@ -163,6 +164,7 @@ MessageId RunAnalysis(CCTDoc& document, int kind, bool probe) {
   const double start = SecondsClock();
   CG2DDoc& analysis = AnalysisDocumentOf(document);
   MakeCurrent(document);
+  ClearRunWarnings(document);  // the compile reads the circuit's .WARNING statements again
   analysis.probeMode = probe ? 1 : 0;
   g_runEntry.pendingHelpContext = 0;
   const MessageId result = DispatchAnalysis(document, kind);

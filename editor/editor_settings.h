@@ -20,6 +20,7 @@ struct EditorPreferences {
   bool nodeSnap = true;
   bool rubberBanding = false;   // wires follow a dragged selection
   bool selectModeAfterAction = false;  // back to Select after every mouse operation
+  bool showSlider = false;      // value sliders beside parts in the dynamic modes
   int nodeHighlightColor = 10;  // the "CIR Node Highlight" colour
   NumberFormat formulaFormat;   // "FormulaFormat": the results of grid-text formulas
 };

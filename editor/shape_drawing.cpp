@@ -14,6 +14,7 @@
 #include "circuit/shape_library.h"
 #include "core/font_records.h"
 #include "core/number_text.h"
+#include "editor/animated_readings.h"
 #include "editor/element_geometry.h"
 #include "editor/text_layout.h"
 #include "editor/view_coordinates.h"
@@ -332,7 +333,9 @@ void DrawMeter(ShapePainter& p, const GridRect& r) {
     if (!none && !suffix->value.empty() && ParseScaleSuffix(&factor, suffix->value.c_str()) > 0 && factor != 0)
       scale = factor;
   }
-  const double value = 0;  // no run data: the needle rests at zero
+  // The last run's reading; before any run the needle rests at zero.
+  const AnimatedReading* reading = ReadingOf(p.part);
+  const double value = reading ? reading->value : 0.0;
   // Labels in two rows under the display, the display mode's (and Autoscale for the analog
   // display) above the unit's, in a font fitted to a quarter of the display height and
   // narrowed until the longer row fits the housing.
@@ -473,7 +476,10 @@ void DrawAnalogLed(ShapePainter& p, const GridRect& r) {
   const int h = r.bottom - r.top, w = r.right - r.left;
   const int f = h / 8;
   const int m = w < 24 ? 0 : 8;
-  FillWith(p, p.penColor);
+  // Lit in its colour; a run that leaves it dark shows it hollow.
+  const AnimatedReading* reading = ReadingOf(p.part);
+  if (reading && !reading->lit) Hollow(p);
+  else FillWith(p, p.penColor);
   p.canvas->Ellipse(GridRect{r.left, r.top, r.right, r.top + 2 * f});
   p.canvas->Rectangle(GridRect{r.left, r.top + f, r.right, r.bottom - f});
   p.canvas->Line({r.left + m, r.bottom - f}, {r.left + m, r.bottom});

@@ -8,6 +8,7 @@
 #include "app/dynamic_mode.h"
 #include "app/run_entry.h"
 #include "app/ui/probe_menus.h"
+#include "app/run_value_labels.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
 #include "core/document_list.h"
@@ -16,6 +17,7 @@
 #include "editor/probe_text_words.h"
 #include "editor/ui/text_edit_window.h"
 #include "editor/schematic_services.h"
+#include "editor/schematic_view_link.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_run_hooks.h"
 #include "editor/ui/schematic_view.h"
@@ -109,7 +111,16 @@ bool ProbeClickInText(CTxtEditWnd& window, Qt::KeyboardModifiers modifiers) {
   return true;
 }
 
-const std::vector<ValueLabel>* LabelsOf(const CCirDoc& document) { return DynamicLabelsOf(document); }
+const std::vector<ValueLabel>* LabelsOf(const CCirDoc& document) { return DrawnRunValueLabels(document); }
+
+int ValueDisplaySwitch(CCirDoc& document, int command, int action) {
+  if (command != kShowCurrentCommand && command != kShowPowerCommand && command != kShowConditionCommand &&
+      command != kShowNodeVoltagesCommand)
+    return -1;
+  if (action == 1) return ValueDisplayChecked(document, command) ? 1 : 0;
+  if (action == 2) ToggleValueDisplay(document, command);
+  return ValueDisplayEnabled(document, command) ? 1 : 0;
+}
 
 // A schematic edit re-runs the schematic once the edit is finished and drawn.
 void PostDynamicRerun(CCirDoc& document) {
@@ -156,6 +167,11 @@ void DynamicModeCommand(int command) {
   RepaintSchematics();
 }
 
+void RepaintValueLabels(CCTDoc& circuit) {
+  if (auto* schematic = dynamic_cast<CCirDoc*>(&circuit))
+    if (CCirView* view = SchematicViewOf(schematic)) view->UpdateView(kViewUpdateRepaint);
+}
+
 void LeaveDynamicMode() {
   if (DynamicMode().mode < 0) return;
   ExitDynamicMode();
@@ -171,6 +187,7 @@ void InstallAnalysisModeHooks(bool install) {
   hooks.probeClick = install ? ProbeClickOnSchematic : nullptr;
   hooks.valueLabels = install ? LabelsOf : nullptr;
   CTxtEditWnd::ProbeClick() = install ? ProbeClickInText : nullptr;
+  hooks.valueDisplay = install ? ValueDisplaySwitch : nullptr;
   SetDynamicRerunPoster(install ? PostDynamicRerun : nullptr);
 }
 

@@ -21,6 +21,8 @@ void StartProbeCommand(CCTDoc* circuit, int command);
 void DynamicModeCommand(int command);
 // Leaves a dynamic mode (another analysis starts) and repaints the schematics.
 void LeaveDynamicMode();
+// Repaints the schematic of a circuit after its run labels changed.
+void RepaintValueLabels(CCTDoc& circuit);
 // Whether the mode of the command is on (the menu item is checked).
 bool DynamicModeOn(int command);
 // The analysis ends: probe mode ends with it.

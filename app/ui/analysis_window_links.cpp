@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <fstream>
 
+#include "app/run_warnings.h"
+#include "circuit/cct_doc.h"
+#include "core/analysis_kind.h"
 #include "analysis/default_limits.h"
 #include "analysis/limits_parse.h"
 #include "analysis/limits_row.h"
@@ -357,7 +360,10 @@ int AskReduce(CG2DDoc&, long long total, int proposed) {
 void InstallLinks(bool install) {
   InstallAnalysisWindowLinks(install ? &g_links : nullptr);
   RunStepHooks& run = RunStepHookTable();
-  run.pointAccepted = install ? [](CG2DDoc&) { AnalysisPointAccepted(); } : static_cast<void (*)(CG2DDoc&)>(nullptr);
+  run.pointAccepted = install ? [](CG2DDoc&) {
+    AnalysisPointAccepted();
+    if (CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc) CheckRunWarnings(*circuit, CurrentAnalysis().g_analysisKind);
+  } : static_cast<void (*)(CG2DDoc&)>(nullptr);
   run.pauseAtBreakpoint = install ? [](CG2DDoc&) { return PauseRunAtBreakpoint(); } : static_cast<bool (*)(CG2DDoc&)>(nullptr);
   run.askReduceDataPoints = install ? AskReduce : nullptr;
   LimitsWriteBackHookTable().replaceText = install ? ReplaceInTextWindow : nullptr;

@@ -1,4 +1,6 @@
 #include "app/ui/main_window.h"
+#include "app/run_value_labels.h"
+#include "app/run_warnings.h"
 #include "app/ui/analysis_modes.h"
 #include "app/ui/dynamic_ac_dialog.h"
 #include "app/ui/dynamic_dc_dialog.h"
@@ -429,6 +431,9 @@ CommandState MainWindow::StateOf(const MainCommand& command, const CommandFacts&
   CommandState state = EvaluateCommand(command, facts);
   if (command.id == kCalculatorCommand) state.checked = CalculatorWindow() != nullptr;
   if (command.id == kDynamicAcCommand || command.id == kDynamicDcCommand) state.checked = DynamicModeOn(command.id);
+  if (command.rule == CommandRule::kViewCommand && command.checkable)
+    if (CMDIView* view = GetTopDocumentView(); view && view->kind == kWindowSchematic)
+      if (auto* schematic = dynamic_cast<CCirDoc*>(view->Document())) state.checked = ValueDisplayChecked(*schematic, command.id);
   return state;
 }
 
@@ -650,9 +655,13 @@ void MainWindow::RunCurrentAnalysis() {
   ResetMathErrors();
   const double start = SecondsClock();
   FailedSteppingEntry() = -1;
+  RemoveWarningTexts(*circuit);
   analysis.ExecuteRun(kind);
+  PostRunWarnings(*circuit, kind);
+  RebuildRunValueLabels(*circuit, kind);
   analysis.CloseNumericOutput();
   AnalysisRunEnded();
+  RepaintValueLabels(*circuit);
   // A stepping entry that did not bind or validate: the dialog opens on its tab.
   if (const int failed = std::exchange(FailedSteppingEntry(), -1); failed >= 0) RunSteppingCommand(frame_, failed);
   // The circuit may have gone while the run polled the window (a close is retried later).

@@ -20,6 +20,9 @@ struct SchematicRunHooks {
   std::function<bool(CCirView& view, int page, GridPoint fine, Qt::KeyboardModifiers modifiers)> probeClick;
   // The labels to draw over the document's pages (null or empty: none).
   std::function<const std::vector<ValueLabel>*(const CCirDoc& document)> valueLabels;
+  // The value display switches (Node Voltages, Current, Power, Condition): asked with
+  // action 0 whether enabled, 1 whether checked, 2 toggles; -1 for other commands.
+  std::function<int(CCirDoc& document, int command, int action)> valueDisplay;
 };
 SchematicRunHooks& RunHooksOfSchematics();
 

@@ -31,6 +31,9 @@
 #include "editor/ui/page_tab_bar.h"
 #include "editor/ui/printed_page.h"
 #include "editor/ui/schematic_dialogs.h"
+#include "editor/ui/value_slider.h"
+#include "editor/value_stepping.h"
+#include "analysis/limits_parse.h"
 #include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/schematic_area.h"
 #include "platform/color_table.h"
@@ -754,6 +757,7 @@ void CCirView::PaintArea(QPainter& painter, const QRect& rect) {
     painter.drawImage(part, image, QRectF(QPointF(part.topLeft() - r.topLeft()), QSizeF(part.size())));
     if (const auto& labels = RunHooksOfSchematics().valueLabels)
       if (const std::vector<ValueLabel>* list = labels(doc_); list && !list->empty()) DrawValueLabels(painter, *this, pane, *list);
+    DrawValueSliders(painter, *this, pane);
   }
   // Splitter bars with a raised look, the boxes and the corner squares.
   const QColor light = palette.color(QPalette::Light), dark = palette.color(QPalette::Dark),
@@ -885,6 +889,11 @@ void CCirView::AreaPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
       const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
       if (RunHooksOfSchematics().probeClick(*this, PanePage(pane), fine, modifiers)) return;
     }
+    if (button == Qt::LeftButton && PaneShowsSchematic(pane) && SlidersShown()) {
+      const GridRect r = PaneRect(pane);
+      if (HandleSliderClick(*this, pane, PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane))))
+        return;
+    }
   }
   EditPress(point, button, modifiers);
 }
@@ -909,6 +918,12 @@ void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
 }
 
 void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  if (SliderDragActive() && (buttons & Qt::LeftButton)) {
+    const int pane = ActivePane();
+    const GridRect r = PaneRect(pane);
+    HandleSliderClick(*this, pane, PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane)));
+    return;
+  }
   if (operation_ != kOperationNone || pendingBegin_ || rightPressed_) EditMove(point, buttons, modifiers);
   if (splitterDrag_) {
     splitterPoint_ = point;
@@ -928,6 +943,10 @@ void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModi
 }
 
 void CCirView::AreaRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  if (SliderDragActive()) {
+    EndSliderDrag();
+    return;
+  }
   if (!splitterDrag_ || button != Qt::LeftButton) {
     EditRelease(point, button, modifiers);
     return;
@@ -958,6 +977,8 @@ bool CCirView::AreaKey(int key, Qt::KeyboardModifiers modifiers) {
   if (ctrl && (key == Qt::Key_Plus || key == Qt::Key_Equal)) return HandleCommand(cirview::kZoomIn);
   if (ctrl && key == Qt::Key_Minus) return HandleCommand(cirview::kZoomOut);
   if (!PaneShowsSchematic(pane)) return false;
+  if (!ctrl && !alt && (key == Qt::Key_Up || key == Qt::Key_Down) && LimitsGlobals().g_dynamicMode != kDynamicNone)
+    return HandleCommand(key == Qt::Key_Up ? kValueStepUpCommand : kValueStepDownCommand);
   if (ctrl && key == Qt::Key_Left) return ScrollBy(pane, -kLineScroll, 0), true;
   if (ctrl && key == Qt::Key_Right) return ScrollBy(pane, kLineScroll, 0), true;
   if (ctrl && key == Qt::Key_Up) return ScrollBy(pane, 0, -kLineScroll), true;
@@ -997,7 +1018,13 @@ bool CCirView::HandleCommand(int id) {
     case kGoToFlag:
       if (GridTextRecord* flag = RunGoToFlagDialog(*this)) GoToFlag(ActivePane(), *flag);
       return true;
+    case kValueStepUpCommand: case kValueStepDownCommand: StepValues(*this, id == kValueStepUpCommand); return true;
     default:
+      if (const auto& display = RunHooksOfSchematics().valueDisplay; display && display(doc_, id, 0) >= 0) {
+        display(doc_, id, 2);
+        Repaint();
+        return true;
+      }
       if (id >= kFlagMenuFirst && id < kFlagMenuFirst + kFlagMenuLimit) {
         const std::vector<GridTextRecord*> flags = FlagTexts(doc_);
         const int n = id - kFlagMenuFirst;
@@ -1058,7 +1085,9 @@ int CCirView::CommandEnabled(int id) const {
                      CountSelected(doc_.circuit, kSelectElements | kSelectGridTexts, nullptr) > 0 ? 1 : 0;
     case kEditPaste: return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis && !ClipboardEmpty() ? 1 : 0;
     case kEditSelectAll: return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
-    default: return -1;
+    default:
+      if (const auto& display = RunHooksOfSchematics().valueDisplay) return display(doc_, id, 0);
+      return -1;
   }
 }
 

@@ -22,14 +22,19 @@ void DrawValueLabels(QPainter& painter, const CCirView& view, int pane, const st
   const QFontMetrics metrics(font);
   for (const ValueLabel& label : labels) {
     if (label.page != page || label.text.empty()) continue;
-    const QPoint at = view.WorldToClient(label.world, pane) + QPoint(3, -3);
-    const QString text = QString::fromStdString(label.text);
-    QRect box = metrics.boundingRect(text).translated(at).adjusted(-1, -1, 1, 1);
+    const double zoom = view.PaneZoom(pane);
+    const QPoint shift(static_cast<int>(label.fine.x / zoom), static_cast<int>(label.fine.y / zoom));
+    const QPoint at = view.WorldToClient(label.world, pane) + shift + QPoint(3, -3);
+    const QString text = QString::fromStdString(label.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Several lines (powers and condition) stand under each other from the point.
+    const QRect block = metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop, text);
+    const QRect textRect = block.translated(at.x(), at.y() - metrics.ascent());
+    const QRect box = textRect.adjusted(-1, -1, 1, 1);
     // A light box keeps the value readable over wires and shapes.
     painter.fillRect(box, QColor(255, 255, 225));
-    painter.setPen(label.current ? QColor(0, 0, 200) : QColor(160, 0, 0));
+    painter.setPen(label.current ? QColor(0, 0, 200) : label.power ? QColor(0, 110, 0) : QColor(160, 0, 0));
     painter.drawRect(box);
-    painter.drawText(at, text);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, text);
   }
   painter.restore();
 }

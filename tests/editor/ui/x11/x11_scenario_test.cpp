@@ -20,6 +20,9 @@
 
 #include "app/engine_startup.h"
 #include "app/preferences.h"
+#include "app/run_value_labels.h"
+#include "editor/ui/value_slider.h"
+#include "editor/value_stepping.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
@@ -747,6 +750,84 @@ TEST_F(X11Scenario, ProbeClicksPlotTheOutputAndTheResistorCurrent) {
     MainWindow::Instance()->Frame()->grab().scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         .save(QString(shots) + "/probe_transient.png");
   MainWindow::Instance()->Command(cmd::kExitAnalysis);
+}
+
+
+// Values on the schematic on a real server: the example with its capacitor turned into a
+// 3K resistor (a divider), Dynamic DC, the Options menu's Current and Power switches
+// through the keyboard, a click that selects R2 and the Up key that steps its value; the
+// re-run's values follow the divider's closed form.
+TEST_F(X11Scenario, DynamicValuesShowOnTheDrawingAndFollowTheUpKey) {
+  std::string text;
+  {
+    std::ifstream in(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"[Comp]\nName=QV Capacitor", "[Comp]\nName=QV Resistor"}, {"PART,C1", "PART,R2"}, {"VALUE,100N", "VALUE,3K"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  const fs::path circuit = home.path() / "divider.cir";
+  std::ofstream(circuit, std::ios::binary) << text;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    if (auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget())) box->done(1);
+  });
+  answer.start(20);
+  std::string name = circuit.string();
+  CCirView* view = SchematicViewOf(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  answer.stop();
+  ASSERT_NE(view, nullptr);
+  MainWindow::Instance()->Frame()->showMaximized();
+  view->Frame()->showMaximized();
+  MainWindow::Instance()->Frame()->activateWindow();
+  WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; });
+  QTest::qWait(200);
+  CCirDoc& doc = view->Doc();
+  MainWindow::Instance()->Command(17627);  // Dynamic DC
+  ASSERT_TRUE(WaitFor([&] { return RunValueLabelsOf(doc).partValuesAvailable; }));
+
+  // Options > Current and Options > Power with the menu's keys.
+  ASSERT_TRUE(XDo(At(view->Area(), QPoint(5, 5))));
+  ASSERT_TRUE(XDo({"click", "1"}));
+  ASSERT_TRUE(XDo({"key", "--delay", "200", "alt+o", "r"}));
+  ASSERT_TRUE(WaitFor([&] { return RunValueLabelsOf(doc).display.current; })) << "Options > Current";
+  ASSERT_TRUE(XDo({"key", "--delay", "200", "alt+o", "w"}));
+  ASSERT_TRUE(WaitFor([&] { return RunValueLabelsOf(doc).display.power; })) << "Options > Power";
+  const auto current = [&] {
+    for (const PartValueLabel& l : RunValueLabelsOf(doc).parts)
+      if ((l.flags & kLabelCurrent) && !(l.flags & kLabelSuppressed)) return std::abs(l.value[0][0]);
+    return -1.0;
+  };
+  EXPECT_NEAR(current(), 1.0 / 4000.0, 1e-9);
+
+  // A click on R2's body (the part lies from 18,6 down to 18,12) selects it; Up adds one
+  // step of the mode's slider percentage and the mode re-runs.
+  CircuitElement* r2 = nullptr;
+  for (CircuitElement& e : doc.circuit.elements)
+    if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == "R2") r2 = &e;
+  ASSERT_NE(r2, nullptr);
+  const int pane = view->ActivePane();
+  ASSERT_TRUE(XDo(At(view->Area(), view->WorldToClient({18, 9}, pane))));
+  ASSERT_TRUE(XDo({"click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return r2->style.IsSelected(); })) << "the click did not select R2";
+  const double stepped = 3000 + GetSliderStep(3000, DynamicSliderPercent(*view));
+  ASSERT_GT(stepped, 3000);
+  ASSERT_TRUE(XDo({"key", "Up"}));
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%g", stepped);
+  ASSERT_TRUE(WaitFor([&] { return GetAttributeValue(r2, kAttrValue) == expected; })) << GetAttributeValue(r2, kAttrValue);
+  ASSERT_TRUE(WaitFor([&] { return std::abs(current() - 1.0 / (1000 + stepped)) < 1e-9; })) << current();
+  QTest::qWait(300);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) {
+    const QPoint at = view->Area()->mapToGlobal(QPoint(0, 0));
+    view->Area()->screen()->grabWindow(0, at.x(), at.y(), 520, 300).save(QString(shots) + "/value_labels.png");
+  }
+  MainWindow::Instance()->Command(17627);
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+#include "app/run_value_labels.h"
+
+#include <map>
+#include <unordered_set>
+
+#include "analysis/limits_fields.h"
+#include "app/dynamic_mode.h"
+#include "app/preferences.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/cir_doc.h"
+#include "core/analysis_kind.h"
+#include "core/state_registry.h"
+#include "devices/device_list.h"
+#include "devices/display_records.h"
+#include "editor/animated_readings.h"
+#include "solver/solver_state.h"
+#include "editor/page_renderer.h"
+#include "editor/probe_target.h"
+#include "plot/run_end_values.h"
+
+namespace qv {
+namespace {
+
+std::map<const CCirDoc*, RunValueLabels>& Tables() {
+  static std::map<const CCirDoc*, RunValueLabels> tables;
+  return tables;
+}
+
+void ResetTables() { Tables().clear(); }
+const bool g_registered = RegisterStateReset(&ResetTables);
+
+constexpr int kFine = 8;
+
+std::string FormatLabelNumber(double value) {
+  char text[64];
+  Preferences().nodeVoltageFormat.FormatValue(text, sizeof text, value, 0, 0);
+  std::string number = text;
+  const std::size_t first = number.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return number.substr(first, number.find_last_not_of(' ') - first + 1);
+}
+
+// The values at the end of the run, read through the expression engine's device values.
+class RunEndReader : public PartValueReader {
+ public:
+  explicit RunEndReader(int kind) : kind_(kind) {}
+  bool HasDevice(const CircuitElement& part) const override { return part.device != nullptr; }
+  bool TerminalCurrent(const CircuitElement& part, char terminal, double& re, double& im) const override {
+    const std::string& name = GetAttributeValue(&part, kAttrPart);
+    if (name.empty()) return false;
+    std::string expression = "I";
+    if (terminal) expression += terminal;
+    im = 0.0;
+    return EvaluateAtRunEnd(expression + "(" + name + ")", kind_, re);
+  }
+  bool Powers(const CircuitElement& part, double powers[3], int& condition) const override {
+    const std::string& name = GetAttributeValue(&part, kAttrPart);
+    if (name.empty() || !part.device) return false;
+    const char* const functions[3] = {"PD", "PG", "PS"};
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+      powers[i] = 0.0;
+      any = EvaluateAtRunEnd(std::string(functions[i]) + "(" + name + ")", kind_, powers[i]) || any;
+    }
+    condition = static_cast<const DeviceInstance*>(part.device)->region;
+    return any;
+  }
+
+ private:
+  int kind_;
+};
+
+void FillNodeValues(CCirDoc& document, int kind) {
+  CircuitModel& circuit = document.circuit;
+  for (int n = 1; n <= circuit.nodeLabelCount && n < static_cast<int>(circuit.nodeLabels.size()); ++n) {
+    NodeLabelEntry& entry = circuit.nodeLabels[static_cast<std::size_t>(n)];
+    if (entry.kind == kNodeLabelUnused || entry.kind == kNodeLabelDigital) continue;
+    std::string name = ProbeNodeName(document, n, entry.page);
+    if (name.empty()) name = std::to_string(n);
+    double value = 0.0;
+    if (EvaluateAtRunEnd("V(" + name + ")", kind, value)) entry.value = value;
+    entry.secondValue = 0.0;
+  }
+}
+
+constexpr int kAnalogLedType = 141;
+constexpr int kMeterType = 142;
+constexpr double kLedTurnOnMargin = 1.001;  // the device's turn-on voltage is the COLOR voltage x this
+
+// What the animated parts show: a meter its volts or amps, an LED whether it is lit (its
+// forward voltage has reached its COLOR voltage).
+void SetAnimatedReadings(CCirDoc& document, int kind) {
+  ForgetAnimatedReadings(document.circuit);
+  const std::vector<double>& x = Solver().g_solution;
+  const auto node = [&](int n) { return n > 0 && n < static_cast<int>(x.size()) ? x[static_cast<std::size_t>(n)] : 0.0; };
+  for (const CircuitElement& e : document.circuit.elements) {
+    if (e.kind != kElementPart || !e.device) continue;
+    const int type = e.ElectricalType();
+    AnimatedReading reading;
+    if (type == kMeterType) {
+      const std::string& name = GetAttributeValue(&e, kAttrPart);
+      if (IsAmpsMode(&e)) {
+        if (!EvaluateAtRunEnd("I(" + name + ")", kind, reading.value)) continue;
+      } else {
+        const auto* meter = static_cast<const AnimatedMeter*>(e.device);
+        reading.value = node(meter->plus) - node(meter->minus);
+      }
+    } else if (type == kAnalogLedType) {
+      const auto* led = static_cast<const AnalogLed*>(e.device);
+      reading.lit = node(led->anode) - node(led->cathode) >= led->turnOnVoltage / kLedTurnOnMargin;
+    } else {
+      continue;
+    }
+    AnimatedReadings()[&e] = reading;
+  }
+}
+
+}  // namespace
+
+RunValueLabels& RunValueLabelsOf(const CCirDoc& document) { return Tables()[&document]; }
+
+void ForgetRunValueLabels(const CCirDoc& document) { Tables().erase(&document); }
+
+void RebuildRunValueLabels(CCTDoc& circuit, int analysisKind) {
+  auto* document = dynamic_cast<CCirDoc*>(&circuit);
+  if (!document || (analysisKind != kLimitsTransient && analysisKind != kLimitsDc)) return;
+  RunValueLabels& table = RunValueLabelsOf(*document);
+  BuildValueLabels(*document, RunEndReader(analysisKind), table.parts);
+  FillNodeValues(*document, analysisKind);
+  SetAnimatedReadings(*document, analysisKind);
+  table.partValuesAvailable = true;
+  table.nodeValuesAvailable = true;
+}
+
+void ToggleValueDisplay(CCirDoc& document, int command) {
+  RunValueLabels& table = RunValueLabelsOf(document);
+  switch (command) {
+    case kShowCurrentCommand: table.display.current = !table.display.current; break;
+    case kShowPowerCommand: table.display.power = !table.display.power; break;
+    case kShowConditionCommand: table.display.condition = !table.display.condition; break;
+    case kShowNodeVoltagesCommand: document.circuit.viewFlags ^= kShowNodeVoltages; break;
+    default: return;
+  }
+}
+
+bool ValueDisplayChecked(const CCirDoc& document, int command) {
+  const auto it = Tables().find(&document);
+  const PartValueDisplay display = it == Tables().end() ? PartValueDisplay{} : it->second.display;
+  switch (command) {
+    case kShowCurrentCommand: return display.current;
+    case kShowPowerCommand: return display.power;
+    case kShowConditionCommand: return display.condition;
+    case kShowNodeVoltagesCommand: return document.circuit.viewFlags & kShowNodeVoltages;
+    default: return false;
+  }
+}
+
+bool ValueDisplayEnabled(const CCirDoc& document, int command) {
+  const auto it = Tables().find(&document);
+  const bool parts = it != Tables().end() && it->second.partValuesAvailable;
+  const bool nodes = it != Tables().end() && it->second.nodeValuesAvailable;
+  switch (command) {
+    case kShowCurrentCommand: case kShowPowerCommand: return parts;
+    case kShowConditionCommand:
+      return parts && CurrentAnalysis().g_analysisKind != kLimitsAc && DynamicMode().mode != 4;
+    case kShowNodeVoltagesCommand: return nodes || CurrentAnalysis().g_analysisKind != kNoAnalysis;
+    default: return false;
+  }
+}
+
+const std::vector<ValueLabel>* DrawnRunValueLabels(const CCirDoc& document) {
+  const std::vector<ValueLabel>* dynamic = DynamicLabelsOf(document);
+  const auto it = Tables().find(&document);
+  if (it == Tables().end() || !it->second.display.Any()) return dynamic;
+  RunValueLabels& table = it->second;
+  table.drawn.clear();
+  // With Current on, the part labels show the currents: the dynamic mode's own current
+  // labels would repeat them.
+  if (dynamic)
+    for (const ValueLabel& label : *dynamic)
+      if (!label.current || !table.display.current) table.drawn.push_back(label);
+  // Parts deleted since the run have no label.
+  std::unordered_set<const CircuitElement*> parts;
+  for (const CircuitElement& e : document.circuit.elements) parts.insert(&e);
+  for (PartValueLabel& label : table.parts) {
+    if (!label.part || !parts.count(label.part)) continue;
+    ValueLabel drawn;
+    drawn.text = ValueLabelText(label, table.display, FormatLabelNumber);
+    if (drawn.text.empty()) continue;
+    drawn.page = label.part->page;
+    const GridPoint at{label.anchor.x + label.offset.x, label.anchor.y + label.offset.y};
+    drawn.world = {at.x / kFine, at.y / kFine};
+    drawn.fine = {at.x % kFine, at.y % kFine};
+    drawn.current = label.flags & kLabelCurrent;
+    drawn.power = !drawn.current;
+    label.sign = label.value[0][0] >= 0.0 ? 1 : 0;
+    table.drawn.push_back(std::move(drawn));
+  }
+  return &table.drawn;
+}
+
+}  // namespace qv
