@@ -7,6 +7,7 @@
 #include "analysis/limits_rows_editing.h"
 #include "analysis/ui/expression_edit.h"
 #include "platform/control_ids.h"
+#include "platform/dialog_ok_cancel.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -24,12 +25,7 @@ CExpandFieldDlg::CExpandFieldDlg(const std::string& title, const std::string& in
   edit_->SetText(initial);
   edit_->setMinimumSize(420, 140);
   layout->addWidget(edit_);
-  auto* buttons = new QDialogButtonBox(Body());
-  SetControlId(buttons->addButton("&OK", QDialogButtonBox::AcceptRole), kIdOk);
-  SetControlId(buttons->addButton("&Cancel", QDialogButtonBox::RejectRole), kIdCancel);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] { DispatchCommand(kIdOk); });
-  connect(buttons, &QDialogButtonBox::rejected, this, [this] { DispatchCommand(kIdCancel); });
-  layout->addWidget(buttons);
+  AddOkCancelButtons(*this, layout);
   edit_->setFocus();
 }
 

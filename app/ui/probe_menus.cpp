@@ -20,6 +20,7 @@
 #include "editor/probe_target.h"
 #include "core/analysis_kind.h"
 #include "platform/control_ids.h"
+#include "platform/dialog_ok_cancel.h"
 #include "platform/dialog2.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
@@ -119,12 +120,7 @@ class CAddExpressionDlg : public CDialog2 {
     edit_->SetText(initial);
     edit_->setMinimumSize(380, 60);
     layout->addWidget(edit_);
-    auto* buttons = new QDialogButtonBox(Body());
-    SetControlId(buttons->addButton("&OK", QDialogButtonBox::AcceptRole), kIdOk);
-    SetControlId(buttons->addButton("&Cancel", QDialogButtonBox::RejectRole), kIdCancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { DispatchCommand(kIdOk); });
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { DispatchCommand(kIdCancel); });
-    layout->addWidget(buttons);
+    AddOkCancelButtons(*this, layout);
     edit_->setFocus();
   }
   void OnOK() override {

@@ -108,6 +108,17 @@ class FilterSheetTest : public ::testing::Test {
     sheet->show();
     return *sheet;
   }
+  // Design > Active Filters: the 4th-order Butterworth low-pass built as a circuit by OK.
+  void DesignButterworth4AsACircuit() {
+    OnceTheSheetRuns(window, [this](CFilterSheet& s) {
+      s.Designer().showCircuit = 0;
+      EnterButterworth4(s);
+      s.SetActivePage(2);
+      FindControlAs<QRadioButton>(s.options, 16318)->click();  // as a circuit
+      s.OKAllPages();
+    });
+    window->Command(cmd::kActiveFilters);
+  }
   // The built circuit is the top document: its AC over 100 Hz to 10 kHz, run by the
   // program from the saved file, is the 4th-order Butterworth response within 0.01 dB.
   void ExpectTheBuiltCircuitSimulatesToTheResponse(const fs::path& path) {
@@ -332,14 +343,7 @@ TEST_F(FilterSheetTest, PagesShowTheDesignAndRefuseBadValues) {
 // The design's circuit, as OK builds it, run by the program: the AC response is the
 // closed form within 0.01 dB.
 TEST_F(FilterSheetTest, OkBuildsACircuitThatSimulatesToTheResponse) {
-  OnceTheSheetRuns(window, [&](CFilterSheet& s) {
-    s.Designer().showCircuit = 0;
-    EnterButterworth4(s);
-    s.SetActivePage(2);
-    FindControlAs<QRadioButton>(s.options, 16318)->click();  // as a circuit
-    s.OKAllPages();
-  });
-  window->Command(cmd::kActiveFilters);
+  DesignButterworth4AsACircuit();
   ExpectTheBuiltCircuitSimulatesToTheResponse(home.path() / "butterworth4.cir");
 }
 
@@ -499,14 +503,7 @@ TEST_F(FilterSheetTest, TheShownCircuitFollowsTheDesign) {
 // The built circuit runs in its window as a user runs it: Analysis > AC, Run, with no
 // message on the way and the design's response in the numeric output.
 TEST_F(FilterSheetTest, TheBuiltCircuitRunsFromItsWindow) {
-  OnceTheSheetRuns(window, [&](CFilterSheet& s) {
-    s.Designer().showCircuit = 0;
-    EnterButterworth4(s);
-    s.SetActivePage(2);
-    FindControlAs<QRadioButton>(s.options, 16318)->click();  // as a circuit
-    s.OKAllPages();
-  });
-  window->Command(cmd::kActiveFilters);
+  DesignButterworth4AsACircuit();
   CCirView* front = dynamic_cast<CCirView*>(GetTopDocumentView());
   ASSERT_NE(front, nullptr);
   CCirDoc& circuit = front->Doc();
