@@ -63,5 +63,27 @@ TEST(ConverterCodes, DacCountsHalfStepsFromTheLastInput) {
   EXPECT_DOUBLE_EQ(DacGainOfCode(20, 4), 10.0 / 16.0);
 }
 
+// A step rejected at the time a DAC transition started returns the DAC to the codes and
+// start of the last accepted point.
+TEST(ConverterCodes, RejectedStepRestoresTheDacTransition) {
+  ForgetConverters();
+  DacConverterRecord c;
+  c.bits = 4;
+  c.code = 4;
+  c.oldCode = 2;
+  c.start = 1e-6;
+  AddDacConverter(c);
+  AcceptDacPoint();
+  DacConverterRecord& live = DacConverters().front();
+  live.oldCode = live.code;
+  live.code = 20;
+  live.start = 2e-6;
+  RejectDacPoint();
+  EXPECT_EQ(DacConverters().front().code, 4);
+  EXPECT_EQ(DacConverters().front().oldCode, 2);
+  EXPECT_DOUBLE_EQ(DacConverters().front().start, 1e-6);
+  ForgetConverters();
+}
+
 }  // namespace
 }  // namespace qv
