@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "digital/converters.h"
 #include "digital/digital_netlist.h"
 #include "digital/digital_state.h"
 #include "digital/digital_store.h"
@@ -25,6 +26,7 @@ MessageId ProcessEventsNow(bool* changed) {
     return 0;
   }
   if (MessageId r = ProcessDigitalEvents(static_cast<std::int32_t>(CurrentTick()), changed)) return r;
+  DacInputsChanged(changed);
   return DtoaNodesChanged(changed);
 }
 

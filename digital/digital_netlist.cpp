@@ -172,6 +172,10 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
         d.pinList[static_cast<std::size_t>(k++)] = output;
       } else if (type == kStimType || type == kFstimType) {
         trailer = pinCount;
+      } else if (type == kAdcType) {
+        trailer = std::max(0, pinCount - 1);  // every pin after the convert input drives
+      } else if (type == kDacType) {
+        trailer = 0;  // inputs only: the output is analog
       } else if (type == kLogicExpType || type == kPinDelayType) {
         trailer = part.outputCount;
       } else if (type == kConstraintType) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "digital/converters.h"
 #include "digital/digital_state.h"
 #include "digital/digital_store.h"
 #include "digital/event_queue.h"
@@ -284,7 +285,7 @@ MessageId TakeOutputValue(int p, int n, int v, int low, int high, int cause, boo
 MessageId EvaluateDigitalPrimitive(int changedNode, int p, int tick) {
   DigitalStore& d = Digital();
   const int modelType = d.prim[p].modelType;
-  if (modelType == kUadcModel) return 0;
+  if (modelType == kUadcModel) return EvaluateAdcConverter(changedNode, p, tick);
   const int trailer = TrailerIndex(d, p);
   const int outputs = d.pinList[trailer];
   const bool dc = IsDc();

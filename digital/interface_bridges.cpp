@@ -8,6 +8,7 @@
 #include "devices/device_list.h"
 #include "devices/model_records.h"
 #include "devices/passive_records.h"
+#include "digital/converters.h"
 #include "digital/digital_state.h"
 #include "digital/digital_store.h"
 #include "digital/digital_warnings.h"
@@ -175,6 +176,7 @@ int FindAtodStateEntry(AtodBridge& b, bool reportHazard) {
 }
 
 MessageId ResetInterfaceBridges() {
+  ResetConverters();
   g_atodSaved.clear();
   for (AtodBridge* b : Devices<AtodBridge>(DeviceKind::AtodBridge)) {
     char names[kBridgeStateCount];
@@ -200,6 +202,7 @@ MessageId ResetInterfaceBridges() {
 
 MessageId LoadDtoaBridges() {
   SolverState& s = Solver();
+  if (MessageId r = LoadDacOutputs()) return r;
   for (DtoaBridge* b : Devices<DtoaBridge>(DeviceKind::DtoaBridge)) {
     if (s.g_dcSolution || BeforeFirstPoint()) {
       int entry = b->present;
@@ -307,10 +310,13 @@ MessageId AcceptBridgePoint() {
       g_dtoaSaved[k] = {b->present, b->lastApplied, b->switchTime, b->start, b->oldLow, b->oldHigh, b->newLow, b->newHigh};
     ++k;
   }
+  DtoaStepLimit() = std::min(DtoaStepLimit(), DacStepLimit(Options().RELTOL));
+  AcceptDacPoint();
   return 0;
 }
 
 void RejectBridgePoint() {
+  RejectDacPoint();
   std::size_t k = 0;
   for (AtodBridge* b : Devices<AtodBridge>(DeviceKind::AtodBridge)) {
     if (k < g_atodSaved.size()) b->present = b->lastApplied = g_atodSaved[k];

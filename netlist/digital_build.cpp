@@ -17,6 +17,8 @@
 #include "core/text_utils.h"
 #include "core/report_message.h"
 #include "devices/bridge_records.h"
+#include "devices/controlled_source_records.h"
+#include "digital/converters.h"
 #include "digital/digital_netlist.h"
 #include "digital/interface_bridges.h"
 #include "digital/digital_store.h"
@@ -46,12 +48,13 @@ enum : int {
 
 bool IsProgrammableArray(int type) { return type >= kPlandType && type <= kPlnxorcType; }
 
-// The kinds the digital simulator runs (the converters, memories, bidirectional gates and
-// the animated digital parts are refused with 10997).
+// The kinds the digital simulator runs (the memories, bidirectional gates and the animated
+// digital parts are refused with 10997).
 bool Simulated(int type) {
   return (type >= kBufType && type <= kNxorType) || (type >= kAoType && type <= kNxor3Type) ||
          (type >= kJkffType && type <= kDelayLineType) || type == kStimType || type == kLogicExpType ||
-         type == kPinDelayType || type == kConstraintType || type == kFstimType || IsProgrammableArray(type);
+         type == kPinDelayType || type == kConstraintType || type == kFstimType || type == kAdcType ||
+         type == kDacType || IsProgrammableArray(type);
 }
 
 // A data file named by a part: along the data path, else beside the circuit's own file;
@@ -228,6 +231,45 @@ MessageId BuildInterfaceBridge(CompileDocument& document, CircuitElement& part) 
   return 0;
 }
 
+// A converter: its first three pins are analog (ADC: input, reference, ground; DAC:
+// output, reference, ground), the others are the primitive's digital pins. A DAC drives
+// its output through a voltage source controlled by its reference, whose gain follows the
+// code on its inputs.
+MessageId AddConverter(CircuitElement& part, DigitalPartInput& in, int primitive) {
+  auto node = [&](int pin) {
+    const int n = pin < part.PinCount() ? part.pinNodes[static_cast<std::size_t>(pin)] : 0;
+    return n > 0 ? n : 0;
+  };
+  const int bits = std::clamp(in.inputCount, 1, 30);
+  in.pins.erase(in.pins.begin(), in.pins.begin() + std::min<std::size_t>(3, in.pins.size()));
+  if (in.type == kAdcType) {
+    AdcConverterRecord a;
+    a.primitive = primitive;
+    a.input = node(0);
+    a.reference = node(1);
+    a.ground = node(2);
+    a.bits = bits;
+    AddAdcConverter(a);
+    return 0;
+  }
+  MessageId error = 0;
+  auto* source = AllocateRecord<DependentSource>(DeviceKind::DependentSource, kTagOther, nullptr, error);
+  if (!source) return error ? error : kMsgAlreadyReported;
+  source->electricalType = kTypeVofV;
+  source->controlPlus = node(1);
+  source->controlMinus = node(2);
+  source->outputPlus = node(0);
+  source->outputMinus = node(2);
+  source->gain = 0.0;
+  source->header.part = &part;
+  DacConverterRecord c;
+  c.primitive = primitive;
+  c.bits = bits;
+  c.source = source;
+  AddDacConverter(c);
+  return 0;
+}
+
 // A programmable array becomes one primitive per output: its fuse map (a JEDEC file named
 // by FILE, else the DATA attribute) decides which inputs each output row reads.
 MessageId AddPldRows(CompileDocument& document, CircuitElement& part, const DigitalPartInput& in,
@@ -276,6 +318,7 @@ MessageId BuildDigitalPrimitives(CompileDocument& document) {
   Solver().g_noAnalogNodes = document.circuit->nodeCount == 0;
   CopyOptions();
   ForgetAtodNames();
+  ForgetConverters();
   DigitalCircuitInput input;
   input.nodeCount = document.digitalNodeCount;
   input.nodeNames.assign(static_cast<std::size_t>(input.nodeCount) + 1, std::string());
@@ -318,6 +361,12 @@ MessageId BuildDigitalPrimitives(CompileDocument& document) {
         return r;
       }
       continue;
+    }
+    if (type == kAdcType || type == kDacType) {
+      if (MessageId r = AddConverter(part, in, static_cast<int>(input.parts.size()) + 1)) {
+        SetErrorSourcePart(document, &part);
+        return r;
+      }
     }
     if (type == kFstimType) {
       MessageId error = 0;
