@@ -1,0 +1,57 @@
+// File > Bill of Materials... in the program on a real X display: Ctrl+Shift+B on the
+// example schematic opens the dialog, Enter writes the report and opens it in a text window.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/temp_home.h"
+#include "tests/support/xvfb_server.h"
+#include "tests/xvfb/program_on_x.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BomOnX, CtrlShiftBWritesTheReportOfTheExampleSchematic) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
+  test::TempHome home;
+  const fs::path runtime = home.path() / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  const fs::path circuit = home.path() / "rc_schematic.cir";
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", circuit);
+  test::ProgramOnX program(display, home.path(), runtime, {circuit.string()});
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(test::WaitForWindow(display, "Quasivolt .*rc_schematic", 20000));
+  if (test::WaitForWindow(display, "^Tip of the Day$", 3000)) test::PressKeys(display, {"Escape"});
+  // A circuit file of an older program may ask to import its parts first.
+  test::WaitUntil(1500, [] { return false; });
+  if (!test::WindowsNamed(display, "^Quasivolt$").empty()) test::PressKeys(display, {"Return"});
+  test::PressKeys(display, {"ctrl+shift+b"});
+  ASSERT_TRUE(test::WaitForWindow(display, "^Bill Of Materials$", 5000));
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    std::system(("DISPLAY=" + display + " import -window root " + std::string(shots) + "/bom_dialog.png").c_str());
+  test::PressKeys(display, {"Return"});
+  const fs::path report = home.path() / "rc_schematic.bom";
+  std::string text;
+  ASSERT_TRUE(test::WaitUntil(10000, [&] {
+    std::ifstream in(report, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    text = read.str();
+    std::erase(text, '\r');
+    return text.find("\nTotal ") != std::string::npos;
+  })) << text;
+  EXPECT_EQ(text.rfind("Bill of Materials\nrc_schematic.cir ", 0), 0u) << text;
+  for (const char* part : {" R1", " C1", " V1"}) EXPECT_NE(text.find(part), std::string::npos) << text;
+  EXPECT_TRUE(test::WaitForWindow(display, "Quasivolt .*rc_schematic\\.bom", 5000));
+}
+
+}  // namespace
+}  // namespace qv
