@@ -28,15 +28,17 @@ TEST(BomOnX, CtrlShiftBWritesTheReportOfTheExampleSchematic) {
   fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", circuit);
   test::ProgramOnX program(display, home.path(), runtime, {circuit.string()});
   ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(test::WaitForWindow(display, "Quasivolt .*rc_schematic", 20000));
+  // The circuit's own component definitions are offered for import first: accept them.
+  ASSERT_TRUE(test::WaitForWindow(display, "^Quasivolt", 20000));
+  for (int i = 0; i < 3 && !test::WaitForWindow(display, "Quasivolt .*rc_schematic", 3000); ++i) {
+    if (!test::WindowsNamed(display, "^Tip of the Day$").empty()) test::PressKeys(display, {"Escape"});
+    else test::PressKeys(display, {"Return"});
+  }
+  ASSERT_TRUE(test::WaitForWindow(display, "Quasivolt .*rc_schematic", 3000))
+      << ::testing::PrintToString(test::WindowsNamed(display, "."));
   if (test::WaitForWindow(display, "^Tip of the Day$", 3000)) test::PressKeys(display, {"Escape"});
-  // A circuit file of an older program may ask to import its parts first.
-  test::WaitUntil(1500, [] { return false; });
-  if (!test::WindowsNamed(display, "^Quasivolt$").empty()) test::PressKeys(display, {"Return"});
   test::PressKeys(display, {"ctrl+shift+b"});
   ASSERT_TRUE(test::WaitForWindow(display, "^Bill Of Materials$", 5000));
-  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
-    std::system(("DISPLAY=" + display + " import -window root " + std::string(shots) + "/bom_dialog.png").c_str());
   test::PressKeys(display, {"Return"});
   const fs::path report = home.path() / "rc_schematic.bom";
   std::string text;

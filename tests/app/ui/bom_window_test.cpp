@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QRadioButton>
+#include <cstdlib>
 
 #include "circuit/cir_doc.h"
 #include "translate/bom_settings.h"
@@ -30,6 +32,8 @@ TEST_F(BomWindowTest, TheExampleSchematicWritesItsReportAndOpensIt) {
     order = FindControlAs<QLineEdit>(dialog, 1539)->text().toStdString();
     FindControlAs<QCheckBox>(dialog, 1474)->click();  // hide Unit Cost
     FindControlAs<QRadioButton>(dialog, 1515)->click();  // sort on Value
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+      dialog->grab().save(QString(shots) + "/bom_dialog.png");
     FindControlAs<QPushButton>(dialog, kIdOk)->click();
   });
   window->Command(kBillOfMaterialsCommand);
