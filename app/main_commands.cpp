@@ -31,6 +31,7 @@ const MainCommand kCommands[] = {
     {cmd::kFileSaveAs, kMenuFile, "Save &As...", R::kDocumentWindow, nullptr},
     {19600, kMenuFile, "Schematic to SPICE Te&xt File...", R::kSchematicTop, nullptr},
     {18509, kMenuFile, "IBIS to SPICE File...\tCtrl+Shift+I", R::kAlways, nullptr},
+    {18506, kMenuFile, "Bill of Materials...\tCtrl+Shift+B", R::kSchematicTop, nullptr},
     {cmd::kFileClose, kMenuFile, "&Close\tCtrl+F4", R::kCloseWindow, nullptr, true},
     {57606, kMenuFile, "Pr&int Setup...", R::kNoPaths, kPrinting},
     {cmd::kExit, kMenuFile, "E&xit\tAlt+F4", R::kNoPaths, nullptr, true},

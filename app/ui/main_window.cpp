@@ -61,6 +61,7 @@
 #include "translate/spice_export_settings.h"
 #include "translate/ui/spice_export_dialog.h"
 #include "translate/ui/ibis_to_spice_dialog.h"
+#include "translate/ui/bom_dialog.h"
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
@@ -580,6 +581,12 @@ void MainWindow::Command(int id) {
           if (auto* text = dynamic_cast<CCTDoc*>(OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1))))
             text->spiceDialect = SpiceExport().dialect;
         }
+      break;
+    case kBillOfMaterialsCommand:
+      if (auto* circuit = dynamic_cast<CCirDoc*>(GetActiveCircuitDoc()); circuit && circuit->windowKind == kWindowSchematic) {
+        BomCommandResult report = RunBillOfMaterialsCommand(*circuit, frame_);
+        if (report.viewReport) OpenDocumentInWindow(report.reportPath, GetFileDocumentType(report.reportPath, kTypeForOpen, -1));
+      }
       break;
     case kIbisToSpiceCommand:
       LeaveDynamicMode();
