@@ -19,6 +19,7 @@
 #include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
+#include "editor/make_macro.h"
 #include "platform/color_table.h"
 
 namespace qv {
@@ -413,6 +414,7 @@ bool CCirView::EditKey(int key, Qt::KeyboardModifiers modifiers) {
       case Qt::Key_D: SetMode(cirview::kModeComponent); return true;
       case Qt::Key_W: SetMode(cirview::kModeWire); return true;
       case Qt::Key_R: RotateOrFlip(cirview::kRotate); return true;
+      case Qt::Key_M: HandleCommand(kMakeMacroCommand); return true;
       default: break;
     }
   }

@@ -1,4 +1,6 @@
 #include "editor/ui/schematic_view.h"
+#include "editor/make_macro.h"
+#include "editor/ui/make_macro_dialog.h"
 #include "editor/ui/schematic_run_hooks.h"
 
 #include <QApplication>
@@ -1015,6 +1017,9 @@ bool CCirView::HandleCommand(int id) {
       return true;
     case cirview::kModeSelect: case cirview::kModeComponent: case kModeWire: case kModeDiagonalWire: SetMode(id); return true;
     case kRotate: case kFlipX: case kFlipY: RotateOrFlip(id); return true;
+    case kMakeMacroCommand:
+      if (CommandEnabled(id) == 1 && RunMakeMacroCommand(*this)) Repaint();
+      return true;
     case kGoToFlag:
       if (GridTextRecord* flag = RunGoToFlagDialog(*this)) GoToFlag(ActivePane(), *flag);
       return true;
@@ -1080,6 +1085,9 @@ int CCirView::CommandEnabled(int id) const {
       if (doc_.box.left >= 0) return CountSelected(doc_.circuit, kSelectElements | kSelectGridTexts, nullptr) > 0 ? 1 : 0;
       return CountSelected(doc_.circuit, kSelectElements, nullptr) == 1 ? 1 : 0;
     }
+    case kMakeMacroCommand:
+      return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis && doc_.box.left >= 0 &&
+                     CountSelected(doc_.circuit, kSelectElements | kSelectGridTexts, nullptr) > 0 ? 1 : 0;
     case kEditCut: case kEditCopy: case kEditClear:
       return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis &&
                      CountSelected(doc_.circuit, kSelectElements | kSelectGridTexts, nullptr) > 0 ? 1 : 0;

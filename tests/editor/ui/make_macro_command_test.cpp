@@ -1,0 +1,138 @@
+// Make Macro from the main window's Edit menu: the boxed resistor of a circuit becomes a
+// macro file and a pin-box part, and the circuit run by the program gives the same
+// operating point as before.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDialogButtonBox>
+#include <filesystem>
+#include <regex>
+
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/component_library.h"
+#include "circuit/circuit_file.h"
+#include "circuit/pin_geometry.h"
+#include "core/paths.h"
+#include "editor/box_operations.h"
+#include "editor/make_macro.h"
+#include "tests/app/program_run.h"
+#include "tests/editor/ui/schematic_editing_fixture.h"
+#include "tests/platform/qt_test_support.h"
+
+namespace qv::test_ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The value printed after a name in the program's output (a node voltage, a source's
+// current), as printed; empty when absent.
+std::string PrintedValue(const std::string& output, const std::string& name) {
+  std::smatch m;
+  if (!std::regex_search(output, m, std::regex("\\s" + name + " +([-0-9.eE+]+[a-zA-Z]?)\\s"))) return {};
+  return m[1];
+}
+
+class MakeMacroCommandTest : public EditingWindowTest {
+ protected:
+  CCirView* OpenCircuit() {
+    const fs::path path = home.path() / "zener_and_led.cir";
+    fs::copy_file(test::TestDataDir() / "app" / "zener_and_led.cir", path, fs::copy_options::overwrite_existing);
+    document = Open(path);
+    if (!document) return nullptr;
+    view = SchematicViewOf(document);
+    return view;
+  }
+  // Boxes and selects a world rectangle of the first page.
+  void Box(GridRect r) {
+    SetBox(view->Doc(), r);
+    SelectInRect(view->Doc(), 0, r, kRectSelect, false, view->Measure());
+  }
+  // Runs the menu command, typing the file name into its dialog and pressing OK.
+  void MakeMacroNamed(const std::string& file) {
+    WhenModalShows([file](QWidget* dialog) {
+      auto* edit = dialog->findChild<QLineEdit*>("macroFile");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(file));
+      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    window->Command(kMakeMacroCommand);
+  }
+  CDoc* document = nullptr;
+  CCirView* view = nullptr;
+};
+
+TEST_F(MakeMacroCommandTest, TheMacroPartSimulatesLikeTheCircuitItReplaced) {
+  ASSERT_NE(OpenCircuit(), nullptr);
+  const fs::path original = home.path() / "zener_and_led.cir";
+  const test::ProgramRun before = test::RunProgram(original, "/T");
+  ASSERT_EQ(before.exitStatus, 0) << before.messages << before.output;
+  EXPECT_FALSE(Enabled(kMakeMacroCommand)) << "nothing boxed yet";
+
+  // R2 (10,20)-(14,20) in a box whose top the supply wire crosses and whose right edge
+  // holds the LED's node L.
+  Box(GridRect{8, 16, 14, 24});
+  // The box touches the LED at L: it is taken out of the selection, as a Shift-click does.
+  for (CircuitElement& e : view->Doc().circuit.elements)
+    if (e.definition && e.definition->name == "LED") e.style.flags = 0;
+  EXPECT_TRUE(Enabled(kMakeMacroCommand));
+  const fs::path macroFile = home.path() / "Feed.MAC";
+  MakeMacroNamed(macroFile.string());
+
+  ASSERT_TRUE(fs::exists(macroFile));
+  const CircuitElement* macroPart = nullptr;
+  for (const CircuitElement& e : view->Doc().circuit.elements)
+    if (e.MacroBox()) macroPart = &e;
+  ASSERT_NE(macroPart, nullptr);
+  ASSERT_EQ(macroPart->definition->pins.size(), 2u);
+  EXPECT_EQ(macroPart->definition->name, "Feed");
+  EXPECT_EQ(macroPart->definition->type, 22);
+  std::vector<std::string> names;
+  for (const ComponentPin& p : macroPart->definition->pins) names.push_back(p.name);
+  EXPECT_NE(std::find(names.begin(), names.end(), "L"), names.end()) << "the node's own name";
+  EXPECT_NE(std::find(names.begin(), names.end(), "Pin1"), names.end());
+  // Pins on the top and right: the box is shrunk there.
+  EXPECT_EQ(macroPart->MacroBox()->rect, (GridRect{0, 2, 4, 8}));
+  int resistors = 0;
+  for (const CircuitElement& e : view->Doc().circuit.elements)
+    if (e.kind == kElementPart && e.definition && e.definition->name == "Resistor") ++resistors;
+  EXPECT_EQ(resistors, 1) << "R2 went into the macro; R1 stays";
+
+  const fs::path changed = home.path() / "with_macro.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(view->Doc(), changed.string()), kMsgOk);
+  const test::ProgramRun after = test::RunProgram(changed, "/T");
+  ASSERT_EQ(after.exitStatus, 0) << after.messages << after.output;
+  for (const char* node : {"L", "Z", "ISource"}) {
+    const std::string a = PrintedValue(before.output, node), b = PrintedValue(after.output, node);
+    ASSERT_FALSE(a.empty()) << node << before.output;
+    EXPECT_EQ(a, b) << node << after.output;
+  }
+}
+
+// A wire along the box's top edge stops the command with its message and leaves the
+// circuit as it was.
+TEST_F(MakeMacroCommandTest, AWireOnTheBoxEdgeIsRefusedAndUndone) {
+  ASSERT_NE(OpenCircuit(), nullptr);
+  const std::size_t elements = view->Doc().circuit.elements.size();
+  Box(GridRect{10, 8, 16, 24});  // the supply wire runs down x = 10, the box's left edge
+  std::string shown;
+  WhenModalShows([&shown](QWidget* box) {
+    WhenModalShows([&shown](QWidget* message) {
+      for (QLabel* label : message->findChildren<QLabel*>()) shown += label->text().toStdString();
+      message->close();
+    });
+    box->findChild<QLineEdit*>("macroFile")->setText("Edge.MAC");
+    box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  window->Command(kMakeMacroCommand);
+  EXPECT_NE(shown.find("coincident with a macro box boundary"), std::string::npos) << shown;
+  EXPECT_EQ(view->Doc().circuit.elements.size(), elements);
+  for (const CircuitElement& e : view->Doc().circuit.elements) EXPECT_EQ(e.MacroBox(), nullptr);
+  EXPECT_FALSE(fs::exists(home.path() / "Edge.MAC"));
+}
+
+}  // namespace
+}  // namespace qv::test_ui
