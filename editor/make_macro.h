@@ -2,6 +2,7 @@
 // Make Macro: the boxed, selected part of a schematic page becomes a macro circuit file,
 // a component "name" (the file's base name) with an AutoMacro pin box in Macro.cmp, and
 // one part of that component in the region's place wired through its pins.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,9 @@ inline constexpr MessageId kMsgMacroFileExists = 13655;
 // The questions of the command; unset ones take the default answer (overwrite: no;
 // pin name: the first text).
 struct MakeMacroQuestions {
-  bool (*overwrite)(MessageId id, const std::string& name) = nullptr;
+  std::function<bool(MessageId id, const std::string& name)> overwrite;
   // Of several node-name texts of one node: the index chosen, -1 for none.
-  int (*choosePinName)(const std::vector<std::string>& texts) = nullptr;
+  std::function<int(const std::vector<std::string>& texts)> choosePinName;
 };
 
 // The proposed macro file: the circuit's path with the extension MAC.

@@ -217,6 +217,8 @@ const std::map<std::string, const char*> kNotHooks = {
     {"senseCurrent", "set by each publication of a compiled circuit, for that circuit alone"},
     {"deviceValue", "set by each publication of a compiled circuit, for that circuit alone"},
     {"nodeInScope", "set by each publication of a compiled circuit, for that circuit alone"},
+    {"overwrite", "a call parameter of MakeMacro: its questions"},
+    {"choosePinName", "a call parameter of MakeMacro: its questions"},
     {"installed", "the inventory's own test"},
     {"connected", "the settings inventory's own test"},
     {"setUpRoutine", "a column of the MOSFET frame's constant routine table"},
