@@ -79,7 +79,6 @@ void ForgetConverters() {
 }
 void AddAdcConverter(const AdcConverterRecord& record) { g_adcs.push_back(record); }
 void AddDacConverter(const DacConverterRecord& record) { g_dacs.push_back(record); }
-std::vector<AdcConverterRecord>& AdcConverters() { return g_adcs; }
 std::vector<DacConverterRecord>& DacConverters() { return g_dacs; }
 
 int AdcCode(double input, double reference, double ground, int bits, bool& overRange) {

@@ -36,7 +36,6 @@ struct DacConverterRecord {
 void ForgetConverters();
 void AddAdcConverter(const AdcConverterRecord& record);
 void AddDacConverter(const DacConverterRecord& record);
-std::vector<AdcConverterRecord>& AdcConverters();
 std::vector<DacConverterRecord>& DacConverters();
 
 // The code of an n-bit conversion of v against [ground, reference]: N = 2^n,

@@ -128,7 +128,6 @@ std::string ProbeModePaneText(int kind) {
   return ProbeItemText(kind, settings.yItem) + " vs. " + ProbeItemText(kind, settings.xItem);
 }
 
-bool IsProbeCommand(int id) { return (id >= 16000 && id <= 16089) || id == kProbeToggleVoltageCurrent; }
 
 ProbeCommandState ProbeCommandStateOf(const CG2DDoc* document, int kind, int id, bool runActive, bool mixedCircuit) {
   ProbeCommandState state;

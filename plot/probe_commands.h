@@ -42,8 +42,6 @@ struct ProbeCommandState {
 };
 // What a Probe item shows. `mixedCircuit`: the circuit has analog and digital parts.
 ProbeCommandState ProbeCommandStateOf(const CG2DDoc* document, int kind, int id, bool runActive, bool mixedCircuit);
-// Whether the id belongs to the Probe menus (16000-16089, the Space toggle).
-bool IsProbeCommand(int id);
 
 // Runs a Probe command that needs no dialog (New Run, Delete All Curves, Separate, the
 // modes, plot groups, scales, items and functions). Returns the re-plot's result.

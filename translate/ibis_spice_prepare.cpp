@@ -135,12 +135,6 @@ double CornerX(const RNGP& p, int corner) {
   return p.x;
 }
 
-int CornerXState(const RNGP& p, int corner) {
-  if (corner == kCornerMin) return p.xMinCornerState;
-  if (corner == kCornerMax) return p.xMaxCornerState;
-  return p.xState;
-}
-
 std::vector<MDL*> ModelsInFileOrder(IBIS& root) { return InFileOrder(root.models.get()); }
 std::vector<CMPNT*> ComponentsInFileOrder(IBIS& root) { return InFileOrder(root.components.get()); }
 

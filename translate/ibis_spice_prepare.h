@@ -19,9 +19,8 @@ void PrepareIbisModels(IBIS& root);
 void NormalizeModelTables(IBIS& root);
 void NormalizeIbisTable(RNGP* first);
 
-// The x value (voltage or time) of a row for a corner and its state.
+// The x value (voltage or time) of a row for a corner.
 double CornerX(const RNGP& p, int corner);
-int CornerXState(const RNGP& p, int corner);
 
 // Models, components and selectors in file order (the lists hold the newest first).
 std::vector<MDL*> ModelsInFileOrder(IBIS& root);
