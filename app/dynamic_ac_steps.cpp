@@ -71,7 +71,6 @@ MessageId RunDynamicAcStep(CCirDoc& document, const DynamicAcSteps& steps) {
   CG2DDoc& analysis = AnalysisDocumentOf(document);
   analysis.limits.dynamicAcFrequencies = NumberText(steps.Frequency());
   analysis.limits.dynamicAcTemperature = NumberText(steps.Temperature());
-  DynamicMode().frequencyIndex = 0;  // the one frequency of the text
   return RerunDynamicAnalysis(document);
 }
 

@@ -116,7 +116,6 @@ int ToggleDynamicMode(int command, const std::vector<CCirDoc*>& schematics) {
   }
   if (g_dynamic.mode >= 0) ExitDynamicMode();
   SetGlobalsOfMode(mode);
-  g_dynamic.frequencyIndex = 0;
   for (CCirDoc* document : schematics)
     if (document && g_dynamic.mode >= 0) RerunDynamicAnalysis(*document);
   return g_dynamic.mode;
@@ -127,7 +126,6 @@ void ExitDynamicMode() {
   SetGlobalsOfMode(-1);
   g_dynamic.labels.clear();
   g_dynamic.frequency = 0.0;
-  g_dynamic.frequencyIndex = 0;
 }
 
 MessageId RerunDynamicAnalysis(CCirDoc& document) {
@@ -138,14 +136,12 @@ MessageId RerunDynamicAnalysis(CCirDoc& document) {
   if (result == kMsgOk) {
     CG2DDoc& analysis = AnalysisDocumentOf(document);
     if (kind == kLimitsAc) {
-      // One frequency of the list per run.
+      // One frequency per run: the list's first (the Dynamic AC dialog writes one at a time).
       const std::vector<double> frequencies = FrequencyList(analysis);
       if (frequencies.empty()) {
         result = kMsgAlreadyReported;
       } else {
-        const int count = static_cast<int>(frequencies.size());
-        g_dynamic.frequencyIndex = ((g_dynamic.frequencyIndex % count) + count) % count;
-        const double f = frequencies[static_cast<std::size_t>(g_dynamic.frequencyIndex)];
+        const double f = frequencies.front();
         const std::string list = analysis.limits.dynamicAcFrequencies;
         char text[40];
         FormatNumber(text, sizeof text, f, 15, 'g', 0);
@@ -167,12 +163,6 @@ MessageId RerunDynamicAnalysis(CCirDoc& document) {
   // The error was reported by the run; a Dynamic DC that cannot run ends.
   if (result != kMsgOk && g_dynamic.mode == kModeDc) ExitDynamicMode();
   return result;
-}
-
-MessageId StepDynamicFrequency(CCirDoc& document, bool forward) {
-  if (g_dynamic.mode != kModeAc) return kMsgOk;
-  g_dynamic.frequencyIndex += forward ? 1 : -1;
-  return RerunDynamicAnalysis(document);
 }
 
 void OnSchematicChangedInDynamicMode(CCirDoc& document) {

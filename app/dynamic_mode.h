@@ -13,6 +13,7 @@
 namespace qv {
 
 class CCirDoc;
+class CCTDoc;
 
 inline constexpr int kDynamicAcCommand = 17626;
 inline constexpr int kDynamicDcCommand = 17627;
@@ -20,9 +21,8 @@ inline constexpr int kDynamicDcCommand = 17627;
 struct DynamicModeState {
   int mode = -1;            // -1 off, 4 Dynamic AC, 5 Dynamic DC
   bool rerunning = false;   // a re-run is under way (a nested one is dropped)
-  int frequencyIndex = 0;   // Dynamic AC: the entry of the frequency list shown
   double frequency = 0.0;   // Dynamic AC: the frequency of the last run
-  std::map<const CCirDoc*, std::vector<ValueLabel>> labels;
+  std::map<const CCTDoc*, std::vector<ValueLabel>> labels;
 };
 DynamicModeState& DynamicMode();
 
@@ -34,8 +34,6 @@ void ExitDynamicMode();
 // Re-runs a schematic in the mode on and rebuilds its labels. A failed compile or run
 // leaves the labels as they were; a failed Dynamic DC run ends the mode.
 MessageId RerunDynamicAnalysis(CCirDoc& document);
-// Dynamic AC: shows the next (or previous) frequency of the list, wrapping around.
-MessageId StepDynamicFrequency(CCirDoc& document, bool forward);
 // The labels of a schematic, null when none.
 const std::vector<ValueLabel>* DynamicLabelsOf(const CCirDoc& document);
 

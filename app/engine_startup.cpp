@@ -1,4 +1,5 @@
 #include "app/engine_startup.h"
+#include "app/circuit_document_release.h"
 #include "app/optimizer_run.h"
 
 #include "app/analysis_preference_colours.h"
@@ -233,7 +234,7 @@ void InstallEngine() {
   CalculatorHookTable().seedOption = CalculatorSeedOption;
   MessageHooks().partNameAndLine = PartNameAndLine;
   MessageHooks().analysisActive = AnalysisActive;
-  SetCircuitDocumentReleaseHook(ReleaseCompileData);
+  SetCircuitDocumentReleaseHook(ReleaseCircuitDocument);
   SetAnalysisDocumentFactory(MakeAnalysisDocument);
   InstallSteppingSections();
   InstallLimitsSections();

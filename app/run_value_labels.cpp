@@ -22,8 +22,8 @@
 namespace qv {
 namespace {
 
-std::map<const CCirDoc*, RunValueLabels>& Tables() {
-  static std::map<const CCirDoc*, RunValueLabels> tables;
+std::map<const CCTDoc*, RunValueLabels>& Tables() {
+  static std::map<const CCTDoc*, RunValueLabels> tables;
   return tables;
 }
 
@@ -120,7 +120,9 @@ void SetAnimatedReadings(CCirDoc& document, int kind) {
 
 RunValueLabels& RunValueLabelsOf(const CCirDoc& document) { return Tables()[&document]; }
 
-void ForgetRunValueLabels(const CCirDoc& document) { Tables().erase(&document); }
+void ForgetRunValueLabels(const CCTDoc& document) { Tables().erase(&document); }
+
+bool HasRunValueLabels(const CCTDoc* document) { return Tables().count(document) != 0; }
 
 void RebuildRunValueLabels(CCTDoc& circuit, int analysisKind) {
   auto* document = dynamic_cast<CCirDoc*>(&circuit);

@@ -27,7 +27,10 @@ struct RunValueLabels {
 };
 // The labels of a schematic (made on first use).
 RunValueLabels& RunValueLabelsOf(const CCirDoc& document);
-void ForgetRunValueLabels(const CCirDoc& document);
+// A circuit document going away: its labels go with it (the table is keyed by address,
+// so a later document at the same address must not inherit them).
+void ForgetRunValueLabels(const CCTDoc& document);
+bool HasRunValueLabels(const CCTDoc* document);
 
 // After a run of the circuit (the circuit still current): the node values and the part
 // labels of its schematic (nothing for a SPICE text circuit or an AC run).

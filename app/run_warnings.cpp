@@ -122,6 +122,8 @@ const char* SweepVariable(int kind) {
 
 RunWarningTable& RunWarningsOf(const CCTDoc& document) { return Tables()[&document]; }
 
+void ForgetRunWarnings(const CCTDoc& document) { Tables().erase(&document); }
+
 MessageId ParseWarningStatement(CompileDocument& document, const char* statement, const SourceRef& source) {
   if (!document.owner || !statement) return kMsgOk;
   const char* p = statement + std::min<std::size_t>(std::strlen(statement), 8);  // ".WARNING"

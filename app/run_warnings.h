@@ -40,6 +40,7 @@ struct RunWarningTable {
   std::vector<WarningPlacement> placements;
 };
 RunWarningTable& RunWarningsOf(const CCTDoc& document);
+void ForgetRunWarnings(const CCTDoc& document);
 
 // The compiler's hook for a .WARNING statement: 0, or 15055 once reported.
 MessageId ParseWarningStatement(CompileDocument& document, const char* statement, const SourceRef& source);

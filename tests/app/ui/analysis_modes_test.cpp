@@ -4,6 +4,7 @@
 // normal run and with the closed forms of the circuits.
 #include <cmath>
 
+#include "app/dynamic_ac_steps.h"
 #include "app/dynamic_mode.h"
 #include "app/run_entry.h"
 #include "app/ui/analysis_modes.h"
@@ -246,7 +247,11 @@ TEST_F(AnalysisModesTest, DynamicAcShowsMagnitudeAndPhaseAtTheListedFrequencies)
   AnalysisDocumentOf(doc).limits.dynamicAcFrequencies = "1K,10K";
   window->Command(kDynamicAcCommand);
   ASSERT_TRUE(DynamicModeOn(kDynamicAcCommand));
+  EXPECT_DOUBLE_EQ(DynamicMode().frequency, 1e3);  // the mode starts at the list's first
+  DynamicAcSteps steps;
+  ASSERT_TRUE(steps.Start("1K,10K", "27"));
   for (double f : {1e3, 1e4, 1e3}) {
+    ASSERT_EQ(RunDynamicAcStep(doc, steps), kMsgOk);
     EXPECT_DOUBLE_EQ(DynamicMode().frequency, f);
     const double w = 2 * M_PI * f * 1e3 * 100e-9;
     const double magnitude = 1 / std::sqrt(1 + w * w), phase = -std::atan(w) * 180 / M_PI;
@@ -255,8 +260,9 @@ TEST_F(AnalysisModesTest, DynamicAcShowsMagnitudeAndPhaseAtTheListedFrequencies)
     const std::string expected = DynamicValueText(magnitude, "V") + "/";
     EXPECT_EQ(out->text.substr(0, expected.size()), expected) << f;
     EXPECT_NEAR(std::stod(out->text.substr(expected.size())), phase, 0.01) << out->text;
-    StepDynamicFrequency(doc, true);
+    steps.Next();
   }
+  StopDynamicAcSteps(doc, steps);
   // Leaving the mode leaves no labels.
   window->Command(cmd::kExitAnalysis);
   EXPECT_FALSE(DynamicModeOn(kDynamicAcCommand));

@@ -156,6 +156,20 @@ TEST_F(RunValueLabelsTest, AnOperatingPointShowsTheNumericOutputsValuesOnTheSche
   const std::vector<ValueLabel>* none = DrawnRunValueLabels(doc);
   EXPECT_TRUE(!none || none->empty());
   window->Command(cmd::kExitAnalysis);
+
+  // Closing the schematic drops its labels: a later document at the same address must
+  // not show them.
+  const CCTDoc* closed = &doc;
+  ASSERT_TRUE(HasRunValueLabels(closed));
+  view->ActivateFrame();
+  QApplication::processEvents();
+  {
+    BoxAnswerer discard(kButtonNo);  // the run and the switches changed the circuit: not saved
+    window->Command(cmd::kFileClose);
+    QTest::qWait(20);
+  }
+  EXPECT_FALSE(g_documentList.Contains(static_cast<CDoc*>(&doc)));
+  EXPECT_FALSE(HasRunValueLabels(closed));
 }
 
 }  // namespace
