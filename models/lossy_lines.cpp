@@ -53,6 +53,9 @@ struct LossyLineState {
   double q[3] = {0, 0, 0};
   bool delayPassed = false;
   std::vector<double> v1, i1, v2, i2;  // at every accepted time
+  // The port values of the point compaction dropped last (the one accepted before the
+  // last history point), while g_droppedTime is set.
+  double dropped[4] = {0, 0, 0, 0};
 };
 
 namespace {
@@ -61,6 +64,9 @@ constexpr MessageId kAlreadyReported = 15055;
 
 // The accepted times of the present run, shared by every line, and the coefficient sets.
 std::vector<double> g_times;
+// The time of the point compaction dropped at the last accepted point (-1 when none):
+// the latest three accepted points are then that point and the history's last two.
+double g_droppedTime = -1;
 std::vector<CoefficientSet> g_sets;
 
 int CoefficientSetOf(const LossyLineState& st) {
@@ -348,11 +354,17 @@ namespace {
 
 // A corner of the wave leaving one port end (attenuation (V + Z0 I) at the last three
 // accepted points): the slope changed by more than 1.0 (relative and absolute) and the
-// wave moved by more than its noise level.
-bool WaveCorner(const LossyLineState& st, const std::vector<double>& v, const std::vector<double>& i, std::size_t n) {
-  double w[3];
-  for (int k = 0; k < 3; ++k) w[k] = st.attenuation * (v[n - 3 + k] + st.z0 * i[n - 3 + k]);
-  const double t1 = g_times[n - 3], t2 = g_times[n - 2], t3 = g_times[n - 1];
+// wave moved by more than its noise level. The three are the points as accepted, not the
+// compacted history: a slope across a compacted stretch is an average, and set against
+// each new step it would find a corner at every point.
+bool WaveCorner(const LossyLineState& st, int port, std::size_t n) {
+  const std::vector<double>& v = port == 0 ? st.v1 : st.v2;
+  const std::vector<double>& i = port == 0 ? st.i1 : st.i2;
+  const bool dropped = g_droppedTime >= 0;
+  const double t1 = dropped ? g_droppedTime : g_times[n - 3], t2 = g_times[n - 2], t3 = g_times[n - 1];
+  const double w[3] = {
+      st.attenuation * (dropped ? st.dropped[2 * port] + st.z0 * st.dropped[2 * port + 1] : v[n - 3] + st.z0 * i[n - 3]),
+      st.attenuation * (v[n - 2] + st.z0 * i[n - 2]), st.attenuation * (v[n - 1] + st.z0 * i[n - 1])};
   if (t2 == t1 || t3 == t2) return false;
   const double slopeOld = (w[1] - w[0]) / (t2 - t1), slopeNew = (w[2] - w[1]) / (t3 - t2);
   const double spread = std::max({w[0], w[1], w[2]}) - std::min({w[0], w[1], w[2]});
@@ -371,7 +383,7 @@ MessageId ScheduleCornerArrivals() {
     if (!line->state) continue;
     const LossyLineState& st = *line->state;
     if ((st.lineCase != kLineCaseRlc && st.lineCase != kLineCaseLc) || st.v1.size() != n) continue;
-    if (!WaveCorner(st, st.v1, st.i1, n) && !WaveCorner(st, st.v2, st.i2, n)) continue;
+    if (!WaveCorner(st, 0, n) && !WaveCorner(st, 1, n)) continue;
     const double when = g_times[n - 2] + st.td;
     const double ratio = std::fabs(s.g_time - when) / std::max(std::fabs(s.g_time), std::fabs(when));
     if (ratio <= Options().RELTOL * 1e-6 || !(when > s.g_time)) continue;
@@ -388,6 +400,7 @@ MessageId ScheduleCornerArrivals() {
 void CompactHistories() {
   const SolverOptions& o = Options();
   const std::size_t n = g_times.size();
+  g_droppedTime = -1;
   if (!o.TRYTOCOMPACT || n < 3) return;
   const double t1 = g_times[n - 3], t2 = g_times[n - 2], t3 = g_times[n - 1];
   for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
@@ -397,11 +410,16 @@ void CompactHistories() {
       if (x->size() != n || !StraightLineCheck(t1, (*x)[n - 3], t2, (*x)[n - 2], t3, (*x)[n - 1], o.RELTOL, o.ABSTOL))
         return;
   }
+  g_droppedTime = t2;
   g_times.erase(g_times.end() - 2);
   for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {
     if (!line->state) continue;
     LossyLineState& st = *line->state;
-    for (std::vector<double>* x : {&st.v1, &st.i1, &st.v2, &st.i2}) x->erase(x->end() - 2);
+    std::vector<double>* histories[4] = {&st.v1, &st.i1, &st.v2, &st.i2};
+    for (int k = 0; k < 4; ++k) {
+      st.dropped[k] = (*histories[k])[n - 2];
+      histories[k]->erase(histories[k]->end() - 2);
+    }
   }
 }
 
@@ -498,6 +516,7 @@ void DestroyLossyLine(DeviceInstance* d) {
   line->state = nullptr;
   std::vector<double>().swap(g_times);
   std::vector<CoefficientSet>().swap(g_sets);
+  g_droppedTime = -1;
 }
 
 int LossyLineHistorySize() { return static_cast<int>(g_times.size()); }
@@ -521,6 +540,7 @@ MessageId LoadLossyLines() {
   if (dc) {
     // Every operating point starts a new run.
     g_times.clear();
+    g_droppedTime = -1;
     for (CoefficientSet& set : g_sets) set.time = -1;
   }
   for (LossyLine* line : Devices<LossyLine>(DeviceKind::LossyLine)) {

@@ -149,6 +149,17 @@ TEST(LinesAndSources, LossyRcLineErrorControlKeepsALongRunNearTheConvergedWavefo
   CompareWithReference("lossy_rc_line_long_tran", 2.5e-3, edges, 0.15e-6);
 }
 
+// History compaction on a chain of five RLC sections: every point where all port
+// waveforms run straight is dropped, and the waves' corners must still be found on the
+// points as accepted (a slope across a compacted stretch set against each new step once
+// saw a corner at every point, and the breakpoints it placed shrank the step until the
+// run gave up). Compaction trades accuracy for speed: the compacted run stays within 7e-2
+// of each waveform's scale from ngspice's uncompacted one (it is 5e-2 and 4e-2 away;
+// ngspice's own compaction, 2e-2 and 7e-2).
+TEST(LinesAndSources, CompactedLineHistoriesKeepAChainOfLinesOnTheReference) {
+  CompareWithReference("lossy_chain_compact", 7e-2);
+}
+
 // Matched lines pass half the step one delay later: the lossless frequency form ZO=, F=,
 // NL= (TD = NL / F = 2.5 ns), and LC lines (no losses) written with per-length values in
 // VALUE or with a model and a leading length (TD = sqrt(L C) LEN = 5 ns).

@@ -78,6 +78,12 @@ sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' lossy_line_long_tran.cir > lo
 run lossy_line_long_tran_ltra "v(a) v(b)" 1
 mv lossy_line_long_tran_ltra.ref lossy_line_long_tran.ref
 rm -f lossy_line_long_tran_ltra.cir
+# The chain with history compaction: ngspice runs it without compaction, so its waveform
+# is the uncompacted one the compacted run must stay near.
+sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' -e 's/ TRYTOCOMPACT//' lossy_chain_compact.cir > lossy_chain_compact_ltra.cir
+run lossy_chain_compact_ltra "v(n0) v(n5)" 1
+mv lossy_chain_compact_ltra.ref lossy_chain_compact.ref
+rm -f lossy_chain_compact_ltra.cir
 # The long RC run: ngspice steps at most 2 ns, so its waveform is the converged one the
 # program's truncation-error control must come near with steps up to 400 ns.
 sed -e 's/^T\([0-9]\) /O\1 /' -e 's/ TRN(/ LTRA(/' -e 's/^\.TRAN 0\.1U 20U 0 0\.4U$/.TRAN 0.1U 20U 0 2N/' \
