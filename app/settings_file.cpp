@@ -27,6 +27,7 @@
 #include "core/section_dispatch.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
+#include "editor/schematic_search.h"
 #include "editor/text_search.h"
 #include "expr/calculator.h"
 
@@ -37,6 +38,7 @@ MessageId RecentFilesSection(SettingsFile& file) { return SerializeRecentFileSec
 MessageId CalculatorHistorySection(SettingsFile& file) { return Calculator().history.Serialize(file, true); }
 MessageId PathGroupsSectionHandler(SettingsFile& file) { return SerializePathGroupsSection(file); }
 MessageId TextSearchHistorySection(SettingsFile& file) { return TextAreaSearchTextSection(file); }
+MessageId SchematicSearchHistorySection(SettingsFile& file) { return SchematicSearchTextSection(file); }
 MessageId TextReplaceHistorySection(SettingsFile& file) { return TextAreaReplaceTextSection(file); }
 
 SettingsSection g_sections[kSettingsSectionCount] = {
@@ -60,7 +62,7 @@ SettingsSection g_sections[kSettingsSectionCount] = {
     {"Last Loaded Files", RecentFilesSection, 0},
     {"Last Used Components", nullptr, 0},
     {"Last Used Calculator Expressions", CalculatorHistorySection, 0},
-    {"Last Used Schematic Search Text", nullptr, 0},
+    {"Last Used Schematic Search Text", SchematicSearchHistorySection, 0},
     {"Last Used Text Area Search Text", TextSearchHistorySection, 0},
     {"Last Used Text Area Replace Text", TextReplaceHistorySection, 0},
     {"Component Files", nullptr, 0},

@@ -26,6 +26,7 @@
 #include "editor/page_renderer.h"
 #include "editor/part_renaming.h"
 #include "editor/pointer_description.h"
+#include "editor/schematic_search.h"
 #include "editor/schematic_services.h"
 #include "editor/schematic_view_link.h"
 #include "editor/view_coordinates.h"
@@ -33,6 +34,7 @@
 #include "editor/ui/page_tab_bar.h"
 #include "editor/ui/printed_page.h"
 #include "editor/ui/schematic_dialogs.h"
+#include "editor/ui/schematic_find_dialog.h"
 #include "editor/ui/value_slider.h"
 #include "editor/value_stepping.h"
 #include "analysis/limits_parse.h"
@@ -1023,6 +1025,12 @@ bool CCirView::HandleCommand(int id) {
     case kGoToFlag:
       if (GridTextRecord* flag = RunGoToFlagDialog(*this)) GoToFlag(ActivePane(), *flag);
       return true;
+    case kSchematicFindDialog:
+    case kSchematicRepeatFind:
+    case kSchematicRepeatFindAlso:
+      if (!PaneShowsSchematic(ActivePane())) return false;
+      FindInSchematic(*this, id == kSchematicFindDialog);
+      return true;
     case kValueStepUpCommand: case kValueStepDownCommand: StepValues(*this, id == kValueStepUpCommand); return true;
     default:
       if (const auto& display = RunHooksOfSchematics().valueDisplay; display && display(doc_, id, 0) >= 0) {
@@ -1038,6 +1046,14 @@ bool CCirView::HandleCommand(int id) {
       }
       return false;
   }
+}
+
+void CCirView::ShowSearchHit(const SchematicSearchHit& hit) {
+  if (hit.found) {
+    ShowPageInPane(ActivePane(), hit.page);
+    CenterOnPoint(ActivePane(), {hit.x, hit.y});
+  }
+  Repaint();
 }
 
 void CCirView::GoToFlag(int pane, const GridTextRecord& flag) {
@@ -1077,6 +1093,7 @@ int CCirView::CommandEnabled(int id) const {
       return CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
     case kDeletePage: return CurrentAnalysis().g_analysisKind == kNoAnalysis && !DeletablePages(doc_).empty() ? 1 : 0;
     case kGoToFlag: return !FlagTexts(doc_).empty() ? 1 : 0;
+    case kSchematicFindDialog: case kSchematicRepeatFind: case kSchematicRepeatFindAlso: return text ? 0 : 1;
     case cirview::kModeSelect: return 1;
     case cirview::kModeComponent: case kModeWire: case kModeDiagonalWire: return CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
     case kRotate: case kFlipX: case kFlipY: {

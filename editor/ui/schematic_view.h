@@ -20,6 +20,7 @@
 #include "editor/move_selection.h"
 #include "editor/part_placement.h"
 #include "editor/pane_layout.h"
+#include "editor/schematic_search.h"
 #include "platform/auto_scroll.h"
 #include "platform/doc_frames.h"
 
@@ -151,6 +152,9 @@ class CCirView : public CMDIView {
   // ---- flags ----
   // Shows a flag's page in the pane, centred on the flag.
   void GoToFlag(int pane, const GridTextRecord& flag);
+  // A Find hit: the active pane shows its page centred on it; the view is repainted
+  // either way (a search that found nothing cleared the selection).
+  void ShowSearchHit(const SchematicSearchHit& hit);
   // The flag drop-down below a widget (the tool bar's button): commands 22000 up.
   void ShowFlagMenu(QWidget* below);
 

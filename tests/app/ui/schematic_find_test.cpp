@@ -1,0 +1,99 @@
+// Edit > Find on a schematic through the main window: the Find dialog's node and part
+// name searches select their hits, Repeat Last Find (F3) walks on through the part names
+// and wraps, the history goes into the settings file with each text's kind.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "app/settings_file.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "editor/schematic_search.h"
+#include "editor/ui/schematic_find_dialog.h"
+#include "editor/ui/schematic_view.h"
+#include "tests/app/ui/main_window_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+class SchematicFindTest : public MainWindowTest {
+ protected:
+  CCirView* OpenExample() {
+    const fs::path path = home.path() / "rc_schematic.cir";
+    std::ofstream(path, std::ios::binary) << ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
+    BoxAnswerer answer(1);
+    CCirView* view = SchematicViewOf(Open(path));
+    if (view) {
+      view->Frame()->showMaximized();
+      view->ActivateFrame();
+      QApplication::processEvents();
+    }
+    return view;
+  }
+  static std::vector<std::string> SelectedParts(const CCirDoc& doc) {
+    std::vector<std::string> names;
+    for (const CircuitElement& e : doc.circuit.elements)
+      if (e.kind == kElementPart && e.style.IsSelected()) names.push_back(GetAttributeValue(&e, kAttrPart));
+    return names;
+  }
+  static void Search(CSchematicFindDlg& dialog, const char* text, int kind, bool exact) {
+    for (QRadioButton* button : dialog.kinds)
+      if (button->objectName() == QString("Kind%1").arg(kind)) button->click();
+    dialog.exactMatch->setChecked(exact);
+    dialog.previous->setEditText(text);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == "Search") button->click();
+  }
+};
+
+TEST_F(SchematicFindTest, FindSelectsNodesAndPartsAndRepeatWalksOn) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  ASSERT_TRUE(Enabled(cmd::kFind));
+  std::vector<std::string> afterPartSearch;
+  int nodeWiresSelected = 0, nodeWires = 0;
+  bool dialogSeen = false;
+  QTimer::singleShot(50, [&] {
+    auto* dialog = dynamic_cast<CSchematicFindDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialogSeen = true;
+    // The node of R1's far end and C1's top: its wires become the selection.
+    const int node = 2;
+    Search(*dialog, "2", kSearchNodeName, true);
+    for (const CircuitElement& e : doc.circuit.elements) {
+      if (e.kind != kElementWire) continue;
+      nodeWires += e.wireNode == node;
+      nodeWiresSelected += e.wireNode == node && e.style.IsSelected();
+    }
+    Search(*dialog, "1", kSearchPartName, false);
+    afterPartSearch = SelectedParts(doc);
+    dialog->CloseDialog(kIdCancel);
+  });
+  window->Command(cmd::kFind);
+  ASSERT_TRUE(dialogSeen);
+  EXPECT_GT(nodeWires, 0);
+  EXPECT_EQ(nodeWiresSelected, nodeWires);
+  // The example's parts in document order: V1, R1, C1; "1" is in each name.
+  EXPECT_EQ(afterPartSearch, std::vector<std::string>{"V1"});
+  window->Command(cmd::kRepeatFind);
+  EXPECT_EQ(SelectedParts(doc), std::vector<std::string>{"R1"});
+  window->Command(cmd::kRepeatFind);
+  EXPECT_EQ(SelectedParts(doc), std::vector<std::string>{"C1"});
+  window->Command(cmd::kRepeatFind);
+  EXPECT_EQ(SelectedParts(doc), std::vector<std::string>{"V1"}) << "the search wraps";
+
+  // The history is kept with the kinds' letters.
+  ASSERT_EQ(SaveSettings(), kMsgOk);
+  const std::string settings = ReadFile(SettingsFilePath());
+  const std::size_t section = settings.find("[Last Used Schematic Search Text]");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_NE(settings.find("SEARCH_1=1", section), std::string::npos) << settings.substr(section, 200);
+  EXPECT_NE(settings.find("TYPE_1=P", section), std::string::npos) << settings.substr(section, 200);
+}
+
+}  // namespace
+}  // namespace qv::test_ui
