@@ -12,6 +12,7 @@
 #include "circuit/node_numbering.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
+#include "editor/element_geometry.h"
 #include "editor/schematic_services.h"
 #include "core/analysis_kind.h"
 
@@ -150,13 +151,10 @@ SchematicSearchHit Show(CCirDoc& d, const Candidate& hit, int kind) {
     auto& e = const_cast<CircuitElement&>(**part);
     e.style.flags |= kStyleSelected;
     out.page = e.page;
-    if (e.boundsStale) {
-      out.x = e.x1;
-      out.y = e.y1;
-    } else {
-      out.x = (e.bounds.left + e.bounds.right) / 2;
-      out.y = (e.bounds.top + e.bounds.bottom) / 2;
-    }
+    // The middle of the part's drawing (its bounds are in fine units, 8 to a grid unit).
+    const GridRect& bounds = GetElementBounds(e);
+    out.x = (bounds.left + bounds.right) / 16;
+    out.y = (bounds.top + bounds.bottom) / 16;
   } else if (const auto* text = std::get_if<const GridTextRecord*>(&hit.object)) {
     auto& t = const_cast<GridTextRecord&>(**text);
     out.page = t.page;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -11,7 +13,9 @@
 #include "app/settings_file.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
+#include "editor/element_geometry.h"
 #include "editor/schematic_search.h"
+#include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_find_dialog.h"
 #include "editor/ui/schematic_view.h"
 #include "tests/app/ui/main_window_fixture.h"
@@ -56,7 +60,7 @@ TEST_F(SchematicFindTest, FindSelectsNodesAndPartsAndRepeatWalksOn) {
   ASSERT_TRUE(Enabled(cmd::kFind));
   std::vector<std::string> afterPartSearch;
   int nodeWiresSelected = 0, nodeWires = 0;
-  bool dialogSeen = false;
+  bool dialogSeen = false, foundShown = false;
   QTimer::singleShot(50, [&] {
     auto* dialog = dynamic_cast<CSchematicFindDlg*>(QApplication::activeModalWidget());
     if (!dialog) return;
@@ -71,6 +75,22 @@ TEST_F(SchematicFindTest, FindSelectsNodesAndPartsAndRepeatWalksOn) {
     }
     Search(*dialog, "1", kSearchPartName, false);
     afterPartSearch = SelectedParts(doc);
+    // The active pane shows the found part.
+    for (CircuitElement& e : doc.circuit.elements) {
+      if (e.kind != kElementPart || !e.style.IsSelected()) continue;
+      const GridRect& b = GetElementBounds(e);
+      const QPoint at = view->WorldToClient({(b.left + b.right) / 16, (b.top + b.bottom) / 16}, view->ActivePane());
+      foundShown = view->Area()->rect().contains(at);
+    }
+    // With QV_SCREENSHOT_DIR set, the main window with the dialog over the found part.
+    if (const QByteArray shots = qgetenv("QV_SCREENSHOT_DIR"); !shots.isEmpty()) {
+      QApplication::processEvents();
+      QPixmap picture = window->Frame()->grab();
+      QPainter painter(&picture);
+      painter.drawPixmap(dialog->mapTo(window->Frame(), QPoint(0, 0)) + QPoint(40, 40), dialog->grab());
+      painter.end();
+      picture.save(QString::fromLocal8Bit(shots) + "/schematic-find.png");
+    }
     dialog->CloseDialog(kIdCancel);
   });
   window->Command(cmd::kFind);
@@ -79,6 +99,7 @@ TEST_F(SchematicFindTest, FindSelectsNodesAndPartsAndRepeatWalksOn) {
   EXPECT_EQ(nodeWiresSelected, nodeWires);
   // The example's parts in document order: V1, R1, C1; "1" is in each name.
   EXPECT_EQ(afterPartSearch, std::vector<std::string>{"V1"});
+  EXPECT_TRUE(foundShown);
   window->Command(cmd::kRepeatFind);
   EXPECT_EQ(SelectedParts(doc), std::vector<std::string>{"R1"});
   window->Command(cmd::kRepeatFind);
