@@ -229,13 +229,13 @@ namespace {
 
 constexpr const char* kEditors = "editing in schematic and plot windows";
 const ModeCommand kModes[] = {
-    {17561, "&Select", nullptr},          {17562, "&Component", nullptr},     {17563, "&Text", kEditors},
+    {17561, "&Select", nullptr},          {17562, "&Component", nullptr},     {17563, "&Text", nullptr},
     {17564, "&Wire", nullptr},           {17565, "&Diagonal Wire", nullptr}, {17567, "&Help", kEditors},
     {17586, "&Graphics", kEditors},       {17568, "&Line", kEditors},          {17569, "&Ellipse", kEditors},
     {17570, "&Rectangle", kEditors},      {17571, "&Diamond", kEditors},       {17572, "&Arc", kEditors},
     {17573, "{", kEditors},               {17574, "}", kEditors},              {17575, "{}", kEditors},
     {17578, "&Pie", kEditors},            {17587, "Pic&ture", kEditors},       {17588, "Poly&gon", kEditors},
-    {17579, "&Flag", kEditors},           {17580, "&Info", kEditors},          {17576, "Sc&ale", kEditors},
+    {17579, "&Flag", nullptr},           {17580, "&Info", kEditors},          {17576, "Sc&ale", kEditors},
     {17577, "C&ursor", kEditors},         {17581, "Hori&zontal Tag", kEditors}, {17582, "&Vertical Tag", kEditors},
     {17583, "Ta&g", kEditors},            {17584, "Point to &End Paths", kEditors},
     {17585, "Point to &Point Paths", kEditors},

@@ -87,7 +87,7 @@ int AddGridTexts(CCirDoc& d, GridTextValues v, int page, GridPoint at, const Gri
     for (int column = 0; column < s.countX; ++column) {
       GridTextRecord* t = d.circuit.NewGridText();
       if (!t) {
-        ReportMessage("dE", kMsgNoMemory);
+        ReportMessage("dE", d.mainView, kMsgNoMemory);
         row = s.countY;
         break;
       }
@@ -96,7 +96,7 @@ int AddGridTexts(CCirDoc& d, GridTextValues v, int page, GridPoint at, const Gri
         t->text = v.text;
       } catch (const std::bad_alloc&) {
         d.circuit.gridTexts.pop_back();
-        ReportMessage("dE", kMsgNoMemory);
+        ReportMessage("dE", d.mainView, kMsgNoMemory);
         row = s.countY;
         break;
       }

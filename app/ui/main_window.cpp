@@ -240,7 +240,7 @@ void MainWindow::BuildMenus() {
   for (QMenu* menu : menus_) connect(menu, &QMenu::aboutToShow, this, [this] { OnIdle(); });
 }
 
-// Options > Mode: the editing modes of the view on top (only Select is built).
+// Options > Mode: the editing modes of the view on top.
 void MainWindow::BuildModeMenu(QMenu* options) {
   modeMenu_ = options->addMenu("&Mode");
   modeMenu_->setToolTipsVisible(true);

@@ -1,5 +1,5 @@
 // The schematic view's editing: what a press, a drag and a release do in each editing
-// mode (Select, Component, Wire, Diagonal Wire), the keys that act like the mouse, the
+// mode (Select, Component, Text and Flag, Wire, Diagonal Wire), the keys that act like the mouse, the
 // Edit commands and the box commands. The engine operations live in editor/; this file
 // maps the pointer onto them and draws the feedback of a drag over the pane's picture.
 #include <QPainter>
@@ -19,6 +19,7 @@
 #include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
+#include "editor/ui/grid_text_sheet.h"
 #include "editor/make_macro.h"
 #include "platform/color_table.h"
 
@@ -134,6 +135,11 @@ void CCirView::EditPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
       BeginSelectionMove(pane, world, MoveOptions{false, false, false});
       break;
     }
+    case cirview::kModeText:
+    case cirview::kModeFlag:
+      AddGridTextAt(*this, PanePage(pane), world, mode == cirview::kModeFlag);
+      if (EditorPrefs().selectModeAfterAction) SetMode(cirview::kModeSelect);
+      break;
     case cirview::kModeWire:
     case cirview::kModeDiagonalWire:
       if (SetSelection(doc_.circuit, kSelectElements | kSelectGridTexts, false)) Invalidate();

@@ -35,6 +35,7 @@
 #include "editor/ui/printed_page.h"
 #include "editor/ui/schematic_dialogs.h"
 #include "editor/ui/schematic_find_dialog.h"
+#include "editor/ui/grid_text_sheet.h"
 #include "editor/ui/value_slider.h"
 #include "editor/value_stepping.h"
 #include "analysis/limits_parse.h"
@@ -916,7 +917,10 @@ void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
     HandleCommand(cirview::kProperties);
     return;
   }
-  if (!object.element) return;
+  if (!object.element) {
+    EditGridText(*this, *object.gridText);
+    return;
+  }
   if (object.element->kind == kElementWire) RunWireDialog(*this, *object.element, ClientToWorld(point, pane));
   else if (object.element->kind == kElementPart) EditPartAttributes(*object.element);
 }
