@@ -96,6 +96,7 @@ const MainCommand kCommands[] = {
     {219, kMenuOptions, "Cu&rrent", R::kViewCommand, nullptr, false, true},
     {220, kMenuOptions, "Po&wer", R::kViewCommand, nullptr, false, true},
     {222, kMenuOptions, "Co&ndition", R::kViewCommand, nullptr, false, true},
+    {17453, kMenuOptions, "Show &All Paths", R::kViewCommand, nullptr, true},
     // Analysis
     {cmd::kTransient, kMenuAnalysis, "&Transient...\tAlt+1", R::kCircuitFrame, nullptr},
     {cmd::kAc, kMenuAnalysis, "&AC...\tAlt+2", R::kCircuitFrame, nullptr},
@@ -176,7 +177,7 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
       break;
     case R::kDocumentView: state.enabled = f.topKind != 0; break;
     case R::kAnalysisMode: state.enabled = f.analysisMode; break;
-    case R::kCircuitFrame: state.enabled = f.circuitFrame; break;
+    case R::kCircuitFrame: state.enabled = f.circuitFrame && !f.pathsDialog; break;
     // A calculation runs analyses of its own: none may be current.
     case R::kCircuitFrameIdle: state.enabled = f.circuitFrame && !f.analysisActive && !f.pathsDialog; break;
     case R::kAnalysisModeNoRun: state.enabled = f.analysisMode && !f.runBusy; break;
@@ -237,8 +238,8 @@ const ModeCommand kModes[] = {
     {17578, "&Pie", kEditors},            {17587, "Pic&ture", kEditors},       {17588, "Poly&gon", kEditors},
     {17579, "&Flag", nullptr},           {17580, "&Info", kEditors},          {17576, "Sc&ale", kEditors},
     {17577, "C&ursor", kEditors},         {17581, "Hori&zontal Tag", kEditors}, {17582, "&Vertical Tag", kEditors},
-    {17583, "Ta&g", kEditors},            {17584, "Point to &End Paths", kEditors},
-    {17585, "Point to &Point Paths", kEditors},
+    {17583, "Ta&g", kEditors},            {17584, "Point to &End Paths", nullptr},
+    {17585, "Point to &Point Paths", nullptr},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/startup_log.h"
 #include "app/ui/analysis_modes.h"
+#include "app/ui/show_all_paths_dialog.h"
 #include "circuit/cir_doc.h"
 #include "circuit/protected_circuit_file.h"
 #include "filter/filter_documents.h"
@@ -41,6 +42,7 @@ void InstallApplicationWindowHooks(bool install) {
   SetCircuitPasswordPrompt(install ? AskCircuitPassword : nullptr);
   InstallSchematicWindowLink(install);
   InstallAnalysisModeHooks(install);
+  InstallShowAllPathsHooks(install);
 }
 
 }  // namespace

@@ -440,6 +440,9 @@ CommandState MainWindow::StateOf(const MainCommand& command, const CommandFacts&
 
 void MainWindow::OnIdle() {
   const CommandFacts facts = Facts();
+  // The path list keeps its circuit compiled: the menus wait while it is open.
+  for (QMenu* menu : menus_)
+    if (menu && menu->menuAction()->isEnabled() == facts.pathsDialog) menu->menuAction()->setEnabled(!facts.pathsDialog);
   for (const MainCommand& command : MainCommandTable()) {
     QAction* action = Action(command.id);
     if (!action) continue;

@@ -20,6 +20,8 @@
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "editor/ui/grid_text_sheet.h"
+#include "editor/ui/schematic_run_hooks.h"
+#include "circuit/electrical_types.h"
 #include "editor/make_macro.h"
 #include "platform/color_table.h"
 
@@ -135,6 +137,10 @@ void CCirView::EditPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
       BeginSelectionMove(pane, world, MoveOptions{false, false, false});
       break;
     }
+    case cirview::kModePathsFrom:
+    case cirview::kModePathsBetween:
+      PathModeClick(pane, point, mode == cirview::kModePathsBetween);
+      break;
     case cirview::kModeText:
     case cirview::kModeFlag:
       AddGridTextAt(*this, PanePage(pane), world, mode == cirview::kModeFlag);
@@ -152,6 +158,33 @@ void CCirView::EditPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
       break;
     default:
       break;
+  }
+}
+
+// The path modes: a click on a digital part lists the paths starting at it; in Point to
+// Point the first click picks the start and the second the end.
+void CCirView::PathModeClick(int pane, QPoint point, bool between) {
+  static const CircuitElement* start = nullptr;
+  static const CCirView* startView = nullptr;
+  const GridRect r = PaneRect(pane);
+  const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
+  const PointedObject object = ObjectAtPoint(doc_, PanePage(pane), fine, Measure());
+  const CircuitElement* part = object.element;
+  if (!part || part->kind != kElementPart || !part->definition || part->definition->type < 0 ||
+      part->definition->type >= kElectricalTypeCount || ElectricalTypeTable[part->definition->type].kind != 1)
+    return;
+  const auto& show = RunHooksOfSchematics().showPaths;
+  if (!show) return;
+  if (!between) {
+    show(*this, part, nullptr);
+  } else if (!start || startView != this) {
+    start = part;
+    startView = this;
+  } else {
+    const CircuitElement* from = start;
+    start = nullptr;
+    startView = nullptr;
+    show(*this, from, part);
   }
 }
 

@@ -14,6 +14,7 @@ namespace qv {
 
 class CCirView;
 class CCirDoc;
+struct CircuitElement;
 
 struct SchematicRunHooks {
   // A left click at a fine point of a pane's page; true when the click was taken.
@@ -23,6 +24,9 @@ struct SchematicRunHooks {
   // The value display switches (Node Voltages, Current, Power, Condition): asked with
   // action 0 whether enabled, 1 whether checked, 2 toggles; -1 for other commands.
   std::function<int(CCirDoc& document, int command, int action)> valueDisplay;
+  // The digital path list of the schematic: every path (no start), from a part, or from a
+  // part to another (Options > Show All Paths and the two path modes' clicks).
+  std::function<void(CCirView& view, const CircuitElement* start, const CircuitElement* end)> showPaths;
 };
 SchematicRunHooks& RunHooksOfSchematics();
 

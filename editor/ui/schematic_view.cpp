@@ -1029,6 +1029,9 @@ bool CCirView::HandleCommand(int id) {
     case kGoToFlag:
       if (GridTextRecord* flag = RunGoToFlagDialog(*this)) GoToFlag(ActivePane(), *flag);
       return true;
+    case kShowAllPaths:
+      if (CommandEnabled(id) && RunHooksOfSchematics().showPaths) RunHooksOfSchematics().showPaths(*this, nullptr, nullptr);
+      return true;
     case kSchematicFindDialog:
     case kSchematicRepeatFind:
     case kSchematicRepeatFindAlso:
@@ -1098,6 +1101,7 @@ int CCirView::CommandEnabled(int id) const {
     case kDeletePage: return CurrentAnalysis().g_analysisKind == kNoAnalysis && !DeletablePages(doc_).empty() ? 1 : 0;
     case kGoToFlag: return !FlagTexts(doc_).empty() ? 1 : 0;
     case kSchematicFindDialog: case kSchematicRepeatFind: case kSchematicRepeatFindAlso: return text ? 0 : 1;
+    case kShowAllPaths: return CurrentAnalysis().g_analysisKind == kNoAnalysis && RunHooksOfSchematics().showPaths ? 1 : 0;
     case cirview::kModeSelect: return 1;
     case cirview::kModeComponent: case kModeWire: case kModeDiagonalWire: return CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
     case kRotate: case kFlipX: case kFlipY: {

@@ -71,6 +71,9 @@ inline constexpr int kModeSelect = 17561;
 inline constexpr int kModeComponent = 17562;
 inline constexpr int kModeText = 17563;
 inline constexpr int kModeFlag = 17579;
+inline constexpr int kModePathsFrom = 17584;
+inline constexpr int kModePathsBetween = 17585;
+inline constexpr int kShowAllPaths = 17453;
 inline constexpr int kModeWire = 17564;
 inline constexpr int kModeDiagonalWire = 17565;
 inline constexpr int kRotate = 17209;
@@ -231,6 +234,7 @@ class CCirView : public CMDIView {
   void EditRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
   bool EditKey(int key, Qt::KeyboardModifiers modifiers);
   void SelectPress(int pane, QPoint point, GridPoint world, bool shift);
+  void PathModeClick(int pane, QPoint point, bool between);
   void BeginPendingDrag(Qt::KeyboardModifiers modifiers);
   void BeginSelectionMove(int pane, GridPoint world, const MoveOptions& options);
   void RotateDragged(QPoint point, bool shift);

@@ -62,7 +62,8 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
       {cmd::kEditCut, false, false, true, false, false, false},
       {cmd::kEditPaste, false, false, true, false, false, false},
       {cmd::kEditSelectAll, false, true, true, false, false, true},
-      {cmd::kTransient, false, true, true, true, true, true},
+      // While the path list keeps its circuit compiled no analysis starts.
+      {cmd::kTransient, false, true, true, true, true, false},
       {cmd::kRun, false, false, false, true, false, false},
       {cmd::kExitAnalysis, false, false, false, true, true, false},
       {cmd::kAbout, true, true, true, true, true, true},

@@ -1,0 +1,154 @@
+// Options > Show All Paths through the main window: the example schematic with a stimulus
+// and gates beside it opens the path list, a selected path is marked on the drawing, while
+// the list is open analyses wait, and closing it releases the circuit. A compile error
+// opens no list. (The rows and delays are checked on a compiled netlist in
+// tests/app/digital_path_listing_test.cpp.)
+#include <QApplication>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include "app/ui/show_all_paths_dialog.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/cir_doc.h"
+#include "circuit/component_definition.h"
+#include "circuit/electrical_types.h"
+#include "circuit/selection_ops.h"
+#include "core/text_buffer.h"
+#include "app/preferences.h"
+#include "editor/page_renderer.h"
+#include "editor/ui/schematic_view.h"
+#include "platform/window_hooks.h"
+#include "tests/app/ui/main_window_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+class ShowAllPathsTest : public MainWindowTest {
+ protected:
+  // The example schematic with a digital chain beside it: a stimulus, two inverters and an
+  // AND gate, joined by node names; the timing models are statements on the drawing.
+  CCirView* OpenExample(bool withModels = true) {
+    const fs::path path = home.path() / "rc_schematic.cir";
+    std::ofstream(path, std::ios::binary) << ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
+    BoxAnswerer answer(1);
+    CCirView* view = SchematicViewOf(Open(path));
+    if (!view) return nullptr;
+    CCirDoc& doc = view->Doc();
+    const auto part = [&](const ComponentDefinition& def, const char* name, int x, int y) -> CircuitElement& {
+      CircuitElement& e = *doc.circuit.NewElement();
+      e.kind = kElementPart;
+      e.definition = &def;
+      e.x1 = e.x2 = x;
+      e.y1 = e.y2 = y;
+      e.pinNodes.assign(def.pins.size(), 0);
+      SetAttributeValue(doc.circuit, e, kAttrPart, std::string_view(name));
+      SetAttributeValue(doc.circuit, e, kAttrIoModel, std::string_view("IO_STD"));
+      return e;
+    };
+    const auto text = [&](const char* value, int x, int y) {
+      GridTextRecord& t = *doc.circuit.NewGridText();
+      t.text = value;
+      t.x = x;
+      t.y = y;
+      UpdateGridTextNodeFlag(t);
+    };
+    CircuitElement& u0 = part(*stim, "U0", 40, 10);
+    SetAttributeValue(doc.circuit, u0, std::string_view("FORMAT"), std::string_view("1"));
+    SetAttributeValue(doc.circuit, u0, std::string_view("COMMAND"), std::string_view("0NS 0 10NS 1"));
+    for (auto [name, x] : {std::pair{"U1", 50}, {"U2", 60}})
+      SetAttributeValue(doc.circuit, part(*inv, name, x, 10), kAttrTimingModel, std::string_view("INV_DLY"));
+    SetAttributeValue(doc.circuit, part(*and2, "U4", 50, 20), kAttrTimingModel, std::string_view("AND_DLY"));
+    // Node names on the pins: A (U0 out, U1 in, U4 in 1), B (U1 out, U2 in, U4 in 2), C, E.
+    for (auto [name, x, y] : {std::tuple{"A", 40, 10}, {"A", 50, 10}, {"A", 50, 20}, {"B", 56, 10}, {"B", 60, 10},
+                              {"B", 50, 22}, {"C", 66, 10}, {"E", 56, 21}})
+      text(name, x, y);
+    if (withModels) {
+      text(".MODEL IO_STD UIO", 40, 30);
+      text(".MODEL INV_DLY UGATE (TPLHTY=2NS TPHLTY=3NS)", 40, 32);
+      text(".MODEL AND_DLY UGATE (TPLHTY=5NS TPHLTY=7NS)", 40, 34);
+    }
+    doc.OnDocumentChanged();
+    view->Frame()->showMaximized();
+    view->ActivateFrame();
+    QApplication::processEvents();
+    return view;
+  }
+  static std::unique_ptr<ComponentDefinition> Component(const char* type, const char* name,
+                                                        const std::vector<GridPoint>& pins) {
+    auto d = std::make_unique<ComponentDefinition>();
+    d->type = FindElectricalTypeByName(type);
+    d->name = name;
+    d->shapeName = "Missing Shape";
+    for (const GridPoint& p : pins) {
+      ComponentPin pin;
+      pin.x = static_cast<std::int16_t>(p.x);
+      pin.y = static_cast<std::int16_t>(p.y);
+      d->pins.push_back(pin);
+    }
+    return d;
+  }
+  std::unique_ptr<ComponentDefinition> stim = Component("STIM", "Test Stim", {{0, 0}});
+  std::unique_ptr<ComponentDefinition> inv = Component("INV", "Test Inverter", {{0, 0}, {6, 0}});
+  std::unique_ptr<ComponentDefinition> and2 = Component("AND", "Test And", {{0, 0}, {0, 2}, {6, 1}});
+  static std::vector<std::vector<std::string>> Listed(const CShowAllPathsDlg& dialog) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < dialog.list->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* item = dialog.list->topLevelItem(i);
+      rows.push_back({item->text(0).toStdString(), item->text(1).toStdString(), item->text(2).toStdString(),
+                      item->text(3).toStdString()});
+    }
+    return rows;
+  }
+};
+
+TEST_F(ShowAllPathsTest, TheListOpensFromTheMenuMarksItsPathAndReleasesTheCircuit) {
+  // The drawing's digital nodes count as analog nodes without a DC path today: the
+  // preference that gives such nodes their resistor to ground lets the circuit compile.
+  Preferences().addDcPathToGround = 1;
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(Enabled(cirview::kShowAllPaths));
+  {
+    BoxAnswerer resistorsAdded(kButtonOk);
+    window->Command(cirview::kShowAllPaths);
+  }
+  CShowAllPathsDlg* dialog = ShowAllPathsDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(ShowAllPathsOpen());
+  const auto rows = Listed(*dialog);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0][0], "0000");
+  EXPECT_EQ(rows[0][1].rfind("U0 ", 0), 0u) << rows[0][1];
+  // Selecting a path marks its parts on the drawing.
+  dialog->list->setCurrentItem(dialog->list->topLevelItem(0));
+  std::vector<std::string> marked;
+  for (const CircuitElement& e : view->Doc().circuit.elements)
+    if (e.kind == kElementPart && (e.style.flags & kOnDigitalPath)) marked.push_back(GetAttributeValue(&e, kAttrPart));
+  ASSERT_FALSE(marked.empty());
+  EXPECT_EQ(marked.front(), "U0");
+  // While the list is open analyses wait and the menus are greyed; closing it releases
+  // the circuit and the marks.
+  EXPECT_FALSE(Enabled(cmd::kTransient));
+  EXPECT_FALSE(window->Menu(kMenuAnalysis)->menuAction()->isEnabled());
+  dialog->close();
+  QApplication::processEvents();
+  EXPECT_EQ(ShowAllPathsDialog(), nullptr);
+  EXPECT_FALSE(ShowAllPathsOpen());
+  EXPECT_TRUE(Enabled(cmd::kTransient));
+  EXPECT_TRUE(window->Menu(kMenuAnalysis)->menuAction()->isEnabled());
+  for (const CircuitElement& e : view->Doc().circuit.elements) EXPECT_FALSE(e.style.flags & kOnDigitalPath);
+}
+
+TEST_F(ShowAllPathsTest, ACompileErrorOpensNoList) {
+  CCirView* view = OpenExample(false);  // no timing models: the gates' models are missing
+  ASSERT_NE(view, nullptr);
+  BoxAnswerer ok(kButtonOk);
+  window->Command(cirview::kShowAllPaths);
+  EXPECT_EQ(ShowAllPathsDialog(), nullptr);
+  EXPECT_GE(ok.count, 1);
+}
+
+}  // namespace
+}  // namespace qv::test_ui
