@@ -302,7 +302,10 @@ bool DrawPlotTiles(const std::vector<CG2DView*>& views, PageTarget& target) {
     view.Picture();  // brings the plot's image up to date
     const QImage& image = view.PlotImage();
     QImage shown = Monochrome(target.printer) ? image.convertToFormat(QImage::Format_Grayscale8) : image;
-    target.painter.drawImage(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), shown);
+    DrawContext context;
+    context.Attach(&target.painter);
+    const RectValue drawn = view.GetDrawRect(context);  // the tile while it is set
+    target.painter.drawImage(QRect(drawn.left, drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top), shown);
     DocumentWindowOf(view.Doc()).printTileRect = nullptr;
   }
   ++g_summary.pages;

@@ -264,6 +264,31 @@ TEST_F(PrintWindowTest, AnAnalysisPlotPrintsOnOnePage) {
   window->Command(cmd::kExitAnalysis);
 }
 
+TEST_F(PrintWindowTest, InBatchModeATextPrintsAllItsPagesWithoutADialog) {
+  std::string circuit = "Batch\r\n";
+  for (int i = 1; i <= 150; ++i) circuit += "R" + std::to_string(i) + " " + std::to_string(i) + " 0 1K\r\n";
+  const fs::path path = WriteCircuit("batch.ckt", circuit.c_str());
+  ASSERT_NE(Open(path), nullptr);
+  App().g_batchMode = kBatchList;
+  // Any dialog that shows is noted and closed (none should).
+  bool dialogShown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialogShown = true;
+      dialog->reject();
+    }
+  });
+  watch.start(5);
+  window->Command(kPrintCommand);
+  App().g_batchMode = kBatchNone;
+  QApplication::processEvents();
+  EXPECT_FALSE(dialogShown);
+  const int perPage = LastPrintSummary().textLinesPerPage;
+  ASSERT_GT(perPage, 0);
+  EXPECT_EQ(ReadPdf(home.path() / "batch.pdf").pages, (150 + perPage - 1) / perPage);
+}
+
 TEST_F(PrintWindowTest, CancellingThePrintDialogWritesNothing) {
   ASSERT_NE(OpenSchematic(), nullptr);
   WhenModalShows([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
