@@ -289,6 +289,33 @@ TEST_F(PrintWindowTest, InBatchModeATextPrintsAllItsPagesWithoutADialog) {
   EXPECT_EQ(ReadPdf(home.path() / "batch.pdf").pages, (150 + perPage - 1) / perPage);
 }
 
+TEST_F(PrintWindowTest, CancelInThePrintingDialogAbortsTheJob) {
+  std::string circuit = "Cancelled\r\n";
+  for (int i = 1; i <= 400; ++i) circuit += "R" + std::to_string(i) + " " + std::to_string(i) + " 0 1K\r\n";
+  const fs::path path = WriteCircuit("cancelled.ckt", circuit.c_str());
+  ASSERT_NE(Open(path), nullptr);
+  // The "Printing" dialog's Cancel, pressed as soon as the dialog shows.
+  std::string shownItem;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QDialog* printing = PrintJobs().g_printingDialog;
+    if (!printing || !printing->isVisible()) return;
+    if (auto* item = FindControlAs<QLabel>(printing, 11000)) shownItem = item->text().toStdString();
+    if (auto* cancel = FindControlAs<QPushButton>(printing, 2)) cancel->click();
+  });
+  watch.start(0);
+  AcceptPrintDialog();
+  window->Command(kPrintCommand);
+  watch.stop();
+  EXPECT_EQ(shownItem.rfind("'", 0), 0u) << shownItem;
+  EXPECT_NE(shownItem.find("' on the"), std::string::npos) << shownItem;
+  EXPECT_TRUE(PrintJobs().g_printAborted);
+  EXPECT_LT(LastPrintSummary().pages, 3) << "drawing stops at the next page";
+  EXPECT_TRUE(window->Frame()->isEnabled());
+  EXPECT_EQ(PrintJobs().g_printingDialog, nullptr);
+  EXPECT_FALSE(PrintJobs().g_printJobActive);
+}
+
 TEST_F(PrintWindowTest, CancellingThePrintDialogWritesNothing) {
   ASSERT_NE(OpenSchematic(), nullptr);
   WhenModalShows([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
