@@ -285,7 +285,10 @@ void InstallEngine() {
   // schematics, the title block texts of page borders.
   DefaultCircuitModelServices().wireCleanup = CleanUpWiresBeforeNumbering;
   SetSchematicChangedHook(OnSchematicChangedInDynamicMode);
-  EditorServiceTable().expandTitleField = ExpandTitleField;
+  // The renderer counts pages from 0, the "$page" macro from 1.
+  EditorServiceTable().expandTitleField = [](const CCirDoc& d, int field, int page, int pages, int sheet, int sheets) {
+    return ExpandTitleField(d, field, page + 1, pages, sheet, sheets);
+  };
   // A placed component goes to the front of the last used components.
   PartPlacedHookSlot() = [](const ComponentDefinition& component) { LastUsedComponents().Add(component.name); };
 }

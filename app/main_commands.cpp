@@ -15,8 +15,6 @@ constexpr const char* kSchematicEditor = "the schematic editor";
 constexpr const char* kComponentLibraries = "the component library windows";
 constexpr const char* kLibraryWindow = "the model library window";
 constexpr const char* kMonteCarloWindows = "the Monte Carlo windows";
-constexpr const char* kPrinting = "printing";
-constexpr const char* kDemoPlayer = "the demo player";
 constexpr const char* kPlotWindows = "the analysis plot windows";
 
 const MainCommand kCommands[] = {
@@ -33,7 +31,9 @@ const MainCommand kCommands[] = {
     {18509, kMenuFile, "IBIS to SPICE File...\tCtrl+Shift+I", R::kAlways, nullptr},
     {18506, kMenuFile, "Bill of Materials...\tCtrl+Shift+B", R::kSchematicTop, nullptr},
     {cmd::kFileClose, kMenuFile, "&Close\tCtrl+F4", R::kCloseWindow, nullptr, true},
-    {57606, kMenuFile, "Pr&int Setup...", R::kNoPaths, kPrinting},
+    {57607, kMenuFile, "&Print...\tCtrl+P", R::kDocumentView, nullptr, true},
+    {57609, kMenuFile, "Print Pre&view...", R::kDocumentView, nullptr},
+    {57606, kMenuFile, "Pr&int Setup...", R::kNoPaths, nullptr},
     {cmd::kExit, kMenuFile, "E&xit\tAlt+F4", R::kNoPaths, nullptr, true},
     // Edit
     {cmd::kEditUndo, kMenuEdit, "&Undo\tCtrl+Z", R::kTextUndo, nullptr},
@@ -135,7 +135,26 @@ const MainCommand kCommands[] = {
     {cmd::kUsersGuide, kMenuHelp, "User's Guide...", R::kAlways, nullptr},
     {cmd::kReferenceManual, kMenuHelp, "Reference Manual...", R::kAlways, nullptr},
     {cmd::kStatistics, kMenuHelp, "Statistics...\tAlt+Z", R::kAlways, nullptr},
-    {17820, kMenuHelp, "General Demo...", R::kNever, kDemoPlayer, true},
+    {17820, kMenuHelp, "General Demo...", R::kNoPathsNoRun, nullptr, true},
+    {17821, kMenuHelp, "3D Plots Demo...", R::kNoPathsNoRun, nullptr},
+    {17822, kMenuHelp, "Adding New Parts Demo...", R::kNoPathsNoRun, nullptr},
+    {17823, kMenuHelp, "Analog and Digital Demo...", R::kNoPathsNoRun, nullptr},
+    {17824, kMenuHelp, "Analysis Demo...", R::kNoPathsNoRun, nullptr},
+    {17825, kMenuHelp, "Animation Demo...", R::kNoPathsNoRun, nullptr},
+    {17839, kMenuHelp, "Dynamic AC Demo...", R::kNoPathsNoRun, nullptr},
+    {17826, kMenuHelp, "Dynamic DC Demo...", R::kNoPathsNoRun, nullptr},
+    {17827, kMenuHelp, "Filter Demo...", R::kNoPathsNoRun, nullptr},
+    {17828, kMenuHelp, "Fourier Demo...", R::kNoPathsNoRun, nullptr},
+    {17840, kMenuHelp, "IBIS Demo...", R::kNoPathsNoRun, nullptr},
+    {17829, kMenuHelp, "Monte Carlo Analysis Demo...", R::kNoPathsNoRun, nullptr},
+    {17837, kMenuHelp, "Optimizer Demo...", R::kNoPathsNoRun, nullptr},
+    {17830, kMenuHelp, "Performance Plots Demo...", R::kNoPathsNoRun, nullptr},
+    {17831, kMenuHelp, "Probe Demo...", R::kNoPathsNoRun, nullptr},
+    {17838, kMenuHelp, "RF Demo...", R::kNoPathsNoRun, nullptr},
+    {17832, kMenuHelp, "Schematic Demo...", R::kNoPathsNoRun, nullptr},
+    {17833, kMenuHelp, "Sensitivity Demo...", R::kNoPathsNoRun, nullptr},
+    {17834, kMenuHelp, "Stepping Demo...", R::kNoPathsNoRun, nullptr},
+    {17836, kMenuHelp, "Transfer Function Demo...", R::kNoPathsNoRun, nullptr},
 };
 
 const char* const kMenuTitles[kMainMenuCount] = {"&File",    "&Edit",    "&Component", "&Windows",

@@ -50,6 +50,8 @@
 #include "app/ui/info_dialogs.h"
 #include "app/ui/monte_carlo_commands.h"
 #include "app/ui/optimize_dialog.h"
+#include "app/ui/print_commands.h"
+#include "app/ui/demo_player.h"
 #include "app/ui/stepping_command.h"
 #include "app/stepping_choices.h"
 #include "circuit/cir_doc.h"
@@ -544,6 +546,9 @@ void MainWindow::Command(int id) {
     case cmd::kEditClear: if (view) view->Clear(); break;
     case cmd::kEditSelectAll: if (view) view->SelectAll(); break;
     case 17206: CopyWindowPicture(); break;
+    case kPrintCommand: if (view) PrintView(*view, frame_); break;
+    case kPrintPreviewCommand: if (view) PreviewView(*view, frame_); break;
+    case kPrintSetupCommand: PrintSetup(frame_); break;
     case cmd::kCascade: frame_->MdiArea()->cascadeSubWindows(); break;
     case cmd::kTileHorizontal:
     case cmd::kTileVertical: frame_->MdiArea()->tileSubWindows(); break;
@@ -628,6 +633,10 @@ void MainWindow::Command(int id) {
     case cmd::kProductSupport:
     case cmd::kNewFeatures: OpenHelpFile(); break;
     default:
+      if (id >= kFirstDemoCommand && id <= kLastDemoCommand) {
+        StartDemo(id);
+        break;
+      }
       // Properties (F10) belongs to the active window's view.
       if (const MainCommand* command = FindMainCommand(id);
           command && (command->rule == CommandRule::kViewCommand || id == kPropertiesCommand) && view)

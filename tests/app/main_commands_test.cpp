@@ -69,7 +69,8 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
       {cmd::kAbout, true, true, true, true, true, true},
       {16071, false, false, false, true, true, false},    // the limits window
       {18100, false, false, false, true, true, false},    // the stepping dialog
-      {17820, false, false, false, false, false, false},  // the demo player: not built
+      {17820, true, true, true, true, false, false},      // a demo
+      {18500, false, false, false, false, false, false},  // the model library window: not built
   };
   for (const Case& c : cases) {
     const MainCommand* command = FindMainCommand(c.id);
@@ -81,7 +82,7 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
     EXPECT_EQ(EvaluateCommand(*command, running).enabled, c.running) << c.id << " run";
     EXPECT_EQ(EvaluateCommand(*command, paths).enabled, c.paths) << c.id << " paths dialog";
   }
-  EXPECT_EQ(CommandToolTip(*FindMainCommand(17820)), "The demo player is not built yet.");
+  EXPECT_EQ(CommandToolTip(*FindMainCommand(18500)), "The model library window is not built yet.");
   EXPECT_EQ(CommandToolTip(*FindMainCommand(cmd::kFileOpen)), "Open");
 }
 

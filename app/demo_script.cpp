@@ -1,0 +1,273 @@
+#include "app/demo_script.h"
+
+#include <algorithm>
+
+#include "core/binary_file.h"
+
+namespace qv {
+namespace {
+constexpr MessageId kMsgBadFile = 15009;
+constexpr MessageId kMsgOutOfMemoryId = 15002;
+// A byte code larger than this is no demo script (the lengths are checked before use).
+constexpr std::int32_t kMaxCodeBytes = 16 * 1024 * 1024;
+constexpr std::int32_t kMaxEntries = 100000;
+}  // namespace
+
+MessageId ReadDemoScriptFile(const std::string& path, DemoScriptFile& out) {
+  out = DemoScriptFile{};
+  BinaryFile file;
+  if (MessageId r = file.OpenRead(path)) return r;
+  std::int32_t version = 0;
+  MessageId r = file.ReadHeader("DMO", &version);
+  const std::int32_t length = r ? 0 : file.ReadInt32();
+  if (!r && (length < 0 || length > kMaxCodeBytes || length > file.BytesLeft())) r = kMsgBadFile;
+  try {
+    if (!r) {
+      out.code.resize(static_cast<std::size_t>(length));
+      if (length) r = file.Read(out.code.data(), out.code.size());
+    }
+    const std::int32_t entries = r ? 0 : file.ReadInt32();
+    if (!r && (entries < 0 || entries > kMaxEntries || 8LL * entries > file.BytesLeft())) r = kMsgBadFile;
+    for (std::int32_t i = 0; !r && i < entries; ++i) out.keys.push_back(file.ReadInt32());
+    for (std::int32_t i = 0; !r && i < entries; ++i) {
+      const std::int32_t offset = file.ReadInt32();
+      if (offset < 0 || offset > length) r = kMsgBadFile;
+      out.offsets.push_back(offset);
+    }
+  } catch (const std::bad_alloc&) {
+    r = kMsgOutOfMemoryId;
+  }
+  if (!r) r = file.error;
+  file.Close();
+  if (r) out = DemoScriptFile{};
+  return r;
+}
+
+MessageId WriteDemoScriptFile(const std::string& path, const DemoScriptFile& in) {
+  BinaryFile file;
+  if (MessageId r = file.OpenWrite(path)) return r;
+  file.WriteHeader("DMO", 0x80000);
+  file.WriteInt32(static_cast<std::int32_t>(in.code.size()));
+  if (!in.code.empty()) file.Write(in.code.data(), in.code.size());
+  file.WriteInt32(static_cast<std::int32_t>(in.keys.size()));
+  for (std::int32_t key : in.keys) file.WriteInt32(key);
+  for (std::int32_t offset : in.offsets) file.WriteInt32(offset);
+  const MessageId r = file.error;
+  const MessageId closed = file.Close();
+  return r ? r : closed;
+}
+
+int FindDemoEntry(const DemoScriptFile& file, int key) {
+  for (std::size_t i = 0; i < file.keys.size() && i < file.offsets.size(); ++i)
+    if (file.keys[i] == key) return file.offsets[i];
+  return -1;
+}
+
+bool DemoCondition(std::uint8_t byte) {
+  const int code = byte & 0x7f;
+  const bool holds = code == 1 || code == 77;
+  return (byte & 0x80) ? !holds : holds;
+}
+
+void DemoInterpreter::Start(int commandId) {
+  const int entry = commandId >= 0 ? FindDemoEntry(file_, commandId) : 0;
+  position = std::max(0, entry);
+  depth = 0;
+  glideStep = 2;
+  stopRequested = endReached = false;
+  stopStage_ = 0;
+}
+
+bool DemoInterpreter::Has(std::size_t bytes) const {
+  return position >= 0 && static_cast<std::size_t>(position) + bytes <= file_.code.size();
+}
+
+// A read past the end of the byte code ends the demo (its stop sequence follows).
+int DemoInterpreter::I16() {
+  if (!Has(2)) {
+    stopRequested = true;
+    position = static_cast<int>(file_.code.size());
+    return 0;
+  }
+  const auto* p = &file_.code[static_cast<std::size_t>(position)];
+  position += 2;
+  return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+}
+
+int DemoInterpreter::U16() { return static_cast<std::uint16_t>(I16()); }
+
+int DemoInterpreter::Byte() {
+  if (!Has(1)) {
+    stopRequested = true;
+    return 0;
+  }
+  return file_.code[static_cast<std::size_t>(position++)];
+}
+
+std::string DemoInterpreter::String(std::size_t n) {
+  std::string text;
+  while (Has(1) && text.size() < n + 1) {
+    const char c = static_cast<char>(file_.code[static_cast<std::size_t>(position++)]);
+    if (c == '\0') break;
+    text += c;
+  }
+  if (text == "$1" && depth >= 1) text = arguments_[depth - 1].substr(0, n > 0 ? n - 1 : 0);
+  return text;
+}
+
+void DemoInterpreter::Jump(int key) {
+  const int offset = FindDemoEntry(file_, key);
+  if (offset < 0) stopRequested = true;  // a key without an entry: the demo winds down
+  else position = offset;
+}
+
+void DemoInterpreter::Step() {
+  if (endReached) return;
+  if (stopRequested) {
+    StopStage();
+    return;
+  }
+  if (!Has(1)) {
+    stopRequested = true;
+    StopStage();
+    return;
+  }
+  Execute(Byte());
+}
+
+void DemoInterpreter::StopStage() {
+  switch (stopStage_) {
+    case 0:
+      actions_.SendEscape();
+      actions_.Pause(10);
+      actions_.SendEscape();
+      actions_.Pause(10);
+      actions_.Pause(10);
+      stopStage_ = 1;
+      return;
+    case 1:
+      stopStage_ = 2;
+      if (actions_.MessageBoxShown()) {
+        actions_.CloseActiveWindow();
+        actions_.Pause(10);
+        return;
+      }
+      [[fallthrough]];
+    case 2:
+      stopStage_ = 3;
+      if (actions_.DialogCurrent()) {
+        actions_.CloseDialog();
+        actions_.Pause(10);
+        return;
+      }
+      [[fallthrough]];
+    case 3:
+      if (actions_.AnalysisActive()) {
+        actions_.ExitAnalysisKey();
+        actions_.Pause(10);
+        return;
+      }
+      stopStage_ = 4;
+      [[fallthrough]];
+    default: endReached = true;
+  }
+}
+
+void DemoInterpreter::Execute(int op) {
+  switch (op) {
+    case 1: I16(); break;
+    case 4: actions_.KeyPress(I16()); break;
+    case 5: if (!actions_.ActivateCircuitWindow()) stopRequested = true; break;
+    case 6: if (!actions_.ActivateAnalysisWindow()) stopRequested = true; break;
+    case 12: {
+      if (!DemoCondition(static_cast<std::uint8_t>(Byte()))) {
+        position += 4;
+        break;
+      }
+      const std::string caption = String(200), text = String(1000);
+      const int x = I16(), y = I16();
+      actions_.ShowMessage(caption, text, x, y);
+      actions_.Pause(10);
+      break;
+    }
+    case 15: {
+      const int t = I16();
+      if (!stopRequested) actions_.Pause(t);
+      break;
+    }
+    case 22: glideStep = I16(); break;
+    case 24: fast = I16() != 0; break;
+    case 28:
+    case 67:
+      if (!actions_.ClickControl(U16())) stopRequested = true;
+      break;
+    case 33: actions_.EmptyFocusText(); break;
+    case 34: actions_.SetFocusText(String(500)); break;
+    case 36:
+      actions_.MenuCommand(U16());
+      actions_.Pause(10);
+      break;
+    case 39: actions_.CloseActiveWindow(); break;
+    case 41: {
+      const bool holds = DemoCondition(static_cast<std::uint8_t>(Byte()));
+      const int key = I16();
+      if (holds) Jump(key);
+      break;
+    }
+    case 44: {
+      const int key = I16();
+      const bool hasArgument = Byte() != 0;
+      const std::string argument = hasArgument ? String(200) : std::string();
+      if (depth < kMaxDepth) {
+        returns_[depth] = position;
+        arguments_[depth] = argument;
+        ++depth;
+        Jump(key);
+      }
+      break;
+    }
+    case 45:
+      if (depth > 0) position = returns_[--depth];
+      else stopRequested = true;
+      break;
+    case 47:
+      actions_.PostDialogCommand(U16());
+      actions_.Pause(10);
+      break;
+    case 48: ctrl = true; break;
+    case 49: ctrl = false; break;
+    case 50: shift = true; break;
+    case 51: shift = false; break;
+    case 56:
+      actions_.PostMainCommand(U16());
+      actions_.Pause(10);
+      break;
+    case 71: alt = true; break;
+    case 72: alt = false; break;
+    case 74: synchronousDelay = Byte() != 0; break;
+    case 100: stopRequested = true; break;
+    // Instructions that steer the pointer over drawings, menus and list controls: their
+    // operands are read, and the demo winds down, as it does for a missing control.
+    case 8: case 68: U16(); Byte(); String(100); stopRequested = true; break;
+    case 9: I16(); I16(); I16(); I16(); stopRequested = true; break;
+    case 10: case 27: case 42: case 55: case 73: U16(); stopRequested = true; break;
+    case 11: U16(); Byte(); stopRequested = true; break;
+    case 13: case 18: case 25: case 37: I16(); I16(); I16(); stopRequested = true; break;
+    case 17: case 46: String(601); stopRequested = true; break;
+    case 21: Byte(); Byte(); Byte(); Byte(); stopRequested = true; break;
+    case 29: case 30: case 31: case 32: I16(); stopRequested = true; break;
+    case 35: Byte(); Byte(); stopRequested = true; break;
+    case 38: Byte(); Byte(); Byte(); stopRequested = true; break;
+    case 40: Byte(); stopRequested = true; break;
+    case 43: case 59: case 65: U16(); String(500); stopRequested = true; break;
+    case 52: U16(); String(100); stopRequested = true; break;
+    case 60: case 61: String(500); I16(); stopRequested = true; break;
+    case 62: U16(); U16(); stopRequested = true; break;
+    case 69: U16(); I16(); I16(); stopRequested = true; break;
+    case 70: U16(); String(200); stopRequested = true; break;
+    case 57: case 58: case 63: case 66: stopRequested = true; break;
+    default: stopRequested = true; break;  // not an instruction
+  }
+}
+
+}  // namespace qv

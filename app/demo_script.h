@@ -1,0 +1,89 @@
+#pragma once
+// Demo scripts: a compiled byte code with entry points ("demo.qv8" in the program folder)
+// that the demo player runs one instruction at a time whenever its event queue is empty.
+// The interpreter decodes the instructions and their operands; what an instruction does
+// to the windows (keys, clicks, menu commands, pauses) goes through DemoActions, which the
+// window half implements.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/message_id.h"
+
+namespace qv {
+
+// The file: 24-byte header ("DMO"), the byte code's length and bytes, the number of entry
+// points, their keys and their offsets into the byte code.
+struct DemoScriptFile {
+  std::vector<std::uint8_t> code;
+  std::vector<std::int32_t> keys;
+  std::vector<std::int32_t> offsets;
+};
+MessageId ReadDemoScriptFile(const std::string& path, DemoScriptFile& out);
+MessageId WriteDemoScriptFile(const std::string& path, const DemoScriptFile& file);
+// The offset of the entry with the key; -1 when there is none.
+int FindDemoEntry(const DemoScriptFile& file, int key);
+
+// A condition byte: its low 7 bits hold (codes 1 and 77), bit 7 negates.
+bool DemoCondition(std::uint8_t byte);
+
+class DemoActions {
+ public:
+  virtual ~DemoActions() = default;
+  virtual void KeyPress(int virtualKey) = 0;
+  virtual void Pause(int tenths) = 0;
+  virtual bool ActivateCircuitWindow() = 0;
+  virtual bool ActivateAnalysisWindow() = 0;
+  virtual void ShowMessage(const std::string& caption, const std::string& text, int x, int y) = 0;
+  virtual bool ClickControl(int id) = 0;
+  virtual void EmptyFocusText() = 0;
+  virtual bool SetFocusText(const std::string& text) = 0;
+  virtual void MenuCommand(int command) = 0;
+  virtual void CloseActiveWindow() = 0;
+  virtual void PostDialogCommand(int command) = 0;
+  virtual void PostMainCommand(int command) = 0;
+  // The stop sequence.
+  virtual void SendEscape() = 0;
+  virtual bool MessageBoxShown() = 0;
+  virtual bool DialogCurrent() = 0;
+  virtual void CloseDialog() = 0;
+  virtual bool AnalysisActive() = 0;
+  virtual void ExitAnalysisKey() = 0;
+};
+
+class DemoInterpreter {
+ public:
+  DemoInterpreter(const DemoScriptFile& file, DemoActions& actions) : file_(file), actions_(actions) {}
+  // Starts at the entry of the demo command (or at 0 without one).
+  void Start(int commandId);
+  // One instruction, or one stage of the stop sequence once a stop is requested.
+  void Step();
+
+  bool stopRequested = false;
+  bool endReached = false;   // the stop sequence is complete (or the script is broken)
+  int position = 0;
+  int depth = 0;
+  int glideStep = 2;
+  bool fast = false;
+  bool ctrl = false, shift = false, alt = false;
+  bool synchronousDelay = false;
+
+ private:
+  bool Has(std::size_t bytes) const;
+  int I16();
+  int U16();
+  int Byte();
+  std::string String(std::size_t n);
+  void Jump(int key);
+  void Execute(int op);
+  void StopStage();
+
+  static constexpr int kMaxDepth = 30;
+  const DemoScriptFile& file_;
+  DemoActions& actions_;
+  int returns_[kMaxDepth] = {};
+  std::string arguments_[kMaxDepth];
+  int stopStage_ = 0;
+};
+
+}  // namespace qv

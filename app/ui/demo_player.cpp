@@ -1,0 +1,451 @@
+#include "app/ui/demo_player.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/demo_script.h"
+#include "app/document_types.h"
+#include "app/main_commands.h"
+#include "app/settings_file.h"
+#include "app/ui/file_commands.h"
+#include "app/ui/main_window.h"
+#include "circuit/io_doc.h"
+#include "core/analysis_kind.h"
+#include "core/document_list.h"
+#include "core/paths.h"
+#include "core/report_message.h"
+#include "platform/control_ids.h"
+#include "platform/doc_frames.h"
+#include "platform/main_frame.h"
+#include "platform/qt_text.h"
+#include "platform/window_hooks.h"
+
+namespace qv {
+namespace {
+
+constexpr int kRingSize = 2200;
+constexpr int kMsgOutOfMemory = 15002;
+
+// One queued input: a key, a menu or dialog command, a click, or a pause.
+enum class DemoEventKind { kKey, kMainCommand, kDialogCommand, kClick, kMessage, kPause };
+struct DemoEvent {
+  DemoEventKind kind = DemoEventKind::kPause;
+  int value = 0;
+  QPointer<QWidget> target;
+  std::string caption, text;
+  int x = 0, y = 0;
+  int delay = 0;  // milliseconds to wait before it plays
+};
+
+// A modified document put aside for the demo.
+struct SavedDemoDocument {
+  std::string temporaryPath;
+  std::string ownPath;
+  bool dirty = false;
+  int windowKind = 0;
+  int documentType = 2;
+};
+
+int VirtualKeyToQt(int vk) {
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return vk;
+  if (vk >= 0x70 && vk <= 0x7b) return Qt::Key_F1 + (vk - 0x70);
+  switch (vk) {
+    case 8: return Qt::Key_Backspace;
+    case 9: return Qt::Key_Tab;
+    case 13: return Qt::Key_Return;
+    case 27: return Qt::Key_Escape;
+    case 32: return Qt::Key_Space;
+    case 33: return Qt::Key_PageUp;
+    case 34: return Qt::Key_PageDown;
+    case 35: return Qt::Key_End;
+    case 36: return Qt::Key_Home;
+    case 37: return Qt::Key_Left;
+    case 38: return Qt::Key_Up;
+    case 39: return Qt::Key_Right;
+    case 40: return Qt::Key_Down;
+    case 46: return Qt::Key_Delete;
+    default: return 0;
+  }
+}
+
+// The window that takes the demo's input: a modal dialog, else the active window.
+QWidget* ActiveTarget() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return MainWindow::Instance() ? MainWindow::Instance()->Frame() : nullptr;
+}
+
+QWidget* FocusTarget() {
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* active = ActiveTarget();
+  if (focus && active && (focus == active || active->isAncestorOf(focus))) return focus;
+  if (active)
+    if (QWidget* child = active->focusWidget()) return child;
+  return active;
+}
+
+class DemoPlayer : public DemoActions {
+ public:
+  DemoPlayer() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Play(); });
+  }
+
+  bool Start(int commandId);
+  void Stop(bool restore);
+  void RequestStop() {
+    if (!interpreter_ || interpreter_->stopRequested) return;
+    interpreter_->stopRequested = true;
+    // The queued input behind the current event is dropped.
+    read_ = write_ = 0;
+  }
+  bool playing = false;
+  bool messageBoxShown = false;
+
+  // DemoActions
+  void KeyPress(int vk) override {
+    if (!VirtualKeyToQt(vk)) return;
+    Queue({DemoEventKind::kKey, vk, nullptr, {}, {}, 0, 0, 0});
+  }
+  void Pause(int tenths) override {
+    const int each = interpreter_ && interpreter_->fast && tenths > 2 ? 100 : std::abs(tenths) * 50;
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, each});
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, each});
+  }
+  bool ActivateCircuitWindow() override { return ActivateFrameOfKind(true); }
+  bool ActivateAnalysisWindow() override { return ActivateFrameOfKind(false); }
+  void ShowMessage(const std::string& caption, const std::string& text, int x, int y) override {
+    Queue({DemoEventKind::kMessage, 0, nullptr, caption, text, x, y, 0});
+  }
+  bool ClickControl(int id) override {
+    QWidget* control = FindControl(ActiveTarget(), id);
+    if (!control) {
+      if (CMDIFrame* frame = GetTopDocumentFrame()) control = FindControl(frame, id);
+    }
+    if (!control) return false;
+    const int hover = interpreter_ && interpreter_->fast ? 100 : 250;
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    Queue({DemoEventKind::kClick, id, control, {}, {}, 0, 0, hover});
+    return true;
+  }
+  void EmptyFocusText() override { SetFocusText({}); }
+  bool SetFocusText(const std::string& text) override {
+    QWidget* focus = FocusTarget();
+    if (auto* line = dynamic_cast<QLineEdit*>(focus)) {
+      line->setText(Utf8(text));
+      line->setModified(true);
+      return true;
+    }
+    if (!focus) return false;
+    if (auto* line = focus->findChild<QLineEdit*>()) {
+      line->setText(Utf8(text));
+      line->setModified(true);
+      return true;
+    }
+    return false;
+  }
+  void MenuCommand(int command) override { Queue({DemoEventKind::kMainCommand, command, nullptr, {}, {}, 0, 0, 0}); }
+  void CloseActiveWindow() override {
+    if (QWidget* target = ActiveTarget()) {
+      if (MainWindow::Instance() && target == MainWindow::Instance()->Frame()) {
+        if (CMDIFrame* frame = GetTopDocumentFrame()) frame->close();
+        return;
+      }
+      target->close();
+    }
+  }
+  void PostDialogCommand(int command) override {
+    Queue({DemoEventKind::kDialogCommand, command, ActiveTarget(), {}, {}, 0, 0, 0});
+  }
+  void PostMainCommand(int command) override { MenuCommand(command); }
+  void SendEscape() override { KeyPress(27); }
+  bool MessageBoxShown() override { return messageBoxShown; }
+  bool DialogCurrent() override { return QApplication::activeModalWidget() != nullptr; }
+  void CloseDialog() override {
+    if (auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  }
+  bool AnalysisActive() override { return CurrentAnalysis().g_analysisKind != kNoAnalysis; }
+  void ExitAnalysisKey() override { MenuCommand(cmd::kExitAnalysis); }
+
+ private:
+  void Queue(DemoEvent event) {
+    ring_[static_cast<std::size_t>(write_)] = std::move(event);
+    write_ = (write_ + 1) % kRingSize;
+    if (write_ == read_) {  // overflow: the demo ends
+      interpreter_->endReached = true;
+      read_ = write_ = 0;
+    }
+  }
+  bool ActivateFrameOfKind(bool circuit);
+  void Play();
+  void Deliver(const DemoEvent& event);
+  bool SaveDocuments();
+  void CloseLeftovers();
+  void Restore();
+
+  QTimer timer_;
+  std::array<DemoEvent, kRingSize> ring_;
+  int read_ = 0, write_ = 0;
+  DemoScriptFile script_;
+  std::unique_ptr<DemoInterpreter> interpreter_;
+  std::vector<SavedDemoDocument> saved_;
+  int busy_ = 0;
+};
+
+DemoPlayer& Player() {
+  static DemoPlayer* player = new DemoPlayer;
+  return *player;
+}
+
+bool DemoPlayer::ActivateFrameOfKind(bool circuit) {
+  for (CDoc* d = g_documentList.head; d; d = d->docNext) {
+    const bool isCircuit = d->windowKind == kWindowSchematic || d->windowKind == kWindowSpiceText;
+    if (isCircuit != circuit) continue;
+    if (circuit || CurrentAnalysis().g_analysisKind != kNoAnalysis) {
+      if (CMDIView* view = FindView(d->mainView); view && view->Frame()) {
+        if (!circuit && !dynamic_cast<CMDIView*>(view)) continue;
+        view->ActivateFrame();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The playback: one event per tick, after its delay; an empty queue runs the next step
+// of the script, and the end of the stop sequence ends the demo.
+void DemoPlayer::Play() {
+  if (!playing || !interpreter_) return;
+  if (busy_) {
+    timer_.start(100);
+    return;
+  }
+  for (int steps = 0; read_ == write_ && !interpreter_->endReached && steps < 1000; ++steps) interpreter_->Step();
+  if (read_ == write_) {
+    if (interpreter_->endReached) {
+      Stop(true);
+      return;
+    }
+    timer_.start(50);
+    return;
+  }
+  const DemoEvent event = ring_[static_cast<std::size_t>(read_)];
+  read_ = (read_ + 1) % kRingSize;
+  QTimer::singleShot(event.delay, QApplication::instance(), [this, event] {
+    if (!playing) return;
+    Deliver(event);
+    timer_.start(0);
+  });
+}
+
+void DemoPlayer::Deliver(const DemoEvent& e) {
+  switch (e.kind) {
+    case DemoEventKind::kPause: break;
+    case DemoEventKind::kKey: {
+      QWidget* target = FocusTarget();
+      if (!target) break;
+      const Qt::KeyboardModifiers keys = (interpreter_->ctrl ? Qt::ControlModifier : Qt::NoModifier) |
+                                         (interpreter_->shift ? Qt::ShiftModifier : Qt::NoModifier) |
+                                         (interpreter_->alt ? Qt::AltModifier : Qt::NoModifier);
+      const int key = VirtualKeyToQt(e.value);
+      QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, keys));
+      QApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, keys));
+      break;
+    }
+    case DemoEventKind::kMainCommand: {
+      // From the event loop, so a command that opens a modal dialog does not hold the player.
+      const int id = e.value;
+      QTimer::singleShot(0, QApplication::instance(), [id] {
+        if (MainWindow* window = MainWindow::Instance()) window->Command(id);
+      });
+      break;
+    }
+    case DemoEventKind::kDialogCommand: {
+      auto* dialog = dynamic_cast<QDialog*>(e.target.data());
+      if (!dialog) break;
+      if (auto* button = dynamic_cast<QAbstractButton*>(FindControl(dialog, e.value))) button->click();
+      else if (e.value == 1) dialog->accept();
+      else if (e.value == 2) dialog->reject();
+      break;
+    }
+    case DemoEventKind::kClick:
+      if (auto* button = dynamic_cast<QAbstractButton*>(e.target.data())) {
+        QWidget* control = button;
+        QTimer::singleShot(0, control, [button] { button->click(); });
+      } else if (e.target) {
+        e.target->setFocus();
+      }
+      break;
+    case DemoEventKind::kMessage: {
+      const std::string caption = e.caption.empty() ? "Quasivolt 8.0 Demo" : e.caption.substr(0, 30);
+      const std::string text = e.text;
+      const int x = e.x, y = e.y;
+      QTimer::singleShot(0, QApplication::instance(), [this, caption, text, x, y] {
+        messageBoxShown = true;
+        ReportMessage("FBSO", "%s", caption.c_str(), 143, x, y, text.c_str());
+        messageBoxShown = false;
+      });
+      break;
+    }
+  }
+}
+
+// Every modified document is saved under a free temporary name beside it and closed.
+bool DemoPlayer::SaveDocuments() {
+  saved_.clear();
+  if (MainWindow* window = MainWindow::Instance(); window && CurrentAnalysis().g_analysisKind != kNoAnalysis)
+    window->Command(cmd::kExitAnalysis);
+  std::vector<CIODoc*> modified;
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (auto* io = dynamic_cast<CIODoc*>(d); io && io->IsDirty() && FindView(d->mainView)) modified.push_back(io);
+  try {
+    for (CIODoc* doc : modified) {
+      SavedDemoDocument record;
+      record.ownPath = doc->PathName();
+      const std::string base = record.ownPath.empty() ? UserFilePath("Untitled") : record.ownPath;
+      for (int n = 1;; ++n) {
+        std::filesystem::path candidate(base);
+        candidate.replace_extension(std::to_string(n));
+        if (!std::filesystem::exists(candidate)) {
+          record.temporaryPath = candidate.string();
+          break;
+        }
+      }
+      record.dirty = doc->IsDirty();
+      record.windowKind = doc->windowKind;
+      record.documentType = DocumentTypeOfPath(record.ownPath);
+      if (record.documentType < 0)
+        record.documentType = doc->windowKind == kWindowSchematic ? DocumentTypeOfPath("untitled.cir") : 2;
+      if (!WriteDocumentFile(*doc, record.temporaryPath)) continue;
+      doc->SetDirty(0);
+      saved_.push_back(record);
+      CloseDocument(doc);
+    }
+  } catch (const std::bad_alloc&) {
+    ReportMessage("E", kMsgOutOfMemory);
+    return false;
+  }
+  return true;
+}
+
+// What the demo left open: its dialogs, its analysis, and the documents it changed.
+void DemoPlayer::CloseLeftovers() {
+  for (int i = 0; i < 10; ++i) {
+    auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) break;
+    dialog->reject();
+    QApplication::processEvents();
+  }
+  if (MainWindow* window = MainWindow::Instance(); window && CurrentAnalysis().g_analysisKind != kNoAnalysis)
+    window->Command(cmd::kExitAnalysis);
+  std::vector<CIODoc*> modified;
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (auto* io = dynamic_cast<CIODoc*>(d); io && io->IsDirty() && FindView(d->mainView)) modified.push_back(io);
+  for (CIODoc* doc : modified) {
+    doc->SetDirty(0);
+    CloseDocument(doc);
+  }
+  QApplication::processEvents();
+}
+
+void DemoPlayer::Restore() {
+  LoadSettings();
+  for (const SavedDemoDocument& record : saved_) {
+    CDoc* doc = OpenDocumentInWindow(record.temporaryPath, record.documentType);
+    if (auto* io = dynamic_cast<CIODoc*>(doc)) {
+      io->SetPathName(record.ownPath);
+      io->SetDirty(record.dirty ? 1 : 0);
+      if (CMDIView* view = FindView(doc->mainView); view && view->Frame())
+        view->Frame()->setWindowTitle(Utf8(std::filesystem::path(record.ownPath).filename().string()));
+    }
+    std::error_code ec;
+    std::filesystem::remove(record.temporaryPath, ec);
+  }
+  saved_.clear();
+}
+
+bool DemoPlayer::Start(int commandId) {
+  AppState& app = App();
+  const bool wasPlaying = playing;
+  if (wasPlaying) Stop(false);
+  if (!wasPlaying) SaveSettings();
+  ResetSettings(false);
+  read_ = write_ = 0;
+  messageBoxShown = false;
+  app.g_demoPlaying = 1;
+  playing = true;
+  if (!wasPlaying && !SaveDocuments()) {
+    Stop(true);
+    return false;
+  }
+  const MessageId r = ReadDemoScriptFile(DemoScriptPath(), script_);
+  if (r) {
+    ReportMessage("Et", r, DemoScriptPath().c_str());
+    Stop(true);
+    return false;
+  }
+  if (MainWindow* window = MainWindow::Instance()) window->Frame()->showMaximized();
+  interpreter_ = std::make_unique<DemoInterpreter>(script_, *this);
+  interpreter_->Start(commandId);
+  timer_.start(0);
+  return true;
+}
+
+void DemoPlayer::Stop(bool restore) {
+  if (!playing) return;
+  timer_.stop();
+  if (interpreter_) interpreter_->stopRequested = true;
+  read_ = write_ = 0;
+  CloseLeftovers();
+  playing = false;
+  App().g_demoPlaying = 0;
+  interpreter_.reset();
+  script_ = DemoScriptFile{};
+  if (restore) Restore();
+}
+
+// A real Esc (not one the demo plays) stops the demo.
+class EscapeWatch : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && event->spontaneous() && Player().playing &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      Player().RequestStop();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+std::string DemoScriptPath() { return ProgramFilePath("demo.qv8"); }
+
+void StartDemo(int commandId) {
+  static EscapeWatch* watch = [] {
+    auto* w = new EscapeWatch;
+    if (QApplication::instance()) QApplication::instance()->installEventFilter(w);
+    return w;
+  }();
+  (void)watch;
+  Player().Start(commandId);
+}
+
+void StopDemo(bool restore) { Player().Stop(restore); }
+void RequestDemoStop() { Player().RequestStop(); }
+bool DemoIsPlaying() { return Player().playing; }
+
+}  // namespace qv

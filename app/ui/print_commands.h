@@ -1,0 +1,30 @@
+#pragma once
+// The File menu's Print, Print Preview and Print Setup for the window on top: a schematic
+// prints its marked pages over as many sheets as its scale needs, a SPICE text prints
+// paginated under its header and footer, an analysis plot prints in its tile of the page.
+// Print Preview shows the same pages as the printout.
+class QWidget;
+
+namespace qv {
+
+class CMDIView;
+
+inline constexpr int kPrintSetupCommand = 57606;
+inline constexpr int kPrintCommand = 57607;
+inline constexpr int kPrintPreviewCommand = 57609;
+
+// The kinds of window that print; false for any other view.
+bool PrintView(CMDIView& view, QWidget* parent);
+bool PreviewView(CMDIView& view, QWidget* parent);
+void PrintSetup(QWidget* parent);
+
+// What the last printout drew, for the status bar and tests.
+struct PrintSummary {
+  int pages = 0;         // pages drawn
+  int sheetColumns = 0;  // the last schematic page's sheet grid
+  int sheetRows = 0;
+  int textLinesPerPage = 0;
+};
+const PrintSummary& LastPrintSummary();
+
+}  // namespace qv

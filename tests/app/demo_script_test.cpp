@@ -1,0 +1,192 @@
+// Demo scripts: the file, the operand encodings, calls and jumps, and the stop sequence,
+// with the window actions recorded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/demo_script.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+// Assembles byte code: opcodes, little-endian words, NUL-terminated strings.
+struct Code {
+  DemoScriptFile file;
+  Code& B(int v) {
+    file.code.push_back(static_cast<std::uint8_t>(v));
+    return *this;
+  }
+  Code& W(int v) { return B(v & 0xff).B((v >> 8) & 0xff); }
+  Code& S(const std::string& s) {
+    for (char c : s) B(static_cast<unsigned char>(c));
+    return B(0);
+  }
+  Code& Entry(int key) {
+    file.keys.push_back(key);
+    file.offsets.push_back(static_cast<int>(file.code.size()));
+    return *this;
+  }
+};
+
+struct Recorder : DemoActions {
+  std::vector<std::string> log;
+  int analysisSteps = 0;  // Exit Analysis keys needed before the analysis ends
+  void KeyPress(int vk) override { log.push_back("key " + std::to_string(vk)); }
+  void Pause(int t) override { log.push_back("pause " + std::to_string(t)); }
+  bool ActivateCircuitWindow() override { log.push_back("circuit"); return true; }
+  bool ActivateAnalysisWindow() override { log.push_back("analysis"); return false; }
+  void ShowMessage(const std::string& c, const std::string& t, int x, int y) override {
+    log.push_back("message " + c + "|" + t + "|" + std::to_string(x) + "," + std::to_string(y));
+  }
+  bool ClickControl(int id) override { log.push_back("click " + std::to_string(id)); return true; }
+  void EmptyFocusText() override { log.push_back("empty"); }
+  bool SetFocusText(const std::string& t) override { log.push_back("text " + t); return true; }
+  void MenuCommand(int c) override { log.push_back("menu " + std::to_string(c)); }
+  void CloseActiveWindow() override { log.push_back("close"); }
+  void PostDialogCommand(int c) override { log.push_back("dialog " + std::to_string(c)); }
+  void PostMainCommand(int c) override { log.push_back("main " + std::to_string(c)); }
+  void SendEscape() override { log.push_back("esc"); }
+  bool MessageBoxShown() override { return false; }
+  bool DialogCurrent() override { return false; }
+  void CloseDialog() override { log.push_back("close dialog"); }
+  bool AnalysisActive() override { return analysisSteps > 0; }
+  void ExitAnalysisKey() override {
+    log.push_back("F3");
+    --analysisSteps;
+  }
+};
+
+// Runs steps until the stop sequence is complete (at most limit steps).
+void RunToEnd(DemoInterpreter& demo, int limit = 200) {
+  for (int i = 0; i < limit && !demo.endReached; ++i) demo.Step();
+}
+
+TEST(DemoConditionTest, LowSevenBitsHoldForOneAndSeventySevenBitSevenNegates) {
+  struct Case {
+    int byte;
+    bool holds;
+  };
+  const Case cases[] = {{1, true}, {77, true}, {0, false}, {2, false}, {128, true}, {129, false}, {205, false}, {255, true}};
+  for (const Case& c : cases) EXPECT_EQ(DemoCondition(static_cast<std::uint8_t>(c.byte)), c.holds) << c.byte;
+}
+
+TEST(DemoInterpreterTest, AScriptRunsFromItsCommandsEntryAndWindsDownThroughTheStopSequence) {
+  Code c;
+  c.B(15).W(3);             // entry 0: another demo
+  c.Entry(17820).B(56).W(57601).B(34).S("amp.cir").B(4).W(13).B(15).W(5).B(100);
+  Recorder r;
+  r.analysisSteps = 2;
+  DemoInterpreter demo(c.file, r);
+  demo.Start(17820);
+  RunToEnd(demo);
+  EXPECT_TRUE(demo.endReached);
+  const std::vector<std::string> expected = {"main 57601", "pause 10", "text amp.cir", "key 13", "pause 5",
+                                             "esc", "pause 10", "esc", "pause 10", "pause 10",
+                                             "F3", "pause 10", "F3", "pause 10"};
+  EXPECT_EQ(r.log, expected);
+}
+
+TEST(DemoInterpreterTest, TheArgumentOfARoutineReplacesDollarOneOnlyInsideIt) {
+  Code c;
+  c.B(34).S("$1").B(44).W(5).B(1).S("R1").B(34).S("after").B(100);
+  c.Entry(5).B(34).S("$1").B(45);
+  Recorder r;
+  DemoInterpreter demo(c.file, r);
+  demo.Start(-1);
+  for (int i = 0; i < 5; ++i) demo.Step();
+  const std::vector<std::string> expected = {"text $1", "text R1", "text after"};
+  EXPECT_EQ(r.log, expected);
+  EXPECT_EQ(demo.depth, 0);
+}
+
+TEST(DemoInterpreterTest, ACallAtDepthThirtyContinuesAfterItsArgument) {
+  Code c;
+  c.Entry(1).B(44).W(1).B(1).S("x").B(34).S("deep").B(100);
+  Recorder r;
+  DemoInterpreter demo(c.file, r);
+  demo.Start(1);
+  for (int i = 0; i < 30; ++i) demo.Step();
+  EXPECT_EQ(demo.depth, 30);
+  EXPECT_TRUE(r.log.empty());
+  demo.Step();  // the 31st call does not jump
+  demo.Step();
+  EXPECT_EQ(r.log, std::vector<std::string>{"text deep"});
+}
+
+TEST(DemoInterpreterTest, ConditionalJumpsAndMessages) {
+  Code c;
+  c.B(41).B(129).W(9).B(41).B(77).W(9).B(34).S("skipped");
+  c.Entry(9).B(12).B(0).B(1).B(2).B(3).B(4).B(12).B(1).S("Title").S("Hello").W(10).W(20).B(100);
+  Recorder r;
+  DemoInterpreter demo(c.file, r);
+  demo.Start(-1);
+  for (int i = 0; i < 4; ++i) demo.Step();
+  const std::vector<std::string> expected = {"message Title|Hello|10,20", "pause 10"};
+  EXPECT_EQ(r.log, expected);
+}
+
+TEST(DemoInterpreterTest, BrokenScriptsEndWithoutReadingPastTheCode) {
+  // Unknown opcodes, a return at depth 0, a jump to a missing key and a cut-off operand.
+  const std::vector<std::vector<std::uint8_t>> scripts = {{0}, {2}, {99}, {200}, {45}, {41, 1, 7, 0}, {15, 1}, {34, 'a'}};
+  for (const auto& code : scripts) {
+    DemoScriptFile file;
+    file.code = code;
+    Recorder r;
+    DemoInterpreter demo(file, r);
+    demo.Start(-1);
+    RunToEnd(demo);
+    EXPECT_TRUE(demo.endReached) << int(code[0]);
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.front(), code[0] == 34 ? "text a" : "esc") << int(code[0]);
+  }
+}
+
+TEST(DemoScriptFileTest, WrittenAndReadBackWithItsEntries) {
+  test::TempHome home;
+  Code c;
+  c.B(15).W(1).Entry(17820).B(100).Entry(17832).B(100);
+  const std::string path = (home.path() / "demo.qv8").string();
+  ASSERT_EQ(WriteDemoScriptFile(path, c.file), 0);
+  DemoScriptFile back;
+  ASSERT_EQ(ReadDemoScriptFile(path, back), 0);
+  EXPECT_EQ(back.code, c.file.code);
+  EXPECT_EQ(FindDemoEntry(back, 17820), 3);
+  EXPECT_EQ(FindDemoEntry(back, 17832), 4);
+  EXPECT_EQ(FindDemoEntry(back, 17821), -1);
+}
+
+TEST(DemoScriptFileTest, DamagedFilesAreRefused) {
+  test::TempHome home;
+  Code c;
+  c.B(15).W(1).Entry(17820).B(100);
+  const std::string path = (home.path() / "demo.qv8").string();
+  ASSERT_EQ(WriteDemoScriptFile(path, c.file), 0);
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto rewrite = [&](const std::string& content) { std::ofstream(path, std::ios::binary | std::ios::trunc) << content; };
+  DemoScriptFile back;
+  rewrite(bytes.substr(0, bytes.size() - 2));  // cut in the offsets
+  EXPECT_NE(ReadDemoScriptFile(path, back), 0);
+  EXPECT_TRUE(back.code.empty());
+  std::string huge = bytes;
+  huge[24] = '\xff', huge[25] = '\xff', huge[26] = '\xff', huge[27] = '\x7f';  // a length beyond the file
+  rewrite(huge);
+  EXPECT_NE(ReadDemoScriptFile(path, back), 0);
+  std::string badOffset = bytes;
+  badOffset[badOffset.size() - 4] = 50;  // past the code
+  rewrite(badOffset);
+  EXPECT_NE(ReadDemoScriptFile(path, back), 0);
+  std::string wrongKind = bytes;
+  wrongKind[0] = 'X';
+  rewrite(wrongKind);
+  EXPECT_NE(ReadDemoScriptFile(path, back), 0);
+  EXPECT_NE(ReadDemoScriptFile((home.path() / "missing.qv8").string(), back), 0);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,141 @@
+// The demo player through the Help menu: a demo script of our own opens the example
+// schematic through File > Open, runs its transient analysis and shows the plot, then
+// winds down; the user's unsaved work is put aside meanwhile and comes back afterwards.
+#include <QElapsedTimer>
+
+#include "app/demo_script.h"
+#include "app/ui/demo_player.h"
+#include "circuit/io_doc.h"
+#include "core/paths.h"
+#include "plot/g2d_doc.h"
+#include "plot/ui/g2d_view.h"
+#include "tests/app/ui/main_window_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+struct Code {
+  DemoScriptFile file;
+  Code& B(int v) {
+    file.code.push_back(static_cast<std::uint8_t>(v));
+    return *this;
+  }
+  Code& W(int v) { return B(v & 0xff).B((v >> 8) & 0xff); }
+  Code& S(const std::string& s) {
+    for (char c : s) B(static_cast<unsigned char>(c));
+    return B(0);
+  }
+  Code& Entry(int key) {
+    file.keys.push_back(key);
+    file.offsets.push_back(static_cast<int>(file.code.size()));
+    return *this;
+  }
+};
+
+class DemoPlayerTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    programFolder = ProgramDirectory();
+    SetProgramDirectory(home.path().string());
+  }
+  void TearDown() override {
+    if (DemoIsPlaying()) StopDemo(false);
+    SetProgramDirectory(programFolder);
+    MainWindowTest::TearDown();
+  }
+  // Plays until the demo has ended (or the time is up), checking along the way.
+  bool PlayToEnd(const std::function<void()>& whilePlaying, int milliseconds = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (DemoIsPlaying() && clock.elapsed() < milliseconds) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      whilePlaying();
+    }
+    return !DemoIsPlaying();
+  }
+  std::string programFolder;
+};
+
+TEST_F(DemoPlayerTest, OurDemoOpensTheExampleRunsItShowsThePlotAndEndsWhereItStarted) {
+  const fs::path example = home.path() / "rc_schematic.cir";
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", example);
+  Code c;
+  c.B(100);  // the start of the script: nothing
+  c.Entry(17820);
+  c.B(24).W(1);                                 // fast
+  c.B(56).W(cmd::kFileOpen).B(15).W(3);         // File > Open
+  c.B(34).S(example.string()).B(15).W(2);       // the name typed into the dialog
+  c.B(4).W(13).B(15).W(10);                     // Enter
+  c.B(5);                                       // the schematic on top
+  c.B(56).W(cmd::kTransient).B(15).W(5);        // Analysis > Transient
+  c.B(56).W(cmd::kRun).B(15).W(20);             // Run
+  c.B(100);
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+
+  // The user's unsaved work.
+  const fs::path mine = WriteCircuit("mine.ckt");
+  CDoc* before = Open(mine);
+  ASSERT_TRUE(before);
+  AppendViewLine(before, "* my edit");
+  ASSERT_TRUE(dynamic_cast<CIODoc*>(before)->IsDirty());
+
+  ASSERT_TRUE(Enabled(17820));
+  BoxAnswerer boxes(kButtonOk);
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  EXPECT_EQ(App().g_demoPlaying, 1);
+  bool sawPlot = false, sawMineClosed = false;
+  ASSERT_TRUE(PlayToEnd([&] {
+    bool mineOpen = false;
+    for (CDoc* d = g_documentList.head; d; d = d->docNext)
+      if (auto* io = dynamic_cast<CIODoc*>(d); io && fs::path(io->PathName()) == mine) mineOpen = true;
+    if (!mineOpen) sawMineClosed = true;
+    if (auto* plot = dynamic_cast<CG2DView*>(GetTopDocumentView()))
+      if (CurrentAnalysis().g_analysisKind == 0 && plot->Doc().PanelCount() >= 1 && plot->Doc().BranchPointCount(0, 0) > 10)
+        sawPlot = true;
+  })) << "the demo did not end";
+  // The only message is the example's component import, which every first open shows.
+  for (const std::string& text : boxes.texts) EXPECT_NE(text.find("added to import"), std::string::npos) << text;
+  EXPECT_TRUE(sawMineClosed) << "the user's modified document is put aside while the demo plays";
+  EXPECT_TRUE(sawPlot) << "the demo showed the transient plot";
+  // The stop sequence ended the analysis, and the player is off.
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+  EXPECT_EQ(App().g_demoPlaying, 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // The user's work is back, still modified, under its own name; the temporary copy is gone.
+  CIODoc* back = nullptr;
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (auto* io = dynamic_cast<CIODoc*>(d); io && fs::path(io->PathName()) == mine) back = io;
+  ASSERT_TRUE(back) << "the user's document is open again";
+  EXPECT_TRUE(back->IsDirty());
+  EXPECT_NE(ViewText(back).find("* my edit"), std::string::npos);
+  EXPECT_FALSE(fs::exists(home.path() / "mine.1"));
+  EXPECT_EQ(ReadFile(mine), kRcCircuit) << "the file on disk is untouched";
+}
+
+TEST_F(DemoPlayerTest, WithoutAScriptFileTheDemoReportsAndRestores) {
+  BoxAnswerer answer(kButtonOk);
+  window->Command(17820);
+  EXPECT_FALSE(DemoIsPlaying());
+  EXPECT_EQ(App().g_demoPlaying, 0);
+  EXPECT_EQ(answer.count, 1);
+}
+
+TEST_F(DemoPlayerTest, AnEndlessDemoStopsOnARealEscape) {
+  Code c;
+  c.Entry(17820).B(15).W(2).B(41).B(1).W(17820);  // pause, then loop for ever
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(DemoIsPlaying());
+  // Esc from the keyboard (a spontaneous event, as the window system delivers it).
+  QTest::sendKeyEvent(QTest::KeyAction::Press, window->Frame(), Qt::Key_Escape, QString(), Qt::NoModifier);
+  EXPECT_TRUE(PlayToEnd([] {}, 10000));
+}
+
+}  // namespace
+}  // namespace qv::test_ui

@@ -1,0 +1,360 @@
+// File > Print and Print Preview through the main window, on a machine without a printer:
+// the print dialog is answered as a user answers it, the printout goes to a PDF file, and
+// the pages are looked at as images (pdftoppm) and as text (pdftotext).
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <regex>
+
+#include "app/print_macros.h"
+#include "app/ui/print_commands.h"
+#include "circuit/cir_doc.h"
+#include "editor/ui/schematic_view.h"
+#include "editor/ui/spice_text_view.h"
+#include "platform/print_jobs.h"
+#include "plot/ui/g2d_view.h"
+#include "tests/app/ui/main_window_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+bool ToolFound(const char* name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+
+std::string Run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000)) return {};
+  return process.readAllStandardOutput().toStdString();
+}
+
+struct PdfFacts {
+  int pages = 0;
+  double width = 0, height = 0;  // points
+};
+PdfFacts ReadPdf(const fs::path& pdf) {
+  PdfFacts facts;
+  const std::string info = Run("pdfinfo", {QString::fromStdString(pdf.string())});
+  std::smatch m;
+  if (std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) facts.pages = std::stoi(m[1]);
+  if (std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"))) {
+    facts.width = std::stod(m[1]);
+    facts.height = std::stod(m[2]);
+  }
+  return facts;
+}
+std::string PdfText(const fs::path& pdf, int page = 0) {
+  QStringList arguments = {"-raw"};
+  if (page > 0) arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
+  return Run("pdftotext", arguments << QString::fromStdString(pdf.string()) << "-");
+}
+// Page n (from 1) as an image at a low resolution.
+QImage PdfPage(const fs::path& pdf, int n, const fs::path& folder) {
+  const fs::path prefix = folder / ("page" + std::to_string(n));
+  Run("pdftoppm", {"-png", "-r", "40", "-f", QString::number(n), "-l", QString::number(n), "-singlefile",
+                   QString::fromStdString(pdf.string()), QString::fromStdString(prefix.string())});
+  return QImage(QString::fromStdString(prefix.string() + ".png"));
+}
+// The share of pixels that are not white.
+double InkShare(const QImage& image) {
+  if (image.isNull()) return 0;
+  long long ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 200) ++ink;
+  return static_cast<double>(ink) / (static_cast<double>(image.width()) * image.height());
+}
+
+// The print dialog's OK, as a user presses it (the file is the default one offered).
+void AcceptPrintDialog(std::string* shownFile = nullptr) {
+  WhenModalShows([shownFile](QWidget* dialog) {
+    auto* print = dynamic_cast<QPrintDialog*>(dialog);
+    ASSERT_TRUE(print) << "no print dialog";
+    if (shownFile) *shownFile = print->printer()->outputFileName().toStdString();
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+      if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
+        ok->click();
+        return;
+      }
+    print->accept();
+  });
+}
+
+class PrintWindowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    if (!ToolFound("pdfinfo") || !ToolFound("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
+    MainWindowTest::SetUp();
+    ApplicationPrinter().setOutputFormat(QPrinter::PdfFormat);  // no print queue on test machines
+    ApplicationPrinter().setColorMode(QPrinter::Color);
+  }
+  CCirView* OpenSchematic() {
+    const fs::path path = home.path() / "rc_schematic.cir";
+    fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", path, fs::copy_options::overwrite_existing);
+    BoxAnswerer answer(1);
+    CCirView* view = SchematicViewOf(Open(path));
+    if (view) {
+      view->Frame()->showMaximized();
+      QApplication::processEvents();
+    }
+    return view;
+  }
+  void KeepPage(const QImage& image, const char* name) {
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) image.save(QString(shots) + "/" + name);
+  }
+};
+
+TEST_F(PrintWindowTest, ASchematicPrintsToAPdfWithItsTitleBlockExpanded) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  doc.titleBlock = 1;
+  doc.titleBlockBorder = 1;
+  doc.titleBlockFields[0] = "$name";
+  doc.titleBlockFields[4] = "Page $page of $maxpage";
+  doc.printerScale = -1;  // Auto: the page fits one sheet
+  ASSERT_TRUE(Enabled(kPrintCommand));
+  std::string offered;
+  AcceptPrintDialog(&offered);
+  window->Command(kPrintCommand);
+  const fs::path pdf = home.path() / "rc_schematic.pdf";
+  EXPECT_EQ(fs::path(offered), pdf) << "the dialog offers the circuit's name as the file";
+  ASSERT_TRUE(fs::exists(pdf));
+  const PdfFacts facts = ReadPdf(pdf);
+  EXPECT_EQ(facts.pages, 1);
+  EXPECT_GT(facts.width, facts.height) << "landscape, as printing starts";
+  const QSizeF paper = ApplicationPrinter().pageLayout().fullRect(QPageLayout::Point).size();
+  EXPECT_NEAR(facts.width, paper.width(), 1.0);
+  EXPECT_NEAR(facts.height, paper.height(), 1.0);
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("rc_schematic"), std::string::npos) << "$name expanded:\n" << text;
+  EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("$name"), std::string::npos) << text;
+  const QImage page = PdfPage(pdf, 1, home.path());
+  ASSERT_FALSE(page.isNull());
+  EXPECT_GT(InkShare(page), 0.002) << "the drawing shows";
+  KeepPage(page, "print_schematic.png");
+  EXPECT_FALSE(PrintJobs().g_printJobActive);
+  EXPECT_TRUE(window->Frame()->isEnabled()) << "the window takes input again after the job";
+}
+
+TEST_F(PrintWindowTest, ALargeSchematicAtAUserScaleTilesOverSheetsRowByRow) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  doc.titleBlock = 1;
+  doc.titleBlockOneTitle = 0;
+  doc.titleBlockFields[0] = "Sheet $sheet of $maxsheet";
+  // A scale so small that the drawing needs several sheets each way.
+  const GridRect extent = doc.circuit.pages[0].extent;
+  ASSERT_GT(extent.right, 0);
+  QPrinter& printer = ApplicationPrinter();
+  printer.setPageOrientation(QPageLayout::Landscape);
+  const QRect printable = PrintableRect(printer);
+  const double screenDpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+  const double sheetWidthAtOne = printable.width() * screenDpi / PrinterDpiX(printer);
+  const double sheetHeightAtOne = printable.height() * screenDpi / PrinterDpiY(printer);
+  // 2.5 sheets wide; the height follows.
+  doc.printerScale = extent.right * 8.0 / (2.5 * sheetWidthAtOne);
+  const int sheetWidth = static_cast<int>(sheetWidthAtOne * doc.printerScale);
+  const int sheetHeight = static_cast<int>(sheetHeightAtOne * doc.printerScale);
+  const int columns = (extent.right * 8 + sheetWidth - 1) / sheetWidth;
+  const int rows = (extent.bottom * 8 + sheetHeight - 1) / sheetHeight;
+  ASSERT_EQ(columns, 3);
+  AcceptPrintDialog();
+  window->Command(kPrintCommand);
+  EXPECT_EQ(LastPrintSummary().sheetColumns, columns);
+  EXPECT_EQ(LastPrintSummary().sheetRows, rows);
+  const fs::path pdf = home.path() / "rc_schematic.pdf";
+  const PdfFacts facts = ReadPdf(pdf);
+  EXPECT_EQ(facts.pages, columns * rows);
+  // Every sheet carries its own title block, numbered row by row.
+  for (int sheet = 1; sheet <= facts.pages; ++sheet) {
+    const std::string text = PdfText(pdf, sheet);
+    const std::string title = "Sheet " + std::to_string(sheet) + " of " + std::to_string(columns * rows);
+    EXPECT_NE(text.find(title), std::string::npos) << title << "\n" << text;
+  }
+}
+
+TEST_F(PrintWindowTest, ASpiceTextPrintsPaginatedWithHeaderAndFooter) {
+  std::string circuit = "Long text\r\n";
+  for (int i = 1; i <= 130; ++i) circuit += "R" + std::to_string(i) + " " + std::to_string(i) + " 0 1K ; load " + std::to_string(i) + "\r\n";
+  circuit += ".END\r\n";
+  const fs::path path = WriteCircuit("long.ckt", circuit.c_str());
+  Printing().header = "$<$name$>$nameext";
+  Printing().footer = "$|Page $Page of $maxpage";
+  ASSERT_NE(Open(path), nullptr);
+  AcceptPrintDialog();
+  window->Command(kPrintCommand);
+  const fs::path pdf = home.path() / "long.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  const PdfFacts facts = ReadPdf(pdf);
+  const int perPage = LastPrintSummary().textLinesPerPage;
+  ASSERT_GT(perPage, 0);
+  EXPECT_EQ(facts.pages, (132 + perPage - 1) / perPage);
+  EXPECT_GT(facts.pages, 1);
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("long.ckt"), std::string::npos) << text;
+  for (int n = 1; n <= facts.pages; ++n) {
+    const std::string footer = "Page " + std::to_string(n) + " of " + std::to_string(facts.pages);
+    EXPECT_NE(text.find(footer), std::string::npos) << footer;
+  }
+  EXPECT_NE(text.find("R130 130 0 1K"), std::string::npos);
+  EXPECT_NE(text.find("; load 130"), std::string::npos) << "the comment is printed after its statement";
+  const QImage page = PdfPage(pdf, 1, home.path());
+  EXPECT_GT(InkShare(page), 0.002);
+  KeepPage(page, "print_text.png");
+}
+
+TEST_F(PrintWindowTest, TheRangeOfTheDialogPrintsThosePagesOnly) {
+  std::string circuit = "Range\r\n";
+  for (int i = 1; i <= 200; ++i) circuit += "R" + std::to_string(i) + " " + std::to_string(i) + " 0 1K\r\n";
+  const fs::path path = WriteCircuit("range.ckt", circuit.c_str());
+  Printing().footer = "$|Page $Page";
+  ASSERT_NE(Open(path), nullptr);
+  WhenModalShows([](QWidget* dialog) {
+    auto* print = dynamic_cast<QPrintDialog*>(dialog);
+    ASSERT_TRUE(print);
+    print->printer()->setPrintRange(QPrinter::PageRange);
+    print->printer()->setFromTo(2, 3);
+    // The dialog takes its range from its own fields on OK; set them as a user does.
+    for (QSpinBox* box : dialog->findChildren<QSpinBox*>()) {
+      if (box->objectName() == "from") box->setValue(2);
+      if (box->objectName() == "to") box->setValue(3);
+    }
+    for (QRadioButton* button : dialog->findChildren<QRadioButton*>())
+      if (button->objectName() == "printRange") button->setChecked(true);
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) buttons->button(QDialogButtonBox::Ok)->click();
+  });
+  window->Command(kPrintCommand);
+  const fs::path pdf = home.path() / "range.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(ReadPdf(pdf).pages, 2);
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("Page 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("Page 3"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Page 1\n"), std::string::npos) << text;
+}
+
+TEST_F(PrintWindowTest, AnAnalysisPlotPrintsOnOnePage) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  window->Command(cmd::kTransient);
+  window->Command(cmd::kRun);
+  QApplication::processEvents();
+  auto* plot = dynamic_cast<CG2DView*>(GetTopDocumentView());
+  ASSERT_NE(plot, nullptr) << "the analysis window is on top";
+  ASSERT_TRUE(Enabled(kPrintCommand));
+  AcceptPrintDialog();
+  window->Command(kPrintCommand);
+  const fs::path pdf = home.path() / "rc_schematic.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  const PdfFacts facts = ReadPdf(pdf);
+  EXPECT_EQ(facts.pages, 1);
+  EXPECT_GT(facts.width, facts.height);
+  const QImage page = PdfPage(pdf, 1, home.path());
+  EXPECT_GT(InkShare(page), 0.002) << "the plot shows";
+  KeepPage(page, "print_plot.png");
+  window->Command(cmd::kExitAnalysis);
+}
+
+TEST_F(PrintWindowTest, InBatchModeATextPrintsAllItsPagesWithoutADialog) {
+  std::string circuit = "Batch\r\n";
+  for (int i = 1; i <= 150; ++i) circuit += "R" + std::to_string(i) + " " + std::to_string(i) + " 0 1K\r\n";
+  const fs::path path = WriteCircuit("batch.ckt", circuit.c_str());
+  ASSERT_NE(Open(path), nullptr);
+  App().g_batchMode = kBatchList;
+  // Any dialog that shows is noted and closed (none should).
+  bool dialogShown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialogShown = true;
+      dialog->reject();
+    }
+  });
+  watch.start(5);
+  window->Command(kPrintCommand);
+  App().g_batchMode = kBatchNone;
+  QApplication::processEvents();
+  EXPECT_FALSE(dialogShown);
+  const int perPage = LastPrintSummary().textLinesPerPage;
+  ASSERT_GT(perPage, 0);
+  EXPECT_EQ(ReadPdf(home.path() / "batch.pdf").pages, (150 + perPage - 1) / perPage);
+}
+
+TEST_F(PrintWindowTest, CancelInThePrintingDialogAbortsTheJob) {
+  std::string circuit = "Cancelled\r\n";
+  for (int i = 1; i <= 400; ++i) circuit += "R" + std::to_string(i) + " " + std::to_string(i) + " 0 1K\r\n";
+  const fs::path path = WriteCircuit("cancelled.ckt", circuit.c_str());
+  ASSERT_NE(Open(path), nullptr);
+  // The "Printing" dialog's Cancel, pressed as soon as the dialog shows.
+  std::string shownItem;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QDialog* printing = PrintJobs().g_printingDialog;
+    if (!printing || !printing->isVisible()) return;
+    if (auto* item = FindControlAs<QLabel>(printing, 11000)) shownItem = item->text().toStdString();
+    if (auto* cancel = FindControlAs<QPushButton>(printing, 2)) cancel->click();
+  });
+  watch.start(0);
+  AcceptPrintDialog();
+  window->Command(kPrintCommand);
+  watch.stop();
+  EXPECT_EQ(shownItem.rfind("'", 0), 0u) << shownItem;
+  EXPECT_NE(shownItem.find("' on the"), std::string::npos) << shownItem;
+  EXPECT_TRUE(PrintJobs().g_printAborted);
+  EXPECT_LT(LastPrintSummary().pages, 3) << "drawing stops at the next page";
+  EXPECT_TRUE(window->Frame()->isEnabled());
+  EXPECT_EQ(PrintJobs().g_printingDialog, nullptr);
+  EXPECT_FALSE(PrintJobs().g_printJobActive);
+}
+
+TEST_F(PrintWindowTest, CancellingThePrintDialogWritesNothing) {
+  ASSERT_NE(OpenSchematic(), nullptr);
+  WhenModalShows([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+  window->Command(kPrintCommand);
+  EXPECT_FALSE(fs::exists(home.path() / "rc_schematic.pdf"));
+}
+
+TEST_F(PrintWindowTest, PrintPreviewShowsTheSamePages) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  int previewPages = -1;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* preview = dynamic_cast<QPrintPreviewDialog*>(dialog);
+    ASSERT_TRUE(preview) << "no preview";
+    QApplication::processEvents();
+    previewPages = LastPrintSummary().pages;
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) dialog->grab().save(QString(shots) + "/print_preview.png");
+    preview->reject();
+  });
+  window->Command(kPrintPreviewCommand);
+  EXPECT_EQ(previewPages, 1);
+  EXPECT_FALSE(fs::exists(home.path() / "rc_schematic.pdf")) << "a preview prints nothing";
+}
+
+TEST_F(PrintWindowTest, PrintSetupKeepsTheOrientationForTheNextJob) {
+  ASSERT_NE(OpenSchematic(), nullptr);
+  WhenModalShows([](QWidget* dialog) {
+    auto* print = dynamic_cast<QPrintDialog*>(dialog);
+    ASSERT_TRUE(print);
+    print->printer()->setPageOrientation(QPageLayout::Portrait);
+    print->reject();  // cancelled, the orientation still counts
+  });
+  window->Command(kPrintSetupCommand);
+  EXPECT_EQ(Printing().orientation, 1);
+  AcceptPrintDialog();
+  window->Command(kPrintCommand);
+  const PdfFacts facts = ReadPdf(home.path() / "rc_schematic.pdf");
+  EXPECT_LT(facts.width, facts.height) << "portrait";
+}
+
+}  // namespace
+}  // namespace qv::test_ui
