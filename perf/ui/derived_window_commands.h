@@ -25,9 +25,9 @@ void RegisterDerivedWindows();
 
 namespace qv {
 
-// Load MC File (17102): asks for a numeric output file ("Open MC"), finds its circuit (the
-// same name with a circuit extension) and writes one circuit per Monte Carlo failure
-// reported in it. The circuits written; with none message 13952 is shown.
+// Load MC File (17102): asks for a numeric output file ("Open MC"), finds its SPICE text
+// circuit (the same name with the .ckt extension) and writes one circuit per Monte Carlo
+// failure reported in it. The circuits written; with none message 13952 is shown.
 std::vector<std::string> RunLoadMonteCarloFileCommand(QWidget* parent);
 
 }  // namespace qv

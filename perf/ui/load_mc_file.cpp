@@ -16,7 +16,7 @@ constexpr MessageId kMsgNoFailures = 13952;
 
 bool IsCircuitExtension(std::string extension) {
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".cir" || extension == ".ckt";
+  return extension == ".ckt";
 }
 
 std::string Lower(std::string s) {
@@ -24,10 +24,11 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The circuit of a numeric output file: the same name with a circuit extension beside it,
-// else an open circuit of that name (numeric output may go to the data folder).
+// The SPICE text circuit of a numeric output file: the same name with the .ckt extension
+// beside it, else an open circuit text of that name (numeric output may go to the data
+// folder). The cases are edits of the SPICE text: schematic circuit files are not taken.
 std::string CircuitOf(const std::filesystem::path& output) {
-  for (const char* extension : {".CIR", ".cir", ".ckt", ".CKT"}) {
+  for (const char* extension : {".ckt", ".CKT"}) {
     std::filesystem::path candidate = output;
     candidate.replace_extension(extension);
     std::error_code ec;
