@@ -14,7 +14,6 @@ using R = CommandRule;
 constexpr const char* kSchematicEditor = "the schematic editor";
 constexpr const char* kComponentLibraries = "the component library windows";
 constexpr const char* kLibraryWindow = "the model library window";
-constexpr const char* kMonteCarloWindows = "the Monte Carlo windows";
 constexpr const char* kPlotWindows = "the analysis plot windows";
 
 const MainCommand kCommands[] = {
@@ -24,7 +23,7 @@ const MainCommand kCommands[] = {
     {cmd::kPaths, kMenuFile, "Paths...", R::kNoPathsNoRun, nullptr},
     {296, kMenuFile, "Cleanup...", R::kNoPathsNoRun, nullptr},
     {18500, kMenuFile, "Binary Library to SPICE &Text File...", R::kAlways, kLibraryWindow},
-    {17102, kMenuFile, "Load &MC File...", R::kNotAnalysisNoPaths, kMonteCarloWindows},
+    {17102, kMenuFile, "Load &MC File...", R::kNotAnalysisNoPaths, nullptr},
     {cmd::kFileSave, kMenuFile, "&Save\tCtrl+S", R::kDocumentWindow, nullptr, true},
     {cmd::kFileSaveAs, kMenuFile, "Save &As...", R::kDocumentWindow, nullptr},
     {19600, kMenuFile, "Schematic to SPICE Te&xt File...", R::kSchematicTop, nullptr},
@@ -115,6 +114,10 @@ const MainCommand kCommands[] = {
     {18899, kMenuAnalysis, "&Optimize...\tCtrl+F11", R::kAnalysisActive, nullptr},
     {17155, kMenuAnalysis, "&Monte Carlo Options...", R::kAnalysisActive, nullptr},
     {17166, kMenuAnalysis, "Monte Carlo Stat&istics...", R::kAnalysisActive, nullptr},
+    {14570, kMenuAnalysis, "&Add Performance Window...", R::kAnalysisActive, nullptr},
+    {17154, kMenuAnalysis, "&Add Histogram...", R::kAnalysisActive, nullptr},
+    {14650, kMenuAnalysis, "&Add FFT Window...", R::kAnalysisActive, nullptr},
+    {14600, kMenuAnalysis, "&Add 3D Window...", R::kAnalysisActive, nullptr},
     {cmd::kNumericOutput, kMenuAnalysis, "&Numeric Output\tF5", R::kAlways, nullptr},
     {17151, kMenuAnalysis, "Analysis Window\tF4", R::kNever, kPlotWindows},
     {5400, kMenuAnalysis, "State &Variables Editor...\tF12", R::kAnalysisActive, nullptr},

@@ -13,6 +13,7 @@
 #include "platform/small_dialogs.h"
 #include "platform/startup_log_window.h"
 #include "platform/window_layer.h"
+#include "perf/ui/derived_window_commands.h"
 #include "plot/ui/analysis_window.h"
 
 namespace qv {
@@ -50,6 +51,7 @@ void InstallApplicationWindowHooks(bool install) {
 void RegisterApplicationWindowHooks() {
   AddWindowServiceInstaller(InstallApplicationWindowHooks);
   RegisterPlotWindowHooks();
+  RegisterDerivedWindows();
 }
 
 }  // namespace qv

@@ -38,6 +38,7 @@
 #include "app/tool_buttons.h"
 #include "analysis/ui/analysis_windows.h"
 #include "expr/math_errors.h"
+#include "perf/ui/derived_window_commands.h"
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
 #include "app/ui/error_source_view.h"
@@ -472,6 +473,9 @@ void MainWindow::OnIdle() {
     action->setEnabled(false);
   if (QAction* action = Action(17166); action && action->isEnabled() && !MonteCarloStatisticsEnabled())
     action->setEnabled(false);
+  for (int id : {14570, 17154, 14650, 14600})
+    if (QAction* action = Action(id); action && action->isEnabled() && !DerivedWindowCommandEnabled(id))
+      action->setEnabled(false);
   // The running circuit's text is read-only while its analysis is on.
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (CTxtView* view = TextViewOf(d))
@@ -623,6 +627,11 @@ void MainWindow::Command(int id) {
       break;
     }
     case 17166: RunMonteCarloStatisticsCommand(frame_); break;
+    case 14570: case 17154: case 14650: case 14600: AddDerivedWindow(id, frame_); break;
+    case 17102:
+      for (std::string path : RunLoadMonteCarloFileCommand(frame_))
+        OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
+      break;
     case cmd::kTipOfTheDay: ShowTipDialog(frame_); break;
     case cmd::kStatistics: ShowStatisticsDialog(frame_); break;
     case cmd::kUsersGuide: OpenManual("UG.PDF"); break;

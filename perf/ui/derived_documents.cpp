@@ -1,0 +1,264 @@
+#include "perf/ui/derived_documents.h"
+
+#include <QApplication>
+
+#include "circuit/cct_doc.h"
+#include "core/analysis_kind.h"
+#include "perf/run_table.h"
+#include "perf/ui/derived_plot_view.h"
+#include "perf/ui/derived_properties.h"
+#include "perf/ui/histogram_view.h"
+#include "perf/ui/surface_view.h"
+#include "platform/doc_frames.h"
+#include "platform/window_layer.h"
+#include "plot/g2d_doc.h"
+#include "plot/plot_window_hooks.h"
+#include "plot/run_state.h"
+#include "sweep/monte_carlo.h"
+
+namespace qv {
+namespace {
+
+constexpr int kAddPerformance = 14570, kAddHistogram = 17154, kAddFft = 14650, kAdd3D = 14600;
+constexpr int kMostWindowsOfKind = 10;
+
+bool RunBusy() { return PlotRun().g_runActive && !PlotRun().g_runPaused; }
+
+int CurrentKind() {
+  const int kind = CurrentAnalysis().g_analysisKind;
+  return kind >= 0 && kind < kLimitsKindCount ? kind : -1;
+}
+
+// The analysis window's selected curve (the default source of a new window).
+std::string SelectedCurveText(const CG2DDoc& source) {
+  if (source.PanelCount() == 0) return {};
+  const int s = source.selectedPanel >= 0 && source.selectedPanel < source.PanelCount() ? source.selectedPanel : 0;
+  return source.Panel(s).yText;
+}
+
+// The first curve plotted against time, the selected one when it is.
+std::string FftSourceText(const CG2DDoc& source) {
+  auto againstTime = [&](int i) { return source.Panel(i).xLetter == 'T' || source.Panel(i).xText == "T"; };
+  if (source.PanelCount() == 0) return {};
+  const int s = std::clamp(source.selectedPanel, 0, source.PanelCount() - 1);
+  if (againstTime(s)) return source.Panel(s).yText;
+  for (int i = 0; i < source.PanelCount(); ++i)
+    if (againstTime(i)) return source.Panel(i).yText;
+  return {};
+}
+
+void (*g_previousRunEnded)(CG2DDoc&, MessageId) = nullptr;
+
+void RunEndedThenDerived(CG2DDoc& document, MessageId result) {
+  if (g_previousRunEnded) g_previousRunEnded(document, result);
+  UpdateDerivedWindows();
+}
+
+void RegisterTemplates();
+
+void InstallDerivedHooks(bool install) {
+  PlotWindowHooks& h = PlotWindowHookTable();
+  if (install) {
+    RegisterTemplates();
+    if (h.runEnded != RunEndedThenDerived) {
+      g_previousRunEnded = h.runEnded;
+      h.runEnded = RunEndedThenDerived;
+    }
+  } else if (h.runEnded == RunEndedThenDerived) {
+    h.runEnded = g_previousRunEnded;
+    g_previousRunEnded = nullptr;
+  }
+}
+
+template <class Doc, class View>
+DocumentTemplate MakeTemplate(int kind) {
+  DocumentTemplate t;
+  t.kind = kind;
+  t.newDocument = [] { return new Doc(); };
+  t.newView = [](CDoc& d) -> CMDIView* {
+    auto* doc = dynamic_cast<Doc*>(&d);
+    if (!doc) return nullptr;
+    if constexpr (std::is_same_v<View, HistogramView>) return new HistogramView(*doc);
+    else if constexpr (std::is_same_v<View, SurfaceView>) return new SurfaceView(*doc);
+    else return new DerivedPlotView(*doc, doc->plot.Store());
+  };
+  t.flags = kDocPlotObjects;
+  return t;
+}
+
+}  // namespace
+
+// ---- Documents
+
+CG2DDoc* DerivedWindowDoc::Source() { return dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc); }
+
+void DerivedWindowDoc::RefreshWindow() {
+  if (!HasDocumentWindow(this)) return;
+  CMDIView* view = DocumentWindowOf(*this).mainView;
+  SetDocumentTitle(*this, Title());
+  if (auto* plot = dynamic_cast<DerivedPlotView*>(view)) plot->Redraw();
+  if (auto* histogram = dynamic_cast<HistogramView*>(view)) histogram->Refresh();
+  if (auto* surface = dynamic_cast<SurfaceView*>(view)) surface->Redraw();
+}
+
+MessageId PerformanceDoc::Compute() {
+  MessageId r = kMsgOk;
+  if (CG2DDoc* source = Source()) r = plot.Compute(*source, analysisKind, record);
+  RefreshWindow();
+  return r;
+}
+
+std::string PerformanceDoc::Title() const {
+  const CG2DDoc* source = Source();
+  return "Performance: " + (source ? PerformancePlot::Caption(*source, analysisKind, record) : std::string("Blank"));
+}
+
+FftDoc::FftDoc() {
+  windowKind = kWindowFft;
+  SetDefaultFftRange(record.settings.fft, 0);
+}
+
+MessageId FftDoc::Compute() {
+  MessageId r = kMsgOk;
+  if (CG2DDoc* source = Source()) r = plot.Compute(*source, record);
+  RefreshWindow();
+  return r;
+}
+
+std::string FftDoc::Title() const {
+  return "FFT: " + (record.curves.empty() ? std::string("Blank") : FftPlot::CurveTitle(record.curves.front()));
+}
+
+MessageId HistogramDoc::Compute() {
+  MessageId r = kMsgOk;
+  if (CG2DDoc* source = Source()) {
+    r = ComputeHistogramValues(*source, analysisKind, record.spec.expression, record.spec.cases.temperatureCase, values);
+    statistics = SummariseMonteCarloRuns(values);
+  }
+  RefreshWindow();
+  return r;
+}
+
+std::string HistogramDoc::Title() const { return "Monte Carlo: " + record.spec.expression; }
+
+HistogramShape HistogramDoc::Bins() {
+  HistogramShape b = ShapeHistogram(values, record.autoRange != 0, record.gridSpacing, record.rangeLow, record.rangeHigh);
+  if (values.empty()) return b;
+  char text[64];
+  auto format = [&](double v) { return std::string(record.format.FormatValue(text, sizeof text, v, 0, 0)); };
+  if (record.autoRange || record.rangeLow.empty()) record.rangeLow = format(b.low);
+  if (record.autoRange || record.rangeHigh.empty()) record.rangeHigh = format(b.high);
+  if (record.autoRange || record.gridSpacing.empty()) record.gridSpacing = format(b.spacing);
+  return b;
+}
+
+Surface3DDoc::Surface3DDoc() {
+  windowKind = kWindowGraph3D;
+  record.patchesX = record.patchesZ = 40;
+  record.performance = 1;
+  record.xRot = 30, record.yRot = 30, record.zRot = 0;
+  record.colorScheme = 1;
+  record.isolines = 1;
+  record.backgroundX = record.backgroundY = record.backgroundZ = 7;
+  record.gridColor = 8;
+}
+
+MessageId Surface3DDoc::Compute() {
+  MessageId r = kMsgOk;
+  if (CG2DDoc* source = Source()) r = ComputeSurface(*source, analysisKind, record, grid);
+  RefreshWindow();
+  return r;
+}
+
+std::string Surface3DDoc::Title() const {
+  auto name = [](const std::string& s) { return s.empty() ? std::string("Unknown") : s; };
+  return "Graph3D: " + name(grid.titles[1]) + " vs " + name(grid.titles[0]) + " vs " + name(grid.titles[2]);
+}
+
+// ---- Windows
+
+std::vector<DerivedWindowDoc*> DerivedWindowsOfKind(int windowKind) {
+  std::vector<DerivedWindowDoc*> out;
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (auto* w = dynamic_cast<DerivedWindowDoc*>(d); w && w->windowKind == windowKind) out.push_back(w);
+  return out;
+}
+
+void UpdateDerivedWindows() {
+  // FFT first, then Monte Carlo, then performance.
+  for (int kind : {kWindowFft, kWindowHistogram, kWindowPerformance, kWindowGraph3D})
+    for (DerivedWindowDoc* w : DerivedWindowsOfKind(kind))
+      if (w->analysisKind == CurrentKind()) w->Compute();
+}
+
+bool DerivedWindowCommandEnabled(int command) {
+  CG2DDoc* source = DerivedWindowDoc::Source();
+  const int kind = CurrentKind();
+  if (!source || kind < 0 || RunBusy() || source->PanelCount() == 0 || source->BranchCount() == 0) return false;
+  const RunLayout layout = RunLayoutOf(*source, kind);
+  switch (command) {
+    case kAddPerformance:
+      return DerivedWindowsOfKind(kWindowPerformance).size() < kMostWindowsOfKind &&
+             FirstAxisVariable(layout) != kRunVariableNone;
+    case kAddHistogram:
+      return DerivedWindowsOfKind(kWindowHistogram).size() < kMostWindowsOfKind && layout.monteCarloOn;
+    case kAddFft:
+      return DerivedWindowsOfKind(kWindowFft).size() < kMostWindowsOfKind && kind == kLimitsTransient &&
+             !FftSourceText(*source).empty();
+    case kAdd3D:
+      return DerivedWindowsOfKind(kWindowGraph3D).size() < kMostWindowsOfKind &&
+             FirstAxisVariable(layout) != kRunVariableNone;
+    default: return false;
+  }
+}
+
+DerivedWindowDoc* AddDerivedWindow(int command, QWidget* parent) {
+  if (!DerivedWindowCommandEnabled(command)) return nullptr;
+  CG2DDoc& source = *DerivedWindowDoc::Source();
+  const int kind = CurrentKind();
+  const int windowKind = command == kAddPerformance ? kWindowPerformance
+                         : command == kAddFft       ? kWindowFft
+                         : command == kAdd3D        ? kWindowGraph3D
+                                                    : kWindowHistogram;
+  auto* doc = dynamic_cast<DerivedWindowDoc*>(CreateDocumentOfKind(windowKind, ""));
+  if (!doc) return nullptr;
+  doc->analysisKind = kind;
+  const std::string curve = SelectedCurveText(source);
+  if (auto* p = dynamic_cast<PerformanceDoc*>(doc)) {
+    p->record.curves.push_back(PerformancePlot::NewCurve(source, kind, 0, "Rise_Time(" + curve + ",1,1,0.1,0.9)"));
+  } else if (auto* f = dynamic_cast<FftDoc*>(doc)) {
+    f->record.curves.push_back(FftPlot::NewCurve(0, FftSourceText(source)));
+  } else if (auto* g = dynamic_cast<Surface3DDoc*>(doc)) {
+    const RunLayout layout = RunLayoutOf(source, kind);
+    g->record.spec.expression = "High_Y(" + curve + ",1)";
+    g->record.expressionText = curve;
+    g->record.spec.xData = FirstAxisVariable(layout);
+    g->record.spec.zData = SecondAxisVariable(layout);
+    if (g->record.spec.zData == g->record.spec.xData || g->record.spec.zData == kRunVariableNone)
+      g->record.performance = 0;  // one varied variable: the curve over its own X along it
+  } else if (auto* h = dynamic_cast<HistogramDoc*>(doc)) {
+    h->record.spec.expression = "High_Y(" + curve + ",1)";
+    h->record.format = NumberFormat{};
+  }
+  doc->Compute();
+  if (CMDIView* view = DocumentWindowOf(*doc).mainView) view->MaximizeAndActivate();
+  if (!RunDerivedProperties(*doc, true, parent)) {
+    CloseDocument(doc);
+    return nullptr;
+  }
+  doc->Compute();
+  return doc;
+}
+
+namespace {
+void RegisterTemplates() {
+  RegisterDocumentTemplate(MakeTemplate<PerformanceDoc, DerivedPlotView>(kWindowPerformance));
+  RegisterDocumentTemplate(MakeTemplate<FftDoc, DerivedPlotView>(kWindowFft));
+  RegisterDocumentTemplate(MakeTemplate<HistogramDoc, HistogramView>(kWindowHistogram));
+  RegisterDocumentTemplate(MakeTemplate<Surface3DDoc, SurfaceView>(kWindowGraph3D));
+}
+}  // namespace
+
+void RegisterDerivedWindows() { AddWindowServiceInstaller(InstallDerivedHooks); }
+
+}  // namespace qv

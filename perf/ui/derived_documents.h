@@ -1,0 +1,86 @@
+#pragma once
+// The documents of the derived windows of a circuit's analysis: performance plots,
+// Monte Carlo histograms and FFT windows. Each holds its window record (what it plots)
+// and the data computed from the current analysis document's last run; the windows are
+// recomputed when they are added, when their properties change and after every run.
+#include <string>
+#include <vector>
+
+#include "core/document_list.h"
+#include "core/message_id.h"
+#include "perf/fft_plot.h"
+#include "perf/histogram.h"
+#include "perf/performance_plot.h"
+#include "perf/surface_grid.h"
+#include "perf/ui/derived_window_commands.h"
+#include "plot/derived_windows.h"
+
+class QWidget;
+
+namespace qv {
+
+class CG2DDoc;
+
+inline constexpr int kWindowHistogram = 6;
+inline constexpr int kWindowGraph3D = 7;
+inline constexpr int kWindowPerformance = 12;
+inline constexpr int kWindowFft = 13;
+
+class DerivedWindowDoc : public CDoc {
+ public:
+  // The analysis document the window reads (the current circuit's); null when none.
+  static CG2DDoc* Source();
+  // Recomputes the window's data from the source's last run and refreshes the window.
+  virtual MessageId Compute() = 0;
+  // The window title ("Performance: ...").
+  virtual std::string Title() const = 0;
+  void RefreshWindow();
+  int analysisKind = 0;
+};
+
+class PerformanceDoc : public DerivedWindowDoc {
+ public:
+  PerformanceDoc() { windowKind = kWindowPerformance; }
+  MessageId Compute() override;
+  std::string Title() const override;
+  CurveWindow record;
+  PerformancePlot plot;
+};
+
+class FftDoc : public DerivedWindowDoc {
+ public:
+  FftDoc();
+  MessageId Compute() override;
+  std::string Title() const override;
+  CurveWindow record;
+  FftPlot plot;
+};
+
+class HistogramDoc : public DerivedWindowDoc {
+ public:
+  HistogramDoc() { windowKind = kWindowHistogram; }
+  MessageId Compute() override;
+  std::string Title() const override;
+  // The bins of the values as the window's range settings ask (the texts are rewritten
+  // from the chosen range when Auto is on or a text is empty).
+  HistogramShape Bins();
+  MonteCarloWindow record;
+  std::vector<double> values;
+  MonteCarloSummary statistics;
+};
+
+class Surface3DDoc : public DerivedWindowDoc {
+ public:
+  Surface3DDoc();
+  MessageId Compute() override;
+  std::string Title() const override;
+  Graph3DWindow record;
+  SurfaceGrid grid;
+};
+
+// The open derived windows of a kind (6, 7, 12 or 13), in document order.
+std::vector<DerivedWindowDoc*> DerivedWindowsOfKind(int windowKind);
+// Recomputes every open derived window (after a run).
+void UpdateDerivedWindows();
+
+}  // namespace qv

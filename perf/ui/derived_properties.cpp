@@ -1,0 +1,328 @@
+#include "perf/ui/derived_properties.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "perf/run_table.h"
+#include "perf/ui/derived_documents.h"
+#include "platform/control_ids.h"
+#include "platform/dialog2.h"
+#include "plot/g2d_doc.h"
+
+namespace qv {
+namespace {
+
+constexpr int kCurveList = 20202, kAdd = 15726, kDelete = 15727, kShow = 20203, kPlotGroup = 20204;
+constexpr int kXAxis = 20543, kWhatToPlot = 20556, kFftExpression = 1626, kTemperature = 20501;
+constexpr int kSurfaceYAxis = 14621, kPatchesX = 6422, kPatchesZ = 6423;
+
+// The run variables a curve can run along: the varied ones of the last run.
+std::vector<int> AxisVariables(const CG2DDoc* source, int kind) {
+  std::vector<int> out;
+  if (!source) return out;
+  const RunLayout layout = RunLayoutOf(*source, kind);
+  for (int v : {kRunVariableTemperature, kRunVariableCase})
+    if (!IsAxisVariableIdle(layout, v)) out.push_back(v);
+  for (int k = 0; k < kSteppingUserEntries; ++k)
+    if (!IsAxisVariableIdle(layout, kRunVariableEntry + k)) out.push_back(kRunVariableEntry + k);
+  return out;
+}
+
+// The curves of the analysis window plotted against time (FFT sources).
+std::vector<std::string> TimeCurves(const CG2DDoc* source) {
+  std::vector<std::string> out;
+  if (!source) return out;
+  for (int i = 0; i < source->PanelCount(); ++i)
+    if (source->Panel(i).xLetter == 'T' || source->Panel(i).xText == "T") out.push_back(source->Panel(i).yText);
+  return out;
+}
+
+QPushButton* Button(QWidget* parent, const char* text, int id) {
+  auto* b = new QPushButton(text, parent);
+  SetControlId(b, id);
+  return b;
+}
+
+// The curve list, Add and Delete over working records; `show` fills the curve controls.
+class CurveListEditor {
+ public:
+  CurveListEditor(QDialog& dialog, std::vector<DerivedCurve>& curves, std::function<std::string(const DerivedCurve&)> name)
+      : curves_(curves), name_(std::move(name)) {
+    list = new QListWidget(&dialog);
+    SetControlId(list, kCurveList);
+    add = Button(&dialog, "Add", kAdd);
+    remove = Button(&dialog, "Delete", kDelete);
+    QObject::connect(add, &QPushButton::clicked, [this] { Add(); });
+    QObject::connect(remove, &QPushButton::clicked, [this] { Delete(); });
+    QObject::connect(list, &QListWidget::currentRowChanged, [this](int row) {
+      if (row >= 0 && onSelect) onSelect(row);
+    });
+  }
+  void Fill(int select) {
+    list->blockSignals(true);
+    list->clear();
+    for (const DerivedCurve& c : curves_) list->addItem(QString::fromStdString(name_(c)));
+    list->blockSignals(false);
+    list->setCurrentRow(std::clamp(select, 0, static_cast<int>(curves_.size()) - 1));
+  }
+  void RefreshName(int row) {
+    if (row >= 0 && row < list->count()) list->item(row)->setText(QString::fromStdString(name_(curves_[static_cast<std::size_t>(row)])));
+  }
+  int Selected() const { return list->currentRow(); }
+  void Add() {
+    const int s = std::max(Selected(), 0);
+    if (curves_.empty()) return;
+    DerivedCurve copy = curves_[static_cast<std::size_t>(s)];
+    // The smallest curve id no curve uses.
+    int id = 1;
+    for (bool used = true; used; ++id) {
+      used = false;
+      for (const DerivedCurve& c : curves_) used = used || c.aliasId == id;
+      if (!used) break;
+    }
+    copy.aliasId = id;
+    curves_.push_back(copy);
+    Fill(static_cast<int>(curves_.size()) - 1);
+  }
+  void Delete() {
+    const int s = Selected();
+    if (curves_.size() < 2 || s < 0) return;
+    curves_.erase(curves_.begin() + s);
+    Fill(s);
+  }
+  QListWidget* list;
+  QPushButton* add;
+  QPushButton* remove;
+  std::function<void(int)> onSelect;
+
+ private:
+  std::vector<DerivedCurve>& curves_;
+  std::function<std::string(const DerivedCurve&)> name_;
+};
+
+bool RunPerformanceSheet(PerformanceDoc& doc, QWidget* parent) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle("Properties");
+  std::vector<DerivedCurve> curves = doc.record.curves;
+  const CG2DDoc* source = DerivedWindowDoc::Source();
+  CurveListEditor editor(dialog, curves, [](const DerivedCurve& c) { return c.spec.expression; });
+  auto* what = new QLineEdit(&dialog);
+  SetControlId(what, kWhatToPlot);
+  auto* xAxis = new QComboBox(&dialog);
+  SetControlId(xAxis, kXAxis);
+  const std::vector<int> variables = AxisVariables(source, doc.analysisKind);
+  for (int v : variables) xAxis->addItem(QString::fromStdString(source ? RunVariableName(*source, doc.analysisKind, v) : ""), v);
+  auto* show = new QCheckBox("Show", &dialog);
+  SetControlId(show, kShow);
+  auto* group = new QSpinBox(&dialog);
+  group->setRange(1, 9);
+  SetControlId(group, kPlotGroup);
+  bool filling = false;
+  editor.onSelect = [&](int row) {
+    filling = true;
+    const DerivedCurve& c = curves[static_cast<std::size_t>(row)];
+    what->setText(QString::fromStdString(c.spec.expression));
+    xAxis->setCurrentIndex(std::max(xAxis->findData(c.spec.xData), 0));
+    show->setChecked(c.enable != 0);
+    group->setValue(std::max(c.plotNumber, 1));
+    filling = false;
+  };
+  auto current = [&]() -> DerivedCurve* {
+    const int s = editor.Selected();
+    return s >= 0 && s < static_cast<int>(curves.size()) ? &curves[static_cast<std::size_t>(s)] : nullptr;
+  };
+  QObject::connect(what, &QLineEdit::textChanged, [&](const QString& text) {
+    if (DerivedCurve* c = current(); c && !filling && !text.trimmed().isEmpty()) {
+      c->spec.expression = text.trimmed().toStdString();
+      editor.RefreshName(editor.Selected());
+    }
+  });
+  QObject::connect(xAxis, &QComboBox::currentIndexChanged, [&](int index) {
+    if (DerivedCurve* c = current(); c && !filling && index >= 0) c->spec.xData = xAxis->itemData(index).toInt();
+  });
+  QObject::connect(show, &QCheckBox::toggled, [&](bool on) {
+    if (DerivedCurve* c = current(); c && !filling) c->enable = on ? 1 : 0;
+  });
+  QObject::connect(group, &QSpinBox::valueChanged, [&](int value) {
+    if (DerivedCurve* c = current(); c && !filling) c->plotNumber = value;
+  });
+  auto* form = new QFormLayout;
+  form->addRow("What To Plot", what);
+  form->addRow("X Axis", xAxis);
+  form->addRow("Plot Group", group);
+  form->addRow(show);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
+  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* side = new QVBoxLayout;
+  side->addWidget(editor.add);
+  side->addWidget(editor.remove);
+  side->addStretch();
+  auto* top = new QHBoxLayout;
+  top->addWidget(editor.list);
+  top->addLayout(side);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(top);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+  editor.Fill(static_cast<int>(curves.size()) - 1);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  doc.record.curves = curves;
+  return true;
+}
+
+bool RunFftSheet(FftDoc& doc, QWidget* parent) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle("Properties");
+  std::vector<DerivedCurve> curves = doc.record.curves;
+  CurveListEditor editor(dialog, curves, [](const DerivedCurve& c) { return FftPlot::CurveTitle(c); });
+  auto* expression = new QComboBox(&dialog);
+  SetControlId(expression, kFftExpression);
+  for (const std::string& s : TimeCurves(DerivedWindowDoc::Source())) expression->addItem(QString::fromStdString(s));
+  auto* radios = new QButtonGroup(&dialog);
+  auto* radioRow = new QHBoxLayout;
+  const char* names[] = {"Mag", "dB", "Phase", "Real", "Imag"};
+  for (int i = 0; i < 5; ++i) {
+    auto* r = new QRadioButton(names[i], &dialog);
+    SetControlId(r, kFftMagnitude + i);
+    radios->addButton(r, kFftMagnitude + i);
+    radioRow->addWidget(r);
+  }
+  bool filling = false;
+  auto current = [&]() -> DerivedCurve* {
+    const int s = editor.Selected();
+    return s >= 0 && s < static_cast<int>(curves.size()) ? &curves[static_cast<std::size_t>(s)] : nullptr;
+  };
+  editor.onSelect = [&](int row) {
+    filling = true;
+    const DerivedCurve& c = curves[static_cast<std::size_t>(row)];
+    expression->setCurrentIndex(std::max(expression->findText(QString::fromStdString(c.spec.expression)), 0));
+    if (QAbstractButton* b = radios->button(c.spec.what)) b->setChecked(true);
+    filling = false;
+  };
+  QObject::connect(expression, &QComboBox::currentTextChanged, [&](const QString& text) {
+    if (DerivedCurve* c = current(); c && !filling && !text.isEmpty()) {
+      c->spec.expression = text.toStdString();
+      editor.RefreshName(editor.Selected());
+    }
+  });
+  QObject::connect(radios, &QButtonGroup::idClicked, [&](int id) {
+    if (DerivedCurve* c = current(); c && !filling) {
+      c->spec.what = id;
+      editor.RefreshName(editor.Selected());
+    }
+  });
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
+  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* side = new QVBoxLayout;
+  side->addWidget(editor.add);
+  side->addWidget(editor.remove);
+  side->addStretch();
+  auto* top = new QHBoxLayout;
+  top->addWidget(editor.list);
+  top->addLayout(side);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(top);
+  auto* form = new QFormLayout;
+  form->addRow("Expression", expression);
+  layout->addLayout(form);
+  layout->addLayout(radioRow);
+  layout->addWidget(buttons);
+  editor.Fill(static_cast<int>(curves.size()) - 1);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  doc.record.curves = curves;
+  return true;
+}
+
+bool RunHistogramSheet(HistogramDoc& doc, QWidget* parent) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle("Properties");
+  auto* what = new QLineEdit(QString::fromStdString(doc.record.spec.expression), &dialog);
+  SetControlId(what, kWhatToPlot);
+  auto* temperature = new QSpinBox(&dialog);
+  temperature->setRange(0, 1000);
+  temperature->setValue(std::max(doc.record.spec.cases.temperatureCase, 0));
+  SetControlId(temperature, kTemperature);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
+  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* form = new QFormLayout(&dialog);
+  form->addRow("What To Plot", what);
+  form->addRow("Temperature", temperature);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  doc.record.spec.expression = what->text().trimmed().toStdString();
+  doc.record.spec.cases.temperatureCase = temperature->value();
+  return true;
+}
+
+// The 3D window: what Y is (a performance expression over two run variables, or a curve
+// over its own X along one run variable) and the number of patches.
+bool RunSurfaceSheet(Surface3DDoc& doc, QWidget* parent) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle("Properties");
+  auto* what = new QLineEdit(QString::fromStdString(doc.record.performance ? doc.record.spec.expression : doc.record.expressionText), &dialog);
+  SetControlId(what, kWhatToPlot);
+  auto* performance = new QCheckBox("Performance", &dialog);
+  performance->setChecked(doc.record.performance != 0);
+  SetControlId(performance, kSurfaceYAxis);
+  auto* patchesX = new QSpinBox(&dialog);
+  auto* patchesZ = new QSpinBox(&dialog);
+  for (QSpinBox* s : {patchesX, patchesZ}) s->setRange(1, 500);
+  patchesX->setValue(doc.record.patchesX);
+  patchesZ->setValue(doc.record.patchesZ);
+  SetControlId(patchesX, kPatchesX);
+  SetControlId(patchesZ, kPatchesZ);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
+  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* form = new QFormLayout(&dialog);
+  form->addRow("What To Plot", what);
+  form->addRow(performance);
+  form->addRow("Patches X", patchesX);
+  form->addRow("Patches Z", patchesZ);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  doc.record.performance = performance->isChecked() ? 1 : 0;
+  const std::string text = what->text().trimmed().toStdString();
+  if (doc.record.performance) doc.record.spec.expression = text;
+  else doc.record.expressionText = text;
+  doc.record.patchesX = patchesX->value();
+  doc.record.patchesZ = patchesZ->value();
+  return true;
+}
+
+}  // namespace
+
+bool RunDerivedProperties(DerivedWindowDoc& document, bool newWindow, QWidget* parent) {
+  (void)newWindow;
+  if (auto* p = dynamic_cast<PerformanceDoc*>(&document)) return RunPerformanceSheet(*p, parent);
+  if (auto* f = dynamic_cast<FftDoc*>(&document)) return RunFftSheet(*f, parent);
+  if (auto* h = dynamic_cast<HistogramDoc*>(&document)) return RunHistogramSheet(*h, parent);
+  if (auto* g = dynamic_cast<Surface3DDoc*>(&document)) return RunSurfaceSheet(*g, parent);
+  return false;
+}
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+// The main window's commands of the derived windows: 14570 Add Performance Window, 17154
+// Add Histogram, 14650 Add FFT Window, 14600 Add 3D Window; and the registration of the
+// window kinds with the window services.
+class QWidget;
+
+namespace qv {
+
+class DerivedWindowDoc;
+
+// Makes the window over the current analysis, computes it and asks for its properties; a
+// cancelled sheet closes the new window again. The new document, or null.
+DerivedWindowDoc* AddDerivedWindow(int command, QWidget* parent);
+// The analysis is on, no run is busy, fewer than ten windows of the kind are open and the
+// last run has what the window derives from.
+bool DerivedWindowCommandEnabled(int command);
+// Registers the window kinds' templates and the hook that recomputes the windows after
+// every run (call with the other window services, before they are installed).
+void RegisterDerivedWindows();
+
+}  // namespace qv
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// Load MC File (17102): asks for a numeric output file ("Open MC"), finds its SPICE text
+// circuit (the same name with the .ckt extension) and writes one circuit per Monte Carlo
+// failure reported in it. The circuits written; with none message 13952 is shown.
+std::vector<std::string> RunLoadMonteCarloFileCommand(QWidget* parent);
+
+}  // namespace qv

@@ -1,0 +1,190 @@
+#include "perf/ui/surface_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "perf/surface_grid.h"
+#include "perf/ui/derived_documents.h"
+#include "platform/color_table.h"
+
+namespace qv {
+namespace {
+
+QColor Color(int index) { return ColorTable::Get().Color(index); }
+
+// The patch colour of a Y value: a spectrum from blue (low) to red (high), or a grey.
+QColor PatchColor(const Graph3DWindow& w, const SurfaceGrid& g, double y) {
+  const double span = g.yMax - g.yMin;
+  const double t = span > 0 ? std::clamp((y - g.yMin) / span, 0.0, 1.0) : 0.5;
+  switch (w.colorScheme) {
+    case 0: return Color(w.backgroundY);
+    case 2: return QColor::fromHsvF(0, 0, 0.35 + 0.6 * t);
+    case 3: return QColor::fromHsvF(0.66, 0.3 + 0.7 * t, 1.0);
+    case 4: return QColor::fromHsvF(0.0, 0.3 + 0.7 * t, 1.0);
+    case 5: return QColor::fromHsvF(0.33, 0.3 + 0.7 * t, 1.0);
+    default: return QColor::fromHsvF(0.66 * (1.0 - t), 0.9, 1.0);
+  }
+}
+
+QPoint P(const SurfaceProjection& p, double x, double y, double z) {
+  const ScreenPoint s = p.Project(x, y, z);
+  return {s.x, s.y};
+}
+
+}  // namespace
+
+void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, const Graph3DWindow& w,
+                 const std::string& title) {
+  painter.fillRect(area, Color(15));
+  const int h = painter.fontMetrics().height();
+  painter.setPen(Color(0));
+  painter.drawText(QRect(area.left(), area.top(), area.width(), h + 2), Qt::AlignHCenter, QString::fromStdString(title));
+  if (!g.HasData()) return;
+  SurfaceProjection p;
+  for (int a = 0; a < 3; ++a) p.low[a] = g.low[a], p.high[a] = g.high[a], p.linear[a] = g.linear[a];
+  const int margin = area.width() / 20;
+  const int width = area.width() - 2 * margin, height = area.height() - 6 * h;
+  p.Build(width, height, w.xRot, w.yRot, w.zRot, w.contour != 0);
+  p.FitToArea(area.left() + margin, area.top() + 2 * h, width, std::max(height, 10));
+  const double xl = g.low[0], xh = g.high[0], yl = g.low[1], yh = g.high[1], zl = g.low[2], zh = g.high[2];
+  int facing[3];
+  WallFacing(NormalizeAngle(w.xRot), NormalizeAngle(w.yRot), facing);
+  const double walls[3][4][3] = {{{xl, yl, zl}, {xl, yl, zh}, {xl, yh, zh}, {xl, yh, zl}},
+                                 {{xl, yl, zl}, {xh, yl, zl}, {xh, yl, zh}, {xl, yl, zh}},
+                                 {{xl, yl, zl}, {xl, yh, zl}, {xh, yh, zl}, {xh, yl, zl}}};
+  const int fills[3] = {w.backgroundX, w.backgroundY, w.backgroundZ};
+  auto drawWalls = [&](int side) {
+    for (int k = 0; k < 3; ++k) {
+      if (facing[k] != side) continue;
+      QPolygon wall;
+      for (const auto& c : walls[k]) wall << P(p, c[0], c[1], c[2]);
+      painter.setPen(w.axes || w.grid ? QPen(Color(w.gridColor)) : QPen(Qt::NoPen));
+      painter.setBrush(w.axisBackground ? QBrush(Color(fills[k])) : QBrush(Qt::NoBrush));
+      painter.drawPolygon(wall);
+      if (!w.grid) continue;
+      // Grid lines across the wall: five divisions along each of its two edges.
+      const auto& c = walls[k];
+      painter.setPen(QPen(Color(w.gridColor), 1, Qt::DotLine));
+      for (int i = 1; i < 5; ++i) {
+        const double t = i / 5.0;
+        auto lerp = [t](const double* a, const double* b, int axis) { return a[axis] + (b[axis] - a[axis]) * t; };
+        painter.drawLine(P(p, lerp(c[0], c[1], 0), lerp(c[0], c[1], 1), lerp(c[0], c[1], 2)),
+                         P(p, lerp(c[3], c[2], 0), lerp(c[3], c[2], 1), lerp(c[3], c[2], 2)));
+        painter.drawLine(P(p, lerp(c[0], c[3], 0), lerp(c[0], c[3], 1), lerp(c[0], c[3], 2)),
+                         P(p, lerp(c[1], c[2], 0), lerp(c[1], c[2], 1), lerp(c[1], c[2], 2)));
+      }
+    }
+  };
+  drawWalls(1);
+  // The patches from the back to the front: ordered by their centre's depth.
+  const int columns = g.Columns();
+  struct Patch {
+    double depth;
+    int k, j;
+  };
+  std::vector<Patch> patches;
+  patches.reserve(static_cast<std::size_t>(g.patchesX * g.patchesZ));
+  auto axis = [](double v, int linear) { return linear ? v : (v == 0.0 ? -50.0 : std::log10(std::fabs(v))); };
+  std::vector<QPoint> screen(g.y.size());
+  for (int k = 0; k <= g.patchesZ; ++k)
+    for (int j = 0; j < columns; ++j)
+      screen[static_cast<std::size_t>(k * columns + j)] = P(p, g.x[static_cast<std::size_t>(j)], g.Y(k, j), g.z[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < g.patchesZ; ++k)
+    for (int j = 0; j < g.patchesX; ++j) {
+      if (!g.Valid(k, j) || !g.Valid(k, j + 1) || !g.Valid(k + 1, j) || !g.Valid(k + 1, j + 1)) continue;
+      const double cx = axis(0.5 * (g.x[static_cast<std::size_t>(j)] + g.x[static_cast<std::size_t>(j + 1)]), g.linear[0]);
+      const double cy = axis(0.25 * (g.Y(k, j) + g.Y(k, j + 1) + g.Y(k + 1, j) + g.Y(k + 1, j + 1)), g.linear[1]);
+      const double cz = axis(0.5 * (g.z[static_cast<std::size_t>(k)] + g.z[static_cast<std::size_t>(k + 1)]), g.linear[2]);
+      patches.push_back({cx * p.m[0][2] + cy * p.m[1][2] + cz * p.m[2][2], k, j});
+    }
+  std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.depth < b.depth; });
+  const QPen outline = w.isolines ? QPen(Color(w.wireGridColor)) : QPen(Qt::NoPen);
+  painter.setPen(outline);
+  for (const Patch& patch : patches) {
+    const int k = patch.k, j = patch.j;
+    const QPoint corners[4] = {screen[static_cast<std::size_t>(k * columns + j)], screen[static_cast<std::size_t>(k * columns + j + 1)],
+                               screen[static_cast<std::size_t>((k + 1) * columns + j + 1)],
+                               screen[static_cast<std::size_t>((k + 1) * columns + j)]};
+    const double y = 0.25 * (g.Y(k, j) + g.Y(k, j + 1) + g.Y(k + 1, j) + g.Y(k + 1, j + 1));
+    painter.setBrush(PatchColor(w, g, y));
+    painter.drawConvexPolygon(corners, 4);
+  }
+  drawWalls(0);
+  // Axis titles at the middle of the axis edges.
+  painter.setPen(Color(0));
+  const QPoint tx = P(p, 0.5 * (xl + xh), yl, zl), ty = P(p, xl, 0.5 * (yl + yh), zl), tz = P(p, xl, yl, 0.5 * (zl + zh));
+  painter.drawText(tx + QPoint(0, h), QString::fromStdString(g.titles[0]));
+  painter.drawText(ty - QPoint(h, 0), QString::fromStdString(g.titles[1]));
+  painter.drawText(tz + QPoint(0, h), QString::fromStdString(g.titles[2]));
+}
+
+SurfaceView::SurfaceView(Surface3DDoc& document) : CMDIView(document), doc_(&document) {
+  kind = kWindowGraph3D;
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(200, 150);
+}
+
+void SurfaceView::Redraw() {
+  dirty_ = true;
+  update();
+}
+
+void SurfaceView::Rebuild() {
+  image_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+  QPainter painter(&image_);
+  DrawSurface(painter, image_.rect(), doc_->grid, doc_->record, doc_->Title());
+  dirty_ = false;
+}
+
+QImage SurfaceView::Picture() {
+  if (dirty_ || image_.size() != size()) Rebuild();
+  return image_;
+}
+
+void SurfaceView::Rotate(double dx, double dy) {
+  Graph3DWindow& w = doc_->record;
+  w.yRot = NormalizeAngle(w.yRot + dx);
+  w.xRot = NormalizeAngle(w.xRot + dy);
+  Redraw();
+}
+
+void SurfaceView::paintEvent(QPaintEvent*) {
+  if (dirty_ || image_.size() != size()) Rebuild();
+  QPainter painter(this);
+  painter.drawImage(0, 0, image_);
+}
+
+void SurfaceView::resizeEvent(QResizeEvent* event) {
+  dirty_ = true;
+  CMDIView::resizeEvent(event);
+}
+
+void SurfaceView::mousePressEvent(QMouseEvent* event) {
+  last_ = event->position().toPoint();
+  event->accept();
+}
+
+void SurfaceView::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  const QPoint now = event->position().toPoint();
+  const QPoint d = now - last_;
+  last_ = now;
+  // Half a degree a pixel.
+  Rotate(d.x() * 0.5, d.y() * 0.5);
+}
+
+void SurfaceView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left: Rotate(-5, 0); break;
+    case Qt::Key_Right: Rotate(5, 0); break;
+    case Qt::Key_Up: Rotate(0, -5); break;
+    case Qt::Key_Down: Rotate(0, 5); break;
+    default: CMDIView::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+}  // namespace qv

@@ -1,0 +1,346 @@
+// The derived windows through the program: a stepped RC run measured by a performance
+// window, a Monte Carlo run shown as a histogram against a stored numpy reference and the
+// statistics report, and the FFT window of a square wave. Each window is added by its
+// menu command and set up in its Properties sheet as the user does.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "perf/ui/derived_documents.h"
+#include "perf/ui/derived_plot_view.h"
+#include "perf/ui/histogram_view.h"
+#include "perf/ui/surface_view.h"
+#include <QFileDialog>
+
+#include "analysis/numeric_output.h"
+#include "perf/monte_carlo_failures.h"
+#include "plot/monte_carlo_options.h"
+#include "tests/plot/ui/plot_window_fixture.h"
+
+namespace qv::test_plot {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void Click(QWidget* dialog, int id) {
+  QWidget* control = FindControl(dialog, id);
+  ASSERT_TRUE(control) << id;
+  QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(6, control->height() / 2));
+}
+
+void TypeText(QWidget* dialog, int id, const char* text) {
+  auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, id));
+  ASSERT_TRUE(edit) << id;
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
+std::vector<double> ReadNumbers(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<double> out;
+  for (double v; in >> v;) out.push_back(v);
+  return out;
+}
+
+class DerivedWindowsTest : public PlotWindowTest {
+ protected:
+  // Adds the window of the command, its Properties sheet set up by `setUp` and closed with OK.
+  template <class Doc>
+  Doc* AddWindow(int command, const std::function<void(QWidget*)>& setUp) {
+    bool shown = false;
+    test::WhenModalShows([&](QWidget* dialog) {
+      shown = true;
+      EXPECT_EQ(dialog->windowTitle(), "Properties");
+      setUp(dialog);
+      Click(dialog, kIdOk);
+    });
+    window->OnIdle();
+    EXPECT_TRUE(window->Action(command)->isEnabled()) << command;
+    window->Command(command);
+    EXPECT_TRUE(shown);
+    QApplication::processEvents();
+    const int kind = command == 14570   ? kWindowPerformance
+                     : command == 14650 ? kWindowFft
+                     : command == 14600 ? kWindowGraph3D
+                                        : kWindowHistogram;
+    const auto windows = DerivedWindowsOfKind(kind);
+    return windows.empty() ? nullptr : dynamic_cast<Doc*>(windows.back());
+  }
+  void SaveWindowPicture(const QImage& picture, const char* name) {
+    if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+      picture.save(QString::fromStdString((fs::path(folder) / name).string()));
+  }
+  // The pixels of a picture that differ from its corner's colour.
+  static int DrawnPixels(const QImage& picture) {
+    const QRgb background = picture.pixel(picture.width() / 2, 2);
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) != background;
+    return n;
+  }
+};
+
+constexpr const char* kSteppedRc =
+    "RC charged by a step, R stepped\r\n"
+    "V1 IN 0 PULSE(0 1 0 1n 1n 1 2)\r\n"
+    "R1 IN OUT 1k\r\n"
+    "C1 OUT 0 1u\r\n"
+    ".TRAN 10u 60m 0 10u\r\n"
+    ".STEP R1 LIST 1k 2k 3k 4k 5k 6k 7k 8k 9k 10k\r\n"
+    ".PLOT TRAN V(OUT)\r\n"
+    ".END\r\n";
+
+TEST_F(DerivedWindowsTest, PerformanceWindowPlotsTheRiseTimeOfEverySteppedResistor) {
+  ASSERT_TRUE(OpenText("rc.ckt", kSteppedRc));
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  ASSERT_EQ(Analysis()->BranchCount(), 10);
+  auto* doc = AddWindow<PerformanceDoc>(14570, [](QWidget* dialog) {
+    TypeText(dialog, 20556, "Rise_Time(V(OUT),1,1,0.1,0.9)");
+  });
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->record.curves.size(), 1u);
+  EXPECT_EQ(doc->record.curves[0].spec.expression, "Rise_Time(V(OUT),1,1,0.1,0.9)");
+  const CG2DDoc& plot = doc->plot.Store().Doc();
+  ASSERT_EQ(plot.PanelCount(), 1);
+  const PlotPanel& panel = plot.Panel(0);
+  ASSERT_EQ(panel.lastPoint, 9);
+  EXPECT_EQ(panel.xText, "R1");
+  for (int i = 0; i < 10; ++i) {
+    const double r = 1e3 * (i + 1);
+    EXPECT_DOUBLE_EQ(plot.PointValue(panel.xColumn, i), r);
+    // 10 % to 90 % of an RC charge: RC ln 9.
+    EXPECT_NEAR(plot.PointValue(panel.yColumn, i) / (std::log(9.0) * r * 1e-6), 1.0, 1e-3) << r;
+  }
+  EXPECT_EQ(doc->Title(), "Performance: Rise_Time(V(OUT),1,1,0.1,0.9) vs R1");
+  auto* view = dynamic_cast<DerivedPlotView*>(DocumentWindowOf(*doc).mainView);
+  ASSERT_TRUE(view);
+  const QImage picture = view->Picture();
+  EXPECT_GT(DrawnPixels(picture), 500);
+  SaveWindowPicture(picture, "performance-window.png");
+  // A second run recomputes the window.
+  window->Command(cmd::kRun);
+  EXPECT_EQ(doc->plot.Store().Doc().Panel(0).lastPoint, 9);
+}
+
+TEST_F(DerivedWindowsTest, CancellingTheSheetOfANewWindowClosesItAgain) {
+  ASSERT_TRUE(OpenText("rc.ckt", kSteppedRc));
+  window->Command(cmd::kTransient);
+  window->Command(cmd::kRun);
+  test::WhenModalShows([](QWidget* dialog) { Click(dialog, kIdCancel); });
+  window->OnIdle();
+  window->Command(14570);
+  QApplication::processEvents();
+  EXPECT_TRUE(DerivedWindowsOfKind(kWindowPerformance).empty());
+}
+
+constexpr const char* kMonteCarloDivider =
+    "Divider with 5 % resistors\r\n"
+    "V1 IN 0 DC 10\r\n"
+    "R1 IN OUT RTOL 10K\r\n"
+    "R2 OUT 0 RTOL 10K\r\n"
+    ".MODEL RTOL RES(R=1 DEV=5%)\r\n"
+    ".DC V1 0 10 5\r\n"
+    ".MC 1000 GAUSS SEED=3\r\n"
+    ".PRINT DC V(OUT)\r\n"
+    ".END\r\n";
+
+TEST_F(DerivedWindowsTest, HistogramOfAThousandRunsMatchesNumpyAndTheStatisticsReport) {
+  ASSERT_TRUE(OpenText("divider.ckt", kMonteCarloDivider));
+  window->Command(cmd::kDc);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  ASSERT_EQ(Analysis()->BranchCount(), 1000);
+  auto* doc = AddWindow<HistogramDoc>(17154, [](QWidget* dialog) { TypeText(dialog, 20556, "High_Y(V(OUT),1)"); });
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->values.size(), 1000u);
+  auto* view = dynamic_cast<HistogramView*>(DocumentWindowOf(*doc).mainView);
+  ASSERT_TRUE(view);
+  const HistogramShape& bins = view->Bins();
+
+  // The values equal the stored run of the same seed, and the bins numpy's of them.
+  const fs::path data = test::TestDataDir() / "perf";
+  const std::vector<double> stored = ReadNumbers(data / "mc_values.txt");
+  if (std::getenv("QV_WRITE_REFERENCE")) {
+    std::ofstream out(data / "mc_values.txt");
+    out.precision(17);
+    for (double v : doc->values) out << v << "\n";
+    std::ofstream edges(data / "mc_edges.txt");
+    edges.precision(17);
+    edges << bins.low << " " << bins.high << " " << bins.count << "\n";
+  }
+  ASSERT_EQ(stored.size(), 1000u);
+  for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_NEAR(doc->values[i], stored[i], 1e-12) << i;
+  const std::vector<double> edges = ReadNumbers(data / "mc_edges.txt");
+  ASSERT_EQ(edges.size(), 3u);
+  EXPECT_NEAR(bins.low, edges[0], 1e-12);
+  EXPECT_NEAR(bins.high, edges[1], 1e-12);
+  ASSERT_EQ(bins.count, static_cast<int>(edges[2]));
+  const std::vector<double> numpy = ReadNumbers(data / "mc_numpy_counts.txt");
+  ASSERT_EQ(numpy.size(), static_cast<std::size_t>(bins.count));
+  for (int i = 0; i < bins.count; ++i) EXPECT_EQ(bins.counts[static_cast<std::size_t>(i)], numpy[static_cast<std::size_t>(i)]) << i;
+  EXPECT_NEAR(bins.percentShown, 100.0, 1e-9);
+
+  // Mean and deviation: those of the statistics report of the same expression.
+  std::vector<double> reported;
+  ASSERT_EQ(MeasureMonteCarloRuns(*Analysis(), "High_Y(V(OUT),1)", reported), kMsgOk);
+  const MonteCarloSummary report = SummariseMonteCarloRuns(reported);
+  EXPECT_DOUBLE_EQ(doc->statistics.mean, report.mean);
+  EXPECT_DOUBLE_EQ(doc->statistics.deviation, report.deviation);
+  EXPECT_EQ(view->statistics[1]->text().toStdString(),
+            [&] { char t[64]; return std::string(doc->record.format.FormatValue(t, sizeof t, report.mean, 0, 0)); }());
+  EXPECT_EQ(view->valueList->count(), 1000);
+  EXPECT_EQ(view->percentLine->text(), "Percent displayed 100.00");
+  const QImage picture = view->Picture();
+  EXPECT_GT(DrawnPixels(picture), 2000);
+  SaveWindowPicture(view->grab().toImage(), "histogram-window.png");
+
+  // A user range: Auto off, spacing typed in the frame's edit.
+  Click(view, 13918);
+  EXPECT_FALSE(doc->record.autoRange);
+  view->rangeEdits[0]->setFocus();
+  view->rangeEdits[0]->selectAll();
+  const std::string spacing = doc->record.gridSpacing;
+  QTest::keyClicks(view->rangeEdits[0], "0");
+  QTest::keyClick(view->rangeEdits[0], Qt::Key_Return);
+  EXPECT_EQ(doc->record.gridSpacing, "0");
+  EXPECT_EQ(view->Bins().count, 11);
+}
+
+// Load MC File: the failing cases a REPORT condition wrote into the numeric output become
+// circuits of their own, whose rerun gives the reported value.
+TEST_F(DerivedWindowsTest, LoadMonteCarloFileWritesACircuitPerFailingCase) {
+  std::string text = kMonteCarloDivider;
+  text.replace(text.find(".MC 1000 GAUSS SEED=3"), 21, ".MC 20 GAUSS SEED=3 REPORT V(OUT)>5.05");
+  ASSERT_TRUE(OpenText("divider.ckt", text));
+  window->Command(cmd::kDc);
+  window->Command(cmd::kRun);
+  ASSERT_EQ(Analysis()->BranchCount(), 20);
+  window->Command(cmd::kExitAnalysis);
+  QApplication::processEvents();
+  const std::string output = NumericOutputFileName(Analysis()->CircuitPath(), 2);
+  ASSERT_TRUE(fs::exists(output)) << output;
+  std::ifstream in(output, std::ios::binary);
+  std::stringstream outputText;
+  outputText << in.rdbuf();
+  const std::size_t cases = ReadMonteCarloFailures(outputText.str()).size();
+  ASSERT_GT(cases, 0u) << outputText.str();
+  test::WhenModalShows([&](QWidget* dialog) {
+    auto* files = dynamic_cast<QFileDialog*>(dialog);
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->windowTitle(), "Open MC");
+    files->selectFile(QString::fromStdString(output));
+    static_cast<QDialog*>(files)->accept();
+  });
+  window->OnIdle();
+  ASSERT_TRUE(window->Action(17102)->isEnabled());
+  window->Command(17102);
+  for (std::size_t n = 1; n <= cases; ++n) {
+    const fs::path written = home.path() / ("divider" + std::to_string(n) + ".ckt");
+    ASSERT_TRUE(fs::exists(written)) << written;
+    std::ifstream circuit(written, std::ios::binary);
+    std::stringstream circuitText;
+    circuitText << circuit.rdbuf();
+    EXPECT_NE(circuitText.str().find("RTOL_1"), std::string::npos) << circuitText.str();
+    EXPECT_NE(circuitText.str().find("*.MC 20"), std::string::npos);
+  }
+}
+
+constexpr const char* kSquareWave =
+    "1 kHz square wave\r\n"
+    "V1 OUT 0 PULSE(-1 1 488.28125n 1n 1n 499.999u 1m)\r\n"
+    "R1 OUT 0 1k\r\n"
+    ".TRAN 1u 1m 0 1u\r\n"
+    ".PLOT TRAN V(OUT)\r\n"
+    ".END\r\n";
+
+TEST_F(DerivedWindowsTest, FftWindowOfASquareWaveShowsItsOddHarmonics) {
+  ASSERT_TRUE(OpenText("square.ckt", kSquareWave));
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  ASSERT_TRUE(Analysis()->HasPlotData());
+  auto* doc = AddWindow<FftDoc>(14650, [](QWidget* dialog) { Click(dialog, 1656); });
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->record.curves.size(), 1u);
+  EXPECT_EQ(doc->record.curves[0].spec.expression, "V(OUT)");
+  EXPECT_EQ(doc->Title(), "FFT: Harm(V(OUT))");
+  const CG2DDoc& plot = doc->plot.Store().Doc();
+  const PlotPanel& panel = plot.Panel(0);
+  ASSERT_EQ(panel.lastPoint, 1023);
+  for (int n = 1; n <= 9; ++n) {
+    EXPECT_NEAR(plot.PointValue(panel.xColumn, n), 1000.0 * n, 1e-6);
+    const double expected = n % 2 ? 4.0 / (n * kPi) : 0.0;
+    EXPECT_NEAR(plot.PointValue(panel.yColumn, n), expected, 1e-3) << "harmonic " << n;
+  }
+  auto* view = dynamic_cast<DerivedPlotView*>(DocumentWindowOf(*doc).mainView);
+  ASSERT_TRUE(view);
+  const QImage picture = view->Picture();
+  EXPECT_GT(DrawnPixels(picture), 500);
+  SaveWindowPicture(picture, "fft-window.png");
+}
+
+constexpr const char* kTwoSteppedResistors =
+    "Divider stepped two ways\r\n"
+    "V1 IN 0 DC 10\r\n"
+    "R1 IN OUT 1k\r\n"
+    "R2 OUT 0 1k\r\n"
+    ".DC V1 0 10 5\r\n"
+    ".STEP R1 LIST 1k 2k 3k 5k\r\n"
+    ".STEP R2 LIST 1k 2k 3k 5k\r\n"
+    ".PRINT DC V(OUT)\r\n"
+    ".END\r\n";
+
+TEST_F(DerivedWindowsTest, ThreeDWindowOfTwoSteppedResistorsDrawsTheRunsSurface) {
+  ASSERT_TRUE(OpenText("divider.ckt", kTwoSteppedResistors));
+  window->Command(cmd::kDc);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  ASSERT_EQ(Analysis()->BranchCount(), 16);
+  auto* doc = AddWindow<Surface3DDoc>(14600, [](QWidget* dialog) {
+    TypeText(dialog, 20556, "High_Y(V(OUT),1)");
+  });
+  ASSERT_TRUE(doc);
+  const SurfaceGrid& g = doc->grid;
+  ASSERT_TRUE(g.HasData());
+  ASSERT_EQ(g.patchesX, 40);
+  ASSERT_EQ(g.patchesZ, 40);
+  EXPECT_EQ(doc->Title(), "Graph3D: High_Y(V(OUT),1) vs R1 vs R2");
+  // The grid points at the stepped values (every 100 ohms from 1k to 5k) are the runs'
+  // results: V(OUT) at 10 V in of the divider.
+  const std::vector<double> r1 = {1e3, 2e3, 3e3, 5e3}, r2 = {1e3, 2e3, 3e3, 5e3};
+  for (double a : r1)
+    for (double b : r2) {
+      const int j = static_cast<int>(std::lround((a - 1e3) / 100)), k = static_cast<int>(std::lround((b - 1e3) / 100));
+      ASSERT_NEAR(g.x[static_cast<std::size_t>(j)], a, 1e-9);
+      ASSERT_NEAR(g.z[static_cast<std::size_t>(k)], b, 1e-9);
+      EXPECT_TRUE(g.Valid(k, j));
+      EXPECT_NEAR(g.Y(k, j), 10.0 * b / (a + b), 1e-9) << a << " " << b;
+    }
+  // Between the runs the surface interpolates: halfway between R2 = 1k and 2k at R1 = 1k.
+  EXPECT_NEAR(g.Y(5, 0), 0.5 * (5.0 + 10.0 * 2 / 3), 1e-9);
+  auto* view = dynamic_cast<SurfaceView*>(DocumentWindowOf(*doc).mainView);
+  ASSERT_TRUE(view);
+  const QImage before = view->Picture();
+  EXPECT_GT(DrawnPixels(before), 5000);
+  SaveWindowPicture(before, "graph3d-window.png");
+  // Dragging turns the view.
+  const double yRot = doc->record.yRot;
+  view->setFocus();
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mouseMove(view, QPoint(140, 100));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(140, 100));
+  QApplication::processEvents();
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_NE(doc->record.yRot, yRot);
+  EXPECT_NE(view->Picture(), before);
+}
+
+}  // namespace
+}  // namespace qv::test_plot

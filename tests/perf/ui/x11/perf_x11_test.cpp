@@ -1,0 +1,157 @@
+// The 3D and performance windows on a real X server: the test starts Xvfb on a free
+// display, runs a divider stepped in two resistors in the program's main window there,
+// adds a 3D window and a performance window whose Properties sheets are filled with real
+// typed keys and closed with a real click on OK (xdotool), and turns the 3D view with a
+// real mouse drag. With QV_SCREENSHOT_DIR set, the windows are saved there as PNGs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/engine_startup.h"
+#include "app/main_commands.h"
+#include "app/preferences.h"
+#include "app/document_types.h"
+#include "app/ui/file_commands.h"
+#include "app/ui/main_window.h"
+#include "app/ui/window_program.h"
+#include "core/state_registry.h"
+#include "perf/ui/derived_documents.h"
+#include "perf/ui/surface_view.h"
+#include "platform/control_ids.h"
+#include "platform/doc_frames.h"
+#include "platform/main_frame.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/x11_session.h"
+
+namespace qv {
+namespace {
+
+using test::XDo;
+
+bool WaitFor(const std::function<bool()>& condition) { return test::WaitFor(condition, 300); }
+
+bool MoveTo(QWidget* widget, QPoint local) {
+  const QPoint global = widget->mapToGlobal(local);
+  return XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+}
+
+bool Click(QWidget* widget) { return MoveTo(widget, widget->rect().center()) && XDo({"click", "1"}); }
+
+void Shot(QWidget* widget, const char* name) {
+  const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+  if (folder.isEmpty() || !widget) return;
+  widget->grab().save(QString::fromLocal8Bit(folder) + "/" + name);
+}
+
+// Fills the next Properties sheet's "What To Plot" with real keys and clicks OK.
+void WhenPropertiesShow(const char* expression, bool& done) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, expression, &done] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->windowTitle() != "Properties" || !modal->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    auto* edit = FindControlAs<QLineEdit>(modal, 20556);
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(Click(edit));
+    if (!WaitFor([&] { return edit->hasFocus(); })) {
+      ASSERT_TRUE(Click(edit));
+    }
+    ASSERT_TRUE(XDo({"key", "ctrl+a"}));
+    ASSERT_TRUE(XDo({"type", expression}));
+    ASSERT_TRUE(WaitFor([&] { return edit->text() == expression; })) << edit->text().toStdString();
+    done = true;
+    ASSERT_TRUE(Click(FindControl(modal, 1)));
+  });
+  poll->start(20);
+}
+
+constexpr const char* kDivider =
+    "Divider stepped two ways\r\nV1 IN 0 DC 10\r\nR1 IN OUT 1k\r\nR2 OUT 0 1k\r\n.DC V1 0 10 5\r\n"
+    ".STEP R1 LIST 1k 2k 3k 5k\r\n.STEP R2 LIST 1k 2k 3k 5k\r\n.PRINT DC V(OUT)\r\n.END\r\n";
+
+TEST(PerfX11, SurfaceAndPerformanceWindowsWorkedWithRealEvents) {
+  if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+  ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->resize(1200, 900);
+  window->Frame()->show();
+  const std::filesystem::path circuit = home.path() / "divider.ckt";
+  std::ofstream(circuit, std::ios::binary) << kDivider;
+  std::string name = circuit.string();
+  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  window->Command(cmd::kDc);
+  window->Command(cmd::kRun);
+
+  bool typed = false;
+  WhenPropertiesShow("High_Y(V(OUT),1)", typed);
+  window->OnIdle();
+  window->Command(14600);
+  ASSERT_TRUE(typed);
+  const auto surfaces = DerivedWindowsOfKind(kWindowGraph3D);
+  ASSERT_EQ(surfaces.size(), 1u);
+  auto* doc = dynamic_cast<Surface3DDoc*>(surfaces.front());
+  ASSERT_TRUE(doc && doc->grid.HasData());
+  // R1 = 2k, R2 = 3k: grid column 10, row 20.
+  EXPECT_NEAR(doc->grid.Y(20, 10), 10.0 * 3 / 5, 1e-9);
+  auto* view = dynamic_cast<SurfaceView*>(DocumentWindowOf(*doc).mainView);
+  ASSERT_TRUE(view);
+  view->ActivateFrame();
+  ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
+  QTest::qWait(300);
+  // A point of the view that no other window covers (the analysis set-up windows float
+  // over the work area).
+  QPoint start(-1, -1);
+  for (int y = view->height() / 4; y < view->height() * 3 / 4 && start.x() < 0; y += 20)
+    for (int x = view->width() / 8; x < view->width() / 2 && start.x() < 0; x += 20)
+      if (QApplication::widgetAt(view->mapToGlobal(QPoint(x, y))) == view) start = QPoint(x, y);
+  ASSERT_GE(start.x(), 0) << "the 3D view is covered";
+  // A real drag turns the view.
+  const double yRot = doc->record.yRot, xRot = doc->record.xRot;
+  ASSERT_TRUE(MoveTo(view, start));
+  ASSERT_TRUE(XDo({"mousedown", "1"}));
+  ASSERT_TRUE(MoveTo(view, start + QPoint(60, 20)));
+  ASSERT_TRUE(XDo({"mouseup", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return doc->record.yRot != yRot; }));
+  EXPECT_NEAR(doc->record.yRot, yRot + 30, 1.0);
+  EXPECT_NEAR(doc->record.xRot, xRot + 10, 1.0);
+  Shot(view, "graph3d-turned.png");
+
+  typed = false;
+  WhenPropertiesShow("High_Y(V(OUT),1)*2", typed);
+  window->OnIdle();
+  window->Command(14570);
+  ASSERT_TRUE(typed);
+  const auto plots = DerivedWindowsOfKind(kWindowPerformance);
+  ASSERT_EQ(plots.size(), 1u);
+  auto* performance = dynamic_cast<PerformanceDoc*>(plots.front());
+  ASSERT_TRUE(performance);
+  const CG2DDoc& plot = performance->plot.Store().Doc();
+  ASSERT_EQ(plot.PanelCount(), 1);
+  // X = R1 with R2 held at its first value (1k): 2 x 10 x 1k / (R1 + 1k).
+  const PlotPanel& panel = plot.Panel(0);
+  ASSERT_EQ(panel.lastPoint, 3);
+  for (int i = 0; i <= 3; ++i) {
+    const double r1 = plot.PointValue(panel.xColumn, i);
+    EXPECT_NEAR(plot.PointValue(panel.yColumn, i), 20.0 * 1e3 / (r1 + 1e3), 1e-9) << r1;
+  }
+  EndMainWindow();
+  ResetAllState();
+}
+
+}  // namespace
+}  // namespace qv
+
+int main(int argc, char** argv) { return qv::test::RunTestsOnXvfb(argc, argv, "test_perf_x11", 1280, 1000); }
