@@ -4,6 +4,8 @@
 
 #include "app/startup_log.h"
 #include "app/ui/analysis_modes.h"
+#include "app/ui/attribute_plot_window.h"
+#include "app/ui/value_label_dragging.h"
 #include "circuit/cir_doc.h"
 #include "circuit/protected_circuit_file.h"
 #include "filter/filter_documents.h"
@@ -41,6 +43,8 @@ void InstallApplicationWindowHooks(bool install) {
   SetCircuitPasswordPrompt(install ? AskCircuitPassword : nullptr);
   InstallSchematicWindowLink(install);
   InstallAnalysisModeHooks(install);
+  InstallAttributePlotWindow(install);
+  InstallValueLabelDragging(install);
 }
 
 }  // namespace

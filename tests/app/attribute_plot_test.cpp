@@ -1,0 +1,131 @@
+// The characteristic curves of the part attribute dialog: the test circuit of a diode and
+// of an NPN transistor, built on the hidden schematic from the shipped component library
+// and run, plot the curves the devices' closed forms give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "analysis/limits_fields.h"
+#include "app/attribute_plot.h"
+#include "editor/characteristic_curves.h"
+#include "plot/g2d_doc.h"
+#include "tests/app/shipped_library_fixture.h"
+
+namespace qv::test {
+namespace {
+
+constexpr double kThermalVoltage = 1.380649e-23 * 300.15 / 1.602176634e-19;
+constexpr double kGmin = 1e-12;
+
+class AttributePlotTest : public ShippedLibraryTest {
+ protected:
+  void TearDown() override {
+    plot.reset();
+    ShippedLibraryTest::TearDown();
+  }
+  CircuitElement& Part(const char* component, const char* name, const char* model, const std::string& statement) {
+    SetText(statement + "\r\n");
+    return ShippedLibraryTest::Part(component, name, model);
+  }
+  MessageId Compute(const CircuitElement& part, const char* model, int curve) {
+    plot = std::make_unique<AttributePlotDocument>();
+    AttributePlotInput input;
+    input.circuit = circuit.get();
+    input.part = &part;
+    input.modelName = model;
+    input.curve = curve;
+    input.curveName = CharacteristicCurveNames(part.ElectricalType())[static_cast<std::size_t>(curve)];
+    return plot->ComputePlotData(input);
+  }
+  // The largest distance of the plotted points from the closed form, over the largest
+  // magnitude of the closed form (the plot's scale); the point count through `points`.
+  double WorstError(const std::function<double(double x, int branch)>& expected, int* points) {
+    CG2DDoc& doc = plot->Plot();
+    double worst = 0, scale = 0;
+    *points = 0;
+    for (int b = 0; b < doc.BranchCount(); ++b)
+      for (int i = 0; i < doc.BranchPointCount(0, b); ++i) {
+        const double x = doc.BranchPointValue(0, b, kAxisX, i), y = doc.BranchPointValue(0, b, kAxisY, i);
+        const double want = expected(x, b);
+        scale = std::max(scale, std::abs(want));
+        worst = std::max(worst, std::abs(y - want));
+        ++*points;
+      }
+    return scale > 0 ? worst / scale : 1;
+  }
+  std::unique_ptr<AttributePlotDocument> plot;
+};
+
+TEST_F(AttributePlotTest, DiodeForwardCurveFollowsTheJunctionLaw) {
+  const char* statement = ".MODEL DTEST D (IS=2e-14 N=1.3 RS=0)";
+  CircuitElement& d = Part("Diode", "D7", "DTEST", statement);
+  ASSERT_EQ(Compute(d, "DTEST", 0), kMsgOk) << Messages();
+  CG2DDoc& doc = plot->Plot();
+  EXPECT_EQ(*doc.limits.Field(kLimitsDc, kDcRange1), ".9,.4,.001");
+  EXPECT_EQ(doc.Panel(0).yText, "I(D7)");
+  int points = 0;
+  const double error = WorstError(
+      [](double v, int) { return 2e-14 * std::expm1(v / (1.3 * kThermalVoltage)) + kGmin * v; }, &points);
+  EXPECT_GT(points, 400);
+  EXPECT_LT(error, 1e-3);
+}
+
+// The output curves of an NPN transistor at stepped base currents: Ebers-Moll transport
+// equations (no resistances, Early voltage or high injection), the base-emitter voltage
+// solved for the base current and the collector-emitter voltage of each point.
+double EbersMollCollectorCurrent(double is, double bf, double br, double ib, double vce) {
+  const double vt = kThermalVoltage;
+  auto base = [&](double vbe) {
+    const double vbc = vbe - vce;
+    return is / bf * std::expm1(vbe / vt) + is / br * std::expm1(vbc / vt) + kGmin * (vbe + vbc) - ib;
+  };
+  double lo = -1, hi = 1.2;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = (lo + hi) / 2;
+    (base(mid) > 0 ? hi : lo) = mid;
+  }
+  const double vbe = (lo + hi) / 2, vbc = vbe - vce;
+  return is * (std::expm1(vbe / vt) - std::expm1(vbc / vt)) - is / br * std::expm1(vbc / vt) - kGmin * vbc;
+}
+
+TEST_F(AttributePlotTest, NpnOutputCurvesFollowTheTransportModel) {
+  const char* statement = ".MODEL QTEST NPN (IS=1e-15 BF=80 BR=2)";
+  CircuitElement& q = Part("NPN", "Q3", "QTEST", statement);
+  ASSERT_EQ(Compute(q, "QTEST", 0), kMsgOk) << Messages();
+  CG2DDoc& doc = plot->Plot();
+  ASSERT_EQ(doc.BranchCount(), 11);
+  int points = 0;
+  const double error = WorstError(
+      [](double vce, int branch) { return EbersMollCollectorCurrent(1e-15, 80, 2, 0.5e-3 * branch, vce); }, &points);
+  EXPECT_GT(points, 50);
+  EXPECT_LT(error, 1e-3);
+}
+
+TEST_F(AttributePlotTest, NpnCurrentGainIsTheForwardBetaAtLowLevels) {
+  CircuitElement& q = Part("NPN", "Q1", "QB", ".MODEL QB NPN (IS=1e-15 BF=120)");
+  ASSERT_EQ(Compute(q, "QB", 1), kMsgOk) << Messages();
+  int points = 0;
+  EXPECT_LT(WorstError([](double, int) { return 120.0; }, &points), 1e-3);
+  EXPECT_GT(points, 10);
+}
+
+TEST_F(AttributePlotTest, AModelTheCircuitDoesNotDefineGivesNoPlot) {
+  CircuitElement& d = Part("Diode", "D1", "NOWHERE", "* no model here");
+  EXPECT_EQ(Compute(d, "NOWHERE", 0), AttributePlotDocument::kMsgNoCurve);
+  EXPECT_EQ(plot->Plot().PanelCount(), 0);
+  EXPECT_FALSE(plot->Busy());
+}
+
+TEST(CharacteristicCurves, TheCurveListFollowsTheElectricalType) {
+  EXPECT_EQ(CharacteristicCurveNames(5), (std::vector<std::string>{"If vs. Vf", "Ir vs. Vr"}));
+  EXPECT_EQ(CharacteristicCurveNames(38).size(), 4u);
+  EXPECT_EQ(CharacteristicCurveNames(133), (std::vector<std::string>{"Bode", "Step Response"}));
+  EXPECT_EQ(CharacteristicCurveNames(147), (std::vector<std::string>{"Ic vs. Vce"}));
+  EXPECT_TRUE(CharacteristicCurveNames(2).empty());
+}
+
+}  // namespace
+}  // namespace qv::test
