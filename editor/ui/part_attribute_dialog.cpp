@@ -23,6 +23,7 @@
 #include "editor/model_name_list.h"
 #include "editor/opamp_supplies.h"
 #include "editor/ui/attribute_plot_link.h"
+#include "editor/ui/preset_save_dialog.h"
 #include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/attribute_companion_dialogs.h"
 #include "editor/ui/source_waveform_pages.h"
@@ -136,6 +137,32 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
   layout->addWidget(source_);
   pages_ = new SourceWaveformPages(this);
   layout->addWidget(pages_);
+  auto* presetRow = new QHBoxLayout;
+  layout->addLayout(presetRow);
+  saveSettings_ = new QPushButton("Save Settings", this);
+  saveSettings_->setObjectName("SaveSettings");
+  defaultSettings_ = new QPushButton("Default Settings", this);
+  defaultSettings_->setObjectName("DefaultSettings");
+  for (QPushButton* b : {saveSettings_, defaultSettings_}) {
+    b->setAutoDefault(false);
+    presetRow->addWidget(b);
+  }
+  presetRow->addStretch();
+  // The presets of the shown waveform page: the VALUE saved under a button, or the
+  // built-in presets back.
+  connect(saveSettings_, &QPushButton::clicked, this, [this] {
+    if (RunPresetSaveDialog(this, edit_.IsCurrentSource() ? 1 : 0, pages_->currentIndex(),
+                            GetAttributeValue(&edit_.Copy(), kAttrValue)))
+      pages_->SetPresetCaptions(edit_.IsCurrentSource());
+  });
+  connect(defaultSettings_, &QPushButton::clicked, this, [this] {
+    ResetSourcePresets(edit_.IsCurrentSource() ? 1 : 0, pages_->currentIndex());
+    pages_->SetPresetCaptions(edit_.IsCurrentSource());
+  });
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int tab) {
+    saveSettings_->setEnabled(tab != kSourceTabNone);
+    defaultSettings_->setEnabled(tab != kSourceTabNone);
+  });
 
   auto* buttons = new QHBoxLayout;
   layout->addLayout(buttons);
@@ -302,6 +329,8 @@ void CAttributeDlg::LoadPart() {
   listedModelType_ = -2;
   source_->setVisible(edit_.HasModel());
   pages_->setVisible(edit_.IsSource());
+  saveSettings_->setVisible(edit_.IsSource());
+  defaultSettings_->setVisible(edit_.IsSource());
   if (edit_.IsSource()) {
     // A source without a waveform yet starts on the Pulse page.
     if (FindAttribute(&copy, kAttrValue) && GetAttributeValue(&copy, kAttrValue).empty())
