@@ -20,6 +20,7 @@
 #include "circuit/selection_ops.h"
 #include "core/analysis_kind.h"
 #include "core/string_table.h"
+#include "editor/apply_display_attributes.h"
 #include "editor/attribute_text_edit.h"
 #include "editor/edit_commands.h"
 #include "editor/editor_settings.h"
@@ -31,6 +32,7 @@
 #include "editor/schematic_view_link.h"
 #include "editor/view_coordinates.h"
 #include "editor/ui/attribute_text_editor.h"
+#include "editor/ui/apply_display_dialog.h"
 #include "editor/ui/change_attribute_dialog.h"
 #include "editor/ui/circuit_properties_sheet.h"
 #include "editor/ui/page_tab_bar.h"
@@ -1036,6 +1038,14 @@ bool CCirView::HandleCommand(int id) {
     case kChangeAttributesCommand:
       if (CommandEnabled(id) == 1) RunChangeAttributeDialog(this, doc_);
       return true;
+    case kApplyDisplayAttributesCommand:
+      if (CommandEnabled(id) == 1)
+        for (CircuitElement& e : doc_.circuit.elements)
+          if (e.style.flags & kStyleSelected) {
+            if (RunApplyDisplayDialog(this, doc_, e)) Repaint();
+            break;
+          }
+      return true;
     case kGoToFlag:
       if (GridTextRecord* flag = RunGoToFlagDialog(*this)) GoToFlag(ActivePane(), *flag);
       return true;
@@ -1102,6 +1112,9 @@ int CCirView::CommandEnabled(int id) const {
       return CountSelected(doc_.circuit, kSelectElements, nullptr) == 1 ? 1 : 0;
     }
     case kChangeAttributesCommand: return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
+    case kApplyDisplayAttributesCommand:
+      return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis &&
+                     CountSelected(doc_.circuit, kSelectElements, nullptr) == 1 ? 1 : 0;
     case kMakeMacroCommand:
       return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis && doc_.box.left >= 0 &&
                      CountSelected(doc_.circuit, kSelectElements | kSelectGridTexts, nullptr) > 0 ? 1 : 0;
