@@ -99,6 +99,7 @@ MessageId AttributePlotDocument::ComputePlotData(const AttributePlotInput& input
   request.value = GetAttributeValue(input.part, kAttrValue);
   request.modelName = input.modelName;
   request.level = input.level;
+  request.plotWidth = input.plotWidth;
   if (type >= 0 && type < kElectricalTypeCount)
     request.modelText = ModelStatementOf(*input.circuit, ElectricalTypeTable[type].modelType, input.modelName);
 

@@ -29,6 +29,7 @@ struct AttributePlotInput {
   std::string level;  // the model's LEVEL field ("" or "UNDEFINED": level 1)
   int curve = 0;
   std::string curveName;
+  int plotWidth = 400;  // the plot's width in pixels
 };
 
 class AttributePlotDocument {

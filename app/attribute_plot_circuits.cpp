@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "circuit/attribute_names.h"
@@ -160,6 +161,26 @@ std::optional<TestCircuit> FieldEffect(const CurveRequest& r) {
   return c;
 }
 
+// The pulse and sine sources: their voltage over two periods of their model.
+TestCircuit TimeSource(const CurveRequest& r) {
+  const bool pulse = r.electricalType == 13;
+  double span = pulse ? 2 * ModelParameterOf(r.modelText, "P5", 1e-6) : 0;
+  if (pulse && span == 0) span = 1e-6;
+  if (!pulse) {
+    const double f = ModelParameterOf(r.modelText, "F", 1e6);
+    span = f == 0 ? 1 : 2 / f;
+  }
+  TestCircuit c;
+  c.kind = 0;
+  c.parts = {{pulse ? "Pulse Source" : "Sine Source", r.partName, "", r.modelName, {"OUT", "0"}}};
+  char range[48], step[48];
+  std::snprintf(range, sizeof range, "%g", span);
+  std::snprintf(step, sizeof step, "%g", span / std::max(r.plotWidth, 1));
+  c.defaults = {{kTranTimeRange, range}, {kTranMaxTimeStep, step}};
+  c.rows = {{"T", WithName("V(%s)", r.partName), range, pulse ? "8,-2" : "1,-1", kRowLinearXBit | kRowLinearYBit}};
+  return c;
+}
+
 }  // namespace
 
 std::optional<TestCircuit> DescribeTestCircuit(const CurveRequest& r) {
@@ -169,6 +190,7 @@ std::optional<TestCircuit> DescribeTestCircuit(const CurveRequest& r) {
     case 5: c = Diode(r); break;
     case 6: case 7: case 36: case 38: c = Bipolar(r); break;
     case 8: case 9: case 24: case 25: case 48: c = FieldEffect(r); break;
+    case 13: case 17: c = TimeSource(r); break;
     default: return std::nullopt;
   }
   if (c) c->text = r.modelText;

@@ -54,6 +54,7 @@ struct CurveRequest {
   std::string modelName;         // the dialog's model name
   std::string modelText;         // the .MODEL statement of that model ("" when none found)
   std::string level;             // the model's first parameter (LEVEL) as text
+  int plotWidth = 400;           // the plot window's width in pixels (time steps of sources)
 };
 
 // The test circuit of the request; none for a type or curve without one, or when the

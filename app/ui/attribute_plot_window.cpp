@@ -85,6 +85,7 @@ MessageId CAttPlotFrameDlg::Compute() {
   input.modelName = owner_.ModelName();
   input.curve = owner_.CurveIndex();
   input.curveName = owner_.CurveName();
+  input.plotWidth = view_->width();
   const MessageId result = doc_->ComputePlotData(input);
   setWindowTitle(QString::fromStdString(input.curveName));
   view_->Redraw();

@@ -112,6 +112,28 @@ TEST_F(AttributePlotTest, NpnCurrentGainIsTheForwardBetaAtLowLevels) {
   EXPECT_GT(points, 10);
 }
 
+// A pulse source shows two periods of its model's trapezoid: the plotted voltage at every
+// time point is the closed form's, the time range twice P5.
+TEST_F(AttributePlotTest, PulseSourceShowsTwoPeriodsOfItsTrapezoid) {
+  CircuitElement& v = Part("Pulse Source", "V3", "PTEST", ".MODEL PTEST PUL (VZERO=0 VONE=2 P1=100n P2=200n P3=500n P4=600n P5=1u)");
+  ASSERT_EQ(Compute(v, "PTEST", 0), kMsgOk) << Messages();
+  CG2DDoc& doc = plot->Plot();
+  EXPECT_EQ(*doc.limits.Field(kLimitsTransient, kTranTimeRange), "2e-06");
+  EXPECT_EQ(*doc.limits.Field(kLimitsTransient, kTranMaxTimeStep), "5e-09");
+  auto trapezoid = [](double t, int) {
+    const double p = std::fmod(t, 1e-6);
+    if (p < 100e-9) return 0.0;
+    if (p < 200e-9) return 2 * (p - 100e-9) / 100e-9;
+    if (p < 500e-9) return 2.0;
+    if (p < 600e-9) return 2 * (600e-9 - p) / 100e-9;
+    return 0.0;
+  };
+  int points = 0;
+  EXPECT_LT(WorstError(trapezoid, &points), 1e-3);
+  EXPECT_GT(points, 300);
+  EXPECT_NEAR(doc.BranchPointValue(0, 0, kAxisX, doc.BranchPointCount(0, 0) - 1), 2e-6, 1e-12);
+}
+
 TEST_F(AttributePlotTest, AModelTheCircuitDoesNotDefineGivesNoPlot) {
   CircuitElement& d = Part("Diode", "D1", "NOWHERE", "* no model here");
   EXPECT_EQ(Compute(d, "NOWHERE", 0), AttributePlotDocument::kMsgNoCurve);
