@@ -134,6 +134,23 @@ TEST_F(AttributePlotTest, PulseSourceShowsTwoPeriodsOfItsTrapezoid) {
   EXPECT_NEAR(doc.BranchPointValue(0, 0, kAxisX, doc.BranchPointCount(0, 0) - 1), 2e-6, 1e-12);
 }
 
+// The drain curves of an N-channel JFET at stepped gate voltages follow the square law
+// (linear region below saturation, no channel-length modulation).
+TEST_F(AttributePlotTest, JfetDrainCurvesFollowTheSquareLaw) {
+  CircuitElement& j = Part("NJFET", "J2", "JT", ".MODEL JT NJF (VTO=-2 BETA=1m LAMBDA=0 IS=1e-14)");
+  ASSERT_EQ(Compute(j, "JT", 0), kMsgOk) << Messages();
+  CG2DDoc& doc = plot->Plot();
+  ASSERT_EQ(doc.BranchCount(), 5) << "VGG from 0 to -2 in steps of 0.5";
+  auto drain = [&](double vds, int branch) {
+    const double over = doc.store.branches[static_cast<std::size_t>(branch)].dcSource2 + 2;
+    if (over <= 0) return 0.0;
+    return vds >= over ? 1e-3 * over * over : 1e-3 * vds * (2 * over - vds);
+  };
+  int points = 0;
+  EXPECT_LT(WorstError(drain, &points), 1e-3);
+  EXPECT_GT(points, 50);
+}
+
 TEST_F(AttributePlotTest, AModelTheCircuitDoesNotDefineGivesNoPlot) {
   CircuitElement& d = Part("Diode", "D1", "NOWHERE", "* no model here");
   EXPECT_EQ(Compute(d, "NOWHERE", 0), AttributePlotDocument::kMsgNoCurve);
