@@ -201,10 +201,10 @@ MessageId PlaceTestCircuit(CCirDoc& schematic, const TestCircuit& circuit) {
   const ComponentDefinition* ground = FindComponentByName("Ground", nullptr, false);
   CircuitModel& model = schematic.circuit;
   int column = 0;
-  for (const TestCircuitPart& spec : circuit.parts) {
-    const ComponentDefinition* component = FindComponentByName(spec.component, nullptr, false);
+  for (const TestCircuitPart& wanted : circuit.parts) {
+    const ComponentDefinition* component = FindComponentByName(wanted.component, nullptr, false);
     if (!component || !ground) {
-      ReportMessage("E", kMsgComponentMissing, (component ? std::string("Ground") : spec.component).c_str());
+      ReportMessage("E", kMsgComponentMissing, (component ? std::string("Ground") : wanted.component).c_str());
       return kMsgAlreadyReported;
     }
     CircuitElement& part = *model.NewElement();
@@ -215,12 +215,12 @@ MessageId PlaceTestCircuit(CCirDoc& schematic, const TestCircuit& circuit) {
     part.y1 = part.y2 = 20;
     part.pinNodes.assign(component->pins.size(), 0);
     if (AddDefaultAttributesPlain(model, part, 0) != kMsgOk) return kMsgAlreadyReported;
-    SetAttributeValue(model, part, kAttrPart, spec.name);
-    if (!spec.value.empty()) SetAttributeValue(model, part, kAttrValue, spec.value);
-    if (!spec.model.empty()) SetAttributeValue(model, part, kAttrModel, spec.model);
-    for (int pin = 0; pin < static_cast<int>(spec.nodes.size()) && pin < part.PinCount(); ++pin) {
+    SetAttributeValue(model, part, kAttrPart, wanted.name);
+    if (!wanted.value.empty()) SetAttributeValue(model, part, kAttrValue, wanted.value);
+    if (!wanted.model.empty()) SetAttributeValue(model, part, kAttrModel, wanted.model);
+    for (int pin = 0; pin < static_cast<int>(wanted.nodes.size()) && pin < part.PinCount(); ++pin) {
       const GridPoint at = GetPinPosition(&part, pin);
-      if (spec.nodes[static_cast<std::size_t>(pin)] == "0") {
+      if (wanted.nodes[static_cast<std::size_t>(pin)] == "0") {
         CircuitElement& g = *model.NewElement();
         g.kind = kElementPart;
         g.definition = ground;
@@ -231,7 +231,7 @@ MessageId PlaceTestCircuit(CCirDoc& schematic, const TestCircuit& circuit) {
         continue;
       }
       GridTextRecord& label = *model.NewGridText();
-      label.text = spec.nodes[static_cast<std::size_t>(pin)];
+      label.text = wanted.nodes[static_cast<std::size_t>(pin)];
       label.x = at.x;
       label.y = at.y;
       label.page = 0;
@@ -265,13 +265,13 @@ void ApplyTestCircuitLimits(CG2DDoc& plot, const TestCircuit& circuit, bool useD
   limits.SetLimitsRowCount(circuit.kind, static_cast<int>(circuit.rows.size()));
   for (std::size_t i = 0; i < circuit.rows.size(); ++i) {
     LimitsRow& row = limits.kinds[static_cast<std::size_t>(circuit.kind)].rows[i];
-    const TestCircuitRow& spec = circuit.rows[i];
+    const TestCircuitRow& wanted = circuit.rows[i];
     row.SetDefaultStyle(static_cast<int>(i));
-    row.xExpression = spec.x;
-    row.yExpression = spec.y;
-    row.xRange = spec.xRange;
-    row.yRange = spec.yRange;
-    row.options = static_cast<std::uint16_t>(spec.options);
+    row.xExpression = wanted.x;
+    row.yExpression = wanted.y;
+    row.xRange = wanted.xRange;
+    row.yRange = wanted.yRange;
+    row.options = static_cast<std::uint16_t>(wanted.options);
     row.plotGroup = '1';
   }
 }
