@@ -50,6 +50,8 @@ const MainCommand kCommands[] = {
     {17210, kMenuEdit, "Flip &X", R::kViewCommand, nullptr},
     {17211, kMenuEdit, "Flip &Y", R::kViewCommand, nullptr},
     {17224, kMenuEdit, "Make Macro...\tCtrl+M", R::kViewCommand, nullptr},
+    {11500, kMenuEdit, "Change &Attributes...\tCtrl+Shift+A", R::kViewCommand, nullptr},
+    {314, kMenuEdit, "Align Display Properties...", R::kViewCommand, nullptr},
     {15678, kMenuEdit, "&Properties...\tF10", R::kViewCommand, nullptr},
     {15679, kMenuEdit, "&Graphic Object Properties", R::kNever, kSchematicEditor},
     {17206, kMenuEdit, "Copy the Visible Portion of Window in BMP Format", R::kDocumentView, nullptr},

@@ -310,6 +310,8 @@ void PublishPreferences() {
   editor.rubberBanding = p.rubberBanding != 0;
   editor.selectModeAfterAction = p.selectMode != 0;
   editor.showSlider = p.showSlider != 0;
+  editor.addOpampPowerSupplies = p.addOpampPowerSupplies != 0;
+  editor.opampPowerWarning = &g_preferences.opampPowerWarning;
   editor.formulaFormat = p.formulaFormat;
   PublishDefaultCurveStyles();
   // New analysis kinds of the 2D windows start from the plot preferences.

@@ -14,6 +14,7 @@
 #include "devices/device_list.h"
 #include "devices/display_records.h"
 #include "editor/animated_readings.h"
+#include "editor/condition_offsets_section.h"
 #include "solver/solver_state.h"
 #include "editor/page_renderer.h"
 #include "editor/probe_target.h"
@@ -128,7 +129,10 @@ void RebuildRunValueLabels(CCTDoc& circuit, int analysisKind) {
   auto* document = dynamic_cast<CCirDoc*>(&circuit);
   if (!document || (analysisKind != kLimitsTransient && analysisKind != kLimitsDc)) return;
   RunValueLabels& table = RunValueLabelsOf(*document);
+  // Offsets read from the circuit file carry over into the first labels of a run.
+  if (table.parts.empty()) LoadConditionOffsets(*document, table.parts);
   BuildValueLabels(*document, RunEndReader(analysisKind), table.parts);
+  StoreConditionOffsets(*document, table.parts);
   FillNodeValues(*document, analysisKind);
   SetAnimatedReadings(*document, analysisKind);
   table.partValuesAvailable = true;
@@ -177,15 +181,20 @@ const std::vector<ValueLabel>* DrawnRunValueLabels(const CCirDoc& document) {
   if (it == Tables().end() || !it->second.display.Any()) return dynamic;
   RunValueLabels& table = it->second;
   table.drawn.clear();
+  table.drawnParts.clear();
   // With Current on, the part labels show the currents: the dynamic mode's own current
   // labels would repeat them.
   if (dynamic)
     for (const ValueLabel& label : *dynamic)
-      if (!label.current || !table.display.current) table.drawn.push_back(label);
+      if (!label.current || !table.display.current) {
+        table.drawn.push_back(label);
+        table.drawnParts.push_back(-1);
+      }
   // Parts deleted since the run have no label.
   std::unordered_set<const CircuitElement*> parts;
   for (const CircuitElement& e : document.circuit.elements) parts.insert(&e);
-  for (PartValueLabel& label : table.parts) {
+  for (std::size_t index = 0; index < table.parts.size(); ++index) {
+    PartValueLabel& label = table.parts[index];
     if (!label.part || !parts.count(label.part)) continue;
     ValueLabel drawn;
     drawn.text = ValueLabelText(label, table.display, FormatLabelNumber);
@@ -198,6 +207,7 @@ const std::vector<ValueLabel>* DrawnRunValueLabels(const CCirDoc& document) {
     drawn.power = !drawn.current;
     label.sign = label.value[0][0] >= 0.0 ? 1 : 0;
     table.drawn.push_back(std::move(drawn));
+    table.drawnParts.push_back(static_cast<int>(index));
   }
   return &table.drawn;
 }

@@ -24,6 +24,7 @@ struct RunValueLabels {
   bool partValuesAvailable = false;
   bool nodeValuesAvailable = false;
   std::vector<ValueLabel> drawn;  // what the view draws, made from the table on request
+  std::vector<int> drawnParts;    // per drawn label its index in parts, -1 for others
 };
 // The labels of a schematic (made on first use).
 RunValueLabels& RunValueLabelsOf(const CCirDoc& document);

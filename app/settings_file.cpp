@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/app_state.h"
+#include "app/att_settings_section.h"
 #include "app/palettes_section.h"
 #include "core/color_table.h"
 #include "app/find_in_files.h"
@@ -70,7 +71,7 @@ SettingsSection g_sections[kSettingsSectionCount] = {
     {"Package Files", nullptr, 0},
     {"Probe", nullptr, 0},
     {"Tip", TipSectionHandler, 0},
-    {"AttSettings", nullptr, 0},
+    {"AttSettings", AttSettingsSectionHandler, 0},
     {"FindInFile", FindInFileSectionHandler, 0},
     {"Analog LED Types", AnalogLedTypesSection, 0},
     {"Master Style", MasterStyleSectionHandler, 0},

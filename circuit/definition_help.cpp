@@ -75,14 +75,4 @@ std::string FindHelpText(const HelpTextTable& table, std::string_view key) {
   return {};
 }
 
-int FindSyntaxHelpContext(int messageId) {
-  struct Row {
-    int message, context;
-  };
-  static constexpr Row kRows[] = {{13258, 6124}, {10864, 6132}, {10859, 6015}};
-  for (const Row& r : kRows)
-    if (r.message == messageId) return r.context;
-  return 0;
-}
-
 }  // namespace qv

@@ -1,8 +1,8 @@
 #pragma once
 // Small services behind opening what defines a part and the help look-ups: the name of
 // the subcircuit a call line uses, the first line of a statement that continues over
-// "+" lines, the parameter help texts that ".HELP" lines give, and the help topic of a
-// message's Syntax button.
+// "+" lines and the parameter help texts that ".HELP" lines give. (The message box keeps
+// the help topics of its Syntax button itself.)
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +27,6 @@ struct HelpTextTable {
 bool ParseHelpCommand(HelpTextTable& table, std::string_view line);
 // The text of the first key equal to the key (ignoring case); empty when none.
 std::string FindHelpText(const HelpTextTable& table, std::string_view key);
-
-// The help topic of a message's Syntax button, 0 when it has none.
-int FindSyntaxHelpContext(int messageId);
 
 // The program's help file, without a folder.
 inline constexpr const char* kHelpFileName = "qv8.hlp";

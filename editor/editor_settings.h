@@ -21,6 +21,8 @@ struct EditorPreferences {
   bool rubberBanding = false;   // wires follow a dragged selection
   bool selectModeAfterAction = false;  // back to Select after every mouse operation
   bool showSlider = false;      // value sliders beside parts in the dynamic modes
+  bool addOpampPowerSupplies = true;     // supplies for opamps of the Boyle level
+  int* opampPowerWarning = nullptr;      // "Opamp Power Warning": told when supplies are added
   int nodeHighlightColor = 10;  // the "CIR Node Highlight" colour
   NumberFormat formulaFormat;   // "FormulaFormat": the results of grid-text formulas
 };

@@ -19,6 +19,7 @@
 #include "core/text_utils.h"
 #include "core/undo_list.h"
 #include "editor/box_operations.h"
+#include "editor/make_macro_statements.h"
 
 namespace qv {
 namespace {
@@ -363,6 +364,9 @@ MessageId MakeMacro(CCirDoc& source, int page, const std::string& macroPath, con
     a->displayFlags |= kGeneratedValue;
     a->offsetY = 16;
   }
+
+  // The models and defines the boxed parts may use go along.
+  CopyModelStatements(*macro, source);
 
   // Grid texts: selected ones are copied, those inside the box leave the source.
   for (GridTextRecord& t : source.circuit.gridTexts) {

@@ -75,13 +75,6 @@ bool EvaluateGridTextFormulas(CCirDoc& d) {
   return changed;
 }
 
-bool IsPartNameUsed(const CCirDoc& d, const CircuitElement& part) {
-  const std::string& name = GetAttributeValue(&part, 1);
-  for (const CircuitElement& e : d.circuit.elements)
-    if (&e != &part && e.kind == kElementPart && EqualNoCase(GetAttributeValue(&e, 1), name)) return true;
-  return false;
-}
-
 bool HighlightNode(CCirDoc& d, int node, const CircuitElement* element) {
   constexpr std::uint8_t kMark = 0x80;
   std::vector<int> set;

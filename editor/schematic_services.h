@@ -28,9 +28,6 @@ void SelectNodeElements(CCirDoc& document, int node);
 // changed.
 bool EvaluateGridTextFormulas(CCirDoc& document);
 
-// Whether another part has the part's name (ignoring case).
-bool IsPartNameUsed(const CCirDoc& document, const CircuitElement& part);
-
 // The node highlight: with an element, the nodes of the horizontal and vertical wires of
 // its page its points touch (at most 128; none gives -1); without one the node given.
 // Wires, node labels and node-name texts of those nodes are marked; true when a mark

@@ -5,6 +5,8 @@
 #include "app/startup_log.h"
 #include "app/ui/analysis_modes.h"
 #include "app/ui/show_all_paths_dialog.h"
+#include "app/ui/attribute_plot_window.h"
+#include "app/ui/value_label_dragging.h"
 #include "circuit/cir_doc.h"
 #include "circuit/protected_circuit_file.h"
 #include "filter/filter_documents.h"
@@ -44,6 +46,8 @@ void InstallApplicationWindowHooks(bool install) {
   InstallSchematicWindowLink(install);
   InstallAnalysisModeHooks(install);
   InstallShowAllPathsHooks(install);
+  InstallAttributePlotWindow(install);
+  InstallValueLabelDragging(install);
 }
 
 }  // namespace

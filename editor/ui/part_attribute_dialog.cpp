@@ -17,7 +17,14 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/component_definition.h"
 #include "core/report_message.h"
+#include "editor/attribute_help.h"
+#include "editor/characteristic_curves.h"
+#include "editor/editor_settings.h"
 #include "editor/model_name_list.h"
+#include "editor/opamp_supplies.h"
+#include "editor/ui/attribute_plot_link.h"
+#include "editor/ui/preset_save_dialog.h"
+#include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/attribute_companion_dialogs.h"
 #include "editor/ui/source_waveform_pages.h"
 #include "platform/qt_text.h"
@@ -76,6 +83,10 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
   fields->addWidget(new QLabel("Value", this), 1, 0);
   fields->addWidget(value_, 1, 1);
   fields->addWidget(showValue_, 1, 2);
+  help_ = new QLabel(this);
+  help_->setObjectName("AttributeHelp");
+  help_->setWordWrap(true);
+  fields->addWidget(help_, 2, 1, 1, 3);
   auto* changeAll = new QPushButton("Change", this);
   changeAll->setObjectName("ChangeAll");
   changeAll->setAutoDefault(false);
@@ -107,11 +118,51 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
   lists->addWidget(list_, 3);
   lists->addWidget(models_, 1);
 
+  auto* curveRow = new QHBoxLayout;
+  layout->addLayout(curveRow);
+  curves_ = new QComboBox(this);
+  curves_->setObjectName("CurveList");
+  plot_ = new QPushButton("Plot", this);
+  plot_->setObjectName("Plot");
+  plot_->setAutoDefault(false);
+  curveRow->addWidget(curves_, 1);
+  curveRow->addWidget(plot_);
+  connect(plot_, &QPushButton::clicked, this, [this] { PlotCurve(true); });
+  connect(curves_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+    if (!filling_) PlotCurve(false);
+  });
+
   source_ = new QLabel(this);
   source_->setObjectName("SourceLine");
   layout->addWidget(source_);
   pages_ = new SourceWaveformPages(this);
   layout->addWidget(pages_);
+  auto* presetRow = new QHBoxLayout;
+  layout->addLayout(presetRow);
+  saveSettings_ = new QPushButton("Save Settings", this);
+  saveSettings_->setObjectName("SaveSettings");
+  defaultSettings_ = new QPushButton("Default Settings", this);
+  defaultSettings_->setObjectName("DefaultSettings");
+  for (QPushButton* b : {saveSettings_, defaultSettings_}) {
+    b->setAutoDefault(false);
+    presetRow->addWidget(b);
+  }
+  presetRow->addStretch();
+  // The presets of the shown waveform page: the VALUE saved under a button, or the
+  // built-in presets back.
+  connect(saveSettings_, &QPushButton::clicked, this, [this] {
+    if (RunPresetSaveDialog(this, edit_.IsCurrentSource() ? 1 : 0, pages_->currentIndex(),
+                            GetAttributeValue(&edit_.Copy(), kAttrValue)))
+      pages_->SetPresetCaptions(edit_.IsCurrentSource());
+  });
+  connect(defaultSettings_, &QPushButton::clicked, this, [this] {
+    ResetSourcePresets(edit_.IsCurrentSource() ? 1 : 0, pages_->currentIndex());
+    pages_->SetPresetCaptions(edit_.IsCurrentSource());
+  });
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int tab) {
+    saveSettings_->setEnabled(tab != kSourceTabNone);
+    defaultSettings_->setEnabled(tab != kSourceTabNone);
+  });
 
   auto* buttons = new QHBoxLayout;
   layout->addLayout(buttons);
@@ -214,6 +265,7 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
     edit_.ApplyValue(SelectedRow(), name);
     FillList();
     ShowSelected();
+    PlotCurve(false);
   });
   connect(newModel_, &QPushButton::clicked, this, [this] {
     const int row = SelectedRow();
@@ -277,6 +329,8 @@ void CAttributeDlg::LoadPart() {
   listedModelType_ = -2;
   source_->setVisible(edit_.HasModel());
   pages_->setVisible(edit_.IsSource());
+  saveSettings_->setVisible(edit_.IsSource());
+  defaultSettings_->setVisible(edit_.IsSource());
   if (edit_.IsSource()) {
     // A source without a waveform yet starts on the Pulse page.
     if (FindAttribute(&copy, kAttrValue) && GetAttributeValue(&copy, kAttrValue).empty())
@@ -288,8 +342,36 @@ void CAttributeDlg::LoadPart() {
     ShowSource();
   }
   FillList();
+  FillCurveList();
   SelectRow(edit_.FirstSelection());
   adjustSize();
+}
+
+void CAttributeDlg::FillCurveList() {
+  filling_ = true;
+  curves_->clear();
+  for (const std::string& name : CharacteristicCurveNames(edit_.Copy().ElectricalType())) curves_->addItem(Utf8(name));
+  curves_->setEnabled(curves_->count() > 0);
+  plot_->setEnabled(curves_->count() > 0);
+  if (curves_->count()) curves_->setCurrentIndex(0);
+  filling_ = false;
+}
+
+int CAttributeDlg::CurveIndex() const { return curves_->currentIndex(); }
+std::string CAttributeDlg::CurveName() const { return curves_->currentText().toStdString(); }
+std::string CAttributeDlg::ModelName() const {
+  return edit_.HasModel() ? GetAttributeValue(&const_cast<PartAttributeEdit&>(edit_).Copy(), edit_.ModelAttribute())
+                          : std::string();
+}
+
+void CAttributeDlg::PlotCurve(bool open) {
+  if (CurveIndex() < 0 || !AttributePlotLinkOf().plot) return;
+  AttributePlotLinkOf().plot(*this, open);
+}
+
+void CAttributeDlg::done(int result) {
+  if (AttributePlotLinkOf().closing) AttributePlotLinkOf().closing(*this);
+  QDialog::done(result);
 }
 
 void CAttributeDlg::ShowSource() {
@@ -357,7 +439,11 @@ void CAttributeDlg::ShowSelected() {
     value_->setEditText(Utf8(a->value));
     showName_->setChecked(a->displayFlags & kAttrShowName);
     showValue_->setChecked(a->displayFlags & kAttrShowValue);
+    const std::string help = ParameterHelpText(edit_.Document(), key ? key : "");
+    help_->setText(Utf8(help));
+    help_->setVisible(!help.empty());
   } else {
+    help_->hide();
     name_->clear();
     value_->setEditText({});
   }
@@ -392,6 +478,7 @@ void CAttributeDlg::ApplyTypedValue(bool correct) {
   if (a->keyId == kAttrValue) ShowSource();
   FillList();
   if (correct) FillModelList();
+  if (correct && edit_.IsModelNameRow(row)) PlotCurve(false);
 }
 
 void CAttributeDlg::ExpandValue() {
@@ -430,7 +517,13 @@ bool CAttributeDlg::CommitOrReport() {
   if (edit_.IsSource() && pages_->isVisible() && !value_->hasFocus()) edit_.CommitSourcePage(pages_->Fields());
   std::string name;
   const MessageId failed = edit_.Commit(&name);
-  if (!failed) return true;
+  if (!failed) {
+    const TextMeasure measure = [](const FontSpec& f, std::string_view t) { return QtSchematicCanvas::Measure(f, t); };
+    if (SupplyEditedOpamp(edit_.Document(), edit_.Placed(), GetAttributeValue(&edit_.Placed(), kAttrModel), measure) == OpampSupplies::kAdded &&
+        EditorPrefs().opampPowerWarning && *EditorPrefs().opampPowerWarning)
+      ReportMessage("EC", kMsgOpampSuppliesAdded, EditorPrefs().opampPowerWarning);
+    return true;
+  }
   ReportMessage("E", failed, name.c_str());
   // The model name row, where the user mends it.
   for (int i = 0; i < edit_.RowCount(); ++i)

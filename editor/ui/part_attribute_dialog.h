@@ -34,6 +34,13 @@ class CAttributeDlg : public QDialog {
   int SelectedRow() const;
 
   void accept() override;
+  void done(int result) override;
+
+  // The characteristic curve chosen in the curve list (-1 and "" when the part has none)
+  // and the model name the copy holds.
+  int CurveIndex() const;
+  std::string CurveName() const;
+  std::string ModelName() const;
 
  private:
   void LoadPart();
@@ -46,6 +53,8 @@ class CAttributeDlg : public QDialog {
   bool CommitOrReport();
   void ExpandValue();
   void ChangeOnAllParts();
+  void FillCurveList();
+  void PlotCurve(bool open);
 
   PartAttributeEdit edit_;
   QLineEdit* name_ = nullptr;
@@ -55,10 +64,14 @@ class CAttributeDlg : public QDialog {
   QListWidget* list_ = nullptr;
   QListWidget* models_ = nullptr;
   QLabel* source_ = nullptr;
+  QLabel* help_ = nullptr;
   QPushButton *add_ = nullptr, *delete_ = nullptr, *newModel_ = nullptr;
   QCheckBox *pinMarkers_ = nullptr, *pinNames_ = nullptr, *pinNumbers_ = nullptr;
   QCheckBox *current_ = nullptr, *power_ = nullptr, *condition_ = nullptr;
   SourceWaveformPages* pages_ = nullptr;
+  QComboBox* curves_ = nullptr;
+  QPushButton* plot_ = nullptr;
+  QPushButton *saveSettings_ = nullptr, *defaultSettings_ = nullptr;
   std::vector<ListedModel> listedModels_;
   int listedModelType_ = -2;
   bool filling_ = false;

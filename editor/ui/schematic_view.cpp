@@ -20,6 +20,8 @@
 #include "circuit/selection_ops.h"
 #include "core/analysis_kind.h"
 #include "core/string_table.h"
+#include "editor/apply_display_attributes.h"
+#include "editor/attribute_text_edit.h"
 #include "editor/edit_commands.h"
 #include "editor/editor_settings.h"
 #include "editor/page_operations.h"
@@ -30,12 +32,16 @@
 #include "editor/schematic_services.h"
 #include "editor/schematic_view_link.h"
 #include "editor/view_coordinates.h"
+#include "editor/ui/attribute_text_editor.h"
+#include "editor/ui/apply_display_dialog.h"
+#include "editor/ui/change_attribute_dialog.h"
 #include "editor/ui/circuit_properties_sheet.h"
 #include "editor/ui/page_tab_bar.h"
 #include "editor/ui/printed_page.h"
 #include "editor/ui/schematic_dialogs.h"
 #include "editor/ui/schematic_find_dialog.h"
 #include "editor/ui/grid_text_sheet.h"
+#include "editor/ui/value_label_drag.h"
 #include "editor/ui/value_slider.h"
 #include "editor/value_stepping.h"
 #include "analysis/limits_parse.h"
@@ -894,6 +900,8 @@ void CCirView::AreaPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
       const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
       if (RunHooksOfSchematics().probeClick(*this, PanePage(pane), fine, modifiers)) return;
     }
+    // A value label of the run is dragged away from its part.
+    if (button == Qt::LeftButton && PaneShowsSchematic(pane) && PressValueLabel(*this, point)) return;
     if (button == Qt::LeftButton && PaneShowsSchematic(pane) && SlidersShown()) {
       const GridRect r = PaneRect(pane);
       if (HandleSliderClick(*this, pane, PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane))))
@@ -912,6 +920,11 @@ void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
   const PointedObject object = ObjectAtPoint(doc_, PanePage(pane), fine, Measure());
   if (CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  // An attribute text is edited where it stands.
+  if (const AttributeTextHit text = AttributeTextAt(doc_, PanePage(pane), fine, Measure()); text.part) {
+    BeginAttributeTextEdit(*this, pane, *text.part, *text.attribute);
+    return;
+  }
   // An empty place opens the circuit's properties.
   if (!object.element && !object.gridText) {
     HandleCommand(cirview::kProperties);
@@ -926,6 +939,7 @@ void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
 }
 
 void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  if ((buttons & Qt::LeftButton) && MoveValueLabel(*this, point)) return;
   if (SliderDragActive() && (buttons & Qt::LeftButton)) {
     const int pane = ActivePane();
     const GridRect r = PaneRect(pane);
@@ -951,6 +965,7 @@ void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModi
 }
 
 void CCirView::AreaRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  if (button == Qt::LeftButton && ReleaseValueLabel(*this)) return;
   if (SliderDragActive()) {
     EndSliderDrag();
     return;
@@ -1025,6 +1040,17 @@ bool CCirView::HandleCommand(int id) {
     case kRotate: case kFlipX: case kFlipY: RotateOrFlip(id); return true;
     case kMakeMacroCommand:
       if (CommandEnabled(id) == 1 && RunMakeMacroCommand(*this)) Repaint();
+      return true;
+    case kChangeAttributesCommand:
+      if (CommandEnabled(id) == 1) RunChangeAttributeDialog(this, doc_);
+      return true;
+    case kApplyDisplayAttributesCommand:
+      if (CommandEnabled(id) == 1)
+        for (CircuitElement& e : doc_.circuit.elements)
+          if (e.style.flags & kStyleSelected) {
+            if (RunApplyDisplayDialog(this, doc_, e)) Repaint();
+            break;
+          }
       return true;
     case kGoToFlag:
       if (GridTextRecord* flag = RunGoToFlagDialog(*this)) GoToFlag(ActivePane(), *flag);
@@ -1110,6 +1136,10 @@ int CCirView::CommandEnabled(int id) const {
       if (doc_.box.left >= 0) return CountSelected(doc_.circuit, kSelectElements | kSelectGridTexts, nullptr) > 0 ? 1 : 0;
       return CountSelected(doc_.circuit, kSelectElements, nullptr) == 1 ? 1 : 0;
     }
+    case kChangeAttributesCommand: return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
+    case kApplyDisplayAttributesCommand:
+      return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis &&
+                     CountSelected(doc_.circuit, kSelectElements, nullptr) == 1 ? 1 : 0;
     case kMakeMacroCommand:
       return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis && doc_.box.left >= 0 &&
                      CountSelected(doc_.circuit, kSelectElements | kSelectGridTexts, nullptr) > 0 ? 1 : 0;

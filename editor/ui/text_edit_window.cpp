@@ -18,6 +18,7 @@
 #include "core/number_format.h"
 #include "core/text_buffer.h"
 #include "editor/comment_text.h"
+#include "editor/text_definitions.h"
 #include "expr/run_data.h"
 #include "platform/color_table.h"
 #include "platform/control_ids.h"
@@ -469,6 +470,19 @@ void CTxtEditWnd::mouseReleaseEvent(QMouseEvent* event) {
 void CTxtEditWnd::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   editor_->DoubleClick();
+  // A subcircuit call leads to its definition when the text holds it (not during an
+  // analysis).
+  if (CurrentAnalysis().g_analysisKind != kNoAnalysis) {
+    Changed();
+    return;
+  }
+  std::vector<std::string> lines;
+  for (int i = 0; i < editor_->GetLineCount(); ++i) lines.push_back(editor_->GetLineText(i));
+  if (const int definition = SubcktDefinitionLine(lines, editor_->LineFromOffset(editor_->Caret())); definition >= 0) {
+    const int start = editor_->LineStartOffset(definition);
+    editor_->SetSelection(start, start + editor_->LineLengthAt(start));
+    editor_->EnsureLineVisible(start);
+  }
   Changed();
 }
 

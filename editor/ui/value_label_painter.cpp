@@ -2,6 +2,7 @@
 
 #include "editor/ui/schematic_run_hooks.h"
 #include "editor/ui/schematic_view.h"
+#include "editor/ui/value_label_drag.h"
 
 namespace qv {
 
@@ -19,16 +20,11 @@ void DrawValueLabels(QPainter& painter, const CCirView& view, int pane, const st
   QFont font = painter.font();
   font.setPointSize(8);
   painter.setFont(font);
-  const QFontMetrics metrics(font);
   for (const ValueLabel& label : labels) {
     if (label.page != page || label.text.empty()) continue;
-    const double zoom = view.PaneZoom(pane);
-    const QPoint shift(static_cast<int>(label.fine.x / zoom), static_cast<int>(label.fine.y / zoom));
-    const QPoint at = view.WorldToClient(label.world, pane) + shift + QPoint(3, -3);
     const QString text = QString::fromStdString(label.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Several lines (powers and condition) stand under each other from the point.
-    const QRect block = metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop, text);
-    const QRect textRect = block.translated(at.x(), at.y() - metrics.ascent());
+    const QRect textRect = ValueLabelRect(view, pane, label);
     const QRect box = textRect.adjusted(-1, -1, 1, 1);
     // A light box keeps the value readable over wires and shapes.
     painter.fillRect(box, QColor(255, 255, 225));

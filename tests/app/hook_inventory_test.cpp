@@ -202,6 +202,8 @@ const std::map<std::string, const char*> kNotHooks = {
     {"allocateVector", "a test seam whose default is the real allocation"},
     {"destroy", "a device list's own release routine, set with its kind"},
     {"nodeSize", "not a hook"},
+    {"onBusy", "the attribute plot window's callback around a computation of its own document"},
+    {"detachView", "the attribute plot window's callback around its document's run entry"},
     {"SetKeyedFileHooks", "its fields are rows"},
     {"SetShapeLibraryFileHandlers", "its fields are rows"},
     {"SetNetlistDocumentHooks", "its fields are rows"},

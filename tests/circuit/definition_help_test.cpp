@@ -38,10 +38,6 @@ TEST(DefinitionHelp, HelpLinesGiveParameterTexts) {
   EXPECT_EQ(FindHelpText(table, "gain"), "The gain of the stage");
   EXPECT_EQ(FindHelpText(table, "R1"), "Warning Missing Quotes on .help command for 'R1'.");
   EXPECT_EQ(FindHelpText(table, "OTHER"), "");
-  EXPECT_EQ(FindSyntaxHelpContext(13258), 6124);
-  EXPECT_EQ(FindSyntaxHelpContext(10864), 6132);
-  EXPECT_EQ(FindSyntaxHelpContext(10859), 6015);
-  EXPECT_EQ(FindSyntaxHelpContext(1), 0);
 }
 
 }  // namespace

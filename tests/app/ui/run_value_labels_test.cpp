@@ -1,7 +1,9 @@
 // The values a run leaves on its schematic, through the main window: the example
 // schematic with its capacitor turned into a second resistor (a divider), a transient
 // operating point run with the Analysis menu's commands, the Options menu's value
-// switches; node voltages, currents and powers compared with the run's numeric output.
+// switches; node voltages, currents and powers compared with the run's numeric output. A
+// label dragged with the mouse keeps its place in the circuit file.
+#include <QTest>
 #include <cmath>
 #include <map>
 
@@ -9,10 +11,12 @@
 #include "app/ui/analysis_modes.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
+#include "circuit/circuit_file.h"
 #include "core/number_eval.h"
 #include "editor/page_renderer.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
+#include "editor/ui/value_label_drag.h"
 #include "plot/g2d_doc.h"
 #include "tests/app/ui/main_window_fixture.h"
 
@@ -148,6 +152,34 @@ TEST_F(RunValueLabelsTest, AnOperatingPointShowsTheNumericOutputsValuesOnTheSche
   EXPECT_EQ(currents, 1);
   EXPECT_EQ(dissipated, 2);
   EXPECT_EQ(generated, 1);
+
+  // A drawn label dragged with the mouse keeps its new place, and the circuit file keeps
+  // it in its Condition Offsets section.
+  {
+    const int pane = view->ActivePane();
+    const PartValueLabel* moved = p2;
+    int index = -1;
+    for (std::size_t i = 0; i < drawn->size(); ++i)
+      if (RunValueLabelsOf(doc).drawnParts[i] >= 0 &&
+          &RunValueLabelsOf(doc).parts[static_cast<std::size_t>(RunValueLabelsOf(doc).drawnParts[i])] == moved)
+        index = static_cast<int>(i);
+    ASSERT_GE(index, 0);
+    const QPoint from = ValueLabelRect(*view, pane, (*drawn)[static_cast<std::size_t>(index)]).center();
+    const QPoint to = from + QPoint(40, 24);
+    QTest::mousePress(view->Area(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->Area()->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->Area(), &move);
+    QTest::mouseRelease(view->Area(), Qt::LeftButton, {}, to);
+    EXPECT_NE(moved->offset, (GridPoint{0, 0})) << "the label moved";
+    ASSERT_EQ(doc.keptSections.size(), 1u);
+    EXPECT_EQ(doc.keptSections[0].name, "Condition Offsets");
+    ASSERT_EQ(SaveCircuitFileCurrent(doc, path.string()), kMsgOk);
+    const std::string saved = ReadFile(path);
+    const std::size_t section = saved.find("[Condition Offsets]");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(saved.find("Offset=R2,", section), std::string::npos) << saved.substr(section, 200);
+  }
 
   // The switches go off again; the labels stay for the next time.
   window->Command(kShowPowerCommand);

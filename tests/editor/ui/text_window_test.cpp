@@ -95,6 +95,15 @@ TEST_F(TextWindowTest, DraggingTheMouseSelects) {
   EXPECT_EQ(Editor().GetSelectedText(), "OUT ");
 }
 
+TEST_F(TextWindowTest, ADoubleClickOnASubcircuitCallGoesToItsDefinition) {
+  Editor().SetText(".SUBCKT AMP IN OUT\r\nR1 IN OUT 1k\r\n.ENDS\r\nX1 A B\r\n+ AMP");
+  editorWindow->RefreshIfChanged();
+  test::DoubleClickMouse(editorWindow, Cell(4, 3));
+  EXPECT_EQ(Editor().GetSelectedText(), ".SUBCKT AMP IN OUT");
+  test::DoubleClickMouse(editorWindow, Cell(1, 4));  // no call: the word alone
+  EXPECT_EQ(Editor().GetSelectedText(), "IN");
+}
+
 TEST_F(TextWindowTest, UndoAndRedoKeys) {
   test::TypeText(editorWindow, "abc");
   test::PressKey(editorWindow, Qt::Key_Left);

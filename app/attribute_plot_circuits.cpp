@@ -1,0 +1,279 @@
+#include "app/attribute_plot_circuits.h"
+
+#include <cctype>
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/cir_doc.h"
+#include "circuit/cir_sections_compdef.h"
+#include "circuit/node_numbering.h"
+#include "circuit/part_naming.h"
+#include "circuit/pin_geometry.h"
+#include "circuit/selection_ops.h"
+#include "core/number_text.h"
+#include "core/report_message.h"
+#include "core/text_utils.h"
+#include "plot/g2d_doc.h"
+
+namespace qv {
+namespace {
+
+constexpr MessageId kMsgComponentMissing = 15080;  // "Component(s) not found."
+constexpr int kRowLinearXBit = 0x40, kRowLinearYBit = 0x80;
+
+std::string WithName(const char* pattern, const std::string& name) {
+  std::string out;
+  for (const char* p = pattern; *p; ++p) {
+    if (p[0] == '%' && p[1] == 's') {
+      out += name;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+std::string Printed(const char* format, double a, double b) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+bool IsPType(int type) { return type == 7 || type == 38 || type == 8 || type == 24; }
+
+// Diode: a battery across the diode, swept forward or into breakdown.
+TestCircuit Diode(const CurveRequest& r) {
+  TestCircuit c;
+  c.kind = 2;
+  c.parts = {{"Battery", "V1", "10", "", {"A", "0"}}, {"Diode", r.partName, r.value, r.modelName, {"A", "0"}}};
+  const bool forward = r.curve == 0;
+  std::string range = ".9,.4,.001";
+  if (!forward) {
+    const double bv = std::trunc(ModelParameterOf(r.modelText, "BV", 100) * 10) / 10;
+    const double rs = ModelParameterOf(r.modelText, "RS", 0), ibv = ModelParameterOf(r.modelText, "IBV", 1e-10);
+    range = Printed("%g,%g,.001", -(bv + 0.3), 2 * rs * ibv - bv + 0.2);
+  }
+  c.defaults = {{kDcName1, "V1"}, {kDcRange1, range}, {kDcName2, ""}, {kDcRange2, ""}};
+  c.sweep1Method = kSweepLinear;
+  c.sweep2Method = kSweepNone;
+  c.rows = {{WithName("V(%s)", r.partName), WithName("I(%s)", r.partName), "2", "8.41659,5.08914e-006",
+             forward ? kRowLinearXBit : kRowLinearXBit | kRowLinearYBit}};
+  return c;
+}
+
+// Bipolar transistors: output curves, current gain, saturation voltage and the AC gain.
+std::optional<TestCircuit> Bipolar(const CurveRequest& r) {
+  const bool p = IsPType(r.electricalType);
+  const bool four = r.electricalType == 36 || r.electricalType == 38;
+  const std::string component = std::string(p ? "PNP" : "NPN") + (four ? "4" : "");
+  const std::string& q = r.partName;
+  auto dut = [&](std::vector<std::string> nodes, bool withValue) {
+    if (four) nodes.push_back("0");
+    return TestCircuitPart{component, q, withValue ? r.value : std::string(), r.modelName, std::move(nodes)};
+  };
+  TestCircuit c;
+  c.kind = 2;
+  c.titleSuffix = " $Temperature";
+  switch (r.curve) {
+    case 0:  // Ic vs. Vce: the collector swept, the base driven by a stepped current
+      c.parts = {dut({"C", "B", "0"}, true), {"Voltage Source", "VCC", "10", "", {"C", "0"}},
+                 {"Current Source", "IB", "1MA", "", {"0", "B"}}};
+      c.defaults = {{kDcName1, "VCC"}, {kDcRange1, p ? "-5v,0,-1" : "5v,0,1"},
+                    {kDcName2, "IB"},  {kDcRange2, p ? "-5ma,0,-.5ma" : "5ma,0,.5ma"},
+                    {kDcTemperature, "27"}};
+      c.sweep1Method = kSweepAuto;
+      c.sweep2Method = kSweepLinear;
+      c.titleSuffix += " $DCSource2";
+      c.rows = {{WithName("Vce(%s)", q), WithName("Ic(%s)", q), p ? "-5,-.01" : "5,.01", p ? "-150M,50M" : "200ma",
+                 kRowLinearXBit | kRowLinearYBit}};
+      break;
+    case 1:  // DC current gain: the base current swept over decades, the collector held
+      c.parts = {dut({"C", "B", "0"}, true), {"Battery", "V1", "5", "", p ? std::vector<std::string>{"0", "C"} : std::vector<std::string>{"C", "0"}},
+                 {"Current Source", "I1", "1m", "", p ? std::vector<std::string>{"B", "0"} : std::vector<std::string>{"0", "B"}}};
+      c.defaults = {{kDcName1, "I1"}, {kDcRange1, "100m,1u,1.2"}, {kDcName2, ""}, {kDcRange2, ""}, {kDcTemperature, "27"}};
+      c.sweep1Method = kSweepLog;
+      c.sweep2Method = kSweepNone;
+      c.rows = {{WithName(p ? "ABS(IC(%s))" : "IC(%s)", q), "IC(" + q + ")/IB(" + q + ")", p ? "100m,2u" : ".1,1e-6",
+                 p ? "250,25" : "100,1", 0}};
+      break;
+    case 2:  // saturation voltage: the base driven with a tenth of the collector current
+      c.parts = {dut({"C", "B", "0"}, true),
+                 {"Current Source", "IC", "1MA", "", p ? std::vector<std::string>{"C", "0"} : std::vector<std::string>{"0", "C"}},
+                 {"NFI", "G1", "I(IC)/10", "", p ? std::vector<std::string>{"B", "0"} : std::vector<std::string>{"0", "B"}}};
+      c.defaults = {{kDcName1, "IC"}, {kDcRange1, "1,1m,1.1"}, {kDcName2, ""}, {kDcRange2, ""}, {kDcTemperature, "27"}};
+      c.sweep1Method = kSweepLog;
+      c.sweep2Method = kSweepNone;
+      c.rows = {{WithName(p ? "abs(ic(%s))" : "ic(%s)", q), WithName(p ? "Vec(%s)" : "Vce(%s)", q),
+                 p ? "1000m,10m" : "90,1m", p ? "500m,0" : "2.5", kRowLinearYBit}};
+      break;
+    case 3:  // current gain over frequency
+      c.kind = 1;
+      c.parts = {dut({"C", "B", "0"}, false), {"Battery", "V1", p ? "-10" : "10", "", {"C", "0"}},
+                 {"Current Source", "IB", p ? "DC -1m ac 1" : "DC 1m ac 1", "", {"0", "B"}}};
+      c.defaults = {{kAcFrequencyRange, "1E9,1e3"}, {kAcMaxChange, "1"}};
+      c.acSweepMethod = kSweepAuto;
+      c.rows = {{"F", "db(IC(" + q + ")/IB(" + q + "))", "1E9,1e3", "60,-40", kRowLinearYBit}};
+      break;
+    default:
+      return std::nullopt;
+  }
+  return c;
+}
+
+// Field-effect transistors: drain curves stepped by the gate voltage.
+std::optional<TestCircuit> FieldEffect(const CurveRequest& r) {
+  const int t = r.electricalType;
+  const bool p = IsPType(t);
+  const bool mos = t == 8 || t == 9;
+  TestCircuit c;
+  c.kind = 2;
+  std::vector<std::string> nodes = {"D", "G", "0"};
+  if (mos) nodes.push_back("0");
+  const char* component = t == 48 ? "GaAsFET" : t == 25 ? "NJFET" : t == 24 ? "PJFET" : t == 9 ? "NMOS" : "PMOS";
+  c.parts = {{component, r.partName, r.value, r.modelName, nodes},
+             {"Voltage Source", "VGG", mos ? "DC 1" : "DC 0", "", {"G", "0"}},
+             {"Voltage Source", "VDD", p ? "DC -10" : "DC 10", "", {"D", "0"}}};
+  std::string range1, range2;
+  if (mos) {
+    double level = ParseNumber(r.level.c_str());
+    if (EqualNoCase(r.level, "UNDEFINED") || r.level.empty()) level = 1;
+    const bool low = level < 8;
+    range1 = low ? (p ? "-20,0,-.1" : "20,0,.1") : (p ? "-3v,0,-.1" : "3v,0,.1");
+    range2 = low ? (p ? "-8,0,-1" : "8,0,1") : (p ? "-3,1,-.25" : "3,1,.25");
+  } else if (t == 48) {
+    range1 = "10,0,1";
+    range2 = "-2,0,-0.5";
+  } else {
+    range1 = p ? "-20,0,-.1" : "10,0,.1";
+    range2 = p ? "2,0,.5" : "-2,0,-0.5";
+  }
+  c.defaults = {{kDcName1, "VDD"}, {kDcRange1, range1}, {kDcName2, "VGG"}, {kDcRange2, range2}};
+  c.sweep1Method = kSweepAuto;
+  c.sweep2Method = kSweepLinear;
+  const std::string xRange = mos ? (p ? "-20,0" : "20") : (p ? "-15,0" : "10");
+  const std::string yRange = mos ? (p ? "-20,0" : "20") : (p ? "-5m" : ".05");
+  c.rows = {{WithName("VDS(%s)", r.partName), WithName("ID(%s)", r.partName), xRange, yRange,
+             kRowLinearXBit | kRowLinearYBit}};
+  return c;
+}
+
+// The pulse and sine sources: their voltage over two periods of their model.
+TestCircuit TimeSource(const CurveRequest& r) {
+  const bool pulse = r.electricalType == 13;
+  double span = pulse ? 2 * ModelParameterOf(r.modelText, "P5", 1e-6) : 0;
+  if (pulse && span == 0) span = 1e-6;
+  if (!pulse) {
+    const double f = ModelParameterOf(r.modelText, "F", 1e6);
+    span = f == 0 ? 1 : 2 / f;
+  }
+  TestCircuit c;
+  c.kind = 0;
+  c.parts = {{pulse ? "Pulse Source" : "Sine Source", r.partName, "", r.modelName, {"OUT", "0"}}};
+  char range[48], step[48];
+  std::snprintf(range, sizeof range, "%g", span);
+  std::snprintf(step, sizeof step, "%g", span / std::max(r.plotWidth, 1));
+  c.defaults = {{kTranTimeRange, range}, {kTranMaxTimeStep, step}};
+  c.rows = {{"T", WithName("V(%s)", r.partName), range, pulse ? "8,-2" : "1,-1", kRowLinearXBit | kRowLinearYBit}};
+  return c;
+}
+
+}  // namespace
+
+std::optional<TestCircuit> DescribeTestCircuit(const CurveRequest& r) {
+  if (r.modelText.empty()) return std::nullopt;  // every family built here needs its model
+  std::optional<TestCircuit> c;
+  switch (r.electricalType) {
+    case 5: c = Diode(r); break;
+    case 6: case 7: case 36: case 38: c = Bipolar(r); break;
+    case 8: case 9: case 24: case 25: case 48: c = FieldEffect(r); break;
+    case 13: case 17: c = TimeSource(r); break;
+    default: return std::nullopt;
+  }
+  if (c) c->text = r.modelText;
+  return c;
+}
+
+MessageId PlaceTestCircuit(CCirDoc& schematic, const TestCircuit& circuit) {
+  const ComponentDefinition* ground = FindComponentByName("Ground", nullptr, false);
+  CircuitModel& model = schematic.circuit;
+  int column = 0;
+  for (const TestCircuitPart& wanted : circuit.parts) {
+    const ComponentDefinition* component = FindComponentByName(wanted.component, nullptr, false);
+    if (!component || !ground) {
+      ReportMessage("E", kMsgComponentMissing, (component ? std::string("Ground") : wanted.component).c_str());
+      return kMsgAlreadyReported;
+    }
+    CircuitElement& part = *model.NewElement();
+    part.kind = kElementPart;
+    part.definition = component;
+    part.page = 0;
+    part.x1 = part.x2 = 10 + 12 * column++;
+    part.y1 = part.y2 = 20;
+    part.pinNodes.assign(component->pins.size(), 0);
+    if (AddDefaultAttributesPlain(model, part, 0) != kMsgOk) return kMsgAlreadyReported;
+    SetAttributeValue(model, part, kAttrPart, wanted.name);
+    if (!wanted.value.empty()) SetAttributeValue(model, part, kAttrValue, wanted.value);
+    if (!wanted.model.empty()) SetAttributeValue(model, part, kAttrModel, wanted.model);
+    for (int pin = 0; pin < static_cast<int>(wanted.nodes.size()) && pin < part.PinCount(); ++pin) {
+      const GridPoint at = GetPinPosition(&part, pin);
+      if (wanted.nodes[static_cast<std::size_t>(pin)] == "0") {
+        CircuitElement& g = *model.NewElement();
+        g.kind = kElementPart;
+        g.definition = ground;
+        g.page = 0;
+        g.x1 = g.x2 = at.x;
+        g.y1 = g.y2 = at.y;
+        g.pinNodes.assign(ground->pins.size(), 0);
+        continue;
+      }
+      GridTextRecord& label = *model.NewGridText();
+      label.text = wanted.nodes[static_cast<std::size_t>(pin)];
+      label.x = at.x;
+      label.y = at.y;
+      label.page = 0;
+      UpdateGridTextNodeFlag(label);
+    }
+  }
+  for (int page = 0; page < static_cast<int>(model.pages.size()); ++page)
+    if (TextBuffer* text = schematic.PageText(page)) {
+      text->SetText(circuit.text);
+      break;
+    }
+  RecountPartNames(model);
+  // A schematic without a window is not renumbered by the compile: its nodes are
+  // numbered here, once the circuit stands.
+  model.renumberNeeded = false;
+  return NumberNodes(model) == kMsgOk ? kMsgOk : kMsgAlreadyReported;
+}
+
+void ApplyTestCircuitLimits(CG2DDoc& plot, const TestCircuit& circuit, bool useDefaults) {
+  AnalysisLimitsData& limits = plot.limits;
+  if (useDefaults)
+    for (const auto& [field, text] : circuit.defaults)
+      if (std::string* f = limits.Field(circuit.kind, field)) *f = text;
+  if (circuit.kind == 2) {
+    limits.dcSweep1Method = circuit.sweep1Method;
+    limits.dcSweep2Method = circuit.sweep2Method;
+  } else if (circuit.kind == 1) {
+    limits.acSweepMethod = circuit.acSweepMethod;
+  }
+  limits.SetLimitsRowCount(circuit.kind, 0);
+  limits.SetLimitsRowCount(circuit.kind, static_cast<int>(circuit.rows.size()));
+  for (std::size_t i = 0; i < circuit.rows.size(); ++i) {
+    LimitsRow& row = limits.kinds[static_cast<std::size_t>(circuit.kind)].rows[i];
+    const TestCircuitRow& wanted = circuit.rows[i];
+    row.SetDefaultStyle(static_cast<int>(i));
+    row.xExpression = wanted.x;
+    row.yExpression = wanted.y;
+    row.xRange = wanted.xRange;
+    row.yRange = wanted.yRange;
+    row.options = static_cast<std::uint16_t>(wanted.options);
+    row.plotGroup = '1';
+  }
+}
+
+}  // namespace qv

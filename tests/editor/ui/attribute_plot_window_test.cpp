@@ -1,0 +1,138 @@
+// The characteristic curve of the part attribute dialog (Qt's offscreen platform): the
+// Plot button of a diode placed from the schematic window opens the plot window, whose
+// curve is the junction law of the diode's model; F9 there opens the small Limits dialog
+// of the curve's analysis, whose Plot takes the edited range and whose Default restores
+// the curve's own.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cmath>
+#include <fstream>
+#include <set>
+
+#include "analysis/limits_fields.h"
+#include "app/ui/attribute_plot_window.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "core/paths.h"
+#include "editor/ui/part_attribute_dialog.h"
+#include "plot/g2d_doc.h"
+#include "plot/ui/g2d_view.h"
+#include "tests/editor/ui/schematic_editing_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+constexpr double kThermalVoltage = 1.380649e-23 * 300.15 / 1.602176634e-19;
+
+class AttributePlotWindowTest : public EditingWindowTest {
+ protected:
+  void SetUp() override {
+    EditingWindowTest::SetUp();
+    Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
+    view = NewSchematic();
+    ASSERT_NE(view, nullptr);
+    const std::filesystem::path library = home.path() / "mine.lib";
+    std::ofstream(library) << ".MODEL MYDIODE D(IS=1e-12 N=1.5 RS=0)\n";
+    for (CircuitPage& page : view->Doc().circuit.pages)
+      if (page.type != kPageSchematic && page.text) {
+        page.text->SetText(".LIB \"" + library.string() + "\"\n");
+        break;
+      }
+  }
+  // Places a diode; the action runs on its attribute dialog with MYDIODE chosen.
+  void PlaceDiode(const std::function<void(CAttributeDlg&)>& action) {
+    PlacementComponent() = Component("Diode");
+    ASSERT_NE(PlacementComponent(), nullptr);
+    view->SetMode(cirview::kModeComponent);
+    bool ran = false;
+    WhenModalShows([&](QWidget* dialog) {
+      auto* d = dynamic_cast<CAttributeDlg*>(dialog);
+      ASSERT_NE(d, nullptr);
+      ran = true;
+      auto* models = d->findChild<QListWidget*>("ModelList");
+      models->setCurrentItem(models->findItems("MYDIODE", Qt::MatchExactly).value(0));
+      action(*d);
+      d->accept();
+    });
+    Press(view, {10, 10});
+    Release(view, {10, 10});
+    view->SetMode(cirview::kModeSelect);
+    EXPECT_TRUE(ran);
+  }
+  CCirView* view = nullptr;
+};
+
+TEST_F(AttributePlotWindowTest, PlotDrawsTheDiodeCurveOfTheChosenModel) {
+  BoxAnswerer boxes(1);
+  bool checked = false;
+  PlaceDiode([&](CAttributeDlg& d) {
+    auto* curves = d.findChild<QComboBox*>("CurveList");
+    ASSERT_NE(curves, nullptr);
+    ASSERT_EQ(curves->count(), 2);
+    EXPECT_EQ(curves->currentText(), "If vs. Vf");
+    d.findChild<QPushButton*>("Plot")->click();
+    CAttPlotFrameDlg* window = AttributePlotWindowOf(d);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(d.isEnabled()) << "the dialog is enabled again after the run";
+    CG2DDoc& plot = window->Document().Plot();
+    ASSERT_EQ(plot.PanelCount(), 1);
+    ASSERT_EQ(plot.BranchCount(), 1);
+    const int n = plot.BranchPointCount(0, 0);
+    EXPECT_GT(n, 400);
+    double worst = 0, scale = 0;
+    for (int i = 0; i < n; ++i) {
+      const double v = plot.BranchPointValue(0, 0, kAxisX, i);
+      const double want = 1e-12 * std::expm1(v / (1.5 * kThermalVoltage)) + 1e-12 * v;
+      scale = std::max(scale, std::abs(want));
+      worst = std::max(worst, std::abs(plot.BranchPointValue(0, 0, kAxisY, i) - want));
+    }
+    EXPECT_LT(worst / scale, 1e-3);
+    // The plot was drawn: the view's picture is not one colour.
+    const QImage picture = window->View()->Picture();
+    ASSERT_FALSE(picture.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 3)
+      for (int x = 0; x < picture.width(); x += 3) colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 2u);
+    checked = true;
+  });
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+}
+
+TEST_F(AttributePlotWindowTest, F9LimitsPlotTheEditedRangeAndDefaultRestoresIt) {
+  BoxAnswerer boxes(1);
+  PlaceDiode([&](CAttributeDlg& d) {
+    d.findChild<QPushButton*>("Plot")->click();
+    CAttPlotFrameDlg* window = AttributePlotWindowOf(d);
+    ASSERT_NE(window, nullptr);
+    CG2DDoc& plot = window->Document().Plot();
+    std::string shownRange, plottedRange, restoredRange;
+    std::string title;
+    WhenModalShows([&](QWidget* limits) {
+      title = limits->windowTitle().toStdString();
+      auto* range = limits->findChild<QLineEdit*>("Variable 1 Range");
+      ASSERT_NE(range, nullptr);
+      shownRange = range->text().toStdString();
+      range->setText(".8,.5,.01");
+      limits->findChild<QPushButton*>("LimitsPlot")->click();
+      plottedRange = *plot.limits.Field(kLimitsDc, kDcRange1);
+      EXPECT_EQ(plot.BranchPointCount(0, 0), 31);
+      limits->findChild<QPushButton*>("LimitsDefault")->click();
+      restoredRange = range->text().toStdString();
+      limits->findChild<QPushButton*>("LimitsClose")->click();
+    });
+    QTest::keyClick(window->View(), Qt::Key_F9);
+    EXPECT_EQ(title, "DC Analysis Limits");
+    EXPECT_EQ(shownRange, ".9,.4,.001");
+    EXPECT_EQ(plottedRange, ".8,.5,.01");
+    EXPECT_EQ(restoredRange, ".9,.4,.001");
+  });
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+}
+
+}  // namespace
+}  // namespace qv::test_ui

@@ -1,0 +1,279 @@
+// The part attribute dialog's curve plot, the in-place attribute editor and Make Macro on
+// a real X server, with real mouse and key events (xdotool): a diode placed with a click,
+// its model picked, Plot clicked; the plot window shows the diode's curve, F9 in it opens
+// the small Limits dialog, closed with a click. A double-click on a part's name on the
+// drawing opens the in-place editor; the typed name and Return rename the part. Ctrl+M
+// makes a macro of the boxed parts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "app/engine_startup.h"
+#include "app/preferences.h"
+#include "app/document_types.h"
+#include "app/ui/attribute_plot_window.h"
+#include "app/ui/file_commands.h"
+#include "app/ui/main_window.h"
+#include "app/ui/window_program.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "circuit/component_library.h"
+#include "circuit/component_library_file.h"
+#include "circuit/shape_library.h"
+#include "core/paths.h"
+#include "core/state_registry.h"
+#include "editor/attribute_text_edit.h"
+#include "editor/box_operations.h"
+#include "editor/element_geometry.h"
+#include "editor/part_placement.h"
+#include "editor/ui/attribute_text_editor.h"
+#include "editor/ui/part_attribute_dialog.h"
+#include "editor/ui/schematic_area.h"
+#include "editor/ui/schematic_view.h"
+#include "platform/main_frame.h"
+#include "platform/message_box.h"
+#include "plot/g2d_doc.h"
+#include "plot/ui/g2d_view.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/x11_session.h"
+
+namespace qv {
+namespace {
+
+using test::WaitFor;
+using test::XDo;
+
+class X11AttributeScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+    ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
+    ResetAllState();
+    InstallEngine();
+    AddShapeLibrary(QV_PROGRAM_DATA_DIR "/Standard.shp");
+    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    Preferences().quitWarning = 0;
+    Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
+    CDoc* document = NewDocumentOfKind(kWindowSchematic);
+    ASSERT_NE(document, nullptr);
+    view = SchematicViewOf(document);
+    ASSERT_NE(view, nullptr);
+    MainWindow::Instance()->Frame()->showMaximized();
+    view->Frame()->showMaximized();
+    MainWindow::Instance()->Frame()->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
+    QTest::qWait(200);
+  }
+  void TearDown() override {
+    if (!test::XvfbRunning()) return;
+    EndMainWindow();
+    ResetAllState();
+  }
+  QStringList Global(GridPoint world) const {
+    const QPoint p = view->Area()->mapToGlobal(view->WorldToClient(world, view->ActivePane()));
+    return {"mousemove", QString::number(p.x()), QString::number(p.y())};
+  }
+  static void ClickOn(QWidget* widget, QRect rect = {}) {
+    if (rect.isNull()) rect = widget->rect();
+    const QPoint p = widget->mapToGlobal(rect.center());
+    ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}));
+    ASSERT_TRUE(XDo({"click", "1"}));
+    QTest::qWait(100);
+  }
+  static void Shot(QWidget* window, const char* name) {
+    const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QTest::qWait(150);
+    const QRect r = window->frameGeometry();
+    window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+  }
+  // Places a diode with a click; the action runs once inside the attribute dialog's loop
+  // when the dialog has the keyboard.
+  CircuitElement* PlaceDiode(GridPoint at, const std::function<void(CAttributeDlg&)>& act) {
+    PlacementComponent() = FindComponentByNameInLibraries("Diode");
+    view->SetMode(cirview::kModeComponent);
+    const std::size_t before = view->Doc().circuit.elements.size();
+    bool acted = false;
+    QTimer actor;
+    QObject::connect(&actor, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CAttributeDlg*>(QApplication::activeModalWidget());
+      if (acted || !dialog || !dialog->isVisible()) return;
+      if (QApplication::activeWindow() != dialog) {
+        dialog->activateWindow();
+        return;
+      }
+      acted = true;
+      act(*dialog);
+    });
+    actor.start(50);
+    EXPECT_TRUE(XDo(Global(at)));
+    EXPECT_TRUE(XDo({"click", "1"}));
+    EXPECT_TRUE(WaitFor([&] {
+      return acted && view->Doc().circuit.elements.size() == before + 1 && !QApplication::activeModalWidget();
+    }, 1500));
+    actor.stop();
+    view->SetMode(cirview::kModeSelect);
+    return view->Doc().circuit.elements.size() == before + 1 ? &view->Doc().circuit.elements.back() : nullptr;
+  }
+  static const ComponentDefinition* FindComponentByNameInLibraries(const char* name) {
+    for (const ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries)
+      for (const ComponentDefinition& d : library.definitions)
+        if (d.name == name) return &d;
+    return nullptr;
+  }
+  CCirView* view = nullptr;
+  test::TempHome home;
+};
+
+TEST_F(X11AttributeScenario, PlotAndItsLimitsDialogWithRealClicksAndKeys) {
+  bool plotted = false;
+  std::string limitsTitle;
+  CircuitElement* diode = PlaceDiode({20, 10}, [&](CAttributeDlg& d) {
+    auto* models = d.findChild<QListWidget*>("ModelList");
+    const auto items = models->findItems("GENERIC_D", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    models->scrollToItem(items[0]);
+    ClickOn(models->viewport(), models->visualItemRect(items[0]));
+    ClickOn(d.findChild<QPushButton*>("Plot"));
+    CAttPlotFrameDlg* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = AttributePlotWindowOf(d)) && window->isVisible() && d.isEnabled(); }, 1000));
+    CG2DDoc& plot = window->Document().Plot();
+    ASSERT_EQ(plot.PanelCount(), 1);
+    EXPECT_GT(plot.BranchPointCount(0, 0), 400);
+    // GENERIC_D (IS=4n N=1.9 RS=0.6): at the sweep's low end RS hardly matters.
+    const double v = plot.BranchPointValue(0, 0, kAxisX, 0), i = plot.BranchPointValue(0, 0, kAxisY, 0);
+    const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+    EXPECT_NEAR(v, 0.4, 1e-9);
+    EXPECT_NEAR(i, 4e-9 * std::expm1((v - i * 0.6) / (1.9 * vt)), 1e-3 * std::abs(i));
+    plotted = true;
+    Shot(window, "attribute-plot");
+    // F9 on the plot: the DC Limits dialog, closed with a click on Close.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      QWidget* limits = QApplication::activeModalWidget();
+      if (!limits || limits->objectName() != "AttributePlotLimits" || !limitsTitle.empty()) return;
+      limitsTitle = limits->windowTitle().toStdString();
+      ClickOn(limits->findChild<QPushButton*>("LimitsClose"));
+    });
+    closer.start(50);
+    window->activateWindow();
+    window->View()->setFocus();
+    WaitFor([&] { return QApplication::focusWidget() == window->View(); }, 100);
+    ASSERT_TRUE(XDo({"key", "F9"}));
+    EXPECT_TRUE(WaitFor([&] { return !limitsTitle.empty() && QApplication::activeModalWidget() == &d; }, 1000));
+    closer.stop();
+    d.activateWindow();
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  });
+  ASSERT_NE(diode, nullptr);
+  EXPECT_TRUE(plotted);
+  EXPECT_EQ(limitsTitle, "DC Analysis Limits");
+  EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "GENERIC_D");
+}
+
+TEST_F(X11AttributeScenario, ADoubleClickOnAPartNameEditsItInPlace) {
+  CircuitElement* diode = PlaceDiode({20, 10}, [&](CAttributeDlg& d) {
+    auto* models = d.findChild<QListWidget*>("ModelList");
+    models->setCurrentItem(models->findItems("GENERIC_D", Qt::MatchExactly).value(0));
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  });
+  ASSERT_NE(diode, nullptr);
+  AttributeRecord* name = FindAttribute(diode, kAttrPart);
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(name->displayFlags & kAttrShowValue) << "the part's name is drawn";
+  const GridRect fine = MeasureAttributeText(*diode, *name, view->Measure());
+  const int pane = view->ActivePane();
+  const GridRect paneRect = view->PaneRect(pane);
+  const GridPoint origin = view->PaneOrigin(pane);
+  const double zoom = view->PaneZoom(pane);
+  const QPoint centre(paneRect.left + static_cast<int>(((fine.left + fine.right) / 2 - origin.x) / zoom),
+                      paneRect.top + static_cast<int>(((fine.top + fine.bottom) / 2 - origin.y) / zoom));
+  const QPoint global = view->Area()->mapToGlobal(centre);
+  ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}));
+  ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "80", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return AttributeTextEditor(*view) && AttributeTextEditor(*view)->hasFocus(); }, 500));
+  Shot(view->Area(), "attribute-in-place");
+  ASSERT_TRUE(XDo({"key", "ctrl+a"}));
+  ASSERT_TRUE(XDo({"type", "--delay", "20", "D42"}));
+  ASSERT_TRUE(XDo({"key", "Return"}));
+  EXPECT_TRUE(WaitFor([&] { return !AttributeTextEditor(*view) || !AttributeTextEditor(*view)->isVisible(); }, 500));
+  EXPECT_EQ(GetAttributeValue(diode, kAttrPart), "D42");
+  // One undo step takes the name back.
+  view->Area()->setFocus();
+  ASSERT_TRUE(XDo({"key", "ctrl+z"}));
+  EXPECT_TRUE(WaitFor([&] {
+    const CircuitElement& part = view->Doc().circuit.elements.back();
+    return GetAttributeValue(&part, kAttrPart) != "D42" && !GetAttributeValue(&part, kAttrPart).empty();
+  }, 300));
+}
+
+// Make Macro with the real Ctrl+M: a box around a resistor of a circuit opened in the
+// window, the key sent through the server; the file dialog is answered from a timer
+// started before the key (the dialog runs its own loop), the name typed with real keys
+// and OK clicked. The macro file is written and a pin-box part stands in the box's place.
+TEST_F(X11AttributeScenario, CtrlMMakesAMacroOfTheBoxedParts) {
+  const std::filesystem::path circuit = home.path() / "zener_and_led.cir";
+  std::filesystem::copy_file(std::filesystem::path(QV_SOURCE_DIR) / "tests" / "data" / "app" / "zener_and_led.cir", circuit);
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget())) box->done(1);
+  });
+  boxes.start(20);
+  std::string name = circuit.string();
+  CCirView* opened = SchematicViewOf(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  boxes.stop();
+  ASSERT_NE(opened, nullptr);
+  opened->Frame()->showMaximized();
+  ASSERT_TRUE(WaitFor([&] { return opened->Area()->isVisible() && opened->Area()->width() > 300; }));
+  QTest::qWait(200);
+  // R2 boxed; the LED the box touches is left out of the selection.
+  const GridRect region{8, 16, 14, 24};
+  SetBox(opened->Doc(), region);
+  SelectInRect(opened->Doc(), 0, region, kRectSelect, false, opened->Measure());
+  for (CircuitElement& e : opened->Doc().circuit.elements)
+    if (e.definition && e.definition->name == "LED") e.style.flags = 0;
+  const std::filesystem::path macroFile = home.path() / "Feed.MAC";
+  bool answered = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    auto* edit = dialog ? dialog->findChild<QLineEdit*>("macroFile") : nullptr;
+    if (answered || !edit || !dialog->isVisible()) return;
+    if (QApplication::activeWindow() != dialog) {
+      dialog->activateWindow();
+      return;
+    }
+    answered = true;
+    ClickOn(edit);
+    XDo({"key", "ctrl+a"});
+    XDo({"type", "--delay", "10", QString::fromStdString(macroFile.string())});
+    ClickOn(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+  });
+  answer.start(50);
+  opened->activateWindow();
+  opened->Area()->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return opened->Area()->hasFocus(); }, 100));
+  ASSERT_TRUE(XDo({"key", "ctrl+m"}));
+  EXPECT_TRUE(WaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 1000));
+  answer.stop();
+  EXPECT_TRUE(std::filesystem::exists(macroFile));
+  int macroParts = 0;
+  for (const CircuitElement& e : opened->Doc().circuit.elements) macroParts += e.MacroBox() != nullptr;
+  EXPECT_EQ(macroParts, 1);
+  Shot(opened->Area(), "make-macro");
+}
+
+}  // namespace
+}  // namespace qv
