@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/ui/path_printing.h"
 #include "circuit/cir_doc.h"
 #include "editor/digital_path_marks.h"
 #include "editor/ui/schematic_run_hooks.h"
@@ -47,7 +48,7 @@ CShowAllPathsDlg::CShowAllPathsDlg(CCirView& view, std::vector<DigitalPathRow> r
   auto* buttons = new QHBoxLayout;
   AddCommandButton(this, buttons, kCloseButton, "&Close");
   AddCommandButton(this, buttons, kColorButton, "Color...");
-  AddCommandButton(this, buttons, kPrintButton, "Print")->setEnabled(false);  // printing comes with the print jobs
+  AddCommandButton(this, buttons, kPrintButton, "Print");
   AddCommandButton(this, buttons, kIdHelp, "&Help...");
   layout->addLayout(buttons);
   resize(MapDialogUnitsX(this, 300), 320);
@@ -124,6 +125,9 @@ void CShowAllPathsDlg::OnCommand(int id) {
       if (QTreeWidgetItem* item = list->currentItem()) Highlight(item->data(0, Qt::UserRole).toInt());
       break;
     }
+    case kPrintButton:
+      PrintPathList(this, view_.Doc().PathName(), view_.Doc().fileName, rows_, list->font());
+      break;
     case kCloseButton:
     case kIdCancel: close(); break;
     default: break;

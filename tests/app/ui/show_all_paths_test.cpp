@@ -5,6 +5,11 @@
 // tests/app/digital_path_listing_test.cpp.)
 #include <QApplication>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 #include "app/ui/show_all_paths_dialog.h"
@@ -18,7 +23,9 @@
 #include "app/preferences.h"
 #include "editor/page_renderer.h"
 #include "editor/ui/schematic_view.h"
+#include "platform/print_jobs.h"
 #include "platform/window_hooks.h"
+#include "tests/platform/qt_test_support.h"
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv::test_ui {
@@ -128,6 +135,24 @@ TEST_F(ShowAllPathsTest, TheListOpensFromTheMenuMarksItsPathAndReleasesTheCircui
     if (e.kind == kElementPart && (e.style.flags & kOnDigitalPath)) marked.push_back(GetAttributeValue(&e, kAttrPart));
   ASSERT_FALSE(marked.empty());
   EXPECT_EQ(marked.front(), "U0");
+  // Print writes the list (a PDF on a machine without a printer): the page header with the
+  // circuit's name, the column titles and the rows.
+  if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+    ApplicationPrinter().setOutputFormat(QPrinter::PdfFormat);
+    WhenModalShows([](QWidget* shown) {
+      if (auto* print = dynamic_cast<QPrintDialog*>(shown)) print->accept();
+    });
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text() == "Print") button->click();
+    const fs::path pdf = home.path() / "rc_schematic.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    QProcess text;
+    text.start("pdftotext", {"-raw", QString::fromStdString(pdf.string()), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const std::string printed = text.readAllStandardOutput().toStdString();
+    for (const char* expected : {"Page 1", "rc_schematic", "No.", "Path", "LH-Delay", "HL-Delay", "0000", "U0"})
+      EXPECT_NE(printed.find(expected), std::string::npos) << expected << " in\n" << printed;
+  }
   // While the list is open analyses wait and the menus are greyed; closing it releases
   // the circuit and the marks.
   EXPECT_FALSE(Enabled(cmd::kTransient));
