@@ -81,10 +81,13 @@ class ShowAllPathsTest : public MainWindowTest {
     QApplication::processEvents();
     return view;
   }
+  // inputs and outputs: the component's gate counts (a stimulus: its width).
   static std::unique_ptr<ComponentDefinition> Component(const char* type, const char* name,
-                                                        const std::vector<GridPoint>& pins) {
+                                                        const std::vector<GridPoint>& pins, int inputs, int outputs) {
     auto d = std::make_unique<ComponentDefinition>();
     d->type = FindElectricalTypeByName(type);
+    d->data1 = static_cast<std::int16_t>(inputs);
+    d->data2 = static_cast<std::int16_t>(outputs);
     d->name = name;
     d->shapeName = "Missing Shape";
     for (const GridPoint& p : pins) {
@@ -95,9 +98,9 @@ class ShowAllPathsTest : public MainWindowTest {
     }
     return d;
   }
-  std::unique_ptr<ComponentDefinition> stim = Component("STIM", "Test Stim", {{0, 0}});
-  std::unique_ptr<ComponentDefinition> inv = Component("INV", "Test Inverter", {{0, 0}, {6, 0}});
-  std::unique_ptr<ComponentDefinition> and2 = Component("AND", "Test And", {{0, 0}, {0, 2}, {6, 1}});
+  std::unique_ptr<ComponentDefinition> stim = Component("STIM", "Test Stim", {{0, 0}}, 1, 1);
+  std::unique_ptr<ComponentDefinition> inv = Component("INV", "Test Inverter", {{0, 0}, {6, 0}}, 1, 1);
+  std::unique_ptr<ComponentDefinition> and2 = Component("AND", "Test And", {{0, 0}, {0, 2}, {6, 1}}, 2, 1);
   static std::vector<std::vector<std::string>> Listed(const CShowAllPathsDlg& dialog) {
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < dialog.list->topLevelItemCount(); ++i) {
@@ -110,8 +113,10 @@ class ShowAllPathsTest : public MainWindowTest {
 };
 
 TEST_F(ShowAllPathsTest, TheListOpensFromTheMenuMarksItsPathAndReleasesTheCircuit) {
-  // The drawing's digital nodes count as analog nodes without a DC path today: the
-  // preference that gives such nodes their resistor to ground lets the circuit compile.
+  // A schematic compile does not yet number drawn digital nodes apart from the analog ones:
+  // they have no DC path, and only the preference that gives such nodes a resistor to
+  // ground lets the circuit compile (its gates then read no digital node: the list holds
+  // the stimulus alone). The list's rows and delays are checked on a netlist instead.
   Preferences().addDcPathToGround = 1;
   CCirView* view = OpenExample();
   ASSERT_NE(view, nullptr);
