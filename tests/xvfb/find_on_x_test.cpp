@@ -29,24 +29,11 @@ TEST(FindOnX, CtrlFFindsThePartThatCtrlXThenCuts) {
     GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
   const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
   test::TempHome home;
-  const fs::path runtime = home.path() / "runtime";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  const fs::path circuit = home.path() / "rc_schematic.cir";
-  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", circuit);
-  const std::string before = Read(circuit);
+  test::ExampleOnX example(display, home.path());
+  ASSERT_TRUE(example.ready) << example.windows;
+  const fs::path& circuit = example.circuit;
+  const std::string before = Read(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
   ASSERT_NE(before.find("PART,C1"), std::string::npos);
-  test::ProgramOnX program(display, home.path(), runtime, {circuit.string()});
-  ASSERT_TRUE(program.Started());
-  // The circuit's own component definitions are offered for import first: accept them.
-  ASSERT_TRUE(test::WaitForWindow(display, "^Quasivolt", 20000));
-  for (int i = 0; i < 3 && !test::WaitForWindow(display, "Quasivolt .*rc_schematic", 3000); ++i) {
-    if (!test::WindowsNamed(display, "^Tip of the Day$").empty()) test::PressKeys(display, {"Escape"});
-    else test::PressKeys(display, {"Return"});
-  }
-  ASSERT_TRUE(test::WaitForWindow(display, "Quasivolt .*rc_schematic", 3000))
-      << ::testing::PrintToString(test::WindowsNamed(display, "."));
-  if (test::WaitForWindow(display, "^Tip of the Day$", 3000)) test::PressKeys(display, {"Escape"});
   test::PressKeys(display, {"ctrl+f"});
   ASSERT_TRUE(test::WaitForWindow(display, "^Find$", 5000));
   // With no history the dialog searches everything: the name typed, Enter searches (the

@@ -111,4 +111,26 @@ bool WaitUntil(int milliseconds, const std::function<bool()>& condition) {
   return condition();
 }
 
+ExampleOnX::ExampleOnX(const std::string& display, const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  const fs::path runtime = home / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  circuit = home / "rc_schematic.cir";
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", circuit);
+  program = std::make_unique<ProgramOnX>(display, home, runtime, std::vector<std::string>{circuit.string()});
+  if (!program->Started() || !WaitForWindow(display, "^Quasivolt", 20000)) return;
+  // The circuit's own component definitions are offered for import first: accept them.
+  for (int i = 0; i < 3 && !WaitForWindow(display, "Quasivolt .*rc_schematic", 3000); ++i) {
+    if (!WindowsNamed(display, "^Tip of the Day$").empty()) PressKeys(display, {"Escape"});
+    else PressKeys(display, {"Return"});
+  }
+  if (!WaitForWindow(display, "Quasivolt .*rc_schematic", 3000)) {
+    for (const std::string& id : WindowsNamed(display, ".")) windows += id + " ";
+    return;
+  }
+  if (WaitForWindow(display, "^Tip of the Day$", 3000)) PressKeys(display, {"Escape"});
+  ready = true;
+}
+
 }  // namespace qv::test

@@ -3,6 +3,7 @@
 // runtime folder), watched and ended by the test; and waits on its windows by name.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,17 @@ class ProgramOnX {
   int pid_ = -1;
   int status_ = -1;
   std::filesystem::path output_;
+};
+
+// The program started on the display with a copy of the example schematic in a new user
+// folder (home), past the offer to import the circuit's components and the tip of the
+// day: its schematic window is up when `ready` is true. The copy is home/rc_schematic.cir.
+struct ExampleOnX {
+  ExampleOnX(const std::string& display, const std::filesystem::path& home);
+  std::filesystem::path circuit;
+  std::unique_ptr<ProgramOnX> program;
+  bool ready = false;
+  std::string windows;  // the display's window names when it did not get ready
 };
 
 // The window ids of the display whose names match the regular expression (xdotool's).

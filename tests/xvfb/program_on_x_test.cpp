@@ -106,7 +106,9 @@ TEST_F(ProgramOnXTest, AltKeysNeverTypeIntoTheText) {
   ASSERT_FALSE(saved.empty());
   std::istringstream lines(saved);
   for (std::string line; std::getline(lines, line);)
-    if (line.empty() || line[0] != '.') EXPECT_NE(original.find(line + "\n"), std::string::npos) << line;
+    if (line.empty() || line[0] != '.') {
+      EXPECT_NE(original.find(line + "\n"), std::string::npos) << line;
+    }
   EXPECT_TRUE(saved.ends_with("\n.END\n")) << saved;
   EXPECT_NE(saved.find(".TRAN "), std::string::npos) << saved;
 }

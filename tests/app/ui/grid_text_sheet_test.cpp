@@ -21,17 +21,6 @@ namespace {
 
 class GridTextSheetTest : public MainWindowTest {
  protected:
-  CCirView* OpenExample() {
-    const fs::path path = home.path() / "rc_schematic.cir";
-    std::ofstream(path, std::ios::binary) << ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
-    BoxAnswerer answer(1);
-    CCirView* view = SchematicViewOf(Open(path));
-    if (view) {
-      view->Frame()->showMaximized();
-      QApplication::processEvents();
-    }
-    return view;
-  }
   // Runs `work` on the sheet once it is up (from a timer: the sheet is modal).
   static void OnSheet(const std::function<void(CGridTextSheet&)>& work, bool& seen) {
     QTimer::singleShot(50, [work, &seen] {
@@ -50,7 +39,7 @@ class GridTextSheetTest : public MainWindowTest {
 };
 
 TEST_F(GridTextSheetTest, ATextModeClickPlacesASteppedArray) {
-  CCirView* view = OpenExample();
+  CCirView* view = OpenExampleSchematic();
   ASSERT_NE(view, nullptr);
   CCirDoc& doc = view->Doc();
   // Options > Mode > Text.
@@ -98,7 +87,7 @@ TEST_F(GridTextSheetTest, ATextModeClickPlacesASteppedArray) {
 }
 
 TEST_F(GridTextSheetTest, ADoubleClickEditsANodeNameAndCancelAfterApplyRestoresIt) {
-  CCirView* view = OpenExample();
+  CCirView* view = OpenExampleSchematic();
   ASSERT_NE(view, nullptr);
   CCirDoc& doc = view->Doc();
   GridTextRecord& out = doc.circuit.gridTexts.front();

@@ -31,6 +31,7 @@
 #include <thread>
 #include "analysis/numeric_output.h"
 #include "app/app_state.h"
+#include "editor/ui/schematic_view.h"
 #include "app/document_types.h"
 #include "app/engine_startup.h"
 #include "app/main_commands.h"
@@ -165,6 +166,19 @@ class MainWindowTest : public ::testing::Test {
   CDoc* Open(const fs::path& path) {
     std::string name = path.string();
     return OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1));
+  }
+  // A copy of the example schematic opened in its window (the offer to import its
+  // components accepted), maximized and on top; null when it did not open.
+  CCirView* OpenExampleSchematic() {
+    const fs::path path = home.path() / "rc_schematic.cir";
+    std::ofstream(path, std::ios::binary) << ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
+    BoxAnswerer answer(1);
+    CCirView* view = SchematicViewOf(Open(path));
+    if (!view) return nullptr;
+    view->Frame()->showMaximized();
+    view->ActivateFrame();
+    QApplication::processEvents();
+    return view;
   }
 
   test::TempHome home;

@@ -25,18 +25,6 @@ namespace {
 
 class SchematicFindTest : public MainWindowTest {
  protected:
-  CCirView* OpenExample() {
-    const fs::path path = home.path() / "rc_schematic.cir";
-    std::ofstream(path, std::ios::binary) << ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
-    BoxAnswerer answer(1);
-    CCirView* view = SchematicViewOf(Open(path));
-    if (view) {
-      view->Frame()->showMaximized();
-      view->ActivateFrame();
-      QApplication::processEvents();
-    }
-    return view;
-  }
   static std::vector<std::string> SelectedParts(const CCirDoc& doc) {
     std::vector<std::string> names;
     for (const CircuitElement& e : doc.circuit.elements)
@@ -54,7 +42,7 @@ class SchematicFindTest : public MainWindowTest {
 };
 
 TEST_F(SchematicFindTest, FindSelectsNodesAndPartsAndRepeatWalksOn) {
-  CCirView* view = OpenExample();
+  CCirView* view = OpenExampleSchematic();
   ASSERT_NE(view, nullptr);
   CCirDoc& doc = view->Doc();
   ASSERT_TRUE(Enabled(cmd::kFind));

@@ -27,6 +27,7 @@
 #include "platform/window_hooks.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/editor/editor_fixture.h"
 
 namespace qv::test_ui {
 namespace {
@@ -36,10 +37,7 @@ class ShowAllPathsTest : public MainWindowTest {
   // The example schematic with a digital chain beside it: a stimulus, two inverters and an
   // AND gate, joined by node names; the timing models are statements on the drawing.
   CCirView* OpenExample(bool withModels = true) {
-    const fs::path path = home.path() / "rc_schematic.cir";
-    std::ofstream(path, std::ios::binary) << ReadFile(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
-    BoxAnswerer answer(1);
-    CCirView* view = SchematicViewOf(Open(path));
+    CCirView* view = OpenExampleSchematic();
     if (!view) return nullptr;
     CCirDoc& doc = view->Doc();
     const auto part = [&](const ComponentDefinition& def, const char* name, int x, int y) -> CircuitElement& {
@@ -76,26 +74,14 @@ class ShowAllPathsTest : public MainWindowTest {
       text(".MODEL AND_DLY UGATE (TPLHTY=5NS TPHLTY=7NS)", 40, 34);
     }
     doc.OnDocumentChanged();
-    view->Frame()->showMaximized();
-    view->ActivateFrame();
-    QApplication::processEvents();
     return view;
   }
   // inputs and outputs: the component's gate counts (a stimulus: its width).
   static std::unique_ptr<ComponentDefinition> Component(const char* type, const char* name,
                                                         const std::vector<GridPoint>& pins, int inputs, int outputs) {
-    auto d = std::make_unique<ComponentDefinition>();
-    d->type = FindElectricalTypeByName(type);
+    auto d = test::Fixture::MakeComponent(FindElectricalTypeByName(type), name, nullptr, pins);
     d->data1 = static_cast<std::int16_t>(inputs);
     d->data2 = static_cast<std::int16_t>(outputs);
-    d->name = name;
-    d->shapeName = "Missing Shape";
-    for (const GridPoint& p : pins) {
-      ComponentPin pin;
-      pin.x = static_cast<std::int16_t>(p.x);
-      pin.y = static_cast<std::int16_t>(p.y);
-      d->pins.push_back(pin);
-    }
     return d;
   }
   std::unique_ptr<ComponentDefinition> stim = Component("STIM", "Test Stim", {{0, 0}}, 1, 1);
