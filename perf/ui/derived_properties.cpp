@@ -113,6 +113,30 @@ class CurveListEditor {
   std::function<std::string(const DerivedCurve&)> name_;
 };
 
+// The sheets' OK and Cancel.
+QDialogButtonBox* OkCancel(QDialog& dialog) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
+  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  return buttons;
+}
+
+// The curve list with Add and Delete beside it, at the top of the dialog's layout.
+QVBoxLayout* LayOutCurveList(QDialog& dialog, CurveListEditor& editor) {
+  auto* side = new QVBoxLayout;
+  side->addWidget(editor.add);
+  side->addWidget(editor.remove);
+  side->addStretch();
+  auto* top = new QHBoxLayout;
+  top->addWidget(editor.list);
+  top->addLayout(side);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(top);
+  return layout;
+}
+
 bool RunPerformanceSheet(PerformanceDoc& doc, QWidget* parent) {
   QDialog dialog(parent);
   dialog.setWindowTitle("Properties");
@@ -164,20 +188,8 @@ bool RunPerformanceSheet(PerformanceDoc& doc, QWidget* parent) {
   form->addRow("X Axis", xAxis);
   form->addRow("Plot Group", group);
   form->addRow(show);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  auto* side = new QVBoxLayout;
-  side->addWidget(editor.add);
-  side->addWidget(editor.remove);
-  side->addStretch();
-  auto* top = new QHBoxLayout;
-  top->addWidget(editor.list);
-  top->addLayout(side);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addLayout(top);
+  QDialogButtonBox* buttons = OkCancel(dialog);
+  QVBoxLayout* layout = LayOutCurveList(dialog, editor);
   layout->addLayout(form);
   layout->addWidget(buttons);
   editor.Fill(static_cast<int>(curves.size()) - 1);
@@ -227,20 +239,8 @@ bool RunFftSheet(FftDoc& doc, QWidget* parent) {
       editor.RefreshName(editor.Selected());
     }
   });
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  auto* side = new QVBoxLayout;
-  side->addWidget(editor.add);
-  side->addWidget(editor.remove);
-  side->addStretch();
-  auto* top = new QHBoxLayout;
-  top->addWidget(editor.list);
-  top->addLayout(side);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addLayout(top);
+  QDialogButtonBox* buttons = OkCancel(dialog);
+  QVBoxLayout* layout = LayOutCurveList(dialog, editor);
   auto* form = new QFormLayout;
   form->addRow("Expression", expression);
   layout->addLayout(form);
@@ -261,11 +261,7 @@ bool RunHistogramSheet(HistogramDoc& doc, QWidget* parent) {
   temperature->setRange(0, 1000);
   temperature->setValue(std::max(doc.record.spec.cases.temperatureCase, 0));
   SetControlId(temperature, kTemperature);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QDialogButtonBox* buttons = OkCancel(dialog);
   auto* form = new QFormLayout(&dialog);
   form->addRow("What To Plot", what);
   form->addRow("Temperature", temperature);
@@ -293,11 +289,7 @@ bool RunSurfaceSheet(Surface3DDoc& doc, QWidget* parent) {
   patchesZ->setValue(doc.record.patchesZ);
   SetControlId(patchesX, kPatchesX);
   SetControlId(patchesZ, kPatchesZ);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QDialogButtonBox* buttons = OkCancel(dialog);
   auto* form = new QFormLayout(&dialog);
   form->addRow("What To Plot", what);
   form->addRow(performance);

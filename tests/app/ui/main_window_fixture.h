@@ -167,6 +167,7 @@ class MainWindowTest : public ::testing::Test {
     std::string name = path.string();
     return OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1));
   }
+#ifdef QV_SOURCE_DIR
   // A copy of the example schematic opened in its window (the offer to import its
   // components accepted), maximized and on top; null when it did not open.
   CCirView* OpenExampleSchematic() {
@@ -180,6 +181,7 @@ class MainWindowTest : public ::testing::Test {
     QApplication::processEvents();
     return view;
   }
+#endif
 
   test::TempHome home;
   MainWindow* window = nullptr;
