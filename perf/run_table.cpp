@@ -102,12 +102,6 @@ BranchChoices ChoicesOf(const PlotSpec& spec) {
   return c;
 }
 
-void StoreChoices(const BranchChoices& c, PlotSpec& spec) {
-  spec.temperatureCase = c.temperature;
-  spec.monteCarloCase = c.monteCarloCase;
-  for (std::size_t i = 0; i < spec.steppingCases.size(); ++i) spec.steppingCases[i] = c.stepping[i];
-}
-
 int FindSourcePanel(const CG2DDoc& doc, const std::string& expression, bool wholeText) {
   const std::string text = Canonical(expression);
   auto match = [&doc](const std::string& candidate) {

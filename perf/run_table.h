@@ -26,9 +26,8 @@ std::string RunVariableName(const CG2DDoc& doc, int kind, int selector);
 // A stepping entry is stepped logarithmically (its axis then is logarithmic).
 bool RunVariableLogarithmic(const CG2DDoc& doc, int kind, int selector);
 
-// The held choices of a stored curve selection, and back.
+// The held choices of a stored curve selection.
 BranchChoices ChoicesOf(const PlotSpec& spec);
-void StoreChoices(const BranchChoices& choices, PlotSpec& spec);
 
 // The analysis window's curve that an expression measures: for a performance expression
 // the value after each "(" (a name, number or bracketed group) is compared, in turn, with

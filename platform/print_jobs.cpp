@@ -89,8 +89,6 @@ QPrinter& ApplicationPrinter() {
   return *printer;
 }
 
-bool PrinterWritesFile() { return ApplicationPrinter().outputFormat() == QPrinter::PdfFormat; }
-
 void SetDefaultPrintFile(const std::string& documentPath) {
   QString path = Utf8(documentPath);
   if (path.isEmpty()) path = Utf8(UserFilePath("Untitled"));  // never the current folder

@@ -28,8 +28,6 @@ PrintJobState& PrintJobs();
 
 // The program's printer, made on first use. Without a system printer it writes PDF.
 QPrinter& ApplicationPrinter();
-// True when the printer writes a file rather than to a print queue.
-bool PrinterWritesFile();
 // The file a job writes when the user names none: the document's path with ".pdf"
 // (set before each dialog; the dialog may change it).
 void SetDefaultPrintFile(const std::string& documentPath);

@@ -1,4 +1,5 @@
 #include "app/ui/file_commands.h"
+#include "app/ui/demo_player.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -362,7 +363,10 @@ CDoc* OpenDocumentInWindow(const std::string& path, int type) {
     CloseDocument(defaultDocument);
   }
   CCTDoc* document = OpenDocumentByType(path, type);
-  if (!document) return nullptr;
+  if (!document) {
+    if (DemoIsPlaying()) RequestDemoStop();  // a demo cannot go on without its file
+    return nullptr;
+  }
   document->neverSaved = false;
   document->SetDirty(0);
   AddRecentFile(document->PathName());

@@ -137,5 +137,17 @@ TEST_F(DemoPlayerTest, AnEndlessDemoStopsOnARealEscape) {
   EXPECT_TRUE(PlayToEnd([] {}, 10000));
 }
 
+TEST_F(DemoPlayerTest, AFileTheDemoCannotOpenEndsIt) {
+  Code c;
+  c.Entry(17820).B(15).W(2).B(41).B(1).W(17820);  // pause, then loop for ever
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  BoxAnswerer ok(kButtonOk);
+  EXPECT_EQ(OpenDocumentInWindow((home.path() / "missing.cir").string(), kDocumentCircuit), nullptr);
+  EXPECT_TRUE(PlayToEnd([] {}, 10000)) << "the demo winds down";
+  EXPECT_EQ(App().g_demoPlaying, 0);
+}
+
 }  // namespace
 }  // namespace qv::test_ui
