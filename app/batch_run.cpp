@@ -122,7 +122,11 @@ class BatchRunner {
     std::printf("Batch report: %s\n", reportPath.c_str());
     start_ = SecondsClock();
     if (ReadList()) RunLines();
-    Finish();
+    // A report that could not be written whole says so on the error output.
+    if (MessageId failure = Finish()) {
+      ReportWriteFailure(reportPath, failure);
+      return 1;
+    }
     // An unattended batch is a regression check: its failures show in the exit status
     // and in one line on the error output, not only in the report.
     const int errors = report_.loggedErrors() + runsStoppedByQuestions_;
@@ -356,11 +360,12 @@ class BatchRunner {
     return kMsgAlreadyReported;
   }
 
-  void Finish() {
+  // Closes the report; its write failure, or 0.
+  MessageId Finish() {
     CloseActive();
     totals_.elapsedSeconds = SecondsClock() - start_;
     report_.WriteTotals(totals_);
-    report_.Close();
+    return report_.Close();
   }
 
   const BatchSettings& settings_;

@@ -106,5 +106,22 @@ TEST_F(OutputWriteFailureTest, KeptResultsOnFullDiskAreAnErrorNamingTheirFile) {
     EXPECT_EQ(entry.path().string().find(".new-"), std::string::npos) << entry.path();
 }
 
+// Each run writes a row into the report; the rows outgrow the limit, the run outputs
+// (one DC point each) stay within it.
+TEST_F(OutputWriteFailureTest, ABatchReportCutByAFullDiskIsAFailure) {
+  Write("dot.ckt", "one point\nV1 1 0 DC 1\nR1 1 0 1K\n.DC V1 1 1 1\n.PRINT DC V(1)\n.END\n");
+  std::string list;
+  for (int i = 0; i < 80; ++i) list += "dot.ckt /D\n";
+  Write("runs.lst", list);
+  const test::ProgramRun whole = test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\"", home.path());
+  ASSERT_EQ(whole.exitStatus, 0) << whole.messages;
+  ASSERT_GT(fs::file_size(home.path() / "data" / "runs.DOC"), 6000u);
+  ASSERT_LT(fs::file_size(home.path() / "data" / "dot.DNO"), 3000u);
+
+  const test::ProgramRun cut = RunLimited("\"@" + (home.path() / "runs.lst").string() + "\"", 4000);
+  EXPECT_EQ(cut.exitStatus, 1);
+  EXPECT_TRUE(NamesUnwrittenFile(cut, "runs.DOC")) << cut.messages;
+}
+
 }  // namespace
 }  // namespace qv
