@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "core/string_table.h"
+#include "core/write_failure.h"
 #include "sweep/stepping_entry.h"
 
 namespace qv {
@@ -187,6 +188,12 @@ std::string NumericOutputFileName(const std::string& circuitPath, int kind) {
   return name;
 }
 
+std::string NumericOutputLockName(const std::string& circuitPath) {
+  std::string name = NumericOutputFileName(circuitPath, kLimitsTransient);
+  name.resize(name.size() - 3);  // "TNO"
+  return name + "lock";
+}
+
 MessageId CreateNumericOutputFile(const std::string& circuitPath, int kind) {
   KeyedFile& file = NumericOutputFile();
   file.Close();
@@ -194,12 +201,33 @@ MessageId CreateNumericOutputFile(const std::string& circuitPath, int kind) {
   // The data folder lives in the user folder, which may not have it yet.
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(name).parent_path(), ec);
+  NumericOutput().writeFailure = kMsgOk;
   MessageId r = file.Create(name);
-  if (r) file.Close();
+  if (r) {
+    file.Close();
+    NoteNumericOutputWriteFailure(name, r);
+    // An older output of the name must not pass for this run's.
+    std::filesystem::remove(name, ec);
+  }
   return r;
 }
 
-void CloseNumericOutputFile() { NumericOutputFile().Close(); }
+MessageId CloseNumericOutputFile() {
+  KeyedFile& file = NumericOutputFile();
+  if (!file.handle) return kMsgOk;
+  const std::string name = file.fileName;
+  const MessageId r = file.Close();
+  if (r) NoteNumericOutputWriteFailure(name, r);
+  return r;
+}
+
+MessageId NumericOutputWriteFailure() { return NumericOutput().writeFailure; }
+
+void NoteNumericOutputWriteFailure(const std::string& path, MessageId cause) {
+  if (NumericOutput().writeFailure) return;
+  NumericOutput().writeFailure = cause ? cause : kMsgFileNotWritten;
+  ReportWriteFailure(path, cause);
+}
 
 void DeleteEmptyNumericOutput(const std::string& circuitPath, int kind) {
   std::string name = NumericOutputFileName(circuitPath, kind);

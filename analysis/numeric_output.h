@@ -47,6 +47,9 @@ struct NumericOutputState {
   bool g_numericOutputMessagesWritten = false;
   // The operating-point value format (the preferences fill it).
   NumberFormat operatingPointFormat;
+  // The first failure to create or write this run's file (0: none), reported once; the
+  // file then holds nothing that may be shown as the run's output.
+  MessageId writeFailure = 0;
 };
 NumericOutputState& NumericOutput();
 KeyedFile& NumericOutputFile();
@@ -63,10 +66,20 @@ bool WriteRunLogToNumericOutput(std::string_view text);
 // The file name of a circuit's numeric output: the circuit's base name with the kind's
 // letter and "NO" as extension, in the data folder.
 std::string NumericOutputFileName(const std::string& circuitPath, int kind);
+// The lock file of the circuit's outputs (its base name with "lock" as extension, in the
+// data folder): a run holds it while it writes and shows its outputs (core/output_lock.h).
+std::string NumericOutputLockName(const std::string& circuitPath);
 // Creates (empties) the file; the data folder is made when it is missing. On failure the
-// file object is closed and the error returned.
+// file object is closed, the failure reported naming the file, an older file of the name
+// removed where it can be, and the error returned.
 MessageId CreateNumericOutputFile(const std::string& circuitPath, int kind);
-void CloseNumericOutputFile();
+// Closes the file; a write that failed meanwhile (full disk, file-size limit) is reported
+// naming the file and returned.
+MessageId CloseNumericOutputFile();
+// The failure kept since the file was last created (0 when every write succeeded).
+MessageId NumericOutputWriteFailure();
+// Reports and keeps a failure to write the numeric output named path (its first only).
+void NoteNumericOutputWriteFailure(const std::string& path, MessageId cause);
 // Deletes the circuit's numeric output of the kind when it holds at most 2 bytes.
 void DeleteEmptyNumericOutput(const std::string& circuitPath, int kind);
 

@@ -1,5 +1,6 @@
 #include "app/batch_report.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -112,12 +113,19 @@ void BatchReport::WriteTotals(const BatchTotals& totals) {
 }
 
 void BatchReport::Flush() {
-  if (file_.handle) std::fflush(file_.handle);
+  // A flush that fails (a full disk) is kept as the file's error: the close returns it.
+  errno = 0;
+  if (file_.handle && std::fflush(file_.handle) != 0 && !file_.error) {
+    const MessageId cause = ErrnoToMessageId();
+    file_.error = cause ? cause : kMsgWriteFailed;
+  }
 }
 
-void BatchReport::Close() {
-  if (file_.mode != kFileClosed) file_.Close();
+MessageId BatchReport::Close() {
+  MessageId r = kMsgOk;
+  if (file_.mode != kFileClosed) r = file_.Close();
   subject.clear();
+  return r;
 }
 
 void InstallBatchReportDestination() {

@@ -42,7 +42,8 @@ class BatchReport {
   int loggedProblems() const { return loggedProblems_; }
   int loggedQuestions() const { return loggedQuestions_; }
   int loggedErrors() const { return loggedErrors_; }
-  void Close();
+  // Closes the file; the first failure to write it (0 when it was written whole).
+  MessageId Close();
   const std::string& Path() const { return path_; }
 
   // The file the messages are about (the circuit the batch works on); may be empty.

@@ -3,8 +3,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "app/app_state.h"
 #include "app/app_operations.h"
@@ -19,9 +22,13 @@
 #include "circuit/circuit_file.h"
 #include "core/analysis_kind.h"
 #include "core/clock_text.h"
+#include "core/file_base.h"
 #include "core/last_error.h"
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "analysis/numeric_output.h"
+#include "core/output_lock.h"
+#include "core/write_failure.h"
 #include "core/text_utils.h"
 #include "core/ui_services.h"
 #include "netlist/circuit_compile.h"
@@ -41,11 +48,49 @@ constexpr MessageId kMsgNoProbe = 10164;
 constexpr MessageId kMsgRunDiffers = 10166;
 constexpr MessageId kMsgNoCircuit = 10167;
 constexpr MessageId kMsgBatchFailed = 10177;
+constexpr MessageId kMsgChangedOnDisk = 10179;
 constexpr char kAnalysisLetters[] = "TAD";
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
+}
+
+// The file's bytes; none when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Line feeds without carriage returns: a file written on a system with LF line ends.
+bool UsesLineFeedsOnly(const std::string& bytes) {
+  return bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos;
+}
+
+// Rewrites a file just saved (CR LF line ends) with LF line ends, through a temporary
+// file renamed over it.
+MessageId KeepLineFeeds(const std::string& path) {
+  const std::optional<std::string> saved = ReadWholeFile(path);
+  if (!saved) return kMsgWriteFailed;
+  std::string text;
+  text.reserve(saved->size());
+  for (std::size_t i = 0; i < saved->size(); ++i)
+    if (!((*saved)[i] == '\r' && i + 1 < saved->size() && (*saved)[i + 1] == '\n')) text += (*saved)[i];
+  const std::string temporary = path + ".new-" + std::to_string(static_cast<long>(getpid()));
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  std::error_code ec;
+  if (!out) {
+    std::filesystem::remove(temporary, ec);
+    return kMsgWriteFailed;
+  }
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) std::filesystem::remove(temporary, ec);
+  return ec ? kMsgWriteFailed : kMsgOk;
 }
 
 bool IsIbisFile(const std::string& name) { return EqualNoCase(GetFileExtension(name), ".IBS"); }
@@ -77,7 +122,11 @@ class BatchRunner {
     std::printf("Batch report: %s\n", reportPath.c_str());
     start_ = SecondsClock();
     if (ReadList()) RunLines();
-    Finish();
+    // A report that could not be written whole says so on the error output.
+    if (MessageId failure = Finish()) {
+      ReportWriteFailure(reportPath, failure);
+      return 1;
+    }
     // An unattended batch is a regression check: its failures show in the exit status
     // and in one line on the error output, not only in the report.
     const int errors = report_.loggedErrors() + runsStoppedByQuestions_;
@@ -180,6 +229,8 @@ class BatchRunner {
       return false;
     }
     report_.subject = path;
+    // The bytes as read: /SAVE never writes over a file that changed meanwhile.
+    openedBytes_ = ReadWholeFile(path);
     active_ = OpenDocumentByType(path, type);
     if (!active_) return false;
     ++totals_.circuits;
@@ -191,12 +242,26 @@ class BatchRunner {
     active_ = nullptr;
   }
 
+  // "/SAVE": a circuit the batch changed (an optimization applied) or read from an older
+  // file format is written back, in the line ends of the file as read; an unchanged one is
+  // left alone, and a file that was
+  // changed on the disk meanwhile is never written over.
   void SaveActive() {
     const std::string path = active_->PathName();
+    // A circuit file of an older format is written in the current one.
+    const auto* schematicFile = dynamic_cast<const CCirDoc*>(active_);
+    const bool olderFormat = schematicFile && schematicFile->fileVersion < kCircuitFileVersion;
+    if (!active_->modified && !olderFormat) return;
+    if (ReadWholeFile(path) != openedBytes_) {
+      ReportMessage("E", kMsgChangedOnDisk, path.c_str());
+      return;
+    }
     MessageId r = kMsgOk;
     if (auto* text = dynamic_cast<CTxtDoc*>(active_)) r = SaveSpiceTextFile(*text, path);
     else if (auto* schematic = dynamic_cast<CCirDoc*>(active_)) r = SaveCircuitFileCurrent(*schematic, path);
-    if (r && !IsSilentMessage(r)) {
+    if (r == kMsgOk && openedBytes_ && UsesLineFeedsOnly(*openedBytes_))
+      if (MessageId failure = KeepLineFeeds(path)) r = ReportWriteFailure(path, failure);
+    if (r && !IsSilentMessage(r) && r != kMsgFileNotWritten) {
       SetLastErrorText(path);
       ReportMessage("E", r, path.c_str());
     }
@@ -221,6 +286,7 @@ class BatchRunner {
   void RunOne(int kind, int lineRunKind) {
     CCTDoc& document = *active_;
     report_.subject = document.PathName();
+    const OutputLock lock(NumericOutputLockName(document.PathName()));
     ResetRunCounters();
     Solver().g_nodeCount = 0;  // a circuit that fails to compile has none
     bool differs = false;
@@ -278,30 +344,35 @@ class BatchRunner {
     MessageId r = kMsgOk;
     if (App().g_batchMode == kBatchSave) {
       r = SaveRunResults(analysis, kind, circuit);
-      if (r) SetLastErrorText(SavedRunDataPath(circuit, kind));
+      if (r) {
+        ReportWriteFailure(SavedRunDataPath(circuit, kind), r);
+        return kMsgAlreadyReported;
+      }
     } else if (App().g_batchMode == kBatchCompare) {
       RunComparison comparison;
       r = CompareRunResults(analysis, kind, circuit, comparison);
-      if (r) SetLastErrorText(SavedRunDataPath(circuit, kind));
+      if (r) SetLastErrorText(SavedRunDataPathToRead(circuit, kind));
       differs = comparison.differs;
       if (differs) ReportMessage("E", kMsgRunDiffers, circuit.c_str(), comparison.details.c_str());
     }
     if (r == kMsgOk) return r;
-    ReportMessage("E", r, r == 10165 ? circuit.c_str() : SavedRunDataPath(circuit, kind).c_str());
+    ReportMessage("E", r, r == 10165 ? circuit.c_str() : SavedRunDataPathToRead(circuit, kind).c_str());
     return kMsgAlreadyReported;
   }
 
-  void Finish() {
+  // Closes the report; its write failure, or 0.
+  MessageId Finish() {
     CloseActive();
     totals_.elapsedSeconds = SecondsClock() - start_;
     report_.WriteTotals(totals_);
-    report_.Close();
+    return report_.Close();
   }
 
   const BatchSettings& settings_;
   BatchReport& report_;
   std::vector<std::string> lines_;
   CCTDoc* active_ = nullptr;
+  std::optional<std::string> openedBytes_;  // the active circuit's file as it was opened
   BatchTotals totals_;
   int runsStoppedByQuestions_ = 0;  // runs that a question answered No ended
   double start_ = 0;

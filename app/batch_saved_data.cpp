@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <vector>
 
@@ -142,10 +143,34 @@ std::string CurveDifference(const SavedCurve& saved, const SavedCurve& now) {
 }  // namespace
 
 std::string SavedRunDataPath(const std::string& circuitPath, int kind) {
+  // Circuits of one name in different folders keep their results apart: the name carries
+  // a hash of the circuit's whole path.
+  std::error_code ec;
+  std::filesystem::path whole = std::filesystem::absolute(circuitPath, ec);
+  if (ec) whole = circuitPath;
+  const std::string key = whole.lexically_normal().string();
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : key) hash = (hash ^ c) * 16777619u;
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "_%08x", static_cast<unsigned>(hash));
+  std::string name = std::filesystem::path(circuitPath).stem().string() + tag + "." + Signature(kind);
+  InitDefaultPaths(false);
+  ApplyDefaultPath(name, kPathData);
+  return name;
+}
+
+std::string SharedSavedRunDataPath(const std::string& circuitPath, int kind) {
   std::string name = std::filesystem::path(circuitPath).stem().string() + "." + Signature(kind);
   InitDefaultPaths(false);
   ApplyDefaultPath(name, kPathData);
   return name;
+}
+
+std::string SavedRunDataPathToRead(const std::string& circuitPath, int kind) {
+  const std::string own = SavedRunDataPath(circuitPath, kind);
+  if (FileExists(own) == kMsgOk) return own;
+  const std::string shared = SharedSavedRunDataPath(circuitPath, kind);
+  return FileExists(shared) == kMsgOk ? shared : own;
 }
 
 MessageId SaveRunResults(const CG2DDoc& analysis, int kind, const std::string& circuitPath) {
@@ -154,7 +179,8 @@ MessageId SaveRunResults(const CG2DDoc& analysis, int kind, const std::string& c
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   // Written beside the kept file and renamed over it only when whole: a full disk leaves
   // the previous results as they were, never cut.
-  const std::string temporary = path + ".new";
+  // The temporary name is the process's own: two programs saving at once never share it.
+  const std::string temporary = path + ".new-" + std::to_string(static_cast<long>(getpid()));
   BinaryFile file;
   if (MessageId r = file.OpenWrite(temporary)) {
     file.Close();
@@ -184,7 +210,7 @@ MessageId SaveRunResults(const CG2DDoc& analysis, int kind, const std::string& c
 MessageId CompareRunResults(const CG2DDoc& analysis, int kind, const std::string& circuitPath,
                             RunComparison& comparison) {
   comparison = RunComparison{};
-  const std::string path = SavedRunDataPath(circuitPath, kind);
+  const std::string path = SavedRunDataPathToRead(circuitPath, kind);
   if (FileExists(path) != kMsgOk) return kMsgNoSavedData;
   std::vector<SavedCurve> saved;
   if (MessageId r = ReadCurves(path, kind, saved)) return r;

@@ -33,8 +33,7 @@ bool WriteCalculationOutput(const CCTDoc& document, const std::string& heading, 
   KeyedFile& file = NumericOutputFile();
   WriteNumericOutputHeading(file, heading);
   file.WriteText(WithLineFeeds(text) + "\n");
-  CloseNumericOutputFile();
-  return true;
+  return CloseNumericOutputFile() == kMsgOk;
 }
 
 bool PrintNumericOutput(const CCTDoc& document) {

@@ -1,9 +1,11 @@
 #include "app/headless_program.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 
 #include "analysis/numeric_output.h"
 #include "app/app_state.h"
@@ -20,6 +22,7 @@
 #include "app/startup_log.h"
 #include "circuit/cct_doc.h"
 #include "core/document_list.h"
+#include "core/output_lock.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "netlist/circuit_compile.h"
@@ -52,7 +55,10 @@ void PrintUsage() {
 }
 
 int RunAndPrint(CCTDoc& document, int kind) {
-  if (kind == kStartupTransferFunction || kind == kStartupSensitivity) return RunCalculationAndPrint(document, kind);
+  const bool calculation = kind == kStartupTransferFunction || kind == kStartupSensitivity;
+  // Another program running a circuit of this name waits until this one has shown its output.
+  const OutputLock lock(NumericOutputLockName(document.PathName()));
+  if (calculation) return RunCalculationAndPrint(document, kind);
   if (RunAnalysis(document, kind, false) != kMsgOk) {
     // Without a text window to show the statement, name its line.
     const int line = RecordedErrorLine();
@@ -65,7 +71,10 @@ int RunAndPrint(CCTDoc& document, int kind) {
   CG2DDoc& analysis = AnalysisDocumentOf(document);
   if (analysis.ExecuteRun(kind) != kMsgOk) status = 1;
   analysis.CloseNumericOutput();
-  if (!PrintTextFile(NumericOutputFileName(analysis.CircuitPath(), kind))) status = 1;
+  // An output that could not be written whole was reported naming its file; what is on
+  // the disk under its name is not this run's.
+  if (NumericOutputWriteFailure()) status = 1;
+  else if (!PrintTextFile(NumericOutputFileName(analysis.CircuitPath(), kind))) status = 1;
   EndAnalysis(document, false);
   return status;
 }
@@ -110,7 +119,25 @@ int OpenAndRun(const StartupCommandLine& line) {
 
 }  // namespace
 
+namespace {
+
+int RunProgramOn(const std::vector<std::string>& arguments, const std::function<bool()>& startWindows);
+
+}  // namespace
+
 int RunHeadlessProgram(const std::vector<std::string>& arguments, const std::function<bool()>& startWindows) {
+  try {
+    return RunProgramOn(arguments, startWindows);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out where no caller could take the failure: said, and a clean exit.
+    ReportMessage("E", kMsgOutOfMemory);
+    return 1;
+  }
+}
+
+namespace {
+
+int RunProgramOn(const std::vector<std::string>& arguments, const std::function<bool()>& startWindows) {
   std::printf("Quasivolt %s\n", QV_VERSION_TEXT);
   std::fflush(stdout);
   for (const std::string& argument : arguments) {
@@ -124,6 +151,11 @@ int RunHeadlessProgram(const std::vector<std::string>& arguments, const std::fun
     PrintUsage();
     return 0;
   }
+#ifdef SIGXFSZ
+  // Past a file-size limit a write fails and is reported naming its file, rather than
+  // the signal ending the program with its outputs cut.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   InstallEngine();
   if (startWindows && !startWindows()) return 1;
   const StartupResult startup = LoadStartupLibraries(JoinArguments(arguments));
@@ -138,5 +170,7 @@ int RunHeadlessProgram(const std::vector<std::string>& arguments, const std::fun
   SaveSettings();
   return status;
 }
+
+}  // namespace
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include "core/message_hooks.h"
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "core/write_failure.h"
 #include "core/text_utils.h"
 #include "netlist/circuit_compile.h"
 #include "solver/operating_point_response.h"
@@ -205,7 +206,11 @@ MessageId CalculateSensitivity(CCTDoc& document, std::vector<SteppingEntry> sele
 
   ReportFile report;
   results.reportPath = NewSensitivityReportPath(document.PathName());
-  if (MessageId r = report.Open(results.reportPath)) return fail(r);
+  if (MessageId r = report.Open(results.reportPath)) {
+    context.End();
+    ReportWriteFailure(results.reportPath, r);
+    return kMsgAlreadyReported;
+  }
   int width = 0;
   for (const SteppingEntry& e : selection)
     width = std::max(width, static_cast<int>(e.name.size() + e.parameter.size() + 1));
@@ -236,7 +241,14 @@ MessageId CalculateSensitivity(CCTDoc& document, std::vector<SteppingEntry> sele
   g_report.entry = nullptr;
   response.End();
   context.End();
-  return report.File().Close();
+  if (MessageId r = report.File().Close()) {
+    // A cut report is no report: it goes, and the failure names it.
+    ReportWriteFailure(results.reportPath, r);
+    std::error_code ec;
+    std::filesystem::remove(results.reportPath, ec);
+    return kMsgAlreadyReported;
+  }
+  return kMsgOk;
 }
 
 void InstallSensitivityReportRouting() {

@@ -1,7 +1,9 @@
 #include "circuit/cir_sections_compdef.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <set>
 
@@ -23,7 +25,24 @@ constexpr std::size_t kShapeNameLimit = 50;
 constexpr std::size_t kFaceNameSize = 32;
 const char* const kBlockMarkNames[5] = {"None", "Clock", "Inv", "InvClock", "Line"};
 
-int ToInt(std::string_view text) { return std::atoi(std::string(text).c_str()); }
+// A number beyond the int range is held at its end rather than wrapped.
+int ToInt(std::string_view text) {
+  const long long value = std::strtoll(std::string(text).c_str(), nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Shape coordinates are pixels around the shape's origin; a value past this bound is no
+// drawing's (and its sums, as the shape's bounds are found, would leave the int range).
+constexpr int kMaxShapeCoordinate = 32000;
+
+// A coordinate of a shape line; one out of bounds is 0 and marks the file as holding
+// illegal coordinates, which its load reports.
+int Coordinate(std::string_view text) {
+  const int value = ToInt(text);
+  if (value >= -kMaxShapeCoordinate && value <= kMaxShapeCoordinate) return value;
+  CircuitFileState().g_illegalCoordinates = true;
+  return 0;
+}
 
 bool OwnPins(int type) {
   return IsValidElectricalType(type) && ElectricalTypeTable[type].pinNameBase == kPinNamesOwn;
@@ -166,10 +185,10 @@ struct ShapeReader {
   void ReadBlock() {
     std::string_view cursor = value;
     GridRect r;
-    r.left = ToInt(NextCommaField(cursor));
-    r.top = ToInt(NextCommaField(cursor));
-    r.right = ToInt(NextCommaField(cursor));
-    r.bottom = ToInt(NextCommaField(cursor));
+    r.left = Coordinate(NextCommaField(cursor));
+    r.top = Coordinate(NextCommaField(cursor));
+    r.right = Coordinate(NextCommaField(cursor));
+    r.bottom = Coordinate(NextCommaField(cursor));
     const int spare = ToInt(NextCommaField(cursor));
     const int count = std::clamp(ToInt(NextCommaField(cursor)), 0, 1000);
     std::vector<std::int16_t> kinds;
@@ -182,8 +201,8 @@ struct ShapeReader {
       for (std::int16_t k = 0; k < 5; ++k)
         if (EqualNoCase(kindName, kBlockMarkNames[k])) kind = k;
       std::string_view c = rest;
-      const int x = ToInt(NextCommaField(c));
-      const int y = ToInt(NextCommaField(c));
+      const int x = Coordinate(NextCommaField(c));
+      const int y = Coordinate(NextCommaField(c));
       kinds.push_back(kind);
       marks.push_back({x, y});
     }
@@ -197,7 +216,7 @@ struct ShapeReader {
     TakeQuotedField(text, rest);
     std::string_view cursor = rest;
     int numbers[6];
-    for (int& n : numbers) n = ToInt(NextCommaField(cursor));
+    for (int i = 0; i < 6; ++i) numbers[i] = i < 4 ? Coordinate(NextCommaField(cursor)) : ToInt(NextCommaField(cursor));
     std::string faceRest(cursor), face;
     TakeQuotedField(face, faceRest);
     if (face.size() >= kFaceNameSize) face.resize(kFaceNameSize - 1);
@@ -222,8 +241,8 @@ struct ShapeReader {
     for (int i = 0; i < count && Next(); ++i) {
       if (key != "POLYLINE") break;  // as for blocks: the line is dropped
       std::string_view c = value;
-      const int x = ToInt(NextCommaField(c));
-      const int y = ToInt(NextCommaField(c));
+      const int x = Coordinate(NextCommaField(c));
+      const int y = Coordinate(NextCommaField(c));
       points.push_back({x, y});
     }
     Add(MakePolygonPayload(points), code, flags);
@@ -240,14 +259,14 @@ struct ShapeReader {
     } else if (key == "ARC") {
       std::string_view c = value;
       int n[8];
-      for (int& v : n) v = ToInt(NextCommaField(c));
+      for (int& v : n) v = Coordinate(NextCommaField(c));
       Add(MakeArcPayload(GridRect{n[0], n[1], n[2], n[3]}, {n[4], n[5]}, {n[6], n[7]}), kPrimArc, 0);
     } else if (key == "ROOT") {
       std::string inner, rest = value;
       TakeQuotedField(inner, rest);
       std::string_view c = rest;
-      const int x = ToInt(NextCommaField(c));
-      const int y = ToInt(NextCommaField(c));
+      const int x = Coordinate(NextCommaField(c));
+      const int y = Coordinate(NextCommaField(c));
       const int orientation = ToInt(NextCommaField(c)) & 7;
       Add(MakeIncludePayload(x, y, orientation, inner), kPrimIncludedShape, 0);
     } else if (key == "POLYCLOSED") {
@@ -257,7 +276,7 @@ struct ShapeReader {
     } else if (const int code = PrimitiveCodeFromName(key); code != 0 && IsTwoPointPrimitive(code)) {
       std::string_view c = value;
       int n[4];
-      for (int& v : n) v = ToInt(NextCommaField(c));
+      for (int& v : n) v = Coordinate(NextCommaField(c));
       const std::uint16_t flags = NextCommaField(c) == "SOLID" ? kPrimFilled : 0;
       Add(MakeRectPayload(GridRect{n[0], n[1], n[2], n[3]}), code, flags);
     }

@@ -175,6 +175,14 @@ bool ReadShapeRecord(BinaryFile& file, ShapeRecord& shape, int version) {
   shape.bounds.bottom = file.ReadInt32();
   const std::int32_t length = file.ReadInt32();
   if (file.error) return false;
+  // Bounds far outside any drawing are a damaged record (their sums would leave the
+  // int range where the shape is placed).
+  constexpr std::int32_t kMaxBound = 32000;
+  for (const std::int32_t b : {shape.bounds.left, shape.bounds.top, shape.bounds.right, shape.bounds.bottom})
+    if (b < -kMaxBound || b > kMaxBound) {
+      file.error = kMsgBadFileFormat;
+      return false;
+    }
   if (length > 0) {
     if (length > file.BytesLeft()) {
       file.error = kMsgBadFileFormat;

@@ -662,7 +662,11 @@ MessageId KeyedFile::Close() {
   MessageId closeFailure = kMsgOk;
   if (handle) {
     errno = 0;
-    if (std::fclose(handle) == EOF) closeFailure = kMsgWriteFailed;
+    if (std::fclose(handle) == EOF) {
+      // The buffered rest could not be written: the system's reason when it gave one.
+      const MessageId cause = ErrnoToMessageId();
+      closeFailure = cause > 0 ? cause : kMsgWriteFailed;
+    }
     handle = nullptr;
   }
   if (ownsSource) sourceStorage_.clear();

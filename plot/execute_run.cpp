@@ -2,6 +2,7 @@
 // filled with their defaults and parsed into the driver's records, and the driver runs
 // with the document as its RunSink (the transient once per retrace run).
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "analysis/default_limits.h"
@@ -9,6 +10,7 @@
 #include "circuit/cct_doc.h"
 #include "circuit/circuit_settings.h"
 #include "core/clock_text.h"
+#include "core/file_base.h"
 #include "core/number_text.h"
 #include "core/report_message.h"
 #include "solver/dc_sweep.h"
@@ -38,12 +40,19 @@ void WriteRunTimeLine(const CG2DDoc& doc, int kind, double seconds) {
   // when the output is off or was not made.
   if (seconds <= 0 || !doc.numericOutput[static_cast<std::size_t>(kind)].write) return;
   const std::string path = NumericOutputFileName(doc.CircuitPath(), kind);
-  if (path.empty() || FileExists(path) != kMsgOk) return;
+  if (path.empty() || NumericOutputWriteFailure() || FileExists(path) != kMsgOk) return;
+  errno = 0;
   std::FILE* out = std::fopen(path.c_str(), "ab");
-  if (!out) return;
-  std::fprintf(out, "\r\n%s %g\r\n%s", LoadStringShared(kStringTransientAnalysis + kind), seconds,
-               RunLogData().g_runLogText.c_str());
-  std::fclose(out);
+  if (!out) {
+    NoteNumericOutputWriteFailure(path, ErrnoToMessageId());
+    return;
+  }
+  const bool written = std::fprintf(out, "\r\n%s %g\r\n%s", LoadStringShared(kStringTransientAnalysis + kind),
+                                    seconds, RunLogData().g_runLogText.c_str()) >= 0;
+  if (std::fclose(out) != 0 || !written) {
+    const MessageId cause = ErrnoToMessageId();
+    NoteNumericOutputWriteFailure(path, cause ? cause : kMsgWriteFailed);
+  }
 }
 
 // The smallest and largest value of a number-list text; false when it holds none.

@@ -1,6 +1,6 @@
 #pragma once
 // The run store of a plot document: every accepted point of the last run, kept per data
-// column in blocks of 4096 values, and the table of run branches (one record per
+// column in blocks of 512 values, and the table of run branches (one record per
 // temperature, stepping case, Monte Carlo case or DC curve). Plot panels own their point
 // indices and branch ranges; the store only holds the values.
 //
@@ -23,7 +23,9 @@
 
 namespace qv {
 
-inline constexpr int kRunStoreBlockValues = 4096;
+// Small blocks: a store of many columns (thousands of printed expressions) holds about
+// as much memory as its values, not a large block per column.
+inline constexpr int kRunStoreBlockValues = 512;
 inline constexpr int kBranchSteppingValues = 21;  // 20 entries and the distortion amplitude
 
 // One run branch, in run order.

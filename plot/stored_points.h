@@ -1,6 +1,6 @@
 #pragma once
 // Walking a panel's stored points block by block: the run store keeps each column in
-// blocks of 4096 contiguous values, so a walk takes one look-up per block instead of one
+// blocks of contiguous values, so a walk takes one look-up per block instead of one
 // per point. The pointer of a block stays valid until two other blocks of the same
 // column are used, so two columns can be walked side by side.
 #include <algorithm>

@@ -60,6 +60,14 @@ class BatchRunTest : public ::testing::Test {
     return test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\" " + switches, home.path());
   }
   std::string Report() { return test::ReadFileText(home.path() / "data" / "runs.DOC"); }
+  // Kept results of circuits of the name: "<name>_<hash of the circuit's path><extension>".
+  int KeptFiles(const std::string& name, const std::string& extension) {
+    const std::regex kept(name + "_[0-9a-f]{8}\\" + extension);
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(home.path() / "data"))
+      n += std::regex_match(entry.path().filename().string(), kept) ? 1 : 0;
+    return n;
+  }
 
   test::TempHome home;
 };
@@ -155,8 +163,8 @@ TEST_F(BatchRunTest, SaveThenCompareCountsOnlyChangedCircuits) {
   Write("rc2.ckt", kGoodCircuit);
   const std::string list = "rc.ckt /T /A\nrc2.ckt /T\n";
   ASSERT_EQ(RunList(list, "/S").exitStatus, 0);
-  EXPECT_TRUE(fs::exists(home.path() / "data" / "rc.TSA"));
-  EXPECT_TRUE(fs::exists(home.path() / "data" / "rc.ASA"));
+  EXPECT_EQ(KeptFiles("rc", ".TSA"), 1);
+  EXPECT_EQ(KeptFiles("rc", ".ASA"), 1);
   ASSERT_EQ(RunList(list, "/R").exitStatus, 0);
   std::string report = Report();
   EXPECT_EQ(Total(report, "Total runs with Difa Errors    "), 0) << report;

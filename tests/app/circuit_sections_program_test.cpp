@@ -39,6 +39,8 @@ TEST(CircuitSectionsProgram, SavingAnOpenedCircuitKeepsItsAnalysisSections) {
 TEST(CircuitSectionsProgram, DerivedWindowsSurviveSaving) {
   test::TempHome home;
   std::string text = test::ReadBytes(test::TestDataDir() / "plot" / "analysis_sections.cir");
+  // A file of the format before, so /SAVE writes it (an unchanged current file stays as it is).
+  text.replace(text.find("Version=8.01"), 12, "Version=8.00");
   text +=
       "\r\n[Graph 3D]\r\nAnalysis=AC\r\nXRot=30\r\nPMExpression=Peak_Y(v(2),1,1)\r\n\r\n"
       "[Performance]\r\nAnalysis=Transient\r\n\r\n"
@@ -46,7 +48,7 @@ TEST(CircuitSectionsProgram, DerivedWindowsSurviveSaving) {
       "[FFT]\r\nAnalysis=Transient\r\n\r\n[FFT WaveForm]\r\nExpression=HARM(v(2))\r\nWhat=Phase\r\n";
   test::WriteBytes(home.path() / "derived.cir", text);
   const std::string first = SavedByTheProgram(home.path(), "derived.cir");
-  for (const char* kept : {"[Graph 3D]\r\nAnalysis=AC\r\n", "XRot=30\r\n", "PMExpression=Peak_Y(v(2),1,1)\r\n",
+  for (const char* kept : {"Version=8.01\r\n", "[Graph 3D]\r\nAnalysis=AC\r\n", "XRot=30\r\n", "PMExpression=Peak_Y(v(2),1,1)\r\n",
                            "[Performance WaveForm]\r\nPMExpression=Rise_Time(v(2),1,1,0.1,0.9)\r\n",
                            "[FFT WaveForm]\r\nExpression=HARM(v(2))\r\nWhat=Phase\r\n",
                            // keys the program's writer adds: the sections were read, not kept as text

@@ -1,0 +1,26 @@
+#pragma once
+// An exclusive lock on an output file between programs: two runs of circuits of one name
+// (in different folders, or the same circuit twice) write the same output name in the
+// user's data folder, and one must not print the other's table. The lock (advisory) is
+// held on a lock file of that name beside the outputs, never on an output itself (which
+// the run deletes and makes anew), from before the run until its output is shown. The
+// lock file stays (an empty file): deleting it would let a third program lock a new file
+// while the second still waits on the old one. Where the file cannot be opened (a
+// read-only folder) no lock is taken; the write that follows reports why.
+#include <string>
+
+namespace qv {
+
+class OutputLock {
+ public:
+  explicit OutputLock(const std::string& path);
+  ~OutputLock();
+  OutputLock(const OutputLock&) = delete;
+  OutputLock& operator=(const OutputLock&) = delete;
+  bool Held() const { return descriptor_ >= 0; }
+
+ private:
+  int descriptor_ = -1;
+};
+
+}  // namespace qv
