@@ -17,7 +17,6 @@ class OutputLock {
   ~OutputLock();
   OutputLock(const OutputLock&) = delete;
   OutputLock& operator=(const OutputLock&) = delete;
-  bool Held() const { return descriptor_ >= 0; }
 
  private:
   int descriptor_ = -1;
