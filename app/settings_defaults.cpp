@@ -1,4 +1,5 @@
 #include "app/settings_defaults.h"
+#include "plot/probe_curves.h"
 
 #include "app/app_state.h"
 #include "app/led_color_types.h"
@@ -19,6 +20,7 @@ void RestoreSettingsDefaults() {
   ResetLedColorTypes();
   RestoreDefaultTextStyles();
   ResetOptimizerSettings();
+  for (int kind = 0; kind < 3; ++kind) Probe().settings[static_cast<std::size_t>(kind)] = DefaultProbeSettings(kind);
 }
 
 void ForgetSavedWindowPlacements() {

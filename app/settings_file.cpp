@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/att_settings_section.h"
 #include "app/palettes_section.h"
+#include "app/probe_settings_section.h"
 #include "core/color_table.h"
 #include "app/find_in_files.h"
 #include "app/led_color_types.h"
@@ -69,7 +70,7 @@ SettingsSection g_sections[kSettingsSectionCount] = {
     {"Component Files", nullptr, 0},
     {"Shape Files", nullptr, 0},
     {"Package Files", nullptr, 0},
-    {"Probe", nullptr, 0},
+    {"Probe", ProbeSettingsSection, 0},
     {"Tip", TipSectionHandler, 0},
     {"AttSettings", AttSettingsSectionHandler, 0},
     {"FindInFile", FindInFileSectionHandler, 0},

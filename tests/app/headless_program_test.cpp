@@ -34,7 +34,7 @@ TEST_F(HeadlessProgramTest, SettingsAreReadBoundedAndWrittenBackInTheUserFolder)
   std::ofstream(Settings(), std::ios::binary)
       << "[main]\r\nFileType=QVLT.DAT\r\nVersion=8.00\r\n[Global Settings]\r\nWIDTH=5000\r\nGMIN=0\r\nMETHOD=gear\r\n"
       << "[palettes]\r\nPALETTE_20=255\r\n[Preferences]\r\nSound=No\r\n"
-      << "[Master Style]\r\nStyle=StyleName=\"Mine\",Height=-9\r\n[Probe]\r\nKept=1\r\n";
+      << "[Master Style]\r\nStyle=StyleName=\"Mine\",Height=-9\r\n[Component Files]\r\nKept=1\r\n";
   const test::ProgramRun run = test::RunProgram(Circuit(), "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
   const auto rows = test::ValueTableRows(run.output);
@@ -49,7 +49,8 @@ TEST_F(HeadlessProgramTest, SettingsAreReadBoundedAndWrittenBackInTheUserFolder)
   EXPECT_NE(saved.find("Sound=No\r\n"), std::string::npos);
   EXPECT_NE(saved.find("[Master Style]\r\nStyle=StyleName=\"Mine\",Height=-9,FStyle=0,Color=0,Name=\"Arial\"\r\n"),
             std::string::npos) << saved;
-  EXPECT_NE(saved.find("[Probe]\r\nKept=1\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("[Component Files]\r\nKept=1\r\n"), std::string::npos) << "a section kept as read";
+  EXPECT_NE(saved.find("[Probe]\r\nTransient Trace=Many\r\n"), std::string::npos) << saved;
   // Nothing was written next to the circuit but its own files.
   EXPECT_FALSE(fs::exists(fs::path(QV_PROGRAM_PATH).parent_path() / "qvlt.dat"));
 }

@@ -22,6 +22,7 @@
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "netlist/statements/options_table.h"
+#include "plot/probe_curves.h"
 #include "solver/solver_options.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
@@ -199,6 +200,37 @@ TEST_F(SettingsFileTest, IbisSectionKeepsTheTranslationPaths) {
   ibis::IbisTranslation().outputPath = "/x/buf.lib";
   ASSERT_EQ(SaveSettings(), kMsgOk);
   EXPECT_NE(Saved().find("[IBIS]\r\nInput File=/x/buf.ibs\r\nOutput File=/x/buf.lib\r\n"), std::string::npos) << Saved();
+}
+
+// Probe mode's choices per analysis kind are kept: trace and save modes, separate plot
+// groups and the plot group come back after a save and a load, each kind its own.
+TEST_F(SettingsFileTest, ProbeChoicesPerKindSurviveASaveAndALoad) {
+  LoadSettings();
+  ProbeSettings& ac = Probe().settings[1];
+  ac.traceMode = kProbeOneCurve;
+  ac.saveMode = kProbeSaveAll;
+  ac.separate = 1;
+  ac.plotGroup = 3;
+  ASSERT_EQ(SaveSettings(), kMsgOk);
+  EXPECT_NE(Saved().find("[Probe]"), std::string::npos);
+  ResetSettings(true);
+  ASSERT_EQ(Probe().settings[1].traceMode, kProbeManyCurves) << "the defaults come back";
+  LoadSettings();
+  const ProbeSettings& back = Probe().settings[1];
+  EXPECT_EQ(back.traceMode, kProbeOneCurve);
+  EXPECT_EQ(back.saveMode, kProbeSaveAll);
+  EXPECT_EQ(back.separate, 1);
+  EXPECT_EQ(back.plotGroup, 3);
+  EXPECT_EQ(Probe().settings[0].traceMode, kProbeManyCurves) << "the transient kind kept its own";
+  EXPECT_EQ(Probe().settings[2].saveMode, kProbeSaveVandI);
+  // A hand-written section reads without regard to case; anything but One and All means
+  // Many and V and I.
+  Write("[Main]\r\nFileType=QVLT.DAT\r\n[Probe]\r\ndc trace=one\r\nDC Save=all\r\nTransient Trace=Lots\r\n");
+  Probe().settings[0].traceMode = kProbeOneCurve;
+  LoadSettings();
+  EXPECT_EQ(Probe().settings[2].traceMode, kProbeOneCurve);
+  EXPECT_EQ(Probe().settings[2].saveMode, kProbeSaveAll);
+  EXPECT_EQ(Probe().settings[0].traceMode, kProbeManyCurves);
 }
 
 }  // namespace
