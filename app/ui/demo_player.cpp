@@ -435,9 +435,13 @@ class EscapeWatch : public QObject {
 std::string DemoScriptPath() { return ProgramFilePath("demo.qv8"); }
 
 void StartDemo(int commandId) {
+  // One watch for the application's lifetime, owned by the application object.
   static EscapeWatch* watch = [] {
     auto* w = new EscapeWatch;
-    if (QApplication::instance()) QApplication::instance()->installEventFilter(w);
+    if (QApplication* app = qApp) {
+      w->setParent(app);
+      app->installEventFilter(w);
+    }
     return w;
   }();
   (void)watch;

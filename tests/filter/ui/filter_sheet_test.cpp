@@ -488,8 +488,9 @@ TEST_F(FilterSheetTest, TheShownCircuitFollowsTheDesign) {
     return count;
   };
   EXPECT_EQ(opamps(), 2);
-  CDoc* first = s.Designer().openedDocument;
-  EXPECT_NE(SchematicViewOf(first), nullptr) << "the live circuit is shown in a window";
+  // Kept as the pointer the designer holds: after Show off it only names a closed document.
+  const CCTDoc* first = s.Designer().openedDocument;
+  EXPECT_NE(SchematicViewOf(s.Designer().openedDocument), nullptr) << "the live circuit is shown in a window";
   s.SetActivePage(0);
   Type(s.design, 16223, "6");
   EXPECT_EQ(opamps(), 3);
@@ -497,7 +498,7 @@ TEST_F(FilterSheetTest, TheShownCircuitFollowsTheDesign) {
   s.SetActivePage(2);
   FindControlAs<QCheckBox>(s.options, 16456)->click();
   EXPECT_EQ(s.Designer().openedDocument, nullptr) << "Show off closes it";
-  EXPECT_FALSE(IsOpenDocument(static_cast<const CCTDoc*>(first)));
+  EXPECT_FALSE(IsOpenDocument(first));
 }
 
 // The built circuit runs in its window as a user runs it: Analysis > AC, Run, with no
