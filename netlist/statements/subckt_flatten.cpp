@@ -9,6 +9,7 @@
 #include "circuit/circuit_model.h"
 #include "circuit/compiler_node_names.h"
 #include "circuit/electrical_types.h"
+#include "circuit/pin_geometry.h"
 #include "core/report_message.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
@@ -51,6 +52,17 @@ bool IsInstance(const CircuitElement& part, int type) {
 bool HasInstances(const CircuitModel& circuit, const CircuitElement* only) {
   for (const CircuitElement& part : circuit.elements)
     if ((IsInstance(part, kTypeMacro) || IsInstance(part, kTypeSubckt)) && (!only || &part == only)) return true;
+  return false;
+}
+
+// Whether a part of the drawing has a digital pin: its nodes are numbered apart from the
+// analog ones, and interfaces join them where they meet analog pins.
+bool HasDigitalPins(const CircuitModel& circuit) {
+  for (const CircuitElement& part : circuit.elements) {
+    if (part.kind != kElementPart) continue;
+    for (int pin = 0; pin < static_cast<int>(part.pinNodes.size()); ++pin)
+      if (IsDigitalPin(part, pin) == 1) return true;
+  }
   return false;
 }
 
@@ -161,9 +173,10 @@ MessageId FlattenCircuit(CompileDocument& document) {
   ForgetMacroExpansions();
   const bool schematic = document.IsSchematic();
   if (schematic) RestoreNumberingPins(circuit);
-  // A schematic without instances to expand keeps the numbers of its node numbering.
+  // A schematic without instances to expand and without digital parts keeps the numbers
+  // of its node numbering.
   const bool expand = request.expandMacros && document.expansion;
-  const bool named = !schematic || (expand && HasInstances(circuit, request.part));
+  const bool named = !schematic || (expand && (HasInstances(circuit, request.part) || HasDigitalPins(circuit)));
   if (!named) return kMsgOk;
   MessageId result = kMsgOk;
   if (expand) {

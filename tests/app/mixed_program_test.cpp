@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,47 @@ TEST(MixedProgram, RingOfInverterAndRcMatchesNgspiceAndTheClosedForm) {
   const Swing out = SwingAfter(rows, 2, 10e-6);
   EXPECT_NEAR(out.low, 0.0, 0.05);
   EXPECT_NEAR(out.high, 5.0, 0.05);
+}
+
+// The ring drawn as a schematic with the program's own Inverter, Resistor, Capacitor and
+// Ground (tests/data/mixed/ring_drawn.cir): the drawn gate's pins are digital nodes joined to
+// the analog ones through the same interfaces as in the netlist, so the program prints the
+// netlist's numbers row for row (both without NUMDGT, so in the same format), and the
+// period is the closed form's.
+TEST(MixedProgram, TheRingDrawnAsASchematicPrintsWhatItsNetlistPrints) {
+  TempHome home;
+  const std::filesystem::path drawn = home.path() / "ring_drawn.cir";
+  std::filesystem::copy_file(TestDataDir() / "mixed" / "ring_drawn.cir", drawn);
+  std::string text = ReadFileText(TestDataDir() / "mixed" / "ring.ckt");
+  const std::size_t digits = text.find(".OPTIONS NUMDGT=6\n");
+  ASSERT_NE(digits, std::string::npos);
+  text.erase(digits, std::string(".OPTIONS NUMDGT=6\n").size());
+  const ProgramRun netlist = RunProgramOnText(home.path(), "ring_text.ckt", text, "/T");
+  const ProgramRun schematic = RunProgram(drawn, "/T");
+  ASSERT_EQ(netlist.exitStatus, 0) << netlist.messages;
+  ASSERT_EQ(schematic.exitStatus, 0) << schematic.messages << schematic.output;
+  // The value table's rows: lines whose first word is a number or N/A.
+  const auto rows = [](const std::string& output) {
+    std::vector<std::string> out;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string first;
+      words >> first;
+      if (first == "N/A" || (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])))) out.push_back(line);
+    }
+    return out;
+  };
+  const std::vector<std::string> expected = rows(netlist.output), drawnRows = rows(schematic.output);
+  ASSERT_EQ(expected.size(), 2001u) << netlist.output;
+  ASSERT_EQ(drawnRows.size(), expected.size()) << schematic.output;
+  for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(drawnRows[i], expected[i]) << "row " << i;
+  const auto values = ValueTableRows(schematic.output);  // T (us), V(CAP), V(OUT)
+  const double td = 1e-6, tau = (10e3 + 20) * 100e-12;
+  const double closedPeriod = 2 * (td + tau * std::log(2 - std::exp(-td / tau)));
+  std::vector<std::vector<double>> seconds = values;
+  for (auto& row : seconds) row[0] *= 1e-6;
+  EXPECT_NEAR(MeanPeriod(RisingCrossings(seconds, 1, 2.5), 5e-6), closedPeriod, 0.005 * closedPeriod);
 }
 
 // The printed rows of D(...) columns: time in seconds and one state character per column.

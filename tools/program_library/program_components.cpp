@@ -22,11 +22,16 @@ struct Part {
   int group;          // index into kGroups
   std::string memo;
   std::vector<Pin> pins;  // in the type's pin order
+  int inputs = 0;         // digital parts: the gate's input count (data1)
+  int outputs = 0;        // and its output count or a stimulus's width (data2)
 };
 
 const char* const kGroups[] = {"Passive Components", "Semiconductors", "Sources",       "Analog ICs", "Connectors",
-                               "Dependent Sources",  "Switches",       "Animated Parts", "Subcircuits"};
-enum Group { kPassive, kSemiconductors, kSources, kAnalogIcs, kConnectors, kDependent, kSwitches, kAnimated, kBlocks };
+                               "Dependent Sources",  "Switches",       "Animated Parts", "Subcircuits",
+                               "Digital Primitives"};
+enum Group {
+  kPassive, kSemiconductors, kSources, kAnalogIcs, kConnectors, kDependent, kSwitches, kAnimated, kBlocks, kDigital
+};
 
 // Shared pin layouts (see the shapes for the drawings around them).
 const std::vector<Pin> kTwo = {{0, 0}, {4, 0}};
@@ -36,6 +41,7 @@ const std::vector<Pin> kNChannel = {{3, -2}, {0, 0}, {3, 2}};     // drain, gate
 const std::vector<Pin> kPChannel = {{3, 2}, {0, 0}, {3, -2}};     // the source on top
 const std::vector<Pin> kFourPort = {{4, 0}, {4, 4}, {0, 0}, {0, 4}};  // out +, out -, in +, in -
 const std::vector<Pin> kBlockPort = {{6, 0}, {6, 4}, {0, 0}, {0, 4}};
+const std::vector<Pin> kGateTwoInputs = {{0, 0}, {0, 2}, {6, 1}};  // in 1, in 2, out
 
 std::vector<Pin> With(std::vector<Pin> pins, Pin more) {
   pins.push_back(more);
@@ -158,6 +164,20 @@ const std::vector<Part>& Parts() {
         {"Seven Segment", "SEVEN SEGMENT", "Seven Segment", kAnimated, "Seven-segment display",
          {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}}},
         {"Digital LED", "DIGITAL LED", "Digital LED", kAnimated, "LED showing a digital state", {{0, 0}}},
+        // Digital primitives (their pins are named by the gate's rule: inputs, then outputs).
+        {"And", "AND", "And", kDigital, "Two-input AND gate", kGateTwoInputs, 2, 1},
+        {"Nand", "NAND", "Nand", kDigital, "Two-input NAND gate", kGateTwoInputs, 2, 1},
+        {"Or", "OR", "Or", kDigital, "Two-input OR gate", kGateTwoInputs, 2, 1},
+        {"Nor", "NOR", "Nor", kDigital, "Two-input NOR gate", kGateTwoInputs, 2, 1},
+        {"Xor", "XOR", "Xor", kDigital, "Exclusive-OR gate", kGateTwoInputs, 2, 1},
+        {"Xnor", "NXOR", "Xnor", kDigital, "Exclusive-NOR gate", kGateTwoInputs, 2, 1},
+        {"Buffer", "BUF", "Buffer", kDigital, "Buffer", {{0, 0}, {6, 0}}, 1, 1},
+        {"Inverter", "INV", "Inverter", kDigital, "Inverter", {{0, 0}, {6, 0}}, 1, 1},
+        // PREB, CLRB, CLK, D, Q, QB.
+        {"D Flip-Flop", "DFF", "DFF", kDigital, "Edge-triggered D flip-flop with preset and clear",
+         {{3, -2}, {3, 4}, {0, 2}, {0, 0}, {6, 0}, {6, 2}}, 1, 1},
+        {"Digital Stimulus", "STIM", "Digital Stim", kDigital, "One-bit stimulus generator (FORMAT and COMMAND)",
+         {{4, 0}}, 1, 1},
     };
     p.insert(p.end(), rest.begin(), rest.end());
     return p;
@@ -210,6 +230,8 @@ bool MakeProgramComponents(ComponentLibraryFile& library, ShapeLibraryFile& shap
     d.memo = part.memo;
     d.groupId = static_cast<std::int16_t>(part.group);
     d.shapeName = part.shape;
+    d.data1 = static_cast<std::int16_t>(part.inputs);
+    d.data2 = static_cast<std::int16_t>(part.outputs);
     for (const Pin& pin : part.pins) {
       ComponentPin p;
       p.x = static_cast<std::int16_t>(pin.x);
@@ -223,8 +245,9 @@ bool MakeProgramComponents(ComponentLibraryFile& library, ShapeLibraryFile& shap
     definitions.back().groupId = kBlocks;
   }
   for (ComponentDefinition& d : definitions) {
-    // Palette 1 ("Analog"); part name and value shown on the schematic.
-    d.mask = static_cast<std::uint16_t>(1 | kMaskShowPart | kMaskShowValue);
+    // Palette 1 ("Analog") or 3 ("Digital"); part name and value shown on the schematic.
+    const int palette = d.groupId == kDigital ? 4 : 1;
+    d.mask = static_cast<std::uint16_t>(palette | kMaskShowPart | kMaskShowValue);
     if (GetComponentPinCount(d) != d.PinCount()) {
       std::fprintf(stderr, "'%s' needs %d pins\n", d.name.c_str(), GetComponentPinCount(d));
       return false;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/program_library/digital_shapes.h"
 #include "tools/program_library/shape_builder.h"
 
 namespace qv::symbols {
@@ -485,6 +486,7 @@ std::vector<ShapeRecord> MakeProgramShapes() {
     shapes.push_back(FunctionSource(std::string(f.prefix) + " VofI", f.label, f.labelLeft, false, true));
   }
   for (int pins : {2, 3, 4, 6, 8}) shapes.push_back(Block(pins));
+  for (ShapeRecord& shape : MakeDigitalShapes()) shapes.push_back(std::move(shape));
   return shapes;
 }
 

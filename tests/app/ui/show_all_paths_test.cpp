@@ -20,7 +20,6 @@
 #include "circuit/electrical_types.h"
 #include "circuit/selection_ops.h"
 #include "core/text_buffer.h"
-#include "app/preferences.h"
 #include "editor/page_renderer.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/print_jobs.h"
@@ -99,26 +98,27 @@ class ShowAllPathsTest : public MainWindowTest {
 };
 
 TEST_F(ShowAllPathsTest, TheListOpensFromTheMenuMarksItsPathAndReleasesTheCircuit) {
-  // A schematic compile does not yet number drawn digital nodes apart from the analog ones:
-  // they have no DC path, and only the preference that gives such nodes a resistor to
-  // ground lets the circuit compile (its gates then read no digital node: the list holds
-  // the stimulus alone). The list's rows and delays are checked on a netlist instead.
-  Preferences().addDcPathToGround = 1;
   CCirView* view = OpenExample();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(Enabled(cirview::kShowAllPaths));
   {
-    BoxAnswerer resistorsAdded(kButtonOk);
+    BoxAnswerer none(kButtonOk);
     window->Command(cirview::kShowAllPaths);
+    EXPECT_EQ(none.count, 0) << "the drawn gates compile as digital parts";
   }
   CShowAllPathsDlg* dialog = ShowAllPathsDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(ShowAllPathsOpen());
   const auto rows = Listed(*dialog);
+  // The stimulus drives U1 and U4; U1 drives U2 and U4 (the netlist's chain of
+  // tests/app/digital_path_listing_test.cpp, drawn).
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0][0], "0000");
   EXPECT_EQ(rows[0][1].rfind("U0 ", 0), 0u) << rows[0][1];
+  std::string paths;
+  for (const auto& row : rows) paths += row[1] + " (" + row[2] + ", " + row[3] + ")\n";
+  for (const char* gate : {"U1", "U2", "U4"}) EXPECT_NE(paths.find(gate), std::string::npos) << gate << " in\n" << paths;
   // Selecting a path marks its parts on the drawing.
   dialog->list->setCurrentItem(dialog->list->topLevelItem(0));
   std::vector<std::string> marked;

@@ -1,0 +1,109 @@
+#include "tools/program_library/digital_shapes.h"
+
+#include <cmath>
+#include <string>
+
+#include "tools/program_library/shape_builder.h"
+
+namespace qv::symbols {
+namespace {
+
+using P = GridPoint;
+
+// A quadratic curve from a to b pulled towards c, as a polyline of 8 strokes.
+std::vector<P> Curve(P a, P c, P b) {
+  std::vector<P> points;
+  for (int i = 0; i <= 8; ++i) {
+    const double t = i / 8.0, u = 1 - t;
+    points.push_back({static_cast<int>(std::lround(u * u * a.x + 2 * u * t * c.x + t * t * b.x)),
+                      static_cast<int>(std::lround(u * u * a.y + 2 * u * t * c.y + t * t * b.y))});
+  }
+  return points;
+}
+
+// The output of a gate whose body ends at x = end on the line y: a lead to the pin at
+// x = 48, after an inversion bubble when the gate inverts.
+void Output(ShapeBuilder& b, int end, int y, bool inverted) {
+  if (inverted) {
+    b.Circle(end + 4, y, 4);
+    end += 8;
+  }
+  b.Line(end, y, 48, y);
+}
+
+// Two-input gates: inputs at (0, 0) and (0, 16), output at (48, 8).
+ShapeRecord AndGate(const char* name, bool inverted) {
+  ShapeBuilder b(name);
+  const int flat = inverted ? 20 : 24;  // where the round front begins
+  b.Polyline({{flat, -8}, {8, -8}, {8, 24}, {flat, 24}});
+  b.Arc({flat - 16, -8, flat + 16, 24}, {flat, 24}, {flat, -8});
+  b.Line(0, 0, 8, 0).Line(0, 16, 8, 16);
+  Output(b, flat + 16, 8, inverted);
+  return b.Finish();
+}
+
+// The OR body: a hollow back and two curves meeting at the tip; `exclusive` adds the
+// second back line of XOR gates.
+ShapeRecord OrGate(const char* name, bool inverted, bool exclusive) {
+  ShapeBuilder b(name);
+  const int tip = inverted ? 36 : 40;
+  b.Polyline(Curve({8, -8}, {20, 8}, {8, 24}));
+  b.Polyline(Curve({8, -8}, {28, -8}, {tip, 8}));
+  b.Polyline(Curve({8, 24}, {28, 24}, {tip, 8}));
+  // The back curve is 12.5 units in at the input lines.
+  b.Line(0, 0, 12, 0).Line(0, 16, 12, 16);
+  if (exclusive) b.Polyline(Curve({3, -8}, {15, 8}, {3, 24}));
+  Output(b, tip, 8, inverted);
+  return b.Finish();
+}
+
+// One-input gates: input at (0, 0), output at (48, 0).
+ShapeRecord Buffer(const char* name, bool inverted) {
+  ShapeBuilder b(name);
+  const int tip = inverted ? 36 : 40;
+  b.Polygon({{8, -12}, {8, 12}, {tip, 0}}, false);
+  b.Line(0, 0, 8, 0);
+  Output(b, tip, 0, inverted);
+  return b.Finish();
+}
+
+// D flip-flop: D (0, 0), CLK (0, 16), Q (48, 0), QB (48, 16), PREB (24, -16) on top and
+// CLRB (24, 32) below (both active low: bubbles).
+ShapeRecord DFlipFlop() {
+  return ShapeBuilder("DFF")
+      .Rect(8, -8, 40, 24)
+      .Line(0, 0, 8, 0)
+      .Line(0, 16, 8, 16)
+      .Polyline({{8, 12}, {13, 16}, {8, 20}})
+      .Line(40, 0, 48, 0)
+      .Line(40, 16, 48, 16)
+      .Circle(24, -10, 2)
+      .Line(24, -12, 24, -16)
+      .Circle(24, 26, 2)
+      .Line(24, 28, 24, 32)
+      .Text("D", {10, -4, 16, 4}, 7)
+      .Text("Q", {33, -4, 39, 4}, 7)
+      .Text("Q", {33, 12, 39, 20}, 7)
+      .Line(33, 11, 39, 11)
+      .Finish();
+}
+
+// One-bit stimulus: a box with a pulse train, output at (32, 0).
+ShapeRecord Stimulus() {
+  return ShapeBuilder("Digital Stim")
+      .Rect(0, -8, 24, 8)
+      .Polyline({{3, 4}, {7, 4}, {7, -4}, {12, -4}, {12, 4}, {17, 4}, {17, -4}, {21, -4}})
+      .Line(24, 0, 32, 0)
+      .Finish();
+}
+
+}  // namespace
+
+std::vector<ShapeRecord> MakeDigitalShapes() {
+  return {AndGate("And", false),        AndGate("Nand", true),       OrGate("Or", false, false),
+          OrGate("Nor", true, false),   OrGate("Xor", false, true),  OrGate("Xnor", true, true),
+          Buffer("Buffer", false),      Buffer("Inverter", true),    DFlipFlop(),
+          Stimulus()};
+}
+
+}  // namespace qv::symbols
