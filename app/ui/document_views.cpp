@@ -1,5 +1,6 @@
 #include "app/ui/document_views.h"
 
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -17,6 +18,22 @@
 #include "platform/qt_text.h"
 
 namespace qv {
+namespace {
+
+// The Go To Flag button's drop-down arrow: the flags of the drawing, filled as it opens.
+void AddFlagDropDown(QToolBar& bar, QAction& action, CCirView& view) {
+  auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(&action));
+  if (!button) return;
+  auto* menu = new QMenu(button);
+  menu->setObjectName("FlagMenu");
+  button->setMenu(menu);
+  button->setPopupMode(QToolButton::MenuButtonPopup);
+  QObject::connect(menu, &QMenu::aboutToShow, &view, [&view, menu] { view.ShowFlagMenu(*menu); });
+  QObject::connect(menu, &QMenu::triggered, &view, [&view](QAction* chosen) { view.HandleCommand(chosen->data().toInt()); });
+}
+
+}  // namespace
+
 void RegisterCircuitTemplates() {
   DocumentTemplate schematic;
   schematic.kind = kWindowSchematic;
@@ -110,6 +127,8 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
         action->setChecked(true);
       });
     } else if (view.CommandEnabled(row.command) >= 0) {
+      if (row.command == cirview::kGoToFlag)
+        if (auto* schematic = dynamic_cast<CCirView*>(&view)) AddFlagDropDown(*bar, *action, *schematic);
       action->setEnabled(view.CommandEnabled(row.command) == 1);
       action->setToolTip(Utf8(ToolButtonTip(row.command)));
       QObject::connect(action, &QAction::triggered, &view, [&view, command = row.command] {

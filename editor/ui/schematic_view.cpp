@@ -1094,11 +1094,10 @@ void CCirView::GoToFlag(int pane, const GridTextRecord& flag) {
   CenterOnPoint(pane, {flag.x, flag.y});
 }
 
-void CCirView::ShowFlagMenu(QWidget* below) {
+void CCirView::ShowFlagMenu(QMenu& menu) {
+  menu.clear();
   const std::vector<GridTextRecord*> flags = FlagTexts(doc_);
-  if (flags.empty()) return;
   flagMenuPane_ = ActivePane();
-  QMenu menu(this);
   const std::vector<std::vector<int>> columns = FlagMenuColumns(static_cast<int>(flags.size()));
   for (const std::vector<int>& column : columns) {
     if (&column != &columns.front()) menu.addSeparator();
@@ -1107,8 +1106,6 @@ void CCirView::ShowFlagMenu(QWidget* below) {
       action->setData(cirview::kFlagMenuFirst + n);
     }
   }
-  const QPoint at = below ? below->mapToGlobal(QPoint(0, below->height())) : QCursor::pos();
-  if (QAction* chosen = menu.exec(at)) HandleCommand(chosen->data().toInt());
 }
 
 int CCirView::CommandEnabled(int id) const {

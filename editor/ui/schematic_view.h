@@ -25,6 +25,7 @@
 #include "platform/doc_frames.h"
 
 class QBoxLayout;
+class QMenu;
 class QPlainTextEdit;
 class QScrollBar;
 
@@ -160,8 +161,9 @@ class CCirView : public CMDIView {
   // A Find hit: the active pane shows its page centred on it; the view is repainted
   // either way (a search that found nothing cleared the selection).
   void ShowSearchHit(const SchematicSearchHit& hit);
-  // The flag drop-down below a widget (the tool bar's button): commands 22000 up.
-  void ShowFlagMenu(QWidget* below);
+  // Fills the drop-down of the tool bar's Go To Flag button as it opens: the flags in
+  // document order (their commands 22000 on); the active pane is remembered for the choice.
+  void ShowFlagMenu(QMenu& menu);
 
   // ---- splitters ----
   void SetSplits(int x, int y);

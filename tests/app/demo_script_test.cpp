@@ -6,29 +6,13 @@
 #include <fstream>
 
 #include "app/demo_script.h"
+#include "tests/app/demo_code.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
 
-// Assembles byte code: opcodes, little-endian words, NUL-terminated strings.
-struct Code {
-  DemoScriptFile file;
-  Code& B(int v) {
-    file.code.push_back(static_cast<std::uint8_t>(v));
-    return *this;
-  }
-  Code& W(int v) { return B(v & 0xff).B((v >> 8) & 0xff); }
-  Code& S(const std::string& s) {
-    for (char c : s) B(static_cast<unsigned char>(c));
-    return B(0);
-  }
-  Code& Entry(int key) {
-    file.keys.push_back(key);
-    file.offsets.push_back(static_cast<int>(file.code.size()));
-    return *this;
-  }
-};
+using Code = test::DemoCode;
 
 struct Recorder : DemoActions {
   std::vector<std::string> log;

@@ -3,6 +3,10 @@
 // the crosshair, and the example schematic drawn by the program itself.
 #include <QPlainTextEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -355,6 +359,37 @@ TEST_F(SchematicWindowTest, GoToFlagShowsItsPageAroundTheFlag) {
   const CenteredOrigin centred = CenterPointInPane({200, 150}, 1, r.right - r.left, r.bottom - r.top);
   EXPECT_EQ(view->PaneOrigin(kPaneBottomRight), centred.origin);
   const QPoint flag = view->WorldToClient({200, 150}, kPaneBottomRight);
+  EXPECT_NEAR(flag.x(), (r.left + r.right) / 2, 1);
+  EXPECT_NEAR(flag.y(), (r.top + r.bottom) / 2, 1);
+}
+
+// The drop-down arrow of the tool bar's Go To Flag button lists the flags; a flag chosen
+// with the keys shows its page around it, as the dialog does.
+TEST_F(SchematicWindowTest, TheFlagButtonsDropDownGoesToTheChosenFlag) {
+  ASSERT_TRUE(OpenSchematic());
+  auto* bar = view->findChild<QToolBar*>("WindowToolBar");
+  ASSERT_NE(bar, nullptr);
+  QToolButton* button = nullptr;
+  for (QAction* action : bar->actions())
+    if (action->data().toInt() == kGoToFlag) button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+  ASSERT_NE(button, nullptr);
+  ASSERT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+  QStringList listed;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* item : menu->actions())
+      if (!item->isSeparator()) listed << item->text();
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  // The arrow is the button's right edge.
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() / 2));
+  QApplication::processEvents();
+  EXPECT_EQ(listed, QStringList{"Start"});
+  EXPECT_EQ(view->PanePage(kPaneBottomRight), 1);
+  const QPoint flag = view->WorldToClient({200, 150}, kPaneBottomRight);
+  const GridRect r = view->PaneRect(kPaneBottomRight);
   EXPECT_NEAR(flag.x(), (r.left + r.right) / 2, 1);
   EXPECT_NEAR(flag.y(), (r.top + r.bottom) / 2, 1);
 }
