@@ -47,6 +47,7 @@
 #include "plot/ui/g2d_view.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x11_session.h"
+#include "tests/editor/ui/x11/x11_schematic_actions.h"
 
 namespace qv {
 namespace {
@@ -81,17 +82,8 @@ class X11AttributeScenario : public ::testing::Test {
     EndMainWindow();
     ResetAllState();
   }
-  QStringList Global(GridPoint world) const {
-    const QPoint p = view->Area()->mapToGlobal(view->WorldToClient(world, view->ActivePane()));
-    return {"mousemove", QString::number(p.x()), QString::number(p.y())};
-  }
-  static void ClickOn(QWidget* widget, QRect rect = {}) {
-    if (rect.isNull()) rect = widget->rect();
-    const QPoint p = widget->mapToGlobal(rect.center());
-    ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}));
-    ASSERT_TRUE(XDo({"click", "1"}));
-    QTest::qWait(100);
-  }
+  QStringList Global(GridPoint world) const { return test::PointerAt(*view, world); }
+  static void ClickOn(QWidget* widget, QRect rect = {}) { test::ClickOnWidget(widget, rect); }
   static void Shot(QWidget* window, const char* name) {
     const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
@@ -104,28 +96,9 @@ class X11AttributeScenario : public ::testing::Test {
   CircuitElement* PlaceDiode(GridPoint at, const std::function<void(CAttributeDlg&)>& act) {
     PlacementComponent() = FindComponentByNameInLibraries("Diode");
     view->SetMode(cirview::kModeComponent);
-    const std::size_t before = view->Doc().circuit.elements.size();
-    bool acted = false;
-    QTimer actor;
-    QObject::connect(&actor, &QTimer::timeout, [&] {
-      auto* dialog = dynamic_cast<CAttributeDlg*>(QApplication::activeModalWidget());
-      if (acted || !dialog || !dialog->isVisible()) return;
-      if (QApplication::activeWindow() != dialog) {
-        dialog->activateWindow();
-        return;
-      }
-      acted = true;
-      act(*dialog);
-    });
-    actor.start(50);
-    EXPECT_TRUE(XDo(Global(at)));
-    EXPECT_TRUE(XDo({"click", "1"}));
-    EXPECT_TRUE(WaitFor([&] {
-      return acted && view->Doc().circuit.elements.size() == before + 1 && !QApplication::activeModalWidget();
-    }, 1500));
-    actor.stop();
+    CircuitElement* placed = test::ClickToPlace(*view, at, act, 1500);
     view->SetMode(cirview::kModeSelect);
-    return view->Doc().circuit.elements.size() == before + 1 ? &view->Doc().circuit.elements.back() : nullptr;
+    return placed;
   }
   static const ComponentDefinition* FindComponentByNameInLibraries(const char* name) {
     for (const ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries)

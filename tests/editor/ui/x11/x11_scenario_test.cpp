@@ -64,6 +64,7 @@
 #include "platform/message_box.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x11_session.h"
+#include "tests/editor/ui/x11/x11_schematic_actions.h"
 
 namespace qv {
 namespace {
@@ -245,12 +246,7 @@ class X11Drawing : public X11Scenario {
     find(MainWindow::Instance()->Menu(kMenuComponent));
     return entry;
   }
-  QStringList Global(GridPoint world) const {
-    const QPoint p = view->Area()->mapToGlobal(view->WorldToClient(world, view->ActivePane()));
-    // Not synchronous: the server keeps the order of the pointer's events, and a
-    // synchronous move to where the pointer already is would wait for ever.
-    return {"mousemove", QString::number(p.x()), QString::number(p.y())};
-  }
+  QStringList Global(GridPoint world) const { return test::PointerAt(*view, world); }
   // Chooses the component in the menu and places it with a click; a value (when given)
   // is typed into the attribute dialog that opens.
   CircuitElement* Place(const std::string& component, GridPoint at, const std::string& value) {
@@ -526,36 +522,11 @@ class X11AttributeDialog : public X11Drawing {
     EXPECT_TRUE(entry) << component;
     if (!entry) return nullptr;
     entry->trigger();
-    const std::size_t before = view->Doc().circuit.elements.size();
-    bool acted = false;
-    QTimer actor;
-    QObject::connect(&actor, &QTimer::timeout, [&] {
-      auto* dialog = dynamic_cast<CAttributeDlg*>(QApplication::activeModalWidget());
-      if (acted || !dialog || !dialog->isVisible()) return;
-      if (QApplication::activeWindow() != dialog) {
-        dialog->activateWindow();
-        return;
-      }
-      acted = true;
-      act(*dialog);
-    });
-    actor.start(50);
-    EXPECT_TRUE(XDo(Global(at)));
-    EXPECT_TRUE(XDo({"click", "1"}));
-    EXPECT_TRUE(WaitFor([&] {
-      return acted && view->Doc().circuit.elements.size() == before + 1 && !QApplication::activeModalWidget();
-    })) << component;
-    actor.stop();
-    return &view->Doc().circuit.elements.back();
+    CircuitElement* placed = test::ClickToPlace(*view, at, act);
+    EXPECT_TRUE(placed) << component;
+    return placed;
   }
-  // A real click on the middle of a widget (or of a rectangle of it).
-  static void ClickOn(QWidget* widget, QRect rect = {}) {
-    if (rect.isNull()) rect = widget->rect();
-    const QPoint p = widget->mapToGlobal(rect.center());
-    ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}));
-    ASSERT_TRUE(XDo({"click", "1"}));
-    QTest::qWait(100);
-  }
+  static void ClickOn(QWidget* widget, QRect rect = {}) { test::ClickOnWidget(widget, rect); }
   void ShotOf(QWidget* window, const char* name) {
     const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
