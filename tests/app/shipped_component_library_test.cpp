@@ -97,9 +97,11 @@ TEST_F(ShippedComponentLibraryTest, KeepsTheComponentsOlderCircuitsName) {
       EXPECT_EQ(d->pins[0].y, 0);
     }
   }
-  // Every shipped component is on the "Analog" palette and shows its name and value.
+  // Every shipped component is on the "Analog" palette, the digital primitives on the
+  // "Digital" one (the third), and each shows its name and value.
   for (const ComponentDefinition& d : library.definitions) {
-    EXPECT_EQ(d.mask & kMaskPaletteBits, 1) << d.name;
+    const bool digital = groups[d.groupId] == "Digital Primitives";
+    EXPECT_EQ(d.mask & kMaskPaletteBits, digital ? 4 : 1) << d.name;
     EXPECT_EQ(d.mask & (kMaskShowPart | kMaskShowValue), kMaskShowPart | kMaskShowValue) << d.name;
   }
 }

@@ -19,6 +19,7 @@
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "tests/app/program_run.h"
+#include "tests/app/shipped_libraries.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -27,15 +28,7 @@ namespace qv::test {
 class ShippedLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    SetProgramDirectory(ProgramDataFile("Demo.cmp").parent_path().string());
-    const std::string shapes = ProgramDataFile("Standard.shp").string();
-    ASSERT_EQ(AddShapeLibrary(shapes), 0);
-    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
-    ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
-    library.stamp.path = ProgramDataFile("Demo.cmp").string();
-    ASSERT_EQ(ReadComponentLibrary(library, library.stamp.path, false), kMsgOk);
+    ASSERT_NO_FATAL_FAILURE(StartEngineWithShippedLibraries());
     circuit = std::make_unique<CCirDoc>();
     circuit->SetPathName((home.path() / "edited.cir").string());
   }

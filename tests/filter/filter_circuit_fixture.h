@@ -23,6 +23,7 @@
 #include "filter/filter_design.h"
 #include "filter/filter_designer.h"
 #include "tests/app/program_run.h"
+#include "tests/app/shipped_libraries.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -31,17 +32,8 @@ namespace qv::test {
 class FilterCircuitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllState();
-    InstallEngine();
-    SetProgramDirectory(ProgramDataFile("Demo.cmp").parent_path().string());
     // The shipped symbols: the components draw with the shapes of Standard.shp.
-    const std::string shapes = ProgramDataFile("Standard.shp").string();
-    ASSERT_EQ(AddShapeLibrary(shapes), 0);
-    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
-    ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
-    const std::filesystem::path path = ProgramDataFile("Demo.cmp");
-    library.stamp.path = path.string();
-    ASSERT_EQ(ReadComponentLibrary(library, path.string(), false), kMsgOk);
+    ASSERT_NO_FATAL_FAILURE(StartEngineWithShippedLibraries());
   }
   void TearDown() override {
     while (g_documentList.head) delete g_documentList.head;

@@ -18,18 +18,26 @@
 namespace qv::test_ui {
 namespace {
 
-class ChangeAttributeDialogTest : public EditingWindowTest {};
+class ChangeAttributeDialogTest : public EditingWindowTest {
+ protected:
+  // A new schematic with two resistors placed side by side.
+  std::vector<CircuitElement*> TwoResistors(CCirView& view) {
+    std::vector<CircuitElement*> resistors;
+    for (int x : {10, 20}) {
+      CircuitElement* r = AddPartAt(view.Doc(), Component("Resistor"), 0, {x, 10});
+      EXPECT_NE(r, nullptr);
+      if (!r || !PlaceNewPart(view.Doc(), *r, nullptr, view.Measure())) return {};
+      resistors.push_back(r);
+    }
+    return resistors;
+  }
+};
 
 TEST_F(ChangeAttributeDialogTest, ApplyChangesTheChosenPartsValue) {
   CCirView* view = NewSchematic();
   ASSERT_NE(view, nullptr);
-  std::vector<CircuitElement*> resistors;
-  for (int x : {10, 20}) {
-    CircuitElement* r = AddPartAt(view->Doc(), Component("Resistor"), 0, {x, 10});
-    ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(PlaceNewPart(view->Doc(), *r, nullptr, view->Measure()));
-    resistors.push_back(r);
-  }
+  const std::vector<CircuitElement*> resistors = TwoResistors(*view);
+  ASSERT_EQ(resistors.size(), 2u);
   SetAttributeValue(view->Doc().circuit, *resistors[0], kAttrValue, std::string_view("1k"));
   SetAttributeValue(view->Doc().circuit, *resistors[1], kAttrValue, std::string_view("1k"));
   const std::string second = GetAttributeValue(resistors[1], kAttrPart);
@@ -65,14 +73,9 @@ TEST_F(ChangeAttributeDialogTest, ApplyChangesTheChosenPartsValue) {
 TEST_F(ChangeAttributeDialogTest, ApplyDisplayAttributesCopiesThePlacesOfTheSelectedPart) {
   CCirView* view = NewSchematic();
   ASSERT_NE(view, nullptr);
-  std::vector<CircuitElement*> resistors;
-  for (int x : {10, 20}) {
-    CircuitElement* r = AddPartAt(view->Doc(), Component("Resistor"), 0, {x, 10});
-    ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(PlaceNewPart(view->Doc(), *r, nullptr, view->Measure()));
-    r->style.flags = 0;
-    resistors.push_back(r);
-  }
+  const std::vector<CircuitElement*> resistors = TwoResistors(*view);
+  ASSERT_EQ(resistors.size(), 2u);
+  for (CircuitElement* r : resistors) r->style.flags = 0;
   AttributeRecord* value = SetAttributeValue(view->Doc().circuit, *resistors[0], kAttrValue, std::string_view("1k"));
   SetAttributeValue(view->Doc().circuit, *resistors[1], kAttrValue, std::string_view("2k"));
   value->offsetX = 40;

@@ -19,6 +19,7 @@
 #include "analysis/numeric_output.h"
 #include "perf/monte_carlo_failures.h"
 #include "plot/monte_carlo_options.h"
+#include "tests/platform/dialog_controls.h"
 #include "tests/plot/ui/plot_window_fixture.h"
 
 namespace qv::test_plot {
@@ -26,19 +27,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void Click(QWidget* dialog, int id) {
-  QWidget* control = FindControl(dialog, id);
-  ASSERT_TRUE(control) << id;
-  QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(6, control->height() / 2));
-}
-
-void TypeText(QWidget* dialog, int id, const char* text) {
-  auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, id));
-  ASSERT_TRUE(edit) << id;
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-}
+void Click(QWidget* dialog, int id) { test::ClickControl(dialog, id); }
+void TypeText(QWidget* dialog, int id, const char* text) { test::TypeIntoControl(dialog, id, text); }
 
 std::vector<double> ReadNumbers(const fs::path& path) {
   std::ifstream in(path);

@@ -9,6 +9,7 @@
 #include "plot/monte_carlo_options.h"
 #include "plot/ui/monte_carlo_dialog.h"
 #include "sweep/monte_carlo.h"
+#include "tests/platform/dialog_controls.h"
 #include "tests/plot/ui/plot_window_fixture.h"
 
 namespace qv::test_plot {
@@ -24,19 +25,8 @@ const char* const kDivider =
     ".PRINT DC V(OUT)\r\n"
     ".END\r\n";
 
-void ClickButton(QWidget* dialog, int id) {
-  QWidget* control = FindControl(dialog, id);
-  ASSERT_TRUE(control) << id;
-  QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(6, control->height() / 2));
-}
-
-void TypeText(QWidget* dialog, int id, const char* text) {
-  auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, id));
-  ASSERT_TRUE(edit) << id;
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-}
+void ClickButton(QWidget* dialog, int id) { test::ClickControl(dialog, id); }
+void TypeText(QWidget* dialog, int id, const char* text) { test::TypeIntoControl(dialog, id, text); }
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,27 @@
+#pragma once
+// Real mouse and key input on a dialog's controls, found by their control ids.
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/control_ids.h"
+
+namespace qv::test {
+
+// A click near the left end of the control (on a check box or radio button: its box).
+inline void ClickControl(QWidget* dialog, int id) {
+  QWidget* control = FindControl(dialog, id);
+  ASSERT_TRUE(control) << id;
+  QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(6, control->height() / 2));
+}
+
+// Types the text over the whole contents of an edit field.
+inline void TypeIntoControl(QWidget* dialog, int id, const char* text) {
+  auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, id));
+  ASSERT_TRUE(edit) << id;
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
+}  // namespace qv::test
