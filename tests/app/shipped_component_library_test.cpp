@@ -101,7 +101,7 @@ TEST_F(ShippedComponentLibraryTest, KeepsTheComponentsOlderCircuitsName) {
   // "Digital" one (the third), and each shows its name and value.
   for (const ComponentDefinition& d : library.definitions) {
     const bool digital = groups[d.groupId] == "Digital Primitives";
-    EXPECT_EQ(d.mask & kMaskPaletteBits, digital ? 4 : 1) << d.name;
+    EXPECT_EQ(d.mask & kMaskPaletteBits, digital ? 3 : 1) << d.name;
     EXPECT_EQ(d.mask & (kMaskShowPart | kMaskShowValue), kMaskShowPart | kMaskShowValue) << d.name;
   }
 }

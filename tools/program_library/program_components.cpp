@@ -246,7 +246,7 @@ bool MakeProgramComponents(ComponentLibraryFile& library, ShapeLibraryFile& shap
   }
   for (ComponentDefinition& d : definitions) {
     // Palette 1 ("Analog") or 3 ("Digital"); part name and value shown on the schematic.
-    const int palette = d.groupId == kDigital ? 4 : 1;
+    const int palette = d.groupId == kDigital ? 3 : 1;
     d.mask = static_cast<std::uint16_t>(palette | kMaskShowPart | kMaskShowValue);
     if (GetComponentPinCount(d) != d.PinCount()) {
       std::fprintf(stderr, "'%s' needs %d pins\n", d.name.c_str(), GetComponentPinCount(d));
