@@ -124,6 +124,10 @@ CCirView::CCirView(CDoc& document) : CMDIView(document), doc_(static_cast<CCirDo
 
 CCirView::~CCirView() {
   autoScroll_.Stop();
+  // The drawing area loses the focus while this view is whole: its focus-out handler
+  // hides the crosshair, which the base class's destructor would otherwise ask of a view
+  // whose members are gone.
+  if (area_ && area_->hasFocus()) area_->clearFocus();
   if (doc_.view == this) doc_.view = nullptr;
   if (doc_.mainView == this) doc_.mainView = nullptr;
   doc_.circuit.hasView = false;

@@ -70,6 +70,7 @@ TEST_F(TimeLoopAllocationTest, NonlinearCapacitorAllocatesNothingPerIteration) {
   // A capacitor with a voltage coefficient takes several Newton iterations a point.
   Solver().g_nodeCount = 2;
   ModelInstance model;
+  model.type = kModelCap;
   model.working.values = {1.0, 0.5, 0.1};
   AddVoltage(1, 0, kFormPulse, {0.0, 2.0, 1e-9, 5e-9, 5e-9, 20e-9, 50e-9});
   AddResistor(1, 2, 1000.0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/hook_inventory.h"
+#include "app/ui/analysis_window_links.h"
 #include "app/ui/application_window_hooks.h"
 #include "core/ui_services.h"
 #include "platform/window_layer.h"
@@ -25,7 +26,9 @@ TEST(WindowLayerHooks, TheWindowServicesInstallTheirInventoryRows) {
   UiServices* before = &Ui();
   UninstallWindowServices();
   UiServices* headless = &Ui();
+  // Registered as the program's start registers them.
   RegisterApplicationWindowHooks();
+  RegisterAnalysisWindowLinks();
   InstallWindowServices();
   EXPECT_NE(&Ui(), headless);
   for (const char* name : HooksInstalledByWindowLayer()) EXPECT_TRUE(RowInstalled(name)) << name;
