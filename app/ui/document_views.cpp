@@ -9,6 +9,9 @@
 #include "app/main_commands.h"
 #include "app/tool_buttons.h"
 #include "app/ui/button_icons.h"
+#include "app/ui/main_window.h"
+#include "app/ui/revert_command.h"
+#include "netlist/ui/refresh_models_dialog.h"
 #include "core/string_table.h"
 #include "circuit/cir_doc.h"
 #include "editor/ui/schematic_view.h"
@@ -108,6 +111,13 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
       QObject::connect(action, &QAction::triggered, &view, [&view, action] {
         view.SetMode(kModeSelect);
         action->setChecked(true);
+      });
+    } else if ((row.command == kRefreshModelsCommand && (view.kind == kWindowSchematic || view.kind == kWindowSpiceText)) ||
+               row.command == kRevertCommand) {
+      // Commands of the document rather than the view: the main window runs them.
+      action->setToolTip(Utf8(ToolButtonTip(row.command)));
+      QObject::connect(action, &QAction::triggered, &view, [command = row.command] {
+        if (MainWindow* window = MainWindow::Instance()) window->Command(command);
       });
     } else if (view.CommandEnabled(row.command) >= 0) {
       action->setEnabled(view.CommandEnabled(row.command) == 1);
