@@ -10,6 +10,7 @@
 #include "app/tool_buttons.h"
 #include "app/ui/button_icons.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_library_commands.h"
 #include "app/ui/revert_command.h"
 #include "netlist/ui/refresh_models_dialog.h"
 #include "core/string_table.h"
@@ -113,6 +114,7 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
         action->setChecked(true);
       });
     } else if ((row.command == kRefreshModelsCommand && (view.kind == kWindowSchematic || view.kind == kWindowSpiceText)) ||
+               (row.command == kSpiceTextToLibraryCommand && view.kind == kWindowSpiceText) ||
                row.command == kRevertCommand) {
       // Commands of the document rather than the view: the main window runs them.
       action->setToolTip(Utf8(ToolButtonTip(row.command)));

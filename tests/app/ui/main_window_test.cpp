@@ -91,10 +91,12 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
   QAction* select = bar->findChild<QAction*>("SELECT");
   QAction* find = bar->findChild<QAction*>("FIND");
   QAction* library = bar->findChild<QAction*>("LIB2LBR");
-  ASSERT_TRUE(select && find && library);
+  QAction* schematicOnly = bar->findChild<QAction*>("CIR2CKT");
+  ASSERT_TRUE(select && find && library && schematicOnly);
   EXPECT_TRUE(select->isEnabled() && select->isChecked());
   EXPECT_TRUE(find->isEnabled());
-  EXPECT_FALSE(library->isEnabled());
+  EXPECT_TRUE(library->isEnabled());
+  EXPECT_FALSE(schematicOnly->isEnabled());
   CPromptStatusBar* status = window->Frame()->StatusBar();
   find->hover();
   EXPECT_EQ(status->PaneText(status->PaneIndex(kPaneMessage)),
