@@ -85,6 +85,14 @@ class BarSideSwitcher : public QObject {
 
 }  // namespace
 
+// Commands of the document rather than its view, which the main window runs for any
+// window of the kind.
+static bool IsDocumentCommand(int command, int kind) {
+  const bool circuit = kind == kWindowSchematic || kind == kWindowSpiceText;
+  return (command == kRefreshModelsCommand && circuit) || (command == kSpiceTextToLibraryCommand && kind == kWindowSpiceText) ||
+         command == kRevertCommand;
+}
+
 QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
   const WindowBarDefault* defaults = DefaultWindowBar(view.kind);
   if (!defaults || defaults->entries.empty()) return nullptr;
@@ -113,9 +121,7 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
         view.SetMode(kModeSelect);
         action->setChecked(true);
       });
-    } else if ((row.command == kRefreshModelsCommand && (view.kind == kWindowSchematic || view.kind == kWindowSpiceText)) ||
-               (row.command == kSpiceTextToLibraryCommand && view.kind == kWindowSpiceText) ||
-               row.command == kRevertCommand) {
+    } else if (IsDocumentCommand(row.command, view.kind)) {
       // Commands of the document rather than the view: the main window runs them.
       action->setToolTip(Utf8(ToolButtonTip(row.command)));
       QObject::connect(action, &QAction::triggered, &view, [command = row.command] {
@@ -156,6 +162,7 @@ void UpdateWindowToolBar(CMDIView& view) {
   for (QAction* action : bar->actions()) {
     const int command = action->data().toInt();
     if (command == kModeSelect || command == 0) continue;
+    if (IsDocumentCommand(command, view.kind)) continue;
     const int state = view.CommandEnabled(command);
     if (state >= 0 && action->isEnabled() != (state == 1)) action->setEnabled(state == 1);
   }

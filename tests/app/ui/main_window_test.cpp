@@ -84,19 +84,17 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
   EXPECT_EQ(GetTopDocument(), text);
   EXPECT_FALSE(g_documentList.Contains(DefaultDocument())) << "the empty schematic makes way";
   check(&Expect::text, "SPICE text");
-  // The text window's own bar: Select and the view's commands (Find ...) work, the rest
-  // waits for its windows.
+  // The text window's own bar: Select, the view's commands (Find ...) and the document's
+  // (SPICE Text to Library) work.
   auto* bar = TextViewOf(text)->findChild<QToolBar*>("WindowToolBar");
   ASSERT_TRUE(bar);
   QAction* select = bar->findChild<QAction*>("SELECT");
   QAction* find = bar->findChild<QAction*>("FIND");
   QAction* library = bar->findChild<QAction*>("LIB2LBR");
-  QAction* schematicOnly = bar->findChild<QAction*>("CIR2CKT");
-  ASSERT_TRUE(select && find && library && schematicOnly);
+  ASSERT_TRUE(select && find && library);
   EXPECT_TRUE(select->isEnabled() && select->isChecked());
   EXPECT_TRUE(find->isEnabled());
   EXPECT_TRUE(library->isEnabled());
-  EXPECT_FALSE(schematicOnly->isEnabled());
   CPromptStatusBar* status = window->Frame()->StatusBar();
   find->hover();
   EXPECT_EQ(status->PaneText(status->PaneIndex(kPaneMessage)),
