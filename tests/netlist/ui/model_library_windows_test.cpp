@@ -437,6 +437,20 @@ TEST_F(ModelLibraryWindows, LibraryWindowCommands) {
   LibraryLinks() = saved;
 }
 
+// The shipped default.san: a saturation current of amperes is warned about in a run from
+// the command line (no user.san in the user folder).
+TEST_F(ModelLibraryWindows, ShippedLimitsWarnInTheNumericOutput) {
+  ASSERT_TRUE(fs::exists(test::ProgramDataFile("default.san")));
+  const test::ProgramRun run = test::RunProgramOnText(
+      home.path(), "shipped.cir",
+      "shipped\nV1 1 0 DC 1\nR1 1 2 1k\nD1 2 0 DM\nD2 2 0 DOK\n.MODEL DM D (IS=2 N=1)\n.MODEL DOK D (IS=1E-14)\n"
+      ".TRAN 1U 2U\n.PRINT TRAN V(2)\n.END\n",
+      "/T");
+  EXPECT_EQ(run.exitStatus, 0) << run.messages;
+  EXPECT_NE(run.output.find("Warning parameter IS=2 is too big(max=1) in model DM."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("in model DOK"), std::string::npos) << run.output;
+}
+
 // The component library's Translate dialog: QV7 chosen (and offered first next time), the
 // name from Browse...; the library keeps its own file.
 TEST_F(ModelLibraryWindows, ComponentLibraryTranslateDialog) {
