@@ -13,7 +13,6 @@ using R = CommandRule;
 // Windows whose code is not built yet (the menus keep their commands, disabled).
 constexpr const char* kSchematicEditor = "the schematic editor";
 constexpr const char* kComponentLibraries = "the component library windows";
-constexpr const char* kLibraryWindow = "the model library window";
 constexpr const char* kPlotWindows = "the analysis plot windows";
 
 const MainCommand kCommands[] = {
@@ -22,11 +21,13 @@ const MainCommand kCommands[] = {
     {cmd::kFileOpen, kMenuFile, "&Open...\tCtrl+O", R::kNotAnalysisNoPaths, nullptr},
     {cmd::kPaths, kMenuFile, "Paths...", R::kNoPathsNoRun, nullptr},
     {296, kMenuFile, "Cleanup...", R::kNoPathsNoRun, nullptr},
-    {18500, kMenuFile, "Binary Library to SPICE &Text File...", R::kAlways, kLibraryWindow},
+    {18500, kMenuFile, "Binary Library to SPICE &Text File...", R::kViewCommand, nullptr},
+    {18502, kMenuFile, "SPICE Text File to Binary &Library...", R::kTextAny, nullptr},
     {17102, kMenuFile, "Load &MC File...", R::kNotAnalysisNoPaths, nullptr},
     {cmd::kFileSave, kMenuFile, "&Save\tCtrl+S", R::kDocumentWindow, nullptr, true},
     {cmd::kFileSaveAs, kMenuFile, "Save &As...", R::kDocumentWindow, nullptr},
     {19600, kMenuFile, "Schematic to SPICE Te&xt File...", R::kSchematicTop, nullptr},
+    {1554, kMenuFile, "Schematic to Old Version...", R::kSchematicTop, nullptr},
     {18509, kMenuFile, "IBIS to SPICE File...\tCtrl+Shift+I", R::kAlways, nullptr},
     {18506, kMenuFile, "Bill of Materials...\tCtrl+Shift+B", R::kSchematicTop, nullptr},
     {cmd::kFileClose, kMenuFile, "&Close\tCtrl+F4", R::kCloseWindow, nullptr, true},
@@ -78,7 +79,7 @@ const MainCommand kCommands[] = {
     {17669, kMenuWindows, "Toggle Drawing/Text\tCtrl+G", R::kViewCommand, nullptr},
     {17304, kMenuWindows, "Overlap", R::kAnalysisMode, kPlotWindows},
     {17330, kMenuWindows, "Calculator...", R::kNoPaths, nullptr, true, true},
-    {17314, kMenuWindows, "Check Model Library Parameters", R::kNotAnalysisNoPaths, "the model limits check"},
+    {17314, kMenuWindows, "Check Model Library Parameters", R::kNotAnalysisNoPaths, nullptr},
     {17306, kMenuWindows, "Component Editor...", R::kNotAnalysisNoPaths, "the component editor"},
     {20400, kMenuWindows, "&Package Editor...", R::kNotAnalysisNoPaths, "the package editor"},
     {17309, kMenuWindows, "&Shape Editor...", R::kNotAnalysisNoPaths, "the shape editor"},
@@ -90,7 +91,7 @@ const MainCommand kCommands[] = {
     {18419, kMenuOptions, "&Default Properties For New Circuits...\tAlt+F10", R::kNoPaths,
      "the Default Properties sheet"},
     {18410, kMenuOptions, "&Global Settings...\tCtrl+Shift+G", R::kNoPathsNoRun, "the Global Settings dialog"},
-    {20600, kMenuOptions, "Model Parameter Limits Editor...", R::kNotAnalysisNoPaths, "the limits editor"},
+    {20600, kMenuOptions, "Model Parameter Limits Editor...", R::kNotAnalysisNoPaths, nullptr},
     {cmd::kUserDefinitions, kMenuOptions, "&User Definitions", R::kNotAnalysisNoPaths, nullptr},
     {17541, kMenuOptions, "&Component Palettes", R::kNever, kComponentLibraries, true},
     {17404, kMenuOptions, "Node &Voltages", R::kViewCommand, nullptr, true, true},
@@ -195,7 +196,7 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
     case R::kNoPathsNoRun: state.enabled = !f.pathsDialog && !f.runBusy; break;
     case R::kNotAnalysisNoPaths: state.enabled = !f.analysisMode && !f.pathsDialog; break;
     case R::kNoAnalysisNoPaths: state.enabled = !f.analysisActive && !f.pathsDialog; break;
-    case R::kDocumentWindow: state.enabled = f.topKind == 1 || f.topKind == 2; break;
+    case R::kDocumentWindow: state.enabled = f.topKind >= 1 && f.topKind <= 3; break;
     case R::kCloseWindow:
       state.enabled = f.topKind != 0 && !(f.topKind == 1 && f.analysisMode) && !f.pathsDialog;
       break;

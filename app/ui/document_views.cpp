@@ -10,6 +10,10 @@
 #include "app/main_commands.h"
 #include "app/tool_buttons.h"
 #include "app/ui/button_icons.h"
+#include "app/ui/main_window.h"
+#include "app/ui/model_library_commands.h"
+#include "app/ui/revert_command.h"
+#include "netlist/ui/refresh_models_dialog.h"
 #include "core/string_table.h"
 #include "circuit/cir_doc.h"
 #include "editor/ui/schematic_view.h"
@@ -98,6 +102,14 @@ class BarSideSwitcher : public QObject {
 
 }  // namespace
 
+// Commands of the document rather than its view, which the main window runs for any
+// window of the kind.
+static bool IsDocumentCommand(int command, int kind) {
+  const bool circuit = kind == kWindowSchematic || kind == kWindowSpiceText;
+  return (command == kRefreshModelsCommand && circuit) || (command == kSpiceTextToLibraryCommand && kind == kWindowSpiceText) ||
+         command == kRevertCommand;
+}
+
 QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
   const WindowBarDefault* defaults = DefaultWindowBar(view.kind);
   if (!defaults || defaults->entries.empty()) return nullptr;
@@ -125,6 +137,12 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
       QObject::connect(action, &QAction::triggered, &view, [&view, action] {
         view.SetMode(kModeSelect);
         action->setChecked(true);
+      });
+    } else if (IsDocumentCommand(row.command, view.kind)) {
+      // Commands of the document rather than the view: the main window runs them.
+      action->setToolTip(Utf8(ToolButtonTip(row.command)));
+      QObject::connect(action, &QAction::triggered, &view, [command = row.command] {
+        if (MainWindow* window = MainWindow::Instance()) window->Command(command);
       });
     } else if (view.CommandEnabled(row.command) >= 0) {
       if (row.command == cirview::kGoToFlag)
@@ -163,6 +181,7 @@ void UpdateWindowToolBar(CMDIView& view) {
   for (QAction* action : bar->actions()) {
     const int command = action->data().toInt();
     if (command == kModeSelect || command == 0) continue;
+    if (IsDocumentCommand(command, view.kind)) continue;
     const int state = view.CommandEnabled(command);
     if (state >= 0 && action->isEnabled() != (state == 1)) action->setEnabled(state == 1);
   }

@@ -1,4 +1,5 @@
 #include "app/ui/file_commands.h"
+#include "netlist/ui/library_window.h"
 #include "app/ui/demo_player.h"
 
 #include <QButtonGroup>
@@ -356,6 +357,11 @@ CDoc* OpenDocumentInWindow(const std::string& path, int type) {
     ShowDocumentWindow(*open, path);
     return open;
   }
+  if (type == kDocumentBinaryLibrary) {
+    CLBRDoc* library = OpenLibraryDocument(path);
+    if (library) AddRecentFile(library->PathName());
+    return library;
+  }
   CDoc* defaultDocument = DefaultDocument();
   if (defaultDocument && (type == kDocumentCircuit || type == kDocumentSpiceText) &&
       g_documentList.Contains(defaultDocument) && IsEmptySchematic(defaultDocument)) {
@@ -446,7 +452,9 @@ bool WriteDocumentFile(CIODoc& document, const std::string& path) {
 bool SaveDocumentWithDialog(CIODoc& document, QWidget* parent, bool saveAs) {
   std::string path = document.PathName();
   if (saveAs || document.neverSaved || path.empty()) {
-    const int type = document.windowKind == kWindowSchematic ? kDocumentCircuit : kDocumentSpiceText;
+    const int type = document.windowKind == kWindowSchematic  ? kDocumentCircuit
+                     : document.windowKind == kWindowLibrary ? kDocumentBinaryLibrary
+                                                             : kDocumentSpiceText;
     path = PromptTypedFileName(parent, path, type);
     if (path.empty()) return false;
   }

@@ -1,4 +1,10 @@
 #include "app/ui/main_window.h"
+#include "app/ui/model_library_commands.h"
+#include "app/ui/revert_command.h"
+#include "app/ui/old_version_command.h"
+#include "circuit/ui/save_as_old_dialog.h"
+#include "netlist/ui/limits_editor_dialog.h"
+#include "netlist/ui/refresh_models_dialog.h"
 #include "app/run_value_labels.h"
 #include "app/run_warnings.h"
 #include "app/ui/analysis_modes.h"
@@ -609,6 +615,14 @@ void MainWindow::Command(int id) {
     case cmd::kPassiveFilters:
       LeaveDynamicMode();
       RunFilterDesigner(id == cmd::kActiveFilters, frame_);
+      break;
+    case kCheckLibraryCommand:
+    case kSpiceTextToLibraryCommand:
+    case kLimitsEditorCommand:
+    case kRefreshModelsCommand: RunModelLibraryCommand(id, GetActiveCircuitDoc(), frame_); break;
+    case kRevertCommand: if (document) RevertDocument(*document); break;
+    case kSaveAsOldCommand:
+      if (auto* schematic = dynamic_cast<CCirDoc*>(GetActiveCircuitDoc())) RunSaveAsOldVersion(*schematic, frame_);
       break;
     case cmd::kNumericOutput: ShowNumericOutput(); break;
     case cmd::kExitAnalysis: ExitAnalysis(); break;

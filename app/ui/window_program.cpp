@@ -29,6 +29,7 @@
 #include "app/ui/file_commands.h"
 #include "app/ui/info_dialogs.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_library_commands.h"
 #include "plot/ui/analysis_window.h"
 #include "app/ui/single_instance.h"
 #include "circuit/cct_doc.h"
@@ -139,6 +140,7 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   if (options.singleInstance && HandToRunningInstance(files)) return -1;
 
   RegisterCircuitTemplates();
+  InstallLibraryWindows();
   InstallPlotWindows([](int command) {
     if (MainWindow* window = MainWindow::Instance()) window->Command(command);
   });

@@ -70,7 +70,8 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
       {16071, false, false, false, true, true, false},    // the limits window
       {18100, false, false, false, true, true, false},    // the stepping dialog
       {17820, true, true, true, true, false, false},      // a demo
-      {18500, false, false, false, false, false, false},  // the model library window: not built
+      {17314, true, true, true, false, false, false},     // the library check
+      {1554, false, false, false, false, false, false},   // Save As Old Version: a schematic on top
   };
   for (const Case& c : cases) {
     const MainCommand* command = FindMainCommand(c.id);
@@ -82,7 +83,7 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
     EXPECT_EQ(EvaluateCommand(*command, running).enabled, c.running) << c.id << " run";
     EXPECT_EQ(EvaluateCommand(*command, paths).enabled, c.paths) << c.id << " paths dialog";
   }
-  EXPECT_EQ(CommandToolTip(*FindMainCommand(18500)), "The model library window is not built yet.");
+  EXPECT_EQ(CommandToolTip(*FindMainCommand(17207)), "The schematic editor is not built yet.");
   EXPECT_EQ(CommandToolTip(*FindMainCommand(cmd::kFileOpen)), "Open");
 }
 

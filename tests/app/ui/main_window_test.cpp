@@ -29,15 +29,15 @@ TEST_F(MainWindowTest, StartsWithTheMenusAndAnEmptySchematic) {
   EXPECT_EQ(GetTopDocument()->windowKind, kWindowSchematic);
   EXPECT_EQ(DefaultDocument(), GetTopDocument());
   // A command whose window is not built yet is there, disabled, and says why.
-  EXPECT_FALSE(Enabled(18500));
-  EXPECT_EQ(window->Action(18500)->toolTip().toStdString(), "The model library window is not built yet.");
+  EXPECT_FALSE(Enabled(17207));
+  EXPECT_EQ(window->Action(17207)->toolTip().toStdString(), "The schematic editor is not built yet.");
   EXPECT_TRUE(window->Menu(kMenuAnalysis)->toolTipsVisible());
   // The item under the mouse shows its prompt in the status bar.
   CPromptStatusBar* bar = window->Frame()->StatusBar();
   window->Action(cmd::kFileOpen)->hover();
   EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "Opens an existing document.");
-  window->Action(18500)->hover();
-  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "The model library window is not built yet.");
+  window->Action(17207)->hover();
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "The schematic editor is not built yet.");
   QAction* newButton = window->MainToolBars()[kGroupFile]->findChild<QAction*>("NEW");
   ASSERT_TRUE(newButton);
   newButton->hover();
@@ -84,8 +84,8 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
   EXPECT_EQ(GetTopDocument(), text);
   EXPECT_FALSE(g_documentList.Contains(DefaultDocument())) << "the empty schematic makes way";
   check(&Expect::text, "SPICE text");
-  // The text window's own bar: Select and the view's commands (Find ...) work, the rest
-  // waits for its windows.
+  // The text window's own bar: Select, the view's commands (Find ...) and the document's
+  // (SPICE Text to Library) work.
   auto* bar = TextViewOf(text)->findChild<QToolBar*>("WindowToolBar");
   ASSERT_TRUE(bar);
   QAction* select = bar->findChild<QAction*>("SELECT");
@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, CommandStatesFollowTheActiveWindowKind) {
   ASSERT_TRUE(select && find && library);
   EXPECT_TRUE(select->isEnabled() && select->isChecked());
   EXPECT_TRUE(find->isEnabled());
-  EXPECT_FALSE(library->isEnabled());
+  EXPECT_TRUE(library->isEnabled());
   CPromptStatusBar* status = window->Frame()->StatusBar();
   find->hover();
   EXPECT_EQ(status->PaneText(status->PaneIndex(kPaneMessage)),
