@@ -28,6 +28,7 @@ const MainCommand kCommands[] = {
     {cmd::kFileSaveAs, kMenuFile, "Save &As...", R::kDocumentWindow, nullptr},
     {19600, kMenuFile, "Schematic to SPICE Te&xt File...", R::kSchematicTop, nullptr},
     {1554, kMenuFile, "Schematic to Old Version...", R::kSchematicTop, nullptr},
+    {18511, kMenuFile, "Schematic to Printed Circuit &Board...", R::kSchematicTop, nullptr},
     {18509, kMenuFile, "IBIS to SPICE File...\tCtrl+Shift+I", R::kAlways, nullptr},
     {18506, kMenuFile, "Bill of Materials...\tCtrl+Shift+B", R::kSchematicTop, nullptr},
     {cmd::kFileClose, kMenuFile, "&Close\tCtrl+F4", R::kCloseWindow, nullptr, true},

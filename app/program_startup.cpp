@@ -13,6 +13,7 @@
 #include "circuit/shape_library_file.h"
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "libedit/package_library.h"
 #include "qv_version.h"
 
 namespace qv {
@@ -45,6 +46,16 @@ void LoadShapeLibrariesAtStart() {
   if (!ShapeLibraries().g_shapeLibraries.empty() || std::filesystem::exists(GetDefaultShapeLibraryName(), ec))
     LoadShapeLibraries();
   WriteVerboseLog("Finished Load Shape Files.");
+}
+
+// The package library after the components its packages name: the program's Demo.pkg
+// first. A program folder without it (an engine test's) loads no packages.
+void LoadPackageLibrariesAtStart() {
+  std::error_code ec;
+  if (PackageLibraries().g_packageLibraries.empty() && !std::filesystem::exists(ProgramFilePath("Demo.pkg"), ec))
+    return;
+  AddDefaultPackageLibrary();
+  LoadPackageLibraries([](const std::string& line) { WriteVerboseLog("%s", line.c_str()); });
 }
 
 }  // namespace
@@ -87,6 +98,7 @@ StartupResult LoadStartupLibraries(const std::string& commandLine) {
     result.fatal = true;
     return result;
   }
+  LoadPackageLibrariesAtStart();
   MapComponentButtons();
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
@@ -11,6 +12,11 @@
 #include "core/keyed_file.h"
 #include "core/number_eval.h"
 #include "core/text_utils.h"
+#include "netlist/circuit_compile.h"
+#include "netlist/compile_pipeline.h"
+#include "netlist/compile_reset.h"
+#include "netlist/expansion/expand_scopes.h"
+#include "netlist/reader/compile_state.h"
 
 namespace qv {
 
@@ -169,11 +175,19 @@ std::string FormatBomNumberCell(const BomColumn& column, double x) {
 }
 
 std::string BuildBomReport(const std::vector<const CircuitElement*>& parts, const BomSettings& settings,
-                           const BomHeader& header) {
+                           const BomHeader& header, const std::vector<std::string>& names) {
   BomSettings s = settings;
   std::vector<BomEntry> list;
-  for (const CircuitElement* part : parts)
-    if (IsBomListablePart(*part)) list.push_back({part, 0.0});
+  std::map<const CircuitElement*, std::string> shownNames;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!IsBomListablePart(*parts[i])) continue;
+    list.push_back({parts[i], 0.0});
+    if (i < names.size()) shownNames[parts[i]] = names[i];
+  }
+  const auto nameOf = [&shownNames](const CircuitElement& part) -> const std::string& {
+    const auto it = shownNames.find(&part);
+    return it != shownNames.end() ? it->second : GetAttributeValue(&part, kAttrPart);
+  };
   if (list.empty()) return "";
 
   const int sortColumn = s.sortColumn - kBomSortBase;
@@ -242,7 +256,7 @@ std::string BuildBomReport(const std::vector<const CircuitElement*>& parts, cons
         if (static_cast<int>(line.size()) + 1 > partsColumn.width) WrapPartsLine(s, partsText, line);
         line += ",";
       }
-      const std::string& name = GetAttributeValue(&q, kAttrPart);
+      const std::string& name = nameOf(q);
       if (static_cast<int>(line.size() + name.size()) > partsColumn.width) WrapPartsLine(s, partsText, line);
       line += name;
       ++quantity;
@@ -302,10 +316,36 @@ std::vector<const CircuitElement*> ListBomParts(const CCirDoc& document) {
   return parts;
 }
 
-MessageId WriteBomReportFile(const CCirDoc& document, const BomSettings& settings, const BomHeader& header,
+MessageId WriteBomReportFile(CCirDoc& document, const BomSettings& settings, const BomHeader& header,
                              const std::string& path, bool* written) {
   if (written) *written = false;
-  const std::string text = BuildBomReport(ListBomParts(document), settings, header);
+  std::string text;
+  if (settings.expand) {
+    // The expansion compile puts the parts of every macro and subcircuit instance into
+    // the element list, each in its scope.
+    CircuitCompileData& data = CompileDataOf(document);
+    CompileState& c = Compile();
+    c.g_translationMode = true;
+    MessageId compiled = CompileForTranslation(
+        data.compile, nullptr, kTranslateResolveModels | kTranslateExpandMacros | kTranslateFinishFlattening);
+    if (compiled == kMsgOk) {
+      std::vector<const CircuitElement*> parts;
+      std::vector<std::string> names;
+      for (const CircuitElement& element : document.circuit.elements) {
+        if (!IsBomListablePart(element)) continue;
+        parts.push_back(&element);
+        names.push_back(GetScopedPartName(&data.expansion, &element));
+      }
+      text = BuildBomReport(parts, settings, header, names);
+    }
+    data.compile.nodesDirty = true;
+    ResetDerivedData(data.compile, kResetAll);
+    ClearCurrentCircuit();
+    c.g_translationMode = false;
+    if (compiled != kMsgOk) return kMsgAlreadyReported;
+  } else {
+    text = BuildBomReport(ListBomParts(document), settings, header);
+  }
   if (text.empty()) return kMsgOk;
   KeyedFile file;
   MessageId result = file.Create(path);

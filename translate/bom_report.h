@@ -41,13 +41,18 @@ std::string FormatBomCell(const BomColumn& column, std::string_view text);
 std::string FormatBomNumberCell(const BomColumn& column, double value);
 
 // The report text of the parts (in element-list order); empty when no part is listable.
+// `names` (parallel to `parts`, when given) are the names the Parts column shows, else
+// each part's PART attribute.
 std::string BuildBomReport(const std::vector<const CircuitElement*>& parts,
-                           const BomSettings& settings, const BomHeader& header);
+                           const BomSettings& settings, const BomHeader& header,
+                           const std::vector<std::string>& names = {});
 // The circuit's own listable parts in element-list order.
 std::vector<const CircuitElement*> ListBomParts(const CCirDoc& document);
 // Writes the report of the document to the file; kMsgOk also when there is nothing to list
-// (then *written is false and no file is made).
-MessageId WriteBomReportFile(const CCirDoc& document, const BomSettings& settings,
+// (then *written is false and no file is made). With Expand the circuit is compiled for
+// translation with its macros and subcircuits expanded: their parts are listed under
+// their scoped names (X1.R1) instead of the macro and subcircuit parts themselves.
+MessageId WriteBomReportFile(CCirDoc& document, const BomSettings& settings,
                              const BomHeader& header, const std::string& path, bool* written);
 
 }  // namespace qv

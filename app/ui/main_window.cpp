@@ -71,6 +71,7 @@
 #include "translate/ui/spice_export_dialog.h"
 #include "translate/ui/ibis_to_spice_dialog.h"
 #include "translate/ui/bom_dialog.h"
+#include "translate/ui/pcb_netlist_dialog.h"
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
@@ -604,6 +605,13 @@ void MainWindow::Command(int id) {
       if (auto* circuit = dynamic_cast<CCirDoc*>(GetActiveCircuitDoc()); circuit && circuit->windowKind == kWindowSchematic) {
         BomCommandResult report = RunBillOfMaterialsCommand(*circuit, frame_);
         if (report.viewReport) OpenDocumentInWindow(report.reportPath, GetFileDocumentType(report.reportPath, kTypeForOpen, -1));
+      }
+      break;
+    case kPcbNetlistCommand:
+      if (CCTDoc* circuit = GetActiveCircuitDoc(); circuit && circuit->windowKind == kWindowSchematic) {
+        const PcbCommandResult board = RunPcbNetlistCommand(*circuit, frame_);
+        for (std::string path : {board.errorPath, board.netlistPath})
+          if (!path.empty()) OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
       }
       break;
     case kIbisToSpiceCommand:

@@ -466,7 +466,9 @@ BomCommandResult RunBillOfMaterialsCommand(CCirDoc& circuit, QWidget* parent) {
   const MessageId error = WriteBomReportFile(circuit, settings, header, dialog.fileName, &written);
   QApplication::restoreOverrideCursor();
   if (error) {
-    ReportMessage("PE", static_cast<void*>(parent), static_cast<int>(error), dialog.fileName.c_str());
+    // A failed expansion compile was reported by the compiler.
+    if (error != kMsgAlreadyReported)
+      ReportMessage("PE", static_cast<void*>(parent), static_cast<int>(error), dialog.fileName.c_str());
     return result;
   }
   if (written) {
