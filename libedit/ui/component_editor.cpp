@@ -123,7 +123,7 @@ CComponentEditorDlg::CComponentEditorDlg(QWidget* parent)
   AddCommandButton(this, buttons, kIdOk, "OK")->setObjectName("OK");
   outer->addLayout(buttons);
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
-  resize(900, 620);
+  resize(1020, 640);
 }
 
 CComponentEditorDlg::~CComponentEditorDlg() {
@@ -353,6 +353,8 @@ void CComponentEditorDlg::UpdateControls() {
     for (QLineEdit* e : {data1_, data2_, cost_, power_, memo_}) e->clear();
     shape_->setCurrentIndex(-1);
     type_->setCurrentIndex(-1);
+    palette_->setCurrentIndex(-1);
+    for (QCheckBox* box : flags_) box->setChecked(false);
   }
   placement_->SetDefinition(d);
   updating_ = false;

@@ -144,7 +144,7 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
     FillShapeList();
     ShowShape(lib && !lib->shapes.empty() ? &lib->shapes.front() : nullptr);
   });
-  resize(1000, 700);
+  setMinimumSize(960, 640);
 }
 
 CShapeEditDlg::~CShapeEditDlg() { FreeEditPrimitiveList(edited_); }

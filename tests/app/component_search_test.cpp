@@ -42,7 +42,8 @@ TEST_F(ComponentSearchTest, ButtonsBindToTheirComponentsInMenuOrder) {
   EXPECT_EQ(ComponentOfMenuCommand(32003)->name, "K");
   EXPECT_EQ(ComponentOfMenuCommand(32040)->name, "Ground");
   EXPECT_EQ(ComponentOfMenuCommand(32088)->name, "Subckt 8");
-  EXPECT_EQ(ComponentOfMenuCommand(32089), nullptr);
+  EXPECT_EQ(ComponentOfMenuCommand(32089)->name, "Opamp Subckt");
+  EXPECT_EQ(ComponentOfMenuCommand(32090), nullptr);
   EXPECT_EQ(ComponentOfMenuCommand(31999), nullptr);
   EXPECT_EQ(MenuCommandOfComponent("DClock"), 0);
 
@@ -81,7 +82,7 @@ TEST_F(ComponentSearchTest, FindsByFieldAtTheStartOrAnywhere) {
   };
   using F = ComponentSearchField;
   const std::vector<std::string> everything = Names(FindComponents("", F::kName, true));
-  ASSERT_EQ(everything.size(), 89u);
+  ASSERT_EQ(everything.size(), 90u);
   const Case cases[] = {
       {"n?n", F::kName, true, {"NPN", "NPN4"}},
       {"si*", F::kName, true, {"Sine Source", "Sine Current Source"}},

@@ -40,7 +40,7 @@ class ComponentBarsTest : public MainWindowTest {
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     window = MainWindow::Instance();
     ASSERT_EQ(ComponentLibraries().g_componentLibraries.size(), 1u);
-    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 89u);
+    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 90u);
   }
   QAction* Button(const char* name) { return window->MainToolBars()[kGroupComponent]->findChild<QAction*>(name); }
   std::string Status() {
@@ -107,7 +107,7 @@ TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
   EXPECT_TRUE(palettes[0]->isVisible());
   EXPECT_EQ(palettes[0]->windowTitle(), "Analog");
   EXPECT_EQ(analog->toolTip(), "Analog (Ctrl+1)");
-  ASSERT_EQ(analog->count(), 89) << "every shipped component is on the Analog palette";
+  ASSERT_EQ(analog->count(), 90) << "every shipped component is on the Analog palette";
   EXPECT_EQ(analog->itemText(0), "Resistor");
   EXPECT_EQ(analog->itemText(40), "Ground");
   for (int p = 1; p < 9; ++p) EXPECT_FALSE(palettes[static_cast<std::size_t>(p)]->isVisible()) << "empty palette " << p;
