@@ -81,9 +81,9 @@ const MainCommand kCommands[] = {
     {17304, kMenuWindows, "Overlap", R::kAnalysisMode, kPlotWindows},
     {17330, kMenuWindows, "Calculator...", R::kNoPaths, nullptr, true, true},
     {17314, kMenuWindows, "Check Model Library Parameters", R::kNotAnalysisNoPaths, nullptr},
-    {17306, kMenuWindows, "Component Editor...", R::kNotAnalysisNoPaths, "the component editor"},
+    {17306, kMenuWindows, "Component Editor...", R::kNotAnalysisNoPaths, nullptr},
     {20400, kMenuWindows, "&Package Editor...", R::kNotAnalysisNoPaths, "the package editor"},
-    {17309, kMenuWindows, "&Shape Editor...", R::kNotAnalysisNoPaths, "the shape editor"},
+    {17309, kMenuWindows, "&Shape Editor...", R::kNotAnalysisNoPaths, nullptr},
     // Options
     {cmd::kStatusBar, kMenuOptions, "&Status Bar", R::kAlways, nullptr, false, true},
     {cmd::kDefaultMainToolBar, kMenuOptions, "Default Main &Tool Bar", R::kAlways, nullptr},

@@ -53,7 +53,10 @@
 #include "expr/ui/calculator_dialog.h"
 #include "editor/ui/text_edit_window.h"
 #include "app/ui/file_commands.h"
+#include "app/ui/document_window_operations.h"
 #include "app/ui/find_component_dialog.h"
+#include "libedit/ui/component_editor.h"
+#include "libedit/ui/shape_editor.h"
 #include "app/ui/info_dialogs.h"
 #include "app/ui/monte_carlo_commands.h"
 #include "app/ui/optimize_dialog.h"
@@ -573,6 +576,21 @@ void MainWindow::Command(int id) {
       break;
     case cmd::kUserDefinitions: OpenUserDefinitions(); break;
     case kFindComponentCommand: FindComponentDialog(frame_, true); break;
+    case kComponentEditorCommand:
+      ShowComponentEditor(frame_, [](const std::string& path) {
+        std::string name = path;
+        OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1));
+      });
+      // Components may have moved, gone or changed: the menus, palettes and schematics follow.
+      BuildComponentMenu();
+      RefreshComponentBars();
+      ApplyToAllDocumentWindows(kRefreshSchematic | kUpdateSchematic, nullptr);
+      break;
+    case kShapeEditorCommand:
+      OpenShapeEditor(frame_);
+      RefreshComponentBars();
+      ApplyToAllDocumentWindows(kRefreshSchematic | kUpdateSchematic, nullptr);
+      break;
     case cmd::kTransient:
     case cmd::kAc:
     case cmd::kDc:

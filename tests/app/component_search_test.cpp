@@ -42,9 +42,10 @@ TEST_F(ComponentSearchTest, ButtonsBindToTheirComponentsInMenuOrder) {
   EXPECT_EQ(ComponentOfMenuCommand(32003)->name, "K");
   EXPECT_EQ(ComponentOfMenuCommand(32040)->name, "Ground");
   EXPECT_EQ(ComponentOfMenuCommand(32088)->name, "Subckt 8");
-  EXPECT_EQ(ComponentOfMenuCommand(32089)->name, "And");  // the digital primitives, last group
-  EXPECT_EQ(ComponentOfMenuCommand(32098)->name, "Digital Stimulus");
-  EXPECT_EQ(ComponentOfMenuCommand(32099), nullptr);
+  EXPECT_EQ(ComponentOfMenuCommand(32089)->name, "Opamp Subckt");
+  EXPECT_EQ(ComponentOfMenuCommand(32090)->name, "And");  // the digital primitives, last group
+  EXPECT_EQ(ComponentOfMenuCommand(32099)->name, "Digital Stimulus");
+  EXPECT_EQ(ComponentOfMenuCommand(32100), nullptr);
   EXPECT_EQ(ComponentOfMenuCommand(31999), nullptr);
   EXPECT_EQ(MenuCommandOfComponent("DClock"), 0);
 
@@ -83,7 +84,7 @@ TEST_F(ComponentSearchTest, FindsByFieldAtTheStartOrAnywhere) {
   };
   using F = ComponentSearchField;
   const std::vector<std::string> everything = Names(FindComponents("", F::kName, true));
-  ASSERT_EQ(everything.size(), 99u);
+  ASSERT_EQ(everything.size(), 100u);
   const Case cases[] = {
       {"n?n", F::kName, true, {"NPN", "NPN4", "Nand"}},
       {"si*", F::kName, true, {"Sine Source", "Sine Current Source"}},

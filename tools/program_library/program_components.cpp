@@ -205,6 +205,27 @@ ComponentDefinition SubcircuitBlock(int n) {
   return d;
 }
 
+// The operational amplifier symbol for a subcircuit with the usual five numbered nodes
+// of amplifier macro models: 1 plus input, 2 minus input, 3 positive supply, 4 negative
+// supply, 5 output.
+ComponentDefinition OpampSubcircuit() {
+  ComponentDefinition d;
+  d.type = kTypeSubckt;
+  d.name = "Opamp Subckt";
+  d.memo = "Five-pin amplifier subcircuit: +in, -in, V+, V-, out (its NAME names the subcircuit)";
+  d.shapeName = "Opamp";
+  const std::int16_t places[5][2] = {{0, 2}, {0, 0}, {3, -1}, {3, 3}, {6, 1}};
+  for (int i = 0; i < 5; ++i) {
+    ComponentPin p;
+    p.kind = 'a';
+    p.name = std::to_string(i + 1);
+    p.x = places[i][0];
+    p.y = places[i][1];
+    d.pins.push_back(p);
+  }
+  return d;
+}
+
 }  // namespace
 
 bool MakeProgramComponents(ComponentLibraryFile& library, ShapeLibraryFile& shapes) {
@@ -244,6 +265,8 @@ bool MakeProgramComponents(ComponentLibraryFile& library, ShapeLibraryFile& shap
     definitions.push_back(SubcircuitBlock(n));
     definitions.back().groupId = kBlocks;
   }
+  definitions.push_back(OpampSubcircuit());
+  definitions.back().groupId = kBlocks;
   for (ComponentDefinition& d : definitions) {
     // Palette 1 ("Analog") or 3 ("Digital"); part name and value shown on the schematic.
     const int palette = d.groupId == kDigital ? 3 : 1;

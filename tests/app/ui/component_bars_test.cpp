@@ -40,7 +40,7 @@ class ComponentBarsTest : public MainWindowTest {
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     window = MainWindow::Instance();
     ASSERT_EQ(ComponentLibraries().g_componentLibraries.size(), 1u);
-    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 99u);
+    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 100u);
   }
   QAction* Button(const char* name) { return window->MainToolBars()[kGroupComponent]->findChild<QAction*>(name); }
   std::string Status() {
@@ -107,7 +107,7 @@ TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
   EXPECT_TRUE(palettes[0]->isVisible());
   EXPECT_EQ(palettes[0]->windowTitle(), "Analog");
   EXPECT_EQ(analog->toolTip(), "Analog (Ctrl+1)");
-  ASSERT_EQ(analog->count(), 89) << "every shipped analog component is on the Analog palette";
+  ASSERT_EQ(analog->count(), 90) << "every shipped analog component is on the Analog palette";
   EXPECT_EQ(analog->itemText(0), "Resistor");
   EXPECT_EQ(analog->itemText(40), "Ground");
   auto* digital = palettes[2]->findChild<QComboBox*>("components");

@@ -1,0 +1,77 @@
+#pragma once
+// The Shape Editor: the loaded shape libraries' shapes listed by file, the current shape
+// drawn and edited in the drawing area, shapes added, renamed, deleted and reverted, and
+// on leaving a file or closing the question whether to save its changes.
+#include <string>
+
+#include "circuit/shape_edit.h"
+#include "platform/dialog2.h"
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolBar;
+
+namespace qv {
+
+class ShapeArea;
+struct ShapeLibraryFile;
+struct ShapeRecord;
+
+inline constexpr int kShapeEditorCommand = 17309;
+
+class CShapeEditDlg : public CDialog2 {
+ public:
+  explicit CShapeEditDlg(QWidget* parent);
+  ~CShapeEditDlg() override;
+
+  void OnInitDialog() override;
+  void OnCommand(int id) override;
+  void OnOK() override { Close(); }
+  void OnCancel() override { Close(); }
+
+  ShapeArea* Area() const { return area_; }
+  ShapeRecord* CurrentShape() const { return current_; }
+  int CurrentLibrary() const { return library_; }
+  ShapeEditList& Edited() { return edited_; }
+  // Shows a shape of the current library (its edited primitives replace the shown ones,
+  // which go back into their shape first when changed).
+  void ShowShape(ShapeRecord* shape);
+  // Adds a shape with the name; null when the name is taken (reported) or no library.
+  ShapeRecord* AddNewShape(const std::string& name);
+  // Writes the edited primitives back into the current shape when they changed.
+  void StoreEdits();
+  // Asks about the library's changes (Yes writes it, No reads it again); false on Cancel.
+  bool ConfirmChanges(bool allowCancel);
+
+ private:
+  void Close();
+  void FillShapeList();
+  void Rename();
+  void DeleteShape();
+  void Revert();
+  void SetModified(bool on);
+  ShapeLibraryFile* Library() const;
+
+  QComboBox* files_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QLineEdit* text_ = nullptr;
+  QListWidget* shapes_ = nullptr;
+  QToolBar* tools_ = nullptr;
+  QPushButton* revert_ = nullptr;
+  ShapeArea* area_ = nullptr;
+  ShapeEditList edited_;
+  ShapeRecord* current_ = nullptr;
+  std::vector<std::uint8_t> revertPrimitives_;
+  std::string revertName_;
+  int library_ = 0;
+  bool modified_ = false;        // the edited primitives differ from the shape's stored ones
+  bool libraryChanged_ = false;  // the library changed since it was shown
+  bool filling_ = false;
+};
+
+// Runs the Shape Editor modally (command 17309).
+void OpenShapeEditor(QWidget* parent);
+
+}  // namespace qv

@@ -1,0 +1,384 @@
+// The import wizard in the program on a real X display, driven with real mouse clicks and
+// key presses: Windows > Component Editor, Import Wizard on a vendor-style opamp macro
+// model, the component placed with a click on a schematic that holds the amplifier's
+// other parts, the schematic saved and run by the program; its output equals that of the
+// same subcircuit called from a SPICE text.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <cmath>
+
+#include "app/document_types.h"
+#include "app/engine_startup.h"
+#include "app/preferences.h"
+#include "app/settings_file.h"
+#include "app/ui/file_commands.h"
+#include "app/ui/main_window.h"
+#include "app/ui/window_program.h"
+#include "circuit/cct_doc.h"
+#include "circuit/cir_sections_compdef.h"
+#include "circuit/component_library_file.h"
+#include "circuit/shape_library.h"
+#include "core/paths.h"
+#include "core/state_registry.h"
+#include "editor/part_placement.h"
+#include "editor/ui/part_attribute_dialog.h"
+#include "editor/ui/schematic_area.h"
+#include "editor/ui/schematic_view.h"
+#include "libedit/ui/component_editor.h"
+#include "libedit/ui/shape_area.h"
+#include "libedit/ui/shape_editor.h"
+#include "circuit/shape_library_file.h"
+#include "circuit/shape_primitives.h"
+#include "platform/main_frame.h"
+#include "platform/message_box.h"
+#include "tests/app/program_run.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/xvfb_server.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
+bool XDo(const std::vector<std::string>& words) { return test::RunXdotool(Display(), words) == 0; }
+void ClickAt(QPoint global) {
+  XDo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
+  XDo({"click", "1"});
+}
+void ClickOn(QWidget* widget) { ClickAt(widget->mapToGlobal(widget->rect().center())); }
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+  for (int waited = 0; waited < milliseconds; waited += 20) {
+    if (condition()) return true;
+    QTest::qWait(20);
+  }
+  return condition();
+}
+void Shot(QWidget* window, const char* name) {
+  const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+  if (folder.isEmpty() || !window) return;
+  QTest::qWait(200);
+  const QRect r = window->frameGeometry();
+  window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
+// The inverting amplifier around the opamp: input 0.1 V sine at 1 kHz through 1 k, 10 k
+// feedback, 10 k load, supplies of 15 V. Every node is named by a grid text on its pins;
+// the opamp goes at grid (20, 10), where the texts wait for its pins (+in grounded).
+std::string AmplifierSchematic() {
+  std::string body;
+  auto comp = [&](const char* name, int x, int y, std::vector<std::pair<const char*, const char*>> attrs) {
+    body += "[Comp]\r\nName=" + std::string(name) + "\r\nGrid=" + std::to_string(x) + "," + std::to_string(y) + "\r\n\r\n";
+    int row = -20;
+    for (auto [key, value] : attrs) {
+      body += "[Attr]\r\nONV=8," + std::to_string(row) + "," + key + "," + value + "\r\nStyle=8192\r\n\r\n";
+      row += 32;
+    }
+  };
+  auto text = [&](const char* t, int x, int y) {
+    body += "[Grid Text]\r\nText=\"" + std::string(t) + "\"\r\nGrid=" + std::to_string(x) + "," + std::to_string(y) + "\r\n\r\n";
+  };
+  comp("Voltage Source", 2, 20, {{"PART", "VIN"}, {"VALUE", "SIN(0 0.1 1K)"}});
+  text("IN", 2, 20);
+  comp("Ground", 6, 20, {});
+  comp("Resistor", 10, 20, {{"PART", "R1"}, {"VALUE", "1K"}});
+  text("IN", 10, 20);
+  text("INM", 14, 20);
+  comp("Resistor", 10, 24, {{"PART", "R2"}, {"VALUE", "10K"}});
+  text("INM", 10, 24);
+  text("OUT", 14, 24);
+  comp("Battery", 2, 28, {{"PART", "VCC"}, {"VALUE", "15"}});
+  text("VP", 2, 28);
+  comp("Ground", 6, 28, {});
+  comp("Battery", 2, 32, {{"PART", "VEE"}, {"VALUE", "15"}});
+  comp("Ground", 2, 32, {});
+  text("VM", 6, 32);
+  comp("Resistor", 10, 28, {{"PART", "RL"}, {"VALUE", "10K"}});
+  text("OUT", 10, 28);
+  comp("Ground", 14, 28, {});
+  text("INM", 20, 10);
+  comp("Ground", 20, 12, {});
+  text("VP", 23, 9);
+  text("VM", 23, 13);
+  text("OUT", 26, 11);
+  return "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n" + body +
+         "[Schematic]\r\nGridType=Normal\r\nScale=0.5\r\n\r\n"
+         "[Limits]\r\nAnalysis=Transient\r\nTRange=2m\r\nTStep=20u\r\nNPts=21\r\nTemp=27\r\nOPT=0\r\n"
+         "StateVar=Zero\r\nRunOption=Normal\r\nTemperature Type=Linear\r\n\r\n"
+         "[WaveForm]\r\nAnalysis=Transient\r\nPlt=1\r\nAliasID=1\r\nXExp=T\r\nYExp=v(OUT)\r\nXRng=Auto\r\n"
+         "YRng=Auto\r\nOptions=OUTPUT,LINEARX,LINEARY\r\n\r\n"
+         "[Page]\r\nIndex=0\r\nName=Main\r\nScale 3=0.5\r\n\r\n";
+}
+
+// The same amplifier as SPICE text, the subcircuit called by name.
+constexpr const char* kAmplifierText =
+    "Inverting amplifier\n"
+    "VIN IN 0 SIN(0 0.1 1K)\n"
+    "R1 IN INM 1K\n"
+    "R2 INM OUT 10K\n"
+    "VCC VP 0 15\n"
+    "VEE 0 VM 15\n"
+    "RL OUT 0 10K\n"
+    "X1 0 INM VP VM OUT QVOP\n"
+    ".TRAN 100U 2M 0 20U\n"
+    ".PRINT TRAN V(OUT)\n"
+    ".END\n";
+
+TEST(ImportOnX, TheImportedOpampIsPlacedAndSimulatesAsItsSpiceText) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  // The program's own libraries, copied so that saving writes into the test's folder.
+  for (const char* name : {"Standard.shp", "Demo.cmp"}) fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / name, home.path() / name);
+  const int s = AddShapeLibrary((home.path() / "Standard.shp").string());
+  ShapeLibraryFile& shapes = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)];
+  ASSERT_EQ(ReadShapeLibrary(shapes, shapes.stamp.path, false), kMsgOk);
+  ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
+  ASSERT_EQ(ReadComponentLibrary(library, (home.path() / "Demo.cmp").string(), false), kMsgOk);
+  library.stamp.path = (home.path() / "Demo.cmp").string();
+  UpdateFileWritable(library.stamp);
+  const fs::path libraryFolder = home.path() / "library";
+  fs::create_directories(libraryFolder);
+  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "library" / "NOM.LIB", libraryFolder / "NOM.LIB");
+  const fs::path vendor = home.path() / "vendor";
+  fs::create_directories(vendor);
+  fs::copy_file(test::TestDataDir() / "libedit" / "qvop.lib", vendor / "qvop.lib");
+  const fs::path circuit = home.path() / "amplifier.cir";
+  std::ofstream(circuit, std::ios::binary) << AmplifierSchematic();
+
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  Paths().userPaths[kPathLibrary] = libraryFolder.string() + "/";
+  MainWindow* window = MainWindow::Instance();
+  std::string name = circuit.string();
+  CDoc* document = OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1));
+  ASSERT_NE(document, nullptr);
+  CCirView* view = SchematicViewOf(document);
+  ASSERT_NE(view, nullptr);
+  window->Frame()->showMaximized();
+  view->Frame()->showMaximized();
+  ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
+
+  // Windows > Component Editor; from then on a timer acts inside the editor's loops.
+  int stage = 0;
+  std::vector<std::string> log;
+  QTimer actor;
+  QObject::connect(&actor, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (QApplication::activeWindow() != modal) {
+      modal->activateWindow();
+      return;
+    }
+    auto* editor = dynamic_cast<CComponentEditorDlg*>(modal);
+    if (stage == 0 && editor) {
+      stage = 1;
+      editor->SelectGroup(library.groupRoot->children.front().get());
+      Shot(editor, "component-editor");
+      auto* bar = editor->findChild<QToolBar*>();
+      ClickOn(bar->widgetForAction(editor->findChild<QAction*>("Import Wizard")));
+    } else if (stage == 1 && modal->objectName() == "ComponentImport") {
+      stage = 2;
+      auto* path = modal->findChild<QLineEdit*>("LibraryFile");
+      ClickOn(path);
+      XDo({"key", "ctrl+a"});
+      XDo({"type", "--delay", "5", (vendor / "qvop.lib").string()});
+      XDo({"key", "Return"});
+      XDo({"key", "Return"});
+      WaitFor([&] { return modal->findChild<QPushButton*>("Finish")->isEnabled(); });
+      Shot(modal, "import-wizard");
+      XDo({"key", "Return"});
+    } else if (stage == 2 && editor) {
+      stage = 3;
+      for (ComponentDefinition& d : library.definitions)
+        if (d.name == "QVOP") editor->SelectDefinition(&d);
+      Shot(editor, "component-editor-imported");
+      ClickOn(editor->findChild<QPushButton*>("OK"));
+    } else if (stage == 3) {
+      if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
+        stage = 4;
+        ClickOn(box->Button(kButtonYes));
+      }
+    }
+  });
+  actor.start(100);
+  window->Command(kComponentEditorCommand);
+  actor.stop();
+  EXPECT_EQ(stage, 4);
+  const ComponentDefinition* opamp = FindComponentByName("QVOP", nullptr, false);
+  ASSERT_NE(opamp, nullptr);
+  EXPECT_EQ(opamp->shapeName, "Opamp");
+  EXPECT_NE(opamp->shape, nullptr);
+  EXPECT_NE(test::ReadFileText(libraryFolder / "NOM.LIB").find(".lib \"qvop.lib\""), std::string::npos);
+
+  // A click in component mode places it at grid (20, 10); its dialog is closed with OK.
+  auto& elements = static_cast<CCTDoc*>(document)->circuit.elements;
+  const std::size_t before = elements.size();
+  bool accepted = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<CAttributeDlg*>(QApplication::activeModalWidget());
+    if (accepted || !dialog || !dialog->isVisible()) return;
+    if (QApplication::activeWindow() != dialog) {
+      dialog->activateWindow();
+      return;
+    }
+    accepted = true;
+    ClickOn(dialog->findChild<QPushButton*>("OK"));
+  });
+  closer.start(100);
+  window->Frame()->activateWindow();
+  view->Frame()->activateWindow();
+  view->Area()->setFocus();
+  WaitFor([&] { return QApplication::activeWindow() == window->Frame(); }, 2000);
+  QTest::qWait(300);
+  PlacementComponent() = opamp;
+  view->SetMode(cirview::kModeComponent);
+  QTest::qWait(100);
+  ClickAt(view->Area()->mapToGlobal(view->WorldToClient(GridPoint{20, 10}, view->ActivePane())));
+  EXPECT_TRUE(WaitFor([&] { return accepted && elements.size() == before + 1 && !QApplication::activeModalWidget(); }, 8000))
+      << "dialog accepted: " << accepted;
+  closer.stop();
+  view->SetMode(cirview::kModeSelect);
+  ASSERT_EQ(elements.size(), before + 1);
+  EXPECT_EQ(elements.back().definition, opamp);
+  EXPECT_EQ(elements.back().x1, 20);
+  EXPECT_EQ(elements.back().y1, 10);
+  Shot(window->Frame(), "imported-opamp-placed");
+  ASSERT_TRUE(SaveDocumentWithDialog(*dynamic_cast<CIODoc*>(document), window->Frame(), false));
+  ASSERT_EQ(SaveSettings(), kMsgOk);  // the library folder, for the program runs below
+  EndMainWindow();
+  ResetAllState();
+
+  const test::ProgramRun schematic = test::RunProgram(circuit, "/T");
+  const test::ProgramRun text = test::RunProgramOnText(home.path(), "amplifier.ckt", kAmplifierText, "/T");
+  ASSERT_EQ(schematic.exitStatus, 0) << schematic.output << schematic.messages;
+  ASSERT_EQ(text.exitStatus, 0) << text.output << text.messages;
+  // The printed (T, V(OUT)) rows of the two runs.
+  auto rows = [](const std::string& output) {
+    std::vector<std::vector<double>> kept;
+    for (auto& row : test::ValueTableRows(output))
+      if (row.size() == 2) kept.push_back(row);
+    return kept;
+  };
+  const auto a = rows(schematic.output), b = rows(text.output);
+  ASSERT_GE(a.size(), 20u) << schematic.output;
+  ASSERT_EQ(a.size(), b.size()) << schematic.output << text.output;
+  double peak = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i].size(), b[i].size());
+    for (std::size_t j = 0; j < a[i].size(); ++j) {
+      // The schematic's first row stands before the first point ("N/A").
+      if (std::isnan(a[i][j]) || std::isnan(b[i][j])) continue;
+      EXPECT_DOUBLE_EQ(a[i][j], b[i][j]) << "row " << i;
+    }
+    if (a[i].size() > 1 && !std::isnan(a[i][1])) peak = std::max(peak, std::abs(a[i][1]));
+  }
+  EXPECT_GT(peak, 0.5);  // an amplified signal, not a dead node
+}
+
+// Drags on a widget from one of its points to another with the button held.
+void DragOn(QWidget* widget, QPoint from, QPoint to) {
+  const QPoint a = widget->mapToGlobal(from), b = widget->mapToGlobal(to);
+  XDo({"mousemove", "--sync", std::to_string(a.x()), std::to_string(a.y())});
+  XDo({"mousedown", "1"});
+  XDo({"mousemove", "--sync", std::to_string((a.x() + b.x()) / 2), std::to_string((a.y() + b.y()) / 2)});
+  XDo({"mousemove", "--sync", std::to_string(b.x()), std::to_string(b.y())});
+  XDo({"mouseup", "1"});
+  QTest::qWait(100);
+}
+
+TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  const fs::path shapesPath = home.path() / "Standard.shp";
+  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "Standard.shp", shapesPath);
+  const int s = AddShapeLibrary(shapesPath.string());
+  ShapeLibraryFile& shapes = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)];
+  ASSERT_EQ(ReadShapeLibrary(shapes, shapes.stamp.path, false), kMsgOk);
+  UpdateFileWritable(shapes.stamp, shapesPath.string());
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->showMaximized();
+  int stage = 0;
+  QTimer actor;
+  QObject::connect(&actor, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (QApplication::activeWindow() != modal) {
+      modal->activateWindow();
+      return;
+    }
+    if (stage == 0 && modal->objectName() == "ShapeEditor") {
+      stage = 1;
+      ClickOn(modal->findChild<QPushButton*>("Add"));
+    } else if (stage == 1 && modal->objectName() != "ShapeEditor") {
+      stage = 2;  // the name of the new shape
+      XDo({"type", "--delay", "5", "QVSYM"});
+      XDo({"key", "Return"});
+    } else if (stage == 2 && modal->objectName() == "ShapeEditor") {
+      stage = 3;
+      auto* editor = static_cast<CShapeEditDlg*>(modal);
+      ShapeArea* area = editor->Area();
+      auto* tools = editor->findChild<QToolBar*>();
+      auto tool = [&](const char* name) { ClickOn(tools->widgetForAction(editor->findChild<QAction*>(name))); };
+      auto at = [&](int x, int y) { return area->ToPixel(GridPoint{kShapeOrigin + x, kShapeOrigin + y}); };
+      tool("Line");
+      DragOn(area, at(0, 0), at(48, 0));
+      tool("Rectangle");
+      DragOn(area, at(8, -16), at(40, -8));
+      tool("Arc");
+      DragOn(area, at(8, 8), at(40, 24));
+      ClickOn(editor->findChild<QLineEdit*>("NewText"));
+      XDo({"key", "ctrl+a"});
+      XDo({"type", "QV"});
+      tool("Text");
+      DragOn(area, at(8, -32), at(40, -24));
+      EXPECT_EQ(editor->Edited().size(), 4u);
+      Shot(editor, "shape-editor");
+      ClickOn(editor->findChild<QPushButton*>("Close"));
+    } else if (stage == 3) {
+      if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
+        stage = 4;
+        ClickOn(box->Button(kButtonYes));
+      }
+    }
+  });
+  actor.start(100);
+  window->Command(kShapeEditorCommand);
+  actor.stop();
+  EXPECT_EQ(stage, 4);
+  EndMainWindow();
+  ResetAllState();
+  ShapeLibraryFile read;
+  ASSERT_EQ(ReadShapeLibrary(read, shapesPath.string(), false), kMsgOk);
+  ShapeRecord* saved = FindShapeInLibrary(read, "QVSYM");
+  ASSERT_NE(saved, nullptr);
+  const auto primitives = UnpackPrimitives(saved->primitives);
+  ASSERT_TRUE(primitives.has_value());
+  std::vector<int> codes;
+  for (const PackedPrimitive& p : *primitives) codes.push_back(p.code);
+  EXPECT_EQ(codes, (std::vector<int>{kPrimLine, kPrimRectangle, kPrimArc, kPrimText}));
+  EXPECT_EQ(ReadRect(primitives->front().payload, 0).right, 48);
+}
+
+}  // namespace
+}  // namespace qv

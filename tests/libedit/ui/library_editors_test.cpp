@@ -1,0 +1,419 @@
+// The component editor, the shape editor and the import wizard on Qt's offscreen platform:
+// library edits saved and read back, a new symbol drawn and assigned and drawn by the
+// schematic's shape painter, a vendor subcircuit imported with a template's shape.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "circuit/circuit_element.h"
+#include "circuit/component_library_file.h"
+#include "circuit/electrical_types.h"
+#include "circuit/shape_library.h"
+#include "circuit/shape_library_file.h"
+#include "core/paths.h"
+#include "core/state_registry.h"
+#include "core/text_utils.h"
+#include "editor/shape_drawing.h"
+#include "editor/ui/qt_schematic_canvas.h"
+#include "libedit/component_pins.h"
+#include "libedit/library_groups.h"
+#include "libedit/parts_list.h"
+#include "libedit/ui/component_editor.h"
+#include "libedit/ui/pin_placement_view.h"
+#include "libedit/ui/shape_area.h"
+#include "libedit/ui/shape_editor.h"
+#include "tests/platform/qt_test_support.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::WhenModalShows;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+QPushButton* Button(QWidget* dialog, const char* name) { return dialog->findChild<QPushButton*>(name); }
+
+class LibraryEditorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    shapesPath = home.path() / "Standard.shp";
+    componentsPath = home.path() / "Demo.cmp";
+    fs::copy_file(QV_PROGRAM_DATA_DIR "/Standard.shp", shapesPath);
+    fs::copy_file(QV_PROGRAM_DATA_DIR "/Demo.cmp", componentsPath);
+    const int s = AddShapeLibrary(shapesPath.string());
+    ShapeLibraryFile& shapes = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)];
+    ASSERT_EQ(ReadShapeLibrary(shapes, shapesPath.string(), false), kMsgOk);
+    UpdateFileWritable(shapes.stamp, shapesPath.string());
+    ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
+    ASSERT_EQ(ReadComponentLibrary(library, componentsPath.string(), false), kMsgOk);
+    library.stamp.path = componentsPath.string();
+    UpdateFileWritable(library.stamp);
+    ASSERT_TRUE(library.stamp.writable);
+    const fs::path libraryFolder = home.path() / "library";
+    fs::create_directories(libraryFolder);
+    fs::copy_file(QV_PROGRAM_DATA_DIR "/library/NOM.LIB", libraryFolder / "NOM.LIB");
+    Paths().userPaths[kPathLibrary] = libraryFolder.string() + "/";
+  }
+  void TearDown() override { ResetAllState(); }
+  ComponentLibraryFile& Library() { return ComponentLibraries().g_componentLibraries.front(); }
+  ComponentGroup& FirstGroup() { return *Library().groupRoot->children.front(); }
+  ComponentDefinition* Named(const std::string& name) {
+    for (ComponentDefinition& d : Library().definitions)
+      if (d.name == name) return &d;
+    return nullptr;
+  }
+
+  test::TempHome home;
+  test::RecordingUi ui;
+  fs::path shapesPath, componentsPath;
+};
+
+TEST_F(LibraryEditorsTest, EditorEditsSaveAndReadBackEqual) {
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  ASSERT_NE(editor.Tree()->topLevelItemCount(), 0);
+  editor.SelectGroup(&FirstGroup());
+  editor.DispatchCommand(kCmdAddPart);
+  ASSERT_NE(editor.CurrentDefinition(), nullptr);
+  EXPECT_EQ(editor.CurrentDefinition()->name, "new_1");
+  auto* name = editor.findChild<QLineEdit*>("Name");
+  name->setText("MYPART");
+  emit name->editingFinished();
+  EXPECT_EQ(editor.CurrentDefinition()->name, "MYPART");
+  // A name some other component has is refused.
+  name->setText(Library().definitions.front().name.c_str());
+  emit name->editingFinished();
+  EXPECT_EQ(editor.CurrentDefinition()->name, "MYPART");
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, 13621);
+  auto* cost = editor.findChild<QLineEdit*>("Cost");
+  cost->setText("3.5");
+  emit cost->editingFinished();
+  EXPECT_EQ(Named("MYPART")->cost, 3.5);
+  // Undo brings the cost back, Redo the new one.
+  editor.DispatchCommand(kCmdUndo);
+  EXPECT_EQ(Named("MYPART")->cost, 0);
+  editor.DispatchCommand(kCmdRedo);
+  EXPECT_EQ(Named("MYPART")->cost, 3.5);
+
+  // A new group below the first one.
+  editor.SelectGroup(&FirstGroup());
+  WhenModalShows([](QWidget* dialog) {
+    auto* input = qobject_cast<QInputDialog*>(dialog);
+    ASSERT_NE(input, nullptr);
+    input->setTextValue("My Group");
+    input->accept();
+  });
+  editor.DispatchCommand(kCmdAddGroup);
+  ComponentGroup* added = editor.CurrentGroup();
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->name, "My Group");
+  EXPECT_EQ(added->parent, &FirstGroup());
+  // A group with parts is kept; the empty new group goes.
+  editor.SelectGroup(&FirstGroup());
+  editor.DispatchCommand(kCmdDelete);
+  EXPECT_EQ(ui.messages.back().messageId, 13623);
+  editor.SelectGroup(added);
+  editor.DispatchCommand(kCmdDelete);
+  EXPECT_TRUE(FirstGroup().children.empty());
+  AddGroup(Library(), FirstGroup(), "Kept Group");
+  // Sorting the first group puts its parts in name order.
+  editor.SelectGroup(&FirstGroup());
+  WhenModalShows([](QWidget* dialog) { Button(dialog, "OK")->click(); });
+  editor.DispatchCommand(kCmdSort);
+  std::vector<std::string> sorted;
+  for (const ComponentDefinition& d : Library().definitions)
+    if (d.groupId == FirstGroup().id) sorted.push_back(d.name);
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    return CompareNatural(a.c_str(), b.c_str()) < 0;
+  }));
+  // Deleting a component.
+  ComponentDefinition* gone = &Library().definitions.back();
+  const std::string goneName = gone->name;
+  editor.SelectDefinition(gone);
+  editor.DispatchCommand(kCmdDelete);
+  EXPECT_EQ(Named(goneName), nullptr);
+
+  ui.buttonsToPress = {kButtonYes};
+  EXPECT_TRUE(editor.CloseEditor());
+  ComponentLibraryFile read;
+  ASSERT_EQ(ReadComponentLibrary(read, componentsPath.string(), false), kMsgOk);
+  ASSERT_EQ(read.definitions.size(), Library().definitions.size());
+  auto a = read.definitions.begin();
+  for (const ComponentDefinition& d : Library().definitions) {
+    EXPECT_EQ(a->name, d.name);
+    EXPECT_EQ(a->groupId, d.groupId);
+    EXPECT_EQ(a->cost, d.cost);
+    ++a;
+  }
+  ASSERT_EQ(read.groupRoot->children.front()->children.size(), 1u);
+  EXPECT_EQ(read.groupRoot->children.front()->children.front()->name, "Kept Group");
+}
+
+TEST_F(LibraryEditorsTest, ClosingWithNoReadsTheFilesAgain) {
+  const std::size_t before = Library().definitions.size();
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  editor.SelectGroup(&FirstGroup());
+  editor.DispatchCommand(kCmdAddPart);
+  EXPECT_EQ(Library().definitions.size(), before + 1);
+  ui.buttonsToPress = {kButtonCancel};
+  EXPECT_FALSE(editor.CloseEditor());  // Cancel keeps the editor and the change
+  EXPECT_EQ(Library().definitions.size(), before + 1);
+  ui.buttonsToPress = {kButtonNo};
+  EXPECT_TRUE(editor.CloseEditor());
+  EXPECT_EQ(Library().definitions.size(), before);
+}
+
+TEST_F(LibraryEditorsTest, PartsListAndCostTotalsMatchTheLibrary) {
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  editor.SelectGroup(Library().groupRoot.get());
+  // Every resistor without a cost gets 2.5.
+  int resistors = 0, unpriced = 0;
+  for (const ComponentDefinition& d : Library().definitions) {
+    if (d.type != kTypeResistor) continue;
+    ++resistors;
+    unpriced += d.cost == 0;
+  }
+  ASSERT_GT(resistors, 0);
+  WhenModalShows([](QWidget* dialog) {
+    dialog->findChild<QCheckBox*>("CostBox")->setChecked(true);
+    dialog->findChild<QLineEdit*>("Cost")->setText("2.5");
+    auto* types = dialog->findChild<QComboBox*>("Definition");
+    types->setCurrentIndex(types->findText("Resistor"));
+    Button(dialog, "Set")->click();
+    Button(dialog, "Close")->click();
+  });
+  editor.DispatchCommand(kCmdSetCostPower);
+  EXPECT_TRUE(editor.Modified());
+  const fs::path listPath = home.path() / "parts.txt";
+  WhenModalShows([&](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>("File")->setText(listPath.string().c_str());
+    dialog->findChild<QRadioButton*>("Semicolon")->setChecked(true);
+    dialog->findChild<QRadioButton*>("None")->setChecked(true);
+    dialog->findChild<QCheckBox*>("Cost")->setChecked(true);
+    dialog->findChild<QCheckBox*>("Power")->setChecked(true);
+    Button(dialog, "OK")->click();
+  });
+  editor.DispatchCommand(kCmdPartsList);
+  // Count rows and sum the cost column of the written file.
+  std::istringstream lines(ReadText(listPath));
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "Name;Cost;Power");
+  int rows = 0;
+  double cost = 0;
+  while (std::getline(lines, line)) {
+    ++rows;
+    const std::size_t a = line.rfind(';', line.rfind(';') - 1);
+    cost += std::stod(line.substr(a + 1));
+  }
+  double expected = 0;
+  for (const ComponentDefinition& d : Library().definitions) expected += d.cost;
+  EXPECT_EQ(rows, static_cast<int>(Library().definitions.size()));
+  EXPECT_NEAR(cost, expected, 1e-9);
+  int priced = 0;
+  for (const ComponentDefinition& d : Library().definitions) priced += d.type == kTypeResistor && d.cost == 2.5;
+  EXPECT_EQ(priced, unpriced);
+  ui.buttonsToPress = {kButtonNo};
+  editor.CloseEditor();
+}
+
+// Presses, drags and releases on the drawing area with the tool.
+void Draw(CShapeEditDlg& editor, const char* tool, GridPoint from, GridPoint to) {
+  editor.findChild<QAction*>(tool)->trigger();
+  ShapeArea* area = editor.Area();
+  QTest::mousePress(area, Qt::LeftButton, {}, area->ToPixel(from));
+  QTest::mouseMove(area, area->ToPixel(to));
+  QTest::mouseRelease(area, Qt::LeftButton, {}, area->ToPixel(to));
+}
+
+TEST_F(LibraryEditorsTest, ANewSymbolIsSavedAssignedAndDrawnAsEdited) {
+  {
+    CShapeEditDlg shapes(nullptr);
+    shapes.show();
+    ASSERT_NE(shapes.AddNewShape("MYSYM"), nullptr);
+    EXPECT_EQ(shapes.AddNewShape("mysym"), nullptr);  // names are unique ignoring case
+    Draw(shapes, "Line", {kShapeOrigin, kShapeOrigin}, {kShapeOrigin + 48, kShapeOrigin});
+    Draw(shapes, "Rectangle", {kShapeOrigin + 8, kShapeOrigin - 16}, {kShapeOrigin + 40, kShapeOrigin - 8});
+    Draw(shapes, "Arc", {kShapeOrigin + 8, kShapeOrigin + 8}, {kShapeOrigin + 40, kShapeOrigin + 24});
+    shapes.findChild<QLineEdit*>("NewText")->setText("AMP");
+    Draw(shapes, "Text", {kShapeOrigin + 8, kShapeOrigin - 32}, {kShapeOrigin + 40, kShapeOrigin - 24});
+    EXPECT_EQ(shapes.Edited().size(), 4u);
+    // A click selects the line; Delete and then Revert.
+    shapes.findChild<QAction*>("Select")->trigger();
+    QTest::mouseClick(shapes.Area(), Qt::LeftButton, {}, shapes.Area()->ToPixel({kShapeOrigin + 24, kShapeOrigin}));
+    QTest::keyClick(shapes.Area(), Qt::Key_Delete);
+    EXPECT_EQ(shapes.Edited().size(), 3u);
+    Draw(shapes, "Line", {kShapeOrigin, kShapeOrigin}, {kShapeOrigin + 48, kShapeOrigin});
+    ui.buttonsToPress = {kButtonYes};
+    shapes.DispatchCommand(23);
+    EXPECT_FALSE(shapes.isVisible());
+  }
+  // The file holds the new shape with its four primitives, moved to the shape's origin.
+  ShapeLibraryFile read;
+  ASSERT_EQ(ReadShapeLibrary(read, shapesPath.string(), false), kMsgOk);
+  ShapeRecord* saved = FindShapeInLibrary(read, "MYSYM");
+  ASSERT_NE(saved, nullptr);
+  const auto primitives = UnpackPrimitives(saved->primitives);
+  ASSERT_TRUE(primitives.has_value());
+  std::vector<int> codes;
+  for (const PackedPrimitive& p : *primitives) codes.push_back(p.code);
+  EXPECT_EQ(codes, (std::vector<int>{kPrimRectangle, kPrimArc, kPrimText, kPrimLine}));
+  EXPECT_EQ(ReadRect(primitives->back().payload, 0).right, 48);
+
+  // The component editor gives a component the new shape; the library file keeps it.
+  ComponentDefinition* part = nullptr;
+  for (ComponentDefinition& d : Library().definitions)
+    if (d.type == kTypeResistor) {
+      part = &d;
+      break;
+    }
+  ASSERT_NE(part, nullptr);
+  const std::string partName = part->name;
+  {
+    CComponentEditorDlg editor(nullptr);
+    editor.show();
+    editor.SelectDefinition(part);
+    auto* shape = editor.findChild<QComboBox*>("Shape");
+    const int row = shape->findText("MYSYM");
+    ASSERT_GE(row, 0);
+    shape->setCurrentIndex(row);
+    EXPECT_EQ(part->shapeName, "MYSYM");
+    ui.buttonsToPress = {kButtonYes};
+    EXPECT_TRUE(editor.CloseEditor());
+  }
+  ComponentLibraryFile components;
+  ASSERT_EQ(ReadComponentLibrary(components, componentsPath.string(), false), kMsgOk);
+  const ComponentDefinition* stored = nullptr;
+  for (const ComponentDefinition& d : components.definitions)
+    if (d.name == partName) stored = &d;
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->shapeName, "MYSYM");
+
+  // A part of it drawn by the schematic's shape painter at grid (10, 10), at 100 %.
+  CircuitElement element;
+  element.definition = stored;
+  element.x1 = 10;
+  element.y1 = 10;
+  QImage image(300, 200, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    QtSchematicCanvas canvas(painter, GridPoint{0, 0}, 1.0, QPointF(0, 0));
+    ShapePainter shapePainter;
+    InitShapePainter(shapePainter, canvas, kShapeFullColor);
+    shapePainter.penColor = 0;
+    EXPECT_EQ(DrawComponentShape(shapePainter, element), 1);
+  }
+  auto inked = [&](int x, int y) { return image.pixelColor(x, y) != QColor(Qt::white); };
+  EXPECT_TRUE(inked(80 + 24, 80));      // the line along the origin's row
+  EXPECT_TRUE(inked(80 + 24, 80 - 16));  // the rectangle's top edge
+  EXPECT_TRUE(inked(80 + 8, 80 - 12));   // its left edge
+  EXPECT_TRUE(inked(80 + 24, 80 + 8));   // the arc's top
+  EXPECT_FALSE(inked(80 + 24, 80 - 12)); // inside the rectangle: nothing
+  EXPECT_FALSE(inked(80 + 60, 80));      // past the line's end
+  if (const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR"); !folder.isEmpty())
+    image.save(QString::fromLocal8Bit(folder) + "/shape-editor-symbol-drawn.png");
+}
+
+TEST_F(LibraryEditorsTest, PinsAreDraggedToOtherGridPoints) {
+  ComponentDefinition* part = &Library().definitions.front();
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  editor.SelectDefinition(part);
+  PinPlacementView* view = editor.Placement();
+  ASSERT_GT(part->PinCount(), 0);
+  const int x = part->pins[0].x, y = part->pins[0].y;
+  const QPoint from = view->PinPoint(0);
+  const QPoint to = from + QPoint(0, static_cast<int>(2 * 8 * view->Zoom()));
+  QTest::mousePress(view, Qt::LeftButton, {}, from);
+  QTest::mouseMove(view, to);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+  EXPECT_EQ(part->pins[0].x, x);
+  EXPECT_EQ(part->pins[0].y, y + 2);
+  EXPECT_TRUE(editor.Modified());
+  editor.DispatchCommand(kCmdUndo);
+  EXPECT_EQ(part->pins[0].y, y);
+  ui.buttonsToPress = {kButtonNo};
+  editor.CloseEditor();
+}
+
+TEST_F(LibraryEditorsTest, TheImportWizardAddsTheOpampWithATemplatesShape) {
+  const fs::path vendor = home.path() / "vendor";
+  fs::create_directories(vendor);
+  fs::copy_file(test::TestDataDir() / "libedit" / "qvop.lib", vendor / "qvop.lib");
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  editor.SelectGroup(&FirstGroup());
+  std::vector<std::string> status;
+  WhenModalShows([&](QWidget* wizard) {
+    wizard->findChild<QLineEdit*>("LibraryFile")->setText((vendor / "qvop.lib").string().c_str());
+    Button(wizard, "Next")->click();
+    Button(wizard, "Next")->click();
+    auto* list = wizard->findChild<QListWidget*>("PartStatus");
+    for (int i = 0; i < list->count(); ++i) status.push_back(list->item(i)->text().toStdString());
+    Button(wizard, "Finish")->click();
+  });
+  editor.DispatchCommand(kCmdImportWizard);
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.front(), " Added QVOP using Opamp Subckt");
+  const ComponentDefinition* made = Named("QVOP");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->shapeName, "Opamp");
+  EXPECT_NE(made->shape, nullptr);
+  EXPECT_EQ(made->PinCount(), 5);
+  EXPECT_EQ(made->groupId, FirstGroup().id);
+  // The file is copied to the library folder and named in its nom.lib.
+  EXPECT_TRUE(fs::exists(home.path() / "library" / "qvop.lib"));
+  EXPECT_NE(ReadText(home.path() / "library" / "NOM.LIB").find(".lib \"qvop.lib\""), std::string::npos);
+  ui.buttonsToPress = {kButtonNo};
+  editor.CloseEditor();
+}
+
+TEST_F(LibraryEditorsTest, AMissingFileNameKeepsTheWizardOnItsFirstPage) {
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  editor.SelectGroup(&FirstGroup());
+  bool stayed = false;
+  WhenModalShows([&](QWidget* wizard) {
+    wizard->findChild<QLineEdit*>("LibraryFile")->setText("");
+    Button(wizard, "Next")->click();
+    stayed = wizard->findChild<QLineEdit*>("LibraryFile")->isVisible();
+    Button(wizard, "Cancel")->click();
+  });
+  editor.DispatchCommand(kCmdImportWizard);
+  EXPECT_TRUE(stayed);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, 13025);
+  ui.buttonsToPress = {kButtonNo};
+  editor.CloseEditor();
+}
+
+}  // namespace
+}  // namespace qv
