@@ -31,6 +31,8 @@ DerivedCurve PerformancePlot::NewCurve(const CG2DDoc& source, int kind, int n, c
 
 MessageId PerformancePlot::Compute(CG2DDoc& source, int kind, CurveWindow& window) {
   store_.Clear();
+  table_.clear();
+  captions_.clear();
   const RunLayout layout = RunLayoutOf(source, kind);
   if (source.PanelCount() == 0 || layout.runCount == 0 || FirstAxisVariable(layout) == kRunVariableNone)
     return kMsgOk;
@@ -41,6 +43,7 @@ MessageId PerformancePlot::Compute(CG2DDoc& source, int kind, CurveWindow& windo
     DerivedCurve& curve = window.curves[k];
     if (IsAxisVariableIdle(layout, curve.spec.xData)) curve.spec.xData = FirstAxisVariable(layout);
     const int x = curve.spec.xData;
+    captions_.push_back(curve.spec.expression + " vs " + RunVariableName(source, kind, x));
     store_.AddPanel(curve, RunVariableName(source, kind, x), curve.spec.expression,
                     !RunVariableLogarithmic(source, kind, x), true);
     expressions.push_back(std::make_unique<RunExpression>());
@@ -75,11 +78,17 @@ MessageId PerformancePlot::Compute(CG2DDoc& source, int kind, CurveWindow& windo
       }
       const int panel = static_cast<int>(k);
       if (curve.enable && !errors[k]) {
+        PerformanceTableBlock block;
+        block.curve = panel;
+        block.label = HeldValuesLabel(source, kind, range.first, curve.spec.xData);
         for (int r = range.first; r <= range.last && range.step > 0; r += range.step) {
-          double y = 0.0;
-          if (!expressions[k]->Evaluate(r, y)) continue;  // a run without the feature is not drawn
-          store_.AddPoint(panel, RunVariableValue(source, r, curve.spec.xData), y);
+          PerformanceTableRow row;
+          row.x = RunVariableValue(source, r, curve.spec.xData);
+          row.ok = expressions[k]->Evaluate(r, row.y);
+          block.rows.push_back(row);
+          if (row.ok) store_.AddPoint(panel, row.x, row.y);  // a run without the feature is not drawn
         }
+        table_.push_back(std::move(block));
       }
     }
   }

@@ -8,6 +8,7 @@
 
 #include "core/message_id.h"
 #include "perf/derived_plot_store.h"
+#include "perf/performance_table.h"
 #include "plot/derived_windows.h"
 
 namespace qv {
@@ -26,11 +27,18 @@ class PerformancePlot {
   // "<expression> vs <X title>" of the first curve; "Blank" without curves.
   static std::string Caption(const CG2DDoc& source, int kind, const CurveWindow& window);
 
+  // The numbers of the last computation for the numeric output: one block per computed
+  // curve and family, and each curve's caption ("<expression> vs <X title>").
+  const std::vector<PerformanceTableBlock>& Table() const { return table_; }
+  const std::vector<std::string>& Captions() const { return captions_; }
+
   DerivedPlotStore& Store() { return store_; }
   const DerivedPlotStore& Store() const { return store_; }
 
  private:
   DerivedPlotStore store_;
+  std::vector<PerformanceTableBlock> table_;
+  std::vector<std::string> captions_;
 };
 
 }  // namespace qv

@@ -650,7 +650,13 @@ void MainWindow::Command(int id) {
     case kSaveAsOldCommand:
       if (auto* schematic = dynamic_cast<CCirDoc*>(GetActiveCircuitDoc())) RunSaveAsOldVersion(*schematic, frame_);
       break;
-    case cmd::kNumericOutput: ShowNumericOutput(); break;
+    case cmd::kNumericOutput:
+      if (std::string path; RunDerivedNumericOutput(view, frame_, path)) {
+        if (!path.empty()) ShowTextFile(path);
+      } else {
+        ShowNumericOutput();
+      }
+      break;
     case cmd::kExitAnalysis: ExitAnalysis(); break;
     case cmd::kAbout: ShowAboutBox(frame_); break;
     case kCalculatorCommand: ShowCalculator(frame_); break;
@@ -763,6 +769,10 @@ void MainWindow::ShowNumericOutput() {
     ReportMessage("E", kMsgFileNotFound, NumericOutputFileName(circuit->PathName(), kind == kNoAnalysis ? 0 : kind).c_str());
     return;
   }
+  ShowTextFile(path);
+}
+
+void MainWindow::ShowTextFile(const std::string& path) {
   // A fresh copy of the file each time: a window already open on it is closed first.
   for (CDoc* d = g_documentList.head; d; d = d->docNext) {
     auto* io = dynamic_cast<CIODoc*>(d);

@@ -124,6 +124,7 @@ class MainWindow : public QObject {
   void RunCurrentAnalysis();
   void ExitAnalysis();
   void ShowNumericOutput();
+  void ShowTextFile(const std::string& path);
   void OpenUserDefinitions();
   void OpenManual(const char* fileName);
   void CloseTopDocument();

@@ -2,10 +2,13 @@
 // The main window's commands of the derived windows: 14570 Add Performance Window, 17154
 // Add Histogram, 14650 Add FFT Window, 14600 Add 3D Window; and the registration of the
 // window kinds with the window services.
+#include <string>
+
 class QWidget;
 
 namespace qv {
 
+class CMDIView;
 class DerivedWindowDoc;
 
 // Makes the window over the current analysis, computes it and asks for its properties; a
@@ -17,6 +20,10 @@ bool DerivedWindowCommandEnabled(int command);
 // Registers the window kinds' templates and the hook that recomputes the windows after
 // every run (call with the other window services, before they are installed).
 void RegisterDerivedWindows();
+// Numeric Output (F5) when the top window is a derived window that writes its own table:
+// true when it is one (the command is then the window's); `path` is the file written,
+// empty when nothing was written.
+bool RunDerivedNumericOutput(CMDIView* view, QWidget* parent, std::string& path);
 
 }  // namespace qv
 

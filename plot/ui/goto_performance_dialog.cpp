@@ -144,13 +144,23 @@ class GoToPerformance {
     context.document = &doc;
     context.panel = &doc.Panel(panel);
     context.branch = doc.Panel(panel).cursors[0].branch;
-    if (EvaluatePerformanceFunction(context, shown_, values) != kMsgOk) {
-      result_->setText("No Value");
+    // Each press finds the next instance; past the last one the search starts again at N = 1.
+    const bool hasN = Entry().labels[0] != nullptr;
+    bool found = EvaluatePerformanceFunction(context, shown_, values) == kMsgOk;
+    if (!found && hasN && values[0] > 1) {
+      values[0] = 1;
+      found = EvaluatePerformanceFunction(context, shown_, values) == kMsgOk;
+    }
+    const QString name = QString::fromLatin1(Entry().name);
+    if (!found) {
+      if (hasN) values_[0]->setText("1");
+      result_->setText(name + "=No Value");
       QApplication::beep();
       return;
     }
+    if (hasN) values_[0]->setText(G(values[0] + 1));
     const PerformanceResult& r = context.result;
-    result_->setText(G(r.value));
+    result_->setText(name + "=" + G(r.value));
     const CursorOptions options = view_.Options();
     if (Entry().cursors == 2) {
       MoveCursor(doc, panel, 0, r.firstIndex, &r.firstX, options);

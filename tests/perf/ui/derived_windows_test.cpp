@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include <QFileDialog>
 
 #include "analysis/numeric_output.h"
+#include "core/number_eval.h"
 #include "perf/monte_carlo_failures.h"
 #include "plot/monte_carlo_options.h"
 #include "tests/platform/dialog_controls.h"
@@ -117,6 +120,85 @@ TEST_F(DerivedWindowsTest, PerformanceWindowPlotsTheRiseTimeOfEverySteppedResist
   // A second run recomputes the window.
   window->Command(cmd::kRun);
   EXPECT_EQ(doc->plot.Store().Doc().Panel(0).lastPoint, 9);
+}
+
+// Numeric Output (F5) of a performance window: the file is named after the window with
+// no ":" in it, holds one row per stepped resistor with the rise time 2.197 R C, and is
+// opened in a text window.
+TEST_F(DerivedWindowsTest, PerformanceWindowNumericOutputListsTheRiseTimeOfEveryRun) {
+  ASSERT_TRUE(OpenText("rc.ckt", kSteppedRc));
+  window->Command(cmd::kTransient);
+  window->Command(cmd::kRun);
+  auto* doc = AddWindow<PerformanceDoc>(14570, [](QWidget* dialog) {
+    TypeText(dialog, 20556, "Rise_Time(V(OUT),1,1,0.1,0.9)");
+  });
+  ASSERT_TRUE(doc);
+  DocumentWindowOf(*doc).mainView->ActivateFrame();
+  QApplication::processEvents();
+  std::string path;
+  bool asked = false;
+  test::WhenModalShows([&](QWidget* dialog) {
+    asked = true;
+    EXPECT_EQ(dialog->windowTitle(), "Numeric Output");
+    auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, 115));
+    ASSERT_TRUE(edit);
+    path = edit->text().toStdString();
+    Click(dialog, kIdOk);
+  });
+  window->OnIdle();
+  window->Command(cmd::kNumericOutput);
+  ASSERT_TRUE(asked);
+  const fs::path file(path);
+  EXPECT_EQ(file.filename().string(), "rc Performance_ Rise_Time(V(OUT),1,1,0.1,0.9) vs R1.TNO");
+  ASSERT_TRUE(fs::exists(file));
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    std::istringstream words(l);
+    std::string x, y;
+    return words >> x >> y && x == "R1" && y == "Rise_Time(V(OUT),1,1,0.1,0.9)";
+  });
+  ASSERT_NE(heading, lines.end());
+  EXPECT_NE(std::find(lines.begin(), heading, "Performance: Rise_Time(V(OUT),1,1,0.1,0.9) vs R1"), heading);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_LT(heading + 1 + i, lines.end());
+    std::istringstream words(*(heading + 1 + i));
+    std::string x, y;
+    ASSERT_TRUE(words >> x >> y) << *(heading + 1 + i);
+    const double r = 1e3 * (i + 1);
+    EXPECT_NEAR(EvaluateNumberTextOrZero(x.c_str()), r, 1e-9) << x;
+    // The value format shows three digits.
+    EXPECT_NEAR(EvaluateNumberTextOrZero(y.c_str()) / (std::log(9.0) * r * 1e-6), 1.0, 5e-3) << y;
+  }
+  EXPECT_TRUE((heading + 11)->empty());
+  bool shown = false;
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (auto* io = dynamic_cast<CIODoc*>(d); io && io->PathName() == path) shown = HasDocumentWindow(io);
+  EXPECT_TRUE(shown);
+}
+
+// Cancel in the Numeric Output dialog writes nothing.
+TEST_F(DerivedWindowsTest, CancelledNumericOutputWritesNoFile) {
+  ASSERT_TRUE(OpenText("rc.ckt", kSteppedRc));
+  window->Command(cmd::kTransient);
+  window->Command(cmd::kRun);
+  auto* doc = AddWindow<PerformanceDoc>(14570, [](QWidget* dialog) { TypeText(dialog, 20556, "Rise_Time(V(OUT),1,1,0.1,0.9)"); });
+  ASSERT_TRUE(doc);
+  DocumentWindowOf(*doc).mainView->ActivateFrame();
+  QApplication::processEvents();
+  std::string path;
+  test::WhenModalShows([&](QWidget* dialog) {
+    if (auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, 115))) path = edit->text().toStdString();
+    Click(dialog, kIdCancel);
+  });
+  window->OnIdle();
+  window->Command(cmd::kNumericOutput);
+  ASSERT_FALSE(path.empty());
+  EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(DerivedWindowsTest, CancellingTheSheetOfANewWindowClosesItAgain) {
@@ -274,6 +356,31 @@ TEST_F(DerivedWindowsTest, FftWindowOfASquareWaveShowsItsOddHarmonics) {
   const QImage picture = view->Picture();
   EXPECT_GT(DrawnPixels(picture), 500);
   SaveWindowPicture(picture, "fft-window.png");
+  // Numeric Output (F5) lists the harmonics of the run (three digits).
+  view->ActivateFrame();
+  QApplication::processEvents();
+  std::string path;
+  test::WhenModalShows([&](QWidget* dialog) {
+    if (auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, 115))) path = edit->text().toStdString();
+    Click(dialog, kIdOk);
+  });
+  window->OnIdle();
+  window->Command(cmd::kNumericOutput);
+  ASSERT_TRUE(fs::exists(path)) << path;
+  EXPECT_EQ(fs::path(path).filename().string(), "square FFT_ Harm(V(OUT)).TNO");
+  std::ifstream in(path);
+  std::vector<std::pair<double, double>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string x, y, more;
+    if (!(words >> x >> y) || (words >> more) || !std::isdigit(static_cast<unsigned char>(x[0]))) continue;
+    rows.emplace_back(EvaluateNumberTextOrZero(x.c_str()), EvaluateNumberTextOrZero(y.c_str()));
+  }
+  ASSERT_EQ(rows.size(), 1024u);
+  for (int n = 1; n <= 9; n += 2) {
+    EXPECT_NEAR(rows[static_cast<std::size_t>(n)].first, 1000.0 * n, 1e-6);
+    EXPECT_NEAR(rows[static_cast<std::size_t>(n)].second / (4.0 / (n * kPi)), 1.0, 5e-3) << "harmonic " << n;
+  }
 }
 
 constexpr const char* kTwoSteppedResistors =

@@ -307,6 +307,12 @@ TEST_F(EditingTest, GoToPerformancePutsBothCursorsOnARiseTime) {
     EXPECT_FALSE(FindControl(dialog, kButtonGoToRight)->isEnabled());
     QTest::mouseClick(go, Qt::LeftButton);
     result = dynamic_cast<QLabel*>(FindControl(dialog, kControlPerformanceResult))->text().toStdString();
+    // The next press looks for the second rise; the curve has one, so it finds the first again.
+    auto* n = dynamic_cast<QLineEdit*>(FindControl(dialog, kControlPerformanceFirstValue));
+    EXPECT_EQ(n->text(), "2");
+    QTest::mouseClick(go, Qt::LeftButton);
+    EXPECT_EQ(n->text(), "2");
+    EXPECT_EQ(dynamic_cast<QLabel*>(FindControl(dialog, kControlPerformanceResult))->text().toStdString(), result);
     QTest::mouseClick(dynamic_cast<QPushButton*>(FindControl(dialog, kButtonGoToClose)), Qt::LeftButton);
   });
   ASSERT_TRUE(view->Command(plotcmd::kGoToPerformance));
@@ -316,7 +322,8 @@ TEST_F(EditingTest, GoToPerformancePutsBothCursorsOnARiseTime) {
   EXPECT_NEAR(StoredYAt(left.x), 0.1, 1e-6);
   EXPECT_NEAR(StoredYAt(right.x), 0.9, 1e-6);
   EXPECT_NEAR(right.x - left.x, 1e-4 * std::log(9.0), 0.02e-4);
-  EXPECT_NEAR(std::stod(result), right.x - left.x, 1e-3 * (right.x - left.x)) << result;
+  ASSERT_EQ(result.rfind("Rise_Time=", 0), 0u) << result;
+  EXPECT_NEAR(std::stod(result.substr(10)), right.x - left.x, 1e-3 * (right.x - left.x)) << result;
 }
 
 }  // namespace

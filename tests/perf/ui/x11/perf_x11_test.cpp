@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "app/engine_startup.h"
 #include "app/main_commands.h"
@@ -147,6 +148,34 @@ TEST(PerfX11, SurfaceAndPerformanceWindowsWorkedWithRealEvents) {
     const double r1 = plot.PointValue(panel.xColumn, i);
     EXPECT_NEAR(plot.PointValue(panel.yColumn, i), 20.0 * 1e3 / (r1 + 1e3), 1e-9) << r1;
   }
+
+  // F5 on the performance window: its Numeric Output dialog, OK clicked, the table file.
+  CMDIView* plotView = DocumentWindowOf(*performance).mainView;
+  plotView->ActivateFrame();
+  ASSERT_TRUE(WaitFor([&] { return plotView->isVisible() && GetTopDocumentView() == plotView; }));
+  window->OnIdle();
+  // The dialog runs its own loop: a timer inside it takes the name and clicks OK.
+  std::string outputPath;
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, &outputPath] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->windowTitle() != "Numeric Output" || !modal->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    auto* fileEdit = FindControlAs<QLineEdit>(modal, 115);
+    ASSERT_TRUE(fileEdit);
+    outputPath = fileEdit->text().toStdString();
+    Shot(modal, "performance-numeric-output-dialog.png");
+    ASSERT_TRUE(Click(FindControl(modal, 1)));
+  });
+  poll->start(20);
+  ASSERT_TRUE(XDo({"key", "F5"}));
+  ASSERT_TRUE(WaitFor([&] { return !outputPath.empty() && std::filesystem::exists(outputPath) && !QApplication::activeModalWidget(); }));
+  std::ifstream table(outputPath);
+  std::stringstream text;
+  text << table.rdbuf();
+  EXPECT_NE(text.str().find(" High_Y(V(OUT),1)*2 vs R1"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("R2=1000"), std::string::npos) << text.str();
   EndMainWindow();
   ResetAllState();
 }
