@@ -34,6 +34,13 @@ CPreferencesSheet::CPreferencesSheet(QWidget* parent)
 void CPreferencesSheet::OnInitDialog() {
   CPropertySheet2::OnInitDialog();
   if (Preferences().statusBar) PromptBar().AttachToSheet(this);
+  // The keyboard starts on the first control of the page that opens.
+  if (CPropertyPage2* page = ActivePage())
+    for (QWidget* control : page->findChildren<QWidget*>())
+      if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled()) {
+        control->setFocus();
+        break;
+      }
 }
 
 void CPreferencesSheet::ApplyAllPages() {
