@@ -78,6 +78,8 @@ class CGlobalSettingsDlg : public CDialog2 {
 
   void OnInitDialog() override {
     CDialog2::OnInitDialog();
+    // The bar at the bottom says what the option under the mouse means.
+    PromptBar().Attach(this, 1, 1, true);
     found_ = TakeGlobalSettingsSnapshot();
     for (int row = 0; row < kGlobalSettingsCount; ++row) {
       Show(row, OptionsGlobals().texts[static_cast<std::size_t>(row)]);

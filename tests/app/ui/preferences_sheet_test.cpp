@@ -76,6 +76,9 @@ TEST_F(PreferencesSheetTest, OptionsAndAutoSaveAreTakenAndSaved) {
         auto* time = FindControlAs<QLineEdit>(options, 19726);
         time->setText("45");  // beyond 30 seconds: refused
         CPropertyPage2* save = ShowPage(sheet, "Auto Save");
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(FindControl(save, 15901), &enter);
+        EXPECT_EQ(sheet->PromptBar().PaneText(0), "Automatically saves the circuit to disk prior to running an analysis.");
         FindControlAs<QCheckBox>(save, 15903)->click();
         FindControlAs<QLineEdit>(save, 15902)->setText("7");
       },
@@ -194,6 +197,10 @@ TEST_F(GlobalSettingsDialogTest, ValuesOutOfRangeBecomeTheBoundAndTheDialogShows
   EXPECT_NE(ReadFile(App().settingsPath).find("GMIN=1e-20"), std::string::npos);
   Run([](QWidget* dialog) {
     EXPECT_EQ(FindControlAs<QLineEdit>(dialog, 5618)->text().toStdString(), "1e-20");
+    // The prompt bar tells what the option under the mouse means.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(FindControl(dialog, 5618), &enter);
+    EXPECT_EQ(dynamic_cast<CDialog2*>(dialog)->PromptBar().PaneText(0), "Minimum branch conductance");
     EXPECT_TRUE(FindControlAs<QRadioButton>(dialog, kGlobalGear)->isChecked());
     if (const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !folder.isEmpty())
       dialog->grab().save(folder + "/global-settings.png");
