@@ -5,6 +5,8 @@
 #include "circuit/ui/save_as_old_dialog.h"
 #include "netlist/ui/limits_editor_dialog.h"
 #include "netlist/ui/refresh_models_dialog.h"
+#include "app/ui/global_settings_dialog.h"
+#include "app/ui/preferences_sheet.h"
 #include "app/run_value_labels.h"
 #include "app/run_warnings.h"
 #include "app/ui/analysis_modes.h"
@@ -662,6 +664,8 @@ void MainWindow::Command(int id) {
     case kCalculatorCommand: ShowCalculator(frame_); break;
     case kFindInFilesCommand: RunFindInFilesDialog(frame_); break;
     case kCleanupCommand: RunCleanupDialog(frame_); break;
+    case kPreferencesCommand: RunPreferencesSheet(frame_, [this] { SetMenuBitmaps(); }); break;
+    case kGlobalSettingsCommand: RunGlobalSettingsDialog(frame_); break;
     case 16071: case 17176: case 17179: case 5400: case 18700: case 16070: RunAnalysisWindowCommand(id); break;
     case 18100: RunSteppingCommand(frame_); break;
     case 17155: RunMonteCarloOptionsCommand(frame_); break;

@@ -1,0 +1,61 @@
+#pragma once
+// The program's own font chooser, as a property page: face, style and size lists, the
+// Underline and Strikeout boxes where the page offers effects, and a sample drawn in the
+// chosen font. It edits one FontSpec: OK stores the choice (keeping the colour and the
+// rotation), Cancel puts back the font it was given. RunFontDialog shows it alone.
+#include <QWidget>
+
+#include "core/font_records.h"
+#include "core/font_spec.h"
+#include "platform/property_sheet.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace qv {
+
+inline constexpr int kFontFaceCombo = 1001, kFontStyleCombo = 1002, kFontSizeCombo = 1003;
+inline constexpr int kFontStrikeOutBox = 1004, kFontUnderlineBox = 1005, kFontSample = 1006;
+
+class CFontPage : public CPropertyPage2 {
+ public:
+  CFontPage(int templateId, std::string caption, bool effects);
+
+  // Loads a font into the page (none disables the font controls).
+  void SetFont(FontSpec* spec);
+  void OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  // The chosen face, style and height into the spec (its colour and rotation stay).
+  void StoreFont(FontSpec& spec) const;
+  void SetPreviewColor(int colorIndex);
+  // The logical font the controls describe now.
+  LogFontRecord ChosenFont() const;
+
+ protected:
+  // The page's controls go into this column, above the page's own ones.
+  QWidget* FontBox() const { return fontBox_; }
+
+ private:
+  void FillSizes();
+  void ShowSpec();
+  void FontChanged();
+
+  FontSpec* target_ = nullptr;
+  FontSpec loaded_{};
+  bool effects_;
+  int sampleColor_ = 0;
+  QWidget* fontBox_ = nullptr;
+  QComboBox* face_ = nullptr;
+  QComboBox* style_ = nullptr;
+  QComboBox* size_ = nullptr;
+  QCheckBox* strikeOut_ = nullptr;
+  QCheckBox* underline_ = nullptr;
+  QWidget* sample_ = nullptr;
+};
+
+// A font chosen in a sheet of the font page alone ("Font"); true on OK, when the spec
+// holds the choice.
+bool RunFontDialog(QWidget* parent, FontSpec& spec);
+
+}  // namespace qv
