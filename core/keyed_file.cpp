@@ -592,22 +592,30 @@ void KeyedFile::Seek(long long position) {
 MessageId KeyedFile::WriteTranslated(std::string_view text) {
   if (text.empty()) return error;
   if (!handle) return error;
-  std::string out;
-  if (!binaryMode) {
-    // The program's own text files are written with CR LF line ends.
-    out.reserve(text.size() + 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-      out += text[i];
-    }
-    text = out;
-  }
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), handle) != text.size()) {
-    // A failed write is never taken as success, even without an error number.
-    MessageId failure = ErrnoToMessageId();
+  // A failed write is never taken as success, even without an error number.
+  auto put = [this](const char* data, std::size_t size) {
+    if (size == 0 || std::fwrite(data, 1, size, handle) == size) return true;
+    const MessageId failure = ErrnoToMessageId();
     error = failure ? failure : kMsgWriteFailed;
+    return false;
+  };
+  if (binaryMode) {
+    put(text.data(), text.size());
+    return error;
   }
+  // The program's own text files are written with CR LF line ends: the text goes out in
+  // pieces between the line ends that lack their CR (no copy of the text is made).
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const void* found = std::memchr(text.data() + i, '\n', text.size() - i);
+    if (!found) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    if (i > 0 && text[i - 1] == '\r') continue;
+    if (!put(text.data() + start, i - start) || !put("\r", 1)) return error;
+    start = i;
+  }
+  put(text.data() + start, text.size() - start);
   return error;
 }
 

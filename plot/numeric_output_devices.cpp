@@ -310,11 +310,20 @@ class Writer {
     if (Print()) file_.Printf("%s", text);
   }
   void Label(const char* label) {
-    if (Print()) file_.Printf("\n%-*.*s", labelWidth_, labelWidth_, label);
+    if (!Print()) return;
+    cell_.assign(1, '\n');
+    AppendLeft(label, labelWidth_);
+    file_.WriteText(cell_);
   }
   void TextCell(const std::string& text) {
-    if (Print()) file_.Printf("%c   %*s", c_.delimiter, valueWidth_, text.c_str());
-    else valueWidth_ = std::max(valueWidth_, static_cast<int>(text.size()));
+    if (!Print()) {
+      valueWidth_ = std::max(valueWidth_, static_cast<int>(text.size()));
+      return;
+    }
+    cell_.assign(1, c_.delimiter);
+    cell_.append(3, ' ');
+    AppendRight(text.c_str(), valueWidth_, -1);
+    file_.WriteText(cell_);
   }
   // The measuring pass and the printing pass show the same values: each is formatted once.
   void ValueCell(double value) {
@@ -447,9 +456,33 @@ class Writer {
   }
 
  private:
+  std::string cell_;  // the cell being laid out
+
   void NameCell(const std::string& name) {
-    if (Print()) file_.Printf("%c%*.*s", c_.delimiter, valueWidth_ + 3, valueWidth_ + 3, name.c_str());
-    else valueWidth_ = std::max(valueWidth_, static_cast<int>(name.size()));
+    if (!Print()) {
+      valueWidth_ = std::max(valueWidth_, static_cast<int>(name.size()));
+      return;
+    }
+    cell_.assign(1, c_.delimiter);
+    AppendRight(name.c_str(), valueWidth_ + 3, valueWidth_ + 3);
+    file_.WriteText(cell_);
+  }
+
+  // The report's cells are many (a row per parameter for every device): they are laid out
+  // here as printf's "%*.*s" and "%-*.*s" would, without a format pass per cell.
+  // Right-aligned in `width`, cut to `precision` characters when that is not negative.
+  void AppendRight(const char* text, int width, int precision) {
+    std::size_t size = std::strlen(text);
+    if (precision >= 0) size = std::min(size, static_cast<std::size_t>(precision));
+    if (static_cast<std::size_t>(std::max(width, 0)) > size) cell_.append(static_cast<std::size_t>(width) - size, ' ');
+    cell_.append(text, size);
+  }
+  // Left-aligned in `width` and cut to it.
+  void AppendLeft(const char* text, int width) {
+    const std::size_t room = static_cast<std::size_t>(std::max(width, 0));
+    const std::size_t size = std::min(std::strlen(text), room);
+    cell_.append(text, size);
+    cell_.append(room - size, ' ');
   }
 
   void ParameterRow(const ModelParameterEntry& entry, int index, const std::vector<const DeviceInstance*>& group) {

@@ -51,6 +51,10 @@ struct SparseMatrix {
   int fillinCount = 0;
   std::vector<SparseElement*> firstInColumn;
   std::vector<SparseElement*> firstInRow;
+  // Before the rows are linked (the set-up's stamps): the last element made in each
+  // column, where a column's next element usually goes (a supply node's column grows to
+  // thousands of elements, made in row order).
+  std::vector<SparseElement*> columnTail;
   std::vector<double> workVector;               // two doubles per internal number
   std::vector<SparseElement*> workPointers;     // element table of indirect factorisation
   int workVectorsMade = 0;

@@ -71,13 +71,30 @@ void ReserveFillins(SparseMatrix* m, long long count) {
   for (auto& block : made) m->elementBlocks.push_back(std::move(block));
 }
 
+// The last element of a column, when the column's tail record still names it: until the
+// rows are linked only this file's insertions and the twin swaps (which relabel every
+// element they move) change the column lists, and no element is given back.
+SparseElement* KnownColumnTail(const SparseMatrix* m, int column) {
+  if (m->rowsLinked || m->compact.fillinsDetached || static_cast<std::size_t>(column) >= m->columnTail.size())
+    return nullptr;
+  SparseElement* tail = m->columnTail[static_cast<std::size_t>(column)];
+  return tail && tail->column == column && !tail->nextInColumn ? tail : nullptr;
+}
+
 SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, bool fillin) {
   if (row == column && m->diagonal[row]) return m->diagonal[row];
   SparseElement* after = nullptr;
-  for (SparseElement* e = m->firstInColumn[column]; e; e = e->nextInColumn) {
-    if (e->row == row) return e;
-    if (e->row > row) break;
-    after = e;
+  // The column's last element, or below it: not in the column, and it goes last.
+  SparseElement* tail = KnownColumnTail(m, column);
+  if (tail && tail->row == row) return tail;
+  if (tail && tail->row < row) {
+    after = tail;
+  } else {
+    for (SparseElement* e = m->firstInColumn[column]; e; e = e->nextInColumn) {
+      if (e->row == row) return e;
+      if (e->row > row) break;
+      after = e;
+    }
   }
   // A fill-in without an element is still part of the matrix: found, once the lists are whole.
   if (m->compact.fillinsDetached) return FillinsAttached(m) ? FindOrCreate(m, row, column, create, fillin) : nullptr;
@@ -91,6 +108,15 @@ SparseElement* FindOrCreate(SparseMatrix* m, int row, int column, bool create, b
   columnLink = e;
   if (row == column) m->diagonal[row] = e;
   ++m->elementCount;
+  if (!m->rowsLinked && !e->nextInColumn) {
+    try {
+      if (m->columnTail.size() <= static_cast<std::size_t>(column))
+        m->columnTail.resize(std::max<std::size_t>(static_cast<std::size_t>(column) + 1, m->firstInColumn.size()), nullptr);
+      m->columnTail[static_cast<std::size_t>(column)] = e;
+    } catch (const std::bad_alloc&) {
+      // Without the record the column is searched: nothing is lost.
+    }
+  }
   if (m->rowsLinked) {
     SparseElement* rowAfter = nullptr;
     for (SparseElement* q = m->firstInRow[row]; q && q->column < column; q = q->nextInRow) rowAfter = q;

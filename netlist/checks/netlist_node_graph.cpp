@@ -13,18 +13,16 @@ bool InRange(const std::vector<int>& array, int index) {
 // The run ends where the next node's run starts; its last entry stays -1, so a node
 // that meets more edges than were counted never spills into its neighbour's run.
 void InsertNeighbour(NodeAdjacency& graph, int node, int neighbour) {
-  if (!InRange(graph.perNode, node)) return;
-  int start = graph.perNode[static_cast<std::size_t>(node)];
-  int end = InRange(graph.perNode, node + 1) ? graph.perNode[static_cast<std::size_t>(node) + 1]
-                                             : static_cast<int>(graph.adjacency.size());
-  for (int i = start; i < end - 1 && InRange(graph.adjacency, i); ++i) {
-    int& entry = graph.adjacency[static_cast<std::size_t>(i)];
-    if (entry == neighbour) return;
-    if (entry == -1) {
-      entry = neighbour;
-      return;
-    }
-  }
+  if (!InRange(graph.perNode, node) || neighbour < 0) return;
+  const std::size_t n = static_cast<std::size_t>(node);
+  if (graph.fill.size() != graph.perNode.size()) graph.fill = graph.perNode;  // the first insertion
+  const int end = InRange(graph.perNode, node + 1) ? graph.perNode[n + 1] : static_cast<int>(graph.adjacency.size());
+  int& next = graph.fill[n];
+  if (next >= end - 1 || !InRange(graph.adjacency, next)) return;
+  const std::uint64_t pair = static_cast<std::uint64_t>(static_cast<std::uint32_t>(node)) << 32 |
+                             static_cast<std::uint32_t>(neighbour);
+  if (!graph.written.insert(pair).second) return;
+  graph.adjacency[static_cast<std::size_t>(next++)] = neighbour;
 }
 
 }  // namespace

@@ -102,7 +102,6 @@ ModelInstance* GetInstanceUnguarded(ModelDocument& doc, int type, int row, bool 
   instance->type = t;
   SizeValues(instance->working, rowEntry.slotCount, t);
   instance->given.assign(static_cast<std::size_t>(rowEntry.slotCount), 0);
-  SizeValues(instance->run, rowEntry.namedCount, t);
   if (textArray) {
     instance->textMode = true;
     instance->parameterTexts.assign(static_cast<std::size_t>(rowEntry.namedCount), std::string());

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "core/key_writers.h"
 #include "core/last_error.h"
@@ -39,6 +40,31 @@ TEST_F(KeyedFileTest, WritesCrLfLinesSectionsAndEncodedCarriageReturns) {
             "FileType=CIR\r\nVersion=8.01\r\nProgram=Quasivolt\r\n"
             "\r\n[Main]\r\nMemo=line one\xFEline two\r\nEmpty\r\nCount=-3\r\n"
             "\r\n[Second]\r\nTitle=\"a, b\"\r\n");
+}
+
+// Text written in pieces: a line end without its CR gets one, whatever the piece holds
+// around it; one that has it (within the same piece) is left alone.
+TEST_F(KeyedFileTest, TextPiecesGetCrLfLineEnds) {
+  const struct {
+    std::vector<std::string> pieces;
+    std::string written;
+  } cases[] = {
+      {{"plain"}, "plain"},
+      {{"a\nb"}, "a\r\nb"},
+      {{"\n"}, "\r\n"},
+      {{"\n\n\n"}, "\r\n\r\n\r\n"},
+      {{"a\r\nb\n"}, "a\r\nb\r\n"},
+      {{"\r\n\n"}, "\r\n\r\n"},
+      {{"x\r", "\ny"}, "x\r\r\ny"},  // the CR of an earlier piece is not looked back on
+      {{"", "q\n", std::string(600, 'z') + "\n"}, "q\r\n" + std::string(600, 'z') + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    KeyedFile file;
+    ASSERT_EQ(file.Create(PathOf("text.txt")), kMsgOk);
+    for (const std::string& piece : c.pieces) EXPECT_EQ(file.WriteText(piece), kMsgOk);
+    ASSERT_EQ(file.Close(), kMsgOk);
+    EXPECT_EQ(test::ReadBytes(PathOf("text.txt")), c.written) << c.written;
+  }
 }
 
 TEST_F(KeyedFileTest, FileReadAndWrittenAgainIsIdenticalByteForByte) {

@@ -52,7 +52,6 @@ TEST_F(ModelInstanceTest, ParsedValuesDefaultsAndGivenFlags) {
   EXPECT_TRUE(Given(m, "R"));
   EXPECT_FALSE(Given(m, "NM"));
   EXPECT_EQ(m->working.values.size(), 9u);
-  EXPECT_EQ(m->run.values.size(), 9u);
   ASSERT_TRUE(m->nominal);
   EXPECT_EQ(m->nominal->values, m->working.values);
   EXPECT_EQ(doc.modelTable[static_cast<std::size_t>(row)].used, 1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "core/state_registry.h"
@@ -201,6 +202,51 @@ TEST_F(SparseMatrixTest, NewExternalNumbersAddARowAndAColumn) {
   EXPECT_EQ(m->size, 2);
   EXPECT_EQ(m->externalToInternalRow[4], -1);
   EXPECT_EQ(SparseGetElement(m.get(), 5, 3), SparseGetElement(m.get(), 5, 3));
+}
+
+// A supply node's column grows in row order, with repeats and rows above its last one in
+// between, and after a twin swap of the preordering: every pair has one element, found
+// again where it was made, and every column list stays in ascending row order.
+TEST_F(SparseMatrixTest, StampsInAnyOrderFindTheirElementsAndKeepTheColumnsSorted) {
+  MatrixPtr m = NewMatrix();
+  std::map<std::pair<int, int>, double*> made;
+  auto stamp = [&](int row, int column) {
+    double* e = SparseGetElement(m.get(), row, column);
+    ASSERT_NE(e, nullptr);
+    auto [at, added] = made.try_emplace({row, column}, e);
+    EXPECT_EQ(at->second, e) << row << "," << column;
+  };
+  const int supply = 1, branch = 2;
+  stamp(supply, supply);
+  stamp(supply, branch);  // a source from the supply to ground: twins (1, 2) and (2, 1)
+  stamp(branch, supply);
+  *made[{supply, branch}] = *made[{branch, supply}] = 1.0;
+  for (int node = 3; node <= 60; ++node) {
+    stamp(node, supply);
+    stamp(node, supply);      // the same element again
+    stamp(supply, node);
+    stamp(node, node);
+    if (node % 7 == 0) stamp(node - 4, supply);  // above the column's last row
+    if (node % 5 == 0) stamp(2 + node % 3, node);
+  }
+  ASSERT_EQ(SparsePreorder(m.get()), 0);
+  ASSERT_EQ(m->internalToExternalColumn[1], branch);  // the columns' lists were exchanged
+  for (int node = 61; node <= 70; ++node) {
+    stamp(node, supply);
+    stamp(node, branch);
+    stamp(node - 30, branch);
+    stamp(node, node);
+  }
+  for (const auto& [pair, element] : made) EXPECT_EQ(SparseGetElement(m.get(), pair.first, pair.second), element);
+  EXPECT_EQ(SparseElementCount(m.get()), static_cast<int>(made.size()));
+  for (int c = 1; c <= m->size; ++c) {
+    int last = 0;
+    for (const SparseElement* e = m->firstInColumn[c]; e; e = e->nextInColumn) {
+      EXPECT_GT(e->row, last) << "column " << c;
+      EXPECT_EQ(e->column, c);
+      last = e->row;
+    }
+  }
 }
 
 TEST_F(SparseMatrixTest, AnEquationBelongsToTheMatrixOnceAnElementLiesInIt) {
