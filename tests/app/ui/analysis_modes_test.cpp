@@ -12,6 +12,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
+#include "editor/ui/probe_cursor.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "plot/g2d_doc.h"
@@ -170,6 +171,38 @@ TEST_F(AnalysisModesTest, ProbeDcPlotsAgainstTheSweptSource) {
   EXPECT_NEAR(x.back(), 2.0, 1e-12);
   for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], x[i], 1e-9) << "no current through the capacitor";
   window->Command(cmd::kExitAnalysis);
+}
+
+// The pointer over the drawing shows the letter of what a click plots, and follows the Y
+// item; outside probe mode it is the arrow again.
+TEST_F(AnalysisModesTest, ProbeCursorShowsTheLetterOfTheYItem) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  auto shown = [&](GridPoint world) {
+    QTest::mouseMove(view->Area(), At(*view, world));
+    QApplication::processEvents();
+    return view->Area()->cursor();
+  };
+  auto same = [](const QCursor& a, const QCursor& b) {
+    return a.shape() == b.shape() && a.pixmap().toImage() == b.pixmap().toImage();
+  };
+  EXPECT_NE(shown(kResistor).shape(), Qt::BitmapCursor);
+  window->Command(kProbeTransient);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  EXPECT_TRUE(same(shown(kOutWire), ProbeCursor('V')));
+  // Space over the drawing: voltage and current trade places, and the cursor follows.
+  QTest::keyClick(view->Area(), Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_EQ(Probe().settings[0].yItem, kProbeTransientCurrent);
+  EXPECT_TRUE(same(view->Area()->cursor(), ProbeCursor('I')));
+  const QCursor current = shown(kResistor);
+  EXPECT_TRUE(same(current, ProbeCursor('I')));
+  EXPECT_FALSE(same(current, ProbeCursor('V')));
+  Probe().settings[0].yItem = 16019;  // Time has no cursor of its own
+  EXPECT_NE(shown(kOutWire).shape(), Qt::BitmapCursor);
+  Probe().settings[0].yItem = kProbeTransientVoltage;
+  window->Command(cmd::kExitAnalysis);
+  EXPECT_NE(shown(kResistor).shape(), Qt::BitmapCursor);
 }
 
 // The example with its capacitor made a 3K resistor R2: a divider.
