@@ -91,7 +91,7 @@ const MainCommand kCommands[] = {
     {18411, kMenuOptions, "&Preferences...\tCtrl+Shift+P", R::kNoPaths, nullptr, true},
     {18419, kMenuOptions, "&Default Properties For New Circuits...\tAlt+F10", R::kNoPaths,
      "the Default Properties sheet"},
-    {18410, kMenuOptions, "&Global Settings...	Ctrl+Shift+G", R::kNoPathsNoRun, nullptr},
+    {18410, kMenuOptions, "&Global Settings...\tCtrl+Shift+G", R::kNoPathsNoRun, nullptr},
     {20600, kMenuOptions, "Model Parameter Limits Editor...", R::kNotAnalysisNoPaths, nullptr},
     {cmd::kUserDefinitions, kMenuOptions, "&User Definitions", R::kNotAnalysisNoPaths, nullptr},
     {17541, kMenuOptions, "&Component Palettes", R::kNever, kComponentLibraries, true},
