@@ -76,6 +76,9 @@ function(qv_test_folder target)
   # literals once the standard headers come precompiled (known false positives of its
   # inliner).
   target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
+  # The test code itself at -O1: it compiles in about two thirds of the time of -O2 and the
+  # time of a run is spent in the engine's libraries, which keep -O2.
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-O1>")
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   # One CTest entry per binary: starting a process per test case costs more than the
   # tests themselves; GoogleTest's own output names any failing case.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cfenv>
 #include <chrono>
 #include <cmath>
@@ -84,7 +86,7 @@ class WorkerPool {
     const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
     claims_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
     generation_.store(generation, std::memory_order_release);
-    generation_.notify_all();
+    WakeSleepers();
     // The calling thread keeps its own floating-point flags: what its chunks raise stays.
     int finished = Work(generation, false);
     // The chunks that workers claimed: wait for each to finish.
@@ -110,7 +112,7 @@ class WorkerPool {
     if (threads_.empty()) return;
     stop_.store(true, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    WakeSleepers();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
   }
@@ -123,7 +125,10 @@ class WorkerPool {
         const auto until = std::chrono::steady_clock::now() + kSpinTime;
         for (int spins = 0; (now = generation_.load(std::memory_order_acquire)) == seen; ++spins) {
           if (spins % 64 == 63 && std::chrono::steady_clock::now() > until) {
-            generation_.wait(seen, std::memory_order_acquire);
+            // Asleep until the generation moves on: the test is made under the lock that
+            // the waking side takes before it notifies, so no wake-up falls between.
+            std::unique_lock<std::mutex> lock(sleepMutex_);
+            sleepCv_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
             spins = 0;
           } else {
             CpuRelax();
@@ -137,6 +142,13 @@ class WorkerPool {
       const int finished = Work(seen, true);
       if (finished) done_.fetch_add(finished, std::memory_order_release);
     }
+  }
+
+  // Wakes the workers asleep on the generation (a new job, or the stop). The lock orders
+  // the generation's change before any sleeper's test of it.
+  void WakeSleepers() {
+    { std::lock_guard<std::mutex> lock(sleepMutex_); }
+    sleepCv_.notify_all();
   }
 
   // Claims and runs chunks of job `generation` until none is left; the number run.
@@ -165,6 +177,8 @@ class WorkerPool {
   }
 
   std::vector<std::thread> threads_;
+  std::mutex sleepMutex_;
+  std::condition_variable sleepCv_;
   std::atomic<std::uint32_t> generation_{0};
   std::atomic<std::uint64_t> claims_{0};
   std::atomic<int> done_{0};

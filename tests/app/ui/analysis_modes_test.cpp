@@ -180,7 +180,8 @@ TEST_F(AnalysisModesTest, ProbeCursorShowsTheLetterOfTheYItem) {
   ASSERT_NE(view, nullptr);
   auto shown = [&](GridPoint world) {
     QTest::mouseMove(view->Area(), At(*view, world));
-    QApplication::processEvents();
+    // On an X server the pointer's move comes back as an event of its own.
+    QTest::qWait(100);
     return view->Area()->cursor();
   };
   auto same = [](const QCursor& a, const QCursor& b) {
