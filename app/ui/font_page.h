@@ -26,7 +26,7 @@ class CFontPage : public CPropertyPage2 {
   void OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
-  // The chosen face, style and height into the spec (its colour and rotation stay).
+  // The chosen face, style and height into the font record (its colour and rotation stay).
   void StoreFont(FontSpec& spec) const;
   void SetPreviewColor(int colorIndex);
   // The logical font the controls describe now.
@@ -54,7 +54,7 @@ class CFontPage : public CPropertyPage2 {
   QWidget* sample_ = nullptr;
 };
 
-// A font chosen in a sheet of the font page alone ("Font"); true on OK, when the spec
+// A font chosen in a sheet of the font page alone ("Font"); true on OK, when the font record
 // holds the choice.
 bool RunFontDialog(QWidget* parent, FontSpec& spec);
 

@@ -16,7 +16,7 @@ namespace {
 
 class FontPageTest : public MainWindowTest {
  protected:
-  // Runs the "Font" sheet on the spec; the action sets the controls, then the button ends it.
+  // Runs the "Font" sheet on the font record; the action sets the controls, then the button ends it.
   bool ChooseFont(FontSpec& spec, const std::function<void(QWidget*)>& action, int button) {
     WhenModalShows([&](QWidget* dialog) {
       action(dialog);
