@@ -79,6 +79,17 @@ function(qv_test_folder target)
   # The test code itself at -O1: it compiles in about two thirds of the time of -O2 and the
   # time of a run is spent in the engine's libraries, which keep -O2.
   target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-O1>")
+  # Test files compiled in batches: each file reads the same project and Qt headers, and a
+  # batch parses them once.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${QV_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 16)
+  # A file with a using-directive at namespace scope would pass it on to the files after it
+  # in its batch, changing what their names find: it is compiled on its own.
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} directives REGEX "^ *using namespace ")
+    if(directives)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   # One CTest entry per binary: starting a process per test case costs more than the
   # tests themselves; GoogleTest's own output names any failing case.

@@ -70,7 +70,7 @@ double* ResolveDcSweepVariable(DcSweepVariable& v, int /*which*/, bool report, M
     hasParenthesis = true;
   }
   std::vector<std::string> words = Words(text);
-  if (words.empty()) return fail(kMsgSourceNotFound);
+  if (words.empty()) return fail(kMsgSweepSourceNotFound);
   double* target = nullptr;
   if (words[0] == "PARAM") {
     if (hasParenthesis || words.size() != 2) return fail(kMsgFormatError);
@@ -99,7 +99,7 @@ double* ResolveDcSweepVariable(DcSweepVariable& v, int /*which*/, bool report, M
     v.parameterName = parameter;
   } else if (words.size() == 1 && !hasParenthesis) {
     target = g_dcHooks.findSource ? g_dcHooks.findSource(words[0]) : nullptr;
-    if (!target) return fail(kMsgSourceNotFound);
+    if (!target) return fail(kMsgSweepSourceNotFound);
     v.kind = kDcKindSource;
   } else {
     return fail(kMsgFormatError);

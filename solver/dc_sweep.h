@@ -12,7 +12,7 @@
 
 namespace qv {
 
-inline constexpr MessageId kMsgSourceNotFound = 13530;
+inline constexpr MessageId kMsgSweepSourceNotFound = 13530;
 inline constexpr MessageId kMsgMissingParenthesis = 13582;
 inline constexpr MessageId kMsgFormatError = 13583;
 inline constexpr MessageId kMsgUnknownModelParameter = 13584;

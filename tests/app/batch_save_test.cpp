@@ -18,6 +18,7 @@
 
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
+#include "tests/app/optimizer_rc_setup.h"
 
 namespace qv {
 namespace {
@@ -25,15 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // LF line ends, as an editor on this system writes them.
-const char kRcLowPass[] =
-    "RC low-pass\nV1 IN 0 AC 1\nR1 IN OUT 5K\nC1 OUT 0 100N\n.AC DEC 20 100 10K\n.PRINT AC DB(V(OUT))\n"
-    ".OPTIONS NUMDGT=10\n.END\n";
-const char kSetup[] =
-    "[Optimize]\r\nFormat=6\r\n\r\n"
-    "[Optimize]\r\nAnalysis=AC\r\nFind[0]=R1\r\nLow[0]=100\r\nHigh[0]=10K\r\n"
-    "That[0]=Equates\r\nFunction[0]=Y_LEVEL(DB(V(OUT)),1,1,1K)\r\nTo[0]=-3.0102999566\r\n"
-    "Method=Standard_Powell\r\nUpdate_Plot=False\r\n";
-
 class BatchSaveTest : public ::testing::Test {
  protected:
   void Write(const std::string& name, const std::string& text) { std::ofstream(home.path() / name, std::ios::binary) << text; }
@@ -47,15 +39,15 @@ class BatchSaveTest : public ::testing::Test {
 };
 
 TEST_F(BatchSaveTest, AnUnchangedCircuitIsNotWritten) {
-  Write("rc.ckt", kRcLowPass);
+  Write("rc.ckt", test::kOptimizerRcLowPass);
   const test::ProgramRun run = test::RunProgramWith(ListArguments("rc.ckt /A\n"), home.path());
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  EXPECT_EQ(Read("rc.ckt"), kRcLowPass);
+  EXPECT_EQ(Read("rc.ckt"), test::kOptimizerRcLowPass);
 }
 
 TEST_F(BatchSaveTest, AnOptimizedCircuitIsWrittenInItsOwnLineEnds) {
-  Write("rc.ckt", kRcLowPass);
-  Write("rc.optimize", kSetup);
+  Write("rc.ckt", test::kOptimizerRcLowPass);
+  Write("rc.optimize", test::kOptimizerSetup);
   const test::ProgramRun run = test::RunProgramWith(ListArguments("rc.ckt /A /OPT\n"), home.path());
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
   const std::string saved = Read("rc.ckt");
@@ -69,8 +61,8 @@ TEST_F(BatchSaveTest, AnOptimizedCircuitIsWrittenInItsOwnLineEnds) {
 // The test holds the lock of the circuit's output, so the batch waits after its
 // optimization; the file is edited then, and the batch must keep the edit.
 TEST_F(BatchSaveTest, AFileEditedDuringTheRunIsNotWrittenOver) {
-  Write("rc.ckt", kRcLowPass);
-  Write("rc.optimize", kSetup);
+  Write("rc.ckt", test::kOptimizerRcLowPass);
+  Write("rc.optimize", test::kOptimizerSetup);
   fs::create_directories(home.path() / "data");
   const int lock = ::open((home.path() / "data" / "rc.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   ASSERT_GE(lock, 0);
@@ -82,7 +74,7 @@ TEST_F(BatchSaveTest, AFileEditedDuringTheRunIsNotWrittenOver) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (Read("data/runs.DOC").find("Find R1 =") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const std::string edited = std::string(kRcLowPass).insert(std::string(kRcLowPass).find(".END"), "* edited\n");
+  const std::string edited = std::string(test::kOptimizerRcLowPass).insert(std::string(test::kOptimizerRcLowPass).find(".END"), "* edited\n");
   Write("rc.ckt", edited);
   ::close(lock);
   std::string output;

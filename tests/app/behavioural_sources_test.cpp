@@ -539,15 +539,6 @@ TEST_F(RunMemoryTest, ConvolutionBuffersAndLineHistoriesEndWithTheRun) {
 // Parts only schematics have: the sample-and-hold and the z-domain parts.
 using SchematicPartsTest = test::SchematicCircuitTest;
 
-// The time the expressions read follows the accepted points, as the program's own sink
-// keeps it.
-struct TimedSink : test::RecordingSink {
-  MessageId AcceptPoint(const RunPoint& point) override {
-    RunData().vars.time = point.time;
-    return RecordingSink::AcceptPoint(point);
-  }
-};
-
 // A sample-and-hold of period 1 ms holds a ramp's value of the last instant: 1 per ms
 // sampled at 0, 1, 2 ... ms gives a staircase one step behind the ramp.
 TEST_F(SchematicPartsTest, PeriodicSamplesHoldTheRampsLastValue) {
@@ -557,7 +548,7 @@ TEST_F(SchematicPartsTest, PeriodicSamplesHoldTheRampsLastValue) {
       {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
   };
   ASSERT_EQ(CompileSchematic(parts, ""), kMsgOk) << Messages();
-  TimedSink timed;
+  test::TimedSink timed;
   TransientLimits limits;
   limits.stopTime = 5e-3;
   limits.maxTimeStep = 0.05e-3;

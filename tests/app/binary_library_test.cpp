@@ -50,7 +50,7 @@ std::string Version5Diode() {
   return out;
 }
 
-const char* kCircuit =
+const char* kLibraryCircuit =
     "binary library\nV1 1 0 DC 2\nR1 1 2 1k\nD1 2 0 DLIB\n.OPTIONS NUMDGT=12\n.TRAN 1U 2U\n.PRINT TRAN V(2) I(R1)\n";
 
 TEST(BinaryModelLibraries, ModelsOfAConvertedLibrarySimulateAsTheirText) {
@@ -61,10 +61,10 @@ TEST(BinaryModelLibraries, ModelsOfAConvertedLibrarySimulateAsTheirText) {
     lib << Version5Diode();
   }
   const test::ProgramRun fromLibrary =
-      RunProgramOnText(home.path(), "lbr.cir", std::string(kCircuit) + ".LIB lib/parts.lbr\n.END\n", "/T");
+      RunProgramOnText(home.path(), "lbr.cir", std::string(kLibraryCircuit) + ".LIB lib/parts.lbr\n.END\n", "/T");
   ASSERT_EQ(fromLibrary.exitStatus, 0) << fromLibrary.messages;
   const test::ProgramRun fromText = RunProgramOnText(
-      home.path(), "text.cir", std::string(kCircuit) + ".MODEL DLIB D (IS=2E-14 N=1.5 RS=10)\n.END\n", "/T");
+      home.path(), "text.cir", std::string(kLibraryCircuit) + ".MODEL DLIB D (IS=2E-14 N=1.5 RS=10)\n.END\n", "/T");
   ASSERT_EQ(fromText.exitStatus, 0) << fromText.messages;
   const auto a = ValueTableRows(fromLibrary.output);
   const auto b = ValueTableRows(fromText.output);
@@ -78,7 +78,7 @@ TEST(BinaryModelLibraries, ModelsOfAConvertedLibrarySimulateAsTheirText) {
   EXPECT_TRUE(std::filesystem::exists(home.path() / "lib" / "parts_lbr.INX"));
   // The second run reads the converted library through its index.
   const test::ProgramRun again =
-      RunProgramOnText(home.path(), "lbr.cir", std::string(kCircuit) + ".LIB lib/parts.lbr\n.END\n", "/T");
+      RunProgramOnText(home.path(), "lbr.cir", std::string(kLibraryCircuit) + ".LIB lib/parts.lbr\n.END\n", "/T");
   ASSERT_EQ(again.exitStatus, 0) << again.messages;
   EXPECT_DOUBLE_EQ(ValueTableRows(again.output).back()[1], b.back()[1]);
   EXPECT_FALSE(std::filesystem::exists(home.path() / "lib" / "parts.B"));

@@ -16,6 +16,7 @@
 #include "core/document_list.h"
 #include "tests/app/engine_fixture.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/file_bytes.h"
 #include "translate/bom_report.h"
 #include "translate/bom_settings.h"
 
@@ -23,13 +24,6 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> SplitCsv(const std::string& line) {
   std::vector<std::string> fields(1);
@@ -79,7 +73,7 @@ class BomReportTest : public test::EngineFixture {
     EXPECT_EQ(WriteBomReportFile(doc, settings, BomHeader{"x.cir", "", "", ""}, out.string(), &written), kMsgOk);
     std::vector<std::string> lines;
     if (!written) return lines;
-    std::istringstream in(ReadText(out));
+    std::istringstream in(test::ReadBytes(out));
     // The report is a text file of the program: its lines end in CR LF.
     for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -91,7 +85,7 @@ class BomReportTest : public test::EngineFixture {
 
 TEST_F(BomReportTest, RowsGroupsAndTotalsEqualAnIndependentCount) {
   std::map<std::string, std::vector<std::vector<std::string>>> expected;
-  std::istringstream csv(ReadText(test::TestDataDir() / "translate" / "bom" / "part_counts.csv"));
+  std::istringstream csv(test::ReadBytes(test::TestDataDir() / "translate" / "bom" / "part_counts.csv"));
   for (std::string line; std::getline(csv, line);) {
     std::vector<std::string> row = SplitCsv(line);
     ASSERT_EQ(row.size(), 9u) << line;
@@ -194,7 +188,7 @@ TEST_F(BomReportTest, SettingsTravelWithTheCircuitFile) {
   const fs::path saved = home.path() / "saved.cir";
   // A circuit whose bill of materials was never used keeps no [BOM] section.
   ASSERT_EQ(doc->WriteToFile(saved.string()), kMsgOk) << Messages();
-  EXPECT_EQ(ReadText(saved).find("[BOM]"), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(saved).find("[BOM]"), std::string::npos);
   BomSettings settings = LoadBomSettings(*doc);
   EXPECT_EQ(settings.inUse, 0);
   settings.inUse = 1;
@@ -203,7 +197,7 @@ TEST_F(BomReportTest, SettingsTravelWithTheCircuitFile) {
   settings.columns[kBomParts].width = 33;
   StoreBomSettings(*doc, settings);
   ASSERT_EQ(doc->WriteToFile(saved.string()), kMsgOk) << Messages();
-  const std::string text = ReadText(saved);
+  const std::string text = test::ReadBytes(saved);
   EXPECT_NE(text.find("[BOM]"), std::string::npos);
   EXPECT_NE(text.find("Sort=TOTALCOST"), std::string::npos);
   CCirDoc* back = Load(saved);

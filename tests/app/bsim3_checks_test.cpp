@@ -31,7 +31,7 @@ namespace qv {
 namespace {
 
 // An NMOS of the bsim3_nmos.cir parameter set with a 10 kOhm load, its gate swept.
-std::string Circuit(const std::string& from, const std::string& to) {
+std::string ChecksCircuit(const std::string& from, const std::string& to) {
   std::ifstream in(test::TestDataDir() / "app" / "semiconductors" / "bsim3_nmos.cir");
   std::stringstream text;
   text << in.rdbuf();
@@ -71,7 +71,7 @@ TEST(Bsim3Checks, WarningsGoToTheNumericOutputAndErrorsStopTheRun) {
   for (const Finding& f : findings) {
     SCOPED_TRACE(f.what);
     test::TempHome home;
-    const test::ProgramRun run = test::RunProgramOnText(home.path(), "checks.cir", Circuit(f.from, f.to), "/D");
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "checks.cir", ChecksCircuit(f.from, f.to), "/D");
     const std::vector<std::vector<double>> rows = test::ValueTableRows(run.output);
     if (f.stops) {
       EXPECT_NE(run.exitStatus, 0);
@@ -89,7 +89,7 @@ TEST(Bsim3Checks, WarningsGoToTheNumericOutputAndErrorsStopTheRun) {
 // The warnings of a model are written once, however many instances use it.
 TEST(Bsim3Checks, AModelWarnsOnce) {
   test::TempHome home;
-  std::string text = Circuit("K1=0.59 ", "");
+  std::string text = ChecksCircuit("K1=0.59 ", "");
   text.insert(text.find("RL VDD"), "M2 D G 0 0 NCH L=0.36U W=2U\n");
   const test::ProgramRun run = test::RunProgramOnText(home.path(), "twice.cir", text, "/D");
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
@@ -115,7 +115,7 @@ class Bsim3SetUpTest : public test::CompiledCircuitTest {
 // Each junction's saturation current from its own area and perimeter (JS 1e-6 A/m2,
 // JSW 1e-12 A/m), 1e-14 A for a side that gives neither.
 TEST_F(Bsim3SetUpTest, EachJunctionTakesItsOwnAreaAndPerimeter) {
-  std::string text = Circuit("", "");
+  std::string text = ChecksCircuit("", "");
   text.replace(text.find("AD=1P AS=1P PD=4U PS=4U"), 23, "AD=2P PD=6U");
   text.insert(text.find("RL VDD"), "M2 D G 0 0 NCH L=0.18U W=2U AS=3P PS=8U\n");
   Compile(text);
@@ -133,7 +133,7 @@ TEST_F(Bsim3SetUpTest, EachJunctionTakesItsOwnAreaAndPerimeter) {
 // to VTH0: a model with it and VTH0 lowered by that much carries the same current. M
 // devices in parallel carry M times one's current.
 TEST_F(Bsim3SetUpTest, ReferenceSizeBinningAndVth0mAreClosedForms) {
-  const std::string plain = Circuit("", "");
+  const std::string plain = ChecksCircuit("", "");
   std::string model = plain.substr(plain.find(".MODEL"));
   model = model.substr(0, model.find(".OPTIONS"));
   const double leff = 0.18e-6 - 2 * 1.6e-8, weff = 2e-6 - 2 * 5e-9;  // LINT, WINT
@@ -202,7 +202,7 @@ class Bsim3TrialLoadTest : public Bsim3SetUpTest,
 TEST_P(Bsim3TrialLoadTest, DrainCurrentTestInTheSenseOfThePrediction) {
   const auto& [what, start, drain, gate, counted] = GetParam();
   SCOPED_TRACE(what);
-  std::string text = Circuit("", "");
+  std::string text = ChecksCircuit("", "");
   const std::string supplies = "VSUP VDD 0 DC 1.8\nVG G 0 DC 0.9\n", load = "RL VDD D 10K\n";
   text.replace(text.find(supplies), supplies.size(), "VD D 0 DC " + std::to_string(start) + "\nVG G 0 DC 1.8\n");
   text.replace(text.find(load), load.size(), "");

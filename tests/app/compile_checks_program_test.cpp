@@ -36,7 +36,7 @@ constexpr const char* kNoDcPath = "Nodes X, Y have no DC path to ground.";
 constexpr const char* kResistorsAdded = "Nodes X, Y have no DC path to ground.\nResistors added.";
 constexpr const char* kBatteryOnly = "battery\nV1 IN 0 DC 1\nR1 IN 0 1K\n.AC DEC 2 1K 10K\n.PRINT AC VM(IN)\n.END\n";
 constexpr const char* kZeroAc = "The AC signal magnitudes of all sources in this circuit are zero.";
-constexpr const char* kLoop = "Inductor/voltage source loop found.";
+constexpr const char* kCheckLoop = "Inductor/voltage source loop found.";
 
 TEST_P(CompileChecksProgramTest, RunShowsWhatTheCircuitAndPreferencesCallFor) {
   const ProgramCase& c = GetParam();
@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"ResistorsAddedQuietly", "Add DC Path To Ground=Yes\r\nAdd DC Path To Ground Warning=No\r\n",
                     kFloatingPair, "/D", 0, "", "DC path"},
         // A B source fixing the voltage a source already fixes.
-        ProgramCase{"BSourceLoop", "", "b loop\nV1 IN 0 1\nB1 IN 0 V=2\n.TRAN 1U 10U\n.END\n", "/T", 1, kLoop, ""},
+        ProgramCase{"BSourceLoop", "", "b loop\nV1 IN 0 1\nB1 IN 0 V=2\n.TRAN 1U 10U\n.END\n", "/T", 1, kCheckLoop, ""},
         ProgramCase{"BCurrentSourceIsNoLoop", "", "b current\nV1 IN 0 1\nB1 IN 0 I=1M\n.TRAN 1U 10U\n.END\n", "/T",
-                    0, "", kLoop},
+                    0, "", kCheckLoop},
         // An AC analysis whose only source has no AC magnitude.
         ProgramCase{"ZeroAcSourcesWarn", "", kBatteryOnly, "/A", 0, kZeroAc, ""},
         ProgramCase{"ZeroAcWarningSwitchedOff", "AC Signal Warning=No\r\n", kBatteryOnly, "/A", 0, "", kZeroAc},

@@ -20,15 +20,15 @@
 namespace qv::test {
 namespace {
 
-struct Change {
+struct DigitalChange {
   double time;
   std::string node;
   char value;
 };
 
-std::vector<Change> Reference(const std::string& name) {
+std::vector<DigitalChange> Reference(const std::string& name) {
   std::ifstream in(TestDataDir() / "digital" / (name + ".ref"));
-  std::vector<Change> out;
+  std::vector<DigitalChange> out;
   std::string node, value;
   double time = 0;
   while (in >> time >> node >> value) out.push_back({time, node, value[0]});
@@ -78,18 +78,18 @@ void CompareRows(const std::string& name, double from) {
   const ProgramRun run = RunNetwork(home, name);
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
   const Table table = ValueTable(run.output);
-  const std::vector<Change> reference = Reference(name);
+  const std::vector<DigitalChange> reference = Reference(name);
   ASSERT_FALSE(table.columns.empty()) << run.output;
   int compared = 0;
   for (const auto& [time, states] : table.rows) {
     if (time <= from) continue;
     bool nearChange = false;
-    for (const Change& c : reference) nearChange = nearChange || std::fabs(c.time - time) < 1e-11;
+    for (const DigitalChange& c : reference) nearChange = nearChange || std::fabs(c.time - time) < 1e-11;
     if (nearChange) continue;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
       const std::string node = table.columns[c].substr(2, table.columns[c].size() - 3);
       char expected = '?';
-      for (const Change& r : reference)
+      for (const DigitalChange& r : reference)
         if (r.node == node && r.time <= time) expected = r.value;
       EXPECT_EQ(states[c], expected) << name << " " << node << " at " << time;
       ++compared;

@@ -56,23 +56,16 @@ TEST_F(DisplayPartTest, AnalogLedCarriesItsColorCurrentAtItsVoltage) {
   EXPECT_NEAR(Current(led.sense), 0.01, 1e-9);
 }
 
-std::string g_reportLines;
-bool CaptureReportLine(std::string_view line, bool* numericOutput) {
-  if (numericOutput) *numericOutput = false;
-  g_reportLines += line;
-  return true;
-}
-
 // The LED's diode is no part's own: the non-convergence report names it by the LED.
 TEST_F(DisplayPartTest, NonConvergenceNamesTheLed) {
   const std::vector<SchematicPart> parts = {{"VSpice", "V1", {"IN", "0"}, {{"VALUE", "DC 0"}}},
                                             {"Resistor", "R1", {"IN", "A"}, {{"VALUE", "1"}}},
                                             {"ANIMATED ANALOG LED", "LED1", {"A", "0"}, {{"COLOR", "RED,1.8,0.01"}}}};
   ASSERT_EQ(CompileSchematic(parts, ".OPTIONS ITL1=2 ITL2=2\n"), kMsgOk) << Messages();
-  g_reportLines.clear();
-  Hooks().writeReportLine = CaptureReportLine;
+  test::CapturedReportLines().clear();
+  Hooks().writeReportLine = test::CaptureReportLine;
   DcSweep("V1", "12,10,1");
-  EXPECT_NE(g_reportLines.find("Diode LED1 failed"), std::string::npos) << g_reportLines;
+  EXPECT_NE(test::CapturedReportLines().find("Diode LED1 failed"), std::string::npos) << test::CapturedReportLines();
 }
 
 TEST_F(DisplayPartTest, AnalogLedColorThatDoesNotComputeNamesThePart) {
@@ -190,15 +183,6 @@ TEST_F(DisplayPartTest, DcMotorSpeedIsTheArmatureVoltageTimesRpspv) {
   EXPECT_EQ(state->rpspv, 10.0);
 }
 
-// A sink that keeps the expressions' time variable at the accepted point, as the
-// analysis document does.
-struct TimedSink : test::RecordingSink {
-  MessageId AcceptPoint(const RunPoint& point) override {
-    RunData().vars.time = point.time;
-    return RecordingSink::AcceptPoint(point);
-  }
-};
-
 // Every rising pass of INPUTEXPR through 1 adds INCREMENT to the count output; the sine
 // of 250 kHz passes 1 rising at 0.33, 4.33 and 8.33 us and re-arms below 0.
 TEST_F(DisplayPartTest, TimerCountsItsInputExpression) {
@@ -207,7 +191,7 @@ TEST_F(DisplayPartTest, TimerCountsItsInputExpression) {
        {{"INPUTEXPR", "2*SIN(2*PI*250K*T)"}, {"ELAPSED_SCALE", "1"}, {"INCREMENT", "2"}, {"INITIAL", "1"},
         {"MIN", "0"}, {"MAX", "100"}}}};
   ASSERT_EQ(CompileSchematic(parts, ""), kMsgOk) << Messages();
-  TimedSink timed;
+  test::TimedSink timed;
   TransientLimits limits;
   limits.stopTime = 10e-6;
   limits.maxTimeStep = 0.05e-6;

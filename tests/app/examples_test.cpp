@@ -2,6 +2,7 @@
 // schematic among them, and numeric outputs whose values agree with the
 // closed forms of the circuits.
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include <cmath>
 #include <complex>
@@ -20,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Complex = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 class ExamplesTest : public ::testing::Test {
  protected:
@@ -89,7 +89,7 @@ TEST_F(ExamplesTest, RlcResonanceFollowsItsTransferFunction) {
   ASSERT_GE(rows.size(), 30u);
   double peak = 0;
   for (const auto& r : rows) {
-    const double w = 2 * kPi * r[0] * 1e3;  // kHz
+    const double w = 2 * std::numbers::pi * r[0] * 1e3;  // kHz
     const double expected = 1 / std::abs(Complex(1 - w * w * 10e-3 * 100e-9, w * 100 * 100e-9));
     EXPECT_NEAR(r[1], expected, 0.002 + 0.001 * expected) << "f = " << r[0] << " kHz";
     peak = std::max(peak, r[1]);
@@ -102,7 +102,7 @@ TEST_F(ExamplesTest, ActiveLowPassFollowsItsTransferFunction) {
   const auto rows = Rows("active_lowpass.ANO");
   ASSERT_GE(rows.size(), 30u);
   for (const auto& r : rows) {
-    const double w = 2 * kPi * r[0] * 1e3;
+    const double w = 2 * std::numbers::pi * r[0] * 1e3;
     const Complex z = 1.0 / (1.0 / 10e3 + Complex(0, w * 10e-9));
     const Complex h = -z / 10e3 / (1.0 + (1.0 + z / 10e3) / 1e5);
     EXPECT_NEAR(r[1], 20 * std::log10(std::abs(h)), 0.01) << "f = " << r[0] << " kHz";
@@ -175,7 +175,7 @@ TEST_F(ExamplesTest, OpampFilterFollowsItsTransferFunction) {
   for (const auto& r : rows) {
     const double f = r[0] * 1e3;
     if (f > 3e3) continue;
-    const Complex s(0, 2 * kPi * f);
+    const Complex s(0, 2 * std::numbers::pi * f);
     const Complex h = 1.0 / (1.0 + s * 10e-9 * 20e3 + s * s * 10e3 * 10e3 * 22e-9 * 10e-9);
     EXPECT_NEAR(r[1], 20 * std::log10(std::abs(h)), 0.05) << "f = " << f;
     ++checked;
@@ -225,7 +225,7 @@ TEST_F(ExamplesTest, TheOptimizerPicksTheCornerResistor) {
   const std::string report = Output("examples.DOC");
   std::smatch found;
   ASSERT_TRUE(std::regex_search(report, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << report;
-  const double r = 1.0 / (2 * kPi * 1e3 * 100e-9);
+  const double r = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);
   EXPECT_NEAR(std::stod(found[1].str()), r, 1e-4 * r);
   bool seen = false;
   for (const std::vector<double>& row : Rows("rc_corner.ANO")) {

@@ -16,19 +16,17 @@
 #include "tests/app/program_run.h"
 #include "tests/app/schematic_fixture.h"
 #include "tests/support/temp_home.h"
+#include "tests/app/noise_constants.h"
 
 namespace qv {
 namespace {
 
 using Rows = std::vector<std::vector<double>>;
 
-constexpr double kBoltzmann = 1.3806226e-23;
-constexpr double kKelvin = 300.15;
-
 // The AC limits of a schematic: a log sweep from `low` to `high` Hz of `points` points,
 // the noise input and output (NONE without noise), and one printed curve of F against
 // each expression, with eight decimals.
-std::string AcLimits(const std::string& high, const std::string& low, int points, const std::string& noiseInput,
+std::string AcLimitsText(const std::string& high, const std::string& low, int points, const std::string& noiseInput,
                      const std::string& noiseOutput, const std::vector<std::string>& curves) {
   std::string text = "[Limits]\r\nAnalysis=AC\r\nFRange=" + high + "," + low + "\r\nNPts=" + std::to_string(points) +
                      "\r\nTemp=27\r\nMaxChng=5\r\nNInput=" + noiseInput + "\r\nNOutput=" + noiseOutput +
@@ -113,7 +111,7 @@ TEST(FunctionSourceAc, AcExpressionsGiveTheirClosedFormResponses) {
   test::ProgramRun run;
   const Rows rows = RunSchematic(
       parts,
-      AcLimits("100K", "10", 9, "NONE", "LOW",
+      AcLimitsText("100K", "10", 9, "NONE", "LOW",
                {"RE(V(LOW))", "IM(V(LOW))", "RE(V(DIF))", "IM(V(DIF))", "RE(V(OWN))", "IM(V(OWN))",
                 "RE(V(BR))", "IM(V(BR))", "RE(V(BV))", "IM(V(BV))"}),
       run);
@@ -152,7 +150,7 @@ TEST(FunctionSourceAc, WithoutAcExpressionTheGainIsTheDerivative) {
       {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1K"}}},
   };
   test::ProgramRun run;
-  const Rows rows = RunSchematic(parts, AcLimits("1K", "10", 5, "NONE", "OUT", {"RE(V(OUT))", "IM(V(OUT))"}), run);
+  const Rows rows = RunSchematic(parts, AcLimitsText("1K", "10", 5, "NONE", "OUT", {"RE(V(OUT))", "IM(V(OUT))"}), run);
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
   ASSERT_EQ(rows.size(), 5u) << run.output;
   for (const auto& row : rows) {
@@ -180,7 +178,7 @@ TEST(FunctionSourceNoise, NoiseExpressionAddsItsDensityThroughTheCircuit) {
         {"NFI", "G1", {"OUT", "0"}, {{"VALUE", "0"}, {"NOISE_EXPRESSION", c.density}}},
     };
     test::ProgramRun run;
-    const Rows rows = RunSchematic(parts, AcLimits("100K", "10", 9, "V1", "OUT", {"ONOISE", "INOISE"}), run);
+    const Rows rows = RunSchematic(parts, AcLimitsText("100K", "10", 9, "V1", "OUT", {"ONOISE", "INOISE"}), run);
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
     ASSERT_EQ(rows.size(), 9u) << run.output;
     for (const auto& row : rows) {
@@ -203,7 +201,7 @@ TEST(FunctionSourceNoise, ExpressionsThatDoNotCompileAreReported) {
         {"NFI", "G1", {"OUT", "0"}, {{"VALUE", "0"}, {attribute, "V(NOWHERE)*2"}}},
     };
     test::ProgramRun run;
-    const Rows rows = RunSchematic(parts, AcLimits("100K", "10", 9, "V1", "OUT", {"ONOISE"}), run);
+    const Rows rows = RunSchematic(parts, AcLimitsText("100K", "10", 9, "V1", "OUT", {"ONOISE"}), run);
     EXPECT_NE(run.exitStatus, 0) << run.output;
     EXPECT_TRUE(rows.empty()) << run.output;
     EXPECT_NE(run.messages.find("G1"), std::string::npos) << run.messages;

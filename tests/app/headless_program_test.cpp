@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kCircuit[] =
+const char kHeadlessCircuit[] =
     "divider\nV1 1 0 DC 2\nR1 1 2 1K\nR2 2 0 1K\n.TRAN 1U 4U\n.PRINT TRAN V(2)\n.OPTIONS NUMDGT=6\n.END\n";
 
 class HeadlessProgramTest : public ::testing::Test {
@@ -24,7 +24,7 @@ class HeadlessProgramTest : public ::testing::Test {
   fs::path Settings() const { return home.path() / "qvlt.dat"; }
   fs::path Circuit() {
     const fs::path path = home.path() / "divider.ckt";
-    std::ofstream(path, std::ios::binary) << kCircuit;
+    std::ofstream(path, std::ios::binary) << kHeadlessCircuit;
     return path;
   }
   test::TempHome home;

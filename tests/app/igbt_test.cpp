@@ -51,7 +51,7 @@ std::vector<double> Currents(const Parameters& p, double vgs, double vds, double
   return i;
 }
 
-std::string Stage(const std::string& library, const std::string& gate, const std::string& analysis) {
+std::string IgbtBiasStage(const std::string& library, const std::string& gate, const std::string& analysis) {
   return "igbt stage\nVCC VCC 0 DC 20\nRL VCC C 10\nVG G 0 " + gate + "\nVE E 0 DC 0\n.INCLUDE \"" + library +
          "\"\n.OPTIONS NUMDGT=10\n" + analysis + "\n.END\n";
 }
@@ -71,7 +71,7 @@ TEST(Igbt, OperatingPointsSatisfyTheModelEquations) {
   for (double gate : {0.0, 10.0, 15.0}) {
     SCOPED_TRACE(gate);
     const test::ProgramRun run = test::RunProgramOnText(
-        home.path(), "igbt.ckt", Stage(library, "DC " + std::to_string(gate), ".TRAN 1U 2U\n.PRINT TRAN V(C) V(Z1_B) V(Z1_A) I(VE)"),
+        home.path(), "igbt.ckt", IgbtBiasStage(library, "DC " + std::to_string(gate), ".TRAN 1U 2U\n.PRINT TRAN V(C) V(Z1_B) V(Z1_A) I(VE)"),
         "/T");
     ASSERT_EQ(run.exitStatus, 0) << run.messages;
     std::vector<double> row;
@@ -104,7 +104,7 @@ TEST(Igbt, GatePulseSwitchesTheStageWithACurrentTail) {
   const std::string library = WriteLibrary(home);
   const test::ProgramRun run = test::RunProgramOnText(
       home.path(), "igbt.ckt",
-      Stage(library, "PULSE(0 15 1U 50N 50N 10U 40U)", ".TRAN 0.5U 30U\n.PRINT TRAN V(C) I(VE)"), "/T");
+      IgbtBiasStage(library, "PULSE(0 15 1U 50N 50N 10U 40U)", ".TRAN 0.5U 30U\n.PRINT TRAN V(C) I(VE)"), "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
   std::vector<std::vector<double>> rows;
   for (auto& r : test::ValueTableRows(run.output))
@@ -134,7 +134,7 @@ TEST(Igbt, SmallSignalGainIsTheSlopeOfTheTransferCurve) {
   test::TempHome home;
   const std::string library = WriteLibrary(home);
   const test::ProgramRun dc =
-      test::RunProgramOnText(home.path(), "igbt.ckt", Stage(library, "DC 6", ".DC VG 5.99 6.01 0.01\n.PRINT DC V(C)"), "/D");
+      test::RunProgramOnText(home.path(), "igbt.ckt", IgbtBiasStage(library, "DC 6", ".DC VG 5.99 6.01 0.01\n.PRINT DC V(C)"), "/D");
   ASSERT_EQ(dc.exitStatus, 0) << dc.messages;
   std::vector<std::vector<double>> sweep;
   for (auto& r : test::ValueTableRows(dc.output))
@@ -142,7 +142,7 @@ TEST(Igbt, SmallSignalGainIsTheSlopeOfTheTransferCurve) {
   ASSERT_GE(sweep.size(), 3u) << dc.output;
   const double slope = (sweep.back()[1] - sweep.front()[1]) / (sweep.back()[0] - sweep.front()[0]);
   const test::ProgramRun ac = test::RunProgramOnText(
-      home.path(), "igbt.ckt", Stage(library, "DC 6 AC 1", ".AC DEC 2 1K 10MEG\n.PRINT AC VR(C) VI(C)"), "/A");
+      home.path(), "igbt.ckt", IgbtBiasStage(library, "DC 6 AC 1", ".AC DEC 2 1K 10MEG\n.PRINT AC VR(C) VI(C)"), "/A");
   ASSERT_EQ(ac.exitStatus, 0) << ac.messages;
   std::vector<std::vector<double>> points;
   for (auto& r : test::ValueTableRows(ac.output))
@@ -170,7 +170,7 @@ TEST(Igbt, AStageAtRestStaysAtItsOperatingPoint) {
   for (const Case& c : {Case{"DC 0", 1e-9, 1e-6, 1e-5}, Case{"DC 15", 1.0, 2.0, 1e-6}}) {
     SCOPED_TRACE(c.gate);
     const test::ProgramRun run = test::RunProgramOnText(
-        home.path(), "igbt.ckt", Stage(library, c.gate, ".TRAN 1U 200U\n.PRINT TRAN V(C) I(VE)"), "/T");
+        home.path(), "igbt.ckt", IgbtBiasStage(library, c.gate, ".TRAN 1U 200U\n.PRINT TRAN V(C) I(VE)"), "/T");
     ASSERT_EQ(run.exitStatus, 0) << run.messages;
     std::vector<std::vector<double>> rows;
     for (auto& r : test::ValueTableRows(run.output))
@@ -198,7 +198,7 @@ TEST(Igbt, ItsRowsReadTheModelsOwnValues) {
   const std::string library = WriteLibrary(home);
   const test::ProgramRun run = test::RunProgramOnText(
       home.path(), "igbt.ckt",
-      Stage(library, "DC 15",
+      IgbtBiasStage(library, "DC 15",
             ".TRAN 1U 2U\n.PRINT TRAN V(C) V(Z1_A) V(Z1_B) VGS(Z1) VDS(Z1) VAE(Z1) VES(Z1) VEB(Z1) VDG(Z1) VCG(Z1) "
             "GIMGS(Z1) GIMDS(Z1) CGS(Z1) QGS(Z1)"),
       "/T");
@@ -229,7 +229,7 @@ TEST(Igbt, ItsRowsReadTheModelsOwnValues) {
   EXPECT_NEAR(r[14], 6.2e-10 * gate, 1e-9 * 6.2e-10 * gate);
 
   const test::ProgramRun wrong = test::RunProgramOnText(
-      home.path(), "igbt.ckt", Stage(library, "DC 15", ".TRAN 1U 2U\n.PRINT TRAN GIMGS(RL)"), "/T");
+      home.path(), "igbt.ckt", IgbtBiasStage(library, "DC 15", ".TRAN 1U 2U\n.PRINT TRAN GIMGS(RL)"), "/T");
   EXPECT_NE(wrong.exitStatus, 0);
   EXPECT_NE(wrong.messages.find("GIMGS(RL)"), std::string::npos) << wrong.messages;
 }
@@ -244,7 +244,7 @@ TEST(Igbt, CcerChargeIsTheIntegralOfItsCapacitance) {
   const std::string library = WriteLibrary(home);
   const test::ProgramRun run = test::RunProgramOnText(
       home.path(), "igbt.ckt",
-      Stage(library, "PULSE(0 15 1U 50N 50N 10U 40U)", ".TRAN 10N 30U 0 10N\n.PRINT TRAN VDS(Z1) CCER(Z1) QCER(Z1)"),
+      IgbtBiasStage(library, "PULSE(0 15 1U 50N 50N 10U 40U)", ".TRAN 10N 30U 0 10N\n.PRINT TRAN VDS(Z1) CCER(Z1) QCER(Z1)"),
       "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
   std::vector<std::vector<double>> rows;

@@ -18,7 +18,7 @@ namespace {
 // A divider under a swept supply: linear, so the value tables' rows (interpolated between
 // the sweep's points in both runs) and the imported curve (interpolated between the
 // written rows) meet exactly.
-std::string Netlist(const std::string& print, const std::string& step) {
+std::string CurvesNetlist(const std::string& print, const std::string& step) {
   return "Divider under a swept supply\nVS IN 0 DC 5\nRD IN A 2K\nR2 A 0 3K\n"
          ".OPTIONS NUMDGT=10\n.DC VS 0 5 0.05\n" +
          step + "\n.PRINT DC " + print + "\n.END\n";
@@ -34,11 +34,11 @@ TEST(ImportedCurves, AWrittenColumnReadsBackToThePrintedDigits) {
   test::TempHome home;
   for (const char* step : {"", ".STEP RD LIST 1k 2k 4k"}) {
     SCOPED_TRACE(step);
-    test::ProgramRun run = test::RunProgramOnText(home.path(), "source.ckt", Netlist("V(A)", step), "/D");
+    test::ProgramRun run = test::RunProgramOnText(home.path(), "source.ckt", CurvesNetlist("V(A)", step), "/D");
     ASSERT_EQ(run.exitStatus, 0) << run.messages;
     const std::filesystem::path written = Find(home.path(), "source.DNO");
     ASSERT_FALSE(written.empty());
-    run = test::RunProgramOnText(home.path(), "again.ckt", Netlist("V(A) IMPORT(" + written.string() + ",V(A))", step), "/D");
+    run = test::RunProgramOnText(home.path(), "again.ckt", CurvesNetlist("V(A) IMPORT(" + written.string() + ",V(A))", step), "/D");
     ASSERT_EQ(run.exitStatus, 0) << run.messages;
     const auto branches = test::Branches(test::ValueTableRows(run.output));
     ASSERT_EQ(branches.size(), std::string(step).empty() ? 1u : 3u);
@@ -54,7 +54,7 @@ TEST(ImportedCurves, AWrittenColumnReadsBackToThePrintedDigits) {
   // A stepped value the file has no table for is named, and nothing is imported.
   const std::filesystem::path written = Find(home.path(), "source.DNO");
   const test::ProgramRun run = test::RunProgramOnText(
-      home.path(), "other.ckt", Netlist("V(A) IMPORT(" + written.string() + ",V(A))", ".STEP RD LIST 3k"), "/D");
+      home.path(), "other.ckt", CurvesNetlist("V(A) IMPORT(" + written.string() + ",V(A))", ".STEP RD LIST 3k"), "/D");
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_NE(run.messages.find("Couldn't find the table of this run branch"), std::string::npos) << run.messages;
 }

@@ -12,6 +12,7 @@
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
@@ -26,13 +27,6 @@ double LargestDifference(const std::vector<std::vector<double>>& rows, const std
     largest = std::max(largest, std::fabs(rows[r][1] - reference[r][1]));
   }
   return largest;
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct MethodCase {
@@ -52,7 +46,7 @@ TEST(IntegrationMethod, OptionsMethodHoldsForTheRun) {
   };
   for (const MethodCase& c : cases) {
     SCOPED_TRACE(std::string(c.netlist) + c.added);
-    std::string text = ReadText(folder / (std::string(c.netlist) + ".cir"));
+    std::string text = test::ReadBytes(folder / (std::string(c.netlist) + ".cir"));
     const std::size_t options = text.find("NUMDGT=10");
     ASSERT_NE(options, std::string::npos);
     text.insert(options + 9, c.added);

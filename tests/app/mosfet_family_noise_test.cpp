@@ -10,15 +10,14 @@
 
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
+#include "tests/app/noise_constants.h"
 
 namespace qv {
 namespace {
 
-constexpr double kBoltzmann = 1.3806226e-23;
-constexpr double kKelvin = 300.15;
 constexpr double kRd = 10e3;
 
-struct Stage {
+struct NoiseStage {
   double gm, gmbs, rout;
   double noiseLow, noiseHigh;  // output noise density at 1 Hz and 1 MHz, V/sqrt(Hz)
 };
@@ -32,7 +31,7 @@ double FirstValue(const test::TempHome& home, const std::string& circuit, const 
   return rows.empty() ? NAN : rows.front()[1];
 }
 
-Stage RunStage(const test::TempHome& home, const std::string& device, const std::string& model) {
+NoiseStage RunStage(const test::TempHome& home, const std::string& device, const std::string& model) {
   // The device's bulk is node B, held at 0 V by VB.
   auto circuit = [&](const char* gateAc, const char* bulkAc, const char* outputAc) {
     return std::string("common-source stage\nVDD VDD 0 DC 5\nVIN G 0 DC 1.8 AC ") + gateAc + "\nVB B 0 DC 0 AC " +
@@ -40,7 +39,7 @@ Stage RunStage(const test::TempHome& home, const std::string& device, const std:
            "\n.OPTIONS NUMDGT=10 RELTOL=1E-9\n";
   };
   const std::string ac = ".AC LIN 2 1 2\n.PRINT AC VR(OUT)\n";
-  Stage s{};
+  NoiseStage s{};
   s.rout = FirstValue(home, circuit("0", "0", "1"), ac);  // 1 A into OUT
   s.gm = -FirstValue(home, circuit("1", "0", "0"), ac) / s.rout;
   s.gmbs = -FirstValue(home, circuit("0", "1", "0"), ac) / s.rout;
@@ -50,13 +49,13 @@ Stage RunStage(const test::TempHome& home, const std::string& device, const std:
   return s;
 }
 
-double Expected(const Stage& s, double channelPower) {
+double Expected(const NoiseStage& s, double channelPower) {
   return std::sqrt(4.0 * kBoltzmann * kKelvin / kRd + channelPower) * s.rout;
 }
 
 // NLEV 2: the channel's (8/3) kT gm and the flicker noise KF gm^2 / (f Cox W L) (AF 1) at
 // 1 Hz and 1 MHz.
-void ExpectNlev2Noise(const Stage& s, double kf, double cox, double w, double l) {
+void ExpectNlev2Noise(const NoiseStage& s, double kf, double cox, double w, double l) {
   ASSERT_GT(s.gm, 1e-5);
   const double thermal = 8.0 / 3.0 * kBoltzmann * kKelvin * s.gm;
   EXPECT_NEAR(s.noiseHigh, Expected(s, thermal + kf * s.gm * s.gm / (1e6 * cox * w * l)), 1e-4 * s.noiseHigh);
@@ -66,7 +65,7 @@ void ExpectNlev2Noise(const Stage& s, double kf, double cox, double w, double l)
 TEST(MosfetFamilyNoise, Bsim1ChannelAndFlickerNoiseFollowTheClosedForm) {
   test::TempHome home;
   const double kf = 1e-26, cox = 3.453e-13 / (0.025 * 1e-4) * 1e4, w = 20e-6, l = 2e-6;
-  const Stage s = RunStage(home, "M1 OUT G 0 B NB L=2U W=20U",
+  const NoiseStage s = RunStage(home, "M1 OUT G 0 B NB L=2U W=20U",
                            ".MODEL NB NMOS(LEVEL=4 VFB=-0.8 PHI=0.75 K1=1.1 K2=0.08 ETA=0.002 MUZ=600 U0=0.05 "
                            "U1=0.02 MUS=700 X3MS=10 TOX=0.025 VDD=5 N0=200 KF=1E-26 AF=1 NLEV=2)");
   ASSERT_GT(s.rout, 1e3);
@@ -77,7 +76,7 @@ TEST(MosfetFamilyNoise, Bsim1ChannelAndFlickerNoiseFollowTheClosedForm) {
 TEST(MosfetFamilyNoise, Bsim2ChannelAndFlickerNoiseFollowTheClosedForm) {
   test::TempHome home;
   const double kf = 1e-26, cox = 3.453e-13 / (0.025 * 1e-4) * 1e4, w = 20e-6, l = 2e-6;
-  const Stage s = RunStage(home, "M1 OUT G 0 B NB L=2U W=20U",
+  const NoiseStage s = RunStage(home, "M1 OUT G 0 B NB L=2U W=20U",
                            ".MODEL NB NMOS(LEVEL=5 VFB=-0.9 PHI=0.75 K1=1.0 K2=0.06 ETA0=0.002 MU0=500 MUS0=600 "
                            "U10=0.05 U1D=0.3 TOX=0.025 VDD=5 VGG=5 VBB=-5 KF=1E-26 AF=1 NLEV=2)");
   ASSERT_GT(s.rout, 1e3);
@@ -91,10 +90,10 @@ TEST(MosfetFamilyNoise, EkvChannelNoiseOfBothLaws) {
   test::TempHome home;
   const std::string base =
       ".MODEL NE NMOS(LEVEL=44 COX=3.45E-3 VTO=0.6 GAMMA=0.71 PHI=0.97 KP=150E-6 E0=88E6 UCRIT=4.5E6 LAMBDA=0.23";
-  const Stage plain = RunStage(home, "M1 OUT G 0 B NE L=2U W=4U", base + ")");
+  const NoiseStage plain = RunStage(home, "M1 OUT G 0 B NE L=2U W=4U", base + ")");
   ASSERT_GT(plain.gm, 1e-5);
   EXPECT_NEAR(plain.noiseHigh, Expected(plain, 8.0 / 3.0 * kBoltzmann * kKelvin * plain.gm), 1e-4 * plain.noiseHigh);
-  const Stage own = RunStage(home, "M1 OUT G 0 B NE L=2U W=4U", base + " NLEVEL=2)");
+  const NoiseStage own = RunStage(home, "M1 OUT G 0 B NE L=2U W=4U", base + " NLEVEL=2)");
   // The source transconductance gms = gm + gds + gmbs; gds is what the output conductance
   // holds besides RD. The law is 4kT gms ((2/3) if + 1/2) / (1 + if) in saturation.
   const double gms = own.gm + own.gmbs + (1.0 / own.rout - 1.0 / kRd);
@@ -111,7 +110,7 @@ TEST(MosfetFamilyNoise, EkvChannelNoiseOfBothLaws) {
 TEST(MosfetFamilyNoise, Bsim4WithNlevTakesTheNlevLaws) {
   test::TempHome home;
   const double kf = 1e-25, toxe = 1.75e-9, cox = 3.453133e-11 / toxe, weff = 1e-6 - 10e-9, leff = 45e-9 - 7.5e-9;
-  const Stage s = RunStage(home, "M1 OUT G 0 B NCH L=45N W=1U",
+  const NoiseStage s = RunStage(home, "M1 OUT G 0 B NCH L=45N W=1U",
                            ".MODEL NCH NMOS(LEVEL=14 VERSION=4.5 TOXE=1.75N TOXP=1.1N TOXM=1.75N DTOX=0.65N "
                            "EPSROX=3.9 WINT=5N LINT=3.75N VTH0=0.47 U0=0.049 VSAT=170000 RDSW=155 NLEV=2 "
                            "TNOIMOD=1 FNOIMOD=1 KF=1E-25 AF=1)");

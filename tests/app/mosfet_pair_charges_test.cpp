@@ -15,19 +15,10 @@
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
+#include "tests/app/reference_compare.h"
 
 namespace qv {
 namespace {
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-std::string ReferenceText(const std::string& name) {
-  return test::ReadFileText(test::TestDataDir() / "app" / "reference" / (name + ".cir"));
-}
 
 // The last printed row of a run (the sources are constant: every row holds the
 // operating point's charges once they are computed).
@@ -93,7 +84,7 @@ TEST(MosfetPairCharges, Bsim4ChargesFollowTheReference) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.reference) + c.to);
-    const std::vector<double> row = LastRow("charges", Replaced(ReferenceText("bsim4_charges_op"), c.from, c.to));
+    const std::vector<double> row = LastRow("charges", test::ReplacedOnce(test::ReferenceCircuitText("bsim4_charges_op"), c.from, c.to));
     const auto reference = test::ReadReferenceRows(c.reference);
     ASSERT_EQ(reference.size(), 5u);
     ASSERT_EQ(row.size(), 16u);
@@ -247,9 +238,9 @@ TEST(MosfetPairCharges, JunctionOverlapAndPartitionClosedForms) {
   }
   {
     SCOPED_TRACE("BSIM4 overlaps");
-    const std::string base = ReferenceText("bsim4_charges_op");
-    const std::string bare = Replaced(base, " XPART=0 ", " XPART=0 DWC=0 DLC=0 ");
-    const std::string overlaps = Replaced(bare, "CGSO=0 CGDO=0 CGBO=0 ", "CGSO=2E-10 CGDO=3E-10 CGBO=1E-11 ");
+    const std::string base = test::ReferenceCircuitText("bsim4_charges_op");
+    const std::string bare = test::ReplacedOnce(base, " XPART=0 ", " XPART=0 DWC=0 DLC=0 ");
+    const std::string overlaps = test::ReplacedOnce(bare, "CGSO=0 CGDO=0 CGBO=0 ", "CGSO=2E-10 CGDO=3E-10 CGBO=1E-11 ");
     const std::vector<double> without = LastRow("bare", bare), with = LastRow("overlaps", overlaps);
     ASSERT_EQ(without.size(), 16u);
     ASSERT_EQ(with.size(), 16u);

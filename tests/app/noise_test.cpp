@@ -14,19 +14,11 @@
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
+#include "tests/app/reference_compare.h"
+#include "tests/app/noise_constants.h"
 
 namespace qv {
 namespace {
-
-constexpr double kBoltzmann = 1.3806226e-23;
-constexpr double kKelvin = 300.15;
-
-std::string ReferenceText(const std::string& name) {
-  std::ifstream in(test::TestDataDir() / "app" / "reference" / (name + ".cir"));
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::vector<double>> RunRows(const std::string& text, const std::string& name = "noise.cir") {
   test::TempHome home;
@@ -51,7 +43,7 @@ void ExpectReferenceOf(const std::string& text, const std::string& name, double 
 }
 
 void ExpectReference(const std::string& name, double relative) {
-  ExpectReferenceOf(ReferenceText(name), name, relative);
+  ExpectReferenceOf(test::ReferenceCircuitText(name), name, relative);
 }
 
 TEST(Noise, SpectraFollowNgspice) {
@@ -101,7 +93,7 @@ TEST(Noise, Bsim4SpectraFollowNgspice) {
 // bsim4_noise_f1t0 at supplies that put its drain at 8, 16 and 56 mV (vdsat about 0.1 V),
 // and with CAPMOD 0, against ngspice's BSIM4 4.5 at each.
 TEST(Noise, Bsim4ChannelNoiseFollowsNgspiceAcrossTheKnee) {
-  const std::string text = ReferenceText("bsim4_noise_knee");
+  const std::string text = test::ReferenceCircuitText("bsim4_noise_knee");
   const std::string supply = "VDD VDD 0 DC 0.3\n";
   const std::size_t at = text.find(supply);
   ASSERT_NE(at, std::string::npos);
@@ -128,7 +120,7 @@ TEST(Noise, Bsim4ChannelNoiseFollowsNgspiceAcrossTheKnee) {
 // the instance's terminals), and in accumulation at the gate itself (where the bulk
 // branch is 7 % of the current), against ngspice's BSIM4 4.5.
 TEST(Noise, Bsim4GateTunnellingShotNoiseFollowsNgspice) {
-  const std::string text = ReferenceText("bsim4_noise_tunnel");
+  const std::string text = test::ReferenceCircuitText("bsim4_noise_tunnel");
   const struct {
     const char* name;
     std::vector<std::pair<std::string, std::string>> edits;
@@ -152,7 +144,7 @@ TEST(Noise, Bsim4GateTunnellingShotNoiseFollowsNgspice) {
 // The divider's output sees R1 || R2 = 750 ohms: 4kTR at every frequency, and referred to
 // the input through the gain 0.75.
 TEST(Noise, DividerIsFourKTR) {
-  const auto rows = RunRows(ReferenceText("divider_noise"));
+  const auto rows = RunRows(test::ReferenceCircuitText("divider_noise"));
   ASSERT_EQ(rows.size(), 11u);
   const double onoise = std::sqrt(4 * kBoltzmann * kKelvin * 750);
   for (const auto& row : rows) {
@@ -165,7 +157,7 @@ TEST(Noise, DividerIsFourKTR) {
 // frequencies is kT/C. Integrated from 1 Hz to 1 GHz (trapezoids in log frequency) it is
 // the closed form over that band, within 5e-5 of kT/C.
 TEST(Noise, RcFilterSumsToKTOverC) {
-  std::string text = ReferenceText("rc_noise");
+  std::string text = test::ReferenceCircuitText("rc_noise");
   const std::size_t ac = text.find(".AC DEC 5 100 10MEG");
   ASSERT_NE(ac, std::string::npos);
   text.replace(ac, 19, ".AC DEC 400 1 1G");
@@ -190,7 +182,7 @@ TEST(Noise, RcFilterSumsToKTOverC) {
 // INOISE divides by the gain from the named input source alone: another AC source of the
 // circuit (here in the ground leg of R2) changes neither spectrum.
 TEST(Noise, OtherAcSourcesLeaveTheInputNoiseAlone) {
-  const std::string plain = ReferenceText("divider_noise");
+  const std::string plain = test::ReferenceCircuitText("divider_noise");
   std::string other = plain;
   const std::size_t r2 = other.find("R2 OUT 0 3K");
   ASSERT_NE(r2, std::string::npos);
@@ -264,7 +256,7 @@ TEST(Noise, SetUpErrorsAreReported) {
   };
   for (const SetUpCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string text = ReferenceText("divider_noise");
+    std::string text = test::ReferenceCircuitText("divider_noise");
     const std::size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, std::string(c.from).size(), c.to ? std::string(c.to) : ".NOISE V(" + longName + ") V1");

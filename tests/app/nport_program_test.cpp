@@ -2,6 +2,7 @@
 // file, driven through 50 ohm and loaded with 50 ohm, gives the AC response of the
 // network the file describes (closed forms of tests/data/translate/touchstone).
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include <cmath>
 #include <complex>
@@ -17,7 +18,6 @@ namespace qv {
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 std::string Fixture(const std::string& name) {
   return (test::TestDataDir() / "translate" / "touchstone" / name).string();
@@ -97,7 +97,7 @@ TEST_F(NPortProgramTest, RlcTwoPortGivesTheNetworksResponse) {
     ASSERT_EQ(run_.exitStatus, 0) << run_.messages;
     ASSERT_EQ(rows.size(), 51u) << file << "\n" << run_.messages;
     for (const auto& r : rows) {
-      const double w = 2 * kPi * r[0];
+      const double w = 2 * std::numbers::pi * r[0];
       const Complex ys = 1.0 / Complex(10, w * 1e-6);
       const Complex y11 = 1.0 / 200 + ys + 1.0 / 50, y12 = -ys, y22 = Complex(1e-3, w * 1e-9) + ys + 1.0 / 50;
       // Nodal equations of A and B with the source's 1 V through 50 ohm.

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 // The value table's rows: the last `count` number rows of `width` cells (the operating
 // point tables above them are number rows too).
-std::vector<std::vector<double>> TableRows(const std::string& output, std::size_t width, std::size_t count) {
+std::vector<std::vector<double>> GoldenTableRows(const std::string& output, std::size_t width, std::size_t count) {
   std::vector<std::vector<double>> rows;
   for (auto& row : test::ValueTableRows(output))
     if (row.size() == width) rows.push_back(row);
@@ -149,7 +149,7 @@ TEST_F(NumericOutputGoldenTest, RcTransientAtEvenlySpacedPoints) {
   EXPECT_EQ(FromLimits(text), test::ReadFileText(Data("rc.TNO.golden")));
   // NUMDGT=6: six digits after the point; 1 - exp(-t / RC) within the integration error.
   EXPECT_NE(text.find("   2.500000E-4  2.211819E-1\r\n"), std::string::npos);
-  const auto rows = TableRows(run.output, 2, 5);
+  const auto rows = GoldenTableRows(run.output, 2, 5);
   ASSERT_EQ(rows.size(), 5u);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     EXPECT_NEAR(rows[r][0], 0.25e-3 * static_cast<double>(r), 1e-12);
@@ -189,7 +189,7 @@ TEST_F(NumericOutputGoldenTest, AcTableInDecibelsAndDegrees) {
   const std::string text = Run("acf.ckt", "/A", "ANO", &run);
   EXPECT_EQ(FromLimits(text), test::ReadFileText(Data("acf.ANO.golden")));
   // A first-order low-pass of 1 kHz: -10 log10(1 + (f/fc)^2) dB and -atan(f/fc) degrees.
-  const auto rows = TableRows(run.output, 3, 5);
+  const auto rows = GoldenTableRows(run.output, 3, 5);
   ASSERT_EQ(rows.size(), 5u);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const double f = 100.0 * std::pow(10.0, 0.5 * static_cast<double>(r));
@@ -208,7 +208,7 @@ TEST_F(NumericOutputGoldenTest, DcSweepWithBranchBanners) {
   // comes once. V(2) = (V1 + V2) / 2.
   EXPECT_NE(text.find("***                    V2 = 2                     ***"), std::string::npos);
   EXPECT_EQ(text.find("Limits"), text.rfind("Limits"));
-  const auto rows = TableRows(run.output, 2, 10);
+  const auto rows = GoldenTableRows(run.output, 2, 10);
   ASSERT_EQ(rows.size(), 10u);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const double v2 = r < 5 ? 0.0 : 2.0;

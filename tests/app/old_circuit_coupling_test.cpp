@@ -32,8 +32,8 @@ class OldCircuitCouplingTest : public test::CircuitRunTest {
     CircuitRunTest::SetUp();
     std::vector<ComponentDefinition> more;
     for (const char* type : {"VSpice", "Inductor"})
-      more.push_back(test::MakeDefinition(FindElectricalTypeByName(type), type, {{0, 0}, {4, 0}}));
-    more.push_back(test::MakeDefinition(FindElectricalTypeByName("K"), "K", {}));
+      more.push_back(test::MakeLibraryDefinition(FindElectricalTypeByName(type), type, {{0, 0}, {4, 0}}));
+    more.push_back(test::MakeLibraryDefinition(FindElectricalTypeByName("K"), "K", {}));
     test::InstallTestLibrary(std::move(more));
   }
   void TearDown() override {

@@ -22,7 +22,6 @@ namespace {
 
 using test::SchematicPart;
 using Complex = std::complex<double>;
-constexpr double kPi = std::numbers::pi;
 
 class OpampTest : public test::SchematicCircuitTest {
  protected:
@@ -52,7 +51,7 @@ class OpampTest : public test::SchematicCircuitTest {
   // The open-loop circuit's output for an opamp of gain h at f: the - input sees the output
   // through RF CF, whose corner (0.16 nHz) leaves a loop gain of h / (j 2 pi f RF CF).
   static Complex ClosedThroughFeedback(Complex h, double f) {
-    return h / (1.0 + h / (1.0 + Complex(0, 2 * kPi * f * 1e6 * 1e3)));
+    return h / (1.0 + h / (1.0 + Complex(0, 2 * std::numbers::pi * f * 1e6 * 1e3)));
   }
   Complex Ac(std::size_t point, int node) const {
     return {sink.points[point].solution[2 * node], sink.points[point].solution[2 * node + 1]};
@@ -106,7 +105,7 @@ TEST_F(OpampTest, LevelTwoOpenLoopResponseHasTheTwoPoles) {
   ASSERT_EQ(CompileOpenLoop(".MODEL OA OPA(LEVEL=2 A=200000 GBW=1MEG PM=60 ROUTAC=75 ROUTDC=125)\n"), kMsgOk)
       << Messages();
   ASSERT_EQ(AcDecades("100MEG,0.1", "46"), kMsgOk) << Messages();
-  const double f1 = gbw / a, f2 = gbw / std::tan(kPi - std::atan(a) - pm * kPi / 180.0);
+  const double f1 = gbw / a, f2 = gbw / std::tan(std::numbers::pi - std::atan(a) - pm * std::numbers::pi / 180.0);
   const double loaded = 1e6 / (1e6 + 200.0);  // the output stage's 200 ohm into RF
   ASSERT_EQ(sink.points.size(), 46u);
   for (std::size_t i = 0; i < sink.points.size(); ++i) {
@@ -118,7 +117,7 @@ TEST_F(OpampTest, LevelTwoOpenLoopResponseHasTheTwoPoles) {
   // At GBW the phase margin is PM.
   for (std::size_t i = 0; i < sink.points.size(); ++i) {
     if (std::fabs(sink.points[i].point.frequency - gbw) < 1.0) {
-      EXPECT_NEAR(180.0 + std::arg(Ac(i, Node("OUT"))) * 180.0 / kPi, pm, 1e-3);
+      EXPECT_NEAR(180.0 + std::arg(Ac(i, Node("OUT"))) * 180.0 / std::numbers::pi, pm, 1e-3);
     }
   }
 }
@@ -146,7 +145,7 @@ TEST_F(OpampTest, LevelThreeGainAndUnityGainFrequencyFollowTheModel) {
   const double a = 2e5, gbw = 1e6, pm = 60.0;
   ASSERT_EQ(CompileOpenLoop(".MODEL OA OPA(LEVEL=3 TYPE=1 A=200000 GBW=1MEG PM=60)\n"), kMsgOk) << Messages();
   ASSERT_EQ(AcDecades("10MEG,0.1", "81"), kMsgOk) << Messages();
-  const double f1 = gbw / a, f2 = gbw / std::tan((90.0 - pm) * kPi / 180.0);
+  const double f1 = gbw / a, f2 = gbw / std::tan((90.0 - pm) * std::numbers::pi / 180.0);
   auto model = [&](double f) {
     return ClosedThroughFeedback(a / ((1.0 + Complex(0, f / f1)) * (1.0 + Complex(0, f / f2))), f);
   };
@@ -156,10 +155,10 @@ TEST_F(OpampTest, LevelThreeGainAndUnityGainFrequencyFollowTheModel) {
     const double f = sink.points[i].point.frequency;
     if (f > 3e6) continue;
     EXPECT_NEAR(std::abs(Ac(i, out)) / std::abs(model(f)), 1.0, 0.01) << f;
-    EXPECT_NEAR(std::arg(Ac(i, out)), std::arg(model(f)), 1.0 * kPi / 180.0) << f;
+    EXPECT_NEAR(std::arg(Ac(i, out)), std::arg(model(f)), 1.0 * std::numbers::pi / 180.0) << f;
   }
   // |H| = 1 at u GBW with 1/u^2 = 1 + u^2 tan^2(90 - PM) (f1 << u GBW).
-  const double t2 = std::pow(std::tan((90.0 - pm) * kPi / 180.0), 2);
+  const double t2 = std::pow(std::tan((90.0 - pm) * std::numbers::pi / 180.0), 2);
   const double u = std::sqrt((-1.0 + std::sqrt(1.0 + 4.0 * t2)) / (2.0 * t2));
   double crossing = 0;
   for (std::size_t i = 1; i < sink.points.size() && crossing == 0; ++i) {
@@ -259,22 +258,15 @@ TEST_F(OpampTest, LevelTwoNegativeSecondPoleIsRefusedBeforeTheRun) {
   EXPECT_EQ(ui.messages.back().text, "The OPAMP 'X1', has a negative value for C2.");
 }
 
-std::string g_reportLines;
-bool CaptureReportLine(std::string_view line, bool* numericOutput) {
-  if (numericOutput) *numericOutput = false;
-  g_reportLines += line;
-  return true;
-}
-
 // A sweep whose points cannot converge in the allowed iterations reports the devices of
 // the macro model by the opamp's name.
 TEST_F(OpampTest, NonConvergenceNamesTheOpamp) {
   const auto comparator = WithOpamp({{"VSpice", "V1", {"IN", "0"}, {{"VALUE", "DC 0"}}}}, "IN", "0", "OUT");
   ASSERT_EQ(CompileSchematic(comparator, ".MODEL OA OPA(LEVEL=3)\n.OPTIONS ITL1=2 ITL2=2\n"), kMsgOk) << Messages();
-  g_reportLines.clear();
-  Hooks().writeReportLine = CaptureReportLine;
+  test::CapturedReportLines().clear();
+  Hooks().writeReportLine = test::CaptureReportLine;
   DcSweep("V1", "1,-1,0.5");
-  EXPECT_NE(g_reportLines.find(" X1 "), std::string::npos) << g_reportLines;
+  EXPECT_NE(test::CapturedReportLines().find(" X1 "), std::string::npos) << test::CapturedReportLines();
 }
 
 }  // namespace

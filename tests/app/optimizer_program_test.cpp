@@ -11,27 +11,10 @@
 
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
+#include "tests/app/optimizer_rc_setup.h"
 
 namespace qv {
 namespace {
-
-const char kRcLowPass[] =
-    "RC low-pass\n"
-    "V1 IN 0 AC 1\n"
-    "R1 IN OUT 5K\n"
-    "C1 OUT 0 100N\n"
-    ".AC DEC 20 100 10K\n"
-    ".PRINT AC DB(V(OUT))\n"
-    ".OPTIONS NUMDGT=10\n"
-    ".END\n";
-
-// The set-up in the circuit file's [Optimize] form; Format 6 writes the applied value with
-// six digits.
-const char kSetup[] =
-    "[Optimize]\r\nFormat=6\r\n\r\n"
-    "[Optimize]\r\nAnalysis=AC\r\nFind[0]=R1\r\nLow[0]=100\r\nHigh[0]=10K\r\n"
-    "That[0]=Equates\r\nFunction[0]=Y_LEVEL(DB(V(OUT)),1,1,1K)\r\nTo[0]=-3.0102999566\r\n"
-    "Method=Standard_Powell\r\nUpdate_Plot=False\r\n";
 
 // Both methods, through the program: Standard Powell from the middle of the range, Stepping
 // Powell from 100 and 5100 ohm (10100 lies past High); either way the best R1 is applied and the analysis
@@ -46,10 +29,10 @@ TEST(OptimizerProgram, FindsTheResistorOfAOneKilohertzCornerAndRunsTheResult) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
     test::TempHome home;
-    std::string setup = kSetup;
+    std::string setup = test::kOptimizerSetup;
     setup.replace(setup.find("Standard_Powell"), 15, c.method);
     std::ofstream(home.path() / "rc.optimize", std::ios::binary) << setup;
-    const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", kRcLowPass, "/A /OPT");
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", test::kOptimizerRcLowPass, "/A /OPT");
     ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
     EXPECT_NE(run.output.find(c.heading), std::string::npos) << run.output;
     std::smatch found;
@@ -134,10 +117,10 @@ TEST(OptimizerProgram, ASchematicIsOptimizedThroughItsParts) {
 // still lies within Low .. High (it once came out as -47530.5 ohm).
 TEST(OptimizerProgram, AnUnreachableTargetLeavesTheResultWithinItsBounds) {
   test::TempHome home;
-  std::string setup = kSetup;
+  std::string setup = test::kOptimizerSetup;
   setup.replace(setup.find("-3.0102999566"), 13, "1E20");
   std::ofstream(home.path() / "rc.optimize", std::ios::binary) << setup;
-  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", kRcLowPass, "/A /OPT");
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", test::kOptimizerRcLowPass, "/A /OPT");
   std::smatch found;
   ASSERT_TRUE(std::regex_search(run.output, found, std::regex("Find R1 = ([-0-9.e+]+)"))) << run.output << run.messages;
   const double r = std::stod(found[1].str());
@@ -147,7 +130,7 @@ TEST(OptimizerProgram, AnUnreachableTargetLeavesTheResultWithinItsBounds) {
 
 TEST(OptimizerProgram, AMissingSetUpIsAnErrorAndNothingRuns) {
   test::TempHome home;
-  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", kRcLowPass, "/A /OPT");
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "rc.ckt", test::kOptimizerRcLowPass, "/A /OPT");
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.messages.find("Can't read the optimizer set-up"), std::string::npos) << run.messages;
   EXPECT_TRUE(test::ValueTableRows(run.output).empty());
@@ -157,9 +140,9 @@ TEST(OptimizerProgram, AMissingSetUpIsAnErrorAndNothingRuns) {
 // report, and a circuit without a set-up is a run with errors whose analysis is skipped.
 TEST(OptimizerProgram, ABatchLineOptimizesAndReportsTheResult) {
   test::TempHome home;
-  std::ofstream(home.path() / "rc.ckt", std::ios::binary) << kRcLowPass;
-  std::ofstream(home.path() / "rc.optimize", std::ios::binary) << kSetup;
-  std::ofstream(home.path() / "plain.ckt", std::ios::binary) << kRcLowPass;
+  std::ofstream(home.path() / "rc.ckt", std::ios::binary) << test::kOptimizerRcLowPass;
+  std::ofstream(home.path() / "rc.optimize", std::ios::binary) << test::kOptimizerSetup;
+  std::ofstream(home.path() / "plain.ckt", std::ios::binary) << test::kOptimizerRcLowPass;
   std::ofstream(home.path() / "runs.lst", std::ios::binary) << "rc.ckt /A /OPT\nplain.ckt /A /OPT\n";
   const test::ProgramRun run = test::RunProgramWith("\"@" + (home.path() / "runs.lst").string() + "\"", home.path());
   EXPECT_EQ(run.exitStatus, 1) << run.messages;  // plain.ckt has no set-up

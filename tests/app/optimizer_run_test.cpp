@@ -23,7 +23,6 @@
 namespace qv {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kHalfPowerDb = -3.0102999566398120;  // 10 log10(1/2)
 
 class OptimizerRunTest : public test::TextDocumentTest {
@@ -44,7 +43,7 @@ class OptimizerRunTest : public test::TextDocumentTest {
   std::string Text() { return doc->PageText(0)->Text(); }
 };
 
-const char kRcLowPass[] =
+const char kRunRcLowPass[] =
     "RC low-pass\r\n"
     "V1 IN 0 AC 1\r\n"
     "R1 IN OUT 5K\r\n"
@@ -55,17 +54,17 @@ const char kRcLowPass[] =
     ".END\r\n";
 
 TEST_F(OptimizerRunTest, TheResistorOfAOneKilohertzCornerIsTheClosedForm) {
-  doc->PageText(0)->SetText(kRcLowPass);
+  doc->PageText(0)->SetText(kRunRcLowPass);
   Find(1, 0, "R1", "100", "10K");
   That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "-3.0102999566398");
   const OptimizationSummary s = RunOptimization(*doc, 1);
   ASSERT_EQ(s.result, kMsgOk) << Messages();
-  const double closedForm = 1.0 / (2 * kPi * 1e3 * 100e-9);
+  const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);
   EXPECT_NEAR(Block(1).findRows[0].optimizedValue, closedForm, 1e-6 * closedForm);
   EXPECT_NEAR(Block(1).thatRows[0].optimizedValue, kHalfPowerDb, 1e-9);
   EXPECT_LT(Analysis().optimizer.rmsError, 1e-9);
   EXPECT_FALSE(s.passLimitReached);
-  EXPECT_EQ(Text(), kRcLowPass);  // the trials left the circuit as it was
+  EXPECT_EQ(Text(), kRunRcLowPass);  // the trials left the circuit as it was
   EXPECT_EQ(Block(1).thatRows[0].pointX, 1e3);
   // The trials ran at the one frequency the target needs (the last trial's numeric output
   // has one row); the circuit's own sweep is left as it was.
@@ -128,7 +127,7 @@ TEST_F(OptimizerRunTest, TransientAndDcRunsAreObjectivesToo) {
 // switch are as they were, and the result is the corner of the circuit's own C. The That
 // and constraint texts are normalised where they stand.
 TEST_F(OptimizerRunTest, TheUsersSteppingSetUpComesBackUnused) {
-  doc->PageText(0)->SetText(kRcLowPass);
+  doc->PageText(0)->SetText(kRunRcLowPass);
   ASSERT_EQ(RunAnalysis(*doc, 1, false), kMsgOk) << Messages();
   EndAnalysis(*doc, false);
   SteppingEntry& user = Analysis().stepping.entries[1][0];
@@ -141,7 +140,7 @@ TEST_F(OptimizerRunTest, TheUsersSteppingSetUpComesBackUnused) {
   Block(1).constraints[0] = " Y_LEVEL(DB(V(OUT)),1,1,1K)  >  -10 ";
   const OptimizationSummary s = RunOptimization(*doc, 1);
   ASSERT_EQ(s.result, kMsgOk) << Messages();
-  const double closedForm = 1.0 / (2 * kPi * 1e3 * 100e-9);
+  const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);
   EXPECT_NEAR(Block(1).findRows[0].optimizedValue, closedForm, 1e-6 * closedForm);
   EXPECT_EQ(user.name, "C1");
   EXPECT_EQ(user.fromText, "200N");
@@ -156,13 +155,13 @@ TEST_F(OptimizerRunTest, TheUsersSteppingSetUpComesBackUnused) {
 // constraint fails, so the search ends at the constraint's edge, -2 dB at 1 kHz
 // (R = sqrt(10^0.2 - 1) / (2 pi 1 kHz 100 nF) = 1217 ohm), from the side where it holds.
 TEST_F(OptimizerRunTest, AConstraintKeepsTheSearchWhereItHolds) {
-  doc->PageText(0)->SetText(kRcLowPass);
+  doc->PageText(0)->SetText(kRunRcLowPass);
   Find(1, 0, "R1", "100", "2K");
   That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "-3.0102999566398");
   Block(1).constraints[0] = "Y_LEVEL(DB(V(OUT)),1,1,1K) > -2";
   const OptimizationSummary s = RunOptimization(*doc, 1);
   ASSERT_EQ(s.result, kMsgOk) << Messages();
-  const double edge = std::sqrt(std::pow(10.0, 0.2) - 1.0) / (2 * kPi * 1e3 * 100e-9);
+  const double edge = std::sqrt(std::pow(10.0, 0.2) - 1.0) / (2 * std::numbers::pi * 1e3 * 100e-9);
   EXPECT_LE(Block(1).findRows[0].optimizedValue, edge);
   EXPECT_NEAR(Block(1).findRows[0].optimizedValue, edge, 0.01 * edge);
   EXPECT_GT(Block(1).thatRows[0].optimizedValue, -2.0);
@@ -171,7 +170,7 @@ TEST_F(OptimizerRunTest, AConstraintKeepsTheSearchWhereItHolds) {
 // Stepping Powell searches from every grid point of the first rows (Low to High by Step)
 // and keeps the best end result; a row whose step never reaches High has one grid value.
 TEST_F(OptimizerRunTest, SteppingPowellSearchesFromEveryGridPoint) {
-  doc->PageText(0)->SetText(kRcLowPass);
+  doc->PageText(0)->SetText(kRunRcLowPass);
   Find(1, 0, "R1", "500", "2500");
   Block(1).findRows[0].stepText = "1000";  // 500, 1500, 2500
   Find(1, 1, "C1", "100N", "100N");        // Low equals High, step 0: one grid value
@@ -181,18 +180,18 @@ TEST_F(OptimizerRunTest, SteppingPowellSearchesFromEveryGridPoint) {
   const OptimizationSummary s = RunOptimization(*doc, 1);
   ASSERT_EQ(s.result, kMsgOk) << Messages();
   EXPECT_EQ(s.searches, 3);
-  const double closedForm = 1.0 / (2 * kPi * 1e3 * 100e-9);
+  const double closedForm = 1.0 / (2 * std::numbers::pi * 1e3 * 100e-9);
   EXPECT_NEAR(Block(1).findRows[0].optimizedValue, closedForm, 1e-4 * closedForm);
   EXPECT_DOUBLE_EQ(Block(1).findRows[1].optimizedValue, 100e-9);
-  EXPECT_EQ(Text(), kRcLowPass);
+  EXPECT_EQ(Text(), kRunRcLowPass);
 }
 
 // Series RLC band-pass, output across R: |H| = R / sqrt(R^2 + (wL - 1/(wC))^2). Two Equates
 // rows fix L and C: unity gain at 2 kHz (the resonance) and the closed-form gain at 4 kHz.
 TEST_F(OptimizerRunTest, ATwoParameterFitFindsTheResonantLAndC) {
   const double r = 100.0, l = 10e-3, f0 = 2e3;
-  const double c = 1.0 / ((2 * kPi * f0) * (2 * kPi * f0) * l);
-  const double w = 2 * kPi * 4e3;
+  const double c = 1.0 / ((2 * std::numbers::pi * f0) * (2 * std::numbers::pi * f0) * l);
+  const double w = 2 * std::numbers::pi * 4e3;
   const double gainDb = 20 * std::log10(r / std::hypot(r, w * l - 1 / (w * c)));
   doc->PageText(0)->SetText(
       "RLC band-pass\r\n"
@@ -263,7 +262,7 @@ TEST_F(OptimizerRunTest, ApplyMakesOptCopiesOneUndoStepEach) {
 }
 
 TEST_F(OptimizerRunTest, AFailingRunStopsTheOptimizationAndRestoresTheCircuit) {
-  doc->PageText(0)->SetText(kRcLowPass);
+  doc->PageText(0)->SetText(kRunRcLowPass);
   // Half of the upper bound is a resistance whose AC solution underflows: the first run fails.
   Find(1, 0, "R1", "1", "2e300");
   That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "-3");
@@ -272,14 +271,14 @@ TEST_F(OptimizerRunTest, AFailingRunStopsTheOptimizationAndRestoresTheCircuit) {
   EXPECT_EQ(s.runs, 1);
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_EQ(ui.messages.back().messageId, kMsgOptimizerRunFailed);
-  EXPECT_EQ(Text(), kRcLowPass);
+  EXPECT_EQ(Text(), kRunRcLowPass);
   EXPECT_EQ(Analysis().optimizer.optimizing, 0);
   EXPECT_EQ(RunKeyboard().g_runStopRequested, 0);
 }
 
 // Esc during the search stops it: the circuit is restored and the rows keep the best point.
 TEST_F(OptimizerRunTest, EscapeStopsTheSearchAndRestoresTheCircuit) {
-  doc->PageText(0)->SetText(kRcLowPass);
+  doc->PageText(0)->SetText(kRunRcLowPass);
   Find(1, 0, "R1", "100", "10K");
   That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", "-3.0102999566398");
   for (int i = 0; i < 60; ++i) ui.keysToPress.push_back(0);
@@ -288,7 +287,7 @@ TEST_F(OptimizerRunTest, EscapeStopsTheSearchAndRestoresTheCircuit) {
   EXPECT_EQ(s.result, kMsgStoppedByUser);
   EXPECT_GT(s.runs, 1);
   EXPECT_LT(s.runs, 51);  // the whole search takes 51 runs
-  EXPECT_EQ(Text(), kRcLowPass);
+  EXPECT_EQ(Text(), kRunRcLowPass);
   EXPECT_EQ(Analysis().optimizer.optimizing, 0);
   EXPECT_EQ(RunKeyboard().g_runStopRequested, 0);
   EXPECT_GE(Block(1).findRows[0].currentValue, 100.0);
@@ -309,7 +308,7 @@ TEST_F(OptimizerRunTest, BadSetUpsAreReportedBeforeAnyRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameter);
-    doc->PageText(0)->SetText(kRcLowPass);
+    doc->PageText(0)->SetText(kRunRcLowPass);
     Block(1) = OptimizerBlock();
     Find(1, 0, c.parameter, c.low, "10K");
     That(1, 0, kThatEquates, "Y_LEVEL(DB(V(OUT)),1,1,1K)", c.to);
@@ -337,7 +336,7 @@ TEST_F(OptimizerRunTest, BadSetUpsAreReportedBeforeAnyRun) {
   EXPECT_EQ(unplotted.runs, 1);
   ASSERT_EQ(ui.messages.size(), before + 1) << Messages();
   EXPECT_EQ(ui.messages.back().messageId, 10435);
-  EXPECT_EQ(Text(), kRcLowPass);
+  EXPECT_EQ(Text(), kRunRcLowPass);
   // Low above High: every trial lies outside the range and nothing is measured.
   Block(1) = OptimizerBlock();
   Find(1, 0, "R1", "10K", "100");

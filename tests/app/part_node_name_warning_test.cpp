@@ -13,7 +13,7 @@ namespace {
 
 // A ladder of `sections` series and shunt resistors (RS1, RP1, ...) on numbered nodes, with
 // `extra` statements before the analysis.
-std::string Ladder(int sections, const std::string& extra) {
+std::string WarningLadder(int sections, const std::string& extra) {
   std::string text = "names\nV1 1 0 DC 1\n";
   for (int i = 1; i <= sections; ++i)
     text += "RS" + std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i + 1) + " 1K\nRP" +
@@ -35,8 +35,8 @@ TEST(PartNodeNameWarning, OneClashIsFoundWhereverItIs) {
                      ".DC V1 0 1 1\n.PRINT DC V(IN)\n.END\n", "X1.RM"},
       {"only at the top level", "names\nV1 IN 0 DC 1\nRM IN 0 1k\nX1 IN 0 S\n.SUBCKT S A B\nR1 A RM 1k\n"
                                 "R2 RM B 1k\n.ENDS\n.DC V1 0 1 1\n.PRINT DC V(IN)\n.END\n", nullptr},
-      {"large ladder", Ladder(3000, ""), nullptr},
-      {"large ladder with one clash", Ladder(3000, "RX 5 RP2999 1K\nRY RP2999 0 1K\n"), "RP2999"},
+      {"large ladder", WarningLadder(3000, ""), nullptr},
+      {"large ladder with one clash", WarningLadder(3000, "RX 5 RP2999 1K\nRY RP2999 0 1K\n"), "RP2999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -28,6 +28,7 @@
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 #include "translate/pcb_netlist.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
@@ -40,15 +41,6 @@ struct LibraryPart {
   std::vector<std::string> nodes;   // per pin; "0" is ground
   std::vector<std::pair<std::string, std::string>> attributes;
 };
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string out = text.str();
-  std::erase(out, '\r');
-  return out;
-}
 
 // The lines that change with the day and the place a netlist is written at.
 std::string WithoutStamps(const std::string& text) {
@@ -158,10 +150,10 @@ TEST_F(PcbNetlistTest, TheGateCircuitWritesEveryFormatAsDescribed) {
     const PcbTranslation done = Translate(*doc, c.formatId, out);
     EXPECT_EQ(done.result, kMsgOk) << c.file << "\n" << Messages();
     EXPECT_TRUE(done.netlistWritten);
-    const std::string expected = ReadText(test::TestDataDir() / "translate" / "pcb" / ("two_stages_" + std::string(c.file)));
-    EXPECT_EQ(WithoutStamps(ReadText(out)), WithoutStamps(expected)) << c.file;
+    const std::string expected = test::ReadWithoutCarriageReturns(test::TestDataDir() / "translate" / "pcb" / ("two_stages_" + std::string(c.file)));
+    EXPECT_EQ(WithoutStamps(test::ReadWithoutCarriageReturns(out)), WithoutStamps(expected)) << c.file;
     // The battery has no package: a warning in the error file beside the netlist.
-    const std::string errors = ReadText(fs::path(done.errorPath));
+    const std::string errors = test::ReadWithoutCarriageReturns(fs::path(done.errorPath));
     EXPECT_EQ(fs::path(done.errorPath), fs::path(out).replace_extension("ERR"));
     EXPECT_NE(errors.find("PCB File:" + out.string() + "\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Warning 'V1' has no Package\n"), std::string::npos) << errors;
@@ -184,8 +176,8 @@ TEST_F(PcbNetlistTest, TheExampleSchematicWritesEveryFormatWithItsOwnPackages) {
     const fs::path out = home.path() / (std::string("rc_schematic_") + c.file);
     const PcbTranslation done = Translate(*doc, c.formatId, out);
     EXPECT_EQ(done.result, kMsgOk) << c.file << "\n" << Messages();
-    const std::string expected = ReadText(test::TestDataDir() / "translate" / "pcb" / ("rc_schematic_" + std::string(c.file)));
-    EXPECT_EQ(WithoutStamps(ReadText(out)), WithoutStamps(expected)) << c.file;
+    const std::string expected = test::ReadWithoutCarriageReturns(test::TestDataDir() / "translate" / "pcb" / ("rc_schematic_" + std::string(c.file)));
+    EXPECT_EQ(WithoutStamps(test::ReadWithoutCarriageReturns(out)), WithoutStamps(expected)) << c.file;
   }
 }
 
@@ -217,7 +209,7 @@ TEST_F(PcbNetlistTest, GateAndPackageProblemsStopTheNetlist) {
     EXPECT_NE(done.result, kMsgOk);
     EXPECT_FALSE(done.netlistWritten);
     EXPECT_FALSE(fs::exists(out));
-    const std::string errors = ReadText(home.path() / "bad.ERR");
+    const std::string errors = test::ReadWithoutCarriageReturns(home.path() / "bad.ERR");
     for (const std::string& m : c.messages) EXPECT_NE(errors.find(m), std::string::npos) << c.gateB << "\n" << errors;
     EXPECT_TRUE(done.showErrors);
     delete doc;
@@ -254,7 +246,7 @@ TEST_F(PcbNetlistTest, PadsBreaksANetAfterEveryFifthPin) {
   ASSERT_NE(doc, nullptr);
   const fs::path out = home.path() / "bus.asc";
   ASSERT_EQ(Translate(*doc, 1244, out).result, kMsgOk) << Messages();
-  const std::string text = ReadText(out);
+  const std::string text = test::ReadWithoutCarriageReturns(out);
   EXPECT_NE(text.find("*SIGNAL* BUS\nR1.1 R2.1 R3.1 R4.1 R5.1 \nR6.1 R7.1 R8.1 R9.1 R10.1 \nR11.1 R12.1 \n"),
             std::string::npos)
       << text;

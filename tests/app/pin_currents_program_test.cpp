@@ -24,7 +24,7 @@ struct Pin {
   double sign;            // the pin's current is sign x I(reference)
 };
 
-struct Stage {
+struct PinStage {
   const char* name;
   const char* circuit;  // title, elements and models
   const char* dcSweep;
@@ -61,7 +61,7 @@ const std::vector<Pin> kMosfetPinList = {
   "TOXE=1.75N TOXP=1.1N TOXM=1.75N TOXREF=1.75N IGCMOD=1 IGBMOD=1 AGIDL=2E-4 BGIDL=1E9 CGIDL=2E-4 " \
   "EGIDL=0.2 ALPHA0=1E-6 BETA0=3 RSH=5 NRD=1 NRS=1 U0=0.004"
 
-const std::vector<Stage> kStages = {
+const std::vector<PinStage> kStages = {
     {"NMOS level 1",
      "mosfet level 1 stage\n"
      ".MODEL NM NMOS (LEVEL=1 VTO=0.7 KP=100U LAMBDA=0.02 CGSO=1N CGDO=1N CGBO=0.5N CJ=1E-4 IS=1E-12)\n",
@@ -142,7 +142,7 @@ const std::vector<Analysis> kAnalyses = {
 };
 
 // The .PRINT statement: each pin, then its resistor (real and imaginary parts in AC).
-std::string PrintStatement(const Stage& stage, const Analysis& analysis) {
+std::string PrintStatement(const PinStage& stage, const Analysis& analysis) {
   std::string text = std::string(".PRINT ") + analysis.printKind;
   for (const Pin& pin : stage.pins) {
     const std::string own = std::string(pin.function) + "(" + stage.device + ")";
@@ -156,7 +156,7 @@ std::string PrintStatement(const Stage& stage, const Analysis& analysis) {
 using Complex = std::complex<double>;
 
 // The value rows the program prints for a netlist; a run that fails fails the test.
-std::vector<std::vector<double>> PrintedRows(const test::TempHome& home, const std::string& netlist,
+std::vector<std::vector<double>> PinPrintedRows(const test::TempHome& home, const std::string& netlist,
                                              const char* analysisSwitch) {
   const test::ProgramRun run = test::RunProgramOnText(home.path(), "circuit.ckt", netlist, analysisSwitch);
   EXPECT_EQ(run.exitStatus, 0) << run.messages << run.output;
@@ -174,7 +174,7 @@ void WriteIgbtLibrary(const test::TempHome& home) {
 TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
   test::TempHome home;
   WriteIgbtLibrary(home);
-  for (const Stage& stage : kStages) {
+  for (const PinStage& stage : kStages) {
     for (const Analysis& analysis : kAnalyses) {
       if (analysis.complex && !stage.acPins) continue;
       SCOPED_TRACE(std::string(stage.name) + " " + analysis.printKind);
@@ -187,7 +187,7 @@ TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
                                   PrintStatement(stage, analysis) + ".END\n";
       const std::size_t perValue = analysis.complex ? 2 : 1;
       const std::size_t columns = 1 + 2 * perValue * stage.pins.size();
-      std::vector<std::vector<double>> rows = PrintedRows(home, netlist, analysis.analysisSwitch);
+      std::vector<std::vector<double>> rows = PinPrintedRows(home, netlist, analysis.analysisSwitch);
       std::erase_if(rows, [columns](const std::vector<double>& row) { return row.size() != columns; });
       ASSERT_GE(rows.size(), 2u) << netlist;
       const double tolerance = analysis.complex ? analysis.tolerance : stage.iterateTolerance;
@@ -221,7 +221,7 @@ TEST(PinCurrentsProgram, EachPinReadsItsOwnCurrentInEveryAnalysis) {
 // the capacitor stores.
 TEST(PinCurrentsProgram, PowersOfAnAcRunComeFromTheAcPowerPass) {
   test::TempHome home;
-  const auto rows = PrintedRows(
+  const auto rows = PinPrintedRows(
       home,
       "power\nV1 IN 0 DC 2 AC 1\nR1 IN OUT 1K\nC1 OUT 0 1N\n.OPTIONS NUMDGT=10\n.AC DEC 2 10K 10MEG\n"
       ".PRINT AC RE(PD(R1)) IMG(PD(R1)) RE(PS(C1)) IMG(PS(C1)) RE(PG(V1)) IMG(PG(V1)) VR(OUT) VI(OUT)\n.END\n",
@@ -286,7 +286,7 @@ TEST(PinCurrentsProgram, PowersOfADeviceAreThePowerItsPinsBringIn) {
       print += ac ? std::string(" VR(") + pin.node + ") VI(" + pin.node + ")" : std::string(" V(") + pin.node + ")";
     }
     for (const char* power : {"PD", "PS", "PG"}) add(std::string(power) + "(" + c.device + ")");
-    const auto rows = PrintedRows(home, c.circuit + ".OPTIONS NUMDGT=10 RELTOL=1E-7\n" + c.analysis + "\n" + print + "\n.END\n",
+    const auto rows = PinPrintedRows(home, c.circuit + ".OPTIONS NUMDGT=10 RELTOL=1E-7\n" + c.analysis + "\n" + print + "\n.END\n",
                                   c.analysisSwitch);
     ASSERT_GE(rows.size(), 3u);
     const std::size_t per = ac ? 2 : 1;
@@ -317,7 +317,7 @@ TEST(PinCurrentsProgram, AnIgbtGivesItsCollectorCurrent) {
   std::ofstream(library) << "* IGBT stage\nZ1 C G E IGB\n"
                             ".MODEL IGB NIGBT(AGD=5E-6 AREA=1E-5 KP=0.38 TAU=7.1E-6 VT=4.7 WB=9E-5 NB=2E14)\n"
                             ";$SpiceType=PSPICE\n";
-  const auto rows = PrintedRows(home,
+  const auto rows = PinPrintedRows(home,
                                 "igbt stage\nVCC VCC 0 DC 20\nRL VCC C 10\nVG G 0 DC 15\nVE E 0 DC 0\n.INCLUDE \"" +
                                     library + "\"\n.OPTIONS NUMDGT=10 RELTOL=1E-7\n.DC VG 14 15 1\n.PRINT DC IC(Z1) I(RL)\n.END\n",
                                 "/D");

@@ -16,7 +16,7 @@ namespace qv::test {
 namespace {
 
 // The rows of the value table (time in seconds, one state character per printed node).
-std::vector<std::pair<double, std::string>> Rows(const std::string& output, std::size_t columns) {
+std::vector<std::pair<double, std::string>> StimulusRows(const std::string& output, std::size_t columns) {
   std::vector<std::pair<double, std::string>> rows;
   std::istringstream lines(output);
   std::string line;
@@ -53,7 +53,7 @@ TEST(PldProgram, ParityArraysComputeTheTruthTable) {
   TempHome home;
   const ProgramRun run = RunBeside(home, "xor3.ckt", {"xor3.jed"});
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  const auto rows = Rows(run.output, 4);
+  const auto rows = StimulusRows(run.output, 4);
   ASSERT_GT(rows.size(), 8u) << run.output;
   for (int k = 0; k < 8; ++k) {
     const int ones = (k & 1) + ((k >> 1) & 1) + ((k >> 2) & 1);
@@ -68,7 +68,7 @@ TEST(PldProgram, FileStimulusDrivesItsPins) {
   TempHome home;
   const ProgramRun run = RunBeside(home, "fstim.ckt", {"count.stm"});
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  const auto rows = Rows(run.output, 3);
+  const auto rows = StimulusRows(run.output, 3);
   struct Row { double t; const char* states; };
   for (const Row& r : {Row{5e-9, "000"}, Row{15e-9, "110"}, Row{25e-9, "101"}, Row{45e-9, "011"}})
     EXPECT_EQ((std::string{At(rows, r.t, 0), At(rows, r.t, 1), At(rows, r.t, 2)}), r.states) << r.t << "\n" << run.output;

@@ -111,7 +111,7 @@ TEST_F(ReferenceCircuitTest, SweepOfAnUnknownSourceIsASetUpError) {
   record.variables[1].method = kDcNone;
   EXPECT_EQ(RunDcSweep(record, sink), kMsgAlreadyReported);
   ASSERT_FALSE(ui.messages.empty());
-  EXPECT_EQ(ui.messages.back().messageId, kMsgSourceNotFound);
+  EXPECT_EQ(ui.messages.back().messageId, kMsgSweepSourceNotFound);
 }
 
 // Node names of one circuit must not merge nodes of the next one compiled: IN of the

@@ -32,6 +32,18 @@ inline void CompareRows(const std::vector<std::vector<double>>& rows, const std:
   }
 }
 
+// A reference netlist's text.
+inline std::string ReferenceCircuitText(const std::string& name) {
+  return ReadFileText(TestDataDir() / "app" / "reference" / (name + ".cir"));
+}
+
+// `text` with the first `from` replaced by `to` (a reference netlist's variant).
+inline std::string ReplacedOnce(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 inline ProgramRun RunReference(const std::string& name, const std::string& analysisSwitch) {
   return RunProgram(TestDataDir() / "app" / "reference" / (name + ".cir"), analysisSwitch);
 }

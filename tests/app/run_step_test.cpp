@@ -19,11 +19,11 @@ namespace qv {
 namespace {
 
 // A 1 kOhm / 100 nF low-pass driven by a step at 0.1 ms: V(OUT) = 1 - exp(-(t - 0.1m) / 0.1m).
-const char* const kLowPass =
+const char* const kStepLowPass =
     "low-pass\nV1 IN 0 PULSE(0 1 0.1M 1N 1N 1 2)\nR1 IN OUT 1K\nC1 OUT 0 100N\n.TRAN 20U 1M\n.PRINT TRAN V(OUT)\n.END\n";
-constexpr double kTau = 1e-4;
+constexpr double kStepTau = 1e-4;
 constexpr double kStepAt = 1e-4;
-double Closed(double t) { return t <= kStepAt ? 0.0 : 1.0 - std::exp(-(t - kStepAt) / kTau); }
+double Closed(double t) { return t <= kStepAt ? 0.0 : 1.0 - std::exp(-(t - kStepAt) / kStepTau); }
 
 struct Pause {
   double at, before, watch;
@@ -56,7 +56,7 @@ class RunStepTest : public test::TextCircuitFixture {
 };
 
 TEST_F(RunStepTest, ABreakpointPausesAtTheFirstPointWhereItHoldsAndTheRunEndsAsWithout) {
-  CG2DDoc& plain = Run(kLowPass, 0);
+  CG2DDoc& plain = Run(kStepLowPass, 0);
   const auto uninterrupted = Curve(plain);
   ASSERT_GT(uninterrupted.size(), 20u);
 
@@ -66,13 +66,13 @@ TEST_F(RunStepTest, ABreakpointPausesAtTheFirstPointWhereItHoldsAndTheRunEndsAsW
                         EvaluateNumberTextOrZero(EvaluateWatchExpression("V(OUT)", 0, d.limits.kinds[0].watch.format).c_str())});
     return g_stopAtFirst;
   };
-  CG2DDoc& a = Open(kLowPass, 0);
+  CG2DDoc& a = Open(kStepLowPass, 0);
   a.limits.kinds[0].breakpoints = {"V(OUT)>0.5"};
   a.limits.kinds[0].breakpointEnabled = {1};
   ASSERT_EQ(a.ExecuteRun(0), kMsgOk) << Messages();
   ASSERT_FALSE(g_pauses.empty());
   // The crossing of 0.5 lies between the point before the first pause and the pause.
-  const double crossing = kStepAt + kTau * std::log(2.0);
+  const double crossing = kStepAt + kStepTau * std::log(2.0);
   EXPECT_LT(g_pauses.front().before, crossing);
   EXPECT_GE(g_pauses.front().at, crossing - 1e-9);
   EXPECT_GT(g_pauses.front().watch, 0.5);
@@ -86,7 +86,7 @@ TEST_F(RunStepTest, ABreakpointPausesAtTheFirstPointWhereItHoldsAndTheRunEndsAsW
   // Stopped at the first pause: the run ends there with "stopped by the user".
   g_pauses.clear();
   g_stopAtFirst = true;
-  CG2DDoc& stopped = Open(kLowPass, 0);
+  CG2DDoc& stopped = Open(kStepLowPass, 0);
   stopped.limits.kinds[0].breakpoints = {"V(OUT)>0.5"};
   stopped.limits.kinds[0].breakpointEnabled = {1};
   EXPECT_EQ(stopped.ExecuteRun(0), kMsgStoppedByUser);
@@ -99,7 +99,7 @@ TEST_F(RunStepTest, DisabledBreakpointsAndRunsWithoutAPauseHookNeverPause) {
     g_pauses.push_back({0, 0, 0});
     return false;
   };
-  CG2DDoc& a = Open(kLowPass, 0);
+  CG2DDoc& a = Open(kStepLowPass, 0);
   a.limits.kinds[0].breakpoints = {"V(OUT)>0.5", "T>0"};
   a.limits.kinds[0].breakpointEnabled = {0, 0};
   ASSERT_EQ(a.ExecuteRun(0), kMsgOk) << Messages();
@@ -115,7 +115,7 @@ TEST_F(RunStepTest, TheWindowsSeeEveryPointsValues) {
   RunStepHookTable().pointAccepted = [](CG2DDoc& d) {
     g_watched.push_back({d.analysisVariable, EvaluateWatchExpression("V(OUT)", 0, d.limits.kinds[0].watch.format)});
   };
-  CG2DDoc& a = Run(kLowPass, 0);
+  CG2DDoc& a = Run(kStepLowPass, 0);
   ASSERT_EQ(static_cast<int>(g_watched.size()), a.BranchPointCount(0, 0));
   for (const auto& [time, text] : g_watched) EXPECT_NEAR(EvaluateNumberTextOrZero(text.c_str()), Closed(time), 5e-3) << time;
 }
@@ -129,7 +129,7 @@ TEST_F(RunStepTest, TheEndOfRunQuestionOnlyPastAMillionPoints) {
     proposed = n;
     return 0;
   };
-  CG2DDoc& a = Run(kLowPass, 0);
+  CG2DDoc& a = Run(kStepLowPass, 0);
   EXPECT_EQ(asked, -1);  // a few hundred points: no question
   // The count and the proposal as the question makes them.
   const StoredPointCount count = CountStoredPoints(a);

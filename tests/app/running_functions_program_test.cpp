@@ -4,6 +4,7 @@
 // value is checked against the closed form of the waveform it measures, from the second
 // printed row on (the first point of a run has no history to difference against).
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include <cmath>
 #include <functional>
@@ -16,11 +17,10 @@
 namespace qv {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 using Rows = std::vector<std::vector<double>>;
 
-Rows PrintedRows(test::TempHome& home, const std::string& netlist, const char* analysisSwitch,
+Rows RunPrintedRows(test::TempHome& home, const std::string& netlist, const char* analysisSwitch,
                  std::size_t columns) {
   const test::ProgramRun run = test::RunProgramOnText(home.path(), "running.ckt", netlist, analysisSwitch);
   EXPECT_EQ(run.exitStatus, 0) << run.messages;
@@ -29,14 +29,14 @@ Rows PrintedRows(test::TempHome& home, const std::string& netlist, const char* a
   return rows;
 }
 
-struct Column {
+struct ExpectedColumn {
   const char* name;
   std::function<double(double x)> exact;
   double tolerance;  // absolute
 };
 
 // Checks every column of every row but the first against its closed form.
-void ExpectColumns(const Rows& rows, const std::vector<Column>& columns, double fromX = -1e300) {
+void ExpectColumns(const Rows& rows, const std::vector<ExpectedColumn>& columns, double fromX = -1e300) {
   ASSERT_GE(rows.size(), 3u);
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const double x = rows[r][0];
@@ -55,8 +55,8 @@ void ExpectColumns(const Rows& rows, const std::vector<Column>& columns, double 
 // being solved, not the one before.
 TEST(RunningFunctionsProgram, TransientRunningFunctionsFollowTheWaveform) {
   test::TempHome home;
-  const double w = 2 * kPi * 1e3;
-  const Rows rows = PrintedRows(home,
+  const double w = 2 * std::numbers::pi * 1e3;
+  const Rows rows = RunPrintedRows(home,
                                 "running functions\n"
                                 "V1 IN 0 SIN(0 1 1K)\nR1 IN 0 1K\n"
                                 "B1 TIME 0 V=T*1000\nR2 TIME 0 1K\n"
@@ -92,7 +92,7 @@ TEST(RunningFunctionsProgram, TransientRunningFunctionsFollowTheWaveform) {
 TEST(RunningFunctionsProgram, AcPhaseUnwrapsAndGroupDelayFollowsThePoles) {
   test::TempHome home;
   const double rc = 1e3 * 159.154943e-9;
-  const Rows rows = PrintedRows(home,
+  const Rows rows = RunPrintedRows(home,
                                 "three poles\nV1 IN 0 AC 1\n"
                                 "R1 IN A 1K\nC1 A 0 159.154943N\nE1 B 0 A 0 1\n"
                                 "R2 B C 1K\nC2 C 0 159.154943N\nE2 D 0 C 0 1\n"
@@ -105,10 +105,10 @@ TEST(RunningFunctionsProgram, AcPhaseUnwrapsAndGroupDelayFollowsThePoles) {
   // The group delay is a difference over one frequency step: within 2 % of the exact one.
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const double f = rows[r][0];
-    const double phase = -3 * std::atan(2 * kPi * f * rc) * 180 / kPi;
+    const double phase = -3 * std::atan(2 * std::numbers::pi * f * rc) * 180 / std::numbers::pi;
     EXPECT_NEAR(rows[r][1], phase, 1e-6) << f;
     const double f0 = rows[r - 1][0], fm = std::sqrt(f * f0);
-    const double delay = 3 * rc / (1 + std::pow(2 * kPi * fm * rc, 2));
+    const double delay = 3 * rc / (1 + std::pow(2 * std::numbers::pi * fm * rc, 2));
     EXPECT_NEAR(rows[r][2], delay, 0.02 * delay) << f;
   }
 }
@@ -119,7 +119,7 @@ TEST(RunningFunctionsProgram, DcSweepRunsAlongTheSweptValues) {
   test::TempHome home;
   const std::string circuit = "sweep\nV1 IN 0 0\nR1 IN 0 1K\nB1 SQ 0 V=V(IN)*V(IN)\nR2 SQ 0 1K\n";
   const std::string print = ".PRINT DC V(SQ) SD(V(IN)) DD(V(SQ))\n.OPTIONS NUMDGT=10\n.END\n";
-  const Rows rows = PrintedRows(home, circuit + ".DC V1 0 1 0.1\n" + print, "/D", 4);
+  const Rows rows = RunPrintedRows(home, circuit + ".DC V1 0 1 0.1\n" + print, "/D", 4);
   ASSERT_EQ(rows.size(), 11u);
   for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_NEAR(rows[r][0], 0.1 * r, 1e-12);
   // The trapezoidal integral of x is exact, the backward difference of x^2 is 2x - h.
@@ -127,7 +127,7 @@ TEST(RunningFunctionsProgram, DcSweepRunsAlongTheSweptValues) {
                        {"SD", [](double x) { return x * x / 2; }, 1e-9},
                        {"DD", [](double x) { return 2 * x - 0.1; }, 1e-7}});
 
-  const Rows one = PrintedRows(home, circuit + ".DC V1 0.5 0.5 1\n" + print, "/D", 4);
+  const Rows one = RunPrintedRows(home, circuit + ".DC V1 0.5 0.5 1\n" + print, "/D", 4);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_NEAR(one[0][0], 0.5, 1e-12);
   EXPECT_NEAR(one[0][1], 0.25, 1e-9);
@@ -137,8 +137,8 @@ TEST(RunningFunctionsProgram, DcSweepRunsAlongTheSweptValues) {
 // second case (amplitude 2) is twice the first's, not a continuation of it.
 TEST(RunningFunctionsProgram, EachSteppedCaseStartsAfresh) {
   test::TempHome home;
-  const double w = 2 * kPi * 1e3;
-  const Rows rows = PrintedRows(home,
+  const double w = 2 * std::numbers::pi * 1e3;
+  const Rows rows = RunPrintedRows(home,
                                 "stepped\n.PARAM A=1\nV1 IN 0 SIN(0 {A} 1K)\nR1 IN 0 1K\n"
                                 ".STEP PARAM A LIST 1 2\n.TRAN 1U 1M 0 1U\n.PRINT TRAN SD(V(IN))\n"
                                 ".OPTIONS NUMDGT=10\n.END\n",
@@ -155,7 +155,7 @@ TEST(RunningFunctionsProgram, EachSteppedCaseStartsAfresh) {
 // 2.75 ms, 1 from 3 ms to 4 ms, down to 0.5 at 5 ms.
 TEST(RunningFunctionsProgram, TriggeredPwlPlaysFromItsTrigger) {
   test::TempHome home;
-  const Rows rows = PrintedRows(home,
+  const Rows rows = RunPrintedRows(home,
                                 "triggered pwl\n"
                                 "V1 A 0 PWL TRIGGER {V(C)>0.5} 0 0 1M 1 2M 1 3M 0.5\n"
                                 "VC C 0 PULSE(0 1 2M 1U 1U 10M 20M)\nR1 A 0 1K\nR2 C 0 1K\n"

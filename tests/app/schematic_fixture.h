@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/io_doc.h"
 #include "circuit/load_circuit.h"
+#include "expr/run_data.h"
 #include "core/document_list.h"
 #include "tests/app/compiled_circuit_fixture.h"
 
@@ -118,5 +120,25 @@ class SchematicCircuitTest : public CircuitRunTest {
  private:
   std::vector<SchematicPart> parts_;
 };
+
+// A sink that keeps the expressions' time variable at the accepted point, as the
+// analysis document does.
+struct TimedSink : RecordingSink {
+  MessageId AcceptPoint(const RunPoint& point) override {
+    RunData().vars.time = point.time;
+    return RecordingSink::AcceptPoint(point);
+  }
+};
+
+// The report lines of a run, for a test that sets `Hooks().writeReportLine = CaptureReportLine`.
+inline std::string& CapturedReportLines() {
+  static std::string lines;
+  return lines;
+}
+inline bool CaptureReportLine(std::string_view line, bool* numericOutput) {
+  if (numericOutput) *numericOutput = false;
+  CapturedReportLines() += line;
+  return true;
+}
 
 }  // namespace qv::test

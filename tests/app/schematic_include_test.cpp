@@ -19,7 +19,7 @@ namespace qv {
 namespace {
 
 // 5 V through 1k into a diode whose model the text page gives or includes.
-std::string Circuit(const std::string& textPage) {
+std::string IncludeCircuit(const std::string& textPage) {
   const std::vector<test::SchematicPart> parts = {
       {"Battery", "V1", {"A", "0"}, {{"VALUE", "5"}}},
       {"Resistor", "R1", {"A", "K"}, {{"VALUE", "1K"}}},
@@ -45,7 +45,7 @@ TEST(SchematicInclude, IncludedModelsServeTheSchematic) {
   std::ofstream(folder / "lib" / "outer.lib") << "* the model is one file further\n.INCLUDE \"inner.lib\"\n";
   std::ofstream(folder / "lib" / "inner.lib") << ".MODEL DX D(IS=1E-14 N=1)\n";
 
-  const test::ProgramRun inline_ = test::RunProgramOnText(folder, "inline.cir", Circuit(".MODEL DX D(IS=1E-14 N=1)\n"), "/T");
+  const test::ProgramRun inline_ = test::RunProgramOnText(folder, "inline.cir", IncludeCircuit(".MODEL DX D(IS=1E-14 N=1)\n"), "/T");
   ASSERT_EQ(inline_.exitStatus, 0) << inline_.messages;
   const std::string expected = OperatingPoint(inline_.output);
   ASSERT_FALSE(expected.empty()) << inline_.output;
@@ -62,7 +62,7 @@ TEST(SchematicInclude, IncludedModelsServeTheSchematic) {
 
   for (const char* page : {".INCLUDE \"models.lib\"\n", ".INC lib/outer.lib\n"}) {
     SCOPED_TRACE(page);
-    const test::ProgramRun run = test::RunProgramOnText(folder, "circuit.cir", Circuit(page), "/T");
+    const test::ProgramRun run = test::RunProgramOnText(folder, "circuit.cir", IncludeCircuit(page), "/T");
     ASSERT_EQ(run.exitStatus, 0) << run.messages;
     EXPECT_EQ(OperatingPoint(run.output), expected);
   }
@@ -79,7 +79,7 @@ TEST(SchematicInclude, MissingAndSelfIncludingFilesAreReported) {
                         {".INCLUDE \"self.lib\"\n", "Too many .includes."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
-    const test::ProgramRun run = test::RunProgramOnText(home.path(), "circuit.cir", Circuit(c.page), "/T");
+    const test::ProgramRun run = test::RunProgramOnText(home.path(), "circuit.cir", IncludeCircuit(c.page), "/T");
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
   }

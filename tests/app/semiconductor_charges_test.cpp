@@ -15,7 +15,7 @@
 namespace qv {
 namespace {
 
-const char* const kCircuit =
+const char* const kChargesCircuit =
     "semiconductor charges\n"
     "V1 A 0 DC 0.3\nD1 A 0 DMOD\n"
     "VB B 0 DC 0.6\nVC C 0 DC 2\nQ1 C B 0 QMOD\n"
@@ -57,7 +57,7 @@ TEST(SemiconductorCharges, RowsReadTheJunctionAndMeyerValues) {
   std::string print = ".PRINT TRAN";
   for (const Case& c : cases) print += std::string(" ") + c.row;
   test::TempHome home;
-  const test::ProgramRun run = test::RunProgramOnText(home.path(), "charges.cir", std::string(kCircuit) + print + "\n.END\n", "/T");
+  const test::ProgramRun run = test::RunProgramOnText(home.path(), "charges.cir", std::string(kChargesCircuit) + print + "\n.END\n", "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
   // Rows naming the same value print once: CEB(Q1) beside CBE(Q1), QCB beside QBC.
   std::vector<double> row;
@@ -90,7 +90,7 @@ TEST(SemiconductorCharges, PairsAPartDoesNotHaveAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.print);
     test::TempHome home;
-    const std::string text = std::string(kCircuit) + "M4 D G2 0 0 B4 L=1U W=10U\n.MODEL B4 NMOS(LEVEL=14)\n" + c.print + "\n.END\n";
+    const std::string text = std::string(kChargesCircuit) + "M4 D G2 0 0 B4 L=1U W=10U\n.MODEL B4 NMOS(LEVEL=14)\n" + c.print + "\n.END\n";
     const test::ProgramRun run = test::RunProgramOnText(home.path(), "charges.cir", text, "/T");
     EXPECT_NE(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;

@@ -21,10 +21,10 @@ constexpr double kVt = 8.617086918058125e-5 * 300.15;
 
 // The report's rows by parameter name: the nominal value, then each output's absolute and
 // relative sensitivity as printed.
-using Rows = std::map<std::string, std::vector<std::string>>;
+using SensitivityRows = std::map<std::string, std::vector<std::string>>;
 
-Rows ReportRows(const std::string& output) {
-  Rows rows;
+SensitivityRows ReportRows(const std::string& output) {
+  SensitivityRows rows;
   std::istringstream in(output);
   std::string line;
   std::size_t width = 0;  // the name column: "Name" and the 17 of "Value" end at width + 18
@@ -46,7 +46,7 @@ test::ProgramRun RunSens(const std::filesystem::path& folder, const std::string&
   return test::RunProgramOnText(folder, name, text, "/SENS");
 }
 
-void ExpectCell(const Rows& rows, const std::string& name, std::size_t cell, double expected, double relative) {
+void ExpectCell(const SensitivityRows& rows, const std::string& name, std::size_t cell, double expected, double relative) {
   auto row = rows.find(name);
   ASSERT_NE(row, rows.end()) << name;
   ASSERT_GT(row->second.size(), cell) << name;
@@ -59,7 +59,7 @@ TEST(Sensitivity, DividerMatchesItsDerivatives) {
   const test::ProgramRun run = RunSens(home.path(), "divider.cir",
                                    "divider\nV1 IN 0 DC 10\nR1 IN OUT 1K\nR2 OUT 0 3K\n.SENS V(OUT) I(V1)\n.END\n");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const Rows rows = ReportRows(run.output);
+  const SensitivityRows rows = ReportRows(run.output);
   const double v = 10, r1 = 1e3, r2 = 3e3, sum = r1 + r2;
   ExpectCell(rows, "R1.Value", 0, r1, 1e-12);
   ExpectCell(rows, "R1.Value", 1, -v * r2 / (sum * sum), 1e-3);
@@ -81,7 +81,7 @@ TEST(Sensitivity, ASchematicTakesTheOutputsOfItsFile) {
   test::TempHome home;
   const test::ProgramRun run = test::RunProgram(test::TestDataDir() / "app" / "divider_sens.cir", "/SENS");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const Rows rows = ReportRows(run.output);
+  const SensitivityRows rows = ReportRows(run.output);
   const double v = 1, r1 = 1e3, r2 = 3e3, sum = r1 + r2, out = v * r2 / sum, i = -v / sum;
   ExpectCell(rows, "R1.Value", 1, -v * r2 / (sum * sum), 1e-3);
   ExpectCell(rows, "R1.Value", 2, -r1 / sum, 1e-3);
@@ -101,7 +101,7 @@ TEST(Sensitivity, RcFilterCornerMatchesItsDerivatives) {
                                    "rc\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 10K\nC1 OUT 0 1N\n"
                                    ".SENS 1/(2*PI*R(R1)*C(C1))\n.END\n");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const Rows rows = ReportRows(run.output);
+  const SensitivityRows rows = ReportRows(run.output);
   const double r = 1e4, c = 1e-9, f = 1 / (2 * std::numbers::pi * r * c);
   ExpectCell(rows, "R1.Value", 1, -f / r, 1e-3);
   ExpectCell(rows, "R1.Value", 2, -1.0, 1e-3);
@@ -117,7 +117,7 @@ TEST(Sensitivity, ModelParametersAreParametersToo) {
                                    "diode\nI1 0 A DC 1M\nD1 A 0 DM\nV2 B 0 DC 0\nR2 B 0 1K\n"
                                    ".MODEL DM D(IS=1e-14 N=1.5)\n.SENS V(A)\n.END\n");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  const Rows rows = ReportRows(run.output);
+  const SensitivityRows rows = ReportRows(run.output);
   const double i = 1e-3, is = 1e-14, n = 1.5;
   ExpectCell(rows, "D DM.IS", 1, -n * kVt * i / (is * (i + is)), 1e-3);
   ExpectCell(rows, "D DM.IS", 2, -n * kVt / (n * kVt * std::log(i / is + 1)), 1e-3);
@@ -165,7 +165,7 @@ TEST(Sensitivity, AFailingOutputIsReportedInTheReport) {
   const test::ProgramRun run =
       RunSens(home.path(), "bad.cir", "bad\nV1 IN 0 DC 1\nR1 IN OUT 1K\nR2 OUT 0 1K\n.SENS V(NOWHERE)\n.END\n");
   EXPECT_EQ(run.exitStatus, 1);
-  const Rows rows = ReportRows(run.output);
+  const SensitivityRows rows = ReportRows(run.output);
   ASSERT_EQ(rows.count("R1.Value"), 1u) << run.output;
   EXPECT_EQ(rows.at("R1.Value"), (std::vector<std::string>{"1000", "error", "error"}));
   EXPECT_EQ(rows.count("R2.Value"), 0u) << run.output;

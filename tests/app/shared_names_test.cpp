@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A divider whose printed V(2) over the sweep is V1 * ratio.
-std::string Divider(const char* lower) {
+std::string SharedDivider(const char* lower) {
   return std::string("divider\nV1 1 0 DC 1\nR1 1 2 1K\nR2 2 0 ") + lower +
          "\n.DC V1 0 1 0.0005\n.PRINT DC V(2)\n.OPTIONS NUMDGT=8\n.END\n";
 }
@@ -42,8 +42,8 @@ class SharedNamesTest : public ::testing::Test {
 };
 
 TEST_F(SharedNamesTest, KeptResultsAreThoseOfTheCircuitsOwnPath) {
-  Write("a/amp.ckt", Divider("1K"));
-  Write("b/amp.ckt", Divider("3K"));
+  Write("a/amp.ckt", SharedDivider("1K"));
+  Write("b/amp.ckt", SharedDivider("3K"));
   ASSERT_EQ(RunList("a/amp.ckt /D\n", "/S").exitStatus, 0) << Report();
   ASSERT_EQ(RunList("b/amp.ckt /D\n", "/S").exitStatus, 0) << Report();
   // Keeping b's results left a's alone: a compares clean, and so does b.
@@ -54,7 +54,7 @@ TEST_F(SharedNamesTest, KeptResultsAreThoseOfTheCircuitsOwnPath) {
 }
 
 TEST_F(SharedNamesTest, ResultsKeptUnderTheOlderSharedNameAreStillCompared) {
-  Write("a/amp.ckt", Divider("1K"));
+  Write("a/amp.ckt", SharedDivider("1K"));
   ASSERT_EQ(RunList("a/amp.ckt /D\n", "/S").exitStatus, 0) << Report();
   fs::path own;
   for (const auto& entry : fs::directory_iterator(home.path() / "data"))
@@ -65,15 +65,15 @@ TEST_F(SharedNamesTest, ResultsKeptUnderTheOlderSharedNameAreStillCompared) {
   EXPECT_NE(Report().find("Total runs with Error/Warnings 0"), std::string::npos) << Report();
 
   // A changed circuit still differs from them.
-  Write("a/amp.ckt", Divider("2K"));
+  Write("a/amp.ckt", SharedDivider("2K"));
   EXPECT_EQ(RunList("a/amp.ckt /D\n", "/R").exitStatus, 1);
   EXPECT_NE(Report().find("differ from the saved data"), std::string::npos) << Report();
 }
 
 // Both programs start together; each reads back the table it printed.
 TEST_F(SharedNamesTest, RunsAtTheSameTimePrintTheirOwnTables) {
-  const fs::path a = Write("a/amp.ckt", Divider("1K"));
-  const fs::path b = Write("b/amp.ckt", Divider("3K"));
+  const fs::path a = Write("a/amp.ckt", SharedDivider("1K"));
+  const fs::path b = Write("b/amp.ckt", SharedDivider("3K"));
   auto start = [&](const fs::path& circuit, const fs::path& output) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"" + std::string(QV_PROGRAM_PATH) +
                                 "\" \"" + circuit.string() + "\" /D > \"" + output.string() + "\" 2>&1";

@@ -17,6 +17,7 @@
 #include "circuit/cct_doc.h"
 #include "netlist/reader/netlist_source.h"
 #include "tests/app/schematic_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "translate/spice_export.h"
 #include "translate/spice_export_settings.h"
 
@@ -43,7 +44,7 @@ const std::vector<test::SchematicPart> kAmplifier = {
     {"Resistor", "LOAD", {"C", "OUT"}, {{"VALUE", "1K"}}},
     {"Capacitor", "COUT", {"OUT", "0"}, {{"VALUE", "1n"}}},
 };
-const char kModels[] =
+const char kExportModels[] =
     ".MODEL QN NPN(IS=1e-15 BF=100 VAF=80 CJE=2p CJC=1p)\n"
     ".MODEL DX D(IS=1e-14 RS=10 CJO=1p)\n";
 const char* const kNodes[] = {"VCC", "IN", "B", "C", "E", "DOUT", "LX", "OUT"};
@@ -51,13 +52,6 @@ const char* const kNodes[] = {"VCC", "IN", "B", "C", "E", "DOUT", "LX", "OUT"};
 const char kLimits[] =
     "[Limits]\r\nAnalysis=Transient\r\nTRange=1m\r\nTStep=10u\r\nNPts=11\r\nTemp=27\r\nOPT=64\r\n\r\n"
     "[Limits]\r\nAnalysis=AC\r\nFRange=1Meg,10\r\nNPts=31\r\nTemp=27\r\nSweep type=Log\r\nOPT=0\r\n\r\n";
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The plots of an ngspice ASCII raw file: per plot name, per vector (lower case) its values.
 struct RawPlot {
@@ -117,7 +111,7 @@ class SpiceExportProgramTest : public test::SchematicCircuitTest {
   // The amplifier as a schematic document with its analysis settings.
   void LoadAmplifier() {
     std::string text;
-    for (char c : std::string(kModels)) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : std::string(kExportModels)) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
     schematicPath = home.path() / "amplifier.cir";
     std::ofstream(schematicPath, std::ios::binary) << test::SchematicFileText(kAmplifier, text) << kLimits;
     MessageId error = kMsgOk;
@@ -196,10 +190,10 @@ TEST_F(SpiceExportProgramTest, ExportsEqualTheStoredNetlistsAndNgspiceGivesOurOp
   const fs::path data = test::TestDataDir() / "translate";
   for (int dialect : {kDialectPSpice, kDialectSpice3}) {
     const fs::path out = Export(dialect, 1 | 2);
-    const std::string text = ReadText(out);
+    const std::string text = test::ReadBytes(out);
     const std::string name = SpiceExportDialectName(dialect);
     EXPECT_EQ(text.rfind(schematicPath.string() + " Multiple Analysis\n", 0), 0u) << text;
-    EXPECT_EQ(Body(text), Body(ReadText(data / ("amplifier_" + name + ".ckt")))) << text;
+    EXPECT_EQ(Body(text), Body(test::ReadBytes(data / ("amplifier_" + name + ".ckt")))) << text;
   }
   RunOurs();
   for (const std::string name : {"PSPICE", "SPICE3"}) {

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // An RC charging from a step, with an inductor so the file holds a branch current too.
-const char* const kCircuit =
+const char* const kStateCircuit =
     "state\nV1 1 0 PULSE(0 1 0 1N 1N 1 2)\nR1 1 2 1K\nC1 2 0 1U\nL1 2 3 1M\nR2 3 0 1MEG\n"
     ".TRAN 0.1M 1M\n.PRINT TRAN V(2)\n";
 
@@ -61,7 +61,7 @@ class StateFileTest : public test::TextCircuitFixture {
 };
 
 TEST_F(StateFileTest, StateRoundTripsBitForBitAndWritingChangesNothing) {
-  Run(kCircuit);
+  Run(kStateCircuit);
   const fs::path path = home.path() / "rc.TOP";
   const Snapshot before = Take();
   ASSERT_FALSE(before.solution.empty());
@@ -85,21 +85,21 @@ TEST_F(StateFileTest, StateRoundTripsBitForBitAndWritingChangesNothing) {
 }
 
 TEST_F(StateFileTest, AReadRunContinuesFromTheFile) {
-  CG2DDoc& first = Run(kCircuit);
+  CG2DDoc& first = Run(kStateCircuit);
   const int n = first.BranchPointCount(0, 0);
   const double end = first.BranchPointValue(0, 0, 1, n - 1);
   EXPECT_NEAR(end, 1.0 - std::exp(-1.0), 2e-3);
   ASSERT_EQ(SaveSimulationState(1, std::string()), kMsgOk);
   // The second run starts where the first ended (the source stays at 1 V), and goes on
   // charging: 1 - exp(-(t + 1 ms) / RC).
-  CG2DDoc& second = Run(kCircuit, 1);
+  CG2DDoc& second = Run(kStateCircuit, 1);
   EXPECT_NEAR(second.BranchPointValue(0, 0, 1, 0), end, 1e-5);  // re-solved at t = 0 from the state
   const int m = second.BranchPointCount(0, 0);
   EXPECT_NEAR(second.BranchPointValue(0, 0, 1, m - 1), 1.0 - std::exp(-2.0), 3e-3);
 }
 
 TEST_F(StateFileTest, FilesThatAreNotThisCircuitsStateAreRefused) {
-  Run(kCircuit);
+  Run(kStateCircuit);
   const fs::path good = home.path() / "rc.TOP";
   ASSERT_EQ(SaveSimulationState(1, std::string()), kMsgOk);
   const std::string bytes = test::ReadFileText(good);
@@ -142,11 +142,11 @@ TEST_F(StateFileTest, FilesThatAreNotThisCircuitsStateAreRefused) {
 }
 
 TEST_F(StateFileTest, AnotherCircuitOfTheSameSizeIsRefused) {
-  Run(kCircuit);
+  Run(kStateCircuit);
   ASSERT_EQ(SaveSimulationState(1, (home.path() / "first.TOP").string()), kMsgOk);
   // The same equations, states and devices, other node names: the length alone would let
   // the file in.
-  std::string renamed = kCircuit;
+  std::string renamed = kStateCircuit;
   renamed.replace(renamed.find("L1 2 3"), 6, "L1 2 9");
   renamed.replace(renamed.find("R2 3 0"), 6, "R2 9 0");
   Run(renamed);

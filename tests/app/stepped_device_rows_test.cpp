@@ -14,17 +14,12 @@
 #include "tests/app/program_run.h"
 #include "tests/app/stepped_tables.h"
 #include "tests/support/temp_home.h"
+#include "tests/app/reference_compare.h"
 
 namespace qv {
 namespace {
 
 using test::Branches;
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 constexpr const char* kEkvStage = R"(EKV stage
 VG G 0 DC 1
@@ -120,9 +115,9 @@ TEST(SteppedDeviceRows, SteppedValueEqualsThePartGivingIt) {
     SCOPED_TRACE(c.name);
     test::TempHome home;
     auto text = [&](const std::string& partValue, const std::string& step) {
-      if (!c.netlist) return Replaced(IgbtStage(home, partValue), "@", step);
-      std::string t = Replaced(c.netlist, "@", partValue);
-      return Replaced(t, ".END", step + ".END");
+      if (!c.netlist) return test::ReplacedOnce(IgbtStage(home, partValue), "@", step);
+      std::string t = test::ReplacedOnce(c.netlist, "@", partValue);
+      return test::ReplacedOnce(t, ".END", step + ".END");
     };
     const test::ProgramRun stepped = test::RunProgramOnText(home.path(), "stepped.ckt", text("", std::string(c.stepped) + "\n"), c.analysis);
     ASSERT_EQ(stepped.exitStatus, 0) << stepped.output << stepped.messages;
@@ -145,7 +140,7 @@ TEST(SteppedDeviceRows, SteppedValueEqualsThePartGivingIt) {
 // The lossy line's case numbers themselves: 1k over 1k plus 100 ohm/m times the length.
 TEST(SteppedDeviceRows, LossyLineLengthSetsItsResistance) {
   test::TempHome home;
-  const std::string text = Replaced(Replaced(kLossyDivider, "@", ""), ".END", ".STEP T1 LIST 1 2 5 ;$QVE value.len\n.END");
+  const std::string text = test::ReplacedOnce(test::ReplacedOnce(kLossyDivider, "@", ""), ".END", ".STEP T1 LIST 1 2 5 ;$QVE value.len\n.END");
   const test::ProgramRun run = test::RunProgramOnText(home.path(), "lossy.ckt", text, "/D");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
   const auto branches = Branches(test::ValueTableRows(run.output));
@@ -192,7 +187,7 @@ TEST(SteppedDeviceRows, UnknownAndReadOnlyRowsAreRefused) {
     SCOPED_TRACE(parameter);
     test::TempHome home;
     const std::string text =
-        Replaced(Replaced(kEkvStage, "@", ""), ".END", std::string(".STEP M1 LIST 1U 2U ;$QVE ") + parameter + "\n.END");
+        test::ReplacedOnce(test::ReplacedOnce(kEkvStage, "@", ""), ".END", std::string(".STEP M1 LIST 1U 2U ;$QVE ") + parameter + "\n.END");
     const test::ProgramRun run = test::RunProgramOnText(home.path(), "bad.ckt", text, "/D");
     std::string upper = parameter;  // the statement reader upper-cases its words
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

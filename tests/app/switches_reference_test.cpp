@@ -9,7 +9,7 @@ namespace qv::test {
 namespace {
 
 // 5 V through 1k into the switch: the output with the switch's resistance.
-double Divided(double resistance) { return 5.0 * resistance / (resistance + 1e3); }
+double SwitchDivided(double resistance) { return 5.0 * resistance / (resistance + 1e3); }
 
 // The switching levels of both switches: the control (V(C) in volts, or the sensed current
 // in mA) turns them on at 1.2 and off at 0.8.
@@ -31,8 +31,8 @@ TEST_F(SwitchTest, HysteresisSwitchesInATransient) {
       {1.5e-3, true},  {1.8e-3, false},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(VoltageAt(out, c.time), Divided(c.on ? 1.0 : 1e6), 1e-6) << c.time;
-    EXPECT_NEAR(VoltageAt(out2, c.time), Divided(c.on ? 2.0 : 1e6), 1e-6) << c.time;
+    EXPECT_NEAR(VoltageAt(out, c.time), SwitchDivided(c.on ? 1.0 : 1e6), 1e-6) << c.time;
+    EXPECT_NEAR(VoltageAt(out2, c.time), SwitchDivided(c.on ? 2.0 : 1e6), 1e-6) << c.time;
   }
   const auto reference = ReadReferenceRows("switches_tran");
   ASSERT_GT(reference.size(), 100u);
@@ -72,8 +72,8 @@ TEST_P(SwitchSweepTest, HysteresisSwitchesInADcSweep) {
     ASSERT_NEAR(x, reference[i][0], 1e-12);
     if (std::abs(x - threshold) < 0.01) continue;
     const bool on = x > threshold;
-    EXPECT_NEAR(sink.points[i].solution[out], Divided(on ? 1.0 : 1e6), 1e-9) << x;
-    EXPECT_NEAR(sink.points[i].solution[out2], Divided(on ? 2.0 : 1e6), 1e-9) << x;
+    EXPECT_NEAR(sink.points[i].solution[out], SwitchDivided(on ? 1.0 : 1e6), 1e-9) << x;
+    EXPECT_NEAR(sink.points[i].solution[out2], SwitchDivided(on ? 2.0 : 1e6), 1e-9) << x;
     EXPECT_NEAR(sink.points[i].solution[out], reference[i][1], 1e-9) << x;
     EXPECT_NEAR(sink.points[i].solution[out2], reference[i][2], 1e-9) << x;
   }
@@ -114,8 +114,8 @@ TEST_F(SwitchTest, SmoothSwitchesFollowTheirTransitionInADcSweep) {
   const int out = Node("OUT"), out2 = Node("OUT2");
   for (const RecordedPoint& p : sink.points) {
     const double x = p.point.sweep1;
-    const double expected = Divided(SmoothResistance(x, 1.0, 0.0));
-    const double inverted = Divided(SmoothResistance(x, 0.0, 1.0));
+    const double expected = SwitchDivided(SmoothResistance(x, 1.0, 0.0));
+    const double inverted = SwitchDivided(SmoothResistance(x, 0.0, 1.0));
     EXPECT_NEAR(p.solution[out], expected, 1e-7 * expected) << x;
     EXPECT_NEAR(p.solution[out2], inverted, 1e-7 * inverted) << x;
   }

@@ -11,6 +11,7 @@
 #include "tests/app/compiled_circuit_fixture.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
+#include "tests/app/reference_compare.h"
 
 namespace qv {
 namespace {
@@ -33,15 +34,8 @@ TransferResults Parse(const test::ProgramRun& run) {
           ResultLine(run.output, "Output Impedance")};
 }
 
-std::string ReferenceText(const std::string& name) {
-  std::ifstream in(test::TestDataDir() / "app" / "reference" / (name + ".cir"));
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The printed gain, input and output impedance against ngspice's, within `relative`.
-void ExpectReference(const TransferResults& r, const std::string& name, double relative) {
+void ExpectTransferReference(const TransferResults& r, const std::string& name, double relative) {
   const auto reference = test::ReadReferenceRows(name);
   ASSERT_EQ(reference.size(), 1u);
   const double expected[3] = {reference[0][1], reference[0][2], reference[0][3]};
@@ -63,7 +57,7 @@ TEST(TransferFunction, DividerMatchesItsClosedFormAndNgspice) {
   EXPECT_EQ(r.transfer, "0.25");
   EXPECT_EQ(r.input, "4000");
   EXPECT_EQ(r.output, "750");
-  ExpectReference(r, "divider_tf", 1e-6);
+  ExpectTransferReference(r, "divider_tf", 1e-6);
 }
 
 TEST(TransferFunction, BjtAmplifierMatchesNgspice) {
@@ -71,25 +65,25 @@ TEST(TransferFunction, BjtAmplifierMatchesNgspice) {
   const test::ProgramRun run =
       test::RunProgram(test::TestDataDir() / "app" / "reference" / "bjt_amplifier_tf.cir", "/TF");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  ExpectReference(Parse(run), "bjt_amplifier_tf", 1e-4);
+  ExpectTransferReference(Parse(run), "bjt_amplifier_tf", 1e-4);
 }
 
 // The perturbed solutions are linear responses of one refined operating point: a Newton
 // tolerance fifty times the default moves none of the three results.
 TEST(TransferFunction, ALooseNewtonToleranceDoesNotSwampTheQuotients) {
   test::TempHome home;
-  std::string text = ReferenceText("bjt_amplifier_tf");
+  std::string text = test::ReferenceCircuitText("bjt_amplifier_tf");
   text.insert(text.find(".TF"), ".OPTIONS RELTOL=0.05 VNTOL=1e-3 ABSTOL=1e-9\n");
   const test::ProgramRun run = test::RunProgramOnText(home.path(), "loose.cir", text, "/TF");
   ASSERT_EQ(run.exitStatus, 0) << run.output << run.messages;
-  ExpectReference(Parse(run), "bjt_amplifier_tf", 1e-4);
+  ExpectTransferReference(Parse(run), "bjt_amplifier_tf", 1e-4);
 }
 
 // The quotient is the small-signal gain: the program's own AC run at 1 Hz (the circuit
 // has no capacitance) gives the same number.
 TEST(TransferFunction, GainIsTheSmallSignalAnswer) {
   test::TempHome home;
-  std::string text = ReferenceText("bjt_amplifier_tf");
+  std::string text = test::ReferenceCircuitText("bjt_amplifier_tf");
   const test::ProgramRun tf = test::RunProgramOnText(home.path(), "tf.cir", text, "/TF");
   ASSERT_EQ(tf.exitStatus, 0) << tf.output << tf.messages;
   const std::size_t source = text.find("VIN IN 0 DC 1.5");

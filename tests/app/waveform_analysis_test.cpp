@@ -29,7 +29,6 @@
 namespace qv {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 class WaveformAnalysisTest : public test::TextDocumentTest {
  protected:
@@ -131,7 +130,7 @@ TEST_F(WaveformAnalysisTest, FftOfATransientCurveIsTheTransformOfItsSamples) {
   }
   for (int k = 0; k < 64; ++k) {
     std::complex<double> sum = 0;
-    for (int n = 0; n < 64; ++n) sum += samples[n] * std::polar(1.0, -2 * kPi * k * n / 64);
+    for (int n = 0; n < 64; ++n) sum += samples[n] * std::polar(1.0, -2 * std::numbers::pi * k * n / 64);
     // A real entry (DC, the Nyquist bin) is plotted with its sign, a complex one by its size.
     const double plotted = std::fabs(sum.imag()) < 1e-9 ? sum.real() : std::abs(sum);
     EXPECT_NEAR(spectrum[k], plotted, 1e-9 * (1 + std::abs(sum))) << k;
@@ -202,7 +201,7 @@ TEST_F(WaveformAnalysisTest, DifferenceErrorsGoToTheNumericOutput) {
   int mismatches = 0;
   for (std::size_t i = 0; i < flags.size(); ++i) {
     // |V1 - V2| = |sin| / 2 exceeds 0.3 where |sin| > 0.6.
-    const double s = std::fabs(std::sin(2 * kPi * 1e3 * times[i]));
+    const double s = std::fabs(std::sin(2 * std::numbers::pi * 1e3 * times[i]));
     if (std::fabs(s - 0.6) > 1e-3) {
       EXPECT_EQ(flags[i], s > 0.6 ? 1 : 0) << times[i];
     }

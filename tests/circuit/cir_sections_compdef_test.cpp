@@ -19,18 +19,12 @@
 #include "core/state_registry.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The lines of every section whose header is one of the given names, CRs removed.
 std::string SectionsText(const std::string& text, const std::vector<std::string>& headers) {
@@ -175,7 +169,7 @@ TEST_F(CompDefTest, MissingDefinitionsAreImportedIntoTheUserFolder) {
 // A shape imported from the file that includes a shape of another loaded library takes a
 // copy of it into Import.shp, so the import library draws whole on its own.
 TEST_F(CompDefTest, ShapesThatImportedShapesIncludeAreCopiedIntoTheImportLibrary) {
-  std::string text = ReadBytes(Fixture());
+  std::string text = test::ReadBytes(Fixture());
   const std::string root = "Root=\"Inner Shape\",4,4,2";
   ASSERT_NE(text.find(root), std::string::npos);
   text.replace(text.find(root), root.size(), root + "\r\nRoot=\"Resistor Shape\",0,0,0");
@@ -224,9 +218,9 @@ TEST_F(CompDefTest, SaveWritesTheSectionsBackAndAReloadIsByteIdentical) {
   delete doc;
 
   // One [compdef] for the two parts, both shapes (the included one too), exactly as read.
-  const std::string saved = ReadBytes(first);
+  const std::string saved = test::ReadBytes(first);
   const std::vector<std::string> headers{"[shapedef]", "[compdef]"};
-  EXPECT_EQ(SectionsText(saved, headers), SectionsText(ReadBytes(Fixture()), headers));
+  EXPECT_EQ(SectionsText(saved, headers), SectionsText(test::ReadBytes(Fixture()), headers));
 
   // A fresh program: the definitions now come from Import.cmp; the shapes are imported again.
   ComponentLibraries().g_componentLibraries.resize(1);
@@ -238,7 +232,7 @@ TEST_F(CompDefTest, SaveWritesTheSectionsBackAndAReloadIsByteIdentical) {
   for (const MessageRecord& m : ui.messages) EXPECT_EQ(m.formatted.find("Component(s)"), std::string::npos) << m.formatted;
   const fs::path second = home.path() / "second.cir";
   ASSERT_EQ(SaveCircuitFileCurrent(*doc, second.string()), kMsgOk);
-  EXPECT_EQ(ReadBytes(second), saved);
+  EXPECT_EQ(test::ReadBytes(second), saved);
 }
 
 TEST_F(CompDefTest, ADifferentComponentOfTheSameNameIsImportedUnderANumberedName) {
@@ -273,14 +267,14 @@ TEST_F(CompDefTest, AnIdenticalLibraryComponentIsUsedAndNothingIsImported) {
   const ComponentDefinition* imported = doc->circuit.elements.front().definition;
   delete doc;
   ui.messages.clear();
-  const auto before = ReadBytes(ImportCmp());
+  const auto before = test::ReadBytes(ImportCmp());
 
   doc = Load(Fixture(), error);
   ASSERT_NE(doc, nullptr) << error;
   EXPECT_EQ(doc->circuit.elements.front().definition, imported);
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_FALSE(doc->IsDirty());
-  EXPECT_EQ(ReadBytes(ImportCmp()), before);
+  EXPECT_EQ(test::ReadBytes(ImportCmp()), before);
   EXPECT_EQ(ComponentLibraries().g_componentLibraries[FindComponentLibrary(ImportCmp())].definitions.size(), 1u);
 }
 

@@ -20,26 +20,15 @@
 #include "tests/circuit/library_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
 using test::GiveShapes;
-using test::MakeDefinition;
+using test::MakeLibraryDefinition;
 
 class CircuitFileTest : public ::testing::Test {
  protected:
@@ -156,7 +145,7 @@ TEST_F(CircuitFileTest, SaveLoadSaveIsByteIdentical) {
   ASSERT_NE(again, nullptr) << error;
   EXPECT_TRUE(ui.messages.empty());
   ASSERT_EQ(SaveCircuitFileCurrent(*again, second.string()), 0);
-  const std::string a = ReadBytes(first), b = ReadBytes(second);
+  const std::string a = test::ReadBytes(first), b = test::ReadBytes(second);
   EXPECT_FALSE(a.empty());
   EXPECT_EQ(a, b);
   EXPECT_NE(a.find("\r\n"), std::string::npos);
@@ -182,13 +171,13 @@ TEST_F(CircuitFileTest, SaveKeepsABackupAndLeavesNoTemporaryFile) {
   CCirDoc* doc = Load(Fixture("full.cir"), 0, error);
   ASSERT_NE(doc, nullptr);
   const fs::path path = home.path() / "b.cir";
-  WriteBytes(path, "old contents");
-  WriteBytes(home.path() / "b.cir_bak", "older backup");
+  test::WriteBytes(path, "old contents");
+  test::WriteBytes(home.path() / "b.cir_bak", "older backup");
   doc->SetDirty(1);
   ASSERT_EQ(SaveCircuitFileCurrent(*doc, path.string()), 0);
   EXPECT_FALSE(doc->IsDirty());
-  EXPECT_EQ(ReadBytes(home.path() / "b.cir_bak"), "old contents");
-  EXPECT_EQ(ReadBytes(path).rfind("[Main]", 0), 0u);
+  EXPECT_EQ(test::ReadBytes(home.path() / "b.cir_bak"), "old contents");
+  EXPECT_EQ(test::ReadBytes(path).rfind("[Main]", 0), 0u);
   EXPECT_FALSE(fs::exists(home.path() / "b.cir$$TEMP$$"));
 }
 
@@ -223,7 +212,7 @@ TEST_F(CircuitFileTest, FailedSavesKeepTheOldFileAndTheModifiedFlag) {
   const Case cases[] = {{"old file to backup", 1, false}, {"new file into place", 2, false}, {"not writable", 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes(path, "precious");
+    test::WriteBytes(path, "precious");
     fs::remove(home.path() / "keep.cir_bak");
     FailingOps::failRenameCall = c.failRename;
     FailingOps::renameCalls = 0;
@@ -233,7 +222,7 @@ TEST_F(CircuitFileTest, FailedSavesKeepTheOldFileAndTheModifiedFlag) {
     ui.messages.clear();
     EXPECT_EQ(SaveCircuitFileCurrent(*doc, path.string()), kMsgAlreadyReported);
     EXPECT_TRUE(doc->IsDirty());
-    EXPECT_EQ(ReadBytes(path), "precious");
+    EXPECT_EQ(test::ReadBytes(path), "precious");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].messageId, 15963);
     ResetCircuitFileOperations();
@@ -245,15 +234,15 @@ TEST_F(CircuitFileTest, UndeletableBackupNeverDeletesTheOldFileFirst) {
   CCirDoc* doc = Load(Fixture("full.cir"), 0, error);
   ASSERT_NE(doc, nullptr);
   const fs::path path = home.path() / "c.cir";
-  WriteBytes(path, "old");
-  WriteBytes(home.path() / "c.cir_bak", "backup");
+  test::WriteBytes(path, "old");
+  test::WriteBytes(home.path() / "c.cir_bak", "backup");
   CircuitFileOperations().removeFile = FailingOps::RemoveDenied;
   doc->SetDirty(1);
   EXPECT_EQ(SaveCircuitFileCurrent(*doc, path.string()), 0);
   ResetCircuitFileOperations();
   EXPECT_FALSE(doc->IsDirty());
-  EXPECT_EQ(ReadBytes(path).rfind("[Main]", 0), 0u);      // the new file took its place
-  EXPECT_EQ(ReadBytes(home.path() / "c.cir_bak"), "backup");
+  EXPECT_EQ(test::ReadBytes(path).rfind("[Main]", 0), 0u);      // the new file took its place
+  EXPECT_EQ(test::ReadBytes(home.path() / "c.cir_bak"), "backup");
   ASSERT_EQ(ui.messages.size(), 1u);                      // the backup failure is reported
   EXPECT_EQ(ui.messages[0].messageId, 15963);
 }
@@ -273,7 +262,7 @@ TEST_F(CircuitFileTest, UnknownComponentIsListedOnceAndTheCircuitOpens) {
   // Saving keeps the name the part was read with.
   const fs::path saved = home.path() / "u.cir";
   ASSERT_EQ(SaveCircuitFileCurrent(*doc, saved.string()), 0);
-  EXPECT_NE(ReadBytes(saved).find("Name=Flux Capacitor"), std::string::npos);
+  EXPECT_NE(test::ReadBytes(saved).find("Name=Flux Capacitor"), std::string::npos);
 }
 
 TEST_F(CircuitFileTest, SilentLoadWithUnknownComponentFails) {
@@ -334,7 +323,7 @@ TEST_F(CircuitFileTest, FormatDetectionOfVersionLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const fs::path path = home.path() / "detect.cir";
-    WriteBytes(path, c.text);
+    test::WriteBytes(path, c.text);
     CircuitFile file;
     ASSERT_EQ(file.OpenRead(path.string()), 0);
     file.LoadWholeFile(path.string());
@@ -367,7 +356,7 @@ TEST_F(CircuitFileTest, HiddenLoadOfAnOpenCircuitCopiesItsStorage) {
 
 TEST_F(CircuitFileTest, IllegalCoordinatesAreReplacedAndReported) {
   const fs::path path = home.path() / "coords.cir";
-  WriteBytes(path, "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n[Comp]\r\nName=Resistor\r\nGrid=0,50\r\nRot=9\r\n");
+  test::WriteBytes(path, "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n[Comp]\r\nName=Resistor\r\nGrid=0,50\r\nRot=9\r\n");
   struct Case {
     unsigned flags;
     int x;
@@ -394,7 +383,7 @@ TEST_F(CircuitFileTest, IllegalCoordinatesAreReplacedAndReported) {
 
 TEST_F(CircuitFileTest, ExtraDataAfterATextBodyIsReportedOnce) {
   const fs::path path = home.path() / "extra.cir";
-  WriteBytes(path,
+  test::WriteBytes(path,
              "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n[Page]\r\nIndex=0\r\nType=Text\r\nName=Text\r\n"
              "[Text Area]\r\nLen=0\r\nFoo=1\r\nBar=2\r\n");
   MessageId error = 0;
@@ -423,7 +412,7 @@ TEST_F(CircuitFileTest, RegisteredSectionsAreReadAndWrittenInTheirPlace) {
   ASSERT_NE(doc, nullptr);
   const fs::path path = home.path() / "watch.cir";
   ASSERT_EQ(SaveCircuitFileCurrent(*doc, path.string()), 0);
-  const std::string text = ReadBytes(path);
+  const std::string text = test::ReadBytes(path);
   EXPECT_LT(text.find("[Text Area]"), text.find("[Watch]"));
   seen.clear();
   ASSERT_NE(Load(path, kLoadHidden | kLoadAsMacro, error), nullptr);
@@ -477,7 +466,7 @@ class ElementSectionTest : public CircuitFileTest {
  protected:
   CCirDoc* LoadText(const std::string& body, unsigned flags = 0) {
     const fs::path path = home.path() / "case.cir";
-    WriteBytes(path, "[Main]\r\nFileType=CIR\r\n" + body);
+    test::WriteBytes(path, "[Main]\r\nFileType=CIR\r\n" + body);
     MessageId error = 0;
     return Load(path, flags, error);
   }
@@ -485,8 +474,8 @@ class ElementSectionTest : public CircuitFileTest {
 
 TEST_F(ElementSectionTest, OlderNamesOfComponents) {
   auto& lib = ComponentLibraries().g_componentLibraries.front();
-  lib.definitions.push_back(MakeDefinition(10, "Voltage Source", {{0, 0}, {0, 4}}));
-  lib.definitions.push_back(MakeDefinition(60, "Animated SPDT Switch", {{0, 0}}));
+  lib.definitions.push_back(MakeLibraryDefinition(10, "Voltage Source", {{0, 0}, {0, 4}}));
+  lib.definitions.push_back(MakeLibraryDefinition(60, "Animated SPDT Switch", {{0, 0}}));
   GiveShapes(lib);
   struct Case {
     const char* version;
@@ -524,7 +513,7 @@ TEST_F(ElementSectionTest, AttributesAndObjectsReadAsWritten) {
   EXPECT_EQ(doc->circuit.gridTexts.front().text, "Missing text!");
   // A free attribute name loses its commas and equals signs when written.
   ASSERT_EQ(SaveCircuitFileCurrent(*doc, (home.path() / "w.cir").string()), 0);
-  const std::string text = ReadBytes(home.path() / "w.cir");
+  const std::string text = test::ReadBytes(home.path() / "w.cir");
   EXPECT_NE(text.find("ONV=1,2,ab,c\r\n"), std::string::npos) << text;
 }
 
@@ -578,7 +567,7 @@ TEST_F(CircuitFileTest, RecentFilesSkipLoadsThatAskForIt) {
 
 TEST_F(CircuitFileTest, PageWithoutIndexAppliesToTheLastPage) {
   const fs::path path = home.path() / "pages.cir";
-  WriteBytes(path,
+  test::WriteBytes(path,
              "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n[Page]\r\nIndex=2\r\nName=Third\r\n"
              "[Page]\r\nName=Renamed\r\nGrid=3,4\r\n");
   MessageId error = 0;
@@ -593,7 +582,7 @@ TEST_F(CircuitFileTest, PageWithoutIndexAppliesToTheLastPage) {
 // and reading back gives the same INPUT EXPR, and a second save writes it once.
 TEST_F(CircuitFileTest, SampleAndHoldInputSurvivesA520File) {
   ComponentLibraryFile& lib = ComponentLibraries().g_componentLibraries[0];
-  lib.definitions.push_back(MakeDefinition(135, "SH", {{0, 0}, {4, 0}, {2, 2}}));
+  lib.definitions.push_back(MakeLibraryDefinition(135, "SH", {{0, 0}, {4, 0}, {2, 2}}));
   GiveShapes(lib);
   CCirDoc doc;
   CircuitElement& part = *doc.circuit.NewElement();
@@ -605,7 +594,7 @@ TEST_F(CircuitFileTest, SampleAndHoldInputSurvivesA520File) {
   SetAttributeValue(doc.circuit, part, 38, std::string_view("v(in)*2"));
   const fs::path old = home.path() / "sh520.cir";
   ASSERT_EQ(SaveCircuitFile(doc, old.string(), 0x50014), 0);
-  EXPECT_NE(ReadBytes(old).find(",EXPR,v(in)*2\r\n"), std::string::npos) << ReadBytes(old);
+  EXPECT_NE(test::ReadBytes(old).find(",EXPR,v(in)*2\r\n"), std::string::npos) << test::ReadBytes(old);
   MessageId error = 0;
   CCirDoc* back = Load(old, 0, error);
   ASSERT_NE(back, nullptr) << error;
@@ -615,7 +604,7 @@ TEST_F(CircuitFileTest, SampleAndHoldInputSurvivesA520File) {
   EXPECT_EQ(FindAttribute(read, "EXPR"), nullptr);
   const fs::path again = home.path() / "sh520_again.cir";
   ASSERT_EQ(SaveCircuitFile(*back, again.string(), 0x50014), 0);
-  const std::string text = ReadBytes(again);
+  const std::string text = test::ReadBytes(again);
   EXPECT_EQ(text.find(",EXPR,"), text.rfind(",EXPR,"));
 }
 
@@ -624,7 +613,7 @@ TEST_F(CircuitFileTest, SampleAndHoldInputSurvivesA520File) {
 TEST_F(CircuitFileTest, OlderFilesScaleEveryPageByTheSchematicScale) {
   for (const char* version : {"6.00", "7.00"}) {
     const fs::path path = home.path() / (std::string("scale") + version + ".cir");
-    WriteBytes(path, std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version +
+    test::WriteBytes(path, std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version +
                          "\r\n\r\n[Schematic]\r\nScale=2\r\n\r\n[Page]\r\nIndex=0\r\nName=One\r\n\r\n"
                          "[Page]\r\nIndex=1\r\nName=Two\r\n");
     for (unsigned flags : {0u, unsigned(kLoadHidden | kLoadSilent)}) {

@@ -12,18 +12,12 @@
 #include "core/state_registry.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int FirstOwnPinType() {
   for (int t = 0; t < kElectricalTypeCount; ++t)
@@ -104,12 +98,12 @@ TEST_F(ComponentLibraryFileTest, CurrentVersionRoundTripsByteForByte) {
   EXPECT_EQ(read.groupRoot->children.at(0)->name, "Passive");
   EXPECT_EQ(read.definitions.back().data1, 2);  // an N_PORT without ports has two
 
-  const std::string first = Bytes(library.stamp.path);
+  const std::string first = test::ReadBytes(library.stamp.path);
   read.stamp.path = (home.path() / "again.cmp").string();
   read.stamp.writable = 1;
   read.definitions.back().data1 = 0;  // as it was written
   ASSERT_EQ(WriteComponentLibrary(read, kComponentLibraryVersion), 0);
-  EXPECT_EQ(Bytes(read.stamp.path), first);
+  EXPECT_EQ(test::ReadBytes(read.stamp.path), first);
 }
 
 TEST_F(ComponentLibraryFileTest, ExchangeVersionsStoreWhatTheyKnow) {
@@ -141,7 +135,7 @@ TEST_F(ComponentLibraryFileTest, FailuresAreReportedNotSilent) {
 
 TEST_F(ComponentLibraryFileTest, TruncatedLibraryLeavesTheLibraryUnchanged) {
   ASSERT_EQ(WriteComponentLibrary(library, kComponentLibraryVersion), 0);
-  std::string bytes = Bytes(library.stamp.path);
+  std::string bytes = test::ReadBytes(library.stamp.path);
   for (std::size_t cut : {bytes.size() - 3, bytes.size() / 2, std::size_t{30}}) {
     SCOPED_TRACE(cut);
     const fs::path path = home.path() / "cut.cmp";
@@ -176,7 +170,7 @@ TEST_F(ComponentLibraryFileTest, FileChangedOnDiskIsOverwrittenOnlyAfterYes) {
     EXPECT_EQ(WriteComponentLibrary(library, kComponentLibraryVersion), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].messageId, kMsgFileChangedOnDisk);
-    EXPECT_EQ(Bytes(path) == "changed by another program", !c.overwritten);
+    EXPECT_EQ(test::ReadBytes(path) == "changed by another program", !c.overwritten);
   }
 }
 

@@ -11,7 +11,7 @@
 
 namespace qv::test {
 
-inline ComponentDefinition MakeDefinition(int type, const char* name, std::vector<std::pair<int, int>> pins) {
+inline ComponentDefinition MakeLibraryDefinition(int type, const char* name, std::vector<std::pair<int, int>> pins) {
   ComponentDefinition d;
   d.type = type;
   d.name = name;
@@ -42,8 +42,8 @@ inline ComponentLibraryFile& InstallTestLibrary(std::vector<ComponentDefinition>
   auto& libs = ComponentLibraries().g_componentLibraries;
   libs.clear();
   ComponentLibraryFile& lib = libs.emplace_back();
-  lib.definitions.push_back(MakeDefinition(2, "Resistor", {{0, 0}, {4, 0}}));
-  lib.definitions.push_back(MakeDefinition(18, "Ground", {{0, 0}}));
+  lib.definitions.push_back(MakeLibraryDefinition(2, "Resistor", {{0, 0}, {4, 0}}));
+  lib.definitions.push_back(MakeLibraryDefinition(18, "Ground", {{0, 0}}));
   for (ComponentDefinition& d : more) lib.definitions.push_back(std::move(d));
   GiveShapes(lib);
   return lib;

@@ -10,7 +10,7 @@ namespace qv {
 namespace {
 
 // One record of a serialized format: the same calls write and read it.
-struct Record {
+struct StreamRecord {
   int count = 0;
   double gain = 0;
   unsigned int mask = 0;
@@ -53,7 +53,7 @@ class SerializeStreamTest : public ::testing::Test {
 };
 
 TEST_F(SerializeStreamTest, TheSameCallsWriteAndReadARecord) {
-  Record out;
+  StreamRecord out;
   out.count = 5;
   out.gain = 0.1;
   out.mask = 4000000000u;
@@ -79,7 +79,7 @@ TEST_F(SerializeStreamTest, TheSameCallsWriteAndReadARecord) {
             "1,2,3,4\r\n10\r\nname, with comma\r\na field\r\nhandle text\r\n\r\n\r\n"
             "line one\xFEline two\r\n");
 
-  Record in;
+  StreamRecord in;
   ASSERT_EQ(file.OpenRead(PathOf("s.txt")), kMsgOk);
   EXPECT_EQ(in.Serialize(file), kMsgOk);
   file.Close();

@@ -1,6 +1,7 @@
 // Compile-and-evaluate tables: operators, precedence and every function family against
 // std:: functions or closed forms.
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "core/last_error.h"
 
@@ -90,7 +91,6 @@ const RealCase kPrecedence[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Operators, RealValueTest, ::testing::ValuesIn(kPrecedence));
 
-const double kPi = 3.141592653589793;
 const RealCase kFunctions[] = {
     {"SIN(0.5)", std::sin(0.5)},
     {"COS(0.5)", std::cos(0.5)},
@@ -298,7 +298,7 @@ const ComplexCase kComplex[] = {
     {"(1+J)*(1-J)", C(2, 0)},
     {"(1+2*J)*(3-J)", C(1, 2) * C(3, -1)},
     {"(1+2*J)/(3-J)", C(1, 2) / C(3, -1)},
-    {"LN(-1)", C(0, kPi)},
+    {"LN(-1)", C(0, std::numbers::pi)},
     {"LN(1+J)", std::log(C(1, 1))},
     {"EXP(J*PI)", C(-1, 0)},
     {"SQRT(-4+0*J) + SQRT(2*J)", C(2, 0) + std::sqrt(C(0, 2))},
@@ -312,7 +312,7 @@ const ComplexCase kComplex[] = {
     {"IM(3+4*J)", C(4, 0)},
     {"DB(3+4*J)", C(20 * std::log10(5.0), 0)},
     {"(1+J)^2", C(0, 2)},
-    {"LOG(10*J)", C(1, kPi / 2 * 0.43429448190325176)},
+    {"LOG(10*J)", C(1, std::numbers::pi / 2 * 0.43429448190325176)},
     {"MIN(1+5*J, 2+3*J)", C(1, 3)},
     {"J0(1+J)", C(0.9376084768060293, -0.4965299476091221)},
 };

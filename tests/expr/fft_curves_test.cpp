@@ -1,5 +1,6 @@
 // Whole-waveform curves: recorded over an uneven run, resampled and replayed.
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 namespace qv {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 class FftCurveTest : public test::ExprTest {
  protected:
@@ -29,7 +29,7 @@ class FftCurveTest : public test::ExprTest {
     ASSERT_TRUE(e_.IsWholeWaveform());
     for (int i = 0; i <= steps; ++i) {
       double u = static_cast<double>(i) / steps;
-      double t = end * (u + 0.05 * std::sin(2 * kPi * 3 * u) / (2 * kPi * 3));
+      double t = end * (u + 0.05 * std::sin(2 * std::numbers::pi * 3 * u) / (2 * std::numbers::pi * 3));
       RunData().vars.time = t;
       double v[2];
       ASSERT_EQ(EvaluateExpression(e_, v, &wc_), 0);
@@ -108,14 +108,14 @@ TEST_F(FftCurveTest, NormalisingWithoutAGridKeepsTheRecordedPoints) {
     double v[2];
     ASSERT_EQ(EvaluateExpression(e_, v, &wc_), 0);
     abscissae_.push_back(t);
-    largest = std::max(largest, std::sin(2 * kPi * 1e3 * t) + 2);
+    largest = std::max(largest, std::sin(2 * std::numbers::pi * 1e3 * t) + 2);
   }
   PreparedCurve curve;
   ASSERT_EQ(PrepareWaveformCurve(e_, wc_, abscissae_, nullptr, 0, false, curve), 0);
   ASSERT_EQ(curve.values.size(), times.size());
   EXPECT_EQ(curve.firstAxis, times);
   for (std::size_t k = 0; k < times.size(); ++k)
-    EXPECT_NEAR(curve.Plotted(static_cast<int>(k)), (std::sin(2 * kPi * 1e3 * times[k]) + 2) / largest, 1e-12);
+    EXPECT_NEAR(curve.Plotted(static_cast<int>(k)), (std::sin(2 * std::numbers::pi * 1e3 * times[k]) + 2) / largest, 1e-12);
 }
 
 TEST(ResampleColumn, InterpolatesBothPartsAndContinues) {

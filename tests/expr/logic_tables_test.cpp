@@ -36,12 +36,12 @@ const LevelCase kLevelCases[] = {
     {kXor, 4, 0, 4}, {kXor, 3, 5, 4},
 };
 
-LogicItem Item(int op, int operand = 0) { return LogicItem{op, operand, 0}; }
+LogicItem TableItem(int op, int operand = 0) { return LogicItem{op, operand, 0}; }
 
 TEST(LogicTables, LogicEquationsCombineLevels) {
   for (const LevelCase& c : kLevelCases) {
-    LogicItem binary[] = {Item(1, c.left), Item(1, c.right), Item(c.op)};
-    LogicItem unary[] = {Item(1, c.left), Item(c.op)};
+    LogicItem binary[] = {TableItem(1, c.left), TableItem(1, c.right), TableItem(c.op)};
+    LogicItem unary[] = {TableItem(1, c.left), TableItem(c.op)};
     const int result = c.op == kNot ? EvaluateLogicExpression(nullptr, 0, unary, 2)
                                     : EvaluateLogicExpression(nullptr, 0, binary, 3);
     EXPECT_EQ(result, c.expected) << c.left << " op " << c.op << " " << c.right;
@@ -53,7 +53,7 @@ TEST(LogicTables, TimingExpressionsInvertANodeLevel) {
   for (const LevelCase& c : kLevelCases) {
     if (c.op != kNot) continue;
     std::int16_t states[] = {static_cast<std::int16_t>(c.left | 0x1F8)};
-    LogicItem items[] = {Item(132, 0), Item(108)};
+    LogicItem items[] = {TableItem(132, 0), TableItem(108)};
     TimingExpression e;
     e.items = items;
     e.count = 2;

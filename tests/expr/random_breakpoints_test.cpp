@@ -12,11 +12,11 @@
 namespace qv {
 namespace {
 
-std::vector<double> g_scheduled;
-int g_refuseAfter = 1000;
-bool Schedule(double time) {
-  if (static_cast<int>(g_scheduled.size()) >= g_refuseAfter) return false;
-  g_scheduled.push_back(time);
+std::vector<double> g_breakpoints;
+int g_refuseBreakpointsAfter = 1000;
+bool ScheduleBreakpoint(double time) {
+  if (static_cast<int>(g_breakpoints.size()) >= g_refuseBreakpointsAfter) return false;
+  g_breakpoints.push_back(time);
   return true;
 }
 
@@ -25,8 +25,8 @@ class RandomTest : public test::ExprTest {
   void SetUp() override {
     test::ExprTest::SetUp();
     CurrentAnalysis().g_analysisKind = 0;
-    g_scheduled.clear();
-    g_refuseAfter = 1000;
+    g_breakpoints.clear();
+    g_refuseBreakpointsAfter = 1000;
   }
 };
 
@@ -35,25 +35,25 @@ TEST_F(RandomTest, TimeFunctionBreakpoints) {
   ASSERT_EQ(test::CompileText(stp, "STP(1M)", 0x01), 0);
   ASSERT_EQ(test::CompileText(impulse, "IMPULSE(1K)", 0x01), 0);
   ASSERT_EQ(test::CompileText(variable, "STP(2*T)", 0x01), 0);  // not one operand: no breakpoint
-  ScheduleTimeFunctionBreakpoints({&stp, &impulse, &variable}, Schedule);
-  ASSERT_EQ(g_scheduled.size(), 4u);
-  EXPECT_DOUBLE_EQ(g_scheduled[0], 1e-3);
-  EXPECT_NEAR(g_scheduled[1], 100e-9, 1e-20);
-  EXPECT_NEAR(g_scheduled[2], 1.0001e-3, 1e-15);
-  EXPECT_NEAR(g_scheduled[3], 1.0002e-3, 1e-15);
-  g_scheduled.clear();
-  g_refuseAfter = 2;  // the first refusal stops the scan
-  ScheduleTimeFunctionBreakpoints({&stp, &impulse}, Schedule);
-  EXPECT_EQ(g_scheduled.size(), 2u);
+  ScheduleTimeFunctionBreakpoints({&stp, &impulse, &variable}, ScheduleBreakpoint);
+  ASSERT_EQ(g_breakpoints.size(), 4u);
+  EXPECT_DOUBLE_EQ(g_breakpoints[0], 1e-3);
+  EXPECT_NEAR(g_breakpoints[1], 100e-9, 1e-20);
+  EXPECT_NEAR(g_breakpoints[2], 1.0001e-3, 1e-15);
+  EXPECT_NEAR(g_breakpoints[3], 1.0002e-3, 1e-15);
+  g_breakpoints.clear();
+  g_refuseBreakpointsAfter = 2;  // the first refusal stops the scan
+  ScheduleTimeFunctionBreakpoints({&stp, &impulse}, ScheduleBreakpoint);
+  EXPECT_EQ(g_breakpoints.size(), 2u);
 }
 
 TEST_F(RandomTest, RndiChangesExactlyAtMultiplesOfItsInterval) {
   CompiledExpression e;
   ASSERT_EQ(test::CompileText(e, "RNDI(1M)", 0x01), 0);
-  auto list = BuildRandomIntervalList({&e}, true, 0, 3.5e-3, Schedule);
+  auto list = BuildRandomIntervalList({&e}, true, 0, 3.5e-3, ScheduleBreakpoint);
   ASSERT_EQ(list.size(), 1u);
-  ASSERT_EQ(g_scheduled.size(), 5u);  // 0, 1, 2, 3 ms and the first beyond TMAX, 4 ms
-  EXPECT_NEAR(g_scheduled[4], 4e-3, 1e-15);
+  ASSERT_EQ(g_breakpoints.size(), 5u);  // 0, 1, 2, 3 ms and the first beyond TMAX, 4 ms
+  EXPECT_NEAR(g_breakpoints[4], 4e-3, 1e-15);
   auto value = [&] {
     double v[2];
     EXPECT_EQ(EvaluateExpression(e, v), 0);

@@ -1,5 +1,6 @@
 // Running functions through the run hooks, against closed-form integrals.
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include <cmath>
 #include <string>
@@ -12,7 +13,6 @@
 namespace qv {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 class RunningTest : public test::ExprTest {
  protected:
@@ -65,7 +65,7 @@ TEST_F(RunningTest, SumIntegratesLinearExactlyAndQuadraticClosely) {
   const Case cases[] = {
       {"SUM(T, T)", [](double t) { return t * t / 2; }, 1e-15},
       {"SUM(3*T*T, T)", [](double t) { return t * t * t; }, 1e-6},
-      {"SDT(COS(2*PI*T))", [](double t) { return std::sin(2 * kPi * t) / (2 * kPi); }, 1e-6},
+      {"SDT(COS(2*PI*T))", [](double t) { return std::sin(2 * std::numbers::pi * t) / (2 * std::numbers::pi); }, 1e-6},
   };
   for (const Case& c : cases) {
     CompiledExpression fresh;
@@ -164,7 +164,7 @@ TEST_F(RunningTest, PhaseUnwrapsAcrossMinus180) {
   Reset();
   double degrees[] = {170, 179, 181, 200, 350, 370};
   for (double d : degrees) {
-    RunData().vars.frequency = d * kPi / 180;
+    RunData().vars.frequency = d * std::numbers::pi / 180;
     double v[2];
     ASSERT_EQ(EvaluateExpression(e_, v), 0);
     EXPECT_NEAR(v[0], d, 1e-9);

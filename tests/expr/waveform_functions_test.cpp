@@ -1,6 +1,7 @@
 // Whole-waveform functions on sampled sums of known sines, and the transform against a
 // naive discrete Fourier transform.
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include <cmath>
 #include <complex>
@@ -14,7 +15,6 @@
 namespace qv {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 struct Signal {
   std::vector<double> re, im;
@@ -37,7 +37,7 @@ Signal Sampled(int n, double offset, std::initializer_list<Harmonic> harmonics) 
   s.im.assign(n, 0);
   for (int m = 0; m < n; ++m) {
     double v = offset;
-    for (const Harmonic& h : harmonics) v += h.amplitude * std::sin(2 * kPi * h.k * m / n + h.phase);
+    for (const Harmonic& h : harmonics) v += h.amplitude * std::sin(2 * std::numbers::pi * h.k * m / n + h.phase);
     s.re[m] = v;
   }
   return s;
@@ -53,7 +53,7 @@ TEST(ComputeFft, MatchesANaiveDft) {
     std::vector<std::complex<double>> expected(n);
     for (int k = 0; k < n; ++k) {
       for (int m = 0; m < n; ++m)
-        expected[k] += std::complex<double>(re[m], im[m]) * std::polar(1.0, -2 * kPi * k * m / n);
+        expected[k] += std::complex<double>(re[m], im[m]) * std::polar(1.0, -2 * std::numbers::pi * k * m / n);
     }
     std::vector<double> r = re, i = im;
     ASSERT_EQ(ComputeFft(n, r.data(), i.data(), 48), 0);
@@ -110,7 +110,7 @@ TEST(WaveformFunctions, FourierSeriesAndResidue) {
   ASSERT_EQ(EvaluateWaveformFunction(50, c), 0);
   ASSERT_EQ(EvaluateWaveformFunction(54, rc), 0);
   for (int m = 0; m < n; ++m) {
-    double low = 0.2 + std::sin(2 * kPi * m / n + 0.5);
+    double low = 0.2 + std::sin(2 * std::numbers::pi * m / n + 0.5);
     EXPECT_NEAR(s.re[m], low, 1e-12) << m;
     EXPECT_NEAR(r.re[m], original[m] - low, 1e-12) << m;
   }

@@ -30,14 +30,14 @@ std::vector<OrderCase> ReadOrderCases() {
   return cases;
 }
 
-int TypeOf(const std::string& name) {
+int OrderTypeOf(const std::string& name) {
   if (name == "lowpass") return kFilterLowPass;
   if (name == "highpass") return kFilterHighPass;
   if (name == "bandpass") return kFilterBandpass;
   return kFilterNotch;
 }
 
-int ResponseOf(const std::string& name) {
+int OrderResponseOf(const std::string& name) {
   if (name == "butterworth") return kResponseButterworth;
   if (name == "chebyshev") return kResponseChebyshev;
   if (name == "inverse_chebyshev") return kResponseInverseChebyshev;
@@ -45,11 +45,11 @@ int ResponseOf(const std::string& name) {
 }
 
 // The designer with the case's Mode 1 requirements.
-void Specify(CFilterDesigner& d, const OrderCase& c) {
+void SpecifyOrder(CFilterDesigner& d, const OrderCase& c) {
   d.showCircuit = 0;
   FilterRequirements& s = d.spec;
-  s.filterType = TypeOf(c.type);
-  s.response = ResponseOf(c.response);
+  s.filterType = OrderTypeOf(c.type);
+  s.response = OrderResponseOf(c.response);
   s.specMode[s.filterType] = 1;
   if (s.filterType == kFilterLowPass || s.filterType == kFilterHighPass) {
     EdgeMode1Block& block = s.filterType == kFilterLowPass ? s.lowPassMode1 : s.highPassMode1;
@@ -73,7 +73,7 @@ TEST_F(OrderReferenceTest, OrdersEqualScipy) {
     SCOPED_TRACE(c.type + " " + c.response + " " + std::to_string(c.a) + " " + std::to_string(c.b) + " " +
                  std::to_string(c.c) + " R " + std::to_string(c.ripple) + " A " + std::to_string(c.attenuation));
     ActiveFilterDesigner d;
-    Specify(d, c);
+    SpecifyOrder(d, c);
     ui.messages.clear();
     const MessageId result = ComputeFilterDesign(d);
     if (c.order > 50) {

@@ -158,14 +158,14 @@ TEST_F(LineTest, HistoryKeepsOnlyTheWavesStillTravelling) {
 
 // Characteristic impedances below RMIN load as RMIN, in the time loop and in AC: a line
 // between matching resistors of that value halves the drive at the near end.
-struct ClampCase {
+struct LineClampCase {
   const char* name;
   double zo, rmin, matching;
 };
-class LineClampTest : public LineTest, public ::testing::WithParamInterface<ClampCase> {};
+class LineClampTest : public LineTest, public ::testing::WithParamInterface<LineClampCase> {};
 
 TEST_P(LineClampTest, PortsSeeAtLeastRmin) {
-  const ClampCase& c = GetParam();
+  const LineClampCase& c = GetParam();
   Options().RMIN = c.rmin;
   Build(c.matching, c.matching, false, kTd, c.zo);
   ASSERT_EQ(RunTo(20e-9), 0);
@@ -176,9 +176,9 @@ TEST_P(LineClampTest, PortsSeeAtLeastRmin) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(std::abs(sink.Phasor(i, kNear) - 0.5), 0.0, 1e-9);
 }
 INSTANTIATE_TEST_SUITE_P(Values, LineClampTest,
-                         ::testing::Values(ClampCase{"BelowRmin", 1.0, 10.0, 10.0},
-                                           ClampCase{"ZeroImpedance", 0.0, 10.0, 10.0},
-                                           ClampCase{"AboveRmin", 50.0, 10.0, 50.0}),
+                         ::testing::Values(LineClampCase{"BelowRmin", 1.0, 10.0, 10.0},
+                                           LineClampCase{"ZeroImpedance", 0.0, 10.0, 10.0},
+                                           LineClampCase{"AboveRmin", 50.0, 10.0, 50.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The input impedance of a line of delay TD terminated in ZL at angular frequency w:

@@ -9,17 +9,17 @@
 namespace qv::test {
 namespace {
 
-struct StatementCase {
+struct DefinitionCase {
   const char* statement;
   int kind;
   MessageId message;  // 0: stored
 };
 
 class DefineStatementTest : public ExpandFixture,
-                            public ::testing::WithParamInterface<StatementCase> {};
+                            public ::testing::WithParamInterface<DefinitionCase> {};
 
 TEST_P(DefineStatementTest, StoresOrReports) {
-  const StatementCase& c = GetParam();
+  const DefinitionCase& c = GetParam();
   const int before = circuit_->expander.definitionCount;
   const MessageId result = Define(c.statement, 1, c.kind);
   EXPECT_EQ(result, c.message ? kMsgAlreadyReported : kMsgOk);
@@ -31,19 +31,19 @@ TEST_P(DefineStatementTest, StoresOrReports) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefineStatementTest,
     ::testing::Values(
-        StatementCase{".DEFINE X 5", kDefineKind, 0},           // X is a function, but has no list
-        StatementCase{".define lower 5", kDefineKind, 0},
-        StatementCase{".DEFINE PI 3", kDefineKind, 0},          // PI is exempt
-        StatementCase{".DEFINE F(A,B) A*B", kDefineKind, 10889},  // F is frequency
-        StatementCase{".DEFINE TIME 1", kDefineKind, 10889},
-        StatementCase{".DEFINE G(A,1B) A", kDefineKind, 10886},
-        StatementCase{".DEFINE {LOT=5% X 1", kDefineKind, 10890},
-        StatementCase{".DEFINE 1X 2", kDefineKind, 19893},
-        StatementCase{".DEFINE", kDefineKind, 10882},
-        StatementCase{".DEFINE   ", kDefineKind, 10882},
-        StatementCase{".DEFINE H(A 1", kDefineKind, 11900},
-        StatementCase{".FUNC DBL(A) 2*A", kFuncKind, 0},
-        StatementCase{".PARAM P 1", kParamKind, 0}));
+        DefinitionCase{".DEFINE X 5", kDefineKind, 0},           // X is a function, but has no list
+        DefinitionCase{".define lower 5", kDefineKind, 0},
+        DefinitionCase{".DEFINE PI 3", kDefineKind, 0},          // PI is exempt
+        DefinitionCase{".DEFINE F(A,B) A*B", kDefineKind, 10889},  // F is frequency
+        DefinitionCase{".DEFINE TIME 1", kDefineKind, 10889},
+        DefinitionCase{".DEFINE G(A,1B) A", kDefineKind, 10886},
+        DefinitionCase{".DEFINE {LOT=5% X 1", kDefineKind, 10890},
+        DefinitionCase{".DEFINE 1X 2", kDefineKind, 19893},
+        DefinitionCase{".DEFINE", kDefineKind, 10882},
+        DefinitionCase{".DEFINE   ", kDefineKind, 10882},
+        DefinitionCase{".DEFINE H(A 1", kDefineKind, 11900},
+        DefinitionCase{".FUNC DBL(A) 2*A", kFuncKind, 0},
+        DefinitionCase{".PARAM P 1", kParamKind, 0}));
 
 TEST_F(ExpandFixture, StatementOfAnotherKindIsNotTaken) {
   EXPECT_EQ(Define(".MODEL X D", 1, kDefineKind), 0);

@@ -26,7 +26,7 @@ LibraryModel& Add(CLBRDoc& library, int type, const std::string& name) {
   return *model;
 }
 
-double& Value(LibraryModel& model, const char* parameter) {
+double& ModelValue(LibraryModel& model, const char* parameter) {
   return model.values[static_cast<std::size_t>(FindModelParameter(model.type, parameter))];
 }
 
@@ -56,7 +56,7 @@ TEST_F(LibraryEditingTest, ValueCellsAreStoredOnlyWhenTheyPassTheirChecks) {
   CLBRDoc library;
   LibraryModel& diode = Add(library, kModelDiode, "D1");
   const int is = FindModelParameter(kModelDiode, "IS");
-  const double before = Value(diode, "IS");
+  const double before = ModelValue(diode, "IS");
   struct Case {
     const char* typed;
     bool stored;
@@ -72,7 +72,7 @@ TEST_F(LibraryEditingTest, ValueCellsAreStoredOnlyWhenTheyPassTheirChecks) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StoreLibraryCellText(diode, is, c.typed), c.stored) << c.typed;
-    EXPECT_DOUBLE_EQ(Value(diode, "IS"), c.value) << c.typed;
+    EXPECT_DOUBLE_EQ(ModelValue(diode, "IS"), c.value) << c.typed;
   }
   EXPECT_EQ(LibraryCellText(diode, is), FormatParameterValue(1e-14));
   // "undefined" only for a parameter whose default is not given.
@@ -96,14 +96,14 @@ TEST_F(LibraryEditingTest, NamesKeepIdentifierCharactersOnly) {
 
 TEST_F(LibraryEditingTest, CopiesGetNumberedNamesWhereTheNameIsTaken) {
   CLBRDoc source, target;
-  Value(Add(source, kModelNpn, "Q1"), "BF") = 77;
+  ModelValue(Add(source, kModelNpn, "Q1"), "BF") = 77;
   source.models.back().memo = "fast";
   Add(target, kModelNpn, "Q1");
   LibraryModel* first = CopyLibraryModel(source, kModelNpn, "q1", target);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->name, "Q11");
   EXPECT_EQ(first->memo, "fast");
-  EXPECT_EQ(Value(*first, "BF"), 77);
+  EXPECT_EQ(ModelValue(*first, "BF"), 77);
   EXPECT_EQ(CopyLibraryModel(source, kModelNpn, "Q1", target)->name, "Q12");
   // Within its own library.
   EXPECT_EQ(CopyLibraryModel(source, kModelNpn, "Q1", source)->name, "Q1_copy");
@@ -147,9 +147,9 @@ TEST_F(LibraryEditingTest, TheSpiceTextReadsBackToTheSameValues) {
   CLBRDoc library;
   LibraryModel& q = Add(library, kModelNpn, "QFAST");
   q.memo = "a fast one";
-  Value(q, "BF") = 321;
-  Value(q, "IS") = 3.3e-15;
-  Value(Add(library, kModelDiode, "DSLOW"), "N") = 1.7;
+  ModelValue(q, "BF") = 321;
+  ModelValue(q, "IS") = 3.3e-15;
+  ModelValue(Add(library, kModelDiode, "DSLOW"), "N") = 1.7;
   Add(library, kModelDiode, "");  // unnamed: left out
   const std::string text = LibraryAsSpiceText(library, "x.lbr", "ACME", "Ann", "Date 1/2/3");
   EXPECT_EQ(text.rfind("*****\n* x.lbr ACME Ann\n* Date 1/2/3\n*****\n", 0), 0u) << text;
@@ -196,8 +196,8 @@ TEST_F(LibraryEditingTest, SpiceTextBecomesLibraryModels) {
   ASSERT_EQ(library.CountModels(kModelDiode), 1);
   LibraryModel& d = library.models.front();
   EXPECT_EQ(d.name, "DA");
-  EXPECT_DOUBLE_EQ(Value(d, "IS"), 2e-9);
-  EXPECT_DOUBLE_EQ(Value(d, "N"), 1.5);
+  EXPECT_DOUBLE_EQ(ModelValue(d, "IS"), 2e-9);
+  EXPECT_DOUBLE_EQ(ModelValue(d, "N"), 1.5);
   ASSERT_EQ(library.CountModels(kModelNpn), 1);
   EXPECT_EQ(library.GetModel(kModelNpn, 0)->name, "Q1");
   EXPECT_EQ(ui.messages.size(), 1u);  // the statement that cannot be read

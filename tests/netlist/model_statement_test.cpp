@@ -64,14 +64,14 @@ TEST_F(ModelStatementTest, StoresNameTypeAndBlankedParameterText) {
   EXPECT_EQ(doc.modelTable[0].swSpelling, 0);
 }
 
-struct ErrorCase {
+struct ModelErrorCase {
   const char* statement;
   MessageId id;
 };
 
 TEST_F(ModelStatementTest, StatementErrorsAreReportedOnceAndLeaveTheTable) {
   ASSERT_EQ(Parse(".MODEL QX NPN(BF=100)"), 0);
-  const ErrorCase cases[] = {
+  const ModelErrorCase cases[] = {
       {".MODEL QW NPN(BF=100", 11900},
       {".MODEL QX NPN(BF=100", 10896},  // the duplicate is found first
       {".MODEL QX NPN(BF=50)", 10896},
@@ -79,7 +79,7 @@ TEST_F(ModelStatementTest, StatementErrorsAreReportedOnceAndLeaveTheTable) {
       {".MODEL QQ", 11859},
       {".MODEL QQ TRANSISTOR (BF=1)", 11855},
   };
-  for (const ErrorCase& c : cases) {
+  for (const ModelErrorCase& c : cases) {
     std::size_t before = ui.messages.size();
     EXPECT_EQ(Parse(c.statement), kMsgAlreadyReported) << c.statement;
     ASSERT_EQ(ui.messages.size(), before + 1) << c.statement;

@@ -99,7 +99,7 @@ TEST_F(PassiveBuilderTest, ResistorTakesNodesModelAndValue) {
   EXPECT_TRUE(IsNotGiven(r->v.tc1));
 }
 
-struct ValueCase {
+struct PassiveValueCase {
   int type;
   const char* value;
   int message;
@@ -109,7 +109,7 @@ struct ValueCase {
 };
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-const ValueCase kValueCases[] = {
+const PassiveValueCase kPassiveValueCases[] = {
     {kR, "1K TC=0.001,1E-6", 0, 1e3, 1e-3, 1e-6, kNone},
     {kR, "2.2K TC = 2m", 0, 2.2e3, 2e-3, kNone, kNone},
     {kR, "1K tc=1m, 2m", 0, 1e3, 1e-3, 2e-3, kNone},
@@ -129,7 +129,7 @@ const ValueCase kValueCases[] = {
 };
 
 TEST_F(PassiveBuilderTest, ValueTextWithTemperatureCoefficientsAndInitialConditions) {
-  for (const ValueCase& c : kValueCases) {
+  for (const PassiveValueCase& c : kPassiveValueCases) {
     SCOPED_TRACE(c.value);
     FreeSimulationData();
     circuit_.elements.clear();

@@ -11,7 +11,7 @@
 namespace qv::test {
 namespace {
 
-struct LoopCase {
+struct PostBuildLoopCase {
   const char* label;
   std::vector<Device> devices;
   const char* closingPart;  // the part reported with 10853, or null for no loop
@@ -20,10 +20,10 @@ struct LoopCase {
 
 using VoltageLoopCheckTest = PostBuildFixture;
 
-class VoltageLoopCaseTest : public VoltageLoopCheckTest, public ::testing::WithParamInterface<LoopCase> {};
+class VoltageLoopCaseTest : public VoltageLoopCheckTest, public ::testing::WithParamInterface<PostBuildLoopCase> {};
 
 TEST_P(VoltageLoopCaseTest, ReportsTheBranchThatClosesTheLoop) {
-  const LoopCase& c = GetParam();
+  const PostBuildLoopCase& c = GetParam();
   auto parts = Build(c.devices);
   Compile().g_skipInductorLoopCheck = c.skipInductorLoops;
   ExpectReport(CheckVoltageLoops(document, circuit.nodeCount), c.closingPart ? kMsgVoltageLoop : kMsgOk,
@@ -36,26 +36,26 @@ TEST_P(VoltageLoopCaseTest, ReportsTheBranchThatClosesTheLoop) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VoltageLoopCaseTest,
     ::testing::Values(
-        LoopCase{"ParallelSources", {{"V", "V1", 1, 0}, {"V", "V2", 1, 0}}, "V2"},
+        PostBuildLoopCase{"ParallelSources", {{"V", "V1", 1, 0}, {"V", "V2", 1, 0}}, "V2"},
         // Inductors come first in the branch order, so the source closes the loop.
-        LoopCase{"InductorAcrossSource", {{"V", "V1", 1, 0}, {"L", "L1", 1, 0}}, "V1"},
-        LoopCase{"InductorLoopSkipped", {{"V", "V1", 1, 0}, {"L", "L1", 1, 0}}, nullptr, true},
-        LoopCase{"SourceLoopNotSkipped", {{"V", "V1", 1, 0}, {"V", "V2", 1, 0}, {"L", "L1", 1, 0}}, "V2", true},
-        LoopCase{"LoopThroughCurrentSource", {{"V", "V1", 1, 0}, {"I", "I1", 2, 1}, {"V", "V2", 2, 0}}, nullptr},
-        LoopCase{"TriangleOfSources", {{"V", "V1", 1, 0}, {"V", "V2", 2, 1}, {"V", "V3", 2, 0}}, "V3"},
-        LoopCase{"InductorRingAwayFromGround",
+        PostBuildLoopCase{"InductorAcrossSource", {{"V", "V1", 1, 0}, {"L", "L1", 1, 0}}, "V1"},
+        PostBuildLoopCase{"InductorLoopSkipped", {{"V", "V1", 1, 0}, {"L", "L1", 1, 0}}, nullptr, true},
+        PostBuildLoopCase{"SourceLoopNotSkipped", {{"V", "V1", 1, 0}, {"V", "V2", 1, 0}, {"L", "L1", 1, 0}}, "V2", true},
+        PostBuildLoopCase{"LoopThroughCurrentSource", {{"V", "V1", 1, 0}, {"I", "I1", 2, 1}, {"V", "V2", 2, 0}}, nullptr},
+        PostBuildLoopCase{"TriangleOfSources", {{"V", "V1", 1, 0}, {"V", "V2", 2, 1}, {"V", "V3", 2, 0}}, "V3"},
+        PostBuildLoopCase{"InductorRingAwayFromGround",
                  {{"V", "V1", 1, 0}, {"L", "L1", 2, 3}, {"L", "L2", 3, 4}, {"L", "L3", 4, 2}}, "L3"},
-        LoopCase{"SourceAcrossItself", {{"V", "V1", 2, 2}}, "V1"},
+        PostBuildLoopCase{"SourceAcrossItself", {{"V", "V1", 2, 2}}, "V1"},
         // Only the two ends touch ground: the middle of the chain is reached in a later pass.
-        LoopCase{"ChainClosedInASecondPass",
+        PostBuildLoopCase{"ChainClosedInASecondPass",
                  {{"V", "V5", 5, 4}, {"V", "V4", 4, 3}, {"V", "V3", 3, 2}, {"V", "V2", 2, 1},
                   {"V", "V1", 1, 0}, {"V", "V9", 5, 0}},
                  "V2"},
-        LoopCase{"SeparateTreesNoLoop", {{"V", "V1", 1, 0}, {"L", "L1", 2, 3}, {"L", "L2", 3, 4}}, nullptr},
+        PostBuildLoopCase{"SeparateTreesNoLoop", {{"V", "V1", 1, 0}, {"L", "L1", 2, 3}, {"L", "L2", 3, 4}}, nullptr},
         // A sine source's branch starts at its own node, after the series resistance.
-        LoopCase{"SineWithSeriesResistance", {{"S", "VS", 1, 0, 3}, {"V", "V1", 1, 0}}, nullptr},
-        LoopCase{"SineWithoutSeriesResistance", {{"S", "VS", 1, 0, 1}, {"V", "V1", 1, 0}}, "V1"},
-        LoopCase{"PulseSourcesInParallel", {{"P", "VP1", 2, 0}, {"P", "VP2", 0, 2}}, "VP2"}),
+        PostBuildLoopCase{"SineWithSeriesResistance", {{"S", "VS", 1, 0, 3}, {"V", "V1", 1, 0}}, nullptr},
+        PostBuildLoopCase{"SineWithoutSeriesResistance", {{"S", "VS", 1, 0, 1}, {"V", "V1", 1, 0}}, "V1"},
+        PostBuildLoopCase{"PulseSourcesInParallel", {{"P", "VP1", 2, 0}, {"P", "VP2", 0, 2}}, "VP2"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(VoltageLoopCheckTest, SilentChecksRecordTheLoopWithoutAMessage) {

@@ -1,8 +1,11 @@
 #pragma once
 // Real mouse and key input on a dialog's controls, found by their control ids.
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/control_ids.h"
 
@@ -22,6 +25,29 @@ inline void TypeIntoControl(QWidget* dialog, int id, const char* text) {
   edit->setFocus();
   edit->selectAll();
   QTest::keyClicks(edit, text);
+}
+
+// Types the text over an edit field and ends the edit, as leaving the field does.
+inline void EnterIntoControl(QWidget* dialog, int id, const char* text) {
+  auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, id));
+  ASSERT_TRUE(edit) << id;
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  emit edit->editingFinished();
+}
+
+// Presses a button as its shortcut or default-button key would (no pointer).
+inline void PressButton(QWidget* dialog, int id) {
+  auto* button = FindControlAs<QAbstractButton>(dialog, id);
+  ASSERT_TRUE(button) << id;
+  button->click();
+}
+
+// The text of an edit field, or "(no control)".
+inline std::string ControlText(QWidget* dialog, int id) {
+  if (auto* edit = FindControlAs<QLineEdit>(dialog, id)) return edit->text().toStdString();
+  return "(no control)";
 }
 
 }  // namespace qv::test

@@ -17,13 +17,13 @@
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
+#include "tests/platform/dialog_controls.h"
 
 namespace qv {
 namespace {
 
 using test::WhenModalShows;
 
-void Click(QWidget* dialog, int id) { FindControlAs<QPushButton>(dialog, id)->click(); }
 QLineEdit* Edit(QWidget* dialog, int kind) { return FindControlAs<QLineEdit>(dialog, 11101 + kind); }
 
 class PathsDialogTest : public ::testing::Test {
@@ -48,10 +48,10 @@ TEST_F(PathsDialogTest, AMissingFolderIsReportedAndKeepsTheDialogOpen) {
   const std::string missing = existing + "/nowhere";
   WhenModalShows([&](QWidget* d) {
     Edit(d, 0)->setText(QString::fromStdString(existing + ";" + missing));
-    Click(d, kIdOk);
+    test::PressButton(d, kIdOk);
     EXPECT_TRUE(d->isVisible());
     Edit(d, 0)->setText(QString::fromStdString(existing + "; "));
-    Click(d, kIdOk);
+    test::PressButton(d, kIdOk);
   });
   EXPECT_EQ(dialog.DoModal(), kIdOk);
   ASSERT_EQ(ui.messages.size(), 1u);
@@ -70,16 +70,16 @@ TEST_F(PathsDialogTest, CancelAfterAddingAndDeletingRestoresEverything) {
   WhenModalShows([&](QWidget* d) {
     auto* list = FindControlAs<QListWidget>(d, 1446);
     EXPECT_FALSE(FindControl(d, 11109)->isEnabled());  // Update needs a selected set
-    Click(d, 11108);
+    test::PressButton(d, 11108);
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(PathGroups().sets[1].name, "Added");
     list->setCurrentRow(0);
-    Click(d, 11110);
+    test::PressButton(d, 11110);
     EXPECT_EQ(list->count(), 1);
     EXPECT_EQ(PathGroups().sets[0].name, "Added");
     Edit(d, 2)->setText("/changed");
-    Click(d, kIdCancel);
+    test::PressButton(d, kIdCancel);
   });
   EXPECT_EQ(dialog.DoModal(), kIdCancel);
   EXPECT_EQ(PathGroups().sets, before);
@@ -100,10 +100,10 @@ TEST_F(PathsDialogTest, ChoosingASetFillsTheEditsAndTheChooserReplacesTheSelecte
     EXPECT_EQ(data->text(), "/a;/b;/c");
     EXPECT_EQ(Edit(d, 1)->text(), "/lib");
     data->setSelection(3, 2);  // "/b"
-    Click(d, 11105);
+    test::PressButton(d, 11105);
     EXPECT_EQ(data->text(), "/a;/new;/c");
     EXPECT_EQ(data->selectedText(), "/new");
-    Click(d, kIdCancel);
+    test::PressButton(d, kIdCancel);
   });
   dialog.DoModal();
 }
@@ -129,10 +129,10 @@ TEST_F(PathsDialogTest, DotPathWritesTheCheckedKinds) {
     Edit(d, 1)->setText("  /models  ");
     WhenModalShows([](QWidget* dot) {
       FindControlAs<QAbstractButton>(dot, 11112)->click();  // Data off
-      Click(dot, kIdOk);
+      test::PressButton(dot, kIdOk);
     });
-    Click(d, 11111);
-    Click(d, kIdCancel);
+    test::PressButton(d, 11111);
+    test::PressButton(d, kIdCancel);
   });
   dialog.DoModal();
   EXPECT_EQ(kinds, (std::array<bool, 3>{false, true, true}));

@@ -20,7 +20,7 @@ namespace {
 
 using test::WhenModalShows;
 
-void Click(QWidget* dialog, int id) {
+void ClickButtonCentre(QWidget* dialog, int id) {
   auto* button = FindControlAs<QPushButton>(dialog, id);
   ASSERT_TRUE(button) << id;
   QTest::mouseClick(button, Qt::LeftButton);
@@ -37,7 +37,7 @@ TEST(TextPrompt, AReadOnlyRequestKeepsItsTextWithTheFocusOnOk) {
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_EQ(dialog->windowTitle(), "Part");
     edit->setText("changed");
-    Click(dialog, kIdOk);
+    ClickButtonCentre(dialog, kIdOk);
   });
   EXPECT_EQ(request.Run(), kIdOk);
   EXPECT_EQ(request.text, "R1");
@@ -49,11 +49,11 @@ TEST(TextPrompt, ALimitOfNineTakesEightCharacters) {
   request.templateId = 12209;
   WhenModalShows([](QWidget* dialog) {
     QTest::keyClicks(FindControl(dialog, 115), "abcdefghijk");
-    Click(dialog, kIdOk);
+    ClickButtonCentre(dialog, kIdOk);
   });
   EXPECT_EQ(request.Run(), kIdOk);
   EXPECT_EQ(request.text, "abcdefgh");
-  WhenModalShows([](QWidget* dialog) { Click(dialog, kIdCancel); });
+  WhenModalShows([](QWidget* dialog) { ClickButtonCentre(dialog, kIdCancel); });
   request.text = "kept";
   EXPECT_EQ(request.Run(), kIdCancel);
   EXPECT_EQ(request.text, "kept");
@@ -70,13 +70,13 @@ TEST(TextPrompt, PinNamesWithKindsHiddenPinsAndDelete) {
     FindControlAs<QAbstractButton>(dialog, 5908)->click();
     EXPECT_TRUE(FindControl(dialog, 117)->isVisibleTo(dialog));
     FindControlAs<QLineEdit>(dialog, 117)->setText("VCC");
-    Click(dialog, kIdOk);
+    ClickButtonCentre(dialog, kIdOk);
   });
   EXPECT_EQ(request.Run(), kIdOk);
   EXPECT_EQ(request.pinKind, 'd');
   EXPECT_EQ(request.hiddenPin, 1);
   EXPECT_EQ(request.text2, "VCC");
-  WhenModalShows([](QWidget* dialog) { Click(dialog, kButtonDelete); });
+  WhenModalShows([](QWidget* dialog) { ClickButtonCentre(dialog, kButtonDelete); });
   EXPECT_EQ(request.Run(), kButtonDelete);
 }
 
@@ -91,7 +91,7 @@ TEST(TextPrompt, ChoosingPathTakesBothNames) {
     EXPECT_TRUE(FindControl(dialog, 117)->isVisibleTo(dialog));
     FindControlAs<QLineEdit>(dialog, 115)->setText("A");
     FindControlAs<QLineEdit>(dialog, 117)->setText("Y");
-    Click(dialog, kIdOk);
+    ClickButtonCentre(dialog, kIdOk);
   });
   EXPECT_EQ(request.Run(), kIdOk);
   EXPECT_EQ(request.templateId, 3113);
@@ -108,7 +108,7 @@ TEST(SelectList, IndicesReferToTheCallersItems) {
     ASSERT_EQ(list->count(), 3);  // the missing item is not listed
     list->item(1)->setSelected(true);
     list->item(2)->setSelected(true);
-    Click(d, kIdOk);
+    ClickButtonCentre(d, kIdOk);
   });
   EXPECT_EQ(dialog.DoModal(), kIdOk);
   EXPECT_EQ(dialog.selected, (std::vector<int>{2, 3}));
@@ -125,9 +125,9 @@ TEST(SelectList, TheInstalledChooserDeletesTheChosenPlotWindows) {
   plots.Init();
   for (const char* name : {"3D 1", "FFT 1", "FFT 2"}) plots.Add(new Plot(name));
   WhenModalShows([](QWidget* d) {
-    Click(d, 1422);  // Select All
+    ClickButtonCentre(d, 1422);  // Select All
     FindControlAs<CMultiSelectListBox>(d, 109)->item(0)->setSelected(false);
-    Click(d, kIdOk);
+    ClickButtonCentre(d, kIdOk);
   });
   plots.DeleteChosen(1000, "Delete Windows");
   ASSERT_EQ(plots.count, 1);

@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::WriteBytes;
 
-CDoc* MakeAnalysis(CCTDoc& circuit) {
+CDoc* MakeOldAnalysis(CCTDoc& circuit) {
   CG2DDoc* analysis = CreateAnalysisDocument();
   analysis->circuit = &circuit;
   return analysis;
@@ -49,9 +49,9 @@ class OldCircuitFileTest : public ::testing::Test {
   void SetUp() override {
     ResetAllState();
     std::vector<ComponentDefinition> shortPart;
-    shortPart.push_back(test::MakeDefinition(14, "Short", {{0, 0}, {6, 0}}));
+    shortPart.push_back(test::MakeLibraryDefinition(14, "Short", {{0, 0}, {6, 0}}));
     test::InstallTestLibrary(std::move(shortPart));
-    SetAnalysisDocumentFactory(MakeAnalysis);
+    SetAnalysisDocumentFactory(MakeOldAnalysis);
     InstallSteppingSections();
     InstallLimitsSections();
     InstallAnalysisWindowSections();
@@ -496,7 +496,7 @@ TEST(OldCircuitConversions, MutualTextsBecomeNumberedCouplingParts) {
   for (const char* text : {".MUTUAL L1 L2 @KC", ".model CORE IND", "  .mutual L3 L4 0.2 CORE", ".MUTUAL L5 L6 BAD",
                            ".MUTUALX L7 L8 1"})
     doc.circuit.NewGridText()->text = text;
-  const ComponentDefinition k = test::MakeDefinition(FindElectricalTypeByName("K"), "K", {});
+  const ComponentDefinition k = test::MakeLibraryDefinition(FindElectricalTypeByName("K"), "K", {});
   // The expansion stands in for the compiler's: KC is 0.9, and "BAD" cannot be expanded.
   const TextExpansion expand = [](std::string_view text, std::string& out) {
     out = std::string(text);

@@ -14,7 +14,7 @@ namespace {
 
 using test::StoredCurves;
 
-const RectValue kDraw{0, 0, 800, 600};
+const RectValue kEditDraw{0, 0, 800, 600};
 
 class ObjectEditTest : public ::testing::Test {
  protected:
@@ -35,7 +35,7 @@ class ObjectEditTest : public ::testing::Test {
   }
   PlotObject& Box(int panel, double x1, double y1, double x2, double y2) {
     const PointValue a = Device(panel, x1, y1), b = Device(panel, x2, y2);
-    return AddPlotObject(c.doc, 0, kPlotObjectRectangle, panel, RectValue{a.x, a.y, b.x, b.y}, kDraw);
+    return AddPlotObject(c.doc, 0, kPlotObjectRectangle, panel, RectValue{a.x, a.y, b.x, b.y}, kEditDraw);
   }
   std::vector<PlotObject>& Objects() { return PlotObjectsOf(c.doc); }
   StoredCurves c;
@@ -81,7 +81,7 @@ TEST_F(ObjectEditTest, AScaleStepPutsEveryPanelsRangesBack) {
 
 TEST_F(ObjectEditTest, PastedObjectsFindTheirCurveByAliasOrAreLeftOut) {
   Box(1, 1, 2, 3, 4).style.flags = kPlotObjectSelected;
-  AddPlotObject(c.doc, 0, kPlotObjectLine, -1, RectValue{10, 10, 50, 50}, kDraw).style.flags = kPlotObjectSelected;
+  AddPlotObject(c.doc, 0, kPlotObjectLine, -1, RectValue{10, 10, 50, 50}, kEditDraw).style.flags = kPlotObjectSelected;
   ASSERT_EQ(CopySelectedObjects(c.doc), 2);
   // Another window whose second curve is gone and whose first has the alias of that curve.
   StoredCurves other;
@@ -107,39 +107,39 @@ TEST_F(ObjectEditTest, PastedObjectsFindTheirCurveByAliasOrAreLeftOut) {
 
 TEST_F(ObjectEditTest, HandlesOfBoxesLinesTextsAndPolygons) {
   PlotObject& box = Box(0, 2, 4, 6, 12);
-  EXPECT_EQ(ObjectHandles(c.doc, box, kDraw, text).size(), 4u);
+  EXPECT_EQ(ObjectHandles(c.doc, box, kEditDraw, text).size(), 4u);
   // The corner handle of (x2, y1) moves only those two coordinates.
   const double x1 = box.anchors[0], y2 = box.anchors[3];
   const PointValue to = Device(0, 8, 16);
-  MoveObjectHandle(c.doc, box, 1, to, kDraw, text);
+  MoveObjectHandle(c.doc, box, 1, to, kEditDraw, text);
   EXPECT_EQ(box.anchors[0], x1);
   EXPECT_NEAR(box.anchors[1], 16.0, 0.05);
   EXPECT_NEAR(box.anchors[2], 8.0, 0.05);
   EXPECT_EQ(box.anchors[3], y2);
-  EXPECT_EQ(ObjectHandleAt(c.doc, box, PointValue{to.x + 3, to.y - 3}, kDraw, text), 1);
-  EXPECT_EQ(ObjectHandleAt(c.doc, box, PointValue{to.x + 6, to.y}, kDraw, text), -1);
+  EXPECT_EQ(ObjectHandleAt(c.doc, box, PointValue{to.x + 3, to.y - 3}, kEditDraw, text), 1);
+  EXPECT_EQ(ObjectHandleAt(c.doc, box, PointValue{to.x + 6, to.y}, kEditDraw, text), -1);
   PlotObject line = box;
   line.type = kPlotObjectLine;
-  EXPECT_EQ(ObjectHandles(c.doc, line, kDraw, text).size(), 2u);
+  EXPECT_EQ(ObjectHandles(c.doc, line, kEditDraw, text).size(), 2u);
   PlotObject label = box;
   label.type = kPlotObjectText;
-  EXPECT_TRUE(ObjectHandles(c.doc, label, kDraw, text).empty()) << "a text is moved, not sized";
+  EXPECT_TRUE(ObjectHandles(c.doc, label, kEditDraw, text).empty()) << "a text is moved, not sized";
   // A closed polygon: one handle per corner; moving the first moves its closing copy.
   PlotObject poly;
   poly.type = kPlotObjectPoly;
   poly.panel = poly.panel2 = 0;
   poly.points = {{1, 0, 1, 0}, {5, 0, 1, 0}, {3, 0, 8, 0}, {1, 0, 1, 0}};
-  EXPECT_EQ(ObjectHandles(c.doc, poly, kDraw, text).size(), 3u);
-  MoveObjectHandle(c.doc, poly, 0, Device(0, 2, 2), kDraw, text);
+  EXPECT_EQ(ObjectHandles(c.doc, poly, kEditDraw, text).size(), 3u);
+  MoveObjectHandle(c.doc, poly, 0, Device(0, 2, 2), kEditDraw, text);
   EXPECT_EQ(poly.points.back(), poly.points.front());
   EXPECT_NEAR(poly.points[0].x, 2.0, 0.05);
 }
 
 TEST_F(ObjectEditTest, AMeasureEndSnapsToTheCurveWhenItsHandleMoves) {
   const PointValue a = Device(0, 2, 2), b = Device(0, 8, 8);
-  PlotObject& m = AddPlotObject(c.doc, 0, kPlotObjectMeasureH, 0, RectValue{a.x, a.y, b.x, b.y}, kDraw);
+  PlotObject& m = AddPlotObject(c.doc, 0, kPlotObjectMeasureH, 0, RectValue{a.x, a.y, b.x, b.y}, kEditDraw);
   // The second end dragged near (5, 5.4) lands on the stored point (5, 5).
-  MoveObjectHandle(c.doc, m, 1, Device(0, 5, 5.4), kDraw, text);
+  MoveObjectHandle(c.doc, m, 1, Device(0, 5, 5.4), kEditDraw, text);
   EXPECT_EQ(m.anchors[2], 5.0);
   EXPECT_EQ(m.anchors[3], 5.0);
   EXPECT_EQ(m.anchors[0], 2.0) << "the other end stays";
@@ -147,16 +147,16 @@ TEST_F(ObjectEditTest, AMeasureEndSnapsToTheCurveWhenItsHandleMoves) {
 
 TEST_F(ObjectEditTest, APolygonOfOnePointLeavesNothing) {
   const std::size_t index = Objects().size();
-  BeginPolyObject(c.doc, 0, Device(0, 1, 1), kDraw);
+  BeginPolyObject(c.doc, 0, Device(0, 1, 1), kEditDraw);
   EXPECT_EQ(ObjectUndoLabel(c.doc, false), "Add Poly");
   EXPECT_FALSE(FinishPolyObject(c.doc, index));
   EXPECT_TRUE(Objects().empty());
   EXPECT_TRUE(ObjectUndoLabel(c.doc, false).empty()) << "and no undo step";
   // Two clicks on one spot and a third elsewhere: the repeat is dropped, the figure closed.
-  PlotObject& poly = BeginPolyObject(c.doc, 0, Device(0, 1, 1), kDraw);
-  AddPolyPoint(c.doc, poly, Device(0, 1, 1), kDraw);
-  AddPolyPoint(c.doc, poly, Device(0, 6, 9), kDraw);
-  MoveLastPolyPoint(c.doc, poly, Device(0, 9, 2), kDraw);
+  PlotObject& poly = BeginPolyObject(c.doc, 0, Device(0, 1, 1), kEditDraw);
+  AddPolyPoint(c.doc, poly, Device(0, 1, 1), kEditDraw);
+  AddPolyPoint(c.doc, poly, Device(0, 6, 9), kEditDraw);
+  MoveLastPolyPoint(c.doc, poly, Device(0, 9, 2), kEditDraw);
   ASSERT_TRUE(FinishPolyObject(c.doc, 0));
   ASSERT_EQ(Objects()[0].points.size(), 3u);
   EXPECT_EQ(Objects()[0].points[2], Objects()[0].points[0]);

@@ -511,7 +511,7 @@ TEST_F(DcSweepTest, UnknownSourceIsASetUpError) {
   record.variables[0] = Variable("VX", "5,0,1");
   record.variables[1].method = kDcNone;
   EXPECT_EQ(RunDcSweep(record, sink), kMsgAlreadyReported);
-  EXPECT_TRUE(Reported(kMsgSourceNotFound));
+  EXPECT_TRUE(Reported(kMsgSweepSourceNotFound));
   record.variables[0].name = "V1(";
   EXPECT_EQ(RunDcSweep(record, sink), kMsgAlreadyReported);
   EXPECT_TRUE(Reported(kMsgMissingParenthesis));

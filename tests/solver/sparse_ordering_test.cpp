@@ -16,7 +16,7 @@ namespace {
 // The pivot searches find their candidates through an index; the reference scans the
 // product array position by position as the ordering rule describes it. Both must pick
 // the same pivot at every step: same permutation, same fill-ins, same factors.
-struct Entry {
+struct OrderEntry {
   int row, column;
   double value;
 };
@@ -28,11 +28,11 @@ struct Ordered {
   std::vector<double> solution;
 };
 
-Ordered Order(const std::vector<Entry>& entries, int size, bool literal) {
+Ordered Order(const std::vector<OrderEntry>& entries, int size, bool literal) {
   sparse_detail::g_literalPivotScan = literal;
   SparseMatrix* m = nullptr;
   SparseCreate(&m, SparseThresholds{}, nullptr);
-  for (const Entry& e : entries) *SparseGetElement(m, e.row, e.column) += e.value;
+  for (const OrderEntry& e : entries) *SparseGetElement(m, e.row, e.column) += e.value;
   SparsePreorder(m);
   Ordered o;
   o.result = SparseFactorWithGmin(m, 0.0);
@@ -52,19 +52,19 @@ Ordered Order(const std::vector<Entry>& entries, int size, bool literal) {
 
 struct OrderingCase {
   const char* name;
-  std::vector<Entry> (*make)(int* size);
+  std::vector<OrderEntry> (*make)(int* size);
 };
 
-std::vector<Entry> FromMna(const test::MnaShape& shape, int* size) {
+std::vector<OrderEntry> OrderEntriesFromMna(const test::MnaShape& shape, int* size) {
   test::MnaSystem s = test::MakeMnaSystem(shape);
   *size = s.size();
-  std::vector<Entry> entries;
+  std::vector<OrderEntry> entries;
   for (const auto& st : s.stamps) entries.push_back({st.row, st.column, st.real});
   return entries;
 }
 
-std::vector<Entry> Mesh(int side, int* size) {
-  std::vector<Entry> e;
+std::vector<OrderEntry> Mesh(int side, int* size) {
+  std::vector<OrderEntry> e;
   auto id = [side](int r, int c) { return r * side + c + 1; };
   auto g = [&e](int a, int b, double v) {
     e.push_back({a, a, v});
@@ -82,11 +82,11 @@ std::vector<Entry> Mesh(int side, int* size) {
 
 // Zero diagonals that no preorder can fix (off-diagonal entries other than 1): the
 // diagonal searches fail and the whole-matrix search picks the pivots.
-std::vector<Entry> ZeroDiagonals(int* size) {
+std::vector<OrderEntry> ZeroDiagonals(int* size) {
   std::mt19937 random(11);
   std::uniform_real_distribution<double> value(0.5, 3.0);
   const int n = 40;
-  std::vector<Entry> e;
+  std::vector<OrderEntry> e;
   for (int i = 1; i <= n; ++i) {
     if (i % 7 == 0) e.push_back({i, i, value(random)});
     int j = i % n + 1;
@@ -99,9 +99,9 @@ std::vector<Entry> ZeroDiagonals(int* size) {
 }
 
 // No diagonal ever: a scaled cyclic permutation with a few extra entries above it.
-std::vector<Entry> Permutation(int* size) {
+std::vector<OrderEntry> Permutation(int* size) {
   const int n = 50;
-  std::vector<Entry> e;
+  std::vector<OrderEntry> e;
   for (int i = 1; i <= n; ++i) {
     e.push_back({i, i % n + 1, 2.0 + 0.01 * i});
     if (i % 9 == 0 && i + 2 <= n) e.push_back({i, i + 2, 0.5});
@@ -111,9 +111,9 @@ std::vector<Entry> Permutation(int* size) {
 }
 
 // A tridiagonal chain: positions of product 1 with symmetric partners.
-std::vector<Entry> Chain(int* size) {
+std::vector<OrderEntry> Chain(int* size) {
   const int n = 300;
-  std::vector<Entry> e;
+  std::vector<OrderEntry> e;
   for (int i = 1; i <= n; ++i) {
     e.push_back({i, i, 2.0 + 0.001 * i});
     if (i < n) e.insert(e.end(), {{i, i + 1, -1.0}, {i + 1, i, -1.0}});
@@ -123,11 +123,11 @@ std::vector<Entry> Chain(int* size) {
 }
 
 // Small diagonals next to large off-diagonals: the relative threshold rejects candidates.
-std::vector<Entry> WeakDiagonals(int* size) {
+std::vector<OrderEntry> WeakDiagonals(int* size) {
   std::mt19937 random(5);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
   const int n = 60;
-  std::vector<Entry> e;
+  std::vector<OrderEntry> e;
   for (int i = 1; i <= n; ++i) {
     e.push_back({i, i, i % 4 == 0 ? 1e-7 * value(random) : 4.0 + value(random)});
     for (int k = 0; k < 3; ++k) {
@@ -146,7 +146,7 @@ class OrderingReferenceTest : public ::testing::TestWithParam<OrderingCase> {
 
 TEST_P(OrderingReferenceTest, IndexedSearchPicksTheSamePivotsAsTheScan) {
   int size = 0;
-  std::vector<Entry> entries = GetParam().make(&size);
+  std::vector<OrderEntry> entries = GetParam().make(&size);
   Ordered literal = Order(entries, size, true);
   Ordered indexed = Order(entries, size, false);
   EXPECT_EQ(indexed.result, literal.result);
@@ -157,7 +157,7 @@ TEST_P(OrderingReferenceTest, IndexedSearchPicksTheSamePivotsAsTheScan) {
   // And the factors solve the system, off-diagonal pivots included.
   ASSERT_EQ(indexed.result, 0);
   test::DenseMatrix<double> dense(size);
-  for (const Entry& e : entries)
+  for (const OrderEntry& e : entries)
     if (e.row && e.column) dense.at(e.row, e.column) += e.value;
   std::vector<double> rhs(size + 1), reference;
   for (int i = 1; i <= size; ++i) rhs[i] = std::sin(i);
@@ -170,9 +170,9 @@ TEST_P(OrderingReferenceTest, IndexedSearchPicksTheSamePivotsAsTheScan) {
 INSTANTIATE_TEST_SUITE_P(
     Matrices, OrderingReferenceTest,
     ::testing::Values(
-        OrderingCase{"Mna30", [](int* n) { return FromMna({30, 6, 20, 3, false, 3}, n); }},
-        OrderingCase{"Mna200", [](int* n) { return FromMna({200, 20, 150, 10, false, 21}, n); }},
-        OrderingCase{"Mna400", [](int* n) { return FromMna({400, 40, 600, 0, false, 22}, n); }},
+        OrderingCase{"Mna30", [](int* n) { return OrderEntriesFromMna({30, 6, 20, 3, false, 3}, n); }},
+        OrderingCase{"Mna200", [](int* n) { return OrderEntriesFromMna({200, 20, 150, 10, false, 21}, n); }},
+        OrderingCase{"Mna400", [](int* n) { return OrderEntriesFromMna({400, 40, 600, 0, false, 22}, n); }},
         OrderingCase{"Mesh12", [](int* n) { return Mesh(12, n); }},
         OrderingCase{"Mesh30", [](int* n) { return Mesh(30, n); }},
         OrderingCase{"Mesh50", [](int* n) { return Mesh(50, n); }},

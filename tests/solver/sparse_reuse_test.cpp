@@ -14,10 +14,10 @@
 namespace qv {
 namespace {
 
-struct MatrixDeleter {
+struct ReuseMatrixDeleter {
   void operator()(SparseMatrix* m) const { SparseDestroy(m); }
 };
-using MatrixPtr = std::unique_ptr<SparseMatrix, MatrixDeleter>;
+using ReuseMatrixPtr = std::unique_ptr<SparseMatrix, ReuseMatrixDeleter>;
 
 // A matrix of the test system with the handles of its stamps.
 struct LoadedMatrix {
@@ -41,11 +41,11 @@ struct LoadedMatrix {
     return x;
   }
   const test::MnaSystem& system;
-  MatrixPtr matrix;
+  ReuseMatrixPtr matrix;
   std::vector<double*> handles;
 };
 
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+bool SameVectorBits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
@@ -89,7 +89,7 @@ TEST_F(SparseReuseTest, EveryLoadSolvesAsAFreshFactorisation) {
     const long long before = tested.matrix->kept.reuses;
     const std::vector<double> x = tested.LoadFactorSolve(c.scale, c.gmin);
     EXPECT_EQ(tested.matrix->kept.reuses - before, c.reused ? 1 : 0) << c.scale << " gmin " << c.gmin;
-    EXPECT_TRUE(SameBits(Reference(c.scale, c.gmin), x)) << c.scale << " gmin " << c.gmin;
+    EXPECT_TRUE(SameVectorBits(Reference(c.scale, c.gmin), x)) << c.scale << " gmin " << c.gmin;
   }
 }
 
@@ -109,7 +109,7 @@ TEST_F(SparseReuseTest, TheElementsOfAReusedFactorisationReadAsFreshFactors) {
   sparse_detail::g_factorOnElements = true;
   reference.LoadFactorSolve();
   sparse_detail::g_factorOnElements = false;
-  EXPECT_TRUE(SameBits(values(reference.matrix.get()), values(tested.matrix.get())));
+  EXPECT_TRUE(SameVectorBits(values(reference.matrix.get()), values(tested.matrix.get())));
 
   // Factored twice: the second factorisation starts from the first one's factors.
   tested.LoadFactorSolve();
@@ -119,7 +119,7 @@ TEST_F(SparseReuseTest, TheElementsOfAReusedFactorisationReadAsFreshFactors) {
   const MessageId referenceResult = SparseFactorWithGmin(reference.matrix.get(), 0.0);
   sparse_detail::g_factorOnElements = false;
   EXPECT_EQ(SparseFactorWithGmin(tested.matrix.get(), 0.0), referenceResult);
-  EXPECT_TRUE(SameBits(values(reference.matrix.get()), values(tested.matrix.get())));
+  EXPECT_TRUE(SameVectorBits(values(reference.matrix.get()), values(tested.matrix.get())));
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
@@ -138,7 +138,7 @@ TEST_F(SparseReuseTest, ElementsMadeAfterTheOrderingLeaveTheComparisonWhole) {
     if (scale != previous) {
       EXPECT_EQ(tested.matrix->kept.reuses, before) << scale;
     }
-    EXPECT_TRUE(SameBits(Reference(scale, 0.0), x)) << scale;
+    EXPECT_TRUE(SameVectorBits(Reference(scale, 0.0), x)) << scale;
     previous = scale;
   }
 }
@@ -155,7 +155,7 @@ TEST_F(SparseReuseTest, ComplexMatricesAreAlwaysFactored) {
   test::MnaSystem complexSystem = test::MakeMnaSystem(test::MnaShape{60, 8, 40, 4, true, 7});
   SparseMatrix* raw = nullptr;
   ASSERT_EQ(SparseCreate(&raw, SparseThresholds{}, nullptr), 0);
-  MatrixPtr m(raw);
+  ReuseMatrixPtr m(raw);
   test::StampSystem(raw, complexSystem);
   ASSERT_EQ(SparsePreorder(raw), 0);
   ASSERT_EQ(SparseFactor(raw), 0);

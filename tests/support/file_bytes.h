@@ -14,6 +14,13 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
   return text.str();
 }
 
+// A file's text with its carriage returns removed (lines end in LF).
+inline std::string ReadWithoutCarriageReturns(const std::filesystem::path& path) {
+  std::string text = ReadBytes(path);
+  std::erase(text, '\r');
+  return text;
+}
+
 inline void WriteBytes(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;

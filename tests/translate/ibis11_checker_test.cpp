@@ -11,6 +11,7 @@
 #include "tests/translate/ibis_test_support.h"
 #include "translate/ibis/ibis11_checker.h"
 #include "translate/ibis/ibis_log.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv::test {
 namespace {
@@ -33,13 +34,6 @@ std::string W0(const std::string& text) {
 }
 std::string B0(const std::string& text) { return "PROGRAM BUG - " + text; }
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs the checker itself (not through the check-log opener) on a path; the log text.
 std::string WithLog(const std::function<void()>& run, bool showWarnings = true) {
   ResetAllState();
@@ -51,7 +45,7 @@ std::string WithLog(const std::function<void()>& run, bool showWarnings = true) 
   run();
   IBIS_SetLogFile(nullptr);
   std::fclose(stream);
-  return ReadText(log);
+  return test::ReadBytes(log);
 }
 
 std::string Check11(const std::string& text, const std::string& name = "part.ibs", bool showWarnings = true) {

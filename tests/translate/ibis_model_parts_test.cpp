@@ -11,14 +11,14 @@ namespace {
 using namespace qv::ibis;
 
 const std::string kSwitch = "[Model] m\nModel_type Series_switch\nC_comp 1p 1p 1p\n[Voltage Range] 1 1 1\n";  // 4-7
-const std::string kOutput = "[Model] o\nModel_type Output\nC_comp 1p 1p 1p\n[Voltage Range] 3 3 3\n[Ramp]\n"
+const std::string kOutputModel = "[Model] o\nModel_type Output\nC_comp 1p 1p 1p\n[Voltage Range] 3 3 3\n[Ramp]\n"
                             "dV/dt_r 1/1n 1/1n 1/1n\ndV/dt_f 1/1n 1/1n 1/1n\n";
 
 TEST(IbisSeries, Messages) {
   RunMessageCases({
       {"series keyword before [On]", Ibs(kSwitch + "[R Series] 1 1 1\n[Off]\n[R Series] 1M 1M 1M\n"),
        {E(8, "No preceding [On] or [Off] keyword found. Assuming [On]")}},
-      {"series keywords elsewhere", Ibs(kOutput + "[On]\n[R Series] 1 1 1\n[Series Current]\n0 0 0 0\n"),
+      {"series keywords elsewhere", Ibs(kOutputModel + "[On]\n[R Series] 1 1 1\n[Series Current]\n0 0 0 0\n"),
        {E(11, "Keyword is valid only for Series_switch models"),
         E(12, "Keyword is valid only for Series and Series_switch models"),
         E(13, "Keyword is valid only for Series and Series_switch models"),
@@ -47,7 +47,7 @@ TEST(IbisSeries, Messages) {
 TEST(IbisDriverSchedule, Messages) {
   const std::string input = "[Model] in\nModel_type Input\nVinl = 1\nVinh = 2\nC_comp 1p 1p 1p\n[Voltage Range] 3 3 3\n";
   RunMessageCases({
-      {"entries", Ibs(kOutput + "[Driver Schedule] x\nx2\nin 1n 1n NA NA\no 1n NA NA 1n\nNC 1n NA 1n NA\n"
+      {"entries", Ibs(kOutputModel + "[Driver Schedule] x\nx2\nin 1n 1n NA NA\no 1n NA NA 1n\nNC 1n NA 1n NA\n"
                                 "a 1n NA -1n NA\na 1n 1n 1n 1n 1n\n" + input),
        {E(11, "Incorrect Number of Line Items (2) For Driver Schedule: Expecting 1"),
         E(12, "No Rise_off_dly Value Was Provided for x2"), E(12, "At least two delays must be specified"),
@@ -60,14 +60,14 @@ TEST(IbisDriverSchedule, Messages) {
         E(0, "Model in used in the Driver Schedule of Model o should be an output model"),
         E(0, "Model x2 used in the Driver Schedule of Model o is not defined"),
         E(0, "Model o used in the Driver Schedule of Model o cannot itself have a Driver Schedule")}},
-      {"one entry", Ibs(kOutput + "[Driver Schedule]\no2 1n NA 1n NA\n[Model] p\nModel_type Output\n"),
+      {"one entry", Ibs(kOutputModel + "[Driver Schedule]\no2 1n NA 1n NA\n[Model] p\nModel_type Output\n"),
        {W(0, "Model 'o': The [Driver_Schedule] has only one model defined")}},
-      {"none", Ibs(kOutput + "[Driver Schedule]\n[Model] p\n"), {E(0, "Model 'o': The [Driver_Schedule] has no models defined")}},
-      {"twice", Ibs(kOutput + "[Driver Schedule]\na 1n NA 1n NA\nb 1n NA 1n NA\n[Driver Schedule]\n"),
+      {"none", Ibs(kOutputModel + "[Driver Schedule]\n[Model] p\n"), {E(0, "Model 'o': The [Driver_Schedule] has no models defined")}},
+      {"twice", Ibs(kOutputModel + "[Driver Schedule]\na 1n NA 1n NA\nb 1n NA 1n NA\n[Driver Schedule]\n"),
        {E(14, "Driver Schedule: Already Defined for this model")}},
   });
   // A schedule marks its models referenced: no unreferenced-model warning for in.
-  const std::string log = IbisCheckLogOfText(Ibs(kOutput + "[Driver Schedule]\nin 1n NA 1n NA\no 1n NA 1n NA\n" + input));
+  const std::string log = IbisCheckLogOfText(Ibs(kOutputModel + "[Driver Schedule]\nin 1n NA 1n NA\no 1n NA 1n NA\n" + input));
   EXPECT_EQ(log.find("Model in not referenced"), std::string::npos) << log;
 }
 
@@ -75,7 +75,7 @@ TEST(IbisSubmodels, Messages) {
   const std::string dyn = "[Submodel] d\nSubmodel_type Dynamic_clamp\n";
   RunMessageCases({
       {"add submodel lines",
-       Ibs(kOutput + "[Add Submodel] x\n\nb driving\nc Non-Driving\nGND All\nd\ne All extra\n" + std::string("[Add Submodel]\n")),
+       Ibs(kOutputModel + "[Add Submodel] x\n\nb driving\nc Non-Driving\nGND All\nd\ne All extra\n" + std::string("[Add Submodel]\n")),
        {E(11, "Incorrect Number of Line Items (2) For Add Submodel: Expecting 1"),
         E(13, "Invalid Add Submodel Mode (\"driving\") (try \"Driving\")"),
         E(14, "Non-Driving mode is not valid for output model types"),
@@ -128,7 +128,7 @@ TEST(IbisSubmodels, Messages) {
         W(0, "Submodel h: V_trigger_f (Min) is greater than the start of Falling Waveform"),
         W(0, "Submodel h: V_trigger_f (Max) is greater than the start of Falling Waveform"),
         E(0, "SubModel h: Both Pullup and Pulldown cannot be specified when Off_delay is specified.")}},
-      {"unreferenced submodel", Ibs(kOutput + "[Add Submodel]\nb All\n[Submodel] b\nSubmodel_type Bus_hold\n[Submodel] z\n"
+      {"unreferenced submodel", Ibs(kOutputModel + "[Add Submodel]\nb All\n[Submodel] b\nSubmodel_type Bus_hold\n[Submodel] z\n"
                                               "Submodel_type Bus_hold\n"),
        {W(0, "Submodel z is not referenced by any model [Add Submodel] keyword")}},
   });
@@ -142,17 +142,17 @@ TEST(IbisModelSelector, Messages) {
         E(5, "Incorrect Number of Line Items (2) For Keyword Model Selector: Expecting 1"),
         E(6, "Invalid Model SelectorName (\"NA\"); Reserved Word."), E(9, "Model Selector Name Previously Defined (\"s\")"),
         E(0, "Model Selector: 's' has no models defined"), W(0, "Model Selector: 's' has only one model defined")}},
-      {"entries", Ibs("[Model Selector] s\no\nna x\no10chars_x " + desc71 + "\no d\n" + kOutput),
+      {"entries", Ibs("[Model Selector] s\no\nna x\no10chars_x " + desc71 + "\no d\n" + kOutputModel),
        {E(5, "Incorrect Number of Line Items (1) For Keyword Model Selector: Expecting 2"),
         E(6, "Invalid Model Name (\"NA\")"),
         E(7, "Model Descriptor string '" + desc71 + "' is too long, truncating to 70 characters."),
         E(8, "Model 'o'. already used in this Model Selector"),
         E(0, "Model 'o10chars_x' in Model Selector 's' is not defined in the file")}},
-      {"selector named like a model", Ibs("[Model Selector] o\no d\no2 e\n" + kOutput),
+      {"selector named like a model", Ibs("[Model Selector] o\no d\no2 e\n" + kOutputModel),
        {E(0, "'o' is the name of a Model and a Model Selector")}},
   });
   // The model named by the selector is referenced: no warning for it.
-  const std::string log = IbisCheckLogOfText(Ibs("[Model Selector] o\no d\no2 e\n" + kOutput));
+  const std::string log = IbisCheckLogOfText(Ibs("[Model Selector] o\no d\no2 e\n" + kOutputModel));
   EXPECT_EQ(log.find("Model o not referenced"), std::string::npos) << log;
   IbisCheckLogOfText(Ibs("[Model Selector] s\na  first choice\nb\n"));
   const IBIS* root = IBIS_GetCurrent();
@@ -166,7 +166,7 @@ TEST(IbisModelSpec, Messages) {
   const std::string io = "[Model] m\nModel_type I/O\nVinl = 0.8\nVinh = 2.0\nC_comp 1p 1p 1p\n";  // lines 4-8
   const std::string tail = "[Voltage Range] 3 3 3\n[Ramp]\ndV/dt_r 1/1n 1/1n 1/1n\ndV/dt_f 1/1n 1/1n 1/1n\n";
   RunMessageCases({
-      {"lines", Ibs(kOutput.substr(0, kOutput.find("[Voltage")) + "[Model Spec] x\nFoo 1 1 1\nPulse_high 1 1 1\nVmeas 1 1 1\n"
+      {"lines", Ibs(kOutputModel.substr(0, kOutputModel.find("[Voltage")) + "[Model Spec] x\nFoo 1 1 1\nPulse_high 1 1 1\nVmeas 1 1 1\n"
                                                                    "Vmeas 2 2 2\nVinl NA 1 1\n"),
        {E(7, "Incorrect Number of Line Items (2) For Model Spec: Expecting 1"), E(8, "Unknown Line Among Model Spec Data"),
         W(9, "PulseHigh should not be specified for model type Output"), E(11, "Vmeas Already Defined For Model 'o'"),

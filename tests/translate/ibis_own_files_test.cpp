@@ -16,7 +16,7 @@ using namespace qv::ibis;
 
 std::filesystem::path Own(const char* name) { return TestDataDir() / "ibis" / "own" / name; }
 
-int Count(const IbisTable& t) {
+int CountTableRows(const IbisTable& t) {
   int n = 0;
   for (const RNGP* r = t.first; r; r = r->next) ++n;
   return n;
@@ -92,7 +92,7 @@ TEST(IbisOwnFiles, ComponentFileKeepsEveryKeyword) {
   EXPECT_DOUBLE_EQ(*in1->vinlValue, 0.8);
   EXPECT_DOUBLE_EQ(in1->temperatureRange->max, 100);
   EXPECT_DOUBLE_EQ(in1->powerClampReference->typ, 3.3);
-  EXPECT_EQ(Count(*in1->gndClamp), 3);
+  EXPECT_EQ(CountTableRows(*in1->gndClamp), 3);
   EXPECT_DOUBLE_EQ(in1->gndClamp->first->typ, -0.1);
   ASSERT_TRUE(in1->addSubmodels);
   EXPECT_EQ(in1->addSubmodels->name, "clamp1");
@@ -119,7 +119,7 @@ TEST(IbisOwnFiles, ComponentFileKeepsEveryKeyword) {
   ASSERT_TRUE(rising.rFixture && rising.vFixture);
   EXPECT_DOUBLE_EQ(*rising.rFixture, 50);
   EXPECT_DOUBLE_EQ(*rising.vFixture, 0);
-  EXPECT_EQ(Count(rising.rows), 3);
+  EXPECT_EQ(CountTableRows(rising.rows), 3);
   EXPECT_DOUBLE_EQ(rising.rows.last->typ, 1.65);
   EXPECT_DOUBLE_EQ(*out1->fallingWaveforms.first->vFixture, 3.3);
   EXPECT_DOUBLE_EQ(out1->ttGnd->typ, 1e-9);
@@ -145,11 +145,11 @@ TEST(IbisOwnFiles, ComponentFileKeepsEveryKeyword) {
   ASSERT_TRUE(ser1 && ser1->seriesOn && ser1->seriesOn->rSeries && ser1->seriesOn->lcSeries && ser1->seriesOn->seriesCurrent);
   EXPECT_DOUBLE_EQ(ser1->seriesOn->rSeries->typ, 10);
   EXPECT_DOUBLE_EQ(ser1->seriesOn->lcSeries->typ, 1e-9);
-  EXPECT_EQ(Count(*ser1->seriesOn->seriesCurrent), 3);
+  EXPECT_EQ(CountTableRows(*ser1->seriesOn->seriesCurrent), 3);
   const MDL* sw1 = FindModelNamed(models, "sw1");
   ASSERT_TRUE(sw1 && sw1->seriesOn && sw1->seriesOff && sw1->seriesOn->mosfets && sw1->seriesOff->rSeries);
   EXPECT_DOUBLE_EQ(*sw1->seriesOn->mosfets->vds, 1.0);
-  EXPECT_EQ(Count(*sw1->seriesOn->mosfets->table), 2);
+  EXPECT_EQ(CountTableRows(*sw1->seriesOn->mosfets->table), 2);
   EXPECT_DOUBLE_EQ(sw1->seriesOff->rSeries->typ, 1e6);
 
   SUBMDL* submodels = root->submodels.get();
@@ -159,7 +159,7 @@ TEST(IbisOwnFiles, ComponentFileKeepsEveryKeyword) {
   EXPECT_FALSE(hold->submodelSpec->offDelay);
   const SUBMDL* clamp = FindSubmodelNamed(submodels, "clamp1");
   ASSERT_TRUE(clamp && clamp->gndPulseTable && clamp->powerPulseTable && clamp->gndClamp);
-  EXPECT_EQ(Count(clamp->gndPulseTable.first->rows), 3);
+  EXPECT_EQ(CountTableRows(clamp->gndPulseTable.first->rows), 3);
   EXPECT_DOUBLE_EQ(clamp->powerPulseTable.first->rows.first->next->typ, -0.5);
 
   const PKGMDL* package = FindPackageModelNamed(root->packageModels.get(), "EVERYPKG");

@@ -10,16 +10,10 @@
 #include <string>
 
 #include "tests/support/temp_home.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv::test {
 namespace {
-
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 int RunProgram(const std::string& arguments) {
   const std::string command =
@@ -43,10 +37,10 @@ TEST(IbisProgram, BatchListEntryWritesTheCheckLog) {
     std::filesystem::copy_file(data / c.file, copy, std::filesystem::copy_options::overwrite_existing);
     std::ofstream(home.path() / "runs.lst") << copy.filename().string() << "\n";
     EXPECT_EQ(RunProgram("\"@" + (home.path() / "runs.lst").string() + "\""), 0) << c.file;
-    EXPECT_EQ(Read(home.path() / "data" / "$IBIS$.TMP"), Read(data / c.log)) << c.file;
+    EXPECT_EQ(test::ReadBytes(home.path() / "data" / "$IBIS$.TMP"), test::ReadBytes(data / c.log)) << c.file;
     std::filesystem::path lib = copy;
     lib.replace_extension(".lib");
-    const std::string models = Read(lib);
+    const std::string models = test::ReadBytes(lib);
     EXPECT_NE(models.find("*** TEST CIRCUIT FOR DRIVING THE BUFFER.\n"), std::string::npos) << c.file;
     EXPECT_EQ(models.substr(models.size() < 5 ? 0 : models.size() - 5), ".END\n") << c.file;
   }
@@ -57,7 +51,7 @@ TEST(IbisProgram, BatchListEntrySolvesTheSwitchingCoefficients) {
   std::filesystem::copy_file(TestDataDir() / "translate" / "ibis_spice" / "buffer.ibs", home.path() / "buffer.ibs");
   std::ofstream(home.path() / "runs.lst") << "buffer.ibs\n";
   EXPECT_EQ(RunProgram("\"@" + (home.path() / "runs.lst").string() + "\""), 0);
-  const std::string models = Read(home.path() / "buffer.lib");
+  const std::string models = test::ReadBytes(home.path() / "buffer.lib");
   // The solver's runs produced the four coefficient curves of every corner, sampled at a
   // power of ten near the 400 points of a batch run: 10 ps over the 10 ns run.
   for (const char* corner : {"TYP", "MIN", "MAX"})

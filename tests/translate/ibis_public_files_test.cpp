@@ -8,16 +8,10 @@
 
 #include "tests/support/temp_home.h"
 #include "tests/translate/ibis_test_support.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv::test {
 namespace {
-
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct LogCase {
   const char* file;
@@ -41,7 +35,7 @@ TEST_P(IbisFileLogs, CheckLogIsTheExpectedOne) {
   const std::filesystem::path data = TestDataDir() / "ibis";
   const std::filesystem::path file = data / c.file;
   const std::string log = c.fileType ? IbisParseLog(file, c.fileType, c.showWarnings) : IbisCheckLog(file, c.showWarnings);
-  EXPECT_EQ(WithPlaceholder(log, file.string()), Read(data / c.log)) << c.file;
+  EXPECT_EQ(WithPlaceholder(log, file.string()), test::ReadBytes(data / c.log)) << c.file;
 }
 
 const LogCase kLogCases[] = {

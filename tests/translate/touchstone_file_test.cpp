@@ -14,16 +14,16 @@
 namespace qv {
 namespace {
 
-struct Read {
+struct TouchstoneRead {
   MessageId result;
   TouchstoneData data;
   std::vector<TouchstonePoint> points;
   std::vector<std::string> messages;
 };
 
-Read ReadText(int ports, const std::string& text) {
+TouchstoneRead ReadTouchstoneText(int ports, const std::string& text) {
   test::RecordingUi ui;
-  Read r;
+  TouchstoneRead r;
   r.data.portCount = ports;
   r.data.path = "t.s" + std::to_string(ports) + "p";
   std::istringstream in(text);
@@ -32,7 +32,7 @@ Read ReadText(int ports, const std::string& text) {
   return r;
 }
 
-bool Mentions(const Read& r, const std::string& part) {
+bool Mentions(const TouchstoneRead& r, const std::string& part) {
   for (const std::string& m : r.messages)
     if (m.find(part) != std::string::npos) return true;
   return false;
@@ -88,7 +88,7 @@ TEST(TouchstonePortCount, FromTheExtension) {
 }
 
 TEST(TouchstoneRead, TwoPortOrderUnitsAndComments) {
-  const Read r = ReadText(2,
+  const TouchstoneRead r = ReadTouchstoneText(2,
                           "! comment\n"
                           "[Version] lines before the table are skipped\n"
                           "# MHz S RI R 50 ! trailing comment\n"
@@ -108,12 +108,12 @@ TEST(TouchstoneRead, TwoPortOrderUnitsAndComments) {
 
 TEST(TouchstoneRead, NumberFormats) {
   // DB 0 is magnitude 1; MA 2 at 90 degrees is 2j; a first frequency of 0 is kept as 1e-9 Hz.
-  const Read db = ReadText(1, "# Hz S DB\n0 0 180\n");
+  const TouchstoneRead db = ReadTouchstoneText(1, "# Hz S DB\n0 0 180\n");
   ASSERT_EQ(db.result, kMsgOk);
   EXPECT_EQ(db.points[0].frequency, 1e-9);
   EXPECT_NEAR(db.points[0].matrix[0].re, -1, 1e-15);
   EXPECT_NEAR(db.points[0].matrix[0].im, 0, 1e-15);
-  const Read ma = ReadText(1, "# Hz S MA\n5 2 90\n");
+  const TouchstoneRead ma = ReadTouchstoneText(1, "# Hz S MA\n5 2 90\n");
   ASSERT_EQ(ma.result, kMsgOk);
   EXPECT_NEAR(ma.points[0].matrix[0].re, 0, 1e-15);
   EXPECT_NEAR(ma.points[0].matrix[0].im, 2, 1e-15);
@@ -121,7 +121,7 @@ TEST(TouchstoneRead, NumberFormats) {
 }
 
 TEST(TouchstoneRead, NoiseBlockOfATwoPortEndsTheTable) {
-  const Read r = ReadText(2,
+  const TouchstoneRead r = ReadTouchstoneText(2,
                           "# GHz S MA R 50\n"
                           "1 .9 -10 .1 20 .1 20 .8 -5\n"
                           "2 .8 -20 .2 30 .2 30 .7 -9\n"
@@ -144,7 +144,7 @@ TEST(TouchstoneRead, ManyPortRowsSpanLines) {
       three += "\n";
     }
   }
-  const Read r3 = ReadText(3, three);
+  const TouchstoneRead r3 = ReadTouchstoneText(3, three);
   ASSERT_EQ(r3.result, kMsgOk) << (r3.messages.empty() ? "" : r3.messages[0]);
   ASSERT_EQ(r3.points.size(), 2u);
   EXPECT_EQ(r3.points[1].matrix[5].re, 12);  // element (1, 2)
@@ -153,7 +153,7 @@ TEST(TouchstoneRead, ManyPortRowsSpanLines) {
   std::string five = "# Hz Z RI\n1";
   for (int k = 0; k < 25; ++k) five += " " + std::to_string(k) + " -" + std::to_string(k) + (k % 4 == 3 ? "\n" : "");
   five += "\n";
-  const Read r5 = ReadText(5, five);
+  const TouchstoneRead r5 = ReadTouchstoneText(5, five);
   ASSERT_EQ(r5.result, kMsgOk) << (r5.messages.empty() ? "" : r5.messages[0]);
   ASSERT_EQ(r5.points.size(), 1u);
   EXPECT_EQ(r5.points[0].matrix[24].re, 24);
@@ -179,7 +179,7 @@ TEST(TouchstoneRead, BadTablesAreRefusedWithTheirLine) {
       {1, "# GHz S MA\n1 .5 0\n# GHz S RI\n", "", ""},  // an option line after the table ends it
   };
   for (const Case& c : cases) {
-    const Read r = ReadText(c.ports, c.text);
+    const TouchstoneRead r = ReadTouchstoneText(c.ports, c.text);
     if (!*c.message) {
       EXPECT_EQ(r.result, kMsgOk) << c.text;
       continue;
@@ -192,7 +192,7 @@ TEST(TouchstoneRead, BadTablesAreRefusedWithTheirLine) {
 }
 
 TEST(TouchstoneRead, FallingFrequencyEndsTheTableWithAWarning) {
-  const Read r = ReadText(1, "# Hz S RI\n1 .5 0\n3 .4 0\n2 .3 0\n4 .2 0\n");
+  const TouchstoneRead r = ReadTouchstoneText(1, "# Hz S RI\n1 .5 0\n3 .4 0\n2 .3 0\n4 .2 0\n");
   ASSERT_EQ(r.result, kMsgOk);
   EXPECT_EQ(r.points.size(), 2u);
   ASSERT_EQ(r.messages.size(), 1u);

@@ -11,18 +11,12 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/xvfb/program_on_x.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(FindOnX, CtrlFFindsThePartThatCtrlXThenCuts) {
   if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
@@ -32,7 +26,7 @@ TEST(FindOnX, CtrlFFindsThePartThatCtrlXThenCuts) {
   test::ExampleOnX example(display, home.path());
   ASSERT_TRUE(example.ready) << example.windows;
   const fs::path& circuit = example.circuit;
-  const std::string before = Read(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
+  const std::string before = test::ReadBytes(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir");
   ASSERT_NE(before.find("PART,C1"), std::string::npos);
   test::PressKeys(display, {"ctrl+f"});
   ASSERT_TRUE(test::WaitForWindow(display, "^Find$", 5000));
@@ -43,7 +37,7 @@ TEST(FindOnX, CtrlFFindsThePartThatCtrlXThenCuts) {
   test::PressKeys(display, {"ctrl+x", "ctrl+s"});
   std::string after;
   ASSERT_TRUE(test::WaitUntil(10000, [&] {
-    after = Read(circuit);
+    after = test::ReadBytes(circuit);
     return after != before && !after.empty();
   }));
   EXPECT_EQ(after.find("PART,C1"), std::string::npos) << "Find selected C1 and Ctrl+X cut it";

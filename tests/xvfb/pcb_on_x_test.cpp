@@ -12,20 +12,12 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/xvfb/program_on_x.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream read;
-  read << in.rdbuf();
-  std::string text = read.str();
-  std::erase(text, '\r');
-  return text;
-}
 
 TEST(PcbOnX, TheFileMenuWritesTheBoardNetlistOfTheExampleSchematic) {
   if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
@@ -40,11 +32,11 @@ TEST(PcbOnX, TheFileMenuWritesTheBoardNetlistOfTheExampleSchematic) {
   const fs::path netlist = home.path() / "rc_schematic.NET";
   std::string text;
   ASSERT_TRUE(test::WaitUntil(10000, [&] {
-    text = ReadText(netlist);
+    text = test::ReadWithoutCarriageReturns(netlist);
     return text.find("\nOUT\n)\n") != std::string::npos;
   })) << text;
   EXPECT_EQ(text, "(\nGND\n)\n(\nnode_1\n)\n(\nOUT\n)\n");
-  const std::string errors = ReadText(home.path() / "rc_schematic.ERR");
+  const std::string errors = test::ReadWithoutCarriageReturns(home.path() / "rc_schematic.ERR");
   for (const char* part : {"'V1'", "'R1'", "'C1'"})
     EXPECT_NE(errors.find(std::string("Warning ") + part + " has no Package"), std::string::npos) << errors;
   EXPECT_TRUE(test::WaitForWindow(display, "Quasivolt .*rc_schematic\\.NET", 5000));

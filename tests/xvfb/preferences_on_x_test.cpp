@@ -12,18 +12,12 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/xvfb/program_on_x.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The program run on a netlist from the command line (no window), in the same user
 // folder: its exit status and what it printed.
@@ -60,7 +54,7 @@ TEST(PreferencesOnX, TheSheetsChoicesReachTheNextRunAndSurviveARestart) {
     ASSERT_TRUE(test::WaitUntil(5000, [&] { return test::WindowsNamed(display, "^Preferences$").empty(); }));
     std::string saved;
     ASSERT_TRUE(test::WaitUntil(5000, [&] {
-      saved = Read(settings);
+      saved = test::ReadBytes(settings);
       return saved.find("Warning Time=12") != std::string::npos;
     })) << saved;
     EXPECT_NE(saved.find("Check DC Path To Ground=No"), std::string::npos);
@@ -83,7 +77,7 @@ TEST(PreferencesOnX, TheSheetsChoicesReachTheNextRunAndSurviveARestart) {
     test::PressKeys(display, {"Escape"});
     std::string saved;
     ASSERT_TRUE(test::WaitUntil(5000, [&] {
-      saved = Read(settings);
+      saved = test::ReadBytes(settings);
       return !saved.empty();
     }));
     EXPECT_NE(saved.find("Warning Time=12"), std::string::npos) << saved;

@@ -12,18 +12,12 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/xvfb/program_on_x.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ProgramOnXTest : public ::testing::Test {
  protected:
@@ -69,7 +63,7 @@ TEST_F(ProgramOnXTest, TheFirstRunAfterStartUpGivesItsValues) {
   const bool written = test::WaitUntil(20000, [&] {
     for (const auto& entry : fs::recursive_directory_iterator(home.path()))
       if (entry.path().extension() == ".TNO") output = entry.path();
-    text = output.empty() ? std::string() : ReadText(output);
+    text = output.empty() ? std::string() : test::ReadBytes(output);
     return text.find("   0.140 ") != std::string::npos;
   });
   ASSERT_TRUE(written) << text;
@@ -87,7 +81,7 @@ TEST_F(ProgramOnXTest, TheFirstRunAfterStartUpGivesItsValues) {
 // them ever reaches the text as a character.
 TEST_F(ProgramOnXTest, AltKeysNeverTypeIntoTheText) {
   const fs::path circuit = CopyExample("rc_lowpass.ckt");
-  const std::string original = ReadText(circuit);
+  const std::string original = test::ReadBytes(circuit);
   auto program = Start(circuit);
   test::PressKeys(display, {"alt+z"});
   ASSERT_TRUE(test::WaitForWindow(display, "^Statistics$", 5000));
@@ -101,7 +95,7 @@ TEST_F(ProgramOnXTest, AltKeysNeverTypeIntoTheText) {
   test::WaitUntil(1000, [] { return false; });
   // Saved with CR LF line ends (the example has LF ones). Leaving the analysis writes its
   // limits back as statements; every other line is the example's own, not a character more.
-  std::string saved = ReadText(circuit);
+  std::string saved = test::ReadBytes(circuit);
   std::erase(saved, '\r');
   ASSERT_FALSE(saved.empty());
   std::istringstream lines(saved);

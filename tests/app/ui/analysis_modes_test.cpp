@@ -22,8 +22,6 @@
 namespace qv::test_ui {
 namespace {
 
-constexpr int kProbeTransient = 17623, kProbeDc = 17625;
-
 class AnalysisModesTest : public MainWindowTest {
  protected:
   // The example, or a copy of it with its text changed.
@@ -70,10 +68,6 @@ class AnalysisModesTest : public MainWindowTest {
     return nullptr;
   }
 };
-
-// The wire from 16,6 to 18,6 is the node OUT; R1 lies from 8,6 to 14,6.
-const GridPoint kOutWire{17, 6};
-const GridPoint kResistor{11, 6};
 
 TEST_F(AnalysisModesTest, ProbeTransientPlotsWhatIsClickedAsANormalRunDoes) {
   CCirView* view = OpenExample();

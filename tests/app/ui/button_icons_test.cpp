@@ -12,7 +12,7 @@ namespace qv::test_ui {
 namespace {
 
 // The share of the square that the drawing covers (alpha above a quarter).
-double InkShare(const QImage& image) {
+double IconInkShare(const QImage& image) {
   int ink = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) ink += qAlpha(image.pixel(x, y)) > 64;
@@ -42,7 +42,7 @@ TEST_F(ButtonIconsTest, DrawingsAreLegibleAtBothSizesAndGreyWhenDisabled) {
       const QImage image = icon.pixmap(QSize(size, size)).toImage();
       ASSERT_EQ(image.size(), QSize(size, size)) << row->name;
       // Something is drawn, and not a filled square.
-      const double share = InkShare(image);
+      const double share = IconInkShare(image);
       EXPECT_GT(share, 0.06) << row->name << " at " << size << " px";
       EXPECT_LT(share, 0.9) << row->name << " at " << size << " px";
     }

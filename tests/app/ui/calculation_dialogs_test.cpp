@@ -9,6 +9,7 @@
 #include "app/ui/calculation_dialogs.h"
 #include "platform/control_ids.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/platform/dialog_controls.h"
 
 namespace qv {
 namespace {
@@ -24,17 +25,6 @@ const char* const kDivider =
     "R1 IN OUT 1K\r\n"
     "R2 OUT 0 3K\r\n"
     ".END\r\n";
-
-std::string Text(QWidget* dialog, int id) {
-  if (auto* edit = FindControlAs<QLineEdit>(dialog, id)) return edit->text().toStdString();
-  return "(no control)";
-}
-
-void Click(QWidget* dialog, int id) {
-  auto* button = FindControlAs<QAbstractButton>(dialog, id);
-  ASSERT_TRUE(button) << id;
-  button->click();
-}
 
 // A number, or NaN for a text that is none.
 double Number(const std::string& text) {
@@ -85,8 +75,8 @@ TEST_F(CalculationDialogTest, TransferFunctionOfADividerAndItsStatement) {
     for (const Case& c : cases) {
       output->setEditText(c.output);
       source->setEditText(c.source);
-      Click(dialog, 17236);
-      const std::string transfer = Text(dialog, 17233), input = Text(dialog, 17234), out = Text(dialog, 17235);
+      test::PressButton(dialog, 17236);
+      const std::string transfer = test::ControlText(dialog, 17233), input = test::ControlText(dialog, 17234), out = test::ControlText(dialog, 17235);
       if (c.transferText) {
         EXPECT_EQ(transfer, c.transferText) << c.output;
         EXPECT_EQ(input, "");
@@ -99,8 +89,8 @@ TEST_F(CalculationDialogTest, TransferFunctionOfADividerAndItsStatement) {
     }
     output->setEditText("V(OUT)");
     source->setEditText("V1");
-    Click(dialog, 17236);
-    Click(dialog, 23);
+    test::PressButton(dialog, 17236);
+    test::PressButton(dialog, 23);
   });
   window->Command(kTransferFunctionCommand);
   EXPECT_EQ(sources, (std::vector<std::string>{"V1"}));
@@ -120,13 +110,13 @@ TEST_F(CalculationDialogTest, ATransferFunctionErrorIsReportedAndTheDialogComesB
   std::function<void(QWidget*)> second = [&](QWidget* dialog) {
     ++shown;
     EXPECT_EQ(FindControlAs<QComboBox>(dialog, 17232)->currentText().toStdString(), "V1");
-    Click(dialog, 23);
+    test::PressButton(dialog, 23);
   };
   WhenModalShows([&](QWidget* dialog) {
     ++shown;
     FindControlAs<QComboBox>(dialog, 17231)->setEditText("V(NOWHERE)");
     FindControlAs<QComboBox>(dialog, 17232)->setEditText("V1");
-    Click(dialog, 17236);  // the error is answered, the dialog ends to come back
+    test::PressButton(dialog, 17236);  // the error is answered, the dialog ends to come back
     WhenModalShows(second);
   });
   window->Command(kTransferFunctionCommand);
@@ -150,10 +140,10 @@ TEST_F(CalculationDialogTest, SensitivityOfADividerOneAndMultiple) {
   // Back from Multiple to One: one parameter stays chosen (the first, R1) and is worked.
   double relativeAfterOne = 0;
   auto reopened = [&](QWidget* dialog) {
-    Click(dialog, 17256);
-    Click(dialog, 17255);
+    test::PressButton(dialog, 17256);
+    test::PressButton(dialog, 17255);
     relativeAfterOne = Number(FindControlAs<QTableWidget>(dialog, 17251)->item(0, 2)->text().toStdString());
-    Click(dialog, 23);
+    test::PressButton(dialog, 23);
   };
   WhenModalShows([&](QWidget* dialog) {
     auto* results = FindControlAs<QTableWidget>(dialog, 17251);
@@ -165,7 +155,7 @@ TEST_F(CalculationDialogTest, SensitivityOfADividerOneAndMultiple) {
       const QList<QListWidgetItem*> found = list->findItems(c.item, Qt::MatchExactly);
       ASSERT_EQ(found.size(), 1) << c.item;
       list->setCurrentItem(found.front());
-      Click(dialog, 17255);
+      test::PressButton(dialog, 17255);
       const double absolute = Number(results->item(0, 1)->text().toStdString());
       const double relative = Number(results->item(0, 2)->text().toStdString());
       EXPECT_NEAR(absolute, c.absolute, std::abs(c.absolute) * 1e-5) << c.item;
@@ -173,13 +163,13 @@ TEST_F(CalculationDialogTest, SensitivityOfADividerOneAndMultiple) {
       EXPECT_EQ(results->item(1, 1)->text().toStdString(), "") << "an empty output has no result";
     }
     // Multiple: nothing chosen is refused; every parameter goes to a report beside the circuit.
-    Click(dialog, 17257);
-    Click(dialog, 17261);
-    Click(dialog, 17255);
+    test::PressButton(dialog, 17257);
+    test::PressButton(dialog, 17261);
+    test::PressButton(dialog, 17255);
     EXPECT_EQ(ok.count, 1);
     EXPECT_NE(ok.texts.empty() ? std::string() : ok.texts[0], "");
-    Click(dialog, 17259);
-    Click(dialog, 17255);
+    test::PressButton(dialog, 17259);
+    test::PressButton(dialog, 17255);
     WhenModalShows(reopened);
   });
   window->Command(kSensitivityCommand);

@@ -10,20 +10,10 @@
 #include "app/ui/find_component_dialog.h"
 #include "circuit/component_library_file.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/platform/dialog_controls.h"
 
 namespace qv::test_ui {
 namespace {
-
-void Click(QWidget* dialog, int id) {
-  auto* button = FindControlAs<QAbstractButton>(dialog, id);
-  ASSERT_TRUE(button) << id;
-  button->click();
-}
-
-std::string Text(QWidget* dialog, int id) {
-  auto* edit = FindControlAs<QLineEdit>(dialog, id);
-  return edit ? edit->text().toStdString() : "(no control)";
-}
 
 class ComponentBarsTest : public MainWindowTest {
  protected:
@@ -205,16 +195,16 @@ TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {
     EXPECT_FALSE(FindControlAs<QPushButton>(dialog, kIdOk)->isEnabled());
     FindControlAs<QLineEdit>(dialog, 13045)->setText("source");
     FindControlAs<QCheckBox>(dialog, 13048)->setChecked(false);
-    Click(dialog, 13040);  // Name
-    Click(dialog, 13047);  // Find
+    test::PressButton(dialog, 13040);  // Name
+    test::PressButton(dialog, 13047);  // Find
     auto* list = FindControlAs<QListWidget>(dialog, 13046);
     for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
     list->setCurrentRow(1);
-    EXPECT_EQ(Text(dialog, 1594), "I Source");
-    EXPECT_EQ(Text(dialog, 1595), "ISpice");
-    EXPECT_NE(Text(dialog, 119).find("Demo.cmp"), std::string::npos);
-    EXPECT_EQ(Text(dialog, 1596), "Current source (DC, AC and a time function)");
-    Click(dialog, kIdOk);
+    EXPECT_EQ(test::ControlText(dialog, 1594), "I Source");
+    EXPECT_EQ(test::ControlText(dialog, 1595), "ISpice");
+    EXPECT_NE(test::ControlText(dialog, 119).find("Demo.cmp"), std::string::npos);
+    EXPECT_EQ(test::ControlText(dialog, 1596), "Current source (DC, AC and a time function)");
+    test::PressButton(dialog, kIdOk);
   });
   const ComponentDefinition* chosen = FindComponentDialog(window->Frame(), true);
   ASSERT_TRUE(chosen);
@@ -229,16 +219,16 @@ TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {
   WhenModalShows([](QWidget* dialog) {
     EXPECT_EQ(FindControlAs<QLineEdit>(dialog, 13045)->text(), "source") << "the text last used";
     FindControlAs<QLineEdit>(dialog, 13045)->setText("zzz");
-    Click(dialog, 13047);
+    test::PressButton(dialog, 13047);
     auto* list = FindControlAs<QListWidget>(dialog, 13046);
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "No items found.");
     EXPECT_FALSE(FindControlAs<QPushButton>(dialog, kIdOk)->isEnabled());
     FindControlAs<QLineEdit>(dialog, 13045)->setText("bipolar");
-    Click(dialog, 13043);  // Memo
-    Click(dialog, 13047);
-    Click(dialog, 1175);
-    Click(dialog, kIdCancel);
+    test::PressButton(dialog, 13043);  // Memo
+    test::PressButton(dialog, 13047);
+    test::PressButton(dialog, 1175);
+    test::PressButton(dialog, kIdCancel);
   });
   EXPECT_EQ(FindComponentDialog(window->Frame(), true), nullptr);
   EXPECT_EQ(ComponentSearch().currentComponent, "Current Source") << "a cancel chooses nothing";

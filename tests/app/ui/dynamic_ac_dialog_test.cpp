@@ -21,8 +21,6 @@
 namespace qv::test_ui {
 namespace {
 
-const GridPoint kOutWire{17, 6};
-
 class DynamicAcDialogTest : public MainWindowTest {};
 
 std::string OutLabel(const CCirDoc& document) {

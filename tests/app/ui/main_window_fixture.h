@@ -57,6 +57,7 @@
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
 #include "platform/main_frame.h"
+#include "circuit/grid_rect.h"
 #include "platform/message_box.h"
 #include "platform/prompt_status_bar.h"
 #include "plot/run_state.h"
@@ -67,6 +68,13 @@ namespace qv::test_ui {
 
 namespace fs = std::filesystem;
 using test::WhenModalShows;
+
+// The probe menu's analyses (command ids).
+inline constexpr int kProbeTransient = 17623, kProbeAc = 17624, kProbeDc = 17625;
+// Points of examples/rc_schematic.cir: the wire from 16,6 to 18,6 is the node OUT; R1 lies
+// from 8,6 to 14,6.
+inline const GridPoint kOutWire{17, 6};
+inline const GridPoint kResistor{11, 6};
 
 // The text editor of a document's shown page.
 inline TextEditor& ShownTextEditor(CDoc* document) { return TextViewOf(document)->ActiveEditor()->Editor(); }

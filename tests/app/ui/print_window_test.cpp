@@ -62,7 +62,7 @@ QImage PdfPage(const fs::path& pdf, int n, const fs::path& folder) {
   return QImage(QString::fromStdString(prefix.string() + ".png"));
 }
 // The share of pixels that are not white.
-double InkShare(const QImage& image) {
+double PageInkShare(const QImage& image) {
   if (image.isNull()) return 0;
   long long ink = 0;
   for (int y = 0; y < image.height(); ++y)
@@ -138,7 +138,7 @@ TEST_F(PrintWindowTest, ASchematicPrintsToAPdfWithItsTitleBlockExpanded) {
   EXPECT_EQ(text.find("$name"), std::string::npos) << text;
   const QImage page = PdfPage(pdf, 1, home.path());
   ASSERT_FALSE(page.isNull());
-  EXPECT_GT(InkShare(page), 0.002) << "the drawing shows";
+  EXPECT_GT(PageInkShare(page), 0.002) << "the drawing shows";
   KeepPage(page, "print_schematic.png");
   EXPECT_FALSE(PrintJobs().g_printJobActive);
   EXPECT_TRUE(window->Frame()->isEnabled()) << "the window takes input again after the job";
@@ -208,7 +208,7 @@ TEST_F(PrintWindowTest, ASpiceTextPrintsPaginatedWithHeaderAndFooter) {
   EXPECT_NE(text.find("R130 130 0 1K"), std::string::npos);
   EXPECT_NE(text.find("; load 130"), std::string::npos) << "the comment is printed after its statement";
   const QImage page = PdfPage(pdf, 1, home.path());
-  EXPECT_GT(InkShare(page), 0.002);
+  EXPECT_GT(PageInkShare(page), 0.002);
   KeepPage(page, "print_text.png");
 }
 
@@ -259,7 +259,7 @@ TEST_F(PrintWindowTest, AnAnalysisPlotPrintsOnOnePage) {
   EXPECT_EQ(facts.pages, 1);
   EXPECT_GT(facts.width, facts.height);
   const QImage page = PdfPage(pdf, 1, home.path());
-  EXPECT_GT(InkShare(page), 0.002) << "the plot shows";
+  EXPECT_GT(PageInkShare(page), 0.002) << "the plot shows";
   KeepPage(page, "print_plot.png");
   window->Command(cmd::kExitAnalysis);
 }

@@ -28,9 +28,6 @@
 namespace qv::test_ui {
 namespace {
 
-constexpr int kProbeTransient = 17623, kProbeAc = 17624;
-const GridPoint kOutWire{17, 6};
-const GridPoint kResistor{11, 6};
 constexpr double kRc = 100e-6;
 
 class ProbeMenusTest : public MainWindowTest {

@@ -17,7 +17,7 @@ namespace {
 
 // An NMOS of L = 2 um, W = 10 um with TOX = 250 A and the parameters of
 // tests/data/app/reference/bsim2_bias_dc.cir (without their size dependence).
-Bsim2SizeParams Params() {
+Bsim2SizeParams B2Params() {
   const double cox = 3.453e-13 / (0.025 * 1e-4), l = 2e-6, w = 10e-6;
   const double cwl = cox * w / l;
   Bsim2SizeParams p{};
@@ -68,7 +68,7 @@ Bsim2SizeParams Params() {
   return p;
 }
 
-Bsim2Inputs Inputs(double xpart = 0.0) {
+Bsim2Inputs B2Inputs(double xpart = 0.0) {
   Bsim2Inputs in;
   in.vtm = 8.625e-5 * 300.15;
   in.vdd = 5.0;
@@ -81,43 +81,43 @@ Bsim2Inputs Inputs(double xpart = 0.0) {
 
 // The threshold at a bias (the routine returns it as von).
 double Threshold(double vds, double vbs) {
-  return ComputeBsim2(vds, vbs, 2.0, Params(), Inputs(), false).von;
+  return ComputeBsim2(vds, vbs, 2.0, B2Params(), B2Inputs(), false).von;
 }
 
-struct Bias {
+struct B2Bias {
   double vgs, vds, vbs;
   const char* region;
 };
 
-std::string At(const Bias& b) {
+std::string At(const B2Bias& b) {
   return std::string(b.region) + " vgs " + std::to_string(b.vgs) + " vds " + std::to_string(b.vds) + " vbs " +
          std::to_string(b.vbs);
 }
 
 // Biases of every region; the gate voltages of the spline and exponential regions are
 // set from the threshold.
-const Bias kBiases[] = {
+const B2Bias kB2Biases[] = {
     {2.0, 0.1, 0.0, "linear"},          {2.0, 4.0, 0.0, "saturation"},    {5.0, 5.0, -2.0, "strong"},
     {3.0, 8.0, 0.0, "hot electrons"},   {2.0, 1.0, 0.3, "forward bulk"},  {0.0, 1.0, 0.0, "spline, saturated"},
     {0.0, 0.02, -1.0, "spline, linear"}, {0.0, 2.0, 0.0, "exponential"}, {0.0, 0.05, -1.5, "exponential, linear"},
 };
 const double kDrive[] = {0, 0, 0, 0, 0, 0.1, 0.2, -0.2, -0.3};  // vgst of the last four
 
-Bias Resolved(std::size_t i) {
-  Bias b = kBiases[i];
+B2Bias Resolved(std::size_t i) {
+  B2Bias b = kB2Biases[i];
   if (b.vgs == 0.0) b.vgs = Threshold(b.vds, b.vbs) + kDrive[i];
   return b;
 }
 
 double Current(double vgs, double vds, double vbs) {
-  return ComputeBsim2(vds, vbs, vgs, Params(), Inputs(), false).cdrain;
+  return ComputeBsim2(vds, vbs, vgs, B2Params(), B2Inputs(), false).cdrain;
 }
 
 // gm, gds and gmbs are the slopes of the current in every region.
 TEST(Bsim2Equations, ConductancesAreTheSlopesOfTheCurrent) {
-  for (std::size_t i = 0; i < std::size(kBiases); ++i) {
-    const Bias b = Resolved(i);
-    const Bsim12Output o = ComputeBsim2(b.vds, b.vbs, b.vgs, Params(), Inputs(), false);
+  for (std::size_t i = 0; i < std::size(kB2Biases); ++i) {
+    const B2Bias b = Resolved(i);
+    const Bsim12Output o = ComputeBsim2(b.vds, b.vbs, b.vgs, B2Params(), B2Inputs(), false);
     ASSERT_GT(o.cdrain, 1e-12) << At(b);
     const double h = 1e-6;
     const double gm = (Current(b.vgs + h, b.vds, b.vbs) - Current(b.vgs - h, b.vds, b.vbs)) / (2 * h);
@@ -132,14 +132,14 @@ TEST(Bsim2Equations, ConductancesAreTheSlopesOfTheCurrent) {
 
 // The value the partition flag asks for, at a bias (charges in pC, capacitances in pF).
 double Returned(int flag, double vgs, double vds, double vbs) {
-  return ComputeBsim2(vds, vbs, vgs, Params(), Inputs(flag), false).cdrain;
+  return ComputeBsim2(vds, vbs, vgs, B2Params(), B2Inputs(flag), false).cdrain;
 }
 
 // The nine capacitances are the slopes of the three charges by the gate, drain and source
 // voltages, the bulk held (the flags -10 ... -21 against differences of -6, -7, -8).
 TEST(Bsim2Equations, CapacitancesAreTheSlopesOfTheCharges) {
-  for (std::size_t i = 0; i < std::size(kBiases); ++i) {
-    const Bias b = Resolved(i);
+  for (std::size_t i = 0; i < std::size(kB2Biases); ++i) {
+    const B2Bias b = Resolved(i);
     // A bulk at 0 V lies on the joint of the threshold's two forms (their second
     // derivatives differ), where a central difference errs by the order of the step.
     const double h = 1e-7;
@@ -168,16 +168,16 @@ TEST(Bsim2Equations, CapacitancesAreTheSlopesOfTheCharges) {
 // meets the strong-inversion form of the same drive, which divides by the mobility and
 // velocity factors (about 1 there): the two agree to a few parts in 1000.
 TEST(Bsim2Equations, TheSplineJoinsTheGateDrives) {
-  const Bsim2SizeParams p = Params();
+  const Bsim2SizeParams p = B2Params();
   for (double vds : {0.05, 2.0}) {
     const double vth = Threshold(vds, 0.0);
     const double e = 1e-9;
-    const Bsim12Output below = ComputeBsim2(vds, 0.0, vth + p.vghigh - e, p, Inputs(), false);
-    const Bsim12Output above = ComputeBsim2(vds, 0.0, vth + p.vghigh + e, p, Inputs(), false);
+    const Bsim12Output below = ComputeBsim2(vds, 0.0, vth + p.vghigh - e, p, B2Inputs(), false);
+    const Bsim12Output above = ComputeBsim2(vds, 0.0, vth + p.vghigh + e, p, B2Inputs(), false);
     EXPECT_NEAR(below.cdrain, above.cdrain, 4 * e * below.gm) << "vds " << vds;
     EXPECT_NEAR(below.gm, above.gm, 1e-6 * below.gm) << "vds " << vds;
-    const Bsim12Output exponential = ComputeBsim2(vds, 0.0, vth + p.vglow - e, p, Inputs(), false);
-    const Bsim12Output spline = ComputeBsim2(vds, 0.0, vth + p.vglow + e, p, Inputs(), false);
+    const Bsim12Output exponential = ComputeBsim2(vds, 0.0, vth + p.vglow - e, p, B2Inputs(), false);
+    const Bsim12Output spline = ComputeBsim2(vds, 0.0, vth + p.vglow + e, p, B2Inputs(), false);
     EXPECT_NEAR(spline.cdrain / exponential.cdrain, 1.0, 5e-3) << "vds " << vds;
     EXPECT_NEAR(spline.gm / exponential.gm, 1.0, 1e-2) << "vds " << vds;
   }
@@ -187,7 +187,7 @@ TEST(Bsim2Equations, TheSplineJoinsTheGateDrives) {
 // in saturation the drain holds 40 % of the channel's (2/3) Cox W L vgst; the four
 // charges sum to zero (flag -9 is the source's).
 TEST(Bsim2Equations, ChargesInAccumulationAndSaturation) {
-  const Bsim2SizeParams p = Params();
+  const Bsim2SizeParams p = B2Params();
   const double pico = 1e-12;
   EXPECT_NEAR(Returned(-6, -2.0, 1.0, -1.0) * pico, p.coxWL * (-2.0 + 1.0 - p.vfb), 1e-12 * p.coxWL);
   EXPECT_NEAR(Returned(-7, -2.0, 1.0, -1.0), -Returned(-6, -2.0, 1.0, -1.0), 1e-12);
@@ -204,56 +204,56 @@ TEST(Bsim2Equations, ChargesInAccumulationAndSaturation) {
 // other value the current; 2 and above compute no charges; below -4 the charges are
 // computed whether or not the analysis needs them.
 TEST(Bsim2Equations, ThePartitionFlagChoosesTheReturnedValue) {
-  const Bsim2SizeParams p = Params();
-  const Bsim12Output o = ComputeBsim2(2.0, 0.0, 2.0, p, Inputs(), true);
+  const Bsim2SizeParams p = B2Params();
+  const Bsim12Output o = ComputeBsim2(2.0, 0.0, 2.0, p, B2Inputs(), true);
   const struct {
     double flag;
     double expected;
   } cases[] = {{0.0, o.cdrain}, {-1.0, o.cdrain}, {0.7, o.cdrain}, {-1.9, o.cdrain}, {-2.0, o.gm},
                {-3.0, o.gds},   {-4.0, 1.0 / o.gds}, {-5.0, o.gmbs}, {-25.0, o.cdrain}, {-10.5, o.caps.cggb / 1e-12}};
   for (const auto& c : cases)
-    EXPECT_DOUBLE_EQ(ComputeBsim2(2.0, 0.0, 2.0, p, Inputs(c.flag), true).cdrain, c.expected) << c.flag;
-  EXPECT_EQ(ComputeBsim2(2.0, 0.0, 2.0, p, Inputs(2.0), true).qgate, 0.0);
-  EXPECT_EQ(ComputeBsim2(2.0, 0.0, 2.0, p, Inputs(1.0), true).qgate, o.qgate);
-  EXPECT_EQ(ComputeBsim2(2.0, 0.0, 2.0, p, Inputs(-4.0), false).qgate, 0.0);
-  EXPECT_EQ(ComputeBsim2(2.0, 0.0, 2.0, p, Inputs(-5.0), false).qgate, o.qgate);
+    EXPECT_DOUBLE_EQ(ComputeBsim2(2.0, 0.0, 2.0, p, B2Inputs(c.flag), true).cdrain, c.expected) << c.flag;
+  EXPECT_EQ(ComputeBsim2(2.0, 0.0, 2.0, p, B2Inputs(2.0), true).qgate, 0.0);
+  EXPECT_EQ(ComputeBsim2(2.0, 0.0, 2.0, p, B2Inputs(1.0), true).qgate, o.qgate);
+  EXPECT_EQ(ComputeBsim2(2.0, 0.0, 2.0, p, B2Inputs(-4.0), false).qgate, 0.0);
+  EXPECT_EQ(ComputeBsim2(2.0, 0.0, 2.0, p, B2Inputs(-5.0), false).qgate, o.qgate);
 }
 
 // Beyond 2 VBB, 2 VGG and 2 VDD the routine computes at the bound: the same current and
 // charges, and no slope by the held voltage. With the VBB of the parameter table (5) that
 // bound is 10 V: every vbs below it is raised to 10 V, as the published model does.
 TEST(Bsim2Equations, TheBiasIsHeldAtTwiceVddVggAndVbb) {
-  const Bsim2SizeParams p = Params();
-  const Bsim12Output atBound = ComputeBsim2(2.0, -10.0, 2.0, p, Inputs(), true);
-  const Bsim12Output beyond = ComputeBsim2(2.0, -12.0, 2.0, p, Inputs(), true);
+  const Bsim2SizeParams p = B2Params();
+  const Bsim12Output atBound = ComputeBsim2(2.0, -10.0, 2.0, p, B2Inputs(), true);
+  const Bsim12Output beyond = ComputeBsim2(2.0, -12.0, 2.0, p, B2Inputs(), true);
   EXPECT_EQ(beyond.cdrain, atBound.cdrain);
   EXPECT_EQ(beyond.qbulk, atBound.qbulk);
   EXPECT_EQ(beyond.gmbs, 0.0);
   EXPECT_NE(atBound.gmbs, 0.0);
-  EXPECT_EQ(ComputeBsim2(12.0, 0.0, 2.0, p, Inputs(), false).cdrain, ComputeBsim2(10.0, 0.0, 2.0, p, Inputs(), false).cdrain);
-  EXPECT_EQ(ComputeBsim2(2.0, 0.0, 11.0, p, Inputs(), false).gm, 0.0);
+  EXPECT_EQ(ComputeBsim2(12.0, 0.0, 2.0, p, B2Inputs(), false).cdrain, ComputeBsim2(10.0, 0.0, 2.0, p, B2Inputs(), false).cdrain);
+  EXPECT_EQ(ComputeBsim2(2.0, 0.0, 11.0, p, B2Inputs(), false).gm, 0.0);
 
-  Bsim2Inputs tableVbb = Inputs();
+  Bsim2Inputs tableVbb = B2Inputs();
   tableVbb.vbsMin = 2.0 * 5.0;
   const Bsim12Output raised = ComputeBsim2(2.0, 0.0, 2.0, p, tableVbb, false);
-  EXPECT_EQ(raised.cdrain, ComputeBsim2(2.0, 10.0, 2.0, p, Inputs(), false).cdrain);
+  EXPECT_EQ(raised.cdrain, ComputeBsim2(2.0, 10.0, 2.0, p, B2Inputs(), false).cdrain);
   EXPECT_EQ(ComputeBsim2(2.0, -3.0, 2.0, p, tableVbb, false).cdrain, raised.cdrain);
-  EXPECT_GT(raised.cdrain, ComputeBsim2(2.0, 0.0, 2.0, p, Inputs(), false).cdrain);
+  EXPECT_GT(raised.cdrain, ComputeBsim2(2.0, 0.0, 2.0, p, B2Inputs(), false).cdrain);
 }
 
 // The terms of the bulk voltage kept between calls give the results computed afresh, to
 // the last bit, along a sequence that returns to earlier bulk voltages and holds one at
 // 2 VBB (whose terms have no slope by vbs, unlike the same value not held).
 TEST(Bsim2Equations, KeptBulkTermsGiveTheResultsComputedAfresh) {
-  const Bsim2SizeParams p = Params();
+  const Bsim2SizeParams p = B2Params();
   Bsim2BulkTerms kept{};
   const struct {
     double vgs, vds, vbs;
   } steps[] = {{2.0, 1.0, 0.0}, {2.1, 1.5, 0.0}, {2.1, 1.5, -1.0}, {0.5, 2.0, -1.0}, {2.0, 1.0, 0.3},
                {2.0, 1.0, -12.0}, {2.0, 1.0, -10.0}, {2.0, 1.0, -10.0}, {3.0, 0.1, 0.0}};
   for (const auto& st : steps) {
-    const Bsim12Output fresh = ComputeBsim2(st.vds, st.vbs, st.vgs, p, Inputs(), true);
-    const Bsim12Output reused = ComputeBsim2(st.vds, st.vbs, st.vgs, p, Inputs(), true, &kept);
+    const Bsim12Output fresh = ComputeBsim2(st.vds, st.vbs, st.vgs, p, B2Inputs(), true);
+    const Bsim12Output reused = ComputeBsim2(st.vds, st.vbs, st.vgs, p, B2Inputs(), true, &kept);
     EXPECT_EQ(reused.cdrain, fresh.cdrain) << st.vbs;
     EXPECT_EQ(reused.gm, fresh.gm) << st.vbs;
     EXPECT_EQ(reused.gds, fresh.gds) << st.vbs;
@@ -266,9 +266,9 @@ TEST(Bsim2Equations, KeptBulkTermsGiveTheResultsComputedAfresh) {
 // Without a subthreshold slope (N0 = 0) the gate drive is vgst itself: below the
 // threshold the channel carries nothing, the current is held at 1e-50 and gds at 1e-20.
 TEST(Bsim2Equations, AnOffDeviceKeepsItsFloors) {
-  Bsim2SizeParams p = Params();
+  Bsim2SizeParams p = B2Params();
   p.n0 = 0.0;
-  const Bsim12Output o = ComputeBsim2(2.0, 0.0, 0.3, p, Inputs(), false);
+  const Bsim12Output o = ComputeBsim2(2.0, 0.0, 0.3, p, B2Inputs(), false);
   EXPECT_EQ(o.cdrain, 1e-50);
   EXPECT_EQ(o.gds, 1e-20);
   EXPECT_EQ(o.gm, 0.0);

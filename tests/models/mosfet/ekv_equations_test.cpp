@@ -48,10 +48,10 @@ EkvMosfet ReferenceDevice() {
   return d;
 }
 
-struct Bias {
+struct EkvBias {
   double vgs, vds, vbs;
 };
-constexpr Bias kBiases[] = {{0.2, 1.0, 0.0},  {0.5, 0.05, 0.0},  {0.7, 1.0, -0.5}, {1.0, 0.1, 0.0}, {1.5, 0.5, 0.0},
+constexpr EkvBias kEkvBiases[] = {{0.2, 1.0, 0.0},  {0.5, 0.05, 0.0},  {0.7, 1.0, -0.5}, {1.0, 0.1, 0.0}, {1.5, 0.5, 0.0},
                             {1.5, 3.0, 0.0},  {2.5, 5.0, 0.0},   {1.2, 2.0, -1.0}, {3.0, 3.0, -2.0}, {0.9, 0.0, 0.0},
                             {-0.5, 1.0, 0.0}, {1.0, 0.7, 0.3}};
 
@@ -61,7 +61,7 @@ TEST(EkvEquations, ConductancesMatchFiniteDifferencesWithin1e5) {
   for (int ekvint : {0, 1}) {
     EkvMosfet d = ReferenceDevice();
     d.p.ekvint = ekvint;
-    for (const Bias& b : kBiases) {
+    for (const EkvBias& b : kEkvBiases) {
       SCOPED_TRACE(testing::Message() << "EKVINT " << ekvint << " at " << b.vgs << " " << b.vds << " " << b.vbs);
       const EkvOutput out = ComputeEkv(b.vds, b.vgs, b.vbs, d, 1.0, false);
       const double h = 1e-6;

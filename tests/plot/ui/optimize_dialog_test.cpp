@@ -9,24 +9,16 @@
 #include "app/ui/optimize_dialog.h"
 #include "core/number_text.h"
 #include "tests/plot/ui/plot_window_fixture.h"
+#include "tests/platform/dialog_controls.h"
 
 namespace qv::test_plot {
 namespace {
 
-void Press(QWidget* dialog, int id) {
+// A click on a control that must be enabled.
+void PressEnabled(QWidget* dialog, int id) {
   QWidget* control = FindControl(dialog, id);
-  ASSERT_TRUE(control) << id;
-  ASSERT_TRUE(control->isEnabled()) << id;
-  QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(6, control->height() / 2));
-}
-
-void Enter(QWidget* dialog, int id, const char* text) {
-  auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, id));
-  ASSERT_TRUE(edit) << id;
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-  emit edit->editingFinished();
+  ASSERT_TRUE(control && control->isEnabled()) << id;
+  test::ClickControl(dialog, id);
 }
 
 std::string Shown(QWidget* dialog, int id) {
@@ -48,23 +40,23 @@ TEST_F(PlotWindowTest, TheOptimizeDialogFindsTheCornerResistorAndApplyIsOneUndoS
     EXPECT_FALSE(FindControl(dialog, 18939)->isEnabled()) << "no That row yet";
     EXPECT_FALSE(FindControl(dialog, 18975)->isEnabled()) << "nothing to apply yet";
     // Leaving the parameter box fills the default range around R1's 5k.
-    Enter(dialog, 18905, "R1");
+    test::EnterIntoControl(dialog, 18905, "R1");
     EXPECT_EQ(Shown(dialog, 18909), "2500");
     EXPECT_EQ(Shown(dialog, 18913), "10000");
-    Enter(dialog, 18909, "100");
-    Enter(dialog, 18913, "10K");
+    test::EnterIntoControl(dialog, 18909, "100");
+    test::EnterIntoControl(dialog, 18913, "10K");
     auto* type = dynamic_cast<QComboBox*>(FindControl(dialog, 18925));
     ASSERT_TRUE(type);
     type->setCurrentIndex(2);
     emit type->activated(2);  // Equates
-    Enter(dialog, 18929, "Y_LEVEL(DB(V(OUT)),1,1,1K)");
-    Enter(dialog, 18964, "-3.0103");
-    Press(dialog, 18939);  // Optimize
+    test::EnterIntoControl(dialog, 18929, "Y_LEVEL(DB(V(OUT)),1,1,1K)");
+    test::EnterIntoControl(dialog, 18964, "-3.0103");
+    PressEnabled(dialog, 18939);  // Optimize
     found = ParseNumber(Shown(dialog, 18921).c_str());  // "1.592K"
     if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
       dialog->grab().save(QString::fromStdString((fs::path(folder) / "optimize-dialog.png").string()));
-    Press(dialog, 18975);  // Apply
-    Press(dialog, 8);      // Close
+    PressEnabled(dialog, 18975);  // Apply
+    PressEnabled(dialog, 8);      // Close
   });
   window->OnIdle();
   ASSERT_TRUE(window->Action(kOptimizeCommand)->isEnabled());

@@ -8,24 +8,10 @@
 #include "app/ui/optimizer_settings_dialog.h"
 #include "sweep/optimizer_block.h"
 #include "tests/plot/ui/plot_window_fixture.h"
+#include "tests/platform/dialog_controls.h"
 
 namespace qv::test_plot {
 namespace {
-
-void Press(QWidget* dialog, int id) {
-  QWidget* control = FindControl(dialog, id);
-  ASSERT_TRUE(control) << id;
-  QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(6, control->height() / 2));
-}
-
-void Enter(QWidget* dialog, int id, const char* text) {
-  auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, id));
-  ASSERT_TRUE(edit) << id;
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-  emit edit->editingFinished();
-}
 
 class OptimizerSettingsTest : public PlotWindowTest {
  protected:
@@ -46,7 +32,7 @@ class OptimizerSettingsTest : public PlotWindowTest {
     test::WhenModalShows([&](QWidget* dialog) {
       shown = true;
       action(dialog);
-      Press(dialog, 8);  // Close
+      test::ClickControl(dialog, 8);  // Close
     });
     window->OnIdle();
     window->Command(kOptimizeCommand);
@@ -59,37 +45,37 @@ TEST_F(OptimizerSettingsTest, SettingsAreKeptOnOkOnlyAndDefaultRestoresThem) {
     test::WhenModalShows([](QWidget* settings) {
       EXPECT_EQ(settings->windowTitle(), "Optimizer Settings");
       EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(settings, kControlOptimizerTolerance))->text(), "1e-4");
-      Enter(settings, kControlOptimizerTolerance, "1e-6");
-      Enter(settings, kControlOptimizerRangeFactor, " 4 ");
+      test::EnterIntoControl(settings, kControlOptimizerTolerance, "1e-6");
+      test::EnterIntoControl(settings, kControlOptimizerRangeFactor, " 4 ");
       if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
         settings->grab().save(QString::fromStdString((fs::path(folder) / "optimizer-settings.png").string()));
-      Press(settings, kIdOk);
+      test::ClickControl(settings, kIdOk);
     });
-    Press(optimize, 18986);
+    test::ClickControl(optimize, 18986);
     EXPECT_EQ(OptimizerSettingsState().tolText, "1e-6");
     EXPECT_DOUBLE_EQ(OptimizerSettingsState().tolerance, 1e-6);
     EXPECT_DOUBLE_EQ(OptimizerSettingsState().rangeFactor, 4.0) << "blanks dropped";
     // Cancel keeps them; Default puts the built-in texts into the boxes.
     test::WhenModalShows([](QWidget* settings) {
-      Enter(settings, kControlOptimizerPercent, "5");
-      Press(settings, kIdCancel);
+      test::EnterIntoControl(settings, kControlOptimizerPercent, "5");
+      test::ClickControl(settings, kIdCancel);
     });
-    Press(optimize, 18986);
+    test::ClickControl(optimize, 18986);
     EXPECT_EQ(OptimizerSettingsState().percentTolText, ".1");
     test::WhenModalShows([](QWidget* settings) {
-      Press(settings, 1348);
+      test::ClickControl(settings, 1348);
       EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(settings, kControlOptimizerTolerance))->text(), "1e-4");
       EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(settings, kControlOptimizerRangeFactor))->text(), "2");
-      Press(settings, kIdOk);
+      test::ClickControl(settings, kIdOk);
     });
-    Press(optimize, 18986);
+    test::ClickControl(optimize, 18986);
     EXPECT_DOUBLE_EQ(OptimizerSettingsState().tolerance, 1e-4);
   });
   // The range factor is what a new Find row's default range uses.
   OptimizerSettingsState().rangeFactorText = "4";
   RecomputeOptimizerSettings();
   WithOptimizeDialog([](QWidget* optimize) {
-    Enter(optimize, 18905, "R1");
+    test::EnterIntoControl(optimize, 18905, "R1");
     EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(optimize, 18909))->text(), "1250");
     EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(optimize, 18913))->text(), "20000");
   });
@@ -99,25 +85,25 @@ TEST_F(OptimizerSettingsTest, TheFormatButtonChangesTheShownDigits) {
   WithOptimizeDialog([this](QWidget* optimize) {
     test::WhenModalShows([](QWidget* format) {
       dynamic_cast<QSpinBox*>(FindControl(format, 5806))->setValue(6);
-      Press(format, kIdOk);
+      test::ClickControl(format, kIdOk);
     });
-    Press(optimize, 18976);
+    test::ClickControl(optimize, 18976);
     EXPECT_EQ(Analysis()->optimizer.format.digits, 6);
   });
 }
 
 TEST_F(OptimizerSettingsTest, UpdatePlotMarksTheEquatesTargetsUntilOneIsEdited) {
   WithOptimizeDialog([this](QWidget* optimize) {
-    Enter(optimize, 18905, "R1");
-    Enter(optimize, 18909, "100");
-    Enter(optimize, 18913, "10K");
+    test::EnterIntoControl(optimize, 18905, "R1");
+    test::EnterIntoControl(optimize, 18909, "100");
+    test::EnterIntoControl(optimize, 18913, "10K");
     auto* type = dynamic_cast<QComboBox*>(FindControl(optimize, 18925));
     type->setCurrentIndex(2);
     emit type->activated(2);  // Equates
-    Enter(optimize, 18929, "Y_LEVEL(DB(V(OUT)),1,1,1K)");
-    Enter(optimize, 18964, "-3.0103");
-    Press(optimize, 1431);   // Update Plot
-    Press(optimize, 18939);  // Optimize
+    test::EnterIntoControl(optimize, 18929, "Y_LEVEL(DB(V(OUT)),1,1,1K)");
+    test::EnterIntoControl(optimize, 18964, "-3.0103");
+    test::ClickControl(optimize, 1431);   // Update Plot
+    test::ClickControl(optimize, 18939);  // Optimize
     CG2DView* view = View();
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->optimizerTargets);
@@ -130,7 +116,7 @@ TEST_F(OptimizerSettingsTest, UpdatePlotMarksTheEquatesTargetsUntilOneIsEdited) 
     const QImage picture = view->Picture();
     EXPECT_GT(ColorPixelsNear(picture, at + QPoint(4, 0), 1, 9) + ColorPixelsNear(picture, at - QPoint(4, 0), 1, 9), 0);
     // Editing the target takes the mark away.
-    Enter(optimize, 18964, "-6");
+    test::EnterIntoControl(optimize, 18964, "-6");
     EXPECT_FALSE(view->optimizerTargets);
   });
 }

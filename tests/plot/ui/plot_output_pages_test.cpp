@@ -12,26 +12,16 @@
 #include "plot/ui/plot_properties_pages.h"
 #include "plot/ui/plot_properties_sheet.h"
 #include "tests/plot/ui/plot_window_fixture.h"
+#include "tests/platform/dialog_controls.h"
+#include "tests/plot/ui/property_sheet_pages.h"
 
 namespace qv::test_plot {
 namespace {
-
-void Click(QWidget* sheet, int id) {
-  auto* button = dynamic_cast<QAbstractButton*>(FindControl(sheet, id));
-  ASSERT_TRUE(button) << id;
-  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
-}
 
 bool HasPage(CG2DPropSheet* sheet, const char* caption) {
   for (int i = 0; i < sheet->PageCount(); ++i)
     if (sheet->Page(i)->Caption() == caption) return true;
   return false;
-}
-
-void ShowPage(CG2DPropSheet* sheet, const char* caption) {
-  for (int i = 0; i < sheet->PageCount(); ++i)
-    if (sheet->Page(i)->Caption() == caption) sheet->SetActivePage(i);
-  QApplication::processEvents();
 }
 
 class OutputPagesTest : public PlotWindowTest {
@@ -60,22 +50,22 @@ TEST_F(OutputPagesTest, TheHeaderKeepsLineBreaksAndTheDelimiterChangesAtOnce) {
   StartAndRun(cmd::kTransient);
   NumericOutputSettings& s = Analysis()->numericOutput[0];
   WithSheet([&](CG2DPropSheet* sheet) {
-    ShowPage(sheet, "Header");
+    test::ShowSheetPage(sheet, "Header");
     auto* left = dynamic_cast<QPlainTextEdit*>(FindControl(sheet, kControlHeaderLeft));
     ASSERT_TRUE(left);
     left->setPlainText("RC filter\nstep response");
-    Click(sheet, kControlDelimiterComma);
+    test::ClickControl(sheet, kControlDelimiterComma);
     EXPECT_EQ(s.delimiter, ',') << "the delimiter changes before OK";
     if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
       sheet->grab().save(QString::fromStdString((fs::path(folder) / "plot-properties-header.png").string()));
-    Click(sheet, kIdOk);
+    test::ClickControl(sheet, kIdOk);
   });
   EXPECT_EQ(s.headerLeft, "RC filter\\nstep response");
   EXPECT_EQ(s.delimiter, ',');
   // Shown again as two lines; an emptied "Other" box is a blank, and Cancel puts the
   // comma back.
   WithSheet([&](CG2DPropSheet* sheet) {
-    ShowPage(sheet, "Header");
+    test::ShowSheetPage(sheet, "Header");
     EXPECT_EQ(dynamic_cast<QPlainTextEdit*>(FindControl(sheet, kControlHeaderLeft))->toPlainText(), "RC filter\nstep response");
     EXPECT_TRUE(dynamic_cast<QRadioButton*>(FindControl(sheet, kControlDelimiterComma))->isChecked());
     auto* other = dynamic_cast<QLineEdit*>(FindControl(sheet, kControlDelimiterText));
@@ -83,7 +73,7 @@ TEST_F(OutputPagesTest, TheHeaderKeepsLineBreaksAndTheDelimiterChangesAtOnce) {
     other->clear();
     EXPECT_TRUE(dynamic_cast<QRadioButton*>(FindControl(sheet, kControlDelimiterOther))->isChecked());
     EXPECT_EQ(s.delimiter, ' ');
-    Click(sheet, kIdCancel);
+    test::ClickControl(sheet, kIdCancel);
   });
   EXPECT_EQ(s.delimiter, ',');
 }
@@ -94,18 +84,18 @@ TEST_F(OutputPagesTest, NumericOutputSwitchesTheOtherBoxesOffButKeepsThem) {
   ASSERT_EQ(s.write, 1);
   ASSERT_EQ(s.writeModels, 1);
   WithSheet([&](CG2DPropSheet* sheet) {
-    ShowPage(sheet, "Numeric Output");
-    Click(sheet, kControlIncludeModels);
+    test::ShowSheetPage(sheet, "Numeric Output");
+    test::ClickControl(sheet, kControlIncludeModels);
     EXPECT_FALSE(FindControl(sheet, kControlIncludeZero)->isEnabled()) << "under the model parameters";
     EXPECT_TRUE(FindControl(sheet, kControlIncludeLimits)->isEnabled());
-    Click(sheet, kControlIncludeModels);
-    Click(sheet, kControlIncludeOutput);
+    test::ClickControl(sheet, kControlIncludeModels);
+    test::ClickControl(sheet, kControlIncludeOutput);
     for (int id : {kControlIncludeModels, kControlIncludeLimits, kControlIncludeValues, kControlIncludeOperatingPoint,
                    kControlIncludeZero, kControlIncludeUndefined}) {
       EXPECT_FALSE(FindControl(sheet, id)->isEnabled()) << id;
       EXPECT_TRUE(dynamic_cast<QCheckBox*>(FindControl(sheet, id))->isChecked()) << id;
     }
-    Click(sheet, kIdOk);
+    test::ClickControl(sheet, kIdOk);
   });
   EXPECT_EQ(s.write, 0);
   EXPECT_EQ(s.writeModels, 1);
@@ -116,7 +106,7 @@ TEST_F(OutputPagesTest, TheFftPageOfAnAcAnalysisStartsAtZero) {
   StartAndRun(cmd::kAc);
   WithSheet([&](CG2DPropSheet* sheet) {
     ASSERT_TRUE(HasPage(sheet, "FFT"));
-    ShowPage(sheet, "FFT");
+    test::ShowSheetPage(sheet, "FFT");
     auto* start = dynamic_cast<QLineEdit*>(FindControl(sheet, kControlFftStart));
     ASSERT_TRUE(start);
     EXPECT_FALSE(start->isEnabled());
@@ -127,7 +117,7 @@ TEST_F(OutputPagesTest, TheFftPageOfAnAcAnalysisStartsAtZero) {
     QTest::keyClicks(end, " 500K ");
     auto* points = dynamic_cast<QComboBox*>(FindControl(sheet, kControlFftPoints));
     points->setCurrentIndex(points->findText("4096"));
-    Click(sheet, kIdOk);
+    test::ClickControl(sheet, kIdOk);
   });
   const FftParameters& fft = Analysis()->kindSettings[1].fft;
   EXPECT_EQ(fft.rangeEnd, "500K") << "blanks dropped";
@@ -141,7 +131,7 @@ TEST_F(OutputPagesTest, ADcSweepHasNoFftPage) {
   WithSheet([&](CG2DPropSheet* sheet) {
     EXPECT_FALSE(HasPage(sheet, "FFT"));
     EXPECT_TRUE(HasPage(sheet, "Header"));
-    Click(sheet, kIdCancel);
+    test::ClickControl(sheet, kIdCancel);
   });
 }
 
@@ -149,15 +139,15 @@ TEST_F(OutputPagesTest, AValueFormatChosenOnTheScalesPageIsUsedAndKept) {
   StartAndRun(cmd::kTransient);
   CG2DDoc& doc = *Analysis();
   WithSheet([&](CG2DPropSheet* sheet) {
-    ShowPage(sheet, "Scales and Formats");
+    test::ShowSheetPage(sheet, "Scales and Formats");
     test::WhenModalShows([](QWidget* dialog) {
-      Click(dialog, 5801);  // Scientific
+      test::ClickControl(dialog, 5801);  // Scientific
       dynamic_cast<QSpinBox*>(FindControl(dialog, 5806))->setValue(5);
-      Click(dialog, kIdOk);
+      test::ClickControl(dialog, kIdOk);
     });
-    Click(sheet, 19785);  // Y value format
+    test::ClickControl(sheet, 19785);  // Y value format
     EXPECT_EQ(dynamic_cast<QLabel*>(FindControl(sheet, 19792))->text().toStdString(), "5 Digit Scientific");
-    Click(sheet, kIdOk);
+    test::ClickControl(sheet, kIdOk);
   });
   const PlotPanel& p = doc.Panel(doc.selectedPanel);
   EXPECT_STREQ(p.formats.valueY.specifier, "5E");
@@ -176,7 +166,7 @@ TEST_F(OutputPagesTest, AutoScaleOnTheScalesPageScalesTheEditedCurveOnly) {
   const double low = doc.Panel(selected).low[kAxisY], high = doc.Panel(selected).high[kAxisY];
   const int mode = doc.Panel(selected).scaleMode[kAxisY];
   WithSheet([&](CG2DPropSheet* sheet) {
-    ShowPage(sheet, "Scales and Formats");
+    test::ShowSheetPage(sheet, "Scales and Formats");
     auto* highEdit = dynamic_cast<QLineEdit*>(FindControl(sheet, 20215));
     ASSERT_TRUE(highEdit);
     highEdit->setFocus();
@@ -184,7 +174,7 @@ TEST_F(OutputPagesTest, AutoScaleOnTheScalesPageScalesTheEditedCurveOnly) {
     QTest::keyClicks(highEdit, "5");
     emit highEdit->editingFinished();
     EXPECT_EQ(sheet->Data().working.panels[static_cast<std::size_t>(selected)].high[kAxisY], 5.0);
-    Click(sheet, 20217);  // Y Auto Scale
+    test::ClickControl(sheet, 20217);  // Y Auto Scale
     // The curve's data scale again, on the page only.
     const PanelProperties& c = sheet->Data().working.panels[static_cast<std::size_t>(selected)];
     EXPECT_EQ(c.high[kAxisY], high);
@@ -192,7 +182,7 @@ TEST_F(OutputPagesTest, AutoScaleOnTheScalesPageScalesTheEditedCurveOnly) {
     EXPECT_EQ(highEdit->text().toDouble(), high);
     EXPECT_EQ(doc.Panel(selected).high[kAxisY], high) << "the document keeps its range until OK";
     EXPECT_EQ(doc.Panel(selected).scaleMode[kAxisY], mode) << "nor does its scaling change";
-    Click(sheet, kIdCancel);
+    test::ClickControl(sheet, kIdCancel);
   });
   EXPECT_EQ(doc.Panel(selected).high[kAxisY], high);
 }

@@ -12,6 +12,8 @@
 #include "plot/ui/plot_properties_sheet.h"
 #include "sweep/user_waveform_file.h"
 #include "tests/plot/ui/plot_window_fixture.h"
+#include "tests/platform/dialog_controls.h"
+#include "tests/plot/ui/property_sheet_pages.h"
 
 namespace qv::test_plot {
 namespace {
@@ -21,27 +23,6 @@ constexpr int kCurveColor = 10;  // a palette colour the curve does not start wi
 int CountColor(const QImage& picture, int colorIndex) {
   return PlotWindowTest::ColorPixelsNear(picture, QPoint(picture.width() / 2, picture.height() / 2),
                                          std::max(picture.width(), picture.height()), colorIndex);
-}
-
-void Click(QWidget* sheet, int id) {
-  auto* button = dynamic_cast<QAbstractButton*>(FindControl(sheet, id));
-  ASSERT_TRUE(button) << id;
-  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
-}
-
-void Type(QWidget* sheet, int id, const char* text) {
-  auto* edit = dynamic_cast<QLineEdit*>(FindControl(sheet, id));
-  ASSERT_TRUE(edit) << id;
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-  emit edit->editingFinished();
-}
-
-void ShowPage(CG2DPropSheet* sheet, const char* caption) {
-  for (int i = 0; i < sheet->PageCount(); ++i)
-    if (sheet->Page(i)->Caption() == caption) sheet->SetActivePage(i);
-  QApplication::processEvents();
 }
 
 void SaveSheetPicture(QWidget* sheet, const char* name) {
@@ -93,22 +74,22 @@ TEST_F(PlotPropertiesTest, ColourRangeAndFontChangeTheDrawingAndAreSavedWithTheC
 
   WithSheet([&](CG2DPropSheet* sheet) {
     EXPECT_EQ(sheet->windowTitle(), "Properties");
-    ShowPage(sheet, "Colors, Fonts, and Lines");
+    test::ShowSheetPage(sheet, "Colors, Fonts, and Lines");
     auto* objects = dynamic_cast<QListWidget*>(FindControl(sheet, 20201));
     ASSERT_TRUE(objects);
     ASSERT_EQ(objects->count(), 13) << "eleven fixed lines, Plot All and the curve";
     EXPECT_EQ(objects->item(12)->text().toUpper(), "V(OUT)");
     objects->setCurrentRow(12);
-    Click(sheet, 19800 + kCurveColor);
+    test::ClickControl(sheet, 19800 + kCurveColor);
     objects->setCurrentRow(0);  // General Text
     auto* size = dynamic_cast<QComboBox*>(FindControl(sheet, 1665));
     ASSERT_TRUE(size && size->isEnabled());
     size->setEditText("20");
     SaveSheetPicture(sheet, "plot-properties-colors.png");
-    ShowPage(sheet, "Scales and Formats");
-    Type(sheet, 20215, "2");  // Y Range High
-    Click(sheet, 20220);      // Save Range Edits
-    Click(sheet, kIdOk);
+    test::ShowSheetPage(sheet, "Scales and Formats");
+    test::EnterIntoControl(sheet, 20215, "2");  // Y Range High
+    test::ClickControl(sheet, 20220);      // Save Range Edits
+    test::ClickControl(sheet, kIdOk);
   });
   // The drawing: the curve in its new colour, below the middle of a 0..2 scale, the texts
   // larger.
@@ -155,12 +136,12 @@ TEST_F(PlotPropertiesTest, CancelAfterApplyPutsTheStartBack) {
   CG2DDoc& doc = *Analysis();
   const int colour = doc.Panel(0).style.lineColor;
   WithSheet([&](CG2DPropSheet* sheet) {
-    ShowPage(sheet, "Colors, Fonts, and Lines");
+    test::ShowSheetPage(sheet, "Colors, Fonts, and Lines");
     dynamic_cast<QListWidget*>(FindControl(sheet, 20201))->setCurrentRow(11);  // Plot All
-    Click(sheet, 19800 + kCurveColor);
-    Click(sheet, kIdApply);
+    test::ClickControl(sheet, 19800 + kCurveColor);
+    test::ClickControl(sheet, kIdApply);
     EXPECT_EQ(doc.Panel(0).style.lineColor, kCurveColor) << "Apply writes at once";
-    Click(sheet, kIdCancel);
+    test::ClickControl(sheet, kIdCancel);
   });
   EXPECT_EQ(doc.Panel(0).style.lineColor, colour);
 }
@@ -170,17 +151,17 @@ TEST_F(PlotPropertiesTest, ACurveSavedFromTheSaveCurvesPageReadsBackAsTheCurve) 
   CG2DDoc& doc = *Analysis();
   const fs::path file = home.path() / "curves.usr";
   WithSheet([&](CG2DPropSheet* sheet) {
-    ShowPage(sheet, "Save Curves");
+    test::ShowSheetPage(sheet, "Save Curves");
     auto* curves = dynamic_cast<QListWidget*>(FindControl(sheet, 15701));
     ASSERT_TRUE(curves && curves->count() == 1);
     EXPECT_FALSE(FindControl(sheet, 15702)->isEnabled()) << "nothing ticked";
     curves->item(0)->setCheckState(Qt::Checked);
     EXPECT_TRUE(FindControl(sheet, 15702)->isEnabled());
-    Type(sheet, 15705, "rc out  ");
-    Type(sheet, 15707, file.string().c_str());
+    test::EnterIntoControl(sheet, 15705, "rc out  ");
+    test::EnterIntoControl(sheet, 15707, file.string().c_str());
     SaveSheetPicture(sheet, "plot-properties-save-curves.png");
-    Click(sheet, 15702);
-    Click(sheet, kIdOk);
+    test::ClickControl(sheet, 15702);
+    test::ClickControl(sheet, kIdOk);
   });
   const std::string written = (home.path() / "curves.USR").string();
   ASSERT_TRUE(fs::exists(written) || fs::exists(file));
