@@ -13,6 +13,7 @@
 #include "app/schematic_style_preferences.h"
 #include "app/settings_file.h"
 #include "app/ui/color_font_page.h"
+#include "app/ui/scales_formats_page.h"
 #include "app/ui/tool_bar_pages.h"
 #include "core/state_registry.h"
 #include "editor/circuit_properties.h"
@@ -25,9 +26,12 @@ PointValue g_defaultsPosition{-1, -1};
 int g_lastOuterTab = 0;
 int g_lastSchematicTab = 0;
 int g_lastTextTab = 0;
+// The inner tabs of the plot kinds' tabs (2D, 3D, performance, FFT).
+int g_lastPlotTabs[4] = {0, 0, 0, 0};
 const bool g_registered = RegisterStateReset([] {
   g_defaultsPosition = PointValue{-1, -1};
   g_lastOuterTab = g_lastSchematicTab = g_lastTextTab = 0;
+  for (int& tab : g_lastPlotTabs) tab = 0;
 });
 
 // A tab of the outer sheet: an empty page that makes its own sheet of pages when it is
@@ -133,6 +137,13 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
                                 inner.AddPage(TextColourPage(edited));
                                 inner.AddPage(DefaultToolBarPage(kWindowKindTextBar));
                               }));
+  const std::pair<const char*, int> plotTabs[4] = {
+      {"Analysis Plots", 5}, {"3D Plots", 7}, {"Performance Plots", 12}, {"FFT", 13}};
+  for (int i = 0; i < 4; ++i) {
+    const int kind = plotTabs[i].second;
+    AddPage(new DefaultsTabPage(plotTabs[i].first, &g_lastPlotTabs[i],
+                                [kind](CPropertySheet2& inner) { inner.AddPage(NewScalesAndFormatsDefaultsPage(kind)); }));
+  }
 }
 
 void CPreferencesDefaultSheet::OnInitDialog() {
@@ -147,6 +158,8 @@ void CPreferencesDefaultSheet::OKAllPages() {
   SchematicStyleDefaults() = edited;
   DefaultUserGrid() = userGrid;
   StoreSchematicDefaultsInPreferences();
+  // New plot windows take the plot kinds' defaults from here on.
+  PublishPreferences();
 }
 
 void RunDefaultPropertiesSheet(QWidget* parent) {

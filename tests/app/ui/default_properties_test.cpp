@@ -10,6 +10,8 @@
 #include "app/text_styles.h"
 #include "app/ui/color_font_page.h"
 #include "app/ui/default_properties_sheet.h"
+#include "app/ui/scales_formats_page.h"
+#include "plot/plot_window_hooks.h"
 #include "editor/circuit_properties.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/spice_text_view.h"
@@ -204,6 +206,50 @@ TEST_F(DefaultPropertiesTest, LookingAtRowsChangesNoFont) {
       },
       kIdOk);
   EXPECT_EQ(SchematicStyleDefaults(), SchematicStyles{});
+}
+
+TEST_F(DefaultPropertiesTest, PlotScalesTakeGridCountsFrom2To100AndReachNewPlotWindows) {
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CPropertySheet2* inner = ShowDefaultsTab(sheet, "Analysis Plots");
+        ASSERT_TRUE(inner);
+        CPropertyPage2* page = inner->Page(0);
+        FindControlAs<QLineEdit>(page, kStaticGridsX)->setText("7");
+        FindControlAs<QLineEdit>(page, kStaticGridsY)->setText("101");
+        FindControlAs<QCheckBox>(page, kKeepXScalesSame)->click();
+        DefaultsScreenshot(sheet, "default-properties-analysis-plots");
+      },
+      kIdOk);
+  EXPECT_EQ(Preferences().plot2D.xGrids, 7);
+  EXPECT_EQ(Preferences().plot2D.yGrids, 5) << "101 is refused";
+  EXPECT_EQ(Preferences().plot2D.keepXScalesSame, 1);
+  EXPECT_EQ(PlotDefaults().flags.xDivisions, 7);
+  EXPECT_NE(ReadFile(App().settingsPath).find("Keep X Scales The Same=True"), std::string::npos);
+}
+
+TEST_F(DefaultPropertiesTest, EachPlotKindHasItsRowsAndDefaultResetsOnlyItsOwnRecord) {
+  Preferences().fftWindow.xGrids = 9;
+  Preferences().plot2D.xGrids = 9;
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CPropertyPage2* threeD = ShowDefaultsTab(sheet, "3D Plots")->Page(0);
+        EXPECT_TRUE(FindControl(threeD, kScaleFormatButtons[2])) << "a Z row";
+        EXPECT_FALSE(FindControl(threeD, kStaticGridsX));
+        DefaultsScreenshot(sheet, "default-properties-3d-plots");
+        CPropertyPage2* performance = ShowDefaultsTab(sheet, "Performance Plots")->Page(0);
+        EXPECT_FALSE(FindControl(performance, kScaleFormatButtons[6]));
+        EXPECT_FALSE(FindControl(performance, kScaleFormatButtons[7]));
+        EXPECT_FALSE(FindControl(performance, kSlopeCalculation));
+        EXPECT_FALSE(FindControl(performance, kScaleFormatButtons[2]));
+        CPropertyPage2* fft = ShowDefaultsTab(sheet, "FFT")->Page(0);
+        EXPECT_EQ(FindControlAs<QLineEdit>(fft, kStaticGridsX)->text(), "9");
+        FindControlAs<QPushButton>(fft, kCommandLoadDefaults)->click();
+        EXPECT_EQ(FindControlAs<QLineEdit>(fft, kStaticGridsX)->text(), "5");
+        DefaultsScreenshot(sheet, "default-properties-fft");
+      },
+      kIdOk);
+  EXPECT_EQ(Preferences().fftWindow.xGrids, 5);
+  EXPECT_EQ(Preferences().plot2D.xGrids, 9);
 }
 
 }  // namespace

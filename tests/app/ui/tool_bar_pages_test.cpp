@@ -103,7 +103,9 @@ TEST_F(ToolBarPagesTest, AButtonHiddenOnTheMainToolBarPageLeavesTheBarAndIsSaved
   const ToolButtonRow& row = ToolButtonTable()[static_cast<std::size_t>(FindToolButton(command))];
   QToolBar* bar = window->MainToolBars()[static_cast<std::size_t>(kGroupFile)];
   for (QAction* button : bar->actions()) {
-    if (button->objectName() == row.name) EXPECT_FALSE(button->isVisible());
+    if (button->objectName() == row.name) {
+      EXPECT_FALSE(button->isVisible());
+    }
   }
   EXPECT_NE(ReadFile(App().settingsPath).find(std::string(row.name) + "=Off"), std::string::npos);
 }
@@ -224,7 +226,9 @@ TEST_F(ToolBarPagesTest, TheSchematicDefaultBarTakesItsButtonsAndSideAndIsSaved)
       kIdOk);
   EXPECT_EQ(bar->position, 2);
   for (const ButtonEntry& entry : bar->entries) {
-    if (entry.command == hidden) EXPECT_FALSE(entry.visible);
+    if (entry.command == hidden) {
+      EXPECT_FALSE(entry.visible);
+    }
   }
   const std::string saved = ReadFile(App().settingsPath);
   const std::size_t section = saved.find("[Cir Default ToolBar]");
@@ -240,7 +244,9 @@ TEST_F(ToolBarPagesTest, TheSchematicDefaultBarTakesItsButtonsAndSideAndIsSaved)
         const std::vector<ButtonEntry> defaults = DefaultWindowButtons(1, App().screenWidth > 0 ? App().screenWidth : 1024, position);
         for (const ButtonEntry& entry : bars->Working()) {
           for (const ButtonEntry& d : defaults) {
-            if (d.command == entry.command && d.command) EXPECT_EQ(entry.visible, d.visible);
+            if (d.command == entry.command && d.command) {
+              EXPECT_EQ(entry.visible, d.visible);
+            }
           }
         }
       },
@@ -260,7 +266,8 @@ TEST_F(ToolBarPagesTest, TheGroupLastChosenWithOkIsWhereTheNextPageOpens) {
   // The SPICE text bar has fewer groups: its page opens on the first.
   RunOnBarPage(
       kDefaultPropertiesCommand, "SPICE Files/Tool Bar",
-      [](CPropertySheet2*, CPropertyPage2* page) {
+      [](CPropertySheet2* sheet, CPropertyPage2* page) {
+        BarScreenshot(sheet, "default-properties-spice-files-tool-bar");
         auto* bars = dynamic_cast<CToolBarPage*>(page);
         ASSERT_LT(bars->Groups()->count(), 6);
         EXPECT_EQ(bars->Groups()->currentRow(), 0);
