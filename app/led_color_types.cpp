@@ -59,6 +59,23 @@ void GetLedTypeTexts(const CircuitElement* part, std::string& name, std::string&
   ParseLedType(GetAttributeValue(part, "COLOR"), name, onVoltage, onCurrent);
 }
 
+int FindOrAddLedColorType(const CircuitElement* part) {
+  std::string name, onVoltage, onCurrent;
+  GetLedTypeTexts(part, name, onVoltage, onCurrent);
+  const LedColorType wanted = MakeLedColorType(name, onVoltage, onCurrent, GetLedColorType(part));
+  std::vector<LedColorType>& types = LedColorTypes();
+  for (std::size_t i = 0; i < types.size(); ++i)
+    if (types[i] == wanted) return static_cast<int>(i);
+  types.push_back(wanted);
+  return static_cast<int>(types.size()) - 1;
+}
+
+void ApplyLedColorType(CircuitModel& document, CircuitElement& part, const LedColorType& type) {
+  if (!FindAttribute(&part, "COLOR")) return;
+  SetAttributeValue(document, part, "COLOR", LedTypeText(type));
+  if (FindAttribute(&part, "COLOR_INDEX")) SetAttributeValue(document, part, "COLOR_INDEX", std::to_string(type.colorIndex));
+}
+
 MessageId AnalogLedTypesSection(SettingsFile& file) {
   std::vector<LedColorType>& types = LedColorTypes();
   if (file.Writing()) {

@@ -13,6 +13,7 @@
 namespace qv {
 
 class SettingsFile;
+class CircuitModel;
 struct CircuitElement;
 
 struct LedColorType {
@@ -33,6 +34,14 @@ void ResetLedColorTypes();
 // The part's "COLOR_INDEX" as a number, 9 when it is empty.
 int GetLedColorType(const CircuitElement* part);
 void GetLedTypeTexts(const CircuitElement* part, std::string& name, std::string& onVoltage, std::string& onCurrent);
+
+// The entry the LED Color dialog opens on: the first whose texts (case counts) and colour
+// equal what the part's "COLOR" and "COLOR_INDEX" give once made an entry (commas removed,
+// empty texts defaulted), or that entry appended. Its index.
+int FindOrAddLedColorType(const CircuitElement* part);
+// The dialog's OK: a part with a "COLOR" attribute takes the entry's three texts, and its
+// "COLOR_INDEX" (when it has one) the entry's colour.
+void ApplyLedColorType(CircuitModel& document, CircuitElement& part, const LedColorType& type);
 
 // "Type_%d=name,VOn,IOn,colour" per entry; reading replaces the list (the defaults when
 // the section gives no entry).

@@ -8,6 +8,7 @@
 #include "app/analysis_preference_colours.h"
 #include "app/app_state.h"
 #include "core/font_records.h"
+#include "app/schematic_style_preferences.h"
 #include "app/settings_file.h"
 #include "circuit/circuit_settings.h"
 #include "editor/editor_settings.h"
@@ -230,18 +231,24 @@ void Restore3DFormats() {
   g_preferences.plot3D.slopeUnit = 0;
 }
 
-void RestoreDisplayStyleColors(int first, int last) {
-  PreferenceState& p = g_preferences;
+FontSpec DefaultDisplayStyle(int index) {
   const FontDefaults& fonts = Fonts();
-  for (int i = first; i <= last && i < kDisplayStyleCount; ++i) {
-    FontSpec& f = p.displayStyles[static_cast<std::size_t>(i)];
-    SetDefaultFont(f);
-    if (kDisplayStyleColors[i] >= 0) f.colour = static_cast<std::uint8_t>(kDisplayStyleColors[i]);
-    if (i == 13 || i == 47) f.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace("Courier New"));
-    if (i == 8 || i == 21 || i == 22) f.height = static_cast<std::int16_t>(PointSizeToFontHeight(fonts.defaultPoints * 3 / 4));
-    if (i == 12 || i == 15) f.height = static_cast<std::int16_t>(PointSizeToFontHeight(fonts.defaultPoints * 7 / 8));
-    if (i == 9) f.height = static_cast<std::int16_t>(fonts.defaultHeight * 2 / 3);
-  }
+  FontSpec f;
+  SetDefaultFont(f);
+  if (index < 0 || index >= kDisplayStyleCount) return f;
+  if (kDisplayStyleColors[index] >= 0) f.colour = static_cast<std::uint8_t>(kDisplayStyleColors[index]);
+  if (index == 13 || index == 47) f.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace("Courier New"));
+  if (index == 8 || index == 21 || index == 22)
+    f.height = static_cast<std::int16_t>(PointSizeToFontHeight(fonts.defaultPoints * 3 / 4));
+  if (index == 12 || index == 15)
+    f.height = static_cast<std::int16_t>(PointSizeToFontHeight(fonts.defaultPoints * 7 / 8));
+  if (index == 9) f.height = static_cast<std::int16_t>(fonts.defaultHeight * 2 / 3);
+  return f;
+}
+
+void RestoreDisplayStyleColors(int first, int last) {
+  for (int i = first; i <= last && i < kDisplayStyleCount; ++i)
+    g_preferences.displayStyles[static_cast<std::size_t>(i)] = DefaultDisplayStyle(i);
 }
 
 void RestorePreferenceDefaults() {
@@ -314,6 +321,7 @@ void PublishPreferences() {
   editor.opampPowerWarning = &g_preferences.opampPowerWarning;
   editor.formulaFormat = p.formulaFormat;
   PublishDefaultCurveStyles();
+  TakeSchematicDefaultsFromPreferences();
   // New analysis kinds of the 2D windows start from the plot preferences.
   const PlotWindowPreferences& w = p.plot2D;
   PlotWindowDefaults& d = PlotDefaults();

@@ -110,6 +110,8 @@ void RestorePlotWindowColors(PlotWindowPreferences& window);
 void Restore2DPlotDefaults();
 void Restore3DFormats();
 void RestoreDisplayStyleColors(int first, int last);
+// What RestoreDisplayStyleColors gives the entry.
+FontSpec DefaultDisplayStyle(int index);
 
 // The bit word of older settings files (sound, warnings, snap ...), overriding the keys.
 void ApplyOperationalOptionsWord(int word);

@@ -27,9 +27,10 @@ void ColorClass::SetColour(int index) {
   else if (wideColour) *wideColour = index;
 }
 
-std::vector<ColorClass> SchematicColorClasses(CCirDoc& document) {
+std::vector<ColorClass> SchematicColorClasses(CCirDoc& document) { return SchematicColorClasses(document.styles); }
+
+std::vector<ColorClass> SchematicColorClasses(SchematicStyles& s) {
   (void)g_registered;
-  SchematicStyles& s = document.styles;
   std::vector<ColorClass> rows = {
       Font("Text Area", 19157, kClassHasColor | kClassHasFont | kClassTextPageFont, s.textPageFont),
       ColorClass{"Text Area Background", 19156, kClassHasColor, nullptr, nullptr, &s.textBackgroundColor},

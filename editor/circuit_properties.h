@@ -27,6 +27,8 @@ struct ColorClass {
 
 // The classes of a schematic document, in list order.
 std::vector<ColorClass> SchematicColorClasses(CCirDoc& document);
+// The same classes over a set of styles (the defaults new schematics take).
+std::vector<ColorClass> SchematicColorClasses(SchematicStyles& styles);
 // The classes of a SPICE text document ("Text", "Text Background").
 std::vector<ColorClass> TextColorClasses(CCTDoc& document);
 

@@ -262,6 +262,12 @@ void CPropertySheet2::Help() {
 }
 
 void CPropertySheet2::keyPressEvent(QKeyEvent* event) {
+  // Inside a page of another sheet, Escape and Return close the sheet around it.
+  const int key = event->key();
+  if (embedded && (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    event->ignore();
+    return;
+  }
   if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) Help();
   else if (event->key() == Qt::Key_Escape) CancelAllPages();  // command 8 of the sheet's table
   else QDialog::keyPressEvent(event);

@@ -193,6 +193,12 @@ void LeaveDynamicMode() {
   RepaintSchematics();
 }
 
+void RerunDynamicSchematics() {
+  if (DynamicMode().mode < 0) return;
+  for (CCirDoc* document : OpenSchematics()) RerunDynamicAnalysis(*document);
+  RepaintSchematics();
+}
+
 bool DynamicModeOn(int command) {
   return DynamicMode().mode == (command == kDynamicAcCommand ? 4 : 5);
 }

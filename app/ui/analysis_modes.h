@@ -23,6 +23,8 @@ void DynamicModeCommand(int command);
 void LeaveDynamicMode();
 // Repaints the schematic of a circuit after its run labels changed.
 void RepaintValueLabels(CCTDoc& circuit);
+// Settings changed while a dynamic mode is on: every open schematic is run again.
+void RerunDynamicSchematics();
 // Whether the mode of the command is on (the menu item is checked).
 bool DynamicModeOn(int command);
 // The analysis ends: probe mode ends with it.

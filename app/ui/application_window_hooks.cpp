@@ -6,6 +6,7 @@
 #include "app/ui/analysis_modes.h"
 #include "app/ui/show_all_paths_dialog.h"
 #include "app/ui/attribute_plot_window.h"
+#include "app/ui/led_color_dialog.h"
 #include "app/ui/value_label_dragging.h"
 #include "circuit/cir_doc.h"
 #include "circuit/protected_circuit_file.h"
@@ -47,6 +48,7 @@ void InstallApplicationWindowHooks(bool install) {
   InstallAnalysisModeHooks(install);
   InstallShowAllPathsHooks(install);
   InstallAttributePlotWindow(install);
+  InstallLedColorDialog(install);
   InstallValueLabelDragging(install);
 }
 

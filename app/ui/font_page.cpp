@@ -66,7 +66,7 @@ CFontPage::CFontPage(int templateId, std::string caption, bool effects)
   for (const char* s : kStyles) style_->addItem(s);
   size_ = new QComboBox(fontBox_);
   size_->setEditable(true);
-  for (int s : kSizes) size_->addItem(QString::number(s));
+  FillSizes();
   faceLabel->setBuddy(face_);
   styleLabel->setBuddy(style_);
   sizeLabel->setBuddy(size_);
@@ -175,6 +175,15 @@ void CFontPage::SetPreviewColor(int colorIndex) {
 void CFontPage::FontChanged() {
   sample_->update();
   SetModified();
+  FontEdited();
+}
+
+void CFontPage::FillSizes() {
+  const QSignalBlocker block(size_);
+  const QString current = size_->currentText();
+  size_->clear();
+  for (int s : kSizes) size_->addItem(QString::number(s));
+  size_->setCurrentText(current);
 }
 
 bool RunFontDialog(QWidget* parent, FontSpec& spec) {

@@ -35,9 +35,12 @@ class CFontPage : public CPropertyPage2 {
  protected:
   // The page's controls go into this column, above the page's own ones.
   QWidget* FontBox() const { return fontBox_; }
+  // The user changed a font control (not when the page loads a font).
+  virtual void FontEdited() {}
+  // The size list: the usual point sizes.
+  void FillSizes();
 
  private:
-  void FillSizes();
   void ShowSpec();
   void FontChanged();
 

@@ -14,6 +14,7 @@
 #include "app/global_settings.h"
 #include "app/global_settings_edit.h"
 #include "app/settings_file.h"
+#include "app/ui/analysis_modes.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
 
@@ -107,6 +108,7 @@ class CGlobalSettingsDlg : public CDialog2 {
       else if (auto* edit = dynamic_cast<QLineEdit*>(control)) texts[static_cast<std::size_t>(row)] = edit->text().trimmed().toStdString();
     }
     AcceptGlobalSettings(texts, gear_->isChecked());
+    RerunDynamicSchematics();
     SaveSettings();
     CDialog2::OnOK();
   }

@@ -6,6 +6,7 @@
 #include "netlist/ui/limits_editor_dialog.h"
 #include "netlist/ui/refresh_models_dialog.h"
 #include "app/ui/global_settings_dialog.h"
+#include "app/ui/default_properties_sheet.h"
 #include "app/ui/preferences_sheet.h"
 #include "app/run_value_labels.h"
 #include "app/run_warnings.h"
@@ -666,6 +667,7 @@ void MainWindow::Command(int id) {
     case kCleanupCommand: RunCleanupDialog(frame_); break;
     case kPreferencesCommand: RunPreferencesSheet(frame_, [this] { SetMenuBitmaps(); }); break;
     case kGlobalSettingsCommand: RunGlobalSettingsDialog(frame_); break;
+    case kDefaultPropertiesCommand: RunDefaultPropertiesSheet(frame_); break;
     case 16071: case 17176: case 17179: case 5400: case 18700: case 16070: RunAnalysisWindowCommand(id); break;
     case 18100: RunSteppingCommand(frame_); break;
     case 17155: RunMonteCarloOptionsCommand(frame_); break;

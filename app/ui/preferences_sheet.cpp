@@ -4,6 +4,7 @@
 #include "app/preferences.h"
 #include "app/settings_file.h"
 #include "app/ui/document_window_operations.h"
+#include "app/ui/tool_bar_pages.h"
 #include "platform/main_frame.h"
 
 namespace qv {
@@ -27,8 +28,11 @@ CPreferencesSheet::CPreferencesSheet(QWidget* parent)
   AddPage(NewPrefPalettePage());
   AddPage(NewPrefFormatPage());
   AddPage(NewPrefStatusBarPage());
+  AddPage(new CMainToolBarPage);
+  AddPage(new CComponentPalettesPage);
   AddPage(NewPrefSavePage());
   AddPage(NewPrefWarningPage());
+  AddPage(NewPrefStylePage());
 }
 
 void CPreferencesSheet::OnInitDialog() {

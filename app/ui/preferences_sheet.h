@@ -34,5 +34,6 @@ CPropertyPage2* NewPrefFormatPage();
 CPropertyPage2* NewPrefStatusBarPage();
 CPropertyPage2* NewPrefSavePage();
 CPropertyPage2* NewPrefWarningPage();
+CPropertyPage2* NewPrefStylePage();
 
 }  // namespace qv

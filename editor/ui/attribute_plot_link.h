@@ -13,6 +13,9 @@ struct AttributePlotLink {
   std::function<void(CAttributeDlg& dialog, bool open)> plot;
   // The dialog closes: its plot window and the plot's hidden schematic go with it.
   std::function<void(CAttributeDlg& dialog)> closing;
+  // The "LED Color" button of a part with a "COLOR" attribute: the application's LED colour
+  // types edit the dialog's copy of the part; true when they gave it a type.
+  std::function<bool(CAttributeDlg& dialog)> ledColor;
 };
 AttributePlotLink& AttributePlotLinkOf();
 

@@ -128,6 +128,15 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
   curveRow->addWidget(curves_, 1);
   curveRow->addWidget(plot_);
   connect(plot_, &QPushButton::clicked, this, [this] { PlotCurve(true); });
+  ledColor_ = new QPushButton("LED Color", this);
+  ledColor_->setObjectName("LedColor");
+  ledColor_->setAutoDefault(false);
+  curveRow->addWidget(ledColor_);
+  connect(ledColor_, &QPushButton::clicked, this, [this] {
+    if (!AttributePlotLinkOf().ledColor || !AttributePlotLinkOf().ledColor(*this)) return;
+    FillList();
+    ShowSelected();
+  });
   connect(curves_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
     if (!filling_) PlotCurve(false);
   });
@@ -326,6 +335,7 @@ void CAttributeDlg::LoadPart() {
   filling_ = false;
   models_->setVisible(edit_.HasModel());
   newModel_->setVisible(edit_.HasModel());
+  ledColor_->setVisible(AttributePlotLinkOf().ledColor && FindAttribute(&copy, "COLOR"));
   listedModelType_ = -2;
   source_->setVisible(edit_.HasModel());
   pages_->setVisible(edit_.IsSource());

@@ -71,6 +71,7 @@ class CAttributeDlg : public QDialog {
   SourceWaveformPages* pages_ = nullptr;
   QComboBox* curves_ = nullptr;
   QPushButton* plot_ = nullptr;
+  QPushButton* ledColor_ = nullptr;
   QPushButton *saveSettings_ = nullptr, *defaultSettings_ = nullptr;
   std::vector<ListedModel> listedModels_;
   int listedModelType_ = -2;

@@ -158,6 +158,26 @@ TEST_F(AppDataTest, LedTypesOfParts) {
   EXPECT_EQ(on, "3.4");
 }
 
+TEST_F(AppDataTest, LedEntryOfAPartIsFoundOrAddedOnceAndGivenBack) {
+  CTxtDoc doc;
+  CircuitElement* part = doc.NewElement();
+  // No "COLOR": an entry of empty name with the default on voltage and current, added once.
+  const int added = FindOrAddLedColorType(part);
+  EXPECT_EQ(added, 4);
+  EXPECT_EQ(LedColorTypes()[4], (LedColorType{"", "2", ".015", 9}));
+  EXPECT_EQ(FindOrAddLedColorType(part), added);
+  // Giving a type to a part without "COLOR" changes nothing.
+  ApplyLedColorType(doc.circuit, *part, LedColorTypes()[2]);
+  EXPECT_EQ(FindAttribute(part, "COLOR"), nullptr);
+  SetAttributeValue(doc.circuit, *part, "COLOR", std::string_view("Yellow,2.0,0.015"));
+  EXPECT_EQ(FindOrAddLedColorType(part), 5) << "the colour index differs (9, not 11)";
+  SetAttributeValue(doc.circuit, *part, "COLOR_INDEX", std::string_view("11"));
+  EXPECT_EQ(FindOrAddLedColorType(part), 0);
+  ApplyLedColorType(doc.circuit, *part, LedColorTypes()[2]);
+  EXPECT_EQ(GetAttributeValue(part, "COLOR"), "Blue,3.4,0.012");
+  EXPECT_EQ(GetLedColorType(part), 12);
+}
+
 TEST_F(AppDataTest, TextStyleMatching) {
   const FontSpec normal = TextStyleList()[0].font;
   EXPECT_EQ(FindMatchingTextStyle(normal), 1);

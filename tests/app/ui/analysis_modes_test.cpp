@@ -9,6 +9,7 @@
 #include "app/run_entry.h"
 #include "app/ui/analysis_modes.h"
 #include "app/ui/document_views.h"
+#include "app/ui/global_settings_dialog.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
@@ -243,6 +244,29 @@ TEST_F(AnalysisModesTest, DynamicDcShowsTheOperatingPointAndFollowsEdits) {
   window->Command(kDynamicDcCommand);
   EXPECT_FALSE(DynamicModeOn(kDynamicDcCommand));
   EXPECT_EQ(DynamicLabelsOf(doc), nullptr);
+}
+
+// Global Settings taken with OK run the schematics of a dynamic mode again.
+TEST_F(AnalysisModesTest, GlobalSettingsTakenInDynamicDcRunTheSchematicAgain) {
+  CCirView* view = OpenExample("Definition=Capacitor", "Definition=Resistor");
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  CircuitElement* r1 = Part(*view, "R1");
+  CircuitElement* c1 = Part(*view, "C1");
+  ASSERT_TRUE(r1 && c1);
+  SetAttributeValue(doc.circuit, *c1, kAttrValue, "3K");
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  ASSERT_NE(LabelAt(doc, kOutWire), nullptr);
+  EXPECT_EQ(LabelAt(doc, kOutWire)->text, DynamicValueText(0.75, "V"));
+  // A value changed without an edit's notification: only a new run shows it.
+  SetAttributeValue(doc.circuit, *r1, kAttrValue, "3K");
+  doc.circuit.renumberNeeded = true;
+  WhenModalShows([](QWidget* dialog) { FindControlAs<QPushButton>(dialog, kIdOk)->click(); });
+  window->Command(kGlobalSettingsCommand);
+  ASSERT_NE(LabelAt(doc, kOutWire), nullptr);
+  EXPECT_EQ(LabelAt(doc, kOutWire)->text, DynamicValueText(0.5, "V"));
+  window->Command(kDynamicDcCommand);
 }
 
 TEST_F(AnalysisModesTest, DynamicModesSwitchAndAnotherAnalysisLeavesThem) {

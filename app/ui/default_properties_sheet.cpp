@@ -1,0 +1,175 @@
+#include "app/ui/default_properties_sheet.h"
+
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "analysis/ui/limits_window.h"
+#include "app/preferences.h"
+#include "app/schematic_style_preferences.h"
+#include "app/settings_file.h"
+#include "app/ui/color_font_page.h"
+#include "app/ui/scales_formats_page.h"
+#include "app/ui/tool_bar_pages.h"
+#include "core/state_registry.h"
+#include "editor/circuit_properties.h"
+#include "platform/control_ids.h"
+
+namespace qv {
+namespace {
+
+PointValue g_defaultsPosition{-1, -1};
+int g_lastOuterTab = 0;
+int g_lastSchematicTab = 0;
+int g_lastTextTab = 0;
+// The inner tabs of the plot kinds' tabs (2D, 3D, performance, FFT).
+int g_lastPlotTabs[4] = {0, 0, 0, 0};
+const bool g_registered = RegisterStateReset([] {
+  g_defaultsPosition = PointValue{-1, -1};
+  g_lastOuterTab = g_lastSchematicTab = g_lastTextTab = 0;
+  for (int& tab : g_lastPlotTabs) tab = 0;
+});
+
+// A tab of the outer sheet: an empty page that makes its own sheet of pages when it is
+// first shown; OK and Cancel reach the inner pages through the base page.
+class DefaultsTabPage : public CPropertyPage2 {
+ public:
+  DefaultsTabPage(std::string caption, int* lastTab, std::function<void(CPropertySheet2&)> addPages)
+      : CPropertyPage2(17227, std::move(caption)), lastTab_(lastTab), addPages_(std::move(addPages)) {
+    new QVBoxLayout(this);
+  }
+  void OnInitDialog() override {
+    CPropertyPage2::OnInitDialog();
+    auto* inner = new CPropertySheet2(Caption(), nullptr, nullptr, lastTab_);
+    addPages_(*inner);
+    for (int i = 0; i < inner->PageCount(); ++i) inner->Page(i)->isDefaultsPage = 1;
+    inner->CreateInPage(this);
+    layout()->addWidget(inner);
+    if (*lastTab_ > 0 && *lastTab_ < inner->PageCount()) inner->SetActivePage(*lastTab_);
+  }
+
+ private:
+  int* lastTab_;
+  std::function<void(CPropertySheet2&)> addPages_;
+};
+
+// The schematic view defaults: the bold grid interval ("User Grids", 1 to 500).
+class DefaultViewPage : public CPropertyPage2 {
+ public:
+  explicit DefaultViewPage(int& grid) : CPropertyPage2(17228, "View"), grid_(grid) {
+    auto* column = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("User Grids", this));
+    edit_ = new QLineEdit(this);
+    edit_->setValidator(new QIntValidator(-9999, 9999, edit_));
+    edit_->setMaximumWidth(80);
+    SetControlId(edit_, kDefaultUserGridEdit);
+    row->addWidget(edit_);
+    row->addStretch();
+    column->addLayout(row);
+    column->addStretch();
+    connect(edit_, &QLineEdit::textEdited, this, [this] { SetModified(); });
+  }
+  void OnInitDialog() override {
+    CPropertyPage2::OnInitDialog();
+    found_ = grid_;
+    edit_->setText(QString::number(grid_));
+  }
+  void OnOK() override {
+    grid_ = ClampUserGrid(edit_->text().toInt());
+    edit_->setText(QString::number(grid_));
+  }
+  void OnCancel() override { grid_ = found_; }
+
+ private:
+  int& grid_;
+  int found_ = 0;
+  QLineEdit* edit_ = nullptr;
+};
+
+std::vector<ColorFontRow> RowsOf(const std::vector<ColorClass>& classes) {
+  std::vector<ColorFontRow> rows;
+  for (const ColorClass& c : classes) rows.push_back(ColorFontRow{c.name, c.font, c.colour, c.wideColour});
+  return rows;
+}
+
+CPropertyPage2* SchematicColourPage(SchematicStyles& styles) {
+  auto* page = new CColorFontPage(17220, "Color/Font");
+  page->RebuildRows(RowsOf(SchematicColorClasses(styles)), 0);
+  return page;
+}
+
+CPropertyPage2* TextColourPage(SchematicStyles& styles) {
+  auto* page = new CColorFontPage(17220, "Color/Font");
+  page->RebuildRows({ColorFontRow{"Text", &styles.textPageFont},
+                     ColorFontRow{"Comment", nullptr, nullptr, &styles.commentColor},
+                     ColorFontRow{"Text Background", nullptr, nullptr, &styles.textBackgroundColor}},
+                    0);
+  return page;
+}
+
+// The "Tool Bar" page of a window kind: the bar new windows of the kind take.
+constexpr int kWindowKindSchematicBar = 1, kWindowKindTextBar = 2;
+CPropertyPage2* DefaultToolBarPage(int kind) {
+  auto* page = new CWindowToolBarPage;
+  page->SetDefaultsKind(kind, "Tool Bar");
+  return page;
+}
+
+}  // namespace
+
+CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
+    : CPropertySheet2("Default Properties For New Circuits", &g_defaultsPosition, parent, &g_lastOuterTab),
+      edited(SchematicStyleDefaults()),
+      userGrid(DefaultUserGrid()) {
+  (void)g_registered;
+  AddPage(new DefaultsTabPage("Schematics", &g_lastSchematicTab, [this](CPropertySheet2& inner) {
+    inner.AddPage(SchematicColourPage(edited));
+    inner.AddPage(new DefaultViewPage(userGrid));
+    inner.AddPage(DefaultToolBarPage(kWindowKindSchematicBar));
+  }));
+  AddPage(new DefaultsTabPage("SPICE Files", &g_lastTextTab,
+                              [this](CPropertySheet2& inner) {
+                                inner.AddPage(TextColourPage(edited));
+                                inner.AddPage(DefaultToolBarPage(kWindowKindTextBar));
+                              }));
+  const std::pair<const char*, int> plotTabs[4] = {
+      {"Analysis Plots", 5}, {"3D Plots", 7}, {"Performance Plots", 12}, {"FFT", 13}};
+  for (int i = 0; i < 4; ++i) {
+    const int kind = plotTabs[i].second;
+    AddPage(new DefaultsTabPage(plotTabs[i].first, &g_lastPlotTabs[i],
+                                [kind](CPropertySheet2& inner) { inner.AddPage(NewScalesAndFormatsDefaultsPage(kind)); }));
+  }
+}
+
+void CPreferencesDefaultSheet::OnInitDialog() {
+  CPropertySheet2::OnInitDialog();
+  if (QPushButton* apply = Button(kIdApply)) apply->hide();
+  if (Preferences().statusBar) PromptBar().AttachToSheet(this);
+}
+
+void CPreferencesDefaultSheet::OKAllPages() {
+  CPropertySheet2::OKAllPages();
+  if (result() != kIdOk) return;
+  SchematicStyleDefaults() = edited;
+  DefaultUserGrid() = userGrid;
+  StoreSchematicDefaultsInPreferences();
+  // New plot windows take the plot kinds' defaults from here on.
+  PublishPreferences();
+}
+
+void RunDefaultPropertiesSheet(QWidget* parent) {
+  CloseLimitsWindow();
+  {
+    CPreferencesDefaultSheet sheet(parent);
+    g_lastOuterTab = g_lastOuterTab >= 0 && g_lastOuterTab < sheet.PageCount() ? g_lastOuterTab : 0;
+    sheet.DoModal();
+  }
+  SaveSettings();
+}
+
+}  // namespace qv

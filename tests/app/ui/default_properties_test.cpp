@@ -1,0 +1,256 @@
+// Options > Default Properties For New Circuits reached through the main window's command:
+// a colour or text style chosen for schematics or SPICE texts is what the next new
+// document takes and draws with, it is saved and read back with the settings, Cancel
+// leaves the settings file as it was, and the sheet reopens on the tabs last used.
+#include <QComboBox>
+#include <QTabWidget>
+
+#include "app/schematic_style_preferences.h"
+#include "app/settings_file.h"
+#include "app/text_styles.h"
+#include "app/ui/color_font_page.h"
+#include "app/ui/default_properties_sheet.h"
+#include "app/ui/scales_formats_page.h"
+#include "plot/plot_window_hooks.h"
+#include "editor/circuit_properties.h"
+#include "editor/ui/schematic_area.h"
+#include "editor/ui/spice_text_view.h"
+#include "platform/color_chooser.h"
+#include "platform/color_table.h"
+#include "platform/property_sheet.h"
+#include "tests/app/ui/main_window_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+class DefaultPropertiesTest : public MainWindowTest {
+ protected:
+  void RunDefaultsSheet(const std::function<void(CPropertySheet2*)>& action, int button) {
+    WhenModalShows([&](QWidget* dialog) {
+      auto* sheet = dynamic_cast<CPropertySheet2*>(dialog);
+      ASSERT_TRUE(sheet);
+      action(sheet);
+      sheet->Button(button)->click();
+    });
+    window->Command(kDefaultPropertiesCommand);
+  }
+  // The inner sheet of an outer tab, shown.
+  static CPropertySheet2* ShowDefaultsTab(CPropertySheet2* sheet, const char* caption) {
+    for (int i = 0; i < sheet->PageCount(); ++i)
+      if (sheet->Page(i)->Caption() == caption) {
+        sheet->SetActivePage(i);
+        QApplication::processEvents();
+        return sheet->Page(i)->embeddedSheet;
+      }
+    ADD_FAILURE() << "no tab " << caption;
+    return nullptr;
+  }
+  static CColorFontPage* ColourPageOf(CPropertySheet2* inner) {
+    inner->SetActivePage(0);
+    QApplication::processEvents();
+    return dynamic_cast<CColorFontPage*>(inner->Page(0));
+  }
+  static void SelectDefaultsRow(CColorFontPage* page, const char* name) {
+    for (int i = 0; i < page->RowCount(); ++i)
+      if (page->Row(i).name == name) {
+        page->ObjectList()->setCurrentRow(i);
+        return;
+      }
+    ADD_FAILURE() << "no row " << name;
+  }
+  static void ChooseStyle(CColorFontPage* page, const char* name) {
+    const int item = page->StyleCombo()->findText(name);
+    ASSERT_GT(item, 0) << name;
+    page->StyleCombo()->setCurrentIndex(item);
+    emit page->StyleCombo()->activated(item);
+  }
+  static void DefaultsScreenshot(QWidget* window, const char* name) {
+    if (const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !folder.isEmpty())
+      window->grab().save(folder + "/" + name + ".png");
+  }
+  CDoc* NewDocument(int choice) {
+    WhenModalShows([choice](QWidget* dialog) {
+      QTest::mouseClick(dialog->findChild<QWidget*>(QString("icon%1").arg(choice)), Qt::LeftButton);
+      FindControlAs<QPushButton>(dialog, 1)->click();
+    });
+    window->Command(cmd::kFileNew);
+    return GetTopDocument();
+  }
+  // How many pixels of the widget are drawn in the colour.
+  static int PixelsOf(QWidget* widget, int colour) {
+    const QImage image = widget->grab().toImage();
+    const QColor wanted = ColorTable::Get().Color(colour);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == wanted;
+    return count;
+  }
+};
+
+TEST_F(DefaultPropertiesTest, AColourChosenIsWhatTheNextNewSchematicTakesAndDrawsAndItIsSaved) {
+  EXPECT_TRUE(Enabled(kDefaultPropertiesCommand));
+  CCirView* before = SchematicViewOf(NewDocument(11401));
+  ASSERT_TRUE(before);
+  const int yellowBefore = PixelsOf(before->Area(), 11);
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        EXPECT_EQ(sheet->windowTitle(), "Default Properties For New Circuits");
+        EXPECT_FALSE(sheet->Button(kIdApply) && sheet->Button(kIdApply)->isVisible());
+        CColorFontPage* page = ColourPageOf(ShowDefaultsTab(sheet, "Schematics"));
+        ASSERT_TRUE(page);
+        SelectDefaultsRow(page, "Component");
+        page->Colours()->Swatch(13)->click();
+        SelectDefaultsRow(page, "Schematic Background");
+        page->Colours()->Swatch(11)->click();
+        DefaultsScreenshot(sheet, "default-properties-schematics-edited");
+      },
+      kIdOk);
+  EXPECT_EQ(SchematicStyleDefaults().componentColor, 13);
+  EXPECT_EQ(SchematicStyleDefaults().backgroundColor, 11);
+  // The next new schematic takes them and is drawn on the new background.
+  CCirView* after = SchematicViewOf(NewDocument(11401));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(dynamic_cast<CCirDoc*>(GetTopDocument())->styles.componentColor, 13);
+  QApplication::processEvents();
+  EXPECT_GT(PixelsOf(after->Area(), 11), yellowBefore + 1000);
+  // Saved, and read back over the defaults of a new start.
+  const std::string saved = ReadFile(App().settingsPath);
+  EXPECT_NE(saved.find("\nComponent=Height="), std::string::npos) << saved;
+  SchematicStyleDefaults() = SchematicStyles{};
+  LoadSettings();
+  EXPECT_EQ(SchematicStyleDefaults().componentColor, 13);
+  EXPECT_EQ(SchematicStyleDefaults().backgroundColor, 11);
+  EXPECT_EQ(SchematicStyleDefaults().wireColor, SchematicStyles{}.wireColor) << "untouched defaults stay";
+}
+
+TEST_F(DefaultPropertiesTest, ATextStyleChosenForSpiceTextsChangesWhatTheyDraw) {
+  CDoc* plain = NewDocument(11402);
+  ASSERT_TRUE(plain && TextViewOf(plain));
+  SetViewText(plain, "HELLO WORLD HELLO WORLD\r\n");
+  QApplication::processEvents();
+  EXPECT_EQ(PixelsOf(TextViewOf(plain), 12), 0);
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CColorFontPage* page = ColourPageOf(ShowDefaultsTab(sheet, "SPICE Files"));
+        ASSERT_TRUE(page);
+        SelectDefaultsRow(page, "Text");
+        ChooseStyle(page, "Blue Courier");
+        EXPECT_EQ(page->StyleCombo()->currentText(), "Blue Courier");
+        DefaultsScreenshot(sheet, "default-properties-spice-files");
+      },
+      kIdOk);
+  const TextStyle& blue = TextStyleList()[6];
+  EXPECT_EQ(SchematicStyleDefaults().textPageFont, blue.font);
+  CDoc* styled = NewDocument(11402);
+  ASSERT_TRUE(styled && TextViewOf(styled));
+  SetViewText(styled, "HELLO WORLD HELLO WORLD\r\n");
+  QApplication::processEvents();
+  EXPECT_GT(PixelsOf(TextViewOf(styled), 12), 20) << "the text is drawn in the style's blue";
+}
+
+TEST_F(DefaultPropertiesTest, CancelLeavesTheSettingsFileByteIdenticalAndTheDefaultsAsTheyWere) {
+  ASSERT_EQ(SaveSettings(), kMsgOk);
+  const std::string before = ReadFile(App().settingsPath);
+  const int gridBefore = DefaultUserGrid();
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CColorFontPage* page = ColourPageOf(ShowDefaultsTab(sheet, "Schematics"));
+        ASSERT_TRUE(page);
+        SelectDefaultsRow(page, "Wire");
+        page->Colours()->Swatch(5)->click();
+        SelectDefaultsRow(page, "Node Number");
+        ChooseStyle(page, "Hot");
+        CPropertySheet2* inner = ShowDefaultsTab(sheet, "Schematics");
+        inner->SetActivePage(1);
+        QApplication::processEvents();
+        FindControlAs<QLineEdit>(inner->Page(1), kDefaultUserGridEdit)->setText("44");
+        ColourPageOf(ShowDefaultsTab(sheet, "SPICE Files"))->Colours()->Swatch(3)->click();
+      },
+      kIdCancel);
+  EXPECT_EQ(ReadFile(App().settingsPath), before);
+  EXPECT_EQ(SchematicStyleDefaults(), SchematicStyles{});
+  EXPECT_EQ(DefaultUserGrid(), gridBefore);
+}
+
+TEST_F(DefaultPropertiesTest, TheGridIsBoundedSavedAndTheSheetReopensOnTheTabsLastUsed) {
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CPropertySheet2* inner = ShowDefaultsTab(sheet, "Schematics");
+        inner->SetActivePage(1);
+        QApplication::processEvents();
+        DefaultsScreenshot(sheet, "default-properties-schematics-view");
+        FindControlAs<QLineEdit>(inner->Page(1), kDefaultUserGridEdit)->setText("900");
+      },
+      kIdOk);
+  EXPECT_EQ(DefaultUserGrid(), 500);
+  EXPECT_NE(ReadFile(App().settingsPath).find("CIR GridUser=500"), std::string::npos);
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        EXPECT_EQ(sheet->ActiveIndex(), 0);
+        ASSERT_TRUE(sheet->Page(0)->embeddedSheet);
+        EXPECT_EQ(sheet->Page(0)->embeddedSheet->ActiveIndex(), 1);
+        ShowDefaultsTab(sheet, "SPICE Files");
+      },
+      kIdCancel);
+  RunDefaultsSheet([](CPropertySheet2* sheet) { EXPECT_EQ(sheet->ActivePage()->Caption(), "SPICE Files"); }, kIdCancel);
+}
+
+TEST_F(DefaultPropertiesTest, LookingAtRowsChangesNoFont) {
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CColorFontPage* page = ColourPageOf(ShowDefaultsTab(sheet, "Schematics"));
+        ASSERT_TRUE(page);
+        for (int i = 0; i < page->RowCount(); ++i) page->ObjectList()->setCurrentRow(i);
+        page->ObjectList()->setCurrentRow(0);
+        DefaultsScreenshot(sheet, "default-properties-schematics");
+      },
+      kIdOk);
+  EXPECT_EQ(SchematicStyleDefaults(), SchematicStyles{});
+}
+
+TEST_F(DefaultPropertiesTest, PlotScalesTakeGridCountsFrom2To100AndReachNewPlotWindows) {
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CPropertySheet2* inner = ShowDefaultsTab(sheet, "Analysis Plots");
+        ASSERT_TRUE(inner);
+        CPropertyPage2* page = inner->Page(0);
+        FindControlAs<QLineEdit>(page, kStaticGridsX)->setText("7");
+        FindControlAs<QLineEdit>(page, kStaticGridsY)->setText("101");
+        FindControlAs<QCheckBox>(page, kKeepXScalesSame)->click();
+        DefaultsScreenshot(sheet, "default-properties-analysis-plots");
+      },
+      kIdOk);
+  EXPECT_EQ(Preferences().plot2D.xGrids, 7);
+  EXPECT_EQ(Preferences().plot2D.yGrids, 5) << "101 is refused";
+  EXPECT_EQ(Preferences().plot2D.keepXScalesSame, 1);
+  EXPECT_EQ(PlotDefaults().flags.xDivisions, 7);
+  EXPECT_NE(ReadFile(App().settingsPath).find("Keep X Scales The Same=True"), std::string::npos);
+}
+
+TEST_F(DefaultPropertiesTest, EachPlotKindHasItsRowsAndDefaultResetsOnlyItsOwnRecord) {
+  Preferences().fftWindow.xGrids = 9;
+  Preferences().plot2D.xGrids = 9;
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CPropertyPage2* threeD = ShowDefaultsTab(sheet, "3D Plots")->Page(0);
+        EXPECT_TRUE(FindControl(threeD, kScaleFormatButtons[2])) << "a Z row";
+        EXPECT_FALSE(FindControl(threeD, kStaticGridsX));
+        DefaultsScreenshot(sheet, "default-properties-3d-plots");
+        CPropertyPage2* performance = ShowDefaultsTab(sheet, "Performance Plots")->Page(0);
+        EXPECT_FALSE(FindControl(performance, kScaleFormatButtons[6]));
+        EXPECT_FALSE(FindControl(performance, kScaleFormatButtons[7]));
+        EXPECT_FALSE(FindControl(performance, kSlopeCalculation));
+        EXPECT_FALSE(FindControl(performance, kScaleFormatButtons[2]));
+        CPropertyPage2* fft = ShowDefaultsTab(sheet, "FFT")->Page(0);
+        EXPECT_EQ(FindControlAs<QLineEdit>(fft, kStaticGridsX)->text(), "9");
+        FindControlAs<QPushButton>(fft, kCommandLoadDefaults)->click();
+        EXPECT_EQ(FindControlAs<QLineEdit>(fft, kStaticGridsX)->text(), "5");
+        DefaultsScreenshot(sheet, "default-properties-fft");
+      },
+      kIdOk);
+  EXPECT_EQ(Preferences().fftWindow.xGrids, 5);
+  EXPECT_EQ(Preferences().plot2D.xGrids, 9);
+}
+
+}  // namespace
+}  // namespace qv::test_ui

@@ -1,0 +1,279 @@
+// The tool bar pages: Main Tool Bar and Component Palettes in Options > Preferences, the
+// Tool Bar page of the schematic tab in Options > Default Properties. What OK commits
+// reaches the bars and the settings file; Cancel after Apply puts back what the page
+// found; a component button naming no component keeps the sheet open.
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QToolBar>
+
+#include "app/component_buttons.h"
+#include "app/settings_file.h"
+#include "app/tool_buttons.h"
+#include "app/ui/default_properties_sheet.h"
+#include "app/ui/preferences_sheet.h"
+#include "app/ui/tool_bar_pages.h"
+#include "platform/property_sheet.h"
+#include "tests/app/ui/main_window_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+class ToolBarPagesTest : public MainWindowTest {
+ protected:
+  // The window starts with the shipped component library, whose components the component
+  // buttons' names must find.
+  void SetUp() override {
+    ResetAllState();
+    InstallEngine();
+    ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    window = MainWindow::Instance();
+    Preferences().quitWarning = 0;
+  }
+  // Runs the sheet of the command on the page of that caption (inner tabs named by
+  // "outer/inner"), then closes it with the button (none: the action closes it).
+  void RunOnBarPage(int command, const std::string& caption, const std::function<void(CPropertySheet2*, CPropertyPage2*)>& action,
+                    int button) {
+    WhenModalShows([&](QWidget* dialog) {
+      auto* sheet = dynamic_cast<CPropertySheet2*>(dialog);
+      ASSERT_TRUE(sheet);
+      CPropertySheet2* holder = sheet;
+      std::string name = caption;
+      if (const std::size_t slash = caption.find('/'); slash != std::string::npos) {
+        holder = BarPageOf(sheet, caption.substr(0, slash))->embeddedSheet;
+        name = caption.substr(slash + 1);
+      }
+      ASSERT_TRUE(holder);
+      CPropertyPage2* page = BarPageOf(holder, name);
+      ASSERT_TRUE(page);
+      action(sheet, page);
+      if (button) sheet->Button(button)->click();
+    });
+    window->Command(command);
+  }
+  static CPropertyPage2* BarPageOf(CPropertySheet2* sheet, const std::string& caption) {
+    for (int i = 0; i < sheet->PageCount(); ++i)
+      if (sheet->Page(i)->Caption() == caption) {
+        sheet->SetActivePage(i);
+        QApplication::processEvents();
+        return sheet->Page(i);
+      }
+    return nullptr;
+  }
+  static void ChooseBarGroup(CToolBarPage* page, const char* name) {
+    const auto items = page->Groups()->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << name;
+    page->Groups()->setCurrentItem(items[0]);
+  }
+  static const ButtonEntry& SelectedWorking(CToolBarPage* page) {
+    return page->Working()[static_cast<std::size_t>(page->Buttons()->currentItem()->data(Qt::UserRole).toInt())];
+  }
+  static void ClickBarControl(QWidget* page, int id) { FindControlAs<QAbstractButton>(page, id)->click(); }
+  static void BarScreenshot(QWidget* window, const char* name) {
+    if (const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !folder.isEmpty())
+      window->grab().save(folder + "/" + name + ".png");
+  }
+};
+
+TEST_F(ToolBarPagesTest, AButtonHiddenOnTheMainToolBarPageLeavesTheBarAndIsSaved) {
+  int command = 0;
+  RunOnBarPage(
+      kPreferencesCommand, "Main Tool Bar",
+      [&](CPropertySheet2* sheet, CPropertyPage2* page) {
+        auto* bars = dynamic_cast<CToolBarPage*>(page);
+        ASSERT_TRUE(bars);
+        ChooseBarGroup(bars, "File");
+        ASSERT_GT(bars->Buttons()->count(), 1);
+        bars->Buttons()->setCurrentRow(1);
+        command = SelectedWorking(bars).command;
+        EXPECT_TRUE(SelectedWorking(bars).visible);
+        ClickBarControl(page, kToolBarShowButton);
+        EXPECT_FALSE(SelectedWorking(bars).visible);
+        EXPECT_EQ(bars->Buttons()->item(1)->checkState(), Qt::Unchecked);
+        BarScreenshot(sheet, "preferences-main-tool-bar");
+      },
+      kIdOk);
+  bool found = false;
+  for (const ButtonEntry& entry : MainButtonList())
+    if (entry.command == command) {
+      found = true;
+      EXPECT_FALSE(entry.visible);
+    }
+  EXPECT_TRUE(found);
+  const ToolButtonRow& row = ToolButtonTable()[static_cast<std::size_t>(FindToolButton(command))];
+  QToolBar* bar = window->MainToolBars()[static_cast<std::size_t>(kGroupFile)];
+  for (QAction* button : bar->actions()) {
+    if (button->objectName() == row.name) {
+      EXPECT_FALSE(button->isVisible());
+    }
+  }
+  EXPECT_NE(ReadFile(App().settingsPath).find(std::string(row.name) + "=Off"), std::string::npos);
+}
+
+TEST_F(ToolBarPagesTest, AllOnLeavesUnnamedComponentButtonsHiddenAndCancelAfterApplyPutsBack) {
+  const std::vector<ButtonEntry> before = MainButtonList();
+  RunOnBarPage(
+      kPreferencesCommand, "Main Tool Bar",
+      [](CPropertySheet2* sheet, CPropertyPage2* page) {
+        auto* bars = dynamic_cast<CToolBarPage*>(page);
+        ClickBarControl(page, kToolBarAllOff);
+        for (const ButtonEntry& entry : bars->Working()) EXPECT_FALSE(entry.visible);
+        ClickBarControl(page, kToolBarAllOn);
+        for (const ButtonEntry& entry : bars->Working()) {
+          const int index = entry.command - kFirstComponentButton;
+          const bool unnamed = entry.source == kGroupComponent && ComponentButtons().names[static_cast<std::size_t>(index)].empty();
+          EXPECT_EQ(entry.visible, !unnamed) << entry.command;
+        }
+        ClickBarControl(page, kToolBarAllOff);
+        sheet->Button(kIdApply)->click();
+        for (const ButtonEntry& entry : MainButtonList()) EXPECT_FALSE(entry.visible);
+      },
+      kIdCancel);
+  ASSERT_EQ(MainButtonList().size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(MainButtonList()[i].visible, before[i].visible);
+}
+
+TEST_F(ToolBarPagesTest, TheGlyphEditorPaintsADragWithTheFirstPixelsState) {
+  const ComponentGlyph original = ComponentButtons().glyphs[0];
+  RunOnBarPage(
+      kPreferencesCommand, "Main Tool Bar",
+      [&](CPropertySheet2*, CPropertyPage2* page) {
+        auto* bars = dynamic_cast<CMainToolBarPage*>(page);
+        ChooseBarGroup(bars, "Component");
+        bars->Buttons()->setCurrentRow(0);
+        QWidget* editor = FindControl(page, kToolBarGlyphEditor);
+        ASSERT_TRUE(editor && editor->isVisible());
+        const double cell = (editor->width() - 4) / 23.0;
+        auto at = [&](int column, int row) {
+          return QPoint(2 + static_cast<int>((column + 3.5) * cell), 2 + static_cast<int>((row + 3.5) * (editor->height() - 4) / 22.0));
+        };
+        // A border cell changes nothing.
+        QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        EXPECT_EQ(bars->WorkingGlyphs()[0], original);
+        // Press on pixel (0, 14), drag over (1, 14) and (2, 14): all three take its new state.
+        const bool first = !(original[14] & 1);
+        QTest::mousePress(editor, Qt::LeftButton, Qt::NoModifier, at(0, 14));
+        for (int column : {1, 2}) {
+          QMouseEvent move(QEvent::MouseMove, at(column, 14), editor->mapToGlobal(at(column, 14)), Qt::NoButton, Qt::LeftButton,
+                           Qt::NoModifier);
+          QCoreApplication::sendEvent(editor, &move);
+        }
+        QTest::mouseRelease(editor, Qt::LeftButton, Qt::NoModifier, at(2, 14));
+        for (int column = 0; column < 3; ++column) EXPECT_EQ((bars->WorkingGlyphs()[0][14] >> column & 1) != 0, first) << column;
+        BarScreenshot(page->window(), "preferences-main-tool-bar-component");
+      },
+      kIdOk);
+  EXPECT_NE(ComponentButtons().glyphs[0], original);
+}
+
+TEST_F(ToolBarPagesTest, AComponentButtonNamingNoComponentKeepsTheSheetOpen) {
+  const std::string name = ComponentButtons().names[0];
+  BoxAnswerer answer(1);
+  RunOnBarPage(
+      kPreferencesCommand, "Main Tool Bar",
+      [&](CPropertySheet2* sheet, CPropertyPage2* page) {
+        auto* bars = dynamic_cast<CMainToolBarPage*>(page);
+        ChooseBarGroup(bars, "Component");
+        bars->Buttons()->setCurrentRow(0);
+        auto* edit = FindControlAs<QLineEdit>(page, kToolBarComponentName);
+        edit->setText("No Such Part");
+        emit edit->editingFinished();
+        sheet->Button(kIdOk)->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open";
+        EXPECT_EQ(answer.count, 1);
+        EXPECT_EQ(sheet->ActivePage(), page);
+        EXPECT_EQ(SelectedWorking(bars).command, kFirstComponentButton);
+      },
+      kIdCancel);
+  EXPECT_EQ(ComponentButtons().names[0], name);
+}
+
+TEST_F(ToolBarPagesTest, PaletteNamesAndShowBoxesAreTakenAnEmptyNameKeepsTheOld) {
+  const std::string second = ComponentButtons().paletteNames[1];
+  RunOnBarPage(
+      kPreferencesCommand, "Component Palettes",
+      [](CPropertySheet2* sheet, CPropertyPage2* page) {
+        FindControlAs<QLineEdit>(page, kPaletteNameFirst)->setText("Mine");
+        FindControlAs<QLineEdit>(page, kPaletteNameFirst + 1)->setText("");
+        // A palette without components cannot be shown.
+        EXPECT_FALSE(FindControl(page, kPaletteShowFirst + 8)->isEnabled());
+        BarScreenshot(sheet, "preferences-component-palettes");
+      },
+      kIdOk);
+  EXPECT_EQ(ComponentButtons().paletteNames[0], "Mine");
+  EXPECT_EQ(ComponentButtons().paletteNames[1], second);
+  EXPECT_EQ(window->ComponentPalettes()[0]->windowTitle(), "Mine");
+}
+
+TEST_F(ToolBarPagesTest, TheSchematicDefaultBarTakesItsButtonsAndSideAndIsSaved) {
+  WindowBarDefault* bar = DefaultWindowBar(1);
+  ASSERT_TRUE(bar);
+  int hidden = 0;
+  RunOnBarPage(
+      kDefaultPropertiesCommand, "Schematics/Tool Bar",
+      [&](CPropertySheet2* sheet, CPropertyPage2* page) {
+        auto* bars = dynamic_cast<CToolBarPage*>(page);
+        ASSERT_TRUE(bars);
+        ASSERT_GT(bars->Groups()->count(), 0);
+        bars->Buttons()->setCurrentRow(0);
+        hidden = SelectedWorking(bars).command;
+        if (!SelectedWorking(bars).visible) ClickBarControl(page, kToolBarShowButton);
+        ClickBarControl(page, kToolBarShowButton);
+        ClickBarControl(page, kToolBarRight);
+        BarScreenshot(sheet, "default-properties-schematics-tool-bar");
+      },
+      kIdOk);
+  EXPECT_EQ(bar->position, 2);
+  for (const ButtonEntry& entry : bar->entries) {
+    if (entry.command == hidden) {
+      EXPECT_FALSE(entry.visible);
+    }
+  }
+  const std::string saved = ReadFile(App().settingsPath);
+  const std::size_t section = saved.find("[Cir Default ToolBar]");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_NE(saved.find("Pos=Right", section), std::string::npos);
+  // "&Default" gives the kind's default buttons back.
+  RunOnBarPage(
+      kDefaultPropertiesCommand, "Schematics/Tool Bar",
+      [&](CPropertySheet2*, CPropertyPage2* page) {
+        ClickBarControl(page, kToolBarDefault);
+        auto* bars = dynamic_cast<CToolBarPage*>(page);
+        int position = 0;
+        const std::vector<ButtonEntry> defaults = DefaultWindowButtons(1, App().screenWidth > 0 ? App().screenWidth : 1024, position);
+        for (const ButtonEntry& entry : bars->Working()) {
+          for (const ButtonEntry& d : defaults) {
+            if (d.command == entry.command && d.command) {
+              EXPECT_EQ(entry.visible, d.visible);
+            }
+          }
+        }
+      },
+      kIdOk);
+}
+
+TEST_F(ToolBarPagesTest, TheGroupLastChosenWithOkIsWhereTheNextPageOpens) {
+  RunOnBarPage(
+      kPreferencesCommand, "Main Tool Bar",
+      [](CPropertySheet2*, CPropertyPage2* page) { dynamic_cast<CToolBarPage*>(page)->Groups()->setCurrentRow(5); },
+      kIdOk);
+  EXPECT_EQ(RememberedToolBarGroup(), 5);
+  RunOnBarPage(
+      kPreferencesCommand, "Main Tool Bar",
+      [](CPropertySheet2*, CPropertyPage2* page) { EXPECT_EQ(dynamic_cast<CToolBarPage*>(page)->Groups()->currentRow(), 5); },
+      kIdCancel);
+  // The SPICE text bar has fewer groups: its page opens on the first.
+  RunOnBarPage(
+      kDefaultPropertiesCommand, "SPICE Files/Tool Bar",
+      [](CPropertySheet2* sheet, CPropertyPage2* page) {
+        BarScreenshot(sheet, "default-properties-spice-files-tool-bar");
+        auto* bars = dynamic_cast<CToolBarPage*>(page);
+        ASSERT_LT(bars->Groups()->count(), 6);
+        EXPECT_EQ(bars->Groups()->currentRow(), 0);
+      },
+      kIdCancel);
+}
+
+}  // namespace
+}  // namespace qv::test_ui
