@@ -75,6 +75,42 @@ TEST(DigitalImportProgram, ImportedStatesDriveTheNode) {
   for (const Expected& e : expected) EXPECT_EQ(ImportedStatesAt(rows, e.t), e.states) << e.t << "\n" << run.output;
 }
 
+// The program's own numeric output read back: a stimulus drives an inverter and the run's
+// printed states are imported by a second circuit whose inverter input has no other
+// driver. The second run prints the first one's rows again, X and Z included.
+TEST(DigitalImportProgram, PrintedStatesReadBackDriveTheSameRows) {
+  TempHome home;
+  const std::string model = ".MODEL INV_DLY UGATE (TPLHTY=3NS TPHLTY=3NS)\n"
+                            "U1 INV $G_DPWR $G_DGND IN OUT INV_DLY IO_STD\n.TRAN 1NS 100NS\n";
+  const ProgramRun source = RunProgramOnText(
+      home.path(), "source.ckt",
+      "Stimulus through an inverter\n" + model +
+          "U0 STIM(1,1) $G_DPWR $G_DGND IN IO_STD 0NS 0 10NS 1 25NS 0 40NS X 45NS 1 60NS Z 70NS 0\n"
+          ".PRINT TRAN D(IN) D(OUT)\n.END\n",
+      "/T");
+  ASSERT_EQ(source.exitStatus, 0) << source.messages;
+  std::filesystem::path written;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+    if (entry.path().filename() == "source.TNO") written = entry.path();
+  ASSERT_FALSE(written.empty());
+  const ProgramRun again = RunProgramOnText(
+      home.path(), "again.ckt",
+      "The same inverter driven by the printed states\n" + model + ".PRINT TRAN IMPORT(" + written.string() +
+          ",D(IN)) D(OUT)\n.END\n",
+      "/T");
+  ASSERT_EQ(again.exitStatus, 0) << again.messages;
+  const auto expected = ImportedStateRows(source.output, 2), rows = ImportedStateRows(again.output, 2);
+  ASSERT_EQ(expected.size(), 101u) << source.output;
+  ASSERT_EQ(rows.size(), expected.size()) << again.output;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].time, expected[i].time);
+    EXPECT_EQ(rows[i].states, expected[i].states) << "row " << i << "\n" << again.output;
+  }
+  // The stimulus's X and Z went through the file.
+  EXPECT_EQ(ImportedStatesAt(rows, 42e-9)[0], 'X');
+  EXPECT_EQ(ImportedStatesAt(rows, 65e-9)[0], 'Z');
+}
+
 TEST(DigitalImportProgram, BadImportsEndTheRunWithTheirMessage) {
   const std::string circuit = ReadFileText(TestDataDir() / "digital_import" / "inverter.ckt");
   struct Case {
