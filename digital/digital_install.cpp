@@ -8,6 +8,7 @@
 #include "digital/digital_store.h"
 #include "digital/digital_warnings.h"
 #include "digital/event_processing.h"
+#include "digital/imported_states.h"
 #include "digital/interface_bridges.h"
 #include "digital/statement_primitives.h"
 #include "digital/stimulus.h"
@@ -98,6 +99,7 @@ void InstallDigitalSimulator() {
   table.rejectPoint = RejectDigitalPoint;
   table.endRun = EndRun;
   RegisterBreakpointRoutine(BreakpointSource::DigitalStimuli, ScheduleDigitalStimuli);
+  RegisterBreakpointRoutine(BreakpointSource::ImportedCurves, ScheduleImportedDigitalCurves);
   InstallInterfaceBridges();
 }
 

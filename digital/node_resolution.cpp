@@ -8,6 +8,7 @@
 #include "digital/digital_records.h"
 #include "digital/digital_state.h"
 #include "digital/digital_store.h"
+#include "digital/imported_states.h"
 #include "solver/solver_state.h"
 
 namespace qv {
@@ -90,7 +91,10 @@ MessageId ResolveNodeState(int n, int low, int high, int p, int& value, int tick
     }
   }
   int result;
-  if (d.driverCounts[n] <= 1) {
+  if (p == kImportedDriver) {
+    // An imported curve's state stands as it is, whatever drives the node besides.
+    result = value;
+  } else if (d.driverCounts[n] <= 1) {
     int strength = 0;
     if (known) strength = IsLowLevel(LevelOf(slot < 0 ? 0 : d.outputDriveValues[slot])) ? low : high;
     result = MakeState(LevelOf(value), strength);

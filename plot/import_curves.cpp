@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/paths.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
+#include "plot/digital_imports.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
 #include "sweep/stepping_cases.h"
@@ -21,6 +23,24 @@ std::string Printed(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
+}
+
+// An import file named without a folder: along the data path, else beside the circuit's
+// own file; with its letters' case as the file system has them (expressions are upper-cased).
+std::string ResolveImportPath(const std::string& name, const std::string& circuitPath) {
+  namespace fs = std::filesystem;
+  std::string path = name;
+  if (!fs::path(name).is_absolute()) {
+    std::error_code error;
+    if (ResolveFilePath(path, kPathData) != kMsgOk || !fs::exists(path, error)) {
+      path = name;
+      if (!circuitPath.empty()) {
+        const std::string beside = (fs::path(circuitPath).parent_path() / name).string();
+        if (ResolveCaseOfPath(beside) != beside || fs::exists(beside, error)) path = beside;
+      }
+    }
+  }
+  return ResolveCaseOfPath(path);
 }
 
 }  // namespace
@@ -66,23 +86,28 @@ MessageId CG2DDoc::LoadImportCurves(const BranchRecord& branch) {
   }
   const ImportBranchKey key = ImportKey(branch);
   const std::string own = NumericOutputFileName(CircuitPath(), analysisKind);
+  std::vector<const ImportedCurve*> digital;
   for (auto& p : panels) {
     for (int axis = kAxisX; axis <= kAxisY; ++axis) {
       for (ImportedCurve& curve : p->importCurves[axis]) {
         std::error_code error;
-        const std::string path = ResolveCaseOfPath(curve.path);
+        const std::string path = ResolveImportPath(curve.path, CircuitPath());
         if (curve.kind == kImportNumericOutput && std::filesystem::equivalent(path, own, error)) {
           ReportMessage("E", kMsgImportBeingWritten);
+          PublishDigitalImports({}, false);
           return kMsgAlreadyReported;
         }
         std::string detail;
         if (MessageId r = ScanImportFile(path, curve, xNames, key, detail)) {
           ReportMessage("E", r, detail.c_str());
+          PublishDigitalImports({}, false);
           return kMsgAlreadyReported;
         }
+        if (curve.digital) digital.push_back(&curve);
       }
     }
   }
+  PublishDigitalImports(digital, analysisKind == kLimitsTransient);
   return kMsgOk;
 }
 

@@ -17,6 +17,7 @@
 #include "expr/normalize_text.h"
 #include "expr/run_data.h"
 #include "netlist/builders/device_expressions.h"
+#include "plot/digital_imports.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_compile_context.h"
 #include "plot/run_random_values.h"
@@ -256,6 +257,7 @@ MessageId CG2DDoc::CompileAxisExpression(const std::string& text, const std::str
     return kMsgAlreadyReported;
   }
   if (imports) panel.importRecords[axis].assign(panel.importCurves[axis].size(), ImportRecord{});
+  const bool digitalImport = imports && axis == kAxisY && MarkDigitalImports(panel.importCurves[axis], kind);
   NormalizeExpressionText(normalized);
   std::string& axisText = axis == kAxisX ? panel.xText : panel.yText;
   axisText = rawText;
@@ -285,7 +287,7 @@ MessageId CG2DDoc::CompileAxisExpression(const std::string& text, const std::str
   const ExprRunVariables& vars = RunData().vars;
   int& letter = axis == kAxisX ? panel.xLetter : panel.yLetter;
   letter = IsSingleVariable(expression, &vars.frequency) ? 'F' : IsSingleVariable(expression, &vars.time) ? 'T' : 0;
-  const bool digital = (expression.usage & kUsageDigital) != 0;
+  const bool digital = (expression.usage & kUsageDigital) != 0 || digitalImport;
   if (axis == kAxisY && digital) {
     panel.digital = 1;
     panel.busWidth = MaxOperandBeforeOpcode(expression.tokens);

@@ -8,6 +8,7 @@
 
 #include "core/number_eval.h"
 #include "core/number_text.h"
+#include "core/digital_text.h"
 #include "core/text_utils.h"
 #include "sweep/user_waveform_file.h"
 
@@ -23,6 +24,8 @@ constexpr CallName kCallNames[] = {{"IMPORT", kImportNumericOutput},
                                    {"WAVEFORMX", kImportWaveformX},
                                    {"CURVEX", kImportWaveformX},
                                    {"CURVEY", kImportWaveformY}};
+
+constexpr int kImportedStrengthBits = 0x1F8;
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -138,6 +141,13 @@ double UnitFactor(std::string text) {
   double factor = 1.0;
   if (text.empty() || !ParseScaleSuffix(&factor, text.c_str())) return 1.0;
   return factor;
+}
+
+// A digital column's state: its first character's index among the state characters (0
+// for any other character) with every strength bit.
+double DigitalStateOfText(const std::string& token) {
+  const int index = token.empty() ? 0 : std::max(0, DigitalStateIndex(token[0]));
+  return static_cast<double>(index | kImportedStrengthBits);
 }
 
 bool StartsNumber(const std::string& line) {
@@ -265,8 +275,14 @@ MessageId ScanImportFile(const std::string& rawPath, ImportedCurve& curve, const
         return kMsgImportMissingData;
       }
       const double x = xScale * EvaluateNumberTextOrZero(tokens[static_cast<std::size_t>(xColumn)].c_str());
-      const double y = yScale * EvaluateNumberTextOrZero(tokens[static_cast<std::size_t>(yColumn)].c_str());
+      const std::string& yToken = tokens[static_cast<std::size_t>(yColumn)];
+      const double y = curve.digital ? DigitalStateOfText(yToken)
+                                     : yScale * EvaluateNumberTextOrZero(yToken.c_str());
       if (!curve.x.empty() && x < curve.x.back()) curve.increasing = false;
+      if (curve.digital && !curve.x.empty() && x == curve.x.back()) {
+        curve.re.back() = y;  // a later state at the same time replaces the earlier
+        continue;
+      }
       curve.x.push_back(x);
       curve.re.push_back(y);
       curve.im.push_back(0.0);
@@ -331,6 +347,13 @@ void InterpolateImportedCurve(ImportedCurve& c, double x, double value[2]) {
   if (c.increasing && x >= c.x.back()) return take(n - 1);
   if (c.increasing && x <= c.x.front()) return take(0);
   if (n == 1) return take(0);
+  if (c.digital) {
+    // A step curve: the state of the last point at or before x.
+    int j = std::max(c.segment - 1, 0);
+    while (j + 1 < n && c.x[static_cast<std::size_t>(j) + 1] <= x) ++j;
+    c.segment = j;
+    return take(j);
+  }
   int j = std::max(c.segment - 1, 0);
   for (; j < n - 1; ++j) {
     const double a = c.x[static_cast<std::size_t>(j)], b = c.x[static_cast<std::size_t>(j) + 1];

@@ -32,6 +32,10 @@ struct ImportedCurve {
   std::string curve;  // column or waveform label, trimmed
   std::vector<double> x, re, im;
   bool increasing = true;
+  // A curve of a digital panel: its Y column holds state characters, read as the state
+  // (the character's index in "0RF1XZ?" at full strength), and it drives this node.
+  bool digital = false;
+  int digitalNode = 0;
   int segment = 0;
   double lastX = 0.0;
 };
@@ -64,7 +68,8 @@ struct ImportBranchKey {
 MessageId ScanImportFile(const std::string& path, ImportedCurve& curve, const std::vector<std::string>& xNames,
                          const ImportBranchKey& key, std::string& detail);
 
-// The curve's value at x: linear between its points, its first or last value outside them.
+// The curve's value at x: linear between its points, its first or last value outside them;
+// a digital curve steps (each point's state holds until the next point).
 void InterpolateImportedCurve(ImportedCurve& curve, double x, double value[2]);
 
 }  // namespace qv

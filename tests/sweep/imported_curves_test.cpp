@@ -89,5 +89,37 @@ TEST(ImportedCurves, UnitsLinesScaleTheirColumns) {
   EXPECT_EQ(curve.re, (std::vector<double>{2e3, 4e3}));
 }
 
+// A digital column holds state characters: each row gives its character's index in
+// "0RF1XZ?" at full strength (another character counts as '0'), a later row at the same
+// time replaces the earlier, and the curve steps from point to point.
+TEST(ImportedCurves, DigitalColumnsReadStatesAndStep) {
+  test::TempHome home;
+  const auto path = home.path() / "states.tno";
+  std::ofstream(path) << "Temperature=27\n"
+                         "       T     D(IN)\n"
+                         "     (n)\n"
+                         "       0         0\n"
+                         "      10         R\n"
+                         "      10         1\n"
+                         "      20         X\n"
+                         "      30         z\n"
+                         "      40         Q\n";
+  ImportedCurve curve;
+  curve.curve = "D(IN)";
+  curve.digital = true;
+  std::string detail;
+  ASSERT_EQ(ScanImportFile(path.string(), curve, {"TIME", "T"}, ImportBranchKey{}, detail), kMsgOk) << detail;
+  ASSERT_EQ(curve.x.size(), 5u);
+  for (std::size_t i = 0; i < curve.x.size(); ++i) EXPECT_NEAR(curve.x[i], 10e-9 * static_cast<double>(i), 1e-18);
+  constexpr int kFull = 0x1F8;
+  EXPECT_EQ(curve.re, (std::vector<double>{0 | kFull, 3 | kFull, 4 | kFull, 5 | kFull, 0 | kFull}));
+  double value[2];
+  for (const auto& [x, state] : std::vector<std::pair<double, int>>{
+           {-1e-9, 0}, {5e-9, 0}, {10e-9, 3}, {19.9e-9, 3}, {25e-9, 4}, {35e-9, 5}, {50e-9, 0}, {12e-9, 3}}) {
+    InterpolateImportedCurve(curve, x, value);
+    EXPECT_EQ(value[0], state | kFull) << x;
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -88,6 +88,78 @@ ShapeRecord DFlipFlop() {
       .Finish();
 }
 
+// Three-input flip-flops (JK, gated SR): the inputs at (0, 0), (0, 16) and (0, 32), Q
+// (48, 0), QB (48, 32), PREB (24, -16) on top and CLRB (24, 48) below (active low:
+// bubbles). `clocked` marks the middle input as a falling-edge input (a bubble before the
+// edge mark); otherwise it is labelled.
+ShapeRecord ThreeInputFlipFlop(const char* name, const char* top, const char* middle, const char* bottom,
+                               bool clocked) {
+  ShapeBuilder b(name);
+  b.Rect(8, -8, 40, 40)
+      .Line(0, 0, 8, 0)
+      .Line(0, 32, 8, 32)
+      .Line(40, 0, 48, 0)
+      .Line(40, 32, 48, 32)
+      .Circle(24, -10, 2)
+      .Line(24, -12, 24, -16)
+      .Circle(24, 42, 2)
+      .Line(24, 44, 24, 48)
+      .Text(top, {10, -4, 16, 4}, 7)
+      .Text(bottom, {10, 28, 16, 36}, 7)
+      .Text("Q", {33, -4, 39, 4}, 7)
+      .Text("Q", {33, 28, 39, 36}, 7)
+      .Line(33, 27, 39, 27);
+  if (clocked) {
+    b.Line(0, 16, 4, 16).Circle(6, 16, 2).Polyline({{8, 12}, {13, 16}, {8, 20}});
+  } else {
+    b.Line(0, 16, 8, 16).Text(middle, {10, 12, 16, 20}, 7);
+  }
+  return b.Finish();
+}
+
+// D latch: D (0, 0), the gate G (0, 16), Q (48, 0), QB (48, 16), PREB and CLRB as on the
+// D flip-flop.
+ShapeRecord DLatch() {
+  return ShapeBuilder("D Latch")
+      .Rect(8, -8, 40, 24)
+      .Line(0, 0, 8, 0)
+      .Line(0, 16, 8, 16)
+      .Line(40, 0, 48, 0)
+      .Line(40, 16, 48, 16)
+      .Circle(24, -10, 2)
+      .Line(24, -12, 24, -16)
+      .Circle(24, 26, 2)
+      .Line(24, 28, 24, 32)
+      .Text("D", {10, -4, 16, 4}, 7)
+      .Text("G", {10, 12, 16, 20}, 7)
+      .Text("Q", {33, -4, 39, 4}, 7)
+      .Text("Q", {33, 12, 39, 20}, 7)
+      .Line(33, 11, 39, 11)
+      .Finish();
+}
+
+// Tri-state buffer: input (0, 0), enable (24, 16) below, output (48, 0).
+ShapeRecord TristateBuffer(const char* name, bool inverted) {
+  ShapeBuilder b(name);
+  const int tip = inverted ? 36 : 40;
+  b.Polygon({{8, -12}, {8, 12}, {tip, 0}}, false);
+  b.Line(0, 0, 8, 0);
+  // The lower edge of the body crosses x = 24 at y = 12 - 16 x 12 / (tip - 8).
+  b.Line(24, 12 - 16 * 12 / (tip - 8), 24, 16);
+  Output(b, tip, 0, inverted);
+  return b.Finish();
+}
+
+// Pull-up: a resistor zigzag from the rail at the top down to the pin at (0, 16).
+ShapeRecord PullUp() {
+  return ShapeBuilder("Digital Pullup")
+      .Line(-6, -8, 6, -8)
+      .Line(0, -8, 0, -4)
+      .Polyline({{0, -4}, {-3, -2}, {3, 1}, {-3, 4}, {3, 7}, {0, 9}})
+      .Line(0, 9, 0, 16)
+      .Finish();
+}
+
 // One-bit stimulus: a box with a pulse train, output at (32, 0).
 ShapeRecord Stimulus() {
   return ShapeBuilder("Digital Stim")
@@ -103,7 +175,10 @@ std::vector<ShapeRecord> MakeDigitalShapes() {
   return {AndGate("And", false),        AndGate("Nand", true),       OrGate("Or", false, false),
           OrGate("Nor", true, false),   OrGate("Xor", false, true),  OrGate("Xnor", true, true),
           Buffer("Buffer", false),      Buffer("Inverter", true),    DFlipFlop(),
-          Stimulus()};
+          Stimulus(),                   ThreeInputFlipFlop("JKFF", "J", "", "K", true),
+          ThreeInputFlipFlop("SR Latch", "S", "G", "R", false),      DLatch(),
+          TristateBuffer("Tristate Buffer", false),                 TristateBuffer("Tristate Inverter", true),
+          PullUp()};
 }
 
 }  // namespace qv::symbols

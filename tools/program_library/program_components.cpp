@@ -178,6 +178,22 @@ const std::vector<Part>& Parts() {
          {{3, -2}, {3, 4}, {0, 2}, {0, 0}, {6, 0}, {6, 2}}, 1, 1},
         {"Digital Stimulus", "STIM", "Digital Stim", kDigital, "One-bit stimulus generator (FORMAT and COMMAND)",
          {{4, 0}}, 1, 1},
+        // PREB, CLRB, CLK, J, K, Q, QB.
+        {"JK Flip-Flop", "JKFF", "JKFF", kDigital, "JK flip-flop triggered by the falling clock edge, with preset and clear",
+         {{3, -2}, {3, 6}, {0, 2}, {0, 0}, {0, 4}, {6, 0}, {6, 4}}, 1, 1},
+        // PREB, CLRB, GATE, S, R, Q, QB.
+        {"SR Latch", "SRFF", "SR Latch", kDigital, "Gated SR latch with preset and clear",
+         {{3, -2}, {3, 6}, {0, 2}, {0, 0}, {0, 4}, {6, 0}, {6, 4}}, 1, 1},
+        // PREB, CLRB, GATE, D, Q, QB.
+        {"D Latch", "DLTCH", "D Latch", kDigital, "Gated D latch with preset and clear",
+         {{3, -2}, {3, 4}, {0, 2}, {0, 0}, {6, 0}, {6, 2}}, 1, 1},
+        // IN, EN, OUT.
+        {"Tristate Buffer", "BUF3", "Tristate Buffer", kDigital, "Buffer with an output enable",
+         {{0, 0}, {3, 2}, {6, 0}}, 1, 1},
+        {"Tristate Inverter", "INV3", "Tristate Inverter", kDigital, "Inverter with an output enable",
+         {{0, 0}, {3, 2}, {6, 0}}, 1, 1},
+        {"Digital Pullup", "PULLUP", "Digital Pullup", kDigital, "Pull-up to a '1' of the I/O model's strength",
+         {{0, 2}}, 1, 1},
     };
     p.insert(p.end(), rest.begin(), rest.end());
     return p;

@@ -1,0 +1,60 @@
+// The shipped library's flip-flops, latches, tri-state buffers and pull-ups drawn on a
+// schematic and run through the program's command line (quasivolt file /T): a JK
+// flip-flop with J, K and preset pulled up toggles on every falling clock edge once its
+// clear is released, and a tri-state buffer enabled by a second pull-up passes Q on
+// (tests/data/digital_parts/jk_toggle_drawn.cir; NOM.LIB's zero-delay D0_EFF and D0_TGATE).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_run.h"
+#include "tests/support/temp_home.h"
+
+namespace qv::test {
+namespace {
+
+// The value table's rows: the time in ns, then one state character per column.
+std::vector<std::pair<double, std::string>> DrawnPartRows(const std::string& output, std::size_t columns) {
+  std::vector<std::pair<double, std::string>> rows;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.size() != columns + 1) continue;
+    char* end = nullptr;
+    const double time = std::strtod(w[0].c_str(), &end);
+    if (*end || end == w[0].c_str()) continue;
+    std::string states;
+    for (std::size_t i = 1; i < w.size(); ++i) states += w[i].size() == 1 ? w[i][0] : '#';
+    rows.push_back({time * 1e-9, states});
+  }
+  return rows;
+}
+
+TEST(DigitalPartsProgram, DrawnJkFlipFlopTogglesThroughATristateBuffer) {
+  TempHome home;
+  const std::filesystem::path drawn = home.path() / "jk_toggle_drawn.cir";
+  std::filesystem::copy_file(TestDataDir() / "digital_parts" / "jk_toggle_drawn.cir", drawn);
+  const ProgramRun run = RunProgram(drawn, "/T");
+  ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+  const auto rows = DrawnPartRows(run.output, 3);  // D(CLK), D(Q), D(OUT)
+  ASSERT_GT(rows.size(), 50u) << run.output;
+  // The clock falls at 20, 40, 60 and 80 ns (the flip-flop's edge); the clear holds Q at
+  // '0' until 5 ns. Rows within half a nanosecond of an edge are left out.
+  for (const auto& [time, states] : rows) {
+    if (std::fmod(time + 0.5e-9, 20e-9) < 1e-9) continue;
+    int fallingEdges = 0;
+    for (double edge = 20e-9; edge <= time; edge += 20e-9) ++fallingEdges;
+    const char q = fallingEdges % 2 ? '1' : '0';
+    EXPECT_EQ(states[1], q) << time << "\n" << run.output;
+    EXPECT_EQ(states[2], q) << time;
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
