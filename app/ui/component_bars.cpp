@@ -1,9 +1,8 @@
 // The component side of the main bars: the twenty component buttons of the Component bar
 // (their glyphs drawn in the button text colour, each bound to a component by name and
 // hidden without one), the nine component palettes (a list of the components whose
-// palette number is theirs), and the Component menu's last used components. Placing a
-// component needs the schematic editor: the buttons and the last used entries show their
-// component and wait, disabled.
+// palette number is theirs), and the Component menu's last used components. Each chooses
+// its component for the next click in a schematic.
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -29,8 +28,13 @@
 namespace qv {
 namespace {
 
-constexpr const char* kSchematicEditor = "the schematic editor";
 constexpr int kModeComponentId = 17562;
+
+// The component a button places, or null when its name finds none or it has no shape.
+const ComponentDefinition* ComponentOfButton(int button) {
+  const ComponentDefinition* d = ComponentOfMenuCommand(ComponentButtons().targets[static_cast<std::size_t>(button)]);
+  return d && d->shape ? d : nullptr;
+}
 
 }  // namespace
 
@@ -46,7 +50,10 @@ QIcon ComponentGlyphIcon(const ComponentGlyph& glyph, const QColor& ink) {
 std::string ComponentButtonToolTip(int button) {
   const std::string& name = ComponentButtons().names[static_cast<std::size_t>(button)];
   if (name.empty()) return "No component is bound to this button.";
-  return name + "\n" + NotBuiltToolTip(kSchematicEditor);
+  const ComponentDefinition* d = ComponentOfMenuCommand(ComponentButtons().targets[static_cast<std::size_t>(button)]);
+  if (!d) return name + "\nNo component of this name is in the libraries.";
+  if (!d->shape) return name + "\nThe component has no shape.";
+  return name;
 }
 
 void MainWindow::RefreshComponentButtons() {
@@ -60,7 +67,7 @@ void MainWindow::RefreshComponentButtons() {
     button->setToolTip(Utf8(ComponentButtonToolTip(i)));
     const std::string& name = ComponentButtons().names[static_cast<std::size_t>(i)];
     button->setText(name.empty() ? QString("TCOMP%1").arg(i + 1, 2, 10, QChar('0')) : Utf8(name));
-    button->setEnabled(false);
+    button->setEnabled(ComponentOfButton(i) != nullptr);
   }
   ApplyMainToolBars();
 }

@@ -99,11 +99,18 @@ void MainWindow::BuildMainToolBars() {
       button->setEnabled(action->isEnabled());
       button->setToolTip(action->toolTip());
     });
-    connect(button, &QAction::triggered, action, &QAction::trigger);
     connect(button, &QAction::hovered, action, &QAction::hover);  // its prompt in the status bar
-    if (row.group == kGroupComponent) {
-      // Over a component button the status bar describes its component.
+    if (row.group != kGroupComponent) {
+      connect(button, &QAction::triggered, action, &QAction::trigger);
+    } else {
+      // A component button chooses its component for the next click in a schematic; its
+      // enabled state is its own (RefreshComponentButtons), not the hidden command's.
       const int index = row.command - kFirstComponentButton;
+      disconnect(action, &QAction::changed, button, nullptr);
+      connect(button, &QAction::triggered, this, [index] {
+        ChooseComponentToPlace(ComponentOfMenuCommand(ComponentButtons().targets[static_cast<std::size_t>(index)]));
+      });
+      // Over a component button the status bar describes its component.
       connect(button, &QAction::hovered, this, [this, index] {
         const std::string& name = ComponentButtons().names[static_cast<std::size_t>(index)];
         const ComponentDefinition* d = ComponentOfMenuCommand(ComponentButtons().targets[static_cast<std::size_t>(index)]);

@@ -8,7 +8,12 @@
 #include "app/component_search.h"
 #include "app/profile_file.h"
 #include "app/ui/find_component_dialog.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
 #include "circuit/component_library_file.h"
+#include "circuit/shape_library.h"
+#include "editor/part_placement.h"
+#include "editor/ui/schematic_view.h"
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/platform/dialog_controls.h"
 
@@ -26,6 +31,10 @@ class ComponentBarsTest : public MainWindowTest {
     Preferences().quitWarning = 0;
   }
   void StartWithLibrary() {
+    // The shipped symbols first: the components find their shapes by name as they load.
+    const std::string shapes = QV_PROGRAM_DATA_DIR "/Standard.shp";
+    ASSERT_EQ(AddShapeLibrary(shapes), 0);
+    ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapes, false), kMsgOk);
     ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     window = MainWindow::Instance();
@@ -58,12 +67,10 @@ TEST_F(ComponentBarsTest, ComponentButtonsShowTheirGlyphsAndComponents) {
     QAction* button = Button(c.button);
     ASSERT_TRUE(button);
     EXPECT_EQ(button->isVisible(), c.shown);
-    EXPECT_FALSE(button->isEnabled()) << "placing waits for the schematic editor";
+    // A shown button places its component (a hidden action is never enabled).
+    EXPECT_EQ(button->isEnabled(), c.shown);
     const std::string tip = button->toolTip().toStdString();
-    if (*c.name) {
-      EXPECT_EQ(tip.substr(0, tip.find('\n')), c.name);
-      EXPECT_NE(tip.find("schematic editor is not built yet"), std::string::npos) << tip;
-    }
+    if (*c.name) EXPECT_EQ(tip.substr(0, tip.find('\n')), c.name);
   }
   // The glyph: the ground symbol's stem is drawn in the button text colour at column 7.
   const QImage ground = Button("TCOMP01")->icon().pixmap(16, 15).toImage();
@@ -87,6 +94,34 @@ TEST_F(ComponentBarsTest, ComponentButtonsShowTheirGlyphsAndComponents) {
   EXPECT_FALSE(Button("TCOMP02")->isVisible());
   EXPECT_FALSE(bar->isVisible());
   EXPECT_FALSE(bar->property("wanted").toBool());
+}
+
+// A click on a component button chooses its component; the next click in the schematic
+// places it with the value typed in its attribute dialog.
+TEST_F(ComponentBarsTest, AComponentButtonPlacesItsComponent) {
+  CCirView* view = OpenExampleSchematic();
+  ASSERT_TRUE(view);
+  QToolBar* bar = window->MainToolBars()[kGroupComponent];
+  QWidget* resistorButton = bar->widgetForAction(Button("TCOMP02"));
+  ASSERT_TRUE(resistorButton && resistorButton->isEnabled());
+  QTest::mouseClick(resistorButton, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(PlacementComponent());
+  EXPECT_EQ(PlacementComponent()->name, "Resistor");
+  EXPECT_EQ(view->Mode(), 17562) << "the schematic is in Component mode";
+  EXPECT_EQ(Status().substr(0, 8), "Resistor");
+  const std::size_t before = view->Doc().circuit.elements.size();
+  WhenModalShows([](QWidget* dialog) {
+    // The dialog opens with its value field in focus.
+    QTest::keyClicks(dialog->focusWidget(), "2.2K");
+    QTest::keyClick(dialog, Qt::Key_Return);
+  });
+  QTest::mouseClick(view->Area(), Qt::LeftButton, {}, view->WorldToClient(GridPoint{30, 20}, view->ActivePane()));
+  QApplication::processEvents();
+  ASSERT_EQ(view->Doc().circuit.elements.size(), before + 1);
+  const CircuitElement& placed = view->Doc().circuit.elements.back();
+  EXPECT_EQ(placed.definition ? placed.definition->name : "", "Resistor");
+  EXPECT_EQ(GetAttributeValue(&placed, AttributeKeyRef(kAttrValue)), "2.2K");
 }
 
 TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
@@ -176,7 +211,7 @@ TEST_F(ComponentBarsTest, LastUsedComponentsEndTheComponentMenu) {
     for (QAction* a : menu->actions())
       if (MenuCommandId(a) >= 17350 && MenuCommandId(a) < 17360) {
         out.push_back(a->text().toStdString());
-        EXPECT_FALSE(a->isEnabled());
+        EXPECT_TRUE(a->isEnabled()) << "each places its component";
       }
     return out;
   };
