@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -119,6 +120,20 @@ CComponentEditorDlg::CComponentEditorDlg(QWidget* parent)
   SetControlId(placement_, 12328);
   placement_->beforeChange = [this] { SaveUndo(); };
   placement_->afterChange = [this] { modified_ = true; };
+  placement_->pinsChanged = [this] { UpdateControls(); };
+  auto* views = new QHBoxLayout;
+  const char* viewLabels[3] = {"Pins", "Attribute Text Orientation 1", "Attribute Text Orientation 2"};
+  for (int i = 0; i < 3; ++i) {
+    viewButtons_[i] = new QRadioButton(viewLabels[i]);
+    viewButtons_[i]->setObjectName(viewLabels[i]);
+    SetControlId(viewButtons_[i], 12356 + i);
+    views->addWidget(viewButtons_[i]);
+    connect(viewButtons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) placement_->SetMode(i);
+    });
+  }
+  viewButtons_[PinPlacementView::ViewMode()]->setChecked(true);
+  left->addLayout(views);
   left->addWidget(placement_, 1);
   row->addLayout(left, 3);
   auto* right = new QVBoxLayout;
@@ -402,6 +417,8 @@ void CComponentEditorDlg::UpdateControls() {
   ComponentDefinition* d = definition_;
   const ComponentLibraryFile* library = CurrentLibrary();
   const bool editable = library && library->stamp.writable;
+  // The own-pin digital types count their inputs and outputs from the pin kinds.
+  if (d && editable) CountInputsOutputs(*d);
   nameLabel_->setText(d ? "&Name" : (group_ && !group_->parent) ? "&File" : "&Group");
   if (d) {
     name_->setText(Utf8(d->name));
@@ -432,6 +449,19 @@ void CComponentEditorDlg::UpdateControls() {
     palette_->setCurrentIndex(-1);
     for (QCheckBox* box : flags_) box->setChecked(false);
   }
+  if (d) {
+    // The PART box only for types that show a part name, the MODEL box only for types
+    // with a model; a box that does not apply keeps its flag clear.
+    if (editable) {
+      if (!ElectricalTypeShowsPartAttribute(d->type)) d->mask = static_cast<std::uint16_t>(d->mask & ~kMaskShowPart);
+      if (!ElectricalTypeHasModel(d->type)) d->mask = static_cast<std::uint16_t>(d->mask & ~kMaskShowModel);
+    }
+    flags_[1]->setEnabled(editable && ElectricalTypeShowsPartAttribute(d->type));
+    flags_[3]->setEnabled(editable && ElectricalTypeHasModel(d->type));
+    flags_[1]->setChecked(d->mask & kMaskShowPart);
+    flags_[3]->setChecked(d->mask & kMaskShowModel);
+  }
+  placement_->SetEditable(editable);
   placement_->SetDefinition(d);
   updating_ = false;
 }
@@ -652,8 +682,8 @@ void CComponentEditorDlg::OnCommand(int id) {
       break;
     case kCmdUndo: Undo(false); break;
     case kCmdRedo: Undo(true); break;
-    case kCmdZoomIn: placement_->SetZoom(placement_->Zoom() * 2); break;
-    case kCmdZoomOut: placement_->SetZoom(placement_->Zoom() / 2); break;
+    case kCmdZoomIn: placement_->ZoomIn(); break;
+    case kCmdZoomOut: placement_->ZoomOut(); break;
     case kCmdImportWizard:
       ClearUndo();
       if (RunImportWizard(this, *this)) {

@@ -20,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QToolBar;
 
 namespace qv {
@@ -110,6 +111,7 @@ class CComponentEditorDlg : public CDialog2 {
   QLineEdit* memo_ = nullptr;
   QComboBox* palette_ = nullptr;
   QCheckBox* flags_[6] = {};
+  QRadioButton* viewButtons_[3] = {};
   QLabel* nameLabel_ = nullptr;
   QLabel* total_ = nullptr;
   PinPlacementView* placement_ = nullptr;
