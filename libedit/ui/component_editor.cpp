@@ -402,6 +402,7 @@ void CComponentEditorDlg::SelectDefinition(ComponentDefinition* definition) {
   group_ = nullptr;
   RebuildTree();
   UpdateControls();
+  if (ComponentInfoWindow()) ShowInfo();
 }
 
 void CComponentEditorDlg::SelectGroup(ComponentGroup* group) {
@@ -410,6 +411,7 @@ void CComponentEditorDlg::SelectGroup(ComponentGroup* group) {
   group_ = group;
   RebuildTree();
   UpdateControls();
+  if (ComponentInfoWindow()) ShowInfo();
 }
 
 void CComponentEditorDlg::UpdateControls() {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -79,14 +81,16 @@ class LibraryTreeOnX : public ::testing::Test {
     ASSERT_EQ(ReadComponentLibrary(library, componentsPath.string(), false), kMsgOk);
     library.stamp.path = componentsPath.string();
     UpdateFileWritable(library.stamp);
-    packagesPath = home.path() / "Demo.pkg";
-    const int p = AddPackageLibraryFile(packagesPath.string());
-    ASSERT_EQ(ReadPackageFile(PackageLibraries().g_packageLibraries[static_cast<std::size_t>(p)]), kMsgOk);
     const fs::path libraryFolder = home.path() / "library";
     fs::create_directories(libraryFolder);
     fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "library" / "NOM.LIB", libraryFolder / "NOM.LIB");
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     started = true;
+    // The package library is the test's copy (the program folder of a test has none).
+    packagesPath = home.path() / "Demo.pkg";
+    const int p = AddPackageLibraryFile(packagesPath.string());
+    ASSERT_EQ(ReadPackageFile(PackageLibraries().g_packageLibraries[static_cast<std::size_t>(p)]), kMsgOk);
+
     Preferences().quitWarning = 0;
     Paths().userPaths[kPathLibrary] = libraryFolder.string() + "/";
     MainWindow::Instance()->Frame()->showMaximized();
@@ -98,8 +102,15 @@ class LibraryTreeOnX : public ::testing::Test {
   // Runs the action on the active modal window every 100 ms while the command runs.
   static void WhileCommandRuns(int command, const std::function<void(QWidget* modal)>& act) {
     QTimer actor;
+    int ticks = 0;
     QObject::connect(&actor, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
+      // A step that never comes fails the test instead of hanging it.
+      if (++ticks > 300) {
+        ADD_FAILURE() << "the command's windows did not get where the test expected";
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(0);
+        return;
+      }
       if (!modal || !modal->isVisible()) return;
       if (QApplication::activeWindow() != modal) {
         modal->activateWindow();
@@ -135,7 +146,8 @@ TEST_F(LibraryTreeOnX, APartDraggedOntoAGroupsButtonMovesIntoItAndIsSaved) {
     auto* editor = dynamic_cast<CComponentEditorDlg*>(modal);
     if (stage == 0 && editor) {
       stage = 1;
-      editor->resize(1100, 760);
+      editor->move(0, 0);
+      editor->resize(1000, 620);
       ComponentTree* tree = editor->Tree();
       editor->SelectGroup(&from);
       tree->currentItem()->setExpanded(true);
@@ -193,12 +205,18 @@ TEST_F(LibraryTreeOnX, APackagesDefaultBoxIsClickedAndSaved) {
     auto* editor = dynamic_cast<CPackageEditorDlg*>(modal);
     if (stage == 0 && editor) {
       stage = 1;
-      editor->resize(900, 640);
+      editor->move(0, 0);
+      editor->resize(900, 600);
       QTest::qWait(200);
+      // The package's tab and line are chosen; the check box gets a real click.
+      PackageDefinition* axial = nullptr;
+      for (PackageDefinition& p : PackageLibraries().g_packageLibraries.front().packages)
+        if (FormatPackageLabel(p) == "Resistor AXIAL0.4") axial = &p;
+      ASSERT_NE(axial, nullptr);
+      editor->SelectPackage(axial);
+      QTest::qWait(100);
       auto* list = editor->findChild<QListWidget*>("Packages");
-      QListWidgetItem* line = nullptr;
-      for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text() == "Resistor AXIAL0.4") line = list->item(i);
+      QListWidgetItem* line = list->currentItem();
       ASSERT_NE(line, nullptr);
       const QRect r = list->visualItemRect(line);
       // The check box stands at the line's left end.
