@@ -82,7 +82,7 @@ const MainCommand kCommands[] = {
     {17330, kMenuWindows, "Calculator...", R::kNoPaths, nullptr, true, true},
     {17314, kMenuWindows, "Check Model Library Parameters", R::kNotAnalysisNoPaths, nullptr},
     {17306, kMenuWindows, "Component Editor...", R::kNotAnalysisNoPaths, nullptr},
-    {20400, kMenuWindows, "&Package Editor...", R::kNotAnalysisNoPaths, "the package editor"},
+    {20400, kMenuWindows, "&Package Editor...", R::kNotAnalysisNoPaths, nullptr},
     {17309, kMenuWindows, "&Shape Editor...", R::kNotAnalysisNoPaths, nullptr},
     // Options
     {cmd::kStatusBar, kMenuOptions, "&Status Bar", R::kAlways, nullptr, false, true},

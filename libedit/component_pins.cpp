@@ -126,14 +126,6 @@ void GetPathPinPair(const ComponentDefinition& d, int n, int& input, int& output
   }
 }
 
-int FindPinByName(const ComponentDefinition& d, std::string_view name) {
-  PinNamer namer(d);
-  for (int i = 0; i < d.PinCount(); ++i) {
-    if (EqualNoCase(namer.Name(i), name)) return i;
-  }
-  return -1;
-}
-
 void CopyTemplate(ComponentDefinition& d, const ComponentDefinition& templ) {
   std::string name = d.name;
   const std::int16_t group = d.groupId;

@@ -45,8 +45,6 @@ void CountInputsOutputs(ComponentDefinition& definition);
 void SortPinsByKind(ComponentDefinition& definition);
 // The input and output pin of the PINDLY path that pin n belongs to.
 void GetPathPinPair(const ComponentDefinition& definition, int n, int& input, int& output);
-// The first pin whose name equals the text ignoring case; -1 when none.
-int FindPinByName(const ComponentDefinition& definition, std::string_view name);
 
 // The definition takes the template's contents; it keeps its own name and group and is
 // not in use by any open circuit afterwards.

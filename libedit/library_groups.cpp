@@ -92,12 +92,6 @@ ComponentGroup* AddGroup(ComponentLibraryFile& library, ComponentGroup& parent, 
   return added;
 }
 
-std::string GroupPath(const ComponentGroup& group) {
-  std::string path;
-  for (const ComponentGroup* g = &group; g && g->parent; g = g->parent) path = path.empty() ? g->name : g->name + "\\" + path;
-  return path;
-}
-
 int TotalPartCount(const ComponentLibraryFile& library, const ComponentGroup& group) {
   std::set<int> ids;
   CollectIdsOfSubtree(group, ids);
@@ -127,6 +121,14 @@ MessageId RemoveGroup(ComponentLibraryFile& library, ComponentGroup& group) {
   if (!group.children.empty() || used) return kMsgGroupInUse;
   TakeChild(*group.parent, group);
   return kMsgOk;
+}
+
+void DeleteGroupWithParts(ComponentLibraryFile& library, ComponentGroup& group) {
+  if (!group.parent) return;
+  std::set<int> ids;
+  CollectIds(group, ids);
+  library.definitions.remove_if([&](const ComponentDefinition& d) { return ids.count(d.groupId) > 0; });
+  TakeChild(*group.parent, group);
 }
 
 MessageId RemoveComponent(ComponentLibraryFile& library, ComponentDefinition& definition) {

@@ -23,8 +23,6 @@ int UniqueGroupId(const ComponentGroup& tree, const ComponentGroup* second, int 
 // A new child named name at the index (-1: last) with an id unique in the library; null
 // when the parent is too deep.
 ComponentGroup* AddGroup(ComponentLibraryFile& library, ComponentGroup& parent, std::string_view name, int index = -1);
-// The names below the root joined by "\".
-std::string GroupPath(const ComponentGroup& group);
 // Components of the library in the group and all its subgroups.
 int TotalPartCount(const ComponentLibraryFile& library, const ComponentGroup& group);
 // The library whose list holds the definition, or whose tree holds the group; null when none.
@@ -33,6 +31,8 @@ ComponentLibraryFile* FindLibraryOfGroup(const ComponentGroup* group);
 
 // Removes a group without subgroups and parts (13623 otherwise; the root is never removed).
 MessageId RemoveGroup(ComponentLibraryFile& library, ComponentGroup& group);
+// Removes a group (not a root) with all its subgroups and every component in them.
+void DeleteGroupWithParts(ComponentLibraryFile& library, ComponentGroup& group);
 // Removes a component that no open circuit uses (13622 otherwise).
 MessageId RemoveComponent(ComponentLibraryFile& library, ComponentDefinition& definition);
 

@@ -59,6 +59,7 @@
 #include "app/ui/document_window_operations.h"
 #include "app/ui/find_component_dialog.h"
 #include "libedit/ui/component_editor.h"
+#include "libedit/ui/package_editor.h"
 #include "libedit/ui/shape_editor.h"
 #include "app/ui/info_dialogs.h"
 #include "app/ui/monte_carlo_commands.h"
@@ -588,6 +589,11 @@ void MainWindow::Command(int id) {
       BuildComponentMenu();
       RefreshComponentBars();
       ApplyToAllDocumentWindows(kRefreshSchematic | kUpdateSchematic, nullptr);
+      break;
+    case kPackageEditorCommand:
+      ShowPackageEditor(frame_, [](QWidget* parent, const std::string& start) {
+        return FindComponentDialog(parent, false, start.empty() ? nullptr : start.c_str());
+      });
       break;
     case kShapeEditorCommand:
       OpenShapeEditor(frame_);

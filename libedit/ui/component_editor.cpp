@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,8 +27,12 @@
 #include "core/text_utils.h"
 #include "libedit/component_pins.h"
 #include "libedit/library_groups.h"
+#include "libedit/package_edits.h"
+#include "libedit/component_info_text.h"
+#include "libedit/ui/component_info_window.h"
 #include "libedit/ui/import_wizard.h"
 #include "libedit/ui/library_dialogs.h"
+#include "libedit/ui/move_parts_dialog.h"
 #include "libedit/ui/pin_placement_view.h"
 #include "platform/control_ids.h"
 #include "platform/qt_text.h"
@@ -53,9 +58,9 @@ struct Command {
 constexpr Command kToolBar[] = {
     {kCmdImportWizard, "Import Wizard"}, {kCmdPartsList, "Parts List"},  {kCmdAddPart, "Add Part"},
     {kCmdAddGroup, "Add Group"},         {kCmdSetCostPower, "Set Cost and Power"}, {kCmdCopyTemplate, "Copy"},
-    {kCmdPasteTemplate, "Paste"},        {kCmdDelete, "Delete"},         {kCmdUndo, "Undo"},
+    {kCmdPasteTemplate, "Paste"},        {kCmdDelete, "Delete"},         {kCmdMoveParts, "Move Parts"},  {kCmdUndo, "Undo"},
     {kCmdRedo, "Redo"},                  {kCmdZoomIn, "Zoom In"},        {kCmdZoomOut, "Zoom Out"},
-    {kCmdSort, "Sort"}};
+    {kCmdInfo, "Info"},                  {kCmdSort, "Sort"}};
 
 struct FlagBox {
   std::uint16_t bit;
@@ -68,8 +73,17 @@ constexpr FlagBox kFlagBoxes[] = {{kMaskCopyNameToModel, "Assign Component Name 
                                   {kMaskShowPinNames, "Display Pin Names"},
                                   {kMaskShowPinNumbers, "Display Pin Numbers"}};
 
-std::string LibraryLabel(const ComponentLibraryFile& library) {
-  return library.stamp.path + " (" + std::to_string(library.definitions.size()) + ")";
+// Tree labels: a group or file with the number of its components, a component with a
+// note when its shape is missing or its memo says the shape needs checking.
+std::string GroupLabel(const ComponentLibraryFile& library, const ComponentGroup& group) {
+  const std::string& name = group.parent ? group.name : library.stamp.path;
+  return name + " (" + std::to_string(TotalPartCount(library, group)) + ")";
+}
+
+std::string PartLabel(const ComponentDefinition& d) {
+  if (!d.shape || EqualNoCase(d.shapeName, "Shape not Found")) return d.name + " [Needs Work]";
+  if (EqualNoCase(d.memo, "Should check for right shape")) return d.name + " [" + d.memo + "]";
+  return d.name;
 }
 
 template <class Visit>
@@ -95,6 +109,7 @@ CComponentEditorDlg::CComponentEditorDlg(QWidget* parent)
     QAction* a = toolBar_->addAction(c.label);
     a->setObjectName(c.label);
     const int id = c.id;
+    if (id == kCmdInfo) a->setShortcut(QKeySequence("Ctrl+I"));
     connect(a, &QAction::triggered, this, [this, id] { DispatchCommand(id); });
   }
   outer->addWidget(toolBar_);
@@ -105,20 +120,39 @@ CComponentEditorDlg::CComponentEditorDlg(QWidget* parent)
   SetControlId(placement_, 12328);
   placement_->beforeChange = [this] { SaveUndo(); };
   placement_->afterChange = [this] { modified_ = true; };
+  placement_->pinsChanged = [this] { UpdateControls(); };
+  auto* views = new QHBoxLayout;
+  const char* viewLabels[3] = {"Pins", "Attribute Text Orientation 1", "Attribute Text Orientation 2"};
+  for (int i = 0; i < 3; ++i) {
+    viewButtons_[i] = new QRadioButton(viewLabels[i]);
+    viewButtons_[i]->setObjectName(viewLabels[i]);
+    SetControlId(viewButtons_[i], 12356 + i);
+    views->addWidget(viewButtons_[i]);
+    connect(viewButtons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) placement_->SetMode(i);
+    });
+  }
+  viewButtons_[PinPlacementView::ViewMode()]->setChecked(true);
+  left->addLayout(views);
   left->addWidget(placement_, 1);
   row->addLayout(left, 3);
   auto* right = new QVBoxLayout;
-  tree_ = new QTreeWidget;
+  tree_ = new ComponentTree;
   tree_->setObjectName("Tree");
   SetControlId(tree_, 12309);
-  tree_->setHeaderHidden(true);
+  tree_->onDrop = [this](QTreeWidgetItem* s, QTreeWidgetItem* t, bool copy, bool into) { DropItem(s, t, copy, into); };
+  tree_->onStatus = [this](const QString& text) { status_->setText(text); };
+  tree_->onDelete = [this] { DispatchCommand(kCmdDelete); };
   right->addWidget(tree_, 1);
+  status_ = new QLabel;
+  status_->setObjectName("Status");
   total_ = new QLabel;
   total_->setObjectName("Total");
   right->addWidget(total_);
   row->addLayout(right, 2);
   outer->addLayout(row, 1);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(status_);
   buttons->addStretch(1);
   AddCommandButton(this, buttons, kIdOk, "OK")->setObjectName("OK");
   outer->addLayout(buttons);
@@ -231,15 +265,14 @@ ComponentLibraryFile* CComponentEditorDlg::CurrentLibrary() const {
 void CComponentEditorDlg::AddTreeGroup(QTreeWidgetItem* parent, ComponentLibraryFile& library, ComponentGroup& group) {
   for (auto& child : group.children) {
     auto* item = new QTreeWidgetItem(parent);
-    item->setText(0, Utf8(child->name + " (" + std::to_string(TotalPartCount(library, *child)) + ")"));
+    item->setText(0, Utf8(GroupLabel(library, *child)));
     item->setData(0, kKindRole, kItemGroup);
     item->setData(0, kPointerRole, QVariant::fromValue(static_cast<void*>(child.get())));
     AddTreeGroup(item, library, *child);
     for (ComponentDefinition& d : library.definitions) {
       if (d.groupId != child->id) continue;
       auto* part = new QTreeWidgetItem(item);
-      const bool needsWork = !d.shape || EqualNoCase(d.shapeName, "Shape not Found");
-      part->setText(0, Utf8(needsWork ? d.name + " [Needs Work]" : d.name));
+      part->setText(0, Utf8(PartLabel(d)));
       part->setData(0, kKindRole, kItemPart);
       part->setData(0, kPointerRole, QVariant::fromValue(static_cast<void*>(&d)));
     }
@@ -256,7 +289,7 @@ void CComponentEditorDlg::RebuildTree() {
   for (ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries) {
     if (!library.groupRoot) library.groupRoot = std::make_unique<ComponentGroup>();
     auto* root = new QTreeWidgetItem(tree_);
-    root->setText(0, Utf8(LibraryLabel(library)));
+    root->setText(0, Utf8(GroupLabel(library, *library.groupRoot)));
     root->setData(0, kKindRole, kItemFile);
     root->setData(0, kPointerRole, QVariant::fromValue(static_cast<void*>(library.groupRoot.get())));
     AddTreeGroup(root, library, *library.groupRoot);
@@ -264,7 +297,7 @@ void CComponentEditorDlg::RebuildTree() {
     for (ComponentDefinition& d : library.definitions) {
       if (FindGroupById(*library.groupRoot, d.groupId) && d.groupId != -1) continue;
       auto* part = new QTreeWidgetItem(root);
-      part->setText(0, Utf8(d.name));
+      part->setText(0, Utf8(PartLabel(d)));
       part->setData(0, kKindRole, kItemPart);
       part->setData(0, kPointerRole, QVariant::fromValue(static_cast<void*>(&d)));
     }
@@ -281,6 +314,63 @@ void CComponentEditorDlg::RebuildTree() {
   }
   updating_ = false;
   UpdateTotal();
+}
+
+LibraryTreeItem CComponentEditorDlg::ItemOf(QTreeWidgetItem* item) const {
+  LibraryTreeItem out;
+  if (!item) return out;
+  void* p = item->data(0, kPointerRole).value<void*>();
+  if (item->data(0, kKindRole).toInt() == kItemPart) {
+    out.definition = static_cast<ComponentDefinition*>(p);
+    out.library = FindLibraryOfComponent(out.definition);
+  } else {
+    out.group = static_cast<ComponentGroup*>(p);
+    out.library = FindLibraryOfGroup(out.group);
+  }
+  return out;
+}
+
+QTreeWidgetItem* CComponentEditorDlg::TreeItemOf(const void* definitionOrGroup) const {
+  for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+    if ((*it)->data(0, kPointerRole).value<void*>() == definitionOrGroup) return *it;
+  return nullptr;
+}
+
+QString CComponentEditorDlg::StatusText() const { return status_->text(); }
+
+void CComponentEditorDlg::DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool copy, bool into) {
+  ClearUndo();
+  if (!source || !target) return;
+  const LibraryDropResult result = DropLibraryItem(ItemOf(source), ItemOf(target), copy, into);
+  if (!result.changed) return;
+  // The items' records may be gone (a move out of a file): the tree is rebuilt from the
+  // result before anything reads an item again.
+  definition_ = result.definition;
+  group_ = result.definition ? nullptr : result.group;
+  modified_ = true;
+  RebindOpenParts();
+  RebuildTree();
+  UpdateControls();
+}
+
+void CComponentEditorDlg::ShowInfo() {
+  CComponentInfoDlg* window = OpenComponentInfoWindow(this);
+  if (definition_) {
+    ShowComponentInfo(*window, *definition_);
+  } else if (group_ && !group_->parent) {
+    if (ComponentLibraryFile* library = CurrentLibrary()) window->Show(LibraryFileInfo(*library));
+  } else {
+    ComponentInfoText empty;
+    empty.caption.clear();
+    window->Show(empty);
+  }
+}
+
+void CComponentEditorDlg::MovePartsCommand() {
+  tree_->setFocus();
+  ClearUndo();
+  if (RunMovePartsDialog(this, *this)) RebuildTree();
+  UpdateControls();
 }
 
 void CComponentEditorDlg::UpdateTotal() {
@@ -303,6 +393,7 @@ void CComponentEditorDlg::OnTreeSelection() {
     group_ = static_cast<ComponentGroup*>(p);
   }
   UpdateControls();
+  if (ComponentInfoWindow()) ShowInfo();
 }
 
 void CComponentEditorDlg::SelectDefinition(ComponentDefinition* definition) {
@@ -311,6 +402,7 @@ void CComponentEditorDlg::SelectDefinition(ComponentDefinition* definition) {
   group_ = nullptr;
   RebuildTree();
   UpdateControls();
+  if (ComponentInfoWindow()) ShowInfo();
 }
 
 void CComponentEditorDlg::SelectGroup(ComponentGroup* group) {
@@ -319,6 +411,7 @@ void CComponentEditorDlg::SelectGroup(ComponentGroup* group) {
   group_ = group;
   RebuildTree();
   UpdateControls();
+  if (ComponentInfoWindow()) ShowInfo();
 }
 
 void CComponentEditorDlg::UpdateControls() {
@@ -326,6 +419,8 @@ void CComponentEditorDlg::UpdateControls() {
   ComponentDefinition* d = definition_;
   const ComponentLibraryFile* library = CurrentLibrary();
   const bool editable = library && library->stamp.writable;
+  // The own-pin digital types count their inputs and outputs from the pin kinds.
+  if (d && editable) CountInputsOutputs(*d);
   nameLabel_->setText(d ? "&Name" : (group_ && !group_->parent) ? "&File" : "&Group");
   if (d) {
     name_->setText(Utf8(d->name));
@@ -356,6 +451,19 @@ void CComponentEditorDlg::UpdateControls() {
     palette_->setCurrentIndex(-1);
     for (QCheckBox* box : flags_) box->setChecked(false);
   }
+  if (d) {
+    // The PART box only for types that show a part name, the MODEL box only for types
+    // with a model; a box that does not apply keeps its flag clear.
+    if (editable) {
+      if (!ElectricalTypeShowsPartAttribute(d->type)) d->mask = static_cast<std::uint16_t>(d->mask & ~kMaskShowPart);
+      if (!ElectricalTypeHasModel(d->type)) d->mask = static_cast<std::uint16_t>(d->mask & ~kMaskShowModel);
+    }
+    flags_[1]->setEnabled(editable && ElectricalTypeShowsPartAttribute(d->type));
+    flags_[3]->setEnabled(editable && ElectricalTypeHasModel(d->type));
+    flags_[1]->setChecked(d->mask & kMaskShowPart);
+    flags_[3]->setChecked(d->mask & kMaskShowModel);
+  }
+  placement_->SetEditable(editable);
   placement_->SetDefinition(d);
   updating_ = false;
 }
@@ -391,6 +499,7 @@ void CComponentEditorDlg::StoreField(QWidget* field) {
     d->name = text;
     modified_ = true;
     RebuildTree();
+    if (ComponentInfoWindow()) ShowInfo();
     return;
   }
   if (field == shape_) {
@@ -552,6 +661,10 @@ void CComponentEditorDlg::OnCommand(int id) {
       break;
     }
     case kCmdAddGroup: AddGroupCommand(); break;
+    case kCmdInfo: ShowInfo(); break;
+    case kCmdMoveParts:
+      if ((definition_ || (group_ && group_->parent)) && library && library->stamp.writable) MovePartsCommand();
+      break;
     case kCmdDelete: DeleteCommand(); break;
     case kCmdCopyTemplate:
       if (definition_) {
@@ -571,8 +684,8 @@ void CComponentEditorDlg::OnCommand(int id) {
       break;
     case kCmdUndo: Undo(false); break;
     case kCmdRedo: Undo(true); break;
-    case kCmdZoomIn: placement_->SetZoom(placement_->Zoom() * 2); break;
-    case kCmdZoomOut: placement_->SetZoom(placement_->Zoom() / 2); break;
+    case kCmdZoomIn: placement_->ZoomIn(); break;
+    case kCmdZoomOut: placement_->ZoomOut(); break;
     case kCmdImportWizard:
       ClearUndo();
       if (RunImportWizard(this, *this)) {
@@ -641,6 +754,9 @@ bool CComponentEditorDlg::CloseEditor() {
     element->definition = found ? found : &NotFoundComponent();
   }
   boundNames_.clear();
+  // Packages point at components, which may have moved or been read again.
+  ReloadPackageLibraries();
+  if (CComponentInfoDlg* info = ComponentInfoWindow()) info->done(0);
   definition_ = nullptr;
   group_ = nullptr;
   ClearUndo();

@@ -12,12 +12,15 @@
 #include <string>
 
 #include "circuit/component_library.h"
+#include "libedit/library_drop.h"
+#include "libedit/ui/component_tree.h"
 #include "platform/dialog2.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QToolBar;
 
 namespace qv {
@@ -30,7 +33,8 @@ inline constexpr int kComponentEditorCommand = 17306;
 inline constexpr int kCmdAddPart = 12311, kCmdAddGroup = 12312, kCmdDelete = 12313, kCmdCopyTemplate = 12324,
                      kCmdPasteTemplate = 12325, kCmdImportWizard = 12347, kCmdPartsList = 12355,
                      kCmdSetCostPower = 12335, kCmdSort = 12354, kCmdUndo = 12352, kCmdRedo = 12353,
-                     kCmdZoomIn = 12334, kCmdZoomOut = 12333, kCmdMoveParts = 1324;
+                     kCmdZoomIn = 12334, kCmdZoomOut = 12333, kCmdMoveParts = 1324,
+                     kCmdInfo = 12349;
 
 class CComponentEditorDlg : public CDialog2 {
  public:
@@ -54,7 +58,20 @@ class CComponentEditorDlg : public CDialog2 {
   void RebuildTree();
   // Shows the current component's fields.
   void UpdateControls();
-  QTreeWidget* Tree() const { return tree_; }
+  ComponentTree* Tree() const { return tree_; }
+  // The library item a tree item stands for.
+  LibraryTreeItem ItemOf(QTreeWidgetItem* item) const;
+  // The tree item of a component or group; null when it has none.
+  QTreeWidgetItem* TreeItemOf(const void* definitionOrGroup) const;
+  // A release of a tree drag: the drop, then the result becomes current.
+  void DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool copy, bool into);
+  // Makes a component or group current without touching the tree.
+  void SetCurrent(ComponentDefinition* definition, ComponentGroup* group) {
+    definition_ = definition;
+    group_ = definition ? nullptr : group;
+  }
+  // What the editor's status line shows (a drag's description).
+  QString StatusText() const;
   // How a written text (the parts list) is opened in a text window.
   std::function<void(const std::string&)> openText;
   PinPlacementView* Placement() const { return placement_; }
@@ -73,9 +90,16 @@ class CComponentEditorDlg : public CDialog2 {
   void AddTreeGroup(QTreeWidgetItem* parent, ComponentLibraryFile& library, ComponentGroup& group);
   void OnTreeSelection();
   void RebindOpenParts();
+  void MovePartsCommand();
+ public:
+  // Info (Ctrl+I): opens the Info window on the current item.
+  void ShowInfo();
+
+ private:
   void UpdateTotal();
 
-  QTreeWidget* tree_ = nullptr;
+  ComponentTree* tree_ = nullptr;
+  QLabel* status_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QLineEdit* name_ = nullptr;
   QComboBox* shape_ = nullptr;
@@ -87,6 +111,7 @@ class CComponentEditorDlg : public CDialog2 {
   QLineEdit* memo_ = nullptr;
   QComboBox* palette_ = nullptr;
   QCheckBox* flags_[6] = {};
+  QRadioButton* viewButtons_[3] = {};
   QLabel* nameLabel_ = nullptr;
   QLabel* total_ = nullptr;
   PinPlacementView* placement_ = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "circuit/electrical_types.h"
+#include "core/text_utils.h"
 #include "libedit/component_pins.h"
 
 namespace qv {
@@ -85,8 +86,8 @@ TEST(ComponentPinsTest, TemplateKeepsNameAndGroupAndDropsInUse) {
   EXPECT_EQ(d.groupId, 9);
   EXPECT_EQ(d.shapeName, "Block 2");
   EXPECT_EQ(d.mask, kMaskShowPart);
-  EXPECT_EQ(FindPinByName(d, "A1"), 1);
-  EXPECT_EQ(FindPinByName(d, "zz"), -1);
+  ASSERT_EQ(d.PinCount(), templ.PinCount());
+  EXPECT_TRUE(EqualNoCase(GetPinName(d, 1), "A1")) << GetPinName(d, 1);
 }
 
 }  // namespace

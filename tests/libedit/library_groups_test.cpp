@@ -67,7 +67,7 @@ TEST_F(LibraryGroupsTest, NewGroupsGetUnusedIdsAndNestTwelveDeep) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(GroupDepth(*g), kMaxGroupDepth);
   EXPECT_EQ(AddGroup(Lib(), *g, "too deep"), nullptr);
-  EXPECT_EQ(GroupPath(*FindGroupById(*Lib().groupRoot, 4)), "B\\deeper\\deeper");
+  EXPECT_EQ(FindGroupById(*Lib().groupRoot, 4)->parent->parent, b);
 }
 
 TEST_F(LibraryGroupsTest, GroupsAndComponentsInUseAreKept) {

@@ -1,0 +1,252 @@
+// The component library tree, the Info window and the package editor in the program on a
+// real X display, driven with real mouse and key events: Windows > Component Editor, a
+// part dragged with the mouse onto another group's expand button, Ctrl+I, OK and Yes; the
+// saved library holds the part in its new group. Windows > Package Editor, a default box
+// clicked, Close and Yes; the saved package file holds the new default.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/engine_startup.h"
+#include "app/preferences.h"
+#include "app/ui/main_window.h"
+#include "app/ui/window_program.h"
+#include "circuit/cir_sections_compdef.h"
+#include "circuit/component_library_file.h"
+#include "circuit/shape_library.h"
+#include "circuit/shape_library_file.h"
+#include "core/paths.h"
+#include "core/state_registry.h"
+#include "libedit/package_library.h"
+#include "libedit/ui/component_editor.h"
+#include "libedit/ui/component_info_window.h"
+#include "libedit/ui/package_editor.h"
+#include "platform/main_frame.h"
+#include "platform/message_box.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/xvfb_server.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool LtXDo(const std::vector<std::string>& words) {
+  return test::RunXdotool(qEnvironmentVariable("DISPLAY").toStdString(), words) == 0;
+}
+void LtMoveTo(QPoint global) { LtXDo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())}); }
+void LtClickAt(QPoint global) {
+  LtMoveTo(global);
+  LtXDo({"click", "1"});
+}
+void LtShot(QWidget* window, const char* name) {
+  const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+  if (folder.isEmpty() || !window) return;
+  QTest::qWait(250);
+  const QRect r = window->frameGeometry();
+  window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+bool LtWaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+  for (int waited = 0; waited < milliseconds; waited += 20) {
+    if (condition()) return true;
+    QTest::qWait(20);
+  }
+  return condition();
+}
+
+class LibraryTreeOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+      GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+    ResetAllState();
+    InstallEngine();
+    for (const char* name : {"Standard.shp", "Demo.cmp", "Demo.pkg"})
+      fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / name, home.path() / name);
+    const int s = AddShapeLibrary((home.path() / "Standard.shp").string());
+    ShapeLibraryFile& shapes = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)];
+    ASSERT_EQ(ReadShapeLibrary(shapes, shapes.stamp.path, false), kMsgOk);
+    ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
+    componentsPath = home.path() / "Demo.cmp";
+    ASSERT_EQ(ReadComponentLibrary(library, componentsPath.string(), false), kMsgOk);
+    library.stamp.path = componentsPath.string();
+    UpdateFileWritable(library.stamp);
+    const fs::path libraryFolder = home.path() / "library";
+    fs::create_directories(libraryFolder);
+    fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "library" / "NOM.LIB", libraryFolder / "NOM.LIB");
+    ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+    started = true;
+    // The package library is the test's copy (the program folder of a test has none).
+    packagesPath = home.path() / "Demo.pkg";
+    const int p = AddPackageLibraryFile(packagesPath.string());
+    ASSERT_EQ(ReadPackageFile(PackageLibraries().g_packageLibraries[static_cast<std::size_t>(p)]), kMsgOk);
+
+    Preferences().quitWarning = 0;
+    Paths().userPaths[kPathLibrary] = libraryFolder.string() + "/";
+    MainWindow::Instance()->Frame()->showMaximized();
+  }
+  void TearDown() override {
+    if (started) EndMainWindow();
+    ResetAllState();
+  }
+  // Runs the action on the active modal window every 100 ms while the command runs.
+  static void WhileCommandRuns(int command, const std::function<void(QWidget* modal)>& act) {
+    QTimer actor;
+    int ticks = 0;
+    QObject::connect(&actor, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      // A step that never comes fails the test instead of hanging it.
+      if (++ticks > 300) {
+        ADD_FAILURE() << "the command's windows did not get where the test expected";
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(0);
+        return;
+      }
+      if (!modal || !modal->isVisible()) return;
+      if (QApplication::activeWindow() != modal) {
+        modal->activateWindow();
+        return;
+      }
+      act(modal);
+    });
+    actor.start(100);
+    MainWindow::Instance()->Command(command);
+    actor.stop();
+  }
+
+  test::TempHome home;
+  fs::path componentsPath, packagesPath;
+  bool started = false;
+};
+
+TEST_F(LibraryTreeOnX, APartDraggedOntoAGroupsButtonMovesIntoItAndIsSaved) {
+  ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.front();
+  ComponentGroup& from = *library.groupRoot->children[0];
+  ComponentGroup& to = *library.groupRoot->children[1];
+  std::string moved;
+  for (const ComponentDefinition& d : library.definitions)
+    if (d.groupId == from.id) {
+      moved = d.name;
+      break;
+    }
+  ASSERT_FALSE(moved.empty());
+  const int toId = to.id;
+  int stage = 0;
+  QString infoText;
+  WhileCommandRuns(kComponentEditorCommand, [&](QWidget* modal) {
+    auto* editor = dynamic_cast<CComponentEditorDlg*>(modal);
+    if (stage == 0 && editor) {
+      stage = 1;
+      editor->move(0, 0);
+      editor->resize(1000, 620);
+      ComponentTree* tree = editor->Tree();
+      editor->SelectGroup(&from);
+      tree->currentItem()->setExpanded(true);
+      QTreeWidgetItem* source = nullptr;
+      for (int i = 0; i < tree->currentItem()->childCount(); ++i)
+        if (tree->currentItem()->child(i)->text(0).startsWith(QString::fromStdString(moved)))
+          source = tree->currentItem()->child(i);
+      ASSERT_NE(source, nullptr);
+      QTreeWidgetItem* target = editor->TreeItemOf(&to);
+      tree->scrollToItem(source);
+      QTest::qWait(200);
+      const QRect a = tree->visualItemRect(source), b = tree->visualItemRect(target);
+      const QPoint start = tree->viewport()->mapToGlobal(a.center());
+      const QPoint button = tree->viewport()->mapToGlobal(QPoint(b.left() - tree->indentation() / 2, b.center().y()));
+      LtMoveTo(start);
+      LtXDo({"mousedown", "1"});
+      LtMoveTo(start + QPoint(0, 12));
+      LtMoveTo((start + button) / 2);
+      LtMoveTo(button);
+      QTest::qWait(150);
+      LtShot(editor, "component-tree-drag");
+      LtXDo({"mouseup", "1"});
+      QTest::qWait(200);
+      // Ctrl+I: the Info window on the moved part.
+      LtXDo({"key", "ctrl+i"});
+    } else if (stage == 1 && editor && ComponentInfoWindow()) {
+      stage = 2;
+      LtWaitFor([] { return ComponentInfoWindow()->isVisible(); });
+      infoText = ComponentInfoWindow()->Text()->toPlainText();
+      editor->SelectGroup(library.groupRoot.get());
+      LtShot(editor, "component-editor-info");
+      ComponentInfoWindow()->done(0);
+      LtClickAt(editor->findChild<QPushButton*>("OK")->mapToGlobal(QPoint(10, 10)));
+    } else if (stage == 2) {
+      if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
+        stage = 3;
+        LtClickAt(box->Button(kButtonYes)->mapToGlobal(QPoint(10, 10)));
+      }
+    }
+  });
+  EXPECT_EQ(stage, 3);
+  ComponentLibraryFile read;
+  ASSERT_EQ(ReadComponentLibrary(read, componentsPath.string(), false), kMsgOk);
+  const ComponentDefinition* saved = nullptr;
+  for (const ComponentDefinition& d : read.definitions)
+    if (d.name == moved) saved = &d;
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->groupId, toId);
+  EXPECT_EQ(read.definitions.front().name, moved);  // a part moved into a group heads the list
+}
+
+TEST_F(LibraryTreeOnX, APackagesDefaultBoxIsClickedAndSaved) {
+  int stage = 0;
+  WhileCommandRuns(kPackageEditorCommand, [&](QWidget* modal) {
+    auto* editor = dynamic_cast<CPackageEditorDlg*>(modal);
+    if (stage == 0 && editor) {
+      stage = 1;
+      editor->move(0, 0);
+      editor->resize(900, 600);
+      QTest::qWait(200);
+      // The package's tab and line are chosen; the check box gets a real click.
+      PackageDefinition* axial = nullptr;
+      for (PackageDefinition& p : PackageLibraries().g_packageLibraries.front().packages)
+        if (FormatPackageLabel(p) == "Resistor AXIAL0.4") axial = &p;
+      ASSERT_NE(axial, nullptr);
+      editor->SelectPackage(axial);
+      QTest::qWait(100);
+      auto* list = editor->findChild<QListWidget*>("Packages");
+      QListWidgetItem* line = list->currentItem();
+      ASSERT_NE(line, nullptr);
+      const QRect r = list->visualItemRect(line);
+      // The check box stands at the line's left end.
+      LtClickAt(list->viewport()->mapToGlobal(QPoint(r.left() + r.height() / 2 + 2, r.center().y())));
+      LtWaitFor([&] { return line->checkState() == Qt::Checked; }, 2000);
+      LtClickAt(list->viewport()->mapToGlobal(QPoint(r.center().x(), r.center().y())));
+      QTest::qWait(200);
+      LtShot(editor, "package-editor");
+      LtClickAt(editor->findChild<QPushButton*>("Close")->mapToGlobal(QPoint(10, 10)));
+    } else if (stage == 1) {
+      if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
+        stage = 2;
+        LtClickAt(box->Button(kButtonYes)->mapToGlobal(QPoint(10, 10)));
+      }
+    }
+  });
+  EXPECT_EQ(stage, 2);
+  PackageLibraryFile read;
+  read.stamp.path = packagesPath.string();
+  ASSERT_EQ(ReadPackageFile(read), kMsgOk);
+  int defaults = 0;
+  for (const PackageDefinition& p : read.packages) {
+    if (p.ComponentName() != "Resistor") continue;
+    defaults += p.isDefault;
+    if (p.name == "AXIAL0.4") {
+      EXPECT_TRUE(p.isDefault);
+    }
+  }
+  EXPECT_EQ(defaults, 1);
+}
+
+}  // namespace
+}  // namespace qv
