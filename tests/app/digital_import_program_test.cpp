@@ -8,40 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/digital_state_rows.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 
 namespace qv::test {
 namespace {
 
-struct ImportedStateRow {
-  double time = 0;     // seconds
-  std::string states;  // one character per printed column
-};
-
-// The value table's rows: the time in ns, then one state character per column.
-std::vector<ImportedStateRow> ImportedStateRows(const std::string& output, std::size_t columns) {
-  std::vector<ImportedStateRow> rows;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.size() != columns + 1) continue;
-    char* end = nullptr;
-    const double time = std::strtod(w[0].c_str(), &end);
-    if (*end || end == w[0].c_str()) continue;
-    ImportedStateRow row{time * 1e-9, {}};
-    for (std::size_t i = 1; i < w.size(); ++i) row.states += w[i].size() == 1 ? w[i][0] : '#';
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // The states printed at the last row at or before t.
-std::string ImportedStatesAt(const std::vector<ImportedStateRow>& rows, double t) {
+std::string ImportedStatesAt(const std::vector<DigitalStateRow>& rows, double t) {
   std::string states = "??";
-  for (const ImportedStateRow& row : rows)
+  for (const DigitalStateRow& row : rows)
     if (row.time <= t + 1e-15) states = row.states;
   return states;
 }
@@ -57,7 +34,7 @@ TEST(DigitalImportProgram, ImportedStatesDriveTheNode) {
   const ProgramRun run = RunImportCircuit(home, ReadFileText(TestDataDir() / "digital_import" / "inverter.ckt"),
                                           "states.tno");
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  const auto rows = ImportedStateRows(run.output, 2);
+  const auto rows = DigitalStateRows(run.output, 2);
   ASSERT_GT(rows.size(), 5u) << run.output;
   // The rows are 1 ns apart and a change shows in the first row after it. Columns: D(OUT),
   // then the imported D(IN). IN is 'X' at the operating point and takes
@@ -99,7 +76,7 @@ TEST(DigitalImportProgram, PrintedStatesReadBackDriveTheSameRows) {
           ",D(IN)) D(OUT)\n.END\n",
       "/T");
   ASSERT_EQ(again.exitStatus, 0) << again.messages;
-  const auto expected = ImportedStateRows(source.output, 2), rows = ImportedStateRows(again.output, 2);
+  const auto expected = DigitalStateRows(source.output, 2), rows = DigitalStateRows(again.output, 2);
   ASSERT_EQ(expected.size(), 101u) << source.output;
   ASSERT_EQ(rows.size(), expected.size()) << again.output;
   for (std::size_t i = 0; i < rows.size(); ++i) {

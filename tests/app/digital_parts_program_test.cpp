@@ -11,30 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/digital_state_rows.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 
 namespace qv::test {
 namespace {
-
-// The value table's rows: the time in ns, then one state character per column.
-std::vector<std::pair<double, std::string>> DrawnPartRows(const std::string& output, std::size_t columns) {
-  std::vector<std::pair<double, std::string>> rows;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.size() != columns + 1) continue;
-    char* end = nullptr;
-    const double time = std::strtod(w[0].c_str(), &end);
-    if (*end || end == w[0].c_str()) continue;
-    std::string states;
-    for (std::size_t i = 1; i < w.size(); ++i) states += w[i].size() == 1 ? w[i][0] : '#';
-    rows.push_back({time * 1e-9, states});
-  }
-  return rows;
-}
 
 TEST(DigitalPartsProgram, DrawnJkFlipFlopTogglesThroughATristateBuffer) {
   TempHome home;
@@ -42,7 +24,7 @@ TEST(DigitalPartsProgram, DrawnJkFlipFlopTogglesThroughATristateBuffer) {
   std::filesystem::copy_file(TestDataDir() / "digital_parts" / "jk_toggle_drawn.cir", drawn);
   const ProgramRun run = RunProgram(drawn, "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  const auto rows = DrawnPartRows(run.output, 3);  // D(CLK), D(Q), D(OUT)
+  const auto rows = DigitalStateRows(run.output, 3);  // D(CLK), D(Q), D(OUT)
   ASSERT_GT(rows.size(), 50u) << run.output;
   // The clock falls at 20, 40, 60 and 80 ns (the flip-flop's edge); the clear holds Q at
   // '0' until 5 ns. Rows within half a nanosecond of an edge are left out.

@@ -9,31 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/digital_state_rows.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 
 namespace qv::test {
 namespace {
-
-// The rows of the value table (time in seconds, one state character per printed node).
-std::vector<std::pair<double, std::string>> StimulusRows(const std::string& output, std::size_t columns) {
-  std::vector<std::pair<double, std::string>> rows;
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.size() != columns + 1) continue;
-    char* end = nullptr;
-    const double time = std::strtod(w[0].c_str(), &end);
-    if (*end || end == w[0].c_str()) continue;
-    std::string states;
-    for (std::size_t i = 1; i < w.size(); ++i) states += w[i].size() == 1 ? w[i][0] : '#';
-    rows.push_back({time * 1e-9, states});
-  }
-  return rows;
-}
 
 ProgramRun RunBeside(const TempHome& home, const std::string& circuit, const std::vector<std::string>& files) {
   for (const std::string& f : files) std::filesystem::copy_file(TestDataDir() / "pld" / f, home.path() / f);
@@ -42,7 +23,7 @@ ProgramRun RunBeside(const TempHome& home, const std::string& circuit, const std
 }
 
 // The state printed at the last row at or before t.
-char At(const std::vector<std::pair<double, std::string>>& rows, double t, std::size_t column) {
+char At(const std::vector<DigitalStateRow>& rows, double t, std::size_t column) {
   char c = '?';
   for (const auto& [time, states] : rows)
     if (time <= t + 1e-15) c = states[column];
@@ -53,7 +34,7 @@ TEST(PldProgram, ParityArraysComputeTheTruthTable) {
   TempHome home;
   const ProgramRun run = RunBeside(home, "xor3.ckt", {"xor3.jed"});
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  const auto rows = StimulusRows(run.output, 4);
+  const auto rows = DigitalStateRows(run.output, 4);
   ASSERT_GT(rows.size(), 8u) << run.output;
   for (int k = 0; k < 8; ++k) {
     const int ones = (k & 1) + ((k >> 1) & 1) + ((k >> 2) & 1);
@@ -68,7 +49,7 @@ TEST(PldProgram, FileStimulusDrivesItsPins) {
   TempHome home;
   const ProgramRun run = RunBeside(home, "fstim.ckt", {"count.stm"});
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  const auto rows = StimulusRows(run.output, 3);
+  const auto rows = DigitalStateRows(run.output, 3);
   struct Row { double t; const char* states; };
   for (const Row& r : {Row{5e-9, "000"}, Row{15e-9, "110"}, Row{25e-9, "101"}, Row{45e-9, "011"}})
     EXPECT_EQ((std::string{At(rows, r.t, 0), At(rows, r.t, 1), At(rows, r.t, 2)}), r.states) << r.t << "\n" << run.output;
