@@ -6,6 +6,7 @@
 
 #include "analysis/limits_fields.h"
 #include "analysis/limits_parse.h"
+#include "app/dynamic_mode_text.h"
 #include "app/run_entry.h"
 #include "app/run_value_labels.h"
 #include "circuit/attribute_names.h"
@@ -13,6 +14,7 @@
 #include "circuit/cir_doc.h"
 #include "circuit/pin_geometry.h"
 #include "core/analysis_kind.h"
+#include "core/document_list.h"
 #include "core/number_text.h"
 #include "core/value_list.h"
 #include "editor/probe_target.h"
@@ -123,9 +125,14 @@ int ToggleDynamicMode(int command, const std::vector<CCirDoc*>& schematics) {
 
 void ExitDynamicMode() {
   if (g_dynamic.mode < 0) return;
+  g_dynamic.leaving = true;
   SetGlobalsOfMode(-1);
   g_dynamic.labels.clear();
   g_dynamic.frequency = 0.0;
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (auto* schematic = dynamic_cast<CCirDoc*>(d)) RemoveDynamicText(*schematic);
+  g_dynamic.textPlaced.clear();
+  g_dynamic.leaving = false;
 }
 
 MessageId RerunDynamicAnalysis(CCirDoc& document) {
@@ -156,8 +163,12 @@ MessageId RerunDynamicAnalysis(CCirDoc& document) {
     if (result == kMsgOk) {
       g_dynamic.labels[&document] = BuildLabels(document, kind);
       RebuildRunValueLabels(document, kind);
+      double temperature = 0.0;
+      if (EvaluateAtRunEnd("TEMP", kind, temperature)) g_dynamic.temperature = temperature;
+      g_dynamic.branchLabel = analysis.MakeBranchLabel(0, -1, false);
     }
     EndAnalysis(document, true);
+    if (result == kMsgOk) UpdateDynamicText(document);
   }
   g_dynamic.rerunning = false;
   // The error was reported by the run; a Dynamic DC that cannot run ends.

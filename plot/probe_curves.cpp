@@ -240,11 +240,20 @@ MessageId AddProbeCurves(CG2DDoc& document, int kind, const std::vector<ProbeCur
   return result;
 }
 
+bool IsNoiseProbe(int kind) {
+  if (kind != kLimitsAc) return false;
+  const ProbeSettings& settings = Probe().settings[1];
+  return settings.xItem == kProbeXInputNoise || settings.xItem == kProbeXOutputNoise ||
+         settings.yItem == kProbeAcInputNoise || settings.yItem == kProbeAcOutputNoise;
+}
+
 MessageId ProbeClick(CG2DDoc& document, int kind, const ProbeTarget& target, bool shift, bool ctrl) {
   ProbeSession& probe = Probe();
-  if (target.Empty()) return kMsgOk;
+  // The circuit's noise spectra belong to no node or part: any click plots them.
+  const bool noise = IsNoiseProbe(kind);
+  if (target.Empty() && !noise) return kMsgOk;
   // A node picked with Shift waits for the second node of a two-node voltage.
-  if (shift && probe.pendingNode < 0 && target.partName.empty() && !target.digital) {
+  if (!noise && shift && probe.pendingNode < 0 && target.partName.empty() && !target.digital) {
     probe.pendingNode = target.node;
     probe.pendingNodeName = target.nodeName;
     return kMsgOk;

@@ -79,6 +79,21 @@ bool ProbeClickOnSchematic(CCirView& view, int page, GridPoint fine, Qt::Keyboar
   return true;
 }
 
+// The letter of the Y item while the view's circuit is probed.
+char ProbeLetterOfView(const CCirView& view) {
+  const CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc;
+  if (circuit != &view.Doc() || !circuit->analysisDocument) return 0;
+  const int kind = CurrentAnalysis().g_analysisKind;
+  if (!static_cast<const CG2DDoc*>(circuit->analysisDocument)->probeMode || kind < 0 || kind > 2) return 0;
+  return ProbeLetter(kind);
+}
+
+bool ProbeKeyOnSchematic(CCirView&, int key) {
+  if (key != Qt::Key_Space) return false;
+  RunProbeMenuCommand(kProbeToggleVoltageCurrent);
+  return true;
+}
+
 // A click in the running circuit's SPICE text: the statement's part or the node of the
 // pin that the clicked word names.
 bool ProbeClickInText(CTxtEditWnd& window, Qt::KeyboardModifiers modifiers) {
@@ -186,6 +201,8 @@ void InstallAnalysisModeHooks(bool install) {
   SchematicRunHooks& hooks = RunHooksOfSchematics();
   hooks.probeClick = install ? ProbeClickOnSchematic : nullptr;
   hooks.valueLabels = install ? LabelsOf : nullptr;
+  hooks.probeLetter = install ? ProbeLetterOfView : nullptr;
+  hooks.probeKey = install ? ProbeKeyOnSchematic : nullptr;
   CTxtEditWnd::ProbeClick() = install ? ProbeClickInText : nullptr;
   hooks.valueDisplay = install ? ValueDisplaySwitch : nullptr;
   SetDynamicRerunPoster(install ? PostDynamicRerun : nullptr);

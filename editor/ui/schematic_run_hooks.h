@@ -19,6 +19,12 @@ struct CircuitElement;
 struct SchematicRunHooks {
   // A left click at a fine point of a pane's page; true when the click was taken.
   std::function<bool(CCirView& view, int page, GridPoint fine, Qt::KeyboardModifiers modifiers)> probeClick;
+  // The letter of what a probe click on the view plots (V, I, P ...), 0 outside probe
+  // mode: the pointer over the drawing shows that letter's cursor.
+  std::function<char(const CCirView& view)> probeLetter;
+  // A key pressed over the drawing while it is probed (Space trades voltage and current);
+  // true when taken.
+  std::function<bool(CCirView& view, int key)> probeKey;
   // The labels to draw over the document's pages (null or empty: none).
   std::function<const std::vector<ValueLabel>*(const CCirDoc& document)> valueLabels;
   // The value display switches (Node Voltages, Current, Power, Condition): asked with

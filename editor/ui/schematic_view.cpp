@@ -39,6 +39,7 @@
 #include "editor/ui/page_tab_bar.h"
 #include "editor/ui/printed_page.h"
 #include "editor/ui/schematic_dialogs.h"
+#include "editor/ui/probe_cursor.h"
 #include "editor/ui/schematic_find_dialog.h"
 #include "editor/ui/grid_text_sheet.h"
 #include "editor/ui/value_label_drag.h"
@@ -956,7 +957,9 @@ void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModi
   // while the pointer rests outside).
   if (dragActive_ && (buttons & Qt::LeftButton)) AutoScrollDuringDrag(point, ActivePane());
   const int hit = HitTestSplitter(layout_, {point.x(), point.y()});
-  SetWidgetCursor(area_, SplitterCursor(hit));
+  const auto& probeLetter = RunHooksOfSchematics().probeLetter;
+  const char letter = !hit && probeLetter ? probeLetter(*this) : 0;
+  SetWidgetCursor(area_, HasProbeCursor(letter) ? ProbeCursor(letter) : SplitterCursor(hit));
   if (hit) {
     if (MainFrame()) MainFrame()->ShowPrompt(kPromptSplitter);
     return;
@@ -987,6 +990,15 @@ void CCirView::AreaLeft() {
 }
 
 bool CCirView::AreaKey(int key, Qt::KeyboardModifiers modifiers) {
+  const SchematicRunHooks& hooks = RunHooksOfSchematics();
+  if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier)) && hooks.probeKey && hooks.probeLetter &&
+      hooks.probeLetter(*this) && hooks.probeKey(*this, key)) {
+    // The pointer shows the letter of the new item at once.
+    const char letter = hooks.probeLetter(*this);
+    if (HasProbeCursor(letter)) SetWidgetCursor(area_, ProbeCursor(letter));
+    else SetWidgetCursor(area_, SplitterCursor(0));
+    return true;
+  }
   if (EditKey(key, modifiers)) return true;
   const bool ctrl = modifiers & Qt::ControlModifier;
   const bool alt = modifiers & Qt::AltModifier;

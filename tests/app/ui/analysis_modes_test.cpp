@@ -2,16 +2,25 @@
 // as a user opens it, the Analysis menu's commands, clicks on the drawing with mouse
 // events; the plotted curves and the values drawn on the schematic compared with a
 // normal run and with the closed forms of the circuits.
+#include <QAction>
+#include <QCheckBox>
+#include <functional>
+#include <QTimer>
 #include <cmath>
 
 #include "app/dynamic_ac_steps.h"
 #include "app/dynamic_mode.h"
+#include "app/dynamic_mode_text.h"
+#include "app/run_value_labels.h"
+#include "app/ui/dynamic_dc_dialog.h"
+#include "circuit/selection_ops.h"
 #include "app/run_entry.h"
 #include "app/ui/analysis_modes.h"
 #include "app/ui/document_views.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
+#include "editor/ui/probe_cursor.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "plot/g2d_doc.h"
@@ -21,7 +30,7 @@
 namespace qv::test_ui {
 namespace {
 
-constexpr int kProbeTransient = 17623, kProbeDc = 17625;
+constexpr int kProbeTransient = 17623, kProbeAc = 17624, kProbeDc = 17625;
 
 class AnalysisModesTest : public MainWindowTest {
  protected:
@@ -172,6 +181,75 @@ TEST_F(AnalysisModesTest, ProbeDcPlotsAgainstTheSweptSource) {
   window->Command(cmd::kExitAnalysis);
 }
 
+// The pointer over the drawing shows the letter of what a click plots, and follows the Y
+// item; outside probe mode it is the arrow again.
+TEST_F(AnalysisModesTest, ProbeCursorShowsTheLetterOfTheYItem) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  auto shown = [&](GridPoint world) {
+    QTest::mouseMove(view->Area(), At(*view, world));
+    QApplication::processEvents();
+    return view->Area()->cursor();
+  };
+  auto same = [](const QCursor& a, const QCursor& b) {
+    return a.shape() == b.shape() && a.pixmap().toImage() == b.pixmap().toImage();
+  };
+  EXPECT_NE(shown(kResistor).shape(), Qt::BitmapCursor);
+  window->Command(kProbeTransient);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0);
+  EXPECT_TRUE(same(shown(kOutWire), ProbeCursor('V')));
+  // Space over the drawing: voltage and current trade places, and the cursor follows.
+  QTest::keyClick(view->Area(), Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_EQ(Probe().settings[0].yItem, kProbeTransientCurrent);
+  EXPECT_TRUE(same(view->Area()->cursor(), ProbeCursor('I')));
+  const QCursor current = shown(kResistor);
+  EXPECT_TRUE(same(current, ProbeCursor('I')));
+  EXPECT_FALSE(same(current, ProbeCursor('V')));
+  Probe().settings[0].yItem = 16019;  // Time has no cursor of its own
+  EXPECT_NE(shown(kOutWire).shape(), Qt::BitmapCursor);
+  Probe().settings[0].yItem = kProbeTransientVoltage;
+  window->Command(cmd::kExitAnalysis);
+  EXPECT_NE(shown(kResistor).shape(), Qt::BitmapCursor);
+}
+
+// The output noise of the low-pass is that of R1 seen through the capacitor:
+// sqrt(4kTR) / |1 + jwRC|. With the Y item Onoise a click anywhere plots it; clicking
+// again removes it.
+TEST_F(AnalysisModesTest, ProbeAcNoiseNeedsNoTarget) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  SetAttributeValue(view->Doc().circuit, *Part(*view, "V1"), kAttrValue, "1 AC 1");
+  CG2DDoc& a = AnalysisDocumentOf(view->Doc());
+  AnalysisKindLimits& ac = a.limits.kinds[kLimitsAc];
+  ac.fields[kAcFrequencyRange] = "1MEG,100";
+  ac.fields[kAcNoiseInput] = "V1";
+  ac.fields[kAcNoiseOutput] = "OUT";
+  window->Command(kProbeAc);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 1);
+  Probe().settings[1].yItem = kProbeAcOutputNoise;
+  ASSERT_TRUE(IsNoiseProbe(1));
+  Click(*view, {30, 30});
+  ASSERT_EQ(Probe().curves.size(), 1u);
+  EXPECT_EQ(Probe().curves[0].yExpression, "DB(onoise)");
+  ASSERT_EQ(a.PanelCount(), 1);
+  const std::vector<double> f = Values(a, 0, 0), db = Values(a, 0);
+  ASSERT_GT(f.size(), 10u);
+  const double k = 1.380649e-23, kelvin = 300.15, r = 1e3, tau = 2 * M_PI * r * 100e-9;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const double noise = std::sqrt(4 * k * kelvin * r / (1 + tau * tau * f[i] * f[i]));
+    EXPECT_NEAR(db[i], 20 * std::log10(noise), 1e-3) << f[i];
+  }
+  Click(*view, kResistor);
+  EXPECT_TRUE(Probe().curves.empty()) << "the spectrum is the same whatever is clicked";
+  // Back to voltages: a click on nothing plots nothing again.
+  Probe().settings[1].yItem = kProbeAcVoltage;
+  EXPECT_FALSE(IsNoiseProbe(1));
+  Click(*view, {30, 30});
+  EXPECT_TRUE(Probe().curves.empty());
+  window->Command(cmd::kExitAnalysis);
+}
+
 // The example with its capacitor made a 3K resistor R2: a divider.
 TEST_F(AnalysisModesTest, DynamicDcShowsTheOperatingPointAndFollowsEdits) {
   CCirView* view = OpenExample("Definition=Capacitor", "Definition=Resistor");
@@ -215,6 +293,81 @@ TEST_F(AnalysisModesTest, DynamicDcShowsTheOperatingPointAndFollowsEdits) {
   window->Command(kDynamicDcCommand);
   EXPECT_FALSE(DynamicModeOn(kDynamicDcCommand));
   EXPECT_EQ(DynamicLabelsOf(doc), nullptr);
+}
+
+// The mode's text: Place Text in the limits dialog (F9) puts it on the drawing at once,
+// Cancel takes it away again; with Place Text kept it follows each re-run; a text the
+// user deletes stays away; leaving the mode removes it.
+TEST_F(AnalysisModesTest, DynamicDcTextFollowsTheRunsAndTheUser) {
+  CCirView* view = OpenExample("Definition=Capacitor", "Definition=Resistor");
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  SetAttributeValue(doc.circuit, *Part(*view, "C1"), kAttrValue, "3K");
+  auto modeText = [&]() -> GridTextRecord* {
+    for (GridTextRecord& t : doc.circuit.gridTexts)
+      if (t.flags & kGridTextDynamicDc) return &t;
+    return nullptr;
+  };
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  EXPECT_EQ(modeText(), nullptr) << "Place Text starts off";
+  // F9: the dialog's Place Text check shows the text while the dialog is open.
+  // Runs `work` in the dialog (modal, so from a timer), then OK or Cancel.
+  auto inDialog = [&](bool ok, const std::function<void(CDynamicDCLimitDlg&)>& work) {
+    bool seen = false;
+    QTimer::singleShot(50, [&, ok] {
+      auto* dialog = dynamic_cast<CDynamicDCLimitDlg*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      seen = true;
+      work(*dialog);
+      dialog->DispatchCommand(ok ? kIdOk : kIdCancel);
+    });
+    window->Command(16071);
+    return seen;
+  };
+  auto placeText = [](CDynamicDCLimitDlg& dialog) { dialog.findChild<QCheckBox*>()->click(); };
+  bool sawText = false;
+  ASSERT_TRUE(inDialog(false, [&](CDynamicDCLimitDlg& dialog) {
+    placeText(dialog);
+    sawText = modeText() != nullptr;
+  }));
+  EXPECT_TRUE(sawText) << "the check acts at once";
+  EXPECT_EQ(modeText(), nullptr) << "Cancel puts Place Text back";
+  ASSERT_TRUE(inDialog(true, placeText));
+  ASSERT_NE(modeText(), nullptr);
+  EXPECT_EQ(modeText()->text, "Dynamic DC\r\nTemperature=27\r\nDisplaying DC Voltages");
+  EXPECT_EQ(modeText()->x, 2);
+  // The dialog's Current switch: the currents are shown and the text says so.
+  ASSERT_TRUE(inDialog(true, [&](CDynamicDCLimitDlg& dialog) {
+    for (QAction* action : dialog.findChildren<QAction*>())
+      if (action->text() == "Current") action->trigger();
+  }));
+  EXPECT_TRUE(ValueDisplayChecked(doc, kShowCurrentCommand));
+  ASSERT_NE(modeText(), nullptr);
+  EXPECT_EQ(modeText()->text, "Dynamic DC\r\nTemperature=27\r\nDisplaying DC Voltages, Currents");
+  // After an edit's re-run the text is still there.
+  SetAttributeValue(doc.circuit, *Part(*view, "R1"), kAttrValue, "3K");
+  doc.OnDocumentChanged();
+  QApplication::processEvents();
+  ASSERT_NE(modeText(), nullptr);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {26, 16}))).save(QString(shots) + "/dynamic_dc_text.png");
+  // The user selects the text and deletes it: it does not come back.
+  SetSelection(doc.circuit, ~0u, false);
+  modeText()->style.flags |= kStyleSelected;
+  QTest::keyClick(view->Area(), Qt::Key_Delete);
+  QApplication::processEvents();
+  EXPECT_EQ(modeText(), nullptr);
+  SetAttributeValue(doc.circuit, *Part(*view, "R1"), kAttrValue, "1K");
+  doc.OnDocumentChanged();
+  QApplication::processEvents();
+  EXPECT_EQ(modeText(), nullptr);
+  EXPECT_EQ(AnalysisDocumentOf(doc).limits.dynamicPlaceText[1], 0);
+  // Chosen again it comes back; leaving the mode takes it away.
+  ASSERT_TRUE(inDialog(true, placeText));
+  ASSERT_NE(modeText(), nullptr);
+  window->Command(kDynamicDcCommand);
+  EXPECT_EQ(modeText(), nullptr);
 }
 
 TEST_F(AnalysisModesTest, DynamicModesSwitchAndAnotherAnalysisLeavesThem) {
