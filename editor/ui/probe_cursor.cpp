@@ -1,6 +1,8 @@
 #include "editor/ui/probe_cursor.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <cstring>
@@ -45,6 +47,13 @@ const QCursor& ProbeCursor(char letter) {
   auto it = cursors.find(letter);
   if (it == cursors.end()) it = cursors.emplace(letter, MakeCursor(letter)).first;
   return it->second;
+}
+
+void ShowProbeCursor(QWidget* widget, char letter) {
+  if (!widget || QApplication::overrideCursor()) return;
+  const QCursor& cursor = ProbeCursor(letter);
+  if (widget->cursor().shape() != cursor.shape() || widget->cursor().pixmap().cacheKey() != cursor.pixmap().cacheKey())
+    widget->setCursor(cursor);
 }
 
 }  // namespace qv

@@ -959,7 +959,8 @@ void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModi
   const int hit = HitTestSplitter(layout_, {point.x(), point.y()});
   const auto& probeLetter = RunHooksOfSchematics().probeLetter;
   const char letter = !hit && probeLetter ? probeLetter(*this) : 0;
-  SetWidgetCursor(area_, HasProbeCursor(letter) ? ProbeCursor(letter) : SplitterCursor(hit));
+  if (HasProbeCursor(letter)) ShowProbeCursor(area_, letter);
+  else SetWidgetCursor(area_, SplitterCursor(hit));
   if (hit) {
     if (MainFrame()) MainFrame()->ShowPrompt(kPromptSplitter);
     return;
@@ -995,7 +996,7 @@ bool CCirView::AreaKey(int key, Qt::KeyboardModifiers modifiers) {
       hooks.probeLetter(*this) && hooks.probeKey(*this, key)) {
     // The pointer shows the letter of the new item at once.
     const char letter = hooks.probeLetter(*this);
-    if (HasProbeCursor(letter)) SetWidgetCursor(area_, ProbeCursor(letter));
+    if (HasProbeCursor(letter)) ShowProbeCursor(area_, letter);
     else SetWidgetCursor(area_, SplitterCursor(0));
     return true;
   }
