@@ -57,6 +57,7 @@
 #include <QPushButton>
 #include "editor/view_coordinates.h"
 #include "editor/ui/page_tab_bar.h"
+#include "editor/ui/probe_cursor.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/color_table.h"
@@ -715,6 +716,18 @@ TEST_F(X11Scenario, ProbeClicksPlotTheOutputAndTheResistorCurrent) {
     EXPECT_NEAR(v, 1.0 - std::exp(-t / 100e-6), 2e-3) << t;
     EXPECT_NEAR(a.BranchPointValue(1, 0, 1, i), (1.0 - v) / 1000.0, 1e-9) << t;
   }
+  // The pointer over the drawing carries the letter of what a click plots; Space trades
+  // voltage for current and the letter follows.
+  auto showsLetter = [&](char letter) {
+    return WaitFor([&] { return area->cursor().pixmap().toImage() == ProbeCursor(letter).pixmap().toImage(); });
+  };
+  ASSERT_TRUE(XDo(At(area, view->WorldToClient({12, 9}, pane))));
+  ASSERT_TRUE(XDo(At(area, view->WorldToClient({11, 6}, pane))));
+  EXPECT_TRUE(showsLetter('V'));
+  ASSERT_TRUE(XDo({"key", "space"}));
+  EXPECT_TRUE(WaitFor([&] { return Probe().settings[0].yItem == kProbeTransientCurrent; })) << "Space did not reach the view";
+  EXPECT_TRUE(showsLetter('I'));
+  Probe().settings[0].yItem = kProbeTransientVoltage;
   QTest::qWait(300);
   const char* shots = std::getenv("QV_SCREENSHOT_DIR");
   if (shots)
