@@ -6,6 +6,7 @@
 
 #include "analysis/limits_fields.h"
 #include "analysis/limits_parse.h"
+#include "app/dynamic_mode_text.h"
 #include "app/run_entry.h"
 #include "app/run_value_labels.h"
 #include "circuit/attribute_names.h"
@@ -13,8 +14,10 @@
 #include "circuit/cir_doc.h"
 #include "circuit/pin_geometry.h"
 #include "core/analysis_kind.h"
+#include "core/document_list.h"
 #include "core/number_text.h"
 #include "core/value_list.h"
+#include "editor/page_renderer.h"
 #include "editor/probe_target.h"
 #include "editor/schematic_changes.h"
 #include "plot/g2d_doc.h"
@@ -116,6 +119,16 @@ int ToggleDynamicMode(int command, const std::vector<CCirDoc*>& schematics) {
   }
   if (g_dynamic.mode >= 0) ExitDynamicMode();
   SetGlobalsOfMode(mode);
+  // The drawing shows something: node voltages when no part value is switched on
+  // (Dynamic AC has no condition).
+  for (CCirDoc* document : schematics) {
+    if (!document) continue;
+    if (mode == kModeAc && ValueDisplayChecked(*document, kShowConditionCommand))
+      ToggleValueDisplay(*document, kShowConditionCommand);
+    if (!ValueDisplayChecked(*document, kShowCurrentCommand) && !ValueDisplayChecked(*document, kShowPowerCommand) &&
+        !ValueDisplayChecked(*document, kShowConditionCommand))
+      document->circuit.viewFlags |= kShowNodeVoltages;
+  }
   for (CCirDoc* document : schematics)
     if (document && g_dynamic.mode >= 0) RerunDynamicAnalysis(*document);
   return g_dynamic.mode;
@@ -123,9 +136,14 @@ int ToggleDynamicMode(int command, const std::vector<CCirDoc*>& schematics) {
 
 void ExitDynamicMode() {
   if (g_dynamic.mode < 0) return;
+  g_dynamic.leaving = true;
   SetGlobalsOfMode(-1);
   g_dynamic.labels.clear();
   g_dynamic.frequency = 0.0;
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (auto* schematic = dynamic_cast<CCirDoc*>(d)) RemoveDynamicText(*schematic);
+  g_dynamic.textPlaced.clear();
+  g_dynamic.leaving = false;
 }
 
 MessageId RerunDynamicAnalysis(CCirDoc& document) {
@@ -156,8 +174,12 @@ MessageId RerunDynamicAnalysis(CCirDoc& document) {
     if (result == kMsgOk) {
       g_dynamic.labels[&document] = BuildLabels(document, kind);
       RebuildRunValueLabels(document, kind);
+      double temperature = 0.0;
+      if (EvaluateAtRunEnd("TEMP", kind, temperature)) g_dynamic.temperature = temperature;
+      g_dynamic.branchLabel = analysis.MakeBranchLabel(0, -1, false);
     }
     EndAnalysis(document, true);
+    if (result == kMsgOk) UpdateDynamicText(document);
   }
   g_dynamic.rerunning = false;
   // The error was reported by the run; a Dynamic DC that cannot run ends.

@@ -4,6 +4,7 @@
 // frequency of the mode's list (Dynamic AC) at once, quietly (no analysis window, no
 // numeric output), and the node voltages and part currents are shown on the drawing.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,11 @@ inline constexpr int kDynamicDcCommand = 17627;
 struct DynamicModeState {
   int mode = -1;            // -1 off, 4 Dynamic AC, 5 Dynamic DC
   bool rerunning = false;   // a re-run is under way (a nested one is dropped)
+  bool leaving = false;     // the mode is being left: its text is not rebuilt
   double frequency = 0.0;   // Dynamic AC: the frequency of the last run
+  double temperature = 27.0;  // the temperature of the last run
+  std::string branchLabel;    // the last run's branch, without the temperature
+  std::set<const CCTDoc*> textPlaced;  // schematics that show the mode's text
   std::map<const CCTDoc*, std::vector<ValueLabel>> labels;
 };
 DynamicModeState& DynamicMode();
@@ -29,7 +34,7 @@ DynamicModeState& DynamicMode();
 // The command of a mode: the same mode again leaves it, the other switches to it. The
 // schematics are re-run. Returns the mode now on (-1 off).
 int ToggleDynamicMode(int command, const std::vector<CCirDoc*>& schematics);
-// Leaves the mode (nothing when off): the labels go.
+// Leaves the mode (nothing when off): the labels and the mode's texts go.
 void ExitDynamicMode();
 // Re-runs a schematic in the mode on and rebuilds its labels. A failed compile or run
 // leaves the labels as they were; a failed Dynamic DC run ends the mode.

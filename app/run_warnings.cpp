@@ -6,6 +6,7 @@
 #include <map>
 
 #include "analysis/limits_fields.h"
+#include "app/dynamic_mode_text.h"
 #include "circuit/cct_doc.h"
 #include "circuit/cir_doc.h"
 #include "core/state_registry.h"
@@ -91,7 +92,8 @@ int SlotOfTitle(RunWarningTable& table, const std::string& title) {
 
 std::string TitleOf(const RunWarning& w) { return w.title.empty() ? kDefaultTitle : w.title; }
 
-bool IsWarningText(const GridTextRecord& t) { return (t.flags & kGridTextNotWritten) != 0; }
+// The dynamic modes' text is not written either, but it is not a warning.
+bool IsWarningText(const GridTextRecord& t) { return (t.flags & kGridTextNotWritten) && !IsDynamicText(t.flags); }
 
 // The warning texts leave the schematic; their placements are kept first.
 bool RemoveTexts(CCirDoc& schematic, RunWarningTable& table, bool onlyStale) {

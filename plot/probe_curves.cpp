@@ -51,6 +51,26 @@ std::vector<LimitsRow> CurveRows(int kind) {
   return rows;
 }
 
+// Whether the curves plot the AC noise spectra. An AC run solves either the noise or the
+// node values, and its data file holds what it solved.
+bool CurvesPlotNoise(int kind) {
+  if (kind != kLimitsAc) return false;
+  for (const ProbeCurve& curve : Probe().curves)
+    for (const std::string* text : {&curve.xExpression, &curve.yExpression}) {
+      std::string lower = *text;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower.find("inoise") != std::string::npos || lower.find("onoise") != std::string::npos) return true;
+    }
+  return false;
+}
+
+// The data file holds other values than the curves need (noise or node values): the
+// circuit is solved anew.
+void RequestRunForNoise(CG2DDoc& document, int kind) {
+  if (kind != kLimitsAc || Probe().curves.empty()) return;
+  if (CurvesPlotNoise(kind) != Probe().fileHoldsNoise) document.probeState = kProbeNewRun;
+}
+
 // The curves' rows stand in for the kind's limits rows while the re-plot runs.
 MessageId Replot(CG2DDoc& document, int kind) {
   if (Probe().curves.empty()) {
@@ -179,7 +199,17 @@ ProbeSettings DefaultProbeSettings(int kind) {
 MessageId RunProbeAnalysis(CG2DDoc& document, int kind) {
   if (document.probeState == kProbeNewRun) document.probeState = kProbeRunAndWrite;
   if (document.probeState == kProbeRunAndWrite) {
+    // Noise is solved only when a plotted row asks for it: the noise curves' rows run.
+    const bool noise = CurvesPlotNoise(kind);
+    AnalysisKindLimits& limits = document.limits.kinds[static_cast<std::size_t>(kind)];
+    std::vector<LimitsRow> kept;
+    if (noise) {
+      kept = std::move(limits.rows);
+      limits.rows = CurveRows(kind);
+    }
     const MessageId result = document.ExecuteRun(kind);
+    if (noise) limits.rows = std::move(kept);
+    Probe().fileHoldsNoise = noise && result == kMsgOk;
     Probe().dataStamp = CircuitTextStamp(document);
     Probe().fileSaveKind[static_cast<std::size_t>(KindIndex(kind))] = ProbeRequestedSaveKind(kind);
     document.probeState = kProbeIdle;
@@ -196,6 +226,7 @@ MessageId StartProbe(CG2DDoc& document, int kind) {
 }
 
 MessageId ReplotProbeCurves(CG2DDoc& document, int kind) {
+  RequestRunForNoise(document, kind);
   if (document.probeState == kProbeNewRun || Probe().dataStamp != CircuitTextStamp(document)) {
     document.probeState = kProbeNewRun;
     return RunProbeAnalysis(document, kind);
@@ -217,6 +248,7 @@ MessageId AddProbeCurve(CG2DDoc& document, int kind, const ProbeCurve& curve) {
       break;
     }
   if (!removed) probe.curves.push_back(curve);
+  RequestRunForNoise(document, kind);
   MessageId result = RunProbeAnalysis(document, kind);
   if (result != kMsgOk && !removed) {
     // A curve the run could not plot goes again; the others are plotted as they were.
@@ -232,6 +264,7 @@ MessageId AddProbeCurves(CG2DDoc& document, int kind, const std::vector<ProbeCur
   if (probe.dataStamp != CircuitTextStamp(document)) document.probeState = kProbeNewRun;
   const std::size_t before = probe.curves.size();
   probe.curves.insert(probe.curves.end(), curves.begin(), curves.end());
+  RequestRunForNoise(document, kind);
   const MessageId result = RunProbeAnalysis(document, kind);
   if (result != kMsgOk) {
     probe.curves.resize(before);
@@ -240,11 +273,20 @@ MessageId AddProbeCurves(CG2DDoc& document, int kind, const std::vector<ProbeCur
   return result;
 }
 
+bool IsNoiseProbe(int kind) {
+  if (kind != kLimitsAc) return false;
+  const ProbeSettings& settings = Probe().settings[1];
+  return settings.xItem == kProbeXInputNoise || settings.xItem == kProbeXOutputNoise ||
+         settings.yItem == kProbeAcInputNoise || settings.yItem == kProbeAcOutputNoise;
+}
+
 MessageId ProbeClick(CG2DDoc& document, int kind, const ProbeTarget& target, bool shift, bool ctrl) {
   ProbeSession& probe = Probe();
-  if (target.Empty()) return kMsgOk;
+  // The circuit's noise spectra belong to no node or part: any click plots them.
+  const bool noise = IsNoiseProbe(kind);
+  if (target.Empty() && !noise) return kMsgOk;
   // A node picked with Shift waits for the second node of a two-node voltage.
-  if (shift && probe.pendingNode < 0 && target.partName.empty() && !target.digital) {
+  if (!noise && shift && probe.pendingNode < 0 && target.partName.empty() && !target.digital) {
     probe.pendingNode = target.node;
     probe.pendingNodeName = target.nodeName;
     return kMsgOk;

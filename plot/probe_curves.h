@@ -22,6 +22,10 @@ inline constexpr int kProbeTransientVoltage = 16008;
 inline constexpr int kProbeTransientCurrent = 16009;
 inline constexpr int kProbeAcVoltage = 16032;
 inline constexpr int kProbeAcCurrent = 16033;
+inline constexpr int kProbeAcInputNoise = 16035;
+inline constexpr int kProbeAcOutputNoise = 16036;
+inline constexpr int kProbeXInputNoise = 16048;  // the same spectra as the X variable
+inline constexpr int kProbeXOutputNoise = 16049;
 inline constexpr int kProbeDcVoltage = 16057;
 inline constexpr int kProbeDcCurrent = 16058;
 // AC functions of the plotted variable: Magnitude, Magnitude(dB), Phase, Group delay,
@@ -88,6 +92,7 @@ struct ProbeSession {
   int pendingNode = -1;     // the first node of a two-node voltage (Shift-click)
   std::string pendingNodeName;
   std::uint64_t dataStamp = 0;  // the circuit text the data file was written from
+  bool fileHoldsNoise = false;  // the AC data file was written with the noise spectra
 };
 ProbeSession& Probe();
 
@@ -125,10 +130,13 @@ MessageId RunProbeAnalysis(CG2DDoc& document, int kind);
 // Starts probe mode of an analysis that RunAnalysis started with the probe flag: one run
 // that writes the data file, no curves yet, then idle.
 MessageId StartProbe(CG2DDoc& document, int kind);
+// True for an AC probe whose X or Y item is the input or output noise: those spectra are
+// the circuit's, so a click plots them without a node or part under it.
+bool IsNoiseProbe(int kind);
 // A click on a target: plots it (or removes its curve when it is already plotted). With
 // shift the node becomes the first node of a two-node voltage; in One Curve mode the
 // click replaces the curves unless ctrl is held. Returns the re-plot's result; a click on
-// nothing plots nothing and returns kMsgOk.
+// nothing plots nothing (except a noise probe) and returns kMsgOk.
 MessageId ProbeClick(CG2DDoc& document, int kind, const ProbeTarget& target, bool shift, bool ctrl);
 // Drops every curve and the pending node (Delete All Curves, leaving probe mode).
 void ClearProbeCurves(CG2DDoc& document);

@@ -5,6 +5,9 @@
 #include <QVBoxLayout>
 
 #include "app/dynamic_mode.h"
+#include "app/dynamic_mode_text.h"
+#include "app/ui/dynamic_view_switches.h"
+#include "app/ui/dynamic_dc_dialog.h"
 #include "app/run_entry.h"
 #include "app/ui/analysis_modes.h"
 #include "circuit/cir_doc.h"
@@ -43,6 +46,9 @@ CDynamicACLimitDlg::CDynamicACLimitDlg(CCirDoc& document, QWidget* parent)
   form->addRow("Frequency List", frequencies_);
   form->addRow("Temperature List", temperatures_);
   layout->addLayout(form);
+  keptPlaceText_ = DynamicPlaceText(document);
+  layout->addWidget(AddPlaceTextCheck(document, Body()));
+  layout->addWidget(MakeDynamicViewSwitches(document, false, Body()));
   auto* row = new QHBoxLayout;
   start_ = Button(this, row, kDynamicStartButton, "Start");
   previous_ = Button(this, row, kDynamicPreviousButton, "Previous");
@@ -106,6 +112,7 @@ void CDynamicACLimitDlg::OnCancel() {
   AnalysisLimitsData& limits = AnalysisDocumentOf(document_).limits;
   limits.dynamicAcFrequencies = keptFrequencies_;
   limits.dynamicAcTemperature = keptTemperatures_;
+  RestorePlaceText(document_, keptPlaceText_);
   CDialog2::OnCancel();
 }
 

@@ -31,6 +31,7 @@ class CDynamicACLimitDlg : public CDialog2 {
   CCirDoc& document_;
   DynamicAcSteps steps_;
   std::string keptFrequencies_, keptTemperatures_;
+  bool keptPlaceText_ = false;
   QLineEdit* frequencies_ = nullptr;
   QLineEdit* temperatures_ = nullptr;
   QPushButton* start_ = nullptr;

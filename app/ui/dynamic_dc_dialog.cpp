@@ -6,6 +6,9 @@
 #include <QVBoxLayout>
 
 #include "app/dynamic_mode.h"
+#include "app/dynamic_mode_text.h"
+#include "app/ui/dynamic_view_switches.h"
+#include "app/ui/analysis_modes.h"
 #include "app/run_entry.h"
 #include "circuit/cir_doc.h"
 #include "platform/control_ids.h"
@@ -13,6 +16,20 @@
 #include "plot/g2d_doc.h"
 
 namespace qv {
+
+QCheckBox* AddPlaceTextCheck(CCirDoc& document, QWidget* parent) {
+  auto* check = new QCheckBox("Place Text", parent);
+  SetControlId(check, kDynamicPlaceTextCheck);
+  check->setChecked(DynamicPlaceText(document));
+  QObject::connect(check, &QCheckBox::toggled, parent, [&document](bool on) { RestorePlaceText(document, on); });
+  return check;
+}
+
+void RestorePlaceText(CCirDoc& document, bool on) {
+  if (DynamicPlaceText(document) == on) return;
+  SetDynamicPlaceText(document, on);
+  RepaintValueLabels(document);
+}
 
 CDynamicDCLimitDlg::CDynamicDCLimitDlg(CCirDoc& document, QWidget* parent)
     : CDialog2(kDynamicDcLimitsTemplate, static_cast<PointValue*>(nullptr), parent), document_(document) {
@@ -27,6 +44,9 @@ CDynamicDCLimitDlg::CDynamicDCLimitDlg(CCirDoc& document, QWidget* parent)
   form->addRow("Temperature List", temperatures_);
   form->addRow("Slider Percentage Step Size", slider_);
   layout->addLayout(form);
+  keptPlaceText_ = DynamicPlaceText(document);
+  layout->addWidget(AddPlaceTextCheck(document, Body()));
+  layout->addWidget(MakeDynamicViewSwitches(document, true, Body()));
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   for (int id : {kIdOk, kIdCancel}) {
@@ -44,6 +64,11 @@ void CDynamicDCLimitDlg::OnOK() {
   limits.dynamicDcTemperature = temperatures_->text().toStdString();
   limits.dynamicDcSliderPercent = slider_->text().toStdString();
   CDialog2::OnOK();
+}
+
+void CDynamicDCLimitDlg::OnCancel() {
+  RestorePlaceText(document_, keptPlaceText_);
+  CDialog2::OnCancel();
 }
 
 void RunDynamicDcLimitsDialog(CCTDoc* circuit, QWidget* parent) {

@@ -172,6 +172,28 @@ TEST_F(ProbeCommandsTest, CommandsStoreTheChoices) {
   EXPECT_EQ(Probe().settings[0].xItem, 16020);
 }
 
+// Only AC's noise items make a probe that needs no target, whichever axis carries them.
+TEST_F(ProbeCommandsTest, NoiseProbesAreTheAcNoiseItems) {
+  const struct {
+    int kind, xItem, yItem;
+    bool noise;
+  } cases[] = {
+      {kLimitsAc, 16050, kProbeAcVoltage, false},  {kLimitsAc, 16050, kProbeAcInputNoise, true},
+      {kLimitsAc, 16050, kProbeAcOutputNoise, true}, {kLimitsAc, kProbeXInputNoise, kProbeAcVoltage, true},
+      {kLimitsAc, kProbeXOutputNoise, kProbeAcCurrent, true}, {kLimitsAc, 16050, 16037, false},
+      {kLimitsTransient, 16031, kProbeTransientVoltage, false}, {kLimitsDc, 16060, kProbeDcVoltage, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Probe().settings[static_cast<std::size_t>(c.kind)].xItem = c.xItem;
+    Probe().settings[static_cast<std::size_t>(c.kind)].yItem = c.yItem;
+    EXPECT_EQ(IsNoiseProbe(c.kind), c.noise) << c.kind << " " << c.xItem << " " << c.yItem;
+  }
+  // The AC settings' noise items do not make the other kinds' probes noise probes.
+  Probe().settings[1].yItem = kProbeAcOutputNoise;
+  EXPECT_FALSE(IsNoiseProbe(kLimitsTransient));
+}
+
 TEST_F(ProbeCommandsTest, PowerDialogEntries) {
   EXPECT_EQ(ProbePowerDialogAxis(kLimitsTransient), -1);
   OnProbeCommand(doc, kLimitsTransient, 16010);  // Y Energy

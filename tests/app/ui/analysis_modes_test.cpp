@@ -2,10 +2,21 @@
 // as a user opens it, the Analysis menu's commands, clicks on the drawing with mouse
 // events; the plotted curves and the values drawn on the schematic compared with a
 // normal run and with the closed forms of the circuits.
+#include <QAction>
+#include <QCheckBox>
+#include <functional>
+#include <QTimer>
 #include <cmath>
+#include <numbers>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "app/dynamic_ac_steps.h"
 #include "app/dynamic_mode.h"
+#include "app/dynamic_mode_text.h"
+#include "app/run_value_labels.h"
+#include "app/ui/dynamic_dc_dialog.h"
+#include "circuit/selection_ops.h"
 #include "app/run_entry.h"
 #include "app/ui/analysis_modes.h"
 #include "app/ui/document_views.h"
@@ -60,6 +71,26 @@ class AnalysisModesTest : public MainWindowTest {
     for (int i = 0; i < a.BranchPointCount(panel, 0); ++i) values.push_back(a.BranchPointValue(panel, 0, axis, i));
     return values;
   }
+  // Chooses the item of the bar's probe menus with the id, as a user picks it.
+  void TriggerMenuItem(int id) {
+    std::vector<QMenu*> menus;
+    for (QAction* action : window->Frame()->menuBar()->actions())
+      if (action->menu()) menus.push_back(action->menu());
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+      emit menus[i]->aboutToShow();
+      for (QAction* action : menus[i]->actions()) {
+        if (action->menu()) {
+          menus.push_back(action->menu());
+        } else if (action->data().toInt() == id) {
+          ASSERT_TRUE(action->isEnabled()) << id;
+          action->trigger();
+          QApplication::processEvents();
+          return;
+        }
+      }
+    }
+    FAIL() << "no menu item " << id;
+  }
   static const ValueLabel* LabelAt(const CCirDoc& document, GridPoint world) {
     const std::vector<ValueLabel>* labels = DynamicLabelsOf(document);
     if (!labels) return nullptr;
@@ -69,6 +100,9 @@ class AnalysisModesTest : public MainWindowTest {
     return nullptr;
   }
 };
+
+// Between the resistor and the ground wire, inside the pane beside the plot: nothing there.
+const GridPoint kEmptyDrawing{10, 9};
 
 TEST_F(AnalysisModesTest, ProbeTransientPlotsWhatIsClickedAsANormalRunDoes) {
   CCirView* view = OpenExample();
@@ -131,7 +165,7 @@ TEST_F(AnalysisModesTest, ProbeClicksOnNothingPlotNothingAndShiftPicksTwoNodes) 
   ASSERT_NE(view, nullptr);
   window->Command(kProbeTransient);
   CG2DDoc& a = AnalysisDocumentOf(view->Doc());
-  Click(*view, {30, 30});
+  Click(*view, kEmptyDrawing);
   EXPECT_EQ(a.PanelCount(), 0);
   EXPECT_TRUE(Probe().curves.empty());
   // Shift on the battery's wire, then the output: the voltage across R1.
@@ -201,6 +235,55 @@ TEST_F(AnalysisModesTest, ProbeCursorShowsTheLetterOfTheYItem) {
   EXPECT_NE(shown(kResistor).shape(), Qt::BitmapCursor);
 }
 
+// The output noise of the low-pass is that of R1 seen through the capacitor:
+// sqrt(4kTR) / |1 + jwRC|, whose power over all frequencies is kT/C. The battery made a
+// SPICE voltage source (a noise input must be one). With Onoise chosen in the Vertical
+// menu a click anywhere plots it; clicking again removes it.
+TEST_F(AnalysisModesTest, ProbeAcNoiseNeedsNoTarget) {
+  CCirView* view = OpenExample("Definition=Battery", "Definition=VSpice");
+  ASSERT_NE(view, nullptr);
+  SetAttributeValue(view->Doc().circuit, *Part(*view, "V1"), kAttrValue, "DC 1 AC 1");
+  CG2DDoc& a = AnalysisDocumentOf(view->Doc());
+  AnalysisKindLimits& ac = a.limits.kinds[kLimitsAc];
+  ac.fields[kAcFrequencyRange] = "1MEG,100";
+  ac.fields[kAcNoiseInput] = "V1";
+  ac.fields[kAcNoiseOutput] = "OUT";
+  window->Command(kProbeAc);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 1);
+  ASSERT_FALSE(IsNoiseProbe(1));
+  TriggerMenuItem(kProbeAcOutputNoise);
+  ASSERT_EQ(Probe().settings[1].yItem, kProbeAcOutputNoise);
+  ASSERT_TRUE(IsNoiseProbe(1));
+  Click(*view, kEmptyDrawing);
+  ASSERT_EQ(Probe().curves.size(), 1u);
+  EXPECT_EQ(Probe().curves[0].yExpression, "DB(onoise)");
+  ASSERT_EQ(a.PanelCount(), 1);
+  const std::vector<double> f = Values(a, 0, 0), db = Values(a, 0);
+  ASSERT_GT(f.size(), 100u);
+  const double k = 1.380649e-23, kelvin = 300.15, r = 1e3, c = 100e-9, tau = 2 * std::numbers::pi * r * c;
+  double power = 0.0;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const double noise = std::sqrt(4 * k * kelvin * r / (1 + tau * tau * f[i] * f[i]));
+    EXPECT_NEAR(db[i], 20 * std::log10(noise), 1e-3) << f[i];
+    if (i > 0) power += 0.5 * (std::pow(10, db[i] / 10) + std::pow(10, db[i - 1] / 10)) * (f[i] - f[i - 1]);
+  }
+  // Over all frequencies kT/C; over the swept band the part of it that
+  // (2/pi) (atan(2 pi RC fmax) - atan(2 pi RC fmin)) gives.
+  const double band = 2 / std::numbers::pi * (std::atan(tau * f.back()) - std::atan(tau * f.front()));
+  EXPECT_NEAR(power / (k * kelvin / c * band), 1.0, 2e-3);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    window->Frame()->grab().scaled(640, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .save(QString(shots) + "/probe_ac_onoise.png");
+  Click(*view, kResistor);
+  EXPECT_TRUE(Probe().curves.empty()) << "the spectrum is the same whatever is clicked";
+  // Back to voltages: a click on nothing plots nothing again.
+  TriggerMenuItem(kProbeAcVoltage);
+  EXPECT_FALSE(IsNoiseProbe(1));
+  Click(*view, kEmptyDrawing);
+  EXPECT_TRUE(Probe().curves.empty());
+  window->Command(cmd::kExitAnalysis);
+}
+
 // The example with its capacitor made a 3K resistor R2: a divider.
 TEST_F(AnalysisModesTest, DynamicDcShowsTheOperatingPointAndFollowsEdits) {
   CCirView* view = OpenExample("Definition=Capacitor", "Definition=Resistor");
@@ -267,6 +350,81 @@ TEST_F(AnalysisModesTest, GlobalSettingsTakenInDynamicDcRunTheSchematicAgain) {
   ASSERT_NE(LabelAt(doc, kOutWire), nullptr);
   EXPECT_EQ(LabelAt(doc, kOutWire)->text, DynamicValueText(0.5, "V"));
   window->Command(kDynamicDcCommand);
+}
+
+// The mode's text: Place Text in the limits dialog (F9) puts it on the drawing at once,
+// Cancel takes it away again; with Place Text kept it follows each re-run; a text the
+// user deletes stays away; leaving the mode removes it.
+TEST_F(AnalysisModesTest, DynamicDcTextFollowsTheRunsAndTheUser) {
+  CCirView* view = OpenExample("Definition=Capacitor", "Definition=Resistor");
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  SetAttributeValue(doc.circuit, *Part(*view, "C1"), kAttrValue, "3K");
+  auto modeText = [&]() -> GridTextRecord* {
+    for (GridTextRecord& t : doc.circuit.gridTexts)
+      if (t.flags & kGridTextDynamicDc) return &t;
+    return nullptr;
+  };
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  EXPECT_EQ(modeText(), nullptr) << "Place Text starts off";
+  // F9: the dialog's Place Text check shows the text while the dialog is open.
+  // Runs `work` in the dialog (modal, so from a timer), then OK or Cancel.
+  auto inDialog = [&](bool ok, const std::function<void(CDynamicDCLimitDlg&)>& work) {
+    bool seen = false;
+    QTimer::singleShot(50, [&, ok] {
+      auto* dialog = dynamic_cast<CDynamicDCLimitDlg*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      seen = true;
+      work(*dialog);
+      dialog->DispatchCommand(ok ? kIdOk : kIdCancel);
+    });
+    window->Command(16071);
+    return seen;
+  };
+  auto placeText = [](CDynamicDCLimitDlg& dialog) { dialog.findChild<QCheckBox*>()->click(); };
+  bool sawText = false;
+  ASSERT_TRUE(inDialog(false, [&](CDynamicDCLimitDlg& dialog) {
+    placeText(dialog);
+    sawText = modeText() != nullptr;
+  }));
+  EXPECT_TRUE(sawText) << "the check acts at once";
+  EXPECT_EQ(modeText(), nullptr) << "Cancel puts Place Text back";
+  ASSERT_TRUE(inDialog(true, placeText));
+  ASSERT_NE(modeText(), nullptr);
+  EXPECT_EQ(modeText()->text, "Dynamic DC\r\nTemperature=27\r\nDisplaying DC Voltages");
+  EXPECT_EQ(modeText()->x, 2);
+  // The dialog's Current switch: the currents are shown and the text says so.
+  ASSERT_TRUE(inDialog(true, [&](CDynamicDCLimitDlg& dialog) {
+    for (QAction* action : dialog.findChildren<QAction*>())
+      if (action->text() == "Current") action->trigger();
+  }));
+  EXPECT_TRUE(ValueDisplayChecked(doc, kShowCurrentCommand));
+  ASSERT_NE(modeText(), nullptr);
+  EXPECT_EQ(modeText()->text, "Dynamic DC\r\nTemperature=27\r\nDisplaying DC Voltages, Currents");
+  // After an edit's re-run the text is still there.
+  SetAttributeValue(doc.circuit, *Part(*view, "R1"), kAttrValue, "3K");
+  doc.OnDocumentChanged();
+  QApplication::processEvents();
+  ASSERT_NE(modeText(), nullptr);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    view->Area()->grab(QRect(QPoint(0, 0), At(*view, {26, 16}))).save(QString(shots) + "/dynamic_dc_text.png");
+  // The user selects the text and deletes it: it does not come back.
+  SetSelection(doc.circuit, ~0u, false);
+  modeText()->style.flags |= kStyleSelected;
+  QTest::keyClick(view->Area(), Qt::Key_Delete);
+  QApplication::processEvents();
+  EXPECT_EQ(modeText(), nullptr);
+  SetAttributeValue(doc.circuit, *Part(*view, "R1"), kAttrValue, "1K");
+  doc.OnDocumentChanged();
+  QApplication::processEvents();
+  EXPECT_EQ(modeText(), nullptr);
+  EXPECT_EQ(AnalysisDocumentOf(doc).limits.dynamicPlaceText[1], 0);
+  // Chosen again it comes back; leaving the mode takes it away.
+  ASSERT_TRUE(inDialog(true, placeText));
+  ASSERT_NE(modeText(), nullptr);
+  window->Command(kDynamicDcCommand);
+  EXPECT_EQ(modeText(), nullptr);
 }
 
 TEST_F(AnalysisModesTest, DynamicModesSwitchAndAnotherAnalysisLeavesThem) {

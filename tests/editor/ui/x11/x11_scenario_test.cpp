@@ -20,6 +20,9 @@
 
 #include "app/engine_startup.h"
 #include "app/preferences.h"
+#include "app/dynamic_mode.h"
+#include "app/dynamic_mode_text.h"
+#include "app/run_entry.h"
 #include "app/run_value_labels.h"
 #include "editor/ui/value_slider.h"
 #include "editor/value_stepping.h"
@@ -44,14 +47,18 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QMenu>
+#include <QMenuBar>
 #include <cmath>
+#include <numbers>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include "core/state_registry.h"
 #include "editor/page_tabs.h"
 #include "editor/ui/part_attribute_dialog.h"
 #include "editor/ui/source_waveform_pages.h"
 #include "core/paths.h"
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -89,9 +96,17 @@ class X11Scenario : public ::testing::Test {
     EndMainWindow();
     ResetAllState();
   }
-  CCirView* OpenExample() {
+  // The example, or a copy with one text replaced (a part's definition).
+  CCirView* OpenExample(const std::string& from = "", const std::string& to = "") {
     const fs::path circuit = home.path() / "rc_schematic.cir";
     fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", circuit);
+    if (!from.empty()) {
+      std::ifstream in(circuit, std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      in.close();
+      if (const std::size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+      std::ofstream(circuit, std::ios::binary | std::ios::trunc) << text;
+    }
     // The example's own shapes go to the import libraries: the load says so in a box.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {
@@ -689,6 +704,101 @@ TEST(X11Program, TheExampleSchematicIsDrawn) {
 
 // Probe Transient on a real server: clicks sent through the X server on the output wire
 // and on the resistor plot V(OUT) and I(R1) in the analysis window; both curves stay.
+// An AC probe of the output noise: a real click on empty drawing plots the spectrum of
+// R1's thermal noise through the low-pass, sqrt(4kTR) / |1 + j 2 pi f RC|.
+TEST_F(X11Scenario, ProbeAcOutputNoiseNeedsNoTarget) {
+  CCirView* view = OpenExample("Definition=Battery", "Definition=VSpice");
+  ASSERT_NE(view, nullptr);
+  for (CircuitElement& e : view->Doc().circuit.elements)
+    if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == "V1")
+      SetAttributeValue(view->Doc().circuit, e, kAttrValue, "DC 1 AC 1");
+  CG2DDoc& a = AnalysisDocumentOf(view->Doc());
+  a.limits.kinds[kLimitsAc].fields[kAcFrequencyRange] = "1MEG,100";
+  a.limits.kinds[kLimitsAc].fields[kAcNoiseInput] = "V1";
+  a.limits.kinds[kLimitsAc].fields[kAcNoiseOutput] = "OUT";
+  MainWindow::Instance()->Command(17624);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 1);
+  QTest::qWait(300);
+  // Onoise from the Vertical menu.
+  QAction* onoise = nullptr;
+  std::vector<QMenu*> menus;
+  for (QAction* action : MainWindow::Instance()->Frame()->menuBar()->actions())
+    if (action->menu() && action->text().remove('&') == "Vertical") menus.push_back(action->menu());
+  for (std::size_t i = 0; i < menus.size(); ++i) {
+    emit menus[i]->aboutToShow();
+    for (QAction* action : menus[i]->actions())
+      if (action->menu()) menus.push_back(action->menu());
+      else if (action->data().toInt() == kProbeAcOutputNoise) onoise = action;
+  }
+  ASSERT_NE(onoise, nullptr);
+  onoise->trigger();
+  ASSERT_TRUE(IsNoiseProbe(1));
+  SchematicArea* area = view->Area();
+  ASSERT_TRUE(XDo(At(area, view->WorldToClient({10, 9}, view->ActivePane()))));
+  ASSERT_TRUE(XDo({"click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return a.PanelCount() == 1; })) << "the click on empty drawing plotted nothing";
+  EXPECT_EQ(Probe().curves[0].yExpression, "DB(onoise)");
+  const double k = 1.380649e-23, kelvin = 300.15, r = 1e3, tau = 2 * std::numbers::pi * r * 100e-9;
+  ASSERT_GT(a.BranchPointCount(0, 0), 10);
+  for (int i = 0; i < a.BranchPointCount(0, 0); ++i) {
+    const double f = a.BranchPointValue(0, 0, 0, i);
+    EXPECT_NEAR(a.BranchPointValue(0, 0, 1, i), 10 * std::log10(4 * k * kelvin * r / (1 + tau * tau * f * f)), 1e-3) << f;
+  }
+  QTest::qWait(300);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    MainWindow::Instance()->Frame()->grab().scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .save(QString(shots) + "/probe_ac_onoise_x11.png");
+  Probe().settings[1].yItem = kProbeAcVoltage;
+  MainWindow::Instance()->Command(cmd::kExitAnalysis);
+}
+
+// Dynamic DC's text placed by the user: F9 opens the mode's limits dialog, a click on
+// Place Text and Return (OK) put the text on the drawing, and it says what is shown.
+TEST_F(X11Scenario, DynamicDcTextPlacedFromTheLimitsDialog) {
+  CCirView* view = OpenExample();
+  ASSERT_NE(view, nullptr);
+  MainWindow::Instance()->Command(17627);
+  ASSERT_EQ(DynamicMode().mode, 5);
+  QTest::qWait(200);
+  // The dialog runs its own loop inside the key's handling: a timer of that loop clicks.
+  int step = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || !dialog->isVisible() || step >= 2) return;
+    if (QApplication::activeWindow() != dialog) {
+      dialog->activateWindow();
+      return;
+    }
+    auto* check = dialog->findChild<QCheckBox*>();
+    if (!check) return;
+    if (step == 0) {
+      step = 1;
+      XDo(At(check, QPoint(8, check->height() / 2)));
+      XDo({"click", "1"});
+    } else if (check->isChecked()) {
+      step = 2;
+      XDo({"key", "Return"});
+    }
+  });
+  driver.start(50);
+  SchematicArea* area = view->Area();
+  ASSERT_TRUE(XDo(At(area, view->WorldToClient({10, 9}, view->ActivePane()))));
+  ASSERT_TRUE(XDo({"key", "F9"}));
+  EXPECT_TRUE(WaitFor([&] { return step == 2 && !QApplication::activeModalWidget(); })) << "step " << step;
+  driver.stop();
+  const GridTextRecord* text = nullptr;
+  for (const GridTextRecord& t : view->Doc().circuit.gridTexts)
+    if (t.flags & kGridTextDynamicDc) text = &t;
+  ASSERT_NE(text, nullptr) << "no mode text after OK";
+  EXPECT_EQ(text->text, "Dynamic DC\r\nTemperature=27\r\nDisplaying DC Voltages");
+  QTest::qWait(300);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    area->grab().scaled(640, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(QString(shots) + "/dynamic_dc_text_x11.png");
+  MainWindow::Instance()->Command(17627);
+  for (const GridTextRecord& t : view->Doc().circuit.gridTexts) EXPECT_FALSE(IsDynamicText(t.flags));
+}
+
 TEST_F(X11Scenario, ProbeClicksPlotTheOutputAndTheResistorCurrent) {
   CCirView* view = OpenExample();
   ASSERT_NE(view, nullptr);
