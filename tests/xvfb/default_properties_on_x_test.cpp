@@ -67,12 +67,8 @@ TEST(DefaultPropertiesOnX, AStyleChosenForNewSchematicsIsSavedAndHeldAfterAResta
   }
   // Restarted: the sheet's OK writes the defaults the program holds, the style among them.
   {
-    test::ProgramOnX program(display, home.path(), home.path() / "runtime", {(home.path() / "rc_schematic.cir").string()});
-    ASSERT_TRUE(test::WaitForWindow(display, "^Quasivolt", 20000));
-    for (int i = 0; i < 3 && !test::WaitForWindow(display, "Quasivolt .*rc_schematic", 3000); ++i)
-      test::PressKeys(display, {test::WindowsNamed(display, "^Tip of the Day$").empty() ? "Return" : "Escape"});
-    if (test::WaitForWindow(display, "^Tip of the Day$", 3000)) test::PressKeys(display, {"Escape"});
-    ASSERT_TRUE(test::WaitUntil(3000, [&] { return test::WindowsNamed(display, "^Tip of the Day$").empty(); }));
+    test::ExampleOnX example(display, home.path());
+    ASSERT_TRUE(example.ready) << example.windows;
     fs::remove(settings);
     test::PressKeys(display, {"alt+F10"});
     ASSERT_TRUE(test::WaitForWindow(display, kTitle, 5000));

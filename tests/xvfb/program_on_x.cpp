@@ -117,7 +117,8 @@ ExampleOnX::ExampleOnX(const std::string& display, const std::filesystem::path& 
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   circuit = home / "rc_schematic.cir";
-  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", circuit);
+  // A program started again finds the copy its last run may have changed.
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", circuit, fs::copy_options::skip_existing);
   program = std::make_unique<ProgramOnX>(display, home, runtime, std::vector<std::string>{circuit.string()});
   if (!program->Started() || !WaitForWindow(display, "^Quasivolt", 20000)) return;
   // The circuit's own component definitions are offered for import first: accept them.
@@ -130,7 +131,7 @@ ExampleOnX::ExampleOnX(const std::string& display, const std::filesystem::path& 
     return;
   }
   if (WaitForWindow(display, "^Tip of the Day$", 3000)) PressKeys(display, {"Escape"});
-  ready = true;
+  ready = WaitUntil(3000, [&] { return WindowsNamed(display, "^Tip of the Day$").empty(); });
 }
 
 }  // namespace qv::test

@@ -33,7 +33,8 @@ class ProgramOnX {
 
 // The program started on the display with a copy of the example schematic in a new user
 // folder (home), past the offer to import the circuit's components and the tip of the
-// day: its schematic window is up when `ready` is true. The copy is home/rc_schematic.cir.
+// day: its schematic window is up when `ready` is true. The copy is home/rc_schematic.cir
+// (kept when it is there: a program started again opens what the last run left).
 struct ExampleOnX {
   ExampleOnX(const std::string& display, const std::filesystem::path& home);
   std::filesystem::path circuit;
