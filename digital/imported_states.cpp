@@ -34,8 +34,6 @@ void SetImportedDigitalCurves(std::vector<ImportedDigitalCurve> curves) {
   g_curves = std::move(curves);
 }
 
-const std::vector<ImportedDigitalCurve>& ImportedDigitalCurves() { return g_curves; }
-
 MessageId ScheduleImportedDigitalCurves() {
   const DigitalStore& d = Digital();
   if (g_curves.empty() || d.primitiveCount == 0) return 0;

@@ -21,7 +21,6 @@ struct ImportedDigitalCurve {
 
 // Replaces the curves of the branch about to run (an empty list: none).
 void SetImportedDigitalCurves(std::vector<ImportedDigitalCurve> curves);
-const std::vector<ImportedDigitalCurve>& ImportedDigitalCurves();
 
 // Queues every imported state as a change of its node at tick ceil(time / tick); a time at
 // or before the run's start takes the first tick after it, as a stimulus's first value

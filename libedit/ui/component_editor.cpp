@@ -96,8 +96,6 @@ void ForEachOpenCircuitPart(Visit&& visit) {
 
 }  // namespace
 
-CComponentEditorDlg* OpenComponentEditor() { return g_componentEditor; }
-
 CComponentEditorDlg::CComponentEditorDlg(QWidget* parent)
     : CDialog2(kComponentEditorCommand, static_cast<PointValue*>(nullptr), parent) {
   setWindowTitle("Component Editor");

@@ -126,7 +126,5 @@ class CComponentEditorDlg : public CDialog2 {
 
 // Runs the editor modally (command 17306); openText opens a written text in a window.
 void ShowComponentEditor(QWidget* parent, const std::function<void(const std::string&)>& openText);
-// The open editor, else null.
-CComponentEditorDlg* OpenComponentEditor();
 
 }  // namespace qv

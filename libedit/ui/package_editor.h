@@ -46,7 +46,6 @@ class CPackageEditorDlg : public CDialog2 {
   bool CloseEditor();
 
   PackageLibraryFile* CurrentFile() const;
-  int CurrentFileIndex() const { return fileIndex_; }
   PackageDefinition* CurrentPackage() const { return package_; }
   bool Modified() const { return modified_; }
   // Makes the package current: its file, tab, list line and fields.
