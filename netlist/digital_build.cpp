@@ -48,13 +48,15 @@ enum : int {
 
 bool IsProgrammableArray(int type) { return type >= kPlandType && type <= kPlnxorcType; }
 
-// The kinds the digital simulator runs (the memories, bidirectional gates and the animated
-// digital parts are refused with 10997).
+// The kinds the digital simulator runs (the animated digital parts are refused with 10997).
+// Memories are built but hold their outputs at '0' without strength; the bidirectional
+// transfer gates take the state their output function gives.
 bool Simulated(int type) {
   return (type >= kBufType && type <= kNxorType) || (type >= kAoType && type <= kNxor3Type) ||
          (type >= kJkffType && type <= kDelayLineType) || type == kStimType || type == kLogicExpType ||
          type == kPinDelayType || type == kConstraintType || type == kFstimType || type == kAdcType ||
-         type == kDacType || IsProgrammableArray(type);
+         type == kDacType || IsProgrammableArray(type) || type == kRomType || type == kRamType ||
+         type == kNbtgType || type == kPbtgType;
 }
 
 // A data file named by a part: along the data path, else beside the circuit's own file;

@@ -180,9 +180,14 @@ TEST(DigitalProgram, ConstraintWarningsTheirLimitAndTheSummary) {
       if (*c.line && block.find(std::string(c.line) + "\n") != std::string::npos) ++withLine;
     }
     EXPECT_EQ(blocks, c.blocks) << c.what << "\n" << run.output;
-    if (*c.line) EXPECT_EQ(withLine, c.blocks) << c.what << "\n" << run.output;
-    if (*c.summary) EXPECT_NE(run.messages.find(c.summary), std::string::npos) << c.what << "\n" << run.messages;
-    else EXPECT_EQ(run.messages.find("digital warning"), std::string::npos) << c.what << "\n" << run.messages;
+    if (*c.line) {
+      EXPECT_EQ(withLine, c.blocks) << c.what << "\n" << run.output;
+    }
+    if (*c.summary) {
+      EXPECT_NE(run.messages.find(c.summary), std::string::npos) << c.what << "\n" << run.messages;
+    } else {
+      EXPECT_EQ(run.messages.find("digital warning"), std::string::npos) << c.what << "\n" << run.messages;
+    }
   }
 }
 

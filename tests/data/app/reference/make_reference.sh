@@ -269,3 +269,4 @@ run bsim4_ring_trnqs_tran "v(1) v(3)" 1
 run bsim4_pass_trnqs_tran "v(out) i(vg)" 1
 run bsim4_ring_trnqs_rbody_tran "v(1) v(3)" 1
 run generic_models_dc "v(a) v(b) v(z) i(vcn) i(vcp) i(vdjn) i(vdjp) i(vdmn) i(vdmp)" 0
+run bjt_adder4_tran "v(s0) v(s1) v(s2) v(s3) v(cout)" 1
