@@ -10,6 +10,7 @@
 #include "circuit/circuit_file.h"
 #include "circuit/cir_doc.h"
 #include "circuit/electrical_types.h"
+#include "libedit/library_import.h"
 #include "circuit/load_circuit.h"
 #include "core/document_list.h"
 #include "core/text_buffer.h"
@@ -43,15 +44,6 @@ bool StartsWithCommand(std::string_view line, std::string_view command) {
   line.remove_prefix(start);
   if (line.size() < command.size() || !EqualNoCase(line.substr(0, command.size()), command)) return false;
   return line.size() == command.size() || !std::isalnum(static_cast<unsigned char>(line[command.size()]));
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
 }
 
 // The start of the ".SUBCKT name" line that defines the subcircuit: the last one at or

@@ -343,16 +343,20 @@ ImportPassResult RunImportPass(std::string_view text, std::string_view fileName,
   return pass.r;
 }
 
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
 bool AddLibraryToNomLib(const std::string& nomLibPath, const std::string& name) {
   namespace fs = std::filesystem;
   if (EqualNoCase(fs::path(name).filename().string(), "nom.lib")) return true;
   std::string existing;
-  {
-    std::ifstream in(nomLibPath, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    existing = all.str();
-  }
+  ReadWholeFile(nomLibPath, existing);  // a missing nom.lib is made anew
   for (const std::string& s : SplitSpiceStatements(existing)) {
     const std::vector<std::string> words = Words(s);
     if (words.size() < 2 || !EqualNoCase(words[0], ".lib")) continue;

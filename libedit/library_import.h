@@ -55,6 +55,9 @@ ImportPassResult RunImportPass(std::string_view text, std::string_view fileName,
                                bool preview, const ImportTemplateChooser& chooser,
                                const std::vector<std::string>& previewLines = {});
 
+// The whole file as bytes; false when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::string& text);
+
 // Appends `.lib "name"` to the nom.lib file at the path unless it already names the
 // library (ignoring case); a missing final line feed is written first. False on a failed
 // write.

@@ -29,15 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadWhole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
 // Picks one template among several for a new component; "Unknown" gives a generic one.
 class CChooseTemplateDlg : public CDialog2 {
  public:
@@ -216,7 +207,7 @@ class CCompImportSheet : public CDialog2 {
     suffixLines_->clear();
     ImportWizardKept().suffix = suffix_->text().toStdString();
     std::string text;
-    if (!CheckFile() || !ReadWhole(resolved_, text)) return;
+    if (!CheckFile() || !ReadWholeFile(resolved_, text)) return;
     std::vector<std::string> lines;
     const std::string rewritten = AppendSuffixToLibraryText(text, ImportWizardKept().suffix, lines);
     if (!ImportWizardKept().suffix.empty() && rewritten != text) {
@@ -242,7 +233,7 @@ class CCompImportSheet : public CDialog2 {
     status_->clear();
     previewLines_.clear();
     std::string text;
-    if (!ReadWhole(resolved_, text)) {
+    if (!ReadWholeFile(resolved_, text)) {
       status_->addItem(Utf8("Can't open " + resolved_));
       return;
     }
@@ -259,7 +250,7 @@ class CCompImportSheet : public CDialog2 {
 
   void Finish() {
     std::string text;
-    if (ReadWhole(resolved_, text)) {
+    if (ReadWholeFile(resolved_, text)) {
       const ImportPassResult r =
           RunImportPass(text, fs::path(resolved_).filename().string(), Target(), false, nullptr, previewLines_);
       added = r.changed;
