@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/digital_state_rows.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 
@@ -35,36 +36,6 @@ std::vector<DigitalChange> Reference(const std::string& name) {
   return out;
 }
 
-// The value table: its headings (the printed expressions) and rows of a time in ns and
-// one state character per column.
-struct Table {
-  std::vector<std::string> columns;
-  std::vector<std::pair<double, std::string>> rows;
-};
-
-Table ValueTable(const std::string& output) {
-  Table t;
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.size() >= 2 && w[0] == "T" && w[1].rfind("D(", 0) == 0) {
-      t.columns.assign(w.begin() + 1, w.end());
-      continue;
-    }
-    if (t.columns.empty() || w.size() != t.columns.size() + 1) continue;
-    char* end = nullptr;
-    const double time = std::strtod(w[0].c_str(), &end);
-    if (*end) continue;
-    std::string states;
-    for (std::size_t i = 1; i < w.size(); ++i) states += w[i].size() == 1 ? w[i][0] : '#';
-    t.rows.push_back({time * 1e-9, states});
-  }
-  return t;
-}
-
 ProgramRun RunNetwork(const TempHome& home, const std::string& name) {
   const std::filesystem::path circuit = home.path() / (name + ".ckt");
   std::filesystem::copy_file(TestDataDir() / "digital" / (name + ".ckt"), circuit);
@@ -77,7 +48,7 @@ void CompareRows(const std::string& name, double from) {
   TempHome home;
   const ProgramRun run = RunNetwork(home, name);
   ASSERT_EQ(run.exitStatus, 0) << run.messages;
-  const Table table = ValueTable(run.output);
+  const HeadedDigitalTable table = HeadedDigitalRows(run.output);
   const std::vector<DigitalChange> reference = Reference(name);
   ASSERT_FALSE(table.columns.empty()) << run.output;
   int compared = 0;

@@ -11,40 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/digital_state_rows.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 
 namespace qv::test {
 namespace {
-
-// The printed digital table: headings ("D(node)") and rows of a time in ns with one state
-// character per column.
-struct MemoryGateTable {
-  std::vector<std::string> columns;
-  std::vector<std::pair<double, std::string>> rows;
-};
-
-MemoryGateTable MemoryGateRows(const std::string& output) {
-  MemoryGateTable t;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.size() >= 2 && w[0] == "T" && w[1].rfind("D(", 0) == 0) {
-      t.columns.assign(w.begin() + 1, w.end());
-      continue;
-    }
-    if (t.columns.empty() || w.size() != t.columns.size() + 1) continue;
-    char* end = nullptr;
-    const double time = std::strtod(w[0].c_str(), &end);
-    if (*end || end == w[0].c_str()) continue;
-    std::string states;
-    for (std::size_t i = 1; i < w.size(); ++i) states += w[i].size() == 1 ? w[i][0] : '#';
-    t.rows.push_back({time, states});
-  }
-  return t;
-}
 
 TEST(MemoryTransferGateProgram, TransferGatesDriveTheUnknownQuery) {
   TempHome home;
@@ -64,10 +36,11 @@ TEST(MemoryTransferGateProgram, TransferGatesDriveTheUnknownQuery) {
       ".END\n";
   const ProgramRun run = RunProgramOnText(home.path(), "gates.ckt", text, "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  const MemoryGateTable table = MemoryGateRows(run.output);
+  const HeadedDigitalTable table = HeadedDigitalRows(run.output);
   ASSERT_EQ(table.columns.size(), 5u) << run.output;
   ASSERT_GT(table.rows.size(), 10u) << run.output;
-  for (const auto& [time, states] : table.rows) {
+  for (const auto& [seconds, states] : table.rows) {
+    const double time = seconds * 1e9;  // ns
     if (time < 0.5 || (time > 9.5 && time < 10.5)) continue;  // the stimulus starts just after 0
     EXPECT_EQ(states, std::string(time < 10 ? "0" : "1") + "1??X") << time << "\n" << run.output;
   }
@@ -141,10 +114,11 @@ TEST(MemoryTransferGateProgram, DrawnRomNeverDrivesItsOutput) {
   std::ofstream(circuit) << RomSchematic();
   const ProgramRun run = RunProgram(circuit, "/T");
   ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
-  const MemoryGateTable table = MemoryGateRows(run.output);
+  const HeadedDigitalTable table = HeadedDigitalRows(run.output);
   ASSERT_EQ(table.columns.size(), 3u) << run.output;
   ASSERT_GT(table.rows.size(), 10u) << run.output;
-  for (const auto& [time, states] : table.rows) {
+  for (const auto& [seconds, states] : table.rows) {
+    const double time = seconds * 1e9;  // ns
     if (time < 0.5 || (time > 9.5 && time < 10.5) || (time > 19.5 && time < 20.5)) continue;
     const char a0 = time > 10 && time < 20 ? '1' : '0';
     EXPECT_EQ(states, std::string(1, a0) + "11") << time << "\n" << run.output;
