@@ -75,16 +75,21 @@ class WorkerPool {
 
   void Run(int workers, int count, int grain, void* context, void (*run)(void*, int, int)) {
     Start(workers);
+    // The new generation's claim goes in first, before any field of the job changes: a
+    // worker still in Work() for the last job, holding that job's spent claim, must fail
+    // its exchange even if it already sees this job's larger chunk count (it would run a
+    // chunk of this job with no one waiting for it, and count it as done).
+    const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+    claims_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
     participants_.store(workers, std::memory_order_relaxed);
     context_ = context;
     run_ = run;
     count_ = count;
     grain_ = grain;
-    chunks_.store((count + grain - 1) / grain, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     raised_.store(0, std::memory_order_relaxed);
-    const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
-    claims_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
+    // Release: whoever reads this count also sees the claim above.
+    chunks_.store((count + grain - 1) / grain, std::memory_order_release);
     generation_.store(generation, std::memory_order_release);
     WakeSleepers();
     // The calling thread keeps its own floating-point flags: what its chunks raise stays.
@@ -158,9 +163,9 @@ class WorkerPool {
     for (;;) {
       if (static_cast<std::uint32_t>(claim >> 32) != generation) break;
       const int chunk = static_cast<int>(claim & 0xFFFFFFFFu);
-      // A worker late for an old job may read a newer job's count here; its claim then
-      // fails on the generation.
-      if (chunk >= chunks_.load(std::memory_order_relaxed)) break;
+      // A worker late for an old job may read a newer job's count here; its exchange then
+      // fails, since the newer job's claim was stored before its count.
+      if (chunk >= chunks_.load(std::memory_order_acquire)) break;
       if (!claims_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel, std::memory_order_acquire))
         continue;
       const int begin = chunk * grain_;

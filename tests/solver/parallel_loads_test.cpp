@@ -36,6 +36,24 @@ TEST(ParallelLoads, EveryItemRunsExactlyOnceForAnyThreadsAndChunks) {
   }
 }
 
+// Passes of few chunks and of many follow each other at once: a worker still looking at
+// the finished claims of a small pass must never take a chunk of the next, larger pass
+// (it would run an item twice, or count one the calling thread then misses).
+TEST(ParallelLoads, BackToBackPassesOfDifferentSizesRunEachItemOnce) {
+  ThreadCountGuard guard;
+  constexpr int kLarge = 48;
+  std::vector<std::atomic<int>> runs(kLarge);
+  for (int pass = 0; pass < 40000; ++pass) {
+    const int count = pass % 2 ? kLarge : 2;
+    const int threads = pass % 3 == 0 ? 8 : 3;
+    for (int i = 0; i < count; ++i) runs[static_cast<std::size_t>(i)].store(0, std::memory_order_relaxed);
+    auto body = [&](int i) { runs[static_cast<std::size_t>(i)].fetch_add(1, std::memory_order_relaxed); };
+    ParallelForEach(threads, count, 1, body);
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "item " << i << " of pass " << pass;
+  }
+}
+
 // Workers take part: while the calling thread holds its first chunk, another thread
 // takes the others.
 TEST(ParallelLoads, WorkersTakeChunks) {
