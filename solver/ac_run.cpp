@@ -290,6 +290,14 @@ MessageId AcceptAcPoint(AcSweepRecord& sweep, RunSink& sink, const RunPoint& poi
   MessageId r = sink.AcceptPoint(point);
   if (sweep.span * 1.0 != 0.0)
     Ui().ShowProgress(static_cast<int>((sweep.F - sweep.FMIN) / sweep.span * 100.0));
+  if (sweep.stepMethod == kAcAuto && !hasCurve && sweep.firstPointDone) {
+    // Nothing plotted guides the step (a probe run before anything is plotted): it follows
+    // the frequency, maxChange of it, as a log axis would want, between the first step and
+    // the uncapped maxChange x span. The first step alone, capped at FMIN x 0.1, would take
+    // ten million steps of 0.1 Hz from 1 Hz to 1 MHz.
+    const double ceiling = std::max(sweep.initialAutoStep, sweep.maxChange * sweep.span);
+    sweep.autoStep = std::clamp(sweep.F * sweep.maxChange, sweep.initialAutoStep, ceiling);
+  }
   if (hasCurve) {
     PlotGeometry geometry = sink.Geometry();
     if (y < 0.0 || y > geometry.panelHeight) sweep.acceptedSinceReset = -2;

@@ -322,6 +322,28 @@ TEST_F(RcLowPassAcTest, AutoSweepStartsAndEndsOnItsLimits) {
     EXPECT_NEAR(sink.points[i].point.frequency - sink.points[i - 1].point.frequency, step, 1e-9);
 }
 
+// Where FMIN x 0.1 caps the first step, an unguided sweep's step follows the frequency
+// (maxChange of it) up to maxChange x span: a few hundred points from 1 Hz to 1 MHz, about
+// evenly spaced on a log axis, not ten million.
+TEST_F(RcLowPassAcTest, UnguidedAutoSweepStepsFollowTheFrequency) {
+  AcLimits limits;
+  limits.stepMethod = kAcAuto;
+  limits.frequencyRange = "1MEG,1";
+  limits.maxChangePercent = 5.0;
+  AcSweepRecord sweep;
+  ASSERT_EQ(RunAc(limits, sweep, sink), 0);
+  ASSERT_GE(sink.points.size(), 200u);
+  ASSERT_LE(sink.points.size(), 400u);
+  EXPECT_EQ(sink.points.front().point.frequency, 1.0);
+  EXPECT_NEAR(sink.points[1].point.frequency, 1.1, 1e-12);
+  EXPECT_EQ(sink.points.back().point.frequency, 1e6);
+  for (std::size_t i = 1; i < sink.points.size(); ++i) {
+    const double before = sink.points[i - 1].point.frequency, step = sink.points[i].point.frequency - before;
+    EXPECT_LE(step, std::max(0.1, 0.05 * before) * (1 + 1e-9)) << before;
+    if (i + 1 < sink.points.size()) EXPECT_GE(step, std::max(0.1, 0.05 * before) * (1 - 1e-9)) << before;
+  }
+}
+
 // A sink that asks for noise at node 2 with the source's unit excitation as the input.
 class NoiseSink : public RecordingSink {
  public:
