@@ -32,11 +32,6 @@
 namespace qv {
 namespace {
 
-CAttributeDlg*& CurrentDialog() {
-  static CAttributeDlg* dialog = nullptr;
-  return dialog;
-}
-
 // Runs a callback when a widget loses the keyboard focus.
 class FocusOutFilter : public QObject {
  public:
@@ -57,8 +52,6 @@ QCheckBox* Toggle(QWidget* parent, const char* text, const char* name) {
 }
 
 }  // namespace
-
-CAttributeDlg* CurrentAttributeDialog() { return CurrentDialog(); }
 
 CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement& part, bool navigation)
     : QDialog(parent), edit_(document, part) {
@@ -308,12 +301,9 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
     ShowSelected();
   };
   LoadPart();
-  CurrentDialog() = this;
 }
 
-CAttributeDlg::~CAttributeDlg() {
-  if (CurrentDialog() == this) CurrentDialog() = nullptr;
-}
+CAttributeDlg::~CAttributeDlg() = default;
 
 int CAttributeDlg::SelectedRow() const { return list_->currentRow(); }
 

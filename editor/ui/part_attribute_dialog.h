@@ -81,7 +81,4 @@ class CAttributeDlg : public QDialog {
 // Runs the dialog on the part; true when OK wrote the part back.
 bool RunPartAttributeDialog(QWidget* parent, CCirDoc& document, CircuitElement& part, bool navigation = false);
 
-// The dialog while one runs (tests and other windows ask), else null.
-CAttributeDlg* CurrentAttributeDialog();
-
 }  // namespace qv

@@ -328,14 +328,6 @@ LibraryTreeItem CComponentEditorDlg::ItemOf(QTreeWidgetItem* item) const {
   return out;
 }
 
-QTreeWidgetItem* CComponentEditorDlg::TreeItemOf(const void* definitionOrGroup) const {
-  for (QTreeWidgetItemIterator it(tree_); *it; ++it)
-    if ((*it)->data(0, kPointerRole).value<void*>() == definitionOrGroup) return *it;
-  return nullptr;
-}
-
-QString CComponentEditorDlg::StatusText() const { return status_->text(); }
-
 void CComponentEditorDlg::DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool copy, bool into) {
   ClearUndo();
   if (!source || !target) return;

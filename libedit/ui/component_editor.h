@@ -61,8 +61,6 @@ class CComponentEditorDlg : public CDialog2 {
   ComponentTree* Tree() const { return tree_; }
   // The library item a tree item stands for.
   LibraryTreeItem ItemOf(QTreeWidgetItem* item) const;
-  // The tree item of a component or group; null when it has none.
-  QTreeWidgetItem* TreeItemOf(const void* definitionOrGroup) const;
   // A release of a tree drag: the drop, then the result becomes current.
   void DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool copy, bool into);
   // Makes a component or group current without touching the tree.
@@ -70,8 +68,6 @@ class CComponentEditorDlg : public CDialog2 {
     definition_ = definition;
     group_ = definition ? nullptr : group;
   }
-  // What the editor's status line shows (a drag's description).
-  QString StatusText() const;
   // How a written text (the parts list) is opened in a text window.
   std::function<void(const std::string&)> openText;
   PinPlacementView* Placement() const { return placement_; }

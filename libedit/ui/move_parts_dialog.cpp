@@ -176,8 +176,6 @@ class MovePartsDialog : public QDialog {
 
 }  // namespace
 
-int& LastMoveTargetGroupId() { return g_lastMoveTargetGroupId; }
-
 bool RunMovePartsDialog(QWidget* parent, CComponentEditorDlg& editor) {
   MovePartsDialog dialog(parent, editor);
   dialog.exec();

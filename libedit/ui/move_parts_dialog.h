@@ -8,9 +8,6 @@ namespace qv {
 
 class CComponentEditorDlg;
 
-// The group id last chosen as a target; the next dialog selects it again.
-int& LastMoveTargetGroupId();
-
 // True when anything moved or a group was added.
 bool RunMovePartsDialog(QWidget* parent, CComponentEditorDlg& editor);
 

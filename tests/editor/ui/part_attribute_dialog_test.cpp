@@ -41,7 +41,6 @@ class AttributeDialogTest : public EditingWindowTest {
     WhenModalShows([&](QWidget* dialog) {
       auto* attributes = dynamic_cast<CAttributeDlg*>(dialog);
       ASSERT_NE(attributes, nullptr) << "the attribute dialog opens on placing";
-      EXPECT_EQ(CurrentAttributeDialog(), attributes);
       ran = true;
       action(*attributes);
     });

@@ -33,6 +33,7 @@
 #include "libedit/ui/package_editor.h"
 #include "platform/main_frame.h"
 #include "platform/message_box.h"
+#include "tests/libedit/ui/component_tree_rows.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_server.h"
 
@@ -156,7 +157,8 @@ TEST_F(LibraryTreeOnX, APartDraggedOntoAGroupsButtonMovesIntoItAndIsSaved) {
         if (tree->currentItem()->child(i)->text(0).startsWith(QString::fromStdString(moved)))
           source = tree->currentItem()->child(i);
       ASSERT_NE(source, nullptr);
-      QTreeWidgetItem* target = editor->TreeItemOf(&to);
+      QTreeWidgetItem* target = test::TreeRowLabelled(tree, to.name, true);
+      ASSERT_NE(target, nullptr);
       tree->scrollToItem(source);
       QTest::qWait(200);
       const QRect a = tree->visualItemRect(source), b = tree->visualItemRect(target);

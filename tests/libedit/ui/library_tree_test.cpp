@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "libedit/ui/component_editor.h"
 #include "libedit/ui/component_info_window.h"
 #include "libedit/ui/move_parts_dialog.h"
+#include "tests/libedit/ui/component_tree_rows.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -66,6 +68,10 @@ class LibraryTreeTest : public ::testing::Test {
   static void DragItem(CComponentEditorDlg& editor, QTreeWidgetItem* from, QTreeWidgetItem* to, bool into,
                        Qt::KeyboardModifiers keys = {}) {
     ComponentTree* tree = editor.Tree();
+    if (!from || !to) {
+      ADD_FAILURE() << "a dragged or target row is not in the tree (or not once)";
+      return;
+    }
     tree->scrollToItem(to);
     tree->scrollToItem(from);
     const QRect a = tree->visualItemRect(from);
@@ -75,10 +81,20 @@ class LibraryTreeTest : public ::testing::Test {
     const QRect b = tree->visualItemRect(to);
     const QPoint end = into ? QPoint(b.left() - tree->indentation() / 2, b.center().y()) : b.center();
     QTest::mouseMove(tree->viewport(), end);
-    statusDuringDrag = editor.StatusText();
+    statusDuringDrag = StatusLine(editor);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, keys, end);
   }
   static void ExpandAll(CComponentEditorDlg& editor) { editor.Tree()->expandAll(); }
+  static QString StatusLine(CComponentEditorDlg& editor) {
+    auto* status = editor.findChild<QLabel*>("Status");
+    return status ? status->text() : QString("(no status line)");
+  }
+  static QTreeWidgetItem* PartRow(CComponentEditorDlg& editor, const ComponentDefinition* d) {
+    return test::TreeRowLabelled(editor.Tree(), d->name, false);
+  }
+  static QTreeWidgetItem* GroupRow(CComponentEditorDlg& editor, const ComponentGroup& g) {
+    return test::TreeRowLabelled(editor.Tree(), g.name, true);
+  }
 
   test::TempHome home;
   test::RecordingUi ui;
@@ -95,19 +111,19 @@ TEST_F(LibraryTreeTest, DraggedPartsAndGroupsLandWhereTheMouseLeavesThem) {
   const std::string name = part->name;
   ExpandAll(editor);
   // A part dropped over the second group's expand button goes into that group.
-  DragItem(editor, editor.TreeItemOf(part), editor.TreeItemOf(&Group(1)), true);
+  DragItem(editor, PartRow(editor, part), GroupRow(editor, Group(1)), true);
   EXPECT_TRUE(statusDuringDrag.startsWith("Move " + QString::fromStdString(name))) << statusDuringDrag.toStdString();
   EXPECT_TRUE(statusDuringDrag.contains(" Into ")) << statusDuringDrag.toStdString();
   EXPECT_EQ(part->groupId, Group(1).id);
   EXPECT_EQ(editor.CurrentDefinition(), part);
   EXPECT_TRUE(editor.Modified());
-  EXPECT_TRUE(editor.StatusText().isEmpty());
+  EXPECT_TRUE(StatusLine(editor).isEmpty());
   // With Ctrl the part is copied before another part of the first group.
   ExpandAll(editor);
   ComponentDefinition* other = FirstPartOf(Group(0));
   ASSERT_NE(other, nullptr);
   const std::size_t before = Lib().definitions.size();
-  DragItem(editor, editor.TreeItemOf(part), editor.TreeItemOf(other), false, Qt::ControlModifier);
+  DragItem(editor, PartRow(editor, part), PartRow(editor, other), false, Qt::ControlModifier);
   EXPECT_EQ(Lib().definitions.size(), before + 1);
   ASSERT_NE(editor.CurrentDefinition(), part);
   EXPECT_EQ(editor.CurrentDefinition()->name, name);
@@ -119,9 +135,9 @@ TEST_F(LibraryTreeTest, DraggedPartsAndGroupsLandWhereTheMouseLeavesThem) {
   // takes its place.
   ExpandAll(editor);
   const std::string firstName = Group(0).name, secondName = Group(1).name;
-  DragItem(editor, editor.TreeItemOf(&Group(1)), editor.TreeItemOf(&Group(1)), false);
+  DragItem(editor, GroupRow(editor, Group(1)), GroupRow(editor, Group(1)), false);
   EXPECT_EQ(Group(1).name, secondName);
-  DragItem(editor, editor.TreeItemOf(&Group(1)), editor.TreeItemOf(&Group(0)), false);
+  DragItem(editor, GroupRow(editor, Group(1)), GroupRow(editor, Group(0)), false);
   EXPECT_EQ(Group(0).name, secondName);
   EXPECT_EQ(Group(1).name, firstName);
   EXPECT_EQ(editor.CurrentGroup(), &Group(0));
@@ -174,9 +190,17 @@ TEST_F(LibraryTreeTest, MovePartsMovesTheChosenRowsToTheChosenGroup) {
   int inSecond = 0;
   for (const ComponentDefinition& d : Lib().definitions) inSecond += d.groupId == target;
   EXPECT_GE(inSecond, 2);
-  EXPECT_EQ(LastMoveTargetGroupId(), target);
   EXPECT_TRUE(editor.Modified());
   EXPECT_EQ(editor.CurrentDefinition(), nullptr);
+  // Opened again, the dialog offers the group the parts went to.
+  QString offered;
+  test::WhenModalShows([&](QWidget* dialog) {
+    auto* to = dialog->findChild<QTreeWidget*>("To");
+    if (to && to->currentItem()) offered = to->currentItem()->text(0);
+    dialog->findChild<QPushButton*>("Close")->click();
+  });
+  editor.DispatchCommand(kCmdMoveParts);
+  EXPECT_EQ(offered, QString::fromStdString(Group(1).name));
   ui.buttonsToPress = {kButtonNo};
   editor.CloseEditor();
 }
@@ -192,13 +216,13 @@ TEST_F(LibraryTreeTest, TheInfoWindowFollowsTheSelection) {
             "File: " + componentsPath.string() + " \nComponent count:" + std::to_string(Lib().definitions.size()));
   EXPECT_EQ(info->windowTitle(), "Info");
   // Another group: empty text and caption. A resistor: nothing to show.
-  editor.Tree()->setCurrentItem(editor.TreeItemOf(&Group(0)));
+  editor.Tree()->setCurrentItem(GroupRow(editor, Group(0)));
   EXPECT_TRUE(info->Text()->toPlainText().isEmpty());
   EXPECT_TRUE(info->windowTitle().isEmpty());
   auto* resistor = const_cast<ComponentDefinition*>(FindComponentByName("Resistor", nullptr, false));
   ASSERT_NE(resistor, nullptr);
   editor.SelectDefinition(resistor);
-  editor.Tree()->setCurrentItem(editor.TreeItemOf(resistor));
+  editor.Tree()->setCurrentItem(PartRow(editor, resistor));
   EXPECT_TRUE(info->Text()->toPlainText().isEmpty());
   // Only one window; Close destroys it.
   editor.DispatchCommand(kCmdInfo);
