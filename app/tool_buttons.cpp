@@ -1,5 +1,8 @@
 #include "app/tool_buttons.h"
 
+#include <iterator>
+#include <string>
+
 #include "app/component_buttons.h"
 #include "app/settings_file.h"
 #include "core/key_writers.h"
@@ -209,9 +212,11 @@ const char* const kCaptions[kMainToolBarCount] = {"File", "Edit", "Component", "
 std::vector<ButtonEntry> g_mainList;
 bool g_mainListBuilt = false;
 
-// The window bars' defaults of kinds 1 schematic, 2 SPICE text and 3 library.
-constexpr int kWindowBarKinds[] = {1, 2, 3};
-WindowBarDefault g_windowBars[3];
+// The window bars' defaults: 1 schematic, 2 SPICE text, 3 library, 4 model, 5 2D plot,
+// 6 Monte Carlo, 7 3D, 9 filter plot, 10 attribute plot, 11 watch, 12 performance, 13 FFT.
+constexpr int kWindowBarKinds[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13};
+constexpr int kWindowBarKindCount = static_cast<int>(std::size(kWindowBarKinds));
+WindowBarDefault g_windowBars[kWindowBarKindCount];
 bool g_windowBarsBuilt = false;
 
 void ResetList() {
@@ -316,13 +321,39 @@ std::vector<ButtonEntry> DefaultWindowButtons(int kind, int screenWidth, int& po
       "TITLE RUBBER 0 PROPERTY 0 STEP MIRROR ROTATE FLIPY FILPX 0 FINDCOMP FIND REPEAT 0 MODEL 0 CIR2CKT 0 ATTDISP "
       "0 TOFRONT TOBACK 0 PAGEADD PAGEDEL 0 ZOOMIN ZOOMOUT 0 GOTOFLAG 0 COLOR FONT";
   static const char* const kText = "SELECT INFO HELP 0 PROPERTY 0 FIND REPEAT 0 MODEL LIB2LBR 0 ZOOMIN ZOOMOUT 0 COLOR FONT";
+  static const char* const kDrawing = "SELECT GRAPHIC LINE ELLIPSE RECT DIAM ARC PIE LEFTBRK RIGHTBRK BOTHBRK POLYCLOS ";
+  static const char* const kSearch = "NEXT NEXTIN PEAK VALLEY HIGH LOW INFLECTN GHIGH GLOW";
+  // The 2D plot's list; performance and FFT windows take it without the run buttons and
+  // without the numeric output and plot key buttons.
+  static const std::string kPlotHead = std::string(kDrawing) + "SCALE CURSOR MEASUREH MEASUREV TAG TEXT 0 PROPERTY 0 ";
+  static const std::string kPlotMiddle =
+      std::string("DATAPTS TOKENS 0 RULER PLUS 0 XAXIS YAXIS MINORLOG LOG25 0 BASELINE HORIZCUR 0 GOTOX GOTOY GOTOPERF "
+                  "GOTOBRNC 0 ") + kSearch + " BOTTOM TOP 0 ";
+  static const std::string kPlot = kPlotHead + "START STOP PAUSE 0 " + kPlotMiddle + "AOUTPUT 0 PKEY 0 ENXSCALE ENYSCALE 0 ZOOMIN ZOOMOUT 0 COLOR FONT";
+  static const std::string kDerivedPlot = kPlotHead + kPlotMiddle + "ENXSCALE ENYSCALE 0 ZOOMIN ZOOMOUT 0 COLOR FONT";
+  static const std::string kAttributePlot = "PRINT 0 " + std::string(kDrawing) +
+                                            "SCALE CURSOR MEASUREH MEASUREV TAG TEXT 0 PROPERTY LIMITS 0 START STOP PAUSE 0 " +
+                                            kPlotMiddle + "ENXSCALE ENYSCALE 0 ZOOMIN ZOOMOUT 0 COLOR FONT";
+  static const std::string kMonteCarlo = std::string(kDrawing) + "TEXT 0 PROPERTY 0 COLOR FONT 0 MCSTATIS";
+  static const std::string k3D = std::string(kDrawing) + "CURSOR TEXT 0 PROPERTY 0 MINORLOG LOG25 0 GOTOX GOTOY GOTOPERF 0 " +
+                                 kSearch + " 0 COLOR FONT";
+  static const std::string kFilterPlot =
+      std::string("PRINT 0 SELECT SCALE CURSOR MEASUREH MEASUREV TAG TEXT 0 PROPERTY 0 DATAPTS 0 HORIZCUR 0 GOTOX GOTOY "
+                  "GOTOPERF 0 ") + kSearch;
   const char* list = nullptr;
   position = 1;
   switch (kind) {
     case 1: list = kSchematic; break;
     case 2: list = kText; break;
     case 3: list = "FIND 0 LBR2LIB", position = 0; break;
+    case 4: list = "FIND 0 PROPERTY ADDMDL", position = 0; break;
+    case 5: list = kPlot.c_str(); break;
+    case 6: list = kMonteCarlo.c_str(); break;
+    case 7: list = k3D.c_str(); break;
+    case 9: list = kFilterPlot.c_str(); break;
+    case 10: list = kAttributePlot.c_str(); break;
     case 11: list = "PROPERTY PKEY", position = 0; break;
+    case 12: case 13: list = kDerivedPlot.c_str(); break;
     default: return {};
   }
   const int screenMask = ButtonScreenMask(screenWidth);
@@ -351,14 +382,14 @@ std::vector<ButtonEntry> DefaultWindowButtons(int kind, int screenWidth, int& po
 WindowBarDefault* DefaultWindowBar(int kind) {
   (void)g_registered;
   if (!g_windowBarsBuilt) ResetWindowBarDefaults(1024);
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < kWindowBarKindCount; ++i)
     if (kWindowBarKinds[i] == kind) return &g_windowBars[i];
   return nullptr;
 }
 
 void ResetWindowBarDefaults(int screenWidth) {
   g_windowBarsBuilt = true;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kWindowBarKindCount; ++i) {
     WindowBarDefault& bar = g_windowBars[i];
     bar.entries = DefaultWindowButtons(kWindowBarKinds[i], screenWidth, bar.position);
   }
@@ -376,6 +407,10 @@ void InstallToolBarSettingsSection() {
   SetSettingsSectionHandler("Cir Default ToolBar", WindowBarSection<1>);
   SetSettingsSectionHandler("Txt Default ToolBar", WindowBarSection<2>);
   SetSettingsSectionHandler("LBR Default ToolBar", WindowBarSection<3>);
+  SetSettingsSectionHandler("G2D Default ToolBar", WindowBarSection<5>);
+  SetSettingsSectionHandler("G3D Default ToolBar", WindowBarSection<7>);
+  SetSettingsSectionHandler("PFM Default ToolBar", WindowBarSection<12>);
+  SetSettingsSectionHandler("MCL Default ToolBar", WindowBarSection<6>);
   InstallComponentButtonSections();
 }
 

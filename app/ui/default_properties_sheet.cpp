@@ -13,7 +13,10 @@
 #include "app/schematic_style_preferences.h"
 #include "app/settings_file.h"
 #include "app/ui/color_font_page.h"
+#include "app/ui/font_page.h"
+#include "app/ui/model_color_page.h"
 #include "app/ui/scales_formats_page.h"
+#include "app/ui/spice_dialect_page.h"
 #include "app/ui/tool_bar_pages.h"
 #include "core/state_registry.h"
 #include "editor/circuit_properties.h"
@@ -28,9 +31,12 @@ int g_lastSchematicTab = 0;
 int g_lastTextTab = 0;
 // The inner tabs of the plot kinds' tabs (2D, 3D, performance, FFT).
 int g_lastPlotTabs[4] = {0, 0, 0, 0};
+int g_lastMonteCarloTab = 0;
+int g_lastModelTab = 0;
+int g_lastGlobalsTab = 0;
 const bool g_registered = RegisterStateReset([] {
   g_defaultsPosition = PointValue{-1, -1};
-  g_lastOuterTab = g_lastSchematicTab = g_lastTextTab = 0;
+  g_lastOuterTab = g_lastSchematicTab = g_lastTextTab = g_lastMonteCarloTab = g_lastModelTab = g_lastGlobalsTab = 0;
   for (int& tab : g_lastPlotTabs) tab = 0;
 });
 
@@ -113,10 +119,20 @@ CPropertyPage2* TextColourPage(SchematicStyles& styles) {
 }
 
 // The "Tool Bar" page of a window kind: the bar new windows of the kind take.
-constexpr int kWindowKindSchematicBar = 1, kWindowKindTextBar = 2;
+constexpr int kWindowKindSchematicBar = 1, kWindowKindTextBar = 2, kWindowKindModelBar = 4,
+              kWindowKindMonteCarloBar = 6;
 CPropertyPage2* DefaultToolBarPage(int kind) {
   auto* page = new CWindowToolBarPage;
   page->SetDefaultsKind(kind, "Tool Bar");
+  return page;
+}
+
+// A font page over one display style entry of the preferences (the 3D and Monte Carlo
+// windows' text).
+constexpr int kMonteCarloFontEntry = 30, k3DFontEntry = 38;
+CPropertyPage2* DisplayStyleFontPage(int entry) {
+  auto* page = new CFontPage(15686, "Font", false);
+  page->SetFont(&Preferences().displayStyles[static_cast<std::size_t>(entry)]);
   return page;
 }
 
@@ -137,13 +153,27 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
                                 inner.AddPage(TextColourPage(edited));
                                 inner.AddPage(DefaultToolBarPage(kWindowKindTextBar));
                               }));
-  const std::pair<const char*, int> plotTabs[4] = {
-      {"Analysis Plots", 5}, {"3D Plots", 7}, {"Performance Plots", 12}, {"FFT", 13}};
-  for (int i = 0; i < 4; ++i) {
-    const int kind = plotTabs[i].second;
-    AddPage(new DefaultsTabPage(plotTabs[i].first, &g_lastPlotTabs[i],
-                                [kind](CPropertySheet2& inner) { inner.AddPage(NewScalesAndFormatsDefaultsPage(kind)); }));
-  }
+  auto plotTab = [this](const char* caption, int kind, int* lastTab) {
+    AddPage(new DefaultsTabPage(caption, lastTab, [kind](CPropertySheet2& inner) {
+      if (kind == 7) inner.AddPage(DisplayStyleFontPage(k3DFontEntry));
+      inner.AddPage(NewScalesAndFormatsDefaultsPage(kind));
+      inner.AddPage(DefaultToolBarPage(kind));
+    }));
+  };
+  plotTab("Analysis Plots", 5, &g_lastPlotTabs[0]);
+  plotTab("3D Plots", 7, &g_lastPlotTabs[1]);
+  AddPage(new DefaultsTabPage("Monte Carlo Histograms", &g_lastMonteCarloTab, [](CPropertySheet2& inner) {
+    inner.AddPage(DisplayStyleFontPage(kMonteCarloFontEntry));
+    inner.AddPage(DefaultToolBarPage(kWindowKindMonteCarloBar));
+  }));
+  plotTab("Performance Plots", 12, &g_lastPlotTabs[2]);
+  plotTab("FFT", 13, &g_lastPlotTabs[3]);
+  AddPage(new DefaultsTabPage("Model", &g_lastModelTab, [](CPropertySheet2& inner) {
+    inner.AddPage(new CMDLColorPage);
+    inner.AddPage(DefaultToolBarPage(kWindowKindModelBar));
+  }));
+  AddPage(new DefaultsTabPage("Globals", &g_lastGlobalsTab,
+                              [](CPropertySheet2& inner) { inner.AddPage(new SpiceDialectDefaultsPage); }));
 }
 
 void CPreferencesDefaultSheet::OnInitDialog() {

@@ -287,7 +287,10 @@ ModeFacts MainWindow::ModeFactsOfTopView() const {
   f.dynamicMode = RunEntry().dynamicMode;
   f.runExecuting = PlotRun().g_runActive && !PlotRun().g_runPaused;
   modeBarCommands_.clear();
-  if (const WindowBarDefault* bar = DefaultWindowBar(view->kind))
+  // The modes of the windows that show their kind's bar; the other kinds' windows take
+  // their modes below (plots) or have none yet.
+  const bool barShown = view->kind == 1 || view->kind == 2 || view->kind == 3;
+  if (const WindowBarDefault* bar = barShown ? DefaultWindowBar(view->kind) : nullptr)
     for (const ButtonEntry& entry : bar->entries)
       if (entry.command) modeBarCommands_.push_back(entry.command);
   f.barCommands = modeBarCommands_;

@@ -45,6 +45,17 @@ class DefaultPropertiesTest : public MainWindowTest {
     ADD_FAILURE() << "no tab " << caption;
     return nullptr;
   }
+  // The inner page of that caption, shown.
+  static CPropertyPage2* InnerPageCaptioned(CPropertySheet2* inner, const char* caption) {
+    for (int i = 0; inner && i < inner->PageCount(); ++i)
+      if (inner->Page(i)->Caption() == caption) {
+        inner->SetActivePage(i);
+        QApplication::processEvents();
+        return inner->Page(i);
+      }
+    ADD_FAILURE() << "no page " << caption;
+    return nullptr;
+  }
   static CColorFontPage* ColourPageOf(CPropertySheet2* inner) {
     inner->SetActivePage(0);
     QApplication::processEvents();
@@ -232,7 +243,8 @@ TEST_F(DefaultPropertiesTest, EachPlotKindHasItsRowsAndDefaultResetsOnlyItsOwnRe
   Preferences().plot2D.xGrids = 9;
   RunDefaultsSheet(
       [](CPropertySheet2* sheet) {
-        CPropertyPage2* threeD = ShowDefaultsTab(sheet, "3D Plots")->Page(0);
+        CPropertyPage2* threeD = InnerPageCaptioned(ShowDefaultsTab(sheet, "3D Plots"), "Scales and Formats");
+        ASSERT_TRUE(threeD);
         EXPECT_TRUE(FindControl(threeD, kScaleFormatButtons[2])) << "a Z row";
         EXPECT_FALSE(FindControl(threeD, kStaticGridsX));
         DefaultsScreenshot(sheet, "default-properties-3d-plots");
@@ -250,6 +262,66 @@ TEST_F(DefaultPropertiesTest, EachPlotKindHasItsRowsAndDefaultResetsOnlyItsOwnRe
       kIdOk);
   EXPECT_EQ(Preferences().fftWindow.xGrids, 5);
   EXPECT_EQ(Preferences().plot2D.xGrids, 9);
+}
+
+// The Model tab colours the model-fitting plot in the preferences' display styles: a colour
+// chosen is saved, "Default" gives the shipped ones back, and the row chosen last is
+// selected on the next opening.
+TEST_F(DefaultPropertiesTest, TheModelTabColoursTheModelPlotAndDefaultRestoresThem) {
+  constexpr int kCurveEntry = 50, kScaleEntry = 54;
+  const FontSpec shippedCurve = DefaultDisplayStyle(kCurveEntry);
+  const int chosen = shippedCurve.colour == 13 ? 12 : 13;
+  RunDefaultsSheet(
+      [&](CPropertySheet2* sheet) {
+        CColorFontPage* page = ColourPageOf(ShowDefaultsTab(sheet, "Model"));
+        ASSERT_TRUE(page);
+        std::vector<std::string> rows;
+        for (int i = 0; i < page->RowCount(); ++i) rows.push_back(page->Row(i).name);
+        EXPECT_EQ(rows, (std::vector<std::string>{"Grid", "Graph Background", "Window Background", "Curve", "Data Points",
+                                                  "Scale"}));
+        SelectDefaultsRow(page, "Curve");
+        page->Colours()->Swatch(chosen)->click();
+        SelectDefaultsRow(page, "Scale");
+        EXPECT_TRUE(page->StyleCombo()->isEnabled()) << "the scale has a font";
+        DefaultsScreenshot(sheet, "default-properties-model");
+      },
+      kIdOk);
+  EXPECT_EQ(Preferences().displayStyles[kCurveEntry].colour, chosen);
+  EXPECT_NE(ReadFile(App().settingsPath).find("MDL Curve="), std::string::npos);
+  RunDefaultsSheet(
+      [&](CPropertySheet2* sheet) {
+        CColorFontPage* page = ColourPageOf(ShowDefaultsTab(sheet, "Model"));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->SelectedRow(), 5) << "the row chosen last";
+        FindControlAs<QPushButton>(page, 1348)->click();
+      },
+      kIdOk);
+  EXPECT_EQ(Preferences().displayStyles[kCurveEntry], shippedCurve);
+  EXPECT_EQ(Preferences().displayStyles[kScaleEntry], DefaultDisplayStyle(kScaleEntry));
+}
+
+// The outer tabs in their order; the Globals tab's dialect is the one a SPICE text without
+// its own trailer is read in, and it is saved.
+TEST_F(DefaultPropertiesTest, TheGlobalsTabChoosesTheDefaultSpiceDialect) {
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        std::vector<std::string> tabs;
+        for (int i = 0; i < sheet->PageCount(); ++i) tabs.push_back(sheet->Page(i)->Caption());
+        EXPECT_EQ(tabs, (std::vector<std::string>{"Schematics", "SPICE Files", "Analysis Plots", "3D Plots",
+                                                  "Monte Carlo Histograms", "Performance Plots", "FFT", "Model",
+                                                  "Globals"}));
+        CPropertySheet2* inner = ShowDefaultsTab(sheet, "Globals");
+        ASSERT_TRUE(inner);
+        EXPECT_TRUE(FindControlAs<QAbstractButton>(inner->Page(0), 19605)->isChecked()) << "Ambiguous at first";
+        FindControlAs<QAbstractButton>(inner->Page(0), 19603)->click();
+        DefaultsScreenshot(sheet, "default-properties-globals");
+      },
+      kIdOk);
+  EXPECT_EQ(Preferences().spiceType, 19603);
+  const std::string saved = ReadFile(App().settingsPath);
+  const std::size_t line = saved.find("SpiceType=");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_NE(saved.substr(line, saved.find('\r', line) - line).find("SPICE3"), std::string::npos);
 }
 
 }  // namespace

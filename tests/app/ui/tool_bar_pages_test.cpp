@@ -3,6 +3,9 @@
 // reaches the bars and the settings file; Cancel after Apply puts back what the page
 // found; a component button naming no component keeps the sheet open.
 #include <QGroupBox>
+#include <algorithm>
+#include <string>
+#include <vector>
 #include <QRadioButton>
 #include <QToolBar>
 
@@ -273,6 +276,90 @@ TEST_F(ToolBarPagesTest, TheGroupLastChosenWithOkIsWhereTheNextPageOpens) {
         EXPECT_EQ(bars->Groups()->currentRow(), 0);
       },
       kIdCancel);
+}
+
+// The plot kinds' tabs edit their own default bars: a button hidden and a side chosen
+// land in the kind's list and in its own section of the settings file (the kinds without
+// a section, FFT and model, keep theirs while the program runs).
+TEST_F(ToolBarPagesTest, EachPlotKindsTabEditsItsOwnDefaultBar) {
+  struct Case {
+    const char* tab;
+    int kind;
+    const char* section;  // null: not saved
+    const char* firstButton;
+  };
+  const Case cases[] = {{"Analysis Plots", 5, "[G2D Default ToolBar]", "SELECT"},
+                        {"3D Plots", 7, "[G3D Default ToolBar]", "SELECT"},
+                        {"Monte Carlo Histograms", 6, "[MCL Default ToolBar]", "SELECT"},
+                        {"Performance Plots", 12, "[PFM Default ToolBar]", "SELECT"},
+                        {"FFT", 13, nullptr, "SELECT"},
+                        {"Model", 4, nullptr, "FIND"}};
+  int hiddenIn7 = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tab);
+    WindowBarDefault* bar = DefaultWindowBar(c.kind);
+    ASSERT_TRUE(bar);
+    ASSERT_FALSE(bar->entries.empty());
+    EXPECT_STREQ(ToolButtonTable()[bar->entries[0].row].name, c.firstButton);
+    ButtonEntry hidden;
+    RunOnBarPage(
+        kDefaultPropertiesCommand, std::string(c.tab) + "/Tool Bar",
+        [&](CPropertySheet2*, CPropertyPage2* page) {
+          auto* bars = dynamic_cast<CToolBarPage*>(page);
+          ASSERT_TRUE(bars);
+          bars->Buttons()->setCurrentRow(0);
+          if (!SelectedWorking(bars).visible) ClickBarControl(page, kToolBarShowButton);
+          ClickBarControl(page, kToolBarShowButton);
+          hidden = SelectedWorking(bars);
+          ClickBarControl(page, kToolBarBottom);
+        },
+        kIdOk);
+    ASSERT_GT(hidden.command, 0);
+    if (c.kind == 7) hiddenIn7 = hidden.command;
+    const auto entry = std::find_if(bar->entries.begin(), bar->entries.end(),
+                                    [&](const ButtonEntry& e) { return e.command == hidden.command; });
+    ASSERT_NE(entry, bar->entries.end());
+    EXPECT_FALSE(entry->visible);
+    EXPECT_EQ(bar->position, 3);
+    if (!c.section) continue;
+    const std::string saved = ReadFile(App().settingsPath);
+    const std::size_t section = saved.find(c.section);
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t next = saved.find("\n[", section + 1);
+    const std::string text = saved.substr(section, next == std::string::npos ? std::string::npos : next - section);
+    EXPECT_NE(text.find("Pos=Bottom"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(ToolButtonTable()[hidden.row].name) + "=Off"), std::string::npos) << text;
+  }
+  // Read back over the defaults of a new start.
+  ResetWindowBarDefaults(1024);
+  LoadSettings();
+  EXPECT_EQ(DefaultWindowBar(7)->position, 3);
+  for (const ButtonEntry& e : DefaultWindowBar(7)->entries)
+    if (e.command == hiddenIn7) EXPECT_FALSE(e.visible);
+  EXPECT_EQ(DefaultWindowBar(13)->position, 1) << "the FFT window's bar is not saved";
+}
+
+// The performance and FFT windows take the 2D plot's list without its run, numeric output
+// and plot key buttons.
+TEST_F(ToolBarPagesTest, DerivedPlotBarsLeaveOutTheRunButtons) {
+  auto names = [](int kind) {
+    std::vector<std::string> list;
+    int position = 0;
+    for (const ButtonEntry& entry : DefaultWindowButtons(kind, 1280, position))
+      list.push_back(entry.row >= 0 ? ToolButtonTable()[entry.row].name : "0");
+    return list;
+  };
+  std::vector<std::string> expected = names(5);
+  // Each left-out button goes with the separator after it (PAUSE's ends the run group).
+  for (const char* gone : {"START", "STOP", "PAUSE", "AOUTPUT", "PKEY"}) {
+    auto at = std::find(expected.begin(), expected.end(), gone);
+    ASSERT_NE(at, expected.end()) << gone;
+    at = expected.erase(at);
+    if (std::string(gone) != "START" && std::string(gone) != "STOP" && at != expected.end() && *at == "0") expected.erase(at);
+  }
+  EXPECT_EQ(names(12), expected);
+  EXPECT_EQ(names(13), expected);
+  EXPECT_EQ(names(5).size(), 68u);
 }
 
 }  // namespace
