@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "analysis/ui/limits_window.h"
@@ -178,6 +181,10 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
 
 void CPreferencesDefaultSheet::OnInitDialog() {
   CPropertySheet2::OnInitDialog();
+  // Wide enough to show all nine tabs at once (the outer tab widget is found first: the
+  // inner sheets are made later, inside its pages).
+  if (auto* tabs = findChild<QTabWidget*>())
+    resize(std::max(width(), tabs->tabBar()->sizeHint().width() + 2 * tabs->x() + 24), height());
   if (QPushButton* apply = Button(kIdApply)) apply->hide();
   if (Preferences().statusBar) PromptBar().AttachToSheet(this);
 }
