@@ -15,6 +15,7 @@
 #include "plot/cir_sections_limits.h"
 #include "plot/g2d_doc.h"
 #include "plot/performance_functions.h"
+#include "plot/plot_window_hooks.h"
 
 namespace qv {
 namespace {
@@ -235,6 +236,11 @@ void WriteWindow(CircuitFile& file, const char* section, Window& w, int kind, Bu
   if constexpr (std::is_same_v<Window, CurveWindow>) WriteCurves(file, w, fft);
 }
 
+// The open derived windows' records go into the document before any of them is written.
+void StoreOpenWindows(CG2DDoc& document) {
+  if (PlotWindowHookTable().storeDerivedWindows) PlotWindowHookTable().storeDerivedWindows(document);
+}
+
 template <class Window, class Build>
 MessageId WriteWindows(CircuitFile& file, const char* section, std::array<std::vector<Window>, kLimitsKindCount>& lists,
                        Build build, int use) {
@@ -353,6 +359,7 @@ MessageId SerializeMonteCarloSection(CircuitFile& file) {
       file,
       [](CircuitFile& f, CG2DDoc& d) {
         MonteCarloBuild build;
+        StoreOpenWindows(d);
         return WriteWindows(f, "Monte Carlo", d.derived.monteCarlo, build, kUseMonteCarlo);
       },
       [](CircuitFile& f, CG2DDoc& d) {
@@ -366,6 +373,7 @@ MessageId SerializePerformanceSection(CircuitFile& file) {
   return SerializeAnalysisSide(
       file,
       [](CircuitFile& f, CG2DDoc& d) {
+        StoreOpenWindows(d);
         return WriteWindows(f, "Performance", d.derived.performance, kBuildPerformance, kUseCurve);
       },
       [](CircuitFile& f, CG2DDoc& d) {
@@ -380,6 +388,7 @@ MessageId SerializeFftSection(CircuitFile& file) {
       file,
       [](CircuitFile& f, CG2DDoc& d) {
         if (f.fileVersion < kV8) return f.error;  // older files have no FFT windows
+        StoreOpenWindows(d);
         for (CurveWindow& w : d.derived.fft) WriteWindow(f, "FFT", w, kLimitsTransient, kBuildFft, kUseCurve, true);
         return f.error;
       },

@@ -24,6 +24,12 @@ struct PlotWindowHooks {
   void (*branchEnded)(CG2DDoc& document) = nullptr;
   // The run ended with its result: the final redraw, the cursors.
   void (*runEnded)(CG2DDoc& document, MessageId result) = nullptr;
+  // The analysis window of a kind opened: the derived windows kept with the circuit open
+  // again.
+  void (*analysisOpened)(CG2DDoc& document, int kind) = nullptr;
+  // The circuit file is about to write the derived windows: the open ones put their
+  // records into the document.
+  void (*storeDerivedWindows)(CG2DDoc& document) = nullptr;
 };
 PlotWindowHooks& PlotWindowHookTable();
 

@@ -7,6 +7,7 @@
 #include "perf/run_table.h"
 #include "perf/ui/derived_plot_view.h"
 #include "perf/ui/derived_properties.h"
+#include "perf/ui/derived_window_records.h"
 #include "perf/ui/histogram_view.h"
 #include "perf/ui/surface_view.h"
 #include "platform/doc_frames.h"
@@ -48,10 +49,17 @@ std::string FftSourceText(const CG2DDoc& source) {
 }
 
 void (*g_previousRunEnded)(CG2DDoc&, MessageId) = nullptr;
+void (*g_previousAnalysisEnded)(CG2DDoc&) = nullptr;
 
 void RunEndedThenDerived(CG2DDoc& document, MessageId result) {
   if (g_previousRunEnded) g_previousRunEnded(document, result);
   UpdateDerivedWindows();
+}
+
+// The analysis window closes first, then the derived windows (their records stay).
+void AnalysisEndedThenDerived(CG2DDoc& document) {
+  if (g_previousAnalysisEnded) g_previousAnalysisEnded(document);
+  CloseDerivedWindowsOf(document);
 }
 
 void RegisterTemplates();
@@ -64,10 +72,24 @@ void InstallDerivedHooks(bool install) {
       g_previousRunEnded = h.runEnded;
       h.runEnded = RunEndedThenDerived;
     }
-  } else if (h.runEnded == RunEndedThenDerived) {
+    if (h.analysisEnded != AnalysisEndedThenDerived) {
+      g_previousAnalysisEnded = h.analysisEnded;
+      h.analysisEnded = AnalysisEndedThenDerived;
+    }
+    h.analysisOpened = ReopenDerivedWindows;
+    h.storeDerivedWindows = StoreDerivedWindowRecords;
+    return;
+  }
+  if (h.runEnded == RunEndedThenDerived) {
     h.runEnded = g_previousRunEnded;
     g_previousRunEnded = nullptr;
   }
+  if (h.analysisEnded == AnalysisEndedThenDerived) {
+    h.analysisEnded = g_previousAnalysisEnded;
+    g_previousAnalysisEnded = nullptr;
+  }
+  h.analysisOpened = nullptr;
+  h.storeDerivedWindows = nullptr;
 }
 
 template <class Doc, class View>
@@ -91,6 +113,10 @@ DocumentTemplate MakeTemplate(int kind) {
 // ---- Documents
 
 CG2DDoc* DerivedWindowDoc::Source() { return dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc); }
+
+DerivedWindowDoc::~DerivedWindowDoc() {
+  if (!keepRecord) ForgetRecord(*this);
+}
 
 void DerivedWindowDoc::RefreshWindow() {
   if (!HasDocumentWindow(this)) return;
@@ -247,6 +273,7 @@ DerivedWindowDoc* AddDerivedWindow(int command, QWidget* parent) {
     return nullptr;
   }
   doc->Compute();
+  KeepWithCircuit(*doc, source);
   return doc;
 }
 

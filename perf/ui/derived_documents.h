@@ -35,7 +35,14 @@ class DerivedWindowDoc : public CDoc {
   // The window title ("Performance: ...").
   virtual std::string Title() const = 0;
   void RefreshWindow();
+  ~DerivedWindowDoc() override;
   int analysisKind = 0;
+  // The analysis document that keeps this window's record with its circuit, and the
+  // record's place in its list (derived_window_records.h); null while not kept.
+  CG2DDoc* owner = nullptr;
+  int slot = -1;
+  // Set when the window closes with its analysis: the record stays with the circuit.
+  bool keepRecord = false;
 };
 
 class PerformanceDoc : public DerivedWindowDoc {

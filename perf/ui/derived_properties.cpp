@@ -15,9 +15,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 
 #include "perf/run_table.h"
 #include "perf/ui/derived_documents.h"
+#include "perf/ui/derived_window_records.h"
+#include "plot/ui/goto_performance_dialog.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
 #include "plot/g2d_doc.h"
@@ -26,7 +29,7 @@ namespace qv {
 namespace {
 
 constexpr int kCurveList = 20202, kAdd = 15726, kDelete = 15727, kShow = 20203, kPlotGroup = 20204;
-constexpr int kXAxis = 20543, kWhatToPlot = 20556, kFftExpression = 1626, kTemperature = 20501;
+constexpr int kXAxis = 20543, kWhatToPlot = 20556, kGetFunction = 20555, kFftExpression = 1626, kTemperature = 20501;
 constexpr int kSurfaceYAxis = 14621, kPatchesX = 6422, kPatchesZ = 6423;
 
 // The run variables a curve can run along: the varied ones of the last run.
@@ -113,6 +116,22 @@ class CurveListEditor {
   std::function<std::string(const DerivedCurve&)> name_;
 };
 
+// The "What To Plot" edit with its "Get" button, which puts the call chosen in the
+// performance function sheet into the edit.
+QHBoxLayout* WhatToPlotRow(QDialog& dialog, QLineEdit* what) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(what, 1);
+  QPushButton* get = Button(&dialog, "Get", kGetFunction);
+  row->addWidget(get);
+  get->setEnabled(DerivedWindowDoc::Source() != nullptr);
+  QObject::connect(get, &QPushButton::clicked, &dialog, [&dialog, what] {
+    if (CG2DDoc* source = DerivedWindowDoc::Source())
+      if (std::optional<std::string> call = ChoosePerformanceFunction(*source, &dialog))
+        what->setText(QString::fromStdString(*call));
+  });
+  return row;
+}
+
 // The sheets' OK and Cancel.
 QDialogButtonBox* OkCancel(QDialog& dialog) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -184,7 +203,7 @@ bool RunPerformanceSheet(PerformanceDoc& doc, QWidget* parent) {
     if (DerivedCurve* c = current(); c && !filling) c->plotNumber = value;
   });
   auto* form = new QFormLayout;
-  form->addRow("What To Plot", what);
+  form->addRow("What To Plot", WhatToPlotRow(dialog, what));
   form->addRow("X Axis", xAxis);
   form->addRow("Plot Group", group);
   form->addRow(show);
@@ -263,7 +282,7 @@ bool RunHistogramSheet(HistogramDoc& doc, QWidget* parent) {
   SetControlId(temperature, kTemperature);
   QDialogButtonBox* buttons = OkCancel(dialog);
   auto* form = new QFormLayout(&dialog);
-  form->addRow("What To Plot", what);
+  form->addRow("What To Plot", WhatToPlotRow(dialog, what));
   form->addRow("Temperature", temperature);
   form->addRow(buttons);
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -291,7 +310,7 @@ bool RunSurfaceSheet(Surface3DDoc& doc, QWidget* parent) {
   SetControlId(patchesZ, kPatchesZ);
   QDialogButtonBox* buttons = OkCancel(dialog);
   auto* form = new QFormLayout(&dialog);
-  form->addRow("What To Plot", what);
+  form->addRow("What To Plot", WhatToPlotRow(dialog, what));
   form->addRow(performance);
   form->addRow("Patches X", patchesX);
   form->addRow("Patches Z", patchesZ);
@@ -310,11 +329,13 @@ bool RunSurfaceSheet(Surface3DDoc& doc, QWidget* parent) {
 
 bool RunDerivedProperties(DerivedWindowDoc& document, bool newWindow, QWidget* parent) {
   (void)newWindow;
-  if (auto* p = dynamic_cast<PerformanceDoc*>(&document)) return RunPerformanceSheet(*p, parent);
-  if (auto* f = dynamic_cast<FftDoc*>(&document)) return RunFftSheet(*f, parent);
-  if (auto* h = dynamic_cast<HistogramDoc*>(&document)) return RunHistogramSheet(*h, parent);
-  if (auto* g = dynamic_cast<Surface3DDoc*>(&document)) return RunSurfaceSheet(*g, parent);
-  return false;
+  bool ok = false;
+  if (auto* p = dynamic_cast<PerformanceDoc*>(&document)) ok = RunPerformanceSheet(*p, parent);
+  else if (auto* f = dynamic_cast<FftDoc*>(&document)) ok = RunFftSheet(*f, parent);
+  else if (auto* h = dynamic_cast<HistogramDoc*>(&document)) ok = RunHistogramSheet(*h, parent);
+  else if (auto* g = dynamic_cast<Surface3DDoc*>(&document)) ok = RunSurfaceSheet(*g, parent);
+  if (ok) NoteWindowChanged(document);
+  return ok;
 }
 
 }  // namespace qv

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "perf/surface_contours.h"
 #include "perf/surface_grid.h"
 #include "perf/ui/derived_documents.h"
 #include "platform/color_table.h"
@@ -78,7 +80,9 @@ void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, con
       }
     }
   };
-  drawWalls(1);
+  // Seen from above (contour mode) the walls would hide the map: they are left out.
+  const bool contour = w.contour != 0;
+  if (!contour) drawWalls(1);
   // The patches from the back to the front: ordered by their centre's depth.
   const int columns = g.Columns();
   struct Patch {
@@ -101,7 +105,7 @@ void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, con
       patches.push_back({cx * p.m[0][2] + cy * p.m[1][2] + cz * p.m[2][2], k, j});
     }
   std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.depth < b.depth; });
-  const QPen outline = w.isolines ? QPen(Color(w.wireGridColor)) : QPen(Qt::NoPen);
+  const QPen outline = w.isolines && !contour ? QPen(Color(w.wireGridColor)) : QPen(Qt::NoPen);
   painter.setPen(outline);
   for (const Patch& patch : patches) {
     const int k = patch.k, j = patch.j;
@@ -112,7 +116,24 @@ void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, con
     painter.setBrush(PatchColor(w, g, y));
     painter.drawConvexPolygon(corners, 4);
   }
-  drawWalls(0);
+  if (!contour) {
+    drawWalls(0);
+  } else if (w.isolines) {
+    // The contour lines over the colour map, each level written once.
+    painter.setPen(Color(w.wireGridColor));
+    painter.setBrush(Qt::NoBrush);
+    for (const ContourPiece& piece : ContourPieces(g)) {
+      QPolygon line;
+      for (const ContourPoint& c : piece.points) line << P(p, c.x, piece.level, c.z);
+      painter.drawPolyline(line);
+      if (!piece.labelled) continue;
+      char text[32];
+      std::snprintf(text, sizeof text, "%6.6g", piece.level);
+      const QString label = QString::fromLatin1(text).trimmed();
+      painter.drawText(QRect(line.first(), QSize(painter.fontMetrics().horizontalAdvance(label), h)),
+                       Qt::AlignLeft | Qt::AlignTop, label);
+    }
+  }
   // Axis titles at the middle of the axis edges.
   painter.setPen(Color(0));
   const QPoint tx = P(p, 0.5 * (xl + xh), yl, zl), ty = P(p, xl, 0.5 * (yl + yh), zl), tz = P(p, xl, yl, 0.5 * (zl + zh));
@@ -176,7 +197,45 @@ void SurfaceView::mouseMoveEvent(QMouseEvent* event) {
   Rotate(d.x() * 0.5, d.y() * 0.5);
 }
 
+bool SurfaceView::ViewCommand(int command) {
+  Graph3DWindow& w = doc_->record;
+  switch (command) {
+    case kToggleContour: w.contour = !w.contour; break;
+    case kLookAlongX: w.xRot = 0, w.yRot = 90, w.contour = 0; break;
+    case kLookAlongY: w.xRot = 90, w.yRot = 0, w.contour = 0; break;
+    case kLookAlongZ: w.xRot = 0, w.yRot = 0, w.contour = 0; break;
+    case kTurnXUp: w.xRot += 10; break;
+    case kTurnYUp: w.yRot += 10; break;
+    case kTurnZUp: w.zRot += 10; break;
+    case kTurnXDown: w.xRot -= 10; break;
+    case kTurnYDown: w.yRot -= 10; break;
+    case kTurnZDown: w.zRot -= 10; break;
+    case kRestoreLimitScales: w.xRot = 30, w.yRot = 30, w.zRot = 0; break;
+    default: return false;
+  }
+  w.xRot = NormalizeAngle(w.xRot);
+  w.yRot = NormalizeAngle(w.yRot);
+  w.zRot = NormalizeAngle(w.zRot);
+  Redraw();
+  return true;
+}
+
 void SurfaceView::keyPressEvent(QKeyEvent* event) {
+  // The letters of the view's keys: C contour; X, Y, Z look along an axis; Q, W, E turn
+  // about X, Y, Z by +10 degrees and A, S, D by -10.
+  static constexpr struct {
+    int key;
+    int command;
+  } kLetters[] = {{Qt::Key_C, kToggleContour}, {Qt::Key_X, kLookAlongX}, {Qt::Key_Y, kLookAlongY},
+                  {Qt::Key_Z, kLookAlongZ},    {Qt::Key_Q, kTurnXUp},    {Qt::Key_W, kTurnYUp},
+                  {Qt::Key_E, kTurnZUp},       {Qt::Key_A, kTurnXDown},  {Qt::Key_S, kTurnYDown},
+                  {Qt::Key_D, kTurnZDown}};
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == Qt::NoModifier)
+    for (const auto& letter : kLetters)
+      if (event->key() == letter.key && ViewCommand(letter.command)) return event->accept();
+  if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Home && ViewCommand(kRestoreLimitScales))
+    return event->accept();
   switch (event->key()) {
     case Qt::Key_Left: Rotate(-5, 0); break;
     case Qt::Key_Right: Rotate(5, 0); break;

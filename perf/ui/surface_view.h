@@ -2,7 +2,8 @@
 // The view of a 3D window: the box of the three axis walls with their grids, the surface
 // as coloured patches drawn from the back to the front, the axis titles and the ranges.
 // Dragging with the left button turns the view (horizontal motion about Y, vertical about
-// X); the arrow keys turn it by 5 degrees.
+// X); the arrow keys turn it by 5 degrees, the view's letter keys as ViewCommand says. In
+// contour mode the surface is a colour map seen from above with its contour lines.
 #include <QImage>
 
 #include "perf/surface_projection.h"
@@ -18,6 +19,13 @@ struct Graph3DWindow;
 void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& grid, const Graph3DWindow& window,
                  const std::string& title);
 
+// The view's commands (and their keys).
+inline constexpr int kToggleContour = 6300;                                   // C
+inline constexpr int kLookAlongX = 6301, kLookAlongY = 6302, kLookAlongZ = 6303;  // X, Y, Z
+inline constexpr int kTurnXUp = 6304, kTurnYUp = 6305, kTurnZUp = 6306;       // Q, W, E: +10 degrees
+inline constexpr int kTurnXDown = 6307, kTurnYDown = 6308, kTurnZDown = 6309; // A, S, D: -10 degrees
+inline constexpr int kRestoreLimitScales = 17632;                             // Ctrl+Home: 30, 30, 0
+
 class SurfaceView : public CMDIView {
  public:
   explicit SurfaceView(Surface3DDoc& document);
@@ -26,6 +34,8 @@ class SurfaceView : public CMDIView {
   QImage Picture();
   // Turns the view by the angles (degrees) and redraws.
   void Rotate(double dx, double dy);
+  // One of the view's commands above; false for another.
+  bool ViewCommand(int command);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

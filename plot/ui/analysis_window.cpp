@@ -332,6 +332,7 @@ MessageId OpenAnalysisWindow(CG2DDoc& document, int kind) {
   view->ActivateFrame();
   view->setFocus();
   InsertAnalysisMenus(kind);
+  if (PlotWindowHookTable().analysisOpened) PlotWindowHookTable().analysisOpened(document, kind);
   return kMsgOk;
 }
 

@@ -188,6 +188,22 @@ bool RunPlotObjectDialog(QWidget* parent, PlotObject& o) {
          o.style.fillPattern != before.style.fillPattern || o.styleFlags != before.styleFlags || o.first != before.first;
 }
 
+QComboBox* MakeGoToBranchChoice(CG2DDoc& doc, QWidget* parent) {
+  if (doc.BranchCount() < 2) return nullptr;
+  auto* branches = new QComboBox(parent);
+  SetControlId(branches, kControlGoToBranch);
+  const int saved = doc.currentBranch;
+  for (int b = 0; b < doc.BranchCount(); ++b) {
+    doc.currentBranch = b;
+    const std::string label = doc.MakeBranchLabel(0, 0, false);
+    branches->addItem(label.empty() ? QString("Branch %1").arg(b + 1) : QString::fromStdString(label));
+  }
+  doc.currentBranch = saved;
+  const int panel = doc.selectedPanel;
+  if (panel >= 0 && panel < doc.PanelCount()) branches->setCurrentIndex(doc.Panel(panel).cursors[0].branch);
+  return branches;
+}
+
 void RunGoToDialog(CG2DView& view, int command) {
   CG2DDoc& doc = view.Doc();
   QDialog dialog(&view);
@@ -201,21 +217,7 @@ void RunGoToDialog(CG2DView& view, int command) {
     SetControlId(value, kControlGoToValue);
     layout->addWidget(value);
   }
-  if (doc.BranchCount() > 1) {
-    // Which branch the cursor goes to: one line per run, the left cursor's run chosen.
-    branches = new QComboBox(&dialog);
-    SetControlId(branches, kControlGoToBranch);
-    const int saved = doc.currentBranch;
-    for (int b = 0; b < doc.BranchCount(); ++b) {
-      doc.currentBranch = b;
-      const std::string label = doc.MakeBranchLabel(0, 0, false);
-      branches->addItem(label.empty() ? QString("Branch %1").arg(b + 1) : QString::fromStdString(label));
-    }
-    doc.currentBranch = saved;
-    const int panel = doc.selectedPanel;
-    if (panel >= 0 && panel < doc.PanelCount()) branches->setCurrentIndex(doc.Panel(panel).cursors[0].branch);
-    layout->addWidget(branches);
-  }
+  if ((branches = MakeGoToBranchChoice(doc, &dialog))) layout->addWidget(branches);
   auto* row = new QHBoxLayout;
   auto* left = new QPushButton("Left", &dialog);
   auto* right = new QPushButton("Right", &dialog);

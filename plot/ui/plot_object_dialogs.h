@@ -5,10 +5,12 @@
 #include "core/font_spec.h"
 #include "plot/plot_object.h"
 
+class QComboBox;
 class QWidget;
 
 namespace qv {
 
+class CG2DDoc;
 class CG2DView;
 
 // Control ids.
@@ -36,5 +38,8 @@ bool RunPlotObjectDialog(QWidget* parent, PlotObject& object);
 // "Go To X", "Go To Y", "Go To Branch": Left and Right move that cursor of the selected
 // curve; the dialog stays open until Close.
 void RunGoToDialog(CG2DView& view, int command);
+// The branch choice of the Go To sheets (one line per run, the left cursor's run of the
+// selected curve chosen); null when the document has one branch only.
+QComboBox* MakeGoToBranchChoice(CG2DDoc& doc, QWidget* parent);
 
 }  // namespace qv

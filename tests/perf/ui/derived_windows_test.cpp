@@ -2,6 +2,8 @@
 // window, a Monte Carlo run shown as a histogram against a stored numpy reference and the
 // statistics report, and the FFT window of a square wave. Each window is added by its
 // menu command and set up in its Properties sheet as the user does.
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -10,12 +12,16 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "perf/ui/derived_documents.h"
 #include "perf/ui/derived_plot_view.h"
 #include "perf/ui/histogram_view.h"
 #include "perf/ui/surface_view.h"
+#include "plot/ui/goto_performance_dialog.h"
+#include "plot/ui/plot_commands.h"
+#include "plot/ui/plot_object_dialogs.h"
 #include <QFileDialog>
 
 #include "analysis/numeric_output.h"
@@ -23,6 +29,7 @@
 #include "perf/monte_carlo_failures.h"
 #include "plot/monte_carlo_options.h"
 #include "tests/platform/dialog_controls.h"
+#include "tests/support/file_bytes.h"
 #include "tests/plot/ui/plot_window_fixture.h"
 
 namespace qv::test_plot {
@@ -94,9 +101,26 @@ TEST_F(DerivedWindowsTest, PerformanceWindowPlotsTheRiseTimeOfEverySteppedResist
   ASSERT_TRUE(View());
   window->Command(cmd::kRun);
   ASSERT_EQ(Analysis()->BranchCount(), 10);
-  auto* doc = AddWindow<PerformanceDoc>(14570, [](QWidget* dialog) {
-    TypeText(dialog, 20556, "Rise_Time(V(OUT),1,1,0.1,0.9)");
+  // "Get" chooses the call in the performance function sheet: the function, the curve,
+  // the condition and the parameters as typed.
+  bool chosen = false;
+  auto* doc = AddWindow<PerformanceDoc>(14570, [&chosen](QWidget* dialog) {
+    test::WhenModalShows([&chosen](QWidget* sheet) {
+      chosen = true;
+      EXPECT_EQ(sheet->windowTitle(), "Get Performance Function");
+      auto* function = dynamic_cast<QComboBox*>(FindControl(sheet, kControlPerformanceFunction));
+      ASSERT_TRUE(function);
+      function->setCurrentIndex(function->findText("Rise_Time"));
+      EXPECT_EQ(dynamic_cast<QComboBox*>(FindControl(sheet, kControlPerformanceCurve))->currentText(), "V(OUT)");
+      EXPECT_TRUE(FindControl(sheet, kControlPerformanceCondition)->isVisible());
+      const char* values[] = {"1", "0.1", "0.9"};
+      for (int k = 0; k < 3; ++k) TypeText(sheet, kControlPerformanceFirstValue + k, values[k]);
+      Click(sheet, kIdOk);
+    });
+    Click(dialog, 20555);
+    EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(dialog, 20556))->text(), "Rise_Time(V(OUT),1,1,0.1,0.9)");
   });
+  EXPECT_TRUE(chosen);
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->record.curves.size(), 1u);
   EXPECT_EQ(doc->record.curves[0].spec.expression, "Rise_Time(V(OUT),1,1,0.1,0.9)");
@@ -120,6 +144,32 @@ TEST_F(DerivedWindowsTest, PerformanceWindowPlotsTheRiseTimeOfEverySteppedResist
   // A second run recomputes the window.
   window->Command(cmd::kRun);
   EXPECT_EQ(doc->plot.Store().Doc().Panel(0).lastPoint, 9);
+
+  // Go To Performance in the analysis window measures the run chosen in its branch
+  // choice: the fourth run (R1 = 4k) rises in 2.197 x 4 ms, and both cursors go there.
+  CG2DView* analysis = View();
+  ASSERT_TRUE(analysis);
+  analysis->ActivateFrame();
+  std::string result;
+  test::WhenModalShows([&result](QWidget* dialog) {
+    auto* branch = dynamic_cast<QComboBox*>(FindControl(dialog, kControlGoToBranch));
+    ASSERT_TRUE(branch);
+    ASSERT_EQ(branch->count(), 10);
+    branch->setCurrentIndex(3);
+    auto* function = dynamic_cast<QComboBox*>(FindControl(dialog, kControlPerformanceFunction));
+    function->setCurrentIndex(function->findText("Rise_Time"));
+    const char* values[] = {"1", "0.1", "0.9"};
+    for (int k = 0; k < 3; ++k) TypeText(dialog, kControlPerformanceFirstValue + k, values[k]);
+    Click(dialog, kButtonGoToLeft);
+    result = dynamic_cast<QLabel*>(FindControl(dialog, kControlPerformanceResult))->text().toStdString();
+    Click(dialog, kButtonGoToClose);
+  });
+  ASSERT_TRUE(analysis->Command(plotcmd::kGoToPerformance));
+  ASSERT_EQ(result.rfind("Rise_Time=", 0), 0u) << result;
+  EXPECT_NEAR(std::stod(result.substr(10)) / (std::log(9.0) * 4e3 * 1e-6), 1.0, 1e-3) << result;
+  const PlotPanel& curve = Analysis()->Panel(Analysis()->selectedPanel);
+  EXPECT_EQ(curve.cursors[0].branch, 3);
+  EXPECT_EQ(curve.cursors[1].branch, 3);
 }
 
 // Numeric Output (F5) of a performance window: the file is named after the window with
@@ -437,6 +487,164 @@ TEST_F(DerivedWindowsTest, ThreeDWindowOfTwoSteppedResistorsDrawsTheRunsSurface)
   QTest::keyClick(view, Qt::Key_Right);
   EXPECT_NE(doc->record.yRot, yRot);
   EXPECT_NE(view->Picture(), before);
+  // The view's letter keys: Q 36 times turns about X once round; X looks along X.
+  const double xRot = doc->record.xRot;
+  for (int i = 0; i < 36; ++i) QTest::keyClick(view, Qt::Key_Q);
+  EXPECT_NEAR(doc->record.xRot, xRot, 1e-9);
+  QTest::keyClick(view, Qt::Key_X);
+  EXPECT_EQ(doc->record.xRot, 0);
+  EXPECT_EQ(doc->record.yRot, 90);
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(doc->record.xRot, 30);
+  EXPECT_EQ(doc->record.yRot, 30);
+  // C: the surface seen from above as a colour map with its contour lines; C again back.
+  const QImage turned = view->Picture();
+  QTest::keyClick(view, Qt::Key_C);
+  EXPECT_EQ(doc->record.contour, 1);
+  const QImage contour = view->Picture();
+  EXPECT_NE(contour, turned);
+  EXPECT_GT(DrawnPixels(contour), 5000);
+  SaveWindowPicture(contour, "graph3d-contour.png");
+  // The contour lines are drawn in the isolines colour over the map.
+  auto linePixels = [&](const QImage& picture) {
+    const QRgb line = ColorTable::Get().Color(doc->record.wireGridColor).rgb();
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) == line;
+    return n;
+  };
+  doc->record.isolines = 0;
+  view->Redraw();
+  EXPECT_GT(linePixels(contour), linePixels(view->Picture()) + 100);
+  doc->record.isolines = 1;
+  view->Redraw();
+  QTest::keyClick(view, Qt::Key_C);
+  EXPECT_EQ(doc->record.contour, 0);
+  EXPECT_EQ(view->Picture(), turned);
+  // Numeric Output (F5) over the 3D window shows the analysis's numeric output: the 3D
+  // and histogram windows have no table of their own.
+  view->ActivateFrame();
+  QApplication::processEvents();
+  window->OnIdle();
+  window->Command(cmd::kNumericOutput);
+  QApplication::processEvents();
+  auto* text = dynamic_cast<CIODoc*>(GetTopDocument());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(fs::path(text->PathName()).filename(), fs::path(NumericOutputFileName(Analysis()->CircuitPath(), kLimitsDc)).filename());
+}
+
+// The sections of a circuit file that keep the derived windows, with the [Tools] and
+// [AObject] sections that follow each window, in file order.
+std::string DerivedWindowSections(const std::string& file) {
+  static const std::set<std::string> windows = {"[Graph 3D]", "[Performance]", "[Performance WaveForm]",
+                                                "[Monte Carlo]", "[FFT]", "[FFT WaveForm]"};
+  std::string kept;
+  bool keeping = false;
+  std::istringstream lines(file);
+  for (std::string line; std::getline(lines, line);) {
+    std::string name = line;
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    if (!name.empty() && name.front() == '[') {
+      if (windows.count(name)) keeping = true;
+      else if (name != "[Tools]" && name != "[AObject]") keeping = false;
+    }
+    if (keeping) kept += line + "\n";
+  }
+  return kept;
+}
+
+// The derived windows are saved with their schematic: File > Save writes their sections,
+// Exit Analysis closes them (their records stay with the circuit), the circuit closed and
+// opened again opens them with its analysis window, the run fills them with the same
+// numbers, and saving again writes the same bytes.
+TEST_F(DerivedWindowsTest, DerivedWindowsAreSavedWithTheSchematicAndOpenAgainWithItsAnalysis) {
+  const fs::path path = home.path() / "rc_stepped.cir";
+  test::WriteBytes(path, test::ReadBytes(test::TestDataDir() / "perf" / "rc_stepped_two_ways.cir"));
+  // The offer to import the file's components, and any other question, answered Yes.
+  test_ui::BoxAnswerer answer(1);
+  ASSERT_TRUE(Open(path));
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  ASSERT_EQ(Analysis()->BranchCount(), 9);
+  auto* performance = AddWindow<PerformanceDoc>(14570, [](QWidget* dialog) {
+    TypeText(dialog, 20556, "Rise_Time(V(OUT),1,1,0.1,0.9)");
+  });
+  auto* surface = AddWindow<Surface3DDoc>(14600, [](QWidget* dialog) { TypeText(dialog, 20556, "High_Y(V(OUT),1)"); });
+  auto* fft = AddWindow<FftDoc>(14650, [](QWidget* dialog) { Click(dialog, 1656); });
+  ASSERT_TRUE(performance && surface && fft);
+  const std::vector<double> riseTimes = [&] {
+    std::vector<double> out;
+    const CG2DDoc& plot = performance->plot.Store().Doc();
+    for (int i = 0; i <= plot.Panel(0).lastPoint; ++i) out.push_back(plot.PointValue(plot.Panel(0).yColumn, i));
+    return out;
+  }();
+  ASSERT_FALSE(riseTimes.empty());
+  const Graph3DWindow surfaceRecord = surface->record;
+  surface->record.xRot = 50;  // turned in its window after it was added
+  // File > Save on the schematic's window.
+  auto* schematic = dynamic_cast<CCTDoc*>(CurrentCircuit().g_currentCircuitDoc);
+  ASSERT_TRUE(schematic);
+  auto saveSchematic = [&](CCTDoc& circuit) {
+    DocumentWindowOf(circuit).mainView->ActivateFrame();
+    QApplication::processEvents();
+    window->OnIdle();
+    window->Command(cmd::kFileSave);
+  };
+  saveSchematic(*schematic);
+  const std::string saved = test::ReadBytes(path);
+  for (const char* section : {"[Graph 3D]", "[Performance]", "[Performance WaveForm]", "[FFT]", "[FFT WaveForm]"})
+    EXPECT_NE(saved.find(section), std::string::npos) << section;
+  EXPECT_NE(saved.find("PMExpression=Rise_Time(V(OUT),1,1,0.1,0.9)"), std::string::npos);
+  EXPECT_NE(saved.find("XRot=50"), std::string::npos);
+
+  // Exit Analysis closes the windows; the circuit keeps them.
+  window->Command(cmd::kExitAnalysis);
+  QApplication::processEvents();
+  for (int kind : {kWindowPerformance, kWindowGraph3D, kWindowFft}) EXPECT_TRUE(DerivedWindowsOfKind(kind).empty());
+  DocumentWindowOf(*schematic).mainView->ActivateFrame();
+  QApplication::processEvents();
+  window->Command(cmd::kFileClose);
+  QTest::qWait(20);
+
+  auto* reopened = dynamic_cast<CCTDoc*>(Open(path));
+  ASSERT_TRUE(reopened);
+  const DerivedWindows& kept = AnalysisDocumentOf(*reopened).derived;
+  ASSERT_EQ(kept.performance[kLimitsTransient].size(), 1u);
+  ASSERT_EQ(kept.graphs3d[kLimitsTransient].size(), 1u);
+  ASSERT_EQ(kept.fft.size(), 1u);
+  for (int kind : {kWindowPerformance, kWindowGraph3D, kWindowFft}) EXPECT_TRUE(DerivedWindowsOfKind(kind).empty());
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(View());
+  ASSERT_EQ(DerivedWindowsOfKind(kWindowPerformance).size(), 1u);
+  ASSERT_EQ(DerivedWindowsOfKind(kWindowGraph3D).size(), 1u);
+  ASSERT_EQ(DerivedWindowsOfKind(kWindowFft).size(), 1u);
+  window->Command(cmd::kRun);
+  auto* again = dynamic_cast<PerformanceDoc*>(DerivedWindowsOfKind(kWindowPerformance)[0]);
+  auto* surfaceAgain = dynamic_cast<Surface3DDoc*>(DerivedWindowsOfKind(kWindowGraph3D)[0]);
+  ASSERT_TRUE(again && surfaceAgain);
+  EXPECT_EQ(again->record.curves[0].spec.expression, "Rise_Time(V(OUT),1,1,0.1,0.9)");
+  const CG2DDoc& plot = again->plot.Store().Doc();
+  ASSERT_EQ(plot.Panel(0).lastPoint + 1, static_cast<int>(riseTimes.size()));
+  for (std::size_t i = 0; i < riseTimes.size(); ++i)
+    EXPECT_DOUBLE_EQ(plot.PointValue(plot.Panel(0).yColumn, static_cast<int>(i)), riseTimes[i]) << i;
+  EXPECT_EQ(surfaceAgain->record.xRot, 50);
+  EXPECT_EQ(surfaceAgain->record.spec.expression, surfaceRecord.spec.expression);
+  EXPECT_TRUE(surfaceAgain->grid.HasData());
+  EXPECT_EQ(dynamic_cast<FftDoc*>(DerivedWindowsOfKind(kWindowFft)[0])->record.curves[0].spec.what, 1656);
+
+  // Saved again: the windows' sections have the same bytes (the analysis window's own
+  // placement, kept when it closed, may differ). A window closed by hand leaves the circuit.
+  Analysis()->derived.performance[kLimitsTransient][0].curves.clear();  // the open window's copy wins
+  reopened->modified = true;
+  saveSchematic(*reopened);
+  ASSERT_FALSE(DerivedWindowSections(saved).empty());
+  EXPECT_EQ(DerivedWindowSections(test::ReadBytes(path)), DerivedWindowSections(saved));
+  CloseDocument(DerivedWindowsOfKind(kWindowFft)[0]);
+  EXPECT_TRUE(Analysis()->derived.fft.empty());
+  EXPECT_TRUE(reopened->modified);
+  saveSchematic(*reopened);
+  EXPECT_EQ(test::ReadBytes(path).find("[FFT]"), std::string::npos);
 }
 
 }  // namespace

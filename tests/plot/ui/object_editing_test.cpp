@@ -326,5 +326,50 @@ TEST_F(EditingTest, GoToPerformancePutsBothCursorsOnARiseTime) {
   EXPECT_NEAR(std::stod(result.substr(10)), right.x - left.x, 1e-3 * (right.x - left.x)) << result;
 }
 
+// The condition decides which points count: the highest point of the RC charge where T is
+// at most 2e-4 is the last stored point before 2e-4, not the end value.
+TEST_F(EditingTest, GoToPerformanceCountsOnlyThePointsItsConditionAllows) {
+  for (int i = 0; i < doc->PanelCount() && doc->Panel(doc->selectedPanel).yText != "V(OUT)"; ++i)
+    QTest::keyClick(view, Qt::Key_Tab);
+  panel = &doc->Panel(doc->selectedPanel);
+  std::string result;
+  auto highY = [this, &result](const char* condition) {
+    test::WhenModalShows([&result, condition](QWidget* dialog) {
+      auto* function = dynamic_cast<QComboBox*>(FindControl(dialog, kControlPerformanceFunction));
+      ASSERT_TRUE(function);
+      function->setCurrentIndex(function->findText("High_Y"));
+      auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, kControlPerformanceCondition));
+      ASSERT_TRUE(edit);
+      EXPECT_TRUE(edit->isVisible());
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, condition);
+      QTest::mouseClick(dynamic_cast<QPushButton*>(FindControl(dialog, kButtonGoToLeft)), Qt::LeftButton);
+      result = dynamic_cast<QLabel*>(FindControl(dialog, kControlPerformanceResult))->text().toStdString();
+      QTest::mouseClick(dynamic_cast<QPushButton*>(FindControl(dialog, kButtonGoToClose)), Qt::LeftButton);
+    });
+    ASSERT_TRUE(view->Command(plotcmd::kGoToPerformance));
+  };
+  highY("T<=2E-4");
+  // The last stored point at or before 2e-4 (a charge of nearly 1 - 1/e).
+  int last = 0;
+  while (last < panel->lastPoint && doc->PointValue(panel->xColumn, last + 1) <= 2e-4) ++last;
+  const PanelCursor& left = panel->cursors[0];
+  EXPECT_DOUBLE_EQ(left.x, doc->PointValue(panel->xColumn, last));
+  EXPECT_DOUBLE_EQ(left.y, doc->PointValue(panel->yColumn, last));
+  EXPECT_NEAR(left.y, 1 - std::exp(-1.0), 0.1);
+  ASSERT_EQ(result.rfind("High_Y=", 0), 0u) << result;
+  EXPECT_NEAR(std::stod(result.substr(7)), StoredYAt(left.x), 1e-5);
+  // The condition is remembered; "1" counts every point again.
+  test::WhenModalShows([](QWidget* dialog) {
+    EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(dialog, kControlPerformanceCondition))->text(), "T<=2E-4");
+    QTest::mouseClick(dynamic_cast<QPushButton*>(FindControl(dialog, kButtonGoToClose)), Qt::LeftButton);
+  });
+  ASSERT_TRUE(view->Command(plotcmd::kGoToPerformance));
+  highY("1");
+  EXPECT_GT(panel->cursors[0].x, 2e-4);
+  EXPECT_GT(std::stod(result.substr(7)), 0.99);
+}
+
 }  // namespace
 }  // namespace qv::test_plot

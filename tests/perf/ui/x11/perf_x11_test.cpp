@@ -129,6 +129,15 @@ TEST(PerfX11, SurfaceAndPerformanceWindowsWorkedWithRealEvents) {
   EXPECT_NEAR(doc->record.yRot, yRot + 30, 1.0);
   EXPECT_NEAR(doc->record.xRot, xRot + 10, 1.0);
   Shot(view, "graph3d-turned.png");
+  // Real keys: C shows the contour map, X looks along the X axis.
+  view->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(XDo({"key", "c"}));
+  ASSERT_TRUE(WaitFor([&] { return doc->record.contour == 1; }));
+  Shot(view, "graph3d-contour-x11.png");
+  ASSERT_TRUE(XDo({"key", "x"}));
+  ASSERT_TRUE(WaitFor([&] { return doc->record.contour == 0 && doc->record.yRot == 90; }));
+  EXPECT_EQ(doc->record.xRot, 0);
 
   typed = false;
   WhenPropertiesShow("High_Y(V(OUT),1)*2", typed);
@@ -176,6 +185,66 @@ TEST(PerfX11, SurfaceAndPerformanceWindowsWorkedWithRealEvents) {
   text << table.rdbuf();
   EXPECT_NE(text.str().find(" High_Y(V(OUT),1)*2 vs R1"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("R2=1000"), std::string::npos) << text.str();
+  EndMainWindow();
+  ResetAllState();
+}
+
+// "Get" in a derived window's sheet: a real click opens "Get Performance Function", a
+// real click on its OK puts the chosen call (the sheet's function over the selected
+// curve, parameters as shown) into "What To Plot", and OK keeps it.
+TEST(PerfX11, GetPutsTheChosenCallIntoWhatToPlot) {
+  if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+  ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->resize(1200, 900);
+  window->Frame()->show();
+  const std::filesystem::path circuit = home.path() / "divider.ckt";
+  std::ofstream(circuit, std::ios::binary) << kDivider;
+  std::string name = circuit.string();
+  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  window->Command(cmd::kDc);
+  window->Command(cmd::kRun);
+
+  QString chosen;
+  bool sheetSeen = false, getClicked = false;
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, &chosen, &sheetSeen, &getClicked] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (modal->windowTitle() == "Get Performance Function") {
+      if (sheetSeen) return;
+      sheetSeen = true;
+      Shot(modal, "get-performance-function.png");
+      ASSERT_TRUE(Click(FindControl(modal, 1)));
+    } else if (modal->windowTitle() == "Properties" && !sheetSeen) {
+      if (getClicked) return;
+      getClicked = true;
+      ASSERT_TRUE(Click(FindControl(modal, 20555)));
+    } else if (modal->windowTitle() == "Properties") {
+      auto* edit = FindControlAs<QLineEdit>(modal, 20556);
+      if (!edit || !edit->text().startsWith("Rise_Time(")) return;
+      chosen = edit->text();
+      poll->stop();
+      poll->deleteLater();
+      ASSERT_TRUE(Click(FindControl(modal, 1)));
+    }
+  });
+  poll->start(50);
+  window->OnIdle();
+  window->Command(14570);
+  EXPECT_TRUE(sheetSeen);
+  EXPECT_EQ(chosen.toStdString(), "Rise_Time(V(OUT),1,1,1,2)");
+  const auto plots = DerivedWindowsOfKind(kWindowPerformance);
+  ASSERT_EQ(plots.size(), 1u);
+  auto* performance = dynamic_cast<PerformanceDoc*>(plots.front());
+  ASSERT_TRUE(performance);
+  ASSERT_EQ(performance->record.curves.size(), 1u);
+  EXPECT_EQ(performance->record.curves[0].spec.expression, chosen.toStdString());
   EndMainWindow();
   ResetAllState();
 }
