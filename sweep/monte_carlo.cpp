@@ -71,8 +71,8 @@ int MonteCarloRunCount(std::string& runsText) {
   return corrected;
 }
 
-RunStatistics ComputeRunStatistics(std::span<const double> values) {
-  RunStatistics s;
+ValueStatistics ComputeRunStatistics(std::span<const double> values) {
+  ValueStatistics s;
   s.count = static_cast<int>(values.size());
   if (values.empty()) return s;
   s.low = 1e18;
@@ -124,7 +124,7 @@ std::string MonteCarloStatisticsReport(const std::vector<std::string>& banner, c
   };
   std::string out;
   for (const std::string& line : banner) out += line + "\n";
-  const RunStatistics s = ComputeRunStatistics(values);
+  const ValueStatistics s = ComputeRunStatistics(values);
   out += centred(std::to_string(values.size()) + " Runs");
   out += "\n\n";
   out += centred("Summary");

@@ -53,12 +53,12 @@ double DrawToleranceValue(const MonteCarloDraws& draws, double nominal, double t
 // written back into the text.
 int MonteCarloRunCount(std::string& runsText);
 
-struct RunStatistics {
+struct ValueStatistics {
   int count = 0;
   double low = 0.0, mean = 0.0, high = 0.0;
   double sigma = 0.0;  // population standard deviation
 };
-RunStatistics ComputeRunStatistics(std::span<const double> values);
+ValueStatistics ComputeRunStatistics(std::span<const double> values);
 
 // The histogram's bins over low .. high: n bins of the spacing (11 when the spacing is not
 // positive, at most 1000); counts[n] collects the values at the top edge (not drawn).

@@ -48,6 +48,7 @@
 #include "analysis/ui/analysis_windows.h"
 #include "expr/math_errors.h"
 #include "perf/ui/derived_window_commands.h"
+#include "perf/ui/derived_documents.h"
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
 #include "app/ui/error_source_view.h"
@@ -124,6 +125,9 @@ bool RunBusy() { return PlotRun().g_runActive || PlotRun().g_runPaused; }
 // stand for themselves.
 CDoc* CircuitOfAnalysisWindow(CDoc* document) {
   auto* plot = dynamic_cast<CG2DDoc*>(document);
+  // A derived window (3D, performance, histogram, FFT) belongs to its analysis's circuit.
+  if (auto* derived = dynamic_cast<DerivedWindowDoc*>(document); derived && !plot)
+    plot = derived->owner ? derived->owner : DerivedWindowDoc::Source();
   return plot && plot->circuit ? static_cast<CDoc*>(plot->circuit) : document;
 }
 

@@ -46,7 +46,7 @@ TEST(MonteCarlo, DrawsFollowTheirDistributions) {
     std::vector<double> values;
     for (int i = 0; i < kDraws; ++i)
       values.push_back(DrawToleranceValue(draws, nominal, tolerance, distribution, kNoToleranceGroup, false));
-    const RunStatistics s = ComputeRunStatistics(values);
+    const ValueStatistics s = ComputeRunStatistics(values);
     EXPECT_NEAR(s.mean, nominal, 0.03 * tolerance) << distribution;
     if (distribution == kMonteCarloUniform) {
       EXPECT_GE(s.low, nominal - tolerance);
@@ -96,7 +96,7 @@ TEST(MonteCarlo, RunsTextIsKeptWithinItsRange) {
 
 TEST(MonteCarlo, StatisticsAndBins) {
   const std::vector<double> values{1, 2, 3, 4, 10};
-  const RunStatistics s = ComputeRunStatistics(values);
+  const ValueStatistics s = ComputeRunStatistics(values);
   EXPECT_EQ(s.count, 5);
   EXPECT_DOUBLE_EQ(s.low, 1);
   EXPECT_DOUBLE_EQ(s.high, 10);

@@ -582,16 +582,19 @@ TEST_F(DerivedWindowsTest, DerivedWindowsAreSavedWithTheSchematicAndOpenAgainWit
   ASSERT_FALSE(riseTimes.empty());
   const Graph3DWindow surfaceRecord = surface->record;
   surface->record.xRot = 50;  // turned in its window after it was added
-  // File > Save on the schematic's window.
+  // File > Save with a derived window on top saves the schematic it belongs to.
   auto* schematic = dynamic_cast<CCTDoc*>(CurrentCircuit().g_currentCircuitDoc);
   ASSERT_TRUE(schematic);
+  ASSERT_EQ(GetTopDocument(), fft);
+  window->OnIdle();
+  EXPECT_TRUE(window->Action(cmd::kFileSave)->isEnabled());
+  window->Command(cmd::kFileSave);
   auto saveSchematic = [&](CCTDoc& circuit) {
     DocumentWindowOf(circuit).mainView->ActivateFrame();
     QApplication::processEvents();
     window->OnIdle();
     window->Command(cmd::kFileSave);
   };
-  saveSchematic(*schematic);
   const std::string saved = test::ReadBytes(path);
   for (const char* section : {"[Graph 3D]", "[Performance]", "[Performance WaveForm]", "[FFT]", "[FFT WaveForm]"})
     EXPECT_NE(saved.find(section), std::string::npos) << section;
