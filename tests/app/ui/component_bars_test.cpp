@@ -39,7 +39,7 @@ class ComponentBarsTest : public MainWindowTest {
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     window = MainWindow::Instance();
     ASSERT_EQ(ComponentLibraries().g_componentLibraries.size(), 1u);
-    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 106u);
+    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 115u);
   }
   QAction* Button(const char* name) { return window->MainToolBars()[kGroupComponent]->findChild<QAction*>(name); }
   std::string Status() {
