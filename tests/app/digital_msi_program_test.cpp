@@ -138,6 +138,38 @@ TEST(DigitalMsiProgram, DrawnCounterCountsWhileItsSwitchIsUp) { RunDrawnCounter(
 
 TEST(DigitalMsiProgram, DrawnCounterHoldsWhileItsSwitchIsDown) { RunDrawnCounter("0", false); }
 
+// A digital switch driving a 1 kohm resistor to ground (switch_resistor.cir) through the
+// interface NOM.LIB's IO_STD names: up, its '1' drives the node from 5 V through 20 ohm,
+// so V(OUT) = 5 x 1k / (1k + 20); down, its '0' pulls the node to ground through 20 ohm
+// against 100 Mohm to 5 V, which leaves 5 x 20 / 100M, nothing a millivolt shows.
+TEST(DigitalMsiProgram, DigitalSwitchDrivesAnAnalogNodeByItsPosition) {
+  const std::string text = ReadWithoutCarriageReturns(TestDataDir() / "digital_msi" / "switch_resistor.cir");
+  const std::string up = "STATE,1";
+  ASSERT_NE(text.find(up), std::string::npos);
+  for (const auto& [state, volts] : {std::pair{"1", 5.0 * 1000 / 1020}, std::pair{"0", 0.0}}) {
+    SCOPED_TRACE(state);
+    TempHome home;
+    std::string changed = text;
+    changed.replace(changed.find(up), up.size(), std::string("STATE,") + state);
+    const std::filesystem::path drawn = home.path() / "switch_resistor.cir";
+    WriteBytes(drawn, changed);
+    const ProgramRun run = RunProgram(drawn, "/T");
+    ASSERT_EQ(run.exitStatus, 0) << run.messages << run.output;
+    int rows = 0;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      double time = 0, value = 0;
+      std::string rest;
+      if (!(words >> time >> value) || (words >> rest)) continue;
+      if (time < 5) continue;  // ns: the interface switches within 1 ns of the start
+      EXPECT_NEAR(value, volts, 2e-3) << line;
+      ++rows;
+    }
+    EXPECT_EQ(rows, 10) << run.output;
+  }
+}
+
 // A digital state whose VALUE is no one-bit state stops the compile with the stimulus's
 // message for the part: a digit that is no level, and a word that is no value at all.
 TEST(DigitalMsiProgram, DigitalStateOfAnUnknownValueIsRefused) {
