@@ -170,7 +170,7 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
         d.pinList[static_cast<std::size_t>(k - 1)] = size;
         d.pinList[static_cast<std::size_t>(k++)] = (pinCount - 1) / size;
         d.pinList[static_cast<std::size_t>(k++)] = output;
-      } else if (type == kStimType || type == kFstimType) {
+      } else if (IsStimulusType(type)) {
         trailer = pinCount;
       } else if (type == kAdcType) {
         trailer = std::max(0, pinCount - 1);  // every pin after the convert input drives
@@ -184,7 +184,7 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
       d.pinList[static_cast<std::size_t>(k++)] = trailer;
       // Kind records of the statement primitives.
       MessageId r = 0;
-      if (type == kStimType)
+      if (type == kStimType || type == kDigitalSwitchType || type == kDigitalStateType)
         r = ParseStimCommands(part.part, p, part.statement, part.format, part.timeStep, pinCount);
       else if (type == kFstimType)
         r = ReadStimulusFile(part.part, p, part.fileName, FileSignalNames(part, input.nodeNames));
@@ -195,6 +195,7 @@ MessageId BuildDigitalNetlist(const DigitalCircuitInput& input) {
       else if (type == kConstraintType)
         r = BuildConstraint(p, part);
       if (type == kStimType && !Stimuli().entries.empty()) Stimuli().entries.back().seed = part.seed;
+      if (type == kDigitalSwitchType && !r) Stimuli().entries.back().switchPosition = part.switchPosition;
       if (r) return r;
     }
     d.prim[static_cast<std::size_t>(count) + 1].pinStart = k;

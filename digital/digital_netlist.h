@@ -4,6 +4,7 @@
 // records, and the driver and fan-out lists of every node. The compiler describes each part
 // in a DigitalPartInput (it resolves models and expands attributes; this layer does not
 // know the compiler's records).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct DigitalPartInput {
   double seed = 0;                // STIM: SEED
   std::string fileName;           // FSTIM: the resolved stimulus file
   std::string signalNames;        // FSTIM: SIGNAMES (blank-separated)
+  std::function<int()> switchPosition;  // DIGITAL SWITCH: its position (1 up, 0 down) now
 };
 
 struct DigitalCircuitInput {

@@ -220,6 +220,10 @@ inline void ForEachOutputOn(int p, int n, Set set) {
     if (d.pinList[trailer - i] == n) set(d.prim[p].outputEnd - i);
 }
 inline bool IsPullType(int type) { return type == kPullupType || type == kPulldownType; }
+// The kinds that own an entry of the stimulus table.
+inline bool IsStimulusType(int type) {
+  return type == kStimType || type == kFstimType || type == kDigitalSwitchType || type == kDigitalStateType;
+}
 // The setters reach every output of p on n.
 inline void SetOutputScheduledValue(int p, int n, int value) {
   ForEachOutputOn(p, n, [&](int s) { Digital().outputScheduledValues[s] = static_cast<std::int16_t>(value); });

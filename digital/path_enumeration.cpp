@@ -19,7 +19,7 @@ bool StartsPaths(int p) {
   const DigitalStore& d = Digital();
   const int type = d.prim[p].type;
   const int m = d.prim[p].modelType;
-  return type == kStimType || type == kFstimType || m == kUeffModel || m == kUgffModel;
+  return IsStimulusType(type) || m == kUeffModel || m == kUgffModel;
 }
 
 // Follows the gates that read `node`: the first reader continues row `row`, every later

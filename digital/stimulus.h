@@ -3,6 +3,7 @@
 // from its COMMAND text with its FORMAT, and the entries become node-change events before
 // a transient run.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct StimulusEntry {
   const void* part = nullptr;
   double seed = 0;  // the part's SEED (0: none)
   std::string fileName;  // a file stimulus: its resolved path
+  std::function<int()> switchPosition;  // a digital switch: its position (1 up, 0 down) now
 };
 
 struct StimulusTable {

@@ -117,6 +117,7 @@ MessageId Interpret(StimulusEntry& entry, const Pass& pass, long long& steps) {
     if (RunStopRequested()) break;
     StimulusItem& item = entry.items[static_cast<std::size_t>(index)];
     int next = index + 1;
+    if (entry.switchPosition && item.hasValue) item.value = entry.switchPosition() == 1 ? "1" : "0";
     // Time.
     const bool structural = (item.flags & (kStimRepeat | kStimEndRepeat)) != 0;
     if (!structural) {
@@ -260,7 +261,7 @@ MessageId RunPass(const Pass& pass, bool& declined) {
                                    d.pinList[trailer - i], p, state, false))
           return r;
     }
-    if (type != kStimType && type != kFstimType) continue;
+    if (!IsStimulusType(type)) continue;
     if (next >= g_stimuli.entries.size()) break;
     StimulusEntry& entry = g_stimuli.entries[next++];
     long long steps = 0;

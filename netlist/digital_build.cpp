@@ -48,12 +48,13 @@ enum : int {
 
 bool IsProgrammableArray(int type) { return type >= kPlandType && type <= kPlnxorcType; }
 
-// The kinds the digital simulator runs (the animated digital parts are refused with 10997).
-// Memories are built but hold their outputs at '0' without strength; the bidirectional
-// transfer gates take the state their output function gives.
+// The kinds the digital simulator runs (the digital LED and seven-segment display are
+// refused with 10997). Memories are built but hold their outputs at '0' without strength;
+// the bidirectional transfer gates take the state their output function gives.
 bool Simulated(int type) {
   return (type >= kBufType && type <= kNxorType) || (type >= kAoType && type <= kNxor3Type) ||
          (type >= kJkffType && type <= kDelayLineType) || type == kStimType || type == kLogicExpType ||
+         type == kDigitalSwitchType || type == kDigitalStateType ||
          type == kPinDelayType || type == kConstraintType || type == kFstimType || type == kAdcType ||
          type == kDacType || IsProgrammableArray(type) || type == kRomType || type == kRamType ||
          type == kNbtgType || type == kPbtgType;
@@ -159,6 +160,21 @@ MessageId Describe(CompileDocument& document, CircuitElement& part, DigitalPartI
   const int statement = type == kLogicExpType ? kAttrLogic : type == kPinDelayType ? kAttrPinDelay
                         : type == kConstraintType ? kAttrConstraint : type == kStimType ? kAttrCommand : 0;
   if (statement) in.statement = GetAttributeValue(&part, statement);
+  // A switch and a fixed state are one-bit stimuli of one command at time 0; the switch's
+  // level is its position when each run starts.
+  if (type == kDigitalSwitchType) {
+    in.statement = "0 1";
+    in.format = "1";
+    in.switchPosition = [p = &part] { return GetPartBinaryState(p); };
+  }
+  if (type == kDigitalStateType) {
+    in.statement = "0 " + ExpandedAttributeValue(part, kAttrValue, error);
+    in.format = "1";
+    if (error) {
+      if (error != kMsgAlreadyReported) ReportMessage("NE", &part, error);
+      return kMsgAlreadyReported;
+    }
+  }
   if (type == kStimType) {
     in.format = GetAttributeValue(&part, kAttrFormat);
     in.timeStep = ExpandedAttributeValue(part, kAttrTimeStep, error);

@@ -43,11 +43,14 @@ TEST_F(ComponentSearchTest, ButtonsBindToTheirComponentsInMenuOrder) {
   EXPECT_EQ(ComponentOfMenuCommand(32040)->name, "Ground");
   EXPECT_EQ(ComponentOfMenuCommand(32088)->name, "Subckt 8");
   EXPECT_EQ(ComponentOfMenuCommand(32089)->name, "Opamp Subckt");
-  EXPECT_EQ(ComponentOfMenuCommand(32090)->name, "And");  // the digital primitives, last group
+  EXPECT_EQ(ComponentOfMenuCommand(32090)->name, "And");  // the digital primitives
   EXPECT_EQ(ComponentOfMenuCommand(32099)->name, "Digital Stimulus");
   EXPECT_EQ(ComponentOfMenuCommand(32100)->name, "JK Flip-Flop");
   EXPECT_EQ(ComponentOfMenuCommand(32105)->name, "Digital Pullup");
-  EXPECT_EQ(ComponentOfMenuCommand(32106), nullptr);
+  EXPECT_EQ(ComponentOfMenuCommand(32109)->name, "Digital State");
+  EXPECT_EQ(ComponentOfMenuCommand(32110)->name, "COUNTER4");  // the digital parts, last group
+  EXPECT_EQ(ComponentOfMenuCommand(32114)->name, "SHIFT4");
+  EXPECT_EQ(ComponentOfMenuCommand(32115), nullptr);
   EXPECT_EQ(ComponentOfMenuCommand(31999), nullptr);
   EXPECT_EQ(MenuCommandOfComponent("DClock"), 0);
 
@@ -86,7 +89,7 @@ TEST_F(ComponentSearchTest, FindsByFieldAtTheStartOrAnywhere) {
   };
   using F = ComponentSearchField;
   const std::vector<std::string> everything = Names(FindComponents("", F::kName, true));
-  ASSERT_EQ(everything.size(), 106u);
+  ASSERT_EQ(everything.size(), 115u);
   const Case cases[] = {
       {"n?n", F::kName, true, {"NPN", "NPN4", "Nand"}},
       {"si*", F::kName, true, {"Sine Source", "Sine Current Source"}},

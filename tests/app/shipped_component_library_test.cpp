@@ -75,6 +75,12 @@ TEST_F(ShippedComponentLibraryTest, KeepsTheComponentsOlderCircuitsName) {
       {"Opamp", "Opamp", "Analog ICs", {"Plus input", "Minus input", "VEE", "Output", "VCC"}},
       {"Ground", "Ground", "Connectors", {"PinA"}},
       {"SPDT Switch", "ANIMATED SPDT SWITCH", "Animated Parts", {"A", "B", "C"}},
+      // Subcircuit parts: their pins in the order of the NOM.LIB subcircuit they call.
+      {"COUNTER4", "Subckt", "Digital Parts", {"CLK", "EN", "CLRB", "Q0", "Q1", "Q2", "Q3", "RCO"}},
+      {"MUX2", "Subckt", "Digital Parts", {"A", "B", "S", "Y"}},
+      {"MUX4", "Subckt", "Digital Parts", {"D0", "D1", "D2", "D3", "S0", "S1", "Y"}},
+      {"DECODER2TO4", "Subckt", "Digital Parts", {"A0", "A1", "EN", "Y0", "Y1", "Y2", "Y3"}},
+      {"SHIFT4", "Subckt", "Digital Parts", {"SER", "CLK", "CLRB", "Q0", "Q1", "Q2", "Q3"}},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);
@@ -97,10 +103,10 @@ TEST_F(ShippedComponentLibraryTest, KeepsTheComponentsOlderCircuitsName) {
       EXPECT_EQ(d->pins[0].y, 0);
     }
   }
-  // Every shipped component is on the "Analog" palette, the digital primitives on the
-  // "Digital" one (the third), and each shows its name and value.
+  // Every shipped component is on the "Analog" palette, the digital primitives and parts
+  // on the "Digital" one (the third), and each shows its name and value.
   for (const ComponentDefinition& d : library.definitions) {
-    const bool digital = groups[d.groupId] == "Digital Primitives";
+    const bool digital = groups[d.groupId] == "Digital Primitives" || groups[d.groupId] == "Digital Parts";
     EXPECT_EQ(d.mask & kMaskPaletteBits, digital ? 3 : 1) << d.name;
     EXPECT_EQ(d.mask & (kMaskShowPart | kMaskShowValue), kMaskShowPart | kMaskShowValue) << d.name;
   }

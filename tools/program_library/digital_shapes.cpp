@@ -160,6 +160,50 @@ ShapeRecord PullUp() {
       .Finish();
 }
 
+// Pull-down: the pin at (0, -16) on top, a resistor zigzag down to the ground bars.
+ShapeRecord PullDown() {
+  return ShapeBuilder("Digital Pulldown")
+      .Line(0, -16, 0, -9)
+      .Polyline({{0, -9}, {-3, -7}, {3, -4}, {-3, -1}, {3, 2}, {0, 4}})
+      .Line(0, 4, 0, 8)
+      .Line(-6, 8, 6, 8)
+      .Line(-4, 11, 4, 11)
+      .Line(-2, 14, 2, 14)
+      .Finish();
+}
+
+// Delay line: input (0, 0), output (48, 0); a box with a delayed step drawn inside.
+ShapeRecord DelayLine() {
+  return ShapeBuilder("Delay Line")
+      .Rect(8, -10, 40, 10)
+      .Line(0, 0, 8, 0)
+      .Line(40, 0, 48, 0)
+      .Polyline({{12, 5}, {22, 5}, {22, -5}, {36, -5}})
+      .Arrow({13, -5}, {21, -5}, 3, 2)
+      .Finish();
+}
+
+// Digital switch: the two-way switch between the '1' contact (top) and the '0' contact
+// (bottom); its common contact is the output at (32, 0).
+ShapeRecord DigitalSwitch() {
+  return ShapeBuilder("Digital Switch")
+      .Display(kPrimSwitch, {0, -16, 24, 16})
+      .Text("1", {-8, -12, -2, -4}, 7)
+      .Text("0", {-8, 4, -2, 12}, 7)
+      .Line(24, 0, 32, 0)
+      .Finish();
+}
+
+// Digital state: a box with a steady level drawn in it (its VALUE is shown beside it),
+// output at (32, 0).
+ShapeRecord DigitalState() {
+  return ShapeBuilder("Digital State")
+      .Rect(0, -8, 24, 8)
+      .Line(4, -3, 20, -3)
+      .Line(24, 0, 32, 0)
+      .Finish();
+}
+
 // One-bit stimulus: a box with a pulse train, output at (32, 0).
 ShapeRecord Stimulus() {
   return ShapeBuilder("Digital Stim")
@@ -178,7 +222,8 @@ std::vector<ShapeRecord> MakeDigitalShapes() {
           Stimulus(),                   ThreeInputFlipFlop("JKFF", "J", "", "K", true),
           ThreeInputFlipFlop("SR Latch", "S", "G", "R", false),      DLatch(),
           TristateBuffer("Tristate Buffer", false),                 TristateBuffer("Tristate Inverter", true),
-          PullUp()};
+          PullUp(),                     PullDown(),                  DelayLine(),
+          DigitalSwitch(),              DigitalState()};
 }
 
 }  // namespace qv::symbols

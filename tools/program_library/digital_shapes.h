@@ -1,7 +1,8 @@
 #pragma once
 // The digital symbols of the program's shape library: gates drawn in the distinctive-shape
 // style (inputs on the left, the output on the right, a bubble for inversion), the D
-// flip-flop box and the one-bit stimulus generator. Units as in program_shapes.h.
+// flip-flop box, the one-bit stimulus generator, pull-ups and pull-downs, the delay line
+// and the digital switch and state. Units as in program_shapes.h.
 #include <vector>
 
 #include "circuit/shape_primitives.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "circuit/electrical_types.h"
+#include "tools/program_library/msi_parts.h"
 
 namespace qv::symbols {
 namespace {
@@ -28,9 +29,10 @@ struct Part {
 
 const char* const kGroups[] = {"Passive Components", "Semiconductors", "Sources",       "Analog ICs", "Connectors",
                                "Dependent Sources",  "Switches",       "Animated Parts", "Subcircuits",
-                               "Digital Primitives"};
+                               "Digital Primitives", "Digital Parts"};
 enum Group {
-  kPassive, kSemiconductors, kSources, kAnalogIcs, kConnectors, kDependent, kSwitches, kAnimated, kBlocks, kDigital
+  kPassive, kSemiconductors, kSources, kAnalogIcs, kConnectors, kDependent, kSwitches, kAnimated, kBlocks, kDigital,
+  kDigitalParts
 };
 
 // Shared pin layouts (see the shapes for the drawings around them).
@@ -194,6 +196,14 @@ const std::vector<Part>& Parts() {
          {{0, 0}, {3, 2}, {6, 0}}, 1, 1},
         {"Digital Pullup", "PULLUP", "Digital Pullup", kDigital, "Pull-up to a '1' of the I/O model's strength",
          {{0, 2}}, 1, 1},
+        {"Digital Pulldown", "PULLDN", "Digital Pulldown", kDigital, "Pull-down to a '0' of the I/O model's strength",
+         {{0, -2}}, 1, 1},
+        {"Delay Line", "DLYLINE", "Delay Line", kDigital, "Digital delay line: the input after its timing model's delay",
+         {{0, 0}, {6, 0}}, 1, 1},
+        {"Digital Switch", "DIGITAL SWITCH", "Digital Switch", kDigital, "Switch that drives a '1' or a '0' (its STATE)",
+         {{4, 0}}, 1, 1},
+        {"Digital State", "DIGITAL STATE", "Digital State", kDigital, "Fixed digital state: drives its VALUE",
+         {{4, 0}}, 1, 1},
     };
     p.insert(p.end(), rest.begin(), rest.end());
     return p;
@@ -283,9 +293,13 @@ bool MakeProgramComponents(ComponentLibraryFile& library, ShapeLibraryFile& shap
   }
   definitions.push_back(OpampSubcircuit());
   definitions.back().groupId = kBlocks;
+  for (ComponentDefinition& d : MakeMsiComponents()) {
+    d.groupId = kDigitalParts;
+    definitions.push_back(std::move(d));
+  }
   for (ComponentDefinition& d : definitions) {
     // Palette 1 ("Analog") or 3 ("Digital"); part name and value shown on the schematic.
-    const int palette = d.groupId == kDigital ? 3 : 1;
+    const int palette = d.groupId == kDigital || d.groupId == kDigitalParts ? 3 : 1;
     d.mask = static_cast<std::uint16_t>(palette | kMaskShowPart | kMaskShowValue);
     if (GetComponentPinCount(d) != d.PinCount()) {
       std::fprintf(stderr, "'%s' needs %d pins\n", d.name.c_str(), GetComponentPinCount(d));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/program_library/digital_shapes.h"
+#include "tools/program_library/msi_parts.h"
 #include "tools/program_library/shape_builder.h"
 
 namespace qv::symbols {
@@ -487,6 +488,7 @@ std::vector<ShapeRecord> MakeProgramShapes() {
   }
   for (int pins : {2, 3, 4, 6, 8}) shapes.push_back(Block(pins));
   for (ShapeRecord& shape : MakeDigitalShapes()) shapes.push_back(std::move(shape));
+  for (ShapeRecord& shape : MakeMsiShapes()) shapes.push_back(std::move(shape));
   return shapes;
 }
 

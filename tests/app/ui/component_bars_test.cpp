@@ -39,7 +39,7 @@ class ComponentBarsTest : public MainWindowTest {
     ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
     window = MainWindow::Instance();
     ASSERT_EQ(ComponentLibraries().g_componentLibraries.size(), 1u);
-    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 106u);
+    ASSERT_EQ(ComponentLibraries().g_componentLibraries[0].definitions.size(), 115u);
   }
   QAction* Button(const char* name) { return window->MainToolBars()[kGroupComponent]->findChild<QAction*>(name); }
   std::string Status() {
@@ -138,8 +138,11 @@ TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
   auto* digital = palettes[2]->findChild<QComboBox*>("components");
   ASSERT_TRUE(digital);
   EXPECT_EQ(palettes[2]->windowTitle(), "Digital");
-  ASSERT_EQ(digital->count(), 16) << "the digital primitives are on the Digital palette";
+  ASSERT_EQ(digital->count(), 25) << "the digital primitives and parts are on the Digital palette";
   EXPECT_EQ(digital->itemText(0), "And");
+  EXPECT_EQ(digital->itemText(16), "Digital Pulldown");
+  EXPECT_EQ(digital->itemText(20), "COUNTER4");
+  EXPECT_EQ(digital->itemText(24), "SHIFT4");
   for (int p = 1; p < 9; ++p)
     if (p != 2) EXPECT_FALSE(palettes[static_cast<std::size_t>(p)]->isVisible()) << "empty palette " << p;
   // Choosing one makes it the component to place and describes it.
