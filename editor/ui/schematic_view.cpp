@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextBlock>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -58,9 +57,6 @@ namespace qv {
 namespace {
 
 constexpr int kCrosshairPeriodMs = 55;
-constexpr int kPromptTextArea = 17886;
-constexpr int kPromptTextPage = 17884;
-constexpr int kPromptInfoPage = 17885;
 constexpr int kPromptDrawingArea = 17887;
 constexpr int kPromptSplitter = 17889;
 constexpr int kPromptScrollBar = 17894;

@@ -2,7 +2,10 @@
 // from the window's text (edits not yet saved count) and its failing statement is shown
 // there; a file written anew shows in its window; a file name another window holds is
 // refused; the iteration text follows the status bar's Options switch.
+#include "app/ui/application_window_hooks.h"
 #include "core/keyed_file.h"
+#include "core/ui_services.h"
+#include "platform/window_layer.h"
 #include "solver/solver_hooks.h"
 #include "tests/app/ui/main_window_fixture.h"
 
@@ -77,12 +80,20 @@ TEST_F(OpenTextLinksTest, AFileNameAnotherWindowHoldsIsRefused) {
 }
 
 TEST_F(OpenTextLinksTest, TheIterationTextFollowsTheStatusBarSwitch) {
+  // The window services as the program installs them at start-up.
+  UiServices* before = &Ui();
+  UninstallWindowServices();
+  UiServices* headless = &Ui();
+  RegisterApplicationWindowHooks();
+  InstallWindowServices();
   ASSERT_TRUE(Hooks().statusBarVisible);
   const bool shown = Hooks().statusBarVisible();
   window->Command(cmd::kStatusBar);
   EXPECT_NE(Hooks().statusBarVisible(), shown);
   window->Command(cmd::kStatusBar);
   EXPECT_EQ(Hooks().statusBarVisible(), shown);
+  UninstallWindowServices();
+  if (before != headless) InstallWindowServices();
 }
 
 }  // namespace
