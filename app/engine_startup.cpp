@@ -8,6 +8,7 @@
 #include "app/batch_report.h"
 #include "app/compile_settings_binding.h"
 #include "app/output_test_source.h"
+#include "app/text_document_links.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
 #include "app/sensitivity.h"
@@ -225,6 +226,8 @@ void InstallEngine() {
   KeyedFileHooks files = GetKeyedFileHooks();
   files.outputWidth = OutputWidth;
   SetKeyedFileHooks(files);
+  // Include files read from the windows that hold them; error locations of named parts.
+  InstallTextDocumentLinks();
   NetlistDocumentHooks documents;
   documents.windowKind = CircuitWindowKind;
   documents.spiceDialect = CircuitSpiceDialect;

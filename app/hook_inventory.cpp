@@ -345,19 +345,9 @@ constexpr const char* kWindowLayer[] = {"SchematicViewLinkTable().update",
                                         "PlotWindowHookTable().storeDerivedWindows",
                                         "RunStepHookTable().pointAccepted", "RunStepHookTable().pauseAtBreakpoint",
                                         "RunStepHookTable().askReduceDataPoints",
-                                        "LimitsWriteBackHookTable().replaceText"};
+                                        "LimitsWriteBackHookTable().replaceText", "Hooks().statusBarVisible"};
 
 
-// Links of the main and SPICE text windows, which are built, that no window installs yet:
-// include files read from the window that holds them, saving over a file another window
-// holds, reloading a text written to disk, a read error's statement selected in the
-// editor, the error location after a failed run, the status-bar test of the iteration text.
-constexpr const char* kTextWindowLinks[] = {
-    "MessageHooks().recordErrorLocation",
-    "GetKeyedFileHooks().pageText", "GetKeyedFileHooks().findDocumentForPath",
-    "GetKeyedFileHooks().findOpenDocumentByPath", "GetKeyedFileHooks().mainViewOf",
-    "GetKeyedFileHooks().reloadTextDocument",
-    "Hooks().statusBarVisible"};
 constexpr const char* kSchematicEditor[] = {"RunKeyboardHookTable().inAttributeDialog", "CircuitModel::refreshView",
                                             "Hooks().endAnalysisInCircuit"};
 constexpr const char* kComponentLibraryWindows[] = {"LibraryFileHooks().promptSaveFileName",
@@ -377,7 +367,6 @@ constexpr const char* kSteppedCaseExpressions[] = {"SetApplySteppingValuesHook"}
 constexpr const char* kDigital[] = {"SetConvertBreakpointEventsHook"};
 
 const WaitingHooks kWaiting[] = {
-    {"the main and SPICE text windows' links to the engine (windows built, links not yet)", kTextWindowLinks},
     {"the schematic editor and its part attribute dialog", kSchematicEditor},
     {"the component library windows", kComponentLibraryWindows},
     {"dynamic DC and AC", kDynamicModeHooks},

@@ -14,6 +14,8 @@ using R = CommandRule;
 constexpr const char* kSchematicEditor = "the schematic editor";
 constexpr const char* kComponentLibraries = "the component library windows";
 constexpr const char* kPlotWindows = "the analysis plot windows";
+// F4: the running analysis's plot window comes forward.
+constexpr int kAnalysisWindowCommand = 17151;
 
 const MainCommand kCommands[] = {
     // File
@@ -122,7 +124,7 @@ const MainCommand kCommands[] = {
     {14650, kMenuAnalysis, "&Add FFT Window...", R::kAnalysisActive, nullptr},
     {14600, kMenuAnalysis, "&Add 3D Window...", R::kAnalysisActive, nullptr},
     {cmd::kNumericOutput, kMenuAnalysis, "&Numeric Output\tF5", R::kAlways, nullptr},
-    {17151, kMenuAnalysis, "Analysis Window\tF4", R::kNever, kPlotWindows},
+    {kAnalysisWindowCommand, kMenuAnalysis, "Analysis Window\tF4", R::kAnalysisMode, nullptr, false, true},
     {5400, kMenuAnalysis, "State &Variables Editor...\tF12", R::kAnalysisActive, nullptr},
     {17176, kMenuAnalysis, "Watch\tCtrl+W", R::kAnalysisActive, nullptr},
     {17179, kMenuAnalysis, "Breakpoints...\tAlt+F9", R::kAnalysisActive, nullptr},
@@ -182,6 +184,7 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
   CommandState state;
   if (command.id == cmd::kStatusBar) state.checked = f.statusBarShown;
   if (command.id == cmd::kMainToolBar) state.checked = f.mainBarVisible;
+  if (command.id == kAnalysisWindowCommand) state.checked = f.analysisActive;
   if (command.missing) return state;
   const bool textView = f.topKind == 2;
   // A schematic view decides its edit commands itself (its selection, its clipboard).
@@ -297,7 +300,7 @@ int AcceleratorTableOf(int id) {
     case cmd::kTransient: case cmd::kAc: case cmd::kDc: case 17627: case 17626: case 17250: case 17230:
     case cmd::kDistortion: case 17623: case 17624: case 17625:
       return 507;
-    case 17151: case cmd::kNumericOutput: case 17176: case 17179:
+    case kAnalysisWindowCommand: case cmd::kNumericOutput: case 17176: case 17179:
       return 506;
     case cmd::kExitAnalysis:
       return kAnalysisExitKeys;

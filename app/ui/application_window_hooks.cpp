@@ -13,11 +13,13 @@
 #include "filter/filter_documents.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/doc_frames.h"
+#include "platform/main_frame.h"
 #include "platform/small_dialogs.h"
 #include "platform/startup_log_window.h"
 #include "platform/window_layer.h"
 #include "perf/ui/derived_window_commands.h"
 #include "plot/ui/analysis_window.h"
+#include "solver/solver_hooks.h"
 
 namespace qv {
 namespace {
@@ -50,6 +52,8 @@ void InstallApplicationWindowHooks(bool install) {
   InstallAttributePlotWindow(install);
   InstallLedColorDialog(install);
   InstallValueLabelDragging(install);
+  // The iteration count shows in the status bar only while the bar is shown.
+  Hooks().statusBarVisible = install ? +[] { return StatusBarVisible() != 0; } : nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "circuit/cct_doc.h"
 #include "core/document_list.h"
 #include "editor/text_search.h"
+#include "editor/ui/schematic_view.h"
+#include "editor/ui/spice_text_view.h"
 #include "editor/ui/text_edit_window.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/reader/compile_state.h"
@@ -52,9 +54,17 @@ void ShowRecordedErrorSource(CCTDoc& circuit) {
   view->ActivateFrame();
   const ErrorSourceRecord& record = Compile().g_errorSource;
   const int page = document->windowKind == kWindowSpiceText || record.kind != kLineOfFile ? 0 : record.page;
+  // A schematic shows the text page in its active pane first: that makes the page's editor.
+  CCirView* schematic = SchematicViewOf(document);
+  if (schematic) schematic->ShowPage(page);
   SelectPageStatementLines(document, page, line);
-  if (CTxtView* text = TextViewOf(document))
-    if (CTxtEditWnd* editor = text->ActiveEditor()) editor->RefreshIfChanged();
+  CTxtEditWnd* editor = nullptr;
+  if (CTxtView* text = TextViewOf(document)) editor = text->ActiveEditor();
+  else if (schematic) editor = schematic->PageEditor(page);
+  if (editor) {
+    editor->RefreshIfChanged();
+    editor->setFocus();
+  }
 }
 
 }  // namespace qv

@@ -676,6 +676,10 @@ void MainWindow::Command(int id) {
     case cmd::kExitAnalysis: ExitAnalysis(); break;
     case cmd::kAbout: ShowAboutBox(frame_); break;
     case kCalculatorCommand: ShowCalculator(frame_); break;
+    case 17151:  // F4, Analysis Window
+      if (CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc)
+        OpenAnalysisWindow(AnalysisDocumentOf(*circuit), CurrentAnalysis().g_analysisKind);
+      break;
     case kFindInFilesCommand: RunFindInFilesDialog(frame_); break;
     case kCleanupCommand: RunCleanupDialog(frame_); break;
     case kPreferencesCommand: RunPreferencesSheet(frame_, [this] { SetMenuBitmaps(); }); break;

@@ -19,6 +19,7 @@
 #include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
+#include "editor/ui/text_edit_window.h"
 #include "editor/ui/grid_text_sheet.h"
 #include "editor/ui/schematic_run_hooks.h"
 #include "circuit/electrical_types.h"
@@ -473,6 +474,7 @@ bool CCirView::RotateOrFlip(int command) {
 }
 
 void CCirView::Cut(bool remove) {
+  if (CTxtEditWnd* text = ActiveTextEditor()) return remove ? text->Cut() : text->Copy();
   const int page = ActiveSchematicPage();
   if (page < 0 || !NoAnalysis()) return;
   if (remove ? CutSelection(doc_, page) : CopySelection(doc_, page)) Repaint();
@@ -481,6 +483,7 @@ void CCirView::Cut(bool remove) {
 void CCirView::Copy() { Cut(false); }
 
 void CCirView::Paste() {
+  if (CTxtEditWnd* text = ActiveTextEditor()) return text->Paste();
   const int page = ActiveSchematicPage();
   if (page < 0 || !NoAnalysis()) return;
   const GridPoint point = PastePoint(page);
@@ -497,12 +500,14 @@ void CCirView::Paste() {
 }
 
 void CCirView::Clear() {
+  if (CTxtEditWnd* text = ActiveTextEditor()) return text->Clear();
   const int page = ActiveSchematicPage();
   if (page < 0 || !NoAnalysis()) return;
   if (ClearSelection(doc_, page)) Repaint();
 }
 
 void CCirView::SelectAll() {
+  if (CTxtEditWnd* text = ActiveTextEditor()) return void(text->Command(editor_cmd::kSelectAll));
   const int page = ActiveSchematicPage();
   if (page < 0 || !NoAnalysis()) return;
   if (SelectAllOnPage(doc_, page)) Invalidate();

@@ -8,10 +8,8 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextBlock>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +39,8 @@
 #include "editor/ui/schematic_dialogs.h"
 #include "editor/ui/probe_cursor.h"
 #include "editor/ui/schematic_find_dialog.h"
+#include "editor/ui/schematic_text_pages.h"
+#include "editor/ui/text_edit_window.h"
 #include "editor/ui/grid_text_sheet.h"
 #include "editor/ui/value_label_drag.h"
 #include "editor/ui/value_slider.h"
@@ -57,9 +57,6 @@ namespace qv {
 namespace {
 
 constexpr int kCrosshairPeriodMs = 55;
-constexpr int kPromptTextArea = 17886;
-constexpr int kPromptTextPage = 17884;
-constexpr int kPromptInfoPage = 17885;
 constexpr int kPromptDrawingArea = 17887;
 constexpr int kPromptSplitter = 17889;
 constexpr int kPromptScrollBar = 17894;
@@ -82,26 +79,6 @@ QRect ToQRect(const GridRect& r) { return QRect(r.left, r.top, r.right - r.left,
 
 bool Empty(const GridRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// The text page editors keep the page's CR LF; the editor shows LF.
-std::string WithCrLf(const QString& text) {
-  std::string lf = text.toStdString(), out;
-  if (!lf.empty() && lf.back() == '\n') lf.pop_back();
-  out.reserve(lf.size() + lf.size() / 16);
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-QString WithoutCr(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (c != '\r') out += c;
-  return QString::fromStdString(out);
-}
-
 }  // namespace
 
 CCirView::CCirView(CDoc& document) : CMDIView(document), doc_(static_cast<CCirDoc&>(document)) {
@@ -112,6 +89,10 @@ CCirView::CCirView(CDoc& document) : CMDIView(document), doc_(static_cast<CCirDo
   box_->addWidget(area_, 1);
   setFocusProxy(area_);
   CreateControls();
+  textPages_ = std::make_unique<SchematicTextEditors>(doc_, area_, area_, [this](int page) {
+    for (int pane = 0; pane < kPaneCount; ++pane)
+      if (layout_.Exists(pane) && PanePage(pane) == page) SetActivePane(pane);
+  });
   doc_.circuit.hasView = true;
   doc_.view = this;
   doc_.mainView = this;
@@ -129,6 +110,7 @@ CCirView::~CCirView() {
   // hides the crosshair, which the base class's destructor would otherwise ask of a view
   // whose members are gone.
   if (area_ && area_->hasFocus()) area_->clearFocus();
+  textPages_.reset();
   if (doc_.view == this) doc_.view = nullptr;
   if (doc_.mainView == this) doc_.mainView = nullptr;
   doc_.circuit.hasView = false;
@@ -285,9 +267,9 @@ void CCirView::PlaceControls() {
     const PaneStrip& strip = layout_.strips[static_cast<std::size_t>(pane)];
     h->setGeometry(ToQRect(strip.horizontalScroll));
     v->setGeometry(ToQRect(strip.verticalScroll));
-    const bool schematic = PaneShowsSchematic(pane);
-    h->setVisible(schematic);
-    v->setVisible(schematic);
+    // A text page's control drives the pane's bars as a drawing does.
+    h->show();
+    v->show();
     if (Empty(strip.tabBar)) tabs->hide();
     else {
       tabs->setGeometry(ToQRect(strip.tabBar));
@@ -298,81 +280,25 @@ void CCirView::PlaceControls() {
   ShowTextEditors();
 }
 
-QPlainTextEdit* CCirView::EditorFor(int page) {
-  CircuitPage& p = doc_.circuit.pages[static_cast<std::size_t>(page)];
-  if (!p.text) p.text = std::make_shared<TextBuffer>();
-  TextBuffer* buffer = p.text.get();
-  auto found = editors_.find(buffer);
-  if (found != editors_.end() && found->second) {
-    QPlainTextEdit* edit = found->second;
-    if (edit->property("changes").toUInt() != buffer->ChangeCount()) {
-      edit->setProperty("loading", true);
-      edit->setPlainText(WithoutCr(buffer->Text()));
-      edit->setProperty("loading", false);
-      edit->setProperty("changes", buffer->ChangeCount());
-    }
-    return edit;
-  }
-  auto* edit = new QPlainTextEdit(area_);
-  edit->setObjectName(QString("TextPage%1").arg(page));
-  edit->setProperty("qvControlId", 101 + page);
-  edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont fixed("Monospace");
-  fixed.setStyleHint(QFont::TypeWriter);
-  edit->setFont(fixed);
-  edit->setProperty("loading", true);
-  edit->setPlainText(WithoutCr(buffer->Text()));
-  edit->setProperty("loading", false);
-  edit->setProperty("changes", buffer->ChangeCount());
-  QObject::connect(edit->document(), &QTextDocument::contentsChanged, edit, [this, edit, buffer] {
-    if (edit->property("loading").toBool()) return;
-    buffer->SetText(WithCrLf(edit->toPlainText()));
-    edit->setProperty("changes", buffer->ChangeCount());
-    doc_.MarkEdited();
-  });
-  edit->installEventFilter(area_);
-  const bool info = doc_.circuit.pages[static_cast<std::size_t>(page)].type == kPageInfo;
-  edit->installEventFilter(new AreaPrompt(edit, info ? kPromptInfoPage : kPromptTextPage));
-  edit->viewport()->installEventFilter(new AreaPrompt(edit->viewport(), kPromptTextArea));
-  editors_[buffer] = edit;
-  return edit;
-}
+CTxtEditWnd* CCirView::PageEditor(int page) const { return textPages_ ? textPages_->Existing(page) : nullptr; }
 
-QPlainTextEdit* CCirView::PageEditor(int page) const {
-  if (page < 0 || page >= static_cast<int>(doc_.circuit.pages.size())) return nullptr;
-  const CircuitPage& p = doc_.circuit.pages[static_cast<std::size_t>(page)];
-  if (!p.text) return nullptr;
-  const auto found = editors_.find(p.text.get());
-  return found == editors_.end() ? nullptr : found->second.data();
+CTxtEditWnd* CCirView::ActiveTextEditor() const {
+  const int pane = ActivePane();
+  return layout_.Exists(pane) && !PaneShowsSchematic(pane) ? PageEditor(PanePage(pane)) : nullptr;
 }
 
 void CCirView::ShowTextEditors() {
-  // Editors of text objects no page holds any more (deleted pages, undone edits) go.
-  std::vector<const TextBuffer*> live;
-  for (const CircuitPage& page : doc_.circuit.pages)
-    if (page.text) live.push_back(page.text.get());
-  for (auto it = editors_.begin(); it != editors_.end();) {
-    if (std::find(live.begin(), live.end(), it->first) == live.end()) {
-      delete it->second.data();
-      it = editors_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  std::vector<QPlainTextEdit*> shown;
+  if (!textPages_) return;  // the view is going
+  std::array<TextPanePlace, kPaneCount> places{};
   for (int pane = 0; pane < kPaneCount; ++pane) {
     if (!layout_.Exists(pane) || PaneShowsSchematic(pane) || PanePage(pane) < 0) continue;
-    QPlainTextEdit* edit = EditorFor(PanePage(pane));
-    const GridRect r = PaneRect(pane);
-    // The editor takes the pane and its scroll-bar column (it has scroll bars of its own).
-    edit->setGeometry(QRect(r.left, r.top, r.right - r.left + layout_.scrollBar, r.bottom - r.top));
-    edit->setReadOnly(CurrentAnalysis().g_analysisKind != kNoAnalysis ||
-                      doc_.circuit.pages[static_cast<std::size_t>(PanePage(pane))].type == kPageInfo);
-    edit->show();
-    shown.push_back(edit);
+    TextPanePlace& place = places[static_cast<std::size_t>(pane)];
+    place.page = PanePage(pane);
+    place.rect = ToQRect(PaneRect(pane));
+    place.horizontal = hbars_[static_cast<std::size_t>(pane)];
+    place.vertical = vbars_[static_cast<std::size_t>(pane)];
   }
-  for (auto& [buffer, edit] : editors_)
-    if (edit && std::find(shown.begin(), shown.end(), edit.data()) == shown.end()) edit->hide();
+  textPages_->Place(places, CurrentAnalysis().g_analysisKind != kNoAnalysis);
 }
 
 // ---- scroll bars and scrolling ----
@@ -473,20 +399,7 @@ void CCirView::Zoom(bool zoomIn) {
   const int pane = ActivePane();
   if (!layout_.Exists(pane)) return;
   if (!PaneShowsSchematic(pane)) {
-    // A text page zooms its font.
-    FontSpec font = doc_.textFont;
-    const int h = std::abs(font.height);
-    const int next = zoomIn ? (h < 72 ? h + 1 : h) : (h > 2 ? h - 1 : h);
-    if (next == h) return;
-    font.height = static_cast<std::int16_t>(font.height < 0 ? -next : next);
-    doc_.textFont = font;
-    doc_.MarkEdited();
-    for (auto& [buffer, edit] : editors_)
-      if (edit) {
-        QFont f = edit->font();
-        f.setPixelSize(next);
-        edit->setFont(f);
-      }
+    ZoomText(zoomIn);
     return;
   }
   const double z = PaneZoom(pane);
@@ -573,7 +486,7 @@ void CCirView::ShowPageInPane(int pane, int page) {
   RecalcLayout();
   for (CPageTabBar* tabs : tabs_) tabs->update();
   if (!PaneShowsSchematic(pane)) {
-    if (QPlainTextEdit* edit = PageEditor(page)) edit->setFocus();
+    if (CTxtEditWnd* edit = PageEditor(page)) edit->setFocus();
   } else {
     area_->setFocus();
   }
@@ -660,7 +573,7 @@ void CCirView::ToggleDrawingText() {
   RecalcLayout();
   for (CPageTabBar* tabs : tabs_) tabs->update();
   if (!PaneShowsSchematic(pane)) {
-    if (QPlainTextEdit* edit = PageEditor(wanted)) edit->setFocus();
+    if (CTxtEditWnd* edit = PageEditor(wanted)) edit->setFocus();
   } else {
     area_->setFocus();
   }
@@ -702,6 +615,11 @@ void CCirView::UpdateView(int flags) {
   }
   // Any change of the drawing makes every kept pane image stale.
   Invalidate();
+  // An undone text edit or font change shows in the text pages.
+  if (textPages_) {
+    textPages_->ApplyTextArea();
+    textPages_->Refresh();
+  }
 }
 
 void CCirView::RenderPaneRegion(int pane, const QRect& region) {
@@ -1036,6 +954,7 @@ bool CCirView::AreaKey(int key, Qt::KeyboardModifiers modifiers) {
 
 bool CCirView::HandleCommand(int id) {
   using namespace cirview;
+  if (TextCommand(id)) return true;
   switch (id) {
     case kZoomIn: Zoom(true); return true;
     case kZoomOut: Zoom(false); return true;
@@ -1129,6 +1048,7 @@ int CCirView::CommandEnabled(int id) const {
   using namespace cirview;
   const int pane = ActivePane();
   const bool text = !PaneShowsSchematic(pane);
+  if (const int state = TextCommandEnabled(id); state != kNotTextCommand) return state;
   switch (id) {
     case kProperties: return 1;  // the drawing's Circuit Properties, also while a run is on
     case kZoomIn: return text || CanZoomIn(PaneZoom(pane)) ? 1 : 0;

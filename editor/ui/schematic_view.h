@@ -26,12 +26,13 @@
 
 class QBoxLayout;
 class QMenu;
-class QPlainTextEdit;
 class QScrollBar;
 
 namespace qv {
 
 class CPageTabBar;
+class CTxtEditWnd;
+class SchematicTextEditors;
 class SchematicArea;
 class TextBuffer;
 
@@ -152,7 +153,10 @@ class CCirView : public CMDIView {
   CPageTabBar* TabBar(int pane) const { return tabs_[static_cast<std::size_t>(pane)]; }
   QScrollBar* HorizontalBar(int pane) const { return hbars_[static_cast<std::size_t>(pane)]; }
   QScrollBar* VerticalBar(int pane) const { return vbars_[static_cast<std::size_t>(pane)]; }
-  QPlainTextEdit* PageEditor(int page) const;
+  // The text editor control of a text or info page (null before a pane showed the page),
+  // and that of the active pane's page (null when the pane shows a drawing).
+  CTxtEditWnd* PageEditor(int page) const;
+  CTxtEditWnd* ActiveTextEditor() const;
   void SetActivePane(int pane);
 
   // ---- flags ----
@@ -255,8 +259,13 @@ class CCirView : public CMDIView {
   void Invalidate();
   void InvalidatePane(int pane);
   void PrepareForDrawing();
-  QPlainTextEdit* EditorFor(int page);
   void ShowTextEditors();
+  // The commands of a text page's control while the active pane shows it
+  // (schematic_text_commands.cpp): kNotTextCommand for the others.
+  static constexpr int kNotTextCommand = -2;
+  int TextCommandEnabled(int id) const;
+  bool TextCommand(int id);
+  void ZoomText(bool zoomIn);
   int ScrollBarExtent() const;
 
   CCirDoc& doc_;
@@ -265,7 +274,7 @@ class CCirView : public CMDIView {
   std::array<QScrollBar*, kPaneCount> hbars_{};
   std::array<QScrollBar*, kPaneCount> vbars_{};
   std::array<CPageTabBar*, kPaneCount> tabs_{};
-  std::unordered_map<const TextBuffer*, QPointer<QPlainTextEdit>> editors_;
+  std::unique_ptr<SchematicTextEditors> textPages_;
   PaneLayout layout_;
   AttributeTextCache textCache_;
   std::array<PaneImageCache, kPaneCount> caches_{};

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "circuit/cct_doc.h"
 #include "core/analysis_kind.h"
 #include "core/color_table.h"
 #include "core/number_format.h"
@@ -304,7 +305,11 @@ bool CTxtEditWnd::event(QEvent* event) {
     }
   }
   if (event->type() == QEvent::Enter) {
-    if (CMainFrame* frame = MainFrame()) frame->ShowPrompt(page_ == 0 ? 17886 : 17885);
+    // The Info page says what it shows; any other page is the text area.
+    const auto* circuit = dynamic_cast<const CCTDoc*>(document_);
+    const bool info = circuit && page_ >= 0 && page_ < static_cast<int>(circuit->circuit.pages.size()) &&
+                      circuit->circuit.pages[static_cast<std::size_t>(page_)].type == kPageInfo;
+    if (CMainFrame* frame = MainFrame()) frame->ShowPrompt(info ? 17885 : 17886);
   }
   return QWidget::event(event);
 }

@@ -1,7 +1,6 @@
 // The schematic window offscreen: a fixture schematic drawn exactly at 100 %, the object
 // under given points, zoom, scrolling by keys, wheel and scroll bars, page tabs, splits,
 // the crosshair, and the example schematic drawn by the program itself.
-#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include "editor/schematic_view_link.h"
 #include "editor/view_coordinates.h"
 #include "editor/ui/page_tab_bar.h"
+#include "editor/ui/text_edit_window.h"
 #include "platform/shared_cursors.h"
 #include "tests/editor/ui/schematic_window_fixture.h"
 
@@ -219,11 +219,12 @@ TEST_F(SchematicWindowTest, PageTabsChooseThePage) {
   view->Area()->setFocus();
   QTest::keyClick(view->Area(), Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(view->PanePage(kPaneBottomRight), 2);
-  QPlainTextEdit* editor = view->PageEditor(2);
+  CTxtEditWnd* editor = view->PageEditor(2);
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->isVisible());
-  EXPECT_EQ(editor->toPlainText().toStdString(), ".TRAN 1U 100U\n");
-  EXPECT_FALSE(view->HorizontalBar(kPaneBottomRight)->isVisible());
+  EXPECT_EQ(editor->Editor().Text(), ".TRAN 1U 100U\r\n");
+  // The pane's scroll bars drive the text.
+  EXPECT_TRUE(view->VerticalBar(kPaneBottomRight)->isVisible());
   // Ctrl+G from the editor goes back to the schematic page.
   QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(view->PanePage(kPaneBottomRight), 1);

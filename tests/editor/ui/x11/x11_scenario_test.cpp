@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -24,6 +23,7 @@
 #include "app/dynamic_mode_text.h"
 #include "app/run_entry.h"
 #include "app/run_value_labels.h"
+#include "editor/ui/text_edit_window.h"
 #include "editor/ui/value_slider.h"
 #include "editor/value_stepping.h"
 #include "app/ui/file_commands.h"
