@@ -13,7 +13,6 @@ using R = CommandRule;
 // Windows whose code is not built yet (the menus keep their commands, disabled).
 constexpr const char* kSchematicEditor = "the schematic editor";
 constexpr const char* kComponentLibraries = "the component library windows";
-constexpr const char* kPlotWindows = "the analysis plot windows";
 // F4: the running analysis's plot window comes forward.
 constexpr int kAnalysisWindowCommand = 17151;
 
@@ -80,7 +79,7 @@ const MainCommand kCommands[] = {
     {17503, kMenuWindows, "Split Vertical", R::kViewCommand, nullptr},
     {17501, kMenuWindows, "&Remove Splits", R::kViewCommand, nullptr},
     {17669, kMenuWindows, "Toggle Drawing/Text\tCtrl+G", R::kViewCommand, nullptr},
-    {17304, kMenuWindows, "Overlap", R::kAnalysisMode, kPlotWindows},
+    {17304, kMenuWindows, "Overlap", R::kAnalysisMode, nullptr},
     {17330, kMenuWindows, "Calculator...", R::kNoPaths, nullptr, true, true},
     {17314, kMenuWindows, "Check Model Library Parameters", R::kNotAnalysisNoPaths, nullptr},
     {17306, kMenuWindows, "Component Editor...", R::kNotAnalysisNoPaths, nullptr},

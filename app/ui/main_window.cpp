@@ -51,6 +51,7 @@
 #include "perf/ui/derived_documents.h"
 #include "app/ui/calculation_dialogs.h"
 #include "app/ui/document_views.h"
+#include "app/ui/window_overlap.h"
 #include "app/ui/error_source_view.h"
 #include "app/ui/find_in_files_dialog.h"
 #include "app/ui/cleanup_dialog.h"
@@ -676,6 +677,9 @@ void MainWindow::Command(int id) {
     case cmd::kExitAnalysis: ExitAnalysis(); break;
     case cmd::kAbout: ShowAboutBox(frame_); break;
     case kCalculatorCommand: ShowCalculator(frame_); break;
+    case 17304:  // Overlap
+      if (CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc) OverlapAnalysisWindows(*frame_->MdiArea(), *circuit);
+      break;
     case 17151:  // F4, Analysis Window
       if (CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc)
         OpenAnalysisWindow(AnalysisDocumentOf(*circuit), CurrentAnalysis().g_analysisKind);
