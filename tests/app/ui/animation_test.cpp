@@ -162,7 +162,7 @@ TEST_F(AnimationTest, AClickedSwitchRerunsDynamicDcAndTheLedFollows) {
   EXPECT_LT(closed.a - closed.b, 2.5) << "the LED's forward voltage";
   EXPECT_NEAR(MeasuredRon(closed), kLoopRon, 1e-3 * kLoopRon);
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
-    view->Area()->grab(QRect(QPoint(0, 0), view->WorldToClient({40, 18}, view->ActivePane())))
+    view->Area()->grab(QRect(QPoint(0, 0), view->WorldToClient({46, 17}, view->ActivePane())))
         .save(QString(shots) + "/animation.png");
 
   ClickSwitch(*view, *s1);
