@@ -127,6 +127,7 @@ const MainCommand kCommands[] = {
     {5400, kMenuAnalysis, "State &Variables Editor...\tF12", R::kAnalysisActive, nullptr},
     {17176, kMenuAnalysis, "Watch\tCtrl+W", R::kAnalysisActive, nullptr},
     {17179, kMenuAnalysis, "Breakpoints...\tAlt+F9", R::kAnalysisActive, nullptr},
+    {17177, kMenuAnalysis, "Animate Options...", R::kAnalysisMode, nullptr},
     {18700, kMenuAnalysis, "R&educe Data Points...", R::kAnalysisActive, nullptr},
     {cmd::kExitAnalysis, kMenuAnalysis, "E&xit Analysis\tF3", R::kAnalysisActive, nullptr, true},
     // Design

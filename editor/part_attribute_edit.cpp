@@ -8,6 +8,7 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
 #include "circuit/electrical_types.h"
+#include "editor/interactive_parts.h"
 #include "editor/element_geometry.h"
 #include "expr/symbol_table.h"
 #include "netlist/models/model_library_doc.h"
@@ -441,8 +442,12 @@ MessageId PartAttributeEdit::Commit(std::string* badName) {
     return ((a.keyId == kIdGate || a.keyId == kIdCompName) && a.value.empty()) || a.keyId == kIdExpansionOrigin;
   });
   CircuitElement& part = *placed_;
+  const std::string stateBefore = GetAttributeValue(&part, kAttrState);
   CopyPartAttributes(document_.circuit, part, copy_);
   RemoveFlaggedAttributes(part);
+  // A switch given a new state by hand takes its group along (as a click would).
+  if (IsInteractiveSwitch(part) && GetAttributeValue(&part, kAttrState) != stateBefore)
+    UpdateLinkedSwitches(document_.circuit, part);
   part.styleFlags = copy_.styleFlags;
   part.showCurrent = copy_.showCurrent;
   part.showPower = copy_.showPower;

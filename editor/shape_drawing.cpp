@@ -16,6 +16,7 @@
 #include "core/number_text.h"
 #include "editor/animated_readings.h"
 #include "editor/element_geometry.h"
+#include "editor/interactive_parts.h"
 #include "editor/text_layout.h"
 #include "editor/view_coordinates.h"
 
@@ -31,6 +32,7 @@ constexpr int kTypeSevenSegment = 127;
 constexpr int kAttrHigh = 64;
 constexpr int kAttrLow = 65;
 constexpr int kAttrScale = 74;
+constexpr int kAttrAutoscale = 75;
 constexpr int kContactDotRadius = 2;
 // Room around a bar graph for its values and scale marks, and to its right for the texts.
 constexpr int kBarMargin = 10;
@@ -321,7 +323,16 @@ void DrawMeter(ShapePainter& p, const GridRect& r) {
   const CanvasColor ink = CanvasColor::Index(p.penColor);
   const bool digital = p.part && IsDigitalMode(p.part);
   const bool amps = p.part && IsAmpsMode(p.part);
-  const bool autoscale = false;  // the run's state turns it on
+  const AttributeRecord* autoscaleText = p.part ? FindAttribute(p.part, kAttrAutoscale) : nullptr;
+  const bool autoscale = autoscaleText && autoscaleText->value.size() == 2 &&
+                         std::toupper(static_cast<unsigned char>(autoscaleText->value[0])) == 'O' &&
+                         std::toupper(static_cast<unsigned char>(autoscaleText->value[1])) == 'N';
+  InteractiveHotSpots* spots = p.part ? &HotSpotsToFill(*p.part) : nullptr;
+  if (spots) {
+    spots->meterDrawn = true;
+    spots->digital = spots->analog = spots->volts = spots->amps = spots->autoscale = GridRect{};
+    spots->autoscaleOn = autoscale;
+  }
   double low = p.part ? AttributeNumber(p.part, kAttrLow, 0) : 0;
   double high = p.part ? AttributeNumber(p.part, kAttrHigh, 20) : 20;
   if (high == low) high = low + 1;
@@ -372,6 +383,13 @@ void DrawMeter(ShapePainter& p, const GridRect& r) {
       const int width = p.canvas->MeasureText(labelFont(l), l.text).width;
       if (x + width > r.right) break;  // a label that cannot fit is left out
       p.canvas->Text(labelFont(l), l.text, {x, top}, 0, ink);
+      if (spots) {
+        const GridRect area{x, top, x + width, top + font.height};
+        const std::string_view name = l.text;
+        GridRect& slot = name == "Analog" ? spots->analog : name == "Digital" ? spots->digital
+                         : name == "Volts" ? spots->volts : name == "Amps" ? spots->amps : spots->autoscale;
+        slot = area;
+      }
       x += width + font.height / 2;
     }
   }
@@ -578,6 +596,12 @@ void DrawShapePrimitives(ShapePainter& p, const GridRect& rect, int code, std::u
   if (drawFlags & kShapeDraw) {
     SetColors(p, code, primitiveFlags, drawFlags);
     const Upright u = UprightOf(turned);
+    // Where a click on the running drawing flips the switch.
+    if (p.part && (code == kPrimSwitch || code == kPrimSpstSwitch || code == kPrimSpdtSwitch || code == kPrimDpstSwitch)) {
+      InteractiveHotSpots& spots = HotSpotsToFill(*p.part);
+      spots.switchDrawn = true;
+      spots.switchArea = u.r;
+    }
     switch (code) {
       case kPrimLine: p.canvas->Line({turned.left, turned.top}, {turned.right, turned.bottom}); break;
       case kPrimRectangle: p.canvas->Rectangle(Normalized(turned)); break;

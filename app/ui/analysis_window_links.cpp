@@ -28,6 +28,7 @@
 #include "app/ui/document_views.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"
+#include "app/ui/run_animation.h"
 #include "circuit/cct_doc.h"
 #include "circuit/electrical_types.h"
 #include "core/analysis_errors.h"
@@ -360,11 +361,15 @@ int AskReduce(CG2DDoc&, long long total, int proposed) {
 void InstallLinks(bool install) {
   InstallAnalysisWindowLinks(install ? &g_links : nullptr);
   RunStepHooks& run = RunStepHookTable();
-  run.pointAccepted = install ? [](CG2DDoc&) {
+  run.pointAccepted = install ? [](CG2DDoc& document) {
     AnalysisPointAccepted();
     if (CCTDoc* circuit = CurrentCircuit().g_currentCircuitDoc) CheckRunWarnings(*circuit, CurrentAnalysis().g_analysisKind);
+    AnimateStep(document);
   } : static_cast<void (*)(CG2DDoc&)>(nullptr);
-  run.pauseAtBreakpoint = install ? [](CG2DDoc&) { return PauseRunAtBreakpoint(); } : static_cast<bool (*)(CG2DDoc&)>(nullptr);
+  run.pauseAtBreakpoint = install ? [](CG2DDoc&) {
+    ShowRunPointOnSchematic();
+    return PauseRunAtBreakpoint();
+  } : static_cast<bool (*)(CG2DDoc&)>(nullptr);
   run.askReduceDataPoints = install ? AskReduce : nullptr;
   LimitsWriteBackHookTable().replaceText = install ? ReplaceInTextWindow : nullptr;
   if (install) {

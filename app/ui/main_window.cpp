@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "app/ui/animate_options_dialog.h"
 #include "app/ui/model_library_commands.h"
 #include "app/ui/revert_command.h"
 #include "app/ui/old_version_command.h"
@@ -495,6 +496,8 @@ void MainWindow::OnIdle() {
     action->setEnabled(false);
   if (QAction* action = Action(17166); action && action->isEnabled() && !MonteCarloStatisticsEnabled())
     action->setEnabled(false);
+  if (QAction* action = Action(kAnimateOptionsCommand); action && action->isEnabled() && !AnimateOptionsEnabled())
+    action->setEnabled(false);
   for (int id : {14570, 17154, 14650, 14600})
     if (QAction* action = Action(id); action && action->isEnabled() && !DerivedWindowCommandEnabled(id))
       action->setEnabled(false);
@@ -700,6 +703,7 @@ void MainWindow::Command(int id) {
       break;
     }
     case 17166: RunMonteCarloStatisticsCommand(frame_); break;
+    case kAnimateOptionsCommand: RunAnimateOptionsCommand(frame_); break;
     case 14570: case 17154: case 14650: case 14600: AddDerivedWindow(id, frame_); break;
     case 17102:
       for (std::string path : RunLoadMonteCarloFileCommand(frame_))

@@ -1,4 +1,6 @@
 #include "editor/ui/schematic_view.h"
+
+#include "editor/ui/animated_part_click.h"
 #include "editor/make_macro.h"
 #include "editor/ui/make_macro_dialog.h"
 #include "editor/ui/schematic_run_hooks.h"
@@ -830,6 +832,13 @@ void CCirView::AreaPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
       if (HandleSliderClick(*this, pane, PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane))))
         return;
     }
+    // Switches and meters react to a plain click in Select mode.
+    if (button == Qt::LeftButton && PaneShowsSchematic(pane) && Mode() == cirview::kModeSelect &&
+        !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
+      const GridRect r = PaneRect(pane);
+      if (ClickAnimatedPart(*this, pane, PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane))))
+        return;
+    }
   }
   EditPress(point, button, modifiers);
 }
@@ -843,6 +852,8 @@ void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
   const PointedObject object = ObjectAtPoint(doc_, PanePage(pane), fine, Measure());
   if (CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  // The press of the double click already worked the switch or meter.
+  if (OnAnimatedHotSpot(*this, pane, fine)) return;
   // An attribute text is edited where it stands.
   if (const AttributeTextHit text = AttributeTextAt(doc_, PanePage(pane), fine, Measure()); text.part) {
     BeginAttributeTextEdit(*this, pane, *text.part, *text.attribute);

@@ -1,0 +1,288 @@
+// Animated parts through the main window: a battery, an SPST switch (RON 10, ROFF 1G), an
+// animated LED (1.8 V at 10 mA) and a 220 ohm resistor in one loop. Clicked with the mouse in Dynamic DC the
+// switch flips, the circuit runs again and the LED lights or goes dark; with "Wait for Key
+// Press" chosen in Animate Options a transient run waits at each point for Ctrl+Space, and
+// a click on the switch during a wait changes the circuit the run goes on with. The
+// switch's resistance is checked by the loop's own current: (5 - V(A)) / RON = V(B) / 220.
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QElapsedTimer>
+#include <QTest>
+#include <cmath>
+
+#include "app/dynamic_mode.h"
+#include "app/run_entry.h"
+#include "app/run_value_labels.h"
+#include "app/ui/analysis_modes.h"
+#include "app/ui/animate_options_dialog.h"
+#include "analysis/limits_fields.h"
+#include "analysis/ui/run_pause.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
+#include "editor/animated_readings.h"
+#include "editor/interactive_parts.h"
+#include "editor/probe_target.h"
+#include "editor/ui/schematic_area.h"
+#include "editor/ui/schematic_view.h"
+#include "platform/control_ids.h"
+#include "plot/g2d_doc.h"
+#include "plot/run_state.h"
+#include "tests/app/ui/main_window_fixture.h"
+
+namespace qv::test_ui {
+namespace {
+
+constexpr double kLoopSupply = 5.0, kLoopRon = 10.0, kLoopLoad = 220.0;
+
+// Shapes and components of the loop, parts joined by node-name texts at their pins.
+const char* const kSwitchedLedCircuit =
+    "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n"
+    "[shapedef]\r\nName=QV Battery\r\nLine=0,0,20,0\r\nLine=20,-12,20,12\r\nLine=28,-6,28,6\r\nLine=28,0,48,0\r\n\r\n"
+    "[shapedef]\r\nName=QV Resistor\r\nRectangle=8,-4,40,4\r\nLine=0,0,8,0\r\nLine=40,0,48,0\r\n\r\n"
+    "[shapedef]\r\nName=QV Ground\r\nLine=0,0,0,8\r\nLine=-10,8,10,8\r\nLine=-6,12,6,12\r\n\r\n"
+    "[shapedef]\r\nName=QV Switch\r\nAnimated SPST Switch=0,-8,32,8\r\n\r\n"
+    "[shapedef]\r\nName=QV LED\r\nAnimated Analog Led=4,-24,28,8\r\nLine=0,0,4,0\r\nLine=28,0,32,0\r\n\r\n"
+    "[compdef]\r\nName=QV Battery\r\nDefinition=Battery\r\nShape=QV Battery\r\nMask=4096\r\nPinCnt=2\r\n"
+    "Pin=\"Plus\",6,0\r\nPin=\"Minus\",0,0\r\n\r\n"
+    "[compdef]\r\nName=QV Resistor\r\nDefinition=Resistor\r\nShape=QV Resistor\r\nMask=4096\r\nPinCnt=2\r\n"
+    "Pin=\"Plus\",0,0\r\nPin=\"Minus\",6,0\r\n\r\n"
+    "[compdef]\r\nName=QV Ground\r\nDefinition=Ground\r\nShape=QV Ground\r\nMask=4096\r\nPinCnt=1\r\nPin=\"PinA\",0,0\r\n\r\n"
+    "[compdef]\r\nName=QV Switch\r\nDefinition=ANIMATED SPST SWITCH\r\nShape=QV Switch\r\nMask=4096\r\nPinCnt=2\r\n"
+    "Pin=\"A\",0,0\r\nPin=\"B\",4,0\r\n\r\n"
+    "[compdef]\r\nName=QV LED\r\nDefinition=ANIMATED ANALOG LED\r\nShape=QV LED\r\nMask=4096\r\nPinCnt=2\r\n"
+    "Pin=\"Anode\",0,0\r\nPin=\"Cathode\",4,0\r\n\r\n"
+    "[Comp]\r\nName=QV Battery\r\nGrid=4,12\r\n\r\n"
+    "[Attr]\r\nONV=8,-24,PART,V1\r\nStyle=8192\r\n\r\n[Attr]\r\nONV=8,12,VALUE,5\r\nStyle=8192\r\n\r\n"
+    "[Comp]\r\nName=QV Ground\r\nGrid=4,12\r\n\r\n"
+    "[Comp]\r\nName=QV Switch\r\nGrid=14,12\r\n\r\n"
+    "[Attr]\r\nONV=4,-24,PART,S1\r\nStyle=8192\r\n\r\n[Attr]\r\nONV=4,12,STATE,OPEN\r\nStyle=8192\r\n\r\n"
+    "[Attr]\r\nONV=4,24,RON,10\r\nStyle=0\r\n\r\n[Attr]\r\nONV=4,36,ROFF,1G\r\nStyle=0\r\n\r\n"
+    "[Comp]\r\nName=QV LED\r\nGrid=22,12\r\n\r\n"
+    "[Attr]\r\nONV=4,12,PART,D1\r\nStyle=8192\r\n\r\n[Attr]\r\nONV=4,24,COLOR,RED,1.8,0.01\r\nStyle=0\r\n\r\n"
+    "[Comp]\r\nName=QV Resistor\r\nGrid=30,12\r\n\r\n"
+    "[Attr]\r\nONV=8,-20,PART,R1\r\nStyle=8192\r\n\r\n[Attr]\r\nONV=8,12,VALUE,220\r\nStyle=8192\r\n\r\n"
+    "[Comp]\r\nName=QV Ground\r\nGrid=36,12\r\n\r\n"
+    "[Grid Text]\r\nText=\"VIN\"\r\nGrid=10,12\r\n\r\n[Grid Text]\r\nText=\"VIN\"\r\nGrid=14,12\r\n\r\n"
+    "[Grid Text]\r\nText=\"A\"\r\nGrid=18,12\r\n\r\n[Grid Text]\r\nText=\"A\"\r\nGrid=22,12\r\n\r\n"
+    "[Grid Text]\r\nText=\"B\"\r\nGrid=26,12\r\n\r\n[Grid Text]\r\nText=\"B\"\r\nGrid=30,12\r\n\r\n"
+    "[Limits]\r\nAnalysis=Transient\r\nTRange=10u\r\nTStep=1u\r\nNPts=11\r\nTemp=27\r\nOPT=0\r\n"
+    "StateVar=Zero\r\nRunOption=Normal\r\nTemperature Type=Linear\r\n\r\n"
+    "[WaveForm]\r\nAnalysis=Transient\r\nPlt=1\r\nAliasID=1\r\nXExp=T\r\nYExp=v(B)\r\nXRng=Auto\r\nYRng=Auto\r\n"
+    "Options=LINEARX,LINEARY\r\n\r\n"
+    "[Page]\r\nIndex=0\r\nName=Main\r\n\r\n[Page]\r\nIndex=1\r\nType=Text\r\nName=Text\r\n\r\n"
+    "[Text Area]\r\nPage=1\r\nLen=0\r\n\r\n";
+
+struct LoopValues {
+  double a = 0, b = 0;
+  bool ok = false;
+};
+
+// The node voltages the schematic shows (its node labels), by node-name text.
+LoopValues LoopNow(CCirDoc& doc) {
+  LoopValues v;
+  int found = 0;
+  for (int n = 1; n <= doc.circuit.nodeLabelCount && n < static_cast<int>(doc.circuit.nodeLabels.size()); ++n) {
+    const NodeLabelEntry& entry = doc.circuit.nodeLabels[static_cast<std::size_t>(n)];
+    if (entry.kind == kNodeLabelUnused) continue;
+    const std::string name = ProbeNodeName(doc, n, entry.page);
+    if (name != "A" && name != "B") continue;
+    (name == "A" ? v.a : v.b) = entry.value;
+    ++found;
+  }
+  v.ok = found == 2;
+  return v;
+}
+
+class AnimationTest : public MainWindowTest {
+ protected:
+  CCirView* OpenLoop() {
+    path = home.path() / "switched_led.cir";
+    std::ofstream(path, std::ios::binary) << kSwitchedLedCircuit;
+    BoxAnswerer answer(1);
+    CCirView* view = SchematicViewOf(Open(path));
+    if (!view) return nullptr;
+    view->Frame()->showMaximized();
+    view->ActivateFrame();
+    view->Area()->repaint();  // the drawing leaves the switch's hot spot
+    QApplication::processEvents();
+    return view;
+  }
+  static CircuitElement* PartNamed(CCirView& view, const std::string& name) {
+    for (CircuitElement& e : view.Doc().circuit.elements)
+      if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == name) return &e;
+    return nullptr;
+  }
+  // The client point of the middle of the switch's drawn switch area.
+  static QPoint SwitchPoint(CCirView& view, const CircuitElement& part) {
+    const InteractiveHotSpots* spots = HotSpotsOf(part);
+    if (!spots) return {-1, -1};
+    const int pane = view.ActivePane();
+    const GridRect r = view.PaneRect(pane);
+    const GridPoint origin = view.PaneOrigin(pane);
+    const double zoom = view.PaneZoom(pane);
+    const double x = (spots->switchArea.left + spots->switchArea.right) / 2.0;
+    const double y = (spots->switchArea.top + spots->switchArea.bottom) / 2.0;
+    return {r.left + static_cast<int>((x - origin.x) / zoom), r.top + static_cast<int>((y - origin.y) / zoom)};
+  }
+  static void ClickSwitch(CCirView& view, const CircuitElement& part) {
+    QTest::mouseClick(view.Area(), Qt::LeftButton, {}, SwitchPoint(view, part));
+    QApplication::processEvents();
+    view.Area()->repaint();
+  }
+  // The switch's resistance from the loop's current.
+  static double MeasuredRon(const LoopValues& v) { return (kLoopSupply - v.a) * kLoopLoad / v.b; }
+  fs::path path;
+};
+
+TEST_F(AnimationTest, AClickedSwitchRerunsDynamicDcAndTheLedFollows) {
+  CCirView* view = OpenLoop();
+  ASSERT_NE(view, nullptr);
+  CircuitElement* s1 = PartNamed(*view, "S1");
+  CircuitElement* d1 = PartNamed(*view, "D1");
+  ASSERT_TRUE(s1 && d1);
+  ASSERT_TRUE(HotSpotsOf(*s1)) << "the drawn switch has its switch area";
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  QApplication::processEvents();
+  ASSERT_TRUE(ReadingOf(d1));
+  EXPECT_FALSE(ReadingOf(d1)->lit) << "the open switch leaves the LED dark";
+  LoopValues open = LoopNow(view->Doc());
+  ASSERT_TRUE(open.ok);
+  EXPECT_LT(open.b, 1e-5) << "only ROFF's nanoamperes flow";
+
+  ClickSwitch(*view, *s1);
+  EXPECT_EQ(GetAttributeValue(s1, kAttrState), "CLOSED");
+  EXPECT_TRUE(view->Doc().IsDirty());
+  ASSERT_TRUE(ReadingOf(d1));
+  EXPECT_TRUE(ReadingOf(d1)->lit) << "the re-run lights the LED";
+  const LoopValues closed = LoopNow(view->Doc());
+  ASSERT_TRUE(closed.ok);
+  EXPECT_GT(closed.b, 1.0);
+  EXPECT_LT(closed.a - closed.b, 2.5) << "the LED's forward voltage";
+  EXPECT_NEAR(MeasuredRon(closed), kLoopRon, 1e-3 * kLoopRon);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    view->Area()->grab(QRect(QPoint(0, 0), view->WorldToClient({46, 17}, view->ActivePane())))
+        .save(QString(shots) + "/animation.png");
+
+  ClickSwitch(*view, *s1);
+  EXPECT_EQ(GetAttributeValue(s1, kAttrState), "OPEN");
+  EXPECT_FALSE(ReadingOf(d1)->lit);
+  window->Command(kDynamicDcCommand);
+  EXPECT_FALSE(DynamicModeOn(kDynamicDcCommand));
+}
+
+TEST_F(AnimationTest, AnimateOptionsAreSetThroughTheAnalysisMenu) {
+  CCirView* view = OpenLoop();
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(Enabled(kAnimateOptionsCommand)) << "no analysis";
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(Enabled(kAnimateOptionsCommand));
+  CG2DDoc& analysis = AnalysisDocumentOf(view->Doc());
+  KindPlotSettings& settings = analysis.kindSettings[kLimitsTransient];
+  settings.animateWait = 0;
+  settings.animateWaitTime = 250;
+  // The dialog shows the kind's settings; the delay field is only open for a delay.
+  bool delayWasOpen = true;
+  std::string shownDelay;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* delay = FindControlAs<QLineEdit>(dialog, kAnimateDelayEdit);
+    shownDelay = delay->text().toStdString();
+    delayWasOpen = delay->isEnabled();
+    QTest::mouseClick(FindControlAs<QRadioButton>(dialog, kAnimateWaitForDelay), Qt::LeftButton);
+    EXPECT_TRUE(delay->isEnabled());
+    delay->setText("0.5");
+    FindControlAs<QPushButton>(dialog, kIdOk)->click();
+  });
+  window->Action(kAnimateOptionsCommand)->trigger();
+  EXPECT_EQ(shownDelay, "0.25");
+  EXPECT_FALSE(delayWasOpen);
+  EXPECT_EQ(settings.animateWait, 2);
+  EXPECT_EQ(settings.animateWaitTime, 500);
+  // A delay that is no number is refused with a message; the dialog stays open.
+  BoxAnswerer answer(1);
+  int closes = 0;
+  WhenModalShows([&](QWidget* dialog) {
+    QTest::mouseClick(FindControlAs<QRadioButton>(dialog, kAnimateWaitForKey), Qt::LeftButton);
+    EXPECT_FALSE(FindControlAs<QLineEdit>(dialog, kAnimateDelayEdit)->isEnabled());
+    FindControlAs<QLineEdit>(dialog, kAnimateDelayEdit)->setText("soon");
+    FindControlAs<QPushButton>(dialog, kIdOk)->click();
+    closes += dialog->isVisible() ? 0 : 1;
+    FindControlAs<QPushButton>(dialog, kIdCancel)->click();
+  });
+  window->Action(kAnimateOptionsCommand)->trigger();
+  EXPECT_EQ(closes, 0);
+  ASSERT_EQ(answer.texts.size(), 1u);
+  EXPECT_NE(answer.texts[0].find("Illegal number 'soon'"), std::string::npos) << answer.texts[0];
+  EXPECT_EQ(settings.animateWait, 2) << "Cancel keeps the settings";
+  window->Command(cmd::kExitAnalysis);
+}
+
+TEST_F(AnimationTest, ARunWaitingForAKeyGoesOnWithTheSwitchClickedMeanwhile) {
+  CCirView* view = OpenLoop();
+  ASSERT_NE(view, nullptr);
+  CircuitElement* s1 = PartNamed(*view, "S1");
+  CircuitElement* d1 = PartNamed(*view, "D1");
+  ASSERT_TRUE(s1 && d1 && HotSpotsOf(*s1));
+  window->Command(cmd::kTransient);
+  CG2DDoc& analysis = AnalysisDocumentOf(view->Doc());
+  analysis.kindSettings[kLimitsTransient].animateWait = 1;  // Wait for Key Press
+  int waits = 0;
+  LoopValues beforeClick, afterClick;
+  bool litBefore = true;
+  QTimer keys;
+  QObject::connect(&keys, &QTimer::timeout, [&] {
+    if (!RunWaitsAtBreakpoint()) return;
+    ++waits;
+    if (waits == 2) {
+      beforeClick = LoopNow(view->Doc());
+      litBefore = ReadingOf(d1) && ReadingOf(d1)->lit;
+      view->ActivateFrame();
+      view->Area()->repaint();
+      QTest::mouseClick(view->Area(), Qt::LeftButton, {}, SwitchPoint(*view, *s1));
+    }
+    if (waits == 4) {
+      afterClick = LoopNow(view->Doc());
+    }
+    QTest::keyClick(view->Area(), Qt::Key_Space, Qt::ControlModifier);
+  });
+  keys.start(10);
+  window->Command(cmd::kRun);
+  keys.stop();
+  EXPECT_GE(waits, 5) << "the run waited at its points";
+  EXPECT_EQ(GetAttributeValue(s1, kAttrState), "CLOSED");
+  ASSERT_TRUE(beforeClick.ok && afterClick.ok);
+  EXPECT_LT(beforeClick.b, 1e-5) << "before the click the switch was open";
+  EXPECT_FALSE(litBefore);
+  EXPECT_NEAR(MeasuredRon(afterClick), kLoopRon, 1e-3 * kLoopRon) << "the run went on with the closed switch";
+  // The LED's capacitance takes a few microseconds to charge: lit by the end of the run.
+  ASSERT_TRUE(ReadingOf(d1));
+  EXPECT_TRUE(ReadingOf(d1)->lit);
+  const LoopValues end = LoopNow(view->Doc());
+  ASSERT_TRUE(end.ok);
+  EXPECT_NEAR(MeasuredRon(end), kLoopRon, 1e-3 * kLoopRon);
+  window->Command(cmd::kExitAnalysis);
+}
+
+// "Wait for Time Delay": consecutive points are shown at least the delay apart, so a run
+// of n points takes at least n - 1 delays; the run itself needs no key.
+TEST_F(AnimationTest, ARunWaitingForATimeDelayShowsItsPointsTheDelayApart) {
+  CCirView* view = OpenLoop();
+  ASSERT_NE(view, nullptr);
+  window->Command(cmd::kTransient);
+  CG2DDoc& analysis = AnalysisDocumentOf(view->Doc());
+  analysis.kindSettings[kLimitsTransient].animateWait = 2;
+  analysis.kindSettings[kLimitsTransient].animateWaitTime = 40;
+  QElapsedTimer clock;
+  clock.start();
+  window->Command(cmd::kRun);
+  const qint64 elapsed = clock.elapsed();
+  const int points = PlotRun().g_enginePointCounter;
+  ASSERT_GE(points, 3);
+  EXPECT_GE(elapsed, 40 * (points - 1)) << points << " points";
+  EXPECT_TRUE(LoopNow(view->Doc()).ok) << "the schematic shows the last point";
+  window->Command(cmd::kExitAnalysis);
+}
+
+}  // namespace
+}  // namespace qv::test_ui
