@@ -1,8 +1,9 @@
 // Hit testing a page of 10,000 graphic objects (rectangles, ellipses, diamonds and lines
-// of every kind, outlined and filled, on a 100 by 100 grid of cells): the press at a point
-// where nothing lies (every object is visited twice, selected ones first), a press on the
-// object drawn first (at the end of the search), and a press on the last drawn (found at
-// once). A press in the window asks this once.
+// of every kind, outlined and filled, on a 100 by 100 grid of cells), none selected: a
+// press where nothing lies (both passes visit every object: selected ones first, then
+// all), on the object drawn first (the end of the second pass) and on the one drawn last
+// (the start of the second pass, after the first has looked for selected objects). A
+// press in the window asks this once.
 #include <benchmark/benchmark.h>
 
 #include "circuit/cir_doc.h"

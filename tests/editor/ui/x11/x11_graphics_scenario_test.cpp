@@ -101,6 +101,15 @@ class X11GraphicsScenario : public ::testing::Test {
     view->Area()->screen()->grabWindow(0, at.x(), at.y(), size.width(), size.height())
         .save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
   }
+  // A dialog with its frame, to a PNG when QV_SCREENSHOT_DIR is set.
+  static void ShotOfWindow(QWidget* window, const char* name) {
+    const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QTest::qWait(150);
+    const QRect r = window->frameGeometry();
+    window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+        .save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+  }
   CCirView* view = nullptr;
   test::TempHome home;
 };
@@ -131,6 +140,7 @@ TEST_F(X11GraphicsScenario, ARectangleDrawnResizedFilledRestackedAndUndoneWithRe
     auto* fill = dialog->findChild<ColorChooser*>("Fill");
     ASSERT_NE(fill, nullptr);
     test::ClickOnWidget(static_cast<QWidget*>(fill->Swatch(11)));
+    ShotOfWindow(dialog, "change-object-dialog");
     test::ClickOnWidget(static_cast<QWidget*>(FindControl(dialog, kIdOk)));
   });
   actor.start(50);
