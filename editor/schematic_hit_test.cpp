@@ -6,6 +6,13 @@ namespace qv {
 
 PointedObject HitTestPage(CCirDoc& d, int page, GridPoint fine, unsigned filter, const TextMeasure& measure) {
   PointedObject found;
+  // Grid texts first: a node name written over a wire stays reachable.
+  for (GridTextRecord& t : d.circuit.gridTexts)
+    if (!(filter & (kHitPartsOnly | kHitWiresOnly)) && t.page == page && t.created == 1 && !t.text.empty() && (!(filter & kHitSelectedOnly) || t.style.IsSelected()) &&
+        RectContains(GridTextRect(t, measure), fine)) {
+      found.gridText = &t;
+      return found;
+    }
   auto& elements = d.circuit.elements;
   // Pass 1 only selected elements, so a selected object under another stays reachable.
   for (int pass = 1; pass <= 2; ++pass) {
@@ -24,12 +31,6 @@ PointedObject HitTestPage(CCirDoc& d, int page, GridPoint fine, unsigned filter,
       }
     }
   }
-  for (GridTextRecord& t : d.circuit.gridTexts)
-    if (t.page == page && t.created == 1 && !t.text.empty() && (!(filter & kHitSelectedOnly) || t.style.IsSelected()) &&
-        RectContains(GridTextRect(t, measure), fine)) {
-      found.gridText = &t;
-      return found;
-    }
   return found;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Which object of a schematic page lies under a point: selected elements are searched
-// first, then all, each from the last drawn (on top) to the first; grid texts only when
-// no element is hit. Filters narrow the search to kinds of object.
+// Which object of a schematic page lies under a point: grid texts first (a node name
+// written over a wire stays reachable), then selected elements, then all, each from the
+// last drawn (on top) to the first. Filters narrow the search to kinds of object.
 #include "circuit/cir_doc.h"
 #include "editor/pointer_description.h"
 
