@@ -11,7 +11,6 @@ namespace {
 using R = CommandRule;
 
 // Windows whose code is not built yet (the menus keep their commands, disabled).
-constexpr const char* kSchematicEditor = "the schematic editor";
 constexpr const char* kComponentLibraries = "the component library windows";
 // F4: the running analysis's plot window comes forward.
 constexpr int kAnalysisWindowCommand = 17151;
@@ -48,7 +47,8 @@ const MainCommand kCommands[] = {
     {cmd::kFind, kMenuEdit, "&Find...\tCtrl+F", R::kViewCommand, nullptr, true},
     {cmd::kRepeatFind, kMenuEdit, "Repeat &Last Find\tF3", R::kViewCommand, nullptr},
     {cmd::kReplace, kMenuEdit, "R&eplace...", R::kViewCommand, nullptr},
-    {17207, kMenuEdit, "&Box", R::kNever, kSchematicEditor, true},
+    {17207, kMenuEdit, "&Step Box...", R::kViewCommand, nullptr, true},
+    {17208, kMenuEdit, "&Mirror Box...", R::kViewCommand, nullptr},
     {17209, kMenuEdit, "&Rotate\tCtrl+R", R::kViewCommand, nullptr},
     {17210, kMenuEdit, "Flip &X", R::kViewCommand, nullptr},
     {17211, kMenuEdit, "Flip &Y", R::kViewCommand, nullptr},
@@ -56,10 +56,10 @@ const MainCommand kCommands[] = {
     {11500, kMenuEdit, "Change &Attributes...\tCtrl+Shift+A", R::kViewCommand, nullptr},
     {314, kMenuEdit, "Align Display Properties...", R::kViewCommand, nullptr},
     {15678, kMenuEdit, "&Properties...\tF10", R::kViewCommand, nullptr},
-    {15679, kMenuEdit, "&Graphic Object Properties", R::kNever, kSchematicEditor},
+    {15679, kMenuEdit, "&Graphic Object Properties", R::kViewCommand, nullptr},
     {17206, kMenuEdit, "Copy the Visible Portion of Window in BMP Format", R::kDocumentView, nullptr},
-    {17607, kMenuEdit, "Bring to &Front", R::kNever, kSchematicEditor},
-    {17608, kMenuEdit, "Send to Bac&k", R::kNever, kSchematicEditor},
+    {17607, kMenuEdit, "Bring to &Front", R::kViewCommand, nullptr},
+    {17608, kMenuEdit, "Send to Bac&k", R::kViewCommand, nullptr},
     {12200, kMenuEdit, "Add Page", R::kViewCommand, nullptr, true},
     {12208, kMenuEdit, "Delete Page...", R::kViewCommand, nullptr},
     {17454, kMenuEdit, "&Rename Components...", R::kViewCommand, nullptr},
@@ -260,10 +260,10 @@ constexpr const char* kEditors = "editing in schematic and plot windows";
 const ModeCommand kModes[] = {
     {17561, "&Select", nullptr},          {17562, "&Component", nullptr},     {17563, "&Text", nullptr},
     {17564, "&Wire", nullptr},           {17565, "&Diagonal Wire", nullptr}, {17567, "&Help", kEditors},
-    {17586, "&Graphics", kEditors},       {17568, "&Line", kEditors},          {17569, "&Ellipse", kEditors},
-    {17570, "&Rectangle", kEditors},      {17571, "&Diamond", kEditors},       {17572, "&Arc", kEditors},
-    {17573, "{", kEditors},               {17574, "}", kEditors},              {17575, "{}", kEditors},
-    {17578, "&Pie", kEditors},            {17587, "Pic&ture", kEditors},       {17588, "Poly&gon", kEditors},
+    {17586, "&Graphics", kEditors},       {17568, "&Line", nullptr},          {17569, "&Ellipse", nullptr},
+    {17570, "&Rectangle", nullptr},      {17571, "&Diamond", nullptr},       {17572, "&Arc", nullptr},
+    {17573, "{", nullptr},               {17574, "}", nullptr},              {17575, "{}", nullptr},
+    {17578, "&Pie", nullptr},            {17587, "Pic&ture", nullptr},       {17588, "Poly&gon", kEditors},
     {17579, "&Flag", nullptr},           {17580, "&Info", kEditors},          {17576, "Sc&ale", kEditors},
     {17577, "C&ursor", kEditors},         {17581, "Hori&zontal Tag", kEditors}, {17582, "&Vertical Tag", kEditors},
     {17583, "Ta&g", kEditors},            {17584, "Point to &End Paths", nullptr},

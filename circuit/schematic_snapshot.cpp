@@ -70,6 +70,7 @@ SchematicSnapshot* TakeSchematicSnapshot(const CCirDoc& document) {
     for (CircuitPage& page : snapshot->pages)
       if (page.text) page.text = std::make_shared<TextBuffer>(*page.text);
     snapshot->textFont = document.textFont;
+    snapshot->objectDefaults = document.styles.defaultObject;
     snapshot->panes = PaneStateOf(document);
     return snapshot.release();
   } catch (const std::bad_alloc&) {
@@ -98,6 +99,7 @@ void SwapSchematicSnapshot(CCirDoc& document, SchematicSnapshot& snapshot) {
     page.text->SetText(restored);
   }
   std::swap(document.textFont, snapshot.textFont);
+  std::swap(document.styles.defaultObject, snapshot.objectDefaults);
   const SchematicPaneState panes = PaneStateOf(document);
   SetPaneState(document, snapshot.panes);
   snapshot.panes = panes;

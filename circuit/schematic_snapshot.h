@@ -1,13 +1,14 @@
 #pragma once
 // The drawing of a schematic as an undo step keeps it: a copy of the element and grid-text
-// lists, the page array (text pages with a copy of their text), the text font and the
-// window's split and tab state. Applying a step exchanges the snapshot with the
-// document's state, so the same step then serves redo.
+// lists, the page array (text pages with a copy of their text), the text font, the
+// window's split and tab state and the style of new graphic objects. Applying a step
+// exchanges the snapshot with the document's state, so the same step then serves redo.
 #include <list>
 #include <vector>
 
 #include "circuit/circuit_element.h"
 #include "core/font_spec.h"
+#include "core/key_writers.h"
 
 namespace qv {
 
@@ -26,6 +27,9 @@ struct SchematicSnapshot {
   std::vector<CircuitPage> pages;
   FontSpec textFont;
   SchematicPaneState panes;
+  // The style new graphic objects take: changing an object's style sets it, so its undo
+  // gives it back too.
+  DrawStyle objectDefaults;
 };
 
 // An element record with everything it owns (attributes, pin box, missing name); the

@@ -62,6 +62,8 @@ void NormalisePoints(CircuitElement& e) {
 
 bool IsPicture(const CircuitElement& e) { return e.kind == kElementGraphic && e.objectType == 10; }
 
+}  // namespace
+
 // Attribute display offsets mirrored along x (axis 1) or y (axis 0): the text keeps its
 // reading direction and lands on the other side of the origin.
 void MirrorAttributeOffsets(CircuitElement& e, int axis, const TextMeasure& measure) {
@@ -72,8 +74,6 @@ void MirrorAttributeOffsets(CircuitElement& e, int axis, const TextMeasure& meas
     else a.offsetY = -a.offsetY - (r.bottom - r.top);
   }
 }
-
-}  // namespace
 
 bool HasBox(const CDoc& d) { return d.box.left >= 0; }
 void ClearBox(CDoc& d) { d.box = DocumentBox{-1, -1, -1, -1}; }

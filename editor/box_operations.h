@@ -55,6 +55,10 @@ bool KeepPageInPositiveCoordinates(CCirDoc& document, int page, bool clampOnly, 
 // bits), bit 0x100 pushes them out by tolerance / 2 + 1.
 int HitTestResizeHandles(GridRect rect, GridPoint point, int tolerance, int mask);
 
+// A part's attribute texts mirrored along x (axis 1) or y (axis 0): each text keeps its
+// reading direction and lands on the other side of the origin.
+void MirrorAttributeOffsets(CircuitElement& part, int axis, const TextMeasure& measure);
+
 // The selected elements and grid texts of the page moved by (dx, dy).
 void MoveSelectedObjects(CCirDoc& document, int page, int dx, int dy);
 

@@ -185,6 +185,8 @@ void DrawGraphicObject(GraphicObjectPainter& p, SchematicCanvas& c) {
       frame.type = kObjectRectangle;
       if (p.drawMode == kDrawNormal) {
         if (p.style.fillColour != kDefaultColour) DrawGraphicObject(frame, c);
+        // The image over the fill, the frame over the image.
+        if (!p.pictureFile.empty()) c.Picture(n, p.pictureFile);
         c.SetPen(CanvasPen{CanvasColor::Index(0), 1, 0});
         c.SetBrush(CanvasBrush{});
         c.Rectangle(n);

@@ -104,6 +104,9 @@ class SchematicCanvas {
   virtual TextExtent MeasureText(const FontSpec& font, std::string_view text) = 0;
   virtual void Text(const FontSpec& font, std::string_view text, GridPoint anchor, int rotation,
                     CanvasColor color) = 0;
+  // The image of a picture file scaled into the rectangle; surfaces that show no images,
+  // or a file that cannot be read, draw nothing (the picture's frame still shows).
+  virtual void Picture(const GridRect& r, std::string_view file) { (void)r, (void)file; }
   // A text too small to read (under a few device pixels) may be drawn as a bar.
   virtual bool TextTooSmall(const FontSpec& font) const { (void)font; return false; }
 };

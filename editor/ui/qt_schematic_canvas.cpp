@@ -1,5 +1,7 @@
 #include "editor/ui/qt_schematic_canvas.h"
 
+#include "platform/picture_images.h"
+
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QTransform>
@@ -298,6 +300,15 @@ void QtSchematicCanvas::Text(const FontSpec& spec, std::string_view text, GridPo
   else painter_.rotate(90);
   painter_.drawText(QPointF(0, ascent), string);
   painter_.setWorldTransform(saved);
+}
+
+void QtSchematicCanvas::Picture(const GridRect& r, std::string_view file) {
+  const QImage& image = PictureImage(std::string(file));
+  if (image.isNull() || r.right <= r.left || r.bottom <= r.top) return;
+  painter_.save();
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter_.drawImage(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), image);
+  painter_.restore();
 }
 
 }  // namespace qv

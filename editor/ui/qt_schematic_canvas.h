@@ -40,6 +40,7 @@ class QtSchematicCanvas : public SchematicCanvas {
   TextExtent MeasureText(const FontSpec& font, std::string_view text) override;
   void Text(const FontSpec& font, std::string_view text, GridPoint anchor, int rotation, CanvasColor color) override;
   bool TextTooSmall(const FontSpec& font) const override;
+  void Picture(const GridRect& r, std::string_view file) override;
 
   // The fine point as a device point, and back.
   QPointF ToDevice(GridPoint fine) const;

@@ -10,6 +10,8 @@
 #include "core/undo_list.h"
 #include "editor/box_operations.h"
 #include "editor/edit_commands.h"
+#include "editor/graphic_object_edit.h"
+#include "editor/schematic_hit_test.h"
 #include "editor/editor_settings.h"
 #include "editor/pointer_description.h"
 #include "editor/schematic_view_link.h"
@@ -158,6 +160,8 @@ void CCirView::EditPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
       BeginDrag();
       break;
     default:
+      // Line, Ellipse, Rectangle ... and Picture: the object's outline follows the drag.
+      if (const int type = GraphicObjectTypeOfMode(mode)) BeginDrawingObject(world, type);
       break;
   }
 }
@@ -207,7 +211,9 @@ void CCirView::SelectPress(int pane, QPoint point, GridPoint world, bool shift) 
   pendingBegin_ = true;
   const GridRect r = PaneRect(pane);
   const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
-  const PointedObject object = ObjectAtPoint(doc_, PanePage(pane), fine, Measure());
+  // A press on a handle of a selected object keeps the selection: the drag resizes it.
+  if (!shift && ObjectHandleAt(point)) return;
+  const PointedObject object = HitTestPage(doc_, PanePage(pane), fine, 0, Measure());
   ObjectStyle* style = object.element ? &object.element->style : object.gridText ? &object.gridText->style : nullptr;
   bool changed = false;
   if (style) {
@@ -233,10 +239,11 @@ void CCirView::BeginPendingDrag(Qt::KeyboardModifiers modifiers) {
   (void)modifiers;
   pendingBegin_ = false;
   if (!NoAnalysis()) return;
+  if (!shiftAtPress_ && BeginObjectResize(pressPoint_)) return;
   const GridRect r = PaneRect(editPane_);
   const GridPoint fine = PaneToFine({pressPoint_.x() - r.left, pressPoint_.y() - r.top}, PaneOrigin(editPane_),
                                     PaneZoom(editPane_));
-  const PointedObject object = ObjectAtPoint(doc_, PanePage(editPane_), fine, Measure());
+  const PointedObject object = HitTestPage(doc_, PanePage(editPane_), fine, 0, Measure());
   const bool onSelected = (object.element && object.element->style.IsSelected()) ||
                           (object.gridText && object.gridText->style.IsSelected()) ||
                           (HasBox(doc_) && RectContains(BoxRect(doc_), pressWorld_));
@@ -294,6 +301,10 @@ void CCirView::EditMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModi
       area_->update(AsQRect(r));
       break;
     }
+    case kOperationDrawObject:
+    case kOperationResizeObject:
+      TrackObject(world, shift);
+      break;
     case kOperationBox:
       if (resizeHandle_) {
         GridRect b = boxBeforeResize_;
@@ -395,6 +406,10 @@ void CCirView::EditRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardMod
       if (trackShown_) AddDrawnWire(doc_, PanePage(editPane_), trackStart_, trackEnd_, trackDiagonal_, std::max(trackOrientation_, 0));
       trackShown_ = false;
       break;
+    case kOperationDrawObject:
+    case kOperationResizeObject:
+      EndObjectTrack();
+      break;
     case kOperationBox:
       EndDrag();
       if (trackShown_) {
@@ -414,11 +429,13 @@ void CCirView::EditRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardMod
 
 void CCirView::FinishOperation() {
   // Esc: a wire or box under way is dropped; a drag ends where it is.
-  if (operation_ == kOperationWire || operation_ == kOperationBox) {
+  if (operation_ == kOperationWire || operation_ == kOperationBox || operation_ == kOperationDrawObject ||
+      operation_ == kOperationResizeObject) {
     EndDrag();
     operation_ = kOperationNone;
     trackShown_ = false;
     resizeHandle_ = 0;
+    resizeObject_ = nullptr;
     area_->update();
   }
   pendingBegin_ = false;
@@ -516,6 +533,7 @@ void CCirView::SelectAll() {
 // ---- feedback ----
 
 void CCirView::DrawEditFeedback(QPainter& painter) {
+  if (operation_ == kOperationDrawObject || operation_ == kOperationResizeObject) return DrawObjectFeedback(painter);
   if (editPane_ < 0 || !PaneExists(editPane_) || !trackShown_) return;
   if (operation_ != kOperationWire && operation_ != kOperationBox) return;
   const GridRect r = PaneRect(editPane_);

@@ -1,3 +1,4 @@
+#include "editor/schematic_hit_test.h"
 #include "editor/ui/schematic_view.h"
 
 #include "editor/ui/animated_part_click.h"
@@ -850,7 +851,7 @@ void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   if (Mode() != cirview::kModeSelect && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) return;
   const GridRect r = PaneRect(pane);
   const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
-  const PointedObject object = ObjectAtPoint(doc_, PanePage(pane), fine, Measure());
+  const PointedObject object = HitTestPage(doc_, PanePage(pane), fine, 0, Measure());
   if (CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
   // The press of the double click already worked the switch or meter.
   if (OnAnimatedHotSpot(*this, pane, fine)) return;
@@ -870,6 +871,7 @@ void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
   }
   if (object.element->kind == kElementWire) RunWireDialog(*this, *object.element, ClientToWorld(point, pane));
   else if (object.element->kind == kElementPart) EditPartAttributes(*object.element);
+  else if (object.element->kind == kElementGraphic) EditGraphicObject(*object.element);
 }
 
 void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
@@ -966,6 +968,7 @@ bool CCirView::AreaKey(int key, Qt::KeyboardModifiers modifiers) {
 bool CCirView::HandleCommand(int id) {
   using namespace cirview;
   if (TextCommand(id)) return true;
+  if (HandleGraphicObjectCommand(id)) return true;
   switch (id) {
     case kZoomIn: Zoom(true); return true;
     case kZoomOut: Zoom(false); return true;
@@ -1060,6 +1063,7 @@ int CCirView::CommandEnabled(int id) const {
   const int pane = ActivePane();
   const bool text = !PaneShowsSchematic(pane);
   if (const int state = TextCommandEnabled(id); state != kNotTextCommand) return state;
+  if (const int state = GraphicObjectCommandState(id); state >= 0) return state;
   switch (id) {
     case kProperties: return 1;  // the drawing's Circuit Properties, also while a run is on
     case kZoomIn: return text || CanZoomIn(PaneZoom(pane)) ? 1 : 0;

@@ -42,6 +42,8 @@ inline constexpr int kOperationNewPart = 1;
 inline constexpr int kOperationMove = 2;
 inline constexpr int kOperationWire = 8;
 inline constexpr int kOperationBox = 16;
+inline constexpr int kOperationDrawObject = 128;
+inline constexpr int kOperationResizeObject = 256;
 
 // Commands of the view.
 namespace cirview {
@@ -250,6 +252,18 @@ class CCirView : public CMDIView {
   void FinishOperation();
   void Repaint();
   bool RotateOrFlip(int command);
+  // Graphic objects (schematic_graphic_editing.cpp): drawing one in a drawing mode,
+  // resizing a selected one by a handle, its feedback, restacking and its dialog.
+  void BeginDrawingObject(GridPoint world, int type);
+  bool BeginObjectResize(QPoint point);
+  bool ObjectHandleAt(QPoint point);
+  void TrackObject(GridPoint world, bool shift);
+  void EndObjectTrack();
+  void DrawObjectFeedback(QPainter& painter);
+  bool RestackSelection(bool toFront);
+  bool EditGraphicObject(CircuitElement& object);
+  bool HandleGraphicObjectCommand(int id);
+  int GraphicObjectCommandState(int id) const;  // -1: not one of these commands
 
   void CreateControls();
   void PlaceControls();
@@ -312,6 +326,9 @@ class CCirView : public CMDIView {
   bool trackDiagonal_ = false;
   bool trackShown_ = false;
   GridRect boxBeforeResize_;
+  int drawType_ = 0;                       // the object type being drawn
+  CircuitElement* resizeObject_ = nullptr;  // the object whose handle is dragged
+  int resizeSides_ = 0;
   QImage dragBackground_;
   std::map<int, GridPoint> pastePoints_;
   NewPartEditor partEditor_;

@@ -1,0 +1,219 @@
+#include "editor/ui/graphic_object_dialogs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "circuit/cir_doc.h"
+#include "editor/graphic_objects.h"
+#include "editor/ui/object_style_controls.h"
+#include "platform/color_table.h"
+#include "platform/control_ids.h"
+#include "platform/dialog_ok_cancel.h"
+#include "platform/draw_context.h"
+
+namespace qv {
+namespace {
+
+constexpr int kControlApplyBorderToText = 18822;
+constexpr int kControlApplyFillToText = 18823;
+constexpr int kControlSample = 18824;
+
+// The dialog template and caption of an object type.
+struct ChangeObjectTemplate {
+  int id;
+  const char* caption;
+};
+ChangeObjectTemplate TemplateOf(int type) {
+  switch (type) {
+    case kObjectLine: return {18806, "Line"};
+    case kObjectEllipse: return {18807, "Ellipse"};
+    case kObjectDiamond: return {18807, "Diamond"};
+    case kObjectPie: return {18807, "Pie"};
+    case kObjectRectangle: return {18803, "Rectangle"};
+    case kObjectArc: return {18808, "Arc"};
+    case kObjectLeftBracket: return {18808, "Left Brace"};
+    case kObjectRightBracket: return {18808, "Right Brace"};
+    case kObjectBothBrackets: return {18808, "Both Brace"};
+    default: return {18808, GraphicObjectTypeName(type)};
+  }
+}
+
+ObjectStyle StyleOfDefaults(const DrawStyle& s) {
+  return ObjectStyle{s.width, s.pattern, s.color, s.fillColor, s.fillPattern, 0};
+}
+
+void StoreDefaults(DrawStyle& s, const ObjectStyle& style) {
+  s.width = style.weight;
+  s.pattern = style.linePattern;
+  s.color = style.colour;
+  s.fillColor = style.fillColour;
+  s.fillPattern = style.fillPattern;
+}
+
+QPen SamplePen(const ObjectStyle& style) {
+  // A border and fill both left to the document draw dashed in the default colour.
+  int pattern = style.linePattern, colour = style.colour;
+  if (style.colour == kDefaultColour && style.fillColour == kDefaultColour) pattern = 4, colour = 0;
+  if (colour == kDefaultColour) return Qt::NoPen;
+  QPen pen(ColorTable::Get().Color(colour), std::max<int>(1, style.weight));
+  if (pattern > 0) {
+    QList<qreal> dashes;
+    for (int d : DashPattern(pattern, 1, false)) dashes << std::max(1, d);
+    if (dashes.size() % 2) dashes << 1;
+    pen.setDashPattern(dashes);
+  }
+  return pen;
+}
+
+QBrush SampleBrush(const ObjectStyle& style) {
+  if (style.fillColour == kDefaultColour) return Qt::NoBrush;
+  static const Qt::BrushStyle kHatches[6] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                             Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  const Qt::BrushStyle hatch = style.fillPattern < 6 ? kHatches[style.fillPattern] : Qt::SolidPattern;
+  return QBrush(ColorTable::Get().Color(style.fillColour), hatch);
+}
+
+}  // namespace
+
+// ---- Change Object ----
+
+CChangeObjectDlg::CChangeObjectDlg(QWidget* parent, const CircuitElement& object)
+    : CDialog2(TemplateOf(object.objectType).id, static_cast<PointValue*>(nullptr), parent), object_(object) {
+  setObjectName("ChangeObject");
+  setWindowTitle(TemplateOf(object.objectType).caption);
+  auto* layout = new QVBoxLayout(Body());
+  const int type = object.objectType;
+  controls_ = new ObjectStyleControls(Body(), layout, GraphicObjectTakesFill(type), type == kObjectLine,
+                                      type == kObjectRectangle);
+  AddOkCancelButtons(*this, layout);
+}
+
+CChangeObjectDlg::~CChangeObjectDlg() { delete controls_; }
+
+void CChangeObjectDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  const ObjectStyleEdit now = ObjectStyleOf(object_);
+  controls_->Show(now.style, now.styleWord);
+}
+
+void CChangeObjectDlg::OnOK() {
+  result.style = controls_->Style();
+  result.styleWord = controls_->StyleWord();
+  CDialog2::OnOK();
+}
+
+bool EditObjectProperties(QWidget* parent, CCirDoc& document, CircuitElement& object) {
+  if (object.kind != kElementGraphic) return false;
+  CChangeObjectDlg dialog(parent, object);
+  if (dialog.DoModal() != kIdOk) return false;
+  return ChangeObjectStyle(document, object, dialog.result);
+}
+
+// ---- Graphic Object Properties ----
+
+CObjPropPage::CObjPropPage(CCirDoc& document) : CPropertyPage2(299, "Graphical Object"), doc_(document) {
+  setObjectName("GraphicalObject");
+  auto* layout = new QVBoxLayout(this);
+  controls_ = new ObjectStyleControls(this, layout, true, false, false);
+  controls_->changed = [this] {
+    SetModified();
+    DrawSample();
+  };
+  borderToText_ = new QCheckBox("Apply to Analysis Text", this);
+  borderToText_->setObjectName("BorderToText");
+  SetControlId(borderToText_, kControlApplyBorderToText);
+  fillToText_ = new QCheckBox("Apply to Analysis Text", this);
+  fillToText_->setObjectName("FillToText");
+  SetControlId(fillToText_, kControlApplyFillToText);
+  auto* checks = new QHBoxLayout;
+  checks->addWidget(new QLabel("Border/Line:", this));
+  checks->addWidget(borderToText_);
+  checks->addWidget(new QLabel("Fill:", this));
+  checks->addWidget(fillToText_);
+  layout->addLayout(checks);
+  sample_ = new QLabel(this);
+  sample_->setObjectName("Sample");
+  SetControlId(sample_, kControlSample);
+  sample_->setFixedSize(220, 70);
+  auto* row = new QHBoxLayout;
+  row->addWidget(sample_);
+  auto* defaults = new QPushButton("Default", this);
+  defaults->setAutoDefault(false);
+  SetControlId(defaults, kCommandLoadDefaults);
+  connect(defaults, &QPushButton::clicked, this, [this] { OnCommand(kCommandLoadDefaults); });
+  row->addWidget(defaults);
+  layout->addLayout(row);
+  for (QCheckBox* box : {borderToText_, fillToText_})
+    connect(box, &QCheckBox::toggled, this, [this] { SetModified(); });
+}
+
+CObjPropPage::~CObjPropPage() { delete controls_; }
+
+void CObjPropPage::OnInitDialog() {
+  CPropertyPage2::OnInitDialog();
+  saved_ = doc_.styles;
+  ShowValues();
+}
+
+void CObjPropPage::ShowValues() {
+  controls_->Show(StyleOfDefaults(doc_.styles.defaultObject), 0);
+  borderToText_->setChecked(doc_.styles.applyBorderToText != 0);
+  fillToText_->setChecked(doc_.styles.applyFillToText != 0);
+  DrawSample();
+}
+
+void CObjPropPage::OnOK() {
+  SchematicStyles edited = doc_.styles;
+  StoreDefaults(edited.defaultObject, controls_->Style());
+  edited.applyBorderToText = borderToText_->isChecked() ? 1 : 0;
+  edited.applyFillToText = fillToText_->isChecked() ? 1 : 0;
+  // "Default" may have changed the live record already: compare with what was opened.
+  doc_.styles = saved_;
+  if (edited == saved_) return;
+  // The defaults are part of the drawing's undo state (an object's style change sets
+  // them too), so changing them here is a step of its own.
+  doc_.SaveUndo("Graphic Object Properties");
+  doc_.styles = edited;
+  doc_.SetDirty(1);
+}
+
+void CObjPropPage::OnCancel() { doc_.styles = saved_; }
+
+void CObjPropPage::LoadDefaults() {
+  const SchematicStyles& program = SchematicStyleDefaults();
+  doc_.styles.defaultObject = program.defaultObject;
+  doc_.styles.applyBorderToText = program.applyBorderToText;
+  doc_.styles.applyFillToText = program.applyFillToText;
+  ShowValues();
+  SetModified();
+}
+
+// A rectangle and an arc in the border pen and fill, and a boxed " Text ".
+void CObjPropPage::DrawSample() {
+  const ObjectStyle style = controls_->Style();
+  QPixmap pixmap(sample_->size());
+  pixmap.fill(Qt::white);
+  QPainter painter(&pixmap);
+  painter.setPen(SamplePen(style));
+  painter.setBrush(SampleBrush(style));
+  painter.drawRect(8, 10, 60, 45);
+  painter.drawPie(78, 10, 60, 45, 0, 180 * 16);
+  const QRect box(150, 22, 60, 22);
+  painter.drawRect(box);
+  painter.setPen(Qt::black);
+  painter.drawText(box, Qt::AlignCenter, " Text ");
+  painter.end();
+  sample_->setPixmap(pixmap);
+}
+
+bool RunGraphicObjectPropertiesSheet(QWidget* parent, CCirDoc& document) {
+  CPropertySheet2 sheet("Graphic Objects", nullptr, parent);
+  sheet.setObjectName("GraphicObjects");
+  sheet.AddPage(new CObjPropPage(document));
+  return sheet.DoModal() == kIdOk;
+}
+
+}  // namespace qv

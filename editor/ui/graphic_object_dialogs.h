@@ -1,0 +1,68 @@
+#pragma once
+// The two dialogs of graphic objects: Change Object, which edits the drawing style of one
+// object (opened by a double click on it, or Enter), and the Graphic Object Properties
+// sheet (Edit > Change), which edits the style that the document's new objects take.
+#include <QDialog>
+#include <QPointer>
+
+#include "editor/graphic_object_edit.h"
+#include "platform/dialog2.h"
+#include "platform/property_sheet.h"
+
+class QCheckBox;
+class QLabel;
+
+namespace qv {
+
+class ObjectStyleControls;
+class CCirDoc;
+struct CircuitElement;
+
+inline constexpr int kGraphicObjectPropertiesCommand = 15679;
+inline constexpr int kBringToFrontCommand = 17607;
+inline constexpr int kSendToBackCommand = 17608;
+
+class CChangeObjectDlg : public CDialog2 {
+ public:
+  CChangeObjectDlg(QWidget* parent, const CircuitElement& object);
+  ~CChangeObjectDlg() override;
+  void OnInitDialog() override;
+  void OnOK() override;
+  // What OK collected.
+  ObjectStyleEdit result;
+
+ private:
+  const CircuitElement& object_;
+  ObjectStyleControls* controls_ = nullptr;
+};
+
+// Opens the Change Object dialog on a graphic object and applies what it changed (one
+// undo step). True when the object changed.
+bool EditObjectProperties(QWidget* parent, CCirDoc& document, CircuitElement& object);
+
+// The Graphic Object Properties sheet's page (template 299): the defaults' colours,
+// weight, line style and fill, the two "Apply to Analysis Text" boxes, and "Default".
+class CObjPropPage : public CPropertyPage2 {
+ public:
+  explicit CObjPropPage(CCirDoc& document);
+  ~CObjPropPage() override;
+  void OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void LoadDefaults() override;
+
+ private:
+  void ShowValues();
+  void DrawSample();
+  CCirDoc& doc_;
+  SchematicStyles saved_;
+  ObjectStyleControls* controls_ = nullptr;
+  QCheckBox* borderToText_ = nullptr;
+  QCheckBox* fillToText_ = nullptr;
+  QLabel* sample_ = nullptr;
+};
+
+// Runs the sheet on the document's defaults; true when confirmed.
+bool RunGraphicObjectPropertiesSheet(QWidget* parent, CCirDoc& document);
+
+}  // namespace qv
