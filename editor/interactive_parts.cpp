@@ -58,8 +58,6 @@ const InteractiveHotSpots* HotSpotsOf(const CircuitElement& part) {
   return &s;
 }
 
-void ForgetHotSpots() { g_hotSpots.clear(); }
-
 SwitchGroup ParseSwitchGroup(const CircuitElement& part) {
   std::string text = GetAttributeValue(&part, kAttrGroup);
   std::size_t start = text.find_first_not_of(' ');

@@ -35,7 +35,6 @@ struct InteractiveHotSpots {
 InteractiveHotSpots& HotSpotsToFill(const CircuitElement& part);
 // The part's hot spots when it was drawn where it stands now; null otherwise.
 const InteractiveHotSpots* HotSpotsOf(const CircuitElement& part);
-void ForgetHotSpots();
 
 // GROUP: the name of linked switches; a leading "!" or "NOT " inverts the part's sense.
 struct SwitchGroup {

@@ -16,22 +16,6 @@ const char* PictureFileFilter() {
          "ICO (*.ICO)|*.ICO||";
 }
 
-bool IsPictureFile(std::string_view path) {
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos) return false;
-  const std::size_t slash = path.find_last_of("/\\");
-  if (slash != std::string_view::npos && slash > dot) return false;
-  std::string pattern = "*.";
-  for (char c : path.substr(dot + 1)) pattern += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (pattern.size() == 2) return false;
-  const std::string_view filter = PictureFileFilter();
-  for (std::size_t at = filter.find(pattern); at != std::string_view::npos; at = filter.find(pattern, at + 1)) {
-    const std::size_t end = at + pattern.size();
-    if (end < filter.size() && (filter[end] == ';' || filter[end] == '|')) return true;
-  }
-  return false;
-}
-
 PictureEdit PictureEditOf(const CircuitElement& picture) {
   PictureEdit edit;
   edit.file = GetAttributeValue(&picture, kAttrFile);

@@ -13,9 +13,6 @@ namespace qv {
 // The file filter of the picture file dialogs.
 const char* PictureFileFilter();
 
-// Whether a path names a picture file: its extension (any case) is one of the filter's.
-bool IsPictureFile(std::string_view path);
-
 // The longest FILE text a picture keeps.
 inline constexpr std::size_t kPicturePathLimit = 260;
 

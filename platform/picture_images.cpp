@@ -41,6 +41,4 @@ const QImage& PictureImage(const std::string& path) {
   return (kept[path] = std::move(entry)).image;
 }
 
-void ClearPictureImages() { Kept().clear(); }
-
 }  // namespace qv

@@ -10,7 +10,4 @@ namespace qv {
 // modification time or size) is read again.
 const QImage& PictureImage(const std::string& path);
 
-// Forgets every kept image.
-void ClearPictureImages();
-
 }  // namespace qv

@@ -253,15 +253,6 @@ TEST(GraphicObjectHitTest, TheTopmostIsFoundFirstButASelectedObjectBeforeAnyOthe
   EXPECT_EQ(HitTestPage(d.doc, 1, inBoth, 0, test::FixedTextMeasure()).element, nullptr) << "another page";
 }
 
-TEST(PictureObjects, PictureFilesAreKnownByTheirExtensionInAnyCase) {
-  const std::pair<const char*, bool> cases[] = {
-      {"a/b/photo.jpeg", true}, {"C:\\x\\LOGO.JPG", true}, {"scan.Tiff", true}, {"plot.png", true},
-      {"notes.txt", false},     {"jpg", false},            {"dir.png/file", false}, {"x.", false},
-      {"x.JP", false},
-  };
-  for (const auto& [path, picture] : cases) EXPECT_EQ(IsPictureFile(path), picture) << path;
-}
-
 TEST(PictureObjects, TheDialogsEditIsOneStepAndAPictureLeftWithoutAFileIsWithdrawn) {
   test::TempHome home;
   GraphicDrawing d;

@@ -4,6 +4,7 @@
 // take the new state's resistance.
 #include <gtest/gtest.h>
 
+#include "core/state_registry.h"
 #include "devices/display_records.h"
 #include "devices/passive_records.h"
 #include "editor/interactive_parts.h"
@@ -39,7 +40,7 @@ class InteractivePartsTest : public ::testing::Test {
  protected:
   Drawing d;
   InteractiveLibrary lib;
-  void TearDown() override { ForgetHotSpots(); }
+  void TearDown() override { ResetAllState(); }
 
   CircuitElement& Place(const ComponentDefinition& def, int x, int y, const std::string& state = "",
                         const std::string& group = "") {
