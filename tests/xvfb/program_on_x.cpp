@@ -102,6 +102,15 @@ void PressKeys(const std::string& display, const std::vector<std::string>& keys)
   }
 }
 
+bool PressKeyUntilWindow(const std::string& display, const std::string& key, const std::string& pattern,
+                         int milliseconds) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    PressKeys(display, {key});
+    if (WaitForWindow(display, pattern, milliseconds)) return true;
+  }
+  return false;
+}
+
 bool WaitUntil(int milliseconds, const std::function<bool()>& condition) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (std::chrono::steady_clock::now() < end) {

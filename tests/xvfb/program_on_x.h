@@ -49,6 +49,11 @@ std::vector<std::string> WindowsNamed(const std::string& display, const std::str
 bool WaitForWindow(const std::string& display, const std::string& pattern, int milliseconds);
 // Presses keys on the display (xdotool key names: "Escape", "alt+1", "F2" ...).
 void PressKeys(const std::string& display, const std::vector<std::string>& keys);
+// Presses a key until a window of that name shows, at most three times, waiting up to the
+// time after each press: on a busy machine the program's window may take the input focus
+// only a while after it appeared, and a key pressed before is lost. False when none shows.
+bool PressKeyUntilWindow(const std::string& display, const std::string& key, const std::string& pattern,
+                         int milliseconds);
 // Waits for a condition, polling every 100 ms.
 bool WaitUntil(int milliseconds, const std::function<bool()>& condition);
 

@@ -83,8 +83,7 @@ TEST_F(ProgramOnXTest, AltKeysNeverTypeIntoTheText) {
   const fs::path circuit = CopyExample("rc_lowpass.ckt");
   const std::string original = test::ReadBytes(circuit);
   auto program = Start(circuit);
-  test::PressKeys(display, {"alt+z"});
-  ASSERT_TRUE(test::WaitForWindow(display, "^Statistics$", 5000));
+  ASSERT_TRUE(test::PressKeyUntilWindow(display, "alt+z", "^Statistics$", 5000));
   test::PressKeys(display, {"Escape"});
   ASSERT_TRUE(test::WaitUntil(5000, [&] { return test::WindowsNamed(display, "^Statistics$").empty(); }));
   test::PressKeys(display, {"alt+6"});
