@@ -57,20 +57,8 @@ void StoreMonteCarloOptions(const MonteCarloOptionValues& v, CG2DDoc& doc, int k
 }
 
 MonteCarloSummary SummariseMonteCarloRuns(const std::vector<double>& values) {
-  MonteCarloSummary s;
-  if (values.empty()) return s;
-  s.low = s.high = values.front();
-  double sum = 0;
-  for (double v : values) {
-    s.low = std::min(s.low, v);
-    s.high = std::max(s.high, v);
-    sum += v;
-  }
-  s.mean = sum / static_cast<double>(values.size());
-  double squares = 0;
-  for (double v : values) squares += (v - s.mean) * (v - s.mean);
-  s.deviation = std::sqrt(squares / static_cast<double>(values.size()));
-  return s;
+  const ValueStatistics s = ComputeRunStatistics(values);
+  return MonteCarloSummary{s.low, s.mean, s.high, s.sigma};
 }
 
 MessageId MeasureMonteCarloRuns(CG2DDoc& doc, const std::string& expression, std::vector<double>& values) {

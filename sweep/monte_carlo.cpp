@@ -75,8 +75,7 @@ ValueStatistics ComputeRunStatistics(std::span<const double> values) {
   ValueStatistics s;
   s.count = static_cast<int>(values.size());
   if (values.empty()) return s;
-  s.low = 1e18;
-  s.high = -1e18;
+  s.low = s.high = values.front();
   double sum = 0.0;
   for (double v : values) {
     s.low = std::min(s.low, v);
@@ -113,33 +112,6 @@ HistogramBins MakeHistogramBins(std::span<const double> values, double low, doub
     ++bins.counts[static_cast<std::size_t>(bin)];
   }
   return bins;
-}
-
-std::string MonteCarloStatisticsReport(const std::vector<std::string>& banner, const std::string& expression,
-                                       std::span<const double> values, std::string (*format)(double),
-                                       char separator, int width) {
-  auto centred = [width](const std::string& text) {
-    const int pad = std::max(0, (width - static_cast<int>(text.size())) / 2);
-    return std::string(static_cast<std::size_t>(pad), ' ') + text + "\n";
-  };
-  std::string out;
-  for (const std::string& line : banner) out += line + "\n";
-  const ValueStatistics s = ComputeRunStatistics(values);
-  out += centred(std::to_string(values.size()) + " Runs");
-  out += "\n\n";
-  out += centred("Summary");
-  out += " " + expression + "\n";
-  out += " Low=" + format(s.low) + " Mean=" + format(s.mean) + " High=" + format(s.high) +
-         " Standard Deviation=" + format(s.sigma) + "\n";
-  out += "\n\n";
-  out += centred("Individual run statistics");
-  const int digits = static_cast<int>(std::to_string(values.size()).size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    std::string number = std::to_string(i + 1);
-    number.resize(static_cast<std::size_t>(std::max(digits, static_cast<int>(number.size()))), ' ');
-    out += " " + number + separator + format(values[i]) + "\n";
-  }
-  return out;
 }
 
 }  // namespace qv

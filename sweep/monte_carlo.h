@@ -68,12 +68,4 @@ struct HistogramBins {
 };
 HistogramBins MakeHistogramBins(std::span<const double> values, double low, double high, double spacing);
 
-// The text of the Monte Carlo statistics report of one expression over the runs: the
-// banner lines, "%d Runs" and "Summary" centred in `width`, the expression with Low, Mean,
-// High and Standard Deviation, then one line per run (its number in as many columns as the
-// number of runs has digits, the separator, the value). `format` writes a value.
-std::string MonteCarloStatisticsReport(const std::vector<std::string>& banner, const std::string& expression,
-                                       std::span<const double> values, std::string (*format)(double),
-                                       char separator, int width);
-
 }  // namespace qv

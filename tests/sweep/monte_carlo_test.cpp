@@ -114,27 +114,5 @@ TEST(MonteCarlo, StatisticsAndBins) {
   EXPECT_DOUBLE_EQ(MakeHistogramBins(values, 3, 3, 0).high, 4);
 }
 
-std::string Fixed(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value);
-  return text;
-}
-
-// The report: the run numbers take as many columns as the number of runs has digits.
-TEST(MonteCarlo, StatisticsReportListsSummaryAndEveryRun) {
-  std::vector<double> values(100, 1.0);
-  values[0] = 3.0;
-  const std::string report = MonteCarloStatisticsReport({"*** banner ***"}, "Y(V(OUT))", values, Fixed, ';', 40);
-  EXPECT_EQ(report.rfind("*** banner ***\n", 0), 0u);
-  EXPECT_NE(report.find("                100 Runs\n\n\n"), std::string::npos) << report;
-  EXPECT_NE(report.find(" Y(V(OUT))\n Low=1.000 Mean=1.020 High=3.000 Standard Deviation=0.199\n"), std::string::npos)
-      << report;
-  EXPECT_NE(report.find("\n 1  ;3.000\n 2  ;1.000\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("\n 100;1.000\n"), std::string::npos) << report;
-  const std::string small = MonteCarloStatisticsReport({}, "X", std::vector<double>(99, 2.0), Fixed, ' ', 40);
-  EXPECT_NE(small.find("\n 9  2.000\n"), std::string::npos) << small;
-  EXPECT_NE(small.find("\n 99 2.000\n"), std::string::npos) << small;
-}
-
 }  // namespace
 }  // namespace qv
