@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <cfenv>
 #include <vector>
 
+#include "platform/floating_point_flags.h"
 #include "platform/main_frame.h"
 #include "platform/message_box.h"
 
@@ -25,20 +25,6 @@ class KeyCatcher final : public QObject {
   }
   int first = 0;
   std::vector<std::pair<QPointer<QObject>, QKeyEvent*>> later;
-};
-
-// The floating-point fault flags belong to the engine's work that calls up: the window
-// code run for it (layouts, painting, a message box's own loop) may raise FE_INVALID
-// (seen in painting under X11), which the engine would report as its own fault.
-class KeepFloatingPointFlags {
- public:
-  KeepFloatingPointFlags() { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
-  ~KeepFloatingPointFlags() { std::fesetexceptflag(&flags_, FE_ALL_EXCEPT); }
-  KeepFloatingPointFlags(const KeepFloatingPointFlags&) = delete;
-  KeepFloatingPointFlags& operator=(const KeepFloatingPointFlags&) = delete;
-
- private:
-  std::fexcept_t flags_;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "filter/filter_documents.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/doc_frames.h"
+#include "platform/floating_point_flags.h"
 #include "platform/main_frame.h"
 #include "platform/small_dialogs.h"
 #include "platform/startup_log_window.h"
@@ -35,11 +36,16 @@ bool AskCircuitPassword(std::string& password) {
   return true;
 }
 
-// The filter designer's circuits open in schematic windows of their own.
+// The filter designer's circuits open in schematic windows of their own. Both calls come
+// in the middle of a design, whose fault check must not see flags the window code raised.
 CCirDoc* NewFilterSchematicWindow(const std::string& path) {
+  const KeepFloatingPointFlags keep;
   return dynamic_cast<CCirDoc*>(CreateDocumentOfKind(kWindowSchematic, path));
 }
-void CloseFilterDocumentWindow(CCTDoc* document) { CloseDocument(static_cast<CDoc*>(document)); }
+void CloseFilterDocumentWindow(CCTDoc* document) {
+  const KeepFloatingPointFlags keep;
+  CloseDocument(static_cast<CDoc*>(document));
+}
 
 void InstallApplicationWindowHooks(bool install) {
   FilterDocumentHookTable().newSchematic = install ? NewFilterSchematicWindow : nullptr;
