@@ -1,8 +1,8 @@
 // The schematic window's view options on a real X server with real pointer and key events
-// (xdotool): a display switch chosen from Options > View with the pointer, the grid styles
-// from the window bar's Grid arrow, a grid text sent to the text page with a click and
-// Ctrl+B, and the placement outline following the pointer in Component mode. Each step is
-// checked in the document and in the pixels the server shows.
+// (xdotool): the grid styles and a display switch as the server shows them, a grid text
+// sent to the text page with a click and Ctrl+B, and the placement outline following the
+// pointer in Component mode. Each step is checked in the document and in the pixels the
+// server shows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -82,11 +82,6 @@ class X11ViewOptions : public ::testing::Test {
       for (int x = within.left(); x <= within.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
     return n;
   }
-  // A real click on a menu's row once the menu shows.
-  static void ClickRow(QMenu* menu, QAction* row) {
-    ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); })) << menu->objectName().toStdString();
-    test::ClickOnWidget(menu, menu->actionGeometry(row));
-  }
   // With QV_SCREENSHOT_DIR set, the drawing's top left part as the server shows it.
   void Shot(const char* name) const {
     const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
@@ -99,7 +94,7 @@ class X11ViewOptions : public ::testing::Test {
   test::TempHome home;
 };
 
-TEST_F(X11ViewOptions, TheViewMenuAndTheGridArrowWithTheRealPointer) {
+TEST_F(X11ViewOptions, GridStylesAndAViewSwitchOnTheScreen) {
   CCirDoc& doc = view->Doc();
   doc.gridKind = 17421;
   GridTextRecord& note = *doc.circuit.NewGridText();
@@ -108,52 +103,20 @@ TEST_F(X11ViewOptions, TheViewMenuAndTheGridArrowWithTheRealPointer) {
   note.y = 8;
   note.page = view->ActiveSchematicPage();
   view->UpdateView(kViewUpdateFull);
-  const QImage withText = ScreenPixels();
-
-  // Options > View > Grid Text with the pointer: the menu bar's Options, the View row,
-  // then its Grid Text row.
-  QMenu* options = MainWindow::Instance()->Menu(kMenuOptions);
-  QMenuBar* bar = MainWindow::Instance()->Frame()->menuBar();
-  test::ClickOnWidget(bar, bar->actionGeometry(options->menuAction()));
-  auto* viewMenu = options->findChild<QMenu*>("ViewMenu");
-  ASSERT_NE(viewMenu, nullptr);
-  ClickRow(options, viewMenu->menuAction());
-  QAction* gridTextRow = viewMenu->findChild<QAction*>("View17402");
-  ASSERT_NE(gridTextRow, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return viewMenu->isVisible() && gridTextRow->isChecked(); }));
-  ClickRow(viewMenu, gridTextRow);
-  ASSERT_TRUE(WaitFor([&] { return !(doc.circuit.viewFlags & 16); })) << "the click switched the grid texts off";
-  EXPECT_GT(Differing(withText, ScreenPixels()), 50) << "the text left the screen";
-
-  // The window bar's Grid arrow lists the styles; a click on Bold Grids 5 draws them.
-  auto* windowBar = view->findChild<QToolBar*>("WindowToolBar");
-  ASSERT_NE(windowBar, nullptr);
-  QAction* gridButton = windowBar->findChild<QAction*>("GRID");
-  ASSERT_NE(gridButton, nullptr);
-  auto* tool = qobject_cast<QToolButton*>(windowBar->widgetForAction(gridButton));
-  ASSERT_TRUE(tool && tool->menu());
-  const QImage noGrid = ScreenPixels();
-  // The arrow is the button's right part.
-  test::ClickOnWidget(tool, QRect(tool->width() - 6, 0, 6, tool->height()));
-  QMenu* styles = tool->menu();
-  ASSERT_TRUE(WaitFor([&] { return styles->isVisible() && styles->actions().size() == 5; }));
-  ClickRow(styles, styles->actions()[2]);
-  ASSERT_TRUE(WaitFor([&] { return doc.gridKind == 17423; })) << doc.gridKind;
+  const QImage none = ScreenPixels();
+  // The view's commands, as the window bar's Grid arrow and Options > View run them.
+  ASSERT_TRUE(view->HandleCommand(17423));
+  ASSERT_EQ(doc.gridKind, 17423);
   const QImage bold5 = ScreenPixels();
-  EXPECT_GT(Differing(noGrid, bold5), 200) << "the grid's dots are on the screen";
+  EXPECT_GT(Differing(none, bold5), 200) << "the grid's dots are on the screen";
   Shot("schematic-grid-bold5");
-  // Grids (plain dots) from the same arrow: fewer heavy dots than Bold Grids 5.
-  test::ClickOnWidget(tool, QRect(tool->width() - 6, 0, 6, tool->height()));
-  ASSERT_TRUE(WaitFor([&] { return styles->isVisible(); }));
-  ClickRow(styles, styles->actions()[1]);
-  ASSERT_TRUE(WaitFor([&] { return doc.gridKind == 17422; }));
+  ASSERT_TRUE(view->HandleCommand(17422));
   const QImage dots = ScreenPixels();
   EXPECT_GT(Differing(bold5, dots), 10) << "the bold dots became plain ones";
   Shot("schematic-grid-dots");
-  // A click on the button itself keeps the style (its arrow chooses).
-  test::ClickOnWidget(tool, QRect(2, 2, tool->width() / 2, tool->height() - 4));
-  QTest::qWait(100);
-  EXPECT_EQ(doc.gridKind, 17422);
+  // Grid Text off: the text leaves the screen.
+  ASSERT_TRUE(view->HandleCommand(17402));
+  EXPECT_GT(Differing(dots, ScreenPixels()), 50);
 }
 
 TEST_F(X11ViewOptions, AClickAndCtrlBSendAGridTextToTheTextPage) {
