@@ -11,7 +11,6 @@ namespace {
 using R = CommandRule;
 
 // Windows whose code is not built yet (the menus keep their commands, disabled).
-constexpr const char* kComponentLibraries = "the component library windows";
 // F4: the running analysis's plot window comes forward.
 constexpr int kAnalysisWindowCommand = 17151;
 
@@ -65,6 +64,10 @@ const MainCommand kCommands[] = {
     {17454, kMenuEdit, "&Rename Components...", R::kViewCommand, nullptr},
     {17455, kMenuEdit, "Rename &Defines", R::kViewCommand, nullptr},
     {1800, kMenuEdit, "Find in Files...", R::kAlways, nullptr, true},
+    {17450, kMenuEdit, "C&olor...", R::kViewCommand, nullptr, true},
+    {17452, kMenuEdit, "&Font...", R::kViewCommand, nullptr},
+    {17456, kMenuEdit, "Reset Node Positions", R::kViewCommand, nullptr},
+    {17215, kMenuEdit, "Cl&ear Cut Wire\tCtrl+Del", R::kViewCommand, nullptr},
     // Component
     {17308, kMenuComponent, "Find Component\tCtrl+Shift+F", R::kSchematicTop, nullptr},
     // Windows
@@ -94,7 +97,7 @@ const MainCommand kCommands[] = {
     {18410, kMenuOptions, "&Global Settings...\tCtrl+Shift+G", R::kNoPathsNoRun, nullptr},
     {20600, kMenuOptions, "Model Parameter Limits Editor...", R::kNotAnalysisNoPaths, nullptr},
     {cmd::kUserDefinitions, kMenuOptions, "&User Definitions", R::kNotAnalysisNoPaths, nullptr},
-    {17541, kMenuOptions, "&Component Palettes", R::kNever, kComponentLibraries, true},
+    {17541, kMenuOptions, "&Component Palettes", R::kAlways, nullptr, true},
     {17404, kMenuOptions, "Node &Voltages", R::kViewCommand, nullptr, true, true},
     {219, kMenuOptions, "Cu&rrent", R::kViewCommand, nullptr, false, true},
     {220, kMenuOptions, "Po&wer", R::kViewCommand, nullptr, false, true},

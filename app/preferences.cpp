@@ -315,6 +315,7 @@ void PublishPreferences() {
   editor.textIncrement = p.textIncrement != 0;
   editor.nodeSnap = p.nodeSnap != 0;
   editor.rubberBanding = p.rubberBanding != 0;
+  editor.rubberBandingSetting = &g_preferences.rubberBanding;
   editor.selectModeAfterAction = p.selectMode != 0;
   editor.showSlider = p.showSlider != 0;
   editor.addOpampPowerSupplies = p.addOpampPowerSupplies != 0;

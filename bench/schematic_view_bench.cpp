@@ -253,6 +253,27 @@ void BM_UndoRedoOfAMove(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoRedoOfAMove)->Unit(benchmark::kMillisecond);
 
+// The window's full picture redrawn with each grid style (No Grids 17421 to Bold Grids
+// User 17425, its interval 10) at 100 %, where every grid point of the window is drawn.
+void BM_RedrawGridStyle(benchmark::State& state) {
+  Startup();
+  CCirDoc* doc = LoadLarge();
+  CCirView* view = Show(*doc, QSize(1280, 800));
+  view->OnInitialUpdate();
+  view->SetPaneZoom(kPaneBottomRight, 1.0);
+  view->ScrollPane(kPaneBottomRight, 0, 0);
+  doc->gridKind = static_cast<int>(state.range(0));
+  doc->gridUser = 10;
+  (void)view->PaneImage(kPaneBottomRight);
+  for (auto _ : state) {
+    view->UpdateView(kViewUpdateFull);
+    benchmark::DoNotOptimize(view->PaneImage(kPaneBottomRight).width());
+  }
+  state.counters["style"] = static_cast<double>(state.range(0));
+  CloseDocument(doc);
+}
+BENCHMARK(BM_RedrawGridStyle)->DenseRange(17421, 17425)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -19,6 +19,7 @@ struct EditorPreferences {
   bool textIncrement = true;    // pasted node names count up
   bool nodeSnap = true;
   bool rubberBanding = false;   // wires follow a dragged selection
+  int* rubberBandingSetting = nullptr;  // the saved preference the view's switch writes back
   bool selectModeAfterAction = false;  // back to Select after every mouse operation
   bool showSlider = false;      // value sliders beside parts in the dynamic modes
   bool addOpampPowerSupplies = true;     // supplies for opamps of the Boyle level

@@ -211,6 +211,8 @@ void InstallAnalysisModeHooks(bool install) {
   hooks.probeKey = install ? ProbeKeyOnSchematic : nullptr;
   CTxtEditWnd::ProbeClick() = install ? ProbeClickInText : nullptr;
   hooks.valueDisplay = install ? ValueDisplaySwitch : nullptr;
+  hooks.partValueLabels = nullptr;
+  if (install) hooks.partValueLabels = [](CCirDoc& document) { return &RunValueLabelsOf(document).parts; };
   SetDynamicRerunPoster(install ? PostDynamicRerun : nullptr);
 }
 

@@ -29,6 +29,7 @@ namespace qv {
 namespace {
 
 constexpr int kModeComponentId = 17562;
+constexpr int kFirstPaletteCommand = 17541;
 
 // The component a button places, or null when its name finds none or it has no shape.
 const ComponentDefinition* ComponentOfButton(int button) {
@@ -99,19 +100,60 @@ void MainWindow::BuildComponentPalettes() {
     });
     frame_->addToolBar(Qt::TopToolBarArea, bar);
     palettes_.push_back(bar);
-    // Ctrl+1 ... Ctrl+9 open a shown palette's list while no analysis is active.
-    auto* key = new QAction(frame_);
-    key->setObjectName(QString("Palette Key %1").arg(p + 1));
-    key->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + p)));
-    key->setShortcutContext(Qt::ApplicationShortcut);
-    connect(key, &QAction::triggered, this, [bar, list] {
-      if (CurrentAnalysis().g_analysisKind != kNoAnalysis || !bar->isVisible() || list->count() == 0) return;
-      list->setFocus();
-      list->showPopup();
-    });
-    frame_->addAction(key);
   }
+  BuildPaletteMenu();
   RefreshComponentPalettes();
+}
+
+// Options > Component Palettes: one checked row per palette ("&1:Analog\tCtrl+1"); a row
+// or its key shows or hides its palette. The popup takes the place of the table's row.
+void MainWindow::BuildPaletteMenu() {
+  QAction* placeholder = Action(kFirstPaletteCommand);
+  auto* menu = new QMenu(frame_);
+  menu->setObjectName("PaletteMenu");
+  for (int p = 0; p < static_cast<int>(palettes_.size()); ++p) {
+    auto* row = new QAction(frame_);
+    row->setObjectName(QString("Palette Key %1").arg(p + 1));
+    row->setData(kFirstPaletteCommand + p);
+    row->setCheckable(true);
+    row->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + p)));
+    row->setShortcutContext(Qt::ApplicationShortcut);
+    connect(row, &QAction::triggered, this, [this, p] { TogglePalette(p); });
+    connect(row, &QAction::hovered, this, [this, p] { frame_->ShowStatusText("Toggles display of User palette " + std::to_string(p + 1) + "."); });
+    menu->addAction(row);
+    frame_->addAction(row);  // the key works with the menu closed
+  }
+  connect(menu, &QMenu::aboutToShow, this, [this] { UpdatePaletteMenu(); });
+  if (placeholder) placeholder->setMenu(menu);
+  paletteMenu_ = menu;
+  UpdatePaletteMenu();
+}
+
+bool MainWindow::PaletteCanToggle(int p) const {
+  if (p < 0 || p >= static_cast<int>(palettes_.size())) return false;
+  const auto* list = palettes_[static_cast<std::size_t>(p)]->findChild<QComboBox*>("components");
+  return list && list->count() > 0 && CurrentAnalysis().g_analysisKind == kNoAnalysis;
+}
+
+void MainWindow::TogglePalette(int p) {
+  if (!PaletteCanToggle(p)) return;
+  QToolBar* bar = palettes_[static_cast<std::size_t>(p)];
+  const bool show = !bar->isVisible();
+  bar->setProperty("wanted", show);
+  bar->setVisible(show);
+  UpdatePaletteMenu();
+}
+
+void MainWindow::UpdatePaletteMenu() {
+  if (!paletteMenu_) return;
+  for (QAction* row : paletteMenu_->actions()) {
+    const int p = row->data().toInt() - kFirstPaletteCommand;
+    if (p < 0 || p >= static_cast<int>(palettes_.size())) continue;
+    const QToolBar* bar = palettes_[static_cast<std::size_t>(p)];
+    row->setText(QString("&%1:%2\tCtrl+%1").arg(p + 1).arg(bar->windowTitle()));
+    row->setEnabled(PaletteCanToggle(p));
+    row->setChecked(bar->isVisible());
+  }
 }
 
 void MainWindow::RefreshComponentPalettes() {
@@ -130,6 +172,7 @@ void MainWindow::RefreshComponentPalettes() {
     // A palette without components is not shown; a wanted one with components is.
     bar->setVisible(bar->property("wanted").toBool() && list->count() > 0);
   }
+  UpdatePaletteMenu();
 }
 
 void MainWindow::RefreshComponentBars() {

@@ -17,6 +17,8 @@
 #include "core/string_table.h"
 #include "circuit/cir_doc.h"
 #include "editor/ui/schematic_view.h"
+#include "editor/ui/view_option_commands.h"
+#include "editor/view_options.h"
 #include "platform/draw_context.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
@@ -34,6 +36,18 @@ void AddFlagDropDown(QToolBar& bar, QAction& action, CCirView& view) {
   button->setPopupMode(QToolButton::MenuButtonPopup);
   QObject::connect(menu, &QMenu::aboutToShow, &view, [&view, menu] { view.ShowFlagMenu(*menu); });
   QObject::connect(menu, &QMenu::triggered, &view, [&view](QAction* chosen) { view.HandleCommand(chosen->data().toInt()); });
+}
+
+// The Grid button's drop-down arrow: the grid styles, checked by the drawing's style.
+void AddGridDropDown(QToolBar& bar, QAction& action, CCirView& view) {
+  auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(&action));
+  if (!button) return;
+  auto* menu = new QMenu(button);
+  menu->setObjectName("GridMenu");
+  button->setMenu(menu);
+  button->setPopupMode(QToolButton::MenuButtonPopup);
+  QObject::connect(menu, &QMenu::aboutToShow, &view, [&view, menu] { FillGridStyleMenu(*menu, view); });
+  QObject::connect(menu, &QMenu::triggered, &view, [&view] { UpdateWindowToolBar(view); });
 }
 
 }  // namespace
@@ -147,6 +161,11 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
     } else if (view.CommandEnabled(row.command) >= 0) {
       if (row.command == cirview::kGoToFlag)
         if (auto* schematic = dynamic_cast<CCirView*>(&view)) AddFlagDropDown(*bar, *action, *schematic);
+      // The view's switches show their state on their buttons.
+      if (auto* schematic = dynamic_cast<CCirView*>(&view)) {
+        action->setCheckable(ViewOptionCommandChecked(*schematic, row.command) >= 0);
+        if (row.command == viewcmd::kGridButton) AddGridDropDown(*bar, *action, *schematic);
+      }
       action->setEnabled(view.CommandEnabled(row.command) == 1);
       action->setToolTip(Utf8(ToolButtonTip(row.command)));
       QObject::connect(action, &QAction::triggered, &view, [&view, command = row.command] {
@@ -184,6 +203,10 @@ void UpdateWindowToolBar(CMDIView& view) {
     if (IsDocumentCommand(command, view.kind)) continue;
     const int state = view.CommandEnabled(command);
     if (state >= 0 && action->isEnabled() != (state == 1)) action->setEnabled(state == 1);
+    if (auto* schematic = dynamic_cast<CCirView*>(&view); schematic && action->isCheckable()) {
+      const bool checked = ViewOptionCommandChecked(*schematic, command) == 1;
+      if (action->isChecked() != checked) action->setChecked(checked);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "app/ui/analysis_modes.h"
 #include "app/ui/dynamic_ac_dialog.h"
 #include "app/ui/dynamic_dc_dialog.h"
+#include "app/ui/view_options_menu.h"
 #include "app/dynamic_mode.h"
 
 #include <QAction>
@@ -251,6 +252,7 @@ void MainWindow::BuildMenus() {
     actions_[id] = action;
   }
   BuildModeMenu(Menu(kMenuOptions));
+  viewMenu_ = BuildViewOptionsMenu(*Menu(kMenuOptions), *this);
   // The File menu's recent files stand before Exit; the Windows menu ends with the list.
   connect(Menu(kMenuFile), &QMenu::aboutToShow, this, [this] { RebuildRecentFiles(Menu(kMenuFile)); });
   connect(Menu(kMenuWindows), &QMenu::aboutToShow, this, [this] { RebuildWindowList(Menu(kMenuWindows)); });
@@ -507,6 +509,7 @@ void MainWindow::OnIdle() {
       view->SetReadOnly(facts.analysisActive && CurrentCircuit().g_currentCircuitDoc == d);
   if (CMDIView* top = GetTopDocumentView()) UpdateWindowToolBar(*top);
   UpdateModeMenu();
+  if (viewMenu_) UpdateViewOptionsMenu(*viewMenu_);
   UpdateStatusReadout();
   AutoSaveCheck();
 }

@@ -83,6 +83,9 @@ class MainWindow : public QObject {
   void RefreshComponentBars();
   void RefreshComponentButtons();
   void RefreshComponentPalettes();
+  // Options > Component Palettes n (Ctrl+n): shows or hides palette n - 1; nothing for a
+  // palette without components or during an analysis.
+  void TogglePalette(int palette);
   // The Component menu's last used components (17350 ...), disabled until components can
   // be placed.
   void UpdateLastUsedComponents(QMenu& menu);
@@ -112,6 +115,9 @@ class MainWindow : public QObject {
   void BuildMenus();
   void BuildMainToolBars();
   void BuildComponentPalettes();
+  void BuildPaletteMenu();
+  bool PaletteCanToggle(int palette) const;
+  void UpdatePaletteMenu();
   void RebuildRecentFiles(QMenu* menu);
   void RebuildWindowList(QMenu* menu);
   void ChooseFromAllWindows();
@@ -140,6 +146,8 @@ class MainWindow : public QObject {
   std::vector<QAction*> windowActions_;
   std::vector<QAction*> componentActions_;
   QMenu* modeMenu_ = nullptr;
+  QMenu* viewMenu_ = nullptr;  // Options > View
+  QMenu* paletteMenu_ = nullptr;  // Options > Component Palettes
   mutable std::vector<int> modeBarCommands_;  // what ModeFactsOfTopView's facts point at
   QTimer* idle_ = nullptr;
   bool closing_ = false;

@@ -56,7 +56,16 @@ void SchematicArea::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void SchematicArea::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) {
+    view_.AreaModifiers(event->modifiers());
+    return;
+  }
   if (!view_.AreaKey(event->key(), event->modifiers())) QWidget::keyPressEvent(event);
+}
+
+void SchematicArea::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) view_.AreaModifiers(event->modifiers());
+  QWidget::keyReleaseEvent(event);
 }
 
 void SchematicArea::leaveEvent(QEvent* event) {

@@ -22,6 +22,7 @@
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "editor/ui/text_edit_window.h"
+#include "editor/ui/mode_cursors.h"
 #include "editor/ui/grid_text_sheet.h"
 #include "editor/ui/schematic_run_hooks.h"
 #include "circuit/electrical_types.h"
@@ -49,8 +50,8 @@ int CCirView::Mode() const {
 void CCirView::SetMode(int modeId) {
   CMDIView::SetMode(modeId);
   if (area_) {
-    const bool select = modeId == cirview::kModeSelect;
-    area_->setCursor(select ? Qt::ArrowCursor : Qt::CrossCursor);
+    outline_.Hide(*this);
+    area_->setCursor(ModeCursor(modeId));
   }
 }
 
@@ -82,6 +83,7 @@ bool CCirView::EditPartAttributes(CircuitElement& part) {
 // ---- presses ----
 
 void CCirView::EditPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  outline_.Hide(*this);
   const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
   if (button == Qt::RightButton) {
     rightPressed_ = true;

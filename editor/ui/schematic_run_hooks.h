@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "circuit/grid_rect.h"
+#include "editor/part_value_labels.h"
 #include "editor/value_labels.h"
 
 namespace qv {
@@ -33,6 +34,9 @@ struct SchematicRunHooks {
   // The digital path list of the schematic: every path (no start), from a part, or from a
   // part to another (Options > Show All Paths and the two path modes' clicks).
   std::function<void(CCirView& view, const CircuitElement* start, const CircuitElement* end)> showPaths;
+  // The part value labels of the last run (Reset Node Positions puts them back on their
+  // parts); null when the document has none.
+  std::function<std::vector<PartValueLabel>*(CCirDoc& document)> partValueLabels;
 };
 SchematicRunHooks& RunHooksOfSchematics();
 

@@ -2,6 +2,8 @@
 #include "editor/ui/schematic_view.h"
 
 #include "editor/ui/animated_part_click.h"
+#include "editor/ui/view_option_commands.h"
+#include "editor/ui/mode_cursors.h"
 #include "editor/make_macro.h"
 #include "editor/ui/make_macro_dialog.h"
 #include "editor/ui/schematic_run_hooks.h"
@@ -727,6 +729,7 @@ void CCirView::PaintArea(QPainter& painter, const QRect& rect) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
   DrawEditFeedback(painter);
+  outline_.Draw(painter, *this);
   // Splitter drag feedback.
   if (splitterDrag_) {
     painter.setPen(QPen(shadow, 2, Qt::DotLine));
@@ -865,13 +868,18 @@ void CCirView::AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers) {
     HandleCommand(cirview::kProperties);
     return;
   }
-  if (!object.element) {
-    EditGridText(*this, *object.gridText);
+  ActivateObject(object.element, object.gridText, ClientToWorld(point, pane));
+}
+
+void CCirView::ActivateObject(CircuitElement* element, GridTextRecord* text, GridPoint world) {
+  if (CurrentAnalysis().g_analysisKind != kNoAnalysis) return;
+  if (!element) {
+    if (text) EditGridText(*this, *text);
     return;
   }
-  if (object.element->kind == kElementWire) RunWireDialog(*this, *object.element, ClientToWorld(point, pane));
-  else if (object.element->kind == kElementPart) EditPartAttributes(*object.element);
-  else if (object.element->kind == kElementGraphic) EditGraphicObject(*object.element);
+  if (element->kind == kElementWire) RunWireDialog(*this, *element, world);
+  else if (element->kind == kElementPart) EditPartAttributes(*element);
+  else if (element->kind == kElementGraphic) EditGraphicObject(*element);
 }
 
 void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
@@ -894,8 +902,10 @@ void CCirView::AreaMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModi
   const int hit = HitTestSplitter(layout_, {point.x(), point.y()});
   const auto& probeLetter = RunHooksOfSchematics().probeLetter;
   const char letter = !hit && probeLetter ? probeLetter(*this) : 0;
+  if (hit) outline_.Hide(*this);
+  else outline_.Follow(*this, point, buttons, modifiers);
   if (HasProbeCursor(letter)) ShowProbeCursor(area_, letter);
-  else SetWidgetCursor(area_, SplitterCursor(hit));
+  else SetWidgetCursor(area_, hit ? SplitterCursor(hit) : PaneCursor(point, modifiers));
   if (hit) {
     if (MainFrame()) MainFrame()->ShowPrompt(kPromptSplitter);
     return;
@@ -923,6 +933,25 @@ void CCirView::AreaRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardMod
 
 void CCirView::AreaLeft() {
   if (!splitterDrag_) HideCrosshair();
+  outline_.Hide(*this);
+}
+
+QCursor CCirView::PaneCursor(QPoint point, Qt::KeyboardModifiers modifiers) const {
+  const int pane = PaneFromPoint(point);
+  if (pane < 0 || !PaneShowsSchematic(pane) || CurrentAnalysis().g_analysisKind != kNoAnalysis) return QCursor(Qt::ArrowCursor);
+  if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) return ModeCursor(cirview::kModeSelect);
+  // The outline stands for the pointer while it shows.
+  if (outline_.Shown()) return QCursor(Qt::BlankCursor);
+  return ModeCursor(Mode());
+}
+
+void CCirView::AreaModifiers(Qt::KeyboardModifiers modifiers) {
+  if (!area_) return;
+  const QPoint point = area_->mapFromGlobal(QCursor::pos());
+  if (!area_->rect().contains(point)) return;
+  if (operation_ == kOperationNone) outline_.Follow(*this, point, QApplication::mouseButtons(), modifiers);
+  if (!HitTestSplitter(layout_, {point.x(), point.y()}) && !HasProbeCursor(RunHooksOfSchematics().probeLetter ? RunHooksOfSchematics().probeLetter(*this) : 0))
+    SetWidgetCursor(area_, PaneCursor(point, modifiers));
 }
 
 bool CCirView::AreaKey(int key, Qt::KeyboardModifiers modifiers) {
@@ -936,6 +965,7 @@ bool CCirView::AreaKey(int key, Qt::KeyboardModifiers modifiers) {
     return true;
   }
   if (EditKey(key, modifiers)) return true;
+  if (ViewOptionKey(*this, key, modifiers)) return true;
   const bool ctrl = modifiers & Qt::ControlModifier;
   const bool alt = modifiers & Qt::AltModifier;
   const int pane = ActivePane();
@@ -1016,6 +1046,7 @@ bool CCirView::HandleCommand(int id) {
       return true;
     case kValueStepUpCommand: case kValueStepDownCommand: StepValues(*this, id == kValueStepUpCommand); return true;
     default:
+      if (HandleViewOptionCommand(*this, id)) return true;
       if (const auto& display = RunHooksOfSchematics().valueDisplay; display && display(doc_, id, 0) >= 0) {
         display(doc_, id, 2);
         Repaint();
@@ -1098,6 +1129,7 @@ int CCirView::CommandEnabled(int id) const {
     case kEditPaste: return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis && !ClipboardEmpty() ? 1 : 0;
     case kEditSelectAll: return !text && CurrentAnalysis().g_analysisKind == kNoAnalysis ? 1 : 0;
     default:
+      if (const int state = ViewOptionCommandEnabled(*this, id); state >= 0) return state;
       if (const auto& display = RunHooksOfSchematics().valueDisplay) return display(doc_, id, 0);
       return -1;
   }

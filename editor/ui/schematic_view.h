@@ -21,6 +21,7 @@
 #include "editor/part_placement.h"
 #include "editor/pane_layout.h"
 #include "editor/schematic_search.h"
+#include "editor/ui/placement_outline.h"
 #include "platform/auto_scroll.h"
 #include "platform/doc_frames.h"
 
@@ -207,6 +208,9 @@ class CCirView : public CMDIView {
   NewPartEditor& PartEditor() { return partEditor_; }
   // Opens the attribute editor of a part: true when it changed the part.
   bool EditPartAttributes(CircuitElement& part);
+  // Opens the editor of an object (double click, Enter): a grid text's text, a wire's
+  // dialog at a world point, a part's attributes; nothing during an analysis.
+  void ActivateObject(CircuitElement* element, GridTextRecord* text, GridPoint world = {0, 0});
   TextMeasure Measure() const;
   // The page of the active pane (-1 for a text page).
   int ActiveSchematicPage() const;
@@ -223,6 +227,10 @@ class CCirView : public CMDIView {
   void AreaDoubleClick(QPoint point, Qt::KeyboardModifiers modifiers = {});
   bool AreaKey(int key, Qt::KeyboardModifiers modifiers);
   void AreaLeft();
+  // Shift or Ctrl went down or up over the area: the pointer and the placement outline follow.
+  void AreaModifiers(Qt::KeyboardModifiers modifiers);
+  // The placement outline of Component mode.
+  const PlacementOutline& Outline() const { return outline_; }
 
  private:
   struct PaneImageCache {
@@ -332,6 +340,9 @@ class CCirView : public CMDIView {
   QImage dragBackground_;
   std::map<int, GridPoint> pastePoints_;
   NewPartEditor partEditor_;
+  PlacementOutline outline_;
+  // The pointer's shape over a point of the area (the mode's, Select's with Ctrl or Shift).
+  QCursor PaneCursor(QPoint areaPoint, Qt::KeyboardModifiers modifiers) const;
 };
 
 // The schematic view of a document, null when it has none.

@@ -2,6 +2,7 @@
 // component buttons with their glyphs, components and tips, the component palettes, the
 // bars' profile sections, the last used components and Find Component.
 #include <QComboBox>
+#include <QMenu>
 #include <QRadioButton>
 
 #include "app/component_buttons.h"
@@ -13,6 +14,7 @@
 #include "circuit/component_library_file.h"
 #include "circuit/shape_library.h"
 #include "editor/part_placement.h"
+#include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/platform/dialog_controls.h"
@@ -149,20 +151,30 @@ TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
   emit analog->activated(10);
   EXPECT_EQ(ComponentSearch().currentComponent, "NPN");
   EXPECT_EQ(Status(), "NPN: NPN bipolar transistor");
-  // Ctrl+1 opens the Analog palette's list; Ctrl+2 (an empty palette) nothing, and none
+  // Options > Component Palettes: a checked row per palette; Ctrl+1 hides and shows the
+  // Analog palette, Ctrl+2 (an empty palette) is grey and does nothing, and none works
   // while an analysis is active.
   auto key = [this](int n) { return window->Frame()->findChild<QAction*>(QString("Palette Key %1").arg(n)); };
   ASSERT_TRUE(key(1) && key(9));
   EXPECT_EQ(key(1)->shortcut(), QKeySequence("Ctrl+1"));
+  QAction* popup = window->Action(17541);
+  ASSERT_TRUE(popup && popup->menu());
+  emit popup->menu()->aboutToShow();
+  EXPECT_EQ(key(1)->text(), "&1:Analog\tCtrl+1");
+  EXPECT_TRUE(key(1)->isChecked());
+  EXPECT_FALSE(key(2)->isEnabled());
   key(2)->trigger();
-  EXPECT_FALSE(analog->view()->isVisible());
+  EXPECT_FALSE(palettes[1]->isVisible());
   CurrentAnalysis().g_analysisKind = kLimitsTransient;
   key(1)->trigger();
-  EXPECT_FALSE(analog->view()->isVisible());
+  EXPECT_TRUE(palettes[0]->isVisible()) << "palettes stay during an analysis";
   CurrentAnalysis().g_analysisKind = kNoAnalysis;
   key(1)->trigger();
-  EXPECT_TRUE(analog->view()->isVisible());
-  analog->hidePopup();
+  EXPECT_FALSE(palettes[0]->isVisible());
+  EXPECT_FALSE(key(1)->isChecked());
+  key(1)->trigger();
+  EXPECT_TRUE(palettes[0]->isVisible()) << "shown again";
+  EXPECT_TRUE(key(1)->isChecked());
   // Renamed in the settings; not wanted: hidden.
   ComponentButtons().paletteNames[0] = "Passive";
   palettes[0]->setProperty("wanted", false);
