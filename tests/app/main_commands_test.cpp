@@ -83,7 +83,7 @@ TEST(MainCommands, RulesFollowTheProgramsState) {
     EXPECT_EQ(EvaluateCommand(*command, running).enabled, c.running) << c.id << " run";
     EXPECT_EQ(EvaluateCommand(*command, paths).enabled, c.paths) << c.id << " paths dialog";
   }
-  EXPECT_EQ(CommandToolTip(*FindMainCommand(17541)), "The component library windows is not built yet.");
+  EXPECT_EQ(CommandToolTip(*FindMainCommand(17541)), "Component Palettes");
   EXPECT_EQ(CommandToolTip(*FindMainCommand(cmd::kFileOpen)), "Open");
 }
 

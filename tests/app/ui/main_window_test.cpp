@@ -28,16 +28,16 @@ TEST_F(MainWindowTest, StartsWithTheMenusAndAnEmptySchematic) {
   ASSERT_TRUE(GetTopDocument());
   EXPECT_EQ(GetTopDocument()->windowKind, kWindowSchematic);
   EXPECT_EQ(DefaultDocument(), GetTopDocument());
-  // A command whose window is not built yet is there, disabled, and says why.
-  EXPECT_FALSE(Enabled(17541));
-  EXPECT_EQ(window->Action(17541)->toolTip().toStdString(), "The component library windows is not built yet.");
+  // The palettes' switch is enabled with a schematic on top and tips with its name.
+  EXPECT_TRUE(Enabled(17541));
+  EXPECT_EQ(window->Action(17541)->toolTip().toStdString(), "Component Palettes");
   EXPECT_TRUE(window->Menu(kMenuAnalysis)->toolTipsVisible());
   // The item under the mouse shows its prompt in the status bar.
   CPromptStatusBar* bar = window->Frame()->StatusBar();
   window->Action(cmd::kFileOpen)->hover();
   EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "Opens an existing document.");
   window->Action(17541)->hover();
-  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "The component library windows is not built yet.");
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPaneMessage)), "Shows or hides the component palettes.");
   QAction* newButton = window->MainToolBars()[kGroupFile]->findChild<QAction*>("NEW");
   ASSERT_TRUE(newButton);
   newButton->hover();
