@@ -57,6 +57,10 @@ const MainCommand kCommands[] = {
     {15678, kMenuEdit, "&Properties...\tF10", R::kViewCommand, nullptr},
     {15679, kMenuEdit, "&Graphic Object Properties", R::kViewCommand, nullptr},
     {17206, kMenuEdit, "Copy the Visible Portion of Window in BMP Format", R::kDocumentView, nullptr},
+    {17219, kMenuEdit, "Copy the Select Box Part in BMP Format", R::kBoxRegion, nullptr},
+    {17221, kMenuEdit, "Copy the Entire Window in WMF Format", R::kWholeWindowPicture, nullptr},
+    {17222, kMenuEdit, "Copy the Entire Window to a Picture File...", R::kWholeWindowPicture, nullptr},
+    {17223, kMenuEdit, "Copy the Entire Window in EMF Format", R::kWholeWindowPicture, nullptr},
     {17607, kMenuEdit, "Bring to &Front", R::kViewCommand, nullptr},
     {17608, kMenuEdit, "Send to Bac&k", R::kViewCommand, nullptr},
     {12200, kMenuEdit, "Add Page", R::kViewCommand, nullptr, true},
@@ -198,6 +202,8 @@ CommandState EvaluateCommand(const MainCommand& command, const CommandFacts& f) 
   }
   switch (command.rule) {
     case R::kAlways: state.enabled = true; break;
+    case R::kBoxRegion: state.enabled = f.topHasBox && !f.pathsDialog; break;
+    case R::kWholeWindowPicture: state.enabled = f.topExportsWhole && !f.pathsDialog; break;
     case R::kNoPaths: state.enabled = !f.pathsDialog; break;
     case R::kNoPathsNoRun: state.enabled = !f.pathsDialog && !f.runBusy; break;
     case R::kNotAnalysisNoPaths: state.enabled = !f.analysisMode && !f.pathsDialog; break;

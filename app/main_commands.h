@@ -102,6 +102,8 @@ enum class CommandRule : int {
   kTextRedo,                // the text view can redo
   kSchematicTop,            // a schematic on top and no analysis active (Find Component)
   kViewCommand,             // a command of the top view, enabled by the view (zoom, pages, splits)
+  kBoxRegion,               // the top view's document has a box region
+  kWholeWindowPicture,      // the top window can be drawn whole into a picture
   kNever,                   // present for its accelerator only
 };
 
@@ -133,6 +135,8 @@ struct CommandFacts {
   bool canUndo = false, canRedo = false;
   bool statusBarShown = false;
   bool mainBarVisible = false;   // any main tool bar is shown
+  bool topHasBox = false;        // the top view's document has a box region
+  bool topExportsWhole = false;  // the top window can be drawn whole into a picture
   std::vector<int> viewCommands;  // the top view's own commands it enables now
 };
 

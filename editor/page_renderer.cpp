@@ -92,7 +92,7 @@ void DrawWires(PageRenderContext& c, bool highlightPass) {
     int width = std::max<int>(1, w.style.weight);
     int color = -1;
     if (c.drawMode == kDrawNormal) {
-      const bool selected = w.style.IsSelected() && (!c.analysisActive || c.attributeDialogOpen);
+      const bool selected = !c.ignoreSelection && w.style.IsSelected() && (!c.analysisActive || c.attributeDialogOpen);
       const bool highlighted = w.style.flags & kNodeHighlighted;
       if (w.style.flags & kOnDigitalPath) {
         if (highlightPass) return;
@@ -205,6 +205,7 @@ TextColors ChooseTextColors(const PageRenderContext& c, int flags, int text, int
 
 void DrawGridText(PageRenderContext& c, const GridTextRecord& t, int flags) {
   if (t.text.empty()) return;
+  if (c.ignoreSelection) flags &= ~kStyleSelected;
   CCirDoc& d = *c.document;
   int textColor = t.font.colour;
   AvoidBackgroundColor(d.styles.backgroundColor, textColor);
@@ -277,7 +278,7 @@ void DrawAttributeTexts(PageRenderContext& c, CircuitElement& part, int partFlag
     int flags = partFlags;
     if (d.circuit.selectedAttribute == box.attribute && d.circuit.selectedAttributePart == &part)
       flags = kStyleSelected;
-    if (c.analysisActive && !c.attributeDialogOpen) flags &= ~kStyleSelected;
+    if ((c.analysisActive && !c.attributeDialogOpen) || c.ignoreSelection) flags &= ~kStyleSelected;
     if (!Passes(c, flags) || !RectsMeet(box.rect, c.visible)) continue;
     if (highlightPass) {
       DrawSelectionBlock(c, box.rect, flags);
@@ -418,6 +419,7 @@ void DrawGraphicObjects(PageRenderContext& c) {
       if (!RectsMeet(GetElementBounds(e), c.visible)) return;
       GraphicObjectPainter p;
       p.style = e.style;
+      if (c.ignoreSelection) p.style.flags &= static_cast<std::uint8_t>(~kStyleSelected);
       p.drawMode = c.drawMode;
       p.rect = GetLineRect(e);
       p.arrowFlags = static_cast<std::uint16_t>(e.styleFlags);
@@ -425,7 +427,7 @@ void DrawGraphicObjects(PageRenderContext& c) {
       p.backgroundColor = g_colors.background;
       p.handleColor = g_colors.selection;
       if (p.style.colour == kDefaultColour && p.type == kObjectLine) p.style.colour = 0;
-      if (c.drawMode == kDrawNormal && e.style.IsSelected() && p.style.colour != kDefaultColour)
+      if (c.drawMode == kDrawNormal && p.style.IsSelected() && p.style.colour != kDefaultColour)
         p.style.colour = static_cast<std::uint8_t>(Override(c, g_colors.selection));
       if (c.overrideColor >= 0 && p.style.colour != kDefaultColour) p.style.colour = static_cast<std::uint8_t>(c.overrideColor);
       if (p.type == kObjectPicture) p.pictureFile = GetAttributeValue(&e, 4);

@@ -71,6 +71,7 @@
 #include "app/ui/print_commands.h"
 #include "app/ui/demo_player.h"
 #include "app/ui/stepping_command.h"
+#include "app/ui/window_picture_export.h"
 #include "app/stepping_choices.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
@@ -437,6 +438,8 @@ CommandFacts MainWindow::Facts() const {
     f.topIsRunningCircuit = f.analysisActive && CurrentCircuit().g_currentCircuitDoc == text->Document();
   }
   if (CMDIView* view = GetTopDocumentView()) {
+    f.topHasBox = ViewHasBox(*view);
+    f.topExportsWhole = CanExportWholeWindow(*view);
     for (const MainCommand& command : MainCommandTable())
       if ((command.rule == CommandRule::kViewCommand ||
            (view->kind == kWindowSchematic && (command.rule == CommandRule::kTextEdit || command.rule == CommandRule::kTextPaste ||
@@ -577,7 +580,15 @@ void MainWindow::Command(int id) {
     case cmd::kEditPaste: if (view) view->Paste(); break;
     case cmd::kEditClear: if (view) view->Clear(); break;
     case cmd::kEditSelectAll: if (view) view->SelectAll(); break;
-    case 17206: CopyWindowPicture(); break;
+    case kCopyVisibleBitmap:
+    case kCopyBoxBitmap:
+      if (view) CopyVisibleWindow(*view, id == kCopyBoxBitmap);
+      break;
+    case kCopyWholeWindowWmf:
+    case kCopyWholeWindowEmf:
+      if (view) CopyWholeWindow(*view);
+      break;
+    case kCopyWholeWindowFile: if (view) SaveWholeWindowPicture(*view, frame_); break;
     case kPrintCommand: if (view) PrintView(*view, frame_); break;
     case kPrintPreviewCommand: if (view) PreviewView(*view, frame_); break;
     case kPrintSetupCommand: PrintSetup(frame_); break;
@@ -864,10 +875,6 @@ void OpenHelpFile() {
 void MainWindow::OpenManual(const char* fileName) {
   OpenDocumentationFile(fileName, kMsgManualMissing,
                         "Error in loading %s. Make sure Adobe Acrobat Reader is installed on your system.");
-}
-
-void MainWindow::CopyWindowPicture() {
-  if (CMDIView* view = GetTopDocumentView()) QApplication::clipboard()->setPixmap(view->grab());
 }
 
 void MainWindow::CloseTopDocument() {

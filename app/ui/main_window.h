@@ -134,7 +134,6 @@ class MainWindow : public QObject {
   void OpenUserDefinitions();
   void OpenManual(const char* fileName);
   void CloseTopDocument();
-  void CopyWindowPicture();
 
   CMainFrame* frame_ = nullptr;
   std::map<int, QAction*> actions_;

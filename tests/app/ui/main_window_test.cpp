@@ -3,6 +3,8 @@
 // menu, the hand-over of a second start, closing with unsaved changes (asked once, a run
 // stopped first) and auto-save beside, never over, the user's file.
 #include "app/ui/calculation_dialogs.h"
+#include <QScrollBar>
+
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv {
@@ -942,7 +944,15 @@ TEST_F(MainWindowTest, PictureOfTheWindowAndTheAboutBox) {
   QApplication::clipboard()->clear();
   window->Command(17206);  // Copy the Visible Portion of Window in BMP Format
   const QImage picture = QApplication::clipboard()->image();
-  EXPECT_EQ(picture.size(), TextViewOf(document)->size() * TextViewOf(document)->devicePixelRatio());
+  // The text window's copy leaves out its scroll bars.
+  QSize shown = TextViewOf(document)->size();
+  for (const QScrollBar* bar : TextViewOf(document)->findChildren<QScrollBar*>()) {
+    if (!bar->isVisible()) continue;
+    const QPoint at = bar->mapTo(TextViewOf(document), QPoint(0, 0));
+    if (bar->orientation() == Qt::Vertical) shown.setWidth(std::min(shown.width(), at.x()));
+    else shown.setHeight(std::min(shown.height(), at.y()));
+  }
+  EXPECT_EQ(picture.size(), shown * TextViewOf(document)->devicePixelRatio());
   std::string about;
   WhenModalShows([&](QWidget* dialog) {
     auto* text = dialog->findChild<QLabel*>("101");
