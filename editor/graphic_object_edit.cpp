@@ -102,7 +102,7 @@ unsigned HandleMaskOfObject(const CircuitElement& e) {
 }
 
 int HitTestObjectHandle(const CircuitElement& e, GridRect corners, GridPoint point) {
-  if (!IsGraphic(e) || !e.style.IsSelected()) return 0;
+  if ((!IsGraphic(e) && e.kind != kElementWire) || !e.style.IsSelected()) return 0;
   return HitTestResizeHandles(corners, point, 4, static_cast<int>(HandleMaskOfObject(e)));
 }
 
@@ -112,7 +112,7 @@ GridRect ResizedObjectRect(const CircuitElement& e, int sides, GridPoint world) 
   if (sides & 0x200) r.right = world.x;
   if (sides & 0x400) r.top = world.y;
   if (sides & 0x800) r.bottom = world.y;
-  if (NormaliseFlagForObjectType(e.objectType)) r = NormalizeRect(r);
+  if (IsGraphic(e) && NormaliseFlagForObjectType(e.objectType)) r = NormalizeRect(r);
   return r;
 }
 

@@ -129,6 +129,17 @@ void DrawWires(PageRenderContext& c, bool highlightPass) {
   else if (!c.drawNothing)
     for (const CircuitElement& w : d.circuit.elements) draw(w);
   flush();
+  // The end handles of selected wires, the points a drag changes the wire at.
+  if (highlightPass || c.drawMode != kDrawNormal || c.ignoreSelection || (c.analysisActive && !c.attributeDialogOpen)) return;
+  auto handles = [&](const CircuitElement& w) {
+    if (w.kind != kElementWire || w.origin != 1 || w.page != c.page || !w.style.IsSelected()) return;
+    const GridRect fine{w.x1 * kFinePerWorld, w.y1 * kFinePerWorld, w.x2 * kFinePerWorld, w.y2 * kFinePerWorld};
+    if (!RectsMeet(InflateRect(NormalizeRect(fine), 8, 8), c.visible)) return;
+    DrawObjectHandles(*c.canvas, fine, 2, g_colors.selection, kHandlesLineEnds, c.drawMode, g_colors.background);
+  };
+  if (c.onlyElement) handles(*c.onlyElement);
+  else if (!c.drawNothing)
+    for (const CircuitElement& w : d.circuit.elements) handles(w);
 }
 
 // ---- texts ----

@@ -1,5 +1,7 @@
 #include "editor/wire_drawing.h"
 
+#include <algorithm>
+
 #include "circuit/selection_ops.h"
 #include "editor/editor_settings.h"
 #include "editor/wire_index.h"
@@ -45,6 +47,24 @@ int AddDrawnWire(CCirDoc& d, int page, GridPoint from, GridPoint to, bool diagon
     }
   d.circuit.currentPage = current;
   return made;
+}
+
+bool ChangeWireEnd(CCirDoc& d, CircuitElement& wire, bool secondEnd, GridPoint to) {
+  if (wire.kind != kElementWire) return false;
+  const GridPoint fixed = secondEnd ? GridPoint{wire.x1, wire.y1} : GridPoint{wire.x2, wire.y2};
+  if (EditorPrefs().nodeSnap) {
+    const GridPoint snapped = SnapToNearestGridPoint(d.circuit, wire.page, to);
+    if (!(snapped == fixed)) to = snapped;
+  }
+  const GridPoint moving = secondEnd ? GridPoint{wire.x2, wire.y2} : GridPoint{wire.x1, wire.y1};
+  if (to == moving || to.x < 0 || to.y < 0) return false;
+  d.SaveUndo("Wire change");
+  (secondEnd ? wire.x2 : wire.x1) = to.x;
+  (secondEnd ? wire.y2 : wire.y1) = to.y;
+  d.circuit.wireCleanupRequest = std::max(d.circuit.wireCleanupRequest, 1);
+  d.circuit.renumberNeeded = true;
+  d.OnDocumentChanged();
+  return true;
 }
 
 }  // namespace qv

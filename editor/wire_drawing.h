@@ -20,4 +20,10 @@ std::vector<GridRect> WireLegs(GridPoint from, GridPoint to, bool diagonal, int 
 // everything else deselected. The number of wires made (0: a click without movement).
 int AddDrawnWire(CCirDoc& document, int page, GridPoint from, GridPoint to, bool diagonal, int orientation);
 
+// Moves one end of a wire to `to` (a drag on the end's handle in Select mode): one undo
+// step "Wire change"; with Node Snap the end snaps as a drawn wire's does, and the wires
+// are tidied at the next numbering (a wire pulled to zero length goes). False when the
+// end stays where it was.
+bool ChangeWireEnd(CCirDoc& document, CircuitElement& wire, bool secondEnd, GridPoint to);
+
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "editor/graphic_object_edit.h"
 #include "editor/graphic_objects.h"
 #include "editor/view_coordinates.h"
+#include "editor/wire_drawing.h"
 #include "editor/ui/box_copy_dialogs.h"
 #include "editor/ui/graphic_object_dialogs.h"
 #include "editor/ui/picture_dialog.h"
@@ -25,14 +26,15 @@ QRect PaneQRect(const GridRect& r) { return QRect(r.left, r.top, r.right - r.lef
 
 bool NoAnalysisNow() { return CurrentAnalysis().g_analysisKind == kNoAnalysis; }
 
-// The selected graphic object of the pane's page whose handle is under a client point,
-// topmost first; its handle's sides go to `sides`.
+// The selected graphic object or wire of the pane's page whose handle is under a client
+// point, topmost first; its handle's sides go to `sides`.
 CircuitElement* ObjectHandleUnder(CCirView& view, int pane, QPoint point, int& sides) {
   const int page = view.PanePage(pane);
   auto& elements = view.Doc().circuit.elements;
   for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
     CircuitElement& e = *it;
-    if (e.kind != kElementGraphic || e.origin != 1 || e.page != page || !e.style.IsSelected()) continue;
+    if ((e.kind != kElementGraphic && e.kind != kElementWire) || e.origin != 1 || e.page != page || !e.style.IsSelected())
+      continue;
     const QPoint a = view.WorldToClient({e.x1, e.y1}, pane), b = view.WorldToClient({e.x2, e.y2}, pane);
     sides = HitTestObjectHandle(e, GridRect{a.x(), a.y(), b.x(), b.y()}, {point.x(), point.y()});
     if (sides) return &e;
@@ -95,7 +97,11 @@ void CCirView::TrackObject(GridPoint world, bool shift) {
 void CCirView::EndObjectTrack() {
   EndDrag();
   const GridRect r{trackStart_.x, trackStart_.y, trackEnd_.x, trackEnd_.y};
-  if (resizeObject_) {
+  if (resizeObject_ && resizeObject_->kind == kElementWire) {
+    // A wire's end handle: the top-left handle is its first end.
+    const bool secondEnd = !(resizeSides_ & 0x100);
+    if (ChangeWireEnd(doc_, *resizeObject_, secondEnd, secondEnd ? trackEnd_ : trackStart_)) Repaint();
+  } else if (resizeObject_) {
     ResizeGraphicObject(doc_, *resizeObject_, r);
   } else if (trackShown_ || drawType_ == kObjectPicture) {
     if (CircuitElement* object = AddGraphicObject(doc_, PanePage(editPane_), drawType_, r);
@@ -121,7 +127,7 @@ void CCirView::DrawObjectFeedback(QPainter& painter) {
   GraphicObjectPainter p;
   p.drawMode = kDrawFeedback;
   p.style = DefaultObjectStyle();
-  p.type = resizeObject_ ? resizeObject_->objectType : drawType_;
+  p.type = resizeObject_ ? (resizeObject_->kind == kElementWire ? kObjectLine : resizeObject_->objectType) : drawType_;
   if (resizeObject_) p.arrowFlags = resizeObject_->styleFlags;
   GridRect r{trackStart_.x, trackStart_.y, trackEnd_.x, trackEnd_.y};
   if (!resizeObject_ && NormaliseFlagForObjectType(p.type)) r = NormalizeRect(r);

@@ -263,3 +263,49 @@ TEST_F(EditingWindowTest, CutAndPasteCarryPartsAndWiresToAnotherSchematic) {
 
 }  // namespace
 }  // namespace qv::test_ui
+
+namespace qv::test_ui {
+namespace {
+
+TEST_F(EditingWindowTest, ADragOnASelectedWiresEndMovesThatEndOnly) {
+  CCirView* view = NewSchematic();
+  ASSERT_NE(view, nullptr);
+  EditorPrefs().nodeSnap = false;
+  PlacementComponent() = Component("Resistor");
+  view->SetMode(cirview::kModeComponent);
+  ValuesAs(view, "1k");
+  Press(view, {20, 20});
+  Release(view, {20, 20});
+  CircuitElement* part = Elements(view, kElementPart).at(0);
+  const GridPoint pin = GetPinPosition(part, 0);
+  const GridPoint free{pin.x - 10, pin.y};
+  view->SetMode(cirview::kModeWire);
+  Drag(view, free, pin);
+  ASSERT_EQ(Elements(view, kElementWire).size(), 1u);
+  view->SetMode(cirview::kModeSelect);
+  // The wire alone selected by a click on its middle; a drag from its free end moves
+  // that end, the end on the pin stays.
+  Press(view, {pin.x - 5, pin.y});
+  Release(view, {pin.x - 5, pin.y});
+  CircuitElement* wire = Elements(view, kElementWire)[0];
+  ASSERT_TRUE(wire->style.IsSelected());
+  ASSERT_FALSE(part->style.IsSelected());
+  const GridPoint to{free.x, free.y + 6};
+  Drag(view, free, to);
+  wire = Elements(view, kElementWire).at(0);
+  const GridRect ends{wire->x1, wire->y1, wire->x2, wire->y2};
+  EXPECT_TRUE(ends == (GridRect{to.x, to.y, pin.x, pin.y}) || ends == (GridRect{pin.x, pin.y, to.x, to.y})) << ends.left;
+  EXPECT_EQ(GetPinPosition(part, 0), pin) << "the part did not move";
+  EXPECT_STREQ(UndoStepOf(view->Doc())->label.c_str(), "Wire change");
+  RenumberNodesIfDirty(view->Doc().circuit, true);
+  EXPECT_EQ(Elements(view, kElementWire).at(0)->wireNode, part->pinNodes[0]) << "still on the pin's node";
+  // Undo puts the end back.
+  window->Command(cmd::kEditUndo);
+  wire = Elements(view, kElementWire).at(0);
+  const GridRect back{wire->x1, wire->y1, wire->x2, wire->y2};
+  EXPECT_TRUE(back == (GridRect{free.x, free.y, pin.x, pin.y}) || back == (GridRect{pin.x, pin.y, free.x, free.y}));
+  EditorPrefs().nodeSnap = true;
+}
+
+}  // namespace
+}  // namespace qv::test_ui
