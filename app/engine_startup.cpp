@@ -102,6 +102,7 @@
 #include "editor/part_placement.h"
 #include "app/component_buttons.h"
 #include "app/run_warnings.h"
+#include "app/warning_sections.h"
 #include "netlist/statements/text_pages.h"
 
 namespace qv {
@@ -244,6 +245,7 @@ void InstallEngine() {
   InstallWatchSections();
   InstallAnalysisWindowSections();
   InstallDerivedWindowSections();
+  InstallWarningSections();
   InstallOldCircuitFormat();
   InstallAnalysisPreferenceColours();
   InstallMacroHeaderHooks();
