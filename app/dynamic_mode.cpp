@@ -1,5 +1,7 @@
 #include "app/dynamic_mode.h"
 
+#include "app/complex_value_display.h"
+
 #include <cmath>
 #include <set>
 #include <utility>
@@ -37,18 +39,32 @@ std::string NodeExpressionName(CCirDoc& document, int node, int page) {
   return name.empty() ? std::to_string(node) : name;
 }
 
-// Dynamic AC shows magnitude and phase in degrees, from the real and imaginary parts.
-std::string AcText(const std::string& variable, int kind, const char* unit) {
-  double re = 0.0, im = 0.0;
-  if (!EvaluateAtRunEnd("RE(" + variable + ")", kind, re)) return "";
-  if (!EvaluateAtRunEnd("IM(" + variable + ")", kind, im)) return "";
-  char degrees[32];
-  FormatNumber(degrees, sizeof degrees, std::atan2(im, re) * 180.0 / M_PI, 4, 'g', 0);
-  return DynamicValueText(std::hypot(re, im), unit) + "/" + degrees + "\xC2\xB0";
+// Dynamic AC shows the values chosen in its limits (magnitude and phase in degrees unless
+// chosen otherwise); a magnitude or real part carries the unit, a level in dB "dB".
+std::string AcText(CCirDoc& document, const DynamicModeState::AcValue& value) {
+  const AnalysisLimitsData& limits = AnalysisDocumentOf(document).limits;
+  int first = limits.dynamicAcFirstValue, second = limits.dynamicAcSecondValue;
+  MakeComplexDisplayConsistent(first, second);
+  const auto number = [](double v) { return DynamicValueText(v, ""); };
+  std::string text = FormatComplexValue(value.re, value.im, first, kDynamicSecondNone, number);
+  if (first == kDynamicFirstMagnitude || first == kDynamicFirstReal) text += value.unit;
+  else if (first == kDynamicFirstDb) text += "dB";
+  const std::string tail = FormatComplexValue(value.re, value.im, kDynamicFirstNone, second, number);
+  if (tail.empty()) return text;
+  return (text.empty() ? "" : text + ",") + tail + (second == kDynamicSecondDegrees ? "\xC2\xB0" : "");
 }
 
-std::string ValueText(const std::string& variable, int kind, const char* unit) {
-  if (kind == kLimitsAc) return AcText(variable, kind, unit);
+// The label's text; in Dynamic AC its complex value is kept (acValues, when given).
+std::string ValueText(CCirDoc& document, const std::string& variable, int kind, const char* unit,
+                      std::vector<DynamicModeState::AcValue>* acValues) {
+  if (kind == kLimitsAc) {
+    DynamicModeState::AcValue value;
+    value.unit = unit;
+    if (!EvaluateAtRunEnd("RE(" + variable + ")", kind, value.re)) return "";
+    if (!EvaluateAtRunEnd("IM(" + variable + ")", kind, value.im)) return "";
+    if (acValues) acValues->push_back(value);
+    return AcText(document, value);
+  }
   double value = 0.0;
   if (!EvaluateAtRunEnd(variable, kind, value)) return "";
   return DynamicValueText(value, unit);
@@ -58,6 +74,8 @@ std::string ValueText(const std::string& variable, int kind, const char* unit) {
 // part with its current, at the middle between its pins.
 std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
   std::vector<ValueLabel> labels;
+  std::vector<DynamicModeState::AcValue>& acValues = g_dynamic.acValues[&document];
+  acValues.clear();
   std::set<std::pair<int, int>> shown;
   for (const CircuitElement& e : document.circuit.elements) {
     if (e.origin != 1) continue;
@@ -65,7 +83,7 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
       ValueLabel label;
       label.page = e.page;
       label.world = {(e.x1 + e.x2) / 2, (e.y1 + e.y2) / 2};
-      label.text = ValueText("V(" + NodeExpressionName(document, e.wireNode, e.page) + ")", kind, "V");
+      label.text = ValueText(document, "V(" + NodeExpressionName(document, e.wireNode, e.page) + ")", kind, "V", &acValues);
       if (!label.text.empty()) labels.push_back(std::move(label));
     } else if (e.kind == kElementPart && e.PinCount() == 2) {
       const std::string& name = GetAttributeValue(&e, kAttrPart);
@@ -74,7 +92,7 @@ std::vector<ValueLabel> BuildLabels(CCirDoc& document, int kind) {
       label.page = e.page;
       const GridPoint a = GetPinPosition(&e, 0), b = GetPinPosition(&e, 1);
       label.world = {(a.x + b.x) / 2, (a.y + b.y) / 2};
-      label.text = ValueText("I(" + name + ")", kind, "A");
+      label.text = ValueText(document, "I(" + name + ")", kind, "A", &acValues);
       label.current = true;
       if (!label.text.empty()) labels.push_back(std::move(label));
     }
@@ -139,6 +157,7 @@ void ExitDynamicMode() {
   g_dynamic.leaving = true;
   SetGlobalsOfMode(-1);
   g_dynamic.labels.clear();
+  g_dynamic.acValues.clear();
   g_dynamic.frequency = 0.0;
   for (CDoc* d = g_documentList.head; d; d = d->docNext)
     if (auto* schematic = dynamic_cast<CCirDoc*>(d)) RemoveDynamicText(*schematic);
@@ -196,6 +215,15 @@ void OnSchematicChangedInDynamicMode(CCirDoc& document) {
 
 void SetDynamicRerunPoster(DynamicRerunPoster poster) { g_rerunPoster = poster; }
 DynamicRerunPoster GetDynamicRerunPoster() { return g_rerunPoster; }
+
+void ReformatDynamicAcLabels(CCirDoc& document) {
+  const auto labels = g_dynamic.labels.find(&document);
+  const auto values = g_dynamic.acValues.find(&document);
+  if (g_dynamic.mode != kModeAc || labels == g_dynamic.labels.end() || values == g_dynamic.acValues.end() ||
+      labels->second.size() != values->second.size())
+    return;
+  for (std::size_t i = 0; i < labels->second.size(); ++i) labels->second[i].text = AcText(document, values->second[i]);
+}
 
 const std::vector<ValueLabel>* DynamicLabelsOf(const CCirDoc& document) {
   const auto it = g_dynamic.labels.find(&document);

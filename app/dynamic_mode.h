@@ -28,6 +28,13 @@ struct DynamicModeState {
   std::string branchLabel;    // the last run's branch, without the temperature
   std::set<const CCTDoc*> textPlaced;  // schematics that show the mode's text
   std::map<const CCTDoc*, std::vector<ValueLabel>> labels;
+  // Dynamic AC: per label its complex value and unit, so a new display choice can
+  // reformat the texts without a run.
+  struct AcValue {
+    double re = 0.0, im = 0.0;
+    const char* unit = "";
+  };
+  std::map<const CCTDoc*, std::vector<AcValue>> acValues;
 };
 DynamicModeState& DynamicMode();
 
@@ -41,6 +48,8 @@ void ExitDynamicMode();
 MessageId RerunDynamicAnalysis(CCirDoc& document);
 // The labels of a schematic, null when none.
 const std::vector<ValueLabel>* DynamicLabelsOf(const CCirDoc& document);
+// Dynamic AC: the label texts again with the circuit's present complex display choice.
+void ReformatDynamicAcLabels(CCirDoc& document);
 
 // The schematics' change notification: the editor's (value displays off, repaint), then
 // in a dynamic mode a re-run of the schematic, posted through the poster when the windows

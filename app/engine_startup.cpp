@@ -102,6 +102,8 @@
 #include "editor/part_placement.h"
 #include "app/component_buttons.h"
 #include "app/run_warnings.h"
+#include "app/warning_sections.h"
+#include "editor/title_block_defaults.h"
 #include "netlist/statements/text_pages.h"
 
 namespace qv {
@@ -244,6 +246,22 @@ void InstallEngine() {
   InstallWatchSections();
   InstallAnalysisWindowSections();
   InstallDerivedWindowSections();
+  InstallWarningSections();
+  TitleBlockDefaults().read = [](TitleBlockFields& into) {
+    const TitleBlockText& block = Printing().defaultTitleBlock;
+    for (int i = 0; i < 5; ++i) into.fields[i] = block.fields[static_cast<std::size_t>(i)];
+    into.oneTitle = block.oneTitle;
+    into.border = block.border;
+    into.titleBlock = block.titleBlock;
+  };
+  TitleBlockDefaults().write = [](const TitleBlockFields& from) {
+    TitleBlockText& block = Printing().defaultTitleBlock;
+    for (int i = 0; i < 5; ++i) block.fields[static_cast<std::size_t>(i)] = from.fields[i];
+    block.oneTitle = from.oneTitle;
+    block.border = from.border;
+    block.titleBlock = from.titleBlock;
+  };
+  TitleBlockDefaults().macroHelp = TitleBlockMacroHelpText;
   InstallOldCircuitFormat();
   InstallAnalysisPreferenceColours();
   InstallMacroHeaderHooks();

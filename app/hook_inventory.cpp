@@ -25,6 +25,7 @@
 #include "editor/editor_settings.h"
 #include "editor/part_placement.h"
 #include "editor/schematic_view_link.h"
+#include "editor/title_block_defaults.h"
 #include "core/clock_text.h"
 #include "core/document_list.h"
 #include "core/history_list.h"
@@ -292,6 +293,9 @@ const HookRow kHooks[] = {
     QV_HOOK(PipelineHooks().isScopeProtected),
     QV_HOOK(DefinitionHooks().parseOptions),
     QV_HOOK(CalculatorHookTable().expandText),
+    QV_HOOK(TitleBlockDefaults().read),
+    QV_HOOK(TitleBlockDefaults().write),
+    QV_HOOK(TitleBlockDefaults().macroHelp),
     QV_HOOK(CalculatorHookTable().seedOption),
     QV_HOOK(DefinitionHooks().addLibraryFile),
     QV_HOOK(TextPageHookTable().parseWarning),

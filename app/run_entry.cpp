@@ -31,6 +31,7 @@
 #include "solver/transient_run.h"
 #include "core/analysis_kind.h"
 #include "app/run_warnings.h"
+#include "app/warning_sections.h"
 
 namespace qv {
 namespace {
@@ -168,6 +169,8 @@ MessageId RunAnalysis(CCTDoc& document, int kind, bool probe) {
   analysis.probeMode = probe ? 1 : 0;
   g_runEntry.pendingHelpContext = 0;
   const MessageId result = DispatchAnalysis(document, kind);
+  // The statements were read again: titles no warning has any more lose their place.
+  if (result == kMsgOk) FreeUnusedWarningSlots(document);
   g_runEntry.pendingHelpContext = 0;
   document.runDuration = SecondsClock() - start;
   document.runDuration2 = 0;

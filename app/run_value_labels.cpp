@@ -4,7 +4,9 @@
 #include <unordered_set>
 
 #include "analysis/limits_fields.h"
+#include "app/complex_value_display.h"
 #include "app/dynamic_mode.h"
+#include "app/dynamic_mode_text.h"
 #include "app/preferences.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
@@ -18,6 +20,8 @@
 #include "solver/solver_state.h"
 #include "editor/page_renderer.h"
 #include "editor/probe_target.h"
+#include "app/run_entry.h"
+#include "plot/g2d_doc.h"
 #include "plot/run_end_values.h"
 
 namespace qv {
@@ -32,6 +36,7 @@ void ResetTables() { Tables().clear(); }
 const bool g_registered = RegisterStateReset(&ResetTables);
 
 constexpr int kFine = 8;
+constexpr int kDynamicAcMode = 4;
 
 std::string FormatLabelNumber(double value) {
   char text[64];
@@ -42,7 +47,8 @@ std::string FormatLabelNumber(double value) {
   return number.substr(first, number.find_last_not_of(' ') - first + 1);
 }
 
-// The values at the end of the run, read through the expression engine's device values.
+// The values at the end of the run, read through the expression engine's device values;
+// after an AC run as real and imaginary parts.
 class RunEndReader : public PartValueReader {
  public:
   explicit RunEndReader(int kind) : kind_(kind) {}
@@ -52,8 +58,20 @@ class RunEndReader : public PartValueReader {
     if (name.empty()) return false;
     std::string expression = "I";
     if (terminal) expression += terminal;
-    im = 0.0;
-    return EvaluateAtRunEnd(expression + "(" + name + ")", kind_, re);
+    return Value(expression + "(" + name + ")", re, im);
+  }
+  bool ComplexPowers(const CircuitElement& part, double powers[3][2], int& condition) const override {
+    if (kind_ != kLimitsAc) return PartValueReader::ComplexPowers(part, powers, condition);
+    const std::string& name = GetAttributeValue(&part, kAttrPart);
+    if (name.empty() || !part.device) return false;
+    const char* const functions[3] = {"PD", "PG", "PS"};
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+      powers[i][0] = powers[i][1] = 0.0;
+      any = Value(std::string(functions[i]) + "(" + name + ")", powers[i][0], powers[i][1]) || any;
+    }
+    condition = 0;  // no operating region in AC
+    return any;
   }
   bool Powers(const CircuitElement& part, double powers[3], int& condition) const override {
     const std::string& name = GetAttributeValue(&part, kAttrPart);
@@ -69,8 +87,21 @@ class RunEndReader : public PartValueReader {
   }
 
  private:
+  bool Value(const std::string& expression, double& re, double& im) const {
+    im = 0.0;
+    if (kind_ != kLimitsAc) return EvaluateAtRunEnd(expression, kind_, re);
+    return EvaluateAtRunEnd("RE(" + expression + ")", kind_, re) && EvaluateAtRunEnd("IM(" + expression + ")", kind_, im);
+  }
   int kind_;
 };
+
+// The analysis limits' complex display choice of the circuit.
+void ComplexDisplayOf(const CCirDoc& document, int& first, int& second) {
+  const AnalysisLimitsData& limits = AnalysisDocumentOf(const_cast<CCirDoc&>(document)).limits;
+  first = limits.dynamicAcFirstValue;
+  second = limits.dynamicAcSecondValue;
+  MakeComplexDisplayConsistent(first, second);
+}
 
 void FillNodeValues(CCirDoc& document, int kind) {
   CircuitModel& circuit = document.circuit;
@@ -127,15 +158,19 @@ bool HasRunValueLabels(const CCTDoc* document) { return Tables().count(document)
 
 void RebuildRunValueLabels(CCTDoc& circuit, int analysisKind) {
   auto* document = dynamic_cast<CCirDoc*>(&circuit);
-  if (!document || (analysisKind != kLimitsTransient && analysisKind != kLimitsDc)) return;
+  // AC values show on the schematic only in Dynamic AC (one frequency per run).
+  const bool dynamicAc = analysisKind == kLimitsAc && DynamicMode().mode == kDynamicAcMode;
+  if (!document || (analysisKind != kLimitsTransient && analysisKind != kLimitsDc && !dynamicAc)) return;
   RunValueLabels& table = RunValueLabelsOf(*document);
   // Offsets read from the circuit file carry over into the first labels of a run.
   if (table.parts.empty()) LoadConditionOffsets(*document, table.parts);
   BuildValueLabels(*document, RunEndReader(analysisKind), table.parts);
   StoreConditionOffsets(*document, table.parts);
+  table.complexValues = dynamicAc;
+  table.partValuesAvailable = true;
+  if (dynamicAc) return;  // the node values of Dynamic AC are its own labels
   FillNodeValues(*document, analysisKind);
   SetAnimatedReadings(*document, analysisKind);
-  table.partValuesAvailable = true;
   table.nodeValuesAvailable = true;
 }
 
@@ -190,6 +225,12 @@ const std::vector<ValueLabel>* DrawnRunValueLabels(const CCirDoc& document) {
         table.drawn.push_back(label);
         table.drawnParts.push_back(-1);
       }
+  int first = kDynamicFirstMagnitude, second = kDynamicSecondDegrees;
+  ComplexDisplayOf(document, first, second);
+  const bool realDisplay = IsRealValueDisplay(table.complexValues, first, second);
+  const auto complexFormat = [&](double re, double im) {
+    return FormatComplexValue(re, im, first, second, FormatLabelNumber);
+  };
   // Parts deleted since the run have no label.
   std::unordered_set<const CircuitElement*> parts;
   for (const CircuitElement& e : document.circuit.elements) parts.insert(&e);
@@ -197,7 +238,8 @@ const std::vector<ValueLabel>* DrawnRunValueLabels(const CCirDoc& document) {
     PartValueLabel& label = table.parts[index];
     if (!label.part || !parts.count(label.part)) continue;
     ValueLabel drawn;
-    drawn.text = ValueLabelText(label, table.display, FormatLabelNumber);
+    drawn.text = table.complexValues ? ComplexValueLabelText(label, table.display, complexFormat, realDisplay)
+                                     : ValueLabelText(label, table.display, FormatLabelNumber);
     if (drawn.text.empty()) continue;
     drawn.page = label.part->page;
     const GridPoint at{label.anchor.x + label.offset.x, label.anchor.y + label.offset.y};

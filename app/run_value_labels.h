@@ -23,6 +23,7 @@ struct RunValueLabels {
   PartValueDisplay display;
   bool partValuesAvailable = false;
   bool nodeValuesAvailable = false;
+  bool complexValues = false;     // Dynamic AC: the values are complex
   std::vector<ValueLabel> drawn;  // what the view draws, made from the table on request
   std::vector<int> drawnParts;    // per drawn label its index in parts, -1 for others
 };

@@ -32,7 +32,7 @@ struct WarningPlacement {
   std::string title;            // empty: a free slot
   int x = 12, y = 13;
   ObjectStyle style;
-  FontSpec font;
+  FontSpec font{10, 0, 0, 0};  // the size of grid texts, so stacked titles do not overlap
 };
 
 struct RunWarningTable {

@@ -172,10 +172,9 @@ struct Builder {
                     kAttrInputExpr})
       if ((text = FindAttribute(&part, key)) != nullptr) break;
     if (!text) return;
-    double p[3] = {0, 0, 0};
+    double value[3][2] = {};
     int condition = 0;
-    if (!reader.Powers(part, p, condition)) return;
-    const double value[3][2] = {{p[0], 0}, {p[1], 0}, {p[2], 0}};
+    if (!reader.ComplexPowers(part, value, condition)) return;
     const GridPoint anchor{text->offsetX + part.x1 * kFine, text->offsetY + part.y1 * kFine};
     Add(kLabelPowerStored | kLabelPowerGenerated | kLabelPowerDissipated | (row.condition ? kLabelCondition : 0), value,
         condition, anchor, part);
@@ -220,20 +219,27 @@ void BuildValueLabels(const CCirDoc& document, const PartValueReader& reader, st
 
 std::string ValueLabelText(const PartValueLabel& label, const PartValueDisplay& display,
                            const std::function<std::string(double)>& format, bool realDisplay) {
+  return ComplexValueLabelText(label, display, [&](double re, double) { return format(re); }, realDisplay);
+}
+
+std::string ComplexValueLabelText(const PartValueLabel& label, const PartValueDisplay& display,
+                                  const std::function<std::string(double, double)>& format, bool realDisplay) {
   if (label.flags & kLabelSuppressed) return "";
   if (label.flags & kLabelCurrent) {
     if ((label.flags & kLabelCurrentHidden) || !display.current) return "";
-    return format(realDisplay ? std::fabs(label.value[0][0]) : label.value[0][0]);
+    return format(realDisplay ? std::fabs(label.value[0][0]) : label.value[0][0], label.value[0][1]);
   }
   std::string text;
-  const auto line = [&](const char* prefix, double value) {
+  // A power shows when either part is not zero.
+  const auto line = [&](const char* prefix, const double (&value)[2]) {
+    if (value[0] == 0.0 && value[1] == 0.0) return;
     if (!text.empty()) text += "\r\n";
-    text += prefix + format(value);
+    text += prefix + format(value[0], value[1]);
   };
   if (display.power && !(label.flags & kLabelPowerHidden)) {
-    if ((label.flags & kLabelPowerGenerated) && label.value[1][0] != 0.0) line("pg=", label.value[1][0]);
-    if ((label.flags & kLabelPowerDissipated) && label.value[0][0] != 0.0) line("pd=", label.value[0][0]);
-    if ((label.flags & kLabelPowerStored) && label.value[2][0] != 0.0) line("ps=", label.value[2][0]);
+    if (label.flags & kLabelPowerGenerated) line("pg=", label.value[1]);
+    if (label.flags & kLabelPowerDissipated) line("pd=", label.value[0]);
+    if (label.flags & kLabelPowerStored) line("ps=", label.value[2]);
   }
   if (display.condition && (label.flags & kLabelCondition) && !(label.flags & kLabelConditionHidden)) {
     const std::string name = GetConditionName(label.parameter);

@@ -45,6 +45,14 @@ class PartValueReader {
   virtual bool TerminalCurrent(const CircuitElement& part, char terminal, double& re, double& im) const = 0;
   // Dissipated, generated and stored power and the condition code; false without a device.
   virtual bool Powers(const CircuitElement& part, double powers[3], int& condition) const = 0;
+  // The same as real and imaginary parts (complex in an AC display); by default the real
+  // powers with imaginary parts 0.
+  virtual bool ComplexPowers(const CircuitElement& part, double powers[3][2], int& condition) const {
+    double real[3] = {0, 0, 0};
+    if (!Powers(part, real, condition)) return false;
+    for (int i = 0; i < 3; ++i) powers[i][0] = real[i], powers[i][1] = 0.0;
+    return true;
+  }
   // Whether the compiler built a device for the part.
   virtual bool HasDevice(const CircuitElement& part) const = 0;
 };
@@ -67,6 +75,9 @@ const char* GetConditionName(int code);
 // shows nothing. Currents show without their sign unless the values are complex.
 std::string ValueLabelText(const PartValueLabel& label, const PartValueDisplay& display,
                            const std::function<std::string(double)>& format, bool realDisplay = true);
+// The same with a number format of complex values (real and imaginary part).
+std::string ComplexValueLabelText(const PartValueLabel& label, const PartValueDisplay& display,
+                                  const std::function<std::string(double, double)>& format, bool realDisplay);
 
 // Condition Offsets section lines: "name,flags,x,y,dx,dy" of every label moved away.
 std::vector<std::string> ConditionOffsetLines(const std::vector<PartValueLabel>& labels);

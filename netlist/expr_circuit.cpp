@@ -30,6 +30,7 @@
 #include "devices/source_records.h"
 #include "circuit/cct_doc.h"
 #include "netlist/builders/current_sense.h"
+#include "netlist/builders/display_sense.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/compile_pipeline.h"
 #include "netlist/digital_build.h"
@@ -97,7 +98,10 @@ std::vector<PartDevice> FirstDevices(CircuitModel& circuit, std::vector<const Ci
       if (at < 0 || at >= static_cast<int>(byPosition.size()) || byPosition[static_cast<std::size_t>(at)] != d->part)
         continue;  // not an element of this circuit
       PartDevice& slot = first[static_cast<std::size_t>(at)];
-      if (!slot.device) slot = PartDevice{static_cast<DeviceKind>(kind), d};
+      // A display part is read through its own record (its currents are its sense
+      // sources'), not through the first resistor built with it.
+      const bool ownDisplayRecord = IsSensedDisplayKind(static_cast<DeviceKind>(kind)) && d->part->device == d;
+      if (!slot.device || ownDisplayRecord) slot = PartDevice{static_cast<DeviceKind>(kind), d};
     }
   return first;
 }

@@ -39,9 +39,11 @@ std::vector<CCirDoc*> OpenSchematics() {
   return list;
 }
 
+// A run changes the drawing itself (a lit LED, a meter's needle), not only the labels
+// over it: the views' kept pane pictures are stale.
 void RepaintSchematics() {
   for (CCirDoc* document : OpenSchematics())
-    if (CCirView* view = SchematicViewOf(document)) view->Area()->update();
+    if (CCirView* view = SchematicViewOf(document)) view->UpdateView(0);
 }
 
 bool ProbeClickOnSchematic(CCirView& view, int page, GridPoint fine, Qt::KeyboardModifiers modifiers) {
@@ -143,7 +145,7 @@ void PostDynamicRerun(CCirDoc& document) {
   QTimer::singleShot(0, [changed] {
     if (!g_documentList.Contains(changed) || DynamicMode().mode < 0) return;
     RerunDynamicAnalysis(*changed);
-    if (CCirView* view = SchematicViewOf(changed)) view->Area()->update();
+    if (CCirView* view = SchematicViewOf(changed)) view->UpdateView(0);  // the drawing changed too
   });
 }
 

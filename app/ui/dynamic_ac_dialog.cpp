@@ -10,6 +10,7 @@
 #include "app/ui/dynamic_dc_dialog.h"
 #include "app/run_entry.h"
 #include "app/ui/analysis_modes.h"
+#include "app/ui/complex_value_group.h"
 #include "circuit/cir_doc.h"
 #include "platform/control_ids.h"
 #include "platform/qt_text.h"
@@ -46,6 +47,9 @@ CDynamicACLimitDlg::CDynamicACLimitDlg(CCirDoc& document, QWidget* parent)
   form->addRow("Frequency List", frequencies_);
   form->addRow("Temperature List", temperatures_);
   layout->addLayout(form);
+  keptFirstValue_ = limits.dynamicAcFirstValue;
+  keptSecondValue_ = limits.dynamicAcSecondValue;
+  layout->addWidget(MakeComplexValueGroup(document, Body()));
   keptPlaceText_ = DynamicPlaceText(document);
   layout->addWidget(AddPlaceTextCheck(document, Body()));
   layout->addWidget(MakeDynamicViewSwitches(document, false, Body()));
@@ -112,6 +116,9 @@ void CDynamicACLimitDlg::OnCancel() {
   AnalysisLimitsData& limits = AnalysisDocumentOf(document_).limits;
   limits.dynamicAcFrequencies = keptFrequencies_;
   limits.dynamicAcTemperature = keptTemperatures_;
+  limits.dynamicAcFirstValue = keptFirstValue_;
+  limits.dynamicAcSecondValue = keptSecondValue_;
+  ReformatDynamicAcLabels(document_);
   RestorePlaceText(document_, keptPlaceText_);
   CDialog2::OnCancel();
 }

@@ -32,6 +32,7 @@ class CDynamicACLimitDlg : public CDialog2 {
   DynamicAcSteps steps_;
   std::string keptFrequencies_, keptTemperatures_;
   bool keptPlaceText_ = false;
+  int keptFirstValue_ = 0, keptSecondValue_ = 0;
   QLineEdit* frequencies_ = nullptr;
   QLineEdit* temperatures_ = nullptr;
   QPushButton* start_ = nullptr;

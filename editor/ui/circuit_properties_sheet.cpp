@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/state_registry.h"
+#include "editor/ui/title_block_page.h"
 #include "platform/color_table.h"
 
 namespace qv {
@@ -111,6 +112,8 @@ CircuitPropertiesSheet::CircuitPropertiesSheet(QWidget* parent, CCTDoc& document
       DefaultUserGrid() = schematic_->gridUser;
     });
     tabs->addTab(view, "View");
+    titleBlock_ = new TitleBlockPage(*schematic_, tabs);
+    tabs->addTab(titleBlock_, "Title Block");
   }
 
   auto* buttons = new QHBoxLayout;
@@ -152,6 +155,7 @@ void CircuitPropertiesSheet::ApplyGrid() {
 
 void CircuitPropertiesSheet::accept() {
   ApplyGrid();
+  if (titleBlock_) titleBlock_->Apply();
   document_.edited = true;
   document_.modified = true;
   QDialog::accept();

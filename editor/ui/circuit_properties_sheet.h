@@ -1,8 +1,8 @@
 #pragma once
 // Properties (F10, or a double-click on an empty place of a schematic): the colours and
 // fonts of the document's element classes, its SPICE dialect and, for schematics, the
-// bold grid interval. OK keeps what was changed, Cancel puts back what the sheet opened
-// with.
+// bold grid interval and the title block. OK keeps what was changed, Cancel puts back
+// what the sheet opened with.
 #include <QDialog>
 
 #include "editor/circuit_properties.h"
@@ -13,6 +13,8 @@ class QLabel;
 class QTabWidget;
 
 namespace qv {
+
+class TitleBlockPage;
 
 class CircuitPropertiesSheet : public QDialog {
  public:
@@ -32,6 +34,7 @@ class CircuitPropertiesSheet : public QDialog {
   QListWidget* objects_ = nullptr;
   QLabel* sample_ = nullptr;
   QLineEdit* grids_ = nullptr;
+  TitleBlockPage* titleBlock_ = nullptr;  // schematics only
 };
 
 // Runs the sheet; true after OK.

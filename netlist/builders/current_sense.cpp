@@ -14,6 +14,7 @@
 #include "devices/switch_records.h"
 #include "expr/run_data.h"
 #include "netlist/builders/device_instance.h"
+#include "netlist/builders/display_sense.h"
 
 namespace qv {
 namespace {
@@ -144,7 +145,13 @@ void ForgetCurrentSenses() { std::vector<SensedPin>().swap(g_sense.sources); }
 
 int SenseCurrentOfPart(ExprPart& part, int pin) {
   auto* device = static_cast<DeviceInstance*>(part.device);
-  if (!g_sense.open || !device || pin < 0 || pin > 3) return -1;
+  if (!device || pin < 0 || pin > 3) return -1;
+  // A display part's sense sources were built with it: numbered with every source.
+  if (const auto kind = static_cast<DeviceKind>(part.deviceKind); IsSensedDisplayKind(kind)) {
+    const SpiceSource* source = DisplayPinSense(kind, *device, pin);
+    return !source ? -1 : g_sense.insert ? 0 : source->branch;
+  }
+  if (!g_sense.open) return -1;
   for (const SensedPin& sensed : g_sense.sources)
     if (sensed.device == device && sensed.pin == pin) return g_sense.insert ? 0 : sensed.source->branch;
   const PinFields fields = FieldsOfPin(*device, part.deviceKind, pin);

@@ -23,7 +23,8 @@ void ForgetCurrentSenses();
 // The published circuit's hook (ExprCircuit::senseCurrent): the branch equation of the
 // sense source of the part's pin, 0 when it was put in and the equations are not numbered
 // yet, -1 when the part's current slot is to be read (no function source compiling, a
-// kind without sense sources, or no memory for the source).
+// kind without sense sources, or no memory for the source). A display part's pin that
+// was built with a sense source answers with that source's branch at any time.
 int SenseCurrentOfPart(ExprPart& part, int pin);
 
 }  // namespace qv

@@ -467,7 +467,7 @@ TEST_F(AnalysisModesTest, DynamicAcShowsMagnitudeAndPhaseAtTheListedFrequencies)
     const double magnitude = 1 / std::sqrt(1 + w * w), phase = -std::atan(w) * 180 / M_PI;
     const ValueLabel* out = LabelAt(doc, kOutWire);
     ASSERT_NE(out, nullptr);
-    const std::string expected = DynamicValueText(magnitude, "V") + "/";
+    const std::string expected = DynamicValueText(magnitude, "V") + ",";
     EXPECT_EQ(out->text.substr(0, expected.size()), expected) << f;
     EXPECT_NEAR(std::stod(out->text.substr(expected.size())), phase, 0.01) << out->text;
     steps.Next();

@@ -20,11 +20,13 @@
 #include "analysis/ui/run_pause.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
+#include "core/number_eval.h"
 #include "editor/animated_readings.h"
 #include "editor/interactive_parts.h"
 #include "editor/probe_target.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
+#include "platform/color_table.h"
 #include "platform/control_ids.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
@@ -132,6 +134,35 @@ class AnimationTest : public MainWindowTest {
   }
   // The switch's resistance from the loop's current.
   static double MeasuredRon(const LoopValues& v) { return (kLoopSupply - v.a) * kLoopLoad / v.b; }
+  // The closed loop's current: the supply across RON, the load, the LED's series
+  // resistance (1 mohm) and its diode, which passes 10 mA at 1.8 V:
+  // I (RON + R + RS) + VT ln(I / IS + 1) = 5 V, solved by Newton's method.
+  static double LoopCurrent() {
+    const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+    const double is = 0.01 / std::exp(1.8 * 38.66377977111042);
+    const double r = kLoopRon + kLoopLoad + 0.001;
+    double i = 0.01;
+    for (int k = 0; k < 50; ++k) i -= (i * r + vt * std::log(i / is + 1) - kLoopSupply) / (r + vt / (i + is));
+    return i;
+  }
+  // Whether the LED's body is filled: the colour inside it differs from the background.
+  static bool LedBodyFilled(CCirView& view) {
+    const QImage image = view.Area()->grab().toImage();
+    const QColor background = ColorTable::Get().Color(view.Doc().styles.backgroundColor);
+    return image.pixelColor(view.WorldToClient({24, 11}, view.ActivePane())) != background;
+  }
+  // The dynamic label between the part's pins (world x of their middle), as a number.
+  static double DynamicCurrentAt(CCirView& view, int x) {
+    const std::vector<ValueLabel>* labels = DynamicLabelsOf(view.Doc());
+    if (!labels) return -1;
+    for (const ValueLabel& label : *labels)
+      if (label.current && label.world.x == x && label.world.y == 12 && label.text.size() > 1) {
+        MessageId error = kMsgOk;
+        const double value = EvaluateNumberText(label.text.substr(0, label.text.size() - 1).c_str(), &error);
+        return error == kMsgOk ? value : -1;
+      }
+    return -1;
+  }
   fs::path path;
 };
 
@@ -151,11 +182,30 @@ TEST_F(AnimationTest, AClickedSwitchRerunsDynamicDcAndTheLedFollows) {
   ASSERT_TRUE(open.ok);
   EXPECT_LT(open.b, 1e-5) << "only ROFF's nanoamperes flow";
 
+  view->Area()->repaint();
+  EXPECT_FALSE(LedBodyFilled(*view)) << "a dark LED is drawn hollow";
+
   ClickSwitch(*view, *s1);
   EXPECT_EQ(GetAttributeValue(s1, kAttrState), "CLOSED");
   EXPECT_TRUE(view->Doc().IsDirty());
   ASSERT_TRUE(ReadingOf(d1));
   EXPECT_TRUE(ReadingOf(d1)->lit) << "the re-run lights the LED";
+  EXPECT_TRUE(LedBodyFilled(*view)) << "the drawing follows the re-run: the lit LED is filled";
+  // The switch's and the LED's own currents are the loop's (each read through the sense
+  // source built in series with its first pin).
+  const double loop = LoopCurrent();
+  EXPECT_NEAR(DynamicCurrentAt(*view, 16), loop, 1e-3 * loop) << "I(S1)";
+  EXPECT_NEAR(DynamicCurrentAt(*view, 24), loop, 1e-3 * loop) << "I(D1)";
+  window->Command(kShowCurrentCommand);
+  ASSERT_TRUE(ValueDisplayChecked(view->Doc(), kShowCurrentCommand));
+  int currents = 0;
+  for (const PartValueLabel& label : RunValueLabelsOf(view->Doc()).parts)
+    if ((label.flags & kLabelCurrent) && (label.part == s1 || label.part == d1)) {
+      ++currents;
+      EXPECT_NEAR(label.value[0][0], loop, 1e-4 * loop) << label.partName;
+    }
+  EXPECT_EQ(currents, 2);
+  window->Command(kShowCurrentCommand);
   const LoopValues closed = LoopNow(view->Doc());
   ASSERT_TRUE(closed.ok);
   EXPECT_GT(closed.b, 1.0);

@@ -32,7 +32,7 @@ std::string OutLabel(const CCirDoc& document) {
 
 std::string Magnitude(double f) {
   const double w = 2 * M_PI * f * 1e3 * 100e-9;
-  return DynamicValueText(1 / std::sqrt(1 + w * w), "V") + "/";
+  return DynamicValueText(1 / std::sqrt(1 + w * w), "V") + ",";
 }
 
 TEST_F(DynamicAcDialogTest, StartNextPreviousStop) {

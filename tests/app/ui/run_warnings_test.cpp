@@ -7,8 +7,11 @@
 #include "app/run_warnings.h"
 #include "circuit/cir_doc.h"
 #include "core/number_eval.h"
+#include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
+#include "platform/doc_frames.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv::test_ui {
 namespace {
@@ -75,6 +78,16 @@ TEST_F(RunWarningsTest, FiredWarningsArePostedOnTheSchematicOncePerTitle) {
   // Titles stack two grid rows apart until moved.
   EXPECT_EQ(std::abs(plain->y - checks->y), 2);
   EXPECT_EQ(plain->x, 12);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    if (CCirView* view = SchematicViewOf(doc)) {
+      view->ActivateFrame();
+      view->Frame()->showMaximized();
+      QApplication::processEvents();
+      view->UpdateView(0);
+      view->Area()->repaint();
+      view->Area()->grab(QRect(QPoint(0, 0), view->WorldToClient({44, 22}, view->ActivePane())))
+          .save(QString(shots) + "/run-warnings.png");
+    }
 
   // A moved text comes back where it was moved; a rerun posts each text once.
   GridTextRecord* moved = WarningTexts(*doc)[0];
@@ -92,6 +105,69 @@ TEST_F(RunWarningsTest, FiredWarningsArePostedOnTheSchematicOncePerTitle) {
     }
   EXPECT_TRUE(found);
   window->Command(cmd::kExitAnalysis);
+}
+
+TEST_F(RunWarningsTest, AMovedWarningIsSavedWithTheCircuitAndComesBackThere) {
+  CCirDoc* doc = OpenWithText(
+      ".TRAN 20U 1M\n"
+      ".WARNING \"Checks\",\"Charged half\" V(OUT)>0.5\n"
+      ".WARNING \"Unused\",\"Never\" V(OUT)>2\n");
+  ASSERT_NE(doc, nullptr);
+  Run();
+  ASSERT_EQ(WarningTexts(*doc).size(), 1u);
+  // Moved after the run and saved at once: the file keeps where it stands now.
+  GridTextRecord* text = WarningTexts(*doc)[0];
+  text->x = 33;
+  text->y = 21;
+  text->style.fillColour = 14;
+  window->Command(cmd::kExitAnalysis);
+  const fs::path path = home.path() / "warned.cir";
+  window->Command(cmd::kFileSave);
+  const std::string saved = test::ReadWithoutCarriageReturns(path);
+  const std::size_t section = saved.find("[Warning]\nTitle=\"Checks\"\nGrid=33,21\n");
+  ASSERT_NE(section, std::string::npos) << saved;
+  EXPECT_NE(saved.find("Style=", section), std::string::npos);
+  EXPECT_NE(saved.find("Font=", section), std::string::npos);
+  EXPECT_NE(saved.find("[Warning]\nTitle=\"Unused\"\nGrid=12,15\n"), std::string::npos)
+      << "a title that never fired keeps its place two rows below the first";
+  EXPECT_EQ(saved.find("Charged half at"), std::string::npos) << "the warning text itself is not written";
+  CloseDocument(doc);
+
+  // Opened again and run: the text stands where it was moved, with its fill.
+  BoxAnswerer answer(1);
+  doc = dynamic_cast<CCirDoc*>(Open(path));
+  ASSERT_NE(doc, nullptr);
+  Run();
+  ASSERT_EQ(WarningTexts(*doc).size(), 1u);
+  EXPECT_EQ(WarningTexts(*doc)[0]->x, 33);
+  EXPECT_EQ(WarningTexts(*doc)[0]->y, 21);
+  EXPECT_EQ(WarningTexts(*doc)[0]->style.fillColour, 14);
+  window->Command(cmd::kExitAnalysis);
+  window->Command(cmd::kFileSave);
+
+  // A title no statement uses any more loses its place at the next compile.
+  CloseDocument(doc);
+  {
+    std::string text = ReadFile(path);
+    const std::size_t at = text.find("\"Checks\",\"Charged half\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 8, "\"Renamed\"");
+    // The text page's length changes with the title.
+    const std::size_t len = text.find("Len=");
+    ASSERT_NE(len, std::string::npos);
+    const std::size_t end = text.find('\n', len);
+    text.replace(len + 4, end - len - 4, std::to_string(std::stoi(text.substr(len + 4, end - len - 4)) + 1));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  }
+  doc = dynamic_cast<CCirDoc*>(Open(path));
+  ASSERT_NE(doc, nullptr);
+  Run();
+  window->Command(cmd::kExitAnalysis);
+  window->Command(cmd::kFileSave);
+  const std::string again = test::ReadWithoutCarriageReturns(path);
+  EXPECT_EQ(again.find("Title=\"Checks\""), std::string::npos) << again;
+  EXPECT_NE(again.find("Title=\"Renamed\""), std::string::npos);
+  CloseDocument(doc);
 }
 
 TEST_F(RunWarningsTest, MalformedStatementsAreReportedAndStaleTextsGo) {
