@@ -224,34 +224,48 @@ MessageId RlcCoefficients(LineCoefficients& out, double T, double alpha, double 
   auto H2 = [&](double x) { return RlcH2(x, T, alpha, beta); };
   auto H3 = [&](double x) { return RlcH3dashIntegral(x, T, beta); };
   auto x = [&](int i) { return t - times[i]; };
+  // Each response value is computed once and carried down the loop: a point's values
+  // serve the step above it and the step below it (the same values as computed afresh,
+  // so the coefficients are the same to the bit at a third of the cost).
   double delta = x(n);
   if (delta == 0.0) delta = 1e-12;
-  out.h1First = G1(x(n), beta) / delta;
+  double g1Here = G1(x(n), beta);
+  out.h1First = g1Here / delta;
   out.h2First = out.h3First = 0.0;
+  const double h2AtDelay = a != 0 ? H2(T) : 0.0;
+  double h2Here = 0.0, h2Above = 0.0, h3Here = 0.0;  // at x(i) and x(i + 1) once i <= a
   if (a != 0) {
     const double X = x(a);
     double D = X - T;
     if (D == 0.0) D = 1e-12;
-    out.h2First = IntegrateLinearTwice(T, X, T, H2(T), H2(X), T, X) / D;
-    out.h3First = IntegrateLinear(T, X, 0.0, H3(X), T, X) / D;
+    h2Here = H2(X);
+    h3Here = H3(X);
+    out.h2First = IntegrateLinearTwice(T, X, T, h2AtDelay, h2Here, T, X) / D;
+    out.h3First = IntegrateLinear(T, X, 0.0, h3Here, T, X) / D;
   }
   double s1 = out.h1First, u = out.h2First, o = out.h3First;
   for (int i = n; i >= 1; --i) {
     double d = times[i] - times[i - 1];
     if (d == 0.0) d = 1e-12;
-    const double si = (G1(x(i - 1), beta) - G1(x(i), beta)) / d;
+    const double g1Below = G1(x(i - 1), beta);
+    const double si = (g1Below - g1Here) / d;
+    g1Here = g1Below;
     out.h1[i] = si - s1;
     s1 = si;
     out.h2[i] = out.h3[i] = 0.0;
     if (i > a) continue;
-    const double ui = IntegrateLinearTwice(x(i), x(i - 1), x(i), H2(x(i)), H2(x(i - 1)), x(i), x(i - 1)) / d;
+    const double h2Below = H2(x(i - 1)), h3Below = H3(x(i - 1));
+    const double ui = IntegrateLinearTwice(x(i), x(i - 1), x(i), h2Here, h2Below, x(i), x(i - 1)) / d;
     const double lower = i == n ? 0.0 : x(i + 1);
-    const double lowerValue = i == a ? H2(T) : H2(x(i + 1));
-    out.h2[i] = ui - u + IntegrateLinear(lower, x(i), lowerValue, H2(x(i)), lower, x(i));
+    const double lowerValue = i == a ? h2AtDelay : h2Above;
+    out.h2[i] = ui - u + IntegrateLinear(lower, x(i), lowerValue, h2Here, lower, x(i));
     u = ui;
-    const double oi = IntegrateLinear(x(i), x(i - 1), H3(x(i)), H3(x(i - 1)), x(i), x(i - 1)) / d;
+    const double oi = IntegrateLinear(x(i), x(i - 1), h3Here, h3Below, x(i), x(i - 1)) / d;
     out.h3[i] = oi - o;
     o = oi;
+    h2Above = h2Here;
+    h2Here = h2Below;
+    h3Here = h3Below;
   }
   return 0;
 }

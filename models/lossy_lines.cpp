@@ -4,6 +4,7 @@
 #include "models/lossy_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <complex>
@@ -282,12 +283,38 @@ const LineCoefficients& CoefficientsOf(const LossyLineState& st) {
   return st.coefficientSet >= 0 ? g_sets[static_cast<std::size_t>(st.coefficientSet)].coefficients : kNone;
 }
 
-// The convolution sum of a history against coefficients from index `last` down to 1.
-double Convolve(const double* h, const std::vector<double>& x, int last, double initial) {
+// One convolution sum of a history against coefficients, from a top index down to 1.
+struct ConvolutionTerm {
+  const double* h;
+  const std::vector<double>* x;
+  double initial;
   double sum = 0.0;
-  for (int i = last; i >= 1; --i)
-    if (h[i] != 0.0) sum += h[i] * (x[static_cast<std::size_t>(i)] - initial);
-  return sum;
+};
+
+// The sums of several terms from index `last` down to `first`, side by side. Each sum
+// adds its products in the order a lone sum would (so every result is the same to the
+// bit); the sums do not depend on one another, so the processor overlaps their additions
+// where one sum alone would wait for each before the next. The line's history is long
+// (every accepted point) and these sums are the whole per-step cost of a line.
+template <std::size_t N>
+void ConvolveTogether(std::array<ConvolutionTerm, N>& terms, int last, int first) {
+  const double* h[N];
+  const double* x[N];
+  double initial[N], sum[N];
+  for (std::size_t k = 0; k < N; ++k) {
+    h[k] = terms[k].h;
+    x[k] = terms[k].x->data();
+    initial[k] = terms[k].initial;
+    sum[k] = terms[k].sum;
+  }
+  for (int i = last; i >= first; --i) {
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < N; ++k) {
+      const double hk = h[k][i];
+      if (hk != 0.0) sum[k] += hk * (x[k][i] - initial[k]);
+    }
+  }
+  for (std::size_t k = 0; k < N; ++k) terms[k].sum = sum[k];
 }
 
 void InputTerms(LossyLine* line, LossyLineState& st) {
@@ -296,12 +323,17 @@ void InputTerms(LossyLine* line, LossyLineState& st) {
   const double v10 = line->v1Initial, v20 = line->v2Initial, i10 = line->i1Initial, i20 = line->i2Initial;
   double in1 = 0.0, in2 = 0.0;
   if (st.lineCase == kLineCaseRc) {
-    in1 = -(v10 * st.k1 + Convolve(c.h1, st.v1, n, v10) - v10 * c.h1First) +
-          (i20 * st.k2 + Convolve(c.h2, st.i2, n, i20) - i20 * c.h2First) +
-          (v20 * st.k3 + Convolve(c.h3, st.v2, n, v20) - v20 * c.h3First);
-    in2 = -(v20 * st.k1 + Convolve(c.h1, st.v2, n, v20) - v20 * c.h1First) +
-          (i10 * st.k2 + Convolve(c.h2, st.i1, n, i10) - i10 * c.h2First) +
-          (v10 * st.k3 + Convolve(c.h3, st.v1, n, v10) - v10 * c.h3First);
+    std::array<ConvolutionTerm, 6> t{{{c.h1, &st.v1, v10},
+                                      {c.h2, &st.i2, i20},
+                                      {c.h3, &st.v2, v20},
+                                      {c.h1, &st.v2, v20},
+                                      {c.h2, &st.i1, i10},
+                                      {c.h3, &st.v1, v10}}};
+    ConvolveTogether(t, n, 1);
+    in1 = -(v10 * st.k1 + t[0].sum - v10 * c.h1First) + (i20 * st.k2 + t[1].sum - i20 * c.h2First) +
+          (v20 * st.k3 + t[2].sum - v20 * c.h3First);
+    in2 = -(v20 * st.k1 + t[3].sum - v20 * c.h1First) + (i10 * st.k2 + t[4].sum - i10 * c.h2First) +
+          (v10 * st.k3 + t[5].sum - v10 * c.h3First);
   }
   double v1d = v10, i1d = i10, v2d = v20, i2d = i20;
   if ((st.lineCase == kLineCaseRlc || st.lineCase == kLineCaseLc) && st.delayPassed) {
@@ -311,16 +343,25 @@ void InputTerms(LossyLine* line, LossyLineState& st) {
     i2d = Delayed(st, st.i2);
   }
   if (st.lineCase == kLineCaseRlc) {
-    in1 = -st.y0 * (v10 * st.k1 + Convolve(c.h1, st.v1, n, v10) - v10 * c.h1First);
-    in2 = -st.y0 * (v20 * st.k1 + Convolve(c.h1, st.v2, n, v20) - v20 * c.h1First);
+    // The h1 sums run over the whole history, the h2 and h3 sums up to the point one
+    // delay back: above it the first two alone, below it all six.
+    const int a = st.delayPassed ? std::min(c.auxiliaryIndex, n) : 0;
+    std::array<ConvolutionTerm, 2> whole{{{c.h1, &st.v1, v10}, {c.h1, &st.v2, v20}}};
+    ConvolveTogether(whole, n, a + 1);
+    std::array<ConvolutionTerm, 6> delayed{{whole[0],
+                                            whole[1],
+                                            {c.h2, &st.i2, i20},
+                                            {c.h3, &st.v2, v20},
+                                            {c.h2, &st.i1, i10},
+                                            {c.h3, &st.v1, v10}}};
+    if (st.delayPassed) ConvolveTogether(delayed, a, 1);  // before the delay a is 0: whole is complete
+    in1 = -st.y0 * (v10 * st.k1 + delayed[0].sum - v10 * c.h1First);
+    in2 = -st.y0 * (v20 * st.k1 + delayed[1].sum - v20 * c.h1First);
     in1 += i20 * st.k2 + st.y0 * v20 * st.k3;
     in2 += i10 * st.k2 + st.y0 * v10 * st.k3;
     if (st.delayPassed) {
-      const int a = c.auxiliaryIndex;
-      in1 += c.h2First * (i2d - i20) + Convolve(c.h2, st.i2, a, i20) +
-             st.y0 * (c.h3First * (v2d - v20) + Convolve(c.h3, st.v2, a, v20));
-      in2 += c.h2First * (i1d - i10) + Convolve(c.h2, st.i1, a, i10) +
-             st.y0 * (c.h3First * (v1d - v10) + Convolve(c.h3, st.v1, a, v10));
+      in1 += c.h2First * (i2d - i20) + delayed[2].sum + st.y0 * (c.h3First * (v2d - v20) + delayed[3].sum);
+      in2 += c.h2First * (i1d - i10) + delayed[4].sum + st.y0 * (c.h3First * (v1d - v10) + delayed[5].sum);
     }
   }
   if (st.lineCase == kLineCaseRlc || st.lineCase == kLineCaseLc) {

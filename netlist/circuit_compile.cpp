@@ -50,7 +50,7 @@ void Bind(CCTDoc& document, CircuitCompileData& data) {
   // A model is looked up in the scope of its part, then in the scopes that called it.
   data.models.hooks.parentScope = [expansion = &data.expansion](int scope) {
     if (scope <= 1 || scope > expansion->LastScope()) return scope == 1 ? 0 : 1;
-    return expansion->ScopeOfPart(expansion->scopeTable[scope].callingPart);
+    return expansion->CallerScope(scope);
   };
   // Models the circuit does not define are read from its libraries through their indexes.
   data.models.hooks.findLibraryDefinition = [compile = &data.compile](ModelDocument& models, int type,
@@ -180,16 +180,13 @@ static bool CurrentLineScopeAndFile(int line, std::string& scope, std::string& f
 }
 
 // A scope is protected when it, or a scope that called it, was read from a protected
-// circuit; its parts stay out of counts and lists.
+// circuit; its parts stay out of counts and lists. The callers' part is kept in the row
+// when it is made, so this is asked per part at the same cost at any depth.
 static bool IsScopeOrCallerProtected(const CompileDocument& document, int scope) {
   const ExpansionCircuit* expansion = document.expansion;
-  for (int guard = 0; expansion && scope > 1 && scope <= expansion->LastScope() && guard <= expansion->LastScope();
-       ++guard) {
-    const ScopeEntry& row = expansion->scopeTable[scope];
-    if (row.hidden) return true;
-    scope = expansion->ScopeOfPart(row.callingPart);
-  }
-  return false;
+  if (!expansion || scope <= 1 || scope > expansion->LastScope()) return false;
+  const ScopeEntry& row = expansion->scopeTable[static_cast<std::size_t>(scope)];
+  return row.hidden || row.callerProtected;
 }
 
 void InstallDocumentCompileSteps() {

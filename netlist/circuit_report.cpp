@@ -59,11 +59,12 @@ const char* KindWord(int kind) {
   }
 }
 
-std::string CallerName(const ExpansionCircuit& circuit, const ScopeEntry& row) {
-  if (!row.callingPart) return {};
+const std::string& CallerName(const ExpansionCircuit& circuit, const ScopeEntry& row) {
+  static const std::string kNone;
+  if (!row.callingPart) return kNone;
   const int scope = circuit.ScopeOfPart(row.callingPart);
-  if (scope == 1) return circuit.scopeTable.size() > 1 ? circuit.scopeTable[1].definitionName : std::string();
-  return scope >= 0 && scope <= circuit.LastScope() ? circuit.scopeTable[scope].scopeName : std::string();
+  if (scope == 1) return circuit.scopeTable.size() > 1 ? circuit.scopeTable[1].definitionName : kNone;
+  return scope >= 0 && scope <= circuit.LastScope() ? circuit.scopeTable[scope].scopeName : kNone;
 }
 
 // The definitions and models of each scope, gathered once: a .PARAM or .FUNC of the
@@ -101,9 +102,11 @@ void ReportScope(const CompileDocument& document, const ScopeContents& contents,
   } else if (scope == 1) {
     text += "Main found in '" + row.definitionPath + "'";
   } else {
-    text += "Part '" + row.scopeName + "' called from '" + CallerName(circuit, row) + "' calls " +
-            (row.definitionKind == kScopeMacro ? "Macro" : "SubCkt") + " '" + row.definitionName + "' found in '" +
-            row.definitionPath + "'";
+    // Appended piece by piece: deep in a hierarchy both names are long, and a chain of
+    // `+` would copy them again into each grown temporary.
+    text.append("Part '").append(row.scopeName).append("' called from '").append(CallerName(circuit, row));
+    text.append("' calls ").append(row.definitionKind == kScopeMacro ? "Macro" : "SubCkt").append(" '");
+    text.append(row.definitionName).append("' found in '").append(row.definitionPath).append("'");
   }
   if (scope >= 1) files.Add(row.definitionPath);
   if (model && row.definitionPlace) text += OnPage(PageName(document, model, row.definitionPlace->page));

@@ -100,7 +100,7 @@ DefinitionEntry* LookUp(AttributeExpander& expander, const ExpansionCircuit* cir
   if (circuit && scope > 1 && scope <= circuit->LastScope() &&
       circuit->ScopeKind(scope) == kScopeSubcircuit) {
     const ScopeEntry& row = circuit->scopeTable[scope];
-    const int macroScope = circuit->ScopeOfPart(row.callingPart);
+    const int macroScope = circuit->CallerScope(scope);
     if (row.callingPart && macroScope > 1 && macroScope <= circuit->LastScope() &&
         circuit->ScopeKind(macroScope) == kScopeMacro &&
         circuit->scopeTable[macroScope].definitionPath == row.definitionPath)

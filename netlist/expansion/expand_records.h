@@ -86,6 +86,12 @@ struct ScopeEntry {
   std::string definitionName;   // macro or subcircuit name, or the circuit's file title
   std::string scopeName;        // the instance path used as a prefix, such as X1.X2
   CircuitElement* callingPart = nullptr;
+  // The scope the calling part stands in, kept when the row is made so that walks up the
+  // callers step by index (-1: not known, asked of the calling part).
+  int callerScope = -1;
+  // A scope above this one is protected: kept when the row is made, so the protection of
+  // a part costs the same at any depth.
+  bool callerProtected = false;
   const void* definingDocument = nullptr;
   int libraryDefinitionsLoaded = 0;
   // Subcircuit rows: where the definition was found, the definition pin each calling pin
@@ -168,6 +174,11 @@ struct ExpansionCircuit {
   int LastScope() const { return static_cast<int>(scopeTable.size()) - 1; }
   int ScopeKind(int scope) const;
   int ScopeOfPart(const CircuitElement* part) const;
+  // The scope that called `scope` (the scope of its calling part).
+  int CallerScope(int scope) const;
+  // Makes the row of a scope called by `callingPart` from `callerScope`, with what walks
+  // up the callers need kept in it; returns the new scope.
+  int AddCalledScope(CircuitElement& callingPart, int callerScope, int definitionKind);
 };
 
 }  // namespace qv

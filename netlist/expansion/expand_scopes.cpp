@@ -41,7 +41,13 @@ std::string MakeScopedName(const ExpansionCircuit* circuit, std::string_view nam
   if (scope == 1 || scope < 0) return upper;
   if (scope == 0) return std::string(kGlobalIncludeScopeName) + "." + upper;
   if (!circuit || scope > circuit->LastScope()) return upper;
-  return circuit->scopeTable[scope].scopeName + "." + upper;
+  // Built at its final size: deep in a hierarchy the prefix is long, and `a + "." + b`
+  // would copy it once more for the grown temporary.
+  const std::string& prefix = circuit->scopeTable[scope].scopeName;
+  std::string scoped;
+  scoped.reserve(prefix.size() + 1 + upper.size());
+  scoped.append(prefix).append(1, '.').append(upper);
+  return scoped;
 }
 
 std::string GetScopedPartName(const ExpansionCircuit* circuit, const CircuitElement* part) {

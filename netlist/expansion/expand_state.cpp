@@ -98,4 +98,23 @@ int ExpansionCircuit::ScopeOfPart(const CircuitElement* part) const {
   return partScope(*part);
 }
 
+int ExpansionCircuit::CallerScope(int scope) const {
+  if (scope < 0 || scope > LastScope()) return 1;
+  const ScopeEntry& row = scopeTable[static_cast<std::size_t>(scope)];
+  return row.callerScope >= 0 ? row.callerScope : ScopeOfPart(row.callingPart);
+}
+
+int ExpansionCircuit::AddCalledScope(CircuitElement& callingPart, int callerScope, int definitionKind) {
+  ScopeEntry row;
+  row.definitionKind = definitionKind;
+  row.callingPart = &callingPart;
+  row.callerScope = callerScope;
+  if (callerScope > 1 && callerScope <= LastScope()) {
+    const ScopeEntry& caller = scopeTable[static_cast<std::size_t>(callerScope)];
+    row.callerProtected = caller.hidden || caller.callerProtected;
+  }
+  scopeTable.push_back(std::move(row));
+  return LastScope();
+}
+
 }  // namespace qv

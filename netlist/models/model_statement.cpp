@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "circuit/circuit_settings.h"
 #include "netlist/reader/compile_state.h"
@@ -110,12 +111,20 @@ int FindModelInScope(const ModelDocument& doc, int type, int scope, std::string_
   return -1;
 }
 
+// The rows of the name are gathered in one pass over the table first: most look-ups find
+// none or one, and the walk up the callers then compares scope numbers only (a deep call
+// would otherwise scan the whole table once per level).
 int FindModelEntry(const ModelDocument& doc, int type, int scope, std::string_view name) {
   type = BaseModelType(type);
-  for (int s = scope; s >= 0; s = ParentScope(doc, s)) {
-    int row = FindModelInScope(doc, type, s, name);
-    if (row >= 0) return row;
+  std::vector<int> rows;
+  for (std::size_t row = 0; row < doc.modelTable.size(); ++row) {
+    const ModelEntry& entry = doc.modelTable[row];
+    if (entry.type == type && EqualNoCase(entry.name, name)) rows.push_back(static_cast<int>(row));
   }
+  if (rows.empty()) return -1;
+  for (int s = scope; s >= 0; s = ParentScope(doc, s))
+    for (int row : rows)
+      if (doc.modelTable[static_cast<std::size_t>(row)].source.scope == s) return row;
   return -1;
 }
 

@@ -150,7 +150,7 @@ bool IsRecursiveMacro(const ExpansionCircuit& circuit, int callerScope, const st
     if (row.definitionKind == kScopeMacro && !row.definitionPath.empty() && EqualNoCase(row.definitionPath, path))
       return true;
     if (scope == 1) break;
-    scope = circuit.ScopeOfPart(row.callingPart);
+    scope = circuit.CallerScope(scope);
   }
   return false;
 }
@@ -429,14 +429,11 @@ MessageId ExpandMacro(CompileDocument& document, CircuitElement& part, int& next
   const int callerScope = circuit.ScopeOfPart(&part);
   int scope = 0;
   try {
-    circuit.scopeTable.emplace_back();
-    scope = circuit.LastScope();
+    scope = circuit.AddCalledScope(part, callerScope, kScopeMacro);
     EnsureDefinitionScopes(circuit.expander, scope + 1);
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   }
-  circuit.scopeTable[scope].definitionKind = kScopeMacro;
-  circuit.scopeTable[scope].callingPart = &part;
 
   MessageId error = kMsgOk;
   const std::string fileText = ExpandPartAttributeText(circuit.expander, &part, kAttrFile, error);

@@ -202,7 +202,7 @@ std::optional<SubcktPlace> FindNestedDefinition(const ExpansionCircuit& circuit,
     const ScopeEntry& row = circuit.scopeTable[scope];
     for (const SubcktPlace& place : row.nestedDefinitions)
       if (place.name == name) return place;
-    scope = circuit.ScopeOfPart(row.callingPart);
+    scope = circuit.CallerScope(scope);
   }
   return std::nullopt;
 }
@@ -235,12 +235,15 @@ std::optional<SubcktPlace> LocateDefinition(CompileDocument& document, const Cir
 }
 
 // Walks up from the caller's scope: a subcircuit of the same name already open above is
-// a recursion that would never end.
+// a recursion that would never end. The steps go by the kept caller index, a few
+// instructions each however deep the call.
 bool IsRecursiveCall(const ExpansionCircuit& circuit, int scope, const std::string& name) {
   for (int guard = 0; scope > 1 && scope <= circuit.LastScope() && guard <= circuit.LastScope(); ++guard) {
     const ScopeEntry& row = circuit.scopeTable[scope];
-    if (row.definitionKind == kScopeSubcircuit && EqualNoCase(row.definitionName, name)) return true;
-    scope = circuit.ScopeOfPart(row.callingPart);
+    if (row.definitionKind == kScopeSubcircuit && row.definitionName.size() == name.size() &&
+        EqualNoCase(row.definitionName, name))
+      return true;
+    scope = circuit.CallerScope(scope);
   }
   return false;
 }
@@ -334,12 +337,9 @@ MessageId ReadSubcircuitDefinition(CompileDocument& document, CircuitElement& pa
   MakeUpper(name);
   int scope = 0;
   try {
-    circuit.scopeTable.emplace_back();
-    scope = circuit.LastScope();
+    scope = circuit.AddCalledScope(part, callerScope, kScopeSubcircuit);
     EnsureDefinitionScopes(circuit.expander, scope + 1);
     ScopeEntry& row = circuit.scopeTable[scope];
-    row.definitionKind = kScopeSubcircuit;
-    row.callingPart = &part;
     row.definitionName = name;
     const std::string& parentName = circuit.scopeTable[callerScope].scopeName;
     row.scopeName = (callerScope > 1 && !parentName.empty() ? parentName + "." : std::string()) + GetPartNameUpper(&part);

@@ -122,6 +122,47 @@ TEST(Subcircuits, MessagesNameThePartByItsInstancePath) {
   EXPECT_NE(run.messages.find("Part:\tX1.X2.X3"), std::string::npos) << run.messages;
 }
 
+// A chain of nested calls, each level holding a resistor with model RM and calling the
+// next level. Level `modelLevel` (0: none) defines its own RM, which the levels below it
+// find before the circuit's; level `loopLevel` (0: none) calls level 1 again, a recursion
+// found however deep it closes. With N levels of 1 kohm in parallel across 1 V, of which
+// the lower ones are doubled by their model: I = (M - 1)/1k + (N - M + 1)/2k.
+std::string NestedChainText(int levels, int modelLevel, int loopLevel) {
+  std::string text = "chain\nV1 IN 0 DC 1\nX1 IN 0 L1\n.MODEL RM RES(R=1)\n";
+  for (int level = 1; level <= levels; ++level) {
+    text += ".SUBCKT L" + std::to_string(level) + " A B\nR1 A B RM 1K\n";
+    if (level == modelLevel) text += ".MODEL RM RES(R=2)\n";
+    if (level < levels) text += "X1 A B L" + std::to_string(level + 1) + "\n";
+    if (level == loopLevel) text += "X2 A B L1\n";
+    text += ".ENDS\n";
+  }
+  return text + ".OPTIONS NUMDGT=12\n.TRAN 1U 2U\n.PRINT TRAN I(V1)\n.END\n";
+}
+
+TEST(Subcircuits, DeepChainsOfCallsKeepTheirScopes) {
+  struct Case {
+    int levels, modelLevel, loopLevel;
+  };
+  for (const Case c : {Case{400, 0, 0}, Case{400, 250, 0}, Case{2, 2, 0}, Case{300, 0, 300}, Case{300, 120, 200}}) {
+    SCOPED_TRACE(testing::Message() << c.levels << " levels, model at " << c.modelLevel << ", loop at "
+                                    << c.loopLevel);
+    test::TempHome home;
+    const test::ProgramRun run =
+        RunProgramOnText(home.path(), "chain.cir", NestedChainText(c.levels, c.modelLevel, c.loopLevel), "/T");
+    if (c.loopLevel > 0) {
+      EXPECT_EQ(run.exitStatus, 1);
+      EXPECT_NE(run.messages.find("Recursive macro found 'L1'."), std::string::npos) << run.messages;
+      continue;
+    }
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const auto rows = ValueTableRows(run.output);
+    ASSERT_FALSE(rows.empty()) << run.output;
+    const int plain = c.modelLevel > 0 ? c.modelLevel - 1 : c.levels;
+    const double current = plain / 1e3 + (c.levels - plain) / 2e3;
+    EXPECT_NEAR(rows[0][1], -current, 1e-9 * current);
+  }
+}
+
 // Models and subcircuits the circuit does not define come from its .LIB library and the
 // library that one names, through an index written beside it and reused by the next run.
 // Node 2: 10 V over 2k into 2k || 3k || 2k = 0.75k gives 30/11 V.
