@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QToolButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -43,6 +44,7 @@
 #include "circuit/shape_primitives.h"
 #include "platform/main_frame.h"
 #include "platform/message_box.h"
+#include "tests/libedit/ui/edited_shape_geometry.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_server.h"
@@ -302,6 +304,14 @@ void DragOn(QWidget* widget, QPoint from, QPoint to) {
   QTest::qWait(100);
 }
 
+// The tool bar button of the dialog's action with the name.
+QWidget* ToolButtonOf(QWidget* dialog, const char* name) {
+  QAction* action = dialog->findChild<QAction*>(name);
+  for (QObject* o : action ? action->associatedObjects() : QObjectList{})
+    if (auto* button = qobject_cast<QToolButton*>(o); button && button->isVisible()) return button;
+  return nullptr;
+}
+
 TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
   if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
     GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
@@ -338,8 +348,7 @@ TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
       stage = 3;
       auto* editor = static_cast<CShapeEditDlg*>(modal);
       ShapeArea* area = editor->Area();
-      auto* tools = editor->findChild<QToolBar*>();
-      auto tool = [&](const char* name) { ClickOn(tools->widgetForAction(editor->findChild<QAction*>(name))); };
+      auto tool = [&](const char* name) { ClickOn(ToolButtonOf(editor, name)); };
       auto at = [&](int x, int y) { return area->ToPixel(GridPoint{kShapeOrigin + x, kShapeOrigin + y}); };
       tool("Line");
       DragOn(area, at(0, 0), at(48, 0));
@@ -378,6 +387,99 @@ TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
   for (const PackedPrimitive& p : *primitives) codes.push_back(p.code);
   EXPECT_EQ(codes, (std::vector<int>{kPrimLine, kPrimRectangle, kPrimArc, kPrimText}));
   EXPECT_EQ(ReadRect(primitives->front().payload, 0).right, 48);
+}
+
+// Clicks at a point of a widget and lets the program take the click.
+void ClickIn(QWidget* widget, QPoint at) {
+  ClickAt(widget->mapToGlobal(at));
+  QTest::qWait(60);
+}
+
+TEST(ShapeEditorOnX, APolygonIsCopiedPastedTurnedUndoneAndMirroredWithKeysAndClicks) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  const fs::path shapesPath = home.path() / "Standard.shp";
+  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "Standard.shp", shapesPath);
+  const int s = AddShapeLibrary(shapesPath.string());
+  ShapeLibraryFile& shapes = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)];
+  ASSERT_EQ(ReadShapeLibrary(shapes, shapes.stamp.path, false), kMsgOk);
+  UpdateFileWritable(shapes.stamp, shapesPath.string());
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->showMaximized();
+  int stage = 0;
+  QTimer actor;
+  QObject::connect(&actor, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (QApplication::activeWindow() != modal) {
+      modal->activateWindow();
+      return;
+    }
+    auto* editor = dynamic_cast<CShapeEditDlg*>(modal);
+    auto button = [&](const char* name) { return ToolButtonOf(editor, name); };
+    if (stage == 0 && editor) {
+      stage = 1;
+      ClickOn(modal->findChild<QPushButton*>("Add"));
+    } else if (stage == 1 && !editor) {
+      stage = 2;
+      XDo({"type", "--delay", "5", "QVEDIT"});
+      XDo({"key", "Return"});
+    } else if (stage == 2 && editor) {
+      stage = 3;
+      ShapeArea* area = editor->Area();
+      const int o = kShapeOrigin;
+      auto at = [&](int x, int y) { return area->ToPixel(GridPoint{o + x, o + y}); };
+      ClickOn(button("Rectangle"));
+      DragOn(area, at(0, -16), at(16, 0));
+      ClickOn(button("POLY CLOSED"));
+      for (QPoint p : {at(24, -16), at(40, -16), at(40, 0), at(24, -16)}) ClickIn(area, p);
+      EXPECT_TRUE(WaitFor([&] { return editor->Edited().size() == 2; }));
+      ClickOn(button("Select"));
+      XDo({"key", "ctrl+a"});
+      XDo({"key", "ctrl+c"});
+      ClickIn(area, at(0, 16));
+      XDo({"key", "ctrl+v"});
+      EXPECT_TRUE(WaitFor([&] { return editor->Edited().size() == 4; }));
+      ClickOn(button("Rotate"));
+      QTest::qWait(60);
+      XDo({"key", "ctrl+z"});
+      QTest::qWait(60);
+      XDo({"key", "ctrl+z"});
+      QTest::qWait(60);
+      ClickOn(button("Mirror Box"));
+    } else if (stage == 3 && modal->objectName() == "MirrorBox") {
+      stage = 4;
+      XDo({"key", "Return"});
+    } else if (stage == 4 && editor) {
+      stage = 5;
+      EXPECT_EQ(editor->Edited().size(), 6u);
+      Shot(editor, "shape-editor-edits");
+      ClickOn(editor->findChild<QPushButton*>("Close"));
+    } else if (stage == 5) {
+      if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
+        stage = 6;
+        ClickOn(box->Button(kButtonYes));
+      }
+    }
+  });
+  actor.start(100);
+  window->Command(kShapeEditorCommand);
+  actor.stop();
+  EXPECT_EQ(stage, 6);
+  EndMainWindow();
+  ResetAllState();
+  ShapeLibraryFile read;
+  ASSERT_EQ(ReadShapeLibrary(read, shapesPath.string(), false), kMsgOk);
+  ShapeRecord* saved = FindShapeInLibrary(read, "QVEDIT");
+  ASSERT_NE(saved, nullptr);
+  const auto primitives = UnpackPrimitives(saved->primitives);
+  ASSERT_TRUE(primitives.has_value());
+  EXPECT_EQ(test::SavedShapeGeometry(*primitives), test::ExpectedEditedShape());
 }
 
 }  // namespace

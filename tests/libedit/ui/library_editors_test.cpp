@@ -37,6 +37,8 @@
 #include "libedit/ui/pin_placement_view.h"
 #include "libedit/ui/shape_area.h"
 #include "libedit/ui/shape_editor.h"
+#include "tests/libedit/ui/edited_shape_geometry.h"
+#include "tests/platform/dialog_controls.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -340,6 +342,71 @@ TEST_F(LibraryEditorsTest, ANewSymbolIsSavedAssignedAndDrawnAsEdited) {
   EXPECT_FALSE(inked(80 + 60, 80));      // past the line's end
   if (const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR"); !folder.isEmpty())
     image.save(QString::fromLocal8Bit(folder) + "/shape-editor-symbol-drawn.png");
+}
+
+// Clicks one point of a polygon (the press starts it, the release adds the point).
+void ClickPolygonPoint(CShapeEditDlg& editor, GridPoint at) {
+  QTest::mouseClick(editor.Area(), Qt::LeftButton, {}, editor.Area()->ToPixel(at));
+}
+
+TEST_F(LibraryEditorsTest, APolygonIsCopiedPastedTurnedUndoneAndMirroredWithTheKeys) {
+  const int o = kShapeOrigin;
+  {
+    CShapeEditDlg shapes(nullptr);
+    shapes.show();
+    // The editing keys are the window's shortcuts: they work in the active window.
+    shapes.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shapes));
+    ASSERT_NE(shapes.AddNewShape("EDITS"), nullptr);
+    ShapeArea* area = shapes.Area();
+    Draw(shapes, "Rectangle", {o, o - 16}, {o + 16, o});
+    // A closed polygon of three points; the fourth click, on the first point, closes it.
+    shapes.findChild<QAction*>("POLY CLOSED")->trigger();
+    for (GridPoint p : {GridPoint{o + 24, o - 16}, GridPoint{o + 40, o - 16}, GridPoint{o + 40, o}})
+      ClickPolygonPoint(shapes, p);
+    EXPECT_EQ(shapes.Edited().size(), 1u) << "the polygon is still open";
+    ClickPolygonPoint(shapes, {o + 24, o - 16});
+    ASSERT_EQ(shapes.Edited().size(), 2u);
+    EXPECT_EQ(shapes.Edited().back().code, kPrimPolyClosed);
+    // Select All, Copy; a click on an empty point; Paste puts the copies there.
+    shapes.findChild<QAction*>("Select")->trigger();
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->ToPixel({o, o + 16}));
+    EXPECT_FALSE(shapes.findChild<QAction*>("Rotate")->isEnabled()) << "nothing selected";
+    QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(shapes.findChild<QAction*>("Rotate")->isEnabled());
+    QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->ToPixel({o, o + 16}));
+    QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(shapes.Edited().size(), 4u);
+    // Rotate the pasted pair; Undo turns it back, a second Undo turns it again.
+    auto packed = [&shapes] {
+      std::vector<PrimitivePayload> out;
+      for (const ShapeEditPrimitive& n : shapes.Edited()) out.push_back(PackEditPrimitive(n));
+      return out;
+    };
+    shapes.findChild<QAction*>("Rotate")->trigger();
+    const std::vector<PrimitivePayload> rotated = packed();
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ReadRect(packed()[2], 0).top, o + 16);
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(packed(), rotated);
+    // Mirror Box to the right of the rotated pair.
+    WhenModalShows([](QWidget* dialog) {
+      EXPECT_EQ(dialog->windowTitle(), "Mirror");
+      test::PressButton(dialog, kIdOk);
+    });
+    shapes.findChild<QAction*>("Mirror Box")->trigger();
+    ASSERT_EQ(shapes.Edited().size(), 6u);
+    ui.buttonsToPress = {kButtonYes};
+    shapes.DispatchCommand(23);
+  }
+  ShapeLibraryFile read;
+  ASSERT_EQ(ReadShapeLibrary(read, shapesPath.string(), false), kMsgOk);
+  ShapeRecord* saved = FindShapeInLibrary(read, "EDITS");
+  ASSERT_NE(saved, nullptr);
+  const auto primitives = UnpackPrimitives(saved->primitives);
+  ASSERT_TRUE(primitives.has_value());
+  EXPECT_EQ(test::SavedShapeGeometry(*primitives), test::ExpectedEditedShape());
 }
 
 TEST_F(LibraryEditorsTest, PinsAreDraggedToOtherGridPoints) {
