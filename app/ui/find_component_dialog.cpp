@@ -1,8 +1,8 @@
 // The Find Component dialog: a search text, where to look (Name, Shape, Definition, Memo
 // or All, at the beginning with wildcards or anywhere), the hits with their memos, and
 // the selected hit's shape, type, library file and memo. Make File writes the hits to
-// Find.txt in the user folder and opens it. (The shape preview beside the list waits for
-// the schematic drawing.)
+// Find.txt in the user folder and opens it. The selected hit is drawn beside the list as
+// it looks on a schematic.
 #include "app/ui/find_component_dialog.h"
 
 #include <QButtonGroup>
@@ -19,6 +19,7 @@
 
 #include "app/component_search.h"
 #include "app/document_types.h"
+#include "app/ui/component_preview.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"
 #include "circuit/component_library.h"
@@ -69,7 +70,11 @@ class CFindComponentDlg : public CDialog2 {
     layout->addWidget(fields);
     hits_ = new QListWidget;
     SetControlId(hits_, kHitList);
-    layout->addWidget(hits_, 1);
+    auto* hitRow = new QHBoxLayout;
+    hitRow->addWidget(hits_, 1);
+    preview_ = new ComponentPreview;
+    hitRow->addWidget(preview_, 0, Qt::AlignBottom);
+    layout->addLayout(hitRow, 1);
     auto* form = new QFormLayout;
     const char* labels[] = {"Shape", "Definition", "File", "Memo"};
     const int ids[] = {kShapeField, kTypeField, kFileField, kMemoField};
@@ -153,6 +158,7 @@ class CFindComponentDlg : public CDialog2 {
         d && IsValidElectricalType(d->type) ? ElectricalTypeTable[d->type].typeName : "",
         d ? LibraryPathOfComponent(d) : "", d ? d->memo : ""};
     for (int i = 0; i < 4; ++i) details_[i]->setText(Utf8(texts[i]));
+    preview_->SetComponent(d);
   }
 
   // One line per hit: the name, a blank and the memo.
@@ -178,6 +184,7 @@ class CFindComponentDlg : public CDialog2 {
   QCheckBox* beginning_;
   QButtonGroup* fieldGroup_;
   QListWidget* hits_;
+  ComponentPreview* preview_;
   QLineEdit* details_[4];
   QPushButton* ok_;
   QPushButton* makeFile_;

@@ -30,6 +30,7 @@
 #include "libedit/package_edits.h"
 #include "libedit/component_info_text.h"
 #include "libedit/ui/component_info_window.h"
+#include "libedit/ui/add_part_wizard.h"
 #include "libedit/ui/import_wizard.h"
 #include "libedit/ui/library_dialogs.h"
 #include "libedit/ui/move_parts_dialog.h"
@@ -56,7 +57,7 @@ struct Command {
   const char* label;
 };
 constexpr Command kToolBar[] = {
-    {kCmdImportWizard, "Import Wizard"}, {kCmdPartsList, "Parts List"},  {kCmdAddPart, "Add Part"},
+    {kCmdImportWizard, "Import Wizard"}, {kCmdAddPartWizard, "Add Part Wizard"}, {kCmdPartsList, "Parts List"},  {kCmdAddPart, "Add Part"},
     {kCmdAddGroup, "Add Group"},         {kCmdSetCostPower, "Set Cost and Power"}, {kCmdCopyTemplate, "Copy"},
     {kCmdPasteTemplate, "Paste"},        {kCmdDelete, "Delete"},         {kCmdMoveParts, "Move Parts"},  {kCmdUndo, "Undo"},
     {kCmdRedo, "Redo"},                  {kCmdZoomIn, "Zoom In"},        {kCmdZoomOut, "Zoom Out"},
@@ -676,6 +677,9 @@ void CComponentEditorDlg::OnCommand(int id) {
     case kCmdRedo: Undo(true); break;
     case kCmdZoomIn: placement_->ZoomIn(); break;
     case kCmdZoomOut: placement_->ZoomOut(); break;
+    case kCmdAddPartWizard:
+      RunAddPartWizard(this, *this);
+      break;
     case kCmdImportWizard:
       ClearUndo();
       if (RunImportWizard(this, *this)) {

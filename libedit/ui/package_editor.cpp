@@ -1,7 +1,9 @@
 #include "libedit/ui/package_editor.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -141,7 +144,29 @@ CPackageEditorDlg::CPackageEditorDlg(QWidget* parent, ComponentChooser chooser)
   files_ = new QComboBox;
   files_->setObjectName("File");
   SetControlId(files_, 20434);
-  outer->addWidget(files_);
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(files_, 1);
+  auto* fileBar = new QToolBar;
+  fileBar->setObjectName("FileCommands");
+  const struct {
+    int id;
+    const char* label;
+    const char* key;
+  } fileButtons[] = {{kCmdPackageNewFile, "New File", "Ctrl+N"},
+                     {kCmdPackageOpenFile, "Open File", "Ctrl+O"},
+                     {kCmdPackageMergeFile, "Merge", nullptr},
+                     {kCmdPackageSaveFileAs, "Save File As", nullptr},
+                     {kCmdPackageRemoveFile, "Remove File", nullptr}};
+  for (const auto& b : fileButtons) {
+    QAction* a = fileBar->addAction(b.label);
+    a->setObjectName(b.label);
+    if (b.key) a->setShortcut(QKeySequence(b.key));
+    const int id = b.id;
+    connect(a, &QAction::triggered, this, [this, id] { DispatchCommand(id); });
+    if (id != kCmdPackageNewFile && id != kCmdPackageOpenFile) fileActions_.push_back(a);
+  }
+  fileRow->addWidget(fileBar);
+  outer->addLayout(fileRow);
   auto* middle = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   tabs_ = new QTabBar;
@@ -234,11 +259,7 @@ void CPackageEditorDlg::OnInitDialog() {
     fileIndex_ = 0;
   }
   for (PackageLibraryFile& file : files) file.startPath = file.stamp.path;
-  fileIndex_ = std::clamp(fileIndex_, 0, std::max(0, static_cast<int>(files.size()) - 1));
-  updating_ = true;
-  for (const PackageLibraryFile& file : files) files_->addItem(Utf8(file.stamp.path));
-  files_->setCurrentIndex(fileIndex_);
-  updating_ = false;
+  RefillFileCombo();
   FillNameCombo();
   ShowCurrentFile();
 }
@@ -641,6 +662,107 @@ void CPackageEditorDlg::OnCommand(int id) {
     case kCmdPackageFind: FindCommand(); break;
     case kCmdPackageInfo: InfoCommand(); break;
     case kIdClose: CloseEditor(); break;
+    case kCmdPackageNewFile:
+    case kCmdPackageOpenFile:
+    case kCmdPackageMergeFile:
+    case kCmdPackageSaveFileAs:
+    case kCmdPackageRemoveFile: FileCommand(id); break;
+    default: break;
+  }
+}
+
+std::string CPackageEditorDlg::ChoosePath(bool save, const char* caption) {
+  QFileDialog dialog(this, caption);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilters({"Package (*.pkg *.PKG)", "All Files (*)"});
+  dialog.setDefaultSuffix("pkg");
+  if (const PackageLibraryFile* file = CurrentFile()) dialog.setDirectory(Utf8(GetFileDirectory(file->stamp.path)));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+void CPackageEditorDlg::RefillFileCombo() {
+  auto& files = PackageLibraries().g_packageLibraries;
+  fileIndex_ = std::clamp(fileIndex_, 0, std::max(0, static_cast<int>(files.size()) - 1));
+  updating_ = true;
+  files_->clear();
+  for (const PackageLibraryFile& file : files) files_->addItem(Utf8(file.stamp.path));
+  files_->setCurrentIndex(fileIndex_);
+  updating_ = false;
+  for (QAction* a : fileActions_) a->setEnabled(!files.empty());
+}
+
+void CPackageEditorDlg::AddPackageFile(std::string path, bool open) {
+  if (path.empty()) return;
+  auto& files = PackageLibraries().g_packageLibraries;
+  // The shown file's changes are settled before another file is shown.
+  AskSaveChanges(fileIndex_, false);
+  if (!open)
+    for (int n = 1; FindPackageLibraryFile(path) >= 0; ++n) path = ProgramFilePath("Package" + std::to_string(n) + ".pkg");
+  const bool known = FindPackageLibraryFile(path) >= 0;
+  const int index = AddPackageLibraryFile(path);
+  if (index < 0) return;
+  PackageLibraryFile& file = files[static_cast<std::size_t>(index)];
+  if (!known && open && ReadPackageFile(file) != kMsgOk) {
+    RemovePackageLibraryFile(index);
+  } else {
+    if (!known && !open) file.stamp.writable = CanWriteFile(path) ? 1 : 0;
+    fileIndex_ = index;
+  }
+  RefillFileCombo();
+  ShowCurrentFile();
+}
+
+void CPackageEditorDlg::FileCommand(int id) {
+  auto& files = PackageLibraries().g_packageLibraries;
+  PackageLibraryFile* file = CurrentFile();
+  switch (id) {
+    case kCmdPackageNewFile: AddPackageFile(ChoosePath(true, "New Package File"), false); break;
+    case kCmdPackageOpenFile: AddPackageFile(ChoosePath(false, "Open Package File"), true); break;
+    case kCmdPackageMergeFile: {
+      if (!file || !file->stamp.writable) break;
+      const std::string path = ChoosePath(false, "Merge Package File");
+      if (path.empty()) break;
+      // The other file's packages are appended to the shown file.
+      PackageLibraryFile merged;
+      merged.stamp.path = path;
+      if (ReadPackageFile(merged) != kMsgOk || merged.packages.empty()) break;
+      file->packages.splice(file->packages.end(), merged.packages);
+      modified_ = true;
+      ShowCurrentFile();
+      break;
+    }
+    case kCmdPackageSaveFileAs: {
+      if (!file) break;
+      const std::string path = ChoosePath(true, "Save Package File As");
+      if (path.empty()) break;
+      file->stamp.path = path;
+      file->stamp.modified = 0;
+      file->stamp.writable = CanWriteFile(path) ? 1 : 0;
+      if (MessageId error = WritePackageFile(*file)) {
+        ReportMessage("PE", this, error, path.c_str());
+        break;
+      }
+      file->startPath = path;
+      modified_ = false;
+      RefillFileCombo();
+      break;
+    }
+    case kCmdPackageRemoveFile: {
+      if (!file) break;
+      const int index = fileIndex_;
+      const std::size_t before = files.size();
+      AskSaveChanges(index, false);
+      // A new file left after No has already gone with its changes.
+      if (files.size() == before) RemovePackageLibraryFile(index);
+      fileIndex_ = 0;
+      package_ = nullptr;
+      RefillFileCombo();
+      ShowCurrentFile();
+      break;
+    }
     default: break;
   }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/dialog2.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,9 @@ struct PackageLibraryFile;
 inline constexpr int kPackageEditorCommand = 20400;
 inline constexpr int kCmdPackageAdd = 20406, kCmdPackageAddComplex = 20411, kCmdPackageDuplicate = 20414,
                      kCmdPackageDelete = 20412, kCmdPackageFind = 20425, kCmdPackageInfo = 20433;
+// The file tool bar.
+inline constexpr int kCmdPackageNewFile = 20426, kCmdPackageOpenFile = 20427, kCmdPackageMergeFile = 20428,
+                     kCmdPackageRemoveFile = 20429, kCmdPackageSaveFileAs = 20430;
 
 // Chooses a component (Find Component); null when none was chosen.
 using ComponentChooser = std::function<const ComponentDefinition*(QWidget* parent, const std::string& startText)>;
@@ -53,6 +57,9 @@ class CPackageEditorDlg : public CDialog2 {
   // Shows the file of that index (after the save question for the current one).
   void ChooseFile(int index);
   QTableWidget* PinTable() const { return pins_; }
+  // Adds the path to the library and shows it: Open reads it (a file that cannot be read
+  // leaves again), New starts it empty under a name no other file of the library has.
+  void AddPackageFile(std::string path, bool open);
 
  private:
   void ShowCurrentFile();
@@ -75,6 +82,10 @@ class CPackageEditorDlg : public CDialog2 {
   int AskSaveChanges(int fileIndex, bool withCancel);
   const ComponentDefinition* ChooseComponent();
   void FillNameCombo();
+  void RefillFileCombo();
+  // The file commands; the path comes from a file dialog.
+  void FileCommand(int id);
+  std::string ChoosePath(bool save, const char* caption);
 
   ComponentChooser chooser_;
   QComboBox* files_ = nullptr;
@@ -88,6 +99,7 @@ class CPackageEditorDlg : public CDialog2 {
   QLabel* gateHeader_ = nullptr;
   QTableWidget* pins_ = nullptr;
   std::vector<QPushButton*> buttons_;
+  std::vector<QAction*> fileActions_;  // Merge, Save File As and Remove File need a file
   PackageDefinition* package_ = nullptr;
   int fileIndex_ = 0;
   int tabFilter_ = 0;

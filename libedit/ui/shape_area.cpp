@@ -72,26 +72,96 @@ ShapeEditPrimitive* ShapeArea::AddPrimitive(int code, GridPoint a, GridPoint b) 
       payload = MakeRectPayload(box);
       break;
   }
+  return AddPayload(code, payload);
+}
+
+ShapeEditPrimitive* ShapeArea::AddPayload(int code, const PrimitivePayload& payload) {
   for (ShapeEditPrimitive& node : list_) node.flags &= static_cast<std::uint16_t>(~kPrimSelected);
   ShapeEditPrimitive* added = AddEditPrimitive(list_, payload, 0, 0, code, kPrimSelected, 0);
   update();
-  if (added && onChanged) onChanged();
+  if (added) {
+    SetShapeUndoKind(undo_, kShapeUndoAdded);
+    Changed();
+  }
+  StatesChanged();
   return added;
 }
 
 int ShapeArea::DeleteSelection() {
   int removed = 0;
-  for (auto it = list_.begin(); it != list_.end();) {
-    auto next = std::next(it);
-    if (it->IsSelected()) {
-      RemoveEditPrimitive(list_, *it);
-      ++removed;
-    }
-    it = next;
+  for (const ShapeEditPrimitive& node : list_) removed += node.IsSelected();
+  EditCommand(kShapeClearCommand);
+  return removed;
+}
+
+bool ShapeArea::HasSelection() const {
+  return std::any_of(list_.begin(), list_.end(), [](const ShapeEditPrimitive& n) { return n.IsSelected(); });
+}
+
+void ShapeArea::Changed() {
+  if (onChanged) onChanged();
+}
+
+void ShapeArea::StatesChanged() {
+  if (onStatesChanged) onStatesChanged();
+}
+
+void ShapeArea::Reset() {
+  polygon_.clear();
+  dragging_ = buttonDown_ = false;
+  SetShapeUndoKind(undo_, kShapeUndoNone);
+  paste_ = ShapePasteState{};
+  StatesChanged();
+}
+
+bool ShapeArea::EditCommand(int id) {
+  FinishPolygon();
+  ShapeEditList& clipboard = ShapeClipboard();
+  bool changed = false;
+  switch (id) {
+    case kShapeClearCommand: changed = ClearShapeSelection(list_, undo_); break;
+    case kShapeCopyCommand: CopyShapeSelection(list_, clipboard, undo_); break;
+    case kShapeCutCommand: changed = CutShapeSelection(list_, clipboard, undo_); break;
+    case kShapePasteCommand:
+      if (!clipboard.empty())
+        changed = PasteShapeClipboard(list_, clipboard, NextPasteTarget(paste_, list_, zoom_, buttonDown_, snap_), undo_);
+      break;
+    case kShapeSelectAllCommand: SelectAllShapePrimitives(list_, undo_); break;
+    case kShapeUndoCommand: changed = UndoShapeEdit(list_, clipboard, undo_); break;
+    case kShapeRotateCommand:
+    case kShapeFlipXCommand:
+    case kShapeFlipYCommand: changed = TurnShapeSelection(list_, id, undo_); break;
+    default: return false;
   }
   update();
-  if (removed && onChanged) onChanged();
-  return removed;
+  if (changed) Changed();
+  StatesChanged();
+  return true;
+}
+
+bool ShapeArea::MirrorSelection(bool horizontal) {
+  FinishPolygon();
+  const bool changed = MirrorShapeSelection(list_, horizontal, undo_);
+  update();
+  if (changed) Changed();
+  StatesChanged();
+  return changed;
+}
+
+void ShapeArea::FinishPolygon() {
+  if (polygon_.empty()) return;
+  std::vector<GridPoint> points;
+  points.swap(polygon_);
+  setMouseTracking(false);
+  if (points.size() >= 2)
+    AddPayload(tool_, MakePolygonPayload(points));
+  else
+    update();
+}
+
+void ShapeArea::AddClickedPoint(GridPoint at) {
+  if (AddPolygonPoint(polygon_, at) == PolygonClick::kCloses) FinishPolygon();
+  update();
 }
 
 void ShapeArea::paintEvent(QPaintEvent*) {
@@ -114,7 +184,15 @@ void ShapeArea::paintEvent(QPaintEvent*) {
   ShapePainter painter;
   InitShapePainter(painter, canvas, kShapeFullColor);
   painter.penColor = 0;  // black ink
-  DrawPrimitiveRange(painter, list_.begin(), list_.end(), kShapeDraw, false, 0);
+  // Selected primitives show their handles.
+  DrawPrimitiveRange(painter, list_.begin(), list_.end(), kShapeDraw | kShapeHandles, false, 0);
+  if (!polygon_.empty()) {
+    // The points clicked so far, and the rubber line to the mouse.
+    p.setPen(QPen(Qt::black, 1));
+    for (std::size_t i = 1; i < polygon_.size(); ++i) p.drawLine(ToPixel(polygon_[i - 1]), ToPixel(polygon_[i]));
+    p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
+    p.drawLine(ToPixel(polygon_.back()), ToPixel(mouse_));
+  }
   if (dragging_ && tool_ != 0) {
     p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
@@ -126,10 +204,25 @@ void ShapeArea::paintEvent(QPaintEvent*) {
   }
 }
 
+bool ShapeArea::IsPolygonTool() const { return tool_ == kPrimPolyClosed || tool_ == kPrimPolyOpen; }
+
 void ShapeArea::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
   setFocus();
-  const GridPoint at = ToDrawing(event->position().toPoint());
+  const QPoint pixel = event->position().toPoint();
+  paste_.pressPixel = {pixel.x(), pixel.y()};
+  paste_.count = 0;
+  const GridPoint at = ToDrawing(pixel);
+  if (!polygon_.empty()) {
+    // A right-button press adds its point and ends the polygon; the left button adds its
+    // point on release.
+    if (event->button() == Qt::RightButton) {
+      AddPolygonPoint(polygon_, Snapped(at));
+      FinishPolygon();
+    }
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  buttonDown_ = true;
   if (tool_ == 0) {
     int handle = 0;
     ShapeEditPrimitive* hit = HitTestPrimitives(list_, at, &handle);
@@ -137,22 +230,36 @@ void ShapeArea::mousePressEvent(QMouseEvent* event) {
       for (ShapeEditPrimitive& node : list_) node.flags &= static_cast<std::uint16_t>(~kPrimSelected);
     if (hit) hit->flags |= kPrimSelected;
     start_ = last_ = Snapped(at);
+    moved_ = {};
     dragging_ = hit != nullptr;
+    update();
+    StatesChanged();
+    return;
+  }
+  start_ = last_ = mouse_ = Snapped(at);
+  if (IsPolygonTool()) {
+    polygon_.push_back(start_);
+    setMouseTracking(true);
     update();
     return;
   }
-  start_ = last_ = Snapped(at);
   dragging_ = true;
 }
 
 void ShapeArea::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_) return;
   const GridPoint at = Snapped(ToDrawing(event->position().toPoint()));
+  if (!polygon_.empty()) {
+    mouse_ = at;
+    update();
+    return;
+  }
+  if (!dragging_) return;
   if (tool_ == 0) {
     const int dx = at.x - last_.x, dy = at.y - last_.y;
     if (dx || dy) {
       for (ShapeEditPrimitive& node : list_)
         if (node.IsSelected()) OffsetShapePrimitive(node, dx, dy);
+      moved_ = {moved_.x + dx, moved_.y + dy};
     }
   }
   last_ = at;
@@ -160,12 +267,22 @@ void ShapeArea::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ShapeArea::mouseReleaseEvent(QMouseEvent* event) {
-  if (!dragging_ || event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton) return;
+  buttonDown_ = false;
+  if (!polygon_.empty()) {
+    AddClickedPoint(Snapped(ToDrawing(event->position().toPoint())));
+    return;
+  }
+  if (!dragging_) return;
   dragging_ = false;
   last_ = Snapped(ToDrawing(event->position().toPoint()));
   if (tool_ == 0) {
-    if (onChanged && (last_.x != start_.x || last_.y != start_.y)) onChanged();
+    if (moved_.x || moved_.y) {
+      RecordShapeMove(undo_, moved_.x, moved_.y);
+      Changed();
+    }
     update();
+    StatesChanged();
     return;
   }
   if (last_.x == start_.x && last_.y == start_.y && tool_ != kPrimText) {
@@ -176,9 +293,17 @@ void ShapeArea::mouseReleaseEvent(QMouseEvent* event) {
   AddPrimitive(tool_, start_, last_);
 }
 
+void ShapeArea::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!polygon_.empty()) {
+    FinishPolygon();
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
+}
+
 void ShapeArea::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Delete) {
-    DeleteSelection();
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    EditCommand(kShapeClearCommand);
     return;
   }
   QWidget::keyPressEvent(event);

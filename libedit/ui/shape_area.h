@@ -3,17 +3,27 @@
 // schematic's own shape painter on a grid of 8 units, with the shape's origin at (32, 32)
 // of the drawing. The current tool draws a new primitive with a press, drag and release;
 // the Select tool picks a primitive with a click and moves the selection by dragging;
-// Delete removes the selection.
+// the polygon tools take one point per click. The editing commands (clipboard, clear,
+// turns and flips) work on the selection and keep one undo step.
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "circuit/shape_edit.h"
+#include "libedit/shape_edit_steps.h"
 
 namespace qv {
 
 inline constexpr int kShapeOrigin = 32;
 inline constexpr int kSelectTool = 17561;
+// The editing commands the area runs.
+inline constexpr int kShapeClearCommand = 57632;
+inline constexpr int kShapeCopyCommand = 57634;
+inline constexpr int kShapeCutCommand = 57635;
+inline constexpr int kShapePasteCommand = 57637;
+inline constexpr int kShapeSelectAllCommand = 57642;
+inline constexpr int kShapeUndoCommand = 57643;
 
 class ShapeArea : public QWidget {
  public:
@@ -21,7 +31,10 @@ class ShapeArea : public QWidget {
 
   // The primitive code the mouse draws (kPrimLine, kPrimRectangle, kPrimEllipse,
   // kPrimArc, kPrimText ...), or 0 for selecting.
-  void SetTool(int code) { tool_ = code; }
+  void SetTool(int code) {
+    FinishPolygon();
+    tool_ = code;
+  }
   int Tool() const { return tool_; }
   // Pixels per drawing unit (0.5 to 8).
   void SetZoom(double zoom);
@@ -31,6 +44,21 @@ class ShapeArea : public QWidget {
   void SetText(const std::string& text) { text_ = text; }
   // Called after every change of the primitives.
   std::function<void()> onChanged;
+  // Called after every mouse operation and command (selection, clipboard and undo states).
+  std::function<void()> onStatesChanged;
+
+  // Runs an editing command: Clear 57632, Copy 57634, Cut 57635, Paste 57637, Select All
+  // 57642, Undo 57643, Rotate 17209, Flip X 17210, Flip Y 17211; false when it did nothing.
+  bool EditCommand(int id);
+  // Mirror Box: mirrored copies of the selection to its right or below it.
+  bool MirrorSelection(bool horizontal);
+  // Ends a polygon being clicked (it is added with two or more points).
+  void FinishPolygon();
+  bool DrawingPolygon() const { return !polygon_.empty(); }
+  bool HasSelection() const;
+  ShapeUndoStep& Undo() { return undo_; }
+  // A new shape is shown: the undo step and polygon in progress are dropped.
+  void Reset();
 
   // Drawing units and widget pixels.
   GridPoint ToDrawing(QPoint pixel) const;
@@ -39,18 +67,30 @@ class ShapeArea : public QWidget {
   // upper half of the ellipse, a text its box); the new primitive, null when refused.
   ShapeEditPrimitive* AddPrimitive(int code, GridPoint a, GridPoint b);
   int DeleteSelection();
+  ShapeEditPrimitive* AddPayload(int code, const PrimitivePayload& payload);
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   QSize sizeHint() const override { return {520, 420}; }
 
  private:
   GridPoint Snapped(GridPoint p) const;
+  void Changed();
+  bool IsPolygonTool() const;
+  void AddClickedPoint(GridPoint at);
+  void StatesChanged();
   ShapeEditList& list_;
+  ShapeUndoStep undo_;
+  ShapePasteState paste_;
+  std::vector<GridPoint> polygon_;
+  GridPoint mouse_{};
+  GridPoint moved_{};  // total offset of the move being dragged
+  bool buttonDown_ = false;
   int tool_ = 0;
   double zoom_ = 4;
   bool snap_ = true;

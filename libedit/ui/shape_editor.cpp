@@ -20,6 +20,8 @@
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
+#include "editor/box_copies.h"
+#include "editor/ui/box_copy_dialogs.h"
 #include "editor/shape_lists.h"
 #include "libedit/ui/shape_area.h"
 #include "platform/control_ids.h"
@@ -44,7 +46,25 @@ struct Tool {
 constexpr Tool kTools[] = {{kSelectTool, 0, "Select"},       {17568, kPrimLine, "Line"},
                            {17570, kPrimRectangle, "Rectangle"}, {17569, kPrimEllipse, "Ellipse"},
                            {17572, kPrimArc, "Arc"},          {17571, kPrimDiamond, "Diamond"},
-                           {17593, kPrimText, "Text"}};
+                           {17593, kPrimText, "Text"},        {17588, kPrimPolyClosed, "POLY CLOSED"},
+                           {17589, kPrimPolyOpen, "POLY OPEN"}};
+
+// The editing commands of the tool bar, with their keys.
+struct EditButton {
+  int command;
+  const char* name;
+  const char* keys[2];
+};
+constexpr EditButton kEditButtons[] = {{kShapeUndoCommand, "Undo", {"Ctrl+Z", "Alt+Backspace"}},
+                                       {kShapeCutCommand, "Cut", {"Ctrl+X", "Shift+Del"}},
+                                       {kShapeCopyCommand, "Copy", {"Ctrl+C", "Ctrl+Ins"}},
+                                       {kShapePasteCommand, "Paste", {"Ctrl+V", "Shift+Ins"}},
+                                       {kShapeClearCommand, "Clear", {"Del", nullptr}},
+                                       {kShapeSelectAllCommand, "Select All", {"Ctrl+A", nullptr}}};
+constexpr EditButton kTurnButtons[] = {{kShapeFlipXCommand, "Flip X", {nullptr, nullptr}},
+                                       {kShapeFlipYCommand, "Flip Y", {nullptr, nullptr}},
+                                       {kShapeRotateCommand, "Rotate", {nullptr, nullptr}},
+                                       {kShapeMirrorBoxCommand, "Mirror Box", {nullptr, nullptr}}};
 
 // Whether some loaded component uses the shape.
 bool ShapeIsUsed(const ShapeRecord* shape) {
@@ -86,6 +106,25 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
     const int command = id;
     connect(a, &QAction::triggered, this, [this, command] { DispatchCommand(command); });
   }
+  edits_ = new QToolBar;
+  edits_->setObjectName("EditCommands");
+  auto addButtons = [this](const auto& buttons) {
+    for (const EditButton& b : buttons) {
+      QAction* a = edits_->addAction(b.name);
+      a->setObjectName(b.name);
+      QList<QKeySequence> keys;
+      for (const char* k : b.keys)
+        if (k) keys.append(QKeySequence(k));
+      a->setShortcuts(keys);
+      const int command = b.command;
+      connect(a, &QAction::triggered, this, [this, command] { DispatchCommand(command); });
+      editActions_.push_back({command, a});
+    }
+  };
+  addButtons(kEditButtons);
+  edits_->addSeparator();
+  addButtons(kTurnButtons);
+  outer->addWidget(edits_);
   outer->addWidget(tools_);
   auto* row = new QHBoxLayout;
   auto* left = new QVBoxLayout;
@@ -128,6 +167,7 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   row->addWidget(scroll, 1);
   outer->addLayout(row, 1);
   area_->onChanged = [this] { SetModified(true); };
+  area_->onStatesChanged = [this] { UpdateCommandStates(); };
   connect(text_, &QLineEdit::textChanged, this, [this](const QString& t) { area_->SetText(t.toStdString()); });
   connect(name_, &QLineEdit::editingFinished, this, [this] { Rename(); });
   connect(shapes_, &QListWidget::currentRowChanged, this, [this](int) {
@@ -203,6 +243,7 @@ void CShapeEditDlg::ShowShape(ShapeRecord* shape) {
   }
   FreeEditPrimitiveList(edited_);
   current_ = shape;
+  area_->Reset();
   SetModified(false);
   name_->setEnabled(shape != nullptr);
   name_->setText(shape ? Utf8(shape->name) : QString());
@@ -332,11 +373,31 @@ void CShapeEditDlg::OnCommand(int id) {
     case kDelete: DeleteShape(); break;
     case kRevert: Revert(); break;
     case kCloseButton: Close(); break;
+    case kShapeMirrorBoxCommand: {
+      if (!area_->HasSelection()) break;
+      CMirrorBox box(this);
+      if (box.DoModal() == kIdOk) area_->MirrorSelection(BoxCopyDialogSettings().reflection != kReflectionVertical);
+      break;
+    }
     case kZoomIn: area_->SetZoom(area_->Zoom() * 2); area_->resize(static_cast<int>(750 * area_->Zoom()), static_cast<int>(750 * area_->Zoom())); break;
     case kZoomOut: area_->SetZoom(area_->Zoom() / 2); area_->resize(static_cast<int>(750 * area_->Zoom()), static_cast<int>(750 * area_->Zoom())); break;
-    default: break;
+    default:
+      if (current_) area_->EditCommand(id);
+      break;
   }
+  UpdateCommandStates();
   area_->setFocus();
+}
+
+void CShapeEditDlg::UpdateCommandStates() {
+  const bool selection = current_ && area_->HasSelection();
+  for (const auto& [command, action] : editActions_) {
+    bool on = selection;
+    if (command == kShapePasteCommand) on = current_ && !ShapeClipboard().empty();
+    if (command == kShapeUndoCommand) on = current_ && area_->Undo().kind != kShapeUndoNone;
+    if (command == kShapeSelectAllCommand) on = current_ && !edited_.empty();
+    action->setEnabled(on);
+  }
 }
 
 void OpenShapeEditor(QWidget* parent) {

@@ -3,10 +3,13 @@
 // drawn and edited in the drawing area, shapes added, renamed, deleted and reverted, and
 // on leaving a file or closing the question whether to save its changes.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "circuit/shape_edit.h"
 #include "platform/dialog2.h"
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -52,6 +55,8 @@ class CShapeEditDlg : public CDialog2 {
   void DeleteShape();
   void Revert();
   void SetModified(bool on);
+  // Enables the editing commands by the selection, the clipboard and the undo step.
+  void UpdateCommandStates();
   ShapeLibraryFile* Library() const;
 
   QComboBox* files_ = nullptr;
@@ -59,6 +64,8 @@ class CShapeEditDlg : public CDialog2 {
   QLineEdit* text_ = nullptr;
   QListWidget* shapes_ = nullptr;
   QToolBar* tools_ = nullptr;
+  QToolBar* edits_ = nullptr;
+  std::vector<std::pair<int, QAction*>> editActions_;
   QPushButton* revert_ = nullptr;
   ShapeArea* area_ = nullptr;
   ShapeEditList edited_;

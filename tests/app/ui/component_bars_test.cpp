@@ -8,6 +8,7 @@
 #include "app/component_buttons.h"
 #include "app/component_search.h"
 #include "app/profile_file.h"
+#include "app/ui/component_preview.h"
 #include "app/ui/find_component_dialog.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
@@ -285,6 +286,66 @@ TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {
   EXPECT_EQ(ReadFile(fs::path(UserFilePath("Find.txt"))),
             "NPN NPN bipolar transistor\nPNP PNP bipolar transistor\nNPN4 NPN bipolar transistor with substrate\n"
             "PNP4 Lateral PNP bipolar transistor with substrate\nIGBT N-channel insulated-gate bipolar transistor\n");
+}
+
+// The rectangle of the pixels that differ from the preview's background (its corner
+// inside the frame), and how many there are.
+struct PreviewInk {
+  QRect box;
+  int count = 0;
+};
+PreviewInk InkOf(const QImage& image) {
+  PreviewInk ink;
+  const QRgb background = image.pixel(2, 2);
+  for (int y = 1; y < image.height() - 1; ++y)
+    for (int x = 1; x < image.width() - 1; ++x)
+      if (image.pixel(x, y) != background) {
+        ink.box = ink.box.united(QRect(x, y, 1, 1));
+        ++ink.count;
+      }
+  return ink;
+}
+
+TEST_F(ComponentBarsTest, FindComponentDrawsTheSelectedHitBesideTheList) {
+  std::vector<QImage> drawn;
+  WhenModalShows([&drawn](QWidget* dialog) {
+    auto* preview = static_cast<ComponentPreview*>(dialog->findChild<QWidget*>("ComponentPreview"));
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(InkOf(preview->grab().toImage()).count, 0) << "nothing found yet, nothing drawn";
+    FindControlAs<QLineEdit>(dialog, 13045)->setText("Opamp");
+    FindControlAs<QCheckBox>(dialog, 13048)->setChecked(true);
+    test::PressButton(dialog, 13040);  // Name
+    test::PressButton(dialog, 13047);  // Find: the first hit is selected and drawn
+    auto* list = FindControlAs<QListWidget>(dialog, 13046);
+    ASSERT_GE(list->count(), 1);
+    EXPECT_EQ(preview->Component()->name, list->item(0)->text().split('\t').front().toStdString());
+    drawn.push_back(preview->grab().toImage());
+    FindControlAs<QLineEdit>(dialog, 13045)->setText("Resistor");
+    test::PressButton(dialog, 13047);
+    drawn.push_back(preview->grab().toImage());
+    // No hit: the preview is emptied.
+    FindControlAs<QLineEdit>(dialog, 13045)->setText("zzz");
+    test::PressButton(dialog, 13047);
+    EXPECT_EQ(preview->Component(), nullptr);
+    drawn.push_back(preview->grab().toImage());
+    test::PressButton(dialog, kIdCancel);
+  });
+  FindComponentDialog(window->Frame(), false);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "Opamp" : "Resistor");
+    const PreviewInk ink = InkOf(drawn[static_cast<std::size_t>(i)]);
+    EXPECT_GT(ink.count, 30) << "the symbol is drawn";
+    // Centred, with the margins kept free.
+    const int w = drawn[static_cast<std::size_t>(i)].width(), h = drawn[static_cast<std::size_t>(i)].height();
+    EXPECT_GE(ink.box.left(), 8);
+    EXPECT_GE(ink.box.top(), 8);
+    EXPECT_LE(ink.box.right(), w - 9);
+    EXPECT_LE(ink.box.bottom(), h - 9);
+    EXPECT_LE(std::abs(ink.box.left() - (w - 1 - ink.box.right())), 24) << "centred across";
+  }
+  EXPECT_NE(drawn[0], drawn[1]) << "each component its own symbol";
+  EXPECT_EQ(InkOf(drawn[2]).count, 0);
 }
 
 }  // namespace

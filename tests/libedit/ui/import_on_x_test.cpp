@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
+#include <QToolButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -37,12 +39,15 @@
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "libedit/ui/component_editor.h"
+#include "app/ui/component_preview.h"
+#include "app/ui/find_component_dialog.h"
 #include "libedit/ui/shape_area.h"
 #include "libedit/ui/shape_editor.h"
 #include "circuit/shape_library_file.h"
 #include "circuit/shape_primitives.h"
 #include "platform/main_frame.h"
 #include "platform/message_box.h"
+#include "tests/libedit/ui/edited_shape_geometry.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/xvfb_server.h"
@@ -302,6 +307,14 @@ void DragOn(QWidget* widget, QPoint from, QPoint to) {
   QTest::qWait(100);
 }
 
+// The tool bar button of the dialog's action with the name.
+QWidget* ToolButtonOf(QWidget* dialog, const char* name) {
+  QAction* action = dialog->findChild<QAction*>(name);
+  for (QObject* o : action ? action->associatedObjects() : QObjectList{})
+    if (auto* button = qobject_cast<QToolButton*>(o); button && button->isVisible()) return button;
+  return nullptr;
+}
+
 TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
   if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
     GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
@@ -338,8 +351,7 @@ TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
       stage = 3;
       auto* editor = static_cast<CShapeEditDlg*>(modal);
       ShapeArea* area = editor->Area();
-      auto* tools = editor->findChild<QToolBar*>();
-      auto tool = [&](const char* name) { ClickOn(tools->widgetForAction(editor->findChild<QAction*>(name))); };
+      auto tool = [&](const char* name) { ClickOn(ToolButtonOf(editor, name)); };
       auto at = [&](int x, int y) { return area->ToPixel(GridPoint{kShapeOrigin + x, kShapeOrigin + y}); };
       tool("Line");
       DragOn(area, at(0, 0), at(48, 0));
@@ -378,6 +390,249 @@ TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
   for (const PackedPrimitive& p : *primitives) codes.push_back(p.code);
   EXPECT_EQ(codes, (std::vector<int>{kPrimLine, kPrimRectangle, kPrimArc, kPrimText}));
   EXPECT_EQ(ReadRect(primitives->front().payload, 0).right, 48);
+}
+
+// Clicks at a point of a widget and lets the program take the click.
+void ClickIn(QWidget* widget, QPoint at) {
+  ClickAt(widget->mapToGlobal(at));
+  QTest::qWait(60);
+}
+
+TEST(ShapeEditorOnX, APolygonIsCopiedPastedTurnedUndoneAndMirroredWithKeysAndClicks) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  const fs::path shapesPath = home.path() / "Standard.shp";
+  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "Standard.shp", shapesPath);
+  const int s = AddShapeLibrary(shapesPath.string());
+  ShapeLibraryFile& shapes = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)];
+  ASSERT_EQ(ReadShapeLibrary(shapes, shapes.stamp.path, false), kMsgOk);
+  UpdateFileWritable(shapes.stamp, shapesPath.string());
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->showMaximized();
+  int stage = 0;
+  QTimer actor;
+  QObject::connect(&actor, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (QApplication::activeWindow() != modal) {
+      modal->activateWindow();
+      return;
+    }
+    auto* editor = dynamic_cast<CShapeEditDlg*>(modal);
+    auto button = [&](const char* name) { return ToolButtonOf(editor, name); };
+    if (stage == 0 && editor) {
+      stage = 1;
+      ClickOn(modal->findChild<QPushButton*>("Add"));
+    } else if (stage == 1 && !editor) {
+      stage = 2;
+      XDo({"type", "--delay", "5", "QVEDIT"});
+      XDo({"key", "Return"});
+    } else if (stage == 2 && editor) {
+      stage = 3;
+      ShapeArea* area = editor->Area();
+      const int o = kShapeOrigin;
+      auto at = [&](int x, int y) { return area->ToPixel(GridPoint{o + x, o + y}); };
+      ClickOn(button("Rectangle"));
+      DragOn(area, at(0, -16), at(16, 0));
+      ClickOn(button("POLY CLOSED"));
+      for (QPoint p : {at(24, -16), at(40, -16), at(40, 0), at(24, -16)}) ClickIn(area, p);
+      EXPECT_TRUE(WaitFor([&] { return editor->Edited().size() == 2; }));
+      ClickOn(button("Select"));
+      XDo({"key", "ctrl+a"});
+      XDo({"key", "ctrl+c"});
+      ClickIn(area, at(0, 16));
+      XDo({"key", "ctrl+v"});
+      EXPECT_TRUE(WaitFor([&] { return editor->Edited().size() == 4; }));
+      ClickOn(button("Rotate"));
+      QTest::qWait(60);
+      XDo({"key", "ctrl+z"});
+      QTest::qWait(60);
+      XDo({"key", "ctrl+z"});
+      QTest::qWait(60);
+      ClickOn(button("Mirror Box"));
+    } else if (stage == 3 && modal->objectName() == "MirrorBox") {
+      stage = 4;
+      XDo({"key", "Return"});
+    } else if (stage == 4 && editor) {
+      stage = 5;
+      EXPECT_EQ(editor->Edited().size(), 6u);
+      Shot(editor, "shape-editor-edits");
+      ClickOn(editor->findChild<QPushButton*>("Close"));
+    } else if (stage == 5) {
+      if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
+        stage = 6;
+        ClickOn(box->Button(kButtonYes));
+      }
+    }
+  });
+  actor.start(100);
+  window->Command(kShapeEditorCommand);
+  actor.stop();
+  EXPECT_EQ(stage, 6);
+  EndMainWindow();
+  ResetAllState();
+  ShapeLibraryFile read;
+  ASSERT_EQ(ReadShapeLibrary(read, shapesPath.string(), false), kMsgOk);
+  ShapeRecord* saved = FindShapeInLibrary(read, "QVEDIT");
+  ASSERT_NE(saved, nullptr);
+  const auto primitives = UnpackPrimitives(saved->primitives);
+  ASSERT_TRUE(primitives.has_value());
+  EXPECT_EQ(test::SavedShapeGeometry(*primitives), test::ExpectedEditedShape());
+}
+
+TEST(FindComponentOnX, TheTypedNameFindsTheOpampAndItsSymbolIsDrawnBesideTheList) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  const std::string shapesPath = QV_PROGRAM_DATA_DIR "/Standard.shp";
+  ASSERT_EQ(AddShapeLibrary(shapesPath), 0);
+  ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapesPath, false), kMsgOk);
+  ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->showMaximized();
+  int stage = 0;
+  std::string shown;
+  int ink = 0;
+  QTimer actor;
+  QObject::connect(&actor, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal->windowTitle() != "Find Component") return;
+    if (QApplication::activeWindow() != modal) {
+      modal->activateWindow();
+      return;
+    }
+    auto* preview = static_cast<ComponentPreview*>(modal->findChild<QWidget*>("ComponentPreview"));
+    if (stage == 0) {
+      stage = 1;
+      // The search text has the focus; Enter presses Find.
+      XDo({"key", "ctrl+a"});
+      XDo({"type", "--delay", "5", "Opamp"});
+      XDo({"key", "Return"});
+    } else if (stage == 1 && preview && preview->Component()) {
+      stage = 2;
+      shown = preview->Component()->name;
+      const QImage image = preview->grab().toImage();
+      const QRgb background = image.pixel(2, 2);
+      for (int y = 1; y < image.height() - 1; ++y)
+        for (int x = 1; x < image.width() - 1; ++x) ink += image.pixel(x, y) != background;
+      Shot(modal, "find-component-preview");
+      XDo({"key", "Escape"});
+    }
+  });
+  actor.start(100);
+  window->Command(kFindComponentCommand);
+  actor.stop();
+  EXPECT_EQ(stage, 2);
+  EXPECT_EQ(shown.substr(0, 5), "Opamp");
+  EXPECT_GT(ink, 30) << "the symbol is drawn";
+  EndMainWindow();
+  ResetAllState();
+}
+
+TEST(AddPartWizardOnX, AnAmplifierSubcircuitIsAddedWithTheKeyboardAndSaved) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  for (const char* name : {"Standard.shp", "Demo.cmp"}) fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / name, home.path() / name);
+  const int s = AddShapeLibrary((home.path() / "Standard.shp").string());
+  ShapeLibraryFile& shapes = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)];
+  ASSERT_EQ(ReadShapeLibrary(shapes, shapes.stamp.path, false), kMsgOk);
+  ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
+  const fs::path components = home.path() / "Demo.cmp";
+  ASSERT_EQ(ReadComponentLibrary(library, components.string(), false), kMsgOk);
+  library.stamp.path = components.string();
+  UpdateFileWritable(library.stamp);
+  const fs::path libraryFolder = home.path() / "library";
+  fs::create_directories(libraryFolder);
+  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "library" / "NOM.LIB", libraryFolder / "NOM.LIB");
+  const fs::path vendor = home.path() / "vendor";
+  fs::create_directories(vendor);
+  fs::copy_file(test::TestDataDir() / "libedit" / "qvop.lib", vendor / "qvop.lib");
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  Paths().userPaths[kPathLibrary] = libraryFolder.string() + "/";
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->showMaximized();
+  int stage = 0;
+  std::vector<std::string> pages;
+  QTimer actor;
+  QObject::connect(&actor, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (QApplication::activeWindow() != modal) {
+      modal->activateWindow();
+      return;
+    }
+    auto* editor = dynamic_cast<CComponentEditorDlg*>(modal);
+    if (stage == 0 && editor) {
+      stage = 1;
+      editor->SelectGroup(library.groupRoot->children.front().get());
+      ClickOn(ToolButtonOf(editor, "Add Part Wizard"));
+    } else if (stage == 1 && modal->objectName() == "ComponentWizard") {
+      stage = 2;
+      auto* title = modal->findChild<QLabel*>("PageTitle");
+      // Enter presses Next on every page, Finish on the last.
+      auto enter = [&](const char* page) {
+        XDo({"key", "Return"});
+        EXPECT_TRUE(WaitFor([&] { return title->text() == page; })) << page;
+        pages.push_back(title->text().toStdString());
+      };
+      ClickOn(modal->findChild<QLineEdit*>("PartName"));
+      XDo({"type", "--delay", "5", "QVOP"});
+      enter("Definition");
+      enter("File");
+      ClickOn(modal->findChild<QLineEdit*>("PartFile"));
+      XDo({"key", "ctrl+a"});
+      XDo({"type", "--delay", "5", (vendor / "qvop.lib").string()});
+      enter("Shape");
+      Shot(modal, "add-part-wizard");
+      enter("Memo");
+      XDo({"type", "--delay", "5", "Our amplifier"});
+      enter("Palette");
+      enter("Display");
+      enter("Assign Component Name");
+      enter("Finish");
+      XDo({"key", "Return"});
+    } else if (stage == 2 && editor) {
+      stage = 3;
+      Shot(editor, "component-editor-wizard-part");
+      ClickOn(editor->findChild<QPushButton*>("OK"));
+    } else if (stage == 3) {
+      if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
+        stage = 4;
+        ClickOn(box->Button(kButtonYes));
+      }
+    }
+  });
+  actor.start(100);
+  window->Command(kComponentEditorCommand);
+  actor.stop();
+  EXPECT_EQ(stage, 4);
+  EXPECT_EQ(pages.size(), 8u);
+  EndMainWindow();
+  ResetAllState();
+  // The saved library holds the part with the opamp's shape and its five pins.
+  ComponentLibraryFile read;
+  ASSERT_EQ(ReadComponentLibrary(read, components.string(), false), kMsgOk);
+  const ComponentDefinition* made = nullptr;
+  for (const ComponentDefinition& d : read.definitions)
+    if (d.name == "QVOP") made = &d;
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->shapeName, "Opamp");
+  EXPECT_EQ(made->memo, "Our amplifier");
+  EXPECT_EQ(made->PinCount(), 5);
+  EXPECT_NE(test::ReadFileText(libraryFolder / "NOM.LIB").find(".lib \"qvop.lib\""), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -33,10 +34,13 @@
 #include "libedit/component_pins.h"
 #include "libedit/library_groups.h"
 #include "libedit/parts_list.h"
+#include "libedit/ui/add_part_wizard.h"
 #include "libedit/ui/component_editor.h"
 #include "libedit/ui/pin_placement_view.h"
 #include "libedit/ui/shape_area.h"
 #include "libedit/ui/shape_editor.h"
+#include "tests/libedit/ui/edited_shape_geometry.h"
+#include "tests/platform/dialog_controls.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -342,6 +346,71 @@ TEST_F(LibraryEditorsTest, ANewSymbolIsSavedAssignedAndDrawnAsEdited) {
     image.save(QString::fromLocal8Bit(folder) + "/shape-editor-symbol-drawn.png");
 }
 
+// Clicks one point of a polygon (the press starts it, the release adds the point).
+void ClickPolygonPoint(CShapeEditDlg& editor, GridPoint at) {
+  QTest::mouseClick(editor.Area(), Qt::LeftButton, {}, editor.Area()->ToPixel(at));
+}
+
+TEST_F(LibraryEditorsTest, APolygonIsCopiedPastedTurnedUndoneAndMirroredWithTheKeys) {
+  const int o = kShapeOrigin;
+  {
+    CShapeEditDlg shapes(nullptr);
+    shapes.show();
+    // The editing keys are the window's shortcuts: they work in the active window.
+    shapes.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shapes));
+    ASSERT_NE(shapes.AddNewShape("EDITS"), nullptr);
+    ShapeArea* area = shapes.Area();
+    Draw(shapes, "Rectangle", {o, o - 16}, {o + 16, o});
+    // A closed polygon of three points; the fourth click, on the first point, closes it.
+    shapes.findChild<QAction*>("POLY CLOSED")->trigger();
+    for (GridPoint p : {GridPoint{o + 24, o - 16}, GridPoint{o + 40, o - 16}, GridPoint{o + 40, o}})
+      ClickPolygonPoint(shapes, p);
+    EXPECT_EQ(shapes.Edited().size(), 1u) << "the polygon is still open";
+    ClickPolygonPoint(shapes, {o + 24, o - 16});
+    ASSERT_EQ(shapes.Edited().size(), 2u);
+    EXPECT_EQ(shapes.Edited().back().code, kPrimPolyClosed);
+    // Select All, Copy; a click on an empty point; Paste puts the copies there.
+    shapes.findChild<QAction*>("Select")->trigger();
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->ToPixel({o, o + 16}));
+    EXPECT_FALSE(shapes.findChild<QAction*>("Rotate")->isEnabled()) << "nothing selected";
+    QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(shapes.findChild<QAction*>("Rotate")->isEnabled());
+    QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->ToPixel({o, o + 16}));
+    QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(shapes.Edited().size(), 4u);
+    // Rotate the pasted pair; Undo turns it back, a second Undo turns it again.
+    auto packed = [&shapes] {
+      std::vector<PrimitivePayload> out;
+      for (const ShapeEditPrimitive& n : shapes.Edited()) out.push_back(PackEditPrimitive(n));
+      return out;
+    };
+    shapes.findChild<QAction*>("Rotate")->trigger();
+    const std::vector<PrimitivePayload> rotated = packed();
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ReadRect(packed()[2], 0).top, o + 16);
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(packed(), rotated);
+    // Mirror Box to the right of the rotated pair.
+    WhenModalShows([](QWidget* dialog) {
+      EXPECT_EQ(dialog->windowTitle(), "Mirror");
+      test::PressButton(dialog, kIdOk);
+    });
+    shapes.findChild<QAction*>("Mirror Box")->trigger();
+    ASSERT_EQ(shapes.Edited().size(), 6u);
+    ui.buttonsToPress = {kButtonYes};
+    shapes.DispatchCommand(23);
+  }
+  ShapeLibraryFile read;
+  ASSERT_EQ(ReadShapeLibrary(read, shapesPath.string(), false), kMsgOk);
+  ShapeRecord* saved = FindShapeInLibrary(read, "EDITS");
+  ASSERT_NE(saved, nullptr);
+  const auto primitives = UnpackPrimitives(saved->primitives);
+  ASSERT_TRUE(primitives.has_value());
+  EXPECT_EQ(test::SavedShapeGeometry(*primitives), test::ExpectedEditedShape());
+}
+
 TEST_F(LibraryEditorsTest, PinsAreDraggedToOtherGridPoints) {
   ComponentDefinition* part = &Library().definitions.front();
   CComponentEditorDlg editor(nullptr);
@@ -392,6 +461,125 @@ TEST_F(LibraryEditorsTest, TheImportWizardAddsTheOpampWithATemplatesShape) {
   // The file is copied to the library folder and named in its nom.lib.
   EXPECT_TRUE(fs::exists(home.path() / "library" / "qvop.lib"));
   EXPECT_NE(ReadText(home.path() / "library" / "NOM.LIB").find(".lib \"qvop.lib\""), std::string::npos);
+  ui.buttonsToPress = {kButtonNo};
+  editor.CloseEditor();
+}
+
+// The add-part wizard's page title (what the user reads at the top of each page).
+std::string WizardPage(QWidget* wizard) { return wizard->findChild<QLabel*>("PageTitle")->text().toStdString(); }
+
+TEST_F(LibraryEditorsTest, TheAddPartWizardMakesASubcircuitWithTheShapeAndPinsOfASimilarPart) {
+  const fs::path vendor = home.path() / "vendor";
+  fs::create_directories(vendor);
+  fs::copy_file(test::TestDataDir() / "libedit" / "qvop.lib", vendor / "qvop.lib");
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  editor.SelectGroup(&FirstGroup());
+  std::vector<std::string> pages;
+  std::vector<int> refusals;
+  std::vector<std::string> shapeRows;
+  WhenModalShows([&](QWidget* wizard) {
+    auto next = [&] {
+      Button(wizard, "Next")->click();
+      pages.push_back(WizardPage(wizard));
+    };
+    // An empty name and a name in use are refused on the Name page.
+    next();
+    wizard->findChild<QLineEdit*>("PartName")->setText("Resistor");
+    next();
+    wizard->findChild<QLineEdit*>("PartName")->setText(" QVOP ");
+    next();
+    // Subckt is the definition at first; the file's .SUBCKT QVOP gives the pins.
+    next();
+    wizard->findChild<QLineEdit*>("PartFile")->setText((vendor / "qvop.lib").string().c_str());
+    next();
+    auto* shapes = wizard->findChild<QListWidget*>("Shapes");
+    for (int i = 0; i < shapes->count(); ++i) shapeRows.push_back(shapes->item(i)->text().toStdString());
+    next();
+    wizard->findChild<QLineEdit*>("Memo")->setText("Our amplifier");
+    next();
+    wizard->findChild<QListWidget*>("Palettes")->setCurrentRow(3);
+    next();
+    wizard->findChild<QCheckBox*>("ShowPinNames")->setChecked(true);
+    next();
+    wizard->findChild<QCheckBox*>("AssignName")->setChecked(true);
+    next();
+    Button(wizard, "Finish")->click();
+  });
+  ui.messages.clear();
+  editor.DispatchCommand(kCmdAddPartWizard);
+  for (const MessageRecord& m : ui.messages) refusals.push_back(m.messageId);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Name", "Name", "Definition", "File", "Shape", "Memo", "Palette", "Display",
+                                             "Assign Component Name", "Finish"}));
+  EXPECT_EQ(refusals, (std::vector<int>{12617, 13621}));
+  // Only the five-pin subcircuit with pins 1 to 5 suits it: the Opamp shape, once.
+  ASSERT_EQ(shapeRows.size(), 1u);
+  EXPECT_EQ(shapeRows[0].substr(0, shapeRows[0].find('\t')), "Opamp");
+  const ComponentDefinition* made = Named("QVOP");
+  ASSERT_NE(made, nullptr);
+  const ComponentDefinition* example = Named("Opamp Subckt");
+  ASSERT_NE(example, nullptr);
+  EXPECT_EQ(made->type, kTypeSubckt);
+  EXPECT_EQ(made->shapeName, "Opamp");
+  EXPECT_EQ(made->memo, "Our amplifier");
+  EXPECT_EQ(made->groupId, FirstGroup().id);
+  EXPECT_EQ(made->mask & kMaskPaletteBits, 3);
+  EXPECT_EQ(made->mask & (kMaskShowPart | kMaskShowPinNames | kMaskCopyNameToModel),
+            kMaskShowPart | kMaskShowPinNames | kMaskCopyNameToModel);
+  ASSERT_EQ(made->PinCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(made->pins[static_cast<std::size_t>(i)].name, std::to_string(i + 1));
+    EXPECT_EQ(made->pins[static_cast<std::size_t>(i)].x, example->pins[static_cast<std::size_t>(i)].x) << i;
+    EXPECT_EQ(made->pins[static_cast<std::size_t>(i)].y, example->pins[static_cast<std::size_t>(i)].y) << i;
+  }
+  EXPECT_EQ(editor.CurrentDefinition(), made);
+  // The file is copied to the library folder and named in nom.lib; the next run starts with it.
+  EXPECT_TRUE(fs::exists(home.path() / "library" / "qvop.lib"));
+  EXPECT_NE(ReadText(home.path() / "library" / "NOM.LIB").find(".lib \"qvop.lib\""), std::string::npos);
+  EXPECT_EQ(NewPartFilePath(), (vendor / "qvop.lib").string());
+  ui.buttonsToPress = {kButtonNo};
+  editor.CloseEditor();
+}
+
+TEST_F(LibraryEditorsTest, TheAddPartWizardSkipsTheFilePagesForABatteryAndRefusesAMissingSubcircuit) {
+  const fs::path vendor = home.path() / "vendor";
+  fs::create_directories(vendor);
+  fs::copy_file(test::TestDataDir() / "libedit" / "qvop.lib", vendor / "qvop.lib");
+  CComponentEditorDlg editor(nullptr);
+  editor.show();
+  editor.SelectGroup(&FirstGroup());
+  std::vector<std::string> pages;
+  WhenModalShows([&](QWidget* wizard) {
+    auto press = [&](const char* button) {
+      Button(wizard, button)->click();
+      pages.push_back(WizardPage(wizard));
+    };
+    wizard->findChild<QLineEdit*>("PartName")->setText("NOTINFILE");
+    press("Next");
+    press("Next");  // Subckt: File
+    wizard->findChild<QLineEdit*>("PartFile")->setText((vendor / "qvop.lib").string().c_str());
+    press("Next");  // refused: NOTINFILE is not in the file
+    press("Back");
+    auto* types = wizard->findChild<QListWidget*>("Definitions");
+    types->setCurrentItem(types->findItems("Battery", Qt::MatchExactly).front());
+    press("Next");  // Shape: no file for a battery
+    press("Back");  // Definition
+    press("Next");
+    press("Next");  // Memo
+    press("Next");  // Palette
+    press("Next");  // Display
+    EXPECT_TRUE(wizard->findChild<QCheckBox*>("ShowValue")->isEnabled());
+    EXPECT_FALSE(wizard->findChild<QCheckBox*>("ShowModel")->isEnabled());
+    press("Next");  // Finish: no Assign Component Name page
+    press("Back");
+    Button(wizard, "Cancel")->click();
+  });
+  editor.DispatchCommand(kCmdAddPartWizard);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Definition", "File", "File", "Definition", "Shape", "Definition", "Shape",
+                                             "Memo", "Palette", "Display", "Finish", "Display"}));
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().messageId, 12626);
+  EXPECT_EQ(Named("NOTINFILE"), nullptr) << "Cancel adds nothing";
   ui.buttonsToPress = {kButtonNo};
   editor.CloseEditor();
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -248,6 +249,36 @@ TEST_F(LibraryTreeOnX, APackagesDefaultBoxIsClickedAndSaved) {
     }
   }
   EXPECT_EQ(defaults, 1);
+}
+
+TEST_F(LibraryTreeOnX, CtrlNAddsANewPackageFileNamedInTheFileDialog) {
+  const fs::path fresh = home.path() / "Boards.pkg";
+  int stage = 0;
+  WhileCommandRuns(kPackageEditorCommand, [&](QWidget* modal) {
+    auto* editor = dynamic_cast<CPackageEditorDlg*>(modal);
+    if (stage == 0 && editor) {
+      stage = 1;
+      editor->move(0, 0);
+      editor->resize(900, 600);
+      QTest::qWait(200);
+      LtXDo({"key", "ctrl+n"});
+    } else if (stage == 1 && qobject_cast<QFileDialog*>(modal)) {
+      stage = 2;
+      // The name box has the focus: the whole path typed, Enter.
+      LtXDo({"type", "--delay", "5", fresh.string()});
+      LtXDo({"key", "Return"});
+    } else if (stage == 2 && editor && PackageLibraries().g_packageLibraries.size() == 2) {
+      stage = 3;
+      QTest::qWait(200);
+      LtShot(editor, "package-editor-new-file");
+      LtClickAt(editor->findChild<QPushButton*>("Close")->mapToGlobal(QPoint(10, 10)));
+    }
+  });
+  EXPECT_EQ(stage, 3);
+  ASSERT_EQ(PackageLibraries().g_packageLibraries.size(), 2u);
+  EXPECT_EQ(PackageLibraries().g_packageLibraries[1].stamp.path, fresh.string());
+  EXPECT_TRUE(PackageLibraries().g_packageLibraries[1].packages.empty());
+  EXPECT_EQ(PackageLibraries().g_currentPackageLibrary, 1) << "the new file was shown";
 }
 
 }  // namespace

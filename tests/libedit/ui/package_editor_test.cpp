@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -228,6 +229,61 @@ TEST_F(PackageEditorTest, ClosingWarnsAboutPackagesWithoutComponents) {
   EXPECT_EQ(shown.find("Gone10"), std::string::npos);
   EXPECT_NE(shown.find("\n<more.....>"), std::string::npos);
   EXPECT_NE(shown.find("\n\nTotal warnings 12"), std::string::npos);
+}
+
+// Answers the next file dialog with the path.
+void ChoosePackagePath(const fs::path& path) {
+  test::WhenModalShows([path](QWidget* dialog) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_TRUE(files);
+    files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path.string()));
+    QMetaObject::invokeMethod(files, "accept");
+  });
+}
+
+TEST_F(PackageEditorTest, TheFileToolBarSavesMergesAddsOpensAndRemovesFiles) {
+  std::unique_ptr<CPackageEditorDlg> editor(MakeEditor());
+  const std::string original = PackageFileText(File(0));
+  const std::size_t count = File(0).packages.size();
+  ASSERT_GT(count, 0u);
+  auto files = [] { return PackageLibraries().g_packageLibraries.size(); };
+  // Save File As writes the file under the new name, which the file keeps.
+  const fs::path copy = home.path() / "Copy.pkg";
+  ChoosePackagePath(copy);
+  editor->DispatchCommand(kCmdPackageSaveFileAs);
+  EXPECT_EQ(File(0).stamp.path, copy.string());
+  PackageLibraryFile read;
+  read.stamp.path = copy.string();
+  ASSERT_EQ(ReadPackageFile(read), kMsgOk);
+  EXPECT_EQ(PackageFileText(read), original);
+  // Merge appends the packages of a file on disk to the shown file.
+  ChoosePackagePath(packagesPath);
+  editor->DispatchCommand(kCmdPackageMergeFile);
+  EXPECT_EQ(File(0).packages.size(), 2 * count);
+  EXPECT_TRUE(editor->Modified());
+  // New File asks about the changes first (No reads the file again) and shows an empty file.
+  ui.buttonsToPress = {kButtonNo};
+  const fs::path fresh = home.path() / "Fresh.pkg";
+  ChoosePackagePath(fresh);
+  editor->DispatchCommand(kCmdPackageNewFile);
+  ASSERT_EQ(files(), 2u);
+  EXPECT_EQ(editor->CurrentFile(), &File(1));
+  EXPECT_EQ(File(1).stamp.path, fresh.string());
+  EXPECT_TRUE(File(1).packages.empty());
+  EXPECT_EQ(File(0).packages.size(), count) << "No dropped the merged packages";
+  // Open File of a file in the library shows it and adds nothing.
+  ChoosePackagePath(copy);
+  editor->DispatchCommand(kCmdPackageOpenFile);
+  EXPECT_EQ(files(), 2u);
+  EXPECT_EQ(editor->CurrentFile(), &File(0));
+  EXPECT_EQ(editor->findChild<QComboBox*>("File")->currentText().toStdString(), copy.string());
+  // Remove File takes the shown file out of the library; the other one is shown.
+  editor->DispatchCommand(kCmdPackageRemoveFile);
+  ASSERT_EQ(files(), 1u);
+  EXPECT_EQ(File(0).stamp.path, fresh.string());
+  EXPECT_EQ(editor->CurrentFile(), &File(0));
+  EXPECT_TRUE(fs::exists(copy)) << "removing from the list deletes no file";
+  editor->CloseEditor();
 }
 
 }  // namespace
