@@ -3,6 +3,7 @@
 #include "app/ui/model_library_commands.h"
 #include "app/ui/revert_command.h"
 #include "app/ui/old_version_command.h"
+#include "circuit/component_library_file.h"
 #include "circuit/ui/save_as_old_dialog.h"
 #include "netlist/ui/limits_editor_dialog.h"
 #include "netlist/ui/refresh_models_dialog.h"
@@ -934,6 +935,9 @@ bool MainWindow::QueryClose() {
     if (auto* io = dynamic_cast<CIODoc*>(d)) RemoveAutoSaveFile(*io);
     CloseDocument(d);
   }
+  // Component libraries changed in memory (components a circuit brought in, edits kept
+  // by the component editor) are written; one that matches its file is left alone.
+  SaveAllComponentLibraries();
   return true;
 }
 
