@@ -691,7 +691,7 @@ void MainWindow::Command(int id) {
     case kFindInFilesCommand: RunFindInFilesDialog(frame_); break;
     case kCleanupCommand: RunCleanupDialog(frame_); break;
     case kPreferencesCommand: RunPreferencesSheet(frame_, [this] { SetMenuBitmaps(); }); break;
-    case kGlobalSettingsCommand: RunGlobalSettingsDialog(frame_); break;
+    case kGlobalSettingsCommand: RunGlobalSettingsDialog(frame_, GetActiveCircuitDoc()); break;
     case kDefaultPropertiesCommand: RunDefaultPropertiesSheet(frame_); break;
     case 16071: case 17176: case 17179: case 5400: case 18700: case 16070: RunAnalysisWindowCommand(id); break;
     case 18100: RunSteppingCommand(frame_); break;

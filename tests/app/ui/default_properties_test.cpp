@@ -26,6 +26,7 @@
 #include "platform/color_table.h"
 #include "platform/property_sheet.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/platform/qt_input.h"
 #include "tests/support/file_bytes.h"
 
 namespace qv::test_ui {
@@ -94,6 +95,21 @@ class DefaultPropertiesTest : public MainWindowTest {
     });
     window->Command(cmd::kFileNew);
     return GetTopDocument();
+  }
+  // A user's click on a widget's middle, a check box's box or a list row (real mouse
+  // events on X).
+  static void UserClick(QWidget* widget) {
+    test::ClickMouse(widget, widget->rect().center());
+    test::LetEventsArrive();
+  }
+  static void UserTick(QCheckBox* box) {
+    test::ClickMouse(box, QPoint(8, box->height() / 2));
+    test::LetEventsArrive();
+  }
+  static void UserPickRow(QListWidget* list, int row) {
+    list->scrollToItem(list->item(row));
+    test::ClickMouse(list->viewport(), list->visualItemRect(list->item(row)).center());
+    test::LetEventsArrive();
   }
   // How many pixels of the widget are drawn in the colour.
   static int PixelsOf(QWidget* widget, int colour) {
@@ -186,14 +202,14 @@ TEST_F(DefaultPropertiesTest, CancelLeavesTheSettingsFileByteIdenticalAndTheDefa
         ColourPageOf(ShowDefaultsTab(sheet, "SPICE Files"))->Colours()->Swatch(3)->click();
         CPropertyPage2* colours = InnerPageCaptioned(ShowDefaultsTab(sheet, "FFT"), "Colors and Lines");
         ASSERT_TRUE(colours);
-        QTest::mouseClick(colours->findChild<ColorChooser*>("MainColor")->Swatch(6), Qt::LeftButton);
+        UserClick(colours->findChild<ColorChooser*>("MainColor")->Swatch(6));
         CPropertyPage2* output = InnerPageCaptioned(ShowDefaultsTab(sheet, "Analysis Plots"), "Numeric Output");
         ASSERT_TRUE(output);
         FindControlAs<QCheckBox>(output, kControlIncludeOutput)->click();
         CPropertyPage2* object = InnerPageCaptioned(ShowDefaultsTab(sheet, "Globals"), "Graphical Object");
         ASSERT_TRUE(object);
         FindControlAs<QComboBox>(object, kControlWeight)->setCurrentIndex(3);
-        QTest::mouseClick(object->findChild<ColorChooser*>("Border")->Swatch(12), Qt::LeftButton);
+        UserClick(object->findChild<ColorChooser*>("Border")->Swatch(12));
       },
       kIdCancel);
   EXPECT_EQ(ReadFile(App().settingsPath), before);
@@ -357,9 +373,9 @@ TEST_F(DefaultPropertiesTest, TheGlobalsTabSetsTheStyleOfGraphicObjectsInNewSche
         ASSERT_TRUE(page);
         EXPECT_NE(page->findChild<ColorChooser*>("Border")->Value(), 12);
         FindControlAs<QComboBox>(page, kControlWeight)->setCurrentIndex(3);
-        QTest::mouseClick(page->findChild<ColorChooser*>("Border")->Swatch(12), Qt::LeftButton);
-        QTest::mouseClick(page->findChild<ColorChooser*>("Fill")->Swatch(2), Qt::LeftButton);
-        FindControlAs<QCheckBox>(page, 18822)->setChecked(true);
+        UserClick(page->findChild<ColorChooser*>("Border")->Swatch(12));
+        UserClick(page->findChild<ColorChooser*>("Fill")->Swatch(2));
+        UserTick(FindControlAs<QCheckBox>(page, 18822));
         DefaultsScreenshot(sheet, "default-properties-graphic-object");
       },
       kIdOk);
@@ -420,14 +436,14 @@ TEST_F(DefaultPropertiesTest, NumericOutputAndFftDefaultsReachTheNextNewCircuit)
         CPropertySheet2* inner = ShowDefaultsTab(sheet, "Analysis Plots");
         CPropertyPage2* output = InnerPageCaptioned(inner, "Numeric Output");
         ASSERT_TRUE(output);
-        FindControlAs<QCheckBox>(output, kControlIncludeModels)->click();
+        UserTick(FindControlAs<QCheckBox>(output, kControlIncludeModels));
         EXPECT_FALSE(FindControlAs<QCheckBox>(output, kControlIncludeZero)->isEnabled()) << "belongs to the models";
-        FindControlAs<QCheckBox>(output, kControlIncludeValues)->click();
+        UserTick(FindControlAs<QCheckBox>(output, kControlIncludeValues));
         CPropertyPage2* fft = InnerPageCaptioned(inner, "FFT");
         ASSERT_TRUE(fft);
         FindControlAs<QComboBox>(fft, kControlFftPoints)->setEditText("4096");
         FindControlAs<QLineEdit>(fft, kControlFftHarmonics)->setText(" 5 ");
-        FindControlAs<QCheckBox>(fft, kControlFftDc)->click();
+        UserTick(FindControlAs<QCheckBox>(fft, kControlFftDc));
         DefaultsScreenshot(sheet, "default-properties-analysis-fft");
         CPropertyPage2* windowFft = InnerPageCaptioned(ShowDefaultsTab(sheet, "FFT"), "FFT");
         ASSERT_TRUE(windowFft);
@@ -478,13 +494,13 @@ TEST_F(DefaultPropertiesTest, ThePlotColourPageSetsTheColoursOfNewPlotWindows) {
         EXPECT_EQ(rows[11], "Curve 1");
         auto* list = FindControlAs<QListWidget>(page, kPlotColorObjectList);
         auto* main = page->findChild<ColorChooser*>("MainColor");
-        list->setCurrentRow(1);
-        QTest::mouseClick(main->Swatch(grid), Qt::LeftButton);
+        UserPickRow(list, 1);
+        UserClick(main->Swatch(grid));
         FindControlAs<QComboBox>(page, kPlotColorWidthCombo)->setCurrentIndex(2);
         emit FindControlAs<QComboBox>(page, kPlotColorWidthCombo)->activated(2);
-        list->setCurrentRow(11);
-        QTest::mouseClick(main->Swatch(14), Qt::LeftButton);
-        list->setCurrentRow(1);
+        UserPickRow(list, 11);
+        UserClick(main->Swatch(14));
+        UserPickRow(list, 1);
         EXPECT_EQ(main->Value(), grid) << "a row shows its own colour";
         DefaultsScreenshot(sheet, "default-properties-plot-colors");
         auto* performance = dynamic_cast<PlotColorDefaultsPage*>(
