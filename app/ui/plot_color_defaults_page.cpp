@@ -32,7 +32,10 @@ PlotColorDefaultsPage::PlotColorDefaultsPage(int kind) : CPropertyPage2(15682, "
   auto* defaults = new QPushButton("Default", this);
   defaults->setAutoDefault(false);
   SetControlId(defaults, kCommandLoadDefaults);
-  left->addWidget(defaults);
+  auto* defaultRow = new QHBoxLayout;
+  defaultRow->addWidget(defaults);
+  defaultRow->addStretch();
+  left->addLayout(defaultRow);
   layout->addLayout(left);
   auto* right = new QVBoxLayout;
   auto* mainBox = new QGroupBox("Color", this);
