@@ -157,7 +157,8 @@ CComponentEditorDlg::CComponentEditorDlg(QWidget* parent)
   AddCommandButton(this, buttons, kIdOk, "OK")->setObjectName("OK");
   outer->addLayout(buttons);
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
-  resize(1020, 640);
+  // Wide enough for every tool bar button (none goes into the overflow menu).
+  resize(std::max(1020, toolBar_->sizeHint().width() + 40), 640);
 }
 
 CComponentEditorDlg::~CComponentEditorDlg() {

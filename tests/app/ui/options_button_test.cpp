@@ -10,6 +10,7 @@
 #include "netlist/statements/options_table.h"
 #include "platform/doc_frames.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/platform/qt_input.h"
 
 namespace qv::test_ui {
 namespace {
@@ -36,7 +37,8 @@ class OptionsButtonTest : public MainWindowTest {
       ASSERT_TRUE(options);
       EXPECT_TRUE(options->isEnabled());
       FindControlAs<QLineEdit>(dialog, 5627)->setText(reltol);  // RELTOL
-      options->click();
+      test::ClickMouse(options, options->rect().center());
+      test::LetEventsArrive();
       FindControlAs<QPushButton>(dialog, closeWith)->click();
     });
     window->Command(kGlobalSettingsCommand);

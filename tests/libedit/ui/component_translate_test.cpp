@@ -54,6 +54,7 @@ TEST(ComponentEditorTranslate, WritesTheLibraryInTheChosenVersionUnderTheNameGiv
     QAction* action = editor.findChild<QAction*>("Translate");
     ASSERT_TRUE(action);
     action->trigger();
+    ASSERT_TRUE(fs::exists(copy));
     // Cancel writes nothing.
     const fs::path other = home.path() / "other.cmp";
     test::WhenModalShows([&](QWidget* dialog) {
