@@ -246,6 +246,14 @@ FontSpec DefaultDisplayStyle(int index) {
   return f;
 }
 
+DefaultGraphicObject DefaultObjectPreference() {
+  DefaultGraphicObject object;
+  object.style.color = 4;
+  SetDefaultFont(object.font);
+  object.font.colour = 4;
+  return object;
+}
+
 void RestoreDisplayStyleColors(int first, int last) {
   for (int i = first; i <= last && i < kDisplayStyleCount; ++i)
     g_preferences.displayStyles[static_cast<std::size_t>(i)] = DefaultDisplayStyle(i);
@@ -270,10 +278,7 @@ void RestorePreferenceDefaults() {
   SetFormat(Calculator().format, "16e");  // the calculator keeps its own
   RestoreDisplayStyleColors(0, kDisplayStyleCount - 1);
   p.userGrid = 10;
-  p.defaultObject = DefaultGraphicObject{};
-  p.defaultObject.style.color = 4;
-  SetDefaultFont(p.defaultObject.font);
-  p.defaultObject.font.colour = 4;
+  p.defaultObject = DefaultObjectPreference();
   p.cursors = CursorColorSet{};
   SetDefaultFont(p.cursors.labels);
   RestorePlotWindowColors(p.plot2D);
@@ -329,6 +334,18 @@ void PublishPreferences() {
   d.flags = PlotFlagSet{w.sameYScales, w.enableXScaling, w.enableYScaling, w.keepXScalesSame, w.staticGrids,
                         std::clamp(w.xGrids, 2, 100), std::clamp(w.yGrids, 2, 100)};
   d.colors = PlotColorSet{w.grid.colour, w.graphBackground.colour, w.baseline, std::max<int>(w.gridWeight, 1), w.gridPattern};
+  NumericOutputSettings& n = d.numericOutput;
+  n.write = p.numOutWrite, n.writeModels = p.numOutModels, n.writeZeroModels = p.numOutZeroModels;
+  n.writeUndefinedModels = p.numOutUndefinedModels, n.writeLimits = p.numOutLimits, n.writeValues = p.numOutValues;
+  n.writeOperatingPoint = p.numOutOperatingPoint;
+  auto fft = [](const PlotFftPreferences& f) {
+    FftParameters out;
+    out.rangeEnd = f.maxText, out.rangeStart = f.minText, out.pointsText = f.pointsText;
+    out.harmonicsText = f.harmonicsText, out.includeDcHarmonic = f.includeDcHarmonic;
+    return out;
+  };
+  d.fft = fft(p.fft2D);
+  d.fftWindow = fft(p.fftOfFftWindow);
   d.published = true;
 }
 

@@ -55,6 +55,7 @@ struct DefaultGraphicObject {
   int applyBorderToText = 0, applyFillToText = 0;
   DrawStyle style;
   FontSpec font;
+  bool operator==(const DefaultGraphicObject&) const = default;
 };
 
 struct PreferenceState {
@@ -112,6 +113,8 @@ void Restore3DFormats();
 void RestoreDisplayStyleColors(int first, int last);
 // What RestoreDisplayStyleColors gives the entry.
 FontSpec DefaultDisplayStyle(int index);
+// What the preferences' "Default Object" keys hold until the user changes them.
+DefaultGraphicObject DefaultObjectPreference();
 
 // The bit word of older settings files (sound, warnings, snap ...), overriding the keys.
 void ApplyOperationalOptionsWord(int word);

@@ -43,6 +43,23 @@ std::vector<StyleLink> StyleLinks() {
   return links;
 }
 
+// The graphic-object defaults of a schematic styles record, as the preferences keep them.
+DefaultGraphicObject ObjectDefaultsOf(const SchematicStyles& s) {
+  DefaultGraphicObject object;
+  object.style = s.defaultObject;
+  object.font = s.defaultObjectFont;
+  object.applyBorderToText = s.applyBorderToText;
+  object.applyFillToText = s.applyFillToText;
+  return object;
+}
+
+void SetObjectDefaults(SchematicStyles& s, const DefaultGraphicObject& object) {
+  s.defaultObject = object.style;
+  s.defaultObjectFont = object.font;
+  s.applyBorderToText = object.applyBorderToText;
+  s.applyFillToText = object.applyFillToText;
+}
+
 }  // namespace
 
 void StoreSchematicDefaultsInPreferences() {
@@ -61,6 +78,9 @@ void StoreSchematicDefaultsInPreferences() {
     const int original = link.colour ? *link.colour(builtIn) : *link.wideColour(builtIn);
     entry.colour = static_cast<std::uint8_t>(value == original ? unchanged.colour : value);
   }
+  // The graphic-object defaults go as one group, the same way.
+  const DefaultGraphicObject object = ObjectDefaultsOf(defaults);
+  p.defaultObject = object == ObjectDefaultsOf(builtIn) ? DefaultObjectPreference() : object;
   p.userGrid = DefaultUserGrid();
 }
 
@@ -79,6 +99,7 @@ void TakeSchematicDefaultsFromPreferences() {
       *link.wideColour(defaults) = entry.colour == unchanged.colour ? *link.wideColour(builtIn) : entry.colour;
     }
   }
+  SetObjectDefaults(defaults, p.defaultObject == DefaultObjectPreference() ? ObjectDefaultsOf(builtIn) : p.defaultObject);
   DefaultUserGrid() = ClampUserGrid(p.userGrid);
 }
 

@@ -3,8 +3,10 @@
 // those defaults in the preferences' display-style entries that name the same elements
 // ("Component", "Wire", "Node Number" ...): an entry the user left at its own default
 // leaves the schematic default at the drawing's built-in value, any other value is the
-// schematic default. The grid interval of the Properties sheet's "Default" button is the
-// "CIR GridUser" preference.
+// schematic default. The graphic-object defaults (style, font, the two "Apply to
+// Analysis Text" flags) are the "Default Object" keys, kept the same way as one group.
+// The grid interval of the Properties sheet's "Default" button is the "CIR GridUser"
+// preference.
 #include "circuit/cir_doc.h"
 
 namespace qv {

@@ -4,6 +4,7 @@
 #include "core/text_utils.h"
 #include "netlist/models/model_document.h"
 #include "netlist/models/model_instance.h"
+#include "plot/plot_window_hooks.h"
 
 namespace qv {
 namespace {
@@ -27,6 +28,8 @@ CG2DDoc::CG2DDoc() {
   for (int kind = 0; kind < kLimitsKindCount; ++kind) {
     KindPlotSettings& settings = kindSettings[static_cast<std::size_t>(kind)];
     SetDefaultFftRange(settings.fft, kind);
+    TakeFftDefaults(settings.fft, PlotDefaults().fft);
+    TakeNumericOutputDefaults(numericOutput[static_cast<std::size_t>(kind)]);
     settings.plotFlags = plotFlags;
     settings.plotColors = plotColors;
     AnalysisKindLimits& k = limits.kinds[static_cast<std::size_t>(kind)];

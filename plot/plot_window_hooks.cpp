@@ -24,6 +24,23 @@ PlotWindowDefaults& PlotDefaults() {
   return g_defaults;
 }
 
+void TakeNumericOutputDefaults(NumericOutputSettings& s) {
+  if (!g_defaults.published) return;
+  const NumericOutputSettings& d = g_defaults.numericOutput;
+  s.write = d.write, s.writeModels = d.writeModels, s.writeZeroModels = d.writeZeroModels;
+  s.writeUndefinedModels = d.writeUndefinedModels, s.writeLimits = d.writeLimits, s.writeValues = d.writeValues;
+  s.writeOperatingPoint = d.writeOperatingPoint;
+}
+
+void TakeFftDefaults(FftParameters& p, const FftParameters& d) {
+  if (!g_defaults.published) return;
+  if (!d.rangeEnd.empty()) p.rangeEnd = d.rangeEnd;
+  if (!d.rangeStart.empty()) p.rangeStart = d.rangeStart;
+  if (!d.pointsText.empty()) p.pointsText = d.pointsText;
+  if (!d.harmonicsText.empty()) p.harmonicsText = d.harmonicsText;
+  p.includeDcHarmonic = d.includeDcHarmonic;
+}
+
 int CG2DDoc::NotifyWindow(WindowEvent event, MessageId result) {
   if (Quiet()) return 0;
   // Every accepted point comes here: that path keeps its flags itself where it needs to.

@@ -3,7 +3,9 @@
 // document calls the window through these hooks at fixed points of a run (start, each
 // branch, each accepted point, each branch's end, the end); the window code installs them.
 // Quiet runs (dynamic mode, background and hidden runs) call none of them.
+#include "analysis/numeric_output.h"
 #include "core/message_id.h"
+#include "expr/waveform_functions.h"
 #include "plot/analysis_doc.h"
 
 namespace qv {
@@ -37,8 +39,17 @@ PlotWindowHooks& PlotWindowHookTable();
 struct PlotWindowDefaults {
   PlotFlagSet flags{1, 1, 1, 0, 0, 5, 5};
   PlotColorSet colors{8, 15, 12, 1, 2};
+  // What a new analysis document's numeric output includes (the seven flags only).
+  NumericOutputSettings numericOutput;
+  // The FFT parameters of new analysis documents and of new FFT windows; an empty range
+  // text keeps the analysis kind's own range.
+  FftParameters fft, fftWindow;
   bool published = false;  // set by the application's preferences
 };
 PlotWindowDefaults& PlotDefaults();
+
+// A new document's numeric output flags and FFT parameters from the published defaults.
+void TakeNumericOutputDefaults(NumericOutputSettings& settings);
+void TakeFftDefaults(FftParameters& parameters, const FftParameters& defaults);
 
 }  // namespace qv

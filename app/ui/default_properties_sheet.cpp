@@ -18,10 +18,13 @@
 #include "app/ui/color_font_page.h"
 #include "app/ui/font_page.h"
 #include "app/ui/model_color_page.h"
+#include "app/ui/plot_color_defaults_page.h"
+#include "app/ui/plot_output_defaults_pages.h"
 #include "app/ui/scales_formats_page.h"
 #include "app/ui/spice_dialect_page.h"
 #include "app/ui/tool_bar_pages.h"
 #include "core/state_registry.h"
+#include "editor/ui/graphic_object_dialogs.h"
 #include "editor/circuit_properties.h"
 #include "platform/control_ids.h"
 
@@ -160,7 +163,10 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
     AddPage(new DefaultsTabPage(caption, lastTab, [kind](CPropertySheet2& inner) {
       if (kind == 7) inner.AddPage(DisplayStyleFontPage(k3DFontEntry));
       inner.AddPage(NewScalesAndFormatsDefaultsPage(kind));
+      if (kind != 7) inner.AddPage(new PlotColorDefaultsPage(kind));
       inner.AddPage(DefaultToolBarPage(kind));
+      if (kind == 5 || kind == 13) inner.AddPage(new FftDefaultsPage(kind));
+      if (kind == 5) inner.AddPage(new NumericOutputDefaultsPage);
     }));
   };
   plotTab("Analysis Plots", 5, &g_lastPlotTabs[0]);
@@ -175,8 +181,10 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
     inner.AddPage(new CMDLColorPage);
     inner.AddPage(DefaultToolBarPage(kWindowKindModelBar));
   }));
-  AddPage(new DefaultsTabPage("Globals", &g_lastGlobalsTab,
-                              [](CPropertySheet2& inner) { inner.AddPage(new SpiceDialectDefaultsPage); }));
+  AddPage(new DefaultsTabPage("Globals", &g_lastGlobalsTab, [this](CPropertySheet2& inner) {
+    inner.AddPage(new CObjPropPage(edited));
+    inner.AddPage(new SpiceDialectDefaultsPage);
+  }));
 }
 
 void CPreferencesDefaultSheet::OnInitDialog() {

@@ -1,7 +1,7 @@
 #pragma once
 // Options > Default Properties For New Circuits: the colours, fonts and tool bars new
-// schematics and SPICE texts take, the schematic's grid interval, and the scales and
-// number formats of new plot windows. Each tab of the sheet holds a sheet
+// schematics and SPICE texts take, the schematic's grid interval, the style of new
+// graphic objects, and the scales and number formats of new plot windows. Each tab of the sheet holds a sheet
 // of its own for one kind of window. The pages edit a copy of the defaults; OK makes it
 // the defaults and the preferences that keep them, Cancel leaves everything as it was.
 #include "circuit/cir_doc.h"

@@ -13,10 +13,17 @@
 
 #include "app/global_settings.h"
 #include "app/global_settings_edit.h"
+#include "app/options_statement.h"
 #include "app/settings_file.h"
 #include "app/ui/analysis_modes.h"
+#include "circuit/cct_doc.h"
+#include "core/analysis_kind.h"
+#include "editor/text_editor.h"
+#include "editor/ui/spice_text_view.h"
+#include "editor/ui/text_edit_window.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
+#include "platform/doc_frames.h"
 
 namespace qv {
 namespace {
@@ -24,9 +31,36 @@ namespace {
 PointValue g_position{-1, -1};
 constexpr int kEditColumns = 3;
 
+constexpr const char* kOptionsStepName = "Add .Options";
+
+// The statement written into the circuit as one undo step: a schematic's snapshot, or one
+// edit of a SPICE text's editor (a text without a window changes without a step).
+void PutOptionsIntoCircuit(CCTDoc& circuit) {
+  if (circuit.circuit.IsSchematic()) {
+    circuit.SaveUndo(kOptionsStepName);
+    WriteOptionsStatement(circuit);
+    if (HasDocumentWindow(&circuit))
+      if (CMDIView* view = DocumentWindowOf(circuit).mainView) view->UpdateView(56);
+    return;
+  }
+  const int page = circuit.FindTextPage();
+  TextBuffer* text = page >= 0 ? circuit.PageText(page) : nullptr;
+  if (!text) return;
+  const std::string before = text->Text();
+  WriteOptionsStatement(circuit);
+  const std::string after = text->Text();
+  CTxtView* view = TextViewOf(&circuit);
+  CTxtEditWnd* window = view ? view->PageEditor(page) : nullptr;
+  if (!window || after == before) return;
+  text->SetText(before);
+  view->ReloadText();
+  TextEditor& editor = window->Editor();
+  editor.ReplaceAsOneStep(0, editor.GetLength(), after, kOptionsStepName);
+}
+
 class CGlobalSettingsDlg : public CDialog2 {
  public:
-  explicit CGlobalSettingsDlg(QWidget* parent) : CDialog2(18410, &g_position, parent) {
+  CGlobalSettingsDlg(QWidget* parent, CCTDoc* circuit) : CDialog2(18410, &g_position, parent), circuit_(circuit) {
     setWindowTitle("Global Settings");
     auto* column = new QVBoxLayout(Body());
     auto* edits = new QGridLayout;
@@ -71,8 +105,7 @@ class CGlobalSettingsDlg : public CDialog2 {
     AddCommandButton(this, buttons, kIdCancel, "Cancel");
     standard_ = AddCommandButton(this, buttons, kGlobalStandardDefault, "Standard &Default");
     power_ = AddCommandButton(this, buttons, kGlobalPowerDefault, "&Power Default");
-    // Writing the settings into a circuit as a statement is not offered yet.
-    AddCommandButton(this, buttons, kGlobalOptionsButton, ".Options")->setEnabled(false);
+    options_ = AddCommandButton(this, buttons, kGlobalOptionsButton, ".Options");
     AddCommandButton(this, buttons, kIdHelp, "Help");
     column->addLayout(buttons);
   }
@@ -91,9 +124,15 @@ class CGlobalSettingsDlg : public CDialog2 {
     gear_->setEnabled(GlobalMethodEditable());
     trapezoidal_->setEnabled(GlobalMethodEditable());
     ShowMethod(OptionsGlobals().g_methodChoice == 1);
+    options_->setEnabled(circuit_ && CurrentAnalysis().g_analysisKind == kNoAnalysis);
   }
 
   void OnCommand(int id) override {
+    if (id == kGlobalOptionsButton && circuit_ && CurrentAnalysis().g_analysisKind == kNoAnalysis) {
+      Accept();
+      PutOptionsIntoCircuit(*circuit_);
+      return;
+    }
     if (id != kGlobalStandardDefault && id != kGlobalPowerDefault) return CDialog2::OnCommand(id);
     const bool power = id == kGlobalPowerDefault;
     for (int row = 0; row < kGlobalSettingsCount; ++row) Show(row, GlobalSettingDefaultText(row, power));
@@ -101,13 +140,7 @@ class CGlobalSettingsDlg : public CDialog2 {
   }
 
   void OnOK() override {
-    std::array<std::string, kGlobalSettingsCount> texts;
-    for (int row = 0; row < kGlobalSettingsCount; ++row) {
-      QWidget* control = controls_[static_cast<std::size_t>(row)];
-      if (auto* box = dynamic_cast<QCheckBox*>(control)) texts[static_cast<std::size_t>(row)].assign(1, box->isChecked() ? '1' : '0');
-      else if (auto* edit = dynamic_cast<QLineEdit*>(control)) texts[static_cast<std::size_t>(row)] = edit->text().trimmed().toStdString();
-    }
-    AcceptGlobalSettings(texts, gear_->isChecked());
+    Accept();
     RerunDynamicSchematics();
     SaveSettings();
     CDialog2::OnOK();
@@ -119,6 +152,16 @@ class CGlobalSettingsDlg : public CDialog2 {
   }
 
  private:
+  // The controls read back and applied.
+  void Accept() {
+    std::array<std::string, kGlobalSettingsCount> texts;
+    for (int row = 0; row < kGlobalSettingsCount; ++row) {
+      QWidget* control = controls_[static_cast<std::size_t>(row)];
+      if (auto* box = dynamic_cast<QCheckBox*>(control)) texts[static_cast<std::size_t>(row)].assign(1, box->isChecked() ? '1' : '0');
+      else if (auto* edit = dynamic_cast<QLineEdit*>(control)) texts[static_cast<std::size_t>(row)] = edit->text().trimmed().toStdString();
+    }
+    AcceptGlobalSettings(texts, gear_->isChecked());
+  }
   void Show(int row, const std::string& text) {
     QWidget* control = controls_[static_cast<std::size_t>(row)];
     if (auto* box = dynamic_cast<QCheckBox*>(control)) box->setChecked(!text.empty() && text[0] != '0');
@@ -134,14 +177,16 @@ class CGlobalSettingsDlg : public CDialog2 {
   QRadioButton* trapezoidal_;
   QPushButton* standard_;
   QPushButton* power_;
+  QPushButton* options_ = nullptr;
+  CCTDoc* circuit_;
   GlobalSettingsSnapshot found_;
 };
 
 }  // namespace
 
-void RunGlobalSettingsDialog(QWidget* parent) {
+void RunGlobalSettingsDialog(QWidget* parent, CCTDoc* circuit) {
   {
-    CGlobalSettingsDlg dialog(parent);
+    CGlobalSettingsDlg dialog(parent, circuit);
     dialog.DoModal();
   }
   SaveSettings();

@@ -3,6 +3,7 @@
 #include "app/ui/model_library_commands.h"
 #include "app/ui/revert_command.h"
 #include "app/ui/old_version_command.h"
+#include "circuit/component_library_file.h"
 #include "circuit/ui/save_as_old_dialog.h"
 #include "netlist/ui/limits_editor_dialog.h"
 #include "netlist/ui/refresh_models_dialog.h"
@@ -704,7 +705,7 @@ void MainWindow::Command(int id) {
     case kFindInFilesCommand: RunFindInFilesDialog(frame_); break;
     case kCleanupCommand: RunCleanupDialog(frame_); break;
     case kPreferencesCommand: RunPreferencesSheet(frame_, [this] { SetMenuBitmaps(); }); break;
-    case kGlobalSettingsCommand: RunGlobalSettingsDialog(frame_); break;
+    case kGlobalSettingsCommand: RunGlobalSettingsDialog(frame_, GetActiveCircuitDoc()); break;
     case kDefaultPropertiesCommand: RunDefaultPropertiesSheet(frame_); break;
     case 16071: case 17176: case 17179: case 5400: case 18700: case 16070: RunAnalysisWindowCommand(id); break;
     case 18100: RunSteppingCommand(frame_); break;
@@ -944,6 +945,9 @@ bool MainWindow::QueryClose() {
     if (auto* io = dynamic_cast<CIODoc*>(d)) RemoveAutoSaveFile(*io);
     CloseDocument(d);
   }
+  // Component libraries changed in memory (components a circuit brought in, edits kept
+  // by the component editor) are written; one that matches its file is left alone.
+  SaveAllComponentLibraries();
   return true;
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/app_state.h"
 #include "app/ui/button_icons.h"
+#include "app/ui/find_component_dialog.h"
 #include "app/ui/main_window.h"
 #include "circuit/component_definition.h"
 #include "core/report_message.h"
@@ -325,7 +326,21 @@ CMainToolBarPage::CMainToolBarPage() : CToolBarPage(10189, "Main Tool Bar", -1) 
   name_->setMaxLength(99);
   SetControlId(name_, kToolBarComponentName);
   Column()->addWidget(name_);
+  // "Browse..." picks the button's component from the libraries by the Find Component
+  // dialog, starting from the name typed.
+  browse_ = new QPushButton("Browse...", this);
+  browse_->setAutoDefault(false);
+  SetControlId(browse_, kToolBarBrowse);
+  Column()->addWidget(browse_);
   Column()->addStretch();
+  connect(browse_, &QPushButton::clicked, this, [this] {
+    if (!SelectedIsComponent()) return;
+    const std::string start = name_->text().toStdString();
+    const ComponentDefinition* chosen = FindComponentDialog(this, false, start.c_str());
+    if (!chosen) return;
+    name_->setText(QString::fromStdString(chosen->name));
+    emit name_->editingFinished();
+  });
   connect(showBar_, &QCheckBox::clicked, this, [this](bool on) {
     const int group = SelectedGroup();
     if (group < 0 || group >= kMainToolBarCount) return;
@@ -384,6 +399,7 @@ void CMainToolBarPage::UpdateButtonControls() {
   const bool component = SelectedIsComponent();
   glyphs_->setVisible(component);
   name_->setVisible(component);
+  browse_->setVisible(component);
   if (component) {
     const int index = working_[static_cast<std::size_t>(SelectedEntry())].command - kFirstComponentButton;
     glyphs_->glyph = &workingGlyphs_[static_cast<std::size_t>(index)];

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 class QListWidget;
 class QListWidgetItem;
 class QRadioButton;
@@ -24,6 +25,7 @@ namespace qv {
 inline constexpr int kToolBarGroupList = 105, kToolBarButtonList = 110, kToolBarShowButton = 20108;
 inline constexpr int kToolBarShowBar = 20109, kToolBarAllOn = 20104, kToolBarDefault = 20027, kToolBarAllOff = 20105;
 inline constexpr int kToolBarGlyphEditor = 20116, kToolBarComponentName = 20117, kToolBarLeft = 20111;
+inline constexpr int kToolBarBrowse = 20115;
 inline constexpr int kToolBarTop = 20110, kToolBarRight = 20112, kToolBarBottom = 20113;
 inline constexpr int kPaletteNameFirst = 116, kPaletteShowFirst = 1008;
 
@@ -108,6 +110,7 @@ class CMainToolBarPage : public CToolBarPage {
   std::array<std::string, kComponentButtonCount> backupNames_, workingNames_;
   QCheckBox* showBar_ = nullptr;
   QLineEdit* name_ = nullptr;
+  QPushButton* browse_ = nullptr;
   GlyphEditor* glyphs_ = nullptr;
 };
 

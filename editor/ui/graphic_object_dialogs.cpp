@@ -114,7 +114,9 @@ bool EditObjectProperties(QWidget* parent, CCirDoc& document, CircuitElement& ob
 
 // ---- Graphic Object Properties ----
 
-CObjPropPage::CObjPropPage(CCirDoc& document) : CPropertyPage2(299, "Graphical Object"), doc_(document) {
+CObjPropPage::CObjPropPage(CCirDoc& document) : CObjPropPage(document.styles) { doc_ = &document; }
+
+CObjPropPage::CObjPropPage(SchematicStyles& styles) : CPropertyPage2(299, "Graphical Object"), styles_(styles) {
   setObjectName("GraphicalObject");
   auto* layout = new QVBoxLayout(this);
   controls_ = new ObjectStyleControls(this, layout, true, false, false);
@@ -154,39 +156,40 @@ CObjPropPage::~CObjPropPage() { delete controls_; }
 
 void CObjPropPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
-  saved_ = doc_.styles;
+  saved_ = styles_;
   ShowValues();
 }
 
 void CObjPropPage::ShowValues() {
-  controls_->Show(StyleOfDefaults(doc_.styles.defaultObject), 0);
-  borderToText_->setChecked(doc_.styles.applyBorderToText != 0);
-  fillToText_->setChecked(doc_.styles.applyFillToText != 0);
+  controls_->Show(StyleOfDefaults(styles_.defaultObject), 0);
+  borderToText_->setChecked(styles_.applyBorderToText != 0);
+  fillToText_->setChecked(styles_.applyFillToText != 0);
   DrawSample();
 }
 
 void CObjPropPage::OnOK() {
-  SchematicStyles edited = doc_.styles;
+  SchematicStyles edited = styles_;
   StoreDefaults(edited.defaultObject, controls_->Style());
   edited.applyBorderToText = borderToText_->isChecked() ? 1 : 0;
   edited.applyFillToText = fillToText_->isChecked() ? 1 : 0;
   // "Default" may have changed the live record already: compare with what was opened.
-  doc_.styles = saved_;
+  styles_ = saved_;
   if (edited == saved_) return;
   // The defaults are part of the drawing's undo state (an object's style change sets
   // them too), so changing them here is a step of its own.
-  doc_.SaveUndo("Graphic Object Properties");
-  doc_.styles = edited;
-  doc_.SetDirty(1);
+  if (doc_) doc_->SaveUndo("Graphic Object Properties");
+  styles_ = edited;
+  if (doc_) doc_->SetDirty(1);
 }
 
-void CObjPropPage::OnCancel() { doc_.styles = saved_; }
+void CObjPropPage::OnCancel() { styles_ = saved_; }
 
 void CObjPropPage::LoadDefaults() {
-  const SchematicStyles& program = SchematicStyleDefaults();
-  doc_.styles.defaultObject = program.defaultObject;
-  doc_.styles.applyBorderToText = program.applyBorderToText;
-  doc_.styles.applyFillToText = program.applyFillToText;
+  const SchematicStyles builtIn{};
+  const SchematicStyles& program = doc_ ? SchematicStyleDefaults() : builtIn;
+  styles_.defaultObject = program.defaultObject;
+  styles_.applyBorderToText = program.applyBorderToText;
+  styles_.applyFillToText = program.applyFillToText;
   ShowValues();
   SetModified();
 }

@@ -42,9 +42,13 @@ bool EditObjectProperties(QWidget* parent, CCirDoc& document, CircuitElement& ob
 
 // The Graphic Object Properties sheet's page (template 299): the defaults' colours,
 // weight, line style and fill, the two "Apply to Analysis Text" boxes, and "Default".
+// Over a document it edits the style the document's new objects take (one undo step);
+// over a bare styles record (the defaults of new schematics) it edits that record, and
+// "Default" gives the drawing's built-in style.
 class CObjPropPage : public CPropertyPage2 {
  public:
   explicit CObjPropPage(CCirDoc& document);
+  explicit CObjPropPage(SchematicStyles& defaults);
   ~CObjPropPage() override;
   void OnInitDialog() override;
   void OnOK() override;
@@ -54,7 +58,8 @@ class CObjPropPage : public CPropertyPage2 {
  private:
   void ShowValues();
   void DrawSample();
-  CCirDoc& doc_;
+  CCirDoc* doc_ = nullptr;
+  SchematicStyles& styles_;
   SchematicStyles saved_;
   ObjectStyleControls* controls_ = nullptr;
   QCheckBox* borderToText_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include "circuit/component_library_file.h"
 #include "circuit/electrical_types.h"
 #include "circuit/shape_library.h"
+#include "circuit/ui/component_translate_dialog.h"
 #include "core/document_list.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
@@ -61,7 +63,7 @@ constexpr Command kToolBar[] = {
     {kCmdAddGroup, "Add Group"},         {kCmdSetCostPower, "Set Cost and Power"}, {kCmdCopyTemplate, "Copy"},
     {kCmdPasteTemplate, "Paste"},        {kCmdDelete, "Delete"},         {kCmdMoveParts, "Move Parts"},  {kCmdUndo, "Undo"},
     {kCmdRedo, "Redo"},                  {kCmdZoomIn, "Zoom In"},        {kCmdZoomOut, "Zoom Out"},
-    {kCmdInfo, "Info"},                  {kCmdSort, "Sort"}};
+    {kCmdInfo, "Info"},                  {kCmdSort, "Sort"},             {kCmdTranslate, "Translate"}};
 
 struct FlagBox {
   std::uint16_t bit;
@@ -156,7 +158,8 @@ CComponentEditorDlg::CComponentEditorDlg(QWidget* parent)
   AddCommandButton(this, buttons, kIdOk, "OK")->setObjectName("OK");
   outer->addLayout(buttons);
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
-  resize(1020, 640);
+  // Wide enough for every tool bar button (none goes into the overflow menu).
+  resize(std::max(1020, toolBar_->sizeHint().width() + 40), 640);
 }
 
 CComponentEditorDlg::~CComponentEditorDlg() {
@@ -710,6 +713,14 @@ void CComponentEditorDlg::OnCommand(int id) {
           RebuildTree();
         }
       }
+      break;
+    case kCmdTranslate:
+      // The library is written under another name in an older version; the one in
+      // memory and its own file stay as they are.
+      if (library)
+        RunTranslateComponentLibrary(*library, this, [this](const std::string& title, const std::string& current) {
+          return QFileDialog::getSaveFileName(this, Utf8(title), Utf8(current), "Component Files (*.cmp)").toStdString();
+        });
       break;
     case kIdOk: CloseEditor(); break;
     default: break;

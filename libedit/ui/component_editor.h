@@ -34,7 +34,7 @@ inline constexpr int kCmdAddPart = 12311, kCmdAddGroup = 12312, kCmdDelete = 123
                      kCmdPasteTemplate = 12325, kCmdImportWizard = 12347, kCmdPartsList = 12355,
                      kCmdSetCostPower = 12335, kCmdSort = 12354, kCmdUndo = 12352, kCmdRedo = 12353,
                      kCmdZoomIn = 12334, kCmdZoomOut = 12333, kCmdMoveParts = 1324,
-                     kCmdInfo = 12349;
+                     kCmdInfo = 12349, kCmdTranslate = 12348;
 
 class CComponentEditorDlg : public CDialog2 {
  public:

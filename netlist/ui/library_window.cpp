@@ -23,6 +23,7 @@
 #include "netlist/models/library_editing.h"
 #include "netlist/ui/find_model_dialog.h"
 #include "platform/control_ids.h"
+#include "platform/main_frame.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -230,6 +231,15 @@ void CLBRView::ShowCells() {
   filling_ = false;
 }
 
+std::string CLBRView::CellPrompt(int cell) const {
+  const int parameter = FirstParameterShown() + cell;
+  if (cell < 0 || parameter >= parameterCount_) return {};
+  const ModelParameterEntry* entry = GetModelParameterEntry(type_, parameter);
+  std::string text = GetModelParameterName(type_, parameter);
+  if (entry && entry->description && *entry->description) text += std::string("  ") + entry->description;
+  return text;
+}
+
 void CLBRView::ScrollToRow(int row) {
   firstRow_ = std::clamp(row, 0, scroll_->maximum());
   filling_ = true;
@@ -420,6 +430,12 @@ void CLBRView::resizeEvent(QResizeEvent* event) {
 // Up and Down move between cells, Page Up and Page Down scroll a page of rows; moving
 // past the shown cells scrolls.
 bool CLBRView::eventFilter(QObject* watched, QEvent* event) {
+  // Over a cell, or in it, the status bar names the parameter and says what it is.
+  if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn) {
+    const auto cell = std::find(cells_.begin(), cells_.end(), qobject_cast<QLineEdit*>(watched));
+    if (cell != cells_.end() && MainFrame()) MainFrame()->ShowStatusText(CellPrompt(static_cast<int>(cell - cells_.begin())));
+    return CMDIView::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress) return CMDIView::eventFilter(watched, event);
   auto* edit = qobject_cast<QLineEdit*>(watched);
   const auto found = std::find(cells_.begin(), cells_.end(), edit);

@@ -103,6 +103,8 @@ class CLBRView : public CMDIView {
   void FillNames();
   void ShowModel();
   void ShowCells();
+  // The status text of a cell: the parameter's name and description.
+  std::string CellPrompt(int cell) const;
   void ScrollToRow(int row);
   void StoreCell(int cell);
   void StoreName();

@@ -142,6 +142,7 @@ std::string PerformanceDoc::Title() const {
 FftDoc::FftDoc() {
   windowKind = kWindowFft;
   SetDefaultFftRange(record.settings.fft, 0);
+  TakeFftDefaults(record.settings.fft, PlotDefaults().fftWindow);
 }
 
 MessageId FftDoc::Compute() {

@@ -2,23 +2,32 @@
 // a colour or text style chosen for schematics or SPICE texts is what the next new
 // document takes and draws with, it is saved and read back with the settings, Cancel
 // leaves the settings file as it was, and the sheet reopens on the tabs last used.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QTabWidget>
 
 #include "app/schematic_style_preferences.h"
 #include "app/settings_file.h"
 #include "app/text_styles.h"
 #include "app/ui/color_font_page.h"
+#include "app/analysis_preference_colours.h"
 #include "app/ui/default_properties_sheet.h"
+#include "app/ui/plot_color_defaults_page.h"
 #include "app/ui/scales_formats_page.h"
+#include "plot/g2d_doc.h"
 #include "plot/plot_window_hooks.h"
+#include "plot/ui/plot_output_pages.h"
 #include "editor/circuit_properties.h"
+#include "editor/ui/object_style_controls.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/spice_text_view.h"
 #include "platform/color_chooser.h"
 #include "platform/color_table.h"
 #include "platform/property_sheet.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/platform/qt_input.h"
+#include "tests/support/file_bytes.h"
 
 namespace qv::test_ui {
 namespace {
@@ -86,6 +95,21 @@ class DefaultPropertiesTest : public MainWindowTest {
     });
     window->Command(cmd::kFileNew);
     return GetTopDocument();
+  }
+  // A user's click on a widget's middle, a check box's box or a list row (real mouse
+  // events on X).
+  static void UserClick(QWidget* widget) {
+    test::ClickMouse(widget, widget->rect().center());
+    test::LetEventsArrive();
+  }
+  static void UserTick(QCheckBox* box) {
+    test::ClickMouse(box, QPoint(8, box->height() / 2));
+    test::LetEventsArrive();
+  }
+  static void UserPickRow(QListWidget* list, int row) {
+    list->scrollToItem(list->item(row));
+    test::ClickMouse(list->viewport(), list->visualItemRect(list->item(row)).center());
+    test::LetEventsArrive();
   }
   // How many pixels of the widget are drawn in the colour.
   static int PixelsOf(QWidget* widget, int colour) {
@@ -176,6 +200,16 @@ TEST_F(DefaultPropertiesTest, CancelLeavesTheSettingsFileByteIdenticalAndTheDefa
         QApplication::processEvents();
         FindControlAs<QLineEdit>(inner->Page(1), kDefaultUserGridEdit)->setText("44");
         ColourPageOf(ShowDefaultsTab(sheet, "SPICE Files"))->Colours()->Swatch(3)->click();
+        CPropertyPage2* colours = InnerPageCaptioned(ShowDefaultsTab(sheet, "FFT"), "Colors and Lines");
+        ASSERT_TRUE(colours);
+        UserClick(colours->findChild<ColorChooser*>("MainColor")->Swatch(6));
+        CPropertyPage2* output = InnerPageCaptioned(ShowDefaultsTab(sheet, "Analysis Plots"), "Numeric Output");
+        ASSERT_TRUE(output);
+        FindControlAs<QCheckBox>(output, kControlIncludeOutput)->click();
+        CPropertyPage2* object = InnerPageCaptioned(ShowDefaultsTab(sheet, "Globals"), "Graphical Object");
+        ASSERT_TRUE(object);
+        FindControlAs<QComboBox>(object, kControlWeight)->setCurrentIndex(3);
+        UserClick(object->findChild<ColorChooser*>("Border")->Swatch(12));
       },
       kIdCancel);
   EXPECT_EQ(ReadFile(App().settingsPath), before);
@@ -312,8 +346,10 @@ TEST_F(DefaultPropertiesTest, TheGlobalsTabChoosesTheDefaultSpiceDialect) {
                                                   "Globals"}));
         CPropertySheet2* inner = ShowDefaultsTab(sheet, "Globals");
         ASSERT_TRUE(inner);
-        EXPECT_TRUE(FindControlAs<QAbstractButton>(inner->Page(0), 19605)->isChecked()) << "Ambiguous at first";
-        FindControlAs<QAbstractButton>(inner->Page(0), 19603)->click();
+        CPropertyPage2* dialect = InnerPageCaptioned(inner, "Spice Type");
+        ASSERT_TRUE(dialect);
+        EXPECT_TRUE(FindControlAs<QAbstractButton>(dialect, 19605)->isChecked()) << "Ambiguous at first";
+        FindControlAs<QAbstractButton>(dialect, 19603)->click();
         DefaultsScreenshot(sheet, "default-properties-globals");
       },
       kIdOk);
@@ -322,6 +358,177 @@ TEST_F(DefaultPropertiesTest, TheGlobalsTabChoosesTheDefaultSpiceDialect) {
   const std::size_t line = saved.find("SpiceType=");
   ASSERT_NE(line, std::string::npos);
   EXPECT_NE(saved.substr(line, saved.find('\r', line) - line).find("SPICE3"), std::string::npos);
+}
+
+// The Globals tab's graphic object page: the style chosen there is what the next new
+// schematic takes for its new objects, it is saved as the
+// "Default Object" keys and read back; "Default" gives the drawing's own style again.
+TEST_F(DefaultPropertiesTest, TheGlobalsTabSetsTheStyleOfGraphicObjectsInNewSchematics) {
+  CCirView* before = SchematicViewOf(NewDocument(11401));
+  ASSERT_TRUE(before);
+  const DrawStyle builtIn = before->Doc().styles.defaultObject;
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CPropertyPage2* page = InnerPageCaptioned(ShowDefaultsTab(sheet, "Globals"), "Graphical Object");
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->findChild<ColorChooser*>("Border")->Value(), 12);
+        FindControlAs<QComboBox>(page, kControlWeight)->setCurrentIndex(3);
+        UserClick(page->findChild<ColorChooser*>("Border")->Swatch(12));
+        UserClick(page->findChild<ColorChooser*>("Fill")->Swatch(2));
+        UserTick(FindControlAs<QCheckBox>(page, 18822));
+        DefaultsScreenshot(sheet, "default-properties-graphic-object");
+      },
+      kIdOk);
+  EXPECT_EQ(before->Doc().styles.defaultObject, builtIn) << "open schematics keep their own";
+  CCirView* after = SchematicViewOf(NewDocument(11401));
+  ASSERT_TRUE(after);
+  const SchematicStyles& styles = after->Doc().styles;
+  EXPECT_EQ(styles.defaultObject.color, 12);
+  EXPECT_EQ(styles.defaultObject.fillColor, 2);
+  EXPECT_EQ(styles.defaultObject.width, 4);
+  EXPECT_EQ(styles.applyBorderToText, 1);
+  // Saved, and what a new start reads.
+  const std::string saved = ReadFile(App().settingsPath);
+  const std::size_t line = saved.find("\nDefault Object=");
+  ASSERT_NE(line, std::string::npos) << saved;
+  EXPECT_NE(saved.find("Default Object Apply Border To Text=Yes"), std::string::npos);
+  SchematicStyleDefaults() = SchematicStyles{};
+  LoadSettings();
+  EXPECT_EQ(SchematicStyleDefaults().defaultObject, styles.defaultObject);
+  // "Default" on the page gives the drawing's own style back.
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CPropertyPage2* page = InnerPageCaptioned(ShowDefaultsTab(sheet, "Globals"), "Graphical Object");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->findChild<ColorChooser*>("Border")->Value(), 12) << "shows the defaults";
+        FindControlAs<QPushButton>(page, kCommandLoadDefaults)->click();
+      },
+      kIdOk);
+  EXPECT_EQ(SchematicStyleDefaults().defaultObject, builtIn);
+  EXPECT_EQ(SchematicStyleDefaults().applyBorderToText, 0);
+  EXPECT_EQ(Preferences().defaultObject, DefaultObjectPreference()) << "the keys hold their own defaults again";
+}
+
+// A settings file whose "Default Object" keys name a style (written by an earlier run)
+// gives that style to new schematics from the start.
+TEST_F(DefaultPropertiesTest, TheDefaultObjectOfTheSettingsFileReachesNewSchematics) {
+  ASSERT_EQ(SaveSettings(), kMsgOk);
+  std::string text = ReadFile(App().settingsPath);
+  const std::size_t line = text.find("\nDefault Object=");
+  ASSERT_NE(line, std::string::npos);
+  const std::size_t end = text.find('\r', line + 1);
+  text.replace(line + 1, end - line - 1, "Default Object=Color=9,Width=3");
+  test::WriteBytes(App().settingsPath, text);
+  SchematicStyleDefaults() = SchematicStyles{};
+  LoadSettings();
+  CCirView* view = SchematicViewOf(NewDocument(11401));
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->Doc().styles.defaultObject.width, 3);
+  EXPECT_EQ(view->Doc().styles.defaultObject.color, 9);
+}
+
+// The Analysis Plots tab's Numeric Output and FFT pages: what they hold on OK is what the
+// analysis document of the next new circuit starts with, for every analysis kind, and it
+// is saved; the FFT tab's own FFT page keeps the FFT windows' record apart.
+TEST_F(DefaultPropertiesTest, NumericOutputAndFftDefaultsReachTheNextNewCircuit) {
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CPropertySheet2* inner = ShowDefaultsTab(sheet, "Analysis Plots");
+        CPropertyPage2* output = InnerPageCaptioned(inner, "Numeric Output");
+        ASSERT_TRUE(output);
+        UserTick(FindControlAs<QCheckBox>(output, kControlIncludeModels));
+        EXPECT_FALSE(FindControlAs<QCheckBox>(output, kControlIncludeZero)->isEnabled()) << "belongs to the models";
+        UserTick(FindControlAs<QCheckBox>(output, kControlIncludeValues));
+        CPropertyPage2* fft = InnerPageCaptioned(inner, "FFT");
+        ASSERT_TRUE(fft);
+        FindControlAs<QComboBox>(fft, kControlFftPoints)->setEditText("4096");
+        FindControlAs<QLineEdit>(fft, kControlFftHarmonics)->setText(" 5 ");
+        UserTick(FindControlAs<QCheckBox>(fft, kControlFftDc));
+        DefaultsScreenshot(sheet, "default-properties-analysis-fft");
+        CPropertyPage2* windowFft = InnerPageCaptioned(ShowDefaultsTab(sheet, "FFT"), "FFT");
+        ASSERT_TRUE(windowFft);
+        FindControlAs<QLineEdit>(windowFft, kControlFftEnd)->setText("2m");
+      },
+      kIdOk);
+  EXPECT_EQ(Preferences().numOutModels, 0);
+  EXPECT_EQ(Preferences().numOutValues, 0);
+  EXPECT_EQ(Preferences().numOutLimits, 1);
+  EXPECT_EQ(Preferences().fft2D.pointsText, "4096");
+  EXPECT_EQ(Preferences().fft2D.harmonicsText, "5");
+  EXPECT_EQ(Preferences().fftOfFftWindow.maxText, "2m");
+  EXPECT_TRUE(Preferences().fftOfFftWindow.pointsText == "1024") << "the tabs keep their own records";
+  const std::string saved = ReadFile(App().settingsPath);
+  EXPECT_NE(saved.find("G2D Num Out Write Models=False"), std::string::npos);
+  EXPECT_NE(saved.find("G2DFFT_NPts=4096"), std::string::npos);
+  auto* circuit = dynamic_cast<CCirDoc*>(NewDocument(11401));
+  ASSERT_TRUE(circuit);
+  auto* analysis = dynamic_cast<CG2DDoc*>(circuit->analysisDocument);
+  ASSERT_TRUE(analysis);
+  for (int kind = 0; kind < kLimitsKindCount; ++kind) {
+    const NumericOutputSettings& n = analysis->numericOutput[static_cast<std::size_t>(kind)];
+    EXPECT_EQ(n.writeModels, 0) << kind;
+    EXPECT_EQ(n.writeValues, 0) << kind;
+    EXPECT_EQ(n.writeLimits, 1) << kind;
+    const FftParameters& f = analysis->kindSettings[static_cast<std::size_t>(kind)].fft;
+    EXPECT_EQ(f.pointsText, "4096") << kind;
+    EXPECT_EQ(f.harmonicsText, "5") << kind;
+    EXPECT_EQ(f.includeDcHarmonic, 1) << kind;
+  }
+  EXPECT_EQ(analysis->kindSettings[kLimitsAc].fft.rangeEnd, "FMAX") << "an empty range keeps the kind's own";
+  EXPECT_EQ(PlotDefaults().fftWindow.rangeEnd, "2m");
+}
+
+// The plot colour page of a plot tab: a colour chosen for a row is that kind's default
+// (new analysis windows draw their grid and first curve in it), the analysis kind alone
+// has the cursor rows, and "Default" gives the program's colours back.
+TEST_F(DefaultPropertiesTest, ThePlotColourPageSetsTheColoursOfNewPlotWindows) {
+  const int grid = Preferences().plot2D.grid.colour == 3 ? 5 : 3;
+  RunDefaultsSheet(
+      [&](CPropertySheet2* sheet) {
+        auto* page = dynamic_cast<PlotColorDefaultsPage*>(
+            InnerPageCaptioned(ShowDefaultsTab(sheet, "Analysis Plots"), "Colors and Lines"));
+        ASSERT_TRUE(page);
+        const std::vector<std::string> rows = page->RowNames();
+        ASSERT_EQ(rows.size(), 21u);
+        EXPECT_EQ(rows[8], "Select Color Primary");
+        EXPECT_EQ(rows[11], "Curve 1");
+        auto* list = FindControlAs<QListWidget>(page, kPlotColorObjectList);
+        auto* main = page->findChild<ColorChooser*>("MainColor");
+        UserPickRow(list, 1);
+        UserClick(main->Swatch(grid));
+        FindControlAs<QComboBox>(page, kPlotColorWidthCombo)->setCurrentIndex(2);
+        emit FindControlAs<QComboBox>(page, kPlotColorWidthCombo)->activated(2);
+        UserPickRow(list, 11);
+        UserClick(main->Swatch(14));
+        UserPickRow(list, 1);
+        EXPECT_EQ(main->Value(), grid) << "a row shows its own colour";
+        DefaultsScreenshot(sheet, "default-properties-plot-colors");
+        auto* performance = dynamic_cast<PlotColorDefaultsPage*>(
+            InnerPageCaptioned(ShowDefaultsTab(sheet, "Performance Plots"), "Colors and Lines"));
+        ASSERT_TRUE(performance);
+        EXPECT_EQ(performance->RowNames().size(), 18u) << "no cursor rows";
+      },
+      kIdOk);
+  EXPECT_EQ(Preferences().plot2D.grid.colour, grid);
+  EXPECT_EQ(Preferences().plot2D.gridWeight, 3);
+  EXPECT_EQ(Preferences().plot2D.waveforms[0].lineColor, 14);
+  EXPECT_EQ(PlotDefaults().colors.gridColor, grid);
+  EXPECT_EQ(LimitsDefaults().curveStyles[0].lineColor, 14) << "new curves take it";
+  KindPlotSettings settings;
+  ApplyPreferenceColours(settings);
+  EXPECT_EQ(settings.plotColors.gridColor, grid);
+  EXPECT_EQ(settings.plotColors.gridWidth, 3);
+  RunDefaultsSheet(
+      [](CPropertySheet2* sheet) {
+        CPropertyPage2* page = InnerPageCaptioned(ShowDefaultsTab(sheet, "Analysis Plots"), "Colors and Lines");
+        ASSERT_TRUE(page);
+        FindControlAs<QPushButton>(page, kCommandLoadDefaults)->click();
+      },
+      kIdOk);
+  PlotWindowPreferences shipped;
+  RestorePlotWindowColors(shipped);
+  EXPECT_EQ(Preferences().plot2D.grid.colour, shipped.grid.colour);
+  EXPECT_EQ(Preferences().plot2D.waveforms[0], shipped.waveforms[0]);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
 
@@ -15,6 +17,7 @@
 #include "app/ui/default_properties_sheet.h"
 #include "app/ui/preferences_sheet.h"
 #include "app/ui/tool_bar_pages.h"
+#include "circuit/cir_sections_compdef.h"
 #include "platform/property_sheet.h"
 #include "tests/app/ui/main_window_fixture.h"
 
@@ -190,6 +193,47 @@ TEST_F(ToolBarPagesTest, AComponentButtonNamingNoComponentKeepsTheSheetOpen) {
       },
       kIdCancel);
   EXPECT_EQ(ComponentButtons().names[0], name);
+}
+
+// "Browse..." beside a component button's name offers the Find Component dialog on the
+// name typed; the component chosen there names the button, and OK keeps it.
+TEST_F(ToolBarPagesTest, BrowseNamesAComponentButtonFromTheFindComponentDialog) {
+  std::string chosen, offered;
+  RunOnBarPage(
+      kPreferencesCommand, "Main Tool Bar",
+      [&](CPropertySheet2* sheet, CPropertyPage2* page) {
+        auto* bars = dynamic_cast<CMainToolBarPage*>(page);
+        ChooseBarGroup(bars, "Component");
+        bars->Buttons()->setCurrentRow(0);
+        auto* browse = FindControlAs<QPushButton>(page, kToolBarBrowse);
+        ASSERT_TRUE(browse);
+        EXPECT_TRUE(browse->isVisible());
+        auto* edit = FindControlAs<QLineEdit>(page, kToolBarComponentName);
+        edit->setText("Resis");
+        WhenModalShows([&](QWidget* dialog) {
+          EXPECT_EQ(dialog->windowTitle(), "Find Component");
+          auto* text = dialog->findChild<QLineEdit*>();
+          offered = text->text().toStdString();
+          for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "Find") button->click();
+          auto* hits = dialog->findChild<QListWidget*>();
+          ASSERT_TRUE(hits);
+          ASSERT_GT(hits->count(), 0);
+          hits->setCurrentRow(0);
+          static_cast<CDialog2*>(dialog)->DispatchCommand(kIdOk);
+        });
+        browse->click();
+        chosen = edit->text().toStdString();
+        BarScreenshot(sheet, "preferences-main-tool-bar-browse");
+        ChooseBarGroup(bars, "File");
+        EXPECT_FALSE(browse->isVisible()) << "only component buttons have a name";
+      },
+      kIdOk);
+  EXPECT_EQ(offered, "Resis");
+  ASSERT_FALSE(chosen.empty());
+  EXPECT_NE(chosen, "Resis");
+  EXPECT_TRUE(FindComponentByName(chosen, nullptr, true));
+  EXPECT_EQ(ComponentButtons().names[0], chosen);
 }
 
 TEST_F(ToolBarPagesTest, PaletteNamesAndShowBoxesAreTakenAnEmptyNameKeepsTheOld) {

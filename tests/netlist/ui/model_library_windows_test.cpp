@@ -28,6 +28,7 @@
 #include "plot/old_circuit_file.h"
 #include "tests/app/program_run.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/platform/qt_input.h"
 
 namespace qv::test_ui {
 namespace {
@@ -506,6 +507,30 @@ TEST_F(ModelLibraryWindows, RefreshModelsDialogKeepsTheChoice) {
   EXPECT_FALSE(AskRefreshModels(window->Frame(), request));
 }
 
+// A parameter cell under the mouse, or clicked into, puts the parameter's name and its
+// description on the status bar (a user's mouse on X).
+void CellPromptsNameTheirParameter(MainWindow* window, CLBRView* view) {
+  ASSERT_TRUE(view);
+  const int r = FindModelParameter(kModelRes, "TC1");
+  QLineEdit* cell = view->CellOf(r);
+  ASSERT_TRUE(cell);
+  CPromptStatusBar* bar = window->Frame()->StatusBar();
+  test::ClickMouse(cell, QPoint(6, cell->height() / 2));
+  test::LetEventsArrive();
+  const std::string shown = bar->PaneText(bar->PaneIndex(kPaneMessage));
+  const ModelParameterEntry* entry = GetModelParameterEntry(kModelRes, r);
+  ASSERT_TRUE(entry && entry->description);
+  EXPECT_EQ(shown, std::string("TC1  ") + entry->description);
+}
+
+TEST_F(ModelLibraryWindows, CellPromptsNameTheirParameter) {
+  CLBRView* view = LibraryViewOf(Open(WriteLibrary("parts.lbr", 1.0)));
+  ASSERT_TRUE(view);
+  view->Frame()->showMaximized();
+  QApplication::processEvents();
+  CellPromptsNameTheirParameter(window, view);
+}
+
 // The same scenarios on a real X server (run_on_xvfb starts one).
 class RealX : public ModelLibraryWindows {
  protected:
@@ -519,6 +544,13 @@ TEST_F(RealX, EditSaveAndSimulate) { EditSaveAndSimulate(); }
 TEST_F(RealX, FindAcrossTheLibraryPath) { FindAcrossTheLibraryPath(); }
 TEST_F(RealX, LimitsEditorWritesUserSan) { LimitsEditorWritesUserSan(); }
 TEST_F(RealX, LibraryCheckReportsEveryViolation) { LibraryCheckReportsEveryViolation(); }
+TEST_F(RealX, CellPromptsNameTheirParameter) {
+  CLBRView* view = LibraryViewOf(Open(WriteLibrary("parts.lbr", 1.0)));
+  ASSERT_TRUE(view);
+  view->Frame()->showMaximized();
+  test::LetEventsArrive();
+  CellPromptsNameTheirParameter(window, view);
+}
 
 }  // namespace
 }  // namespace qv::test_ui

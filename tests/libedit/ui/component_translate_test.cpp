@@ -1,0 +1,83 @@
+// The component editor's Translate command: the library shown is written under the
+// name typed, in the version chosen, and the library in memory keeps its own file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <filesystem>
+
+#include "circuit/component_library_file.h"
+#include "circuit/shape_library.h"
+#include "circuit/shape_library_file.h"
+#include "circuit/ui/component_translate_dialog.h"
+#include "core/state_registry.h"
+#include "libedit/ui/component_editor.h"
+#include "tests/platform/qt_test_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ComponentEditorTranslate, WritesTheLibraryInTheChosenVersionUnderTheNameGiven) {
+  ResetAllState();
+  test::TempHome home;
+  test::RecordingUi ui;
+  const fs::path shapes = home.path() / "Standard.shp", components = home.path() / "Demo.cmp";
+  fs::copy_file(QV_PROGRAM_DATA_DIR "/Standard.shp", shapes);
+  fs::copy_file(QV_PROGRAM_DATA_DIR "/Demo.cmp", components);
+  const int s = AddShapeLibrary(shapes.string());
+  ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)], shapes.string(), false),
+            kMsgOk);
+  ComponentLibraryFile& library = ComponentLibraries().g_componentLibraries.emplace_back();
+  ASSERT_EQ(ReadComponentLibrary(library, components.string(), false), kMsgOk);
+  library.stamp.path = components.string();
+  UpdateFileWritable(library.stamp);
+  const std::string before = test::ReadBytes(components);
+  const fs::path copy = home.path() / "for_qv7.cmp";
+  {
+    CComponentEditorDlg editor(nullptr);
+    editor.show();
+    test::WhenModalShows([&](QWidget* dialog) {
+      auto* translate = dynamic_cast<CCompSaveDlg*>(dialog);
+      ASSERT_TRUE(translate);
+      EXPECT_EQ(translate->windowTitle(), "Translate Component");
+      EXPECT_EQ(translate->NameEdit()->text().toStdString(), components.string()) << "the library's own name first";
+      translate->Choice(kTranslateToQv7)->click();
+      translate->NameEdit()->setText(QString::fromStdString(copy.string()));
+      translate->DispatchCommand(kIdOk);
+    });
+    QAction* action = editor.findChild<QAction*>("Translate");
+    ASSERT_TRUE(action);
+    action->trigger();
+    ASSERT_TRUE(fs::exists(copy));
+    // Cancel writes nothing.
+    const fs::path other = home.path() / "other.cmp";
+    test::WhenModalShows([&](QWidget* dialog) {
+      auto* translate = dynamic_cast<CCompSaveDlg*>(dialog);
+      ASSERT_TRUE(translate);
+      EXPECT_TRUE(translate->Choice(kTranslateToQv7)->isChecked()) << "the last choice is offered again";
+      translate->NameEdit()->setText(QString::fromStdString(other.string()));
+      translate->DispatchCommand(kIdCancel);
+    });
+    action->trigger();
+    EXPECT_FALSE(fs::exists(other));
+    ui.buttonsToPress = {kButtonNo};
+    editor.CloseEditor();
+  }
+  ComponentLibraryFile reread;
+  ASSERT_EQ(ReadComponentLibrary(reread, copy.string(), false), kMsgOk);
+  EXPECT_EQ(reread.version, kComponentLibraryVersion7);
+  ASSERT_FALSE(ComponentLibraries().g_componentLibraries.empty());
+  EXPECT_EQ(reread.definitions.size(), ComponentLibraries().g_componentLibraries.front().definitions.size());
+  EXPECT_EQ(ComponentLibraries().g_componentLibraries.front().stamp.path, components.string());
+  EXPECT_EQ(test::ReadBytes(components), before) << "the library's own file is untouched";
+  ResetAllState();
+}
+
+}  // namespace
+}  // namespace qv
