@@ -7,6 +7,7 @@
 
 #include "app/ui/window_picture_export.h"
 #include "editor/box_operations.h"
+#include "editor/ui/schematic_area.h"
 #include "editor/view_coordinates.h"
 #include "tests/app/ui/main_window_fixture.h"
 
