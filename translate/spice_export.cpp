@@ -1,5 +1,6 @@
 #include "translate/spice_export.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -78,16 +79,19 @@ MessageId WriteSpiceText(SpiceExportJob& job) {
   WriteParamStatements(job, 0);
   WriteParamStatements(job, 1);
   if (subckt) {
-    std::string pins;
+    std::vector<std::string> names;
     std::string word;
     for (char c : s.subcktPins + " ") {
       if (c == ' ' || c == ',' || c == '\t') {
-        if (!word.empty()) pins += word + " ";
+        if (!word.empty()) names.push_back(word);
         word.clear();
       } else {
         word += c;
       }
     }
+    if (MessageId r = MakeSubcktComponent(job, s.subcktName, names)) return r;
+    std::string pins;
+    for (const std::string& name : names) pins += name + " ";
     AppendOutputLine(1, ".SUBCKT %s %s\n", s.subcktName.c_str(), pins.c_str());
   }
   if (MessageId r = WriteElementLines(job, 1)) return r;
@@ -152,6 +156,7 @@ MessageId ExportSchematicToSpice(CCTDoc& document, CircuitCompileData& data, con
   job.analysis = dynamic_cast<CG2DDoc*>(document.analysisDocument);
   job.dialect = s.dialect;
   AssignSpicePartNames(job);
+  PrepareScopeNodeNames(job);
   MessageId result = ConvertModelTableForDialect(job);
   if (result == kMsgOk) result = WriteSpiceText(job);
   if (result != kMsgOk && result != kMsgAlreadyReported) ReportMessage("dE", &document, result);
@@ -180,7 +185,8 @@ const char* ExportAnalysisTitle(int analyses, bool subcircuit) {
 }
 
 MessageId WriteSubcircuitBodies(SpiceExportJob& job) {
-  int group = 1;
+  if (MessageId r = WriteScopeBodies(job)) return r;
+  int group = std::max(1, job.data->expansion.LastScope());
   CopyTextPageSubcircuits(job, group);
   if (MessageId r = WriteOpampSubcircuits(job, group)) return r;
   SpiceExport().lastScope = group;

@@ -8,12 +8,14 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/cct_doc.h"
 #include "circuit/electrical_types.h"
+#include "circuit/pin_geometry.h"
 #include "core/number_text.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/expansion/expand_attribute.h"
 #include "netlist/reader/netlist_source.h"
+#include "translate/nport_device.h"
 #include "translate/spice_export_settings.h"
 #include "translate/spice_export_writer.h"
 
@@ -280,13 +282,30 @@ void WriteCoupling(LineBuilder& b) {
                    coupling.c_str());
 }
 
+// The N-port's file as Y parameters: a frequency-table G line per pair (on the part's
+// line) and a 1 G resistor per pair across the driven port (lines of their own).
+MessageId WriteNPortLines(LineBuilder& b) {
+  TouchstoneData data;
+  std::vector<TouchstonePoint> yPoints;
+  if (MessageId r = LoadNPortYParameters(const_cast<CircuitElement&>(b.part), data, yPoints)) return r;
+  std::vector<std::string> plus, minus;
+  for (std::size_t port = 0; port < static_cast<std::size_t>(data.portCount); ++port) {
+    plus.push_back(b.Node(2 * port));
+    minus.push_back(b.Node(2 * port + 1));
+  }
+  const NPortSpiceText text = NPortToSpiceText(b.name, plus, minus, yPoints);
+  b.Text() += text.sources;
+  for (const std::string& resistor : text.resistors) NewOutputLine(b.scope).text = resistor;
+  return kMsgOk;
+}
+
 MessageId WriteOnePart(SpiceExportJob& job, const CircuitElement& part, int scope) {
   const int type = part.ElectricalType();
   LineBuilder b{job, part, scope, SpicePartName(job, part), {}, &NewOutputLine(scope)};
-  for (int pin = 0; pin < part.PinCount(); ++pin) b.nodes.push_back(SpiceNodeName(job, part.pinNodes[pin], scope));
+  for (int pin = 0; pin < part.PinCount(); ++pin)
+    b.nodes.push_back(SpiceNodeName(job, part.pinNodes[pin], scope, IsDigitalPin(part, pin) == 1));
   if (ElectricalTypeTable[type].kind == 1) {
-    // Digital primitives are not written in this version of the export.
-    WriteUnsupportedPart(b);
+    if (!WriteDigitalPrimitive(job, b.Text(), part, scope, b.name, b.nodes)) WriteUnsupportedPart(b);
     return kMsgOk;
   }
   MessageId err = kMsgOk;
@@ -431,9 +450,12 @@ MessageId WriteOnePart(SpiceExportJob& job, const CircuitElement& part, int scop
       b.ModelName(false);
       b.Text() += " " + Trimmed(value) + "\n";
       break;
+    case kMacro: case kSubckt:
+      WriteInstanceLine(job, b.Text(), part, scope, b.nodes);
+      break;
+    case kNPort: return WriteNPortLines(b);
     default:
-      // Pulse and sine sources, macros, subcircuits and N-ports are written by the
-      // pieces that know their models and bodies; what no dialect has is a comment.
+      // What no dialect has is a comment that keeps the part's nodes and attributes.
       WriteUnsupportedPart(b);
       break;
   }

@@ -10,6 +10,7 @@
 #include "core/text_utils.h"
 #include "netlist/circuit_compile.h"
 #include "netlist/reader/netlist_source.h"
+#include "netlist/statements/text_node.h"
 #include "translate/spice_export_writer.h"
 
 namespace qv {
@@ -107,24 +108,32 @@ std::string SpicePartName(const SpiceExportJob& job, const CircuitElement& part)
   return GetAttributeValue(&part, kAttrPart);
 }
 
-std::string SpiceNodeName(const SpiceExportJob& job, int node, int scope) {
+std::string SpiceNodeName(const SpiceExportJob& job, int node, int scope, bool digital) {
   if (node == 0) return "0";
+  if (scope > 1) {
+    std::string local = ScopeNodeName(job, node, scope);
+    if (!local.empty()) return local;
+  }
+  // Digital nodes are numbered apart from analog ones: a number names a node only
+  // together with its kind.
   const std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
+  const auto ofKind = [digital](std::size_t entry) { return (TextNodeKind(static_cast<int>(entry)) == 1) == digital; };
   if (job.dialect == kDialectPSpice || job.dialect == kDialectSpice3) {
     for (std::size_t i = 0; i < table.size(); ++i) {
-      if (table[i].node != node || table[i].scope != scope) continue;
+      if (table[i].node != node || table[i].scope != scope || !ofKind(i)) continue;
       const std::string label = NodeNameText(static_cast<int>(i), scope, true);
       // Numbers name nodes by themselves; a label that is a number could name another.
       if (label.empty() || AllDigits(label)) continue;
       return label;
     }
   }
-  for (const NodeNameEntry& entry : table) {
-    if (entry.node != node || entry.name.size() <= 5) continue;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const NodeNameEntry& entry = table[i];
+    if (entry.node != node || entry.name.size() <= 5 || !ofKind(i)) continue;
     const std::string tail = UpperText(entry.name.substr(entry.name.size() - 5));
     if (tail == "$ATOD" || tail == "$DTOA") return entry.name;
   }
-  return std::to_string(node);
+  return (digital ? "D" : "") + std::to_string(node);
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 // control and analysis statements. Everything is appended to SpiceExport().outputLines.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/message_id.h"
 
@@ -29,6 +30,8 @@ struct SpiceExportJob {
   // Per model row: a sine model's text before conversion, or a SPICE 2G MOSFET model's
   // L and W defaults that move to the element lines.
   std::map<const ModelEntry*, std::string> secondText;
+  // Per macro scope: the macro's own name of each node its parts use (by node number).
+  std::map<int, std::map<int, std::string>> scopeNodeNames;
 };
 
 // The scope a part was expanded into (1 the top level).
@@ -45,7 +48,9 @@ void AssignSpicePartNames(SpiceExportJob& job);
 std::string SpicePartName(const SpiceExportJob& job, const CircuitElement& part);
 // A node's name: "0" for ground; under PSpice and SPICE3 the node's label when it has one;
 // else its number.
-std::string SpiceNodeName(const SpiceExportJob& job, int node, int scope);
+// Digital nodes are numbered apart: `digital` names the node of a digital pin (a number
+// alone is written "D" and the number).
+std::string SpiceNodeName(const SpiceExportJob& job, int node, int scope, bool digital = false);
 
 // Rewrites every model row's parameter text for the dialect (in the row's exportText).
 MessageId ConvertModelTableForDialect(SpiceExportJob& job);
@@ -59,6 +64,26 @@ std::string ModelLengthWidthDefaults(SpiceExportJob& job, const CircuitElement& 
 MessageId WriteOpampSubcircuits(SpiceExportJob& job, int& group);
 
 MessageId WriteElementLines(SpiceExportJob& job, int scope);
+
+// Macro bodies: names every node of each macro scope by the macro's own drawing (its
+// labels, else its node numbers), so the .SUBCKT body reads as the macro was drawn.
+void PrepareScopeNodeNames(SpiceExportJob& job);
+// The macro's own name of a node of a macro scope; "" when the scope has none.
+std::string ScopeNodeName(const SpiceExportJob& job, int node, int scope);
+// A macro or subcircuit call: name, nodes (a subcircuit's in its header's order), the
+// definition's name and the call's PARAMS:/OPTIONAL:/TEXT: items.
+void WriteInstanceLine(SpiceExportJob& job, std::string& line, const CircuitElement& part, int scope,
+                       const std::vector<std::string>& nodes);
+// Make SUBCKT: a component of that name (electrical type Subckt, the pins in order) in
+// the user's Subckt.cmp, or the library component of that name reset; the library is
+// written. 0, or the failure (already reported, or out of memory).
+MessageId MakeSubcktComponent(SpiceExportJob& job, const std::string& name, const std::vector<std::string>& pins);
+// One .SUBCKT body per macro used and, with Expand SUBCKT, the library subcircuits' text.
+MessageId WriteScopeBodies(SpiceExportJob& job);
+// A digital primitive in PSpice's digital form; false when the dialect or type has none
+// (the caller writes the unsupported-part comment).
+bool WriteDigitalPrimitive(SpiceExportJob& job, std::string& line, const CircuitElement& part, int scope,
+                           const std::string& name, const std::vector<std::string>& nodes);
 void WriteParamStatements(SpiceExportJob& job, int scope);
 MessageId WriteSubcircuitBodies(SpiceExportJob& job);
 MessageId WriteControlStatements(SpiceExportJob& job, bool options, bool subcircuit);

@@ -2,6 +2,8 @@
 // from the files the export writes for small schematics.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,9 @@
 #include <vector>
 
 #include "circuit/cct_doc.h"
+#include "circuit/cir_sections_compdef.h"
+#include "circuit/component_definition.h"
+#include "core/paths.h"
 #include "netlist/reader/netlist_source.h"
 #include "tests/app/program_run.h"
 #include "tests/app/schematic_fixture.h"
@@ -24,12 +29,18 @@ class SpiceExportLinesTest : public test::SchematicCircuitTest {
  protected:
   // Writes the schematic, exports it in the dialect and returns the written text ("" when
   // nothing was written); `result` gets the export's result.
+  // `component` adds keys to the component definitions: {definition line, keys}.
   std::string Export(const std::vector<test::SchematicPart>& parts, const std::string& models, int dialect,
-                     int analyses = 1) {
+                     int analyses = 1, const std::pair<std::string, std::string>& component = {}) {
     std::string text;
     for (char c : models) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const fs::path path = home.path() / "lines.cir";
-    std::ofstream(path, std::ios::binary) << test::SchematicFileText(parts, text);
+    std::string file = test::SchematicFileText(parts, text);
+    if (!component.first.empty()) {
+      const std::size_t at = file.find(component.first);
+      if (at != std::string::npos) file.insert(at + component.first.size(), component.second);
+    }
+    std::ofstream(path, std::ios::binary) << file;
     if (doc) delete doc;
     MessageId error = kMsgOk;
     doc = LoadCircuitFile(path.string(), kDocKindSchematic, 0, error);
@@ -207,6 +218,90 @@ TEST_F(SpiceExportLinesTest, TheExampleSchematicExportsInEveryDialect) {
     EXPECT_TRUE(HasLine(text, ";$SpiceType=" + std::string(SpiceExportDialectName(dialect)))) << text;
     EXPECT_EQ(text.find(".TEMP") == std::string::npos, dialect == kDialectSpice3) << text;
   }
+}
+
+// An N-port's Touchstone data becomes one frequency-table source per Y parameter, its
+// rows in dB and degrees, and a 1 G resistor across the port: a matched 1-port of S11 =
+// 0.5 is Y11 = (1 - S) / (1 + S) / 50 = 1/150 S at every frequency.
+TEST_F(SpiceExportLinesTest, AnNPortIsWrittenAsFrequencyTableSources) {
+  std::ofstream(home.path() / "half.s1p", std::ios::binary) << "! one port\n# GHZ S RI R 50\n1 0.5 0\n2 0.5 0\n";
+  const std::vector<test::SchematicPart> parts = {
+      {"N_PORT", "NP1", {"P", "0"}, {{"FILE", (home.path() / "half.s1p").string()}}},
+      {"Battery", "V1", {"P", "0"}, {{"VALUE", "1"}}},
+  };
+  const std::string text = Export(parts, "", kDialectPSpice, 2);
+  EXPECT_EQ(result, kMsgOk) << Messages();
+  EXPECT_TRUE(HasLine(text, "G_Y00_XNP1 P 0 FREQ {V(P,0)} =DB DEG ")) << text;
+  EXPECT_TRUE(HasLine(text, "R_Y00_XNP1 P 0 1G ; Expanded from XNP1")) << text;
+  // Ten rows per interval and one for the last point: 11 rows, each at -43.52 dB, 0 deg.
+  int rows = 0;
+  for (const std::string& line : Lines(text)) {
+    if (line.rfind("+(", 0) != 0) continue;
+    ++rows;
+    double f = 0, db = 0, degrees = 1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "+(%lf,%lf,%lf)", &f, &db, &degrees), 3) << line;
+    EXPECT_NEAR(db, 20 * std::log10(1.0 / 150), 1e-12) << line;
+    EXPECT_EQ(degrees, 0.0) << line;
+  }
+  EXPECT_EQ(rows, 11) << text;
+  EXPECT_NE(text.find("; Expanded from XNP1\n"), std::string::npos) << text;
+  // A file whose port count does not match the part's pins is refused, naming the part.
+  std::ofstream(home.path() / "two.s2p", std::ios::binary) << "# GHZ S RI R 50\n1 0 0 0 0 0 0 0 0\n";
+  const std::vector<test::SchematicPart> wrong = {
+      {"N_PORT", "NP1", {"P", "0"}, {{"FILE", (home.path() / "two.s2p").string()}}},
+      {"Battery", "V1", {"P", "0"}, {{"VALUE", "1"}}},
+  };
+  Export(wrong, "", kDialectPSpice, 2);
+  EXPECT_EQ(result, kMsgAlreadyReported);
+  EXPECT_NE(Messages().find("wrong number of ports"), std::string::npos) << Messages();
+}
+
+// Digital primitives take PSpice's digital form: the kind with its counts, the supplies,
+// the pins, then the models on a continuation line; SPICE 2G has no digital parts.
+TEST_F(SpiceExportLinesTest, DigitalPrimitivesInPSpiceForm) {
+  const std::vector<test::SchematicPart> parts = {
+      {"AND", "1", {"A", "B", "Y"}, {{"TIMING MODEL", "D0_GATE"}, {"IO_LEVEL", "1"}}},
+      {"Battery", "V1", {"N1", "0"}, {{"VALUE", "5"}}},
+      {"Resistor", "R1", {"N1", "0"}, {{"VALUE", "1k"}}},
+  };
+  const std::pair<std::string, std::string> inputs{"Definition=AND\r\n", "Data1=2\r\n"};
+  const char models[] = ".MODEL D0_GATE UGATE(TPLHTY=1N)\n.MODEL IO_STD UIO\n";
+  const std::string pspice = Export(parts, models, kDialectPSpice, 1, inputs);
+  EXPECT_EQ(result, kMsgOk) << Messages();
+  EXPECT_TRUE(HasLine(pspice, "U1 AND(2) $G_DPWR $G_DGND A B Y")) << pspice;
+  EXPECT_TRUE(HasLine(pspice, "+ D0_GATE IO_STD IO_LEVEL=1 MNTYMXDLY=0")) << pspice;
+  const std::string spice2g = Export(parts, models, kDialectSpice2G, 1, inputs);
+  EXPECT_NE(spice2g.find("* ERROR: AND U1 NOT SUPPORTED BY SPICE"), std::string::npos) << spice2g;
+  // The analog node keeps its own name although its number is also a digital node's.
+  EXPECT_TRUE(HasLine(pspice, "R1 N1 0 1K")) << pspice;
+}
+
+// Make SUBCKT writes the schematic as a subcircuit and makes it a component of the
+// user's Subckt.cmp, its pins those of the header, so the subcircuit can be placed.
+TEST_F(SpiceExportLinesTest, MakeSubcktWritesTheBodyAndItsComponent) {
+  const std::vector<test::SchematicPart> parts = {
+      {"Resistor", "R1", {"IN", "OUT"}, {{"VALUE", "1k"}}},
+      {"Resistor", "R2", {"OUT", "0"}, {{"VALUE", "2k"}}},
+  };
+  SpiceExport().makeSubckt = 1;
+  SpiceExport().subcktName = "HALF";
+  SpiceExport().subcktPins = "IN, OUT";
+  const std::string text = Export(parts, "", kDialectPSpice);
+  SpiceExport().makeSubckt = 0;
+  EXPECT_EQ(result, kMsgOk) << Messages();
+  EXPECT_TRUE(HasLine(text, ".SUBCKT HALF IN OUT ")) << text;
+  EXPECT_TRUE(HasLine(text, "R1 IN OUT 1K")) << text;
+  EXPECT_TRUE(HasLine(text, ".ENDS HALF")) << text;
+  EXPECT_FALSE(HasLine(text, ".END")) << text;
+  EXPECT_EQ(text.find(".PROBE"), std::string::npos) << text;
+  const ComponentDefinition* component = FindComponentByName("HALF", nullptr, false);
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(component->type, 49);
+  ASSERT_EQ(component->PinCount(), 2);
+  EXPECT_EQ(component->pins[0].name, "IN");
+  EXPECT_EQ(component->pins[1].name, "OUT");
+  EXPECT_EQ(component->pins[0].kind, 'a');
+  EXPECT_TRUE(fs::exists(UserFilePath("Subckt.cmp")));
 }
 
 }  // namespace
