@@ -13,7 +13,7 @@
 #include "app/app_operations.h"
 #include "app/batch_saved_data.h"
 #include "app/command_line.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/open_document.h"
 #include "app/optimizer_program.h"
 #include "app/run_entry.h"

@@ -10,7 +10,7 @@
 #include "analysis/numeric_output.h"
 #include "app/app_state.h"
 #include "app/batch_run.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/command_line.h"
 #include "app/engine_startup.h"
 #include "app/headless_calculations.h"

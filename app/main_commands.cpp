@@ -170,6 +170,8 @@ const MainCommand kCommands[] = {
     {17833, kMenuHelp, "Sensitivity Demo...", R::kNoPathsNoRun, nullptr},
     {17834, kMenuHelp, "Stepping Demo...", R::kNoPathsNoRun, nullptr},
     {17836, kMenuHelp, "Transfer Function Demo...", R::kNoPathsNoRun, nullptr},
+    // Keys without a menu entry.
+    {1022, -1, "Print Window Image\tCtrl+Shift+W", R::kAlways, nullptr},
 };
 
 const char* const kMenuTitles[kMainMenuCount] = {"&File",    "&Edit",    "&Component", "&Windows",

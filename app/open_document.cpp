@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/spice_text_file.h"
 #include "circuit/cir_doc.h"
 #include "circuit/load_circuit.h"

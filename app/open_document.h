@@ -1,5 +1,5 @@
 #pragma once
-// Opening a file by its document type (app/document_types.h), as File > Open, the
+// Opening a file by its document type (core/document_types.h), as File > Open, the
 // command line and batch runs do. Without the window layer a schematic or SPICE text
 // circuit is opened as a document without a window; a model library needs its window
 // and is refused with a message.

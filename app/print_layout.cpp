@@ -31,6 +31,24 @@ std::vector<PrintTile> TileItems(int n) {
   return tiles;
 }
 
+PixelRect PlaceWindowImage(int width, int height, double screenDpiX, double screenDpiY, double printerDpiX,
+                           double printerDpiY, int horzRes, int vertRes) {
+  if (width <= 0 || height <= 0) return {};
+  double sx = std::max(screenDpiX, printerDpiX) / std::min(screenDpiX, printerDpiX);
+  double sy = std::max(screenDpiY, printerDpiY) / std::min(screenDpiY, printerDpiY);
+  if (width * sx > horzRes) {
+    sy = sy * horzRes / (width * sx);
+    sx = static_cast<double>(horzRes) / width;
+  }
+  if (height * sy > vertRes) {
+    sx = sx * vertRes / (height * sy);
+    sy = static_cast<double>(vertRes) / height;
+  }
+  const int w = static_cast<int>(width * sx), h = static_cast<int>(height * sy);
+  const int left = horzRes / 2 - w / 2, top = vertRes / 2 - h / 2;
+  return {left, top, left + w, top + h};
+}
+
 PixelRect ApplyTileFractions(const PixelRect& a, const PrintTile& t) {
   const double w = a.right - a.left, h = a.bottom - a.top;
   return {a.left + static_cast<int>(w * t.left), a.top + static_cast<int>(h * t.top),

@@ -33,6 +33,12 @@ struct PixelRect {
 };
 PixelRect ApplyTileFractions(const PixelRect& area, const PrintTile& tile);
 
+// A window image of width x height screen pixels on a page of horzRes x vertRes printer
+// pixels: each axis is scaled by the ratio of the larger to the smaller of the screen's
+// and the printer's resolution, shrunk (keeping the aspect) to fit the page, and centred.
+PixelRect PlaceWindowImage(int width, int height, double screenDpiX, double screenDpiY, double printerDpiX,
+                           double printerDpiY, int horzRes, int vertRes);
+
 // Text pages: J lines of text per page under hl header and over fl footer lines.
 struct TextPagination {
   int linesPerPage = 0;

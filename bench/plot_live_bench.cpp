@@ -16,7 +16,7 @@
 #include "bench/bench_home.h"
 #include "app/main_commands.h"
 #include "app/ui/file_commands.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
 #include "app/run_entry.h"

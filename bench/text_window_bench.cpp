@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/engine_startup.h"
 #include "app/preferences.h"
 #include "app/ui/document_views.h"

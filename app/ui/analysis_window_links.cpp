@@ -21,7 +21,7 @@
 #include "analysis/ui/limits_window.h"
 #include "analysis/ui/run_pause.h"
 #include "app/app_state.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/limits_write_back.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"

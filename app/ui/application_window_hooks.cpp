@@ -4,6 +4,7 @@
 
 #include "app/startup_log.h"
 #include "app/ui/analysis_modes.h"
+#include "app/ui/file_commands.h"
 #include "app/ui/show_all_paths_dialog.h"
 #include "app/ui/attribute_plot_window.h"
 #include "app/ui/led_color_dialog.h"
@@ -58,6 +59,7 @@ void InstallApplicationWindowHooks(bool install) {
   InstallAttributePlotWindow(install);
   InstallLedColorDialog(install);
   InstallValueLabelDragging(install);
+  InstallFilePromptHooks(install);
   // The iteration count shows in the status bar only while the bar is shown.
   Hooks().statusBarVisible = install ? +[] { return StatusBarVisible() != 0; } : nullptr;
 }

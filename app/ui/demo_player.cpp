@@ -17,7 +17,7 @@
 
 #include "app/app_state.h"
 #include "app/demo_script.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/main_commands.h"
 #include "app/settings_file.h"
 #include "app/ui/file_commands.h"
@@ -29,6 +29,7 @@
 #include "core/report_message.h"
 #include "platform/control_ids.h"
 #include "platform/doc_frames.h"
+#include "platform/file_prompts.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
 #include "platform/window_hooks.h"
@@ -386,6 +387,7 @@ bool DemoPlayer::Start(int commandId) {
   read_ = write_ = 0;
   messageBoxShown = false;
   app.g_demoPlaying = 1;
+  FilePrompts().overwritePromptOff = true;
   playing = true;
   if (!wasPlaying && !SaveDocuments()) {
     Stop(true);
@@ -412,6 +414,7 @@ void DemoPlayer::Stop(bool restore) {
   CloseLeftovers();
   playing = false;
   App().g_demoPlaying = 0;
+  FilePrompts().overwritePromptOff = false;
   interpreter_.reset();
   script_ = DemoScriptFile{};
   if (restore) Restore();

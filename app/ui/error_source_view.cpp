@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/ui/document_views.h"
 #include "app/ui/file_commands.h"
 #include "circuit/cct_doc.h"

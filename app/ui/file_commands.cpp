@@ -6,23 +6,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QLineEdit>
-#include <QListView>
-#include <QTreeView>
 #include <QPushButton>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <functional>
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/open_document.h"
 #include "app/spice_text_file.h"
-#include "app/typed_name_search.h"
 #include "app/ui/document_views.h"
 #include "circuit/cct_doc.h"
 #include "circuit/cir_doc.h"
@@ -42,49 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr MessageId kMsgCircuitExtension = 10170;  // "File name must have an 'CIR' or 'MAC' extension."
-constexpr MessageId kMsgDemandedExtension = 10171; // "File name must have an '%s' extension."
-constexpr MessageId kMsgOpenNotFound = 10172;      // "%s\nFile not found. ..."
-
-// The last folder a dialog of each path kind ended in (data, library, picture), and the
-// New dialog's last choice; both live for the program's run.
-std::array<std::string, 3> g_lastDirectory;
+// The New dialog's last choice lives for the program's run.
 int g_newChoice = kWindowSchematic;
 CDoc* g_preview = nullptr;
-// Where the last file dialog was when it closed; the next one opens there.
-QRect g_fileDialogRect;
-
-QStringList FiltersOf(int typeKey) {
-  switch (typeKey) {
-    case kDocumentCircuit: return {"Schematic (*.CIR *.cir)", "Macro (*.MAC *.mac)"};
-    case kDocumentSpiceText: return {"SPICE (*.CKT *.ckt)", "All files (*)"};
-    case kDocumentBinaryLibrary: return {"Model library (*.LBR *.lbr)"};
-    default:
-      return {"Schematic (*.CIR *.cir)", "Macro (*.MAC *.mac)", "SPICE (*.CKT *.ckt)",
-              "SPICE library (*.LIB *.lib)", "IBIS (*.IBS *.ibs)", "Model library (*.LBR *.lbr)",
-              "Stimulus (*.STM *.stm)", "All files (*)"};
-  }
-}
-
-// The path kind of the filter's first extension's table row (0 when it has none).
-int PathKindOfFilter(const QString& filter) {
-  const int star = filter.indexOf("*.");
-  if (star < 0) return 0;
-  const QString extension = filter.mid(star + 2).section(' ', 0, 0).section(')', 0, 0);
-  const int row = FileTypeRowOfPath("x." + extension.toStdString());
-  return row < 0 ? 0 : FileTypeTable()[row].pathKind;
-}
-
-std::string ExtensionOf(const std::string& name) {
-  const std::string dotted = GetFileExtension(name);
-  return dotted.empty() ? std::string() : dotted.substr(1);
-}
-
-void ShowFileWarning(MessageId id, const char* caption, const std::string& argument) {
-  char format[400];
-  LoadStringRaw(format, id, sizeof format);
-  ReportMessage("FB", format, caption, argument.c_str());
-}
 
 bool IsEmptySchematic(CDoc* document) {
   auto* schematic = dynamic_cast<CCirDoc*>(document);
@@ -188,44 +143,11 @@ class CNewDialog : public CDialog2 {
 
 }  // namespace
 
-std::vector<std::string> DemandedExtensions(int typeKey) {
-  std::vector<std::string> out;
-  for (const FileTypeRow& row : FileTypeTable()) {
-    if (row.type != typeKey) continue;
-    if (row.saveRule == kSaveFree) break;
-    out.push_back(row.extension);
-    if (row.saveRule != kSaveOneOfAccepted) break;
-  }
-  return out;
-}
-
-std::string WrongExtensionMessage(const std::string& name, int typeKey) {
-  const std::vector<std::string> demanded = DemandedExtensions(typeKey);
-  if (demanded.empty()) return {};
-  const std::string extension = ExtensionOf(name);
-  for (const std::string& e : demanded)
-    if (EqualNoCase(e, extension)) return {};
-  char text[300];
-  if (typeKey == kDocumentCircuit) {
-    LoadStringRaw(text, kMsgCircuitExtension, sizeof text);
-    return text;
-  }
-  char format[300];
-  LoadStringRaw(format, kMsgDemandedExtension, sizeof format);
-  std::snprintf(text, sizeof text, format, demanded.front().c_str());
-  return text;
-}
-
-std::string WithDefaultExtension(const std::string& name, int typeKey) {
-  if (!ExtensionOf(name).empty() || name.empty()) return name;
-  for (const FileTypeRow& row : FileTypeTable())
-    if (row.type == typeKey) return name + "." + row.extension;
-  return name;
-}
-
 // The folder of the top window's file for "Use Current Path": schematic, SPICE text and
 // library windows their own; filter response and attribute plots none; other analysis
 // windows the circuit their analysis belongs to.
+namespace {
+
 std::string CurrentDocumentFolder() {
   CDoc* top = GetTopDocument();
   if (!top) return {};
@@ -242,113 +164,10 @@ std::string CurrentDocumentFolder() {
   return fs::path(file->PathName()).parent_path().string();
 }
 
-std::string InitialDirectoryFor(int pathKind) {
-  const int kind = std::clamp(pathKind, 0, 2);
-  std::string& last = g_lastDirectory[kind];
-  if (last.empty()) last = GetDefaultPath(kind);
-  switch (PathGroups().initialPathMode) {
-    case kInitialPathLast: return last;
-    case kInitialPathCurrent: {
-      const std::string folder = CurrentDocumentFolder();
-      return folder.empty() ? GetDefaultPath(kind) : folder;
-    }
-    default: return GetDefaultPath(kind);
-  }
-}
+}  // namespace
 
-CTypedFileDialog::CTypedFileDialog(QWidget* parent, int mode, int typeKey, bool multiple)
-    : QFileDialog(parent), mode_(mode), typeKey_(typeKey) {
-  setOption(QFileDialog::DontUseNativeDialog, true);
-  setAcceptMode(mode == kDialogSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  setFileMode(mode == kDialogSave ? QFileDialog::AnyFile
-                                  : multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  setNameFilters(FiltersOf(typeKey));
-  if (g_fileDialogRect.isValid()) setGeometry(g_fileDialogRect);
-  // Typing a name moves the file list to the first entry that begins with it.
-  if (auto* edit = findChild<QLineEdit*>("fileNameEdit"))
-    connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { ShowTypedName(text); });
-  setDirectory(Utf8(InitialDirectoryFor(PathKindOfFilter(FiltersOf(typeKey).value(0)))));
-  connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) {
-    if (onCurrentFile) onCurrentFile(path.toStdString());
-  });
-  // A new filter moves the dialog to its kind's folder and gives the name its extension,
-  // keeping the letter case of the old one position by position.
-  connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
-    setDirectory(Utf8(InitialDirectoryFor(PathKindOfFilter(filter))));
-    if (mode_ != kDialogSave) return;
-    const int star = filter.indexOf("*.");
-    if (star < 0) return;
-    const QString extension = filter.mid(star + 2).section(' ', 0, 0).section(')', 0, 0);
-    auto* edit = findChild<QLineEdit*>("fileNameEdit");
-    if (!edit) return;
-    QString name = edit->text();
-    const int dot = name.lastIndexOf('.');
-    if (dot < 0) return;
-    QString old = name.mid(dot + 1), updated = extension;
-    for (int i = 0; i < updated.size(); ++i)
-      updated[i] = i < old.size() && old[i].isUpper() ? updated[i].toUpper() : updated[i].toLower();
-    edit->setText(name.left(dot + 1) + updated);
-  });
-}
-
-void CTypedFileDialog::ShowTypedName(const QString& text) {
-  const QString typed = text.section('/', -1);
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(findChild<QListView*>("listView")),
-                                  static_cast<QAbstractItemView*>(findChild<QTreeView*>("treeView"))}) {
-    if (!view || !view->model()) continue;
-    const QAbstractItemModel& model = *view->model();
-    const QModelIndex root = view->rootIndex();
-    std::vector<std::string> entries;
-    for (int row = 0; row < model.rowCount(root); ++row)
-      entries.push_back(model.index(row, 0, root).data().toString().toStdString());
-    const int entry = FirstEntryForTypedName(entries, typed.toStdString());
-    if (entry < 0) continue;
-    view->scrollTo(model.index(entry, 0, root), QAbstractItemView::PositionAtTop);
-    setProperty("typedMatch", Utf8(entries[static_cast<std::size_t>(entry)]));
-  }
-}
-
-void CTypedFileDialog::done(int result) {
-  g_fileDialogRect = geometry();
-  QFileDialog::done(result);
-}
-
-void CTypedFileDialog::accept() {
-  const QStringList files = selectedFiles();
-  if (files.isEmpty()) return;
-  std::vector<std::string> names;
-  for (const QString& file : files) {
-    std::string name = file.toStdString();
-    if (name.find_first_of("?*") != std::string::npos) {
-      QFileDialog::accept();  // a pattern: the dialog filters by it
-      return;
-    }
-    if (mode_ == kDialogSave) {
-      name = WithDefaultExtension(name, typeKey_);
-      const std::string refusal = WrongExtensionMessage(name, typeKey_);
-      if (!refusal.empty()) {
-        ReportMessage("FB", "%s", "Warning", refusal.c_str());
-        return;
-      }
-    } else if (!fs::exists(name)) {
-      ShowFileWarning(kMsgOpenNotFound, "Open", name);
-      return;
-    }
-    if (validator && !validator(name)) return;
-    names.push_back(name);
-  }
-  chosen = names;
-  const int kind = std::clamp(PathKindOfFilter(selectedNameFilter()), 0, 2);
-  g_lastDirectory[kind] = fs::path(names.front()).parent_path().string();
-  QFileDialog::accept();
-}
-
-std::string PromptTypedFileName(QWidget* parent, const std::string& initialPath, int typeKey) {
-  CTypedFileDialog dialog(parent, kDialogSave, typeKey, false);
-  dialog.setWindowTitle("Save As");
-  if (!initialPath.empty()) dialog.selectFile(Utf8(initialPath));
-  if (dialog.exec() != QDialog::Accepted || dialog.chosen.empty()) return {};
-  return dialog.chosen.front();
+void InstallFilePromptHooks(bool install) {
+  FilePrompts().currentDocumentFolder = install ? CurrentDocumentFolder : std::function<std::string()>();
 }
 
 CDoc* OpenDocumentInWindow(const std::string& path, int type) {

@@ -18,7 +18,7 @@
 #include <fstream>
 
 #include "app/component_search.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/ui/component_preview.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/find_in_files.h"
 #include "app/ui/file_commands.h"
 #include "circuit/cct_doc.h"

@@ -41,7 +41,7 @@
 
 #include "analysis/numeric_output.h"
 #include "app/app_state.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/main_commands.h"
 #include "app/preferences.h"
 #include "app/run_entry.h"
@@ -227,8 +227,7 @@ void MainWindow::BuildMenus() {
   }
   for (const MainCommand& command : MainCommandTable()) {
     QMenu* menu = Menu(command.menu);
-    if (!menu) continue;
-    if (command.separatorBefore) menu->addSeparator();
+    if (menu && command.separatorBefore) menu->addSeparator();
     // The menu shows the key after the tab whether or not its table applies now; the
     // shortcut itself follows the table (OnIdle).
     auto* action = new QAction(Utf8(command.text), frame_);
@@ -250,7 +249,9 @@ void MainWindow::BuildMenus() {
     action->setEnabled(false);
     const int id = command.id;
     connect(action, &QAction::triggered, this, [this, id] { Command(id); });
-    menu->addAction(action);
+    // A command without a menu entry is only a key: the frame itself holds its action.
+    if (menu) menu->addAction(action);
+    else frame_->addAction(action);
     actions_[id] = action;
   }
   BuildModeMenu(Menu(kMenuOptions));
@@ -592,6 +593,9 @@ void MainWindow::Command(int id) {
     case kCopyWholeWindowFile: if (view) SaveWholeWindowPicture(*view, frame_); break;
     case kPrintCommand: if (view) PrintView(*view, frame_); break;
     case kPrintPreviewCommand: if (view) PreviewView(*view, frame_); break;
+    case kPrintWindowImageCommand:
+      PrintWindowImage(QApplication::activeWindow() ? QApplication::activeWindow() : static_cast<QWidget*>(frame_));
+      break;
     case kPrintSetupCommand: PrintSetup(frame_); break;
     case cmd::kCascade: frame_->MdiArea()->cascadeSubWindows(); break;
     case cmd::kTileHorizontal:

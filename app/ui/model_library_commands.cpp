@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/ui/file_commands.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"

@@ -1,6 +1,6 @@
 #include "app/ui/monte_carlo_commands.h"
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/run_entry.h"
 #include "app/ui/file_commands.h"
 #include "circuit/cct_doc.h"

@@ -1,6 +1,6 @@
 #include "app/ui/old_version_command.h"
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/ui/file_commands.h"
 #include "circuit/cir_doc.h"
 #include "circuit/ui/save_as_old_dialog.h"

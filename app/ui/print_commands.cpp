@@ -16,6 +16,7 @@
 #include "app/app_state.h"
 #include "app/print_layout.h"
 #include "app/print_macros.h"
+#include "core/paths.h"
 #include "circuit/cir_doc.h"
 #include "editor/page_operations.h"
 #include "editor/page_renderer.h"
@@ -410,6 +411,37 @@ bool PreviewView(CMDIView& view, QWidget* parent) {
   const bool ok = RunPreview(parent, draw);
   view.update();
   return ok;
+}
+
+bool PrintWindowImage(QWidget* window) {
+  if (!window) return false;
+  SetDefaultPrintFile(UserFilePath("Window Image"));
+  int orientation = Printing().orientation;
+  if (!RunPrinterChoiceDialog(orientation, SkipDialogs())) return false;
+  Printing().orientation = orientation;
+  // The part of the window on the screen, taken before the "Printing" dialog shows.
+  const QRect frame = window->frameGeometry();
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  const QRect visible = screen ? frame.intersected(screen->geometry()) : frame;
+  if (visible.isEmpty()) return false;
+  QImage image = window->grab().toImage();
+  if (image.isNull()) return false;
+  const QRect client = window->geometry();
+  image = image.copy(visible.translated(-client.topLeft()).intersected(image.rect()));
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) return false;
+  g_summary = PrintSummary{};
+  if (!StartPrinting(window, window)) return false;
+  QPrinter& printer = ApplicationPrinter();
+  const QRect page = PrintableRect(printer);
+  const double dpi = ScreenDpi();
+  const PixelRect at = PlaceWindowImage(image.width(), image.height(), dpi, dpi, PrinterDpiX(printer),
+                                        PrinterDpiY(printer), page.width(), page.height());
+  if (PrintAbortProc()) {
+    PrintJobs().painter.drawImage(QRect(at.left, at.top, at.right - at.left, at.bottom - at.top),
+                                  Monochrome(printer) ? image.convertToFormat(QImage::Format_Grayscale8) : image);
+    g_summary.pages = 1;
+  }
+  return EndPrinting();
 }
 
 void PrintSetup(QWidget* parent) {

@@ -12,11 +12,16 @@ class CMDIView;
 inline constexpr int kPrintSetupCommand = 57606;
 inline constexpr int kPrintCommand = 57607;
 inline constexpr int kPrintPreviewCommand = 57609;
+inline constexpr int kPrintWindowImageCommand = 1022;  // Ctrl+Shift+W
 
 // The kinds of window that print; false for any other view.
 bool PrintView(CMDIView& view, QWidget* parent);
 bool PreviewView(CMDIView& view, QWidget* parent);
 void PrintSetup(QWidget* parent);
+// Prints the image of the window as the screen shows it (the part on the screen), scaled
+// from screen to printer resolution, fitted to the page and centred. False when the user
+// cancelled the print dialog or the job did not start.
+bool PrintWindowImage(QWidget* window);
 
 // What the last printout drew, for the status bar and tests.
 struct PrintSummary {

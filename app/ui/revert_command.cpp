@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/preferences.h"
 #include "app/ui/file_commands.h"
 #include "circuit/cct_doc.h"

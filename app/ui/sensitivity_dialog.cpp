@@ -18,7 +18,7 @@
 
 #include "app/analysis_run_context.h"
 #include "app/app_state.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/sensitivity.h"
 #include "app/sensitivity_parameters.h"
 #include "app/ui/analysis_statement_update.h"

@@ -13,7 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/engine_startup.h"
 #include "app/headless_program.h"
 #include "app/main_commands.h"

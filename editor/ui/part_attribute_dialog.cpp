@@ -23,6 +23,7 @@
 #include "editor/model_name_list.h"
 #include "editor/opamp_supplies.h"
 #include "editor/ui/attribute_plot_link.h"
+#include "editor/ui/part_data_file_prompt.h"
 #include "editor/ui/preset_save_dialog.h"
 #include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/attribute_companion_dialogs.h"
@@ -179,7 +180,9 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
   delete_->setObjectName("Delete");
   newModel_ = new QPushButton("New", this);
   newModel_->setObjectName("New");
-  for (QPushButton* b : {ok, cancel, add_, delete_, newModel_}) {
+  browse_ = new QPushButton("Browse...", this);
+  browse_->setObjectName("Browse");
+  for (QPushButton* b : {ok, cancel, add_, delete_, newModel_, browse_}) {
     if (b != ok) b->setAutoDefault(false);
     buttons->addWidget(b);
   }
@@ -269,6 +272,7 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
     ShowSelected();
     PlotCurve(false);
   });
+  connect(browse_, &QPushButton::clicked, this, [this] { BrowseForFile(); });
   connect(newModel_, &QPushButton::clicked, this, [this] {
     const int row = SelectedRow();
     if (!edit_.IsModelNameRow(row)) return;
@@ -457,6 +461,24 @@ void CAttributeDlg::ShowSelected() {
 void CAttributeDlg::UpdateButtons() {
   const int row = SelectedRow();
   delete_->setEnabled(edit_.CanDelete(row));
+  const AttributeRecord* a = edit_.Row(row);
+  browse_->setEnabled(a && a->keyId == kAttrFile);
+}
+
+void CAttributeDlg::BrowseForFile() {
+  const int row = SelectedRow();
+  const AttributeRecord* a = edit_.Row(row);
+  if (!a || a->keyId != kAttrFile) return;
+  std::string path = value_->currentText().trimmed().toStdString();
+  const CircuitElement& part = edit_.Copy();
+  if (!PromptPartDataFileName(this, path, part.ElectricalType(), part.PinCount() / 2, true)) return;
+  filling_ = true;
+  value_->setEditText(Utf8(path));
+  filling_ = false;
+  ApplyTypedValue(true);
+  FillList();
+  ShowSelected();
+  PlotCurve(false);
 }
 
 void CAttributeDlg::ApplyTypedValue(bool correct) {

@@ -55,6 +55,8 @@ class CAttributeDlg : public QDialog {
   void ChangeOnAllParts();
   void FillCurveList();
   void PlotCurve(bool open);
+  // Browse: the FILE attribute takes a file chosen in the part's data-file dialog.
+  void BrowseForFile();
 
   PartAttributeEdit edit_;
   QLineEdit* name_ = nullptr;
@@ -65,7 +67,7 @@ class CAttributeDlg : public QDialog {
   QListWidget* models_ = nullptr;
   QLabel* source_ = nullptr;
   QLabel* help_ = nullptr;
-  QPushButton *add_ = nullptr, *delete_ = nullptr, *newModel_ = nullptr;
+  QPushButton *add_ = nullptr, *delete_ = nullptr, *newModel_ = nullptr, *browse_ = nullptr;
   QCheckBox *pinMarkers_ = nullptr, *pinNames_ = nullptr, *pinNumbers_ = nullptr;
   QCheckBox *current_ = nullptr, *power_ = nullptr, *condition_ = nullptr;
   SourceWaveformPages* pages_ = nullptr;

@@ -1,7 +1,6 @@
 #include "editor/ui/picture_dialog.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,27 +14,9 @@
 #include "platform/color_chooser.h"
 #include "platform/control_ids.h"
 #include "platform/dialog_ok_cancel.h"
+#include "platform/file_prompts.h"
 
 namespace qv {
-namespace {
-
-// The picture filter in the file dialog's own form ("All Image Files (*.bmp *.png ...)").
-QString QtPictureFilter() {
-  QStringList filters;
-  const QStringList parts = QString(PictureFileFilter()).split('|', Qt::SkipEmptyParts);
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1].toLower();
-    patterns.replace(';', ' ');
-    QString name = parts[i];
-    const int open = name.indexOf(" (");
-    if (open > 0) name = name.left(open);
-    filters << name + " (" + patterns + ")";
-  }
-  return filters.join(";;");
-}
-
-}  // namespace
-
 CPictureDlg::CPictureDlg(QWidget* parent, const CircuitElement& picture)
     : CDialog2(18800, static_cast<PointValue*>(nullptr), parent), picture_(picture) {
   setObjectName("Picture");
@@ -85,12 +66,10 @@ void CPictureDlg::OnInitDialog() {
 
 void CPictureDlg::OnCommand(int id) {
   if (id != kControlPictureBrowse) return;
-  static QString lastFolder;
-  const QString start = file_->text().isEmpty() ? lastFolder : file_->text();
-  const QString chosen = QFileDialog::getOpenFileName(this, "Open Picture", start, QtPictureFilter());
-  if (chosen.isEmpty()) return;
-  lastFolder = QFileInfo(chosen).absolutePath();
-  file_->setText(chosen);
+  // The picture folder's last directory is remembered by the open prompt.
+  std::string chosen = file_->text().toStdString();
+  PromptOpenFileNameFrom(this, kPathKindPicture, chosen, PictureFileFilter(), "Open Picture");
+  if (!chosen.empty()) file_->setText(QString::fromStdString(chosen));
 }
 
 void CPictureDlg::OnOK() {

@@ -101,8 +101,9 @@ bool SchematicArea::event(QEvent* event) {
                   k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
                   k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Equal || k == Qt::Key_G)) ||
         k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
-        // The editing keys: modes, rotation, Delete, Space and Esc.
-        (ctrl && (k == Qt::Key_E || k == Qt::Key_D || k == Qt::Key_W || k == Qt::Key_R)) ||
+        // The editing keys: modes, rotation, Delete, Space and Esc (with Shift the Ctrl
+        // keys are the main window's: Ctrl+Shift+W prints the window image).
+        (ctrl && !(m & Qt::ShiftModifier) && (k == Qt::Key_E || k == Qt::Key_D || k == Qt::Key_W || k == Qt::Key_R)) ||
         (!ctrl && (k == Qt::Key_Delete || k == Qt::Key_Space || k == Qt::Key_Escape))) {
       event->accept();
       return true;

@@ -3,7 +3,6 @@
 // scale and the source and load resistance. Both hold the part value choices.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include "platform/dialog2.h"
 #include "platform/control_ids.h"
 #include "platform/dialog_controls.h"
+#include "platform/file_prompts.h"
 
 namespace qv {
 namespace {
@@ -77,20 +77,12 @@ void ShowSelector(QWidget* page, QCheckBox* box, const PartValueSelector& s) {
 // the standard series are): a chosen file clears Exact and gives the values; without any
 // file Exact stays on.
 void BrowseValues(QWidget* page, QCheckBox* box, PartValueSelector& s) {
-  char filter[200];
-  LoadStringText(filter, s.filterStringId, sizeof filter);
-  // "Name (*.a;*.b)|*.a;*.b|": the name part, with Qt's blank between patterns.
-  const QString nameFilter = QString::fromLocal8Bit(filter).section('|', 0, 0).replace(';', ' ');
-  const std::string start = s.filePath.empty() ? ProgramDirectory() : s.filePath;
-  QFileDialog dialog(page, QString::fromStdString("Open " + s.kindName), QString::fromStdString(start),
-                     nameFilter + ";;All files (*)");
-  dialog.setObjectName("PartValueFileDialog");
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  if (!s.filePath.empty()) dialog.selectFile(QString::fromStdString(s.filePath));
-  if (RunCountedModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+  std::string chosen = s.filePath;
+  PromptFileName(s.filterStringId, true, page, s.filePath.empty() ? ProgramDirectory() : std::string(), chosen, {},
+                 "Open " + s.kindName);
+  if (!chosen.empty()) {
     s.exact = 0;
-    s.filePath = dialog.selectedFiles().front().toStdString();
+    s.filePath = chosen;
     s.LoadValues();
   }
   if (s.filePath.empty()) s.exact = 1;

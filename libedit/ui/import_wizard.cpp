@@ -1,7 +1,6 @@
 #include "libedit/ui/import_wizard.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +20,8 @@
 #include "libedit/ui/component_editor.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
+#include "platform/file_filters.h"
+#include "platform/file_prompts.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -138,9 +139,9 @@ class CCompImportSheet : public CDialog2 {
   void OnCommand(int id) override {
     switch (id) {
       case 13016: {
-        const QString name = QFileDialog::getOpenFileName(this, "Import Library", path_->text(),
-                                                          "SPICE library (*.LIB *.lib);;All Files (*)");
-        if (!name.isEmpty()) path_->setText(name);
+        std::string name = path_->text().toStdString();
+        PromptOpenFileName(this, kPathKindLibrary, name, kSpiceLibraryFilter, "Import Library");
+        if (!name.empty()) path_->setText(QString::fromStdString(name));
         break;
       }
       case 13017: Append(); break;

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +21,8 @@
 #include "libedit/parts_list.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
+#include "platform/file_filters.h"
+#include "platform/file_prompts.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -97,8 +98,10 @@ class CPartsListDlg : public CDialog2 {
   }
   void OnCommand(int id) override {
     if (id == 1151) {
-      const QString name = QFileDialog::getSaveFileName(this, "Parts List", file->text(), "All Files (*.*)");
-      if (!name.isEmpty()) file->setText(name);
+      // The save prompt opens in the folder of the name already given.
+      std::string name = file->text().toStdString();
+      PromptSaveFileName(this, std::filesystem::path(name).parent_path().string(), name, kAllFilesFilter, "Parts List");
+      if (!name.empty()) file->setText(QString::fromStdString(name));
     } else if (id == kIdOk) {
       OnOK();
     } else if (id == kIdCancel) {

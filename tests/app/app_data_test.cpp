@@ -8,7 +8,7 @@
 
 #include "analysis/numeric_output_banner.h"
 #include "core/color_table.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/find_in_files.h"
 #include "app/document_font.h"
 #include "core/font_records.h"

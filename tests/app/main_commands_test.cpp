@@ -23,7 +23,7 @@ TEST(MainCommands, EachIdOnceWithAMenuAndAPromptWhenBuilt) {
   std::set<int> ids;
   for (const MainCommand& c : MainCommandTable()) {
     EXPECT_TRUE(ids.insert(c.id).second) << c.id;
-    EXPECT_GE(c.menu, 0);
+    EXPECT_GE(c.menu, -1);  // -1: a key without a menu entry
     EXPECT_LT(c.menu, kMainMenuCount);
     if (!c.missing && c.rule != CommandRule::kNever) {
       EXPECT_TRUE(FindStringText(c.id)) << "no prompt for " << c.text;

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "app/analysis_run_context.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/open_document.h"
 #include "app/output_test_source.h"
 #include "circuit/cct_doc.h"

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/open_document.h"
 #include "app/transfer_function.h"
 #include "circuit/cct_doc.h"

@@ -2,7 +2,7 @@
 // the text shortened from the right until one does.
 #include <gtest/gtest.h>
 
-#include "app/typed_name_search.h"
+#include "core/typed_name_search.h"
 
 namespace qv {
 namespace {

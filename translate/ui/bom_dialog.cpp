@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,11 +24,14 @@
 #include "circuit/circuit_element.h"
 #include "core/clock_text.h"
 #include "core/number_eval.h"
+#include "core/document_types.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
 #include "platform/dialog_controls.h"
+#include "platform/file_filters.h"
+#include "platform/typed_file_dialog.h"
 #include "translate/bom_report.h"
 #include "translate/bom_settings.h"
 
@@ -240,10 +242,9 @@ class CBillOfMaterialsDlg : public CDialog2 {
 
   void OnCommand(int id) override {
     if (id == kBrowse) {
-      const QString chosen = QFileDialog::getSaveFileName(this, "Bill Of Materials", file_->text(),
-                                                          "Bill Of Materials (*.BOM *.bom)", nullptr,
-                                                          QFileDialog::DontUseNativeDialog);
-      if (!chosen.isEmpty()) file_->setText(chosen);
+      const std::string chosen =
+          PromptTypedFileNameFrom(this, file_->text().toStdString(), FilterTextOf(kBomFilter), kDocumentSpiceText);
+      if (!chosen.empty()) file_->setText(QString::fromStdString(chosen));
     } else if (id == kApplyOrder) {
       OnApplyOrder();
     } else if (id == kDefault) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,11 +18,15 @@
 #include <map>
 #include <sstream>
 
+#include "core/document_types.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
+#include "platform/file_filters.h"
+#include "platform/file_prompts.h"
+#include "platform/typed_file_dialog.h"
 #include "translate/ibis/ibis_check_log.h"
 #include "translate/ibis/ibis_log.h"
 #include "translate/ibis/ibis_root.h"
@@ -192,18 +195,17 @@ class CIbisToSpiceDlg : public CDialog2 {
   void OnCommand(int id) override {
     switch (id) {
       case kInputBrowse: {
-        const QString chosen = QFileDialog::getOpenFileName(this, "Open", input_->text(), "IBIS (*.IBS *.ibs)", nullptr,
-                                                            QFileDialog::DontUseNativeDialog);
-        if (chosen.isEmpty()) return;
-        input_->setText(chosen);
-        IbisTranslation().inputPath = chosen.toStdString();
+        std::string chosen = input_->text().toStdString();
+        PromptOpenFileName(this, kPathKindLibrary, chosen, kIbisFilter, "Open");
+        if (chosen.empty()) return;
+        input_->setText(QString::fromStdString(chosen));
+        IbisTranslation().inputPath = chosen;
         LoadIbisFile();
         break;
       }
       case kOutputBrowse: {
-        const QString chosen = QFileDialog::getSaveFileName(this, "Output File", output_->text(), "SPICE library (*.LIB *.lib)",
-                                                            nullptr, QFileDialog::DontUseNativeDialog);
-        if (!chosen.isEmpty()) output_->setText(chosen);
+        const std::string chosen = PromptTypedFileName(this, output_->text().toStdString(), kDocumentSpiceText);
+        if (!chosen.empty()) output_->setText(QString::fromStdString(chosen));
         break;
       }
       case kSelectAll:

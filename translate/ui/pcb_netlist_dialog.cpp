@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -12,12 +11,14 @@
 
 #include "circuit/cct_doc.h"
 #include "circuit/cir_doc.h"
+#include "core/document_types.h"
 #include "core/paths.h"
 #include "editor/ui/schematic_dialogs.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
 #include "platform/dialog_controls.h"
+#include "platform/typed_file_dialog.h"
 #include "translate/pcb_netlist.h"
 
 namespace qv {
@@ -80,13 +81,12 @@ class CPcbNetlistDlg : public CDialog2 {
   void OnCommand(int id) override {
     if (id != kBrowse) return;
     const int format = CheckedFormat();
-    const char* filter = format == 1244 ? "PADS (*.asc)"
-                         : format == 1242 ? "Accel (*.NET)"
-                         : format == 1243 ? "OrCad (*.NET)"
-                                          : "Protel (*.NET)";
-    const QString chosen = QFileDialog::getSaveFileName(this, "Printed Circuit Board", file_->text(), filter, nullptr,
-                                                        QFileDialog::DontUseNativeDialog);
-    if (!chosen.isEmpty()) file_->setText(chosen);
+    const char* filter = format == 1244 ? "PADS (*.asc)|*.asc|"
+                         : format == 1242 ? "Accel (*.NET)|*.NET|"
+                         : format == 1243 ? "OrCad (*.NET)|*.NET|"
+                                          : "Protel (*.NET)|*.NET|";
+    const std::string chosen = PromptTypedFileNameFrom(this, file_->text().toStdString(), filter, kDocumentSpiceText);
+    if (!chosen.empty()) file_->setText(QString::fromStdString(chosen));
   }
 
   void OnOK() override {

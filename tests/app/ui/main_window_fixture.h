@@ -32,7 +32,7 @@
 #include "analysis/numeric_output.h"
 #include "app/app_state.h"
 #include "editor/ui/schematic_view.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/engine_startup.h"
 #include "app/main_commands.h"
 #include "app/preferences.h"

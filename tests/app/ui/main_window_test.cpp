@@ -23,7 +23,8 @@ TEST_F(MainWindowTest, StartsWithTheMenusAndAnEmptySchematic) {
   for (const MainCommand& command : MainCommandTable()) {
     QAction* action = window->Action(command.id);
     ASSERT_TRUE(action) << command.id;
-    EXPECT_TRUE(window->Menu(command.menu)->actions().contains(action)) << command.text;
+    QWidget* holder = command.menu < 0 ? static_cast<QWidget*>(window->Frame()) : window->Menu(command.menu);
+    EXPECT_TRUE(holder->actions().contains(action)) << command.text;
   }
   EXPECT_EQ(window->Action(cmd::kFileOpen)->shortcut(), QKeySequence("Ctrl+O"));
   EXPECT_EQ(window->Action(cmd::kRun)->shortcut(), QKeySequence("F2"));
@@ -971,7 +972,7 @@ TEST_F(MainWindowTest, TypingANameMovesTheFileListToIt) {
   WriteCircuit("many/abc.ckt");
   WriteCircuit("many/zeta.ckt");
   CTypedFileDialog dialog(window->Frame(), kDialogOpen, -2, true);
-  dialog.selectNameFilter("All files (*)");
+  dialog.selectNameFilter("All Files (*)");
   dialog.setDirectory(QString::fromStdString(folder.string()));
   dialog.show();
   auto* list = dialog.findChild<QListView*>("listView");

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "app/print_layout.h"
 #include "app/print_macros.h"
 #include "app/ui/print_commands.h"
 #include "circuit/cir_doc.h"
@@ -240,6 +241,62 @@ TEST_F(PrintWindowTest, TheRangeOfTheDialogPrintsThosePagesOnly) {
   EXPECT_NE(text.find("Page 2"), std::string::npos) << text;
   EXPECT_NE(text.find("Page 3"), std::string::npos) << text;
   EXPECT_EQ(text.find("Page 1\n"), std::string::npos) << text;
+}
+
+TEST_F(PrintWindowTest, CtrlShiftWPrintsTheWindowImageCentredAndFitted) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  QAction* action = window->Action(kPrintWindowImageCommand);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->shortcut(), QKeySequence("Ctrl+Shift+W"));
+  EXPECT_TRUE(Enabled(kPrintWindowImageCommand));
+  std::string offered;
+  AcceptPrintDialog(&offered);
+  window->Frame()->activateWindow();
+  window->Command(kPrintWindowImageCommand);
+  const fs::path pdf = home.path() / "Window Image.pdf";
+  EXPECT_EQ(fs::path(offered), pdf);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(ReadPdf(pdf).pages, 1);
+  const QImage page = PdfPage(pdf, 1, home.path());
+  EXPECT_GT(PageInkShare(page), 0.01) << "the window's image shows";
+  // The image is centred: as much paper is left on the left as on the right.
+  auto columnInk = [&](int x) {
+    for (int y = 0; y < page.height(); ++y)
+      if (qGray(page.pixel(x, y)) < 250) return true;
+    return false;
+  };
+  int left = 0, right = page.width() - 1;
+  while (left < right && !columnInk(left)) ++left;
+  while (right > left && !columnInk(right)) --right;
+  EXPECT_NEAR(left, page.width() - 1 - right, 3);
+  EXPECT_FALSE(PrintJobs().g_printJobActive);
+}
+
+TEST(WindowImagePlacementTest, TheImageIsScaledFittedAndCentred) {
+  struct Case {
+    int width, height;
+    double screenDpi, printerDpi;
+    int horzRes, vertRes;
+    PixelRect expected;
+  } cases[] = {
+      // 96 dpi on 600: six and a quarter times as large, fits: centred.
+      {100, 50, 96, 600, 4000, 3000, {1688, 1344, 2313, 1656}},
+      // Too wide: the width fills the page, the height keeps the aspect.
+      {1000, 500, 96, 600, 4000, 3000, {0, 500, 4000, 2500}},
+      // Too tall after that: the height fills the page.
+      {500, 1000, 96, 600, 4000, 3000, {1250, 0, 2750, 3000}},
+      // A printer coarser than the screen still enlarges by the ratio.
+      {100, 100, 300, 150, 1000, 1000, {400, 400, 600, 600}},
+      {0, 100, 96, 600, 1000, 1000, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const PixelRect r = PlaceWindowImage(c.width, c.height, c.screenDpi, c.screenDpi, c.printerDpi, c.printerDpi,
+                                         c.horzRes, c.vertRes);
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}),
+              std::vector<int>({c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
+        << c.width << "x" << c.height;
+  }
 }
 
 TEST_F(PrintWindowTest, AnAnalysisPlotPrintsOnOnePage) {

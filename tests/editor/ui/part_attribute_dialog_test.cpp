@@ -10,6 +10,7 @@
 
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
+#include "circuit/electrical_types.h"
 #include "core/paths.h"
 #include "analysis/limits_fields.h"
 #include "circuit/node_numbering.h"
@@ -18,6 +19,11 @@
 #include <cmath>
 #include "core/undo_list.h"
 #include "editor/ui/part_attribute_dialog.h"
+#include "editor/ui/part_data_file_prompt.h"
+#include "platform/file_filters.h"
+#include "tests/support/file_bytes.h"
+#include <QFileDialog>
+#include <QPushButton>
 #include "editor/ui/source_waveform_pages.h"
 #include "tests/editor/ui/schematic_editing_fixture.h"
 
@@ -335,6 +341,68 @@ TEST_F(AttributeDialogTest, ChangeGivesTheValueToThePartsLeftSelectedAndExpandEd
   EXPECT_EQ(GetAttributeValue(parts[0], kAttrValue), "5k");
   EXPECT_EQ(GetAttributeValue(parts[1], kAttrValue), "5k");
   EXPECT_EQ(GetAttributeValue(parts[2], kAttrValue), "3k") << "left out of the list's choice";
+}
+
+
+TEST_F(AttributeDialogTest, BrowseGivesTheFileAttributeTheChosenFile) {
+  const std::filesystem::path usr = home.path() / "wave.usr";
+  test::WriteBytes(usr, "0 0\n1 1\n");
+  std::vector<std::string> seen;
+  CircuitElement* source = PlaceWith("User Source", {10, 10}, [&](CAttributeDlg& d) {
+    auto* browse = d.findChild<QPushButton*>("Browse");
+    ASSERT_NE(browse, nullptr);
+    int fileRow = -1;
+    for (int i = 0; i < d.Edit().RowCount(); ++i) {
+      d.SelectRow(i);
+      const bool isFile = d.Edit().Row(i)->keyId == kAttrFile;
+      EXPECT_EQ(browse->isEnabled(), isFile) << "row " << i;
+      if (isFile) fileRow = i;
+    }
+    ASSERT_GE(fileRow, 0) << "a user source names its waveform file";
+    d.SelectRow(fileRow);
+    WhenModalShows([&](QWidget* dialog) {
+      auto* files = dynamic_cast<QFileDialog*>(dialog);
+      ASSERT_NE(files, nullptr);
+      seen = {files->windowTitle().toStdString(), files->nameFilters().value(0).toStdString()};
+      files->selectFile(QString::fromStdString(usr.string()));
+      static_cast<QDialog*>(files)->accept();
+    });
+    browse->click();
+    EXPECT_EQ(Value(&d)->currentText().toStdString(), usr.string());
+    d.accept();
+  });
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Browse", "Waveform (*.usr *.USR)"}));
+  EXPECT_EQ(GetAttributeValue(source, kAttrFile), usr.string());
+}
+
+TEST(PartDataFileFilterTest, TheFilterFollowsThePartKind) {
+  int modelled = -1, plain = -1;
+  for (int type = 0; type < kElectricalTypeCount && (modelled < 0 || plain < 0); ++type) {
+    if (type == 16 || type == 22 || type == 49 || type == 124 || type == 136 || (type >= 101 && type <= 112)) continue;
+    (ElectricalTypeTable[type].modelType >= 0 ? modelled : plain) = type;
+  }
+  struct Case {
+    int kind, ports;
+    std::string filter;
+    int pathKind;
+  } cases[] = {
+      {16, 0, FilterTextOf(kWaveformFilter), 0},
+      {22, 0, "Macro (*.MAC)|*.MAC|", 1},
+      {49, 0, "subckt (*.LIB;*.CKT)|*.LIB;*.CKT|", 1},
+      {101, 0, FilterTextOf(10149), 0},
+      {112, 0, FilterTextOf(10149), 0},
+      {124, 0, "SPICE Stim (*.STM)|*.STM|", 0},
+      {136, 2, "Touchstone File (*.s2p;*.z2p;*.y2p;*.g2p;*.h2p;*.t2p;*.a2p)|*.s2p;*.z2p;*.y2p;*.g2p;*.h2p;*.t2p;*.a2p|", 0},
+      {136, 4, "Touchstone File (*.s4p;*.z4p;*.y4p)|*.s4p;*.z4p;*.y4p|", 0},
+      {modelled, 0, FilterTextOf(10114), 1},
+      {plain, 0, FilterTextOf(kAllFilesFilter), 0},
+  };
+  for (const Case& c : cases) {
+    const PartDataFileFilter f = PartDataFileFilterOf(c.kind, c.ports);
+    EXPECT_EQ(f.filterText, c.filter) << c.kind;
+    EXPECT_EQ(f.pathKind, c.pathKind) << c.kind;
+  }
 }
 
 }  // namespace

@@ -414,7 +414,7 @@ TEST_F(FilterSheetTest, AChosenValueFileRoundsAndCancelKeepsIt) {
   };
   answer(true);
   FindControlAs<QCheckBox>(s.activePage, 16297)->click();
-  EXPECT_EQ(seen, (std::vector<std::string>{"Open Resistor", "Resistor values (*.res)"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Open Resistor", "Resistor values (*.res *.RES)"}));
   EXPECT_EQ(r.exact, 0);
   EXPECT_EQ(r.filePath, e12);
   EXPECT_EQ(r.tolerance, "10%");

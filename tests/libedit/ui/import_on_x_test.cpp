@@ -21,7 +21,7 @@
 #include <sstream>
 #include <cmath>
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/engine_startup.h"
 #include "app/preferences.h"
 #include "app/settings_file.h"

@@ -21,7 +21,7 @@
 
 #include "app/engine_startup.h"
 #include "app/preferences.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/ui/attribute_plot_window.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/engine_startup.h"
 #include "app/main_commands.h"
 #include "app/preferences.h"

@@ -29,7 +29,7 @@
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
-#include "app/document_types.h"
+#include "core/document_types.h"
 #include "app/component_buttons.h"
 #include "app/main_commands.h"
 #include "analysis/limits_fields.h"

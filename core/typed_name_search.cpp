@@ -1,4 +1,4 @@
-#include "app/typed_name_search.h"
+#include "core/typed_name_search.h"
 
 #include <cctype>
 

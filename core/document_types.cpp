@@ -1,4 +1,4 @@
-#include "app/document_types.h"
+#include "core/document_types.h"
 
 #include "core/paths.h"
 #include "core/text_utils.h"
