@@ -6,6 +6,7 @@
 #include "app/ui/analysis_modes.h"
 #include "app/ui/show_all_paths_dialog.h"
 #include "app/ui/attribute_plot_window.h"
+#include "app/ui/derived_font_page.h"
 #include "app/ui/led_color_dialog.h"
 #include "app/ui/value_label_dragging.h"
 #include "circuit/cir_doc.h"
@@ -52,6 +53,7 @@ void InstallApplicationWindowHooks(bool install) {
   InstallAttributePlotWindow(install);
   InstallLedColorDialog(install);
   InstallValueLabelDragging(install);
+  InstallDerivedFontPage(install);
   // The iteration count shows in the status bar only while the bar is shown.
   Hooks().statusBarVisible = install ? +[] { return StatusBarVisible() != 0; } : nullptr;
 }

@@ -67,7 +67,10 @@ class HistogramDoc : public DerivedWindowDoc {
  public:
   HistogramDoc() { windowKind = kWindowHistogram; }
   MessageId Compute() override;
+  // The title template when Auto is off and it is not empty, else the automatic title.
   std::string Title() const override;
+  // "Monte Carlo: <expression>".
+  std::string AutomaticTitle() const;
   // The bins of the values as the window's range settings ask (the texts are rewritten
   // from the chosen range when Auto is on or a text is empty).
   HistogramShape Bins();
@@ -80,7 +83,10 @@ class Surface3DDoc : public DerivedWindowDoc {
  public:
   Surface3DDoc();
   MessageId Compute() override;
+  // The title template when Auto is off and it is not empty, else the automatic title.
   std::string Title() const override;
+  // "Graph3D: <Y> vs <X> vs <Z>".
+  std::string AutomaticTitle() const;
   Graph3DWindow record;
   SurfaceGrid grid;
 };

@@ -9,11 +9,17 @@
 
 #include "perf/surface_contours.h"
 #include "perf/surface_grid.h"
+#include "perf/surface_scales.h"
 #include "perf/ui/derived_documents.h"
+#include "perf/ui/derived_properties.h"
+#include "plot/run_state.h"
 #include "platform/color_table.h"
+#include "platform/font_conversions.h"
 
 namespace qv {
 namespace {
+
+constexpr int kSurfacePropertiesCommand = 15678;
 
 QColor Color(int index) { return ColorTable::Get().Color(index); }
 
@@ -36,19 +42,67 @@ QPoint P(const SurfaceProjection& p, double x, double y, double z) {
   return {s.x, s.y};
 }
 
+// The scales along the box: X and Z along the bottom edges nearest the viewer, Y along
+// the leftmost upright edge; each text set outside the box, away from its centre.
+void DrawScales(QPainter& painter, const SurfaceProjection& p, const SurfaceGrid& g, const Graph3DWindow& w) {
+  const double xl = g.low[0], xh = g.high[0], yl = g.low[1], yh = g.high[1], zl = g.low[2], zh = g.high[2];
+  double cx = 0, cy = 0;
+  for (double x : {xl, xh})
+    for (double y : {yl, yh})
+      for (double z : {zl, zh}) {
+        const QPoint c = P(p, x, y, z);
+        cx += c.x() / 8.0;
+        cy += c.y() / 8.0;
+      }
+  const QFontMetrics metrics = painter.fontMetrics();
+  auto label = [&](double x, double y, double z, const std::string& text) {
+    const QPoint at = P(p, x, y, z);
+    const QString t = QString::fromStdString(text);
+    const int width = metrics.horizontalAdvance(t), height = metrics.height();
+    double dx = at.x() - cx, dy = at.y() - cy;
+    const double length = std::hypot(dx, dy);
+    if (length < 1) dx = 0, dy = 1;
+    else dx /= length, dy /= length;
+    // Far enough out that the text's box clears the edge in that direction.
+    const double reach = 0.5 * (std::fabs(dx) * width + std::fabs(dy) * height) + 4;
+    const QPoint centre(at.x() + static_cast<int>(std::lround(dx * reach)), at.y() + static_cast<int>(std::lround(dy * reach)));
+    painter.drawText(QRect(centre.x() - width / 2 - 1, centre.y() - height / 2, width + 2, height), Qt::AlignCenter, t);
+  };
+  auto labels = [&](int axis) { return SurfaceScaleLabels(g.low[axis], g.high[axis], g.linear[axis] != 0, w.scaleFormats[axis], w.minorLog25 != 0); };
+  const bool contour = w.contour != 0;
+  // X along the bottom edge in front (the lower one on the screen).
+  const double zEdge = P(p, xl, yl, zl).y() + P(p, xh, yl, zl).y() >= P(p, xl, yl, zh).y() + P(p, xh, yl, zh).y() ? zl : zh;
+  for (const SurfaceScaleText& l : labels(0)) label(l.value, yl, zEdge, l.text);
+  const double xEdge = P(p, xl, yl, zl).y() + P(p, xl, yl, zh).y() >= P(p, xh, yl, zl).y() + P(p, xh, yl, zh).y() ? xl : xh;
+  for (const SurfaceScaleText& l : labels(2)) label(xEdge, yl, l.value, l.text);
+  if (contour) return;  // seen from above Y has no extent
+  double bestX = 0, bestZ = 0;
+  int leftmost = 0;
+  bool first = true;
+  for (double x : {xl, xh})
+    for (double z : {zl, zh}) {
+      const int sx = P(p, x, yl, z).x() + P(p, x, yh, z).x();
+      if (first || sx < leftmost) bestX = x, bestZ = z, leftmost = sx, first = false;
+    }
+  for (const SurfaceScaleText& l : labels(1)) label(bestX, l.value, bestZ, l.text);
+}
+
 }  // namespace
 
 void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, const Graph3DWindow& w,
                  const std::string& title) {
-  painter.fillRect(area, Color(15));
+  painter.fillRect(area, Color(w.settings.windowBackground));
+  painter.setFont(CreateFontFromSpec(w.settings.textFont));
   const int h = painter.fontMetrics().height();
-  painter.setPen(Color(0));
+  const QColor text = Color(w.settings.textFont.colour);
+  painter.setPen(text);
   painter.drawText(QRect(area.left(), area.top(), area.width(), h + 2), Qt::AlignHCenter, QString::fromStdString(title));
   if (!g.HasData()) return;
   SurfaceProjection p;
   for (int a = 0; a < 3; ++a) p.low[a] = g.low[a], p.high[a] = g.high[a], p.linear[a] = g.linear[a];
-  const int margin = area.width() / 20;
-  const int width = area.width() - 2 * margin, height = area.height() - 6 * h;
+  // Room for the scale texts beside the box.
+  const int margin = area.width() / 20 + (w.scales ? painter.fontMetrics().horizontalAdvance("0000000") : 0);
+  const int width = std::max(area.width() - 2 * margin, 10), height = area.height() - (w.scales ? 8 : 6) * h;
   p.Build(width, height, w.xRot, w.yRot, w.zRot, w.contour != 0);
   p.FitToArea(area.left() + margin, area.top() + 2 * h, width, std::max(height, 10));
   const double xl = g.low[0], xh = g.high[0], yl = g.low[1], yh = g.high[1], zl = g.low[2], zh = g.high[2];
@@ -83,6 +137,7 @@ void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, con
   // Seen from above (contour mode) the walls would hide the map: they are left out.
   const bool contour = w.contour != 0;
   if (!contour) drawWalls(1);
+  if (w.scales) DrawScales(painter, p, g, w);
   // The patches from the back to the front: ordered by their centre's depth.
   const int columns = g.Columns();
   struct Patch {
@@ -135,7 +190,7 @@ void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, con
     }
   }
   // Axis titles at the middle of the axis edges.
-  painter.setPen(Color(0));
+  painter.setPen(text);
   const QPoint tx = P(p, 0.5 * (xl + xh), yl, zl), ty = P(p, xl, 0.5 * (yl + yh), zl), tz = P(p, xl, yl, 0.5 * (zl + zh));
   painter.drawText(tx + QPoint(0, h), QString::fromStdString(g.titles[0]));
   painter.drawText(ty - QPoint(h, 0), QString::fromStdString(g.titles[1]));
@@ -195,6 +250,25 @@ void SurfaceView::mouseMoveEvent(QMouseEvent* event) {
   last_ = now;
   // Half a degree a pixel.
   Rotate(d.x() * 0.5, d.y() * 0.5);
+}
+
+void SurfaceView::ShowProperties() {
+  if (PlotRun().g_runActive && !PlotRun().g_runPaused) return;
+  RunDerivedProperties(*doc_, false, this);
+  Redraw();
+}
+
+bool SurfaceView::HandleCommand(int id) {
+  if (id != kSurfacePropertiesCommand) return false;
+  ShowProperties();
+  return true;
+}
+
+int SurfaceView::CommandEnabled(int id) const { return id == kSurfacePropertiesCommand ? 1 : -1; }
+
+void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  ShowProperties();
 }
 
 bool SurfaceView::ViewCommand(int command) {

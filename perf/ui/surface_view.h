@@ -36,12 +36,17 @@ class SurfaceView : public CMDIView {
   void Rotate(double dx, double dy);
   // One of the view's commands above; false for another.
   bool ViewCommand(int command);
+  // Properties (the menu command and a double click): the 3D sheet; OK redraws.
+  void ShowProperties() override;
+  bool HandleCommand(int id) override;
+  int CommandEnabled(int id) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
