@@ -55,6 +55,7 @@ void DrawScales(QPainter& painter, const SurfaceProjection& p, const SurfaceGrid
         cy += c.y() / 8.0;
       }
   const QFontMetrics metrics = painter.fontMetrics();
+  std::vector<QRect> drawn;
   auto label = [&](double x, double y, double z, const std::string& text) {
     const QPoint at = P(p, x, y, z);
     const QString t = QString::fromStdString(text);
@@ -66,25 +67,37 @@ void DrawScales(QPainter& painter, const SurfaceProjection& p, const SurfaceGrid
     // Far enough out that the text's box clears the edge in that direction.
     const double reach = 0.5 * (std::fabs(dx) * width + std::fabs(dy) * height) + 4;
     const QPoint centre(at.x() + static_cast<int>(std::lround(dx * reach)), at.y() + static_cast<int>(std::lround(dy * reach)));
-    painter.drawText(QRect(centre.x() - width / 2 - 1, centre.y() - height / 2, width + 2, height), Qt::AlignCenter, t);
+    const QRect box(centre.x() - width / 2 - 1, centre.y() - height / 2, width + 2, height);
+    // Where two axes meet at a corner the later label gives way.
+    for (const QRect& other : drawn)
+      if (other.intersects(box)) return;
+    drawn.push_back(box);
+    painter.drawText(box, Qt::AlignCenter, t);
   };
   auto labels = [&](int axis) { return SurfaceScaleLabels(g.low[axis], g.high[axis], g.linear[axis] != 0, w.scaleFormats[axis], w.minorLog25 != 0); };
+  // Of two edges, the one on the outline of the box: its middle lies farther from the
+  // box's centre on the screen.
+  auto outward = [&](QPoint a1, QPoint a2, QPoint b1, QPoint b2) {
+    auto distance = [&](QPoint u, QPoint v) { return std::hypot(0.5 * (u.x() + v.x()) - cx, 0.5 * (u.y() + v.y()) - cy); };
+    return distance(a1, a2) >= distance(b1, b2);
+  };
   const bool contour = w.contour != 0;
-  // X along the bottom edge in front (the lower one on the screen).
-  const double zEdge = P(p, xl, yl, zl).y() + P(p, xh, yl, zl).y() >= P(p, xl, yl, zh).y() + P(p, xh, yl, zh).y() ? zl : zh;
+  // Y along the leftmost upright edge, X and Z along the outer edges of the floor.
+  if (!contour) {
+    double bestX = xl, bestZ = zl;
+    int leftmost = 0;
+    bool first = true;
+    for (double x : {xl, xh})
+      for (double z : {zl, zh}) {
+        const int sx = P(p, x, yl, z).x() + P(p, x, yh, z).x();
+        if (first || sx < leftmost) bestX = x, bestZ = z, leftmost = sx, first = false;
+      }
+    for (const SurfaceScaleText& l : labels(1)) label(bestX, l.value, bestZ, l.text);
+  }
+  const double zEdge = outward(P(p, xl, yl, zl), P(p, xh, yl, zl), P(p, xl, yl, zh), P(p, xh, yl, zh)) ? zl : zh;
   for (const SurfaceScaleText& l : labels(0)) label(l.value, yl, zEdge, l.text);
-  const double xEdge = P(p, xl, yl, zl).y() + P(p, xl, yl, zh).y() >= P(p, xh, yl, zl).y() + P(p, xh, yl, zh).y() ? xl : xh;
+  const double xEdge = outward(P(p, xl, yl, zl), P(p, xl, yl, zh), P(p, xh, yl, zl), P(p, xh, yl, zh)) ? xl : xh;
   for (const SurfaceScaleText& l : labels(2)) label(xEdge, yl, l.value, l.text);
-  if (contour) return;  // seen from above Y has no extent
-  double bestX = 0, bestZ = 0;
-  int leftmost = 0;
-  bool first = true;
-  for (double x : {xl, xh})
-    for (double z : {zl, zh}) {
-      const int sx = P(p, x, yl, z).x() + P(p, x, yh, z).x();
-      if (first || sx < leftmost) bestX = x, bestZ = z, leftmost = sx, first = false;
-    }
-  for (const SurfaceScaleText& l : labels(1)) label(bestX, l.value, bestZ, l.text);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -23,9 +25,12 @@
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
 #include "core/state_registry.h"
+#include "perf/ui/derived_color_page.h"
 #include "perf/ui/derived_documents.h"
 #include "perf/ui/surface_view.h"
+#include "platform/color_table.h"
 #include "platform/control_ids.h"
+#include "platform/property_sheet.h"
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
 #include "tests/support/temp_home.h"
@@ -245,6 +250,91 @@ TEST(PerfX11, GetPutsTheChosenCallIntoWhatToPlot) {
   ASSERT_TRUE(performance);
   ASSERT_EQ(performance->record.curves.size(), 1u);
   EXPECT_EQ(performance->record.curves[0].spec.expression, chosen.toStdString());
+  EndMainWindow();
+  ResetAllState();
+}
+
+// The 3D window's Properties sheet with real events: a real double click on the view opens
+// it, real clicks choose the Color tab, the "Window Background Color" line and a swatch,
+// and OK; the window is drawn on the chosen background with its box scales.
+TEST(PerfX11, ThreeDColorPageWorkedWithRealClicks) {
+  if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+  ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->resize(1200, 900);
+  window->Frame()->show();
+  const std::filesystem::path circuit = home.path() / "divider.ckt";
+  std::ofstream(circuit, std::ios::binary) << kDivider;
+  std::string name = circuit.string();
+  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  window->Command(cmd::kDc);
+  window->Command(cmd::kRun);
+  bool typed = false;
+  WhenPropertiesShow("High_Y(V(OUT),1)", typed);
+  window->OnIdle();
+  window->Command(14600);
+  ASSERT_TRUE(typed);
+  const auto surfaces = DerivedWindowsOfKind(kWindowGraph3D);
+  ASSERT_EQ(surfaces.size(), 1u);
+  auto* doc = dynamic_cast<Surface3DDoc*>(surfaces.front());
+  auto* view = doc ? dynamic_cast<SurfaceView*>(DocumentWindowOf(*doc).mainView) : nullptr;
+  ASSERT_TRUE(view);
+  view->ActivateFrame();
+  ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
+  QTest::qWait(300);
+  QPoint free(-1, -1);
+  for (int y = view->height() / 4; y < view->height() * 3 / 4 && free.x() < 0; y += 20)
+    for (int x = view->width() / 8; x < view->width() / 2 && free.x() < 0; x += 20)
+      if (QApplication::widgetAt(view->mapToGlobal(QPoint(x, y))) == view) free = QPoint(x, y);
+  ASSERT_GE(free.x(), 0) << "the 3D view is covered";
+
+  enum { kWaitSheet, kColorTab, kLine, kSwatch, kDone } step = kWaitSheet;
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, &step] {
+    auto* sheet = dynamic_cast<CPropertySheet2*>(QApplication::activeModalWidget());
+    if (!sheet || !sheet->isVisible()) return;
+    if (step == kWaitSheet) {
+      auto* bar = sheet->findChild<QTabBar*>();
+      ASSERT_TRUE(bar);
+      for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == "Color") {
+          step = kColorTab;
+          ASSERT_TRUE(MoveTo(bar, bar->tabRect(i).center()) && XDo({"click", "1"}));
+        }
+    } else if (step == kColorTab) {
+      auto* list = FindControlAs<QListWidget>(sheet, kDerivedColorObjects);
+      if (!list || !list->isVisible()) return;
+      const auto items = list->findItems("Window Background Color", Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1);
+      step = kLine;
+      ASSERT_TRUE(MoveTo(list->viewport(), list->visualItemRect(items.front()).center()) && XDo({"click", "1"}));
+    } else if (step == kLine) {
+      auto* list = FindControlAs<QListWidget>(sheet, kDerivedColorObjects);
+      if (list->currentItem() == nullptr || list->currentItem()->text() != "Window Background Color") return;
+      step = kSwatch;
+      Shot(sheet, "graph3d-color-page.png");
+      ASSERT_TRUE(Click(FindControl(sheet, kDerivedFirstColorButton + 14)));
+    } else if (step == kSwatch) {
+      if (!FindControlAs<QAbstractButton>(sheet, kDerivedFirstColorButton + 14)->isChecked()) return;
+      step = kDone;
+      poll->stop();
+      poll->deleteLater();
+      ASSERT_TRUE(Click(FindControl(sheet, 1)));
+    }
+  });
+  poll->start(50);
+  ASSERT_TRUE(MoveTo(view, free));
+  ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "80", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return step == kDone && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(doc->record.settings.windowBackground, 14);
+  const QImage picture = view->Picture();
+  EXPECT_EQ(picture.pixelColor(2, picture.height() - 3), ColorTable::Get().Color(14));
+  Shot(view, "graph3d-scales.png");
   EndMainWindow();
   ResetAllState();
 }
