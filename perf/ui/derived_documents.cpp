@@ -139,8 +139,15 @@ std::string PerformanceDoc::Title() const {
   return "Performance: " + (source ? PerformancePlot::Caption(*source, analysisKind, record) : std::string("Blank"));
 }
 
+// A new performance or FFT window takes the plot colours of new analysis windows.
+PerformanceDoc::PerformanceDoc() {
+  windowKind = kWindowPerformance;
+  record.settings.plotColors = PlotDefaults().colors;
+}
+
 FftDoc::FftDoc() {
   windowKind = kWindowFft;
+  record.settings.plotColors = PlotDefaults().colors;
   SetDefaultFftRange(record.settings.fft, 0);
 }
 

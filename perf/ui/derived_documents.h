@@ -47,7 +47,7 @@ class DerivedWindowDoc : public CDoc {
 
 class PerformanceDoc : public DerivedWindowDoc {
  public:
-  PerformanceDoc() { windowKind = kWindowPerformance; }
+  PerformanceDoc();
   MessageId Compute() override;
   std::string Title() const override;
   CurveWindow record;

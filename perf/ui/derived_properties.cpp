@@ -3,8 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,15 +16,14 @@
 #include <optional>
 
 #include "perf/run_table.h"
+#include "perf/ui/curve_window_sheet.h"
 #include "perf/ui/derived_documents.h"
-#include "perf/ui/derived_window_records.h"
 #include "perf/ui/held_choices.h"
 #include "perf/ui/histogram_properties_sheet.h"
 #include "perf/ui/surface_properties_sheet.h"
 #include "perf/ui/what_to_plot_row.h"
 #include "plot/ui/goto_performance_dialog.h"
 #include "platform/control_ids.h"
-#include "platform/dialog2.h"
 #include "plot/g2d_doc.h"
 
 namespace qv {
@@ -65,7 +62,7 @@ QPushButton* Button(QWidget* parent, const char* text, int id) {
 // The curve list, Add and Delete over working records; `show` fills the curve controls.
 class CurveListEditor {
  public:
-  CurveListEditor(QDialog& dialog, std::vector<DerivedCurve>& curves, std::function<std::string(const DerivedCurve&)> name)
+  CurveListEditor(QWidget& dialog, std::vector<DerivedCurve>& curves, std::function<std::string(const DerivedCurve&)> name)
       : curves_(curves), name_(std::move(name)) {
     list = new QListWidget(&dialog);
     SetControlId(list, kCurveList);
@@ -101,36 +98,30 @@ class CurveListEditor {
     }
     copy.aliasId = id;
     curves_.push_back(copy);
+    if (onAdd) onAdd(s);
     Fill(static_cast<int>(curves_.size()) - 1);
   }
   void Delete() {
     const int s = Selected();
     if (curves_.size() < 2 || s < 0) return;
     curves_.erase(curves_.begin() + s);
+    if (onDelete) onDelete(s);
     Fill(s);
   }
   QListWidget* list;
   QPushButton* add;
   QPushButton* remove;
   std::function<void(int)> onSelect;
+  std::function<void(int from)> onAdd;
+  std::function<void(int index)> onDelete;
 
  private:
   std::vector<DerivedCurve>& curves_;
   std::function<std::string(const DerivedCurve&)> name_;
 };
 
-// The sheets' OK and Cancel.
-QDialogButtonBox* OkCancel(QDialog& dialog) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  return buttons;
-}
-
 // The curve list with Add and Delete beside it, at the top of the dialog's layout.
-QVBoxLayout* LayOutCurveList(QDialog& dialog, CurveListEditor& editor) {
+QVBoxLayout* LayOutCurveList(QWidget& dialog, CurveListEditor& editor) {
   auto* side = new QVBoxLayout;
   side->addWidget(editor.add);
   side->addWidget(editor.remove);
@@ -143,10 +134,10 @@ QVBoxLayout* LayOutCurveList(QDialog& dialog, CurveListEditor& editor) {
   return layout;
 }
 
-bool RunPerformanceSheet(PerformanceDoc& doc, QWidget* parent) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle("Properties");
+bool RunPerformanceSheet(PerformanceDoc& doc, bool newWindow, QWidget* parent) {
   std::vector<DerivedCurve> curves = doc.record.curves;
+  CurveWindowSheet sheet(doc, doc.record, doc.plot.Store(), curves, newWindow, parent);
+  QWidget& dialog = sheet.PlotPage();
   const CG2DDoc* source = DerivedWindowDoc::Source();
   CurveListEditor editor(dialog, curves, [](const DerivedCurve& c) { return c.spec.expression; });
   auto* what = new QLineEdit(&dialog);
@@ -210,20 +201,19 @@ bool RunPerformanceSheet(PerformanceDoc& doc, QWidget* parent) {
   });
   form->addRow("Plot Group", group);
   form->addRow(show);
-  QDialogButtonBox* buttons = OkCancel(dialog);
   QVBoxLayout* layout = LayOutCurveList(dialog, editor);
   layout->addLayout(form);
-  layout->addWidget(buttons);
+  layout->addStretch();
+  editor.onAdd = [&sheet](int from) { sheet.CurveAdded(from); };
+  editor.onDelete = [&sheet](int index) { sheet.CurveDeleted(index); };
   editor.Fill(static_cast<int>(curves.size()) - 1);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  doc.record.curves = curves;
-  return true;
+  return sheet.DoModal() == kIdOk;
 }
 
-bool RunFftSheet(FftDoc& doc, QWidget* parent) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle("Properties");
+bool RunFftSheet(FftDoc& doc, bool newWindow, QWidget* parent) {
   std::vector<DerivedCurve> curves = doc.record.curves;
+  CurveWindowSheet sheet(doc, doc.record, doc.plot.Store(), curves, newWindow, parent);
+  QWidget& dialog = sheet.PlotPage();
   CurveListEditor editor(dialog, curves, [](const DerivedCurve& c) { return FftPlot::CurveTitle(c); });
   auto* expression = new QComboBox(&dialog);
   SetControlId(expression, kFftExpression);
@@ -261,29 +251,26 @@ bool RunFftSheet(FftDoc& doc, QWidget* parent) {
       editor.RefreshName(editor.Selected());
     }
   });
-  QDialogButtonBox* buttons = OkCancel(dialog);
   QVBoxLayout* layout = LayOutCurveList(dialog, editor);
   auto* form = new QFormLayout;
   form->addRow("Expression", expression);
   layout->addLayout(form);
   layout->addLayout(radioRow);
-  layout->addWidget(buttons);
+  layout->addStretch();
+  editor.onAdd = [&sheet](int from) { sheet.CurveAdded(from); };
+  editor.onDelete = [&sheet](int index) { sheet.CurveDeleted(index); };
   editor.Fill(static_cast<int>(curves.size()) - 1);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  doc.record.curves = curves;
-  return true;
+  return sheet.DoModal() == kIdOk;
 }
 
 }  // namespace
 
 bool RunDerivedProperties(DerivedWindowDoc& document, bool newWindow, QWidget* parent) {
-  bool ok = false;
-  if (auto* p = dynamic_cast<PerformanceDoc*>(&document)) ok = RunPerformanceSheet(*p, parent);
-  else if (auto* f = dynamic_cast<FftDoc*>(&document)) ok = RunFftSheet(*f, parent);
-  else if (auto* h = dynamic_cast<HistogramDoc*>(&document)) return RunHistogramProperties(*h, newWindow, parent);
-  else if (auto* g = dynamic_cast<Surface3DDoc*>(&document)) return RunSurfaceProperties(*g, newWindow, parent);
-  if (ok) NoteWindowChanged(document);
-  return ok;
+  if (auto* p = dynamic_cast<PerformanceDoc*>(&document)) return RunPerformanceSheet(*p, newWindow, parent);
+  if (auto* f = dynamic_cast<FftDoc*>(&document)) return RunFftSheet(*f, newWindow, parent);
+  if (auto* h = dynamic_cast<HistogramDoc*>(&document)) return RunHistogramProperties(*h, newWindow, parent);
+  if (auto* g = dynamic_cast<Surface3DDoc*>(&document)) return RunSurfaceProperties(*g, newWindow, parent);
+  return false;
 }
 
 }  // namespace qv

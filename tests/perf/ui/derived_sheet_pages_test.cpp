@@ -9,6 +9,7 @@
 
 #include "perf/ui/derived_color_page.h"
 #include "perf/ui/derived_documents.h"
+#include "perf/ui/derived_plot_view.h"
 #include "perf/ui/histogram_properties_sheet.h"
 #include "perf/ui/histogram_view.h"
 #include "perf/ui/surface_properties_sheet.h"
@@ -315,6 +316,94 @@ TEST_F(DerivedSheetPagesTest, PerformanceAllChoiceDrawsACurvePerValueAndStaysAlo
       EXPECT_NEAR(plot.PointValue(panel.xColumn, point), r1[i], 1e-9);
       EXPECT_NEAR(plot.PointValue(panel.yColumn, point), 10.0 * r2[b] / (r1[i] + r2[b]), 1e-9) << b << " " << i;
     }
+}
+
+constexpr const char* kSheetSteppedDivider =
+    "Divider stepped in R1\r\n"
+    "V1 IN 0 DC 10\r\n"
+    "R1 IN OUT 1k\r\n"
+    "R2 OUT 0 1k\r\n"
+    ".DC V1 0 10 5\r\n"
+    ".STEP R1 LIST 1k 2k 3k 4k\r\n"
+    ".PRINT DC V(OUT)\r\n"
+    ".END\r\n";
+
+constexpr int kPlotColorObjects = 20201, kPlotFirstCurveLine = 12;
+
+// Selects a line of the Colors, Fonts, and Lines page's list and clicks a swatch.
+void ChoosePlotLineColor(QWidget* sheet, int line, int colour) {
+  auto* list = FindControlAs<QListWidget>(sheet, kPlotColorObjects);
+  ASSERT_TRUE(list);
+  list->setCurrentRow(line);
+  test::ClickControl(sheet, kDerivedFirstColorButton + colour);
+}
+
+// The performance window's Scales and Formats and Colors pages: a fixed Y range and the
+// curve's and the graph's colours reach the drawing and the window's record; curves added
+// and deleted on the Plot page keep their own styles; Cancel after Apply undoes it all.
+TEST_F(DerivedSheetPagesTest, PerformanceSheetScalesAndColorsReachTheDrawing) {
+  ASSERT_TRUE(OpenText("divider_r1.ckt", kSheetSteppedDivider));
+  window->Command(cmd::kDc);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  ASSERT_EQ(Analysis()->BranchCount(), 4);
+  auto* doc = AddSheetWindow<PerformanceDoc>(14570, kWindowPerformance, "High_Y(V(OUT),1)");
+  ASSERT_TRUE(doc);
+  auto* view = dynamic_cast<DerivedPlotView*>(DocumentWindowOf(*doc).mainView);
+  ASSERT_TRUE(view);
+  ASSERT_NE(doc->record.curves[0].style.lineColor, 10);
+
+  WithPropertiesSheet([&](CPropertySheet2* sheet) {
+    EXPECT_EQ(SheetCaptions(sheet), (std::vector<std::string>{"Plot", "Scales and Formats", "Colors, Fonts, and Lines"}));
+    test::ShowSheetPage(sheet, "Scales and Formats");
+    test::EnterIntoControl(sheet, 20213, "0");
+    test::EnterIntoControl(sheet, 20215, "20");
+    test::ShowSheetPage(sheet, "Colors, Fonts, and Lines");
+    ChoosePlotLineColor(sheet, 2, 14);  // Graph Background
+    ChoosePlotLineColor(sheet, kPlotFirstCurveLine, 10);
+    test::ClickControl(sheet, kIdOk);
+  });
+  const DerivedCurve& c = doc->record.curves[0];
+  EXPECT_EQ(c.autoScale[1], 0);
+  EXPECT_EQ(c.rangeMin[1], 0);
+  EXPECT_EQ(c.rangeMax[1], 20);
+  EXPECT_EQ(c.autoScale[0], 1) << "X keeps its automatic range";
+  EXPECT_EQ(c.style.lineColor, 10);
+  EXPECT_EQ(doc->record.settings.plotColors.backgroundColor, 14);
+  const PlotPanel& panel = doc->plot.Store().Doc().Panel(0);
+  EXPECT_EQ(panel.low[1], 0);
+  EXPECT_EQ(panel.high[1], 20);
+  // The points are the divider's output whatever the scales: 10 k / (R1 + 1k) at 10 V in.
+  for (int i = 0; i <= panel.lastPoint; ++i) {
+    const double r1 = doc->plot.Store().Doc().PointValue(panel.xColumn, i);
+    EXPECT_NEAR(doc->plot.Store().Doc().PointValue(panel.yColumn, i), 10e3 / (r1 + 1e3), 1e-9);
+  }
+  const QImage picture = view->Picture();
+  if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+    picture.save(QString::fromStdString((fs::path(folder) / "performance-colors.png").string()));
+  EXPECT_GT(ColorPixelsNear(picture, QPoint(picture.width() / 2, picture.height() / 2), 30, 14), 500);
+  EXPECT_GT(ColorPixelsNear(picture, QPoint(picture.width() / 2, picture.height() / 2), picture.height() / 2 - 2, 10), 20);
+
+  // Two curves added, the third coloured 9, the middle one deleted: the first keeps 10,
+  // the last keeps 9. Then Cancel after Apply: one curve again.
+  WithPropertiesSheet([&](CPropertySheet2* sheet) {
+    test::ClickControl(sheet, 15726);
+    test::ClickControl(sheet, 15726);
+    test::ShowSheetPage(sheet, "Colors, Fonts, and Lines");
+    ChoosePlotLineColor(sheet, kPlotFirstCurveLine + 2, 9);
+    test::ShowSheetPage(sheet, "Plot");
+    FindControlAs<QListWidget>(sheet, 20202)->setCurrentRow(1);
+    test::ClickControl(sheet, 15727);
+    test::ClickControl(sheet, kIdApply);
+    ASSERT_EQ(doc->record.curves.size(), 2u);
+    EXPECT_EQ(doc->record.curves[0].style.lineColor, 10);
+    EXPECT_EQ(doc->record.curves[1].style.lineColor, 9);
+    EXPECT_EQ(doc->plot.Store().Doc().PanelCount(), 2);
+    test::ClickControl(sheet, kIdCancel);
+  });
+  ASSERT_EQ(doc->record.curves.size(), 1u);
+  EXPECT_EQ(doc->record.curves[0].style.lineColor, 10);
+  EXPECT_EQ(doc->plot.Store().Doc().PanelCount(), 1);
 }
 
 }  // namespace
