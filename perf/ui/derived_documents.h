@@ -11,6 +11,7 @@
 #include "perf/fft_plot.h"
 #include "perf/histogram.h"
 #include "perf/performance_plot.h"
+#include "perf/surface_cursor.h"
 #include "perf/surface_grid.h"
 #include "perf/ui/derived_window_commands.h"
 #include "plot/derived_windows.h"
@@ -89,6 +90,8 @@ class Surface3DDoc : public DerivedWindowDoc {
   std::string AutomaticTitle() const;
   Graph3DWindow record;
   SurfaceGrid grid;
+  // Left and right, on grid points; the right one is placed when Cursor mode first starts.
+  SurfaceCursor cursors[2] = {{0, 0}, {0, -1}};
 };
 
 // The open derived windows of a kind (6, 7, 12 or 13), in document order.

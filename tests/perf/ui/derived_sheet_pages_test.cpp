@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QTabWidget>
 
+#include "core/number_eval.h"
 #include "perf/ui/derived_color_page.h"
 #include "perf/ui/derived_documents.h"
 #include "perf/ui/derived_plot_view.h"
@@ -14,6 +16,7 @@
 #include "perf/ui/histogram_view.h"
 #include "perf/ui/surface_properties_sheet.h"
 #include "perf/ui/surface_view.h"
+#include "platform/font_conversions.h"
 #include "plot/ui/plot_commands.h"
 #include "sweep/run_range.h"
 #include "tests/platform/dialog_controls.h"
@@ -404,6 +407,96 @@ TEST_F(DerivedSheetPagesTest, PerformanceSheetScalesAndColorsReachTheDrawing) {
   ASSERT_EQ(doc->record.curves.size(), 1u);
   EXPECT_EQ(doc->record.curves[0].style.lineColor, 10);
   EXPECT_EQ(doc->plot.Store().Doc().PanelCount(), 1);
+}
+
+// The pixels of a picture's band that differ from the band's first pixel.
+int SheetInkIn(const QImage& picture, int top, int bottom) {
+  const QRgb background = picture.pixel(0, top);
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, picture.height()); ++y)
+    for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) != background;
+  return n;
+}
+
+// Cursor mode in a 3D window: the cursors sit on grid points whose values are the runs'
+// results, a click on the surface moves the left cursor there and a right click the right
+// one, the arrows step them, and the read-out table shows their values, difference and
+// slope.
+TEST_F(DerivedSheetPagesTest, ThreeDCursorsReadTheRunsResults) {
+  ASSERT_TRUE(OpenText("divider3.ckt", kSheetTwoWayDivider));
+  window->Command(cmd::kDc);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  auto* doc = AddSheetWindow<Surface3DDoc>(14600, kWindowGraph3D, "High_Y(V(OUT),1)");
+  ASSERT_TRUE(doc);
+  auto* view = dynamic_cast<SurfaceView*>(DocumentWindowOf(*doc).mainView);
+  ASSERT_TRUE(view);
+  const SurfaceGrid& g = doc->grid;
+  ASSERT_EQ(g.patchesX, 40);
+  const QImage plain = view->Picture();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F8);  // Cursor mode
+  ASSERT_TRUE(view->CursorMode());
+  // The cursors start at the two X ends of the first row: R1 1k and 5k with R2 1k.
+  double left[3], right[3];
+  ASSERT_TRUE(SurfaceCursorValues(g, doc->cursors[0], left));
+  ASSERT_TRUE(SurfaceCursorValues(g, doc->cursors[1], right));
+  EXPECT_NEAR(left[0], 1e3, 1e-9);
+  EXPECT_NEAR(left[1], 5.0, 1e-9);
+  EXPECT_NEAR(right[0], 5e3, 1e-9);
+  EXPECT_NEAR(right[1], 10.0 / 6, 1e-9);
+  std::vector<SurfaceCursorRow> table = SurfaceCursorTable(g, doc->record, doc->cursors);
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0].title, "High_Y(V(OUT),1)");
+  // Three digits of the value format: within half a percent.
+  auto number = [](const std::string& text) { return EvaluateNumberTextOrZero(text.c_str()); };
+  EXPECT_NEAR(number(table[0].left), 5.0, 5e-3 * 5.0) << table[0].left;
+  EXPECT_NEAR(number(table[0].delta), 10.0 / 6 - 5.0, 5e-3 * 3.34) << table[0].delta;
+  EXPECT_NEAR(number(table[0].slope), (10.0 / 6 - 5.0) / 4e3, 5e-3 * 8.4e-4) << table[0].slope;
+  EXPECT_NEAR(number(table[1].delta), 4e3, 5e-3 * 4e3) << table[1].delta;
+  // The table is drawn under the box.
+  const QImage withTable = view->Picture();
+  const int h = QFontMetrics(CreateFontFromSpec(doc->record.settings.textFont)).height();
+  EXPECT_GT(SheetInkIn(withTable, withTable.height() - 5 * h, withTable.height()),
+            SheetInkIn(plain, plain.height() - 5 * h, plain.height()) + 200);
+
+  // A click near the grid point R1 = 2k (column 10), R2 = 3k (row 20) puts the left cursor
+  // there: V(OUT) = 10 x 3k / 5k.
+  QImage scratch(view->size(), QImage::Format_RGB32);
+  QPainter painter(&scratch);
+  SurfaceProjection projection;
+  DrawSurface(painter, scratch.rect(), g, doc->record, doc->Title(), doc->cursors, &projection);
+  painter.end();
+  const ScreenPoint at = projection.Project(g.x[10], g.Y(20, 10), g.z[20]);
+  const ScreenPoint across = projection.Project(g.x[11], g.Y(21, 11), g.z[21]);
+  const QPoint click(at.x + (across.x - at.x) / 5, at.y + (across.y - at.y) / 5);
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, click);
+  EXPECT_EQ(doc->cursors[0].row, 20);
+  EXPECT_EQ(doc->cursors[0].column, 10);
+  ASSERT_TRUE(SurfaceCursorValues(g, doc->cursors[0], left));
+  EXPECT_NEAR(left[1], 6.0, 1e-9);
+  QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, click);
+  EXPECT_EQ(doc->cursors[1].row, 20);
+  // A click beside the box moves nothing.
+  EXPECT_FALSE(view->PlaceCursorAt(0, QPoint(2, 2)));
+  EXPECT_EQ(doc->cursors[0].column, 10);
+  // Arrows: Right steps the left cursor one column (R1 + 100 ohms), Shift+Up the right
+  // one a row (R2 + 100 ohms).
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Right);
+  QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(doc->cursors[0].column, 11);
+  EXPECT_EQ(doc->cursors[1].row, 21);
+  ASSERT_TRUE(SurfaceCursorValues(g, doc->cursors[1], right));
+  EXPECT_NEAR(right[2], 3.1e3, 1e-9);
+  if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+    view->Picture().save(QString::fromStdString((fs::path(folder) / "graph3d-cursors.png").string()));
+  // Select mode (Ctrl+E) leaves Cursor mode; the arrows turn the view again.
+  QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_FALSE(view->CursorMode());
+  const double yRot = doc->record.yRot;
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_NE(doc->record.yRot, yRot);
 }
 
 }  // namespace
