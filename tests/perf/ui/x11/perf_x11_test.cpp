@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QPushButton>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -335,6 +336,28 @@ TEST(PerfX11, ThreeDColorPageWorkedWithRealClicks) {
   const QImage picture = view->Picture();
   EXPECT_EQ(picture.pixelColor(2, picture.height() - 3), ColorTable::Get().Color(14));
   Shot(view, "graph3d-scales.png");
+
+  // F8 and a real click on the surface: the left cursor on the grid point R1 = 2k
+  // (column 10), R2 = 3k (row 20), where V(OUT) = 10 x 3k / 5k.
+  view->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(XDo({"key", "F8"}));
+  ASSERT_TRUE(WaitFor([&] { return view->CursorMode(); }));
+  const SurfaceGrid& g = doc->grid;
+  QImage scratch(view->size(), QImage::Format_RGB32);
+  QPainter painter(&scratch);
+  SurfaceProjection projection;
+  DrawSurface(painter, scratch.rect(), g, doc->record, doc->Title(), doc->cursors, &projection);
+  painter.end();
+  const ScreenPoint at = projection.Project(g.x[10], g.Y(20, 10), g.z[20]);
+  const ScreenPoint across = projection.Project(g.x[11], g.Y(21, 11), g.z[21]);
+  const QPoint click(at.x + (across.x - at.x) / 5, at.y + (across.y - at.y) / 5);
+  ASSERT_EQ(QApplication::widgetAt(view->mapToGlobal(click)), view) << "the surface point is covered";
+  ASSERT_TRUE(MoveTo(view, click) && XDo({"click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return doc->cursors[0].row == 20 && doc->cursors[0].column == 10; }));
+  double xyz[3];
+  ASSERT_TRUE(SurfaceCursorValues(g, doc->cursors[0], xyz));
+  EXPECT_NEAR(xyz[1], 6.0, 1e-9);
   EndMainWindow();
   ResetAllState();
 }
