@@ -17,6 +17,8 @@
 #include "perf/ui/surface_properties_sheet.h"
 #include "perf/ui/surface_view.h"
 #include "platform/font_conversions.h"
+#include "plot/ui/goto_performance_dialog.h"
+#include "plot/ui/performance_diagram_view.h"
 #include "plot/ui/plot_commands.h"
 #include "sweep/run_range.h"
 #include "tests/platform/dialog_controls.h"
@@ -497,6 +499,46 @@ TEST_F(DerivedSheetPagesTest, ThreeDCursorsReadTheRunsResults) {
   const double yRot = doc->record.yRot;
   QTest::keyClick(view, Qt::Key_Right);
   EXPECT_NE(doc->record.yRot, yRot);
+}
+
+// "Get" in the performance sheet: the function sheet draws what the chosen function
+// measures on its sample curve, and the drawing follows the function chosen.
+TEST_F(DerivedSheetPagesTest, PerformanceFunctionSheetDrawsTheChosenFunction) {
+  ASSERT_TRUE(OpenText("divider_get.ckt", kSheetSteppedDivider));
+  window->Command(cmd::kDc);
+  ASSERT_TRUE(View());
+  window->Command(cmd::kRun);
+  bool drawn = false;
+  test::WhenModalShows([&drawn](QWidget* dialog) {
+    test::WhenModalShows([&drawn](QWidget* sheet) {
+      EXPECT_EQ(sheet->windowTitle(), "Get Performance Function");
+      auto* diagram = FindControlAs<PerformanceDiagramView>(sheet, kControlPerformanceDiagram);
+      auto* function = FindControlAs<QComboBox>(sheet, kControlPerformanceFunction);
+      ASSERT_TRUE(diagram && function);
+      function->setCurrentIndex(function->findText("Rise_Time"));
+      EXPECT_EQ(diagram->Diagram().help, "Finds DX from Y=LOW to Y=HIGH");
+      const QImage rise = diagram->grab().toImage();
+      function->setCurrentIndex(function->findText("Peak_X"));
+      EXPECT_EQ(diagram->Diagram().help, "Finds X at the N'th local Y peak");
+      const QImage peaks = diagram->grab().toImage();
+      EXPECT_NE(rise, peaks);
+      // The first peak's marker is drawn on the curve's highest point.
+      const QPoint top = diagram->PointOf(9);
+      EXPECT_GT(ColorPixelsNear(peaks, top, 4, 0), 0);
+      if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+        sheet->grab().save(QString::fromStdString((fs::path(folder) / "performance-function-diagram.png").string()));
+      drawn = true;
+      test::ClickControl(sheet, kIdOk);
+    });
+    test::ClickControl(dialog, 20555);
+    test::ClickControl(dialog, kIdOk);
+  });
+  window->OnIdle();
+  window->Command(14570);
+  EXPECT_TRUE(drawn);
+  const auto windows = DerivedWindowsOfKind(kWindowPerformance);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(dynamic_cast<PerformanceDoc*>(windows.front())->record.curves[0].spec.expression.rfind("Peak_X(V(OUT)", 0), 0u);
 }
 
 }  // namespace

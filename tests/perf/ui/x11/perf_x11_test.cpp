@@ -337,9 +337,9 @@ TEST(PerfX11, ThreeDColorPageWorkedWithRealClicks) {
   EXPECT_EQ(picture.pixelColor(2, picture.height() - 3), ColorTable::Get().Color(14));
   Shot(view, "graph3d-scales.png");
 
-  // F8 and a real click on the surface: the left cursor on the grid point R1 = 2k
-  // (column 10), R2 = 3k (row 20), where V(OUT) = 10 x 3k / 5k.
-  view->setFocus();
+  // F8 and a real click on the surface: the left cursor on a grid point of the runs.
+  // A real click in Select mode gives the view the keyboard (and turns nothing).
+  ASSERT_TRUE(MoveTo(view, free) && XDo({"click", "1"}));
   ASSERT_TRUE(WaitFor([&] { return view->hasFocus(); }));
   ASSERT_TRUE(XDo({"key", "F8"}));
   ASSERT_TRUE(WaitFor([&] { return view->CursorMode(); }));
@@ -349,15 +349,28 @@ TEST(PerfX11, ThreeDColorPageWorkedWithRealClicks) {
   SurfaceProjection projection;
   DrawSurface(painter, scratch.rect(), g, doc->record, doc->Title(), doc->cursors, &projection);
   painter.end();
-  const ScreenPoint at = projection.Project(g.x[10], g.Y(20, 10), g.z[20]);
-  const ScreenPoint across = projection.Project(g.x[11], g.Y(21, 11), g.z[21]);
-  const QPoint click(at.x + (across.x - at.x) / 5, at.y + (across.y - at.y) / 5);
-  ASSERT_EQ(QApplication::widgetAt(view->mapToGlobal(click)), view) << "the surface point is covered";
+  // A grid point at stepped values (R1 and R2 of 1k, 2k, 3k, 5k: every 10th point) that
+  // no other window covers; the click a fifth of the way into its cell.
+  int row = -1, column = -1;
+  QPoint click;
+  for (int k : {20, 10, 0, 40})
+    for (int j : {10, 20, 0, 40}) {
+      if (row >= 0) break;
+      const int k2 = k < g.patchesZ ? k + 1 : k - 1, j2 = j < g.patchesX ? j + 1 : j - 1;
+      const ScreenPoint at = projection.Project(g.x[static_cast<std::size_t>(j)], g.Y(k, j), g.z[static_cast<std::size_t>(k)]);
+      const ScreenPoint across =
+          projection.Project(g.x[static_cast<std::size_t>(j2)], g.Y(k2, j2), g.z[static_cast<std::size_t>(k2)]);
+      const QPoint candidate(at.x + (across.x - at.x) / 5, at.y + (across.y - at.y) / 5);
+      if (QApplication::widgetAt(view->mapToGlobal(candidate)) == view) row = k, column = j, click = candidate;
+    }
+  ASSERT_GE(row, 0) << "every stepped grid point is covered";
   ASSERT_TRUE(MoveTo(view, click) && XDo({"click", "1"}));
-  ASSERT_TRUE(WaitFor([&] { return doc->cursors[0].row == 20 && doc->cursors[0].column == 10; }));
+  ASSERT_TRUE(WaitFor([&] { return doc->cursors[0].row == row && doc->cursors[0].column == column; }))
+      << doc->cursors[0].row << " " << doc->cursors[0].column << " wanted " << row << " " << column;
   double xyz[3];
   ASSERT_TRUE(SurfaceCursorValues(g, doc->cursors[0], xyz));
-  EXPECT_NEAR(xyz[1], 6.0, 1e-9);
+  // V(OUT) of the divider at those R1 (X) and R2 (Z).
+  EXPECT_NEAR(xyz[1], 10.0 * xyz[2] / (xyz[0] + xyz[2]), 1e-9);
   EndMainWindow();
   ResetAllState();
 }
