@@ -18,6 +18,21 @@ void DerivedPlotStore::Clear() {
   doc_->store.pageFileName = "graph6p.tmp";
 }
 
+void DerivedPlotStore::TakeWindowLook(const KindPlotSettings& s) {
+  doc_->plotColors = s.plotColors;
+  KindPlotSettings& k = doc_->kindSettings[0];
+  k.textFont = s.textFont;
+  k.trackerFont = s.trackerFont;
+  k.dataPointFont = s.dataPointFont;
+  k.trackerBackground = s.trackerBackground;
+  k.dataPointBackground = s.dataPointBackground;
+  k.windowBackground = s.windowBackground;
+  k.selectColor = s.selectColor;
+  k.selectBoxColor = s.selectBoxColor;
+  k.cursorColorPrimary = s.cursorColorPrimary;
+  k.cursorColorSecondary = s.cursorColorSecondary;
+}
+
 int DerivedPlotStore::AddPanel(const DerivedCurve& curve, const std::string& xText, const std::string& yText,
                                bool linearX, bool linearY) {
   auto panel = std::make_unique<PlotPanel>();

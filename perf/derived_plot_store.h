@@ -11,6 +11,7 @@
 namespace qv {
 
 struct DerivedCurve;
+struct KindPlotSettings;
 
 class DerivedPlotStore {
  public:
@@ -20,6 +21,8 @@ class DerivedPlotStore {
 
   // Drops the panels and points of the last computation.
   void Clear();
+  // The window's colours and fonts (its Colors, Fonts, and Lines page) for the drawing.
+  void TakeWindowLook(const KindPlotSettings& settings);
   // A plotted panel for a curve record: its style, group, axis texts and linear flags;
   // automatic ranges unless the record fixes them. Returns its index.
   int AddPanel(const DerivedCurve& curve, const std::string& xText, const std::string& yText, bool linearX,

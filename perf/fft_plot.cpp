@@ -56,6 +56,7 @@ std::string FftPlot::CurveTitle(const DerivedCurve& curve) {
 
 MessageId FftPlot::Compute(CG2DDoc& source, CurveWindow& window) {
   store_.Clear();
+  store_.TakeWindowLook(window.settings);
   if (source.PanelCount() == 0) return kMsgOk;
   std::vector<int> sources;
   for (const DerivedCurve& curve : window.curves) {

@@ -31,6 +31,7 @@ DerivedCurve PerformancePlot::NewCurve(const CG2DDoc& source, int kind, int n, c
 
 MessageId PerformancePlot::Compute(CG2DDoc& source, int kind, CurveWindow& window) {
   store_.Clear();
+  store_.TakeWindowLook(window.settings);
   table_.clear();
   captions_.clear();
   const RunLayout layout = RunLayoutOf(source, kind);

@@ -139,8 +139,15 @@ std::string PerformanceDoc::Title() const {
   return "Performance: " + (source ? PerformancePlot::Caption(*source, analysisKind, record) : std::string("Blank"));
 }
 
+// A new performance or FFT window takes the plot colours of new analysis windows.
+PerformanceDoc::PerformanceDoc() {
+  windowKind = kWindowPerformance;
+  record.settings.plotColors = PlotDefaults().colors;
+}
+
 FftDoc::FftDoc() {
   windowKind = kWindowFft;
+  record.settings.plotColors = PlotDefaults().colors;
   SetDefaultFftRange(record.settings.fft, 0);
   TakeFftDefaults(record.settings.fft, PlotDefaults().fftWindow);
 }
@@ -166,7 +173,12 @@ MessageId HistogramDoc::Compute() {
   return r;
 }
 
-std::string HistogramDoc::Title() const { return "Monte Carlo: " + record.spec.expression; }
+std::string HistogramDoc::Title() const {
+  const KindPlotSettings& s = record.settings;
+  return s.autoTitle || s.titleTemplate.empty() ? AutomaticTitle() : s.titleTemplate;
+}
+
+std::string HistogramDoc::AutomaticTitle() const { return "Monte Carlo: " + record.spec.expression; }
 
 HistogramShape HistogramDoc::Bins() {
   HistogramShape b = ShapeHistogram(values, record.autoRange != 0, record.gridSpacing, record.rangeLow, record.rangeHigh);
@@ -198,6 +210,11 @@ MessageId Surface3DDoc::Compute() {
 }
 
 std::string Surface3DDoc::Title() const {
+  const KindPlotSettings& s = record.settings;
+  return s.autoTitle || s.titleTemplate.empty() ? AutomaticTitle() : s.titleTemplate;
+}
+
+std::string Surface3DDoc::AutomaticTitle() const {
   auto name = [](const std::string& s) { return s.empty() ? std::string("Unknown") : s; };
   return "Graph3D: " + name(grid.titles[1]) + " vs " + name(grid.titles[0]) + " vs " + name(grid.titles[2]);
 }

@@ -11,6 +11,7 @@
 #include "perf/fft_plot.h"
 #include "perf/histogram.h"
 #include "perf/performance_plot.h"
+#include "perf/surface_cursor.h"
 #include "perf/surface_grid.h"
 #include "perf/ui/derived_window_commands.h"
 #include "plot/derived_windows.h"
@@ -47,7 +48,7 @@ class DerivedWindowDoc : public CDoc {
 
 class PerformanceDoc : public DerivedWindowDoc {
  public:
-  PerformanceDoc() { windowKind = kWindowPerformance; }
+  PerformanceDoc();
   MessageId Compute() override;
   std::string Title() const override;
   CurveWindow record;
@@ -67,7 +68,10 @@ class HistogramDoc : public DerivedWindowDoc {
  public:
   HistogramDoc() { windowKind = kWindowHistogram; }
   MessageId Compute() override;
+  // The title template when Auto is off and it is not empty, else the automatic title.
   std::string Title() const override;
+  // "Monte Carlo: <expression>".
+  std::string AutomaticTitle() const;
   // The bins of the values as the window's range settings ask (the texts are rewritten
   // from the chosen range when Auto is on or a text is empty).
   HistogramShape Bins();
@@ -80,9 +84,14 @@ class Surface3DDoc : public DerivedWindowDoc {
  public:
   Surface3DDoc();
   MessageId Compute() override;
+  // The title template when Auto is off and it is not empty, else the automatic title.
   std::string Title() const override;
+  // "Graph3D: <Y> vs <X> vs <Z>".
+  std::string AutomaticTitle() const;
   Graph3DWindow record;
   SurfaceGrid grid;
+  // Left and right, on grid points; the right one is placed when Cursor mode first starts.
+  SurfaceCursor cursors[2] = {{0, 0}, {0, -1}};
 };
 
 // The open derived windows of a kind (6, 7, 12 or 13), in document order.

@@ -3,8 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,19 +16,21 @@
 #include <optional>
 
 #include "perf/run_table.h"
+#include "perf/ui/curve_window_sheet.h"
 #include "perf/ui/derived_documents.h"
-#include "perf/ui/derived_window_records.h"
+#include "perf/ui/held_choices.h"
+#include "perf/ui/histogram_properties_sheet.h"
+#include "perf/ui/surface_properties_sheet.h"
+#include "perf/ui/what_to_plot_row.h"
 #include "plot/ui/goto_performance_dialog.h"
 #include "platform/control_ids.h"
-#include "platform/dialog2.h"
 #include "plot/g2d_doc.h"
 
 namespace qv {
 namespace {
 
 constexpr int kCurveList = 20202, kAdd = 15726, kDelete = 15727, kShow = 20203, kPlotGroup = 20204;
-constexpr int kXAxis = 20543, kWhatToPlot = 20556, kGetFunction = 20555, kFftExpression = 1626, kTemperature = 20501;
-constexpr int kSurfaceYAxis = 14621, kPatchesX = 6422, kPatchesZ = 6423;
+constexpr int kXAxis = 20543, kWhatToPlot = 20556, kFftExpression = 1626;
 
 // The run variables a curve can run along: the varied ones of the last run.
 std::vector<int> AxisVariables(const CG2DDoc* source, int kind) {
@@ -62,7 +62,7 @@ QPushButton* Button(QWidget* parent, const char* text, int id) {
 // The curve list, Add and Delete over working records; `show` fills the curve controls.
 class CurveListEditor {
  public:
-  CurveListEditor(QDialog& dialog, std::vector<DerivedCurve>& curves, std::function<std::string(const DerivedCurve&)> name)
+  CurveListEditor(QWidget& dialog, std::vector<DerivedCurve>& curves, std::function<std::string(const DerivedCurve&)> name)
       : curves_(curves), name_(std::move(name)) {
     list = new QListWidget(&dialog);
     SetControlId(list, kCurveList);
@@ -98,52 +98,30 @@ class CurveListEditor {
     }
     copy.aliasId = id;
     curves_.push_back(copy);
+    if (onAdd) onAdd(s);
     Fill(static_cast<int>(curves_.size()) - 1);
   }
   void Delete() {
     const int s = Selected();
     if (curves_.size() < 2 || s < 0) return;
     curves_.erase(curves_.begin() + s);
+    if (onDelete) onDelete(s);
     Fill(s);
   }
   QListWidget* list;
   QPushButton* add;
   QPushButton* remove;
   std::function<void(int)> onSelect;
+  std::function<void(int from)> onAdd;
+  std::function<void(int index)> onDelete;
 
  private:
   std::vector<DerivedCurve>& curves_;
   std::function<std::string(const DerivedCurve&)> name_;
 };
 
-// The "What To Plot" edit with its "Get" button, which puts the call chosen in the
-// performance function sheet into the edit.
-QHBoxLayout* WhatToPlotRow(QDialog& dialog, QLineEdit* what) {
-  auto* row = new QHBoxLayout;
-  row->addWidget(what, 1);
-  QPushButton* get = Button(&dialog, "Get", kGetFunction);
-  row->addWidget(get);
-  get->setEnabled(DerivedWindowDoc::Source() != nullptr);
-  QObject::connect(get, &QPushButton::clicked, &dialog, [&dialog, what] {
-    if (CG2DDoc* source = DerivedWindowDoc::Source())
-      if (std::optional<std::string> call = ChoosePerformanceFunction(*source, &dialog))
-        what->setText(QString::fromStdString(*call));
-  });
-  return row;
-}
-
-// The sheets' OK and Cancel.
-QDialogButtonBox* OkCancel(QDialog& dialog) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  return buttons;
-}
-
 // The curve list with Add and Delete beside it, at the top of the dialog's layout.
-QVBoxLayout* LayOutCurveList(QDialog& dialog, CurveListEditor& editor) {
+QVBoxLayout* LayOutCurveList(QWidget& dialog, CurveListEditor& editor) {
   auto* side = new QVBoxLayout;
   side->addWidget(editor.add);
   side->addWidget(editor.remove);
@@ -156,10 +134,10 @@ QVBoxLayout* LayOutCurveList(QDialog& dialog, CurveListEditor& editor) {
   return layout;
 }
 
-bool RunPerformanceSheet(PerformanceDoc& doc, QWidget* parent) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle("Properties");
+bool RunPerformanceSheet(PerformanceDoc& doc, bool newWindow, QWidget* parent) {
   std::vector<DerivedCurve> curves = doc.record.curves;
+  CurveWindowSheet sheet(doc, doc.record, doc.plot.Store(), curves, newWindow, parent);
+  QWidget& dialog = sheet.PlotPage();
   const CG2DDoc* source = DerivedWindowDoc::Source();
   CurveListEditor editor(dialog, curves, [](const DerivedCurve& c) { return c.spec.expression; });
   auto* what = new QLineEdit(&dialog);
@@ -174,11 +152,16 @@ bool RunPerformanceSheet(PerformanceDoc& doc, QWidget* parent) {
   group->setRange(1, 9);
   SetControlId(group, kPlotGroup);
   bool filling = false;
+  auto* form = new QFormLayout;
+  form->addRow("What To Plot", WhatToPlotRow(dialog, what));
+  form->addRow("X Axis", xAxis);
+  HeldChoiceCombos held(dialog, *form, source, doc.analysisKind);
   editor.onSelect = [&](int row) {
     filling = true;
     const DerivedCurve& c = curves[static_cast<std::size_t>(row)];
     what->setText(QString::fromStdString(c.spec.expression));
     xAxis->setCurrentIndex(std::max(xAxis->findData(c.spec.xData), 0));
+    held.Show(c.spec.cases, c.spec.xData);
     show->setChecked(c.enable != 0);
     group->setValue(std::max(c.plotNumber, 1));
     filling = false;
@@ -194,33 +177,43 @@ bool RunPerformanceSheet(PerformanceDoc& doc, QWidget* parent) {
     }
   });
   QObject::connect(xAxis, &QComboBox::currentIndexChanged, [&](int index) {
-    if (DerivedCurve* c = current(); c && !filling && index >= 0) c->spec.xData = xAxis->itemData(index).toInt();
+    if (DerivedCurve* c = current(); c && !filling && index >= 0) {
+      c->spec.xData = xAxis->itemData(index).toInt();
+      held.Show(c->spec.cases, c->spec.xData);
+    }
   });
+  // A held value chosen: "All" leaves no other "All" in any curve, and every curve
+  // follows the selected one's "All".
+  held.changed = [&](int, bool all) {
+    DerivedCurve* c = current();
+    if (!c) return;
+    if (all)
+      for (DerivedCurve& other : curves) FollowAllPattern(PlotSpec{}, other.spec.cases);
+    held.Read(c->spec.cases);
+    for (DerivedCurve& other : curves)
+      if (&other != c) FollowAllPattern(c->spec.cases, other.spec.cases);
+  };
   QObject::connect(show, &QCheckBox::toggled, [&](bool on) {
     if (DerivedCurve* c = current(); c && !filling) c->enable = on ? 1 : 0;
   });
   QObject::connect(group, &QSpinBox::valueChanged, [&](int value) {
     if (DerivedCurve* c = current(); c && !filling) c->plotNumber = value;
   });
-  auto* form = new QFormLayout;
-  form->addRow("What To Plot", WhatToPlotRow(dialog, what));
-  form->addRow("X Axis", xAxis);
   form->addRow("Plot Group", group);
   form->addRow(show);
-  QDialogButtonBox* buttons = OkCancel(dialog);
   QVBoxLayout* layout = LayOutCurveList(dialog, editor);
   layout->addLayout(form);
-  layout->addWidget(buttons);
+  layout->addStretch();
+  editor.onAdd = [&sheet](int from) { sheet.CurveAdded(from); };
+  editor.onDelete = [&sheet](int index) { sheet.CurveDeleted(index); };
   editor.Fill(static_cast<int>(curves.size()) - 1);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  doc.record.curves = curves;
-  return true;
+  return sheet.DoModal() == kIdOk;
 }
 
-bool RunFftSheet(FftDoc& doc, QWidget* parent) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle("Properties");
+bool RunFftSheet(FftDoc& doc, bool newWindow, QWidget* parent) {
   std::vector<DerivedCurve> curves = doc.record.curves;
+  CurveWindowSheet sheet(doc, doc.record, doc.plot.Store(), curves, newWindow, parent);
+  QWidget& dialog = sheet.PlotPage();
   CurveListEditor editor(dialog, curves, [](const DerivedCurve& c) { return FftPlot::CurveTitle(c); });
   auto* expression = new QComboBox(&dialog);
   SetControlId(expression, kFftExpression);
@@ -258,84 +251,26 @@ bool RunFftSheet(FftDoc& doc, QWidget* parent) {
       editor.RefreshName(editor.Selected());
     }
   });
-  QDialogButtonBox* buttons = OkCancel(dialog);
   QVBoxLayout* layout = LayOutCurveList(dialog, editor);
   auto* form = new QFormLayout;
   form->addRow("Expression", expression);
   layout->addLayout(form);
   layout->addLayout(radioRow);
-  layout->addWidget(buttons);
+  layout->addStretch();
+  editor.onAdd = [&sheet](int from) { sheet.CurveAdded(from); };
+  editor.onDelete = [&sheet](int index) { sheet.CurveDeleted(index); };
   editor.Fill(static_cast<int>(curves.size()) - 1);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  doc.record.curves = curves;
-  return true;
-}
-
-bool RunHistogramSheet(HistogramDoc& doc, QWidget* parent) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle("Properties");
-  auto* what = new QLineEdit(QString::fromStdString(doc.record.spec.expression), &dialog);
-  SetControlId(what, kWhatToPlot);
-  auto* temperature = new QSpinBox(&dialog);
-  temperature->setRange(0, 1000);
-  temperature->setValue(std::max(doc.record.spec.cases.temperatureCase, 0));
-  SetControlId(temperature, kTemperature);
-  QDialogButtonBox* buttons = OkCancel(dialog);
-  auto* form = new QFormLayout(&dialog);
-  form->addRow("What To Plot", WhatToPlotRow(dialog, what));
-  form->addRow("Temperature", temperature);
-  form->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  doc.record.spec.expression = what->text().trimmed().toStdString();
-  doc.record.spec.cases.temperatureCase = temperature->value();
-  return true;
-}
-
-// The 3D window: what Y is (a performance expression over two run variables, or a curve
-// over its own X along one run variable) and the number of patches.
-bool RunSurfaceSheet(Surface3DDoc& doc, QWidget* parent) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle("Properties");
-  auto* what = new QLineEdit(QString::fromStdString(doc.record.performance ? doc.record.spec.expression : doc.record.expressionText), &dialog);
-  SetControlId(what, kWhatToPlot);
-  auto* performance = new QCheckBox("Performance", &dialog);
-  performance->setChecked(doc.record.performance != 0);
-  SetControlId(performance, kSurfaceYAxis);
-  auto* patchesX = new QSpinBox(&dialog);
-  auto* patchesZ = new QSpinBox(&dialog);
-  for (QSpinBox* s : {patchesX, patchesZ}) s->setRange(1, 500);
-  patchesX->setValue(doc.record.patchesX);
-  patchesZ->setValue(doc.record.patchesZ);
-  SetControlId(patchesX, kPatchesX);
-  SetControlId(patchesZ, kPatchesZ);
-  QDialogButtonBox* buttons = OkCancel(dialog);
-  auto* form = new QFormLayout(&dialog);
-  form->addRow("What To Plot", WhatToPlotRow(dialog, what));
-  form->addRow(performance);
-  form->addRow("Patches X", patchesX);
-  form->addRow("Patches Z", patchesZ);
-  form->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  doc.record.performance = performance->isChecked() ? 1 : 0;
-  const std::string text = what->text().trimmed().toStdString();
-  if (doc.record.performance) doc.record.spec.expression = text;
-  else doc.record.expressionText = text;
-  doc.record.patchesX = patchesX->value();
-  doc.record.patchesZ = patchesZ->value();
-  return true;
+  return sheet.DoModal() == kIdOk;
 }
 
 }  // namespace
 
 bool RunDerivedProperties(DerivedWindowDoc& document, bool newWindow, QWidget* parent) {
-  (void)newWindow;
-  bool ok = false;
-  if (auto* p = dynamic_cast<PerformanceDoc*>(&document)) ok = RunPerformanceSheet(*p, parent);
-  else if (auto* f = dynamic_cast<FftDoc*>(&document)) ok = RunFftSheet(*f, parent);
-  else if (auto* h = dynamic_cast<HistogramDoc*>(&document)) ok = RunHistogramSheet(*h, parent);
-  else if (auto* g = dynamic_cast<Surface3DDoc*>(&document)) ok = RunSurfaceSheet(*g, parent);
-  if (ok) NoteWindowChanged(document);
-  return ok;
+  if (auto* p = dynamic_cast<PerformanceDoc*>(&document)) return RunPerformanceSheet(*p, newWindow, parent);
+  if (auto* f = dynamic_cast<FftDoc*>(&document)) return RunFftSheet(*f, newWindow, parent);
+  if (auto* h = dynamic_cast<HistogramDoc*>(&document)) return RunHistogramProperties(*h, newWindow, parent);
+  if (auto* g = dynamic_cast<Surface3DDoc*>(&document)) return RunSurfaceProperties(*g, newWindow, parent);
+  return false;
 }
 
 }  // namespace qv

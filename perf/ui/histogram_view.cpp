@@ -12,6 +12,7 @@
 #include "perf/ui/derived_documents.h"
 #include "perf/ui/derived_properties.h"
 #include "platform/color_table.h"
+#include "platform/font_conversions.h"
 #include "platform/control_ids.h"
 
 namespace qv {
@@ -109,6 +110,10 @@ void HistogramView::Refresh() {
   autoBox->setChecked(doc_->record.autoRange != 0);
   autoBox->blockSignals(false);
   setWindowTitle(QString::fromStdString(doc_->Title()));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Color(doc_->record.settings.windowBackground));
+  setPalette(palette);
+  setAutoFillBackground(true);
   canvas_->update();
 }
 
@@ -150,11 +155,13 @@ void HistogramView::Draw(QPainter& p, QRect r) {
   p.setPen(Color(0));
   p.drawRect(r.adjusted(0, 0, -1, -1));
   if (doc_->values.empty()) return;
-  QFont font = p.font();
+  // The histogram's font: its face and style; the size follows the window.
+  QFont font = CreateFontFromSpec(w.settings.textFont);
   font.setPixelSize(std::max((r.width() - 5) * 16 / 600, 4));
   p.setFont(font);
   const int h = p.fontMetrics().height();
-  p.setPen(Color(w.foreColor));
+  const QColor textColor = Color(w.settings.textFont.colour);
+  p.setPen(textColor);
   p.drawText(QRect(r.left(), r.top() + h / 14, r.width(), h), Qt::AlignHCenter, QString::fromStdString(doc_->Title()));
   const HistogramShape& bins = bins_;
   if (!bins.drawable || bins.count <= 0) return;
@@ -208,7 +215,7 @@ void HistogramView::Draw(QPainter& p, QRect r) {
       p.drawPolygon(QPolygon({QPoint(x2, y), QPoint(x2 + dd, y - dd), QPoint(x2 + dd, base - dd), QPoint(x2, base), QPoint(x2, y)}));
     if (x2 - x1 > h) {
       p.setFont(rotated);
-      p.setPen(Color(w.foreColor));
+      p.setPen(textColor);
       if (n > 0) {
         p.save();
         p.translate((x1 + x2) / 2, y - dd - 2);
@@ -221,7 +228,7 @@ void HistogramView::Draw(QPainter& p, QRect r) {
   }
   // The bin edges under the axis.
   p.setFont(rotated);
-  p.setPen(Color(w.foreColor));
+  p.setPen(textColor);
   const int every = std::max(1, (h + 1) / std::max(xOf(bins.low + bins.spacing) - xOf(bins.low), 1));
   for (int i = 0; i <= bins.count; i += every) {
     const QString text = QString::fromStdString(Format(w.format, bins.low + i * bins.spacing));

@@ -9,11 +9,17 @@
 
 #include "perf/surface_contours.h"
 #include "perf/surface_grid.h"
+#include "perf/surface_scales.h"
 #include "perf/ui/derived_documents.h"
+#include "perf/ui/derived_properties.h"
+#include "plot/run_state.h"
 #include "platform/color_table.h"
+#include "platform/font_conversions.h"
 
 namespace qv {
 namespace {
+
+constexpr int kSurfacePropertiesCommand = 15678, kSurfaceCursorMode = 17577, kSurfaceSelectMode = 17561;
 
 QColor Color(int index) { return ColorTable::Get().Color(index); }
 
@@ -36,19 +42,82 @@ QPoint P(const SurfaceProjection& p, double x, double y, double z) {
   return {s.x, s.y};
 }
 
+// The scales along the box: X and Z along the bottom edges nearest the viewer, Y along
+// the leftmost upright edge; each text set outside the box, away from its centre.
+void DrawScales(QPainter& painter, const SurfaceProjection& p, const SurfaceGrid& g, const Graph3DWindow& w) {
+  const double xl = g.low[0], xh = g.high[0], yl = g.low[1], yh = g.high[1], zl = g.low[2], zh = g.high[2];
+  double cx = 0, cy = 0;
+  for (double x : {xl, xh})
+    for (double y : {yl, yh})
+      for (double z : {zl, zh}) {
+        const QPoint c = P(p, x, y, z);
+        cx += c.x() / 8.0;
+        cy += c.y() / 8.0;
+      }
+  const QFontMetrics metrics = painter.fontMetrics();
+  std::vector<QRect> drawn;
+  auto label = [&](double x, double y, double z, const std::string& text) {
+    const QPoint at = P(p, x, y, z);
+    const QString t = QString::fromStdString(text);
+    const int width = metrics.horizontalAdvance(t), height = metrics.height();
+    double dx = at.x() - cx, dy = at.y() - cy;
+    const double length = std::hypot(dx, dy);
+    if (length < 1) dx = 0, dy = 1;
+    else dx /= length, dy /= length;
+    // Far enough out that the text's box clears the edge in that direction.
+    const double reach = 0.5 * (std::fabs(dx) * width + std::fabs(dy) * height) + 4;
+    const QPoint centre(at.x() + static_cast<int>(std::lround(dx * reach)), at.y() + static_cast<int>(std::lround(dy * reach)));
+    const QRect box(centre.x() - width / 2 - 1, centre.y() - height / 2, width + 2, height);
+    // Where two axes meet at a corner the later label gives way.
+    for (const QRect& other : drawn)
+      if (other.intersects(box)) return;
+    drawn.push_back(box);
+    painter.drawText(box, Qt::AlignCenter, t);
+  };
+  auto labels = [&](int axis) { return SurfaceScaleLabels(g.low[axis], g.high[axis], g.linear[axis] != 0, w.scaleFormats[axis], w.minorLog25 != 0); };
+  // Of two edges, the one on the outline of the box: its middle lies farther from the
+  // box's centre on the screen.
+  auto outward = [&](QPoint a1, QPoint a2, QPoint b1, QPoint b2) {
+    auto distance = [&](QPoint u, QPoint v) { return std::hypot(0.5 * (u.x() + v.x()) - cx, 0.5 * (u.y() + v.y()) - cy); };
+    return distance(a1, a2) >= distance(b1, b2);
+  };
+  const bool contour = w.contour != 0;
+  // Y along the leftmost upright edge, X and Z along the outer edges of the floor.
+  if (!contour) {
+    double bestX = xl, bestZ = zl;
+    int leftmost = 0;
+    bool first = true;
+    for (double x : {xl, xh})
+      for (double z : {zl, zh}) {
+        const int sx = P(p, x, yl, z).x() + P(p, x, yh, z).x();
+        if (first || sx < leftmost) bestX = x, bestZ = z, leftmost = sx, first = false;
+      }
+    for (const SurfaceScaleText& l : labels(1)) label(bestX, l.value, bestZ, l.text);
+  }
+  const double zEdge = outward(P(p, xl, yl, zl), P(p, xh, yl, zl), P(p, xl, yl, zh), P(p, xh, yl, zh)) ? zl : zh;
+  for (const SurfaceScaleText& l : labels(0)) label(l.value, yl, zEdge, l.text);
+  const double xEdge = outward(P(p, xl, yl, zl), P(p, xl, yl, zh), P(p, xh, yl, zl), P(p, xh, yl, zh)) ? xl : xh;
+  for (const SurfaceScaleText& l : labels(2)) label(xEdge, yl, l.value, l.text);
+}
+
 }  // namespace
 
 void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, const Graph3DWindow& w,
-                 const std::string& title) {
-  painter.fillRect(area, Color(15));
+                 const std::string& title, const SurfaceCursor* cursors, SurfaceProjection* used) {
+  painter.fillRect(area, Color(w.settings.windowBackground));
+  painter.setFont(CreateFontFromSpec(w.settings.textFont));
   const int h = painter.fontMetrics().height();
-  painter.setPen(Color(0));
+  const QColor text = Color(w.settings.textFont.colour);
+  painter.setPen(text);
   painter.drawText(QRect(area.left(), area.top(), area.width(), h + 2), Qt::AlignHCenter, QString::fromStdString(title));
   if (!g.HasData()) return;
   SurfaceProjection p;
   for (int a = 0; a < 3; ++a) p.low[a] = g.low[a], p.high[a] = g.high[a], p.linear[a] = g.linear[a];
-  const int margin = area.width() / 20;
-  const int width = area.width() - 2 * margin, height = area.height() - 6 * h;
+  // Room for the scale texts beside the box.
+  const int margin = area.width() / 20 + (w.scales ? painter.fontMetrics().horizontalAdvance("0000000") : 0);
+  // The cursor table takes four lines under the box.
+  const int width = std::max(area.width() - 2 * margin, 10),
+            height = area.height() - (w.scales ? 8 : 6) * h - (cursors ? 4 * h : 0);
   p.Build(width, height, w.xRot, w.yRot, w.zRot, w.contour != 0);
   p.FitToArea(area.left() + margin, area.top() + 2 * h, width, std::max(height, 10));
   const double xl = g.low[0], xh = g.high[0], yl = g.low[1], yh = g.high[1], zl = g.low[2], zh = g.high[2];
@@ -83,6 +152,7 @@ void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, con
   // Seen from above (contour mode) the walls would hide the map: they are left out.
   const bool contour = w.contour != 0;
   if (!contour) drawWalls(1);
+  if (w.scales) DrawScales(painter, p, g, w);
   // The patches from the back to the front: ordered by their centre's depth.
   const int columns = g.Columns();
   struct Patch {
@@ -135,11 +205,82 @@ void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, con
     }
   }
   // Axis titles at the middle of the axis edges.
-  painter.setPen(Color(0));
+  painter.setPen(text);
   const QPoint tx = P(p, 0.5 * (xl + xh), yl, zl), ty = P(p, xl, 0.5 * (yl + yh), zl), tz = P(p, xl, yl, 0.5 * (zl + zh));
   painter.drawText(tx + QPoint(0, h), QString::fromStdString(g.titles[0]));
   painter.drawText(ty - QPoint(h, 0), QString::fromStdString(g.titles[1]));
   painter.drawText(tz + QPoint(0, h), QString::fromStdString(g.titles[2]));
+  if (used) *used = p;
+  if (!cursors) return;
+  // The cursor marks: lines from each cursor's point to its neighbours along X and Z.
+  for (int c = 0; c < 2; ++c) {
+    double v[3];
+    if (!SurfaceCursorValues(g, cursors[c], v)) continue;
+    const int row = cursors[c].row, column = cursors[c].column;
+    painter.setPen(QPen(Color(c == 0 ? w.settings.cursorColorPrimary : w.settings.cursorColorSecondary), c + 2));
+    const QPoint at = P(p, v[0], v[1], v[2]);
+    auto toPoint = [&](int k, int j) {
+      if (k >= 0 && k <= g.patchesZ && j >= 0 && j <= g.patchesX && g.Valid(k, j))
+        painter.drawLine(at, P(p, g.x[static_cast<std::size_t>(j)], g.Y(k, j), g.z[static_cast<std::size_t>(k)]));
+    };
+    toPoint(row, column - 1);
+    toPoint(row, column + 1);
+    toPoint(row - 1, column);
+    toPoint(row + 1, column);
+    painter.drawEllipse(at, 3, 3);
+  }
+  // The read-out table across the bottom: Left, Right, Delta, Slope per axis.
+  const std::vector<SurfaceCursorRow> table = SurfaceCursorTable(g, w, cursors);
+  if (table.empty()) return;
+  painter.setPen(text);
+  const int charWidth = painter.fontMetrics().maxWidth();
+  const int column = std::max((area.width() - 4 * charWidth) / 5, 10);
+  const int left = area.left() + 2 * charWidth, bottom = area.bottom();
+  auto cell = [&](int index, int linesUp, const std::string& value, bool alignLeft) {
+    painter.drawText(QRect(left + index * column, bottom - linesUp * h, column - charWidth / 2, h),
+                     (alignLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, QString::fromStdString(value));
+  };
+  const char* headers[4] = {"Left", "Right", "Delta", "Slope"};
+  for (int i = 0; i < 4; ++i) cell(i + 1, 5, headers[i], false);
+  for (std::size_t r = 0; r < table.size(); ++r) {
+    const int up = 4 - static_cast<int>(r);
+    cell(0, up, table[r].title, true);
+    cell(1, up, table[r].left, false);
+    cell(2, up, table[r].right, false);
+    cell(3, up, table[r].delta, false);
+    cell(4, up, table[r].slope, false);
+  }
+}
+
+bool SurfaceCursorAtPoint(const SurfaceProjection& p, const SurfaceGrid& g, QPoint click, SurfaceCursor& out) {
+  if (!g.HasData()) return false;
+  auto corner = [&](int k, int j) { return P(p, g.x[static_cast<std::size_t>(j)], g.Y(k, j), g.z[static_cast<std::size_t>(k)]); };
+  auto axis = [](double v, int linear) { return linear ? v : (v == 0.0 ? -50.0 : std::log10(std::fabs(v))); };
+  bool found = false;
+  double frontDepth = 0;
+  for (int k = 0; k < g.patchesZ; ++k)
+    for (int j = 0; j < g.patchesX; ++j) {
+      if (!g.Valid(k, j) || !g.Valid(k, j + 1) || !g.Valid(k + 1, j) || !g.Valid(k + 1, j + 1)) continue;
+      const QPolygon cell({corner(k, j), corner(k, j + 1), corner(k + 1, j + 1), corner(k + 1, j)});
+      if (!cell.containsPoint(click, Qt::OddEvenFill)) continue;
+      // Of the cells over the click the one nearest the viewer (drawn last).
+      const double cx = axis(0.5 * (g.x[static_cast<std::size_t>(j)] + g.x[static_cast<std::size_t>(j + 1)]), g.linear[0]);
+      const double cy = axis(0.25 * (g.Y(k, j) + g.Y(k, j + 1) + g.Y(k + 1, j) + g.Y(k + 1, j + 1)), g.linear[1]);
+      const double cz = axis(0.5 * (g.z[static_cast<std::size_t>(k)] + g.z[static_cast<std::size_t>(k + 1)]), g.linear[2]);
+      const double depth = cx * p.m[0][2] + cy * p.m[1][2] + cz * p.m[2][2];
+      if (found && depth <= frontDepth) continue;
+      found = true;
+      frontDepth = depth;
+      // The cell's corner nearest the click.
+      const int corners[4][2] = {{k, j}, {k, j + 1}, {k + 1, j}, {k + 1, j + 1}};
+      double best = -1;
+      for (const auto& c : corners) {
+        const QPoint d = corner(c[0], c[1]) - click;
+        const double distance = std::hypot(d.x(), d.y());
+        if (best < 0 || distance < best) best = distance, out = SurfaceCursor{c[0], c[1]};
+      }
+    }
+  return found;
 }
 
 SurfaceView::SurfaceView(Surface3DDoc& document) : CMDIView(document), doc_(&document) {
@@ -156,7 +297,8 @@ void SurfaceView::Redraw() {
 void SurfaceView::Rebuild() {
   image_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
   QPainter painter(&image_);
-  DrawSurface(painter, image_.rect(), doc_->grid, doc_->record, doc_->Title());
+  DrawSurface(painter, image_.rect(), doc_->grid, doc_->record, doc_->Title(), cursorMode_ ? doc_->cursors : nullptr,
+              &projection_);
   dirty_ = false;
 }
 
@@ -186,15 +328,67 @@ void SurfaceView::resizeEvent(QResizeEvent* event) {
 void SurfaceView::mousePressEvent(QMouseEvent* event) {
   last_ = event->position().toPoint();
   event->accept();
+  // In Cursor mode a click places a cursor; Ctrl and the left button still turn the view.
+  rotating_ = !cursorMode_ || (event->modifiers() & Qt::ControlModifier);
+  if (rotating_) return;
+  if (event->button() == Qt::LeftButton) PlaceCursorAt(0, last_);
+  else if (event->button() == Qt::RightButton) PlaceCursorAt(1, last_);
+}
+
+void SurfaceView::SetCursorMode(bool on) {
+  if (on == cursorMode_) return;
+  cursorMode_ = on;
+  if (on) {
+    // Cursors outside the grid (a new window, fewer patches) start at its two X ends.
+    double v[3];
+    if (!SurfaceCursorValues(doc_->grid, doc_->cursors[0], v)) doc_->cursors[0] = SurfaceCursor{0, 0};
+    if (!SurfaceCursorValues(doc_->grid, doc_->cursors[1], v)) doc_->cursors[1] = SurfaceCursor{0, doc_->grid.patchesX};
+  }
+  Redraw();
+}
+
+bool SurfaceView::PlaceCursorAt(int cursor, QPoint at) {
+  if (dirty_ || image_.size() != size()) Rebuild();
+  SurfaceCursor hit;
+  if (!SurfaceCursorAtPoint(projection_, doc_->grid, at, hit)) return false;
+  doc_->cursors[cursor] = hit;
+  Redraw();
+  return true;
 }
 
 void SurfaceView::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton)) return;
+  if (!(event->buttons() & Qt::LeftButton) || !rotating_) return;
   const QPoint now = event->position().toPoint();
   const QPoint d = now - last_;
   last_ = now;
   // Half a degree a pixel.
   Rotate(d.x() * 0.5, d.y() * 0.5);
+}
+
+void SurfaceView::ShowProperties() {
+  if (PlotRun().g_runActive && !PlotRun().g_runPaused) return;
+  RunDerivedProperties(*doc_, false, this);
+  Redraw();
+}
+
+bool SurfaceView::HandleCommand(int id) {
+  if (id == kSurfaceCursorMode || id == kSurfaceSelectMode) {
+    SetCursorMode(id == kSurfaceCursorMode);
+    return true;
+  }
+  if (id != kSurfacePropertiesCommand) return false;
+  ShowProperties();
+  return true;
+}
+
+int SurfaceView::CommandEnabled(int id) const {
+  if (id == kSurfaceCursorMode || id == kSurfaceSelectMode) return doc_->grid.HasData() ? 1 : 0;
+  return id == kSurfacePropertiesCommand ? 1 : -1;
+}
+
+void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  ShowProperties();
 }
 
 bool SurfaceView::ViewCommand(int command) {
@@ -236,6 +430,25 @@ void SurfaceView::keyPressEvent(QKeyEvent* event) {
       if (event->key() == letter.key && ViewCommand(letter.command)) return event->accept();
   if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Home && ViewCommand(kRestoreLimitScales))
     return event->accept();
+  if (event->key() == Qt::Key_F8 && modifiers == Qt::NoModifier) return SetCursorMode(true), event->accept();
+  if (event->key() == Qt::Key_E && modifiers == Qt::ControlModifier) return SetCursorMode(false), event->accept();
+  if (cursorMode_) {
+    // The arrows step a cursor over the grid: the left one, with Shift the right one.
+    const int c = modifiers & Qt::ShiftModifier ? 1 : 0;
+    int columns = 0, rows = 0;
+    switch (event->key()) {
+      case Qt::Key_Left: columns = -1; break;
+      case Qt::Key_Right: columns = 1; break;
+      case Qt::Key_Up: rows = 1; break;
+      case Qt::Key_Down: rows = -1; break;
+      default: break;
+    }
+    if (columns || rows) {
+      doc_->cursors[c] = StepSurfaceCursor(doc_->grid, doc_->cursors[c], columns, rows);
+      Redraw();
+      return event->accept();
+    }
+  }
   switch (event->key()) {
     case Qt::Key_Left: Rotate(-5, 0); break;
     case Qt::Key_Right: Rotate(5, 0); break;

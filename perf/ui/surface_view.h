@@ -6,6 +6,7 @@
 // contour mode the surface is a colour map seen from above with its contour lines.
 #include <QImage>
 
+#include "perf/surface_cursor.h"
 #include "perf/surface_projection.h"
 #include "platform/doc_frames.h"
 
@@ -15,9 +16,14 @@ class Surface3DDoc;
 struct SurfaceGrid;
 struct Graph3DWindow;
 
-// Draws the surface of a grid into a picture with the record's angles and display flags.
+// Draws the surface of a grid into a picture with the record's angles and display flags;
+// with cursors (Cursor mode) their marks and the read-out table under the box. `used`
+// receives the projection of the drawing.
 void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& grid, const Graph3DWindow& window,
-                 const std::string& title);
+                 const std::string& title, const SurfaceCursor* cursors = nullptr, SurfaceProjection* used = nullptr);
+// The grid point a click on a drawn surface chooses: the corner nearest the click of the
+// front-most patch under it; false when the click misses the surface.
+bool SurfaceCursorAtPoint(const SurfaceProjection& projection, const SurfaceGrid& grid, QPoint click, SurfaceCursor& out);
 
 // The view's commands (and their keys).
 inline constexpr int kToggleContour = 6300;                                   // C
@@ -36,12 +42,25 @@ class SurfaceView : public CMDIView {
   void Rotate(double dx, double dy);
   // One of the view's commands above; false for another.
   bool ViewCommand(int command);
+  // Properties (the menu command and a double click): the 3D sheet; OK redraws.
+  void ShowProperties() override;
+  bool HandleCommand(int id) override;
+  int CommandEnabled(int id) const override;
+  // Cursor mode (Scope > Cursor, F8): clicks place the left (left button) and right (right
+  // button) cursors on the surface, the arrow keys move the left cursor along X (Left,
+  // Right) and Z (Up, Down), with Shift the right one; Select mode (Ctrl+E) leaves it.
+  bool CursorMode() const { return cursorMode_; }
+  void SetCursorMode(bool on);
+  // Places a cursor (0 left, 1 right) at the grid point under a point of the view; false
+  // when the point misses the surface.
+  bool PlaceCursorAt(int cursor, QPoint at);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -50,6 +69,9 @@ class SurfaceView : public CMDIView {
   QImage image_;
   bool dirty_ = true;
   QPoint last_;
+  bool cursorMode_ = false;
+  bool rotating_ = false;
+  SurfaceProjection projection_;
 };
 
 }  // namespace qv

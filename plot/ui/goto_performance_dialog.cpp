@@ -21,6 +21,7 @@
 #include "plot/performance_functions.h"
 #include "plot/plot_compile_context.h"
 #include "plot/ui/g2d_view.h"
+#include "plot/ui/performance_diagram_view.h"
 #include "plot/ui/plot_object_dialogs.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
@@ -121,7 +122,12 @@ class GoToPerformance {
       grid->addWidget(new QLabel("Branch", &dialog_), 7, 0);
       grid->addWidget(branches_, 7, 1);
     }
-    layout->addLayout(grid);
+    // Beside the fields, what the function measures on a sample curve.
+    diagram_ = new PerformanceDiagramView(&dialog_);
+    auto* top = new QHBoxLayout;
+    top->addLayout(grid);
+    top->addWidget(diagram_, 1);
+    layout->addLayout(top);
     auto* row = new QHBoxLayout;
     auto* defaults = new QPushButton("Default Parameters", &dialog_);
     SetControlId(defaults, kButtonPerformanceDefaults);
@@ -160,6 +166,7 @@ class GoToPerformance {
     shown_ = Memory().function;
     function_->setCurrentIndex(shown_);
     ShowParameters(false);
+    diagram_->SetFunction(shown_);
   }
 
   int Run() {
@@ -199,6 +206,7 @@ class GoToPerformance {
     shown_ = index;
     ShowParameters(false);
     result_->clear();
+    diagram_->SetFunction(index);
   }
 
   // The function's parameters, as last used or as its defaults; the condition only for a
@@ -272,6 +280,7 @@ class GoToPerformance {
   QLabel* labels_[3];
   QLineEdit* values_[3];
   QLabel* result_;
+  PerformanceDiagramView* diagram_ = nullptr;
   QComboBox* branches_ = nullptr;
   QPushButton* left_ = nullptr;
   QPushButton* right_ = nullptr;

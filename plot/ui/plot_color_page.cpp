@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/key_writers.h"
@@ -159,6 +160,18 @@ void CG2DColorPage::OnInitDialog() {
   filling_ = false;
   ShowObject();
   CPropertyPage2::OnInitDialog();
+}
+
+void CG2DColorPage::RefreshCurveList() {
+  filling_ = true;
+  // The fixed lines stay; "Plot All" and the curves are listed again.
+  while (objects_->count() > kPlotAll) delete objects_->takeItem(objects_->count() - 1);
+  if (!data_.working.panels.empty()) objects_->addItem("Plot All");
+  for (const PanelProperties& c : data_.working.panels) objects_->addItem(Utf8(c.yText));
+  data_.selected = std::clamp(data_.selected, 0, std::max(static_cast<int>(data_.working.panels.size()) - 1, 0));
+  objects_->setCurrentRow(data_.working.panels.empty() ? 0 : FirstCurveLine() + data_.selected);
+  filling_ = false;
+  ShowObject();
 }
 
 FontSpec* CG2DColorPage::FontOfLine(int line) {

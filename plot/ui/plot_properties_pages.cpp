@@ -235,6 +235,15 @@ void CG2DFormatPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
 }
 
+void CG2DFormatPage::RefreshCurveList() {
+  filling_ = true;
+  curves_->clear();
+  for (const PanelProperties& c : data_.working.panels) curves_->addItem(Utf8(c.yText));
+  filling_ = false;
+  data_.selected = std::clamp(data_.selected, 0, std::max(static_cast<int>(data_.working.panels.size()) - 1, 0));
+  ShowCurve();
+}
+
 void CG2DFormatPage::ShowCurve() {
   filling_ = true;
   if (curves_->currentRow() != data_.selected) curves_->setCurrentRow(data_.selected);

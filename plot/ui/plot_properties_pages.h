@@ -35,6 +35,8 @@ class CG2DFormatPage : public CPropertyPage2 {
   explicit CG2DFormatPage(PlotSheetData& data);
   void OnInitDialog() override;
   void ShowCurve();
+  // The curve list again after curves were added or deleted (derived windows' sheets).
+  void RefreshCurveList();
 
  private:
   void RangeEdited(int axis, bool high);
@@ -61,6 +63,8 @@ class CG2DColorPage : public CPropertyPage2 {
   explicit CG2DColorPage(PlotSheetData& data);
   void OnInitDialog() override;
   void ShowObject();
+  // The curve lines again after curves were added or deleted (derived windows' sheets).
+  void RefreshCurveList();
 
  private:
   int FirstCurveLine() const { return 12; }  // eleven fixed lines, then "Plot All"

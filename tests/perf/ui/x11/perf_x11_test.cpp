@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
 #include <QPushButton>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -23,9 +26,12 @@
 #include "app/ui/main_window.h"
 #include "app/ui/window_program.h"
 #include "core/state_registry.h"
+#include "perf/ui/derived_color_page.h"
 #include "perf/ui/derived_documents.h"
 #include "perf/ui/surface_view.h"
+#include "platform/color_table.h"
 #include "platform/control_ids.h"
+#include "platform/property_sheet.h"
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
 #include "tests/support/temp_home.h"
@@ -245,6 +251,126 @@ TEST(PerfX11, GetPutsTheChosenCallIntoWhatToPlot) {
   ASSERT_TRUE(performance);
   ASSERT_EQ(performance->record.curves.size(), 1u);
   EXPECT_EQ(performance->record.curves[0].spec.expression, chosen.toStdString());
+  EndMainWindow();
+  ResetAllState();
+}
+
+// The 3D window's Properties sheet with real events: a real double click on the view opens
+// it, real clicks choose the Color tab, the "Window Background Color" line and a swatch,
+// and OK; the window is drawn on the chosen background with its box scales.
+TEST(PerfX11, ThreeDColorPageWorkedWithRealClicks) {
+  if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+  ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->resize(1200, 900);
+  window->Frame()->show();
+  const std::filesystem::path circuit = home.path() / "divider.ckt";
+  std::ofstream(circuit, std::ios::binary) << kDivider;
+  std::string name = circuit.string();
+  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  window->Command(cmd::kDc);
+  window->Command(cmd::kRun);
+  bool typed = false;
+  WhenPropertiesShow("High_Y(V(OUT),1)", typed);
+  window->OnIdle();
+  window->Command(14600);
+  ASSERT_TRUE(typed);
+  const auto surfaces = DerivedWindowsOfKind(kWindowGraph3D);
+  ASSERT_EQ(surfaces.size(), 1u);
+  auto* doc = dynamic_cast<Surface3DDoc*>(surfaces.front());
+  auto* view = doc ? dynamic_cast<SurfaceView*>(DocumentWindowOf(*doc).mainView) : nullptr;
+  ASSERT_TRUE(view);
+  view->ActivateFrame();
+  ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
+  QTest::qWait(300);
+  QPoint free(-1, -1);
+  for (int y = view->height() / 4; y < view->height() * 3 / 4 && free.x() < 0; y += 20)
+    for (int x = view->width() / 8; x < view->width() / 2 && free.x() < 0; x += 20)
+      if (QApplication::widgetAt(view->mapToGlobal(QPoint(x, y))) == view) free = QPoint(x, y);
+  ASSERT_GE(free.x(), 0) << "the 3D view is covered";
+
+  enum { kWaitSheet, kColorTab, kLine, kSwatch, kDone } step = kWaitSheet;
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, &step] {
+    auto* sheet = dynamic_cast<CPropertySheet2*>(QApplication::activeModalWidget());
+    if (!sheet || !sheet->isVisible()) return;
+    if (step == kWaitSheet) {
+      auto* bar = sheet->findChild<QTabBar*>();
+      ASSERT_TRUE(bar);
+      for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == "Color") {
+          step = kColorTab;
+          ASSERT_TRUE(MoveTo(bar, bar->tabRect(i).center()) && XDo({"click", "1"}));
+        }
+    } else if (step == kColorTab) {
+      auto* list = FindControlAs<QListWidget>(sheet, kDerivedColorObjects);
+      if (!list || !list->isVisible()) return;
+      const auto items = list->findItems("Window Background Color", Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1);
+      step = kLine;
+      ASSERT_TRUE(MoveTo(list->viewport(), list->visualItemRect(items.front()).center()) && XDo({"click", "1"}));
+    } else if (step == kLine) {
+      auto* list = FindControlAs<QListWidget>(sheet, kDerivedColorObjects);
+      if (list->currentItem() == nullptr || list->currentItem()->text() != "Window Background Color") return;
+      step = kSwatch;
+      Shot(sheet, "graph3d-color-page.png");
+      ASSERT_TRUE(Click(FindControl(sheet, kDerivedFirstColorButton + 14)));
+    } else if (step == kSwatch) {
+      if (!FindControlAs<QAbstractButton>(sheet, kDerivedFirstColorButton + 14)->isChecked()) return;
+      step = kDone;
+      poll->stop();
+      poll->deleteLater();
+      ASSERT_TRUE(Click(FindControl(sheet, 1)));
+    }
+  });
+  poll->start(50);
+  ASSERT_TRUE(MoveTo(view, free));
+  ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "80", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return step == kDone && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(doc->record.settings.windowBackground, 14);
+  const QImage picture = view->Picture();
+  EXPECT_EQ(picture.pixelColor(2, picture.height() - 3), ColorTable::Get().Color(14));
+  Shot(view, "graph3d-scales.png");
+
+  // F8 and a real click on the surface: the left cursor on a grid point of the runs.
+  // A real click in Select mode gives the view the keyboard (and turns nothing).
+  ASSERT_TRUE(MoveTo(view, free) && XDo({"click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(XDo({"key", "F8"}));
+  ASSERT_TRUE(WaitFor([&] { return view->CursorMode(); }));
+  const SurfaceGrid& g = doc->grid;
+  QImage scratch(view->size(), QImage::Format_RGB32);
+  QPainter painter(&scratch);
+  SurfaceProjection projection;
+  DrawSurface(painter, scratch.rect(), g, doc->record, doc->Title(), doc->cursors, &projection);
+  painter.end();
+  // A grid point at stepped values (R1 and R2 of 1k, 2k, 3k, 5k: every 10th point) that
+  // no other window covers; the click a fifth of the way into its cell.
+  int row = -1, column = -1;
+  QPoint click;
+  for (int k : {20, 10, 0, 40})
+    for (int j : {10, 20, 0, 40}) {
+      if (row >= 0) break;
+      const int k2 = k < g.patchesZ ? k + 1 : k - 1, j2 = j < g.patchesX ? j + 1 : j - 1;
+      const ScreenPoint at = projection.Project(g.x[static_cast<std::size_t>(j)], g.Y(k, j), g.z[static_cast<std::size_t>(k)]);
+      const ScreenPoint across =
+          projection.Project(g.x[static_cast<std::size_t>(j2)], g.Y(k2, j2), g.z[static_cast<std::size_t>(k2)]);
+      const QPoint candidate(at.x + (across.x - at.x) / 5, at.y + (across.y - at.y) / 5);
+      if (QApplication::widgetAt(view->mapToGlobal(candidate)) == view) row = k, column = j, click = candidate;
+    }
+  ASSERT_GE(row, 0) << "every stepped grid point is covered";
+  ASSERT_TRUE(MoveTo(view, click) && XDo({"click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return doc->cursors[0].row == row && doc->cursors[0].column == column; }))
+      << doc->cursors[0].row << " " << doc->cursors[0].column << " wanted " << row << " " << column;
+  double xyz[3];
+  ASSERT_TRUE(SurfaceCursorValues(g, doc->cursors[0], xyz));
+  // V(OUT) of the divider at those R1 (X) and R2 (Z).
+  EXPECT_NEAR(xyz[1], 10.0 * xyz[2] / (xyz[0] + xyz[2]), 1e-9);
   EndMainWindow();
   ResetAllState();
 }

@@ -1,0 +1,51 @@
+#pragma once
+// The colour page of the 3D and Monte Carlo Properties sheets: a list "Objects" of the
+// window's coloured elements and the grid of the program's 64 colours; the chosen swatch
+// is the selected element's colour. The page edits the window's record directly; Cancel
+// puts back the colours it found when it opened.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/property_sheet.h"
+
+class QListWidget;
+
+namespace qv {
+
+class ColorChooser;
+
+inline constexpr int kDerivedColorObjects = 6424;
+inline constexpr int kDerivedFirstColorButton = 19800;
+
+// One line of the list: its name and the colour it edits (read and written through
+// functions: some colours are bytes of a font record).
+struct ColorEntry {
+  std::string name;
+  std::function<int()> get;
+  std::function<void(int)> set;
+};
+
+class DerivedColorPage : public CPropertyPage2 {
+ public:
+  // listId: the id of the "Objects" list (6424 on the 3D page, 273 on the histogram's).
+  DerivedColorPage(int templateId, std::string caption, std::vector<ColorEntry> entries, int listId);
+  void OnInitDialog() override;
+  void OnCancel() override;
+  QListWidget* Objects() const { return objects_; }
+  ColorChooser* Chooser() const { return chooser_; }
+
+ protected:
+  // Below the list and the grid: the page's own controls.
+  QWidget* Extras() const { return extras_; }
+
+ private:
+  void ShowEntry();
+  std::vector<ColorEntry> entries_;
+  std::vector<int> opening_;
+  QListWidget* objects_ = nullptr;
+  ColorChooser* chooser_ = nullptr;
+  QWidget* extras_ = nullptr;
+};
+
+}  // namespace qv
