@@ -170,13 +170,4 @@ int PromptSaveFileName(QWidget* parent, const std::string& directory, std::strin
   return PromptFileName(filterId, false, parent, directory, path, {}, title);
 }
 
-int PromptSaveFileNameSimple(QWidget* parent, const std::string& directory, std::string& path,
-                             const std::string& filterText, const std::string& title) {
-  return PromptFileName(0, false, parent, directory, path, filterText, title);
-}
-
-int PromptProgramDirFileName(QWidget* parent, std::string& path, int filterId, const std::string& title) {
-  return PromptFileName(filterId, true, parent, ProgramDirectory(), path, {}, title);
-}
-
 }  // namespace qv

@@ -73,12 +73,8 @@ int PromptOpenFileName(QWidget* parent, int pathKind, std::string& path, int fil
 // The open form with a filter text (a filter built by the caller).
 int PromptOpenFileNameFrom(QWidget* parent, int pathKind, std::string& path, const std::string& filterText,
                            const std::string& title);
-// The save form starting in a given folder, with a filter string or a filter text.
+// The save form starting in a given folder, with a filter string.
 int PromptSaveFileName(QWidget* parent, const std::string& directory, std::string& path, int filterId,
                        const std::string& title);
-int PromptSaveFileNameSimple(QWidget* parent, const std::string& directory, std::string& path,
-                             const std::string& filterText, const std::string& title);
-// The open form starting in the program's folder.
-int PromptProgramDirFileName(QWidget* parent, std::string& path, int filterId, const std::string& title);
 
 }  // namespace qv

@@ -167,6 +167,15 @@ class AccelWriter final : public CPcbNetlistWriter {
   }
 };
 
+// OrCAD PCB II separates a component line's fields by blanks: a blank inside a name (a
+// component called "QV Capacitor") would shift the reference into the value's place, so
+// blanks in a field are written as underscores.
+std::string OrcadField(std::string text) {
+  for (char& c : text)
+    if (c == ' ' || c == '\t') c = '_';
+  return text;
+}
+
 class OrcadWriter final : public CPcbNetlistWriter {
  public:
   explicit OrcadWriter(CCTDoc& document) : CPcbNetlistWriter(document, kPcbOrcad) {}
@@ -189,7 +198,8 @@ class OrcadWriter final : public CPcbNetlistWriter {
       }
       if (IsLaterGate(*part)) continue;
       ++componentCount;
-      netlist += " (Z " + *GetPcbPackageName(*part) + " " + GetBoardName(*part) + " " + part->definition->name + "\n";
+      netlist += " (Z " + OrcadField(*GetPcbPackageName(*part)) + " " + OrcadField(GetBoardName(*part)) + " " +
+                 OrcadField(part->definition->name) + "\n";
       for (const CircuitElement* gate = part; gate; gate = NextGatePart(*gate)) {
         const PackageDefinition* gatePackage = FindPartPackage(*gate);
         if (!gatePackage) continue;

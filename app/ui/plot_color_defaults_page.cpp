@@ -102,12 +102,6 @@ void PlotColorDefaultsPage::BuildRows() {
   }
 }
 
-std::vector<std::string> PlotColorDefaultsPage::RowNames() const {
-  std::vector<std::string> names;
-  for (const Row& row : rows_) names.push_back(row.name);
-  return names;
-}
-
 void PlotColorDefaultsPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
   window_ = Target();

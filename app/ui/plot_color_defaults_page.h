@@ -26,8 +26,6 @@ class PlotColorDefaultsPage : public CPropertyPage2 {
   explicit PlotColorDefaultsPage(int kind);
   void OnInitDialog() override;
   void OnOK() override;
-  // The list rows, in order.
-  std::vector<std::string> RowNames() const;
 
  private:
   // One row: the colour it edits, the second colour (a background or a curve's text),

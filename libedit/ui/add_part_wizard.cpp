@@ -427,7 +427,6 @@ class CCompNewSheet : public CDialog2 {
 
 }  // namespace
 
-std::string& NewPartFilePath() { return g_newPartFilePath; }
 
 bool RunAddPartWizard(QWidget* parent, CComponentEditorDlg& editor) {
   ComponentLibraryFile* library = editor.CurrentLibrary();

@@ -13,9 +13,6 @@ class CComponentEditorDlg;
 
 inline constexpr int kCmdAddPartWizard = 12310;
 
-// The file name last entered on the File page, the start of the next run's.
-std::string& NewPartFilePath();
-
 // Runs the wizard; true when a part was added.
 bool RunAddPartWizard(QWidget* parent, CComponentEditorDlg& editor);
 

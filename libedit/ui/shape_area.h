@@ -54,7 +54,6 @@ class ShapeArea : public QWidget {
   bool MirrorSelection(bool horizontal);
   // Ends a polygon being clicked (it is added with two or more points).
   void FinishPolygon();
-  bool DrawingPolygon() const { return !polygon_.empty(); }
   bool HasSelection() const;
   ShapeUndoStep& Undo() { return undo_; }
   // A new shape is shown: the undo step and polygon in progress are dropped.

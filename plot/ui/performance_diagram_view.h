@@ -14,7 +14,6 @@ class PerformanceDiagramView : public QWidget {
  public:
   explicit PerformanceDiagramView(QWidget* parent);
   void SetFunction(int function);
-  const PerformanceDiagram& Diagram() const { return diagram_; }
   // The device point of a sample point in the control's present size.
   QPoint PointOf(int index) const;
 

@@ -91,7 +91,7 @@ TEST_F(FilePromptTest, AnUnlistedExtensionIsRefusedAndTheDialogStaysOpen) {
     NameBox(dialog)->setText("out.ckt");
     static_cast<QDialog*>(files)->accept();
   });
-  const int index = PromptSaveFileNameSimple(nullptr, folder.string(), path, "Library|*.LIB|Circuit|*.CKT|", "Save Netlist");
+  const int index = PromptFileName(0, false, nullptr, folder.string(), path, "Library|*.LIB|Circuit|*.CKT|", "Save Netlist");
   EXPECT_TRUE(stayedOpen);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "File name must have an 'LIB' or 'CKT' extension.");

@@ -54,6 +54,12 @@ class DefaultPropertiesTest : public MainWindowTest {
     ADD_FAILURE() << "no tab " << caption;
     return nullptr;
   }
+  // The rows a list shows, in order.
+  static std::vector<std::string> ListRowTexts(const QListWidget* list) {
+    std::vector<std::string> rows;
+    for (int i = 0; list && i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
+    return rows;
+  }
   // The inner page of that caption, shown.
   static CPropertyPage2* InnerPageCaptioned(CPropertySheet2* inner, const char* caption) {
     for (int i = 0; inner && i < inner->PageCount(); ++i)
@@ -179,7 +185,8 @@ TEST_F(DefaultPropertiesTest, ATextStyleChosenForSpiceTextsChangesWhatTheyDraw) 
   CDoc* styled = NewDocument(11402);
   ASSERT_TRUE(styled && TextViewOf(styled));
   SetViewText(styled, "HELLO WORLD HELLO WORLD\r\n");
-  QApplication::processEvents();
+  // On a loaded X server the new window may be mapped and laid out a moment later.
+  QTest::qWaitFor([&] { return PixelsOf(TextViewOf(styled), 12) > 20; }, 5000);
   EXPECT_GT(PixelsOf(TextViewOf(styled), 12), 20) << "the text is drawn in the style's blue";
 }
 
@@ -488,7 +495,7 @@ TEST_F(DefaultPropertiesTest, ThePlotColourPageSetsTheColoursOfNewPlotWindows) {
         auto* page = dynamic_cast<PlotColorDefaultsPage*>(
             InnerPageCaptioned(ShowDefaultsTab(sheet, "Analysis Plots"), "Colors and Lines"));
         ASSERT_TRUE(page);
-        const std::vector<std::string> rows = page->RowNames();
+        const std::vector<std::string> rows = ListRowTexts(FindControlAs<QListWidget>(page, kPlotColorObjectList));
         ASSERT_EQ(rows.size(), 21u);
         EXPECT_EQ(rows[8], "Select Color Primary");
         EXPECT_EQ(rows[11], "Curve 1");
@@ -506,7 +513,8 @@ TEST_F(DefaultPropertiesTest, ThePlotColourPageSetsTheColoursOfNewPlotWindows) {
         auto* performance = dynamic_cast<PlotColorDefaultsPage*>(
             InnerPageCaptioned(ShowDefaultsTab(sheet, "Performance Plots"), "Colors and Lines"));
         ASSERT_TRUE(performance);
-        EXPECT_EQ(performance->RowNames().size(), 18u) << "no cursor rows";
+        EXPECT_EQ(ListRowTexts(FindControlAs<QListWidget>(performance, kPlotColorObjectList)).size(), 18u)
+            << "no cursor rows";
       },
       kIdOk);
   EXPECT_EQ(Preferences().plot2D.grid.colour, grid);

@@ -536,7 +536,17 @@ TEST_F(LibraryEditorsTest, TheAddPartWizardMakesASubcircuitWithTheShapeAndPinsOf
   // The file is copied to the library folder and named in nom.lib; the next run starts with it.
   EXPECT_TRUE(fs::exists(home.path() / "library" / "qvop.lib"));
   EXPECT_NE(ReadText(home.path() / "library" / "NOM.LIB").find(".lib \"qvop.lib\""), std::string::npos);
-  EXPECT_EQ(NewPartFilePath(), (vendor / "qvop.lib").string());
+  // A second run offers that file on its File page.
+  std::string offered;
+  WhenModalShows([&](QWidget* wizard) {
+    wizard->findChild<QLineEdit*>("PartName")->setText("QVOP2");
+    Button(wizard, "Next")->click();
+    Button(wizard, "Next")->click();
+    offered = wizard->findChild<QLineEdit*>("PartFile")->text().toStdString();
+    Button(wizard, "Cancel")->click();
+  });
+  editor.DispatchCommand(kCmdAddPartWizard);
+  EXPECT_EQ(offered, (vendor / "qvop.lib").string());
   ui.buttonsToPress = {kButtonNo};
   editor.CloseEditor();
 }

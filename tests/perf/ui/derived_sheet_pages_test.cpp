@@ -515,12 +515,24 @@ TEST_F(DerivedSheetPagesTest, PerformanceFunctionSheetDrawsTheChosenFunction) {
       auto* diagram = FindControlAs<PerformanceDiagramView>(sheet, kControlPerformanceDiagram);
       auto* function = FindControlAs<QComboBox>(sheet, kControlPerformanceFunction);
       ASSERT_TRUE(diagram && function);
-      function->setCurrentIndex(function->findText("Rise_Time"));
-      EXPECT_EQ(diagram->Diagram().help, "Finds DX from Y=LOW to Y=HIGH");
+      // The sheet's drawing is the chosen function's own (a drawing of that function
+      // alone, the same size, has the same pixels).
+      const auto drawingOf = [&](int index) {
+        PerformanceDiagramView alone(diagram->parentWidget());  // the sheet's font and colours
+        alone.setFont(diagram->font());
+        alone.resize(diagram->size());
+        alone.SetFunction(index);
+        return alone.grab().toImage().convertToFormat(diagram->grab().toImage().format());
+      };
+      const int riseIndex = function->findText("Rise_Time"), peakIndex = function->findText("Peak_X");
+      EXPECT_EQ(MakePerformanceDiagram(riseIndex).help, "Finds DX from Y=LOW to Y=HIGH");
+      EXPECT_EQ(MakePerformanceDiagram(peakIndex).help, "Finds X at the N'th local Y peak");
+      function->setCurrentIndex(riseIndex);
       const QImage rise = diagram->grab().toImage();
-      function->setCurrentIndex(function->findText("Peak_X"));
-      EXPECT_EQ(diagram->Diagram().help, "Finds X at the N'th local Y peak");
+      EXPECT_EQ(rise, drawingOf(riseIndex));
+      function->setCurrentIndex(peakIndex);
       const QImage peaks = diagram->grab().toImage();
+      EXPECT_EQ(peaks, drawingOf(peakIndex));
       EXPECT_NE(rise, peaks);
       // The first peak's marker is drawn on the curve's highest point.
       const QPoint top = diagram->PointOf(9);
