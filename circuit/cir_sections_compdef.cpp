@@ -613,6 +613,16 @@ int AddComponentLibraryEntry(std::string_view path) {
   }
 }
 
+int UserComponentLibraryEntry(std::string_view fileName) {
+  const std::string path = UserFilePath(fileName);
+  int index = FindComponentLibrary(path);
+  if (index >= 0) return index;
+  index = AddComponentLibraryEntry(path);
+  if (index >= 0 && FileExists(path) == kMsgOk)
+    ReadComponentLibrary(ComponentLibraries().g_componentLibraries[static_cast<std::size_t>(index)], path, true);
+  return index;
+}
+
 ComponentGroup* FindOrAddComponentGroup(ComponentLibraryFile& library, std::string_view name) {
   if (!library.groupRoot) return nullptr;
   ComponentGroup& root = *library.groupRoot;

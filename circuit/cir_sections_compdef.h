@@ -46,6 +46,9 @@ const ComponentDefinition* FindComponentByName(std::string_view name, const Comp
 // The library with that path, else a new writable entry with a root group "Component";
 // -1 when none can be made.
 int AddComponentLibraryEntry(std::string_view path);
+// The library file of that name in the user's folder (Macro.cmp, Subckt.cmp): the loaded
+// one, else read from its file when it exists, else a new entry; -1 when none can be made.
+int UserComponentLibraryEntry(std::string_view fileName);
 ComponentGroup* FindOrAddComponentGroup(ComponentLibraryFile& library, std::string_view name);
 
 // After a load: the text listing what was added to the import libraries ("" for nothing).

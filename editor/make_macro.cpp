@@ -156,15 +156,7 @@ bool NameUsedByOpenCircuit(const std::string& name) {
   return false;
 }
 
-int MacroLibrary() {
-  const std::string path = UserFilePath("Macro.cmp");
-  int index = FindComponentLibrary(path);
-  if (index >= 0) return index;
-  index = AddComponentLibraryEntry(path);
-  if (index >= 0 && FileExists(path) == kMsgOk)
-    ReadComponentLibrary(ComponentLibraries().g_componentLibraries[static_cast<std::size_t>(index)], path, true);
-  return index;
-}
+int MacroLibrary() { return UserComponentLibraryEntry("Macro.cmp"); }
 
 }  // namespace
 

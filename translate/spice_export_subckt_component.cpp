@@ -44,15 +44,7 @@ bool IsDigitalNode(const SpiceExportJob& job, const std::string& label) {
   return false;
 }
 
-int SubcktLibrary() {
-  const std::string path = UserFilePath("Subckt.cmp");
-  int index = FindComponentLibrary(path);
-  if (index >= 0) return index;
-  index = AddComponentLibraryEntry(path);
-  if (index >= 0 && FileExists(path) == kMsgOk)
-    ReadComponentLibrary(ComponentLibraries().g_componentLibraries[static_cast<std::size_t>(index)], path, true);
-  return index;
-}
+int SubcktLibrary() { return UserComponentLibraryEntry("Subckt.cmp"); }
 
 int LibraryHolding(const ComponentDefinition* definition) {
   auto& libraries = ComponentLibraries().g_componentLibraries;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/font_spec.h"
 #include "platform/property_sheet.h"
 
 class QListWidget;
@@ -25,6 +26,15 @@ struct ColorEntry {
   std::function<int()> get;
   std::function<void(int)> set;
 };
+// A row that edits a colour index field, and one that edits a font's colour.
+inline ColorEntry FieldColorEntry(const char* name, int& value) {
+  int* p = &value;
+  return ColorEntry{name, [p] { return *p; }, [p](int c) { *p = c; }};
+}
+inline ColorEntry FontColorEntry(const char* name, FontSpec& font) {
+  FontSpec* f = &font;
+  return ColorEntry{name, [f] { return static_cast<int>(f->colour); }, [f](int c) { f->colour = static_cast<std::uint8_t>(c); }};
+}
 
 class DerivedColorPage : public CPropertyPage2 {
  public:

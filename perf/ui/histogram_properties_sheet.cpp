@@ -113,20 +113,14 @@ class HistogramPlotPage : public CPropertyPage2 {
 };
 
 std::vector<ColorEntry> HistogramColors(MonteCarloWindow& w) {
-  auto field = [](const char* name, int& value) {
-    int* p = &value;
-    return ColorEntry{name, [p] { return *p; }, [p](int c) { *p = c; }};
-  };
-  FontSpec* text = &w.settings.textFont;
-  return {ColorEntry{"Font Color", [text] { return static_cast<int>(text->colour); },
-                     [text](int c) { text->colour = static_cast<std::uint8_t>(c); }},
-          field("Grid Color", w.gridColor),
-          field("Bar Front Color", w.foreColor),
-          field("Bar Top/Side Color", w.shadowColor),
-          field("Graph Background Color", w.backgroundColor),
-          field("Window Background Color", w.settings.windowBackground),
-          field("Select Color", w.settings.selectColor),
-          field("Select Box Color", w.settings.selectBoxColor)};
+  return {FontColorEntry("Font Color", w.settings.textFont),
+          FieldColorEntry("Grid Color", w.gridColor),
+          FieldColorEntry("Bar Front Color", w.foreColor),
+          FieldColorEntry("Bar Top/Side Color", w.shadowColor),
+          FieldColorEntry("Graph Background Color", w.backgroundColor),
+          FieldColorEntry("Window Background Color", w.settings.windowBackground),
+          FieldColorEntry("Select Color", w.settings.selectColor),
+          FieldColorEntry("Select Box Color", w.settings.selectBoxColor)};
 }
 
 class CMCGetSheet : public CPropertySheet2 {

@@ -237,21 +237,15 @@ class SurfaceFormatPage : public CPropertyPage2 {
 };
 
 std::vector<ColorEntry> SurfaceColors(Graph3DWindow& w) {
-  auto field = [](const char* name, int& value) {
-    int* p = &value;
-    return ColorEntry{name, [p] { return *p; }, [p](int c) { *p = c; }};
-  };
-  FontSpec* text = &w.settings.textFont;
-  return {ColorEntry{"Text Color", [text] { return static_cast<int>(text->colour); },
-                     [text](int c) { text->colour = static_cast<std::uint8_t>(c); }},
-          field("Grid Color", w.gridColor),
-          field("Isolines Color", w.wireGridColor),
-          field("X Axis Plane Color", w.backgroundX),
-          field("Y Axis Plane Color", w.backgroundY),
-          field("Z Axis Plane Color", w.backgroundZ),
-          field("Window Background Color", w.settings.windowBackground),
-          field("Select Color", w.settings.selectColor),
-          field("Select Box Color", w.settings.selectBoxColor)};
+  return {FontColorEntry("Text Color", w.settings.textFont),
+          FieldColorEntry("Grid Color", w.gridColor),
+          FieldColorEntry("Isolines Color", w.wireGridColor),
+          FieldColorEntry("X Axis Plane Color", w.backgroundX),
+          FieldColorEntry("Y Axis Plane Color", w.backgroundY),
+          FieldColorEntry("Z Axis Plane Color", w.backgroundZ),
+          FieldColorEntry("Window Background Color", w.settings.windowBackground),
+          FieldColorEntry("Select Color", w.settings.selectColor),
+          FieldColorEntry("Select Box Color", w.settings.selectBoxColor)};
 }
 
 // Color: the nine colours and the patch colouring.
