@@ -201,6 +201,32 @@ void DemoInterpreter::Execute(int op) {
     case 67:
       if (!actions_.ClickControl(U16())) stopRequested = true;
       break;
+    case 18:
+    case 25: {
+      const int x = I16(), y = I16(), t = I16();
+      if (stopRequested) break;
+      // 18 names a grid cell of the window (8 pixels, aiming at its middle); 25 a fraction.
+      const bool ok = op == 18 ? actions_.GlideInDocumentWindow(8 * x + 4, 8 * y + 4, false, glideStep)
+                               : actions_.GlideInDocumentWindow(x, y, true, glideStep);
+      if (!ok) stopRequested = true;
+      else if (t) actions_.Pause(t);
+      break;
+    }
+    case 42:
+      if (const int id = U16(); !stopRequested && !actions_.MoveToControl(id, glideStep)) stopRequested = true;
+      break;
+    case 73: {
+      const int id = U16();
+      if (stopRequested) break;
+      if (!actions_.MoveToControl(id, 100)) {
+        stopRequested = true;
+        break;
+      }
+      actions_.Pause(5);
+      actions_.ClickControl(id);
+      actions_.Pause(5);
+      break;
+    }
     case 33: actions_.EmptyFocusText(); break;
     case 34: actions_.SetFocusText(String(500)); break;
     case 36:
@@ -246,13 +272,13 @@ void DemoInterpreter::Execute(int op) {
     case 72: alt = false; break;
     case 74: synchronousDelay = Byte() != 0; break;
     case 100: stopRequested = true; break;
-    // Instructions that steer the pointer over drawings, menus and list controls: their
+    // Instructions not played yet (drawings, menus, lists, the mouse buttons): their
     // operands are read, and the demo winds down, as it does for a missing control.
     case 8: case 68: U16(); Byte(); String(100); stopRequested = true; break;
     case 9: I16(); I16(); I16(); I16(); stopRequested = true; break;
-    case 10: case 27: case 42: case 55: case 73: U16(); stopRequested = true; break;
+    case 10: case 27: case 55: U16(); stopRequested = true; break;
     case 11: U16(); Byte(); stopRequested = true; break;
-    case 13: case 18: case 25: case 37: I16(); I16(); I16(); stopRequested = true; break;
+    case 13: case 37: I16(); I16(); I16(); stopRequested = true; break;
     case 17: case 46: String(601); stopRequested = true; break;
     case 21: Byte(); Byte(); Byte(); Byte(); stopRequested = true; break;
     case 29: case 30: case 31: case 32: I16(); stopRequested = true; break;

@@ -35,7 +35,13 @@ class DemoActions {
   virtual bool ActivateCircuitWindow() = 0;
   virtual bool ActivateAnalysisWindow() = 0;
   virtual void ShowMessage(const std::string& caption, const std::string& text, int x, int y) = 0;
+  // Glides the pointer to the control's centre and clicks it.
   virtual bool ClickControl(int id) = 0;
+  // Glides the pointer (with the step) to the centre of the active window's control id.
+  virtual bool MoveToControl(int id, int glideStep) = 0;
+  // Glides the pointer to a point of the topmost document window's client area: pixels,
+  // or with `hundredths` hundredths of its width and height.
+  virtual bool GlideInDocumentWindow(int x, int y, bool hundredths, int glideStep) = 0;
   virtual void EmptyFocusText() = 0;
   virtual bool SetFocusText(const std::string& text) = 0;
   virtual void MenuCommand(int command) = 0;

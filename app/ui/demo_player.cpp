@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/demo_glide.h"
 #include "app/demo_script.h"
 #include "core/document_types.h"
 #include "app/main_commands.h"
@@ -31,6 +32,7 @@
 #include "platform/doc_frames.h"
 #include "platform/file_prompts.h"
 #include "platform/main_frame.h"
+#include "platform/pointer_moves.h"
 #include "platform/qt_text.h"
 #include "platform/window_hooks.h"
 
@@ -39,15 +41,17 @@ namespace {
 
 constexpr int kRingSize = 2200;
 constexpr int kMsgOutOfMemory = 15002;
+// Each point of a glide waits this long, so the pointer is seen moving.
+constexpr int kGlideMoveDelay = 20;
 
 // One queued input: a key, a menu or dialog command, a click, or a pause.
-enum class DemoEventKind { kKey, kMainCommand, kDialogCommand, kClick, kMessage, kPause };
+enum class DemoEventKind { kKey, kMainCommand, kDialogCommand, kClick, kMessage, kPause, kMove };
 struct DemoEvent {
   DemoEventKind kind = DemoEventKind::kPause;
   int value = 0;
   QPointer<QWidget> target;
   std::string caption, text;
-  int x = 0, y = 0;
+  int x = 0, y = 0;  // a message's position, a move's screen point
   int delay = 0;  // milliseconds to wait before it plays
 };
 
@@ -132,14 +136,29 @@ class DemoPlayer : public DemoActions {
     Queue({DemoEventKind::kMessage, 0, nullptr, caption, text, x, y, 0});
   }
   bool ClickControl(int id) override {
-    QWidget* control = FindControl(ActiveTarget(), id);
-    if (!control) {
-      if (CMDIFrame* frame = GetTopDocumentFrame()) control = FindControl(frame, id);
-    }
-    if (!control) return false;
-    const int hover = interpreter_ && interpreter_->fast ? 100 : 250;
+    QWidget* control = ControlOfActiveWindow(id);
+    if (!control || !MoveToControl(id, interpreter_ ? interpreter_->glideStep : 2)) return false;
+    const int hover = Hover();
     Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
     Queue({DemoEventKind::kClick, id, control, {}, {}, 0, 0, hover});
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    return true;
+  }
+  bool MoveToControl(int id, int glideStep) override {
+    QWidget* control = ControlOfActiveWindow(id);
+    if (!control) return false;
+    Glide(ControlScreenPoint(control, true), glideStep);
+    const int hover = Hover();
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    return true;
+  }
+  bool GlideInDocumentWindow(int x, int y, bool hundredths, int glideStep) override {
+    CMDIFrame* frame = GetTopDocumentFrame();
+    if (!frame) return false;
+    QWidget* client = frame->widget() ? frame->widget() : frame;
+    const QPoint point = hundredths ? QPoint(x * client->width() / 100, y * client->height() / 100) : QPoint(x, y);
+    Glide(ClientScreenPoint(client, point), glideStep);
     return true;
   }
   void EmptyFocusText() override { SetFocusText({}); }
@@ -191,6 +210,24 @@ class DemoPlayer : public DemoActions {
     }
   }
   bool ActivateFrameOfKind(bool circuit);
+  int Hover() const { return interpreter_ && interpreter_->fast ? 100 : 250; }
+  // The control of the active window (else of the topmost document window) with the id.
+  static QWidget* ControlOfActiveWindow(int id) {
+    QWidget* control = FindControl(ActiveTarget(), id);
+    if (!control)
+      if (CMDIFrame* frame = GetTopDocumentFrame()) control = FindControl(frame, id);
+    return control;
+  }
+  // Queues the pointer's moves from where the demo left it to the screen point.
+  void Glide(QPoint target, int step) {
+    const std::vector<DemoPoint> path = GlidePath({pointer_.x(), pointer_.y()}, {target.x(), target.y()}, step);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      if (interpreter_ && (interpreter_->stopRequested || interpreter_->endReached)) return;
+      const int delay = i + 1 < path.size() ? kGlideMoveDelay : 0;
+      Queue({DemoEventKind::kMove, 0, nullptr, {}, {}, path[i].x, path[i].y, delay});
+    }
+    pointer_ = target;
+  }
   void Play();
   void Deliver(const DemoEvent& event);
   bool SaveDocuments();
@@ -204,6 +241,7 @@ class DemoPlayer : public DemoActions {
   std::unique_ptr<DemoInterpreter> interpreter_;
   std::vector<SavedDemoDocument> saved_;
   int busy_ = 0;
+  QPoint pointer_;  // where the demo's last queued move puts the pointer (screen)
 };
 
 DemoPlayer& Player() {
@@ -255,6 +293,11 @@ void DemoPlayer::Play() {
 void DemoPlayer::Deliver(const DemoEvent& e) {
   switch (e.kind) {
     case DemoEventKind::kPause: break;
+    case DemoEventKind::kMove:
+      // A point beyond the screen means the script has lost its way: the demo winds down.
+      if (!PointOnScreen({e.x, e.y})) RequestStop();
+      else MovePointerTo({e.x, e.y});
+      break;
     case DemoEventKind::kKey: {
       QWidget* target = FocusTarget();
       if (!target) break;
@@ -385,6 +428,7 @@ bool DemoPlayer::Start(int commandId) {
   if (!wasPlaying) SaveSettings();
   ResetSettings(false);
   read_ = write_ = 0;
+  pointer_ = QPoint(0, 0);
   messageBoxShown = false;
   app.g_demoPlaying = 1;
   FilePrompts().overwritePromptOff = true;

@@ -16,7 +16,8 @@ using Code = test::DemoCode;
 
 struct Recorder : DemoActions {
   std::vector<std::string> log;
-  int analysisSteps = 0;  // Exit Analysis keys needed before the analysis ends
+  int analysisSteps = 0;
+  bool hasDocumentWindow = true;  // Exit Analysis keys needed before the analysis ends
   void KeyPress(int vk) override { log.push_back("key " + std::to_string(vk)); }
   void Pause(int t) override { log.push_back("pause " + std::to_string(t)); }
   bool ActivateCircuitWindow() override { log.push_back("circuit"); return true; }
@@ -25,6 +26,15 @@ struct Recorder : DemoActions {
     log.push_back("message " + c + "|" + t + "|" + std::to_string(x) + "," + std::to_string(y));
   }
   bool ClickControl(int id) override { log.push_back("click " + std::to_string(id)); return true; }
+  bool MoveToControl(int id, int step) override {
+    log.push_back("to control " + std::to_string(id) + " step " + std::to_string(step));
+    return id != 404;
+  }
+  bool GlideInDocumentWindow(int x, int y, bool hundredths, int step) override {
+    log.push_back(std::string(hundredths ? "glide % " : "glide ") + std::to_string(x) + "," + std::to_string(y) +
+                  " step " + std::to_string(step));
+    return hasDocumentWindow;
+  }
   void EmptyFocusText() override { log.push_back("empty"); }
   bool SetFocusText(const std::string& t) override { log.push_back("text " + t); return true; }
   void MenuCommand(int c) override { log.push_back("menu " + std::to_string(c)); }
@@ -170,6 +180,42 @@ TEST(DemoScriptFileTest, DamagedFilesAreRefused) {
   rewrite(wrongKind);
   EXPECT_NE(ReadDemoScriptFile(path, back), 0);
   EXPECT_NE(ReadDemoScriptFile((home.path() / "missing.qv8").string(), back), 0);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The pointer instructions: each queues its glide (with the script's glide step, or 100 for
+// the quick move-and-click) and its pause; a control or window that is not there ends it.
+TEST(DemoInterpreterTest, PointerMovesGlideWithTheScriptsStepAndWindDownWithoutTheirTarget) {
+  struct Case {
+    const char* name;
+    Code code;
+    bool hasDocumentWindow;
+    std::vector<std::string> expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"grid cell of the window", Code().B(22).W(5).B(18).W(3).W(2).W(7).B(100), true,
+                   {"glide 28,20 step 5", "pause 7"}});
+  cases.push_back({"fraction without pause", Code().B(25).W(50).W(25).W(0).B(100), true, {"glide % 50,25 step 2"}});
+  cases.push_back({"no document window", Code().B(18).W(1).W(1).W(3).B(34).S("never").B(100), false,
+                   {"glide 12,12 step 2"}});
+  cases.push_back({"move to a control", Code().B(22).W(3).B(42).W(1).B(34).S("after").B(100), true,
+                   {"to control 1 step 3", "text after"}});
+  cases.push_back({"missing control", Code().B(42).W(404).B(34).S("never").B(100), true, {"to control 404 step 2"}});
+  cases.push_back({"quick move and click", Code().B(73).W(6).B(100), true,
+                   {"to control 6 step 100", "pause 5", "click 6", "pause 5"}});
+  for (Case& c : cases) {
+    Recorder r;
+    r.hasDocumentWindow = c.hasDocumentWindow;
+    DemoInterpreter demo(c.code.file, r);
+    demo.Start(-1);
+    while (!demo.stopRequested) demo.Step();
+    EXPECT_EQ(r.log, c.expected) << c.name;
+  }
 }
 
 }  // namespace

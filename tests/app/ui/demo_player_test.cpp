@@ -10,6 +10,8 @@
 #include "core/paths.h"
 #include "plot/g2d_doc.h"
 #include "plot/ui/g2d_view.h"
+#include "platform/control_ids.h"
+#include "platform/pointer_moves.h"
 #include "tests/app/ui/main_window_fixture.h"
 
 namespace qv::test_ui {
@@ -132,6 +134,59 @@ TEST_F(DemoPlayerTest, AFileTheDemoCannotOpenEndsIt) {
   EXPECT_EQ(OpenDocumentInWindow((home.path() / "missing.cir").string(), kDocumentCircuit), nullptr);
   EXPECT_TRUE(PlayToEnd([] {}, 10000)) << "the demo winds down";
   EXPECT_EQ(App().g_demoPlaying, 0);
+}
+
+// Counts the pointer moves the window system hands a widget.
+class PointerMoveCounter : public QObject {
+ public:
+  int moves = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseMove) ++moves;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST_F(DemoPlayerTest, ThePointerGlidesToAControlAndToAPointOfTheDocumentWindow) {
+  Code c;
+  c.Entry(17820).B(24).W(1).B(15).W(5);
+  c.B(42).W(789).B(15).W(5);              // the middle of the documents' area
+  c.B(25).W(25).W(75).W(5);               // a quarter across, three quarters down the circuit
+  c.B(100);
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+  CDoc* doc = Open(WriteCircuit("still.ckt"));
+  ASSERT_TRUE(doc);
+  PointerMoveCounter counter;
+  QApplication::instance()->installEventFilter(&counter);
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  bool onDocumentsArea = false, onCircuitPoint = false;
+  const auto circuitPoint = [] {
+    CMDIFrame* frame = GetTopDocumentFrame();
+    QWidget* client = frame ? frame->widget() : nullptr;
+    return client ? ClientScreenPoint(client, QPoint(client->width() / 4, client->height() * 3 / 4)) : QPoint(-1, -1);
+  };
+  ASSERT_TRUE(PlayToEnd([&] {
+    QWidget* area = FindControl(window->Frame(), 789);
+    if (area && QCursor::pos() == ControlScreenPoint(area, true)) onDocumentsArea = true;
+    if (onDocumentsArea && QCursor::pos() == circuitPoint()) onCircuitPoint = true;
+  }, 30000));
+  QApplication::instance()->removeEventFilter(&counter);
+  EXPECT_TRUE(onDocumentsArea) << "the pointer stopped on the documents' area";
+  EXPECT_TRUE(onCircuitPoint) << "then on the point of the circuit window";
+  EXPECT_EQ(QCursor::pos(), circuitPoint()) << "where the last move left it";
+  // The moves reached the windows as mouse moves, a glide's many steps, not jumps.
+  EXPECT_GT(counter.moves, 40);
+}
+
+TEST_F(DemoPlayerTest, AMoveToAControlThatIsNotThereEndsTheDemo) {
+  Code c;
+  c.Entry(17820).B(42).W(31999).B(15).W(2).B(41).B(1).W(17820);  // else: pause and loop for ever
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  EXPECT_TRUE(PlayToEnd([] {}, 10000));
 }
 
 }  // namespace
