@@ -45,7 +45,7 @@ class CircuitPropertiesPagesTest : public MainWindowTest {
       test::LetEventsArrive();
       action(page);
       if (const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !folder.isEmpty())
-        sheet->grab().save(folder + "/circuit-properties-" + QString(caption).replace('/', '-').toLower() + ".png");
+        sheet->grab().save(folder + "/circuit-properties-" + QString(caption).replace(' ', '-').toLower() + ".png");
       auto* button = sheet->findChild<QPushButton*>(close);
       test::ClickMouse(button, button->rect().center());
     });
