@@ -1,5 +1,7 @@
 #include "editor/circuit_properties.h"
 
+#include <string_view>
+
 #include "core/state_registry.h"
 
 namespace qv {
@@ -27,7 +29,18 @@ void ColorClass::SetColour(int index) {
   else if (wideColour) *wideColour = index;
 }
 
-std::vector<ColorClass> SchematicColorClasses(CCirDoc& document) { return SchematicColorClasses(document.styles); }
+std::vector<ColorClass> SchematicColorClasses(CCirDoc& document) {
+  // The document's text pages, new grid texts and new attribute texts take the fonts the
+  // circuit itself keeps (and its file stores); the styles' copies are only the defaults.
+  std::vector<ColorClass> rows = SchematicColorClasses(document.styles);
+  for (ColorClass& row : rows) {
+    const std::string_view name = row.name;
+    if (name == "Text Area") row.font = &document.textFont;
+    else if (name == "Default Grid Text") row.font = &document.circuit.gridTextFont;
+    else if (name == "Default Attribute Text") row.font = &document.circuit.attributeFont;
+  }
+  return rows;
+}
 
 std::vector<ColorClass> SchematicColorClasses(SchematicStyles& s) {
   (void)g_registered;
@@ -75,6 +88,8 @@ CircuitPropertiesSnapshot TakePropertiesSnapshot(CCTDoc& document) {
   if (auto* schematic = dynamic_cast<CCirDoc*>(&document)) {
     s.styles = schematic->styles;
     s.gridUser = schematic->gridUser;
+    s.gridTextFont = schematic->circuit.gridTextFont;
+    s.attributeFont = schematic->circuit.attributeFont;
   }
   s.textFont = document.textFont;
   s.spiceDialect = document.spiceDialect;
@@ -85,6 +100,8 @@ void RestorePropertiesSnapshot(CCTDoc& document, const CircuitPropertiesSnapshot
   if (auto* schematic = dynamic_cast<CCirDoc*>(&document)) {
     schematic->styles = s.styles;
     schematic->gridUser = s.gridUser;
+    schematic->circuit.gridTextFont = s.gridTextFont;
+    schematic->circuit.attributeFont = s.attributeFont;
   }
   document.textFont = s.textFont;
   document.spiceDialect = s.spiceDialect;

@@ -48,7 +48,7 @@ int& DefaultUserGrid();
 // What the sheet opened with, for Cancel.
 struct CircuitPropertiesSnapshot {
   SchematicStyles styles;
-  FontSpec textFont;
+  FontSpec textFont, gridTextFont, attributeFont;
   int spiceDialect = 0;
   int gridUser = 0;
 };

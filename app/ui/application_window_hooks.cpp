@@ -7,6 +7,7 @@
 #include "app/ui/file_commands.h"
 #include "app/ui/show_all_paths_dialog.h"
 #include "app/ui/attribute_plot_window.h"
+#include "app/ui/circuit_sheet_pages.h"
 #include "app/ui/derived_font_page.h"
 #include "app/ui/led_color_dialog.h"
 #include "app/ui/value_label_dragging.h"
@@ -62,6 +63,7 @@ void InstallApplicationWindowHooks(bool install) {
   InstallValueLabelDragging(install);
   InstallFilePromptHooks(install);
   InstallDerivedFontPage(install);
+  InstallCircuitSheetPages(install);
   // The iteration count shows in the status bar only while the bar is shown.
   Hooks().statusBarVisible = install ? +[] { return StatusBarVisible() != 0; } : nullptr;
 }

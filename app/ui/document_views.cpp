@@ -14,6 +14,7 @@
 #include "app/ui/model_library_commands.h"
 #include "app/ui/revert_command.h"
 #include "netlist/ui/refresh_models_dialog.h"
+#include "core/document_list.h"
 #include "core/string_table.h"
 #include "circuit/cir_doc.h"
 #include "editor/ui/schematic_view.h"
@@ -192,6 +193,20 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
   PlaceWindowToolBar(*bar, layout, defaults->position);
   bar->installEventFilter(new BarSideSwitcher(*bar, layout));
   return bar;
+}
+
+void RebuildWindowToolBars(int kind) {
+  for (CDoc* d = g_documentList.head; d; d = d->docNext) {
+    if (!HasDocumentWindow(d)) continue;
+    CMDIView* view = DocumentWindowOf(*d).mainView;
+    if (!view || view->kind != kind) continue;
+    QBoxLayout* layout = nullptr;
+    if (auto* schematic = dynamic_cast<CCirView*>(view)) layout = schematic->BoxLayout();
+    else if (auto* text = dynamic_cast<CTxtView*>(view)) layout = text->Layout();
+    if (!layout) continue;
+    delete view->findChild<QToolBar*>("WindowToolBar");
+    if (CreateWindowToolBar(*view, *layout)) UpdateWindowToolBar(*view);
+  }
 }
 
 void UpdateWindowToolBar(CMDIView& view) {

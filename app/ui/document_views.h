@@ -27,4 +27,8 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout);
 // follows the view's state (CommandEnabled); Select shows the view's mode.
 void UpdateWindowToolBar(CMDIView& view);
 
+// Every open window of the kind (1 schematic, 2 SPICE text) takes its kind's bar afresh,
+// after the bar's buttons or side changed.
+void RebuildWindowToolBars(int kind);
+
 }  // namespace qv

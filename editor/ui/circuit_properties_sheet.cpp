@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 
 #include "core/state_registry.h"
+#include "editor/ui/circuit_sheet_page_makers.h"
 #include "editor/ui/title_block_page.h"
+#include "platform/property_sheet.h"
 #include "platform/color_table.h"
 
 namespace qv {
@@ -24,6 +26,7 @@ int g_lastClass = 0;
 const bool g_registered = RegisterStateReset([] { g_lastClass = 0; });
 
 constexpr int kPaletteColours = 16;
+constexpr int kSchematicWindowKind = 1, kTextWindowKind = 2;
 
 }  // namespace
 
@@ -39,37 +42,12 @@ CircuitPropertiesSheet::CircuitPropertiesSheet(QWidget* parent, CCTDoc& document
   tabs->setObjectName("PropertyPages");
   layout->addWidget(tabs);
 
-  // Colour and font classes.
-  auto* colours = new QWidget(tabs);
-  auto* colourLayout = new QHBoxLayout(colours);
-  objects_ = new QListWidget(colours);
-  objects_->setObjectName("Objects");
-  for (const ColorClass& c : classes_) objects_->addItem(c.name);
-  colourLayout->addWidget(objects_);
-  auto* right = new QVBoxLayout;
-  colourLayout->addLayout(right);
-  auto* palette = new QGridLayout;
-  right->addLayout(palette);
-  for (int i = 0; i < kPaletteColours; ++i) {
-    auto* button = new QPushButton(colours);
-    button->setObjectName(QString("Colour%1").arg(i));
-    button->setFixedSize(22, 22);
-    button->setAutoDefault(false);
-    button->setStyleSheet(QString("background-color: %1").arg(ColorTable::Get().Color(i).name()));
-    connect(button, &QPushButton::clicked, this, [this, i] { SetSelectedColour(i); });
-    palette->addWidget(button, i / 8, i % 8);
-  }
-  sample_ = new QLabel("AaBbYyZz123", colours);
-  sample_->setObjectName("Sample");
-  sample_->setMinimumHeight(40);
-  sample_->setAlignment(Qt::AlignCenter);
-  right->addWidget(sample_);
-  right->addStretch();
-  tabs->addTab(colours, "Color/Font");
-  connect(objects_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0) g_lastClass = row;
-    ShowClass();
-  });
+  // Colour and font classes: the application's page with the font controls when it is
+  // installed, else the colours alone.
+  if (CircuitSheetPages().colourFont)
+    Host(tabs, CircuitSheetPages().colourFont(classes_, g_lastClass));
+  else
+    tabs->addTab(OwnColourPage(tabs), "Color/Font");
 
   // SPICE dialect.
   auto* spice = new QWidget(tabs);
@@ -115,6 +93,16 @@ CircuitPropertiesSheet::CircuitPropertiesSheet(QWidget* parent, CCTDoc& document
     titleBlock_ = new TitleBlockPage(*schematic_, tabs);
     tabs->addTab(titleBlock_, "Title Block");
   }
+  if (CircuitSheetPages().toolBar)
+    if (CPropertyPage2* bar = CircuitSheetPages().toolBar(schematic_ ? kSchematicWindowKind : kTextWindowKind))
+      Host(tabs, bar);
+  // The application's pages build their controls when first shown, as in any sheet.
+  const auto initShown = [this, tabs](int index) {
+    for (CPropertyPage2* page : hosted_)
+      if (page == tabs->widget(index) && !page->shown) page->OnInitDialog();
+  };
+  connect(tabs, &QTabWidget::currentChanged, this, initShown);
+  initShown(tabs->currentIndex());
 
   auto* buttons = new QHBoxLayout;
   layout->addLayout(buttons);
@@ -129,10 +117,50 @@ CircuitPropertiesSheet::CircuitPropertiesSheet(QWidget* parent, CCTDoc& document
   buttons->addWidget(cancel);
   connect(ok, &QPushButton::clicked, this, &CircuitPropertiesSheet::accept);
   connect(cancel, &QPushButton::clicked, this, &CircuitPropertiesSheet::reject);
-  objects_->setCurrentRow(g_lastClass < objects_->count() ? g_lastClass : 0);
+  if (objects_) objects_->setCurrentRow(g_lastClass < objects_->count() ? g_lastClass : 0);
+}
+
+QWidget* CircuitPropertiesSheet::OwnColourPage(QTabWidget* tabs) {
+  auto* colours = new QWidget(tabs);
+  auto* colourLayout = new QHBoxLayout(colours);
+  objects_ = new QListWidget(colours);
+  objects_->setObjectName("Objects");
+  for (const ColorClass& c : classes_) objects_->addItem(c.name);
+  colourLayout->addWidget(objects_);
+  auto* right = new QVBoxLayout;
+  colourLayout->addLayout(right);
+  auto* palette = new QGridLayout;
+  right->addLayout(palette);
+  for (int i = 0; i < kPaletteColours; ++i) {
+    auto* button = new QPushButton(colours);
+    button->setObjectName(QString("Colour%1").arg(i));
+    button->setFixedSize(22, 22);
+    button->setAutoDefault(false);
+    button->setStyleSheet(QString("background-color: %1").arg(ColorTable::Get().Color(i).name()));
+    connect(button, &QPushButton::clicked, this, [this, i] { SetSelectedColour(i); });
+    palette->addWidget(button, i / 8, i % 8);
+  }
+  sample_ = new QLabel("AaBbYyZz123", colours);
+  sample_->setObjectName("Sample");
+  sample_->setMinimumHeight(40);
+  sample_->setAlignment(Qt::AlignCenter);
+  right->addWidget(sample_);
+  right->addStretch();
+  connect(objects_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0) g_lastClass = row;
+    ShowClass();
+  });
+
+  return colours;
+}
+
+void CircuitPropertiesSheet::Host(QTabWidget* tabs, CPropertyPage2* page) {
+  hosted_.push_back(page);
+  tabs->addTab(page, QString::fromStdString(page->Caption()));
 }
 
 void CircuitPropertiesSheet::ShowClass() {
+  if (!objects_) return;
   const int row = objects_->currentRow();
   if (row < 0 || row >= static_cast<int>(classes_.size())) return;
   const QColor colour = ColorTable::Get().Color(classes_[static_cast<std::size_t>(row)].Colour());
@@ -140,6 +168,7 @@ void CircuitPropertiesSheet::ShowClass() {
 }
 
 void CircuitPropertiesSheet::SetSelectedColour(int index) {
+  if (!objects_) return;
   const int row = objects_->currentRow();
   if (row < 0 || row >= static_cast<int>(classes_.size())) return;
   classes_[static_cast<std::size_t>(row)].SetColour(index);
@@ -156,12 +185,16 @@ void CircuitPropertiesSheet::ApplyGrid() {
 void CircuitPropertiesSheet::accept() {
   ApplyGrid();
   if (titleBlock_) titleBlock_->Apply();
+  for (CPropertyPage2* page : hosted_)
+    if (page->shown) page->OnOK();
   document_.edited = true;
   document_.modified = true;
   QDialog::accept();
 }
 
 void CircuitPropertiesSheet::reject() {
+  for (CPropertyPage2* page : hosted_)
+    if (page->shown) page->OnCancel();
   RestorePropertiesSnapshot(document_, opened_);
   QDialog::reject();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Properties (F10, or a double-click on an empty place of a schematic): the colours and
-// fonts of the document's element classes, its SPICE dialect and, for schematics, the
-// bold grid interval and the title block. OK keeps what was changed, Cancel puts back
-// what the sheet opened with.
+// fonts of the document's element classes, its SPICE dialect, for schematics the bold grid
+// interval and the title block, and last the window's tool bar. OK keeps what was changed,
+// Cancel puts back what the sheet opened with.
 #include <QDialog>
 
 #include "editor/circuit_properties.h"
@@ -13,6 +13,8 @@ class QLabel;
 class QTabWidget;
 
 namespace qv {
+
+class CPropertyPage2;
 
 class TitleBlockPage;
 
@@ -25,6 +27,9 @@ class CircuitPropertiesSheet : public QDialog {
   void SetSelectedColour(int index);
 
  private:
+  QWidget* OwnColourPage(QTabWidget* tabs);
+  // A page of the application's: it sets itself up when first shown.
+  void Host(QTabWidget* tabs, CPropertyPage2* page);
   void ShowClass();
   void ApplyGrid();
   CCTDoc& document_;
@@ -35,6 +40,7 @@ class CircuitPropertiesSheet : public QDialog {
   QLabel* sample_ = nullptr;
   QLineEdit* grids_ = nullptr;
   TitleBlockPage* titleBlock_ = nullptr;  // schematics only
+  std::vector<CPropertyPage2*> hosted_;
 };
 
 // Runs the sheet; true after OK.

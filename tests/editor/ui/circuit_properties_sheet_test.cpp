@@ -8,7 +8,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "app/ui/color_font_page.h"
 #include "core/keyed_file.h"
+#include "platform/color_chooser.h"
 #include "editor/title_block_defaults.h"
 #include "editor/ui/circuit_properties_sheet.h"
 #include "editor/ui/title_block_page.h"
@@ -19,6 +21,16 @@ namespace qv::test_ui {
 namespace {
 
 class PropertiesSheetTest : public EditingWindowTest {};
+
+// The program's colour page (the sheet's first tab): the class chosen in its list takes
+// the colour as a click on the colour's swatch gives it.
+void PickClassColour(QTabWidget* pages, const char* name, int colour) {
+  auto* page = dynamic_cast<CColorFontPage*>(pages->widget(0));
+  ASSERT_TRUE(page);
+  page->ObjectList()->setCurrentItem(page->ObjectList()->findItems(name, Qt::MatchExactly).value(0));
+  ASSERT_TRUE(page->Colours() && page->Colours()->changed);
+  page->Colours()->changed(colour);
+}
 
 TEST_F(PropertiesSheetTest, F10OpensTheSheetWhoseGridFieldClampsAndCancelRestores) {
   CCirView* view = NewSchematic();
@@ -31,22 +43,19 @@ TEST_F(PropertiesSheetTest, F10OpensTheSheetWhoseGridFieldClampsAndCancelRestore
     ASSERT_NE(sheet, nullptr);
     shown = true;
     auto* pages = sheet->findChild<QTabWidget*>("PropertyPages");
-    ASSERT_EQ(pages->count(), 4);
+    ASSERT_EQ(pages->count(), 5);
     EXPECT_EQ(pages->tabText(0), "Color/Font");
     EXPECT_EQ(pages->tabText(1), "Spice Type");
     EXPECT_EQ(pages->tabText(2), "View");
     EXPECT_EQ(pages->tabText(3), "Title Block");
+    EXPECT_EQ(pages->tabText(4), "Tool Bar");
     QLineEdit* grids = sheet->findChild<QLineEdit*>("UserGrids");
     for (const auto& [typed, kept] : {std::pair{"0", "1"}, std::pair{"600", "500"}, std::pair{"25", "25"}}) {
       grids->setText(typed);
       emit grids->editingFinished();
       EXPECT_EQ(grids->text().toStdString(), kept) << typed;
     }
-    auto* objects = sheet->findChild<QListWidget*>("Objects");
-    for (const char* name : {"Wire", "Component", "Node Number"}) {
-      objects->setCurrentItem(objects->findItems(name, Qt::MatchExactly).value(0));
-      sheet->SetSelectedColour(3);
-    }
+    for (const char* name : {"Wire", "Component", "Node Number"}) PickClassColour(pages, name, 3);
     EXPECT_EQ(doc.styles.wireColor, 3);
     EXPECT_EQ(doc.styles.nodeNumberFont.colour, 3);
     sheet->findChild<QRadioButton*>("PSPICE")->click();
@@ -64,9 +73,7 @@ TEST_F(PropertiesSheetTest, F10OpensTheSheetWhoseGridFieldClampsAndCancelRestore
     auto* sheet = dynamic_cast<CircuitPropertiesSheet*>(dialog);
     ASSERT_NE(sheet, nullptr);
     shown = true;
-    auto* objects = sheet->findChild<QListWidget*>("Objects");
-    objects->setCurrentItem(objects->findItems("Wire", Qt::MatchExactly).value(0));
-    sheet->SetSelectedColour(5);
+    PickClassColour(sheet->findChild<QTabWidget*>("PropertyPages"), "Wire", 5);
     sheet->findChild<QLineEdit*>("UserGrids")->setText("40");
     sheet->findChild<QRadioButton*>("SPICE3")->click();
     sheet->accept();
