@@ -22,6 +22,7 @@ const MainCommand kCommands[] = {
     {296, kMenuFile, "Cleanup...", R::kNoPathsNoRun, nullptr},
     {18500, kMenuFile, "Binary Library to SPICE &Text File...", R::kViewCommand, nullptr},
     {18502, kMenuFile, "SPICE Text File to Binary &Library...", R::kTextAny, nullptr},
+    {18510, kMenuFile, "Touchstone Files...", R::kViewCommand, nullptr},
     {17102, kMenuFile, "Load &MC File...", R::kNotAnalysisNoPaths, nullptr},
     {cmd::kFileSave, kMenuFile, "&Save\tCtrl+S", R::kDocumentWindow, nullptr, true},
     {cmd::kFileSaveAs, kMenuFile, "Save &As...", R::kDocumentWindow, nullptr},

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <random>
@@ -523,6 +524,20 @@ void ForceExtension(std::string& path, std::string_view extension) {
   }
   path += '.';
   path += extension;
+}
+
+bool IsTouchstoneFileName(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t slash = path.find_last_of("/\\");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
+  const std::string_view ext = path.substr(dot + 1);
+  if (ext.size() < 3) return false;
+  const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  if (std::string_view("SYZHGAT").find(upper(ext[0])) == std::string_view::npos) return false;
+  if (upper(ext.back()) != 'P') return false;
+  for (std::size_t i = 1; i + 1 < ext.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(ext[i]))) return false;
+  return true;
 }
 
 bool IsCircuitFileName(std::string_view path) {

@@ -126,6 +126,9 @@ std::size_t FindExtension(std::string_view path);
 // The extension is given without its dot; an equal extension (any case) stays.
 void ForceExtension(std::string& path, std::string_view extension);
 bool IsCircuitFileName(std::string_view path);
+// Whether a file name's extension is a Touchstone one: "." then one of S Y Z H G A T,
+// digits, and "P" (any case): the files the conversion command offers to rewrite.
+bool IsTouchstoneFileName(std::string_view path);
 bool AddMacroExtension(std::string& path);
 
 // ---- File system ------------------------------------------------------------------

@@ -70,34 +70,14 @@ MessageId ConvertTouchstonePoints(const TouchstoneData& data, char to, const std
   }
 }
 
-}  // namespace qv
-
-namespace qv {
-
-bool IsTouchstoneFileName(std::string_view path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.find_last_of("/\\");
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
-  const std::string_view ext = path.substr(dot + 1);
-  if (ext.size() < 3) return false;
-  const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-  if (std::string_view("SYZHGAT").find(upper(ext[0])) == std::string_view::npos) return false;
-  if (upper(ext.back()) != 'P') return false;
-  for (std::size_t i = 1; i + 1 < ext.size(); ++i)
-    if (!std::isdigit(static_cast<unsigned char>(ext[i]))) return false;
-  return true;
-}
-
-MessageId ConvertTouchstoneFile(const std::string& from, char kind, int format, const std::string& to) {
-  TouchstoneData data;
-  data.path = from;
-  data.portCount = TouchstonePortCount(from);
-  std::vector<TouchstonePoint> points, converted;
-  if (MessageId r = ReadTouchstoneFile(points, data)) return r;
+MessageId WriteConvertedTouchstone(const TouchstoneData& data, const std::vector<TouchstonePoint>& points, char kind,
+                                   int format, const std::string& to) {
+  const std::string& from = data.path;
   if ((kind == 'H' || kind == 'G') && data.portCount > 2) {
     ReportMessage("sF", 'E', "H and G parameters need one or two ports; %s has %d.", from.c_str(), data.portCount);
     return kMsgAlreadyReported;
   }
+  std::vector<TouchstonePoint> converted;
   if (MessageId r = ConvertTouchstonePoints(data, kind, points, converted)) {
     if (r == kMsgOutOfMemory) ReportMessage("E", kMsgOutOfMemory);
     else ReportMessage("sF", 'E', "The network of %s has no %c parameters (a singular matrix).", from.c_str(), kind);
@@ -110,6 +90,15 @@ MessageId ConvertTouchstoneFile(const std::string& from, char kind, int format, 
     return kMsgAlreadyReported;
   }
   return kMsgOk;
+}
+
+MessageId ConvertTouchstoneFile(const std::string& from, char kind, int format, const std::string& to) {
+  TouchstoneData data;
+  data.path = from;
+  data.portCount = TouchstonePortCount(from);
+  std::vector<TouchstonePoint> points;
+  if (MessageId r = ReadTouchstoneFile(points, data)) return r;
+  return WriteConvertedTouchstone(data, points, kind, format, to);
 }
 
 }  // namespace qv

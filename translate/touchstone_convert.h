@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/message_id.h"
+#include "core/paths.h"  // IsTouchstoneFileName
 #include "translate/touchstone_file.h"
 
 namespace qv {
@@ -42,9 +43,10 @@ inline MessageId ConvertToH(const TouchstoneData& d, std::vector<TouchstonePoint
 
 namespace qv {
 
-// Whether a file name's extension is a Touchstone one: "." then one of S Y Z H G A T,
-// digits, and "P" (any case): the files the conversion command offers to rewrite.
-bool IsTouchstoneFileName(std::string_view path);
+// Converts the points read from data.path to `kind` and writes them to `to` in `format`
+// with the data's unit and R. 0, or 15055 after reporting.
+MessageId WriteConvertedTouchstone(const TouchstoneData& data, const std::vector<TouchstonePoint>& points, char kind,
+                                   int format, const std::string& to);
 
 // The conversion command's work: reads `from`, converts every point to `kind` and writes
 // `to` in `format` with the source's unit and R. H and G need one or two ports. 0, or

@@ -85,6 +85,8 @@
 #include "translate/ui/ibis_to_spice_dialog.h"
 #include "translate/ui/bom_dialog.h"
 #include "translate/ui/pcb_netlist_dialog.h"
+#include "translate/ui/touchstone_dialog.h"
+#include "app/ui/touchstone_command.h"
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
@@ -670,6 +672,9 @@ void MainWindow::Command(int id) {
         for (std::string path : {board.errorPath, board.netlistPath})
           if (!path.empty()) OpenDocumentInWindow(path, GetFileDocumentType(path, kTypeForOpen, -1));
       }
+      break;
+    case kTouchstoneCommand:
+      if (auto* text = dynamic_cast<CTxtView*>(view); text && text->CommandEnabled(id) == 1) RunTouchstoneConversion(*text, frame_);
       break;
     case kIbisToSpiceCommand:
       LeaveDynamicMode();

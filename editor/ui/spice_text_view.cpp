@@ -19,6 +19,7 @@
 #include "core/color_table.h"
 #include "core/font_records.h"
 #include "core/key_writers.h"
+#include "core/paths.h"
 #include "core/text_buffer.h"
 #include "core/undo_list.h"
 #include "editor/text_pages.h"
@@ -241,8 +242,12 @@ int CTxtView::CommandEnabled(int id) const {
     case kColor:
     case kZoomIn:
     case kZoomOut: return 1;
-    case kToBinaryLibrary:
-    case kTouchstone: return 0;  // their windows come with the library and translator work
+    case kToBinaryLibrary: return 0;  // the application's File command of the same id runs it
+    // The conversion dialog belongs to the translators; the application runs it.
+    case kTouchstone: {
+      const auto* circuit = dynamic_cast<const CCTDoc*>(Document());
+      return circuit && IsTouchstoneFileName(circuit->PathName()) ? 1 : 0;
+    }
     default: return -1;
   }
 }
