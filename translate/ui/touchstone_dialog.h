@@ -34,7 +34,6 @@ class CTouchstoneDlg : public CDialog2 {
   ~CTouchstoneDlg() override;
 
   bool Loaded() const { return loaded_; }
-  int PortCount() const { return data_.portCount; }
   // The kind letter and number format of the buttons checked.
   char ChosenKind() const;
   int ChosenFormat() const;
