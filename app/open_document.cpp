@@ -46,7 +46,6 @@ bool LooksLikeCircuitFile(const std::string& path) {
 
 }  // namespace
 
-int OpenNesting() { return g_openNesting; }
 
 CCTDoc* OpenDocumentByType(const std::string& path, int type) {
   ++g_openNesting;

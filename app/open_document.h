@@ -21,7 +21,5 @@ void CloseCircuitDocument(CCTDoc* document);
 // it exists there, else as the path search of its type finds it.
 std::string ResolveUserFileName(const std::string& name, const std::string& baseFolder, int& type);
 
-// Number of opens in progress.
-int OpenNesting();
 
 }  // namespace qv

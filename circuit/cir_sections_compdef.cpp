@@ -573,13 +573,6 @@ void AddLocalDefinition(CircuitFile& file, std::string_view name, const Componen
   file.localDefinitions.emplace_back(std::string(name), definition);
 }
 
-const ComponentDefinition* FindLocalDefinition(const CircuitFile& file, std::string_view name) {
-  for (const auto& [localName, definition] : file.localDefinitions)
-    if (EqualNoCase(localName, name)) return definition;
-  return nullptr;
-}
-
-void FreeLocalDefinitions(CircuitFile& file) { file.localDefinitions.clear(); }
 
 const ComponentDefinition* FindComponentByName(std::string_view name, const ComponentDefinition* skip,
                                                bool passOverShort) {

@@ -35,8 +35,6 @@ const ComponentDefinition* MergeCircuitComponentDefinition(CircuitFile& file, Co
 
 // The reader's local-definition map: a name the file uses and the definition it stands for.
 void AddLocalDefinition(CircuitFile& file, std::string_view name, const ComponentDefinition* definition);
-const ComponentDefinition* FindLocalDefinition(const CircuitFile& file, std::string_view name);
-void FreeLocalDefinitions(CircuitFile& file);
 
 // Library services the import needs.
 // The component of that name over all loaded libraries (exact name first, then ignoring

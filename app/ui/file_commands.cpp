@@ -287,18 +287,6 @@ bool SaveDocumentWithDialog(CIODoc& document, QWidget* parent, bool saveAs) {
   return true;
 }
 
-void SaveAllModifiedDocuments() {
-  for (CDoc* d = g_documentList.head; d; d = d->docNext) {
-    auto* io = dynamic_cast<CIODoc*>(d);
-    if (!io || !io->IsDirty() || io->neverSaved || !HasDocumentWindow(io) || !DocumentWindowOf(*io).mainView)
-      continue;
-    if (WriteDocumentFile(*io, io->PathName())) {
-      RemoveAutoSaveFile(*io);
-      io->SetDirty(0);
-    }
-  }
-}
-
 std::string AutoSavePath(const CIODoc& document) {
   const std::string name = document.PathName().empty() ? "untitled" : GetFileName(document.PathName());
   // Two documents of one name in different folders get different files.

@@ -36,9 +36,6 @@ void OnFileOpen(QWidget* parent);
 // Saves the document: a never-saved one through Save As. False when it was not saved.
 bool SaveDocumentWithDialog(CIODoc& document, QWidget* parent, bool saveAs);
 
-// Saves every modified file-backed document that has a window (never-saved ones are
-// skipped: they have no name yet).
-void SaveAllModifiedDocuments();
 // The file auto-save writes for a document: "<name>.autosave" beside it, or in the user
 // folder for a never-saved one.
 std::string AutoSavePath(const CIODoc& document);
