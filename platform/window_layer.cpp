@@ -43,6 +43,9 @@ void AddWindowServiceInstaller(WindowServiceInstaller installer) {
   for (WindowServiceInstaller known : Installers())
     if (known == installer) return;
   Installers().push_back(installer);
+  // The program starts the window session (which installs the services) before its
+  // windows register their hooks: a late installer joins the installed services at once.
+  if (g_installed) installer(true);
 }
 
 void InstallWindowServices() {

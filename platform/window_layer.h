@@ -31,8 +31,8 @@ class WindowSession {
 // UninstallWindowServices. Needs a QApplication.
 void InstallWindowServices();
 // Windows of the application above this layer install their own hooks with the window
-// services: each installer runs with true when the services are installed, with false
-// when they are removed. The same installer is added once.
+// services: each installer runs with true when the services are installed (at once when
+// they already are), with false when they are removed. The same installer is added once.
 using WindowServiceInstaller = void (*)(bool install);
 void AddWindowServiceInstaller(WindowServiceInstaller installer);
 void UninstallWindowServices();

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +78,23 @@ TEST_F(ProgramOnXTest, TheFirstRunAfterStartUpGivesItsValues) {
   EXPECT_DOUBLE_EQ(in, 1.0);
   const double expected = 1 - std::exp(-(0.14e-3 - 0.1e-3 - 0.5e-6) / 1e-4);
   EXPECT_NEAR(out, expected, 0.01);
+  // The analysis window opened maximized shows the run's curves: V(IN) blue, V(OUT) red
+  // (the run tells the window about each point through hooks the window module installs
+  // at start-up; without them the window stayed blank). The limits window's two colour
+  // swatches are far fewer pixels than a curve across the screen.
+  int red = 0, blue = 0;
+  const bool drawn = test::WaitUntil(10000, [&] {
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    red = blue = 0;
+    for (int y = 0; y < screen.height(); ++y)
+      for (int x = 0; x < screen.width(); ++x) {
+        const QColor c = screen.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+        if (c.blue() > 200 && c.green() < 60 && c.red() < 60) ++blue;
+      }
+    return red > 700 && blue > 700;
+  });
+  EXPECT_TRUE(drawn) << "curve pixels: red " << red << ", blue " << blue;
 }
 
 // Keys with Alt are the program's commands whatever dialog was closed before; none of

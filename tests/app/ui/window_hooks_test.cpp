@@ -38,5 +38,20 @@ TEST(WindowLayerHooks, TheWindowServicesInstallTheirInventoryRows) {
   if (before != headless) InstallWindowServices();
 }
 
+bool g_lateInstallerInstalled = false;
+void LateInstaller(bool install) { g_lateInstallerInstalled = install; }
+
+// The program opens its window session (which installs the services) before the main
+// window registers its windows' hooks: hooks registered then are installed at once.
+TEST(WindowLayerHooks, AnInstallerAddedAfterTheServicesStartIsInstalledAtOnce) {
+  InstallWindowServices();
+  AddWindowServiceInstaller(LateInstaller);
+  EXPECT_TRUE(g_lateInstallerInstalled);
+  UninstallWindowServices();
+  EXPECT_FALSE(g_lateInstallerInstalled);
+  InstallWindowServices();
+  EXPECT_TRUE(g_lateInstallerInstalled);
+}
+
 }  // namespace
 }  // namespace qv
