@@ -49,8 +49,10 @@ class FilterStageList : public QTableWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void SizeColumns();
   void SetCell(int column, int row, const std::string& text);
   CFilterSheet& sheet_;
   bool filling_ = false;

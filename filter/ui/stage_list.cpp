@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "core/number_eval.h"
@@ -24,13 +26,41 @@ FilterStageList::FilterStageList(CFilterSheet& sheet, int circuit, int gain, int
   setColumnCount(static_cast<int>(headers.size()));
   setHorizontalHeaderLabels(headers);
   verticalHeader()->hide();
-  horizontalHeader()->setStretchLastSection(true);
+  // Cells keep one line: a long number is cut at the column's edge, as in a report list.
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideRight);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (filling_) return;
     CommitCell(item->column(), item->row(), item->text().toStdString());
   });
+}
+
+void FilterStageList::resizeEvent(QResizeEvent* event) {
+  QTableWidget::resizeEvent(event);
+  SizeColumns();
+}
+
+// "Stage" (and "Circuit") as wide as their longest text plus a margin; the numeric
+// columns share the rest of the client width equally, less a margin for the scroll bar.
+void FilterStageList::SizeColumns() {
+  const QFontMetrics metrics(font());
+  int fixed = metrics.horizontalAdvance("Stage") + 12;
+  setColumnWidth(0, fixed);
+  int numeric = columnCount() - 1;
+  if (circuitColumn >= 0) {
+    const int circuit = metrics.horizontalAdvance("Acker-Mossberg") + 12;
+    setColumnWidth(circuitColumn, circuit);
+    fixed += circuit;
+    --numeric;
+  }
+  if (numeric <= 0) return;
+  const int margin = circuitColumn >= 0 ? 28 : 16;
+  const int each = std::max(1, (viewport()->width() - fixed - margin) / numeric);
+  for (int c = 1; c < columnCount(); ++c)
+    if (c != circuitColumn) setColumnWidth(c, each);
 }
 
 void FilterStageList::SetCell(int column, int row, const std::string& text) {

@@ -316,6 +316,15 @@ TEST_F(FilterSheetTest, PagesShowTheDesignAndRefuseBadValues) {
   Type(s.design, 16223, "5");
   FilterStageList* list = s.design->stageList;
   ASSERT_EQ(list->rowCount(), 3);
+  // Every column is in view: "Stage" as wide as its title, the three numeric columns
+  // sharing the rest equally and wide enough for several digits.
+  QCoreApplication::processEvents();
+  int columnsWidth = 0;
+  for (int c = 0; c < list->columnCount(); ++c) columnsWidth += list->columnWidth(c);
+  EXPECT_LE(columnsWidth, list->viewport()->width());
+  EXPECT_EQ(list->columnWidth(1), list->columnWidth(2));
+  EXPECT_EQ(list->columnWidth(2), list->columnWidth(3));
+  EXPECT_GE(list->columnWidth(2), list->fontMetrics().horizontalAdvance("1.30656"));
   EXPECT_EQ(list->item(2, 2)->text(), ".");
   EXPECT_EQ(list->item(2, 3)->text(), ".");
   EXPECT_FALSE(list->IsCellEditable(0, 0));
