@@ -64,28 +64,47 @@ void NamePartIfFree(CCirDoc& circuit, CircuitElement& part, std::string_view nam
 }
 
 // The test sources at the filter's input: a switch choosing between the step and the
-// impulse source, its common pin on the input.
-void AddSources(FilterBuild& build, CCirDoc& circuit, GridPoint input) {
-  CircuitElement* sw = build.spdtSwitch ? AddPartWithPinAt(build, circuit, build.spdtSwitch, 2, input, 0, true) : nullptr;
+// impulse source, its common pin on the input. Returns the row below them.
+int AddSources(FilterBuild& build, CCirDoc& circuit, GridPoint input) {
+  int lowest = input.y;
+  // The switch stands left of the input label, joined to it by a wire, so that its name
+  // and state keep apart from the label.
+  constexpr int kSwitchDistance = 3;
+  const GridPoint common{input.x - kSwitchDistance, input.y};
+  CircuitElement* sw = build.spdtSwitch ? AddPartWithPinAt(build, circuit, build.spdtSwitch, 2, common, 0, true) : nullptr;
+  if (sw) AddBuildWire(circuit, common, input);
   GridPoint stepThrow{input.x - 4, input.y + 1}, impulseThrow{input.x - 4, input.y - 1};
   if (sw) {
     SetAttributeValue(circuit.circuit, *sw, kAttrState, std::string_view("DOWN"));
     impulseThrow = PinPosition(*sw, 0);
     stepThrow = PinPosition(*sw, 1);
   }
+  // Each source stands a few rows away from its throw, joined to it by a wire, so that
+  // the names and models of the sources and the switch keep apart.
+  constexpr int kSourceDistance = 4;
   struct Source {
     const char* model;
-    GridPoint at;
-    int orientation;  // plus pin on the throw, minus pin away from the switch
-  } sources[2] = {{"Step", stepThrow, 1}, {"Impulse", impulseThrow, 3}};
+    GridPoint throwPin;
+    int direction;    // +1 below the switch, -1 above it
+    int orientation;  // plus pin towards the switch, minus pin away from it
+    int groundOrientation;
+  } sources[2] = {{"Step", stepThrow, 1, 7, 0}, {"Impulse", impulseThrow, -1, 3, 2}};
   for (const Source& s : sources) {
-    CircuitElement* v = AddPartWithPinAt(build, circuit, build.pulse, 0, s.at, s.orientation, true);
+    const GridPoint plus{s.throwPin.x, s.throwPin.y + s.direction * kSourceDistance};
+    CircuitElement* v = AddPartWithPinAt(build, circuit, build.pulse, 0, plus, s.orientation, true);
     if (!v) continue;
+    AddBuildWire(circuit, s.throwPin, plus);
     if (AttributeRecord* a = SetAttributeValue(circuit.circuit, *v, kAttrModel, std::string_view(s.model)))
       a->displayFlags |= kShowValueFlag;
     if (AttributeRecord* a = FindAttribute(v, AttributeKeyRef(kAttrPart))) a->displayFlags |= kShowValueFlag;
-    AddBuildPart(build, circuit, build.ground, PinPosition(*v, 1).x, PinPosition(*v, 1).y, 0, false);
+    // Below the switch the texts start at the plus pin, beside the source's circle: they
+    // move right of it (eight text units per grid step).
+    if (s.direction > 0)
+      for (AttributeRecord& a : v->attributes) a.offsetX += 12;
+    AddBuildPart(build, circuit, build.ground, PinPosition(*v, 1).x, PinPosition(*v, 1).y, s.groundOrientation, false);
+    lowest = std::max(lowest, PinPosition(*v, 1).y + 2);  // below the ground symbol
   }
+  return lowest;
 }
 
 // The supplies of the opamps: +15 V on "VP", -15 V on "VM".
@@ -376,13 +395,15 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
       build.partValues[r] = rs;
     }
   }
+  int mainTextRow = 20;  // where the describing texts start in a new main circuit
   if (sources) {
     if (d.saveAs == 2) {
       AddBuildText(build, *build.main, "In", 15, 14);
       AddBuildText(build, *build.main, "Out", 35, 14);
-      AddSources(build, *build.main, GridPoint{15, 14});
+      mainTextRow = std::max(mainTextRow, AddSources(build, *build.main, GridPoint{15, 14}));
     } else {
-      AddSources(build, target, input);
+      // The texts below the stages start below the sources too.
+      build.lowestRow = std::max(build.lowestRow, AddSources(build, target, input));
     }
   }
   if (d.isActive) AddSupplies(build, build.firstRow);
@@ -408,7 +429,7 @@ MessageId AddFilterCircuit(CFilterDesigner& d, int stageCount, int order, bool c
     int blockY = y;
     for (const std::string& text : blocks) blockY += AddTextBlock(build, target, text, std::max(1, build.leftEdge), blockY);
     if (d.saveAs == 2 && d.saveTo == 1) {
-      int mainY = 20;
+      int mainY = mainTextRow;
       for (const std::string& text : blocks) mainY += AddTextBlock(build, *build.main, text, 5, mainY);
     }
   }

@@ -19,6 +19,7 @@
 #include "circuit/load_circuit.h"
 #include "circuit/pin_geometry.h"
 #include "core/text_buffer.h"
+#include "editor/element_geometry.h"
 #include "filter/design_entry.h"
 #include "filter/filter_build_state.h"
 #include "filter/filter_messages.h"
@@ -51,6 +52,49 @@ const GridTextRecord* TextAt(const CCirDoc& c, const std::string& text) {
   for (const GridTextRecord& t : c.circuit.gridTexts)
     if (t.text == text) return &t;
   return nullptr;
+}
+
+// The describing text blocks begin below every part: the texts stay clear of the test
+// sources and their grounds under the switch.
+void ExpectDescriptionBelowTheParts(const CCirDoc& c) {
+  const GridTextRecord* note = nullptr;
+  for (const GridTextRecord& t : c.circuit.gridTexts)
+    if (t.text.rfind("LP = ", 0) == 0) note = &t;
+  ASSERT_NE(note, nullptr);
+  for (const CircuitElement& e : c.circuit.elements)
+    if (e.kind == kElementPart) EXPECT_LT(std::max(e.y1, e.y2), note->y) << GetAttributeValue(&e, kAttrPart);
+}
+
+// The names, models and state shown beside the two test sources and their switch keep
+// apart (measured with a font of five text units per character, ten per line).
+void ExpectSourceTextsApart(const CCirDoc& c) {
+  const TextMeasure measure = [](const FontSpec&, std::string_view text) {
+    return TextExtent{5 * static_cast<int>(text.size()), 10};
+  };
+  struct Shown {
+    std::string part, text;
+    GridRect rect;
+  };
+  std::vector<Shown> shown;
+  for (const CircuitElement& e : c.circuit.elements) {
+    if (e.kind != kElementPart || (e.ElectricalType() != kPulse && e.ElectricalType() != kSpdtSwitch)) continue;
+    for (const AttributeRecord& a : e.attributes) {
+      if (!(a.displayFlags & (kAttrShowName | kAttrShowValue))) continue;
+      Shown s{GetAttributeValue(&e, kAttrPart), {}, {}};
+      s.rect = MeasureAttributeText(e, a, measure, &s.text);
+      if (!s.text.empty()) shown.push_back(s);
+    }
+  }
+  ASSERT_GE(shown.size(), 5u);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      if (shown[i].part == shown[j].part) continue;
+      const GridRect& a = shown[i].rect;
+      const GridRect& b = shown[j].rect;
+      const bool apart = a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+      EXPECT_TRUE(apart) << shown[i].text << " of " << shown[i].part << " over " << shown[j].text << " of "
+                         << shown[j].part;
+    }
 }
 
 // Every text page of the circuit, one after the other.
@@ -178,6 +222,8 @@ TEST_F(CircuitBuilderTest, FourthOrderSallenKeyLowPassAsANewCircuit) {
     EXPECT_NE(models.find(line), std::string::npos) << line;
   EXPECT_EQ(models.find("IM1"), std::string::npos);
   ExpectNothingDangles(*c);
+  ExpectDescriptionBelowTheParts(*c);
+  ExpectSourceTextsApart(*c);
 }
 
 TEST_F(CircuitBuilderTest, FifthOrderLowPassEndsWithItsOddStage) {
@@ -247,6 +293,8 @@ TEST_F(CircuitBuilderTest, AMacroGoesIntoFilterComponentsAndANewMainCircuit) {
   EXPECT_EQ(std::make_pair(out->x, out->y), std::make_pair(35, 14));
   EXPECT_EQ(PartsOfType(*d.mainCircuit, kPulse).size(), 2u);
   EXPECT_TRUE(PartsOfType(*d.mainCircuit, kOpamp).empty());
+  ExpectDescriptionBelowTheParts(*d.mainCircuit);
+  ExpectSourceTextsApart(*d.mainCircuit);
   // The component, as the library file holds it.
   const fs::path library = home.path() / "Filter.cmp";
   ASSERT_TRUE(fs::exists(library));
