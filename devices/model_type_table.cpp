@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -244,7 +245,17 @@ std::string FormatModelNumber(double value, int precision) {
 
 std::string FormatParameterValue(double value) {
   if (IsNotGiven(value)) return "undefined";
-  return FormatModelNumber(value, 15);
+  // Fifteen significant digits: the decimals after the point are what the digits before
+  // it leave (so a default of 1e-7 reads "100n", not its binary neighbour's 17 digits).
+  constexpr int kSignificant = 15;
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0 || !std::isfinite(magnitude)) return FormatModelNumber(value, kSignificant);
+  double factor = 1;
+  ChooseScaleSuffix(&factor, 0, magnitude, kSignificant);
+  const double shown = magnitude * factor;
+  if (factor == 1 && (shown < 1e-15 || shown >= 1e15)) return FormatModelNumber(value, kSignificant - 1);
+  const int before = std::max(1, static_cast<int>(std::floor(std::log10(shown))) + 1);
+  return FormatModelNumber(value, std::max(0, kSignificant - before));
 }
 
 MessageId RangeCheckMessage(char rangeCode, int valueType, double value) {

@@ -273,7 +273,14 @@ TEST(FormatModelValue, RealsStatesAndTexts) {
   io.working.texts[4] = std::string(40, 'A');
   EXPECT_EQ(FormatModelValue(io.working, 4, kModelUio), "\"" + std::string(32, 'A') + "\"");
   EXPECT_EQ(FormatParameterValue(NotGivenValue), "undefined");
-  EXPECT_EQ(FormatParameterValue(2.5e-3), "2.5m");
+  // Fifteen significant digits: a value whose binary form is not exact reads as typed.
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{2.5e-3, "2.5m"},           {1e-7, "100n"},          {0.1 * 3, "300m"},
+               {-4.7e3, "-4.7K"},          {123456.789012345678, "123.456789012346K"},
+               {0, "0"},                   {1e-18, "0.001f"},        {2.0 / 3.0 * 1e20, "6.66666666666667E+19"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatParameterValue(c.value), c.text) << c.value;
 }
 
 class WriteModelStatementTest : public ModelParameterTextTest {};
