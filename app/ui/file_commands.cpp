@@ -118,8 +118,6 @@ class CNewDialog : public CDialog2 {
       auto* radio = new QRadioButton(choice.text);
       radio->setObjectName(QString::number(choice.id));
       radio->setChecked(choice.id - 11400 == g_newChoice);
-      // A library needs the model library window, which is not built yet.
-      radio->setEnabled(choice.id != 11403);
       icon->setEnabled(radio->isEnabled());
       icon->clicked = [radio] {
         if (radio->isEnabled()) radio->setChecked(true);
@@ -209,6 +207,9 @@ CDoc* NewDocumentOfKind(int kind) {
     circuit->neverSaved = true;
     if (kind == kWindowSpiceText && circuit->FindTextPage() < 0) circuit->AddPage(kPageText, "Text");
     if (CTxtView* view = TextViewOf(document)) view->ReloadText();
+  } else if (auto* file = dynamic_cast<CIODoc*>(document)) {
+    file->SetPathName(name);  // a new model library: named, saved under a name of the user's
+    file->neverSaved = true;
   }
   if (CMDIView* view = DocumentWindowOf(*document).mainView) view->MaximizeAndActivate();
   return document;

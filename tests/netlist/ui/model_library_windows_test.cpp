@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/text_utils.h"
 #include "core/undo_list.h"
 #include "devices/model_type_table.h"
 #include "netlist/models/library_editing.h"
@@ -105,6 +106,49 @@ class ModelLibraryWindows : public MainWindowTest {
     const auto rows = test::ValueTableRows(run.output);
     EXPECT_FALSE(rows.empty()) << run.output;
     return rows.empty() || rows.back().size() < 2 ? -1 : rows.back()[1];
+  }
+
+  // File > New with the Library choice: an empty library window whose first model, named
+  // and given a value, is saved under a name of the user's and reads back.
+  void NewLibraryFromTheFileMenu() {
+    WhenModalShows([](QWidget* dialog) {
+      QWidget* icon = dialog->findChild<QWidget*>("icon11403");
+      ASSERT_TRUE(icon);
+      QTest::mouseClick(icon, Qt::LeftButton);
+      EXPECT_TRUE(dialog->findChild<QAbstractButton*>("11403")->isChecked());
+      FindControlAs<QPushButton>(dialog, 1)->click();
+    });
+    window->Command(cmd::kFileNew);
+    CDoc* document = GetTopDocument();
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->windowKind, kWindowLibrary);
+    CLBRView* view = LibraryViewOf(document);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->Library().models.empty());
+    EXPECT_EQ(view->NameList()->count(), 0);
+    // The resistor type chosen from the type list as a user does.
+    QComboBox* types = view->TypeList();
+    const int row = types->findText(QString::fromStdString(ModelTypeTable[kModelRes].family));
+    ASSERT_GE(row, 0);
+    types->setCurrentIndex(row);
+    emit types->activated(row);
+    QApplication::processEvents();
+    Click(FindControl(view, kLibraryAdd));
+    Type(view->NameEdit(), "MYR");
+    Type(view->CellOf(FindModelParameter(kModelRes, "R")), "2");
+    ChooseInFileDialog((home.path() / "mine").string());
+    window->Command(cmd::kFileSave);
+    fs::path saved;
+    for (const auto& entry : fs::directory_iterator(home.path()))
+      if (entry.path().stem() == "mine") saved = entry.path();
+    ASSERT_FALSE(saved.empty()) << "the library was not saved";
+    EXPECT_TRUE(EqualNoCase(saved.extension().string(), ".lbr")) << saved;
+    CLBRDoc read;
+    ASSERT_EQ(read.ReadLibraryFile(saved.string(), false), kMsgOk);
+    ASSERT_EQ(read.models.size(), 1u);
+    EXPECT_EQ(read.models.front().name, "MYR");
+    EXPECT_EQ(read.models.front().type, kModelRes);
+    EXPECT_EQ(Value(read.models.front(), "R"), 2.0);
   }
 
   void EditSaveAndSimulate() {
@@ -369,6 +413,7 @@ class ModelLibraryWindows : public MainWindowTest {
 };
 
 TEST_F(ModelLibraryWindows, EditSaveAndSimulate) { EditSaveAndSimulate(); }
+TEST_F(ModelLibraryWindows, NewLibraryFromTheFileMenu) { NewLibraryFromTheFileMenu(); }
 TEST_F(ModelLibraryWindows, FindAcrossTheLibraryPath) { FindAcrossTheLibraryPath(); }
 TEST_F(ModelLibraryWindows, LimitsEditorWritesUserSan) { LimitsEditorWritesUserSan(); }
 TEST_F(ModelLibraryWindows, LibraryCheckReportsEveryViolation) { LibraryCheckReportsEveryViolation(); }
@@ -541,6 +586,7 @@ class RealX : public ModelLibraryWindows {
 };
 
 TEST_F(RealX, EditSaveAndSimulate) { EditSaveAndSimulate(); }
+TEST_F(RealX, NewLibraryFromTheFileMenu) { NewLibraryFromTheFileMenu(); }
 TEST_F(RealX, FindAcrossTheLibraryPath) { FindAcrossTheLibraryPath(); }
 TEST_F(RealX, LimitsEditorWritesUserSan) { LimitsEditorWritesUserSan(); }
 TEST_F(RealX, LibraryCheckReportsEveryViolation) { LibraryCheckReportsEveryViolation(); }
