@@ -148,7 +148,10 @@ CMessageBoxDlg::CMessageBoxDlg(const MessageRecord& record, QWidget* parent)
   const QFontMetrics metrics(text_->font());
   const QRect natural = metrics.boundingRect(QRect(0, 0, maxWidth, 100000),
                                              Qt::TextWordWrap | Qt::TextExpandTabs, text_->text());
-  text_->setWordWrap(natural.width() >= maxWidth || text_->text().contains('\n'));
+  // (The wrapped rectangle never exceeds the width: whether the text wraps is decided by
+  // its width on one line.)
+  const QRect oneLine = metrics.boundingRect(QRect(0, 0, 1 << 24, 100000), Qt::TextExpandTabs, text_->text());
+  text_->setWordWrap(oneLine.width() > maxWidth || text_->text().contains('\n'));
   if (natural.height() > maxHeight) {
     auto* scroll = new QScrollArea(Body());
     text_->setWordWrap(true);

@@ -225,6 +225,34 @@ TEST_F(MessageBoxTest, ALongTextIsShownWhole) {
   EXPECT_EQ(shown, text);
 }
 
+// A paragraph wider than the screen but of a few lines only wraps inside the screen (it
+// once stayed on one line, cut off at the box's right edge).
+TEST_F(MessageBoxTest, AParagraphWiderThanTheScreenWrapsInsideIt) {
+  // Long words: the wrapped lines stay well short of the wrapping width.
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += std::string(30, static_cast<char>('a' + i)) + " ";
+  QRect box, screen;
+  int lines = 0;
+  bool fits = false;
+  WhenModalShows([&](QWidget* dialog) {
+    box = dialog->frameGeometry();
+    screen = ScreenRectOf(dialog);
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+      if (label->text().size() > 100) lines = label->height() / label->fontMetrics().lineSpacing();
+    // Every word is seen whole: the label is as wide as its longest line needs.
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+      if (label->text().size() > 100) {
+        const QRect need = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text());
+        fits = label->wordWrap() && need.height() <= label->height();
+      }
+    QTest::mouseClick(Box(dialog)->Button(kButtonOk), Qt::LeftButton);
+  });
+  Ui().ShowMessageBox(Message(0, text));
+  EXPECT_TRUE(screen.contains(box)) << "box " << box.width() << " wide on a screen " << screen.width() << " wide";
+  EXPECT_GE(lines, 2);
+  EXPECT_TRUE(fits) << "the text is cut off";
+}
+
 TEST(KeyPump, KeyPressesAreReturnedNotDispatched) {
   QtUiServices services;
   QWidget target;
