@@ -271,11 +271,12 @@ void CMessageBoxDlg::OnCommand(int id) {
   }
 }
 
-// OK, and Esc: Cancel when the box has it (an OK-only box answers OK), else nothing.
+// Close and Esc: Cancel when the box has it (an OK-only box answers OK), else nothing;
+// a box without buttons (the demo's texts) closes as its timer would close it, with OK.
 void CMessageBoxDlg::OnCancel() {
   const std::vector<int> ids = MessageBoxButtons(record_.style);
   if (std::find(ids.begin(), ids.end(), kButtonCancel) != ids.end()) Close(kButtonCancel);
-  else if (ids.size() == 1 && ids.front() == kButtonOk) Close(kButtonOk);
+  else if ((ids.size() == 1 && ids.front() == kButtonOk) || ids.empty()) Close(kButtonOk);
 }
 
 void CMessageBoxDlg::Close(int id) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,6 +113,19 @@ TEST_F(MessageBoxTest, EscAnswersCancelOnlyWhenTheBoxHasIt) {
     QTest::mouseClick(Box(dialog)->Button(kButtonNo), Qt::LeftButton);
   });
   EXPECT_EQ(Ui().ShowMessageBox(Message(4)), kButtonNo);
+}
+
+// A box without buttons (the demo's texts, style 143) closes when its window is closed,
+// answering OK as its timer would; otherwise nothing could ever close it.
+TEST_F(MessageBoxTest, ABoxWithoutButtonsClosesWithItsWindow) {
+  bool noButtons = false;
+  WhenModalShows([&noButtons](QWidget* dialog) {
+    noButtons = dialog->findChildren<QPushButton*>().empty();
+    dialog->close();
+    if (auto* box = qobject_cast<QDialog*>(dialog); box && box->isVisible()) box->done(99);  // no hang
+  });
+  EXPECT_EQ(Ui().ShowMessageBox(Message(143)), kButtonOk);
+  EXPECT_TRUE(noButtons);
 }
 
 // A help file of two entries; the second entry's length can be damaged.
