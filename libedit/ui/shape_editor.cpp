@@ -4,7 +4,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,7 +23,13 @@
 #include "editor/box_copies.h"
 #include "editor/ui/box_copy_dialogs.h"
 #include "editor/shape_lists.h"
+#include "libedit/object_editor_fields.h"
+#include "libedit/ui/object_editor.h"
 #include "libedit/ui/shape_area.h"
+#include "libedit/ui/shape_side_dialogs.h"
+#include "libedit/ui/shape_tool_labels.h"
+#include "libedit/ui/translate_shape_dialog.h"
+#include "platform/small_dialogs.h"
 #include "platform/control_ids.h"
 #include "platform/qt_text.h"
 
@@ -38,16 +44,31 @@ constexpr MessageId kMsgShapeNameUsed = 13381, kMsgSaveShapeChanges = 13382, kMs
                     kMsgShapeNameTaken = 13384;
 constexpr int kStyleYesNoCancel = 3, kStyleYesNo = 4;
 
+// The drawing tools in the order of the primitive table (the Pan tool is left out: the
+// scroll bars pan), with the tool that places an included shape.
 struct Tool {
   int command;
   int code;
   const char* name;
 };
-constexpr Tool kTools[] = {{kSelectTool, 0, "Select"},       {17568, kPrimLine, "Line"},
-                           {17570, kPrimRectangle, "Rectangle"}, {17569, kPrimEllipse, "Ellipse"},
-                           {17572, kPrimArc, "Arc"},          {17571, kPrimDiamond, "Diamond"},
-                           {17593, kPrimText, "Text"},        {17588, kPrimPolyClosed, "POLY CLOSED"},
-                           {17589, kPrimPolyOpen, "POLY OPEN"}};
+constexpr Tool kTools[] = {{kSelectTool, 0, "Select"},
+                           {17570, kPrimRectangle, "Rectangle"},
+                           {17571, kPrimDiamond, "Diamond"},
+                           {17569, kPrimEllipse, "Ellipse"},
+                           {17572, kPrimArc, "Arc"},
+                           {17592, kPrimBlock, "Block"},
+                           {17568, kPrimLine, "Line"},
+                           {17588, kPrimPolyClosed, "POLY CLOSED"},
+                           {17589, kPrimPolyOpen, "POLY OPEN"},
+                           {17590, kRootTool, "Root"},
+                           {17593, kPrimText, "Text"}};
+// The animated and other primitives, on a row of their own.
+constexpr int kMoreTools[] = {17594, 17595, 17596, 17597, 17598, 17599, 17600, 17601, 17602, 17603, 17604, 17605, 17606};
+
+constexpr int kEditorButton = 12115, kNewFile = 12118, kOpenFile = 12119, kRemoveFile = 12120, kSaveFileAs = 12121,
+              kTranslate = 12122;
+constexpr int kTextTemplate = 3105;
+constexpr MessageId kMsgRootShapeUsed = 13385, kMsgRemoveShapeFile = 13386;
 
 // The editing commands of the tool bar, with their keys.
 struct EditButton {
@@ -61,6 +82,16 @@ constexpr EditButton kEditButtons[] = {{kShapeUndoCommand, "Undo", {"Ctrl+Z", "A
                                        {kShapePasteCommand, "Paste", {"Ctrl+V", "Shift+Ins"}},
                                        {kShapeClearCommand, "Clear", {"Del", nullptr}},
                                        {kShapeSelectAllCommand, "Select All", {"Ctrl+A", nullptr}}};
+constexpr EditButton kFileButtons[] = {{kNewFile, "New File", {"Ctrl+N", nullptr}},
+                                       {kOpenFile, "Open File", {"Ctrl+O", nullptr}},
+                                       {kSaveFileAs, "Save File As", {nullptr, nullptr}},
+                                       {kTranslate, "Translate", {nullptr, nullptr}},
+                                       {kRemoveFile, "Remove File", {nullptr, nullptr}}};
+constexpr EditButton kStackButtons[] = {{kShapeBringToFrontCommand, "Bring to Front", {nullptr, nullptr}},
+                                        {kShapeSendToBackCommand, "Send to Back", {nullptr, nullptr}},
+                                        {kShapeNextObjectCommand, "Next Object", {nullptr, nullptr}},
+                                        {kShapeOutlineCommand, "Outline", {nullptr, nullptr}},
+                                        {kShapeSolidCommand, "Solid", {nullptr, nullptr}}};
 constexpr EditButton kTurnButtons[] = {{kShapeFlipXCommand, "Flip X", {nullptr, nullptr}},
                                        {kShapeFlipYCommand, "Flip Y", {nullptr, nullptr}},
                                        {kShapeRotateCommand, "Rotate", {nullptr, nullptr}},
@@ -71,6 +102,19 @@ bool ShapeIsUsed(const ShapeRecord* shape) {
   for (const ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries)
     for (const ComponentDefinition& d : library.definitions)
       if (d.shape == shape) return true;
+  return false;
+}
+
+// Whether a shape of the library includes the shape.
+bool IsShapeUsedAsRoot(const ShapeLibraryFile& library, const ShapeRecord& shape) {
+  for (const ShapeRecord& other : library.shapes) {
+    const auto primitives = UnpackPrimitives(other.primitives);
+    if (!primitives) continue;
+    for (const PackedPrimitive& p : *primitives)
+      if (p.code == kPrimIncludedShape && p.payload.size() >= kIncludeRecordSize &&
+          EqualNoCase(reinterpret_cast<const char*>(p.payload.data() + 16), shape.name))
+        return true;
+  }
   return false;
 }
 
@@ -93,6 +137,24 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
       area_->SetTool(code);
       area_->setFocus();
     });
+    if (t.command == kSelectTool) a->setShortcut(QKeySequence("Ctrl+E"));
+  }
+  more_ = new QToolBar;
+  more_->setObjectName("MoreTools");
+  for (int command : kMoreTools) {
+    const int code = ToolCommandCode(command);
+    const char* name = "";
+    for (const ShapePrimitiveRow& row : ShapePrimitiveTable)
+      if (row.toolCommand == command) name = row.name;
+    QAction* a = more_->addAction(ShapeToolButtonText(command, name));
+    a->setObjectName(name);
+    a->setToolTip(name);
+    a->setCheckable(true);
+    group->addAction(a);
+    connect(a, &QAction::triggered, this, [this, code] {
+      area_->SetTool(code);
+      area_->setFocus();
+    });
   }
   tools_->addSeparator();
   QAction* snap = tools_->addAction("Grid Snap");
@@ -108,9 +170,11 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   }
   edits_ = new QToolBar;
   edits_->setObjectName("EditCommands");
-  auto addButtons = [this](const auto& buttons) {
+  auto* arrange = new QToolBar;
+  arrange->setObjectName("ArrangeCommands");
+  auto addButtons = [this](QToolBar* bar, const auto& buttons) {
     for (const EditButton& b : buttons) {
-      QAction* a = edits_->addAction(b.name);
+      QAction* a = bar->addAction(b.name);
       a->setObjectName(b.name);
       QList<QKeySequence> keys;
       for (const char* k : b.keys)
@@ -121,11 +185,16 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
       editActions_.push_back({command, a});
     }
   };
-  addButtons(kEditButtons);
+  addButtons(edits_, kFileButtons);
   edits_->addSeparator();
-  addButtons(kTurnButtons);
+  addButtons(edits_, kEditButtons);
+  addButtons(arrange, kStackButtons);
+  arrange->addSeparator();
+  addButtons(arrange, kTurnButtons);
   outer->addWidget(edits_);
+  outer->addWidget(arrange);
   outer->addWidget(tools_);
+  outer->addWidget(more_);
   auto* row = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   files_ = new QComboBox;
@@ -153,8 +222,11 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   auto* buttons2 = new QHBoxLayout;
   revert_ = AddCommandButton(this, buttons2, kRevert, "Revert");
   revert_->setObjectName("Revert");
-  AddCommandButton(this, buttons2, kCloseButton, "&Close")->setObjectName("Close");
+  AddCommandButton(this, buttons2, kEditorButton, "Editor...")->setObjectName("Editor...");
   left->addLayout(buttons2);
+  auto* buttons3 = new QHBoxLayout;
+  AddCommandButton(this, buttons3, kCloseButton, "&Close")->setObjectName("Close");
+  left->addLayout(buttons3);
   row->addLayout(left);
   area_ = new ShapeArea(edited_);
   SetControlId(area_, kAreaId);
@@ -167,6 +239,13 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   row->addWidget(scroll, 1);
   outer->addLayout(row, 1);
   area_->onChanged = [this] { SetModified(true); };
+  area_->onChooseIncludedShape = [this] { return ChooseIncludedShape(); };
+  area_->onEditPrimitive = [this](ShapeEditPrimitive& node) {
+    if (node.code == kPrimText)
+      EditText(node);
+    else
+      RunObjectEditorOn(&node);
+  };
   area_->onStatesChanged = [this] { UpdateCommandStates(); };
   connect(text_, &QLineEdit::textChanged, this, [this](const QString& t) { area_->SetText(t.toStdString()); });
   connect(name_, &QLineEdit::editingFinished, this, [this] { Rename(); });
@@ -178,11 +257,7 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   connect(files_, &QComboBox::currentIndexChanged, this, [this](int n) {
     if (filling_ || n < 0 || n == library_) return;
     ConfirmChanges(false);
-    library_ = n;
-    ShapeLibraryFile* lib = Library();
-    current_ = nullptr;
-    FillShapeList();
-    ShowShape(lib && !lib->shapes.empty() ? &lib->shapes.front() : nullptr);
+    ShowLibrary(n);
   });
   setMinimumSize(960, 640);
 }
@@ -201,16 +276,36 @@ void CShapeEditDlg::OnInitDialog() {
     const int n = AddShapeLibrary(ProgramFilePath("Standard.shp"));
     if (n >= 0) ReadShapeLibrary(libs[static_cast<std::size_t>(n)], libs[static_cast<std::size_t>(n)].stamp.path, true);
   }
-  filling_ = true;
-  files_->clear();
-  for (const ShapeLibraryFile& lib : libs) files_->addItem(Utf8(lib.stamp.path));
   library_ = 0;
-  files_->setCurrentIndex(library_);
-  filling_ = false;
+  FillFileCombo();
   FillShapeList();
   ShapeLibraryFile* lib = Library();
   ShowShape(lib && !lib->shapes.empty() ? &lib->shapes.front() : nullptr);
   area_->setFocus();
+}
+
+void CShapeEditDlg::FillFileCombo() {
+  auto& libs = ShapeLibraries().g_shapeLibraries;
+  filling_ = true;
+  files_->clear();
+  for (const ShapeLibraryFile& lib : libs) files_->addItem(Utf8(lib.stamp.path));
+  files_->setCurrentIndex(library_);
+  filling_ = false;
+}
+
+void CShapeEditDlg::ShowLibrary(int n) {
+  library_ = n;
+  current_ = nullptr;
+  FreeEditPrimitiveList(edited_);
+  FillFileCombo();
+  FillShapeList();
+  ShapeLibraryFile* lib = Library();
+  // A file without shapes gets a blank one to draw on.
+  if (lib && lib->shapes.empty() && lib->stamp.writable) {
+    AddNewShape("Blank");
+    return;
+  }
+  ShowShape(lib && !lib->shapes.empty() ? &lib->shapes.front() : nullptr);
 }
 
 void CShapeEditDlg::FillShapeList() {
@@ -308,7 +403,12 @@ void CShapeEditDlg::Rename() {
 void CShapeEditDlg::DeleteShape() {
   ShapeLibraryFile* lib = Library();
   if (!lib || !current_) return;
+  if (IsShapeUsedAsRoot(*lib, *current_)) {
+    ReportMessage("PE", this, kMsgRootShapeUsed);
+    return;
+  }
   if (ReportMessage("PSE", this, kStyleYesNo, kMsgDeleteShape) != kButtonYes) return;
+  const int position = shapes_->currentRow();
   for (ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries)
     for (ComponentDefinition& d : library.definitions)
       if (d.shape == current_) d.shape = nullptr;
@@ -319,7 +419,11 @@ void CShapeEditDlg::DeleteShape() {
   libraryChanged_ = true;
   SetModified(false);
   FillShapeList();
-  ShowShape(lib->shapes.empty() ? nullptr : &lib->shapes.front());
+  // The shape now at the same place of the list, else the library's first.
+  ShapeRecord* next = lib->shapes.empty() ? nullptr : &lib->shapes.front();
+  if (position >= 0 && position < shapes_->count())
+    next = static_cast<ShapeRecord*>(shapes_->item(position)->data(Qt::UserRole).value<void*>());
+  ShowShape(next);
 }
 
 void CShapeEditDlg::Revert() {
@@ -363,13 +467,28 @@ void CShapeEditDlg::Close() {
 }
 
 void CShapeEditDlg::OnCommand(int id) {
+  area_->FinishPolygon();
+  const bool writable = Library() && Library()->stamp.writable;
   switch (id) {
-    case kAdd: {
-      bool ok = false;
-      const QString name = QInputDialog::getText(this, "New Shape Name", "Name", QLineEdit::Normal, QString(), &ok);
-      if (ok) AddNewShape(name.trimmed().toStdString());
+    case kAdd:
+      if (writable) AskNewShape();
+      break;
+    case kEditorButton:
+      if (writable && current_) RunObjectEditorOn(edited_.empty() ? nullptr : &edited_.front());
+      break;
+    case kNewFile: AddShapeFile(ChoosePath(true, "New Shape File"), false); break;
+    case kOpenFile: AddShapeFile(ChoosePath(false, "Open Shape File"), true); break;
+    case kSaveFileAs:
+      if (Library()) SaveLibraryAs(ChoosePath(true, "Save Shape File As"));
+      break;
+    case kTranslate: {
+      if (!Library()) break;
+      std::string path = Library()->stamp.path;
+      int version = kTranslateVersionQv7;
+      if (RunTranslateShapeDialog(this, path, version)) TranslateLibrary(path, version);
       break;
     }
+    case kRemoveFile: RemoveFile(); break;
     case kDelete: DeleteShape(); break;
     case kRevert: Revert(); break;
     case kCloseButton: Close(); break;
@@ -395,9 +514,148 @@ void CShapeEditDlg::UpdateCommandStates() {
     bool on = selection;
     if (command == kShapePasteCommand) on = current_ && !ShapeClipboard().empty();
     if (command == kShapeUndoCommand) on = current_ && area_->Undo().kind != kShapeUndoNone;
-    if (command == kShapeSelectAllCommand) on = current_ && !edited_.empty();
+    if (command == kShapeSelectAllCommand || command == kShapeNextObjectCommand) on = current_ && !edited_.empty();
+    if (command == kShapeOutlineCommand || command == kShapeSolidCommand) on = current_ != nullptr;
+    if (command == kNewFile || command == kOpenFile) on = true;
+    if (command == kSaveFileAs || command == kTranslate) on = Library() != nullptr;
+    if (command == kRemoveFile) on = ShapeLibraries().g_shapeLibraries.size() > 1;
     action->setEnabled(on);
   }
+}
+
+void CShapeEditDlg::AskNewShape() {
+  // The name is asked again while it is taken.
+  for (;;) {
+    CNewShapeNameDlg ask(this);
+    if (ask.DoModal() != kIdOk) return;
+    const std::string name = QString::fromStdString(ask.name).trimmed().left(49).toStdString();
+    if (AddNewShape(name)) return;
+  }
+}
+
+void CShapeEditDlg::RunObjectEditorOn(ShapeEditPrimitive* first) {
+  area_->Reset();
+  if (RunObjectEditor(edited_, first, Library(), current_, [this] { area_->update(); }, this)) SetModified(true);
+  area_->update();
+  UpdateCommandStates();
+}
+
+void CShapeEditDlg::EditText(ShapeEditPrimitive& node) {
+  TextPromptRequest prompt;
+  prompt.templateId = kTextTemplate;
+  prompt.owner = this;
+  prompt.text = reinterpret_cast<const char*>(node.payload.data() + kTextHeaderSize);
+  if (prompt.Run() != kIdOk) return;
+  if (prompt.text.empty()) {
+    RemoveEditPrimitive(edited_, node);
+  } else {
+    const GridRect box = ReadRect(node.payload, 0);
+    PrimitivePayload payload(node.payload.begin(), node.payload.begin() + kTextHeaderSize);
+    payload.insert(payload.end(), prompt.text.begin(), prompt.text.end());
+    payload.resize(kTextHeaderSize + prompt.text.size() + 3, 0);
+    node.payload = std::move(payload);
+    SetPrimitiveRect(node, box);
+  }
+  area_->Reset();
+  SetModified(true);
+  area_->update();
+}
+
+const ShapeRecord* CShapeEditDlg::ChooseIncludedShape() {
+  ShapeLibraryFile* lib = Library();
+  if (!lib) return nullptr;
+  CChooseRootShapeDlg choose(*lib, this);
+  if (choose.DoModal() != kIdOk || choose.chosen == current_) return nullptr;
+  return choose.chosen;
+}
+
+std::string CShapeEditDlg::ChoosePath(bool save, const char* caption) {
+  QFileDialog dialog(this, caption);
+  dialog.setObjectName("ShapeFilePrompt");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilters({"Shape (*.shp *.SHP)", "All Files (*)"});
+  dialog.setDefaultSuffix("shp");
+  if (const ShapeLibraryFile* lib = Library()) dialog.setDirectory(Utf8(GetFileDirectory(lib->stamp.path)));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+void CShapeEditDlg::AddShapeFile(std::string path, bool open) {
+  if (path.empty()) return;
+  auto& libs = ShapeLibraries().g_shapeLibraries;
+  ConfirmChanges(false);
+  if (!open)
+    for (int n = 1; FindShapeLibraryByPath(path) >= 0; ++n) path = ProgramFilePath("shape" + std::to_string(n) + ".shp");
+  const bool known = FindShapeLibraryByPath(path) >= 0;
+  const int index = AddShapeLibrary(path);
+  if (index < 0) return;
+  ShapeLibraryFile& lib = libs[static_cast<std::size_t>(index)];
+  if (!known && open && LoadShapeLibrary(index) != kMsgOk) {
+    // A file that cannot be read (or whose upgrade was refused) is not kept.
+    if (FindShapeLibraryByPath(path) >= 0) RemoveShapeLibrary(FindShapeLibraryByPath(path));
+    ShowLibrary(std::min(library_, static_cast<int>(libs.size()) - 1));
+    return;
+  }
+  if (!known && !open) lib.stamp.writable = CanWriteFile(path) ? 1 : 0;
+  ShowLibrary(index);
+}
+
+bool CShapeEditDlg::SaveLibraryAs(const std::string& path) {
+  ShapeLibraryFile* lib = Library();
+  if (!lib || path.empty()) return false;
+  StoreEdits();
+  const FileStamp before = lib->stamp;
+  lib->stamp.path = path;
+  lib->stamp.modified = 0;
+  lib->stamp.writable = CanWriteFile(path) ? 1 : 0;
+  if (WriteShapeLibrary(*lib, kShapeLibraryVersion) != kMsgOk) {
+    lib->stamp = before;
+    return false;
+  }
+  libraryChanged_ = false;
+  FillFileCombo();
+  return true;
+}
+
+bool CShapeEditDlg::TranslateLibrary(const std::string& path, int version) {
+  ShapeLibraryFile* lib = Library();
+  if (!lib || path.empty()) return false;
+  if (FindShapeLibraryByPath(path) >= 0) {
+    ReportMessage("PF", this, "That file has already been loaded try again.");
+    return false;
+  }
+  if (modified_ && current_) {
+    BuildShapeFromPrimitives(*current_, edited_, true);
+    libraryChanged_ = true;
+  }
+  // The library is written under the other name and keeps its own.
+  const FileStamp before = lib->stamp;
+  lib->stamp.path = path;
+  lib->stamp.modified = 0;
+  lib->stamp.writable = 1;
+  const MessageId error = WriteShapeLibrary(*lib, version);
+  lib->stamp = before;
+  FreeEditPrimitiveList(edited_);
+  if (current_) LoadShapePrimitives(edited_, *current_, GridPoint{kShapeOrigin, kShapeOrigin}, 0);
+  area_->Reset();
+  SetModified(false);
+  area_->update();
+  return error == kMsgOk;
+}
+
+void CShapeEditDlg::RemoveFile() {
+  auto& libs = ShapeLibraries().g_shapeLibraries;
+  ShapeLibraryFile* lib = Library();
+  if (!lib || libs.size() < 2) return;
+  if (ReportMessage("PSE", this, kStyleYesNo, kMsgRemoveShapeFile, lib->stamp.path.c_str()) != kButtonYes) return;
+  SetModified(false);
+  libraryChanged_ = false;
+  FreeEditPrimitiveList(edited_);
+  current_ = nullptr;
+  RemoveShapeLibrary(library_);
+  ShowLibrary(0);
 }
 
 void OpenShapeEditor(QWidget* parent) {

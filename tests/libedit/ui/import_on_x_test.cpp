@@ -41,7 +41,10 @@
 #include "libedit/ui/component_editor.h"
 #include "app/ui/component_preview.h"
 #include "app/ui/find_component_dialog.h"
+#include "libedit/ui/object_editor.h"
 #include "libedit/ui/shape_area.h"
+#include "libedit/ui/shape_side_dialogs.h"
+#include "platform/control_ids.h"
 #include "libedit/ui/shape_editor.h"
 #include "circuit/shape_library_file.h"
 #include "circuit/shape_primitives.h"
@@ -483,6 +486,96 @@ TEST(ShapeEditorOnX, APolygonIsCopiedPastedTurnedUndoneAndMirroredWithKeysAndCli
   const auto primitives = UnpackPrimitives(saved->primitives);
   ASSERT_TRUE(primitives.has_value());
   EXPECT_EQ(test::SavedShapeGeometry(*primitives), test::ExpectedEditedShape());
+}
+
+TEST(ShapeEditorOnX, TheObjectEditorChangesACornerAndAddsAPolygonOfTypedPoints) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  const fs::path shapesPath = home.path() / "Standard.shp";
+  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "Standard.shp", shapesPath);
+  const int s = AddShapeLibrary(shapesPath.string());
+  ShapeLibraryFile& shapes = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)];
+  ASSERT_EQ(ReadShapeLibrary(shapes, shapes.stamp.path, false), kMsgOk);
+  UpdateFileWritable(shapes.stamp, shapesPath.string());
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->showMaximized();
+  int stage = 0;
+  QTimer actor;
+  QObject::connect(&actor, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (QApplication::activeWindow() != modal) {
+      modal->activateWindow();
+      return;
+    }
+    auto* editor = dynamic_cast<CShapeEditDlg*>(modal);
+    const QString name = modal->objectName();
+    if (stage == 0 && editor) {
+      stage = 1;
+      ClickOn(modal->findChild<QPushButton*>("Add"));
+    } else if (stage == 1 && name == "NewShapeName") {
+      stage = 2;
+      XDo({"type", "--delay", "5", "QVOBJ"});
+      XDo({"key", "Return"});
+    } else if (stage == 2 && editor) {
+      stage = 3;
+      ShapeArea* area = editor->Area();
+      ClickOn(ToolButtonOf(editor, "Rectangle"));
+      DragOn(area, area->ToPixel({kShapeOrigin, kShapeOrigin}), area->ToPixel({kShapeOrigin + 32, kShapeOrigin + 16}));
+      EXPECT_TRUE(WaitFor([&] { return editor->Edited().size() == 1; }));
+      ClickOn(editor->findChild<QPushButton*>("Editor..."));
+    } else if (stage == 3 && name == "ObjectEditor") {
+      stage = 4;
+      // The second corner's y typed over; Tab takes it.
+      ClickOn(FindControl(modal, kObjectFirstX + 3));
+      XDo({"key", "ctrl+a"});
+      XDo({"type", "--delay", "5", "80"});
+      XDo({"key", "Tab"});
+      QTest::qWait(100);
+      ClickOn(ToolButtonOf(modal, "POLY CLOSED"));
+    } else if (stage == 4 && name == "PointCount") {
+      stage = 5;
+      XDo({"type", "--delay", "5", "4"});
+      XDo({"key", "Return"});
+    } else if (stage == 5 && name == "ObjectEditor") {
+      stage = 6;
+      Shot(modal, "object-editor");
+      ClickOn(modal->findChild<QPushButton*>("Close"));
+    } else if (stage == 6 && editor) {
+      stage = 7;
+      EXPECT_EQ(editor->Edited().size(), 2u);
+      Shot(editor, "shape-editor-object-edits");
+      ClickOn(editor->findChild<QPushButton*>("Close"));
+    } else if (stage == 7) {
+      if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
+        stage = 8;
+        ClickOn(box->Button(kButtonYes));
+      }
+    }
+  });
+  actor.start(100);
+  window->Command(kShapeEditorCommand);
+  actor.stop();
+  EXPECT_EQ(stage, 8);
+  EndMainWindow();
+  ResetAllState();
+  ShapeLibraryFile read;
+  ASSERT_EQ(ReadShapeLibrary(read, shapesPath.string(), false), kMsgOk);
+  ShapeRecord* saved = FindShapeInLibrary(read, "QVOBJ");
+  ASSERT_NE(saved, nullptr);
+  const auto primitives = UnpackPrimitives(saved->primitives);
+  ASSERT_TRUE(primitives.has_value());
+  ASSERT_EQ(primitives->size(), 2u);
+  EXPECT_EQ(primitives->front().code, kPrimRectangle);
+  EXPECT_EQ(ReadRect(primitives->front().payload, 0), (GridRect{0, 0, 32, 80 - kShapeOrigin}));
+  EXPECT_EQ(primitives->back().code, kPrimPolyClosed);
+  EXPECT_EQ(ReadInt16(primitives->back().payload, 0), 4);
+  EXPECT_EQ(ReadRect(primitives->back().payload, 4), (GridRect{5 - kShapeOrigin, 5 - kShapeOrigin, 20 - kShapeOrigin, 20 - kShapeOrigin}));
 }
 
 TEST(FindComponentOnX, TheTypedNameFindsTheOpampAndItsSymbolIsDrawnBesideTheList) {
