@@ -41,6 +41,12 @@
 #include "libedit/ui/component_editor.h"
 #include "app/ui/component_preview.h"
 #include "app/ui/find_component_dialog.h"
+#include "app/ui/menu_component_preview.h"
+#include "app/component_buttons.h"
+#include "app/main_commands.h"
+#include "platform/last_used_menu.h"
+#include <QMenu>
+#include <QMenuBar>
 #include "libedit/ui/object_editor.h"
 #include "libedit/ui/shape_area.h"
 #include "libedit/ui/shape_side_dialogs.h"
@@ -726,6 +732,54 @@ TEST(AddPartWizardOnX, AnAmplifierSubcircuitIsAddedWithTheKeyboardAndSaved) {
   EXPECT_EQ(made->memo, "Our amplifier");
   EXPECT_EQ(made->PinCount(), 5);
   EXPECT_NE(test::ReadFileText(libraryFolder / "NOM.LIB").find(".lib \"qvop.lib\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(ComponentMenuOnX, TheComponentUnderTheMouseIsPreviewedAndTheMenuClosingHidesIt) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  const std::string shapesPath = QV_PROGRAM_DATA_DIR "/Standard.shp";
+  ASSERT_EQ(AddShapeLibrary(shapesPath), 0);
+  ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapesPath, false), kMsgOk);
+  ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  LastUsedComponents().Add("Resistor");
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->showMaximized();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Frame()));
+  QMenu* menu = window->Menu(kMenuComponent);
+  QMenuBar* bar = window->Frame()->menuBar();
+  ClickIn(bar, bar->actionGeometry(menu->menuAction()).center());
+  ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+  QAction* lastUsed = nullptr;
+  for (QAction* a : menu->actions())
+    if (MenuCommandId(a) == kLastUsedFirst) lastUsed = a;
+  ASSERT_NE(lastUsed, nullptr);
+  const QPoint over = menu->mapToGlobal(menu->actionGeometry(lastUsed).center());
+  XDo({"mousemove", "--sync", std::to_string(over.x() - 5), std::to_string(over.y())});
+  XDo({"mousemove", "--sync", std::to_string(over.x()), std::to_string(over.y())});
+  ASSERT_TRUE(WaitFor([] { return MenuPreview() && MenuPreview()->isVisible(); }));
+  ASSERT_NE(MenuPreview()->Component(), nullptr);
+  EXPECT_EQ(MenuPreview()->Component()->name, "Resistor");
+  const QImage image = MenuPreview()->grab().toImage();
+  int ink = 0;
+  for (int y = 2; y < image.height() - 2; ++y)
+    for (int x = 2; x < image.width() - 2; ++x) ink += image.pixel(x, y) != image.pixel(3, 3);
+  EXPECT_GT(ink, 30) << "the resistor is drawn";
+  Shot(window->Frame(), "component-menu-preview");
+  XDo({"key", "Escape"});
+  EXPECT_TRUE(WaitFor([] { return MenuPreview() == nullptr; }));
+  EndMainWindow();
+  ResetAllState();
 }
 
 }  // namespace
