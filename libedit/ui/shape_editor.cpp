@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,11 +13,15 @@
 #include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
 
 #include "circuit/component_library.h"
 #include "circuit/shape_library.h"
 #include "circuit/shape_library_file.h"
 #include "core/analysis_kind.h"
+#include "core/font_records.h"
+#include "core/key_writers.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
@@ -68,6 +73,8 @@ constexpr int kMoreTools[] = {17594, 17595, 17596, 17597, 17598, 17599, 17600, 1
 constexpr int kEditorButton = 12115, kNewFile = 12118, kOpenFile = 12119, kRemoveFile = 12120, kSaveFileAs = 12121,
               kTranslate = 12122;
 constexpr int kTextTemplate = 3105;
+constexpr int kFontCommand = 17452;
+constexpr std::size_t kTextFontAt = 16, kTextFaceAt = 22, kTextFaceSize = 32;
 constexpr MessageId kMsgRootShapeUsed = 13385, kMsgRemoveShapeFile = 13386;
 
 // The editing commands of the tool bar, with their keys.
@@ -91,7 +98,8 @@ constexpr EditButton kStackButtons[] = {{kShapeBringToFrontCommand, "Bring to Fr
                                         {kShapeSendToBackCommand, "Send to Back", {nullptr, nullptr}},
                                         {kShapeNextObjectCommand, "Next Object", {nullptr, nullptr}},
                                         {kShapeOutlineCommand, "Outline", {nullptr, nullptr}},
-                                        {kShapeSolidCommand, "Solid", {nullptr, nullptr}}};
+                                        {kShapeSolidCommand, "Solid", {nullptr, nullptr}},
+                                        {kFontCommand, "Font", {nullptr, nullptr}}};
 constexpr EditButton kTurnButtons[] = {{kShapeFlipXCommand, "Flip X", {nullptr, nullptr}},
                                        {kShapeFlipYCommand, "Flip Y", {nullptr, nullptr}},
                                        {kShapeRotateCommand, "Rotate", {nullptr, nullptr}},
@@ -489,6 +497,9 @@ void CShapeEditDlg::OnCommand(int id) {
       break;
     }
     case kRemoveFile: RemoveFile(); break;
+    case kFontCommand:
+      if (writable) ChangeTextFont();
+      break;
     case kDelete: DeleteShape(); break;
     case kRevert: Revert(); break;
     case kCloseButton: Close(); break;
@@ -656,6 +667,41 @@ void CShapeEditDlg::RemoveFile() {
   current_ = nullptr;
   RemoveShapeLibrary(library_);
   ShowLibrary(0);
+}
+
+void CShapeEditDlg::ChangeTextFont() {
+  std::vector<ShapeEditPrimitive*> texts;
+  for (ShapeEditPrimitive& node : edited_)
+    if (node.IsSelected() && node.code == kPrimText) texts.push_back(&node);
+  // The chooser starts on the first selected text's font.
+  QFont start;
+  if (!texts.empty()) {
+    const PrimitivePayload& p = texts.front()->payload;
+    start.setFamily(QString::fromLatin1(reinterpret_cast<const char*>(p.data() + kTextFaceAt)));
+    start.setPixelSize(std::max(1, std::abs(ReadInt16(p, kTextFontAt))));
+    const std::uint8_t style = p[kTextFontAt + 4];
+    start.setBold(style & kFontBold);
+    start.setItalic(style & kFontItalic);
+    start.setUnderline(style & kFontUnderline);
+  }
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, start, this, "Font", QFontDialog::DontUseNativeDialog);
+  if (!ok || texts.empty()) return;
+  const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize() : std::max(1, chosen.pointSize() * 96 / 72);
+  const std::string face = chosen.family().toStdString().substr(0, kTextFaceSize - 1);
+  const auto style = static_cast<std::uint8_t>((chosen.bold() ? kFontBold : 0) | (chosen.italic() ? kFontItalic : 0) |
+                                               (chosen.underline() ? kFontUnderline : 0) |
+                                               (chosen.strikeOut() ? kFontStrikeOut : 0));
+  for (ShapeEditPrimitive* node : texts) {
+    PrimitivePayload& p = node->payload;
+    WriteInt16(p, kTextFontAt, static_cast<std::int16_t>(-pixels));
+    WriteInt16(p, kTextFontAt + 2, static_cast<std::int16_t>(FindOrAddFontFace(face)));
+    p[kTextFontAt + 4] = style;
+    std::fill(p.begin() + kTextFaceAt, p.begin() + kTextFaceAt + kTextFaceSize, 0);
+    std::copy(face.begin(), face.end(), p.begin() + kTextFaceAt);
+  }
+  SetModified(true);
+  area_->update();
 }
 
 void OpenShapeEditor(QWidget* parent) {

@@ -66,6 +66,8 @@ class CShapeEditDlg : public CDialog2 {
   void RunObjectEditorOn(ShapeEditPrimitive* first);
   void EditText(ShapeEditPrimitive& text);
   void RemoveFile();
+  // Font: the chosen font for every selected text.
+  void ChangeTextFont();
   void ShowLibrary(int n);
   void FillFileCombo();
   std::string ChoosePath(bool save, const char* caption);

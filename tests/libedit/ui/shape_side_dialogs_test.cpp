@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include "circuit/component_library_file.h"
 #include "circuit/shape_library.h"
 #include "circuit/shape_library_file.h"
+#include "core/font_records.h"
 #include "core/state_registry.h"
 #include "libedit/shape_edit_steps.h"
 #include "libedit/ui/object_editor.h"
@@ -244,6 +246,35 @@ TEST_F(ShapeSideDialogsTest, RestackAndFillButtonsChangeTheSelection) {
   DrawWithTool(shapes, "Animated Relay", {120, 40}, {184, 152});
   EXPECT_EQ(shapes.Edited().back().code, kPrimRelay);
   EXPECT_EQ(shapes.Edited().back().bounds, (GridRect{120, 40, 184, 152}));
+  ui.buttonsToPress = {kButtonNo};
+  shapes.DispatchCommand(23);
+}
+
+TEST_F(ShapeSideDialogsTest, FontGivesTheSelectedTextTheChosenFont) {
+  CShapeEditDlg shapes(nullptr);
+  shapes.show();
+  ASSERT_NE(shapes.AddNewShape("FONTS"), nullptr);
+  DrawWithTool(shapes, "Text", {40, 40}, {72, 48});
+  ASSERT_EQ(shapes.Edited().size(), 1u);
+  ASSERT_TRUE(shapes.findChild<QAction*>("Font")->isEnabled()) << "the new text is selected";
+  std::string family;
+  test::WhenModalShows([&family](QWidget* dialog) {
+    auto* fonts = qobject_cast<QFontDialog*>(dialog);
+    ASSERT_TRUE(fonts);
+    QFont font("DejaVu Serif");
+    font.setBold(true);
+    font.setPointSize(15);
+    fonts->setCurrentFont(font);
+    family = fonts->currentFont().family().toStdString();
+    fonts->accept();
+  });
+  shapes.findChild<QAction*>("Font")->trigger();
+  const PrimitivePayload& p = shapes.Edited().front().payload;
+  EXPECT_EQ(p[20] & kFontBold, kFontBold);
+  EXPECT_EQ(ReadInt16(p, 16), -20) << "15 points at 96 pixels an inch";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 22)), family.substr(0, 31));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 54)), "Text") << "the text stays";
+  EXPECT_TRUE(shapes.findChild<QPushButton*>("Revert")->isEnabled());
   ui.buttonsToPress = {kButtonNo};
   shapes.DispatchCommand(23);
 }
