@@ -63,7 +63,7 @@ void FillComponentLevel(QMenu& menu, const ComponentLibraryFile& library, const 
     else if (!d.memo.empty()) item->setToolTip(Utf8(d.memo));
     const ComponentDefinition* chosen = &d;
     // The menu's preview finds the component through the item.
-    item->setData(QVariant::fromValue(const_cast<void*>(static_cast<const void*>(chosen))));
+    item->setProperty(kMenuComponentProperty, QVariant::fromValue(const_cast<void*>(static_cast<const void*>(chosen))));
     QObject::connect(item, &QAction::triggered, item, [chosen] { ChooseComponentToPlace(chosen); });
     insert(item);
   }

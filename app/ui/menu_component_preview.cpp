@@ -16,10 +16,10 @@ namespace {
 
 QPointer<ComponentPreview> g_menuPreview;
 
-// The component an item stands for: its own (item data), or a last used component's.
+// The component an item stands for: its own, or a last used component's.
 const ComponentDefinition* ComponentOfItem(const QAction* action) {
   if (!action) return nullptr;
-  if (void* d = action->data().value<void*>()) return static_cast<const ComponentDefinition*>(d);
+  if (void* d = action->property(kMenuComponentProperty).value<void*>()) return static_cast<const ComponentDefinition*>(d);
   const int id = MenuCommandId(action);
   if (id < kLastUsedFirst || id >= kLastUsedFirst + 10) return nullptr;
   const auto& names = LastUsedComponents().texts;

@@ -10,6 +10,9 @@ namespace qv {
 class ComponentPreview;
 struct ComponentDefinition;
 
+// The property of a Component menu item that holds its component (item data holds command ids).
+inline constexpr const char* kMenuComponentProperty = "component";
+
 // Shows the component in the popup (made when needed); null closes the popup.
 void SetMenuPreviewComponent(QMainWindow* frame, const ComponentDefinition* component);
 void HideMenuPreview();

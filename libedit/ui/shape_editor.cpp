@@ -10,10 +10,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
 #include <cstdlib>
 
 #include "circuit/component_library.h"
@@ -24,6 +29,7 @@
 #include "core/key_writers.h"
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "core/state_registry.h"
 #include "core/text_utils.h"
 #include "editor/box_copies.h"
 #include "editor/ui/box_copy_dialogs.h"
@@ -113,17 +119,44 @@ bool ShapeIsUsed(const ShapeRecord* shape) {
   return false;
 }
 
-// Whether a shape of the library includes the shape.
-bool IsShapeUsedAsRoot(const ShapeLibraryFile& library, const ShapeRecord& shape) {
+// Shape names and library paths compare ignoring case.
+std::string ToUpper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The names (upper case) of the shapes that shapes of the library include.
+std::set<std::string> IncludedShapeNames(const ShapeLibraryFile& library) {
+  std::set<std::string> names;
   for (const ShapeRecord& other : library.shapes) {
     const auto primitives = UnpackPrimitives(other.primitives);
     if (!primitives) continue;
     for (const PackedPrimitive& p : *primitives)
-      if (p.code == kPrimIncludedShape && p.payload.size() >= kIncludeRecordSize &&
-          EqualNoCase(reinterpret_cast<const char*>(p.payload.data() + 16), shape.name))
-        return true;
+      if (p.code == kPrimIncludedShape && p.payload.size() >= kIncludeRecordSize)
+        names.insert(ToUpper(reinterpret_cast<const char*>(p.payload.data() + 16)));
   }
-  return false;
+  return names;
+}
+
+bool IsShapeUsedAsRoot(const ShapeLibraryFile& library, const ShapeRecord& shape) {
+  return IncludedShapeNames(library).count(ToUpper(shape.name)) > 0;
+}
+
+// What the editor shows again when it reopens: the library, and each library's last shape.
+struct ShapeEditorMemory {
+  int library = 0;
+  std::map<std::string, std::string> lastShape;  // by upper-case library path
+};
+ShapeEditorMemory g_shapeEditorMemory;
+[[maybe_unused]] const bool g_shapeEditorMemoryRegistered =
+    RegisterStateReset([] { g_shapeEditorMemory = ShapeEditorMemory{}; });
+
+// The library's last shown shape, else its first.
+ShapeRecord* LastShapeOf(ShapeLibraryFile& library) {
+  const auto it = g_shapeEditorMemory.lastShape.find(ToUpper(library.stamp.path));
+  if (it != g_shapeEditorMemory.lastShape.end())
+    if (ShapeRecord* shape = FindShapeInLibrary(library, it->second)) return shape;
+  return library.shapes.empty() ? nullptr : &library.shapes.front();
 }
 
 }  // namespace
@@ -245,6 +278,29 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   area_->SetZoom(2);
   scroll->setWidgetResizable(false);
   row->addWidget(scroll, 1);
+  // Space switches to Select, and from Select back to the tool used before it; Ctrl+Home
+  // and Ctrl+End scroll to the drawing's top-left and bottom-right.
+  auto* toggle = new QAction(this);
+  toggle->setObjectName("Select Toggle");
+  toggle->setShortcut(QKeySequence(Qt::Key_Space));
+  addAction(toggle);
+  connect(toggle, &QAction::triggered, this, [this, group] {
+    QAction* select = findChild<QAction*>("Select");
+    QAction* now = group->checkedAction();
+    QAction* next = now != select ? select : previousTool_.data();
+    if (now != select) previousTool_ = now;
+    if (next) next->trigger();
+  });
+  for (auto [key, toEnd] : {std::pair{"Ctrl+Home", false}, std::pair{"Ctrl+End", true}}) {
+    auto* jump = new QAction(this);
+    jump->setShortcut(QKeySequence(key));
+    addAction(jump);
+    const bool end = toEnd;
+    connect(jump, &QAction::triggered, this, [scroll, end] {
+      scroll->horizontalScrollBar()->setValue(end ? scroll->horizontalScrollBar()->maximum() : 0);
+      scroll->verticalScrollBar()->setValue(end ? scroll->verticalScrollBar()->maximum() : 0);
+    });
+  }
   outer->addLayout(row, 1);
   area_->onChanged = [this] { SetModified(true); };
   area_->onChooseIncludedShape = [this] { return ChooseIncludedShape(); };
@@ -264,6 +320,7 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   });
   connect(files_, &QComboBox::currentIndexChanged, this, [this](int n) {
     if (filling_ || n < 0 || n == library_) return;
+    RememberShown();
     ConfirmChanges(false);
     ShowLibrary(n);
   });
@@ -284,12 +341,18 @@ void CShapeEditDlg::OnInitDialog() {
     const int n = AddShapeLibrary(ProgramFilePath("Standard.shp"));
     if (n >= 0) ReadShapeLibrary(libs[static_cast<std::size_t>(n)], libs[static_cast<std::size_t>(n)].stamp.path, true);
   }
-  library_ = 0;
+  library_ = std::clamp(g_shapeEditorMemory.library, 0, std::max(0, static_cast<int>(libs.size()) - 1));
   FillFileCombo();
   FillShapeList();
   ShapeLibraryFile* lib = Library();
-  ShowShape(lib && !lib->shapes.empty() ? &lib->shapes.front() : nullptr);
+  ShowShape(lib ? LastShapeOf(*lib) : nullptr);
   area_->setFocus();
+}
+
+void CShapeEditDlg::RememberShown() {
+  g_shapeEditorMemory.library = library_;
+  if (ShapeLibraryFile* lib = Library(); lib && current_)
+    g_shapeEditorMemory.lastShape[ToUpper(lib->stamp.path)] = current_->name;
 }
 
 void CShapeEditDlg::FillFileCombo() {
@@ -313,15 +376,18 @@ void CShapeEditDlg::ShowLibrary(int n) {
     AddNewShape("Blank");
     return;
   }
-  ShowShape(lib && !lib->shapes.empty() ? &lib->shapes.front() : nullptr);
+  ShowShape(lib ? LastShapeOf(*lib) : nullptr);
 }
 
 void CShapeEditDlg::FillShapeList() {
   filling_ = true;
   shapes_->clear();
   if (ShapeLibraryFile* lib = Library()) {
+    // A shape is used by a component or by another shape that includes it.
+    const std::set<std::string> included = IncludedShapeNames(*lib);
     for (ShapeRecord& shape : lib->shapes) {
-      const std::string label = ShapeIsUsed(&shape) ? shape.name : shape.name + " (not used)";
+      const bool used = ShapeIsUsed(&shape) || included.count(ToUpper(shape.name)) > 0;
+      const std::string label = used ? shape.name : shape.name + " (not used)";
       auto* item = new QListWidgetItem(Utf8(label));
       item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(&shape)));
       shapes_->addItem(item);
@@ -470,6 +536,7 @@ bool CShapeEditDlg::ConfirmChanges(bool allowCancel) {
 
 void CShapeEditDlg::Close() {
   if (!ConfirmChanges(true)) return;
+  RememberShown();
   FreeEditPrimitiveList(edited_);
   CloseDialog(kIdOk);
 }

@@ -2,6 +2,8 @@
 // The Shape Editor: the loaded shape libraries' shapes listed by file, the current shape
 // drawn and edited in the drawing area, shapes added, renamed, deleted and reverted, and
 // on leaving a file or closing the question whether to save its changes.
+#include <QAction>
+#include <QPointer>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +68,8 @@ class CShapeEditDlg : public CDialog2 {
   void RunObjectEditorOn(ShapeEditPrimitive* first);
   void EditText(ShapeEditPrimitive& text);
   void RemoveFile();
+  // The shown library and shape, for the next opening and the next visit of the library.
+  void RememberShown();
   // Font: the chosen font for every selected text.
   void ChangeTextFont();
   void ShowLibrary(int n);
@@ -83,6 +87,7 @@ class CShapeEditDlg : public CDialog2 {
   QToolBar* tools_ = nullptr;
   QToolBar* edits_ = nullptr;
   QToolBar* more_ = nullptr;
+  QPointer<QAction> previousTool_;  // the tool before Select, for the Space key
   std::vector<std::pair<int, QAction*>> editActions_;
   QPushButton* revert_ = nullptr;
   ShapeArea* area_ = nullptr;

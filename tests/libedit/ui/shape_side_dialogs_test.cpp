@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -275,6 +276,76 @@ TEST_F(ShapeSideDialogsTest, FontGivesTheSelectedTextTheChosenFont) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 22)), family.substr(0, 31));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 54)), "Text") << "the text stays";
   EXPECT_TRUE(shapes.findChild<QPushButton*>("Revert")->isEnabled());
+  ui.buttonsToPress = {kButtonNo};
+  shapes.DispatchCommand(23);
+}
+
+TEST_F(ShapeSideDialogsTest, ADoubleClickOnASelectedTextEditsItsText) {
+  CShapeEditDlg shapes(nullptr);
+  shapes.show();
+  ASSERT_NE(shapes.AddNewShape("RETEXT"), nullptr);
+  DrawWithTool(shapes, "Text", {40, 40}, {72, 48});
+  ASSERT_EQ(shapes.Edited().size(), 1u);
+  shapes.findChild<QAction*>("Select")->trigger();
+  ShapeArea* area = shapes.Area();
+  const QPoint on = area->ToPixel({44, 44});
+  std::string before;
+  test::WhenModalShows([&before](QWidget* dialog) {
+    auto* edit = dialog->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(edit);
+    before = edit->toPlainText().toStdString();
+    edit->setPlainText("OUT");
+    test::PressButton(dialog, kIdOk);
+  });
+  QTest::mouseDClick(area, Qt::LeftButton, {}, on);
+  EXPECT_EQ(before, "Text");
+  ASSERT_EQ(shapes.Edited().size(), 1u);
+  const PrimitivePayload& p = shapes.Edited().front().payload;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 54)), "OUT");
+  // An empty text removes the primitive.
+  test::WhenModalShows([](QWidget* dialog) {
+    dialog->findChild<QPlainTextEdit*>()->setPlainText("");
+    test::PressButton(dialog, kIdOk);
+  });
+  QTest::mouseDClick(area, Qt::LeftButton, {}, on);
+  EXPECT_TRUE(shapes.Edited().empty());
+  ui.buttonsToPress = {kButtonNo};
+  shapes.DispatchCommand(23);
+}
+
+TEST_F(ShapeSideDialogsTest, ReopeningTheEditorShowsTheShapeShownWhenItClosed) {
+  std::string shown;
+  {
+    CShapeEditDlg first(nullptr);
+    first.show();
+    auto* list = first.findChild<QListWidget*>("ShapeList");
+    ASSERT_GT(list->count(), 3);
+    list->setCurrentRow(3);
+    ASSERT_NE(first.CurrentShape(), nullptr);
+    shown = first.CurrentShape()->name;
+    ASSERT_NE(shown, Shapes().shapes.front().name);
+    first.DispatchCommand(23);
+  }
+  CShapeEditDlg again(nullptr);
+  again.show();
+  ASSERT_NE(again.CurrentShape(), nullptr);
+  EXPECT_EQ(again.CurrentShape()->name, shown);
+  again.DispatchCommand(23);
+}
+
+TEST_F(ShapeSideDialogsTest, SpaceSwitchesBetweenSelectAndTheToolBefore) {
+  CShapeEditDlg shapes(nullptr);
+  shapes.show();
+  shapes.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&shapes));
+  ASSERT_NE(shapes.AddNewShape("SPACE"), nullptr);
+  shapes.findChild<QAction*>("Ellipse")->trigger();
+  QTest::keyClick(shapes.Area(), Qt::Key_Space);
+  EXPECT_TRUE(shapes.findChild<QAction*>("Select")->isChecked());
+  EXPECT_EQ(shapes.Area()->Tool(), 0);
+  QTest::keyClick(shapes.Area(), Qt::Key_Space);
+  EXPECT_TRUE(shapes.findChild<QAction*>("Ellipse")->isChecked());
+  EXPECT_EQ(shapes.Area()->Tool(), kPrimEllipse);
   ui.buttonsToPress = {kButtonNo};
   shapes.DispatchCommand(23);
 }
