@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "circuit/shape_primitives.h"
 #include "core/state_registry.h"
@@ -11,7 +13,11 @@ namespace qv {
 namespace {
 
 ShapeEditList g_shapeClipboard;
-[[maybe_unused]] const bool g_clipboardRegistered = RegisterStateReset([] { FreeEditPrimitiveList(g_shapeClipboard); });
+int g_shapeFillStyle = kShapeOutlineCommand;
+[[maybe_unused]] const bool g_clipboardRegistered = RegisterStateReset([] {
+  FreeEditPrimitiveList(g_shapeClipboard);
+  g_shapeFillStyle = kShapeOutlineCommand;
+});
 
 constexpr int kBoundsMargin = 3;  // GetPrimitiveListBounds adds it around the selection
 
@@ -52,6 +58,49 @@ int FloorHalf(int v) { return static_cast<int>(std::floor(v / 2.0)); }
 }  // namespace
 
 ShapeEditList& ShapeClipboard() { return g_shapeClipboard; }
+
+int& ShapeFillStyle() { return g_shapeFillStyle; }
+
+bool TakesFillStyle(int code) {
+  return code != kPrimIncludedShape && code != kPrimPolyOpen && code != kPrimText && code != kPrimBlock &&
+         code != kPrimLine;
+}
+
+bool ApplyShapeFillStyle(ShapeEditList& list, int style) {
+  bool changed = false;
+  for (ShapeEditPrimitive& node : list) {
+    if (!node.IsSelected() || !TakesFillStyle(node.code)) continue;
+    const std::uint16_t flags = style == kShapeSolidCommand ? static_cast<std::uint16_t>(node.flags | kPrimFilled)
+                                                            : static_cast<std::uint16_t>(node.flags & ~kPrimFilled);
+    changed |= flags != node.flags;
+    node.flags = flags;
+  }
+  return changed;
+}
+
+bool RestackShapeSelection(ShapeEditList& list, bool toFront) {
+  std::vector<ShapeEditList::iterator> selected;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->IsSelected()) selected.push_back(it);
+  for (auto it : selected) list.splice(toFront ? list.end() : list.begin(), list, it);
+  return !selected.empty();
+}
+
+ShapeEditPrimitive* SelectNextShapePrimitive(ShapeEditList& list) {
+  auto next = list.begin();
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->IsSelected()) next = std::next(it);
+  if (next == list.end()) next = list.begin();
+  DeselectAll(list);
+  if (next == list.end()) return nullptr;
+  next->flags |= kPrimSelected;
+  return &*next;
+}
+
+void RecordShapeResize(ShapeUndoStep& undo, const GridRect& before) {
+  SetShapeUndoKind(undo, kShapeUndoResized);
+  undo.keptBox = before;
+}
 
 void SetShapeUndoKind(ShapeUndoStep& undo, int kind) {
   undo.kind = kind;
@@ -177,6 +226,15 @@ bool UndoShapeEdit(ShapeEditList& list, ShapeEditList& clipboard, ShapeUndoStep&
         if (node.IsSelected()) OffsetShapePrimitive(node, undo.offset.x, undo.offset.y);
       undo.offset = {-undo.offset.x, -undo.offset.y};
       return true;
+    case kShapeUndoResized:
+      for (ShapeEditPrimitive& node : list)
+        if (node.IsSelected()) {
+          const GridRect now = node.bounds;
+          if (!SetPrimitiveRect(node, undo.keptBox)) return false;
+          undo.keptBox = now;
+          return true;
+        }
+      return false;
     case kShapeUndoCut:
       return PasteShapeClipboard(list, clipboard, undo.offset, undo);
     case kShapeUndoPasted:

@@ -14,6 +14,7 @@ inline constexpr int kShapeUndoNone = 0;
 inline constexpr int kShapeUndoAdded = 1;    // the added primitives are the selection
 inline constexpr int kShapeUndoCleared = 2;  // the cleared primitives are in the undo list
 inline constexpr int kShapeUndoMoved = 3;    // the selection moved by minus the offset
+inline constexpr int kShapeUndoResized = 4;  // the selected primitive's box and the kept box swap
 inline constexpr int kShapeUndoCut = 5;      // the cut primitives are in the clipboard
 inline constexpr int kShapeUndoPasted = 6;   // the pasted primitives are the selection
 inline constexpr int kShapeUndoTurned = 9;   // the selection was turned or flipped
@@ -23,6 +24,12 @@ inline constexpr int kShapeMirrorBoxCommand = 17208;
 inline constexpr int kShapeRotateCommand = 17209;
 inline constexpr int kShapeFlipXCommand = 17210;
 inline constexpr int kShapeFlipYCommand = 17211;
+// Restacking, the next object and the fill styles.
+inline constexpr int kShapeBringToFrontCommand = 17607;
+inline constexpr int kShapeSendToBackCommand = 17608;
+inline constexpr int kShapeNextObjectCommand = 17609;
+inline constexpr int kShapeOutlineCommand = 17873;
+inline constexpr int kShapeSolidCommand = 17874;
 
 // A turn or flip of primitives: every point p becomes Orient(p) + shift.
 struct ShapeTurn {
@@ -34,11 +41,25 @@ struct ShapeUndoStep {
   int kind = kShapeUndoNone;
   GridPoint offset{};  // moves, and the shift between the edited list and the undo list or clipboard
   ShapeTurn reverse;   // kind 9
+  GridRect keptBox{};  // kind 4: the resized primitive's other box
   ShapeEditList list;  // kind 2
 };
 
 // The editor's clipboard; it lives as long as the program runs.
 ShapeEditList& ShapeClipboard();
+// The fill style new primitives take (outline 17873 or solid 17874); kept while the program runs.
+int& ShapeFillStyle();
+// Lines, open polygons, texts, blocks and included shapes are never filled.
+bool TakesFillStyle(int code);
+// Sets or clears the solid fill of the selected primitives that take one.
+bool ApplyShapeFillStyle(ShapeEditList& list, int style);
+// Moves the selected primitives to the end of the list (drawn last, on top) keeping their
+// order, or one by one to its start (so their order is reversed there).
+bool RestackShapeSelection(ShapeEditList& list, bool toFront);
+// Selects only the primitive after the last selected one (the first after the end).
+ShapeEditPrimitive* SelectNextShapePrimitive(ShapeEditList& list);
+// Records a resize of the selected primitive whose box was `before`.
+void RecordShapeResize(ShapeUndoStep& undo, const GridRect& before);
 
 // Sets the undo kind; kind 0 also empties the undo list.
 void SetShapeUndoKind(ShapeUndoStep& undo, int kind);

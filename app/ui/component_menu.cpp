@@ -1,13 +1,16 @@
 // The Component menu: each loaded component library's top-level groups as sub-menus and
 // its top-level components as entries, then "Find Component". A sub-menu is filled when
 // it opens, so a large library costs nothing until it is browsed. Choosing a component
-// makes it the one the next click in a schematic places.
+// makes it the one the next click in a schematic places; the component under the mouse is
+// previewed.
 #include <QAction>
 #include <QMenu>
 #include <functional>
 
 #include "app/main_commands.h"
 #include "app/ui/main_window.h"
+#include "app/ui/menu_component_preview.h"
+#include "platform/main_frame.h"
 #include "circuit/component_library.h"
 #include "platform/qt_text.h"
 
@@ -41,6 +44,7 @@ void FillComponentLevel(QMenu& menu, const ComponentLibraryFile& library, const 
     QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, &library, level] {
       if (sub->isEmpty()) FillComponentLevel(*sub, library, *level, nullptr, nullptr);
     });
+    PreviewComponentsOfMenu(sub, MainWindow::Instance() ? MainWindow::Instance()->Frame() : nullptr);
     insert(sub->menuAction());
     anyGroup = true;
   }
@@ -58,6 +62,8 @@ void FillComponentLevel(QMenu& menu, const ComponentLibraryFile& library, const 
     if (!d.shape) item->setToolTip("The component has no shape.");
     else if (!d.memo.empty()) item->setToolTip(Utf8(d.memo));
     const ComponentDefinition* chosen = &d;
+    // The menu's preview finds the component through the item.
+    item->setProperty(kMenuComponentProperty, QVariant::fromValue(const_cast<void*>(static_cast<const void*>(chosen))));
     QObject::connect(item, &QAction::triggered, item, [chosen] { ChooseComponentToPlace(chosen); });
     insert(item);
   }
@@ -69,6 +75,10 @@ void MainWindow::BuildComponentMenu() {
   QMenu* menu = Menu(kMenuComponent);
   QAction* find = Action(kFindComponent);
   if (!menu || !find) return;
+  if (!menu->property("previewsComponents").toBool()) {
+    menu->setProperty("previewsComponents", true);
+    PreviewComponentsOfMenu(menu, frame_);
+  }
   for (QAction* action : componentActions_) {
     menu->removeAction(action);
     if (QMenu* sub = action->menu()) delete sub;

@@ -68,6 +68,13 @@ ShapeEditPrimitive* ShapeArea::AddPrimitive(int code, GridPoint a, GridPoint b) 
       if (box.bottom - box.top < 8) box.bottom = box.top + 8;
       payload = MakeTextPayload(box, text_, box.bottom - box.top);
       break;
+    case kPrimBlock: {
+      // Pin lines every 16 units along the two longer sides.
+      auto block = CreateBlockPayload(box, nullptr, 16, -1);
+      if (!block) return nullptr;
+      payload = std::move(*block);
+      break;
+    }
     default:
       payload = MakeRectPayload(box);
       break;
@@ -77,7 +84,9 @@ ShapeEditPrimitive* ShapeArea::AddPrimitive(int code, GridPoint a, GridPoint b) 
 
 ShapeEditPrimitive* ShapeArea::AddPayload(int code, const PrimitivePayload& payload) {
   for (ShapeEditPrimitive& node : list_) node.flags &= static_cast<std::uint16_t>(~kPrimSelected);
-  ShapeEditPrimitive* added = AddEditPrimitive(list_, payload, 0, 0, code, kPrimSelected, 0);
+  std::uint16_t flags = kPrimSelected;
+  if (TakesFillStyle(code) && ShapeFillStyle() == kShapeSolidCommand) flags |= kPrimFilled;
+  ShapeEditPrimitive* added = AddEditPrimitive(list_, payload, 0, 0, code, flags, 0);
   update();
   if (added) {
     SetShapeUndoKind(undo_, kShapeUndoAdded);
@@ -108,6 +117,7 @@ void ShapeArea::StatesChanged() {
 
 void ShapeArea::Reset() {
   polygon_.clear();
+  resized_ = nullptr;
   dragging_ = buttonDown_ = false;
   SetShapeUndoKind(undo_, kShapeUndoNone);
   paste_ = ShapePasteState{};
@@ -131,6 +141,14 @@ bool ShapeArea::EditCommand(int id) {
     case kShapeRotateCommand:
     case kShapeFlipXCommand:
     case kShapeFlipYCommand: changed = TurnShapeSelection(list_, id, undo_); break;
+    case kShapeBringToFrontCommand:
+    case kShapeSendToBackCommand: changed = RestackShapeSelection(list_, id == kShapeBringToFrontCommand); break;
+    case kShapeNextObjectCommand: SelectNextShapePrimitive(list_); break;
+    case kShapeOutlineCommand:
+    case kShapeSolidCommand:
+      ShapeFillStyle() = id;
+      changed = ApplyShapeFillStyle(list_, id);
+      break;
     default: return false;
   }
   update();
@@ -164,6 +182,19 @@ void ShapeArea::AddClickedPoint(GridPoint at) {
   update();
 }
 
+GridRect ShapeArea::ResizedRect() const {
+  GridRect r = keptBox_;
+  const GridPoint p = last_;
+  if (handle_ & (0x01 | 0x08 | 0x20)) r.left = p.x;
+  if (handle_ & (0x04 | 0x10 | 0x80)) r.right = p.x;
+  if (handle_ & (0x01 | 0x02 | 0x04)) r.top = p.y;
+  if (handle_ & (0x20 | 0x40 | 0x80)) r.bottom = p.y;
+  // Lines, switches, current arrows and arcs keep the order of their two points.
+  const int code = resized_ ? resized_->code : 0;
+  if (code == kPrimLine || code == kPrimSwitch || code == kPrimCurrent || code == kPrimArc) return r;
+  return NormalizeRect(r);
+}
+
 void ShapeArea::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
@@ -192,6 +223,12 @@ void ShapeArea::paintEvent(QPaintEvent*) {
     for (std::size_t i = 1; i < polygon_.size(); ++i) p.drawLine(ToPixel(polygon_[i - 1]), ToPixel(polygon_[i]));
     p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
     p.drawLine(ToPixel(polygon_.back()), ToPixel(mouse_));
+  }
+  if (resized_) {
+    p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    const GridRect r = ResizedRect();
+    p.drawRect(QRect(ToPixel({r.left, r.top}), ToPixel({r.right, r.bottom})).normalized());
   }
   if (dragging_ && tool_ != 0) {
     p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
@@ -223,9 +260,26 @@ void ShapeArea::mousePressEvent(QMouseEvent* event) {
   }
   if (event->button() != Qt::LeftButton) return;
   buttonDown_ = true;
+  if (tool_ == kRootTool) {
+    buttonDown_ = false;
+    const ShapeRecord* shape = onChooseIncludedShape ? onChooseIncludedShape() : nullptr;
+    if (shape) {
+      const GridPoint p = Snapped(at);
+      AddPayload(kPrimIncludedShape, MakeIncludePayload(p.x, p.y, 0, shape->name));
+    }
+    return;
+  }
   if (tool_ == 0) {
     int handle = 0;
     ShapeEditPrimitive* hit = HitTestPrimitives(list_, at, &handle);
+    // A handle of a selected box resizes it (the end points of an arc are not handles here).
+    if (hit && hit->IsSelected() && handle != 0 && handle < kArcStartHandle) {
+      resized_ = hit;
+      handle_ = handle;
+      keptBox_ = hit->bounds;
+      start_ = last_ = Snapped(at);
+      return;
+    }
     if (!(event->modifiers() & Qt::ShiftModifier) && !(hit && hit->IsSelected()))
       for (ShapeEditPrimitive& node : list_) node.flags &= static_cast<std::uint16_t>(~kPrimSelected);
     if (hit) hit->flags |= kPrimSelected;
@@ -253,6 +307,11 @@ void ShapeArea::mouseMoveEvent(QMouseEvent* event) {
     update();
     return;
   }
+  if (resized_) {
+    last_ = at;
+    update();
+    return;
+  }
   if (!dragging_) return;
   if (tool_ == 0) {
     const int dx = at.x - last_.x, dy = at.y - last_.y;
@@ -273,6 +332,19 @@ void ShapeArea::mouseReleaseEvent(QMouseEvent* event) {
     AddClickedPoint(Snapped(ToDrawing(event->position().toPoint())));
     return;
   }
+  if (resized_) {
+    last_ = Snapped(ToDrawing(event->position().toPoint()));
+    const GridRect r = ResizedRect();
+    ShapeEditPrimitive* node = resized_;
+    resized_ = nullptr;
+    if (!(r == keptBox_) && SetPrimitiveRect(*node, r)) {
+      RecordShapeResize(undo_, keptBox_);
+      Changed();
+    }
+    update();
+    StatesChanged();
+    return;
+  }
   if (!dragging_) return;
   dragging_ = false;
   last_ = Snapped(ToDrawing(event->position().toPoint()));
@@ -283,6 +355,11 @@ void ShapeArea::mouseReleaseEvent(QMouseEvent* event) {
     }
     update();
     StatesChanged();
+    return;
+  }
+  if (tool_ == kPrimMotor) {
+    // A motor has one size: its box starts at the press.
+    AddPrimitive(tool_, start_, GridPoint{start_.x + 48, start_.y + 40});
     return;
   }
   if (last_.x == start_.x && last_.y == start_.y && tool_ != kPrimText) {
@@ -296,6 +373,13 @@ void ShapeArea::mouseReleaseEvent(QMouseEvent* event) {
 void ShapeArea::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!polygon_.empty()) {
     FinishPolygon();
+    return;
+  }
+  // Only a selected primitive is edited.
+  ShapeEditPrimitive* hit = HitTestPrimitives(list_, ToDrawing(event->position().toPoint()), nullptr);
+  if (hit && hit->IsSelected() && onEditPrimitive) {
+    buttonDown_ = dragging_ = false;
+    onEditPrimitive(*hit);
     return;
   }
   QWidget::mouseDoubleClickEvent(event);

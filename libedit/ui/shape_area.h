@@ -24,6 +24,8 @@ inline constexpr int kShapeCutCommand = 57635;
 inline constexpr int kShapePasteCommand = 57637;
 inline constexpr int kShapeSelectAllCommand = 57642;
 inline constexpr int kShapeUndoCommand = 57643;
+// The tool that places an included shape ("Root"): its code is that of an included shape.
+inline constexpr int kRootTool = kPrimIncludedShape;
 
 class ShapeArea : public QWidget {
  public:
@@ -46,9 +48,15 @@ class ShapeArea : public QWidget {
   std::function<void()> onChanged;
   // Called after every mouse operation and command (selection, clipboard and undo states).
   std::function<void()> onStatesChanged;
+  // The Root tool asks which shape to include; null when none was chosen.
+  std::function<const ShapeRecord*()> onChooseIncludedShape;
+  // A double click on a selected primitive asks to edit it.
+  std::function<void(ShapeEditPrimitive&)> onEditPrimitive;
 
   // Runs an editing command: Clear 57632, Copy 57634, Cut 57635, Paste 57637, Select All
-  // 57642, Undo 57643, Rotate 17209, Flip X 17210, Flip Y 17211; false when it did nothing.
+  // 57642, Undo 57643, Rotate 17209, Flip X 17210, Flip Y 17211, Bring to Front 17607,
+  // Send to Back 17608, next object 17609, outline 17873, solid 17874; false when it is
+  // none of them.
   bool EditCommand(int id);
   // Mirror Box: mirrored copies of the selection to its right or below it.
   bool MirrorSelection(bool horizontal);
@@ -96,6 +104,11 @@ class ShapeArea : public QWidget {
   std::string text_ = "Text";
   bool dragging_ = false;
   GridPoint start_{}, last_{};
+  // Resizing a selected primitive by one of its handles.
+  ShapeEditPrimitive* resized_ = nullptr;
+  int handle_ = 0;
+  GridRect keptBox_{};
+  GridRect ResizedRect() const;
 };
 
 // The packed text primitive payload: the box, a character height, the face name and the text.

@@ -4,26 +4,43 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <cstdlib>
 
 #include "circuit/component_library.h"
 #include "circuit/shape_library.h"
 #include "circuit/shape_library_file.h"
 #include "core/analysis_kind.h"
+#include "core/font_records.h"
+#include "core/key_writers.h"
 #include "core/paths.h"
 #include "core/report_message.h"
+#include "core/state_registry.h"
 #include "core/text_utils.h"
 #include "editor/box_copies.h"
 #include "editor/ui/box_copy_dialogs.h"
 #include "editor/shape_lists.h"
+#include "libedit/object_editor_fields.h"
+#include "libedit/ui/object_editor.h"
 #include "libedit/ui/shape_area.h"
+#include "libedit/ui/shape_side_dialogs.h"
+#include "libedit/ui/shape_tool_labels.h"
+#include "libedit/ui/translate_shape_dialog.h"
+#include "platform/small_dialogs.h"
 #include "platform/control_ids.h"
 #include "platform/qt_text.h"
 
@@ -38,16 +55,33 @@ constexpr MessageId kMsgShapeNameUsed = 13381, kMsgSaveShapeChanges = 13382, kMs
                     kMsgShapeNameTaken = 13384;
 constexpr int kStyleYesNoCancel = 3, kStyleYesNo = 4;
 
+// The drawing tools in the order of the primitive table (the Pan tool is left out: the
+// scroll bars pan), with the tool that places an included shape.
 struct Tool {
   int command;
   int code;
   const char* name;
 };
-constexpr Tool kTools[] = {{kSelectTool, 0, "Select"},       {17568, kPrimLine, "Line"},
-                           {17570, kPrimRectangle, "Rectangle"}, {17569, kPrimEllipse, "Ellipse"},
-                           {17572, kPrimArc, "Arc"},          {17571, kPrimDiamond, "Diamond"},
-                           {17593, kPrimText, "Text"},        {17588, kPrimPolyClosed, "POLY CLOSED"},
-                           {17589, kPrimPolyOpen, "POLY OPEN"}};
+constexpr Tool kTools[] = {{kSelectTool, 0, "Select"},
+                           {17570, kPrimRectangle, "Rectangle"},
+                           {17571, kPrimDiamond, "Diamond"},
+                           {17569, kPrimEllipse, "Ellipse"},
+                           {17572, kPrimArc, "Arc"},
+                           {17592, kPrimBlock, "Block"},
+                           {17568, kPrimLine, "Line"},
+                           {17588, kPrimPolyClosed, "POLY CLOSED"},
+                           {17589, kPrimPolyOpen, "POLY OPEN"},
+                           {17590, kRootTool, "Root"},
+                           {17593, kPrimText, "Text"}};
+// The animated and other primitives, on a row of their own.
+constexpr int kMoreTools[] = {17594, 17595, 17596, 17597, 17598, 17599, 17600, 17601, 17602, 17603, 17604, 17605, 17606};
+
+constexpr int kEditorButton = 12115, kNewFile = 12118, kOpenFile = 12119, kRemoveFile = 12120, kSaveFileAs = 12121,
+              kTranslate = 12122;
+constexpr int kTextTemplate = 3105;
+constexpr int kFontCommand = 17452;
+constexpr std::size_t kTextFontAt = 16, kTextFaceAt = 22, kTextFaceSize = 32;
+constexpr MessageId kMsgRootShapeUsed = 13385, kMsgRemoveShapeFile = 13386;
 
 // The editing commands of the tool bar, with their keys.
 struct EditButton {
@@ -61,6 +95,17 @@ constexpr EditButton kEditButtons[] = {{kShapeUndoCommand, "Undo", {"Ctrl+Z", "A
                                        {kShapePasteCommand, "Paste", {"Ctrl+V", "Shift+Ins"}},
                                        {kShapeClearCommand, "Clear", {"Del", nullptr}},
                                        {kShapeSelectAllCommand, "Select All", {"Ctrl+A", nullptr}}};
+constexpr EditButton kFileButtons[] = {{kNewFile, "New File", {"Ctrl+N", nullptr}},
+                                       {kOpenFile, "Open File", {"Ctrl+O", nullptr}},
+                                       {kSaveFileAs, "Save File As", {nullptr, nullptr}},
+                                       {kTranslate, "Translate", {nullptr, nullptr}},
+                                       {kRemoveFile, "Remove File", {nullptr, nullptr}}};
+constexpr EditButton kStackButtons[] = {{kShapeBringToFrontCommand, "Bring to Front", {nullptr, nullptr}},
+                                        {kShapeSendToBackCommand, "Send to Back", {nullptr, nullptr}},
+                                        {kShapeNextObjectCommand, "Next Object", {nullptr, nullptr}},
+                                        {kShapeOutlineCommand, "Outline", {nullptr, nullptr}},
+                                        {kShapeSolidCommand, "Solid", {nullptr, nullptr}},
+                                        {kFontCommand, "Font", {nullptr, nullptr}}};
 constexpr EditButton kTurnButtons[] = {{kShapeFlipXCommand, "Flip X", {nullptr, nullptr}},
                                        {kShapeFlipYCommand, "Flip Y", {nullptr, nullptr}},
                                        {kShapeRotateCommand, "Rotate", {nullptr, nullptr}},
@@ -72,6 +117,46 @@ bool ShapeIsUsed(const ShapeRecord* shape) {
     for (const ComponentDefinition& d : library.definitions)
       if (d.shape == shape) return true;
   return false;
+}
+
+// Shape names and library paths compare ignoring case.
+std::string ToUpper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The names (upper case) of the shapes that shapes of the library include.
+std::set<std::string> IncludedShapeNames(const ShapeLibraryFile& library) {
+  std::set<std::string> names;
+  for (const ShapeRecord& other : library.shapes) {
+    const auto primitives = UnpackPrimitives(other.primitives);
+    if (!primitives) continue;
+    for (const PackedPrimitive& p : *primitives)
+      if (p.code == kPrimIncludedShape && p.payload.size() >= kIncludeRecordSize)
+        names.insert(ToUpper(reinterpret_cast<const char*>(p.payload.data() + 16)));
+  }
+  return names;
+}
+
+bool IsShapeUsedAsRoot(const ShapeLibraryFile& library, const ShapeRecord& shape) {
+  return IncludedShapeNames(library).count(ToUpper(shape.name)) > 0;
+}
+
+// What the editor shows again when it reopens: the library, and each library's last shape.
+struct ShapeEditorMemory {
+  int library = 0;
+  std::map<std::string, std::string> lastShape;  // by upper-case library path
+};
+ShapeEditorMemory g_shapeEditorMemory;
+[[maybe_unused]] const bool g_shapeEditorMemoryRegistered =
+    RegisterStateReset([] { g_shapeEditorMemory = ShapeEditorMemory{}; });
+
+// The library's last shown shape, else its first.
+ShapeRecord* LastShapeOf(ShapeLibraryFile& library) {
+  const auto it = g_shapeEditorMemory.lastShape.find(ToUpper(library.stamp.path));
+  if (it != g_shapeEditorMemory.lastShape.end())
+    if (ShapeRecord* shape = FindShapeInLibrary(library, it->second)) return shape;
+  return library.shapes.empty() ? nullptr : &library.shapes.front();
 }
 
 }  // namespace
@@ -93,6 +178,24 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
       area_->SetTool(code);
       area_->setFocus();
     });
+    if (t.command == kSelectTool) a->setShortcut(QKeySequence("Ctrl+E"));
+  }
+  more_ = new QToolBar;
+  more_->setObjectName("MoreTools");
+  for (int command : kMoreTools) {
+    const int code = ToolCommandCode(command);
+    const char* name = "";
+    for (const ShapePrimitiveRow& row : ShapePrimitiveTable)
+      if (row.toolCommand == command) name = row.name;
+    QAction* a = more_->addAction(ShapeToolButtonText(command, name));
+    a->setObjectName(name);
+    a->setToolTip(name);
+    a->setCheckable(true);
+    group->addAction(a);
+    connect(a, &QAction::triggered, this, [this, code] {
+      area_->SetTool(code);
+      area_->setFocus();
+    });
   }
   tools_->addSeparator();
   QAction* snap = tools_->addAction("Grid Snap");
@@ -108,9 +211,11 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   }
   edits_ = new QToolBar;
   edits_->setObjectName("EditCommands");
-  auto addButtons = [this](const auto& buttons) {
+  auto* arrange = new QToolBar;
+  arrange->setObjectName("ArrangeCommands");
+  auto addButtons = [this](QToolBar* bar, const auto& buttons) {
     for (const EditButton& b : buttons) {
-      QAction* a = edits_->addAction(b.name);
+      QAction* a = bar->addAction(b.name);
       a->setObjectName(b.name);
       QList<QKeySequence> keys;
       for (const char* k : b.keys)
@@ -121,11 +226,16 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
       editActions_.push_back({command, a});
     }
   };
-  addButtons(kEditButtons);
+  addButtons(edits_, kFileButtons);
   edits_->addSeparator();
-  addButtons(kTurnButtons);
+  addButtons(edits_, kEditButtons);
+  addButtons(arrange, kStackButtons);
+  arrange->addSeparator();
+  addButtons(arrange, kTurnButtons);
   outer->addWidget(edits_);
+  outer->addWidget(arrange);
   outer->addWidget(tools_);
+  outer->addWidget(more_);
   auto* row = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   files_ = new QComboBox;
@@ -153,8 +263,11 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   auto* buttons2 = new QHBoxLayout;
   revert_ = AddCommandButton(this, buttons2, kRevert, "Revert");
   revert_->setObjectName("Revert");
-  AddCommandButton(this, buttons2, kCloseButton, "&Close")->setObjectName("Close");
+  AddCommandButton(this, buttons2, kEditorButton, "Editor...")->setObjectName("Editor...");
   left->addLayout(buttons2);
+  auto* buttons3 = new QHBoxLayout;
+  AddCommandButton(this, buttons3, kCloseButton, "&Close")->setObjectName("Close");
+  left->addLayout(buttons3);
   row->addLayout(left);
   area_ = new ShapeArea(edited_);
   SetControlId(area_, kAreaId);
@@ -165,8 +278,38 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   area_->SetZoom(2);
   scroll->setWidgetResizable(false);
   row->addWidget(scroll, 1);
+  // Space switches to Select, and from Select back to the tool used before it; Ctrl+Home
+  // and Ctrl+End scroll to the drawing's top-left and bottom-right.
+  auto* toggle = new QAction(this);
+  toggle->setObjectName("Select Toggle");
+  toggle->setShortcut(QKeySequence(Qt::Key_Space));
+  addAction(toggle);
+  connect(toggle, &QAction::triggered, this, [this, group] {
+    QAction* select = findChild<QAction*>("Select");
+    QAction* now = group->checkedAction();
+    QAction* next = now != select ? select : previousTool_.data();
+    if (now != select) previousTool_ = now;
+    if (next) next->trigger();
+  });
+  for (auto [key, toEnd] : {std::pair{"Ctrl+Home", false}, std::pair{"Ctrl+End", true}}) {
+    auto* jump = new QAction(this);
+    jump->setShortcut(QKeySequence(key));
+    addAction(jump);
+    const bool end = toEnd;
+    connect(jump, &QAction::triggered, this, [scroll, end] {
+      scroll->horizontalScrollBar()->setValue(end ? scroll->horizontalScrollBar()->maximum() : 0);
+      scroll->verticalScrollBar()->setValue(end ? scroll->verticalScrollBar()->maximum() : 0);
+    });
+  }
   outer->addLayout(row, 1);
   area_->onChanged = [this] { SetModified(true); };
+  area_->onChooseIncludedShape = [this] { return ChooseIncludedShape(); };
+  area_->onEditPrimitive = [this](ShapeEditPrimitive& node) {
+    if (node.code == kPrimText)
+      EditText(node);
+    else
+      RunObjectEditorOn(&node);
+  };
   area_->onStatesChanged = [this] { UpdateCommandStates(); };
   connect(text_, &QLineEdit::textChanged, this, [this](const QString& t) { area_->SetText(t.toStdString()); });
   connect(name_, &QLineEdit::editingFinished, this, [this] { Rename(); });
@@ -177,12 +320,9 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   });
   connect(files_, &QComboBox::currentIndexChanged, this, [this](int n) {
     if (filling_ || n < 0 || n == library_) return;
+    RememberShown();
     ConfirmChanges(false);
-    library_ = n;
-    ShapeLibraryFile* lib = Library();
-    current_ = nullptr;
-    FillShapeList();
-    ShowShape(lib && !lib->shapes.empty() ? &lib->shapes.front() : nullptr);
+    ShowLibrary(n);
   });
   setMinimumSize(960, 640);
 }
@@ -201,24 +341,53 @@ void CShapeEditDlg::OnInitDialog() {
     const int n = AddShapeLibrary(ProgramFilePath("Standard.shp"));
     if (n >= 0) ReadShapeLibrary(libs[static_cast<std::size_t>(n)], libs[static_cast<std::size_t>(n)].stamp.path, true);
   }
+  library_ = std::clamp(g_shapeEditorMemory.library, 0, std::max(0, static_cast<int>(libs.size()) - 1));
+  FillFileCombo();
+  FillShapeList();
+  ShapeLibraryFile* lib = Library();
+  ShowShape(lib ? LastShapeOf(*lib) : nullptr);
+  area_->setFocus();
+}
+
+void CShapeEditDlg::RememberShown() {
+  g_shapeEditorMemory.library = library_;
+  if (ShapeLibraryFile* lib = Library(); lib && current_)
+    g_shapeEditorMemory.lastShape[ToUpper(lib->stamp.path)] = current_->name;
+}
+
+void CShapeEditDlg::FillFileCombo() {
+  auto& libs = ShapeLibraries().g_shapeLibraries;
   filling_ = true;
   files_->clear();
   for (const ShapeLibraryFile& lib : libs) files_->addItem(Utf8(lib.stamp.path));
-  library_ = 0;
   files_->setCurrentIndex(library_);
   filling_ = false;
+}
+
+void CShapeEditDlg::ShowLibrary(int n) {
+  library_ = n;
+  current_ = nullptr;
+  FreeEditPrimitiveList(edited_);
+  FillFileCombo();
   FillShapeList();
   ShapeLibraryFile* lib = Library();
-  ShowShape(lib && !lib->shapes.empty() ? &lib->shapes.front() : nullptr);
-  area_->setFocus();
+  // A file without shapes gets a blank one to draw on.
+  if (lib && lib->shapes.empty() && lib->stamp.writable) {
+    AddNewShape("Blank");
+    return;
+  }
+  ShowShape(lib ? LastShapeOf(*lib) : nullptr);
 }
 
 void CShapeEditDlg::FillShapeList() {
   filling_ = true;
   shapes_->clear();
   if (ShapeLibraryFile* lib = Library()) {
+    // A shape is used by a component or by another shape that includes it.
+    const std::set<std::string> included = IncludedShapeNames(*lib);
     for (ShapeRecord& shape : lib->shapes) {
-      const std::string label = ShapeIsUsed(&shape) ? shape.name : shape.name + " (not used)";
+      const bool used = ShapeIsUsed(&shape) || included.count(ToUpper(shape.name)) > 0;
+      const std::string label = used ? shape.name : shape.name + " (not used)";
       auto* item = new QListWidgetItem(Utf8(label));
       item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(&shape)));
       shapes_->addItem(item);
@@ -308,7 +477,12 @@ void CShapeEditDlg::Rename() {
 void CShapeEditDlg::DeleteShape() {
   ShapeLibraryFile* lib = Library();
   if (!lib || !current_) return;
+  if (IsShapeUsedAsRoot(*lib, *current_)) {
+    ReportMessage("PE", this, kMsgRootShapeUsed);
+    return;
+  }
   if (ReportMessage("PSE", this, kStyleYesNo, kMsgDeleteShape) != kButtonYes) return;
+  const int position = shapes_->currentRow();
   for (ComponentLibraryFile& library : ComponentLibraries().g_componentLibraries)
     for (ComponentDefinition& d : library.definitions)
       if (d.shape == current_) d.shape = nullptr;
@@ -319,7 +493,11 @@ void CShapeEditDlg::DeleteShape() {
   libraryChanged_ = true;
   SetModified(false);
   FillShapeList();
-  ShowShape(lib->shapes.empty() ? nullptr : &lib->shapes.front());
+  // The shape now at the same place of the list, else the library's first.
+  ShapeRecord* next = lib->shapes.empty() ? nullptr : &lib->shapes.front();
+  if (position >= 0 && position < shapes_->count())
+    next = static_cast<ShapeRecord*>(shapes_->item(position)->data(Qt::UserRole).value<void*>());
+  ShowShape(next);
 }
 
 void CShapeEditDlg::Revert() {
@@ -358,18 +536,37 @@ bool CShapeEditDlg::ConfirmChanges(bool allowCancel) {
 
 void CShapeEditDlg::Close() {
   if (!ConfirmChanges(true)) return;
+  RememberShown();
   FreeEditPrimitiveList(edited_);
   CloseDialog(kIdOk);
 }
 
 void CShapeEditDlg::OnCommand(int id) {
+  area_->FinishPolygon();
+  const bool writable = Library() && Library()->stamp.writable;
   switch (id) {
-    case kAdd: {
-      bool ok = false;
-      const QString name = QInputDialog::getText(this, "New Shape Name", "Name", QLineEdit::Normal, QString(), &ok);
-      if (ok) AddNewShape(name.trimmed().toStdString());
+    case kAdd:
+      if (writable) AskNewShape();
+      break;
+    case kEditorButton:
+      if (writable && current_) RunObjectEditorOn(edited_.empty() ? nullptr : &edited_.front());
+      break;
+    case kNewFile: AddShapeFile(ChoosePath(true, "New Shape File"), false); break;
+    case kOpenFile: AddShapeFile(ChoosePath(false, "Open Shape File"), true); break;
+    case kSaveFileAs:
+      if (Library()) SaveLibraryAs(ChoosePath(true, "Save Shape File As"));
+      break;
+    case kTranslate: {
+      if (!Library()) break;
+      std::string path = Library()->stamp.path;
+      int version = kTranslateVersionQv7;
+      if (RunTranslateShapeDialog(this, path, version)) TranslateLibrary(path, version);
       break;
     }
+    case kRemoveFile: RemoveFile(); break;
+    case kFontCommand:
+      if (writable) ChangeTextFont();
+      break;
     case kDelete: DeleteShape(); break;
     case kRevert: Revert(); break;
     case kCloseButton: Close(); break;
@@ -395,9 +592,183 @@ void CShapeEditDlg::UpdateCommandStates() {
     bool on = selection;
     if (command == kShapePasteCommand) on = current_ && !ShapeClipboard().empty();
     if (command == kShapeUndoCommand) on = current_ && area_->Undo().kind != kShapeUndoNone;
-    if (command == kShapeSelectAllCommand) on = current_ && !edited_.empty();
+    if (command == kShapeSelectAllCommand || command == kShapeNextObjectCommand) on = current_ && !edited_.empty();
+    if (command == kShapeOutlineCommand || command == kShapeSolidCommand) on = current_ != nullptr;
+    if (command == kNewFile || command == kOpenFile) on = true;
+    if (command == kSaveFileAs || command == kTranslate) on = Library() != nullptr;
+    if (command == kRemoveFile) on = ShapeLibraries().g_shapeLibraries.size() > 1;
     action->setEnabled(on);
   }
+}
+
+void CShapeEditDlg::AskNewShape() {
+  // The name is asked again while it is taken.
+  for (;;) {
+    CNewShapeNameDlg ask(this);
+    if (ask.DoModal() != kIdOk) return;
+    const std::string name = QString::fromStdString(ask.name).trimmed().left(49).toStdString();
+    if (AddNewShape(name)) return;
+  }
+}
+
+void CShapeEditDlg::RunObjectEditorOn(ShapeEditPrimitive* first) {
+  area_->Reset();
+  if (RunObjectEditor(edited_, first, Library(), current_, [this] { area_->update(); }, this)) SetModified(true);
+  area_->update();
+  UpdateCommandStates();
+}
+
+void CShapeEditDlg::EditText(ShapeEditPrimitive& node) {
+  TextPromptRequest prompt;
+  prompt.templateId = kTextTemplate;
+  prompt.owner = this;
+  prompt.text = reinterpret_cast<const char*>(node.payload.data() + kTextHeaderSize);
+  if (prompt.Run() != kIdOk) return;
+  if (prompt.text.empty()) {
+    RemoveEditPrimitive(edited_, node);
+  } else {
+    const GridRect box = ReadRect(node.payload, 0);
+    PrimitivePayload payload(node.payload.begin(), node.payload.begin() + kTextHeaderSize);
+    payload.insert(payload.end(), prompt.text.begin(), prompt.text.end());
+    payload.resize(kTextHeaderSize + prompt.text.size() + 3, 0);
+    node.payload = std::move(payload);
+    SetPrimitiveRect(node, box);
+  }
+  area_->Reset();
+  SetModified(true);
+  area_->update();
+}
+
+const ShapeRecord* CShapeEditDlg::ChooseIncludedShape() {
+  ShapeLibraryFile* lib = Library();
+  if (!lib) return nullptr;
+  CChooseRootShapeDlg choose(*lib, this);
+  if (choose.DoModal() != kIdOk || choose.chosen == current_) return nullptr;
+  return choose.chosen;
+}
+
+std::string CShapeEditDlg::ChoosePath(bool save, const char* caption) {
+  QFileDialog dialog(this, caption);
+  dialog.setObjectName("ShapeFilePrompt");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilters({"Shape (*.shp *.SHP)", "All Files (*)"});
+  dialog.setDefaultSuffix("shp");
+  if (const ShapeLibraryFile* lib = Library()) dialog.setDirectory(Utf8(GetFileDirectory(lib->stamp.path)));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+void CShapeEditDlg::AddShapeFile(std::string path, bool open) {
+  if (path.empty()) return;
+  auto& libs = ShapeLibraries().g_shapeLibraries;
+  ConfirmChanges(false);
+  if (!open)
+    for (int n = 1; FindShapeLibraryByPath(path) >= 0; ++n) path = ProgramFilePath("shape" + std::to_string(n) + ".shp");
+  const bool known = FindShapeLibraryByPath(path) >= 0;
+  const int index = AddShapeLibrary(path);
+  if (index < 0) return;
+  ShapeLibraryFile& lib = libs[static_cast<std::size_t>(index)];
+  if (!known && open && LoadShapeLibrary(index) != kMsgOk) {
+    // A file that cannot be read (or whose upgrade was refused) is not kept.
+    if (FindShapeLibraryByPath(path) >= 0) RemoveShapeLibrary(FindShapeLibraryByPath(path));
+    ShowLibrary(std::min(library_, static_cast<int>(libs.size()) - 1));
+    return;
+  }
+  if (!known && !open) lib.stamp.writable = CanWriteFile(path) ? 1 : 0;
+  ShowLibrary(index);
+}
+
+bool CShapeEditDlg::SaveLibraryAs(const std::string& path) {
+  ShapeLibraryFile* lib = Library();
+  if (!lib || path.empty()) return false;
+  StoreEdits();
+  const FileStamp before = lib->stamp;
+  lib->stamp.path = path;
+  lib->stamp.modified = 0;
+  lib->stamp.writable = CanWriteFile(path) ? 1 : 0;
+  if (WriteShapeLibrary(*lib, kShapeLibraryVersion) != kMsgOk) {
+    lib->stamp = before;
+    return false;
+  }
+  libraryChanged_ = false;
+  FillFileCombo();
+  return true;
+}
+
+bool CShapeEditDlg::TranslateLibrary(const std::string& path, int version) {
+  ShapeLibraryFile* lib = Library();
+  if (!lib || path.empty()) return false;
+  if (FindShapeLibraryByPath(path) >= 0) {
+    ReportMessage("PF", this, "That file has already been loaded try again.");
+    return false;
+  }
+  if (modified_ && current_) {
+    BuildShapeFromPrimitives(*current_, edited_, true);
+    libraryChanged_ = true;
+  }
+  // The library is written under the other name and keeps its own.
+  const FileStamp before = lib->stamp;
+  lib->stamp.path = path;
+  lib->stamp.modified = 0;
+  lib->stamp.writable = 1;
+  const MessageId error = WriteShapeLibrary(*lib, version);
+  lib->stamp = before;
+  FreeEditPrimitiveList(edited_);
+  if (current_) LoadShapePrimitives(edited_, *current_, GridPoint{kShapeOrigin, kShapeOrigin}, 0);
+  area_->Reset();
+  SetModified(false);
+  area_->update();
+  return error == kMsgOk;
+}
+
+void CShapeEditDlg::RemoveFile() {
+  auto& libs = ShapeLibraries().g_shapeLibraries;
+  ShapeLibraryFile* lib = Library();
+  if (!lib || libs.size() < 2) return;
+  if (ReportMessage("PSE", this, kStyleYesNo, kMsgRemoveShapeFile, lib->stamp.path.c_str()) != kButtonYes) return;
+  SetModified(false);
+  libraryChanged_ = false;
+  FreeEditPrimitiveList(edited_);
+  current_ = nullptr;
+  RemoveShapeLibrary(library_);
+  ShowLibrary(0);
+}
+
+void CShapeEditDlg::ChangeTextFont() {
+  std::vector<ShapeEditPrimitive*> texts;
+  for (ShapeEditPrimitive& node : edited_)
+    if (node.IsSelected() && node.code == kPrimText) texts.push_back(&node);
+  // The chooser starts on the first selected text's font.
+  QFont start;
+  if (!texts.empty()) {
+    const PrimitivePayload& p = texts.front()->payload;
+    start.setFamily(QString::fromLatin1(reinterpret_cast<const char*>(p.data() + kTextFaceAt)));
+    start.setPixelSize(std::max(1, std::abs(ReadInt16(p, kTextFontAt))));
+    const std::uint8_t style = p[kTextFontAt + 4];
+    start.setBold(style & kFontBold);
+    start.setItalic(style & kFontItalic);
+    start.setUnderline(style & kFontUnderline);
+  }
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, start, this, "Font", QFontDialog::DontUseNativeDialog);
+  if (!ok || texts.empty()) return;
+  const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize() : std::max(1, chosen.pointSize() * 96 / 72);
+  const std::string face = chosen.family().toStdString().substr(0, kTextFaceSize - 1);
+  const auto style = static_cast<std::uint8_t>((chosen.bold() ? kFontBold : 0) | (chosen.italic() ? kFontItalic : 0) |
+                                               (chosen.underline() ? kFontUnderline : 0) |
+                                               (chosen.strikeOut() ? kFontStrikeOut : 0));
+  for (ShapeEditPrimitive* node : texts) {
+    PrimitivePayload& p = node->payload;
+    WriteInt16(p, kTextFontAt, static_cast<std::int16_t>(-pixels));
+    WriteInt16(p, kTextFontAt + 2, static_cast<std::int16_t>(FindOrAddFontFace(face)));
+    p[kTextFontAt + 4] = style;
+    std::fill(p.begin() + kTextFaceAt, p.begin() + kTextFaceAt + kTextFaceSize, 0);
+    std::copy(face.begin(), face.end(), p.begin() + kTextFaceAt);
+  }
+  SetModified(true);
+  area_->update();
 }
 
 void OpenShapeEditor(QWidget* parent) {

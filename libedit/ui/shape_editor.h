@@ -2,6 +2,8 @@
 // The Shape Editor: the loaded shape libraries' shapes listed by file, the current shape
 // drawn and edited in the drawing area, shapes added, renamed, deleted and reverted, and
 // on leaving a file or closing the question whether to save its changes.
+#include <QAction>
+#include <QPointer>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +49,13 @@ class CShapeEditDlg : public CDialog2 {
   void StoreEdits();
   // Asks about the library's changes (Yes writes it, No reads it again); false on Cancel.
   bool ConfirmChanges(bool allowCancel);
+  // Adds a shape file: a new one (to be written when its shapes are saved) or an
+  // existing one read from disk; it becomes the shown file.
+  void AddShapeFile(std::string path, bool open);
+  // Writes the shown library to another file, which it then belongs to.
+  bool SaveLibraryAs(const std::string& path);
+  // Writes the shown library to another file in an older version (10 or 11).
+  bool TranslateLibrary(const std::string& path, int version);
 
  private:
   void Close();
@@ -55,6 +64,18 @@ class CShapeEditDlg : public CDialog2 {
   void DeleteShape();
   void Revert();
   void SetModified(bool on);
+  void AskNewShape();
+  void RunObjectEditorOn(ShapeEditPrimitive* first);
+  void EditText(ShapeEditPrimitive& text);
+  void RemoveFile();
+  // The shown library and shape, for the next opening and the next visit of the library.
+  void RememberShown();
+  // Font: the chosen font for every selected text.
+  void ChangeTextFont();
+  void ShowLibrary(int n);
+  void FillFileCombo();
+  std::string ChoosePath(bool save, const char* caption);
+  const ShapeRecord* ChooseIncludedShape();
   // Enables the editing commands by the selection, the clipboard and the undo step.
   void UpdateCommandStates();
   ShapeLibraryFile* Library() const;
@@ -65,6 +86,8 @@ class CShapeEditDlg : public CDialog2 {
   QListWidget* shapes_ = nullptr;
   QToolBar* tools_ = nullptr;
   QToolBar* edits_ = nullptr;
+  QToolBar* more_ = nullptr;
+  QPointer<QAction> previousTool_;  // the tool before Select, for the Space key
   std::vector<std::pair<int, QAction*>> editActions_;
   QPushButton* revert_ = nullptr;
   ShapeArea* area_ = nullptr;

@@ -10,6 +10,7 @@
 #include "app/profile_file.h"
 #include "app/ui/component_preview.h"
 #include "app/ui/find_component_dialog.h"
+#include "app/ui/menu_component_preview.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/component_library_file.h"
@@ -234,6 +235,58 @@ TEST_F(ComponentBarsTest, LastUsedComponentsEndTheComponentMenu) {
   entries();
   EXPECT_EQ(entries(), (std::vector<std::string>{"&1 Resistor", "&2 NPN"})) << "made afresh, nothing doubled";
   EXPECT_EQ(menu->actions().back()->text(), "&2 NPN");
+}
+
+TEST_F(ComponentBarsTest, TheComponentUnderTheMouseInTheComponentMenuIsPreviewed) {
+  LastUsedComponents().Add("NPN");
+  QMenu* menu = window->Menu(kMenuComponent);
+  menu->popup(window->Frame()->mapToGlobal(QPoint(40, 40)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  auto hover = [](QMenu* in, QAction* action) {
+    ASSERT_TRUE(action);
+    QTest::mouseMove(in, in->actionGeometry(action).center());
+    QTest::qWait(20);
+  };
+  // A last used component's item previews it in the main window's bottom-left corner.
+  QAction* lastUsed = nullptr;
+  QAction* find = nullptr;
+  QAction* group = nullptr;
+  for (QAction* a : menu->actions()) {
+    if (MenuCommandId(a) == 17350) lastUsed = a;
+    if (MenuCommandId(a) == kFindComponentCommand) find = a;
+    if (!group && a->menu()) group = a;
+  }
+  hover(menu, lastUsed);
+  ComponentPreview* preview = MenuPreview();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_NE(preview->Component(), nullptr);
+  EXPECT_EQ(preview->Component()->name, "NPN");
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_EQ(preview->parentWidget(), window->Frame());
+  EXPECT_EQ(preview->x(), 0);
+  EXPECT_LE(preview->geometry().bottom(), window->Frame()->height());
+  // Another item closes it.
+  hover(menu, find);
+  EXPECT_EQ(MenuPreview(), nullptr);
+  // A component inside a group's sub-menu previews that component.
+  ASSERT_TRUE(group);
+  QMenu* sub = group->menu();
+  emit sub->aboutToShow();
+  sub->popup(window->Frame()->mapToGlobal(QPoint(200, 40)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
+  QAction* item = nullptr;
+  for (QAction* a : sub->actions())
+    if (!a->menu() && !a->isSeparator() && a->isEnabled()) {
+      item = a;
+      break;
+    }
+  hover(sub, item);
+  ASSERT_NE(MenuPreview(), nullptr);
+  EXPECT_EQ(MenuPreview()->Component()->name, item->text().toStdString());
+  // Closing the menu closes the preview.
+  sub->hide();
+  menu->hide();
+  EXPECT_EQ(MenuPreview(), nullptr);
 }
 
 TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {

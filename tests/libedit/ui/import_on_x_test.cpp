@@ -41,7 +41,16 @@
 #include "libedit/ui/component_editor.h"
 #include "app/ui/component_preview.h"
 #include "app/ui/find_component_dialog.h"
+#include "app/ui/menu_component_preview.h"
+#include "app/component_buttons.h"
+#include "app/main_commands.h"
+#include "platform/last_used_menu.h"
+#include <QMenu>
+#include <QMenuBar>
+#include "libedit/ui/object_editor.h"
 #include "libedit/ui/shape_area.h"
+#include "libedit/ui/shape_side_dialogs.h"
+#include "platform/control_ids.h"
 #include "libedit/ui/shape_editor.h"
 #include "circuit/shape_library_file.h"
 #include "circuit/shape_primitives.h"
@@ -485,6 +494,96 @@ TEST(ShapeEditorOnX, APolygonIsCopiedPastedTurnedUndoneAndMirroredWithKeysAndCli
   EXPECT_EQ(test::SavedShapeGeometry(*primitives), test::ExpectedEditedShape());
 }
 
+TEST(ShapeEditorOnX, TheObjectEditorChangesACornerAndAddsAPolygonOfTypedPoints) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  const fs::path shapesPath = home.path() / "Standard.shp";
+  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "Standard.shp", shapesPath);
+  const int s = AddShapeLibrary(shapesPath.string());
+  ShapeLibraryFile& shapes = ShapeLibraries().g_shapeLibraries[static_cast<std::size_t>(s)];
+  ASSERT_EQ(ReadShapeLibrary(shapes, shapes.stamp.path, false), kMsgOk);
+  UpdateFileWritable(shapes.stamp, shapesPath.string());
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->showMaximized();
+  int stage = 0;
+  QTimer actor;
+  QObject::connect(&actor, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (QApplication::activeWindow() != modal) {
+      modal->activateWindow();
+      return;
+    }
+    auto* editor = dynamic_cast<CShapeEditDlg*>(modal);
+    const QString name = modal->objectName();
+    if (stage == 0 && editor) {
+      stage = 1;
+      ClickOn(modal->findChild<QPushButton*>("Add"));
+    } else if (stage == 1 && name == "NewShapeName") {
+      stage = 2;
+      XDo({"type", "--delay", "5", "QVOBJ"});
+      XDo({"key", "Return"});
+    } else if (stage == 2 && editor) {
+      stage = 3;
+      ShapeArea* area = editor->Area();
+      ClickOn(ToolButtonOf(editor, "Rectangle"));
+      DragOn(area, area->ToPixel({kShapeOrigin, kShapeOrigin}), area->ToPixel({kShapeOrigin + 32, kShapeOrigin + 16}));
+      EXPECT_TRUE(WaitFor([&] { return editor->Edited().size() == 1; }));
+      ClickOn(editor->findChild<QPushButton*>("Editor..."));
+    } else if (stage == 3 && name == "ObjectEditor") {
+      stage = 4;
+      // The second corner's y typed over; Tab takes it.
+      ClickOn(FindControl(modal, kObjectFirstX + 3));
+      XDo({"key", "ctrl+a"});
+      XDo({"type", "--delay", "5", "80"});
+      XDo({"key", "Tab"});
+      QTest::qWait(100);
+      ClickOn(ToolButtonOf(modal, "POLY CLOSED"));
+    } else if (stage == 4 && name == "PointCount") {
+      stage = 5;
+      XDo({"type", "--delay", "5", "4"});
+      XDo({"key", "Return"});
+    } else if (stage == 5 && name == "ObjectEditor") {
+      stage = 6;
+      Shot(modal, "object-editor");
+      ClickOn(modal->findChild<QPushButton*>("Close"));
+    } else if (stage == 6 && editor) {
+      stage = 7;
+      EXPECT_EQ(editor->Edited().size(), 2u);
+      Shot(editor, "shape-editor-object-edits");
+      ClickOn(editor->findChild<QPushButton*>("Close"));
+    } else if (stage == 7) {
+      if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
+        stage = 8;
+        ClickOn(box->Button(kButtonYes));
+      }
+    }
+  });
+  actor.start(100);
+  window->Command(kShapeEditorCommand);
+  actor.stop();
+  EXPECT_EQ(stage, 8);
+  EndMainWindow();
+  ResetAllState();
+  ShapeLibraryFile read;
+  ASSERT_EQ(ReadShapeLibrary(read, shapesPath.string(), false), kMsgOk);
+  ShapeRecord* saved = FindShapeInLibrary(read, "QVOBJ");
+  ASSERT_NE(saved, nullptr);
+  const auto primitives = UnpackPrimitives(saved->primitives);
+  ASSERT_TRUE(primitives.has_value());
+  ASSERT_EQ(primitives->size(), 2u);
+  EXPECT_EQ(primitives->front().code, kPrimRectangle);
+  EXPECT_EQ(ReadRect(primitives->front().payload, 0), (GridRect{0, 0, 32, 80 - kShapeOrigin}));
+  EXPECT_EQ(primitives->back().code, kPrimPolyClosed);
+  EXPECT_EQ(ReadInt16(primitives->back().payload, 0), 4);
+  EXPECT_EQ(ReadRect(primitives->back().payload, 4), (GridRect{5 - kShapeOrigin, 5 - kShapeOrigin, 20 - kShapeOrigin, 20 - kShapeOrigin}));
+}
+
 TEST(FindComponentOnX, TheTypedNameFindsTheOpampAndItsSymbolIsDrawnBesideTheList) {
   if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
     GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
@@ -633,6 +732,54 @@ TEST(AddPartWizardOnX, AnAmplifierSubcircuitIsAddedWithTheKeyboardAndSaved) {
   EXPECT_EQ(made->memo, "Our amplifier");
   EXPECT_EQ(made->PinCount(), 5);
   EXPECT_NE(test::ReadFileText(libraryFolder / "NOM.LIB").find(".lib \"qvop.lib\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(ComponentMenuOnX, TheComponentUnderTheMouseIsPreviewedAndTheMenuClosingHidesIt) {
+  if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
+    GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  const std::string shapesPath = QV_PROGRAM_DATA_DIR "/Standard.shp";
+  ASSERT_EQ(AddShapeLibrary(shapesPath), 0);
+  ASSERT_EQ(ReadShapeLibrary(ShapeLibraries().g_shapeLibraries[0], shapesPath, false), kMsgOk);
+  ComponentLibraries().g_componentLibraries.emplace_back().stamp.path = QV_PROGRAM_DATA_DIR "/Demo.cmp";
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  LastUsedComponents().Add("Resistor");
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->showMaximized();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Frame()));
+  QMenu* menu = window->Menu(kMenuComponent);
+  QMenuBar* bar = window->Frame()->menuBar();
+  ClickIn(bar, bar->actionGeometry(menu->menuAction()).center());
+  ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+  QAction* lastUsed = nullptr;
+  for (QAction* a : menu->actions())
+    if (MenuCommandId(a) == kLastUsedFirst) lastUsed = a;
+  ASSERT_NE(lastUsed, nullptr);
+  const QPoint over = menu->mapToGlobal(menu->actionGeometry(lastUsed).center());
+  XDo({"mousemove", "--sync", std::to_string(over.x() - 5), std::to_string(over.y())});
+  XDo({"mousemove", "--sync", std::to_string(over.x()), std::to_string(over.y())});
+  ASSERT_TRUE(WaitFor([] { return MenuPreview() && MenuPreview()->isVisible(); }));
+  ASSERT_NE(MenuPreview()->Component(), nullptr);
+  EXPECT_EQ(MenuPreview()->Component()->name, "Resistor");
+  const QImage image = MenuPreview()->grab().toImage();
+  int ink = 0;
+  for (int y = 2; y < image.height() - 2; ++y)
+    for (int x = 2; x < image.width() - 2; ++x) ink += image.pixel(x, y) != image.pixel(3, 3);
+  EXPECT_GT(ink, 30) << "the resistor is drawn";
+  Shot(window->Frame(), "component-menu-preview");
+  XDo({"key", "Escape"});
+  EXPECT_TRUE(WaitFor([] { return MenuPreview() == nullptr; }));
+  EndMainWindow();
+  ResetAllState();
 }
 
 }  // namespace

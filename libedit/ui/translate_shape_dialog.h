@@ -1,0 +1,17 @@
+#pragma once
+// "Translate Shape": the older shape file version and the file the shown shape library is
+// written to.
+#include <string>
+
+class QWidget;
+
+namespace qv {
+
+inline constexpr int kTranslateShapeTemplate = 24101;
+inline constexpr int kTranslateQv6 = 1557, kTranslateQv7 = 1558, kTranslateFileEdit = 115, kTranslateBrowse = 1363;
+inline constexpr int kTranslateVersionQv6 = 10, kTranslateVersionQv7 = 11;
+
+// Asks with `path` and `version` shown; false on Cancel or an empty name.
+bool RunTranslateShapeDialog(QWidget* parent, std::string& path, int& version);
+
+}  // namespace qv
