@@ -199,6 +199,13 @@ TEST_F(ObjectEditTest, ChangeObjectIsOneStepAndStylesTheNextObject) {
   EXPECT_EQ(defaults.fillColor, 11);
   ASSERT_TRUE(UndoObjectEdit(c.doc));
   EXPECT_EQ(Objects().back().style.colour, drawnIn) << "undone";
+  // A tag gives its text's font and colour to the next measures and tags.
+  AddPlotObject(c.doc, 0, kPlotObjectTag, 0, RectValue{a.x, a.y, b.x, b.y}, kEditDraw);
+  PlotObject tag = Objects().back();
+  tag.font.colour = 9;
+  tag.font.height = 14;
+  ASSERT_TRUE(ChangeObject(c.doc, Objects().size() - 1, tag));
+  EXPECT_EQ(circuit.styles.defaultObjectFont, tag.font);
   c.doc.circuit = nullptr;
 }
 

@@ -231,5 +231,34 @@ TEST_F(PlotChangeObjectTest, ALinesArrowEndsAreOneStyleWord) {
   QTest::keyClick(view, Qt::Key_Return);
 }
 
+TEST_F(PlotChangeObjectTest, AMeasuresTextColourEndAndLockFromEnter) {
+  ASSERT_TRUE(view->Command(plotcmd::kHorizontalTagMode));
+  DragOnPlot(At(0.2e-3, 0.2), At(0.8e-3, 0.8));
+  ASSERT_EQ(PlotObjectsOf(*doc).size(), 1u);
+  view->Command(plotcmd::kSelectMode);
+  ClearObjectSelection(*doc);
+  PlotObjectsOf(*doc)[0].style.flags |= kPlotObjectSelected;
+  ASSERT_TRUE(PlotObjectsOf(*doc)[0].styleFlags & kPlotObjectLocked) << "a new measure is locked";
+  bool shown = false;
+  test::WhenModalShows([&](QWidget* dialog) {
+    shown = true;
+    EXPECT_EQ(dialog->windowTitle(), "Measure");
+    EXPECT_EQ(FindControl(dialog, kControlAnchorAbsolute), nullptr) << "a measure stays on its curves";
+    test::ClickControl(dialog, kControlFillColour + 9);
+    auto* end = FindControlAs<StyleComboBox>(dialog, kControlEndArrow);
+    ASSERT_NE(end, nullptr);
+    end->setCurrentIndex(end->findData(2));
+    test::ClickControl(dialog, kControlObjectLock);
+    test::PressButton(dialog, kIdOk);
+  });
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_TRUE(shown);
+  const PlotObject& measure = PlotObjectsOf(*doc)[0];
+  EXPECT_EQ(measure.font.colour, 9);
+  EXPECT_EQ(measure.styleFlags & 0xF, 2);
+  EXPECT_FALSE(measure.styleFlags & kPlotObjectLocked);
+  EXPECT_EQ(ObjectUndoLabel(*doc, false), "Change Object");
+}
+
 }  // namespace
 }  // namespace qv::test_plot
