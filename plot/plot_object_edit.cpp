@@ -226,3 +226,52 @@ bool FinishPolyObject(CG2DDoc& doc, std::size_t index) {
 }
 
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Closed figures: their fill is part of their style.
+bool IsClosedFigure(int type) {
+  return type == kPlotObjectEllipse || type == kPlotObjectRectangle || type == kPlotObjectDiamond || type == 6 ||
+         type == kPlotObjectPoly;
+}
+
+bool SameStyle(const ObjectStyle& a, const ObjectStyle& b) {
+  return a.weight == b.weight && a.linePattern == b.linePattern && a.colour == b.colour &&
+         a.fillColour == b.fillColour && a.fillPattern == b.fillPattern;
+}
+
+}  // namespace
+
+bool ObjectEditDiffers(const PlotObject& o, const PlotObject& e) {
+  return !SameStyle(o.style, e.style) || o.styleFlags != e.styleFlags || !(o.font == e.font) || o.panel != e.panel ||
+         o.panel2 != e.panel2 || o.alias != e.alias || o.alias2 != e.alias2 || o.measure != e.measure ||
+         !std::equal(std::begin(o.anchors), std::end(o.anchors), std::begin(e.anchors)) || o.points != e.points ||
+         o.first != e.first;
+}
+
+bool ChangeObject(CG2DDoc& doc, std::size_t index, const PlotObject& edited) {
+  std::vector<PlotObject>& objects = PlotObjectsOf(doc);
+  if (index >= objects.size() || !ObjectEditDiffers(objects[index], edited)) return false;
+  SaveObjectUndo(doc, "Change Object");
+  PlotObject& o = objects[index];
+  const std::uint8_t flags = o.style.flags;
+  o = edited;
+  o.style.flags = flags;
+  // The next object drawn looks like this one.
+  if (auto* circuit = dynamic_cast<CCirDoc*>(doc.circuit)) {
+    DrawStyle& defaults = circuit->styles.defaultObject;
+    defaults.width = o.style.weight;
+    defaults.pattern = o.style.linePattern;
+    defaults.color = o.style.colour;
+    if (IsClosedFigure(o.type)) {
+      defaults.fillColor = o.style.fillColour;
+      defaults.fillPattern = o.style.fillPattern;
+    }
+    if (IsMeasureOrTagType(o.type)) circuit->styles.defaultObjectFont = o.font;
+    circuit->SetDirty(1);
+  }
+  return true;
+}
+
+}  // namespace qv

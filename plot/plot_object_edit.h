@@ -58,4 +58,14 @@ void AddPolyPoint(const CAPDoc& doc, PlotObject& poly, PointValue point, const R
 // to close the figure. A polygon of fewer than two points is removed (false).
 bool FinishPolyObject(CG2DDoc& doc, std::size_t index);
 
+// ---- Change Object
+// Whether an edited copy differs from the object in anything the Change Object dialog
+// edits (style, style bits, font, anchoring, coordinates, points, the background flag).
+bool ObjectEditDiffers(const PlotObject& object, const PlotObject& edited);
+// Puts the edited copy in the object's place as the undo step "Change Object", keeping
+// the object's selection; the style becomes the circuit's default for new objects (the
+// fill only from closed figures; measures and tags also give their font and text colour)
+// and the circuit is marked changed. False, and nothing done, when nothing differs.
+bool ChangeObject(CG2DDoc& doc, std::size_t index, const PlotObject& edited);
+
 }  // namespace qv

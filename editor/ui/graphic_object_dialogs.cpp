@@ -1,6 +1,7 @@
 #include "editor/ui/graphic_object_dialogs.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -8,7 +9,9 @@
 
 #include "circuit/cir_doc.h"
 #include "editor/graphic_objects.h"
-#include "editor/ui/object_style_controls.h"
+#include "circuit/ui/object_style_controls.h"
+#include "perf/ui/font_page_maker.h"
+#include "platform/color_chooser.h"
 #include "platform/color_table.h"
 #include "platform/control_ids.h"
 #include "platform/dialog_ok_cancel.h"
@@ -20,6 +23,7 @@ namespace {
 constexpr int kControlApplyBorderToText = 18822;
 constexpr int kControlApplyFillToText = 18823;
 constexpr int kControlSample = 18824;
+constexpr int kControlTextColour = 19930;
 
 // The dialog template and caption of an object type.
 struct ChangeObjectTemplate {
@@ -70,10 +74,7 @@ QPen SamplePen(const ObjectStyle& style) {
 
 QBrush SampleBrush(const ObjectStyle& style) {
   if (style.fillColour == kDefaultColour) return Qt::NoBrush;
-  static const Qt::BrushStyle kHatches[6] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                             Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-  const Qt::BrushStyle hatch = style.fillPattern < 6 ? kHatches[style.fillPattern] : Qt::SolidPattern;
-  return QBrush(ColorTable::Get().Color(style.fillColour), hatch);
+  return QBrush(ColorTable::Get().Color(style.fillColour), HatchOfFillPattern(style.fillPattern));
 }
 
 }  // namespace
@@ -116,7 +117,8 @@ bool EditObjectProperties(QWidget* parent, CCirDoc& document, CircuitElement& ob
 
 CObjPropPage::CObjPropPage(CCirDoc& document) : CObjPropPage(document.styles) { doc_ = &document; }
 
-CObjPropPage::CObjPropPage(SchematicStyles& styles) : CPropertyPage2(299, "Graphical Object"), styles_(styles) {
+CObjPropPage::CObjPropPage(SchematicStyles& styles)
+    : CPropertyPage2(299, "Graphical Object"), styles_(styles), font_(styles.defaultObjectFont) {
   setObjectName("GraphicalObject");
   auto* layout = new QVBoxLayout(this);
   controls_ = new ObjectStyleControls(this, layout, true, false, false);
@@ -136,6 +138,7 @@ CObjPropPage::CObjPropPage(SchematicStyles& styles) : CPropertyPage2(299, "Graph
   checks->addWidget(new QLabel("Fill:", this));
   checks->addWidget(fillToText_);
   layout->addLayout(checks);
+  BuildFontGroup(layout);
   sample_ = new QLabel(this);
   sample_->setObjectName("Sample");
   SetControlId(sample_, kControlSample);
@@ -154,6 +157,26 @@ CObjPropPage::CObjPropPage(SchematicStyles& styles) : CPropertyPage2(299, "Graph
 
 CObjPropPage::~CObjPropPage() { delete controls_; }
 
+// The program's font page (face, style, size and sample) inside the page, and the text
+// colour beside it. Without a font page from the program the group is left out.
+void CObjPropPage::BuildFontGroup(QBoxLayout* layout) {
+  fontPage_ = MakeFontPage(font_, true);
+  if (!fontPage_) return;
+  auto* group = new QGroupBox("Text", this);
+  group->setObjectName("TextFont");
+  auto* row = new QHBoxLayout(group);
+  fontPage_->setParent(group);
+  row->addWidget(fontPage_, 1);
+  textColour_ = new ColorChooser(kControlTextColour, false, group);
+  textColour_->setObjectName("TextColor");
+  textColour_->changed = [this](int) {
+    SetModified();
+    DrawSample();
+  };
+  row->addWidget(textColour_);
+  layout->addWidget(group);
+}
+
 void CObjPropPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
   saved_ = styles_;
@@ -164,6 +187,13 @@ void CObjPropPage::ShowValues() {
   controls_->Show(StyleOfDefaults(styles_.defaultObject), 0);
   borderToText_->setChecked(styles_.applyBorderToText != 0);
   fillToText_->setChecked(styles_.applyFillToText != 0);
+  if (fontPage_) {
+    // The font page reads the copy again when it is set up.
+    font_ = styles_.defaultObjectFont;
+    fontPage_->OnInitDialog();
+    fontPage_->SetModified(false);
+    textColour_->SetValue(font_.colour);
+  }
   DrawSample();
 }
 
@@ -172,6 +202,13 @@ void CObjPropPage::OnOK() {
   StoreDefaults(edited.defaultObject, controls_->Style());
   edited.applyBorderToText = borderToText_->isChecked() ? 1 : 0;
   edited.applyFillToText = fillToText_->isChecked() ? 1 : 0;
+  if (fontPage_) {
+    // The page's own conversion of an untouched font could differ from the record in
+    // its face index or pixel height: the font is read back only when it was chosen.
+    if (fontPage_->IsModified()) fontPage_->OnOK();
+    edited.defaultObjectFont = font_;
+    edited.defaultObjectFont.colour = static_cast<std::uint8_t>(textColour_->Value());
+  }
   // "Default" may have changed the live record already: compare with what was opened.
   styles_ = saved_;
   if (edited == saved_) return;
@@ -190,6 +227,7 @@ void CObjPropPage::LoadDefaults() {
   styles_.defaultObject = program.defaultObject;
   styles_.applyBorderToText = program.applyBorderToText;
   styles_.applyFillToText = program.applyFillToText;
+  styles_.defaultObjectFont = program.defaultObjectFont;
   ShowValues();
   SetModified();
 }
@@ -206,7 +244,8 @@ void CObjPropPage::DrawSample() {
   painter.drawPie(78, 10, 60, 45, 0, 180 * 16);
   const QRect box(150, 22, 60, 22);
   painter.drawRect(box);
-  painter.setPen(Qt::black);
+  // The texts of measures and tags in their colour (the font page shows the font).
+  painter.setPen(textColour_ ? ColorTable::Get().Color(textColour_->Value()) : QColor(Qt::black));
   painter.drawText(box, Qt::AlignCenter, " Text ");
   painter.end();
   sample_->setPixmap(pixmap);

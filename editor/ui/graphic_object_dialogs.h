@@ -9,11 +9,13 @@
 #include "platform/dialog2.h"
 #include "platform/property_sheet.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 
 namespace qv {
 
+class ColorChooser;
 class ObjectStyleControls;
 class CCirDoc;
 struct CircuitElement;
@@ -41,7 +43,9 @@ class CChangeObjectDlg : public CDialog2 {
 bool EditObjectProperties(QWidget* parent, CCirDoc& document, CircuitElement& object);
 
 // The Graphic Object Properties sheet's page (template 299): the defaults' colours,
-// weight, line style and fill, the two "Apply to Analysis Text" boxes, and "Default".
+// weight, line style and fill, the two "Apply to Analysis Text" boxes, the font and
+// colour of the texts of new measures, tags and plot texts (when the program has given
+// this folder its font page), and "Default".
 // Over a document it edits the style the document's new objects take (one undo step);
 // over a bare styles record (the defaults of new schematics) it edits that record, and
 // "Default" gives the drawing's built-in style.
@@ -58,6 +62,7 @@ class CObjPropPage : public CPropertyPage2 {
  private:
   void ShowValues();
   void DrawSample();
+  void BuildFontGroup(QBoxLayout* layout);
   CCirDoc* doc_ = nullptr;
   SchematicStyles& styles_;
   SchematicStyles saved_;
@@ -65,6 +70,10 @@ class CObjPropPage : public CPropertyPage2 {
   QCheckBox* borderToText_ = nullptr;
   QCheckBox* fillToText_ = nullptr;
   QLabel* sample_ = nullptr;
+  // The font page edits this copy of the text font; OK stores it with the text colour.
+  FontSpec font_;
+  CPropertyPage2* fontPage_ = nullptr;
+  ColorChooser* textColour_ = nullptr;
 };
 
 // Runs the sheet on the document's defaults; true when confirmed.

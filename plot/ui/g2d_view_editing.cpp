@@ -1,5 +1,5 @@
-// The 2D view's object editing: undo and redo, the clipboard, Change Font, object
-// properties, polygons drawn point by point, resizing by handles and the Go To dialogs.
+// The 2D view's object editing: undo and redo, the clipboard, Change Font, Change
+// Object, polygons drawn point by point, resizing by handles and the Go To dialogs.
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -8,6 +8,7 @@
 #include "plot/run_state.h"
 #include "plot/ui/g2d_view.h"
 #include "plot/ui/goto_performance_dialog.h"
+#include "plot/ui/plot_change_object_dialog.h"
 #include "plot/ui/plot_commands.h"
 #include "plot/ui/plot_object_dialogs.h"
 #include "plot/value_mapping.h"
@@ -118,13 +119,16 @@ void CG2DView::ChangeFontCommand() {
 }
 
 void CG2DView::EditObjectProperties(PlotObject& object) {
-  PlotObject edited = object;
-  if (!RunPlotObjectDialog(this, edited)) return;
-  SaveObjectUndo(*doc_, "Properties");
-  // The list may not have changed while the dialog was open: find the object again.
-  for (PlotObject& o : PlotObjectsOf(*doc_))
-    if (&o == &object) o = edited;
-  Redraw();
+  std::vector<PlotObject>& objects = PlotObjectsOf(*doc_);
+  const auto index = static_cast<std::size_t>(&object - objects.data());
+  if (index >= objects.size()) return;
+  PlotObjectPlace place;
+  place.drawRect = PaintOptions().drawRect;
+  const PointValue at = ObjectPointToDevice(*doc_, object.panel, object.anchors[0], object.anchors[1], place.drawRect);
+  place.panelUnder = PanelAt(QPoint(at.x, at.y));
+  CChangePlotObjectDlg dialog(this, *doc_, object, place);
+  if (dialog.DoModal() != kIdOk) return;
+  if (ChangeObject(*doc_, index, dialog.result)) Redraw();
 }
 
 void CG2DView::GoToCommand(int id) {

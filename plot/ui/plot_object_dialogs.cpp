@@ -8,9 +8,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -43,32 +41,6 @@ QDialogButtonBox* OkCancel(QDialog& dialog) {
 int PointsOf(const FontSpec& font) {
   if (font.height >= 0) return font.height ? font.height : 10;
   return static_cast<int>(std::lround(-font.height * 72.0 / ScreenDpiY()));
-}
-
-// A colour combo: "None" (colour 74) and the 64 colours of the table.
-QComboBox* ColorCombo(QWidget* parent, int id, int current) {
-  auto* combo = new QComboBox(parent);
-  SetControlId(combo, id);
-  combo->addItem("None", kPlotNoColour);
-  for (int i = 0; i < 64; ++i) {
-    QPixmap swatch(14, 14);
-    swatch.fill(ColorTable::Get().Color(i));
-    combo->addItem(QIcon(swatch), QString("Color %1").arg(i), i);
-  }
-  const int at = combo->findData(current);
-  combo->setCurrentIndex(at >= 0 ? at : 0);
-  return combo;
-}
-
-// End marks of a line: none, filled arrow, arrow, dot, diamond (one bit each).
-QComboBox* MarkCombo(QWidget* parent, int id, int bits) {
-  auto* combo = new QComboBox(parent);
-  SetControlId(combo, id);
-  const char* names[] = {"None", "Filled Arrow", "Arrow", "Dot", "Diamond"};
-  for (int i = 0; i < 5; ++i) combo->addItem(names[i], i == 0 ? 0 : 1 << (i - 1));
-  const int at = combo->findData(bits);
-  combo->setCurrentIndex(at >= 0 ? at : 0);
-  return combo;
 }
 
 // The Go To dialogs remember their texts while the program runs.
@@ -134,58 +106,6 @@ bool RunPlotFontDialog(QWidget* parent, FontSpec& font) {
   font.style = static_cast<std::uint8_t>((font.style & ~(kFontBold | kFontItalic)) | (bold->isChecked() ? kFontBold : 0) |
                                          (italic->isChecked() ? kFontItalic : 0));
   return true;
-}
-
-bool RunPlotObjectDialog(QWidget* parent, PlotObject& o) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle("Object Properties");
-  auto* form = new QFormLayout(&dialog);
-  auto* weight = new QSpinBox(&dialog);
-  SetControlId(weight, kControlObjectWeight);
-  weight->setRange(1, 3);
-  weight->setValue(std::max<int>(o.style.weight, 1));
-  auto* pattern = new QComboBox(&dialog);
-  SetControlId(pattern, kControlObjectPattern);
-  for (const char* name : {"Solid", "Dash", "Dot", "Dash Dot", "Dash Dot Dot"}) pattern->addItem(name);
-  pattern->setCurrentIndex(std::min<int>(o.style.linePattern, 4));
-  auto* border = ColorCombo(&dialog, kControlObjectBorder, o.style.colour);
-  form->addRow("Weight", weight);
-  form->addRow("Pattern", pattern);
-  form->addRow("Color", border);
-  QComboBox* fill = nullptr;
-  if (IsFillableObjectType(o.type)) {
-    fill = ColorCombo(&dialog, kControlObjectFill, o.style.fillColour);
-    form->addRow("Fill", fill);
-  }
-  QComboBox *begin = nullptr, *end = nullptr;
-  if (o.type == kPlotObjectLine) {
-    begin = MarkCombo(&dialog, kControlObjectBeginMark, (o.styleFlags >> 12) & 0xF);
-    end = MarkCombo(&dialog, kControlObjectEndMark, o.styleFlags & 0xF);
-    form->addRow("Begin", begin);
-    form->addRow("End", end);
-  }
-  auto* behind = new QCheckBox("Draw behind the curves", &dialog);
-  SetControlId(behind, kControlObjectBehind);
-  behind->setChecked(o.first != 0);
-  form->addRow(behind);
-  form->addRow(OkCancel(dialog));
-  if (RunCountedModal(dialog) != kIdOk) return false;
-  const PlotObject before = o;
-  o.style.weight = static_cast<std::uint8_t>(weight->value());
-  o.style.linePattern = static_cast<std::uint8_t>(pattern->currentIndex());
-  o.style.colour = static_cast<std::uint8_t>(border->currentData().toInt());
-  if (fill) {
-    o.style.fillColour = static_cast<std::uint8_t>(fill->currentData().toInt());
-    // A fill colour needs a solid fill to show.
-    if (o.style.fillColour != kPlotNoColour && o.style.fillPattern == kFillPatternNone) o.style.fillPattern = 0;
-  }
-  if (begin && end)
-    o.styleFlags = static_cast<std::uint16_t>((o.styleFlags & ~0xF00Fu) | (begin->currentData().toInt() << 12) |
-                                              end->currentData().toInt());
-  o.first = behind->isChecked() ? 1 : 0;
-  return o.style.weight != before.style.weight || o.style.linePattern != before.style.linePattern ||
-         o.style.colour != before.style.colour || o.style.fillColour != before.style.fillColour ||
-         o.style.fillPattern != before.style.fillPattern || o.styleFlags != before.styleFlags || o.first != before.first;
 }
 
 QComboBox* MakeGoToBranchChoice(CG2DDoc& doc, QWidget* parent) {

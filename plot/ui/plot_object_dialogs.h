@@ -1,7 +1,6 @@
 #pragma once
-// Dialogs of plot object editing and cursor search: the font of plot texts, the
-// properties of a graphic object (lines, fills, end marks, layer) and the Go To dialogs
-// that move a cursor to an X or Y value or onto another branch.
+// Dialogs of plot object editing and cursor search: the font of plot texts and the Go To
+// dialogs that move a cursor to an X or Y value or onto another branch.
 #include "core/font_spec.h"
 #include "plot/plot_object.h"
 
@@ -18,13 +17,6 @@ inline constexpr int kControlFontFace = 1664;
 inline constexpr int kControlFontSize = 1665;
 inline constexpr int kControlFontBold = 1666;
 inline constexpr int kControlFontItalic = 1667;
-inline constexpr int kControlObjectWeight = 1701;
-inline constexpr int kControlObjectPattern = 1702;
-inline constexpr int kControlObjectBorder = 1703;
-inline constexpr int kControlObjectFill = 1704;
-inline constexpr int kControlObjectBeginMark = 1705;
-inline constexpr int kControlObjectEndMark = 1706;
-inline constexpr int kControlObjectBehind = 1707;
 inline constexpr int kControlGoToValue = 115;
 inline constexpr int kControlGoToBranch = 20522;
 inline constexpr int kButtonGoToLeft = 105;
@@ -33,8 +25,6 @@ inline constexpr int kButtonGoToClose = 23;
 
 // "Font": face, size in points, bold and italic of a font; false when cancelled.
 bool RunPlotFontDialog(QWidget* parent, FontSpec& font);
-// "Object Properties": the style of a graphic object; false when cancelled or unchanged.
-bool RunPlotObjectDialog(QWidget* parent, PlotObject& object);
 // "Go To X", "Go To Y", "Go To Branch": Left and Right move that cursor of the selected
 // curve; the dialog stays open until Close.
 void RunGoToDialog(CG2DView& view, int command);

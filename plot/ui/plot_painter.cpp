@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "circuit/ui/object_style_controls.h"
 #include "core/complex_math.h"
 #include "core/digital_text.h"
 #include "core/number_text.h"
@@ -649,7 +650,9 @@ void PlotPainter::DrawObject(QPainter& painter, PlotObject& o) {
   const int weight = std::max<int>(o.style.weight, 1);
   painter.setPen(border < 0 ? QPen(Qt::NoPen) : QPen(Color(border), weight, PenStyleOf(o.style.linePattern)));
   const bool filled = o.style.fillColour != kNoColour && o.type != kPlotObjectText;
-  painter.setBrush(filled ? QBrush(Color(selected ? kSelectColour : o.style.fillColour)) : QBrush(Qt::NoBrush));
+  // Fill patterns 0..5 are hatches in the fill colour; 10 (and any other) is solid.
+  const Qt::BrushStyle fill = HatchOfFillPattern(o.style.fillPattern);
+  painter.setBrush(filled ? QBrush(Color(selected ? kSelectColour : o.style.fillColour), fill) : QBrush(Qt::NoBrush));
   const RectValue rect = ObjectDeviceRect(doc_, o, d, text_);
   const QPoint a(rect.left, rect.top), b(rect.right, rect.bottom);
   const QRect box = QRect(a, b).normalized();

@@ -3,6 +3,7 @@
 // object, and polygons ended with too few points.
 #include <gtest/gtest.h>
 
+#include "circuit/cir_doc.h"
 #include "plot/plot_labels.h"
 #include "plot/plot_object_edit.h"
 #include "plot/plot_scales.h"
@@ -160,6 +161,52 @@ TEST_F(ObjectEditTest, APolygonOfOnePointLeavesNothing) {
   ASSERT_TRUE(FinishPolyObject(c.doc, 0));
   ASSERT_EQ(Objects()[0].points.size(), 3u);
   EXPECT_EQ(Objects()[0].points[2], Objects()[0].points[0]);
+}
+
+TEST_F(ObjectEditTest, ChangeObjectIsOneStepAndStylesTheNextObject) {
+  CCirDoc circuit;
+  c.doc.circuit = &circuit;
+  Box(0, 1, 1, 3, 3).style.flags |= kPlotObjectSelected;
+  PlotObject edited = Objects()[0];
+  EXPECT_FALSE(ChangeObject(c.doc, 0, edited)) << "nothing differs";
+  EXPECT_TRUE(c.doc.objectHistory.undo.empty());
+  edited.style.flags = 0;
+  EXPECT_FALSE(ChangeObject(c.doc, 0, edited)) << "the selection is not an edit";
+  edited.style.colour = 9;
+  edited.style.fillColour = 11;
+  edited.style.fillPattern = 4;
+  edited.style.weight = 3;
+  ASSERT_TRUE(ChangeObject(c.doc, 0, edited));
+  EXPECT_EQ(ObjectUndoLabel(c.doc, false), "Change Object");
+  EXPECT_TRUE(Objects()[0].style.flags & kPlotObjectSelected) << "still selected";
+  EXPECT_EQ(Objects()[0].style.fillPattern, 4);
+  const DrawStyle& defaults = circuit.styles.defaultObject;
+  EXPECT_EQ(defaults.color, 9);
+  EXPECT_EQ(defaults.fillColor, 11);
+  EXPECT_EQ(defaults.fillPattern, 4);
+  EXPECT_EQ(defaults.width, 3);
+  EXPECT_TRUE(circuit.IsDirty());
+  EXPECT_EQ(Box(0, 4, 4, 6, 6).style.fillColour, 11) << "the next box is drawn alike";
+  // A line gives its border but not its (absent) fill to the defaults.
+  const PointValue a = Device(0, 1, 5), b = Device(0, 4, 8);
+  AddPlotObject(c.doc, 0, kPlotObjectLine, 0, RectValue{a.x, a.y, b.x, b.y}, kEditDraw);
+  PlotObject line = Objects().back();
+  const std::uint8_t drawnIn = line.style.colour;
+  line.style.colour = 2;
+  line.style.fillColour = 5;
+  ASSERT_TRUE(ChangeObject(c.doc, Objects().size() - 1, line));
+  EXPECT_EQ(defaults.color, 2);
+  EXPECT_EQ(defaults.fillColor, 11);
+  ASSERT_TRUE(UndoObjectEdit(c.doc));
+  EXPECT_EQ(Objects().back().style.colour, drawnIn) << "undone";
+  // A tag gives its text's font and colour to the next measures and tags.
+  AddPlotObject(c.doc, 0, kPlotObjectTag, 0, RectValue{a.x, a.y, b.x, b.y}, kEditDraw);
+  PlotObject tag = Objects().back();
+  tag.font.colour = 9;
+  tag.font.height = 14;
+  ASSERT_TRUE(ChangeObject(c.doc, Objects().size() - 1, tag));
+  EXPECT_EQ(circuit.styles.defaultObjectFont, tag.font);
+  c.doc.circuit = nullptr;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "plot/plot_window_hooks.h"
 #include "plot/ui/plot_output_pages.h"
 #include "editor/circuit_properties.h"
-#include "editor/ui/object_style_controls.h"
+#include "circuit/ui/object_style_controls.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/spice_text_view.h"
 #include "platform/color_chooser.h"

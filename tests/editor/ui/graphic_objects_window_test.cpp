@@ -19,14 +19,18 @@
 #include "editor/graphic_objects.h"
 #include "editor/picture_objects.h"
 #include "editor/ui/graphic_object_dialogs.h"
-#include "editor/ui/object_style_controls.h"
+#include "circuit/ui/object_style_controls.h"
 #include "editor/ui/picture_dialog.h"
 #include "platform/color_chooser.h"
+#include "app/ui/font_page.h"
 #include "tests/editor/ui/schematic_editing_fixture.h"
 #include "tests/platform/dialog_controls.h"
 
 namespace qv::test_ui {
 namespace {
+
+// The first swatch of the Graphic Object Properties page's text colour.
+constexpr int kControlTextColourFirst = 19930;
 
 GridRect PointsOfObject(const CircuitElement& e) { return GridRect{e.x1, e.y1, e.x2, e.y2}; }
 
@@ -186,9 +190,18 @@ TEST_F(EditingWindowTest, ThePropertiesSheetSetsTheStyleOfNewObjects) {
     auto* border = sheet->findChild<ColorChooser*>("Border");
     ASSERT_NE(border, nullptr);
     QTest::mouseClick(border->Swatch(12), Qt::LeftButton);
+    // The font group: bold italic 16 points in colour 9 for the texts of new measures and tags.
+    ASSERT_NE(sheet->findChild<QWidget*>("TextFont"), nullptr);
+    FindControlAs<QComboBox>(sheet, kFontStyleCombo)->setCurrentIndex(3);
+    FindControlAs<QComboBox>(sheet, kFontSizeCombo)->setEditText("16");
+    test::ClickControl(sheet, kControlTextColourFirst + 9);
     static_cast<QDialog*>(sheet)->accept();
   });
   PickEditCommand(window, kGraphicObjectPropertiesCommand);
+  const FontSpec textFont = view->Doc().styles.defaultObjectFont;
+  EXPECT_EQ(textFont.height, PointSizeToFontHeight(16));
+  EXPECT_EQ(textFont.style & (kFontBold | kFontItalic), kFontBold | kFontItalic);
+  EXPECT_EQ(textFont.colour, 9);
   EXPECT_EQ(view->Doc().styles.defaultObject.pattern, 2);
   EXPECT_EQ(view->Doc().styles.defaultObject.width, 4);
   EXPECT_EQ(view->Doc().styles.defaultObject.color, 12);
@@ -201,10 +214,13 @@ TEST_F(EditingWindowTest, ThePropertiesSheetSetsTheStyleOfNewObjects) {
   // Cancel leaves the defaults as they were.
   WhenModalShows([&](QWidget* sheet) {
     FindControlAs<QComboBox>(sheet, kControlWeight)->setCurrentIndex(0);
+    FindControlAs<QComboBox>(sheet, kFontSizeCombo)->setEditText("30");
+    test::ClickControl(sheet, kControlTextColourFirst + 2);
     static_cast<QDialog*>(sheet)->reject();
   });
   PickEditCommand(window, kGraphicObjectPropertiesCommand);
   EXPECT_EQ(view->Doc().styles.defaultObject.width, 4);
+  EXPECT_EQ(view->Doc().styles.defaultObjectFont, textFont);
 }
 
 TEST_F(EditingWindowTest, APictureShowsItsImageAndOneWithoutAFileIsNotKept) {

@@ -1,6 +1,6 @@
 // Editing plot objects through the window: polygons clicked point by point, a box sized
 // by its handle, undo and redo of object edits and of zooms, the object clipboard, the
-// font and properties dialogs, and the Go To dialogs that move a cursor to a value.
+// font dialog, and the Go To dialogs that move a cursor to a value.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -141,7 +141,7 @@ TEST_F(EditingTest, AHandleSizesTheBoxAndUndoPutsItBack) {
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, p);
   QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, At(0.75e-3, 0.8));
   PlotObjectsOf(*doc).back().style.fillColour = 11;
-  PlotObjectsOf(*doc).back().style.fillPattern = 0;
+  PlotObjectsOf(*doc).back().style.fillPattern = 10;
   PlotObjectsOf(*doc).front().style.flags |= kPlotObjectSelected;
   SaveScreenshot("plot-object-editing.png");
 }
@@ -202,33 +202,6 @@ TEST_F(EditingTest, ChangeFontChangesTheSelectedTextsKeepingTheirRotation) {
   });
   ASSERT_TRUE(view->Command(plotcmd::kChangeFont));
   EXPECT_EQ(doc->plotFont.style, plotFont.style | kFontItalic);
-}
-
-TEST_F(EditingTest, TheObjectDialogRestylesALine) {
-  view->Command(plotcmd::kLineMode);
-  const QPoint from = At(0.2e-3, 0.2), to = At(0.7e-3, 0.4);
-  Drag(from, to);
-  QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
-  // A double click on the line opens its dialog.
-  test::WhenModalShows([](QWidget* dialog) {
-    EXPECT_EQ(dialog->windowTitle(), "Object Properties");
-    dynamic_cast<QSpinBox*>(FindControl(dialog, kControlObjectWeight))->setValue(3);
-    auto* colour = dynamic_cast<QComboBox*>(FindControl(dialog, kControlObjectBorder));
-    colour->setCurrentIndex(colour->findData(9));
-    auto* end = dynamic_cast<QComboBox*>(FindControl(dialog, kControlObjectEndMark));
-    end->setCurrentIndex(1);  // a filled arrow
-    static_cast<QDialog*>(dialog)->done(1);
-  });
-  QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, (from + to) / 2);
-  const PlotObject& line = PlotObjectsOf(*doc)[0];
-  EXPECT_EQ(line.style.weight, 3);
-  EXPECT_EQ(line.style.colour, 9);
-  EXPECT_EQ(line.styleFlags & 0xF, 0x0001);
-  ClearObjectSelection(*doc);
-  view->Redraw();
-  EXPECT_GT(ColorPixelsNear(view->Picture(), (from + to) / 2, 2, 9), 0);
-  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(PlotObjectsOf(*doc)[0].style.colour, 4) << "Properties undone";
 }
 
 TEST_F(EditingTest, ZoomIsUndoneAndRedone) {

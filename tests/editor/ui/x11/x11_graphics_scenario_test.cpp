@@ -31,7 +31,7 @@
 #include "editor/picture_objects.h"
 #include "editor/schematic_view_link.h"
 #include "editor/ui/graphic_object_dialogs.h"
-#include "editor/ui/object_style_controls.h"
+#include "circuit/ui/object_style_controls.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/color_chooser.h"

@@ -27,6 +27,9 @@ inline constexpr int kControlEndArrow = 18814;
 inline constexpr int kControlBeginArrow = 18815;
 inline constexpr int kControlRoundCorners = 18804;
 
+// The brush of a fill pattern: the hatches 0..5, solid for 10 (and anything else).
+Qt::BrushStyle HatchOfFillPattern(int pattern);
+
 // A combo box whose items are pictures: line styles (data 0..10), fill patterns (solid,
 // data 10, first; then the hatches 0..5) or arrow ends (none, then 1, 2, 4, 8, or for the
 // beginning 0x1000 ... 0x8000).

@@ -1,4 +1,4 @@
-#include "editor/ui/object_style_controls.h"
+#include "circuit/ui/object_style_controls.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -16,12 +16,6 @@ namespace qv {
 namespace {
 
 constexpr int kPictureWidth = 64, kPictureHeight = 14;
-
-Qt::BrushStyle HatchOf(int pattern) {
-  static const Qt::BrushStyle kHatches[6] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                             Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-  return pattern >= 0 && pattern < 6 ? kHatches[pattern] : Qt::SolidPattern;
-}
 
 // A line across the picture in the style, with the program's own dash pattern.
 QPixmap LineStylePicture(int style) {
@@ -45,7 +39,7 @@ QPixmap FillPicture(int pattern) {
   QPixmap pixmap(kPictureWidth, kPictureHeight);
   pixmap.fill(Qt::white);
   QPainter painter(&pixmap);
-  painter.fillRect(pixmap.rect(), QBrush(Qt::black, HatchOf(pattern)));
+  painter.fillRect(pixmap.rect(), QBrush(Qt::black, HatchOfFillPattern(pattern)));
   return pixmap;
 }
 
@@ -91,6 +85,12 @@ QPixmap ArrowPicture(int bits, bool begin) {
 }
 
 }  // namespace
+
+Qt::BrushStyle HatchOfFillPattern(int pattern) {
+  static const Qt::BrushStyle kHatches[6] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                             Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  return pattern >= 0 && pattern < 6 ? kHatches[pattern] : Qt::SolidPattern;
+}
 
 StyleComboBox::StyleComboBox(Kind kind, int controlId, QWidget* parent) : QComboBox(parent), kind_(kind) {
   SetControlId(this, controlId);
