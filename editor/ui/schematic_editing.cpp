@@ -481,6 +481,8 @@ bool CCirView::EditKey(int key, Qt::KeyboardModifiers modifiers) {
       case Qt::Key_E: SetMode(cirview::kModeSelect); return true;
       case Qt::Key_D: SetMode(cirview::kModeComponent); return true;
       case Qt::Key_W: SetMode(cirview::kModeWire); return true;
+      case Qt::Key_H: SetMode(cirview::kModeHelp); return true;
+      case Qt::Key_I: SetMode(cirview::kModeInfo); return true;
       case Qt::Key_R: RotateOrFlip(cirview::kRotate); return true;
       case Qt::Key_M: HandleCommand(kMakeMacroCommand); return true;
       default: break;

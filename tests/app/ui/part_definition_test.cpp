@@ -135,7 +135,11 @@ TEST_F(PartDefinitionTest, InfoModeShowsASubcircuitsDefinitionLine) {
   // The definition's pins are matched to the component's pins by name.
   retyped->pins[0].name = "PLUS";
   retyped->pins[1].name = "MINUS";
-  ChooseMode(kModeInfoId);
+  // Ctrl+I over the drawing chooses Info mode.
+  view->Area()->setFocus();
+  QTest::keyClick(view->Area(), Qt::Key_I, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(DocumentWindowOf(view->Doc()).modeId, kModeInfoId);
   BoxAnswerer none(kButtonOk);
   ClickOn(*view, kResistor);
   EXPECT_EQ(none.count, 0) << (none.texts.empty() ? "" : none.texts[0]);
