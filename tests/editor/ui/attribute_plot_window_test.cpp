@@ -135,7 +135,8 @@ TEST_F(AttributePlotWindowTest, F9LimitsPlotTheEditedRangeAndDefaultRestoresIt) 
   EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
 }
 
-// A SPICE voltage source needs no model: its typed value is plotted over two periods.
+// A SPICE voltage source needs no model: its typed value is plotted over two periods
+// (a sine about 1 V, inside the curve's 0 to 2.5 V scale).
 TEST_F(AttributePlotWindowTest, PlotDrawsTheTypedWaveformOfASpiceSource) {
   BoxAnswerer boxes(1);
   PlacementComponent() = Component("Voltage Source");
@@ -145,7 +146,7 @@ TEST_F(AttributePlotWindowTest, PlotDrawsTheTypedWaveformOfASpiceSource) {
   WhenModalShows([&](QWidget* dialog) {
     auto* d = dynamic_cast<CAttributeDlg*>(dialog);
     ASSERT_NE(d, nullptr);
-    d->findChild<QComboBox*>("AttributeValue")->setEditText("SIN(0 1 1K)");
+    d->findChild<QComboBox*>("AttributeValue")->setEditText("SIN(1 1 1K)");
     auto* curves = d->findChild<QComboBox*>("CurveList");
     ASSERT_NE(curves, nullptr);
     EXPECT_EQ(curves->currentText(), "Voltage vs. Time");
@@ -160,7 +161,7 @@ TEST_F(AttributePlotWindowTest, PlotDrawsTheTypedWaveformOfASpiceSource) {
     double worst = 0;
     for (int i = 0; i < n; ++i) {
       const double t = plot.BranchPointValue(0, 0, kAxisX, i);
-      worst = std::max(worst, std::abs(plot.BranchPointValue(0, 0, kAxisY, i) - std::sin(2 * std::acos(-1.0) * 1e3 * t)));
+      worst = std::max(worst, std::abs(plot.BranchPointValue(0, 0, kAxisY, i) - 1 - std::sin(2 * std::acos(-1.0) * 1e3 * t)));
     }
     EXPECT_LT(worst, 1e-3);
     // With QV_SCREENSHOT_DIR set, the curve window as it shows.
