@@ -16,6 +16,7 @@
 #include "core/number_text.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
+#include "editor/source_waveform_tabs.h"
 #include "plot/g2d_doc.h"
 
 namespace qv {
@@ -181,10 +182,75 @@ TestCircuit TimeSource(const CurveRequest& r) {
   return c;
 }
 
+// The time a source's waveform needs to show itself: two periods, the exponential's
+// settling, twice a table's span ...; 100 without a waveform, 1e-6 instead of 0.
+double SourceTimeSpan(const std::string& value) {
+  const SourcePageFields f = SplitSourceValue(value, value);
+  const std::string keyword = f.tab > 0 && f.tab < kSourceTabCount ? SourceTabTable[f.tab].keyword : "";
+  auto p = [&](int i) {
+    const std::string& text = f.parameters[static_cast<std::size_t>(i)];
+    return text.empty() ? 0.0 : ParseNumber(text.c_str());
+  };
+  double span = 100;
+  if (keyword == "PULSE") {
+    span = 2 * p(6);
+  } else if (keyword == "SIN") {
+    span = p(2) == 0 ? 0 : 2 / p(2);
+  } else if (keyword == "EXP") {
+    span = 5 * (p(3) + p(5)) + p(2) + p(4);
+  } else if (keyword == "PWL") {
+    // The table's pairs "t,v t,v ...": the last time.
+    std::string table = f.parameters[0];
+    std::replace_if(table.begin(), table.end(), [](char c) { return c == ',' || c == '(' || c == ')'; }, ' ');
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < table.size();) {
+      const std::size_t start = table.find_first_not_of(" \t", at);
+      if (start == std::string::npos) break;
+      const std::size_t end = table.find_first_of(" \t", start);
+      words.push_back(table.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      at = end == std::string::npos ? table.size() : end;
+    }
+    span = words.size() >= 2 ? 2 * ParseNumber(words[(words.size() - 2) & ~std::size_t{1}].c_str()) : 1;
+  } else if (keyword == "NOISE") {
+    span = 2 * p(3);  // the generated table ends at the end time
+  } else if (keyword == "SFFM") {
+    const double carrier = p(2), modulation = p(4);
+    double f0 = std::min(carrier, modulation);
+    if (f0 == 0) f0 = carrier != 0 ? carrier : modulation;
+    if (f0 == 0) f0 = 1e6;
+    span = 2 / f0;
+  } else if (keyword == "GAUSSIAN") {
+    span = 2 * p(3);
+  }
+  return span == 0 ? 1e-6 : span;
+}
+
+// Batteries and SPICE sources: the source alone (a current source drives one ohm) over the
+// time its waveform needs.
+TestCircuit SpiceSource(const CurveRequest& r) {
+  const bool current = r.electricalType == 11 || r.electricalType == 21;
+  const double span = SourceTimeSpan(r.value);
+  TestCircuit c;
+  c.kind = 0;
+  c.parts = {{current ? "Current Source" : "Voltage Source", r.partName, r.value, "", {"OUT", "0"}}};
+  if (current) c.parts.push_back({"Resistor", "R1", "1", "", {"OUT", "0"}});
+  char range[48], step[48];
+  std::snprintf(range, sizeof range, "%g", span);
+  std::snprintf(step, sizeof step, "%g", span / std::max(r.plotWidth, 1));
+  c.defaults = {{kTranTimeRange, range}, {kTranMaxTimeStep, step}};
+  c.rows = {{"T", WithName(current ? "I(%s)" : "V(%s)", r.partName), range, "2.5", kRowLinearXBit | kRowLinearYBit}};
+  return c;
+}
+
+bool IsSpiceSourceType(int type) { return type == 1 || type == 11 || type == 21 || type == 30 || type == 129; }
+
 }  // namespace
 
 std::optional<TestCircuit> DescribeTestCircuit(const CurveRequest& r) {
-  if (r.modelText.empty()) return std::nullopt;  // every family built here needs its model
+  // Batteries and SPICE sources carry their waveform in their value; every other family
+  // built here needs its model.
+  if (IsSpiceSourceType(r.electricalType)) return SpiceSource(r);
+  if (r.modelText.empty()) return std::nullopt;
   std::optional<TestCircuit> c;
   switch (r.electricalType) {
     case 5: c = Diode(r); break;

@@ -271,12 +271,12 @@ namespace {
 constexpr const char* kEditors = "editing in schematic and plot windows";
 const ModeCommand kModes[] = {
     {17561, "&Select", nullptr},          {17562, "&Component", nullptr},     {17563, "&Text", nullptr},
-    {17564, "&Wire", nullptr},           {17565, "&Diagonal Wire", nullptr}, {17567, "&Help", kEditors},
+    {17564, "&Wire", nullptr},           {17565, "&Diagonal Wire", nullptr}, {17567, "&Help", nullptr},
     {17586, "&Graphics", kEditors},       {17568, "&Line", nullptr},          {17569, "&Ellipse", nullptr},
     {17570, "&Rectangle", nullptr},      {17571, "&Diamond", nullptr},       {17572, "&Arc", nullptr},
     {17573, "{", nullptr},               {17574, "}", nullptr},              {17575, "{}", nullptr},
     {17578, "&Pie", nullptr},            {17587, "Pic&ture", nullptr},       {17588, "Poly&gon", kEditors},
-    {17579, "&Flag", nullptr},           {17580, "&Info", kEditors},          {17576, "Sc&ale", kEditors},
+    {17579, "&Flag", nullptr},           {17580, "&Info", nullptr},          {17576, "Sc&ale", kEditors},
     {17577, "C&ursor", kEditors},         {17581, "Hori&zontal Tag", kEditors}, {17582, "&Vertical Tag", kEditors},
     {17583, "Ta&g", kEditors},            {17584, "Point to &End Paths", nullptr},
     {17585, "Point to &Point Paths", nullptr},

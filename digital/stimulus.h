@@ -73,4 +73,9 @@ MessageId ReadStimulusFile(const void* part, int primitive, const std::string& p
 // user declines a very long stimulus, 15055 after a reported error.
 MessageId ScheduleDigitalStimuli();
 
+// A digital switch flipped while the run goes on: its output takes the new level at the
+// run's present time (the next digital tick). False when the part is not one of the run's
+// digital switches; 15002 is not expected (the change is dropped then).
+bool ScheduleSwitchChange(const void* part, bool on);
+
 }  // namespace qv

@@ -295,4 +295,23 @@ MessageId ScheduleDigitalStimuli() {
   return RunPass(scheduling, declined);
 }
 
+bool ScheduleSwitchChange(const void* part, bool on) {
+  if (!part) return false;
+  DigitalStore& d = Digital();
+  for (const StimulusEntry& entry : Stimuli().entries) {
+    if (entry.part != part || !entry.switchPosition) continue;
+    const int p = entry.primitive;
+    if (p < 1 || static_cast<std::size_t>(p) >= d.prim.size()) return false;
+    const int node = d.pinList[static_cast<std::size_t>(d.prim[p].pinStart)];
+    if (node < 1 || node > d.nodeCount) return false;
+    // Strong 1 or 0 at the first tick after the present time.
+    constexpr int kStrongOne = 0x1FB, kStrongZero = 0x1F8;
+    const int state = on ? kStrongOne : kStrongZero;
+    const std::int64_t tick = std::max<std::int64_t>(TickOfTime(Solver().g_time) + 1, 1);
+    d.projectedStates[static_cast<std::size_t>(node)] = static_cast<std::int16_t>(state);
+    return Schedule(tick, d.prim[p].nominalLow, d.prim[p].nominalHigh, node, p, state, true) == kMsgOk;
+  }
+  return false;
+}
+
 }  // namespace qv

@@ -22,6 +22,7 @@
 #include "editor/ui/schematic_run_hooks.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/main_frame.h"
+#include "platform/window_hooks.h"
 #include "plot/g2d_doc.h"
 #include "plot/probe_commands.h"
 #include "plot/probe_curves.h"
@@ -31,6 +32,9 @@
 
 namespace qv {
 namespace {
+
+// The help topic a click in Help mode shows during a probe run.
+constexpr int kProbeHelpTopic = 903;
 
 std::vector<CCirDoc*> OpenSchematics() {
   std::vector<CCirDoc*> list;
@@ -52,6 +56,11 @@ bool ProbeClickOnSchematic(CCirView& view, int page, GridPoint fine, Qt::Keyboar
   CG2DDoc& analysis = AnalysisDocumentOf(*circuit);
   const int kind = CurrentAnalysis().g_analysisKind;
   if (!analysis.probeMode || kind < 0 || kind > 2) return false;
+  // Help mode: the probe's own help topic instead of a curve.
+  if (view.Mode() == cirview::kModeHelp) {
+    RequestHelp(kProbeHelpTopic);
+    return true;
+  }
   // Clicks wait while a run is under way.
   if (PlotRun().g_runActive || PlotRun().g_runPaused) return true;
   ProbeTarget target = ProbeTargetAt(view.Doc(), page, fine, view.Measure());

@@ -10,6 +10,7 @@
 #include "app/ui/circuit_sheet_pages.h"
 #include "app/ui/derived_font_page.h"
 #include "app/ui/led_color_dialog.h"
+#include "app/ui/part_definition.h"
 #include "app/ui/value_label_dragging.h"
 #include "circuit/cir_doc.h"
 #include "circuit/protected_circuit_file.h"
@@ -58,6 +59,7 @@ void InstallApplicationWindowHooks(bool install) {
   InstallSchematicWindowLink(install);
   InstallAnalysisModeHooks(install);
   InstallShowAllPathsHooks(install);
+  InstallPartDefinitionHooks(install);
   InstallAttributePlotWindow(install);
   InstallLedColorDialog(install);
   InstallValueLabelDragging(install);

@@ -3,9 +3,11 @@
 #include "analysis/limits_parse.h"
 #include "circuit/cir_doc.h"
 #include "core/analysis_kind.h"
+#include "digital/stimulus.h"
 #include "editor/interactive_parts.h"
 #include "editor/schematic_view_link.h"
 #include "editor/ui/schematic_view.h"
+#include "platform/window_hooks.h"
 
 namespace qv {
 namespace {
@@ -38,6 +40,10 @@ bool ClickAnimatedPart(CCirView& view, int pane, GridPoint fine) {
     // outside analyses this is an edit like any other. A run in progress already has
     // the switch's new resistances and only needs the modified mark.
     const bool dynamic = LimitsGlobals().g_dynamicMode != kDynamicNone;
+    // A digital switch of a running simulation drives its new level from now on.
+    if (!dynamic && RunExecuting())
+      for (CircuitElement* changed : result.changed)
+        if (changed->ElectricalType() == kInteractiveDigitalSwitch) ScheduleSwitchChange(changed, SwitchIsOn(*changed));
     if ((dynamic && result.rerunDynamic) || !analysis) doc.OnDocumentChanged();
     else doc.SetDirty(1);
     view.UpdateView(kViewUpdateRepaint);

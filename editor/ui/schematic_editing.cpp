@@ -123,6 +123,15 @@ void CCirView::EditPress(QPoint point, Qt::MouseButton button, Qt::KeyboardModif
   const GridPoint world = ClientToWorld(point, pane);
   pressWorld_ = world;
   const int mode = shift || ctrl ? cirview::kModeSelect : Mode();
+  // Help shows the help of what is clicked, Info opens what defines it (nothing while an
+  // analysis is current; the handler knows).
+  if (mode == cirview::kModeHelp || mode == cirview::kModeInfo) {
+    const GridRect r = PaneRect(pane);
+    const GridPoint fine = PaneToFine({point.x() - r.left, point.y() - r.top}, PaneOrigin(pane), PaneZoom(pane));
+    const PointedObject object = ObjectAtPoint(doc_, PanePage(pane), fine, Measure());
+    if (const auto& click = RunHooksOfSchematics().modeClick) click(*this, mode, object.element, object.gridText);
+    return;
+  }
   // Modes that change the circuit wait while an analysis is current.
   if (mode != cirview::kModeSelect && !NoAnalysis()) return;
   switch (mode) {
@@ -472,6 +481,8 @@ bool CCirView::EditKey(int key, Qt::KeyboardModifiers modifiers) {
       case Qt::Key_E: SetMode(cirview::kModeSelect); return true;
       case Qt::Key_D: SetMode(cirview::kModeComponent); return true;
       case Qt::Key_W: SetMode(cirview::kModeWire); return true;
+      case Qt::Key_H: SetMode(cirview::kModeHelp); return true;
+      case Qt::Key_I: SetMode(cirview::kModeInfo); return true;
       case Qt::Key_R: RotateOrFlip(cirview::kRotate); return true;
       case Qt::Key_M: HandleCommand(kMakeMacroCommand); return true;
       default: break;

@@ -16,6 +16,7 @@ namespace qv {
 class CCirView;
 class CCirDoc;
 struct CircuitElement;
+struct GridTextRecord;
 
 struct SchematicRunHooks {
   // A left click at a fine point of a pane's page; true when the click was taken.
@@ -26,6 +27,9 @@ struct SchematicRunHooks {
   // A key pressed over the drawing while it is probed (Space trades voltage and current);
   // true when taken.
   std::function<bool(CCirView& view, int key)> probeKey;
+  // A left click in Help or Info mode (the mode command given) on a part or grid text (or
+  // neither): shows its help topic or opens what defines it. True when taken.
+  std::function<bool(CCirView& view, int mode, CircuitElement* part, GridTextRecord* text)> modeClick;
   // The labels to draw over the document's pages (null or empty: none).
   std::function<const std::vector<ValueLabel>*(const CCirDoc& document)> valueLabels;
   // The value display switches (Node Voltages, Current, Power, Condition): asked with

@@ -23,12 +23,17 @@
 #include "expr/run_data.h"
 #include "platform/color_table.h"
 #include "platform/control_ids.h"
+#include "platform/doc_frames.h"
 #include "platform/font_conversions.h"
 #include "platform/main_frame.h"
 #include "plot/watch_values.h"
 
 namespace qv {
 namespace {
+
+// The Help and Info mode commands of the document's window.
+constexpr int kTextModeHelp = 17567;
+constexpr int kTextModeInfo = 17580;
 
 constexpr int kWatchValueColor = 9;
 constexpr int kAutoScrollMs = 500;
@@ -444,6 +449,11 @@ CTxtEditWnd::ProbeClickHook& CTxtEditWnd::ProbeClick() {
   return hook;
 }
 
+CTxtEditWnd::ModeDoubleClickHook& CTxtEditWnd::ModeDoubleClick() {
+  static ModeDoubleClickHook hook;
+  return hook;
+}
+
 void CTxtEditWnd::mouseMoveEvent(QMouseEvent* event) {
   unsetCursor();
   setCursor(Qt::IBeamCursor);
@@ -475,6 +485,15 @@ void CTxtEditWnd::mouseReleaseEvent(QMouseEvent* event) {
 void CTxtEditWnd::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   editor_->DoubleClick();
+  // Help mode shows the statement's help topic, Info mode opens what defines it.
+  if (document_ && HasDocumentWindow(document_)) {
+    const int mode = DocumentWindowOf(*document_).modeId;
+    if ((mode == kTextModeHelp || mode == kTextModeInfo) && ModeDoubleClick() && ModeDoubleClick()(*this, mode)) {
+      editor_->EnsureLineVisible(editor_->Caret());
+      Changed();
+      return;
+    }
+  }
   // A subcircuit call leads to its definition when the text holds it (not during an
   // analysis).
   if (CurrentAnalysis().g_analysisKind != kNoAnalysis) {

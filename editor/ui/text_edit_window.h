@@ -42,6 +42,10 @@ class CTxtEditWnd : public QWidget {
   // application): true when the click was taken.
   using ProbeClickHook = std::function<bool(CTxtEditWnd& window, Qt::KeyboardModifiers modifiers)>;
   static ProbeClickHook& ProbeClick();
+  // A double-click in the document's Help or Info mode (the mode command given); true
+  // when taken.
+  using ModeDoubleClickHook = std::function<bool(CTxtEditWnd& window, int mode)>;
+  static ModeDoubleClickHook& ModeDoubleClick();
 
   // The pane's scroll bars, which the control sets and reads from now on.
   void AttachScrollBars(QScrollBar* horizontal, QScrollBar* vertical);

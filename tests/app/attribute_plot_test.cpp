@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "analysis/limits_fields.h"
+#include "circuit/attribute_names.h"
+#include "circuit/attribute_ops.h"
 #include "app/attribute_plot.h"
 #include "editor/characteristic_curves.h"
 #include "plot/g2d_doc.h"
@@ -149,6 +151,55 @@ TEST_F(AttributePlotTest, JfetDrainCurvesFollowTheSquareLaw) {
   int points = 0;
   EXPECT_LT(WorstError(drain, &points), 1e-3);
   EXPECT_GT(points, 50);
+}
+
+// Batteries and SPICE sources need no model: the source alone (a current source into one
+// ohm) over the time its waveform needs, checked against the waveform's closed form.
+TEST_F(AttributePlotTest, SpiceSourcesShowTheirWaveformOverItsOwnSpan) {
+  const double pi = std::acos(-1.0);
+  struct Case {
+    const char* component;
+    const char* value;
+    const char* timeRange;
+    const char* yText;
+    std::function<double(double)> wave;
+  };
+  const Case cases[] = {
+      {"Voltage Source", "SIN(0 1 1K)", "0.002", "V(X1)", [pi](double t) { return std::sin(2 * pi * 1e3 * t); }},
+      {"Current Source", "PULSE(0 2 1u 1u 1u 3u 10u)", "2e-05", "I(X1)",
+       [](double t) {
+         const double p = std::fmod(t, 10e-6);
+         if (p < 1e-6) return 0.0;
+         if (p < 2e-6) return 2 * (p - 1e-6) / 1e-6;
+         if (p < 5e-6) return 2.0;
+         if (p < 6e-6) return 2 * (6e-6 - p) / 1e-6;
+         return 0.0;
+       }},
+      {"Voltage Source", "EXP(0 1 1u 2u 10u 3u)", "3.6e-05", "V(X1)",
+       [](double t) {
+         double v = t < 1e-6 ? 0 : -std::expm1(-(t - 1e-6) / 2e-6);
+         if (t >= 10e-6) v += std::expm1(-(t - 10e-6) / 3e-6);
+         return v;
+       }},
+      {"Battery", "5", "100", "V(X1)", [](double) { return 5.0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    SetText("* sources need no model\r\n");
+    CircuitElement& source = ShippedLibraryTest::Part(c.component, "X1", "");
+    SetAttributeValue(circuit->circuit, source, kAttrValue, std::string_view(c.value));
+    ASSERT_EQ(Compute(source, "", 0), kMsgOk) << Messages();
+    CG2DDoc& doc = plot->Plot();
+    EXPECT_EQ(*doc.limits.Field(kLimitsTransient, kTranTimeRange), c.timeRange);
+    EXPECT_EQ(doc.Panel(0).yText, c.yText);
+    int points = 0;
+    EXPECT_LT(WorstError([&](double t, int) { return c.wave(t); }, &points), 1e-3);
+    EXPECT_GT(points, 100);
+    const double last = doc.BranchPointValue(0, 0, kAxisX, doc.BranchPointCount(0, 0) - 1);
+    EXPECT_NEAR(last, std::stod(c.timeRange), 1e-9 * std::stod(c.timeRange));
+    plot.reset();
+    circuit->circuit.elements.clear();
+  }
 }
 
 TEST_F(AttributePlotTest, AModelTheCircuitDoesNotDefineGivesNoPlot) {

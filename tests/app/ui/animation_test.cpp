@@ -75,6 +75,23 @@ const char* const kSwitchedLedCircuit =
     "[Page]\r\nIndex=0\r\nName=Main\r\n\r\n[Page]\r\nIndex=1\r\nType=Text\r\nName=Text\r\n\r\n"
     "[Text Area]\r\nPage=1\r\nLen=0\r\n\r\n";
 
+// A digital switch alone, its output named OUT and plotted.
+const char* const kDigitalSwitchCircuit =
+    "[Main]\r\nFileType=CIR\r\nVersion=8.01\r\n\r\n"
+    "[shapedef]\r\nName=QV DSwitch\r\nSwitch=0,-8,24,8\r\n\r\n"
+    "[compdef]\r\nName=QV DSwitch\r\nDefinition=DIGITAL SWITCH\r\nShape=QV DSwitch\r\nMask=4096\r\nPinCnt=1\r\n"
+    "Pin=\"Out\",4,0\r\n\r\n"
+    "[Comp]\r\nName=QV DSwitch\r\nGrid=14,12\r\n\r\n"
+    "[Attr]\r\nONV=4,-24,PART,U1\r\nStyle=8192\r\n\r\n[Attr]\r\nONV=4,12,STATE,0\r\nStyle=8192\r\n\r\n"
+    "[Attr]\r\nONV=4,24,I/O MODEL,IO_STD\r\nStyle=0\r\n\r\n"
+    "[Grid Text]\r\nText=\"OUT\"\r\nGrid=18,12\r\n\r\n"
+    "[Limits]\r\nAnalysis=Transient\r\nTRange=10u\r\nTStep=1u\r\nNPts=11\r\nTemp=27\r\nOPT=0\r\n"
+    "StateVar=Zero\r\nRunOption=Normal\r\nTemperature Type=Linear\r\n\r\n"
+    "[WaveForm]\r\nAnalysis=Transient\r\nPlt=1\r\nAliasID=1\r\nXExp=T\r\nYExp=d(OUT)\r\nXRng=Auto\r\nYRng=Auto\r\n"
+    "Options=LINEARX,LINEARY\r\n\r\n"
+    "[Page]\r\nIndex=0\r\nName=Main\r\n\r\n[Page]\r\nIndex=1\r\nType=Text\r\nName=Text\r\n\r\n"
+    "[Text Area]\r\nPage=1\r\nLen=19\r\n.MODEL IO_STD UIO\r\n\r\n";
+
 struct LoopValues {
   double a = 0, b = 0;
   bool ok = false;
@@ -311,6 +328,61 @@ TEST_F(AnimationTest, ARunWaitingForAKeyGoesOnWithTheSwitchClickedMeanwhile) {
   const LoopValues end = LoopNow(view->Doc());
   ASSERT_TRUE(end.ok);
   EXPECT_NEAR(MeasuredRon(end), kLoopRon, 1e-3 * kLoopRon);
+  window->Command(cmd::kExitAnalysis);
+}
+
+// A digital switch clicked while a digital run waits at a point: its output takes the new
+// level from that time on, the run goes on.
+TEST_F(AnimationTest, ADigitalSwitchClickedDuringARunChangesItsOutputFromThen) {
+  path = home.path() / "digital_switch.cir";
+  std::ofstream(path, std::ios::binary) << kDigitalSwitchCircuit;
+  CCirView* view = nullptr;
+  {
+    BoxAnswerer answer(1);
+    view = SchematicViewOf(Open(path));
+  }
+  ASSERT_NE(view, nullptr);
+  view->Frame()->showMaximized();
+  view->ActivateFrame();
+  view->Area()->repaint();
+  QApplication::processEvents();
+  CircuitElement* u1 = PartNamed(*view, "U1");
+  ASSERT_TRUE(u1 && HotSpotsOf(*u1));
+  BoxAnswerer boxes(kButtonOk);
+  window->Command(cmd::kTransient);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+  CG2DDoc& analysis = AnalysisDocumentOf(view->Doc());
+  analysis.kindSettings[kLimitsTransient].animateWait = 1;  // Wait for Key Press
+  int waits = 0;
+  QTimer keys;
+  QObject::connect(&keys, &QTimer::timeout, [&] {
+    if (!RunWaitsAtBreakpoint()) return;
+    ++waits;
+    if (waits == 4) {
+      view->ActivateFrame();
+      view->Area()->repaint();
+      QTest::mouseClick(view->Area(), Qt::LeftButton, {}, SwitchPoint(*view, *u1));
+    }
+    QTest::keyClick(view->Area(), Qt::Key_Space, Qt::ControlModifier);
+  });
+  keys.start(10);
+  window->Command(cmd::kRun);
+  keys.stop();
+  EXPECT_GE(waits, 6);
+  EXPECT_EQ(GetAttributeValue(u1, kAttrState), "1");
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+  ASSERT_EQ(analysis.PanelCount(), 1);
+  const int n = analysis.BranchPointCount(0, 0);
+  ASSERT_GT(n, 4);
+  // Low at the start, high at the end: the level changed in the middle of the run.
+  const double first = analysis.BranchPointValue(0, 0, 1, 0);
+  const double last = analysis.BranchPointValue(0, 0, 1, n - 1);
+  EXPECT_LT(first, last);
+  double changedAt = -1;
+  for (int i = 1; i < n && changedAt < 0; ++i)
+    if (analysis.BranchPointValue(0, 0, 1, i) != first) changedAt = analysis.BranchPointValue(0, 0, 0, i);
+  EXPECT_GT(changedAt, 1e-6) << "not from the start";
+  EXPECT_LT(changedAt, 9e-6) << "before the end";
   window->Command(cmd::kExitAnalysis);
 }
 

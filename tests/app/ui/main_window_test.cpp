@@ -1014,8 +1014,10 @@ TEST_F(MainWindowTest, TheModeMenuFollowsTheViewOnTop) {
   EXPECT_TRUE(modes->menuAction()->isEnabled());
   EXPECT_TRUE(mode(kModeSelect)->isEnabled());
   EXPECT_TRUE(mode(kModeSelect)->isChecked());
-  EXPECT_FALSE(mode(kModeInfoId)->isEnabled()) << "Info mode waits for its editors";
-  EXPECT_EQ(mode(kModeInfoId)->toolTip().toStdString(), "Editing in schematic and plot windows is not built yet.");
+  EXPECT_TRUE(mode(kModeInfoId)->isEnabled()) << "a text window has Info mode";
+  ASSERT_TRUE(mode(kModeGraphicsId));
+  EXPECT_FALSE(mode(kModeGraphicsId)->isEnabled()) << "Graphics waits for its editors";
+  EXPECT_EQ(mode(kModeGraphicsId)->toolTip().toStdString(), "Editing in schematic and plot windows is not built yet.");
   window->Command(cmd::kTransient);
   window->OnIdle();
   EXPECT_TRUE(mode(kModeSelect)->isEnabled()) << "Select stays during an analysis";

@@ -3,6 +3,7 @@
 // curve is the junction law of the diode's model; F9 there opens the small Limits dialog
 // of the curve's analysis, whose Plot takes the edited range and whose Default restores
 // the curve's own.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -131,6 +132,51 @@ TEST_F(AttributePlotWindowTest, F9LimitsPlotTheEditedRangeAndDefaultRestoresIt) 
     EXPECT_EQ(plottedRange, ".8,.5,.01");
     EXPECT_EQ(restoredRange, ".9,.4,.001");
   });
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+}
+
+// A SPICE voltage source needs no model: its typed value is plotted over two periods
+// (a sine about 1 V, inside the curve's 0 to 2.5 V scale).
+TEST_F(AttributePlotWindowTest, PlotDrawsTheTypedWaveformOfASpiceSource) {
+  BoxAnswerer boxes(1);
+  PlacementComponent() = Component("Voltage Source");
+  ASSERT_NE(PlacementComponent(), nullptr);
+  view->SetMode(cirview::kModeComponent);
+  bool checked = false;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* d = dynamic_cast<CAttributeDlg*>(dialog);
+    ASSERT_NE(d, nullptr);
+    d->findChild<QComboBox*>("AttributeValue")->setEditText("SIN(1 1 1K)");
+    auto* curves = d->findChild<QComboBox*>("CurveList");
+    ASSERT_NE(curves, nullptr);
+    EXPECT_EQ(curves->currentText(), "Voltage vs. Time");
+    d->findChild<QPushButton*>("Plot")->click();
+    CAttPlotFrameDlg* window = AttributePlotWindowOf(*d);
+    ASSERT_NE(window, nullptr);
+    CG2DDoc& plot = window->Document().Plot();
+    ASSERT_EQ(plot.PanelCount(), 1);
+    EXPECT_EQ(*plot.limits.Field(kLimitsTransient, kTranTimeRange), "0.002");
+    const int n = plot.BranchPointCount(0, 0);
+    EXPECT_GT(n, 100);
+    double worst = 0;
+    for (int i = 0; i < n; ++i) {
+      const double t = plot.BranchPointValue(0, 0, kAxisX, i);
+      worst = std::max(worst, std::abs(plot.BranchPointValue(0, 0, kAxisY, i) - 1 - std::sin(2 * std::acos(-1.0) * 1e3 * t)));
+    }
+    EXPECT_LT(worst, 1e-3);
+    // With QV_SCREENSHOT_DIR set, the curve window as it shows.
+    const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+      QApplication::processEvents();
+      window->grab().save(QString::fromUtf8(folder) + "/characteristic-curve.png");
+    }
+    checked = true;
+    d->accept();
+  });
+  Press(view, {10, 10});
+  Release(view, {10, 10});
+  view->SetMode(cirview::kModeSelect);
+  EXPECT_TRUE(checked);
   EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
 }
 
