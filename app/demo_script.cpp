@@ -306,6 +306,22 @@ void DemoInterpreter::Execute(int op) {
       break;
     }
     case 27: actions_.ClickToolBarButton(U16()); break;
+    case 13:
+    case 37: {
+      const int x = I16(), y = I16(), t = I16();
+      if (stopRequested) break;
+      if (!actions_.GlideToGridPoint(x, y)) {
+        endReached = true;  // no schematic to point at: the demo ends at once
+        break;
+      }
+      if (op == 37) {
+        actions_.Pause(5);
+        actions_.MouseButton(true, true);
+        actions_.MouseButton(true, false);
+      }
+      if (t) actions_.Pause(t);
+      break;
+    }
     case 29:
     case 30:
     case 31:
@@ -340,7 +356,6 @@ void DemoInterpreter::Execute(int op) {
     // read, and the demo winds down, as it does for a missing control.
     case 9: I16(); I16(); I16(); I16(); stopRequested = true; break;
     case 55: U16(); stopRequested = true; break;
-    case 13: case 37: I16(); I16(); I16(); stopRequested = true; break;
     case 17: case 46: String(601); stopRequested = true; break;
     case 21: Byte(); Byte(); Byte(); Byte(); stopRequested = true; break;
     case 35: Byte(); Byte(); stopRequested = true; break;

@@ -55,6 +55,9 @@ class DemoActions {
   // Glides to the tool bar button of the command and clicks it; nothing when no bar shows
   // it or its mode is already on.
   virtual void ClickToolBarButton(int command) = 0;
+  // Shows the grid point of the topmost schematic window (panning its pane until the point
+  // lies inside) and glides the pointer there; false without a schematic window.
+  virtual bool GlideToGridPoint(int x, int y) = 0;
   // A mouse button pressed or released at the pointer: the left one on the window under
   // it, the right one on the topmost document window.
   virtual void MouseButton(bool left, bool down) = 0;

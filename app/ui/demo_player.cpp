@@ -32,6 +32,8 @@
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"
 #include "circuit/io_doc.h"
+#include "editor/ui/schematic_area.h"
+#include "editor/ui/schematic_view.h"
 #include "core/analysis_kind.h"
 #include "core/document_list.h"
 #include "core/paths.h"
@@ -195,6 +197,7 @@ class DemoPlayer : public DemoActions {
   }
   bool ChooseInList(int id, const std::string& wanted, ListChoice how) override;
   void ClickToolBarButton(int command) override;
+  bool GlideToGridPoint(int x, int y) override;
   void MouseButton(bool left, bool down) override {
     // The buttons held once this one is pressed or released.
     bool leftHeld = interpreter_ && interpreter_->leftDown, rightHeld = interpreter_ && interpreter_->rightDown;
@@ -467,6 +470,34 @@ void DemoPlayer::ClickToolBarButton(int command) {
       return;
     }
   }
+}
+
+// The pane pans in steps of 32 pixels toward the point until it lies 8 pixels or more
+// inside the pane (or the pane can scroll no further).
+bool DemoPlayer::GlideToGridPoint(int x, int y) {
+  auto* view = dynamic_cast<CCirView*>(GetTopDocumentView());
+  if (!view) return false;
+  const int pane = view->ActivePane();
+  if (pane < 0 || !view->PaneShowsSchematic(pane)) return false;
+  const GridRect r = view->PaneRect(pane);
+  const QRect inset(QPoint(r.left + 8, r.top + 8), QPoint(r.right - 8, r.bottom - 8));
+  constexpr int kPanStep = 32;
+  for (int pans = 0; pans < 1000; ++pans) {
+    const QPoint at = view->WorldToClient({x, y}, pane);
+    int t = at.x() <= inset.left() ? kPanStep : at.x() >= inset.right() ? -kPanStep : 0;
+    int w = at.y() <= inset.top() ? kPanStep : at.y() >= inset.bottom() ? -kPanStep : 0;
+    if (!t && !w) break;
+    t = std::clamp(t, -inset.width() / 2, inset.width() / 2);
+    w = std::clamp(w, -inset.height() / 2, inset.height() / 2);
+    const double zoom = view->PaneZoom(pane);
+    const GridPoint origin = view->PaneOrigin(pane);
+    view->ScrollPane(pane, std::max(0, origin.x - static_cast<int>(t * zoom)),
+                     std::max(0, origin.y - static_cast<int>(w * zoom)));
+    const GridPoint moved = view->PaneOrigin(pane);
+    if (moved.x == origin.x && moved.y == origin.y) break;  // at the end of the drawing
+  }
+  Glide(ClientScreenPoint(view->Area(), view->WorldToClient({x, y}, pane)), Step());
+  return true;
 }
 
 // A press or release as the window system gives it, to the widget under the pointer (the

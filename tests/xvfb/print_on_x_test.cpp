@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <filesystem>
 
 #include "tests/support/temp_home.h"
@@ -37,6 +38,34 @@ void ShootPreviewOnX(const std::string& display, const std::string& pattern, con
   tool.start("import", {"-display", QString::fromStdString(display), "-window", QString::fromStdString(ids.back()),
                         QString::fromLocal8Bit(folder) + "/" + name + ".png"});
   tool.waitForFinished(20000);
+}
+
+// The names of the display's windows (for failure messages).
+std::string PrintTestWindowNames(const std::string& display) {
+  std::string names;
+  for (const std::string& id : test::WindowsNamed(display, ".")) {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QString::fromStdString(display));
+    tool.setProcessEnvironment(environment);
+    tool.start("xdotool", {"getwindowname", QString::fromStdString(id)});
+    tool.waitForFinished(5000);
+    names += "[" + QString::fromUtf8(tool.readAllStandardOutput()).trimmed().toStdString() + "] ";
+  }
+  return names;
+}
+
+// Gives the input focus to the first window of that name (the main window after a dialog
+// or tool window of its own took it).
+void FocusWindowOnX(const std::string& display, const std::string& pattern) {
+  const std::vector<std::string> ids = test::WindowsNamed(display, pattern);
+  if (ids.empty()) return;
+  QProcess tool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", QString::fromStdString(display));
+  tool.setProcessEnvironment(environment);
+  tool.start("xdotool", {"windowfocus", "--sync", QString::fromStdString(ids.front())});
+  tool.waitForFinished(5000);
 }
 
 bool PrintTestsSkipped() {
@@ -77,10 +106,11 @@ TEST(PrintOnX, ThePrinterPreviewOfAnAnalysisPrintsItsWindowsOnOnePage) {
   test::WaitUntil(3000, [] { return false; });
   bool shown = false;
   for (int i = 0; i < 3 && !shown; ++i) {
+    FocusWindowOnX(display, "^Quasivolt");
     test::PressKeys(display, {"alt+f", "v"});
     shown = test::WaitForWindow(display, "^Printer Preview$", 10000);
   }
-  ASSERT_TRUE(shown) << ::testing::PrintToString(test::WindowsNamed(display, "."));
+  ASSERT_TRUE(shown) << PrintTestWindowNames(display);
   ShootPreviewOnX(display, "^Printer Preview$", "printer_preview_x");
   test::PressKeys(display, {"alt+p"});
   ASSERT_TRUE(test::WaitForWindow(display, "^Print$", 10000)) << ::testing::PrintToString(test::WindowsNamed(display, "."));
@@ -89,6 +119,8 @@ TEST(PrintOnX, ThePrinterPreviewOfAnAnalysisPrintsItsWindowsOnOnePage) {
   ASSERT_TRUE(test::WaitUntil(20000, [&] { return fs::exists(pdf) && PdfPages(pdf) >= 1; }))
       << ::testing::PrintToString(test::WindowsNamed(display, "."));
   EXPECT_EQ(PdfPages(pdf), 1);
+  // Close, with the focus back on the preview after the print dialog.
+  FocusWindowOnX(display, "^Printer Preview$");
   test::PressKeys(display, {"alt+c"});
   EXPECT_TRUE(test::WaitUntil(10000, [&] { return test::WindowsNamed(display, "^Printer Preview$").empty(); }));
 }

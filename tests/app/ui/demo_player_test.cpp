@@ -10,6 +10,7 @@
 #include "app/ui/printer_preview_dialog.h"
 #include "app/ui/schematic_print_preview.h"
 #include "circuit/cir_doc.h"
+#include "editor/ui/schematic_area.h"
 #include "circuit/io_doc.h"
 #include "core/paths.h"
 #include "plot/g2d_doc.h"
@@ -276,6 +277,72 @@ TEST_F(DemoPlayerTest, AListChoiceThatIsNotThereEndsTheDemoAtOnce) {
   ASSERT_TRUE(DemoIsPlaying());
   EXPECT_TRUE(PlayToEnd([] {}, 20000));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the preview it left open is closed";
+}
+
+
+// Counts the presses and releases of the left button a widget gets.
+class LeftClickCounter : public QObject {
+ public:
+  int presses = 0, releases = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++presses;
+    if (event->type() == QEvent::MouseButtonRelease) ++releases;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST_F(DemoPlayerTest, AGridPointOutsideThePanePansItIntoViewAndIsClicked) {
+  const fs::path example = home.path() / "rc_schematic.cir";
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", example);
+  CCirView* view = nullptr;
+  {
+    BoxAnswerer answer(1);
+    view = SchematicViewOf(Open(example));
+  }
+  ASSERT_NE(view, nullptr);
+  view->Frame()->showMaximized();
+  QApplication::processEvents();
+  const int pane = view->ActivePane();
+  const GridPoint far{150, 100};
+  const GridRect r = view->PaneRect(pane);
+  const QRect inside(QPoint(r.left + 8, r.top + 8), QPoint(r.right - 8, r.bottom - 8));
+  ASSERT_FALSE(inside.contains(view->WorldToClient(far, pane))) << "the point starts outside the pane";
+  Code c;
+  c.Entry(17820).B(24).W(1);
+  c.B(13).W(far.x).W(far.y).W(2);          // show the far point, glide there
+  c.B(37).W(far.x).W(far.y).W(2);          // and click it
+  c.B(100);
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+  LeftClickCounter clicks;
+  view->Area()->installEventFilter(&clicks);
+  QPoint pointAtEnd(-1, -1);
+  bool shownInside = false;
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  ASSERT_TRUE(PlayToEnd([&] {
+    const QPoint at = view->WorldToClient(far, pane);
+    if (inside.contains(at)) {
+      shownInside = true;
+      pointAtEnd = ClientScreenPoint(view->Area(), at);
+    }
+  }, 30000));
+  view->Area()->removeEventFilter(&clicks);
+  EXPECT_TRUE(shownInside) << "the pane panned until the point lay inside";
+  EXPECT_EQ(QCursor::pos(), pointAtEnd) << "the pointer stopped on the point";
+  EXPECT_EQ(clicks.presses, 1);
+  EXPECT_EQ(clicks.releases, 1);
+}
+
+TEST_F(DemoPlayerTest, AGridPointWithoutASchematicEndsTheDemoAtOnce) {
+  Open(WriteCircuit("text.ckt"));
+  Code c;
+  c.Entry(17820).B(13).W(5).W(5).W(0);
+  c.B(15).W(2).B(41).B(1).W(17820);         // else: loop for ever
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+  window->Command(17820);
+  EXPECT_TRUE(PlayToEnd([] {}, 10000));
 }
 
 }  // namespace
