@@ -272,21 +272,95 @@ void DemoInterpreter::Execute(int op) {
     case 72: alt = false; break;
     case 74: synchronousDelay = Byte() != 0; break;
     case 100: stopRequested = true; break;
-    // Instructions not played yet (drawings, menus, lists, the mouse buttons): their
-    // operands are read, and the demo winds down, as it does for a missing control.
-    case 8: case 68: U16(); Byte(); String(100); stopRequested = true; break;
+    case 8:
+    case 68: {
+      // The control already holds the text: the instruction is done. Otherwise it is
+      // clicked and the byte after its id runs as the next instruction (34 types the text).
+      const int id = U16();
+      const int afterId = position;
+      Byte();
+      const std::string text = String(100);
+      std::string shown;
+      if (stopRequested) break;
+      if (actions_.ControlText(id, shown) && shown == text) break;
+      if (!actions_.ClickControlLeft(id)) {
+        endReached = true;  // the control is not there: the demo ends at once
+        break;
+      }
+      position = afterId;
+      break;
+    }
+    case 10: {
+      const int id = U16();
+      const int state = actions_.CheckState(id);
+      if (state < 0) stopRequested = true;
+      else if (state == 0 && !actions_.ClickControlLeft(id)) stopRequested = true;
+      break;
+    }
+    case 11: {
+      const int id = U16();
+      const int wanted = Byte();
+      const int state = actions_.CheckState(id);
+      if (state < 0) stopRequested = true;
+      else if (state != wanted && !actions_.ClickControlLeft(id)) stopRequested = true;
+      break;
+    }
+    case 27: actions_.ClickToolBarButton(U16()); break;
+    case 13:
+    case 37: {
+      const int x = I16(), y = I16(), t = I16();
+      if (stopRequested) break;
+      if (!actions_.GlideToGridPoint(x, y)) {
+        endReached = true;  // no schematic to point at: the demo ends at once
+        break;
+      }
+      if (op == 37) {
+        actions_.Pause(5);
+        actions_.MouseButton(true, true);
+        actions_.MouseButton(true, false);
+      }
+      if (t) actions_.Pause(t);
+      break;
+    }
+    case 29:
+    case 30:
+    case 31:
+    case 32: {
+      const int t = I16();
+      const bool left = op == 29 || op == 30, down = op == 29 || op == 31;
+      actions_.MouseButton(left, down);
+      (left ? leftDown : rightDown) = down;
+      if (t) actions_.Pause(t);
+      break;
+    }
+    case 43:
+    case 59:
+    case 65: {
+      const int id = U16();
+      const std::string text = String(500);
+      const DemoActions::ListChoice how = op == 43   ? DemoActions::ListChoice::kListStartsWith
+                                          : op == 59 ? DemoActions::ListChoice::kMultiListExact
+                                                     : DemoActions::ListChoice::kListViewExact;
+      if (!stopRequested && !actions_.ChooseInList(id, text, how)) endReached = true;
+      break;
+    }
+    case 52: {
+      const int id = U16();
+      const std::string text = String(100);
+      if (!stopRequested && !actions_.ChooseInList(id, text, DemoActions::ListChoice::kComboStartsWith))
+        endReached = true;
+      break;
+    }
+    // Instructions not played (drawing on the schematic, components by name, grid texts,
+    // sheet pages, the filter and attribute windows, edit selections): their operands are
+    // read, and the demo winds down, as it does for a missing control.
     case 9: I16(); I16(); I16(); I16(); stopRequested = true; break;
-    case 10: case 27: case 55: U16(); stopRequested = true; break;
-    case 11: U16(); Byte(); stopRequested = true; break;
-    case 13: case 37: I16(); I16(); I16(); stopRequested = true; break;
+    case 55: U16(); stopRequested = true; break;
     case 17: case 46: String(601); stopRequested = true; break;
     case 21: Byte(); Byte(); Byte(); Byte(); stopRequested = true; break;
-    case 29: case 30: case 31: case 32: I16(); stopRequested = true; break;
     case 35: Byte(); Byte(); stopRequested = true; break;
     case 38: Byte(); Byte(); Byte(); stopRequested = true; break;
     case 40: Byte(); stopRequested = true; break;
-    case 43: case 59: case 65: U16(); String(500); stopRequested = true; break;
-    case 52: U16(); String(100); stopRequested = true; break;
     case 60: case 61: String(500); I16(); stopRequested = true; break;
     case 62: U16(); U16(); stopRequested = true; break;
     case 69: U16(); I16(); I16(); stopRequested = true; break;

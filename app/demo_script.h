@@ -42,6 +42,25 @@ class DemoActions {
   // Glides the pointer to a point of the topmost document window's client area: pixels,
   // or with `hundredths` hundredths of its width and height.
   virtual bool GlideInDocumentWindow(int x, int y, bool hundredths, int glideStep) = 0;
+  // Glides to the control's left part (a check box's box, an edit's text) and clicks it.
+  virtual bool ClickControlLeft(int id) = 0;
+  // The check state of the active window's check box or radio button id; -1 without one.
+  virtual int CheckState(int id) = 0;
+  // The text of the active window's edit or combo box id; false without one.
+  virtual bool ControlText(int id, std::string& text) = 0;
+  // A choice in a list or combo box of the active window; false when the control or the
+  // string is not there.
+  enum class ListChoice { kListStartsWith, kMultiListExact, kListViewExact, kComboStartsWith };
+  virtual bool ChooseInList(int id, const std::string& text, ListChoice how) = 0;
+  // Glides to the tool bar button of the command and clicks it; nothing when no bar shows
+  // it or its mode is already on.
+  virtual void ClickToolBarButton(int command) = 0;
+  // Shows the grid point of the topmost schematic window (panning its pane until the point
+  // lies inside) and glides the pointer there; false without a schematic window.
+  virtual bool GlideToGridPoint(int x, int y) = 0;
+  // A mouse button pressed or released at the pointer: the left one on the window under
+  // it, the right one on the topmost document window.
+  virtual void MouseButton(bool left, bool down) = 0;
   virtual void EmptyFocusText() = 0;
   virtual bool SetFocusText(const std::string& text) = 0;
   virtual void MenuCommand(int command) = 0;
@@ -73,6 +92,7 @@ class DemoInterpreter {
   bool fast = false;
   bool ctrl = false, shift = false, alt = false;
   bool synchronousDelay = false;
+  bool leftDown = false, rightDown = false;
 
  private:
   bool Has(std::size_t bytes) const;

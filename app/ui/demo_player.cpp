@@ -10,7 +10,15 @@
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -24,6 +32,8 @@
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"
 #include "circuit/io_doc.h"
+#include "editor/ui/schematic_area.h"
+#include "editor/ui/schematic_view.h"
 #include "core/analysis_kind.h"
 #include "core/document_list.h"
 #include "core/paths.h"
@@ -45,7 +55,7 @@ constexpr int kMsgOutOfMemory = 15002;
 constexpr int kGlideMoveDelay = 20;
 
 // One queued input: a key, a menu or dialog command, a click, or a pause.
-enum class DemoEventKind { kKey, kMainCommand, kDialogCommand, kClick, kMessage, kPause, kMove };
+enum class DemoEventKind { kKey, kMainCommand, kDialogCommand, kClick, kMessage, kPause, kMove, kButton, kChoice };
 struct DemoEvent {
   DemoEventKind kind = DemoEventKind::kPause;
   int value = 0;
@@ -161,6 +171,40 @@ class DemoPlayer : public DemoActions {
     Glide(ClientScreenPoint(client, point), glideStep);
     return true;
   }
+  bool ClickControlLeft(int id) override {
+    QWidget* control = ControlOfActiveWindow(id);
+    if (!control) return false;
+    Glide(ControlScreenPoint(control, false), Step());
+    const int hover = Hover();
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    Queue({DemoEventKind::kClick, id, control, {}, {}, 0, 0, hover});
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    return true;
+  }
+  int CheckState(int id) override {
+    auto* box = dynamic_cast<QAbstractButton*>(ControlOfActiveWindow(id));
+    if (!box || !box->isCheckable()) return -1;
+    return box->isChecked() ? 1 : 0;
+  }
+  bool ControlText(int id, std::string& text) override {
+    QWidget* control = ControlOfActiveWindow(id);
+    if (auto* line = dynamic_cast<QLineEdit*>(control)) text = line->text().toStdString();
+    else if (auto* combo = dynamic_cast<QComboBox*>(control)) text = combo->currentText().toStdString();
+    else if (auto* plain = dynamic_cast<QPlainTextEdit*>(control)) text = plain->toPlainText().toStdString();
+    else if (auto* rich = dynamic_cast<QTextEdit*>(control)) text = rich->toPlainText().toStdString();
+    else return false;
+    return true;
+  }
+  bool ChooseInList(int id, const std::string& wanted, ListChoice how) override;
+  void ClickToolBarButton(int command) override;
+  bool GlideToGridPoint(int x, int y) override;
+  void MouseButton(bool left, bool down) override {
+    // The buttons held once this one is pressed or released.
+    bool leftHeld = interpreter_ && interpreter_->leftDown, rightHeld = interpreter_ && interpreter_->rightDown;
+    (left ? leftHeld : rightHeld) = down;
+    const int value = (left ? 1 : 0) | (down ? 2 : 0) | (leftHeld ? 4 : 0) | (rightHeld ? 8 : 0);
+    Queue({DemoEventKind::kButton, value, nullptr, {}, {}, pointer_.x(), pointer_.y(), 0});
+  }
   void EmptyFocusText() override { SetFocusText({}); }
   bool SetFocusText(const std::string& text) override {
     QWidget* focus = FocusTarget();
@@ -211,6 +255,7 @@ class DemoPlayer : public DemoActions {
   }
   bool ActivateFrameOfKind(bool circuit);
   int Hover() const { return interpreter_ && interpreter_->fast ? 100 : 250; }
+  int Step() const { return interpreter_ ? interpreter_->glideStep : 2; }
   // The control of the active window (else of the topmost document window) with the id.
   static QWidget* ControlOfActiveWindow(int id) {
     QWidget* control = FindControl(ActiveTarget(), id);
@@ -230,6 +275,7 @@ class DemoPlayer : public DemoActions {
   }
   void Play();
   void Deliver(const DemoEvent& event);
+  void DeliverButton(const DemoEvent& event);
   bool SaveDocuments();
   void CloseLeftovers();
   void Restore();
@@ -242,6 +288,8 @@ class DemoPlayer : public DemoActions {
   std::vector<SavedDemoDocument> saved_;
   int busy_ = 0;
   QPoint pointer_;  // where the demo's last queued move puts the pointer (screen)
+  std::map<int, std::function<void()>> choices_;  // list choices waiting for their turn
+  int nextChoice_ = 0;
 };
 
 DemoPlayer& Player() {
@@ -333,6 +381,14 @@ void DemoPlayer::Deliver(const DemoEvent& e) {
         e.target->setFocus();
       }
       break;
+    case DemoEventKind::kButton: DeliverButton(e); break;
+    case DemoEventKind::kChoice:
+      if (auto found = choices_.find(e.value); found != choices_.end()) {
+        const std::function<void()> choose = std::move(found->second);
+        choices_.erase(found);
+        choose();
+      }
+      break;
     case DemoEventKind::kMessage: {
       const std::string caption = e.caption.empty() ? "Quasivolt 8.0 Demo" : e.caption.substr(0, 30);
       const std::string text = e.text;
@@ -345,6 +401,125 @@ void DemoPlayer::Deliver(const DemoEvent& e) {
       break;
     }
   }
+}
+
+// The choice is found now (a missing one ends the demo) and made when its turn comes.
+bool DemoPlayer::ChooseInList(int id, const std::string& wanted, ListChoice how) {
+  QWidget* control = ControlOfActiveWindow(id);
+  const QString text = Utf8(wanted);
+  std::function<void()> choose;
+  if (auto* list = dynamic_cast<QListWidget*>(control)) {
+    const Qt::MatchFlags match = how == ListChoice::kListStartsWith ? Qt::MatchStartsWith : Qt::MatchExactly;
+    const QList<QListWidgetItem*> found = list->findItems(text, match | Qt::MatchCaseSensitive);
+    if (found.isEmpty()) return false;
+    QPointer<QListWidget> guarded(list);
+    const int row = list->row(found.front());
+    choose = [guarded, row, how] {
+      if (!guarded || !guarded->item(row)) return;
+      if (how == ListChoice::kMultiListExact) guarded->item(row)->setSelected(true);
+      else guarded->setCurrentRow(row);
+    };
+  } else if (auto* tree = dynamic_cast<QTreeWidget*>(control)) {
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found.isEmpty()) return false;
+    QPointer<QTreeWidget> guarded(tree);
+    QTreeWidgetItem* item = found.front();
+    choose = [guarded, item] {
+      if (guarded) guarded->setCurrentItem(item);
+    };
+  } else if (auto* combo = dynamic_cast<QComboBox*>(control)) {
+    const int index = combo->findText(text, Qt::MatchStartsWith);
+    if (index < 0) return false;
+    QPointer<QComboBox> guarded(combo);
+    choose = [guarded, index] {
+      if (!guarded) return;
+      guarded->setFocus();
+      guarded->setCurrentIndex(index);
+      if (QWidget* dialog = guarded->window()) dialog->setFocus();
+    };
+  } else {
+    return false;
+  }
+  const int key = nextChoice_++;
+  choices_[key] = std::move(choose);
+  Queue({DemoEventKind::kChoice, key, control, {}, {}, 0, 0, 0});
+  Pause(2);
+  return true;
+}
+
+// The button is looked for on the document window's own bars first, then on the main
+// frame's; a command whose mode is on already is left alone.
+void DemoPlayer::ClickToolBarButton(int command) {
+  std::vector<QToolBar*> bars;
+  if (CMDIFrame* frame = GetTopDocumentFrame())
+    for (QToolBar* bar : frame->findChildren<QToolBar*>()) bars.push_back(bar);
+  if (MainWindow* window = MainWindow::Instance())
+    for (QToolBar* bar : window->Frame()->findChildren<QToolBar*>())
+      if (std::find(bars.begin(), bars.end(), bar) == bars.end()) bars.push_back(bar);
+  for (QToolBar* bar : bars) {
+    if (!bar->isVisible()) continue;
+    for (QAction* action : bar->actions()) {
+      if (action->data().toInt() != command || !action->isVisible()) continue;
+      auto* button = dynamic_cast<QAbstractButton*>(bar->widgetForAction(action));
+      if (!button || !button->isVisible()) continue;
+      if (action->isCheckable() && action->isChecked()) return;
+      Glide(ControlScreenPoint(button, true), Step());
+      const int hover = Hover();
+      Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+      Queue({DemoEventKind::kClick, command, button, {}, {}, 0, 0, hover});
+      return;
+    }
+  }
+}
+
+// The pane pans in steps of 32 pixels toward the point until it lies 8 pixels or more
+// inside the pane (or the pane can scroll no further).
+bool DemoPlayer::GlideToGridPoint(int x, int y) {
+  auto* view = dynamic_cast<CCirView*>(GetTopDocumentView());
+  if (!view) return false;
+  const int pane = view->ActivePane();
+  if (pane < 0 || !view->PaneShowsSchematic(pane)) return false;
+  const GridRect r = view->PaneRect(pane);
+  const QRect inset(QPoint(r.left + 8, r.top + 8), QPoint(r.right - 8, r.bottom - 8));
+  constexpr int kPanStep = 32;
+  for (int pans = 0; pans < 1000; ++pans) {
+    const QPoint at = view->WorldToClient({x, y}, pane);
+    int t = at.x() <= inset.left() ? kPanStep : at.x() >= inset.right() ? -kPanStep : 0;
+    int w = at.y() <= inset.top() ? kPanStep : at.y() >= inset.bottom() ? -kPanStep : 0;
+    if (!t && !w) break;
+    t = std::clamp(t, -inset.width() / 2, inset.width() / 2);
+    w = std::clamp(w, -inset.height() / 2, inset.height() / 2);
+    const double zoom = view->PaneZoom(pane);
+    const GridPoint origin = view->PaneOrigin(pane);
+    view->ScrollPane(pane, std::max(0, origin.x - static_cast<int>(t * zoom)),
+                     std::max(0, origin.y - static_cast<int>(w * zoom)));
+    const GridPoint moved = view->PaneOrigin(pane);
+    if (moved.x == origin.x && moved.y == origin.y) break;  // at the end of the drawing
+  }
+  Glide(ClientScreenPoint(view->Area(), view->WorldToClient({x, y}, pane)), Step());
+  return true;
+}
+
+// A press or release as the window system gives it, to the widget under the pointer (the
+// right button only within the topmost document window).
+void DemoPlayer::DeliverButton(const DemoEvent& e) {
+  const bool left = (e.value & 1) != 0, down = (e.value & 2) != 0;
+  const QPoint global(e.x, e.y);
+  QWidget* target = QApplication::widgetAt(global);
+  if (!left) {
+    CMDIFrame* frame = GetTopDocumentFrame();
+    if (!frame || !target || (target != frame && !frame->isAncestorOf(target))) return;
+  }
+  if (!target) return;
+  const Qt::MouseButton button = left ? Qt::LeftButton : Qt::RightButton;
+  Qt::MouseButtons held;
+  if (e.value & 4) held |= Qt::LeftButton;
+  if (e.value & 8) held |= Qt::RightButton;
+  const Qt::KeyboardModifiers keys = (interpreter_->ctrl ? Qt::ControlModifier : Qt::NoModifier) |
+                                     (interpreter_->shift ? Qt::ShiftModifier : Qt::NoModifier);
+  const QPointF local = target->mapFromGlobal(QPointF(global));
+  QApplication::postEvent(target, new QMouseEvent(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local,
+                                                  QPointF(global), button, held, keys));
 }
 
 // Every modified document is saved under a free temporary name beside it and closed.

@@ -1,5 +1,9 @@
 #include "app/ui/print_commands.h"
 
+#include "app/ui/print_drawing.h"
+#include "app/ui/printer_preview.h"
+#include "app/ui/schematic_print_preview.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -79,16 +83,16 @@ QSize SheetSizeFine(const QRect& printable, const QPrinter& printer, double scal
                static_cast<int>(printable.height() * ScreenDpi() / PrinterDpiY(printer) * scale));
 }
 
-void RenderSheet(CCirDoc& doc, int page, QPainter& painter, const QRect& printable, SheetOrigin origin,
-                 QSize sheet, bool monochrome, int sheetCount) {
-  (void)sheetCount;
+// The fine area of the page from `origin`, `zoom` fine units per device pixel, drawn into
+// the device rectangle over the page's background; `sheet` is one printed sheet in fine
+// units (for the borders and title blocks).
+void RenderFineArea(CCirDoc& doc, int page, QPainter& painter, const QRectF& target, GridPoint origin, double zoom,
+                    QSize sheet, bool monochrome) {
   painter.save();
-  painter.setClipRect(printable);
+  painter.setClipRect(target);
   const int background = PrintBackgroundPreference() && !monochrome ? doc.styles.backgroundColor : 15;
-  painter.fillRect(printable, ColorTable::Get().Color(background));
-  const double zoom = std::max(static_cast<double>(sheet.width()) / printable.width(),
-                               static_cast<double>(sheet.height()) / printable.height());
-  QtSchematicCanvas canvas(painter, GridPoint{origin.x, origin.y}, zoom, QPointF(printable.topLeft()), kDevicePrinter);
+  painter.fillRect(target, ColorTable::Get().Color(background));
+  QtSchematicCanvas canvas(painter, origin, zoom, target.topLeft(), kDevicePrinter);
   AttributeTextCache texts;
   PageRenderContext c;
   c.document = &doc;
@@ -97,7 +101,8 @@ void RenderSheet(CCirDoc& doc, int page, QPainter& painter, const QRect& printab
   c.page = page;
   c.deviceKind = kDevicePrinter;
   c.screenLike = false;
-  c.visible = GridRect{origin.x, origin.y, origin.x + sheet.width(), origin.y + sheet.height()};
+  c.visible = GridRect{origin.x, origin.y, origin.x + static_cast<int>(target.width() * zoom) + 1,
+                       origin.y + static_cast<int>(target.height() * zoom) + 1};
   SetDrawMode(c, 3 | 4 | 16);
   c.schematicPageCount = CountSchematicPages(doc);
   c.printedPageWidth = sheet.width();
@@ -106,6 +111,13 @@ void RenderSheet(CCirDoc& doc, int page, QPainter& painter, const QRect& printab
   if (monochrome) c.overrideColor = 0;
   DrawCircuitPage(c);
   painter.restore();
+}
+
+void RenderSheet(CCirDoc& doc, int page, QPainter& painter, const QRect& printable, SheetOrigin origin,
+                 QSize sheet, bool monochrome) {
+  const double zoom = std::max(static_cast<double>(sheet.width()) / printable.width(),
+                               static_cast<double>(sheet.height()) / printable.height());
+  RenderFineArea(doc, page, painter, QRectF(printable), GridPoint{origin.x, origin.y}, zoom, sheet, monochrome);
 }
 
 // Every marked schematic page, each over its sheets row by row. Without a marked page
@@ -140,8 +152,7 @@ bool DrawSchematic(CCirView& view, PageTarget& target) {
       if (!first && !target.newPage()) return false;
       first = false;
       if (!target.preview && !PrintAbortProc()) return false;
-      RenderSheet(doc, page, target.painter, printable, origin, sheet, monochrome,
-                  static_cast<int>(grid.sheets.size()));
+      RenderSheet(doc, page, target.painter, printable, origin, sheet, monochrome);
       ++g_summary.pages;
     }
   }
@@ -379,6 +390,106 @@ PageDrawer DrawerFor(CMDIView& view, int& maxPage) {
 
 }  // namespace
 
+bool PrinterIsMonochrome(const QPrinter& printer) { return Monochrome(printer); }
+
+double SchematicPrintScale(CCirDoc& doc) {
+  QPrinter& printer = ApplicationPrinter();
+  return PrintScaleOf(doc, PrintableRect(printer), printer);
+}
+
+QRect PaperBoxIn(const QPrinter& printer, const QRect& area, bool centred) {
+  const QSizeF paper = printer.pageLayout().fullRectPixels(printer.resolution()).size();
+  if (paper.isEmpty() || area.isEmpty()) return area;
+  const double scale = std::min(area.width() / paper.width(), area.height() / paper.height());
+  QRect box(area.topLeft(), QSize(static_cast<int>(paper.width() * scale), static_cast<int>(paper.height() * scale)));
+  if (centred) box.moveCenter(area.center());
+  return box;
+}
+
+QTransform PrintableToBox(const QPrinter& printer, const QRect& paperBox) {
+  const QRect full = printer.pageLayout().fullRectPixels(printer.resolution());
+  const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
+  const double s = full.width() > 0 ? static_cast<double>(paperBox.width()) / full.width() : 1.0;
+  QTransform t;
+  t.translate(paperBox.left() + (paint.left() - full.left()) * s, paperBox.top() + (paint.top() - full.top()) * s);
+  t.scale(s, s);
+  return t;
+}
+
+void DrawSchematicPageInRect(CCirDoc& doc, int page, QPainter& painter, const QRect& rect, bool border,
+                             bool monochrome) {
+  if (page < 0 || page >= static_cast<int>(doc.circuit.pages.size()) || rect.width() <= 0 || rect.height() <= 0) return;
+  const GridRect& extent = doc.circuit.pages[static_cast<std::size_t>(page)].extent;
+  const int ew = std::max(1, extent.right - extent.left) * kFinePerWorld;
+  const int eh = std::max(1, extent.bottom - extent.top) * kFinePerWorld;
+  // Fine units per device pixel: the whole drawing fits the tile.
+  const double zoom = std::max((ew + 2.0) / rect.width(), (eh + 2.0) / rect.height());
+  RenderFineArea(doc, page, painter, QRectF(rect), GridPoint{extent.left * kFinePerWorld, extent.top * kFinePerWorld},
+                 zoom, QSize(ew, eh), monochrome);
+  if (border) {
+    painter.save();
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect);
+    painter.restore();
+  }
+}
+
+SheetGrid DrawSchematicSheetsInBox(CCirDoc& doc, int page, QPainter& painter, const QRect& box) {
+  QPrinter& printer = ApplicationPrinter();
+  const bool monochrome = Monochrome(printer);
+  const int background = PrintBackgroundPreference() && !monochrome ? doc.styles.backgroundColor : 15;
+  painter.fillRect(box, ColorTable::Get().Color(background));
+  if (page < 0 || page >= static_cast<int>(doc.circuit.pages.size())) return {};
+  const QRect printable = PrintableRect(printer);
+  const QSize sheet = SheetSizeFine(printable, printer, PrintScaleOf(doc, printable, printer));
+  const GridRect& extent = doc.circuit.pages[static_cast<std::size_t>(page)].extent;
+  const SheetGrid grid = SchematicSheets(static_cast<long long>(extent.right) * kFinePerWorld,
+                                         static_cast<long long>(extent.bottom) * kFinePerWorld, sheet.width(),
+                                         sheet.height());
+  if (grid.columns == 0 || box.width() <= 4 || box.height() <= 4) return grid;
+  const double zoom = std::max(static_cast<double>(grid.columns) * sheet.width() / (box.width() - 4),
+                               static_cast<double>(grid.rows) * sheet.height() / (box.height() - 4));
+  const QRectF drawn(box.left() + 1, box.top() + 1, grid.columns * sheet.width() / zoom,
+                     grid.rows * sheet.height() / zoom);
+  DocumentWindowOf(doc).blackAndWhite = monochrome;
+  RenderFineArea(doc, page, painter, drawn, GridPoint{0, 0}, zoom, sheet, monochrome);
+  DocumentWindowOf(doc).blackAndWhite = 0;
+  // The sheet grid: where one printed sheet ends and the next begins.
+  painter.save();
+  painter.setPen(QPen(QColor(128, 128, 128), 0, Qt::DashLine));
+  painter.setBrush(Qt::NoBrush);
+  for (int column = 0; column < grid.columns; ++column)
+    for (int row = 0; row < grid.rows; ++row)
+      painter.drawRect(QRectF(drawn.left() + column * sheet.width() / zoom, drawn.top() + row * sheet.height() / zoom,
+                              sheet.width() / zoom, sheet.height() / zoom));
+  painter.restore();
+  return grid;
+}
+
+int DrawTextSheetInBox(CCTDoc& doc, CMDIView* view, const std::string& text, QPainter& painter,
+                       const QRect& paperBox, int sheet) {
+  QPrinter& printer = ApplicationPrinter();
+  const TextJob job = LayOutText(doc, text, printer);
+  if (job.pagination.pages == 0) return 0;
+  sheet = std::clamp(sheet, 0, job.pagination.pages - 1);
+  painter.save();
+  painter.setTransform(PrintableToBox(printer, paperBox), true);
+  PageTarget target{printer, painter, [] { return false; }, true};
+  DrawTextPages(doc, view, job, sheet + 1, sheet + 1, target);
+  painter.restore();
+  return job.pagination.pages;
+}
+
+void DrawPlotInRect(CG2DView& view, QPainter& painter, const QRect& rect, bool monochrome) {
+  view.Picture();  // brings the plot's image up to date
+  const QImage& image = view.PlotImage();
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);  // thin curves survive shrinking
+  painter.drawImage(rect, monochrome ? image.convertToFormat(QImage::Format_Grayscale8) : image);
+  painter.restore();
+}
+
 const PrintSummary& LastPrintSummary() { return g_summary; }
 
 bool PrintView(CMDIView& view, QWidget* parent) {
@@ -387,6 +498,17 @@ bool PrintView(CMDIView& view, QWidget* parent) {
   PageDrawer draw = DrawerFor(view, maxPage);
   if (!draw) return false;
   SetDefaultPrintFile(PathOf(view.Document()));
+  if (!SkipDialogs()) {
+    // A schematic with no page marked for printing shows its preview to mark one.
+    if (auto* schematic = dynamic_cast<CCirView*>(&view)) {
+      bool marked = false;
+      for (const CircuitPage& page : schematic->Doc().circuit.pages)
+        marked = marked || (page.type == kPageSchematic && page.print);
+      if (!marked) return ShowSchematicPrintPreview(view, parent);
+    }
+    // An analysis window prints the windows chosen in the printer preview on one page.
+    if (dynamic_cast<CG2DView*>(&view) && PrinterPreviewAvailable()) return PrintAnalysisPage(parent);
+  }
   int orientation = Printing().orientation;
   int from = 1, to = maxPage;
   const bool chosen = dynamic_cast<CTxtView*>(&view) ? RunPrintDialog(orientation, from, to, maxPage, SkipDialogs())
@@ -408,6 +530,12 @@ bool PreviewView(CMDIView& view, QWidget* parent) {
   PageDrawer draw = DrawerFor(view, maxPage);
   if (!draw) return false;
   SetDefaultPrintFile(PathOf(view.Document()));
+  // While an analysis is shown, the page holds its windows side by side.
+  if (PrinterPreviewAvailable()) {
+    ShowPrinterPreview(parent);
+    return true;
+  }
+  if (dynamic_cast<CCirView*>(&view) || dynamic_cast<CTxtView*>(&view)) return ShowSchematicPrintPreview(view, parent);
   const bool ok = RunPreview(parent, draw);
   view.update();
   return ok;

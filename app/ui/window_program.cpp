@@ -178,6 +178,8 @@ int StartMainWindow(const std::vector<std::string>& arguments, const WindowStart
   DocumentCloseGuard() = GuardDocumentClose;
   // Dialogs' Help buttons and F1 open the help file (there is no help viewer).
   WindowHooks().showHelp = [](int) { OpenHelpFile(); };
+  // Printouts and previews paint the windows' backgrounds only when the user asked.
+  WindowHooks().printBackground = [] { return Preferences().printBackground != 0; };
   ShowMainFrameAtSavedPlacement(*frame, screen);
   frame->activateWindow();  // without a window manager nothing else makes it active
   CloseVerboseLog();
@@ -209,6 +211,7 @@ void EndMainWindow() {
   g_server.reset();
   DocumentCloseGuard() = nullptr;
   WindowHooks().showHelp = nullptr;
+  WindowHooks().printBackground = nullptr;
   if (CurrentCircuit().g_currentCircuitDoc && CurrentAnalysis().g_analysisKind != kNoAnalysis) {
     // The limits, watch and state windows read the analysis: they go before it ends.
     AnalysisEnding();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/demo_script.h"
 #include "tests/app/demo_code.h"
@@ -34,6 +35,30 @@ struct Recorder : DemoActions {
     log.push_back(std::string(hundredths ? "glide % " : "glide ") + std::to_string(x) + "," + std::to_string(y) +
                   " step " + std::to_string(step));
     return hasDocumentWindow;
+  }
+  std::map<int, int> checks;          // check box id -> state
+  std::map<int, std::string> texts;   // edit id -> text
+  bool ClickControlLeft(int id) override {
+    log.push_back("left click " + std::to_string(id));
+    return id != 404;
+  }
+  int CheckState(int id) override { return checks.count(id) ? checks[id] : -1; }
+  bool ControlText(int id, std::string& text) override {
+    if (!texts.count(id)) return false;
+    text = texts[id];
+    return true;
+  }
+  bool ChooseInList(int id, const std::string& text, ListChoice how) override {
+    log.push_back("choose " + std::to_string(id) + " " + text + " " + std::to_string(static_cast<int>(how)));
+    return text != "missing";
+  }
+  void ClickToolBarButton(int command) override { log.push_back("tool " + std::to_string(command)); }
+  bool GlideToGridPoint(int x, int y) override {
+    log.push_back("grid " + std::to_string(x) + "," + std::to_string(y));
+    return hasDocumentWindow;
+  }
+  void MouseButton(bool left, bool down) override {
+    log.push_back(std::string(left ? "left " : "right ") + (down ? "down" : "up"));
   }
   void EmptyFocusText() override { log.push_back("empty"); }
   bool SetFocusText(const std::string& t) override { log.push_back("text " + t); return true; }
@@ -215,6 +240,86 @@ TEST(DemoInterpreterTest, PointerMovesGlideWithTheScriptsStepAndWindDownWithoutT
     demo.Start(-1);
     while (!demo.stopRequested) demo.Step();
     EXPECT_EQ(r.log, c.expected) << c.name;
+  }
+}
+
+
+TEST(DemoInterpreterTest, AnEditHoldingTheTextIsLeftAloneElseItIsClickedAndTheTextTyped) {
+  struct Case {
+    std::string shown;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"50", {}},                                  // the whole instruction is consumed
+      {"100", {"left click 115", "text 50"}},      // the byte after the id runs next: 34
+  };
+  for (const Case& k : cases) {
+    Code c;
+    c.B(8).W(115).B(34).S("50").B(15).W(0).B(100);
+    Recorder r;
+    r.texts[115] = k.shown;
+    DemoInterpreter demo(c.file, r);
+    demo.Start(-1);
+    demo.Step();
+    if (!k.expected.empty()) demo.Step();
+    EXPECT_EQ(r.log, k.expected) << k.shown;
+    demo.Step();  // the pause that follows is the next instruction either way
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.back(), "pause 0") << k.shown;
+  }
+}
+
+TEST(DemoInterpreterTest, ChecksListsButtonsAndGridPoints) {
+  Code c;
+  c.B(10).W(1).B(10).W(2);                     // unchecked: clicked; checked: left alone
+  c.B(11).W(3).B(1).B(11).W(3).B(0);           // to the state asked for
+  c.B(43).W(7).S("Tr").B(59).W(7).S("AC").B(65).W(8).S("Item").B(52).W(9).S("Lin");
+  c.B(27).W(57609);
+  c.B(29).W(0).B(30).W(2).B(31).W(0).B(32).W(0);
+  c.B(13).W(5).W(6).W(0).B(37).W(7).W(8).W(3);
+  c.B(100);
+  Recorder r;
+  r.checks = {{1, 0}, {2, 1}, {3, 1}};
+  DemoInterpreter demo(c.file, r);
+  demo.Start(-1);
+  for (int i = 0; i < 16; ++i) demo.Step();
+  const std::vector<std::string> expected = {
+      "left click 1", "left click 3", "choose 7 Tr 0", "choose 7 AC 1", "choose 8 Item 2", "choose 9 Lin 3",
+      "tool 57609", "left down", "left up", "pause 2", "right down", "right up", "grid 5,6", "grid 7,8",
+      "pause 5", "left down", "left up", "pause 3"};
+  EXPECT_EQ(r.log, expected);
+  EXPECT_FALSE(demo.leftDown);
+  EXPECT_FALSE(demo.rightDown);
+}
+
+TEST(DemoInterpreterTest, AMissingChoiceOrSchematicEndsTheDemoAtOnceAndAMissingCheckBoxWindsItDown) {
+  {
+    Code c;
+    c.B(43).W(7).S("missing").B(15).W(1);
+    Recorder r;
+    DemoInterpreter demo(c.file, r);
+    demo.Start(-1);
+    demo.Step();
+    EXPECT_TRUE(demo.endReached) << "no stop sequence: the demo ends";
+  }
+  {
+    Code c;
+    c.B(13).W(1).W(1).W(0);
+    Recorder r;
+    r.hasDocumentWindow = false;
+    DemoInterpreter demo(c.file, r);
+    demo.Start(-1);
+    demo.Step();
+    EXPECT_TRUE(demo.endReached);
+  }
+  {
+    Code c;
+    c.B(10).W(99).B(15).W(1);
+    Recorder r;
+    DemoInterpreter demo(c.file, r);
+    demo.Start(-1);
+    demo.Step();
+    EXPECT_TRUE(demo.stopRequested);
+    EXPECT_FALSE(demo.endReached) << "the stop sequence follows";
   }
 }
 

@@ -2,10 +2,15 @@
 // schematic through File > Open, runs its transient analysis and shows the plot, then
 // winds down; the user's unsaved work is put aside meanwhile and comes back afterwards.
 #include <QElapsedTimer>
+#include <array>
 
 #include "app/demo_script.h"
 #include "tests/app/demo_code.h"
 #include "app/ui/demo_player.h"
+#include "app/ui/printer_preview_dialog.h"
+#include "app/ui/schematic_print_preview.h"
+#include "circuit/cir_doc.h"
+#include "editor/ui/schematic_area.h"
 #include "circuit/io_doc.h"
 #include "core/paths.h"
 #include "plot/g2d_doc.h"
@@ -186,6 +191,157 @@ TEST_F(DemoPlayerTest, AMoveToAControlThatIsNotThereEndsTheDemo) {
   ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
   window->Command(17820);
   ASSERT_TRUE(DemoIsPlaying());
+  EXPECT_TRUE(PlayToEnd([] {}, 10000));
+}
+
+
+// A demo of our own that works the print previews as a user does: it chooses a page in a
+// list, types a scale into an edit, turns a radio button and check boxes on, presses a
+// tool bar button and clicks a button with the mouse buttons themselves.
+TEST_F(DemoPlayerTest, OurDemoWorksThePreviewsThroughListsChecksEditsToolBarsAndMouseButtons) {
+  const fs::path example = home.path() / "rc_schematic.cir";
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", example);
+  Code c;
+  c.Entry(17820);
+  c.B(24).W(1);                                       // fast
+  c.B(56).W(cmd::kFileOpen).B(15).W(3);               // File > Open
+  c.B(34).S(example.string()).B(15).W(2);
+  c.B(4).W(13).B(15).W(10);                           // Enter
+  c.B(5);
+  c.B(27).W(57609).B(15).W(10);                       // the Print Preview button
+  c.B(43).W(12512).S("Te").B(15).W(3);                // the page list: "Text"
+  c.B(43).W(12512).S("Ma").B(15).W(3);                // and back to "Main"
+  c.B(11).W(451).B(1);                                // "User" scale
+  c.B(8).W(115).B(34).S("50");                        // the percent edit holds 50
+  c.B(28).W(12321).B(15).W(3);                        // Apply
+  c.B(28).W(1).B(15).W(5);                            // OK
+  c.B(56).W(cmd::kTransient).B(15).W(5);
+  c.B(56).W(cmd::kRun).B(15).W(20);
+  c.B(27).W(57609).B(15).W(10);                       // now the printer preview
+  c.B(59).W(455).S("rc_schematic.cir:Main");          // the schematic page joins the plot
+  c.B(11).W(450).B(0);                                // "Auto Tile" stays off
+  c.B(42).W(57651).B(29).W(0).B(30).W(3);             // Tile, clicked with the left button
+  c.B(10).W(457).B(15).W(3);                          // "Black Border" on
+  c.B(28).W(23).B(15).W(5);                           // Close
+  c.B(100);
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+
+  BoxAnswerer boxes(kButtonOk);
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  int textPageShown = -1;
+  double scaleSeen = 0;
+  std::vector<std::array<double, 4>> tiles;
+  int blackBorder = -1;
+  bool sawPrinterPreview = false;
+  // The dialogs run their own event loops: the watch looks from inside them.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* preview = dynamic_cast<CSchematicPrintPreviewDlg*>(modal)) {
+      if (preview->currentPage == 1) textPageShown = 1;
+      for (CDoc* d = g_documentList.head; d; d = d->docNext)
+        if (auto* schematic = dynamic_cast<CCirDoc*>(d)) scaleSeen = schematic->printerScale;
+    }
+    if (auto* printer = dynamic_cast<CPrinterPreviewDlg*>(modal)) {
+      sawPrinterPreview = true;
+      tiles.clear();
+      for (const PreviewEntry& e : printer->entries)
+        if (*e.selected) tiles.push_back({e.tile[0], e.tile[1], e.tile[2], e.tile[3]});
+      blackBorder = PreviewBlackBorder();
+    }
+  });
+  watch.start(20);
+  ASSERT_TRUE(PlayToEnd([] {})) << "the demo did not end";
+  watch.stop();
+  for (const std::string& text : boxes.texts) EXPECT_NE(text.find("added to import"), std::string::npos) << text;
+  EXPECT_EQ(textPageShown, 1) << "the list choice showed the text page";
+  EXPECT_DOUBLE_EQ(scaleSeen, 2.0) << "the typed 50 percent, applied";
+  EXPECT_TRUE(sawPrinterPreview) << "the tool bar button opened the printer preview";
+  ASSERT_EQ(tiles.size(), 2u) << "both items chosen";
+  EXPECT_EQ(tiles[0], (std::array<double, 4>{0, 0, 1, 0.5})) << "the mouse-clicked Tile laid them out";
+  EXPECT_EQ(tiles[1], (std::array<double, 4>{0, 0.5, 1, 1}));
+  EXPECT_EQ(blackBorder, 1);
+  EXPECT_EQ(App().g_demoPlaying, 0);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(DemoPlayerTest, AListChoiceThatIsNotThereEndsTheDemoAtOnce) {
+  Code c;
+  c.Entry(17820).B(27).W(57609).B(15).W(10);          // the schematic's print preview
+  c.B(43).W(12512).S("No such page");
+  c.B(15).W(2).B(41).B(1).W(17820);                   // else: loop for ever
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  EXPECT_TRUE(PlayToEnd([] {}, 20000));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the preview it left open is closed";
+}
+
+
+// Counts the presses and releases of the left button a widget gets.
+class LeftClickCounter : public QObject {
+ public:
+  int presses = 0, releases = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++presses;
+    if (event->type() == QEvent::MouseButtonRelease) ++releases;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST_F(DemoPlayerTest, AGridPointOutsideThePanePansItIntoViewAndIsClicked) {
+  const fs::path example = home.path() / "rc_schematic.cir";
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / "rc_schematic.cir", example);
+  CCirView* view = nullptr;
+  {
+    BoxAnswerer answer(1);
+    view = SchematicViewOf(Open(example));
+  }
+  ASSERT_NE(view, nullptr);
+  view->Frame()->showMaximized();
+  QApplication::processEvents();
+  const int pane = view->ActivePane();
+  const GridPoint far{150, 100};
+  const GridRect r = view->PaneRect(pane);
+  const QRect inside(QPoint(r.left + 8, r.top + 8), QPoint(r.right - 8, r.bottom - 8));
+  ASSERT_FALSE(inside.contains(view->WorldToClient(far, pane))) << "the point starts outside the pane";
+  Code c;
+  c.Entry(17820).B(24).W(1);
+  c.B(13).W(far.x).W(far.y).W(2);          // show the far point, glide there
+  c.B(37).W(far.x).W(far.y).W(2);          // and click it
+  c.B(100);
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+  LeftClickCounter clicks;
+  view->Area()->installEventFilter(&clicks);
+  QPoint pointAtEnd(-1, -1);
+  bool shownInside = false;
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  ASSERT_TRUE(PlayToEnd([&] {
+    const QPoint at = view->WorldToClient(far, pane);
+    if (inside.contains(at)) {
+      shownInside = true;
+      pointAtEnd = ClientScreenPoint(view->Area(), at);
+    }
+  }, 30000));
+  view->Area()->removeEventFilter(&clicks);
+  EXPECT_TRUE(shownInside) << "the pane panned until the point lay inside";
+  EXPECT_EQ(QCursor::pos(), pointAtEnd) << "the pointer stopped on the point";
+  EXPECT_EQ(clicks.presses, 1);
+  EXPECT_EQ(clicks.releases, 1);
+}
+
+TEST_F(DemoPlayerTest, AGridPointWithoutASchematicEndsTheDemoAtOnce) {
+  Open(WriteCircuit("text.ckt"));
+  Code c;
+  c.Entry(17820).B(13).W(5).W(5).W(0);
+  c.B(15).W(2).B(41).B(1).W(17820);         // else: loop for ever
+  ASSERT_EQ(WriteDemoScriptFile(DemoScriptPath(), c.file), 0);
+  window->Command(17820);
   EXPECT_TRUE(PlayToEnd([] {}, 10000));
 }
 

@@ -4,18 +4,24 @@
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPageLayout>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 
+#include "analysis/limits_fields.h"
 #include "app/print_layout.h"
 #include "app/print_macros.h"
 #include "app/ui/print_commands.h"
+#include "app/ui/printer_preview_dialog.h"
+#include "app/ui/schematic_print_preview.h"
 #include "circuit/cir_doc.h"
 #include "editor/ui/schematic_view.h"
 #include "editor/ui/spice_text_view.h"
@@ -120,6 +126,7 @@ TEST_F(PrintWindowTest, ASchematicPrintsToAPdfWithItsTitleBlockExpanded) {
   doc.titleBlockFields[0] = "$name";
   doc.titleBlockFields[4] = "Page $page of $maxpage";
   doc.printerScale = -1;  // Auto: the page fits one sheet
+  doc.circuit.pages[0].print = 1;  // marked: Print prints without the preview
   ASSERT_TRUE(Enabled(kPrintCommand));
   std::string offered;
   AcceptPrintDialog(&offered);
@@ -168,6 +175,7 @@ TEST_F(PrintWindowTest, ALargeSchematicAtAUserScaleTilesOverSheetsRowByRow) {
   const int columns = (extent.right * 8 + sheetWidth - 1) / sheetWidth;
   const int rows = (extent.bottom * 8 + sheetHeight - 1) / sheetHeight;
   ASSERT_EQ(columns, 3);
+  doc.circuit.pages[0].print = 1;
   AcceptPrintDialog();
   window->Command(kPrintCommand);
   EXPECT_EQ(LastPrintSummary().sheetColumns, columns);
@@ -374,31 +382,287 @@ TEST_F(PrintWindowTest, CancelInThePrintingDialogAbortsTheJob) {
 }
 
 TEST_F(PrintWindowTest, CancellingThePrintDialogWritesNothing) {
-  ASSERT_NE(OpenSchematic(), nullptr);
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  view->Doc().circuit.pages[0].print = 1;
   WhenModalShows([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
   window->Command(kPrintCommand);
   EXPECT_FALSE(fs::exists(home.path() / "rc_schematic.pdf"));
 }
 
-TEST_F(PrintWindowTest, PrintPreviewShowsTheSamePages) {
+// The user scale at which the example's page is 2.5 sheets wide, and the sheet grid it gives.
+struct SheetPlan {
+  double scale = 0;
+  int columns = 0, rows = 0;
+};
+SheetPlan PlanTwoAndAHalfSheetsWide(const CCirDoc& doc) {
+  const GridRect extent = doc.circuit.pages[0].extent;
+  QPrinter& printer = ApplicationPrinter();
+  printer.setPageOrientation(QPageLayout::Landscape);
+  const QRect printable = PrintableRect(printer);
+  const double screenDpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+  const double sheetWidthAtOne = printable.width() * screenDpi / PrinterDpiX(printer);
+  const double sheetHeightAtOne = printable.height() * screenDpi / PrinterDpiY(printer);
+  SheetPlan plan;
+  plan.scale = extent.right * 8.0 / (2.5 * sheetWidthAtOne);
+  const int sheetWidth = static_cast<int>(sheetWidthAtOne * plan.scale);
+  const int sheetHeight = static_cast<int>(sheetHeightAtOne * plan.scale);
+  plan.columns = (extent.right * 8 + sheetWidth - 1) / sheetWidth;
+  plan.rows = (extent.bottom * 8 + sheetHeight - 1) / sheetHeight;
+  return plan;
+}
+
+TEST_F(PrintWindowTest, PrintPreviewShowsThePageOverItsSheetsAndPrintsThem) {
   CCirView* view = OpenSchematic();
   ASSERT_NE(view, nullptr);
-  int previewPages = -1;
+  CCirDoc& doc = view->Doc();
+  for (CircuitPage& page : doc.circuit.pages) page.print = 0;
+  const SheetPlan plan = PlanTwoAndAHalfSheetsWide(doc);
+  ASSERT_EQ(plan.columns, 3);
+  doc.printerScale = plan.scale;
+  SheetGrid shown;
+  int markedOnOpening = 0;
+  QString counter = "unset";
+  double boxInk = 0;
   WhenModalShows([&](QWidget* dialog) {
-    auto* preview = dynamic_cast<QPrintPreviewDialog*>(dialog);
-    ASSERT_TRUE(preview) << "no preview";
-    QApplication::processEvents();
-    previewPages = LastPrintSummary().pages;
-    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) dialog->grab().save(QString(shots) + "/print_preview.png");
-    preview->reject();
+    auto* preview = dynamic_cast<CSchematicPrintPreviewDlg*>(dialog);
+    ASSERT_TRUE(preview) << "no print preview";
+    EXPECT_EQ(dialog->windowTitle(), "Print Preview");
+    markedOnOpening = doc.circuit.pages[0].print;
+    const QImage image = dialog->grab().toImage();
+    boxInk = PageInkShare(FindControl(dialog, 460)->grab().toImage());
+    KeepPage(image, "schematic_print_preview.png");
+    shown = preview->shownGrid;
+    counter = FindControlAs<QLabel>(dialog, kPreviewSheetCounter)->text();
+    AcceptPrintDialog();
+    FindControlAs<QPushButton>(dialog, kPrintCommand)->click();
+    FindControlAs<QPushButton>(dialog, kIdOk)->click();
   });
   window->Command(kPrintPreviewCommand);
-  EXPECT_EQ(previewPages, 1);
-  EXPECT_FALSE(fs::exists(home.path() / "rc_schematic.pdf")) << "a preview prints nothing";
+  EXPECT_EQ(markedOnOpening, 1) << "opening the preview marks the page shown";
+  EXPECT_EQ(shown.columns, plan.columns);
+  EXPECT_EQ(shown.rows, plan.rows);
+  EXPECT_EQ(counter, "") << "a schematic page has no sheet counter";
+  EXPECT_GT(boxInk, 0.002) << "the drawing shows in the page box";
+  const PdfFacts facts = ReadPdf(home.path() / "rc_schematic.pdf");
+  EXPECT_EQ(facts.pages, plan.columns * plan.rows) << "the preview's Print prints every sheet";
+}
+
+TEST_F(PrintWindowTest, ThePrintCommandWithoutAMarkedPageOpensThePreview) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  for (CircuitPage& page : view->Doc().circuit.pages) page.print = 0;
+  bool previewShown = false;
+  WhenModalShows([&](QWidget* dialog) {
+    previewShown = dynamic_cast<CSchematicPrintPreviewDlg*>(dialog) != nullptr;
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  window->Command(kPrintCommand);
+  EXPECT_TRUE(previewShown);
+  EXPECT_FALSE(fs::exists(home.path() / "rc_schematic.pdf"));
+}
+
+TEST_F(PrintWindowTest, ThePreviewScaleTakesUserPercentsAutoAndCancel) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  CCirDoc& doc = view->Doc();
+  doc.printerScale = 1.0;
+  CSchematicPrintPreviewDlg dialog(*view, 0, window->Frame());
+  dialog.show();
+  QApplication::processEvents();
+  auto* edit = FindControlAs<QLineEdit>(&dialog, kPreviewPercentEdit);
+  auto* apply = FindControlAs<QPushButton>(&dialog, kIdApply);
+  ASSERT_TRUE(edit && apply);
+  EXPECT_EQ(edit->text(), "100");
+  edit->setText("50");
+  apply->click();
+  EXPECT_DOUBLE_EQ(doc.printerScale, 2.0);
+  FindControlAs<QRadioButton>(&dialog, kPreviewScaleAuto)->click();
+  EXPECT_DOUBLE_EQ(doc.printerScale, -2.0) << "Auto keeps the last user percent";
+  FindControlAs<QRadioButton>(&dialog, kPreviewScaleUser)->click();
+  EXPECT_DOUBLE_EQ(doc.printerScale, 2.0);
+  EXPECT_EQ(edit->text(), "50");
+  for (const char* bad : {"0", "601", "x"}) {
+    BoxAnswerer answer(1);
+    edit->setText(bad);
+    apply->click();
+    QApplication::processEvents();
+    EXPECT_EQ(answer.count, 1) << bad;
+    if (!answer.texts.empty()) {
+      EXPECT_NE(answer.texts[0].find("1 to 600"), std::string::npos) << answer.texts[0];
+    }
+    EXPECT_DOUBLE_EQ(doc.printerScale, 2.0) << "the old scale stays: " << bad;
+  }
+  FindControlAs<QPushButton>(&dialog, kIdCancel)->click();
+  EXPECT_DOUBLE_EQ(doc.printerScale, 1.0) << "Cancel brings the scale of the opening back";
+}
+
+TEST_F(PrintWindowTest, ATextPreviewStepsThroughTheSheetsItPrints) {
+  std::string circuit = "Sheets\r\n";
+  for (int i = 1; i <= 130; ++i) circuit += "R" + std::to_string(i) + " " + std::to_string(i) + " 0 1K\r\n";
+  const fs::path path = WriteCircuit("sheets.ckt", circuit.c_str());
+  ASSERT_NE(Open(path), nullptr);
+  std::vector<QString> counters;
+  bool priorAtFirst = true, nextAtLast = true;
+  WhenModalShows([&](QWidget* dialog) {
+    ASSERT_TRUE(dynamic_cast<CSchematicPrintPreviewDlg*>(dialog));
+    dialog->grab();
+    auto* counter = FindControlAs<QLabel>(dialog, kPreviewSheetCounter);
+    counters.push_back(counter->text());
+    priorAtFirst = FindControl(dialog, kPreviewSheetPrior)->isEnabled();
+    for (int i = 0; i < 20 && FindControl(dialog, kPreviewSheetNext)->isEnabled(); ++i) {
+      FindControlAs<QPushButton>(dialog, kPreviewSheetNext)->click();
+      dialog->grab();
+      counters.push_back(counter->text());
+    }
+    nextAtLast = FindControl(dialog, kPreviewSheetNext)->isEnabled();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  window->Command(kPrintPreviewCommand);
+  ASSERT_GE(counters.size(), 2u);
+  EXPECT_FALSE(priorAtFirst);
+  EXPECT_FALSE(nextAtLast);
+  // The preview's sheets are the printout's pages.
+  AcceptPrintDialog();
+  window->Command(kPrintCommand);
+  const int pages = ReadPdf(home.path() / "sheets.pdf").pages;
+  ASSERT_EQ(static_cast<int>(counters.size()), pages);
+  for (int n = 1; n <= pages; ++n)
+    EXPECT_EQ(counters[static_cast<std::size_t>(n - 1)], QString("%1 of %2").arg(n).arg(pages));
+}
+
+TEST(PreviewTilingTest, SelectedItemsFillColumnsFromTheTop) {
+  struct Case {
+    int selected;
+    std::vector<int> perColumn;
+  } cases[] = {{1, {1}}, {2, {2}}, {3, {3}}, {4, {2, 2}}, {5, {2, 3}}, {7, {3, 4}}, {9, {3, 3, 3}}};
+  for (const Case& c : cases) {
+    // Unselected entries in between keep their tiles.
+    std::vector<int> flags;
+    std::vector<std::array<double, 4>> tiles;
+    for (int i = 0; i < c.selected; ++i) {
+      flags.push_back(1);
+      flags.push_back(0);
+    }
+    tiles.resize(flags.size(), {0.5, 0.5, 0.6, 0.6});
+    std::vector<PreviewEntry> entries(flags.size());
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+      entries[i].selected = &flags[i];
+      entries[i].tile = tiles[i].data();
+    }
+    TilePreviewEntries(entries);
+    const int columns = static_cast<int>(c.perColumn.size());
+    std::size_t next = 0;
+    for (int column = 0; column < columns; ++column) {
+      const int m = c.perColumn[static_cast<std::size_t>(column)];
+      for (int row = 0; row < m; ++row, next += 2) {
+        const std::array<double, 4>& t = tiles[next];
+        EXPECT_DOUBLE_EQ(t[0], static_cast<double>(column) / columns) << c.selected;
+        EXPECT_DOUBLE_EQ(t[2], static_cast<double>(column + 1) / columns) << c.selected;
+        EXPECT_DOUBLE_EQ(t[1], static_cast<double>(row) / m) << c.selected;
+        EXPECT_DOUBLE_EQ(t[3], static_cast<double>(row + 1) / m) << c.selected;
+        EXPECT_EQ(tiles[next + 1], (std::array<double, 4>{0.5, 0.5, 0.6, 0.6}));
+      }
+    }
+  }
+}
+
+// A left-button drag in the page box as the mouse gives it.
+void DragInBox(QWidget* box, QPoint from, const std::vector<QPoint>& through) {
+  QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, from);
+  for (const QPoint& p : through) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), box->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+  }
+  QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, through.empty() ? from : through.back());
+}
+
+TEST_F(PrintWindowTest, WithAnAnalysisThePrinterPreviewTilesTheWindowsAndPrintsThePage) {
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  window->Command(cmd::kTransient);
+  window->Command(cmd::kRun);
+  QApplication::processEvents();
+  ASSERT_NE(dynamic_cast<CG2DView*>(GetTopDocumentView()), nullptr);
+  std::vector<std::string> lines;
+  std::vector<std::array<double, 4>> tiled;
+  std::array<double, 4> resized{};
+  std::string topAfterRightClick, firstBefore;
+  WhenModalShows([&](QWidget* dialog) {
+    auto* preview = dynamic_cast<CPrinterPreviewDlg*>(dialog);
+    ASSERT_TRUE(preview) << "no printer preview";
+    EXPECT_EQ(dialog->windowTitle(), "Printer Preview");
+    for (const PreviewEntry& e : preview->entries) lines.push_back(e.line);
+    FindControlAs<QPushButton>(dialog, kPreviewAllButton)->click();
+    FindControlAs<QPushButton>(dialog, kPreviewTileButton)->click();
+    for (const PreviewEntry& e : preview->entries) tiled.push_back({e.tile[0], e.tile[1], e.tile[2], e.tile[3]});
+    KeepPage(dialog->grab().toImage(), "printer_preview.png");
+    // The first tile's bottom-right handle dragged left, past its own left edge.
+    QWidget* box = FindControl(dialog, kPreviewPageBox);
+    ASSERT_NE(box, nullptr);
+    const QRect first = preview->TileInBox(preview->entries[0]);
+    const QRect printable = preview->BoxPrintable();
+    const int quarter = printable.left() + printable.width() / 4;
+    DragInBox(box, first.bottomRight(), {{quarter, first.bottom()}, {first.left() + 1, first.bottom()}});
+    resized = {preview->entries[0].tile[0], preview->entries[0].tile[1], preview->entries[0].tile[2],
+               preview->entries[0].tile[3]};
+    // A right click on the first tile brings it to the top (drawn last).
+    firstBefore = preview->entries[0].line;
+    QTest::mouseClick(box, Qt::RightButton, Qt::NoModifier, preview->TileInBox(preview->entries[0]).center());
+    topAfterRightClick = preview->entries.back().line;
+    AcceptPrintDialog();
+    FindControlAs<QPushButton>(dialog, kPrintCommand)->click();
+    FindControlAs<QPushButton>(dialog, kPreviewCloseButton)->click();
+  });
+  window->Command(kPrintPreviewCommand);
+  ASSERT_GE(lines.size(), 2u) << "the schematic page and the plot at least";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "rc_schematic.cir:Main"), lines.end())
+      << "the circuit's page is listed by file and page name";
+  // Tiled, the chosen items share the page: floor(sqrt(n)) columns of equal width, no
+  // overlap, nothing left uncovered.
+  const int n = static_cast<int>(tiled.size());
+  ASSERT_EQ(n, static_cast<int>(lines.size()));
+  const int columns = static_cast<int>(std::floor(std::sqrt(n)));
+  double area = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::array<double, 4>& a = tiled[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(a[2] - a[0], 1.0 / columns, 1e-12);
+    area += (a[2] - a[0]) * (a[3] - a[1]);
+    for (int j = i + 1; j < n; ++j) {
+      const std::array<double, 4>& b = tiled[static_cast<std::size_t>(j)];
+      const double w = std::min(a[2], b[2]) - std::max(a[0], b[0]), h = std::min(a[3], b[3]) - std::max(a[1], b[1]);
+      EXPECT_FALSE(w > 1e-12 && h > 1e-12) << "tiles " << i << " and " << j << " overlap";
+    }
+  }
+  EXPECT_NEAR(area, 1.0, 1e-12);
+  if (n == 2) {
+    EXPECT_EQ(tiled[0], (std::array<double, 4>{0, 0, 1, 0.5})) << "two items: one column of two";
+    EXPECT_EQ(tiled[1], (std::array<double, 4>{0, 0.5, 1, 1}));
+  }
+  EXPECT_NEAR(resized[2], 0.25, 0.01) << "the right edge stopped where it was last more than 0.02 right of the left";
+  EXPECT_DOUBLE_EQ(resized[0], 0);
+  EXPECT_EQ(topAfterRightClick, firstBefore);
+  const fs::path pdf = home.path() / "rc_schematic.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  const PdfFacts facts = ReadPdf(pdf);
+  EXPECT_EQ(facts.pages, 1) << "every chosen window on one page";
+  const QImage page = PdfPage(pdf, 1, home.path());
+  EXPECT_GT(PageInkShare(page), 0.002);
+  KeepPage(page, "print_tiled_page.png");
+  // The tiles live in the documents: the plot's for this analysis kind.
+  auto* plot = dynamic_cast<CG2DView*>(GetTopDocumentView());
+  ASSERT_NE(plot, nullptr);
+  const double* kept = plot->Doc().kindSettings[kLimitsTransient].printPreviewRect;
+  EXPECT_EQ(plot->Doc().kindSettings[kLimitsTransient].printPreview, 1);
+  EXPECT_GT(kept[2], kept[0]);
+  window->Command(cmd::kExitAnalysis);
 }
 
 TEST_F(PrintWindowTest, PrintSetupKeepsTheOrientationForTheNextJob) {
-  ASSERT_NE(OpenSchematic(), nullptr);
+  CCirView* view = OpenSchematic();
+  ASSERT_NE(view, nullptr);
+  view->Doc().circuit.pages[0].print = 1;
   WhenModalShows([](QWidget* dialog) {
     auto* print = dynamic_cast<QPrintDialog*>(dialog);
     ASSERT_TRUE(print);
