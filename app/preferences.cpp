@@ -346,7 +346,25 @@ void PublishPreferences() {
   };
   d.fft = fft(p.fft2D);
   d.fftWindow = fft(p.fftOfFftWindow);
+  for (std::size_t i = 0; i < d.surfaceColors.size(); ++i)
+    d.surfaceColors[i] = p.displayStyles[static_cast<std::size_t>(k3DColorStyles[i])].colour;
+  for (std::size_t i = 0; i < d.histogramColors.size(); ++i)
+    d.histogramColors[i] = p.displayStyles[static_cast<std::size_t>(kHistogramColorStyles[i])].colour;
+  d.surfacePatchColoring = std::clamp(p.patchColoring, 0, 5);
   d.published = true;
+}
+
+const int k3DColorStyles[9] = {38, 41, 45, 42, 43, 44, 37, 39, 40};
+const int kHistogramColorStyles[8] = {30, 33, 35, 36, 34, 29, 31, 32};
+
+void KeepDerivedColorDefaults() {
+  PreferenceState& p = g_preferences;
+  const PlotWindowDefaults& d = PlotDefaults();
+  for (std::size_t i = 0; i < d.surfaceColors.size(); ++i)
+    p.displayStyles[static_cast<std::size_t>(k3DColorStyles[i])].colour = static_cast<std::uint8_t>(d.surfaceColors[i]);
+  for (std::size_t i = 0; i < d.histogramColors.size(); ++i)
+    p.displayStyles[static_cast<std::size_t>(kHistogramColorStyles[i])].colour = static_cast<std::uint8_t>(d.histogramColors[i]);
+  p.patchColoring = d.surfacePatchColoring;
 }
 
 std::vector<SettingsItem> BuildPreferenceKeyTable(bool reading, std::vector<std::string>& names, int* legacyWord) {

@@ -200,6 +200,27 @@ Surface3DDoc::Surface3DDoc() {
   record.isolines = 1;
   record.backgroundX = record.backgroundY = record.backgroundZ = 7;
   record.gridColor = 8;
+  // The colours and patch colouring of new 3D windows, once the program has set them.
+  const PlotWindowDefaults& d = PlotDefaults();
+  if (!d.published) return;
+  KindPlotSettings& s = record.settings;
+  int* targets[9] = {nullptr, &record.gridColor, &record.wireGridColor, &record.backgroundX, &record.backgroundY,
+                     &record.backgroundZ, &s.windowBackground, &s.selectColor, &s.selectBoxColor};
+  s.textFont.colour = static_cast<std::uint8_t>(d.surfaceColors[0]);
+  for (std::size_t i = 1; i < d.surfaceColors.size(); ++i) *targets[i] = d.surfaceColors[i];
+  record.colorScheme = d.surfacePatchColoring;
+  if (record.colorScheme == 0) record.isolines = 1;
+}
+
+HistogramDoc::HistogramDoc() {
+  windowKind = kWindowHistogram;
+  const PlotWindowDefaults& d = PlotDefaults();
+  if (!d.published) return;
+  KindPlotSettings& s = record.settings;
+  const std::array<int, 8>& c = d.histogramColors;
+  s.textFont.colour = static_cast<std::uint8_t>(c[0]);
+  record.gridColor = c[1], record.foreColor = c[2], record.shadowColor = c[3], record.backgroundColor = c[4];
+  s.windowBackground = c[5], s.selectColor = c[6], s.selectBoxColor = c[7];
 }
 
 MessageId Surface3DDoc::Compute() {
