@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/preferences.h"
 #include "app/tool_buttons.h"
@@ -219,6 +220,8 @@ TEST_F(DerivedDefaultsTest, ThreeDSetDefaultIsWhatTheNextWindowDrawsWith) {
     PickObjectColour(page, kDerivedColorObjects, "Window Background Color", 14);
     PickObjectColour(page, kDerivedColorObjects, "Z Axis Plane Color", 11);
     test::ClickControl(page, kSurfacePatchClear + 3);  // Blue
+    if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+      sheet->grab().save(QString::fromLocal8Bit(folder) + "/graph3d-color-defaults.png");
     test::ClickControl(page, kCommandSaveAsDefaults);
     test::ClickControl(sheet, kIdCancel);
   });
@@ -268,6 +271,8 @@ TEST_F(DerivedDefaultsTest, DefaultPropertiesColorPagesSetNewWindowsAndCancelLea
   WithDefaultsColorPage("Monte Carlo Histograms", [](CPropertySheet2* sheet, CPropertyPage2* page) {
     PickObjectColour(page, kHistogramColorObjects, "Graph Background Color", 13);
     EXPECT_EQ(Preferences().displayStyles[34].colour, 13);
+    if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+      sheet->grab().save(QString::fromLocal8Bit(folder) + "/default-properties-histogram-color.png");
     sheet->Button(kIdOk)->click();
   });
   EXPECT_EQ(Preferences().displayStyles[34].colour, 13);

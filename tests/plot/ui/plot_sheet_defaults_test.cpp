@@ -4,6 +4,7 @@
 // colours new analysis windows take.
 #include <QListWidget>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/preferences.h"
 #include "app/tool_buttons.h"
@@ -79,6 +80,8 @@ TEST_F(PlotSheetDefaultsTest, ToolBarPageKeepsTheAnalysisWindowsBarOnOkOnly) {
   // OK: every button hidden and the bar on the left, kept for new windows.
   WithPlotSheet([&](CG2DPropSheet* sheet) {
     test::ShowSheetPage(sheet, "Tool Bar");
+    if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"))
+      sheet->grab().save(QString::fromLocal8Bit(folder) + "/plot-properties-tool-bar.png");
     test::ClickControl(sheet, kBarAllOff);
     test::ClickControl(sheet, kBarLeft);
     test::ClickControl(sheet, kIdOk);

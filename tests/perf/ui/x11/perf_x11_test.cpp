@@ -35,6 +35,7 @@
 #include "platform/property_sheet.h"
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
+#include "plot/plot_window_hooks.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x11_session.h"
 
@@ -378,7 +379,7 @@ TEST(PerfX11, ThreeDColorPageWorkedWithRealClicks) {
 
 // The right button on a real X server: a real drag across half the view turns it half a
 // turn about Y (Select mode); in Cursor mode with "Flash Cursor" on the marks blink by the
-// view's own timer while it has the keyboard.
+// view's own timer while it has the keyboard; "Set Default" on the Color page clicked.
 TEST(PerfX11, RightButtonTurnsAndCursorMarksBlink) {
   if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
   ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
@@ -438,6 +439,58 @@ TEST(PerfX11, RightButtonTurnsAndCursorMarksBlink) {
   ASSERT_TRUE(WaitFor([&] { return view->CursorMode(); }));
   ASSERT_TRUE(WaitFor([&] { return view->CursorMarksHidden(); }));
   ASSERT_TRUE(WaitFor([&] { return !view->CursorMarksHidden(); }));
+  doc->record.flashCursor = 0;
+
+  // Real clicks on the Color tab, a grid colour and "Set Default", then Cancel: the window
+  // keeps its grid colour, new 3D windows take the chosen one.
+  const int gridBefore = doc->record.gridColor;
+  const int chosen = gridBefore == 13 ? 14 : 13;
+  enum { kSheet, kTab, kLine, kSwatch, kSetDefault, kEnd } step = kSheet;
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, &step, chosen] {
+    auto* sheet = dynamic_cast<CPropertySheet2*>(QApplication::activeModalWidget());
+    if (!sheet || !sheet->isVisible()) return;
+    if (step == kSheet) {
+      auto* bar = sheet->findChild<QTabBar*>();
+      ASSERT_TRUE(bar);
+      for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == "Color") {
+          step = kTab;
+          ASSERT_TRUE(MoveTo(bar, bar->tabRect(i).center()) && XDo({"click", "1"}));
+        }
+      return;
+    }
+    auto* list = FindControlAs<QListWidget>(sheet, kDerivedColorObjects);
+    if (!list || !list->isVisible()) return;
+    QWidget* page = list->parentWidget();
+    if (step == kTab) {
+      const auto items = list->findItems("Grid Color", Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1);
+      step = kLine;
+      ASSERT_TRUE(MoveTo(list->viewport(), list->visualItemRect(items.front()).center()) && XDo({"click", "1"}));
+    } else if (step == kLine) {
+      if (!list->currentItem() || list->currentItem()->text() != "Grid Color") return;
+      step = kSwatch;
+      ASSERT_TRUE(Click(FindControl(page, kDerivedFirstColorButton + chosen)));
+    } else if (step == kSwatch) {
+      if (!FindControlAs<QAbstractButton>(page, kDerivedFirstColorButton + chosen)->isChecked()) return;
+      step = kSetDefault;
+      ASSERT_TRUE(Click(FindControl(page, kCommandSaveAsDefaults)));
+    } else if (step == kSetDefault) {
+      if (PlotDefaults().surfaceColors[1] != chosen) return;
+      step = kEnd;
+      poll->stop();
+      poll->deleteLater();
+      ASSERT_TRUE(Click(FindControl(sheet, kIdCancel)));
+    }
+  });
+  poll->start(50);
+  window->OnIdle();
+  window->Command(15678);
+  ASSERT_TRUE(WaitFor([&] { return step == kEnd && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(doc->record.gridColor, gridBefore);
+  EXPECT_EQ(PlotDefaults().surfaceColors[1], chosen);
+  EXPECT_EQ(Preferences().displayStyles[41].colour, chosen);
   EndMainWindow();
   ResetAllState();
 }
