@@ -7,6 +7,7 @@
 #include "analysis/numeric_output.h"
 #include "app/analysis_preference_colours.h"
 #include "app/app_state.h"
+#include "app/derived_color_styles.h"
 #include "core/font_records.h"
 #include "app/schematic_style_preferences.h"
 #include "app/settings_file.h"
@@ -346,25 +347,8 @@ void PublishPreferences() {
   };
   d.fft = fft(p.fft2D);
   d.fftWindow = fft(p.fftOfFftWindow);
-  for (std::size_t i = 0; i < d.surfaceColors.size(); ++i)
-    d.surfaceColors[i] = p.displayStyles[static_cast<std::size_t>(k3DColorStyles[i])].colour;
-  for (std::size_t i = 0; i < d.histogramColors.size(); ++i)
-    d.histogramColors[i] = p.displayStyles[static_cast<std::size_t>(kHistogramColorStyles[i])].colour;
-  d.surfacePatchColoring = std::clamp(p.patchColoring, 0, 5);
+  PublishDerivedColorDefaults();
   d.published = true;
-}
-
-const int k3DColorStyles[9] = {38, 41, 45, 42, 43, 44, 37, 39, 40};
-const int kHistogramColorStyles[8] = {30, 33, 35, 36, 34, 29, 31, 32};
-
-void KeepDerivedColorDefaults() {
-  PreferenceState& p = g_preferences;
-  const PlotWindowDefaults& d = PlotDefaults();
-  for (std::size_t i = 0; i < d.surfaceColors.size(); ++i)
-    p.displayStyles[static_cast<std::size_t>(k3DColorStyles[i])].colour = static_cast<std::uint8_t>(d.surfaceColors[i]);
-  for (std::size_t i = 0; i < d.histogramColors.size(); ++i)
-    p.displayStyles[static_cast<std::size_t>(kHistogramColorStyles[i])].colour = static_cast<std::uint8_t>(d.histogramColors[i]);
-  p.patchColoring = d.surfacePatchColoring;
 }
 
 std::vector<SettingsItem> BuildPreferenceKeyTable(bool reading, std::vector<std::string>& names, int* legacyWord) {

@@ -116,13 +116,6 @@ FontSpec DefaultDisplayStyle(int index);
 // What the preferences' "Default Object" keys hold until the user changes them.
 DefaultGraphicObject DefaultObjectPreference();
 
-// The display styles that hold the colours of new 3D windows and Monte Carlo histograms,
-// in the order of those windows' Color pages.
-extern const int k3DColorStyles[9];
-extern const int kHistogramColorStyles[8];
-// The colours the windows' "Set Default" chose (PlotDefaults) go back into the styles.
-void KeepDerivedColorDefaults();
-
 // The bit word of older settings files (sound, warnings, snap ...), overriding the keys.
 void ApplyOperationalOptionsWord(int word);
 int OperationalOptionsWord();

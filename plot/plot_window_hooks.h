@@ -3,8 +3,6 @@
 // document calls the window through these hooks at fixed points of a run (start, each
 // branch, each accepted point, each branch's end, the end); the window code installs them.
 // Quiet runs (dynamic mode, background and hidden runs) call none of them.
-#include <array>
-
 #include "analysis/numeric_output.h"
 #include "core/message_id.h"
 #include "expr/waveform_functions.h"
@@ -46,14 +44,6 @@ struct PlotWindowDefaults {
   // The FFT parameters of new analysis documents and of new FFT windows; an empty range
   // text keeps the analysis kind's own range.
   FftParameters fft, fftWindow;
-  // The colours of new 3D windows in the order of their Color page (text, grid, isolines,
-  // the X, Y and Z axis planes, window background, select, select box) and their patch
-  // colouring (0 Clear, 1 Spectrum, 2 Gray, 3 Blue, 4 Red, 5 Green).
-  std::array<int, 9> surfaceColors{12, 8, 0, 15, 15, 15, 15, 9, 4};
-  int surfacePatchColoring = 1;
-  // The colours of new Monte Carlo histograms (font, grid, bar front, bar top/side, graph
-  // background, window background, select, select box).
-  std::array<int, 8> histogramColors{12, 8, 15, 7, 15, 7, 9, 4};
   bool published = false;  // set by the application's preferences
 };
 PlotWindowDefaults& PlotDefaults();

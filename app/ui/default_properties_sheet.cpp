@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "analysis/ui/limits_window.h"
+#include "app/derived_color_styles.h"
 #include "app/preferences.h"
 #include "app/schematic_style_preferences.h"
 #include "app/settings_file.h"

@@ -2,7 +2,7 @@
 // program's font page on the window's font.
 #include "app/ui/derived_font_page.h"
 
-#include "app/preferences.h"
+#include "app/derived_color_styles.h"
 #include "app/ui/font_page.h"
 #include "perf/ui/derived_color_page.h"
 #include "perf/ui/font_page_maker.h"

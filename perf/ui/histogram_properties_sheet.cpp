@@ -16,7 +16,7 @@
 #include "platform/control_ids.h"
 #include "platform/number_format_dialog.h"
 #include "platform/property_sheet.h"
-#include "plot/plot_window_hooks.h"
+#include "plot/derived_color_defaults.h"
 #include "plot/ui/tool_bar_page_maker.h"
 
 namespace qv {
@@ -134,9 +134,9 @@ class CMCGetSheet : public CPropertySheet2 {
     AddPage(new HistogramPlotPage(doc));
     if (CPropertyPage2* font = MakeFontPage(doc.record.settings.textFont, false)) AddPage(font);
     auto* colours = new DerivedColorPage(17175, "Color", HistogramColors(doc.record), kHistogramColorObjects);
-    colours->SetDefaults([] { return std::vector<int>(PlotDefaults().histogramColors.begin(), PlotDefaults().histogramColors.end()); },
+    colours->SetDefaults([] { return std::vector<int>(DerivedColors().histogram.begin(), DerivedColors().histogram.end()); },
                          [](const std::vector<int>& chosen) {
-                           std::array<int, 8>& d = PlotDefaults().histogramColors;
+                           std::array<int, 8>& d = DerivedColors().histogram;
                            std::copy_n(chosen.begin(), std::min(chosen.size(), d.size()), d.begin());
                            KeepColorDefaults();
                          });
@@ -169,8 +169,8 @@ class CMCGetSheet : public CPropertySheet2 {
 CPropertyPage2* MakeHistogramColorDefaultsPage(std::vector<ColorEntry> entries) {
   auto* page = new DerivedColorPage(17175, "Color", std::move(entries), kHistogramColorObjects);
   page->SetDefaults([] {
-    const PlotWindowDefaults builtIn;
-    return std::vector<int>(builtIn.histogramColors.begin(), builtIn.histogramColors.end());
+    const DerivedColorDefaults builtIn;
+    return std::vector<int>(builtIn.histogram.begin(), builtIn.histogram.end());
   }, nullptr);
   return page;
 }

@@ -23,7 +23,7 @@
 #include "platform/control_ids.h"
 #include "platform/number_format_dialog.h"
 #include "platform/property_sheet.h"
-#include "plot/plot_window_hooks.h"
+#include "plot/derived_color_defaults.h"
 #include "plot/ui/tool_bar_page_maker.h"
 
 namespace qv {
@@ -274,17 +274,17 @@ class SurfaceColorPage : public DerivedColorPage {
       SetModified();
     });
     if (options_) {
-      SetDefaults([] { return std::vector<int>(PlotDefaults().surfaceColors.begin(), PlotDefaults().surfaceColors.end()); },
+      SetDefaults([] { return std::vector<int>(DerivedColors().surface.begin(), DerivedColors().surface.end()); },
                   [this](const std::vector<int>& colours) {
-                    PlotWindowDefaults& d = PlotDefaults();
-                    std::copy_n(colours.begin(), std::min(colours.size(), d.surfaceColors.size()), d.surfaceColors.begin());
+                    DerivedColorDefaults& d = DerivedColors();
+                    std::copy_n(colours.begin(), std::min(colours.size(), d.surface.size()), d.surface.begin());
                     d.surfacePatchColoring = std::max(radios_->checkedId(), 0);
                     KeepColorDefaults();
                   });
     } else {
       SetDefaults([] {
-        const PlotWindowDefaults builtIn;
-        return std::vector<int>(builtIn.surfaceColors.begin(), builtIn.surfaceColors.end());
+        const DerivedColorDefaults builtIn;
+        return std::vector<int>(builtIn.surface.begin(), builtIn.surface.end());
       }, nullptr);
     }
   }
@@ -295,7 +295,7 @@ class SurfaceColorPage : public DerivedColorPage {
   }
   void LoadDefaults() override {
     DerivedColorPage::LoadDefaults();
-    const int scheme = options_ ? PlotDefaults().surfacePatchColoring : PlotWindowDefaults{}.surfacePatchColoring;
+    const int scheme = options_ ? DerivedColors().surfacePatchColoring : DerivedColorDefaults{}.surfacePatchColoring;
     if (QAbstractButton* b = radios_->button(std::clamp(scheme, 0, 5))) b->setChecked(true);
     if (scheme == 0 && options_ && options_->shown) options_->CheckIsolines();
   }

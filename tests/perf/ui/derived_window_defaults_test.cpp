@@ -21,6 +21,7 @@
 #include "perf/ui/histogram_view.h"
 #include "perf/ui/surface_properties_sheet.h"
 #include "perf/ui/surface_view.h"
+#include "plot/derived_color_defaults.h"
 #include "plot/plot_window_hooks.h"
 #include "tests/platform/dialog_controls.h"
 #include "tests/plot/ui/plot_window_fixture.h"
@@ -226,9 +227,9 @@ TEST_F(DerivedDefaultsTest, ThreeDSetDefaultIsWhatTheNextWindowDrawsWith) {
     test::ClickControl(sheet, kIdCancel);
   });
   EXPECT_EQ(first->record.settings.windowBackground, background);
-  EXPECT_EQ(PlotDefaults().surfaceColors[6], 14);
-  EXPECT_EQ(PlotDefaults().surfaceColors[5], 11);
-  EXPECT_EQ(PlotDefaults().surfacePatchColoring, 3);
+  EXPECT_EQ(DerivedColors().surface[6], 14);
+  EXPECT_EQ(DerivedColors().surface[5], 11);
+  EXPECT_EQ(DerivedColors().surfacePatchColoring, 3);
   EXPECT_EQ(Preferences().displayStyles[37].colour, 14) << "kept with the preferences";
   EXPECT_EQ(Preferences().patchColoring, 3);
 
@@ -304,8 +305,8 @@ TEST_F(DerivedDefaultsTest, DefaultPropertiesColorPagesSetNewWindowsAndCancelLea
     test::ClickControl(page, kCommandLoadDefaults);
     sheet->Button(kIdOk)->click();
   });
-  EXPECT_EQ(Preferences().displayStyles[41].colour, PlotWindowDefaults{}.surfaceColors[1]);
-  EXPECT_EQ(PlotDefaults().surfaceColors[1], PlotWindowDefaults{}.surfaceColors[1]);
+  EXPECT_EQ(Preferences().displayStyles[41].colour, DerivedColorDefaults{}.surface[1]);
+  EXPECT_EQ(DerivedColors().surface[1], DerivedColorDefaults{}.surface[1]);
 }
 
 TEST_F(DerivedDefaultsTest, ScopeCursorFlashAndRightButtonTurnOnThreeDWindow) {

@@ -35,6 +35,7 @@
 #include "platform/property_sheet.h"
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
+#include "plot/derived_color_defaults.h"
 #include "plot/plot_window_hooks.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x11_session.h"
@@ -477,7 +478,7 @@ TEST(PerfX11, RightButtonTurnsAndCursorMarksBlink) {
       step = kSetDefault;
       ASSERT_TRUE(Click(FindControl(page, kCommandSaveAsDefaults)));
     } else if (step == kSetDefault) {
-      if (PlotDefaults().surfaceColors[1] != chosen) return;
+      if (DerivedColors().surface[1] != chosen) return;
       step = kEnd;
       poll->stop();
       poll->deleteLater();
@@ -489,7 +490,7 @@ TEST(PerfX11, RightButtonTurnsAndCursorMarksBlink) {
   window->Command(15678);
   ASSERT_TRUE(WaitFor([&] { return step == kEnd && !QApplication::activeModalWidget(); }));
   EXPECT_EQ(doc->record.gridColor, gridBefore);
-  EXPECT_EQ(PlotDefaults().surfaceColors[1], chosen);
+  EXPECT_EQ(DerivedColors().surface[1], chosen);
   EXPECT_EQ(Preferences().displayStyles[41].colour, chosen);
   EndMainWindow();
   ResetAllState();
