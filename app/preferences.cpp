@@ -7,6 +7,7 @@
 #include "analysis/numeric_output.h"
 #include "app/analysis_preference_colours.h"
 #include "app/app_state.h"
+#include "app/derived_color_styles.h"
 #include "core/font_records.h"
 #include "app/schematic_style_preferences.h"
 #include "app/settings_file.h"
@@ -346,6 +347,7 @@ void PublishPreferences() {
   };
   d.fft = fft(p.fft2D);
   d.fftWindow = fft(p.fftOfFftWindow);
+  PublishDerivedColorDefaults();
   d.published = true;
 }
 

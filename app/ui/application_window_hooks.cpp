@@ -11,6 +11,7 @@
 #include "app/ui/derived_font_page.h"
 #include "app/ui/led_color_dialog.h"
 #include "app/ui/part_definition.h"
+#include "app/ui/plot_color_defaults_access.h"
 #include "app/ui/value_label_dragging.h"
 #include "circuit/cir_doc.h"
 #include "circuit/protected_circuit_file.h"
@@ -66,6 +67,7 @@ void InstallApplicationWindowHooks(bool install) {
   InstallFilePromptHooks(install);
   InstallDerivedFontPage(install);
   InstallCircuitSheetPages(install);
+  InstallPlotColorDefaultsAccess(install);
   // The iteration count shows in the status bar only while the bar is shown.
   Hooks().statusBarVisible = install ? +[] { return StatusBarVisible() != 0; } : nullptr;
 }

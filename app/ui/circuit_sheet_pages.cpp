@@ -1,5 +1,6 @@
 // The pages a circuit's Properties sheet takes from the application: the colour and font
 // page over the document's own classes, and the tool bar of the document's window kind.
+// The plot windows' sheets take the same tool bar page for their kinds.
 #include "app/ui/circuit_sheet_pages.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include "editor/ui/circuit_sheet_page_makers.h"
 #include "platform/control_ids.h"
 #include "platform/property_sheet.h"
+#include "plot/ui/tool_bar_page_maker.h"
 
 namespace qv {
 namespace {
@@ -104,7 +106,7 @@ CPropertyPage2* MakeColourFontPage(const std::vector<ColorClass>& classes, int& 
   return new CircuitColourFontPage(classes, remembered);
 }
 
-CPropertyPage2* MakeToolBarPage(int kind) {
+CPropertyPage2* MakeWindowBarPage(int kind) {
   if (!DefaultWindowBar(kind)) return nullptr;
   return new CircuitToolBarPage(kind);
 }
@@ -113,7 +115,8 @@ CPropertyPage2* MakeToolBarPage(int kind) {
 
 void InstallCircuitSheetPages(bool install) {
   CircuitSheetPages().colourFont = install ? MakeColourFontPage : nullptr;
-  CircuitSheetPages().toolBar = install ? MakeToolBarPage : nullptr;
+  CircuitSheetPages().toolBar = install ? MakeWindowBarPage : nullptr;
+  SetToolBarPageMaker(install ? MakeWindowBarPage : nullptr);
 }
 
 }  // namespace qv

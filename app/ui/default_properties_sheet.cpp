@@ -9,9 +9,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "analysis/ui/limits_window.h"
+#include "app/derived_color_styles.h"
 #include "app/preferences.h"
 #include "app/schematic_style_preferences.h"
 #include "app/settings_file.h"
@@ -26,6 +28,8 @@
 #include "core/state_registry.h"
 #include "editor/ui/graphic_object_dialogs.h"
 #include "editor/circuit_properties.h"
+#include "perf/ui/histogram_properties_sheet.h"
+#include "perf/ui/surface_properties_sheet.h"
 #include "platform/control_ids.h"
 
 namespace qv {
@@ -142,6 +146,28 @@ CPropertyPage2* DisplayStyleFontPage(int entry) {
   return page;
 }
 
+// The Color pages of the 3D and Monte Carlo tabs: the display styles that hold the
+// colours of new windows, in the order of those windows' own Color pages.
+template <std::size_t N>
+std::vector<ColorEntry> DisplayStyleColors(const int (&styles)[N], const std::array<const char*, N>& names) {
+  std::vector<ColorEntry> entries;
+  for (std::size_t i = 0; i < N; ++i)
+    entries.push_back(FontColorEntry(names[i], Preferences().displayStyles[static_cast<std::size_t>(styles[i])]));
+  return entries;
+}
+CPropertyPage2* SurfaceColorDefaultsPage() {
+  static const std::array<const char*, 9> kNames = {"Text Color", "Grid Color", "Isolines Color", "X Axis Plane Color",
+                                                    "Y Axis Plane Color", "Z Axis Plane Color", "Window Background Color",
+                                                    "Select Color", "Select Box Color"};
+  return MakeSurfaceColorDefaultsPage(DisplayStyleColors(k3DColorStyles, kNames), Preferences().patchColoring);
+}
+CPropertyPage2* HistogramColorDefaultsPage() {
+  static const std::array<const char*, 8> kNames = {"Font Color", "Grid Color", "Bar Front Color", "Bar Top/Side Color",
+                                                    "Graph Background Color", "Window Background Color", "Select Color",
+                                                    "Select Box Color"};
+  return MakeHistogramColorDefaultsPage(DisplayStyleColors(kHistogramColorStyles, kNames));
+}
+
 }  // namespace
 
 CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
@@ -164,6 +190,7 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
       if (kind == 7) inner.AddPage(DisplayStyleFontPage(k3DFontEntry));
       inner.AddPage(NewScalesAndFormatsDefaultsPage(kind));
       if (kind != 7) inner.AddPage(new PlotColorDefaultsPage(kind));
+      else inner.AddPage(SurfaceColorDefaultsPage());
       inner.AddPage(DefaultToolBarPage(kind));
       if (kind == 5 || kind == 13) inner.AddPage(new FftDefaultsPage(kind));
       if (kind == 5) inner.AddPage(new NumericOutputDefaultsPage);
@@ -173,6 +200,7 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
   plotTab("3D Plots", 7, &g_lastPlotTabs[1]);
   AddPage(new DefaultsTabPage("Monte Carlo Histograms", &g_lastMonteCarloTab, [](CPropertySheet2& inner) {
     inner.AddPage(DisplayStyleFontPage(kMonteCarloFontEntry));
+    inner.AddPage(HistogramColorDefaultsPage());
     inner.AddPage(DefaultToolBarPage(kWindowKindMonteCarloBar));
   }));
   plotTab("Performance Plots", 12, &g_lastPlotTabs[2]);

@@ -2,7 +2,9 @@
 // program's font page on the window's font.
 #include "app/ui/derived_font_page.h"
 
+#include "app/derived_color_styles.h"
 #include "app/ui/font_page.h"
+#include "perf/ui/derived_color_page.h"
 #include "perf/ui/font_page_maker.h"
 #include "platform/control_ids.h"
 
@@ -27,6 +29,10 @@ CPropertyPage2* MakeDerivedFontPage(FontSpec& font, bool sizeEnabled) { return n
 
 }  // namespace
 
-void InstallDerivedFontPage(bool install) { SetFontPageMaker(install ? MakeDerivedFontPage : nullptr); }
+void InstallDerivedFontPage(bool install) {
+  SetFontPageMaker(install ? MakeDerivedFontPage : nullptr);
+  // The derived windows' "Set Default" colours are kept with the preferences.
+  SetColorDefaultsKeeper(install ? KeepDerivedColorDefaults : nullptr);
+}
 
 }  // namespace qv

@@ -7,7 +7,9 @@
 #include "perf/ui/derived_window_records.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_properties.h"
+#include "plot/ui/plot_output_pages.h"
 #include "plot/ui/plot_properties_pages.h"
+#include "plot/ui/tool_bar_page_maker.h"
 
 namespace qv {
 namespace {
@@ -72,14 +74,22 @@ CurveWindowSheet::CurveWindowSheet(DerivedWindowDoc& doc, CurveWindow& record, D
   // The drawn curves are the record's, one panel each, once the window was computed.
   data_.doc = &store.Doc();
   data_.kind = 0;
+  data_.windowKind = doc.windowKind;
   data_.start = data_.working = ReadPlotProperties(store.Doc(), 0);
   data_.selected = std::max(static_cast<int>(curves.size()) - 1, 0);
-  if (data_.working.panels.size() != curves.size()) return;
-  for (std::size_t i = 0; i < curves.size(); ++i) origins_.push_back(static_cast<int>(i));
-  formatPage_ = new CG2DFormatPage(data_);
-  colorPage_ = new CG2DColorPage(data_);
-  AddPage(formatPage_);
-  AddPage(colorPage_);
+  if (data_.working.panels.size() == curves.size()) {
+    for (std::size_t i = 0; i < curves.size(); ++i) origins_.push_back(static_cast<int>(i));
+    formatPage_ = new CG2DFormatPage(data_);
+    colorPage_ = new CG2DColorPage(data_);
+    AddPage(formatPage_);
+    AddPage(colorPage_);
+  }
+  // An FFT window's transform parameters.
+  if (doc.windowKind == kWindowFft) {
+    data_.fftWindow = &record_.settings.fft;
+    AddPage(new CFFTPage(data_));
+  }
+  if (CPropertyPage2* bar = MakeToolBarPage(doc.windowKind)) AddPage(bar);
 }
 
 void CurveWindowSheet::CurveAdded(int from) {

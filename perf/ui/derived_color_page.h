@@ -36,12 +36,26 @@ inline ColorEntry FontColorEntry(const char* name, FontSpec& font) {
   return ColorEntry{name, [f] { return static_cast<int>(f->colour); }, [f](int c) { f->colour = static_cast<std::uint8_t>(c); }};
 }
 
+// "Set Default" puts the chosen colours into the defaults of new windows (PlotDefaults);
+// the application keeps them in its settings through this keeper, installed at start-up.
+using ColorDefaultsKeeper = void (*)();
+void SetColorDefaultsKeeper(ColorDefaultsKeeper keeper);
+void KeepColorDefaults();
+
 class DerivedColorPage : public CPropertyPage2 {
  public:
   // listId: the id of the "Objects" list (6424 on the 3D page, 273 on the histogram's).
   DerivedColorPage(int templateId, std::string caption, std::vector<ColorEntry> entries, int listId);
+  // "Default" gives every entry the colour `defaults` returns (in entry order); `store`
+  // takes the page's colours for "Set Default". Without `store` the page edits the
+  // defaults themselves: "Set Default" is hidden.
+  void SetDefaults(std::function<std::vector<int>()> defaults, std::function<void(const std::vector<int>&)> store);
   void OnInitDialog() override;
   void OnCancel() override;
+  void LoadDefaults() override;
+  void SaveAsDefaults() override;
+  // The colours as the page shows them, in entry order.
+  std::vector<int> Colors() const;
   QListWidget* Objects() const { return objects_; }
   ColorChooser* Chooser() const { return chooser_; }
 
@@ -53,6 +67,9 @@ class DerivedColorPage : public CPropertyPage2 {
   void ShowEntry();
   std::vector<ColorEntry> entries_;
   std::vector<int> opening_;
+  std::function<std::vector<int>()> defaults_;
+  std::function<void(const std::vector<int>&)> store_;
+  QWidget* setDefault_ = nullptr;
   QListWidget* objects_ = nullptr;
   ColorChooser* chooser_ = nullptr;
   QWidget* extras_ = nullptr;

@@ -12,6 +12,7 @@
 #include "perf/ui/surface_view.h"
 #include "platform/doc_frames.h"
 #include "platform/window_layer.h"
+#include "plot/derived_color_defaults.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_window_hooks.h"
 #include "plot/run_state.h"
@@ -200,6 +201,26 @@ Surface3DDoc::Surface3DDoc() {
   record.isolines = 1;
   record.backgroundX = record.backgroundY = record.backgroundZ = 7;
   record.gridColor = 8;
+  // The colours and patch colouring of new 3D windows, once the program has set them.
+  if (!PlotDefaults().published) return;
+  const DerivedColorDefaults& d = DerivedColors();
+  KindPlotSettings& s = record.settings;
+  int* targets[9] = {nullptr, &record.gridColor, &record.wireGridColor, &record.backgroundX, &record.backgroundY,
+                     &record.backgroundZ, &s.windowBackground, &s.selectColor, &s.selectBoxColor};
+  s.textFont.colour = static_cast<std::uint8_t>(d.surface[0]);
+  for (std::size_t i = 1; i < d.surface.size(); ++i) *targets[i] = d.surface[i];
+  record.colorScheme = d.surfacePatchColoring;
+  if (record.colorScheme == 0) record.isolines = 1;
+}
+
+HistogramDoc::HistogramDoc() {
+  windowKind = kWindowHistogram;
+  if (!PlotDefaults().published) return;
+  KindPlotSettings& s = record.settings;
+  const std::array<int, 8>& c = DerivedColors().histogram;
+  s.textFont.colour = static_cast<std::uint8_t>(c[0]);
+  record.gridColor = c[1], record.foreColor = c[2], record.shadowColor = c[3], record.backgroundColor = c[4];
+  s.windowBackground = c[5], s.selectColor = c[6], s.selectBoxColor = c[7];
 }
 
 MessageId Surface3DDoc::Compute() {

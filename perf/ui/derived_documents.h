@@ -66,7 +66,8 @@ class FftDoc : public DerivedWindowDoc {
 
 class HistogramDoc : public DerivedWindowDoc {
  public:
-  HistogramDoc() { windowKind = kWindowHistogram; }
+  // A new histogram takes the colours of new histograms.
+  HistogramDoc();
   MessageId Compute() override;
   // The title template when Auto is off and it is not empty, else the automatic title.
   std::string Title() const override;

@@ -16,6 +16,8 @@
 #include "platform/control_ids.h"
 #include "platform/number_format_dialog.h"
 #include "platform/property_sheet.h"
+#include "plot/derived_color_defaults.h"
+#include "plot/ui/tool_bar_page_maker.h"
 
 namespace qv {
 namespace {
@@ -131,7 +133,15 @@ class CMCGetSheet : public CPropertySheet2 {
         newWindow_(newWindow) {
     AddPage(new HistogramPlotPage(doc));
     if (CPropertyPage2* font = MakeFontPage(doc.record.settings.textFont, false)) AddPage(font);
-    AddPage(new DerivedColorPage(17175, "Color", HistogramColors(doc.record), kHistogramColorObjects));
+    auto* colours = new DerivedColorPage(17175, "Color", HistogramColors(doc.record), kHistogramColorObjects);
+    colours->SetDefaults([] { return std::vector<int>(DerivedColors().histogram.begin(), DerivedColors().histogram.end()); },
+                         [](const std::vector<int>& chosen) {
+                           std::array<int, 8>& d = DerivedColors().histogram;
+                           std::copy_n(chosen.begin(), std::min(chosen.size(), d.size()), d.begin());
+                           KeepColorDefaults();
+                         });
+    AddPage(colours);
+    if (CPropertyPage2* bar = MakeToolBarPage(kWindowHistogram)) AddPage(bar);
   }
   void ApplyAllPages() override {
     CPropertySheet2::ApplyAllPages();
@@ -155,6 +165,15 @@ class CMCGetSheet : public CPropertySheet2 {
 };
 
 }  // namespace
+
+CPropertyPage2* MakeHistogramColorDefaultsPage(std::vector<ColorEntry> entries) {
+  auto* page = new DerivedColorPage(17175, "Color", std::move(entries), kHistogramColorObjects);
+  page->SetDefaults([] {
+    const DerivedColorDefaults builtIn;
+    return std::vector<int>(builtIn.histogram.begin(), builtIn.histogram.end());
+  }, nullptr);
+  return page;
+}
 
 bool RunHistogramProperties(HistogramDoc& doc, bool newWindow, QWidget* parent) {
   CMCGetSheet sheet(doc, newWindow, parent);

@@ -3,6 +3,10 @@
 // the temperature, the value format), Font (the histogram's font; its size follows the
 // window) and Color (the eight colours). Apply recomputes the histogram at once; Cancel
 // puts back what every page found when it opened, the range texts too.
+#include <vector>
+
+#include "perf/ui/derived_color_page.h"
+
 class QWidget;
 
 namespace qv {
@@ -14,5 +18,9 @@ inline constexpr int kHistogramFormatButton = 17170, kHistogramFormatText = 1717
 inline constexpr int kHistogramColorObjects = 273;
 
 bool RunHistogramProperties(HistogramDoc& doc, bool newWindow, QWidget* parent);
+
+// The Color page of Default Properties' Monte Carlo tab: the colours of new histograms
+// (in the window page's order).
+CPropertyPage2* MakeHistogramColorDefaultsPage(std::vector<ColorEntry> entries);
 
 }  // namespace qv

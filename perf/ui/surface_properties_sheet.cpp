@@ -23,6 +23,8 @@
 #include "platform/control_ids.h"
 #include "platform/number_format_dialog.h"
 #include "platform/property_sheet.h"
+#include "plot/derived_color_defaults.h"
+#include "plot/ui/tool_bar_page_maker.h"
 
 namespace qv {
 namespace {
@@ -248,11 +250,12 @@ std::vector<ColorEntry> SurfaceColors(Graph3DWindow& w) {
           FieldColorEntry("Select Box Color", w.settings.selectBoxColor)};
 }
 
-// Color: the nine colours and the patch colouring.
+// Color: the nine colours and the patch colouring. Without an Options page the page edits
+// the defaults of new 3D windows: "Default" then gives the built-in colours.
 class SurfaceColorPage : public DerivedColorPage {
  public:
-  SurfaceColorPage(Graph3DWindow& w, SurfaceOptionsPage& options)
-      : DerivedColorPage(14591, "Color", SurfaceColors(w), kDerivedColorObjects), w_(w), options_(options) {
+  SurfaceColorPage(std::vector<ColorEntry> entries, int& scheme, SurfaceOptionsPage* options)
+      : DerivedColorPage(14591, "Color", std::move(entries), kDerivedColorObjects), scheme_(scheme), options_(options) {
     auto* box = new QGroupBox("Patch Color", Extras());
     auto* row = new QHBoxLayout(box);
     auto* outer = new QVBoxLayout(Extras());
@@ -267,26 +270,46 @@ class SurfaceColorPage : public DerivedColorPage {
       row->addWidget(r);
     }
     connect(radios_, &QButtonGroup::idClicked, this, [this](int id) {
-      if (id == 0 && options_.shown) options_.CheckIsolines();
+      if (id == 0 && options_ && options_->shown) options_->CheckIsolines();
       SetModified();
     });
+    if (options_) {
+      SetDefaults([] { return std::vector<int>(DerivedColors().surface.begin(), DerivedColors().surface.end()); },
+                  [this](const std::vector<int>& colours) {
+                    DerivedColorDefaults& d = DerivedColors();
+                    std::copy_n(colours.begin(), std::min(colours.size(), d.surface.size()), d.surface.begin());
+                    d.surfacePatchColoring = std::max(radios_->checkedId(), 0);
+                    KeepColorDefaults();
+                  });
+    } else {
+      SetDefaults([] {
+        const DerivedColorDefaults builtIn;
+        return std::vector<int>(builtIn.surface.begin(), builtIn.surface.end());
+      }, nullptr);
+    }
   }
   void OnInitDialog() override {
     DerivedColorPage::OnInitDialog();
-    scheme_ = w_.colorScheme;
-    if (QAbstractButton* b = radios_->button(std::clamp(w_.colorScheme, 0, 5))) b->setChecked(true);
+    opening_ = scheme_;
+    if (QAbstractButton* b = radios_->button(std::clamp(scheme_, 0, 5))) b->setChecked(true);
   }
-  void OnOK() override { w_.colorScheme = std::max(radios_->checkedId(), 0); }
+  void LoadDefaults() override {
+    DerivedColorPage::LoadDefaults();
+    const int scheme = options_ ? DerivedColors().surfacePatchColoring : DerivedColorDefaults{}.surfacePatchColoring;
+    if (QAbstractButton* b = radios_->button(std::clamp(scheme, 0, 5))) b->setChecked(true);
+    if (scheme == 0 && options_ && options_->shown) options_->CheckIsolines();
+  }
+  void OnOK() override { scheme_ = std::max(radios_->checkedId(), 0); }
   void OnCancel() override {
     DerivedColorPage::OnCancel();
-    w_.colorScheme = scheme_;
+    scheme_ = opening_;
   }
 
  private:
-  Graph3DWindow& w_;
-  SurfaceOptionsPage& options_;
+  int& scheme_;
+  SurfaceOptionsPage* options_;
   QButtonGroup* radios_ = nullptr;
-  int scheme_ = 0;
+  int opening_ = 0;
 };
 
 class CG3DGetSheet : public CPropertySheet2 {
@@ -299,8 +322,9 @@ class CG3DGetSheet : public CPropertySheet2 {
     auto* options = new SurfaceOptionsPage(doc);
     AddPage(options);
     AddPage(new SurfaceFormatPage(doc.record));
-    AddPage(new SurfaceColorPage(doc.record, *options));
+    AddPage(new SurfaceColorPage(SurfaceColors(doc.record), doc.record.colorScheme, options));
     if (CPropertyPage2* font = MakeFontPage(doc.record.settings.textFont, true)) AddPage(font);
+    if (CPropertyPage2* bar = MakeToolBarPage(kWindowGraph3D)) AddPage(bar);
   }
   void ApplyAllPages() override {
     CPropertySheet2::ApplyAllPages();
@@ -329,6 +353,10 @@ class CG3DGetSheet : public CPropertySheet2 {
 };
 
 }  // namespace
+
+CPropertyPage2* MakeSurfaceColorDefaultsPage(std::vector<ColorEntry> entries, int& patchColoring) {
+  return new SurfaceColorPage(std::move(entries), patchColoring, nullptr);
+}
 
 bool RunSurfaceProperties(Surface3DDoc& doc, bool newWindow, QWidget* parent) {
   CG3DGetSheet sheet(doc, newWindow, parent);

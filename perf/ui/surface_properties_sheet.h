@@ -3,6 +3,10 @@
 // patch counts), Scales and Formats (the six number formats and the slope unit), Color
 // (the nine colours and the patch colouring) and Font (the window's font). Apply
 // recomputes the surface at once; Cancel puts back what every page found when it opened.
+#include <vector>
+
+#include "perf/ui/derived_color_page.h"
+
 class QWidget;
 
 namespace qv {
@@ -20,5 +24,9 @@ inline constexpr int kSurfacePatchClear = 6425;  // Clear, Spectrum, Gray, Blue,
 // True when the sheet ended with OK. newWindow: the sheet of a window just added (it
 // opens on the Plot page).
 bool RunSurfaceProperties(Surface3DDoc& doc, bool newWindow, QWidget* parent);
+
+// The Color page of Default Properties' 3D tab: the colours of new 3D windows (in the
+// window page's order) and their patch colouring.
+CPropertyPage2* MakeSurfaceColorDefaultsPage(std::vector<ColorEntry> entries, int& patchColoring);
 
 }  // namespace qv

@@ -20,6 +20,9 @@ namespace qv {
 namespace {
 
 constexpr int kSurfacePropertiesCommand = 15678, kSurfaceCursorMode = 17577, kSurfaceSelectMode = 17561;
+constexpr int kFlashPeriodMs = 750, kFlashOffMs = 125;
+// A right-button turn computes at most this many patches a side.
+constexpr int kTurnPatchLimit = 100;
 
 QColor Color(int index) { return ColorTable::Get().Color(index); }
 
@@ -287,6 +290,25 @@ SurfaceView::SurfaceView(Surface3DDoc& document) : CMDIView(document), doc_(&doc
   kind = kWindowGraph3D;
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(200, 150);
+  connect(&flashTimer_, &QTimer::timeout, this, [this] { FlashCursorMarks(); });
+  flashTimer_.start(kFlashPeriodMs);
+}
+
+void SurfaceView::FlashCursorMarks() {
+  if (!doc_->record.flashCursor || !cursorMode_ || !hasFocus() || marksHidden_) return;
+  // The marks go for an eighth of a second; the timer brings them back without holding
+  // the program up meanwhile.
+  marksHidden_ = true;
+  Redraw();
+  QTimer::singleShot(kFlashOffMs, this, [this] {
+    marksHidden_ = false;
+    Redraw();
+  });
+}
+
+void SurfaceView::SetMode(int modeId) {
+  if (modeId == kSurfaceCursorMode || modeId == kSurfaceSelectMode) SetCursorMode(modeId == kSurfaceCursorMode);
+  else CMDIView::SetMode(modeId);
 }
 
 void SurfaceView::Redraw() {
@@ -297,8 +319,8 @@ void SurfaceView::Redraw() {
 void SurfaceView::Rebuild() {
   image_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
   QPainter painter(&image_);
-  DrawSurface(painter, image_.rect(), doc_->grid, doc_->record, doc_->Title(), cursorMode_ ? doc_->cursors : nullptr,
-              &projection_);
+  DrawSurface(painter, image_.rect(), doc_->grid, doc_->record, doc_->Title(),
+              cursorMode_ && !marksHidden_ ? doc_->cursors : nullptr, &projection_);
   dirty_ = false;
 }
 
@@ -328,16 +350,59 @@ void SurfaceView::resizeEvent(QResizeEvent* event) {
 void SurfaceView::mousePressEvent(QMouseEvent* event) {
   last_ = event->position().toPoint();
   event->accept();
-  // In Cursor mode a click places a cursor; Ctrl and the left button still turn the view.
+  // In Cursor mode a click places a cursor; with Ctrl held either button turns the view.
   rotating_ = !cursorMode_ || (event->modifiers() & Qt::ControlModifier);
-  if (rotating_) return;
+  if (rotating_) {
+    if (event->button() == Qt::RightButton && !rightTurning_) BeginRightTurn(last_);
+    return;
+  }
   if (event->button() == Qt::LeftButton) PlaceCursorAt(0, last_);
   else if (event->button() == Qt::RightButton) PlaceCursorAt(1, last_);
 }
 
+QPoint SurfaceView::DegreesAt(QPoint at) const {
+  const double across = std::max(width(), 1) / 360.0, down = std::max(height(), 1) / 360.0;
+  return QPoint(static_cast<int>(at.x() / across), static_cast<int>(at.y() / down));
+}
+
+void SurfaceView::BeginRightTurn(QPoint at) {
+  rightTurning_ = true;
+  lastDegrees_ = DegreesAt(at);
+  // Large grids turn at a coarser grid; the release computes the whole one again.
+  Graph3DWindow& w = doc_->record;
+  savedPatches_[0] = w.patchesX, savedPatches_[1] = w.patchesZ;
+  if (w.patchesX > kTurnPatchLimit || w.patchesZ > kTurnPatchLimit) {
+    w.patchesX = std::min(w.patchesX, kTurnPatchLimit);
+    w.patchesZ = std::min(w.patchesZ, kTurnPatchLimit);
+    gridReduced_ = true;
+    doc_->Compute();
+  }
+}
+
+void SurfaceView::EndRightTurn() {
+  rightTurning_ = false;
+  if (gridReduced_) {
+    doc_->record.patchesX = savedPatches_[0], doc_->record.patchesZ = savedPatches_[1];
+    gridReduced_ = false;
+    doc_->Compute();
+  }
+  Redraw();
+}
+
+void SurfaceView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && rightTurning_) {
+    EndRightTurn();
+    event->accept();
+    return;
+  }
+  CMDIView::mouseReleaseEvent(event);
+}
+
 void SurfaceView::SetCursorMode(bool on) {
+  CMDIView::SetMode(on ? kSurfaceCursorMode : kSurfaceSelectMode);
   if (on == cursorMode_) return;
   cursorMode_ = on;
+  marksHidden_ = false;
   if (on) {
     // Cursors outside the grid (a new window, fewer patches) start at its two X ends.
     double v[3];
@@ -357,6 +422,17 @@ bool SurfaceView::PlaceCursorAt(int cursor, QPoint at) {
 }
 
 void SurfaceView::mouseMoveEvent(QMouseEvent* event) {
+  if (rightTurning_ && (event->buttons() & Qt::RightButton)) {
+    // Vertical motion turns about X, horizontal about Y: a whole window a full turn.
+    const QPoint degrees = DegreesAt(event->position().toPoint());
+    Graph3DWindow& w = doc_->record;
+    w.xRot = NormalizeAngle(w.xRot + (degrees.y() - lastDegrees_.y()));
+    w.yRot = NormalizeAngle(w.yRot + (lastDegrees_.x() - degrees.x()));
+    lastDegrees_ = degrees;
+    Redraw();
+    repaint();
+    return;
+  }
   if (!(event->buttons() & Qt::LeftButton) || !rotating_) return;
   const QPoint now = event->position().toPoint();
   const QPoint d = now - last_;
@@ -376,6 +452,7 @@ bool SurfaceView::HandleCommand(int id) {
     SetCursorMode(id == kSurfaceCursorMode);
     return true;
   }
+  if (id == kRestoreLimitScales) return ViewCommand(id);
   if (id != kSurfacePropertiesCommand) return false;
   ShowProperties();
   return true;
@@ -383,6 +460,7 @@ bool SurfaceView::HandleCommand(int id) {
 
 int SurfaceView::CommandEnabled(int id) const {
   if (id == kSurfaceCursorMode || id == kSurfaceSelectMode) return doc_->grid.HasData() ? 1 : 0;
+  if (id == kRestoreLimitScales) return 1;
   return id == kSurfacePropertiesCommand ? 1 : -1;
 }
 

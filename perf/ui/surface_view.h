@@ -2,9 +2,14 @@
 // The view of a 3D window: the box of the three axis walls with their grids, the surface
 // as coloured patches drawn from the back to the front, the axis titles and the ranges.
 // Dragging with the left button turns the view (horizontal motion about Y, vertical about
-// X); the arrow keys turn it by 5 degrees, the view's letter keys as ViewCommand says. In
-// contour mode the surface is a colour map seen from above with its contour lines.
+// X); so does dragging with the right button, a whole window width or height a full turn
+// (in Cursor mode with Ctrl held: without it the right button places the right cursor).
+// The arrow keys turn it by 5 degrees, the view's letter keys as ViewCommand says. In
+// contour mode the surface is a colour map seen from above with its contour lines. With
+// "Flash Cursor" on, the cursor marks blink every 750 ms while the view has the focus in
+// Cursor mode.
 #include <QImage>
+#include <QTimer>
 
 #include "perf/surface_cursor.h"
 #include "perf/surface_projection.h"
@@ -54,12 +59,21 @@ class SurfaceView : public CMDIView {
   // Places a cursor (0 left, 1 right) at the grid point under a point of the view; false
   // when the point misses the surface.
   bool PlaceCursorAt(int cursor, QPoint at);
+  // Scope > Select and Cursor (and the mode bar) reach the view here.
+  void SetMode(int modeId) override;
+  // One blink of the cursor marks: hidden now, shown again 125 ms later. Nothing unless
+  // "Flash Cursor" is on, the view has the focus and is in Cursor mode.
+  void FlashCursorMarks();
+  bool CursorMarksHidden() const { return marksHidden_; }
+  // A right-button turn in progress and the patch counts it computes with.
+  bool RightTurning() const { return rightTurning_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -72,6 +86,17 @@ class SurfaceView : public CMDIView {
   bool cursorMode_ = false;
   bool rotating_ = false;
   SurfaceProjection projection_;
+  // The right-button turn: the pointer in degrees of the window's width and height, and the
+  // patch counts before the drag when it lowered them.
+  void BeginRightTurn(QPoint at);
+  void EndRightTurn();
+  QPoint DegreesAt(QPoint at) const;
+  bool rightTurning_ = false;
+  QPoint lastDegrees_;
+  int savedPatches_[2] = {0, 0};
+  bool gridReduced_ = false;
+  QTimer flashTimer_;
+  bool marksHidden_ = false;
 };
 
 }  // namespace qv

@@ -19,6 +19,7 @@
 #include "plot/ui/plot_commands.h"
 #include "plot/run_fault_flags.h"
 #include "plot/ui/thumbnail_window.h"
+#include "platform/doc_frames.h"
 #include "platform/main_frame.h"
 #include "platform/window_layer.h"
 #include "solver/solver_hooks.h"
@@ -59,6 +60,21 @@ struct MenuItem {
   const char* text;
 };
 
+// A derived plot window on top (Monte Carlo 6, 3D 7, performance 12, FFT 13) takes the
+// Scope commands it knows itself; null when the 2D window takes them.
+CMDIView* DerivedViewFor(int id) {
+  CMDIView* top = GetTopDocumentView();
+  if (!top || dynamic_cast<CG2DView*>(top)) return nullptr;
+  const bool derived = top->kind == 6 || top->kind == 7 || top->kind == 12 || top->kind == 13;
+  return derived && top->CommandEnabled(id) >= 0 ? top : nullptr;
+}
+
+bool DerivedCommandChecked(CMDIView& view, int id) {
+  if (id != kSelectMode && id != kScaleMode && id != kCursorMode) return false;
+  const int mode = DocumentWindowOf(*view.Document()).modeId;
+  return (mode ? mode : kSelectMode) == id;
+}
+
 void AddItems(QMenu* menu, std::initializer_list<MenuItem> items) {
   for (const MenuItem& item : items) {
     if (item.id == 0) {
@@ -69,7 +85,9 @@ void AddItems(QMenu* menu, std::initializer_list<MenuItem> items) {
     action->setData(item.id);
     action->setCheckable(true);
     QObject::connect(action, &QAction::triggered, [id = item.id] {
-      if (CG2DView* view = CurrentView()) view->Command(id);
+      if (CMDIView* derived = DerivedViewFor(id)) {
+        if (derived->CommandEnabled(id) == 1) derived->HandleCommand(id);
+      } else if (CG2DView* view = CurrentView()) view->Command(id);
       else if (id == kRun || id == kExitAnalysis || id == kNumericOutput) AnalysisWindowMainCommand(id);
     });
   }
@@ -83,6 +101,11 @@ void AddItems(QMenu* menu, std::initializer_list<MenuItem> items) {
         }
         const int id = action->data().toInt();
         if (id == 0) continue;
+        if (CMDIView* derived = DerivedViewFor(id)) {
+          action->setEnabled(derived->CommandEnabled(id) == 1);
+          action->setChecked(DerivedCommandChecked(*derived, id));
+          continue;
+        }
         action->setEnabled(view && view->IsCommandEnabled(id));
         action->setChecked(view && view->CommandChecked(id));
       }

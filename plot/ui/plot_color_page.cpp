@@ -11,13 +11,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/key_writers.h"
 #include "platform/color_table.h"
 #include "platform/control_ids.h"
 #include "platform/font_conversions.h"
 #include "platform/qt_text.h"
+#include "plot/ui/plot_color_defaults.h"
 #include "plot/ui/plot_properties_pages.h"
+#include "plot/ui/plot_properties_sheet.h"
 
 namespace qv {
 namespace {
@@ -140,6 +143,20 @@ CG2DColorPage::CG2DColorPage(PlotSheetData& data) : CPropertyPage2(15682, "Color
   lines->addWidget(new QLabel("Size", this), 3, 0);
   lines->addWidget(size_, 3, 1);
   right->addLayout(lines);
+  auto* defaults = new QHBoxLayout;
+  for (const auto& [id, text] : {std::pair{kCommandLoadDefaults, "Default"}, std::pair{kCommandSaveAsDefaults, "Set Default"}}) {
+    auto* button = new QPushButton(text, this);
+    button->setAutoDefault(false);
+    SetControlId(button, id);
+    // Only kinds whose new windows take colour defaults have them.
+    std::array<CurveStyle, kDefaultCurveStyleCount> curves{};
+    WindowProperties probe;
+    button->setEnabled(PlotColorDefaults().load && PlotColorDefaults().load(data_.windowKind, probe, curves));
+    connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+    defaults->addWidget(button);
+  }
+  defaults->addStretch();
+  right->addLayout(defaults);
   right->addStretch();
   layout->addLayout(right);
 
@@ -160,6 +177,25 @@ void CG2DColorPage::OnInitDialog() {
   filling_ = false;
   ShowObject();
   CPropertyPage2::OnInitDialog();
+}
+
+void CG2DColorPage::LoadDefaults() {
+  std::array<CurveStyle, kDefaultCurveStyleCount> curves{};
+  if (!PlotColorDefaults().load || !PlotColorDefaults().load(data_.windowKind, data_.working.window, curves)) return;
+  for (std::size_t i = 0; i < data_.working.panels.size(); ++i)
+    data_.working.panels[i].style = curves[i % curves.size()];
+  SetModified();
+  ShowObject();
+}
+
+void CG2DColorPage::SaveAsDefaults() {
+  if (!PlotColorDefaults().store) return;
+  std::array<CurveStyle, kDefaultCurveStyleCount> curves{};
+  WindowProperties ignored;
+  if (PlotColorDefaults().load) PlotColorDefaults().load(data_.windowKind, ignored, curves);
+  const int count = std::min(static_cast<int>(data_.working.panels.size()), kDefaultCurveStyleCount);
+  for (int i = 0; i < count; ++i) curves[static_cast<std::size_t>(i)] = data_.working.panels[static_cast<std::size_t>(i)].style;
+  PlotColorDefaults().store(data_.windowKind, data_.working.window, curves, count);
 }
 
 void CG2DColorPage::RefreshCurveList() {

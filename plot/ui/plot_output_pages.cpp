@@ -13,13 +13,14 @@
 #include <QVBoxLayout>
 
 #include "plot/g2d_doc.h"
+#include "plot/plot_window_hooks.h"
 #include "platform/control_ids.h"
 #include "platform/qt_text.h"
 
 namespace qv {
 namespace {
 
-constexpr int kKindAc = 1, kKindDistortion = 3;
+constexpr int kKindTransient = 0, kKindAc = 1, kKindDistortion = 3;
 
 // Stored texts keep a line break as backslash and "n"; the edits show real ones.
 QString ShownText(const std::string& stored) {
@@ -221,7 +222,8 @@ void CG2DNumericOutputPage::OnCommand(int id) {
 // ---- FFT
 
 CFFTPage::CFFTPage(PlotSheetData& data) : CPropertyPage2(308, "FFT"), data_(data) {
-  const bool ac = data_.kind == kKindAc, distortion = data_.kind == kKindDistortion;
+  // An FFT window transforms over time whatever the analysis.
+  const bool ac = data_.kind == kKindAc && !data_.fftWindow, distortion = data_.kind == kKindDistortion && !data_.fftWindow;
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   auto* endLabel = new QLabel(ac ? "Upper Frequency Limit" : "Upper Time Limit", this);
@@ -281,7 +283,9 @@ CFFTPage::CFFTPage(PlotSheetData& data) : CPropertyPage2(308, "FFT"), data_(data
   });
 }
 
-FftParameters& CFFTPage::Target() { return data_.doc->kindSettings[static_cast<std::size_t>(data_.kind)].fft; }
+FftParameters& CFFTPage::Target() {
+  return data_.fftWindow ? *data_.fftWindow : data_.doc->kindSettings[static_cast<std::size_t>(data_.kind)].fft;
+}
 
 void CFFTPage::Show() {
   filling_ = true;
@@ -297,29 +301,32 @@ void CFFTPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
   remembered_ = copy_ = Target();
   // In AC the range starts at frequency 0.
-  if (data_.kind == kKindAc) copy_.rangeStart.assign(1, '0');
+  if (data_.kind == kKindAc && !data_.fftWindow) copy_.rangeStart.assign(1, '0');
   Show();
 }
 
 void CFFTPage::OnOK() {
   CopyFftParameters(Target(), copy_);
-  EvaluateFftParameters(Target(), data_.kind, true);
+  // An FFT window evaluates its texts when it computes.
+  if (!data_.fftWindow) EvaluateFftParameters(Target(), data_.kind, true);
 }
 
 void CFFTPage::OnCancel() {
   if (SheetEndedWithOk(*this)) return;
   CopyFftParameters(Target(), remembered_);
-  EvaluateFftParameters(Target(), data_.kind, false);
+  if (!data_.fftWindow) EvaluateFftParameters(Target(), data_.kind, false);
 }
 
 void CFFTPage::OnCommand(int id) {
+  // FFT windows have defaults of their own, the ones new FFT windows take.
+  FftParameters& defaults = data_.fftWindow ? PlotDefaults().fftWindow : DefaultFftParameters();
   if (id == kButtonDefault) {
-    CopyFftParameters(copy_, DefaultFftParameters());
-    SetDefaultFftRange(copy_, data_.kind);
+    CopyFftParameters(copy_, defaults);
+    SetDefaultFftRange(copy_, data_.fftWindow ? kKindTransient : data_.kind);
     SetModified();
     Show();
   } else if (id == kButtonSetDefault) {
-    CopyFftParameters(DefaultFftParameters(), copy_);
+    CopyFftParameters(defaults, copy_);
   } else {
     CPropertyPage2::OnCommand(id);
   }

@@ -62,6 +62,10 @@ class CG2DColorPage : public CPropertyPage2 {
  public:
   explicit CG2DColorPage(PlotSheetData& data);
   void OnInitDialog() override;
+  // "Default": the colours, lines and fonts of new windows of the kind; "Set Default":
+  // these become them (the first ten curves' styles).
+  void LoadDefaults() override;
+  void SaveAsDefaults() override;
   void ShowObject();
   // The curve lines again after curves were added or deleted (derived windows' sheets).
   void RefreshCurveList();

@@ -6,6 +6,7 @@
 #include "plot/ui/g2d_view.h"
 #include "plot/ui/plot_output_pages.h"
 #include "plot/ui/plot_properties_pages.h"
+#include "plot/ui/tool_bar_page_maker.h"
 
 namespace qv {
 namespace {
@@ -26,6 +27,7 @@ CG2DPropSheet::CG2DPropSheet(CG2DView& view, QWidget* parent)
   data_.view = &view;
   data_.doc = &view.Doc();
   data_.kind = KindOf(view.Doc());
+  data_.windowKind = view.kind;
   data_.start = data_.working = ReadPlotProperties(view.Doc(), data_.kind);
   AddPage(new CG2DPlotPage(data_));
   if (!data_.working.panels.empty()) AddPage(new CG2DFormatPage(data_));
@@ -38,6 +40,7 @@ CG2DPropSheet::CG2DPropSheet(CG2DView& view, QWidget* parent)
     AddPage(new CG2DNumericOutputPage(data_));
   }
   if (!data_.working.panels.empty()) AddPage(new CG2DWaveformPage(data_));
+  if (CPropertyPage2* bar = MakeToolBarPage(view.kind)) AddPage(bar);
 }
 
 void CG2DPropSheet::Store(const PlotProperties& values) {

@@ -5,6 +5,7 @@
 // puts back what the sheet found. OK also keeps them in the kind's limits rows, which the
 // circuit file saves.
 #include "platform/property_sheet.h"
+#include "expr/waveform_functions.h"
 #include "plot/plot_properties.h"
 
 namespace qv {
@@ -19,6 +20,10 @@ struct PlotSheetData {
   CG2DDoc* doc = nullptr;
   CG2DView* view = nullptr;
   int kind = 0;
+  int windowKind = 5;  // whose colour defaults "Default" and "Set Default" use
+  // An FFT window's own FFT parameters, which its FFT page edits (null: the document's of
+  // the analysis kind).
+  FftParameters* fftWindow = nullptr;
   PlotProperties start, working;
   int selected = 0;  // the curve every page shows
 };

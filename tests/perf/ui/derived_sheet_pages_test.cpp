@@ -115,24 +115,26 @@ TEST_F(DerivedSheetPagesTest, ThreeDSheetPagesChangeTheSurfaceAndCancelPutsItBac
   ASSERT_TRUE(view);
   const QImage before = view->Picture();
   ASSERT_EQ(before.pixelColor(2, before.height() - 3), SheetColor(15));
+  const int textBefore = doc->record.settings.textFont.colour;
+  ASSERT_NE(textBefore, 10);
 
   // Color: the window background and the text colour; Apply redraws at once.
   WithPropertiesSheet([&](CPropertySheet2* sheet) {
     EXPECT_EQ(SheetCaptions(sheet),
-              (std::vector<std::string>{"Plot", "Options", "Scales and Formats", "Color", "Font"}));
+              (std::vector<std::string>{"Plot", "Options", "Scales and Formats", "Color", "Font", "Tool Bar"}));
     test::ShowSheetPage(sheet, "Color");
     ChooseSheetColor(sheet, kDerivedColorObjects, "Window Background Color", 14);
-    ChooseSheetColor(sheet, kDerivedColorObjects, "Text Color", 12);
+    ChooseSheetColor(sheet, kDerivedColorObjects, "Text Color", 10);
     test::ClickControl(sheet, kIdApply);
     EXPECT_EQ(doc->record.settings.windowBackground, 14);
     const QImage applied = view->Picture();
     EXPECT_EQ(applied.pixelColor(2, applied.height() - 3), SheetColor(14));
-    EXPECT_GT(ColorPixelsNear(applied, QPoint(applied.width() / 2, 8), 8, 12), 0) << "the title in the text colour";
+    EXPECT_GT(ColorPixelsNear(applied, QPoint(applied.width() / 2, 8), 8, 10), 0) << "the title in the text colour";
     // Cancel after Apply: the colours the page found, and the drawing with them.
     test::ClickControl(sheet, kIdCancel);
   });
   EXPECT_EQ(doc->record.settings.windowBackground, 15);
-  EXPECT_EQ(doc->record.settings.textFont.colour, 0);
+  EXPECT_EQ(doc->record.settings.textFont.colour, textBefore);
   EXPECT_EQ(view->Picture(), before);
 
   // Options: patch counts that are not positive become 2; "Clear" patches turn the
@@ -203,7 +205,7 @@ TEST_F(DerivedSheetPagesTest, HistogramSheetSetsColoursFormatAndTitle) {
 
   // Graph background and a value format applied, then cancelled: all as it was.
   WithPropertiesSheet([&](CPropertySheet2* sheet) {
-    EXPECT_EQ(SheetCaptions(sheet), (std::vector<std::string>{"Plot", "Font", "Color"}));
+    EXPECT_EQ(SheetCaptions(sheet), (std::vector<std::string>{"Plot", "Font", "Color", "Tool Bar"}));
     test::ShowSheetPage(sheet, "Font");
     QWidget* size = FindControl(sheet, 1003);
     ASSERT_TRUE(size);
@@ -233,13 +235,13 @@ TEST_F(DerivedSheetPagesTest, HistogramSheetSetsColoursFormatAndTitle) {
     test::ClickControl(sheet, kHistogramAutoTitle);
     test::TypeIntoControl(sheet, kHistogramTitle, "Spread of V(OUT)");
     test::ShowSheetPage(sheet, "Color");
-    ChooseSheetColor(sheet, kHistogramColorObjects, "Bar Top/Side Color", 12);
+    ChooseSheetColor(sheet, kHistogramColorObjects, "Bar Top/Side Color", 10);
     test::ClickControl(sheet, kIdOk);
   });
   EXPECT_EQ(doc->Title(), "Spread of V(OUT)");
-  EXPECT_EQ(doc->record.shadowColor, 12);
+  EXPECT_EQ(doc->record.shadowColor, 10);
   EXPECT_GT(ColorPixelsNear(view->Picture(), QPoint(view->Picture().width() / 2, view->Picture().height() / 2),
-                            view->Picture().height() / 2 - 1, 12),
+                            view->Picture().height() / 2 - 1, 10),
             0);
   // The statistics are those of the values whatever the sheet did.
   double mean = 0;
@@ -359,7 +361,8 @@ TEST_F(DerivedSheetPagesTest, PerformanceSheetScalesAndColorsReachTheDrawing) {
   ASSERT_NE(doc->record.curves[0].style.lineColor, 10);
 
   WithPropertiesSheet([&](CPropertySheet2* sheet) {
-    EXPECT_EQ(SheetCaptions(sheet), (std::vector<std::string>{"Plot", "Scales and Formats", "Colors, Fonts, and Lines"}));
+    EXPECT_EQ(SheetCaptions(sheet),
+              (std::vector<std::string>{"Plot", "Scales and Formats", "Colors, Fonts, and Lines", "Tool Bar"}));
     test::ShowSheetPage(sheet, "Scales and Formats");
     test::EnterIntoControl(sheet, 20213, "0");
     test::EnterIntoControl(sheet, 20215, "20");

@@ -12,4 +12,17 @@ inline void ShowSheetPage(CPropertySheet2* sheet, const char* caption) {
   QApplication::processEvents();
 }
 
+// The page of that caption, shown (null when the sheet has none): controls of the same id
+// on other pages are not found through it.
+inline CPropertyPage2* ShownSheetPage(CPropertySheet2* sheet, const char* caption) {
+  CPropertyPage2* page = nullptr;
+  for (int i = 0; i < sheet->PageCount(); ++i)
+    if (sheet->Page(i)->Caption() == caption) {
+      sheet->SetActivePage(i);
+      page = sheet->Page(i);
+    }
+  QApplication::processEvents();
+  return page;
+}
+
 }  // namespace qv::test

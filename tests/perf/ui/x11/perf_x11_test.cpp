@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +35,8 @@
 #include "platform/property_sheet.h"
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
+#include "plot/derived_color_defaults.h"
+#include "plot/plot_window_hooks.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x11_session.h"
 
@@ -371,6 +374,124 @@ TEST(PerfX11, ThreeDColorPageWorkedWithRealClicks) {
   ASSERT_TRUE(SurfaceCursorValues(g, doc->cursors[0], xyz));
   // V(OUT) of the divider at those R1 (X) and R2 (Z).
   EXPECT_NEAR(xyz[1], 10.0 * xyz[2] / (xyz[0] + xyz[2]), 1e-9);
+  EndMainWindow();
+  ResetAllState();
+}
+
+// The right button on a real X server: a real drag across half the view turns it half a
+// turn about Y (Select mode); in Cursor mode with "Flash Cursor" on the marks blink by the
+// view's own timer while it has the keyboard; "Set Default" on the Color page clicked.
+TEST(PerfX11, RightButtonTurnsAndCursorMarksBlink) {
+  if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+  ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->resize(1200, 900);
+  window->Frame()->show();
+  const std::filesystem::path circuit = home.path() / "divider.ckt";
+  std::ofstream(circuit, std::ios::binary) << kDivider;
+  std::string name = circuit.string();
+  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  window->Command(cmd::kDc);
+  window->Command(cmd::kRun);
+  bool typed = false;
+  WhenPropertiesShow("High_Y(V(OUT),1)", typed);
+  window->OnIdle();
+  window->Command(14600);
+  ASSERT_TRUE(typed);
+  const auto surfaces = DerivedWindowsOfKind(kWindowGraph3D);
+  ASSERT_EQ(surfaces.size(), 1u);
+  auto* doc = dynamic_cast<Surface3DDoc*>(surfaces.front());
+  auto* view = doc ? dynamic_cast<SurfaceView*>(DocumentWindowOf(*doc).mainView) : nullptr;
+  ASSERT_TRUE(view);
+  view->ActivateFrame();
+  ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
+  QTest::qWait(300);
+  // A row of the view that no other window covers over half its width.
+  int row = -1;
+  const int half = view->width() / 2;
+  for (int y = view->height() / 4; y < view->height() * 3 / 4 && row < 0; y += 10) {
+    bool clear = true;
+    for (int x = 2; x <= half + 2 && clear; x += 10) clear = QApplication::widgetAt(view->mapToGlobal(QPoint(x, y))) == view;
+    if (clear) row = y;
+  }
+  ASSERT_GE(row, 0) << "the 3D view is covered";
+  const double yRot = doc->record.yRot, xRot = doc->record.xRot;
+  ASSERT_TRUE(MoveTo(view, QPoint(2, row)));
+  ASSERT_TRUE(XDo({"mousedown", "3"}));
+  ASSERT_TRUE(WaitFor([&] { return view->RightTurning(); }));
+  ASSERT_TRUE(MoveTo(view, QPoint(half / 2, row)));
+  ASSERT_TRUE(MoveTo(view, QPoint(half + 2, row)));
+  ASSERT_TRUE(XDo({"mouseup", "3"}));
+  ASSERT_TRUE(WaitFor([&] { return !view->RightTurning(); }));
+  EXPECT_NEAR(std::fmod(yRot - doc->record.yRot + 720.0, 360.0), 180.0, 2.0);
+  EXPECT_EQ(doc->record.xRot, xRot);
+  Shot(view, "graph3d-right-turn.png");
+
+  // F8, then the marks blink: hidden for a moment by the view's timer, then back.
+  doc->record.flashCursor = 1;
+  ASSERT_TRUE(MoveTo(view, QPoint(2, row)) && XDo({"click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return view->hasFocus(); }));
+  ASSERT_TRUE(XDo({"key", "F8"}));
+  ASSERT_TRUE(WaitFor([&] { return view->CursorMode(); }));
+  ASSERT_TRUE(WaitFor([&] { return view->CursorMarksHidden(); }));
+  ASSERT_TRUE(WaitFor([&] { return !view->CursorMarksHidden(); }));
+  doc->record.flashCursor = 0;
+
+  // Real clicks on the Color tab, a grid colour and "Set Default", then Cancel: the window
+  // keeps its grid colour, new 3D windows take the chosen one.
+  const int gridBefore = doc->record.gridColor;
+  const int chosen = gridBefore == 13 ? 14 : 13;
+  enum { kSheet, kTab, kLine, kSwatch, kSetDefault, kEnd } step = kSheet;
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, &step, chosen] {
+    auto* sheet = dynamic_cast<CPropertySheet2*>(QApplication::activeModalWidget());
+    if (!sheet || !sheet->isVisible()) return;
+    if (step == kSheet) {
+      auto* bar = sheet->findChild<QTabBar*>();
+      ASSERT_TRUE(bar);
+      for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == "Color") {
+          step = kTab;
+          ASSERT_TRUE(MoveTo(bar, bar->tabRect(i).center()) && XDo({"click", "1"}));
+        }
+      return;
+    }
+    auto* list = FindControlAs<QListWidget>(sheet, kDerivedColorObjects);
+    if (!list || !list->isVisible()) return;
+    QWidget* page = list->parentWidget();
+    if (step == kTab) {
+      const auto items = list->findItems("Grid Color", Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1);
+      step = kLine;
+      ASSERT_TRUE(MoveTo(list->viewport(), list->visualItemRect(items.front()).center()) && XDo({"click", "1"}));
+    } else if (step == kLine) {
+      if (!list->currentItem() || list->currentItem()->text() != "Grid Color") return;
+      step = kSwatch;
+      ASSERT_TRUE(Click(FindControl(page, kDerivedFirstColorButton + chosen)));
+    } else if (step == kSwatch) {
+      if (!FindControlAs<QAbstractButton>(page, kDerivedFirstColorButton + chosen)->isChecked()) return;
+      step = kSetDefault;
+      ASSERT_TRUE(Click(FindControl(page, kCommandSaveAsDefaults)));
+    } else if (step == kSetDefault) {
+      if (DerivedColors().surface[1] != chosen) return;
+      step = kEnd;
+      poll->stop();
+      poll->deleteLater();
+      ASSERT_TRUE(Click(FindControl(sheet, kIdCancel)));
+    }
+  });
+  poll->start(50);
+  window->OnIdle();
+  window->Command(15678);
+  ASSERT_TRUE(WaitFor([&] { return step == kEnd && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(doc->record.gridColor, gridBefore);
+  EXPECT_EQ(DerivedColors().surface[1], chosen);
+  EXPECT_EQ(Preferences().displayStyles[41].colour, chosen);
   EndMainWindow();
   ResetAllState();
 }
