@@ -3,11 +3,13 @@
 // its model picked, Plot clicked; the plot window shows the diode's curve, F9 in it opens
 // the small Limits dialog, closed with a click. A double-click on a part's name on the
 // drawing opens the in-place editor; the typed name and Return rename the part. Ctrl+M
-// makes a macro of the boxed parts.
+// makes a macro of the boxed parts. A value typed into the model parameter grid reaches
+// the curve plot and the circuit.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
@@ -37,7 +39,9 @@
 #include "editor/box_operations.h"
 #include "editor/element_geometry.h"
 #include "editor/part_placement.h"
+#include "editor/page_operations.h"
 #include "editor/ui/attribute_text_editor.h"
+#include "editor/ui/model_parameter_grid.h"
 #include "editor/ui/part_attribute_dialog.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
@@ -154,6 +158,53 @@ TEST_F(X11AttributeScenario, PlotAndItsLimitsDialogWithRealClicksAndKeys) {
   EXPECT_TRUE(plotted);
   EXPECT_EQ(limitsTitle, "DC Analysis Limits");
   EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "GENERIC_D");
+}
+
+// The model parameter grid with real clicks and keys: IS of the picked GENERIC_D typed
+// into its field; the curve plot follows the typed value (the diode equation with the new
+// IS) and OK writes the edited model onto the circuit's Models page.
+TEST_F(X11AttributeScenario, AValueTypedIntoTheParameterGridReachesThePlotAndTheCircuit) {
+  bool plotted = false;
+  CircuitElement* diode = PlaceDiode({20, 10}, [&](CAttributeDlg& d) {
+    auto* models = d.findChild<QListWidget*>("ModelList");
+    const auto items = models->findItems("GENERIC_D", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    models->scrollToItem(items[0]);
+    ClickOn(models->viewport(), models->visualItemRect(items[0]));
+    ModelParameterGrid* grid = d.ParameterGrid();
+    ASSERT_TRUE(WaitFor([&] { return grid->isEnabled(); }, 500));
+    QLineEdit* is = grid->FieldOf("IS");
+    ASSERT_NE(is, nullptr);
+    EXPECT_EQ(is->text(), "4n");
+    ClickOn(is);
+    ASSERT_TRUE(WaitFor([&] { return is->hasFocus(); }, 500));
+    ASSERT_TRUE(XDo({"key", "ctrl+a"}));
+    ASSERT_TRUE(XDo({"type", "--delay", "20", "1n"}));
+    ASSERT_TRUE(XDo({"key", "Tab"}));
+    ASSERT_TRUE(WaitFor([&] { return !is->hasFocus(); }, 500));
+    EXPECT_EQ(is->text(), "1n");
+    EXPECT_NE(d.findChild<QLabel*>("SourceLine")->text().indexOf("Source:Local text area of "), -1);
+    Shot(&d, "model-parameter-grid");
+    ClickOn(d.findChild<QPushButton*>("Plot"));
+    CAttPlotFrameDlg* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = AttributePlotWindowOf(d)) && window->isVisible() && d.isEnabled(); }, 1000));
+    CG2DDoc& plot = window->Document().Plot();
+    ASSERT_EQ(plot.PanelCount(), 1);
+    // GENERIC_D with IS=1n (N=1.9 RS=0.6 as the library gives them).
+    const double v = plot.BranchPointValue(0, 0, kAxisX, 0), i = plot.BranchPointValue(0, 0, kAxisY, 0);
+    const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+    EXPECT_NEAR(i, 1e-9 * std::expm1((v - i * 0.6) / (1.9 * vt)), 1e-3 * std::abs(i));
+    plotted = true;
+    d.activateWindow();
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  });
+  ASSERT_NE(diode, nullptr);
+  EXPECT_TRUE(plotted);
+  CCirDoc& doc = view->Doc();
+  const std::string models = doc.PageText(FindModelsPage(doc))->Text();
+  EXPECT_NE(models.find("\r\n.MODEL GENERIC_D D ("), std::string::npos) << models;
+  EXPECT_NE(models.find("IS=1n"), std::string::npos) << models;
+  EXPECT_EQ(models.rfind("*** From file ", 0), 0u) << models;
 }
 
 TEST_F(X11AttributeScenario, ADoubleClickOnAPartNameEditsItInPlace) {
