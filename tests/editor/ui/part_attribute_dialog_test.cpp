@@ -273,6 +273,49 @@ TEST_F(AttributeDialogTest, AValueEditedInTheParameterGridReachesTheRun) {
   EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
 }
 
+// LEVEL 8 typed into a level-3 NMOS model asks first: No puts LEVEL 3 back with the
+// model's values, Yes shows the BSIM3 parameters with LEVEL 8, and OK writes that model.
+TEST_F(AttributeDialogTest, ALevelOfAnotherMosfetParameterSetAsksFirst) {
+  CCirDoc& doc = view->Doc();
+  TextBuffer* text = doc.PageText(FindModelsPage(doc));
+  text->SetText(".MODEL M3 NMOS (LEVEL=3 VTO=0.8)\r\n");
+  std::vector<std::string> asked;
+  CircuitElement* mosfet = PlaceWith("NMOS", {10, 10}, [&](CAttributeDlg& d) {
+    Models(&d)->setCurrentItem(Models(&d)->findItems("M3", Qt::MatchExactly).value(0));
+    ModelParameterGrid* grid = d.ParameterGrid();
+    ASSERT_NE(grid->FieldOf("VTO"), nullptr);
+    EXPECT_EQ(grid->FieldOf("VTO")->text(), "800m");
+    {
+      BoxAnswerer no(kButtonNo);
+      QLineEdit* level = grid->FieldOf("LEVEL");
+      level->setText("8");
+      emit level->editingFinished();
+      QTest::qWait(20);
+      asked.insert(asked.end(), no.texts.begin(), no.texts.end());
+    }
+    EXPECT_EQ(grid->FieldOf("LEVEL")->text(), "3");
+    EXPECT_EQ(grid->FieldOf("VTH0"), nullptr);
+    {
+      BoxAnswerer yes(kButtonYes);
+      QLineEdit* level = grid->FieldOf("LEVEL");
+      level->setText("8");
+      emit level->editingFinished();
+      QTest::qWait(20);
+      asked.insert(asked.end(), yes.texts.begin(), yes.texts.end());
+    }
+    EXPECT_EQ(grid->FieldOf("LEVEL")->text(), "8");
+    EXPECT_NE(grid->FieldOf("VTH0"), nullptr) << "the BSIM3 parameters";
+    EXPECT_EQ(grid->FieldOf("VTO"), nullptr);
+    d.accept();
+  });
+  ASSERT_NE(mosfet, nullptr);
+  ASSERT_EQ(asked.size(), 2u);
+  for (const std::string& box : asked) EXPECT_NE(box.find("lose the old model data"), std::string::npos) << box;
+  EXPECT_EQ(text->Text().rfind(".MODEL M3 NMOS (", 0), 0u) << text->Text();
+  EXPECT_NE(text->Text().find("LEVEL=8"), std::string::npos) << text->Text();
+  EXPECT_EQ(text->Text().find("VTO="), std::string::npos) << text->Text();
+}
+
 TEST_F(AttributeDialogTest, ThePulsePageBuildsTheSourceValue) {
   CircuitElement* source = PlaceWith("VSpice", {10, 10}, [&](CAttributeDlg& d) {
     auto* tabs = d.findChild<SourceWaveformPages*>("SourceTabs");
