@@ -3,7 +3,7 @@
 // its model picked, Plot clicked; the plot window shows the diode's curve, F9 in it opens
 // the small Limits dialog, closed with a click. A double-click on a part's name on the
 // drawing opens the in-place editor; the typed name and Return rename the part. Ctrl+M
-// makes a macro of the boxed parts. A value typed into the model parameter grid reaches
+// makes a macro of the boxed parts, whose window opens. A value typed into the model parameter grid reaches
 // the curve plot and the circuit.
 #include <gtest/gtest.h>
 
@@ -38,6 +38,7 @@
 #include "editor/attribute_text_edit.h"
 #include "editor/box_operations.h"
 #include "editor/element_geometry.h"
+#include "editor/make_macro.h"
 #include "editor/part_placement.h"
 #include "editor/page_operations.h"
 #include "editor/ui/attribute_text_editor.h"
@@ -297,6 +298,16 @@ TEST_F(X11AttributeScenario, CtrlMMakesAMacroOfTheBoxedParts) {
   for (const CircuitElement& e : opened->Doc().circuit.elements) macroParts += e.MacroBox() != nullptr;
   EXPECT_EQ(macroParts, 1);
   Shot(opened->Area(), "make-macro");
+  // The macro opens in a window of its own, beside the circuit.
+  auto* macro = dynamic_cast<CCirDoc*>(OpenDocumentOfPath(macroFile.string()));
+  ASSERT_NE(macro, nullptr);
+  CCirView* macroView = SchematicViewOf(macro);
+  ASSERT_NE(macroView, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return macroView->Area()->isVisible(); }, 1000));
+  int titles = 0;
+  for (const GridTextRecord& t : macro->circuit.gridTexts) titles += t.text.rfind("Feed Macro", 0) == 0;
+  EXPECT_EQ(titles, 1);
+  Shot(macroView->Frame(), "make-macro-window");
 }
 
 }  // namespace
