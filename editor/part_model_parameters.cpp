@@ -103,6 +103,8 @@ bool TakeRow(PartModelParameters& model, ModelDocument& models, int row) {
   return true;
 }
 
+bool IsSwitch(int type) { return type == kModelVswitch || type == kModelIswitch; }
+
 bool IsMosfetFamily(int type) { return BaseModelType(type) == kModelNmos || BaseModelType(type) == kModelPmos; }
 
 std::vector<std::string> TextLines(const std::string& text) {
@@ -142,6 +144,7 @@ PartModelParameters LoadPartModelParameters(CCirDoc& document, int modelType, co
       source.position[1] = own.page;
       if (ParseModelStatement(models, own.text, source, 0, "") == kMsgOk && TakeRow(model, models, 0)) {
         model.defined = true;
+        model.lineForm = LineFormOf(model);
         return model;
       }
     } else {
@@ -156,12 +159,36 @@ PartModelParameters LoadPartModelParameters(CCirDoc& document, int modelType, co
         model.sourceFile = entry.sourceFile;
         model.memo = entry.memo;
         if (EqualNoCase(model.sourceFile, document.PathName())) model.sourceFile.clear();
+        model.lineForm = LineFormOf(model);
         return model;
       }
     }
   }
   TakeDefaults(model, modelType);
+  model.lineForm = LineFormOf(model);
   return model;
+}
+
+bool HasLineForms(int type) { return type == kModelTline || IsSwitch(type); }
+
+int LineFormOf(const PartModelParameters& model) {
+  if (!HasLineForms(model.type)) return 0;
+  // The second form's parameters: from 4 on (lossy line), 4 and 5 (hysteresis).
+  for (int i = 4; i < ParameterCount(model); ++i)
+    if (!IsNotGiven(model.values.values[static_cast<std::size_t>(i)])) return 2;
+  return 1;
+}
+
+bool ParameterInLineForm(int type, int index, int form) {
+  if (!HasLineForms(type) || form == 0) return true;
+  if (IsSwitch(type) && index < 2) return true;
+  return (index >= 4) == (form == 2);
+}
+
+void ChooseLineForm(PartModelParameters& model, int form) {
+  if (!HasLineForms(model.type) || form == model.lineForm) return;
+  model.lineForm = form;
+  model.lineFormChanged = true;
 }
 
 int ParameterCount(const PartModelParameters& model) { return static_cast<int>(model.values.values.size()); }
@@ -245,6 +272,11 @@ std::string PartModelStatement(const PartModelParameters& model) {
 
 bool SavePartModelToCircuit(CCirDoc& document, PartModelParameters& model) {
   if (model.name.empty() || model.type < 0) return false;
+  if (model.lineFormChanged) {
+    for (int i = 0; i < ParameterCount(model); ++i)
+      if (!ParameterInLineForm(model.type, i, model.lineForm)) model.values.values[static_cast<std::size_t>(i)] = NotGivenValue;
+    model.lineFormChanged = false;
+  }
   const std::vector<std::string> statement = TextLines(PartModelStatement(model));
   if (statement.empty()) return false;
   const OwnStatement own = FindOwnStatement(document, model.type, model.name);

@@ -24,7 +24,22 @@ struct PartModelParameters {
   std::string memo;         // the library model's memo, copied with it
   bool defined = false;     // a statement (or library model) defines the name
   ModelValues values;       // one value (text parameters: one text) per named parameter
+  int lineForm = 0;         // see LineFormOf
+  bool lineFormChanged = false;
 };
+
+// Transmission lines and switches are given in one of two forms, each with parameters of
+// its own: 1 the ideal line (ZO TD F NL) or the smooth switch (its ON and OFF levels),
+// 2 the lossy line (R L G C LEN) or the switch with hysteresis (threshold and
+// hysteresis); 0 for other types. The form a model is in follows from the parameters it
+// gives.
+bool HasLineForms(int type);
+int LineFormOf(const PartModelParameters& model);
+// Whether a parameter is one the form uses (the on and off resistances of a switch are
+// in both).
+bool ParameterInLineForm(int type, int index, int form);
+// A form chosen by the user: written on save, the other form's parameters left out.
+void ChooseLineForm(PartModelParameters& model, int form);
 
 // The model of the type and name as it stands now. Without a definition the values are
 // the type's defaults. A type below 0 or above the .MODEL types gives type -1.

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -19,8 +21,26 @@ namespace qv {
 ModelParameterGrid::ModelParameterGrid(QWidget* parent, int fields) : QWidget(parent) {
   setObjectName("ModelParameters");
   fields = std::clamp(fields / 3 * 3, 3, 60);
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* forms = new QHBoxLayout;
+  column->addLayout(forms);
+  firstForm_ = new QRadioButton(this);
+  firstForm_->setObjectName("FirstLineForm");
+  secondForm_ = new QRadioButton(this);
+  secondForm_->setObjectName("SecondLineForm");
+  forms->addWidget(firstForm_);
+  forms->addWidget(secondForm_);
+  forms->addStretch();
+  for (QRadioButton* radio : {firstForm_, secondForm_})
+    connect(radio, &QRadioButton::toggled, this, [this, radio](bool on) {
+      if (filling_ || !on || !model_) return;
+      ChooseLineForm(*model_, radio == firstForm_ ? 1 : 2);
+      Refill();
+      if (onEdited) onEdited();
+    });
+  auto* outer = new QHBoxLayout;
+  column->addLayout(outer);
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(3);
@@ -67,6 +87,19 @@ void ModelParameterGrid::Refill() {
   scroll_->setPageStep(Rows());
   scroll_->setValue(firstRow_);
   scroll_->setVisible(maxRow > 0);
+  const int type = model_ ? model_->type : -1;
+  const bool forms = HasLineForms(type);
+  firstForm_->setVisible(forms);
+  secondForm_->setVisible(forms);
+  if (forms) {
+    const bool line = type == kModelTline;
+    firstForm_->setText(line ? "Ideal" : "Smooth Transistion");
+    secondForm_->setText(line ? "Lossy" : "Hysteresis");
+    SetControlId(firstForm_, line ? 3012 : 3115);
+    SetControlId(secondForm_, line ? 3011 : 3116);
+    firstForm_->setChecked(model_->lineForm != 2);
+    secondForm_->setChecked(model_->lineForm == 2);
+  }
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     const int parameter = FirstShownParameter() + static_cast<int>(k);
     const bool exists = model_ && parameter < ParameterCount(*model_);
@@ -81,6 +114,8 @@ void ModelParameterGrid::Refill() {
       continue;
     }
     field->setVisible(true);
+    // Only the parameters of the chosen line form can be typed.
+    field->setEnabled(ParameterInLineForm(type, parameter, model_->lineForm));
     const std::string name = ParameterName(*model_, parameter);
     const ModelParameterEntry* entry = GetModelParameterEntry(model_->type, parameter);
     // The tool tip says what the parameter is and what it is when the model leaves it out.

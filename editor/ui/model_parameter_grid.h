@@ -1,7 +1,7 @@
 #pragma once
 // The model parameter grid of the part attribute dialog: the parameters of the part's
 // model, three to a row, each with its name and its value (the default where the model
-// does not give one), a scroll bar for the rows out of sight, and Up/Down/Page keys that
+// does not give one), the two forms of a transmission line or switch, a scroll bar for the rows out of sight, and Up/Down/Page keys that
 // walk the fields. A typed value is checked and stored in the model when its field loses
 // the keyboard; the dialog writes the model into the circuit on OK.
 #include <QWidget>
@@ -13,6 +13,7 @@
 
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QScrollBar;
 
 namespace qv {
@@ -41,6 +42,10 @@ class ModelParameterGrid : public QWidget {
   QLineEdit* FieldOf(const std::string& parameter);
   int FirstShownParameter() const { return firstRow_ * 3; }
   QScrollBar* ScrollBar() const { return scroll_; }
+  // The two line forms of transmission lines ("Ideal", "Lossy") and switches ("Smooth
+  // Transistion", "Hysteresis"); hidden for other models.
+  QRadioButton* FirstForm() const { return firstForm_; }
+  QRadioButton* SecondForm() const { return secondForm_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +60,8 @@ class ModelParameterGrid : public QWidget {
   std::vector<QLabel*> labels_;
   std::vector<QLineEdit*> fields_;
   QScrollBar* scroll_ = nullptr;
+  QRadioButton* firstForm_ = nullptr;
+  QRadioButton* secondForm_ = nullptr;
   int firstRow_ = 0;
   bool filling_ = false;
 };

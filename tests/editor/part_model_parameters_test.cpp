@@ -146,5 +146,42 @@ TEST(PartModelParameters, AMosfetLevelOfAnotherParameterSetAsksFirst) {
   EXPECT_EQ(again.type, kModelBsim3N) << text;
 }
 
+// A transmission line or switch is in the form its parameters give; a form chosen by the
+// user leaves the other form's parameters out of the written statement.
+TEST(PartModelParameters, TheLineFormDecidesWhichParametersAreWritten) {
+  struct Case {
+    const char* statement;
+    int type;
+    int form;         // read from the statement
+    int chosen;       // the other form
+    const char* kept; // a parameter of both forms or of the chosen one
+    const char* left; // a parameter of the form not chosen
+  };
+  for (const Case& c : {Case{".MODEL X TRN (ZO=50 TD=1n)", kModelTline, 1, 2, "LEN", "ZO"},
+                        Case{".MODEL X TRN (R=1 L=250n C=100p LEN=2)", kModelTline, 2, 1, "ZO", "LEN"},
+                        Case{".MODEL X VSWITCH (RON=2 VT=0.5 VH=0.1)", kModelVswitch, 2, 1, "RON", "VT"},
+                        Case{".MODEL X ISWITCH (RON=2 ION=2m IOFF=1m)", kModelIswitch, 1, 2, "IT", "ION"}}) {
+    CCirDoc doc;
+    doc.PageText(kTextPage)->SetText(std::string(c.statement) + "\r\n");
+    PartModelParameters model = LoadPartModelParameters(doc, c.type, "X");
+    ASSERT_EQ(model.type, c.type) << c.statement;
+    EXPECT_EQ(model.lineForm, c.form) << c.statement;
+    ChooseLineForm(model, c.chosen);
+    const int kept = ParameterIndexNamed(model, c.kept), left = ParameterIndexNamed(model, c.left);
+    EXPECT_TRUE(ParameterInLineForm(c.type, kept, c.chosen)) << c.statement;
+    EXPECT_FALSE(ParameterInLineForm(c.type, left, c.chosen)) << c.statement;
+    // A value for the chosen form; the other form's are dropped on writing.
+    ASSERT_EQ(StoreParameterCellText(model, kept, "7"), CellStore::kStored) << c.statement;
+    ASSERT_TRUE(SavePartModelToCircuit(doc, model));
+    const std::string text = doc.PageText(kTextPage)->Text();
+    EXPECT_NE(text.find(std::string(c.kept) + "=7"), std::string::npos) << text;
+    EXPECT_EQ(text.find(std::string(" ") + c.left + "="), std::string::npos) << text;
+    EXPECT_EQ(text.find(std::string("(") + c.left + "="), std::string::npos) << text;
+    EXPECT_EQ(LoadPartModelParameters(doc, c.type, "X").lineForm, c.chosen) << text;
+  }
+  EXPECT_FALSE(HasLineForms(kModelDiode));
+  EXPECT_TRUE(ParameterInLineForm(kModelDiode, 5, 2));
+}
+
 }  // namespace
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "circuit/attribute_names.h"
@@ -314,6 +315,43 @@ TEST_F(AttributeDialogTest, ALevelOfAnotherMosfetParameterSetAsksFirst) {
   EXPECT_EQ(text->Text().rfind(".MODEL M3 NMOS (", 0), 0u) << text->Text();
   EXPECT_NE(text->Text().find("LEVEL=8"), std::string::npos) << text->Text();
   EXPECT_EQ(text->Text().find("VTO="), std::string::npos) << text->Text();
+}
+
+// A transmission line's grid offers its two forms: the ideal line's fields are typed with
+// "Ideal", the lossy line's with "Lossy"; OK after "Lossy" writes only the lossy values.
+TEST_F(AttributeDialogTest, TheLineFormRadiosChooseTheFieldsOfATransmissionLine) {
+  CCirDoc& doc = view->Doc();
+  TextBuffer* text = doc.PageText(FindModelsPage(doc));
+  text->SetText(".MODEL T1 TRN (ZO=50 TD=1n)\r\n");
+  CircuitElement* line = PlaceWith("Tline", {10, 10}, [&](CAttributeDlg& d) {
+    for (int i = 0; i < d.Edit().RowCount(); ++i)
+      if (d.Edit().IsModelNameRow(i)) d.SelectRow(i);
+    Models(&d)->setCurrentItem(Models(&d)->findItems("T1", Qt::MatchExactly).value(0));
+    ModelParameterGrid* grid = d.ParameterGrid();
+    ASSERT_TRUE(grid->isEnabled());
+    QRadioButton* ideal = grid->FirstForm();
+    QRadioButton* lossy = grid->SecondForm();
+    ASSERT_TRUE(ideal->isVisibleTo(&d));
+    EXPECT_EQ(ideal->text(), "Ideal");
+    EXPECT_EQ(lossy->text(), "Lossy");
+    EXPECT_TRUE(ideal->isChecked());
+    EXPECT_TRUE(grid->FieldOf("ZO")->isEnabled());
+    EXPECT_FALSE(grid->FieldOf("R")->isEnabled());
+    lossy->click();
+    EXPECT_FALSE(grid->FieldOf("ZO")->isEnabled());
+    for (const char* name : {"R", "L", "C", "LEN"}) {
+      QLineEdit* field = grid->FieldOf(name);
+      ASSERT_TRUE(field->isEnabled()) << name;
+      field->setText(std::string_view(name) == "L" ? "250n" : std::string_view(name) == "C" ? "100p" : "1");
+      emit field->editingFinished();
+    }
+    d.accept();
+  });
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(text->Text().rfind(".MODEL T1 TRN (", 0), 0u) << text->Text();
+  for (const char* written : {"R=1", "L=250n", "C=100p", "LEN=1"})
+    EXPECT_NE(text->Text().find(written), std::string::npos) << written << " in " << text->Text();
+  for (const char* dropped : {"ZO=", "TD="}) EXPECT_EQ(text->Text().find(dropped), std::string::npos) << text->Text();
 }
 
 TEST_F(AttributeDialogTest, ThePulsePageBuildsTheSourceValue) {

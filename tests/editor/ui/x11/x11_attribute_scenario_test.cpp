@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
@@ -206,6 +207,40 @@ TEST_F(X11AttributeScenario, AValueTypedIntoTheParameterGridReachesThePlotAndThe
   EXPECT_NE(models.find("\r\n.MODEL GENERIC_D D ("), std::string::npos) << models;
   EXPECT_NE(models.find("IS=1n"), std::string::npos) << models;
   EXPECT_EQ(models.rfind("*** From file ", 0), 0u) << models;
+}
+
+// The line form radios of a transmission line clicked for real: "Lossy" opens the lossy
+// line's fields and closes the ideal line's; a value typed there is written on OK.
+TEST_F(X11AttributeScenario, ALineFormRadioClickedChoosesTheTransmissionLinesFields) {
+  CCirDoc& doc = view->Doc();
+  TextBuffer* text = doc.PageText(FindModelsPage(doc));
+  text->SetText(".MODEL T1 TRN (ZO=50 TD=1n)\r\n");
+  PlacementComponent() = FindComponentByNameInLibraries("Tline");
+  view->SetMode(cirview::kModeComponent);
+  CircuitElement* line = test::ClickToPlace(*view, {20, 10}, [&](CAttributeDlg& d) {
+    for (int i = 0; i < d.Edit().RowCount(); ++i)
+      if (d.Edit().IsModelNameRow(i)) d.SelectRow(i);
+    auto* models = d.findChild<QListWidget*>("ModelList");
+    const auto items = models->findItems("T1", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    ClickOn(models->viewport(), models->visualItemRect(items[0]));
+    ModelParameterGrid* grid = d.ParameterGrid();
+    ASSERT_TRUE(WaitFor([&] { return grid->isEnabled() && grid->FirstForm()->isChecked(); }, 500));
+    ClickOn(grid->SecondForm());
+    ASSERT_TRUE(WaitFor([&] { return grid->SecondForm()->isChecked(); }, 500));
+    EXPECT_FALSE(grid->FieldOf("ZO")->isEnabled());
+    QLineEdit* length = grid->FieldOf("LEN");
+    ASSERT_TRUE(length->isEnabled());
+    ClickOn(length);
+    ASSERT_TRUE(WaitFor([&] { return length->hasFocus(); }, 500));
+    ASSERT_TRUE(XDo({"key", "ctrl+a"}));
+    ASSERT_TRUE(XDo({"type", "--delay", "20", "3"}));
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  }, 1500);
+  view->SetMode(cirview::kModeSelect);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(text->Text().find("LEN=3"), std::string::npos) << text->Text();
+  EXPECT_EQ(text->Text().find("ZO="), std::string::npos) << text->Text();
 }
 
 TEST_F(X11AttributeScenario, ADoubleClickOnAPartNameEditsItInPlace) {
