@@ -138,6 +138,9 @@ PartModelParameters LoadPartModelParameters(CCirDoc& document, int modelType, co
   if (modelType < 0 || modelType >= kModelStatementTypes) return model;
   if (!model.name.empty()) {
     if (const OwnStatement own = FindOwnStatement(document, modelType, model.name); own.page >= 0) {
+      // Values given as expressions of the circuit's definitions are the run's to work
+      // out: such a model is shown with no fields, so its text is never rewritten.
+      if (own.text.find('{') != std::string::npos) return model;
       ModelDocument models;
       ModelSourceLocation source;
       source.position[0] = own.first;

@@ -42,7 +42,8 @@ bool ParameterInLineForm(int type, int index, int form);
 void ChooseLineForm(PartModelParameters& model, int form);
 
 // The model of the type and name as it stands now. Without a definition the values are
-// the type's defaults. A type below 0 or above the .MODEL types gives type -1.
+// the type's defaults. A type below 0 or above the .MODEL types, or a statement of the
+// circuit's whose values are braced expressions, gives type -1 (no parameters).
 PartModelParameters LoadPartModelParameters(CCirDoc& document, int modelType, const std::string& name);
 
 int ParameterCount(const PartModelParameters& model);

@@ -101,6 +101,17 @@ TEST(PartModelParameters, ANameNothingDefinesShowsTheDefaultsAndIsWrittenAsANewM
   EXPECT_EQ(LoadPartModelParameters(doc, -1, "X").type, -1);
 }
 
+TEST(PartModelParameters, AStatementWithExpressionsIsLeftAsItStands) {
+  CCirDoc doc;
+  const std::string text = ".PARAM ISVAL=1e-14\r\n.MODEL DX D (IS={ISVAL} N=1)\r\n";
+  doc.PageText(kTextPage)->SetText(text);
+  PartModelParameters model = LoadPartModelParameters(doc, kModelDiode, "DX");
+  EXPECT_EQ(model.type, -1);
+  EXPECT_EQ(ParameterCount(model), 0);
+  EXPECT_FALSE(SavePartModelToCircuit(doc, model));
+  EXPECT_EQ(doc.PageText(kTextPage)->Text(), text);
+}
+
 TEST(PartModelParameters, TypedValuesAreChecked) {
   CCirDoc doc;
   PartModelParameters model = LoadPartModelParameters(doc, kModelDiode, "D1");
