@@ -409,7 +409,7 @@ MessageId MakeMacro(CCirDoc& source, int page, const std::string& macroPath, con
   title.text = MacroTitleText(name, stamp);
   title.font = macro->circuit.gridTextFont;
   title.x = 1;
-  const TextMeasure measure = questions.measure ? questions.measure : [](const FontSpec&, std::string_view) {
+  const TextMeasure measure = questions.titleMeasure ? questions.titleMeasure : [](const FontSpec&, std::string_view) {
     return TextExtent{0, 12};
   };
   title.y = MeasureTextBlock(measure, title.font, title.text).height / 8 + 2;

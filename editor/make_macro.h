@@ -28,7 +28,7 @@ struct MakeMacroQuestions {
   // Of several node-name texts of one node: the index chosen, -1 for none.
   std::function<int(const std::vector<std::string>& texts)> choosePinName;
   // Measures the title text of the macro page (unset: a line is 12 fine units high).
-  TextMeasure measure;
+  TextMeasure titleMeasure;
 };
 
 // The proposed macro file: the circuit's path with the extension MAC.

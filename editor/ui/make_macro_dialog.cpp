@@ -122,7 +122,7 @@ bool RunMakeMacroCommand(CCirView& view) {
   MakeMacroQuestions questions;
   questions.overwrite = AskOverwrite;
   questions.choosePinName = ChoosePinName;
-  questions.measure = [](const FontSpec& font, std::string_view text) { return QtSchematicCanvas::Measure(font, text); };
+  questions.titleMeasure = [](const FontSpec& font, std::string_view text) { return QtSchematicCanvas::Measure(font, text); };
   if (MakeMacro(view.Doc(), page, file, questions) == kMsgOk) ShowMacroWindow(MacroFilePath(file));
   return true;
 }
