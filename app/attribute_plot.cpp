@@ -100,7 +100,9 @@ MessageId AttributePlotDocument::ComputePlotData(const AttributePlotInput& input
   request.modelName = input.modelName;
   request.level = input.level;
   request.plotWidth = input.plotWidth;
-  if (type >= 0 && type < kElectricalTypeCount)
+  if (!input.modelText.empty())
+    request.modelText = input.modelText;
+  else if (type >= 0 && type < kElectricalTypeCount)
     request.modelText = ModelStatementOf(*input.circuit, ElectricalTypeTable[type].modelType, input.modelName);
 
   MessageId result = kMsgNoCurve;

@@ -26,6 +26,9 @@ struct AttributePlotInput {
   CCirDoc* circuit = nullptr;
   const CircuitElement* part = nullptr;
   std::string modelName;
+  // The model statement as the dialog's parameter grid holds it while edited; empty: the
+  // circuit's or library's statement of the model name.
+  std::string modelText;
   std::string level;  // the model's LEVEL field ("" or "UNDEFINED": level 1)
   int curve = 0;
   std::string curveName;

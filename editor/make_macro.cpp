@@ -9,10 +9,12 @@
 #include "circuit/component_library.h"
 #include "circuit/component_library_file.h"
 #include "circuit/node_numbering.h"
+#include "circuit/object_style.h"
 #include "circuit/part_naming.h"
 #include "circuit/pin_geometry.h"
 #include "circuit/selection_ops.h"
 #include "circuit/shape_primitives.h"
+#include "core/clock_text.h"
 #include "core/document_list.h"
 #include "core/paths.h"
 #include "core/report_message.h"
@@ -20,6 +22,7 @@
 #include "core/undo_list.h"
 #include "editor/box_operations.h"
 #include "editor/make_macro_statements.h"
+#include "editor/text_layout.h"
 
 namespace qv {
 namespace {
@@ -167,6 +170,22 @@ std::string ProposedMacroPath(const CCirDoc& source) {
   return path.substr(0, path.size() - ext.size()) + ".MAC";
 }
 
+std::string MacroFilePath(const std::string& typed) {
+  return GetFileExtension(typed).empty() ? typed + ".MAC" : typed;
+}
+
+CIODoc* OpenDocumentOfPath(const std::string& path) {
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (auto* io = dynamic_cast<CIODoc*>(d); io && !io->PathName().empty() && EqualNoCase(io->PathName(), path)) return io;
+  return nullptr;
+}
+
+std::string MacroTitleText(const std::string& name, const std::string& stamp) {
+  std::string text = name + " Macro";
+  if (!stamp.empty()) text += "\r\nCreated on " + stamp;
+  return text;
+}
+
 void NameMacroPins(std::vector<std::string>& names) {
   int counter = 1;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -219,9 +238,8 @@ MessageId MakeMacro(CCirDoc& source, int page, const std::string& macroPath, con
     return id == kMsgAlreadyReported ? id : kMsgAlreadyReported;
   };
 
-  std::string path = macroPath;
-  std::string ext = GetFileExtension(path);
-  if (ext.empty()) path += ".MAC", ext = ".MAC";
+  const std::string path = MacroFilePath(macroPath);
+  const std::string ext = GetFileExtension(path);
   if (!EqualNoCase(ext, ".MAC") && !EqualNoCase(ext, ".CIR")) return fail(kMsgMacroExtension, nullptr);
   if (EqualNoCase(path, source.PathName())) return fail(kMsgMacroSameAsSource, nullptr);
 
@@ -231,7 +249,8 @@ MessageId MakeMacro(CCirDoc& source, int page, const std::string& macroPath, con
     if (NameUsedByOpenCircuit(name)) return fail(kMsgMacroNameInOpenCircuit, name.c_str());
     if (!questions.overwrite || !questions.overwrite(kMsgMacroComponentExists, name)) return fail(kMsgAlreadyReported, nullptr);
   }
-  if (FileExists(path) == kMsgOk &&
+  // An open window of the file counts as the file (the window is closed without saving).
+  if ((FileExists(path) == kMsgOk || OpenDocumentOfPath(path)) &&
       (!questions.overwrite || !questions.overwrite(kMsgMacroFileExists, path)))
     return fail(kMsgAlreadyReported, nullptr);
 
@@ -329,6 +348,8 @@ MessageId MakeMacro(CCirDoc& source, int page, const std::string& macroPath, con
   // The pin texts of the macro.
   for (std::size_t i = 0; i < pins.size(); ++i) {
     GridTextRecord& t = macro->circuit.gridTexts.emplace_back();
+    t.style = DefaultObjectStyle();
+    t.font = macro->circuit.gridTextFont;
     t.text = names[i];
     t.x = pins[i].at.x;
     t.y = pins[i].at.y;
@@ -380,10 +401,18 @@ MessageId MakeMacro(CCirDoc& source, int page, const std::string& macroPath, con
     e.boundsStale = 1;
   }
   for (GridTextRecord& t : macro->circuit.gridTexts) t.x += dx, t.y += dy;
+  // The title names the macro and, when the stamp preferences give one, when it was made.
+  char stamp[101] = {};
+  FormatDateTimeStamp(stamp, true, sizeof stamp);
   GridTextRecord& title = macro->circuit.gridTexts.emplace_back();
-  title.text = name + " Macro";
+  title.style = DefaultObjectStyle();
+  title.text = MacroTitleText(name, stamp);
+  title.font = macro->circuit.gridTextFont;
   title.x = 1;
-  title.y = 3;
+  const TextMeasure measure = questions.titleMeasure ? questions.titleMeasure : [](const FontSpec&, std::string_view) {
+    return TextExtent{0, 12};
+  };
+  title.y = MeasureTextBlock(measure, title.font, title.text).height / 8 + 2;
   ClearBox(*macro);
   macro->circuit.renumberNeeded = true;
   source.circuit.renumberNeeded = true;

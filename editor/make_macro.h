@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
 #include "core/message_id.h"
 #include "core/paths.h"
@@ -26,10 +27,19 @@ struct MakeMacroQuestions {
   std::function<bool(MessageId id, const std::string& name)> overwrite;
   // Of several node-name texts of one node: the index chosen, -1 for none.
   std::function<int(const std::vector<std::string>& texts)> choosePinName;
+  // Measures the title text of the macro page (unset: a line is 12 fine units high).
+  TextMeasure titleMeasure;
 };
 
 // The proposed macro file: the circuit's path with the extension MAC.
 std::string ProposedMacroPath(const CCirDoc& source);
+// The file a typed macro file name stands for: the extension MAC added when it has none.
+std::string MacroFilePath(const std::string& typed);
+// The open document of the file (path compared without case), null when none.
+CIODoc* OpenDocumentOfPath(const std::string& path);
+// The title text of a macro page: "<name> Macro", and the line "Created on <stamp>" when
+// the date and time stamp is not empty.
+std::string MacroTitleText(const std::string& name, const std::string& stamp);
 
 // Makes the macro of the selection inside the box region of the page. Any failure is
 // reported (unless the user declined) and the source is restored. kMsgOk on success.

@@ -41,6 +41,22 @@ void ForEachTextLine(CCirDoc& document, F&& f) {
 
 }  // namespace
 
+void PrepareLibraryLookup(CCirDoc& document, CompileDocument& compile) {
+  compile.circuit = &document.circuit;
+  compile.filePath = document.PathName();
+  compile.libraryFiles.push_back(compile.filePath);
+  compile.libraryFiles.push_back("");  // NOM.LIB
+  ForEachTextLine(document, [&](const std::string& line) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() < 2) return;
+    const std::string command = Upper(w[0]);
+    if (command != ".LIB" && command != ".LIBRARY") return;
+    std::string rest = line.substr(line.find(w[0]) + w[0].size());
+    if (const std::size_t semi = rest.find(';'); semi != std::string::npos) rest.resize(semi);
+    compile.libraryFiles.push_back(rest);
+  });
+}
+
 std::vector<ListedModel> ListModelNames(CCirDoc& document, int modelType) {
   std::vector<ListedModel> names;
   auto add = [&](const std::string& name, const std::string& path) {
@@ -51,20 +67,13 @@ std::vector<ListedModel> ListModelNames(CCirDoc& document, int modelType) {
   };
   const int base = BaseModelType(modelType);
   CompileDocument compile;
-  compile.circuit = &document.circuit;
-  compile.filePath = document.PathName();
-  compile.libraryFiles.push_back(compile.filePath);
-  compile.libraryFiles.push_back("");  // NOM.LIB
+  PrepareLibraryLookup(document, compile);
   std::vector<std::pair<std::string, int>> ownModels;
   ForEachTextLine(document, [&](const std::string& line) {
     const std::vector<std::string> w = Words(line);
     if (w.empty()) return;
     const std::string command = Upper(w[0]);
-    if ((command == ".LIB" || command == ".LIBRARY") && w.size() > 1) {
-      std::string rest = line.substr(line.find(w[0]) + w[0].size());
-      if (const std::size_t semi = rest.find(';'); semi != std::string::npos) rest.resize(semi);
-      compile.libraryFiles.push_back(rest);
-    } else if (command == ".MODEL" && w.size() > 2) {
+    if (command == ".MODEL" && w.size() > 2) {
       std::string keyword = w[2];
       if (const std::size_t open = keyword.find('('); open != std::string::npos) keyword.resize(open);
       ownModels.emplace_back(Upper(w[1]), FindModelType(keyword));

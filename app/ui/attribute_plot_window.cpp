@@ -83,6 +83,7 @@ MessageId CAttPlotFrameDlg::Compute() {
   input.circuit = &owner_.Edit().Document();
   input.part = &owner_.Edit().Copy();
   input.modelName = owner_.ModelName();
+  input.modelText = owner_.EditedModelStatement();
   input.curve = owner_.CurveIndex();
   input.curveName = owner_.CurveName();
   input.plotWidth = view_->width();

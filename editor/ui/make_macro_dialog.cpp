@@ -2,22 +2,40 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
+#include "circuit/load_circuit.h"
 #include "core/message_record.h"
 #include "core/paths.h"
 #include "core/report_message.h"
 #include "editor/make_macro.h"
+#include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/schematic_view.h"
+#include "platform/doc_frames.h"
+#include "platform/file_prompts.h"
 
 namespace qv {
 namespace {
+
+constexpr int kFilterMacroFiles = 10120;
+constexpr int kFilterSchematicFiles = 10121;
+
+// The macro file kinds of the file dialog: macros, then schematics.
+std::string MacroFileFilter() {
+  std::string filter;
+  for (int id : {kFilterMacroFiles, kFilterSchematicFiles}) {
+    char text[256] = {};
+    LoadStringRaw(text, id, sizeof text);
+    filter += text;
+  }
+  return filter;
+}
 
 // The macro file's name: "" on Cancel.
 std::string AskMacroFile(QWidget* parent, const std::string& proposed) {
@@ -33,8 +51,10 @@ std::string AskMacroFile(QWidget* parent, const std::string& proposed) {
   row->addWidget(edit);
   row->addWidget(browse);
   QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
-    const QString chosen = QFileDialog::getSaveFileName(&dialog, "Make Macro", edit->text(), "Macro files (*.mac *.cir)");
-    if (!chosen.isEmpty()) edit->setText(chosen);
+    std::string path = edit->text().trimmed().toStdString();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    PromptFileName(0, false, &dialog, folder, path, MacroFileFilter(), "Make Macro");
+    if (!path.empty()) edit->setText(QString::fromStdString(path));
   });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -44,6 +64,28 @@ std::string AskMacroFile(QWidget* parent, const std::string& proposed) {
   layout->addWidget(buttons);
   if (dialog.exec() != QDialog::Accepted) return {};
   return edit->text().trimmed().toStdString();
+}
+
+// The written macro in its own window, in Select mode: a window that showed the file
+// before goes without saving (the file was just overwritten).
+void ShowMacroWindow(const std::string& path) {
+  if (CIODoc* open = OpenDocumentOfPath(path)) {
+    open->SetDirty(0);
+    CloseDocument(open);
+  }
+  MessageId error = kMsgOk;
+  CCirDoc* macro = OpenCircuitFile(path, 0, error);
+  if (!macro) {
+    if (!IsSilentMessage(error)) ReportMessage("E", error, path.c_str());
+    return;
+  }
+  macro->neverSaved = false;
+  macro->SetDirty(0);
+  CMDIView* view = CreateFrameAndView(*macro, path);
+  if (!view) return;
+  view->SetMode(cirview::kModeSelect);
+  if (view->Frame()) view->Frame()->showNormal();
+  view->ActivateFrame();
 }
 
 constexpr int kYesNoWarning = 0x34;  // Yes and No buttons, warning icon
@@ -80,7 +122,8 @@ bool RunMakeMacroCommand(CCirView& view) {
   MakeMacroQuestions questions;
   questions.overwrite = AskOverwrite;
   questions.choosePinName = ChoosePinName;
-  MakeMacro(view.Doc(), page, file, questions);
+  questions.titleMeasure = [](const FontSpec& font, std::string_view text) { return QtSchematicCanvas::Measure(font, text); };
+  if (MakeMacro(view.Doc(), page, file, questions) == kMsgOk) ShowMacroWindow(MacroFilePath(file));
   return true;
 }
 

@@ -16,7 +16,9 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/component_definition.h"
+#include "core/message_record.h"
 #include "core/report_message.h"
+#include "core/text_utils.h"
 #include "editor/attribute_help.h"
 #include "editor/characteristic_curves.h"
 #include "editor/editor_settings.h"
@@ -27,6 +29,7 @@
 #include "editor/ui/preset_save_dialog.h"
 #include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/attribute_companion_dialogs.h"
+#include "editor/ui/model_parameter_grid.h"
 #include "editor/ui/source_waveform_pages.h"
 #include "platform/qt_text.h"
 
@@ -45,6 +48,11 @@ class FocusOutFilter : public QObject {
  private:
   std::function<void()> left_;
 };
+
+std::string Trimmed(std::string text) {
+  TrimSpace(text);
+  return text;
+}
 
 QCheckBox* Toggle(QWidget* parent, const char* text, const char* name) {
   auto* box = new QCheckBox(text, parent);
@@ -138,6 +146,16 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
   source_ = new QLabel(this);
   source_->setObjectName("SourceLine");
   layout->addWidget(source_);
+  grid_ = new ModelParameterGrid(this, 15);
+  layout->addWidget(grid_);
+  grid_->onEdited = [this] {
+    modelEdited_ = true;
+    ShowSourceLine();
+    PlotCurve(false);
+  };
+  grid_->confirmLevelChange = [](int) {
+    return ReportMessage("ES", kMsgLevelChangeLosesModel, kStyleYesNoDefaultNo) == kButtonYes;
+  };
   pages_ = new SourceWaveformPages(this);
   layout->addWidget(pages_);
   auto* presetRow = new QHBoxLayout;
@@ -268,6 +286,7 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
     std::string name = text.toStdString();
     if (const std::size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
     edit_.ApplyValue(SelectedRow(), name);
+    ModelNameChanged();
     FillList();
     ShowSelected();
     PlotCurve(false);
@@ -284,6 +303,7 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
       edit_.ApplyValue(row, "NewModel" + std::to_string(n));
       break;
     }
+    ModelNameChanged();
     FillList();
     ShowSelected();
   });
@@ -332,6 +352,10 @@ void CAttributeDlg::LoadPart() {
   ledColor_->setVisible(AttributePlotLinkOf().ledColor && FindAttribute(&copy, "COLOR"));
   listedModelType_ = -2;
   source_->setVisible(edit_.HasModel());
+  grid_->setVisible(edit_.HasModel());
+  model_ = PartModelParameters{};
+  modelEdited_ = modelTouched_ = false;
+  LoadModel(false);
   pages_->setVisible(edit_.IsSource());
   saveSettings_->setVisible(edit_.IsSource());
   defaultSettings_->setVisible(edit_.IsSource());
@@ -417,17 +441,48 @@ void CAttributeDlg::FillModelList() {
   const std::string current = GetAttributeValue(&edit_.Copy(), edit_.ModelAttribute());
   filling_ = true;
   models_->setCurrentRow(-1);
-  std::string library;
   for (int i = 0; i < models_->count(); ++i)
-    if (NamesEqualNoCase(listedModels_[static_cast<std::size_t>(i)].name, current)) {
-      models_->setCurrentRow(i);
-      library = listedModels_[static_cast<std::size_t>(i)].libraryPath;
-    }
+    if (NamesEqualNoCase(listedModels_[static_cast<std::size_t>(i)].name, current)) models_->setCurrentRow(i);
   filling_ = false;
-  // Where the shown model comes from: a library file, or this circuit's own text.
+  // The grid edits the model the name stands for, once the part has one.
+  grid_->setEnabled(modelRow && !current.empty());
+  ShowSourceLine();
+}
+
+void CAttributeDlg::ShowSourceLine() {
+  // Where the shown model comes from: a library file, or this circuit's own text (as
+  // soon as a value is edited, since the edit is written there).
   const std::string own = edit_.Document().PathName();
-  if (!library.empty() && !NamesEqualNoCase(library, own)) source_->setText(Utf8("Source:Global library located at " + library));
-  else source_->setText(Utf8("Source:Local text area of " + own));
+  const std::string& library = model_.sourceFile;
+  if (!modelEdited_ && !library.empty() && !NamesEqualNoCase(library, own))
+    source_->setText(Utf8("Source:Global library located at " + library));
+  else
+    source_->setText(Utf8("Source:Local text area of " + own));
+}
+
+void CAttributeDlg::LoadModel(bool storePending) {
+  StoreModelIfEdited(storePending, false);
+  const std::string name = edit_.HasModel() ? GetAttributeValue(&edit_.Copy(), edit_.ModelAttribute()) : std::string();
+  model_ = edit_.HasModel() ? LoadPartModelParameters(edit_.Document(), edit_.ModelType(), name) : PartModelParameters{};
+  // A model some library defines is no new model of the circuit's.
+  if (model_.defined) modelTouched_ = false;
+  grid_->Show(edit_.HasModel() ? &model_ : nullptr);
+  ShowSourceLine();
+}
+
+void CAttributeDlg::ModelNameChanged() {
+  modelTouched_ = true;
+  LoadModel(true);
+}
+
+void CAttributeDlg::StoreModelIfEdited(bool store, bool countTouched) {
+  if (store && model_.type >= 0 && !model_.name.empty() && (modelEdited_ || (countTouched && modelTouched_ && !model_.defined)))
+    SavePartModelToCircuit(edit_.Document(), model_);
+  modelEdited_ = false;
+}
+
+std::string CAttributeDlg::EditedModelStatement() const {
+  return modelEdited_ ? PartModelStatement(model_) : std::string();
 }
 
 void CAttributeDlg::ShowSelected() {
@@ -496,6 +551,14 @@ void CAttributeDlg::ApplyTypedValue(bool correct) {
   }
   const bool changed = text != a->value;
   edit_.ApplyValue(row, text);
+  // A model name left with another text stands for another model.
+  if (correct && edit_.IsModelNameRow(row) && !NamesEqualNoCase(Trimmed(text), model_.name)) {
+    ModelNameChanged();
+    FillList();
+    FillModelList();
+    PlotCurve(false);
+    return;
+  }
   if (!changed) return;
   if (a->keyId == kAttrValue) ShowSource();
   FillList();
@@ -535,11 +598,13 @@ void CAttributeDlg::ChangeOnAllParts() {
 }
 
 bool CAttributeDlg::CommitOrReport() {
+  grid_->StoreFocusedField();
   ApplyTypedValue(true);
   if (edit_.IsSource() && pages_->isVisible() && !value_->hasFocus()) edit_.CommitSourcePage(pages_->Fields());
   std::string name;
   const MessageId failed = edit_.Commit(&name);
   if (!failed) {
+    StoreModelIfEdited(true, !stepping_);
     const TextMeasure measure = [](const FontSpec& f, std::string_view t) { return QtSchematicCanvas::Measure(f, t); };
     if (SupplyEditedOpamp(edit_.Document(), edit_.Placed(), GetAttributeValue(&edit_.Placed(), kAttrModel), measure) == OpampSupplies::kAdded &&
         EditorPrefs().opampPowerWarning && *EditorPrefs().opampPowerWarning)
@@ -559,7 +624,10 @@ void CAttributeDlg::accept() {
 }
 
 bool CAttributeDlg::Step(PartStep step) {
-  if (!CommitOrReport()) return false;
+  stepping_ = true;
+  const bool committed = CommitOrReport();
+  stepping_ = false;
+  if (!committed) return false;
   CircuitElement* next = PartAttributeEdit::FindNextPart(edit_.Document().circuit, edit_.Placed(), step);
   edit_.Load(*next);
   LoadPart();

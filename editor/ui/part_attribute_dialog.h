@@ -9,6 +9,7 @@
 #include "circuit/cir_doc.h"
 #include "editor/model_name_list.h"
 #include "editor/part_attribute_edit.h"
+#include "editor/part_model_parameters.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +20,7 @@ class QPushButton;
 
 namespace qv {
 
+class ModelParameterGrid;
 class SourceWaveformPages;
 
 class CAttributeDlg : public QDialog {
@@ -41,6 +43,10 @@ class CAttributeDlg : public QDialog {
   int CurveIndex() const;
   std::string CurveName() const;
   std::string ModelName() const;
+  // The parameter grid (null for a part without a model) and the model statement its
+  // values make while they are edited and not yet written ("" otherwise).
+  ModelParameterGrid* ParameterGrid() const { return grid_; }
+  std::string EditedModelStatement() const;
 
  private:
   void LoadPart();
@@ -57,6 +63,12 @@ class CAttributeDlg : public QDialog {
   void PlotCurve(bool open);
   // Browse: the FILE attribute takes a file chosen in the part's data-file dialog.
   void BrowseForFile();
+  // The model side: the parameters of the model the part names now (what was edited in
+  // the grid before is written first when storePending is set), and their write-back.
+  void LoadModel(bool storePending);
+  void StoreModelIfEdited(bool store, bool countTouched);
+  void ModelNameChanged();
+  void ShowSourceLine();
 
   PartAttributeEdit edit_;
   QLineEdit* name_ = nullptr;
@@ -75,9 +87,14 @@ class CAttributeDlg : public QDialog {
   QPushButton* plot_ = nullptr;
   QPushButton* ledColor_ = nullptr;
   QPushButton *saveSettings_ = nullptr, *defaultSettings_ = nullptr;
+  ModelParameterGrid* grid_ = nullptr;
+  PartModelParameters model_;
+  bool modelEdited_ = false;   // a grid value was typed
+  bool modelTouched_ = false;  // the model name was typed or picked
   std::vector<ListedModel> listedModels_;
   int listedModelType_ = -2;
   bool filling_ = false;
+  bool stepping_ = false;  // committing for a step: a new model name is not written yet
 };
 
 // Runs the dialog on the part; true when OK wrote the part back.

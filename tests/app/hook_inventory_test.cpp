@@ -221,6 +221,7 @@ const std::map<std::string, const char*> kNotHooks = {
     {"nodeInScope", "set by each publication of a compiled circuit, for that circuit alone"},
     {"overwrite", "a call parameter of MakeMacro: its questions"},
     {"choosePinName", "a call parameter of MakeMacro: its questions"},
+    {"titleMeasure", "a call parameter of MakeMacro: the text measure of its title"},
     {"installed", "the inventory's own test"},
     {"connected", "the settings inventory's own test"},
     {"setUpRoutine", "a column of the MOSFET frame's constant routine table"},

@@ -34,5 +34,20 @@ TEST(MacroPinBox, ShrinksOnlyOnSidesThatHavePins) {
   EXPECT_LE(small.right - small.left, 0);
 }
 
+TEST(MacroFileNames, TheMacroExtensionIsAddedOnlyWhereNoneIsGiven) {
+  struct Case {
+    const char* typed;
+    const char* path;
+  };
+  for (const Case& c : {Case{"/tmp/Feed", "/tmp/Feed.MAC"}, Case{"/tmp/Feed.cir", "/tmp/Feed.cir"},
+                        Case{"/tmp/Feed.mac", "/tmp/Feed.mac"}, Case{"/tmp/Feed.txt", "/tmp/Feed.txt"}})
+    EXPECT_EQ(MacroFilePath(c.typed), c.path) << c.typed;
+}
+
+TEST(MacroTitle, TheStampLineFollowsOnlyWhenThereIsAStamp) {
+  EXPECT_EQ(MacroTitleText("Feed", ""), "Feed Macro");
+  EXPECT_EQ(MacroTitleText("Feed", "Date 1/2/26 Time 10:00"), "Feed Macro\r\nCreated on Date 1/2/26 Time 10:00");
+}
+
 }  // namespace
 }  // namespace qv

@@ -83,6 +83,25 @@ TEST_F(MakeMacroCommandTest, TheMacroPartSimulatesLikeTheCircuitItReplaced) {
   MakeMacroNamed(macroFile.string());
 
   ASSERT_TRUE(fs::exists(macroFile));
+  // The macro opens in its own window, in Select mode, titled on its page.
+  auto* macro = dynamic_cast<CCirDoc*>(OpenDocumentOfPath(macroFile.string()));
+  ASSERT_NE(macro, nullptr) << "the macro's window";
+  ASSERT_TRUE(HasDocumentWindow(macro));
+  CMDIView* macroView = DocumentWindowOf(*macro).mainView;
+  ASSERT_NE(macroView, nullptr);
+  EXPECT_EQ(DocumentWindowOf(*macro).modeId, cirview::kModeSelect);
+  EXPECT_FALSE(macro->IsDirty());
+  int titles = 0, macroResistors = 0;
+  for (const GridTextRecord& t : macro->circuit.gridTexts) {
+    titles += t.text.rfind("Feed Macro", 0) == 0;
+    // Pin names and the title are drawn as plain texts, not on a black fill.
+    EXPECT_EQ(t.style.fillColour, kDefaultColour) << t.text;
+    EXPECT_EQ(t.style.colour, kDefaultColour) << t.text;
+  }
+  for (const CircuitElement& e : macro->circuit.elements)
+    macroResistors += e.kind == kElementPart && e.definition && e.definition->name == "Resistor";
+  EXPECT_EQ(titles, 1);
+  EXPECT_EQ(macroResistors, 1);
   const CircuitElement* macroPart = nullptr;
   for (const CircuitElement& e : view->Doc().circuit.elements)
     if (e.MacroBox()) macroPart = &e;

@@ -1,11 +1,15 @@
 // The part attribute dialog in the schematic window (Qt's offscreen platform): placing a
 // part opens it, the typed value, a model picked from the list (the program's NOM.LIB and
-// a library of the user's) and a waveform page reach the part; OK with a missing or
+// a library of the user's), a model parameter edited in its grid and a waveform page reach
+// the part and the run; OK with a missing or
 // reserved model name shows the message and the dialog stays; a double-click opens it on
 // a placed part, the step buttons walk the parts, and Cancel after steps restores them.
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "circuit/attribute_names.h"
@@ -18,6 +22,8 @@
 #include "plot/g2d_doc.h"
 #include <cmath>
 #include "core/undo_list.h"
+#include "editor/page_operations.h"
+#include "editor/ui/model_parameter_grid.h"
 #include "editor/ui/part_attribute_dialog.h"
 #include "editor/ui/part_data_file_prompt.h"
 #include "platform/file_filters.h"
@@ -67,6 +73,86 @@ class AttributeDialogTest : public EditingWindowTest {
     ASSERT_TRUE(focus == value || focus == value->lineEdit())
         << "the value has the keyboard, not " << (focus ? focus->objectName().toStdString() : "nothing");
     QTest::keyClicks(value, text);
+  }
+  std::filesystem::path LibraryPath() const { return home.path() / "mine.lib"; }
+  static constexpr const char* kMyDiodeLibrary = ".MODEL MYDIODE D(IS=1e-12 N=1 RS=0)\n";
+  static constexpr double kDiodeVt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+  // 1 mA from a current source into a diode whose dialog runs `pickModel` (the user's
+  // library, which holds MYDIODE, is named on the circuit's text page), both grounded;
+  // the diode's voltage in every row of the transient's numeric output.
+  std::vector<double> DiodeVoltagesAtOneMilliamp(const std::function<void(CAttributeDlg&)>& pickModel) {
+    std::ofstream(LibraryPath()) << kMyDiodeLibrary;
+    CCirDoc& doc = view->Doc();
+    for (CircuitPage& page : doc.circuit.pages)
+      if (page.type != kPageSchematic && page.text) {
+        page.text->SetText(".LIB \"" + LibraryPath().string() + "\"\n");
+        break;
+      }
+    CircuitElement* source = PlaceWith("ISpice", {12, 10}, [](CAttributeDlg& d) {
+      Value(&d)->setEditText("DC 1m");
+      d.accept();
+    });
+    if (!source) return {};
+    EXPECT_EQ(GetAttributeValue(source, kAttrValue), "DC 1m");
+    CircuitElement* diode = PlaceWith("Diode", GetPinPosition(source, 1), pickModel);
+    if (!diode) return {};
+    EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "MYDIODE");
+    PlacementComponent() = Component("Ground");
+    view->SetMode(cirview::kModeComponent);
+    for (GridPoint at : {GetPinPosition(source, 0), GetPinPosition(diode, 1)}) {
+      Press(view, at);
+      Release(view, at);
+    }
+    view->SetMode(cirview::kModeSelect);
+    RenumberNodesIfDirty(doc.circuit, true);
+    const int anode = diode->pinNodes[0];
+    EXPECT_GT(anode, 0);
+    EXPECT_EQ(source->pinNodes[1], anode);
+    EXPECT_EQ(diode->pinNodes[1], 0);
+    std::string path = (home.path() / "user_model.cir").string();
+    EXPECT_EQ(doc.SaveToPath(&path), 0);
+    doc.SetPathName(path);
+    window->Command(cmd::kTransient);
+    auto* analysis = dynamic_cast<CG2DDoc*>(doc.analysisDocument);
+    if (!analysis) {
+      ADD_FAILURE() << "no analysis";
+      return {};
+    }
+    AnalysisKindLimits& k = analysis->limits.kinds[0];
+    k.fields[0] = "1u";
+    k.fields[1] = "100n";
+    k.fields[2] = "11";
+    if (k.rows.empty()) analysis->limits.SetLimitsRowCount(0, 1);
+    k.rows[0].yExpression = "v(" + std::to_string(anode) + ")";
+    k.rows[0].xExpression = "T";
+    k.rows[0].options |= kRowNumericOutput;
+    window->Command(cmd::kRun);
+    std::ifstream in(NumericOutputFileName(doc.PathName(), 0), std::ios::binary);
+    // The table: a row of units ("(m)" for millivolts) per column, then the values.
+    auto scaleOf = [](const std::string& unit) {
+      const char c = unit.size() > 1 ? unit[1] : ')';
+      return c == 'u' ? 1e-6 : c == 'n' ? 1e-9 : c == 'm' ? 1e-3 : c == 'p' ? 1e-12 : 1.0;
+    };
+    std::vector<double> volts;
+    bool inTable = false;
+    double valueScale = 1;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      double t, v;
+      if (fields >> t >> v) {
+        if (inTable) volts.push_back(v * valueScale);
+      } else if (const std::size_t first = line.find_first_not_of(' ');
+                 !inTable && first != std::string::npos && line[first] == '(') {
+        std::istringstream units(line);
+        std::string timeUnit, valueUnit;
+        units >> timeUnit >> valueUnit;
+        valueScale = scaleOf(valueUnit);
+        inTable = true;
+      }
+    }
+    if (volts.empty()) ADD_FAILURE() << ReadFile(NumericOutputFileName(doc.PathName(), 0));
+    window->Command(cmd::kExitAnalysis);
+    return volts;
   }
   CCirView* view = nullptr;
 };
@@ -140,85 +226,132 @@ TEST_F(AttributeDialogTest, TheModelListHoldsTheUsersLibraryAndTheCircuitsOwnMod
 // A current source typed in the dialog drives a diode whose model is picked from the
 // user's library: the run gives V = Vt ln(I/IS + 1) (N = 1, no series resistance).
 TEST_F(AttributeDialogTest, AModelOfTheUsersLibraryReachesTheRun) {
-  const std::filesystem::path library = home.path() / "mine.lib";
-  std::ofstream(library) << ".MODEL MYDIODE D(IS=1e-12 N=1 RS=0)\n";
-  CCirDoc& doc = view->Doc();
-  for (CircuitPage& page : doc.circuit.pages)
-    if (page.type != kPageSchematic && page.text) {
-      page.text->SetText(".LIB \"" + library.string() + "\"\n");
-      break;
-    }
   BoxAnswerer boxes(1);
-  CircuitElement* source = PlaceWith("ISpice", {12, 10}, [](CAttributeDlg& d) {
-    Value(&d)->setEditText("DC 1m");
-    d.accept();
-  });
-  ASSERT_NE(source, nullptr);
-  EXPECT_EQ(GetAttributeValue(source, kAttrValue), "DC 1m");
-  CircuitElement* diode = PlaceWith("Diode", GetPinPosition(source, 1), [](CAttributeDlg& d) {
+  const std::vector<double> volts = DiodeVoltagesAtOneMilliamp([](CAttributeDlg& d) {
     QListWidget* models = Models(&d);
     models->setCurrentItem(models->findItems("MYDIODE", Qt::MatchExactly).value(0));
     d.accept();
   });
-  ASSERT_NE(diode, nullptr);
-  ASSERT_EQ(GetAttributeValue(diode, kAttrModel), "MYDIODE");
-  PlacementComponent() = Component("Ground");
-  view->SetMode(cirview::kModeComponent);
-  for (GridPoint at : {GetPinPosition(source, 0), GetPinPosition(diode, 1)}) {
-    Press(view, at);
-    Release(view, at);
-  }
-  view->SetMode(cirview::kModeSelect);
-  RenumberNodesIfDirty(doc.circuit, true);
-  const int anode = diode->pinNodes[0];
-  ASSERT_GT(anode, 0);
-  ASSERT_EQ(source->pinNodes[1], anode);
-  ASSERT_EQ(diode->pinNodes[1], 0);
-  std::string path = (home.path() / "user_model.cir").string();
-  ASSERT_EQ(doc.SaveToPath(&path), 0);
-  doc.SetPathName(path);
-  window->Command(cmd::kTransient);
-  auto* analysis = dynamic_cast<CG2DDoc*>(doc.analysisDocument);
-  ASSERT_NE(analysis, nullptr);
-  AnalysisKindLimits& k = analysis->limits.kinds[0];
-  k.fields[0] = "1u";
-  k.fields[1] = "100n";
-  k.fields[2] = "11";
-  if (k.rows.empty()) analysis->limits.SetLimitsRowCount(0, 1);
-  k.rows[0].yExpression = "v(" + std::to_string(anode) + ")";
-  k.rows[0].xExpression = "T";
-  k.rows[0].options |= kRowNumericOutput;
-  window->Command(cmd::kRun);
-  std::ifstream in(NumericOutputFileName(doc.PathName(), 0), std::ios::binary);
-  const double expected = 1.380649e-23 * 300.15 / 1.602176634e-19 * std::log(1e-3 / 1e-12 + 1);
-  // The table: a row of units ("(m)" for millivolts) per column, then the values.
-  auto scaleOf = [](const std::string& unit) {
-    const char c = unit.size() > 1 ? unit[1] : ')';
-    return c == 'u' ? 1e-6 : c == 'n' ? 1e-9 : c == 'm' ? 1e-3 : c == 'p' ? 1e-12 : 1.0;
-  };
-  int rows = 0;
-  bool inTable = false;
-  double valueScale = 1;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    double t, v;
-    if (fields >> t >> v) {
-      if (!inTable) continue;
-      ++rows;
-      EXPECT_NEAR(v * valueScale, expected, 1e-3) << "t=" << t;
-    } else if (const std::size_t first = line.find_first_not_of(' ');
-               !inTable && first != std::string::npos && line[first] == '(') {
-      std::istringstream units(line);
-      std::string timeUnit, valueUnit;
-      units >> timeUnit >> valueUnit;
-      valueScale = scaleOf(valueUnit);
-      inTable = true;
-    }
-  }
-  EXPECT_GT(rows, 5);
-  if (HasFailure()) ADD_FAILURE() << ReadFile(NumericOutputFileName(doc.PathName(), 0));
-  window->Command(cmd::kExitAnalysis);
+  EXPECT_GT(volts.size(), 5u);
+  for (double v : volts) EXPECT_NEAR(v, kDiodeVt * std::log(1e-3 / 1e-12 + 1), 1e-3);
   EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+}
+
+// The parameter grid shows the picked library model's values; IS typed there is written
+// into the circuit (a copy of the model on its Models page; the library stays) and the
+// run's diode voltage moves by Vt ln(100) with IS a hundred times smaller.
+TEST_F(AttributeDialogTest, AValueEditedInTheParameterGridReachesTheRun) {
+  BoxAnswerer boxes(1);
+  std::string shownIs, lineBefore, lineAfter;
+  const std::vector<double> volts = DiodeVoltagesAtOneMilliamp([&](CAttributeDlg& d) {
+    QListWidget* models = Models(&d);
+    models->setCurrentItem(models->findItems("MYDIODE", Qt::MatchExactly).value(0));
+    ModelParameterGrid* grid = d.ParameterGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->isVisibleTo(&d));
+    EXPECT_TRUE(grid->isEnabled()) << "the model's name is selected";
+    QLineEdit* is = grid->FieldOf("IS");
+    ASSERT_NE(is, nullptr);
+    shownIs = is->text().toStdString();
+    lineBefore = d.findChild<QLabel*>("SourceLine")->text().toStdString();
+    is->selectAll();
+    QTest::keyClicks(is, "1e-14");
+    EXPECT_EQ(d.EditedModelStatement(), "") << "nothing is stored while the field is typed in";
+    // Return stores the field, then is the dialog's OK.
+    QTest::keyClick(is, Qt::Key_Return);
+    lineAfter = d.findChild<QLabel*>("SourceLine")->text().toStdString();
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_EQ(shownIs, "1p");
+  EXPECT_EQ(lineBefore, "Source:Global library located at " + LibraryPath().string());
+  EXPECT_EQ(lineAfter.rfind("Source:Local text area of ", 0), 0u) << lineAfter;
+  EXPECT_GT(volts.size(), 5u);
+  for (double v : volts) EXPECT_NEAR(v, kDiodeVt * std::log(1e-3 / 1e-14 + 1), 1e-3);
+  CCirDoc& doc = view->Doc();
+  const std::string models = doc.PageText(FindModelsPage(doc))->Text();
+  EXPECT_NE(models.find("*** From file " + LibraryPath().string() + "\r\n.MODEL MYDIODE D ("), std::string::npos) << models;
+  EXPECT_EQ(ReadFile(LibraryPath()), kMyDiodeLibrary) << "the library itself is not changed";
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+}
+
+// LEVEL 8 typed into a level-3 NMOS model asks first: No puts LEVEL 3 back with the
+// model's values, Yes shows the BSIM3 parameters with LEVEL 8, and OK writes that model.
+TEST_F(AttributeDialogTest, ALevelOfAnotherMosfetParameterSetAsksFirst) {
+  CCirDoc& doc = view->Doc();
+  TextBuffer* text = doc.PageText(FindModelsPage(doc));
+  text->SetText(".MODEL M3 NMOS (LEVEL=3 VTO=0.8)\r\n");
+  std::vector<std::string> asked;
+  CircuitElement* mosfet = PlaceWith("NMOS", {10, 10}, [&](CAttributeDlg& d) {
+    Models(&d)->setCurrentItem(Models(&d)->findItems("M3", Qt::MatchExactly).value(0));
+    ModelParameterGrid* grid = d.ParameterGrid();
+    ASSERT_NE(grid->FieldOf("VTO"), nullptr);
+    EXPECT_EQ(grid->FieldOf("VTO")->text(), "800m");
+    {
+      BoxAnswerer no(kButtonNo);
+      QLineEdit* level = grid->FieldOf("LEVEL");
+      level->setText("8");
+      emit level->editingFinished();
+      QTest::qWait(20);
+      asked.insert(asked.end(), no.texts.begin(), no.texts.end());
+    }
+    EXPECT_EQ(grid->FieldOf("LEVEL")->text(), "3");
+    EXPECT_EQ(grid->FieldOf("VTH0"), nullptr);
+    {
+      BoxAnswerer yes(kButtonYes);
+      QLineEdit* level = grid->FieldOf("LEVEL");
+      level->setText("8");
+      emit level->editingFinished();
+      QTest::qWait(20);
+      asked.insert(asked.end(), yes.texts.begin(), yes.texts.end());
+    }
+    EXPECT_EQ(grid->FieldOf("LEVEL")->text(), "8");
+    EXPECT_NE(grid->FieldOf("VTH0"), nullptr) << "the BSIM3 parameters";
+    EXPECT_EQ(grid->FieldOf("VTO"), nullptr);
+    d.accept();
+  });
+  ASSERT_NE(mosfet, nullptr);
+  ASSERT_EQ(asked.size(), 2u);
+  for (const std::string& box : asked) EXPECT_NE(box.find("lose the old model data"), std::string::npos) << box;
+  EXPECT_EQ(text->Text().rfind(".MODEL M3 NMOS (", 0), 0u) << text->Text();
+  EXPECT_NE(text->Text().find("LEVEL=8"), std::string::npos) << text->Text();
+  EXPECT_EQ(text->Text().find("VTO="), std::string::npos) << text->Text();
+}
+
+// A transmission line's grid offers its two forms: the ideal line's fields are typed with
+// "Ideal", the lossy line's with "Lossy"; OK after "Lossy" writes only the lossy values.
+TEST_F(AttributeDialogTest, TheLineFormRadiosChooseTheFieldsOfATransmissionLine) {
+  CCirDoc& doc = view->Doc();
+  TextBuffer* text = doc.PageText(FindModelsPage(doc));
+  text->SetText(".MODEL T1 TRN (ZO=50 TD=1n)\r\n");
+  CircuitElement* line = PlaceWith("Tline", {10, 10}, [&](CAttributeDlg& d) {
+    for (int i = 0; i < d.Edit().RowCount(); ++i)
+      if (d.Edit().IsModelNameRow(i)) d.SelectRow(i);
+    Models(&d)->setCurrentItem(Models(&d)->findItems("T1", Qt::MatchExactly).value(0));
+    ModelParameterGrid* grid = d.ParameterGrid();
+    ASSERT_TRUE(grid->isEnabled());
+    QRadioButton* ideal = grid->FirstForm();
+    QRadioButton* lossy = grid->SecondForm();
+    ASSERT_TRUE(ideal->isVisibleTo(&d));
+    EXPECT_EQ(ideal->text(), "Ideal");
+    EXPECT_EQ(lossy->text(), "Lossy");
+    EXPECT_TRUE(ideal->isChecked());
+    EXPECT_TRUE(grid->FieldOf("ZO")->isEnabled());
+    EXPECT_FALSE(grid->FieldOf("R")->isEnabled());
+    lossy->click();
+    EXPECT_FALSE(grid->FieldOf("ZO")->isEnabled());
+    for (const char* name : {"R", "L", "C", "LEN"}) {
+      QLineEdit* field = grid->FieldOf(name);
+      ASSERT_TRUE(field->isEnabled()) << name;
+      field->setText(std::string_view(name) == "L" ? "250n" : std::string_view(name) == "C" ? "100p" : "1");
+      emit field->editingFinished();
+    }
+    d.accept();
+  });
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(text->Text().rfind(".MODEL T1 TRN (", 0), 0u) << text->Text();
+  for (const char* written : {"R=1", "L=250n", "C=100p", "LEN=1"})
+    EXPECT_NE(text->Text().find(written), std::string::npos) << written << " in " << text->Text();
+  for (const char* dropped : {"ZO=", "TD="}) EXPECT_EQ(text->Text().find(dropped), std::string::npos) << text->Text();
 }
 
 TEST_F(AttributeDialogTest, ThePulsePageBuildsTheSourceValue) {

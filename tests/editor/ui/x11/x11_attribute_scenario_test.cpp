@@ -3,11 +3,14 @@
 // its model picked, Plot clicked; the plot window shows the diode's curve, F9 in it opens
 // the small Limits dialog, closed with a click. A double-click on a part's name on the
 // drawing opens the in-place editor; the typed name and Return rename the part. Ctrl+M
-// makes a macro of the boxed parts.
+// makes a macro of the boxed parts, whose window opens. A value typed into the model parameter grid reaches
+// the curve plot and the circuit.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
@@ -36,8 +39,11 @@
 #include "editor/attribute_text_edit.h"
 #include "editor/box_operations.h"
 #include "editor/element_geometry.h"
+#include "editor/make_macro.h"
 #include "editor/part_placement.h"
+#include "editor/page_operations.h"
 #include "editor/ui/attribute_text_editor.h"
+#include "editor/ui/model_parameter_grid.h"
 #include "editor/ui/part_attribute_dialog.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
@@ -156,6 +162,87 @@ TEST_F(X11AttributeScenario, PlotAndItsLimitsDialogWithRealClicksAndKeys) {
   EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "GENERIC_D");
 }
 
+// The model parameter grid with real clicks and keys: IS of the picked GENERIC_D typed
+// into its field; the curve plot follows the typed value (the diode equation with the new
+// IS) and OK writes the edited model onto the circuit's Models page.
+TEST_F(X11AttributeScenario, AValueTypedIntoTheParameterGridReachesThePlotAndTheCircuit) {
+  bool plotted = false;
+  CircuitElement* diode = PlaceDiode({20, 10}, [&](CAttributeDlg& d) {
+    auto* models = d.findChild<QListWidget*>("ModelList");
+    const auto items = models->findItems("GENERIC_D", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    models->scrollToItem(items[0]);
+    ClickOn(models->viewport(), models->visualItemRect(items[0]));
+    ModelParameterGrid* grid = d.ParameterGrid();
+    ASSERT_TRUE(WaitFor([&] { return grid->isEnabled(); }, 500));
+    QLineEdit* is = grid->FieldOf("IS");
+    ASSERT_NE(is, nullptr);
+    EXPECT_EQ(is->text(), "4n");
+    ClickOn(is);
+    ASSERT_TRUE(WaitFor([&] { return is->hasFocus(); }, 500));
+    ASSERT_TRUE(XDo({"key", "ctrl+a"}));
+    ASSERT_TRUE(XDo({"type", "--delay", "20", "1n"}));
+    ASSERT_TRUE(XDo({"key", "Tab"}));
+    ASSERT_TRUE(WaitFor([&] { return !is->hasFocus(); }, 500));
+    EXPECT_EQ(is->text(), "1n");
+    EXPECT_NE(d.findChild<QLabel*>("SourceLine")->text().indexOf("Source:Local text area of "), -1);
+    Shot(&d, "model-parameter-grid");
+    ClickOn(d.findChild<QPushButton*>("Plot"));
+    CAttPlotFrameDlg* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = AttributePlotWindowOf(d)) && window->isVisible() && d.isEnabled(); }, 1000));
+    CG2DDoc& plot = window->Document().Plot();
+    ASSERT_EQ(plot.PanelCount(), 1);
+    // GENERIC_D with IS=1n (N=1.9 RS=0.6 as the library gives them).
+    const double v = plot.BranchPointValue(0, 0, kAxisX, 0), i = plot.BranchPointValue(0, 0, kAxisY, 0);
+    const double vt = 1.380649e-23 * 300.15 / 1.602176634e-19;
+    EXPECT_NEAR(i, 1e-9 * std::expm1((v - i * 0.6) / (1.9 * vt)), 1e-3 * std::abs(i));
+    plotted = true;
+    d.activateWindow();
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  });
+  ASSERT_NE(diode, nullptr);
+  EXPECT_TRUE(plotted);
+  CCirDoc& doc = view->Doc();
+  const std::string models = doc.PageText(FindModelsPage(doc))->Text();
+  EXPECT_NE(models.find("\r\n.MODEL GENERIC_D D ("), std::string::npos) << models;
+  EXPECT_NE(models.find("IS=1n"), std::string::npos) << models;
+  EXPECT_EQ(models.rfind("*** From file ", 0), 0u) << models;
+}
+
+// The line form radios of a transmission line clicked for real: "Lossy" opens the lossy
+// line's fields and closes the ideal line's; a value typed there is written on OK.
+TEST_F(X11AttributeScenario, ALineFormRadioClickedChoosesTheTransmissionLinesFields) {
+  CCirDoc& doc = view->Doc();
+  TextBuffer* text = doc.PageText(FindModelsPage(doc));
+  text->SetText(".MODEL T1 TRN (ZO=50 TD=1n)\r\n");
+  PlacementComponent() = FindComponentByNameInLibraries("Tline");
+  view->SetMode(cirview::kModeComponent);
+  CircuitElement* line = test::ClickToPlace(*view, {20, 10}, [&](CAttributeDlg& d) {
+    for (int i = 0; i < d.Edit().RowCount(); ++i)
+      if (d.Edit().IsModelNameRow(i)) d.SelectRow(i);
+    auto* models = d.findChild<QListWidget*>("ModelList");
+    const auto items = models->findItems("T1", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    ClickOn(models->viewport(), models->visualItemRect(items[0]));
+    ModelParameterGrid* grid = d.ParameterGrid();
+    ASSERT_TRUE(WaitFor([&] { return grid->isEnabled() && grid->FirstForm()->isChecked(); }, 500));
+    ClickOn(grid->SecondForm());
+    ASSERT_TRUE(WaitFor([&] { return grid->SecondForm()->isChecked(); }, 500));
+    EXPECT_FALSE(grid->FieldOf("ZO")->isEnabled());
+    QLineEdit* length = grid->FieldOf("LEN");
+    ASSERT_TRUE(length->isEnabled());
+    ClickOn(length);
+    ASSERT_TRUE(WaitFor([&] { return length->hasFocus(); }, 500));
+    ASSERT_TRUE(XDo({"key", "ctrl+a"}));
+    ASSERT_TRUE(XDo({"type", "--delay", "20", "3"}));
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  }, 1500);
+  view->SetMode(cirview::kModeSelect);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(text->Text().find("LEN=3"), std::string::npos) << text->Text();
+  EXPECT_EQ(text->Text().find("ZO="), std::string::npos) << text->Text();
+}
+
 TEST_F(X11AttributeScenario, ADoubleClickOnAPartNameEditsItInPlace) {
   CircuitElement* diode = PlaceDiode({20, 10}, [&](CAttributeDlg& d) {
     auto* models = d.findChild<QListWidget*>("ModelList");
@@ -246,6 +333,16 @@ TEST_F(X11AttributeScenario, CtrlMMakesAMacroOfTheBoxedParts) {
   for (const CircuitElement& e : opened->Doc().circuit.elements) macroParts += e.MacroBox() != nullptr;
   EXPECT_EQ(macroParts, 1);
   Shot(opened->Area(), "make-macro");
+  // The macro opens in a window of its own, beside the circuit.
+  auto* macro = dynamic_cast<CCirDoc*>(OpenDocumentOfPath(macroFile.string()));
+  ASSERT_NE(macro, nullptr);
+  CCirView* macroView = SchematicViewOf(macro);
+  ASSERT_NE(macroView, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return macroView->Area()->isVisible(); }, 1000));
+  int titles = 0;
+  for (const GridTextRecord& t : macro->circuit.gridTexts) titles += t.text.rfind("Feed Macro", 0) == 0;
+  EXPECT_EQ(titles, 1);
+  Shot(macroView->Frame(), "make-macro-window");
 }
 
 }  // namespace
