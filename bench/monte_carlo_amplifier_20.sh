@@ -5,9 +5,11 @@
 # drawn per device (DEV), KP per model (LOT), resistors and capacitors per device; 176
 # frequencies from 10 Hz to 100 MHz. Prints the median wall and CPU time over RUNS program
 # runs of one run (no .MC) and of CASES Monte Carlo runs, with the time per case (the
-# one-run time taken off: start-up and the first compile). The cases run one after
-# another on one thread (QUASIVOLT_THREADS=1).
-#   usage: bench/monte_carlo_amplifier_20.sh [program] [runs] [cases]
+# one-run time taken off: start-up and the first compile), first with the cases one
+# after another on one thread (QUASIVOLT_THREADS=1), then in WORKERS worker processes
+# (default: the machine's processors), and the speed-up of the Monte Carlo run. Run it
+# under `taskset -c 0-3` (WORKERS=4) to measure on four processors of a busy machine.
+#   usage: [WORKERS=n] bench/monte_carlo_amplifier_20.sh [program] [runs] [cases]
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 program=${1:-$here/../build/app/quasivolt}
@@ -16,7 +18,7 @@ cases=${3:-1000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QUASIVOLT_HOME="$work/home"
-export QUASIVOLT_THREADS=1
+workers=${WORKERS:-$(nproc)}
 
 circuit() {  # the statements after the parts
   echo "Ten self-biased CMOS inverter stages, 20 MOSFETs"
@@ -62,12 +64,20 @@ measure() {
   cpu_median=$(median "$work/t.cpu")
 }
 netlist=$work/one.cir
-run_once() { "$program" "$netlist" /A; }
+run_once() { QUASIVOLT_THREADS=$threads "$program" "$netlist" /A; }
+threads=1
 measure
 one_wall=$wall_median
 one_cpu=$cpu_median
+echo "one run:              wall $one_wall s, CPU $one_cpu s"
 netlist=$work/mc.cir
 measure
-echo "one run:              wall $one_wall s, CPU $one_cpu s"
-echo "$cases Monte Carlo runs: wall $wall_median s, CPU $cpu_median s" \
+serial_wall=$wall_median
+echo "$cases Monte Carlo runs, serial: wall $wall_median s, CPU $cpu_median s" \
   "($(echo "($wall_median - $one_wall) / ($cases - 1) * 1000" | bc -l | cut -c1-6) ms wall per case)"
+threads=$workers
+measure
+echo "$cases Monte Carlo runs, $workers workers: wall $wall_median s, CPU $cpu_median s" \
+  "($(echo "($wall_median - $one_wall) / ($cases - 1) * 1000" | bc -l | cut -c1-6) ms wall per case)"
+echo "speed-up: $(echo "$serial_wall / $wall_median" | bc -l | cut -c1-5)" \
+  "(cases only: $(echo "($serial_wall - $one_wall) / ($wall_median - $one_wall)" | bc -l | cut -c1-5))"

@@ -51,6 +51,8 @@ struct MessageDestinations {
   // A transient run writing messages to its numeric output, with an analysis document
   // current; the record's caption and text go there on one line.
   MessageDestination numericOutput;
+  // A worker process of a run's cases: it keeps the record for the run's own process.
+  MessageDestination caseWorker;
   // Gets the text with every line indented by one tab.
   MessageDestination modelLimitsReport;
   // The batch run's report file.

@@ -273,7 +273,21 @@ int RouteMessage(MessageRecord& record) {
     g_destinations.calculatorResult.write(record);
   } else if (g_destinations.numericOutput.Active()) {
     g_destinations.numericOutput.write(record);
-  } else if (g_destinations.modelLimitsReport.Active()) {
+  } else if (g_destinations.caseWorker.Active()) {
+    // A worker process has no user: the record goes back to the run's own process, which
+    // delivers it in case order; the box's default answer stands meanwhile.
+    g_destinations.caseWorker.write(record);
+    result = DefaultButtonForStyle(record.style);
+  } else {
+    result = DeliverMessageRecord(record);
+  }
+  record.partName.clear();
+  return result;
+}
+
+int DeliverMessageRecord(MessageRecord& record) {
+  int result = 0;
+  if (g_destinations.modelLimitsReport.Active()) {
     MessageRecord copy = record;
     copy.text = IndentLines(record.text);
     g_destinations.modelLimitsReport.write(copy);
@@ -283,7 +297,6 @@ int RouteMessage(MessageRecord& record) {
     if (g_hooks.soundEnabled && !g_hooks.soundEnabled()) record.beep = 0;
     result = Ui().ShowMessageBox(record);
   }
-  record.partName.clear();
   return result;
 }
 

@@ -28,6 +28,10 @@ void BuildMessageText(MessageRecord& record, MessageId id, const void* part,
 
 // Delivers a built record to the open report or log file, else to the message box.
 int RouteMessage(MessageRecord& record);
+// The last part of that delivery: the report files that take messages outside a run's
+// numeric output, else the message box (a worker process's messages end here in the
+// run's own process).
+int DeliverMessageRecord(MessageRecord& record);
 
 // The display text of an id without its %E/%W prefix, cut to the buffer; returns "Error",
 // "Warning" or null. 15060 and 15061 give the stored last-error text and replace the id

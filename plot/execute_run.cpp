@@ -185,6 +185,12 @@ MessageId CG2DDoc::RunCases(int kind, MessageId (CG2DDoc::*once)()) {
       break;
     }
     r = kMsgOk;
+    // With the run open, the other cases may go to worker processes.
+    if (i == 0) {
+      const int next = RunCasesInWorkers(cases, once, r);
+      if (next >= cases) break;
+      i = next - 1;
+    }
   }
   caseControl = nullptr;
   continuingRun = moreCasesFollow = false;

@@ -34,6 +34,7 @@ namespace qv {
 
 struct ModelDocument;
 class CG2DDoc;
+class CaseRecorder;
 
 
 // The RunSink the drivers call: it turns the driver's calls into the document's run hooks
@@ -219,6 +220,10 @@ class CG2DDoc : public CAPDoc {
   // The cases of the run (temperatures, stepping, Monte Carlo): the control of the run
   // in progress, and whether the driver's call continues an open run or ends it.
   RunCaseControl* caseControl = nullptr;
+  // Set in a worker process that runs a block of the cases (plot/case_workers.h): what
+  // the cases give the store, the value tables and the windows is recorded there for the
+  // run's own process to replay in case order.
+  CaseRecorder* caseRecorder = nullptr;
   bool continuingRun = false;
   bool moreCasesFollow = false;
   bool caseClosed = false;  // the driver ended the case and more cases follow
@@ -245,6 +250,16 @@ class CG2DDoc : public CAPDoc {
   MessageId RunAcOnce();
   MessageId RunDcOnce();
   MessageId RunDistortionOnce();
+  // The cases after the first in worker processes when the run allows it (the first has
+  // run here): this process replays what they recorded. Returns the case this process
+  // goes on with: `cases` when the run ended (its result in `result`), 1 when no worker
+  // ran, a later case when a recording could not be used from there on.
+  int RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageId& result);
+  // Replays one case recorded by a worker (plot/case_workers.cpp: go on, the run ended,
+  // or the case must run here).
+  int ReplayCase(const std::string& recording, std::size_t& at, bool last, MessageId& result);
+  // What a case's end does after its last branch closed: the next case, or the run's end.
+  void FinishCase(MessageId result);
   double ParseRunTemperature(int field);
   bool Quiet() const;
   MessageId StorePanelPoint(PlotPanel& panel, bool forced);

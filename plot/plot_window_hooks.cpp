@@ -42,7 +42,8 @@ void TakeFftDefaults(FftParameters& p, const FftParameters& d) {
 }
 
 int CG2DDoc::NotifyWindow(WindowEvent event, MessageId result) {
-  if (Quiet()) return 0;
+  // A worker process has no windows: the run's own process tells them as it replays.
+  if (Quiet() || caseRecorder) return 0;
   // Every accepted point comes here: that path keeps its flags itself where it needs to.
   if (event == WindowEvent::PointAccepted) {
     if (g_hooks.pointAccepted) g_hooks.pointAccepted(*this);

@@ -18,6 +18,7 @@
 #include "models/temperature_update.h"
 #include "models/transmission_lines.h"
 #include "netlist/builders/device_expressions.h"
+#include "plot/case_workers.h"
 #include "plot/data_point_reduction.h"
 #include "plot/difference_errors.h"
 #include "plot/fft_preparation.h"
@@ -192,6 +193,7 @@ MessageId CG2DDoc::StorePanelPoint(PlotPanel& panel, bool forced) {
     return kMsgOk;
   }
   panel.pending = 0;
+  if (caseRecorder) caseRecorder->StorePoint(*this, panel);
   if (!AdvanceBranchIndex(panel)) return kMsgOk;  // the store degrades to keeping nothing more
   const int index = panel.lastPoint;
   panel.lastStoredX = panel.plotValue[kAxisX];
@@ -231,6 +233,7 @@ void CG2DDoc::StorePoints(bool forced) {
 void CG2DDoc::AcceptPoint() {
   if (LimitsGlobals().g_dynamicMode != kDynamicNone && !hiddenRun) return;
   const int branchPoint = PlotRun().g_branchPointIndex;
+  if (caseRecorder) caseRecorder->AcceptPoint(*this, branchPoint);
   for (auto& panel : panels) panel->UpdateDataExtent(panel->lastPoint, branchPoint);
 }
 
@@ -244,6 +247,12 @@ void CG2DDoc::OnRunPoint(int& stop, MessageId& error, int outputPoint, int& deri
   UpdateRunningExpressions(runningExpressions, kRunEventCommit);
   if (analysisKind != kLimitsDc && PrepareFftCurves(*this) < 0) PlotRun().g_runStopFlag = 1;
   if (hiddenRun || !numericOutput[static_cast<std::size_t>(analysisKind)].write) return;
+  // A worker's tables are written by the run's own process, whose column widths and
+  // scales have seen every branch before this one.
+  if (caseRecorder) {
+    caseRecorder->ValueTables(outputPoint);
+    return;
+  }
   AutoScaleFromData(false);
   WriteValueTables(outputPoint);
 }
@@ -300,6 +309,7 @@ void CG2DDoc::StartCurveBranch(double dcSource2) {
   };
   if (BranchCount() > 0 && (panels.empty() || BranchPointCount(0, BranchCount() - 1) == 0)) {
     store.branches.back().dcSource2 = dcSource2;
+    if (caseRecorder) caseRecorder->SecondSweepValue(*this, dcSource2);
     importBranch(store.branches.back());
     return;
   }
@@ -311,6 +321,7 @@ void CG2DDoc::StartCurveBranch(double dcSource2) {
   record.temperature = run.g_runTemperature;
   if (caseControl) caseControl->DescribeBranch(*this, record);  // the case's stepped values
   record.dcSource2 = dcSource2;
+  if (caseRecorder) caseRecorder->Branch(*this, record);
   StartBranch(record);
   branchOpen = true;
   WriteNumericOutput(0, 0);
@@ -324,6 +335,7 @@ void CG2DDoc::CloseBranch() {
   int stop = 0, derived = 0;
   MessageId error = kMsgOk;
   OnRunPoint(stop, error, valueTablePoints, derived);
+  if (caseRecorder) caseRecorder->BranchClosed();
   NotifyWindow(WindowEvent::BranchEnded);
   if (stop || PlotRun().g_runStopFlag) RequestRunStop();
 }
@@ -340,6 +352,7 @@ MessageId G2DRunSink::BeginRun(RunKind) {
       BranchRecord record;
       record.temperature = PlotRun().g_runTemperature;
       d.caseControl->DescribeBranch(d, record);
+      if (d.caseRecorder) d.caseRecorder->Branch(d, record);
       d.StartBranch(record);
       d.branchOpen = true;
       r = d.LoadImportCurves(record);
@@ -416,15 +429,25 @@ void G2DRunSink::SetUpBreakpoints() { UpdateRunningExpressions(doc_.runningExpre
 void G2DRunSink::EndRun(MessageId result) {
   CG2DDoc& d = doc_;
   d.CloseBranch();
-  if (d.caseControl && !IsRunStopped() && d.caseControl->ContinueAfter(d, result)) {
-    if (d.moreCasesFollow) {
-      d.caseClosed = true;
+  if (d.caseRecorder) {
+    // A worker's case ends here: the run's own process decides what follows it.
+    d.caseRecorder->EndCase(d, result);
+    d.caseClosed = true;
+    return;
+  }
+  d.FinishCase(result);
+}
+
+void CG2DDoc::FinishCase(MessageId result) {
+  if (caseControl && !IsRunStopped() && caseControl->ContinueAfter(*this, result)) {
+    if (moreCasesFollow) {
+      caseClosed = true;
       return;
     }
     result = kMsgOk;  // a last case that was left out ends the run like the others
   }
-  d.runResult = d.EndRun(result);
-  d.NotifyWindow(CG2DDoc::WindowEvent::RunEnded, d.runResult);
+  runResult = EndRun(result);
+  NotifyWindow(CG2DDoc::WindowEvent::RunEnded, runResult);
 }
 
 MessageId CG2DDoc::BindPoint(const RunPoint& point) {

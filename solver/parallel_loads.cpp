@@ -43,15 +43,23 @@ int FreeProcessors() {
 }
 
 int DefaultThreads() {
-  if (const char* text = std::getenv("QUASIVOLT_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
-  }
+  if (const int set = LoadThreadCountFromEnvironment()) return set;
   return FreeProcessors();
 }
 
 int g_requestedThreads = 0;  // 0: the default
+
+}  // namespace
+
+int LoadThreadCountFromEnvironment() {
+  const char* text = std::getenv("QUASIVOLT_THREADS");
+  if (!text) return 0;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && n >= 1 && n <= kMaxThreads ? static_cast<int>(n) : 0;
+}
+
+namespace {
 
 // True when the environment variable sets the count (then used as it is).
 bool EnvironmentSetsThreads() {

@@ -24,6 +24,8 @@ int LoadThreadCount();
 // wherever the pass is large enough (tests run a circuit with several counts); 0 goes
 // back to the default.
 void SetLoadThreadCount(int threads);
+// The count QUASIVOLT_THREADS sets (1 .. 64); 0 when it sets none.
+int LoadThreadCountFromEnvironment();
 
 // True when `count` items of `cost` each (in units of one level-1 MOSFET evaluation) are
 // worth threads: more than one thread is allowed and the pass is large enough.

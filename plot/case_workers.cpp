@@ -1,0 +1,691 @@
+#include "plot/case_workers.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <type_traits>
+
+#include "analysis/limits_parse.h"
+#include "analysis/numeric_output.h"
+#include "core/message_hooks.h"
+#include "core/report_message.h"
+#include "core/run_keyboard.h"
+#include "core/text_utils.h"
+#include "core/ui_services.h"
+#include "netlist/models/model_document.h"
+#include "plot/g2d_doc.h"
+#include "plot/run_state.h"
+#include "solver/parallel_loads.h"
+#include "solver/run_log.h"
+#include "solver/saved_data.h"
+#include "solver/solver_hooks.h"
+
+namespace qv {
+namespace {
+
+constexpr MessageId kMsgCaseWorkerFailed = 24470;
+constexpr int kMaxCaseWorkers = 64;
+// What replaying a case came to.
+constexpr int kReplayContinue = 0;
+constexpr int kReplayEnded = 1;    // the run ended with the case
+constexpr int kReplayMismatch = 2;  // the case was recorded for another branch count
+
+enum CaseEvent : unsigned char {
+  kEventText = 1,
+  kEventBranch,
+  kEventSecondSweep,
+  kEventStore,
+  kEventAccept,
+  kEventTables,
+  kEventBranchClosed,
+  kEventMessage,
+  kEventEnd,
+};
+
+// ---- The recording's byte layout: values as they lie in memory (the same program reads
+// them), texts with their length first.
+template <class T>
+void Put(std::string& out, const T& value) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void PutText(std::string& out, const std::string& text) {
+  Put(out, static_cast<std::uint64_t>(text.size()));
+  out += text;
+}
+
+class FrameReader {
+ public:
+  FrameReader(const std::string& data, std::size_t& at) : data_(data), at_(at) {}
+  template <class T>
+  T Get() {
+    T value{};
+    if (at_ + sizeof value <= data_.size()) std::memcpy(&value, data_.data() + at_, sizeof value);
+    at_ += sizeof value;
+    return value;
+  }
+  std::string Text() {
+    const auto size = Get<std::uint64_t>();
+    const std::size_t from = std::min(at_, data_.size());
+    std::string text = data_.substr(from, static_cast<std::size_t>(std::min<std::uint64_t>(size, data_.size() - from)));
+    at_ += static_cast<std::size_t>(size);
+    return text;
+  }
+  bool AtEnd() const { return at_ >= data_.size(); }
+
+ private:
+  const std::string& data_;
+  std::size_t& at_;
+};
+
+void PutMessage(std::string& out, const MessageRecord& r) {
+  PutText(out, r.text);
+  PutText(out, r.formatted);
+  PutText(out, r.caption);
+  PutText(out, r.fileName);
+  PutText(out, r.partName);
+  PutText(out, r.kind);
+  Put(out, r.style);
+  Put(out, r.beep);
+  Put(out, r.messageId);
+  Put(out, r.line);
+  Put(out, r.offsetX);
+  Put(out, r.offsetY);
+  // Addresses of the run's own process: the worker is its copy.
+  Put(out, r.owner);
+  Put(out, r.keepWarning);
+  Put(out, r.rowCount);
+  for (int i = 0; i < r.rowCount && i < static_cast<int>(r.rows.size()); ++i) {
+    PutText(out, r.rows[static_cast<std::size_t>(i)].label);
+    PutText(out, r.rows[static_cast<std::size_t>(i)].value);
+  }
+  Put(out, r.separateRows);
+  Put(out, r.autoClose);
+}
+
+MessageRecord GetMessage(FrameReader& in) {
+  MessageRecord r;
+  r.text = in.Text();
+  r.formatted = in.Text();
+  r.caption = in.Text();
+  r.fileName = in.Text();
+  r.partName = in.Text();
+  r.kind = in.Text();
+  r.style = in.Get<int>();
+  r.beep = in.Get<int>();
+  r.messageId = in.Get<int>();
+  r.line = in.Get<int>();
+  r.offsetX = in.Get<int>();
+  r.offsetY = in.Get<int>();
+  r.owner = in.Get<void*>();
+  r.keepWarning = in.Get<int*>();
+  r.rowCount = std::clamp(in.Get<int>(), 0, static_cast<int>(r.rows.size()));
+  for (int i = 0; i < r.rowCount; ++i) {
+    r.rows[static_cast<std::size_t>(i)].label = in.Text();
+    r.rows[static_cast<std::size_t>(i)].value = in.Text();
+  }
+  r.separateRows = in.Get<bool>();
+  r.autoClose = in.Get<bool>();
+  return r;
+}
+
+void PutWarning(std::string& out, const ModelWarning& w) {
+  PutText(out, w.text);
+  Put(out, w.row);
+  Put(out, w.kind);
+  Put(out, w.parameterIndex);
+  Put(out, w.value);
+}
+
+ModelWarning GetWarning(FrameReader& in) {
+  ModelWarning w;
+  w.text = in.Text();
+  w.row = in.Get<int>();
+  w.kind = in.Get<int>();
+  w.parameterIndex = in.Get<int>();
+  w.value = in.Get<double>();
+  return w;
+}
+
+bool SameWarning(const ModelWarning& a, const ModelWarning& b) {
+  return a.text == b.text && a.row == b.row && a.kind == b.kind && a.parameterIndex == b.parameterIndex &&
+         (a.value == b.value || (a.value != a.value && b.value != b.value));
+}
+
+int PanelIndex(const CG2DDoc& doc, const PlotPanel& panel) {
+  for (std::size_t i = 0; i < doc.panels.size(); ++i)
+    if (doc.panels[i].get() == &panel) return static_cast<int>(i);
+  return -1;
+}
+
+// The worker's recorder, for the message destination.
+CaseRecorder* g_recorder = nullptr;
+
+// A worker has no user: nothing is shown, no key is ever pressed, questions take their
+// default answers.
+class WorkerUi final : public UiServices {
+ public:
+  int ShowMessageBox(const MessageRecord& record) override { return DefaultButtonForStyle(record.style); }
+  void ShowStatusText(std::string_view) override {}
+  void ShowProgress(int) override {}
+  int PumpMessagesUntilKey() override { return 0; }
+  void ShowErrorSource(const void*, const void*) override {}
+};
+
+bool WriteAll(int fd, const std::string& data) {
+  std::size_t at = 0;
+  while (at < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + at, data.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::string& data) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Whether the run's cases may go to workers: every case must give the run's process
+// nothing but what the recording carries. AC and DC sweeps only: the transient's
+// operating point report reads device values a worker does not carry yet. Runs that pause at breakpoints, keep every n-th
+// point over the whole run, save or read a run file, transform curves (FFT), test a
+// Report When condition on the drawn models, or run without the numeric output and the
+// windows (the optimizer's trials, the dynamic modes) stay in the run's process.
+bool WorkersAllowed(const CG2DDoc& doc, int kind) {
+  if (doc.caseRecorder || doc.probeState != 0 || doc.hiddenRun || doc.backgroundRun) return false;
+  if (LimitsGlobals().g_dynamicMode != kDynamicNone) return false;
+  if (doc.windowKind == kWindowFilterResponse || doc.windowKind == kWindowAttributePlot) return false;
+  if (kind != kLimitsAc && kind != kLimitsDc) return false;
+  const auto k = static_cast<std::size_t>(kind);
+  if (doc.displayEvery[k] != 1 || doc.runStoreOption != 0 || !doc.compiledBreakpoints.empty()) return false;
+  if (doc.AnyTransformedPanel()) return false;
+  std::string condition = doc.reportWhen[k];
+  TrimSpace(condition);
+  return condition.empty();
+}
+
+}  // namespace
+
+int CaseWorkerCount() {
+  if (const int set = LoadThreadCountFromEnvironment()) return set;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(cores), 1, kMaxCaseWorkers);
+}
+
+// ---- The worker's side
+
+CaseRecorder::~CaseRecorder() {
+  if (text_) std::fclose(text_);
+  std::free(textBuffer_);
+}
+
+std::FILE* CaseRecorder::OpenText() {
+  if (!text_) text_ = open_memstream(&textBuffer_, &textSize_);
+  return text_;
+}
+
+void CaseRecorder::TakeText() {
+  if (!text_) return;
+  // A memory stream: the flush makes what was written readable at textBuffer_.
+  std::fflush(text_);
+  if (textSize_ <= textAt_) return;
+  if (recording_) {
+    frame_ += static_cast<char>(kEventText);
+    PutText(frame_, std::string(textBuffer_ + textAt_, textSize_ - textAt_));
+  }
+  textAt_ = textSize_;
+}
+
+void CaseRecorder::BeginCase(CG2DDoc& doc, bool record, int branchCounter) {
+  TakeText();
+  recording_ = record;
+  frame_.clear();
+  PlotRunState& run = PlotRun();
+  if (record) {
+    // Branch labels count the run's branches: the case's first is taken to follow as
+    // many as the first case made for each case before it. The run's process checks it.
+    run.g_branchCounter = run.g_currentBranchNumber = branchCounter;
+    Put(frame_, branchCounter);
+  }
+  branches_ = doc.BranchCount();
+  branchCounter_ = run.g_branchCounter;
+  enginePoints_ = run.g_enginePointCounter;
+  logAt_ = RunLogData().g_runLogText.size();
+  warnings_ = Models().g_modelWarnings;
+}
+
+void CaseRecorder::Branch(CG2DDoc&, const BranchRecord& record) {
+  TakeText();
+  if (!recording_) return;
+  frame_ += static_cast<char>(kEventBranch);
+  Put(frame_, record);
+}
+
+void CaseRecorder::SecondSweepValue(CG2DDoc&, double value) {
+  TakeText();
+  if (!recording_) return;
+  frame_ += static_cast<char>(kEventSecondSweep);
+  Put(frame_, value);
+}
+
+void CaseRecorder::StorePoint(CG2DDoc& doc, const PlotPanel& panel) {
+  TakeText();
+  if (!recording_) return;
+  frame_ += static_cast<char>(kEventStore);
+  Put(frame_, PanelIndex(doc, panel));
+  Put(frame_, panel.plotValue);
+  Put(frame_, panel.expressionValues);
+  Put(frame_, doc.analysisVariable);
+}
+
+void CaseRecorder::AcceptPoint(CG2DDoc& doc, int branchPoint) {
+  TakeText();
+  if (!recording_) return;
+  frame_ += static_cast<char>(kEventAccept);
+  Put(frame_, branchPoint);
+  for (const auto& panel : doc.panels) Put(frame_, panel->plotValue);
+}
+
+void CaseRecorder::ValueTables(int outputPoint) {
+  TakeText();
+  if (!recording_) return;
+  frame_ += static_cast<char>(kEventTables);
+  Put(frame_, outputPoint);
+}
+
+void CaseRecorder::BranchClosed() {
+  TakeText();
+  if (!recording_) return;
+  frame_ += static_cast<char>(kEventBranchClosed);
+}
+
+void CaseRecorder::Message(const MessageRecord& record) {
+  TakeText();
+  if (!recording_) return;
+  frame_ += static_cast<char>(kEventMessage);
+  PutMessage(frame_, record);
+}
+
+void CaseRecorder::EndCase(CG2DDoc& doc, MessageId result) { Finish(doc, true, result); }
+
+void CaseRecorder::CaseNotRun(CG2DDoc& doc, MessageId result) { Finish(doc, false, result); }
+
+void CaseRecorder::Finish(CG2DDoc& doc, bool closed, MessageId result) {
+  TakeText();
+  if (!recording_) return;
+  const PlotRunState& run = PlotRun();
+  frame_ += static_cast<char>(kEventEnd);
+  Put(frame_, closed);
+  Put(frame_, result);
+  Put(frame_, run.g_branchCounter - branchCounter_);
+  Put(frame_, run.g_enginePointCounter - enginePoints_);
+  Put(frame_, run.g_branchPointIndex);
+  Put(frame_, run.g_runWarningsPending);
+  Put(frame_, run.g_runStopFlag);
+  Put(frame_, run.g_lastRunKey);
+  Put(frame_, RunKeyboard().g_runStopRequested);
+  Put(frame_, NumericOutput().g_numericOutputMessagesWritten);
+  Put(frame_, NumericOutput().g_numericOutputValuesPending);
+  const std::string& log = RunLogData().g_runLogText;
+  PutText(frame_, log.size() > logAt_ ? log.substr(logAt_) : std::string());
+  // The model warnings: those the case added, or all of them when a compile of the case
+  // started the list afresh.
+  const std::vector<ModelWarning>& warnings = Models().g_modelWarnings;
+  bool added = warnings.size() >= warnings_.size();
+  for (std::size_t i = 0; added && i < warnings_.size(); ++i) added = SameWarning(warnings[i], warnings_[i]);
+  const std::size_t from = added ? warnings_.size() : 0;
+  Put(frame_, added);
+  Put(frame_, static_cast<std::uint64_t>(warnings.size() - from));
+  for (std::size_t i = from; i < warnings.size(); ++i) PutWarning(frame_, warnings[i]);
+  // The banner flags of the branches the case added.
+  const int branches = doc.BranchCount();
+  Put(frame_, branches - branches_);
+  for (int b = branches_; b < branches; ++b) {
+    const bool written = b >= 0 && b < static_cast<int>(doc.bannerWritten.size()) && doc.bannerWritten[static_cast<std::size_t>(b)];
+    Put(frame_, written);
+  }
+  Put(frames_, static_cast<std::uint64_t>(frame_.size()));
+  frames_ += frame_;
+  frame_.clear();
+  recording_ = false;
+}
+
+std::string CaseRecorder::TakeFrames() {
+  std::string out;
+  out.swap(frames_);
+  return out;
+}
+
+namespace {
+
+// The worker process: prepares the cases before its block in order, runs its block and
+// leaves the recording in `fd`. It never returns, and ends without running the process's
+// exit handlers (they belong to the run's process: its windows, its files).
+[[noreturn]] void RunWorkerBlock(CG2DDoc& doc, MessageId (CG2DDoc::*once)(), int first, int end, int fd) {
+  int status = 1;
+  try {
+    // The load threads of the run's process do not exist here: the loads run on this
+    // thread (the workers already use the processors).
+    SetLoadThreadCount(1);
+    static WorkerUi ui;
+    InstallUiServices(&ui);
+    CaseRecorder recorder;
+    KeyedFile& output = NumericOutputFile();
+    // The inherited file is the run process's (its buffer was emptied before the fork):
+    // left alone, never closed here.
+    if (output.handle) output.handle = recorder.OpenText();
+    g_recorder = &recorder;
+    doc.caseRecorder = &recorder;
+    MessageDestinationHooks().caseWorker.isOpen = [] { return g_recorder != nullptr; };
+    MessageDestinationHooks().caseWorker.write = [](const MessageRecord& record) { g_recorder->Message(record); };
+    const int perCase = PlotRun().g_branchCounter;
+    for (int i = 1; i < end; ++i) {
+      const bool inBlock = i >= first;
+      recorder.BeginCase(doc, inBlock, i * perCase);
+      doc.continuingRun = true;
+      doc.moreCasesFollow = true;
+      doc.caseClosed = false;
+      MessageId r = doc.caseControl->PrepareCase(doc, i);
+      if (r) {
+        recorder.CaseNotRun(doc, r);
+        break;
+      }
+      if (!inBlock) continue;
+      SavedData().continuingCase = true;
+      r = (doc.*once)();
+      SavedData().continuingCase = false;
+      if (!doc.caseClosed) {
+        recorder.CaseNotRun(doc, r ? r : kMsgStoppedByUser);
+        break;
+      }
+    }
+    recorder.BeginCase(doc, false, 0);
+    if (WriteAll(fd, recorder.TakeFrames())) status = 0;
+  } catch (...) {
+    status = 2;
+  }
+  ::_exit(status);
+}
+
+struct CaseWorker {
+  pid_t pid = -1;
+  int fd = -1;
+  int first = 0, end = 0;
+  bool reaped = false;
+  int status = 0;
+};
+
+void EndWorkers(std::vector<CaseWorker>& workers) {
+  for (CaseWorker& w : workers) {
+    if (w.pid > 0 && !w.reaped) {
+      ::kill(w.pid, SIGKILL);
+      while (::waitpid(w.pid, &w.status, 0) < 0 && errno == EINTR) {
+      }
+      w.reaped = true;
+    }
+    if (w.fd >= 0) ::close(w.fd);
+    w.fd = -1;
+  }
+}
+
+// Waits for the worker, letting the windows run and reading Esc meanwhile; false when the
+// user asked for a stop first.
+bool AwaitWorker(CaseWorker& w) {
+  while (!w.reaped) {
+    const pid_t done = ::waitpid(w.pid, &w.status, WNOHANG);
+    if (done == w.pid || (done < 0 && errno != EINTR)) {
+      w.reaped = true;
+      break;
+    }
+    if (PollRunKeyboard(nullptr, 1) == kKeyEscape || RunStopRequested() || IsRunStopped()) return false;
+    ::usleep(2000);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Prepares cases 1 .. next - 1 in this process without running them, so that case `next`
+// can run here: what the preparations say or log is dropped (the workers' recordings
+// already gave it).
+void PrepareSkippedCases(CG2DDoc& doc, int next) {
+  CaseRecorder quiet;
+  g_recorder = &quiet;
+  MessageDestinationHooks().caseWorker.isOpen = [] { return g_recorder != nullptr; };
+  MessageDestinationHooks().caseWorker.write = [](const MessageRecord& record) { g_recorder->Message(record); };
+  const std::size_t log = RunLogData().g_runLogText.size();
+  const std::vector<ModelWarning> warnings = Models().g_modelWarnings;
+  for (int j = 1; j < next; ++j)
+    if (doc.caseControl->PrepareCase(doc, j)) break;
+  RunLogData().g_runLogText.resize(log);
+  Models().g_modelWarnings = warnings;
+  g_recorder = nullptr;
+}
+
+int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageId& result) {
+  const int remaining = cases - 1;
+  const int count = std::min(CaseWorkerCount(), remaining);
+  if (count < 2 || !caseControl || !WorkersAllowed(*this, analysisKind)) return 1;
+  // Nothing buffered may be written twice (once by a worker's copy of the buffer).
+  std::fflush(nullptr);
+  std::vector<CaseWorker> workers(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    CaseWorker& w = workers[static_cast<std::size_t>(k)];
+    w.first = 1 + static_cast<int>(static_cast<long long>(k) * remaining / count);
+    w.end = 1 + static_cast<int>(static_cast<long long>(k + 1) * remaining / count);
+    std::FILE* file = std::tmpfile();
+    w.fd = file ? ::dup(::fileno(file)) : -1;
+    if (file) std::fclose(file);
+    if (w.fd >= 0) w.pid = ::fork();
+    if (w.pid == 0) RunWorkerBlock(*this, once, w.first, w.end, w.fd);
+    if (w.pid < 0) {
+      // No worker for this block (no file, no process): the cases stay here.
+      EndWorkers(workers);
+      return 1;
+    }
+  }
+  MessageId r = kMsgOk;
+  int next = 1;
+  bool ended = false, stopped = false, failed = false, mismatch = false;
+  for (CaseWorker& w : workers) {
+    if (!AwaitWorker(w)) {
+      stopped = true;
+      break;
+    }
+    std::string frames;
+    if (!WIFEXITED(w.status) || WEXITSTATUS(w.status) != 0 || !ReadAll(w.fd, frames)) {
+      failed = true;
+      break;
+    }
+    std::size_t at = 0;
+    while (!ended && at < frames.size()) {
+      FrameReader in(frames, at);
+      const auto size = in.Get<std::uint64_t>();
+      std::string frame = frames.substr(std::min(at, frames.size()), static_cast<std::size_t>(size));
+      at += static_cast<std::size_t>(size);
+      std::size_t frameAt = 0;
+      const int replay = ReplayCase(frame, frameAt, next == cases - 1, r);
+      if (replay == kReplayMismatch) {
+        mismatch = true;
+        break;
+      }
+      ended = replay == kReplayEnded;
+      ++next;
+    }
+    if (ended || mismatch) break;
+    if (next != w.end) {
+      failed = true;
+      break;
+    }
+  }
+  EndWorkers(workers);
+  if (mismatch) {
+    PrepareSkippedCases(*this, next);
+    return next;
+  }
+  if (!ended) {
+    // The cases not replayed are not run: the run ends between two cases, as a stop or a
+    // failure of its own.
+    MessageId why = kMsgStoppedByUser;
+    if (stopped) {
+      RequestRunStop();
+    } else if (failed) {
+      ReportMessage("E", kMsgCaseWorkerFailed, next);
+      why = kMsgAlreadyReported;
+    }
+    caseControl = nullptr;
+    moreCasesFollow = false;
+    if (!runEnded) {
+      sink_.EndRun(why);
+      r = runResult;
+    } else {
+      r = why;
+    }
+  }
+  result = r;
+  return cases;
+}
+
+int CG2DDoc::ReplayCase(const std::string& recording, std::size_t& at, bool last, MessageId& result) {
+  continuingRun = true;
+  moreCasesFollow = !last;
+  caseClosed = false;
+  firstPointSeen = false;
+  const int branchCounter = PlotRun().g_branchCounter;
+  FrameReader in(recording, at);
+  // A case whose earlier cases made other numbers of branches labelled its own wrongly:
+  // it runs here instead.
+  if (in.Get<int>() != branchCounter) return kReplayMismatch;
+  while (!in.AtEnd()) {
+    switch (in.Get<unsigned char>()) {
+      case kEventText: {
+        const std::string text = in.Text();
+        KeyedFile& file = NumericOutputFile();
+        if (file.handle && !file.error && std::fwrite(text.data(), 1, text.size(), file.handle) != text.size())
+          file.error = kMsgWriteFailed;
+        break;
+      }
+      case kEventBranch: {
+        const auto record = in.Get<BranchRecord>();
+        PlotRunState& run = PlotRun();
+        run.g_currentBranchNumber = ++run.g_branchCounter;
+        run.g_branchPointIndex = -1;
+        StartBranch(record);
+        branchOpen = true;
+        NotifyWindow(WindowEvent::BranchStarted);
+        break;
+      }
+      case kEventSecondSweep: {
+        const auto value = in.Get<double>();
+        if (!store.branches.empty()) store.branches.back().dcSource2 = value;
+        break;
+      }
+      case kEventStore: {
+        const int index = in.Get<int>();
+        const auto plot = in.Get<std::array<double, 2>>();
+        const auto expression = in.Get<std::array<double, 4>>();
+        analysisVariable = in.Get<double>();
+        if (index < 0 || index >= PanelCount()) break;
+        PlotPanel& panel = *panels[static_cast<std::size_t>(index)];
+        std::copy(plot.begin(), plot.end(), panel.plotValue);
+        std::copy(expression.begin(), expression.end(), panel.expressionValues);
+        StorePanelPoint(panel, true);
+        break;
+      }
+      case kEventAccept: {
+        const int branchPoint = in.Get<int>();
+        for (auto& panel : panels) {
+          const auto plot = in.Get<std::array<double, 2>>();
+          std::copy(plot.begin(), plot.end(), panel->plotValue);
+          panel->UpdateDataExtent(panel->lastPoint, branchPoint);
+        }
+        break;
+      }
+      case kEventTables: {
+        const int outputPoint = in.Get<int>();
+        AutoScaleFromData(false);
+        WriteValueTables(outputPoint);
+        break;
+      }
+      case kEventBranchClosed:
+        branchOpen = false;
+        NotifyWindow(WindowEvent::BranchEnded);
+        if (PlotRun().g_runStopFlag) RequestRunStop();
+        break;
+      case kEventMessage: {
+        MessageRecord record = GetMessage(in);
+        DeliverMessageRecord(record);
+        break;
+      }
+      case kEventEnd: {
+        const bool closed = in.Get<bool>();
+        MessageId r = in.Get<MessageId>();
+        PlotRunState& run = PlotRun();
+        run.g_branchCounter = branchCounter + in.Get<int>();
+        run.g_currentBranchNumber = run.g_branchCounter;
+        run.g_enginePointCounter += in.Get<int>();
+        run.g_branchPointIndex = in.Get<int>();
+        run.g_runWarningsPending |= in.Get<int>();
+        run.g_runStopFlag |= in.Get<int>();
+        const auto key = in.Get<std::uint8_t>();
+        if (key) run.g_lastRunKey = key;
+        RunKeyboard().g_runStopRequested |= in.Get<int>();
+        NumericOutputState& output = NumericOutput();
+        output.g_numericOutputMessagesWritten = in.Get<bool>() || output.g_numericOutputMessagesWritten;
+        output.g_numericOutputValuesPending = in.Get<bool>();
+        RunLogData().g_runLogText += in.Text();
+        const bool added = in.Get<bool>();
+        const auto warnings = in.Get<std::uint64_t>();
+        std::vector<ModelWarning>& list = Models().g_modelWarnings;
+        if (!added) list.clear();
+        for (std::uint64_t i = 0; i < warnings && !in.AtEnd(); ++i) list.push_back(GetWarning(in));
+        const int branches = in.Get<int>();
+        for (int b = 0; b < branches; ++b) {
+          const bool written = in.Get<bool>();
+          const std::size_t index = static_cast<std::size_t>(BranchCount() - branches + b);
+          if (bannerWritten.size() <= index) bannerWritten.resize(index + 1, 0);
+          bannerWritten[index] = written;
+        }
+        if (!closed) {
+          // The case did not run (its preparation failed, or a stop came before it): the
+          // run ends with its failure, as it does in this process.
+          caseControl = nullptr;
+          moreCasesFollow = false;
+          if (!runEnded) {
+            sink_.EndRun(r);
+            r = runResult;
+          }
+          result = r;
+          return kReplayEnded;
+        }
+        FinishCase(r);
+        if (runEnded) {
+          result = runResult;
+          return kReplayEnded;
+        }
+        return kReplayContinue;
+      }
+      default:
+        at = recording.size();
+        break;
+    }
+  }
+  return kReplayContinue;
+}
+
+}  // namespace qv

@@ -1,0 +1,72 @@
+#pragma once
+// The cases of a stepped or Monte Carlo run on every core. The run's own process runs the
+// first case (it opens the store, the numeric output and the windows' run), then forks
+// worker processes that each run a block of the remaining cases; a worker first prepares
+// every case before its block (the draws and stepped values follow each other) without
+// running them. What a worker's cases give the run's process is recorded case by case:
+// the numeric output text, the branches and the points of the store, the messages, the
+// run log, where value tables were due. The run's process replays the recordings in case
+// order, writes the value tables itself and decides after each case whether the run goes
+// on, so the output and the store are those of running the cases one after another.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/message_id.h"
+#include "core/message_record.h"
+#include "devices/model_records.h"
+
+namespace qv {
+
+class CG2DDoc;
+struct BranchRecord;
+struct PlotPanel;
+
+// Worker processes a run's cases may use: QUASIVOLT_THREADS when it is set (1 keeps every
+// case in the run's own process), else the machine's processors.
+int CaseWorkerCount();
+
+// The recording of a worker's cases. Each case is one frame: a length, then the events.
+class CaseRecorder {
+ public:
+  CaseRecorder() = default;
+  ~CaseRecorder();
+  CaseRecorder(const CaseRecorder&) = delete;
+  CaseRecorder& operator=(const CaseRecorder&) = delete;
+  // A memory stream that stands in for the numeric output file: what the cases write
+  // there is taken from it into the recording. Null when it cannot be made.
+  std::FILE* OpenText();
+
+  // Before a case is prepared: `record` false for a case before the worker's block (its
+  // events are dropped); a recorded case's branches are counted from `branchCounter`.
+  void BeginCase(CG2DDoc& doc, bool record, int branchCounter);
+  void Branch(CG2DDoc& doc, const BranchRecord& record);
+  void SecondSweepValue(CG2DDoc& doc, double value);
+  void StorePoint(CG2DDoc& doc, const PlotPanel& panel);
+  void AcceptPoint(CG2DDoc& doc, int branchPoint);
+  void ValueTables(int outputPoint);
+  void BranchClosed();
+  void Message(const MessageRecord& record);
+  // The case ended with `result` (its last branch closed) ...
+  void EndCase(CG2DDoc& doc, MessageId result);
+  // ... or did not run to its end: the run ends with `result`.
+  void CaseNotRun(CG2DDoc& doc, MessageId result);
+  // The frames of the recorded cases so far (taken out of the recorder).
+  std::string TakeFrames();
+
+ private:
+  void TakeText();
+  void Finish(CG2DDoc& doc, bool closed, MessageId result);
+
+  std::FILE* text_ = nullptr;
+  char* textBuffer_ = nullptr;
+  std::size_t textSize_ = 0, textAt_ = 0;
+  bool recording_ = false;
+  std::string frame_, frames_;
+  // The run's state when the case began.
+  int branches_ = 0, branchCounter_ = 0, enginePoints_ = 0;
+  std::size_t logAt_ = 0;
+  std::vector<ModelWarning> warnings_;
+};
+
+}  // namespace qv

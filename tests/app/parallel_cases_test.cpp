@@ -1,0 +1,208 @@
+// Stepped and Monte Carlo cases in worker processes: a run whose cases go to four workers
+// leaves the same numeric output (to the byte, the run-time figure aside), the same
+// stored curves and branch records and the same messages in the same order as the run of
+// its cases one after another; a run the user stops while the workers run keeps whole
+// cases that agree with the full run, and leaves no worker process behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/run_entry.h"
+#include "circuit/cct_doc.h"
+#include "core/report_message.h"
+#include "core/run_keyboard.h"
+#include "plot/g2d_doc.h"
+#include "analysis/numeric_output.h"
+#include "tests/app/engine_fixture.h"
+#include "tests/app/program_run.h"
+
+namespace qv {
+namespace {
+
+struct ParallelCasesOutcome {
+  MessageId result = kMsgOk;
+  std::string output;                 // the numeric output without the run-time figure
+  std::vector<std::string> messages;  // in the order shown
+  std::vector<BranchRecord> branches;
+  std::vector<std::vector<std::vector<double>>> curves;  // panel, branch, x y x y ...
+  int pumps = 0;
+};
+
+// The run-time line's seconds differ from run to run: the line keeps its title only.
+std::string WithoutRunSeconds(std::string text, int kind) {
+  const std::string title = std::string("\n") + LoadStringShared(13984 + kind) + " ";
+  const std::size_t at = text.rfind(title);
+  if (at == std::string::npos) return text;
+  const std::size_t end = text.find('\n', at + title.size());
+  text.erase(at + title.size(), end == std::string::npos ? std::string::npos : end - at - title.size());
+  return text;
+}
+
+class ParallelCasesTest : public test::EngineFixture {
+ protected:
+  void TearDown() override {
+    unsetenv("QUASIVOLT_THREADS");
+    EngineFixture::TearDown();
+  }
+
+  ParallelCasesOutcome Run(const std::string& netlist, int kind, int workers, std::deque<int> keys = {}) {
+    setenv("QUASIVOLT_THREADS", std::to_string(workers).c_str(), 1);
+    ui.messages.clear();
+    ui.pumpCount = 0;
+    ui.keysToPress = std::move(keys);
+    ParallelCasesOutcome outcome;
+    CTxtDoc doc;
+    // The same file name (the output's header names it) in a folder of each worker count.
+    const std::filesystem::path folder = home.path() / ("workers" + std::to_string(workers));
+    std::filesystem::create_directories(folder);
+    doc.SetPathName((folder / "cases.ckt").string());
+    doc.PageText(0)->SetText(netlist);
+    outcome.result = RunAnalysis(doc, kind, false);
+    if (outcome.result == kMsgOk) {
+      CG2DDoc& analysis = AnalysisDocumentOf(doc);
+      outcome.result = analysis.ExecuteRun(kind);
+      outcome.output = WithoutRunSeconds(test::ReadFileText(NumericOutputFileName(analysis.CircuitPath(), kind)), kind);
+      outcome.branches = analysis.store.branches;
+      for (int p = 0; p < analysis.PanelCount(); ++p) {
+        auto& panel = outcome.curves.emplace_back();
+        for (int b = 0; b < analysis.BranchCount(); ++b) {
+          auto& values = panel.emplace_back();
+          for (int i = 0; i < analysis.BranchPointCount(p, b); ++i)
+            for (int axis = 0; axis < 2; ++axis) values.push_back(analysis.BranchPointValue(p, b, axis, i));
+        }
+      }
+      EndAnalysis(doc, false);
+    }
+    for (const MessageRecord& m : ui.messages) outcome.messages.push_back(m.text);
+    outcome.pumps = ui.pumpCount;
+    RunKeyboard().g_runStopRequested = 0;
+    return outcome;
+  }
+};
+
+void ExpectSameBranches(const std::vector<BranchRecord>& serial, const std::vector<BranchRecord>& parallel,
+                        std::size_t count) {
+  ASSERT_GE(serial.size(), count);
+  ASSERT_GE(parallel.size(), count);
+  for (std::size_t b = 0; b < count; ++b) {
+    EXPECT_EQ(serial[b].monteCarloCase, parallel[b].monteCarloCase) << "branch " << b;
+    EXPECT_EQ(serial[b].temperature, parallel[b].temperature) << "branch " << b;
+    EXPECT_EQ(serial[b].steppingValues, parallel[b].steppingValues) << "branch " << b;
+    EXPECT_EQ(serial[b].dcSource2, parallel[b].dcSource2) << "branch " << b;
+  }
+}
+
+const char* const kParallelAmplifier =
+    "Three self-biased CMOS inverters\r\nVSUP VDD 0 DC 3\r\nVIN IN 0 DC 0 AC 1\r\nRS IN B0 RM 1K\r\n"
+    "M1P A1 B1 VDD VDD PM L=1U W=4U\r\nM1N A1 B1 0 0 NM L=1U W=2U\r\nC1 B0 B1 CC 100N\r\nR1 A1 B1 RM 1MEG\r\n"
+    "M2P A2 B2 VDD VDD PM L=1U W=4U\r\nM2N A2 B2 0 0 NM L=1U W=2U\r\nC2 A1 B2 CC 100N\r\nR2 A2 B2 RM 1MEG\r\n"
+    "CL A2 0 CC 1P\r\n"
+    ".MODEL NM NMOS(LEVEL=1 VTO=0.7 DEV=3% KP=110U LOT=5% LAMBDA=0.04 TOX=20N CGSO=0.3N CGDO=0.3N)\r\n"
+    ".MODEL PM PMOS(LEVEL=1 VTO=-0.8 DEV=3% KP=40U LOT=5% LAMBDA=0.05 TOX=20N CGSO=0.3N CGDO=0.3N)\r\n"
+    ".MODEL RM RES(R=1 DEV=1%)\r\n.MODEL CC CAP(C=1 DEV=5%)\r\n.OPTIONS NUMDGT=8\r\n"
+    ".AC DEC 5 10 100MEG\r\n.PRINT AC VDB(A2) VP(A2)\r\n.MC 37 GAUSS SEED=5\r\n.END\r\n";
+
+struct ParallelCasesCase {
+  const char* name;
+  std::string netlist;
+  int kind;
+};
+
+// Serial and parallel runs of each netlist: the same to the byte, curve and message.
+TEST_F(ParallelCasesTest, WorkersGiveTheOutputCurvesAndMessagesOfASerialRun) {
+  const std::vector<ParallelCasesCase> cases = {
+      {"Monte Carlo AC sweep with a seed", kParallelAmplifier, 1},
+      {"stepped DC sweep over a temperature list",
+       "Stepped diode\r\nV1 IN 0 DC 1\r\nR1 IN A 1K\r\nD1 A 0 DM\r\n.MODEL DM D(IS=1E-14 RS=5)\r\n"
+       ".OPTIONS NUMDGT=8\r\n.TEMP 0 50\r\n.DC V1 0 2 0.1\r\n.STEP LIN R1 1K 9K 1K\r\n.PRINT DC V(A) I(D1)\r\n.END\r\n",
+       2},
+      {"stepped DC sweep of two variables",
+       "Two sources\r\nV1 IN 0 DC 1\r\nV2 B 0 DC 1\r\nR1 IN A 1K\r\nR2 B A 2K\r\nR3 A 0 3K\r\n"
+       ".OPTIONS NUMDGT=8\r\n.DC V1 0 2 0.5 V2 0 1 0.5\r\n.STEP LIN R3 1K 6K 1K\r\n.PRINT DC V(A)\r\n.END\r\n",
+       2},
+      {"Monte Carlo DC sweep whose failing cases are left out",
+       "Switch shorting its own control node\r\nV1 A 0 DC 1\r\nR1 A X RM 1k\r\nS1 X 0 X 0 SMOD\r\n"
+       ".MODEL RM RES(R=1 DEV=10%)\r\n.MODEL SMOD VSWITCH(RON=1 ROFF=1k VON=0.5 VOFF=0.49)\r\n"
+       ".OPTIONS NUMDGT=10\r\n.DC V1 1 2 0.5\r\n.MC 40 UNIFORM SEED=3\r\n.PRINT DC V(X)\r\n.END\r\n",
+       2},
+      {"Monte Carlo DC sweep that fails for every draw",
+       "Switch shorting its own control node\r\nV1 A 0 DC 1\r\nR1 A X RM 1k\r\nS1 X 0 X 0 SMOD\r\n"
+       ".MODEL RM RES(R=1 DEV=10%)\r\n.MODEL SMOD VSWITCH(RON=1 ROFF=1MEG VON=0.5 VOFF=0.49)\r\n"
+       ".OPTIONS NUMDGT=10\r\n.DC V1 1 2 0.5\r\n.MC 30 UNIFORM SEED=3\r\n.PRINT DC V(X)\r\n.END\r\n",
+       2},
+  };
+  for (const ParallelCasesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ParallelCasesOutcome serial = Run(c.netlist, c.kind, 1);
+    const ParallelCasesOutcome parallel = Run(c.netlist, c.kind, 4);
+    EXPECT_EQ(serial.result, parallel.result);
+    EXPECT_GT(serial.branches.size(), 3u);
+    EXPECT_FALSE(serial.output.empty());
+    EXPECT_EQ(serial.output, parallel.output);
+    EXPECT_EQ(serial.messages, parallel.messages);
+    ASSERT_EQ(serial.branches.size(), parallel.branches.size());
+    ExpectSameBranches(serial.branches, parallel.branches, serial.branches.size());
+    EXPECT_EQ(serial.curves, parallel.curves);
+  }
+}
+
+// Esc while the workers run: the run ends as stopped with whole cases that agree with the
+// full run, and every worker process is gone.
+TEST_F(ParallelCasesTest, StopWhileWorkersRunKeepsWholeCases) {
+  std::string netlist = kParallelAmplifier;
+  netlist.replace(netlist.find(".MC 37"), 6, ".MC 400");
+  const ParallelCasesOutcome full = Run(netlist, 1, 1);
+  ASSERT_EQ(full.result, kMsgOk);
+  ASSERT_EQ(full.branches.size(), 400u);
+  // The pumps of the first case (it runs before the workers start), then a few more.
+  std::string single = kParallelAmplifier;
+  single.replace(single.find(".MC 37"), 6, "*");
+  const int firstCase = Run(single, 1, 1).pumps;
+  std::deque<int> keys(static_cast<std::size_t>(firstCase + 3), 0);
+  keys.push_back(kKeyEscape);
+  const ParallelCasesOutcome stopped = Run(netlist, 1, 4, keys);
+  EXPECT_EQ(stopped.result, kMsgStoppedByUser);
+  const std::size_t kept = stopped.branches.size();
+  EXPECT_GE(kept, 1u);
+  EXPECT_LT(kept, 400u);
+  ExpectSameBranches(full.branches, stopped.branches, kept);
+  for (std::size_t p = 0; p < full.curves.size(); ++p) {
+    ASSERT_EQ(stopped.curves[p].size(), kept);
+    for (std::size_t b = 0; b < kept; ++b) EXPECT_EQ(stopped.curves[p][b], full.curves[p][b]) << "branch " << b;
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+// The program itself: the printed output of a Monte Carlo run is the same whatever the
+// number of worker processes.
+TEST(ParallelCasesProgram, PrintedMonteCarloOutputIsTheSameForAnyWorkerCount) {
+  test::TempHome home;
+  const std::filesystem::path circuit = home.path() / "amplifier.ckt";
+  {
+    std::ofstream out(circuit, std::ios::binary);
+    out << kParallelAmplifier;
+  }
+  std::string first;
+  for (int workers : {1, 3, 8}) {
+    SCOPED_TRACE(workers);
+    const test::ProgramRun run = test::RunProgramAt(QV_PROGRAM_PATH, "QUASIVOLT_THREADS=" + std::to_string(workers),
+                                                    "\"" + circuit.string() + "\" /A", home.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.messages;
+    const std::string output = WithoutRunSeconds(run.output, 1);
+    EXPECT_GT(test::ValueTableRows(output).size(), 37u);
+    if (first.empty()) first = output;
+    else EXPECT_EQ(output, first);
+  }
+}
+
+}  // namespace
+}  // namespace qv
