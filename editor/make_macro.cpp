@@ -220,8 +220,8 @@ MessageId MakeMacro(CCirDoc& source, int page, const std::string& macroPath, con
   };
 
   std::string path = macroPath;
-  std::string ext = GetFileExtension(path);
-  if (ext.empty()) path += ".MAC", ext = ".MAC";
+  AddMacroExtension(path);
+  const std::string ext = GetFileExtension(path);
   if (!EqualNoCase(ext, ".MAC") && !EqualNoCase(ext, ".CIR")) return fail(kMsgMacroExtension, nullptr);
   if (EqualNoCase(path, source.PathName())) return fail(kMsgMacroSameAsSource, nullptr);
 

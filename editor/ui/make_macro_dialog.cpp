@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,6 +14,8 @@
 #include "core/report_message.h"
 #include "editor/make_macro.h"
 #include "editor/ui/schematic_view.h"
+#include "platform/file_filters.h"
+#include "platform/file_prompts.h"
 
 namespace qv {
 namespace {
@@ -32,9 +33,12 @@ std::string AskMacroFile(QWidget* parent, const std::string& proposed) {
   auto* row = new QHBoxLayout(group);
   row->addWidget(edit);
   row->addWidget(browse);
+  browse->setObjectName("browse");
+  // The program's file dialog offers the two extensions a macro file may have.
   QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
-    const QString chosen = QFileDialog::getSaveFileName(&dialog, "Make Macro", edit->text(), "Macro files (*.mac *.cir)");
-    if (!chosen.isEmpty()) edit->setText(chosen);
+    std::string chosen = edit->text().trimmed().toStdString();
+    PromptFileName(0, false, &dialog, {}, chosen, FilterTextOf(kMacroFilter) + FilterTextOf(kSchematicFilter), "Make Macro");
+    if (!chosen.empty()) edit->setText(QString::fromStdString(chosen));
   });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
