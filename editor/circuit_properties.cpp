@@ -76,6 +76,8 @@ std::vector<ColorClass> TextColorClasses(CCTDoc& document) {
   if (auto* schematic = dynamic_cast<CCirDoc*>(&document))
     rows.push_back(ColorClass{"Text Background", 19156, kClassHasColor, nullptr, nullptr,
                               &schematic->styles.textBackgroundColor});
+  else if (auto* text = dynamic_cast<CTxtDoc*>(&document))
+    rows.push_back(ColorClass{"Text Background", 19156, kClassHasColor, nullptr, nullptr, &text->backgroundColor});
   return rows;
 }
 
@@ -90,6 +92,9 @@ CircuitPropertiesSnapshot TakePropertiesSnapshot(CCTDoc& document) {
     s.gridUser = schematic->gridUser;
     s.gridTextFont = schematic->circuit.gridTextFont;
     s.attributeFont = schematic->circuit.attributeFont;
+  } else if (auto* text = dynamic_cast<CTxtDoc*>(&document)) {
+    s.textBackground = text->backgroundColor;
+    s.saveOptions = text->displaySettings;
   }
   s.textFont = document.textFont;
   s.spiceDialect = document.spiceDialect;
@@ -102,6 +107,9 @@ void RestorePropertiesSnapshot(CCTDoc& document, const CircuitPropertiesSnapshot
     schematic->gridUser = s.gridUser;
     schematic->circuit.gridTextFont = s.gridTextFont;
     schematic->circuit.attributeFont = s.attributeFont;
+  } else if (auto* text = dynamic_cast<CTxtDoc*>(&document)) {
+    text->backgroundColor = s.textBackground;
+    text->displaySettings = s.saveOptions;
   }
   document.textFont = s.textFont;
   document.spiceDialect = s.spiceDialect;

@@ -29,7 +29,8 @@ struct ColorClass {
 std::vector<ColorClass> SchematicColorClasses(CCirDoc& document);
 // The same classes over a set of styles (the defaults new schematics take).
 std::vector<ColorClass> SchematicColorClasses(SchematicStyles& styles);
-// The classes of a SPICE text document ("Text", "Text Background").
+// The text area's classes ("Text", "Text Background") of a SPICE text document or of a
+// schematic's text pages.
 std::vector<ColorClass> TextColorClasses(CCTDoc& document);
 
 // The six SPICE dialect choices (their ids are what the document stores).
@@ -51,6 +52,8 @@ struct CircuitPropertiesSnapshot {
   FontSpec textFont, gridTextFont, attributeFont;
   int spiceDialect = 0;
   int gridUser = 0;
+  int textBackground = 0;  // a SPICE text's
+  int saveOptions = 0;     // a SPICE text's "Save Options to File"
 };
 CircuitPropertiesSnapshot TakePropertiesSnapshot(CCTDoc& document);
 void RestorePropertiesSnapshot(CCTDoc& document, const CircuitPropertiesSnapshot& snapshot);

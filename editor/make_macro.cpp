@@ -171,7 +171,9 @@ std::string ProposedMacroPath(const CCirDoc& source) {
 }
 
 std::string MacroFilePath(const std::string& typed) {
-  return GetFileExtension(typed).empty() ? typed + ".MAC" : typed;
+  std::string path = typed;
+  AddMacroExtension(path);
+  return path;
 }
 
 CIODoc* OpenDocumentOfPath(const std::string& path) {

@@ -9,14 +9,20 @@
 namespace qv {
 
 // The filter strings the windows name.
+inline constexpr int kNumericOutputFilter = 10110;  // plus the analysis kind (0 to 3)
 inline constexpr int kBomFilter = 10118;
+inline constexpr int kMacroFilter = 10120;
+inline constexpr int kSchematicFilter = 10121;
 inline constexpr int kSpiceLibraryFilter = 10122;
 inline constexpr int kModelLibraryFilter = 10123;
 inline constexpr int kAllFilesFilter = 10125;
 inline constexpr int kComponentFilter = 10127;
+inline constexpr int kMonteCarloFilter = 10131;
 inline constexpr int kShapeFilter = 10130;
 inline constexpr int kIbisFilter = 10132;
 inline constexpr int kWaveformFilter = 10141;
+inline constexpr int kStateVariableFilter = 10144;
+inline constexpr int kSubcktFilter = 10147;
 
 // The string-table filter with the id ("" when the id has none).
 std::string FilterTextOf(int filterId);

@@ -1,5 +1,6 @@
 #include "platform/file_prompts.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QTreeView>
@@ -168,6 +169,20 @@ int PromptOpenFileNameFrom(QWidget* parent, int pathKind, std::string& path, con
 int PromptSaveFileName(QWidget* parent, const std::string& directory, std::string& path, int filterId,
                        const std::string& title) {
   return PromptFileName(filterId, false, parent, directory, path, {}, title);
+}
+
+std::string PromptFolder(QWidget* parent, const std::string& title, const std::string& startFolder) {
+  CProgramFileDialog dialog(parent, true, {});
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  dialog.setWindowTitle(Utf8(title));
+  std::error_code ec;
+  const bool startExists = !startFolder.empty() && fs::is_directory(startFolder, ec);
+  dialog.setDirectory(startExists ? Utf8(startFolder) : QDir::currentPath());
+  if (RunCountedModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  std::string folder = fs::path(dialog.selectedFiles().front().toStdString()).lexically_normal().string();
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 }  // namespace qv

@@ -77,4 +77,9 @@ int PromptOpenFileNameFrom(QWidget* parent, int pathKind, std::string& path, con
 int PromptSaveFileName(QWidget* parent, const std::string& directory, std::string& path, int filterId,
                        const std::string& title);
 
+// The folder chooser: folders only, with a name box; it starts in startFolder (the current
+// folder when that is empty or missing); OK takes the folder typed or selected. The chosen
+// folder's full path, or empty on Cancel.
+std::string PromptFolder(QWidget* parent, const std::string& title, const std::string& startFolder);
+
 }  // namespace qv

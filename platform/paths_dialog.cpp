@@ -1,7 +1,6 @@
 #include "platform/paths_dialog.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 #include "platform/control_ids.h"
 #include "platform/qt_text.h"
 #include "platform/dialog_controls.h"
+#include "platform/file_prompts.h"
 
 namespace qv {
 namespace {
@@ -221,10 +221,7 @@ void CPathsDlg::ChooseFolder(int kind) {
   Paths().userPaths[kind] = text;
   const std::string startFolder = GetDefaultPath(kind);
   Paths().userPaths[kind] = kept;
-  const std::string folder =
-      PathsDialogHooks().chooseFolder
-          ? PathsDialogHooks().chooseFolder(kChooserTitles[kind], startFolder)
-          : QFileDialog::getExistingDirectory(this, kChooserTitles[kind], Utf8(startFolder)).toStdString();
+  const std::string folder = PromptFolder(this, kChooserTitles[kind], startFolder);
   if (folder.empty()) return;
   std::pair<int, int> selection;
   edit->setText(Utf8(InsertFolderIntoList(text, start, end, folder, selection)));

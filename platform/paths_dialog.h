@@ -24,9 +24,6 @@ std::string InsertFolderIntoList(const std::string& text, int start, int end, co
                                  std::pair<int, int>& selection);
 
 struct PathsDialogServices {
-  // The folder chooser (title, starting folder); empty when cancelled. Unset: the
-  // platform's folder dialog.
-  std::function<std::string(const std::string& title, const std::string& start)> chooseFolder;
   // Writes ".PATH" commands of the checked kinds into the active circuit; unset: the
   // ".Path..." button is off (no circuit window to write into).
   std::function<void(const std::array<bool, 3>& kinds, const std::array<std::string, 3>& lists)> writeDotPaths;

@@ -1,6 +1,5 @@
 #include "analysis/ui/state_variables_dialog.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +19,8 @@
 #include "core/number_eval.h"
 #include "core/report_message.h"
 #include "platform/control_ids.h"
+#include "platform/file_filters.h"
+#include "platform/file_prompts.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
 
@@ -34,6 +35,14 @@ constexpr int kPageStep = 7;
 CStateVariablesDlg* g_editor = nullptr;
 PointValue g_editorPosition{-1, -1};
 
+// Read... and Write... ask for the state-variables file in the program's file dialog,
+// starting at the circuit's .TOP name; empty on Cancel.
+std::string AskStateFile(QWidget* parent, bool save, const std::string& suggested) {
+  std::string path = suggested;
+  PromptFileName(kStateVariableFilter, !save, parent, {}, path, {}, save ? "Save State Variables" : "Open States Variables");
+  return path;
+}
+
 std::string Format(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%+.5e", value);
@@ -41,16 +50,6 @@ std::string Format(double value) {
 }
 
 }  // namespace
-
-std::function<std::string(bool, const std::string&)>& StateFileChooser() {
-  static std::function<std::string(bool, const std::string&)> chooser = [](bool save, const std::string& suggested) {
-    const QString filter = "State Variable (*.TOP *.top)";
-    const QString name = save ? QFileDialog::getSaveFileName(MainFrame(), "Save State Variables", Utf8(suggested), filter)
-                              : QFileDialog::getOpenFileName(MainFrame(), "Open States Variables", Utf8(suggested), filter);
-    return name.toStdString();
-  };
-  return chooser;
-}
 
 CStateVariablesDlg* StateVariablesEditor() { return g_editor; }
 
@@ -214,7 +213,7 @@ void CStateVariablesDlg::OnCommand(int id) {
       stateChanged = true;
       break;
     case kStateRead: {
-      const std::string path = StateFileChooser()(false, links->StateFileName());
+      const std::string path = AskStateFile(this, false, links->StateFileName());
       if (path.empty()) return;
       const MessageId r = links->ReadStateFile(path);
       if (r != kMsgOk && !IsSilentMessage(r)) ReportMessage("DE", this, r);
@@ -222,7 +221,7 @@ void CStateVariablesDlg::OnCommand(int id) {
       break;
     }
     case kStateWrite: {
-      const std::string path = StateFileChooser()(true, links->StateFileName());
+      const std::string path = AskStateFile(this, true, links->StateFileName());
       if (path.empty()) return;
       const MessageId r = links->WriteStateFile(path);
       if (r != kMsgOk && !IsSilentMessage(r)) ReportMessage("DE", this, r);

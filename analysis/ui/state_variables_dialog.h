@@ -5,7 +5,6 @@
 // the State Variables choice "Leave" starts from them. Clear, Read... and Write... (the
 // .TOP file), Print (the .SVV file) and .IC... (statements into the circuit's text).
 #include <array>
-#include <functional>
 #include <string>
 
 #include "platform/dialog2.h"
@@ -66,8 +65,5 @@ CStateVariablesDlg* StateVariablesEditor();
 // F12: opens the editor (brings it to the front when open); nothing without a state.
 void OpenStateVariablesEditor();
 void CloseStateVariablesEditor();
-
-// Asks for a state-variables file name (save or open); empty on Cancel. Tests replace it.
-std::function<std::string(bool save, const std::string& suggested)>& StateFileChooser();
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // The plot windows' sheets take the same tool bar page for their kinds.
 #include "app/ui/circuit_sheet_pages.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,8 +24,9 @@ namespace {
 // The sheet remembers the selected class while the program runs.
 class CircuitColourFontPage : public CColorFontPage {
  public:
-  CircuitColourFontPage(const std::vector<ColorClass>& classes, int& remembered)
-      : CColorFontPage(17220, "Color/Font"), remembered_(remembered) {
+  CircuitColourFontPage(const std::vector<ColorClass>& classes, int& remembered, int* saveOptions)
+      : CColorFontPage(17220, "Color/Font"), remembered_(remembered), saveOptions_(saveOptions) {
+    if (saveOptions_) openedSaveOptions_ = *saveOptions_;
     std::vector<ColorFontRow> rows;
     for (const ColorClass& c : classes) rows.push_back(ColorFontRow{c.name, c.font, c.colour, c.wideColour});
     RebuildRows(std::move(rows), remembered);
@@ -39,12 +41,24 @@ class CircuitColourFontPage : public CColorFontPage {
       connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
       buttons->addWidget(button);
     }
+    // A SPICE text keeps its colours, font and dialect in its file only when asked to.
+    if (saveOptions_) {
+      saveBox_ = new QCheckBox("Save Options to File", this);
+      SetControlId(saveBox_, kControlSaveOptions);
+      saveBox_->setChecked(*saveOptions_ != 0);
+      buttons->addWidget(saveBox_);
+    }
     buttons->addStretch();
     static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
   }
   void OnOK() override {
     CColorFontPage::OnOK();
     if (SelectedRow() >= 0) remembered_ = SelectedRow();
+    if (saveOptions_ && saveBox_) *saveOptions_ = saveBox_->isChecked() ? 1 : 0;
+  }
+  void OnCancel() override {
+    CColorFontPage::OnCancel();
+    if (saveOptions_) *saveOptions_ = openedSaveOptions_;
   }
   // Every class takes the program's default for new circuits.
   void LoadDefaults() override {
@@ -81,7 +95,11 @@ class CircuitColourFontPage : public CColorFontPage {
       if (name == c.name) return &c;
     return nullptr;
   }
+  static constexpr int kControlSaveOptions = 17228;
   int& remembered_;
+  int* saveOptions_;
+  int openedSaveOptions_ = 0;
+  QCheckBox* saveBox_ = nullptr;
   std::vector<ColorClass> defaults_ = SchematicColorClasses(SchematicStyleDefaults());
 };
 
@@ -102,8 +120,8 @@ class CircuitToolBarPage : public CWindowToolBarPage {
   int kind_;
 };
 
-CPropertyPage2* MakeColourFontPage(const std::vector<ColorClass>& classes, int& remembered) {
-  return new CircuitColourFontPage(classes, remembered);
+CPropertyPage2* MakeColourFontPage(const std::vector<ColorClass>& classes, int& remembered, int* saveOptions) {
+  return new CircuitColourFontPage(classes, remembered, saveOptions);
 }
 
 CPropertyPage2* MakeWindowBarPage(int kind) {

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +23,7 @@
 #include "editor/ui/text_edit_window.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
+#include "platform/file_prompts.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -162,10 +162,10 @@ class CFindInFilesDlg : public CDialog2 {
     std::string paths = paths_->currentText().toStdString();
     std::string first = paths;
     first = TakeListItem(first);
-    const QString chosen = QFileDialog::getExistingDirectory(this, "Search Path", Utf8(first));
-    if (chosen.isEmpty()) return;
+    const std::string chosen = PromptFolder(this, "Search Path", first);
+    if (chosen.empty()) return;
     if (!paths.empty() && paths.back() != ';') paths += ';';
-    paths_->setEditText(Utf8(paths) + chosen);
+    paths_->setEditText(Utf8(paths + chosen));
   }
 
   void Find() {

@@ -44,8 +44,10 @@ CircuitPropertiesSheet::CircuitPropertiesSheet(QWidget* parent, CCTDoc& document
 
   // Colour and font classes: the application's page with the font controls when it is
   // installed, else the colours alone.
-  if (CircuitSheetPages().colourFont)
-    Host(tabs, CircuitSheetPages().colourFont(classes_, g_lastClass));
+  if (CircuitSheetPages().colourFont) {
+    auto* text = dynamic_cast<CTxtDoc*>(&document);
+    Host(tabs, CircuitSheetPages().colourFont(classes_, g_lastClass, text ? &text->displaySettings : nullptr));
+  }
   else
     tabs->addTab(OwnColourPage(tabs), "Color/Font");
 

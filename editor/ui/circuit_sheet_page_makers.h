@@ -14,8 +14,9 @@ class CPropertyPage2;
 struct CircuitSheetPageMakers {
   // A "Color/Font" page over the document's classes (each row edits the document's live
   // colour or font; the page puts them back on Cancel). It opens on `rememberedRow` and
-  // writes its selection there on OK.
-  CPropertyPage2* (*colourFont)(const std::vector<ColorClass>& classes, int& rememberedRow) = nullptr;
+  // writes its selection there on OK. A SPICE text gives its "Save Options to File" flag,
+  // which the page shows as a check box (schematics give null).
+  CPropertyPage2* (*colourFont)(const std::vector<ColorClass>& classes, int& rememberedRow, int* saveOptions) = nullptr;
   // The "Tool Bar" page of the window kind's bar (1 schematic, 2 SPICE text).
   CPropertyPage2* (*toolBar)(int windowKind) = nullptr;
 };

@@ -18,24 +18,12 @@
 #include "editor/ui/qt_schematic_canvas.h"
 #include "editor/ui/schematic_view.h"
 #include "platform/doc_frames.h"
+#include "platform/file_filters.h"
 #include "platform/file_prompts.h"
 
 namespace qv {
 namespace {
 
-constexpr int kFilterMacroFiles = 10120;
-constexpr int kFilterSchematicFiles = 10121;
-
-// The macro file kinds of the file dialog: macros, then schematics.
-std::string MacroFileFilter() {
-  std::string filter;
-  for (int id : {kFilterMacroFiles, kFilterSchematicFiles}) {
-    char text[256] = {};
-    LoadStringRaw(text, id, sizeof text);
-    filter += text;
-  }
-  return filter;
-}
 
 // The macro file's name: "" on Cancel.
 std::string AskMacroFile(QWidget* parent, const std::string& proposed) {
@@ -50,11 +38,13 @@ std::string AskMacroFile(QWidget* parent, const std::string& proposed) {
   auto* row = new QHBoxLayout(group);
   row->addWidget(edit);
   row->addWidget(browse);
+  browse->setObjectName("browse");
+  // The program's file dialog offers the two extensions a macro file may have.
   QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
-    std::string path = edit->text().trimmed().toStdString();
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    PromptFileName(0, false, &dialog, folder, path, MacroFileFilter(), "Make Macro");
-    if (!path.empty()) edit->setText(QString::fromStdString(path));
+    std::string chosen = edit->text().trimmed().toStdString();
+    const std::string folder = std::filesystem::path(chosen).parent_path().string();
+    PromptFileName(0, false, &dialog, folder, chosen, FilterTextOf(kMacroFilter) + FilterTextOf(kSchematicFilter), "Make Macro");
+    if (!chosen.empty()) edit->setText(QString::fromStdString(chosen));
   });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

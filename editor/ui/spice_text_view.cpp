@@ -23,6 +23,7 @@
 #include "core/text_buffer.h"
 #include "core/undo_list.h"
 #include "editor/text_pages.h"
+#include "editor/ui/circuit_properties_sheet.h"
 #include "editor/ui/text_edit_window.h"
 #include "editor/ui/text_search_dialog.h"
 
@@ -241,7 +242,8 @@ int CTxtView::CommandEnabled(int id) const {
     case kFont:
     case kColor:
     case kZoomIn:
-    case kZoomOut: return 1;
+    case kZoomOut:
+    case kProperties: return 1;
     case kToBinaryLibrary: return 0;  // the application's File command of the same id runs it
     // The conversion dialog belongs to the translators; the application runs it.
     case kTouchstone: {
@@ -265,6 +267,14 @@ bool CTxtView::HandleCommand(int id) {
     case kColor: ChooseColors(); return true;
     case kZoomIn:
     case kZoomOut: Zoom(id == kZoomIn); return true;
+    case kProperties: {
+      // The sheet edits the document's colours and font in place (Cancel puts them back):
+      // the editors show what it leaves.
+      auto* circuit = dynamic_cast<CCTDoc*>(Document());
+      if (circuit) RunCircuitPropertiesSheet(this, *circuit);
+      ApplyTextArea();
+      return true;
+    }
     default: return editor->Command(id);
   }
 }

@@ -2,8 +2,9 @@
 // The SPICE text window's view: the document's text pages ("Text" and "Info") each in a
 // text editor control (CTxtEditWnd) of which one is shown, a page tab bar and the pane's
 // two scroll bars, which the shown editor drives. The view's own commands: the Edit
-// menu's commands for its text, Find, Repeat Last Find and Replace, Font, Color and the
-// zooms; the application puts the window's tool bar before its content.
+// menu's commands for its text, Find, Repeat Last Find and Replace, Font, Color, the
+// zooms and Properties (F10); the application puts the window's tool bar before its
+// content.
 #include <vector>
 
 #include "platform/doc_frames.h"
@@ -32,6 +33,7 @@ inline constexpr int kZoomIn = 17504;
 inline constexpr int kZoomOut = 17505;
 inline constexpr int kToBinaryLibrary = 18502;
 inline constexpr int kTouchstone = 18510;
+inline constexpr int kProperties = 15678;
 }  // namespace text_view_cmd
 
 // The colours of a circuit document's text area: a SPICE text's own, a schematic's style.

@@ -1,13 +1,13 @@
-#include <QFileDialog>
 #include <cctype>
 #include <filesystem>
 
 #include "circuit/io_doc.h"
 #include "core/document_list.h"
-
 #include "core/report_message.h"
 #include "perf/monte_carlo_failures.h"
 #include "perf/ui/derived_window_commands.h"
+#include "platform/file_filters.h"
+#include "platform/file_prompts.h"
 
 namespace qv {
 namespace {
@@ -47,12 +47,10 @@ std::string CircuitOf(const std::filesystem::path& output) {
 }  // namespace
 
 std::vector<std::string> RunLoadMonteCarloFileCommand(QWidget* parent) {
-  QFileDialog dialog(parent, "Open MC");
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter("Monte Carlo (*.tno *.ano *.dno *.TNO *.ANO *.DNO)");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const std::filesystem::path output = dialog.selectedFiles().front().toStdString();
+  std::string chosen;
+  PromptOpenFileName(parent, kPathKindData, chosen, kMonteCarloFilter, "Open MC");
+  if (chosen.empty()) return {};
+  const std::filesystem::path output = chosen;
   std::vector<std::string> written;
   if (const std::string circuit = CircuitOf(output); !circuit.empty())
     written = WriteFailureCaseCircuits(output.string(), circuit);

@@ -1,7 +1,6 @@
 #include "perf/ui/performance_numeric_output.h"
 
 #include <QDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +20,8 @@
 #include "perf/ui/derived_documents.h"
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
+#include "platform/file_filters.h"
+#include "platform/file_prompts.h"
 #include "platform/doc_frames.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_state.h"
@@ -30,13 +31,6 @@ namespace {
 
 constexpr int kMaxPathLength = 259;
 constexpr int kBannerWidth = 80;
-
-// The file filter of the analysis kind's numeric output.
-QString OutputFilter(int kind) {
-  static const char* const kExtensions[] = {"tno", "ano", "dno", "wno"};
-  const char* extension = kind >= 0 && kind < 4 ? kExtensions[kind] : "tno";
-  return QString("Numeric Output (*.%1)").arg(extension);
-}
 
 // The "Numeric Output" dialog: the file name, which Browse... may replace. False when
 // the dialog did not end with OK.
@@ -68,10 +62,10 @@ bool AskFileName(std::string& path, int kind, QWidget* parent) {
   QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kIdOk); });
   QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kIdCancel); });
   QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, edit, kind] {
-    QFileDialog files(&dialog, "Save As", QFileInfo(edit->text()).absolutePath(), OutputFilter(kind));
-    files.setAcceptMode(QFileDialog::AcceptSave);
-    files.selectFile(QFileInfo(edit->text()).fileName());
-    if (files.exec() == QDialog::Accepted && !files.selectedFiles().isEmpty()) edit->setText(files.selectedFiles().front());
+    std::string chosen = edit->text().toStdString();
+    const int filter = kNumericOutputFilter + (kind >= 0 && kind < 4 ? kind : 0);
+    PromptSaveFileName(&dialog, QFileInfo(edit->text()).absolutePath().toStdString(), chosen, filter, "Save As");
+    if (!chosen.empty()) edit->setText(QString::fromStdString(chosen));
   });
   if (RunCountedModal(dialog) != kIdOk) return false;
   path = edit->text().left(kMaxPathLength).toStdString();

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
 #include "core/paths.h"
 #include "core/state_registry.h"
@@ -87,25 +89,39 @@ TEST_F(PathsDialogTest, CancelAfterAddingAndDeletingRestoresEverything) {
 }
 
 TEST_F(PathsDialogTest, ChoosingASetFillsTheEditsAndTheChooserReplacesTheSelectedEntry) {
-  PathGroups().sets.push_back({"Other", {"/a;/b;/c", "/lib", "/pic"}});
-  PathsDialogHooks().chooseFolder = [](const std::string& title, const std::string& start) {
-    EXPECT_EQ(title, "Data Path");
-    EXPECT_EQ(start, "/a");  // the first folder of what the edit holds
-    return std::string("/new");
-  };
+  const std::filesystem::path root = home.path();
+  for (const char* name : {"a", "b", "c", "a/new"}) std::filesystem::create_directories(root / name);
+  const std::string a = (root / "a").string(), b = (root / "b").string(), c = (root / "c").string();
+  const std::string chosen = (root / "a" / "new").string();
+  PathGroups().sets.push_back({"Other", {a + ";" + b + ";" + c, "/lib", "/pic"}});
   CPathsDlg dialog;
+  std::string title, started;
   WhenModalShows([&](QWidget* d) {
     FindControlAs<QListWidget>(d, 1446)->setCurrentRow(1);
     QLineEdit* data = Edit(d, 0);
-    EXPECT_EQ(data->text(), "/a;/b;/c");
+    EXPECT_EQ(data->text().toStdString(), a + ";" + b + ";" + c);
     EXPECT_EQ(Edit(d, 1)->text(), "/lib");
-    data->setSelection(3, 2);  // "/b"
+    data->setSelection(static_cast<int>(a.size()) + 1, static_cast<int>(b.size()));  // the middle entry
+    // The folder chooser: a folder's name typed into its name box.
+    WhenModalShows([&](QWidget* chooser) {
+      auto* folders = dynamic_cast<QFileDialog*>(chooser);
+      ASSERT_TRUE(folders) << "no folder chooser";
+      title = folders->windowTitle().toStdString();
+      started = folders->directory().absolutePath().toStdString();
+      auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_TRUE(name);
+      name->setFocus();
+      QTest::keyClicks(name, "new");  // a folder of the one it starts in
+      QTest::keyClick(name, Qt::Key_Return);
+    });
     test::PressButton(d, 11105);
-    EXPECT_EQ(data->text(), "/a;/new;/c");
-    EXPECT_EQ(data->selectedText(), "/new");
+    EXPECT_EQ(data->text().toStdString(), a + ";" + chosen + ";" + c);
+    EXPECT_EQ(data->selectedText().toStdString(), chosen);
     test::PressButton(d, kIdCancel);
   });
   dialog.DoModal();
+  EXPECT_EQ(title, "Data Path");
+  EXPECT_EQ(std::filesystem::path(started), root / "a") << "the first folder of what the edit holds";
 }
 
 TEST(FolderInsertion, SeparatorsAreKept) {

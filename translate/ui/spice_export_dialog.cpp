@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +17,8 @@
 #include "platform/control_ids.h"
 #include "platform/dialog2.h"
 #include "platform/dialog_controls.h"
+#include "platform/file_filters.h"
+#include "platform/file_prompts.h"
 #include "translate/spice_export.h"
 #include "translate/spice_export_settings.h"
 
@@ -105,10 +106,9 @@ class CTranslateToSpiceDlg : public CDialog2 {
 
   void OnCommand(int id) override {
     if (id != kBrowse) return;
-    const QString chosen = QFileDialog::getSaveFileName(this, "SPICE Text File", file_->text(),
-                                                        "subckt (*.LIB *.CKT *.lib *.ckt)", nullptr,
-                                                        QFileDialog::DontUseNativeDialog);
-    if (!chosen.isEmpty()) file_->setText(chosen);
+    std::string chosen = file_->text().toStdString();
+    PromptFileName(kSubcktFilter, false, this, {}, chosen, {}, "SPICE Text File");
+    if (!chosen.empty()) file_->setText(QString::fromStdString(chosen));
   }
 
   void OnOK() override {

@@ -182,11 +182,13 @@ class AnalysisWindows : public AnalysisWindowsTest {
     EXPECT_TRUE(editor->stateChanged);
     Picture(editor, "state-variables.png");
 
-    // Write... into a .TOP file.
+    // Write... into a .TOP file whose name is typed into the file dialog.
     const fs::path top = home.path() / "start.TOP";
-    StateFileChooser() = [top](bool, const std::string&) { return top.string(); };
+    std::string title;
+    TypeIntoFilePrompt(top.string(), &title);
     Click(FindControl(editor, kStateWrite));
     ASSERT_TRUE(fs::exists(top));
+    EXPECT_EQ(title, "Save State Variables");
 
     ASSERT_TRUE(RunFromLimitsWindow());
     const auto first = Curve("V(OUT)");
@@ -197,11 +199,12 @@ class AnalysisWindows : public AnalysisWindowsTest {
 
     Click(FindControl(editor, kStateClear));
     EXPECT_EQ(editor->VoltageEdit(1)->text().toStdString(), "+0.00000e+00");
+    TypeIntoFilePrompt(top.string(), &title);
     Click(FindControl(editor, kStateRead));
+    EXPECT_EQ(title, "Open States Variables");
     EXPECT_EQ(editor->VoltageEdit(1)->text().toStdString(), "+7.00000e-01");
     ASSERT_TRUE(RunFromLimitsWindow());
     EXPECT_EQ(Curve("V(OUT)"), first);
-    StateFileChooser() = nullptr;
     Click(FindControl(editor, kStateClose));
     EXPECT_FALSE(StateVariablesEditor());
   }

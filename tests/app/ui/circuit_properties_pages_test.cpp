@@ -1,12 +1,16 @@
-// A schematic's Properties (F10) with the program's own pages: the "Color/Font" page's
+// A circuit's Properties (F10) with the program's own pages: the "Color/Font" page's
 // font controls set the circuit's own fonts (a node number font chosen changes the
 // drawing, Cancel leaves the circuit and its drawing as they were) and the "Tool Bar"
 // page sets the bar of the schematic windows (OK shows it on the open window, Cancel
-// does not). Driven by a user's mouse and keys (real events on an X display).
+// does not). A SPICE text window's sheet sets the text area's colours, dialect and
+// whether its file keeps them. Driven by a user's mouse and keys (real events on an X
+// display).
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <algorithm>
@@ -17,6 +21,9 @@
 #include "app/ui/tool_bar_pages.h"
 #include "editor/ui/circuit_properties_sheet.h"
 #include "editor/ui/schematic_area.h"
+#include "editor/ui/spice_text_view.h"
+#include "editor/ui/text_edit_window.h"
+#include "platform/color_chooser.h"
 #include "editor/view_options.h"
 #include "platform/control_ids.h"
 #include "platform/property_sheet.h"
@@ -170,6 +177,89 @@ TEST_F(CircuitPropertiesPagesTest, TheToolBarPageSetsTheOpenWindowsBarOnOkOnly) 
   const std::vector<int> after = barCommands();
   EXPECT_EQ(std::count(after.begin(), after.end(), hidden), 0);
   EXPECT_EQ(after.size() + 1, shown.size());
+}
+
+// F10 in a SPICE text window: the text area's two classes, the dialect and "Save Options
+// to File"; OK shows the colour in the editor and the saved file keeps the choices,
+// Cancel leaves the document as it was.
+TEST_F(CircuitPropertiesPagesTest, ATextWindowsSheetSetsItsColoursDialectAndSavedOptions) {
+  const fs::path path = WriteCircuit("divider.ckt", "Divider\r\nV1 1 0 1\r\nR1 1 2 1k\r\nR2 2 0 1k\r\n.END\r\n");
+  CDoc* document = Open(path);
+  ASSERT_TRUE(document);
+  auto* text = dynamic_cast<CTxtDoc*>(document);
+  ASSERT_TRUE(text);
+  CTxtView* view = TextViewOf(document);
+  const int background = text->backgroundColor;
+  const int chosen = background == 11 ? 12 : 11;
+  // Opens the sheet with F10 in the text, runs the actions on the pages and closes it.
+  const auto sheetWith = [&](const std::function<void(QTabWidget*)>& action, const char* close) {
+    bool shown = false;
+    WhenModalShows([&](QWidget* dialog) {
+      auto* sheet = dynamic_cast<CircuitPropertiesSheet*>(dialog);
+      ASSERT_TRUE(sheet);
+      shown = true;
+      auto* tabs = sheet->findChild<QTabWidget*>("PropertyPages");
+      ASSERT_TRUE(tabs);
+      action(tabs);
+      auto* button = sheet->findChild<QPushButton*>(close);
+      test::ClickMouse(button, button->rect().center());
+    });
+    test::FocusForInput(view->ActiveEditor());
+    test::PressKey(view->ActiveEditor(), Qt::Key_F10);
+    test::LetEventsArrive();
+    EXPECT_TRUE(shown);
+  };
+  const auto tab = [](QTabWidget* tabs, const char* caption) -> QWidget* {
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == caption) {
+        tabs->setCurrentIndex(i);
+        test::LetEventsArrive();
+        return tabs->widget(i);
+      }
+    return nullptr;
+  };
+  const auto choose = [&](QTabWidget* tabs) {
+    std::vector<std::string> captions;
+    for (int i = 0; i < tabs->count(); ++i) captions.push_back(tabs->tabText(i).toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Color/Font", "Spice Type", "Tool Bar"}));
+    auto* fonts = dynamic_cast<CColorFontPage*>(tab(tabs, "Color/Font"));
+    ASSERT_TRUE(fonts);
+    std::vector<std::string> rows;
+    for (int i = 0; i < fonts->ObjectList()->count(); ++i) rows.push_back(fonts->ObjectList()->item(i)->text().toStdString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"Text", "Text Background"}));
+    PickRowNamed(fonts->ObjectList(), "Text Background");
+    QAbstractButton* swatch = fonts->Colours()->Swatch(chosen);
+    test::ClickMouse(swatch, swatch->rect().center());
+    auto* save = FindControlAs<QCheckBox>(fonts, 17228);
+    ASSERT_TRUE(save) << "Save Options to File";
+    EXPECT_FALSE(save->isChecked());
+    test::ClickMouse(save, QPoint(6, save->height() / 2));
+    if (const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !folder.isEmpty())
+      tabs->window()->grab().save(folder + "/text-window-properties.png");
+    QWidget* dialects = tab(tabs, "Spice Type");
+    ASSERT_TRUE(dialects);
+    auto* pspice = dialects->findChild<QRadioButton*>("PSPICE");
+    ASSERT_TRUE(pspice);
+    test::ClickMouse(pspice, QPoint(6, pspice->height() / 2));
+  };
+
+  sheetWith(choose, "Cancel");
+  EXPECT_EQ(text->backgroundColor, background);
+  EXPECT_EQ(text->displaySettings, 0);
+  EXPECT_NE(text->spiceDialect, 19602);
+  EXPECT_FALSE(text->modified);
+
+  sheetWith(choose, "OK");
+  EXPECT_EQ(text->backgroundColor, chosen);
+  EXPECT_EQ(text->displaySettings, 1);
+  EXPECT_EQ(text->spiceDialect, 19602);
+  EXPECT_TRUE(text->modified);
+  EXPECT_EQ(view->ActiveEditor()->Colors().background, chosen) << "the editor shows the new background";
+  window->Command(cmd::kFileSave);
+  const std::string saved = ReadFile(path);
+  EXPECT_NE(saved.find(";$bgcolor=#"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(";$SpiceType=PSPICE"), std::string::npos) << saved;
+  EXPECT_EQ(saved.rfind("Divider\r\nV1 1 0 1\r\n", 0), 0u) << "the text itself is kept";
 }
 
 TEST_F(CircuitPropertiesPagesTest, DefaultGivesEveryClassTheProgramsDefault) {

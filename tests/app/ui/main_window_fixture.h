@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QHoverEvent>
 #include <QLabel>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -146,6 +147,24 @@ inline void ChooseInFileDialog(const std::string& name) {
     ASSERT_TRUE(files) << "no file dialog";
     files->selectFile(QString::fromStdString(name));
     static_cast<QDialog*>(files)->accept();
+  });
+}
+
+// The program's file dialog that shows next: it goes to the file's folder, as a user
+// goes there in its list, the file's name is typed into its name box and Enter pressed;
+// its title goes to *title when given.
+inline void TypeIntoFilePrompt(const std::string& path, std::string* title = nullptr) {
+  WhenModalShows([path, title](QWidget* dialog) {
+    auto* files = dynamic_cast<QFileDialog*>(dialog);
+    ASSERT_TRUE(files) << "no file dialog";
+    if (title) *title = files->windowTitle().toStdString();
+    files->setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
+    auto* box = files->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(box);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromStdString(fs::path(path).filename().string()));
+    QTest::keyClick(box, Qt::Key_Return);
   });
 }
 

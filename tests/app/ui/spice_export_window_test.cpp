@@ -60,7 +60,7 @@ TEST_F(SpiceExportWindowTest, MakeSubcktWritesTheLibraryFileAndMakesItsComponent
     BoxAnswerer import(kButtonOk);
     ASSERT_TRUE(Open(circuit));
   }
-  std::string shownPath;
+  std::string shownPath, promptTitle, browsedPath;
   bool analysesOff = false;
   WhenModalShows([&](QWidget* dialog) {
     FindControlAs<QCheckBox>(dialog, 19617)->click();  // Make SUBCKT
@@ -68,12 +68,17 @@ TEST_F(SpiceExportWindowTest, MakeSubcktWritesTheLibraryFileAndMakesItsComponent
     FindControlAs<QLineEdit>(dialog, 19618)->setText("RCNET");
     FindControlAs<QLineEdit>(dialog, 19619)->setText("OUT");
     shownPath = FindControlAs<QLineEdit>(dialog, 115)->text().toStdString();
-    FindControlAs<QLineEdit>(dialog, 115)->setText(QString::fromStdString((home.path() / "rcnet.lib").string()));
+    // Browse...: the name typed into the program's file dialog.
+    TypeIntoFilePrompt((home.path() / "rcnet.lib").string(), &promptTitle);
+    FindControlAs<QPushButton>(dialog, 19614)->click();
+    browsedPath = FindControlAs<QLineEdit>(dialog, 115)->text().toStdString();
     FindControlAs<QPushButton>(dialog, kIdOk)->click();
   });
   BoxAnswerer boxes(kButtonOk);
   window->Command(kSpiceExportCommand);
   SpiceExport().makeSubckt = 0;
+  EXPECT_EQ(promptTitle, "SPICE Text File");
+  EXPECT_EQ(fs::path(browsedPath), home.path() / "rcnet.lib");
   EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts.front());
   EXPECT_TRUE(analysesOff);
   ASSERT_FALSE(shownPath.empty());

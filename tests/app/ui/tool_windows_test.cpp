@@ -116,16 +116,29 @@ TEST_F(ToolWindowsTest, TheCalculatorReadsTheCurrentCircuitsParameters) {
 }
 
 TEST_F(ToolWindowsTest, FindInFilesListsTheMatchesAndOpensOne) {
-  fs::create_directories(home.path() / "a");
-  fs::create_directories(home.path() / "b");
-  std::ofstream(home.path() / "a" / "amp.ckt", std::ios::binary) << "amp\r\nD1 1 0 DX\r\n.END\r\n";
-  std::ofstream(home.path() / "b" / "parts.lib", std::ios::binary) << "* parts\r\n* more\r\n.MODEL DX D(IS=1E-14)\r\n";
-  std::ofstream(home.path() / "b" / "other.ckt", std::ios::binary) << "other\r\nR1 1 0 1\r\n";
+  // b lies in a: the folder chooser, which starts in a, offers it by its name.
+  const fs::path a = home.path() / "a", b = a / "b";
+  fs::create_directories(b);
+  std::ofstream(a / "amp.ckt", std::ios::binary) << "amp\r\nD1 1 0 DX\r\n.END\r\n";
+  std::ofstream(b / "parts.lib", std::ios::binary) << "* parts\r\n* more\r\n.MODEL DX D(IS=1E-14)\r\n";
+  std::ofstream(b / "other.ckt", std::ios::binary) << "other\r\nR1 1 0 1\r\n";
   std::vector<std::string> lines;
   WhenModalShows([&](QWidget* dialog) {
     dialog->findChild<QComboBox*>("FindWhat")->setEditText("dx");
-    dialog->findChild<QComboBox*>("Paths")->setEditText(QString::fromStdString((home.path() / "a").string() + ";" +
-                                                                               (home.path() / "b").string()));
+    // The second folder comes from the folder chooser ("..."), its name typed there.
+    auto* paths = dialog->findChild<QComboBox*>("Paths");
+    paths->setEditText(QString::fromStdString(a.string()));
+    WhenModalShows([&](QWidget* chooser) {
+      EXPECT_EQ(chooser->windowTitle(), "Search Path");
+      auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_TRUE(name);
+      test::FocusForInput(name);
+      test::TypeText(name, "b");
+      test::PressKey(name, Qt::Key_Return);
+      test::LetEventsArrive();
+    });
+    FindControlAs<QPushButton>(dialog, 1363)->click();
+    EXPECT_EQ(paths->currentText().toStdString(), a.string() + ";" + b.string());
     dialog->findChild<QComboBox*>("Types")->setEditText("*.ckt;*.lib");
     FindControlAs<QPushButton>(dialog, 1612)->click();
     auto* results = dialog->findChild<QListWidget*>("Results");
@@ -135,8 +148,8 @@ TEST_F(ToolWindowsTest, FindInFilesListsTheMatchesAndOpensOne) {
   });
   window->Command(kFindInFilesCommand);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], (home.path() / "a" / "amp.ckt").string());
-  EXPECT_EQ(lines[1], (home.path() / "b" / "parts.lib").string());
+  EXPECT_EQ(lines[0], (a / "amp.ckt").string());
+  EXPECT_EQ(lines[1], (b / "parts.lib").string());
   EXPECT_EQ(lines[2], "Total files found=2 Total files searched=3");
   CDoc* opened = GetTopDocument();
   ASSERT_TRUE(opened && TextViewOf(opened));

@@ -51,12 +51,21 @@ class MakeMacroCommandTest : public EditingWindowTest {
     SetBox(view->Doc(), r);
     SelectInRect(view->Doc(), 0, r, kRectSelect, false, view->Measure());
   }
-  // Runs the menu command, typing the file name into its dialog and pressing OK.
-  void MakeMacroNamed(const std::string& file) {
-    WhenModalShows([file](QWidget* dialog) {
+  // Runs the menu command, typing the file name into its dialog (or, with browse, into the
+  // file dialog of its Browse... button) and pressing OK.
+  void MakeMacroNamed(const std::string& file, bool browse = false) {
+    WhenModalShows([file, browse](QWidget* dialog) {
       auto* edit = dialog->findChild<QLineEdit*>("macroFile");
       ASSERT_NE(edit, nullptr);
-      edit->setText(QString::fromStdString(file));
+      if (browse) {
+        std::string title;
+        TypeIntoFilePrompt(file, &title);
+        dialog->findChild<QPushButton*>("browse")->click();
+        EXPECT_EQ(title, "Make Macro");
+        EXPECT_EQ(edit->text().toStdString(), file);
+      } else {
+        edit->setText(QString::fromStdString(file));
+      }
       dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     window->Command(kMakeMacroCommand);
@@ -80,7 +89,7 @@ TEST_F(MakeMacroCommandTest, TheMacroPartSimulatesLikeTheCircuitItReplaced) {
     if (e.definition && e.definition->name == "LED") e.style.flags = 0;
   EXPECT_TRUE(Enabled(kMakeMacroCommand));
   const fs::path macroFile = home.path() / "Feed.MAC";
-  MakeMacroNamed(macroFile.string());
+  MakeMacroNamed(macroFile.string(), true);
 
   ASSERT_TRUE(fs::exists(macroFile));
   // The macro opens in its own window, in Select mode, titled on its page.

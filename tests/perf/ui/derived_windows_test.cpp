@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "perf/ui/derived_documents.h"
+#include "perf/ui/performance_numeric_output.h"
 #include "perf/ui/derived_plot_view.h"
 #include "perf/ui/histogram_view.h"
 #include "perf/ui/surface_view.h"
@@ -251,6 +252,32 @@ TEST_F(DerivedWindowsTest, CancelledNumericOutputWritesNoFile) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// Browse... in the Numeric Output dialog: a name typed into the file dialog replaces the
+// proposed one, and the numeric output is written there.
+TEST_F(DerivedWindowsTest, NumericOutputBrowseTakesATypedName) {
+  ASSERT_TRUE(OpenText("rc.ckt", kSteppedRc));
+  window->Command(cmd::kTransient);
+  window->Command(cmd::kRun);
+  auto* doc = AddWindow<PerformanceDoc>(14570, [](QWidget* dialog) { TypeText(dialog, 20556, "Rise_Time(V(OUT),1,1,0.1,0.9)"); });
+  ASSERT_TRUE(doc);
+  DocumentWindowOf(*doc).mainView->ActivateFrame();
+  QApplication::processEvents();
+  const fs::path chosen = home.path() / "rise times.tno";
+  std::string title, shown;
+  test::WhenModalShows([&](QWidget* dialog) {
+    test_ui::TypeIntoFilePrompt(chosen.string(), &title);
+    Click(dialog, kButtonNumericOutputBrowse);
+    if (auto* edit = dynamic_cast<QLineEdit*>(FindControl(dialog, 115))) shown = edit->text().toStdString();
+    Click(dialog, kIdOk);
+  });
+  window->OnIdle();
+  window->Command(cmd::kNumericOutput);
+  EXPECT_EQ(title, "Save As");
+  EXPECT_EQ(fs::path(shown), chosen);
+  ASSERT_TRUE(fs::exists(chosen));
+  EXPECT_NE(test::ReadBytes(chosen).find("Rise_Time(V(OUT),1,1,0.1,0.9)"), std::string::npos);
+}
+
 TEST_F(DerivedWindowsTest, CancellingTheSheetOfANewWindowClosesItAgain) {
   ASSERT_TRUE(OpenText("rc.ckt", kSteppedRc));
   window->Command(cmd::kTransient);
@@ -353,16 +380,13 @@ TEST_F(DerivedWindowsTest, LoadMonteCarloFileWritesACircuitPerFailingCase) {
   outputText << in.rdbuf();
   const std::size_t cases = ReadMonteCarloFailures(outputText.str()).size();
   ASSERT_GT(cases, 0u) << outputText.str();
-  test::WhenModalShows([&](QWidget* dialog) {
-    auto* files = dynamic_cast<QFileDialog*>(dialog);
-    ASSERT_TRUE(files);
-    EXPECT_EQ(files->windowTitle(), "Open MC");
-    files->selectFile(QString::fromStdString(output));
-    static_cast<QDialog*>(files)->accept();
-  });
+  // The numeric output's name typed into the program's file dialog.
+  std::string title;
+  test_ui::TypeIntoFilePrompt(output, &title);
   window->OnIdle();
   ASSERT_TRUE(window->Action(17102)->isEnabled());
   window->Command(17102);
+  EXPECT_EQ(title, "Open MC");
   for (std::size_t n = 1; n <= cases; ++n) {
     const fs::path written = home.path() / ("divider" + std::to_string(n) + ".ckt");
     ASSERT_TRUE(fs::exists(written)) << written;
