@@ -24,7 +24,6 @@
 namespace qv {
 namespace {
 
-
 // The macro file's name: "" on Cancel.
 std::string AskMacroFile(QWidget* parent, const std::string& proposed) {
   QDialog dialog(parent);
