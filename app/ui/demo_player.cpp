@@ -34,6 +34,8 @@
 #include "circuit/io_doc.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
+#include "editor/ui/spice_text_view.h"
+#include "editor/ui/text_edit_window.h"
 #include "core/analysis_kind.h"
 #include "core/document_list.h"
 #include "core/paths.h"
@@ -213,13 +215,21 @@ class DemoPlayer : public DemoActions {
       line->setModified(true);
       return true;
     }
-    if (!focus) return false;
-    if (auto* line = focus->findChild<QLineEdit*>()) {
-      line->setText(Utf8(text));
-      line->setModified(true);
-      return true;
-    }
-    return false;
+    if (focus)
+      if (auto* line = focus->findChild<QLineEdit*>()) {
+        line->setText(Utf8(text));
+        line->setModified(true);
+        return true;
+      }
+    // Otherwise the text of the top document window's shown text page, as an edit of it.
+    CMDIView* view = GetTopDocumentView();
+    CTxtEditWnd* page = nullptr;
+    if (auto* spice = dynamic_cast<CTxtView*>(view)) page = spice->ActiveEditor();
+    else if (auto* schematic = dynamic_cast<CCirView*>(view)) page = schematic->ActiveTextEditor();
+    if (!page) return false;
+    page->Editor().SetSelection(0, -1);
+    page->Editor().Paste(text);
+    return true;
   }
   void MenuCommand(int command) override { Queue({DemoEventKind::kMainCommand, command, nullptr, {}, {}, 0, 0, 0}); }
   void CloseActiveWindow() override {

@@ -1,4 +1,5 @@
 #include "app/ui/file_commands.h"
+#include "platform/control_ids.h"
 #include "netlist/ui/library_window.h"
 #include "app/ui/demo_player.h"
 
@@ -117,6 +118,7 @@ class CNewDialog : public CDialog2 {
       icon->setPixmap(style()->standardIcon(choice.icon).pixmap(32, 32));
       auto* radio = new QRadioButton(choice.text);
       radio->setObjectName(QString::number(choice.id));
+      SetControlId(radio, choice.id);  // reached by its id like every dialog control (the demos)
       radio->setChecked(choice.id - 11400 == g_newChoice);
       icon->setEnabled(radio->isEnabled());
       icon->clicked = [radio] {

@@ -2,6 +2,10 @@
 // schematic through File > Open, runs its transient analysis and shows the plot, then
 // winds down; the user's unsaved work is put aside meanwhile and comes back afterwards.
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+#include <cmath>
+#include <set>
 #include <array>
 
 #include "app/demo_script.h"
@@ -104,6 +108,55 @@ TEST_F(DemoPlayerTest, OurDemoOpensTheExampleRunsItShowsThePlotAndEndsWhereItSta
   EXPECT_NE(ViewText(back).find("* my edit"), std::string::npos);
   EXPECT_FALSE(fs::exists(home.path() / "mine.1"));
   EXPECT_EQ(ReadFile(mine), kRcCircuit) << "the file on disk is untouched";
+}
+
+// The General Demo the program ships (demo.qv8, made by the build): it writes an RC
+// low-pass as SPICE text in a new window, runs its transient analysis with the curves in
+// view while its three texts explain, and ends with the user's work as it was.
+TEST_F(DemoPlayerTest, TheShippedGeneralDemoWritesACircuitRunsItAndShowsItsCurves) {
+  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "demo.qv8", DemoScriptPath());
+  const fs::path mine = WriteCircuit("mine.ckt");
+  CDoc* before = Open(mine);
+  ASSERT_TRUE(before);
+  window->Command(17820);
+  ASSERT_TRUE(DemoIsPlaying());
+  // The texts are modal boxes with loops of their own: a timer reads them.
+  std::set<std::string> texts;
+  QTimer reader;
+  QObject::connect(&reader, &QTimer::timeout, [&texts] {
+    if (QWidget* box = QApplication::activeModalWidget())
+      for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->text().size() > 60) texts.insert(label->text().left(30).toStdString());
+  });
+  reader.start(100);
+  double lastOut = 0;
+  ASSERT_TRUE(PlayToEnd(
+      [&] {
+        if (auto* plot = dynamic_cast<CG2DView*>(GetTopDocumentView())) {
+          const CG2DDoc& doc = plot->Doc();
+          if (doc.PanelCount() >= 2 && doc.BranchCount() > 0) {
+            const int n = doc.BranchPointCount(1, 0);
+            if (n > 10) lastOut = doc.BranchPointValue(1, 0, 1, n - 1);
+          }
+        }
+      },
+      90000))
+      << "the demo did not end";
+  EXPECT_EQ(texts.size(), 3u) << "the demo's three texts were shown";
+  // V(OUT) at the end of the 1 ms run: 1 - exp(-(t - 0.1 ms - 0.5 us) / RC), RC = 100 us.
+  EXPECT_NEAR(lastOut, 1 - std::exp(-(1e-3 - 0.1e-3 - 0.5e-6) / 1e-4), 2e-3);
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
+  EXPECT_EQ(App().g_demoPlaying, 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // The demo's own circuit is gone; the user's is open again.
+  bool mineOpen = false;
+  for (CDoc* d = g_documentList.head; d; d = d->docNext) {
+    auto* io = dynamic_cast<CIODoc*>(d);
+    if (!io) continue;
+    if (fs::path(io->PathName()) == mine) mineOpen = true;
+    if (auto* text = TextViewOf(d)) EXPECT_EQ(ViewText(d).find("General Demo"), std::string::npos) << io->PathName();
+  }
+  EXPECT_TRUE(mineOpen);
 }
 
 TEST_F(DemoPlayerTest, WithoutAScriptFileTheDemoReportsAndRestores) {

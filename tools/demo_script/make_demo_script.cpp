@@ -1,0 +1,109 @@
+// Writes the program's demo script (demo.qv8) beside its other data: the General Demo of
+// the Help menu. The script is assembled here from named steps; the build runs this
+// program and puts the file in build/share/quasivolt.
+//
+// The General Demo writes a small circuit as SPICE text in a new window, opens its
+// transient analysis, runs it and explains the curves; the demo player puts the user's
+// open work aside meanwhile and brings it back at the end.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/demo_script.h"
+#include "app/main_commands.h"
+
+namespace {
+
+class Script {
+ public:
+  // The start of a demo: the Help menu command that plays it.
+  Script& Entry(int command) {
+    file_.keys.push_back(command);
+    file_.offsets.push_back(static_cast<std::int32_t>(file_.code.size()));
+    return *this;
+  }
+  Script& Fast(bool on) { return Op(24).Word(on ? 1 : 0); }
+  Script& Pause(int tenths) { return Op(15).Word(tenths); }
+  // A message box shown for as long as its text takes to read, then closed; the demo goes
+  // on after it. Its place is an offset from the screen's centre in percent of half the
+  // screen.
+  Script& Message(const std::string& text, int x = 0, int y = 0) {
+    Op(12).Op(1).Text("").Text(text).Word(x).Word(y);
+    const int readingTenths = 20 + static_cast<int>(text.size()) / 5;
+    return Pause(readingTenths).Op(39).Pause(5);
+  }
+  Script& MainCommand(int command) { return Op(56).Word(command); }
+  Script& ClickControl(int id) { return Op(28).Word(id); }
+  // The text of the new window's editor.
+  Script& TypeText(const std::string& text) { return Op(34).Text(text); }
+  Script& End() { return Op(100); }
+  const qv::DemoScriptFile& File() const { return file_; }
+
+ private:
+  Script& Op(int byte) {
+    file_.code.push_back(static_cast<std::uint8_t>(byte));
+    return *this;
+  }
+  Script& Word(int value) { return Op(value & 0xff).Op((value >> 8) & 0xff); }
+  Script& Text(const std::string& text) {
+    for (char c : text) Op(static_cast<unsigned char>(c));
+    return Op(0);
+  }
+  qv::DemoScriptFile file_;
+};
+
+constexpr int kGeneralDemo = 17820;
+constexpr int kNewSpiceTextChoice = 11402;
+constexpr int kOkButton = 1;
+
+const char* const kCircuit =
+    "RC low-pass filter (the General Demo)\r\n"
+    "* A 1 kOhm resistor and a 100 nF capacitor driven by a 1 V step at 0.1 ms.\r\n"
+    "V1 IN 0 PULSE(0 1 0.1M 1U 1U 1 2)\r\n"
+    "R1 IN OUT 1K\r\n"
+    "C1 OUT 0 100N\r\n"
+    ".TRAN 20U 1M\r\n"
+    ".PRINT TRAN V(IN) V(OUT)\r\n"
+    ".END\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_demo_script demo.qv8\n");
+    return 2;
+  }
+  Script s;
+  s.End();  // the start of the file: nothing
+  s.Entry(kGeneralDemo)
+      .Fast(false)
+      .Message("This demo writes a small circuit as SPICE text, runs its transient analysis and "
+               "shows the curves. Your open work is put aside meanwhile and comes back at the end; "
+               "Esc stops the demo at any time.")
+      .MainCommand(qv::cmd::kFileNew)
+      .Pause(5)
+      .ClickControl(kNewSpiceTextChoice)
+      .Pause(5)
+      .ClickControl(kOkButton)
+      .Pause(10)
+      .TypeText(kCircuit)
+      .Pause(10)
+      .Message("The circuit is an RC low-pass filter: R1 and C1 make a time constant of 100 us. "
+               "Its .TRAN statement sets the time range and .PRINT the curves. Alt+1 opens the "
+               "transient analysis, F2 runs it.",
+               40, 40)
+      .MainCommand(qv::cmd::kTransient)
+      .Pause(10)
+      .MainCommand(qv::cmd::kRun)
+      .Pause(20)
+      .Message("V(IN) steps to 1 V at 0.1 ms; V(OUT) follows it with the time constant of 100 us. "
+               "The AC (Alt+2) and DC (Alt+3) analyses work the same way. This is the end of the demo.",
+               30, 60)
+      .End();
+  const qv::MessageId written = qv::WriteDemoScriptFile(argv[1], s.File());
+  if (written != 0) {
+    std::fprintf(stderr, "make_demo_script: cannot write %s (%d)\n", argv[1], static_cast<int>(written));
+    return 1;
+  }
+  return 0;
+}
