@@ -41,11 +41,6 @@ class ModelParameterGrid : public QWidget {
   // The field of the named parameter, scrolled into sight; null when the type has none.
   QLineEdit* FieldOf(const std::string& parameter);
   int FirstShownParameter() const { return firstRow_ * 3; }
-  QScrollBar* ScrollBar() const { return scroll_; }
-  // The two line forms of transmission lines ("Ideal", "Lossy") and switches ("Smooth
-  // Transistion", "Hysteresis"); hidden for other models.
-  QRadioButton* FirstForm() const { return firstForm_; }
-  QRadioButton* SecondForm() const { return secondForm_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +55,8 @@ class ModelParameterGrid : public QWidget {
   std::vector<QLabel*> labels_;
   std::vector<QLineEdit*> fields_;
   QScrollBar* scroll_ = nullptr;
+  // The two line forms of transmission lines ("Ideal", "Lossy") and switches ("Smooth
+  // Transistion", "Hysteresis"); hidden for other models.
   QRadioButton* firstForm_ = nullptr;
   QRadioButton* secondForm_ = nullptr;
   int firstRow_ = 0;

@@ -45,7 +45,6 @@ class CAttributeDlg : public QDialog {
   std::string ModelName() const;
   // The parameter grid (null for a part without a model) and the model statement its
   // values make while they are edited and not yet written ("" otherwise).
-  ModelParameterGrid* ParameterGrid() const { return grid_; }
   std::string EditedModelStatement() const;
 
  private:

@@ -246,7 +246,7 @@ TEST_F(AttributeDialogTest, AValueEditedInTheParameterGridReachesTheRun) {
   const std::vector<double> volts = DiodeVoltagesAtOneMilliamp([&](CAttributeDlg& d) {
     QListWidget* models = Models(&d);
     models->setCurrentItem(models->findItems("MYDIODE", Qt::MatchExactly).value(0));
-    ModelParameterGrid* grid = d.ParameterGrid();
+    ModelParameterGrid* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(grid->isVisibleTo(&d));
     EXPECT_TRUE(grid->isEnabled()) << "the model's name is selected";
@@ -283,7 +283,7 @@ TEST_F(AttributeDialogTest, ALevelOfAnotherMosfetParameterSetAsksFirst) {
   std::vector<std::string> asked;
   CircuitElement* mosfet = PlaceWith("NMOS", {10, 10}, [&](CAttributeDlg& d) {
     Models(&d)->setCurrentItem(Models(&d)->findItems("M3", Qt::MatchExactly).value(0));
-    ModelParameterGrid* grid = d.ParameterGrid();
+    ModelParameterGrid* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
     ASSERT_NE(grid->FieldOf("VTO"), nullptr);
     EXPECT_EQ(grid->FieldOf("VTO")->text(), "800m");
     {
@@ -327,10 +327,10 @@ TEST_F(AttributeDialogTest, TheLineFormRadiosChooseTheFieldsOfATransmissionLine)
     for (int i = 0; i < d.Edit().RowCount(); ++i)
       if (d.Edit().IsModelNameRow(i)) d.SelectRow(i);
     Models(&d)->setCurrentItem(Models(&d)->findItems("T1", Qt::MatchExactly).value(0));
-    ModelParameterGrid* grid = d.ParameterGrid();
+    ModelParameterGrid* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
     ASSERT_TRUE(grid->isEnabled());
-    QRadioButton* ideal = grid->FirstForm();
-    QRadioButton* lossy = grid->SecondForm();
+    QRadioButton* ideal = grid->findChild<QRadioButton*>("FirstLineForm");
+    QRadioButton* lossy = grid->findChild<QRadioButton*>("SecondLineForm");
     ASSERT_TRUE(ideal->isVisibleTo(&d));
     EXPECT_EQ(ideal->text(), "Ideal");
     EXPECT_EQ(lossy->text(), "Lossy");

@@ -173,7 +173,7 @@ TEST_F(X11AttributeScenario, AValueTypedIntoTheParameterGridReachesThePlotAndThe
     ASSERT_EQ(items.size(), 1);
     models->scrollToItem(items[0]);
     ClickOn(models->viewport(), models->visualItemRect(items[0]));
-    ModelParameterGrid* grid = d.ParameterGrid();
+    ModelParameterGrid* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
     ASSERT_TRUE(WaitFor([&] { return grid->isEnabled(); }, 500));
     QLineEdit* is = grid->FieldOf("IS");
     ASSERT_NE(is, nullptr);
@@ -224,10 +224,10 @@ TEST_F(X11AttributeScenario, ALineFormRadioClickedChoosesTheTransmissionLinesFie
     const auto items = models->findItems("T1", Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     ClickOn(models->viewport(), models->visualItemRect(items[0]));
-    ModelParameterGrid* grid = d.ParameterGrid();
-    ASSERT_TRUE(WaitFor([&] { return grid->isEnabled() && grid->FirstForm()->isChecked(); }, 500));
-    ClickOn(grid->SecondForm());
-    ASSERT_TRUE(WaitFor([&] { return grid->SecondForm()->isChecked(); }, 500));
+    ModelParameterGrid* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
+    ASSERT_TRUE(WaitFor([&] { return grid->isEnabled() && grid->findChild<QRadioButton*>("FirstLineForm")->isChecked(); }, 500));
+    ClickOn(grid->findChild<QRadioButton*>("SecondLineForm"));
+    ASSERT_TRUE(WaitFor([&] { return grid->findChild<QRadioButton*>("SecondLineForm")->isChecked(); }, 500));
     EXPECT_FALSE(grid->FieldOf("ZO")->isEnabled());
     QLineEdit* length = grid->FieldOf("LEN");
     ASSERT_TRUE(length->isEnabled());
