@@ -48,6 +48,18 @@ int DefaultButtonForStyle(int style);
 // with ("(answered No: no user to ask)"); empty for other boxes.
 std::string UnattendedAnswerNote(int style, int answer);
 
+// Shows nothing at all: every question gets the box's default button, as without windows
+// (fuzzing, and the worker processes of parallel cases, whose messages are recorded
+// elsewhere).
+class SilentUi final : public UiServices {
+ public:
+  int ShowMessageBox(const MessageRecord& record) override { return DefaultButtonForStyle(record.style); }
+  void ShowStatusText(std::string_view) override {}
+  void ShowProgress(int) override {}
+  int PumpMessagesUntilKey() override { return 0; }
+  void ShowErrorSource(const void*, const void*) override {}
+};
+
 // Headless implementation: messages go to stderr as "caption: text".
 class HeadlessUi final : public UiServices {
  public:

@@ -12,16 +12,6 @@
 namespace qv::fuzz {
 namespace {
 
-// Shows nothing; every question gets the box's default button, as without windows.
-class QuietUi final : public UiServices {
- public:
-  int ShowMessageBox(const MessageRecord& record) override { return DefaultButtonForStyle(record.style); }
-  void ShowStatusText(std::string_view) override {}
-  void ShowProgress(int) override {}
-  int PumpMessagesUntilKey() override { return 0; }
-  void ShowErrorSource(const void*, const void*) override {}
-};
-
 std::filesystem::path& Folder() {
   static std::filesystem::path folder = [] {
     std::filesystem::path f = std::filesystem::temp_directory_path() / ("qv-fuzz-" + std::to_string(getpid()));
@@ -35,7 +25,7 @@ std::filesystem::path& Folder() {
 }  // namespace
 
 void FreshEngine() {
-  static QuietUi quiet;
+  static SilentUi quiet;
   Folder();
   ResetAllState();
   InstallUiServices(&quiet);

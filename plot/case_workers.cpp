@@ -166,17 +166,6 @@ int PanelIndex(const CG2DDoc& doc, const PlotPanel& panel) {
 // The worker's recorder, for the message destination.
 CaseRecorder* g_recorder = nullptr;
 
-// A worker has no user: nothing is shown, no key is ever pressed, questions take their
-// default answers.
-class WorkerUi final : public UiServices {
- public:
-  int ShowMessageBox(const MessageRecord& record) override { return DefaultButtonForStyle(record.style); }
-  void ShowStatusText(std::string_view) override {}
-  void ShowProgress(int) override {}
-  int PumpMessagesUntilKey() override { return 0; }
-  void ShowErrorSource(const void*, const void*) override {}
-};
-
 bool WriteAll(int fd, const std::string& data) {
   std::size_t at = 0;
   while (at < data.size()) {
@@ -382,7 +371,7 @@ namespace {
     // The load threads of the run's process do not exist here: the loads run on this
     // thread (the workers already use the processors).
     SetLoadThreadCount(1);
-    static WorkerUi ui;
+    static SilentUi ui;
     InstallUiServices(&ui);
     CaseRecorder recorder;
     KeyedFile& output = NumericOutputFile();
