@@ -7,18 +7,22 @@ namespace {
 
 UndoStep* AsStep(PooledListNode* node) { return reinterpret_cast<UndoStep*>(node); }
 
-UndoMenuEntry MenuEntry(const UndoStep* step, bool blocked, const char* verb, const char* disabled,
-                        const char* key) {
+UndoMenuEntry MenuEntry(const UndoStep* step, bool blocked, bool redo) {
   UndoMenuEntry entry;
   entry.enabled = step && step->kind != 0 && !blocked;
-  char text[100];
-  if (entry.enabled) std::snprintf(text, sizeof text, "&%s %s\t%s", verb, step->label.c_str(), key);
-  else std::snprintf(text, sizeof text, "%s\t%s", disabled, key);
-  entry.text = text;
+  entry.text = UndoMenuText(redo, entry.enabled ? std::string(step->label.c_str()) : std::string(), entry.enabled);
   return entry;
 }
 
 }  // namespace
+
+std::string UndoMenuText(bool redo, const std::string& label, bool enabled) {
+  char text[100];
+  const char* key = redo ? "Ctrl+Y" : "Ctrl+Z";
+  if (enabled) std::snprintf(text, sizeof text, "&%s %s\t%s", redo ? "Redo" : "Undo", label.c_str(), key);
+  else std::snprintf(text, sizeof text, "%s\t%s", redo ? "Can't Redo" : "Can't Undo", key);
+  return text;
+}
 
 void InitUndoList(CDoc& document, int recordSize, PooledListDestroy destroy) {
   document.ClearUndoList();
@@ -101,11 +105,11 @@ UndoStep* RedoStepOf(const CDoc& document) {
 }
 
 UndoMenuEntry UndoMenuState(const CDoc& document, bool blocked) {
-  return MenuEntry(UndoStepOf(document), blocked, "Undo", "Can't Undo", "Ctrl+Z");
+  return MenuEntry(UndoStepOf(document), blocked, false);
 }
 
 UndoMenuEntry RedoMenuState(const CDoc& document, bool blocked) {
-  return MenuEntry(RedoStepOf(document), blocked, "Redo", "Can't Redo", "Ctrl+Y");
+  return MenuEntry(RedoStepOf(document), blocked, true);
 }
 
 }  // namespace qv

@@ -64,6 +64,9 @@ struct UndoMenuEntry {
   bool enabled = false;
   std::string text;
 };
+// The Edit menu's text for an undo (redo) step with the label: "&Undo label\tCtrl+Z", or
+// "Can't Undo\tCtrl+Z" when there is none to take back.
+std::string UndoMenuText(bool redo, const std::string& label, bool enabled);
 UndoMenuEntry UndoMenuState(const CDoc& document, bool blocked);
 UndoMenuEntry RedoMenuState(const CDoc& document, bool blocked);
 

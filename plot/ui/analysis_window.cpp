@@ -12,7 +12,9 @@
 #include "circuit/cct_doc.h"
 #include "core/run_keyboard.h"
 #include "core/string_table.h"
+#include "core/undo_list.h"
 #include "plot/g2d_doc.h"
+#include "plot/plot_object_edit.h"
 #include "plot/plot_window_hooks.h"
 #include "plot/run_state.h"
 #include "plot/ui/g2d_view.h"
@@ -108,6 +110,12 @@ void AddItems(QMenu* menu, std::initializer_list<MenuItem> items) {
         }
         action->setEnabled(view && view->IsCommandEnabled(id));
         action->setChecked(view && view->CommandChecked(id));
+        // Undo and Redo name the step they take back or do again.
+        if (id == kObjectUndo || id == kObjectRedo) {
+          const bool redo = id == kObjectRedo;
+          const std::string label = view ? ObjectUndoLabel(view->Doc(), redo) : std::string();
+          action->setText(QString::fromStdString(UndoMenuText(redo, label, action->isEnabled())));
+        }
       }
     };
     refresh(menu);
