@@ -16,12 +16,9 @@
 namespace qv {
 namespace {
 
-CFilterSheet* g_filterSheet = nullptr;
 PointValue g_sheetPosition{-1, -1};
 
 }  // namespace
-
-CFilterSheet* RunningFilterSheet() { return g_filterSheet; }
 
 CFilterSheet::CFilterSheet(bool active, QWidget* parent)
     : CPropertySheet2(active ? "Active Filter Designer" : "Passive Filter Designer", &g_sheetPosition, parent) {
@@ -66,7 +63,6 @@ CFilterSheet::CFilterSheet(bool active, QWidget* parent)
     button->setObjectName(text);
     button->setAutoDefault(false);
     if (buttonRow) buttonRow->insertWidget(at++, button);
-    extraButtons_.push_back(button);
     connect(button, &QPushButton::clicked, this, [this, id = id] {
       if (id == kFilterDefaultButton) ResetToDefaults();
       else OpenResponseWindow(id == kFilterBodeButton ? kFilterPlotBode
@@ -80,12 +76,6 @@ CFilterSheet::CFilterSheet(bool active, QWidget* parent)
 CFilterSheet::~CFilterSheet() {
   CloseResponseWindows();
   designer_->CloseOpenedDocument();
-}
-
-QPushButton* CFilterSheet::ExtraButton(int id) const {
-  for (QPushButton* b : extraButtons_)
-    if (ControlId(b) == id) return b;
-  return nullptr;
 }
 
 void CFilterSheet::OnInitDialog() {
@@ -158,7 +148,6 @@ void CFilterSheet::ReplotResponseWindows() {
 int RunFilterDesigner(bool active, QWidget* parent) {
   if (CurrentAnalysis().g_analysisKind != kNoAnalysis) return kIdCancel;
   CFilterSheet sheet(active, parent);
-  g_filterSheet = &sheet;
   const int result = sheet.DoModal();
   if (result == kIdOk) {
     WriteFilterSettings(sheet.Designer(), sheet.settingsPath);
@@ -168,7 +157,6 @@ int RunFilterDesigner(bool active, QWidget* parent) {
     if (built && IsOpenDocument(built) && HasDocumentWindow(built))
       if (CMDIView* view = DocumentWindowOf(*built).mainView) view->MaximizeAndActivate();
   }
-  g_filterSheet = nullptr;
   return result;
 }
 

@@ -211,7 +211,6 @@ class CFilterSheet : public CPropertySheet2 {
   void CloseResponseWindows();
   void ForgetResponseWindow(int kind) { windows_[static_cast<std::size_t>(kind)] = nullptr; }
   void ReplotResponseWindows();
-  QPushButton* ExtraButton(int id) const;
 
   FilterDesignPage* design = nullptr;
   FilterActivePage* activePage = nullptr;
@@ -223,11 +222,7 @@ class CFilterSheet : public CPropertySheet2 {
  private:
   std::unique_ptr<CFilterDesigner> designer_;
   std::array<FilterResponseWindow*, 3> windows_{};
-  std::vector<QPushButton*> extraButtons_;
 };
-
-// The sheet while its dialog runs, else null.
-CFilterSheet* RunningFilterSheet();
 
 // Design > Active Filters (active) and Design > Passive Filters: runs the sheet modally;
 // OK writes the settings file and builds the circuit or macro. The dialog's result.

@@ -45,6 +45,7 @@
 #include "filter/part_values.h"
 #include "editor/ui/schematic_view.h"
 #include "filter/ui/filter_sheet.h"
+#include "tests/filter/ui/filter_sheet_finder.h"
 #include "plot/g2d_doc.h"
 #include "platform/control_ids.h"
 #include "platform/main_frame.h"
@@ -68,7 +69,7 @@ std::string MessageBoxText(QWidget* box) {
 void OnceTheSheetRuns(QObject* owner, std::function<void(CFilterSheet&)> act) {
   auto* timer = new QTimer(owner);
   QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    CFilterSheet* s = RunningFilterSheet();
+    CFilterSheet* s = test::ShownFilterSheet();
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != s) {
       // A message box in the way is a failure of its own: its text is reported.
       ADD_FAILURE() << "unexpected window: " << modal->windowTitle().toStdString() << " "
@@ -173,13 +174,13 @@ TEST_F(FilterSheetTest, DesignMenuOpensTheSheetsUnlessAnAnalysisIsActive) {
     });
     window->Command(id);
     EXPECT_EQ(caption, id == cmd::kActiveFilters ? "Active Filter Designer" : "Passive Filter Designer");
-    EXPECT_EQ(RunningFilterSheet(), nullptr);
+    EXPECT_EQ(test::ShownFilterSheet(), nullptr);
   }
   CurrentAnalysis().g_analysisKind = 1;
   window->OnIdle();
   EXPECT_FALSE(window->Action(cmd::kActiveFilters)->isEnabled());
   bool opened = false;
-  QTimer::singleShot(0, [&] { opened = RunningFilterSheet() != nullptr; });
+  QTimer::singleShot(0, [&] { opened = test::ShownFilterSheet() != nullptr; });
   window->Command(cmd::kActiveFilters);
   QTest::qWait(10);
   EXPECT_FALSE(opened);
@@ -230,7 +231,7 @@ TEST_F(FilterSheetTest, BodeWindowShowsTheDesignedResponse) {
 TEST_F(FilterSheetTest, StepAndImpulseWindowsShowTheTimeResponse) {
   CFilterSheet& s = OpenSheet();
   EnterButterworth4(s);
-  s.ExtraButton(kFilterStepButton)->click();
+  test::SheetButton(s, kFilterStepButton)->click();
   FilterResponseWindow* step = s.ResponseWindow(kFilterPlotStep);
   ASSERT_NE(step, nullptr);
   EXPECT_EQ(step->windowTitle(), "Step Response Plot");
@@ -241,7 +242,7 @@ TEST_F(FilterSheetTest, StepAndImpulseWindowsShowTheTimeResponse) {
     EXPECT_NEAR(t.value[i], test::ButterworthStep(4, t.time[i], 1000), 2e-4) << t.time[i];
   EXPECT_EQ(step->Plot()->Curves().at(0).y, t.value);
   // The impulse response is the step response's slope.
-  s.ExtraButton(kFilterImpulseButton)->click();
+  test::SheetButton(s, kFilterImpulseButton)->click();
   FilterResponseWindow* impulse = s.ResponseWindow(kFilterPlotImpulse);
   ASSERT_NE(impulse, nullptr);
   const FilterTimeColumns& h = impulse->TimeColumns();

@@ -29,6 +29,7 @@
 #include "core/state_registry.h"
 #include "editor/ui/schematic_view.h"
 #include "filter/ui/filter_sheet.h"
+#include "tests/filter/ui/filter_sheet_finder.h"
 #include "platform/control_ids.h"
 #include "platform/doc_frames.h"
 #include "platform/main_frame.h"
@@ -75,7 +76,7 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
   bool finished = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    CFilterSheet* s = RunningFilterSheet();
+    CFilterSheet* s = test::ShownFilterSheet();
     if (!s || !s->isVisible()) return;
     poll.stop();
     s->Designer().showCircuit = 0;
@@ -111,7 +112,7 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     // Bode: the window opens on the click and shows the designed response.
     s->Designer().plotPhase = s->Designer().plotGroupDelay = 1;
     s->Designer().separatePlots = 1;
-    ASSERT_TRUE(Click(s->ExtraButton(kFilterBodeButton)));
+    ASSERT_TRUE(Click(test::SheetButton(*s, kFilterBodeButton)));
     ASSERT_TRUE(WaitFor([&] { return s->ResponseWindow(kFilterPlotBode) != nullptr; }));
     FilterResponseWindow* bode = s->ResponseWindow(kFilterPlotBode);
     bode->move(700, 20);
@@ -120,7 +121,7 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
     ASSERT_FALSE(c.frequency.empty());
     for (std::size_t i = 0; i < c.frequency.size(); i += 25)
       EXPECT_NEAR(c.gainDb[i], test::ButterworthDb(4, c.frequency[i], 1000), 2e-3 + 1e-4 * std::abs(c.gainDb[i]));
-    ASSERT_TRUE(Click(s->ExtraButton(kFilterStepButton)));
+    ASSERT_TRUE(Click(test::SheetButton(*s, kFilterStepButton)));
     ASSERT_TRUE(WaitFor([&] { return s->ResponseWindow(kFilterPlotStep) != nullptr; }));
     FilterResponseWindow* step = s->ResponseWindow(kFilterPlotStep);
     step->move(700, 380);
@@ -165,7 +166,7 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
   QTimer boxes;
   QObject::connect(&boxes, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == RunningFilterSheet() || !finished) return;
+    if (!modal || modal == test::ShownFilterSheet() || !finished) return;
     std::string text;
     for (QLabel* label : modal->findChildren<QLabel*>()) text += label->text().toStdString() + " ";
     ADD_FAILURE() << "message: " << text;
@@ -183,7 +184,7 @@ TEST(FilterX11, DesignerWorkedWithRealEvents) {
   }));
   QTest::qWait(300);
   Shot(MainWindow::Instance()->Frame(), "filter_built_circuit.png");
-  EXPECT_EQ(RunningFilterSheet(), nullptr);
+  EXPECT_EQ(test::ShownFilterSheet(), nullptr);
   EndMainWindow();
   ResetAllState();
 }
