@@ -160,18 +160,6 @@ void ModelParameterGrid::StoreFocusedField() {
     if (fields_[k]->hasFocus()) StoreField(static_cast<int>(k));
 }
 
-QLineEdit* ModelParameterGrid::FieldOf(const std::string& parameter) {
-  if (!model_) return nullptr;
-  for (int i = 0; i < ParameterCount(*model_); ++i) {
-    if (!EqualNoCase(ParameterName(*model_, i), parameter)) continue;
-    const int row = i / 3;
-    if (row < firstRow_ || row >= firstRow_ + Rows()) ScrollToRow(row);
-    const int field = i - FirstShownParameter();
-    return field >= 0 && field < static_cast<int>(fields_.size()) ? fields_[static_cast<std::size_t>(field)] : nullptr;
-  }
-  return nullptr;
-}
-
 bool ModelParameterGrid::eventFilter(QObject* watched, QEvent* event) {
   const auto found = std::find(fields_.begin(), fields_.end(), watched);
   if (found == fields_.end()) return QWidget::eventFilter(watched, event);

@@ -38,8 +38,6 @@ class ModelParameterGrid : public QWidget {
   // A LEVEL of another MOSFET parameter set was typed; true lets the model change to it.
   std::function<bool(int level)> confirmLevelChange;
 
-  // The field of the named parameter, scrolled into sight; null when the type has none.
-  QLineEdit* FieldOf(const std::string& parameter);
   int FirstShownParameter() const { return firstRow_ * 3; }
 
  protected:

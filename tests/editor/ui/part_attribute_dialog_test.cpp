@@ -24,6 +24,7 @@
 #include "core/undo_list.h"
 #include "editor/page_operations.h"
 #include "editor/ui/model_parameter_grid.h"
+#include "tests/editor/ui/parameter_grid_field.h"
 #include "editor/ui/part_attribute_dialog.h"
 #include "editor/ui/part_data_file_prompt.h"
 #include "platform/file_filters.h"
@@ -250,7 +251,7 @@ TEST_F(AttributeDialogTest, AValueEditedInTheParameterGridReachesTheRun) {
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(grid->isVisibleTo(&d));
     EXPECT_TRUE(grid->isEnabled()) << "the model's name is selected";
-    QLineEdit* is = grid->FieldOf("IS");
+    QLineEdit* is = test::ParameterField(grid, "IS");
     ASSERT_NE(is, nullptr);
     shownIs = is->text().toStdString();
     lineBefore = d.findChild<QLabel*>("SourceLine")->text().toStdString();
@@ -284,29 +285,29 @@ TEST_F(AttributeDialogTest, ALevelOfAnotherMosfetParameterSetAsksFirst) {
   CircuitElement* mosfet = PlaceWith("NMOS", {10, 10}, [&](CAttributeDlg& d) {
     Models(&d)->setCurrentItem(Models(&d)->findItems("M3", Qt::MatchExactly).value(0));
     ModelParameterGrid* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
-    ASSERT_NE(grid->FieldOf("VTO"), nullptr);
-    EXPECT_EQ(grid->FieldOf("VTO")->text(), "800m");
+    ASSERT_NE(test::ParameterField(grid, "VTO"), nullptr);
+    EXPECT_EQ(test::ParameterField(grid, "VTO")->text(), "800m");
     {
       BoxAnswerer no(kButtonNo);
-      QLineEdit* level = grid->FieldOf("LEVEL");
+      QLineEdit* level = test::ParameterField(grid, "LEVEL");
       level->setText("8");
       emit level->editingFinished();
       QTest::qWait(20);
       asked.insert(asked.end(), no.texts.begin(), no.texts.end());
     }
-    EXPECT_EQ(grid->FieldOf("LEVEL")->text(), "3");
-    EXPECT_EQ(grid->FieldOf("VTH0"), nullptr);
+    EXPECT_EQ(test::ParameterField(grid, "LEVEL")->text(), "3");
+    EXPECT_EQ(test::ParameterField(grid, "VTH0"), nullptr);
     {
       BoxAnswerer yes(kButtonYes);
-      QLineEdit* level = grid->FieldOf("LEVEL");
+      QLineEdit* level = test::ParameterField(grid, "LEVEL");
       level->setText("8");
       emit level->editingFinished();
       QTest::qWait(20);
       asked.insert(asked.end(), yes.texts.begin(), yes.texts.end());
     }
-    EXPECT_EQ(grid->FieldOf("LEVEL")->text(), "8");
-    EXPECT_NE(grid->FieldOf("VTH0"), nullptr) << "the BSIM3 parameters";
-    EXPECT_EQ(grid->FieldOf("VTO"), nullptr);
+    EXPECT_EQ(test::ParameterField(grid, "LEVEL")->text(), "8");
+    EXPECT_NE(test::ParameterField(grid, "VTH0"), nullptr) << "the BSIM3 parameters";
+    EXPECT_EQ(test::ParameterField(grid, "VTO"), nullptr);
     d.accept();
   });
   ASSERT_NE(mosfet, nullptr);
@@ -335,12 +336,12 @@ TEST_F(AttributeDialogTest, TheLineFormRadiosChooseTheFieldsOfATransmissionLine)
     EXPECT_EQ(ideal->text(), "Ideal");
     EXPECT_EQ(lossy->text(), "Lossy");
     EXPECT_TRUE(ideal->isChecked());
-    EXPECT_TRUE(grid->FieldOf("ZO")->isEnabled());
-    EXPECT_FALSE(grid->FieldOf("R")->isEnabled());
+    EXPECT_TRUE(test::ParameterField(grid, "ZO")->isEnabled());
+    EXPECT_FALSE(test::ParameterField(grid, "R")->isEnabled());
     lossy->click();
-    EXPECT_FALSE(grid->FieldOf("ZO")->isEnabled());
+    EXPECT_FALSE(test::ParameterField(grid, "ZO")->isEnabled());
     for (const char* name : {"R", "L", "C", "LEN"}) {
-      QLineEdit* field = grid->FieldOf(name);
+      QLineEdit* field = test::ParameterField(grid, name);
       ASSERT_TRUE(field->isEnabled()) << name;
       field->setText(std::string_view(name) == "L" ? "250n" : std::string_view(name) == "C" ? "100p" : "1");
       emit field->editingFinished();

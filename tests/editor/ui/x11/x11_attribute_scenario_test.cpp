@@ -44,6 +44,7 @@
 #include "editor/page_operations.h"
 #include "editor/ui/attribute_text_editor.h"
 #include "editor/ui/model_parameter_grid.h"
+#include "tests/editor/ui/parameter_grid_field.h"
 #include "editor/ui/part_attribute_dialog.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
@@ -175,7 +176,7 @@ TEST_F(X11AttributeScenario, AValueTypedIntoTheParameterGridReachesThePlotAndThe
     ClickOn(models->viewport(), models->visualItemRect(items[0]));
     ModelParameterGrid* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
     ASSERT_TRUE(WaitFor([&] { return grid->isEnabled(); }, 500));
-    QLineEdit* is = grid->FieldOf("IS");
+    QLineEdit* is = test::ParameterField(grid, "IS");
     ASSERT_NE(is, nullptr);
     EXPECT_EQ(is->text(), "4n");
     ClickOn(is);
@@ -228,8 +229,8 @@ TEST_F(X11AttributeScenario, ALineFormRadioClickedChoosesTheTransmissionLinesFie
     ASSERT_TRUE(WaitFor([&] { return grid->isEnabled() && grid->findChild<QRadioButton*>("FirstLineForm")->isChecked(); }, 500));
     ClickOn(grid->findChild<QRadioButton*>("SecondLineForm"));
     ASSERT_TRUE(WaitFor([&] { return grid->findChild<QRadioButton*>("SecondLineForm")->isChecked(); }, 500));
-    EXPECT_FALSE(grid->FieldOf("ZO")->isEnabled());
-    QLineEdit* length = grid->FieldOf("LEN");
+    EXPECT_FALSE(test::ParameterField(grid, "ZO")->isEnabled());
+    QLineEdit* length = test::ParameterField(grid, "LEN");
     ASSERT_TRUE(length->isEnabled());
     ClickOn(length);
     ASSERT_TRUE(WaitFor([&] { return length->hasFocus(); }, 500));
