@@ -49,11 +49,12 @@ void SetMenuPreviewComponent(QMainWindow* frame, const ComponentDefinition* comp
 }
 
 void HideMenuPreview() {
-  if (g_menuPreview) g_menuPreview->deleteLater();
+  if (g_menuPreview) {
+    g_menuPreview->hide();
+    g_menuPreview->deleteLater();
+  }
   g_menuPreview = nullptr;
 }
-
-ComponentPreview* MenuPreview() { return g_menuPreview.data(); }
 
 void PreviewComponentsOfMenu(QMenu* menu, QMainWindow* frame) {
   QPointer<QMainWindow> owner(frame);

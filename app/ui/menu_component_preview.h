@@ -7,7 +7,6 @@ class QMenu;
 
 namespace qv {
 
-class ComponentPreview;
 struct ComponentDefinition;
 
 // The property of a Component menu item that holds its component (item data holds command ids).
@@ -16,8 +15,6 @@ inline constexpr const char* kMenuComponentProperty = "component";
 // Shows the component in the popup (made when needed); null closes the popup.
 void SetMenuPreviewComponent(QMainWindow* frame, const ComponentDefinition* component);
 void HideMenuPreview();
-// The popup while it is open, else null.
-ComponentPreview* MenuPreview();
 
 // Previews the component of each item the mouse moves over in the menu.
 void PreviewComponentsOfMenu(QMenu* menu, QMainWindow* frame);

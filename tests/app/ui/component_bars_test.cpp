@@ -11,6 +11,7 @@
 #include "app/ui/component_preview.h"
 #include "app/ui/find_component_dialog.h"
 #include "app/ui/menu_component_preview.h"
+#include "tests/app/ui/menu_preview_finder.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/component_library_file.h"
@@ -257,7 +258,7 @@ TEST_F(ComponentBarsTest, TheComponentUnderTheMouseInTheComponentMenuIsPreviewed
     if (!group && a->menu()) group = a;
   }
   hover(menu, lastUsed);
-  ComponentPreview* preview = MenuPreview();
+  ComponentPreview* preview = test::ShownMenuPreview();
   ASSERT_NE(preview, nullptr);
   ASSERT_NE(preview->Component(), nullptr);
   EXPECT_EQ(preview->Component()->name, "NPN");
@@ -267,7 +268,7 @@ TEST_F(ComponentBarsTest, TheComponentUnderTheMouseInTheComponentMenuIsPreviewed
   EXPECT_LE(preview->geometry().bottom(), window->Frame()->height());
   // Another item closes it.
   hover(menu, find);
-  EXPECT_EQ(MenuPreview(), nullptr);
+  EXPECT_EQ(test::ShownMenuPreview(), nullptr);
   // A component inside a group's sub-menu previews that component.
   ASSERT_TRUE(group);
   QMenu* sub = group->menu();
@@ -281,12 +282,12 @@ TEST_F(ComponentBarsTest, TheComponentUnderTheMouseInTheComponentMenuIsPreviewed
       break;
     }
   hover(sub, item);
-  ASSERT_NE(MenuPreview(), nullptr);
-  EXPECT_EQ(MenuPreview()->Component()->name, item->text().toStdString());
+  ASSERT_NE(test::ShownMenuPreview(), nullptr);
+  EXPECT_EQ(test::ShownMenuPreview()->Component()->name, item->text().toStdString());
   // Closing the menu closes the preview.
   sub->hide();
   menu->hide();
-  EXPECT_EQ(MenuPreview(), nullptr);
+  EXPECT_EQ(test::ShownMenuPreview(), nullptr);
 }
 
 TEST_F(ComponentBarsTest, FindComponentSearchesAndChoosesTheComponentToPlace) {

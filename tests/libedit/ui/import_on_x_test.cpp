@@ -42,6 +42,7 @@
 #include "app/ui/component_preview.h"
 #include "app/ui/find_component_dialog.h"
 #include "app/ui/menu_component_preview.h"
+#include "tests/app/ui/menu_preview_finder.h"
 #include "app/component_buttons.h"
 #include "app/main_commands.h"
 #include "platform/last_used_menu.h"
@@ -767,17 +768,17 @@ TEST(ComponentMenuOnX, TheComponentUnderTheMouseIsPreviewedAndTheMenuClosingHide
   const QPoint over = menu->mapToGlobal(menu->actionGeometry(lastUsed).center());
   XDo({"mousemove", "--sync", std::to_string(over.x() - 5), std::to_string(over.y())});
   XDo({"mousemove", "--sync", std::to_string(over.x()), std::to_string(over.y())});
-  ASSERT_TRUE(WaitFor([] { return MenuPreview() && MenuPreview()->isVisible(); }));
-  ASSERT_NE(MenuPreview()->Component(), nullptr);
-  EXPECT_EQ(MenuPreview()->Component()->name, "Resistor");
-  const QImage image = MenuPreview()->grab().toImage();
+  ASSERT_TRUE(WaitFor([] { return test::ShownMenuPreview() && test::ShownMenuPreview()->isVisible(); }));
+  ASSERT_NE(test::ShownMenuPreview()->Component(), nullptr);
+  EXPECT_EQ(test::ShownMenuPreview()->Component()->name, "Resistor");
+  const QImage image = test::ShownMenuPreview()->grab().toImage();
   int ink = 0;
   for (int y = 2; y < image.height() - 2; ++y)
     for (int x = 2; x < image.width() - 2; ++x) ink += image.pixel(x, y) != image.pixel(3, 3);
   EXPECT_GT(ink, 30) << "the resistor is drawn";
   Shot(window->Frame(), "component-menu-preview");
   XDo({"key", "Escape"});
-  EXPECT_TRUE(WaitFor([] { return MenuPreview() == nullptr; }));
+  EXPECT_TRUE(WaitFor([] { return test::ShownMenuPreview() == nullptr; }));
   EndMainWindow();
   ResetAllState();
 }
