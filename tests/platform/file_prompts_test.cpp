@@ -128,7 +128,7 @@ TEST_F(FilePromptTest, AnOpenPromptStartsInItsKindsFolderAndRemembersTheChosenOn
     auto* files = dynamic_cast<QFileDialog*>(dialog);
     ASSERT_TRUE(files);
     started = files->directory().absolutePath().toStdString();
-    files->selectFile(QString::fromStdString((folder / "amp.cir").string()));
+    test::TypeFileName(files, (folder / "amp.cir").string());
     static_cast<QDialog*>(files)->accept();
   });
   EXPECT_EQ(PromptOpenFileName(nullptr, kPathKindData, path, 10133, "Open"), 0);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
@@ -31,9 +34,20 @@ class QtApplicationEnvironment final : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
+// On an X display a dialog is the modal widget before the server has made it the active
+// window; until then focus changes send no focus events, so typed values that are stored
+// on leaving an edit would be lost. A user never types into a window before it is active.
+void WaitUntilActive(QWidget* dialog) {
+  const QDeadlineTimer deadline(3000);
+  QPointer<QWidget> guarded(dialog);
+  while (guarded && !guarded->isActiveWindow() && !deadline.hasExpired())
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 void Poll(std::function<void(QWidget*)> action, int triesLeft) {
   QTimer::singleShot(triesLeft > 1000 ? 0 : 5, [action = std::move(action), triesLeft]() mutable {
     if (QWidget* dialog = QApplication::activeModalWidget()) {
+      WaitUntilActive(dialog);
       action(dialog);
       // A dialog the action left open would hang the suite: it fails the test and closes.
       QTimer::singleShot(5000, [guarded = QPointer<QWidget>(dialog)] {
@@ -53,5 +67,12 @@ void Poll(std::function<void(QWidget*)> action, int triesLeft) {
 }  // namespace
 
 void WhenModalShows(std::function<void(QWidget* dialog)> action) { Poll(std::move(action), 1000); }
+
+void TypeFileName(QFileDialog* dialog, const std::string& name) {
+  ASSERT_TRUE(dialog);
+  auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_TRUE(box) << "the file dialog has no name box";
+  box->setText(QString::fromStdString(name));
+}
 
 }  // namespace qv::test

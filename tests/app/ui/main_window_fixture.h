@@ -69,6 +69,7 @@ namespace qv::test_ui {
 
 namespace fs = std::filesystem;
 using test::WhenModalShows;
+using test::TypeFileName;
 
 // The probe menu's analyses (command ids).
 inline constexpr int kProbeTransient = 17623, kProbeAc = 17624, kProbeDc = 17625;
@@ -145,7 +146,7 @@ inline void ChooseInFileDialog(const std::string& name) {
   WhenModalShows([name](QWidget* dialog) {
     auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
     ASSERT_TRUE(files) << "no file dialog";
-    files->selectFile(QString::fromStdString(name));
+    TypeFileName(files, name);
     static_cast<QDialog*>(files)->accept();
   });
 }

@@ -160,14 +160,14 @@ TEST_F(MainWindowTest, SaveAsRefusesAWrongTypeAndRoundTripsACircuitFile) {
   WhenModalShows([&](QWidget* dialog) {
     auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
     ASSERT_TRUE(files);
-    files->selectFile(QString::fromStdString((home.path() / "amp.txt").string()));
+    TypeFileName(files, (home.path() / "amp.txt").string());
     WhenModalShows([&](QWidget* box) {
       refusal = BoxText(box) + box->windowTitle().toStdString();
       dynamic_cast<CMessageBoxDlg*>(box)->Button(kButtonOk)->click();
     });
     static_cast<QDialog*>(files)->accept();
     EXPECT_TRUE(files->isVisible()) << "a refused name keeps the dialog open";
-    files->selectFile(QString::fromStdString((home.path() / "amp").string()));
+    TypeFileName(files, (home.path() / "amp").string());
     static_cast<QDialog*>(files)->accept();
   });
   window->Command(cmd::kFileSaveAs);
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, OpenRefusesAMissingFile) {
     auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
     ASSERT_TRUE(files);
     files->setFileMode(QFileDialog::AnyFile);  // what a typed name reaches
-    files->selectFile(QString::fromStdString((home.path() / "nothere.ckt").string()));
+    TypeFileName(files, (home.path() / "nothere.ckt").string());
     WhenModalShows([&](QWidget* box) {
       message = BoxText(box) + box->windowTitle().toStdString();
       dynamic_cast<CMessageBoxDlg*>(box)->Button(kButtonOk)->click();
@@ -686,7 +686,7 @@ TEST_F(MainWindowTest, OpenShowsTheCircuitMovedToAndKeepsItOnlyWhenChosen) {
   WhenModalShows([&](QWidget* dialog) {
     auto* files = dynamic_cast<CTypedFileDialog*>(dialog);
     files->onCurrentFile(b.string());
-    files->selectFile(QString::fromStdString(b.string()));
+    TypeFileName(files, b.string());
     static_cast<QDialog*>(files)->accept();
   });
   window->Command(cmd::kFileOpen);

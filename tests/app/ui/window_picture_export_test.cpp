@@ -125,7 +125,7 @@ TEST_F(WindowPictureExportTest, TheWholePageGoesToTheClipboardAndToFilesAsPictur
     WhenModalShows([&](QWidget* dialog) {
       auto* chooser = qobject_cast<QFileDialog*>(dialog);
       ASSERT_TRUE(chooser);
-      chooser->selectFile(QString::fromStdString(path.string()));
+      TypeFileName(chooser, path.string());
       QMetaObject::invokeMethod(chooser, "accept");
     });
     ChooseFromEditMenu(kCopyWholeWindowFile);

@@ -498,7 +498,7 @@ TEST_F(AttributeDialogTest, BrowseGivesTheFileAttributeTheChosenFile) {
       auto* files = dynamic_cast<QFileDialog*>(dialog);
       ASSERT_NE(files, nullptr);
       seen = {files->windowTitle().toStdString(), files->nameFilters().value(0).toStdString()};
-      files->selectFile(QString::fromStdString(usr.string()));
+      test::TypeFileName(files, usr.string());
       static_cast<QDialog*>(files)->accept();
     });
     browse->click();
