@@ -107,8 +107,10 @@ MessageId CompileForRun(CCTDoc& document) {
   analysis.models = &data.models;
   // Every compile reads all the .MODEL statements again (a SPICE text's, a schematic's
   // text pages', the libraries'): the previous compile's entries would make each of them
-  // a duplicate of itself (a second analysis of an unchanged circuit failed).
+  // a duplicate of itself (a second analysis of an unchanged circuit failed). Their
+  // warnings go with them: kept, a second run listed each of them twice.
   data.models.ClearModels();
+  Models().g_modelWarnings.clear();
   analysis.modelValuesDependOnRun = analysis.analysisNumbersDependOnRun = false;
   const MessageId result = CompileCircuitDocument(document, true);
   document.transferFunction.inputSource = data.analysisTarget.transferFunctionInput;

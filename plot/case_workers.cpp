@@ -1,12 +1,15 @@
 #include "plot/case_workers.h"
 
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 
@@ -22,6 +25,7 @@
 #include "plot/run_state.h"
 #include "solver/parallel_loads.h"
 #include "solver/run_log.h"
+#include "solver/transient_state.h"
 #include "solver/saved_data.h"
 #include "solver/solver_hooks.h"
 
@@ -61,7 +65,7 @@ void PutText(std::string& out, const std::string& text) {
 
 class FrameReader {
  public:
-  FrameReader(const std::string& data, std::size_t& at) : data_(data), at_(at) {}
+  FrameReader(std::string_view data, std::size_t& at) : data_(data), at_(at) {}
   template <class T>
   T Get() {
     T value{};
@@ -72,14 +76,14 @@ class FrameReader {
   std::string Text() {
     const auto size = Get<std::uint64_t>();
     const std::size_t from = std::min(at_, data_.size());
-    std::string text = data_.substr(from, static_cast<std::size_t>(std::min<std::uint64_t>(size, data_.size() - from)));
+    std::string text(data_.substr(from, static_cast<std::size_t>(std::min<std::uint64_t>(size, data_.size() - from))));
     at_ += static_cast<std::size_t>(size);
     return text;
   }
   bool AtEnd() const { return at_ >= data_.size(); }
 
  private:
-  const std::string& data_;
+  std::string_view data_;
   std::size_t& at_;
 };
 
@@ -177,29 +181,50 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-bool ReadAll(int fd, std::string& data) {
-  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    data.append(buffer, static_cast<std::size_t>(n));
+// A worker's recording, mapped from its file: tens of megabytes read into memory cost more
+// than the replay itself.
+class MappedRecording {
+ public:
+  MappedRecording() = default;
+  MappedRecording(const MappedRecording&) = delete;
+  MappedRecording& operator=(const MappedRecording&) = delete;
+  ~MappedRecording() {
+    if (data_) ::munmap(data_, size_);
   }
-}
+  bool Map(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size < 0) return false;
+    size_ = static_cast<std::size_t>(info.st_size);
+    if (size_ == 0) return true;
+    void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (data == MAP_FAILED) return false;
+    data_ = data;
+    return true;
+  }
+  std::string_view Text() const { return data_ ? std::string_view(static_cast<const char*>(data_), size_) : std::string_view(); }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 // Whether the run's cases may go to workers: every case must give the run's process
-// nothing but what the recording carries. AC and DC sweeps only: the transient's
-// operating point report reads device values a worker does not carry yet. Runs that pause at breakpoints, keep every n-th
-// point over the whole run, save or read a run file, transform curves (FFT), test a
+// nothing but what the recording carries. Transients and AC and DC sweeps (the distortion
+// analysis stays). Runs that pause at breakpoints, keep every
+// n-th point over the whole run, save or read a run file, transform curves (FFT), test a
 // Report When condition on the drawn models, or run without the numeric output and the
 // windows (the optimizer's trials, the dynamic modes) stay in the run's process.
 bool WorkersAllowed(const CG2DDoc& doc, int kind) {
   if (doc.caseRecorder || doc.probeState != 0 || doc.hiddenRun || doc.backgroundRun) return false;
   if (LimitsGlobals().g_dynamicMode != kDynamicNone) return false;
   if (doc.windowKind == kWindowFilterResponse || doc.windowKind == kWindowAttributePlot) return false;
-  if (kind != kLimitsAc && kind != kLimitsDc) return false;
+  if (kind != kLimitsAc && kind != kLimitsDc && kind != kLimitsTransient) return false;
+  // A transient that starts from the state the last one left (Leave, Retrace) needs the
+  // cases one after another.
+  if (kind == kLimitsTransient) {
+    const int state = doc.limits.kinds[kLimitsTransient].stateVariables;
+    if (state == kStateLeave || state == kStateRetrace) return false;
+  }
   const auto k = static_cast<std::size_t>(kind);
   if (doc.displayEvery[k] != 1 || doc.runStoreOption != 0 || !doc.compiledBreakpoints.empty()) return false;
   if (doc.AnyTransformedPanel()) return false;
@@ -255,6 +280,7 @@ void CaseRecorder::BeginCase(CG2DDoc& doc, bool record, int branchCounter) {
   branchCounter_ = run.g_branchCounter;
   enginePoints_ = run.g_enginePointCounter;
   logAt_ = RunLogData().g_runLogText.size();
+  logClears_ = RunLogData().clears;
   warnings_ = Models().g_modelWarnings;
 }
 
@@ -330,8 +356,11 @@ void CaseRecorder::Finish(CG2DDoc& doc, bool closed, MessageId result) {
   Put(frame_, RunKeyboard().g_runStopRequested);
   Put(frame_, NumericOutput().g_numericOutputMessagesWritten);
   Put(frame_, NumericOutput().g_numericOutputValuesPending);
+  // The case's log: what it added, or all of it when the case started the log afresh.
   const std::string& log = RunLogData().g_runLogText;
-  PutText(frame_, log.size() > logAt_ ? log.substr(logAt_) : std::string());
+  const bool logCleared = RunLogData().clears != logClears_;
+  Put(frame_, logCleared);
+  PutText(frame_, logCleared ? log : log.size() > logAt_ ? log.substr(logAt_) : std::string());
   // The model warnings: those the case added, or all of them when a compile of the case
   // started the list afresh.
   const std::vector<ModelWarning>& warnings = Models().g_modelWarnings;
@@ -351,13 +380,20 @@ void CaseRecorder::Finish(CG2DDoc& doc, bool closed, MessageId result) {
   Put(frames_, static_cast<std::uint64_t>(frame_.size()));
   frames_ += frame_;
   frame_.clear();
+  // Written out in pieces of a few megabytes: the buffers keep their memory from case to
+  // case instead of growing to the whole block's recording.
+  if (output_ >= 0 && frames_.size() >= kFramesFlushBytes) {
+    if (!WriteAll(output_, frames_)) outputFailed_ = true;
+    frames_.clear();
+  }
   recording_ = false;
 }
 
-std::string CaseRecorder::TakeFrames() {
-  std::string out;
-  out.swap(frames_);
-  return out;
+bool CaseRecorder::FinishOutput() {
+  if (output_ < 0) return false;
+  if (!frames_.empty() && !WriteAll(output_, frames_)) outputFailed_ = true;
+  frames_.clear();
+  return !outputFailed_;
 }
 
 namespace {
@@ -374,6 +410,7 @@ namespace {
     static SilentUi ui;
     InstallUiServices(&ui);
     CaseRecorder recorder;
+    recorder.WriteFramesTo(fd);
     KeyedFile& output = NumericOutputFile();
     // The inherited file is the run process's (its buffer was emptied before the fork):
     // left alone, never closed here.
@@ -404,7 +441,7 @@ namespace {
       }
     }
     recorder.BeginCase(doc, false, 0);
-    if (WriteAll(fd, recorder.TakeFrames())) status = 0;
+    if (recorder.FinishOutput()) status = 0;
   } catch (...) {
     status = 2;
   }
@@ -496,16 +533,17 @@ int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageI
       stopped = true;
       break;
     }
-    std::string frames;
-    if (!WIFEXITED(w.status) || WEXITSTATUS(w.status) != 0 || !ReadAll(w.fd, frames)) {
+    MappedRecording recording;
+    if (!WIFEXITED(w.status) || WEXITSTATUS(w.status) != 0 || !recording.Map(w.fd)) {
       failed = true;
       break;
     }
+    const std::string_view frames = recording.Text();
     std::size_t at = 0;
     while (!ended && at < frames.size()) {
       FrameReader in(frames, at);
       const auto size = in.Get<std::uint64_t>();
-      std::string frame = frames.substr(std::min(at, frames.size()), static_cast<std::size_t>(size));
+      const std::string_view frame = frames.substr(std::min(at, frames.size()), static_cast<std::size_t>(size));
       at += static_cast<std::size_t>(size);
       std::size_t frameAt = 0;
       const int replay = ReplayCase(frame, frameAt, next == cases - 1, r);
@@ -550,7 +588,7 @@ int CG2DDoc::RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageI
   return cases;
 }
 
-int CG2DDoc::ReplayCase(const std::string& recording, std::size_t& at, bool last, MessageId& result) {
+int CG2DDoc::ReplayCase(std::string_view recording, std::size_t& at, bool last, MessageId& result) {
   continuingRun = true;
   moreCasesFollow = !last;
   caseClosed = false;
@@ -637,6 +675,7 @@ int CG2DDoc::ReplayCase(const std::string& recording, std::size_t& at, bool last
         NumericOutputState& output = NumericOutput();
         output.g_numericOutputMessagesWritten = in.Get<bool>() || output.g_numericOutputMessagesWritten;
         output.g_numericOutputValuesPending = in.Get<bool>();
+        if (in.Get<bool>()) ClearRunLog();
         RunLogData().g_runLogText += in.Text();
         const bool added = in.Get<bool>();
         const auto warnings = in.Get<std::uint64_t>();

@@ -51,8 +51,10 @@ class CaseRecorder {
   void EndCase(CG2DDoc& doc, MessageId result);
   // ... or did not run to its end: the run ends with `result`.
   void CaseNotRun(CG2DDoc& doc, MessageId result);
-  // The frames of the recorded cases so far (taken out of the recorder).
-  std::string TakeFrames();
+  // The recorded cases go to the file `fd` as they end ...
+  void WriteFramesTo(int fd) { output_ = fd; }
+  // ... and the last of them at the block's end: false when a write failed.
+  bool FinishOutput();
 
  private:
   void TakeText();
@@ -63,9 +65,13 @@ class CaseRecorder {
   std::size_t textSize_ = 0, textAt_ = 0;
   bool recording_ = false;
   std::string frame_, frames_;
+  int output_ = -1;
+  bool outputFailed_ = false;
+  static constexpr std::size_t kFramesFlushBytes = std::size_t{4} << 20;
   // The run's state when the case began.
   int branches_ = 0, branchCounter_ = 0, enginePoints_ = 0;
   std::size_t logAt_ = 0;
+  unsigned logClears_ = 0;
   std::vector<ModelWarning> warnings_;
 };
 

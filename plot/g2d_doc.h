@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/limits_data.h"
@@ -257,7 +258,7 @@ class CG2DDoc : public CAPDoc {
   int RunCasesInWorkers(int cases, MessageId (CG2DDoc::*once)(), MessageId& result);
   // Replays one case recorded by a worker (plot/case_workers.cpp: go on, the run ended,
   // or the case must run here).
-  int ReplayCase(const std::string& recording, std::size_t& at, bool last, MessageId& result);
+  int ReplayCase(std::string_view recording, std::size_t& at, bool last, MessageId& result);
   // What a case's end does after its last branch closed: the next case, or the run's end.
   void FinishCase(MessageId result);
   double ParseRunTemperature(int field);

@@ -24,7 +24,10 @@ constexpr int kAnalysisNameBase = 13984;  // Transient, AC, DC, Distortion
 RunLogHooks& RunLogHookTable() { return g_runLogHooks; }
 RunLogState& RunLogData() { return g_runLog; }
 
-void ClearRunLog() { g_runLog.g_runLogText.clear(); }
+void ClearRunLog() {
+  g_runLog.g_runLogText.clear();
+  ++g_runLog.clears;
+}
 
 void RunLog(int flags, const char* format, ...) {
   char text[kRunLogMessageMax];

@@ -25,6 +25,9 @@ RunLogHooks& RunLogHookTable();
 
 struct RunLogState {
   std::string g_runLogText;
+  // Counts the clears: a case recorded elsewhere tells by it whether its log replaces
+  // the text before it (each transient starts its log afresh) or follows it.
+  unsigned clears = 0;
 };
 RunLogState& RunLogData();
 

@@ -113,7 +113,14 @@ struct ParallelCasesCase {
   const char* name;
   std::string netlist;
   int kind;
+  std::size_t operatingPoints = 0;  // the operating point reports the output holds
 };
+
+std::size_t OccurrencesIn(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
 
 // Serial and parallel runs of each netlist: the same to the byte, curve and message.
 TEST_F(ParallelCasesTest, WorkersGiveTheOutputCurvesAndMessagesOfASerialRun) {
@@ -137,6 +144,16 @@ TEST_F(ParallelCasesTest, WorkersGiveTheOutputCurvesAndMessagesOfASerialRun) {
        ".MODEL RM RES(R=1 DEV=10%)\r\n.MODEL SMOD VSWITCH(RON=1 ROFF=1MEG VON=0.5 VOFF=0.49)\r\n"
        ".OPTIONS NUMDGT=10\r\n.DC V1 1 2 0.5\r\n.MC 30 UNIFORM SEED=3\r\n.PRINT DC V(X)\r\n.END\r\n",
        2},
+      {"stepped transient of an RC low-pass",
+       "RC step\r\nV1 IN 0 PULSE(0 1 0 1U 1U 50U 100U)\r\nR1 IN OUT 1K\r\nC1 OUT 0 10N\r\n"
+       ".OPTIONS NUMDGT=8\r\n.TRAN 1U 200U\r\n.STEP LIN R1 1K 9K 1K\r\n.PRINT TRAN V(OUT) I(C1)\r\n.END\r\n",
+       0},
+      {"Monte Carlo transient of a diode rectifier with the operating point",
+       "Rectifier\r\nV1 IN 0 SIN(1 5 10K)\r\nD1 IN OUT DM\r\nR1 OUT 0 RM 10K\r\nC1 OUT 0 CC 100N\r\n"
+       ".MODEL DM D(IS=1E-14 RS=5 CJO=2P DEV=20%)\r\n.MODEL RM RES(R=1 DEV=10%)\r\n"
+       ".MODEL CC CAP(C=1 DEV=5%)\r\n.OPTIONS NUMDGT=8\r\n.TRAN 2U 300U 0 1U\r\n.MC 21 GAUSS SEED=7\r\n"
+       ".PRINT TRAN V(OUT) I(D1)\r\n.END\r\n",
+       0, 21},
   };
   for (const ParallelCasesCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,10 +163,25 @@ TEST_F(ParallelCasesTest, WorkersGiveTheOutputCurvesAndMessagesOfASerialRun) {
     EXPECT_GT(serial.branches.size(), 3u);
     EXPECT_FALSE(serial.output.empty());
     EXPECT_EQ(serial.output, parallel.output);
+    if (c.operatingPoints) EXPECT_EQ(OccurrencesIn(serial.output, "DC Operating Point Voltages"), c.operatingPoints);
     EXPECT_EQ(serial.messages, parallel.messages);
     ASSERT_EQ(serial.branches.size(), parallel.branches.size());
     ExpectSameBranches(serial.branches, parallel.branches, serial.branches.size());
     EXPECT_EQ(serial.curves, parallel.curves);
+  }
+}
+
+// A circuit run twice in one session lists its model warnings once in each output.
+TEST_F(ParallelCasesTest, ASecondRunListsTheModelWarningsOnce) {
+  const std::string netlist =
+      "Duplicated parameter\r\nV1 A 0 DC 1\r\nR1 A B 1K\r\nD1 B 0 DM\r\n.MODEL DM D(IS=1E-14 IS=2E-14)\r\n"
+      ".DC V1 0 1 0.5\r\n.PRINT DC V(B)\r\n.END\r\n";
+  const std::string warning = "Warning duplicated parameter IS in model DM.";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const ParallelCasesOutcome outcome = Run(netlist, 2, 1);
+    ASSERT_EQ(outcome.result, kMsgOk);
+    EXPECT_EQ(OccurrencesIn(outcome.output, warning), 1u) << outcome.output;
   }
 }
 
