@@ -257,11 +257,12 @@ void MoveMeasureEndToCurve(const CAPDoc& doc, PlotObject& o, int end, int panel,
   int& endAlias = end == 0 ? o.alias : o.alias2;
   double* anchor = &o.anchors[end == 0 ? 0 : 2];
   const PointValue at = ObjectPointToDevice(doc, endPanel, anchor[0], anchor[1], d);
-  const double time = anchor[0];
+  // The coordinate the end keeps: a MeasureV's X, a MeasureH's Y.
+  const double kept = vertical ? anchor[0] : anchor[1];
   const int lineAxis = vertical ? kAxisX : kAxisY;
   const int line = ObjectValueToDevice(doc, o.panel, o.measure, lineAxis, d);
   const PlotPanel& p = doc.Panel(panel);
-  // Best first by the distance along X (MeasureV only), then on the screen.
+  // Best first by the distance from the kept coordinate, then on the screen.
   double bestAlong = 1e300, best = 1e300;
   bool found = false;
   for (int b = 0; b < doc.BranchCount(); ++b) {
@@ -270,7 +271,7 @@ void MoveMeasureEndToCurve(const CAPDoc& doc, PlotObject& o, int end, int panel,
     for (int k = start; k <= stop; ++k) {
       const double x = doc.PointValue(p.xColumn, k), y = doc.PointValue(p.yColumn, k);
       const PointValue q = CurvePointToDevice(p, x, y);
-      const double along = vertical ? std::abs(x - time) : 0.0;
+      const double along = std::abs((vertical ? x : y) - kept);
       const double dx = q.x - at.x, dy = q.y - at.y;
       const double distance = dx * dx + dy * dy;
       if (along < bestAlong || (along == bestAlong && distance < best)) {

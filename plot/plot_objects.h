@@ -79,10 +79,10 @@ void SnapObjectToCurves(const CAPDoc& doc, PlotObject& object, const RectValue& 
                         int flags, const RectValue& drawRect);
 
 // A measure's end (0 the first, 1 the second) moves onto another curve of its plot, and
-// the end's panel and alias follow: a MeasureV's end keeps its X (the curve's stored point
-// nearest that X, the nearest on the screen among the runs there), a MeasureH's end takes
-// the curve's stored point nearest it on the screen. The measure line stays where it was
-// on the screen. Nothing for a window-anchored measure or a panel not in use.
+// the end's panel and alias follow: a MeasureV's end keeps its X, a MeasureH's its Y (the
+// curve's stored point nearest there; among several, the nearest on the screen). The
+// measure line stays where it was on the screen; a text fixed when the measure was made is
+// dropped. Nothing for a window-anchored measure or a panel not in use.
 void MoveMeasureEndToCurve(const CAPDoc& doc, PlotObject& object, int end, int panel, const RectValue& drawRect);
 
 // The text a measure shows, the distance between its ends along X (MeasureH) or Y
