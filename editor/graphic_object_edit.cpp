@@ -1,12 +1,10 @@
 #include "editor/graphic_object_edit.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <string>
 
 #include "circuit/selection_ops.h"
-#include "core/state_registry.h"
 #include "editor/box_operations.h"
 #include "editor/element_geometry.h"
 #include "editor/graphic_objects.h"
@@ -26,13 +24,6 @@ constexpr ModeType kModeTypes[] = {{17568, kObjectLine},        {17569, kObjectE
                                    {17571, kObjectDiamond},     {17572, kObjectArc},          {17578, kObjectPie},
                                    {17573, kObjectLeftBracket}, {17574, kObjectRightBracket}, {17575, kObjectBothBrackets},
                                    {17587, kObjectPicture}};
-
-std::array<std::uint16_t, 16>& StyleWords() {
-  static std::array<std::uint16_t, 16> words{};
-  return words;
-}
-
-const bool g_registered = RegisterStateReset([] { ResetGraphicObjectStyleWords(); });
 
 bool InRange(int type) { return type >= 0 && type < 16; }
 
@@ -73,17 +64,6 @@ unsigned NormaliseFlagForObjectType(int type) {
     default:
       return 0;
   }
-}
-
-std::uint16_t GetGraphicObjectStyleWord(int type) { return InRange(type) ? StyleWords()[static_cast<std::size_t>(type)] : 0; }
-
-void SetGraphicObjectStyleWord(int type, std::uint16_t word) {
-  if (InRange(type)) StyleWords()[static_cast<std::size_t>(type)] = word;
-}
-
-void ResetGraphicObjectStyleWords() {
-  StyleWords().fill(0);
-  StyleWords()[kObjectMeasureV] = StyleWords()[kObjectTag] = StyleWords()[kObjectMeasureH] = 1;
 }
 
 bool GraphicObjectTakesFill(int type) {

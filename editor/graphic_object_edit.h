@@ -9,6 +9,7 @@
 #include "circuit/cir_doc.h"
 #include "circuit/grid_rect.h"
 #include "circuit/object_style.h"
+#include "circuit/object_style_words.h"
 
 namespace qv {
 
@@ -22,12 +23,6 @@ int GraphicObjectTypeOfMode(int modeCommand);
 // Shapes that end a drawing drag with a normalised rectangle (0x8000), while lines, arcs,
 // pies, measure objects, tags and polygons keep the direction they were drawn in (0).
 unsigned NormaliseFlagForObjectType(int type);
-
-// The style word new objects of a type take (arrow bits, round corners, lock), zero for
-// every type at start; resetting sets MeasureV, Tag and MeasureH to an end arrow.
-std::uint16_t GetGraphicObjectStyleWord(int type);
-void SetGraphicObjectStyleWord(int type, std::uint16_t word);
-void ResetGraphicObjectStyleWords();
 
 // Style word bits.
 inline constexpr std::uint16_t kStyleWordRoundCorners = 0x2;

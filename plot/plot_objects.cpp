@@ -250,6 +250,55 @@ void SnapObjectToCurves(const CAPDoc& doc, PlotObject& o, const RectValue& devic
   }
 }
 
+void MoveMeasureEndToCurve(const CAPDoc& doc, PlotObject& o, int end, int panel, const RectValue& d) {
+  const bool vertical = o.type == kPlotObjectMeasureV;
+  if ((!vertical && o.type != kPlotObjectMeasureH) || o.panel < 0 || !PanelInUse(doc, panel)) return;
+  int& endPanel = end == 0 ? o.panel : o.panel2;
+  int& endAlias = end == 0 ? o.alias : o.alias2;
+  double* anchor = &o.anchors[end == 0 ? 0 : 2];
+  const PointValue at = ObjectPointToDevice(doc, endPanel, anchor[0], anchor[1], d);
+  // The coordinate the end keeps: a MeasureV's X, a MeasureH's Y.
+  const double kept = vertical ? anchor[0] : anchor[1];
+  const int lineAxis = vertical ? kAxisX : kAxisY;
+  const int line = ObjectValueToDevice(doc, o.panel, o.measure, lineAxis, d);
+  const PlotPanel& p = doc.Panel(panel);
+  // Best first by the distance from the kept coordinate, then on the screen.
+  double bestAlong = 1e300, best = 1e300;
+  bool found = false;
+  for (int b = 0; b < doc.BranchCount(); ++b) {
+    const int start = doc.BranchStart(p, b), stop = doc.BranchEnd(p, b);
+    if (start < 0) continue;
+    for (int k = start; k <= stop; ++k) {
+      const double x = doc.PointValue(p.xColumn, k), y = doc.PointValue(p.yColumn, k);
+      const PointValue q = CurvePointToDevice(p, x, y);
+      const double along = std::abs((vertical ? x : y) - kept);
+      const double dx = q.x - at.x, dy = q.y - at.y;
+      const double distance = dx * dx + dy * dy;
+      if (along < bestAlong || (along == bestAlong && distance < best)) {
+        bestAlong = along;
+        best = distance;
+        anchor[0] = x;
+        anchor[1] = p.digital ? PixelToValue(p, kAxisY, q.y) : y;
+        found = true;
+      }
+    }
+  }
+  if (!found) return;
+  endPanel = panel;
+  endAlias = p.alias;
+  // A text fixed when the measure was made (a cursor pair's) no longer tells its value.
+  o.text.clear();
+  if (end == 0) o.measure = DeviceToObjectValue(doc, o.panel, line, lineAxis, d);
+}
+
+std::string MeasureValueText(const CAPDoc& doc, const PlotObject& o) {
+  if (!PanelInUse(doc, o.panel)) return {};
+  const PlotPanel& p = doc.Panel(o.panel);
+  if (o.type == kPlotObjectMeasureH) return p.FormatAxisValue(kAxisX, std::abs(o.anchors[2] - o.anchors[0]));
+  if (o.type == kPlotObjectMeasureV) return p.FormatAxisValue(kAxisY, std::abs(o.anchors[3] - o.anchors[1]));
+  return p.FormatAxisValue(kAxisX, o.anchors[0]) + "," + p.FormatAxisValue(kAxisY, o.anchors[1]);
+}
+
 PlotObject& AddPlotObject(CG2DDoc& doc, int styleFlags, int type, int panel, const RectValue& device, const RectValue& d) {
   std::vector<PlotObject>& objects = PlotObjectsOf(doc);
   PlotObject o;

@@ -78,6 +78,18 @@ int FindNearestDataPoint(const CAPDoc& doc, int panel, bool thisPanelOnly, Point
 void SnapObjectToCurves(const CAPDoc& doc, PlotObject& object, const RectValue& device, bool thisPanelOnly,
                         int flags, const RectValue& drawRect);
 
+// A measure's end (0 the first, 1 the second) moves onto another curve of its plot, and
+// the end's panel and alias follow: a MeasureV's end keeps its X, a MeasureH's its Y (the
+// curve's stored point nearest there; among several, the nearest on the screen). The
+// measure line stays where it was on the screen; a text fixed when the measure was made is
+// dropped. Nothing for a window-anchored measure or a panel not in use.
+void MoveMeasureEndToCurve(const CAPDoc& doc, PlotObject& object, int end, int panel, const RectValue& drawRect);
+
+// The text a measure shows, the distance between its ends along X (MeasureH) or Y
+// (MeasureV), and a tag's, its point; in the axis formats of the first end's panel.
+// Empty for a window-anchored object.
+std::string MeasureValueText(const CAPDoc& doc, const PlotObject& object);
+
 // A new object from a device rectangle (or line), anchored to the panel (-1: the
 // window); measures and tags take the default font, are locked and snap to the curves.
 PlotObject& AddPlotObject(CG2DDoc& doc, int styleFlags, int type, int panel, const RectValue& device,

@@ -1,6 +1,7 @@
 #include "editor/ui/graphic_object_dialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "platform/control_ids.h"
 #include "platform/dialog_ok_cancel.h"
 #include "platform/draw_context.h"
+#include "platform/font_conversions.h"
 
 namespace qv {
 namespace {
@@ -142,7 +144,7 @@ CObjPropPage::CObjPropPage(SchematicStyles& styles)
   sample_ = new QLabel(this);
   sample_->setObjectName("Sample");
   SetControlId(sample_, kControlSample);
-  sample_->setFixedSize(220, 70);
+  sample_->setFixedSize(240, 90);
   auto* row = new QHBoxLayout;
   row->addWidget(sample_);
   auto* defaults = new QPushButton("Default", this);
@@ -167,6 +169,15 @@ void CObjPropPage::BuildFontGroup(QBoxLayout* layout) {
   auto* row = new QHBoxLayout(group);
   fontPage_->setParent(group);
   row->addWidget(fontPage_, 1);
+  // The sample shows the font as it is being chosen: each change the user makes on the
+  // font page is taken into the copy at once (the page's own loading changes nothing).
+  auto fontEdited = [this] {
+    if (fontPage_->IsModified()) fontPage_->OnOK();
+    DrawSample();
+  };
+  for (QComboBox* list : fontPage_->findChildren<QComboBox*>())
+    connect(list, &QComboBox::currentTextChanged, this, fontEdited);
+  for (QCheckBox* box : fontPage_->findChildren<QCheckBox*>()) connect(box, &QCheckBox::clicked, this, fontEdited);
   textColour_ = new ColorChooser(kControlTextColour, false, group);
   textColour_->setObjectName("TextColor");
   textColour_->changed = [this](int) {
@@ -232,7 +243,8 @@ void CObjPropPage::LoadDefaults() {
   SetModified();
 }
 
-// A rectangle and an arc in the border pen and fill, and a boxed " Text ".
+// A rectangle and an arc in the border pen and fill; a measure's "100m" on its leader line
+// and a boxed " Text " (border and fill as set), both in the text font and colour.
 void CObjPropPage::DrawSample() {
   const ObjectStyle style = controls_->Style();
   QPixmap pixmap(sample_->size());
@@ -240,12 +252,24 @@ void CObjPropPage::DrawSample() {
   QPainter painter(&pixmap);
   painter.setPen(SamplePen(style));
   painter.setBrush(SampleBrush(style));
-  painter.drawRect(8, 10, 60, 45);
-  painter.drawPie(78, 10, 60, 45, 0, 180 * 16);
-  const QRect box(150, 22, 60, 22);
+  painter.drawRect(6, 10, 44, 40);
+  painter.drawPie(56, 10, 44, 40, 0, 180 * 16);
+  const FontSpec& font = fontPage_ ? font_ : styles_.defaultObjectFont;
+  const QColor text = ColorTable::Get().Color(textColour_ ? textColour_->Value() : font.colour);
+  painter.setFont(CreateFontFromSpec(font));
+  const QFontMetrics metrics(painter.font());
+  // The measure's value stands on a line that leads down to the arc.
+  const int valueWidth = metrics.horizontalAdvance("100m");
+  const int baseline = 6 + metrics.ascent();
+  painter.setPen(QPen(text, 1));
+  painter.drawLine(92, 30, 106, baseline + 2);
+  painter.drawLine(106, baseline + 2, 108 + valueWidth, baseline + 2);
+  painter.drawText(QPoint(107, baseline), "100m");
+  const QRect box(QPoint(112, baseline + 10), metrics.size(0, " Text ") + QSize(2, 2));
+  painter.setPen(SamplePen(style));
+  painter.setBrush(SampleBrush(style));
   painter.drawRect(box);
-  // The texts of measures and tags in their colour (the font page shows the font).
-  painter.setPen(textColour_ ? ColorTable::Get().Color(textColour_->Value()) : QColor(Qt::black));
+  painter.setPen(text);
   painter.drawText(box, Qt::AlignCenter, " Text ");
   painter.end();
   sample_->setPixmap(pixmap);

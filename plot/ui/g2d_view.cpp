@@ -18,6 +18,7 @@
 #include "plot/plot_labels.h"
 #include "plot/plot_layout.h"
 #include "circuit/circuit_file.h"
+#include "circuit/object_style_words.h"
 #include "plot/plot_object_edit.h"
 #include "plot/plot_objects.h"
 #include "plot/run_state.h"
@@ -1019,7 +1020,8 @@ void CG2DView::FinishNewObject(QPoint end) {
   const int panel = dragPanel_ >= 0 && dragPanel_ < doc_->PanelCount() ? dragPanel_ : -1;
   ClearObjectSelection(*doc_);
   SaveObjectUndo(*doc_, std::string("Add ") + GetGraphicObjectTypeName(type));
-  AddPlotObject(*doc_, 0, type, panel, device, PaintOptions().drawRect);
+  // The arrow ends, corners and lock last chosen for the type in Change Object.
+  AddPlotObject(*doc_, GetGraphicObjectStyleWord(type), type, panel, device, PaintOptions().drawRect);
   Redraw();
 }
 

@@ -3,11 +3,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <tuple>
+#include <utility>
 
+#include "circuit/object_style_words.h"
 #include "circuit/ui/object_style_controls.h"
 #include "platform/color_chooser.h"
 #include "platform/control_ids.h"
@@ -90,6 +95,7 @@ CChangePlotObjectDlg::CChangePlotObjectDlg(QWidget* parent, const CAPDoc& doc, c
     endStyle_ = new StyleComboBox(StyleComboBox::kEndArrows, kControlEndArrow, Body());
     endStyle_->setObjectName("EndStyle");
     layout->addWidget(endStyle_);
+    if (type != kPlotObjectTag) BuildMeasureCurves(Body(), layout);
   }
   if (measureOrTag || type == kPlotObjectPoly) {
     lock_ = new QCheckBox("&Lock", Body());
@@ -153,6 +159,33 @@ void CChangePlotObjectDlg::BuildAnchor(QWidget* body, QBoxLayout* layout) {
   connect(relative_, &QRadioButton::clicked, this, [this] { AnchorChosen(true); });
 }
 
+// Two lists of the curves of the measure's plot: the first end's and the second end's.
+void CChangePlotObjectDlg::BuildMeasureCurves(QWidget* body, QBoxLayout* layout) {
+  auto* group = new QGroupBox("Curves", body);
+  auto* grid = new QGridLayout(group);
+  const bool tied = object_.panel >= 0 && object_.panel < doc_.PanelCount();
+  int row = 0;
+  for (auto [combo, id, caption, panel] : {std::tuple{&firstCurve_, kControlMeasureAlias, "Alias", object_.panel},
+                                           std::tuple{&secondCurve_, kControlMeasureAlias2, "Alias2", object_.panel2}}) {
+    auto* list = new QComboBox(group);
+    SetControlId(list, id);
+    list->setObjectName(caption);
+    list->setMinimumContentsLength(12);
+    auto* label = new QLabel(caption, group);
+    label->setBuddy(list);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(list, row++, 1);
+    if (tied) {
+      for (int i : doc_.GroupPanels(doc_.Panel(object_.panel).plotGroup))
+        list->addItem(QString::fromStdString(doc_.Panel(i).yText), i);
+    }
+    list->setCurrentIndex(list->findData(panel));
+    list->setEnabled(list->count() > 1);
+    *combo = list;
+  }
+  layout->addWidget(group);
+}
+
 void CChangePlotObjectDlg::AnchorChosen(bool relative) {
   panels_->setEnabled(relative);
   if (!relative) {
@@ -208,6 +241,13 @@ void CChangePlotObjectDlg::OnOK() {
     o.font.colour = static_cast<std::uint8_t>(textColour_->Value());
   }
   if (background_) o.first = background_->isChecked() ? 1 : 0;
+  if (firstCurve_) {
+    // An end put on another curve moves onto that curve's points.
+    for (auto [list, end] : {std::pair{firstCurve_, 0}, std::pair{secondCurve_, 1}}) {
+      const int chosen = list->currentIndex() >= 0 ? list->currentData().toInt() : -1;
+      if (chosen >= 0 && chosen != (end == 0 ? o.panel : o.panel2)) MoveMeasureEndToCurve(doc_, o, end, chosen, place_.drawRect);
+    }
+  }
   if (points_) o.points = points_->Points();
   if (absolute_) {
     const int panel = ChosenPanel();
@@ -220,6 +260,8 @@ void CChangePlotObjectDlg::OnOK() {
       SetObjectCoordinates(doc_, o, RectValue{a.x, a.y, b.x, b.y}, kSetAll, place_.drawRect);
     }
   }
+  // The next object of this type is drawn with these ends, corners and lock.
+  SetGraphicObjectStyleWord(o.type, o.styleFlags);
   result = o;
   CDialog2::OnOK();
 }

@@ -3,7 +3,7 @@
 // line style and fill pattern of a figure; the arrow ends of a line; round corners of a
 // rectangle; whether a figure is tied to a curve ("Relative", with the curve chosen) or
 // to the window ("Absolute"); the text colour, font, end and lock of measures and tags;
-// and for a polygon its lock, whether it lies behind the curves, and its points.
+// the curves a measure's two ends lie on; and for a polygon its lock, whether it lies behind the curves, and its points.
 #include "platform/dialog2.h"
 #include "plot/plot_object.h"
 
@@ -27,6 +27,9 @@ inline constexpr int kControlAnchorPanel = 18813;
 inline constexpr int kControlObjectLock = 111;
 inline constexpr int kControlPolyBackground = 17560;
 inline constexpr int kControlObjectFont = 18022;
+// The curves of a measure's two ends ("Alias" shares its id with the figures' plot list).
+inline constexpr int kControlMeasureAlias = 18813;
+inline constexpr int kControlMeasureAlias2 = 18816;
 
 // Where the object is shown, and what the window allows.
 struct PlotObjectPlace {
@@ -47,6 +50,7 @@ class CChangePlotObjectDlg : public CDialog2 {
 
  private:
   void BuildAnchor(QWidget* body, QBoxLayout* layout);
+  void BuildMeasureCurves(QWidget* body, QBoxLayout* layout);
   void AnchorChosen(bool relative);
   int ChosenPanel() const;
 
@@ -62,6 +66,8 @@ class CChangePlotObjectDlg : public CDialog2 {
   QRadioButton* absolute_ = nullptr;
   QRadioButton* relative_ = nullptr;
   QComboBox* panels_ = nullptr;
+  QComboBox* firstCurve_ = nullptr;
+  QComboBox* secondCurve_ = nullptr;
   PolygonPointRows* points_ = nullptr;
 };
 

@@ -716,7 +716,7 @@ void PlotPainter::DrawObject(QPainter& painter, PlotObject& o) {
       painter.drawLine(a, QPoint(t.x, t.y));
       painter.drawEllipse(QRect(a.x() - 2, a.y() - 2, 5, 5));
       const QFontMetrics m(text_.Font());
-      const QString text = ToQString(o.text.empty() ? TagText(o) : o.text);
+      const QString text = ToQString(o.text.empty() ? MeasureValueText(doc_, o) : o.text);
       painter.setPen(Color(selected ? kSelectColour : o.font.colour));
       painter.drawText(QRect(t.x, t.y - m.height(), m.horizontalAdvance(text) + 4, m.height()), Qt::AlignLeft, text);
       break;
@@ -740,7 +740,7 @@ void PlotPainter::DrawObject(QPainter& painter, PlotObject& o) {
         painter.drawLine(x2, y2, at, y2);
       }
       const QFontMetrics m(text_.Font());
-      const QString text = ToQString(o.text.empty() ? TagText(o) : o.text);
+      const QString text = ToQString(o.text.empty() ? MeasureValueText(doc_, o) : o.text);
       const QPoint middle = (m1 + m2) / 2;
       const QRect label(middle.x() - m.horizontalAdvance(text) / 2 - 2, middle.y() - m.height() - 1,
                         m.horizontalAdvance(text) + 4, m.height());
@@ -752,15 +752,6 @@ void PlotPainter::DrawObject(QPainter& painter, PlotObject& o) {
     default: break;
   }
   painter.restore();
-}
-
-std::string PlotPainter::TagText(const PlotObject& o) const {
-  // A measure made with the mouse shows the difference of its ends; a point tag its point.
-  if (o.panel < 0 || o.panel >= doc_.PanelCount()) return {};
-  const PlotPanel& p = doc_.Panel(o.panel);
-  if (o.type == kPlotObjectMeasureH) return p.FormatAxisValue(kAxisX, o.anchors[2] - o.anchors[0]);
-  if (o.type == kPlotObjectMeasureV) return p.FormatAxisValue(kAxisY, o.anchors[3] - o.anchors[1]);
-  return p.FormatAxisValue(kAxisX, o.anchors[0]) + "," + p.FormatAxisValue(kAxisY, o.anchors[1]);
 }
 
 void PlotPainter::DrawPointLabels(QPainter& painter) {

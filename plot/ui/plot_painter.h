@@ -104,7 +104,6 @@ class PlotPainter {
   void DrawTags(QPainter& painter, int panel);
   void DrawPointLabels(QPainter& painter);
   void DrawObject(QPainter& painter, PlotObject& object);
-  std::string TagText(const PlotObject& object) const;
   const std::vector<PixelPoint>& Polyline(int panel, int branch);
   LabelContext Labels() const;
 

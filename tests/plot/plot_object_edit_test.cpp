@@ -1,6 +1,6 @@
 // Editing plot objects without a window: undo steps that swap the whole list (and the
 // ranges of a Scale step), the object clipboard between windows, handles of each kind of
-// object, and polygons ended with too few points.
+// object, a measure's end put on another curve, and polygons ended with too few points.
 #include <gtest/gtest.h>
 
 #include "circuit/cir_doc.h"
@@ -144,6 +144,45 @@ TEST_F(ObjectEditTest, AMeasureEndSnapsToTheCurveWhenItsHandleMoves) {
   EXPECT_EQ(m.anchors[2], 5.0);
   EXPECT_EQ(m.anchors[3], 5.0);
   EXPECT_EQ(m.anchors[0], 2.0) << "the other end stays";
+}
+
+TEST_F(ObjectEditTest, AMeasureEndPutOnAnotherCurveTakesItsStoredPoint) {
+  // A vertical measure keeps the X of its ends, a horizontal one their Y: the moved end
+  // takes the stored point of the other curve (y = 2 i) there.
+  struct Case {
+    int type, end;
+    double x1, y1, x2, y2;  // the ends on the first curve
+    double wantX, wantY;    // the moved end on the second
+    const char* text;       // the distance shown afterwards
+  };
+  const Case cases[] = {{kPlotObjectMeasureV, 0, 3, 3, 7, 7, 3, 6, "1"},
+                        {kPlotObjectMeasureV, 1, 3, 3, 7, 7, 7, 14, "11"},
+                        {kPlotObjectMeasureH, 1, 2, 2, 8, 8, 4, 8, "2"}};
+  for (const Case& k : cases) {
+    const PointValue a = Device(0, k.x1, k.y1), b = Device(0, k.x2, k.y2);
+    PlotObject m = AddPlotObject(c.doc, 0, k.type, 0, RectValue{a.x, a.y, b.x, b.y}, kEditDraw);
+    const int axis = k.type == kPlotObjectMeasureV ? kAxisX : kAxisY;
+    const int line = ObjectValueToDevice(c.doc, 0, m.measure, axis, kEditDraw);
+    m.text = "stale";
+    MoveMeasureEndToCurve(c.doc, m, k.end, 1, kEditDraw);
+    const int at = k.end == 0 ? 0 : 2;
+    EXPECT_EQ(m.anchors[at], k.wantX) << k.type << " " << k.end;
+    EXPECT_EQ(m.anchors[at + 1], k.wantY) << k.type << " " << k.end;
+    EXPECT_EQ(k.end == 0 ? m.panel : m.panel2, 1);
+    EXPECT_EQ(k.end == 0 ? m.alias : m.alias2, 101);
+    EXPECT_EQ(k.end == 0 ? m.panel2 : m.panel, 0) << "the other end stays";
+    EXPECT_EQ(m.text, "") << "a fixed text no longer tells the value";
+    EXPECT_EQ(MeasureValueText(c.doc, m), c.doc.Panel(m.panel).FormatAxisValue(k.type == kPlotObjectMeasureV ? kAxisY : kAxisX, std::stod(k.text)));
+    EXPECT_EQ(ObjectValueToDevice(c.doc, m.panel, m.measure, axis, kEditDraw), line)
+        << "the measure line stays on the screen";
+  }
+  // A measure tied to the window has no curves to choose from.
+  PlotObject loose;
+  loose.type = kPlotObjectMeasureV;
+  loose.anchors[0] = 1234;
+  MoveMeasureEndToCurve(c.doc, loose, 0, 1, kEditDraw);
+  EXPECT_EQ(loose.panel, -1);
+  EXPECT_EQ(loose.anchors[0], 1234);
 }
 
 TEST_F(ObjectEditTest, APolygonOfOnePointLeavesNothing) {

@@ -1,15 +1,18 @@
 // Graphic objects in the schematic window (Qt's offscreen platform, the program's main
 // window): a rectangle drawn from Options > Mode, resized by a handle, its fill changed
 // in the Change Object dialog opened by a double click, restacked from the Edit menu,
-// the Graphic Object Properties sheet, a picture drawn from a file, and Ctrl+Z back to
+// the Graphic Object Properties sheet (its sample in the text font being chosen), a picture drawn from a file, and Ctrl+Z back to
 // the empty page. Each test checks the document.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <cstdlib>
+#include <filesystem>
 
 #include "circuit/selection_ops.h"
 #include "core/undo_list.h"
@@ -22,6 +25,7 @@
 #include "circuit/ui/object_style_controls.h"
 #include "editor/ui/picture_dialog.h"
 #include "platform/color_chooser.h"
+#include "platform/color_table.h"
 #include "app/ui/font_page.h"
 #include "tests/editor/ui/schematic_editing_fixture.h"
 #include "tests/platform/dialog_controls.h"
@@ -221,6 +225,45 @@ TEST_F(EditingWindowTest, ThePropertiesSheetSetsTheStyleOfNewObjects) {
   PickEditCommand(window, kGraphicObjectPropertiesCommand);
   EXPECT_EQ(view->Doc().styles.defaultObject.width, 4);
   EXPECT_EQ(view->Doc().styles.defaultObjectFont, textFont);
+}
+
+// The pixels of the sample's texts in a colour: the right part of the sample, where the
+// measure's value and the boxed text stand.
+int SampleTextInk(QWidget* sheet, int colour) {
+  auto* sample = sheet->findChild<QLabel*>("Sample");
+  if (!sample) return -1;
+  const QImage picture = sample->pixmap().toImage();
+  const QRgb wanted = ColorTable::Get().Color(colour).rgb();
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 104; x < picture.width(); ++x) count += (picture.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF);
+  return count;
+}
+
+TEST_F(EditingWindowTest, ThePropertiesSampleShowsTheTextFontAsItIsChosen) {
+  CCirView* view = NewSchematic();
+  ASSERT_NE(view, nullptr);
+  const FontSpec opened = view->Doc().styles.defaultObjectFont;
+  int plain = 0, larger = 0, bold = 0;
+  WhenModalShows([&](QWidget* sheet) {
+    FindControlAs<QComboBox>(sheet, kFontSizeCombo)->setEditText("10");
+    FindControlAs<QComboBox>(sheet, kFontStyleCombo)->setCurrentIndex(0);
+    test::ClickControl(sheet, kControlTextColourFirst + 9);
+    plain = SampleTextInk(sheet, 9);
+    FindControlAs<QComboBox>(sheet, kFontSizeCombo)->setEditText("20");
+    larger = SampleTextInk(sheet, 9);
+    FindControlAs<QComboBox>(sheet, kFontStyleCombo)->setCurrentIndex(1);
+    bold = SampleTextInk(sheet, 9);
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+      sheet->grab().save(QString::fromStdString((std::filesystem::path(shots) / "graphic-object-sample.png").string()));
+    static_cast<QDialog*>(sheet)->reject();
+  });
+  PickEditCommand(window, kGraphicObjectPropertiesCommand);
+  EXPECT_GT(plain, 0) << "the texts in the text colour";
+  EXPECT_GT(larger, plain * 3 / 2) << "twice the size";
+  EXPECT_GT(bold, larger);
+  // Cancelled: the drawing's text font is as it was.
+  EXPECT_EQ(view->Doc().styles.defaultObjectFont, opened);
 }
 
 TEST_F(EditingWindowTest, APictureShowsItsImageAndOneWithoutAFileIsNotKept) {

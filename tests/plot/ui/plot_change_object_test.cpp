@@ -1,13 +1,19 @@
 // Change Object in a plot window, opened by a double click on a drawn object or by Enter:
 // a polygon's points edited, added and removed row by row (its drawing follows, Ctrl+Z
 // puts it back), its rows scrolled past nine points; a rectangle's hatch, round corners
-// and anchoring; a line's arrow ends.
+// and anchoring; a line's arrow ends, which the next line drawn takes; a measure's ends
+// put on other curves from the Scope menu (its value follows their stored points).
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <cmath>
 
+#include <QMenu>
+#include <QMenuBar>
+
+#include "circuit/object_style_words.h"
 #include "circuit/ui/object_style_controls.h"
 #include "platform/color_chooser.h"
 #include "plot/plot_labels.h"
@@ -65,6 +71,41 @@ class PlotChangeObjectTest : public PlotWindowTest {
     ClearObjectSelection(*doc);
     view->Redraw();
     return view->Picture();
+  }
+  // The Scope menu's item with the id, triggered as the user picks it (it must be enabled).
+  void PickScopeItem(int id) {
+    for (QAction* bar : window->Frame()->menuBar()->actions()) {
+      if (!bar->menu() || bar->text().remove('&') != "Scope") continue;
+      emit bar->menu()->aboutToShow();
+      std::vector<QMenu*> menus{bar->menu()};
+      for (std::size_t i = 0; i < menus.size(); ++i)
+        for (QAction* action : menus[i]->actions()) {
+          if (action->menu()) {
+            emit action->menu()->aboutToShow();
+            menus.push_back(action->menu());
+          } else if (action->data().toInt() == id) {
+            ASSERT_TRUE(action->isEnabled()) << id;
+            action->trigger();
+            return;
+          }
+        }
+    }
+    FAIL() << "no Scope item " << id;
+  }
+  // The panel that plots the expression, -1 when none.
+  int PanelOf(const std::string& yText) const {
+    for (int i = 0; i < doc->PanelCount(); ++i)
+      if (doc->Panel(i).yText == yText) return i;
+    return -1;
+  }
+  // The stored Y of the panel's curve at the X (the run's point with exactly that X).
+  double StoredYAt(int index, double x) const {
+    const PlotPanel& p = doc->Panel(index);
+    for (int b = 0; b < doc->BranchCount(); ++b)
+      for (int k = doc->BranchStart(p, b); k >= 0 && k <= doc->BranchEnd(p, b); ++k)
+        if (doc->PointValue(p.xColumn, k) == x) return doc->PointValue(p.yColumn, k);
+    ADD_FAILURE() << "no stored point at " << x;
+    return NAN;
   }
   static bool RowShown(QWidget* dialog, int row) { return FindControl(dialog, kControlPolyX + row)->isVisible(); }
   CG2DView* view = nullptr;
@@ -258,6 +299,118 @@ TEST_F(PlotChangeObjectTest, AMeasuresTextColourEndAndLockFromEnter) {
   EXPECT_EQ(measure.styleFlags & 0xF, 2);
   EXPECT_FALSE(measure.styleFlags & kPlotObjectLocked);
   EXPECT_EQ(ObjectUndoLabel(*doc, false), "Change Object");
+}
+
+TEST_F(PlotChangeObjectTest, AMeasuresEndsMoveToTheCurvesChosenInAliasAndAlias2) {
+  const int in = PanelOf("V(IN)"), out = PanelOf("V(OUT)");
+  ASSERT_GE(in, 0);
+  ASSERT_GE(out, 0);
+  ASSERT_EQ(doc->Panel(in).plotGroup, doc->Panel(out).plotGroup) << "both curves on one plot";
+  panel = &doc->Panel(out);
+  // A vertical measure dragged along the output's rise (0.632 V one time constant after
+  // the step, 0.95 V after three), far below the input's 1 V top.
+  const auto rise = [](double t) { return 1.0 - std::exp(-(t - 0.1e-3) / 0.1e-3); };
+  PickScopeItem(plotcmd::kVerticalTagMode);
+  DragOnPlot(At(0.2e-3, rise(0.2e-3)), At(0.4e-3, rise(0.4e-3)));
+  ASSERT_EQ(PlotObjectsOf(*doc).size(), 1u);
+  const PlotObject drawn = PlotObjectsOf(*doc)[0];
+  ASSERT_EQ(drawn.type, kPlotObjectMeasureV);
+  ASSERT_EQ(drawn.panel, out);
+  ASSERT_EQ(drawn.panel2, out);
+  EXPECT_EQ(drawn.anchors[1], StoredYAt(out, drawn.anchors[0]));
+  EXPECT_EQ(drawn.anchors[3], StoredYAt(out, drawn.anchors[2]));
+  // The first end goes to the input: the same time, the input's stored value there.
+  ClearObjectSelection(*doc);
+  PlotObjectsOf(*doc)[0].style.flags |= kPlotObjectSelected;
+  bool shown = false;
+  test::WhenModalShows([&](QWidget* dialog) {
+    shown = true;
+    auto* first = FindControlAs<QComboBox>(dialog, kControlMeasureAlias);
+    auto* second = FindControlAs<QComboBox>(dialog, kControlMeasureAlias2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->count(), static_cast<int>(doc->GroupPanels(doc->Panel(out).plotGroup).size()));
+    EXPECT_EQ(first->currentText(), "V(OUT)");
+    EXPECT_EQ(second->currentText(), "V(OUT)");
+    first->setCurrentIndex(first->findText("V(IN)"));
+    if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+      dialog->grab().save(QString::fromStdString((fs::path(shots) / "measure-dialog.png").string()));
+    test::PressButton(dialog, kIdOk);
+  });
+  PickScopeItem(plotcmd::kEditSelectedObject);
+  ASSERT_TRUE(shown);
+  PlotObject m = PlotObjectsOf(*doc)[0];
+  EXPECT_EQ(m.panel, in);
+  EXPECT_EQ(m.alias, doc->Panel(in).alias);
+  EXPECT_EQ(m.panel2, out) << "the second end stays";
+  EXPECT_EQ(m.anchors[0], drawn.anchors[0]) << "the end keeps its time";
+  EXPECT_EQ(m.anchors[1], StoredYAt(in, m.anchors[0]));
+  EXPECT_NEAR(m.anchors[1], 1.0, 1e-9) << "the input's top";
+  EXPECT_EQ(m.anchors[3], drawn.anchors[3]);
+  EXPECT_EQ(MeasureValueText(*doc, m), doc->Panel(in).FormatAxisValue(kAxisY, std::abs(m.anchors[1] - m.anchors[3])));
+  EXPECT_NEAR(std::abs(m.anchors[1] - m.anchors[3]), 1.0 - rise(m.anchors[2]), 5e-3) << "the run's output against its closed form";
+  EXPECT_EQ(ObjectUndoLabel(*doc, false), "Change Object");
+  // The second end too: both on the input's top, the measure reads nothing between them.
+  test::WhenModalShows([&](QWidget* dialog) {
+    auto* second = FindControlAs<QComboBox>(dialog, kControlMeasureAlias2);
+    EXPECT_EQ(FindControlAs<QComboBox>(dialog, kControlMeasureAlias)->currentText(), "V(IN)");
+    second->setCurrentIndex(second->findText("V(IN)"));
+    test::PressButton(dialog, kIdOk);
+  });
+  QTest::keyClick(view, Qt::Key_Return);
+  m = PlotObjectsOf(*doc)[0];
+  EXPECT_EQ(m.panel2, in);
+  EXPECT_EQ(m.alias2, doc->Panel(in).alias);
+  EXPECT_EQ(m.anchors[3], StoredYAt(in, m.anchors[2]));
+  EXPECT_EQ(MeasureValueText(*doc, m), doc->Panel(in).FormatAxisValue(kAxisY, 0.0));
+  // Undone step by step, the ends come back to the output.
+  PickScopeItem(plotcmd::kObjectUndo);
+  EXPECT_EQ(PlotObjectsOf(*doc)[0].panel2, out);
+  PickScopeItem(plotcmd::kObjectUndo);
+  EXPECT_EQ(PlotObjectsOf(*doc)[0].panel, out);
+  EXPECT_EQ(PlotObjectsOf(*doc)[0].anchors[1], drawn.anchors[1]);
+}
+
+TEST_F(PlotChangeObjectTest, TheNextObjectOfATypeTakesTheEndsLastChosen) {
+  // A new measure has an end arrow and is locked; a new line has plain ends.
+  PickScopeItem(plotcmd::kHorizontalTagMode);
+  DragOnPlot(At(0.2e-3, 0.5), At(0.6e-3, 0.5));
+  ASSERT_EQ(PlotObjectsOf(*doc).size(), 1u);
+  EXPECT_EQ(PlotObjectsOf(*doc)[0].styleFlags, 0x0001 | kPlotObjectLocked);
+  const QPoint from = At(0.2e-3, 0.2), to = At(0.7e-3, 0.4);
+  PickScopeItem(plotcmd::kLineMode);
+  DragOnPlot(from, to);
+  ASSERT_EQ(PlotObjectsOf(*doc).size(), 2u);
+  EXPECT_EQ(PlotObjectsOf(*doc)[1].styleFlags, 0);
+  PickScopeItem(plotcmd::kSelectMode);
+  ChangeObjectAt((from + to) / 2, [&](QWidget* dialog) {
+    auto* end = FindControlAs<StyleComboBox>(dialog, kControlEndArrow);
+    auto* begin = FindControlAs<StyleComboBox>(dialog, kControlBeginArrow);
+    end->setCurrentIndex(end->findData(8));
+    begin->setCurrentIndex(begin->findData(0x1000));
+    test::PressButton(dialog, kIdOk);
+  });
+  ASSERT_EQ(PlotObjectsOf(*doc)[1].styleFlags, 0x1008);
+  // The next line has the same ends; a rectangle keeps its own (none).
+  const QPoint from2 = At(0.3e-3, 0.6), to2 = At(0.8e-3, 0.7);
+  PickScopeItem(plotcmd::kLineMode);
+  DragOnPlot(from2, to2);
+  PickScopeItem(plotcmd::kRectangleMode);
+  DragOnPlot(At(0.25e-3, 0.25), At(0.35e-3, 0.35));
+  ASSERT_EQ(PlotObjectsOf(*doc).size(), 4u);
+  EXPECT_EQ(PlotObjectsOf(*doc)[2].styleFlags, 0x1008);
+  EXPECT_EQ(PlotObjectsOf(*doc)[3].styleFlags, 0);
+  // Cancel stores nothing: a measure whose lock is cleared and then cancelled leaves the
+  // next measure locked.
+  PickScopeItem(plotcmd::kSelectMode);
+  ClearObjectSelection(*doc);
+  PlotObjectsOf(*doc)[0].style.flags |= kPlotObjectSelected;
+  test::WhenModalShows([](QWidget* dialog) {
+    test::ClickControl(dialog, kControlObjectLock);
+    test::PressButton(dialog, kIdCancel);
+  });
+  PickScopeItem(plotcmd::kEditSelectedObject);
+  EXPECT_EQ(GetGraphicObjectStyleWord(kPlotObjectMeasureH), 0x0001);
 }
 
 }  // namespace
