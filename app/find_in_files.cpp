@@ -144,15 +144,16 @@ bool Matches(const std::string& name, const std::string& pattern) {
   return WildcardMatch(pattern, name);
 }
 
+// The files of the folder that the folder joined with the pattern lists, in name order.
 std::vector<std::string> FilesOf(const std::string& folder, const std::string& pattern) {
   std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(NativePath(folder), ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    const std::string name = entry.path().filename().string();
-    if (Matches(name, pattern)) files.push_back(entry.path().string());
+  const std::filesystem::path native(NativePath(folder));
+  FileFinder finder;
+  for (std::string name = finder.FindFirst((native / pattern).string()); !name.empty(); finder.FindNext(name)) {
+    const std::string path = (native / name).string();
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) && Matches(name, pattern)) files.push_back(path);
   }
-  std::sort(files.begin(), files.end());
   return files;
 }
 

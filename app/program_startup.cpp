@@ -52,7 +52,7 @@ void LoadShapeLibrariesAtStart() {
 // first. A program folder without it (an engine test's) loads no packages.
 void LoadPackageLibrariesAtStart() {
   std::error_code ec;
-  if (PackageLibraries().g_packageLibraries.empty() && !std::filesystem::exists(ProgramFilePath("Demo.pkg"), ec))
+  if (PackageLibraries().g_packageLibraries.empty() && !std::filesystem::exists(DefaultPackageLibraryName(), ec))
     return;
   AddDefaultPackageLibrary();
   LoadPackageLibraries([](const std::string& line) { WriteVerboseLog("%s", line.c_str()); });

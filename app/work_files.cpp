@@ -63,19 +63,18 @@ int ScanCleanupFiles(const std::vector<int>& types, bool probe, std::vector<Work
       if (type < 0 || type >= kCleanupTypeCount) continue;
       const std::string pattern = PatternOf(type);
       if (indexFolder && !EqualNoCase(pattern, "inx")) continue;
-      std::error_code ec;
-      std::vector<WorkFile> found;
-      for (const auto& entry : std::filesystem::directory_iterator(NativePath(folder), ec)) {
-        if (!entry.is_regular_file(ec)) continue;
-        const std::string extension = entry.path().extension().string();
-        if (extension.size() < 2 || !WildcardMatch(pattern, extension.substr(1))) continue;
+      // Any name with the pattern as its extension, in name order.
+      const std::filesystem::path native(NativePath(folder));
+      FileFinder finder;
+      for (std::string name = finder.FindFirst((native / ("*." + pattern)).string()); !name.empty();
+           finder.FindNext(name)) {
+        const std::string path = (native / name).string();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
         if (probe) return 1;
-        std::error_code sizeError;
-        const auto size = std::filesystem::file_size(entry.path(), sizeError);
-        found.push_back(WorkFile{entry.path().string(), sizeError ? -1 : static_cast<long long>(size)});
+        const auto size = std::filesystem::file_size(path, ec);
+        files.push_back(WorkFile{path, ec ? -1 : static_cast<long long>(size)});
       }
-      std::sort(found.begin(), found.end(), [](const WorkFile& a, const WorkFile& b) { return a.path < b.path; });
-      files.insert(files.end(), found.begin(), found.end());
     }
   }
   return 0;

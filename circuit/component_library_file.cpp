@@ -464,7 +464,7 @@ int UpdateFileWritable(FileStamp& stamp, std::string_view path) {
 
 void ClearFileStamp(FileStamp& stamp) { stamp = FileStamp{}; }
 
-std::string GetDefaultComponentLibraryName() { return ProgramFilePath("Demo.cmp"); }
+std::string GetDefaultComponentLibraryName() { return ProgramFileWithExtension("Demo", "cmp"); }
 
 void RemoveComponentLibrary(int index) {
   auto& libraries = ComponentLibraries().g_componentLibraries;

@@ -31,18 +31,6 @@ MessageId Refuse(MessageId id) {
   return kMsgAlreadyReported;
 }
 
-// The index of Filter.cmp among the loaded libraries, read from its file when it exists;
-// -1 when it can be neither found nor made.
-int FilterComponentLibrary() {
-  const std::string path = UserFilePath("Filter.cmp");
-  int index = FindComponentLibrary(path);
-  if (index >= 0) return index;
-  index = AddComponentLibraryEntry(path);
-  if (index >= 0 && FileExists(path) == kMsgOk)
-    ReadComponentLibrary(ComponentLibraries().g_componentLibraries[index], path, true);
-  return index;
-}
-
 // The lowest row the current page of the circuit uses.
 int LowestRow(const CCirDoc& circuit) {
   int lowest = 0;
@@ -64,7 +52,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 MessageId PlaceMacroPart(FilterBuild& build) {
   CFilterDesigner& d = build.designer;
-  const int index = FilterComponentLibrary();
+  const int index = UserComponentLibraryEntry("Filter.cmp");
   if (index < 0) return kMsgOutOfMemory;
   const std::string name = GetFileBaseName(build.macroPath);
   const ComponentDefinition* component = name.empty() ? nullptr : FindComponentByName(name, nullptr, false);

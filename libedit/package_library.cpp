@@ -240,7 +240,9 @@ MessageId LoadPackageLibraries(const std::function<void(const std::string&)>& lo
   return kMsgOk;
 }
 
-void AddDefaultPackageLibrary() { AddPackageLibraryFile(ProgramFilePath("Demo.pkg")); }
+std::string DefaultPackageLibraryName() { return ProgramFileWithExtension("Demo", "pkg"); }
+
+void AddDefaultPackageLibrary() { AddPackageLibraryFile(DefaultPackageLibraryName()); }
 
 void FreePackageLibraries() { g_packages.g_packageLibraries.clear(); }
 

@@ -80,6 +80,8 @@ int FindPackageFileOfPackage(const PackageDefinition* package);
 // Reads every file of the library; a file that fails leaves the library. An empty
 // library then gets Demo.pkg of the program folder. `log` receives a line per file.
 MessageId LoadPackageLibraries(const std::function<void(const std::string&)>& log = {});
+// The program's own package file: Demo.pkg in the program folder.
+std::string DefaultPackageLibraryName();
 // Start-up: Demo.pkg of the program folder is the library's first file.
 void AddDefaultPackageLibrary();
 void FreePackageLibraries();

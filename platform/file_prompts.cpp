@@ -150,19 +150,23 @@ int PromptFileName(int filterId, bool open, QWidget* parent, const std::string& 
   return index;
 }
 
+void RememberLastDirectory(int pathKind, const std::string& chosenPath) {
+  if (chosenPath.empty()) return;
+  FilePrompts().lastDirectory[static_cast<std::size_t>(std::clamp(pathKind, 0, 2))] =
+      fs::path(chosenPath).parent_path().string();
+}
+
 int PromptOpenFileName(QWidget* parent, int pathKind, std::string& path, int filterId, const std::string& title,
                        int* filterIndex) {
   const int index = PromptFileName(filterId, true, parent, InitialDirectoryFor(pathKind), path, {}, title, filterIndex);
-  if (!path.empty())
-    FilePrompts().lastDirectory[static_cast<std::size_t>(std::clamp(pathKind, 0, 2))] = fs::path(path).parent_path().string();
+  RememberLastDirectory(pathKind, path);
   return index;
 }
 
 int PromptOpenFileNameFrom(QWidget* parent, int pathKind, std::string& path, const std::string& filterText,
                            const std::string& title) {
   const int index = PromptFileName(0, true, parent, InitialDirectoryFor(pathKind), path, filterText, title);
-  if (!path.empty())
-    FilePrompts().lastDirectory[static_cast<std::size_t>(std::clamp(pathKind, 0, 2))] = fs::path(path).parent_path().string();
+  RememberLastDirectory(pathKind, path);
   return index;
 }
 

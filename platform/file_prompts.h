@@ -66,6 +66,8 @@ class CProgramFileDialog : public QFileDialog {
 // filter index; Cancel: path is emptied and the result is -1.
 int PromptFileName(int filterId, bool open, QWidget* parent, const std::string& initialDirectory, std::string& path,
                    const std::string& filterText, const std::string& title, int* filterIndex = nullptr);
+// Makes the folder of a file chosen in a prompt the path kind's last folder.
+void RememberLastDirectory(int pathKind, const std::string& chosenPath);
 // The open form, starting in the path kind's folder; after OK the chosen file's folder
 // becomes that kind's last folder.
 int PromptOpenFileName(QWidget* parent, int pathKind, std::string& path, int filterId, const std::string& title,

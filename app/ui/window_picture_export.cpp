@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
@@ -28,6 +27,8 @@
 #include "platform/color_table.h"
 #include "platform/draw_context.h"
 #include "platform/doc_frames.h"
+#include "platform/file_filters.h"
+#include "platform/file_prompts.h"
 #include "platform/qt_text.h"
 #include "plot/analysis_doc.h"
 
@@ -226,14 +227,15 @@ bool WriteWholeWindowPicture(CMDIView& view, const std::string& path) {
 
 bool SaveWholeWindowPicture(CMDIView& view, QWidget* parent) {
   if (!CanExportWholeWindow(view)) return false;
-  QFileDialog dialog(parent, "Copy the Entire Window to a Picture File");
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({"SVG Picture (*.svg)", "PNG Image (*.png)"});
-  dialog.setDefaultSuffix("svg");
-  if (view.Frame()) dialog.selectFile(QFileInfo(view.Frame()->windowTitle()).completeBaseName() + ".svg");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  return WriteWholeWindowPicture(view, dialog.selectedFiles().first().toStdString());
+  // The prompt offers the window's name as an SVG picture in the picture folder, where the
+  // next one starts again.
+  std::string path;
+  if (view.Frame()) path = QFileInfo(view.Frame()->windowTitle()).completeBaseName().toStdString() + ".svg";
+  PromptFileName(kWindowPictureFilter, false, parent, InitialDirectoryFor(kPathKindPicture), path, {},
+                 "Copy the Entire Window to a Picture File");
+  if (path.empty()) return false;
+  RememberLastDirectory(kPathKindPicture, path);
+  return WriteWholeWindowPicture(view, path);
 }
 
 }  // namespace qv

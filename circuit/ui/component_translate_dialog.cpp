@@ -8,7 +8,10 @@
 
 #include "circuit/component_library_file.h"
 #include "core/report_message.h"
+#include "core/state_registry.h"
 #include "platform/control_ids.h"
+#include "platform/file_filters.h"
+#include "platform/file_prompts.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -26,6 +29,10 @@ int& LastComponentTranslateChoice() {
   return choice;
 }
 
+namespace {
+[[maybe_unused]] const bool g_choiceReset = RegisterStateReset([] { LastComponentTranslateChoice() = kTranslateToQv6; });
+}  // namespace
+
 CCompSaveDlg::CCompSaveDlg(QWidget* parent, int templateId, const std::string& initialName, int filter)
     : CDialog2(templateId, static_cast<PointValue*>(nullptr), parent), fileName(initialName), filterId(filter) {
   const bool shapes = templateId == kTranslateShapeDialog;
@@ -40,13 +47,22 @@ CCompSaveDlg::CCompSaveDlg(QWidget* parent, int templateId, const std::string& i
   versionsLayout->addWidget(qv6_);
   versionsLayout->addWidget(qv7_);
   layout->addWidget(versions);
+  // The shape form frames the name in a "File" group.
+  QWidget* fileParent = Body();
   auto* fileRow = new QHBoxLayout;
-  name_ = new QLineEdit(Utf8(initialName), Body());
+  if (shapes) {
+    auto* group = new QGroupBox("File", Body());
+    group->setLayout(fileRow);
+    layout->addWidget(group);
+    fileParent = group;
+  } else {
+    layout->addLayout(fileRow);
+  }
+  name_ = new QLineEdit(Utf8(initialName), fileParent);
   name_->setMinimumWidth(320);
   SetControlId(name_, kNameEdit);
   fileRow->addWidget(name_, 1);
   AddCommandButton(this, fileRow, kBrowseButton, "Browse...");
-  layout->addLayout(fileRow);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   AddCommandButton(this, buttons, kIdOk, "OK");
@@ -56,11 +72,13 @@ CCompSaveDlg::CCompSaveDlg(QWidget* parent, int templateId, const std::string& i
 }
 
 std::int32_t CCompSaveDlg::ChosenVersion() const { return qv7_->isChecked() ? kVersionQv7 : kVersionQv6; }
+bool CCompSaveDlg::OlderChosen() const { return qv6_->isChecked(); }
 
 void CCompSaveDlg::OnCommand(int id) {
-  if (id != kBrowseButton || !browse) return;
-  const std::string chosen =
-      browse(filterId == kComponentFilter ? "Save Component" : "Save Shape", name_->text().toStdString());
+  if (id != kBrowseButton) return;
+  // The prompt starts in the folder of the name in the edit box.
+  std::string chosen = name_->text().trimmed().toStdString();
+  PromptSaveFileName(this, {}, chosen, filterId, filterId == kComponentFilter ? "Save Component" : "Save Shape");
   if (!chosen.empty()) name_->setText(Utf8(chosen));
 }
 
@@ -70,10 +88,8 @@ void CCompSaveDlg::OnOK() {
   CDialog2::OnOK();
 }
 
-bool RunTranslateComponentLibrary(ComponentLibraryFile& library, QWidget* parent,
-                                  const std::function<std::string(const std::string&, const std::string&)>& browse) {
+bool RunTranslateComponentLibrary(ComponentLibraryFile& library, QWidget* parent) {
   CCompSaveDlg dialog(parent, kTranslateComponentDialog, library.stamp.path, kComponentFilter);
-  dialog.browse = browse;
   if (dialog.DoModal() != kIdOk || dialog.fileName.empty()) return false;
   const MessageId result = TranslateComponentLibrary(library, dialog.fileName, dialog.ChosenVersion());
   if (result != kMsgOk && !IsSilentMessage(result)) ReportMessage("E", result, dialog.fileName.c_str());

@@ -1,9 +1,9 @@
 #pragma once
 // The "Translate Component" dialog (312; "Translate Shape", 24101, for shape libraries):
 // the older version a component library is written in (QV6 or QV7) and the file name.
-// The last choice is offered first the next time.
+// The last choice is offered first the next time. Browse... asks for the name in the
+// program's save prompt, titled "Save Component" or "Save Shape" by the file filter.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/dialog2.h"
@@ -19,7 +19,6 @@ inline constexpr int kTranslateComponentDialog = 312;
 inline constexpr int kTranslateShapeDialog = 24101;
 inline constexpr int kTranslateToQv6 = 1557;
 inline constexpr int kTranslateToQv7 = 1558;
-inline constexpr int kComponentFilter = 10127;
 
 class CCompSaveDlg : public CDialog2 {
  public:
@@ -27,12 +26,11 @@ class CCompSaveDlg : public CDialog2 {
   void OnOK() override;
   void OnCommand(int id) override;
 
-  // Browse...: a save-file dialog with the title and the current name; empty on Cancel.
-  std::function<std::string(const std::string& title, const std::string& current)> browse;
   std::string fileName;
   int filterId;
-  // The version of the choice: 15 for QV6, 0x70000 for QV7.
+  // The component library version of the choice: 15 for QV6, 0x70000 for QV7.
   std::int32_t ChosenVersion() const;
+  bool OlderChosen() const;  // QV6
 
   QRadioButton* Choice(int id) const { return id == kTranslateToQv6 ? qv6_ : id == kTranslateToQv7 ? qv7_ : nullptr; }
   QLineEdit* NameEdit() const { return name_; }
@@ -49,7 +47,6 @@ int& LastComponentTranslateChoice();
 // The component editor's Translate command: the dialog, then the library written under
 // the chosen name in the chosen version (the library keeps its own path). False on Cancel
 // or after a reported failure.
-bool RunTranslateComponentLibrary(ComponentLibraryFile& library, QWidget* parent,
-                                  const std::function<std::string(const std::string&, const std::string&)>& browse);
+bool RunTranslateComponentLibrary(ComponentLibraryFile& library, QWidget* parent);
 
 }  // namespace qv

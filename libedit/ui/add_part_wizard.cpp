@@ -1,7 +1,6 @@
 #include "libedit/ui/add_part_wizard.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,7 @@
 #include "core/report_message.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
+#include "editor/ui/part_data_file_prompt.h"
 #include "libedit/component_pins.h"
 #include "libedit/library_groups.h"
 #include "libedit/library_import.h"
@@ -99,9 +99,9 @@ class CCompNewSheet : public CDialog2 {
         }
         break;
       case kBrowse: {
-        const QString name = QFileDialog::getOpenFileName(this, "Part Data File", file_->text(),
-                                                          "SPICE library (*.LIB *.lib *.CKT *.ckt);;All Files (*)");
-        if (!name.isEmpty()) file_->setText(name);
+        // The filter and the starting folder follow the chosen electrical type.
+        std::string name = file_->text().trimmed().toStdString();
+        if (PromptPartDataFileName(this, name, part_.type, part_.data1, true)) file_->setText(Utf8(name));
         break;
       }
       case kShowAll: FillShapes(true); break;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -717,10 +716,7 @@ void CComponentEditorDlg::OnCommand(int id) {
     case kCmdTranslate:
       // The library is written under another name in an older version; the one in
       // memory and its own file stay as they are.
-      if (library)
-        RunTranslateComponentLibrary(*library, this, [this](const std::string& title, const std::string& current) {
-          return QFileDialog::getSaveFileName(this, Utf8(title), Utf8(current), "Component Files (*.cmp)").toStdString();
-        });
+      if (library) RunTranslateComponentLibrary(*library, this);
       break;
     case kIdOk: CloseEditor(); break;
     default: break;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,7 +28,9 @@
 #include "libedit/package_edits.h"
 #include "libedit/package_library.h"
 #include "libedit/ui/component_info_window.h"
+#include "libedit/ui/library_file_prompt.h"
 #include "platform/control_ids.h"
+#include "platform/file_filters.h"
 #include "platform/qt_text.h"
 #include "platform/window_hooks.h"
 
@@ -254,7 +255,7 @@ void CPackageEditorDlg::OnInitDialog() {
   tabFilter_ = 0;
   if (files.empty()) {
     // An empty library opens the program's demonstration file.
-    const int added = AddPackageLibraryFile(ProgramFilePath("Demo.pkg"));
+    const int added = AddPackageLibraryFile(DefaultPackageLibraryName());
     if (added >= 0 && ReadPackageFile(files[static_cast<std::size_t>(added)]) != kMsgOk) RemovePackageLibraryFile(added);
     fileIndex_ = 0;
   }
@@ -671,17 +672,6 @@ void CPackageEditorDlg::OnCommand(int id) {
   }
 }
 
-std::string CPackageEditorDlg::ChoosePath(bool save, const char* caption) {
-  QFileDialog dialog(this, caption);
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setNameFilters({"Package (*.pkg *.PKG)", "All Files (*)"});
-  dialog.setDefaultSuffix("pkg");
-  if (const PackageLibraryFile* file = CurrentFile()) dialog.setDirectory(Utf8(GetFileDirectory(file->stamp.path)));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
-}
 
 void CPackageEditorDlg::RefillFileCombo() {
   auto& files = PackageLibraries().g_packageLibraries;
@@ -719,11 +709,11 @@ void CPackageEditorDlg::FileCommand(int id) {
   auto& files = PackageLibraries().g_packageLibraries;
   PackageLibraryFile* file = CurrentFile();
   switch (id) {
-    case kCmdPackageNewFile: AddPackageFile(ChoosePath(true, "New Package File"), false); break;
-    case kCmdPackageOpenFile: AddPackageFile(ChoosePath(false, "Open Package File"), true); break;
+    case kCmdPackageNewFile: AddPackageFile(PromptLibraryFileName(this, false, {}, kPackageFilter, "New Package File"), false); break;
+    case kCmdPackageOpenFile: AddPackageFile(PromptLibraryFileName(this, true, {}, kPackageFilter, "Open Package File"), true); break;
     case kCmdPackageMergeFile: {
       if (!file || !file->stamp.writable) break;
-      const std::string path = ChoosePath(false, "Merge Package File");
+      const std::string path = PromptLibraryFileName(this, true, {}, kPackageFilter, "Merge Package File");
       if (path.empty()) break;
       // The other file's packages are appended to the shown file.
       PackageLibraryFile merged;
@@ -736,7 +726,8 @@ void CPackageEditorDlg::FileCommand(int id) {
     }
     case kCmdPackageSaveFileAs: {
       if (!file) break;
-      const std::string path = ChoosePath(true, "Save Package File As");
+      const std::string path =
+          PromptLibraryFileName(this, false, file->stamp.path, kPackageFilter, "Save Package File As");
       if (path.empty()) break;
       file->stamp.path = path;
       file->stamp.modified = 0;

@@ -85,7 +85,6 @@ class CPackageEditorDlg : public CDialog2 {
   void RefillFileCombo();
   // The file commands; the path comes from a file dialog.
   void FileCommand(int id);
-  std::string ChoosePath(bool save, const char* caption);
 
   ComponentChooser chooser_;
   QComboBox* files_ = nullptr;

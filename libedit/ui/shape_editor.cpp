@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +40,9 @@
 #include "libedit/ui/shape_tool_labels.h"
 #include "libedit/ui/translate_shape_dialog.h"
 #include "platform/small_dialogs.h"
+#include "libedit/ui/library_file_prompt.h"
 #include "platform/control_ids.h"
+#include "platform/file_filters.h"
 #include "platform/qt_text.h"
 
 namespace qv {
@@ -551,10 +552,11 @@ void CShapeEditDlg::OnCommand(int id) {
     case kEditorButton:
       if (writable && current_) RunObjectEditorOn(edited_.empty() ? nullptr : &edited_.front());
       break;
-    case kNewFile: AddShapeFile(ChoosePath(true, "New Shape File"), false); break;
-    case kOpenFile: AddShapeFile(ChoosePath(false, "Open Shape File"), true); break;
+    case kNewFile: AddShapeFile(PromptLibraryFileName(this, false, {}, kShapeFilter, "New Shape File"), false); break;
+    case kOpenFile: AddShapeFile(PromptLibraryFileName(this, true, {}, kShapeFilter, "Open Shape File"), true); break;
     case kSaveFileAs:
-      if (Library()) SaveLibraryAs(ChoosePath(true, "Save Shape File As"));
+      if (Library())
+        SaveLibraryAs(PromptLibraryFileName(this, false, Library()->stamp.path, kShapeFilter, "Save Shape File As"));
       break;
     case kTranslate: {
       if (!Library()) break;
@@ -647,18 +649,6 @@ const ShapeRecord* CShapeEditDlg::ChooseIncludedShape() {
   return choose.chosen;
 }
 
-std::string CShapeEditDlg::ChoosePath(bool save, const char* caption) {
-  QFileDialog dialog(this, caption);
-  dialog.setObjectName("ShapeFilePrompt");
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setNameFilters({"Shape (*.shp *.SHP)", "All Files (*)"});
-  dialog.setDefaultSuffix("shp");
-  if (const ShapeLibraryFile* lib = Library()) dialog.setDirectory(Utf8(GetFileDirectory(lib->stamp.path)));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
-}
 
 void CShapeEditDlg::AddShapeFile(std::string path, bool open) {
   if (path.empty()) return;

@@ -74,7 +74,6 @@ class CShapeEditDlg : public CDialog2 {
   void ChangeTextFont();
   void ShowLibrary(int n);
   void FillFileCombo();
-  std::string ChoosePath(bool save, const char* caption);
   const ShapeRecord* ChooseIncludedShape();
   // Enables the editing commands by the selection, the clipboard and the undo step.
   void UpdateCommandStates();

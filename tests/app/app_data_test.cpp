@@ -241,6 +241,7 @@ TEST_F(AppDataTest, FindInFilesSearchesFoldersAndTypesInOrder) {
   Touch(one / "a.cir", "not a circuit");
   Touch(one / "amp.lib", "* models\n.MODEL QN NPN\n");
   Touch(one / "b.cirx", "QN");
+  fs::create_directories(one / "folder.lib");  // a folder is no file to search
   Touch(two / "c.lib", "no match here\n");
   Touch(two / "sub" / "d.lib", "first\n.model qn npn\n");
   FindInFiles().field = kFindText;
@@ -277,6 +278,7 @@ TEST_F(AppDataTest, WorkFilesByTypeInEachFolderOnce) {
   GetPathEntry(kPathLibraryIndex, index, 0);
   Touch(fs::path(index) / "nom.inx");
   Touch(fs::path(index) / "old.TNO");
+  fs::create_directories(data / "runs.tno");  // a folder is no work file
   EXPECT_EQ(PresentCleanupTypes(), (std::vector<int>{0, 9, 16}));
   std::vector<WorkFile> files;
   ScanCleanupFiles({0, 16}, false, files);

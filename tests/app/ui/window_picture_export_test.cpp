@@ -1,7 +1,6 @@
 // The Edit menu's copies of a window: the visible schematic as a bitmap without its
 // selection, the box region's part of it, and the whole page as an SVG picture on the
 // clipboard and in a file, through the program's menu.
-#include <QFileDialog>
 #include <QImage>
 #include <QSvgRenderer>
 
@@ -9,7 +8,10 @@
 #include "editor/box_operations.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/view_coordinates.h"
+#include "core/path_groups.h"
+#include "core/paths.h"
 #include "tests/app/ui/main_window_fixture.h"
+#include "tests/platform/file_prompt_answer.h"
 
 namespace qv::test_ui {
 namespace {
@@ -119,17 +121,25 @@ TEST_F(WindowPictureExportTest, TheWholePageGoesToTheClipboardAndToFilesAsPictur
     EXPECT_EQ(svg.viewBox().size(), page) << id;
     EXPECT_TRUE(data->hasImage()) << id;
   }
-  // To files: SVG by default, PNG for a name ending in .png.
-  for (const char* name : {"picture.svg", "picture.png"}) {
-    const fs::path path = home.path() / name;
-    WhenModalShows([&](QWidget* dialog) {
-      auto* chooser = qobject_cast<QFileDialog*>(dialog);
-      ASSERT_TRUE(chooser);
-      TypeFileName(chooser, path.string());
-      QMetaObject::invokeMethod(chooser, "accept");
-    });
+  // To files: SVG by default, PNG for a name ending in .png. The prompt offers the
+  // circuit's name as an SVG picture in the picture folder; the next one opens in the folder
+  // of the file chosen last.
+  const fs::path pictures = home.path() / "pictures";
+  fs::create_directories(pictures);
+  Paths().userPaths[kPathPicture] = pictures.string() + "/";
+  PathGroups().initialPathMode = kInitialPathLast;
+  const std::vector<std::pair<std::string, fs::path>> answers = {{"picture.svg", pictures / "picture.svg"},
+                                                                 {(home.path() / "picture.png").string(),
+                                                                  home.path() / "picture.png"}};
+  for (const auto& [typed, path] : answers) {
+    test::ShownFilePrompt prompt;
+    test::AnswerNextFilePrompt(prompt, typed);
     ChooseFromEditMenu(kCopyWholeWindowFile);
-    ASSERT_TRUE(fs::exists(path)) << name;
+    EXPECT_EQ(prompt.title, "Copy the Entire Window to a Picture File");
+    EXPECT_EQ(prompt.filters, "SVG Picture (*.svg *.SVG);;PNG Image (*.png *.PNG)");
+    EXPECT_EQ(prompt.folder, test::PromptFolderOf(pictures.string())) << typed;
+    EXPECT_EQ(prompt.name, "rc_schematic.svg");
+    ASSERT_TRUE(fs::exists(path)) << typed;
     if (path.extension() == ".png") {
       const QImage image(QString::fromStdString(path.string()));
       EXPECT_EQ(image.size(), page);
@@ -148,6 +158,10 @@ TEST_F(WindowPictureExportTest, TheWholePageGoesToTheClipboardAndToFilesAsPictur
       EXPECT_EQ(ReadFile(path).find("<image"), std::string::npos);
     }
   }
+  test::ShownFilePrompt cancelled;
+  test::AnswerNextFilePrompt(cancelled, "");
+  ChooseFromEditMenu(kCopyWholeWindowFile);
+  EXPECT_EQ(cancelled.folder, test::PromptFolderOf(home.path().string())) << "the folder chosen last";
 }
 
 TEST_F(WindowPictureExportTest, ATextWindowHasNoWholeWindowPictureOrBox) {

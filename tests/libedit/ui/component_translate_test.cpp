@@ -1,10 +1,13 @@
 // The component editor's Translate command: the library shown is written under the
-// name typed, in the version chosen, and the library in memory keeps its own file.
+// name chosen with Browse... in the program's save prompt (which opens at the library's
+// file), in the version chosen, and the library in memory keeps its own file.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <filesystem>
 
 #include "circuit/component_library_file.h"
@@ -13,6 +16,8 @@
 #include "circuit/ui/component_translate_dialog.h"
 #include "core/state_registry.h"
 #include "libedit/ui/component_editor.h"
+#include "tests/platform/dialog_controls.h"
+#include "tests/platform/file_prompt_answer.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/recording_ui.h"
@@ -42,18 +47,28 @@ TEST(ComponentEditorTranslate, WritesTheLibraryInTheChosenVersionUnderTheNameGiv
   {
     CComponentEditorDlg editor(nullptr);
     editor.show();
+    test::ShownFilePrompt prompt;
+    std::string browsed;
     test::WhenModalShows([&](QWidget* dialog) {
       auto* translate = dynamic_cast<CCompSaveDlg*>(dialog);
       ASSERT_TRUE(translate);
       EXPECT_EQ(translate->windowTitle(), "Translate Component");
       EXPECT_EQ(translate->NameEdit()->text().toStdString(), components.string()) << "the library's own name first";
-      translate->Choice(kTranslateToQv7)->click();
-      translate->NameEdit()->setText(QString::fromStdString(copy.string()));
-      translate->DispatchCommand(kIdOk);
+      EXPECT_TRUE(translate->Choice(kTranslateToQv6)->isChecked()) << "QV6 at first";
+      test::ClickControl(dialog, kTranslateToQv7);
+      test::AnswerNextFilePrompt(prompt, "for_qv7.cmp");
+      QTest::mouseClick(FindControlAs<QPushButton>(dialog, 1363), Qt::LeftButton);  // Browse...
+      browsed = translate->NameEdit()->text().toStdString();
+      test::PressButton(dialog, kIdOk);
     });
     QAction* action = editor.findChild<QAction*>("Translate");
     ASSERT_TRUE(action);
     action->trigger();
+    EXPECT_TRUE(prompt.shown);
+    EXPECT_EQ(prompt.title, "Save Component");
+    EXPECT_EQ(prompt.filters, "Component (*.cmp *.CMP)");
+    EXPECT_EQ(prompt.folder, test::PromptFolderOf(home.path().string())) << "at the library's file";
+    EXPECT_EQ(browsed, copy.string()) << "the chosen file in the name box";
     ASSERT_TRUE(fs::exists(copy));
     // Cancel writes nothing.
     const fs::path other = home.path() / "other.cmp";

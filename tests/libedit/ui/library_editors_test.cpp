@@ -41,6 +41,7 @@
 #include "libedit/ui/shape_editor.h"
 #include "tests/libedit/ui/edited_shape_geometry.h"
 #include "tests/platform/dialog_controls.h"
+#include "tests/platform/file_prompt_answer.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -478,6 +479,8 @@ TEST_F(LibraryEditorsTest, TheAddPartWizardMakesASubcircuitWithTheShapeAndPinsOf
   std::vector<std::string> pages;
   std::vector<int> refusals;
   std::vector<std::string> shapeRows;
+  test::ShownFilePrompt browse;
+  std::string browsed;
   WhenModalShows([&](QWidget* wizard) {
     auto next = [&] {
       Button(wizard, "Next")->click();
@@ -489,9 +492,12 @@ TEST_F(LibraryEditorsTest, TheAddPartWizardMakesASubcircuitWithTheShapeAndPinsOf
     next();
     wizard->findChild<QLineEdit*>("PartName")->setText(" QVOP ");
     next();
-    // Subckt is the definition at first; the file's .SUBCKT QVOP gives the pins.
+    // Subckt is the definition at first; the file's .SUBCKT QVOP gives the pins. Browse
+    // asks for a subcircuit file, starting in the library folder.
     next();
-    wizard->findChild<QLineEdit*>("PartFile")->setText((vendor / "qvop.lib").string().c_str());
+    test::AnswerNextFilePrompt(browse, (vendor / "qvop.lib").string());
+    QTest::mouseClick(Button(wizard, "Browse"), Qt::LeftButton);
+    browsed = wizard->findChild<QLineEdit*>("PartFile")->text().toStdString();
     next();
     auto* shapes = wizard->findChild<QListWidget*>("Shapes");
     for (int i = 0; i < shapes->count(); ++i) shapeRows.push_back(shapes->item(i)->text().toStdString());
@@ -512,6 +518,10 @@ TEST_F(LibraryEditorsTest, TheAddPartWizardMakesASubcircuitWithTheShapeAndPinsOf
   EXPECT_EQ(pages, (std::vector<std::string>{"Name", "Name", "Definition", "File", "Shape", "Memo", "Palette", "Display",
                                              "Assign Component Name", "Finish"}));
   EXPECT_EQ(refusals, (std::vector<int>{12617, 13621}));
+  EXPECT_EQ(browse.title, "Browse");
+  EXPECT_EQ(browse.filters, "subckt (*.LIB *.lib *.CKT *.ckt)");
+  EXPECT_EQ(browse.folder, test::PromptFolderOf((home.path() / "library").string()));
+  EXPECT_EQ(browsed, (vendor / "qvop.lib").string());
   // Only the five-pin subcircuit with pins 1 to 5 suits it: the Opamp shape, once.
   ASSERT_EQ(shapeRows.size(), 1u);
   EXPECT_EQ(shapeRows[0].substr(0, shapeRows[0].find('\t')), "Opamp");

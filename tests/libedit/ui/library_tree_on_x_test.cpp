@@ -1,12 +1,15 @@
 // The component library tree, the Info window and the package editor in the program on a
 // real X display, driven with real mouse and key events: Windows > Component Editor, a
 // part dragged with the mouse onto another group's expand button, Ctrl+I, OK and Yes; the
-// saved library holds the part in its new group. Windows > Package Editor, a default box
-// clicked, Close and Yes; the saved package file holds the new default.
+// saved library holds the part in its new group; Translate's Browse... named in the save
+// prompt. Windows > Package Editor, a default box clicked, Close and Yes; the saved
+// package file holds the new default; Ctrl+N's file named in the prompt.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -16,6 +19,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <filesystem>
 
 #include "app/engine_startup.h"
@@ -26,12 +30,14 @@
 #include "circuit/component_library_file.h"
 #include "circuit/shape_library.h"
 #include "circuit/shape_library_file.h"
+#include "circuit/ui/component_translate_dialog.h"
 #include "core/paths.h"
 #include "core/state_registry.h"
 #include "libedit/package_library.h"
 #include "libedit/ui/component_editor.h"
 #include "libedit/ui/component_info_window.h"
 #include "libedit/ui/package_editor.h"
+#include "platform/control_ids.h"
 #include "platform/main_frame.h"
 #include "platform/message_box.h"
 #include "tests/libedit/ui/component_tree_rows.h"
@@ -251,9 +257,70 @@ TEST_F(LibraryTreeOnX, APackagesDefaultBoxIsClickedAndSaved) {
   EXPECT_EQ(defaults, 1);
 }
 
-TEST_F(LibraryTreeOnX, CtrlNAddsANewPackageFileNamedInTheFileDialog) {
-  const fs::path fresh = home.path() / "Boards.pkg";
+// The component editor's Translate with real clicks and keys: Browse... opens the save
+// prompt at the library's file, the typed name and Enter put the new file into the name
+// box, OK writes the copy there.
+TEST_F(LibraryTreeOnX, TranslateNamesTheCopyInTheSavePrompt) {
   int stage = 0;
+  std::string title, filters, folder, named;
+  WhileCommandRuns(kComponentEditorCommand, [&](QWidget* modal) {
+    auto* editor = dynamic_cast<CComponentEditorDlg*>(modal);
+    auto* translate = dynamic_cast<CCompSaveDlg*>(modal);
+    if (stage == 0 && editor) {
+      stage = 1;
+      editor->move(0, 0);
+      editor->resize(1240, 620);
+      QTest::qWait(200);
+      LtShot(editor, "component-editor-translate");
+      QAction* action = editor->findChild<QAction*>("Translate");
+      ASSERT_TRUE(action);
+      QWidget* button = nullptr;
+      for (QToolBar* bar : editor->findChildren<QToolBar*>())
+        if (!button) button = bar->widgetForAction(action);
+      ASSERT_TRUE(button);
+      ASSERT_TRUE(button->isVisible()) << "the Translate button is on screen";
+      LtClickAt(button->mapToGlobal(button->rect().center()));
+    } else if (stage == 1 && translate) {
+      stage = 2;
+      QWidget* browse = FindControl(translate, 1363);
+      ASSERT_TRUE(browse);
+      LtClickAt(browse->mapToGlobal(browse->rect().center()));
+    } else if (stage == 2 && qobject_cast<QFileDialog*>(modal)) {
+      stage = 3;
+      auto* prompt = qobject_cast<QFileDialog*>(modal);
+      title = prompt->windowTitle().toStdString();
+      filters = prompt->nameFilters().join(";;").toStdString();
+      folder = QDir(prompt->directory()).absolutePath().toStdString();
+      LtXDo({"key", "ctrl+a"});
+      LtXDo({"type", "--delay", "5", "Older.cmp"});
+      LtXDo({"key", "Return"});
+    } else if (stage == 3 && translate) {
+      stage = 4;
+      named = translate->NameEdit()->text().toStdString();
+      QWidget* ok = FindControl(translate, kIdOk);
+      ASSERT_TRUE(ok);
+      LtClickAt(ok->mapToGlobal(ok->rect().center()));
+    } else if (stage == 4 && editor) {
+      stage = 5;
+      LtClickAt(editor->findChild<QPushButton*>("OK")->mapToGlobal(QPoint(10, 10)));
+    }
+  });
+  EXPECT_EQ(stage, 5);
+  EXPECT_EQ(title, "Save Component");
+  EXPECT_EQ(filters, "Component (*.cmp *.CMP)");
+  EXPECT_EQ(folder, QDir(QString::fromStdString(home.path().string())).absolutePath().toStdString());
+  const fs::path copy = home.path() / "Older.cmp";
+  EXPECT_EQ(named, copy.string());
+  ComponentLibraryFile read;
+  ASSERT_EQ(ReadComponentLibrary(read, copy.string(), false), kMsgOk);
+  EXPECT_EQ(read.definitions.size(), ComponentLibraries().g_componentLibraries.front().definitions.size());
+}
+
+TEST_F(LibraryTreeOnX, CtrlNAddsANewPackageFileNamedInTheFileDialog) {
+  // The prompt opens in the library folder: the bare name typed lands there.
+  const fs::path fresh = home.path() / "library" / "Boards.pkg";
+  int stage = 0;
+  std::string title, filters;
   WhileCommandRuns(kPackageEditorCommand, [&](QWidget* modal) {
     auto* editor = dynamic_cast<CPackageEditorDlg*>(modal);
     if (stage == 0 && editor) {
@@ -264,8 +331,11 @@ TEST_F(LibraryTreeOnX, CtrlNAddsANewPackageFileNamedInTheFileDialog) {
       LtXDo({"key", "ctrl+n"});
     } else if (stage == 1 && qobject_cast<QFileDialog*>(modal)) {
       stage = 2;
-      // The name box has the focus: the whole path typed, Enter.
-      LtXDo({"type", "--delay", "5", fresh.string()});
+      title = modal->windowTitle().toStdString();
+      filters = qobject_cast<QFileDialog*>(modal)->nameFilters().join(";;").toStdString();
+      LtShot(modal, "package-file-prompt");
+      // The name box has the focus: the name typed, Enter.
+      LtXDo({"type", "--delay", "5", "Boards.pkg"});
       LtXDo({"key", "Return"});
     } else if (stage == 2 && editor && PackageLibraries().g_packageLibraries.size() == 2) {
       stage = 3;
@@ -275,6 +345,8 @@ TEST_F(LibraryTreeOnX, CtrlNAddsANewPackageFileNamedInTheFileDialog) {
     }
   });
   EXPECT_EQ(stage, 3);
+  EXPECT_EQ(title, "New Package File") << "the program's file prompt";
+  EXPECT_EQ(filters, "Package (*.pkg *.PKG)");
   ASSERT_EQ(PackageLibraries().g_packageLibraries.size(), 2u);
   EXPECT_EQ(PackageLibraries().g_packageLibraries[1].stamp.path, fresh.string());
   EXPECT_TRUE(PackageLibraries().g_packageLibraries[1].packages.empty());

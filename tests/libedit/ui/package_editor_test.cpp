@@ -3,14 +3,15 @@
 // a read-only file, the saved file read back equal and the warnings on closing.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 #include <filesystem>
 #include <fstream>
 
@@ -18,11 +19,14 @@
 #include "circuit/component_library_file.h"
 #include "circuit/shape_library.h"
 #include "circuit/shape_library_file.h"
+#include "core/path_groups.h"
+#include "core/paths.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
 #include "libedit/package_edits.h"
 #include "libedit/package_library.h"
 #include "libedit/ui/package_editor.h"
+#include "tests/platform/file_prompt_answer.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -231,54 +235,83 @@ TEST_F(PackageEditorTest, ClosingWarnsAboutPackagesWithoutComponents) {
   EXPECT_NE(shown.find("\n\nTotal warnings 12"), std::string::npos);
 }
 
-// Answers the next file dialog with the path.
-void ChoosePackagePath(const fs::path& path) {
-  test::WhenModalShows([path](QWidget* dialog) {
-    auto* files = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_TRUE(files);
-    files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path.string()));
-    QMetaObject::invokeMethod(files, "accept");
-  });
+// A click on a button of the file tool bar.
+void ClickPackageFileButton(CPackageEditorDlg& editor, const char* name) {
+  auto* bar = editor.findChild<QToolBar*>("FileCommands");
+  ASSERT_TRUE(bar);
+  QAction* action = bar->findChild<QAction*>(name);
+  ASSERT_TRUE(action) << name;
+  QWidget* button = bar->widgetForAction(action);
+  ASSERT_TRUE(button && button->isEnabled()) << name;
+  QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// The file tool bar asks in the program's file prompt for package files: New, Open and
+// Merge start in the library folder and keep the folder of the file chosen; Save File As
+// starts at the shown file.
 TEST_F(PackageEditorTest, TheFileToolBarSavesMergesAddsOpensAndRemovesFiles) {
+  const fs::path libraryFolder = home.path() / "library";
+  fs::create_directories(libraryFolder);
+  Paths().userPaths[kPathLibrary] = libraryFolder.string() + "/";
+  PathGroups().initialPathMode = kInitialPathLast;
   std::unique_ptr<CPackageEditorDlg> editor(MakeEditor());
   const std::string original = PackageFileText(File(0));
   const std::size_t count = File(0).packages.size();
   ASSERT_GT(count, 0u);
   auto files = [] { return PackageLibraries().g_packageLibraries.size(); };
+  const std::string packageFilters = "Package (*.pkg *.PKG)";
+  test::ShownFilePrompt prompt;
+  // Open File starts in the library folder; Cancel adds nothing.
+  test::AnswerNextFilePrompt(prompt, "");
+  ClickPackageFileButton(*editor, "Open File");
+  EXPECT_EQ(prompt.title, "Open Package File");
+  EXPECT_EQ(prompt.filters, packageFilters);
+  EXPECT_EQ(prompt.folder, test::PromptFolderOf(libraryFolder.string()));
+  EXPECT_EQ(files(), 1u);
   // Save File As writes the file under the new name, which the file keeps.
+  test::AnswerNextFilePrompt(prompt, "Copy.pkg");
+  ClickPackageFileButton(*editor, "Save File As");
+  EXPECT_EQ(prompt.title, "Save Package File As");
+  EXPECT_EQ(prompt.filters, packageFilters);
+  EXPECT_EQ(prompt.folder, test::PromptFolderOf(home.path().string())) << "at the shown file";
   const fs::path copy = home.path() / "Copy.pkg";
-  ChoosePackagePath(copy);
-  editor->DispatchCommand(kCmdPackageSaveFileAs);
   EXPECT_EQ(File(0).stamp.path, copy.string());
   PackageLibraryFile read;
   read.stamp.path = copy.string();
   ASSERT_EQ(ReadPackageFile(read), kMsgOk);
   EXPECT_EQ(PackageFileText(read), original);
-  // Merge appends the packages of a file on disk to the shown file.
-  ChoosePackagePath(packagesPath);
-  editor->DispatchCommand(kCmdPackageMergeFile);
+  // Merge appends the packages of a file on disk to the shown file; the prompt opened
+  // where the last file was chosen.
+  test::AnswerNextFilePrompt(prompt, "Demo.pkg");
+  ClickPackageFileButton(*editor, "Merge");
+  EXPECT_EQ(prompt.title, "Merge Package File");
+  EXPECT_EQ(prompt.filters, packageFilters);
+  EXPECT_EQ(prompt.folder, test::PromptFolderOf(home.path().string())) << "the folder chosen last";
   EXPECT_EQ(File(0).packages.size(), 2 * count);
   EXPECT_TRUE(editor->Modified());
-  // New File asks about the changes first (No reads the file again) and shows an empty file.
+  // New File asks about the changes first (No reads the file again) and shows an empty
+  // file, named in the library folder.
   ui.buttonsToPress = {kButtonNo};
-  const fs::path fresh = home.path() / "Fresh.pkg";
-  ChoosePackagePath(fresh);
-  editor->DispatchCommand(kCmdPackageNewFile);
+  test::AnswerNextFilePrompt(prompt, (libraryFolder / "Fresh.pkg").string());
+  ClickPackageFileButton(*editor, "New File");
+  EXPECT_EQ(prompt.title, "New Package File");
+  EXPECT_EQ(prompt.filters, packageFilters);
+  const fs::path fresh = libraryFolder / "Fresh.pkg";
   ASSERT_EQ(files(), 2u);
   EXPECT_EQ(editor->CurrentFile(), &File(1));
   EXPECT_EQ(File(1).stamp.path, fresh.string());
   EXPECT_TRUE(File(1).packages.empty());
   EXPECT_EQ(File(0).packages.size(), count) << "No dropped the merged packages";
-  // Open File of a file in the library shows it and adds nothing.
-  ChoosePackagePath(copy);
-  editor->DispatchCommand(kCmdPackageOpenFile);
+  // Open File of a file in the library shows it and adds nothing; the prompt opened in
+  // the folder of the new file.
+  test::AnswerNextFilePrompt(prompt, copy.string());
+  ClickPackageFileButton(*editor, "Open File");
+  EXPECT_EQ(prompt.folder, test::PromptFolderOf(libraryFolder.string()));
   EXPECT_EQ(files(), 2u);
   EXPECT_EQ(editor->CurrentFile(), &File(0));
   EXPECT_EQ(editor->findChild<QComboBox*>("File")->currentText().toStdString(), copy.string());
   // Remove File takes the shown file out of the library; the other one is shown.
-  editor->DispatchCommand(kCmdPackageRemoveFile);
+  ClickPackageFileButton(*editor, "Remove File");
   ASSERT_EQ(files(), 1u);
   EXPECT_EQ(File(0).stamp.path, fresh.string());
   EXPECT_EQ(editor->CurrentFile(), &File(0));

@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +21,8 @@
 #include "circuit/shape_library.h"
 #include "circuit/shape_library_file.h"
 #include "core/font_records.h"
+#include "core/path_groups.h"
+#include "core/paths.h"
 #include "core/state_registry.h"
 #include "libedit/shape_edit_steps.h"
 #include "libedit/ui/object_editor.h"
@@ -30,6 +31,7 @@
 #include "libedit/ui/shape_side_dialogs.h"
 #include "libedit/ui/translate_shape_dialog.h"
 #include "tests/platform/dialog_controls.h"
+#include "tests/platform/file_prompt_answer.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
@@ -72,16 +74,6 @@ QStringList ObjectTexts(QWidget* dialog) {
   auto* list = FindControlAs<QListWidget>(dialog, kObjectList);
   for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
   return out;
-}
-
-// Answers the file prompt with the path.
-void AnswerShapeFilePrompt(const fs::path& path) {
-  test::WhenModalShows([path](QWidget* dialog) {
-    auto* files = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_TRUE(files);
-    files->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path.string()));
-    QMetaObject::invokeMethod(files, "accept");
-  });
 }
 
 TEST_F(ShapeSideDialogsTest, TheObjectEditorTakesTypedCornersAddsAPolygonAndDeletes) {
@@ -365,16 +357,35 @@ TEST_F(ShapeSideDialogsTest, AHandleDragResizesAndUndoPutsTheBoxBack) {
   shapes.DispatchCommand(23);
 }
 
+// The file tool bar's commands ask in the program's file prompt for shape files: New and
+// Open start in the library folder, where the folder of the last file chosen is kept; Save
+// File As starts at the library's file; Translate's Browse... at the name in its box.
 TEST_F(ShapeSideDialogsTest, TheFileToolBarSavesTranslatesAddsOpensAndRemovesFiles) {
+  const fs::path libraryFolder = home.path() / "library";
+  fs::create_directories(libraryFolder);
+  Paths().userPaths[kPathLibrary] = libraryFolder.string() + "/";
+  PathGroups().initialPathMode = kInitialPathLast;
   CShapeEditDlg shapes(nullptr);
   shapes.show();
   ASSERT_NE(shapes.AddNewShape("FILED"), nullptr);
   DrawWithTool(shapes, "Rectangle", {40, 40}, {72, 56});
   const std::size_t count = Shapes().shapes.size();
+  const std::string shapeFilters = "Shape (*.shp *.SHP)";
+  // Open File starts in the library folder; Cancel adds nothing.
+  test::ShownFilePrompt prompt;
+  test::AnswerNextFilePrompt(prompt, "");
+  shapes.findChild<QAction*>("Open File")->trigger();
+  EXPECT_EQ(prompt.title, "Open Shape File");
+  EXPECT_EQ(prompt.filters, shapeFilters);
+  EXPECT_EQ(prompt.folder, test::PromptFolderOf(libraryFolder.string()));
+  EXPECT_EQ(ShapeLibraries().g_shapeLibraries.size(), 1u);
   // Save File As writes the library with the new shape under the new name, which it keeps.
-  const fs::path copy = home.path() / "Copy.shp";
-  AnswerShapeFilePrompt(copy);
+  test::AnswerNextFilePrompt(prompt, "Copy.shp");
   shapes.findChild<QAction*>("Save File As")->trigger();
+  EXPECT_EQ(prompt.title, "Save Shape File As");
+  EXPECT_EQ(prompt.filters, shapeFilters);
+  EXPECT_EQ(prompt.folder, test::PromptFolderOf(home.path().string())) << "at the library's file";
+  const fs::path copy = home.path() / "Copy.shp";
   EXPECT_EQ(Shapes().stamp.path, copy.string());
   ShapeLibraryFile read;
   ASSERT_EQ(ReadShapeLibrary(read, copy.string(), false), kMsgOk);
@@ -386,15 +397,24 @@ TEST_F(ShapeSideDialogsTest, TheFileToolBarSavesTranslatesAddsOpensAndRemovesFil
     EXPECT_EQ(b.bounds, a->bounds) << b.name;
     ++a;
   }
-  // Translate writes version 10 to another file and leaves the library where it is.
+  // Translate writes version 10 to another file, named with Browse..., and leaves the
+  // library where it is.
   const fs::path old = home.path() / "Old.shp";
-  test::WhenModalShows([&old](QWidget* dialog) {
+  test::ShownFilePrompt browse;
+  std::string browsed;
+  test::WhenModalShows([&](QWidget* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Translate Shape");
     test::ClickControl(dialog, kTranslateQv6);
-    test::TypeIntoControl(dialog, kTranslateFileEdit, old.string().c_str());
+    test::AnswerNextFilePrompt(browse, "Old.shp");
+    QTest::mouseClick(FindControlAs<QPushButton>(dialog, kTranslateBrowse), Qt::LeftButton);
+    browsed = test::ControlText(dialog, kTranslateFileEdit);
     test::PressButton(dialog, kIdOk);
   });
   shapes.findChild<QAction*>("Translate")->trigger();
+  EXPECT_EQ(browse.title, "Save Shape");
+  EXPECT_EQ(browse.filters, shapeFilters);
+  EXPECT_EQ(browse.folder, test::PromptFolderOf(home.path().string()));
+  EXPECT_EQ(browsed, old.string());
   ShapeLibraryFile translated;
   ASSERT_EQ(ReadShapeLibrary(translated, old.string(), false), kMsgOk);
   EXPECT_EQ(translated.version, 10);
@@ -407,15 +427,20 @@ TEST_F(ShapeSideDialogsTest, TheFileToolBarSavesTranslatesAddsOpensAndRemovesFil
   });
   shapes.findChild<QAction*>("Translate")->trigger();
   EXPECT_EQ(ui.messages.back().text, "That file has already been loaded try again.");
-  // New File shows a new library with a blank shape; Open File of the first file shows it.
-  const fs::path fresh = home.path() / "Fresh.shp";
-  AnswerShapeFilePrompt(fresh);
+  // New File shows a new library with a blank shape; the prompt opens where the last file
+  // was chosen, and the name typed is taken there.
+  test::AnswerNextFilePrompt(prompt, "Fresh.shp");
   shapes.findChild<QAction*>("New File")->trigger();
+  EXPECT_EQ(prompt.title, "New Shape File");
+  EXPECT_EQ(prompt.filters, shapeFilters);
+  EXPECT_EQ(prompt.folder, test::PromptFolderOf(home.path().string())) << "the folder chosen last";
   ASSERT_EQ(ShapeLibraries().g_shapeLibraries.size(), 2u);
+  EXPECT_EQ(ShapeLibraries().g_shapeLibraries[1].stamp.path, (home.path() / "Fresh.shp").string());
   EXPECT_EQ(shapes.CurrentLibrary(), 1);
   ASSERT_NE(shapes.CurrentShape(), nullptr);
   EXPECT_EQ(shapes.CurrentShape()->name, "Blank");
-  AnswerShapeFilePrompt(shapesPath);
+  // Open File of the first file shows it.
+  test::AnswerNextFilePrompt(prompt, shapesPath.string());
   shapes.findChild<QAction*>("Open File")->trigger();
   ASSERT_EQ(ShapeLibraries().g_shapeLibraries.size(), 3u);
   EXPECT_EQ(shapes.CurrentLibrary(), 2);

@@ -24,7 +24,6 @@
 #include "app/ui/revert_command.h"
 #include "circuit/circuit_element.h"
 #include "circuit/component_library_file.h"
-#include "circuit/ui/component_translate_dialog.h"
 #include "circuit/ui/save_as_old_dialog.h"
 #include "plot/old_circuit_file.h"
 #include "tests/app/program_run.h"
@@ -495,39 +494,6 @@ TEST_F(ModelLibraryWindows, ShippedLimitsWarnInTheNumericOutput) {
   EXPECT_EQ(run.exitStatus, 0) << run.messages;
   EXPECT_NE(run.output.find("Warning parameter IS=2 is too big(max=1) in model DM."), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("in model DOK"), std::string::npos) << run.output;
-}
-
-// The component library's Translate dialog: QV7 chosen (and offered first next time), the
-// name from Browse...; the library keeps its own file.
-TEST_F(ModelLibraryWindows, ComponentLibraryTranslateDialog) {
-  ComponentLibraryFile library;
-  library.stamp.path = (home.path() / "own.cmp").string();
-  library.definitions.emplace_back().name = "PART";
-  const std::string copy = (home.path() / "for_qv7.cmp").string();
-  std::string browseTitle;
-  WhenModalShows([](QWidget* dialog) {
-    auto* translate = dynamic_cast<CCompSaveDlg*>(dialog);
-    ASSERT_TRUE(translate);
-    EXPECT_TRUE(translate->Choice(kTranslateToQv6)->isChecked());  // the first time
-    translate->Choice(kTranslateToQv7)->click();
-    translate->DispatchCommand(1363);  // Browse...
-    translate->DispatchCommand(kIdOk);
-  });
-  EXPECT_TRUE(RunTranslateComponentLibrary(library, window->Frame(), [&](const std::string& title, const std::string&) {
-    browseTitle = title;
-    return copy;
-  }));
-  EXPECT_EQ(browseTitle, "Save Component");
-  EXPECT_EQ(library.stamp.path, (home.path() / "own.cmp").string());
-  ComponentLibraryFile reread;
-  ASSERT_EQ(ReadComponentLibrary(reread, copy, false), kMsgOk);
-  EXPECT_EQ(reread.version, kComponentLibraryVersion7);
-  EXPECT_EQ(LastComponentTranslateChoice(), kTranslateToQv7);
-  // Cancel writes nothing.
-  WhenModalShows([](QWidget* dialog) { static_cast<CDialog2*>(dialog)->DispatchCommand(kIdCancel); });
-  fs::remove(copy);
-  EXPECT_FALSE(RunTranslateComponentLibrary(library, window->Frame(), {}));
-  EXPECT_FALSE(fs::exists(copy));
 }
 
 // The Refresh Models dialog shows the last choice and returns the new one.
