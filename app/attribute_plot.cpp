@@ -17,12 +17,24 @@
 #include "editor/model_name_list.h"
 #include "plot/g2d_doc.h"
 #include "plot/plot_scales.h"
+#include "sweep/user_waveform_file.h"
 
 namespace qv {
 namespace {
 
 constexpr int kAttributePlotWindowKind = 10;
 constexpr int kDiodeType = 5;
+constexpr int kUserSourceType = 16;
+
+// The last time of a user source's waveform (0 without points); none when its file
+// cannot be read.
+std::optional<double> UserWaveformEnd(const CircuitElement& part) {
+  UserWaveform waveform;
+  if (ReadUserWaveform(GetAttributeValue(&part, kAttrFile), GetAttributeValue(&part, AttributeIdFromName("EXPRESSION")), "T",
+                       UserWaveformColumn::SourceY, waveform) != kMsgOk)
+    return std::nullopt;
+  return waveform.x.empty() ? 0.0 : waveform.x.back();
+}
 
 // Every ".define" and ".lib" line of the circuit's text pages, one a line.
 std::string DefinitionLines(CCirDoc& circuit) {
@@ -100,6 +112,18 @@ MessageId AttributePlotDocument::ComputePlotData(const AttributePlotInput& input
   request.modelName = input.modelName;
   request.level = input.level;
   request.plotWidth = input.plotWidth;
+  if (input.part->definition) {
+    request.componentName = input.part->definition->name;
+    request.outputCount = input.part->definition->data2;
+  }
+  if (type >= 0 && type < kElectricalTypeCount)
+    for (int id : ElectricalTypeTable[type].defaultAttributes)
+      if (id != 0 && FindAttribute(input.part, id)) request.typeAttributes.emplace_back(id, GetAttributeValue(input.part, id));
+  if (auto* analysis = dynamic_cast<CG2DDoc*>(input.circuit->analysisDocument)) {
+    request.circuitTimeRange = *analysis->limits.Field(kLimitsTransient, kTranTimeRange);
+    request.circuitMaxTimeStep = *analysis->limits.Field(kLimitsTransient, kTranMaxTimeStep);
+  }
+  if (type == kUserSourceType) request.userWaveformEnd = UserWaveformEnd(*input.part);
   if (!input.modelText.empty())
     request.modelText = input.modelText;
   else if (type >= 0 && type < kElectricalTypeCount)

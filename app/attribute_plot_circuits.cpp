@@ -242,6 +242,182 @@ TestCircuit SpiceSource(const CurveRequest& r) {
   return c;
 }
 
+// The statement with the parameter given the text: an earlier setting removed, the new one
+// put before the closing parenthesis (or at the end).
+std::string WithModelParameter(std::string statement, const std::string& parameter, const std::string& text) {
+  std::string upper = statement;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (std::size_t at = 0; (at = upper.find(parameter, at)) != std::string::npos;) {
+    const bool startsWord = at == 0 || std::string(" (\t,+\n").find(upper[at - 1]) != std::string::npos;
+    std::size_t after = upper.find_first_not_of(' ', at + parameter.size());
+    if (!startsWord || after == std::string::npos || upper[after] != '=') {
+      at += parameter.size();
+      continue;
+    }
+    std::size_t end = upper.find_first_not_of(' ', after + 1);
+    end = end == std::string::npos ? upper.size() : upper.find_first_of(" \t,)\r\n", end);
+    if (end == std::string::npos) end = upper.size();
+    statement.erase(at, end - at);
+    upper.erase(at, end - at);
+  }
+  const std::size_t close = statement.rfind(')');
+  const std::string setting = " " + parameter + "=" + text;
+  if (close == std::string::npos) return statement + setting;
+  statement.insert(close, setting);
+  return statement;
+}
+
+// Where a curve's time range is taken from the edited circuit: its own transient range, or
+// the fallback; the step a thousandth of it unless the circuit names one.
+void TimeRangeOfCircuit(const CurveRequest& r, const char* fallback, bool circuitStep, TestCircuit& c) {
+  const std::string range = r.circuitTimeRange.empty() ? fallback : r.circuitTimeRange;
+  const std::string step =
+      circuitStep && !r.circuitMaxTimeStep.empty() ? r.circuitMaxTimeStep : "(" + range + ")/1000";
+  c.defaults = {{kTranTimeRange, range}, {kTranMaxTimeStep, step}};
+}
+
+// The edited part's own library component, for parts shown as they are.
+std::string OwnComponent(const CurveRequest& r, const char* fallback) {
+  return r.componentName.empty() ? fallback : r.componentName;
+}
+
+// The function sources: the expression over the edited circuit's time range. A current
+// source drives one ohm, so that its node has a path to ground and its current shows.
+TestCircuit FunctionSourceCircuit(const CurveRequest& r) {
+  const bool current = r.electricalType == 35;
+  TestCircuit c;
+  c.kind = 0;
+  c.parts = {{OwnComponent(r, current ? "NFI" : "NFV"), r.partName, "", "", {"OUT", "0"}, r.typeAttributes}};
+  if (current) c.parts.push_back({"Resistor", "R1", "1", "", {"OUT", "0"}});
+  TimeRangeOfCircuit(r, "3u", false, c);
+  c.rows = {{"T", WithName(current ? "I(%s)" : "V(%s)", r.partName), "3u", "8,-2", kRowLinearXBit | kRowLinearYBit}};
+  return c;
+}
+
+// The user source: its waveform file's time span (1 ms when it has no points).
+std::optional<TestCircuit> UserSourceCircuit(const CurveRequest& r) {
+  if (!r.userWaveformEnd) return std::nullopt;
+  TestCircuit c;
+  c.kind = 0;
+  c.parts = {{OwnComponent(r, "User Source"), r.partName, "", "", {"OUT", "0"}, r.typeAttributes}};
+  char range[48] = "1m";
+  if (*r.userWaveformEnd > 0) std::snprintf(range, sizeof range, "%g", *r.userWaveformEnd);
+  c.defaults = {{kTranTimeRange, range}, {kTranMaxTimeStep, "(" + std::string(range) + ")/1000"}};
+  c.rows = {{"T", WithName("V(%s)", r.partName), "3u", "8,-2", kRowLinearXBit | kRowLinearYBit}};
+  return c;
+}
+
+// The opamp's open-loop gain over frequency: the plus input driven (a pulse source gives
+// 1 V in AC), the minus input grounded, the supplies at 15 V. The offset voltage is left
+// out of the model so that the operating point does not saturate the output.
+TestCircuit OpampCircuit(const CurveRequest& r) {
+  TestCircuit c;
+  c.kind = 1;
+  c.parts = {{"Pulse Source", "PULSE$", "", "PULSE", {"IN", "0"}},
+             {"Battery", "V4_BAT$", "15", "", {"VCC", "0"}},
+             {"Battery", "V5_BAT$", "15", "", {"0", "VEE"}},
+             {"Opamp", r.partName, r.value, r.modelName, {"IN", "0", "VEE", "out", "VCC"}}};
+  c.text = WithModelParameter(r.modelText, "VOFF", "0") +
+           "\r\n.MODEL PULSE PUL (VONE=10 P1=1U P2=1.01U P3=5U P4=5.01U P5=10U)";
+  c.defaults = {{kAcFrequencyRange, "1E9,.1"}, {kAcMaxChange, "2"}};
+  c.acSweepMethod = kSweepLog;
+  c.rows = {{"F", "db(V(out))", "1e+009,.1", "150,-100", kRowLinearYBit}};
+  return c;
+}
+
+// The IGBT's output curves: the collector swept, the gate stepped.
+TestCircuit IgbtCircuit(const CurveRequest& r) {
+  TestCircuit c;
+  c.kind = 2;
+  c.parts = {{"Battery", "VDD", "300", "", {"C", "0"}},
+             {"Voltage Source", "VG", "0", "", {"G", "0"}},
+             {"IGBT", r.partName, r.value, r.modelName, {"C", "G", "0"}}};
+  c.defaults = {{kDcName1, "VDD"}, {kDcRange1, "25,0,.1"}, {kDcName2, "VG"}, {kDcRange2, "20,4,2"}};
+  c.sweep1Method = kSweepLinear;
+  c.sweep2Method = kSweepLinear;
+  c.rows = {{WithName("VCE(%s)", r.partName), WithName("IC(%s)", r.partName), "AutoAlways", "80,0",
+             kRowLinearXBit | kRowLinearYBit}};
+  return c;
+}
+
+// The magnetic core: a coupling of one winding driven by a slow sine through 0.2 ohm; the
+// loop of flux density over field strength.
+TestCircuit MagneticCoreCircuit(const CurveRequest& r) {
+  TestCircuit c;
+  c.kind = 0;
+  std::vector<std::pair<int, std::string>> copied;
+  for (auto [id, text] : r.typeAttributes) {
+    // A coupling of the edited circuit names its windings: here the one winding L1.
+    if (id == AttributeIdFromName("INDUCTORS")) continue;
+    const std::size_t cut = text.find_first_of(" ,");
+    if (cut != std::string::npos) text.resize(cut);
+    copied.emplace_back(id, text);
+  }
+  copied.emplace_back(AttributeIdFromName("INDUCTORS"), "L1");
+  c.parts = {{"K", r.partName, "", "", {}, copied},
+             {"Sine Source", "V1", "", "V1", {"A", "0"}},
+             {"Resistor", "R1", ".2", "", {"A", "B"}},
+             {"Inductor", "L1", "1 IC=1", "", {"B", "0"}}};
+  c.text = r.modelText + "\r\n.MODEL V1 SIN (F=1 RS=0.0001)";
+  c.defaults = {{kTranTimeRange, "1.5"}, {kTranMaxTimeStep, "1"}};
+  c.rows = {{"H(L1)", "B(L1)", "4,-6", "8000,-12000", kRowLinearXBit | kRowLinearYBit}};
+  return c;
+}
+
+// Laplace, table and z-domain sources: the gain and phase over frequency, or the answer
+// to a step, of the source driven by a pulse of voltage or current.
+std::optional<TestCircuit> TransferSourceCircuit(const CurveRequest& r) {
+  int t = r.electricalType;
+  const bool z = t >= 131;
+  t = z ? t - 100 : t >= 43 ? t - 12 : t;
+  const bool currentOut = t == 31 || t == 32, currentIn = t == 32 || t == 34;
+  const std::string component = OwnComponent(r, "LFVofV");
+  TestCircuit c;
+  const std::string name = currentOut ? "OUT" : r.partName;
+  // A current-controlled input is driven by the current source "In": its node takes
+  // another name, as a part and a node may not share one.
+  const std::string in = currentIn ? "CTL" : "IN";
+  c.parts = {{component, name, "", "", {currentOut ? "O" : "OUT", "0", in, "0"}, r.typeAttributes}};
+  if (currentIn) {
+    c.parts.push_back({"Current Source", "In", z ? "AC 1 pulse 0 1 100u 0 0 500u 1m" : "AC 1 pulse 0 1 100n 0 0 500n 1u",
+                       "", {"0", in}});
+  } else {
+    c.parts.push_back({"Pulse Source", "PULSE", "", "PULSE", {"IN", "0"}});
+    c.text = z ? ".MODEL PULSE PUL (VONE=1 P1=0 P2=10u P3=520u P4=530u P5=1m)" : ".MODEL PULSE PUL (VONE=1 P2=100N P4=500N)";
+  }
+  if (currentOut) c.parts.push_back({"Resistor", "R1", "1", "", {"O", "0"}});
+  const std::string output = currentOut ? "I(OUT)" : "V(OUT)", input = currentIn ? "I(IN)" : "V(IN)";
+  if (r.curve == 1) {
+    c.kind = 0;
+    c.defaults = {{kTranTimeRange, z ? "2m" : "1u"}, {kTranMaxTimeStep, z ? "2u" : "0"}, {kTranPointCount, "512"}};
+    const char* xRange = z ? "2m" : "1e-6";
+    c.rows = {{"T", input, xRange, "3,-2", kRowLinearXBit | kRowLinearYBit},
+              {"T", output, xRange, "3,-2", kRowLinearXBit | kRowLinearYBit}};
+  } else if (r.curve == 0) {
+    c.kind = 1;
+    c.defaults = {{kAcFrequencyRange, z ? "10k,1" : "1e9,1khz"}, {kAcPointCount, "400"}, {kAcMaxChange, "1"}};
+    c.acSweepMethod = z ? kSweepLinear : kSweepLog;
+    const int options = z ? kRowLinearXBit | kRowLinearYBit : kRowLinearYBit;
+    c.rows = {{"F", "dB(" + output + ")", "1000000000,1000", "20,-80", options},
+              {"F", "PH(" + output + ")", "1000000000,1000", "-0.0007453668817816723,-200", options}};
+  } else {
+    return std::nullopt;
+  }
+  return c;
+}
+
+// Digital stimuli, switches and states: each output's state over the edited circuit's time
+// range. An output's node, joined to nothing else, is numbered by its place.
+TestCircuit DigitalSourceCircuit(const CurveRequest& r) {
+  TestCircuit c;
+  c.kind = 0;
+  c.parts = {{OwnComponent(r, "Digital Stimulus"), r.partName, "", "", {}, r.typeAttributes}};
+  TimeRangeOfCircuit(r, "10u", true, c);
+  for (int i = 0; i < std::max(r.outputCount, 1); ++i)
+    c.rows.push_back({"T", "D(" + std::to_string(i + 1) + ")", "200n", "N/A", kRowLinearXBit | kRowLinearYBit});
+  return c;
+}
+
 bool IsSpiceSourceType(int type) { return type == 1 || type == 11 || type == 21 || type == 30 || type == 129; }
 
 }  // namespace
@@ -250,9 +426,21 @@ std::optional<TestCircuit> DescribeTestCircuit(const CurveRequest& r) {
   // Batteries and SPICE sources carry their waveform in their value; every other family
   // built here needs its model.
   if (IsSpiceSourceType(r.electricalType)) return SpiceSource(r);
+  // The function, user and transfer sources carry everything in their own attributes.
+  switch (r.electricalType) {
+    case 35: case 37: return FunctionSourceCircuit(r);
+    case 16: return UserSourceCircuit(r);
+    case 117: case 124: case 128: case 130: return DigitalSourceCircuit(r);
+    case 31: case 32: case 33: case 34: case 43: case 44: case 45: case 46:
+    case 131: case 132: case 133: case 134: return TransferSourceCircuit(r);
+    default: break;
+  }
   if (r.modelText.empty()) return std::nullopt;
   std::optional<TestCircuit> c;
   switch (r.electricalType) {
+    case 19: return OpampCircuit(r);
+    case 123: return MagneticCoreCircuit(r);
+    case 147: c = IgbtCircuit(r); break;
     case 5: c = Diode(r); break;
     case 6: case 7: case 36: case 38: c = Bipolar(r); break;
     case 8: case 9: case 24: case 25: case 48: c = FieldEffect(r); break;
@@ -284,6 +472,7 @@ MessageId PlaceTestCircuit(CCirDoc& schematic, const TestCircuit& circuit) {
     SetAttributeValue(model, part, kAttrPart, wanted.name);
     if (!wanted.value.empty()) SetAttributeValue(model, part, kAttrValue, wanted.value);
     if (!wanted.model.empty()) SetAttributeValue(model, part, kAttrModel, wanted.model);
+    for (const auto& [id, text] : wanted.attributes) SetAttributeValue(model, part, id, text);
     for (int pin = 0; pin < static_cast<int>(wanted.nodes.size()) && pin < part.PinCount(); ++pin) {
       const GridPoint at = GetPinPosition(&part, pin);
       if (wanted.nodes[static_cast<std::size_t>(pin)] == "0") {

@@ -27,6 +27,9 @@ struct TestCircuitPart {
   std::string value;
   std::string model;
   std::vector<std::string> nodes;
+  // Further attributes (id, text), set last: the edited part's own for parts under test
+  // that take them over.
+  std::vector<std::pair<int, std::string>> attributes;
 };
 
 // A plotted row of the limits: expressions, ranges, option bits.
@@ -49,12 +52,22 @@ struct TestCircuit {
 struct CurveRequest {
   int electricalType = 0;
   int curve = 0;                 // index in the curve list of the type
+  std::string componentName;     // the edited part's library component
   std::string partName;          // the part under test keeps its name
   std::string value;             // its expanded VALUE
   std::string modelName;         // the dialog's model name
   std::string modelText;         // the .MODEL statement of that model ("" when none found)
   std::string level;             // the model's first parameter (LEVEL) as text
   int plotWidth = 400;           // the plot window's width in pixels (time steps of sources)
+  // The edited part's attributes of its type's default list (id, expanded text): what a
+  // part under test without a model of its own takes over.
+  std::vector<std::pair<int, std::string>> typeAttributes;
+  // The edited circuit's transient "Time Range" and "Maximum Time Step" ("" when unset).
+  std::string circuitTimeRange, circuitMaxTimeStep;
+  // A user source's waveform: the last time of its file's T column (0: no points); none
+  // when the file cannot be read.
+  std::optional<double> userWaveformEnd;
+  int outputCount = 1;  // a digital part's outputs
 };
 
 // The test circuit of the request; none for a type or curve without one, or when the

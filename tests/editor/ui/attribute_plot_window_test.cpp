@@ -35,7 +35,9 @@ class AttributePlotWindowTest : public EditingWindowTest {
     view = NewSchematic();
     ASSERT_NE(view, nullptr);
     const std::filesystem::path library = home.path() / "mine.lib";
-    std::ofstream(library) << ".MODEL MYDIODE D(IS=1e-12 N=1.5 RS=0)\n";
+    std::ofstream(library) << ".MODEL MYDIODE D(IS=1e-12 N=1.5 RS=0)\n"
+                           << ".MODEL MYAMP OPA (LEVEL=2 A=1e5 GBW=1e6 PM=60 VOFF=2m)\n"
+                           << ".MODEL MYIGBT NIGBT(AGD=5u AREA=10u KP=0.38 TAU=7.1u VT=4.7 WB=90u NB=2e14)\n";
     for (CircuitPage& page : view->Doc().circuit.pages)
       if (page.type != kPageSchematic && page.text) {
         page.text->SetText(".LIB \"" + library.string() + "\"\n");
@@ -178,6 +180,91 @@ TEST_F(AttributePlotWindowTest, PlotDrawsTheTypedWaveformOfASpiceSource) {
   view->SetMode(cirview::kModeSelect);
   EXPECT_TRUE(checked);
   EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+}
+
+// A part of each further family placed from the schematic window, its attribute or model
+// set in the dialog and Plot pressed: the plot window shows the curve of the family's test
+// circuit, checked against the closed form where the family has one.
+TEST_F(AttributePlotWindowTest, PlotShowsTheCurveOfEachFurtherFamily) {
+  const double pi = std::acos(-1.0);
+  struct Case {
+    const char* component;
+    const char* attribute;  // the attribute typed (null: a model picked)
+    const char* text;       // its text, or the model's name
+    const char* curve;
+    int panels;
+    std::function<double(double x)> expected;  // panel 0 (null: checked by the engine's tests)
+  };
+  const Case cases[] = {
+      {"NFV", "VALUE", "2*T/1U", "Plot", 1, [](double t) { return 2 * t / 1e-6; }},
+      {"LFVofV", "LAPLACE", "1/(1+1E-6*S)", "Bode", 2,
+       [pi](double f) { return -10 * std::log10(1 + std::pow(2 * pi * f * 1e-6, 2)); }},
+      {"Opamp", nullptr, "MYAMP", "Bode Plot", 1,
+       [pi](double f) {
+         const double p1 = 10, p2 = 1e6 / std::tan(pi - std::atan(1e5) - pi / 3);
+         return 100 - 10 * std::log10(1 + f * f / (p1 * p1)) - 10 * std::log10(1 + f * f / (p2 * p2));
+       }},
+      {"IGBT", nullptr, "MYIGBT", "Ic vs. Vce", 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component);
+    BoxAnswerer boxes(1);
+    PlacementComponent() = Component(c.component);
+    ASSERT_NE(PlacementComponent(), nullptr);
+    view->SetMode(cirview::kModeComponent);
+    bool checked = false;
+    WhenModalShows([&](QWidget* dialog) {
+      auto* d = dynamic_cast<CAttributeDlg*>(dialog);
+      ASSERT_NE(d, nullptr);
+      if (c.attribute) {
+        auto* list = d->findChild<QListWidget*>("AttributeList");
+        const auto rows = list->findItems(QString(c.attribute) + "=", Qt::MatchStartsWith);
+        ASSERT_EQ(rows.size(), 1);
+        list->setCurrentItem(rows[0]);
+        d->findChild<QComboBox*>("AttributeValue")->setEditText(c.text);
+      } else {
+        auto* models = d->findChild<QListWidget*>("ModelList");
+        const auto items = models->findItems(c.text, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        models->setCurrentItem(items[0]);
+      }
+      auto* curves = d->findChild<QComboBox*>("CurveList");
+      EXPECT_EQ(curves->currentText().toStdString(), c.curve);
+      d->findChild<QPushButton*>("Plot")->click();
+      CAttPlotFrameDlg* window = AttributePlotWindowOf(*d);
+      ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(window->isVisible());
+      CG2DDoc& plot = window->Document().Plot();
+      ASSERT_EQ(plot.PanelCount(), c.panels);
+      const int n = plot.BranchPointCount(0, 0);
+      EXPECT_GT(n, 20);
+      if (c.expected) {
+        double worst = 0, scale = 0;
+        for (int i = 0; i < n; ++i) {
+          const double want = c.expected(plot.BranchPointValue(0, 0, kAxisX, i));
+          scale = std::max(scale, std::abs(want));
+          worst = std::max(worst, std::abs(plot.BranchPointValue(0, 0, kAxisY, i) - want));
+        }
+        EXPECT_LT(worst / scale, 1e-3);
+      } else {
+        // The IGBT: one curve per gate step, the last carrying amperes.
+        EXPECT_EQ(plot.BranchCount(), 9);
+        const int last = plot.BranchCount() - 1;
+        EXPECT_GT(plot.BranchPointValue(0, last, kAxisY, plot.BranchPointCount(0, last) - 1), 1.0);
+      }
+      checked = true;
+      d->accept();
+    });
+    Press(view, {10, 10 + 12 * static_cast<int>(&c - cases)});
+    Release(view, {10, 10 + 12 * static_cast<int>(&c - cases)});
+    view->SetMode(cirview::kModeSelect);
+    EXPECT_TRUE(checked);
+    // The IGBT's sweep may miss its 0 V point when a gate step starts from the previous
+    // step's 25 V (a gap the run reports); any other message is a fault.
+    for (const std::string& text : boxes.texts)
+      EXPECT_TRUE(std::string(c.component) == "IGBT" && text.find("Failed to converge at 1 sweep points (the first at 0)") != std::string::npos)
+          << text;
+  }
 }
 
 }  // namespace

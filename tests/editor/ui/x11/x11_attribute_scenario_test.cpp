@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -208,6 +209,77 @@ TEST_F(X11AttributeScenario, AValueTypedIntoTheParameterGridReachesThePlotAndThe
   EXPECT_NE(models.find("\r\n.MODEL GENERIC_D D ("), std::string::npos) << models;
   EXPECT_NE(models.find("IS=1n"), std::string::npos) << models;
   EXPECT_EQ(models.rfind("*** From file ", 0), 0u) << models;
+}
+
+// Two further curve families with real clicks and keys: a Laplace source whose transfer
+// function is typed into its LAPLACE attribute (its Bode plot follows the first-order lag),
+// and an opamp whose model is clicked in the model list (its Bode plot is the open-loop
+// gain at low frequency).
+TEST_F(X11AttributeScenario, LaplaceAndOpampCurvesWithRealClicksAndKeys) {
+  CCirDoc& doc = view->Doc();
+  doc.PageText(FindModelsPage(doc))->SetText(".MODEL XAMP OPA (LEVEL=2 A=1e5 GBW=1e6 PM=60)\r\n");
+  const double pi = std::acos(-1.0);
+  bool laplacePlotted = false, opampPlotted = false;
+  PlacementComponent() = FindComponentByNameInLibraries("LFVofV");
+  view->SetMode(cirview::kModeComponent);
+  CircuitElement* laplace = test::ClickToPlace(*view, {20, 10}, [&](CAttributeDlg& d) {
+    auto* list = d.findChild<QListWidget*>("AttributeList");
+    const auto rows = list->findItems("LAPLACE=", Qt::MatchStartsWith);
+    ASSERT_EQ(rows.size(), 1);
+    ClickOn(list->viewport(), list->visualItemRect(rows[0]));
+    ASSERT_TRUE(WaitFor([&] { return list->currentItem() == rows[0]; }, 500));
+    QLineEdit* value = d.findChild<QComboBox*>("AttributeValue")->lineEdit();
+    ClickOn(value);
+    ASSERT_TRUE(WaitFor([&] { return value->hasFocus(); }, 500));
+    ASSERT_TRUE(XDo({"key", "ctrl+a"}));
+    ASSERT_TRUE(XDo({"type", "--delay", "20", "1/(1+1E-6*S)"}));
+    ClickOn(d.findChild<QPushButton*>("Plot"));
+    CAttPlotFrameDlg* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = AttributePlotWindowOf(d)) && window->isVisible() && d.isEnabled(); }, 2000));
+    CG2DDoc& plot = window->Document().Plot();
+    ASSERT_EQ(plot.PanelCount(), 2);
+    double worst = 0;
+    for (int i = 0; i < plot.BranchPointCount(0, 0); ++i) {
+      const double f = plot.BranchPointValue(0, 0, kAxisX, i), wt = 2 * pi * f * 1e-6;
+      worst = std::max(worst, std::abs(plot.BranchPointValue(0, 0, kAxisY, i) + 10 * std::log10(1 + wt * wt)));
+    }
+    EXPECT_LT(worst, 0.06) << "1e-3 of the 60 dB the curve spans";
+    laplacePlotted = plot.BranchPointCount(0, 0) > 100;
+    Shot(window, "attribute-plot-laplace");
+    d.activateWindow();
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  }, 1500);
+  ASSERT_NE(laplace, nullptr);
+  EXPECT_EQ(GetAttributeValue(laplace, std::string_view("LAPLACE")), "1/(1+1E-6*S)");
+
+  PlacementComponent() = FindComponentByNameInLibraries("Opamp");
+  view->SetMode(cirview::kModeComponent);
+  CircuitElement* opamp = test::ClickToPlace(*view, {20, 30}, [&](CAttributeDlg& d) {
+    auto* models = d.findChild<QListWidget*>("ModelList");
+    const auto items = models->findItems("XAMP", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    models->scrollToItem(items[0]);
+    ClickOn(models->viewport(), models->visualItemRect(items[0]));
+    ASSERT_TRUE(WaitFor([&] { return models->currentItem() == items[0]; }, 500));
+    ClickOn(d.findChild<QPushButton*>("Plot"));
+    CAttPlotFrameDlg* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = AttributePlotWindowOf(d)) && window->isVisible() && d.isEnabled(); }, 2000));
+    CG2DDoc& plot = window->Document().Plot();
+    ASSERT_EQ(plot.PanelCount(), 1);
+    ASSERT_GT(plot.BranchPointCount(0, 0), 50);
+    // At 0.1 Hz the gain is the model's 100 dB, less the first pole's (at 10 Hz) share.
+    EXPECT_NEAR(plot.BranchPointValue(0, 0, kAxisX, 0), 0.1, 1e-9);
+    EXPECT_NEAR(plot.BranchPointValue(0, 0, kAxisY, 0), 100 - 10 * std::log10(1 + 1e-4), 0.25);
+    opampPlotted = true;
+    Shot(window, "attribute-plot-opamp");
+    d.activateWindow();
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  }, 1500);
+  view->SetMode(cirview::kModeSelect);
+  ASSERT_NE(opamp, nullptr);
+  EXPECT_TRUE(laplacePlotted);
+  EXPECT_TRUE(opampPlotted);
+  EXPECT_EQ(GetAttributeValue(opamp, kAttrModel), "XAMP");
 }
 
 // The line form radios of a transmission line clicked for real: "Lossy" opens the lossy
