@@ -14,10 +14,15 @@ namespace {
 
 ShapeEditList g_shapeClipboard;
 int g_shapeFillStyle = kShapeOutlineCommand;
+FontSpec g_shapeTextFont;
 [[maybe_unused]] const bool g_clipboardRegistered = RegisterStateReset([] {
   FreeEditPrimitiveList(g_shapeClipboard);
   g_shapeFillStyle = kShapeOutlineCommand;
+  g_shapeTextFont = FontSpec{};
 });
+
+// The arc payload: the ellipse's box, then the start and end points.
+constexpr std::size_t kArcStartAt = 16, kArcEndAt = 24;
 
 constexpr int kBoundsMargin = 3;  // GetPrimitiveListBounds adds it around the selection
 
@@ -100,6 +105,23 @@ ShapeEditPrimitive* SelectNextShapePrimitive(ShapeEditList& list) {
 void RecordShapeResize(ShapeUndoStep& undo, const GridRect& before) {
   SetShapeUndoKind(undo, kShapeUndoResized);
   undo.keptBox = before;
+  undo.keptArc.clear();
+}
+
+FontSpec& ShapeTextFont() { return g_shapeTextFont; }
+
+bool MoveArcEndPoint(ShapeEditPrimitive& arc, int handle, GridPoint to) {
+  if (arc.code != kPrimArc || arc.payload.size() < kArcEndAt + 8) return false;
+  if (handle != kArcStartHandle && handle != kArcEndHandle) return false;
+  const std::size_t at = handle == kArcStartHandle ? kArcStartAt : kArcEndAt;
+  WriteInt32(arc.payload, at, to.x);
+  WriteInt32(arc.payload, at + 4, to.y);
+  return true;
+}
+
+void RecordArcEndMove(ShapeUndoStep& undo, const PrimitivePayload& before) {
+  SetShapeUndoKind(undo, kShapeUndoResized);
+  undo.keptArc = before;
 }
 
 void SetShapeUndoKind(ShapeUndoStep& undo, int kind) {
@@ -228,7 +250,12 @@ bool UndoShapeEdit(ShapeEditList& list, ShapeEditList& clipboard, ShapeUndoStep&
       return true;
     case kShapeUndoResized:
       for (ShapeEditPrimitive& node : list)
-        if (node.IsSelected()) {
+        if (node.IsSelected() && node.code == kPrimArc && !undo.keptArc.empty()) {
+          // An arc's dragged end point: the whole payload (box and both points) swaps.
+          std::swap(node.payload, undo.keptArc);
+          node.bounds = NormalizeRect(ReadRect(node.payload, 0));
+          return true;
+        } else if (node.IsSelected()) {
           const GridRect now = node.bounds;
           if (!SetPrimitiveRect(node, undo.keptBox)) return false;
           undo.keptBox = now;

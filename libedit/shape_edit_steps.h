@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "circuit/shape_edit.h"
+#include "core/font_spec.h"
 
 namespace qv {
 
@@ -42,6 +43,7 @@ struct ShapeUndoStep {
   GridPoint offset{};  // moves, and the shift between the edited list and the undo list or clipboard
   ShapeTurn reverse;   // kind 9
   GridRect keptBox{};  // kind 4: the resized primitive's other box
+  PrimitivePayload keptArc;  // kind 4 of an arc whose end point was dragged: its other payload
   ShapeEditList list;  // kind 2
 };
 
@@ -60,6 +62,16 @@ bool RestackShapeSelection(ShapeEditList& list, bool toFront);
 ShapeEditPrimitive* SelectNextShapePrimitive(ShapeEditList& list);
 // Records a resize of the selected primitive whose box was `before`.
 void RecordShapeResize(ShapeUndoStep& undo, const GridRect& before);
+// The font new text primitives take; kept while the program runs (height 0 until the
+// Shape Editor first opens).
+FontSpec& ShapeTextFont();
+
+// An arc's start point (handle kArcStartHandle) or end point (kArcEndHandle) moved to a
+// point: the arc then runs from or to the ray through that point. False for other nodes.
+bool MoveArcEndPoint(ShapeEditPrimitive& arc, int handle, GridPoint to);
+// Records such a move of the selected arc whose payload was `before`; Undo gives it back
+// and a second Undo moves the point again.
+void RecordArcEndMove(ShapeUndoStep& undo, const PrimitivePayload& before);
 
 // Sets the undo kind; kind 0 also empties the undo list.
 void SetShapeUndoKind(ShapeUndoStep& undo, int kind);

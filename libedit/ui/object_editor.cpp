@@ -151,6 +151,7 @@ CObjectEditorDlg::CObjectEditorDlg(ShapeEditList& list, ShapeEditPrimitive* firs
   right->addStretch(1);
   AddCommandButton(this, right, kObjectDelete, "&Delete")->setObjectName("Delete");
   AddCommandButton(this, right, kObjectClose, "&Close")->setObjectName("Close");
+  AddCommandButton(this, right, kIdHelp, "&Help...")->setObjectName("Help");
   outer->addLayout(right);
   setMinimumHeight(640);
   connect(objects_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
@@ -270,11 +271,15 @@ void CObjectEditorDlg::AddObject(int command) {
     code = kPrimIncludedShape;
     payload = MakeIncludePayload(20, 20, 0, choose.chosen->name);
   } else if (code == kPrimText) {
+    // Asked for as the Text tool asks, placed at (10, 10).
     TextPromptRequest prompt;
     prompt.templateId = kTextTemplate;
     prompt.owner = this;
+    prompt.font = ShapeTextFont();
+    prompt.flags = kPromptUseFont | kPromptFocusText;
     if (prompt.Run() != kIdOk || prompt.text.empty()) return;
-    payload = MakeTextPayload(GridRect{10, 10, 10 + 8 * static_cast<int>(prompt.text.size()), 18}, prompt.text, 8);
+    ShapeTextFont() = prompt.font;
+    payload = MakeTextPayload(prompt.font, GridPoint{10, 10}, prompt.text);
   } else if (code == kPrimPolyClosed || code == kPrimPolyOpen) {
     CPointCountDlg count(this);
     if (count.DoModal() != kIdOk) return;

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "circuit/shape_edit.h"
+#include "core/font_spec.h"
 #include "libedit/shape_edit_steps.h"
+
+class QPainter;
 
 namespace qv {
 
@@ -26,6 +29,8 @@ inline constexpr int kShapeSelectAllCommand = 57642;
 inline constexpr int kShapeUndoCommand = 57643;
 // The tool that places an included shape ("Root"): its code is that of an included shape.
 inline constexpr int kRootTool = kPrimIncludedShape;
+// The Pan tool: a drag scrolls the drawing (no primitive has this code).
+inline constexpr int kPanTool = 0x7FFF;
 
 class ShapeArea : public QWidget {
  public:
@@ -42,8 +47,12 @@ class ShapeArea : public QWidget {
   void SetZoom(double zoom);
   double Zoom() const { return zoom_; }
   void SetSnap(bool snap) { snap_ = snap; }
-  // The text a new text primitive gets.
-  void SetText(const std::string& text) { text_ = text; }
+  // The grid of 8 units is shown from a zoom of 1 up while it is on; the setting is kept
+  // while the program runs.
+  void SetGridShown(bool on);
+  static bool GridShown();
+  // Whether the grid can be shown at the zoom.
+  bool GridAvailable() const { return zoom_ >= 1; }
   // Called after every change of the primitives.
   std::function<void()> onChanged;
   // Called after every mouse operation and command (selection, clipboard and undo states).
@@ -52,6 +61,10 @@ class ShapeArea : public QWidget {
   std::function<const ShapeRecord*()> onChooseIncludedShape;
   // A double click on a selected primitive asks to edit it.
   std::function<void(ShapeEditPrimitive&)> onEditPrimitive;
+  // The Text tool's press asks for a text to place at the drawing point.
+  std::function<void(GridPoint)> onPlaceText;
+  // Panning scrolls the view by (dx, dy) pixels; false when it could not move.
+  std::function<bool(int dx, int dy)> onScroll;
 
   // Runs an editing command: Clear 57632, Copy 57634, Cut 57635, Paste 57637, Select All
   // 57642, Undo 57643, Rotate 17209, Flip X 17210, Flip Y 17211, Bring to Front 17607,
@@ -71,13 +84,16 @@ class ShapeArea : public QWidget {
   GridPoint ToDrawing(QPoint pixel) const;
   QPoint ToPixel(GridPoint drawing) const;
   // Adds a primitive of the code spanning the two drawing points (an arc takes the
-  // upper half of the ellipse, a text its box); the new primitive, null when refused.
+  // upper half of the ellipse; a text is the word "Text" at the first point); the new
+  // primitive, null when refused.
   ShapeEditPrimitive* AddPrimitive(int code, GridPoint a, GridPoint b);
+  // Adds a text in the font of new texts with its top-left at the drawing point.
+  ShapeEditPrimitive* AddText(GridPoint at, std::string_view text);
   int DeleteSelection();
   ShapeEditPrimitive* AddPayload(int code, const PrimitivePayload& payload);
 
  protected:
-  void paintEvent(QPaintEvent*) override;
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -87,6 +103,10 @@ class ShapeArea : public QWidget {
 
  private:
   GridPoint Snapped(GridPoint p) const;
+  void PaintGrid(QPainter& p) const;
+  void PaintArcEndHandles(QPainter& p) const;
+  // Puts a dragged arc end point back (the drag was cancelled).
+  void CancelArcEndDrag();
   void Changed();
   bool IsPolygonTool() const;
   void AddClickedPoint(GridPoint at);
@@ -101,8 +121,14 @@ class ShapeArea : public QWidget {
   int tool_ = 0;
   double zoom_ = 4;
   bool snap_ = true;
-  std::string text_ = "Text";
   bool dragging_ = false;
+  // Panning: the last mouse position on the screen.
+  bool panning_ = false;
+  QPoint panLast_;
+  // Dragging an arc's start or end point, with its payload from before the drag.
+  ShapeEditPrimitive* arcEnd_ = nullptr;
+  int arcHandle_ = 0;
+  PrimitivePayload arcKept_;
   GridPoint start_{}, last_{};
   // Resizing a selected primitive by one of its handles.
   ShapeEditPrimitive* resized_ = nullptr;
@@ -111,7 +137,10 @@ class ShapeArea : public QWidget {
   GridRect ResizedRect() const;
 };
 
-// The packed text primitive payload: the box, a character height, the face name and the text.
-PrimitivePayload MakeTextPayload(const GridRect& box, std::string_view text, int height);
+// The packed text primitive payload in the font (its face name from the face table), with
+// its box measured from the top-left point.
+PrimitivePayload MakeTextPayload(const FontSpec& font, GridPoint topLeft, std::string_view text);
+// Measures a text primitive's box again from its top-left corner (after its text or font changed).
+void MeasureTextBox(ShapeEditPrimitive& text);
 
 }  // namespace qv

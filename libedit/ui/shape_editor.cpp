@@ -51,19 +51,20 @@ namespace {
 
 constexpr int kFileCombo = 12117, kNameEdit = 12101, kShapeList = 12104, kAreaId = 12107;
 constexpr int kAdd = 12113, kDelete = 12114, kRevert = 12116, kCloseButton = 23;
-constexpr int kZoomOut = 17505, kZoomIn = 17504, kGridSnap = 12110;
+constexpr int kZoomOut = 17505, kZoomIn = 17504, kGridSnap = 12110, kGridDisplay = 17420;
 constexpr MessageId kMsgShapeNameUsed = 13381, kMsgSaveShapeChanges = 13382, kMsgDeleteShape = 13383,
                     kMsgShapeNameTaken = 13384;
 constexpr int kStyleYesNoCancel = 3, kStyleYesNo = 4;
 
-// The drawing tools in the order of the primitive table (the Pan tool is left out: the
-// scroll bars pan), with the tool that places an included shape.
+// The drawing tools in the order of the primitive table, with the tool that places an
+// included shape.
 struct Tool {
   int command;
   int code;
   const char* name;
 };
 constexpr Tool kTools[] = {{kSelectTool, 0, "Select"},
+                           {17591, kPanTool, "Pan"},
                            {17570, kPrimRectangle, "Rectangle"},
                            {17571, kPrimDiamond, "Diamond"},
                            {17569, kPrimEllipse, "Ellipse"},
@@ -198,7 +199,16 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
       area_->setFocus();
     });
   }
+  // The view's buttons (grid, snap and zoom) follow the tools.
   tools_->addSeparator();
+  grid_ = tools_->addAction("Grid");
+  grid_->setObjectName("Grid");
+  grid_->setToolTip("Grid display");
+  grid_->setCheckable(true);
+  connect(grid_, &QAction::triggered, this, [this](bool on) {
+    area_->SetGridShown(on);
+    area_->setFocus();
+  });
   QAction* snap = tools_->addAction("Grid Snap");
   snap->setObjectName("Grid Snap");
   snap->setCheckable(true);
@@ -252,11 +262,6 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   shapes_->setObjectName("ShapeList");
   SetControlId(shapes_, kShapeList);
   left->addWidget(shapes_, 1);
-  auto* textLabel = new QLabel("Text of new text objects");
-  left->addWidget(textLabel);
-  text_ = new QLineEdit("Text");
-  text_->setObjectName("NewText");
-  left->addWidget(text_);
   auto* buttons1 = new QHBoxLayout;
   AddCommandButton(this, buttons1, kAdd, "&Add")->setObjectName("Add");
   AddCommandButton(this, buttons1, kDelete, "&Delete")->setObjectName("Delete");
@@ -268,6 +273,7 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   left->addLayout(buttons2);
   auto* buttons3 = new QHBoxLayout;
   AddCommandButton(this, buttons3, kCloseButton, "&Close")->setObjectName("Close");
+  AddCommandButton(this, buttons3, kIdHelp, "&Help...")->setObjectName("Help");
   left->addLayout(buttons3);
   row->addLayout(left);
   area_ = new ShapeArea(edited_);
@@ -292,6 +298,15 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
     if (now != select) previousTool_ = now;
     if (next) next->trigger();
   });
+  // Panning scrolls the view; it tells whether it moved.
+  area_->onScroll = [scroll](int dx, int dy) {
+    QScrollBar* h = scroll->horizontalScrollBar();
+    QScrollBar* v = scroll->verticalScrollBar();
+    const int x = h->value(), y = v->value();
+    h->setValue(x + dx);
+    v->setValue(y + dy);
+    return h->value() != x || v->value() != y;
+  };
   for (auto [key, toEnd] : {std::pair{"Ctrl+Home", false}, std::pair{"Ctrl+End", true}}) {
     auto* jump = new QAction(this);
     jump->setShortcut(QKeySequence(key));
@@ -312,7 +327,7 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
       RunObjectEditorOn(&node);
   };
   area_->onStatesChanged = [this] { UpdateCommandStates(); };
-  connect(text_, &QLineEdit::textChanged, this, [this](const QString& t) { area_->SetText(t.toStdString()); });
+  area_->onPlaceText = [this](GridPoint at) { PlaceText(at); };
   connect(name_, &QLineEdit::editingFinished, this, [this] { Rename(); });
   connect(shapes_, &QListWidget::currentRowChanged, this, [this](int) {
     if (filling_ || !shapes_->currentItem()) return;
@@ -325,7 +340,7 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
     ConfirmChanges(false);
     ShowLibrary(n);
   });
-  setMinimumSize(960, 640);
+  setMinimumSize(1010, 640);
 }
 
 CShapeEditDlg::~CShapeEditDlg() { FreeEditPrimitiveList(edited_); }
@@ -337,6 +352,11 @@ ShapeLibraryFile* CShapeEditDlg::Library() const {
 
 void CShapeEditDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
+  // New texts start in 8 points until a font is chosen.
+  if (ShapeTextFont().height == 0) {
+    SetDefaultFont(ShapeTextFont());
+    ShapeTextFont().height = static_cast<std::int16_t>(PointSizeToFontHeight(8));
+  }
   auto& libs = ShapeLibraries().g_shapeLibraries;
   if (libs.empty()) {
     const int n = AddShapeLibrary(ProgramFilePath("Standard.shp"));
@@ -580,6 +600,9 @@ void CShapeEditDlg::OnCommand(int id) {
     }
     case kZoomIn: area_->SetZoom(area_->Zoom() * 2); area_->resize(static_cast<int>(750 * area_->Zoom()), static_cast<int>(750 * area_->Zoom())); break;
     case kZoomOut: area_->SetZoom(area_->Zoom() / 2); area_->resize(static_cast<int>(750 * area_->Zoom()), static_cast<int>(750 * area_->Zoom())); break;
+    case kGridDisplay:
+      if (area_->GridAvailable()) area_->SetGridShown(!ShapeArea::GridShown());
+      break;
     default:
       if (current_) area_->EditCommand(id);
       break;
@@ -589,6 +612,9 @@ void CShapeEditDlg::OnCommand(int id) {
 }
 
 void CShapeEditDlg::UpdateCommandStates() {
+  // The grid is drawn from a zoom of 1 up; below that its command is off.
+  grid_->setEnabled(area_->GridAvailable());
+  grid_->setChecked(area_->GridAvailable() && ShapeArea::GridShown());
   const bool selection = current_ && area_->HasSelection();
   for (const auto& [command, action] : editActions_) {
     bool on = selection;
@@ -620,21 +646,38 @@ void CShapeEditDlg::RunObjectEditorOn(ShapeEditPrimitive* first) {
   UpdateCommandStates();
 }
 
+void CShapeEditDlg::PlaceText(GridPoint at) {
+  if (!current_ || !Library() || !Library()->stamp.writable) return;
+  TextPromptRequest prompt;
+  prompt.templateId = kTextTemplate;
+  prompt.owner = this;
+  prompt.font = ShapeTextFont();
+  prompt.flags = kPromptUseFont | kPromptFocusText;
+  if (prompt.Run() != kIdOk || prompt.text.empty()) return;
+  // The font chosen in the prompt is the one of the next texts too.
+  ShapeTextFont() = prompt.font;
+  area_->AddText(at, prompt.text);
+  UpdateCommandStates();
+}
+
 void CShapeEditDlg::EditText(ShapeEditPrimitive& node) {
   TextPromptRequest prompt;
   prompt.templateId = kTextTemplate;
   prompt.owner = this;
   prompt.text = reinterpret_cast<const char*>(node.payload.data() + kTextHeaderSize);
+  prompt.font.height = ReadInt16(node.payload, kTextFontAt);
+  prompt.font.faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace(reinterpret_cast<const char*>(node.payload.data() + kTextFaceAt)));
+  prompt.font.style = node.payload[kTextFontAt + 4];
+  prompt.font.colour = node.payload[kTextFontAt + 5];
+  prompt.flags = kPromptUseFont | kPromptFocusText;
   if (prompt.Run() != kIdOk) return;
   if (prompt.text.empty()) {
     RemoveEditPrimitive(edited_, node);
   } else {
+    // The text keeps its top-left corner; its box is measured in the new text and font.
     const GridRect box = ReadRect(node.payload, 0);
-    PrimitivePayload payload(node.payload.begin(), node.payload.begin() + kTextHeaderSize);
-    payload.insert(payload.end(), prompt.text.begin(), prompt.text.end());
-    payload.resize(kTextHeaderSize + prompt.text.size() + 3, 0);
-    node.payload = std::move(payload);
-    SetPrimitiveRect(node, box);
+    node.payload = MakeTextPayload(prompt.font, GridPoint{box.left, box.top}, prompt.text);
+    node.bounds = ReadRect(node.payload, 0);
   }
   area_->Reset();
   SetModified(true);
@@ -730,7 +773,7 @@ void CShapeEditDlg::ChangeTextFont() {
   std::vector<ShapeEditPrimitive*> texts;
   for (ShapeEditPrimitive& node : edited_)
     if (node.IsSelected() && node.code == kPrimText) texts.push_back(&node);
-  // The chooser starts on the first selected text's font.
+  // The chooser starts on the first selected text's font, else on that of new texts.
   QFont start;
   if (!texts.empty()) {
     const PrimitivePayload& p = texts.front()->payload;
@@ -740,15 +783,27 @@ void CShapeEditDlg::ChangeTextFont() {
     start.setBold(style & kFontBold);
     start.setItalic(style & kFontItalic);
     start.setUnderline(style & kFontUnderline);
+  } else {
+    const LogFontRecord font = FontSpecToLogFont(ShapeTextFont());
+    start.setFamily(QString::fromStdString(font.faceName));
+    start.setPixelSize(std::max(1, std::abs(font.height)));
+    start.setBold(font.weight >= 700);
+    start.setItalic(font.italic);
+    start.setUnderline(font.underline);
   }
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(&ok, start, this, "Font", QFontDialog::DontUseNativeDialog);
-  if (!ok || texts.empty()) return;
+  if (!ok) return;
   const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize() : std::max(1, chosen.pointSize() * 96 / 72);
   const std::string face = chosen.family().toStdString().substr(0, kTextFaceSize - 1);
   const auto style = static_cast<std::uint8_t>((chosen.bold() ? kFontBold : 0) | (chosen.italic() ? kFontItalic : 0) |
                                                (chosen.underline() ? kFontUnderline : 0) |
                                                (chosen.strikeOut() ? kFontStrikeOut : 0));
+  // The chosen font is also the one of the next new texts.
+  ShapeTextFont().height = static_cast<std::int16_t>(-pixels);
+  ShapeTextFont().faceIndex = static_cast<std::uint16_t>(FindOrAddFontFace(face));
+  ShapeTextFont().style = style;
+  if (texts.empty()) return;
   for (ShapeEditPrimitive* node : texts) {
     PrimitivePayload& p = node->payload;
     WriteInt16(p, kTextFontAt, static_cast<std::int16_t>(-pixels));
@@ -756,6 +811,7 @@ void CShapeEditDlg::ChangeTextFont() {
     p[kTextFontAt + 4] = style;
     std::fill(p.begin() + kTextFaceAt, p.begin() + kTextFaceAt + kTextFaceSize, 0);
     std::copy(face.begin(), face.end(), p.begin() + kTextFaceAt);
+    MeasureTextBox(*node);
   }
   SetModified(true);
   area_->update();

@@ -67,6 +67,8 @@ class CShapeEditDlg : public CDialog2 {
   void AskNewShape();
   void RunObjectEditorOn(ShapeEditPrimitive* first);
   void EditText(ShapeEditPrimitive& text);
+  // The Text tool: asks for a text and places it with its top-left at the drawing point.
+  void PlaceText(GridPoint at);
   void RemoveFile();
   // The shown library and shape, for the next opening and the next visit of the library.
   void RememberShown();
@@ -81,11 +83,11 @@ class CShapeEditDlg : public CDialog2 {
 
   QComboBox* files_ = nullptr;
   QLineEdit* name_ = nullptr;
-  QLineEdit* text_ = nullptr;
   QListWidget* shapes_ = nullptr;
   QToolBar* tools_ = nullptr;
   QToolBar* edits_ = nullptr;
   QToolBar* more_ = nullptr;
+  QAction* grid_ = nullptr;
   QPointer<QAction> previousTool_;  // the tool before Select, for the Space key
   std::vector<std::pair<int, QAction*>> editActions_;
   QPushButton* revert_ = nullptr;

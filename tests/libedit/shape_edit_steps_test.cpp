@@ -209,6 +209,33 @@ TEST_F(ShapeEditStepsTest, AMoveIsUndoneAndRedone) {
   EXPECT_FALSE(UndoShapeEdit(list, ShapeClipboard(), undo));
 }
 
+TEST_F(ShapeEditStepsTest, AnArcEndPointMoveIsUndoneAndRedoneAndABoxResizeAfterItKeepsItsOwnUndo) {
+  const PrimitivePayload drawn = MakeArcPayload({40, 40, 104, 72}, {104, 56}, {40, 56});
+  ShapeEditPrimitive& arc = *AddEditPrimitive(list, drawn, 0, 0, kPrimArc, kPrimSelected, 0);
+  // The end point dragged below the left end: payload offsets 24 and 28 hold it.
+  ASSERT_TRUE(MoveArcEndPoint(arc, kArcEndHandle, {48, 72}));
+  EXPECT_EQ(ReadInt32(arc.payload, 16), 104);
+  EXPECT_EQ(ReadInt32(arc.payload, 24), 48);
+  EXPECT_EQ(ReadInt32(arc.payload, 28), 72);
+  RecordArcEndMove(undo, drawn);
+  const PrimitivePayload moved = arc.payload;
+  ASSERT_TRUE(UndoShapeEdit(list, ShapeClipboard(), undo));
+  EXPECT_EQ(arc.payload, drawn);
+  ASSERT_TRUE(UndoShapeEdit(list, ShapeClipboard(), undo));
+  EXPECT_EQ(arc.payload, moved);
+  EXPECT_TRUE(SameRect(arc.bounds, {40, 40, 104, 72}));
+  // A box resize recorded afterwards undoes the box, keeping the moved end point.
+  ASSERT_TRUE(SetPrimitiveRect(arc, {40, 40, 120, 80}));
+  RecordShapeResize(undo, {40, 40, 104, 72});
+  ASSERT_TRUE(UndoShapeEdit(list, ShapeClipboard(), undo));
+  EXPECT_TRUE(SameRect(arc.bounds, {40, 40, 104, 72}));
+  EXPECT_EQ(ReadInt32(arc.payload, 24), 48);
+  // Only an arc has end points to move.
+  ShapeEditPrimitive& box = Add(kPrimRectangle, {0, 0, 8, 8});
+  EXPECT_FALSE(MoveArcEndPoint(box, kArcStartHandle, {1, 1}));
+  EXPECT_FALSE(MoveArcEndPoint(arc, 0x01, {1, 1}));
+}
+
 TEST(ShapePolygonClicks, ClosingNearTheFirstPointAndIgnoringARepeatedFirstPoint) {
   std::vector<GridPoint> points;
   EXPECT_EQ(AddPolygonPoint(points, {10, 10}), PolygonClick::kAdded);

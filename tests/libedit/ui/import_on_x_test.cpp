@@ -57,6 +57,7 @@
 #include "circuit/shape_primitives.h"
 #include "platform/main_frame.h"
 #include "platform/message_box.h"
+#include "platform/small_dialogs.h"
 #include "tests/libedit/ui/edited_shape_geometry.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
@@ -369,17 +370,23 @@ TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
       DragOn(area, at(8, -16), at(40, -8));
       tool("Arc");
       DragOn(area, at(8, 8), at(40, 24));
-      ClickOn(editor->findChild<QLineEdit*>("NewText"));
-      XDo({"key", "ctrl+a"});
-      XDo({"type", "QV"});
+      // A click with the Text tool asks for the text; the prompt is answered at the next
+      // tick (the timer does not tick while this one runs).
       tool("Text");
-      DragOn(area, at(8, -32), at(40, -24));
+      ClickAt(area->mapToGlobal(at(8, -32)));
+    } else if (stage == 3 && dynamic_cast<CTextPromptDlg*>(modal)) {
+      stage = 4;
+      XDo({"type", "QV"});
+      ClickOn(FindControl(modal, kIdOk));
+    } else if (stage == 4 && modal->objectName() == "ShapeEditor") {
+      stage = 5;
+      auto* editor = static_cast<CShapeEditDlg*>(modal);
       EXPECT_EQ(editor->Edited().size(), 4u);
       Shot(editor, "shape-editor");
       ClickOn(editor->findChild<QPushButton*>("Close"));
-    } else if (stage == 3) {
+    } else if (stage == 5) {
       if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
-        stage = 4;
+        stage = 6;
         ClickOn(box->Button(kButtonYes));
       }
     }
@@ -387,7 +394,7 @@ TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
   actor.start(100);
   window->Command(kShapeEditorCommand);
   actor.stop();
-  EXPECT_EQ(stage, 4);
+  EXPECT_EQ(stage, 6);
   EndMainWindow();
   ResetAllState();
   ShapeLibraryFile read;
@@ -400,6 +407,11 @@ TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
   for (const PackedPrimitive& p : *primitives) codes.push_back(p.code);
   EXPECT_EQ(codes, (std::vector<int>{kPrimLine, kPrimRectangle, kPrimArc, kPrimText}));
   EXPECT_EQ(ReadRect(primitives->front().payload, 0).right, 48);
+  // The typed text stands where the click was.
+  const PrimitivePayload& text = primitives->back().payload;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data() + kTextHeaderSize)), "QV");
+  EXPECT_EQ(ReadRect(text, 0).left, 8);
+  EXPECT_EQ(ReadRect(text, 0).top, -32);
 }
 
 // Clicks at a point of a widget and lets the program take the click.

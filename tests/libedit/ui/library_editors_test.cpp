@@ -40,6 +40,7 @@
 #include "libedit/ui/shape_area.h"
 #include "libedit/ui/shape_editor.h"
 #include "tests/libedit/ui/edited_shape_geometry.h"
+#include "tests/libedit/ui/shape_text_tool.h"
 #include "tests/platform/dialog_controls.h"
 #include "tests/platform/file_prompt_answer.h"
 #include "tests/platform/qt_test_support.h"
@@ -267,8 +268,7 @@ TEST_F(LibraryEditorsTest, ANewSymbolIsSavedAssignedAndDrawnAsEdited) {
     Draw(shapes, "Line", {kShapeOrigin, kShapeOrigin}, {kShapeOrigin + 48, kShapeOrigin});
     Draw(shapes, "Rectangle", {kShapeOrigin + 8, kShapeOrigin - 16}, {kShapeOrigin + 40, kShapeOrigin - 8});
     Draw(shapes, "Arc", {kShapeOrigin + 8, kShapeOrigin + 8}, {kShapeOrigin + 40, kShapeOrigin + 24});
-    shapes.findChild<QLineEdit*>("NewText")->setText("AMP");
-    Draw(shapes, "Text", {kShapeOrigin + 8, kShapeOrigin - 32}, {kShapeOrigin + 40, kShapeOrigin - 24});
+    test::PlaceTextWithTool(shapes, {kShapeOrigin + 8, kShapeOrigin - 32}, "AMP");
     EXPECT_EQ(shapes.Edited().size(), 4u);
     // A click selects the line; Delete and then Revert.
     shapes.findChild<QAction*>("Select")->trigger();

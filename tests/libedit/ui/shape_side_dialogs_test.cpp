@@ -33,6 +33,7 @@
 #include "tests/platform/dialog_controls.h"
 #include "tests/platform/file_prompt_answer.h"
 #include "tests/platform/qt_test_support.h"
+#include "tests/libedit/ui/shape_text_tool.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_home.h"
 
@@ -247,7 +248,7 @@ TEST_F(ShapeSideDialogsTest, FontGivesTheSelectedTextTheChosenFont) {
   CShapeEditDlg shapes(nullptr);
   shapes.show();
   ASSERT_NE(shapes.AddNewShape("FONTS"), nullptr);
-  DrawWithTool(shapes, "Text", {40, 40}, {72, 48});
+  test::PlaceTextWithTool(shapes, {40, 40}, "Text");
   ASSERT_EQ(shapes.Edited().size(), 1u);
   ASSERT_TRUE(shapes.findChild<QAction*>("Font")->isEnabled()) << "the new text is selected";
   std::string family;
@@ -276,7 +277,7 @@ TEST_F(ShapeSideDialogsTest, ADoubleClickOnASelectedTextEditsItsText) {
   CShapeEditDlg shapes(nullptr);
   shapes.show();
   ASSERT_NE(shapes.AddNewShape("RETEXT"), nullptr);
-  DrawWithTool(shapes, "Text", {40, 40}, {72, 48});
+  test::PlaceTextWithTool(shapes, {40, 40}, "Text");
   ASSERT_EQ(shapes.Edited().size(), 1u);
   shapes.findChild<QAction*>("Select")->trigger();
   ShapeArea* area = shapes.Area();
