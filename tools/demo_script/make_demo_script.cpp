@@ -3,8 +3,10 @@
 // program and puts the file in build/share/quasivolt.
 //
 // The General Demo writes a small circuit as SPICE text in a new window, opens its
-// transient analysis, runs it and explains the curves; the demo player puts the user's
-// open work aside meanwhile and brings it back at the end.
+// transient analysis, runs it and explains the curves. The Schematic Demo draws an RC
+// circuit in a new schematic: components chosen in the Component menu and on the tool
+// bar, placed, turned and given values, then wired. The demo player puts the user's open
+// work aside meanwhile and brings it back at the end.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -36,6 +38,20 @@ class Script {
   Script& ClickControl(int id) { return Op(28).Word(id); }
   // The text of the new window's editor.
   Script& TypeText(const std::string& text) { return Op(34).Text(text); }
+  Script& Key(int virtualKey) { return Op(4).Word(virtualKey); }
+  Script& GlideStep(int pixels) { return Op(22).Word(pixels); }
+  // A command chosen in the menus, the pointer walking there.
+  Script& MenuWalk(int command) { return Op(36).Word(command); }
+  // A component chosen by name in the Component menu, or with its tool bar button.
+  Script& ComponentFromMenu(const std::string& name) { return Op(17).Text(name); }
+  Script& ComponentFromButton(const std::string& name) { return Op(46).Text(name); }
+  // Places the chosen component at a grid point, turned to the orientation (0..7).
+  Script& Place(int x, int y, int orientation) { return Op(38).Op(x).Op(y).Op(orientation); }
+  // The value typed into the component's dialog, which opens as it is placed, and Enter.
+  Script& Value(const std::string& value) { return Pause(5).TypeText(value).Key(kEnterKey).Pause(5); }
+  Script& ToolBarButton(int command) { return Op(27).Word(command); }
+  // A drag on the schematic from one grid point to another (in Wire mode: a wire).
+  Script& Drag(int x1, int y1, int x2, int y2) { return Op(9).Word(x1).Word(y1).Word(x2).Word(y2); }
   Script& End() { return Op(100); }
   const qv::DemoScriptFile& File() const { return file_; }
 
@@ -49,10 +65,14 @@ class Script {
     for (char c : text) Op(static_cast<unsigned char>(c));
     return Op(0);
   }
+  static constexpr int kEnterKey = 13;
   qv::DemoScriptFile file_;
 };
 
 constexpr int kGeneralDemo = 17820;
+constexpr int kSchematicDemo = 17832;
+constexpr int kNewSchematicChoice = 11401;
+constexpr int kSelectMode = 17561, kWireMode = 17564;
 constexpr int kNewSpiceTextChoice = 11402;
 constexpr int kOkButton = 1;
 
@@ -98,6 +118,45 @@ int main(int argc, char** argv) {
       .Pause(20)
       .Message("V(IN) steps to 1 V at 0.1 ms; V(OUT) follows it with the time constant of 100 us. "
                "The AC (Alt+2) and DC (Alt+3) analyses work the same way. This is the end of the demo.",
+               30, 60)
+      .End();
+  // Parts with two pins four grid steps apart: the battery stands on the left (turned so
+  // its pins run up), the resistor lies along the top, the capacitor stands on the right
+  // and the ground sits on the bottom wire.
+  s.Entry(kSchematicDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo draws an RC circuit in a new schematic: components are chosen in the "
+               "Component menu or on the tool bar, placed, turned and given values, then wired. "
+               "Esc stops the demo at any time.")
+      .MenuWalk(qv::cmd::kFileNew)
+      .Pause(5)
+      .ClickControl(kNewSchematicChoice)
+      .Pause(3)
+      .ClickControl(kOkButton)
+      .Pause(10)
+      .ComponentFromMenu("Battery")
+      .Place(10, 14, 3)
+      .Value("1")
+      .ComponentFromButton("Resistor")
+      .Place(14, 10, 0)
+      .Value("1K")
+      .ComponentFromMenu("Capacitor")
+      .Place(22, 10, 1)
+      .Value("100N")
+      .ComponentFromButton("Ground")
+      .Place(16, 14, 0)
+      .Pause(5)
+      .Message("Wire mode draws a wire from where the mouse button goes down to where it comes up.", 30, 60)
+      .ToolBarButton(kWireMode)
+      .Drag(10, 10, 14, 10)
+      .Drag(18, 10, 22, 10)
+      .Drag(10, 14, 16, 14)
+      .Drag(16, 14, 22, 14)
+      .MenuWalk(kSelectMode)
+      .Pause(10)
+      .Message("The circuit is complete: Analysis > Transient (Alt+1) would simulate it. This is the end "
+               "of the demo.",
                30, 60)
       .End();
   const qv::MessageId written = qv::WriteDemoScriptFile(argv[1], s.File());
