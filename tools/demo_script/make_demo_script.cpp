@@ -5,8 +5,9 @@
 // The General Demo writes a small circuit as SPICE text in a new window, opens its
 // transient analysis, runs it and explains the curves. The Schematic Demo draws an RC
 // circuit in a new schematic: components chosen in the Component menu and on the tool
-// bar, placed, turned and given values, then wired. The demo player puts the user's open
-// work aside meanwhile and brings it back at the end.
+// bar, placed, turned and given values, then wired. The Stepping Demo writes an RC
+// low-pass whose resistor is stepped over three values and runs it: one curve per value.
+// The demo player puts the user's open work aside meanwhile and brings it back at the end.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -50,6 +51,8 @@ class Script {
   // The value typed into the component's dialog, which opens as it is placed, and Enter.
   Script& Value(const std::string& value) { return Pause(5).TypeText(value).Key(kEnterKey).Pause(5); }
   Script& ToolBarButton(int command) { return Op(27).Word(command); }
+  // Alt with a key, as the keyboard gives it (Alt+1 opens the transient analysis).
+  Script& AltKey(char key) { return Op(40).Op(static_cast<unsigned char>(key)).Pause(5); }
   // A drag on the schematic from one grid point to another (in Wire mode: a wire).
   Script& Drag(int x1, int y1, int x2, int y2) { return Op(9).Word(x1).Word(y1).Word(x2).Word(y2); }
   Script& End() { return Op(100); }
@@ -71,6 +74,7 @@ class Script {
 
 constexpr int kGeneralDemo = 17820;
 constexpr int kSchematicDemo = 17832;
+constexpr int kSteppingDemo = 17834;
 constexpr int kNewSchematicChoice = 11401;
 constexpr int kSelectMode = 17561, kWireMode = 17564;
 constexpr int kNewSpiceTextChoice = 11402;
@@ -84,6 +88,17 @@ const char* const kCircuit =
     "C1 OUT 0 100N\r\n"
     ".TRAN 20U 1M\r\n"
     ".PRINT TRAN V(IN) V(OUT)\r\n"
+    ".END\n";
+
+const char* const kSteppedCircuit =
+    "RC low-pass stepped over R (the Stepping Demo)\r\n"
+    "* R1 takes 1k, 2k and 3k: time constants of 0.1, 0.2 and 0.3 ms with C1.\r\n"
+    "V1 IN 0 PULSE(0 1 0.1M 1U 1U 1 2)\r\n"
+    "R1 IN OUT 1K\r\n"
+    "C1 OUT 0 100N\r\n"
+    ".STEP R1 LIST 1K 2K 3K\r\n"
+    ".TRAN 20U 1M\r\n"
+    ".PRINT TRAN V(OUT)\r\n"
     ".END\n";
 
 }  // namespace
@@ -157,6 +172,30 @@ int main(int argc, char** argv) {
       .Pause(10)
       .Message("The circuit is complete: Analysis > Transient (Alt+1) would simulate it. This is the end "
                "of the demo.",
+               30, 60)
+      .End();
+  s.Entry(kSteppingDemo)
+      .Fast(true)
+      .GlideStep(4)
+      .Message("This demo steps a part's value: the same circuit runs once for each value, and each "
+               "run draws its own curve. Esc stops the demo at any time.")
+      .MenuWalk(qv::cmd::kFileNew)
+      .Pause(5)
+      .ClickControl(kNewSpiceTextChoice)
+      .Pause(3)
+      .ClickControl(kOkButton)
+      .Pause(10)
+      .TypeText(kSteppedCircuit)
+      .Pause(10)
+      .Message("The .STEP statement gives R1 the values 1K, 2K and 3K. Alt+1 opens the transient "
+               "analysis; Run (F2) makes one run for each value.",
+               40, 40)
+      .AltKey('1')
+      .Pause(10)
+      .MenuWalk(qv::cmd::kRun)
+      .Pause(30)
+      .Message("Three curves: the larger the resistance, the slower the capacitor charges (time "
+               "constants of 0.1, 0.2 and 0.3 ms). This is the end of the demo.",
                30, 60)
       .End();
   const qv::MessageId written = qv::WriteDemoScriptFile(argv[1], s.File());

@@ -1,5 +1,5 @@
-// Demos of our own that work the program through its menus, tool bars, schematic and
-// texts as a user does: a component chosen in the Component menu's sub-menus, placed and
+// Demos of our own, and the Schematic and Stepping Demos the program ships, that work the
+// program through its menus, tool bars, schematic and texts as a user does: a component chosen in the Component menu's sub-menus, placed and
 // turned, another from its tool bar button, a wire drawn by a drag, a mode chosen through
 // Options > Mode, Alt+1, a text selected and replaced, a sheet page shown, a grid text
 // clicked. Each plays through the Help menu's command with the shipped component library
@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -20,6 +21,8 @@
 #include "circuit/shape_library.h"
 #include "core/paths.h"
 #include "editor/ui/schematic_view.h"
+#include "plot/g2d_doc.h"
+#include "plot/ui/g2d_view.h"
 #include "platform/property_sheet.h"
 #include "tests/app/demo_code.h"
 #include "tests/app/ui/main_window_fixture.h"
@@ -235,6 +238,36 @@ TEST_F(DemoInstructionsTest, TheShippedSchematicDemoDrawsAnRcCircuit) {
     if (auto* io = dynamic_cast<CIODoc*>(d); io && fs::path(io->PathName()).filename() == "mine.ckt")
       back = io->IsDirty() && ViewText(d).find("* my edit") != std::string::npos;
   EXPECT_TRUE(back);
+  EXPECT_EQ(App().g_demoPlaying, 0);
+}
+
+// The Stepping Demo the program ships: an RC low-pass typed as SPICE text with R1 stepped
+// over 1K, 2K and 3K, opened with Alt+1 and run through Analysis > Run. Each step's V(OUT)
+// at the end of the 1 ms run is 1 - exp(-(t - 0.1 ms - 0.5 us) / RC), C = 100 nF.
+TEST_F(DemoInstructionsTest, TheShippedSteppingDemoRunsOneCurvePerValue) {
+  fs::copy_file(fs::path(QV_PROGRAM_DATA_DIR) / "demo.qv8", DemoScriptPath());
+  std::vector<double> lastOut;
+  std::set<std::string> menus;
+  ASSERT_TRUE(PlayDemo(17834, [&] {
+    NoteOpenMenus(menus);
+    auto* plot = dynamic_cast<CG2DView*>(GetTopDocumentView());
+    if (!plot || plot->Doc().PanelCount() < 1 || plot->Doc().BranchCount() < 3) return;
+    std::vector<double> ends;
+    for (int branch = 0; branch < 3; ++branch) {
+      const int n = plot->Doc().BranchPointCount(0, branch);
+      if (n < 10 || plot->Doc().BranchPointValue(0, branch, 0, n - 1) < 1e-3 - 1e-9) return;
+      ends.push_back(plot->Doc().BranchPointValue(0, branch, 1, n - 1));
+    }
+    lastOut = ends;
+  }, 180000)) << "the demo did not end";
+  ASSERT_EQ(lastOut.size(), 3u) << "three complete runs";
+  for (int i = 0; i < 3; ++i) {
+    const double rc = (i + 1) * 1e3 * 100e-9;
+    EXPECT_NEAR(lastOut[static_cast<std::size_t>(i)], 1 - std::exp(-(1e-3 - 0.1e-3 - 0.5e-6) / rc), 2e-3) << i;
+  }
+  EXPECT_TRUE(menus.count("File")) << "File > New chosen in the menu";
+  EXPECT_TRUE(menus.count("Analysis")) << "Analysis > Run chosen in the menu";
+  EXPECT_EQ(CurrentAnalysis().g_analysisKind, kNoAnalysis);
   EXPECT_EQ(App().g_demoPlaying, 0);
 }
 
