@@ -123,6 +123,7 @@ void DemoInterpreter::Jump(int key) {
 
 void DemoInterpreter::Step() {
   if (endReached) return;
+  if (actions_.MenuTrackingStep(stopRequested)) return;
   if (stopRequested) {
     StopStage();
     return;
@@ -133,6 +134,19 @@ void DemoInterpreter::Step() {
     return;
   }
   Execute(Byte());
+}
+
+void DemoInterpreter::Button(bool left, bool down) {
+  // The held state goes first, so the moves that follow carry the button.
+  (left ? leftDown : rightDown) = down;
+  actions_.MouseButton(left, down);
+}
+
+// Presses the left button where the pointer is, glides to the grid point and lets go.
+void DemoInterpreter::Drag(int x, int y) {
+  Button(true, true);
+  actions_.GlideToGridPoint(x, y);
+  Button(true, false);
 }
 
 void DemoInterpreter::StopStage() {
@@ -327,9 +341,7 @@ void DemoInterpreter::Execute(int op) {
     case 31:
     case 32: {
       const int t = I16();
-      const bool left = op == 29 || op == 30, down = op == 29 || op == 31;
-      actions_.MouseButton(left, down);
-      (left ? leftDown : rightDown) = down;
+      Button(op == 29 || op == 30, op == 29 || op == 31);
       if (t) actions_.Pause(t);
       break;
     }
@@ -351,21 +363,111 @@ void DemoInterpreter::Execute(int op) {
         endReached = true;
       break;
     }
-    // Instructions not played (drawing on the schematic, components by name, grid texts,
-    // sheet pages, the filter and attribute windows, edit selections): their operands are
-    // read, and the demo winds down, as it does for a missing control.
-    case 9: I16(); I16(); I16(); I16(); stopRequested = true; break;
-    case 55: U16(); stopRequested = true; break;
-    case 17: case 46: String(601); stopRequested = true; break;
-    case 21: Byte(); Byte(); Byte(); Byte(); stopRequested = true; break;
-    case 35: Byte(); Byte(); stopRequested = true; break;
-    case 38: Byte(); Byte(); Byte(); stopRequested = true; break;
-    case 40: Byte(); stopRequested = true; break;
-    case 60: case 61: String(500); I16(); stopRequested = true; break;
-    case 62: U16(); U16(); stopRequested = true; break;
-    case 69: U16(); I16(); I16(); stopRequested = true; break;
-    case 70: U16(); String(200); stopRequested = true; break;
-    case 57: case 58: case 63: case 66: stopRequested = true; break;
+    case 9:
+    case 21: {
+      // A drag on the schematic from the first grid point to the second.
+      const bool words = op == 9;
+      const int x1 = words ? I16() : Byte(), y1 = words ? I16() : Byte();
+      const int x2 = words ? I16() : Byte(), y2 = words ? I16() : Byte();
+      if (stopRequested) break;
+      if (!actions_.ShowGridPoint(x2, y2) || !actions_.ShowGridPoint(x1, y1) || !actions_.GlideToGridPoint(x1, y1)) {
+        endReached = true;
+        break;
+      }
+      Drag(x2, y2);
+      if (words) actions_.Pause(5);
+      break;
+    }
+    case 35: {
+      const int x = Byte(), y = Byte();
+      if (stopRequested) break;
+      int left = 0, top = 0;
+      if (!actions_.BoxTopLeft(left, top) || !actions_.GlideToGridPoint(left + 1, top + 1)) {
+        endReached = true;
+        break;
+      }
+      Drag(x - 1, y - 1);
+      actions_.Pause(4);
+      break;
+    }
+    case 38: {
+      const int x = Byte(), y = Byte(), orientation = Byte();
+      if (stopRequested) break;
+      actions_.Pause(10);
+      if (!actions_.GlideToGridPoint(x, y)) {
+        endReached = true;
+        break;
+      }
+      Button(true, true);
+      actions_.SetPlacingOrientation(orientation & 7);
+      actions_.Pause(5);
+      Button(true, false);
+      actions_.Pause(4);
+      break;
+    }
+    case 17:
+    case 46: {
+      const std::string name = String(601);
+      if (stopRequested) break;
+      if (!actions_.ChooseComponent(name, op == 46)) endReached = true;
+      break;
+    }
+    case 40: {
+      const int vk = Byte();
+      if (stopRequested) break;
+      actions_.AltKey(vk);
+      actions_.Pause(5);
+      break;
+    }
+    case 55: actions_.SelectSheetPage(U16()); break;
+    case 57:
+    case 58:
+    case 63: {
+      const ToolWindow which = op == 57 ? ToolWindow::kFilterDesigner
+                               : op == 58 ? ToolWindow::kFilterResponse
+                                          : ToolWindow::kPartAttributes;
+      if (!actions_.ActivateToolWindow(which)) stopRequested = true;
+      break;
+    }
+    case 60:
+    case 61: {
+      const std::string text = String(500);
+      const int t = I16();
+      if (stopRequested) break;
+      const int found = actions_.GlideToGridText(text);
+      if (found < 0) {
+        endReached = true;
+        break;
+      }
+      if (found == 0) {
+        stopRequested = true;
+        break;
+      }
+      if (op == 61) {
+        actions_.Pause(5);
+        Button(true, true);
+        Button(true, false);
+      }
+      if (t) actions_.Pause(t);
+      break;
+    }
+    case 62: {
+      const int parent = U16(), id = U16();
+      if (!stopRequested && !actions_.ClickChildControl(parent, id)) stopRequested = true;
+      break;
+    }
+    case 66: actions_.ClearOptimizer(); break;
+    case 69: {
+      const int id = U16(), start = I16(), end = I16();
+      if (!stopRequested && !actions_.SelectEditText(id, start, end)) endReached = true;
+      break;
+    }
+    case 70: {
+      const int id = U16();
+      const std::string text = String(200);
+      if (!stopRequested && !actions_.ReplaceEditSelection(id, text)) endReached = true;
+      break;
+    }
     default: stopRequested = true; break;  // not an instruction
   }
 }

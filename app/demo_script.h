@@ -74,6 +74,41 @@ class DemoActions {
   virtual void CloseDialog() = 0;
   virtual bool AnalysisActive() = 0;
   virtual void ExitAnalysisKey() = 0;
+
+  // While the demo walks a menu to a command, each step only moves the pointer on (or lets
+  // the menu go at the end); true when this step did so.
+  virtual bool MenuTrackingStep(bool stopRequested) { (void)stopRequested; return false; }
+  // Pans the topmost schematic window until the grid point lies inside its pane; false
+  // without a schematic window.
+  virtual bool ShowGridPoint(int x, int y) { (void)x, (void)y; return false; }
+  // The top-left corner of the topmost schematic's box region (grid units); false without
+  // a schematic window or a box.
+  virtual bool BoxTopLeft(int& x, int& y) { (void)x, (void)y; return false; }
+  // Makes the component of that name the one placed: through its tool bar button first
+  // (with `buttonFirst`), else through the Component menu; false for an unknown name.
+  virtual bool ChooseComponent(const std::string& name, bool buttonFirst) { (void)name, (void)buttonFirst; return false; }
+  // Turns the component being placed to the orientation (0..7) once the events before
+  // this one have been played.
+  virtual void SetPlacingOrientation(int orientation) { (void)orientation; }
+  // Alt with the key, to the topmost document window (else the main window).
+  virtual void AltKey(int virtualKey) { (void)virtualKey; }
+  // Shows the page of the active property sheet that was made from the template.
+  virtual void SelectSheetPage(int templateId) { (void)templateId; }
+  // Brings a tool window to the top; false when it is not open.
+  enum class ToolWindow { kFilterDesigner, kFilterResponse, kPartAttributes };
+  virtual bool ActivateToolWindow(ToolWindow which) { (void)which; return false; }
+  // Glides to the topmost schematic's grid text of that text (case ignored): 1 done, 0 no
+  // such text, -1 no schematic window.
+  virtual int GlideToGridText(const std::string& text) { (void)text; return -1; }
+  // Clicks control id inside the child control `parent` of the active window.
+  virtual bool ClickChildControl(int parent, int id) { (void)parent, (void)id; return false; }
+  // Clears the optimizer set-up of the current analysis kind.
+  virtual void ClearOptimizer() {}
+  // Selects characters start to end of the edit id of the active dialog (else of the
+  // topmost document window's text); false without either.
+  virtual bool SelectEditText(int id, int start, int end) { (void)id, (void)start, (void)end; return false; }
+  // Replaces that selection with the text; false without an edit or text.
+  virtual bool ReplaceEditSelection(int id, const std::string& text) { (void)id, (void)text; return false; }
 };
 
 class DemoInterpreter {
@@ -103,6 +138,9 @@ class DemoInterpreter {
   void Jump(int key);
   void Execute(int op);
   void StopStage();
+  void Button(bool left, bool down);
+  void Drag(int x, int y);
+  using ToolWindow = DemoActions::ToolWindow;
 
   static constexpr int kMaxDepth = 30;
   const DemoScriptFile& file_;

@@ -41,6 +41,8 @@ void FillComponentLevel(QMenu& menu, const ComponentLibraryFile& library, const 
     auto* sub = new QMenu(Utf8(child->name), &menu);
     sub->setToolTipsVisible(true);
     const ComponentGroup* level = child.get();
+    // The demo finds the sub-menu that leads to a component through its group.
+    sub->setProperty(kMenuGroupProperty, QVariant::fromValue(const_cast<void*>(static_cast<const void*>(level))));
     QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, &library, level] {
       if (sub->isEmpty()) FillComponentLevel(*sub, library, *level, nullptr, nullptr);
     });

@@ -7,12 +7,14 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QMenu>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -31,6 +33,16 @@
 #include "app/settings_file.h"
 #include "app/ui/file_commands.h"
 #include "app/ui/main_window.h"
+#include "app/ui/demo_menu_walk.h"
+#include "app/component_buttons.h"
+#include "circuit/cct_doc.h"
+#include "core/text_utils.h"
+#include "editor/box_operations.h"
+#include "editor/part_placement.h"
+#include "editor/ui/part_attribute_dialog.h"
+#include "filter/ui/filter_sheet.h"
+#include "platform/property_sheet.h"
+#include "plot/g2d_doc.h"
 #include "circuit/io_doc.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
@@ -55,9 +67,13 @@ constexpr int kRingSize = 2200;
 constexpr int kMsgOutOfMemory = 15002;
 // Each point of a glide waits this long, so the pointer is seen moving.
 constexpr int kGlideMoveDelay = 20;
+// A key event's value with this bit set is the key with Alt.
+constexpr int kAltKeyBit = 0x10000;
+// A move event's value with this bit set is a step of a menu walk.
+constexpr int kMenuMoveBit = 16;
 
 // One queued input: a key, a menu or dialog command, a click, or a pause.
-enum class DemoEventKind { kKey, kMainCommand, kDialogCommand, kClick, kMessage, kPause, kMove, kButton, kChoice };
+enum class DemoEventKind { kKey, kMainCommand, kDialogCommand, kClick, kMessage, kPause, kMove, kButton, kChoice, kMenuRelease };
 struct DemoEvent {
   DemoEventKind kind = DemoEventKind::kPause;
   int value = 0;
@@ -105,7 +121,27 @@ QWidget* ActiveTarget() {
   return MainWindow::Instance() ? MainWindow::Instance()->Frame() : nullptr;
 }
 
+// Alt with a key goes to the topmost document window, else to the main window.
+QWidget* AltKeyTarget() {
+  QWidget* window = GetTopDocumentFrame();
+  if (!window && MainWindow::Instance()) window = MainWindow::Instance()->Frame();
+  if (!window) return nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  return focus && window->isAncestorOf(focus) ? focus : window;
+}
+
+// The shown text page of the topmost document window (a SPICE text, or a schematic's
+// text page); null without one.
+CTxtEditWnd* DocumentTextPage() {
+  CMDIView* view = GetTopDocumentView();
+  if (auto* spice = dynamic_cast<CTxtView*>(view)) return spice->ActiveEditor();
+  if (auto* schematic = dynamic_cast<CCirView*>(view)) return schematic->ActiveTextEditor();
+  return nullptr;
+}
+
 QWidget* FocusTarget() {
+  // An open menu takes the keys first (Esc closes it).
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
   QWidget* focus = QApplication::focusWidget();
   QWidget* active = ActiveTarget();
   if (focus && active && (focus == active || active->isAncestorOf(focus))) return focus;
@@ -155,6 +191,16 @@ class DemoPlayer : public DemoActions {
     Queue({DemoEventKind::kClick, id, control, {}, {}, 0, 0, hover});
     Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
     return true;
+  }
+  // Glides to the control (its centre or left part), hovers and clicks it.
+  void ClickWidget(QWidget* control, int id, bool centre) {
+    Glide(ControlScreenPoint(control, centre), Step());
+    const int hover = Hover();
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    Queue({DemoEventKind::kClick, id, control, {}, {}, 0, 0, hover});
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
   }
   bool MoveToControl(int id, int glideStep) override {
     QWidget* control = ControlOfActiveWindow(id);
@@ -222,16 +268,38 @@ class DemoPlayer : public DemoActions {
         return true;
       }
     // Otherwise the text of the top document window's shown text page, as an edit of it.
-    CMDIView* view = GetTopDocumentView();
-    CTxtEditWnd* page = nullptr;
-    if (auto* spice = dynamic_cast<CTxtView*>(view)) page = spice->ActiveEditor();
-    else if (auto* schematic = dynamic_cast<CCirView*>(view)) page = schematic->ActiveTextEditor();
+    CTxtEditWnd* page = DocumentTextPage();
     if (!page) return false;
     page->Editor().SetSelection(0, -1);
     page->Editor().Paste(text);
     return true;
   }
-  void MenuCommand(int command) override { Queue({DemoEventKind::kMainCommand, command, nullptr, {}, {}, 0, 0, 0}); }
+  // The command is chosen in the menus, as a user does; one no menu shows is sent.
+  void MenuCommand(int command) override {
+    QPoint start;
+    if (!walk_.Begin(command, start)) {
+      PostMainCommand(command);
+      return;
+    }
+    Glide(start, Step());
+    const int hover = Hover();
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    // Pressed on the bar, the menu under the pointer opens; no drag follows the press.
+    Queue({DemoEventKind::kButton, 1 | 2, nullptr, {}, {}, pointer_.x(), pointer_.y(), 0});
+  }
+  bool MenuTrackingStep(bool stopRequested) override {
+    const DemoMenuMove move = walk_.Next(pointer_, stopRequested);
+    if (move.kind == DemoMenuMove::kNone) return false;
+    if (move.kind == DemoMenuMove::kMove) {
+      Queue({DemoEventKind::kMove, kMenuMoveBit, nullptr, {}, {}, move.to.x(), move.to.y(), move.delay});
+      pointer_ = move.to;
+      return true;
+    }
+    Pause(10);
+    Queue({DemoEventKind::kMenuRelease, 0, nullptr, {}, {}, pointer_.x(), pointer_.y(), 0});
+    Pause(10);
+    return true;
+  }
   void CloseActiveWindow() override {
     if (QWidget* target = ActiveTarget()) {
       if (MainWindow::Instance() && target == MainWindow::Instance()->Frame()) {
@@ -244,7 +312,7 @@ class DemoPlayer : public DemoActions {
   void PostDialogCommand(int command) override {
     Queue({DemoEventKind::kDialogCommand, command, ActiveTarget(), {}, {}, 0, 0, 0});
   }
-  void PostMainCommand(int command) override { MenuCommand(command); }
+  void PostMainCommand(int command) override { Queue({DemoEventKind::kMainCommand, command, nullptr, {}, {}, 0, 0, 0}); }
   void SendEscape() override { KeyPress(27); }
   bool MessageBoxShown() override { return messageBoxShown; }
   bool DialogCurrent() override { return QApplication::activeModalWidget() != nullptr; }
@@ -252,7 +320,68 @@ class DemoPlayer : public DemoActions {
     if (auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
   }
   bool AnalysisActive() override { return CurrentAnalysis().g_analysisKind != kNoAnalysis; }
-  void ExitAnalysisKey() override { MenuCommand(cmd::kExitAnalysis); }
+  void ExitAnalysisKey() override { PostMainCommand(cmd::kExitAnalysis); }
+  bool ShowGridPoint(int x, int y) override;
+  bool BoxTopLeft(int& x, int& y) override {
+    auto* view = dynamic_cast<CCirView*>(GetTopDocumentView());
+    if (!view || !HasBox(view->Doc())) return false;
+    const GridRect box = BoxRect(view->Doc());
+    x = box.left;
+    y = box.top;
+    return true;
+  }
+  bool ChooseComponent(const std::string& name, bool buttonFirst) override;
+  void SetPlacingOrientation(int orientation) override {
+    Defer([orientation] {
+      // The press before it has reached the schematic by now.
+      QCoreApplication::sendPostedEvents();
+      // The part being placed: the newest part of the placed component, selected as it
+      // follows the pointer until the button comes up.
+      auto* view = dynamic_cast<CCirView*>(GetTopDocumentView());
+      if (!view) return;
+      auto& elements = view->Doc().circuit.elements;
+      for (auto e = elements.rbegin(); e != elements.rend(); ++e)
+        if (e->kind == kElementPart && e->definition == PlacementComponent() && e->style.IsSelected()) {
+          e->rotation = static_cast<std::int16_t>((e->rotation & ~7) | (orientation & 7));
+          view->Area()->update();
+          break;
+        }
+    });
+  }
+  void AltKey(int vk) override {
+    if (!VirtualKeyToQt(vk)) return;
+    Queue({DemoEventKind::kKey, vk | kAltKeyBit, nullptr, {}, {}, 0, 0, 0});
+  }
+  void SelectSheetPage(int templateId) override {
+    Defer([templateId] {
+      auto* sheet = dynamic_cast<CPropertySheet2*>(ActiveTarget());
+      if (!sheet) return;
+      for (int i = 0; i < sheet->PageCount(); ++i)
+        if (sheet->Page(i)->templateCopy == templateId) {
+          sheet->SetActivePage(i);
+          return;
+        }
+    });
+    const int hover = interpreter_ && interpreter_->fast ? 100 : 500;
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+    Queue({DemoEventKind::kPause, 0, nullptr, {}, {}, 0, 0, hover});
+  }
+  bool ActivateToolWindow(ToolWindow which) override;
+  int GlideToGridText(const std::string& text) override;
+  bool ClickChildControl(int parent, int id) override {
+    QWidget* holder = FindControl(ActiveTarget(), parent);
+    QWidget* control = holder ? FindControl(holder, id) : nullptr;
+    if (!control) return false;
+    ClickWidget(control, id, true);
+    return true;
+  }
+  void ClearOptimizer() override {
+    const int kind = CurrentAnalysis().g_analysisKind;
+    auto* plot = dynamic_cast<CG2DDoc*>(CurrentCircuit().g_currentAnalysisDoc);
+    if (plot && kind >= 0 && kind < kOptimizerKindCount) plot->optimizer.blocks[static_cast<std::size_t>(kind)].Clear();
+  }
+  bool SelectEditText(int id, int start, int end) override;
+  bool ReplaceEditSelection(int id, const std::string& text) override;
 
  private:
   void Queue(DemoEvent event) {
@@ -264,6 +393,17 @@ class DemoPlayer : public DemoActions {
     }
   }
   bool ActivateFrameOfKind(bool circuit);
+  // The buttons the script holds down (4 left, 8 right), which the pointer's moves carry.
+  int HeldButtons() const {
+    return (interpreter_ && interpreter_->leftDown ? 4 : 0) | (interpreter_ && interpreter_->rightDown ? 8 : 0);
+  }
+  // An action taken when its turn in the queue comes.
+  void Defer(std::function<void()> action) {
+    const int key = nextChoice_++;
+    choices_[key] = std::move(action);
+    Queue({DemoEventKind::kChoice, key, nullptr, {}, {}, 0, 0, 0});
+  }
+  void DeliverHeldMove(const DemoEvent& event);
   int Hover() const { return interpreter_ && interpreter_->fast ? 100 : 250; }
   int Step() const { return interpreter_ ? interpreter_->glideStep : 2; }
   // The control of the active window (else of the topmost document window) with the id.
@@ -279,7 +419,7 @@ class DemoPlayer : public DemoActions {
     for (std::size_t i = 0; i < path.size(); ++i) {
       if (interpreter_ && (interpreter_->stopRequested || interpreter_->endReached)) return;
       const int delay = i + 1 < path.size() ? kGlideMoveDelay : 0;
-      Queue({DemoEventKind::kMove, 0, nullptr, {}, {}, path[i].x, path[i].y, delay});
+      Queue({DemoEventKind::kMove, HeldButtons(), nullptr, {}, {}, path[i].x, path[i].y, delay});
     }
     pointer_ = target;
   }
@@ -300,6 +440,10 @@ class DemoPlayer : public DemoActions {
   QPoint pointer_;  // where the demo's last queued move puts the pointer (screen)
   std::map<int, std::function<void()>> choices_;  // list choices waiting for their turn
   int nextChoice_ = 0;
+  DemoMenuWalk walk_;
+  // The widgets that took the presses of the left and right buttons: like a grab, they get
+  // the moves while the button is held and its release.
+  QPointer<QWidget> pressedOn_[2];
 };
 
 DemoPlayer& Player() {
@@ -353,18 +497,28 @@ void DemoPlayer::Deliver(const DemoEvent& e) {
     case DemoEventKind::kPause: break;
     case DemoEventKind::kMove:
       // A point beyond the screen means the script has lost its way: the demo winds down.
-      if (!PointOnScreen({e.x, e.y})) RequestStop();
-      else MovePointerTo({e.x, e.y});
+      if (!PointOnScreen({e.x, e.y})) {
+        RequestStop();
+        break;
+      }
+      MovePointerTo({e.x, e.y});
+      if (e.value & 12) DeliverHeldMove(e);
+      if (e.value & kMenuMoveBit) MoveOverDemoMenus({e.x, e.y});
       break;
     case DemoEventKind::kKey: {
-      QWidget* target = FocusTarget();
+      QWidget* target = (e.value & kAltKeyBit) ? AltKeyTarget() : FocusTarget();
       if (!target) break;
+      const bool alt = interpreter_->alt || (e.value & kAltKeyBit);
       const Qt::KeyboardModifiers keys = (interpreter_->ctrl ? Qt::ControlModifier : Qt::NoModifier) |
                                          (interpreter_->shift ? Qt::ShiftModifier : Qt::NoModifier) |
-                                         (interpreter_->alt ? Qt::AltModifier : Qt::NoModifier);
-      const int key = VirtualKeyToQt(e.value);
+                                         (alt ? Qt::AltModifier : Qt::NoModifier);
+      const int key = VirtualKeyToQt(e.value & ~kAltKeyBit);
+      // Alt goes down before the key and up after it, as on the keyboard.
+      if (e.value & kAltKeyBit) QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Alt, keys));
       QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, keys));
       QApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, keys));
+      if (e.value & kAltKeyBit)
+        QApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier));
       break;
     }
     case DemoEventKind::kMainCommand: {
@@ -392,6 +546,7 @@ void DemoPlayer::Deliver(const DemoEvent& e) {
       }
       break;
     case DemoEventKind::kButton: DeliverButton(e); break;
+    case DemoEventKind::kMenuRelease: ReleaseDemoMenu({e.x, e.y}); break;
     case DemoEventKind::kChoice:
       if (auto found = choices_.find(e.value); found != choices_.end()) {
         const std::function<void()> choose = std::move(found->second);
@@ -485,6 +640,14 @@ void DemoPlayer::ClickToolBarButton(int command) {
 // The pane pans in steps of 32 pixels toward the point until it lies 8 pixels or more
 // inside the pane (or the pane can scroll no further).
 bool DemoPlayer::GlideToGridPoint(int x, int y) {
+  if (!ShowGridPoint(x, y)) return false;
+  auto* view = dynamic_cast<CCirView*>(GetTopDocumentView());
+  const int pane = view->ActivePane();
+  Glide(ClientScreenPoint(view->Area(), view->WorldToClient({x, y}, pane)), Step());
+  return true;
+}
+
+bool DemoPlayer::ShowGridPoint(int x, int y) {
   auto* view = dynamic_cast<CCirView*>(GetTopDocumentView());
   if (!view) return false;
   const int pane = view->ActivePane();
@@ -506,7 +669,6 @@ bool DemoPlayer::GlideToGridPoint(int x, int y) {
     const GridPoint moved = view->PaneOrigin(pane);
     if (moved.x == origin.x && moved.y == origin.y) break;  // at the end of the drawing
   }
-  Glide(ClientScreenPoint(view->Area(), view->WorldToClient({x, y}, pane)), Step());
   return true;
 }
 
@@ -515,7 +677,10 @@ bool DemoPlayer::GlideToGridPoint(int x, int y) {
 void DemoPlayer::DeliverButton(const DemoEvent& e) {
   const bool left = (e.value & 1) != 0, down = (e.value & 2) != 0;
   const QPoint global(e.x, e.y);
-  QWidget* target = QApplication::widgetAt(global);
+  QPointer<QWidget>& pressedOn = pressedOn_[left ? 0 : 1];
+  // A release goes where the press went, wherever the pointer is now.
+  QWidget* target = !down && pressedOn ? pressedOn.data() : QApplication::widgetAt(global);
+  pressedOn = down ? target : nullptr;
   if (!left) {
     CMDIFrame* frame = GetTopDocumentFrame();
     if (!frame || !target || (target != frame && !frame->isAncestorOf(target))) return;
@@ -530,6 +695,120 @@ void DemoPlayer::DeliverButton(const DemoEvent& e) {
   const QPointF local = target->mapFromGlobal(QPointF(global));
   QApplication::postEvent(target, new QMouseEvent(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local,
                                                   QPointF(global), button, held, keys));
+}
+
+// A move while the script holds a button is a drag: it goes to the widget that took the
+// press, with the buttons held.
+void DemoPlayer::DeliverHeldMove(const DemoEvent& e) {
+  QWidget* target = (e.value & 4) ? pressedOn_[0].data() : pressedOn_[1].data();
+  if (!target) return;
+  Qt::MouseButtons held;
+  if (e.value & 4) held |= Qt::LeftButton;
+  if (e.value & 8) held |= Qt::RightButton;
+  const Qt::KeyboardModifiers keys = (interpreter_->ctrl ? Qt::ControlModifier : Qt::NoModifier) |
+                                     (interpreter_->shift ? Qt::ShiftModifier : Qt::NoModifier);
+  const QPointF global(e.x, e.y);
+  QApplication::postEvent(target, new QMouseEvent(QEvent::MouseMove, target->mapFromGlobal(global), global,
+                                                  Qt::NoButton, held, keys));
+}
+
+// The component's tool bar button (when asked and one shows it), else its Component menu
+// entry; a component already chosen only needs the placing mode.
+bool DemoPlayer::ChooseComponent(const std::string& name, bool buttonFirst) {
+  const int command = MenuCommandOfComponent(name);
+  const ComponentDefinition* component = command ? ComponentOfMenuCommand(command) : nullptr;
+  const bool chosen = component && PlacementComponent() == component;
+  if (buttonFirst) {
+    const int button = FindComponentButton(name);
+    if (button >= 0) {
+      ClickToolBarButton(chosen ? kModeComponent : button);
+      return true;
+    }
+  }
+  if (!component) return false;
+  if (chosen) {
+    ClickToolBarButton(kModeComponent);
+    return true;
+  }
+  MenuCommand(command);
+  Pause(10);
+  return true;
+}
+
+bool DemoPlayer::ActivateToolWindow(ToolWindow which) {
+  QWidget* found = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (which == ToolWindow::kPartAttributes && dynamic_cast<CAttributeDlg*>(top)) found = top;
+    if (auto* sheet = dynamic_cast<CFilterSheet*>(top)) {
+      if (which == ToolWindow::kFilterDesigner) found = sheet;
+      // The designer's second window: its first open response window.
+      for (int kind = 0; which == ToolWindow::kFilterResponse && !found && kind < 3; ++kind)
+        if (FilterResponseWindow* response = sheet->ResponseWindow(kind); response && response->isVisible())
+          found = response;
+    }
+    if (found) break;
+  }
+  if (!found) return false;
+  QPointer<QWidget> window(found);
+  Defer([window] {
+    if (!window) return;
+    window->raise();
+    window->activateWindow();
+  });
+  return true;
+}
+
+// The grid texts of the pane's page, compared without case.
+int DemoPlayer::GlideToGridText(const std::string& text) {
+  auto* view = dynamic_cast<CCirView*>(GetTopDocumentView());
+  if (!view) return -1;
+  const int pane = view->ActivePane();
+  if (pane < 0 || !view->PaneShowsSchematic(pane)) return -1;
+  const int page = view->PanePage(pane);
+  for (const GridTextRecord& t : view->Doc().circuit.gridTexts)
+    if (t.page == page && EqualNoCase(t.text, text)) return GlideToGridPoint(t.x, t.y) ? 1 : -1;
+  return 0;
+}
+
+// The edit of the active dialog with the id, else the shown text page of the topmost
+// document window.
+bool DemoPlayer::SelectEditText(int id, int start, int end) {
+  QWidget* control = FindControl(ActiveTarget(), id);
+  if (auto* line = dynamic_cast<QLineEdit*>(control)) {
+    line->setSelection(start, end - start);
+    return true;
+  }
+  if (auto* plain = dynamic_cast<QPlainTextEdit*>(control)) {
+    QTextCursor cursor = plain->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    plain->setTextCursor(cursor);
+    plain->ensureCursorVisible();
+    return true;
+  }
+  CTxtEditWnd* page = DocumentTextPage();
+  if (!page) return false;
+  page->Editor().SetSelection(start, end);
+  page->Editor().EnsureLineVisible(end);
+  return true;
+}
+
+bool DemoPlayer::ReplaceEditSelection(int id, const std::string& text) {
+  QWidget* control = FindControl(ActiveTarget(), id);
+  if (auto* line = dynamic_cast<QLineEdit*>(control)) {
+    line->insert(Utf8(text));
+    line->setModified(true);
+    return true;
+  }
+  if (auto* plain = dynamic_cast<QPlainTextEdit*>(control)) {
+    plain->insertPlainText(Utf8(text));
+    return true;
+  }
+  CTxtEditWnd* page = DocumentTextPage();
+  if (!page) return false;
+  page->Editor().Paste(text);
+  return true;
 }
 
 // Every modified document is saved under a free temporary name beside it and closed.
@@ -613,6 +892,8 @@ bool DemoPlayer::Start(int commandId) {
   if (!wasPlaying) SaveSettings();
   ResetSettings(false);
   read_ = write_ = 0;
+  walk_.Clear();
+  pressedOn_[0] = pressedOn_[1] = nullptr;
   pointer_ = QPoint(0, 0);
   messageBoxShown = false;
   app.g_demoPlaying = 1;

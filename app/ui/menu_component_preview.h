@@ -11,6 +11,8 @@ struct ComponentDefinition;
 
 // The property of a Component menu item that holds its component (item data holds command ids).
 inline constexpr const char* kMenuComponentProperty = "component";
+// The component group a Component menu sub-menu shows (a ComponentGroup pointer).
+inline constexpr const char* kMenuGroupProperty = "componentGroup";
 
 // Shows the component in the popup (made when needed); null closes the popup.
 void SetMenuPreviewComponent(QMainWindow* frame, const ComponentDefinition* component);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 
 #include "app/demo_script.h"
@@ -70,6 +71,52 @@ struct Recorder : DemoActions {
   bool MessageBoxShown() override { return false; }
   bool DialogCurrent() override { return false; }
   void CloseDialog() override { log.push_back("close dialog"); }
+  // The new instructions' window actions.
+  int menuMovesLeft = 0;  // moves a menu walk still takes
+  bool MenuTrackingStep(bool stop) override {
+    if (menuMovesLeft <= 0) return false;
+    log.push_back(stop ? "menu move (stop)" : "menu move");
+    --menuMovesLeft;
+    return true;
+  }
+  bool ShowGridPoint(int x, int y) override {
+    log.push_back("show " + std::to_string(x) + "," + std::to_string(y));
+    return hasDocumentWindow;
+  }
+  bool hasBox = true;
+  bool BoxTopLeft(int& x, int& y) override {
+    x = 10, y = 20;
+    return hasDocumentWindow && hasBox;
+  }
+  bool ChooseComponent(const std::string& name, bool buttonFirst) override {
+    log.push_back(std::string(buttonFirst ? "button or menu " : "menu component ") + name);
+    return name != "Nothing";
+  }
+  void SetPlacingOrientation(int o) override { log.push_back("orient " + std::to_string(o)); }
+  void AltKey(int vk) override { log.push_back("alt " + std::to_string(vk)); }
+  void SelectSheetPage(int t) override { log.push_back("sheet page " + std::to_string(t)); }
+  std::vector<ToolWindow> openTools;
+  bool ActivateToolWindow(ToolWindow w) override {
+    log.push_back("tool window " + std::to_string(static_cast<int>(w)));
+    return std::find(openTools.begin(), openTools.end(), w) != openTools.end();
+  }
+  int GlideToGridText(const std::string& text) override {
+    log.push_back("grid text " + text);
+    return !hasDocumentWindow ? -1 : text == "absent" ? 0 : 1;
+  }
+  bool ClickChildControl(int parent, int id) override {
+    log.push_back("click " + std::to_string(id) + " in " + std::to_string(parent));
+    return id != 404;
+  }
+  void ClearOptimizer() override { log.push_back("clear optimizer"); }
+  bool SelectEditText(int id, int start, int end) override {
+    log.push_back("select " + std::to_string(id) + " " + std::to_string(start) + ".." + std::to_string(end));
+    return id != 404;
+  }
+  bool ReplaceEditSelection(int id, const std::string& text) override {
+    log.push_back("replace " + std::to_string(id) + " " + text);
+    return id != 404;
+  }
   bool AnalysisActive() override { return analysisSteps > 0; }
   void ExitAnalysisKey() override {
     log.push_back("F3");
@@ -321,6 +368,91 @@ TEST(DemoInterpreterTest, AMissingChoiceOrSchematicEndsTheDemoAtOnceAndAMissingC
     EXPECT_TRUE(demo.stopRequested);
     EXPECT_FALSE(demo.endReached) << "the stop sequence follows";
   }
+}
+
+// Drags, components, Alt keys, grid texts, sheet pages, tool windows and edit selections:
+// what each asks of the windows, in order, with the buttons' held state along the way.
+TEST(DemoInterpreterTest, DragsComponentsKeysGridTextsAndSelections) {
+  Code c;
+  c.B(9).W(1).W(2).W(30).W(40);                 // drag from (1,2) to (30,40)
+  c.B(21).B(5).B(6).B(7).B(8);                  // the same with byte operands, no pause
+  c.B(35).B(15).B(25);                          // the selection's box from (11,21) to (14,24)
+  c.B(38).B(3).B(4).B(6);                       // placed at (3,4), turned to 6
+  c.B(17).S("Resistor").B(46).S("Capacitor");
+  c.B(40).B('1').B(55).W(12345);
+  c.B(57).B(58).B(63);
+  c.B(60).S("IN").W(0).B(61).S("OUT").W(3);
+  c.B(62).W(100).W(7).B(66);
+  c.B(69).W(115).W(2).W(5).B(70).W(115).S("xyz");
+  c.B(100);
+  Recorder r;
+  r.openTools = {DemoActions::ToolWindow::kFilterDesigner, DemoActions::ToolWindow::kFilterResponse,
+                 DemoActions::ToolWindow::kPartAttributes};
+  DemoInterpreter demo(c.file, r);
+  demo.Start(-1);
+  for (int i = 0; i < 17; ++i) demo.Step();
+  EXPECT_FALSE(demo.stopRequested);
+  const std::vector<std::string> expected = {
+      "show 30,40", "show 1,2", "grid 1,2", "left down", "grid 30,40", "left up", "pause 5",
+      "show 7,8", "show 5,6", "grid 5,6", "left down", "grid 7,8", "left up",
+      "grid 11,21", "left down", "grid 14,24", "left up", "pause 4",
+      "pause 10", "grid 3,4", "left down", "orient 6", "pause 5", "left up", "pause 4",
+      "menu component Resistor", "button or menu Capacitor",
+      "alt 49", "pause 5", "sheet page 12345",
+      "tool window 0", "tool window 1", "tool window 2",
+      "grid text IN", "grid text OUT", "pause 5", "left down", "left up", "pause 3",
+      "click 7 in 100", "clear optimizer",
+      "select 115 2..5", "replace 115 xyz"};
+  EXPECT_EQ(r.log, expected);
+  EXPECT_FALSE(demo.leftDown);
+}
+
+TEST(DemoInterpreterTest, WhatTheNewInstructionsCannotFindEndsOrWindsDownTheDemo) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> code;
+    bool hasDocumentWindow;
+    bool endsAtOnce;  // else the stop sequence follows
+  };
+  const Case cases[] = {
+      {"drag without a schematic", {9, 1, 0, 2, 0, 3, 0, 4, 0}, false, true},
+      {"selection drag without a box", {35, 5, 5}, true, true},
+      {"unknown component", {17, 'N', 'o', 't', 'h', 'i', 'n', 'g', 0}, true, true},
+      {"grid text not there", {60, 'a', 'b', 's', 'e', 'n', 't', 0, 0, 0}, true, false},
+      {"grid text without a schematic", {61, 'X', 0, 0, 0}, false, true},
+      {"no filter designer", {57}, true, false},
+      {"no attribute dialog", {63}, true, false},
+      {"no child control", {62, 1, 0, 0x94, 1}, true, false},
+      {"no edit to select in", {69, 0x94, 1, 0, 0, 1, 0}, true, true},
+      {"no edit to replace in", {70, 0x94, 1, 'x', 0}, true, true},
+  };
+  for (const Case& c : cases) {
+    DemoScriptFile file;
+    file.code = c.code;
+    file.code.push_back(15), file.code.push_back(1), file.code.push_back(0);
+    Recorder r;
+    r.hasDocumentWindow = c.hasDocumentWindow;
+    r.hasBox = false;
+    DemoInterpreter demo(file, r);
+    demo.Start(-1);
+    demo.Step();
+    EXPECT_EQ(demo.endReached, c.endsAtOnce) << c.what;
+    EXPECT_TRUE(demo.stopRequested || demo.endReached) << c.what;
+  }
+}
+
+// A menu walk under way takes the steps: the script waits, and goes on after it.
+TEST(DemoInterpreterTest, AMenuWalkTakesTheStepsBeforeTheScriptGoesOn) {
+  Code c;
+  c.B(36).W(57601).B(15).W(2).B(100);
+  Recorder r;
+  DemoInterpreter demo(c.file, r);
+  demo.Start(-1);
+  demo.Step();
+  r.menuMovesLeft = 3;
+  for (int i = 0; i < 4; ++i) demo.Step();
+  const std::vector<std::string> expected = {"menu 57601", "pause 10", "menu move", "menu move", "menu move", "pause 2"};
+  EXPECT_EQ(r.log, expected);
 }
 
 }  // namespace
