@@ -167,11 +167,9 @@ MessageId SerializePageSection(CircuitFile& file) {
       WriteKeyValue(file, "Name", p.name);
       for (int k = 0; k < (v >= 0x80000 ? 4 : 3); ++k) {
         const PrintPreviewSettings& pp = p.printPreview[k];
-        const double values[4] = {static_cast<double>(pp.values[0]), static_cast<double>(pp.values[1]),
-                                  static_cast<double>(pp.values[2]), static_cast<double>(pp.values[3])};
         char key[32];
         std::snprintf(key, sizeof key, "%s.PrintPreview", kPrintPreviewKindNames[k]);
-        WriteKeyRange(file, key, pp.flags, values);
+        WriteKeyRange(file, key, pp.flags, pp.values);
       }
       for (int j = 0; j < 4; ++j) {
         if (p.scrollX[j] != 0 || p.scrollY[j] != 0) file.Printf("SB %d=%d,%d\n", j, p.scrollX[j], p.scrollY[j]);
@@ -227,9 +225,7 @@ MessageId SerializePageSection(CircuitFile& file) {
         if (dot == std::string::npos || key.substr(dot) != ".PRINTPREVIEW") continue;
         for (int k = 0; k < 4; ++k)
           if (EqualNoCase(key.substr(0, dot), kPrintPreviewKindNames[k])) {
-            double values[4] = {0, 0, 0, 0};
-            ParseRangeText(value, p->printPreview[k].flags, values);
-            for (int j = 0; j < 4; ++j) p->printPreview[k].values[j] = static_cast<int>(values[j]);
+            ParseRangeText(value, p->printPreview[k].flags, p->printPreview[k].values);
           }
       }
     }

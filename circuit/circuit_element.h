@@ -148,7 +148,8 @@ enum PageType : int { kPageSchematic = 0, kPageText = 1, kPageInfo = 2 };
 
 struct PrintPreviewSettings {
   int flags = 0;
-  int values[4] = {0, 0, 0, 0};
+  // The page's tile on the printed sheet: left, top, width, height as fractions of it.
+  double values[4] = {0, 0, 0, 0};
 };
 
 struct CircuitPage {

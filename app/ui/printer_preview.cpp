@@ -5,9 +5,7 @@
 #include <QPrinter>
 #include <QRegion>
 #include <functional>
-#include <array>
 #include <map>
-#include <tuple>
 
 #include "analysis/limits_fields.h"
 #include "app/print_layout.h"
@@ -36,12 +34,6 @@ struct OtherPreviewItem {
 std::map<const CDoc*, OtherPreviewItem>& OtherItems() {
   static std::map<const CDoc*, OtherPreviewItem> items;
   return items;
-}
-// The tiles of schematic pages, per circuit, page and analysis kind (the page record keeps
-// only whole numbers, so the fractions are kept here for the run).
-std::map<std::tuple<const CDoc*, int, int>, std::array<double, 4>>& PageTiles() {
-  static std::map<std::tuple<const CDoc*, int, int>, std::array<double, 4>> tiles;
-  return tiles;
 }
 
 int PreviewKind() {
@@ -161,7 +153,7 @@ std::vector<PreviewEntry> BuildPreviewEntries() {
         PrintPreviewSettings& settings = page.printPreview[kind];
         PreviewEntry e;
         e.selected = &settings.flags;
-        e.tile = PageTiles()[{d, static_cast<int>(i), kind}].data();
+        e.tile = settings.values;
         e.pageIndex = static_cast<int>(i);
         e.document = d;
         e.view = view;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "circuit/attribute_ops.h"
@@ -164,6 +165,25 @@ TEST_F(CircuitFileTest, SaveLoadSaveIsByteIdentical) {
   EXPECT_EQ(again->circuit.pages[1].text->Text(), doc->circuit.pages[1].text->Text());
   EXPECT_EQ(again->styles, doc->styles);
   EXPECT_EQ(FindPart(*again, "R2")->pinNodes, FindPart(*doc, "R2")->pinNodes);
+}
+
+// A page's printed tile is a fraction of the sheet (a third, a sixth): saved and read
+// back it is the same tile, not its whole-number part.
+TEST_F(CircuitFileTest, PrintedPageTilesKeepTheirFractions) {
+  MessageId error = 0;
+  CCirDoc* doc = Load(Fixture("full.cir"), 0, error);
+  ASSERT_NE(doc, nullptr);
+  const double tile[4] = {1.0 / 3, 0.5, 2.0 / 3, 5.0 / 6};
+  PrintPreviewSettings& settings = doc->circuit.pages[0].printPreview[1];
+  settings.flags = 1;
+  std::copy(std::begin(tile), std::end(tile), settings.values);
+  const fs::path saved = home.path() / "tiles.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(*doc, saved.string()), 0);
+  CCirDoc* again = Load(saved, 0, error);
+  ASSERT_NE(again, nullptr) << error;
+  const PrintPreviewSettings& read = again->circuit.pages[0].printPreview[1];
+  EXPECT_EQ(read.flags, 1);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(read.values[i], tile[i], 1e-15) << i;
 }
 
 TEST_F(CircuitFileTest, SaveKeepsABackupAndLeavesNoTemporaryFile) {
