@@ -13,6 +13,7 @@
 #include "app/settings_file.h"
 #include "circuit/circuit_settings.h"
 #include "editor/editor_settings.h"
+#include "editor/motor_rotation.h"
 #include "plot/plot_window_hooks.h"
 #include "core/state_registry.h"
 #include "core/text_utils.h"
@@ -327,6 +328,7 @@ void PublishPreferences() {
   editor.addOpampPowerSupplies = p.addOpampPowerSupplies != 0;
   editor.opampPowerWarning = &g_preferences.opampPowerWarning;
   editor.formulaFormat = p.formulaFormat;
+  SetMotorRealTime(p.motorRealTime != 0);
   PublishDefaultCurveStyles();
   TakeSchematicDefaultsFromPreferences();
   // New analysis kinds of the 2D windows start from the plot preferences.

@@ -74,6 +74,9 @@ struct PreferenceState {
       dateStamp = 0;
   int rubberBanding = 0, textIncrement = 1, nodeSnap = 1, nodeHighlight = 1, componentImport = 1;
   int addOpampPowerSupplies = 1, analysisProgressBar = 0, analysisOnTop = 1;
+  // Animated DC motors turn by the wall clock instead of the simulation time (no page of
+  // the preferences shows it; off unless a caller sets it).
+  int motorRealTime = 0;
   int statusBar = 1, statusBarShowTime = 0, statusBarTrack = 1, attributeStatusBar = 1;
   DefaultGraphicObject defaultObject;
   int spiceType = 19605;  // "AMBIGUOUS"

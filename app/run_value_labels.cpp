@@ -15,7 +15,9 @@
 #include "core/state_registry.h"
 #include "devices/device_list.h"
 #include "devices/display_records.h"
+#include "circuit/animation_states.h"
 #include "editor/animated_readings.h"
+#include "editor/motor_rotation.h"
 #include "editor/condition_offsets_section.h"
 #include "solver/solver_state.h"
 #include "editor/page_renderer.h"
@@ -23,6 +25,7 @@
 #include "app/run_entry.h"
 #include "plot/g2d_doc.h"
 #include "plot/run_end_values.h"
+#include "plot/run_state.h"
 
 namespace qv {
 namespace {
@@ -118,6 +121,7 @@ void FillNodeValues(CCirDoc& document, int kind) {
 
 constexpr int kAnalogLedType = 141;
 constexpr int kMeterType = 142;
+constexpr int kDcMotorType = 145;
 constexpr double kLedTurnOnMargin = 1.001;  // the device's turn-on voltage is the COLOR voltage x this
 
 // What the animated parts show: a meter its volts or amps, an LED whether it is lit (its
@@ -138,6 +142,14 @@ void SetAnimatedReadings(CCirDoc& document, int kind) {
         const auto* meter = static_cast<const AnimatedMeter*>(e.device);
         reading.value = node(meter->plus) - node(meter->minus);
       }
+    } else if (type == kDcMotorType) {
+      // The shaft turns with the armature volts of the point shown; AC and DC sweeps
+      // take no time.
+      const auto* motor = static_cast<const DcMotor*>(e.device);
+      if (auto* state = dynamic_cast<DcMotorAnimationState*>(e.Animation()))
+        ShowMotorRunPoint(*state, PlotRun().g_runNumber, node(motor->armature[0]) - node(motor->armature[1]),
+                          kind == kLimitsTransient ? Solver().g_time : 0.0);
+      continue;
     } else if (type == kAnalogLedType) {
       const auto* led = static_cast<const AnalogLed*>(e.device);
       reading.lit = node(led->anode) - node(led->cathode) >= led->turnOnVoltage / kLedTurnOnMargin;

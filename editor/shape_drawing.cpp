@@ -17,6 +17,7 @@
 #include "editor/animated_readings.h"
 #include "editor/element_geometry.h"
 #include "editor/interactive_parts.h"
+#include "editor/motor_rotation.h"
 #include "editor/text_layout.h"
 #include "editor/view_coordinates.h"
 
@@ -504,12 +505,18 @@ void DrawAnalogLed(ShapePainter& p, const GridRect& r) {
   p.canvas->Line({r.right - m, r.bottom - f}, {r.right - m, r.bottom});
 }
 
+// The motor's body with its shaft at the angle it has turned to (counter-clockwise from
+// pointing right); a drawing advances the shaft by the time passed since the last one.
 void DrawMotor(ShapePainter& p, const GridRect& r) {
   const GridPoint c = Mid(r);
   const int radius = std::min(r.right - r.left, r.bottom - r.top) / 2;
   Hollow(p);
   p.canvas->Ellipse(GridRect{c.x - radius, c.y - radius, c.x + radius, c.y + radius});
-  p.canvas->Line(c, {c.x + radius * 3 / 4, c.y});
+  auto* state = p.part ? dynamic_cast<DcMotorAnimationState*>(p.part->Animation()) : nullptr;
+  const double angle = state ? AdvanceMotorShaft(*state) * kPi / 180.0 : 0.0;
+  const double shaft = radius * 3.0 / 4.0;
+  p.canvas->Line(c, {c.x + static_cast<int>(std::lround(shaft * std::cos(angle))),
+                     c.y - static_cast<int>(std::lround(shaft * std::sin(angle)))});
 }
 
 void DrawCurrentArrow(ShapePainter& p, const GridRect& turned) {

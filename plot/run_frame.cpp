@@ -112,6 +112,7 @@ void CG2DDoc::ResetRunState() {
   run.g_branchCounter = run.g_currentBranchNumber = 0;
   run.g_enginePointCounter = 0;
   run.g_runStopFlag = 0;
+  ++run.g_runNumber;
   ResetLastPoints();
   if (LimitsGlobals().g_dynamicMode == kDynamicNone) ResetRuns();
   bannerWritten.clear();

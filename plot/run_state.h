@@ -25,6 +25,7 @@ struct PlotRunState {
   double g_runEndSeconds = 0.0;
   int g_monteCarloStatisticsReady = 0;
   int g_enginePointCounter = 0;  // accepted points of the run
+  int g_runNumber = 0;           // counts the runs begun (animations tell runs apart)
 };
 PlotRunState& PlotRun();
 

@@ -7,6 +7,7 @@
 #include "analysis/ui/analysis_windows.h"
 #include "app/dynamic_mode.h"
 #include "app/run_entry.h"
+#include "app/ui/motor_timer.h"
 #include "app/ui/probe_menus.h"
 #include "app/run_value_labels.h"
 #include "circuit/cir_doc.h"
@@ -190,6 +191,7 @@ void EndProbeOfCircuit(CCTDoc* circuit) {
 
 void DynamicModeCommand(int command) {
   ToggleDynamicMode(command, OpenSchematics());
+  SyncMotorTimer();
   RepaintSchematics();
 }
 

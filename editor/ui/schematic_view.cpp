@@ -1,6 +1,7 @@
 #include "editor/schematic_hit_test.h"
 #include "editor/ui/schematic_view.h"
 
+#include "editor/element_geometry.h"
 #include "editor/ui/animated_part_click.h"
 #include "editor/ui/view_option_commands.h"
 #include "editor/ui/mode_cursors.h"
@@ -661,6 +662,26 @@ void CCirView::RenderPaneInto(QImage& image, int pane, const QRect& region, int 
   }
   context.automaticPrintScale = doc_.printerScale < 0;
   DrawCircuitPage(context);
+}
+
+void CCirView::RepaintElement(CircuitElement& element) {
+  const GridRect bounds = GetElementBounds(element);
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    if (!layout_.Exists(pane) || !PaneShowsSchematic(pane) || PanePage(pane) != element.page) continue;
+    const PaneImageCache& cache = caches_[static_cast<std::size_t>(pane)];
+    if (!cache.valid || cache.generation != generation_) continue;
+    const GridRect r = PaneRect(pane);
+    // The bounds are fine units: pane pixels are (fine - origin) / zoom.
+    const GridPoint origin = PaneOrigin(pane);
+    const double zoom = PaneZoom(pane);
+    const auto pixel = [&](int fine, int o) { return static_cast<int>(std::floor((fine - o) / zoom)); };
+    const QRect client = QRect(QPoint(pixel(bounds.left, origin.x), pixel(bounds.top, origin.y)),
+                               QPoint(pixel(bounds.right, origin.x), pixel(bounds.bottom, origin.y)))
+                             .normalized().translated(r.left, r.top).adjusted(-2, -2, 2, 2) & ToQRect(r);
+    if (client.isEmpty()) continue;
+    RenderPaneRegion(pane, client.translated(-r.left, -r.top));
+    area_->update(client);
+  }
 }
 
 const QImage& CCirView::PaneImage(int pane) {

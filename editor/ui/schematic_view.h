@@ -183,6 +183,9 @@ class CCirView : public CMDIView {
   // The whole pane image (rendered first when stale).
   const QImage& PaneImage(int pane);
   int RenderCount() const { return renderCount_; }
+  // Draws one element again where the panes show it (an animated part that moves on its
+  // own); panes whose images are stale are left to their next full drawing.
+  void RepaintElement(CircuitElement& element);
   // Recomputes the layout from the client size and places the controls.
   void RecalcLayout();
   void RefreshScrollBars();

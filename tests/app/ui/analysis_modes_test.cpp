@@ -282,6 +282,22 @@ TEST_F(AnalysisModesTest, ProbeAcNoiseNeedsNoTarget) {
   Click(*view, kEmptyDrawing);
   EXPECT_TRUE(Probe().curves.empty());
   window->Command(cmd::kExitAnalysis);
+
+  // A normal AC run plotting the output noise gives the probe's values.
+  ASSERT_EQ(a.limits.SetLimitsRowCount(kLimitsAc, 1), kMsgOk);
+  LimitsRow& row = a.limits.kinds[kLimitsAc].rows[0];
+  row.xExpression = "F";
+  row.yExpression = "DB(ONOISE)";
+  row.plotGroup = '1';
+  window->Command(cmd::kAc);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, kLimitsAc);
+  window->Command(cmd::kRun);
+  ASSERT_GE(a.PanelCount(), 1);
+  EXPECT_EQ(Values(a, 0, 0), f);
+  const std::vector<double> normal = Values(a, 0);
+  ASSERT_EQ(normal.size(), db.size());
+  for (std::size_t i = 0; i < db.size(); ++i) EXPECT_NEAR(normal[i], db[i], 1e-9) << f[i];
+  window->Command(cmd::kExitAnalysis);
 }
 
 // The example with its capacitor made a 3K resistor R2: a divider.

@@ -9,6 +9,9 @@
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QMdiArea>
+#include <QTimer>
+#include <vector>
 #include <cmath>
 
 #include "app/dynamic_mode.h"
@@ -16,6 +19,11 @@
 #include "app/run_value_labels.h"
 #include "app/ui/analysis_modes.h"
 #include "app/ui/animate_options_dialog.h"
+#include "app/ui/motor_timer.h"
+#include "app/preferences.h"
+#include "circuit/animation_states.h"
+#include "plot/run_end_values.h"
+#include "solver/solver_state.h"
 #include "analysis/limits_fields.h"
 #include "analysis/ui/run_pause.h"
 #include "circuit/attribute_names.h"
@@ -92,6 +100,24 @@ const char* const kDigitalSwitchCircuit =
     "[Page]\r\nIndex=0\r\nName=Main\r\n\r\n[Page]\r\nIndex=1\r\nType=Text\r\nName=Text\r\n\r\n"
     "[Text Area]\r\nPage=1\r\nLen=19\r\n.MODEL IO_STD UIO\r\n\r\n";
 
+// dc_motor.cir: a 2 V battery across a DC motor of RPSPV 0.1: the shaft turns at 0.2
+// revolutions, 72 degrees, a second; its transient of 7 s turns it 1.4 revolutions.
+constexpr double kMotorDegreesPerSecond = 0.1 * 2.0 * 360.0;
+constexpr double kMotorRunSeconds = 7.0;
+// The shaft's angle after turning at a steady speed for a time, 0 to 360 degrees.
+double SteadyShaftAngle(double seconds) {
+  const double a = std::fmod(kMotorDegreesPerSecond * seconds, 360.0);
+  return a < 0 ? a + 360.0 : a;
+}
+
+// The difference of two angles, -180 to 180 degrees.
+double AngleApart(double a, double b) {
+  double d = std::fmod(a - b, 360.0);
+  if (d > 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+
 struct LoopValues {
   double a = 0, b = 0;
   bool ok = false;
@@ -126,6 +152,25 @@ class AnimationTest : public MainWindowTest {
     view->Area()->repaint();  // the drawing leaves the switch's hot spot
     QApplication::processEvents();
     return view;
+  }
+  CCirView* OpenMotor() {
+    path = home.path() / "motor.cir";
+    fs::copy_file(test::TestDataDir() / "app" / "dc_motor.cir", path);
+    BoxAnswerer answer(1);
+    CCirView* view = SchematicViewOf(Open(path));
+    if (!view) return nullptr;
+    view->Frame()->showMaximized();
+    view->ActivateFrame();
+    QApplication::processEvents();
+    return view;
+  }
+  // Draws the schematic's pane as the window does, which turns the motors' shafts.
+  static void DrawPane(CCirView& view) {
+    view.UpdateView(0);
+    view.PaneImage(view.ActivePane());
+  }
+  static DcMotorAnimationState* ShaftOf(CircuitElement* motor) {
+    return motor ? dynamic_cast<DcMotorAnimationState*>(motor->Animation()) : nullptr;
   }
   static CircuitElement* PartNamed(CCirView& view, const std::string& name) {
     for (CircuitElement& e : view.Doc().circuit.elements)
@@ -404,6 +449,103 @@ TEST_F(AnimationTest, ARunWaitingForATimeDelayShowsItsPointsTheDelayApart) {
   EXPECT_GE(elapsed, 40 * (points - 1)) << points << " points";
   EXPECT_TRUE(LoopNow(view->Doc()).ok) << "the schematic shows the last point";
   window->Command(cmd::kExitAnalysis);
+}
+
+// A transient waiting for a key at each point: every time the run stops, the drawn shaft
+// stands at the angle the steady speed gives for the time reached; after the run at that of
+// the whole 7 s. A second run (without waits) turns it as far again.
+TEST_F(AnimationTest, AMotorTurnsByItsSpeedIntegratedOverTheRunTime) {
+  CCirView* view = OpenMotor();
+  ASSERT_NE(view, nullptr);
+  CircuitElement* m1 = PartNamed(*view, "M1");
+  ASSERT_NE(m1, nullptr);
+  window->Command(cmd::kTransient);
+  ASSERT_EQ(CurrentAnalysis().g_analysisKind, kLimitsTransient);
+  // The schematic beside the analysis window, where its drawing shows.
+  window->Frame()->MdiArea()->tileSubWindows();
+  QApplication::processEvents();
+  DcMotorAnimationState* shaft = ShaftOf(m1);
+  ASSERT_NE(shaft, nullptr) << "the compile gives the motor its shaft";
+  EXPECT_EQ(shaft->angle, 0.0);
+  CG2DDoc& analysis = AnalysisDocumentOf(view->Doc());
+  analysis.kindSettings[kLimitsTransient].animateWait = 1;  // Wait for Key Press
+  struct Stop {
+    double time, angle;
+  };
+  std::vector<Stop> stops;
+  QTimer keys;
+  QObject::connect(&keys, &QTimer::timeout, [&] {
+    if (!RunWaitsAtBreakpoint()) return;
+    DrawPane(*view);
+    stops.push_back({Solver().g_time, shaft->angle});
+    QTest::keyClick(view->Area(), Qt::Key_Space, Qt::ControlModifier);
+  });
+  keys.start(5);
+  window->Command(cmd::kRun);
+  keys.stop();
+  ASSERT_GE(stops.size(), 5u) << "the run waited at its points";
+  double last = -1;
+  for (const Stop& stop : stops) {
+    EXPECT_NEAR(AngleApart(stop.angle, SteadyShaftAngle(stop.time)), 0.0, 1e-6) << "at " << stop.time << " s";
+    EXPECT_GE(stop.time, last);
+    last = stop.time;
+  }
+  EXPECT_GT(stops.back().angle, 0.0);
+  DrawPane(*view);
+  EXPECT_NEAR(shaft->angle, SteadyShaftAngle(kMotorRunSeconds), 1e-6);  // 1.4 turns: 144 degrees
+  // The speed output is the armature volts times RPSPV.
+  double speed = 0;
+  ASSERT_TRUE(EvaluateAtRunEnd("V(SPEED)", kLimitsTransient, speed));
+  EXPECT_NEAR(speed, 0.2, 1e-9);
+
+  analysis.kindSettings[kLimitsTransient].animateWait = 0;
+  window->Command(cmd::kRun);
+  DrawPane(*view);
+  EXPECT_NEAR(shaft->angle, SteadyShaftAngle(2 * kMotorRunSeconds), 1e-6) << "the second run turned it 1.4 turns more";
+  DrawPane(*view);
+  EXPECT_NEAR(shaft->angle, SteadyShaftAngle(2 * kMotorRunSeconds), 1e-6) << "drawing again takes no time";
+  window->Command(cmd::kExitAnalysis);
+}
+
+// Dynamic DC: the operating point takes no time, so the shaft stands still; with the
+// motors turning by the wall clock, the mode's timer draws the motor on its own and the
+// shaft turns by the operating point's speed times the time between its drawings. The
+// timer stops with the mode.
+TEST_F(AnimationTest, DynamicDcTurnsTheMotorByTheWallClockWithItsTimer) {
+  CCirView* view = OpenMotor();
+  ASSERT_NE(view, nullptr);
+  CircuitElement* m1 = PartNamed(*view, "M1");
+  window->Command(kDynamicDcCommand);
+  ASSERT_TRUE(DynamicModeOn(kDynamicDcCommand));
+  DcMotorAnimationState* shaft = ShaftOf(m1);
+  ASSERT_NE(shaft, nullptr);
+  ASSERT_NE(MotorTimer(), nullptr);
+  EXPECT_TRUE(MotorTimer()->isActive());
+  DrawPane(*view);
+  QTest::qWait(100);
+  EXPECT_EQ(shaft->angle, 0.0) << "no simulation time passes in an operating point";
+
+  Preferences().motorRealTime = 1;
+  PublishPreferences();
+  DrawPane(*view);
+  const double startAngle = shaft->angle, startTime = shaft->lastTime;
+  QElapsedTimer clock;
+  clock.start();
+  QTest::qWait(400);
+  const double turnedFor = shaft->lastTime - startTime;
+  EXPECT_GT(turnedFor, 0.0) << "the timer drew the motor";
+  EXPECT_LE(turnedFor, clock.elapsed() / 1000.0 + 1e-3);
+  EXPECT_NEAR(AngleApart(shaft->angle, startAngle), kMotorDegreesPerSecond * turnedFor, 1e-6);
+
+  window->Command(kDynamicDcCommand);
+  EXPECT_FALSE(DynamicModeOn(kDynamicDcCommand));
+  QTest::qWait(50);
+  EXPECT_FALSE(MotorTimer()->isActive());
+  const double stopped = shaft->lastTime;
+  QTest::qWait(50);
+  EXPECT_EQ(shaft->lastTime, stopped) << "nothing draws the motor after the mode";
+  Preferences().motorRealTime = 0;
+  PublishPreferences();
 }
 
 }  // namespace

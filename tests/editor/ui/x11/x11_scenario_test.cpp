@@ -19,6 +19,9 @@
 
 #include "app/engine_startup.h"
 #include "app/preferences.h"
+#include "circuit/animation_states.h"
+#include "plot/run_state.h"
+#include <QMdiArea>
 #include "app/dynamic_mode.h"
 #include "app/dynamic_mode_text.h"
 #include "app/run_entry.h"
@@ -749,6 +752,84 @@ TEST_F(X11Scenario, ProbeAcOutputNoiseNeedsNoTarget) {
     MainWindow::Instance()->Frame()->grab().scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         .save(QString(shots) + "/probe_ac_onoise_x11.png");
   Probe().settings[1].yItem = kProbeAcVoltage;
+  MainWindow::Instance()->Command(cmd::kExitAnalysis);
+}
+
+// The difference of two shaft angles, -180 to 180 degrees.
+double ShaftAngleApart(double a, double b) {
+  double d = std::fmod(a - b, 360.0);
+  if (d > 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+
+// An animated DC motor on a real server (a 2 V battery across it, RPSPV 0.1: 72 degrees a
+// second). Alt+4 turns Dynamic DC on; with the motors turning by the wall clock the mode's
+// timer turns the drawn shaft by that speed times the time between its drawings; Alt+4
+// again ends the mode. Alt+1 and F2 run the 7 s transient: the shaft ends 1.4 turns on.
+TEST_F(X11Scenario, ADcMotorTurnsInDynamicDcAndThroughATransient) {
+  const fs::path circuit = home.path() / "dc_motor.cir";
+  fs::copy_file(test::TestDataDir() / "app" / "dc_motor.cir", circuit);
+  // The circuit's own shapes go to the import libraries: the load says so in a box.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    if (auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget())) box->done(1);
+  });
+  answer.start(20);
+  std::string name = circuit.string();
+  CCirView* view = SchematicViewOf(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  answer.stop();
+  ASSERT_NE(view, nullptr);
+  MainWindow::Instance()->Frame()->showMaximized();
+  view->Frame()->showMaximized();
+  MainWindow::Instance()->Frame()->activateWindow();
+  WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; });
+  QTest::qWait(200);
+  CircuitElement* motor = nullptr;
+  for (CircuitElement& e : view->Doc().circuit.elements)
+    if (e.kind == kElementPart && GetAttributeValue(&e, kAttrPart) == "M1") motor = &e;
+  ASSERT_NE(motor, nullptr);
+  const auto shaft = [&] { return dynamic_cast<DcMotorAnimationState*>(motor->Animation()); };
+
+  Preferences().motorRealTime = 1;
+  PublishPreferences();
+  ASSERT_TRUE(XDo(At(view->Area(), QPoint(5, 5))));
+  ASSERT_TRUE(XDo({"click", "1"}));
+  ASSERT_TRUE(XDo({"key", "--delay", "100", "alt+4"}));
+  ASSERT_TRUE(WaitFor([&] { return DynamicMode().mode == 5; })) << "Alt+4 did not turn Dynamic DC on";
+  ASSERT_TRUE(WaitFor([&] { return shaft() && shaft()->lastTime > 0; })) << "the mode's timer did not draw the motor";
+  const double startAngle = shaft()->angle, startTime = shaft()->lastTime;
+  QTest::qWait(700);
+  const double turnedFor = shaft()->lastTime - startTime;
+  EXPECT_GT(turnedFor, 0.2);
+  EXPECT_NEAR(ShaftAngleApart(shaft()->angle, startAngle), 72.0 * turnedFor, 1e-6);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR")) {
+    // The battery and the motor, enlarged.
+    const int pane = view->ActivePane();
+    const QRect drawing(view->WorldToClient({0, 6}, pane), view->WorldToClient({26, 19}, pane));
+    const QPixmap picture = view->Area()->grab(drawing);
+    picture.scaled(picture.size() * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .save(QString(shots) + "/dc_motor_dynamic_dc_x11.png");
+  }
+  ASSERT_TRUE(XDo({"key", "--delay", "100", "alt+4"}));
+  ASSERT_TRUE(WaitFor([&] { return DynamicMode().mode < 0; })) << "Alt+4 did not end Dynamic DC";
+  Preferences().motorRealTime = 0;
+  PublishPreferences();
+
+  // The transient by simulation time: the shaft starts the run where it stood.
+  const double before = shaft()->angle;
+  ASSERT_TRUE(XDo({"key", "--delay", "200", "alt+1"}));
+  ASSERT_TRUE(WaitFor([&] { return CurrentAnalysis().g_analysisKind == kLimitsTransient; }));
+  QTest::qWait(300);
+  ASSERT_TRUE(XDo({"key", "--delay", "200", "F2"}));
+  ASSERT_TRUE(WaitFor([&] { return PlotRun().g_runActive == 0 && PlotRun().g_enginePointCounter > 0; }, 600));
+  // The schematic beside the plot, where its drawing shows the run's end.
+  MainFrame()->MdiArea()->tileSubWindows();
+  ASSERT_TRUE(WaitFor([&] { return std::abs(shaft()->lastTime - 7.0) < 1e-9; })) << "the run's end was not drawn";
+  EXPECT_NEAR(ShaftAngleApart(shaft()->angle, before + 72.0 * 7.0), 0.0, 1e-6);
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"))
+    MainWindow::Instance()->Frame()->grab().scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .save(QString(shots) + "/dc_motor_transient_x11.png");
   MainWindow::Instance()->Command(cmd::kExitAnalysis);
 }
 
