@@ -17,7 +17,13 @@ struct SurfaceScaleText {
 
 inline constexpr int kSurfaceScaleDivisions = 5;
 
+// minorLogAll labels every step of a decade on a logarithmic axis.
 std::vector<SurfaceScaleText> SurfaceScaleLabels(double low, double high, bool linear, const NumberFormat& format,
-                                                 bool minorLog25);
+                                                 bool minorLog25, bool minorLogAll = false);
+
+// The values inside low .. high where a wall's grid crosses the axis: the divisions of a
+// linear axis; on a logarithmic one each decade, every step with minorLogAll and 2 and 5
+// of a decade with minorLog25.
+std::vector<double> SurfaceWallGridValues(double low, double high, bool linear, bool minorLog25, bool minorLogAll);
 
 }  // namespace qv

@@ -1,4 +1,5 @@
 #include "platform/doc_frames.h"
+#include "platform/frame_client.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -59,6 +60,11 @@ std::function<bool(CDoc*)>& DocumentCloseGuard() {
   return guard;
 }
 
+std::function<QWidget*(CMDIView& view)>& FrameClientMaker() {
+  static std::function<QWidget*(CMDIView& view)> maker;
+  return maker;
+}
+
 CDoc*& DefaultDocument() {
   static CDoc* document = nullptr;
   return document;
@@ -77,7 +83,8 @@ CMDIView* CreateFrameAndView(CDoc& document, std::string_view title) {
   CMDIView* view = found->second.newView(document);
   if (!view) return nullptr;
   auto* frame = new CMDIFrame(document.windowKind);
-  frame->setWidget(view);
+  QWidget* client = FrameClientMaker() ? FrameClientMaker()(*view) : nullptr;
+  frame->setWidget(client ? client : view);
   if (QMdiArea* area = MdiArea()) area->addSubWindow(frame);
   if (!g_documentList.Contains(&document)) g_documentList.Add(&document);
   DocumentWindow& window = DocumentWindowOf(document);

@@ -9,6 +9,7 @@
 #include "app/ui/attribute_plot_window.h"
 #include "app/ui/circuit_sheet_pages.h"
 #include "app/ui/derived_font_page.h"
+#include "app/ui/document_views.h"
 #include "app/ui/led_color_dialog.h"
 #include "app/ui/part_definition.h"
 #include "app/ui/plot_color_defaults_access.h"
@@ -67,6 +68,7 @@ void InstallApplicationWindowHooks(bool install) {
   InstallFilePromptHooks(install);
   InstallDerivedFontPage(install);
   InstallCircuitSheetPages(install);
+  InstallAnalysisWindowToolBars(install);
   InstallPlotColorDefaultsAccess(install);
   // The iteration count shows in the status bar only while the bar is shown.
   Hooks().statusBarVisible = install ? +[] { return StatusBarVisible() != 0; } : nullptr;

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "app/main_commands.h"
 #include "app/tool_buttons.h"
@@ -23,6 +24,9 @@
 #include "platform/draw_context.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
+#include "platform/frame_client.h"
+#include "plot/run_fault_flags.h"
+#include "plot/ui/analysis_window.h"
 
 namespace qv {
 namespace {
@@ -117,6 +121,24 @@ class BarSideSwitcher : public QObject {
 
 }  // namespace
 
+// The analysis windows (2D 5, Monte Carlo 6, 3D 7, performance 12, FFT 13) draw over
+// their whole view: their bar sits beside the view in a box of the frame's, and their
+// buttons take the commands as the analysis menus do.
+static bool IsAnalysisWindowKind(int kind) { return kind == 5 || kind == 6 || kind == 7 || kind == 12 || kind == 13; }
+
+// Switches and modes of the analysis windows show their state on their buttons.
+static bool IsAnalysisSwitch(int command) {
+  return (command >= 17561 && command <= 17588) || (command >= 18400 && command <= 18409) || command == 18047 ||
+         command == 24300 || command == 24301 || command == 334 || command == 16067;
+}
+
+static QToolBar* WindowToolBarOf(CMDIView& view) {
+  if (auto* bar = view.findChild<QToolBar*>("WindowToolBar", Qt::FindDirectChildrenOnly)) return bar;
+  QWidget* box = view.parentWidget();
+  return box && box->objectName() == "AnalysisWindowBox" ? box->findChild<QToolBar*>("WindowToolBar", Qt::FindDirectChildrenOnly)
+                                                          : nullptr;
+}
+
 // Commands of the document rather than its view, which the main window runs for any
 // window of the kind.
 static bool IsDocumentCommand(int command, int kind) {
@@ -145,7 +167,21 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
     QAction* action = bar->addAction(ToolButtonIcon(row), QString(row.name));
     action->setObjectName(row.name);
     action->setData(row.command);
-    if (row.command == kModeSelect) {
+    if (IsAnalysisWindowKind(view.kind)) {
+      const int state = AnalysisBarCommandState(view, row.command);
+      if (state < 0) {
+        action->setEnabled(false);
+        action->setToolTip("This window has no such command.");
+      } else {
+        action->setCheckable(IsAnalysisSwitch(row.command));
+        action->setEnabled(state == 1);
+        action->setToolTip(Utf8(ToolButtonTip(row.command)));
+        QObject::connect(action, &QAction::triggered, &view, [&view, command = row.command] {
+          RunAnalysisBarCommand(view, command);
+          UpdateWindowToolBar(view);
+        });
+      }
+    } else if (row.command == kModeSelect) {
       action->setCheckable(true);
       action->setChecked(true);
       action->setToolTip("Select mode");
@@ -196,24 +232,55 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
 }
 
 void RebuildWindowToolBars(int kind) {
-  for (CDoc* d = g_documentList.head; d; d = d->docNext) {
-    if (!HasDocumentWindow(d)) continue;
-    CMDIView* view = DocumentWindowOf(*d).mainView;
-    if (!view || view->kind != kind) continue;
+  std::vector<CMDIView*> views;
+  for (CDoc* d = g_documentList.head; d; d = d->docNext)
+    if (HasDocumentWindow(d))
+      if (CMDIView* view = DocumentWindowOf(*d).mainView; view && view->kind == kind) views.push_back(view);
+  for (CMDIView* view : views) {
     QBoxLayout* layout = nullptr;
     if (auto* schematic = dynamic_cast<CCirView*>(view)) layout = schematic->BoxLayout();
     else if (auto* text = dynamic_cast<CTxtView*>(view)) layout = text->Layout();
+    else if (QWidget* box = view->parentWidget(); box && box->objectName() == "AnalysisWindowBox")
+      layout = qobject_cast<QBoxLayout*>(box->layout());
     if (!layout) continue;
-    delete view->findChild<QToolBar*>("WindowToolBar");
+    delete WindowToolBarOf(*view);
     if (CreateWindowToolBar(*view, *layout)) UpdateWindowToolBar(*view);
   }
 }
 
+void InstallAnalysisWindowToolBars(bool install) {
+  if (!install) {
+    FrameClientMaker() = nullptr;
+    return;
+  }
+  FrameClientMaker() = [](CMDIView& view) -> QWidget* {
+    if (!IsAnalysisWindowKind(view.kind)) return nullptr;
+    KeepRunFaultFlags keep;  // the bar's drawing is not the run's fault
+    auto* box = new QWidget;
+    box->setObjectName("AnalysisWindowBox");
+    auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(&view, 1);
+    box->setFocusProxy(&view);
+    CreateWindowToolBar(view, *layout);
+    return box;
+  };
+}
+
 void UpdateWindowToolBar(CMDIView& view) {
-  auto* bar = view.findChild<QToolBar*>("WindowToolBar");
+  auto* bar = WindowToolBarOf(view);
   if (!bar) return;
+  KeepRunFaultFlags keep;
   for (QAction* action : bar->actions()) {
     const int command = action->data().toInt();
+    if (IsAnalysisWindowKind(view.kind)) {
+      const int state = command ? AnalysisBarCommandState(view, command) : -1;
+      if (state < 0) continue;
+      if (action->isEnabled() != (state == 1)) action->setEnabled(state == 1);
+      if (action->isCheckable()) action->setChecked(AnalysisBarCommandChecked(view, command));
+      continue;
+    }
     if (command == kModeSelect || command == 0) continue;
     if (IsDocumentCommand(command, view.kind)) continue;
     const int state = view.CommandEnabled(command);

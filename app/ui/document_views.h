@@ -27,8 +27,12 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout);
 // follows the view's state (CommandEnabled); Select shows the view's mode.
 void UpdateWindowToolBar(CMDIView& view);
 
-// Every open window of the kind (1 schematic, 2 SPICE text) takes its kind's bar afresh,
+// Every open window of the kind (1 schematic, 2 SPICE text, the analysis windows) takes its kind's bar afresh,
 // after the bar's buttons or side changed.
 void RebuildWindowToolBars(int kind);
+
+// The analysis windows (2D, Monte Carlo, 3D, performance, FFT) get their kind's bar
+// beside the view in their frame (installed with the window services).
+void InstallAnalysisWindowToolBars(bool install);
 
 }  // namespace qv

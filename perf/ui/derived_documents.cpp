@@ -1,6 +1,7 @@
 #include "perf/ui/derived_documents.h"
 
 #include <QApplication>
+#include <cfenv>
 
 #include "circuit/cct_doc.h"
 #include "core/analysis_kind.h"
@@ -16,9 +17,15 @@
 #include "plot/g2d_doc.h"
 #include "plot/plot_window_hooks.h"
 #include "plot/run_state.h"
+#include "plot/ui/analysis_window.h"
 #include "sweep/monte_carlo.h"
 
 namespace qv {
+
+// A computation starts from clean floating-point fault flags: what the windows' drawing
+// (their tool bars' icons, layouts) left behind is not the computation's fault, and its
+// expressions report the flags they find.
+static void ClearWindowFaultFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
 namespace {
 
 constexpr int kAddPerformance = 14570, kAddHistogram = 17154, kAddFft = 14650, kAdd3D = 14600;
@@ -79,8 +86,13 @@ void InstallDerivedHooks(bool install) {
     }
     h.analysisOpened = ReopenDerivedWindows;
     h.storeDerivedWindows = StoreDerivedWindowRecords;
+    DerivedSwitchState() = [](const CMDIView& view, int id) {
+      const auto* surface = dynamic_cast<const SurfaceView*>(&view);
+      return surface ? surface->SwitchState(id) : -1;
+    };
     return;
   }
+  DerivedSwitchState() = nullptr;
   if (h.runEnded == RunEndedThenDerived) {
     h.runEnded = g_previousRunEnded;
     g_previousRunEnded = nullptr;
@@ -129,6 +141,7 @@ void DerivedWindowDoc::RefreshWindow() {
 }
 
 MessageId PerformanceDoc::Compute() {
+  ClearWindowFaultFlags();
   MessageId r = kMsgOk;
   if (CG2DDoc* source = Source()) r = plot.Compute(*source, analysisKind, record);
   RefreshWindow();
@@ -154,6 +167,7 @@ FftDoc::FftDoc() {
 }
 
 MessageId FftDoc::Compute() {
+  ClearWindowFaultFlags();
   MessageId r = kMsgOk;
   if (CG2DDoc* source = Source()) r = plot.Compute(*source, record);
   RefreshWindow();
@@ -165,6 +179,7 @@ std::string FftDoc::Title() const {
 }
 
 MessageId HistogramDoc::Compute() {
+  ClearWindowFaultFlags();
   MessageId r = kMsgOk;
   if (CG2DDoc* source = Source()) {
     r = ComputeHistogramValues(*source, analysisKind, record.spec.expression, record.spec.cases.temperatureCase, values);
@@ -224,6 +239,7 @@ HistogramDoc::HistogramDoc() {
 }
 
 MessageId Surface3DDoc::Compute() {
+  ClearWindowFaultFlags();
   MessageId r = kMsgOk;
   if (CG2DDoc* source = Source()) r = ComputeSurface(*source, analysisKind, record, grid);
   RefreshWindow();

@@ -93,6 +93,8 @@ class Surface3DDoc : public DerivedWindowDoc {
   SurfaceGrid grid;
   // Left and right, on grid points; the right one is placed when Cursor mode first starts.
   SurfaceCursor cursors[2] = {{0, 0}, {0, -1}};
+  // The view option bits of the window (0x20: minor log grids at every step).
+  int viewFlags = 0;
 };
 
 // The open derived windows of a kind (6, 7, 12 or 13), in document order.

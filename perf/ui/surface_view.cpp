@@ -47,7 +47,7 @@ QPoint P(const SurfaceProjection& p, double x, double y, double z) {
 
 // The scales along the box: X and Z along the bottom edges nearest the viewer, Y along
 // the leftmost upright edge; each text set outside the box, away from its centre.
-void DrawScales(QPainter& painter, const SurfaceProjection& p, const SurfaceGrid& g, const Graph3DWindow& w) {
+void DrawScales(QPainter& painter, const SurfaceProjection& p, const SurfaceGrid& g, const Graph3DWindow& w, int viewFlags) {
   const double xl = g.low[0], xh = g.high[0], yl = g.low[1], yh = g.high[1], zl = g.low[2], zh = g.high[2];
   double cx = 0, cy = 0;
   for (double x : {xl, xh})
@@ -77,7 +77,8 @@ void DrawScales(QPainter& painter, const SurfaceProjection& p, const SurfaceGrid
     drawn.push_back(box);
     painter.drawText(box, Qt::AlignCenter, t);
   };
-  auto labels = [&](int axis) { return SurfaceScaleLabels(g.low[axis], g.high[axis], g.linear[axis] != 0, w.scaleFormats[axis], w.minorLog25 != 0); };
+  auto labels = [&](int axis) { return SurfaceScaleLabels(g.low[axis], g.high[axis], g.linear[axis] != 0, w.scaleFormats[axis], w.minorLog25 != 0,
+                                                        (viewFlags & kSurfaceMinorLogBit) != 0); };
   // Of two edges, the one on the outline of the box: its middle lies farther from the
   // box's centre on the screen.
   auto outward = [&](QPoint a1, QPoint a2, QPoint b1, QPoint b2) {
@@ -106,7 +107,7 @@ void DrawScales(QPainter& painter, const SurfaceProjection& p, const SurfaceGrid
 }  // namespace
 
 void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, const Graph3DWindow& w,
-                 const std::string& title, const SurfaceCursor* cursors, SurfaceProjection* used) {
+                 const std::string& title, const SurfaceCursor* cursors, SurfaceProjection* used, int viewFlags) {
   painter.fillRect(area, Color(w.settings.windowBackground));
   painter.setFont(CreateFontFromSpec(w.settings.textFont));
   const int h = painter.fontMetrics().height();
@@ -139,45 +140,47 @@ void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& g, con
       painter.setBrush(w.axisBackground ? QBrush(Color(fills[k])) : QBrush(Qt::NoBrush));
       painter.drawPolygon(wall);
       if (!w.grid) continue;
-      // Grid lines across the wall: five divisions along each of its two edges.
-      const auto& c = walls[k];
+      // Grid lines across the wall: at each grid value of the two axes the wall spans,
+      // from the low to the high end of the other one.
       painter.setPen(QPen(Color(w.gridColor), 1, Qt::DotLine));
-      for (int i = 1; i < 5; ++i) {
-        const double t = i / 5.0;
-        auto lerp = [t](const double* a, const double* b, int axis) { return a[axis] + (b[axis] - a[axis]) * t; };
-        painter.drawLine(P(p, lerp(c[0], c[1], 0), lerp(c[0], c[1], 1), lerp(c[0], c[1], 2)),
-                         P(p, lerp(c[3], c[2], 0), lerp(c[3], c[2], 1), lerp(c[3], c[2], 2)));
-        painter.drawLine(P(p, lerp(c[0], c[3], 0), lerp(c[0], c[3], 1), lerp(c[0], c[3], 2)),
-                         P(p, lerp(c[1], c[2], 0), lerp(c[1], c[2], 1), lerp(c[1], c[2], 2)));
+      const double lows[3] = {xl, yl, zl}, highs[3] = {xh, yh, zh};
+      for (int along = 0; along < 3; ++along) {
+        if (along == k) continue;
+        const int across = 3 - k - along;
+        for (double v : SurfaceWallGridValues(lows[along], highs[along], g.linear[along] != 0, w.minorLog25 != 0,
+                                              (viewFlags & kSurfaceMinorLogBit) != 0)) {
+          double from[3] = {xl, yl, zl}, to[3] = {xl, yl, zl};
+          from[along] = to[along] = v;
+          to[across] = highs[across];
+          painter.drawLine(P(p, from[0], from[1], from[2]), P(p, to[0], to[1], to[2]));
+        }
       }
     }
   };
   // Seen from above (contour mode) the walls would hide the map: they are left out.
   const bool contour = w.contour != 0;
   if (!contour) drawWalls(1);
-  if (w.scales) DrawScales(painter, p, g, w);
-  // The patches from the back to the front: ordered by their centre's depth.
+  if (w.scales) DrawScales(painter, p, g, w, viewFlags);
+  // The patches from the back to the front: rows from the Z end whose wall lies behind,
+  // and in each row columns from the X end whose wall lies behind.
   const int columns = g.Columns();
   struct Patch {
-    double depth;
     int k, j;
   };
   std::vector<Patch> patches;
   patches.reserve(static_cast<std::size_t>(g.patchesX * g.patchesZ));
-  auto axis = [](double v, int linear) { return linear ? v : (v == 0.0 ? -50.0 : std::log10(std::fabs(v))); };
   std::vector<QPoint> screen(g.y.size());
   for (int k = 0; k <= g.patchesZ; ++k)
     for (int j = 0; j < columns; ++j)
       screen[static_cast<std::size_t>(k * columns + j)] = P(p, g.x[static_cast<std::size_t>(j)], g.Y(k, j), g.z[static_cast<std::size_t>(k)]);
-  for (int k = 0; k < g.patchesZ; ++k)
-    for (int j = 0; j < g.patchesX; ++j) {
+  int order[3];
+  WallFacing(contour ? 90.0 : NormalizeAngle(w.xRot), contour ? 0.0 : NormalizeAngle(w.yRot), order);
+  for (int kk = 0; kk < g.patchesZ; ++kk)
+    for (int jj = 0; jj < g.patchesX; ++jj) {
+      const int k = order[2] ? kk : g.patchesZ - 1 - kk, j = order[0] ? jj : g.patchesX - 1 - jj;
       if (!g.Valid(k, j) || !g.Valid(k, j + 1) || !g.Valid(k + 1, j) || !g.Valid(k + 1, j + 1)) continue;
-      const double cx = axis(0.5 * (g.x[static_cast<std::size_t>(j)] + g.x[static_cast<std::size_t>(j + 1)]), g.linear[0]);
-      const double cy = axis(0.25 * (g.Y(k, j) + g.Y(k, j + 1) + g.Y(k + 1, j) + g.Y(k + 1, j + 1)), g.linear[1]);
-      const double cz = axis(0.5 * (g.z[static_cast<std::size_t>(k)] + g.z[static_cast<std::size_t>(k + 1)]), g.linear[2]);
-      patches.push_back({cx * p.m[0][2] + cy * p.m[1][2] + cz * p.m[2][2], k, j});
+      patches.push_back({k, j});
     }
-  std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.depth < b.depth; });
   const QPen outline = w.isolines && !contour ? QPen(Color(w.wireGridColor)) : QPen(Qt::NoPen);
   painter.setPen(outline);
   for (const Patch& patch : patches) {
@@ -320,7 +323,7 @@ void SurfaceView::Rebuild() {
   image_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
   QPainter painter(&image_);
   DrawSurface(painter, image_.rect(), doc_->grid, doc_->record, doc_->Title(),
-              cursorMode_ && !marksHidden_ ? doc_->cursors : nullptr, &projection_);
+              cursorMode_ && !marksHidden_ ? doc_->cursors : nullptr, &projection_, doc_->viewFlags);
   dirty_ = false;
 }
 
@@ -453,6 +456,18 @@ bool SurfaceView::HandleCommand(int id) {
     return true;
   }
   if (id == kRestoreLimitScales) return ViewCommand(id);
+  if (id == kSurfaceMinorLogGrids || id == kSurfaceMinorLogGrids25) {
+    Graph3DWindow& w = doc_->record;
+    if (id == kSurfaceMinorLogGrids) {
+      doc_->viewFlags ^= kSurfaceMinorLogBit;
+      if (doc_->viewFlags & kSurfaceMinorLogBit) w.minorLog25 = 0;
+    } else {
+      w.minorLog25 = !w.minorLog25;
+      if (w.minorLog25) doc_->viewFlags &= ~kSurfaceMinorLogBit;
+    }
+    Redraw();
+    return true;
+  }
   if (id != kSurfacePropertiesCommand) return false;
   ShowProperties();
   return true;
@@ -461,7 +476,14 @@ bool SurfaceView::HandleCommand(int id) {
 int SurfaceView::CommandEnabled(int id) const {
   if (id == kSurfaceCursorMode || id == kSurfaceSelectMode) return doc_->grid.HasData() ? 1 : 0;
   if (id == kRestoreLimitScales) return 1;
+  if (id == kSurfaceMinorLogGrids || id == kSurfaceMinorLogGrids25) return doc_->grid.HasData() ? 1 : 0;
   return id == kSurfacePropertiesCommand ? 1 : -1;
+}
+
+int SurfaceView::SwitchState(int id) const {
+  if (id == kSurfaceMinorLogGrids) return (doc_->viewFlags & kSurfaceMinorLogBit) ? 1 : 0;
+  if (id == kSurfaceMinorLogGrids25) return doc_->record.minorLog25 ? 1 : 0;
+  return -1;
 }
 
 void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -25,7 +25,8 @@ struct Graph3DWindow;
 // with cursors (Cursor mode) their marks and the read-out table under the box. `used`
 // receives the projection of the drawing.
 void DrawSurface(QPainter& painter, const QRect& area, const SurfaceGrid& grid, const Graph3DWindow& window,
-                 const std::string& title, const SurfaceCursor* cursors = nullptr, SurfaceProjection* used = nullptr);
+                 const std::string& title, const SurfaceCursor* cursors = nullptr, SurfaceProjection* used = nullptr,
+                 int viewFlags = 0);
 // The grid point a click on a drawn surface chooses: the corner nearest the click of the
 // front-most patch under it; false when the click misses the surface.
 bool SurfaceCursorAtPoint(const SurfaceProjection& projection, const SurfaceGrid& grid, QPoint click, SurfaceCursor& out);
@@ -36,6 +37,10 @@ inline constexpr int kLookAlongX = 6301, kLookAlongY = 6302, kLookAlongZ = 6303;
 inline constexpr int kTurnXUp = 6304, kTurnYUp = 6305, kTurnZUp = 6306;       // Q, W, E: +10 degrees
 inline constexpr int kTurnXDown = 6307, kTurnYDown = 6308, kTurnZDown = 6309; // A, S, D: -10 degrees
 inline constexpr int kRestoreLimitScales = 17632;                             // Ctrl+Home: 30, 30, 0
+// Scope > View: grid lines and labels at every step of a decade on logarithmic axes, or at
+// 2 and 5 of each; either one turns the other off.
+inline constexpr int kSurfaceMinorLogGrids = 18405, kSurfaceMinorLogGrids25 = 18408;
+inline constexpr int kSurfaceMinorLogBit = 0x20;
 
 class SurfaceView : public CMDIView {
  public:
@@ -51,6 +56,8 @@ class SurfaceView : public CMDIView {
   void ShowProperties() override;
   bool HandleCommand(int id) override;
   int CommandEnabled(int id) const override;
+  // 1 when a switch of the view is on, 0 off, -1 not one of its switches.
+  int SwitchState(int id) const;
   // Cursor mode (Scope > Cursor, F8): clicks place the left (left button) and right (right
   // button) cursors on the surface, the arrow keys move the left cursor along X (Left,
   // Right) and Z (Up, Down), with Shift the right one; Select mode (Ctrl+E) leaves it.

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <map>
+#include <span>
+#include <vector>
 
 #include "circuit/cct_doc.h"
 #include "core/run_keyboard.h"
@@ -72,12 +74,14 @@ CMDIView* DerivedViewFor(int id) {
 }
 
 bool DerivedCommandChecked(CMDIView& view, int id) {
+  if (DerivedSwitchState())
+    if (const int state = DerivedSwitchState()(view, id); state >= 0) return state == 1;
   if (id != kSelectMode && id != kScaleMode && id != kCursorMode) return false;
   const int mode = DocumentWindowOf(*view.Document()).modeId;
   return (mode ? mode : kSelectMode) == id;
 }
 
-void AddItems(QMenu* menu, std::initializer_list<MenuItem> items) {
+void AddItems(QMenu* menu, std::span<const MenuItem> items) {
   for (const MenuItem& item : items) {
     if (item.id == 0) {
       menu->addSeparator();
@@ -122,107 +126,127 @@ void AddItems(QMenu* menu, std::initializer_list<MenuItem> items) {
   });
 }
 
+// The analysis menus' items; the window's tool bar runs the same commands.
+constexpr MenuItem kKindItems[] = {{kRun, "&Run\tF2"},
+                                   {kStop, "&Stop\tEsc"},
+                                   {kPause, "&Pause\tPause"},
+                                   {0, nullptr},
+                                   {kNumericOutput, "&Numeric Output\tF5"},
+                                   {kPrintValues, "Print &Values\tP"},
+                                   {0, nullptr},
+                                   {kExitAnalysis, "E&xit Analysis\tF3"}};
+constexpr MenuItem kScopeItems[] = {{kAutoScale, "&Auto Scale\tF6"},
+                                    {kRestoreLimitScales, "Restore Limit Scales\tCtrl+Home"},
+                                    {kZoomIn, "Zoom-&In\tCtrl+Num+"},
+                                    {kZoomOut, "Zoom-&Out\tCtrl+Num-"},
+                                    {0, nullptr},
+                                    {kSelectMode, "&Select\tCtrl+E"},
+                                    {kScaleMode, "S&cale\tF7"},
+                                    {kCursorMode, "&Cursor\tF8"},
+                                    {0, nullptr}};
+constexpr MenuItem kDrawItems[] = {{kTextMode, "&Text\tCtrl+T"},
+                                   {kLineMode, "&Line"},
+                                   {kEllipseMode, "&Ellipse"},
+                                   {kRectangleMode, "&Rectangle"},
+                                   {kDiamondMode, "&Diamond"},
+                                   {kHorizontalTagMode, "&Horizontal Tag"},
+                                   {kVerticalTagMode, "&Vertical Tag"},
+                                   {kPointTagMode, "&Point Tag"},
+                                   {kPolygonMode, "Pol&ygon"},
+                                   {0, nullptr},
+                                   {kChangeObjectColor, "C&olor..."},
+                                   {kChangeFont, "&Font..."},
+                                   {kEditSelectedObject, "Pr&operties\tEnter"},
+                                   {0, nullptr},
+                                   {kObjectUndo, "&Undo\tCtrl+Z"},
+                                   {kObjectRedo, "Re&do\tCtrl+Y"},
+                                   {kObjectCut, "Cu&t\tCtrl+X"},
+                                   {kObjectCopy, "&Copy\tCtrl+C"},
+                                   {kObjectPaste, "&Paste\tCtrl+V"},
+                                   {kObjectDelete, "De&lete\tDel"}};
+constexpr MenuItem kViewItems[] = {{18400, "&Data Points"},
+                                   {18401, "&Ruler"},
+                                   {18402, "&Tokens"},
+                                   {18403, "&Horizontal Axis Grids"},
+                                   {18404, "&Vertical Axis Grids"},
+                                   {18405, "&Minor Log Grids"},
+                                   {18406, "&Baseline"},
+                                   {kPlusMark, "&Plus Mark"},
+                                   {kMinorLogGrids25, "Minor Log Grids &2 5"},
+                                   {kLabelAllMinorGrids, "&Label All Minor Grids"},
+                                   {kHorizontalCursor, "Horizontal &Cursor"}};
+constexpr MenuItem kFunctionItems[] = {{18670, "&Next Simulation Data Point"},
+                                       {18671, "Next Interpolated Data Point"},
+                                       {18672, "&Peak"},
+                                       {18673, "&Valley"},
+                                       {18674, "&High"},
+                                       {18675, "&Low"},
+                                       {18676, "&Inflection"},
+                                       {18677, "Global High"},
+                                       {18678, "Global Low"},
+                                       {kCursorBottom, "Bottom\tAlt+End"},
+                                       {kCursorTop, "Top\tAlt+Home"}};
+constexpr MenuItem kTrackerItems[] = {{kTrackerCursor, "&Cursor\tCtrl+Shift+C"},
+                                      {kTrackerIntercept, "&Intercept\tCtrl+I"},
+                                      {kTrackerMouse, "&Mouse\tCtrl+M"},
+                                      {kTrackerBranchInfo, "Cursor: Branch Info"}};
+// The Label Data Points item's text (null here) names the kind's points.
+constexpr MenuItem kScopeTailItems[] = {{0, nullptr},
+                                        {kTagLeft, "Tag &Left Cursor\tCtrl+L"},
+                                        {kTagRight, "Tag &Right Cursor\tCtrl+R"},
+                                        {kTagHorizontal, "Tag &Horizontal\tShift+Ctrl+H"},
+                                        {kTagVertical, "Tag &Vertical\tShift+Ctrl+V"},
+                                        {kDeleteAllObjects, "Delete All Objects"},
+                                        {0, nullptr},
+                                        {kGoToX, "Go to &X...\tShift+Ctrl+X"},
+                                        {kGoToY, "Go to &Y...\tShift+Ctrl+Y"},
+                                        {kGoToPerformance, "Go to &Performance..."},
+                                        {kGoToBranch, "Go to Branch..."},
+                                        {0, nullptr},
+                                        {kNormalizeCursor, "&Normalize at Cursor\tCtrl+N"},
+                                        {kNormalizeMinimum, "Normalize at Minimum"},
+                                        {kNormalizeMaximum, "Normalize at Maximum"},
+                                        {0, nullptr},
+                                        {kAlignCursors, "Align Cursors"},
+                                        {kKeepCursorsOnSameBranch, "Keep Cursors on Same Branch"},
+                                        {kSameYScales, "Same Y Scales for Each Plot Group"},
+                                        {kEnableXScaling, "Enable X Scaling"},
+                                        {kEnableYScaling, "Enable Y Scaling"},
+                                        {kKeepXScalesSame, "Keep X Scales the Same"},
+                                        {0, nullptr},
+                                        {kLabelBranches, "Label Branches"},
+                                        {kLabelDataPoints, nullptr},
+                                        {kThumbnail, "Thumb Nail Plot"}};
+
+// Whether the analysis menus hold the command.
+bool IsAnalysisMenuCommand(int id) {
+  for (std::span<const MenuItem> items : {std::span<const MenuItem>(kKindItems), std::span<const MenuItem>(kScopeItems),
+                                          std::span<const MenuItem>(kDrawItems), std::span<const MenuItem>(kViewItems),
+                                          std::span<const MenuItem>(kFunctionItems), std::span<const MenuItem>(kTrackerItems),
+                                          std::span<const MenuItem>(kScopeTailItems)})
+    for (const MenuItem& item : items)
+      if (item.id != 0 && item.id == id) return true;
+  return false;
+}
+
 void InsertAnalysisMenus(int kind) {
   CMainFrame* frame = MainFrame();
   if (!frame || Menus().kind) return;
   QMenuBar* bar = frame->menuBar();
   const char* title = FindStringText(kMenuTitleBase + kind);
   auto* kindMenu = new QMenu(QString::fromUtf8(title ? title : "&Analysis"), bar);
-  AddItems(kindMenu, {{kRun, "&Run\tF2"},
-                      {kStop, "&Stop\tEsc"},
-                      {kPause, "&Pause\tPause"},
-                      {0, nullptr},
-                      {kNumericOutput, "&Numeric Output\tF5"},
-                      {kPrintValues, "Print &Values\tP"},
-                      {0, nullptr},
-                      {kExitAnalysis, "E&xit Analysis\tF3"}});
+  AddItems(kindMenu, kKindItems);
   auto* scope = new QMenu("&Scope", bar);
-  AddItems(scope, {{kAutoScale, "&Auto Scale\tF6"},
-                   {kRestoreLimitScales, "Restore Limit Scales\tCtrl+Home"},
-                   {kZoomIn, "Zoom-&In\tCtrl+Num+"},
-                   {kZoomOut, "Zoom-&Out\tCtrl+Num-"},
-                   {0, nullptr},
-                   {kSelectMode, "&Select\tCtrl+E"},
-                   {kScaleMode, "S&cale\tF7"},
-                   {kCursorMode, "&Cursor\tF8"},
-                   {0, nullptr}});
-  QMenu* draw = scope->addMenu("&Draw");
-  AddItems(draw, {{kTextMode, "&Text\tCtrl+T"},
-                  {kLineMode, "&Line"},
-                  {kEllipseMode, "&Ellipse"},
-                  {kRectangleMode, "&Rectangle"},
-                  {kDiamondMode, "&Diamond"},
-                  {kHorizontalTagMode, "&Horizontal Tag"},
-                  {kVerticalTagMode, "&Vertical Tag"},
-                  {kPointTagMode, "&Point Tag"},
-                  {kPolygonMode, "Pol&ygon"},
-                  {0, nullptr},
-                  {kChangeObjectColor, "C&olor..."},
-                  {kChangeFont, "&Font..."},
-                  {kEditSelectedObject, "Pr&operties\tEnter"},
-                  {0, nullptr},
-                  {kObjectUndo, "&Undo\tCtrl+Z"},
-                  {kObjectRedo, "Re&do\tCtrl+Y"},
-                  {kObjectCut, "Cu&t\tCtrl+X"},
-                  {kObjectCopy, "&Copy\tCtrl+C"},
-                  {kObjectPaste, "&Paste\tCtrl+V"},
-                  {kObjectDelete, "De&lete\tDel"}});
-  QMenu* view = scope->addMenu("&View");
-  AddItems(view, {{18400, "&Data Points"},
-                  {18401, "&Ruler"},
-                  {18402, "&Tokens"},
-                  {18403, "&Horizontal Axis Grids"},
-                  {18404, "&Vertical Axis Grids"},
-                  {18405, "&Minor Log Grids"},
-                  {18406, "&Baseline"},
-                  {kPlusMark, "&Plus Mark"},
-                  {kMinorLogGrids25, "Minor Log Grids &2 5"},
-                  {kLabelAllMinorGrids, "&Label All Minor Grids"},
-                  {kHorizontalCursor, "Horizontal &Cursor"}});
-  QMenu* functions = scope->addMenu("Cursor &Functions");
-  AddItems(functions, {{18670, "&Next Simulation Data Point"},
-                       {18671, "Next Interpolated Data Point"},
-                       {18672, "&Peak"},
-                       {18673, "&Valley"},
-                       {18674, "&High"},
-                       {18675, "&Low"},
-                       {18676, "&Inflection"},
-                       {18677, "Global High"},
-                       {18678, "Global Low"},
-                       {kCursorBottom, "Bottom\tAlt+End"},
-                       {kCursorTop, "Top\tAlt+Home"}});
-  QMenu* trackers = scope->addMenu("&Trackers");
-  AddItems(trackers, {{kTrackerCursor, "&Cursor\tCtrl+Shift+C"},
-                      {kTrackerIntercept, "&Intercept\tCtrl+I"},
-                      {kTrackerMouse, "&Mouse\tCtrl+M"},
-                      {kTrackerBranchInfo, "Cursor: Branch Info"}});
-  AddItems(scope, {{0, nullptr},
-                   {kTagLeft, "Tag &Left Cursor\tCtrl+L"},
-                   {kTagRight, "Tag &Right Cursor\tCtrl+R"},
-                   {kTagHorizontal, "Tag &Horizontal\tShift+Ctrl+H"},
-                   {kTagVertical, "Tag &Vertical\tShift+Ctrl+V"},
-                   {kDeleteAllObjects, "Delete All Objects"},
-                   {0, nullptr},
-                   {kGoToX, "Go to &X...\tShift+Ctrl+X"},
-                   {kGoToY, "Go to &Y...\tShift+Ctrl+Y"},
-                   {kGoToPerformance, "Go to &Performance..."},
-                   {kGoToBranch, "Go to Branch..."},
-                   {0, nullptr},
-                   {kNormalizeCursor, "&Normalize at Cursor\tCtrl+N"},
-                   {kNormalizeMinimum, "Normalize at Minimum"},
-                   {kNormalizeMaximum, "Normalize at Maximum"},
-                   {0, nullptr},
-                   {kAlignCursors, "Align Cursors"},
-                   {kKeepCursorsOnSameBranch, "Keep Cursors on Same Branch"},
-                   {kSameYScales, "Same Y Scales for Each Plot Group"},
-                   {kEnableXScaling, "Enable X Scaling"},
-                   {kEnableYScaling, "Enable Y Scaling"},
-                   {kKeepXScalesSame, "Keep X Scales the Same"},
-                   {0, nullptr},
-                   {kLabelBranches, "Label Branches"},
-                   {kLabelDataPoints, kind == 1 ? "Label Frequency Points" : kind == 2 ? "Label Input Sweep Points"
-                                                                                      : "Label Time Points"},
-                   {kThumbnail, "Thumb Nail Plot"}});
+  AddItems(scope, kScopeItems);
+  AddItems(scope->addMenu("&Draw"), kDrawItems);
+  AddItems(scope->addMenu("&View"), kViewItems);
+  AddItems(scope->addMenu("Cursor &Functions"), kFunctionItems);
+  AddItems(scope->addMenu("&Trackers"), kTrackerItems);
+  std::vector<MenuItem> tail(std::begin(kScopeTailItems), std::end(kScopeTailItems));
+  for (MenuItem& item : tail)
+    if (item.id == kLabelDataPoints)
+      item.text = kind == 1 ? "Label Frequency Points" : kind == 2 ? "Label Input Sweep Points" : "Label Time Points";
+  AddItems(scope, tail);
   // After the main frame's Analysis menu.
   QAction* before = nullptr;
   const QList<QAction*> actions = bar->actions();
@@ -328,6 +352,32 @@ void InstallPlotWindows(std::function<void(int)> mainCommand) {
 }
 
 void RegisterPlotWindowHooks() { AddWindowServiceInstaller(InstallHooks); }
+
+std::function<int(const CMDIView& view, int id)>& DerivedSwitchState() {
+  static std::function<int(const CMDIView& view, int id)> state;
+  return state;
+}
+
+int AnalysisBarCommandState(CMDIView& view, int id) {
+  const int own = view.CommandEnabled(id);
+  auto* plot = dynamic_cast<CG2DView*>(&view);
+  if (own >= 0 || !plot) return own;
+  if (!IsAnalysisMenuCommand(id)) return -1;
+  return plot->IsCommandEnabled(id) ? 1 : 0;
+}
+
+bool AnalysisBarCommandChecked(CMDIView& view, int id) {
+  if (auto* plot = dynamic_cast<CG2DView*>(&view)) return plot->CommandChecked(id);
+  return DerivedCommandChecked(view, id);
+}
+
+void RunAnalysisBarCommand(CMDIView& view, int id) {
+  const int state = AnalysisBarCommandState(view, id);
+  if (state != 1) return;
+  auto* plot = dynamic_cast<CG2DView*>(&view);
+  if (plot && view.CommandEnabled(id) < 0) plot->Command(id);
+  else view.HandleCommand(id);
+}
 
 void AnalysisWindowMainCommand(int command) {
   if (MainCommand()) MainCommand()(command);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -500,3 +501,93 @@ TEST(PerfX11, RightButtonTurnsAndCursorMarksBlink) {
 }  // namespace qv
 
 int main(int argc, char** argv) { return qv::test::RunTestsOnXvfb(argc, argv, "test_perf_x11", 1280, 1000); }
+
+namespace qv {
+namespace {
+
+// The window's own tool bar button of a command, and a real click on it.
+QToolBar* WindowBarOf(CMDIView* view) {
+  QWidget* box = view ? view->parentWidget() : nullptr;
+  return box ? box->findChild<QToolBar*>("WindowToolBar") : nullptr;
+}
+QAction* BarButtonOf(CMDIView* view, const char* name) {
+  QToolBar* bar = WindowBarOf(view);
+  return bar ? bar->findChild<QAction*>(name) : nullptr;
+}
+bool ClickBarButton(CMDIView* view, const char* name) {
+  QAction* action = BarButtonOf(view, name);
+  QWidget* button = action ? WindowBarOf(view)->widgetForAction(action) : nullptr;
+  return button && button->isVisible() && Click(button);
+}
+
+// Real clicks on the windows' own tool bars: the 3D window's Minor Log Grids buttons switch
+// its grids (each turning the other off, the Scope > View items checked alike), and the
+// analysis window's Data Points button switches its data point marks.
+TEST(PerfX11, WindowToolBarButtonsClickedOnX) {
+  if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+  ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
+  test::TempHome home;
+  ResetAllState();
+  InstallEngine();
+  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  Preferences().quitWarning = 0;
+  MainWindow* window = MainWindow::Instance();
+  window->Frame()->resize(1200, 900);
+  window->Frame()->show();
+  const std::filesystem::path circuit = home.path() / "divider.ckt";
+  std::ofstream(circuit, std::ios::binary) << kDivider;
+  std::string name = circuit.string();
+  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  window->Command(cmd::kDc);
+  window->Command(cmd::kRun);
+
+  // The analysis window's Data Points button, clicked for real.
+  CMDIView* plotView = GetTopDocumentView();
+  ASSERT_TRUE(plotView && plotView->kind == 5);
+  plotView->ActivateFrame();
+  ASSERT_TRUE(WaitFor([&] { return plotView->isVisible(); }));
+  QTest::qWait(300);
+  window->OnIdle();
+  QAction* dataPoints = BarButtonOf(plotView, "DATAPTS");
+  ASSERT_TRUE(dataPoints && dataPoints->isEnabled());
+  const bool pointsBefore = dataPoints->isChecked();
+  ASSERT_TRUE(ClickBarButton(plotView, "DATAPTS"));
+  ASSERT_TRUE(WaitFor([&] { window->OnIdle(); return dataPoints->isChecked() != pointsBefore; }));
+  Shot(plotView->Frame(), "analysis-window-tool-bar.png");
+
+  bool typed = false;
+  WhenPropertiesShow("High_Y(V(OUT),1)", typed);
+  window->OnIdle();
+  window->Command(14600);
+  ASSERT_TRUE(typed);
+  const auto surfaces = DerivedWindowsOfKind(kWindowGraph3D);
+  ASSERT_EQ(surfaces.size(), 1u);
+  auto* doc = dynamic_cast<Surface3DDoc*>(surfaces.front());
+  auto* view = doc ? dynamic_cast<SurfaceView*>(DocumentWindowOf(*doc).mainView) : nullptr;
+  ASSERT_TRUE(view);
+  view->ActivateFrame();
+  ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
+  QTest::qWait(300);
+  window->OnIdle();
+  QAction* minorLog = BarButtonOf(view, "MINORLOG");
+  QAction* minor25 = BarButtonOf(view, "LOG25");
+  ASSERT_TRUE(minorLog && minor25);
+  ASSERT_TRUE(minorLog->isEnabled() && minor25->isEnabled());
+  EXPECT_FALSE(BarButtonOf(view, "PEAK") && BarButtonOf(view, "PEAK")->isEnabled()) << "no cursor search in 3D";
+  ASSERT_TRUE(ClickBarButton(view, "MINORLOG"));
+  ASSERT_TRUE(WaitFor([&] { return (doc->viewFlags & 0x20) != 0; }));
+  window->OnIdle();
+  EXPECT_TRUE(minorLog->isChecked());
+  ASSERT_TRUE(ClickBarButton(view, "LOG25"));
+  ASSERT_TRUE(WaitFor([&] { return doc->record.minorLog25 == 1; }));
+  EXPECT_EQ(doc->viewFlags & 0x20, 0) << "the 2 5 grids turn the full minor grids off";
+  window->OnIdle();
+  EXPECT_TRUE(minor25->isChecked());
+  EXPECT_FALSE(minorLog->isChecked());
+  Shot(view->Frame(), "graph3d-tool-bar.png");
+  EndMainWindow();
+  ResetAllState();
+}
+
+}  // namespace
+}  // namespace qv
