@@ -1,5 +1,6 @@
 #include "editor/part_model_parameters.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -130,6 +131,53 @@ void ReplacePageLines(TextBuffer& page, int first, int last, const std::vector<s
 }
 
 }  // namespace
+
+namespace {
+
+// The size an "L=" or "W=" word of a MOSFET's VALUE text gives (the letter at the start or
+// after a blank, then '=' with blanks around it); false when the text gives none.
+bool SizeInValueText(const std::string& text, char letter, double* size) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != letter || (i > 0 && text[i - 1] != ' ' && text[i - 1] != '\t'))
+      continue;
+    std::size_t j = text.find_first_not_of(" \t", i + 1);
+    if (j == std::string::npos || text[j] != '=') continue;
+    j = text.find_first_not_of(" \t", j + 1);
+    if (j == std::string::npos) return false;
+    const std::string token = text.substr(j, text.find_first_of(" \t", j) - j);
+    int error = 0;
+    *size = ParseNumber(token.c_str(), &error);
+    return error == 0;
+  }
+  return false;
+}
+
+// The value of a named parameter of the model; not given when it has none.
+double NamedValue(const PartModelParameters& model, const char* name) {
+  for (int i = 0; i < ParameterCount(model); ++i)
+    if (EqualNoCase(ParameterName(model, i), name) && static_cast<std::size_t>(i) < model.values.values.size())
+      return model.values.values[static_cast<std::size_t>(i)];
+  return NotGivenValue;
+}
+
+}  // namespace
+
+std::string BinnedModelName(CCirDoc& document, int modelType, const std::string& name, const std::string& valueText) {
+  if (!IsMosfetFamily(modelType) || name.empty()) return {};
+  double l = 0, w = 0;
+  if (!SizeInValueText(valueText, 'L', &l) || !SizeInValueText(valueText, 'W', &w)) return {};
+  for (const ListedModel& listed : ListModelNames(document, modelType)) {
+    if (listed.name.size() <= name.size() + 1 || listed.name[name.size()] != '.' ||
+        !EqualNoCase(std::string_view(listed.name).substr(0, name.size()), name))
+      continue;
+    const PartModelParameters bin = LoadPartModelParameters(document, modelType, listed.name);
+    const double limits[4] = {NamedValue(bin, "LMIN"), NamedValue(bin, "LMAX"), NamedValue(bin, "WMIN"),
+                              NamedValue(bin, "WMAX")};
+    if (std::any_of(std::begin(limits), std::end(limits), [](double v) { return IsNotGiven(v); })) continue;
+    if (limits[0] <= l && l <= limits[1] && limits[2] <= w && w <= limits[3]) return listed.name;
+  }
+  return {};
+}
 
 PartModelParameters LoadPartModelParameters(CCirDoc& document, int modelType, const std::string& name) {
   PartModelParameters model;

@@ -46,6 +46,11 @@ void ChooseLineForm(PartModelParameters& model, int form);
 // circuit's whose values are braced expressions, gives type -1 (no parameters).
 PartModelParameters LoadPartModelParameters(CCirDoc& document, int modelType, const std::string& name);
 
+// The bin of a binned MOSFET family (BSIM3 or BSIM4 models NAME.1, NAME.2 ... each giving
+// LMIN, LMAX, WMIN and WMAX) whose size range holds the L and W the part's VALUE text
+// gives, ends included; empty when the text lacks L or W or no bin holds them.
+std::string BinnedModelName(CCirDoc& document, int modelType, const std::string& name, const std::string& valueText);
+
 int ParameterCount(const PartModelParameters& model);
 std::string ParameterName(const PartModelParameters& model, int index);
 // The default of a parameter as a cell shows it ("undefined" when it has none).

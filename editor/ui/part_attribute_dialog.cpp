@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,11 +17,13 @@
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/component_definition.h"
+#include "circuit/electrical_types.h"
 #include "core/message_record.h"
 #include "core/report_message.h"
 #include "core/text_utils.h"
 #include "editor/attribute_help.h"
 #include "editor/characteristic_curves.h"
+#include "editor/definition_text.h"
 #include "editor/editor_settings.h"
 #include "editor/model_name_list.h"
 #include "editor/opamp_supplies.h"
@@ -48,6 +51,9 @@ class FocusOutFilter : public QObject {
  private:
   std::function<void()> left_;
 };
+
+// The attribute a stimulus names its .DEFINE with.
+constexpr int kCommandAttribute = 13;
 
 std::string Trimmed(std::string text) {
   TrimSpace(text);
@@ -156,6 +162,15 @@ CAttributeDlg::CAttributeDlg(QWidget* parent, CCirDoc& document, CircuitElement&
   grid_->confirmLevelChange = [](int) {
     return ReportMessage("ES", kMsgLevelChangeLosesModel, kStyleYesNoDefaultNo) == kButtonYes;
   };
+  definition_ = new QPlainTextEdit(this);
+  definition_->setObjectName("DefinitionText");
+  definition_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  definition_->setTabStopDistance(3 * definition_->fontMetrics().horizontalAdvance(' '));
+  definition_->setMinimumSize(420, 160);
+  layout->addWidget(definition_);
+  connect(definition_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!filling_) DefinitionTyped();
+  });
   pages_ = new SourceWaveformPages(this);
   layout->addWidget(pages_);
   auto* presetRow = new QHBoxLayout;
@@ -351,8 +366,11 @@ void CAttributeDlg::LoadPart() {
   newModel_->setVisible(edit_.HasModel());
   ledColor_->setVisible(AttributePlotLinkOf().ledColor && FindAttribute(&copy, "COLOR"));
   listedModelType_ = -2;
-  source_->setVisible(edit_.HasModel());
+  source_->setVisible(edit_.HasModel() || HasDefinitionText());
   grid_->setVisible(edit_.HasModel());
+  definition_->setVisible(edit_.ElectricalType() == kTypeSubckt);
+  definitionFile_.clear();
+  definitionEdited_ = false;
   model_ = PartModelParameters{};
   modelEdited_ = modelTouched_ = false;
   LoadModel(false);
@@ -369,6 +387,7 @@ void CAttributeDlg::LoadPart() {
     }
     ShowSource();
   }
+  ShowDefinition(true);
   FillList();
   FillCurveList();
   SelectRow(edit_.FirstSelection());
@@ -453,8 +472,10 @@ void CAttributeDlg::ShowSourceLine() {
   // Where the shown model comes from: a library file, or this circuit's own text (as
   // soon as a value is edited, since the edit is written there).
   const std::string own = edit_.Document().PathName();
-  const std::string& library = model_.sourceFile;
-  if (!modelEdited_ && !library.empty() && !NamesEqualNoCase(library, own))
+  const bool definition = HasDefinitionText();
+  const std::string& library = definition ? definitionFile_ : model_.sourceFile;
+  const bool edited = definition ? definitionEdited_ : modelEdited_;
+  if (!edited && !library.empty() && !NamesEqualNoCase(library, own))
     source_->setText(Utf8("Source:Global library located at " + library));
   else
     source_->setText(Utf8("Source:Local text area of " + own));
@@ -462,7 +483,13 @@ void CAttributeDlg::ShowSourceLine() {
 
 void CAttributeDlg::LoadModel(bool storePending) {
   StoreModelIfEdited(storePending, false);
-  const std::string name = edit_.HasModel() ? GetAttributeValue(&edit_.Copy(), edit_.ModelAttribute()) : std::string();
+  std::string name = edit_.HasModel() ? GetAttributeValue(&edit_.Copy(), edit_.ModelAttribute()) : std::string();
+  // A MOSFET naming a binned family (NAME.1, NAME.2 ...) shows the bin its L and W pick.
+  if (const std::string bin = edit_.HasModel() ? BinnedModelName(edit_.Document(), edit_.ModelType(), Trimmed(name),
+                                                                 GetAttributeValue(&edit_.Copy(), kAttrValue))
+                                               : std::string();
+      !bin.empty())
+    name = bin;
   model_ = edit_.HasModel() ? LoadPartModelParameters(edit_.Document(), edit_.ModelType(), name) : PartModelParameters{};
   // A model some library defines is no new model of the circuit's.
   if (model_.defined) modelTouched_ = false;
@@ -507,6 +534,7 @@ void CAttributeDlg::ShowSelected() {
     value_->setEditText({});
   }
   filling_ = false;
+  if (edit_.ElectricalType() == kTypeStim) definition_->setVisible(a && a->keyId == kCommandAttribute);
   FillModelList();
   UpdateButtons();
   value_->setFocus();
@@ -561,6 +589,9 @@ void CAttributeDlg::ApplyTypedValue(bool correct) {
   }
   if (!changed) return;
   if (a->keyId == kAttrValue) ShowSource();
+  if ((a->keyId == kAttrName && edit_.ElectricalType() == kTypeSubckt) ||
+      (a->keyId == kCommandAttribute && edit_.ElectricalType() == kTypeStim))
+    ShowDefinition(false);
   FillList();
   if (correct) FillModelList();
   if (correct && edit_.IsModelNameRow(row)) PlotCurve(false);
@@ -605,6 +636,7 @@ bool CAttributeDlg::CommitOrReport() {
   const MessageId failed = edit_.Commit(&name);
   if (!failed) {
     StoreModelIfEdited(true, !stepping_);
+    StoreDefinitionIfEdited();
     const TextMeasure measure = [](const FontSpec& f, std::string_view t) { return QtSchematicCanvas::Measure(f, t); };
     if (SupplyEditedOpamp(edit_.Document(), edit_.Placed(), GetAttributeValue(&edit_.Placed(), kAttrModel), measure) == OpampSupplies::kAdded &&
         EditorPrefs().opampPowerWarning && *EditorPrefs().opampPowerWarning)
@@ -621,6 +653,97 @@ bool CAttributeDlg::CommitOrReport() {
 void CAttributeDlg::accept() {
   if (!CommitOrReport()) return;
   QDialog::accept();
+}
+
+bool CAttributeDlg::HasDefinitionText() const {
+  const int type = const_cast<PartAttributeEdit&>(edit_).ElectricalType();
+  return type == kTypeSubckt || type == kTypeStim;
+}
+
+void CAttributeDlg::ShowDefinition(bool reset) {
+  if (!HasDefinitionText()) return;
+  CircuitElement& copy = edit_.Copy();
+  const std::string current = definition_->toPlainText().toStdString();
+  // A text the user typed, or a definition shown before, is kept under the new name; a
+  // skeleton made here is made again (a name with blanks would leave words of it behind).
+  const bool keepTyped = !reset && (definitionEdited_ || (current.find_first_not_of(" \t\r\n") != std::string::npos &&
+                                                          current != skeletonShown_));
+  FoundDefinition found;
+  std::string text;
+  bool isSkeleton = false;
+  if (edit_.ElectricalType() == kTypeSubckt) {
+    const std::string name = Trimmed(GetAttributeValue(&copy, kAttrName));
+    found = FindSubcktDefinition(edit_.Document(), name);
+    if (found.found) {
+      text = found.text;
+    } else if (keepTyped) {
+      text = RenameSubcktText(current, name);
+    } else {
+      std::vector<std::string> pins;
+      if (copy.definition) {
+        PinNamer namer(*copy.definition);
+        for (int i = 0; i < copy.definition->PinCount(); ++i) pins.push_back(namer.Name(i));
+      }
+      text = SubcktSkeleton(name, pins);
+      isSkeleton = true;
+    }
+  } else {
+    // The COMMAND value is the define's name in the form the circuit's text spells it.
+    const std::string name = StimulusDefineName(GetAttributeValue(&copy, kCommandAttribute));
+    if (AttributeRecord* command = FindAttribute(&copy, kCommandAttribute); command && command->value != name) {
+      command->value = name;
+      FillList();
+    }
+    found = FindDefineStatement(edit_.Document(), name);
+    text = found.found ? found.text : keepTyped ? RenameDefineText(current, name) : ".define " + name;
+  }
+  definitionFile_ = found.file;
+  definitionEdited_ = !found.found && keepTyped && definitionEdited_;
+  // The box holds lines ending in a bare line feed; the text pages are written with CR LF.
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  filling_ = true;
+  definition_->setPlainText(Utf8(text));
+  filling_ = false;
+  skeletonShown_ = isSkeleton ? definition_->toPlainText().toStdString() : std::string();
+  ShowSourceLine();
+}
+
+void CAttributeDlg::DefinitionTyped() {
+  definitionEdited_ = true;
+  CircuitElement& copy = edit_.Copy();
+  if (edit_.ElectricalType() == kTypeStim) {
+    // Naming another define in the text names it in COMMAND too.
+    const std::string name = DefineNameOfText(definition_->toPlainText().toStdString());
+    if (AttributeRecord* command = FindAttribute(&copy, kCommandAttribute); command && !name.empty() && command->value != name) {
+      command->value = name;
+      ShowChangedAttribute(command);
+    }
+  } else if (AttributeRecord* file = FindAttribute(&copy, kAttrFile); file && !file->value.empty()) {
+    // The typed text is the circuit's own: it no longer comes from a file.
+    file->value.clear();
+    ShowChangedAttribute(file);
+  }
+  ShowSourceLine();
+}
+
+void CAttributeDlg::ShowChangedAttribute(const AttributeRecord* changed) {
+  FillList();
+  // The value field of the selected row is what OK applies: it must not bring the old
+  // value back.
+  if (edit_.Row(SelectedRow()) != changed) return;
+  filling_ = true;
+  value_->setEditText(Utf8(changed->value));
+  filling_ = false;
+}
+
+void CAttributeDlg::StoreDefinitionIfEdited() {
+  if (!HasDefinitionText() || !definitionEdited_) return;
+  const std::string text = definition_->toPlainText().toStdString();
+  if (edit_.ElectricalType() == kTypeSubckt)
+    StoreSubcktDefinition(edit_.Document(), Trimmed(GetAttributeValue(&edit_.Placed(), kAttrName)), text);
+  else
+    StoreDefineStatement(edit_.Document(), StimulusDefineName(GetAttributeValue(&edit_.Placed(), kCommandAttribute)), text);
+  definitionEdited_ = false;
 }
 
 bool CAttributeDlg::Step(PartStep step) {

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace qv {
@@ -68,6 +69,14 @@ class CAttributeDlg : public QDialog {
   void StoreModelIfEdited(bool store, bool countTouched);
   void ModelNameChanged();
   void ShowSourceLine();
+  // The definition text box of subcircuit and stimulus parts: the .SUBCKT block NAME
+  // names, or the .DEFINE COMMAND names (reset: a text the user typed is not kept).
+  bool HasDefinitionText() const;
+  void ShowDefinition(bool reset);
+  void DefinitionTyped();
+  void StoreDefinitionIfEdited();
+  // The list, and the value field when the changed attribute is the selected one.
+  void ShowChangedAttribute(const AttributeRecord* changed);
 
   PartAttributeEdit edit_;
   QLineEdit* name_ = nullptr;
@@ -87,6 +96,10 @@ class CAttributeDlg : public QDialog {
   QPushButton* ledColor_ = nullptr;
   QPushButton *saveSettings_ = nullptr, *defaultSettings_ = nullptr;
   ModelParameterGrid* grid_ = nullptr;
+  QPlainTextEdit* definition_ = nullptr;
+  std::string definitionFile_;   // the library the shown definition comes from
+  bool definitionEdited_ = false;
+  std::string skeletonShown_;    // the skeleton the box shows while nothing defines the name
   PartModelParameters model_;
   bool modelEdited_ = false;   // a grid value was typed
   bool modelTouched_ = false;  // the model name was typed or picked

@@ -194,5 +194,29 @@ TEST(PartModelParameters, TheLineFormDecidesWhichParametersAreWritten) {
   EXPECT_TRUE(ParameterInLineForm(kModelDiode, 5, 2));
 }
 
+
+// A binned family: the first bin (in text order) whose L and W ranges hold the VALUE's
+// sizes, ends included; sizes no bin holds, a VALUE without both sizes, a bin without all
+// four limits and a family of another name give none.
+TEST(PartModelParameters, TheBinOfABinnedFamilyFollowsTheSizes) {
+  CCirDoc doc;
+  doc.PageText(kTextPage)
+      ->SetText(".MODEL NCH.1 NMOS(LEVEL=8 LMIN=0.18U LMAX=0.5U WMIN=1U WMAX=10U)\r\n"
+                ".MODEL NCH.2 NMOS(LEVEL=8 LMIN=0.5U LMAX=5U WMIN=1U WMAX=10U)\r\n"
+                ".MODEL NCH.3 NMOS(LEVEL=8 LMIN=5U LMAX=9U WMIN=1U)\r\n"
+                ".MODEL NCHX.1 NMOS(LEVEL=8 LMIN=0 LMAX=1 WMIN=0 WMAX=1)\r\n");
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* bin;
+  } cases[] = {
+      {"NCH", "L=0.18u W=1u", "NCH.1"},    {"nch", "L = 0.3u W=10u", "NCH.1"}, {"NCH", "L=0.5u W=2u", "NCH.1"},
+      {"NCH", "W=2u L=0.6u AD=1p", "NCH.2"}, {"NCH", "L=6u W=2u", ""},        {"NCH", "L=0.3u", ""},
+      {"NCH", "L=0.3u W=11u", ""},         {"NCHX", "L=0.5 W=0.5", "NCHX.1"}, {"NC", "L=0.3u W=2u", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BinnedModelName(doc, kModelNmos, c.name, c.value), c.bin) << c.name << " " << c.value;
+  EXPECT_EQ(BinnedModelName(doc, kModelDiode, "NCH", "L=0.3u W=2u"), "") << "binning is a MOSFET's";
+}
+
 }  // namespace
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -89,15 +90,28 @@ class AttributeDialogTest : public EditingWindowTest {
         page.text->SetText(".LIB \"" + LibraryPath().string() + "\"\n");
         break;
       }
+    CircuitElement* diode = nullptr;
+    std::vector<double> volts = VoltagesAtOneMilliamp("Diode", pickModel, &diode);
+    if (diode) {
+      EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "MYDIODE");
+    }
+    return volts;
+  }
+  // 1 mA from a current source into a two-pin part of the component (its dialog runs
+  // `edit`), both grounded; the part's first pin voltage in every row of the transient's
+  // numeric output.
+  std::vector<double> VoltagesAtOneMilliamp(const char* component, const std::function<void(CAttributeDlg&)>& edit,
+                                            CircuitElement** placed) {
+    CCirDoc& doc = view->Doc();
     CircuitElement* source = PlaceWith("ISpice", {12, 10}, [](CAttributeDlg& d) {
       Value(&d)->setEditText("DC 1m");
       d.accept();
     });
     if (!source) return {};
     EXPECT_EQ(GetAttributeValue(source, kAttrValue), "DC 1m");
-    CircuitElement* diode = PlaceWith("Diode", GetPinPosition(source, 1), pickModel);
+    CircuitElement* diode = PlaceWith(component, GetPinPosition(source, 1), edit);
+    *placed = diode;
     if (!diode) return {};
-    EXPECT_EQ(GetAttributeValue(diode, kAttrModel), "MYDIODE");
     PlacementComponent() = Component("Ground");
     view->SetMode(cirview::kModeComponent);
     for (GridPoint at : {GetPinPosition(source, 0), GetPinPosition(diode, 1)}) {
@@ -110,6 +124,12 @@ class AttributeDialogTest : public EditingWindowTest {
     EXPECT_GT(anode, 0);
     EXPECT_EQ(source->pinNodes[1], anode);
     EXPECT_EQ(diode->pinNodes[1], 0);
+    return TransientColumn("v(" + std::to_string(anode) + ")");
+  }
+  // Saves the schematic and runs a transient of 11 rows with the expression in the
+  // numeric output; the expression's values, with their scale.
+  std::vector<double> TransientColumn(const std::string& expression) {
+    CCirDoc& doc = view->Doc();
     std::string path = (home.path() / "user_model.cir").string();
     EXPECT_EQ(doc.SaveToPath(&path), 0);
     doc.SetPathName(path);
@@ -124,7 +144,7 @@ class AttributeDialogTest : public EditingWindowTest {
     k.fields[1] = "100n";
     k.fields[2] = "11";
     if (k.rows.empty()) analysis->limits.SetLimitsRowCount(0, 1);
-    k.rows[0].yExpression = "v(" + std::to_string(anode) + ")";
+    k.rows[0].yExpression = expression;
     k.rows[0].xExpression = "T";
     k.rows[0].options |= kRowNumericOutput;
     window->Command(cmd::kRun);
@@ -538,6 +558,123 @@ TEST(PartDataFileFilterTest, TheFilterFollowsThePartKind) {
     EXPECT_EQ(f.pathKind, c.pathKind) << c.kind;
   }
 }
+
+
+// The attribute dialog's row of an attribute id (-1 when the part has none).
+int RowOfAttribute(CAttributeDlg& d, int id) {
+  for (int i = 0; i < d.Edit().RowCount(); ++i)
+    if (d.Edit().Row(i)->keyId == id) return i;
+  return -1;
+}
+
+// Puts the text at the end of the text box's first line, as typed.
+void TypeAfterFirstLine(QPlainTextEdit* box, const char* text) {
+  box->setFocus();
+  QTextCursor cursor = box->textCursor();
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::EndOfLine);
+  box->setTextCursor(cursor);
+  QTest::keyClick(box, Qt::Key_Return);
+  QTest::keyClicks(box, text);
+}
+
+// A subcircuit block named anew shows the skeleton of the name with the block's pins; the
+// body typed into it goes onto the circuit's Text page with OK, and the run uses it:
+// 1 mA into the 2k it holds is 2 V.
+TEST_F(AttributeDialogTest, TheSubcktTextTypedForANewNameIsWrittenAndRuns) {
+  BoxAnswerer boxes(1);
+  std::string skeleton, lineAfter;
+  CircuitElement* block = nullptr;
+  const std::vector<double> volts = VoltagesAtOneMilliamp("Subckt 2", [&](CAttributeDlg& d) {
+    auto* text = d.findChild<QPlainTextEdit*>("DefinitionText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisibleTo(&d));
+    const int nameRow = RowOfAttribute(d, kAttrName);
+    ASSERT_GE(nameRow, 0);
+    d.SelectRow(nameRow);
+    Value(&d)->lineEdit()->selectAll();
+    TypeValue(&d, "TWOK");
+    skeleton = text->toPlainText().toStdString();
+    TypeAfterFirstLine(text, "R1 1 2 2k");
+    lineAfter = d.findChild<QLabel*>("SourceLine")->text().toStdString();
+    d.accept();
+  }, &block);
+  EXPECT_EQ(skeleton, ".SUBCKT TWOK 1 2 \n.ENDS TWOK");
+  EXPECT_EQ(lineAfter.rfind("Source:Local text area of ", 0), 0u) << lineAfter;
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GetAttributeValue(block, kAttrName), "TWOK");
+  CCirDoc& doc = view->Doc();
+  const std::string page = doc.PageText(doc.FindTextPage())->Text();
+  EXPECT_NE(page.find(".SUBCKT TWOK 1 2 \r\nR1 1 2 2k\r\n.ENDS TWOK"), std::string::npos) << page;
+  EXPECT_GT(volts.size(), 5u);
+  for (double v : volts) EXPECT_NEAR(v, 2.0, 1e-6);
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+}
+
+// A block whose NAME a library of the circuit defines shows that definition and where it
+// stands; OK without an edit leaves the circuit's text alone. Cancel after an edit too.
+TEST_F(AttributeDialogTest, ALibrarySubcktIsShownAndOnlyAnEditIsWritten) {
+  std::ofstream(home.path() / "blocks.lib") << ".SUBCKT HALF in out\nR1 in out 1k\n.ENDS HALF\n";
+  CCirDoc& doc = view->Doc();
+  TextBuffer* page = doc.PageText(doc.FindTextPage());
+  const std::string before = ".LIB \"" + (home.path() / "blocks.lib").string() + "\"\r\n";
+  page->SetText(before);
+  std::string shown, line;
+  CircuitElement* block = PlaceWith("Subckt 2", {10, 10}, [&](CAttributeDlg& d) {
+    d.SelectRow(RowOfAttribute(d, kAttrName));
+    TypeValue(&d, "half");
+    shown = d.findChild<QPlainTextEdit*>("DefinitionText")->toPlainText().toStdString();
+    line = d.findChild<QLabel*>("SourceLine")->text().toStdString();
+    d.accept();
+  });
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(shown, ".SUBCKT HALF in out\nR1 in out 1k\n.ENDS HALF");
+  EXPECT_EQ(line, "Source:Global library located at " + (home.path() / "blocks.lib").string());
+  EXPECT_EQ(page->Text(), before);
+  WhenModalShows([&](QWidget* dialog) {
+    auto* text = dialog->findChild<QPlainTextEdit*>("DefinitionText");
+    TypeAfterFirstLine(text, "R2 in out 1k");
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  RunPartAttributeDialog(view->Area(), doc, *block);
+  EXPECT_EQ(page->Text(), before) << "Cancel writes nothing";
+}
+
+// A stimulus shows the .define its COMMAND names while COMMAND is selected; a define the
+// text names anew becomes the COMMAND, and OK writes it beside the first.
+TEST_F(AttributeDialogTest, AStimulusShowsAndWritesTheDefineItsCommandNames) {
+  CCirDoc& doc = view->Doc();
+  TextBuffer* page = doc.PageText(doc.FindTextPage());
+  page->SetText(".define CLK\r\n+ 0ns 0\r\n+ 10ns 1\r\n");
+  std::string found, hiddenOther;
+  CircuitElement* stimulus = PlaceWith("Digital Stimulus", {10, 10}, [&](CAttributeDlg& d) {
+    auto* text = d.findChild<QPlainTextEdit*>("DefinitionText");
+    const int command = RowOfAttribute(d, 13);
+    ASSERT_GE(command, 0);
+    EXPECT_EQ(d.SelectedRow(), command) << "a stimulus opens on its COMMAND";
+    EXPECT_TRUE(text->isVisibleTo(&d));
+    d.SelectRow(command);
+    Value(&d)->lineEdit()->selectAll();
+    TypeValue(&d, "clk");
+    found = text->toPlainText().toStdString();
+    d.SelectRow(command == 0 ? 1 : 0);
+    hiddenOther = text->isVisibleTo(&d) ? "shown" : "hidden";
+    d.SelectRow(command);
+    text->selectAll();
+    text->setFocus();
+    QTest::keyClicks(text, ".define fast");
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, "+ 0ns 1");
+    EXPECT_EQ(d.Edit().Row(command)->value, "fast");
+    d.accept();
+  });
+  ASSERT_NE(stimulus, nullptr);
+  EXPECT_EQ(found, ".define CLK\n+ 0ns 0\n+ 10ns 1");
+  EXPECT_EQ(hiddenOther, "hidden");
+  EXPECT_EQ(GetAttributeValue(stimulus, 13), "fast") << "as the text names it";
+  EXPECT_EQ(page->Text(), ".define CLK\r\n+ 0ns 0\r\n+ 10ns 1\r\n.define fast\r\n+ 0ns 1\r\n");
+}
+
 
 }  // namespace
 }  // namespace qv::test_ui
