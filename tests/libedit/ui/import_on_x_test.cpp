@@ -61,34 +61,13 @@
 #include "tests/libedit/ui/edited_shape_geometry.h"
 #include "tests/app/program_run.h"
 #include "tests/support/temp_home.h"
+#include "tests/libedit/ui/library_editor_x_actions.h"
 #include "tests/support/xvfb_server.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Display() { return qEnvironmentVariable("DISPLAY").toStdString(); }
-bool XDo(const std::vector<std::string>& words) { return test::RunXdotool(Display(), words) == 0; }
-void ClickAt(QPoint global) {
-  XDo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
-  XDo({"click", "1"});
-}
-void ClickOn(QWidget* widget) { ClickAt(widget->mapToGlobal(widget->rect().center())); }
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-  for (int waited = 0; waited < milliseconds; waited += 20) {
-    if (condition()) return true;
-    QTest::qWait(20);
-  }
-  return condition();
-}
-void Shot(QWidget* window, const char* name) {
-  const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
-  if (folder.isEmpty() || !window) return;
-  QTest::qWait(200);
-  const QRect r = window->frameGeometry();
-  window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
-}
 
 // The inverting amplifier around the opamp: input 0.1 V sine at 1 kHz through 1 k, 10 k
 // feedback, 10 k load, supplies of 15 V. Every node is named by a grid text on its pins;
@@ -187,7 +166,7 @@ TEST(ImportOnX, TheImportedOpampIsPlacedAndSimulatesAsItsSpiceText) {
   ASSERT_NE(view, nullptr);
   window->Frame()->showMaximized();
   view->Frame()->showMaximized();
-  ASSERT_TRUE(WaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
+  ASSERT_TRUE(test::XWaitFor([&] { return view->Area()->isVisible() && view->Area()->width() > 300; }));
 
   // Windows > Component Editor; from then on a timer acts inside the editor's loops.
   int stage = 0;
@@ -204,30 +183,30 @@ TEST(ImportOnX, TheImportedOpampIsPlacedAndSimulatesAsItsSpiceText) {
     if (stage == 0 && editor) {
       stage = 1;
       editor->SelectGroup(library.groupRoot->children.front().get());
-      Shot(editor, "component-editor");
+      test::XShot(editor, "component-editor");
       auto* bar = editor->findChild<QToolBar*>();
-      ClickOn(bar->widgetForAction(editor->findChild<QAction*>("Import Wizard")));
+      test::XClickOn(bar->widgetForAction(editor->findChild<QAction*>("Import Wizard")));
     } else if (stage == 1 && modal->objectName() == "ComponentImport") {
       stage = 2;
       auto* path = modal->findChild<QLineEdit*>("LibraryFile");
-      ClickOn(path);
-      XDo({"key", "ctrl+a"});
-      XDo({"type", "--delay", "5", (vendor / "qvop.lib").string()});
-      XDo({"key", "Return"});
-      XDo({"key", "Return"});
-      WaitFor([&] { return modal->findChild<QPushButton*>("Finish")->isEnabled(); });
-      Shot(modal, "import-wizard");
-      XDo({"key", "Return"});
+      test::XClickOn(path);
+      test::XDoOnDisplay({"key", "ctrl+a"});
+      test::XDoOnDisplay({"type", "--delay", "5", (vendor / "qvop.lib").string()});
+      test::XDoOnDisplay({"key", "Return"});
+      test::XDoOnDisplay({"key", "Return"});
+      test::XWaitFor([&] { return modal->findChild<QPushButton*>("Finish")->isEnabled(); });
+      test::XShot(modal, "import-wizard");
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 2 && editor) {
       stage = 3;
       for (ComponentDefinition& d : library.definitions)
         if (d.name == "QVOP") editor->SelectDefinition(&d);
-      Shot(editor, "component-editor-imported");
-      ClickOn(editor->findChild<QPushButton*>("OK"));
+      test::XShot(editor, "component-editor-imported");
+      test::XClickOn(editor->findChild<QPushButton*>("OK"));
     } else if (stage == 3) {
       if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
         stage = 4;
-        ClickOn(box->Button(kButtonYes));
+        test::XClickOn(box->Button(kButtonYes));
       }
     }
   });
@@ -254,19 +233,19 @@ TEST(ImportOnX, TheImportedOpampIsPlacedAndSimulatesAsItsSpiceText) {
       return;
     }
     accepted = true;
-    ClickOn(dialog->findChild<QPushButton*>("OK"));
+    test::XClickOn(dialog->findChild<QPushButton*>("OK"));
   });
   closer.start(100);
   window->Frame()->activateWindow();
   view->Frame()->activateWindow();
   view->Area()->setFocus();
-  WaitFor([&] { return QApplication::activeWindow() == window->Frame(); }, 2000);
+  test::XWaitFor([&] { return QApplication::activeWindow() == window->Frame(); }, 2000);
   QTest::qWait(300);
   PlacementComponent() = opamp;
   view->SetMode(cirview::kModeComponent);
   QTest::qWait(100);
-  ClickAt(view->Area()->mapToGlobal(view->WorldToClient(GridPoint{20, 10}, view->ActivePane())));
-  EXPECT_TRUE(WaitFor([&] { return accepted && elements.size() == before + 1 && !QApplication::activeModalWidget(); }, 8000))
+  test::XClickAt(view->Area()->mapToGlobal(view->WorldToClient(GridPoint{20, 10}, view->ActivePane())));
+  EXPECT_TRUE(test::XWaitFor([&] { return accepted && elements.size() == before + 1 && !QApplication::activeModalWidget(); }, 8000))
       << "dialog accepted: " << accepted;
   closer.stop();
   view->SetMode(cirview::kModeSelect);
@@ -274,7 +253,7 @@ TEST(ImportOnX, TheImportedOpampIsPlacedAndSimulatesAsItsSpiceText) {
   EXPECT_EQ(elements.back().definition, opamp);
   EXPECT_EQ(elements.back().x1, 20);
   EXPECT_EQ(elements.back().y1, 10);
-  Shot(window->Frame(), "imported-opamp-placed");
+  test::XShot(window->Frame(), "imported-opamp-placed");
   ASSERT_TRUE(SaveDocumentWithDialog(*dynamic_cast<CIODoc*>(document), window->Frame(), false));
   ASSERT_EQ(SaveSettings(), kMsgOk);  // the library folder, for the program runs below
   EndMainWindow();
@@ -307,25 +286,6 @@ TEST(ImportOnX, TheImportedOpampIsPlacedAndSimulatesAsItsSpiceText) {
   EXPECT_GT(peak, 0.5);  // an amplified signal, not a dead node
 }
 
-// Drags on a widget from one of its points to another with the button held.
-void DragOn(QWidget* widget, QPoint from, QPoint to) {
-  const QPoint a = widget->mapToGlobal(from), b = widget->mapToGlobal(to);
-  XDo({"mousemove", "--sync", std::to_string(a.x()), std::to_string(a.y())});
-  XDo({"mousedown", "1"});
-  XDo({"mousemove", "--sync", std::to_string((a.x() + b.x()) / 2), std::to_string((a.y() + b.y()) / 2)});
-  XDo({"mousemove", "--sync", std::to_string(b.x()), std::to_string(b.y())});
-  XDo({"mouseup", "1"});
-  QTest::qWait(100);
-}
-
-// The tool bar button of the dialog's action with the name.
-QWidget* ToolButtonOf(QWidget* dialog, const char* name) {
-  QAction* action = dialog->findChild<QAction*>(name);
-  for (QObject* o : action ? action->associatedObjects() : QObjectList{})
-    if (auto* button = qobject_cast<QToolButton*>(o); button && button->isVisible()) return button;
-  return nullptr;
-}
-
 TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
   if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
     GTEST_SKIP() << "needs a real X display (run_on_xvfb) and xdotool";
@@ -353,41 +313,41 @@ TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
     }
     if (stage == 0 && modal->objectName() == "ShapeEditor") {
       stage = 1;
-      ClickOn(modal->findChild<QPushButton*>("Add"));
+      test::XClickOn(modal->findChild<QPushButton*>("Add"));
     } else if (stage == 1 && modal->objectName() != "ShapeEditor") {
       stage = 2;  // the name of the new shape
-      XDo({"type", "--delay", "5", "QVSYM"});
-      XDo({"key", "Return"});
+      test::XDoOnDisplay({"type", "--delay", "5", "QVSYM"});
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 2 && modal->objectName() == "ShapeEditor") {
       stage = 3;
       auto* editor = static_cast<CShapeEditDlg*>(modal);
       ShapeArea* area = editor->Area();
-      auto tool = [&](const char* name) { ClickOn(ToolButtonOf(editor, name)); };
+      auto tool = [&](const char* name) { test::XClickOn(test::XToolButtonOf(editor, name)); };
       auto at = [&](int x, int y) { return area->ToPixel(GridPoint{kShapeOrigin + x, kShapeOrigin + y}); };
       tool("Line");
-      DragOn(area, at(0, 0), at(48, 0));
+      test::XDrag(area, at(0, 0), at(48, 0));
       tool("Rectangle");
-      DragOn(area, at(8, -16), at(40, -8));
+      test::XDrag(area, at(8, -16), at(40, -8));
       tool("Arc");
-      DragOn(area, at(8, 8), at(40, 24));
+      test::XDrag(area, at(8, 8), at(40, 24));
       // A click with the Text tool asks for the text; the prompt is answered at the next
       // tick (the timer does not tick while this one runs).
       tool("Text");
-      ClickAt(area->mapToGlobal(at(8, -32)));
+      test::XClickAt(area->mapToGlobal(at(8, -32)));
     } else if (stage == 3 && dynamic_cast<CTextPromptDlg*>(modal)) {
       stage = 4;
-      XDo({"type", "QV"});
-      ClickOn(FindControl(modal, kIdOk));
+      test::XDoOnDisplay({"type", "QV"});
+      test::XClickOn(FindControl(modal, kIdOk));
     } else if (stage == 4 && modal->objectName() == "ShapeEditor") {
       stage = 5;
       auto* editor = static_cast<CShapeEditDlg*>(modal);
       EXPECT_EQ(editor->Edited().size(), 4u);
-      Shot(editor, "shape-editor");
-      ClickOn(editor->findChild<QPushButton*>("Close"));
+      test::XShot(editor, "shape-editor");
+      test::XClickOn(editor->findChild<QPushButton*>("Close"));
     } else if (stage == 5) {
       if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
         stage = 6;
-        ClickOn(box->Button(kButtonYes));
+        test::XClickOn(box->Button(kButtonYes));
       }
     }
   });
@@ -412,12 +372,6 @@ TEST(ShapeEditorOnX, ASymbolIsDrawnWithTheMouseAndSaved) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data() + kTextHeaderSize)), "QV");
   EXPECT_EQ(ReadRect(text, 0).left, 8);
   EXPECT_EQ(ReadRect(text, 0).top, -32);
-}
-
-// Clicks at a point of a widget and lets the program take the click.
-void ClickIn(QWidget* widget, QPoint at) {
-  ClickAt(widget->mapToGlobal(at));
-  QTest::qWait(60);
 }
 
 TEST(ShapeEditorOnX, APolygonIsCopiedPastedTurnedUndoneAndMirroredWithKeysAndClicks) {
@@ -446,49 +400,49 @@ TEST(ShapeEditorOnX, APolygonIsCopiedPastedTurnedUndoneAndMirroredWithKeysAndCli
       return;
     }
     auto* editor = dynamic_cast<CShapeEditDlg*>(modal);
-    auto button = [&](const char* name) { return ToolButtonOf(editor, name); };
+    auto button = [&](const char* name) { return test::XToolButtonOf(editor, name); };
     if (stage == 0 && editor) {
       stage = 1;
-      ClickOn(modal->findChild<QPushButton*>("Add"));
+      test::XClickOn(modal->findChild<QPushButton*>("Add"));
     } else if (stage == 1 && !editor) {
       stage = 2;
-      XDo({"type", "--delay", "5", "QVEDIT"});
-      XDo({"key", "Return"});
+      test::XDoOnDisplay({"type", "--delay", "5", "QVEDIT"});
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 2 && editor) {
       stage = 3;
       ShapeArea* area = editor->Area();
       const int o = kShapeOrigin;
       auto at = [&](int x, int y) { return area->ToPixel(GridPoint{o + x, o + y}); };
-      ClickOn(button("Rectangle"));
-      DragOn(area, at(0, -16), at(16, 0));
-      ClickOn(button("POLY CLOSED"));
-      for (QPoint p : {at(24, -16), at(40, -16), at(40, 0), at(24, -16)}) ClickIn(area, p);
-      EXPECT_TRUE(WaitFor([&] { return editor->Edited().size() == 2; }));
-      ClickOn(button("Select"));
-      XDo({"key", "ctrl+a"});
-      XDo({"key", "ctrl+c"});
-      ClickIn(area, at(0, 16));
-      XDo({"key", "ctrl+v"});
-      EXPECT_TRUE(WaitFor([&] { return editor->Edited().size() == 4; }));
-      ClickOn(button("Rotate"));
+      test::XClickOn(button("Rectangle"));
+      test::XDrag(area, at(0, -16), at(16, 0));
+      test::XClickOn(button("POLY CLOSED"));
+      for (QPoint p : {at(24, -16), at(40, -16), at(40, 0), at(24, -16)}) test::XClickIn(area, p);
+      EXPECT_TRUE(test::XWaitFor([&] { return editor->Edited().size() == 2; }));
+      test::XClickOn(button("Select"));
+      test::XDoOnDisplay({"key", "ctrl+a"});
+      test::XDoOnDisplay({"key", "ctrl+c"});
+      test::XClickIn(area, at(0, 16));
+      test::XDoOnDisplay({"key", "ctrl+v"});
+      EXPECT_TRUE(test::XWaitFor([&] { return editor->Edited().size() == 4; }));
+      test::XClickOn(button("Rotate"));
       QTest::qWait(60);
-      XDo({"key", "ctrl+z"});
+      test::XDoOnDisplay({"key", "ctrl+z"});
       QTest::qWait(60);
-      XDo({"key", "ctrl+z"});
+      test::XDoOnDisplay({"key", "ctrl+z"});
       QTest::qWait(60);
-      ClickOn(button("Mirror Box"));
+      test::XClickOn(button("Mirror Box"));
     } else if (stage == 3 && modal->objectName() == "MirrorBox") {
       stage = 4;
-      XDo({"key", "Return"});
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 4 && editor) {
       stage = 5;
       EXPECT_EQ(editor->Edited().size(), 6u);
-      Shot(editor, "shape-editor-edits");
-      ClickOn(editor->findChild<QPushButton*>("Close"));
+      test::XShot(editor, "shape-editor-edits");
+      test::XClickOn(editor->findChild<QPushButton*>("Close"));
     } else if (stage == 5) {
       if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
         stage = 6;
-        ClickOn(box->Button(kButtonYes));
+        test::XClickOn(box->Button(kButtonYes));
       }
     }
   });
@@ -536,44 +490,44 @@ TEST(ShapeEditorOnX, TheObjectEditorChangesACornerAndAddsAPolygonOfTypedPoints) 
     const QString name = modal->objectName();
     if (stage == 0 && editor) {
       stage = 1;
-      ClickOn(modal->findChild<QPushButton*>("Add"));
+      test::XClickOn(modal->findChild<QPushButton*>("Add"));
     } else if (stage == 1 && name == "NewShapeName") {
       stage = 2;
-      XDo({"type", "--delay", "5", "QVOBJ"});
-      XDo({"key", "Return"});
+      test::XDoOnDisplay({"type", "--delay", "5", "QVOBJ"});
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 2 && editor) {
       stage = 3;
       ShapeArea* area = editor->Area();
-      ClickOn(ToolButtonOf(editor, "Rectangle"));
-      DragOn(area, area->ToPixel({kShapeOrigin, kShapeOrigin}), area->ToPixel({kShapeOrigin + 32, kShapeOrigin + 16}));
-      EXPECT_TRUE(WaitFor([&] { return editor->Edited().size() == 1; }));
-      ClickOn(editor->findChild<QPushButton*>("Editor..."));
+      test::XClickOn(test::XToolButtonOf(editor, "Rectangle"));
+      test::XDrag(area, area->ToPixel({kShapeOrigin, kShapeOrigin}), area->ToPixel({kShapeOrigin + 32, kShapeOrigin + 16}));
+      EXPECT_TRUE(test::XWaitFor([&] { return editor->Edited().size() == 1; }));
+      test::XClickOn(editor->findChild<QPushButton*>("Editor..."));
     } else if (stage == 3 && name == "ObjectEditor") {
       stage = 4;
       // The second corner's y typed over; Tab takes it.
-      ClickOn(FindControl(modal, kObjectFirstX + 3));
-      XDo({"key", "ctrl+a"});
-      XDo({"type", "--delay", "5", "80"});
-      XDo({"key", "Tab"});
+      test::XClickOn(FindControl(modal, kObjectFirstX + 3));
+      test::XDoOnDisplay({"key", "ctrl+a"});
+      test::XDoOnDisplay({"type", "--delay", "5", "80"});
+      test::XDoOnDisplay({"key", "Tab"});
       QTest::qWait(100);
-      ClickOn(ToolButtonOf(modal, "POLY CLOSED"));
+      test::XClickOn(test::XToolButtonOf(modal, "POLY CLOSED"));
     } else if (stage == 4 && name == "PointCount") {
       stage = 5;
-      XDo({"type", "--delay", "5", "4"});
-      XDo({"key", "Return"});
+      test::XDoOnDisplay({"type", "--delay", "5", "4"});
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 5 && name == "ObjectEditor") {
       stage = 6;
-      Shot(modal, "object-editor");
-      ClickOn(modal->findChild<QPushButton*>("Close"));
+      test::XShot(modal, "object-editor");
+      test::XClickOn(modal->findChild<QPushButton*>("Close"));
     } else if (stage == 6 && editor) {
       stage = 7;
       EXPECT_EQ(editor->Edited().size(), 2u);
-      Shot(editor, "shape-editor-object-edits");
-      ClickOn(editor->findChild<QPushButton*>("Close"));
+      test::XShot(editor, "shape-editor-object-edits");
+      test::XClickOn(editor->findChild<QPushButton*>("Close"));
     } else if (stage == 7) {
       if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
         stage = 8;
-        ClickOn(box->Button(kButtonYes));
+        test::XClickOn(box->Button(kButtonYes));
       }
     }
   });
@@ -626,9 +580,9 @@ TEST(FindComponentOnX, TheTypedNameFindsTheOpampAndItsSymbolIsDrawnBesideTheList
     if (stage == 0) {
       stage = 1;
       // The search text has the focus; Enter presses Find.
-      XDo({"key", "ctrl+a"});
-      XDo({"type", "--delay", "5", "Opamp"});
-      XDo({"key", "Return"});
+      test::XDoOnDisplay({"key", "ctrl+a"});
+      test::XDoOnDisplay({"type", "--delay", "5", "Opamp"});
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 1 && preview && preview->Component()) {
       stage = 2;
       shown = preview->Component()->name;
@@ -636,8 +590,8 @@ TEST(FindComponentOnX, TheTypedNameFindsTheOpampAndItsSymbolIsDrawnBesideTheList
       const QRgb background = image.pixel(2, 2);
       for (int y = 1; y < image.height() - 1; ++y)
         for (int x = 1; x < image.width() - 1; ++x) ink += image.pixel(x, y) != background;
-      Shot(modal, "find-component-preview");
-      XDo({"key", "Escape"});
+      test::XShot(modal, "find-component-preview");
+      test::XDoOnDisplay({"key", "Escape"});
     }
   });
   actor.start(100);
@@ -690,40 +644,40 @@ TEST(AddPartWizardOnX, AnAmplifierSubcircuitIsAddedWithTheKeyboardAndSaved) {
     if (stage == 0 && editor) {
       stage = 1;
       editor->SelectGroup(library.groupRoot->children.front().get());
-      ClickOn(ToolButtonOf(editor, "Add Part Wizard"));
+      test::XClickOn(test::XToolButtonOf(editor, "Add Part Wizard"));
     } else if (stage == 1 && modal->objectName() == "ComponentWizard") {
       stage = 2;
       auto* title = modal->findChild<QLabel*>("PageTitle");
       // Enter presses Next on every page, Finish on the last.
       auto enter = [&](const char* page) {
-        XDo({"key", "Return"});
-        EXPECT_TRUE(WaitFor([&] { return title->text() == page; })) << page;
+        test::XDoOnDisplay({"key", "Return"});
+        EXPECT_TRUE(test::XWaitFor([&] { return title->text() == page; })) << page;
         pages.push_back(title->text().toStdString());
       };
-      ClickOn(modal->findChild<QLineEdit*>("PartName"));
-      XDo({"type", "--delay", "5", "QVOP"});
+      test::XClickOn(modal->findChild<QLineEdit*>("PartName"));
+      test::XDoOnDisplay({"type", "--delay", "5", "QVOP"});
       enter("Definition");
       enter("File");
-      ClickOn(modal->findChild<QLineEdit*>("PartFile"));
-      XDo({"key", "ctrl+a"});
-      XDo({"type", "--delay", "5", (vendor / "qvop.lib").string()});
+      test::XClickOn(modal->findChild<QLineEdit*>("PartFile"));
+      test::XDoOnDisplay({"key", "ctrl+a"});
+      test::XDoOnDisplay({"type", "--delay", "5", (vendor / "qvop.lib").string()});
       enter("Shape");
-      Shot(modal, "add-part-wizard");
+      test::XShot(modal, "add-part-wizard");
       enter("Memo");
-      XDo({"type", "--delay", "5", "Our amplifier"});
+      test::XDoOnDisplay({"type", "--delay", "5", "Our amplifier"});
       enter("Palette");
       enter("Display");
       enter("Assign Component Name");
       enter("Finish");
-      XDo({"key", "Return"});
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 2 && editor) {
       stage = 3;
-      Shot(editor, "component-editor-wizard-part");
-      ClickOn(editor->findChild<QPushButton*>("OK"));
+      test::XShot(editor, "component-editor-wizard-part");
+      test::XClickOn(editor->findChild<QPushButton*>("OK"));
     } else if (stage == 3) {
       if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
         stage = 4;
-        ClickOn(box->Button(kButtonYes));
+        test::XClickOn(box->Button(kButtonYes));
       }
     }
   });
@@ -771,16 +725,16 @@ TEST(ComponentMenuOnX, TheComponentUnderTheMouseIsPreviewedAndTheMenuClosingHide
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Frame()));
   QMenu* menu = window->Menu(kMenuComponent);
   QMenuBar* bar = window->Frame()->menuBar();
-  ClickIn(bar, bar->actionGeometry(menu->menuAction()).center());
-  ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+  test::XClickIn(bar, bar->actionGeometry(menu->menuAction()).center());
+  ASSERT_TRUE(test::XWaitFor([menu] { return menu->isVisible(); }));
   QAction* lastUsed = nullptr;
   for (QAction* a : menu->actions())
     if (MenuCommandId(a) == kLastUsedFirst) lastUsed = a;
   ASSERT_NE(lastUsed, nullptr);
   const QPoint over = menu->mapToGlobal(menu->actionGeometry(lastUsed).center());
-  XDo({"mousemove", "--sync", std::to_string(over.x() - 5), std::to_string(over.y())});
-  XDo({"mousemove", "--sync", std::to_string(over.x()), std::to_string(over.y())});
-  ASSERT_TRUE(WaitFor([] { return test::ShownMenuPreview() && test::ShownMenuPreview()->isVisible(); }));
+  test::XDoOnDisplay({"mousemove", "--sync", std::to_string(over.x() - 5), std::to_string(over.y())});
+  test::XDoOnDisplay({"mousemove", "--sync", std::to_string(over.x()), std::to_string(over.y())});
+  ASSERT_TRUE(test::XWaitFor([] { return test::ShownMenuPreview() && test::ShownMenuPreview()->isVisible(); }));
   ASSERT_NE(test::ShownMenuPreview()->Component(), nullptr);
   EXPECT_EQ(test::ShownMenuPreview()->Component()->name, "Resistor");
   const QImage image = test::ShownMenuPreview()->grab().toImage();
@@ -788,9 +742,9 @@ TEST(ComponentMenuOnX, TheComponentUnderTheMouseIsPreviewedAndTheMenuClosingHide
   for (int y = 2; y < image.height() - 2; ++y)
     for (int x = 2; x < image.width() - 2; ++x) ink += image.pixel(x, y) != image.pixel(3, 3);
   EXPECT_GT(ink, 30) << "the resistor is drawn";
-  Shot(window->Frame(), "component-menu-preview");
-  XDo({"key", "Escape"});
-  EXPECT_TRUE(WaitFor([] { return test::ShownMenuPreview() == nullptr; }));
+  test::XShot(window->Frame(), "component-menu-preview");
+  test::XDoOnDisplay({"key", "Escape"});
+  EXPECT_TRUE(test::XWaitFor([] { return test::ShownMenuPreview() == nullptr; }));
   EndMainWindow();
   ResetAllState();
 }

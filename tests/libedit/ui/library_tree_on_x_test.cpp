@@ -42,35 +42,13 @@
 #include "platform/message_box.h"
 #include "tests/libedit/ui/component_tree_rows.h"
 #include "tests/support/temp_home.h"
+#include "tests/libedit/ui/library_editor_x_actions.h"
 #include "tests/support/xvfb_server.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool LtXDo(const std::vector<std::string>& words) {
-  return test::RunXdotool(qEnvironmentVariable("DISPLAY").toStdString(), words) == 0;
-}
-void LtMoveTo(QPoint global) { LtXDo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())}); }
-void LtClickAt(QPoint global) {
-  LtMoveTo(global);
-  LtXDo({"click", "1"});
-}
-void LtShot(QWidget* window, const char* name) {
-  const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
-  if (folder.isEmpty() || !window) return;
-  QTest::qWait(250);
-  const QRect r = window->frameGeometry();
-  window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
-}
-bool LtWaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-  for (int waited = 0; waited < milliseconds; waited += 20) {
-    if (condition()) return true;
-    QTest::qWait(20);
-  }
-  return condition();
-}
 
 class LibraryTreeOnX : public ::testing::Test {
  protected:
@@ -171,29 +149,29 @@ TEST_F(LibraryTreeOnX, APartDraggedOntoAGroupsButtonMovesIntoItAndIsSaved) {
       const QRect a = tree->visualItemRect(source), b = tree->visualItemRect(target);
       const QPoint start = tree->viewport()->mapToGlobal(a.center());
       const QPoint button = tree->viewport()->mapToGlobal(QPoint(b.left() - tree->indentation() / 2, b.center().y()));
-      LtMoveTo(start);
-      LtXDo({"mousedown", "1"});
-      LtMoveTo(start + QPoint(0, 12));
-      LtMoveTo((start + button) / 2);
-      LtMoveTo(button);
+      test::XMoveTo(start);
+      test::XDoOnDisplay({"mousedown", "1"});
+      test::XMoveTo(start + QPoint(0, 12));
+      test::XMoveTo((start + button) / 2);
+      test::XMoveTo(button);
       QTest::qWait(150);
-      LtShot(editor, "component-tree-drag");
-      LtXDo({"mouseup", "1"});
+      test::XShot(editor, "component-tree-drag");
+      test::XDoOnDisplay({"mouseup", "1"});
       QTest::qWait(200);
       // Ctrl+I: the Info window on the moved part.
-      LtXDo({"key", "ctrl+i"});
+      test::XDoOnDisplay({"key", "ctrl+i"});
     } else if (stage == 1 && editor && ComponentInfoWindow()) {
       stage = 2;
-      LtWaitFor([] { return ComponentInfoWindow()->isVisible(); });
+      test::XWaitFor([] { return ComponentInfoWindow()->isVisible(); });
       infoText = ComponentInfoWindow()->Text()->toPlainText();
       editor->SelectGroup(library.groupRoot.get());
-      LtShot(editor, "component-editor-info");
+      test::XShot(editor, "component-editor-info");
       ComponentInfoWindow()->done(0);
-      LtClickAt(editor->findChild<QPushButton*>("OK")->mapToGlobal(QPoint(10, 10)));
+      test::XClickAt(editor->findChild<QPushButton*>("OK")->mapToGlobal(QPoint(10, 10)));
     } else if (stage == 2) {
       if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
         stage = 3;
-        LtClickAt(box->Button(kButtonYes)->mapToGlobal(QPoint(10, 10)));
+        test::XClickAt(box->Button(kButtonYes)->mapToGlobal(QPoint(10, 10)));
       }
     }
   });
@@ -229,16 +207,16 @@ TEST_F(LibraryTreeOnX, APackagesDefaultBoxIsClickedAndSaved) {
       ASSERT_NE(line, nullptr);
       const QRect r = list->visualItemRect(line);
       // The check box stands at the line's left end.
-      LtClickAt(list->viewport()->mapToGlobal(QPoint(r.left() + r.height() / 2 + 2, r.center().y())));
-      LtWaitFor([&] { return line->checkState() == Qt::Checked; }, 2000);
-      LtClickAt(list->viewport()->mapToGlobal(QPoint(r.center().x(), r.center().y())));
+      test::XClickAt(list->viewport()->mapToGlobal(QPoint(r.left() + r.height() / 2 + 2, r.center().y())));
+      test::XWaitFor([&] { return line->checkState() == Qt::Checked; }, 2000);
+      test::XClickAt(list->viewport()->mapToGlobal(QPoint(r.center().x(), r.center().y())));
       QTest::qWait(200);
-      LtShot(editor, "package-editor");
-      LtClickAt(editor->findChild<QPushButton*>("Close")->mapToGlobal(QPoint(10, 10)));
+      test::XShot(editor, "package-editor");
+      test::XClickAt(editor->findChild<QPushButton*>("Close")->mapToGlobal(QPoint(10, 10)));
     } else if (stage == 1) {
       if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
         stage = 2;
-        LtClickAt(box->Button(kButtonYes)->mapToGlobal(QPoint(10, 10)));
+        test::XClickAt(box->Button(kButtonYes)->mapToGlobal(QPoint(10, 10)));
       }
     }
   });
@@ -271,7 +249,7 @@ TEST_F(LibraryTreeOnX, TranslateNamesTheCopyInTheSavePrompt) {
       editor->move(0, 0);
       editor->resize(1240, 620);
       QTest::qWait(200);
-      LtShot(editor, "component-editor-translate");
+      test::XShot(editor, "component-editor-translate");
       QAction* action = editor->findChild<QAction*>("Translate");
       ASSERT_TRUE(action);
       QWidget* button = nullptr;
@@ -279,30 +257,30 @@ TEST_F(LibraryTreeOnX, TranslateNamesTheCopyInTheSavePrompt) {
         if (!button) button = bar->widgetForAction(action);
       ASSERT_TRUE(button);
       ASSERT_TRUE(button->isVisible()) << "the Translate button is on screen";
-      LtClickAt(button->mapToGlobal(button->rect().center()));
+      test::XClickAt(button->mapToGlobal(button->rect().center()));
     } else if (stage == 1 && translate) {
       stage = 2;
       QWidget* browse = FindControl(translate, 1363);
       ASSERT_TRUE(browse);
-      LtClickAt(browse->mapToGlobal(browse->rect().center()));
+      test::XClickAt(browse->mapToGlobal(browse->rect().center()));
     } else if (stage == 2 && qobject_cast<QFileDialog*>(modal)) {
       stage = 3;
       auto* prompt = qobject_cast<QFileDialog*>(modal);
       title = prompt->windowTitle().toStdString();
       filters = prompt->nameFilters().join(";;").toStdString();
       folder = QDir(prompt->directory()).absolutePath().toStdString();
-      LtXDo({"key", "ctrl+a"});
-      LtXDo({"type", "--delay", "5", "Older.cmp"});
-      LtXDo({"key", "Return"});
+      test::XDoOnDisplay({"key", "ctrl+a"});
+      test::XDoOnDisplay({"type", "--delay", "5", "Older.cmp"});
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 3 && translate) {
       stage = 4;
       named = translate->NameEdit()->text().toStdString();
       QWidget* ok = FindControl(translate, kIdOk);
       ASSERT_TRUE(ok);
-      LtClickAt(ok->mapToGlobal(ok->rect().center()));
+      test::XClickAt(ok->mapToGlobal(ok->rect().center()));
     } else if (stage == 4 && editor) {
       stage = 5;
-      LtClickAt(editor->findChild<QPushButton*>("OK")->mapToGlobal(QPoint(10, 10)));
+      test::XClickAt(editor->findChild<QPushButton*>("OK")->mapToGlobal(QPoint(10, 10)));
     }
   });
   EXPECT_EQ(stage, 5);
@@ -328,20 +306,20 @@ TEST_F(LibraryTreeOnX, CtrlNAddsANewPackageFileNamedInTheFileDialog) {
       editor->move(0, 0);
       editor->resize(900, 600);
       QTest::qWait(200);
-      LtXDo({"key", "ctrl+n"});
+      test::XDoOnDisplay({"key", "ctrl+n"});
     } else if (stage == 1 && qobject_cast<QFileDialog*>(modal)) {
       stage = 2;
       title = modal->windowTitle().toStdString();
       filters = qobject_cast<QFileDialog*>(modal)->nameFilters().join(";;").toStdString();
-      LtShot(modal, "package-file-prompt");
+      test::XShot(modal, "package-file-prompt");
       // The name box has the focus: the name typed, Enter.
-      LtXDo({"type", "--delay", "5", "Boards.pkg"});
-      LtXDo({"key", "Return"});
+      test::XDoOnDisplay({"type", "--delay", "5", "Boards.pkg"});
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 2 && editor && PackageLibraries().g_packageLibraries.size() == 2) {
       stage = 3;
       QTest::qWait(200);
-      LtShot(editor, "package-editor-new-file");
-      LtClickAt(editor->findChild<QPushButton*>("Close")->mapToGlobal(QPoint(10, 10)));
+      test::XShot(editor, "package-editor-new-file");
+      test::XClickAt(editor->findChild<QPushButton*>("Close")->mapToGlobal(QPoint(10, 10)));
     }
   });
   EXPECT_EQ(stage, 3);

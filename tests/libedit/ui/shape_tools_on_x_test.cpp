@@ -38,56 +38,13 @@
 #include "platform/message_box.h"
 #include "platform/small_dialogs.h"
 #include "tests/support/temp_home.h"
+#include "tests/libedit/ui/library_editor_x_actions.h"
 #include "tests/support/xvfb_server.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool SxXDo(const std::vector<std::string>& words) {
-  return test::RunXdotool(qEnvironmentVariable("DISPLAY").toStdString(), words) == 0;
-}
-// xdotool's --sync waits for the pointer to move: a move to where it already is is left out.
-void SxMoveTo(QPoint global) {
-  if (QCursor::pos() == global) return;
-  SxXDo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
-}
-void SxClickOn(QWidget* widget) {
-  ASSERT_TRUE(widget);
-  SxMoveTo(widget->mapToGlobal(widget->rect().center()));
-  SxXDo({"click", "1"});
-}
-// A drag with the button (1 left, 3 right) held, in two steps.
-void SxDrag(QWidget* widget, QPoint from, QPoint to, const char* button = "1") {
-  const QPoint a = widget->mapToGlobal(from), b = a + (to - from);
-  SxMoveTo(a);
-  SxXDo({"mousedown", button});
-  SxMoveTo((a + b) / 2);
-  SxMoveTo(b);
-  SxXDo({"mouseup", button});
-  QTest::qWait(100);
-}
-bool SxWaitFor(const std::function<bool()>& condition) {
-  for (int waited = 0; waited < 5000; waited += 20) {
-    if (condition()) return true;
-    QTest::qWait(20);
-  }
-  return condition();
-}
-QWidget* SxToolButton(QWidget* dialog, const char* name) {
-  QAction* action = dialog->findChild<QAction*>(name);
-  for (QObject* o : action ? action->associatedObjects() : QObjectList{})
-    if (auto* button = qobject_cast<QToolButton*>(o); button && button->isVisible()) return button;
-  return nullptr;
-}
-void SxShot(QWidget* window, const char* name) {
-  const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
-  if (folder.isEmpty() || !window) return;
-  QTest::qWait(200);
-  const QRect r = window->frameGeometry();
-  window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
-}
 
 TEST(ShapeToolsOnX, TextArcEndsPanGridAndHelpAreUsedWithTheMouse) {
   if (QGuiApplication::platformName() != "xcb" || !test::ProgramOnPath("xdotool"))
@@ -126,11 +83,11 @@ TEST(ShapeToolsOnX, TextArcEndsPanGridAndHelpAreUsedWithTheMouse) {
     auto* editor = dynamic_cast<CShapeEditDlg*>(modal);
     if (stage == 0 && editor) {
       stage = 1;
-      SxClickOn(modal->findChild<QPushButton*>("Add"));
+      test::XClickOn(modal->findChild<QPushButton*>("Add"));
     } else if (stage == 1 && modal->objectName() == "NewShapeName") {
       stage = 2;
-      SxXDo({"type", "--delay", "5", "QVTOOLS"});
-      SxXDo({"key", "Return"});
+      test::XDoOnDisplay({"type", "--delay", "5", "QVTOOLS"});
+      test::XDoOnDisplay({"key", "Return"});
     } else if (stage == 2 && editor) {
       stage = 3;
       ShapeArea* area = editor->Area();
@@ -138,34 +95,34 @@ TEST(ShapeToolsOnX, TextArcEndsPanGridAndHelpAreUsedWithTheMouse) {
       auto gridDot = [area] { return area->grab().toImage().pixelColor(8, 8) != QColor(Qt::white); };
       EXPECT_TRUE(gridDot());
       QAction* grid = editor->findChild<QAction*>("Grid");
-      SxClickOn(SxToolButton(editor, "Grid"));
-      EXPECT_TRUE(SxWaitFor([&] { return !grid->isChecked(); }));
+      test::XClickOn(test::XToolButtonOf(editor, "Grid"));
+      EXPECT_TRUE(test::XWaitFor([&] { return !grid->isChecked(); }));
       EXPECT_FALSE(gridDot());
-      SxClickOn(SxToolButton(editor, "Grid"));
-      EXPECT_TRUE(SxWaitFor([&] { return grid->isChecked(); }));
+      test::XClickOn(test::XToolButtonOf(editor, "Grid"));
+      EXPECT_TRUE(test::XWaitFor([&] { return grid->isChecked(); }));
       EXPECT_TRUE(gridDot());
       // A click with the Text tool asks for the text, answered at the next tick (the timer
       // does not tick while this one runs).
-      SxClickOn(SxToolButton(editor, "Text"));
+      test::XClickOn(test::XToolButtonOf(editor, "Text"));
       QTest::qWait(60);
-      SxMoveTo(area->mapToGlobal(area->ToPixel({52, 44})));
-      SxXDo({"click", "1"});
+      test::XMoveTo(area->mapToGlobal(area->ToPixel({52, 44})));
+      test::XDoOnDisplay({"click", "1"});
     } else if (stage == 3 && dynamic_cast<CTextPromptDlg*>(modal)) {
       stage = 4;
-      SxXDo({"type", "--delay", "5", "VCC"});
-      SxClickOn(FindControl(modal, kIdOk));
+      test::XDoOnDisplay({"type", "--delay", "5", "VCC"});
+      test::XClickOn(FindControl(modal, kIdOk));
     } else if (stage == 4 && editor) {
       stage = 5;
       ShapeArea* area = editor->Area();
       EXPECT_EQ(editor->Edited().size(), 1u);
       // An arc over the top of the box (40, 40)-(104, 72); its start point dragged from the
       // right end to (96, 40).
-      SxClickOn(SxToolButton(editor, "Arc"));
-      SxDrag(area, area->ToPixel({40, 40}), area->ToPixel({104, 72}));
-      EXPECT_TRUE(SxWaitFor([&] { return editor->Edited().size() == 2; }));
-      SxClickOn(SxToolButton(editor, "Select"));
+      test::XClickOn(test::XToolButtonOf(editor, "Arc"));
+      test::XDrag(area, area->ToPixel({40, 40}), area->ToPixel({104, 72}));
+      EXPECT_TRUE(test::XWaitFor([&] { return editor->Edited().size() == 2; }));
+      test::XClickOn(test::XToolButtonOf(editor, "Select"));
       QTest::qWait(60);
-      SxDrag(area, area->ToPixel({104, 56}), area->ToPixel({96, 40}));
+      test::XDrag(area, area->ToPixel({104, 56}), area->ToPixel({96, 40}));
       const PrimitivePayload& arc = editor->Edited().back().payload;
       EXPECT_EQ((GridPoint{ReadInt32(arc, 16), ReadInt32(arc, 20)}), (GridPoint{96, 40}));
       // The Pan tool's drag and a right-button drag move the view with the mouse.
@@ -174,33 +131,33 @@ TEST(ShapeToolsOnX, TextArcEndsPanGridAndHelpAreUsedWithTheMouse) {
       QScrollBar* v = scroll->verticalScrollBar();
       const int x0 = h->value(), y0 = v->value();
       const QPoint middle = area->mapFrom(scroll->viewport(), scroll->viewport()->rect().center());
-      SxClickOn(SxToolButton(editor, "Pan"));
+      test::XClickOn(test::XToolButtonOf(editor, "Pan"));
       QTest::qWait(60);
-      SxDrag(area, middle, middle - QPoint(100, 60));
-      EXPECT_TRUE(SxWaitFor([&] { return h->value() == x0 + 100 && v->value() == y0 + 60; }))
+      test::XDrag(area, middle, middle - QPoint(100, 60));
+      EXPECT_TRUE(test::XWaitFor([&] { return h->value() == x0 + 100 && v->value() == y0 + 60; }))
           << h->value() << "," << v->value();
-      SxClickOn(SxToolButton(editor, "Select"));
+      test::XClickOn(test::XToolButtonOf(editor, "Select"));
       QTest::qWait(60);
       const QPoint again = area->mapFrom(scroll->viewport(), scroll->viewport()->rect().center());
-      SxDrag(area, again, again + QPoint(100, 60), "3");
-      EXPECT_TRUE(SxWaitFor([&] { return h->value() == x0 && v->value() == y0; })) << h->value() << "," << v->value();
+      test::XDrag(area, again, again + QPoint(100, 60), "3");
+      EXPECT_TRUE(test::XWaitFor([&] { return h->value() == x0 && v->value() == y0; })) << h->value() << "," << v->value();
       EXPECT_EQ(editor->Edited().size(), 2u) << "panning draws nothing";
-      SxClickOn(editor->findChild<QPushButton*>("Help"));
-      EXPECT_TRUE(SxWaitFor([&] { return opened.size() == 1; }));
-      SxClickOn(editor->findChild<QPushButton*>("Editor..."));
+      test::XClickOn(editor->findChild<QPushButton*>("Help"));
+      EXPECT_TRUE(test::XWaitFor([&] { return opened.size() == 1; }));
+      test::XClickOn(editor->findChild<QPushButton*>("Editor..."));
     } else if (stage == 5 && modal->objectName() == "ObjectEditor") {
       stage = 6;
-      SxClickOn(modal->findChild<QPushButton*>("Help"));
-      EXPECT_TRUE(SxWaitFor([&] { return opened.size() == 2; }));
-      SxClickOn(modal->findChild<QPushButton*>("Close"));
+      test::XClickOn(modal->findChild<QPushButton*>("Help"));
+      EXPECT_TRUE(test::XWaitFor([&] { return opened.size() == 2; }));
+      test::XClickOn(modal->findChild<QPushButton*>("Close"));
     } else if (stage == 6 && editor) {
       stage = 7;
-      SxShot(editor, "shape-editor-tools");
-      SxClickOn(editor->findChild<QPushButton*>("Close"));
+      test::XShot(editor, "shape-editor-tools");
+      test::XClickOn(editor->findChild<QPushButton*>("Close"));
     } else if (stage == 7) {
       if (auto* box = dynamic_cast<CMessageBoxDlg*>(modal)) {
         stage = 8;
-        SxClickOn(box->Button(kButtonYes));
+        test::XClickOn(box->Button(kButtonYes));
       }
     }
   });

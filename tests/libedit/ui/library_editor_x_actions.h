@@ -1,0 +1,74 @@
+#pragma once
+// Real mouse and key events for the library editors' tests on an X display (run_on_xvfb):
+// xdotool moves, clicks, drags and types through the X server, as a user's hand would.
+#include <QAction>
+#include <QCursor>
+#include <QPoint>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/xvfb_server.h"
+
+namespace qv::test {
+
+inline bool XDoOnDisplay(const std::vector<std::string>& words) {
+  return RunXdotool(qEnvironmentVariable("DISPLAY").toStdString(), words) == 0;
+}
+// xdotool's --sync waits for the pointer to move: a move to where it already is is left out
+// (it would wait about 15 s).
+inline void XMoveTo(QPoint global) {
+  if (QCursor::pos() == global) return;
+  XDoOnDisplay({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
+}
+inline void XClickAt(QPoint global) {
+  XMoveTo(global);
+  XDoOnDisplay({"click", "1"});
+}
+inline void XClickOn(QWidget* widget) {
+  if (widget) XClickAt(widget->mapToGlobal(widget->rect().center()));
+}
+// Clicks at a point of a widget and lets the program take the click.
+inline void XClickIn(QWidget* widget, QPoint at) {
+  XClickAt(widget->mapToGlobal(at));
+  QTest::qWait(60);
+}
+// A drag on a widget from one of its points to another with the button (1 left, 3 right)
+// held, through the middle.
+inline void XDrag(QWidget* widget, QPoint from, QPoint to, const char* button = "1") {
+  const QPoint a = widget->mapToGlobal(from), b = widget->mapToGlobal(to);
+  XMoveTo(a);
+  XDoOnDisplay({"mousedown", button});
+  XMoveTo((a + b) / 2);
+  XMoveTo(b);
+  XDoOnDisplay({"mouseup", button});
+  QTest::qWait(100);
+}
+inline bool XWaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+  for (int waited = 0; waited < milliseconds; waited += 20) {
+    if (condition()) return true;
+    QTest::qWait(20);
+  }
+  return condition();
+}
+// The shown tool bar button of the dialog's action with the name.
+inline QWidget* XToolButtonOf(QWidget* dialog, const char* name) {
+  QAction* action = dialog->findChild<QAction*>(name);
+  for (QObject* o : action ? action->associatedObjects() : QObjectList{})
+    if (auto* button = qobject_cast<QToolButton*>(o); button && button->isVisible()) return button;
+  return nullptr;
+}
+// A picture of the window as the screen shows it, into QV_SCREENSHOT_DIR when it is set.
+inline void XShot(QWidget* window, const char* name) {
+  const QByteArray folder = qgetenv("QV_SCREENSHOT_DIR");
+  if (folder.isEmpty() || !window) return;
+  QTest::qWait(250);
+  const QRect r = window->frameGeometry();
+  window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
+}  // namespace qv::test
