@@ -88,13 +88,11 @@ constexpr const char* kDivider =
     "Divider stepped two ways\r\nV1 IN 0 DC 10\r\nR1 IN OUT 1k\r\nR2 OUT 0 1k\r\n.DC V1 0 10 5\r\n"
     ".STEP R1 LIST 1k 2k 3k 5k\r\n.STEP R2 LIST 1k 2k 3k 5k\r\n.PRINT DC V(OUT)\r\n.END\r\n";
 
-TEST(PerfX11, SurfaceAndPerformanceWindowsWorkedWithRealEvents) {
-  if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
-  ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
-  test::TempHome home;
+// The program's main window with the stepped divider open and its DC sweep run.
+MainWindow* StartWithTheDividerRun(const test::TempHome& home) {
   ResetAllState();
   InstallEngine();
-  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
+  if (StartMainWindow({}, WindowStartOptions{false, false}) != 0) return nullptr;
   Preferences().quitWarning = 0;
   MainWindow* window = MainWindow::Instance();
   window->Frame()->resize(1200, 900);
@@ -102,9 +100,18 @@ TEST(PerfX11, SurfaceAndPerformanceWindowsWorkedWithRealEvents) {
   const std::filesystem::path circuit = home.path() / "divider.ckt";
   std::ofstream(circuit, std::ios::binary) << kDivider;
   std::string name = circuit.string();
-  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  if (!OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1))) return nullptr;
   window->Command(cmd::kDc);
   window->Command(cmd::kRun);
+  return window;
+}
+
+TEST(PerfX11, SurfaceAndPerformanceWindowsWorkedWithRealEvents) {
+  if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+  ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
+  test::TempHome home;
+  MainWindow* window = StartWithTheDividerRun(home);
+  ASSERT_TRUE(window);
 
   bool typed = false;
   WhenPropertiesShow("High_Y(V(OUT),1)", typed);
@@ -206,19 +213,8 @@ TEST(PerfX11, GetPutsTheChosenCallIntoWhatToPlot) {
   if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
   ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
   test::TempHome home;
-  ResetAllState();
-  InstallEngine();
-  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-  Preferences().quitWarning = 0;
-  MainWindow* window = MainWindow::Instance();
-  window->Frame()->resize(1200, 900);
-  window->Frame()->show();
-  const std::filesystem::path circuit = home.path() / "divider.ckt";
-  std::ofstream(circuit, std::ios::binary) << kDivider;
-  std::string name = circuit.string();
-  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
-  window->Command(cmd::kDc);
-  window->Command(cmd::kRun);
+  MainWindow* window = StartWithTheDividerRun(home);
+  ASSERT_TRUE(window);
 
   QString chosen;
   bool sheetSeen = false, getClicked = false;
@@ -266,19 +262,8 @@ TEST(PerfX11, ThreeDColorPageWorkedWithRealClicks) {
   if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
   ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
   test::TempHome home;
-  ResetAllState();
-  InstallEngine();
-  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-  Preferences().quitWarning = 0;
-  MainWindow* window = MainWindow::Instance();
-  window->Frame()->resize(1200, 900);
-  window->Frame()->show();
-  const std::filesystem::path circuit = home.path() / "divider.ckt";
-  std::ofstream(circuit, std::ios::binary) << kDivider;
-  std::string name = circuit.string();
-  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
-  window->Command(cmd::kDc);
-  window->Command(cmd::kRun);
+  MainWindow* window = StartWithTheDividerRun(home);
+  ASSERT_TRUE(window);
   bool typed = false;
   WhenPropertiesShow("High_Y(V(OUT),1)", typed);
   window->OnIdle();
@@ -386,19 +371,8 @@ TEST(PerfX11, RightButtonTurnsAndCursorMarksBlink) {
   if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
   ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
   test::TempHome home;
-  ResetAllState();
-  InstallEngine();
-  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-  Preferences().quitWarning = 0;
-  MainWindow* window = MainWindow::Instance();
-  window->Frame()->resize(1200, 900);
-  window->Frame()->show();
-  const std::filesystem::path circuit = home.path() / "divider.ckt";
-  std::ofstream(circuit, std::ios::binary) << kDivider;
-  std::string name = circuit.string();
-  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
-  window->Command(cmd::kDc);
-  window->Command(cmd::kRun);
+  MainWindow* window = StartWithTheDividerRun(home);
+  ASSERT_TRUE(window);
   bool typed = false;
   WhenPropertiesShow("High_Y(V(OUT),1)", typed);
   window->OnIdle();
@@ -527,19 +501,8 @@ TEST(PerfX11, WindowToolBarButtonsClickedOnX) {
   if (!test::XvfbRunning()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
   ASSERT_TRUE(test::XdotoolFound()) << "xdotool is not installed (tools/install-deps installs it)";
   test::TempHome home;
-  ResetAllState();
-  InstallEngine();
-  ASSERT_EQ(StartMainWindow({}, WindowStartOptions{false, false}), 0);
-  Preferences().quitWarning = 0;
-  MainWindow* window = MainWindow::Instance();
-  window->Frame()->resize(1200, 900);
-  window->Frame()->show();
-  const std::filesystem::path circuit = home.path() / "divider.ckt";
-  std::ofstream(circuit, std::ios::binary) << kDivider;
-  std::string name = circuit.string();
-  ASSERT_TRUE(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
-  window->Command(cmd::kDc);
-  window->Command(cmd::kRun);
+  MainWindow* window = StartWithTheDividerRun(home);
+  ASSERT_TRUE(window);
 
   // The analysis window's Data Points button, clicked for real.
   CMDIView* plotView = GetTopDocumentView();
