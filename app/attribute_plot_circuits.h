@@ -29,7 +29,7 @@ struct TestCircuitPart {
   std::vector<std::string> nodes;
   // Further attributes (id, text), set last: the edited part's own for parts under test
   // that take them over.
-  std::vector<std::pair<int, std::string>> attributes;
+  std::vector<std::pair<int, std::string>> attributes = {};
 };
 
 // A plotted row of the limits: expressions, ranges, option bits.

@@ -376,6 +376,20 @@ std::string& TrimSpace(std::string& text) {
   return text;
 }
 
+std::vector<std::string> TextLinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    lines.emplace_back(text, start, stop - start);
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string& MakeUpper(std::string& text) {
   for (char& c : text) c = UpperChar(c);
   return text;

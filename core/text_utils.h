@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/char_class.h"
 
@@ -106,5 +107,7 @@ inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // std::string forms of the common edits, for records that keep their texts as strings.
 std::string& TrimSpace(std::string& text);
 std::string& MakeUpper(std::string& text);
+// The text's lines, a carriage return before each line feed dropped.
+std::vector<std::string> TextLinesOf(const std::string& text);
 
 }  // namespace qv

@@ -1,7 +1,6 @@
 #include "editor/definition_text.h"
 
 #include <cctype>
-#include <sstream>
 
 #include "circuit/cir_doc.h"
 #include "core/text_buffer.h"
@@ -12,16 +11,6 @@
 
 namespace qv {
 namespace {
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::string JoinCrLf(const std::vector<std::string>& lines, std::size_t first, std::size_t last) {
   std::string text;
@@ -87,7 +76,7 @@ Span FindOwnSpan(CCirDoc& document, const char* command, const std::string& name
   for (int page = 0; page < static_cast<int>(document.circuit.pages.size()); ++page) {
     const CircuitPage& p = document.circuit.pages[static_cast<std::size_t>(page)];
     if (p.type != kPageText || !p.text) continue;
-    const std::vector<std::string> lines = LinesOf(p.text->Text());
+    const std::vector<std::string> lines = TextLinesOf(p.text->Text());
     for (std::size_t i = 0; i < lines.size(); ++i)
       if (IsCommandLine(lines[i], command, name)) return Span{page, i, endOf(lines, i)};
   }
@@ -99,9 +88,9 @@ bool WriteSpan(CCirDoc& document, const Span& span, const std::string& text) {
   const int page = span.page >= 0 ? span.page : document.FindTextPage();
   TextBuffer* buffer = page >= 0 ? document.PageText(page) : nullptr;
   if (!buffer) return false;
-  std::vector<std::string> lines = LinesOf(buffer->Text());
+  std::vector<std::string> lines = TextLinesOf(buffer->Text());
   const bool endsWithLineEnd = !buffer->Text().empty() && buffer->Text().back() == '\n';
-  std::vector<std::string> added = LinesOf(text);
+  std::vector<std::string> added = TextLinesOf(text);
   while (!added.empty() && added.back().find_first_not_of(" \t") == std::string::npos) added.pop_back();
   std::size_t at = 0;
   if (span.page >= 0) {
@@ -126,7 +115,7 @@ FoundDefinition FindSubcktDefinition(CCirDoc& document, const std::string& name)
   FoundDefinition found;
   if (WordAt(name, 0).empty()) return found;
   if (const Span own = FindOwnSpan(document, ".SUBCKT", name, SubcktEnd); own.page >= 0) {
-    const std::vector<std::string> lines = LinesOf(document.PageText(own.page)->Text());
+    const std::vector<std::string> lines = TextLinesOf(document.PageText(own.page)->Text());
     found.found = true;
     found.text = JoinCrLf(lines, own.first, own.last);
     return found;
@@ -135,7 +124,7 @@ FoundDefinition FindSubcktDefinition(CCirDoc& document, const std::string& name)
   PrepareLibraryLookup(document, compile);
   const std::optional<SubcktPlace> place = FindLibrarySubckt(compile, name);
   if (!place || !place->text || place->offset >= place->text->size()) return found;
-  const std::vector<std::string> lines = LinesOf(place->text->substr(place->offset));
+  const std::vector<std::string> lines = TextLinesOf(place->text->substr(place->offset));
   if (lines.empty() || !IsCommandLine(lines[0], ".SUBCKT", {})) return found;
   found.found = true;
   found.text = JoinCrLf(lines, 0, SubcktEnd(lines, 0));
@@ -151,7 +140,7 @@ std::string SubcktSkeleton(const std::string& name, const std::vector<std::strin
 }
 
 std::string RenameSubcktText(const std::string& text, const std::string& name) {
-  std::vector<std::string> lines = LinesOf(text);
+  std::vector<std::string> lines = TextLinesOf(text);
   int depth = 0;
   for (std::string& line : lines) {
     std::size_t end = 0;
@@ -184,13 +173,13 @@ FoundDefinition FindDefineStatement(CCirDoc& document, const std::string& name) 
   if (name.empty()) return found;
   if (const Span own = FindOwnSpan(document, ".DEFINE", name, DefineEnd); own.page >= 0) {
     found.found = true;
-    found.text = JoinCrLf(LinesOf(document.PageText(own.page)->Text()), own.first, own.last);
+    found.text = JoinCrLf(TextLinesOf(document.PageText(own.page)->Text()), own.first, own.last);
   }
   return found;
 }
 
 std::string DefineNameOfText(const std::string& text) {
-  const std::string first = LinesOf(text).empty() ? std::string() : LinesOf(text)[0];
+  const std::string first = TextLinesOf(text).empty() ? std::string() : TextLinesOf(text)[0];
   std::size_t end = 0;
   if (!EqualNoCase(WordAt(first, 0, &end), ".define")) return {};
   const std::string name = WordAt(first, end);

@@ -1,7 +1,6 @@
 #include "editor/part_model_parameters.h"
 
 #include <algorithm>
-#include <sstream>
 #include <vector>
 
 #include "circuit/cir_doc.h"
@@ -108,19 +107,9 @@ bool IsSwitch(int type) { return type == kModelVswitch || type == kModelIswitch;
 
 bool IsMosfetFamily(int type) { return BaseModelType(type) == kModelNmos || BaseModelType(type) == kModelPmos; }
 
-std::vector<std::string> TextLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // Replaces lines first..last (or inserts before `first` when last < first) of the page.
 void ReplacePageLines(TextBuffer& page, int first, int last, const std::vector<std::string>& added) {
-  std::vector<std::string> lines = TextLines(page.Text());
+  std::vector<std::string> lines = TextLinesOf(page.Text());
   const bool endsWithLineEnd = !page.Text().empty() && page.Text().back() == '\n';
   first = std::min(first, static_cast<int>(lines.size()));
   if (last >= first) lines.erase(lines.begin() + first, lines.begin() + std::min(last + 1, static_cast<int>(lines.size())));
@@ -328,7 +317,7 @@ bool SavePartModelToCircuit(CCirDoc& document, PartModelParameters& model) {
       if (!ParameterInLineForm(model.type, i, model.lineForm)) model.values.values[static_cast<std::size_t>(i)] = NotGivenValue;
     model.lineFormChanged = false;
   }
-  const std::vector<std::string> statement = TextLines(PartModelStatement(model));
+  const std::vector<std::string> statement = TextLinesOf(PartModelStatement(model));
   if (statement.empty()) return false;
   const OwnStatement own = FindOwnStatement(document, model.type, model.name);
   if (own.page >= 0) {

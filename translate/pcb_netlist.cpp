@@ -58,10 +58,6 @@ const PackageDefinition* FirstPackage(Match match) {
   return nullptr;
 }
 
-bool AllDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-}
-
 }  // namespace
 
 PcbNetlistSettings& PcbNetlistOptions() { return g_pcbSettings; }

@@ -21,6 +21,7 @@
 #include "libedit/ui/shape_area.h"
 #include "libedit/ui/shape_side_dialogs.h"
 #include "libedit/ui/shape_tool_labels.h"
+#include "libedit/ui/new_shape_text.h"
 #include "platform/control_ids.h"
 #include "platform/qt_text.h"
 #include "platform/small_dialogs.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kObjectFirstKind = 12214;  // the picture column; one button per row here
 constexpr int kPageRows = 5;
-constexpr int kTextTemplate = 3105;
 constexpr const char* kKindNames[] = {"None", "Clock", "Inv", "InvClock", "Line"};
 
 // The tool bar: every primitive the list can take, then the two fill styles.
@@ -272,14 +272,9 @@ void CObjectEditorDlg::AddObject(int command) {
     payload = MakeIncludePayload(20, 20, 0, choose.chosen->name);
   } else if (code == kPrimText) {
     // Asked for as the Text tool asks, placed at (10, 10).
-    TextPromptRequest prompt;
-    prompt.templateId = kTextTemplate;
-    prompt.owner = this;
-    prompt.font = ShapeTextFont();
-    prompt.flags = kPromptUseFont | kPromptFocusText;
-    if (prompt.Run() != kIdOk || prompt.text.empty()) return;
-    ShapeTextFont() = prompt.font;
-    payload = MakeTextPayload(prompt.font, GridPoint{10, 10}, prompt.text);
+    const std::string text = AskNewShapeText(this);
+    if (text.empty()) return;
+    payload = MakeTextPayload(ShapeTextFont(), GridPoint{10, 10}, text);
   } else if (code == kPrimPolyClosed || code == kPrimPolyOpen) {
     CPointCountDlg count(this);
     if (count.DoModal() != kIdOk) return;

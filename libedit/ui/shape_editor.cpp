@@ -41,6 +41,7 @@
 #include "libedit/ui/translate_shape_dialog.h"
 #include "platform/small_dialogs.h"
 #include "libedit/ui/library_file_prompt.h"
+#include "libedit/ui/new_shape_text.h"
 #include "platform/control_ids.h"
 #include "platform/file_filters.h"
 #include "platform/qt_text.h"
@@ -648,15 +649,9 @@ void CShapeEditDlg::RunObjectEditorOn(ShapeEditPrimitive* first) {
 
 void CShapeEditDlg::PlaceText(GridPoint at) {
   if (!current_ || !Library() || !Library()->stamp.writable) return;
-  TextPromptRequest prompt;
-  prompt.templateId = kTextTemplate;
-  prompt.owner = this;
-  prompt.font = ShapeTextFont();
-  prompt.flags = kPromptUseFont | kPromptFocusText;
-  if (prompt.Run() != kIdOk || prompt.text.empty()) return;
-  // The font chosen in the prompt is the one of the next texts too.
-  ShapeTextFont() = prompt.font;
-  area_->AddText(at, prompt.text);
+  const std::string text = AskNewShapeText(this);
+  if (text.empty()) return;
+  area_->AddText(at, text);
   UpdateCommandStates();
 }
 
