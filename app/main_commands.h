@@ -133,6 +133,7 @@ struct CommandFacts {
   bool textAny = false;          // ... has any text
   bool clipboardText = false;
   bool canUndo = false, canRedo = false;
+  const CDoc* undoDocument = nullptr;  // whose steps Edit > Undo and Redo name
   bool statusBarShown = false;
   bool mainBarVisible = false;   // any main tool bar is shown
   bool topHasBox = false;        // the top view's document has a box region

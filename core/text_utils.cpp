@@ -1,7 +1,6 @@
 #include "core/text_utils.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "core/state_registry.h"
@@ -15,11 +14,6 @@ void ResetNextToken() { g_nextTokenPosition = nullptr; }
 const bool g_nextTokenRegistered = RegisterStateReset(&ResetNextToken);
 
 bool IsWhite(char c) { return IsInClass(c, kClassWhiteSpace); }
-
-// Removes the first `count` characters by moving the rest (terminator included) left.
-void DropFront(char* text, std::size_t count) {
-  if (count) std::memmove(text, text + count, std::strlen(text + count) + 1);
-}
 
 // Reads a run of at most 199 characters that are (or are not) digits. A digit run is
 // returned as its value (saturating at INT_MAX); `present` tells whether the run exists.
@@ -42,39 +36,7 @@ int RunValue(std::string_view run) {
 
 }  // namespace
 
-// ---- trimming and editing ----
-
-char* TrimRightSpace(char* text) {
-  std::size_t n = std::strlen(text);
-  while (n > 0 && IsWhite(text[n - 1])) --n;
-  text[n] = '\0';
-  return text;
-}
-
-char* TrimLeftSpace(char* text) {
-  std::size_t n = 0;
-  while (text[n] && IsWhite(text[n])) ++n;
-  DropFront(text, n);
-  return text;
-}
-
-char* TrimSpace(char* text) { return TrimLeftSpace(TrimRightSpace(text)); }
-
-char* TrimRightBlanks(char* text) {
-  std::size_t n = std::strlen(text);
-  while (n > 0 && text[n - 1] == ' ') --n;
-  text[n] = '\0';
-  return text;
-}
-
-char* TrimLeftBlanks(char* text) {
-  std::size_t n = 0;
-  while (text[n] == ' ') ++n;
-  DropFront(text, n);
-  return text;
-}
-
-char* TrimBlanks(char* text) { return TrimLeftBlanks(TrimRightBlanks(text)); }
+// ---- editing ----
 
 char* CollapseBlanks(char* text) {
   if (*text == '\0') return text;  // also the shared empty text, which is never written
@@ -83,61 +45,6 @@ char* CollapseBlanks(char* text) {
     if (!(*in == ' ' && out > text && out[-1] == ' ')) *out++ = *in;
   *out = '\0';
   return text;
-}
-
-char* ReplaceChar(char* text, char from, char to) {
-  for (char* p = text; *p; ++p)
-    if (*p == from) *p = to;
-  return text;
-}
-
-char* RemoveChar(char* text, char c) {
-  char* out = text;
-  for (const char* in = text; *in; ++in)
-    if (*in != c) *out++ = *in;
-  *out = '\0';
-  return text;
-}
-
-char* RemoveWhiteSpace(char* text) {
-  char* out = text;
-  for (const char* in = text; *in; ++in)
-    if (!IsWhite(*in)) *out++ = *in;
-  *out = '\0';
-  return text;
-}
-
-char* AppendChar(char* text, char c) {
-  std::size_t n = std::strlen(text);
-  text[n] = c;
-  text[n + 1] = '\0';
-  return text;
-}
-
-char* PadToWidth(char* text, int width) {
-  if (width < 0) width = 0;
-  std::size_t w = static_cast<std::size_t>(width);
-  std::size_t n = std::strlen(text);
-  for (; n < w; ++n) text[n] = ' ';
-  text[w] = '\0';
-  return text;
-}
-
-char* StripQuotes(char* text) {
-  if (text[0] != '"') return text;
-  DropFront(text, 1);
-  std::size_t n = std::strlen(text);
-  if (n > 0 && text[n - 1] == '"') text[n - 1] = '\0';
-  return text;
-}
-
-char* UnquoteText(char* text) { return StripQuotes(text); }
-
-char* SplitAtChar(char* text, char c) {
-  char* p = std::strchr(text, c);
-  if (!p || c == '\0') return nullptr;
-  *p = '\0';
-  return p + 1;
 }
 
 // ---- copying and case ----
@@ -153,101 +60,6 @@ char* CopyTextN(char* destination, const char* source, std::size_t size) {
   return destination;
 }
 
-char* CopyUntilChar(char* destination, const char* source, char c) {
-  std::size_t n = 0;
-  for (; source[n] && source[n] != c; ++n) destination[n] = source[n];
-  destination[n] = '\0';
-  return destination;
-}
-
-char* CopyFirstWord(char* destination, const char* source) {
-  return CopyUntilChar(destination, source, ' ');
-}
-
-char* CopyUpper(char* destination, const char* source) {
-  std::size_t n = 0;
-  if (source)
-    for (; source[n]; ++n) destination[n] = UpperChar(source[n]);
-  destination[n] = '\0';
-  return destination;
-}
-
-char* CopyUpperOutsideQuotes(char* destination, const char* source) {
-  bool quoted = false;
-  std::size_t n = 0;
-  if (source)
-    for (; source[n]; ++n) {
-      if (source[n] == '"') quoted = !quoted;
-      destination[n] = quoted ? source[n] : UpperChar(source[n]);
-    }
-  destination[n] = '\0';
-  return destination;
-}
-
-const char* CopyWhileInClass(char* destination, const char* source, CharClassMask mask,
-                             std::size_t size) {
-  if (size == 0) return source;
-  std::size_t n = 0;
-  while (n + 1 < size && *source && IsInClass(*source, mask)) destination[n++] = *source++;
-  destination[n] = '\0';
-  return source;
-}
-
-const char* SkipCharsInClass(const char* text, CharClassMask mask) {
-  while (*text && IsInClass(*text, mask)) ++text;
-  return text;
-}
-
-void SkipWhiteSpaceCursor(const char*& cursor) {
-  while (*cursor && IsWhite(*cursor)) ++cursor;
-}
-void SkipWhiteSpaceCursor(char*& cursor) {
-  while (*cursor && IsWhite(*cursor)) ++cursor;
-}
-void SkipBlanksAndCommas(const char*& cursor) {
-  while (*cursor && (IsWhite(*cursor) || *cursor == ',')) ++cursor;
-}
-void SkipBlanksAndCommas(char*& cursor) {
-  while (*cursor && (IsWhite(*cursor) || *cursor == ',')) ++cursor;
-}
-
-void SwapDoubles(double& a, double& b) {
-  double t = a;
-  a = b;
-  b = t;
-}
-
-// ---- formatting ----
-
-char* FormatText(char* destination, const char* format, ...) {
-  char buffer[kFormatTextMax + 1];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  std::memcpy(destination, buffer, std::strlen(buffer) + 1);
-  return destination;
-}
-
-int FormatArgList(char* destination, std::size_t size, const char* format, va_list args) {
-  if (size == 0) return 0;
-  int n = std::vsnprintf(destination, size, format, args);
-  destination[size - 1] = '\0';
-  if (n < 0) {
-    destination[0] = '\0';
-    return 0;
-  }
-  return n < static_cast<int>(size) ? n : static_cast<int>(size) - 1;
-}
-
-int FormatTextN(char* destination, std::size_t size, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  int n = FormatArgList(destination, size, format, args);
-  va_end(args);
-  return n;
-}
-
 // ---- searching and testing ----
 
 const char* FindTextNoCase(const char* text, const char* pattern) {
@@ -260,20 +72,12 @@ const char* FindTextNoCase(const char* text, const char* pattern) {
   return nullptr;
 }
 
-const char* FindCharNoCase(const char* text, char c) {
-  const char upper = UpperChar(c);
+bool IsAllDigits(const char* text) {
+  if (!*text) return false;
   for (; *text; ++text)
-    if (UpperChar(*text) == upper) return text;
-  return nullptr;
-}
-
-bool AllCharsInClass(const char* text, CharClassMask mask) {
-  for (; *text; ++text)
-    if (!IsInClass(*text, mask)) return false;
+    if (!IsInClass(*text, kClassDigit)) return false;
   return true;
 }
-
-bool IsAllDigits(const char* text) { return *text && AllCharsInClass(text, kClassDigit); }
 
 std::size_t TrailingDigitsStart(const char* text) {
   std::size_t n = std::strlen(text);
@@ -294,21 +98,19 @@ int WildcardMismatch(const char* pattern, const char* text) {
 }
 
 namespace {
-const char* FindGroupEnd(const char* text, char open, char close) {
+// The position after the brace that closes the group opened at text, or the terminator.
+char* FindBraceEnd(char* text) {
   int depth = 0;
   for (; *text; ++text) {
-    if (*text == open) {
+    if (*text == '{') {
       ++depth;
-    } else if (*text == close) {
+    } else if (*text == '}') {
       if (--depth == 0) return text + 1;
     }
   }
   return text;
 }
 }  // namespace
-
-const char* FindParenEnd(const char* text) { return FindGroupEnd(text, '(', ')'); }
-const char* FindBraceEnd(const char* text) { return FindGroupEnd(text, '{', '}'); }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -355,7 +157,7 @@ char* NextToken(char* text, CharClassMask mask) {
   char* token = p;
   while (*p && !isDelimiter(*p)) {
     if (braces && *p == '{') {
-      p = const_cast<char*>(FindBraceEnd(p));  // the group stays inside the token
+      p = FindBraceEnd(p);  // the group stays inside the token
     } else {
       ++p;
     }

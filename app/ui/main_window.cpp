@@ -90,7 +90,6 @@
 #include "core/last_error.h"
 #include "core/message_record.h"
 #include "core/paths.h"
-#include "core/undo_list.h"
 #include "core/report_message.h"
 #include "netlist/statements/global_include.h"
 #include "platform/dialog2.h"
@@ -425,6 +424,21 @@ void MainWindow::ChooseFromAllWindows() {
     area->setActiveSubWindow(windows[row]);
 }
 
+// Edit > Undo and Redo name the step they take back or do again ("&Undo Wire change"),
+// or read "Can't Undo" while there is none or the document may not change.
+void MainWindow::ShowUndoStepNames(const CommandFacts& facts) {
+  for (const bool redo : {false, true}) {
+    QAction* action = Action(redo ? cmd::kEditRedo : cmd::kEditUndo);
+    if (!action) continue;
+    const bool blocked = !action->isEnabled();
+    const std::string text = facts.undoDocument ? (redo ? RedoMenuState(*facts.undoDocument, blocked)
+                                                        : UndoMenuState(*facts.undoDocument, blocked)).text
+                                                : UndoMenuText(redo, std::string(), false);
+    const QString shown = QString::fromStdString(text);
+    if (action->text() != shown) action->setText(shown);
+  }
+}
+
 CommandFacts MainWindow::Facts() const {
   CommandFacts f;
   f.analysisActive = CurrentAnalysis().g_analysisKind != kNoAnalysis;
@@ -439,6 +453,7 @@ CommandFacts MainWindow::Facts() const {
     if (const CTxtEditWnd* editor = text->ActiveEditor()) f.textAny = editor->Editor().GetLength() > 0;
     f.canUndo = UndoStepOf(*text->Document()) != nullptr;
     f.canRedo = RedoStepOf(*text->Document()) != nullptr;
+    f.undoDocument = text->Document();
     f.topIsRunningCircuit = f.analysisActive && CurrentCircuit().g_currentCircuitDoc == text->Document();
   }
   if (CMDIView* view = GetTopDocumentView()) {
@@ -453,6 +468,7 @@ CommandFacts MainWindow::Facts() const {
     if (f.topKind == kWindowSchematic && view->Document()) {
       f.canUndo = UndoStepOf(*view->Document()) != nullptr;
       f.canRedo = RedoStepOf(*view->Document()) != nullptr;
+      f.undoDocument = view->Document();
       f.topIsRunningCircuit = f.analysisActive && CurrentCircuit().g_currentCircuitDoc == view->Document();
     }
   }
@@ -491,6 +507,7 @@ void MainWindow::OnIdle() {
       if (action->shortcut() != wanted) action->setShortcut(wanted);
     }
   }
+  ShowUndoStepNames(facts);
   // The analysis set-up windows follow the analysis; their commands ask them.
   UpdateAnalysisWindows();
   for (int id : {16071, 17176, 17179, 5400, 18700})

@@ -64,6 +64,7 @@ class MainWindow : public QObject {
   // The idle step: command states, the status read-out, auto-save; also run by a timer.
   void OnIdle();
   CommandFacts Facts() const;
+  void ShowUndoStepNames(const CommandFacts& facts);
   CommandState StateOf(const MainCommand& command, const CommandFacts& facts) const;
 
   // Options > Main Tool Bar and Default Main Tool Bar.

@@ -127,7 +127,7 @@ void CCirView::DrawObjectFeedback(QPainter& painter) {
   GraphicObjectPainter p;
   p.drawMode = kDrawFeedback;
   p.style = DefaultObjectStyle();
-  p.type = resizeObject_ ? (resizeObject_->kind == kElementWire ? kObjectLine : resizeObject_->objectType) : drawType_;
+  p.type = resizeObject_ ? (resizeObject_->kind == kElementWire ? int{kObjectLine} : resizeObject_->objectType) : drawType_;
   if (resizeObject_) p.arrowFlags = resizeObject_->styleFlags;
   GridRect r{trackStart_.x, trackStart_.y, trackEnd_.x, trackEnd_.y};
   if (!resizeObject_ && NormaliseFlagForObjectType(p.type)) r = NormalizeRect(r);

@@ -730,11 +730,23 @@ TEST_F(MainWindowTest, EditCommandsReachTheTextWindow) {
   const std::string before = ViewText(document);
   window->Command(cmd::kEditSelectAll);
   EXPECT_EQ(ShownTextEditor(document).GetSelectedText(), before);
+  // Opening the Edit menu names the step Undo takes back, and then the one Redo does again.
+  auto editText = [this](int id) {
+    emit window->Menu(kMenuEdit)->aboutToShow();
+    return window->Action(id)->text().toStdString();
+  };
+  EXPECT_EQ(editText(cmd::kEditUndo), "Can't Undo\tCtrl+Z");
   window->Command(cmd::kEditCut);
   EXPECT_TRUE(ViewText(document).empty());
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), before);
+  const std::string undo = editText(cmd::kEditUndo);
+  ASSERT_TRUE(undo.starts_with("&Undo ") && undo.ends_with("\tCtrl+Z")) << undo;
+  const std::string label = undo.substr(6, undo.size() - 6 - 7);
+  EXPECT_EQ(editText(cmd::kEditRedo), "Can't Redo\tCtrl+Y");
   window->Command(cmd::kEditUndo);
   EXPECT_EQ(ViewText(document), before);
+  EXPECT_EQ(editText(cmd::kEditRedo), "&Redo " + label + "\tCtrl+Y");
+  EXPECT_EQ(editText(cmd::kEditUndo), "Can't Undo\tCtrl+Z");
   window->Command(cmd::kEditRedo);
   EXPECT_TRUE(ViewText(document).empty());
   QTest::qWait(10);  // the clipboard's change reaches the command states
