@@ -296,7 +296,9 @@ TEST_F(SpiceExportProgramTest, EachSchematicExportsInEveryDialectAndNgspiceRunsT
           EXPECT_NEAR(sink.points.front().solution[n], a, kTolerance * std::abs(a) + 1e-9) << vector;
         }
     }
-    if (fromOperatingPoint) EXPECT_GE(nodes, 2) << "nodes compared with our run";
+    if (fromOperatingPoint) {
+      EXPECT_GE(nodes, 2) << "nodes compared with our run";
+    }
   }
 }
 

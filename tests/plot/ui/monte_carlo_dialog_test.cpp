@@ -50,6 +50,9 @@ class MonteCarloDialogTest : public PlotWindowTest {
     EXPECT_TRUE(window->Action(kMonteCarloStatisticsCommand)->isEnabled());
     window->Command(kMonteCarloStatisticsCommand);
     const std::string path = MonteCarloReportFileName(Analysis()->CircuitPath(), 2);
+    // The report is shown in a text window of its own.
+    auto* shown = dynamic_cast<CIODoc*>(GetTopDocument());
+    EXPECT_TRUE(shown && shown->PathName() == path);
     const std::string text = ReadText(path);
     const std::size_t runs = text.find(" Runs");
     return runs == std::string::npos ? text : text.substr(text.rfind('\n', runs) + 1);
