@@ -213,5 +213,94 @@ TEST_F(SpiceExportProgramTest, ExportsEqualTheStoredNetlistsAndNgspiceGivesOurOp
   }
 }
 
+// The stored ngspice runs of the plain (SPICE3) and PSpice-style exports of the amplifier
+// give the same operating point.
+TEST(SpiceExportReference, ThePlainAndPSpiceExportsHaveTheSameOperatingPointInNgspice) {
+  const fs::path data = test::TestDataDir() / "translate";
+  const RawPlot plain = ReadRawFile(data / "amplifier_SPICE3.raw").at("Transient Analysis");
+  const RawPlot pspice = ReadRawFile(data / "amplifier_PSPICE.raw").at("Transient Analysis");
+  ASSERT_EQ(plain.names, pspice.names);
+  for (std::size_t v = 0; v < plain.names.size(); ++v)
+    EXPECT_NEAR(plain.values[0][v].real(), pspice.values[0][v].real(), 1e-9 * std::abs(plain.values[0][v].real()) + 1e-15)
+        << plain.names[v];
+}
+
+// Every schematic of the examples folder, and the amplifier, exports in each dialect (the
+// text names its dialect and ends the netlist); ngspice runs the plain and the PSpice-style
+// exports unchanged, to the same first transient point within 1e-9, which is our operating
+// point when the transient starts from one.
+TEST_F(SpiceExportProgramTest, EachSchematicExportsInEveryDialectAndNgspiceRunsThePlainAndPSpiceAlike) {
+  std::vector<fs::path> schematics;
+  for (const auto& entry : fs::directory_iterator(test::TestDataDir().parent_path().parent_path() / "examples"))
+    if (entry.path().extension() == ".cir") schematics.push_back(entry.path());
+  ASSERT_FALSE(schematics.empty());
+  LoadAmplifier();
+  schematics.push_back(schematicPath);
+  const bool ngspice = NgspiceInstalled();
+  for (const fs::path& source : schematics) {
+    SCOPED_TRACE(source.filename().string());
+    const fs::path copy = home.path() / ("exported_" + source.filename().string());
+    if (source != copy) fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    if (doc) {
+      ReleaseCompileData(*doc);
+      delete doc;
+    }
+    MessageId error = kMsgOk;
+    doc = LoadCircuitFile(copy.string(), kDocKindSchematic, 0, error);
+    ASSERT_TRUE(doc) << Messages();
+    std::map<int, fs::path> written;
+    for (int dialect : {kDialectSpice2G, kDialectPSpice, kDialectSpice3, kDialectHSpice}) {
+      const std::string name = SpiceExportDialectName(dialect);
+      SpiceExport().dialect = dialect;
+      SpiceExport().analyses = 1;  // transient: its first point is the operating point
+      const fs::path out = home.path() / (copy.stem().string() + "_" + name + ".ckt");
+      ASSERT_EQ(RunSpiceExport(*doc, out.string()), kMsgOk) << name << Messages();
+      const std::string text = test::ReadBytes(out);
+      EXPECT_NE(text.find("\n.END\n"), std::string::npos) << name << "\n" << text;
+      EXPECT_EQ(text.substr(text.rfind(";$SpiceType=")), ";$SpiceType=" + name + "\n") << text;
+      written[dialect] = out;
+    }
+    if (!ngspice) continue;
+    // Ours: every node's voltage at the operating point.
+    ASSERT_EQ(CompileCircuitDocument(*doc, true), kMsgOk) << Messages();
+    UpdateTemperatures();
+    sink.points.clear();
+    ASSERT_EQ(OperatingPoint(), kMsgOk) << Messages();
+    ASSERT_FALSE(sink.points.empty());
+    std::map<int, RawPlot> runs;
+    for (int dialect : {kDialectSpice3, kDialectPSpice}) {
+      const fs::path raw = home.path() / "dialect.raw";
+      const std::string command = "cd \"" + home.path().string() + "\" && SPICE_ASCIIRAWFILE=1 ngspice -b -r \"" +
+                                  raw.string() + "\" \"" + written[dialect].string() + "\" > /dev/null 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      const auto plots = ReadRawFile(raw);
+      ASSERT_TRUE(plots.count("Transient Analysis")) << command;
+      runs[dialect] = plots.at("Transient Analysis");
+    }
+    // A transient from the zero state (UIC) starts from no operating point to compare.
+    const bool fromOperatingPoint = test::ReadBytes(written[kDialectSpice3]).find(" UIC") == std::string::npos;
+    const RawPlot& plain = runs[kDialectSpice3];
+    const RawPlot& pspice = runs[kDialectPSpice];
+    ASSERT_EQ(plain.names, pspice.names);
+    int nodes = 0;
+    for (std::size_t v = 1; v < plain.names.size(); ++v) {
+      const double a = plain.values[0][v].real(), b = pspice.values[0][v].real();
+      EXPECT_NEAR(a, b, 1e-9 * std::abs(a) + 1e-15) << plain.names[v];
+      const std::string& vector = plain.names[v];
+      if (!fromOperatingPoint || vector.rfind("v(", 0) != 0) continue;
+      const std::string node = vector.substr(2, vector.size() - 3);
+      const std::vector<std::string>& ourNames = PublishedCircuit().nodeNames;
+      for (std::size_t n = 0; n < ourNames.size(); ++n)
+        if (Lower(ourNames[n]) == node) {
+          ++nodes;
+          EXPECT_NEAR(sink.points.front().solution[n], a, kTolerance * std::abs(a) + 1e-9) << vector;
+        }
+    }
+    if (fromOperatingPoint) {
+      EXPECT_GE(nodes, 2) << "nodes compared with our run";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QTabWidget>
+#include <cctype>
 
 #include "app/schematic_style_preferences.h"
 #include "app/settings_file.h"
@@ -537,6 +538,36 @@ TEST_F(DefaultPropertiesTest, ThePlotColourPageSetsTheColoursOfNewPlotWindows) {
   RestorePlotWindowColors(shipped);
   EXPECT_EQ(Preferences().plot2D.grid.colour, shipped.grid.colour);
   EXPECT_EQ(Preferences().plot2D.waveforms[0], shipped.waveforms[0]);
+}
+
+// Every outer tab and each page of its inner sheet opens with its controls; with
+// QV_SCREENSHOT_DIR set each is saved as default-properties-<tab>-<page>.png. Cancel
+// leaves the settings file as it was.
+TEST_F(DefaultPropertiesTest, EveryTabAndPageOpensWithItsControls) {
+  ASSERT_EQ(SaveSettings(), kMsgOk);
+  const std::string before = ReadFile(App().settingsPath);
+  int pages = 0;
+  RunDefaultsSheet(
+      [&](CPropertySheet2* sheet) {
+        for (int t = 0; t < sheet->PageCount(); ++t) {
+          const std::string tab = sheet->Page(t)->Caption();
+          CPropertySheet2* inner = ShowDefaultsTab(sheet, tab.c_str());
+          ASSERT_TRUE(inner) << tab;
+          for (int i = 0; i < inner->PageCount(); ++i) {
+            inner->SetActivePage(i);
+            QApplication::processEvents();
+            std::string name = "default-properties-all-" + tab + "-" + inner->Page(i)->Caption();
+            for (char& c : name)
+              c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '-';
+            EXPECT_GT(inner->Page(i)->findChildren<QWidget*>().size(), 1) << name;
+            DefaultsScreenshot(sheet, name.c_str());
+            ++pages;
+          }
+        }
+      },
+      kIdCancel);
+  EXPECT_GE(pages, 9);
+  EXPECT_EQ(ReadFile(App().settingsPath), before);
 }
 
 }  // namespace

@@ -61,5 +61,48 @@ TEST_F(ErrorSourceTest, ACompileErrorShowsItsMessageThenTheFailingStatement) {
   }
 }
 
+// A failing statement in a file the circuit includes: that file opens in a window of its
+// own with the statement selected and in view; the circuit's text is left as it was.
+// Disabled: it fails today. A part read from an included file is recorded as a part with
+// its line in that file but without the file, so the location is looked for in the
+// circuit's own text (where that line is another statement or none).
+TEST_F(ErrorSourceTest, DISABLED_AFailingStatementOfAnIncludedFileOpensThatFileAtIt) {
+  std::string included = "* parts kept apart\r\n";
+  for (int i = 1; i <= 80; ++i) included += "RX" + std::to_string(i) + " IN 0 1K\r\n";
+  included += "D9 IN 0 MISSINGDIODE\r\nRY IN 0 2K\r\n";
+  const fs::path include = WriteCircuit("parts.inc", included.c_str());
+  const std::string text = "Included error\r\nV1 IN 0 DC 1\r\n.INC \"" + include.string() +
+                           "\"\r\n.TRAN 1U 10U\r\n.END\r\n";
+  CDoc* circuit = Open(WriteCircuit("includes.ckt", text.c_str()));
+  ASSERT_TRUE(circuit);
+  std::vector<std::string> messages;
+  {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      messages.push_back(BoxText(box));
+      box->done(kButtonOk);
+    });
+    poll.start(20);
+    window->Command(cmd::kTransient);
+    if (CurrentAnalysis().g_analysisKind >= 0) window->Command(cmd::kRun);
+  }
+  ASSERT_FALSE(messages.empty()) << "the compile fails with a message";
+  EXPECT_NE(messages.front().find("MISSINGDIODE"), std::string::npos) << messages.front();
+  CDoc* shown = GetTopDocument();
+  ASSERT_TRUE(shown);
+  ASSERT_NE(shown, circuit) << "the included file's own window comes forward";
+  EXPECT_EQ(fs::path(dynamic_cast<CIODoc*>(shown)->PathName()), include);
+  TextEditor& editor = ShownTextEditor(shown);
+  EXPECT_EQ(editor.GetSelectedText(), "D9 IN 0 MISSINGDIODE");
+  const int line = editor.LineFromOffset(editor.Caret());
+  EXPECT_EQ(line, 81);
+  EXPECT_GE(line, editor.GetTopLine());
+  EXPECT_LT(line, editor.GetTopLine() + editor.Rows()) << "the statement is in view";
+  EXPECT_EQ(ViewText(circuit), text);
+  if (CurrentAnalysis().g_analysisKind >= 0) window->Command(cmd::kExitAnalysis);
+}
+
 }  // namespace
 }  // namespace qv::test_ui

@@ -556,6 +556,10 @@ TEST_F(RealX, NewLibraryFromTheFileMenu) { NewLibraryFromTheFileMenu(); }
 TEST_F(RealX, FindAcrossTheLibraryPath) { FindAcrossTheLibraryPath(); }
 TEST_F(RealX, LimitsEditorWritesUserSan) { LimitsEditorWritesUserSan(); }
 TEST_F(RealX, LibraryCheckReportsEveryViolation) { LibraryCheckReportsEveryViolation(); }
+TEST_F(RealX, RefreshModelsIsOneUndoStep) { RefreshModelsIsOneUndoStep(); }
+TEST_F(RealX, RevertRestoresTheSavedFile) { RevertRestoresTheSavedFile(); }
+TEST_F(RealX, SaveAsOldVersionWritesEachFormat) { SaveAsOldVersionWritesEachFormat(); }
+TEST_F(RealX, SpiceTextBecomesALibrary) { SpiceTextBecomesALibrary(); }
 TEST_F(RealX, CellPromptsNameTheirParameter) {
   CLBRView* view = LibraryViewOf(Open(WriteLibrary("parts.lbr", 1.0)));
   ASSERT_TRUE(view);

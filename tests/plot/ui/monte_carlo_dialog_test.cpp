@@ -1,11 +1,13 @@
 // The Monte Carlo Options dialog and the statistics report through the program: 50 runs
 // of a toleranced divider set up in the dialog, the report of their output written and
-// shown, and the same seed giving the same report again.
+// shown, and the same seed giving the same report again; a schematic keeps the options in
+// its circuit file.
 #include <QLineEdit>
 #include <QRadioButton>
 #include <fstream>
 #include <sstream>
 
+#include "circuit/cct_doc.h"
 #include "plot/monte_carlo_options.h"
 #include "plot/ui/monte_carlo_dialog.h"
 #include "sweep/monte_carlo.h"
@@ -48,6 +50,9 @@ class MonteCarloDialogTest : public PlotWindowTest {
     EXPECT_TRUE(window->Action(kMonteCarloStatisticsCommand)->isEnabled());
     window->Command(kMonteCarloStatisticsCommand);
     const std::string path = MonteCarloReportFileName(Analysis()->CircuitPath(), 2);
+    // The report is shown in a text window of its own.
+    auto* shown = dynamic_cast<CIODoc*>(GetTopDocument());
+    EXPECT_TRUE(shown && shown->PathName() == path);
     const std::string text = ReadText(path);
     const std::size_t runs = text.find(" Runs");
     return runs == std::string::npos ? text : text.substr(text.rfind('\n', runs) + 1);
@@ -108,6 +113,52 @@ TEST_F(MonteCarloDialogTest, FiftyRunsSetUpInTheDialogGiveTheSameReportForTheSam
   QApplication::processEvents();
   const std::string text = test_ui::ViewText(circuitText);
   EXPECT_NE(text.find(".MC 50 GAUSS SEED=7\r\n.END"), std::string::npos) << text;
+}
+
+// A schematic keeps its Monte Carlo set-up in its circuit file's Monte Carlo section, not
+// as a .MC statement on its text page: saved, closed and opened again, the options are
+// those chosen in the dialog.
+TEST_F(MonteCarloDialogTest, ASchematicKeepsTheOptionsInItsCircuitFile) {
+  const fs::path path = home.path() / "rc_schematic.cir";
+  fs::copy_file(test::TestDataDir().parent_path().parent_path() / "examples" / "rc_schematic.cir", path);
+  {
+    test_ui::BoxAnswerer imports(kButtonOk);
+    ASSERT_TRUE(Open(path));
+  }
+  window->Command(cmd::kTransient);
+  ASSERT_TRUE(View());
+  test::WhenModalShows([&](QWidget* dialog) {
+    ClickButton(dialog, 17162);  // On
+    ClickButton(dialog, 17159);  // Worst Case
+    TypeText(dialog, 17156, "12");
+    TypeText(dialog, 17164, "31");
+    ClickButton(dialog, kIdOk);
+  });
+  window->OnIdle();
+  window->Command(kMonteCarloOptionsCommand);
+  EXPECT_EQ(Analysis()->monteCarloOptions[0], kMonteCarloOn | kMonteCarloWorstCase);
+  window->Command(cmd::kExitAnalysis);
+  QApplication::processEvents();
+  window->OnIdle();
+  window->Command(cmd::kFileSave);
+  const std::string saved = ReadText(path.string());
+  const std::size_t section = saved.find("[Monte Carlo Options]\r\nAnalysis=Transient\r\nStatus=On\r\n");
+  ASSERT_NE(section, std::string::npos) << saved;
+  EXPECT_NE(saved.find("Distribution=Worst Case\r\nNumber of Runs=12\r\nSeed=31\r\n", section), std::string::npos)
+      << saved.substr(section, 200);
+  EXPECT_EQ(saved.find(".MC"), std::string::npos) << "no statement on the text page";
+  {
+    test_ui::BoxAnswerer no(kButtonNo);
+    window->Command(cmd::kFileClose);
+  }
+  QApplication::processEvents();
+  test_ui::BoxAnswerer imports(kButtonOk);
+  auto* circuit = dynamic_cast<CCTDoc*>(Open(path));
+  ASSERT_TRUE(circuit);
+  const CG2DDoc& reread = AnalysisDocumentOf(*circuit);
+  EXPECT_EQ(reread.monteCarloOptions[0], kMonteCarloOn | kMonteCarloWorstCase);
+  EXPECT_EQ(reread.monteCarloRuns[0], "12");
+  EXPECT_EQ(reread.monteCarloSeed[0], "31");
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST_F(PlotWindowTest, TheOptimizeDialogFindsTheCornerResistorAndApplyIsOneUndoS
   if (!shown) window->Command(kOptimizeCommand);
   ASSERT_TRUE(shown);
   const auto& row = Analysis()->optimizer.blocks[1].findRows[0];
-  EXPECT_NEAR(row.currentValue, closedForm, 0.001 * closedForm);
+  // 1591.549 ohm to seven digits (the target -3.0103 dB moves the corner by 1e-8).
+  EXPECT_NEAR(row.currentValue, closedForm, 1e-6 * closedForm);
   EXPECT_NEAR(found, closedForm, 0.01 * closedForm) << "the Current column shows it";
   EXPECT_EQ(CurrentAnalysis().g_analysisKind, 1) << "the AC analysis is current again";
   // Apply: R1's value in the text, one undo step back to 5K.

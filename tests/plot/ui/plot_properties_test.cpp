@@ -1,11 +1,13 @@
 // The plot properties sheet through the program: F10 on the analysis window of the RC
 // schematic, a curve's colour, a scale's range and the text font changed with the mouse
 // and keys, the drawing checked, the circuit saved and read back; and a curve saved from
-// the Save Curves page into a waveform file that reads back as the curve.
+// the Save Curves page into a waveform file that reads back as the curve and plays back
+// through a user source.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
 
 #include "circuit/cct_doc.h"
 #include "plot/ui/plot_properties_pages.h"
@@ -14,6 +16,7 @@
 #include "tests/plot/ui/plot_window_fixture.h"
 #include "tests/platform/dialog_controls.h"
 #include "tests/plot/ui/property_sheet_pages.h"
+#include "tests/app/schematic_fixture.h"
 
 namespace qv::test_plot {
 namespace {
@@ -56,6 +59,26 @@ class PlotPropertiesTest : public PlotWindowTest {
     if (!shown) window->Command(kPropertiesCommand);  // a key the shortcut map did not take
     ASSERT_TRUE(shown);
     QApplication::processEvents();
+  }
+  // Ticks the first curve on the Save Curves page, names it "rc out  " and saves it into
+  // `file` with OK; the path of the file written (the program gives it its .USR).
+  std::string SaveFirstCurve(const fs::path& file) {
+    WithSheet([&](CG2DPropSheet* sheet) {
+      test::ShowSheetPage(sheet, "Save Curves");
+      auto* curves = dynamic_cast<QListWidget*>(FindControl(sheet, 15701));
+      ASSERT_TRUE(curves && curves->count() == 1);
+      EXPECT_FALSE(FindControl(sheet, 15702)->isEnabled()) << "nothing ticked";
+      curves->item(0)->setCheckState(Qt::Checked);
+      EXPECT_TRUE(FindControl(sheet, 15702)->isEnabled());
+      test::EnterIntoControl(sheet, 15705, "rc out  ");
+      test::EnterIntoControl(sheet, 15707, file.string().c_str());
+      SaveSheetPicture(sheet, "plot-properties-save-curves.png");
+      test::ClickControl(sheet, 15702);
+      test::ClickControl(sheet, kIdOk);
+    });
+    const fs::path written = fs::path(file).replace_extension(".USR");
+    EXPECT_TRUE(fs::exists(written) || fs::exists(file));
+    return fs::exists(written) ? written.string() : file.string();
   }
   fs::path path;
 };
@@ -149,23 +172,7 @@ TEST_F(PlotPropertiesTest, CancelAfterApplyPutsTheStartBack) {
 TEST_F(PlotPropertiesTest, ACurveSavedFromTheSaveCurvesPageReadsBackAsTheCurve) {
   OpenSchematicAndRun();
   CG2DDoc& doc = *Analysis();
-  const fs::path file = home.path() / "curves.usr";
-  WithSheet([&](CG2DPropSheet* sheet) {
-    test::ShowSheetPage(sheet, "Save Curves");
-    auto* curves = dynamic_cast<QListWidget*>(FindControl(sheet, 15701));
-    ASSERT_TRUE(curves && curves->count() == 1);
-    EXPECT_FALSE(FindControl(sheet, 15702)->isEnabled()) << "nothing ticked";
-    curves->item(0)->setCheckState(Qt::Checked);
-    EXPECT_TRUE(FindControl(sheet, 15702)->isEnabled());
-    test::EnterIntoControl(sheet, 15705, "rc out  ");
-    test::EnterIntoControl(sheet, 15707, file.string().c_str());
-    SaveSheetPicture(sheet, "plot-properties-save-curves.png");
-    test::ClickControl(sheet, 15702);
-    test::ClickControl(sheet, kIdOk);
-  });
-  const std::string written = (home.path() / "curves.USR").string();
-  ASSERT_TRUE(fs::exists(written) || fs::exists(file));
-  const std::string usr = fs::exists(written) ? written : file.string();
+  const std::string usr = SaveFirstCurve(home.path() / "curves.usr");
   EXPECT_EQ(ListUserWaveforms(usr), (std::vector<std::string>{"rc out"})) << "trailing blanks dropped";
   UserWaveform wave;
   ASSERT_EQ(ReadUserWaveform(usr, "rc out", "T", UserWaveformColumn::CurveY, wave), kMsgOk);
@@ -174,6 +181,54 @@ TEST_F(PlotPropertiesTest, ACurveSavedFromTheSaveCurvesPageReadsBackAsTheCurve) 
   for (int i = 0; i < points; i += 7) {
     EXPECT_NEAR(wave.x[static_cast<std::size_t>(i)], doc.BranchPointValue(0, 0, 0, i), 1e-15);
     EXPECT_NEAR(wave.re[static_cast<std::size_t>(i)], doc.BranchPointValue(0, 0, 1, i), 1e-9);
+  }
+}
+
+// The saved curve played by a user source of another schematic (the source across a 1k
+// resistor): its V(OUT) follows the RC schematic's curve, straight lines between the
+// stored points, at every time point of the second run.
+TEST_F(PlotPropertiesTest, ACurveSavedFromTheSaveCurvesPagePlaysBackThroughAUserSource) {
+  OpenSchematicAndRun();
+  CG2DDoc& first = *Analysis();
+  std::vector<double> times, values;
+  for (int i = 0; i < first.BranchPointCount(0, 0); ++i) {
+    times.push_back(first.BranchPointValue(0, 0, 0, i));
+    values.push_back(first.BranchPointValue(0, 0, 1, i));
+  }
+  ASSERT_GT(times.size(), 20u);
+  ASSERT_GT(values.back(), 0.9) << "the capacitor charged to near 1 V";
+  const std::string usr = SaveFirstCurve(home.path() / "curves.usr");
+  window->Command(cmd::kExitAnalysis);
+  QApplication::processEvents();
+
+  std::string player = test::SchematicFileText(
+      {{"User source", "U1", {"OUT", "0"}, {{"FILE", usr}, {"EXPRESSION", "rc out"}, {"REPEAT", "1"}}},
+       {"Resistor", "R1", {"OUT", "0"}, {{"VALUE", "1k"}}}},
+      "");
+  // The RC schematic's own transient set-up and plot of V(OUT).
+  player.insert(player.find("[Page]\r\nIndex=0"),
+                "[Limits]\r\nAnalysis=Transient\r\nTRange=500u\r\nTStep=1u\r\nNPts=11\r\nTemp=27\r\n"
+                "StateVar=Zero\r\nRunOption=Normal\r\n\r\n[WaveForm]\r\nAnalysis=Transient\r\nPlt=1\r\n"
+                "XExp=T\r\nYExp=v(OUT)\r\nXRng=Auto\r\nYRng=Auto\r\nOptions=OUTPUT,LINEARX,LINEARY\r\n\r\n");
+  {
+    test_ui::BoxAnswerer imports(kButtonOk);
+    ASSERT_TRUE(OpenText("player.cir", player));
+  }
+  StartAndRun(cmd::kTransient);
+  CG2DDoc& played = *Analysis();
+  ASSERT_NE(&played, &first);
+  const int count = played.BranchPointCount(0, 0);
+  ASSERT_GT(count, 20);
+  for (int i = 0; i < count; ++i) {
+    const double t = played.BranchPointValue(0, 0, 0, i);
+    const auto above = std::upper_bound(times.begin(), times.end(), t);
+    // Before the first stored point (the RC run's starts after t = 0) the source holds it.
+    double expected = above == times.begin() ? values.front() : values.back();
+    if (above != times.begin() && above != times.end()) {
+      const std::size_t k = static_cast<std::size_t>(above - times.begin());
+      expected = values[k - 1] + (values[k] - values[k - 1]) * (t - times[k - 1]) / (times[k] - times[k - 1]);
+    }
+    EXPECT_NEAR(played.BranchPointValue(0, 0, 1, i), expected, 1e-9) << "t=" << t;
   }
 }
 
