@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -43,6 +44,7 @@
 #include "editor/make_macro.h"
 #include "editor/part_placement.h"
 #include "editor/page_operations.h"
+#include "editor/view_coordinates.h"
 #include "editor/ui/attribute_text_editor.h"
 #include "editor/ui/model_parameter_grid.h"
 #include "tests/editor/ui/parameter_grid_field.h"
@@ -350,6 +352,113 @@ TEST_F(X11AttributeScenario, ADoubleClickOnAPartNameEditsItInPlace) {
     const CircuitElement& part = view->Doc().circuit.elements.back();
     return GetAttributeValue(&part, kAttrPart) != "D42" && !GetAttributeValue(&part, kAttrPart).empty();
   }, 300));
+}
+
+// The definition text box with real clicks and keys: a double-click on a subcircuit
+// block opens its attribute dialog, whose text box shows the .SUBCKT block its NAME names
+// on the circuit's text page; a line typed into the box and OK clicked put the line into
+// that block of the circuit's own text.
+TEST_F(X11AttributeScenario, ADoubleClickedBlockShowsItsSubcktTextAndAnEditReachesTheCircuit) {
+  CCirDoc& doc = view->Doc();
+  TextBuffer* page = doc.PageText(doc.FindTextPage());
+  ASSERT_NE(page, nullptr);
+  page->SetText(".SUBCKT HALF in out\r\nR1 in out 1k\r\n.ENDS HALF\r\n");
+  PlacementComponent() = FindComponentByNameInLibraries("Subckt 2");
+  ASSERT_NE(PlacementComponent(), nullptr);
+  view->SetMode(cirview::kModeComponent);
+  CircuitElement* block = test::ClickToPlace(*view, {20, 10}, [&](CAttributeDlg& d) {
+    for (int row = 0; row < d.Edit().RowCount(); ++row)
+      if (d.Edit().Row(row)->keyId == kAttrName) d.SelectRow(row);
+    d.findChild<QComboBox*>("AttributeValue")->setEditText("HALF");
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  }, 1500);
+  view->SetMode(cirview::kModeSelect);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(GetAttributeValue(block, kAttrName), "HALF");
+  ASSERT_EQ(page->Text(), ".SUBCKT HALF in out\r\nR1 in out 1k\r\n.ENDS HALF\r\n") << "a defined name adds nothing";
+
+  std::string shown;
+  bool acted = false;
+  QTimer actor;
+  QObject::connect(&actor, &QTimer::timeout, [&] {
+    auto* d = dynamic_cast<CAttributeDlg*>(QApplication::activeModalWidget());
+    if (acted || !d || !d->isVisible()) return;
+    if (QApplication::activeWindow() != d) {
+      d->activateWindow();
+      return;
+    }
+    acted = true;
+    auto* text = d->findChild<QPlainTextEdit*>("DefinitionText");
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->isVisible());
+    shown = text->toPlainText().toStdString();
+    ClickOn(text->viewport());
+    ASSERT_TRUE(WaitFor([&] { return text->hasFocus(); }, 500));
+    ASSERT_TRUE(XDo({"key", "ctrl+Home", "End", "Return"}));
+    ASSERT_TRUE(XDo({"type", "--delay", "20", "R2 in out 1k"}));
+    ASSERT_TRUE(WaitFor([&] { return text->toPlainText().contains("R2 in out 1k"); }, 500));
+    Shot(d, "definition-text-box");
+    ClickOn(d->findChild<QPushButton*>("OK"));
+  });
+  actor.start(50);
+  // The block's middle, double-clicked.
+  const GridRect bounds = GetElementBounds(*block);
+  const GridPoint middle{(bounds.left + bounds.right) / 2 / kFinePerWorld, (bounds.top + bounds.bottom) / 2 / kFinePerWorld};
+  ASSERT_TRUE(XDo(Global(middle)));
+  QTest::qWait(100);
+  ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "80", "1"}));
+  EXPECT_TRUE(WaitFor([&] { return acted && !QApplication::activeModalWidget(); }, 1500));
+  actor.stop();
+  EXPECT_EQ(shown, ".SUBCKT HALF in out\nR1 in out 1k\n.ENDS HALF");
+  EXPECT_EQ(page->Text(), ".SUBCKT HALF in out\r\nR2 in out 1k\r\nR1 in out 1k\r\n.ENDS HALF\r\n");
+}
+
+// Info mode with real keys and clicks: Ctrl+I, then a click on a resistor whose MODEL no
+// statement or library defines, opens the part's information dialog; OK clicked closes it.
+TEST_F(X11AttributeScenario, InfoModeOnAPartWithAMissingModelShowsItsInformation) {
+  PlacementComponent() = FindComponentByNameInLibraries("Resistor");
+  ASSERT_NE(PlacementComponent(), nullptr);
+  view->SetMode(cirview::kModeComponent);
+  CircuitElement* resistor = test::ClickToPlace(*view, {20, 10}, [&](CAttributeDlg& d) {
+    d.findChild<QComboBox*>("AttributeValue")->setEditText("2k");
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  }, 1500);
+  view->SetMode(cirview::kModeSelect);
+  ASSERT_NE(resistor, nullptr);
+  SetAttributeValue(view->Doc().circuit, *resistor, kAttrModel, std::string_view("NOSUCH"));
+  view->Doc().OnDocumentChanged();
+  const std::string name = GetAttributeValue(resistor, kAttrPart);
+
+  std::string title, missing;
+  bool closed = false;
+  QTimer reader;
+  QObject::connect(&reader, &QTimer::timeout, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    if (closed || !d || d->objectName() != "partInformationDialog" || !d->isVisible()) return;
+    if (QApplication::activeWindow() != d) {
+      d->activateWindow();
+      return;
+    }
+    closed = true;
+    title = d->windowTitle().toStdString();
+    if (auto* label = d->findChild<QLabel*>("missingModel")) missing = label->text().toStdString();
+    Shot(d, "part-information");
+    ClickOn(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+  });
+  reader.start(50);
+  view->activateWindow();
+  view->Area()->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return view->Area()->hasFocus(); }, 200));
+  ASSERT_TRUE(XDo({"key", "ctrl+i"}));
+  const GridRect bounds = GetElementBounds(*resistor);
+  const GridPoint middle{(bounds.left + bounds.right) / 2 / kFinePerWorld, (bounds.top + bounds.bottom) / 2 / kFinePerWorld};
+  ASSERT_TRUE(XDo(Global(middle)));
+  QTest::qWait(100);
+  ASSERT_TRUE(XDo({"click", "1"}));
+  EXPECT_TRUE(WaitFor([&] { return closed && !QApplication::activeModalWidget(); }, 1500));
+  reader.stop();
+  EXPECT_EQ(title, name);
+  EXPECT_EQ(missing, "Missing model statement 'NOSUCH'.");
 }
 
 // Make Macro with the real Ctrl+M: a box around a resistor of a circuit opened in the
