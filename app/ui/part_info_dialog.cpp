@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/qt_text.h"
 
@@ -32,6 +33,8 @@ QGroupBox* ModelGroup(QWidget* parent, const PartInformation& information) {
   layout->addWidget(new QLabel("Looked for in:", group));
   auto* places = new QListWidget(group);
   places->setObjectName("searched");
+  places->setSelectionMode(QAbstractItemView::NoSelection);
+  places->setFocusPolicy(Qt::NoFocus);
   for (const std::string& place : information.searched) places->addItem(Utf8(place));
   places->setMaximumHeight(places->sizeHintForRow(0) * 5 + 2 * places->frameWidth() + 4);
   layout->addWidget(places);
@@ -45,6 +48,7 @@ QTableWidget* PinTable(QWidget* parent, const PartInformation& information) {
   table->verticalHeader()->hide();
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->setFocusPolicy(Qt::NoFocus);
   table->horizontalHeader()->setStretchLastSection(true);
   for (int row = 0; row < table->rowCount(); ++row) {
     const auto& [pin, node] = information.pins[static_cast<std::size_t>(row)];
@@ -77,7 +81,8 @@ void ShowPartInformationDialog(QWidget* parent, const PartInformation& informati
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   layout->addWidget(buttons);
-  dialog.setMinimumWidth(320);
+  // Wide enough for a library's full path on most screens.
+  dialog.setMinimumWidth(std::min(640, std::max(360, dialog.fontMetrics().averageCharWidth() * 80)));
   dialog.exec();
 }
 

@@ -35,6 +35,8 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/component_library.h"
 #include "circuit/component_library_file.h"
+#include "circuit/pin_geometry.h"
+#include "circuit/selection_ops.h"
 #include "circuit/shape_library.h"
 #include "core/paths.h"
 #include "core/state_registry.h"
@@ -525,6 +527,78 @@ TEST_F(X11AttributeScenario, CtrlMMakesAMacroOfTheBoxedParts) {
   for (const GridTextRecord& t : macro->circuit.gridTexts) titles += t.text.rfind("Feed Macro", 0) == 0;
   EXPECT_EQ(titles, 1);
   Shot(macroView->Frame(), "make-macro-window");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The pin box of a macro part dragged by its left handle with the real pointer: the box
+// grows to the left and the pins keep their places on the drawing.
+TEST_F(X11AttributeScenario, ThePinBoxOfAMacroPartIsDraggedByItsHandle) {
+  const std::filesystem::path circuit = home.path() / "zener_and_led.cir";
+  std::filesystem::copy_file(std::filesystem::path(QV_SOURCE_DIR) / "tests" / "data" / "app" / "zener_and_led.cir", circuit);
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget())) box->done(1);
+  });
+  boxes.start(20);
+  std::string name = circuit.string();
+  CCirView* opened = SchematicViewOf(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  boxes.stop();
+  ASSERT_NE(opened, nullptr);
+  opened->Frame()->showMaximized();
+  ASSERT_TRUE(WaitFor([&] { return opened->Area()->isVisible() && opened->Area()->width() > 300; }));
+  const GridRect region{8, 16, 14, 24};
+  SetBox(opened->Doc(), region);
+  SelectInRect(opened->Doc(), 0, region, kRectSelect, false, opened->Measure());
+  for (CircuitElement& e : opened->Doc().circuit.elements)
+    if (e.definition && e.definition->name == "LED") e.style.flags = 0;
+  const std::string macroFile = (home.path() / "Feed.MAC").string();
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    auto* edit = dialog ? dialog->findChild<QLineEdit*>("macroFile") : nullptr;
+    if (!edit) return;
+    edit->setText(QString::fromStdString(macroFile));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  answer.start(50);
+  opened->HandleCommand(kMakeMacroCommand);
+  answer.stop();
+  CircuitElement* part = nullptr;
+  for (CircuitElement& e : opened->Doc().circuit.elements)
+    if (e.MacroBox()) part = &e;
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->MacroBox()->rect, (GridRect{0, 2, 4, 8}));
+  std::vector<GridPoint> pins;
+  for (int pin = 0; pin < static_cast<int>(part->MacroBox()->pins.size()); ++pin) pins.push_back(GetPinPosition(part, pin));
+  opened->ActivateFrame();
+  QTest::qWait(200);
+
+  // A click inside the box selects the part; its handles show.
+  SetSelection(opened->Doc().circuit, kSelectElements | kSelectGridTexts, false);
+  ClearBox(opened->Doc());
+  ASSERT_TRUE(XDo(test::PointerAt(*opened, {10, 21})));
+  QTest::qWait(100);
+  ASSERT_TRUE(XDo({"click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return part->style.IsSelected(); }, 500));
+  Shot(opened->Area(), "pin-box-handles");
+  // The left handle (8,21) held and moved to 6,21.
+  ASSERT_TRUE(XDo(test::PointerAt(*opened, {8, 21})));
+  QTest::qWait(100);
+  ASSERT_TRUE(XDo({"mousedown", "1"}));
+  for (GridPoint p : {GridPoint{7, 21}, GridPoint{6, 21}}) {
+    ASSERT_TRUE(XDo(test::PointerAt(*opened, p)));
+    QTest::qWait(60);
+  }
+  ASSERT_TRUE(XDo({"mouseup", "1"}));
+  EXPECT_TRUE(WaitFor([&] { return part->x1 == 6; }, 1000)) << part->x1;
+  EXPECT_EQ(part->MacroBox()->rect, (GridRect{0, 2, 6, 8}));
+  for (std::size_t pin = 0; pin < pins.size(); ++pin)
+    EXPECT_EQ(GetPinPosition(part, static_cast<int>(pin)), pins[pin]) << "pin " << pin;
 }
 
 }  // namespace
