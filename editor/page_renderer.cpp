@@ -404,6 +404,10 @@ void DrawParts(PageRenderContext& c, bool highlightPass) {
             painter.highlighted = flags & kStyleSelected;
             painter.depth = 0;
             if (!DrawComponentShape(painter, part)) DrawMissingShape(c, part, flags);
+            // A selected AutoMacro part shows the handles that resize its pin box.
+            if (IsAutoMacroPart(part) && (flags & kStyleSelected))
+              DrawObjectHandles(*c.canvas, AutoMacroBoxRect(part), 2, g_colors.selection, kHandlesAll, c.drawMode,
+                                g_colors.background);
           }
         } else if (!highlightPass && !c.markPaneDraw) {
           DrawMissingShape(c, part, flags);

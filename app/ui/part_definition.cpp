@@ -1,17 +1,21 @@
 #include "app/ui/part_definition.h"
 
+#include <QApplication>
+
 #include <filesystem>
 #include <optional>
 
 #include "app/ui/document_views.h"
 #include "app/ui/error_source_view.h"
 #include "app/ui/file_commands.h"
+#include "app/ui/part_info_dialog.h"
 #include "circuit/attribute_names.h"
 #include "circuit/attribute_ops.h"
 #include "circuit/cir_doc.h"
 #include "circuit/circuit_element.h"
 #include "circuit/definition_help.h"
 #include "circuit/electrical_types.h"
+#include "circuit/node_names.h"
 #include "core/analysis_kind.h"
 #include "core/document_list.h"
 #include "core/document_types.h"
@@ -29,6 +33,7 @@
 #include "netlist/expansion/expand_attribute.h"
 #include "netlist/models/model_statement.h"
 #include "netlist/reader/compile_state.h"
+#include "netlist/statements/library_lookup.h"
 #include "netlist/statements/macro_call.h"
 #include "netlist/statements/statement_dispatch.h"
 #include "platform/main_frame.h"
@@ -40,8 +45,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr MessageId kMsgNoSuchFile = 15952;
+constexpr MessageId kMsgMissingModel = 10834;  // "Missing model statement '%s'."
 constexpr int kTypeUserSource = 16;
 constexpr int kTypeFirstLogicArray = 101, kTypeLastLogicArray = 112;
+constexpr int kTypeLogicExpression = 120, kTypePinDelay = 121, kTypeConstraint = 122;
 constexpr int kWindowKindOfFile = 2;
 
 bool AnalysisCurrent() { return CurrentAnalysis().g_analysisKind != kNoAnalysis; }
@@ -123,31 +130,84 @@ struct DefinitionPlace {
   int line = -1;
 };
 
-std::optional<DefinitionPlace> LookUpCompiledDefinition(CCirDoc& document, CircuitElement& part) {
+// The name a pin's node is known by: its node-name text, else the look-up compile's name,
+// else its number.
+std::string PinNodeName(const CCirDoc& document, const CircuitElement& part, int node) {
+  if (node < 0) return "(not connected)";
+  for (const GridTextRecord& t : document.circuit.gridTexts)
+    if ((t.flags & kGridTextNodeName) && t.nodeNumber == node && !t.text.empty()) return t.text;
+  const std::string compiled = GetNodeName(node, 1, part.page, true);
+  return compiled.empty() ? std::to_string(node) : compiled;
+}
+
+// What the information dialog shows of a part whose kind names no model, or whose model
+// (`modelName`, empty for none) was not found.
+PartInformation InformationOf(CCirDoc& document, const CircuitElement& part, const std::string& modelName) {
+  PartInformation info;
+  const int type = part.definition->type;
+  info.partName = GetAttributeValue(&part, kAttrPart);
+  if (info.partName.empty()) info.partName = part.definition->name;
+  info.component = part.definition->name;
+  info.typeName = ElectricalTypeTable[type].typeName;
+  for (const int attribute : {kAttrModel, kAttrValue})
+    if (FindAttribute(&part, attribute))
+      info.attributes.emplace_back(GetAttributeKeyName(attribute), GetAttributeValue(&part, attribute));
+  if (ElectricalTypeTable[type].modelType >= 0) {
+    MessageId id = kMsgMissingModel;
+    char format[300];
+    GetMessageText(format, sizeof format, id);
+    info.missingModel = format;
+    if (const std::size_t at = info.missingModel.find("%s"); at != std::string::npos)
+      info.missingModel.replace(at, 2, modelName);
+    info.searched.push_back("the circuit's own text");
+    for (const std::string& library : SearchedLibraryPaths(CompileDataOf(document).compile))
+      info.searched.push_back(library);
+  }
+  for (int pin = 0; pin < part.PinCount(); ++pin)
+    info.pins.emplace_back(GetPinName(*part.definition, pin),
+                           PinNodeName(document, part, part.pinNodes[static_cast<std::size_t>(pin)]));
+  return info;
+}
+
+// What a look-up compile found for the part: where its definition stands, or, when
+// nothing defines it, what the information dialog shows of it. Nothing when the compile
+// failed (it has reported).
+struct DefinitionLookUp {
+  std::optional<DefinitionPlace> place;
+  std::optional<PartInformation> information;
+};
+
+DefinitionLookUp LookUpCompiledDefinition(CCirDoc& document, CircuitElement& part) {
   CircuitCompileData& data = CompileDataOf(document);
-  const bool subcircuit = part.definition->type == kTypeSubckt;
+  const int type = part.definition->type;
+  const bool subcircuit = type == kTypeSubckt;
   CompileState& c = Compile();
   c.g_translationMode = true;
-  const MessageId compiled =
-      CompileForTranslation(data.compile, &part, subcircuit ? kTranslateExpandMacros : kTranslateResolveModels);
-  std::optional<DefinitionPlace> place;
+  // The model is looked up here rather than by the compile, which would report it missing.
+  const MessageId compiled = CompileForTranslation(data.compile, &part, subcircuit ? kTranslateExpandMacros : 0);
+  DefinitionLookUp found;
   if (compiled == kMsgOk && subcircuit) {
     for (const ScopeEntry& row : data.expansion.scopeTable)
       if (row.callingPart == &part && row.definitionPlace) {
-        const SubcktPlace& found = *row.definitionPlace;
+        const SubcktPlace& where = *row.definitionPlace;
         DefinitionPlace p;
-        p.document = found.document ? DocumentOfModel(found.document) : nullptr;
-        if (!p.document) p.file = found.file;
-        p.page = found.page;
-        p.line = found.line;
-        place = p;
+        p.document = where.document ? DocumentOfModel(where.document) : nullptr;
+        if (!p.document) p.file = where.file;
+        p.page = where.page;
+        p.line = where.line;
+        found.place = p;
         break;
       }
   } else if (compiled == kMsgOk) {
-    MessageId error = kMsgOk;
-    const std::string name = ExpandPartAttributeText(data.expansion.expander, &part, kAttrModel, error);
-    const int type = ElectricalTypeTable[part.definition->type].modelType;
-    const int row = error == kMsgOk && type >= 0 && !name.empty() ? FindModelEntry(data.models, type, 1, name) : -1;
+    const int modelType = ElectricalTypeTable[type].modelType;
+    std::string name;
+    int row = -1;
+    if (modelType >= 0) {
+      MessageId error = kMsgOk;
+      name = ExpandPartAttributeText(data.expansion.expander, &part, ModelAttributeOfType(type), error);
+      int libraryFailed = 0;
+      if (error == kMsgOk && !name.empty()) row = ResolveModelName(data.models, modelType, 1, name, &libraryFailed);
+    }
     if (row >= 0) {
       const ModelEntry& entry = data.models.modelTable[static_cast<std::size_t>(row)];
       // Binary libraries hold no text lines to show.
@@ -156,15 +216,24 @@ std::optional<DefinitionPlace> LookUpCompiledDefinition(CCirDoc& document, Circu
         p.file = entry.sourceFile;
         p.line = entry.source.position[0];
         p.page = entry.source.position[1];
-        place = p;
+        found.place = p;
       }
+    } else {
+      found.information = InformationOf(document, part, name);
     }
   }
   data.compile.nodesDirty = true;
   ResetDerivedData(data.compile, kResetAll);
   ClearCurrentCircuit();
   c.g_translationMode = false;
-  return place;
+  return found;
+}
+
+// The window the dialog belongs to: the schematic's own frame when it has one.
+QWidget* DialogParentOf(CCirDoc& document) {
+  if (HasDocumentWindow(&document))
+    if (CMDIView* view = DocumentWindowOf(document).mainView) return view->Frame();
+  return QApplication::activeWindow();
 }
 
 void OpenMacroDefinition(CCirDoc& document, const CircuitElement& part) {
@@ -266,8 +335,14 @@ void OpenPartDefinition(CCirDoc& document, CircuitElement& part) {
     if (!name.empty()) OpenFileWindow(FindNamedFile(document, name, kPathData), name, true);
     if (!name.empty() || type < kTypeFirstLogicArray) return;
   }
-  if (type != kTypeSubckt && ElectricalTypeTable[type].modelType < 0) return;
-  const std::optional<DefinitionPlace> place = LookUpCompiledDefinition(document, part);
+  // Stimuli and logic expressions are defined by an attribute's text, not by a model.
+  const bool definedByText = type == kTypeStim || type == kTypeLogicExpression || type == kTypePinDelay ||
+                             type == kTypeConstraint || (type >= kTypeFirstLogicArray && type <= kTypeLastLogicArray);
+  if (definedByText && ElectricalTypeTable[type].modelType < 0) return;
+  if (type == kTypeGround || type == kTypeJumper) return;
+  const DefinitionLookUp found = LookUpCompiledDefinition(document, part);
+  if (found.information) ShowPartInformationDialog(DialogParentOf(document), *found.information);
+  const std::optional<DefinitionPlace>& place = found.place;
   if (!place || place->line < 0) return;
   if (!place->document && !place->file.empty()) {
     if (!OpenFileWindow(place->file, place->file, true)) return;

@@ -589,6 +589,12 @@ void CAttributeDlg::ApplyTypedValue(bool correct) {
   }
   if (!changed) return;
   if (a->keyId == kAttrValue) ShowSource();
+  // New sizes of a binned MOSFET may pick another bin of its family.
+  if (a->keyId == kAttrValue && edit_.HasModel()) {
+    const std::string family = Trimmed(GetAttributeValue(&edit_.Copy(), edit_.ModelAttribute()));
+    const std::string bin = BinnedModelName(edit_.Document(), edit_.ModelType(), family, text);
+    if (!NamesEqualNoCase(bin.empty() ? family : bin, Trimmed(model_.name))) LoadModel(true);
+  }
   if ((a->keyId == kAttrName && edit_.ElectricalType() == kTypeSubckt) ||
       (a->keyId == kCommandAttribute && edit_.ElectricalType() == kTypeStim))
     ShowDefinition(false);

@@ -1,6 +1,7 @@
 // The schematic view's graphic objects: a press in a drawing mode starts the object's
 // outline at the pointer and the release adds it; a drag on a handle of a selected object
-// resizes it; the outline of either follows the pointer drawn over the pane's picture;
+// (or of a selected AutoMacro part's pin box) resizes it; the outline of either follows
+// the pointer drawn over the pane's picture;
 // Bring to Front, Send to Back, the Change Object dialog and the Graphic Object Properties
 // sheet.
 #include <QPainter>
@@ -10,6 +11,9 @@
 #include "core/analysis_kind.h"
 #include "editor/graphic_object_edit.h"
 #include "editor/graphic_objects.h"
+#include "editor/box_operations.h"
+#include "editor/element_geometry.h"
+#include "editor/pin_box_edit.h"
 #include "editor/view_coordinates.h"
 #include "editor/wire_drawing.h"
 #include "editor/ui/box_copy_dialogs.h"
@@ -26,15 +30,23 @@ QRect PaneQRect(const GridRect& r) { return QRect(r.left, r.top, r.right - r.lef
 
 bool NoAnalysisNow() { return CurrentAnalysis().g_analysisKind == kNoAnalysis; }
 
-// The selected graphic object or wire of the pane's page whose handle is under a client
+// The selected graphic object, wire or AutoMacro part of the pane's page whose handle is under a client
 // point, topmost first; its handle's sides go to `sides`.
 CircuitElement* ObjectHandleUnder(CCirView& view, int pane, QPoint point, int& sides) {
   const int page = view.PanePage(pane);
   auto& elements = view.Doc().circuit.elements;
   for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
     CircuitElement& e = *it;
-    if ((e.kind != kElementGraphic && e.kind != kElementWire) || e.origin != 1 || e.page != page || !e.style.IsSelected())
+    if (e.origin != 1 || e.page != page || !e.style.IsSelected()) continue;
+    if (e.kind == kElementPart && IsAutoMacroPart(e)) {
+      // The eight handles of an AutoMacro part's pin box.
+      const GridRect box = PinBoxWorldRect(e);
+      const QPoint a = view.WorldToClient({box.left, box.top}, pane), b = view.WorldToClient({box.right, box.bottom}, pane);
+      sides = HitTestResizeHandles(GridRect{a.x(), a.y(), b.x(), b.y()}, {point.x(), point.y()}, 4, 0xFF);
+      if (sides) return &e;
       continue;
+    }
+    if (e.kind != kElementGraphic && e.kind != kElementWire) continue;
     const QPoint a = view.WorldToClient({e.x1, e.y1}, pane), b = view.WorldToClient({e.x2, e.y2}, pane);
     sides = HitTestObjectHandle(e, GridRect{a.x(), a.y(), b.x(), b.y()}, {point.x(), point.y()});
     if (sides) return &e;
@@ -63,8 +75,9 @@ bool CCirView::BeginObjectResize(QPoint point) {
   operation_ = kOperationResizeObject;
   resizeObject_ = e;
   resizeSides_ = sides;
-  trackStart_ = {e->x1, e->y1};
-  trackEnd_ = {e->x2, e->y2};
+  const GridRect r = e->kind == kElementPart ? PinBoxWorldRect(*e) : GridRect{e->x1, e->y1, e->x2, e->y2};
+  trackStart_ = {r.left, r.top};
+  trackEnd_ = {r.right, r.bottom};
   trackShown_ = true;
   BeginDrag();
   return true;
@@ -76,7 +89,14 @@ bool CCirView::ObjectHandleAt(QPoint point) {
 }
 
 void CCirView::TrackObject(GridPoint world, bool shift) {
-  if (operation_ == kOperationResizeObject && resizeObject_) {
+  if (operation_ == kOperationResizeObject && resizeObject_ && resizeObject_->kind == kElementPart) {
+    // A pin box keeps its corner where it was when the move would cover a pin.
+    const GridRect r = DraggedPinBoxRect(PinBoxWorldRect(*resizeObject_), resizeSides_, world);
+    if (PinBoxAccepts(*resizeObject_, r)) {
+      trackStart_ = {r.left, r.top};
+      trackEnd_ = {r.right, r.bottom};
+    }
+  } else if (operation_ == kOperationResizeObject && resizeObject_) {
     const GridRect r = ResizedObjectRect(*resizeObject_, resizeSides_, world);
     trackStart_ = {r.left, r.top};
     trackEnd_ = {r.right, r.bottom};
@@ -97,7 +117,9 @@ void CCirView::TrackObject(GridPoint world, bool shift) {
 void CCirView::EndObjectTrack() {
   EndDrag();
   const GridRect r{trackStart_.x, trackStart_.y, trackEnd_.x, trackEnd_.y};
-  if (resizeObject_ && resizeObject_->kind == kElementWire) {
+  if (resizeObject_ && resizeObject_->kind == kElementPart) {
+    if (ResizePinBox(doc_, *resizeObject_, r)) Repaint();
+  } else if (resizeObject_ && resizeObject_->kind == kElementWire) {
     // A wire's end handle: the top-left handle is its first end.
     const bool secondEnd = !(resizeSides_ & 0x100);
     if (ChangeWireEnd(doc_, *resizeObject_, secondEnd, secondEnd ? trackEnd_ : trackStart_)) Repaint();
@@ -127,8 +149,11 @@ void CCirView::DrawObjectFeedback(QPainter& painter) {
   GraphicObjectPainter p;
   p.drawMode = kDrawFeedback;
   p.style = DefaultObjectStyle();
-  p.type = resizeObject_ ? (resizeObject_->kind == kElementWire ? int{kObjectLine} : resizeObject_->objectType) : drawType_;
-  if (resizeObject_) p.arrowFlags = resizeObject_->styleFlags;
+  p.type = resizeObject_ ? (resizeObject_->kind == kElementWire   ? int{kObjectLine}
+                           : resizeObject_->kind == kElementPart ? int{kObjectRectangle}
+                                                                 : resizeObject_->objectType)
+                         : drawType_;
+  if (resizeObject_ && resizeObject_->kind != kElementPart) p.arrowFlags = resizeObject_->styleFlags;
   GridRect r{trackStart_.x, trackStart_.y, trackEnd_.x, trackEnd_.y};
   if (!resizeObject_ && NormaliseFlagForObjectType(p.type)) r = NormalizeRect(r);
   p.rect = GridRect{r.left * kFinePerWorld, r.top * kFinePerWorld, r.right * kFinePerWorld, r.bottom * kFinePerWorld};

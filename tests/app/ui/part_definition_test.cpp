@@ -4,6 +4,13 @@
 // a probe run for the probe's topic. In a text window a double-click does the same for the
 // statement under the pointer.
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
 #include <QMenu>
 #include <QTest>
 
@@ -17,6 +24,7 @@
 #include "circuit/electrical_types.h"
 #include "core/analysis_kind.h"
 #include "core/document_list.h"
+#include "core/paths.h"
 #include "editor/ui/schematic_area.h"
 #include "editor/ui/schematic_view.h"
 #include "editor/ui/spice_text_view.h"
@@ -126,6 +134,107 @@ TEST_F(PartDefinitionTest, InfoModeShowsThePartsModelStatement) {
   EXPECT_EQ(none.count, 0) << (none.texts.empty() ? "" : none.texts[0]);
   EXPECT_EQ(SelectedPageText(*view), ".MODEL RMOD RES (R=1)");
   EXPECT_TRUE(topics.empty());
+}
+
+// What the part information dialog showed, read as a user reads it, before OK closes it.
+struct ShownPartInformation {
+  bool shown = false;
+  std::string title, component, type, model, value, missing;
+  std::vector<std::string> searched;
+  std::vector<std::pair<std::string, std::string>> pins;
+};
+
+void ReadAndClosePartInformation(ShownPartInformation& shown) {
+  WhenModalShows([&shown](QWidget* dialog) {
+    ASSERT_EQ(dialog->objectName(), "partInformationDialog");
+    shown.shown = true;
+    shown.title = dialog->windowTitle().toStdString();
+    auto label = [dialog](const char* name) {
+      auto* l = dialog->findChild<QLabel*>(name);
+      return l ? l->text().toStdString() : std::string("(none)");
+    };
+    shown.component = label("component");
+    shown.type = label("type");
+    shown.model = label("attribute MODEL");
+    shown.value = label("attribute VALUE");
+    shown.missing = label("missingModel");
+    if (auto* list = dialog->findChild<QListWidget*>("searched"))
+      for (int i = 0; i < list->count(); ++i) shown.searched.push_back(list->item(i)->text().toStdString());
+    if (auto* table = dialog->findChild<QTableWidget*>("pins"))
+      for (int row = 0; row < table->rowCount(); ++row)
+        shown.pins.emplace_back(table->item(row, 0)->text().toStdString(), table->item(row, 1)->text().toStdString());
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();
+  });
+}
+
+TEST_F(PartDefinitionTest, InfoModeOnAPartWhoseModelIsMissingOpensItsInformation) {
+  CCirView* view = OpenDefinitionExample();
+  ASSERT_NE(view, nullptr);
+  // The libraries the program installs are on the library path.
+  Paths().userPaths[kPathLibrary] = QV_PROGRAM_DATA_DIR "/library/";
+  SetAttributeValue(view->Doc().circuit, *PartNamed(*view, "R1"), kAttrModel, std::string_view("NOSUCH"));
+  view->Doc().OnDocumentChanged();
+  ChooseMode(kModeInfoId);
+  BoxAnswerer none(kButtonOk);
+  ShownPartInformation shown;
+  ReadAndClosePartInformation(shown);
+  ClickOn(*view, kResistor);
+  EXPECT_EQ(none.count, 0) << "a missing model is no error here: " << (none.texts.empty() ? "" : none.texts[0]);
+  ASSERT_TRUE(shown.shown);
+  EXPECT_EQ(shown.title, "R1");
+  EXPECT_EQ(shown.component, "QV Resistor");
+  EXPECT_EQ(shown.type, "Resistor");
+  EXPECT_EQ(shown.model, "NOSUCH");
+  EXPECT_EQ(shown.value, "1K");
+  EXPECT_EQ(shown.missing, "Missing model statement 'NOSUCH'.");
+  // The circuit's own text first, then the default library the program installs.
+  ASSERT_GE(shown.searched.size(), 2u);
+  EXPECT_EQ(shown.searched[0], "the circuit's own text");
+  EXPECT_TRUE(std::any_of(shown.searched.begin() + 1, shown.searched.end(),
+                          [](const std::string& s) { return NamesEqualNoCase(fs::path(s).filename().string(), "NOM.LIB"); }))
+      << shown.searched.back();
+  // R1's Minus pin is on the wire named OUT; its Plus pin on the battery's unnamed node.
+  ASSERT_EQ(shown.pins.size(), 2u);
+  EXPECT_EQ(shown.pins[0].first, "Plus");
+  EXPECT_EQ(shown.pins[1], std::make_pair(std::string("Minus"), std::string("OUT")));
+  EXPECT_NE(shown.pins[0].second, "OUT");
+  EXPECT_NE(shown.pins[0].second, "0");
+  EXPECT_EQ(SelectedPageText(*view), "") << "no statement is shown";
+}
+
+TEST_F(PartDefinitionTest, InfoModeShowsThePinsOfAPartWithoutModelAndNothingForGround) {
+  CCirView* view = OpenDefinitionExample();
+  ASSERT_NE(view, nullptr);
+  ChooseMode(kModeInfoId);
+  // The battery stands from 4,12 (Minus, on the ground wire) up to 4,6 (Plus, wired to R1).
+  ShownPartInformation battery;
+  ReadAndClosePartInformation(battery);
+  ClickOn(*view, {4, 9});
+  ASSERT_TRUE(battery.shown);
+  EXPECT_EQ(battery.title, "V1");
+  EXPECT_EQ(battery.type, "Battery");
+  EXPECT_EQ(battery.value, "1");
+  EXPECT_EQ(battery.model, "(none)") << "a battery has no MODEL";
+  EXPECT_EQ(battery.missing, "(none)") << "a battery names no model to miss";
+  ASSERT_EQ(battery.pins.size(), 2u);
+  EXPECT_EQ(battery.pins[1], std::make_pair(std::string("Minus"), std::string("0")));
+  EXPECT_NE(battery.pins[0].second, "0");
+
+  // A ground part has nothing to show: any dialog that opens is counted and closed.
+  int opened = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&opened] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++opened;
+      dialog->reject();
+    }
+  });
+  closer.start(5);
+  ClickOn(*view, {11, 13});
+  QTest::qWait(50);
+  EXPECT_EQ(opened, 0);
 }
 
 TEST_F(PartDefinitionTest, InfoModeShowsASubcircuitsDefinitionLine) {

@@ -19,6 +19,7 @@
 #include "core/paths.h"
 #include "editor/box_operations.h"
 #include "editor/make_macro.h"
+#include "circuit/selection_ops.h"
 #include "tests/app/program_run.h"
 #include "tests/editor/ui/schematic_editing_fixture.h"
 #include "tests/platform/qt_test_support.h"
@@ -142,6 +143,80 @@ TEST_F(MakeMacroCommandTest, TheMacroPartSimulatesLikeTheCircuitItReplaced) {
 
 // A wire along the box's top edge stops the command with its message and leaves the
 // circuit as it was.
+// The pin box's left handle dragged out by two: the box grows to the left, the part's
+// origin follows the box, and the pins stay where they are wired; one Undo puts the box
+// back; the saved circuit reads the box back. A drag that would cover a pin is refused.
+TEST_F(MakeMacroCommandTest, DraggingThePinBoxHandleResizesItAroundItsPins) {
+  ASSERT_NE(OpenCircuit(), nullptr);
+  Box(GridRect{8, 16, 14, 24});
+  for (CircuitElement& e : view->Doc().circuit.elements)
+    if (e.definition && e.definition->name == "LED") e.style.flags = 0;
+  MakeMacroNamed((home.path() / "Feed.MAC").string());
+  view->ActivateFrame();
+  view->SetMode(cirview::kModeSelect);
+  QApplication::processEvents();
+  CircuitElement* part = nullptr;
+  for (CircuitElement& e : view->Doc().circuit.elements)
+    if (e.MacroBox()) part = &e;
+  ASSERT_NE(part, nullptr);
+  // Made from the box region 8,16 to 14,24 with pins on its top and right edges.
+  ASSERT_EQ(part->MacroBox()->rect, (GridRect{0, 2, 4, 8}));
+  ASSERT_EQ(part->x1, 8);
+  ASSERT_EQ(part->y1, 16);
+  std::vector<GridPoint> pinsBefore;
+  for (int pin = 0; pin < static_cast<int>(part->MacroBox()->pins.size()); ++pin)
+    pinsBefore.push_back(GetPinPosition(part, pin));
+  const int nodesBefore = part->PinCount();
+
+  // A click inside the box selects the part; its handles then take the drag.
+  SetSelection(view->Doc().circuit, kSelectElements | kSelectGridTexts, false);
+  QTest::mouseClick(view->Area(), Qt::LeftButton, {}, At(view, {10, 21}));
+  ASSERT_TRUE(part->style.IsSelected());
+  Drag(view, {8, 21}, {6, 21});
+  EXPECT_EQ(part->x1, 6) << "the origin follows the box's left edge";
+  EXPECT_EQ(part->y1, 16);
+  EXPECT_EQ(part->MacroBox()->rect, (GridRect{0, 2, 6, 8}));
+  for (std::size_t pin = 0; pin < pinsBefore.size(); ++pin)
+    EXPECT_EQ(GetPinPosition(part, static_cast<int>(pin)), pinsBefore[pin]) << "pin " << pin << " stays wired";
+  EXPECT_EQ(part->PinCount(), nodesBefore);
+
+  // Saved and read back, the circuit has the resized box.
+  const fs::path saved = home.path() / "resized.cir";
+  ASSERT_EQ(SaveCircuitFileCurrent(view->Doc(), saved.string()), kMsgOk);
+  CCirView* reread = SchematicViewOf(Open(saved));
+  ASSERT_NE(reread, nullptr);
+  const CircuitElement* readPart = nullptr;
+  for (const CircuitElement& e : reread->Doc().circuit.elements)
+    if (e.MacroBox()) readPart = &e;
+  ASSERT_NE(readPart, nullptr);
+  EXPECT_EQ(readPart->MacroBox()->rect, (GridRect{0, 2, 6, 8}));
+  EXPECT_EQ(readPart->x1, 6);
+  for (std::size_t pin = 0; pin < pinsBefore.size(); ++pin)
+    EXPECT_EQ(GetPinPosition(readPart, static_cast<int>(pin)), pinsBefore[pin]) << "read pin " << pin;
+  view->ActivateFrame();
+  QApplication::processEvents();
+
+  // One undo step puts the box and origin back.
+  window->Command(cmd::kEditUndo);
+  part = nullptr;
+  for (CircuitElement& e : view->Doc().circuit.elements)
+    if (e.MacroBox()) part = &e;
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->MacroBox()->rect, (GridRect{0, 2, 4, 8}));
+  EXPECT_EQ(part->x1, 8);
+
+  // The right edge pulled across the pins in one move: the box keeps its place.
+  SetSelection(view->Doc().circuit, kSelectElements | kSelectGridTexts, false);
+  QTest::mouseClick(view->Area(), Qt::LeftButton, {}, At(view, {10, 21}));
+  ASSERT_TRUE(part->style.IsSelected());
+  const GridPoint rightHandle{12, 21};
+  Press(view, rightHandle);
+  MoveTo(view, {17, 21});
+  Release(view, {17, 21});
+  EXPECT_EQ(part->MacroBox()->rect, (GridRect{0, 2, 4, 8})) << "a box over a pin is refused";
+  EXPECT_EQ(part->x1, 8);
+}
+
 TEST_F(MakeMacroCommandTest, AWireOnTheBoxEdgeIsRefusedAndUndone) {
   ASSERT_NE(OpenCircuit(), nullptr);
   const std::size_t elements = view->Doc().circuit.elements.size();

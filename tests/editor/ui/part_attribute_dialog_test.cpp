@@ -678,3 +678,55 @@ TEST_F(AttributeDialogTest, AStimulusShowsAndWritesTheDefineItsCommandNames) {
 
 }  // namespace
 }  // namespace qv::test_ui
+
+namespace qv::test_ui {
+namespace {
+
+// A MOSFET naming a binned family: the grid shows the bin whose L and W ranges hold the
+// part's sizes, whichever bin of the family was clicked in the list, and follows a new
+// VALUE; OK keeps the family's name without a message.
+TEST_F(AttributeDialogTest, TheGridOfABinnedMosfetShowsTheBinItsSizesPick) {
+  CCirDoc& doc = view->Doc();
+  doc.PageText(FindModelsPage(doc))
+      ->SetText(".MODEL NCH.1 NMOS (LEVEL=8 VTH0=0.4 LMIN=0.18U LMAX=0.5U WMIN=1U WMAX=10U)\r\n"
+                ".MODEL NCH.2 NMOS (LEVEL=8 VTH0=0.6 LMIN=0.5U LMAX=5U WMIN=1U WMAX=10U)\r\n");
+  BoxAnswerer boxes(1);
+  std::vector<std::string> shownVth0;
+  CircuitElement* mosfet = PlaceWith("NMOS", {10, 10}, [&](CAttributeDlg& d) {
+    ModelParameterGrid* grid = d.findChild<ModelParameterGrid*>("ModelParameters");
+    ASSERT_NE(grid, nullptr);
+    auto vth0 = [&] {
+      QLineEdit* field = test::ParameterField(grid, "VTH0");
+      return field ? field->text().toStdString() : std::string("(no VTH0)");
+    };
+    const int valueRow = RowOfAttribute(d, kAttrValue);
+    const int modelRow = RowOfAttribute(d, kAttrModel);
+    ASSERT_GE(valueRow, 0);
+    ASSERT_GE(modelRow, 0);
+    d.SelectRow(valueRow);
+    Value(&d)->setEditText("L=0.3u W=2u");
+    d.SelectRow(modelRow);
+    // The second bin clicked: the family is named, and the sizes pick the first bin.
+    const auto items = Models(&d)->findItems("NCH.2", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    Models(&d)->setCurrentItem(items[0]);
+    EXPECT_EQ(Value(&d)->currentText(), "NCH");
+    shownVth0.push_back(vth0());
+    // A length of the second bin's range.
+    d.SelectRow(valueRow);
+    Value(&d)->setEditText("L=2u W=2u");
+    d.SelectRow(modelRow);
+    shownVth0.push_back(vth0());
+    d.accept();
+    QTest::qWait(50);
+    if (d.isVisible()) d.reject();
+  });
+  ASSERT_NE(mosfet, nullptr);
+  EXPECT_EQ(boxes.count, 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+  EXPECT_EQ(shownVth0, (std::vector<std::string>{"400m", "600m"}));
+  EXPECT_EQ(GetAttributeValue(mosfet, kAttrModel), "NCH");
+  EXPECT_EQ(GetAttributeValue(mosfet, kAttrValue), "L=2u W=2u");
+}
+
+}  // namespace
+}  // namespace qv::test_ui

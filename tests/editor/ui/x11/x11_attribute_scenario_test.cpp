@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -34,6 +35,8 @@
 #include "circuit/attribute_ops.h"
 #include "circuit/component_library.h"
 #include "circuit/component_library_file.h"
+#include "circuit/pin_geometry.h"
+#include "circuit/selection_ops.h"
 #include "circuit/shape_library.h"
 #include "core/paths.h"
 #include "core/state_registry.h"
@@ -43,6 +46,7 @@
 #include "editor/make_macro.h"
 #include "editor/part_placement.h"
 #include "editor/page_operations.h"
+#include "editor/view_coordinates.h"
 #include "editor/ui/attribute_text_editor.h"
 #include "editor/ui/model_parameter_grid.h"
 #include "tests/editor/ui/parameter_grid_field.h"
@@ -352,6 +356,113 @@ TEST_F(X11AttributeScenario, ADoubleClickOnAPartNameEditsItInPlace) {
   }, 300));
 }
 
+// The definition text box with real clicks and keys: a double-click on a subcircuit
+// block opens its attribute dialog, whose text box shows the .SUBCKT block its NAME names
+// on the circuit's text page; a line typed into the box and OK clicked put the line into
+// that block of the circuit's own text.
+TEST_F(X11AttributeScenario, ADoubleClickedBlockShowsItsSubcktTextAndAnEditReachesTheCircuit) {
+  CCirDoc& doc = view->Doc();
+  TextBuffer* page = doc.PageText(doc.FindTextPage());
+  ASSERT_NE(page, nullptr);
+  page->SetText(".SUBCKT HALF in out\r\nR1 in out 1k\r\n.ENDS HALF\r\n");
+  PlacementComponent() = FindComponentByNameInLibraries("Subckt 2");
+  ASSERT_NE(PlacementComponent(), nullptr);
+  view->SetMode(cirview::kModeComponent);
+  CircuitElement* block = test::ClickToPlace(*view, {20, 10}, [&](CAttributeDlg& d) {
+    for (int row = 0; row < d.Edit().RowCount(); ++row)
+      if (d.Edit().Row(row)->keyId == kAttrName) d.SelectRow(row);
+    d.findChild<QComboBox*>("AttributeValue")->setEditText("HALF");
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  }, 1500);
+  view->SetMode(cirview::kModeSelect);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(GetAttributeValue(block, kAttrName), "HALF");
+  ASSERT_EQ(page->Text(), ".SUBCKT HALF in out\r\nR1 in out 1k\r\n.ENDS HALF\r\n") << "a defined name adds nothing";
+
+  std::string shown;
+  bool acted = false;
+  QTimer actor;
+  QObject::connect(&actor, &QTimer::timeout, [&] {
+    auto* d = dynamic_cast<CAttributeDlg*>(QApplication::activeModalWidget());
+    if (acted || !d || !d->isVisible()) return;
+    if (QApplication::activeWindow() != d) {
+      d->activateWindow();
+      return;
+    }
+    acted = true;
+    auto* text = d->findChild<QPlainTextEdit*>("DefinitionText");
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->isVisible());
+    shown = text->toPlainText().toStdString();
+    ClickOn(text->viewport());
+    ASSERT_TRUE(WaitFor([&] { return text->hasFocus(); }, 500));
+    ASSERT_TRUE(XDo({"key", "ctrl+Home", "End", "Return"}));
+    ASSERT_TRUE(XDo({"type", "--delay", "20", "R2 in out 1k"}));
+    ASSERT_TRUE(WaitFor([&] { return text->toPlainText().contains("R2 in out 1k"); }, 500));
+    Shot(d, "definition-text-box");
+    ClickOn(d->findChild<QPushButton*>("OK"));
+  });
+  actor.start(50);
+  // The block's middle, double-clicked.
+  const GridRect bounds = GetElementBounds(*block);
+  const GridPoint middle{(bounds.left + bounds.right) / 2 / kFinePerWorld, (bounds.top + bounds.bottom) / 2 / kFinePerWorld};
+  ASSERT_TRUE(XDo(Global(middle)));
+  QTest::qWait(100);
+  ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "80", "1"}));
+  EXPECT_TRUE(WaitFor([&] { return acted && !QApplication::activeModalWidget(); }, 1500));
+  actor.stop();
+  EXPECT_EQ(shown, ".SUBCKT HALF in out\nR1 in out 1k\n.ENDS HALF");
+  EXPECT_EQ(page->Text(), ".SUBCKT HALF in out\r\nR2 in out 1k\r\nR1 in out 1k\r\n.ENDS HALF\r\n");
+}
+
+// Info mode with real keys and clicks: Ctrl+I, then a click on a resistor whose MODEL no
+// statement or library defines, opens the part's information dialog; OK clicked closes it.
+TEST_F(X11AttributeScenario, InfoModeOnAPartWithAMissingModelShowsItsInformation) {
+  PlacementComponent() = FindComponentByNameInLibraries("Resistor");
+  ASSERT_NE(PlacementComponent(), nullptr);
+  view->SetMode(cirview::kModeComponent);
+  CircuitElement* resistor = test::ClickToPlace(*view, {20, 10}, [&](CAttributeDlg& d) {
+    d.findChild<QComboBox*>("AttributeValue")->setEditText("2k");
+    ClickOn(d.findChild<QPushButton*>("OK"));
+  }, 1500);
+  view->SetMode(cirview::kModeSelect);
+  ASSERT_NE(resistor, nullptr);
+  SetAttributeValue(view->Doc().circuit, *resistor, kAttrModel, std::string_view("NOSUCH"));
+  view->Doc().OnDocumentChanged();
+  const std::string name = GetAttributeValue(resistor, kAttrPart);
+
+  std::string title, missing;
+  bool closed = false;
+  QTimer reader;
+  QObject::connect(&reader, &QTimer::timeout, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    if (closed || !d || d->objectName() != "partInformationDialog" || !d->isVisible()) return;
+    if (QApplication::activeWindow() != d) {
+      d->activateWindow();
+      return;
+    }
+    closed = true;
+    title = d->windowTitle().toStdString();
+    if (auto* label = d->findChild<QLabel*>("missingModel")) missing = label->text().toStdString();
+    Shot(d, "part-information");
+    ClickOn(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+  });
+  reader.start(50);
+  view->activateWindow();
+  view->Area()->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return view->Area()->hasFocus(); }, 200));
+  ASSERT_TRUE(XDo({"key", "ctrl+i"}));
+  const GridRect bounds = GetElementBounds(*resistor);
+  const GridPoint middle{(bounds.left + bounds.right) / 2 / kFinePerWorld, (bounds.top + bounds.bottom) / 2 / kFinePerWorld};
+  ASSERT_TRUE(XDo(Global(middle)));
+  QTest::qWait(100);
+  ASSERT_TRUE(XDo({"click", "1"}));
+  EXPECT_TRUE(WaitFor([&] { return closed && !QApplication::activeModalWidget(); }, 1500));
+  reader.stop();
+  EXPECT_EQ(title, name);
+  EXPECT_EQ(missing, "Missing model statement 'NOSUCH'.");
+}
+
 // Make Macro with the real Ctrl+M: a box around a resistor of a circuit opened in the
 // window, the key sent through the server; the file dialog is answered from a timer
 // started before the key (the dialog runs its own loop), the name typed with real keys
@@ -416,6 +527,78 @@ TEST_F(X11AttributeScenario, CtrlMMakesAMacroOfTheBoxedParts) {
   for (const GridTextRecord& t : macro->circuit.gridTexts) titles += t.text.rfind("Feed Macro", 0) == 0;
   EXPECT_EQ(titles, 1);
   Shot(macroView->Frame(), "make-macro-window");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The pin box of a macro part dragged by its left handle with the real pointer: the box
+// grows to the left and the pins keep their places on the drawing.
+TEST_F(X11AttributeScenario, ThePinBoxOfAMacroPartIsDraggedByItsHandle) {
+  const std::filesystem::path circuit = home.path() / "zener_and_led.cir";
+  std::filesystem::copy_file(std::filesystem::path(QV_SOURCE_DIR) / "tests" / "data" / "app" / "zener_and_led.cir", circuit);
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget())) box->done(1);
+  });
+  boxes.start(20);
+  std::string name = circuit.string();
+  CCirView* opened = SchematicViewOf(OpenDocumentInWindow(name, GetFileDocumentType(name, kTypeForOpen, -1)));
+  boxes.stop();
+  ASSERT_NE(opened, nullptr);
+  opened->Frame()->showMaximized();
+  ASSERT_TRUE(WaitFor([&] { return opened->Area()->isVisible() && opened->Area()->width() > 300; }));
+  const GridRect region{8, 16, 14, 24};
+  SetBox(opened->Doc(), region);
+  SelectInRect(opened->Doc(), 0, region, kRectSelect, false, opened->Measure());
+  for (CircuitElement& e : opened->Doc().circuit.elements)
+    if (e.definition && e.definition->name == "LED") e.style.flags = 0;
+  const std::string macroFile = (home.path() / "Feed.MAC").string();
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    auto* edit = dialog ? dialog->findChild<QLineEdit*>("macroFile") : nullptr;
+    if (!edit) return;
+    edit->setText(QString::fromStdString(macroFile));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  answer.start(50);
+  opened->HandleCommand(kMakeMacroCommand);
+  answer.stop();
+  CircuitElement* part = nullptr;
+  for (CircuitElement& e : opened->Doc().circuit.elements)
+    if (e.MacroBox()) part = &e;
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->MacroBox()->rect, (GridRect{0, 2, 4, 8}));
+  std::vector<GridPoint> pins;
+  for (int pin = 0; pin < static_cast<int>(part->MacroBox()->pins.size()); ++pin) pins.push_back(GetPinPosition(part, pin));
+  opened->ActivateFrame();
+  QTest::qWait(200);
+
+  // A click inside the box selects the part; its handles show.
+  SetSelection(opened->Doc().circuit, kSelectElements | kSelectGridTexts, false);
+  ClearBox(opened->Doc());
+  ASSERT_TRUE(XDo(test::PointerAt(*opened, {10, 21})));
+  QTest::qWait(100);
+  ASSERT_TRUE(XDo({"click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return part->style.IsSelected(); }, 500));
+  Shot(opened->Area(), "pin-box-handles");
+  // The left handle (8,21) held and moved to 6,21.
+  ASSERT_TRUE(XDo(test::PointerAt(*opened, {8, 21})));
+  QTest::qWait(100);
+  ASSERT_TRUE(XDo({"mousedown", "1"}));
+  for (GridPoint p : {GridPoint{7, 21}, GridPoint{6, 21}}) {
+    ASSERT_TRUE(XDo(test::PointerAt(*opened, p)));
+    QTest::qWait(60);
+  }
+  ASSERT_TRUE(XDo({"mouseup", "1"}));
+  EXPECT_TRUE(WaitFor([&] { return part->x1 == 6; }, 1000)) << part->x1;
+  EXPECT_EQ(part->MacroBox()->rect, (GridRect{0, 2, 6, 8}));
+  for (std::size_t pin = 0; pin < pins.size(); ++pin)
+    EXPECT_EQ(GetPinPosition(part, static_cast<int>(pin)), pins[pin]) << "pin " << pin;
 }
 
 }  // namespace
