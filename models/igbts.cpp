@@ -246,20 +246,35 @@ int LimitVoltages(const Igbt* d, const double* m, double v[4]) {
 }
 
 
-// The partial derivatives of the currents by central differences.
+// The partial derivatives of the currents by central differences. The currents change
+// their form where vds or veb passes 0 V (the generation current's square root starts, the
+// anode junction's hole currents start), so a difference there is taken on the side the
+// voltage lies on: a slope averaged across the corner matches neither side, and Newton
+// steps then swing about 0 V without settling (a gate below threshold with 0 V on the
+// collector).
 void Conductances(const Igbt& d, const double* m, const double v[4], double g[kIgbtConductances]) {
   IgbtCurrents up[4], down[4];
-  double h[4];
+  double spacing[4];
   for (int k = 0; k < 4; ++k) {
-    h[k] = 1e-4 * std::max(1.0, std::fabs(v[k]));
+    const double h = 1e-4 * std::max(1.0, std::fabs(v[k]));
     double a[4] = {v[0], v[1], v[2], v[3]}, b[4] = {v[0], v[1], v[2], v[3]};
-    a[k] += h[k];
-    b[k] -= h[k];
+    const bool cornerAtZero = k == 1 || k == 3;
+    if (cornerAtZero && v[k] > 0.0 && v[k] - h <= 0.0) {
+      a[k] += h;
+      spacing[k] = h;
+    } else if (cornerAtZero && v[k] <= 0.0 && v[k] + h > 0.0) {
+      b[k] -= h;
+      spacing[k] = h;
+    } else {
+      a[k] += h;
+      b[k] -= h;
+      spacing[k] = 2.0 * h;
+    }
     up[k] = EvaluateIgbtCurrents(d, m, a[0], a[1], a[2], a[3]);
     down[k] = EvaluateIgbtCurrents(d, m, b[0], b[1], b[2], b[3]);
   }
   for (const Dependence& dep : kDependences)
-    g[dep.slot] = (up[dep.voltage].i[dep.current] - down[dep.voltage].i[dep.current]) / (2.0 * h[dep.voltage]);
+    g[dep.slot] = (up[dep.voltage].i[dep.current] - down[dep.voltage].i[dep.current]) / spacing[dep.voltage];
 }
 
 double BaseChargeCapacitance(const Igbt& d, const double* m, const double v[4]) {

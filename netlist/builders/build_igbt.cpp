@@ -16,6 +16,7 @@ namespace qv {
 namespace {
 
 constexpr int kIgbtType = 147;
+constexpr double kDrainLeakResistance = 1e15;
 
 IgbtValue Given(const GivenValue& v) { return {v.value, v.given}; }
 
@@ -43,7 +44,12 @@ MessageId BuildIgbt(CircuitElement& part, int, const std::string&) {
     d.emitter = pins[2];
     d.base = NewNamedInternalNode(1, pins[2], "_B", part);
     d.anode = NewNamedInternalNode(1, pins[0], "_A", part);
-    return d.base < 0 || d.anode < 0 ? kMsgAlreadyReported : kMsgOk;
+    if (d.base < 0 || d.anode < 0) return kMsgAlreadyReported;
+    // A leak across the blocking drain junction: with the channel shut, the MOS drain is
+    // otherwise held only by the generation current, which is 0 at and below 0 V.
+    MessageId error = kMsgOk;
+    NewResistor(d.base, d.emitter, kDrainLeakResistance, 0, error);
+    return error;
   });
 }
 
