@@ -22,6 +22,7 @@
 #include "editor/ui/view_option_commands.h"
 #include "editor/view_options.h"
 #include "platform/draw_context.h"
+#include "platform/drawn_icons.h"
 #include "platform/main_frame.h"
 #include "platform/qt_text.h"
 #include "platform/frame_client.h"
@@ -166,6 +167,7 @@ QToolBar* CreateWindowToolBar(CMDIView& view, QBoxLayout& layout) {
     const ToolButtonRow& row = ToolButtonTable()[entry.row];
     QAction* action = bar->addAction(ToolButtonIcon(row), QString(row.name));
     action->setObjectName(row.name);
+    action->setProperty(kDrawnIconProperty, HasOwnButtonDrawing(row));
     action->setData(row.command);
     if (IsAnalysisWindowKind(view.kind)) {
       const int state = AnalysisBarCommandState(view, row.command);

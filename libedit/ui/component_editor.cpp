@@ -37,6 +37,7 @@
 #include "libedit/ui/move_parts_dialog.h"
 #include "libedit/ui/pin_placement_view.h"
 #include "platform/control_ids.h"
+#include "platform/drawn_icons.h"
 #include "platform/qt_text.h"
 #include "platform/window_hooks.h"
 
@@ -53,16 +54,30 @@ CComponentEditorDlg* g_componentEditor = nullptr;
 ComponentDefinition g_componentTemplate;
 bool g_haveTemplate = false;
 
+// The tool bar's commands: each shows the program's drawing of its key, with its label
+// as the tip (and the label, should the drawing be missing).
 struct Command {
   int id;
   const char* label;
+  const char* icon;
 };
-constexpr Command kToolBar[] = {
-    {kCmdImportWizard, "Import Wizard"}, {kCmdAddPartWizard, "Add Part Wizard"}, {kCmdPartsList, "Parts List"},  {kCmdAddPart, "Add Part"},
-    {kCmdAddGroup, "Add Group"},         {kCmdSetCostPower, "Set Cost and Power"}, {kCmdCopyTemplate, "Copy"},
-    {kCmdPasteTemplate, "Paste"},        {kCmdDelete, "Delete"},         {kCmdMoveParts, "Move Parts"},  {kCmdUndo, "Undo"},
-    {kCmdRedo, "Redo"},                  {kCmdZoomIn, "Zoom In"},        {kCmdZoomOut, "Zoom Out"},
-    {kCmdInfo, "Info"},                  {kCmdSort, "Sort"},             {kCmdTranslate, "Translate"}};
+constexpr Command kToolBar[] = {{kCmdImportWizard, "Import Wizard", "compimp"},
+                                {kCmdAddPartWizard, "Add Part Wizard", "addwizrd"},
+                                {kCmdPartsList, "Parts List", "partlist"},
+                                {kCmdAddPart, "Add Part", "addcomp"},
+                                {kCmdAddGroup, "Add Group", "addgroup"},
+                                {kCmdSetCostPower, "Set Cost and Power", "setcost"},
+                                {kCmdCopyTemplate, "Copy", "copy"},
+                                {kCmdPasteTemplate, "Paste", "paste"},
+                                {kCmdDelete, "Delete", "clear"},
+                                {kCmdMoveParts, "Move Parts", "compmove"},
+                                {kCmdUndo, "Undo", "undo"},
+                                {kCmdRedo, "Redo", "redo"},
+                                {kCmdZoomIn, "Zoom In", "zoomin"},
+                                {kCmdZoomOut, "Zoom Out", "zoomout"},
+                                {kCmdInfo, "Info", "info"},
+                                {kCmdSort, "Sort", "cmpsort"},
+                                {kCmdTranslate, "Translate", "cmptrans"}};
 
 struct FlagBox {
   std::uint16_t bit;
@@ -105,9 +120,13 @@ CComponentEditorDlg::CComponentEditorDlg(QWidget* parent)
   undoPosition_ = undo_.end();
   auto* outer = new QVBoxLayout(Body());
   toolBar_ = new QToolBar;
+  toolBar_->setObjectName("ComponentEditorBar");
+  toolBar_->setIconSize(QSize(16, 16));
   for (const Command& c : kToolBar) {
     QAction* a = toolBar_->addAction(c.label);
     a->setObjectName(c.label);
+    a->setToolTip(c.label);
+    SetDrawnIcon(*a, c.icon);
     const int id = c.id;
     if (id == kCmdInfo) a->setShortcut(QKeySequence("Ctrl+I"));
     connect(a, &QAction::triggered, this, [this, id] { DispatchCommand(id); });

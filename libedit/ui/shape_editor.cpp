@@ -18,6 +18,7 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <tuple>
 #include <cstdlib>
 
 #include "circuit/component_library.h"
@@ -43,6 +44,7 @@
 #include "libedit/ui/library_file_prompt.h"
 #include "libedit/ui/new_shape_text.h"
 #include "platform/control_ids.h"
+#include "platform/drawn_icons.h"
 #include "platform/file_filters.h"
 #include "platform/qt_text.h"
 
@@ -59,25 +61,34 @@ constexpr int kStyleYesNoCancel = 3, kStyleYesNo = 4;
 
 // The drawing tools in the order of the primitive table, with the tool that places an
 // included shape.
+// Every button shows the program's drawing of its key (the text is its tip).
 struct Tool {
   int command;
   int code;
   const char* name;
+  const char* icon;
 };
-constexpr Tool kTools[] = {{kSelectTool, 0, "Select"},
-                           {17591, kPanTool, "Pan"},
-                           {17570, kPrimRectangle, "Rectangle"},
-                           {17571, kPrimDiamond, "Diamond"},
-                           {17569, kPrimEllipse, "Ellipse"},
-                           {17572, kPrimArc, "Arc"},
-                           {17592, kPrimBlock, "Block"},
-                           {17568, kPrimLine, "Line"},
-                           {17588, kPrimPolyClosed, "POLY CLOSED"},
-                           {17589, kPrimPolyOpen, "POLY OPEN"},
-                           {17590, kRootTool, "Root"},
-                           {17593, kPrimText, "Text"}};
+constexpr Tool kTools[] = {{kSelectTool, 0, "Select", "select"},
+                           {17591, kPanTool, "Pan", "pan"},
+                           {17570, kPrimRectangle, "Rectangle", "rect"},
+                           {17571, kPrimDiamond, "Diamond", "diam"},
+                           {17569, kPrimEllipse, "Ellipse", "ellipse"},
+                           {17572, kPrimArc, "Arc", "arc"},
+                           {17592, kPrimBlock, "Block", "dip"},
+                           {17568, kPrimLine, "Line", "line"},
+                           {17588, kPrimPolyClosed, "POLY CLOSED", "polyclos"},
+                           {17589, kPrimPolyOpen, "POLY OPEN", "polyopen"},
+                           {17590, kRootTool, "Root", "root"},
+                           {17593, kPrimText, "Text", "shtext"}};
 // The animated and other primitives, on a row of their own.
-constexpr int kMoreTools[] = {17594, 17595, 17596, 17597, 17598, 17599, 17600, 17601, 17602, 17603, 17604, 17605, 17606};
+struct MoreTool {
+  int command;
+  const char* icon;
+};
+constexpr MoreTool kMoreTools[] = {{17594, "seven"},   {17595, "led"},      {17596, "switch"}, {17597, "spst"},
+                                   {17598, "spdt"},    {17599, "dpst"},     {17600, "traffic"}, {17601, "meter"},
+                                   {17602, "analgbar"}, {17603, "relay"},   {17604, "analgled"}, {17605, "motor"},
+                                   {17606, "currents"}};
 
 constexpr int kEditorButton = 12115, kNewFile = 12118, kOpenFile = 12119, kRemoveFile = 12120, kSaveFileAs = 12121,
               kTranslate = 12122;
@@ -90,29 +101,30 @@ constexpr MessageId kMsgRootShapeUsed = 13385, kMsgRemoveShapeFile = 13386;
 struct EditButton {
   int command;
   const char* name;
+  const char* icon;
   const char* keys[2];
 };
-constexpr EditButton kEditButtons[] = {{kShapeUndoCommand, "Undo", {"Ctrl+Z", "Alt+Backspace"}},
-                                       {kShapeCutCommand, "Cut", {"Ctrl+X", "Shift+Del"}},
-                                       {kShapeCopyCommand, "Copy", {"Ctrl+C", "Ctrl+Ins"}},
-                                       {kShapePasteCommand, "Paste", {"Ctrl+V", "Shift+Ins"}},
-                                       {kShapeClearCommand, "Clear", {"Del", nullptr}},
-                                       {kShapeSelectAllCommand, "Select All", {"Ctrl+A", nullptr}}};
-constexpr EditButton kFileButtons[] = {{kNewFile, "New File", {"Ctrl+N", nullptr}},
-                                       {kOpenFile, "Open File", {"Ctrl+O", nullptr}},
-                                       {kSaveFileAs, "Save File As", {nullptr, nullptr}},
-                                       {kTranslate, "Translate", {nullptr, nullptr}},
-                                       {kRemoveFile, "Remove File", {nullptr, nullptr}}};
-constexpr EditButton kStackButtons[] = {{kShapeBringToFrontCommand, "Bring to Front", {nullptr, nullptr}},
-                                        {kShapeSendToBackCommand, "Send to Back", {nullptr, nullptr}},
-                                        {kShapeNextObjectCommand, "Next Object", {nullptr, nullptr}},
-                                        {kShapeOutlineCommand, "Outline", {nullptr, nullptr}},
-                                        {kShapeSolidCommand, "Solid", {nullptr, nullptr}},
-                                        {kFontCommand, "Font", {nullptr, nullptr}}};
-constexpr EditButton kTurnButtons[] = {{kShapeFlipXCommand, "Flip X", {nullptr, nullptr}},
-                                       {kShapeFlipYCommand, "Flip Y", {nullptr, nullptr}},
-                                       {kShapeRotateCommand, "Rotate", {nullptr, nullptr}},
-                                       {kShapeMirrorBoxCommand, "Mirror Box", {nullptr, nullptr}}};
+constexpr EditButton kEditButtons[] = {{kShapeUndoCommand, "Undo", "undo", {"Ctrl+Z", "Alt+Backspace"}},
+                                       {kShapeCutCommand, "Cut", "cut", {"Ctrl+X", "Shift+Del"}},
+                                       {kShapeCopyCommand, "Copy", "copy", {"Ctrl+C", "Ctrl+Ins"}},
+                                       {kShapePasteCommand, "Paste", "paste", {"Ctrl+V", "Shift+Ins"}},
+                                       {kShapeClearCommand, "Clear", "clear", {"Del", nullptr}},
+                                       {kShapeSelectAllCommand, "Select All", "selectal", {"Ctrl+A", nullptr}}};
+constexpr EditButton kFileButtons[] = {{kNewFile, "New File", "new", {"Ctrl+N", nullptr}},
+                                       {kOpenFile, "Open File", "openfile", {"Ctrl+O", nullptr}},
+                                       {kSaveFileAs, "Save File As", "savefile", {nullptr, nullptr}},
+                                       {kTranslate, "Translate", "cmptrans", {nullptr, nullptr}},
+                                       {kRemoveFile, "Remove File", "shremove", {nullptr, nullptr}}};
+constexpr EditButton kStackButtons[] = {{kShapeBringToFrontCommand, "Bring to Front", "tofront", {nullptr, nullptr}},
+                                        {kShapeSendToBackCommand, "Send to Back", "toback", {nullptr, nullptr}},
+                                        {kShapeNextObjectCommand, "Next Object", "selnext", {nullptr, nullptr}},
+                                        {kShapeOutlineCommand, "Outline", "trans", {nullptr, nullptr}},
+                                        {kShapeSolidCommand, "Solid", "solid", {nullptr, nullptr}},
+                                        {kFontCommand, "Font", "font", {nullptr, nullptr}}};
+constexpr EditButton kTurnButtons[] = {{kShapeFlipXCommand, "Flip X", "filpx", {nullptr, nullptr}},
+                                       {kShapeFlipYCommand, "Flip Y", "flipy", {nullptr, nullptr}},
+                                       {kShapeRotateCommand, "Rotate", "rotate", {nullptr, nullptr}},
+                                       {kShapeMirrorBoxCommand, "Mirror Box", "mirror", {nullptr, nullptr}}};
 
 // Whether some loaded component uses the shape.
 bool ShapeIsUsed(const ShapeRecord* shape) {
@@ -169,10 +181,13 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   setObjectName("ShapeEditor");
   auto* outer = new QVBoxLayout(Body());
   tools_ = new QToolBar;
+  tools_->setObjectName("DrawingTools");
   auto* group = new QActionGroup(this);
   for (const Tool& t : kTools) {
     QAction* a = tools_->addAction(t.name);
     a->setObjectName(t.name);
+    a->setToolTip(t.name);
+    SetDrawnIcon(*a, t.icon);
     a->setCheckable(true);
     a->setChecked(t.code == 0);
     group->addAction(a);
@@ -185,7 +200,8 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   }
   more_ = new QToolBar;
   more_->setObjectName("MoreTools");
-  for (int command : kMoreTools) {
+  for (const MoreTool& tool : kMoreTools) {
+    const int command = tool.command;
     const int code = ToolCommandCode(command);
     const char* name = "";
     for (const ShapePrimitiveRow& row : ShapePrimitiveTable)
@@ -193,6 +209,7 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
     QAction* a = more_->addAction(ShapeToolButtonText(command, name));
     a->setObjectName(name);
     a->setToolTip(name);
+    SetDrawnIcon(*a, tool.icon);
     a->setCheckable(true);
     group->addAction(a);
     connect(a, &QAction::triggered, this, [this, code] {
@@ -205,6 +222,7 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   grid_ = tools_->addAction("Grid");
   grid_->setObjectName("Grid");
   grid_->setToolTip("Grid display");
+  SetDrawnIcon(*grid_, "grid");
   grid_->setCheckable(true);
   connect(grid_, &QAction::triggered, this, [this](bool on) {
     area_->SetGridShown(on);
@@ -212,12 +230,16 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   });
   QAction* snap = tools_->addAction("Grid Snap");
   snap->setObjectName("Grid Snap");
+  snap->setToolTip("Grid Snap");
+  SetDrawnIcon(*snap, "gridlock");
   snap->setCheckable(true);
   snap->setChecked(true);
   connect(snap, &QAction::toggled, this, [this](bool on) { area_->SetSnap(on); });
-  for (auto [id, label] : {std::pair{kZoomOut, "Zoom-Out"}, std::pair{kZoomIn, "Zoom-In"}}) {
+  for (auto [id, label, icon] : {std::tuple{kZoomOut, "Zoom-Out", "zoomout"}, std::tuple{kZoomIn, "Zoom-In", "zoomin"}}) {
     QAction* a = tools_->addAction(label);
     a->setObjectName(label);
+    a->setToolTip(label);
+    SetDrawnIcon(*a, icon);
     const int command = id;
     connect(a, &QAction::triggered, this, [this, command] { DispatchCommand(command); });
   }
@@ -229,6 +251,8 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
     for (const EditButton& b : buttons) {
       QAction* a = bar->addAction(b.name);
       a->setObjectName(b.name);
+      a->setToolTip(b.name);
+      SetDrawnIcon(*a, b.icon);
       QList<QKeySequence> keys;
       for (const char* k : b.keys)
         if (k) keys.append(QKeySequence(k));
@@ -244,6 +268,8 @@ CShapeEditDlg::CShapeEditDlg(QWidget* parent) : CDialog2(kShapeEditorCommand, st
   addButtons(arrange, kStackButtons);
   arrange->addSeparator();
   addButtons(arrange, kTurnButtons);
+  // The drawings are made on a 16-pixel grid: shown at that size they stay sharp.
+  for (QToolBar* bar : {edits_, arrange, tools_, more_}) bar->setIconSize(QSize(16, 16));
   outer->addWidget(edits_);
   outer->addWidget(arrange);
   outer->addWidget(tools_);

@@ -76,6 +76,32 @@ def resistor(color=INK):
     return stroke("M1.5 8h2l1-2.5 2 5 2-5 2 5 2-5 1 2.5h2", color)
 
 
+def dashed(svg, pattern="1.5 1.5"):
+    return svg.replace('stroke-linejoin', f'stroke-dasharray="{pattern}" stroke-linejoin')
+
+
+def dot(cx, cy, r, color):
+    return solid(f"M{cx} {cy-r}a{r} {r} 0 1 1 0 {2*r}a{r} {r} 0 1 1 0-{2*r}z", color)
+
+
+def ring(cx, cy, r, color=INK, width=1.25, fill="none"):
+    return stroke(f"M{cx} {cy-r}a{r} {r} 0 1 1 0 {2*r}a{r} {r} 0 1 1 0-{2*r}z", color, width, fill)
+
+
+def cursor_line(x, color=RED):
+    """The plot cursor: a vertical line across the plot."""
+    return stroke(f"M{x} 1.5v12", color, 1)
+
+
+def paper_under(x, y, w, h):
+    """Clears a corner so that a badge (plus, minus) reads over a drawing."""
+    return solid(f"M{x} {y}h{w}v{h}h-{w}z", PAPER)
+
+
+def folder(x=0, y=0, color=INK, fill=PAPER):
+    return stroke(f"M{1.5+x} {4.5+y}v9h{11}v-7.5h-6l-1.5-1.5z", color, 1.25, fill)
+
+
 def chip():
     return stroke("M4.5 3.5h7v9h-7zM2.5 5.5h2M2.5 8h2M2.5 10.5h2M11.5 5.5h2M11.5 8h2M11.5 10.5h2", fill=PAPER)
 
@@ -215,6 +241,102 @@ ICONS = {
     "border": stroke("M1.5 1.5h13v13h-13z", INK, 1.5) + stroke("M3.5 3.5h9v9h-9z", BLUE, .75),
     "title": stroke("M1.5 1.5h13v13h-13z", INK, 1) + stroke("M7.5 10.5h7M7.5 10.5v4", BLUE, 1, SHADE),
     "rubber": stroke("M2.5 12.5h4l2-6h5", BLUE, 1.5).replace('stroke-linejoin', 'stroke-dasharray="2 1.5" stroke-linejoin'),
+    # Plot windows: what the plot shows
+    "datapts": axes() + stroke("M4 11.5l3-5 3 2 3.5-5", BLUE, 1)
+    + "".join(solid(f"M{x-1.25} {y-1.25}h2.5v2.5h-2.5z", INK) for x, y in ((4, 11.5), (7, 6.5), (10, 8.5), (13.5, 3.5))),
+    "tokens": axes() + stroke("M3.5 5.5c3 0 6 1 10 0", BLUE, 1) + stroke("M3.5 10.5c3 0 6-1 10 0", GREEN, 1)
+    + solid("M7 4h3v3h-3z", BLUE) + solid("M8.5 8.5l2 3.2h-4z", GREEN),
+    "ruler": axes() + stroke("M5.5 13.5v-2M8.5 13.5v-3M11.5 13.5v-2M14.5 13.5v-3M2.5 10.5h2M2.5 7.5h3M2.5 4.5h2", BLUE, 1),
+    "plus": axes() + stroke("M6.5 3.5v3M5 5h3M11.5 3.5v3M10 5h3M6.5 8v3M5 9.5h3M11.5 8v3M10 9.5h3", BLUE, 1),
+    "xaxis": stroke("M1.5 1.5h13v13h-13z", INK, 1) + stroke("M3 8h10.5M11.5 6l2 2-2 2", BLUE, 1.5)
+    + stroke("M5.5 7v2M8.5 7v2", BLUE, 1),
+    "yaxis": stroke("M1.5 1.5h13v13h-13z", INK, 1) + stroke("M8 13v-10.5M6 4.5l2-2 2 2", BLUE, 1.5)
+    + stroke("M7 7.5h2M7 10.5h2", BLUE, 1),
+    "minorlog": axes() + stroke("M6.5 1.5v11M9 1.5v11M10.5 1.5v11M11.75 1.5v11M12.75 1.5v11", BLUE, .75)
+    + stroke("M14.5 1.5v11", INK, 1),
+    "log25": axes() + dashed(stroke("M6.5 1.5v11M11.5 1.5v11", BLUE, 1), "2 1") + stroke("M14.5 1.5v11", INK, 1),
+    "baseline": axes() + dashed(stroke("M3 8.5h11.5", AMBER, 1.25), "2 1.5")
+    + stroke("M3.5 8.5c1.5-7 3-7 4 0s2.5 5 3.5 0 2-3 3-2", BLUE, 1.25),
+    "horizcur": axes() + wave() + stroke("M2.5 5.5h12", RED, 1),
+    # Plot windows: moving the cursors to a place
+    "gotox": axes() + cursor_line(12) + stroke("M4 7.5h6M8 5.5l2 2-2 2", GREEN, 1.5),
+    "gotoy": axes() + stroke("M2.5 3.5h12", RED, 1) + stroke("M8 12v-6M6 8l2-2 2 2", GREEN, 1.5),
+    "gotoperf": axes() + stroke("M4 11l3-3 2 1 4-5", BLUE) + cursor_line(10) + dot(10, 8.2, 1.6, AMBER),
+    "gotobrnc": axes() + stroke("M3.5 11.5c3-6 6-7 10-8M3.5 12.5c3-1 6-1.5 10-1.5", BLUE, 1)
+    + stroke("M3.5 12c3-3 6-4 10-4.5", RED, 1.75),
+    "pkey": axes() + cursor_line(10.5) + text(3.2, 7, "1.5", BLUE, 5.5) + wave(BLUE).replace("M2.5 10.5", "M2.5 11.5"),
+    "enxscale": stroke("M1.5 13.5h13M4.5 13.5v-1.5M8 13.5v-1.5M11.5 13.5v-1.5", INK, 1)
+    + stroke("M2.5 7.5h11M5 5l-2.5 2.5 2.5 2.5M11 5l2.5 2.5-2.5 2.5", GREEN, 1.5),
+    "enyscale": stroke("M2.5 1.5v13M2.5 4.5h1.5M2.5 8h1.5M2.5 11.5h1.5", INK, 1)
+    + stroke("M9 2.5v11M6.5 5l2.5-2.5 2.5 2.5M6.5 11l2.5 2.5 2.5-2.5", GREEN, 1.5),
+    # Plot windows: cursor searches (a red cursor marks where the search stops)
+    "next": stroke("M1.5 12.5l4-5 4 2 5-5", BLUE, 1)
+    + "".join(dot(x, y, 1.25, INK) for x, y in ((1.5, 12.5), (5.5, 7.5), (14.5, 4.5))) + cursor_line(9.5)
+    + dot(9.5, 9.5, 1.6, RED) + stroke("M3 3.5h4.5M6 2l1.5 1.5-1.5 1.5", GREEN, 1.25),
+    "nextin": stroke("M1.5 12.5l4-5 4 2 5-5", BLUE, 1) + dot(1.5, 12.5, 1.25, INK) + dot(5.5, 7.5, 1.25, INK)
+    + cursor_line(7.5) + ring(7.5, 8.5, 1.5, RED, 1.25, PAPER) + stroke("M2 3.5h3M4 2l1.5 1.5-1.5 1.5", GREEN, 1.25),
+    "peak": stroke("M1.5 13.5C4 1.5 12 1.5 14.5 13.5", BLUE, 1.25) + cursor_line(8) + dot(8, 4.5, 1.8, RED),
+    "valley": stroke("M1.5 2.5C4 14.5 12 14.5 14.5 2.5", BLUE, 1.25) + cursor_line(8) + dot(8, 11.5, 1.8, RED),
+    "high": dashed(stroke("M1.5 3h13", AMBER, 1), "1.5 1") + stroke("M1.5 13c1.5-4 2.5-6 3.5-6s2 4 3.5 4 2-8 3-8 2 5 3 7", BLUE, 1.25)
+    + dot(11.5, 5.5, 1.8, RED),
+    "low": dashed(stroke("M1.5 13h13", AMBER, 1), "1.5 1") + stroke("M1.5 3c1.5 4 2.5 6 3.5 6s2-4 3.5-4 2 8 3 8 2-5 3-7", BLUE, 1.25)
+    + dot(11.5, 10.5, 1.8, RED),
+    "inflectn": stroke("M1.5 13.5C8 13.5 8 2.5 14.5 2.5", BLUE, 1.25) + stroke("M5.8 11.8l4.4-7.6", AMBER, 1)
+    + dot(8, 8, 1.8, RED),
+    "ghigh": dashed(stroke("M1.5 2.5h13", AMBER, 1), "1.5 1") + stroke("M1.5 13c2-3 4-6 6-6s4 4 7 5", GREEN, 1.25)
+    + stroke("M1.5 12c2-5 4-7 6-7.5s3.5-1 5-2.5 2 0 2.5 1", BLUE, 1.25) + dot(12, 3, 1.8, RED),
+    "glow": dashed(stroke("M1.5 13.5h13", AMBER, 1), "1.5 1") + stroke("M1.5 3c2 3 4 6 6 6s4-4 7-5", GREEN, 1.25)
+    + stroke("M1.5 4c2 5 4 7 6 7.5s3.5 1 5 2.5 2 0 2.5-1", BLUE, 1.25) + dot(12, 13, 1.8, RED),
+    "top": stroke("M1.5 9.5c4-2 8-2 13-1M1.5 13c4-1.5 8-1.5 13-1", BLUE, 1) + stroke("M1.5 5.5c4-2.5 8-2.5 13-1.5", RED, 1.75)
+    + stroke("M8 3.5v-2", RED, 1),
+    "bottom": stroke("M1.5 3.5c4-2 8-2 13-1M1.5 7c4-1.5 8-1.5 13-1", BLUE, 1) + stroke("M1.5 11.5c4-2.5 8-2.5 13-1.5", RED, 1.75)
+    + stroke("M8 12.5v2", RED, 1),
+    # Model library window
+    "addmdl": chip() + text(5.2, 10.5, "M", BLUE, 6) + paper_under(9, 9, 7, 7) + plus(12.5, 12.5),
+    # Shape editor
+    "shremove": page() + paper_under(9, 9, 7, 7) + stroke("M10.5 10.5l4 4M14.5 10.5l-4 4", RED, 1.75),
+    "polyopen": stroke("M2.5 12.5l3-9 5 6 3-6", INK, 1.25),
+    "root": dashed(stroke("M1.5 2.5h13v11h-13z", INK, 1)) + stroke("M2.5 8h1.5l1-2.5 2 5 2-5 2 5 1-2.5h1.5", BLUE, 1.25),
+    "shtext": text(2, 13, "T", INK, 13, "normal") + stroke("M12.5 3.5v9", BLUE, 1),
+    "pan": stroke("M8 1.5v13M1.5 8h13M6 3.5l2-2 2 2M6 12.5l2 2 2-2M3.5 6l-2 2 2 2M12.5 6l2 2-2 2", BLUE, 1.25),
+    "selnext": stroke("M1.5 1.5h6v6h-6z", INK, 1) + dashed(stroke("M8.5 8.5h6v6h-6z", BLUE, 1.25, SHADE))
+    + stroke("M4.5 9v3h2.5M5.5 10.5l1.5 1.5-1.5 1.5", GREEN, 1.25),
+    "dip": stroke("M3.5 3.5h9v9h-9z", INK, 1.25, SHADE),
+    "trans": solid("M1.5 1.5h8v8h-8z", BLUE) + stroke("M5.5 5.5h9v9h-9z", INK, 1.25),
+    "solid": solid("M1.5 1.5h8v8h-8z", BLUE) + stroke("M5.5 5.5h9v9h-9z", INK, 1.25, SHADE),
+    "seven": stroke("M5.5 2h5M4.5 3v4M11.5 3v4M5.5 8h5M4.5 9v4M11.5 9v4M5.5 14h5", RED, 1.5),
+    "led": dot(8, 9.5, 3.5, RED) + stroke("M8 1.5v2M3 3.5l1.5 1.5M13 3.5l-1.5 1.5", AMBER, 1.25),
+    "switch": stroke("M4.5 4.5h7a3.5 3.5 0 0 1 0 7h-7a3.5 3.5 0 0 1 0-7z", INK, 1.25, SHADE) + dot(11.5, 8, 2.5, GREEN),
+    "spst": stroke("M1 11.5h3M12 11.5h3M4.5 11.5l7.5-5", INK, 1.25) + ring(4.5, 11.5, 1, INK, 1, PAPER)
+    + ring(12, 11.5, 1, INK, 1, PAPER),
+    "spdt": stroke("M1 8h3M12 4h3M12 12h3M4.5 8l7.5-4", INK, 1.25) + ring(4.5, 8, 1, INK, 1, PAPER)
+    + ring(12, 4, 1, INK, 1, PAPER) + ring(12, 12, 1, INK, 1, PAPER),
+    "dpst": stroke("M1 6h3M12 6h3M4.5 6l7.5-4M1 13.5h3M12 13.5h3M4.5 13.5l7.5-4", INK, 1.25)
+    + dashed(stroke("M8 4v7.5", BLUE, 1), "1 1"),
+    "traffic": stroke("M5 1.5h6v13h-6z", INK, 1.25, SHADE) + dot(8, 4, 1.5, RED) + dot(8, 8, 1.5, AMBER) + dot(8, 12, 1.5, GREEN),
+    "meter": stroke("M1.5 3.5h13v10h-13z", INK, 1.25, PAPER) + stroke("M3.5 11.5a4.5 4.5 0 0 1 9 0", INK, 1)
+    + stroke("M8 11.5l2.5-4", RED, 1.25),
+    "analgbar": stroke("M1.5 5.5h13v5h-13z", INK, 1.25, PAPER) + solid("M2.75 6.75h7v2.5h-7z", GREEN),
+    "relay": stroke("M1.5 9.5h5v5h-5zM1.5 14.5l5-5", INK, 1.25) + stroke("M9 9.5h-1M9.5 9.5l4-4", INK, 1.25)
+    + dashed(stroke("M4 9v-4.5h7", BLUE, 1), "1 1"),
+    "analgled": dot(8, 6.5, 3.5, AMBER) + stroke("M3.5 14.5h2v-1.5h-2zM7 14.5h2v-2.5h-2zM10.5 14.5h2v-3.5h-2z", INK, .75, SHADE),
+    "motor": ring(8, 8, 6, INK, 1.25, PAPER) + text(4.3, 11, "M", BLUE, 8),
+    "currents": stroke("M1.5 10.5h13", INK, 1.25) + stroke("M4 6h8M10 4l2 2-2 2", RED, 1.25),
+    "gridlock": "".join(dot(x, y, .9, INK) for x in (3, 8, 13) for y in (3, 8, 13)) + ring(8, 8, 2.5, BLUE, 1.5),
+    # Component editor
+    "compimp": stroke("M7.5 2.5h6v11h-6z", INK, 1.25, PAPER) + stroke("M9 5h3M9 7.5h3M9 10h3", INK, 1)
+    + stroke("M1.5 8h4.5M4 6l2 2-2 2", GREEN, 1.5),
+    "addwizrd": stroke("M2.5 13.5l7-7", INK, 1.75) + stroke("M12 1.5v4M10 3.5h4M13.5 8.5v3M12 10h3M6.5 2v2.5M5.25 3.25h2.5", AMBER, 1),
+    "partlist": stroke("M2.5 1.5h11v13h-11z", INK, 1.25, PAPER) + stroke("M7 5h4.5M7 8h4.5M7 11h4.5", INK, 1)
+    + dot(4.8, 5, .9, BLUE) + dot(4.8, 8, .9, BLUE) + dot(4.8, 11, .9, BLUE),
+    "addcomp": stroke("M1.5 11h2l1-2.5 2 5 2-5 2 5 2-5 1 2.5h2", BLUE, 1.25) + plus(12, 3.5),
+    "addgroup": folder() + paper_under(9, 9, 7, 7) + plus(12.5, 12.5),
+    "setcost": text(1.5, 12.5, "$", GREEN, 11) + solid("M11.5 1.5l-3 7h2.5l-1.5 6 4.5-8h-2.5l1.5-5z", AMBER),
+    "compmove": stroke("M1.5 2.5h5v4h-5z", BLUE, 1.25, SHADE) + stroke("M7.5 8.5v6h7v-5h-4l-1-1z", INK, 1.25, PAPER)
+    + stroke("M4 7.5v4h3M5.5 10l1.5 1.5-1.5 1.5", GREEN, 1.25),
+    "cmpsort": text(1.5, 7, "A", INK, 7) + text(1.5, 15, "Z", INK, 7) + stroke("M11.5 2v11.5M9 11l2.5 2.5 2.5-2.5", BLUE, 1.5),
+    "cmptrans": stroke("M1.5 1.5h6v8h-6z", INK, 1.25, PAPER) + stroke("M8.5 6.5h6v8h-6z", BLUE, 1.25, PAPER)
+    + stroke("M3 11.5v2h3.5M5.5 12l1.5 1.5-1.5 1.5M13 4.5v-2h-3.5M10.5 4l-1.5-1.5 1.5-1.5", GREEN, 1),
 }
 
 HEADER = '<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">'

@@ -1,5 +1,5 @@
-// The tool buttons' images: every button of the main bars and of the circuit windows'
-// bars shows a drawing of the program's own, legible at 16 and 32 pixels, greyed when
+// The tool buttons' images: every button of the main bars and of every window kind's
+// bar shows a drawing of the program's own, legible at 16 and 32 pixels, greyed when
 // disabled; the bars show images, not letters.
 #include <QImage>
 #include <QPainter>
@@ -23,7 +23,8 @@ std::vector<const ToolButtonRow*> RowsOnTheBars() {
   std::vector<const ToolButtonRow*> rows;
   for (const ToolButtonRow& row : ToolButtonTable())
     if ((row.mask & kButtonOnMainBars) && row.group != kGroupComponent) rows.push_back(&row);
-  for (int kind : {kWindowSchematic, kWindowSpiceText})
+  // Every window kind with a bar of its own: circuit, text, libraries, the plot windows.
+  for (int kind : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13})
     for (const ButtonEntry& entry : DefaultWindowBar(kind)->entries)
       if (entry.row >= 0) rows.push_back(&ToolButtonTable()[static_cast<std::size_t>(entry.row)]);
   return rows;
@@ -31,7 +32,7 @@ std::vector<const ToolButtonRow*> RowsOnTheBars() {
 
 using ButtonIconsTest = MainWindowTest;
 
-TEST_F(ButtonIconsTest, EveryButtonOfTheMainAndCircuitBarsHasItsOwnDrawing) {
+TEST_F(ButtonIconsTest, EveryButtonOfTheMainAndWindowBarsHasItsOwnDrawing) {
   for (const ToolButtonRow* row : RowsOnTheBars()) EXPECT_TRUE(HasOwnButtonDrawing(*row)) << row->name;
 }
 
