@@ -353,6 +353,21 @@ void PublishPreferences() {
   d.published = true;
 }
 
+void KeepPublishedPlotDefaults() {
+  PreferenceState& p = g_preferences;
+  const PlotWindowDefaults& d = PlotDefaults();
+  const NumericOutputSettings& n = d.numericOutput;
+  p.numOutWrite = n.write, p.numOutModels = n.writeModels, p.numOutZeroModels = n.writeZeroModels;
+  p.numOutUndefinedModels = n.writeUndefinedModels, p.numOutLimits = n.writeLimits, p.numOutValues = n.writeValues;
+  p.numOutOperatingPoint = n.writeOperatingPoint;
+  auto keep = [](const FftParameters& f, PlotFftPreferences& out) {
+    out.maxText = f.rangeEnd, out.minText = f.rangeStart, out.pointsText = f.pointsText;
+    out.harmonicsText = f.harmonicsText, out.includeDcHarmonic = f.includeDcHarmonic;
+  };
+  keep(d.fft, p.fft2D);
+  keep(d.fftWindow, p.fftOfFftWindow);
+}
+
 std::vector<SettingsItem> BuildPreferenceKeyTable(bool reading, std::vector<std::string>& names, int* legacyWord) {
   PreferenceState& p = Preferences();
   KeyTable t(names);

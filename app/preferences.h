@@ -125,6 +125,10 @@ int OperationalOptionsWord();
 
 // Hands the values other parts read to them.
 void PublishPreferences();
+// The reverse for the plot windows' numeric output and FFT defaults, after a window's
+// "Set Default" changed the published ones: the preferences (and so the settings file)
+// take them.
+void KeepPublishedPlotDefaults();
 
 // The key rows of the section: 255 when writing, 264 when reading (with the legacy keys).
 // The names of generated keys live in `names`, which must outlive the rows.

@@ -1,5 +1,5 @@
 // Turning a 3D window's surface of 100 x 100 patches: one step of a rotation redraws the
-// whole picture (walls, 10,000 patches sorted back to front, titles) into a 1000 x 700
+// whole picture (walls, 10,000 patches painted back to front, titles) into a 1000 x 700
 // image, as the view does for every mouse move while the user drags.
 #include <benchmark/benchmark.h>
 

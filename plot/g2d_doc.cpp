@@ -27,8 +27,10 @@ CG2DDoc::CG2DDoc() {
   windowKind = kWindowAnalysis2D;
   for (int kind = 0; kind < kLimitsKindCount; ++kind) {
     KindPlotSettings& settings = kindSettings[static_cast<std::size_t>(kind)];
-    SetDefaultFftRange(settings.fft, kind);
+    // The defaults, then the kind's own range: a range kept from another kind's page
+    // (FMAX in an AC window) would not fit this one.
     TakeFftDefaults(settings.fft, PlotDefaults().fft);
+    SetDefaultFftRange(settings.fft, kind);
     TakeNumericOutputDefaults(numericOutput[static_cast<std::size_t>(kind)]);
     settings.plotFlags = plotFlags;
     settings.plotColors = plotColors;

@@ -12,6 +12,7 @@ namespace {
 
 PlotWindowHooks g_hooks;
 PlotWindowDefaults g_defaults;
+PlotDefaultsKeeper g_defaultsKeeper = nullptr;
 void ResetDefaults() { g_defaults = PlotWindowDefaults{}; }
 const bool g_registered = RegisterStateReset(&ResetDefaults);
 
@@ -22,6 +23,12 @@ PlotWindowHooks& PlotWindowHookTable() { return g_hooks; }
 PlotWindowDefaults& PlotDefaults() {
   (void)g_registered;
   return g_defaults;
+}
+
+void SetPlotDefaultsKeeper(PlotDefaultsKeeper keeper) { g_defaultsKeeper = keeper; }
+
+void KeepPlotDefaults() {
+  if (g_defaultsKeeper) g_defaultsKeeper();
 }
 
 void TakeNumericOutputDefaults(NumericOutputSettings& s) {

@@ -48,6 +48,13 @@ struct PlotWindowDefaults {
 };
 PlotWindowDefaults& PlotDefaults();
 
+// "Set Default" on a plot page changed the numeric output or FFT defaults above: the
+// application keeps them with its preferences, so that they outlast the session. Set at
+// start-up; without it the change lasts for the session.
+using PlotDefaultsKeeper = void (*)();
+void SetPlotDefaultsKeeper(PlotDefaultsKeeper keeper);
+void KeepPlotDefaults();
+
 // A new document's numeric output flags and FFT parameters from the published defaults.
 void TakeNumericOutputDefaults(NumericOutputSettings& settings);
 void TakeFftDefaults(FftParameters& parameters, const FftParameters& defaults);

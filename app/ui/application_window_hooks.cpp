@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/preferences.h"
 #include "app/startup_log.h"
 #include "app/ui/analysis_modes.h"
 #include "app/ui/file_commands.h"
@@ -25,6 +26,7 @@
 #include "platform/startup_log_window.h"
 #include "platform/window_layer.h"
 #include "perf/ui/derived_window_commands.h"
+#include "plot/plot_window_hooks.h"
 #include "plot/ui/analysis_window.h"
 #include "solver/solver_hooks.h"
 
@@ -70,6 +72,7 @@ void InstallApplicationWindowHooks(bool install) {
   InstallCircuitSheetPages(install);
   InstallAnalysisWindowToolBars(install);
   InstallPlotColorDefaultsAccess(install);
+  SetPlotDefaultsKeeper(install ? KeepPublishedPlotDefaults : nullptr);
   // The iteration count shows in the status bar only while the bar is shown.
   Hooks().statusBarVisible = install ? +[] { return StatusBarVisible() != 0; } : nullptr;
 }

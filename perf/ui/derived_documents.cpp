@@ -1,6 +1,7 @@
 #include "perf/ui/derived_documents.h"
 
 #include <QApplication>
+#include <array>
 #include <cfenv>
 
 #include "circuit/cct_doc.h"
@@ -18,6 +19,7 @@
 #include "plot/plot_window_hooks.h"
 #include "plot/run_state.h"
 #include "plot/ui/analysis_window.h"
+#include "plot/ui/plot_color_defaults.h"
 #include "sweep/monte_carlo.h"
 
 namespace qv {
@@ -153,17 +155,38 @@ std::string PerformanceDoc::Title() const {
   return "Performance: " + (source ? PerformancePlot::Caption(*source, analysisKind, record) : std::string("Blank"));
 }
 
-// A new performance or FFT window takes the plot colours of new analysis windows.
+namespace {
+
+// The colours and fonts of new windows of the kind (their "Set Default"), when the
+// application keeps such defaults; else those of new analysis windows.
+void TakeKindColorDefaults(int windowKind, KindPlotSettings& s) {
+  s.plotColors = PlotDefaults().colors;
+  WindowProperties w;
+  std::array<CurveStyle, kDefaultCurveStyleCount> curves{};
+  if (!PlotColorDefaults().load || !PlotColorDefaults().load(windowKind, w, curves)) return;
+  s.plotColors = w.colors;
+  s.textFont = w.textFont;
+  s.windowBackground = w.windowBackground;
+  s.selectColor = w.selectColor;
+  s.selectBoxColor = w.selectBoxColor;
+  s.trackerFont = w.trackerFont;
+  s.trackerBackground = w.trackerBackground;
+}
+
+}  // namespace
+
 PerformanceDoc::PerformanceDoc() {
   windowKind = kWindowPerformance;
-  record.settings.plotColors = PlotDefaults().colors;
+  TakeKindColorDefaults(windowKind, record.settings);
 }
 
 FftDoc::FftDoc() {
   windowKind = kWindowFft;
-  record.settings.plotColors = PlotDefaults().colors;
-  SetDefaultFftRange(record.settings.fft, 0);
+  TakeKindColorDefaults(windowKind, record.settings);
+  // The FFT windows' defaults, then the whole transient range (whatever range the page
+  // that set them showed).
   TakeFftDefaults(record.settings.fft, PlotDefaults().fftWindow);
+  SetDefaultFftRange(record.settings.fft, 0);
 }
 
 MessageId FftDoc::Compute() {

@@ -269,12 +269,13 @@ bool SurfaceCursorAtPoint(const SurfaceProjection& p, const SurfaceGrid& g, QPoi
       if (!g.Valid(k, j) || !g.Valid(k, j + 1) || !g.Valid(k + 1, j) || !g.Valid(k + 1, j + 1)) continue;
       const QPolygon cell({corner(k, j), corner(k, j + 1), corner(k + 1, j + 1), corner(k + 1, j)});
       if (!cell.containsPoint(click, Qt::OddEvenFill)) continue;
-      // Of the cells over the click the one nearest the viewer (drawn last).
+      // Of the cells over the click the one nearest the viewer (the least depth, drawn
+      // last).
       const double cx = axis(0.5 * (g.x[static_cast<std::size_t>(j)] + g.x[static_cast<std::size_t>(j + 1)]), g.linear[0]);
       const double cy = axis(0.25 * (g.Y(k, j) + g.Y(k, j + 1) + g.Y(k + 1, j) + g.Y(k + 1, j + 1)), g.linear[1]);
       const double cz = axis(0.5 * (g.z[static_cast<std::size_t>(k)] + g.z[static_cast<std::size_t>(k + 1)]), g.linear[2]);
       const double depth = cx * p.m[0][2] + cy * p.m[1][2] + cz * p.m[2][2];
-      if (found && depth <= frontDepth) continue;
+      if (found && depth >= frontDepth) continue;
       found = true;
       frontDepth = depth;
       // The cell's corner nearest the click.

@@ -50,16 +50,6 @@ QPushButton* Button(QWidget* page, QLayout* layout, int id, const char* text) {
 
 }  // namespace
 
-NumericOutputSettings& DefaultNumericOutputSettings() {
-  static NumericOutputSettings defaults;
-  return defaults;
-}
-
-FftParameters& DefaultFftParameters() {
-  static FftParameters defaults;
-  return defaults;
-}
-
 // ---- Header
 
 CG2DNumOutPage::CG2DNumOutPage(PlotSheetData& data) : CPropertyPage2(15690, "Header"), data_(data) {
@@ -209,11 +199,14 @@ void CG2DNumericOutputPage::OnCancel() {
 }
 
 void CG2DNumericOutputPage::OnCommand(int id) {
+  // The defaults are those of new circuits (Default Properties); Set Default keeps the
+  // page's choice there beyond the session.
   if (id == kButtonDefault) {
-    Show(DefaultNumericOutputSettings());
+    Show(PlotDefaults().numericOutput);
     SetModified();
   } else if (id == kButtonSetDefault) {
-    Store(DefaultNumericOutputSettings());
+    Store(PlotDefaults().numericOutput);
+    KeepPlotDefaults();
   } else {
     CPropertyPage2::OnCommand(id);
   }
@@ -318,8 +311,9 @@ void CFFTPage::OnCancel() {
 }
 
 void CFFTPage::OnCommand(int id) {
-  // FFT windows have defaults of their own, the ones new FFT windows take.
-  FftParameters& defaults = data_.fftWindow ? PlotDefaults().fftWindow : DefaultFftParameters();
+  // FFT windows have defaults of their own, the ones new FFT windows take; analysis
+  // windows share those of new circuits. Set Default keeps them beyond the session.
+  FftParameters& defaults = data_.fftWindow ? PlotDefaults().fftWindow : PlotDefaults().fft;
   if (id == kButtonDefault) {
     CopyFftParameters(copy_, defaults);
     SetDefaultFftRange(copy_, data_.fftWindow ? kKindTransient : data_.kind);
@@ -327,6 +321,7 @@ void CFFTPage::OnCommand(int id) {
     Show();
   } else if (id == kButtonSetDefault) {
     CopyFftParameters(defaults, copy_);
+    KeepPlotDefaults();
   } else {
     CPropertyPage2::OnCommand(id);
   }

@@ -27,11 +27,6 @@ inline constexpr int kButtonDefault = 1348, kButtonSetDefault = 1349;
 inline constexpr int kControlFftEnd = 1670, kControlFftStart = 1671, kControlFftPoints = 1672, kControlFftDc = 1673,
                      kControlFftHarmonics = 1674;
 
-// The defaults the "Default" buttons copy and "Set Default" replaces, kept while the
-// program runs.
-NumericOutputSettings& DefaultNumericOutputSettings();
-FftParameters& DefaultFftParameters();
-
 // "Header": the three header texts (a line break kept as backslash and "n") and the
 // delimiter, which changes at once (Cancel puts it back).
 class CG2DNumOutPage : public CPropertyPage2 {
