@@ -341,8 +341,7 @@ MessageId ReadSubcircuitDefinition(CompileDocument& document, CircuitElement& pa
     EnsureDefinitionScopes(circuit.expander, scope + 1);
     ScopeEntry& row = circuit.scopeTable[scope];
     row.definitionName = name;
-    const std::string& parentName = circuit.scopeTable[callerScope].scopeName;
-    row.scopeName = (callerScope > 1 && !parentName.empty() ? parentName + "." : std::string()) + GetPartNameUpper(&part);
+    row.localName = GetPartNameUpper(&part);
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   }
