@@ -18,16 +18,10 @@ struct NodeNameEntry {
   std::int16_t page = 0;
 };
 
-struct ScopeNamePart {
-  std::string localName;
-  int callerScope = -1;
-};
-
 struct CompilerNodeNames {
   std::vector<NodeNameEntry> g_nodeNames;
-  // Per scope index the scope's local name and caller (its path: circuit/scope_path.h);
-  // empty when the current circuit has no scope table.
-  std::vector<ScopeNamePart> scopeNames;
+  // Per scope index the scope's name; empty when the current circuit has no scope table.
+  std::vector<std::string> scopeNames;
   // The compiler's name index: an entry index or -1. Unset when no index was built.
   std::function<int(std::string_view name)> nameIndex;
 };
@@ -36,7 +30,5 @@ CompilerNodeNames& CompilerNodes();
 
 // The scoped form of a name: the scope's name, a point and the name.
 std::string MakeScopedName(std::string_view name, int scope);
-// The instance path of a scope of the compiled circuit (empty for a scope it does not have).
-std::string CompiledScopeName(int scope);
 
 }  // namespace qv

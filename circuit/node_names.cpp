@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "circuit/compiler_node_names.h"
-#include "circuit/scope_path.h"
 #include "core/state_registry.h"
 
 namespace qv {
@@ -43,24 +42,10 @@ std::string SearchNodeName(int node, int scope, int page, bool stripScope, Order
 
 CompilerNodeNames& CompilerNodes() { return g_compilerNodes; }
 
-std::string CompiledScopeName(int scope) {
-  const auto& scopes = g_compilerNodes.scopeNames;
-  const auto inTable = [&](int row) { return row >= 0 && row < static_cast<int>(scopes.size()); };
-  std::string path;
-  AppendScopePath(
-      scope,
-      [&](int row) { return inTable(row) ? std::string_view(scopes[static_cast<std::size_t>(row)].localName) : std::string_view(); },
-      [&](int row) { return inTable(row) ? scopes[static_cast<std::size_t>(row)].callerScope : -1; }, path);
-  return path;
-}
-
 std::string MakeScopedName(std::string_view name, int scope) {
   const auto& scopes = g_compilerNodes.scopeNames;
   if (scope < 0 || scope >= static_cast<int>(scopes.size())) return std::string(name);
-  std::string scoped = CompiledScopeName(scope);
-  scoped.reserve(scoped.size() + 1 + name.size());
-  scoped.append(1, '.').append(name);
-  return scoped;
+  return scopes[scope] + "." + std::string(name);
 }
 
 std::string NodeNameText(int entry, int scope, bool stripScope) {
@@ -70,7 +55,7 @@ std::string NodeNameText(int entry, int scope, bool stripScope) {
   if (stripScope && scope > 0 && !g_compilerNodes.scopeNames.empty()) {
     if (scope == 1 || name == "0" || scope >= static_cast<int>(g_compilerNodes.scopeNames.size()))
       return name;
-    const std::string prefix = CompiledScopeName(scope) + ".";
+    const std::string prefix = g_compilerNodes.scopeNames[scope] + ".";
     return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
   }
   const std::size_t dot = name.rfind('.');

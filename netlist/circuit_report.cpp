@@ -59,14 +59,12 @@ const char* KindWord(int kind) {
   }
 }
 
-void AppendCallerName(const ExpansionCircuit& circuit, const ScopeEntry& row, std::string& text) {
-  if (!row.callingPart) return;
+const std::string& CallerName(const ExpansionCircuit& circuit, const ScopeEntry& row) {
+  static const std::string kNone;
+  if (!row.callingPart) return kNone;
   const int scope = circuit.ScopeOfPart(row.callingPart);
-  if (scope == 1) {
-    if (circuit.scopeTable.size() > 1) text.append(circuit.scopeTable[1].definitionName);
-    return;
-  }
-  if (scope >= 0 && scope <= circuit.LastScope()) circuit.AppendScopeName(scope, text);
+  if (scope == 1) return circuit.scopeTable.size() > 1 ? circuit.scopeTable[1].definitionName : kNone;
+  return scope >= 0 && scope <= circuit.LastScope() ? circuit.scopeTable[scope].scopeName : kNone;
 }
 
 // The definitions and models of each scope, gathered once: a .PARAM or .FUNC of the
@@ -106,10 +104,7 @@ void ReportScope(const CompileDocument& document, const ScopeContents& contents,
   } else {
     // Appended piece by piece: deep in a hierarchy both names are long, and a chain of
     // `+` would copy them again into each grown temporary.
-    text.append("Part '");
-    circuit.AppendScopeName(scope, text);
-    text.append("' called from '");
-    AppendCallerName(circuit, row, text);
+    text.append("Part '").append(row.scopeName).append("' called from '").append(CallerName(circuit, row));
     text.append("' calls ").append(row.definitionKind == kScopeMacro ? "Macro" : "SubCkt").append(" '");
     text.append(row.definitionName).append("' found in '").append(row.definitionPath).append("'");
   }

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "expr/compiled_expression.h"
@@ -85,10 +84,7 @@ struct ScopeEntry {
   int definitionKind = kScopeSubcircuit;
   std::string definitionPath;   // the file that defines the scope
   std::string definitionName;   // macro or subcircuit name, or the circuit's file title
-  // The scope's own part of its instance path: the calling part's name (a row made by
-  // hand may hold a whole path). The path itself (X1.X2, the prefix of the scope's names)
-  // is the caller's path, a point and this name: see ExpansionCircuit::ScopeName.
-  std::string localName;
+  std::string scopeName;        // the instance path used as a prefix, such as X1.X2
   CircuitElement* callingPart = nullptr;
   // The scope the calling part stands in, kept when the row is made so that walks up the
   // callers step by index (-1: not known, asked of the calling part).
@@ -180,11 +176,6 @@ struct ExpansionCircuit {
   int ScopeOfPart(const CircuitElement* part) const;
   // The scope that called `scope` (the scope of its calling part).
   int CallerScope(int scope) const;
-  // The instance path of a scope (X1.X2; empty for scope 1), put together from the local
-  // names of its callers, appended to out or compared with a text.
-  std::string ScopeName(int scope) const;
-  void AppendScopeName(int scope, std::string& out) const;
-  bool ScopeNameIs(int scope, std::string_view text, bool ignoreCase) const;
   // Makes the row of a scope called by `callingPart` from `callerScope`, with what walks
   // up the callers need kept in it; returns the new scope.
   int AddCalledScope(CircuitElement& callingPart, int callerScope, int definitionKind);

@@ -22,7 +22,7 @@ void InitScopeTable(ExpansionCircuit& circuit, const std::string& programDirecto
   global.definitionPath = programDirectory.empty()
                               ? std::string(kGlobalIncludeFileName)
                               : programDirectory + "/" + kGlobalIncludeFileName;
-  global.localName = kGlobalIncludeScopeName;
+  global.scopeName = kGlobalIncludeScopeName;
   ScopeEntry& own = circuit.scopeTable[1];
   own.definitionKind = circuit.windowKind == 1 ? kScopeMacro : kScopeSubcircuit;
   own.definitionPath = circuit.filePath;
@@ -43,10 +43,10 @@ std::string MakeScopedName(const ExpansionCircuit* circuit, std::string_view nam
   if (!circuit || scope > circuit->LastScope()) return upper;
   // Built at its final size: deep in a hierarchy the prefix is long, and `a + "." + b`
   // would copy it once more for the grown temporary.
+  const std::string& prefix = circuit->scopeTable[scope].scopeName;
   std::string scoped;
-  circuit->AppendScopeName(scope, scoped);
-  scoped.reserve(scoped.size() + 1 + upper.size());
-  scoped.append(1, '.').append(upper);
+  scoped.reserve(prefix.size() + 1 + upper.size());
+  scoped.append(prefix).append(1, '.').append(upper);
   return scoped;
 }
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "circuit/circuit_element.h"
-#include "circuit/scope_path.h"
 #include "core/state_registry.h"
 
 namespace qv {
@@ -103,39 +102,6 @@ int ExpansionCircuit::CallerScope(int scope) const {
   if (scope < 0 || scope > LastScope()) return 1;
   const ScopeEntry& row = scopeTable[static_cast<std::size_t>(scope)];
   return row.callerScope >= 0 ? row.callerScope : ScopeOfPart(row.callingPart);
-}
-
-namespace {
-
-// The two sides of a scope row that its path is made of (a row past the table: none).
-struct ScopeRowNames {
-  const std::vector<ScopeEntry>& rows;
-  std::string_view operator()(int scope) const {
-    return scope >= 0 && scope < static_cast<int>(rows.size()) ? std::string_view(rows[static_cast<std::size_t>(scope)].localName)
-                                                               : std::string_view();
-  }
-};
-struct ScopeRowCallers {
-  const std::vector<ScopeEntry>& rows;
-  int operator()(int scope) const {
-    return scope >= 0 && scope < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(scope)].callerScope : -1;
-  }
-};
-
-}  // namespace
-
-void ExpansionCircuit::AppendScopeName(int scope, std::string& out) const {
-  AppendScopePath(scope, ScopeRowNames{scopeTable}, ScopeRowCallers{scopeTable}, out);
-}
-
-std::string ExpansionCircuit::ScopeName(int scope) const {
-  std::string name;
-  AppendScopeName(scope, name);
-  return name;
-}
-
-bool ExpansionCircuit::ScopeNameIs(int scope, std::string_view text, bool ignoreCase) const {
-  return ScopePathEquals(scope, text, ignoreCase, ScopeRowNames{scopeTable}, ScopeRowCallers{scopeTable});
 }
 
 int ExpansionCircuit::AddCalledScope(CircuitElement& callingPart, int callerScope, int definitionKind) {

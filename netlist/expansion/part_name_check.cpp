@@ -37,7 +37,7 @@ void ReportWithScope(const ExpansionCircuit* circuit, MessageId id, int scope,
   }
   std::string scopeText = scope == 1 || !circuit || scope > circuit->LastScope() || scope < 0
                               ? std::string()
-                              : circuit->ScopeName(scope);
+                              : circuit->scopeTable[scope].scopeName;
   ReportMessage("MME", "Scope:", scopeText.c_str(), "Name:", name.c_str(), id, name.c_str());
 }
 

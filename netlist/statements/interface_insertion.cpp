@@ -152,7 +152,7 @@ class Inserter {
     std::string base = named.name;
     const auto& scopes = CompilerNodes().scopeNames;
     if (named.scope > 1 && static_cast<std::size_t>(named.scope) < scopes.size()) {
-      const std::string prefix = CompiledScopeName(named.scope) + ".";
+      const std::string prefix = scopes[named.scope] + ".";
       if (base.rfind(prefix, 0) == 0) base = base.substr(prefix.size());
     }
     const std::string newName = base + (direction == kDigitalDrives ? "$DTOA" : "$ATOD");

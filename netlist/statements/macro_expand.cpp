@@ -443,7 +443,8 @@ MessageId ExpandMacro(CompileDocument& document, CircuitElement& part, int& next
   if (MessageId r = ResolveMacroCall(&part, fileText, false, folders, call)) return r;
   {
     ScopeEntry& row = circuit.scopeTable[scope];
-    row.localName = GetPartNameUpper(&part);
+    const std::string& parentName = circuit.scopeTable[callerScope].scopeName;
+    row.scopeName = (callerScope > 1 && !parentName.empty() ? parentName + "." : std::string()) + GetPartNameUpper(&part);
     row.definitionName = Upper(GetFileBaseName(call.name));
   }
   bool paramAttributes = false;

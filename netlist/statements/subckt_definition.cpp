@@ -341,7 +341,8 @@ MessageId ReadSubcircuitDefinition(CompileDocument& document, CircuitElement& pa
     EnsureDefinitionScopes(circuit.expander, scope + 1);
     ScopeEntry& row = circuit.scopeTable[scope];
     row.definitionName = name;
-    row.localName = GetPartNameUpper(&part);
+    const std::string& parentName = circuit.scopeTable[callerScope].scopeName;
+    row.scopeName = (callerScope > 1 && !parentName.empty() ? parentName + "." : std::string()) + GetPartNameUpper(&part);
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   }

@@ -70,10 +70,10 @@ class ByProvisional {
 MessageId NumberTextNodes(CompileDocument& document, bool allAnalog) {
   // Names looked up later by scope (the controlling nodes of a source in a subcircuit)
   // are keyed with the scope names the expansion gave.
-  std::vector<ScopeNamePart>& scopeNames = CompilerNodes().scopeNames;
+  std::vector<std::string>& scopeNames = CompilerNodes().scopeNames;
   scopeNames.clear();
   if (document.expansion)
-    for (const ScopeEntry& scope : document.expansion->scopeTable) scopeNames.push_back({scope.localName, scope.callerScope});
+    for (const ScopeEntry& scope : document.expansion->scopeTable) scopeNames.push_back(scope.scopeName);
   CircuitModel& circuit = *document.circuit;
   std::vector<NodeNameEntry>& table = CompilerNodes().g_nodeNames;
   // Nodes that flattening found to be one node (shorted macro pins, global labels).

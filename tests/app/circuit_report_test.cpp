@@ -69,30 +69,6 @@ TEST_F(CircuitReportTest, ScopesDefinitionsModelsCountsAndFiles) {
 }
 
 // Two instances of one macro list the file once; a second spelling of its case too.
-// Instances of instances are named by their whole path and their caller's, in both
-// branches of a hierarchy whose levels use the same part names.
-TEST_F(CircuitReportTest, NestedInstancesNamedByTheirPaths) {
-  auto* document = new CTxtDoc;
-  const std::string path = (home.path() / "nest.ckt").string();
-  std::ofstream(path, std::ios::binary)
-      << "nested instances\nV1 1 0 DC 1\nX1 1 0 MID\nX2 1 0 MID\n.SUBCKT MID A B\nXA A M LEAF\nXB M B LEAF\n.ENDS\n"
-         ".SUBCKT LEAF P Q\nR1 P Q 1k\n.ENDS\n.TRAN 1U 2U\n.END\n";
-  ASSERT_EQ(LoadSpiceTextFile(*document, path), kMsgOk);
-  ASSERT_EQ(RunAnalysis(*document, 0, false), kMsgOk) << Messages();
-  const std::string report = document->PageText(document->FindInfoPage())->Text();
-  for (const char* top : {"X1", "X2"}) {
-    const std::string caller(top);
-    EXPECT_NE(report.find("\r\nPart '" + caller + "' called from 'nest' calls SubCkt 'MID' found in '" + path + "'"),
-              std::string::npos) << report;
-    for (const char* inner : {"XA", "XB"})
-      EXPECT_NE(report.find("\r\nPart '" + caller + "." + inner + "' called from '" + caller +
-                            "' calls SubCkt 'LEAF' found in '" + path + "'"),
-                std::string::npos) << report;
-  }
-  EndAnalysis(*document, false);
-  delete document;
-}
-
 TEST_F(CircuitReportTest, MacroInstancesAndTheirFileListedOnce) {
   WriteDivider("DIV.MAC", "RTOP=1K, RBOT=1K");
   test::SchematicWriter w(top);

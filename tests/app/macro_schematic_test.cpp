@@ -309,7 +309,7 @@ TEST_F(MacroSchematic, TranslationOfOnePartExpandsOnlyThatPart) {
       << Messages();
   EXPECT_EQ(top.circuit.elements.size(), before + 3);  // R1, R2 and the ground of X1 only
   ASSERT_EQ(data.expansion.LastScope(), 2);
-  EXPECT_EQ(data.expansion.ScopeName(2), "X1");
+  EXPECT_EQ(data.expansion.scopeTable[2].scopeName, "X1");
   EXPECT_EQ(data.expansion.scopeTable[2].definitionName, "DIV");
   EXPECT_GE(NodeOf("X1.OUT"), 1);
   EXPECT_EQ(ElectricalTypeTable[kTypeResistor].partCount, 3);

@@ -36,7 +36,7 @@ class ExpandFixture : public ::testing::Test {
   int AddScope(const char* name, int kind, const char* path = "/lib/sub.mac") {
     ScopeEntry row;
     row.definitionKind = kind;
-    row.localName = name;
+    row.scopeName = name;
     row.definitionPath = path;
     circuit_->scopeTable.push_back(row);
     EnsureDefinitionScopes(circuit_->expander, circuit_->LastScope() + 1);
