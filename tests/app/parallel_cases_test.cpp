@@ -163,7 +163,9 @@ TEST_F(ParallelCasesTest, WorkersGiveTheOutputCurvesAndMessagesOfASerialRun) {
     EXPECT_GT(serial.branches.size(), 3u);
     EXPECT_FALSE(serial.output.empty());
     EXPECT_EQ(serial.output, parallel.output);
-    if (c.operatingPoints) EXPECT_EQ(OccurrencesIn(serial.output, "DC Operating Point Voltages"), c.operatingPoints);
+    if (c.operatingPoints) {
+      EXPECT_EQ(OccurrencesIn(serial.output, "DC Operating Point Voltages"), c.operatingPoints);
+    }
     EXPECT_EQ(serial.messages, parallel.messages);
     ASSERT_EQ(serial.branches.size(), parallel.branches.size());
     ExpectSameBranches(serial.branches, parallel.branches, serial.branches.size());

@@ -75,7 +75,9 @@ TEST_F(ComponentBarsTest, ComponentButtonsShowTheirGlyphsAndComponents) {
     // A shown button places its component (a hidden action is never enabled).
     EXPECT_EQ(button->isEnabled(), c.shown);
     const std::string tip = button->toolTip().toStdString();
-    if (*c.name) EXPECT_EQ(tip.substr(0, tip.find('\n')), c.name);
+    if (*c.name) {
+      EXPECT_EQ(tip.substr(0, tip.find('\n')), c.name);
+    }
   }
   // The glyph: the ground symbol's stem is drawn in the button text colour at column 7.
   const QImage ground = Button("TCOMP01")->icon().pixmap(16, 15).toImage();
@@ -149,7 +151,9 @@ TEST_F(ComponentBarsTest, PalettesListTheComponentsOfTheirNumber) {
   EXPECT_EQ(digital->itemText(20), "COUNTER4");
   EXPECT_EQ(digital->itemText(24), "SHIFT4");
   for (int p = 1; p < 9; ++p)
-    if (p != 2) EXPECT_FALSE(palettes[static_cast<std::size_t>(p)]->isVisible()) << "empty palette " << p;
+    if (p != 2) {
+      EXPECT_FALSE(palettes[static_cast<std::size_t>(p)]->isVisible()) << "empty palette " << p;
+    }
   // Choosing one makes it the component to place and describes it.
   emit analog->activated(10);
   EXPECT_EQ(ComponentSearch().currentComponent, "NPN");

@@ -187,7 +187,7 @@ TEST_F(DefaultPropertiesTest, ATextStyleChosenForSpiceTextsChangesWhatTheyDraw) 
   ASSERT_TRUE(styled && TextViewOf(styled));
   SetViewText(styled, "HELLO WORLD HELLO WORLD\r\n");
   // On a loaded X server the new window may be mapped and laid out a moment later.
-  QTest::qWaitFor([&] { return PixelsOf(TextViewOf(styled), 12) > 20; }, 5000);
+  (void)QTest::qWaitFor([&] { return PixelsOf(TextViewOf(styled), 12) > 20; }, 5000);
   EXPECT_GT(PixelsOf(TextViewOf(styled), 12), 20) << "the text is drawn in the style's blue";
 }
 

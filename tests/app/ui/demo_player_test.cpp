@@ -154,7 +154,9 @@ TEST_F(DemoPlayerTest, TheShippedGeneralDemoWritesACircuitRunsItAndShowsItsCurve
     auto* io = dynamic_cast<CIODoc*>(d);
     if (!io) continue;
     if (fs::path(io->PathName()) == mine) mineOpen = true;
-    if (TextViewOf(d)) EXPECT_EQ(ViewText(d).find("General Demo"), std::string::npos) << io->PathName();
+    if (TextViewOf(d)) {
+      EXPECT_EQ(ViewText(d).find("General Demo"), std::string::npos) << io->PathName();
+    }
   }
   EXPECT_TRUE(mineOpen);
 }

@@ -379,7 +379,9 @@ TEST_F(ToolBarPagesTest, EachPlotKindsTabEditsItsOwnDefaultBar) {
   LoadSettings();
   EXPECT_EQ(DefaultWindowBar(7)->position, 3);
   for (const ButtonEntry& e : DefaultWindowBar(7)->entries)
-    if (e.command == hiddenIn7) EXPECT_FALSE(e.visible);
+    if (e.command == hiddenIn7) {
+      EXPECT_FALSE(e.visible);
+    }
   EXPECT_EQ(DefaultWindowBar(13)->position, 1) << "the FFT window's bar is not saved";
 }
 
